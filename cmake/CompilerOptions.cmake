@@ -1,0 +1,15 @@
+# Options every target of the system is compiled with.
+#
+# Sources are UTF-8; narrow literals become GBK bytes, the code page the system's texts live in.  The
+# compiler is told GB18030, the superset that encodes every GBK character with the same bytes, because the
+# standard headers hold a few characters (such as the micro sign) that GBK lacks.
+add_compile_options(
+  -Wall -Wextra
+  $<$<COMPILE_LANGUAGE:CXX>:-finput-charset=UTF-8>
+  $<$<COMPILE_LANGUAGE:CXX>:-fexec-charset=GB18030>
+)
+
+if(ZYL_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()

@@ -1,0 +1,112 @@
+// Windows paths and the kernel's file functions.
+//
+// The system names files with Windows paths in GBK ("C:\ZylQor\zylconfig\qqconfig\config.ini") and keeps them
+// so in texts, settings and records.  They are mapped to Linux paths only where a file is touched:
+//
+// - drive "X:" is the folder <root>/x (letter in lower case); a path that starts with a separator is on
+//   drive C; a drive-relative "C:name" is taken as "C:\name";
+// - '\' and '/' both separate components; empty and "." components are dropped;
+// - ".." removes the component before it and never climbs above the drive folder; in a relative path the
+//   leading ".." that have nothing to remove stay, since the current directory sits anywhere;
+// - a relative path stays relative to the current directory;
+// - each component that exists is found without regard to ASCII case, as Windows does, so "ZylConfig"
+//   finds an existing "zylconfig"; where several names match, the exact spelling wins, else the first in
+//   byte order; components that don't exist yet keep the spelling given;
+// - names become UTF-8 (a byte that is not GBK becomes '?').
+//
+// The root is set by the host (SetFileSystemRoot).  Until then it is $ZYL_ROOT when that is set and not
+// empty, else the folder "zylroot" in the current directory, taken when the root is first needed.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "win/types.h"
+
+namespace win {
+
+// Makes linuxFolder (absolute, or relative to the current directory at this call) the root of the drives.
+void SetFileSystemRoot(std::string linuxFolder);
+// The absolute Linux folder the drives live in.
+std::string FileSystemRoot();
+
+// The Linux path (UTF-8) of a Windows path.  The path ends at its first NUL; an empty path maps to "".
+std::string MapPath(std::string_view windowsPath);
+// MapPath for a file or folder about to be created: the drive folder (<root>/x) is made when missing, since on
+// Windows a drive exists before any program runs.  Nothing else is created.
+std::string MapPathForCreate(std::string_view windowsPath);
+
+// fopen over MapPath (MapPathForCreate when the mode writes).  Null with errno set when it fails.  There is no
+// text mode: "rt" reads the bytes as they are.
+std::FILE* OpenFile(std::string_view windowsPath, const char* fopenMode);
+
+// Whether a name that came from outside (a server, a peer, a file) names an entry directly inside a folder:
+// not empty, not "." or "..", no separator, no drive or stream colon, no NUL.
+bool IsPlainFileName(std::string_view name);
+
+// The bytes of the file at linuxPath (a Linux path).  nullopt when it can't be read; errno then tells why
+// (ENOENT when it is missing, EISDIR for a folder).
+std::optional<std::string> ReadWholeFile(const std::string& linuxPath);
+
+// A file written under a temporary name beside its destination and put in place in one step, so a crash
+// midway leaves the old file or the new one, never a mix.  Until Commit succeeds, the destination is
+// untouched and the temporary file is removed with the object.  A new file gets the usual permissions (0666
+// less the umask); a replaced file keeps its permissions.
+class AtomicFile {
+ public:
+  enum class IfExists { Replace, Fail };
+
+  // linuxPath is the destination's Linux path.
+  explicit AtomicFile(std::string linuxPath);
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  // False when the temporary file could not be created (errno tells why); the other calls then fail too.
+  bool IsOpen() const { return descriptor_ >= 0; }
+  bool Write(std::string_view bytes);
+  // Flushes the data to the disk and gives the file its destination name.
+  bool Commit(IfExists ifExists);
+
+ private:
+  void Discard();
+
+  std::string path_;
+  std::string temporaryPath_;
+  int descriptor_ = -1;
+};
+
+}  // namespace win
+
+constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x00000010;
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x00000080;
+
+// The kernel's file functions over MapPath, with the Windows results: TRUE/FALSE, errno set on failure.
+// Security attributes are accepted for the signature's sake.
+
+// Creates one folder; fails when it exists or its parent is missing.
+BOOL CreateDirectoryA(LPCSTR lpPathName, void* lpSecurityAttributes);
+// Deletes a file; fails for a folder.
+BOOL DeleteFileA(LPCSTR lpFileName);
+// FILE_ATTRIBUTE_DIRECTORY for a folder, FILE_ATTRIBUTE_NORMAL for a file, INVALID_FILE_ATTRIBUTES when missing.
+DWORD GetFileAttributesA(LPCSTR lpFileName);
+// Copies a file's bytes; the destination, when replaced, is replaced in one step.  With bFailIfExists it fails
+// when the destination exists.
+BOOL CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists);
+// Renames a file or folder; fails when the destination exists.
+BOOL MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName);
+
+inline BOOL CreateDirectory(LPCSTR lpPathName, void* lpSecurityAttributes) {
+  return CreateDirectoryA(lpPathName, lpSecurityAttributes);
+}
+inline BOOL DeleteFile(LPCSTR lpFileName) { return DeleteFileA(lpFileName); }
+inline DWORD GetFileAttributes(LPCSTR lpFileName) { return GetFileAttributesA(lpFileName); }
+inline BOOL CopyFile(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists) {
+  return CopyFileA(lpExistingFileName, lpNewFileName, bFailIfExists);
+}
+inline BOOL MoveFile(LPCSTR lpExistingFileName, LPCSTR lpNewFileName) {
+  return MoveFileA(lpExistingFileName, lpNewFileName);
+}

@@ -1,0 +1,75 @@
+// Threads and the kernel's synchronisation objects: critical sections, events, semaphores, waits.
+//
+// Timed waits run on the platform clock: with the manual clock a wait with a time-out ends when the test
+// advances the clock past it.
+#pragma once
+
+#include <mutex>
+
+#include "win/types.h"
+
+// A re-entrant lock: the owning thread may enter again and must leave as often.
+struct CRITICAL_SECTION {
+  std::recursive_mutex mutex;
+};
+using LPCRITICAL_SECTION = CRITICAL_SECTION*;
+
+void InitializeCriticalSection(LPCRITICAL_SECTION section);
+void DeleteCriticalSection(LPCRITICAL_SECTION section);
+void EnterCriticalSection(LPCRITICAL_SECTION section);
+void LeaveCriticalSection(LPCRITICAL_SECTION section);
+BOOL TryEnterCriticalSection(LPCRITICAL_SECTION section);
+
+constexpr DWORD WAIT_OBJECT_0 = 0x00000000;
+constexpr DWORD WAIT_TIMEOUT = 0x00000102;
+constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
+constexpr DWORD STILL_ACTIVE = 0x00000103;
+constexpr DWORD CREATE_SUSPENDED = 0x00000004;
+
+using LPTHREAD_START_ROUTINE = DWORD (*)(LPVOID);
+
+// Security attributes and object names are accepted for the signatures' sake; objects are unnamed here.
+HANDLE CreateEventA(void* securityAttributes, BOOL bManualReset, BOOL bInitialState, LPCSTR lpName);
+BOOL SetEvent(HANDLE hEvent);
+BOOL ResetEvent(HANDLE hEvent);
+HANDLE CreateSemaphoreA(void* securityAttributes, LONG lInitialCount, LONG lMaximumCount, LPCSTR lpName);
+BOOL ReleaseSemaphore(HANDLE hSemaphore, LONG lReleaseCount, LONG* lpPreviousCount);
+// Starts a thread (CREATE_SUSPENDED is not supported: the flag makes the call fail).  The handle is signalled
+// when the thread ends.
+HANDLE CreateThread(void* securityAttributes, std::size_t stackSize, LPTHREAD_START_ROUTINE startAddress,
+                    LPVOID parameter, DWORD creationFlags, DWORD* threadId);
+// Thread ids are small numbers handed out by the platform as threads first ask.
+DWORD GetCurrentThreadId();
+DWORD GetCurrentProcessId();
+BOOL GetExitCodeThread(HANDLE hThread, DWORD* exitCode);
+BOOL CloseHandle(HANDLE hObject);
+
+DWORD WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds);
+DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll, DWORD dwMilliseconds);
+
+inline HANDLE CreateEvent(void* sa, BOOL manualReset, BOOL initialState, LPCSTR name) {
+  return CreateEventA(sa, manualReset, initialState, name);
+}
+inline HANDLE CreateSemaphore(void* sa, LONG initialCount, LONG maximumCount, LPCSTR name) {
+  return CreateSemaphoreA(sa, initialCount, maximumCount, name);
+}
+
+// The class library's lock object over a critical section.
+class CCriticalSection {
+ public:
+  CCriticalSection() = default;
+  CCriticalSection(const CCriticalSection&) = delete;
+  CCriticalSection& operator=(const CCriticalSection&) = delete;
+
+  BOOL Lock() {
+    m_sect.mutex.lock();
+    return TRUE;
+  }
+  BOOL Unlock() {
+    m_sect.mutex.unlock();
+    return TRUE;
+  }
+  operator CRITICAL_SECTION*() { return &m_sect; }
+
+  CRITICAL_SECTION m_sect;
+};

@@ -1,0 +1,215 @@
+#include "copydata_layer.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "copydata_client.h"
+#include "copydata_folder.h"
+#include "copydata_listener.h"
+#include "copydata_protocol.h"
+#include "copydata_proxy.h"
+#include "remote_window.h"
+#include "win/copydata.h"
+#include "win/window.h"
+
+namespace win::detail::copydata {
+namespace {
+
+// A FindWindow asks every process in turn; one that does not answer in this time is passed over.
+constexpr int kFindTimeoutMs = 5000;
+
+LPCSTR CStringOrNull(const std::optional<std::string>& text) { return text ? text->c_str() : nullptr; }
+
+class CrossProcessLayer;
+CrossProcessLayer& Layer();
+
+class CrossProcessLayer {
+ public:
+  CrossProcessLayer() : m_listener([this](Frame& request, pid_t peer) { return Answer(request, peer); }) {}
+
+  std::string Folder() {
+    std::lock_guard lock(m_mutex);
+    return FolderPath();
+  }
+
+  void ChooseFolder(std::string folder) {
+    std::lock_guard lock(m_mutex);
+    const bool wasListening = m_listener.IsRunning();
+    StopListening();
+    m_chosenFolder = std::move(folder);
+    m_folderPath.reset();
+    m_folderUsable.reset();
+    if (wasListening) StartListening();
+  }
+
+  bool Enable() {
+    std::lock_guard lock(m_mutex);
+    return m_listener.IsRunning() || StartListening();
+  }
+
+  void Disable() {
+    std::lock_guard lock(m_mutex);
+    StopListening();
+  }
+
+  void SetReplyTimeout(DWORD milliseconds) {
+    constexpr DWORD kLongest = std::numeric_limits<int>::max();
+    m_replyTimeoutMs = milliseconds == INFINITE ? -1 : static_cast<int>(std::min(milliseconds, kLongest));
+  }
+
+  LRESULT SendCopyData(pid_t process, DWORD window, WPARAM sender, const COPYDATASTRUCT& data) {
+    if (data.cbData > kMaxCrossProcessCopyDataBytes || (data.cbData > 0 && data.lpData == nullptr)) {
+      std::fprintf(stderr, "zylwin: WM_COPYDATA not sent to process %d: %u bytes at %p cannot be sent\n",
+                   static_cast<int>(process), data.cbData, data.lpData);
+      return 0;
+    }
+    const auto folder = ListeningFolder();
+    if (!folder) return 0;
+    const auto request = EncodeSendCopyData(window, HandleToUlong(reinterpret_cast<HWND>(sender)), data.dwData,
+                                            std::span(static_cast<const std::byte*>(data.lpData), data.cbData));
+    const auto reply = m_connections.RoundTrip(*folder, process, request, FrameKind::Result, m_replyTimeoutMs);
+    if (reply.peerGone) m_proxies.Drop(process, window);
+    return reply.frame ? DecodeResult(reply.frame->payload).value_or(0) : 0;
+  }
+
+  HWND Find(LPCSTR className, LPCSTR caption) {
+    const auto folder = UsableFolder();
+    if (!folder) return nullptr;
+    const auto request = EncodeFind(className, caption);
+    if (request.size() - kHeaderBytes > kMaxPayloadBytes) return nullptr;
+    for (const pid_t process : OtherListeningProcesses(*folder)) {
+      const auto reply = m_connections.RoundTrip(*folder, process, request, FrameKind::Found, kFindTimeoutMs);
+      const DWORD window = reply.frame ? DecodeFound(reply.frame->payload).value_or(0) : 0;
+      if (window != 0) return m_proxies.ProxyFor(process, window);
+    }
+    return nullptr;
+  }
+
+  // Called at exit: the socket goes with the process.  A forked child that exits leaves its parent's alone.
+  void RemoveSocketAtExit() {
+    if (m_listeningProcess != ::getpid()) return;
+    std::lock_guard lock(m_mutex);
+    if (m_listener.IsRunning()) ::unlink(SocketPath(FolderPath(), ::getpid()).c_str());
+  }
+
+ private:
+  // The folder is resolved once, and checked once, when first needed after it was chosen: a refused folder is
+  // reported once and stays refused until another is chosen.  Call these two with m_mutex held.
+  const std::string& FolderPath() {
+    if (!m_folderPath) m_folderPath = ResolveFolder(m_chosenFolder);
+    return *m_folderPath;
+  }
+
+  bool FolderIsUsable() {
+    if (!m_folderUsable) m_folderUsable = PrepareFolder(FolderPath());
+    return *m_folderUsable;
+  }
+
+  std::optional<std::string> UsableFolder() {
+    std::lock_guard lock(m_mutex);
+    return FolderIsUsable() ? std::optional(FolderPath()) : std::nullopt;
+  }
+
+  std::optional<std::string> ListeningFolder() {
+    std::lock_guard lock(m_mutex);
+    if (!m_listener.IsRunning() && !StartListening()) return std::nullopt;
+    return FolderPath();
+  }
+
+  // Call with m_mutex held.
+  bool StartListening() {
+    if (!FolderIsUsable() || !m_listener.Start(SocketPath(FolderPath(), ::getpid()))) return false;
+    if (m_listeningProcess.exchange(::getpid()) == 0) std::atexit([] { Layer().RemoveSocketAtExit(); });
+    return true;
+  }
+
+  // Call with m_mutex held.
+  void StopListening() {
+    m_listener.Stop();
+    m_connections.Clear();
+  }
+
+  std::optional<std::vector<std::byte>> Answer(Frame& request, pid_t peer) {
+    switch (request.kind) {
+      case FrameKind::Find:
+        return AnswerFind(request.payload);
+      case FrameKind::SendCopyData:
+        return AnswerSendCopyData(request.payload, peer);
+      default:
+        return std::nullopt;  // a reply where a request belongs
+    }
+  }
+
+  static std::optional<std::vector<std::byte>> AnswerFind(std::span<const std::byte> payload) {
+    const auto find = DecodeFind(payload);
+    if (!find) return std::nullopt;
+    const HWND window = FindLocalTopLevelWindow(CStringOrNull(find->className), CStringOrNull(find->caption));
+    return EncodeFound(HandleToUlong(window));
+  }
+
+  // Delivers on the target window's owner thread: SendMessageA waits for it.
+  std::optional<std::vector<std::byte>> AnswerSendCopyData(std::span<std::byte> payload, pid_t peer) {
+    const auto send = DecodeSendCopyData(payload);
+    if (!send) return std::nullopt;
+    const HWND sender = send->sender != 0 ? m_proxies.ProxyFor(peer, send->sender) : nullptr;
+    COPYDATASTRUCT data{send->dwData, static_cast<DWORD>(send->data.size()),
+                        send->data.empty() ? nullptr : send->data.data()};
+    const LRESULT result = SendMessageA(UlongToHandle(send->target), WM_COPYDATA, reinterpret_cast<WPARAM>(sender),
+                                        reinterpret_cast<LPARAM>(&data));
+    return EncodeResult(result);
+  }
+
+  std::mutex m_mutex;
+  std::string m_chosenFolder;
+  std::optional<std::string> m_folderPath;
+  std::optional<bool> m_folderUsable;
+  std::atomic<pid_t> m_listeningProcess{0};
+  std::atomic<int> m_replyTimeoutMs{-1};
+  PeerConnections m_connections;
+  ProxyRegistry m_proxies;
+  Listener m_listener;
+};
+
+CrossProcessLayer& Layer() {
+  // Never destroyed: threads serving other processes may use it until the process ends.
+  static auto* const layer = new CrossProcessLayer;
+  return *layer;
+}
+
+}  // namespace
+
+LRESULT SendCopyDataToProcess(pid_t process, DWORD window, WPARAM sender, const COPYDATASTRUCT& data) {
+  return Layer().SendCopyData(process, window, sender, data);
+}
+
+}  // namespace win::detail::copydata
+
+namespace win::detail {
+
+HWND FindRemoteTopLevelWindow(LPCSTR className, LPCSTR caption) {
+  return copydata::Layer().Find(className, caption);
+}
+
+}  // namespace win::detail
+
+namespace win {
+
+bool EnableCrossProcessWindows() { return detail::copydata::Layer().Enable(); }
+
+void DisableCrossProcessWindows() { detail::copydata::Layer().Disable(); }
+
+std::string CrossProcessFolder() { return detail::copydata::Layer().Folder(); }
+
+void SetCrossProcessFolder(std::string_view folder) { detail::copydata::Layer().ChooseFolder(std::string(folder)); }
+
+void SetCrossProcessReplyTimeout(DWORD milliseconds) { detail::copydata::Layer().SetReplyTimeout(milliseconds); }
+
+}  // namespace win

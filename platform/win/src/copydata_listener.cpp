@@ -1,0 +1,123 @@
+#include "copydata_listener.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <system_error>
+
+#include "copydata_peer_check.h"
+
+namespace win::detail::copydata {
+
+// The connections being served.  Their threads are detached and share this with the listener, so that Stop
+// can shut them and they can finish after the listener has gone.
+class ServedConnections {
+ public:
+  explicit ServedConnections(Listener::Handler handler) : m_handler(std::move(handler)) {}
+
+  const Listener::Handler& Handler() const { return m_handler; }
+
+  void Add(int fd) {
+    std::lock_guard lock(m_mutex);
+    m_open.insert(fd);
+  }
+
+  void Close(UniqueFd connection) {
+    std::lock_guard lock(m_mutex);
+    m_open.erase(connection.Get());
+    connection.Reset();
+  }
+
+  void ShutAll() {
+    std::lock_guard lock(m_mutex);
+    for (int fd : m_open) ::shutdown(fd, SHUT_RDWR);
+  }
+
+ private:
+  const Listener::Handler m_handler;
+  std::mutex m_mutex;
+  std::set<int> m_open;
+};
+
+namespace {
+
+void ServeConnection(const std::shared_ptr<ServedConnections>& connections, int fd, pid_t peer) {
+  UniqueFd connection(fd);
+  while (auto request = ReadFrameBlocking(fd)) {
+    const auto reply = connections->Handler()(*request, peer);
+    if (!reply || !WriteAll(fd, *reply)) break;
+  }
+  connections->Close(std::move(connection));
+}
+
+}  // namespace
+
+Listener::Listener(Handler handler) : m_connections(std::make_shared<ServedConnections>(std::move(handler))) {}
+
+Listener::~Listener() { Stop(); }
+
+bool Listener::Start(const std::string& socketPath) {
+  ::unlink(socketPath.c_str());
+  m_socket = ListenAt(socketPath);
+  m_stopEvent = UniqueFd(::eventfd(0, EFD_CLOEXEC));
+  if (!m_socket || !m_stopEvent) {
+    std::fprintf(stderr, "zylwin: cannot listen at %s: %s\n", socketPath.c_str(), std::strerror(errno));
+    m_socket.Reset();
+    m_stopEvent.Reset();
+    return false;
+  }
+  m_socketPath = socketPath;
+  m_acceptThread = std::thread([this] { AcceptLoop(); });
+  return true;
+}
+
+void Listener::Stop() {
+  if (!IsRunning()) return;
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const auto written = ::write(m_stopEvent.Get(), &one, sizeof(one));
+  m_acceptThread.join();
+  ::unlink(m_socketPath.c_str());
+  m_socket.Reset();
+  m_stopEvent.Reset();
+  m_connections->ShutAll();
+}
+
+void Listener::AcceptLoop() {
+  std::array<pollfd, 2> waits{{{m_socket.Get(), POLLIN, 0}, {m_stopEvent.Get(), POLLIN, 0}}};
+  while (true) {
+    if (::poll(waits.data(), waits.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (waits[1].revents != 0) return;
+    UniqueFd connection(::accept4(m_socket.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+    if (!connection) {
+      if (errno == EINTR || errno == ECONNABORTED || errno == EAGAIN) continue;
+      break;
+    }
+    if (const auto peer = SameUserPeer(connection.Get(), "caller")) ServeOnNewThread(std::move(connection), *peer);
+  }
+  std::fprintf(stderr, "zylwin: stopped accepting at %s: %s\n", m_socketPath.c_str(), std::strerror(errno));
+}
+
+void Listener::ServeOnNewThread(UniqueFd connection, pid_t peer) {
+  const int fd = connection.Get();
+  m_connections->Add(fd);
+  try {
+    std::thread(ServeConnection, m_connections, fd, peer).detach();
+    connection.Release();
+  } catch (const std::system_error& error) {
+    std::fprintf(stderr, "zylwin: cannot serve process %d: %s\n", static_cast<int>(peer), error.what());
+    m_connections->Close(std::move(connection));
+  }
+}
+
+}  // namespace win::detail::copydata

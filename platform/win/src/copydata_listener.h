@@ -1,0 +1,51 @@
+// The listening end of the cross-process layer: accepts connections from processes of the same user on this
+// process's socket and serves each connection on a thread of its own, one request and its reply at a time.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "copydata_protocol.h"
+#include "copydata_socket.h"
+
+namespace win::detail::copydata {
+
+class ServedConnections;
+
+class Listener {
+ public:
+  // Answers one request of process `peer` with a whole frame; nothing ends the connection (a malformed request).
+  // Called on the connection's thread; it may block until a window's owner thread has handled the request.
+  using Handler = std::function<std::optional<std::vector<std::byte>>(Frame& request, pid_t peer)>;
+
+  explicit Listener(Handler handler);
+  ~Listener();
+  Listener(const Listener&) = delete;
+  Listener& operator=(const Listener&) = delete;
+
+  // Starts a stopped listener at `socketPath`, replacing whatever was left there.  False, with the reason on
+  // stderr, on failure.
+  bool Start(const std::string& socketPath);
+  // Stops accepting, removes the socket and shuts the connections being served.
+  void Stop();
+  bool IsRunning() const { return m_acceptThread.joinable(); }
+
+ private:
+  void AcceptLoop();
+  void ServeOnNewThread(UniqueFd connection, pid_t peer);
+
+  std::shared_ptr<ServedConnections> m_connections;
+  UniqueFd m_socket;
+  UniqueFd m_stopEvent;
+  std::thread m_acceptThread;
+  std::string m_socketPath;
+};
+
+}  // namespace win::detail::copydata

@@ -1,0 +1,74 @@
+// The frames that carry window requests between processes.
+//
+// A connection carries one request, then its reply, then the next request.  Every frame is an 8-byte header
+// and a payload; integers are little-endian.
+//
+//   header          u32 payload length | u16 kind | u16 reserved, 0
+//   FIND            u32 class length | class bytes | u32 caption length | caption bytes
+//                   (a length of 0xFFFFFFFF is a null string and no bytes follow; no NUL inside a string)
+//   FOUND           u32 window handle in the answering process, 0 when it has none
+//   SEND_COPYDATA   u32 target window in the receiving process | u32 sending window in the sending process |
+//                   u64 dwData | the data: the rest of the payload
+//   RESULT          i64 the receiving window procedure's LRESULT
+//
+// A frame is malformed when its payload is longer than kMaxPayloadBytes, its kind is unknown, its reserved
+// field is not 0, or its payload is not exactly the layout of its kind.  A malformed frame ends the connection.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "win/copydata.h"
+#include "win/types.h"
+
+namespace win::detail::copydata {
+
+enum class FrameKind : std::uint16_t { Find = 1, Found = 2, SendCopyData = 3, Result = 4 };
+
+constexpr std::size_t kHeaderBytes = 8;
+constexpr std::size_t kSendCopyDataFixedBytes = 16;
+constexpr std::uint32_t kMaxPayloadBytes = kMaxCrossProcessCopyDataBytes + kSendCopyDataFixedBytes;
+
+struct FrameHeader {
+  FrameKind kind;
+  std::uint32_t payloadBytes;
+};
+
+struct Frame {
+  FrameKind kind;
+  std::vector<std::byte> payload;
+};
+
+struct FindRequest {
+  std::optional<std::string> className;
+  std::optional<std::string> caption;
+};
+
+struct SendCopyDataRequest {
+  DWORD target;
+  DWORD sender;
+  std::uint64_t dwData;
+  std::span<std::byte> data;  // inside the frame's payload
+};
+
+// Nothing when the header is malformed.
+std::optional<FrameHeader> DecodeHeader(std::span<const std::byte, kHeaderBytes> header);
+
+// Each returns a whole frame, header included.  The caller keeps the payload within kMaxPayloadBytes.
+std::vector<std::byte> EncodeFind(LPCSTR className, LPCSTR caption);
+std::vector<std::byte> EncodeFound(DWORD window);
+std::vector<std::byte> EncodeSendCopyData(DWORD target, DWORD sender, std::uint64_t dwData,
+                                          std::span<const std::byte> data);
+std::vector<std::byte> EncodeResult(LRESULT result);
+
+// Each reads the payload of a frame of its kind; nothing when the payload does not have that layout.
+std::optional<FindRequest> DecodeFind(std::span<const std::byte> payload);
+std::optional<DWORD> DecodeFound(std::span<const std::byte> payload);
+std::optional<SendCopyDataRequest> DecodeSendCopyData(std::span<std::byte> payload);
+std::optional<LRESULT> DecodeResult(std::span<const std::byte> payload);
+
+}  // namespace win::detail::copydata

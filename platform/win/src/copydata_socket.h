@@ -1,0 +1,51 @@
+// Unix-domain stream sockets for the cross-process layer: owned descriptors, whole writes and whole frames.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+
+#include "copydata_protocol.h"
+
+namespace win::detail::copydata {
+
+// Owns one file descriptor and closes it.
+class UniqueFd {
+ public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : m_fd(fd) {}
+  UniqueFd(UniqueFd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept {
+    if (this != &other) Reset(std::exchange(other.m_fd, -1));
+    return *this;
+  }
+  ~UniqueFd() { Reset(); }
+
+  int Get() const { return m_fd; }
+  explicit operator bool() const { return m_fd >= 0; }
+  void Reset(int fd = -1);
+  // Gives up ownership without closing.
+  int Release() { return std::exchange(m_fd, -1); }
+
+ private:
+  int m_fd = -1;
+};
+
+// Writes every byte, blocking; false when the peer is gone (which raises no signal).
+bool WriteAll(int fd, std::span<const std::byte> bytes);
+
+// Reads one whole frame, blocking.  Nothing when the peer closed or the frame is malformed.
+std::optional<Frame> ReadFrameBlocking(int fd);
+
+// Reads one whole frame; whenever no bytes are ready it calls `waitReadable`, which returns false to give up.
+std::optional<Frame> ReadFrameWaiting(int fd, const std::function<bool()>& waitReadable);
+
+// A listening socket bound at `path`, or an invalid descriptor with errno set.
+UniqueFd ListenAt(const std::string& path);
+
+// A socket connected to the listener at `path`, or an invalid descriptor with errno set.
+UniqueFd ConnectTo(const std::string& path);
+
+}  // namespace win::detail::copydata

@@ -1,0 +1,295 @@
+#include "win/path.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "win/gbk.h"
+
+namespace fs = std::filesystem;
+
+namespace win {
+namespace {
+
+constexpr std::string_view kDefaultRootFolder = "zylroot";
+constexpr const char* kRootVariable = "ZYL_ROOT";
+constexpr char kDefaultDrive = 'c';
+
+std::mutex rootMutex;
+std::string root;  // guarded by rootMutex; empty until first needed
+
+std::string AbsoluteFolder(std::string_view folder) {
+  std::error_code error;
+  fs::path path = fs::absolute(fs::path(folder), error).lexically_normal();
+  if (!path.has_filename()) path = path.parent_path();  // a trailing separator
+  return path.string();
+}
+
+std::string DefaultRoot() {
+  const char* fromEnvironment = std::getenv(kRootVariable);
+  const bool set = fromEnvironment != nullptr && *fromEnvironment != '\0';
+  return AbsoluteFolder(set ? std::string_view(fromEnvironment) : kDefaultRootFolder);
+}
+
+constexpr bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+constexpr bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// UTF-8 names on disk: folding ASCII bytes never touches a multi-byte character.
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+}
+
+// The next '\' or '/' at or after `from`, skipping the second bytes of double-byte characters (0x5C is one).
+std::size_t FindSeparator(std::string_view text, std::size_t from = 0) {
+  for (std::size_t pos = from; pos < text.size(); pos += GbkCharLength(text, pos)) {
+    if (IsSeparator(text[pos])) return pos;
+  }
+  return std::string_view::npos;
+}
+
+struct ParsedPath {
+  std::optional<char> drive;  // lower-case letter; none for a relative path
+  std::size_t leadingParents = 0;
+  std::vector<std::string_view> components;  // GBK, without "", "." and ".."
+};
+
+void AddComponent(ParsedPath& parsed, std::string_view component) {
+  if (component.empty() || component == ".") return;
+  if (component != "..") {
+    parsed.components.push_back(component);
+  } else if (!parsed.components.empty()) {
+    parsed.components.pop_back();
+  } else if (!parsed.drive) {
+    ++parsed.leadingParents;
+  }
+}
+
+ParsedPath Parse(std::string_view path) {
+  ParsedPath parsed;
+  if (path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == ':') {
+    parsed.drive = AsciiLower(path[0]);
+    path.remove_prefix(2);
+  } else if (!path.empty() && IsSeparator(path[0])) {
+    parsed.drive = kDefaultDrive;
+  }
+  std::size_t start = 0;
+  for (std::size_t end = FindSeparator(path); end != std::string_view::npos; end = FindSeparator(path, start)) {
+    AddComponent(parsed, path.substr(start, end - start));
+    start = end + 1;
+  }
+  AddComponent(parsed, path.substr(start));
+  return parsed;
+}
+
+fs::path DriveFolder(char drive) { return fs::path(FileSystemRoot()) / std::string(1, drive); }
+
+// The name under which `name` exists in `folder`, found without regard to ASCII case; none when missing.
+std::optional<std::string> FindEntry(const fs::path& folder, const std::string& name) {
+  std::error_code error;
+  if (fs::exists(fs::symlink_status(folder / name, error))) return name;
+  std::optional<std::string> found;
+  for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+    std::string candidate = entry->path().filename().string();
+    if (EqualsIgnoringAsciiCase(candidate, name) && (!found || candidate < *found)) found = std::move(candidate);
+  }
+  return found;
+}
+
+std::string Resolve(const ParsedPath& parsed) {
+  fs::path path = parsed.drive ? DriveFolder(*parsed.drive) : fs::path();
+  for (std::size_t i = 0; i < parsed.leadingParents; ++i) path /= "..";
+  bool existing = true;  // a component under a missing one is missing too
+  for (std::string_view component : parsed.components) {
+    std::string name = GbkToUtf8(component);
+    if (existing) {
+      std::optional<std::string> entry = FindEntry(path.empty() ? fs::path(".") : path, name);
+      existing = entry.has_value();
+      if (existing) name = std::move(*entry);
+    }
+    path /= name;
+  }
+  return path.empty() ? "." : path.string();
+}
+
+enum class DriveFolderPolicy { LeaveAsIs, CreateWhenMissing };
+
+std::string Map(std::string_view windowsPath, DriveFolderPolicy policy) {
+  windowsPath = windowsPath.substr(0, windowsPath.find('\0'));
+  if (windowsPath.empty()) return {};
+  const ParsedPath parsed = Parse(windowsPath);
+  if (parsed.drive && policy == DriveFolderPolicy::CreateWhenMissing) {
+    std::error_code ignored;  // a failure shows in the operation that follows
+    fs::create_directories(DriveFolder(*parsed.drive), ignored);
+  }
+  return Resolve(parsed);
+}
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+std::atomic<unsigned> temporaryFileCounter{0};
+constexpr int kTemporaryNameAttempts = 100;
+
+std::string TemporaryPathBeside(const std::string& path) {
+  const std::string name = ".~zyltmp." + std::to_string(::getpid()) + "." + std::to_string(temporaryFileCounter++);
+  return (fs::path(path).parent_path() / name).string();
+}
+
+}  // namespace
+
+void SetFileSystemRoot(std::string linuxFolder) {
+  std::string folder = AbsoluteFolder(linuxFolder);
+  std::lock_guard lock(rootMutex);
+  root = std::move(folder);
+}
+
+std::string FileSystemRoot() {
+  std::lock_guard lock(rootMutex);
+  if (root.empty()) root = DefaultRoot();
+  return root;
+}
+
+std::string MapPath(std::string_view windowsPath) { return Map(windowsPath, DriveFolderPolicy::LeaveAsIs); }
+
+std::string MapPathForCreate(std::string_view windowsPath) {
+  return Map(windowsPath, DriveFolderPolicy::CreateWhenMissing);
+}
+
+std::FILE* OpenFile(std::string_view windowsPath, const char* fopenMode) {
+  if (fopenMode == nullptr) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  const bool writes = std::strpbrk(fopenMode, "wa+") != nullptr;
+  const std::string path = writes ? MapPathForCreate(windowsPath) : MapPath(windowsPath);
+  return std::fopen(path.c_str(), fopenMode);
+}
+
+bool IsPlainFileName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && FindSeparator(name) == std::string_view::npos &&
+         name.find(':') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& linuxPath) {
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(linuxPath.c_str(), "rb"));
+  if (!file) return std::nullopt;
+  std::string bytes;
+  char chunk[16384];
+  std::size_t count = 0;
+  while ((count = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) bytes.append(chunk, count);
+  if (std::ferror(file.get())) return std::nullopt;
+  return bytes;
+}
+
+AtomicFile::AtomicFile(std::string linuxPath) : path_(std::move(linuxPath)) {
+  for (int attempt = 0; attempt < kTemporaryNameAttempts && descriptor_ < 0; ++attempt) {
+    temporaryPath_ = TemporaryPathBeside(path_);
+    descriptor_ = ::open(temporaryPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor_ < 0 && errno != EEXIST) break;
+  }
+  if (descriptor_ < 0) {
+    temporaryPath_.clear();
+    return;
+  }
+  struct stat replaced {};
+  if (::stat(path_.c_str(), &replaced) == 0) ::fchmod(descriptor_, replaced.st_mode & 07777);
+}
+
+AtomicFile::~AtomicFile() { Discard(); }
+
+bool AtomicFile::Write(std::string_view bytes) {
+  if (!IsOpen()) return false;
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(descriptor_, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+bool AtomicFile::Commit(IfExists ifExists) {
+  if (!IsOpen()) return false;
+  const bool flushed = ::fsync(descriptor_) == 0;
+  const bool closed = ::close(descriptor_) == 0;
+  descriptor_ = -1;
+  const unsigned flags = ifExists == IfExists::Fail ? RENAME_NOREPLACE : 0;
+  if (flushed && closed &&
+      ::renameat2(AT_FDCWD, temporaryPath_.c_str(), AT_FDCWD, path_.c_str(), flags) == 0) {
+    temporaryPath_.clear();
+    return true;
+  }
+  const int error = errno;
+  Discard();
+  errno = error;
+  return false;
+}
+
+void AtomicFile::Discard() {
+  if (descriptor_ >= 0) ::close(descriptor_);
+  descriptor_ = -1;
+  if (!temporaryPath_.empty()) ::unlink(temporaryPath_.c_str());
+  temporaryPath_.clear();
+}
+
+}  // namespace win
+
+namespace {
+
+BOOL FailWith(int error) {
+  errno = error;
+  return FALSE;
+}
+
+}  // namespace
+
+BOOL CreateDirectoryA(LPCSTR lpPathName, void* /*lpSecurityAttributes*/) {
+  if (lpPathName == nullptr) return FailWith(EINVAL);
+  return ::mkdir(win::MapPathForCreate(lpPathName).c_str(), 0777) == 0;
+}
+
+BOOL DeleteFileA(LPCSTR lpFileName) {
+  if (lpFileName == nullptr) return FailWith(EINVAL);
+  return ::unlink(win::MapPath(lpFileName).c_str()) == 0;
+}
+
+DWORD GetFileAttributesA(LPCSTR lpFileName) {
+  struct stat status {};
+  if (lpFileName == nullptr || ::stat(win::MapPath(lpFileName).c_str(), &status) != 0) {
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  return S_ISDIR(status.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+}
+
+BOOL CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists) {
+  if (lpExistingFileName == nullptr || lpNewFileName == nullptr) return FailWith(EINVAL);
+  const std::optional<std::string> bytes = win::ReadWholeFile(win::MapPath(lpExistingFileName));
+  if (!bytes) return FALSE;
+  const std::string destinationPath = win::MapPathForCreate(lpNewFileName);
+  if (bFailIfExists && ::access(destinationPath.c_str(), F_OK) == 0) return FailWith(EEXIST);
+  win::AtomicFile destination(destinationPath);
+  using IfExists = win::AtomicFile::IfExists;
+  return destination.Write(*bytes) && destination.Commit(bFailIfExists ? IfExists::Fail : IfExists::Replace);
+}
+
+BOOL MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName) {
+  if (lpExistingFileName == nullptr || lpNewFileName == nullptr) return FailWith(EINVAL);
+  const std::string source = win::MapPath(lpExistingFileName);
+  const std::string destination = win::MapPathForCreate(lpNewFileName);
+  return ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0;
+}

@@ -1,0 +1,286 @@
+#include "win/profile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "win/gbk.h"
+#include "win/path.h"
+#include "win/textfield.h"
+
+namespace {
+
+constexpr char kWindowsFolder[] = "C:\\windows";
+constexpr std::string_view kBlanks = " \t";
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr auto npos = std::string_view::npos;
+
+// One writer at a time: a write reads, changes and replaces the whole file.
+std::mutex writerMutex;
+
+std::string_view Trim(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(kBlanks);
+  if (first == npos) return {};
+  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+std::string_view TrimRight(std::string_view text) { return text.substr(0, text.find_last_not_of(kBlanks) + 1); }
+
+std::string_view Unquote(std::string_view value) {
+  const bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front();
+  return quoted ? value.substr(1, value.size() - 2) : value;
+}
+
+enum class LineKind { Section, Entry, Other };
+
+// What a line of the file is; name and value point into the line.
+struct ProfileLine {
+  LineKind kind = LineKind::Other;
+  std::string_view name;
+  std::string_view value;
+};
+
+ProfileLine Classify(std::string_view line) {
+  const std::string_view text = Trim(line);
+  if (text.empty() || text.front() == ';') return {};
+  if (text.front() == '[') {
+    const std::size_t close = win::FindGbkChar(text, ']', 1);
+    return {LineKind::Section, Trim(text.substr(1, close == npos ? npos : close - 1)), {}};
+  }
+  const std::size_t equals = win::FindGbkChar(text, '=');
+  if (equals == npos) return {};
+  const std::string_view key = Trim(text.substr(0, equals));
+  if (key.empty()) return {};
+  return {LineKind::Entry, key, Unquote(Trim(text.substr(equals + 1)))};
+}
+
+// An INI file as its lines, so that a change touches only the lines it is about.
+class ProfileDocument {
+ public:
+  static ProfileDocument Parse(std::string_view bytes) {
+    ProfileDocument document;
+    for (std::size_t start = 0; start < bytes.size();) {
+      const std::size_t end = std::min(bytes.find('\n', start), bytes.size());
+      std::string_view line = bytes.substr(start, end - start);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      document.lines_.emplace_back(line);
+      start = end + 1;
+    }
+    return document;
+  }
+
+  std::string Serialize() const {
+    std::string bytes;
+    for (const std::string& line : lines_) bytes.append(line).append(kLineEnd);
+    return bytes;
+  }
+
+  std::optional<std::string_view> Value(std::string_view section, std::string_view key) const {
+    const std::optional<Section> found = FindSection(section);
+    if (!found) return std::nullopt;
+    const std::optional<std::size_t> entry = FindEntry(*found, key);
+    if (!entry) return std::nullopt;
+    return Classify(lines_[*entry]).value;
+  }
+
+  std::vector<std::string_view> SectionNames() const { return NamesOf(LineKind::Section, 0, lines_.size()); }
+
+  std::vector<std::string_view> KeyNames(std::string_view section) const {
+    const std::optional<Section> found = FindSection(section);
+    return found ? NamesOf(LineKind::Entry, found->header + 1, found->end) : std::vector<std::string_view>{};
+  }
+
+  void SetValue(std::string_view section, std::string_view key, std::string_view value) {
+    const std::optional<Section> found = FindSection(section);
+    if (!found) {
+      lines_.push_back("[" + std::string(section) + "]");
+      lines_.push_back(EntryLine(key, value));
+    } else if (const std::optional<std::size_t> entry = FindEntry(*found, key)) {
+      lines_[*entry] = EntryLine(Classify(lines_[*entry]).name, value);
+    } else {
+      lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(LastEntryOrHeader(*found) + 1), EntryLine(key, value));
+    }
+  }
+
+  // Both return whether anything was deleted.
+  bool DeleteKey(std::string_view section, std::string_view key) {
+    const std::optional<Section> found = FindSection(section);
+    if (!found) return false;
+    bool deleted = false;
+    for (std::size_t line = found->end; line-- > found->header + 1;) {
+      if (IsEntryFor(line, key)) {
+        lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(line));
+        deleted = true;
+      }
+    }
+    return deleted;
+  }
+
+  bool DeleteSection(std::string_view section) {
+    bool deleted = false;
+    while (const std::optional<Section> found = FindSection(section)) {
+      lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(found->header),
+                   lines_.begin() + static_cast<std::ptrdiff_t>(found->end));
+      deleted = true;
+    }
+    return deleted;
+  }
+
+ private:
+  // The header's line and the line after the section's last line.
+  struct Section {
+    std::size_t header;
+    std::size_t end;
+  };
+
+  static std::string EntryLine(std::string_view key, std::string_view value) {
+    return std::string(key) + "=" + std::string(value);
+  }
+
+  std::optional<Section> FindSection(std::string_view name) const {
+    for (std::size_t line = 0; line < lines_.size(); ++line) {
+      const ProfileLine parsed = Classify(lines_[line]);
+      if (parsed.kind == LineKind::Section && win::GbkEqualsIgnoreCase(parsed.name, name)) {
+        std::size_t end = line + 1;
+        while (end < lines_.size() && Classify(lines_[end]).kind != LineKind::Section) ++end;
+        return Section{line, end};
+      }
+    }
+    return std::nullopt;
+  }
+
+  bool IsEntryFor(std::size_t line, std::string_view key) const {
+    const ProfileLine parsed = Classify(lines_[line]);
+    return parsed.kind == LineKind::Entry && win::GbkEqualsIgnoreCase(parsed.name, key);
+  }
+
+  std::optional<std::size_t> FindEntry(const Section& section, std::string_view key) const {
+    for (std::size_t line = section.header + 1; line < section.end; ++line) {
+      if (IsEntryFor(line, key)) return line;
+    }
+    return std::nullopt;
+  }
+
+  std::size_t LastEntryOrHeader(const Section& section) const {
+    for (std::size_t line = section.end; line-- > section.header + 1;) {
+      if (Classify(lines_[line]).kind == LineKind::Entry) return line;
+    }
+    return section.header;
+  }
+
+  std::vector<std::string_view> NamesOf(LineKind kind, std::size_t begin, std::size_t end) const {
+    std::vector<std::string_view> names;
+    for (std::size_t line = begin; line < end; ++line) {
+      const ProfileLine parsed = Classify(lines_[line]);
+      if (parsed.kind == kind) names.push_back(parsed.name);
+    }
+    return names;
+  }
+
+  std::vector<std::string> lines_;
+};
+
+std::string ProfileWindowsPath(std::string_view fileName) {
+  if (!win::IsPlainFileName(fileName)) return std::string(fileName);
+  return std::string(kWindowsFolder) + "\\" + std::string(fileName);
+}
+
+ProfileDocument ReadProfile(LPCSTR fileName) {
+  if (fileName == nullptr) return {};
+  const std::optional<std::string> bytes = win::ReadWholeFile(win::MapPath(ProfileWindowsPath(fileName)));
+  return ProfileDocument::Parse(bytes.value_or(std::string()));
+}
+
+DWORD CopyValue(std::string_view value, std::span<char> buffer) {
+  return static_cast<DWORD>(win::CopyToField(buffer.data(), buffer.size(), value));
+}
+
+DWORD CopyList(const std::vector<std::string_view>& names, std::span<char> buffer) {
+  std::string list;
+  for (std::string_view name : names) list.append(name).push_back('\0');
+  if (list.size() < buffer.size()) return CopyValue(list, buffer);
+  // Too long: cut to nSize - 2 bytes, followed by two NULs.
+  buffer.back() = '\0';
+  if (buffer.size() < 2) return 0;
+  win::CopyToField(buffer.data(), buffer.size() - 1, list);
+  return static_cast<DWORD>(buffer.size() - 2);
+}
+
+UINT LeadingDecimal(std::string_view text) {
+  const bool negative = !text.empty() && text.front() == '-';
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
+  UINT number = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') break;
+    number = number * 10 + static_cast<UINT>(c - '0');
+  }
+  return negative ? 0u - number : number;
+}
+
+bool HasLineBreak(std::string_view text) { return text.find_first_of(kLineEnd) != npos; }
+
+bool IsWritableSection(std::string_view name) { return !HasLineBreak(name) && win::FindGbkChar(name, ']') == npos; }
+
+bool IsWritableKey(std::string_view key) {
+  const std::string_view name = Trim(key);
+  return !name.empty() && name.front() != '[' && name.front() != ';' && !HasLineBreak(key) &&
+         win::FindGbkChar(key, '=') == npos;
+}
+
+bool IsWritableChange(LPCSTR section, LPCSTR key, LPCSTR value) {
+  return IsWritableSection(section) && (key == nullptr || IsWritableKey(key)) &&
+         (value == nullptr || !HasLineBreak(value));
+}
+
+// Applies a write to the document; false when there was nothing to delete.
+bool Apply(ProfileDocument& document, LPCSTR section, LPCSTR key, LPCSTR value) {
+  if (key == nullptr) return document.DeleteSection(section);
+  if (value == nullptr) return document.DeleteKey(section, key);
+  document.SetValue(section, key, value);
+  return true;
+}
+
+bool Save(const ProfileDocument& document, const std::string& linuxPath) {
+  win::AtomicFile file(linuxPath);
+  return file.Write(document.Serialize()) && file.Commit(win::AtomicFile::IfExists::Replace);
+}
+
+}  // namespace
+
+DWORD GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString,
+                               DWORD nSize, LPCSTR lpFileName) {
+  if (lpReturnedString == nullptr || nSize == 0) return 0;
+  const std::span<char> buffer(lpReturnedString, nSize);
+  const ProfileDocument document = ReadProfile(lpFileName);
+  if (lpAppName == nullptr) return CopyList(document.SectionNames(), buffer);
+  if (lpKeyName == nullptr) return CopyList(document.KeyNames(lpAppName), buffer);
+  const std::optional<std::string_view> value = document.Value(lpAppName, lpKeyName);
+  return CopyValue(value ? *value : TrimRight(lpDefault != nullptr ? lpDefault : ""), buffer);
+}
+
+UINT GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPCSTR lpFileName) {
+  if (lpAppName == nullptr || lpKeyName == nullptr) return static_cast<UINT>(nDefault);
+  const ProfileDocument document = ReadProfile(lpFileName);
+  const std::optional<std::string_view> value = document.Value(lpAppName, lpKeyName);
+  return value ? LeadingDecimal(*value) : static_cast<UINT>(nDefault);
+}
+
+BOOL WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString, LPCSTR lpFileName) {
+  if (lpAppName == nullptr) return lpKeyName == nullptr && lpString == nullptr;
+  if (lpFileName == nullptr || *lpFileName == '\0' || !IsWritableChange(lpAppName, lpKeyName, lpString)) return FALSE;
+
+  std::lock_guard lock(writerMutex);
+  if (win::IsPlainFileName(lpFileName)) CreateDirectoryA(kWindowsFolder, nullptr);  // there on every Windows machine
+  const std::string linuxPath = win::MapPathForCreate(ProfileWindowsPath(lpFileName));
+  const std::optional<std::string> bytes = win::ReadWholeFile(linuxPath);
+  if (!bytes && errno != ENOENT) return FALSE;  // never replace a file that could not be read
+
+  ProfileDocument document = ProfileDocument::Parse(bytes.value_or(std::string()));
+  if (!Apply(document, lpAppName, lpKeyName, lpString)) return TRUE;
+  return Save(document, linuxPath);
+}

@@ -1,0 +1,237 @@
+// Kernel objects live in one handle table guarded by one lock, with one condition for all waiters: waits are
+// rare and short in this system, and a single lock makes waiting on several objects at once simple.
+#include "win/sync.h"
+
+#include <condition_variable>
+#include <memory>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "wakeups.h"
+#include "win/window.h"
+
+namespace {
+
+class KernelObject {
+ public:
+  virtual ~KernelObject() = default;
+  virtual bool IsSignaled() const = 0;
+  // Called when a wait is satisfied by this object: auto-reset events reset, semaphores count down.
+  virtual void Consume() {}
+};
+
+class Event final : public KernelObject {
+ public:
+  Event(bool manualReset, bool signaled) : m_manualReset(manualReset), m_signaled(signaled) {}
+  bool IsSignaled() const override { return m_signaled; }
+  void Consume() override {
+    if (!m_manualReset) m_signaled = false;
+  }
+  void Set(bool signaled) { m_signaled = signaled; }
+
+ private:
+  bool m_manualReset;
+  bool m_signaled;
+};
+
+class Semaphore final : public KernelObject {
+ public:
+  Semaphore(LONG count, LONG maximum) : m_count(count), m_maximum(maximum) {}
+  bool IsSignaled() const override { return m_count > 0; }
+  void Consume() override { --m_count; }
+  bool Release(LONG count, LONG* previous) {
+    if (count <= 0 || count > m_maximum - m_count) return false;
+    if (previous) *previous = m_count;
+    m_count += count;
+    return true;
+  }
+
+ private:
+  LONG m_count;
+  LONG m_maximum;
+};
+
+class Thread final : public KernelObject {
+ public:
+  bool IsSignaled() const override { return m_finished; }
+  void Finish(DWORD exitCode) {
+    m_exitCode = exitCode;
+    m_finished = true;
+  }
+  DWORD ExitCode() const { return m_finished ? m_exitCode : STILL_ACTIVE; }
+
+ private:
+  bool m_finished = false;
+  DWORD m_exitCode = 0;
+};
+
+struct Dispatcher {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::unordered_map<std::uintptr_t, std::shared_ptr<KernelObject>> objects;
+  std::uintptr_t nextHandle = 0x1000;
+};
+
+Dispatcher& TheDispatcher() {
+  static Dispatcher* dispatcher = new Dispatcher;  // outlives threads still running at exit
+  return *dispatcher;
+}
+
+HANDLE AddObject(std::shared_ptr<KernelObject> object) {
+  Dispatcher& d = TheDispatcher();
+  std::lock_guard lock(d.mutex);
+  std::uintptr_t handle = d.nextHandle;
+  d.nextHandle += 4;
+  d.objects.emplace(handle, std::move(object));
+  return reinterpret_cast<HANDLE>(handle);
+}
+
+// Looks an object up; the caller holds the dispatcher lock.
+template <typename T = KernelObject>
+T* FindObject(HANDLE handle) {
+  auto& objects = TheDispatcher().objects;
+  auto it = objects.find(reinterpret_cast<std::uintptr_t>(handle));
+  return it == objects.end() ? nullptr : dynamic_cast<T*>(it->second.get());
+}
+
+// Changes an object of type T under the lock and wakes the waiters; FALSE for a handle of another kind.
+template <typename T, typename Change>
+BOOL ChangeObject(HANDLE handle, Change change) {
+  Dispatcher& d = TheDispatcher();
+  std::lock_guard lock(d.mutex);
+  T* object = FindObject<T>(handle);
+  if (!object || !change(*object)) return FALSE;
+  d.changed.notify_all();
+  return TRUE;
+}
+
+// Returns the index of the object that satisfies the wait (0 for wait-all), or -1; consumes on success.
+int TrySatisfy(const std::vector<KernelObject*>& objects, bool waitAll) {
+  if (waitAll) {
+    for (KernelObject* object : objects)
+      if (!object->IsSignaled()) return -1;
+    for (KernelObject* object : objects) object->Consume();
+    return 0;
+  }
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    if (objects[i]->IsSignaled()) {
+      objects[i]->Consume();
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
+namespace win::detail {
+
+void WakeTimedWaits() {
+  Dispatcher& d = TheDispatcher();
+  std::lock_guard lock(d.mutex);
+  d.changed.notify_all();
+}
+
+}  // namespace win::detail
+
+void InitializeCriticalSection(LPCRITICAL_SECTION) {}
+void DeleteCriticalSection(LPCRITICAL_SECTION) {}
+void EnterCriticalSection(LPCRITICAL_SECTION section) { section->mutex.lock(); }
+void LeaveCriticalSection(LPCRITICAL_SECTION section) { section->mutex.unlock(); }
+BOOL TryEnterCriticalSection(LPCRITICAL_SECTION section) { return section->mutex.try_lock() ? TRUE : FALSE; }
+
+HANDLE CreateEventA(void*, BOOL bManualReset, BOOL bInitialState, LPCSTR) {
+  return AddObject(std::make_shared<Event>(bManualReset != FALSE, bInitialState != FALSE));
+}
+
+BOOL SetEvent(HANDLE hEvent) {
+  return ChangeObject<Event>(hEvent, [](Event& event) { return event.Set(true), true; });
+}
+
+BOOL ResetEvent(HANDLE hEvent) {
+  return ChangeObject<Event>(hEvent, [](Event& event) { return event.Set(false), true; });
+}
+
+HANDLE CreateSemaphoreA(void*, LONG lInitialCount, LONG lMaximumCount, LPCSTR) {
+  if (lMaximumCount <= 0 || lInitialCount < 0 || lInitialCount > lMaximumCount) return nullptr;
+  return AddObject(std::make_shared<Semaphore>(lInitialCount, lMaximumCount));
+}
+
+BOOL ReleaseSemaphore(HANDLE hSemaphore, LONG lReleaseCount, LONG* lpPreviousCount) {
+  return ChangeObject<Semaphore>(
+      hSemaphore, [&](Semaphore& semaphore) { return semaphore.Release(lReleaseCount, lpPreviousCount); });
+}
+
+HANDLE CreateThread(void*, std::size_t, LPTHREAD_START_ROUTINE startAddress, LPVOID parameter,
+                    DWORD creationFlags, DWORD* threadId) {
+  if (!startAddress || (creationFlags & CREATE_SUSPENDED)) return nullptr;
+  auto thread = std::make_shared<Thread>();
+  HANDLE handle = AddObject(thread);
+  Dispatcher& d = TheDispatcher();
+  std::mutex started;
+  std::condition_variable startedSignal;
+  DWORD newThreadId = 0;
+  std::thread([=, &started, &startedSignal, &newThreadId, &d] {
+    {
+      // Notifying under the lock: the creator cannot return (and drop these locals) before it is done.
+      std::lock_guard lock(started);
+      newThreadId = GetCurrentThreadId();
+      startedSignal.notify_one();
+    }
+    DWORD exitCode = startAddress(parameter);
+    std::lock_guard lock(d.mutex);
+    thread->Finish(exitCode);
+    d.changed.notify_all();
+  }).detach();
+  std::unique_lock lock(started);
+  startedSignal.wait(lock, [&] { return newThreadId != 0; });
+  if (threadId) *threadId = newThreadId;
+  return handle;
+}
+
+BOOL GetExitCodeThread(HANDLE hThread, DWORD* exitCode) {
+  Dispatcher& d = TheDispatcher();
+  std::lock_guard lock(d.mutex);
+  Thread* thread = FindObject<Thread>(hThread);
+  if (!thread || !exitCode) return FALSE;
+  *exitCode = thread->ExitCode();
+  return TRUE;
+}
+
+BOOL CloseHandle(HANDLE hObject) {
+  Dispatcher& d = TheDispatcher();
+  std::lock_guard lock(d.mutex);
+  return d.objects.erase(reinterpret_cast<std::uintptr_t>(hObject)) ? TRUE : FALSE;
+}
+
+DWORD WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
+  return WaitForMultipleObjects(1, &hHandle, FALSE, dwMilliseconds);
+}
+
+DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll, DWORD dwMilliseconds) {
+  Dispatcher& d = TheDispatcher();
+  std::unique_lock lock(d.mutex);
+  // Holding shared owners keeps the objects alive even if another thread closes a handle during the wait.
+  std::vector<std::shared_ptr<KernelObject>> owners;
+  std::vector<KernelObject*> objects;
+  for (DWORD i = 0; i < nCount; ++i) {
+    auto it = d.objects.find(reinterpret_cast<std::uintptr_t>(lpHandles[i]));
+    if (it == d.objects.end()) return WAIT_FAILED;
+    owners.push_back(it->second);
+    objects.push_back(it->second.get());
+  }
+  if (objects.empty()) return WAIT_FAILED;
+
+  const win::detail::Deadline deadline = win::detail::DeadlineAfter(dwMilliseconds);
+  for (;;) {
+    int satisfied = TrySatisfy(objects, bWaitAll != FALSE);
+    if (satisfied >= 0) return WAIT_OBJECT_0 + static_cast<DWORD>(satisfied);
+    if (win::detail::HasPassed(deadline)) return WAIT_TIMEOUT;
+    long long realWait = win::detail::RealWaitMsUntil(deadline);
+    if (realWait < 0)
+      d.changed.wait(lock);
+    else
+      d.changed.wait_for(lock, std::chrono::milliseconds(realWait));
+  }
+}

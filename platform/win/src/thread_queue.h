@@ -1,0 +1,112 @@
+// Inside the window library: the message queue of one thread.
+//
+// Other threads put posted messages, sent messages and the quit request in; only the owner thread takes them
+// out.  The owner sleeps in poll() on an eventfd, so a thread that waits for a cross-process answer can wait on
+// its socket and its queue at once.  Putters write the eventfd only while the owner sleeps, which keeps a post
+// to a busy thread free of system calls.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "win/window.h"
+
+namespace win::detail {
+
+class ThreadQueue;
+
+// A message sent to a window of another thread.  It lives on the sending thread's stack until `done`.
+struct SentMessage {
+  HWND hwnd;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  std::shared_ptr<ThreadQueue> sender;
+  LRESULT result = 0;
+  std::atomic<bool> done{false};
+};
+
+struct Timer {
+  HWND hwnd;
+  UINT_PTR id;
+  UINT elapseMs;
+  std::uint64_t dueMs;
+  TIMERPROC proc;
+};
+
+class ThreadQueue {
+ public:
+  explicit ThreadQueue(DWORD threadId);
+  ~ThreadQueue();
+  ThreadQueue(const ThreadQueue&) = delete;
+  ThreadQueue& operator=(const ThreadQueue&) = delete;
+
+  DWORD ThreadId() const { return m_threadId; }
+
+  // From any thread.  Post and Send fail once the owner thread has ended.
+  bool Post(const MSG& message);
+  bool Send(SentMessage& message);
+  void PostQuit(int exitCode);
+  void Wake();
+  // Marks a sent message handled and wakes its sender.  After this the message may be gone.
+  static void Complete(SentMessage& message, LRESULT result);
+
+  // Timers of the owner thread's windows (hwnd null: a thread timer, whose id the queue picks).
+  UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc);
+  bool KillTimer(HWND hwnd, UINT_PTR id);
+  // Forgets the timers and posted messages of a destroyed window.
+  void ForgetWindow(HWND hwnd);
+
+  // Owner thread only.
+  SentMessage* TakeIncomingSend();
+  enum class Fetched { Message, Quit, Nothing };
+  struct Filter {
+    HWND hwnd;
+    UINT first;
+    UINT last;
+  };
+  Fetched Fetch(MSG& out, const Filter& filter, bool remove);
+  // What a sleeping owner thread waits for besides sends from other threads: messages that `fetchable` lets
+  // through, the `answered` flag of its own send, `fd` becoming readable (any of them may be absent).
+  struct WakeConditions {
+    const Filter* fetchable = nullptr;
+    const std::atomic<bool>* answered = nullptr;
+    int fd = -1;
+  };
+  // Sleeps until one of the conditions holds, a send arrives, the queue is woken, or `timeoutMs` (real time,
+  // -1 for none) passes.  Returns whether the fd is readable.
+  bool Sleep(const WakeConditions& conditions, long long timeoutMs);
+  // When the next timer is due, if any.
+  std::optional<std::uint64_t> NextTimerDue();
+
+  // The owner thread ended: sends still waiting are answered 0 and nothing is accepted any more.
+  void Shutdown();
+
+ private:
+  bool MatchesLocked(const MSG& message, const Filter& filter) const;
+  Timer* DueTimerLocked(const Filter& filter, std::uint64_t now);
+  bool FetchableLocked(const Filter& filter);
+
+  const DWORD m_threadId;
+  const int m_wakeFd;
+  std::mutex m_mutex;
+  std::deque<MSG> m_posted;
+  std::deque<SentMessage*> m_incoming;
+  std::vector<Timer> m_timers;
+  UINT_PTR m_nextThreadTimerId = 1;
+  std::optional<int> m_quitCode;
+  bool m_sleeping = false;
+  bool m_alive = true;
+};
+
+// The calling thread's queue, made on first use.
+ThreadQueue& CurrentQueue();
+std::shared_ptr<ThreadQueue> CurrentQueueShared();
+std::shared_ptr<ThreadQueue> QueueOfThread(DWORD threadId);
+
+}  // namespace win::detail

@@ -1,0 +1,407 @@
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "remote_window.h"
+#include "thread_queue.h"
+#include "window_core.h"
+#include "window_registry.h"
+#include "win/clock.h"
+#include "wakeups.h"
+
+namespace win::detail {
+namespace {
+
+std::atomic<DWORD> g_nextThreadId{1};
+
+struct QueueDirectory {
+  std::mutex mutex;
+  std::unordered_map<DWORD, std::weak_ptr<ThreadQueue>> queues;
+};
+
+QueueDirectory& Directory() {
+  static QueueDirectory* directory = new QueueDirectory;  // outlives threads still running at exit
+  return *directory;
+}
+
+void EndThreadWindows(ThreadQueue& queue);
+
+// Owns the calling thread's queue; at the thread's end its windows go away and waiting senders get 0.
+struct QueueHolder {
+  std::shared_ptr<ThreadQueue> queue;
+  ~QueueHolder() {
+    if (!queue) return;
+    {
+      std::lock_guard lock(Directory().mutex);
+      Directory().queues.erase(queue->ThreadId());
+    }
+    queue->Shutdown();
+    EndThreadWindows(*queue);
+  }
+};
+
+thread_local DWORD t_threadId = 0;
+thread_local QueueHolder t_queue;
+
+WindowRegistry& Windows() { return WindowRegistry::Instance(); }
+
+LRESULT CallProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto record = Windows().Find(hwnd);
+  if (!record || !record->proc) return 0;
+  return record->proc(hwnd, message, wParam, lParam);
+}
+
+// Handles the messages other threads have sent to this thread's windows; returns how many.
+int HandleIncomingSends(ThreadQueue& queue) {
+  int handled = 0;
+  while (SentMessage* sent = queue.TakeIncomingSend()) {
+    ThreadQueue::Complete(*sent, CallProcedure(sent->hwnd, sent->message, sent->wParam, sent->lParam));
+    ++handled;
+  }
+  return handled;
+}
+
+long long RealTimeoutForTimers(ThreadQueue& queue) {
+  std::optional<std::uint64_t> due = queue.NextTimerDue();
+  if (!due) return -1;
+  return RealWaitMsUntil(Deadline{false, *due});
+}
+
+LRESULT SendToOtherThread(ThreadQueue& target, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  SentMessage sent{hwnd, message, wParam, lParam, CurrentQueueShared()};
+  if (!target.Send(sent)) return 0;
+  ThreadQueue& own = CurrentQueue();
+  while (!sent.done.load(std::memory_order_acquire)) {
+    HandleIncomingSends(own);
+    own.Sleep({.answered = &sent.done}, -1);
+  }
+  return sent.result;
+}
+
+void EndThreadWindows(ThreadQueue& queue) {
+  for (HWND hwnd : Windows().OwnedBy(&queue)) Windows().Remove(hwnd);
+}
+
+BOOL GetOrPeek(LPMSG msg, HWND hWnd, UINT first, UINT last, bool remove, bool wait) {
+  ThreadQueue& queue = CurrentQueue();
+  const ThreadQueue::Filter filter{hWnd, first, last};
+  for (;;) {
+    HandleIncomingSends(queue);
+    switch (queue.Fetch(*msg, filter, remove)) {
+      // GetMessage says FALSE for WM_QUIT, whether it came from PostQuitMessage or was posted.
+      case ThreadQueue::Fetched::Message: return wait && msg->message == WM_QUIT ? FALSE : TRUE;
+      case ThreadQueue::Fetched::Quit: return wait ? FALSE : TRUE;
+      case ThreadQueue::Fetched::Nothing: break;
+    }
+    if (!wait) return FALSE;
+    queue.Sleep({.fetchable = &filter}, RealTimeoutForTimers(queue));
+  }
+}
+
+}  // namespace
+
+ThreadQueue& CurrentQueue() { return *CurrentQueueShared(); }
+
+std::shared_ptr<ThreadQueue> CurrentQueueShared() {
+  if (!t_queue.queue) {
+    t_queue.queue = std::make_shared<ThreadQueue>(GetCurrentThreadId());
+    std::lock_guard lock(Directory().mutex);
+    Directory().queues[t_queue.queue->ThreadId()] = t_queue.queue;
+  }
+  return t_queue.queue;
+}
+
+std::shared_ptr<ThreadQueue> QueueOfThread(DWORD threadId) {
+  std::lock_guard lock(Directory().mutex);
+  auto it = Directory().queues.find(threadId);
+  return it == Directory().queues.end() ? nullptr : it->second.lock();
+}
+
+void WakeAllMessageQueues() {
+  std::vector<std::shared_ptr<ThreadQueue>> queues;
+  {
+    std::lock_guard lock(Directory().mutex);
+    for (auto& [id, queue] : Directory().queues)
+      if (auto alive = queue.lock()) queues.push_back(std::move(alive));
+  }
+  for (auto& queue : queues) queue->Wake();
+}
+
+HWND CreateWindowWithProcedure(const WindowCreation& creation, WNDPROC proc, void* object) {
+  if (!proc) return nullptr;
+  auto record = std::make_shared<WindowRecord>();
+  record->owner = CurrentQueueShared();
+  record->proc = proc;
+  record->object = object;
+  record->className = creation.className ? creation.className : "";
+  record->caption = creation.caption ? creation.caption : "";
+  record->style = creation.style;
+  record->exStyle = creation.exStyle;
+  record->parent = creation.parent;
+  record->controlId = creation.controlId;
+  record->rect = creation.rect;
+  HWND hwnd = Windows().Add(record);
+
+  const RECT& r = creation.rect;
+  CREATESTRUCT create{creation.createParam, creation.parent, creation.controlId,
+                      static_cast<int>(r.bottom - r.top), static_cast<int>(r.right - r.left),
+                      static_cast<int>(r.top), static_cast<int>(r.left), static_cast<LONG>(creation.style),
+                      creation.caption, creation.className, creation.exStyle};
+  LPARAM createParam = reinterpret_cast<LPARAM>(&create);
+  if (!proc(hwnd, WM_NCCREATE, 0, createParam) || proc(hwnd, WM_CREATE, 0, createParam) == -1) {
+    DestroyWindow(hwnd);
+    return nullptr;
+  }
+  return hwnd;
+}
+
+void* AttachedObject(HWND hwnd) {
+  auto record = Windows().Find(hwnd);
+  return record ? record->object : nullptr;
+}
+
+void SetAttachedObject(HWND hwnd, void* object) {
+  Windows().Modify(hwnd, [&](WindowRecord& record) { record.object = object; });
+}
+
+HWND RegisterRemoteWindow(std::shared_ptr<RemoteWindow> remote) {
+  auto record = std::make_shared<WindowRecord>();
+  record->remote = std::move(remote);
+  return Windows().Add(std::move(record));
+}
+
+void UnregisterRemoteWindow(HWND proxy) {
+  auto record = Windows().Find(proxy);
+  if (record && record->remote) Windows().Remove(proxy);
+}
+
+HWND FindLocalTopLevelWindow(LPCSTR className, LPCSTR caption) { return Windows().FindTopLevel(className, caption); }
+
+bool WaitReadableHandlingSends(int fd, int timeoutMs) {
+  // The fd is waited on in real time, whatever the platform clock: it is I/O, not a timer.
+  using std::chrono::steady_clock;
+  ThreadQueue& queue = CurrentQueue();
+  const auto deadline = steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    HandleIncomingSends(queue);
+    long long wait = -1;
+    if (timeoutMs >= 0) {
+      wait = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - steady_clock::now()).count();
+      if (wait < 0) return false;
+    }
+    if (queue.Sleep({.fd = fd}, wait)) return true;
+  }
+}
+
+}  // namespace win::detail
+
+using win::detail::CurrentQueue;
+using win::detail::WindowRecord;
+using win::detail::Windows;
+
+DWORD GetCurrentThreadId() {
+  if (!win::detail::t_threadId) win::detail::t_threadId = win::detail::g_nextThreadId++;
+  return win::detail::t_threadId;
+}
+
+DWORD GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
+
+BOOL RegisterClassA(const WNDCLASS* wndClass) {
+  return wndClass && Windows().RegisterClass(*wndClass) ? TRUE : FALSE;
+}
+
+HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int x, int y,
+                     int nWidth, int nHeight, HWND hWndParent, UINT controlId, LPVOID lpParam) {
+  WNDPROC proc = Windows().ClassProcedure(lpClassName);
+  if (!proc) return nullptr;
+  if ((dwStyle & WS_CHILD) && !IsWindow(hWndParent)) return nullptr;
+  RECT rect{x, y, x + nWidth, y + nHeight};
+  return win::detail::CreateWindowWithProcedure(
+      {dwExStyle, lpClassName, lpWindowName, dwStyle, rect, hWndParent, controlId, lpParam}, proc, nullptr);
+}
+
+BOOL DestroyWindow(HWND hWnd) {
+  auto record = Windows().Find(hWnd);
+  if (!record || !record->owner || record->owner.get() != &CurrentQueue() || record->destroying) return FALSE;
+  Windows().Modify(hWnd, [](WindowRecord& r) { r.destroying = true; });
+  // Parents hear WM_DESTROY before their children, children hear WM_NCDESTROY before their parents.
+  record->proc(hWnd, WM_DESTROY, 0, 0);
+  for (HWND child : Windows().ChildrenOf(hWnd)) DestroyWindow(child);
+  record->proc(hWnd, WM_NCDESTROY, 0, 0);
+  record->owner->ForgetWindow(hWnd);
+  Windows().Remove(hWnd);
+  return TRUE;
+}
+
+BOOL IsWindow(HWND hWnd) { return hWnd && Windows().Find(hWnd) ? TRUE : FALSE; }
+
+LRESULT DefWindowProcA(HWND hWnd, UINT message, WPARAM, LPARAM lParam) {
+  switch (message) {
+    case WM_NCCREATE: return TRUE;
+    case WM_CLOSE: DestroyWindow(hWnd); return 0;
+    case WM_SETTEXT: return SetWindowTextA(hWnd, reinterpret_cast<LPCSTR>(lParam));
+    default: return 0;
+  }
+}
+
+LRESULT SendMessageA(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto record = Windows().Find(hWnd);
+  if (!record) return 0;
+  if (record->remote) return record->remote->Send(hWnd, message, wParam, lParam);
+  if (record->owner.get() == &CurrentQueue()) return record->proc(hWnd, message, wParam, lParam);
+  return win::detail::SendToOtherThread(*record->owner, hWnd, message, wParam, lParam);
+}
+
+BOOL PostMessageA(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!hWnd) return PostThreadMessageA(GetCurrentThreadId(), message, wParam, lParam);
+  auto record = Windows().Find(hWnd);
+  if (!record || !record->owner) return FALSE;
+  return record->owner->Post(MSG{hWnd, message, wParam, lParam, GetTickCount(), {}}) ? TRUE : FALSE;
+}
+
+BOOL PostThreadMessageA(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto queue = threadId == GetCurrentThreadId() ? win::detail::CurrentQueueShared()
+                                                : win::detail::QueueOfThread(threadId);
+  if (!queue) return FALSE;
+  return queue->Post(MSG{nullptr, message, wParam, lParam, GetTickCount(), {}}) ? TRUE : FALSE;
+}
+
+void PostQuitMessage(int exitCode) { CurrentQueue().PostQuit(exitCode); }
+
+BOOL GetMessageA(LPMSG msg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax) {
+  return win::detail::GetOrPeek(msg, hWnd, wMsgFilterMin, wMsgFilterMax, true, true);
+}
+
+BOOL PeekMessageA(LPMSG msg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg) {
+  return win::detail::GetOrPeek(msg, hWnd, wMsgFilterMin, wMsgFilterMax, (wRemoveMsg & PM_REMOVE) != 0, false);
+}
+
+BOOL TranslateMessage(const MSG*) { return FALSE; }
+
+LRESULT DispatchMessageA(const MSG* msg) {
+  if (msg->message == WM_TIMER && msg->lParam) {
+    reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, msg->time);
+    return 0;
+  }
+  if (!msg->hwnd) return 0;
+  return win::detail::CallProcedure(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+BOOL WaitMessage() {
+  win::detail::ThreadQueue& queue = CurrentQueue();
+  const win::detail::ThreadQueue::Filter all{nullptr, 0, 0};
+  queue.Sleep({.fetchable = &all}, win::detail::RealTimeoutForTimers(queue));
+  return TRUE;
+}
+
+UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc) {
+  if (!hWnd) return CurrentQueue().SetTimer(nullptr, 0, uElapse, lpTimerFunc);
+  auto record = Windows().Find(hWnd);
+  if (!record || !record->owner) return 0;
+  return record->owner->SetTimer(hWnd, nIDEvent, uElapse, lpTimerFunc);
+}
+
+BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent) {
+  if (!hWnd) return CurrentQueue().KillTimer(nullptr, uIDEvent) ? TRUE : FALSE;
+  auto record = Windows().Find(hWnd);
+  if (!record || !record->owner) return FALSE;
+  return record->owner->KillTimer(hWnd, uIDEvent) ? TRUE : FALSE;
+}
+
+HWND FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName) {
+  if (HWND local = win::detail::FindLocalTopLevelWindow(lpClassName, lpWindowName)) return local;
+  return win::detail::FindRemoteTopLevelWindow(lpClassName, lpWindowName);
+}
+
+int GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount) {
+  if (!lpString || nMaxCount <= 0) return 0;
+  std::string caption;
+  Windows().Inspect(hWnd, [&](const WindowRecord& r) { caption = r.caption; });
+  std::size_t length = std::min(caption.size(), static_cast<std::size_t>(nMaxCount - 1));
+  std::memcpy(lpString, caption.data(), length);
+  lpString[length] = '\0';
+  return static_cast<int>(length);
+}
+
+int GetWindowTextLengthA(HWND hWnd) {
+  std::size_t length = 0;
+  Windows().Inspect(hWnd, [&](const WindowRecord& r) { length = r.caption.size(); });
+  return static_cast<int>(length);
+}
+
+BOOL SetWindowTextA(HWND hWnd, LPCSTR lpString) {
+  return Windows().Modify(hWnd, [&](WindowRecord& r) { r.caption = lpString ? lpString : ""; }) ? TRUE : FALSE;
+}
+
+HWND GetParent(HWND hWnd) {
+  auto record = Windows().Find(hWnd);
+  return record ? record->parent : nullptr;
+}
+
+BOOL ShowWindow(HWND hWnd, int nCmdShow) {
+  bool wasVisible = false;
+  Windows().Modify(hWnd, [&](WindowRecord& r) {
+    wasVisible = (r.style & WS_VISIBLE) != 0;
+    if (nCmdShow == SW_HIDE)
+      r.style &= ~WS_VISIBLE;
+    else
+      r.style |= WS_VISIBLE;
+  });
+  return wasVisible ? TRUE : FALSE;
+}
+
+BOOL IsWindowVisible(HWND hWnd) {
+  // A child is visible only while every parent up to its top-level window is.
+  for (HWND current = hWnd; current;) {
+    DWORD style = 0;
+    HWND parent = nullptr;
+    if (!Windows().Inspect(current, [&](const WindowRecord& r) { style = r.style, parent = r.parent; })) return FALSE;
+    if (!(style & WS_VISIBLE)) return FALSE;
+    current = (style & WS_CHILD) ? parent : nullptr;
+  }
+  return hWnd ? TRUE : FALSE;
+}
+
+int GetDlgCtrlID(HWND hWnd) {
+  auto record = Windows().Find(hWnd);
+  return record ? static_cast<int>(record->controlId) : 0;
+}
+
+HWND GetDlgItem(HWND hDlg, int nIDDlgItem) {
+  return Windows().FindChildById(hDlg, static_cast<UINT>(nIDDlgItem));
+}
+
+DWORD GetWindowThreadProcessId(HWND hWnd, DWORD* processId) {
+  auto record = Windows().Find(hWnd);
+  if (!record || !record->owner) return 0;
+  if (processId) *processId = GetCurrentProcessId();
+  return record->owner->ThreadId();
+}
+
+namespace win {
+
+int PumpMessages() {
+  int handled = 0;
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    DispatchMessageA(&msg);
+    ++handled;
+  }
+  return handled;
+}
+
+int RunMessageLoop() {
+  MSG msg;
+  while (GetMessageA(&msg, nullptr, 0, 0)) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  return static_cast<int>(msg.wParam);
+}
+
+}  // namespace win

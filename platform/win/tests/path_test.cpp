@@ -1,0 +1,234 @@
+#include "win/path.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace fs = std::filesystem;
+using namespace std::string_view_literals;
+
+namespace {
+
+std::string Utf8(std::u8string_view text) { return std::string(text.begin(), text.end()); }
+
+// Each test gets a fresh folder as the root of the drives.
+class PathTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = testing::TempDir() + "zylwin_path_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    win::SetFileSystemRoot(root_.string());
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  fs::path MakeFolder(std::string_view relative) const {
+    fs::create_directories(root_ / relative);
+    return root_ / relative;
+  }
+  fs::path MakeFile(std::string_view relative, std::string_view content = "") const {
+    MakeFolder(fs::path(relative).parent_path().string());
+    std::ofstream(root_ / relative, std::ios::binary) << content;
+    return root_ / relative;
+  }
+  std::string Content(const fs::path& path) const {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  }
+  std::set<std::string> Names(std::string_view relativeFolder) const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(root_ / relativeFolder)) names.insert(entry.path().filename().string());
+    return names;
+  }
+
+  fs::path root_;
+};
+
+TEST_F(PathTest, MapsWindowsPathsUnderTheRoot) {
+  MakeFile("c/zylconfig/QQConfig/config.ini");
+  MakeFolder("c/ZylQor");
+  MakeFolder("d/data");
+  const struct {
+    std::string_view windowsPath;
+    std::string expected;  // relative to the root
+  } cases[] = {
+      {"C:\\zylconfig\\QQConfig\\config.ini", "c/zylconfig/QQConfig/config.ini"},
+      {"C:\\ZYLCONFIG\\qqconfig\\CONFIG.INI", "c/zylconfig/QQConfig/config.ini"},
+      {"c:/zylconfig\\qqCONFIG/Config.ini", "c/zylconfig/QQConfig/config.ini"},
+      {"\\ZylConfig", "c/zylconfig"},
+      {"/zylqor", "c/ZylQor"},
+      {"D:\\Data\\New\\File.TXT", "d/data/New/File.TXT"},
+      {"C:\\zylconfig\\NewFolder\\New.ini", "c/zylconfig/NewFolder/New.ini"},
+      {"C:\\..\\..\\zylconfig", "c/zylconfig"},
+      {"C:\\zylqor\\..\\..\\zylconfig\\.\\qqconfig\\", "c/zylconfig/QQConfig"},
+      {"C:zylqor", "c/ZylQor"},
+      {"C:", "c"},
+      {"C:\\", "c"},
+      {"E:\\x", "e/x"},
+      {"C:\\用户\\数据.txt", Utf8(u8"c/用户/数据.txt")},
+      {"C:\\淺\\x", Utf8(u8"c/淺/x")},  // 淺 ends in 0x5C, which is no separator there
+      {"C:\\bad\x80name", "c/bad?name"},
+      {"C:\\zylqor\0\\..\\.."sv, "c/ZylQor"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(win::MapPath(c.windowsPath), (root_ / c.expected).string()) << c.windowsPath;
+  }
+}
+
+TEST_F(PathTest, ExactSpellingWinsOverOtherCases) {
+  MakeFolder("c/Dup");
+  MakeFolder("c/dup");
+  EXPECT_EQ(win::MapPath("C:\\dup"), (root_ / "c/dup").string());
+  EXPECT_EQ(win::MapPath("C:\\DUP"), (root_ / "c/Dup").string());
+}
+
+TEST_F(PathTest, RelativePathsStayRelativeToTheCurrentDirectory) {
+  MakeFile("work/SUB/file.txt");
+  const fs::path previous = fs::current_path();
+  fs::current_path(root_ / "work");
+  const struct {
+    std::string_view windowsPath;
+    std::string_view expected;
+  } cases[] = {
+      {"sub\\FILE.TXT", "SUB/file.txt"},
+      {"sub\\.\\new\\..\\file.txt", "SUB/file.txt"},
+      {"..\\WORK\\sub", "../work/SUB"},
+      {"a\\..\\..", ".."},
+      {".", "."},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(win::MapPath(c.windowsPath), c.expected) << c.windowsPath;
+  fs::current_path(previous);
+}
+
+TEST_F(PathTest, GbkNamesAreUtf8OnDisk) {
+  std::FILE* file = win::OpenFile("C:\\数据.txt", "wb");
+  ASSERT_NE(file, nullptr);
+  std::fputs("内容", file);
+  std::fclose(file);
+  EXPECT_EQ(Names("c"), std::set<std::string>{Utf8(u8"数据.txt")});
+  EXPECT_EQ(Content(root_ / Utf8(u8"c/数据.txt")), "内容");  // contents are bytes, left as they are
+}
+
+TEST_F(PathTest, OpenFileFindsExistingNamesAndCreatesTheDriveFolder) {
+  std::FILE* written = win::OpenFile("D:\\Out.txt", "w");  // drive folder d does not exist yet
+  ASSERT_NE(written, nullptr);
+  std::fputs("text", written);
+  std::fclose(written);
+
+  std::FILE* read = win::OpenFile("d:\\OUT.TXT", "rb");
+  ASSERT_NE(read, nullptr);
+  char buffer[8] = {};
+  EXPECT_EQ(std::fread(buffer, 1, sizeof buffer, read), 4u);
+  std::fclose(read);
+  EXPECT_STREQ(buffer, "text");
+
+  EXPECT_EQ(win::OpenFile("C:\\missing.txt", "rb"), nullptr);
+  EXPECT_FALSE(fs::exists(root_ / "c"));  // reading creates nothing
+}
+
+TEST_F(PathTest, CreateDirectoryMakesOneLevel) {
+  EXPECT_TRUE(CreateDirectory("C:\\ZylQor", nullptr));  // the drive folder is made on the way
+  EXPECT_TRUE(fs::is_directory(root_ / "c/ZylQor"));
+  EXPECT_FALSE(CreateDirectory("C:\\ZylQor", nullptr));
+  EXPECT_FALSE(CreateDirectory("C:\\ZYLQOR", nullptr));
+  EXPECT_FALSE(CreateDirectory("C:\\missing\\child", nullptr));
+  EXPECT_TRUE(CreateDirectory("C:\\zylqor\\Child", nullptr));
+  EXPECT_TRUE(fs::is_directory(root_ / "c/ZylQor/Child"));
+}
+
+TEST_F(PathTest, GetFileAttributes) {
+  MakeFile("c/dir/file.txt");
+  EXPECT_EQ(GetFileAttributes("C:\\DIR"), FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_EQ(GetFileAttributes("C:\\dir\\File.Txt"), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(GetFileAttributes("C:\\dir\\other.txt"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributes(nullptr), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(PathTest, DeleteFileDeletesFilesOnly) {
+  MakeFile("c/dir/file.txt");
+  EXPECT_FALSE(DeleteFile("C:\\dir"));
+  EXPECT_TRUE(DeleteFile("C:\\DIR\\FILE.TXT"));
+  EXPECT_FALSE(fs::exists(root_ / "c/dir/file.txt"));
+  EXPECT_FALSE(DeleteFile("C:\\dir\\file.txt"));
+}
+
+TEST_F(PathTest, CopyFileCopiesAndHonoursFailIfExists) {
+  MakeFile("c/src.txt", "new");
+  MakeFile("c/dst.txt", "old");
+  MakeFolder("c/folder");
+
+  EXPECT_FALSE(CopyFile("C:\\SRC.TXT", "C:\\dst.txt", TRUE));
+  EXPECT_EQ(Content(root_ / "c/dst.txt"), "old");
+  EXPECT_TRUE(CopyFile("C:\\SRC.TXT", "C:\\DST.TXT", FALSE));
+  EXPECT_EQ(Content(root_ / "c/dst.txt"), "new");
+  EXPECT_TRUE(CopyFile("C:\\src.txt", "C:\\copy.txt", TRUE));
+  EXPECT_EQ(Content(root_ / "c/copy.txt"), "new");
+
+  EXPECT_FALSE(CopyFile("C:\\missing.txt", "C:\\other.txt", FALSE));
+  EXPECT_FALSE(CopyFile("C:\\folder", "C:\\other.txt", FALSE));
+  EXPECT_FALSE(CopyFile("C:\\src.txt", "C:\\folder", FALSE));
+  EXPECT_EQ(Names("c"), (std::set<std::string>{"copy.txt", "dst.txt", "folder", "src.txt"}));  // no leftovers
+}
+
+TEST_F(PathTest, MoveFileRenamesButNeverReplaces) {
+  MakeFile("c/a.txt", "a");
+  MakeFile("c/b.txt", "b");
+  EXPECT_FALSE(MoveFile("C:\\A.TXT", "C:\\B.TXT"));
+  EXPECT_EQ(Content(root_ / "c/b.txt"), "b");
+  EXPECT_TRUE(MoveFile("C:\\A.TXT", "C:\\Moved.txt"));
+  EXPECT_EQ(Content(root_ / "c/Moved.txt"), "a");
+  EXPECT_FALSE(MoveFile("C:\\a.txt", "C:\\again.txt"));
+}
+
+TEST_F(PathTest, AtomicFileTouchesNothingUntilCommitted) {
+  const fs::path target = MakeFile("c/target.txt", "old");
+  {
+    win::AtomicFile file(target.string());
+    ASSERT_TRUE(file.IsOpen());
+    EXPECT_TRUE(file.Write("abandoned"));
+  }
+  EXPECT_EQ(Content(target), "old");
+  {
+    win::AtomicFile file(target.string());
+    EXPECT_TRUE(file.Write("refused"));
+    EXPECT_FALSE(file.Commit(win::AtomicFile::IfExists::Fail));
+  }
+  EXPECT_EQ(Content(target), "old");
+  EXPECT_EQ(Names("c"), std::set<std::string>{"target.txt"});
+
+  win::AtomicFile missingFolder((root_ / "nowhere/file.txt").string());
+  EXPECT_FALSE(missingFolder.IsOpen());
+  EXPECT_FALSE(missingFolder.Write("x"));
+}
+
+TEST(PathNames, PlainFileNamesStayInsideTheirFolder) {
+  const struct {
+    std::string_view name;
+    bool plain;
+  } cases[] = {
+      {"a.txt", true},
+      {"数据.txt", true},
+      {"淺", true},  // ends in 0x5C inside the character
+      {"...", true},
+      {"", false},
+      {".", false},
+      {"..", false},
+      {"a\\b", false},
+      {"a/b", false},
+      {"..\\x", false},
+      {"C:x", false},
+      {"file.txt:stream", false},
+      {"a\0b"sv, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(win::IsPlainFileName(c.name), c.plain) << c.name;
+}
+
+}  // namespace

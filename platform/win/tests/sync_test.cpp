@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "win/clock.h"
+#include "win/sync.h"
+
+namespace {
+
+TEST(CriticalSection, TheOwnerEntersAgainAndOthersWait) {
+  CRITICAL_SECTION section;
+  InitializeCriticalSection(&section);
+  EnterCriticalSection(&section);
+  EXPECT_TRUE(TryEnterCriticalSection(&section));  // re-entrant
+  bool otherGotIn = true;
+  std::thread([&] { otherGotIn = TryEnterCriticalSection(&section); }).join();
+  EXPECT_FALSE(otherGotIn);
+  LeaveCriticalSection(&section);
+  LeaveCriticalSection(&section);
+  std::thread([&] {
+    otherGotIn = TryEnterCriticalSection(&section);
+    if (otherGotIn) LeaveCriticalSection(&section);
+  }).join();
+  EXPECT_TRUE(otherGotIn);
+  DeleteCriticalSection(&section);
+}
+
+TEST(Events, AutoResetReleasesOneWaitManualResetStaysSignalled) {
+  HANDLE autoReset = CreateEventA(nullptr, FALSE, TRUE, nullptr);
+  EXPECT_EQ(WaitForSingleObject(autoReset, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(autoReset, 0), WAIT_TIMEOUT);
+
+  HANDLE manualReset = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  SetEvent(manualReset);
+  EXPECT_EQ(WaitForSingleObject(manualReset, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(manualReset, 0), WAIT_OBJECT_0);
+  ResetEvent(manualReset);
+  EXPECT_EQ(WaitForSingleObject(manualReset, 0), WAIT_TIMEOUT);
+
+  CloseHandle(autoReset);
+  CloseHandle(manualReset);
+  EXPECT_EQ(WaitForSingleObject(autoReset, 0), WAIT_FAILED);
+  EXPECT_FALSE(SetEvent(autoReset));
+}
+
+TEST(Events, AWaitOnSeveralObjectsNamesTheOneThatWasSignalled) {
+  HANDLE events[3] = {CreateEventA(nullptr, TRUE, FALSE, nullptr), CreateEventA(nullptr, TRUE, FALSE, nullptr),
+                      CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+  SetEvent(events[2]);
+  EXPECT_EQ(WaitForMultipleObjects(3, events, FALSE, 0), WAIT_OBJECT_0 + 2);
+  EXPECT_EQ(WaitForMultipleObjects(3, events, TRUE, 0), WAIT_TIMEOUT);
+  SetEvent(events[0]);
+  SetEvent(events[1]);
+  EXPECT_EQ(WaitForMultipleObjects(3, events, TRUE, 0), WAIT_OBJECT_0);
+  for (HANDLE event : events) CloseHandle(event);
+}
+
+TEST(Semaphores, CountDownOnWaitsAndRefuseReleasesPastTheMaximum) {
+  HANDLE semaphore = CreateSemaphoreA(nullptr, 1, 2, nullptr);
+  EXPECT_EQ(WaitForSingleObject(semaphore, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(semaphore, 0), WAIT_TIMEOUT);
+  LONG previous = -1;
+  EXPECT_TRUE(ReleaseSemaphore(semaphore, 2, &previous));
+  EXPECT_EQ(previous, 0);
+  EXPECT_FALSE(ReleaseSemaphore(semaphore, 1, nullptr));
+  EXPECT_EQ(CreateSemaphoreA(nullptr, 3, 2, nullptr), nullptr);
+  CloseHandle(semaphore);
+}
+
+DWORD ReturnParameter(LPVOID parameter) { return static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(parameter)); }
+
+TEST(Threads, AThreadHandleIsSignalledWithTheExitCodeWhenTheThreadEnds) {
+  DWORD threadId = 0;
+  HANDLE thread = CreateThread(nullptr, 0, &ReturnParameter, reinterpret_cast<LPVOID>(42), 0, &threadId);
+  ASSERT_NE(thread, nullptr);
+  EXPECT_NE(threadId, 0u);
+  EXPECT_NE(threadId, GetCurrentThreadId());
+  EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+  DWORD exitCode = 0;
+  EXPECT_TRUE(GetExitCodeThread(thread, &exitCode));
+  EXPECT_EQ(exitCode, 42u);
+  CloseHandle(thread);
+}
+
+TEST(TimedWaits, EndWhenTheManualClockPassesTheirDeadlineAndNotBefore) {
+  win::ManualClock& clock = win::UseManualClock();
+  HANDLE never = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<bool> waiting{true};
+  std::thread ticker([&] {
+    while (waiting) {
+      clock.Advance(100);
+      std::this_thread::yield();
+    }
+  });
+  const std::uint64_t start = clock.MonotonicMs();
+  EXPECT_EQ(WaitForSingleObject(never, 10000), WAIT_TIMEOUT);
+  EXPECT_GE(clock.MonotonicMs() - start, 10000u);
+  waiting = false;
+  ticker.join();
+  CloseHandle(never);
+  win::UseRealClock();
+}
+
+TEST(TimedWaits, SleepOnTheManualClockLetsTheTimePass) {
+  win::ManualClock& clock = win::UseManualClock(1767225600);
+  DWORD before = GetTickCount();
+  Sleep(1500);
+  EXPECT_EQ(GetTickCount() - before, 1500u);
+  EXPECT_EQ(clock.TimeOfDay(), 1767225601);
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  EXPECT_EQ(now.wSecond, 1);
+  win::UseRealClock();
+}
+
+}  // namespace

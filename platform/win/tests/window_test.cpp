@@ -1,0 +1,312 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "win/clock.h"
+#include "win/sync.h"
+#include "win/window.h"
+
+namespace {
+
+constexpr UINT WM_PING = WM_USER + 1;
+constexpr UINT WM_RECORD = WM_USER + 2;
+
+// Windows of a plain class whose procedure writes down what it hears.
+struct Recorder {
+  static thread_local std::vector<std::string>* log;
+  static LRESULT CALLBACK_Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+      case WM_PING: return static_cast<LRESULT>(wParam) * 2 + GetCurrentThreadId() * 1000;
+      case WM_RECORD:
+        if (log) log->push_back(std::to_string(wParam));
+        return 0;
+      case WM_TIMER:
+        if (log) log->push_back("timer " + std::to_string(wParam));
+        return 0;
+      default: return DefWindowProcA(hwnd, message, wParam, lParam);
+    }
+  }
+};
+thread_local std::vector<std::string>* Recorder::log = nullptr;
+
+HWND MakeWindow(LPCSTR caption = "recorder", HWND parent = nullptr, DWORD style = 0) {
+  static const bool registered = [] {
+    WNDCLASS wc{0, &Recorder::CALLBACK_Proc, "RecorderClass"};
+    return RegisterClassA(&wc) != FALSE;
+  }();
+  EXPECT_TRUE(registered);
+  return CreateWindowExA(0, "RecorderClass", caption, style, 0, 0, 10, 10, parent, 7, nullptr);
+}
+
+// A thread that owns one window and runs a message loop until told to quit.
+class WindowThread {
+ public:
+  WindowThread() {
+    m_thread = std::thread([this] {
+      m_threadId = GetCurrentThreadId();
+      m_window = MakeWindow("worker");
+      SetEvent(m_ready);
+      m_exitCode = win::RunMessageLoop();
+      DestroyWindow(m_window);
+    });
+    WaitForSingleObject(m_ready, INFINITE);
+  }
+  ~WindowThread() {
+    PostThreadMessageA(m_threadId, WM_QUIT, 0, 0);
+    PostMessageA(m_window, WM_NULL, 0, 0);
+    m_thread.join();
+    CloseHandle(m_ready);
+  }
+  HWND Window() const { return m_window; }
+  DWORD ThreadId() const { return m_threadId; }
+
+ private:
+  HANDLE m_ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::thread m_thread;
+  std::atomic<DWORD> m_threadId{0};
+  HWND m_window = nullptr;
+  int m_exitCode = 0;
+};
+
+TEST(WindowMessages, SendWithinThreadCallsTheProcedureAtOnce) {
+  HWND hwnd = MakeWindow();
+  ASSERT_NE(hwnd, nullptr);
+  EXPECT_EQ(SendMessageA(hwnd, WM_PING, 21, 0), 42 + GetCurrentThreadId() * 1000);
+  DestroyWindow(hwnd);
+}
+
+TEST(WindowMessages, PostedMessagesArriveInOrderWhenPumped) {
+  std::vector<std::string> log;
+  Recorder::log = &log;
+  HWND hwnd = MakeWindow();
+  for (WPARAM i = 1; i <= 3; ++i) ASSERT_TRUE(PostMessageA(hwnd, WM_RECORD, i, 0));
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(win::PumpMessages(), 3);
+  EXPECT_EQ(log, (std::vector<std::string>{"1", "2", "3"}));
+  DestroyWindow(hwnd);
+  Recorder::log = nullptr;
+}
+
+TEST(WindowMessages, SendToAnotherThreadRunsOnTheOwnerThreadAndWaits) {
+  WindowThread worker;
+  EXPECT_EQ(SendMessageA(worker.Window(), WM_PING, 5, 0), 10 + worker.ThreadId() * 1000);
+}
+
+TEST(WindowMessages, PostFromAnotherThreadIsHandledByTheOwner) {
+  std::vector<std::string> log;
+  Recorder::log = &log;
+  HWND hwnd = MakeWindow();
+  std::thread([hwnd] { PostMessageA(hwnd, WM_RECORD, 9, 0); }).join();
+  win::PumpMessages();
+  EXPECT_EQ(log, std::vector<std::string>{"9"});
+  DestroyWindow(hwnd);
+  Recorder::log = nullptr;
+}
+
+// The worker's procedure sends back to a window of the thread that is waiting in SendMessage.
+LRESULT BouncingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_PING) return SendMessageA(reinterpret_cast<HWND>(lParam), WM_PING, wParam + 1, 0) + 1;
+  return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+TEST(WindowMessages, AThreadWaitingInSendStillHandlesSendsToItsOwnWindows) {
+  HWND mine = MakeWindow("mine");
+  WNDCLASS bouncing{0, &BouncingProc, "BouncingClass"};
+  RegisterClassA(&bouncing);
+  HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<HWND> theirs{nullptr};
+  std::thread worker([&] {
+    theirs = CreateWindowExA(0, "BouncingClass", "bouncer", 0, 0, 0, 1, 1, nullptr, 0, nullptr);
+    SetEvent(ready);
+    win::RunMessageLoop();
+    DestroyWindow(theirs);
+  });
+  WaitForSingleObject(ready, INFINITE);
+  // Our window answers 2*(10+1) plus our thread id * 1000; the bouncer adds one.
+  EXPECT_EQ(SendMessageA(theirs, WM_PING, 10, reinterpret_cast<LPARAM>(mine)), 23 + GetCurrentThreadId() * 1000);
+  PostMessageA(theirs, WM_CLOSE, 0, 0);
+  PostThreadMessageA(GetWindowThreadProcessId(theirs, nullptr), WM_QUIT, 0, 0);
+  worker.join();
+  CloseHandle(ready);
+  DestroyWindow(mine);
+}
+
+TEST(WindowMessages, SendToAWindowOfAThreadThatEndedAnswersZero) {
+  HWND orphan = nullptr;
+  std::thread([&] { orphan = MakeWindow("orphan"); }).join();
+  EXPECT_FALSE(IsWindow(orphan));
+  EXPECT_EQ(SendMessageA(orphan, WM_PING, 1, 0), 0);
+  EXPECT_FALSE(PostMessageA(orphan, WM_PING, 1, 0));
+}
+
+TEST(WindowMessages, GetMessageReturnsFalseAtQuitWithItsCode) {
+  PostMessageA(nullptr, WM_RECORD, 1, 0);
+  PostQuitMessage(3);
+  MSG msg;
+  ASSERT_TRUE(GetMessageA(&msg, nullptr, 0, 0));
+  EXPECT_EQ(msg.message, WM_RECORD);
+  EXPECT_FALSE(GetMessageA(&msg, nullptr, 0, 0));
+  EXPECT_EQ(msg.wParam, 3u);
+}
+
+class WindowTimers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    clock = &win::UseManualClock();
+    Recorder::log = &log;
+  }
+  void TearDown() override {
+    Recorder::log = nullptr;
+    win::UseRealClock();
+  }
+  win::ManualClock* clock = nullptr;
+  std::vector<std::string> log;
+};
+
+TEST_F(WindowTimers, FireWhenTheClockPassesTheirTimeAndNotBefore) {
+  HWND hwnd = MakeWindow();
+  SetTimer(hwnd, 17, 1000, nullptr);
+  clock->Advance(999);
+  win::PumpMessages();
+  EXPECT_TRUE(log.empty());
+  clock->Advance(1);
+  win::PumpMessages();
+  EXPECT_EQ(log, std::vector<std::string>{"timer 17"});
+  // Missed periods collapse into one WM_TIMER; the next comes one period after it.
+  clock->Advance(3500);
+  win::PumpMessages();
+  EXPECT_EQ(log.size(), 2u);
+  clock->Advance(999);
+  win::PumpMessages();
+  EXPECT_EQ(log.size(), 2u);
+  clock->Advance(1);
+  win::PumpMessages();
+  EXPECT_EQ(log.size(), 3u);
+
+  EXPECT_TRUE(KillTimer(hwnd, 17));
+  clock->Advance(5000);
+  win::PumpMessages();
+  EXPECT_EQ(log.size(), 3u);
+  DestroyWindow(hwnd);
+}
+
+TEST_F(WindowTimers, SettingATimerAgainRestartsIt) {
+  HWND hwnd = MakeWindow();
+  SetTimer(hwnd, 1, 100, nullptr);
+  clock->Advance(80);
+  SetTimer(hwnd, 1, 100, nullptr);
+  clock->Advance(80);
+  win::PumpMessages();
+  EXPECT_TRUE(log.empty());
+  clock->Advance(20);
+  win::PumpMessages();
+  EXPECT_EQ(log.size(), 1u);
+  DestroyWindow(hwnd);
+}
+
+std::atomic<int> g_threadTimerCalls{0};
+void CountingTimerProc(HWND, UINT, UINT_PTR, DWORD) { ++g_threadTimerCalls; }
+
+TEST_F(WindowTimers, AThreadTimerCallsItsProcedure) {
+  g_threadTimerCalls = 0;
+  UINT_PTR id = SetTimer(nullptr, 0, 50, &CountingTimerProc);
+  ASSERT_NE(id, 0u);
+  clock->Advance(50);
+  win::PumpMessages();
+  EXPECT_EQ(g_threadTimerCalls, 1);
+  KillTimer(nullptr, id);
+}
+
+TEST_F(WindowTimers, AdvancingTheClockWakesAThreadWaitingInItsLoop) {
+  HANDLE fired = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::thread worker([&] {
+    UINT_PTR id = SetTimer(nullptr, 0, 1000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(0); });
+    SetEvent(ready);
+    win::RunMessageLoop();
+    KillTimer(nullptr, id);
+    SetEvent(fired);
+  });
+  WaitForSingleObject(ready, INFINITE);
+  clock->Advance(1000);
+  worker.join();
+  EXPECT_EQ(WaitForSingleObject(fired, 0), WAIT_OBJECT_0);
+  CloseHandle(fired);
+  CloseHandle(ready);
+}
+
+// Destruction order and the fate of messages left for a destroyed window.
+std::vector<std::string>* g_destroyLog = nullptr;
+LRESULT DestroyLoggingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  char caption[32];
+  GetWindowTextA(hwnd, caption, sizeof caption);
+  if (message == WM_DESTROY) g_destroyLog->push_back(std::string("destroy ") + caption);
+  if (message == WM_NCDESTROY) g_destroyLog->push_back(std::string("ncdestroy ") + caption);
+  if (message == WM_RECORD) g_destroyLog->push_back(std::string("record ") + caption);
+  return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+TEST(WindowLifetime, DestroyReachesChildrenInWindowsOrderAndDropsTheirMessages) {
+  std::vector<std::string> log;
+  g_destroyLog = &log;
+  WNDCLASS wc{0, &DestroyLoggingProc, "DestroyLogging"};
+  RegisterClassA(&wc);
+  HWND parent = CreateWindowExA(0, "DestroyLogging", "parent", 0, 0, 0, 1, 1, nullptr, 0, nullptr);
+  HWND child = CreateWindowExA(0, "DestroyLogging", "child", WS_CHILD, 0, 0, 1, 1, parent, 5, nullptr);
+  ASSERT_EQ(GetDlgItem(parent, 5), child);
+  ASSERT_EQ(GetParent(child), parent);
+  PostMessageA(child, WM_RECORD, 0, 0);
+  SetTimer(child, 1, 10, nullptr);
+
+  ASSERT_TRUE(DestroyWindow(parent));
+  EXPECT_EQ(log, (std::vector<std::string>{"destroy parent", "destroy child", "ncdestroy child",
+                                           "ncdestroy parent"}));
+  EXPECT_FALSE(IsWindow(parent));
+  EXPECT_FALSE(IsWindow(child));
+  EXPECT_EQ(win::PumpMessages(), 0);
+  g_destroyLog = nullptr;
+}
+
+TEST(WindowLifetime, OnlyTheOwnerThreadDestroysAWindow) {
+  WindowThread worker;
+  EXPECT_FALSE(DestroyWindow(worker.Window()));
+  EXPECT_TRUE(IsWindow(worker.Window()));
+}
+
+TEST(WindowAttributes, FindWindowMatchesCaptionAndClassWithoutRegardToCase) {
+  HWND target = MakeWindow("Relay Front Door");
+  HWND child = MakeWindow("Relay Front Door", target, WS_CHILD);
+  EXPECT_EQ(FindWindowA(nullptr, "relay front door"), target);
+  EXPECT_EQ(FindWindowA("recorderclass", nullptr) != nullptr, true);
+  EXPECT_EQ(FindWindowA("RecorderClass", "Relay Front Door"), target);
+  EXPECT_EQ(FindWindowA(nullptr, "nobody has this caption"), nullptr);
+  DestroyWindow(child);
+  DestroyWindow(target);
+  EXPECT_EQ(FindWindowA(nullptr, "Relay Front Door"), nullptr);
+}
+
+TEST(WindowAttributes, TextIsCutToTheCallersBuffer) {
+  HWND hwnd = MakeWindow("abcdef");
+  char buffer[4];
+  EXPECT_EQ(GetWindowTextA(hwnd, buffer, sizeof buffer), 3);
+  EXPECT_STREQ(buffer, "abc");
+  SetWindowTextA(hwnd, "xy");
+  EXPECT_EQ(GetWindowTextLengthA(hwnd), 2);
+  DestroyWindow(hwnd);
+}
+
+TEST(WindowAttributes, AChildIsVisibleOnlyWithItsParent) {
+  HWND parent = MakeWindow("parent");
+  HWND child = MakeWindow("child", parent, WS_CHILD | WS_VISIBLE);
+  EXPECT_FALSE(IsWindowVisible(child));
+  ShowWindow(parent, SW_SHOW);
+  EXPECT_TRUE(IsWindowVisible(child));
+  ShowWindow(child, SW_HIDE);
+  EXPECT_FALSE(IsWindowVisible(child));
+  DestroyWindow(parent);
+}
+
+}  // namespace
