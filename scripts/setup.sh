@@ -5,6 +5,9 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
+  libxml2-dev
+  libpq-dev postgresql
+  libcpp-httplib-dev dante-server
 )
 
 missing=()

@@ -65,6 +65,11 @@ bool PrepareFolder(const std::string& folder) {
   return true;
 }
 
+bool FolderExists(const std::string& folder) {
+  struct stat status {};
+  return ::lstat(folder.c_str(), &status) == 0;
+}
+
 std::string SocketPath(const std::string& folder, pid_t pid) {
   return folder + "/" + std::to_string(pid) + std::string(kSocketSuffix);
 }

@@ -16,6 +16,8 @@ std::string ResolveFolder(const std::string& chosen);
 // nobody else may enter and that a socket path in it fits.  False, with the reason on stderr, otherwise.
 bool PrepareFolder(const std::string& folder);
 
+bool FolderExists(const std::string& folder);
+
 std::string SocketPath(const std::string& folder, pid_t pid);
 
 // The processes other than this one that have a socket in `folder`.

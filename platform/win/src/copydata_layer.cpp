@@ -81,7 +81,7 @@ class CrossProcessLayer {
   }
 
   HWND Find(LPCSTR className, LPCSTR caption) {
-    const auto folder = UsableFolder();
+    const auto folder = UsableFolderIfAny();
     if (!folder) return nullptr;
     const auto request = EncodeFind(className, caption);
     if (request.size() - kHeaderBytes > kMaxPayloadBytes) return nullptr;
@@ -113,8 +113,10 @@ class CrossProcessLayer {
     return *m_folderUsable;
   }
 
-  std::optional<std::string> UsableFolder() {
+  // A folder that does not exist yet is left so: nobody listens in it.
+  std::optional<std::string> UsableFolderIfAny() {
     std::lock_guard lock(m_mutex);
+    if (!m_folderUsable && !FolderExists(FolderPath())) return std::nullopt;
     return FolderIsUsable() ? std::optional(FolderPath()) : std::nullopt;
   }
 

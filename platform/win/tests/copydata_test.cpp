@@ -114,7 +114,6 @@ using copydata_peer::TempFolder;
 
 bool WaitReadable(int fd) { return copydata_peer::WaitReadable(fd, kSafetyMs); }
 
-
 // ---------------------------------------------------------------------------------------------------------
 // Frames written byte by byte, as the wire format lays them out, for what the layer itself never sends.
 
@@ -510,6 +509,11 @@ TEST_F(CrossProcessWindows, UsesOnlyAFolderPrivateToTheUser) {
                      },
                      false});
   }
+  const auto untouched = m_folder.Path() / "untouched";
+  win::SetCrossProcessFolder(untouched.string());
+  EXPECT_EQ(FindWindowA(nullptr, "a caption nobody has"), nullptr);
+  EXPECT_FALSE(fs::exists(untouched)) << "only a listener makes the folder";
+
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const auto folder = c.arrange(m_folder.Path());

@@ -118,7 +118,9 @@ TEST(WindowMessages, AThreadWaitingInSendStillHandlesSendsToItsOwnWindows) {
   RegisterClassA(&bouncing);
   HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   std::atomic<HWND> theirs{nullptr};
+  std::atomic<DWORD> workerThreadId{0};
   std::thread worker([&] {
+    workerThreadId = GetCurrentThreadId();
     theirs = CreateWindowExA(0, "BouncingClass", "bouncer", 0, 0, 0, 1, 1, nullptr, 0, nullptr);
     SetEvent(ready);
     win::RunMessageLoop();
@@ -128,7 +130,7 @@ TEST(WindowMessages, AThreadWaitingInSendStillHandlesSendsToItsOwnWindows) {
   // Our window answers 2*(10+1) plus our thread id * 1000; the bouncer adds one.
   EXPECT_EQ(SendMessageA(theirs, WM_PING, 10, reinterpret_cast<LPARAM>(mine)), 23 + GetCurrentThreadId() * 1000);
   PostMessageA(theirs, WM_CLOSE, 0, 0);
-  PostThreadMessageA(GetWindowThreadProcessId(theirs, nullptr), WM_QUIT, 0, 0);
+  PostThreadMessageA(workerThreadId, WM_QUIT, 0, 0);
   worker.join();
   CloseHandle(ready);
   DestroyWindow(mine);

@@ -38,6 +38,12 @@ using LRESULT = std::intptr_t;
 struct HWND__;
 using HWND = HWND__*;
 using HANDLE = void*;
+// A loaded module library; its value is the library's handle from the dynamic loader.
+struct HINSTANCE__;
+using HINSTANCE = HINSTANCE__*;
+using HMODULE = HINSTANCE;
+struct HICON__;
+using HICON = HICON__*;
 
 #ifndef TRUE
 #define TRUE 1
