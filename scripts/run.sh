@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds the system and runs its main job.
+# Sets up the machine, builds the system and runs its main job: the zylqor host with every built module, in a
+# headless session that ends by itself.  Arguments go to zylqor (for example --session-ms 10000).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
 scripts/build.sh release
 
-echo "Built every deliverable under build/release; the host runner that starts them comes next."
+exec build/release/bin/zylqor "$@"

@@ -7,7 +7,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libxml2-dev
   libpq-dev postgresql
-  libcpp-httplib-dev dante-server
+  libcpp-httplib-dev dante-server tzdata
+  libcairo2-dev libpango1.0-dev fonts-wqy-microhei
 )
 
 missing=()

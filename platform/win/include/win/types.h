@@ -44,6 +44,9 @@ using HINSTANCE = HINSTANCE__*;
 using HMODULE = HINSTANCE;
 struct HICON__;
 using HICON = HICON__*;
+// A place in a list, as the class library's lists hand it out; null past the tail.
+struct POSITION__;
+using POSITION = POSITION__*;
 
 #ifndef TRUE
 #define TRUE 1

@@ -1,0 +1,86 @@
+// The host's server connection "ZylQorClient" (calls and codes: zylfc/ZylQorClient.h), as a scriptable
+// stand-in: its servers are configured, and requests are answered by handlers registered by operation
+// name, from tests or from a folder of answer files.
+//
+// Answer files: "<operation>.xml" (the operation name as the file name, "Service!QueryList.xml") holds
+// the answer tree; a file whose root element is "Failure" gives a failed answer with the root's text.
+//
+// Safe to call from any thread; a handler runs on the thread of the call.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "win/cstring.h"
+#include "zylfc/ZylQorClient.h"
+#include "zylfc/ZylResource.h"
+
+class CClntRequest;
+class CResponse;
+
+namespace zylhost {
+
+class HostLog;
+
+constexpr int kZylQorClientId = 10;
+
+// An answer tree, or the text of a failure (GBK).
+using QorAnswer = std::variant<std::unique_ptr<CQorNode>, std::string>;
+using QorRequestHandler = std::function<QorAnswer(const CClntRequest& request)>;
+
+struct QorServer {
+  std::string caption;
+  std::string route;
+  std::string userId;
+  std::string messagingServer;  // code 500's address text
+  bool linkUp = true;
+};
+
+class CZylQorClientResource : public CZylResource {
+  DECLARE_DYNAMIC(CZylQorClientResource)
+
+ public:
+  // log (may be null) hears each request and its outcome.
+  explicit CZylQorClientResource(HostLog* log = nullptr);
+  ~CZylQorClientResource() override;
+
+  // The server list; the first server added becomes the current one.
+  void AddServer(QorServer server);
+  void SetLinkUp(std::string_view route, bool up);
+  void SetAccessTypes(std::vector<std::string> accessTypes);
+  // Replaces the handler of an operation.
+  void SetHandler(std::string operation, QorRequestHandler handler);
+  // Handlers for every answer file in folder; returns how many.
+  int LoadAnswerFolder(const std::filesystem::path& folder);
+
+  LONG ResourceData(int code, WPARAM wParam, LPARAM lParam, char* buffer, int length, char** out) override;
+
+ private:
+  LONG SendRequest(CClntRequest* request, DWORD* status, char* buffer, int length);
+  // Why the request can't be sent as it is; empty when it can.
+  static std::string ProblemOf(const CClntRequest& request);
+  // Wait mode: into the request; posted modes: to the reply window.
+  static LONG Deliver(CClntRequest& request, std::unique_ptr<CResponse> response, char* buffer, int length);
+  LONG ServerList(CBranchServerArray* servers, int* currentIndex) const;
+  LONG LinkState(LPCSTR route) const;
+  LONG MessagingServer(LPCSTR route, char* buffer, int length) const;
+  LONG AccessTypes(CStringArray* accessTypes) const;
+  std::unique_ptr<CResponse> Answer(const CClntRequest& request, const std::string& operation,
+                                    const QorRequestHandler& handler) const;
+  const QorServer* FindServer(std::string_view route) const;  // callers hold m_mutex
+  void Note(std::string_view text) const;
+
+  HostLog* m_log;
+  mutable std::mutex m_mutex;
+  std::vector<QorServer> m_servers;
+  std::vector<std::string> m_accessTypes;
+  std::map<std::string, QorRequestHandler, std::less<>> m_handlers;
+};
+
+}  // namespace zylhost

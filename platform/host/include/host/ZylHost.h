@@ -1,0 +1,95 @@
+// The host program: loads module libraries, binds them (zylfc/ZylModule.h), makes one resource object per
+// registered resource class and drives the objects through the host's lifecycle:
+//
+//   LoadModuleFolder / LoadModule    entry functions, registrations, objects created
+//   Start                            OnCreate, then OnInitResource, of every object
+//   OpenUserDocument                 the user's folders; OnZylQorServerSet with the login answer,
+//                                    OnOpenUserDocument, OnAfterOpenUserDocument
+//   ... the session: ProcessSystemMessage / ReleaseSystemMessage, resource-data calls
+//   CloseUserDocument                OnBeforeCloseUserDocument, OnCloseUserDocument
+//   Shutdown (or the destructor)     OnReleaseResource, objects deleted (last made first),
+//                                    ReleaseResource_DLL, libraries unloaded (last loaded first)
+//
+// Each step calls the objects in the order they were made.  Modules loaded after Start are started as
+// they come.  A library that can't be bound is refused with its reason in the log and loading goes on.
+//
+// An extension module (one that exports ZylExtensionResourceClass instead of entry functions) is registered
+// under its file name without "lib" and ".so", with an id from kExtensionModuleFirstId on.
+//
+// The host runs on one thread, the user-interface thread of the modules.  There is one host in a process: it
+// hears every notice the modules show (zylfc/SystemInformation.h) and notes it in its log.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/HostLog.h"
+#include "win/types.h"
+
+class CQorNode;
+class CZylResource;
+
+namespace zylhost {
+
+constexpr int kExtensionModuleFirstId = 90000;
+
+class ZylHost {
+ public:
+  ZylHost();
+  ~ZylHost();
+  ZylHost(const ZylHost&) = delete;
+  ZylHost& operator=(const ZylHost&) = delete;
+
+  // Loads every "lib*.so" in folder, in name order, but those the process has loaded already (the host's
+  // own libraries); returns how many were loaded.  A missing folder loads none and says so in the log.
+  int LoadModuleFolder(const std::filesystem::path& folder);
+  bool LoadModule(const std::filesystem::path& library);
+  // Registers one of the host's own resources with its object, which the host then owns and drives like
+  // the modules' objects.  False (object deleted) when the registration is refused.
+  bool AddHostResource(int id, std::string_view name, std::string_view caption, std::unique_ptr<CZylResource> object);
+
+  void Start();
+  // False, with nothing called, when route or user id would not name a folder inside the users' folder.
+  bool OpenUserDocument(CQorNode* loginAnswer, std::string_view route, std::string_view userId);
+  void CloseUserDocument();
+  void Shutdown();
+
+  // A named system message for every object, until one answers non-zero; returns that answer or 0.
+  int ProcessSystemMessage(LPCSTR name, int number, LPCSTR text, int flags = 1, HICON icon = nullptr, WPARAM wParam = 0,
+                           LPARAM lParam = 0);
+  void ReleaseSystemMessage(LPCSTR name, int number, LPCSTR text, HICON icon = nullptr, WPARAM wParam = 0,
+                            LPARAM lParam = 0);
+
+  // Registered names of the objects, in the order they were made.
+  std::vector<std::string> ResourceNames() const;
+  std::size_t ModuleCount() const;
+  HostLog& Log() { return m_log; }
+
+ private:
+  struct Module;
+  struct ResourceObject;
+
+  bool BindEntryFunctions(Module& module);
+  bool BindExtension(Module& module);
+  bool RunInitialisers(Module& module);
+  // Objects for the registrations made since `known` names; their names go to module (if any).
+  void CreateObjectsForNewRegistrations(const std::vector<std::string>& known, Module* module);
+  void StartObject(ResourceObject& resource);
+  void NoteResult(const std::string& name, std::string_view step, int result);
+  void Refuse(const std::filesystem::path& library, std::string_view reason);
+  template <class Operation>
+  void CallEach(std::string_view step, Operation operation);
+  void UnloadModules();
+
+  HostLog m_log;
+  std::vector<std::unique_ptr<Module>> m_modules;
+  std::vector<ResourceObject> m_objects;
+  int m_nextExtensionId = kExtensionModuleFirstId;
+  bool m_started = false;
+  bool m_documentOpen = false;
+};
+
+}  // namespace zylhost

@@ -1,0 +1,201 @@
+#include "host/QorClientResource.h"
+
+#include <algorithm>
+
+#include "host/Fixtures.h"
+#include "host/HostLog.h"
+#include "win/gbk.h"
+#include "win/textfield.h"
+#include "win/window.h"
+#include "zylfc/ClntRequest.h"
+#include "zylfc/QorNode.h"
+
+namespace zylhost {
+namespace {
+
+constexpr DWORD kLinkDownStatus = 0x01;
+
+LONG Fail(char* buffer, int length, std::string_view reason) {
+  zylfc::PutReplyText(buffer, length, reason);
+  return -1;
+}
+
+std::string_view ModeName(const CClntRequest& request) { return request.IsWaitMode() ? "wait" : "posted"; }
+
+// An answer file's handler: a fresh tree for every request.
+QorRequestHandler AnswerFromText(CString xml) {
+  return [xml](const CClntRequest&) -> QorAnswer {
+    auto tree = std::make_unique<CQorNode>();
+    CString reason;
+    if (!tree->LoadXML(xml, &reason)) return std::string(reason);
+    if (tree->GetName() == "Failure") return std::string(tree->GetValue());
+    return tree;
+  };
+}
+
+}  // namespace
+
+IMPLEMENT_DYNAMIC(CZylQorClientResource, CZylResource)
+
+CZylQorClientResource::CZylQorClientResource(HostLog* log) : m_log(log) {}
+
+CZylQorClientResource::~CZylQorClientResource() = default;
+
+void CZylQorClientResource::AddServer(QorServer server) {
+  std::lock_guard lock(m_mutex);
+  m_servers.push_back(std::move(server));
+}
+
+void CZylQorClientResource::SetLinkUp(std::string_view route, bool up) {
+  std::lock_guard lock(m_mutex);
+  for (QorServer& server : m_servers)
+    if (server.route == route) server.linkUp = up;
+}
+
+void CZylQorClientResource::SetAccessTypes(std::vector<std::string> accessTypes) {
+  std::lock_guard lock(m_mutex);
+  m_accessTypes = std::move(accessTypes);
+}
+
+void CZylQorClientResource::SetHandler(std::string operation, QorRequestHandler handler) {
+  std::lock_guard lock(m_mutex);
+  m_handlers[std::move(operation)] = std::move(handler);
+}
+
+int CZylQorClientResource::LoadAnswerFolder(const std::filesystem::path& folder) {
+  int loaded = 0;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (entry.path().extension() != ".xml") continue;
+    const std::string operation = win::Utf8ToGbk(entry.path().stem().string());
+    std::string reason;
+    const std::unique_ptr<CQorNode> tree = ReadXmlFixture(entry.path(), reason);
+    if (!tree) {
+      Note("answer file for " + operation + " refused: " + reason);
+      continue;
+    }
+    SetHandler(operation, AnswerFromText(tree->ConvertToXML()));
+    ++loaded;
+  }
+  return loaded;
+}
+
+LONG CZylQorClientResource::ResourceData(int code, WPARAM wParam, LPARAM lParam, char* buffer, int length, char** out) {
+  switch (code) {
+    case kQorClientSendRequest:
+      return SendRequest(reinterpret_cast<CClntRequest*>(wParam), reinterpret_cast<DWORD*>(lParam), buffer, length);
+    case kQorClientServerList:
+      return ServerList(reinterpret_cast<CBranchServerArray*>(wParam), reinterpret_cast<int*>(lParam));
+    case kQorClientLinkState:
+    case kQorClientKeepAlive: return LinkState(reinterpret_cast<LPCSTR>(wParam));
+    case kQorClientMessagingServer: return MessagingServer(reinterpret_cast<LPCSTR>(wParam), buffer, length);
+    case kQorClientAccessTypes: return AccessTypes(reinterpret_cast<CStringArray*>(wParam));
+    default: return CZylResource::ResourceData(code, wParam, lParam, buffer, length, out);
+  }
+}
+
+LONG CZylQorClientResource::SendRequest(CClntRequest* request, DWORD* status, char* buffer, int length) {
+  if (status) *status = 0;
+  if (!request) return Fail(buffer, length, "没有请求");
+  if (const std::string problem = ProblemOf(*request); !problem.empty()) return Fail(buffer, length, problem);
+  const std::string operation = win::FieldText(request->m_szOperation);
+  QorRequestHandler handler;
+  {
+    std::lock_guard lock(m_mutex);
+    const QorServer* server = FindServer(win::FieldText(request->m_szRoute));
+    if (server && !server->linkUp) {
+      if (status) *status = kLinkDownStatus;
+      return Fail(buffer, length, "与服务器的连接已中断");
+    }
+    auto found = m_handlers.find(operation);
+    if (found == m_handlers.end()) return Fail(buffer, length, "服务器不能处理请求：" + operation);
+    handler = found->second;
+  }
+  std::unique_ptr<CResponse> response = Answer(*request, operation, handler);
+  Note(operation + " (" + std::string(ModeName(*request)) + ") -> " +
+       (response->IsSucceeded() ? "succeeded" : "failed"));
+  return Deliver(*request, std::move(response), buffer, length);
+}
+
+std::string CZylQorClientResource::ProblemOf(const CClntRequest& request) {
+  if (win::FieldText(request.m_szOperation).empty()) return "请求没有操作名称";
+  if (!request.IsWaitMode() && !request.IsPostMode()) return "不支持的请求方式：" + std::to_string(request.m_nMode);
+  if (request.IsPostMode() && !IsWindow(request.m_hReplyWnd)) return "没有接收应答的窗口";
+  return {};
+}
+
+LONG CZylQorClientResource::Deliver(CClntRequest& request, std::unique_ptr<CResponse> response, char* buffer,
+                                    int length) {
+  if (request.IsWaitMode()) {
+    request.SetResponse(std::move(response));
+    return 0;
+  }
+  response->m_dwFlags |= CResponse::kDeletedByReceiver;
+  CResponse* posted = response.release();
+  if (!PostMessage(request.m_hReplyWnd, WM_QOR_RESPONSE, reinterpret_cast<WPARAM>(posted), 0)) {
+    delete posted;
+    return Fail(buffer, length, "应答无法送达");
+  }
+  return 0;
+}
+
+std::unique_ptr<CResponse> CZylQorClientResource::Answer(const CClntRequest& request, const std::string& operation,
+                                                         const QorRequestHandler& handler) const {
+  QorAnswer answer = handler(request);
+  std::unique_ptr<CResponse> response =
+      std::holds_alternative<std::string>(answer)
+          ? CResponse::CreateFailed(operation.c_str(), std::get<std::string>(answer).c_str())
+          : CResponse::CreateSucceeded(operation.c_str(), std::move(std::get<std::unique_ptr<CQorNode>>(answer)));
+  response->m_dwContext = request.m_dwContext;
+  return response;
+}
+
+LONG CZylQorClientResource::ServerList(CBranchServerArray* servers, int* currentIndex) const {
+  if (!servers || !currentIndex) return -1;
+  std::lock_guard lock(m_mutex);
+  servers->clear();
+  for (const QorServer& server : m_servers) {
+    tagBranchServer record{};
+    win::CopyToField(record.szServerName, server.caption);
+    win::CopyToField(record.szRoute, server.route);
+    win::CopyToField(record.szUserID, server.userId);
+    servers->push_back(record);
+  }
+  *currentIndex = servers->empty() ? -1 : 0;
+  return static_cast<LONG>(servers->size());
+}
+
+LONG CZylQorClientResource::LinkState(LPCSTR route) const {
+  if (!route) return 0;
+  std::lock_guard lock(m_mutex);
+  const QorServer* server = FindServer(route);
+  return server && server->linkUp ? 1 : 0;
+}
+
+LONG CZylQorClientResource::MessagingServer(LPCSTR route, char* buffer, int length) const {
+  if (!buffer || !route) return -1;
+  const int size = length > 0 ? length : kMessagingServerBufferSize;
+  std::lock_guard lock(m_mutex);
+  const QorServer* server = FindServer(route);
+  if (!server || server->messagingServer.empty()) return Fail(buffer, size, "没有这个服务器的消息服务");
+  return static_cast<LONG>(win::CopyToField(buffer, static_cast<std::size_t>(size), server->messagingServer));
+}
+
+LONG CZylQorClientResource::AccessTypes(CStringArray* accessTypes) const {
+  if (!accessTypes) return -1;
+  std::lock_guard lock(m_mutex);
+  accessTypes->RemoveAll();
+  for (const std::string& type : m_accessTypes) accessTypes->Add(CString(type));
+  return static_cast<LONG>(accessTypes->GetSize());
+}
+
+const QorServer* CZylQorClientResource::FindServer(std::string_view route) const {
+  auto found = std::ranges::find(m_servers, route, &QorServer::route);
+  return found == m_servers.end() ? nullptr : &*found;
+}
+
+void CZylQorClientResource::Note(std::string_view text) const {
+  if (m_log) m_log->Add(HostEvent::Kind::Request, kZylQorClientName, text);
+}
+
+}  // namespace zylhost

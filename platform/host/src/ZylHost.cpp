@@ -1,0 +1,345 @@
+#include "host/ZylHost.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <system_error>
+#include <type_traits>
+
+#include "ModuleLibrary.h"
+#include "win/gbk.h"
+#include "win/path.h"
+#include "win/textfield.h"
+#include "zylfc/ResourceRegistry.h"
+#include "zylfc/SystemInformation.h"
+#include "zylfc/ZylModule.h"
+#include "zylfc/ZylResource.h"
+
+namespace zylhost {
+namespace {
+
+constexpr std::string_view kLibraryPrefix = "lib";
+constexpr std::string_view kLibrarySuffix = ".so";
+
+std::vector<std::string> RegisteredNames() {
+  std::vector<std::string> names;
+  for (const zylfc::RegisteredResource& entry : zylfc::RegisteredResources()) names.push_back(entry.name);
+  return names;
+}
+
+void UnregisterAllBut(const std::vector<std::string>& known) {
+  for (const std::string& name : RegisteredNames())
+    if (std::ranges::find(known, name) == known.end()) zylfc::UnregisterResource(name);
+}
+
+bool IsModuleLibraryName(const std::string& fileName) {
+  return fileName.size() > kLibraryPrefix.size() + kLibrarySuffix.size() && fileName.starts_with(kLibraryPrefix) &&
+         fileName.ends_with(kLibrarySuffix);
+}
+
+// "libMurmelo.so" -> "Murmelo", as GBK text.
+std::string ModuleNameOfFile(const std::filesystem::path& library) {
+  const std::string fileName = library.filename().string();
+  return win::Utf8ToGbk(
+      fileName.substr(kLibraryPrefix.size(), fileName.size() - kLibraryPrefix.size() - kLibrarySuffix.size()));
+}
+
+std::string FileLabel(const std::filesystem::path& library) { return win::Utf8ToGbk(library.filename().string()); }
+
+std::string Hex(int value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(value));
+  return text;
+}
+
+std::string ClassName(const CRuntimeClass* runtimeClass) {
+  return runtimeClass ? runtimeClass->m_lpszClassName : "none";
+}
+
+}  // namespace
+
+struct ZylHost::Module {
+  std::filesystem::path path;
+  std::unique_ptr<ModuleLibrary> library;
+  std::string name;
+  ReleaseResourceFunction release = nullptr;
+  bool initialised = false;  // an Initilize entry function ran, so ReleaseResource_DLL is due
+};
+
+struct ZylHost::ResourceObject {
+  std::string name;
+  std::unique_ptr<CZylResource> object;
+};
+
+ZylHost::ZylHost() {
+  zylfc::SetNoticeListener([this](const zylfc::HostNotice& notice) {
+    m_log.Add(HostEvent::Kind::Notice, notice.kind == zylfc::HostNotice::Kind::Tray ? "tray" : "system message",
+              notice.text);
+  });
+}
+
+ZylHost::~ZylHost() {
+  Shutdown();
+  zylfc::SetNoticeListener(nullptr);
+}
+
+int ZylHost::LoadModuleFolder(const std::filesystem::path& folder) {
+  std::error_code error;
+  std::vector<std::filesystem::path> libraries;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+    if (IsModuleLibraryName(entry.path().filename().string()) && !ModuleLibrary::IsLoaded(entry.path()))
+      libraries.push_back(entry.path());
+  if (error) {
+    m_log.Add(HostEvent::Kind::Session, win::Utf8ToGbk(folder.string()), "module folder can't be read");
+    return 0;
+  }
+  std::ranges::sort(libraries);
+  if (libraries.empty()) m_log.Add(HostEvent::Kind::Session, win::Utf8ToGbk(folder.string()), "no module libraries");
+  return static_cast<int>(std::ranges::count_if(libraries, [this](const auto& path) { return LoadModule(path); }));
+}
+
+bool ZylHost::LoadModule(const std::filesystem::path& libraryPath) {
+  std::string loaderError;
+  std::unique_ptr<ModuleLibrary> library = ModuleLibrary::Open(libraryPath, loaderError);
+  if (!library) {
+    Refuse(libraryPath, "can't be loaded: " + win::Utf8ToGbk(loaderError));
+    return false;
+  }
+  auto module = std::make_unique<Module>();
+  module->path = libraryPath;
+  module->library = std::move(library);
+  const std::vector<std::string> known = RegisteredNames();
+  bool bound = false;
+  if (module->library->Symbol("GetResourceName_DLL"))
+    bound = BindEntryFunctions(*module);
+  else if (module->library->Symbol("ZylExtensionResourceClass"))
+    bound = BindExtension(*module);
+  else
+    Refuse(libraryPath, "not a module library: exports neither GetResourceName_DLL nor ZylExtensionResourceClass");
+  if (!bound) {
+    UnregisterAllBut(known);
+    if (module->initialised && module->release) module->release();
+    return false;
+  }
+  m_log.Add(HostEvent::Kind::Loaded, FileLabel(libraryPath), "module \"" + module->name + "\"");
+  m_modules.push_back(std::move(module));
+  return true;
+}
+
+bool ZylHost::BindEntryFunctions(Module& module) {
+  const ModuleLibrary& library = *module.library;
+  const auto getName = library.EntryFunction<GetResourceNameFunction>("GetResourceName_DLL");
+  module.release = library.EntryFunction<ReleaseResourceFunction>("ReleaseResource_DLL");
+  if (!library.Symbol("InitilizeResource_DLL") && !library.Symbol("InitilizeStartPage_DLL")) {
+    Refuse(module.path, "exports neither InitilizeResource_DLL nor InitilizeStartPage_DLL");
+    return false;
+  }
+  char name[ZYL_MODULE_NAME_BUFFER_SIZE] = {};
+  int flag = 0;
+  const int check = getName(name, 0, &flag);
+  if (check != ZYL_MODULE_CHECK_VALUE) {
+    Refuse(module.path, "GetResourceName_DLL answered the check value " + Hex(check));
+    return false;
+  }
+  module.name = win::FieldText(name);
+  if (module.name.empty()) {
+    Refuse(module.path, "GetResourceName_DLL gave no name");
+    return false;
+  }
+  return RunInitialisers(module);
+}
+
+// InitilizeResource_DLL, or for the workbench start module (which has none) InitilizeStartPage_DLL; then
+// StartPageLoadResource_DLL.  Objects are made after each step, as the next step may already call them.
+bool ZylHost::RunInitialisers(Module& module) {
+  const ModuleLibrary& library = *module.library;
+  const HINSTANCE instance = library.Instance();
+  std::vector<std::string> known = RegisteredNames();
+  HICON icon = nullptr;
+  int check = 0;
+  module.initialised = true;
+  if (const auto initResource = library.EntryFunction<InitilizeResourceFunction>("InitilizeResource_DLL")) {
+    check = initResource(instance, &icon);
+  } else {
+    const auto initStartPage = library.EntryFunction<InitilizeStartPageFunction>("InitilizeStartPage_DLL");
+    void* bitmap = nullptr;
+    char productText[ZYL_PRODUCT_TEXT_BUFFER_SIZE] = {};
+    CRuntimeClass* startView = nullptr;
+    CRuntimeClass* studioView = nullptr;
+    check = initStartPage(instance, &icon, &bitmap, productText, &startView, &studioView, nullptr);
+    m_log.Add(HostEvent::Kind::Session, module.name,
+              "start page \"" + win::FieldText(productText) + "\", start view " + ClassName(startView) +
+                  ", studio view " + ClassName(studioView));
+  }
+  if (check != ZYL_MODULE_CHECK_VALUE) {
+    Refuse(module.path, "its initialisation answered the check value " + Hex(check));
+    return false;
+  }
+  CreateObjectsForNewRegistrations(known, &module);
+  if (const auto loadStartPage = library.EntryFunction<StartPageLoadResourceFunction>("StartPageLoadResource_DLL")) {
+    known = RegisteredNames();
+    loadStartPage();
+    CreateObjectsForNewRegistrations(known, &module);
+  }
+  return true;
+}
+
+bool ZylHost::BindExtension(Module& module) {
+  CRuntimeClass* runtimeClass = *static_cast<CRuntimeClass**>(module.library->Symbol("ZylExtensionResourceClass"));
+  module.name = ModuleNameOfFile(module.path);
+  const std::vector<std::string> known = RegisteredNames();
+  if (!CZylDataChannelCtrl::RegistZylExtResource(m_nextExtensionId, module.name.c_str(), module.name.c_str(),
+                                                 runtimeClass)) {
+    Refuse(module.path,
+           "its resource class " + ClassName(runtimeClass) + " can't be registered as \"" + module.name + "\"");
+    return false;
+  }
+  ++m_nextExtensionId;
+  CreateObjectsForNewRegistrations(known, &module);
+  return true;
+}
+
+bool ZylHost::AddHostResource(int id, std::string_view name, std::string_view caption,
+                              std::unique_ptr<CZylResource> object) {
+  const std::string nameText(name);
+  if (!object || !CZylDataChannelCtrl::RegistZylExtResource(id, nameText.c_str(), std::string(caption).c_str(),
+                                                            object->GetRuntimeClass())) {
+    m_log.Add(HostEvent::Kind::Refused, nameText, "host resource can't be registered");
+    return false;
+  }
+  zylfc::AttachResourceObject(nameText, object.get());
+  m_log.Add(HostEvent::Kind::Registered, nameText, "host resource, id " + std::to_string(id));
+  m_objects.push_back({nameText, std::move(object)});
+  if (m_started) StartObject(m_objects.back());
+  return true;
+}
+
+void ZylHost::CreateObjectsForNewRegistrations(const std::vector<std::string>& known, Module* module) {
+  for (const zylfc::RegisteredResource& entry : zylfc::RegisteredResources()) {
+    if (entry.object || std::ranges::find(known, entry.name) != known.end()) continue;
+    CObject* created = entry.runtimeClass->CreateObject();
+    if (!created) {
+      m_log.Add(HostEvent::Kind::Refused, entry.name, "class " + ClassName(entry.runtimeClass) + " can't be created");
+      zylfc::UnregisterResource(entry.name);
+      continue;
+    }
+    std::unique_ptr<CZylResource> object(static_cast<CZylResource*>(created));
+    zylfc::AttachResourceObject(entry.name, object.get());
+    m_log.Add(HostEvent::Kind::Registered, entry.name,
+              "id " + std::to_string(entry.id) + ", \"" + entry.caption + "\", class " + ClassName(entry.runtimeClass) +
+                  (module ? ", from " + FileLabel(module->path) : ""));
+    m_objects.push_back({entry.name, std::move(object)});
+    if (m_started) StartObject(m_objects.back());
+  }
+}
+
+template <class Operation>
+void ZylHost::CallEach(std::string_view step, Operation operation) {
+  for (ResourceObject& resource : m_objects) {
+    if constexpr (std::is_void_v<std::invoke_result_t<Operation, CZylResource&>>) {
+      operation(*resource.object);
+      m_log.Add(HostEvent::Kind::Lifecycle, resource.name, step);
+    } else {
+      NoteResult(resource.name, step, operation(*resource.object));
+    }
+  }
+}
+
+void ZylHost::NoteResult(const std::string& name, std::string_view step, int result) {
+  m_log.Add(HostEvent::Kind::Lifecycle, name, std::string(step) + " -> " + std::to_string(result));
+}
+
+void ZylHost::StartObject(ResourceObject& resource) {
+  NoteResult(resource.name, "OnCreate", resource.object->OnCreate());
+  NoteResult(resource.name, "OnInitResource", resource.object->OnInitResource());
+}
+
+void ZylHost::Start() {
+  if (m_started) return;
+  m_started = true;
+  CallEach("OnCreate", [](CZylResource& r) { return r.OnCreate(); });
+  CallEach("OnInitResource", [](CZylResource& r) { return r.OnInitResource(); });
+}
+
+bool ZylHost::OpenUserDocument(CQorNode* loginAnswer, std::string_view route, std::string_view userId) {
+  Start();
+  CloseUserDocument();
+  if (!zylfc::SetUserFolders(route, userId)) {
+    m_log.Add(HostEvent::Kind::Refused, "login", "route or user id doesn't name a folder of its own");
+    return false;
+  }
+  std::error_code ignored;  // a folder that can't be made shows when the modules use it
+  std::filesystem::create_directories(
+      win::MapPathForCreate(CZylDataChannelCtrl::GetZylQorSystemInformation(zylfc::kSystemInfoUserData)), ignored);
+  m_log.Add(HostEvent::Kind::Session, "login",
+            "user document " + std::string(CZylDataChannelCtrl::GetUserDocumentPath()));
+  CallEach("OnZylQorServerSet", [loginAnswer](CZylResource& r) { r.OnZylQorServerSet(loginAnswer, 0); });
+  CallEach("OnOpenUserDocument", [](CZylResource& r) { return r.OnOpenUserDocument(); });
+  CallEach("OnAfterOpenUserDocument", [](CZylResource& r) { return r.OnAfterOpenUserDocument(); });
+  m_documentOpen = true;
+  return true;
+}
+
+void ZylHost::CloseUserDocument() {
+  if (!m_documentOpen) return;
+  CallEach("OnBeforeCloseUserDocument", [](CZylResource& r) { return r.OnBeforeCloseUserDocument(); });
+  CallEach("OnCloseUserDocument", [](CZylResource& r) { return r.OnCloseUserDocument(); });
+  zylfc::ClearUserFolders();
+  m_documentOpen = false;
+}
+
+void ZylHost::Shutdown() {
+  CloseUserDocument();
+  if (m_started) CallEach("OnReleaseResource", [](CZylResource& r) { return r.OnReleaseResource(); });
+  m_started = false;
+  while (!m_objects.empty()) {
+    ResourceObject& last = m_objects.back();
+    zylfc::UnregisterResource(last.name);
+    last.object.reset();
+    m_log.Add(HostEvent::Kind::Lifecycle, last.name, "deleted");
+    m_objects.pop_back();
+  }
+  UnloadModules();
+}
+
+void ZylHost::UnloadModules() {
+  while (!m_modules.empty()) {
+    Module& last = *m_modules.back();
+    if (last.release) NoteResult(last.name, "ReleaseResource_DLL", last.release());
+    const std::string label = FileLabel(last.path);
+    m_modules.pop_back();
+    m_log.Add(HostEvent::Kind::Unloaded, label, "unloaded");
+  }
+}
+
+int ZylHost::ProcessSystemMessage(LPCSTR name, int number, LPCSTR text, int flags, HICON icon, WPARAM wParam,
+                                  LPARAM lParam) {
+  for (ResourceObject& resource : m_objects) {
+    if (const int answer = resource.object->OnProcessSystemMessage(flags, name, number, text, icon, wParam, lParam)) {
+      m_log.Add(HostEvent::Kind::SystemMessage, resource.name,
+                std::string(name ? name : "") + " handled -> " + std::to_string(answer));
+      return answer;
+    }
+  }
+  m_log.Add(HostEvent::Kind::SystemMessage, name ? name : "", "not handled");
+  return 0;
+}
+
+void ZylHost::ReleaseSystemMessage(LPCSTR name, int number, LPCSTR text, HICON icon, WPARAM wParam, LPARAM lParam) {
+  for (ResourceObject& resource : m_objects)
+    resource.object->OnReleaseSystemMessage(name, number, text, icon, wParam, lParam);
+  m_log.Add(HostEvent::Kind::SystemMessage, name ? name : "", "released");
+}
+
+void ZylHost::Refuse(const std::filesystem::path& library, std::string_view reason) {
+  m_log.Add(HostEvent::Kind::Refused, FileLabel(library), reason);
+}
+
+std::vector<std::string> ZylHost::ResourceNames() const {
+  std::vector<std::string> names;
+  for (const ResourceObject& resource : m_objects) names.push_back(resource.name);
+  return names;
+}
+
+std::size_t ZylHost::ModuleCount() const { return m_modules.size(); }
+
+}  // namespace zylhost

@@ -1,0 +1,110 @@
+// A module library for the host's tests, built in several shapes (see the host's CMakeLists.txt):
+//   PROBE_NAME / PROBE_ID        the registered name and id
+//   PROBE_CHECK_VALUE            the check value its entry functions answer
+//   PROBE_START_PAGE             bound by InitilizeStartPage_DLL and StartPageLoadResource_DLL
+//   PROBE_EXTENSION              no entry functions; exports ZylExtensionResourceClass
+#include "probe_module.h"
+
+#include <cstring>
+#include <string>
+
+#include "win/textfield.h"
+#include "zylfc/ZylModule.h"
+#include "zylfc/ZylResource.h"
+
+#ifndef PROBE_CHECK_VALUE
+#define PROBE_CHECK_VALUE ZYL_MODULE_CHECK_VALUE
+#endif
+
+namespace {
+
+std::string g_journal;
+
+void Note(const std::string& step) {
+  if (!g_journal.empty()) g_journal += ',';
+  g_journal += step;
+}
+
+}  // namespace
+
+class CProbeResource : public CZylResource {
+  DECLARE_DYNCREATE(CProbeResource)
+
+ public:
+  ~CProbeResource() override { Note("deleted"); }
+  int OnCreate() override { return Noted("OnCreate", kProbeOnCreate); }
+  int OnInitResource() override { return Noted("OnInitResource", kProbeOnInitResource); }
+  void OnZylQorServerSet(CQorNode* loginAnswer, int) override {
+    Note(loginAnswer ? "OnZylQorServerSet" : "OnZylQorServerSet(null)");
+  }
+  int OnOpenUserDocument() override { return Noted("OnOpenUserDocument", kProbeOnOpenUserDocument); }
+  int OnAfterOpenUserDocument() override { return Noted("OnAfterOpenUserDocument", kProbeOnAfterOpenUserDocument); }
+  int OnProcessSystemMessage(int, LPCSTR name, int, LPCSTR, HICON, WPARAM, LPARAM) override {
+    return name && std::strcmp(name, "探针消息") == 0 ? Noted("OnProcessSystemMessage", kProbeSystemMessage) : 0;
+  }
+  int OnBeforeCloseUserDocument() override {
+    return Noted("OnBeforeCloseUserDocument", kProbeOnBeforeCloseUserDocument);
+  }
+  int OnCloseUserDocument() override { return Noted("OnCloseUserDocument", kProbeOnCloseUserDocument); }
+  int OnReleaseResource() override { return Noted("OnReleaseResource", kProbeOnReleaseResource); }
+
+  LONG ResourceData(int code, WPARAM wParam, LPARAM lParam, char* buffer, int length, char** out) override {
+    switch (code) {
+      case kProbeJournal:
+        if (buffer && length > 0) win::CopyToField(buffer, static_cast<std::size_t>(length), g_journal);
+        return static_cast<LONG>(g_journal.size());
+      case kProbeSum: return static_cast<LONG>(wParam + static_cast<WPARAM>(lParam));
+      default: return CZylResource::ResourceData(code, wParam, lParam, buffer, length, out);
+    }
+  }
+
+ private:
+  static int Noted(const char* step, int answer) {
+    Note(step);
+    return answer;
+  }
+};
+IMPLEMENT_DYNCREATE(CProbeResource, CZylResource)
+
+#ifdef PROBE_EXTENSION
+
+ZYL_EXTENSION_RESOURCE_CLASS(CProbeResource);
+
+#else
+
+int GetResourceName_DLL(char* name, int, int*) {
+  std::strcpy(name, PROBE_NAME);
+  return PROBE_CHECK_VALUE;
+}
+
+#ifdef PROBE_START_PAGE
+
+int InitilizeStartPage_DLL(HINSTANCE, HICON*, void*, char* productText, CRuntimeClass** startView,
+                           CRuntimeClass** studioView, void*) {
+  std::strcpy(productText, "探针起始页");
+  *startView = RUNTIME_CLASS(CProbeResource);
+  *studioView = nullptr;
+  CZylDataChannelCtrl::RegistZylExtResource(PROBE_ID, PROBE_NAME, "探针", RUNTIME_CLASS(CProbeResource));
+  return PROBE_CHECK_VALUE;
+}
+
+// Reaches the object registered a moment ago, then registers a second resource.
+void StartPageLoadResource_DLL() {
+  const LONG sum = CZylDataChannelCtrl::GetResourceData(PROBE_NAME, kProbeSum, 2, 3, nullptr, 0, nullptr);
+  Note("StartPageLoadResource:" + std::to_string(sum));
+  CZylDataChannelCtrl::RegistZylExtResource(PROBE_ID + 1, PROBE_NAME "Extra", "", RUNTIME_CLASS(CProbeResource));
+}
+
+#else
+
+int InitilizeResource_DLL(HINSTANCE module, HICON*) {
+  Note(module ? "InitilizeResource_DLL" : "InitilizeResource_DLL(null)");
+  CZylDataChannelCtrl::RegistZylExtResource(PROBE_ID, PROBE_NAME, "探针", RUNTIME_CLASS(CProbeResource));
+  return PROBE_CHECK_VALUE;
+}
+
+#endif
+
+int ReleaseResource_DLL() { return kProbeReleaseResource; }
+
+#endif

@@ -1,0 +1,17 @@
+// What the probe modules answer, shared by the modules and the tests that load them.
+#pragma once
+
+// ResourceData codes of a probe's resource object.
+constexpr int kProbeJournal = 1;  // copies the module's journal ("OnCreate,OnInitResource,...") into buffer
+constexpr int kProbeSum = 2;      // answers wParam + lParam
+
+// What the probe's operations answer, so the host's log shows that the calls reached the module.
+constexpr int kProbeOnCreate = 11;
+constexpr int kProbeOnInitResource = 12;
+constexpr int kProbeOnOpenUserDocument = 13;
+constexpr int kProbeOnAfterOpenUserDocument = 14;
+constexpr int kProbeOnBeforeCloseUserDocument = 15;
+constexpr int kProbeOnCloseUserDocument = 16;
+constexpr int kProbeOnReleaseResource = 17;
+constexpr int kProbeReleaseResource = 77;
+constexpr int kProbeSystemMessage = 21;  // answer to the system message "探针消息"

@@ -1,0 +1,216 @@
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/QorClientResource.h"
+#include "host/ZylHost.h"
+#include "host_test_support.h"
+#include "win/gbk.h"
+#include "win/window.h"
+#include "zylfc/ClntRequest.h"
+#include "zylfc/QorNode.h"
+
+namespace {
+
+using zylhost::QorAnswer;
+
+constexpr LPCSTR kRoute = "000001";
+
+// A window that keeps the answers posted to it and deletes those it is told to.
+struct ReplyWindow {
+  static inline std::vector<std::string> heard;
+  static LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_QOR_RESPONSE) return DefWindowProcA(window, message, wParam, lParam);
+    auto* response = reinterpret_cast<CResponse*>(wParam);
+    heard.push_back(std::string(response->m_szName) + (response->IsSucceeded() ? " ok " : " failed ") +
+                    std::to_string(response->m_dwContext));
+    if (response->m_dwFlags & CResponse::kDeletedByReceiver) delete response;
+    return 0;
+  }
+  ReplyWindow() {
+    static const bool registered = [] {
+      const WNDCLASS windowClass{0, &ReplyWindow::Proc, "QorReplyWindow"};
+      return RegisterClassA(&windowClass) != FALSE;
+    }();
+    EXPECT_TRUE(registered);
+    heard.clear();
+    handle = CreateWindowExA(0, "QorReplyWindow", "reply", 0, 0, 0, 0, 0, nullptr, 0, nullptr);
+  }
+  ~ReplyWindow() { DestroyWindow(handle); }
+  HWND handle;
+};
+
+class QorClientTest : public HostRootTest {
+ protected:
+  void SetUp() override {
+    HostRootTest::SetUp();
+    auto client = std::make_unique<zylhost::CZylQorClientResource>(&host_.Log());
+    client_ = client.get();
+    ASSERT_TRUE(host_.AddHostResource(zylhost::kZylQorClientId, kZylQorClientName, "服务器连接", std::move(client)));
+    client_->AddServer({"演示服务器", kRoute, "zhang", "127.0.0.1:8702", true});
+    client_->SetAccessTypes({"TCP", "HTTP"});
+    // Answers with the service type the request asked for.
+    client_->SetHandler("Service!QueryList", [](const CClntRequest& request) -> QorAnswer {
+      auto answer = std::make_unique<CQorNode>("Answer");
+      answer->AddMultiLevelNode("Services/Service/Name", request.m_pBody->GetValue("Service/Type"));
+      return answer;
+    });
+    client_->SetHandler("Workroom!Login", [](const CClntRequest&) -> QorAnswer { return std::string("密码错误"); });
+  }
+  void TearDown() override {
+    host_.Shutdown();
+    HostRootTest::TearDown();
+  }
+
+  struct Sent {
+    LONG result;
+    std::string reason;
+    DWORD status;
+  };
+  static Sent Send(CClntRequest* request) {
+    char buffer[256] = {};
+    DWORD status = 0xFF;
+    const LONG result = CZylDataChannelCtrl::GetResourceData(kZylQorClientName, kQorClientSendRequest,
+                                                             reinterpret_cast<WPARAM>(request),
+                                                             reinterpret_cast<LPARAM>(&status), buffer, 256, nullptr);
+    return {result, buffer, status};
+  }
+  static void Fill(CClntRequest& request, LPCSTR operation, int mode = CClntRequest::kWaitMode) {
+    request.SetOperation(operation);
+    request.SetRoute(kRoute);
+    request.m_nMode = mode;
+  }
+  static LONG Call(int code, WPARAM wParam, LPARAM lParam = 0, char* buffer = nullptr, int length = 0) {
+    return CZylDataChannelCtrl::GetResourceData(kZylQorClientName, code, wParam, lParam, buffer, length, nullptr);
+  }
+
+  zylhost::ZylHost host_;
+  zylhost::CZylQorClientResource* client_ = nullptr;
+};
+
+TEST_F(QorClientTest, WaitModeAnswersInTheRequest) {
+  CQorNode body("Business");
+  body.AddMultiLevelNode("Service/Type", "信息资讯");
+  CClntRequest request;
+  Fill(request, "Service!QueryList");
+  request.m_pBody = &body;
+  const Sent sent = Send(&request);
+  ASSERT_GE(sent.result, 0) << sent.reason;
+  EXPECT_EQ(sent.status, 0u);
+  ASSERT_NE(request.GetResponse(), nullptr);
+  EXPECT_TRUE(request.GetResponse()->IsSucceeded());
+  EXPECT_TRUE(request.GetResponse()->IsResponseOf("Service!QueryList"));
+  EXPECT_EQ(request.GetResponse()->GetAnswer()->GetValue("Services/Service/Name"), "信息资讯");
+
+  CClntRequest refused;
+  Fill(refused, "Workroom!Login");
+  ASSERT_GE(Send(&refused).result, 0);
+  EXPECT_FALSE(refused.GetResponse()->IsSucceeded());
+  EXPECT_STREQ(refused.GetResponse()->m_szError, "密码错误");
+}
+
+// Requests that can't be sent fail at once with the reason in the buffer.
+TEST_F(QorClientTest, RequestsThatCantBeSentFailWithAReason) {
+  ReplyWindow window;
+  const struct {
+    const char* what;
+    const char* operation;
+    int mode;
+    HWND reply;
+    const char* reason;
+  } cases[] = {
+      {"no handler", "Nobody!Here", CClntRequest::kWaitMode, nullptr, "服务器不能处理请求：Nobody!Here"},
+      {"no operation", "", CClntRequest::kWaitMode, nullptr, "请求没有操作名称"},
+      {"unknown mode", "Service!QueryList", 7, nullptr, "不支持的请求方式：7"},
+      {"posted without a window", "Service!QueryList", CClntRequest::kPostMode, nullptr, "没有接收应答的窗口"},
+  };
+  for (const auto& c : cases) {
+    CClntRequest request;
+    Fill(request, c.operation, c.mode);
+    request.m_hReplyWnd = c.reply;
+    const Sent sent = Send(&request);
+    EXPECT_LT(sent.result, 0) << c.what;
+    EXPECT_EQ(sent.reason, c.reason) << c.what;
+    EXPECT_EQ(request.GetResponse(), nullptr) << c.what;
+  }
+  EXPECT_LT(Send(nullptr).result, 0);
+  win::PumpMessages();
+  EXPECT_TRUE(ReplyWindow::heard.empty());
+}
+
+TEST_F(QorClientTest, PostedModesAnswerByMessageLater) {
+  ReplyWindow window;
+  CQorNode body("Business");
+  for (int mode : {CClntRequest::kPostMode, CClntRequest::kPostModeAlt}) {
+    CClntRequest request;
+    Fill(request, mode == CClntRequest::kPostMode ? "Service!QueryList" : "Workroom!Login", mode);
+    request.m_pBody = &body;
+    request.m_hReplyWnd = window.handle;
+    request.m_dwContext = static_cast<DWORD_PTR>(mode + 100);
+    ASSERT_GE(Send(&request).result, 0);
+    EXPECT_EQ(request.GetResponse(), nullptr);
+  }
+  EXPECT_TRUE(ReplyWindow::heard.empty()) << "posted, not sent";
+  win::PumpMessages();
+  EXPECT_EQ(ReplyWindow::heard, (std::vector<std::string>{"Service!QueryList ok 100", "Workroom!Login failed 104"}));
+}
+
+TEST_F(QorClientTest, LinkStateFollowsTheServer) {
+  EXPECT_GT(Call(kQorClientLinkState, reinterpret_cast<WPARAM>(kRoute)), 0);
+  EXPECT_EQ(Call(kQorClientLinkState, reinterpret_cast<WPARAM>("999999")), 0);
+  EXPECT_GT(Call(kQorClientKeepAlive, reinterpret_cast<WPARAM>(kRoute)), 0);
+  client_->SetLinkUp(kRoute, false);
+  EXPECT_EQ(Call(kQorClientLinkState, reinterpret_cast<WPARAM>(kRoute)), 0);
+  CClntRequest request;
+  Fill(request, "Service!QueryList");
+  const Sent sent = Send(&request);
+  EXPECT_LT(sent.result, 0);
+  EXPECT_NE(sent.status & CResponse::kLinkDownBits, 0u);
+}
+
+TEST_F(QorClientTest, ServerListMessagingServerAndAccessTypes) {
+  CBranchServerArray servers;
+  int current = -1;
+  EXPECT_EQ(Call(kQorClientServerList, reinterpret_cast<WPARAM>(&servers), reinterpret_cast<LPARAM>(&current)), 1);
+  ASSERT_EQ(servers.size(), 1u);
+  EXPECT_EQ(current, 0);
+  const char* record = reinterpret_cast<const char*>(&servers[0]);
+  EXPECT_STREQ(record + 128, kRoute);
+  EXPECT_STREQ(record + 176, "zhang");
+
+  char address[256] = {};
+  EXPECT_GT(Call(kQorClientMessagingServer, reinterpret_cast<WPARAM>(kRoute), 0, address, 0), 0);
+  EXPECT_STREQ(address, "127.0.0.1:8702");
+  EXPECT_LT(Call(kQorClientMessagingServer, reinterpret_cast<WPARAM>("999999"), 0, address, 0), 0);
+
+  CStringArray types;
+  EXPECT_EQ(Call(kQorClientAccessTypes, reinterpret_cast<WPARAM>(&types)), 2);
+  EXPECT_EQ(types.GetAt(1), "HTTP");
+}
+
+TEST_F(QorClientTest, AnswerFilesAnswerByOperationName) {
+  const std::filesystem::path folder = root_ / "answers";
+  std::filesystem::create_directories(folder);
+  // Answer files are UTF-8; the literals here are GBK.
+  auto write = [&](const char* name, std::string_view gbk) { std::ofstream(folder / name) << win::GbkToUtf8(gbk); };
+  write("Info!Query.xml", "<Answer><Info><Title>公告</Title></Info></Answer>");
+  write("Info!Refused.xml", "<Failure>没有权限</Failure>");
+  write("Info!Broken.xml", "<Answer><Info>");
+  EXPECT_EQ(client_->LoadAnswerFolder(folder), 2);
+
+  CClntRequest query;
+  Fill(query, "Info!Query");
+  ASSERT_GE(Send(&query).result, 0);
+  EXPECT_EQ(query.GetResponse()->GetAnswer()->GetValue("Info/Title"), "公告");
+  CClntRequest refused;
+  Fill(refused, "Info!Refused");
+  ASSERT_GE(Send(&refused).result, 0);
+  EXPECT_STREQ(refused.GetResponse()->m_szError, "没有权限");
+  CClntRequest broken;
+  Fill(broken, "Info!Broken");
+  EXPECT_LT(Send(&broken).result, 0);
+}
+
+}  // namespace

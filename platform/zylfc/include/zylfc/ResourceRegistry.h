@@ -1,0 +1,31 @@
+// The host's side of the resource registry: what the modules registered, and the objects the host made
+// for them.  Modules register through CZylDataChannelCtrl::RegistZylExtResource.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "win/runtime_class.h"
+
+class CZylResource;
+
+namespace zylfc {
+
+struct RegisteredResource {
+  int id;
+  std::string name;
+  std::string caption;
+  CRuntimeClass* runtimeClass;
+  CZylResource* object;  // null until the host attaches one
+};
+
+// Every registration, in the order it was made.
+std::vector<RegisteredResource> RegisteredResources();
+// Makes object (owned by the caller) the one that name's calls reach.  False when name isn't registered,
+// object isn't of its class, or it has an object already.
+bool AttachResourceObject(std::string_view name, CZylResource* object);
+// Forgets a registration and its object (the object is not deleted).
+void UnregisterResource(std::string_view name);
+
+}  // namespace zylfc

@@ -1,0 +1,66 @@
+// What the host tells the foundation library about the client and the user, and the notices the modules
+// show: the host's side of CZylDataChannelCtrl's information services.
+//
+// Folders are Windows paths (see win/path.h), such as "C:\ZylQor".  The user's folders follow one rule the
+// modules rely on: the user's data folder (item 8) is the users' data folder (item 4), a backslash, the route
+// and a backslash and the user id; the user's folder name (item 7) is "route\userid".
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "win/types.h"
+
+namespace zylfc {
+
+// Items of CZylDataChannelCtrl::GetZylQorSystemInformation.
+constexpr int kSystemInfoClientHome = 1;
+constexpr int kSystemInfoHostTime = 2;
+constexpr int kSystemInfoTemplateFolder = 3;
+constexpr int kSystemInfoUsersData = 4;
+constexpr int kSystemInfoNoServerLogin = 5;
+constexpr int kSystemInfoUserFolder = 7;
+constexpr int kSystemInfoUserData = 8;
+constexpr int kSystemInfoColourScheme = 9;
+constexpr int kSystemInfoHostActive = 12;
+constexpr int kSystemInfoMessagingEnabled = 18;
+
+// The section of the user-definition settings in "<client home>\zylconfig\UserDef.ini".
+inline constexpr char kUserDefSection[] = "ZylQor";
+
+// Sets the text of an item; an empty text removes it.  Items 7 and 8 are set by SetUserFolders.
+void SetSystemInformation(int item, std::string_view text);
+// Sets the client home (item 1) and the users' data folder (item 4) "<home>\users".
+void SetClientHome(std::string_view windowsPath);
+// After login: the route and user id from the server give items 7 and 8, the route text (GetQorID) and the
+// user's document folder (item 8).  Both come from outside, so each must be a plain name (win/path.h
+// IsPlainFileName) and item 4 must be set; otherwise nothing changes and the result is false.
+bool SetUserFolders(std::string_view route, std::string_view userId);
+// Forgets the user's folders, route and document folder (at logout).
+void ClearUserFolders();
+void SetOemEdition(int edition);
+// Forgets everything set above (tests, host shutdown).
+void ResetHostInformation();
+
+// A notice a module showed (CZylDataChannelCtrl::ShowSystemMessageInfo / ShowTrayMessageInfo).
+struct HostNotice {
+  enum class Kind { SystemMessage, Tray };
+  Kind kind;
+  std::string text;  // GBK
+  HICON icon;
+  HWND owner;
+  UINT firstCommand;  // system message: first button's command; tray: the click's command
+  std::string firstButton;
+  UINT secondCommand;
+  std::string secondButton;
+};
+
+// Every notice is kept, in order, until ClearNotices; a listener set by the host hears each one as it
+// comes (on the thread that shows it).
+std::vector<HostNotice> RecordedNotices();
+void ClearNotices();
+void SetNoticeListener(std::function<void(const HostNotice&)> listener);
+
+}  // namespace zylfc

@@ -1,0 +1,123 @@
+// The host's data channel: the registry of resources and the resource-data channel between modules, the
+// host's information and notices, its files, and the saved data of every object that derives from it.
+//
+// The static services reach the host and may be called from any thread; the saved data belongs to one
+// object and is used on that object's thread.
+#pragma once
+
+#include <memory>
+#include <type_traits>
+
+#include "win/runtime_class.h"
+#include "win/types.h"
+
+class CZylResource;
+
+namespace zylfc {
+class SaveDataSet;
+}
+
+class CZylDataChannelCtrl {
+ public:
+  CZylDataChannelCtrl();
+  virtual ~CZylDataChannelCtrl();
+  CZylDataChannelCtrl(const CZylDataChannelCtrl&) = delete;
+  CZylDataChannelCtrl& operator=(const CZylDataChannelCtrl&) = delete;
+
+  // ---- Resources ---------------------------------------------------------------------------------------
+
+  // Registers a resource class under a numeric id and a name (compared exactly).  FALSE, with nothing
+  // registered, for a null or empty name, a class not derived from CZylResource, or an id or name that is
+  // registered already.  The host creates the class's object.
+  static BOOL RegistZylExtResource(int id, LPCSTR name, LPCSTR caption, CRuntimeClass* runtimeClass);
+
+  // Calls ResourceData of the resource object registered under name and returns its result.  A name with no
+  // object gives -1 and the reason in buffer.  Texts put into buffer are cut to length bytes including their
+  // NUL; a null buffer or a length of 0 receives nothing.
+  static LONG GetResourceData(LPCSTR name, int code, WPARAM wParam, LPARAM lParam, char* buffer, int length,
+                              char** out);
+
+  // The resource object registered under name, or null when there is none.
+  static CZylResource* GetResourceClass(LPCSTR name);
+
+  // ---- The host's information (see zylfc/SystemInformation.h for the items) ----------------------------
+
+  // The host's text for an item; never null for text items ("" when the host has none).  The flag items
+  // (no server login 5, host active 12, messaging enabled 18) give null when off and "1" when on.  Item 2
+  // points to the host's time, a std::int64_t of seconds since 1970 (per thread, valid until the next call).
+  // The text stays valid until the host changes the item.
+  static LPCSTR GetZylQorSystemInformation(int item, int reserved = 0, LPARAM reserved2 = 0);
+  // The user's document folder (a Windows path); "" before a user's document is open.
+  static LPCSTR GetUserDocumentPath();
+  // The route text of the server the user is logged in to; "" before login.
+  static LPCSTR GetQorID();
+  // Item 0: the edition number (0 in the maker's own editions).  Other items: 0.
+  static int GetQorOEM_Information(int item);
+
+  // User-definition settings: key in section "ZylQor" of "<client home>\zylconfig\UserDef.ini", with the
+  // profile functions' rules (missing file, section or key: the default).
+  static int GetPrivateProfileInt_UserDef(LPCSTR key, int defaultValue);
+  static DWORD GetPrivateProfileString_UserDef(LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size);
+  static BOOL WritePrivateProfileString_UserDef(LPCSTR key, LPCSTR value);
+
+  // ---- Notices: recorded by the host and shown by the runner (zylfc/SystemInformation.h) --------------
+
+  // A notice in the host's system-message window.  Up to two buttons, each sending its command to owner.
+  static void ShowSystemMessageInfo(LPCSTR text, HICON icon = nullptr, HWND owner = nullptr, UINT firstCommand = 0,
+                                    LPCSTR firstButton = "", UINT secondCommand = 0, LPCSTR secondButton = "");
+  // A balloon at the tray icon; a click sends command to owner.
+  static void ShowTrayMessageInfo(LPCSTR text, HICON icon = nullptr, HWND owner = nullptr, UINT command = 0,
+                                  int style = 0, UINT duration = 0xFFFF, int reserved = 0);
+
+  // ---- Files (zylfc/ZfcFile.h) ---------------------------------------------------------------------------
+  //
+  // A path is a Windows path of a local file (server = 0) or "qor:route\category\name", a file of the
+  // server the host is connected to (server = 1); a path whose form does not match the flag fails.  Local
+  // files hold the data as it is; their time stamp is the file's modification time, read and written as
+  // the local date (packed yyyymmdd) and time (packed hhmmss).
+
+  // The whole file in a buffer of *length + 1 bytes whose last byte is 0, which the caller frees with
+  // delete[]; null when it can't be read.  offset: -1 or 0 (the whole file; anything else fails).  date and
+  // time (may be null) receive the stamp.
+  static char* read_ZfcFile(LPCSTR path, int offset, int* length, int* date = nullptr, int* time = nullptr,
+                            int reserved = 0, int server = 0);
+  // Replaces the file with length bytes of data, stamped with date and time (date -1: now).  The folder
+  // must exist.  offset: -1 or 0.  kind describes the file ("设置文件") and is not kept.  Returns 1 when
+  // written; 0 (file untouched) for a bad argument, an invalid stamp or a failed write.
+  static int write_ZfcFile(LPCSTR path, const void* data, int offset, int length, int date, int time, LPCSTR kind,
+                           int server);
+  // Copies a file, its stamp included, between local and server paths in either direction.  TRUE when
+  // copied.  reserved: 1.
+  static BOOL saveas_ZfcFile(LPCSTR source, LPCSTR destination, int reserved);
+
+  // CRC-32 (the polynomial of zip and PNG) of length bytes; 0 for none.
+  static DWORD CalCRC(const void* data, int length);
+
+  // ---- Saved data of this object -----------------------------------------------------------------------
+  //
+  // Buffers registered by id are filled from the object's saved-data file and written back to it.  A buffer
+  // must live as long as the object or until the object is destroyed.  The file format: zylfc/SaveData.h.
+
+  // Registers count items of size bytes at address under id.  kind is the caller's and not kept.  FALSE
+  // for an id registered already, a null address or a size or count below 1.
+  BOOL RegisterSaveData(int id, void* address, int size, int count, int kind);
+  // Registers count values of T at values.
+  template <class T>
+  BOOL RegisterSaveData(int id, T* values, int count, int kind) {
+    static_assert(std::is_trivially_copyable_v<T>, "saved data is kept as raw bytes");
+    return RegisterSaveData(id, static_cast<void*>(values), static_cast<int>(sizeof(T)), count, kind);
+  }
+  // The file the saved data lives in (a Windows path); kind describes it ("设置文件") and is not kept.
+  void SetSaveDataFileName(LPCSTR path, LPCSTR kind);
+  // Fills every registered buffer whose id the file holds with the size registered.  A missing, damaged
+  // or foreign file leaves every buffer as it was and gives FALSE.
+  BOOL ReadRegistSaveData();
+  // Writes every registered buffer to the file, in one step, keeping the entries of ids that this object has
+  // not registered; clears the modified mark.  FALSE when no file is set or it can't be written.
+  BOOL SaveRegistSaveData();
+  void SetDocumentModify(BOOL modified);
+  BOOL IsDocumentModify() const;
+
+ private:
+  std::unique_ptr<zylfc::SaveDataSet> m_saveData;
+};

@@ -1,0 +1,194 @@
+#include "zylfc/SystemInformation.h"
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+
+#include "win/clock.h"
+#include "win/path.h"
+#include "win/profile.h"
+#include "win/textfield.h"
+#include "zylfc/ZylDataChannelCtrl.h"
+
+namespace zylfc {
+namespace {
+
+struct HostState {
+  std::mutex mutex;
+  std::map<int, std::string> items;
+  std::string route;
+  std::string documentPath;
+  int oemEdition = 0;
+  std::vector<HostNotice> notices;
+  std::function<void(const HostNotice&)> noticeListener;
+};
+
+HostState& TheHost() {
+  static HostState* state = new HostState;  // reached from module libraries unloading at any time
+  return *state;
+}
+
+bool IsFlagItem(int item) {
+  return item == kSystemInfoNoServerLogin || item == kSystemInfoHostActive || item == kSystemInfoMessagingEnabled;
+}
+
+// Callers hold the lock.
+void SetItem(HostState& host, int item, std::string_view text) {
+  if (text.empty())
+    host.items.erase(item);
+  else
+    host.items[item] = std::string(text);
+}
+
+std::string UserDefFile() {
+  std::string home = CZylDataChannelCtrl::GetZylQorSystemInformation(kSystemInfoClientHome);
+  return home.empty() ? home : home + "\\zylconfig\\UserDef.ini";
+}
+
+void Record(HostNotice notice) {
+  HostState& host = TheHost();
+  std::function<void(const HostNotice&)> listener;
+  {
+    std::lock_guard lock(host.mutex);
+    host.notices.push_back(notice);
+    listener = host.noticeListener;
+  }
+  if (listener) listener(notice);
+}
+
+std::string TextOrEmpty(LPCSTR text) { return text ? text : ""; }
+
+}  // namespace
+
+void SetSystemInformation(int item, std::string_view text) {
+  HostState& host = TheHost();
+  std::lock_guard lock(host.mutex);
+  SetItem(host, item, text);
+}
+
+void SetClientHome(std::string_view windowsPath) {
+  HostState& host = TheHost();
+  std::lock_guard lock(host.mutex);
+  SetItem(host, kSystemInfoClientHome, windowsPath);
+  SetItem(host, kSystemInfoUsersData, windowsPath.empty() ? "" : std::string(windowsPath) + "\\users");
+}
+
+bool SetUserFolders(std::string_view route, std::string_view userId) {
+  if (!win::IsPlainFileName(route) || !win::IsPlainFileName(userId)) return false;
+  HostState& host = TheHost();
+  std::lock_guard lock(host.mutex);
+  auto usersData = host.items.find(kSystemInfoUsersData);
+  if (usersData == host.items.end()) return false;
+  const std::string userFolder = std::string(route) + "\\" + std::string(userId);
+  SetItem(host, kSystemInfoUserFolder, userFolder);
+  SetItem(host, kSystemInfoUserData, usersData->second + "\\" + userFolder);
+  host.route = route;
+  host.documentPath = host.items[kSystemInfoUserData];
+  return true;
+}
+
+void ClearUserFolders() {
+  HostState& host = TheHost();
+  std::lock_guard lock(host.mutex);
+  host.items.erase(kSystemInfoUserFolder);
+  host.items.erase(kSystemInfoUserData);
+  host.route.clear();
+  host.documentPath.clear();
+}
+
+void SetOemEdition(int edition) {
+  HostState& host = TheHost();
+  std::lock_guard lock(host.mutex);
+  host.oemEdition = edition;
+}
+
+void ResetHostInformation() {
+  HostState& host = TheHost();
+  std::lock_guard lock(host.mutex);
+  host.items.clear();
+  host.route.clear();
+  host.documentPath.clear();
+  host.oemEdition = 0;
+}
+
+std::vector<HostNotice> RecordedNotices() {
+  HostState& host = TheHost();
+  std::lock_guard lock(host.mutex);
+  return host.notices;
+}
+
+void ClearNotices() {
+  HostState& host = TheHost();
+  std::lock_guard lock(host.mutex);
+  host.notices.clear();
+}
+
+void SetNoticeListener(std::function<void(const HostNotice&)> listener) {
+  HostState& host = TheHost();
+  std::lock_guard lock(host.mutex);
+  host.noticeListener = std::move(listener);
+}
+
+}  // namespace zylfc
+
+LPCSTR CZylDataChannelCtrl::GetZylQorSystemInformation(int item, int, LPARAM) {
+  if (item == zylfc::kSystemInfoHostTime) {
+    thread_local std::int64_t hostTime;
+    hostTime = win::CurrentClock().TimeOfDay();
+    return reinterpret_cast<LPCSTR>(&hostTime);
+  }
+  zylfc::HostState& host = zylfc::TheHost();
+  std::lock_guard lock(host.mutex);
+  auto found = host.items.find(item);
+  if (zylfc::IsFlagItem(item)) return found != host.items.end() && found->second != "0" ? "1" : nullptr;
+  return found != host.items.end() ? found->second.c_str() : "";
+}
+
+LPCSTR CZylDataChannelCtrl::GetUserDocumentPath() {
+  zylfc::HostState& host = zylfc::TheHost();
+  std::lock_guard lock(host.mutex);
+  return host.documentPath.c_str();
+}
+
+LPCSTR CZylDataChannelCtrl::GetQorID() {
+  zylfc::HostState& host = zylfc::TheHost();
+  std::lock_guard lock(host.mutex);
+  return host.route.c_str();
+}
+
+int CZylDataChannelCtrl::GetQorOEM_Information(int item) {
+  zylfc::HostState& host = zylfc::TheHost();
+  std::lock_guard lock(host.mutex);
+  return item == 0 ? host.oemEdition : 0;
+}
+
+int CZylDataChannelCtrl::GetPrivateProfileInt_UserDef(LPCSTR key, int defaultValue) {
+  const std::string file = zylfc::UserDefFile();
+  if (file.empty() || !key) return defaultValue;
+  return static_cast<int>(GetPrivateProfileIntA(zylfc::kUserDefSection, key, defaultValue, file.c_str()));
+}
+
+DWORD CZylDataChannelCtrl::GetPrivateProfileString_UserDef(LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size) {
+  const std::string file = zylfc::UserDefFile();
+  if (file.empty() || !key) {
+    if (!buffer || size == 0) return 0;
+    return static_cast<DWORD>(win::CopyToField(buffer, size, zylfc::TextOrEmpty(defaultValue)));
+  }
+  return GetPrivateProfileStringA(zylfc::kUserDefSection, key, defaultValue, buffer, size, file.c_str());
+}
+
+BOOL CZylDataChannelCtrl::WritePrivateProfileString_UserDef(LPCSTR key, LPCSTR value) {
+  const std::string file = zylfc::UserDefFile();
+  if (file.empty() || !key) return FALSE;
+  return WritePrivateProfileStringA(zylfc::kUserDefSection, key, value, file.c_str());
+}
+
+void CZylDataChannelCtrl::ShowSystemMessageInfo(LPCSTR text, HICON icon, HWND owner, UINT firstCommand,
+                                                LPCSTR firstButton, UINT secondCommand, LPCSTR secondButton) {
+  zylfc::Record({zylfc::HostNotice::Kind::SystemMessage, zylfc::TextOrEmpty(text), icon, owner, firstCommand,
+                 zylfc::TextOrEmpty(firstButton), secondCommand, zylfc::TextOrEmpty(secondButton)});
+}
+
+void CZylDataChannelCtrl::ShowTrayMessageInfo(LPCSTR text, HICON icon, HWND owner, UINT command, int, UINT, int) {
+  zylfc::Record({zylfc::HostNotice::Kind::Tray, zylfc::TextOrEmpty(text), icon, owner, command, "", 0, ""});
+}
