@@ -1,0 +1,193 @@
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "gdi_objects.h"
+#include "gdi_raster.h"
+#include "win/path.h"
+#include "win/window.h"
+#include "window_registry.h"
+
+using namespace win::gdi;
+using win::Picture;
+
+namespace {
+
+constexpr int kScreenWidth = 1024;
+constexpr int kScreenHeight = 768;
+
+struct Placement {
+  RECT rect;  // in the parent's client area
+  DWORD style;
+};
+
+// Windows of other processes have no picture here.
+std::optional<Placement> PlacementOf(HWND hwnd) {
+  std::optional<Placement> placement;
+  win::detail::WindowRegistry::Instance().Inspect(hwnd, [&](const win::detail::WindowRecord& record) {
+    if (record.owner) placement = Placement{record.rect, record.style};
+  });
+  return placement;
+}
+
+// The client area of a headless window is its whole rectangle.
+std::optional<Picture> BlankClientArea(HWND hwnd, COLORREF fill) {
+  if (!hwnd) return Picture(kScreenWidth, kScreenHeight, fill);
+  const auto placement = PlacementOf(hwnd);
+  if (!placement) return std::nullopt;
+  const RECT& rect = placement->rect;
+  const auto side = [](LONG from, LONG to) {
+    return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{to} - from, 0, win::kMaxPictureSide + 1));
+  };
+  const int width = side(rect.left, rect.right);
+  const int height = side(rect.top, rect.bottom);
+  if (!win::IsSupportedPictureSize(width, height)) return std::nullopt;
+  return Picture(width, height, fill);
+}
+
+// The pictures being rendered, by window, for BeginPaint on whichever thread the window paints.
+class RenderTargets {
+ public:
+  static RenderTargets& Instance() {
+    static RenderTargets* targets = new RenderTargets;
+    return *targets;
+  }
+  void Set(HWND hwnd, std::shared_ptr<Bitmap> surface) {
+    std::lock_guard lock(mutex_);
+    targets_[hwnd] = std::move(surface);
+  }
+  void Clear(HWND hwnd) {
+    std::lock_guard lock(mutex_);
+    targets_.erase(hwnd);
+  }
+  std::shared_ptr<Bitmap> Find(HWND hwnd) const {
+    std::lock_guard lock(mutex_);
+    auto it = targets_.find(hwnd);
+    return it == targets_.end() ? nullptr : it->second;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::map<HWND, std::shared_ptr<Bitmap>> targets_;
+};
+
+class RenderTargetScope {
+ public:
+  RenderTargetScope(HWND hwnd, std::shared_ptr<Bitmap> surface) : hwnd_(hwnd) {
+    RenderTargets::Instance().Set(hwnd, std::move(surface));
+  }
+  ~RenderTargetScope() { RenderTargets::Instance().Clear(hwnd_); }
+  RenderTargetScope(const RenderTargetScope&) = delete;
+  RenderTargetScope& operator=(const RenderTargetScope&) = delete;
+
+ private:
+  HWND hwnd_;
+};
+
+HDC WindowDcOver(std::shared_ptr<Bitmap> surface) {
+  return AddHandle<HDC>(std::make_shared<DeviceContext>(std::move(surface)));
+}
+
+HDC ThrowAwayWindowDc(HWND hwnd) {
+  auto picture = BlankClientArea(hwnd, GetSysColor(COLOR_WINDOW));
+  return picture ? WindowDcOver(NewBitmap(std::move(*picture))) : nullptr;
+}
+
+void PaintWindow(HWND hwnd, const std::shared_ptr<Bitmap>& surface) {
+  RenderTargetScope scope(hwnd, surface);
+  HDC hdc = WindowDcOver(surface);
+  SendMessageA(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0);
+  SendMessageA(hwnd, WM_PAINT, 0, 0);
+  DeleteDC(hdc);
+}
+
+void PaintChildren(HWND hwnd, Picture& picture) {
+  for (HWND child : win::detail::WindowRegistry::Instance().ChildrenOf(hwnd)) {
+    const auto placement = PlacementOf(child);
+    if (!placement || (placement->style & (WS_CHILD | WS_VISIBLE)) != (WS_CHILD | WS_VISIBLE)) continue;
+    const auto childPicture = win::RenderWindow(child);
+    if (!childPicture) continue;
+    const Area area{placement->rect.left, placement->rect.top, childPicture->Width(), childPicture->Height()};
+    DrawPicture(picture, Limited(area), *childPicture);
+  }
+}
+
+cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+std::optional<std::string> EncodePng(const Picture& picture) {
+  if (picture.Width() == 0 || picture.Height() == 0) return std::nullopt;  // PNG has no empty pictures
+  // cairo only reads the pixels here.
+  auto* pixels = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(picture.Words().data()));
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_RGB24, picture.Width(),
+                                                                 picture.Height(), picture.Width() * 4);
+  std::string png;
+  const cairo_status_t status = cairo_surface_write_to_png_stream(surface, &AppendToString, &png);
+  cairo_surface_destroy(surface);
+  if (status != CAIRO_STATUS_SUCCESS) return std::nullopt;
+  return png;
+}
+
+}  // namespace
+
+HDC GetDC(HWND hWnd) { return ThrowAwayWindowDc(hWnd); }
+
+HDC GetWindowDC(HWND hWnd) { return ThrowAwayWindowDc(hWnd); }
+
+int ReleaseDC(HWND, HDC hDC) {
+  const auto dc = Find<DeviceContext>(hDC);
+  if (!dc || dc->IsMemory()) return 0;
+  return DeleteDC(hDC);
+}
+
+HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
+  if (!lpPaint || !hWnd) return nullptr;
+  const auto surface = RenderTargets::Instance().Find(hWnd);
+  HDC hdc = surface ? WindowDcOver(surface) : ThrowAwayWindowDc(hWnd);
+  if (!hdc) return nullptr;
+  const Picture& picture = Find<DeviceContext>(hdc)->Target().picture;
+  *lpPaint = PAINTSTRUCT{hdc, FALSE, {0, 0, picture.Width(), picture.Height()}, FALSE, FALSE, {}};
+  return hdc;
+}
+
+BOOL EndPaint(HWND, const PAINTSTRUCT* lpPaint) {
+  if (lpPaint) ReleaseDC(nullptr, lpPaint->hdc);
+  return TRUE;
+}
+
+namespace win {
+
+std::optional<Picture> RenderWindow(HWND hwnd) {
+  auto blank = BlankClientArea(hwnd, GetSysColor(COLOR_WINDOW));
+  if (!hwnd || !blank) return std::nullopt;
+  const auto surface = gdi::NewBitmap(std::move(*blank));
+  PaintWindow(hwnd, surface);
+  PaintChildren(hwnd, surface->picture);
+  return std::move(surface->picture);
+}
+
+bool SavePictureAsPng(const Picture& picture, const std::string& linuxPath) {
+  const auto png = EncodePng(picture);
+  if (!png) return false;
+  AtomicFile file(linuxPath);
+  return file.Write(*png) && file.Commit(AtomicFile::IfExists::Replace);
+}
+
+bool SaveBitmapAsPng(HBITMAP bitmap, const std::string& linuxPath) {
+  const auto picture = PictureOfBitmap(bitmap);
+  return picture && SavePictureAsPng(*picture, linuxPath);
+}
+
+bool RenderWindowToPng(HWND hwnd, const std::string& linuxPath) {
+  const auto picture = RenderWindow(hwnd);
+  return picture && SavePictureAsPng(*picture, linuxPath);
+}
+
+}  // namespace win

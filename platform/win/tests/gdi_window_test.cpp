@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <thread>
+
+#include "win/gdi_classes.h"
+
+namespace {
+
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+constexpr COLORREF kGreen = RGB(0, 255, 0);
+constexpr UINT WM_APP_QUIT = WM_USER + 40;
+
+// A panel as the messaging module paints one: the face colour, a caption in Chinese and a framed box.
+class CPanelWnd : public CWnd {
+ protected:
+  void OnPaint() {
+    CPaintDC dc(this);
+    dc.FillSolidRect(&dc.m_ps.rcPaint, GetSysColor(COLOR_BTNFACE));
+    CFont font;
+    font.CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, PROOF_QUALITY, VARIABLE_PITCH | FF_SWISS,
+                    "宋体");
+    CFont* previousFont = dc.SelectObject(&font);
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(RGB(0, 0, 0));
+    dc.TextOut(4, 4, "登录成功 Kiv提示");
+    RECT status{4, 20, 116, 36};
+    dc.SetTextColor(RGB(128, 128, 128));
+    dc.DrawText("交谈中（在线）", &status, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+    CBrush frame(kBlue);
+    dc.FrameRect(&status, &frame);
+    dc.SelectObject(previousFont);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CPanelWnd, CWnd)
+  ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+class CSolidWnd : public CWnd {
+ public:
+  explicit CSolidWnd(COLORREF colour) : m_colour(colour) {}
+
+ protected:
+  BOOL OnEraseBkgnd(CDC* pDC) {
+    pDC->FillSolidRect(0, 0, 1000, 1000, m_colour);
+    return TRUE;
+  }
+  LRESULT OnQuit(WPARAM, LPARAM) {
+    PostQuitMessage(0);
+    return 0;
+  }
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  COLORREF m_colour;
+};
+
+BEGIN_MESSAGE_MAP(CSolidWnd, CWnd)
+  ON_WM_ERASEBKGND()
+  ON_MESSAGE(WM_APP_QUIT, &CSolidWnd::OnQuit)
+END_MESSAGE_MAP()
+
+class GdiWindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = testing::TempDir() + "zylwin_gdi_window_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  std::string folder_;
+};
+
+// Width and height from a PNG file's header chunk.
+std::pair<std::uint32_t, std::uint32_t> PngSize(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  unsigned char header[24] = {};
+  file.read(reinterpret_cast<char*>(header), sizeof(header));
+  auto bigEndian = [&](int at) {
+    return std::uint32_t{header[at]} << 24 | std::uint32_t{header[at + 1]} << 16 | std::uint32_t{header[at + 2]} << 8 |
+           header[at + 3];
+  };
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(header + 1), 3), "PNG");
+  return {bigEndian(16), bigEndian(20)};
+}
+
+TEST_F(GdiWindowTest, AWindowPaintsIntoAPngOfItsSize) {
+  CPanelWnd panel;
+  CSolidWnd shown(kRed);
+  CSolidWnd hidden(kGreen);
+  CWnd plain;
+  ASSERT_TRUE(panel.CreateEx(0, "Panel", "panel", WS_OVERLAPPED, RECT{100, 50, 220, 110}, nullptr, 0));
+  ASSERT_TRUE(shown.Create("Solid", "", WS_VISIBLE, RECT{80, 40, 130, 70}, &panel, 1));
+  ASSERT_TRUE(hidden.Create("Solid", "", 0, RECT{0, 40, 20, 60}, &panel, 2));
+  ASSERT_TRUE(plain.Create("Plain", "", WS_VISIBLE, RECT{60, 44, 70, 54}, &panel, 3));
+
+  const std::string path = folder_ + "/panel.png";
+  ASSERT_TRUE(win::RenderWindowToPng(panel, path));
+  EXPECT_EQ(PngSize(path), std::make_pair(120u, 60u));
+
+  const auto picture = win::RenderWindow(panel);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->Pixel(0, 59), GetSysColor(COLOR_BTNFACE));
+  EXPECT_EQ(picture->Pixel(4, 20), kBlue);          // the frame of the status line
+  EXPECT_EQ(picture->Pixel(80, 40), kRed);          // a visible child, clipped at the parent's edge
+  EXPECT_EQ(picture->Pixel(119, 59), kRed);
+  EXPECT_EQ(picture->Pixel(10, 50), GetSysColor(COLOR_BTNFACE));  // a hidden child is not drawn
+  EXPECT_EQ(picture->Pixel(65, 50), GetSysColor(COLOR_WINDOW));   // a window that paints nothing
+}
+
+TEST_F(GdiWindowTest, AWindowOfAnotherThreadPaintsOnItsOwnThread) {
+  std::promise<HWND> created;
+  std::thread owner([&] {
+    CSolidWnd window(kGreen);
+    window.CreateEx(0, "Solid", "worker", WS_OVERLAPPED, RECT{0, 0, 8, 6}, nullptr, 0);
+    created.set_value(window.m_hWnd);
+    win::RunMessageLoop();
+    window.DestroyWindow();
+  });
+  HWND window = created.get_future().get();
+  const auto picture = win::RenderWindow(window);
+  PostMessageA(window, WM_APP_QUIT, 0, 0);
+  owner.join();
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->Width(), 8);
+  EXPECT_EQ(picture->Pixel(7, 5), kGreen);
+}
+
+TEST_F(GdiWindowTest, NothingIsWrittenForWhatCannotBePainted) {
+  const std::string path = folder_ + "/none.png";
+  EXPECT_FALSE(win::RenderWindow(reinterpret_cast<HWND>(0x7FFF0001)));
+  EXPECT_FALSE(win::RenderWindowToPng(nullptr, path));
+  EXPECT_FALSE(win::SaveBitmapAsPng(nullptr, path));
+  CSolidWnd empty(kRed);
+  ASSERT_TRUE(empty.CreateEx(0, "Solid", "", 0, RECT{0, 0, 0, 10}, nullptr, 0));
+  EXPECT_FALSE(win::RenderWindowToPng(empty, path));
+  EXPECT_FALSE(win::SaveBitmapAsPng(nullptr, folder_ + "/missing/folder/x.png"));
+  EXPECT_FALSE(std::filesystem::exists(path));
+
+  HBITMAP bitmap = CreateCompatibleBitmap(nullptr, 3, 2);
+  EXPECT_FALSE(win::SaveBitmapAsPng(bitmap, folder_ + "/missing/folder/x.png"));
+  EXPECT_TRUE(win::SaveBitmapAsPng(bitmap, path));
+  EXPECT_EQ(PngSize(path), std::make_pair(3u, 2u));
+  DeleteObject(bitmap);
+}
+
+}  // namespace
