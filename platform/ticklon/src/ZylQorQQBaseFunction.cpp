@@ -1,0 +1,19 @@
+#include "ticklon/ZylQorQQBaseFunction.h"
+
+#include <memory>
+
+#include "win/copydata.h"
+#include "win/messages.h"
+#include "win/window.h"
+
+RelaySendResult CZylQorQQBaseFunction::SendCopyDataMsg(BYTE* pPacket, int nLength, HWND hReplyWnd, int, LPCSTR) {
+  const std::unique_ptr<BYTE[]> packet(pPacket);
+  if (!packet || nLength <= 0 || static_cast<DWORD>(nLength) > win::kMaxCrossProcessCopyDataBytes) {
+    return RelaySendResult::InvalidPacket;
+  }
+  const HWND relay = FindWindowA(nullptr, kRelayWindowTitle);
+  if (relay == nullptr) return RelaySendResult::NoRelay;
+  COPYDATASTRUCT data{0, static_cast<DWORD>(nLength), packet.get()};
+  SendMessageA(relay, WM_COPYDATA, reinterpret_cast<WPARAM>(hReplyWnd), reinterpret_cast<LPARAM>(&data));
+  return RelaySendResult::Sent;
+}

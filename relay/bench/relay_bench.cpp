@@ -1,0 +1,136 @@
+// The relay's front door from another process: packets of a command that calls no service (command 2 with
+// no address) sent through SendCopyDataMsg to a running ferrywell and answered at the sender's window, one at
+// a time (round trip) and in batches (packets per second); beside them, a bare Unix-socket echo round trip of
+// the same bytes with a child process, so that the ratio is read off one run.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "../tests/relay_harness.h"
+#include "../tests/relay_process.h"
+#include "ticklon/ZylQorQQBaseFunction.h"
+#include "win/copydata.h"
+
+namespace {
+
+using relaytest::CAnswerWindow;
+
+const std::vector<BYTE>& NoServicePacket() {
+  static const auto packet = relaytest::RequestPacket(kCmdDownloadAttachment, relaytest::Record(1024).Bytes());
+  return packet;
+}
+
+bool SendToRelay(HWND replyWindow) {
+  const auto& packet = NoServicePacket();
+  auto* copy = new BYTE[packet.size()];
+  std::memcpy(copy, packet.data(), packet.size());
+  return CZylQorQQBaseFunction::SendCopyDataMsg(copy, static_cast<int>(packet.size()), replyWindow, 0, "") ==
+         RelaySendResult::Sent;
+}
+
+// A ferrywell of the benchmark's own, in a folder of its own.
+class RunningRelay {
+ public:
+  RunningRelay() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "ferrywell-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) m_folder = pattern;
+    win::SetCrossProcessFolder(m_folder.string());
+    m_process =
+        std::make_unique<relaytest::RelayProcess>(std::vector<std::string>{"--windows-dir=" + m_folder.string()});
+    m_ready = m_process->Ready();
+  }
+  ~RunningRelay() {
+    m_process.reset();
+    win::DisableCrossProcessWindows();
+    std::error_code ignored;
+    std::filesystem::remove_all(m_folder, ignored);
+  }
+  bool Ready() const { return m_ready; }
+
+ private:
+  std::filesystem::path m_folder;
+  std::unique_ptr<relaytest::RelayProcess> m_process;
+  bool m_ready = false;
+};
+
+void BM_RelayRoundTrip(benchmark::State& state) {
+  RunningRelay relay;
+  if (!relay.Ready()) return state.SkipWithError("the relay did not start");
+  CAnswerWindow window;
+  for (auto _ : state) {
+    window.answers.clear();
+    if (!SendToRelay(window) || !window.PumpUntilAnswers(1)) return state.SkipWithError("no answer");
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RelayRoundTrip)->UseRealTime();
+
+void BM_RelayPacketsPerSecond(benchmark::State& state) {
+  const auto batch = static_cast<std::size_t>(state.range(0));
+  RunningRelay relay;
+  if (!relay.Ready()) return state.SkipWithError("the relay did not start");
+  CAnswerWindow window;
+  for (auto _ : state) {
+    window.answers.clear();
+    for (std::size_t i = 0; i < batch; ++i) {
+      if (!SendToRelay(window)) return state.SkipWithError("not sent");
+    }
+    if (!window.PumpUntilAnswers(batch)) return state.SkipWithError("answers missing");
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(batch));
+}
+BENCHMARK(BM_RelayPacketsPerSecond)->Arg(64)->UseRealTime();
+
+bool ReadFully(int fd, BYTE* data, std::size_t size) {
+  while (size > 0) {
+    const auto got = ::read(fd, data, size);
+    if (got <= 0) return false;
+    data += got;
+    size -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+bool WriteFully(int fd, const BYTE* data, std::size_t size) {
+  while (size > 0) {
+    const auto sent = ::write(fd, data, size);
+    if (sent <= 0) return false;
+    data += sent;
+    size -= static_cast<std::size_t>(sent);
+  }
+  return true;
+}
+
+void BM_UnixSocketEchoRoundTrip(benchmark::State& state) {
+  std::vector<BYTE> packet = NoServicePacket();
+  int ends[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return state.SkipWithError("no socket pair");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // System calls only: a fork of a threaded process.
+    ::close(ends[0]);
+    while (ReadFully(ends[1], packet.data(), packet.size()) && WriteFully(ends[1], packet.data(), packet.size())) {
+    }
+    ::_exit(0);
+  }
+  ::close(ends[1]);
+  for (auto _ : state) {
+    if (!WriteFully(ends[0], packet.data(), packet.size()) || !ReadFully(ends[0], packet.data(), packet.size())) {
+      state.SkipWithError("the echo broke off");
+      break;
+    }
+  }
+  ::close(ends[0]);
+  ::waitpid(child, nullptr, 0);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_UnixSocketEchoRoundTrip)->UseRealTime();
+
+}  // namespace

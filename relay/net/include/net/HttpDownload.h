@@ -1,0 +1,200 @@
+// CHttpDownload fetches one file over HTTP/1.1 into a local file.
+//
+// The body goes into a temporary file beside the target (TemporaryFileName) that takes the target's name only
+// when the transfer is complete, so the target holds either its old content or the whole new file.  A
+// transfer cut short is requested again from where it stopped (a byte range); redirects are followed; the
+// connection may go through an HTTP proxy or a SOCKS4, SOCKS4a or SOCKS5 proxy; Basic authorization can be
+// sent; progress can be reported to a window; failed requests can be retried by a policy.  Every repeat is
+// bounded by a setting, and every wait by a time-out, so one bad server cannot hold the caller for ever.
+//
+// Local file names are Windows paths (GBK), mapped to Linux paths where the files are touched.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "net/LineReader.h"
+#include "net/Socket.h"
+#include "net/Socks.h"
+#include "win/types.h"
+
+// The lParam of a progress message (wParam 2); the name is valid while the message is handled.  Progress
+// begins with kinds 2, 1 and 3 before the first data, then one kind 3 per block received.
+struct DownloadProgress {
+  std::int32_t nKind;
+  std::int32_t nTotalSize;
+  std::int32_t nDownloaded;
+  LPCSTR pszName;
+};
+
+enum class ProxyType : int {
+  None = 0,
+  Http = 1,
+  Unsupported = 2,  // every request fails
+  Socks4 = 3,
+  Socks4a = 4,
+  Socks5 = 5,
+};
+
+enum class RetryPolicy : int {
+  None = 0,       // a failed request ends the download
+  Limited = 1,    // a limit of L allows L + 1 repeats
+  Unlimited = 2,  // repeats until the request succeeds or the download is aborted
+};
+
+struct HttpDownloadSettings {
+  DWORD connectTimeout = 10000;  // milliseconds
+  DWORD receiveTimeout = 10000;
+  DWORD sendTimeout = 10000;
+  DWORD lookupTimeout = 10000;
+
+  RetryPolicy retryPolicy = RetryPolicy::None;
+  int retryLimit = 0;
+  DWORD retryDelay = 0;  // milliseconds, on the platform clock
+
+  int maxRedirects = 5;        // redirects followed within one request
+  int maxSendRetries = 2;      // new connections after a send time-out within one request
+  int maxBrokenTransfers = 5;  // repeats of a request whose body broke off
+
+  bool authorization = false;
+  std::string userName;
+  std::string password;
+
+  ProxyType proxyType = ProxyType::None;
+  std::string proxyHost;
+  WORD proxyPort = 0;
+  bool proxyAuthorization = false;  // SOCKS4 sends proxyUserName as its user id either way
+  std::string proxyUserName;
+  std::string proxyPassword;
+
+  bool progressMessages = false;
+  HWND progressWindow = nullptr;
+  UINT progressMessage = 0;
+};
+
+class CHttpDownload {
+ public:
+  // Download's results.
+  static constexpr int kDownloadDone = 0;
+  static constexpr int kDownloadAborted = 2;
+  static constexpr int kDownloadSourceFailed = 3;  // no usable address, request failed, no usable answer
+  static constexpr int kDownloadLocalFailed = 4;   // the local file cannot be written or put in place
+
+  // SendRequest's results.
+  static constexpr int kRequestAccepted = 0;
+  static constexpr int kRequestNetworkFailed = 1;  // connect, proxy, send or header failure, or status 5xx
+  static constexpr int kRequestAborted = 2;
+  static constexpr int kRequestFailed = 3;
+
+  // ParseResponseHeader's results.
+  static constexpr int kHeaderContent = 200;
+  static constexpr int kHeaderServerError = 1;
+  static constexpr int kHeaderRedirect = 2;
+  static constexpr int kHeaderUnusable = 500;
+
+  CHttpDownload();
+  explicit CHttpDownload(HttpDownloadSettings settings);
+  ~CHttpDownload();
+  CHttpDownload(const CHttpDownload&) = delete;
+  CHttpDownload& operator=(const CHttpDownload&) = delete;
+
+  // Set before Download.
+  HttpDownloadSettings& Settings() { return m_settings; }
+
+  // Fetches url into localFileName; one of the kDownload results.  resumeDisabled: no byte range is asked,
+  // even after a broken transfer.  Blocks until it ends.
+  int Download(std::string_view url, std::string_view localFileName, BOOL resumeDisabled);
+  // Safe from any thread: the running download stops at its next check with kDownloadAborted.
+  void Abort() { m_bAbort = true; }
+
+  // Sends GET (HEAD when asked) for the current URL and reads the answer's header, following redirects; one
+  // of the kRequest results.
+  int SendRequest(bool head);
+
+  // Takes "http://host[:port]/object" apart into the host, object and port; false when it isn't such a URL.
+  bool ParseUrl(std::string_view url);
+  // Reads status, content length, last-modified time and redirect target from a response header; one of the
+  // kHeader results.  A redirect replaces the URL (and host, object, port) and sets the referer.
+  int ParseResponseHeader(std::string_view header);
+  // Seconds since 1970 of a "Wkd, DD Mon YYYY HH:MM:SS ..." date, read as local time plus 8 hours; nullopt
+  // when the text does not make a valid time.
+  static std::optional<std::int64_t> ParseHttpDate(std::string_view text);
+
+  // A new socket and line reader, dropping the old ones at once; false when no socket can be had.
+  bool CreateSocket();
+  void CloseSocket();
+
+  // The name the body is written to before it takes the local name: the local name with its final extension
+  // replaced by ".dow" (".dow" appended when it has none or already ends so).
+  static std::string TemporaryFileName(std::string_view localFileName);
+
+  const std::string& Url() const { return m_strUrl; }
+  const std::string& Host() const { return m_strHost; }
+  const std::string& Object() const { return m_strObject; }
+  WORD Port() const { return m_nPort; }
+  const std::string& Referer() const { return m_strReferer; }
+  std::int64_t TotalSize() const { return m_nTotalSize; }
+  std::int64_t ContentLength() const { return m_nContentLength; }
+  bool Ranged() const { return m_bRanged; }
+  int BrokenTransfers() const { return m_nBrokenTransfers; }
+
+ private:
+  enum class BodyOutcome { Complete, Broken, Aborted, LocalFailure };
+
+  int RequestWithRetries();
+  bool RetryAllowed();
+  void ClearAnswer();
+  int ConnectTo(const std::string& host, WORD port);
+  int ConnectByProxyType();
+  int ConnectSocks4(bool allowHostName);
+  int ConnectSocks5();
+  int AuthenticateSocks5();
+  int SendSocks(const SocksRequest& request, SocksRequestKind kind);
+  bool ReceiveSocksReply(SocksReply& reply, SocksReplyKind kind);
+  std::string ComposeRequest(bool head);
+  int ReadResponseHeader();
+  int AcceptAnswer();
+  bool FollowLocation(std::string_view location);
+  BodyOutcome TransferBody();
+  int FinishFile();
+  static std::string ProgressName(std::string_view object);
+  void ReportProgress(std::int32_t kind);
+
+  HttpDownloadSettings m_settings;
+  std::atomic<bool> m_bAbort = false;
+
+  std::string m_strUrl;
+  std::string m_strHost;
+  std::string m_strObject;
+  WORD m_nPort = 80;
+  std::string m_strLocalFile;
+  std::string m_strTempFile;
+  bool m_bResumeDisabled = false;
+  bool m_bRangeAsked = false;
+  bool m_bRanged = false;
+
+  std::int64_t m_nTotalSize = 0;
+  std::int64_t m_nDownloaded = 0;
+  std::int64_t m_nContentLength = 0;
+  std::int64_t m_nReceived = 0;
+  std::int64_t m_nLastModified = 0;
+  int m_nStatus = 0;
+  std::optional<std::int64_t> m_nRangeStart;  // start of the answer's Content-Range, when it has one
+
+  std::string m_strHeader;
+  std::string m_strReferer;
+  int m_nRetryCount = 0;
+  int m_nBrokenTransfers = 0;
+  bool m_bProgressReported = false;
+  std::string m_strProgressName;
+
+  SOCKET m_socket = INVALID_SOCKET;
+  std::unique_ptr<LineReader> m_pReader;
+};
+
+// Standard base64 (RFC 4648 alphabet, '=' padding to a multiple of 4).
+std::string Base64Encode(std::string_view text);

@@ -1,0 +1,394 @@
+#include "net/HttpDownload.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <limits>
+
+#include "TextUtil.h"
+#include "win/clock.h"
+#include "win/path.h"
+#include "win/window.h"
+
+namespace {
+
+constexpr std::size_t kReaderSize = 10240;
+constexpr std::size_t kBlockSize = 10240;
+constexpr std::size_t kHeaderLineCapacity = 1024;
+// A header longer than this is not an answer worth waiting for.
+constexpr std::size_t kMaxHeaderBytes = 64 * 1024;
+constexpr WPARAM kProgressWParam = 2;
+constexpr std::int32_t kProgressStart = 2;
+constexpr std::int32_t kProgressBegin = 1;
+constexpr std::int32_t kProgressBlock = 3;
+
+// A path that is empty or ends in a separator names no file to write.
+bool NamesAFile(std::string_view windowsPath) {
+  return !windowsPath.empty() && net_detail::FindLastGbkCharOf(windowsPath, "\\/") != windowsPath.size() - 1;
+}
+
+std::optional<std::int64_t> FileSize(const std::string& windowsPath) {
+  struct stat info {};
+  if (::stat(win::MapPath(windowsPath).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return static_cast<std::int64_t>(info.st_size);
+}
+
+bool RemoveIfPresent(const std::string& windowsPath) {
+  return ::unlink(win::MapPath(windowsPath).c_str()) == 0 || errno == ENOENT;
+}
+
+// Puts the finished file in place in one step; the old file stays when that fails.
+bool ReplaceFile(const std::string& fromWindowsPath, const std::string& toWindowsPath) {
+  return std::rename(win::MapPath(fromWindowsPath).c_str(), win::MapPath(toWindowsPath).c_str()) == 0;
+}
+
+void SetModificationTime(const std::string& windowsPath, std::int64_t secondsSince1970) {
+  const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(secondsSince1970), 0}};
+  ::utimensat(AT_FDCWD, win::MapPath(windowsPath).c_str(), times, 0);
+}
+
+std::int32_t Clamp32(std::int64_t value) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, 0, std::numeric_limits<std::int32_t>::max()));
+}
+
+// The temporary file the body is written to.
+class BodyFile {
+ public:
+  // append: keeps the content and writes after it; otherwise the file starts empty.
+  BodyFile(const std::string& windowsPath, bool append) : m_file(win::OpenFile(windowsPath, append ? "ab" : "wb")) {}
+  ~BodyFile() { Close(); }
+  BodyFile(const BodyFile&) = delete;
+  BodyFile& operator=(const BodyFile&) = delete;
+
+  bool IsOpen() const { return m_file != nullptr; }
+  bool Write(std::span<const char> bytes) { return std::fwrite(bytes.data(), 1, bytes.size(), m_file) == bytes.size(); }
+  // Flushes the data to the disk and closes; false when any of it failed.
+  bool Close() {
+    if (m_file == nullptr) return true;
+    const bool flushed = std::fflush(m_file) == 0 && ::fsync(::fileno(m_file)) == 0;
+    const bool closed = std::fclose(m_file) == 0;
+    m_file = nullptr;
+    return flushed && closed;
+  }
+
+ private:
+  std::FILE* m_file;
+};
+
+}  // namespace
+
+CHttpDownload::CHttpDownload() = default;
+
+CHttpDownload::CHttpDownload(HttpDownloadSettings settings) : m_settings(std::move(settings)) {}
+
+CHttpDownload::~CHttpDownload() { CloseSocket(); }
+
+int CHttpDownload::Download(std::string_view url, std::string_view localFileName, BOOL resumeDisabled) {
+  m_bResumeDisabled = resumeDisabled != FALSE;
+  m_bAbort = false;
+  m_nRetryCount = 0;
+  m_nBrokenTransfers = 0;
+  m_strReferer.clear();
+
+  const auto trimmedUrl = net_detail::Trim(url);
+  if (trimmedUrl.empty()) return kDownloadSourceFailed;
+  if (!ParseUrl(trimmedUrl) && !ParseUrl("http://" + std::string(trimmedUrl))) return kDownloadSourceFailed;
+
+  m_strLocalFile = net_detail::Trim(localFileName);
+  if (!NamesAFile(m_strLocalFile)) return kDownloadLocalFailed;
+  m_strTempFile = TemporaryFileName(m_strLocalFile);
+  if (!RemoveIfPresent(m_strTempFile)) return kDownloadLocalFailed;
+
+  m_nTotalSize = 0;
+  m_nDownloaded = 0;
+  m_nContentLength = 0;
+  m_nReceived = 0;
+  m_bProgressReported = false;
+  for (;;) {
+    const int request = RequestWithRetries();
+    if (request != kDownloadDone) return request;
+    if (m_nContentLength == 0) return kDownloadSourceFailed;
+    const BodyOutcome body = TransferBody();
+    if (body == BodyOutcome::Complete) return FinishFile();
+    if (body == BodyOutcome::Aborted) return kDownloadAborted;
+    if (body == BodyOutcome::LocalFailure) return kDownloadLocalFailed;
+    if (++m_nBrokenTransfers > m_settings.maxBrokenTransfers) return kDownloadSourceFailed;
+  }
+}
+
+// Sends the request until the retry policy gives up; kDownloadDone when an answer with content came.
+int CHttpDownload::RequestWithRetries() {
+  for (;;) {
+    switch (SendRequest(false)) {
+      case kRequestAccepted: return kDownloadDone;
+      case kRequestAborted: return kDownloadAborted;
+      case kRequestNetworkFailed:
+        if (m_bAbort) return kDownloadAborted;
+        if (!RetryAllowed()) return kDownloadSourceFailed;
+        if (m_settings.retryDelay > 0) Sleep(m_settings.retryDelay);
+        break;
+      default: return kDownloadSourceFailed;
+    }
+  }
+}
+
+bool CHttpDownload::RetryAllowed() {
+  switch (m_settings.retryPolicy) {
+    case RetryPolicy::Limited:
+      if (m_nRetryCount > m_settings.retryLimit) return false;
+      ++m_nRetryCount;
+      return true;
+    case RetryPolicy::Unlimited: return true;
+    default: return false;
+  }
+}
+
+int CHttpDownload::SendRequest(bool head) {
+  ClearAnswer();
+  if (!CreateSocket()) return kRequestFailed;
+  int redirects = 0;
+  int sendRetries = 0;
+  for (;;) {
+    if (m_bAbort) return kRequestAborted;
+    if (const int connected = ConnectByProxyType(); connected != kRequestAccepted) return connected;
+    if (m_bAbort) return kRequestAborted;
+
+    const std::string request = ComposeRequest(head);
+    if (SockSendAll(m_socket, request, m_settings.sendTimeout) != request.size()) {
+      if (SockGetLastError() != WSAETIMEDOUT || ++sendRetries > m_settings.maxSendRetries) {
+        return kRequestNetworkFailed;
+      }
+      ClearAnswer();
+      if (!CreateSocket()) return kRequestFailed;
+      continue;
+    }
+    if (m_bAbort) return kRequestAborted;
+
+    if (const int read = ReadResponseHeader(); read != kRequestAccepted) return read;
+    switch (ParseResponseHeader(m_strHeader)) {
+      case kHeaderContent: return AcceptAnswer();
+      case kHeaderRedirect:
+        if (++redirects > m_settings.maxRedirects) return kRequestFailed;
+        ClearAnswer();
+        if (!CreateSocket()) return kRequestFailed;
+        continue;
+      case kHeaderServerError: return kRequestNetworkFailed;
+      default: return kRequestFailed;
+    }
+  }
+}
+
+void CHttpDownload::ClearAnswer() {
+  m_nDownloaded = 0;
+  m_nContentLength = 0;
+  m_strHeader.clear();
+}
+
+int CHttpDownload::ConnectTo(const std::string& host, WORD port) {
+  return SockConnectHost(m_socket, host, port, m_settings.connectTimeout, m_settings.lookupTimeout) == 0
+             ? kRequestAccepted
+             : kRequestNetworkFailed;
+}
+
+int CHttpDownload::ConnectByProxyType() {
+  switch (m_settings.proxyType) {
+    case ProxyType::None: return ConnectTo(m_strHost, m_nPort);
+    case ProxyType::Http: return ConnectTo(m_settings.proxyHost, m_settings.proxyPort);
+    case ProxyType::Socks4: return ConnectSocks4(false);
+    case ProxyType::Socks4a: return ConnectSocks4(true);
+    case ProxyType::Socks5: return ConnectSocks5();
+    default: return kRequestFailed;
+  }
+}
+
+// allowHostName: a host that cannot be looked up here goes to the proxy by name (SOCKS4a).
+int CHttpDownload::ConnectSocks4(bool allowHostName) {
+  SocksRequest request;
+  request.port = m_nPort;
+  request.userId = m_settings.proxyUserName;
+  auto kind = SocksRequestKind::Socks4Connect;
+  if (const auto address = SockResolveHost(m_strHost, m_settings.lookupTimeout)) {
+    request.ipv4 = *address;
+  } else if (allowHostName) {
+    request.hostName = m_strHost;
+    kind = SocksRequestKind::Socks4aConnect;
+  } else {
+    return kRequestNetworkFailed;
+  }
+  if (ConnectTo(m_settings.proxyHost, m_settings.proxyPort) != kRequestAccepted) return kRequestNetworkFailed;
+  if (const int sent = SendSocks(request, kind); sent != kRequestAccepted) return sent;
+  SocksReply reply;
+  return ReceiveSocksReply(reply, SocksReplyKind::Socks4) ? kRequestAccepted : kRequestNetworkFailed;
+}
+
+int CHttpDownload::ConnectSocks5() {
+  if (ConnectTo(m_settings.proxyHost, m_settings.proxyPort) != kRequestAccepted) return kRequestNetworkFailed;
+  SocksRequest greeting;
+  greeting.methods = {kSocks5MethodNone};
+  if (m_settings.proxyAuthorization) greeting.methods.push_back(kSocks5MethodUserPassword);
+  if (const int sent = SendSocks(greeting, SocksRequestKind::Socks5Greeting); sent != kRequestAccepted) return sent;
+  SocksReply choice;
+  if (!ReceiveSocksReply(choice, SocksReplyKind::Socks5Greeting)) return kRequestNetworkFailed;
+  if (choice.code == kSocks5MethodUserPassword) {
+    if (!m_settings.proxyAuthorization) return kRequestFailed;
+    if (const int signedIn = AuthenticateSocks5(); signedIn != kRequestAccepted) return signedIn;
+  } else if (choice.code != kSocks5MethodNone) {
+    return kRequestFailed;
+  }
+
+  SocksRequest connect;
+  connect.port = m_nPort;
+  if (const auto address = SockResolveHost(m_strHost, m_settings.lookupTimeout)) {
+    connect.ipv4 = *address;
+  } else {
+    connect.addressType = kSocks5AddressName;
+    connect.hostName = m_strHost;
+  }
+  if (const int sent = SendSocks(connect, SocksRequestKind::Socks5Connect); sent != kRequestAccepted) return sent;
+  SocksReply reply;
+  return ReceiveSocksReply(reply, SocksReplyKind::Socks5Connect) ? kRequestAccepted : kRequestNetworkFailed;
+}
+
+int CHttpDownload::AuthenticateSocks5() {
+  SocksRequest credentials;
+  credentials.userName = m_settings.proxyUserName;
+  credentials.password = m_settings.proxyPassword;
+  if (const int sent = SendSocks(credentials, SocksRequestKind::Socks5UserPassword); sent != kRequestAccepted) {
+    return sent;
+  }
+  SocksReply status;
+  return ReceiveSocksReply(status, SocksReplyKind::Socks5Auth) ? kRequestAccepted : kRequestNetworkFailed;
+}
+
+// A request the settings make unsendable (a name too long for its length byte) is no network failure.
+int CHttpDownload::SendSocks(const SocksRequest& request, SocksRequestKind kind) {
+  if (SocksRequestLength(request, kind) == 0) return kRequestFailed;
+  return SocksSendRequest(m_socket, request, kind, m_settings.sendTimeout) == 0 ? kRequestAccepted
+                                                                                : kRequestNetworkFailed;
+}
+
+bool CHttpDownload::ReceiveSocksReply(SocksReply& reply, SocksReplyKind kind) {
+  return SocksParseReply(*m_pReader, reply, kind, m_settings.receiveTimeout) == 0 && SocksCheckReply(reply, kind);
+}
+
+std::string CHttpDownload::ComposeRequest(bool head) {
+  const bool viaHttpProxy = m_settings.proxyType == ProxyType::Http;
+  std::string request = head ? "HEAD " : "GET ";
+  request += (viaHttpProxy ? m_strUrl : m_strObject) + " HTTP/1.1\r\n";
+  if (viaHttpProxy && m_settings.proxyAuthorization) {
+    request += "Proxy-Authorization: Basic " + Base64Encode(m_settings.proxyUserName + ":" + m_settings.proxyPassword) +
+               "\r\n";
+  }
+  if (m_settings.authorization) {
+    request += "Authorization: Basic " + Base64Encode(m_settings.userName + ":" + m_settings.password) + "\r\n";
+  }
+  request += "Host: " + m_strHost + "\r\n";
+  request += "Accept: */*\r\nPragma: no-cache\r\nCache-Control: no-cache\r\n";
+  if (!m_strReferer.empty()) request += "Referer: " + m_strReferer + "\r\n";
+  request += "Connection: Keep-Alive\r\n";
+  m_bRangeAsked = false;
+  if (const auto kept = m_bResumeDisabled ? std::nullopt : FileSize(m_strTempFile)) {
+    m_nDownloaded = *kept;
+    if (*kept != 0) {
+      request += "Range: bytes=" + std::to_string(*kept) + "-\r\n";
+      m_bRangeAsked = true;
+    }
+  }
+  return request + "\r\n";
+}
+
+// Reads the header lines into m_strHeader, each followed by CR LF, up to the empty line that ends them.
+int CHttpDownload::ReadResponseHeader() {
+  m_strHeader.clear();
+  std::string line;
+  std::string piece;
+  for (;;) {
+    int lineState = kLineFailed;
+    if (SockReadLine(*m_pReader, piece, kHeaderLineCapacity, lineState, m_settings.receiveTimeout) != 0) {
+      return kRequestNetworkFailed;
+    }
+    line += piece;
+    if (m_strHeader.size() + line.size() > kMaxHeaderBytes) return kRequestFailed;
+    if (lineState == kLinePartial) continue;
+    if (line.empty()) return kRequestAccepted;
+    m_strHeader += line + "\r\n";
+    line.clear();
+  }
+}
+
+// Sizes of an answer with content.  A range answered with anything but 206 is the whole file again.
+int CHttpDownload::AcceptAnswer() {
+  m_bRanged = m_bRangeAsked && m_nStatus == 206;
+  if (m_bRanged) {
+    // Bytes from anywhere but the end of the kept part would be spliced in at the wrong place.
+    if (m_nRangeStart && *m_nRangeStart != m_nDownloaded) return kRequestFailed;
+    m_nTotalSize = m_nDownloaded + m_nContentLength;
+  } else {
+    m_nDownloaded = 0;
+    m_nTotalSize = m_nContentLength;
+  }
+  return kRequestAccepted;
+}
+
+CHttpDownload::BodyOutcome CHttpDownload::TransferBody() {
+  BodyFile file(m_strTempFile, m_bRanged);
+  if (!file.IsOpen()) return BodyOutcome::LocalFailure;
+  m_strProgressName = ProgressName(m_strObject);
+  if (!m_bProgressReported) {
+    m_bProgressReported = true;
+    for (const std::int32_t kind : {kProgressStart, kProgressBegin, kProgressBlock}) ReportProgress(kind);
+  }
+
+  std::vector<char> block(kBlockSize);
+  for (m_nReceived = 0; m_nReceived < m_nContentLength;) {
+    if (m_bAbort) return BodyOutcome::Aborted;
+    const int read = LineReaderRead(*m_pReader, block, m_settings.receiveTimeout);
+    if (read <= 0) return file.Close() ? BodyOutcome::Broken : BodyOutcome::LocalFailure;
+    const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(read, m_nContentLength - m_nReceived));
+    if (!file.Write(std::span(block).first(wanted))) return BodyOutcome::LocalFailure;
+    m_nReceived += read;
+    m_nDownloaded += read;
+    ReportProgress(kProgressBlock);
+  }
+  return file.Close() ? BodyOutcome::Complete : BodyOutcome::LocalFailure;
+}
+
+int CHttpDownload::FinishFile() {
+  CloseSocket();
+  if (!ReplaceFile(m_strTempFile, m_strLocalFile)) return kDownloadLocalFailed;
+  SetModificationTime(m_strLocalFile, m_nLastModified);
+  return kDownloadDone;
+}
+
+// The object's last path part, or the whole object when it has none or is shorter than two characters.
+std::string CHttpDownload::ProgressName(std::string_view object) {
+  auto separator = net_detail::FindLastGbkCharOf(object, "/");
+  if (separator == std::string_view::npos) separator = net_detail::FindLastGbkCharOf(object, "\\");
+  if (separator == std::string_view::npos || object.size() < 2) return std::string(object);
+  return std::string(object.substr(separator + 1));
+}
+
+void CHttpDownload::ReportProgress(std::int32_t kind) {
+  if (!m_settings.progressMessages) return;
+  DownloadProgress progress{kind, Clamp32(m_nTotalSize), Clamp32(m_nDownloaded), m_strProgressName.c_str()};
+  SendMessageA(m_settings.progressWindow, m_settings.progressMessage, kProgressWParam,
+               reinterpret_cast<LPARAM>(&progress));
+}
+
+bool CHttpDownload::CreateSocket() {
+  CloseSocket();
+  m_socket = SockCreate(AF_INET, SOCK_STREAM, 0);
+  if (m_socket == INVALID_SOCKET) return false;
+  m_pReader = LineReaderCreate(m_socket, kReaderSize);
+  return m_pReader != nullptr;
+}
+
+void CHttpDownload::CloseSocket() {
+  if (m_pReader) LineReaderFree(std::move(m_pReader), false);
+  if (m_socket != INVALID_SOCKET) SockClose(m_socket, true);
+  m_socket = INVALID_SOCKET;
+}

@@ -1,0 +1,432 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "loopback.h"
+#include "net/HttpDownload.h"
+#include "request_log.h"
+#include "resolver_hook.h"
+#include "win/clock.h"
+#include "win/path.h"
+#include "win/window.h"
+
+namespace {
+
+constexpr const char* kOctets = "application/octet-stream";
+
+std::string Pattern(std::size_t count) {
+  std::string bytes(count, '\0');
+  for (std::size_t i = 0; i < count; ++i) bytes[i] = static_cast<char>('a' + i * 7 % 26);
+  return bytes;
+}
+
+// Sends `count` bytes of the body (from where a range asks) and drops the connection before the rest.
+void SendCutShort(httplib::Response& response, const std::string& body, std::size_t count) {
+  response.set_content_provider(body.size(), kOctets,
+                                [&body, count](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                  sink.write(body.data() + offset, count);
+                                  return false;
+                                });
+}
+
+class HttpDownloadTest : public ::testing::Test {
+ protected:
+  void SetUp() override { nettest::UseChinaTimeZone(); }
+
+  static HttpDownloadSettings Settings() {
+    HttpDownloadSettings settings;
+    settings.connectTimeout = settings.receiveTimeout = settings.sendTimeout = settings.lookupTimeout = 5000;
+    return settings;
+  }
+  std::optional<std::string> Local(std::string_view name) const { return win::ReadWholeFile(folder.DriveC(name)); }
+  bool Exists(std::string_view name) const { return std::filesystem::exists(folder.DriveC(name)); }
+  std::int64_t ModificationTime(std::string_view name) const {
+    struct stat info {};
+    EXPECT_EQ(::stat(folder.DriveC(name).c_str(), &info), 0);
+    return info.st_mtime;
+  }
+
+  nettest::TestFolder folder;
+  nettest::HttpServer server;
+  nettest::RequestLog log;
+  const std::string body = Pattern(25000);
+};
+
+TEST_F(HttpDownloadTest, StoresTheFileWithItsDateAndSendsTheFixedHeaders) {
+  server.Routes().Get("/files/report.doc", [&](const httplib::Request& request, httplib::Response& response) {
+    log.Add(request);
+    response.set_header("Last-Modified", "Tue, 02 Mar 2010 06:00:00 GMT");
+    response.set_content(body, kOctets);
+  });
+  server.Start();
+  std::ofstream(folder.DriveC("report.doc")) << "old content";
+
+  auto settings = Settings();
+  settings.authorization = true;
+  settings.userName = "user";
+  settings.password = "pass";
+  CHttpDownload download(settings);
+  ASSERT_EQ(download.Download(server.Url("/files/report.doc"), "C:\\report.doc", FALSE), CHttpDownload::kDownloadDone);
+
+  EXPECT_EQ(Local("report.doc"), body);
+  EXPECT_FALSE(Exists("report.dow"));
+  EXPECT_EQ(ModificationTime("report.doc"), 1267509600);
+  EXPECT_EQ(download.TotalSize(), 25000);
+  const auto requests = log.Entries();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].Field("Host"), "127.0.0.1");
+  EXPECT_EQ(requests[0].Field("Accept"), "*/*");
+  EXPECT_EQ(requests[0].Field("Pragma"), "no-cache");
+  EXPECT_EQ(requests[0].Field("Cache-Control"), "no-cache");
+  EXPECT_EQ(requests[0].Field("Connection"), "Keep-Alive");
+  EXPECT_EQ(requests[0].Field("Authorization"), "Basic dXNlcjpwYXNz");
+  EXPECT_EQ(requests[0].Field("Range"), "(none)");
+  EXPECT_EQ(requests[0].Field("Referer"), "(none)");
+}
+
+TEST_F(HttpDownloadTest, WithoutADateTheFileGetsTheRequestTime) {
+  server.Routes().Get("/a.txt", [&](const httplib::Request&, httplib::Response& response) {
+    response.set_content("text", "text/plain");
+  });
+  server.Start();
+  win::UseManualClock(1700000000);
+  CHttpDownload download(Settings());
+  const int result = download.Download(server.Url("/a.txt"), "C:\\a.txt", FALSE);
+  win::UseRealClock();
+  ASSERT_EQ(result, CHttpDownload::kDownloadDone);
+  EXPECT_EQ(ModificationTime("a.txt"), 1700000000);
+}
+
+TEST_F(HttpDownloadTest, ResumesACutTransferWhereItStopped) {
+  std::atomic<int> requests = 0;
+  server.Routes().Get("/big.bin", [&](const httplib::Request& request, httplib::Response& response) {
+    log.Add(request);
+    if (requests++ == 0) return SendCutShort(response, body, 10000);
+    response.set_content(body, kOctets);
+  });
+  server.Start();
+
+  CHttpDownload download(Settings());
+  ASSERT_EQ(download.Download(server.Url("/big.bin"), "C:\\big.bin", FALSE), CHttpDownload::kDownloadDone);
+  EXPECT_EQ(Local("big.bin"), body);
+  EXPECT_EQ(download.BrokenTransfers(), 1);
+  EXPECT_TRUE(download.Ranged());
+  EXPECT_EQ(download.TotalSize(), 25000);
+  const auto entries = log.Entries();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[1].Field("Range"), "bytes=10000-");
+}
+
+TEST_F(HttpDownloadTest, ResumeWithoutRangesStartsOver) {
+  std::atomic<int> requests = 0;
+  server.Routes().Get("/big.bin", [&](const httplib::Request& request, httplib::Response& response) {
+    log.Add(request);
+    if (requests++ == 0) return SendCutShort(response, body, 10000);
+    response.set_content(body, kOctets);
+  });
+  server.Start();
+
+  CHttpDownload download(Settings());
+  ASSERT_EQ(download.Download(server.Url("/big.bin"), "C:\\big.bin", TRUE), CHttpDownload::kDownloadDone);
+  EXPECT_EQ(Local("big.bin"), body);
+  EXPECT_EQ(log.Entries().at(1).Field("Range"), "(none)");
+}
+
+// The second answer to a resumed request, from a server that does ranges its own way.
+TEST_F(HttpDownloadTest, ASecondAnswerMustFitTheKeptPart) {
+  struct Case {
+    const char* name;
+    std::string secondHeader;
+    int result;
+  };
+  const std::vector<Case> cases = {
+      {"range ignored", "HTTP/1.1 200 OK\r\nContent-Length: 25000\r\n\r\n", CHttpDownload::kDownloadDone},
+      {"range from the wrong place",
+       "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-24999/25000\r\nContent-Length: 25000\r\n\r\n",
+       CHttpDownload::kDownloadSourceFailed},
+  };
+  for (const auto& item : cases) {
+    SCOPED_TRACE(item.name);
+    std::vector<std::string> requests;
+    nettest::RawServer raw([&](nettest::Peer& peer) {
+      requests.push_back(peer.ReadUntil("\r\n\r\n"));
+      if (requests.size() == 1) {
+        peer.Write("HTTP/1.1 200 OK\r\nContent-Length: 25000\r\n\r\n" + body.substr(0, 10000));
+      } else {
+        peer.Write(item.secondHeader + body);
+      }
+    });
+    CHttpDownload download(Settings());
+    const std::string url = "http://127.0.0.1:" + std::to_string(raw.Port()) + "/big.bin";
+    EXPECT_EQ(download.Download(url, "C:\\big.bin", FALSE), item.result);
+    EXPECT_EQ(raw.Connections(), 2);
+    if (item.result == CHttpDownload::kDownloadDone) {
+      EXPECT_EQ(Local("big.bin"), body);
+    }
+  }
+}
+
+TEST_F(HttpDownloadTest, BrokenTransfersAreRepeatedOnlySoOften) {
+  std::atomic<int> requests = 0;
+  server.Routes().Get("/flaky.bin", [&](const httplib::Request&, httplib::Response& response) {
+    ++requests;
+    SendCutShort(response, body, 100);
+  });
+  server.Start();
+
+  auto settings = Settings();
+  settings.maxBrokenTransfers = 2;
+  CHttpDownload download(settings);
+  EXPECT_EQ(download.Download(server.Url("/flaky.bin"), "C:\\flaky.bin", FALSE), CHttpDownload::kDownloadSourceFailed);
+  EXPECT_EQ(requests, 3);
+  EXPECT_FALSE(Exists("flaky.bin"));
+  EXPECT_EQ(Local("flaky.dow"), body.substr(0, 300));
+}
+
+TEST_F(HttpDownloadTest, FollowsRedirectsWithTheirCaseAndTheReferer) {
+  const auto redirect = [&](const std::string& location) {
+    return [location](const httplib::Request&, httplib::Response& response) { response.set_redirect(location); };
+  };
+  const auto serve = [&](const httplib::Request& request, httplib::Response& response) {
+    log.Add(request);
+    response.set_content("content of " + request.path, "text/plain");
+  };
+  server.Routes().Get("/old", redirect("/New/File.zip"));
+  server.Routes().Get("/a/x/y.zip", redirect("../b/c.zip"));
+  server.Routes().Get("/abs", [&](const httplib::Request&, httplib::Response& response) {
+    response.set_redirect(server.Url("/Abs/Path.bin"));
+  });
+  server.Routes().Get("/New/File.zip", serve);
+  server.Routes().Get("/a/b/c.zip", serve);
+  server.Routes().Get("/Abs/Path.bin", serve);
+  server.Start();
+
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"/old", "/New/File.zip"}, {"/a/x/y.zip", "/a/b/c.zip"}, {"/abs", "/Abs/Path.bin"}};
+  for (const auto& [start, target] : cases) {
+    log.Clear();
+    CHttpDownload download(Settings());
+    ASSERT_EQ(download.Download(server.Url(start), "C:\\out.bin", FALSE), CHttpDownload::kDownloadDone) << start;
+    EXPECT_EQ(Local("out.bin"), "content of " + target);
+    ASSERT_EQ(log.Entries().size(), 1u);
+    EXPECT_EQ(log.Entries()[0].Field("Referer"), server.Url(start));
+  }
+}
+
+TEST_F(HttpDownloadTest, RedirectLoopsEnd) {
+  std::atomic<int> requests = 0;
+  server.Routes().Get("/loop", [&](const httplib::Request&, httplib::Response& response) {
+    ++requests;
+    response.set_redirect("/loop");
+  });
+  server.Start();
+
+  auto settings = Settings();
+  settings.maxRedirects = 3;
+  CHttpDownload download(settings);
+  EXPECT_EQ(download.Download(server.Url("/loop"), "C:\\loop.bin", FALSE), CHttpDownload::kDownloadSourceFailed);
+  EXPECT_EQ(requests, 4);
+}
+
+TEST_F(HttpDownloadTest, ServerErrorsAreRetriedByThePolicy) {
+  std::atomic<int> failuresLeft = 0;
+  std::atomic<int> requests = 0;
+  server.Routes().Get("/busy", [&](const httplib::Request&, httplib::Response& response) {
+    ++requests;
+    if (failuresLeft-- > 0) {
+      response.status = 503;
+      return;
+    }
+    response.set_content("ok", "text/plain");
+  });
+  server.Start();
+
+  struct Case {
+    RetryPolicy policy;
+    int limit;
+    int failures;
+    int result;
+    int requests;
+  };
+  const std::vector<Case> cases = {
+      {RetryPolicy::None, 0, 1, CHttpDownload::kDownloadSourceFailed, 1},
+      {RetryPolicy::Limited, 0, 1, CHttpDownload::kDownloadDone, 2},
+      {RetryPolicy::Limited, 1, 2, CHttpDownload::kDownloadDone, 3},
+      {RetryPolicy::Limited, 1, 3, CHttpDownload::kDownloadSourceFailed, 3},
+      {RetryPolicy::Unlimited, 0, 4, CHttpDownload::kDownloadDone, 5},
+  };
+  for (const auto& item : cases) {
+    failuresLeft = item.failures;
+    requests = 0;
+    auto settings = Settings();
+    settings.retryPolicy = item.policy;
+    settings.retryLimit = item.limit;
+    CHttpDownload download(settings);
+    EXPECT_EQ(download.Download(server.Url("/busy"), "C:\\busy.txt", FALSE), item.result) << item.failures;
+    EXPECT_EQ(requests, item.requests) << item.failures;
+  }
+}
+
+TEST_F(HttpDownloadTest, AnswersWithoutUsableContentLeaveNoFile) {
+  server.Routes().Get("/missing", [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
+  server.Routes().Get(
+      "/empty", [](const httplib::Request&, httplib::Response& response) { response.set_content("", "text/plain"); });
+  server.Routes().Get("/chunked", [](const httplib::Request&, httplib::Response& response) {
+    response.set_chunked_content_provider("text/plain", [](std::size_t, httplib::DataSink& sink) {
+      sink.done();
+      return true;
+    });
+  });
+  server.Start();
+
+  for (const char* path : {"/missing", "/empty", "/chunked"}) {
+    CHttpDownload download(Settings());
+    EXPECT_EQ(download.Download(server.Url(path), "C:\\got.txt", FALSE), CHttpDownload::kDownloadSourceFailed) << path;
+    EXPECT_FALSE(Exists("got.txt")) << path;
+  }
+}
+
+TEST_F(HttpDownloadTest, RequestsThatCannotStartFailAtOnce) {
+  nettest::FakeResolver resolver({}, "slow.example");
+  nettest::RawServer raw([](nettest::Peer&) {});
+  const std::string reachable = "http://127.0.0.1:" + std::to_string(raw.Port()) + "/f.txt";
+  struct Case {
+    std::string url;
+    std::string local;
+    ProxyType proxy;
+    int result;
+  };
+  const std::vector<Case> cases = {
+      {"", "C:\\f.txt", ProxyType::None, CHttpDownload::kDownloadSourceFailed},
+      {"  ", "C:\\f.txt", ProxyType::None, CHttpDownload::kDownloadSourceFailed},
+      {"example.com", "C:\\f.txt", ProxyType::None, CHttpDownload::kDownloadSourceFailed},
+      {"http://slow.example/f.txt", "C:\\f.txt", ProxyType::None, CHttpDownload::kDownloadSourceFailed},
+      {reachable, "", ProxyType::None, CHttpDownload::kDownloadLocalFailed},
+      {reachable, "C:\\inbox\\", ProxyType::None, CHttpDownload::kDownloadLocalFailed},
+      {reachable, "C:\\f.txt", ProxyType::Unsupported, CHttpDownload::kDownloadSourceFailed},
+  };
+  for (const auto& item : cases) {
+    auto settings = Settings();
+    settings.lookupTimeout = 50;
+    settings.proxyType = item.proxy;
+    CHttpDownload download(settings);
+    EXPECT_EQ(download.Download(item.url, item.local, FALSE), item.result) << item.url << " " << item.local;
+  }
+  EXPECT_EQ(raw.Connections(), 0);
+}
+
+TEST_F(HttpDownloadTest, AFailedRenameIsALocalFailureAndKeepsTheTarget) {
+  server.Routes().Get("/report.doc", [&](const httplib::Request&, httplib::Response& response) {
+    response.set_content(body, kOctets);
+  });
+  server.Start();
+  std::filesystem::create_directory(folder.DriveC("report.doc"));
+  std::ofstream(folder.DriveC("report.doc/keep.txt")) << "kept";
+
+  CHttpDownload download(Settings());
+  EXPECT_EQ(download.Download(server.Url("/report.doc"), "C:\\report.doc", FALSE), CHttpDownload::kDownloadLocalFailed);
+  EXPECT_EQ(win::ReadWholeFile(folder.DriveC("report.doc/keep.txt")), "kept");
+  EXPECT_EQ(Local("report.dow"), body);
+}
+
+TEST_F(HttpDownloadTest, AStaleTemporaryFileIsNotResumed) {
+  server.Routes().Get(R"(/(.*))", [&](const httplib::Request& request, httplib::Response& response) {
+    log.Add(request);
+    response.set_content(body, kOctets);
+  });
+  server.Start();
+  std::ofstream(folder.DriveC("report.dow")) << "stale part";
+  std::ofstream(folder.DriveC("x.dow")) << "old target";
+
+  CHttpDownload download(Settings());
+  ASSERT_EQ(download.Download(server.Url("/report.doc"), "C:\\report.doc", FALSE), CHttpDownload::kDownloadDone);
+  EXPECT_EQ(Local("report.doc"), body);
+  EXPECT_EQ(log.Entries().at(0).Field("Range"), "(none)");
+  // A target that itself ends in ".dow" gets a temporary name of its own.
+  ASSERT_EQ(download.Download(server.Url("/x.dow"), "C:\\x.dow", FALSE), CHttpDownload::kDownloadDone);
+  EXPECT_EQ(Local("x.dow"), body);
+  EXPECT_FALSE(Exists("x.dow.dow"));
+}
+
+// Collects the progress messages of a download and can abort it at a chosen message.
+struct ProgressRecorder {
+  static constexpr UINT kMessage = WM_USER + 77;
+  static inline ProgressRecorder* current = nullptr;
+
+  static LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != kMessage || current == nullptr) return DefWindowProcA(window, message, wParam, lParam);
+    const auto& progress = *reinterpret_cast<const DownloadProgress*>(lParam);
+    current->seen.push_back(progress);
+    current->names.emplace_back(progress.pszName);
+    if (current->seen.size() == current->abortAt) current->download->Abort();
+    return 0;
+  }
+
+  ProgressRecorder() {
+    static const bool registered = [] {
+      WNDCLASS windowClass{0, &Procedure, "NetProgressRecorder"};
+      return RegisterClassA(&windowClass) != FALSE;
+    }();
+    EXPECT_TRUE(registered);
+    window = CreateWindowExA(0, "NetProgressRecorder", "", 0, 0, 0, 0, 0, nullptr, 0, nullptr);
+    current = this;
+  }
+  ~ProgressRecorder() {
+    current = nullptr;
+    DestroyWindow(window);
+  }
+
+  HWND window = nullptr;
+  CHttpDownload* download = nullptr;
+  std::size_t abortAt = 0;
+  std::vector<DownloadProgress> seen;
+  std::vector<std::string> names;
+};
+
+TEST_F(HttpDownloadTest, ReportsProgressAndStopsWhenAborted) {
+  server.Routes().Get("/files/report.doc", [&](const httplib::Request&, httplib::Response& response) {
+    response.set_content(body, kOctets);
+  });
+  server.Start();
+
+  for (const std::size_t abortAt : {0, 4}) {
+    SCOPED_TRACE(abortAt);
+    ProgressRecorder recorder;
+    auto settings = Settings();
+    settings.progressMessages = true;
+    settings.progressWindow = recorder.window;
+    settings.progressMessage = ProgressRecorder::kMessage;
+    CHttpDownload download(settings);
+    recorder.download = &download;
+    recorder.abortAt = abortAt;
+    const std::string local = "report" + std::to_string(abortAt) + ".doc";
+    const int result = download.Download(server.Url("/files/report.doc"), "C:\\" + local, FALSE);
+
+    ASSERT_GE(recorder.seen.size(), 4u);
+    const std::vector<int> start = {recorder.seen[0].nKind, recorder.seen[1].nKind, recorder.seen[2].nKind};
+    EXPECT_EQ(start, (std::vector<int>{2, 1, 3}));
+    EXPECT_EQ(recorder.seen[0].nDownloaded, 0);
+    for (std::size_t i = 3; i < recorder.seen.size(); ++i) {
+      EXPECT_EQ(recorder.seen[i].nKind, 3);
+      EXPECT_GT(recorder.seen[i].nDownloaded, recorder.seen[i - 1].nDownloaded);
+    }
+    for (const auto& progress : recorder.seen) EXPECT_EQ(progress.nTotalSize, 25000);
+    for (const auto& name : recorder.names) EXPECT_EQ(name, "report.doc");
+    if (abortAt == 0) {
+      EXPECT_EQ(result, CHttpDownload::kDownloadDone);
+      EXPECT_EQ(recorder.seen.back().nDownloaded, 25000);
+    } else {
+      EXPECT_EQ(result, CHttpDownload::kDownloadAborted);
+      EXPECT_EQ(recorder.seen.size(), abortAt);
+      EXPECT_FALSE(Exists(local));
+      EXPECT_TRUE(Exists("report" + std::to_string(abortAt) + ".dow"));
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+// The relay packet: every request a plug-in sends to the relay and every answer it gets back is one packet,
+// carried whole as the data of one WM_COPYDATA.
+//
+//   offset  size  field
+//   0       4     header size: 20
+//   4       4     version: 1 (not checked)
+//   8       4     command
+//   12      4     total length: 20 + payload length
+//   16      1     urgent: requests, non-zero = urgent; answers 0
+//   17      1     failed: answers, 1 = the request failed; requests 0
+//   18      2     reserved: 0
+//   20      n     payload
+//
+// Integers are 32-bit little-endian and signed.  An answer's payload is one GBK text with its NUL.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "win/types.h"
+
+constexpr int kTransmitHeaderSize = 20;
+constexpr int kTransmitVersion = 1;
+// Bytes a builder allocates beyond the total length; they are never sent.
+constexpr int kTransmitSpareBytes = 10;
+
+enum TransmitCommand : int {
+  kCmdSetServiceUrl = 0,
+  kCmdClose = 1,
+  kCmdDownloadAttachment = 2,
+  kCmdModifyUser = 3,
+  kCmdGetMailboxInfo = 128,
+  kCmdChenkUserPwd = 129,
+  kCmdGetMailInfoList = 130,
+  kCmdDeleteEmailInfo = 131,
+  kCmdInsertAllEmailInfo = 132,
+  kCmdCreateFile = 133,
+  kCmdAppendFile = 134,
+  kCmdGetHistoryMailByTime = 135,
+  kCmdGetHistoryMailInfo = 136,
+  kCmdSendMsgToSvr = 256,
+  kCmdInsertMsgDt = 257,
+  kCmdInsertOutLineByXml = 512,
+  kCmdGetOutLineInfo = 514,
+  kCmdInsertOutLineDt = 515,
+  kCmdCheckUserMonitorType = 516,
+  kCmdGetAllMonitorUser = 517,
+  kCmdReservedText = 518,
+};
+
+// The web services whose addresses command 0 registers, by their type byte.
+enum class ServiceType : int {
+  Mail = 1,
+  Forum = 2,
+  InvestmentManagement = 3,
+  OfflineInformation = 4,
+};
+
+struct TransmitPacketHeader {
+  std::int32_t nHeaderSize = kTransmitHeaderSize;
+  std::int32_t nVersion = kTransmitVersion;
+  std::int32_t nCommand = 0;
+  std::int32_t nTotalLength = 0;
+  BYTE bUrgent = 0;
+  BYTE bFailed = 0;
+};
+
+// The header of a packet of at least kTransmitHeaderSize bytes.
+TransmitPacketHeader ReadTransmitHeader(std::span<const BYTE> packet);
+// Writes the header into the first kTransmitHeaderSize bytes of packet; the reserved bytes become 0.
+void WriteTransmitHeader(std::span<BYTE> packet, const TransmitPacketHeader& header);
+
+std::int32_t ReadInt32(std::span<const BYTE> bytes, std::size_t offset);
+void WriteInt32(std::span<BYTE> bytes, std::size_t offset, std::int32_t value);
+
+// The relay's builder: a zeroed buffer of totalLength + kTransmitSpareBytes with the header written, the
+// failed byte 1 when `failed` is non-zero.  The caller copies the payload to offset 20.
+std::unique_ptr<BYTE[]> MakeTransmitPacket(int command, int totalLength, int failed);
+
+// An answer packet: command, failed byte, and the text with its NUL as payload (total length = 21 + text).
+std::unique_ptr<BYTE[]> MakeAnswerPacket(int command, std::string_view text, bool failed, int* totalLength);

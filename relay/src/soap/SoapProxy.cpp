@@ -1,0 +1,70 @@
+#include "soap/SoapProxy.h"
+
+#include <charconv>
+
+#include "RelayLog.h"
+#include "soap/HttpExchange.h"
+#include "soap/SoapAnswer.h"
+#include "win/gbk.h"
+
+namespace {
+
+constexpr int kStatusOk = 200;
+constexpr int kStatusAccepted = 202;
+
+void Store(const SoapString& value, SoapString* target) { *target = value; }
+
+void Store(const SoapString& value, bool* target) {
+  if (value) *target = *value == "true" || *value == "1";
+}
+
+void Store(const SoapString& value, std::int32_t* target) {
+  if (!value) return;
+  std::int32_t number = 0;
+  const auto [end, error] = std::from_chars(value->data(), value->data() + value->size(), number);
+  if (error == std::errc()) *target = number;
+}
+
+}  // namespace
+
+std::string CSoapProxy::HttpRequest(const SoapRequest& request) const {
+  const std::string body = request.Envelope(m_settings.serviceNamespace);
+  std::string text = "POST " + m_endpoint->path + " HTTP/1.1\r\n";
+  text += "Host: " + HostHeaderValue(*m_endpoint) + "\r\n";
+  text += "Content-Type: text/xml; charset=utf-8\r\n";
+  text += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+  text += "SOAPAction: \"" + m_settings.serviceNamespace + request.Operation() + "\"\r\n";
+  text += "Accept: text/xml\r\n";
+  text += "Connection: close\r\n\r\n";
+  return text + body;
+}
+
+SoapCode CSoapProxy::Call(const SoapRequest& request, std::initializer_list<Output> outputs) const {
+  const std::string& operation = request.Operation();
+  if (!m_endpoint) {
+    relaylog::Detail(operation + ": the service has no usable address");
+    return kSoapNoEndpoint;
+  }
+  const HttpAnswer answer =
+      HttpExchange(*m_endpoint, HttpRequest(request), {m_settings.timeoutMs, m_settings.maxAnswerBytes});
+  const std::string where = " (" + win::GbkToUtf8(HostHeaderValue(*m_endpoint)) + ")";
+  if (answer.code != kSoapOk) {
+    relaylog::Info(operation + where + " failed: " + HexCode(answer.code));
+    return answer.code;
+  }
+  if (answer.status == kStatusAccepted) return kSoapOk;
+  if (answer.status != kStatusOk) {
+    relaylog::Info(operation + where + " answered status " + std::to_string(answer.status));
+    return SoapCodeOfHttpStatus(answer.status);
+  }
+  const auto values = ReadSoapOutputs(answer.body, operation);
+  if (!values) {
+    relaylog::Info(operation + where + ": the answer is not the operation's answer");
+    return kSoapBadAnswer;
+  }
+  for (const auto& [name, target] : outputs) {
+    const auto found = values->find(name);
+    if (found != values->end()) std::visit([&](auto* pointer) { Store(found->second, pointer); }, target);
+  }
+  return kSoapOk;
+}

@@ -1,0 +1,76 @@
+#include "soap/SoapRequest.h"
+
+#include "net/HttpDownload.h"
+
+namespace {
+
+constexpr std::string_view kEnvelopeStart =
+    "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\""
+    " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""
+    " xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\""
+    " xmlns:soapenc=\"http://schemas.xmlsoap.org/soap/encoding/\"><soap:Body>";
+constexpr std::string_view kEnvelopeEnd = "</soap:Body></soap:Envelope>";
+
+}  // namespace
+
+std::string XmlEscape(std::string_view text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      case '\r':
+        escaped += "&#13;";
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  return escaped;
+}
+
+SoapRequest& SoapRequest::Element(std::string_view name, std::string_view text) {
+  m_inputs.append("<").append(name).append(">").append(text).append("</").append(name).append(">");
+  return *this;
+}
+
+SoapRequest& SoapRequest::String(std::string_view name, const SoapString& value) {
+  if (!value) {
+    m_inputs.append("<").append(name).append(" xsi:nil=\"1\"/>");
+    return *this;
+  }
+  return Element(name, XmlEscape(*value));
+}
+
+SoapRequest& SoapRequest::Int(std::string_view name, std::int32_t value) {
+  return Element(name, std::to_string(value));
+}
+
+SoapRequest& SoapRequest::Long(std::string_view name, std::int64_t value) {
+  return Element(name, std::to_string(value));
+}
+
+SoapRequest& SoapRequest::Boolean(std::string_view name, bool value) { return Element(name, value ? "true" : "false"); }
+
+SoapRequest& SoapRequest::Base64Binary(std::string_view name, std::span<const BYTE> bytes) {
+  return Element(name, Base64Encode(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+}
+
+std::string SoapRequest::Envelope(std::string_view serviceNamespace) const {
+  std::string envelope(kEnvelopeStart);
+  envelope.append("<").append(m_operation).append(" xmlns=\"").append(XmlEscape(serviceNamespace)).append("\">");
+  envelope.append(m_inputs);
+  envelope.append("</").append(m_operation).append(">").append(kEnvelopeEnd);
+  return envelope;
+}

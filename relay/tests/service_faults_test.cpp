@@ -1,0 +1,126 @@
+// What the relay makes of the ways a web service can answer, or fail to: the call fails with its failure
+// answer, and the relay goes on serving.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "transmitter_fixture.h"
+
+namespace relaytest {
+namespace {
+
+constexpr std::size_t kAnswerLimit = 4096;
+
+RelaySettings FaultSettings() {
+  RelaySettings settings = QuickSettings();
+  settings.soap.timeoutMs = 300;
+  settings.soap.maxAnswerBytes = kAnswerLimit;
+  return settings;
+}
+
+class ServiceFaultsTest : public TransmitterTest {
+ protected:
+  ServiceFaultsTest() : TransmitterTest(FaultSettings()) { RegisterAll(); }
+
+  // Command 517 answered by the script; its answer.
+  ReceivedAnswer AskForMonitoredUsers(const ScriptedAnswer& script) {
+    m_services.Script("GetAllMonitorUser", script);
+    m_window.answers.clear();
+    Send(kCmdGetAllMonitorUser, {0}, m_window);
+    return m_window.answers.empty() ? ReceivedAnswer{} : m_window.answers.front();
+  }
+};
+
+const std::string kFailure = "获取监控组用户失败，原因：发送WebService调用过程失败！";
+
+TEST_F(ServiceFaultsTest, AnswersOfEveryFormAreReadOrRefused) {
+  const std::string withEntities =
+      "<?xml version=\"1.0\"?><!DOCTYPE e [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY f SYSTEM \"file:///etc/passwd\">]>"
+      "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+      "<GetAllMonitorUserResponse "
+      "xmlns=\"http://tempuri.org/\"><GetAllMonitorUserResult>&a;&f;</GetAllMonitorUserResult>"
+      "</GetAllMonitorUserResponse></soap:Body></soap:Envelope>";
+  struct Case {
+    const char* name;
+    ScriptedAnswer script;
+    bool failed;
+    std::string text;  // GBK
+  };
+  const std::vector<Case> cases = {
+      {"chunked",
+       {200, AnswerBody("GetAllMonitorUser", {{"GetAllMonitorUserResult", "<U>1</U>"}}), true},
+       false,
+       "<U>1</U>"},
+      {"nil result",
+       {200, AnswerBody("GetAllMonitorUser", {{"GetAllMonitorUserResult", std::nullopt}, {"Error", std::nullopt}})},
+       false,
+       ""},
+      {"service error",
+       {200, AnswerBody("GetAllMonitorUser", {{"Error", "busy"}})},
+       true,
+       "获取监控组用户失败，原因：busy"},
+      {"fault", {500, FaultBody("Server was unable to process request.")}, true, kFailure + "801901f4"},
+      {"not found", {404, "no such service"}, true, kFailure + "80190194"},
+      {"not xml", {200, "<<<"}, true, kFailure + "80004005"},
+      {"another operation's answer",
+       {200, AnswerBody("GetOutLineInfo", {{"GetOutLineInfoResult", "x"}})},
+       true,
+       kFailure + "80004005"},
+      {"a document type with entities", {200, withEntities}, true, kFailure + "80004005"},
+      {"too large",
+       {200, AnswerBody("GetAllMonitorUser", {{"GetAllMonitorUserResult", std::string(kAnswerLimit, 'x')}})},
+       true,
+       kFailure + "80004005"},
+      {"too large in chunks",
+       {200, AnswerBody("GetAllMonitorUser", {{"GetAllMonitorUserResult", std::string(kAnswerLimit, 'x')}}), true},
+       true,
+       kFailure + "80004005"},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    const auto answer = AskForMonitoredUsers(testCase.script);
+    EXPECT_EQ(answer.command, kCmdGetAllMonitorUser);
+    EXPECT_EQ(answer.failed, testCase.failed);
+    EXPECT_EQ(Utf8(answer.text), Utf8(testCase.text));
+  }
+}
+
+TEST_F(ServiceFaultsTest, NilIsNotAnAnswer) {
+  m_services.Script(
+      "GetMailboxInfo",
+      {200, AnswerBody("GetMailboxInfo", {{"GetMailboxInfoResult", std::nullopt}, {"Error", std::nullopt}})});
+  Send(kCmdGetMailboxInfo, TextPayload("u1"), m_window);
+  ASSERT_EQ(m_window.answers.size(), 1u);
+  EXPECT_TRUE(m_window.answers[0].failed);
+  EXPECT_EQ(Utf8(m_window.answers[0].text), Utf8("未取得任何信息"));
+}
+
+TEST_F(ServiceFaultsTest, AServiceThatHangsFailsAfterTheTimeOutAndTheRelayGoesOn) {
+  const auto hung = AskForMonitoredUsers({200, AnswerBody("GetAllMonitorUser", {}), false, true});
+  EXPECT_TRUE(hung.failed);
+  EXPECT_EQ(Utf8(hung.text), Utf8(kFailure + "8007274c"));
+
+  const auto next = AskForMonitoredUsers({200, AnswerBody("GetAllMonitorUser", {{"GetAllMonitorUserResult", "ok"}})});
+  EXPECT_FALSE(next.failed);
+  EXPECT_EQ(next.text, "ok");
+}
+
+TEST_F(ServiceFaultsTest, AServiceThatResetsTheConnectionFailsAndTheRelayGoesOn) {
+  ResettingServer resetting;
+  Send(kCmdSetServiceUrl,
+       ServiceAddressPayload(ServiceType::OfflineInformation,
+                             "http://127.0.0.1:" + std::to_string(resetting.Port()) + "/OutlineInfo.asmx"),
+       nullptr);
+  Send(kCmdGetAllMonitorUser, {0}, m_window);
+  ASSERT_EQ(m_window.answers.size(), 1u);
+  EXPECT_TRUE(m_window.answers[0].failed);
+  EXPECT_EQ(Utf8(m_window.answers[0].text.substr(0, kFailure.size())), Utf8(kFailure));
+
+  RegisterAll();
+  const auto next = AskForMonitoredUsers({200, AnswerBody("GetAllMonitorUser", {{"GetAllMonitorUserResult", "ok"}})});
+  EXPECT_FALSE(next.failed);
+}
+
+}  // namespace
+}  // namespace relaytest
