@@ -26,11 +26,13 @@
 
 #include "host/Fixtures.h"
 #include "host/QorClientResource.h"
+#include "host/VandDataResource.h"
 #include "host/ZylHost.h"
 #include "win/copydata.h"
 #include "win/gbk.h"
 #include "win/path.h"
 #include "win/window.h"
+#include "zylfc/HostRegistrations.h"
 #include "zylfc/SystemInformation.h"
 
 namespace {
@@ -245,6 +247,19 @@ std::unique_ptr<zylhost::CZylQorClientResource> MakeServerConnection(
   return client;
 }
 
+std::unique_ptr<zylhost::CZylVandDataResource> MakeMarketData(const Options& options, zylhost::ZylHost& host) {
+  auto marketData = std::make_unique<zylhost::CZylVandDataResource>(&host.Log());
+  Print(std::to_string(marketData->LoadCodeTable(options.fixtures / "codes.txt")) + " security code(s)");
+  return marketData;
+}
+
+void PrintRegistrations() {
+  for (const zylfc::HostRegistration& r : zylfc::HostRegistrations())
+    Print("registered " + std::string(zylfc::KindName(r.kind)) + " " + std::to_string(r.id) + " \"" +
+          win::GbkToUtf8(r.name) + "\" by " + (r.owner.empty() ? "-" : win::GbkToUtf8(r.owner)) + ": " +
+          win::GbkToUtf8(r.values));
+}
+
 void LogIn(const Options& options, const zylhost::ServerFixture& server, zylhost::ZylHost& host) {
   std::string reason;
   std::unique_ptr<CQorNode> login = zylhost::ReadXmlFixture(options.fixtures / "login.xml", reason);
@@ -288,10 +303,12 @@ int main(int argc, char** argv) {
   const std::optional<zylhost::ServerFixture> server = ReadServer(*options);
   host.AddHostResource(zylhost::kZylQorClientId, kZylQorClientName, "服务器连接",
                        MakeServerConnection(*options, server, host));
+  host.AddHostResource(zylhost::kZylVandDataId, zylhost::kZylVandDataName, "行情数据", MakeMarketData(*options, host));
   Print("modules from " + options->modules.string());
   const int loaded = host.LoadModuleFolder(options->modules);
   Print(loaded == 0 ? "no plug-in modules loaded" : std::to_string(loaded) + " module(s) loaded");
   host.Start();
+  PrintRegistrations();
   if (server) LogIn(*options, *server, host);
   RunSession(options->sessionMs);
   host.Shutdown();

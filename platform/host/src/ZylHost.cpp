@@ -9,6 +9,7 @@
 #include "win/gbk.h"
 #include "win/path.h"
 #include "win/textfield.h"
+#include "zylfc/HostRegistrations.h"
 #include "zylfc/ResourceRegistry.h"
 #include "zylfc/SystemInformation.h"
 #include "zylfc/ZylModule.h"
@@ -75,11 +76,15 @@ ZylHost::ZylHost() {
     m_log.Add(HostEvent::Kind::Notice, notice.kind == zylfc::HostNotice::Kind::Tray ? "tray" : "system message",
               notice.text);
   });
+  zylfc::SetSystemMessageListener([this](const std::string& name, const std::string& event) {
+    m_log.Add(HostEvent::Kind::SystemMessage, name, event);
+  });
 }
 
 ZylHost::~ZylHost() {
   Shutdown();
   zylfc::SetNoticeListener(nullptr);
+  zylfc::SetSystemMessageListener(nullptr);
 }
 
 int ZylHost::LoadModuleFolder(const std::filesystem::path& folder) {
@@ -291,6 +296,7 @@ void ZylHost::Shutdown() {
   CloseUserDocument();
   if (m_started) CallEach("OnReleaseResource", [](CZylResource& r) { return r.OnReleaseResource(); });
   m_started = false;
+  zylfc::ReleaseHostRegistrations();
   while (!m_objects.empty()) {
     ResourceObject& last = m_objects.back();
     zylfc::UnregisterResource(last.name);
@@ -313,20 +319,18 @@ void ZylHost::UnloadModules() {
 
 int ZylHost::ProcessSystemMessage(LPCSTR name, int number, LPCSTR text, int flags, HICON icon, WPARAM wParam,
                                   LPARAM lParam) {
-  for (ResourceObject& resource : m_objects) {
-    if (const int answer = resource.object->OnProcessSystemMessage(flags, name, number, text, icon, wParam, lParam)) {
-      m_log.Add(HostEvent::Kind::SystemMessage, resource.name,
-                std::string(name ? name : "") + " handled -> " + std::to_string(answer));
-      return answer;
-    }
-  }
-  m_log.Add(HostEvent::Kind::SystemMessage, name ? name : "", "not handled");
-  return 0;
+  const zylfc::SystemMessageAnswer answer =
+      zylfc::DeliverSystemMessage(flags, name, number, text, icon, wParam, lParam);
+  if (answer.answer)
+    m_log.Add(HostEvent::Kind::SystemMessage, answer.handler,
+              std::string(name ? name : "") + " handled -> " + std::to_string(answer.answer));
+  else
+    m_log.Add(HostEvent::Kind::SystemMessage, name ? name : "", "not handled");
+  return answer.answer;
 }
 
 void ZylHost::ReleaseSystemMessage(LPCSTR name, int number, LPCSTR text, HICON icon, WPARAM wParam, LPARAM lParam) {
-  for (ResourceObject& resource : m_objects)
-    resource.object->OnReleaseSystemMessage(name, number, text, icon, wParam, lParam);
+  zylfc::DeliverSystemMessageRelease(name, number, text, icon, wParam, lParam);
   m_log.Add(HostEvent::Kind::SystemMessage, name ? name : "", "released");
 }
 

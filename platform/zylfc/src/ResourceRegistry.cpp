@@ -40,6 +40,13 @@ bool AttachResourceObject(std::string_view name, CZylResource* object) {
   return true;
 }
 
+std::string RegisteredNameOf(const CZylResource* object) {
+  Registry& registry = TheRegistry();
+  std::lock_guard lock(registry.mutex);
+  auto found = std::ranges::find(registry.entries, object, &RegisteredResource::object);
+  return object && found != registry.entries.end() ? found->name : std::string();
+}
+
 void UnregisterResource(std::string_view name) {
   Registry& registry = TheRegistry();
   std::lock_guard lock(registry.mutex);

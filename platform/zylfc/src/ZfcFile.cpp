@@ -147,6 +147,16 @@ int CZylDataChannelCtrl::write_ZfcFile(LPCSTR path, const void* data, int offset
   return zylfc::WriteAny(path, file) ? 1 : 0;
 }
 
+BOOL CZylDataChannelCtrl::getinfo_ZfcFile(LPCSTR path, int* length, int* date, int* time, int server) {
+  if (!zylfc::FormMatches(path, server)) return FALSE;
+  std::optional<zylfc::StampedFile> file = zylfc::ReadAny(path);
+  if (!file) return FALSE;
+  if (length) *length = static_cast<int>(file->bytes.size());
+  if (date) *date = file->stamp.date;
+  if (time) *time = file->stamp.time;
+  return TRUE;
+}
+
 BOOL CZylDataChannelCtrl::saveas_ZfcFile(LPCSTR source, LPCSTR destination, int) {
   if (!source || !destination) return FALSE;
   std::optional<zylfc::StampedFile> file = zylfc::ReadAny(source);

@@ -7,7 +7,9 @@
 //                                    OnOpenUserDocument, OnAfterOpenUserDocument
 //   ... the session: ProcessSystemMessage / ReleaseSystemMessage, resource-data calls
 //   CloseUserDocument                OnBeforeCloseUserDocument, OnCloseUserDocument
-//   Shutdown (or the destructor)     OnReleaseResource, objects deleted (last made first),
+//   Shutdown (or the destructor)     OnReleaseResource, waiting system messages released, the windows
+//                                    made for registrations destroyed and the registrations forgotten
+//                                    (zylfc/HostRegistrations.h), objects deleted (last made first),
 //                                    ReleaseResource_DLL, libraries unloaded (last loaded first)
 //
 // Each step calls the objects in the order they were made.  Modules loaded after Start are started as
@@ -57,9 +59,11 @@ class ZylHost {
   void CloseUserDocument();
   void Shutdown();
 
-  // A named system message for every object, until one answers non-zero; returns that answer or 0.
+  // A named system message for the object that registered its name (CZylResource::RegistSystemMessage), or,
+  // when none did, for every object until one answers non-zero; returns that answer or 0.
   int ProcessSystemMessage(LPCSTR name, int number, LPCSTR text, int flags = 1, HICON icon = nullptr, WPARAM wParam = 0,
                            LPARAM lParam = 0);
+  // The message is gone: the registering object, or every object, hears it.
   void ReleaseSystemMessage(LPCSTR name, int number, LPCSTR text, HICON icon = nullptr, WPARAM wParam = 0,
                             LPARAM lParam = 0);
 

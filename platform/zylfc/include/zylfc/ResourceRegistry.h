@@ -25,6 +25,8 @@ std::vector<RegisteredResource> RegisteredResources();
 // Makes object (owned by the caller) the one that name's calls reach.  False when name isn't registered,
 // object isn't of its class, or it has an object already.
 bool AttachResourceObject(std::string_view name, CZylResource* object);
+// The name object is registered under; "" when it is attached to none.
+std::string RegisteredNameOf(const CZylResource* object);
 // Forgets a registration and its object (the object is not deleted).
 void UnregisterResource(std::string_view name);
 

@@ -11,6 +11,7 @@
 #include "win/runtime_class.h"
 #include "win/types.h"
 
+class CWnd;
 class CZylResource;
 
 namespace zylfc {
@@ -39,6 +40,17 @@ class CZylDataChannelCtrl {
 
   // The resource object registered under name, or null when there is none.
   static CZylResource* GetResourceClass(LPCSTR name);
+
+  // ---- Document file types and views -------------------------------------------------------------------
+
+  // A document file type under a name and id, handled by fileTypeClass.  The host records it
+  // (zylfc/HostRegistrations.h).  FALSE for an empty name, a null class, or a name or id registered already.
+  static BOOL RegistZylFileType(LPCSTR name, int id, int iconId, CRuntimeClass* fileTypeClass, DWORD style);
+  // The dock view registered under viewId (CZylResource::LoadDockView), or null when there is none.
+  // instance: -1 (any).  open: non-zero also shows it.
+  static CWnd* GetZylView(int viewId, int instance = -1, int open = 0);
+  // Shows the dock view and makes it the active one.  FALSE when there is no such view.
+  static BOOL ActiveZylView(int viewId, int instance = -1, int n1 = 0, int n2 = 1);
 
   // ---- The host's information (see zylfc/SystemInformation.h for the items) ----------------------------
 
@@ -86,6 +98,9 @@ class CZylDataChannelCtrl {
   // written; 0 (file untouched) for a bad argument, an invalid stamp or a failed write.
   static int write_ZfcFile(LPCSTR path, const void* data, int offset, int length, int date, int time, LPCSTR kind,
                            int server);
+  // The size and stamp of a file without reading it.  FALSE when it doesn't exist or can't be read.  length,
+  // date and time may be null.
+  static BOOL getinfo_ZfcFile(LPCSTR path, int* length, int* date = nullptr, int* time = nullptr, int server = 0);
   // Copies a file, its stamp included, between local and server paths in either direction.  TRUE when
   // copied.  reserved: 1.
   static BOOL saveas_ZfcFile(LPCSTR source, LPCSTR destination, int reserved);

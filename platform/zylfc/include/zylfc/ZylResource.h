@@ -10,10 +10,24 @@
 
 #include <string_view>
 
+#include "win/cstring.h"
 #include "win/wnd.h"
 #include "zylfc/ZylDataChannelCtrl.h"
 
 class CQorNode;
+
+// What LoadDockView gives back: the host's record of a dock view, alive until the host shuts down.
+struct ZylDockView {
+  int nViewID;
+  CString strCaption;
+  CString strCaption2;
+  DWORD dwStyle;
+  int nIconID;
+  RECT rect;
+  CRuntimeClass* pViewClass;
+  CRuntimeClass* pFrameClass;  // may be null
+  CWnd* pView;                 // the view the host made; the host owns it
+};
 
 class CZylResource : public CCmdTarget, public CZylDataChannelCtrl {
   DECLARE_DYNAMIC(CZylResource)
@@ -41,7 +55,57 @@ class CZylResource : public CCmdTarget, public CZylDataChannelCtrl {
   // result is a failure with its reason in buffer (cut to length bytes with its NUL).  The default answers
   // every code with -1, "not supported".
   virtual LONG ResourceData(int code, WPARAM wParam, LPARAM lParam, char* buffer, int length, char** out);
+
+  // ---- Registrations with the host --------------------------------------------------------------------
+  //
+  // Made by a resource object (usually in OnInitResource); the host records each with the registering
+  // object's name (zylfc/HostRegistrations.h) and keeps what it made until it shuts down.  Numbers whose
+  // meaning is the host's are recorded as they come.
+
+  // A dock view: the host makes an object of viewClass (dynamic-creatable, derived from CWnd) at once and
+  // its window, a hidden child of the host's dock container (GetZylView with open shows it), captioned
+  // caption, with the id viewId and rect; style is the host's dock style and is recorded.  The
+  // host owns the view: it destroys the window and deletes the object at shutdown, so a view class must not
+  // delete itself when its window goes.  Null, with nothing registered, for an empty caption, a view id
+  // registered already, or a class that is not a creatable window or whose window can't be made.
+  ZylDockView* LoadDockView(LPCSTR caption, LPCSTR caption2, DWORD style, int viewId, int iconId, const RECT& rect,
+                            CRuntimeClass* viewClass, CRuntimeClass* frameClass, int n1, int n2, int n3, int n4, int n5,
+                            int n6);
+  // A window of the host's status area, made from windowClass (dynamic-creatable, derived from CWnd) as a
+  // hidden child of the host's dock container; the host owns it as it owns dock views.  Null when the class
+  // can't be made.
+  CWnd* AddTeleMonitorWnd(CRuntimeClass* windowClass, int n1, int width, int n3, int n4);
+  // The window that receives the host's tele-packets of the type name.  FALSE for an empty name, a null
+  // window or a name registered already.
+  BOOL RegistQorTelePacketType(LPCSTR name, CWnd* window);
+  // A named system message that this object handles: SetSystemMessage raises it and the host then calls
+  // this object's OnProcessSystemMessage and OnReleaseSystemMessage for it, and no other object's.  FALSE
+  // for an empty name or one another object registered.
+  BOOL RegistSystemMessage(LPCSTR name, LPCSTR actionText, int n1, int options, int n2, LPCSTR soundFile, int n3,
+                           int n4, LPCSTR text, int n5);
+  // A window template the host can make windows from.  FALSE for an id registered already, an empty name or
+  // a null class.
+  BOOL RegistZylWndTemplate(int id, int n1, LPCSTR name, LPCSTR templateName, LPCSTR text, CRuntimeClass* windowClass,
+                            int n2);
+
+  // ---- Named system messages ---------------------------------------------------------------------------
+
+  // Raises a named system message: the host keeps it, with wParam and lParam, until it is opened or
+  // withdrawn; either way OnReleaseSystemMessage then hears it (and frees what the raiser allocated).  The
+  // calls go to the object that registered the name; for a name nobody registered, opening asks every object
+  // until one answers and releasing tells every object.  A message of the same name and number replaces the
+  // one waiting, which is released first.  FALSE, with nothing kept, for an empty name.
+  static BOOL SetSystemMessage(LPCSTR name, int number, LPCSTR text, HICON icon, WPARAM wParam, LPARAM lParam, int n1,
+                               LPCSTR soundFile);
+  // The host's own processing of a waiting message: opens it as the user would (OnProcessSystemMessage with
+  // flags kSystemMessageAct | kSystemMessageOpenedByUser), then releases it.  Non-zero when a message of that
+  // name and number waited (the handler's answer, or 1 when it answered 0).
+  static int ProcessSystemMessage(LPCSTR name, int number);
 };
+
+// Bits of the flags of OnProcessSystemMessage.
+constexpr int kSystemMessageAct = 0x1;
+constexpr int kSystemMessageOpenedByUser = static_cast<int>(0x80000000u);
 
 namespace zylfc {
 

@@ -1,0 +1,73 @@
+// The host's side of what resource objects register with it (CZylResource and CZylDataChannelCtrl): the
+// record of every registration, the windows the host made for them, the named system messages waiting, and
+// the application settings the host answers.
+//
+// Registrations and waiting messages belong to the user-interface thread, like the windows.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "win/types.h"
+
+namespace zylfc {
+
+struct HostRegistration {
+  enum class Kind { DockView, TeleMonitorWnd, TelePacketType, SystemMessage, FileType, WndTemplate };
+  Kind kind;
+  int id;              // view, file-type or template id; 0 for kinds without one
+  std::string name;    // GBK: caption, packet type, message name, file-type or template name
+  std::string owner;   // the registered name of the resource object that made it; "" when made by no object
+  std::string values;  // the other arguments, "key value, key value" (GBK)
+};
+
+std::string_view KindName(HostRegistration::Kind kind);
+
+// Every registration accepted, in order.
+std::vector<HostRegistration> HostRegistrations();
+
+// The registered name of the object that registered the system message name; "" when none did.
+std::string SystemMessageOwner(std::string_view name);
+
+// A named system message as raised (CZylResource::SetSystemMessage).
+struct WaitingSystemMessage {
+  std::string name;
+  int number;
+  std::string text;
+  HICON icon;
+  WPARAM wParam;
+  LPARAM lParam;
+  int n1;
+  std::string soundFile;
+};
+std::vector<WaitingSystemMessage> WaitingSystemMessages();
+// Hands a system message to the object that registered its name, or, for a name nobody registered, to every
+// object until one answers non-zero.  The answer, with the name of the object that gave it ("" for 0).
+struct SystemMessageAnswer {
+  int answer;
+  std::string handler;
+};
+SystemMessageAnswer DeliverSystemMessage(int flags, LPCSTR name, int number, LPCSTR text, HICON icon, WPARAM wParam,
+                                         LPARAM lParam);
+// Tells the registering object, or every object, that the message is gone.
+void DeliverSystemMessageRelease(LPCSTR name, int number, LPCSTR text, HICON icon, WPARAM wParam, LPARAM lParam);
+// Withdraws a waiting message: OnReleaseSystemMessage hears it.  False when none waits.
+bool WithdrawSystemMessage(std::string_view name, int number);
+// Hears each system-message event (raised, opened, released) as "name number: what", on the calling thread.
+void SetSystemMessageListener(std::function<void(const std::string& name, const std::string& event)> listener);
+
+// The view made active last (CZylDataChannelCtrl::ActiveZylView); 0 when none.
+int ActiveZylViewId();
+
+// Application settings CZylAppStudioView answers (zylfc/ZylAppStudioView.h).
+void SetApplicationInt(int slot, int value);
+void SetApplicationString(int slot, std::string_view text);
+
+// At the host's shutdown, after OnReleaseResource and before the resource objects are deleted: withdraws
+// the waiting messages, destroys the windows the host made (and deletes their objects), forgets every
+// registration and setting.
+void ReleaseHostRegistrations();
+
+}  // namespace zylfc

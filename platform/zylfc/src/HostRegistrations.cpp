@@ -1,0 +1,385 @@
+#include "zylfc/HostRegistrations.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "win/textfield.h"
+#include "win/window.h"
+#include "win/wnd.h"
+#include "zylfc/ResourceRegistry.h"
+#include "zylfc/ZylAppStudioView.h"
+#include "zylfc/ZylResource.h"
+
+namespace zylfc {
+namespace {
+
+using Kind = HostRegistration::Kind;
+
+struct TelePacketType {
+  std::string name;
+  CWnd* window;
+};
+
+struct HostState {
+  std::mutex mutex;
+  std::vector<HostRegistration> registrations;
+  std::list<ZylDockView> dockViews;  // a list: the records' addresses go to the modules
+  std::vector<TelePacketType> telePacketTypes;
+  std::vector<std::unique_ptr<CWnd>> windows;  // views and status windows, in the order they were made
+  std::unique_ptr<CWnd> dockContainer;
+  std::vector<WaitingSystemMessage> waiting;
+  std::function<void(const std::string&, const std::string&)> messageListener;
+  int activeViewId = 0;
+  std::map<int, int> applicationInts;
+  std::map<int, std::string> applicationStrings;
+
+  // Whether a registration of the kind has the id or name already, as far as the kind's are unique.
+  bool Has(Kind kind, int id, std::string_view name) const {
+    const bool uniqueId = kind == Kind::DockView || kind == Kind::FileType || kind == Kind::WndTemplate;
+    const bool uniqueName = kind == Kind::TelePacketType || kind == Kind::SystemMessage || kind == Kind::FileType;
+    return std::ranges::any_of(registrations, [&](const HostRegistration& r) {
+      return r.kind == kind && ((uniqueId && r.id == id) || (uniqueName && r.name == name));
+    });
+  }
+};
+
+HostState& TheHost() {
+  static HostState* state = new HostState;  // reached from module libraries unloading at any time
+  return *state;
+}
+
+std::string Text(LPCSTR text) { return text ? text : ""; }
+
+std::string Hex(DWORD value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(value));
+  return text;
+}
+
+std::string ClassName(const CRuntimeClass* runtimeClass) {
+  return runtimeClass ? runtimeClass->m_lpszClassName : "none";
+}
+
+std::string Numbers(std::initializer_list<int> numbers) {
+  std::string text;
+  for (int number : numbers) text += (text.empty() ? "" : " ") + std::to_string(number);
+  return text;
+}
+
+// Records a registration unless one of the same kind has its id or name already; false then.
+bool Record(HostRegistration registration) {
+  HostState& host = TheHost();
+  std::lock_guard lock(host.mutex);
+  if (host.Has(registration.kind, registration.id, registration.name)) return false;
+  host.registrations.push_back(std::move(registration));
+  return true;
+}
+
+bool IsCreatableWindowClass(CRuntimeClass* windowClass) {
+  return windowClass && windowClass->m_pfnCreateObject && windowClass->IsDerivedFrom(RUNTIME_CLASS(CWnd));
+}
+
+// The top-level window the host's views and status windows are children of (the main frame's stand-in).
+CWnd* DockContainer() {
+  HostState& host = TheHost();
+  if (!host.dockContainer) {
+    auto container = std::make_unique<CWnd>();
+    if (!container->CreateEx(0, nullptr, "ZylQor", WS_POPUP | WS_VISIBLE, RECT{0, 0, 1024, 768}, nullptr, 0)) return nullptr;
+    host.dockContainer = std::move(container);
+  }
+  return host.dockContainer.get();
+}
+
+// A window of windowClass made as a child of the dock container, kept by the host; null when it can't be.
+// The window is made without the lock held: its creation runs the module's code, which may call the host.
+CWnd* MakeHostWindow(CRuntimeClass* windowClass, LPCSTR caption, DWORD style, const RECT& rect, UINT id) {
+  CWnd* container = IsCreatableWindowClass(windowClass) ? DockContainer() : nullptr;
+  if (!container) return nullptr;
+  std::unique_ptr<CWnd> window(static_cast<CWnd*>(windowClass->CreateObject()));
+  if (!window || !window->CreateEx(0, nullptr, caption, WS_CHILD | style, rect, container, id)) return nullptr;
+  HostState& host = TheHost();
+  std::lock_guard lock(host.mutex);
+  host.windows.push_back(std::move(window));
+  return host.windows.back().get();
+}
+
+ZylDockView* FindDockView(int viewId) {
+  HostState& host = TheHost();
+  std::lock_guard lock(host.mutex);
+  auto found = std::ranges::find(host.dockViews, viewId, &ZylDockView::nViewID);
+  return found == host.dockViews.end() ? nullptr : &*found;
+}
+
+void Tell(const std::string& name, int number, std::string_view event) {
+  HostState& host = TheHost();
+  std::function<void(const std::string&, const std::string&)> listener;
+  {
+    std::lock_guard lock(host.mutex);
+    listener = host.messageListener;
+  }
+  if (listener) listener(name, std::to_string(number) + ": " + std::string(event));
+}
+
+std::optional<WaitingSystemMessage> TakeWaiting(std::string_view name, int number) {
+  HostState& host = TheHost();
+  std::lock_guard lock(host.mutex);
+  auto found = std::ranges::find_if(host.waiting, [&](const WaitingSystemMessage& message) {
+    return message.name == name && message.number == number;
+  });
+  if (found == host.waiting.end()) return std::nullopt;
+  WaitingSystemMessage message = std::move(*found);
+  host.waiting.erase(found);
+  return message;
+}
+
+void Release(const WaitingSystemMessage& message) {
+  DeliverSystemMessageRelease(message.name.c_str(), message.number, message.text.c_str(), message.icon,
+                              message.wParam, message.lParam);
+  Tell(message.name, message.number, "released");
+}
+
+// The objects a system message of name goes to: the registering one, or all of them in order.
+std::vector<std::pair<std::string, CZylResource*>> Recipients(LPCSTR name) {
+  const std::string owner = SystemMessageOwner(Text(name));
+  std::vector<std::pair<std::string, CZylResource*>> recipients;
+  for (const RegisteredResource& entry : RegisteredResources())
+    if (entry.object && (owner.empty() || entry.name == owner)) recipients.emplace_back(entry.name, entry.object);
+  return recipients;
+}
+
+}  // namespace
+
+std::string_view KindName(HostRegistration::Kind kind) {
+  switch (kind) {
+    case Kind::DockView: return "dock view";
+    case Kind::TeleMonitorWnd: return "status window";
+    case Kind::TelePacketType: return "tele-packet type";
+    case Kind::SystemMessage: return "system message";
+    case Kind::FileType: return "file type";
+    case Kind::WndTemplate: return "window template";
+  }
+  return "?";
+}
+
+std::vector<HostRegistration> HostRegistrations() {
+  HostState& host = TheHost();
+  std::lock_guard lock(host.mutex);
+  return host.registrations;
+}
+
+std::string SystemMessageOwner(std::string_view name) {
+  HostState& host = TheHost();
+  std::lock_guard lock(host.mutex);
+  auto found = std::ranges::find_if(host.registrations, [name](const HostRegistration& r) {
+    return r.kind == Kind::SystemMessage && r.name == name;
+  });
+  return found == host.registrations.end() ? std::string() : found->owner;
+}
+
+std::vector<WaitingSystemMessage> WaitingSystemMessages() {
+  HostState& host = TheHost();
+  std::lock_guard lock(host.mutex);
+  return host.waiting;
+}
+
+SystemMessageAnswer DeliverSystemMessage(int flags, LPCSTR name, int number, LPCSTR text, HICON icon, WPARAM wParam,
+                                         LPARAM lParam) {
+  for (const auto& [handler, object] : Recipients(name))
+    if (const int answer = object->OnProcessSystemMessage(flags, name, number, text, icon, wParam, lParam))
+      return {answer, handler};
+  return {0, ""};
+}
+
+void DeliverSystemMessageRelease(LPCSTR name, int number, LPCSTR text, HICON icon, WPARAM wParam, LPARAM lParam) {
+  for (const auto& recipient : Recipients(name))
+    recipient.second->OnReleaseSystemMessage(name, number, text, icon, wParam, lParam);
+}
+
+bool WithdrawSystemMessage(std::string_view name, int number) {
+  std::optional<WaitingSystemMessage> message = TakeWaiting(name, number);
+  if (message) Release(*message);
+  return message.has_value();
+}
+
+void SetSystemMessageListener(std::function<void(const std::string&, const std::string&)> listener) {
+  HostState& host = TheHost();
+  std::lock_guard lock(host.mutex);
+  host.messageListener = std::move(listener);
+}
+
+int ActiveZylViewId() {
+  HostState& host = TheHost();
+  std::lock_guard lock(host.mutex);
+  return host.activeViewId;
+}
+
+void SetApplicationInt(int slot, int value) {
+  HostState& host = TheHost();
+  std::lock_guard lock(host.mutex);
+  host.applicationInts[slot] = value;
+}
+
+void SetApplicationString(int slot, std::string_view text) {
+  HostState& host = TheHost();
+  std::lock_guard lock(host.mutex);
+  host.applicationStrings[slot] = std::string(text);
+}
+
+void ReleaseHostRegistrations() {
+  for (const WaitingSystemMessage& message : WaitingSystemMessages()) WithdrawSystemMessage(message.name, message.number);
+  HostState& host = TheHost();
+  std::vector<std::unique_ptr<CWnd>> windows;
+  std::unique_ptr<CWnd> container;
+  {
+    std::lock_guard lock(host.mutex);
+    windows.swap(host.windows);
+    container.swap(host.dockContainer);
+    host.registrations.clear();
+    host.dockViews.clear();
+    host.telePacketTypes.clear();
+    host.activeViewId = 0;
+    host.applicationInts.clear();
+    host.applicationStrings.clear();
+  }
+  // Last made first; each object is deleted after its window is gone.
+  for (auto window = windows.rbegin(); window != windows.rend(); ++window) {
+    (*window)->DestroyWindow();
+    window->reset();
+  }
+  if (container) container->DestroyWindow();
+}
+
+}  // namespace zylfc
+
+// ---- CZylResource -----------------------------------------------------------------------------------------
+
+ZylDockView* CZylResource::LoadDockView(LPCSTR caption, LPCSTR caption2, DWORD style, int viewId, int iconId,
+                                        const RECT& rect, CRuntimeClass* viewClass, CRuntimeClass* frameClass, int n1,
+                                        int n2, int n3, int n4, int n5, int n6) {
+  if (!caption || !*caption || zylfc::FindDockView(viewId)) return nullptr;
+  CWnd* view = zylfc::MakeHostWindow(viewClass, caption, 0, rect, static_cast<UINT>(viewId));
+  if (!view) return nullptr;
+  const std::string values = "style " + zylfc::Hex(style) + ", icon " + std::to_string(iconId) + ", rect " +
+                             zylfc::Numbers({rect.left, rect.top, rect.right, rect.bottom}) + ", view " +
+                             zylfc::ClassName(viewClass) + ", frame " + zylfc::ClassName(frameClass) + ", numbers " +
+                             zylfc::Numbers({n1, n2, n3, n4, n5, n6});
+  zylfc::Record({zylfc::Kind::DockView, viewId, caption, zylfc::RegisteredNameOf(this), values});
+  zylfc::HostState& host = zylfc::TheHost();
+  std::lock_guard lock(host.mutex);
+  host.dockViews.push_back({viewId, caption, caption2, style, iconId, rect, viewClass, frameClass, view});
+  return &host.dockViews.back();
+}
+
+CWnd* CZylResource::AddTeleMonitorWnd(CRuntimeClass* windowClass, int n1, int width, int n3, int n4) {
+  CWnd* window = zylfc::MakeHostWindow(windowClass, "", 0, RECT{0, 0, width, 0}, 0);
+  if (!window) return nullptr;
+  zylfc::Record({zylfc::Kind::TeleMonitorWnd, 0, zylfc::ClassName(windowClass), zylfc::RegisteredNameOf(this),
+                 "numbers " + zylfc::Numbers({n1, width, n3, n4})});
+  return window;
+}
+
+BOOL CZylResource::RegistQorTelePacketType(LPCSTR name, CWnd* window) {
+  if (!name || !*name || !window) return FALSE;
+  if (!zylfc::Record({zylfc::Kind::TelePacketType, 0, name, zylfc::RegisteredNameOf(this),
+                      "window " + zylfc::ClassName(window->GetRuntimeClass())}))
+    return FALSE;
+  zylfc::HostState& host = zylfc::TheHost();
+  std::lock_guard lock(host.mutex);
+  host.telePacketTypes.push_back({name, window});
+  return TRUE;
+}
+
+BOOL CZylResource::RegistSystemMessage(LPCSTR name, LPCSTR actionText, int n1, int options, int n2, LPCSTR soundFile,
+                                       int n3, int n4, LPCSTR text, int n5) {
+  if (!name || !*name) return FALSE;
+  const std::string values = "action \"" + zylfc::Text(actionText) + "\", options " + std::to_string(options) +
+                             ", sound \"" + zylfc::Text(soundFile) + "\", text \"" + zylfc::Text(text) +
+                             "\", numbers " + zylfc::Numbers({n1, n2, n3, n4, n5});
+  return zylfc::Record({zylfc::Kind::SystemMessage, 0, name, zylfc::RegisteredNameOf(this), values}) ? TRUE : FALSE;
+}
+
+BOOL CZylResource::RegistZylWndTemplate(int id, int n1, LPCSTR name, LPCSTR templateName, LPCSTR text,
+                                        CRuntimeClass* windowClass, int n2) {
+  if (!name || !*name || !windowClass) return FALSE;
+  const std::string values = "template \"" + zylfc::Text(templateName) + "\", text \"" + zylfc::Text(text) +
+                             "\", class " + zylfc::ClassName(windowClass) + ", numbers " + zylfc::Numbers({n1, n2});
+  return zylfc::Record({zylfc::Kind::WndTemplate, id, name, zylfc::RegisteredNameOf(this), values}) ? TRUE : FALSE;
+}
+
+BOOL CZylResource::SetSystemMessage(LPCSTR name, int number, LPCSTR text, HICON icon, WPARAM wParam, LPARAM lParam,
+                                    int n1, LPCSTR soundFile) {
+  if (!name || !*name) return FALSE;
+  std::optional<zylfc::WaitingSystemMessage> replaced = zylfc::TakeWaiting(name, number);
+  if (replaced) zylfc::Release(*replaced);
+  {
+    zylfc::HostState& host = zylfc::TheHost();
+    std::lock_guard lock(host.mutex);
+    host.waiting.push_back({name, number, zylfc::Text(text), icon, wParam, lParam, n1, zylfc::Text(soundFile)});
+  }
+  zylfc::Tell(name, number, "raised, \"" + zylfc::Text(text) + "\"");
+  return TRUE;
+}
+
+int CZylResource::ProcessSystemMessage(LPCSTR name, int number) {
+  std::optional<zylfc::WaitingSystemMessage> message = zylfc::TakeWaiting(zylfc::Text(name), number);
+  if (!message) return 0;
+  const zylfc::SystemMessageAnswer answer =
+      zylfc::DeliverSystemMessage(kSystemMessageAct | kSystemMessageOpenedByUser, message->name.c_str(), number,
+                                  message->text.c_str(), message->icon, message->wParam, message->lParam);
+  zylfc::Tell(message->name, number,
+              answer.handler.empty() ? "opened, not handled" : "opened by " + answer.handler);
+  zylfc::Release(*message);
+  return answer.answer ? answer.answer : 1;
+}
+
+// ---- CZylDataChannelCtrl ----------------------------------------------------------------------------------
+
+BOOL CZylDataChannelCtrl::RegistZylFileType(LPCSTR name, int id, int iconId, CRuntimeClass* fileTypeClass,
+                                            DWORD style) {
+  if (!name || !*name || !fileTypeClass) return FALSE;
+  const std::string values = "icon " + std::to_string(iconId) + ", class " + zylfc::ClassName(fileTypeClass) +
+                             ", style " + zylfc::Hex(style);
+  return zylfc::Record({zylfc::Kind::FileType, id, name, "", values}) ? TRUE : FALSE;
+}
+
+CWnd* CZylDataChannelCtrl::GetZylView(int viewId, int, int open) {
+  ZylDockView* dockView = zylfc::FindDockView(viewId);
+  if (!dockView) return nullptr;
+  if (open) dockView->pView->ShowWindow(SW_SHOW);
+  return dockView->pView;
+}
+
+BOOL CZylDataChannelCtrl::ActiveZylView(int viewId, int instance, int, int) {
+  if (!GetZylView(viewId, instance, 1)) return FALSE;
+  zylfc::HostState& host = zylfc::TheHost();
+  std::lock_guard lock(host.mutex);
+  host.activeViewId = viewId;
+  return TRUE;
+}
+
+// ---- CZylAppStudioView ------------------------------------------------------------------------------------
+
+int CZylAppStudioView::GetApplicationInt(int slot) {
+  zylfc::HostState& host = zylfc::TheHost();
+  std::lock_guard lock(host.mutex);
+  auto found = host.applicationInts.find(slot);
+  return found == host.applicationInts.end() ? 0 : found->second;
+}
+
+int CZylAppStudioView::GetApplicationString(int slot, LPSTR buffer, int size) {
+  if (!buffer || size < 1) return 0;
+  std::string text;
+  {
+    zylfc::HostState& host = zylfc::TheHost();
+    std::lock_guard lock(host.mutex);
+    auto found = host.applicationStrings.find(slot);
+    if (found != host.applicationStrings.end()) text = found->second;
+  }
+  zylfc::PutReplyText(buffer, size, text);
+  return static_cast<int>(std::char_traits<char>::length(buffer));
+}

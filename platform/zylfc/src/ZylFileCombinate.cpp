@@ -1,0 +1,180 @@
+#include "zylfc/ZylFileCombinate.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include "Crc32.h"
+#include "win/path.h"
+#include "zylfc/ZylDataChannelCtrl.h"
+
+namespace {
+
+constexpr std::string_view kMagic = "ZCB1";
+
+void PutUint32(std::string& out, std::uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((value >> shift) & 0xFF));
+}
+
+// Reads the fields of a bundle in order; every read is checked against the bytes left.
+class FieldReader {
+ public:
+  explicit FieldReader(std::string_view bytes) : m_rest(bytes) {}
+
+  std::optional<std::uint32_t> Uint32() {
+    if (m_rest.size() < 4) return std::nullopt;
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(m_rest[static_cast<std::size_t>(i)]);
+    m_rest.remove_prefix(4);
+    return value;
+  }
+  std::optional<std::string_view> Bytes(std::uint32_t length) {
+    if (m_rest.size() < length) return std::nullopt;
+    std::string_view bytes = m_rest.substr(0, length);
+    m_rest.remove_prefix(length);
+    return bytes;
+  }
+  bool AtEnd() const { return m_rest.empty(); }
+
+ private:
+  std::string_view m_rest;
+};
+
+// The bundle file's bytes, or nullopt when it can't be read or is too large to be a bundle.
+std::optional<std::string> ReadBundleBytes(LPCSTR path) {
+  const std::string linuxPath = win::MapPath(path);
+  struct stat status {};
+  if (stat(linuxPath.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+      static_cast<std::uintmax_t>(status.st_size) > CZylFileCombinate::kMaxBundleSize)
+    return std::nullopt;
+  std::optional<std::string> bytes = win::ReadWholeFile(linuxPath);
+  if (!bytes || bytes->size() > CZylFileCombinate::kMaxBundleSize) return std::nullopt;
+  return bytes;
+}
+
+}  // namespace
+
+CZylFileCombinate::Entry* CZylFileCombinate::Find(std::string_view name) {
+  auto found = std::ranges::find(m_entries, name, &Entry::name);
+  return found == m_entries.end() ? nullptr : &*found;
+}
+
+const CZylFileCombinate::Entry* CZylFileCombinate::Find(std::string_view name) const {
+  return const_cast<CZylFileCombinate*>(this)->Find(name);
+}
+
+BOOL CZylFileCombinate::OpenCombinatedFile(LPCSTR path) {
+  m_entries.clear();
+  m_path = path ? path : "";
+  std::optional<std::string> bytes = path ? ReadBundleBytes(path) : std::nullopt;
+  if (!bytes || bytes->size() < kMagic.size() + 8) return FALSE;
+  const std::string_view body(bytes->data(), bytes->size() - 4);
+  FieldReader trailer(std::string_view(*bytes).substr(body.size()));
+  FieldReader reader(body);
+  std::optional<std::string_view> magic = reader.Bytes(static_cast<std::uint32_t>(kMagic.size()));
+  std::optional<std::uint32_t> count = reader.Uint32();
+  if (magic != kMagic || !count || trailer.Uint32() != zylfc::Crc32(body)) return FALSE;
+  std::vector<Entry> entries;
+  for (std::uint32_t i = 0; i < *count; ++i) {
+    std::optional<std::uint32_t> nameLength = reader.Uint32();
+    std::optional<std::string_view> name = nameLength ? reader.Bytes(*nameLength) : std::nullopt;
+    std::optional<std::uint32_t> date = reader.Uint32();
+    std::optional<std::uint32_t> time = reader.Uint32();
+    std::optional<std::uint32_t> dataLength = reader.Uint32();
+    std::optional<std::string_view> data = dataLength ? reader.Bytes(*dataLength) : std::nullopt;
+    if (!name || name->empty() || name->find('\0') != std::string_view::npos || !date || !time || !data ||
+        std::ranges::find(entries, *name, &Entry::name) != entries.end())
+      return FALSE;
+    entries.push_back({std::string(*name), std::string(*data), static_cast<int>(*date), static_cast<int>(*time)});
+  }
+  if (!reader.AtEnd()) return FALSE;
+  m_entries = std::move(entries);
+  return TRUE;
+}
+
+POSITION CZylFileCombinate::GetFirstFilePosition() const {
+  return m_entries.empty() ? nullptr : reinterpret_cast<POSITION>(std::uintptr_t{1});
+}
+
+// A position is the entry's index plus one, so that null is the end.
+void CZylFileCombinate::GetNextFile(POSITION& position, CString& name) const {
+  const std::uintptr_t index = reinterpret_cast<std::uintptr_t>(position) - 1;
+  if (!position || index >= m_entries.size()) {
+    position = nullptr;
+    name.Empty();
+    return;
+  }
+  name = CString(m_entries[index].name);
+  position = index + 1 < m_entries.size() ? reinterpret_cast<POSITION>(index + 2) : nullptr;
+}
+
+BOOL CZylFileCombinate::ReadFile(LPCSTR name, char*& data, int& length, int& date, int& time) const {
+  const Entry* entry = name ? Find(name) : nullptr;
+  if (!entry) return FALSE;
+  data = new char[entry->data.size() + 1];
+  std::memcpy(data, entry->data.data(), entry->data.size());
+  data[entry->data.size()] = '\0';
+  length = static_cast<int>(entry->data.size());
+  date = entry->date;
+  time = entry->time;
+  return TRUE;
+}
+
+int CZylFileCombinate::GetFileCount() const { return static_cast<int>(m_entries.size()); }
+
+BOOL CZylFileCombinate::AddFile(LPCSTR path) {
+  int length = 0;
+  int date = 0;
+  int time = 0;
+  std::unique_ptr<char[]> data(path ? CZylDataChannelCtrl::read_ZfcFile(path, -1, &length, &date, &time) : nullptr);
+  return data && AddFileData(path, data.get(), length, date, time);
+}
+
+BOOL CZylFileCombinate::AddFileData(LPCSTR name, const void* data, int length, int date, int time) {
+  if (!name || !*name || length < 0 || (!data && length > 0)) return FALSE;
+  std::string bytes = length > 0 ? std::string(static_cast<const char*>(data), static_cast<std::size_t>(length)) : "";
+  if (Entry* entry = Find(name))
+    *entry = {name, std::move(bytes), date, time};
+  else
+    m_entries.push_back({name, std::move(bytes), date, time});
+  return TRUE;
+}
+
+BOOL CZylFileCombinate::RemoveFile(LPCSTR name) {
+  return name && std::erase_if(m_entries, [name](const Entry& entry) { return entry.name == name; }) ? TRUE : FALSE;
+}
+
+BOOL CZylFileCombinate::WriteCombinatedFile(LPCSTR path) {
+  const std::string target = path ? path : m_path;
+  if (target.empty()) return FALSE;
+  std::string out(kMagic);
+  PutUint32(out, static_cast<std::uint32_t>(m_entries.size()));
+  for (const Entry& entry : m_entries) {
+    PutUint32(out, static_cast<std::uint32_t>(entry.name.size()));
+    out += entry.name;
+    PutUint32(out, static_cast<std::uint32_t>(entry.date));
+    PutUint32(out, static_cast<std::uint32_t>(entry.time));
+    PutUint32(out, static_cast<std::uint32_t>(entry.data.size()));
+    out += entry.data;
+  }
+  PutUint32(out, zylfc::Crc32(out));
+  if (out.size() > kMaxBundleSize) return FALSE;
+  win::AtomicFile file(win::MapPathForCreate(target));
+  if (!file.Write(out) || !file.Commit(win::AtomicFile::IfExists::Replace)) return FALSE;
+  m_path = target;
+  return TRUE;
+}
+
+BOOL CZylFileCombinate::CreateCombinatedFile(LPCSTR bundlePath, const CStringArray& files) {
+  CZylFileCombinate bundle;
+  for (INT_PTR i = 0; i < files.GetSize(); ++i)
+    if (!bundle.AddFile(files[i])) return FALSE;
+  if (!bundle.WriteCombinatedFile(bundlePath)) return FALSE;
+  *this = std::move(bundle);
+  return TRUE;
+}
