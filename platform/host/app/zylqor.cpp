@@ -3,9 +3,10 @@
 // end of the session or on SIGINT / SIGTERM.  The relay program ferrywell, when it is beside it, runs for
 // the session.  What happens is printed in UTF-8.
 //
-//   zylqor [--session-ms N] [--modules DIR] [--fixtures DIR] [--root DIR]
+//   zylqor [--session-ms N] [--modules DIR] [--fixtures DIR] [--root DIR] [--output DIR]
 //
-// Defaults: a 3000 ms session, the program's own folder, "../fixtures" and "../zylroot" beside it.
+// Defaults: a 3000 ms session, the program's own folder, "../fixtures", "../zylroot" and "../zylqor-output"
+// beside it.  At the end of the session the modules write pictures of what they show into the output folder.
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -48,13 +49,15 @@ struct Options {
   fs::path modules;
   fs::path fixtures;
   fs::path root;
+  fs::path output;
 };
 
 fs::path ProgramFolder() { return fs::read_symlink("/proc/self/exe").parent_path(); }
 
 std::optional<Options> ParseOptions(int argc, char** argv) {
   const fs::path home = ProgramFolder();
-  Options options{3000, home, home.parent_path() / "fixtures", home.parent_path() / "zylroot"};
+  Options options{3000, home, home.parent_path() / "fixtures", home.parent_path() / "zylroot",
+                  home.parent_path() / "zylqor-output"};
   if ((argc - 1) % 2 != 0) return std::nullopt;
   for (int i = 1; i < argc; i += 2) {
     const std::string_view name = argv[i];
@@ -68,6 +71,8 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
       options.fixtures = value;
     } else if (name == "--root") {
       options.root = value;
+    } else if (name == "--output") {
+      options.output = value;
     } else {
       return std::nullopt;
     }
@@ -288,7 +293,7 @@ int main(int argc, char** argv) {
 
   const std::optional<Options> options = ParseOptions(argc, argv);
   if (!options) {
-    std::cerr << "usage: zylqor [--session-ms N] [--modules DIR] [--fixtures DIR] [--root DIR]\n";
+    std::cerr << "usage: zylqor [--session-ms N] [--modules DIR] [--fixtures DIR] [--root DIR] [--output DIR]\n";
     return 2;
   }
   std::error_code error;
@@ -311,6 +316,8 @@ int main(int argc, char** argv) {
   PrintRegistrations();
   if (server) LogIn(*options, *server, host);
   RunSession(options->sessionMs);
+  fs::create_directories(options->output, error);
+  Print(std::to_string(host.WriteSessionPictures(options->output)) + " picture(s) in " + options->output.string());
   host.Shutdown();
   Print("session ended");
   return 0;

@@ -346,4 +346,16 @@ std::vector<std::string> ZylHost::ResourceNames() const {
 
 std::size_t ZylHost::ModuleCount() const { return m_modules.size(); }
 
+int ZylHost::WriteSessionPictures(const std::filesystem::path& folder) {
+  int written = 0;
+  for (const auto& module : m_modules) {
+    auto write = module->library->EntryFunction<WriteSessionPicturesFunction>("ZylWriteSessionPictures");
+    if (!write) continue;
+    const int pictures = write(folder.c_str());
+    m_log.Add(HostEvent::Kind::Session, module->name, std::to_string(pictures) + " picture(s) in " + folder.string());
+    written += pictures;
+  }
+  return written;
+}
+
 }  // namespace zylhost

@@ -67,6 +67,9 @@ class ZylHost {
   void ReleaseSystemMessage(LPCSTR name, int number, LPCSTR text, HICON icon = nullptr, WPARAM wParam = 0,
                             LPARAM lParam = 0);
 
+  // Asks every module that can to write pictures of what it shows into folder; returns how many it wrote.
+  int WriteSessionPictures(const std::filesystem::path& folder);
+
   // Registered names of the objects, in the order they were made.
   std::vector<std::string> ResourceNames() const;
   std::size_t ModuleCount() const;

@@ -46,6 +46,10 @@ ZYL_MODULE_EXPORT void StartPageLoadResource_DLL();
 ZYL_MODULE_EXPORT int ReleaseResource_DLL();
 
 ZYL_MODULE_EXPORT extern CRuntimeClass* ZylExtensionResourceClass;
+
+// Optional, for the headless runner: the module writes pictures of what it shows (PNG files) into a Linux
+// folder and answers how many it wrote.
+ZYL_MODULE_EXPORT int ZylWriteSessionPictures(const char* linuxFolder);
 }
 
 using GetResourceNameFunction = decltype(&GetResourceName_DLL);
@@ -53,6 +57,7 @@ using InitilizeResourceFunction = decltype(&InitilizeResource_DLL);
 using InitilizeStartPageFunction = decltype(&InitilizeStartPage_DLL);
 using StartPageLoadResourceFunction = decltype(&StartPageLoadResource_DLL);
 using ReleaseResourceFunction = decltype(&ReleaseResource_DLL);
+using WriteSessionPicturesFunction = decltype(&ZylWriteSessionPictures);
 
 // The definition takes the C linkage and visibility of the declaration above.
 #define ZYL_EXTENSION_RESOURCE_CLASS(class_name) CRuntimeClass* ZylExtensionResourceClass = RUNTIME_CLASS(class_name)

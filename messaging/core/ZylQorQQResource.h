@@ -1,0 +1,121 @@
+// The messaging module's resource object: the host creates it from the module's exported class record,
+// registers it as "Murmelo" and drives it (zylfc/ZylResource.h).  One instance per module; every part of
+// the module reaches it through GetResource().
+//
+// It holds the module's face image lists with their icon caches, the module's folders and texts, and finds
+// the module's dock views through the host.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "faces/FaceIconCache.h"
+#include "win/cstring.h"
+#include "win/imagelist.h"
+#include "zylfc/ZylResource.h"
+
+class CKivCtrlView;
+class CQorBbsBaseView;
+class CZylLocMsgManagerBaseView;
+class CZylWndQorQQStatus;
+
+// A contact whose face is a custom picture, and the index of that picture in both face lists.
+struct CUSTOM_FACE {
+  CString strUserID;
+  int nImageIndex;
+};
+
+class CZylQorQQResource : public CZylResource {
+  DECLARE_DYNCREATE(CZylQorQQResource)
+
+ public:
+  static constexpr int kChatToolbarCommandCount = 9;
+
+  CZylQorQQResource();
+  ~CZylQorQQResource() override;
+
+  // The module's resource object; null while there is none.
+  static CZylQorQQResource* GetResource();
+
+  int OnCreate() override;
+  int OnInitResource() override;
+  int OnReleaseResource() override;
+  int OnAfterOpenUserDocument() override { return 1; }
+  int OnCloseUserDocument() override { return 1; }
+
+  // ---- Faces -------------------------------------------------------------------------------------------
+
+  HICON GetDefaultIcon() const { return m_hDefaultIcon; }
+  static int IconIndex(int a) { return a + 255; }
+  // Index of a face among the built-in faces, without the two leading icons of the lists.
+  static int GetFaceIndex(int face, int state);
+  // The icon of (face, state) in the large or small list; the default icon when the list has no such image.
+  // The icons are cached: callers never destroy them.
+  HICON GetLargeFace(int face, int state);
+  HICON GetSmallFace(int face, int state);
+  // The list index of the user's custom picture; 0 when the user has none.
+  int GetFaceByUserID(const CString& userId) const;
+  // Replaces the custom-face table as a whole.
+  void SetCustomFaceTable(std::vector<CUSTOM_FACE> table);
+
+  CImageList& GetLargeFaceList() { return m_largeFaceList; }
+  CImageList& GetSmallFaceList() { return m_smallFaceList; }
+  // Appends a picture to both lists with their transparent colours; the index in the large list, -1 when
+  // either list refused it.
+  int AddFaceImages(CBitmap& large, CBitmap& small, COLORREF largeMask, COLORREF smallMask);
+  // Puts the pictures at index of both lists; false when a list has no image there.
+  bool ReplaceFaceImages(int index, CBitmap& large, CBitmap& small);
+
+  // ---- Folders, views and services ---------------------------------------------------------------------
+
+  // dir := the user settings folder + "Orvik\" + userId + "\", and that folder is made (one level; a
+  // failure is ignored).  A user id that is no plain file name gives an empty dir and makes nothing.
+  CString& GetUserDir(CString& dir, const CString& userId);
+  // The module's dock views, asked of the host (open: show it too) and kept; null when the host has none.
+  CKivCtrlView* GetQQDisplay(int open);
+  CZylLocMsgManagerBaseView* GetLocMsgManagerDisplay(int open);
+  CQorBbsBaseView* GetBbsDisplay(int open);
+  // Finds the main panel when it isn't known yet.
+  void SearchAllView();
+  // The name of a security ("sh600000") from the market-data module; empty when it doesn't know it.
+  CString GetStockName(const CString& code) const;
+  // Unpacks a bundle of files into the folder of path (see core/CombinedFile.h).
+  void DeCombinateFile(const CString& path, int writeIndex, int imageFolder);
+
+  // ---- State -------------------------------------------------------------------------------------------
+
+  HICON m_hLargeIcon = nullptr;
+  HICON m_hDefaultIcon = nullptr;
+  CString m_strConfigPath;   // "<client home>\zylconfig\qqconfig\"
+  CString m_strUserSetPath;  // "<users' data>\<route>\<user id>\ChatSet\", set after login by the main panel
+  CString m_strBbsCommunity;
+  CString m_strBbsTitle;
+  CString m_strHighlightStyle;
+  CString m_strPageStyle;
+  CString m_strTableHead;
+  std::array<DWORD, kChatToolbarCommandCount> m_dwChatToolbarCommands{};
+  int m_nChatToolbarCommandCount = 0;
+  int m_nBbsLoggedOut = 0;
+  CString m_strLoginDigest;
+  CString m_strOfflineInfoSvr;
+  CString m_strBbsBaseUrl;
+  CString m_strBbsSvr;
+  CString m_strConfigFile;
+  CKivCtrlView* m_pQQDisplay = nullptr;
+  CZylWndQorQQStatus* m_pStatusWnd = nullptr;
+  CZylLocMsgManagerBaseView* m_pLocMsgManagerView = nullptr;
+  CQorBbsBaseView* m_pBbsView = nullptr;
+
+ private:
+  int InitGraphics();
+  void RegisterTextGroups();
+  void RegisterStatusWindow();
+  void RegisterDockViews();
+  void RegisterSystemMessages();
+
+  CImageList m_largeFaceList;
+  CImageList m_smallFaceList;
+  murmelo::FaceIconCache m_largeIconCache;
+  murmelo::FaceIconCache m_smallIconCache;
+  std::vector<CUSTOM_FACE> m_customFaces;
+};

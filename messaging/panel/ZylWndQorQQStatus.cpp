@@ -1,0 +1,3 @@
+#include "panel/ZylWndQorQQStatus.h"
+
+IMPLEMENT_DYNCREATE(CZylWndQorQQStatus, CWnd)
