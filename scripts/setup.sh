@@ -9,7 +9,7 @@ packages=(
   libpq-dev postgresql
   libcpp-httplib-dev dante-server tzdata
   libcairo2-dev libpango1.0-dev fonts-wqy-microhei
-  libicu-dev
+  libicu-dev libsqlite3-dev
 )
 
 missing=()
