@@ -71,7 +71,7 @@ void PutPixel(Bytes& row, int x, COLORREF colour, const BmpSpec& spec) {
   }
 }
 
-// A BMP file of `picture` laid out as the spec says.
+// A BMP file of `picture` in the given layout.
 Bytes EncodeBmp(const win::Picture& picture, const BmpSpec& spec) {
   const bool core = spec.headerSize == 12;
   const bool masksAfterHeader = spec.compression == 3 && spec.headerSize == 40;
