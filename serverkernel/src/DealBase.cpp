@@ -50,8 +50,6 @@ std::string CDealBase::GetReqType() const {
 
 int CDealBase::DealReq(int*) { return 1; }
 
-int CDealBase::IsHasRight() { return 0; }
-
 int CDealBase::Deal(CSvrRequest* request, CXmlDocument* doc) {
   BeginDeal(request, doc);
   SendTraceMessage(kDealStartMessage);

@@ -81,7 +81,10 @@ class CDealBase : public CObject {
   virtual int DealReq(int* pFinished);
   // Clears the links between the handler and the request.
   virtual void DoDealEnd(int bFinished);
-  // The user's rights for this request: below 1 refuses it.  The base refuses every request.
+  // The user's rights for this request, checked against the rights model as the handler's fields ask
+  // (m_bCheckInfoRight, m_sInfoSortCode or m_sInfoCode, m_cOpType and m_sOpCode, m_dwRight): below 1 refuses
+  // it.  A failure or refusal is answered here (code -1, or -100 for a refusal) unless only the rights were
+  // asked.
   virtual int IsHasRight();
 
   // Start-up, before requests flow (not locked).
@@ -225,4 +228,7 @@ class CDealBase : public CObject {
   void LogFailure(const std::string& step);
   void SendTraceMessage(UINT message);
   void ReadEnvelopeFields();
+  std::vector<std::string> RequestingUserGroups() const;
+  int CheckUserRight(CUserRightMgr& rights, const std::vector<std::string>& groups);
+  void ResolveInfoSortCode();
 };

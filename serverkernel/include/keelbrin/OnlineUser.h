@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class CQorProcessor;
 
@@ -21,4 +23,8 @@ struct tagOnlineUser {
   tagOnlineUser(const tagOnlineUser&) = delete;
   tagOnlineUser& operator=(const tagOnlineUser&) = delete;
   ~tagOnlineUser() { delete[] pszGroupList; }
+
+  // The ids of the group list, in order: the non-empty pieces between ";" separators, each cut to 19
+  // characters; none without a group list.
+  void SplitGroupList(std::vector<std::string>& ids) const;
 };

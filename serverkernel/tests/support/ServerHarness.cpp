@@ -46,6 +46,7 @@ int ServerHarness::Submit(CDealBase& handler, CQorProcessor* processor, const Cl
   record.pProcessor = processor;
   record.szAnsName = request.answerName;
   record.nCodePage = request.codePage;
+  record.pOnlineUser = request.onlineUser;
   win::CopyToField(submitted.definition.szReqType, "query");
   handler.InitDeal(&submitted.definition);
   return handler.Deal(&record, &m_document);

@@ -25,6 +25,7 @@ struct ClientRequest {
   int id = 7;
   int codePage = 936;
   std::string answerName = "ans";
+  tagOnlineUser* onlineUser = nullptr;  // the user's record as the server program hands it over
 };
 
 // What the frame got from one OnSendData call.

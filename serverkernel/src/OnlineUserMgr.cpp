@@ -1,0 +1,242 @@
+// The online-user table.
+#include "keelbrin/OnlineUserMgr.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "ItemList.h"
+#include "ProcedureCall.h"
+#include "keelbrin/DealBase.h"
+#include "keelbrin/QorProcessor.h"
+#include "keelbrin/UserRightMgr.h"
+#include "win/clock.h"
+#include "win/textfield.h"
+
+namespace {
+
+constexpr std::size_t kGroupIDLength = 19;
+
+std::string_view TextOf(const char* text) { return text != nullptr ? std::string_view(text) : std::string_view(); }
+
+char* CopyGroupList(const char* groups) {
+  if (groups == nullptr) return nullptr;
+  const std::size_t length = std::strlen(groups);
+  char* copy = new char[length + 1];
+  std::memcpy(copy, groups, length + 1);
+  return copy;
+}
+
+// Copies every field; the group list is copied when withGroups is set, else left null.
+void CopyRecord(tagOnlineUser& to, const tagOnlineUser& from, bool withGroups) {
+  std::memcpy(to.szUserID, from.szUserID, sizeof to.szUserID);
+  std::memcpy(to.szInfo1, from.szInfo1, sizeof to.szInfo1);
+  to.pProcessor = from.pProcessor;
+  to.tmLogin = from.tmLogin;
+  std::memcpy(to.szInfo2, from.szInfo2, sizeof to.szInfo2);
+  delete[] to.pszGroupList;
+  to.pszGroupList = withGroups ? CopyGroupList(from.pszGroupList) : nullptr;
+  to.bOnline = from.bOnline;
+  to.posInList = from.posInList;
+  std::memcpy(to.szUserKey, from.szUserKey, sizeof to.szUserKey);
+}
+
+// Read locks and write locks of the table, released with the scope.
+class ReadLock {
+ public:
+  explicit ReadLock(CReaderWriter& lock) : m_lock(lock) { m_lock.LockR(INFINITE); }
+  ~ReadLock() { m_lock.UnlockR(); }
+  ReadLock(const ReadLock&) = delete;
+  ReadLock& operator=(const ReadLock&) = delete;
+
+ private:
+  CReaderWriter& m_lock;
+};
+
+class WriteLock {
+ public:
+  explicit WriteLock(CReaderWriter& lock) : m_lock(lock) { m_lock.LockW(INFINITE); }
+  ~WriteLock() { m_lock.UnlockW(); }
+  WriteLock(const WriteLock&) = delete;
+  WriteLock& operator=(const WriteLock&) = delete;
+
+ private:
+  CReaderWriter& m_lock;
+};
+
+}  // namespace
+
+void tagOnlineUser::SplitGroupList(std::vector<std::string>& ids) const {
+  ids.clear();
+  if (pszGroupList == nullptr) return;
+  for (std::string& id : keelbrin::SplitItems(pszGroupList)) ids.push_back(std::string(win::CutAtCharBoundary(id, kGroupIDLength)));
+}
+
+COnlineUserMgr::~COnlineUserMgr() { RemoveAll(); }
+
+tagOnlineUser* COnlineUserMgr::AddOnlineUser(const char* userID, const char* info1, const char* info2,
+                                             CQorProcessor* processor, const char* userKey, tagOnlineUser* reuse,
+                                             int queryGroups) {
+  std::unique_ptr<tagOnlineUser> created;
+  tagOnlineUser* user = reuse;
+  {
+    WriteLock lock(m_lock);
+    if (user == nullptr) user = FindLocked(std::string(TextOf(userID)));
+    if (user == nullptr) {
+      created = std::make_unique<tagOnlineUser>();
+      user = created.get();
+    }
+    win::CopyToField(user->szUserID, TextOf(userID));
+    win::CopyToField(user->szInfo1, TextOf(info1));
+    win::CopyToField(user->szInfo2, TextOf(info2));
+    win::CopyToField(user->szUserKey, TextOf(userKey));
+    user->pProcessor = processor;
+    user->tmLogin = static_cast<std::int32_t>(win::CurrentClock().TimeOfDay());
+    SetOnline(*user, true);
+  }
+  if (processor != nullptr) {
+    processor->SetID(userID);
+    processor->AddOnlineUser(user);
+  }
+  if (queryGroups) QryUserBelongImpl(user);
+  if (created) Publish(std::move(created));
+  return user;
+}
+
+void COnlineUserMgr::Publish(std::unique_ptr<tagOnlineUser> user) {
+  WriteLock lock(m_lock);
+  tagOnlineUser* record = user.get();
+  m_users.push_back(std::move(user));
+  record->posInList = &m_users.back();
+  IndexEntry entry{win::FieldText(record->szUserID), record};
+  const auto place = std::upper_bound(m_index.begin(), m_index.end(), entry.userID,
+                                      [](const std::string& id, const IndexEntry& each) { return id < each.userID; });
+  m_index.insert(place, std::move(entry));
+}
+
+tagOnlineUser* COnlineUserMgr::FindLocked(const std::string& userID) const {
+  const auto found = std::lower_bound(m_index.begin(), m_index.end(), userID,
+                                      [](const IndexEntry& each, const std::string& id) { return each.userID < id; });
+  return found != m_index.end() && found->userID == userID ? found->user : nullptr;
+}
+
+// The count follows the record's real transitions only: a second logout or login changes nothing.
+void COnlineUserMgr::SetOnline(tagOnlineUser& user, bool online) {
+  if ((user.bOnline != 0) == online) return;
+  user.bOnline = online ? 1 : 0;
+  if (online)
+    ++m_nOnlineCount;
+  else
+    --m_nOnlineCount;
+}
+
+tagOnlineUser* COnlineUserMgr::FindOnlineUser(const char* userID) {
+  ReadLock lock(m_lock);
+  return FindLocked(std::string(TextOf(userID)));
+}
+
+int COnlineUserMgr::FindOnlineUser(const char* userID, tagOnlineUser* copy) {
+  ReadLock lock(m_lock);
+  const tagOnlineUser* user = FindLocked(std::string(TextOf(userID)));
+  if (user == nullptr || copy == nullptr) return user != nullptr ? 1 : 0;
+  CopyRecord(*copy, *user, true);
+  return 1;
+}
+
+int COnlineUserMgr::RemoveOnlineUser(const char* userID) {
+  tagOnlineUser* user = FindOnlineUser(userID);
+  return user != nullptr ? RemoveOnlineUser(user) : 0;
+}
+
+int COnlineUserMgr::RemoveOnlineUser(tagOnlineUser* user) {
+  WriteLock lock(m_lock);
+  SetOnline(*user, false);
+  user->pProcessor = nullptr;
+  std::memset(user->szUserKey, 0, sizeof user->szUserKey);
+  return 1;
+}
+
+void COnlineUserMgr::RemoveAll() {
+  WriteLock lock(m_lock);
+  m_index.clear();
+  m_users.clear();
+  m_nOnlineCount = 0;
+}
+
+int COnlineUserMgr::GetOnlineUsers(tagOnlineUser*& out, int withGroups) {
+  out = nullptr;
+  ReadLock lock(m_lock);
+  if (m_users.empty()) return 0;
+  const auto online = std::count_if(m_users.begin(), m_users.end(), [](const auto& user) { return user->bOnline; });
+  out = new tagOnlineUser[static_cast<std::size_t>(online)];
+  tagOnlineUser* next = out;
+  for (const auto& user : m_users) {
+    if (user->bOnline) CopyRecord(*next++, *user, withGroups != 0);
+  }
+  m_nOnlineCount = static_cast<int>(online);
+  return static_cast<int>(online);
+}
+
+int COnlineUserMgr::GetUserBelong(const char* userID, std::string& groups, int reduce) {
+  ReadLock lock(m_lock);
+  const tagOnlineUser* user = FindLocked(std::string(TextOf(userID)));
+  if (user == nullptr) return 0;
+  groups = TextOf(user->pszGroupList);
+  CUserRightMgr* rights = CDealBase::GetUserRightMgr();
+  if (!reduce || rights == nullptr) return 1;
+
+  std::vector<std::string> ids;
+  user->SplitGroupList(ids);
+  groups.clear();
+  std::vector<std::string> covered;  // the ids listed so far and their ancestors
+  rights->LockGroup();
+  for (const std::string& id : ids) {
+    if (std::find(covered.begin(), covered.end(), id) != covered.end()) continue;
+    groups += id + ";";
+    covered.push_back(id);
+    const CUserGroup* group = rights->FindGroup(id);
+    for (const CUserGroup* up = group != nullptr ? group->GetParent() : nullptr; up != nullptr; up = up->GetParent())
+      covered.emplace_back(up->Id());
+  }
+  rights->UnlockGroup();
+  return 1;
+}
+
+void COnlineUserMgr::QryUserBelong(const char* userID) {
+  const std::string id(TextOf(userID));
+  if (FindOnlineUser(id.c_str()) == nullptr) return;
+  const std::optional<std::string> groups = ReadGroupList(id);
+  if (!groups) return;
+  WriteLock lock(m_lock);
+  if (tagOnlineUser* user = FindLocked(id)) StoreGroupList(*user, *groups);
+}
+
+void COnlineUserMgr::QryUserBelongImpl(tagOnlineUser* user) {
+  const std::optional<std::string> groups = ReadGroupList(win::FieldText(user->szUserID));
+  if (!groups) return;
+  WriteLock lock(m_lock);
+  StoreGroupList(*user, *groups);
+}
+
+// The user's groups with all their ancestors; nullopt when the list stays as it is (a failure, which is
+// logged, or no rights model to complete it).
+std::optional<std::string> COnlineUserMgr::ReadGroupList(const std::string& userID) {
+  std::string failure;
+  const auto rows = keelbrin::RunProcedure("dbo.spQryUserBelong", {userID},
+                                           {"无法取得数据库连接！", "执行存储过程失败！"}, failure);
+  if (!rows) {
+    CDealBase::write_DebugInfo(("查询用户" + userID + "所属组时产生错误" + failure).c_str(), 1);
+    return std::nullopt;
+  }
+  CUserRightMgr* rights = CDealBase::GetUserRightMgr();
+  if (rights == nullptr) return std::nullopt;
+  std::vector<std::string> ids;
+  for (std::size_t row = 0; row < rows->GetRowCount(); ++row)
+    ids.emplace_back(keelbrin::TrimTrailingBlanks(rows->GetText(row, 1)));
+  return rights->GetUserBelong(ids);
+}
+
+void COnlineUserMgr::StoreGroupList(tagOnlineUser& user, const std::string& groups) {
+  if (groups.empty()) return;
+  delete[] user.pszGroupList;
+  user.pszGroupList = CopyGroupList(groups.c_str());
+}

@@ -1,0 +1,394 @@
+// The rights checks on the model, and the functions assigned to a user through the user's groups.
+#include <algorithm>
+#include <cstring>
+
+#include "ItemList.h"
+#include "keelbrin/DealBase.h"
+#include "keelbrin/OnlineUserMgr.h"
+#include "keelbrin/UserRightMgr.h"
+#include "keelbrin/VersionMgr.h"
+#include "win/textfield.h"
+
+namespace {
+
+constexpr char kGroupOperation = 'G';
+
+int Granted(DWORD mask, std::uint32_t bits) { return static_cast<int>(mask & bits); }
+
+// Of two nodes on one path to the root, whether a is the one farther from the root.
+template <typename Node>
+bool IsDeeper(const Node* a, const Node* b) {
+  return a != nullptr && b != nullptr && a->IsChild(b);
+}
+
+// The text of a fixed-width field, without a copy.
+template <std::size_t N>
+std::string_view Field(const char (&field)[N]) {
+  return std::string_view(field, strnlen(field, N));
+}
+
+// Read locks of one check, released in the reverse order.
+class ReadLocks {
+ public:
+  ReadLocks(std::initializer_list<CReaderWriter*> locks) : m_locks(locks) {
+    for (CReaderWriter* lock : m_locks) lock->LockR(INFINITE);
+  }
+  ReadLocks(const ReadLocks&) = delete;
+  ReadLocks& operator=(const ReadLocks&) = delete;
+  ~ReadLocks() {
+    for (auto lock = m_locks.rbegin(); lock != m_locks.rend(); ++lock) (*lock)->UnlockR();
+  }
+
+ private:
+  std::vector<CReaderWriter*> m_locks;
+};
+
+// A function-list item: its id and its marker ('!', '#' or none).
+struct FunctionItem {
+  char marker;
+  std::string id;
+};
+
+FunctionItem ParseFunctionItem(std::string_view item) {
+  if (item.front() == '!' || item.front() == '#') return {item.front(), std::string(item.substr(1))};
+  return {'\0', std::string(item)};
+}
+
+std::vector<FunctionItem> ParseFunctionList(std::string_view list) {
+  std::vector<FunctionItem> items;
+  for (const std::string& item : keelbrin::SplitItems(list)) items.push_back(ParseFunctionItem(item));
+  return items;
+}
+
+// The marker an existing item keeps when an item of the same id is added without override: unmarked outranks
+// "#", which outranks "!".
+char StrongerMarker(char existing, char added) {
+  const auto rank = [](char marker) { return marker == '\0' ? 2 : marker == '#' ? 1 : 0; };
+  return rank(added) > rank(existing) ? added : existing;
+}
+
+}  // namespace
+
+const tagInfoRight* CUserRightMgr::FindInfoRight(int type, std::string_view id, std::string_view sortCode) const {
+  const auto range = m_infoRights.bySortCode.find(sortCode);
+  if (range == m_infoRights.bySortCode.end()) return nullptr;
+  for (std::size_t n = range->second.first; n < range->second.second; ++n) {
+    const tagInfoRight& right = m_infoRights.records[n];
+    if (right.nType == type && Field(right.szID) == id) return &right;
+  }
+  return nullptr;
+}
+
+const tagOpRight* CUserRightMgr::FindOpRight(int type, std::string_view id, char opType, const char* code) const {
+  auto it = std::lower_bound(m_opRights.begin(), m_opRights.end(), id,
+                             [](const tagOpRight& right, std::string_view wanted) {
+                               return Field(right.szID) < wanted;
+                             });
+  for (; it != m_opRights.end() && Field(it->szID) == id; ++it) {
+    if (it->nType != type || it->cOpType != opType) continue;
+    if (code == nullptr || Field(it->szCode) == code) return &*it;
+  }
+  return nullptr;
+}
+
+// The user's own category (or one below it) gives every right; else the first personal record on the
+// category or, going up, one of its ancestors decides.
+CUserRightMgr::Finding CUserRightMgr::UserInfoRight(std::string_view userID, DWORD mask,
+                                                    std::string_view sortCode) const {
+  if (sortCode == userID) return {kAllRights};
+  const CInfoSort* sort = FindInfoSort(sortCode);
+  for (const CInfoSort* node = sort; node != nullptr; node = node->GetParent()) {
+    if (node->Id() == userID) return {kAllRights, node};
+  }
+  for (const CInfoSort* node = sort; node != nullptr; node = node->GetParent()) {
+    if (const tagInfoRight* right = FindInfoRight(1, userID, node->Id())) return {Granted(mask, right->dwRight), node};
+  }
+  return {};
+}
+
+// A group's record on the category decides; else the group's ancestors are asked for the category, and the
+// group (with its ancestors) for the category's parent, the deeper finding winning.
+bool CUserRightMgr::Visited::Contains(const CUserGroup& group) const {
+  return std::find(groups.begin(), groups.end(), &group) != groups.end();
+}
+
+bool CUserRightMgr::Visited::ContainsPathOf(const CUserGroup& group) const {
+  for (const CUserGroup* node = &group; node != nullptr; node = node->GetParent()) {
+    if (Contains(*node)) return true;
+  }
+  return false;
+}
+
+// A group step only asks whether its group or one of its ancestors is visited before it first empties the
+// list, so a step that starts with none of them visited behaves as on an empty list.
+template <typename Compute>
+CUserRightMgr::Finding CUserRightMgr::RememberedStep(const CUserGroup& group, const void* other, Visited& visited,
+                                                     Compute compute) {
+  if (visited.ContainsPathOf(group)) return compute();
+  const auto key = std::make_pair(static_cast<const void*>(&group), other);
+  auto known = visited.steps.find(key);
+  if (known == visited.steps.end()) {
+    std::vector<const CUserGroup*> before = std::move(visited.groups);
+    visited.groups.clear();
+    const int empties = visited.empties;
+    Step step;
+    step.finding = compute();
+    step.emptied = visited.empties != empties;
+    step.added = std::move(visited.groups);
+    visited.groups = std::move(before);
+    known = visited.steps.emplace(key, std::move(step)).first;
+  }
+  const Step& step = known->second;
+  if (step.emptied) {
+    visited.groups = step.added;
+    ++visited.empties;
+  } else {
+    visited.groups.insert(visited.groups.end(), step.added.begin(), step.added.end());
+  }
+  return step.finding;
+}
+
+CUserRightMgr::Finding CUserRightMgr::GroupInfoRight(const CUserGroup& group, Visited& visited, DWORD mask,
+                                                     const CInfoSort& sort) const {
+  return RememberedStep(group, &sort, visited, [&] { return GroupInfoRightStep(group, visited, mask, sort); });
+}
+
+CUserRightMgr::Finding CUserRightMgr::GroupInfoRightStep(const CUserGroup& group, Visited& visited, DWORD mask,
+                                                         const CInfoSort& sort) const {
+  if (visited.Contains(group)) return {};
+  if (const tagInfoRight* right = FindInfoRight(0, group.Id(), sort.Id()))
+    return {Granted(mask, right->dwRight), &sort, &group};
+  Finding current;
+  if (!group.GetChildren().empty()) visited.Add(group);
+  if (const CUserGroup* parent = group.GetParent()) {
+    const Finding inherited = GroupInfoRight(*parent, visited, mask, sort);
+    if (inherited.Found()) current = inherited;
+  }
+  const CInfoSort* parentSort = sort.GetParent();
+  if ((!current.Found() || sort.IsChild(current.sort)) && parentSort != nullptr) {
+    visited.Empty();
+    const Finding above = GroupInfoRight(group, visited, mask, *parentSort);
+    const bool replaces = !current.Found() || IsDeeper(above.sort, current.sort) ||
+                          (above.sort == current.sort && IsDeeper(above.group, current.group));
+    if (above.Found() && replaces) current = above;
+  }
+  return current;
+}
+
+// The groups' findings compete: a deeper category wins, then a deeper group; unrelated groups on the same
+// category add up.
+CUserRightMgr::Finding CUserRightMgr::BestGroupInfoRight(const std::vector<std::string>& groupIDs, DWORD mask,
+                                                         const CInfoSort* sort) {
+  Finding best;
+  if (sort == nullptr) return best;
+  ReadLocks groupLock{&m_rwGroup};
+  Visited visited;
+  for (const std::string& id : groupIDs) {
+    const CUserGroup* group = FindGroup(id);
+    if (group == nullptr) continue;
+    const Finding found = GroupInfoRight(*group, visited, mask, *sort);
+    if (found.result < 0) continue;
+    if (!best.Found() || IsDeeper(found.sort, best.sort)) {
+      best = found;
+    } else if (found.sort == best.sort) {
+      if (IsDeeper(found.group, best.group)) {
+        best = found;
+      } else if (!IsDeeper(best.group, found.group)) {
+        best.result |= found.result;
+        best.group = found.group;
+      }
+    }
+  }
+  return best;
+}
+
+int CUserRightMgr::IsHasInfoRight(const char* userID, const std::vector<std::string>& groupIDs, DWORD mask,
+                                  const char* sortCode, const char* /*infoCode*/) {
+  const std::string_view user = userID != nullptr ? userID : "";
+  const std::string_view code = sortCode != nullptr ? sortCode : "";
+  ReadLocks locks{&m_rwInfoRight, &m_rwInfoSort};
+  const Finding own = UserInfoRight(user, mask, code);
+  const CInfoSort* sort = FindInfoSort(code);
+  const bool ownDecides = (own.result >= 0 && own.sort == nullptr) || (own.sort != nullptr && own.sort == sort) ||
+                          (own.sort != nullptr && own.sort->Id() == user);
+  if (ownDecides) return own.result;
+  const Finding groups = BestGroupInfoRight(groupIDs, mask, sort);
+  if (own.result < 0) return groups.result;
+  return groups.Found() && IsDeeper(groups.sort, own.sort) ? groups.result : own.result;
+}
+
+// A personal record decides; for group targets a record on one of the target's ancestors too.
+CUserRightMgr::Finding CUserRightMgr::UserOpRight(std::string_view userID, char opType, DWORD mask,
+                                                  const char* code) const {
+  if (const tagOpRight* right = FindOpRight(1, userID, opType, code)) return {Granted(mask, right->dwRight)};
+  if (opType != kGroupOperation || code == nullptr) return {};
+  const CUserGroup* target = FindGroup(code);
+  for (target = target != nullptr ? target->GetParent() : nullptr; target != nullptr; target = target->GetParent()) {
+    const std::string targetID(target->Id());
+    if (const tagOpRight* right = FindOpRight(1, userID, opType, targetID.c_str()))
+      return {Granted(mask, right->dwRight), nullptr, nullptr, target};
+  }
+  return {};
+}
+
+// Within one check a code names the same target throughout, so the target identifies the step's code.
+CUserRightMgr::Finding CUserRightMgr::GroupOpRight(const CUserGroup& group, Visited& visited, char opType,
+                                                   DWORD mask, const char* code) const {
+  const CUserGroup* target = opType == kGroupOperation && code != nullptr ? FindGroup(code) : nullptr;
+  return RememberedStep(group, target, visited,
+                        [&] { return GroupOpRightStep(group, visited, opType, mask, code); });
+}
+
+CUserRightMgr::Finding CUserRightMgr::GroupOpRightStep(const CUserGroup& group, Visited& visited, char opType,
+                                                       DWORD mask, const char* code) const {
+  if (visited.Contains(group)) return {};
+  Finding found;
+  bool fromAncestor = false;
+  const bool groupTarget = opType == kGroupOperation && code != nullptr;
+  if (const tagOpRight* right = FindOpRight(0, group.Id(), opType, code)) {
+    found = {Granted(mask, right->dwRight), nullptr, &group};
+    if (groupTarget) found.target = FindGroup(win::FieldText(right->szCode));
+  }
+  if (found.result <= 0) {
+    if (!group.GetChildren().empty()) visited.Add(group);
+    if (found.result == 0) {
+      for (const CUserGroup* up = group.GetParent(); up != nullptr; up = up->GetParent()) visited.Add(*up);
+    } else if (const CUserGroup* parent = group.GetParent()) {
+      found = GroupOpRight(*parent, visited, opType, mask, code);
+      fromAncestor = found.Found();
+    }
+  }
+  const CUserGroup* target = groupTarget ? FindGroup(code) : nullptr;
+  const CUserGroup* targetParent = target != nullptr ? target->GetParent() : nullptr;
+  const bool tryTargetParent =
+      targetParent != nullptr &&
+      (found.result == kNoRecord || (fromAncestor && found.target != nullptr && target->IsChild(found.target)));
+  if (tryTargetParent) {
+    visited.Empty();
+    const std::string parentID(targetParent->Id());
+    return GroupOpRight(group, visited, opType, mask, parentID.c_str());
+  }
+  return found;
+}
+
+// Without a target: the groups' grants add up, except below a group whose record grants nothing.
+int CUserRightMgr::GroupsOpRightWithoutTarget(const std::vector<std::string>& groupIDs, char opType,
+                                              DWORD mask) const {
+  int result = kNoRecord;
+  const CUserGroup* zeroGroup = nullptr;
+  Visited visited;
+  for (const std::string& id : groupIDs) {
+    const CUserGroup* group = FindGroup(id);
+    if (group == nullptr) continue;
+    const Finding found = GroupOpRight(*group, visited, opType, mask, nullptr);
+    if (found.result == 0) {
+      if (zeroGroup == nullptr || IsDeeper(group, zeroGroup)) zeroGroup = group;
+      result = std::max(result, 0);
+    } else if (found.result > 0 && !(zeroGroup != nullptr && group->IsChild(zeroGroup))) {
+      result = std::max(result, 0) | found.result;
+    }
+  }
+  return result;
+}
+
+// On a target: the groups' findings compete as for information rights, with the target in the place of the
+// category; without a target to compare, the later finding wins.
+int CUserRightMgr::GroupsOpRightOnTarget(const std::vector<std::string>& groupIDs, char opType, DWORD mask,
+                                         const char* code) const {
+  Finding best;
+  Visited visited;
+  for (const std::string& id : groupIDs) {
+    const CUserGroup* group = FindGroup(id);
+    if (group == nullptr) continue;
+    const Finding found = GroupOpRight(*group, visited, opType, mask, code);
+    if (found.result < 0) continue;
+    const bool noTargets = found.target == nullptr || best.target == nullptr;
+    if (!best.Found() || noTargets || IsDeeper(found.target, best.target)) {
+      best = found;
+    } else if (found.target == best.target) {
+      if (IsDeeper(found.group, best.group)) {
+        best = found;
+      } else if (!IsDeeper(best.group, found.group)) {
+        best.result |= found.result;
+        best.group = found.group;
+      }
+    }
+  }
+  return best.result;
+}
+
+int CUserRightMgr::IsHasOpRight(const char* userID, const std::vector<std::string>& groupIDs, char opType,
+                                DWORD mask, const char* opCode) {
+  const std::string_view user = userID != nullptr ? userID : "";
+  const char* code = opCode != nullptr && *opCode != '\0' ? opCode : nullptr;
+  ReadLocks locks{&m_rwOpRight, &m_rwGroup};
+  const Finding own = UserOpRight(user, opType, mask, code);
+  if (own.Found()) return own.result;
+  return code == nullptr ? GroupsOpRightWithoutTarget(groupIDs, opType, mask)
+                         : GroupsOpRightOnTarget(groupIDs, opType, mask, code);
+}
+
+void CUserRightMgr::DeleteParentGroup(std::vector<std::string>& groupIDs) {
+  ReadLocks groupLock{&m_rwGroup};
+  std::vector<const CUserGroup*> groups;
+  for (const std::string& id : groupIDs) groups.push_back(FindGroup(id));
+  const auto isAncestorOfAnother = [&groups](const CUserGroup* group) {
+    return group != nullptr &&
+           std::any_of(groups.begin(), groups.end(), [group](const CUserGroup* other) {
+             return other != nullptr && other->IsChild(group);
+           });
+  };
+  std::vector<std::string> kept;
+  for (std::size_t n = 0; n < groupIDs.size(); ++n) {
+    if (!isAncestorOfAnother(groups[n])) kept.push_back(std::move(groupIDs[n]));
+  }
+  groupIDs = std::move(kept);
+}
+
+std::string CUserRightMgr::GetFuncAssign(const char* userID) {
+  COnlineUserMgr* users = CDealBase::GetOnlineUserMgr();
+  tagOnlineUser user;
+  if (users == nullptr || userID == nullptr || !users->FindOnlineUser(userID, &user) || user.pszGroupList == nullptr)
+    return {};
+  const std::vector<std::string> userGroups = keelbrin::SplitItems(user.pszGroupList);
+  std::string functions;
+  {
+    ReadLocks groupLock{&m_rwGroup};
+    if (m_groups.root) functions = GetFuncAssignImpl(*m_groups.root, userGroups);
+  }
+  if (!functions.empty() && functions.back() != ';') functions += ';';
+  return functions;
+}
+
+// The functions of the group (when the user is a member: its own and those of its version) override the ones
+// its subtree gives; siblings' functions join without override.
+std::string CUserRightMgr::GetFuncAssignImpl(const CUserGroup& group, const std::vector<std::string>& userGroups) const {
+  std::string children;
+  for (const auto& child : group.GetChildren()) children = MergeFuncAssign(children, GetFuncAssignImpl(*child, userGroups), 0);
+  std::string own;
+  if (std::find(userGroups.begin(), userGroups.end(), group.Id()) != userGroups.end()) {
+    own = group.m_sFuncAssign;
+    if (!group.m_sVersionCode.empty() && m_pVersionMgr != nullptr)
+      own = MergeFuncAssign(m_pVersionMgr->GetVerFuncIDs(group.m_sVersionCode.c_str()), own, 1);
+  }
+  if (own.empty()) return children;
+  return children.empty() ? own : MergeFuncAssign(own, children, 1);
+}
+
+std::string CUserRightMgr::MergeFuncAssign(std::string_view base, std::string_view add, int override) {
+  std::vector<FunctionItem> result = ParseFunctionList(base);
+  for (const FunctionItem& item : ParseFunctionList(add)) {
+    const auto existing = std::find_if(result.begin(), result.end(),
+                                       [&item](const FunctionItem& each) { return each.id == item.id; });
+    if (existing == result.end())
+      result.push_back(item);
+    else
+      existing->marker = override ? item.marker : StrongerMarker(existing->marker, item.marker);
+  }
+  std::string text;
+  for (const FunctionItem& item : result) {
+    if (item.marker != '\0') text += item.marker;
+    text += item.id + ";";
+  }
+  return text;
+}

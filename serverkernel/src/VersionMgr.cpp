@@ -1,0 +1,32 @@
+#include "keelbrin/VersionMgr.h"
+
+#include <optional>
+
+#include "ItemList.h"
+#include "ProcedureCall.h"
+
+int CVersionMgr::QryAllVersionFuncs() {
+  std::string failure;
+  // The one parameter selects a version; NULL asks for all of them.
+  const auto rows = keelbrin::RunProcedure("dbo.spQryVerFuncs", {std::nullopt},
+                                           {"无法取得数据库连接！", "查询版本功能失败！"}, failure);
+  std::unordered_map<std::string, std::string> fresh;
+  for (std::size_t row = 0; rows && row < rows->GetRowCount(); ++row) {
+    const std::string version(keelbrin::TrimBlanks(rows->GetText(row, 1)));
+    fresh[version] += std::string(keelbrin::TrimBlanks(rows->GetText(row, 4))) +
+                      std::string(keelbrin::TrimBlanks(rows->GetText(row, 3))) + ";";
+  }
+  m_lock.LockW(INFINITE);
+  m_versionFuncs.swap(fresh);
+  m_lock.UnlockW();
+  return rows ? 1 : 0;
+}
+
+std::string CVersionMgr::GetVerFuncIDs(const char* versionCode) {
+  const std::string code(keelbrin::TrimBlanks(versionCode != nullptr ? versionCode : ""));
+  m_lock.LockR(INFINITE);
+  const auto found = m_versionFuncs.find(code);
+  std::string functions = found != m_versionFuncs.end() ? found->second : std::string();
+  m_lock.UnlockR();
+  return functions;
+}

@@ -1,0 +1,145 @@
+// The online-user table: logins, logouts, the count, the records handed out, and the users' groups.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "FakeDatabase.h"
+#include "KernelTest.h"
+#include "RightsFixture.h"
+#include "keelbrin/DataConnectionPool.h"
+#include "keelbrin/DealBase.h"
+#include "keelbrin/OnlineUserMgr.h"
+#include "keelbrin/QorProcessor.h"
+#include "keelbrin/UserRightMgr.h"
+
+namespace keelbrin::testing {
+namespace {
+
+class OnlineUserTest : public KernelTest {
+ protected:
+  void SetUp() override {
+    KernelTest::SetUp();
+    RightsFixture::Standard().Serve(m_database);
+    ASSERT_EQ(m_pool.Open("fake", 1, 1), 1);
+    CDealBase::Init(&m_pool, &m_users, nullptr);
+    CDealBase::SetUserRightMgr(&m_rights);
+    m_rights.Init();
+  }
+  void TearDown() override {
+    CDealBase::SetUserRightMgr(nullptr);
+    KernelTest::TearDown();
+  }
+
+  tagOnlineUser* LogIn(const char* userID, tagOnlineUser* reuse = nullptr) {
+    return m_users.AddOnlineUser(userID, "info1", "info2", &m_processor, (std::string("key-") + userID).c_str(),
+                                 reuse, 0);
+  }
+
+  FakeDatabase m_database;
+  CDataConnectionPool m_pool{m_database.Connector()};
+  COnlineUserMgr m_users;
+  CUserRightMgr m_rights;
+  CQorProcessor m_processor;
+};
+
+TEST_F(OnlineUserTest, CountFollowsRealTransitionsOnly) {
+  tagOnlineUser* first = LogIn("U1");
+  LogIn("U2");
+  EXPECT_EQ(m_users.GetOnlineUserCount(), 2);
+  EXPECT_EQ(m_processor.FindOnlineUser("KEY-U1"), first);
+  EXPECT_STREQ(m_processor.GetID(), "U2");
+
+  EXPECT_EQ(m_users.RemoveOnlineUser("U1"), 1);
+  EXPECT_EQ(m_users.RemoveOnlineUser("U1"), 1);  // a second logout changes nothing
+  EXPECT_EQ(m_users.RemoveOnlineUser("U404"), 0);
+  EXPECT_EQ(m_users.GetOnlineUserCount(), 1);
+  ASSERT_EQ(m_users.FindOnlineUser("U1"), first);
+  EXPECT_EQ(first->bOnline, 0);
+  EXPECT_EQ(first->pProcessor, nullptr);
+  EXPECT_EQ(first->szUserKey[0], '\0');
+
+  EXPECT_EQ(LogIn("U1", m_users.FindOnlineUser("U1")), first);  // the same record comes back
+  EXPECT_EQ(LogIn("U1", first), first);                          // logged in twice: still one user online
+  EXPECT_EQ(LogIn("U1"), first);                                 // without the record to reuse, too
+  EXPECT_EQ(m_users.GetOnlineUserCount(), 2);
+  EXPECT_EQ(first->bOnline, 1);
+}
+
+TEST_F(OnlineUserTest, GetOnlineUsersCopiesTheOnlineRecordsInLoginOrder) {
+  tagOnlineUser* out = nullptr;
+  EXPECT_EQ(m_users.GetOnlineUsers(out, 1), 0);
+  EXPECT_EQ(out, nullptr);
+
+  for (const char* id : {"U3", "U1", "U2"}) LogIn(id);
+  m_users.FindOnlineUser("U3")->pszGroupList = new char[4]{"G1;"};
+  m_users.RemoveOnlineUser("U1");
+  for (const int withGroups : {0, 1}) {
+    EXPECT_EQ(m_users.GetOnlineUsers(out, withGroups), 2);
+    const std::unique_ptr<tagOnlineUser[]> users(out);
+    EXPECT_STREQ(users[0].szUserID, "U3");
+    EXPECT_STREQ(users[1].szUserID, "U2");
+    EXPECT_STREQ(users[0].szInfo2, "info2");
+    if (withGroups)
+      EXPECT_STREQ(users[0].pszGroupList, "G1;");
+    else
+      EXPECT_EQ(users[0].pszGroupList, nullptr);
+  }
+
+  tagOnlineUser copy;
+  EXPECT_EQ(m_users.FindOnlineUser("U2", &copy), 1);
+  EXPECT_STREQ(copy.szUserKey, "key-U2");
+  EXPECT_EQ(copy.pszGroupList, nullptr);
+  EXPECT_EQ(m_users.FindOnlineUser("U404", &copy), 0);
+}
+
+TEST_F(OnlineUserTest, IndexFindsEveryUserAmongMany) {
+  for (int n = 6000; n > 0; --n) LogIn(("U" + std::to_string(n)).c_str());
+  EXPECT_EQ(m_users.GetOnlineUserCount(), 6000);
+  for (const int n : {1, 2999, 5000, 5001, 6000}) {
+    const std::string id = "U" + std::to_string(n);
+    ASSERT_NE(m_users.FindOnlineUser(id.c_str()), nullptr) << id;
+    EXPECT_EQ(m_users.FindOnlineUser(id.c_str())->szUserID, id);
+  }
+  m_users.RemoveAll();
+  EXPECT_EQ(m_users.FindOnlineUser("U1"), nullptr);
+  EXPECT_EQ(m_users.GetOnlineUserCount(), 0);
+}
+
+TEST_F(OnlineUserTest, GroupsComeFromTheDatabaseWithTheirAncestors) {
+  m_database.SetRows("dbo.spQryUserBelong", RightsFixture::Standard().UserBelongRows("U3"));
+  tagOnlineUser* user = m_users.AddOnlineUser("U3", "", "", nullptr, "", nullptr, 1);
+  ASSERT_NE(user->pszGroupList, nullptr);
+  EXPECT_STREQ(user->pszGroupList, "G11;G1;G0");
+  EXPECT_EQ(m_database.CallsOf("dbo.spQryUserBelong").back(), (std::vector<DbValue>{std::string("U3")}));
+
+  std::string groups;
+  EXPECT_EQ(m_users.GetUserBelong("U3", groups, 0), 1);
+  EXPECT_EQ(groups, "G11;G1;G0");
+  EXPECT_EQ(m_users.GetUserBelong("U3", groups, 1), 1);
+  EXPECT_EQ(groups, "G11;");
+  EXPECT_EQ(m_users.GetUserBelong("U404", groups, 1), 0);
+
+  m_database.SetFailure("dbo.spQryUserBelong", {{"lost"}}, false);
+  m_users.QryUserBelong("U3");
+  m_users.QryUserBelong("U404");
+  EXPECT_STREQ(user->pszGroupList, "G11;G1;G0");  // a failure keeps the list
+  EXPECT_NE(ReadLog().find(Utf8("查询用户U3所属组时产生错误执行存储过程失败！")), std::string::npos) << ReadLog();
+  EXPECT_EQ(m_database.CallsOf("dbo.spQryUserBelong").size(), 2u);  // nothing asked for U404
+}
+
+TEST_F(OnlineUserTest, ReducedGroupsCompareWholeIds) {
+  tagOnlineUser* user = LogIn("U1");
+  // G12 covers only its parent G0: its sibling G1, whose id starts its own, stays.
+  user->pszGroupList = new char[32]{";G12;;G1;G0"};
+  std::string groups;
+  EXPECT_EQ(m_users.GetUserBelong("U1", groups, 1), 1);
+  EXPECT_EQ(groups, "G12;G1;");
+
+  std::vector<std::string> ids;
+  user->SplitGroupList(ids);
+  EXPECT_EQ(ids, (std::vector<std::string>{"G12", "G1", "G0"}));
+}
+
+}  // namespace
+}  // namespace keelbrin::testing

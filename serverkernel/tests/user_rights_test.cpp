@@ -1,0 +1,302 @@
+// The rights model and its checks against the fixture rows, served by the fake database.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "FakeDatabase.h"
+#include "ServerHarness.h"
+#include "KernelTest.h"
+#include "RightsFixture.h"
+#include "keelbrin/DataConnectionPool.h"
+#include "keelbrin/DealBase.h"
+#include "keelbrin/OnlineUserMgr.h"
+#include "keelbrin/UserRightMgr.h"
+#include "keelbrin/VersionMgr.h"
+#include "win/path.h"
+
+namespace keelbrin::testing {
+namespace {
+
+constexpr DWORD kCanRead = 0x10;
+constexpr DWORD kCanBrowse = 0x8;
+constexpr DWORD kCanManage = 0x20000;
+
+// Exposes the protected steps the tests look at.
+class RightMgr : public CUserRightMgr {
+ public:
+  using CUserRightMgr::MergeFuncAssign;
+};
+
+class UserRightsTest : public KernelTest {
+ protected:
+  void SetUp() override {
+    KernelTest::SetUp();
+    m_fixture.Serve(m_database);
+    ASSERT_EQ(m_pool.Open("fake", 1, 2), 1);
+    CDealBase::Init(&m_pool, &m_users, nullptr);
+    CDealBase::SetUserRightMgr(&m_rights);
+    ASSERT_EQ(m_versions.QryAllVersionFuncs(), 1);
+    m_rights.SetVersionMgr(&m_versions);
+    m_rights.Init();
+  }
+  void TearDown() override {
+    CDealBase::SetUserRightMgr(nullptr);
+    KernelTest::TearDown();
+  }
+
+  // Logs the user in with the fixture's groups (and their ancestors).
+  void LogIn(const std::string& userID) {
+    m_database.SetRows("dbo.spQryUserBelong", m_fixture.UserBelongRows(userID));
+    m_users.AddOnlineUser(userID.c_str(), "", "", nullptr, userID.c_str(), nullptr, 1);
+  }
+
+  RightsFixture m_fixture = RightsFixture::Standard();
+  FakeDatabase m_database;
+  CDataConnectionPool m_pool{m_database.Connector()};
+  COnlineUserMgr m_users;
+  CVersionMgr m_versions;
+  RightMgr m_rights;
+};
+
+TEST_F(UserRightsTest, TreesHoldTheFlaggedRowsAndFindByKey) {
+  m_rights.LockGroup();
+  ASSERT_NE(m_rights.GetRootGroup(), nullptr);
+  EXPECT_EQ(m_rights.GetRootGroup()->Id(), "G0");
+  ASSERT_NE(m_rights.FindGroup("G111"), nullptr);
+  EXPECT_EQ(m_rights.FindGroup("G111")->GetParent(), m_rights.FindGroup("G11"));
+  EXPECT_NE(m_rights.FindGroup("G3"), nullptr);
+  EXPECT_EQ(m_rights.FindGroup("G31"), nullptr);  // its parent row lacks the has-children flag
+  EXPECT_EQ(m_rights.FindGroup("g11"), nullptr);
+  EXPECT_EQ(m_rights.FindGroup("11G"), m_rights.FindGroup("G11"));  // the key ignores the letter
+  EXPECT_EQ(m_rights.FindGroup("nonsense"), nullptr);
+  EXPECT_EQ(m_rights.GetRootGroup()->FindGroup("G21"), m_rights.FindGroup("G21"));
+  m_rights.UnlockGroup();
+
+  m_rights.LockInfoSort();
+  ASSERT_NE(m_rights.FindInfoSort("C111"), nullptr);
+  EXPECT_EQ(m_rights.FindInfoSort("C111")->GetParent()->GetParent(), m_rights.FindInfoSort("C1"));
+  EXPECT_EQ(m_rights.FindInfoSort("100001000123")->GetParent(), m_rights.GetRootInfoSort());
+  EXPECT_EQ(m_rights.GetRootInfoSort()->FindInfoSort("C91")->GetParent()->Id(), "U9");
+  m_rights.UnlockInfoSort();
+
+  EXPECT_NE(ReadLog().find(Utf8("QOR分类信息个数:7(8)")), std::string::npos) << ReadLog();  // U9 has no key
+}
+
+TEST_F(UserRightsTest, UserBelongListsAncestorsOnceDeepestFirst) {
+  EXPECT_EQ(m_rights.GetUserBelong({"G111", "G12"}), "G111;G11;G1;G12;G0");
+  EXPECT_EQ(m_rights.GetUserBelong({"G11", "G12", "G21"}), "G11;G21;G1;G12;G2;G0");
+  EXPECT_EQ(m_rights.GetUserBelong({"G99"}), "");
+}
+
+struct InfoCase {
+  const char* name;
+  const char* user;
+  std::vector<std::string> groups;
+  const char* sortCode;
+  DWORD mask;
+  int expected;
+};
+
+class InfoRightTest : public UserRightsTest, public ::testing::WithParamInterface<InfoCase> {};
+
+TEST_P(InfoRightTest, DecidesAsTheFixtureSays) {
+  const InfoCase& c = GetParam();
+  EXPECT_EQ(m_rights.IsHasInfoRight(c.user, c.groups, c.mask, c.sortCode, ""), c.expected) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InfoRightTest,
+    ::testing::Values(
+        InfoCase{"personal record on the category", "U1", {"G11"}, "C11", kCanRead | kCanBrowse, 0x10},
+        InfoCase{"personal record below inherits", "U1", {}, "C111", kCanRead, 0x10},
+        InfoCase{"group record on the category beats personal on parent", "U2", {"G2"}, "C11", 0x18, 0x8},
+        InfoCase{"deeper category decides", "U3", {"G1", "G11"}, "C11", 0x18, 0x8},
+        InfoCase{"deeper category decides, other order", "U3", {"G11", "G1"}, "C11", 0x18, 0x8},
+        InfoCase{"group on parent category", "U3", {"G1"}, "C111", 0x18, 0x10},
+        InfoCase{"unrelated groups add up", "U4", {"G12", "G21"}, "C2", 0x18, 0x18},
+        InfoCase{"child group granting nothing decides", "U5", {"G2", "G21"}, "C111", kCanRead, 0},
+        InfoCase{"child group granting nothing decides, other order", "U5", {"G21", "G2"}, "C111", kCanRead, 0},
+        InfoCase{"inherited from the parent group", "U6", {"G21"}, "C11", kCanBrowse, 0x8},
+        InfoCase{"own category", "U9", {}, "U9", kCanRead, CUserRightMgr::kAllRights},
+        InfoCase{"below the own category", "U9", {}, "C91", kCanRead, CUserRightMgr::kAllRights},
+        InfoCase{"no record", "U8", {"G12"}, "C1", kCanRead, -1},
+        InfoCase{"unknown category", "U8", {"G1"}, "C777", kCanRead, -1},
+        InfoCase{"unknown group", "U8", {"G99"}, "C11", kCanRead, -1}));
+
+struct OpCase {
+  const char* name;
+  const char* user;
+  std::vector<std::string> groups;
+  char opType;
+  const char* target;
+  DWORD mask;
+  int expected;
+};
+
+class OpRightTest : public UserRightsTest, public ::testing::WithParamInterface<OpCase> {};
+
+TEST_P(OpRightTest, DecidesAsTheFixtureSays) {
+  const OpCase& c = GetParam();
+  EXPECT_EQ(m_rights.IsHasOpRight(c.user, c.groups, c.opType, c.mask, c.target), c.expected) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OpRightTest,
+    ::testing::Values(OpCase{"group record on the target", "U6", {"G2"}, 'G', "G1", kCanManage, kCanManage},
+                      OpCase{"group record on an ancestor of the target", "U6", {"G21"}, 'G', "G111", kCanManage,
+                             kCanManage},
+                      OpCase{"no record for a sibling target", "U6", {"G2"}, 'G', "G12", kCanManage, -1},
+                      OpCase{"personal record on the target's grandparent", "U7", {}, 'G', "G111", kCanRead, 0x10},
+                      OpCase{"nearest personal record decides even granting nothing", "U17", {}, 'G', "G111",
+                             kCanRead, 0},
+                      OpCase{"without target the groups add up", "U8", {"G1", "G2"}, 'F', "", 0xFF, 0x5},
+                      OpCase{"without target a child inherits", "U8", {"G11"}, 'F', nullptr, 0xFF, 0x1},
+                      OpCase{"other operation type", "U8", {"G1"}, 'X', nullptr, 0xFF, -1}));
+
+TEST_F(UserRightsTest, DeleteParentGroupKeepsTheDeepestGroupsInOrder) {
+  std::vector<std::string> ids = {"G1", "G99", "G111", "G12", "G11", "G0"};
+  m_rights.DeleteParentGroup(ids);
+  EXPECT_EQ(ids, (std::vector<std::string>{"G99", "G111", "G12"}));
+}
+
+struct MergeCase {
+  const char* base;
+  const char* add;
+  int override;
+  const char* expected;
+};
+
+TEST_F(UserRightsTest, MergeFuncAssignRanksMarkersAndComparesWholeIds) {
+  const MergeCase cases[] = {
+      {"A;#B;", "B;!C;", 0, "A;B;!C;"}, {"A;#B;", "B;!C;", 1, "A;B;!C;"}, {"!A;", "#A;", 0, "#A;"},
+      {"#A;", "!A;", 0, "#A;"},         {"#A;", "!A;", 1, "!A;"},         {"A;", "#A", 0, "A;"},
+      {"F12;", "F1;", 0, "F12;F1;"},    {"!F12;", "F1;", 1, "!F12;F1;"},  {"", " ;X; ;Y", 0, "X;Y;"},
+  };
+  for (const MergeCase& c : cases) {
+    EXPECT_EQ(RightMgr::MergeFuncAssign(c.base, c.add, c.override), c.expected) << c.base << " + " << c.add;
+  }
+}
+
+TEST_F(UserRightsTest, FunctionsComeFromTheUsersGroupsAndTheirVersions) {
+  EXPECT_EQ(m_versions.GetVerFuncIDs("V1"), "!F1;#F5;");
+  EXPECT_EQ(m_versions.GetVerFuncIDs(" V2 "), "F6;");
+  EXPECT_EQ(m_versions.GetVerFuncIDs("V9"), "");
+
+  LogIn("U10");  // in G12 only: G1's functions are not the user's
+  EXPECT_EQ(m_rights.GetFuncAssign("U10"), "F12;");
+  LogIn("U11");  // in G11, so also in G1 with its version V1
+  EXPECT_EQ(m_rights.GetFuncAssign("U11"), "F1;#F5;F2;#F4;");
+  EXPECT_EQ(m_rights.GetFuncAssign("U404"), "");
+}
+
+TEST_F(UserRightsTest, FailedLoadsLeaveTheirPartEmpty) {
+  m_database.SetFailure("dbo.spQryAllInfoRight", {{"lost"}}, false);
+  EXPECT_EQ(m_rights.QryAllInfoRight(), 0);
+  EXPECT_EQ(m_rights.IsHasInfoRight("U1", {"G11"}, kCanRead, "C11", ""), -1);
+  EXPECT_EQ(m_rights.IsHasInfoRight("U9", {}, kCanRead, "C91", ""), CUserRightMgr::kAllRights);
+
+  m_database.SetFailure("dbo.spQryAllGroup", {{"lost"}}, false);
+  EXPECT_EQ(m_rights.QryAllGroup(), 0);
+  EXPECT_EQ(m_rights.GetRootGroup(), nullptr);
+  EXPECT_EQ(m_rights.IsHasOpRight("U6", {"G2"}, 'G', kCanManage, "G1"), -1);
+}
+
+TEST_F(UserRightsTest, CategoryFileAtTheDriveRootReplacesTheRowsAndIsLogged) {
+  win::SetFileSystemRoot(Folder().string());
+  std::ofstream(win::MapPathForCreate("\\InfoSortData.txt"), std::ios::binary)
+      << "heading\r\n\"C70\"|\"\"|x\r\n\"C71\"|\"C70\"|x\r\n\"C72\"|\"C71\"|x";
+  EXPECT_EQ(m_rights.QryAllInfoSort(), 1);
+  m_rights.LockInfoSort();
+  EXPECT_EQ(m_rights.FindInfoSort("C11"), nullptr);
+  ASSERT_NE(m_rights.FindInfoSort("C72"), nullptr);
+  EXPECT_EQ(m_rights.FindInfoSort("C72")->GetParent()->Id(), "C71");
+  m_rights.UnlockInfoSort();
+  EXPECT_NE(ReadLog().find("InfoSortData.txt"), std::string::npos);
+  EXPECT_NE(ReadLog().find(Utf8("QOR分类信息个数:3(3)")), std::string::npos) << ReadLog();
+}
+
+}  // namespace
+}  // namespace keelbrin::testing
+
+namespace keelbrin::testing {
+namespace {
+
+// A handler that asks for an information-right or operation-right check as its fields say.
+class RightsHandler : public CDealBase {
+ public:
+  RightsHandler(DWORD right, std::string sortCode, std::string infoCode) {
+    m_bNeedCheckRight = 1;
+    m_dwRight = right;
+    m_sInfoSortCode = std::move(sortCode);
+    m_sInfoCode = std::move(infoCode);
+  }
+  int DealReq(int*) override {
+    ResponseUserReq(m_pRequest, "<Done/>", 0, 1);
+    return 1;
+  }
+};
+
+class RightsRoadTest : public UserRightsTest {
+ protected:
+  void SetUp() override {
+    UserRightsTest::SetUp();
+    CDealBase::SetQorID("100001XYZ");
+    m_processor = m_server.Connect();
+  }
+
+  // The one answer to a request of the user through a handler checking right on a category or code.
+  std::unique_ptr<CXmlDocument> Answer(const char* userID, RightsHandler& handler, bool rightsOnly = false) {
+    ClientRequest request;
+    request.userID = userID;
+    request.xml = rightsOnly ? "<Request><Business><CheckRight>Tr</CheckRight></Business></Request>"
+                             : "<Request><Business/></Request>";
+    request.onlineUser = m_users.FindOnlineUser(userID);
+    m_server.Submit(handler, m_processor, request);
+    const std::vector<FrameBlock> answers = m_server.PullAll(m_processor);
+    EXPECT_EQ(answers.size(), 1u);
+    return LoadAnswer(answers.empty() ? std::string("<none/>") : answers.front().bytes);
+  }
+
+  ServerHarness m_server;
+  CQorProcessor* m_processor = nullptr;
+};
+
+TEST_F(RightsRoadTest, RequestsAreAnsweredOrRefusedAsTheRightsSay) {
+  LogIn("U4");
+  RightsHandler granted(0x10, "C2", "");
+  EXPECT_EQ(Answer("U4", granted)->SelectSingleNode("Response/Head/Code").GetText(), "1");
+
+  LogIn("U5");
+  RightsHandler refused(0x10, "C111", "");
+  const auto refusal = Answer("U5", refused);
+  EXPECT_EQ(refusal->SelectSingleNode("Response/Head/Code").GetText(), "-100");
+  EXPECT_EQ(refusal->SelectSingleNode("Response/Head/Msg").GetText(), "您无法进行进行User操作:\n您没有权限！！");
+
+  RightsHandler byInfoCode(0x10, "", "ab@XY000123rest");  // category 100001 + 000123, granted to G2
+  EXPECT_EQ(Answer("U5", byInfoCode)->SelectSingleNode("Response/Head/Code").GetText(), "1");
+
+  RightsHandler badInfoCode(0x10, "", "ab@XY0001");
+  const auto bad = Answer("U5", badInfoCode);
+  EXPECT_EQ(bad->SelectSingleNode("Response/Head/Code").GetText(), "-1");
+  EXPECT_EQ(bad->SelectSingleNode("Response/Head/Msg").GetText(), "您无法进行进行User操作:\n无效的信息代码！！");
+
+  RightsHandler notLoggedIn(0x10, "C111", "");
+  EXPECT_EQ(Answer("U404", notLoggedIn)->SelectSingleNode("Response/Head/Msg").GetText(),
+            "您无法进行进行User操作:\n您没有登录！！");
+}
+
+TEST_F(RightsRoadTest, RightsOnlyRequestsAnswerTheCheckedRights) {
+  LogIn("U9");
+  RightsHandler own(0x10, "C91", "");
+  const auto all = Answer("U9", own, true);
+  EXPECT_EQ(all->SelectNodes("Response/Business/Rights/*").size(), 18u);
+  for (const auto& right : all->SelectNodes("Response/Business/Rights/*")) EXPECT_EQ(right.GetText(), "Tr");
+
+  LogIn("U5");
+  RightsHandler refused(0x10, "C111", "");
+  const auto none = Answer("U5", refused, true);
+  EXPECT_EQ(none->SelectSingleNode("Response/Business/Rights/CanRead").GetText(), "Fa");
+}
+
+}  // namespace
+}  // namespace keelbrin::testing
