@@ -17,3 +17,9 @@ RelaySendResult CZylQorQQBaseFunction::SendCopyDataMsg(BYTE* pPacket, int nLengt
   SendMessageA(relay, WM_COPYDATA, reinterpret_cast<WPARAM>(hReplyWnd), reinterpret_cast<LPARAM>(&data));
   return RelaySendResult::Sent;
 }
+
+CString CZylQorQQBaseFunction::Remove_StrServer(LPCSTR account) {
+  const CString text(account);
+  const int at = text.Find('@');
+  return at < 0 ? text : text.Left(at);
+}

@@ -1,6 +1,7 @@
 // The messaging library's helper functions that the plug-ins call.
 #pragma once
 
+#include "win/cstring.h"
 #include "win/types.h"
 
 // The caption of the relay program's hidden window, by which the plug-ins find it.
@@ -22,4 +23,7 @@ class CZylQorQQBaseFunction {
   // record of where the packet is going; the relay knows its addresses from command 0, so they are not sent.
   static RelaySendResult SendCopyDataMsg(BYTE* pPacket, int nLength, HWND hReplyWnd, int nServiceType,
                                          LPCSTR lpszServiceUrl);
+
+  // An account without its server part: the text before the first "@" (all of it when there is none).
+  static CString Remove_StrServer(LPCSTR account);
 };

@@ -1,0 +1,111 @@
+// The messaging session base: what the messaging plug-in's session derives from.
+//
+// The session connects to the process's messaging network (CKivNetwork) under the net address of the own
+// user record, sends head commands, messages and files to peers by net address, and hears from them through
+// its two slots, which the network calls on the session's delivery thread, never on the UI thread or the
+// sender's thread.
+//
+// Send operations answer 0 when the packet was accepted and -1 when it was refused (GetLastSendResult
+// tells why: unknown address, not connected, bad argument).
+//
+// A derived class must call SetNetFrameQQToNull in its own destructor when its slots may still be called:
+// the base destructor disconnects too, but by then the derived part is gone.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <string>
+
+#include "ticklonnet/KivNetRecords.h"
+#include "ticklonnet/KivNetwork.h"
+#include "win/cstring.h"
+#include "win/types.h"
+
+class CKivNet_Send {
+ public:
+  static constexpr int kSendOk = 0;
+  static constexpr int kSendFailed = -1;
+
+  CKivNet_Send() = default;
+  virtual ~CKivNet_Send();
+  CKivNet_Send(const CKivNet_Send&) = delete;
+  CKivNet_Send& operator=(const CKivNet_Send&) = delete;
+
+  // A peer starts sending a file: the peer's net address, the file's path at the peer, and where it
+  // arrives here (the network is in-process, so the file is not copied: both paths name the same file).
+  virtual int OnReceiveFile(CString peer, CString peerPath, CString localPath) = 0;
+  // A head command arrived: the sender's net address and the whole packet (header and payload), valid for
+  // the call.  The first argument is always 0.
+  virtual void OnHeadCmd(int nReserved, LPCSTR lpszNetAddress, BYTE* pPacket, UINT nLength) = 0;
+
+  // Connects to the process's network under the net address of the own record (SetMyInfo first).  hWnd is
+  // the window the plug-in would hear transfer events on; the stand-in posts none.  Nonzero on success;
+  // connecting again first disconnects.
+  BOOL ConnectServer(HWND hWnd);
+  // The own record, read from now on (kept, not copied).
+  void SetMyInfo(DIRode* pInfo) { m_pMyInfo = pInfo; }
+  // Disconnects from the network; nothing when not connected.
+  void SetNetFrameQQToNull();
+  bool IsConnected() const { return CurrentLink().pNetwork != nullptr; }
+
+  // Command 11 to the message's net address with its type, flags, time and text (not compressed).  nFlag
+  // stays with the sender.
+  int sendMessage(QQMsg message, int nFlag);
+  // The pictures of a message: the receiver hears of the file `images` through OnReceiveFile.
+  int sendImageList(LPCSTR lpszNetAddress, LPCSTR lpszImages);
+  // Head command nCommand with the value as its payload.
+  int sendqqcmd(LPCSTR lpszNetAddress, int nCommand, int nValue);
+  // Head command nType with the text as its payload.
+  int SendSystemMessage(LPCSTR lpszNetAddress, LPCSTR lpszText, int nType);
+  // Sends a file: the receiver's OnReceiveFile runs with this session's net address and the path.
+  int sendFile(LPCSTR lpszNetAddress, LPCSTR lpszPath);
+  // Asks a peer for a file it listed: head command 20 with the path.  The account and local target are the
+  // asking side's record.
+  int askFile(LPCSTR lpszNetAddress, LPCSTR lpszAccount, LPCSTR lpszPath, LPCSTR lpszLocalTarget);
+  // Sends finish at once here, so there is never a transfer to cancel: always 0.
+  int CancelSendFile(int nKind, LPCSTR lpszFile);
+  // Nonzero when the peer is connected to the same network (the link is direct in-process).
+  BOOL CheckP2PLink(LPCSTR lpszNetAddress);
+  // Command 27 with the screen frame as payload.
+  int sendScreen(LPCSTR lpszNetAddress, BYTE* pData, long nLength);
+  // Command 267 with the chart command as payload.
+  int sendSynchChartViewCommand(BYTE* pData, int nLength, LPCSTR lpszNetAddress);
+  // Command 256: the greet-by-message flag, the own face and status, and the greeting.
+  int userOnline(LPCSTR lpszNetAddress, int nGreetByMessage, LPCSTR lpszGreeting);
+  // Command 257, or 258 with the greeting when there is one.
+  int userOffline(LPCSTR lpszNetAddress, LPCSTR lpszGreeting);
+  // Command 259 with the number of characters typed.
+  int userNowStatic(LPCSTR lpszNetAddress, int nTyped);
+  // The status number of a "LoginStatus" text: 0 Online, 1 Offline, 2 Left, 3 Hidden; 1 for an empty net
+  // address or a text that is not one of those numbers.
+  int GetUserInfoStatus(LPCSTR lpszNetAddress, LPCSTR lpszLoginStatus);
+  // Nonzero while packets this session sent have not been taken by their receivers.
+  BOOL CheckSendIng();
+  // Delivery threads take the packets on their own; nothing waits to be pushed.
+  void fetchSendPacketList() {}
+
+  // Why the last connect or send of this session was refused (Ok when it was not).
+  KivNetResult GetLastSendResult() const { return m_lastResult.load(); }
+
+ private:
+  friend class CKivNetwork;
+
+  struct Link {
+    CKivNetwork* pNetwork = nullptr;  // null while not connected
+    std::string strAddress;           // the address connected under
+  };
+
+  KivNetResult Connect();
+  int SendHeadCmd(LPCSTR lpszNetAddress, int nCommand, const std::string& payload);
+  int SendFileTo(LPCSTR lpszNetAddress, LPCSTR lpszPath);
+  int Report(KivNetResult result);
+  Link CurrentLink() const;
+  // The network is going away: forget it without telling it.
+  void ForgetNetwork(const CKivNetwork* pNetwork);
+
+  DIRode* m_pMyInfo = nullptr;
+  // Sends may run on delivery threads (a slot answering a peer) while the UI thread connects or disconnects.
+  mutable std::mutex m_linkLock;
+  Link m_link;
+  std::atomic<KivNetResult> m_lastResult{KivNetResult::Ok};
+};

@@ -1,0 +1,209 @@
+#include "ticklonnet/KivNetwork.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <utility>
+
+#include "ticklonnet/HeadCmdPacket.h"
+#include "ticklonnet/KivNet_Send.h"
+
+namespace {
+
+std::atomic<CKivNetwork*> g_currentNetwork{nullptr};
+
+}  // namespace
+
+// A head command (packet) or a file (filePath) on its way to one session.
+struct CKivNetwork::Delivery {
+  std::string from;
+  std::vector<BYTE> packet;
+  std::string filePath;
+};
+
+struct CKivNetwork::State {
+  mutable std::mutex lock;
+  std::map<std::string, std::shared_ptr<Endpoint>> endpoints;  // by net address
+  std::map<std::string, int> undelivered;                       // by sender's net address
+  std::vector<std::thread> retired;  // threads of sessions that disconnected from their own slot
+
+  void CountTaken(const std::string& from) {
+    std::lock_guard guard(lock);
+    if (--undelivered[from] <= 0) undelivered.erase(from);
+  }
+};
+
+// One connected session with its queue and its delivery thread.
+struct CKivNetwork::Endpoint {
+  explicit Endpoint(CKivNet_Send* target) : session(target) {}
+
+  // Runs on the delivery thread until Stop.
+  void Run(const std::shared_ptr<State>& state) {
+    for (;;) {
+      Delivery delivery;
+      {
+        std::unique_lock guard(lock);
+        wake.wait(guard, [this] { return stopping || !queue.empty(); });
+        if (stopping) return;
+        delivery = std::move(queue.front());
+        queue.pop_front();
+      }
+      Deliver(delivery);
+      state->CountTaken(delivery.from);
+    }
+  }
+
+  void Deliver(Delivery& delivery) {
+    if (delivery.packet.empty()) {
+      session->OnReceiveFile(delivery.from.c_str(), delivery.filePath.c_str(), delivery.filePath.c_str());
+    } else {
+      session->OnHeadCmd(0, delivery.from.c_str(), delivery.packet.data(), static_cast<UINT>(delivery.packet.size()));
+    }
+  }
+
+  // False when the endpoint has stopped meanwhile.
+  bool Push(Delivery delivery) {
+    {
+      std::lock_guard guard(lock);
+      if (stopping) return false;
+      queue.push_back(std::move(delivery));
+    }
+    wake.notify_one();
+    return true;
+  }
+
+  // Drops what is queued and ends the thread.  Called from the thread's own slot, the thread cannot be
+  // joined here: it ends when that slot returns, touching nothing but this endpoint and the shared state,
+  // and the network joins it when it goes.
+  void Stop(State& state) {
+    std::deque<Delivery> dropped;
+    {
+      std::lock_guard guard(lock);
+      stopping = true;
+      dropped.swap(queue);
+    }
+    wake.notify_one();
+    for (const Delivery& delivery : dropped) state.CountTaken(delivery.from);
+    if (worker.get_id() == std::this_thread::get_id()) {
+      std::lock_guard guard(state.lock);
+      state.retired.push_back(std::move(worker));
+    } else {
+      worker.join();
+    }
+  }
+
+  CKivNet_Send* const session;
+  std::mutex lock;
+  std::condition_variable wake;
+  std::deque<Delivery> queue;
+  bool stopping = false;
+  std::thread worker;
+};
+
+const char* KivNetResultText(KivNetResult result) {
+  switch (result) {
+    case KivNetResult::Ok: return "queued for delivery";
+    case KivNetResult::UnknownAddress: return "no session at that net address";
+    case KivNetResult::Malformed: return "malformed head command";
+    case KivNetResult::NotConnected: return "the session is not connected";
+    case KivNetResult::AddressInUse: return "the net address is in use";
+    case KivNetResult::NoNetwork: return "no messaging network";
+    case KivNetResult::BadArgument: return "missing address, text or data";
+  }
+  return "unknown result";
+}
+
+CKivNetwork::CKivNetwork() : m_state(std::make_shared<State>()) {
+  CKivNetwork* expected = nullptr;
+  if (!g_currentNetwork.compare_exchange_strong(expected, this)) {
+    throw std::logic_error("a messaging network already exists");
+  }
+}
+
+CKivNetwork::~CKivNetwork() {
+  std::map<std::string, std::shared_ptr<Endpoint>> endpoints;
+  {
+    std::lock_guard guard(m_state->lock);
+    endpoints.swap(m_state->endpoints);
+  }
+  for (auto& [address, endpoint] : endpoints) {
+    endpoint->session->ForgetNetwork(this);
+    endpoint->Stop(*m_state);
+  }
+  for (std::thread& worker : m_state->retired) worker.join();
+  g_currentNetwork.store(nullptr);
+}
+
+CKivNetwork* CKivNetwork::GetCurrent() { return g_currentNetwork.load(); }
+
+KivNetResult CKivNetwork::PushHeadCmd(LPCSTR toAddress, LPCSTR fromAddress, const BYTE* packet, std::size_t length) {
+  if (toAddress == nullptr || fromAddress == nullptr || packet == nullptr) return KivNetResult::BadArgument;
+  return SendHeadCmd(fromAddress, toAddress, std::vector<BYTE>(packet, packet + length));
+}
+
+bool CKivNetwork::IsConnected(LPCSTR address) const {
+  if (address == nullptr) return false;
+  std::lock_guard guard(m_state->lock);
+  return m_state->endpoints.contains(address);
+}
+
+KivNetResult CKivNetwork::Connect(CKivNet_Send* session, const std::string& address) {
+  std::lock_guard guard(m_state->lock);
+  auto [place, added] = m_state->endpoints.try_emplace(address);
+  if (!added) return KivNetResult::AddressInUse;
+  auto endpoint = std::make_shared<Endpoint>(session);
+  endpoint->worker = std::thread([state = m_state, endpoint] { endpoint->Run(state); });
+  place->second = std::move(endpoint);
+  return KivNetResult::Ok;
+}
+
+void CKivNetwork::Disconnect(CKivNet_Send* session) {
+  std::shared_ptr<Endpoint> endpoint;
+  {
+    std::lock_guard guard(m_state->lock);
+    for (auto place = m_state->endpoints.begin(); place != m_state->endpoints.end(); ++place) {
+      if (place->second->session == session) {
+        endpoint = std::move(place->second);
+        m_state->endpoints.erase(place);
+        break;
+      }
+    }
+  }
+  if (endpoint) endpoint->Stop(*m_state);
+}
+
+KivNetResult CKivNetwork::SendHeadCmd(const std::string& from, const std::string& to, std::vector<BYTE> packet) {
+  kivnet::HeadCmdHeader header;
+  if (kivnet::DecodeHeadCmd(packet.data(), packet.size(), header) != kivnet::HeadCmdError::None) {
+    return KivNetResult::Malformed;
+  }
+  return Enqueue(to, Delivery{from, std::move(packet), {}});
+}
+
+KivNetResult CKivNetwork::SendFile(const std::string& from, const std::string& to, const std::string& path) {
+  return Enqueue(to, Delivery{from, {}, path});
+}
+
+bool CKivNetwork::HasUndelivered(const std::string& from) const {
+  std::lock_guard guard(m_state->lock);
+  return m_state->undelivered.contains(from);
+}
+
+KivNetResult CKivNetwork::Enqueue(const std::string& to, Delivery delivery) {
+  std::shared_ptr<Endpoint> endpoint;
+  {
+    std::lock_guard guard(m_state->lock);
+    const auto place = m_state->endpoints.find(to);
+    if (place == m_state->endpoints.end()) return KivNetResult::UnknownAddress;
+    endpoint = place->second;
+    ++m_state->undelivered[delivery.from];
+  }
+  const std::string from = delivery.from;
+  if (endpoint->Push(std::move(delivery))) return KivNetResult::Ok;
+  m_state->CountTaken(from);
+  return KivNetResult::UnknownAddress;
+}
