@@ -1,8 +1,51 @@
-// The messaging status window in the host's status area.
+// The messaging status window in the host's status area: the own presence icon, clicks forwarded to the
+// main panel, and the direct-link notices of the network processor.
+//
+//   double click          kMsgStatusClick (wParam 3) to the main panel
+//   right button down     kMsgStatusClick (wParam the key flags) to the main panel
+//   kMsgLinkUp 4000       wParam: a peer's net address (char array made with new[], freed here); every
+//                         contact row of the user at that address gets its direct-link flag set
+//   kMsgLinkDown 4001     the same, the flag cleared; then head command 265 goes to that address
 #pragma once
 
+#include "win/types.h"
 #include "win/wnd.h"
 
 class CZylWndQorQQStatus : public CWnd {
   DECLARE_DYNCREATE(CZylWndQorQQStatus)
+
+ public:
+  static constexpr UINT kMsgLinkUp = 4000;
+  static constexpr UINT kMsgLinkDown = 4001;
+  static constexpr UINT kMsgStatusClick = 0x3402;
+  static constexpr WPARAM kClickRestore = 3;
+  static constexpr int kCmdLinkDown = 265;
+  static constexpr int kIconSize = 16;
+  static constexpr int kIconOffset = 1;
+
+  // The icon is image 0 of bitmap 3101 of the module.
+  CZylWndQorQQStatus();
+  ~CZylWndQorQQStatus() override;
+
+  // The icon drawn from now on.  It stays its giver's: the window destroys only the icon it made itself.
+  void SetIcon(HICON icon);
+  HICON GetIcon() const { return m_hIcon; }
+
+ protected:
+  LRESULT OnLinkUp(WPARAM wParam, LPARAM lParam);
+  LRESULT OnLinkDown(WPARAM wParam, LPARAM lParam);
+  LRESULT OnLButtonDblClk(WPARAM wParam, LPARAM lParam);
+  LRESULT OnRButtonDown(WPARAM wParam, LPARAM lParam);
+  void OnPaint();
+
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  // Sets the direct-link flag of every row of the user at the address; answers whether a row has it.
+  static bool SetDirectLink(LPCSTR netAddress, int linked);
+  // Sends the click to the main panel (opened when absent), then the default handling.
+  LRESULT ForwardClick(WPARAM wParam);
+
+  HICON m_hIcon = nullptr;
+  HICON m_hOwnIcon = nullptr;
 };

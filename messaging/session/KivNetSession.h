@@ -1,0 +1,162 @@
+// The messaging session of the module: the outside network session (peer messages, head commands, files,
+// presence) with the module's tables: contacts, groups, the found user and the saved new-user rows, the
+// own user record, the notice queue, the server-request queue and the messages waiting to be opened.
+//
+// It is abstract: the main panel derives from it and implements its slots, so there is one session,
+// living and dying with the panel; g_pNetSession names it meanwhile.
+//
+// Threads: the network calls OnHeadCmd and OnReceiveFile on its own threads.  Every read or change of the
+// tables, the user index and its hit list happens under the display lock (session/DisplayLock.h), which
+// the readers here take themselves; the request queue and the notice queue belong to the user-interface
+// thread.
+#pragma once
+
+#include <deque>
+#include <span>
+
+#include "queue/RequestQueue.h"
+#include "records/FriendInfo.h"
+#include "records/GroupInfo.h"
+#include "session/RowTable.h"
+#include "session/UserSortIndex.h"
+#include "ticklon/MTCPtrList.h"
+#include "ticklon/QQOption.h"
+#include "ticklonnet/KivNet_Send.h"
+#include "win/cstring.h"
+
+class CResponse;
+class CRuntimeClass;
+class CWnd;
+class CZuZavuNode;
+
+class CKivNetSession : public CKivNet_Send {
+ public:
+  // Option set: bits 0 to kOptionBitCount - 1 over five words (bit n is bit n % 32 of word n / 32).
+  static constexpr int kOptionBitCount = 130;
+  static constexpr DWORD kOptionOfflineRecords = 0x2;    // m_nOptionBits
+  static constexpr DWORD kOptionGroupWording = 0x4;      // m_nOptionBits
+  static constexpr DWORD kRefGroupMember = 0x2;          // m_nRefGroupFlags
+  // Order values of GetContactLabel.
+  static constexpr DWORD kOrderShown = 0xFFFF0001;
+  static constexpr DWORD kOrderOffline = 0xFFFF0002;
+
+  CKivNetSession();
+  ~CKivNetSession() override;
+
+  // ---- Slots the main panel implements -----------------------------------------------------------------
+
+  virtual void OnUserOnline(LPCSTR netAddress, LPCSTR userId, LPCSTR account, LPCSTR statusText, int status,
+                            int face, int greetByMessage) = 0;
+  virtual void OnFriendRequest(LPCSTR netAddress, LPCSTR userId, LPCSTR account) = 0;
+  virtual void OnMessage(QQMsg* message, int flag) = 0;
+  // Adds a contact row for the user and its tree entry.
+  virtual void AddUserToTree(LPCSTR userId, LPCSTR netAddress, LPCSTR groupName, LPCSTR nickname, LPCSTR account,
+                             int face, int reserved) = 0;
+  // Opens the conversation with the contact of that row.
+  virtual void OpenContact(int row) = 0;
+  // Asks the server for one user into m_foundUser (by user id, or by account); non-zero when it answered.
+  virtual int QueryUser(LPCSTR key, int byAccount, int refresh) = 0;
+
+  // ---- Table helpers (callers hold the display lock) -------------------------------------------------
+
+  // The contact row; null outside the table.
+  FRIEND_INFO* GetUser(int index) { return m_contacts.GetAt(index); }
+  // Row of the user id, -1 when absent.  The hit list (m_userIndex.Hits()) is emptied first and then holds
+  // the row found, or with collect every row of the id.
+  int FindUserIndex(LPCSTR userId, int collect);
+  FRIEND_INFO* FindUser(LPCSTR userId, int collect);
+  // First row, in table order, whose net address is exactly the text; null when none.
+  FRIEND_INFO* FindUserByAddress(LPCSTR netAddress);
+  // Rebuilds the index over the contact table; every change of the row set calls it.
+  void RebuildUserIndex();
+  // Appends contact rows, as many as the table has room for (kMaxRows); answers how many, and rebuilds the
+  // index when any were added.
+  int AppendContacts(std::span<const FRIEND_INFO> rows);
+
+  // Tree text, image and order of a contact; a row without a net address, or offline, is marked offline.
+  CString GetContactLabel(FRIEND_INFO& row, int& image, DWORD& order);
+  // Image index of the user's custom picture; -1 when there is none or no resource object.
+  static int CustomFaceIndex(LPCSTR userId);
+  // Gives an account without a server part the own account's server part ("@...").
+  void CompleteAccount(CString& account) const;
+  // First waiting message from the net address; null for none or an empty address.
+  QQMsg* FindWaitingMessage(LPCSTR netAddress);
+  // Queues a notice; a disconnect notice first empties the queue; an empty text is ignored.
+  void AddNotice(LPCSTR text);
+  // m_strNewUserList := "NewUserList.txt" of the user data folder when it was written today; an older file
+  // is deleted.
+  void LoadNewUserLists();
+  // Gives packets still being sent up to about three seconds to leave.
+  void WaitForSends();
+  int SendQQMsg(QQMsg message, int flag) { return sendMessage(message, flag); }
+  // 0 when no contact has the net address; otherwise the send's result.
+  int SendImages(LPCSTR netAddress, LPCSTR images);
+  // Opens the conversation with a user, first asking the server for a stranger and adding it as "陌生人".
+  void EnsureContact(LPCSTR userId);
+
+  // Readers of answers, under the display lock; the answer's context is the group's row.  1, or 0 after a
+  // failure notice.
+  int ReadGroupUsers(CResponse* answer);
+  int ReadOnlineUsers(CResponse* answer);
+
+  // ---- Option set --------------------------------------------------------------------------------------
+
+  // Sets or clears bit (0 .. kOptionBitCount - 1); false for any other bit.
+  bool SetOptionBit(int bit, bool on);
+  bool IsOptionBitSet(int bit) const;
+
+  // ---- Server requests ---------------------------------------------------------------------------------
+
+  void QueueRequest(CZuZavuNode* record) { m_requests.QueueRequest(record); }
+  void SendNextRequest() { m_requests.SendNextRequest(); }
+  // The panel's handler of kMsgNextRequest.
+  void OnNextRequest() { m_requests.OnNextRequest(); }
+
+  // ---- State -------------------------------------------------------------------------------------------
+
+  CRowTable<FRIEND_INFO> m_newUsers;  // saved contact copy that the panel may restore
+  CRowTable<GROUP_INFO> m_groups;
+  CString m_strScreenPeer;
+  CRowTable<FRIEND_INFO> m_contacts;  // one row per membership of a user in a group
+  CRowTable<FRIEND_INFO> m_foundUser; // at most one row: the answer of QueryUser or FindFriend
+  int m_nExpectedGroups = 0;
+  CString m_strBelongGroupID;
+  CString m_strRootSortID;
+  BYTE m_bNoServer = 0;
+  CUserSortIndex m_userIndex;
+  DIRode m_myInfo;
+  DIRode m_myEdit;
+  QQOption m_option;
+  DWORD m_nOptionBits = 0;
+  DWORD m_nOptionWords[3] = {};
+  DWORD m_nRefGroupFlags = 0;
+  CString m_strRootGroupName;
+  CString m_strRootGroupID;
+  CString m_strPendingHtml;
+  CString m_strTsWorkroomID;
+  CString m_strRoute;
+  CString m_strTzglBase;
+  CString m_strConfigFile;   // kivconfig.ini: section "UserConfigInfo" holds a note per user id
+  CString m_strNewUserList;
+  CString m_strGroupLoadTime;
+  std::deque<CString> m_lstNotices;
+  CRequestQueue m_requests;
+  CMTCPtrList m_lstWaiting;  // QQMsg*, owned by the session while listed
+
+ private:
+  CString GroupFailureNotice(LPCSTR failureText, LPCSTR reason);
+  FRIEND_INFO GroupUserRow(CQorNode& user, int group) const;
+  // Word index of the option set (0 m_nOptionBits, 1-3 m_nOptionWords, 4 m_nRefGroupFlags).
+  template <class Session>
+  static auto& OptionWord(Session& session, int index) {
+    if (index == 0) return session.m_nOptionBits;
+    if (index == 4) return session.m_nRefGroupFlags;
+    return session.m_nOptionWords[index - 1];
+  }
+};
+
+// The one session, or null.
+extern CKivNetSession* g_pNetSession;
+
+// The first parent of window (walking up) of the run-time class; null when none.
+CWnd* FindParentOfClass(CWnd* window, CRuntimeClass* runtimeClass);
