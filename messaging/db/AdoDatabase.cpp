@@ -1,0 +1,135 @@
+#include "db/AdoDatabase.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+
+#include "win/gbk.h"
+#include "win/path.h"
+#include "win/textfield.h"
+
+namespace {
+
+// Internal tables of the engine are no tables of the file's.
+constexpr char kUserTablesQuery[] =
+    "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid";
+constexpr char kTableExistsQuery[] =
+    "SELECT 1 FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND name=?";
+
+std::size_t GbkCharacterCount(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t pos = 0; pos < text.size(); pos += win::GbkCharLength(text, pos)) ++count;
+  return count;
+}
+
+bool IsPeerTableName(const CString& name) {
+  return GbkCharacterCount(std::string_view(name.GetString(), name.GetLength())) == 12 && name.Find("001001") >= 0 &&
+         name.Find("001001W") < 0;
+}
+
+// The 32-bit integer form of a value: 0 for NULL and for a text or binary value that is no integer.
+int NumericValue(const AdoValue& value) {
+  long long number = 0;
+  if (const auto* integer = std::get_if<long long>(&value)) {
+    number = *integer;
+  } else if (const auto* text = std::get_if<std::string>(&value)) {
+    char* end = nullptr;
+    errno = 0;
+    number = std::strtoll(text->c_str(), &end, 10);
+    if (text->empty() || *end != '\0' || errno != 0) return 0;
+  }
+  return static_cast<int>(static_cast<std::int32_t>(number));
+}
+
+CString PlainText(const AdoValue& value) {
+  if (const auto* integer = std::get_if<long long>(&value)) {
+    CString formatted;
+    formatted.Format("%lld", *integer);
+    return formatted;
+  }
+  if (const auto* text = std::get_if<std::string>(&value)) return CString(*text);
+  return "";
+}
+
+}  // namespace
+
+int AdoOpenDatabase(AdoConnectionPtr& connection, const CString& path, const CString& /*password*/) {
+  connection = std::make_shared<AdoConnection>();
+  return connection->Open(win::MapPath(path.GetString())) ? 1 : -1;
+}
+
+int AdoCreateDatabase(const CString& path) {
+  // An empty file is an empty database to the engine.
+  const int descriptor =
+      ::open(win::MapPathForCreate(path.GetString()).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (descriptor < 0) return 0;
+  const bool privateToUser = ::fchmod(descriptor, 0600) == 0;
+  ::close(descriptor);
+  return privateToUser ? 1 : 0;
+}
+
+int AdoSetDatabasePassword(const CString& path, const CString& /*oldPassword*/, const CString& /*newPassword*/) {
+  AdoConnection connection;
+  return connection.Open(win::MapPath(path.GetString())) ? 1 : 0;
+}
+
+bool IsAdoOpen(const AdoConnectionPtr& connection) { return connection != nullptr && connection->State() != 0; }
+
+int AdoExecute(const AdoConnectionPtr& connection, const CString& statement, const AdoParams& params) {
+  if (!IsAdoOpen(connection) || statement.IsEmpty()) return 0;
+  return connection->Execute(statement.GetString(), params) ? 1 : 0;
+}
+
+AdoRecordsetPtr AdoOpenRecordset(const AdoConnectionPtr& connection, const CString& query, const AdoParams& params) {
+  if (!IsAdoOpen(connection) || query.IsEmpty()) return nullptr;
+  std::string error;
+  return AdoRecordset::Open(connection, query.GetString(), params, error);
+}
+
+CString AdoGetFieldString(const AdoRecordsetPtr& recordset, LPCSTR name, bool numeric) {
+  if (numeric) {
+    CString formatted;
+    formatted.Format("%d", AdoGetFieldInt(recordset, name));
+    return formatted;
+  }
+  const AdoValue* value = recordset != nullptr ? recordset->GetCollect(name) : nullptr;
+  return value != nullptr ? PlainText(*value) : CString();
+}
+
+int AdoGetFieldInt(const AdoRecordsetPtr& recordset, LPCSTR name) {
+  const AdoValue* value = recordset != nullptr ? recordset->GetCollect(name) : nullptr;
+  return value != nullptr ? NumericValue(*value) : 0;
+}
+
+int AdoPutFieldString(const AdoRecordsetPtr& recordset, LPCSTR name, CString& text) {
+  if (recordset == nullptr) return -1;
+  const auto definedSize = recordset->DefinedSize(name);
+  if (!definedSize) return -1;
+  if (static_cast<std::size_t>(text.GetLength()) > *definedSize) {
+    text = CString(win::CutAtCharBoundary(std::string_view(text.GetString(), text.GetLength()), *definedSize));
+  }
+  return recordset->PutCollect(name, std::string(text.GetString(), text.GetLength())) ? 0 : -1;
+}
+
+int AdoTableExists(const AdoConnectionPtr& connection, const CString& name) {
+  if (name.IsEmpty() || !IsAdoOpen(connection)) return 0;
+  sqlite3_stmt* statement = connection->Prepare(kTableExistsQuery, {std::string(name.GetString(), name.GetLength())});
+  if (statement == nullptr) return 0;
+  StatementReset reset(statement);
+  return sqlite3_step(statement) == SQLITE_ROW ? 1 : 0;
+}
+
+void AdoListUserTables(const AdoConnectionPtr& connection, CStringArray& names) {
+  if (!IsAdoOpen(connection)) return;
+  sqlite3_stmt* statement = connection->Prepare(kUserTablesQuery);
+  if (statement == nullptr) return;
+  StatementReset reset(statement);
+  while (sqlite3_step(statement) == SQLITE_ROW) {
+    const CString name(std::get<std::string>(ColumnAdoValue(statement, 0)));
+    if (IsPeerTableName(name)) names.Add(name);
+  }
+}

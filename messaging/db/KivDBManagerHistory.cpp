@@ -1,0 +1,147 @@
+// The message history store of CKivDBManager: one table per peer in msg.mdb.
+#include "db/KivDBManager.h"
+
+#include "db/KivDBSchema.h"
+#include "db/RowWriter.h"
+
+namespace {
+
+constexpr char kHistoryFile[] = "msg.mdb";
+constexpr char kHistoryWords[] = "历史聊天记录错误";
+
+// A statement on a peer's table: format holds one %s for the table's quoted name; the id was checked.
+CString PeerStatement(LPCSTR format, const CString& peerId) {
+  CString statement;
+  statement.Format(format, QuoteSqlIdentifier(peerId.GetString()).c_str());
+  return statement;
+}
+
+std::string Bound(const CString& text) { return std::string(text.GetString(), text.GetLength()); }
+
+int CountRows(const AdoConnectionPtr& connection, const CString& query, const AdoParams& params) {
+  const AdoRecordsetPtr recordset = AdoOpenRecordset(connection, query, params);
+  return recordset != nullptr ? AdoGetFieldInt(recordset, "N") : 0;
+}
+
+}  // namespace
+
+void CKivDBManager::CreatePeerTable(const AdoConnectionPtr& connection, const CString& peerId) {
+  if (!murmelo::IsValidPeerId(peerId)) return;
+  AdoExecute(connection, murmelo::TableStatement(peerId.GetString(), murmelo::MessageColumns()));
+}
+
+AdoConnectionPtr CKivDBManager::OpenPeerHistory(const CString& peerId, bool makeMissing) {
+  if (!murmelo::IsValidPeerId(peerId)) return nullptr;
+  AdoConnectionPtr connection = OpenDatabase(kHistoryFile);
+  if (connection == nullptr || AdoTableExists(connection, peerId)) return connection;
+  if (makeMissing) CreatePeerTable(connection, peerId);
+  return makeMissing ? connection : nullptr;
+}
+
+int CKivDBManager::SaveHistory(const CString& peerId, std::span<MSG_RECORD> records, int messageId) {
+  const AdoConnectionPtr connection = OpenPeerHistory(peerId, true);
+  if (connection == nullptr) return 0;
+  return InTransaction(connection, [&] {
+    if (messageId == -1) {
+      // Appending needs none of the stored rows.
+      return AppendEach(connection, PeerStatement("SELECT * FROM %s WHERE 0", peerId), records.size(),
+                        [&](const AdoRecordsetPtr& recordset, std::size_t i) {
+                          return WriteHistoryRow(recordset, records[i], true);
+                        });
+    }
+    int written = 1;
+    for (MSG_RECORD& record : records) {
+      written &= OverwriteOrAppend(connection, PeerStatement("SELECT * FROM %s WHERE MSG_ID=?", peerId),
+                                   {static_cast<long long>(messageId)},
+                                   [&](const AdoRecordsetPtr& recordset, bool append) {
+                                     return WriteHistoryRow(recordset, record, append);
+                                   });
+    }
+    return written;
+  });
+}
+
+int CKivDBManager::WriteHistoryRow(const AdoRecordsetPtr& recordset, MSG_RECORD& record, bool append) {
+  return murmelo::RowWriter(recordset, append, kHistoryWords)
+      .Value("MSG_BMINE", record.nMine != 0 ? 1 : 0)
+      .Value("MSG_TIME", record.nTime)
+      .Text("MSG_INFO", record.strText)
+      .Finish();
+}
+
+void CKivDBManager::ReadMessages(const AdoRecordsetPtr& recordset, std::vector<MSG_RECORD>& records) {
+  records.clear();
+  if (recordset == nullptr) return;
+  records.reserve(static_cast<std::size_t>(recordset->RecordCount()));
+  for (recordset->MoveFirst(); !recordset->IsEOF(); recordset->MoveNext()) {
+    MSG_RECORD& record = records.emplace_back();
+    record.strText = AdoGetFieldString(recordset, "MSG_INFO", false);
+    record.nMine = AdoGetFieldInt(recordset, "MSG_BMINE");
+    record.nTime = AdoGetFieldInt(recordset, "MSG_TIME");
+    record.nId = AdoGetFieldInt(recordset, "MSG_ID");
+  }
+}
+
+void CKivDBManager::ReadHistoryPage(const CString& peerId, std::vector<MSG_RECORD>& records, int fromId, bool older,
+                                    int maxCount) {
+  const AdoConnectionPtr connection = OpenPeerHistory(peerId, true);
+  if (connection == nullptr) return;
+  LPCSTR selection = "SELECT * FROM %s ORDER BY MSG_ID DESC LIMIT ?";
+  AdoParams params;
+  if (fromId > 0) {
+    selection = older ? "SELECT * FROM %s WHERE MSG_ID<? ORDER BY MSG_ID DESC LIMIT ?"
+                      : "SELECT * FROM %s WHERE MSG_ID>? ORDER BY MSG_ID ASC LIMIT ?";
+    params.emplace_back(static_cast<long long>(fromId));
+  }
+  params.emplace_back(static_cast<long long>(maxCount));
+  ReadMessages(AdoOpenRecordset(connection, PeerStatement(selection, peerId), params), records);
+}
+
+int CKivDBManager::QueryHistory(const CString& peerId, HistoryQuery query, const CString& keyword,
+                                std::vector<MSG_RECORD>& records, int pageSize) {
+  if (pageSize <= 0) return 0;
+  const AdoConnectionPtr connection = OpenPeerHistory(peerId, false);
+  if (connection == nullptr) return 0;
+  const bool search = query == HistoryQuery::TextSearch;
+  const AdoParams pattern = search ? AdoParams{"%" + Bound(keyword) + "%"} : AdoParams{};
+  const int matching = CountRows(
+      connection,
+      PeerStatement(search ? "SELECT count(*) AS N FROM %s WHERE MSG_INFO LIKE ?" : "SELECT count(*) AS N FROM %s",
+                    peerId),
+      pattern);
+  if (matching == 0) {
+    records.clear();
+    return 0;
+  }
+  AdoParams params = pattern;
+  params.emplace_back(static_cast<long long>(pageSize));
+  ReadMessages(AdoOpenRecordset(connection,
+                                PeerStatement(search ? "SELECT * FROM %s WHERE MSG_INFO LIKE ? ORDER BY MSG_ID DESC LIMIT ?"
+                                                     : "SELECT * FROM %s ORDER BY MSG_ID ASC LIMIT ?",
+                                              peerId),
+                                params),
+               records);
+  // A full last page counts one page more (400 matches at 200 a page make 3); the history window relies on it.
+  return matching / pageSize + 1;
+}
+
+void CKivDBManager::GetHistoryUserList(CStringArray& peerIds) {
+  const AdoConnectionPtr connection = OpenDatabase(kHistoryFile);
+  if (connection != nullptr) AdoListUserTables(connection, peerIds);
+}
+
+int CKivDBManager::ReplaceFileLink(const CString& peerId, const CString& oldText, const CString& newText) {
+  if (oldText.IsEmpty()) return 0;
+  const AdoConnectionPtr connection = OpenPeerHistory(peerId, false);
+  if (connection == nullptr) return 0;
+  const AdoRecordsetPtr recordset = AdoOpenRecordset(
+      connection, PeerStatement("SELECT * FROM %s WHERE MSG_INFO LIKE '%%app:hfile%%' ORDER BY MSG_ID", peerId));
+  if (recordset == nullptr) return 0;
+  for (recordset->MoveLast(); !recordset->IsBOF(); recordset->MovePrevious()) {
+    CString text = AdoGetFieldString(recordset, "MSG_INFO", false);
+    if (text.Find(oldText) < 0) continue;
+    text.Replace(oldText, newText);
+    return AdoPutFieldString(recordset, "MSG_INFO", text) == 0 && recordset->Update() ? 1 : 0;
+  }
+  return 0;
+}

@@ -1,0 +1,45 @@
+// The five local databases of a user, their tables and columns, and the names of the per-peer history tables.
+//
+// Column types are the system's SQL type texts: TINYINT (0 to 255), SMALLINT, INTEGER (signed 32-bit), BIT,
+// AUTOINCREMENT (a counter the engine assigns, rising with every append), TEXT(n) (at most n bytes are kept,
+// see AdoPutFieldString), TEXT (long text), IMAGE (long binary).  TableStatement turns them into the
+// engine's declarations; a value out of an integer type's range is refused by the engine.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "win/cstring.h"
+
+namespace murmelo {
+
+struct KivColumn {
+  const char* name;
+  const char* type;
+};
+
+struct KivTable {
+  const char* name;
+  std::span<const KivColumn> columns;
+};
+
+struct KivDatabaseFile {
+  const char* fileName;
+  std::vector<KivTable> tables;  // in the order they are made
+};
+
+// The files in the order they are made: user.mdb, quick.mdb, msg.mdb, mail.mdb, file.mdb.
+const std::vector<KivDatabaseFile>& KivDatabaseFiles();
+// MSG_ID AUTOINCREMENT, MSG_BMINE BIT, MSG_TIME INTEGER, MSG_INFO TEXT.
+std::span<const KivColumn> MessageColumns();
+
+// "CREATE TABLE <quoted name>(<column> <declaration>,...)".
+std::string TableStatement(std::string_view tableName, std::span<const KivColumn> columns);
+
+// A peer's history table is named by the peer's user id: 1 to 15 ASCII letters and digits.  Any other text
+// names no table.
+bool IsValidPeerId(const CString& peerId);
+
+}  // namespace murmelo

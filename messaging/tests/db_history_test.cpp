@@ -1,0 +1,175 @@
+#include "db_test_support.h"
+
+namespace {
+
+constexpr char kPeer[] = "001001000002";
+
+class DbHistoryTest : public DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    manager_.CreateDatabases();
+  }
+  // Appends messages "m1".."mN" with the given times.
+  void StoreMessages(int count, LPCSTR peer = kPeer) {
+    std::vector<MSG_RECORD> records(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      records[static_cast<std::size_t>(i)].nTime = 1000 + i;
+      records[static_cast<std::size_t>(i)].nMine = i % 2;
+      records[static_cast<std::size_t>(i)].strText.Format("m%d", i + 1);
+    }
+    ASSERT_EQ(manager_.SaveHistory(peer, records, -1), 1);
+  }
+  std::vector<int> Ids(const std::vector<MSG_RECORD>& records) {
+    std::vector<int> ids;
+    for (const MSG_RECORD& record : records) ids.push_back(record.nId);
+    return ids;
+  }
+  static std::vector<int> Range(int from, int to) {
+    std::vector<int> ids;
+    for (int id = from; from <= to ? id <= to : id >= to; id += from <= to ? 1 : -1) ids.push_back(id);
+    return ids;
+  }
+  bool HasTable(LPCSTR peer) {
+    AdoConnectionPtr connection;
+    AdoOpenDatabase(connection, UserFile("msg.mdb"), "");
+    return AdoTableExists(connection, peer) == 1;
+  }
+
+  CKivDBManager manager_;
+};
+
+TEST_F(DbHistoryTest, PagesAroundAnIdComeNewestFirstBelowAndOldestFirstAbove) {
+  StoreMessages(450);
+  struct Case {
+    int fromId;
+    bool older;
+    std::vector<int> ids;
+  } cases[] = {
+      {0, true, Range(450, 251)},
+      {251, true, Range(250, 51)},
+      {51, true, Range(50, 1)},
+      {250, false, Range(251, 450)},
+      {449, false, {450}},
+      {1, true, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<MSG_RECORD> records;
+    manager_.ReadHistoryPage(kPeer, records, c.fromId, c.older, 200);
+    EXPECT_EQ(Ids(records), c.ids) << c.fromId << (c.older ? " older" : " newer");
+  }
+  std::vector<MSG_RECORD> newest;
+  manager_.ReadHistoryPage(kPeer, newest, 0, true, 1);
+  ASSERT_EQ(newest.size(), 1u);
+  EXPECT_EQ(newest[0].strText, "m450");
+  EXPECT_EQ(newest[0].nTime, 1449);
+  EXPECT_NE(newest[0].nMine, 0);
+}
+
+TEST_F(DbHistoryTest, QueriesCountPagesAndReadOnePage) {
+  for (auto [stored, pages] : {std::pair{0, 0}, {199, 1}, {200, 2}, {400, 3}}) {
+    CString peer;
+    peer.Format("00100100%04d", stored);
+    StoreMessages(stored, peer);
+    std::vector<MSG_RECORD> records;
+    EXPECT_EQ(manager_.QueryHistory(peer, CKivDBManager::HistoryQuery::OldestPage, "", records, 200), pages)
+        << stored;
+    EXPECT_EQ(records.size(), static_cast<std::size_t>(std::min(stored, 200)));
+    if (!records.empty()) {
+      EXPECT_EQ(records.front().nId, 1);
+      EXPECT_EQ(records.back().nId, static_cast<int>(records.size()));
+    }
+    EXPECT_EQ(manager_.QueryHistory(peer, CKivDBManager::HistoryQuery::OldestPage, "", records, 0), 0);
+  }
+}
+
+TEST_F(DbHistoryTest, KeywordSearchGivesTheNewestMatchesAndTakesTheKeywordAsAValue) {
+  MSG_RECORD records[] = {{1, 1, "价格 up", 0}, {0, 2, "it's 价格", 0}, {0, 3, "nothing", 0}, {1, 4, "'; DROP", 0}};
+  ASSERT_EQ(manager_.SaveHistory(kPeer, records, -1), 1);
+  std::vector<MSG_RECORD> found;
+  EXPECT_EQ(manager_.QueryHistory(kPeer, CKivDBManager::HistoryQuery::TextSearch, "价格", found, 200), 1);
+  EXPECT_EQ(Ids(found), (std::vector<int>{2, 1}));
+  EXPECT_EQ(manager_.QueryHistory(kPeer, CKivDBManager::HistoryQuery::TextSearch, "'", found, 200), 1);
+  EXPECT_EQ(Ids(found), (std::vector<int>{4, 2}));
+  EXPECT_EQ(manager_.QueryHistory(kPeer, CKivDBManager::HistoryQuery::TextSearch, "absent", found, 200), 0);
+  EXPECT_TRUE(found.empty());
+  EXPECT_TRUE(HasTable(kPeer));
+}
+
+TEST_F(DbHistoryTest, ReadingMakesAMissingPeerTableAndQueryingDoesNot) {
+  std::vector<MSG_RECORD> records;
+  EXPECT_EQ(manager_.QueryHistory("001001000003", CKivDBManager::HistoryQuery::OldestPage, "", records, 200), 0);
+  EXPECT_FALSE(HasTable("001001000003"));
+  manager_.ReadHistoryPage("001001000003", records, 0, true, 200);
+  EXPECT_TRUE(records.empty());
+  EXPECT_TRUE(HasTable("001001000003"));
+  EXPECT_EQ(manager_.SaveHistory("001001000004", {}, -1), 1);
+  EXPECT_TRUE(HasTable("001001000004"));
+}
+
+TEST_F(DbHistoryTest, SavingAtAnIdOverwritesThatMessageOrAppends) {
+  StoreMessages(10);
+  MSG_RECORD changed{1, 99, "changed", 0};
+  EXPECT_EQ(manager_.SaveHistory(kPeer, std::span(&changed, 1), 7), 1);
+  EXPECT_EQ(manager_.SaveHistory(kPeer, std::span(&changed, 1), 70), 1);
+  std::vector<MSG_RECORD> records;
+  manager_.ReadHistoryPage(kPeer, records, 0, true, 200);
+  ASSERT_EQ(records.size(), 11u);
+  EXPECT_EQ(records[0].nId, 11);
+  EXPECT_EQ(records[0].strText, "changed");
+  EXPECT_EQ(records[4].nId, 7);
+  EXPECT_EQ(records[4].strText, "changed");
+  EXPECT_EQ(records[4].nTime, 99);
+}
+
+TEST_F(DbHistoryTest, FileLinksAreRewrittenInTheNewestMessageThatHasThem) {
+  const char* texts[] = {"app:hfile(UserID:1)[a.doc] old", "app:hfile(UserID:1)[a.doc] and app:hfile(UserID:1)[a.doc]",
+                         "app:hfile(UserID:1)[b.doc]", "no link"};
+  std::vector<MSG_RECORD> records;
+  for (const char* text : texts) records.push_back({0, 1, text, 0});
+  ASSERT_EQ(manager_.SaveHistory(kPeer, records, -1), 1);
+  EXPECT_EQ(manager_.ReplaceFileLink(kPeer, "app:hfile(UserID:1)[a.doc]", "app:lfile(UserID:1)[a.doc][/x/a.doc]"), 1);
+  manager_.ReadHistoryPage(kPeer, records, 0, false, 200);
+  EXPECT_EQ(records[3].strText, "app:hfile(UserID:1)[a.doc] old");
+  EXPECT_EQ(records[2].strText,
+            "app:lfile(UserID:1)[a.doc][/x/a.doc] and app:lfile(UserID:1)[a.doc][/x/a.doc]");
+  EXPECT_EQ(manager_.ReplaceFileLink(kPeer, "no link", "x"), 0);
+  EXPECT_EQ(manager_.ReplaceFileLink(kPeer, "", "x"), 0);
+  EXPECT_EQ(manager_.ReplaceFileLink("001001000009", "app:hfile", "x"), 0);
+}
+
+TEST_F(DbHistoryTest, PeerIdsOutsideTheIdSyntaxNameNoTable) {
+  MSG_RECORD record{0, 1, "hi", 0};
+  for (const char* peer : {"", "a\"b", "x]; DROP TABLE AddContent", "0010010000001234", "../x", "中文"}) {
+    EXPECT_EQ(manager_.SaveHistory(peer, std::span(&record, 1), -1), 0) << peer;
+    std::vector<MSG_RECORD> records{record};
+    manager_.ReadHistoryPage(peer, records, 0, true, 200);
+    EXPECT_EQ(records.size(), 1u);
+    EXPECT_EQ(manager_.QueryHistory(peer, CKivDBManager::HistoryQuery::TextSearch, "hi", records, 200), 0);
+  }
+  CStringArray peers;
+  manager_.GetHistoryUserList(peers);
+  EXPECT_EQ(peers.GetSize(), 0);
+  EXPECT_TRUE(HasTable("AddContent"));
+}
+
+TEST_F(DbHistoryTest, ThePeerListHoldsTwelveCharacterIdsOnly) {
+  for (const char* peer : {"001001000002", "00100100002", "001001W00002", "001001000005"}) StoreMessages(1, peer);
+  CStringArray peers;
+  manager_.GetHistoryUserList(peers);
+  ASSERT_EQ(peers.GetSize(), 2);
+  EXPECT_EQ(peers[0], "001001000002");
+  EXPECT_EQ(peers[1], "001001000005");
+}
+
+TEST_F(DbHistoryTest, WithoutMsgMdbNothingIsStoredOrRead) {
+  ASSERT_EQ(DeleteFile(UserFile("msg.mdb")), TRUE);
+  MSG_RECORD record{0, 1, "hi", 7};
+  EXPECT_EQ(manager_.SaveHistory(kPeer, std::span(&record, 1), -1), 0);
+  std::vector<MSG_RECORD> records{record};
+  manager_.ReadHistoryPage(kPeer, records, 0, true, 200);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].nId, 7);
+}
+
+}  // namespace
