@@ -92,6 +92,15 @@ class LoadTest : public ::testing::Test {
     return results;
   }
 
+  // Packets that want no answer may still wait when the last answer came; a packet left behind never goes.
+  bool QueueDrains() {
+    const auto end = std::chrono::steady_clock::now() + kLoadPatience;
+    while (m_relay.Transmitter().QueuedCount() != 0 && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return m_relay.Transmitter().QueuedCount() == 0;
+  }
+
   SenderResult Send(int sender, int packetsPerSender) {
     CAnswerWindow window;
     int wanted = 0;
@@ -168,14 +177,14 @@ TEST_F(LoadTest, WhatWaitsIsServedOnceEachUrgentFirstAndNothingIsKept) {
   ExpectEachAnsweredOnce(results, 500);
   ExpectUrgentFirst(results, 500);
 
-  EXPECT_EQ(m_relay.Transmitter().QueuedCount(), 0u);
+  EXPECT_TRUE(QueueDrains());
   EXPECT_LT(AllocatedBytes(), settled + 512 * 1024) << "grew from " << settled;
 }
 
 // Workers queue their packets just as the dispatcher finishes, again and again: none may be left behind.
 TEST_F(LoadTest, PacketsQueuedAsTheDispatcherFinishesAreStillServed) {
   ExpectEachAnsweredOnce(Round(500), 500);
-  EXPECT_EQ(m_relay.Transmitter().QueuedCount(), 0u);
+  EXPECT_TRUE(QueueDrains());
 }
 
 }  // namespace
