@@ -2,9 +2,6 @@
 // read the pictures of image lists.
 #pragma once
 
-#include <gtest/gtest.h>
-#include <stdlib.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -13,27 +10,18 @@
 
 #include "win/bitmap.h"
 #include "win/imagelist.h"
-#include "win/path.h"
-#include "zylfc/SystemInformation.h"
+#include "zyltest/ClientHomeRoot.h"
 
-class MurmeloRootTest : public testing::Test {
+class MurmeloRootTest : public zyltest::ClientHomeRootTest {
  protected:
+  MurmeloRootTest() : ClientHomeRootTest("murmelo") {}
+
   void SetUp() override {
-    std::string pattern = testing::TempDir() + "murmelo_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    win::SetFileSystemRoot(root_.string());
+    ASSERT_NO_FATAL_FAILURE(ClientHomeRootTest::SetUp());
     faceFolder_ = root_ / "c/zylqor/zylconfig/qqconfig/face";
     std::filesystem::create_directories(faceFolder_);
-    zylfc::ResetHostInformation();
-    zylfc::SetClientHome("C:\\ZylQor");
-  }
-  void TearDown() override {
-    zylfc::ResetHostInformation();
-    std::filesystem::remove_all(root_);
   }
 
-  std::filesystem::path root_;
   std::filesystem::path faceFolder_;
 };
 

@@ -4,19 +4,18 @@
 // the same bytes with a child process, so that the ratio is read off one run.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "../tests/relay_harness.h"
 #include "../tests/relay_process.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
 #include "win/copydata.h"
+#include "zyltest/UnixSocketEcho.h"
 
 namespace {
 
@@ -88,47 +87,8 @@ void BM_RelayPacketsPerSecond(benchmark::State& state) {
 }
 BENCHMARK(BM_RelayPacketsPerSecond)->Arg(64)->UseRealTime();
 
-bool ReadFully(int fd, BYTE* data, std::size_t size) {
-  while (size > 0) {
-    const auto got = ::read(fd, data, size);
-    if (got <= 0) return false;
-    data += got;
-    size -= static_cast<std::size_t>(got);
-  }
-  return true;
-}
-
-bool WriteFully(int fd, const BYTE* data, std::size_t size) {
-  while (size > 0) {
-    const auto sent = ::write(fd, data, size);
-    if (sent <= 0) return false;
-    data += sent;
-    size -= static_cast<std::size_t>(sent);
-  }
-  return true;
-}
-
 void BM_UnixSocketEchoRoundTrip(benchmark::State& state) {
-  std::vector<BYTE> packet = NoServicePacket();
-  int ends[2];
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return state.SkipWithError("no socket pair");
-  const pid_t child = ::fork();
-  if (child == 0) {
-    // System calls only: a fork of a threaded process.
-    ::close(ends[0]);
-    while (ReadFully(ends[1], packet.data(), packet.size()) && WriteFully(ends[1], packet.data(), packet.size())) {
-    }
-    ::_exit(0);
-  }
-  ::close(ends[1]);
-  for (auto _ : state) {
-    if (!WriteFully(ends[0], packet.data(), packet.size()) || !ReadFully(ends[0], packet.data(), packet.size())) {
-      state.SkipWithError("the echo broke off");
-      break;
-    }
-  }
-  ::close(ends[0]);
-  ::waitpid(child, nullptr, 0);
+  zyltest::RunUnixSocketEchoRoundTrips(state, std::as_bytes(std::span(NoServicePacket())));
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_UnixSocketEchoRoundTrip)->UseRealTime();

@@ -11,8 +11,8 @@ namespace {
 // zylqor with the test modules, ended by SIGTERM in the middle of a long session: it shuts down through
 // the lifecycle and exits with status 0.
 TEST(Runner, EndsCleanlyOnSigterm) {
-  std::string pattern = testing::TempDir() + "zylqor_root_XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const std::string root = zyltest::MakeTempFolder("zylqor_root").string();
+  ASSERT_FALSE(root.empty());
   int output[2];
   ASSERT_EQ(pipe(output), 0);
   const pid_t child = fork();
@@ -21,7 +21,7 @@ TEST(Runner, EndsCleanlyOnSigterm) {
     dup2(output[1], STDOUT_FILENO);
     close(output[0]);
     close(output[1]);
-    execl(ZYL_RUNNER, ZYL_RUNNER, "--session-ms", "60000", "--modules", ZYL_TEST_MODULE_DIR, "--root", pattern.c_str(),
+    execl(ZYL_RUNNER, ZYL_RUNNER, "--session-ms", "60000", "--modules", ZYL_TEST_MODULE_DIR, "--root", root.c_str(),
           static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -39,7 +39,7 @@ TEST(Runner, EndsCleanlyOnSigterm) {
   close(output[0]);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
-  std::filesystem::remove_all(pattern);
+  std::filesystem::remove_all(root);
   ASSERT_TRUE(signalled) << printed;
   ASSERT_TRUE(WIFEXITED(status)) << printed;
   EXPECT_EQ(WEXITSTATUS(status), 0) << printed;

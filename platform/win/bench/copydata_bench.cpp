@@ -1,9 +1,6 @@
 // The cross-process WM_COPYDATA round trip to a window of a child process, and beside it a bare Unix-socket
 // echo round trip of the same payload with a child process, so that their ratio is read off one run.
 #include <benchmark/benchmark.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <vector>
@@ -12,58 +9,15 @@
 #include "../tests/peer/peer_process.h"
 #include "win/copydata.h"
 #include "win/window.h"
+#include "zyltest/UnixSocketEcho.h"
 
 namespace {
 
 constexpr int kSafetyMs = 10000;
 
-bool ReadFully(int fd, std::byte* data, std::size_t size) {
-  while (size > 0) {
-    const auto got = ::read(fd, data, size);
-    if (got <= 0) return false;
-    data += got;
-    size -= static_cast<std::size_t>(got);
-  }
-  return true;
-}
-
-bool WriteFully(int fd, const std::byte* data, std::size_t size) {
-  while (size > 0) {
-    const auto sent = ::write(fd, data, size);
-    if (sent <= 0) return false;
-    data += sent;
-    size -= static_cast<std::size_t>(sent);
-  }
-  return true;
-}
-
-// The child's side of the echo: system calls only, as it runs in a fork of a threaded process.
-[[noreturn]] void EchoUntilClosed(int fd, std::size_t size) {
-  std::vector<std::byte> buffer(size);
-  while (ReadFully(fd, buffer.data(), size) && WriteFully(fd, buffer.data(), size)) {
-  }
-  ::_exit(0);
-}
-
 void BM_UnixSocketEchoRoundTrip(benchmark::State& state) {
-  const auto size = static_cast<std::size_t>(state.range(0));
-  int ends[2];
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return state.SkipWithError("no socket pair");
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(ends[0]);
-    EchoUntilClosed(ends[1], size);
-  }
-  ::close(ends[1]);
-  std::vector<std::byte> payload(size, std::byte{0x5A});
-  for (auto _ : state) {
-    if (!WriteFully(ends[0], payload.data(), size) || !ReadFully(ends[0], payload.data(), size)) {
-      state.SkipWithError("the echo broke off");
-      break;
-    }
-  }
-  ::close(ends[0]);
-  ::waitpid(child, nullptr, 0);
+  const std::vector<std::byte> payload(static_cast<std::size_t>(state.range(0)), std::byte{0x5A});
+  zyltest::RunUnixSocketEchoRoundTrips(state, payload);
 }
 
 LRESULT SenderProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -1,27 +1,27 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <bit>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "gdi_test_canvas.h"
 #include "win/bitmap.h"
 #include "win/path.h"
+#include "zyltest/TempRoot.h"
 
 namespace {
 
+using namespace gdi_test::colours;
+
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr COLORREF kBlack = RGB(0, 0, 0);
-constexpr COLORREF kWhite = RGB(255, 255, 255);
 // Colours every depth holds exactly.
-const std::vector<COLORREF> kEightColours{kBlack, RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255),
-                                          RGB(255, 255, 0), RGB(0, 255, 255), RGB(255, 0, 255), kWhite};
+const std::vector<COLORREF> kEightColours{kBlack, kRed, kGreen, kBlue, RGB(255, 255, 0), RGB(0, 255, 255),
+                                          RGB(255, 0, 255), kWhite};
 
 struct BmpSpec {
   std::string name;
@@ -194,32 +194,28 @@ TEST(GdiBmpTest, ToleratesAMissingPadOnTheLastRow) {
   EXPECT_TRUE(win::DecodeBmp(file));
 }
 
-class GdiBmpFileTest : public testing::Test {
+class GdiBmpFileTest : public zyltest::TempRootTest {
  protected:
-  void SetUp() override {
-    std::string pattern = testing::TempDir() + "zylwin_gdi_bmp_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    win::SetFileSystemRoot(root_);
-    std::filesystem::create_directories(root_ + "/c/face");
-  }
-  void TearDown() override { std::filesystem::remove_all(root_); }
+  GdiBmpFileTest() : TempRootTest("zylwin_gdi_bmp") {}
 
-  void WriteFile(const std::string& linuxPath, const Bytes& bytes) {
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(TempRootTest::SetUp());
+    std::filesystem::create_directories(root_ / "c/face");
+  }
+
+  void WriteFile(const std::filesystem::path& linuxPath, const Bytes& bytes) {
     std::FILE* file = std::fopen(linuxPath.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
   }
-
-  std::string root_;
 };
 
 TEST_F(GdiBmpFileTest, LoadsAFileAsABitmapAndAsAStretchedCopy) {
   win::Picture picture(32, 32, RGB(0, 128, 128));
   for (int y = 0; y < 32; ++y)
     for (int x = 16; x < 32; ++x) picture.SetPixel(x, y, RGB(255, 0, 0));
-  WriteFile(root_ + "/c/face/1-1.bmp", EncodeBmp(picture, kDepths[6]));
+  WriteFile(root_ / "c/face/1-1.bmp", EncodeBmp(picture, kDepths[6]));
 
   auto* bitmap = static_cast<HBITMAP>(LoadImageA(nullptr, "C:\\Face\\1-1.BMP", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
   ASSERT_NE(bitmap, nullptr);
@@ -240,7 +236,7 @@ TEST_F(GdiBmpFileTest, MissingOrBrokenFilesFailWithTheirPath) {
   EXPECT_NE(error.find("none.bmp"), std::string::npos);
   EXPECT_EQ(LoadImageA(nullptr, "C:\\face\\none.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr);
 
-  WriteFile(root_ + "/c/face/broken.bmp", Bytes{'B', 'M', 0, 0});
+  WriteFile(root_ / "c/face/broken.bmp", Bytes{'B', 'M', 0, 0});
   EXPECT_FALSE(win::ReadBmpFile("C:\\face\\broken.bmp", &error));
   EXPECT_NE(error.find("broken.bmp"), std::string::npos);
 }

@@ -9,12 +9,8 @@ namespace {
 using gdi_test::Canvas;
 using gdi_test::Rows;
 
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kBlue = RGB(0, 0, 255);
-constexpr COLORREF kGreen = RGB(0, 255, 0);
+using namespace gdi_test::colours;
 constexpr COLORREF kYellow = RGB(255, 255, 0);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
-constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kKey = RGB(128, 128, 0);
 
 const std::map<COLORREF, char> kLegend{{kRed, 'r'}, {kBlue, 'b'}, {kGreen, 'g'}, {kYellow, 'y'}, {kBlack, 'k'}};

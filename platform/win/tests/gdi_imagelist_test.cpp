@@ -9,11 +9,7 @@ namespace {
 using gdi_test::Canvas;
 using gdi_test::Rows;
 
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kBlue = RGB(0, 0, 255);
-constexpr COLORREF kGreen = RGB(0, 255, 0);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
-constexpr COLORREF kWhite = RGB(255, 255, 255);
+using namespace gdi_test::colours;
 constexpr COLORREF kKey = RGB(0, 128, 128);  // 0x808000, the key colour of the large face list
 
 const std::map<COLORREF, char> kLegend{{kRed, 'r'}, {kBlue, 'b'}, {kGreen, 'g'}, {kBlack, 'k'}, {kKey, 'K'}};

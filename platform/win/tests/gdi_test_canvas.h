@@ -1,4 +1,5 @@
-// A memory DC over a white bitmap, for the drawing tests, with a way to look at an area as text.
+// A memory DC over a white bitmap, for the drawing tests, with a way to look at an area as text, and the
+// colours the tests draw with.
 #pragma once
 
 #include <algorithm>
@@ -10,6 +11,14 @@
 #include "win/gdi.h"
 
 namespace gdi_test {
+
+namespace colours {
+inline constexpr COLORREF kRed = RGB(255, 0, 0);
+inline constexpr COLORREF kBlue = RGB(0, 0, 255);
+inline constexpr COLORREF kGreen = RGB(0, 255, 0);
+inline constexpr COLORREF kBlack = RGB(0, 0, 0);
+inline constexpr COLORREF kWhite = RGB(255, 255, 255);
+}  // namespace colours
 
 using Rows = std::vector<std::string>;
 
@@ -39,7 +48,7 @@ class Canvas {
       for (LONG x = area.left; x < area.right; ++x) {
         const COLORREF pixel = GetPixel(dc_, x, y);
         const auto it = legend.find(pixel);
-        row += pixel == RGB(255, 255, 255) ? '.' : it == legend.end() ? '?' : it->second;
+        row += pixel == colours::kWhite ? '.' : it == legend.end() ? '?' : it->second;
       }
       rows.push_back(row);
     }
@@ -52,7 +61,7 @@ class Canvas {
     RECT bounds{picture->Width(), picture->Height(), 0, 0};
     for (int y = 0; y < picture->Height(); ++y)
       for (int x = 0; x < picture->Width(); ++x)
-        if (picture->Pixel(x, y) != RGB(255, 255, 255))
+        if (picture->Pixel(x, y) != colours::kWhite)
           bounds = {std::min<LONG>(bounds.left, x), std::min<LONG>(bounds.top, y), std::max<LONG>(bounds.right, x + 1),
                     std::max<LONG>(bounds.bottom, y + 1)};
     return bounds;

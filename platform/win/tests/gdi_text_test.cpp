@@ -8,9 +8,7 @@ namespace {
 using gdi_test::Canvas;
 using gdi_test::Corners;
 
-constexpr COLORREF kBlue = RGB(0, 0, 255);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
-constexpr COLORREF kWhite = RGB(255, 255, 255);
+using namespace gdi_test::colours;
 
 // One width for a single-byte character, twice it for a double-byte one, by the font's height.
 TEST(GdiTextTest, ExtentsFollowTheFixedMetric) {

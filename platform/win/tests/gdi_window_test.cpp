@@ -1,18 +1,18 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <thread>
 
+#include "gdi_test_canvas.h"
 #include "win/gdi_classes.h"
+#include "zyltest/TempRoot.h"
 
 namespace {
 
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kBlue = RGB(0, 0, 255);
-constexpr COLORREF kGreen = RGB(0, 255, 0);
+using namespace gdi_test::colours;
+
 constexpr UINT WM_APP_QUIT = WM_USER + 40;
 
 // A panel as the messaging module paints one: the face colour, a caption in Chinese and a framed box.
@@ -69,9 +69,8 @@ END_MESSAGE_MAP()
 class GdiWindowTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = testing::TempDir() + "zylwin_gdi_window_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    folder_ = zyltest::MakeTempFolder("zylwin_gdi_window").string();
+    ASSERT_FALSE(folder_.empty());
   }
   void TearDown() override { std::filesystem::remove_all(folder_); }
 

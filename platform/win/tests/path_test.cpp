@@ -1,15 +1,15 @@
 #include "win/path.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
 #include <string_view>
+
+#include "zyltest/TempRoot.h"
 
 namespace fs = std::filesystem;
 using namespace std::string_view_literals;
@@ -18,16 +18,9 @@ namespace {
 
 std::string Utf8(std::u8string_view text) { return std::string(text.begin(), text.end()); }
 
-// Each test gets a fresh folder as the root of the drives.
-class PathTest : public testing::Test {
+class PathTest : public zyltest::TempRootTest {
  protected:
-  void SetUp() override {
-    std::string pattern = testing::TempDir() + "zylwin_path_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    win::SetFileSystemRoot(root_.string());
-  }
-  void TearDown() override { fs::remove_all(root_); }
+  PathTest() : TempRootTest("zylwin_path") {}
 
   fs::path MakeFolder(std::string_view relative) const {
     fs::create_directories(root_ / relative);
@@ -47,8 +40,6 @@ class PathTest : public testing::Test {
     for (const auto& entry : fs::directory_iterator(root_ / relativeFolder)) names.insert(entry.path().filename().string());
     return names;
   }
-
-  fs::path root_;
 };
 
 TEST_F(PathTest, MapsWindowsPathsUnderTheRoot) {

@@ -1,7 +1,6 @@
 #include "win/profile.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "win/path.h"
+#include "zyltest/TempRoot.h"
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
@@ -26,16 +26,14 @@ struct ReadResult {
   DWORD length;
 };
 
-class ProfileTest : public testing::Test {
+class ProfileTest : public zyltest::TempRootTest {
  protected:
+  ProfileTest() : TempRootTest("zylwin_profile") {}
+
   void SetUp() override {
-    std::string pattern = testing::TempDir() + "zylwin_profile_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    win::SetFileSystemRoot(root_.string());
+    ASSERT_NO_FATAL_FAILURE(TempRootTest::SetUp());
     fs::create_directories(root_ / "c/cfg");
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   void WriteIni(std::string_view bytes) const { std::ofstream(root_ / kFileOnDisk, std::ios::binary) << bytes; }
   std::string IniBytes(std::string_view relative = kFileOnDisk) const {
@@ -50,8 +48,6 @@ class ProfileTest : public testing::Test {
   static std::string Value(LPCSTR app, LPCSTR key, LPCSTR file = kFile) {
     return Read(app, key, "<default>", 256, file).buffer.c_str();
   }
-
-  fs::path root_;
 };
 
 constexpr std::string_view kSample =

@@ -1,32 +1,26 @@
-#include <gtest/gtest.h>
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
-#include <string>
+#include <string_view>
 
-#include "win/path.h"
 #include "zylfclng/ZylFCLng.h"
+#include "zyltest/TempRoot.h"
 
 namespace {
 
-class LanguageTest : public testing::Test {
+class LanguageTest : public zyltest::TempRootTest {
  protected:
+  LanguageTest() : TempRootTest("zylfclng") {}
+
   void SetUp() override {
-    std::string pattern = testing::TempDir() + "zylfclng_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    win::SetFileSystemRoot(root_.string());
+    ASSERT_NO_FATAL_FAILURE(TempRootTest::SetUp());
     std::filesystem::create_directories(root_ / "c");
     zylfclng::ResetLanguage();
   }
   void TearDown() override {
     zylfclng::ResetLanguage();
-    std::filesystem::remove_all(root_);
+    TempRootTest::TearDown();
   }
   void WriteFile(const char* name, std::string_view bytes) { std::ofstream(root_ / "c" / name, std::ios::binary) << bytes; }
-
-  std::filesystem::path root_;
 };
 
 TEST_F(LanguageTest, DefaultsAnswerEveryLookUpWithoutTranslations) {

@@ -50,11 +50,24 @@ class HttpDownloadTest : public ::testing::Test {
     EXPECT_EQ(::stat(folder.DriveC(name).c_str(), &info), 0);
     return info.st_mtime;
   }
+  // Starts the server with /big.bin, whose first answer breaks off after 10000 bytes of the body; every
+  // request is logged.
+  void ServeBigFileCutOnce() {
+    server.Routes().Get("/big.bin", [this](const httplib::Request& request, httplib::Response& response) {
+      log.Add(request);
+      if (bigFileRequests_++ == 0) return SendCutShort(response, body, 10000);
+      response.set_content(body, kOctets);
+    });
+    server.Start();
+  }
 
   nettest::TestFolder folder;
   nettest::HttpServer server;
   nettest::RequestLog log;
   const std::string body = Pattern(25000);
+
+ private:
+  std::atomic<int> bigFileRequests_ = 0;
 };
 
 TEST_F(HttpDownloadTest, StoresTheFileWithItsDateAndSendsTheFixedHeaders) {
@@ -103,13 +116,7 @@ TEST_F(HttpDownloadTest, WithoutADateTheFileGetsTheRequestTime) {
 }
 
 TEST_F(HttpDownloadTest, ResumesACutTransferWhereItStopped) {
-  std::atomic<int> requests = 0;
-  server.Routes().Get("/big.bin", [&](const httplib::Request& request, httplib::Response& response) {
-    log.Add(request);
-    if (requests++ == 0) return SendCutShort(response, body, 10000);
-    response.set_content(body, kOctets);
-  });
-  server.Start();
+  ServeBigFileCutOnce();
 
   CHttpDownload download(Settings());
   ASSERT_EQ(download.Download(server.Url("/big.bin"), "C:\\big.bin", FALSE), CHttpDownload::kDownloadDone);
@@ -123,13 +130,7 @@ TEST_F(HttpDownloadTest, ResumesACutTransferWhereItStopped) {
 }
 
 TEST_F(HttpDownloadTest, ResumeWithoutRangesStartsOver) {
-  std::atomic<int> requests = 0;
-  server.Routes().Get("/big.bin", [&](const httplib::Request& request, httplib::Response& response) {
-    log.Add(request);
-    if (requests++ == 0) return SendCutShort(response, body, 10000);
-    response.set_content(body, kOctets);
-  });
-  server.Start();
+  ServeBigFileCutOnce();
 
   CHttpDownload download(Settings());
   ASSERT_EQ(download.Download(server.Url("/big.bin"), "C:\\big.bin", TRUE), CHttpDownload::kDownloadDone);
