@@ -15,16 +15,17 @@ constexpr char kGroupOperation = 'G';
 
 int Granted(DWORD mask, std::uint32_t bits) { return static_cast<int>(mask & bits); }
 
+// Multiplies the addresses by odd constants and folds the well-mixed high bits down to the low ones.
+std::size_t PointerPairHash(const void* a, const void* b) {
+  const std::uint64_t mixed = reinterpret_cast<std::uintptr_t>(a) * 0x9E3779B97F4A7C15ULL ^
+                              reinterpret_cast<std::uintptr_t>(b) * 0xC2B2AE3D27D4EB4FULL;
+  return static_cast<std::size_t>(mixed ^ (mixed >> 32));
+}
+
 // Of two nodes on one path to the root, whether a is the one farther from the root.
 template <typename Node>
 bool IsDeeper(const Node* a, const Node* b) {
   return a != nullptr && b != nullptr && a->IsChild(b);
-}
-
-// The text of a fixed-width field, without a copy.
-template <std::size_t N>
-std::string_view Field(const char (&field)[N]) {
-  return std::string_view(field, strnlen(field, N));
 }
 
 // Read locks of one check, released in the reverse order.
@@ -69,24 +70,52 @@ char StrongerMarker(char existing, char added) {
 
 }  // namespace
 
+std::size_t CUserRightMgr::StepMemo::SlotOf(const Key& key) const {
+  const std::size_t mask = m_slots.size() - 1;
+  std::size_t slot = PointerPairHash(key.first, key.second) & mask;
+  while (m_slots[slot].step != 0 && m_slots[slot].key != key) slot = (slot + 1) & mask;
+  return slot;
+}
+
+const CUserRightMgr::Step* CUserRightMgr::StepMemo::Find(const Key& key) const {
+  const Slot& slot = m_slots[SlotOf(key)];
+  return slot.step != 0 ? &m_steps[slot.step - 1] : nullptr;
+}
+
+const CUserRightMgr::Step& CUserRightMgr::StepMemo::Add(const Key& key, const Finding& finding, bool emptied,
+                                                        const std::vector<const CUserGroup*>& added) {
+  if (2 * (m_steps.size() + 1) > m_slots.size()) Grow();
+  m_steps.push_back({finding, emptied, m_added.size(), m_added.size() + added.size()});
+  m_added.insert(m_added.end(), added.begin(), added.end());
+  m_slots[SlotOf(key)] = {key, m_steps.size()};
+  return m_steps.back();
+}
+
+void CUserRightMgr::StepMemo::Grow() {
+  std::vector<Slot> old(2 * m_slots.size());
+  std::swap(old, m_slots);
+  for (const Slot& slot : old) {
+    if (slot.step != 0) m_slots[SlotOf(slot.key)] = slot;
+  }
+}
+
 const tagInfoRight* CUserRightMgr::FindInfoRight(int type, std::string_view id, std::string_view sortCode) const {
   const auto range = m_infoRights.bySortCode.find(sortCode);
   if (range == m_infoRights.bySortCode.end()) return nullptr;
   for (std::size_t n = range->second.first; n < range->second.second; ++n) {
     const tagInfoRight& right = m_infoRights.records[n];
-    if (right.nType == type && Field(right.szID) == id) return &right;
+    if (right.nType == type && keelbrin::FieldView(right.szID) == id) return &right;
   }
   return nullptr;
 }
 
 const tagOpRight* CUserRightMgr::FindOpRight(int type, std::string_view id, char opType, const char* code) const {
-  auto it = std::lower_bound(m_opRights.begin(), m_opRights.end(), id,
-                             [](const tagOpRight& right, std::string_view wanted) {
-                               return Field(right.szID) < wanted;
-                             });
-  for (; it != m_opRights.end() && Field(it->szID) == id; ++it) {
-    if (it->nType != type || it->cOpType != opType) continue;
-    if (code == nullptr || Field(it->szCode) == code) return &*it;
+  const auto range = m_opRights.byId.find(id);
+  if (range == m_opRights.byId.end()) return nullptr;
+  for (std::size_t n = range->second.first; n < range->second.second; ++n) {
+    const tagOpRight& right = m_opRights.records[n];
+    if (right.nType != type || right.cOpType != opType) continue;
+    if (code == nullptr || keelbrin::FieldView(right.szCode) == code) return &right;
   }
   return nullptr;
 }
@@ -125,27 +154,23 @@ template <typename Compute>
 CUserRightMgr::Finding CUserRightMgr::RememberedStep(const CUserGroup& group, const void* other, Visited& visited,
                                                      Compute compute) {
   if (visited.ContainsPathOf(group)) return compute();
-  const auto key = std::make_pair(static_cast<const void*>(&group), other);
-  auto known = visited.steps.find(key);
-  if (known == visited.steps.end()) {
+  const StepMemo::Key key(&group, other);
+  const Step* step = visited.steps.Find(key);
+  if (step == nullptr) {
     std::vector<const CUserGroup*> before = std::move(visited.groups);
     visited.groups.clear();
     const int empties = visited.empties;
-    Step step;
-    step.finding = compute();
-    step.emptied = visited.empties != empties;
-    step.added = std::move(visited.groups);
+    const Finding finding = compute();
+    step = &visited.steps.Add(key, finding, visited.empties != empties, visited.groups);
     visited.groups = std::move(before);
-    known = visited.steps.emplace(key, std::move(step)).first;
   }
-  const Step& step = known->second;
-  if (step.emptied) {
-    visited.groups = step.added;
+  if (step->emptied) {
+    visited.groups.assign(visited.steps.AddedBegin(*step), visited.steps.AddedEnd(*step));
     ++visited.empties;
   } else {
-    visited.groups.insert(visited.groups.end(), step.added.begin(), step.added.end());
+    visited.groups.insert(visited.groups.end(), visited.steps.AddedBegin(*step), visited.steps.AddedEnd(*step));
   }
-  return step.finding;
+  return step->finding;
 }
 
 CUserRightMgr::Finding CUserRightMgr::GroupInfoRight(const CUserGroup& group, Visited& visited, DWORD mask,

@@ -292,9 +292,9 @@ int CUserRightMgr::QryAllInfoRight() {
 int CUserRightMgr::QryAllOpRight() {
   std::string failure;
   const auto rows = keelbrin::RunProcedure("dbo.spQryAllOpRight", {}, {kNoConnection, kProcedureFailed}, failure);
-  std::vector<tagOpRight> fresh;
+  OpRights fresh;
   for (std::size_t row = 0; rows && row < rows->GetRowCount(); ++row) {
-    tagOpRight& right = fresh.emplace_back();
+    tagOpRight& right = fresh.records.emplace_back();
     std::memset(&right, 0, sizeof right);
     right.nValue = static_cast<std::int32_t>(ColumnNumber(*rows, row, 1));
     const std::string opType(keelbrin::TrimBlanks(rows->GetText(row, 2)));
@@ -304,8 +304,14 @@ int CUserRightMgr::QryAllOpRight() {
     right.dwRight = RightBits(*rows, row, kOpRightFlags);
     right.nType = static_cast<int>(ColumnNumber(*rows, row, 14));
   }
-  std::stable_sort(fresh.begin(), fresh.end(),
+  std::stable_sort(fresh.records.begin(), fresh.records.end(),
                    [](const tagOpRight& a, const tagOpRight& b) { return std::strcmp(a.szID, b.szID) < 0; });
+  for (std::size_t first = 0, end = 0; first < fresh.records.size(); first = end) {
+    const std::string_view id = keelbrin::FieldView(fresh.records[first].szID);
+    for (end = first + 1; end < fresh.records.size() && id == keelbrin::FieldView(fresh.records[end].szID); ++end) {
+    }
+    fresh.byId.emplace(id, std::make_pair(first, end));
+  }
   SwapIn(m_rwOpRight, m_opRights, fresh);
   return rows ? 1 : 0;
 }

@@ -12,8 +12,8 @@
 // thread that holds a read lock of the same manager.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -144,12 +144,38 @@ class CUserRightMgr {
   struct Step {
     Finding finding;
     bool emptied = false;
-    std::vector<const CUserGroup*> added;
+    std::size_t firstAdded = 0;  // the step's additions: positions in StepMemo's added list
+    std::size_t endAdded = 0;
+  };
+  // The remembered steps of one check by group and category (or target), in an open-addressed table.
+  class StepMemo {
+   public:
+    using Key = std::pair<const CUserGroup*, const void*>;
+    const Step* Find(const Key& key) const;
+    const Step& Add(const Key& key, const Finding& finding, bool emptied, const std::vector<const CUserGroup*>& added);
+    std::vector<const CUserGroup*>::const_iterator AddedBegin(const Step& step) const {
+      return m_added.begin() + static_cast<std::ptrdiff_t>(step.firstAdded);
+    }
+    std::vector<const CUserGroup*>::const_iterator AddedEnd(const Step& step) const {
+      return m_added.begin() + static_cast<std::ptrdiff_t>(step.endAdded);
+    }
+
+   private:
+    struct Slot {
+      Key key;
+      std::size_t step;  // position in m_steps plus one; 0 for a free slot
+    };
+    std::size_t SlotOf(const Key& key) const;
+    void Grow();
+
+    std::vector<Slot> m_slots = std::vector<Slot>(256);
+    std::vector<Step> m_steps;
+    std::vector<const CUserGroup*> m_added;
   };
   struct Visited {
     std::vector<const CUserGroup*> groups;
     int empties = 0;
-    std::map<std::pair<const void*, const void*>, Step> steps;
+    StepMemo steps;
 
     bool Contains(const CUserGroup& group) const;
     bool ContainsPathOf(const CUserGroup& group) const;
@@ -196,8 +222,13 @@ class CUserRightMgr {
     // The records of each sort code: {first, end} positions in records; the keys view the records' codes.
     std::unordered_map<std::string_view, std::pair<std::size_t, std::size_t>> bySortCode;
   };
+  struct OpRights {
+    std::vector<tagOpRight> records;  // ascending by principal id
+    // The records of each principal id: {first, end} positions in records; the keys view the records' ids.
+    std::unordered_map<std::string_view, std::pair<std::size_t, std::size_t>> byId;
+  };
   InfoRights m_infoRights;
-  std::vector<tagOpRight> m_opRights;      // ascending by principal id
+  OpRights m_opRights;
   CVersionMgr* m_pVersionMgr = nullptr;
   CReaderWriter m_rwGroup;
   CReaderWriter m_rwInfoSort;
