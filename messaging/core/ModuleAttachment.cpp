@@ -25,6 +25,8 @@ void RegisterPictures(HINSTANCE instance) {
     win::RegisterBitmapResource(instance, id, win::PlaceholderPicture(id, kLargeFaceSize, kLargeFaceSize));
   for (UINT id : kBitmapSmallDefaultFace)
     win::RegisterBitmapResource(instance, id, win::PlaceholderPicture(id, kSmallFaceSize, kSmallFaceSize));
+  win::RegisterBitmapResource(instance, kBitmapStatusIcon,
+                              win::PlaceholderPicture(kBitmapStatusIcon, kStatusIconSize, kStatusIconSize));
 }
 
 HINSTANCE InstanceOf(const void* addressInModule) {

@@ -20,6 +20,10 @@ constexpr UINT kIconLargeModule = 3038;
 constexpr UINT kIconFaceListFirst = 3416;   // face list index 0
 constexpr UINT kIconFaceListSecond = 3417;  // face list index 1
 
+// The status window's icons, 16 x 16 each; image 0 is its own.
+constexpr UINT kBitmapStatusIcon = 3101;
+constexpr int kStatusIconSize = 16;
+
 // Default face bitmaps, one per state (online, offline, away).
 constexpr UINT kBitmapLargeDefaultFace[3] = {3120, 3121, 3122};
 constexpr UINT kBitmapSmallDefaultFace[3] = {3125, 3128, 3129};

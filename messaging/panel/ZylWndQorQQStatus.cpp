@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr UINT kStatusBitmapId = 3101;
 constexpr COLORREF kStatusBitmapMask = RGB(0xC0, 0xC0, 0xC0);
 constexpr UINT kImageListFlags = ILC_MASK | ILC_COLOR8;
 constexpr UINT WM_LBUTTONDBLCLK_ = 0x0203;
@@ -24,7 +23,8 @@ constexpr UINT WM_RBUTTONDOWN_ = 0x0204;
 
 HICON LoadStatusIcon() {
   CBitmap bitmap;
-  if (!bitmap.Attach(::LoadBitmapA(murmelo::ModuleInstance(), MAKEINTRESOURCEA(kStatusBitmapId)))) return nullptr;
+  if (!bitmap.Attach(::LoadBitmapA(murmelo::ModuleInstance(), MAKEINTRESOURCEA(murmelo::kBitmapStatusIcon))))
+    return nullptr;
   CImageList list;
   constexpr int size = CZylWndQorQQStatus::kIconSize;
   if (!list.Create(size, size, kImageListFlags, 4, 0) || list.Add(&bitmap, kStatusBitmapMask) < 0) return nullptr;
@@ -36,6 +36,8 @@ HICON LoadStatusIcon() {
 IMPLEMENT_DYNCREATE(CZylWndQorQQStatus, CWnd)
 
 BEGIN_MESSAGE_MAP(CZylWndQorQQStatus, CWnd)
+ON_WM_CREATE()
+ON_WM_DESTROY()
 ON_WM_PAINT()
 ON_MESSAGE(WM_LBUTTONDBLCLK_, &CZylWndQorQQStatus::OnLButtonDblClk)
 ON_MESSAGE(WM_RBUTTONDOWN_, &CZylWndQorQQStatus::OnRButtonDown)
@@ -46,7 +48,28 @@ END_MESSAGE_MAP()
 CZylWndQorQQStatus::CZylWndQorQQStatus() : m_hIcon(LoadStatusIcon()), m_hOwnIcon(m_hIcon) {}
 
 CZylWndQorQQStatus::~CZylWndQorQQStatus() {
+  // Destroyed here, while this class still hears WM_DESTROY.
+  DestroyWindow();
   if (m_hOwnIcon) ::DestroyIcon(m_hOwnIcon);
+}
+
+int CZylWndQorQQStatus::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+  if (CWnd::OnCreate(lpCreateStruct) == -1) return -1;
+  CZylNetFrameProcessor::SetNetProcessorMonitorWnd_UPDP2P(m_hWnd);
+  return 0;
+}
+
+void CZylWndQorQQStatus::OnDestroy() {
+  if (CZylNetFrameProcessor::GetNetProcessorMonitorWnd_UPDP2P() == m_hWnd)
+    CZylNetFrameProcessor::SetNetProcessorMonitorWnd_UPDP2P(nullptr);
+  DropPendingLinkMessages();
+  CWnd::OnDestroy();
+}
+
+void CZylWndQorQQStatus::DropPendingLinkMessages() {
+  MSG message{};
+  while (::PeekMessageA(&message, m_hWnd, kMsgLinkUp, kMsgLinkDown, PM_REMOVE))
+    delete[] reinterpret_cast<char*>(message.wParam);
 }
 
 void CZylWndQorQQStatus::SetIcon(HICON icon) { m_hIcon = icon; }

@@ -6,8 +6,13 @@
 //   kMsgLinkUp 4000       wParam: a peer's net address (char array made with new[], freed here); every
 //                         contact row of the user at that address gets its direct-link flag set
 //   kMsgLinkDown 4001     the same, the flag cleared; then head command 265 goes to that address
+//
+// Created, the window becomes the network processor's monitor window, which hears of direct links; destroyed,
+// it stops being it and frees the addresses of the link messages it has not handled.
 #pragma once
 
+#include "core/ResourceIds.h"
+#include "netframe/NetFrameProcessor.h"
 #include "win/types.h"
 #include "win/wnd.h"
 
@@ -15,15 +20,15 @@ class CZylWndQorQQStatus : public CWnd {
   DECLARE_DYNCREATE(CZylWndQorQQStatus)
 
  public:
-  static constexpr UINT kMsgLinkUp = 4000;
-  static constexpr UINT kMsgLinkDown = 4001;
+  static constexpr UINT kMsgLinkUp = CZylNetFrameProcessor::kMsgP2PLinkUp;
+  static constexpr UINT kMsgLinkDown = CZylNetFrameProcessor::kMsgP2PLinkDown;
   static constexpr UINT kMsgStatusClick = 0x3402;
   static constexpr WPARAM kClickRestore = 3;
   static constexpr int kCmdLinkDown = 265;
-  static constexpr int kIconSize = 16;
+  static constexpr int kIconSize = murmelo::kStatusIconSize;
   static constexpr int kIconOffset = 1;
 
-  // The icon is image 0 of bitmap 3101 of the module.
+  // The icon is image 0 of the module's bitmap kBitmapStatusIcon.
   CZylWndQorQQStatus();
   ~CZylWndQorQQStatus() override;
 
@@ -32,6 +37,8 @@ class CZylWndQorQQStatus : public CWnd {
   HICON GetIcon() const { return m_hIcon; }
 
  protected:
+  int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  void OnDestroy();
   LRESULT OnLinkUp(WPARAM wParam, LPARAM lParam);
   LRESULT OnLinkDown(WPARAM wParam, LPARAM lParam);
   LRESULT OnLButtonDblClk(WPARAM wParam, LPARAM lParam);
@@ -43,6 +50,8 @@ class CZylWndQorQQStatus : public CWnd {
  private:
   // Sets the direct-link flag of every row of the user at the address; answers whether a row has it.
   static bool SetDirectLink(LPCSTR netAddress, int linked);
+  // Frees the addresses of the link messages still queued for the window.
+  void DropPendingLinkMessages();
   // Sends the click to the main panel (opened when absent), then the default handling.
   LRESULT ForwardClick(WPARAM wParam);
 

@@ -1,6 +1,7 @@
 // The messaging session of the module: the outside network session (peer messages, head commands, files,
 // presence) with the module's tables: contacts, groups, the found user and the saved new-user rows, the
-// own user record, the notice queue, the server-request queue and the messages waiting to be opened.
+// own user record, the notice queue, the server-request queue, the messages waiting to be opened and the
+// local database manager.
 //
 // It is abstract: the main panel derives from it and implements its slots, so there is one session,
 // living and dying with the panel; g_pNetSession names it meanwhile.
@@ -14,6 +15,7 @@
 #include <deque>
 #include <span>
 
+#include "db/KivDBManager.h"
 #include "queue/RequestQueue.h"
 #include "records/FriendInfo.h"
 #include "records/GroupInfo.h"
@@ -142,6 +144,8 @@ class CKivNetSession : public CKivNet_Send {
   std::deque<CString> m_lstNotices;
   CRequestQueue m_requests;
   CMTCPtrList m_lstWaiting;  // QQMsg*, owned by the session while listed
+  // At login the main panel sets its password from the own user id and has it create the databases.
+  CKivDBManager m_dbManager;
 
  private:
   CString GroupFailureNotice(LPCSTR failureText, LPCSTR reason);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/ResourceIds.h"
+#include "netframe/NetFrameProcessor.h"
 #include "panel/ZylWndQorQQStatus.h"
 #include "session/DisplayLock.h"
 #include "session_test_support.h"
@@ -9,6 +11,7 @@
 #include "win/bitmap.h"
 #include "win/gdi.h"
 #include "win/gdi_picture.h"
+#include "win/window.h"
 
 namespace {
 
@@ -76,6 +79,41 @@ TEST_F(StatusWindowTest, DrawsTheIconItIsGiven) {
   window_.DestroyWindow();
   ::DestroyIcon(icon);  // still the giver's
   ::DeleteObject(info.hbmColor);
+}
+
+TEST_F(StatusWindowTest, HearsPeersLinkUpAndDownOnTheNetwork) {
+  EXPECT_EQ(CZylNetFrameProcessor::GetNetProcessorMonitorWnd_UPDP2P(), window_.GetSafeHwnd());
+  CKivNetwork network;
+  PeerEndpoint peer("10.0.0.1:4000");
+  ASSERT_TRUE(peer.ConnectServer(nullptr));
+  win::PumpMessages();
+  EXPECT_EQ(Links(), (std::vector<int>{1, 0, 1, 1}));
+  peer.SetNetFrameQQToNull();
+  win::PumpMessages();
+  EXPECT_EQ(Links(), (std::vector<int>{0, 0, 0, 0}));
+}
+
+TEST_F(StatusWindowTest, StopsBeingTheMonitorWindowWhenDestroyed) {
+  CKivNetwork network;
+  PeerEndpoint peer("10.0.0.1:4000");
+  ASSERT_TRUE(peer.ConnectServer(nullptr));
+  // The report still queued is freed with the window (the leak checker would see it otherwise).
+  window_.DestroyWindow();
+  EXPECT_EQ(CZylNetFrameProcessor::GetNetProcessorMonitorWnd_UPDP2P(), nullptr);
+  peer.SetNetFrameQQToNull();
+  EXPECT_EQ(win::PumpMessages(), 0);
+  EXPECT_EQ(Links(), (std::vector<int>{0, 0, 0, 0}));
+}
+
+TEST_F(StatusWindowTest, DrawsImageZeroOfTheStatusBitmapAsItsOwnIcon) {
+  ASSERT_NE(window_.GetIcon(), nullptr);
+  const auto rendered = win::RenderWindow(window_);
+  ASSERT_TRUE(rendered.has_value());
+  const win::Picture expected =
+      win::PlaceholderPicture(murmelo::kBitmapStatusIcon, murmelo::kStatusIconSize, murmelo::kStatusIconSize);
+  const int offset = CZylWndQorQQStatus::kIconOffset;
+  EXPECT_EQ(rendered->Pixel(offset + 8, offset + 8), expected.Pixel(8, 8));
+  EXPECT_NE(rendered->Pixel(offset + 8, offset + 8), ::GetSysColor(COLOR_BTNFACE));
 }
 
 }  // namespace

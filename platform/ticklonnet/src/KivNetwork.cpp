@@ -9,6 +9,7 @@
 #include <thread>
 #include <utility>
 
+#include "netframe/NetFrameProcessor.h"
 #include "ticklonnet/HeadCmdPacket.h"
 #include "ticklonnet/KivNet_Send.h"
 
@@ -133,6 +134,7 @@ CKivNetwork::~CKivNetwork() {
   for (auto& [address, endpoint] : endpoints) {
     endpoint->session->ForgetNetwork(this);
     endpoint->Stop(*m_state);
+    CZylNetFrameProcessor::ReportP2PLink(address.c_str(), false);
   }
   for (std::thread& worker : m_state->retired) worker.join();
   g_currentNetwork.store(nullptr);
@@ -152,28 +154,35 @@ bool CKivNetwork::IsConnected(LPCSTR address) const {
 }
 
 KivNetResult CKivNetwork::Connect(CKivNet_Send* session, const std::string& address) {
-  std::lock_guard guard(m_state->lock);
-  auto [place, added] = m_state->endpoints.try_emplace(address);
-  if (!added) return KivNetResult::AddressInUse;
-  auto endpoint = std::make_shared<Endpoint>(session);
-  endpoint->worker = std::thread([state = m_state, endpoint] { endpoint->Run(state); });
-  place->second = std::move(endpoint);
+  {
+    std::lock_guard guard(m_state->lock);
+    auto [place, added] = m_state->endpoints.try_emplace(address);
+    if (!added) return KivNetResult::AddressInUse;
+    auto endpoint = std::make_shared<Endpoint>(session);
+    endpoint->worker = std::thread([state = m_state, endpoint] { endpoint->Run(state); });
+    place->second = std::move(endpoint);
+  }
+  CZylNetFrameProcessor::ReportP2PLink(address.c_str(), true);
   return KivNetResult::Ok;
 }
 
 void CKivNetwork::Disconnect(CKivNet_Send* session) {
   std::shared_ptr<Endpoint> endpoint;
+  std::string address;
   {
     std::lock_guard guard(m_state->lock);
     for (auto place = m_state->endpoints.begin(); place != m_state->endpoints.end(); ++place) {
       if (place->second->session == session) {
         endpoint = std::move(place->second);
+        address = place->first;
         m_state->endpoints.erase(place);
         break;
       }
     }
   }
-  if (endpoint) endpoint->Stop(*m_state);
+  if (!endpoint) return;
+  endpoint->Stop(*m_state);
+  CZylNetFrameProcessor::ReportP2PLink(address.c_str(), false);
 }
 
 KivNetResult CKivNetwork::SendHeadCmd(const std::string& from, const std::string& to, std::vector<BYTE> packet) {

@@ -3,14 +3,17 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "netframe/NetFrameProcessor.h"
 #include "ticklonnet/HeadCmdPacket.h"
 #include "ticklonnet/KivNet_Send.h"
 #include "ticklonnet/KivNetwork.h"
+#include "win/window.h"
 
 namespace {
 
@@ -253,6 +256,72 @@ TEST(KivNetworkStatusTest, LoginStatusTexts) {
     EXPECT_EQ(session.GetUserInfoStatus(c.address, c.status), c.expected)
         << (c.address ? c.address : "null") << " / " << (c.status ? c.status : "null");
   }
+}
+
+// A window that only collects messages: the link reports are read straight from its queue.
+class LinkMonitor {
+ public:
+  LinkMonitor() {
+    static const bool registered = [] {
+      WNDCLASS windowClass{0, &DefWindowProcA, "KivLinkMonitor"};
+      return RegisterClassA(&windowClass) != FALSE;
+    }();
+    EXPECT_TRUE(registered);
+    m_hWnd = CreateWindowExA(0, "KivLinkMonitor", "monitor", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, 0, nullptr);
+    CZylNetFrameProcessor::SetNetProcessorMonitorWnd_UPDP2P(m_hWnd);
+  }
+  ~LinkMonitor() {
+    CZylNetFrameProcessor::SetNetProcessorMonitorWnd_UPDP2P(nullptr);
+    Reports();
+    DestroyWindow(m_hWnd);
+  }
+  LinkMonitor(const LinkMonitor&) = delete;
+  LinkMonitor& operator=(const LinkMonitor&) = delete;
+
+  // The reports queued so far, as "4000 address"; each address array is freed as the receiver must.
+  std::vector<std::string> Reports() {
+    std::vector<std::string> reports;
+    MSG message{};
+    while (PeekMessageA(&message, m_hWnd, CZylNetFrameProcessor::kMsgP2PLinkUp,
+                        CZylNetFrameProcessor::kMsgP2PLinkDown, PM_REMOVE)) {
+      const std::unique_ptr<char[]> address(reinterpret_cast<char*>(message.wParam));
+      reports.push_back(std::to_string(message.message) + " " + address.get());
+    }
+    return reports;
+  }
+
+ private:
+  HWND m_hWnd = nullptr;
+};
+
+TEST(KivNetworkLinkReportTest, ConnectAndDisconnectAreReportedToTheMonitorWindow) {
+  LinkMonitor monitor;
+  CRecordingSession alice{"10.0.0.1:8000", "alice", "U1"};
+  CRecordingSession bob{"10.0.0.2:8000", "bob", "U2"};
+  {
+    CKivNetwork network;
+    ASSERT_TRUE(alice.ConnectServer(nullptr));
+    ASSERT_TRUE(bob.ConnectServer(nullptr));
+    EXPECT_EQ(monitor.Reports(), (std::vector<std::string>{"4000 10.0.0.1:8000", "4000 10.0.0.2:8000"}));
+    alice.SetNetFrameQQToNull();
+    alice.SetNetFrameQQToNull();
+    EXPECT_EQ(monitor.Reports(), (std::vector<std::string>{"4001 10.0.0.1:8000"}));
+    CRecordingSession intruder{"10.0.0.2:8000", "mallory", "U3"};
+    EXPECT_FALSE(intruder.ConnectServer(nullptr));
+    EXPECT_TRUE(monitor.Reports().empty());
+  }
+  // The network going takes bob's link with it.
+  EXPECT_EQ(monitor.Reports(), (std::vector<std::string>{"4001 10.0.0.2:8000"}));
+}
+
+TEST(KivNetworkLinkReportTest, WithoutAMonitorWindowNothingIsReported) {
+  LinkMonitor monitor;
+  CZylNetFrameProcessor::SetNetProcessorMonitorWnd_UPDP2P(nullptr);
+  CKivNetwork network;
+  CRecordingSession alice{"10.0.0.1:8000", "alice", "U1"};
+  ASSERT_TRUE(alice.ConnectServer(nullptr));
+  alice.SetNetFrameQQToNull();
+  EXPECT_TRUE(monitor.Reports().empty());
 }
 
 }  // namespace

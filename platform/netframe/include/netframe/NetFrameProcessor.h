@@ -4,6 +4,10 @@
 // OnSendData for the next block; when the connection ends it calls OnDestroy and deletes the processor.
 // A processor that has finished asks to be deleted with DeleteThisNetFrameProcessor; the frame deletes it
 // after the call in which it asked has returned.
+//
+// The processors of direct peer links report to one monitor window: kMsgP2PLinkUp when the link to a peer
+// comes up, kMsgP2PLinkDown when it goes down, wParam the peer's net address as a char array made with new[]
+// that the window frees, lParam 0.
 #pragma once
 
 #include <atomic>
@@ -15,6 +19,15 @@ class CZylNetFrameProcessor : public CObject {
   DECLARE_DYNAMIC(CZylNetFrameProcessor)
 
  public:
+  static constexpr UINT kMsgP2PLinkUp = 4000;
+  static constexpr UINT kMsgP2PLinkDown = 4001;
+
+  // The window that hears of direct links from now on; null stops the reports.
+  static void SetNetProcessorMonitorWnd_UPDP2P(HWND hWnd);
+  static HWND GetNetProcessorMonitorWnd_UPDP2P();
+  // Posts the link report for the peer at netAddress to the monitor window, if there is one.
+  static void ReportP2PLink(const char* netAddress, bool linkUp);
+
   CZylNetFrameProcessor() = default;
   CZylNetFrameProcessor(const CZylNetFrameProcessor&) = delete;
   CZylNetFrameProcessor& operator=(const CZylNetFrameProcessor&) = delete;

@@ -6,6 +6,9 @@
 // delivery thread of its own, owned by the network, that calls the session's slots (OnHeadCmd,
 // OnReceiveFile) one packet at a time in the order the packets were sent; so a slot never runs on the
 // sender's thread, and the packets of one session never overtake each other.
+//
+// Every connect and disconnect of a session is reported as a direct link to its net address coming up or
+// going down (CZylNetFrameProcessor::ReportP2PLink).
 #pragma once
 
 #include <cstddef>
