@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "gbk_iconv.h"
 
 namespace {
 
@@ -73,6 +76,59 @@ TEST(GbkConversion, InvalidUtf8BytesBecomeQuestionMarksAndConversionGoesOn) {
       {"x\xFFy", "x?y"},
   };
   for (const auto& c : cases) EXPECT_EQ(win::Utf8ToGbk(c.utf8), c.gbk) << c.utf8;
+}
+
+TEST(GbkConversion, EveryPairOfBytesConvertsAsIconvAloneDoes) {
+  for (unsigned first = 0; first <= 0xFF; ++first) {
+    for (unsigned second = 0; second <= 0xFF; ++second) {
+      const std::string pair{static_cast<char>(first), static_cast<char>(second)};
+      ASSERT_EQ(win::GbkToUtf8(pair), win::gbk_internal::GbkToUtf8ByIconv(pair)) << std::hex << first << " " << second;
+      ASSERT_EQ(win::Utf8ToGbk(pair), win::gbk_internal::Utf8ToGbkByIconv(pair)) << std::hex << first << " " << second;
+    }
+  }
+}
+
+std::string Utf8Of(std::uint32_t codePoint) {
+  if (codePoint < 0x80) return {static_cast<char>(codePoint)};
+  if (codePoint < 0x800) {
+    return {static_cast<char>(0xC0 | codePoint >> 6), static_cast<char>(0x80 | (codePoint & 0x3F))};
+  }
+  return {static_cast<char>(0xE0 | codePoint >> 12), static_cast<char>(0x80 | (codePoint >> 6 & 0x3F)),
+          static_cast<char>(0x80 | (codePoint & 0x3F))};
+}
+
+TEST(GbkConversion, EveryBasicPlaneCharacterConvertsAsIconvAloneDoes) {
+  for (std::uint32_t codePoint = 0x80; codePoint <= 0xFFFF; ++codePoint) {
+    if (codePoint >= 0xD800 && codePoint <= 0xDFFF) continue;
+    const std::string utf8 = Utf8Of(codePoint);
+    ASSERT_EQ(win::Utf8ToGbk(utf8), win::gbk_internal::Utf8ToGbkByIconv(utf8)) << std::hex << codePoint;
+  }
+}
+
+TEST(GbkConversion, MixedTextsConvertAsIconvAloneDoes) {
+  const std::string fourByteSequence = win::Utf8ToGbk(Utf8(u8"😀"));
+  const std::string gbkTexts[] = {
+      "ab中c文d",
+      "委托交易（全角）" + fourByteSequence + "tail",
+      "中\x80文\xFF" "x\xD6",
+      "\xD6 x中",
+      "行情" + fourByteSequence.substr(0, 3),
+      std::string("中\0文", 5),
+  };
+  for (const std::string& gbk : gbkTexts) {
+    const std::string utf8 = win::GbkToUtf8(gbk);
+    EXPECT_EQ(utf8, win::gbk_internal::GbkToUtf8ByIconv(gbk)) << gbk;
+    EXPECT_EQ(win::Utf8ToGbk(utf8), win::gbk_internal::Utf8ToGbkByIconv(utf8)) << gbk;
+  }
+  const std::string utf8Texts[] = {
+      Utf8(u8"ab中c文d😀"),
+      Utf8(u8"委托µ交易"),  // the micro sign is a four-byte sequence in GB18030
+      Utf8(u8"中文") + "\xC0\xAF\xED\xA0\x80" + Utf8(u8"行情") + "\xE4\xB8",
+      Utf8(u8"\uFEFF中文\uFFFF"),
+  };
+  for (const std::string& utf8 : utf8Texts) {
+    EXPECT_EQ(win::Utf8ToGbk(utf8), win::gbk_internal::Utf8ToGbkByIconv(utf8)) << utf8;
+  }
 }
 
 TEST(GbkText, LeadBytes) {
