@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/ZylQorQQResource.h"
+#include "faces/FaceNumbering.h"
 #include "session/DisplayLock.h"
 #include "win/clock.h"
 #include "win/gbk.h"
@@ -13,9 +14,6 @@
 namespace {
 
 constexpr int kWordsGroup = 3007;
-constexpr int kFaceCustom = 85;
-constexpr int kFacesPerState = 85;
-constexpr int kLeadingFaceImages = 2;
 constexpr int kNoteSize = 260;
 constexpr char kDisconnectNotice[] = "已断开连接!";
 constexpr DWORD kSendWaitMs = 300;
@@ -82,11 +80,13 @@ int CKivNetSession::AppendContacts(std::span<const FRIEND_INFO> rows) {
 }
 
 CString CKivNetSession::GetContactLabel(FRIEND_INFO& row, int& image, DWORD& order) {
-  const int custom = row.nFace == kFaceCustom ? CustomFaceIndex(row.szUserID) : -1;
-  if (row.nFace != kFaceCustom)
-    image = row.nStatus * kFacesPerState + row.nFace + kLeadingFaceImages;
+  // A custom face without a picture shows face 0 of its state.
+  if (row.nFace != murmelo::kCustomFaceNumber)
+    image = murmelo::FaceListIndex(row.nFace, row.nStatus);
+  else if (const int custom = CustomFaceIndex(row.szUserID); custom >= 0)
+    image = custom + row.nStatus;
   else
-    image = custom < 0 ? row.nStatus * kFacesPerState + kLeadingFaceImages : custom + row.nStatus;
+    image = murmelo::FaceListIndex(0, row.nStatus);
 
   const CString job = row.strJob.IsEmpty() ? CString() : " ： " + row.strJob;
   CString state = GetLngText(kWordsGroup, 0, " （在线）");

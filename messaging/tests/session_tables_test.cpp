@@ -184,6 +184,11 @@ TEST_F(SessionTablesTest, ContactLabels) {
   EXPECT_EQ(order, CKivNetSession::kOrderOffline);
   EXPECT_EQ(noAddress.nStatus, kFriendOffline);
   EXPECT_EQ(image, 2);  // the image of the status it had
+  FRIEND_INFO customFace = online;  // no resource object, so no custom picture: face 0 of its state
+  customFace.nFace = 85;
+  customFace.nStatus = kFriendAway;
+  session_.GetContactLabel(customFace, image, order);
+  EXPECT_EQ(image, 2 + 2 * 85);
 }
 
 TEST_F(SessionTablesTest, Notices) {

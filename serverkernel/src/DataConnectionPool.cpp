@@ -12,7 +12,6 @@ CDataConnectionPool::~CDataConnectionPool() { CloseAll(); }
 int CDataConnectionPool::Open(const char* initString, int count, int max) {
   const std::string connectionString = initString != nullptr ? initString : "";
   std::lock_guard lock(m_lock);
-  m_nInitCount = count;
   m_nMax = max;
   for (int opened = 0; opened < count; ++opened) {
     std::unique_ptr<CDataConnectionEx> connection = OpenConnection(connectionString);

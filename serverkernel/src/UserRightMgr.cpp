@@ -5,7 +5,6 @@
 #include <cstring>
 #include <list>
 #include <map>
-#include <optional>
 
 #include "ItemList.h"
 #include "ProcedureCall.h"

@@ -1,6 +1,5 @@
 #include "ticklon/ZuZavuNode.h"
 
-#include <cstring>
 #include <string_view>
 
 #include "win/textfield.h"

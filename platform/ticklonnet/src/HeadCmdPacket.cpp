@@ -1,7 +1,6 @@
 #include "ticklonnet/HeadCmdPacket.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "ticklonnet/KivNetRecords.h"
 #include "win/textfield.h"
@@ -33,17 +32,6 @@ void AppendLE32(std::string& out, DWORD value) {
   BYTE bytes[4];
   WriteLE32(bytes, value);
   out.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
-}
-
-const char* HeadCmdErrorText(HeadCmdError error) {
-  switch (error) {
-    case HeadCmdError::None: return "valid head command";
-    case HeadCmdError::ShorterThanHeader: return "packet shorter than the 72-byte header";
-    case HeadCmdError::HeaderSizeTooSmall: return "header size below 72";
-    case HeadCmdError::HeaderBeyondPacket: return "header size beyond the end of the packet";
-    case HeadCmdError::BadVersion: return "version other than 1";
-  }
-  return "unknown head-command error";
 }
 
 std::vector<BYTE> EncodeHeadCmd(const HeadCmdHeader& header, std::string_view payload) {

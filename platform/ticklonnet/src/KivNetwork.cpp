@@ -105,19 +105,6 @@ struct CKivNetwork::Endpoint {
   std::thread worker;
 };
 
-const char* KivNetResultText(KivNetResult result) {
-  switch (result) {
-    case KivNetResult::Ok: return "queued for delivery";
-    case KivNetResult::UnknownAddress: return "no session at that net address";
-    case KivNetResult::Malformed: return "malformed head command";
-    case KivNetResult::NotConnected: return "the session is not connected";
-    case KivNetResult::AddressInUse: return "the net address is in use";
-    case KivNetResult::NoNetwork: return "no messaging network";
-    case KivNetResult::BadArgument: return "missing address, text or data";
-  }
-  return "unknown result";
-}
-
 CKivNetwork::CKivNetwork() : m_state(std::make_shared<State>()) {
   CKivNetwork* expected = nullptr;
   if (!g_currentNetwork.compare_exchange_strong(expected, this)) {

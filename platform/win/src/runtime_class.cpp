@@ -1,6 +1,5 @@
 #include "win/runtime_class.h"
 
-#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <vector>

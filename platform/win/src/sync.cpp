@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "wakeups.h"
-#include "win/window.h"
 
 namespace {
 
@@ -107,11 +106,11 @@ BOOL ChangeObject(HANDLE handle, Change change) {
 }
 
 // Returns the index of the object that satisfies the wait (0 for wait-all), or -1; consumes on success.
-int TrySatisfy(const std::vector<KernelObject*>& objects, bool waitAll) {
+int TrySatisfy(const std::vector<std::shared_ptr<KernelObject>>& objects, bool waitAll) {
   if (waitAll) {
-    for (KernelObject* object : objects)
+    for (const auto& object : objects)
       if (!object->IsSignaled()) return -1;
-    for (KernelObject* object : objects) object->Consume();
+    for (const auto& object : objects) object->Consume();
     return 0;
   }
   for (std::size_t i = 0; i < objects.size(); ++i) {
@@ -213,13 +212,11 @@ DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAl
   Dispatcher& d = TheDispatcher();
   std::unique_lock lock(d.mutex);
   // Holding shared owners keeps the objects alive even if another thread closes a handle during the wait.
-  std::vector<std::shared_ptr<KernelObject>> owners;
-  std::vector<KernelObject*> objects;
+  std::vector<std::shared_ptr<KernelObject>> objects;
   for (DWORD i = 0; i < nCount; ++i) {
     auto it = d.objects.find(reinterpret_cast<std::uintptr_t>(lpHandles[i]));
     if (it == d.objects.end()) return WAIT_FAILED;
-    owners.push_back(it->second);
-    objects.push_back(it->second.get());
+    objects.push_back(it->second);
   }
   if (objects.empty()) return WAIT_FAILED;
 

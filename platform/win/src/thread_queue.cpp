@@ -22,10 +22,7 @@ bool ThreadQueue::Post(const MSG& message) {
   std::lock_guard lock(m_mutex);
   if (!m_alive) return false;
   m_posted.push_back(message);
-  if (m_sleeping) {
-    eventfd_write(m_wakeFd, 1);
-    m_sleeping = false;
-  }
+  WakeLocked();
   return true;
 }
 
@@ -33,10 +30,7 @@ bool ThreadQueue::Send(SentMessage& message) {
   std::lock_guard lock(m_mutex);
   if (!m_alive) return false;
   m_incoming.push_back(&message);
-  if (m_sleeping) {
-    eventfd_write(m_wakeFd, 1);
-    m_sleeping = false;
-  }
+  WakeLocked();
   return true;
 }
 
@@ -47,10 +41,13 @@ void ThreadQueue::PostQuit(int exitCode) {
 
 void ThreadQueue::Wake() {
   std::lock_guard lock(m_mutex);
-  if (m_sleeping) {
-    eventfd_write(m_wakeFd, 1);
-    m_sleeping = false;
-  }
+  WakeLocked();
+}
+
+void ThreadQueue::WakeLocked() {
+  if (!m_sleeping) return;
+  eventfd_write(m_wakeFd, 1);
+  m_sleeping = false;
 }
 
 void ThreadQueue::Complete(SentMessage& message, LRESULT result) {

@@ -88,6 +88,8 @@ class ThreadQueue {
   void Shutdown();
 
  private:
+  // Writes the eventfd if the owner sleeps, once per sleep.
+  void WakeLocked();
   bool MatchesLocked(const MSG& message, const Filter& filter) const;
   Timer* DueTimerLocked(const Filter& filter, std::uint64_t now);
   bool FetchableLocked(const Filter& filter);

@@ -52,14 +52,10 @@ LRESULT CallProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return record->proc(hwnd, message, wParam, lParam);
 }
 
-// Handles the messages other threads have sent to this thread's windows; returns how many.
-int HandleIncomingSends(ThreadQueue& queue) {
-  int handled = 0;
-  while (SentMessage* sent = queue.TakeIncomingSend()) {
+// Handles the messages other threads have sent to this thread's windows.
+void HandleIncomingSends(ThreadQueue& queue) {
+  while (SentMessage* sent = queue.TakeIncomingSend())
     ThreadQueue::Complete(*sent, CallProcedure(sent->hwnd, sent->message, sent->wParam, sent->lParam));
-    ++handled;
-  }
-  return handled;
 }
 
 long long RealTimeoutForTimers(ThreadQueue& queue) {
@@ -137,7 +133,6 @@ HWND CreateWindowWithProcedure(const WindowCreation& creation, WNDPROC proc, voi
   record->className = creation.className ? creation.className : "";
   record->caption = creation.caption ? creation.caption : "";
   record->style = creation.style;
-  record->exStyle = creation.exStyle;
   record->parent = creation.parent;
   record->controlId = creation.controlId;
   record->rect = creation.rect;

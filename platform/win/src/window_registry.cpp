@@ -33,7 +33,7 @@ HWND WindowRegistry::Add(std::shared_ptr<WindowRecord> record) {
   // reach a newer window.
   do {
     m_nextHandle += 2;
-    if (m_nextHandle < 0x00010010) m_nextHandle = 0x00010010;
+    if (m_nextHandle < kHandleFloor) m_nextHandle = kHandleFloor;
   } while (m_windows.count(m_nextHandle));
   record->hwnd = UlongToHandle(m_nextHandle);
   record->creationOrder = ++m_creations;

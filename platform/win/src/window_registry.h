@@ -21,7 +21,6 @@ struct WindowRecord {
   std::string className;
   std::string caption;
   DWORD style = 0;
-  DWORD exStyle = 0;
   HWND parent = nullptr;
   UINT controlId = 0;
   RECT rect{};
@@ -65,11 +64,14 @@ class WindowRegistry {
 
  private:
   static DWORD Key(HWND hwnd) { return HandleToUlong(hwnd); }
+  // The lowest handle: the first one given out is just above it, and handles start over from it when the
+  // 32-bit space wraps.
+  static constexpr DWORD kHandleFloor = 0x00010010;
 
   mutable std::shared_mutex m_mutex;
   std::unordered_map<DWORD, std::shared_ptr<WindowRecord>> m_windows;
   std::unordered_map<std::string, WNDPROC> m_classes;  // by lower-case name
-  DWORD m_nextHandle = 0x00010010;
+  DWORD m_nextHandle = kHandleFloor;  // the last handle given out
   std::uint64_t m_creations = 0;
 };
 

@@ -23,7 +23,7 @@ using Bytes = std::vector<std::uint8_t>;
 const std::vector<COLORREF> kEightColours{kBlack, kRed, kGreen, kBlue, RGB(255, 255, 0), RGB(0, 255, 255),
                                           RGB(255, 0, 255), kWhite};
 
-struct BmpSpec {
+struct BmpLayout {
   std::string name;
   int bitsPerPixel;
   std::uint32_t headerSize = 40;
@@ -52,57 +52,57 @@ std::uint32_t PackMasked(COLORREF colour, const std::array<std::uint32_t, 3>& ma
          PackChannel(GetBValue(colour), masks[2]);
 }
 
-void PutPixel(Bytes& row, int x, COLORREF colour, const BmpSpec& spec) {
+void PutPixel(Bytes& row, int x, COLORREF colour, const BmpLayout& layout) {
   const auto column = static_cast<std::size_t>(x);
-  switch (spec.bitsPerPixel) {
-    case 16: Put16(row, 2 * column, PackMasked(colour, spec.masks)); return;
+  switch (layout.bitsPerPixel) {
+    case 16: Put16(row, 2 * column, PackMasked(colour, layout.masks)); return;
     case 24:
       row[3 * column] = GetBValue(colour), row[3 * column + 1] = GetGValue(colour), row[3 * column + 2] = GetRValue(colour);
       return;
     case 32:
-      if (spec.compression == 3) return Put32(row, 4 * column, PackMasked(colour, spec.masks));
+      if (layout.compression == 3) return Put32(row, 4 * column, PackMasked(colour, layout.masks));
       row[4 * column] = GetBValue(colour), row[4 * column + 1] = GetGValue(colour), row[4 * column + 2] = GetRValue(colour);
       return;
     default: {
-      const auto index = static_cast<unsigned>(std::find(spec.palette.begin(), spec.palette.end(), colour) - spec.palette.begin());
-      const int perByte = 8 / spec.bitsPerPixel;
-      row[column / perByte] |= index << ((perByte - 1 - x % perByte) * spec.bitsPerPixel);
+      const auto index = static_cast<unsigned>(std::find(layout.palette.begin(), layout.palette.end(), colour) - layout.palette.begin());
+      const int perByte = 8 / layout.bitsPerPixel;
+      row[column / perByte] |= index << ((perByte - 1 - x % perByte) * layout.bitsPerPixel);
     }
   }
 }
 
 // A BMP file of `picture` in the given layout.
-Bytes EncodeBmp(const win::Picture& picture, const BmpSpec& spec) {
-  const bool core = spec.headerSize == 12;
-  const bool masksAfterHeader = spec.compression == 3 && spec.headerSize == 40;
-  const std::size_t paletteStart = 14 + spec.headerSize + (masksAfterHeader ? 12 : 0);
-  const std::size_t pixelStart = paletteStart + spec.palette.size() * (core ? 3 : 4);
-  const std::size_t stride = (static_cast<std::size_t>(picture.Width()) * spec.bitsPerPixel + 31) / 32 * 4;
+Bytes EncodeBmp(const win::Picture& picture, const BmpLayout& layout) {
+  const bool core = layout.headerSize == 12;
+  const bool masksAfterHeader = layout.compression == 3 && layout.headerSize == 40;
+  const std::size_t paletteStart = 14 + layout.headerSize + (masksAfterHeader ? 12 : 0);
+  const std::size_t pixelStart = paletteStart + layout.palette.size() * (core ? 3 : 4);
+  const std::size_t stride = (static_cast<std::size_t>(picture.Width()) * layout.bitsPerPixel + 31) / 32 * 4;
   Bytes bytes(pixelStart + stride * picture.Height());
   bytes[0] = 'B', bytes[1] = 'M';
   Put32(bytes, 2, static_cast<std::uint32_t>(bytes.size()));
   Put32(bytes, 10, static_cast<std::uint32_t>(pixelStart));
-  Put32(bytes, 14, spec.headerSize);
+  Put32(bytes, 14, layout.headerSize);
   if (core) {
     Put16(bytes, 18, picture.Width()), Put16(bytes, 20, picture.Height()), Put16(bytes, 22, 1);
-    Put16(bytes, 24, spec.bitsPerPixel);
+    Put16(bytes, 24, layout.bitsPerPixel);
   } else {
     Put32(bytes, 18, picture.Width());
-    Put32(bytes, 22, static_cast<std::uint32_t>(spec.topDown ? -picture.Height() : picture.Height()));
-    Put16(bytes, 26, 1), Put16(bytes, 28, spec.bitsPerPixel), Put32(bytes, 30, spec.compression);
-    Put32(bytes, 46, static_cast<std::uint32_t>(spec.palette.size()));
-    if (spec.compression == 3)
-      for (int channel = 0; channel < 3; ++channel) Put32(bytes, 54 + 4 * channel, spec.masks[channel]);
+    Put32(bytes, 22, static_cast<std::uint32_t>(layout.topDown ? -picture.Height() : picture.Height()));
+    Put16(bytes, 26, 1), Put16(bytes, 28, layout.bitsPerPixel), Put32(bytes, 30, layout.compression);
+    Put32(bytes, 46, static_cast<std::uint32_t>(layout.palette.size()));
+    if (layout.compression == 3)
+      for (int channel = 0; channel < 3; ++channel) Put32(bytes, 54 + 4 * channel, layout.masks[channel]);
   }
-  for (std::size_t i = 0; i < spec.palette.size(); ++i) {
+  for (std::size_t i = 0; i < layout.palette.size(); ++i) {
     const std::size_t entry = paletteStart + i * (core ? 3 : 4);
-    bytes[entry] = GetBValue(spec.palette[i]), bytes[entry + 1] = GetGValue(spec.palette[i]);
-    bytes[entry + 2] = GetRValue(spec.palette[i]);
+    bytes[entry] = GetBValue(layout.palette[i]), bytes[entry + 1] = GetGValue(layout.palette[i]);
+    bytes[entry + 2] = GetRValue(layout.palette[i]);
   }
   for (int y = 0; y < picture.Height(); ++y) {
     Bytes row(stride);
-    for (int x = 0; x < picture.Width(); ++x) PutPixel(row, x, picture.Pixel(x, y), spec);
-    const int fileRow = spec.topDown ? y : picture.Height() - 1 - y;
+    for (int x = 0; x < picture.Width(); ++x) PutPixel(row, x, picture.Pixel(x, y), layout);
+    const int fileRow = layout.topDown ? y : picture.Height() - 1 - y;
     std::copy(row.begin(), row.end(), bytes.begin() + static_cast<std::ptrdiff_t>(pixelStart + stride * fileRow));
   }
   return bytes;
@@ -116,8 +116,8 @@ win::Picture TestPicture(const std::vector<COLORREF>& colours) {
   return picture;
 }
 
-std::vector<COLORREF> ColoursOf(const BmpSpec& spec) {
-  return spec.bitsPerPixel == 1 ? std::vector<COLORREF>{kBlack, RGB(255, 255, 0)} : kEightColours;
+std::vector<COLORREF> ColoursOf(const BmpLayout& layout) {
+  return layout.bitsPerPixel == 1 ? std::vector<COLORREF>{kBlack, RGB(255, 255, 0)} : kEightColours;
 }
 
 std::vector<COLORREF> Padded(std::vector<COLORREF> colours, std::size_t count) {
@@ -125,7 +125,7 @@ std::vector<COLORREF> Padded(std::vector<COLORREF> colours, std::size_t count) {
   return colours;
 }
 
-const std::vector<BmpSpec> kDepths{
+const std::vector<BmpLayout> kDepths{
     {"1 bit", 1, 40, false, 0, {}, {kBlack, RGB(255, 255, 0)}},
     {"4 bits, full palette", 4, 40, false, 0, {}, Padded(kEightColours, 16)},
     {"8 bits, short palette", 8, 40, false, 0, {}, kEightColours},
@@ -141,11 +141,11 @@ const std::vector<BmpSpec> kDepths{
 };
 
 TEST(GdiBmpTest, DecodesEveryDepthAndOrientation) {
-  for (const BmpSpec& spec : kDepths) {
-    SCOPED_TRACE(spec.name);
-    const win::Picture expected = TestPicture(ColoursOf(spec));
+  for (const BmpLayout& layout : kDepths) {
+    SCOPED_TRACE(layout.name);
+    const win::Picture expected = TestPicture(ColoursOf(layout));
     std::string error;
-    const auto decoded = win::DecodeBmp(EncodeBmp(expected, spec), &error);
+    const auto decoded = win::DecodeBmp(EncodeBmp(expected, layout), &error);
     ASSERT_TRUE(decoded) << error;
     EXPECT_EQ(*decoded, expected);
   }

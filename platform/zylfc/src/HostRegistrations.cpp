@@ -8,7 +8,6 @@
 #include <mutex>
 #include <optional>
 
-#include "win/textfield.h"
 #include "win/window.h"
 #include "win/wnd.h"
 #include "zylfc/ResourceRegistry.h"
@@ -20,16 +19,10 @@ namespace {
 
 using Kind = HostRegistration::Kind;
 
-struct TelePacketType {
-  std::string name;
-  CWnd* window;
-};
-
 struct HostState {
   std::mutex mutex;
   std::vector<HostRegistration> registrations;
   std::list<ZylDockView> dockViews;  // a list: the records' addresses go to the modules
-  std::vector<TelePacketType> telePacketTypes;
   std::vector<std::unique_ptr<CWnd>> windows;  // views and status windows, in the order they were made
   std::unique_ptr<CWnd> dockContainer;
   std::vector<WaitingSystemMessage> waiting;
@@ -241,7 +234,6 @@ void ReleaseHostRegistrations() {
     container.swap(host.dockContainer);
     host.registrations.clear();
     host.dockViews.clear();
-    host.telePacketTypes.clear();
     host.activeViewId = 0;
     host.applicationInts.clear();
     host.applicationStrings.clear();
@@ -285,13 +277,10 @@ CWnd* CZylResource::AddTeleMonitorWnd(CRuntimeClass* windowClass, int n1, int wi
 
 BOOL CZylResource::RegistQorTelePacketType(LPCSTR name, CWnd* window) {
   if (!name || !*name || !window) return FALSE;
-  if (!zylfc::Record({zylfc::Kind::TelePacketType, 0, name, zylfc::RegisteredNameOf(this),
-                      "window " + zylfc::ClassName(window->GetRuntimeClass())}))
-    return FALSE;
-  zylfc::HostState& host = zylfc::TheHost();
-  std::lock_guard lock(host.mutex);
-  host.telePacketTypes.push_back({name, window});
-  return TRUE;
+  return zylfc::Record({zylfc::Kind::TelePacketType, 0, name, zylfc::RegisteredNameOf(this),
+                        "window " + zylfc::ClassName(window->GetRuntimeClass())})
+             ? TRUE
+             : FALSE;
 }
 
 BOOL CZylResource::RegistSystemMessage(LPCSTR name, LPCSTR actionText, int n1, int options, int n2, LPCSTR soundFile,

@@ -54,7 +54,6 @@ class CDataConnectionPool {
   std::shared_ptr<keelbrin::IDbConnector> m_connector;
   mutable std::mutex m_lock;  // guards everything below
   std::vector<std::unique_ptr<CDataConnectionEx>> m_connections;
-  int m_nInitCount = 0;
   int m_nMax = -1;
   std::string m_sInitString;
   int m_bOpened = 0;

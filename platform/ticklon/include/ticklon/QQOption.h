@@ -5,7 +5,6 @@
 
 struct QQOption {
   static constexpr int kAutoReplySize = 500;
-  static constexpr DWORD kAutoReplyOn = 0x4000;
 
   DWORD dwOptions = 0;
   char szAutoReply[kAutoReplySize] = {};  // NUL-terminated

@@ -32,7 +32,6 @@ constexpr DWORD kHeadCmdVersion = 1;
 constexpr std::size_t kAccountSize = 40;
 constexpr std::size_t kUserIDSize = 16;
 constexpr std::size_t kChatPayloadHeaderSize = 24;
-constexpr std::size_t kOnlinePayloadHeaderSize = 16;
 
 // Command numbers the session sends itself.
 constexpr int kCmdChatMessage = 11;
@@ -60,8 +59,6 @@ enum class HeadCmdError {
   HeaderBeyondPacket,   // H past the end of the packet
   BadVersion,           // version other than 1
 };
-
-const char* HeadCmdErrorText(HeadCmdError error);
 
 // The packet: the header (H bytes, zero beyond the fields when H > 72) and the payload.  The header's
 // payload length is replaced by the payload's size; H below 72 is raised to 72.

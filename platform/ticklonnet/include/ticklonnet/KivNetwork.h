@@ -30,8 +30,6 @@ enum class KivNetResult {
   BadArgument,      // a missing address, text or data
 };
 
-const char* KivNetResultText(KivNetResult result);
-
 class CKivNetwork {
  public:
   // Becomes the process's network.  Only one network may live at a time: a second throws std::logic_error.

@@ -98,8 +98,9 @@ inline BOOL SetWindowText(HWND h, LPCSTR text) { return SetWindowTextA(h, text);
 
 namespace win {
 
-// Handles every message that is ready for the calling thread (posted, sent, due timers) and returns how
-// many it handled; never blocks.  Returns early at WM_QUIT, which it leaves in the queue.
+// Handles every message that is ready for the calling thread (posted, sent, due timers); never blocks.
+// Returns how many posted and timer messages it dispatched: messages sent by other threads are handled too
+// but not counted.  Returns early at WM_QUIT, which it leaves in the queue.
 int PumpMessages();
 
 // The standard loop: runs until WM_QUIT and returns its exit code.
