@@ -4,33 +4,13 @@
 #include <cstring>
 #include <filesystem>
 
-#include "Crc32.h"
+#include "SealedFile.h"
 #include "win/path.h"
 
 namespace zylfc {
 namespace {
 
 constexpr std::string_view kMagic = "ZSD1";
-constexpr std::size_t kWordSize = 4;
-constexpr std::size_t kEntryHeaderSize = 2 * kWordSize;
-
-void AppendWord(std::string& out, std::uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((value >> shift) & 0xFF));
-}
-
-std::uint32_t WordAt(std::string_view bytes, std::size_t offset) {
-  std::uint32_t value = 0;
-  for (std::size_t i = 0; i < kWordSize; ++i)
-    value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[offset + i])) << (8 * i);
-  return value;
-}
-
-bool HasValidFrame(std::string_view bytes) {
-  if (bytes.size() < kMagic.size() + 2 * kWordSize || bytes.size() > kMaxSaveDataFileSize) return false;
-  if (bytes.substr(0, kMagic.size()) != kMagic) return false;
-  const std::size_t checkedSize = bytes.size() - kWordSize;
-  return Crc32(bytes.substr(0, checkedSize)) == WordAt(bytes, checkedSize);
-}
 
 // The bytes of a file no larger than a saved-data file may be; nullopt for a missing or larger one.
 std::optional<std::string> ReadBoundedFile(const std::string& linuxPath) {
@@ -50,26 +30,25 @@ std::string EncodeSaveData(const SaveDataEntries& entries) {
     AppendWord(out, static_cast<std::uint32_t>(data.size()));
     out += data;
   }
-  AppendWord(out, Crc32(out));
+  Seal(out);
   return out;
 }
 
 std::optional<SaveDataEntries> DecodeSaveData(std::string_view bytes) {
-  if (!HasValidFrame(bytes)) return std::nullopt;
-  const std::string_view body = bytes.substr(0, bytes.size() - kWordSize);
-  const std::uint32_t count = WordAt(body, kMagic.size());
-  std::size_t offset = kMagic.size() + kWordSize;
+  if (bytes.size() > kMaxSaveDataFileSize) return std::nullopt;
+  const std::optional<std::string_view> fields = UnsealedFields(bytes, kMagic);
+  if (!fields) return std::nullopt;
+  FieldReader reader(*fields);
+  const std::optional<std::uint32_t> count = reader.Word();
+  if (!count) return std::nullopt;
   SaveDataEntries entries;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    if (body.size() - offset < kEntryHeaderSize) return std::nullopt;
-    const int id = static_cast<int>(WordAt(body, offset));
-    const std::uint32_t length = WordAt(body, offset + kWordSize);
-    offset += kEntryHeaderSize;
-    if (body.size() - offset < length) return std::nullopt;
-    if (!entries.emplace(id, std::string(body.substr(offset, length))).second) return std::nullopt;
-    offset += length;
+  for (std::uint32_t i = 0; i < *count; ++i) {
+    const std::optional<std::uint32_t> id = reader.Word();
+    const std::optional<std::uint32_t> length = reader.Word();
+    const std::optional<std::string_view> data = length ? reader.Bytes(*length) : std::nullopt;
+    if (!id || !data || !entries.emplace(static_cast<int>(*id), std::string(*data)).second) return std::nullopt;
   }
-  if (offset != body.size()) return std::nullopt;
+  if (!reader.AtEnd()) return std::nullopt;
   return entries;
 }
 

@@ -9,41 +9,13 @@
 #include <memory>
 #include <optional>
 
-#include "Crc32.h"
+#include "SealedFile.h"
 #include "win/path.h"
 #include "zylfc/ZylDataChannelCtrl.h"
 
 namespace {
 
 constexpr std::string_view kMagic = "ZCB1";
-
-void PutUint32(std::string& out, std::uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((value >> shift) & 0xFF));
-}
-
-// Reads the fields of a bundle in order; every read is checked against the bytes left.
-class FieldReader {
- public:
-  explicit FieldReader(std::string_view bytes) : m_rest(bytes) {}
-
-  std::optional<std::uint32_t> Uint32() {
-    if (m_rest.size() < 4) return std::nullopt;
-    std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(m_rest[static_cast<std::size_t>(i)]);
-    m_rest.remove_prefix(4);
-    return value;
-  }
-  std::optional<std::string_view> Bytes(std::uint32_t length) {
-    if (m_rest.size() < length) return std::nullopt;
-    std::string_view bytes = m_rest.substr(0, length);
-    m_rest.remove_prefix(length);
-    return bytes;
-  }
-  bool AtEnd() const { return m_rest.empty(); }
-
- private:
-  std::string_view m_rest;
-};
 
 // The bundle file's bytes, or nullopt when it can't be read or is too large to be a bundle.
 std::optional<std::string> ReadBundleBytes(LPCSTR path) {
@@ -72,20 +44,18 @@ BOOL CZylFileCombinate::OpenCombinatedFile(LPCSTR path) {
   m_entries.clear();
   m_path = path ? path : "";
   std::optional<std::string> bytes = path ? ReadBundleBytes(path) : std::nullopt;
-  if (!bytes || bytes->size() < kMagic.size() + 8) return FALSE;
-  const std::string_view body(bytes->data(), bytes->size() - 4);
-  FieldReader trailer(std::string_view(*bytes).substr(body.size()));
-  FieldReader reader(body);
-  std::optional<std::string_view> magic = reader.Bytes(static_cast<std::uint32_t>(kMagic.size()));
-  std::optional<std::uint32_t> count = reader.Uint32();
-  if (magic != kMagic || !count || trailer.Uint32() != zylfc::Crc32(body)) return FALSE;
+  const std::optional<std::string_view> fields = bytes ? zylfc::UnsealedFields(*bytes, kMagic) : std::nullopt;
+  if (!fields) return FALSE;
+  zylfc::FieldReader reader(*fields);
+  std::optional<std::uint32_t> count = reader.Word();
+  if (!count) return FALSE;
   std::vector<Entry> entries;
   for (std::uint32_t i = 0; i < *count; ++i) {
-    std::optional<std::uint32_t> nameLength = reader.Uint32();
+    std::optional<std::uint32_t> nameLength = reader.Word();
     std::optional<std::string_view> name = nameLength ? reader.Bytes(*nameLength) : std::nullopt;
-    std::optional<std::uint32_t> date = reader.Uint32();
-    std::optional<std::uint32_t> time = reader.Uint32();
-    std::optional<std::uint32_t> dataLength = reader.Uint32();
+    std::optional<std::uint32_t> date = reader.Word();
+    std::optional<std::uint32_t> time = reader.Word();
+    std::optional<std::uint32_t> dataLength = reader.Word();
     std::optional<std::string_view> data = dataLength ? reader.Bytes(*dataLength) : std::nullopt;
     if (!name || name->empty() || name->find('\0') != std::string_view::npos || !date || !time || !data ||
         std::ranges::find(entries, *name, &Entry::name) != entries.end())
@@ -153,16 +123,16 @@ BOOL CZylFileCombinate::WriteCombinatedFile(LPCSTR path) {
   const std::string target = path ? path : m_path;
   if (target.empty()) return FALSE;
   std::string out(kMagic);
-  PutUint32(out, static_cast<std::uint32_t>(m_entries.size()));
+  zylfc::AppendWord(out, static_cast<std::uint32_t>(m_entries.size()));
   for (const Entry& entry : m_entries) {
-    PutUint32(out, static_cast<std::uint32_t>(entry.name.size()));
+    zylfc::AppendWord(out, static_cast<std::uint32_t>(entry.name.size()));
     out += entry.name;
-    PutUint32(out, static_cast<std::uint32_t>(entry.date));
-    PutUint32(out, static_cast<std::uint32_t>(entry.time));
-    PutUint32(out, static_cast<std::uint32_t>(entry.data.size()));
+    zylfc::AppendWord(out, static_cast<std::uint32_t>(entry.date));
+    zylfc::AppendWord(out, static_cast<std::uint32_t>(entry.time));
+    zylfc::AppendWord(out, static_cast<std::uint32_t>(entry.data.size()));
     out += entry.data;
   }
-  PutUint32(out, zylfc::Crc32(out));
+  zylfc::Seal(out);
   if (out.size() > kMaxBundleSize) return FALSE;
   win::AtomicFile file(win::MapPathForCreate(target));
   if (!file.Write(out) || !file.Commit(win::AtomicFile::IfExists::Replace)) return FALSE;
