@@ -4,8 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "KernelTest.h"
-#include "PgTestServer.h"
+#include "PgSuiteTest.h"
 #include "keelbrin/DataConnectionPool.h"
 #include "win/clock.h"
 
@@ -21,23 +20,9 @@ CREATE FUNCTION dbo.spSessionPid() RETURNS integer LANGUAGE sql AS $$ SELECT pg_
 CREATE FUNCTION dbo.spFail() RETURNS integer LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION '查询失败'; END $$;
 )sql";
 
-class PostgresTest : public KernelTest {
+class PostgresTest : public PgSuiteTest<PostgresTest> {
  protected:
-  static void SetUpTestSuite() {
-    s_server = PgTestServer::Start(s_whyNot);
-    try {
-      if (s_server) s_server->Execute(kSchema);
-    } catch (const std::exception& error) {
-      s_schemaError = error.what();
-    }
-  }
-  static void TearDownTestSuite() { s_server.reset(); }
-
-  void SetUp() override {
-    if (!s_server) GTEST_SKIP() << "no PostgreSQL server: " << s_whyNot;
-    ASSERT_EQ(s_schemaError, "");
-    KernelTest::SetUp();
-  }
+  static void SetUpTestSuite() { StartServer(kSchema); }
 
   static std::string PoolConnectionString() { return s_server->ConnectionString() + " application_name=keelbrin_test"; }
 
@@ -51,10 +36,6 @@ class PostgresTest : public KernelTest {
     }
     return count;
   }
-
-  static inline std::unique_ptr<PgTestServer> s_server;
-  static inline std::string s_whyNot;
-  static inline std::string s_schemaError;
 };
 
 TEST_F(PostgresTest, ProceduresBindEveryValueAndSpeakGbk) {

@@ -6,8 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "KernelTest.h"
-#include "PgTestServer.h"
+#include "PgSuiteTest.h"
 #include "RightsFixture.h"
 #include "ServerHarness.h"
 #include "keelbrin/DataConnectionPool.h"
@@ -38,22 +37,15 @@ class InfoReadHandler : public CDealBase {
   }
 };
 
-class RightsPostgresTest : public KernelTest {
+class RightsPostgresTest : public PgSuiteTest<RightsPostgresTest> {
  protected:
   static void SetUpTestSuite() {
-    s_server = PgTestServer::Start(s_whyNot);
-    try {
-      if (s_server) s_server->Execute(ReadText(KEELBRIN_RIGHTS_SQL) + RightsFixture::Standard().InsertStatements());
-    } catch (const std::exception& error) {
-      s_schemaError = error.what();
-    }
+    StartServer(ReadText(KEELBRIN_RIGHTS_SQL) + RightsFixture::Standard().InsertStatements());
   }
-  static void TearDownTestSuite() { s_server.reset(); }
 
   void SetUp() override {
-    if (!s_server) GTEST_SKIP() << "no PostgreSQL server: " << s_whyNot;
-    ASSERT_EQ(s_schemaError, "");
-    KernelTest::SetUp();
+    PgSuiteTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_EQ(m_pool.Open(s_server->ConnectionString().c_str(), 1, 2), 1);
     CDealBase::Init(&m_pool, &m_users, nullptr);
     CDealBase::SetUserRightMgr(&m_rights);
@@ -65,10 +57,6 @@ class RightsPostgresTest : public KernelTest {
     CDealBase::SetUserRightMgr(nullptr);
     KernelTest::TearDown();
   }
-
-  static inline std::unique_ptr<PgTestServer> s_server;
-  static inline std::string s_whyNot;
-  static inline std::string s_schemaError;
 
   CDataConnectionPool m_pool;
   COnlineUserMgr m_users;

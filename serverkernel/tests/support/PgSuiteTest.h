@@ -1,0 +1,40 @@
+// A suite whose tests share one PostgreSQL server, started once for the suite with the suite's schema.  Its
+// tests are skipped, with the reason, where no server can be started.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "KernelTest.h"
+#include "PgTestServer.h"
+
+namespace keelbrin::testing {
+
+// Suite is the deriving class, so every suite has a server of its own.
+template <class Suite>
+class PgSuiteTest : public KernelTest {
+ protected:
+  static void StartServer(const std::string& schema) {
+    s_server = PgTestServer::Start(s_whyNot);
+    try {
+      if (s_server) s_server->Execute(schema);
+    } catch (const std::exception& error) {
+      s_schemaError = error.what();
+    }
+  }
+  static void TearDownTestSuite() { s_server.reset(); }
+
+  void SetUp() override {
+    if (!s_server) GTEST_SKIP() << "no PostgreSQL server: " << s_whyNot;
+    ASSERT_EQ(s_schemaError, "");
+    KernelTest::SetUp();
+  }
+
+  static inline std::unique_ptr<PgTestServer> s_server;
+  static inline std::string s_whyNot;
+  static inline std::string s_schemaError;
+};
+
+}  // namespace keelbrin::testing
