@@ -8,6 +8,7 @@
 
 #include "PgSuiteTest.h"
 #include "RightsFixture.h"
+#include "RightsKernel.h"
 #include "ServerHarness.h"
 #include "keelbrin/DataConnectionPool.h"
 #include "keelbrin/DealBase.h"
@@ -46,12 +47,7 @@ class RightsPostgresTest : public PgSuiteTest<RightsPostgresTest> {
   void SetUp() override {
     PgSuiteTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    ASSERT_EQ(m_pool.Open(s_server->ConnectionString().c_str(), 1, 2), 1);
-    CDealBase::Init(&m_pool, &m_users, nullptr);
-    CDealBase::SetUserRightMgr(&m_rights);
-    ASSERT_EQ(m_versions.QryAllVersionFuncs(), 1);
-    m_rights.SetVersionMgr(&m_versions);
-    m_rights.Init();
+    ASSERT_NO_FATAL_FAILURE(WireRightsKernel(m_pool, s_server->ConnectionString().c_str(), m_users, m_versions, m_rights));
   }
   void TearDown() override {
     CDealBase::SetUserRightMgr(nullptr);

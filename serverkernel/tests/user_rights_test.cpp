@@ -7,6 +7,7 @@
 #include "ServerHarness.h"
 #include "KernelTest.h"
 #include "RightsFixture.h"
+#include "RightsKernel.h"
 #include "keelbrin/DataConnectionPool.h"
 #include "keelbrin/DealBase.h"
 #include "keelbrin/OnlineUserMgr.h"
@@ -32,12 +33,7 @@ class UserRightsTest : public KernelTest {
   void SetUp() override {
     KernelTest::SetUp();
     m_fixture.Serve(m_database);
-    ASSERT_EQ(m_pool.Open("fake", 1, 2), 1);
-    CDealBase::Init(&m_pool, &m_users, nullptr);
-    CDealBase::SetUserRightMgr(&m_rights);
-    ASSERT_EQ(m_versions.QryAllVersionFuncs(), 1);
-    m_rights.SetVersionMgr(&m_versions);
-    m_rights.Init();
+    ASSERT_NO_FATAL_FAILURE(WireRightsKernel(m_pool, "fake", m_users, m_versions, m_rights));
   }
   void TearDown() override {
     CDealBase::SetUserRightMgr(nullptr);
