@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Configures and builds one build folder.  Usage: build.sh <release|sanitize>
+# Configures and builds one build folder.  Usage: build.sh <release|sanitize> [folder]
+# The folder defaults to build/<kind>; a second folder of the same kind (one per line of work) shares the
+# compiler cache with the first, since cached objects are keyed by paths relative to the checkout.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 kind=${1:-release}
+folder=${2:-build/$kind}
 case "$kind" in
   release)  options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
   sanitize) options=(-DCMAKE_BUILD_TYPE=Debug -DZYL_SANITIZE=ON) ;;
@@ -11,7 +14,10 @@ case "$kind" in
 esac
 
 launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=true
+fi
 
-cmake -S . -B "build/$kind" -G Ninja "${options[@]}" "${launcher[@]}" >/dev/null
-cmake --build "build/$kind"
+cmake -S . -B "$folder" -G Ninja "${options[@]}" "${launcher[@]}" >/dev/null
+cmake --build "$folder"

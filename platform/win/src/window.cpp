@@ -2,12 +2,14 @@
 
 #include <chrono>
 #include <cstring>
+#include <mutex>
 
 #include "remote_window.h"
 #include "thread_queue.h"
 #include "window_core.h"
 #include "window_registry.h"
 #include "win/clock.h"
+#include "win/control.h"
 #include "wakeups.h"
 
 namespace win::detail {
@@ -151,6 +153,22 @@ HWND CreateWindowWithProcedure(const WindowCreation& creation, WNDPROC proc, voi
   return hwnd;
 }
 
+WNDPROC ClassProcedure(LPCSTR className) {
+  static std::once_flag standardControls;
+  std::call_once(standardControls, win::RegisterStandardControls);
+  return Windows().ClassProcedure(className);
+}
+
+WNDPROC ReplaceProcedure(HWND hwnd, WNDPROC proc) {
+  WNDPROC previous = nullptr;
+  Windows().Modify(hwnd, [&](WindowRecord& record) {
+    if (!record.owner) return;
+    previous = record.proc;
+    record.proc = proc;
+  });
+  return previous;
+}
+
 void* AttachedObject(HWND hwnd) {
   auto record = Windows().Find(hwnd);
   return record ? record->object : nullptr;
@@ -208,7 +226,7 @@ BOOL RegisterClassA(const WNDCLASS* wndClass) {
 
 HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int x, int y,
                      int nWidth, int nHeight, HWND hWndParent, UINT controlId, LPVOID lpParam) {
-  WNDPROC proc = Windows().ClassProcedure(lpClassName);
+  WNDPROC proc = win::detail::ClassProcedure(lpClassName);
   if (!proc) return nullptr;
   if ((dwStyle & WS_CHILD) && !IsWindow(hWndParent)) return nullptr;
   RECT rect{x, y, x + nWidth, y + nHeight};
@@ -372,6 +390,18 @@ DWORD GetWindowThreadProcessId(HWND hWnd, DWORD* processId) {
   if (!record || !record->owner) return 0;
   if (processId) *processId = GetCurrentProcessId();
   return record->owner->ThreadId();
+}
+
+BOOL GetWindowRect(HWND hWnd, RECT* lpRect) {
+  if (!lpRect) return FALSE;
+  return Windows().Inspect(hWnd, [&](const WindowRecord& record) { *lpRect = record.rect; }) ? TRUE : FALSE;
+}
+
+BOOL GetClientRect(HWND hWnd, RECT* lpRect) {
+  RECT window{};
+  if (!GetWindowRect(hWnd, &window)) return FALSE;
+  *lpRect = RECT{0, 0, window.right - window.left, window.bottom - window.top};
+  return TRUE;
 }
 
 namespace win {

@@ -90,6 +90,23 @@ HWND CWnd::Detach() {
   return hWnd;
 }
 
+BOOL CWnd::SubclassWindow(HWND hWnd) {
+  if (!Attach(hWnd)) return FALSE;
+  m_pfnSuper = win::detail::ReplaceProcedure(hWnd, &CWnd::StandardWindowProc);
+  return TRUE;
+}
+
+BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent) {
+  return pParent ? SubclassWindow(::GetDlgItem(pParent->m_hWnd, static_cast<int>(nID))) : FALSE;
+}
+
+HWND CWnd::UnsubclassWindow() {
+  if (!m_hWnd || !m_pfnSuper) return nullptr;
+  win::detail::ReplaceProcedure(m_hWnd, m_pfnSuper);
+  m_pfnSuper = nullptr;
+  return Detach();
+}
+
 LRESULT CWnd::StandardWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   CWnd* wnd = FromHandlePermanent(hWnd);
   if (!wnd) return ::DefWindowProcA(hWnd, message, wParam, lParam);
@@ -114,6 +131,8 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
   HWND parent = pParentWnd ? pParentWnd->m_hWnd : nullptr;
   if ((dwStyle & WS_CHILD) && !IsWindow(parent)) return FALSE;
   win::detail::WindowCreation creation{dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect, parent, nID, lpParam};
+  WNDPROC classProc = win::detail::ClassProcedure(lpszClassName);
+  m_pfnSuper = classProc == &CWnd::StandardWindowProc ? nullptr : classProc;
   return win::detail::CreateWindowWithProcedure(creation, &CWnd::StandardWindowProc, this) ? TRUE : FALSE;
 }
 
@@ -181,6 +200,7 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (m_pfnSuper) return m_pfnSuper(m_hWnd, message, wParam, lParam);
   return ::DefWindowProcA(m_hWnd, message, wParam, lParam);
 }
 

@@ -74,6 +74,10 @@ BOOL IsWindowVisible(HWND hWnd);
 int GetDlgCtrlID(HWND hWnd);
 HWND GetDlgItem(HWND hDlg, int nIDDlgItem);
 DWORD GetWindowThreadProcessId(HWND hWnd, DWORD* processId);
+// A headless window has no frame: its client area is its whole rectangle, with the origin at 0, 0.  The
+// window rectangle is in the parent's client coordinates for a child and in screen coordinates otherwise.
+BOOL GetClientRect(HWND hWnd, RECT* lpRect);
+BOOL GetWindowRect(HWND hWnd, RECT* lpRect);
 
 // The system builds as ANSI: the plain names are the A functions.
 inline BOOL RegisterClass(const WNDCLASS* wndClass) { return RegisterClassA(wndClass); }

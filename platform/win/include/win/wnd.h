@@ -61,6 +61,11 @@ class CWnd : public CCmdTarget {
   // Makes this object the window's object, or lets the window go on without it.
   BOOL Attach(HWND hWndNew);
   HWND Detach();
+  // Routes the messages of an existing window (a control of a dialog) through this object first; what the
+  // object leaves to DefWindowProc goes on to the window's own procedure.
+  BOOL SubclassWindow(HWND hWnd);
+  BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
+  HWND UnsubclassWindow();
 
   virtual BOOL CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle,
                         const RECT& rect, CWnd* pParentWnd, UINT nID, LPVOID lpParam = nullptr);
@@ -94,6 +99,10 @@ class CWnd : public CCmdTarget {
   virtual void PostNcDestroy() {}
   // The default handling of the message being handled now.
   LRESULT Default();
+
+  // The procedure of the window's class (a standard control's) that DefWindowProc hands messages on to;
+  // null for the platform's default handling.
+  WNDPROC m_pfnSuper = nullptr;
 
   int OnCreate(LPCREATESTRUCT lpCreateStruct);
   void OnDestroy();
