@@ -19,8 +19,6 @@
 #include "win/gdi.h"
 #include "win/window.h"
 
-constexpr UINT WM_NOTIFY = 0x004E;
-
 // The header every WM_NOTIFY record starts with; lParam points to it, wParam is the control id.
 struct NMHDR {
   HWND hwndFrom;
