@@ -21,13 +21,21 @@ namespace win::detail::copydata {
 // can shut them and they can finish after the listener has gone.
 class ServedConnections {
  public:
-  explicit ServedConnections(Listener::Handler handler) : m_handler(std::move(handler)) {}
+  ServedConnections(Listener::Handler handler, std::size_t limit) : m_handler(std::move(handler)), m_limit(limit) {}
 
   const Listener::Handler& Handler() const { return m_handler; }
 
-  void Add(int fd) {
+  // False when as many connections as the limit allows are being served.
+  bool TryAdd(int fd) {
     std::lock_guard lock(m_mutex);
+    if (m_open.size() >= m_limit) return false;
     m_open.insert(fd);
+    return true;
+  }
+
+  std::size_t Count() {
+    std::lock_guard lock(m_mutex);
+    return m_open.size();
   }
 
   void Close(UniqueFd connection) {
@@ -43,6 +51,7 @@ class ServedConnections {
 
  private:
   const Listener::Handler m_handler;
+  const std::size_t m_limit;
   std::mutex m_mutex;
   std::set<int> m_open;
 };
@@ -60,9 +69,12 @@ void ServeConnection(const std::shared_ptr<ServedConnections>& connections, int 
 
 }  // namespace
 
-Listener::Listener(Handler handler) : m_connections(std::make_shared<ServedConnections>(std::move(handler))) {}
+Listener::Listener(Handler handler, std::size_t maxServedConnections)
+    : m_connections(std::make_shared<ServedConnections>(std::move(handler), maxServedConnections)) {}
 
 Listener::~Listener() { Stop(); }
+
+std::size_t Listener::ServedConnectionCount() const { return m_connections->Count(); }
 
 bool Listener::Start(const std::string& socketPath) {
   ::unlink(socketPath.c_str());
@@ -110,7 +122,11 @@ void Listener::AcceptLoop() {
 
 void Listener::ServeOnNewThread(UniqueFd connection, pid_t peer) {
   const int fd = connection.Get();
-  m_connections->Add(fd);
+  if (!m_connections->TryAdd(fd)) {
+    std::fprintf(stderr, "zylwin: refused process %d: %zu connections are being served already\n",
+                 static_cast<int>(peer), ServedConnectionCount());
+    return;
+  }
   try {
     std::thread(ServeConnection, m_connections, fd, peer).detach();
     connection.Release();

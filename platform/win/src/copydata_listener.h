@@ -1,5 +1,7 @@
 // The listening end of the cross-process layer: accepts connections from processes of the same user on this
 // process's socket and serves each connection on a thread of its own, one request and its reply at a time.
+// A connection, its thread and its memory go when the peer closes it or breaks the protocol.  Connections
+// past the limit of those served at once are closed as soon as they are accepted.
 #pragma once
 
 #include <sys/types.h>
@@ -25,7 +27,11 @@ class Listener {
   // Called on the connection's thread; it may block until a window's owner thread has handled the request.
   using Handler = std::function<std::optional<std::vector<std::byte>>(Frame& request, pid_t peer)>;
 
-  explicit Listener(Handler handler);
+  // Far more than the processes of one user keep open to one process (a few idle ones each, and one per send
+  // in progress), yet it bounds the threads that silent connections can hold.
+  static constexpr std::size_t kMaxServedConnections = 256;
+
+  explicit Listener(Handler handler, std::size_t maxServedConnections = kMaxServedConnections);
   ~Listener();
   Listener(const Listener&) = delete;
   Listener& operator=(const Listener&) = delete;
@@ -36,6 +42,8 @@ class Listener {
   // Stops accepting, removes the socket and shuts the connections being served.
   void Stop();
   bool IsRunning() const { return m_acceptThread.joinable(); }
+  // The connections being served now.
+  std::size_t ServedConnectionCount() const;
 
  private:
   void AcceptLoop();

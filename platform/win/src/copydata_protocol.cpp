@@ -1,5 +1,6 @@
 #include "copydata_protocol.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace win::detail::copydata {
@@ -98,6 +99,39 @@ std::optional<FrameHeader> DecodeHeader(std::span<const std::byte, kHeaderBytes>
   const auto reserved = reader.Unsigned(2);
   if (payloadBytes > kMaxPayloadBytes || !IsKnownKind(kind) || reserved != 0) return std::nullopt;
   return FrameHeader{static_cast<FrameKind>(kind), static_cast<std::uint32_t>(payloadBytes)};
+}
+
+std::size_t FrameAssembler::Missing() const {
+  return m_header ? m_header->payloadBytes - m_payload.size() : kHeaderBytes - m_headerFilled;
+}
+
+std::optional<std::size_t> FrameAssembler::Append(std::span<const std::byte> bytes) {
+  std::size_t headerTaken = 0;
+  if (!m_header) {
+    headerTaken = std::min(bytes.size(), kHeaderBytes - m_headerFilled);
+    std::copy_n(bytes.begin(), headerTaken, m_headerBytes.begin() + m_headerFilled);
+    m_headerFilled += headerTaken;
+    if (m_headerFilled < kHeaderBytes) return headerTaken;
+    m_header = DecodeHeader(m_headerBytes);
+    if (!m_header) return std::nullopt;
+  }
+  const auto payloadPart = bytes.subspan(headerTaken).first(std::min(bytes.size() - headerTaken, Missing()));
+  ReserveFor(payloadPart.size());
+  m_payload.insert(m_payload.end(), payloadPart.begin(), payloadPart.end());
+  return headerTaken + payloadPart.size();
+}
+
+Frame FrameAssembler::Take() {
+  Frame frame{m_header->kind, std::move(m_payload)};
+  *this = FrameAssembler();
+  return frame;
+}
+
+// Doubles the room when it runs out, so that a payload costs linear time however it arrives.
+void FrameAssembler::ReserveFor(std::size_t moreBytes) {
+  const auto needed = m_payload.size() + moreBytes;
+  if (needed <= m_payload.capacity()) return;
+  m_payload.reserve(std::min<std::size_t>(std::max(needed, 2 * m_payload.size()), m_header->payloadBytes));
 }
 
 std::vector<std::byte> EncodeFind(LPCSTR className, LPCSTR caption) {

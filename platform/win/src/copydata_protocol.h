@@ -15,6 +15,7 @@
 // field is not 0, or its payload is not exactly the layout of its kind.  A malformed frame ends the connection.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -57,6 +58,32 @@ struct SendCopyDataRequest {
 
 // Nothing when the header is malformed.
 std::optional<FrameHeader> DecodeHeader(std::span<const std::byte, kHeaderBytes> header);
+
+// Assembles one frame from the bytes of a stream as they arrive.  The payload's buffer grows with what has
+// arrived, never ahead of it to the length the header announces: it holds at most twice the payload bytes
+// that have arrived.
+class FrameAssembler {
+ public:
+  // The bytes the frame still needs: the rest of the header, then the rest of the payload; 0 once it is whole
+  // (or its header is malformed).
+  std::size_t Missing() const;
+  bool IsWhole() const { return m_header && m_payload.size() == m_header->payloadBytes; }
+  // Takes from the front of `bytes` what the frame still needs and tells how many bytes it took.  Nothing
+  // when the header is malformed; the assembler then takes nothing more.
+  std::optional<std::size_t> Append(std::span<const std::byte> bytes);
+  // The whole frame; the assembler starts on the next one.
+  Frame Take();
+  // The bytes reserved for the payload.
+  std::size_t PayloadCapacity() const { return m_payload.capacity(); }
+
+ private:
+  void ReserveFor(std::size_t moreBytes);
+
+  std::array<std::byte, kHeaderBytes> m_headerBytes{};
+  std::size_t m_headerFilled = 0;
+  std::optional<FrameHeader> m_header;
+  std::vector<std::byte> m_payload;
+};
 
 // Each returns a whole frame, header included.  The caller keeps the payload within kMaxPayloadBytes.
 std::vector<std::byte> EncodeFind(LPCSTR className, LPCSTR caption);

@@ -4,6 +4,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -22,29 +23,25 @@ std::optional<sockaddr_un> SocketAddress(const std::string& path) {
   return address;
 }
 
-// Fills `buffer`.  `flags` 0 blocks in recv; MSG_DONTWAIT calls `waitReadable` instead.
-bool ReadExactly(int fd, std::span<std::byte> buffer, int flags, const std::function<bool()>& waitReadable) {
-  while (!buffer.empty()) {
-    const auto got = ::recv(fd, buffer.data(), buffer.size(), flags);
+// Bytes taken from the socket at a time.  A frame's payload grows with them, never to its announced length
+// before its bytes have come.
+constexpr std::size_t kReadChunkBytes = 16 * 1024;
+
+// `flags` 0 blocks in recv; MSG_DONTWAIT calls `waitReadable` instead.
+std::optional<Frame> ReadFrame(int fd, int flags, const std::function<bool()>& waitReadable) {
+  FrameAssembler assembler;
+  std::array<std::byte, kReadChunkBytes> chunk;
+  while (!assembler.IsWhole()) {
+    const auto got = ::recv(fd, chunk.data(), std::min(chunk.size(), assembler.Missing()), flags);
     if (got > 0) {
-      buffer = buffer.subspan(static_cast<std::size_t>(got));
+      if (!assembler.Append(std::span(chunk).first(static_cast<std::size_t>(got)))) return std::nullopt;
       continue;
     }
-    if (got == 0) return false;
+    if (got == 0) return std::nullopt;
     if (errno == EINTR) continue;
-    if ((errno != EAGAIN && errno != EWOULDBLOCK) || !waitReadable || !waitReadable()) return false;
+    if ((errno != EAGAIN && errno != EWOULDBLOCK) || !waitReadable || !waitReadable()) return std::nullopt;
   }
-  return true;
-}
-
-std::optional<Frame> ReadFrame(int fd, int flags, const std::function<bool()>& waitReadable) {
-  std::array<std::byte, kHeaderBytes> headerBytes;
-  if (!ReadExactly(fd, headerBytes, flags, waitReadable)) return std::nullopt;
-  const auto header = DecodeHeader(headerBytes);
-  if (!header) return std::nullopt;
-  Frame frame{header->kind, std::vector<std::byte>(header->payloadBytes)};
-  if (!ReadExactly(fd, frame.payload, flags, waitReadable)) return std::nullopt;
-  return frame;
+  return assembler.Take();
 }
 
 UniqueFd StreamSocket() { return UniqueFd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)); }

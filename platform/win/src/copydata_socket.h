@@ -36,7 +36,9 @@ class UniqueFd {
 // Writes every byte, blocking; false when the peer is gone (which raises no signal).
 bool WriteAll(int fd, std::span<const std::byte> bytes);
 
-// Reads one whole frame, blocking.  Nothing when the peer closed or the frame is malformed.
+// Reads one whole frame, blocking.  Nothing when the peer closed or the frame is malformed.  Memory for the
+// payload is taken as its bytes arrive (see FrameAssembler), so a peer that announces a large frame and
+// sends little holds little.
 std::optional<Frame> ReadFrameBlocking(int fd);
 
 // Reads one whole frame; whenever no bytes are ready it calls `waitReadable`, which returns false to give up.

@@ -4,8 +4,6 @@
 
 namespace zylfc {
 
-constexpr std::size_t kWordSize = 4;
-
 void AppendWord(std::string& out, std::uint32_t value) {
   for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((value >> shift) & 0xFF));
 }

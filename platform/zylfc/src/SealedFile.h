@@ -2,12 +2,15 @@
 // 32-bit words and byte runs, and at the end a CRC-32 of everything before it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace zylfc {
+
+constexpr std::size_t kWordSize = 4;
 
 void AppendWord(std::string& out, std::uint32_t value);
 // Appends the CRC-32 of what out holds, closing the frame.
@@ -22,6 +25,7 @@ class FieldReader {
 
   std::optional<std::uint32_t> Word();
   std::optional<std::string_view> Bytes(std::uint32_t length);
+  std::size_t Left() const { return m_rest.size(); }
   bool AtEnd() const { return m_rest.empty(); }
 
  private:

@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -16,6 +15,8 @@
 namespace {
 
 constexpr std::string_view kMagic = "ZCB1";
+// The fewest bytes an entry takes: its four words and a name of one byte.
+constexpr std::size_t kSmallestEntryBytes = 4 * zylfc::kWordSize + 1;
 
 // The bundle file's bytes, or nullopt when it can't be read or is too large to be a bundle.
 std::optional<std::string> ReadBundleBytes(LPCSTR path) {
@@ -32,24 +33,33 @@ std::optional<std::string> ReadBundleBytes(LPCSTR path) {
 }  // namespace
 
 CZylFileCombinate::Entry* CZylFileCombinate::Find(std::string_view name) {
-  auto found = std::ranges::find(m_entries, name, &Entry::name);
-  return found == m_entries.end() ? nullptr : &*found;
+  const auto found = m_indexByName.find(name);
+  return found == m_indexByName.end() ? nullptr : &m_entries[found->second];
 }
 
 const CZylFileCombinate::Entry* CZylFileCombinate::Find(std::string_view name) const {
   return const_cast<CZylFileCombinate*>(this)->Find(name);
 }
 
+void CZylFileCombinate::IndexNames() {
+  m_indexByName.clear();
+  for (std::size_t i = 0; i < m_entries.size(); ++i) m_indexByName.emplace(m_entries[i].name, i);
+}
+
 BOOL CZylFileCombinate::OpenCombinatedFile(LPCSTR path) {
   m_entries.clear();
+  m_indexByName.clear();
   m_path = path ? path : "";
   std::optional<std::string> bytes = path ? ReadBundleBytes(path) : std::nullopt;
   const std::optional<std::string_view> fields = bytes ? zylfc::UnsealedFields(*bytes, kMagic) : std::nullopt;
   if (!fields) return FALSE;
   zylfc::FieldReader reader(*fields);
   std::optional<std::uint32_t> count = reader.Word();
-  if (!count) return FALSE;
+  if (!count || *count > reader.Left() / kSmallestEntryBytes) return FALSE;
   std::vector<Entry> entries;
+  NameIndex indexByName;
+  entries.reserve(*count);
+  indexByName.reserve(*count);
   for (std::uint32_t i = 0; i < *count; ++i) {
     std::optional<std::uint32_t> nameLength = reader.Word();
     std::optional<std::string_view> name = nameLength ? reader.Bytes(*nameLength) : std::nullopt;
@@ -58,12 +68,13 @@ BOOL CZylFileCombinate::OpenCombinatedFile(LPCSTR path) {
     std::optional<std::uint32_t> dataLength = reader.Word();
     std::optional<std::string_view> data = dataLength ? reader.Bytes(*dataLength) : std::nullopt;
     if (!name || name->empty() || name->find('\0') != std::string_view::npos || !date || !time || !data ||
-        std::ranges::find(entries, *name, &Entry::name) != entries.end())
+        !indexByName.emplace(*name, entries.size()).second)
       return FALSE;
     entries.push_back({std::string(*name), std::string(*data), static_cast<int>(*date), static_cast<int>(*time)});
   }
   if (!reader.AtEnd()) return FALSE;
   m_entries = std::move(entries);
+  m_indexByName = std::move(indexByName);
   return TRUE;
 }
 
@@ -108,15 +119,21 @@ BOOL CZylFileCombinate::AddFile(LPCSTR path) {
 BOOL CZylFileCombinate::AddFileData(LPCSTR name, const void* data, int length, int date, int time) {
   if (!name || !*name || length < 0 || (!data && length > 0)) return FALSE;
   std::string bytes = length > 0 ? std::string(static_cast<const char*>(data), static_cast<std::size_t>(length)) : "";
-  if (Entry* entry = Find(name))
+  if (Entry* entry = Find(name)) {
     *entry = {name, std::move(bytes), date, time};
-  else
+  } else {
+    m_indexByName.emplace(name, m_entries.size());
     m_entries.push_back({name, std::move(bytes), date, time});
+  }
   return TRUE;
 }
 
 BOOL CZylFileCombinate::RemoveFile(LPCSTR name) {
-  return name && std::erase_if(m_entries, [name](const Entry& entry) { return entry.name == name; }) ? TRUE : FALSE;
+  const auto found = name ? m_indexByName.find(std::string_view(name)) : m_indexByName.end();
+  if (found == m_indexByName.end()) return FALSE;
+  m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(found->second));
+  IndexNames();
+  return TRUE;
 }
 
 BOOL CZylFileCombinate::WriteCombinatedFile(LPCSTR path) {

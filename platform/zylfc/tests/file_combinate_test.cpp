@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -148,6 +149,7 @@ TEST_F(FileCombinateTest, DamagedBundlesAreRefused) {
       {"a byte changed", flipped},
       {"another magic", Resealed("ZCB2" + good.substr(4))},
       {"more entries than it holds", withField(4, 3)},
+      {"more entries than its size can hold", withField(4, 0xFFFFFFFFu)},
       {"name longer than the file", withField(firstNameLength, 0xFFFFFFF0u)},
       {"data longer than the file", withField(firstDataLength, static_cast<std::uint32_t>(good.size()))},
       {"empty name", withField(firstNameLength, 0)},
@@ -164,15 +166,52 @@ TEST_F(FileCombinateTest, DamagedBundlesAreRefused) {
   }
 }
 
-TEST_F(FileCombinateTest, RepeatedNameInTheFileIsRefused) {
+TEST_F(FileCombinateTest, RepeatedNameInTheFileIsRefusedButNamesKeepTheirCase) {
   CZylFileCombinate bundle;
   ASSERT_TRUE(bundle.AddFileData("a.htm", "1", 1, 20240101, 0));
   ASSERT_TRUE(bundle.AddFileData("b.htm", "2", 1, 20240101, 0));
+  ASSERT_TRUE(bundle.AddFileData("A.htm", "3", 1, 20240101, 0));
   ASSERT_TRUE(bundle.WriteCombinatedFile(kBundle));
+  ASSERT_TRUE(bundle.OpenCombinatedFile(kBundle));
+  EXPECT_EQ(Names(bundle), (std::vector<std::string>{"a.htm", "b.htm", "A.htm"}));
+  EXPECT_EQ(Read(bundle, "A.htm")->data, "3");
+
   std::string bytes = DiskBytes("c/zylqor/send.qtemp");
   bytes[bytes.find("b.htm")] = 'a';
   WriteDisk("c/zylqor/send.qtemp", Resealed(bytes));
   EXPECT_FALSE(bundle.OpenCombinatedFile(kBundle));
+}
+
+// Each entry's name compared with every earlier one made a bundle of this many entries take seconds to open.
+TEST_F(FileCombinateTest, BundleOfManyEntriesOpensAndStillRefusesARepeatedName) {
+  constexpr int kEntries = 80000;
+  auto nameOf = [](int i) {
+    char name[40];
+    std::snprintf(name, sizeof name, "C:\\ZylQor\\image\\picture%05d.gif", i);
+    return std::string(name);
+  };
+  CZylFileCombinate bundle;
+  for (int i = 0; i < kEntries; ++i) ASSERT_TRUE(bundle.AddFileData(nameOf(i).c_str(), "", 0, 20240101, i));
+  ASSERT_TRUE(bundle.WriteCombinatedFile(kBundle));
+
+  CZylFileCombinate reopened;
+  ASSERT_TRUE(reopened.OpenCombinatedFile(kBundle));
+  EXPECT_EQ(reopened.GetFileCount(), kEntries);
+  EXPECT_EQ(Read(reopened, nameOf(kEntries - 1).c_str())->time, kEntries - 1);
+
+  std::string bytes = DiskBytes("c/zylqor/send.qtemp");
+  const std::string last = nameOf(kEntries - 1);
+  bytes.replace(bytes.rfind(last), last.size(), nameOf(0));
+  WriteDisk("c/zylqor/send.qtemp", Resealed(bytes));
+  EXPECT_FALSE(reopened.OpenCombinatedFile(kBundle));
+}
+
+TEST_F(FileCombinateTest, EntriesOfTheSmallestSizeOpen) {
+  CZylFileCombinate bundle;
+  for (const char* name : {"a", "b", "c"}) ASSERT_TRUE(bundle.AddFileData(name, "", 0, 0, 0));
+  ASSERT_TRUE(bundle.WriteCombinatedFile(kBundle));
+  ASSERT_TRUE(bundle.OpenCombinatedFile(kBundle));
+  EXPECT_EQ(bundle.GetFileCount(), 3);
 }
 
 TEST_F(FileCombinateTest, FileInformationGivesSizeAndStampWithoutTheBytes) {

@@ -9,12 +9,16 @@
 //   "ZCB1", uint32 entry count,
 //   per entry: uint32 name length, the name (GBK, no NUL), int32 date, int32 time, uint32 data length, the data,
 //   uint32 CRC-32 (CZylDataChannelCtrl::CalCRC) of everything before it.
-// A file that is damaged, short or long, over kMaxBundleSize, with an empty or repeated name, or whose
-// lengths run past its end is refused as a whole.
+// A file that is damaged, short or long, over kMaxBundleSize, with an empty or repeated name (names compare
+// exactly, case included), with more entries than its size can hold, or whose lengths run past its end is
+// refused as a whole.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "win/cstring.h"
@@ -63,9 +67,18 @@ class CZylFileCombinate {
     int date;
     int time;
   };
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>{}(name); }
+  };
+  // Where each name lies in m_entries.
+  using NameIndex = std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>>;
+
   Entry* Find(std::string_view name);
   const Entry* Find(std::string_view name) const;
+  void IndexNames();
 
-  std::vector<Entry> m_entries;
+  std::vector<Entry> m_entries;  // in the order of the file
+  NameIndex m_indexByName;
   std::string m_path;
 };
