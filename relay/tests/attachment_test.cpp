@@ -42,7 +42,7 @@ TEST(AttachmentUrlTest, OnlyPlainNamesStayInsideTheFolder) {
   for (const char* name : {"", ".", "..", "../x", "a/b", "a\\b", "C:x",
                            "a\x01"
                            "b",
-                           "a\x7f", "a\nb"}) {
+                           "a\x7f", "a\nb", "\x81/x"}) {
     EXPECT_FALSE(IsSafeAttachmentName(name)) << name;
   }
   EXPECT_TRUE(EndsInsideCharacter("C:\\in\x81"));
@@ -92,6 +92,7 @@ TEST_F(AttachmentCommandTest, ANameThatWouldLeaveTheFolderIsRefusedWithoutDownlo
       {"files/%252F..?InfoDtID=1", "C:\\inbox\\sub"},     {"files/a%5Cb?InfoDtID=1", "C:\\inbox\\sub"},
       {"files/a%0Ab?InfoDtID=1", "C:\\inbox\\sub"},       {"files/C%3Ax?InfoDtID=1", "C:\\inbox\\sub"},
       {"files/nomarker.doc", "C:\\inbox\\sub"},           {"files/x?InfoDtID=1", "C:\\inbox\\sub\x81"},
+      {"files/%81%2Fx?InfoDtID=1", "C:\\inbox\\sub"},
   };
   for (const auto& [path, folder] : cases) {
     SCOPED_TRACE(path);

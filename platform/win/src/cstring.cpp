@@ -205,7 +205,7 @@ int CString::Remove(char c) {
   kept.reserve(m_data.size());
   for (std::size_t pos = 0; pos < m_data.size();) {
     const std::size_t length = win::GbkCharLength(m_data, pos);
-    if (length == 2 || m_data[pos] != c) kept.append(m_data, pos, length);
+    if (length > 1 || m_data[pos] != c) kept.append(m_data, pos, length);
     pos += length;
   }
   const int removed = GetLength() - static_cast<int>(kept.size());

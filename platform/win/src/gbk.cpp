@@ -233,11 +233,18 @@ std::size_t FindGbkChar(std::string_view text, char c, std::size_t from) {
   return std::string_view::npos;
 }
 
+bool EndsWithLoneLeadByte(std::string_view text) {
+  std::size_t last = 0;
+  for (std::size_t pos = 0; pos < text.size(); pos += GbkCharLength(text, pos)) last = pos;
+  return !text.empty() && last == text.size() - 1 && IsGbkLeadByte(text[last]);
+}
+
 bool GbkEqualsIgnoreCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t pos = 0; pos < a.size();) {
     const std::size_t length = GbkCharLength(a, pos);
-    const bool same = length == 2 ? a.substr(pos, 2) == b.substr(pos, 2) : AsciiLower(a[pos]) == AsciiLower(b[pos]);
+    const bool same =
+        length > 1 ? a.substr(pos, length) == b.substr(pos, length) : AsciiLower(a[pos]) == AsciiLower(b[pos]);
     if (!same) return false;
     pos += length;
   }

@@ -34,20 +34,10 @@ namespace {
 constexpr const char* kFontFamily = "WenQuanYi Micro Hei Mono";
 constexpr std::string_view kEllipsis = "...";
 
-bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Bytes of the character at text[pos]: 4 for a four-byte GB18030 sequence, else as GbkCharLength.
-std::size_t CharLength(std::string_view text, std::size_t pos) {
-  if (pos + 3 < text.size() && IsGbkLeadByte(text[pos]) && IsAsciiDigit(text[pos + 1]) &&
-      IsGbkLeadByte(text[pos + 2]) && IsAsciiDigit(text[pos + 3]))
-    return 4;
-  return GbkCharLength(text, pos);
-}
-
 template <typename Visit>
 void ForEachChar(std::string_view text, Visit visit) {
   for (std::size_t pos = 0; pos < text.size();) {
-    const std::size_t length = CharLength(text, pos);
+    const std::size_t length = GbkCharLength(text, pos);
     visit(text.substr(pos, length));
     pos += length;
   }
@@ -57,7 +47,7 @@ void ForEachChar(std::string_view text, Visit visit) {
 std::string_view PrefixWithin(std::string_view text, std::size_t maxBytes) {
   std::size_t end = 0;
   while (end < text.size()) {
-    const std::size_t length = CharLength(text, end);
+    const std::size_t length = GbkCharLength(text, end);
     if (end + length > maxBytes) break;
     end += length;
   }
@@ -107,7 +97,7 @@ std::string WithoutLineBreaks(std::string_view text) {
 void AppendWrapped(std::vector<std::string>& lines, std::string_view line, std::size_t maxBytes) {
   while (line.size() > maxBytes) {
     std::string_view piece = PrefixWithin(line, maxBytes);
-    if (piece.empty()) piece = line.substr(0, CharLength(line, 0));
+    if (piece.empty()) piece = line.substr(0, GbkCharLength(line, 0));
     const std::size_t space = piece.rfind(' ');  // never a second byte: those are 0x40 and up
     if (space != std::string_view::npos && space > 0) {
       lines.emplace_back(line.substr(0, space));

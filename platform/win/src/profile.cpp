@@ -222,26 +222,60 @@ UINT LeadingDecimal(std::string_view text) {
   return negative ? 0u - number : number;
 }
 
+// A section or key name as the file holds it: without the blanks around it.  None for a name that ends in a
+// lead byte without its second byte: written, that byte would take the ']' or '=' after it for its second
+// byte, so such a name is never written and finds nothing.
+std::optional<std::string_view> ProfileName(std::string_view name) {
+  const std::string_view trimmed = Trim(name);
+  if (win::EndsWithLoneLeadByte(trimmed)) return std::nullopt;
+  return trimmed;
+}
+
+std::optional<std::string_view> FindValue(const ProfileDocument& document, LPCSTR section, LPCSTR key) {
+  const std::optional<std::string_view> sectionName = ProfileName(section);
+  const std::optional<std::string_view> keyName = ProfileName(key);
+  if (!sectionName || !keyName) return std::nullopt;
+  return document.Value(*sectionName, *keyName);
+}
+
 bool HasLineBreak(std::string_view text) { return text.find_first_of(kLineEnd) != npos; }
 
 bool IsWritableSection(std::string_view name) { return !HasLineBreak(name) && win::FindGbkChar(name, ']') == npos; }
 
-bool IsWritableKey(std::string_view key) {
-  const std::string_view name = Trim(key);
-  return !name.empty() && name.front() != '[' && name.front() != ';' && !HasLineBreak(key) &&
-         win::FindGbkChar(key, '=') == npos;
+bool IsWritableKey(std::string_view name) {
+  return !name.empty() && name.front() != '[' && name.front() != ';' && !HasLineBreak(name) &&
+         win::FindGbkChar(name, '=') == npos;
 }
 
-bool IsWritableChange(LPCSTR section, LPCSTR key, LPCSTR value) {
-  return IsWritableSection(section) && (key == nullptr || IsWritableKey(key)) &&
-         (value == nullptr || !HasLineBreak(value));
+// A write with its names as the file will hold them.  No key deletes the section, no value the key.
+struct ProfileChange {
+  std::string_view section;
+  std::optional<std::string_view> key;
+  std::optional<std::string_view> value;
+};
+
+// None when a name or the value would change the file's structure.
+std::optional<ProfileChange> WritableChange(LPCSTR section, LPCSTR key, LPCSTR value) {
+  ProfileChange change;
+  const std::optional<std::string_view> sectionName = ProfileName(section);
+  if (!sectionName || !IsWritableSection(*sectionName)) return std::nullopt;
+  change.section = *sectionName;
+  if (key != nullptr) {
+    change.key = ProfileName(key);
+    if (!change.key || !IsWritableKey(*change.key)) return std::nullopt;
+  }
+  if (value != nullptr) {
+    if (HasLineBreak(value)) return std::nullopt;
+    change.value = value;
+  }
+  return change;
 }
 
 // Applies a write to the document; false when there was nothing to delete.
-bool Apply(ProfileDocument& document, LPCSTR section, LPCSTR key, LPCSTR value) {
-  if (key == nullptr) return document.DeleteSection(section);
-  if (value == nullptr) return document.DeleteKey(section, key);
-  document.SetValue(section, key, value);
+bool Apply(ProfileDocument& document, const ProfileChange& change) {
+  if (!change.key) return document.DeleteSection(change.section);
+  if (!change.value) return document.DeleteKey(change.section, *change.key);
+  document.SetValue(change.section, *change.key, *change.value);
   return true;
 }
 
@@ -258,21 +292,26 @@ DWORD GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefa
   const std::span<char> buffer(lpReturnedString, nSize);
   const ProfileDocument document = ReadProfile(lpFileName);
   if (lpAppName == nullptr) return CopyList(document.SectionNames(), buffer);
-  if (lpKeyName == nullptr) return CopyList(document.KeyNames(lpAppName), buffer);
-  const std::optional<std::string_view> value = document.Value(lpAppName, lpKeyName);
+  if (lpKeyName == nullptr) {
+    const std::optional<std::string_view> section = ProfileName(lpAppName);
+    return CopyList(section ? document.KeyNames(*section) : std::vector<std::string_view>{}, buffer);
+  }
+  const std::optional<std::string_view> value = FindValue(document, lpAppName, lpKeyName);
   return CopyValue(value ? *value : TrimRight(lpDefault != nullptr ? lpDefault : ""), buffer);
 }
 
 UINT GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPCSTR lpFileName) {
   if (lpAppName == nullptr || lpKeyName == nullptr) return static_cast<UINT>(nDefault);
   const ProfileDocument document = ReadProfile(lpFileName);
-  const std::optional<std::string_view> value = document.Value(lpAppName, lpKeyName);
+  const std::optional<std::string_view> value = FindValue(document, lpAppName, lpKeyName);
   return value ? LeadingDecimal(*value) : static_cast<UINT>(nDefault);
 }
 
 BOOL WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString, LPCSTR lpFileName) {
   if (lpAppName == nullptr) return lpKeyName == nullptr && lpString == nullptr;
-  if (lpFileName == nullptr || *lpFileName == '\0' || !IsWritableChange(lpAppName, lpKeyName, lpString)) return FALSE;
+  if (lpFileName == nullptr || *lpFileName == '\0') return FALSE;
+  const std::optional<ProfileChange> change = WritableChange(lpAppName, lpKeyName, lpString);
+  if (!change) return FALSE;
 
   std::lock_guard lock(writerMutex);
   if (win::IsPlainFileName(lpFileName)) CreateDirectoryA(kWindowsFolder, nullptr);  // there on every Windows machine
@@ -281,6 +320,6 @@ BOOL WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStr
   if (!bytes && errno != ENOENT) return FALSE;  // never replace a file that could not be read
 
   ProfileDocument document = ProfileDocument::Parse(bytes.value_or(std::string()));
-  if (!Apply(document, lpAppName, lpKeyName, lpString)) return TRUE;
+  if (!Apply(document, *change)) return TRUE;
   return Save(document, linuxPath);
 }

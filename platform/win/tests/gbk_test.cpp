@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "gbk_iconv.h"
 
@@ -139,11 +140,67 @@ TEST(GbkText, LeadBytes) {
   EXPECT_FALSE(win::IsGbkLeadByte('\xFF'));
 }
 
+// The characters a walk over the text finds.
+std::vector<std::string_view> Characters(std::string_view text) {
+  std::vector<std::string_view> characters;
+  for (std::size_t pos = 0; pos < text.size(); pos += win::GbkCharLength(text, pos)) {
+    characters.push_back(text.substr(pos, win::GbkCharLength(text, pos)));
+  }
+  return characters;
+}
+
+TEST(GbkText, WalksByCharacter) {
+  const std::string fourByteSequence = win::Utf8ToGbk(Utf8(u8"😀"));
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<std::string_view> characters;
+  } cases[] = {
+      {"double-byte characters", "a中\\", {"a", "中", "\\"}},
+      {"second byte that looks like a separator", "淺\\", {"淺", "\\"}},
+      {"lead byte before a separator", "\x81/x", {"\x81", "/", "x"}},
+      {"lead byte before a blank", "\x81 ", {"\x81", " "}},
+      {"lead byte before 0x7F", "\x81\x7F", {"\x81", "\x7F"}},
+      {"lead byte before 0xFF", "\x81\xFF", {"\x81", "\xFF"}},
+      {"lead byte before NUL", std::string("\x81\0", 2), {"\x81", std::string_view("\0", 1)}},
+      {"lead byte at the end", "a\x81", {"a", "\x81"}},
+      {"four-byte sequence", "a" + fourByteSequence + "b", {"a", fourByteSequence, "b"}},
+      {"lead byte and digit, not four bytes", "\x81" "0\x81/", {"\x81", "0", "\x81", "/"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Characters(c.text), c.characters) << c.name;
+}
+
+// A byte the walk does not pair with the lead byte before it is also converted on its own, so a separator the
+// walk sees is the separator the Linux name gets.
+TEST(GbkText, WalkAndConverterAgreeOnEveryPairOfBytes) {
+  for (unsigned first = 0x80; first <= 0xFF; ++first) {
+    for (unsigned second = 0; second <= 0xFF; ++second) {
+      const std::string pair{static_cast<char>(first), static_cast<char>(second)};
+      const std::string utf8 = win::GbkToUtf8(pair);
+      if (win::GbkCharLength(pair, 0) == 2) {
+        ASSERT_EQ(utf8.find('?'), std::string::npos) << std::hex << first << " " << second;
+      } else {
+        const std::string eachOnItsOwn = win::GbkToUtf8(pair.substr(0, 1)) + win::GbkToUtf8(pair.substr(1));
+        ASSERT_EQ(utf8, eachOnItsOwn) << std::hex << first << " " << second;
+      }
+    }
+  }
+}
+
+TEST(GbkText, LoneLeadByteAtTheEnd) {
+  EXPECT_TRUE(win::EndsWithLoneLeadByte("Con\x81"));
+  EXPECT_TRUE(win::EndsWithLoneLeadByte("中\x81"));
+  EXPECT_FALSE(win::EndsWithLoneLeadByte("中"));
+  EXPECT_FALSE(win::EndsWithLoneLeadByte("\x81 "));
+  EXPECT_FALSE(win::EndsWithLoneLeadByte(""));
+}
+
 TEST(GbkText, FindSkipsSecondBytesOfDoubleByteCharacters) {
   EXPECT_EQ(win::FindGbkChar("淺\\x", '\\'), 2u);
   EXPECT_EQ(win::FindGbkChar("淺", '\\'), std::string_view::npos);
   EXPECT_EQ(win::FindGbkChar("[盷]", ']'), 3u);  // 盷 ends in 0x5D
   EXPECT_EQ(win::FindGbkChar("a=b=c", '=', 2), 3u);
+  EXPECT_EQ(win::FindGbkChar("\x81/x", '/'), 1u);  // a lead byte never takes a separator for its second byte
 }
 
 TEST(GbkText, CaseFoldsAsciiLettersOnly) {

@@ -218,6 +218,8 @@ TEST(PathNames, PlainFileNamesStayInsideTheirFolder) {
       {"C:x", false},
       {"file.txt:stream", false},
       {"a\0b"sv, false},
+      {"\x81/x", false},  // a lead byte never takes the separator after it for its second byte
+      {"x\x81", true},
   };
   for (const auto& c : cases) EXPECT_EQ(win::IsPlainFileName(c.name), c.plain) << c.name;
 }

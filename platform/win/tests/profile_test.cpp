@@ -66,7 +66,8 @@ constexpr std::string_view kSample =
     "\r\n"
     "[ Second ]\n"
     "key=second\n"
-    "BelongGroupID=other section\n";
+    "BelongGroupID=other section\n"
+    "Lone\x81 =lone\n";
 
 TEST_F(ProfileTest, ReadsValuesWithTheWindowsRules) {
   WriteIni(kSample);
@@ -96,6 +97,8 @@ TEST_F(ProfileTest, ReadsValuesWithTheWindowsRules) {
       {"exact fit", "ConfigInfo", "Chinese", "d", 9, "中文数据"},
       {"cut never splits a character", "ConfigInfo", "Chinese", "d", 6, "中文"},
       {"default cut too", "ConfigInfo", "Missing", "abcdef", 4, "abc"},
+      {"look-up names trimmed", " configinfo\t", "\tBelongGroupID ", "d", 256, "001G00000208"},
+      {"name ending in a lone lead byte finds nothing", "Second", "Lone\x81", "d", 256, "d"},
   };
   for (const auto& c : cases) {
     const ReadResult result = Read(c.app, c.key, c.fallback, c.size);
@@ -119,6 +122,8 @@ TEST_F(ProfileTest, ListsSectionAndKeyNames) {
       {"sections cut short", nullptr, 8, "Config\0\0"s, 6},
       {"keys", "CONFIGINFO", 256, "BelongGroupID\0Spaced Key\0Quoted\0Single\0Half\0Empty\0Chinese\0\0"s, 58},
       {"keys of a missing section", "None", 256, "\0"s, 0},
+      {"keys, section name trimmed", " configinfo\t", 256,
+       "BelongGroupID\0Spaced Key\0Quoted\0Single\0Half\0Empty\0Chinese\0\0"s, 58},
   };
   for (const auto& c : cases) {
     const ReadResult result = Read(c.app, nullptr, "d", c.size);
@@ -219,6 +224,11 @@ TEST_F(ProfileTest, WriteChangesOnlyTheLinesItIsAbout) {
       {"delete section", "configinfo", nullptr, nullptr, "; settings of the client\r\n[Other]\r\nC=3\r\n"},
       {"delete missing key", "ConfigInfo", "Z", nullptr, kBefore},
       {"delete missing section", "None", nullptr, nullptr, kBefore},
+      {"names trimmed as the file's are", " configinfo ", "\tB ", "20",
+       "; settings of the client\r\n[ConfigInfo]\r\nA=1\r\n; about B\r\nb=20\r\n\r\n[Other]\r\nC=3\r\n"},
+      {"new names written trimmed", " Third\t", " K ", "v",
+       "; settings of the client\r\n[ConfigInfo]\r\nA=1\r\n; about B\r\nb = 2\r\n\r\n[Other]\r\nC=3\r\n"
+       "[Third]\r\nK=v\r\n"},
   };
   for (const auto& c : cases) {
     WriteIni(kBefore);
@@ -248,26 +258,32 @@ TEST_F(ProfileTest, BareFileNameIsInTheWindowsFolder) {
 TEST_F(ProfileTest, RefusesWritesThatWouldChangeTheFileStructure) {
   WriteIni(kSample);
   const struct {
+    const char* name;
     LPCSTR app;
     LPCSTR key;
     LPCSTR value;
     LPCSTR file;
   } cases[] = {
-      {"ConfigInfo", "Peer", "note\r\nBelongGroupID=evil", kFile},
-      {"ConfigInfo", "Peer", "note\n[Evil]", kFile},
-      {"ConfigInfo", "Peer=x", "v", kFile},
-      {"ConfigInfo", "[Evil]", "v", kFile},
-      {"ConfigInfo", " ;hidden", "v", kFile},
-      {"ConfigInfo", "  ", "v", kFile},
-      {"Con]fig", "k", "v", kFile},
-      {"Con\nfig", "k", "v", kFile},
-      {"ConfigInfo", "k", "v", ""},
-      {"ConfigInfo", "k", "v", nullptr},
-      {nullptr, "k", "v", kFile},
+      {"line break in a value", "ConfigInfo", "Peer", "note\r\nBelongGroupID=evil", kFile},
+      {"line feed in a value", "ConfigInfo", "Peer", "note\n[Evil]", kFile},
+      {"'=' in a key", "ConfigInfo", "Peer=x", "v", kFile},
+      {"key like a section", "ConfigInfo", "[Evil]", "v", kFile},
+      {"key like a comment", "ConfigInfo", " ;hidden", "v", kFile},
+      {"blank key", "ConfigInfo", "  ", "v", kFile},
+      {"']' in a section name", "Con]fig", "k", "v", kFile},
+      {"line feed in a section name", "Con\nfig", "k", "v", kFile},
+      // A lone lead byte would take the ']' or '=' written after it for its second byte.
+      {"section ending in a lone lead byte", "Con\x81", "k", "v", kFile},
+      {"key ending in a lone lead byte", "ConfigInfo", "k\x81", "v", kFile},
+      {"lone lead byte before blanks", "ConfigInfo", "k\x81 \t", "v", kFile},
+      {"deleting with a lone lead byte", "Second", "Lone\x81", nullptr, kFile},
+      {"empty file name", "ConfigInfo", "k", "v", ""},
+      {"no file name", "ConfigInfo", "k", "v", nullptr},
+      {"no section", nullptr, "k", "v", kFile},
   };
   for (const auto& c : cases) {
-    EXPECT_FALSE(WritePrivateProfileString(c.app, c.key, c.value, c.file)) << (c.key ? c.key : "(null)");
-    EXPECT_EQ(IniBytes(), kSample);
+    EXPECT_FALSE(WritePrivateProfileString(c.app, c.key, c.value, c.file)) << c.name;
+    EXPECT_EQ(IniBytes(), kSample) << c.name;
   }
   EXPECT_TRUE(WritePrivateProfileString(nullptr, nullptr, nullptr, kFile));  // a flush request
 }

@@ -25,6 +25,7 @@ TEST(TextField, CopyStoresNulTerminatedTextCutAtCharacterBoundaryAndClearsTheRes
       {"cut would split a character", 4, "中文", "中"},
       {"cut would split after ascii", 5, "a中文", "a中"},
       {"no room for a character", 2, "中", ""},
+      {"cut would split a four-byte character", 5, "a\x81\x30\x81\x30", "a"},
       {"empty", 4, "", ""},
       {"one byte field", 1, "abc", ""},
   };

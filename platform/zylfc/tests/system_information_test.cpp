@@ -32,7 +32,7 @@ TEST_F(SystemInformationTest, OutsideNamesThatLeaveTheFolderAreRefused) {
     const char* route;
     const char* user;
   } cases[] = {{"..", "zhang"}, {"000001", ".."}, {"000001", "a\\b"}, {"000001", "a/b"},
-               {"", "zhang"},   {"000001", ""},   {"C:", "zhang"}};
+               {"", "zhang"},   {"000001", ""},   {"C:", "zhang"}, {"000001", "\x81/x"}};
   for (const auto& c : cases) {
     EXPECT_FALSE(zylfc::SetUserFolders(c.route, c.user)) << c.route << " " << c.user;
     EXPECT_EQ(Info(zylfc::kSystemInfoUserData), "");

@@ -1,12 +1,15 @@
 // GBK text, the code page the system's texts live in, and its conversion to and from UTF-8.
 //
 // A std::string holds GBK bytes: a byte 0x00..0x7F is a character of its own; a lead byte 0x81..0xFE starts a
-// double-byte character together with the byte after it.  Conversion to UTF-8 happens only where text leaves
-// for Linux (file names, logs, drawing, libraries that speak UTF-8).
+// double-byte character together with a second byte 0x40..0xFE other than 0x7F.  A lead byte before any other
+// byte (a separator, a blank, a NUL, the end of the text) is a character of its own, which converts to '?',
+// so a separator or a bracket after a stray lead byte is always seen.  Conversion to UTF-8 happens only where
+// text leaves for Linux (file names, logs, drawing, libraries that speak UTF-8).
 //
 // The converter is GB18030, the superset of GBK: every GBK character converts both ways unchanged, the
 // user-defined areas map to the private use area, and a character GBK lacks (an emoji coming from UTF-8) is
-// kept as a four-byte sequence instead of being lost.  Such a sequence walks as two double-byte characters.
+// kept as a four-byte sequence (lead byte, digit, lead byte, digit) instead of being lost.  Such a sequence
+// walks as one character.
 #pragma once
 
 #include <cstddef>
@@ -20,11 +23,26 @@ constexpr bool IsGbkLeadByte(char c) {
   return byte >= 0x81 && byte <= 0xFE;
 }
 
-// Bytes taken by the character that starts at text[pos]: 2 for a lead byte followed by a byte other than
-// NUL, else 1.  pos must be inside text.
-constexpr std::size_t GbkCharLength(std::string_view text, std::size_t pos) {
-  return IsGbkLeadByte(text[pos]) && pos + 1 < text.size() && text[pos + 1] != '\0' ? 2 : 1;
+constexpr bool IsGbkSecondByte(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 0x40 && byte <= 0xFE && byte != 0x7F;
 }
+
+// Bytes taken by the character that starts at text[pos]: 1, 2 or 4 as the header comment tells.  Every walk
+// over GBK text goes through here, so that all of them agree on where characters begin; no character holds a
+// byte below 0x40 but the digits of a four-byte sequence.  pos must be inside text.
+constexpr std::size_t GbkCharLength(std::string_view text, std::size_t pos) {
+  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  if (!IsGbkLeadByte(text[pos]) || pos + 1 == text.size()) return 1;
+  if (IsGbkSecondByte(text[pos + 1])) return 2;
+  const bool fourByte =
+      pos + 3 < text.size() && isDigit(text[pos + 1]) && IsGbkLeadByte(text[pos + 2]) && isDigit(text[pos + 3]);
+  return fourByte ? 4 : 1;
+}
+
+// Whether the text's last character is a lead byte without its second byte: appending ']' or any other byte
+// that may follow a lead byte would make one double-byte character of the two.
+bool EndsWithLoneLeadByte(std::string_view text);
 
 // Position of the first single-byte character c at or after `from` (a character boundary); the second byte
 // of a double-byte character is never taken for it, even when it has the same value ('\\', '[', ']', 'A').

@@ -2,7 +2,9 @@
 //
 // File format: GBK bytes, lines ending in CRLF or LF (written with CRLF).  "[name]" starts a section;
 // "key=value" is an entry of the section above it.  Blanks (spaces and tabs) around names and values are
-// not part of them, and a value in matching double or single quotes loses the quotes.  Lines starting with
+// not part of them, neither in the file nor in the names the functions are given (a name is written without
+// them), and a value in matching double or single quotes loses the quotes.  A name that ends in a GBK lead
+// byte without its second byte is no name: reading with it finds nothing, writing with it fails.  Lines starting with
 // ';', lines without '=' and lines above the first section are not settings: reading passes over them and
 // writing keeps them where they are.  Section and key names compare without regard to ASCII case.  Where a
 // name occurs twice, the first occurrence counts.
@@ -36,8 +38,8 @@ UINT GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPC
 //
 // Fails (FALSE, file untouched) when the file exists but can't be read or written, or when a name or value
 // would change the file's structure: a CR or LF anywhere, ']' in a section name, '=' in a key, a key empty
-// or starting with '[' or ';'.  With lpAppName, lpKeyName and lpString all NULL it does nothing and
-// succeeds (Windows flushes its cache then; nothing is cached here).
+// or starting with '[' or ';', a name ending in a lone lead byte.  With lpAppName, lpKeyName and lpString all
+// NULL it does nothing and succeeds (Windows flushes its cache then; nothing is cached here).
 BOOL WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString, LPCSTR lpFileName);
 
 inline DWORD GetPrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString,

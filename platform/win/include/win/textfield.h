@@ -1,8 +1,8 @@
 // Fixed-width text fields: the char[N] members of records that hold GBK text.
 //
-// A field holds its text followed by a NUL.  Copies into a field cut long text at a character boundary, so a
-// double-byte character is never split, and clear the rest of the field, so a record's bytes never carry
-// what was there before.  Reads stop at the end of the field even when it holds no NUL.
+// A field holds its text followed by a NUL.  Copies into a field cut long text at a character boundary (see
+// GbkCharLength), so a character is never split, and clear the rest of the field, so a record's bytes never
+// carry what was there before.  Reads stop at the end of the field even when it holds no NUL.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +11,7 @@
 
 namespace win {
 
-// The longest prefix of text that is at most maxBytes long and does not end inside a double-byte character.
+// The longest prefix of text that is at most maxBytes long and does not end inside a character.
 std::string_view CutAtCharBoundary(std::string_view text, std::size_t maxBytes);
 
 // Copies text into a field of fieldSize bytes: at most fieldSize - 1 bytes of it, cut as CutAtCharBoundary,
