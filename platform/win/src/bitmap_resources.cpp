@@ -1,10 +1,8 @@
 #include <atomic>
-#include <map>
-#include <mutex>
-#include <tuple>
 
 #include "gdi_objects.h"
 #include "gdi_raster.h"
+#include "ui/numbered_resources.h"
 #include "win/bitmap.h"
 
 using namespace win::gdi;
@@ -12,45 +10,25 @@ using win::Picture;
 
 namespace {
 
+using PictureResources = win::detail::NumberedResources<Picture>;
 
-class ResourceRegistry {
- public:
-  static ResourceRegistry& Instance() {
-    static ResourceRegistry* registry = new ResourceRegistry;
-    return *registry;
-  }
+PictureResources& Bitmaps() {
+  static auto* bitmaps = new PictureResources;
+  return *bitmaps;
+}
 
-  void Register(UINT type, HINSTANCE module, UINT id, Picture picture) {
-    std::lock_guard lock(mutex_);
-    pictures_[{type, module, id}] = std::move(picture);
-  }
-
-  void Unregister(HINSTANCE module) {
-    std::lock_guard lock(mutex_);
-    std::erase_if(pictures_, [&](const auto& entry) { return std::get<1>(entry.first) == module; });
-  }
-
-  std::optional<Picture> Find(UINT type, HINSTANCE module, UINT id) const {
-    std::lock_guard lock(mutex_);
-    auto it = pictures_.find({type, module, id});
-    if (it == pictures_.end()) it = pictures_.find({type, nullptr, id});
-    if (it == pictures_.end()) return std::nullopt;
-    return it->second;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::map<std::tuple<UINT, HINSTANCE, UINT>, Picture> pictures_;
-};
+PictureResources& Icons() {
+  static auto* icons = new PictureResources;
+  return *icons;
+}
 
 std::atomic<HINSTANCE> g_resourceModule{nullptr};
-
-UINT ResourceNumber(LPCSTR name) { return static_cast<UINT>(reinterpret_cast<std::uintptr_t>(name)); }
 
 std::optional<Picture> SourcePicture(HINSTANCE module, LPCSTR name, UINT type, UINT flags) {
   if (flags & LR_LOADFROMFILE) return IS_INTRESOURCE(name) ? std::nullopt : win::ReadBmpFile(name);
   if (!IS_INTRESOURCE(name)) return std::nullopt;
-  return ResourceRegistry::Instance().Find(type, module, ResourceNumber(name));
+  const UINT id = win::detail::ResourceNumber(name);
+  return type == IMAGE_ICON ? Icons().Find(module, id) : Bitmaps().Find(module, id);
 }
 
 int SizeFor(int requested, bool defaultSize, int own) {
@@ -117,14 +95,12 @@ namespace win {
 
 void RegisterBitmapResource(HINSTANCE module, UINT id, Picture picture) {
   picture.RemoveMask();
-  ResourceRegistry::Instance().Register(IMAGE_BITMAP, module, id, std::move(picture));
+  Bitmaps().Register(module, id, std::move(picture));
 }
 
 void RegisterIconResource(HINSTANCE module, UINT id, Picture picture) {
-  ResourceRegistry::Instance().Register(IMAGE_ICON, module, id, std::move(picture));
+  Icons().Register(module, id, std::move(picture));
 }
-
-void UnregisterResources(HINSTANCE module) { ResourceRegistry::Instance().Unregister(module); }
 
 Picture PlaceholderPicture(UINT id, int width, int height) {
   const COLORREF field = RGB(64 + id * 53 % 160, 64 + id * 97 % 160, 64 + id * 29 % 160);

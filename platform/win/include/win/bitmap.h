@@ -91,7 +91,8 @@ std::optional<Picture> ReadBmpFile(std::string_view windowsPath, std::string* er
 // Registers (or replaces) a module's numbered bitmap or icon.  An icon's mask is kept; a bitmap's dropped.
 void RegisterBitmapResource(HINSTANCE module, UINT id, Picture picture);
 void RegisterIconResource(HINSTANCE module, UINT id, Picture picture);
-// Forgets every registration of a module, for its unloading.
+// Forgets every numbered resource a module registered, of every kind (bitmaps, icons, menus, dialog templates),
+// for its unloading.
 void UnregisterResources(HINSTANCE module);
 
 // A generated stand-in picture for resource number id: a field in a colour made from the number inside a
