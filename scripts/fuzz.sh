@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Runs fuzz targets over their seed corpora.  Usage: fuzz.sh TARGET [SECONDS] | fuzz.sh --all [SECONDS]
+#
+# Builds the fuzz kind (build/fuzz) first.  A target starts from its seed corpus in the checkout
+# (<folder>/fuzz/corpus/<target>, read only) and tries new inputs for SECONDS (10 by default).  Any crash,
+# sanitizer report, leak, violated invariant, input slower than ZYL_FUZZ_INPUT_SECONDS (3) or memory past
+# 2 GiB fails the run: the exit status is non-zero, the output is shown, and the input is kept in
+# build/fuzz/findings/<target>/.  Targets run in a network namespace of their own when one can be made, so
+# no input reaches past loopback.  See docs/build.md.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+usage() {
+  echo "usage: $0 TARGET [SECONDS] | $0 --all [SECONDS]" >&2
+  exit 2
+}
+[[ $# -ge 1 && $# -le 2 ]] || usage
+[[ ${2:-10} =~ ^[1-9][0-9]*$ ]] || usage
+seconds=${2:-10}
+
+folder=build/fuzz
+scripts/build.sh fuzz "$folder"
+
+declare -A corpus_of=()
+while read -r name corpus; do corpus_of[$name]=$corpus; done <"$folder/fuzz/targets.txt"
+if [[ $1 == --all ]]; then
+  mapfile -t selected < <(cut -d' ' -f1 "$folder/fuzz/targets.txt")
+else
+  [[ -v corpus_of[$1] ]] || { echo "no fuzz target $1; there are: ${!corpus_of[*]}" >&2; exit 2; }
+  selected=("$1")
+fi
+
+# A private network with loopback up, when this user may make one.
+isolation=()
+for candidate in "unshare --net" "unshare --net --map-root-user"; do
+  if $candidate ip link set lo up 2>/dev/null; then
+    read -r -a isolation <<<"$candidate"
+    isolation+=(sh -c 'ip link set lo up && exec "$@"' isolated)
+    break
+  fi
+done
+((${#isolation[@]})) || echo "fuzz.sh: no network namespace here; the targets run on the machine's network" >&2
+
+export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp
+
+# Runs one target; its output goes to a log that is shown when the run fails.
+run_target() {
+  local name=$1 findings=$folder/findings/$1 work
+  work=$(mktemp -d)
+  mkdir -p "$work/corpus" "$work/tmp"
+  rm -rf "$findings" && mkdir -p "$findings"
+  local status=0
+  # New inputs go to the first folder; the seed corpus is only read.  TMPDIR holds the targets' own files.
+  TMPDIR=$work/tmp "${isolation[@]}" "$folder/fuzz/$name" -max_total_time="$seconds" \
+    -timeout="${ZYL_FUZZ_INPUT_SECONDS:-3}" -rss_limit_mb=2048 -artifact_prefix="$findings/" \
+    "$work/corpus" "${corpus_of[$name]}" >"$findings/log.txt" 2>&1 || status=$?
+  rm -rf "$work"
+  if ((status)); then
+    tail -n 60 "$findings/log.txt"
+    echo "FAIL $name (status $status); the input and the whole log are in $findings/"
+    return 1
+  fi
+  echo "ok   $name: $(grep -o 'Done [0-9]* runs' "$findings/log.txt" || echo 'ran')"
+}
+
+failed=()
+for name in "${selected[@]}"; do
+  run_target "$name" || failed+=("$name")
+done
+if ((${#failed[@]})); then
+  echo "fuzz targets that failed: ${failed[*]}" >&2
+  exit 1
+fi
