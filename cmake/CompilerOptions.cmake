@@ -8,8 +8,13 @@ add_compile_options(
   $<$<COMPILE_LANGUAGE:CXX>:-finput-charset=UTF-8>
   $<$<COMPILE_LANGUAGE:CXX>:-fexec-charset=GB18030>
 )
+if(ZYL_WERROR)
+  add_compile_options(-Werror)
+endif()
 
+# The sanitize build also checks the preconditions the code states with ZYL_EXPECT (win/expect.h).
 if(ZYL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  add_compile_definitions(ZYL_CHECK_EXPECTATIONS)
 endif()

@@ -8,12 +8,13 @@
 #include <cerrno>
 #include <charconv>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string_view>
+
+#include "win/log.h"
 
 namespace win::detail::copydata {
 namespace {
@@ -28,7 +29,7 @@ std::string EnvironmentValue(const char* name) {
 }
 
 bool Refuse(const std::string& folder, const char* reason) {
-  std::fprintf(stderr, "zylwin: windows of other processes are unreachable: folder %s %s\n", folder.c_str(), reason);
+  Log(LogLevel::Error, "windows of other processes are unreachable: folder " + folder + " " + reason);
   return false;
 }
 

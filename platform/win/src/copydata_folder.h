@@ -13,7 +13,7 @@ namespace win::detail::copydata {
 std::string ResolveFolder(const std::string& chosen);
 
 // Creates `folder` with mode 0700 if it is missing, then checks that it is a real directory of this user that
-// nobody else may enter and that a socket path in it fits.  False, with the reason on stderr, otherwise.
+// nobody else may enter and that a socket path in it fits.  False, with the reason in the log (win/log.h), otherwise.
 bool PrepareFolder(const std::string& folder);
 
 bool FolderExists(const std::string& folder);

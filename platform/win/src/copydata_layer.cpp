@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <mutex>
@@ -18,6 +17,7 @@
 #include "copydata_proxy.h"
 #include "remote_window.h"
 #include "win/copydata.h"
+#include "win/log.h"
 #include "win/window.h"
 
 namespace win::detail::copydata {
@@ -67,8 +67,9 @@ class CrossProcessLayer {
 
   LRESULT SendCopyData(pid_t process, DWORD window, WPARAM sender, const COPYDATASTRUCT& data) {
     if (data.cbData > kMaxCrossProcessCopyDataBytes || (data.cbData > 0 && data.lpData == nullptr)) {
-      std::fprintf(stderr, "zylwin: WM_COPYDATA not sent to process %d: %u bytes at %p cannot be sent\n",
-                   static_cast<int>(process), data.cbData, data.lpData);
+      Log(LogLevel::Error, "WM_COPYDATA not sent to process " + std::to_string(process) + ": " +
+                               std::to_string(data.cbData) + " bytes" + (data.lpData ? "" : " at a null pointer") +
+                               " cannot be sent");
       return 0;
     }
     const auto folder = ListeningFolder();

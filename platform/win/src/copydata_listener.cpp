@@ -7,13 +7,13 @@
 
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <set>
 #include <system_error>
 
 #include "copydata_peer_check.h"
+#include "win/log.h"
 
 namespace win::detail::copydata {
 
@@ -81,7 +81,7 @@ bool Listener::Start(const std::string& socketPath) {
   m_socket = ListenAt(socketPath);
   m_stopEvent = UniqueFd(::eventfd(0, EFD_CLOEXEC));
   if (!m_socket || !m_stopEvent) {
-    std::fprintf(stderr, "zylwin: cannot listen at %s: %s\n", socketPath.c_str(), std::strerror(errno));
+    Log(LogLevel::Error, "cannot listen at " + socketPath + ": " + std::strerror(errno));
     m_socket.Reset();
     m_stopEvent.Reset();
     return false;
@@ -117,21 +117,21 @@ void Listener::AcceptLoop() {
     }
     if (const auto peer = SameUserPeer(connection.Get(), "caller")) ServeOnNewThread(std::move(connection), *peer);
   }
-  std::fprintf(stderr, "zylwin: stopped accepting at %s: %s\n", m_socketPath.c_str(), std::strerror(errno));
+  Log(LogLevel::Error, "stopped accepting at " + m_socketPath + ": " + std::strerror(errno));
 }
 
 void Listener::ServeOnNewThread(UniqueFd connection, pid_t peer) {
   const int fd = connection.Get();
   if (!m_connections->TryAdd(fd)) {
-    std::fprintf(stderr, "zylwin: refused process %d: %zu connections are being served already\n",
-                 static_cast<int>(peer), ServedConnectionCount());
+    Log(LogLevel::Warning, "refused process " + std::to_string(peer) + ": " +
+                               std::to_string(ServedConnectionCount()) + " connections are being served already");
     return;
   }
   try {
     std::thread(ServeConnection, m_connections, fd, peer).detach();
     connection.Release();
   } catch (const std::system_error& error) {
-    std::fprintf(stderr, "zylwin: cannot serve process %d: %s\n", static_cast<int>(peer), error.what());
+    Log(LogLevel::Error, "cannot serve process " + std::to_string(peer) + ": " + error.what());
     m_connections->Close(std::move(connection));
   }
 }

@@ -37,7 +37,7 @@ class Listener {
   Listener& operator=(const Listener&) = delete;
 
   // Starts a stopped listener at `socketPath`, replacing whatever was left there.  False, with the reason on
-  // stderr, on failure.
+  // the log, on failure.
   bool Start(const std::string& socketPath);
   // Stops accepting, removes the socket and shuts the connections being served.
   void Stop();

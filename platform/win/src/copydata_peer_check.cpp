@@ -4,9 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <string>
+
+#include "win/log.h"
 
 namespace win::detail::copydata {
 
@@ -14,12 +15,13 @@ std::optional<pid_t> SameUserPeer(int fd, std::string_view role) {
   ucred credentials{};
   socklen_t length = sizeof(credentials);
   if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) {
-    std::fprintf(stderr, "zylwin: cannot tell who the %s is: %s\n", std::string(role).c_str(), std::strerror(errno));
+    Log(LogLevel::Error, "cannot tell who the " + std::string(role) + " is: " + std::strerror(errno));
     return std::nullopt;
   }
   if (credentials.uid != ::geteuid()) {
-    std::fprintf(stderr, "zylwin: refused %s process %d: it runs as uid %u, not as uid %u\n",
-                 std::string(role).c_str(), static_cast<int>(credentials.pid), credentials.uid, ::geteuid());
+    Log(LogLevel::Warning, "refused " + std::string(role) + " process " + std::to_string(credentials.pid) +
+                               ": it runs as uid " + std::to_string(credentials.uid) + ", not as uid " +
+                               std::to_string(::geteuid()));
     return std::nullopt;
   }
   return credentials.pid;

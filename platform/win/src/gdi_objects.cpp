@@ -166,18 +166,6 @@ HBRUSH GetSysColorBrush(int nIndex) {
   return IsIndex(nIndex, kSystemColourCount) ? static_cast<HBRUSH>(Stock().systemColourBrushes[nIndex]) : nullptr;
 }
 
-int GetSystemMetrics(int nIndex) {
-  switch (nIndex) {
-    case SM_CXSCREEN: return 1024;
-    case SM_CYSCREEN: return 768;
-    case SM_CXICON:
-    case SM_CYICON: return 32;
-    case SM_CXSMICON:
-    case SM_CYSMICON: return 16;
-    default: return 0;
-  }
-}
-
 HPEN CreatePen(int iStyle, int cWidth, COLORREF color) { return AddHandle<HPEN>(MakePen(iStyle, cWidth, color)); }
 
 HBRUSH CreateSolidBrush(COLORREF color) { return AddHandle<HBRUSH>(MakeBrush(BS_SOLID, color)); }

@@ -47,6 +47,7 @@ struct ImageList : Object {
   int cy = 0;
   bool masked = false;
   std::vector<Picture> images;
+  std::vector<int> overlays = std::vector<int>(15, -1);  // the image of overlay n at n - 1; -1 none
 };
 
 // An object selected into a DC: the handle SelectObject answers back, and the object itself, kept alive

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "gdi_objects.h"
 #include "gdi_raster.h"
@@ -17,9 +18,6 @@ using namespace win::gdi;
 using win::Picture;
 
 namespace {
-
-constexpr int kScreenWidth = 1024;
-constexpr int kScreenHeight = 768;
 
 struct Placement {
   RECT rect;  // in the parent's client area
@@ -37,7 +35,7 @@ std::optional<Placement> PlacementOf(HWND hwnd) {
 
 // The client area of a headless window is its whole rectangle.
 std::optional<Picture> BlankClientArea(HWND hwnd, COLORREF fill) {
-  if (!hwnd) return Picture(kScreenWidth, kScreenHeight, fill);
+  if (!hwnd) return Picture(win::kScreenWidth, win::kScreenHeight, fill);
   const auto placement = PlacementOf(hwnd);
   if (!placement) return std::nullopt;
   const RECT& rect = placement->rect;
@@ -106,11 +104,13 @@ void PaintWindow(HWND hwnd, const std::shared_ptr<Bitmap>& surface) {
   DeleteDC(hdc);
 }
 
+// Children are painted bottom first, so the topmost one shows where they overlap.
 void PaintChildren(HWND hwnd, Picture& picture) {
-  for (HWND child : win::detail::WindowRegistry::Instance().ChildrenOf(hwnd)) {
-    const auto placement = PlacementOf(child);
+  const std::vector<HWND> topFirst = win::detail::WindowRegistry::Instance().ChildrenOf(hwnd);
+  for (auto child = topFirst.rbegin(); child != topFirst.rend(); ++child) {
+    const auto placement = PlacementOf(*child);
     if (!placement || (placement->style & (WS_CHILD | WS_VISIBLE)) != (WS_CHILD | WS_VISIBLE)) continue;
-    const auto childPicture = win::RenderWindow(child);
+    const auto childPicture = win::RenderWindow(*child);
     if (!childPicture) continue;
     const Area area{placement->rect.left, placement->rect.top, childPicture->Width(), childPicture->Height()};
     DrawPicture(picture, Limited(area), *childPicture);
@@ -149,6 +149,7 @@ int ReleaseDC(HWND, HDC hDC) {
 
 HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
   if (!lpPaint || !hWnd) return nullptr;
+  ValidateRect(hWnd, nullptr);
   const auto surface = RenderTargets::Instance().Find(hWnd);
   HDC hdc = surface ? WindowDcOver(surface) : ThrowAwayWindowDc(hWnd);
   if (!hdc) return nullptr;

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "win/clock.h"
+#include "win/expect.h"
 
 namespace win::detail {
 
@@ -81,7 +82,12 @@ void ThreadQueue::ForgetWindow(HWND hwnd) {
   std::erase_if(m_posted, [&](const MSG& message) { return message.hwnd == hwnd; });
 }
 
+void ThreadQueue::ExpectOwnerThread() const {
+  ZYL_EXPECT(GetCurrentThreadId() == m_threadId, "a message queue is read by its owner thread only");
+}
+
 SentMessage* ThreadQueue::TakeIncomingSend() {
+  ExpectOwnerThread();
   std::lock_guard lock(m_mutex);
   if (m_incoming.empty()) return nullptr;
   SentMessage* message = m_incoming.front();
@@ -106,6 +112,7 @@ Timer* ThreadQueue::DueTimerLocked(const Filter& filter, std::uint64_t now) {
 }
 
 ThreadQueue::Fetched ThreadQueue::Fetch(MSG& out, const Filter& filter, bool remove) {
+  ExpectOwnerThread();
   std::lock_guard lock(m_mutex);
   auto posted = std::find_if(m_posted.begin(), m_posted.end(),
                              [&](const MSG& message) { return MatchesLocked(message, filter); });
@@ -144,6 +151,7 @@ std::optional<std::uint64_t> ThreadQueue::NextTimerDue() {
 }
 
 bool ThreadQueue::Sleep(const WakeConditions& conditions, long long timeoutMs) {
+  ExpectOwnerThread();
   {
     std::lock_guard lock(m_mutex);
     if (!m_incoming.empty()) return false;

@@ -62,7 +62,7 @@ class ThreadQueue {
   // Forgets the timers and posted messages of a destroyed window.
   void ForgetWindow(HWND hwnd);
 
-  // Owner thread only.
+  // Owner thread only (checked in the sanitize build).
   SentMessage* TakeIncomingSend();
   enum class Fetched { Message, Quit, Nothing };
   struct Filter {
@@ -88,6 +88,7 @@ class ThreadQueue {
   void Shutdown();
 
  private:
+  void ExpectOwnerThread() const;
   // Writes the eventfd if the owner sleeps, once per sleep.
   void WakeLocked();
   bool MatchesLocked(const MSG& message, const Filter& filter) const;

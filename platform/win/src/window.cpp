@@ -10,6 +10,7 @@
 #include "window_registry.h"
 #include "win/clock.h"
 #include "win/control.h"
+#include "win/expect.h"
 #include "wakeups.h"
 
 namespace win::detail {
@@ -45,13 +46,17 @@ struct QueueHolder {
 
 thread_local DWORD t_threadId = 0;
 thread_local QueueHolder t_queue;
+thread_local DWORD t_lastMessagePos = 0;
 
 WindowRegistry& Windows() { return WindowRegistry::Instance(); }
 
 LRESULT CallProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto record = Windows().Find(hwnd);
-  if (!record || !record->proc) return 0;
-  return record->proc(hwnd, message, wParam, lParam);
+  WNDPROC proc = nullptr;
+  Windows().Inspect(hwnd, [&](const WindowRecord& record) {
+    ZYL_EXPECT(!record.owner || record.owner.get() == &CurrentQueue(), "a window procedure runs on its owner thread");
+    proc = record.proc;
+  });
+  return proc ? proc(hwnd, message, wParam, lParam) : 0;
 }
 
 // Handles the messages other threads have sent to this thread's windows.
@@ -88,7 +93,9 @@ BOOL GetOrPeek(LPMSG msg, HWND hWnd, UINT first, UINT last, bool remove, bool wa
     HandleIncomingSends(queue);
     switch (queue.Fetch(*msg, filter, remove)) {
       // GetMessage says FALSE for WM_QUIT, whether it came from PostQuitMessage or was posted.
-      case ThreadQueue::Fetched::Message: return wait && msg->message == WM_QUIT ? FALSE : TRUE;
+      case ThreadQueue::Fetched::Message:
+        if (remove) t_lastMessagePos = MAKELONG(static_cast<WORD>(msg->pt.x), static_cast<WORD>(msg->pt.y));
+        return wait && msg->message == WM_QUIT ? FALSE : TRUE;
       case ThreadQueue::Fetched::Quit: return wait ? FALSE : TRUE;
       case ThreadQueue::Fetched::Nothing: break;
     }
@@ -126,18 +133,30 @@ void WakeAllMessageQueues() {
   for (auto& queue : queues) queue->Wake();
 }
 
+bool IsOwnedByCallingThread(HWND hwnd) {
+  bool own = false;
+  Windows().Inspect(hwnd, [&](const WindowRecord& r) { own = r.owner && r.owner.get() == &CurrentQueue(); });
+  return own;
+}
+
 HWND CreateWindowWithProcedure(const WindowCreation& creation, WNDPROC proc, void* object) {
   if (!proc) return nullptr;
+  const bool child = (creation.style & WS_CHILD) != 0;
+  if (child && !IsWindow(creation.parent)) return nullptr;
   auto record = std::make_shared<WindowRecord>();
   record->owner = CurrentQueueShared();
   record->proc = proc;
   record->object = object;
   record->className = creation.className ? creation.className : "";
   record->caption = creation.caption ? creation.caption : "";
-  record->style = creation.style;
-  record->parent = creation.parent;
+  record->style = creation.style & ~WS_VISIBLE;
+  record->exStyle = creation.exStyle;
+  // The window given to a top-level window is its owner; an owner is always a top-level window.
+  record->parent = child ? creation.parent : nullptr;
+  record->ownerWindow = child ? nullptr : GetAncestor(creation.parent, GA_ROOT);
   record->controlId = creation.controlId;
   record->rect = creation.rect;
+  record->restoredRect = creation.rect;
   HWND hwnd = Windows().Add(record);
 
   const RECT& r = creation.rect;
@@ -150,7 +169,12 @@ HWND CreateWindowWithProcedure(const WindowCreation& creation, WNDPROC proc, voi
     DestroyWindow(hwnd);
     return nullptr;
   }
-  return hwnd;
+  // As on Windows, a new window hears its size and place, and a window made visible is shown (and, if it is a
+  // top-level window, activated) only once it exists.
+  SendMessageA(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<WORD>(create.cx), static_cast<WORD>(create.cy)));
+  SendMessageA(hwnd, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(create.x), static_cast<WORD>(create.y)));
+  if (creation.style & WS_VISIBLE) ShowWindow(hwnd, SW_SHOW);
+  return IsWindow(hwnd) ? hwnd : nullptr;
 }
 
 WNDPROC ClassProcedure(LPCSTR className) {
@@ -228,41 +252,38 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
                      int nWidth, int nHeight, HWND hWndParent, UINT controlId, LPVOID lpParam) {
   WNDPROC proc = win::detail::ClassProcedure(lpClassName);
   if (!proc) return nullptr;
-  if ((dwStyle & WS_CHILD) && !IsWindow(hWndParent)) return nullptr;
   RECT rect{x, y, x + nWidth, y + nHeight};
   return win::detail::CreateWindowWithProcedure(
       {dwExStyle, lpClassName, lpWindowName, dwStyle, rect, hWndParent, controlId, lpParam}, proc, nullptr);
 }
 
 BOOL DestroyWindow(HWND hWnd) {
-  auto record = Windows().Find(hWnd);
-  if (!record || !record->owner || record->owner.get() != &CurrentQueue() || record->destroying) return FALSE;
-  Windows().Modify(hWnd, [](WindowRecord& r) { r.destroying = true; });
-  // Parents hear WM_DESTROY before their children, children hear WM_NCDESTROY before their parents.
-  record->proc(hWnd, WM_DESTROY, 0, 0);
+  bool destroyable = false;
+  Windows().Modify(hWnd, [&](WindowRecord& r) {
+    destroyable = r.owner && r.owner.get() == &CurrentQueue() && !r.destroying;
+    if (destroyable) r.destroying = true;
+  });
+  if (!destroyable) return FALSE;
+  // Owned windows go first; then parents hear WM_DESTROY before their children, and children hear
+  // WM_NCDESTROY before their parents.
+  for (HWND owned : Windows().OwnedWindowsOf(hWnd)) DestroyWindow(owned);
+  win::detail::HandOffInput(hWnd);
+  win::detail::CallProcedure(hWnd, WM_DESTROY, 0, 0);
   for (HWND child : Windows().ChildrenOf(hWnd)) DestroyWindow(child);
-  record->proc(hWnd, WM_NCDESTROY, 0, 0);
-  record->owner->ForgetWindow(hWnd);
+  win::detail::CallProcedure(hWnd, WM_NCDESTROY, 0, 0);
+  CurrentQueue().ForgetWindow(hWnd);
   Windows().Remove(hWnd);
   return TRUE;
 }
 
 BOOL IsWindow(HWND hWnd) { return hWnd && Windows().Find(hWnd) ? TRUE : FALSE; }
 
-LRESULT DefWindowProcA(HWND hWnd, UINT message, WPARAM, LPARAM lParam) {
-  switch (message) {
-    case WM_NCCREATE: return TRUE;
-    case WM_CLOSE: DestroyWindow(hWnd); return 0;
-    case WM_SETTEXT: return SetWindowTextA(hWnd, reinterpret_cast<LPCSTR>(lParam));
-    default: return 0;
-  }
-}
-
 LRESULT SendMessageA(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto record = Windows().Find(hWnd);
   if (!record) return 0;
   if (record->remote) return record->remote->Send(hWnd, message, wParam, lParam);
-  if (record->owner.get() == &CurrentQueue()) return record->proc(hWnd, message, wParam, lParam);
+  if (!record->owner) return 0;  // the desktop
+  if (record->owner.get() == &CurrentQueue()) return win::detail::CallProcedure(hWnd, message, wParam, lParam);
   return win::detail::SendToOtherThread(*record->owner, hWnd, message, wParam, lParam);
 }
 
@@ -270,7 +291,9 @@ BOOL PostMessageA(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!hWnd) return PostThreadMessageA(GetCurrentThreadId(), message, wParam, lParam);
   auto record = Windows().Find(hWnd);
   if (!record || !record->owner) return FALSE;
-  return record->owner->Post(MSG{hWnd, message, wParam, lParam, GetTickCount(), {}}) ? TRUE : FALSE;
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  return record->owner->Post(MSG{hWnd, message, wParam, lParam, GetTickCount(), cursor}) ? TRUE : FALSE;
 }
 
 BOOL PostThreadMessageA(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -290,16 +313,17 @@ BOOL PeekMessageA(LPMSG msg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, 
   return win::detail::GetOrPeek(msg, hWnd, wMsgFilterMin, wMsgFilterMax, (wRemoveMsg & PM_REMOVE) != 0, false);
 }
 
-BOOL TranslateMessage(const MSG*) { return FALSE; }
-
 LRESULT DispatchMessageA(const MSG* msg) {
+  if (!msg) return 0;
   if (msg->message == WM_TIMER && msg->lParam) {
     reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, msg->time);
     return 0;
   }
-  if (!msg->hwnd) return 0;
+  if (!win::detail::IsOwnedByCallingThread(msg->hwnd)) return 0;
   return win::detail::CallProcedure(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
+
+DWORD GetMessagePos() { return win::detail::t_lastMessagePos; }
 
 BOOL WaitMessage() {
   win::detail::ThreadQueue& queue = CurrentQueue();
@@ -347,35 +371,6 @@ BOOL SetWindowTextA(HWND hWnd, LPCSTR lpString) {
   return Windows().Modify(hWnd, [&](WindowRecord& r) { r.caption = lpString ? lpString : ""; }) ? TRUE : FALSE;
 }
 
-HWND GetParent(HWND hWnd) {
-  auto record = Windows().Find(hWnd);
-  return record ? record->parent : nullptr;
-}
-
-BOOL ShowWindow(HWND hWnd, int nCmdShow) {
-  bool wasVisible = false;
-  Windows().Modify(hWnd, [&](WindowRecord& r) {
-    wasVisible = (r.style & WS_VISIBLE) != 0;
-    if (nCmdShow == SW_HIDE)
-      r.style &= ~WS_VISIBLE;
-    else
-      r.style |= WS_VISIBLE;
-  });
-  return wasVisible ? TRUE : FALSE;
-}
-
-BOOL IsWindowVisible(HWND hWnd) {
-  // A child is visible only while every parent up to its top-level window is.
-  for (HWND current = hWnd; current;) {
-    DWORD style = 0;
-    HWND parent = nullptr;
-    if (!Windows().Inspect(current, [&](const WindowRecord& r) { style = r.style, parent = r.parent; })) return FALSE;
-    if (!(style & WS_VISIBLE)) return FALSE;
-    current = (style & WS_CHILD) ? parent : nullptr;
-  }
-  return hWnd ? TRUE : FALSE;
-}
-
 int GetDlgCtrlID(HWND hWnd) {
   auto record = Windows().Find(hWnd);
   return record ? static_cast<int>(record->controlId) : 0;
@@ -392,19 +387,13 @@ DWORD GetWindowThreadProcessId(HWND hWnd, DWORD* processId) {
   return record->owner->ThreadId();
 }
 
-BOOL GetWindowRect(HWND hWnd, RECT* lpRect) {
-  if (!lpRect) return FALSE;
-  return Windows().Inspect(hWnd, [&](const WindowRecord& record) { *lpRect = record.rect; }) ? TRUE : FALSE;
-}
-
-BOOL GetClientRect(HWND hWnd, RECT* lpRect) {
-  RECT window{};
-  if (!GetWindowRect(hWnd, &window)) return FALSE;
-  *lpRect = RECT{0, 0, window.right - window.left, window.bottom - window.top};
-  return TRUE;
-}
-
 namespace win {
+
+void HandleMessage(MSG& msg) {
+  if (PreTranslate(msg)) return;
+  TranslateMessage(&msg);
+  DispatchMessageA(&msg);
+}
 
 int PumpMessages() {
   int handled = 0;
@@ -414,7 +403,7 @@ int PumpMessages() {
       PostQuitMessage(static_cast<int>(msg.wParam));
       break;
     }
-    DispatchMessageA(&msg);
+    HandleMessage(msg);
     ++handled;
   }
   return handled;
@@ -422,10 +411,7 @@ int PumpMessages() {
 
 int RunMessageLoop() {
   MSG msg;
-  while (GetMessageA(&msg, nullptr, 0, 0)) {
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
+  while (GetMessageA(&msg, nullptr, 0, 0)) HandleMessage(msg);
   return static_cast<int>(msg.wParam);
 }
 

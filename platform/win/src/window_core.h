@@ -1,5 +1,8 @@
-// Inside the window library: what the class library's window objects need of the window core.
+// Inside the window library: what the class library's window objects and the window services need of the
+// window core.
 #pragma once
+
+#include <optional>
 
 #include "win/window.h"
 
@@ -11,7 +14,7 @@ struct WindowCreation {
   LPCSTR caption;
   DWORD style;
   RECT rect;
-  HWND parent;
+  HWND parent;  // a child's parent, a top-level window's owner
   UINT controlId;
   LPVOID createParam;
 };
@@ -26,5 +29,18 @@ HWND CreateWindowWithProcedure(const WindowCreation& creation, WNDPROC proc, voi
 // The object attached to a window of this process, or null.
 void* AttachedObject(HWND hwnd);
 void SetAttachedObject(HWND hwnd, void* object);
+
+// Whether the window is a window of this process owned by the calling thread.
+bool IsOwnedByCallingThread(HWND hwnd);
+// A window about to be destroyed gives up what the calling thread's input state holds of it: activation goes
+// to its owner (or nowhere), the focus and the capture are taken away from it and its children, with the
+// messages of SetActiveWindow, SetFocus and ReleaseCapture; it stops being the foreground window.
+void HandOffInput(HWND hwnd);
+
+// The limits of a window's size: the platform's defaults as WM_GETMINMAXINFO has changed them.
+MINMAXINFO MinMaxInfoOf(HWND hwnd);
+
+// The top-left corner of a window's client area on the screen; nullopt for an unknown window.
+std::optional<POINT> ClientOriginOnScreen(HWND hwnd);
 
 }  // namespace win::detail

@@ -42,15 +42,6 @@ struct HBITMAP__;
 using HBITMAP = HBITMAP__*;
 using HGDIOBJ = void*;
 
-struct SIZE {
-  LONG cx;
-  LONG cy;
-};
-using LPSIZE = SIZE*;
-using LPRECT = RECT*;
-using LPCRECT = const RECT*;
-using LPPOINT = POINT*;
-
 constexpr COLORREF RGB(int red, int green, int blue) {
   return static_cast<COLORREF>((red & 0xFF) | ((green & 0xFF) << 8) | ((blue & 0xFF) << 16));
 }
@@ -256,9 +247,7 @@ constexpr int COLOR_3DFACE = COLOR_BTNFACE;
 constexpr int COLOR_3DSHADOW = COLOR_BTNSHADOW;
 constexpr int COLOR_3DHIGHLIGHT = COLOR_BTNHIGHLIGHT;
 
-// Metrics of the virtual screen: 1024 x 768, icons 32 x 32, small icons 16 x 16.
-constexpr int SM_CXSCREEN = 0;
-constexpr int SM_CYSCREEN = 1;
+// Metrics of icons: 32 x 32, small icons 16 x 16 (the screen's and the windows' are in win/window.h).
 constexpr int SM_CXICON = 11;
 constexpr int SM_CYICON = 12;
 constexpr int SM_CXSMICON = 49;
@@ -372,8 +361,8 @@ HBITMAP CreateBitmapFromPicture(const Picture& picture);
 // Paints a window and its visible child windows into a picture of its client area, as a screen would show
 // it: the picture starts filled with COLOR_WINDOW (the class background), the window gets WM_ERASEBKGND
 // with a DC over the picture (wParam) and then WM_PAINT, in which BeginPaint hands out a DC over the same
-// picture; then each visible child (style WS_CHILD | WS_VISIBLE), in creation order, is rendered the same way
-// and copied in at its rectangle.  The messages are sent, so a window of another thread paints on its own
+// picture; then each visible child (style WS_CHILD | WS_VISIBLE), bottom of the z-order first, is rendered the
+// same way and copied in at its rectangle.  The messages are sent, so a window of another thread paints on its own
 // thread.  nullopt when hwnd is not a window of this process.
 std::optional<Picture> RenderWindow(HWND hwnd);
 

@@ -1,5 +1,5 @@
 // The class library's drawing objects over the handles of gdi.h: CPen, CBrush, CFont, CBitmap (CGdiObject),
-// CDC with CPaintDC, CClientDC and CWindowDC, and the message-map entries of painting.
+// CDC with CPaintDC, CClientDC and CWindowDC (the message-map entries of painting are in win/wnd.h).
 //
 // An object owns the handle it made or was attached to and deletes it with itself.  FromHandle answers a
 // wrapper kept for the calling thread that does not own the handle (what SelectObject returns for the
@@ -207,8 +207,3 @@ class CWindowDC : public CDC {
  protected:
   HWND m_hWnd;
 };
-
-// Message-map entries of painting: void OnPaint() and BOOL OnEraseBkgnd(CDC* pDC), declared by the class.
-#define ON_WM_PAINT() ZYL_MSG_ENTRY(WM_PAINT, 0, 0, 0, self->OnPaint(); return 0;)
-#define ON_WM_ERASEBKGND() \
-  ZYL_MSG_ENTRY(WM_ERASEBKGND, 0, 0, 0, return self->OnEraseBkgnd(CDC::FromHandle(reinterpret_cast<HDC>(wParam)));)

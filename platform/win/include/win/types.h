@@ -44,6 +44,8 @@ using HINSTANCE = HINSTANCE__*;
 using HMODULE = HINSTANCE;
 struct HICON__;
 using HICON = HICON__*;
+// Cursors are icons, as on Windows; a headless cursor shows nothing.
+using HCURSOR = HICON;
 // A place in a list, as the class library's lists hand it out; null past the tail.
 struct POSITION__;
 using POSITION = POSITION__*;
@@ -79,3 +81,13 @@ struct RECT {
   LONG right;
   LONG bottom;
 };
+
+struct SIZE {
+  LONG cx;
+  LONG cy;
+};
+
+using LPPOINT = POINT*;
+using LPRECT = RECT*;
+using LPCRECT = const RECT*;
+using LPSIZE = SIZE*;
