@@ -1,8 +1,13 @@
 #include "win/imagelist.h"
 
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include "win/window.h"
 
 #include "gdi_objects.h"
 #include "gdi_raster.h"
@@ -77,6 +82,49 @@ Picture FittedIcon(const ImageList& list, const Picture& icon) {
     for (int x = 0; x < image.Width(); ++x)
       if (image.IsTransparent(x, y)) image.SetPixel(x, y, RGB(0, 0, 0));
   return image;
+}
+
+void DrawImage(DeviceContext& dc, const ImageList& list, const Picture& image, int x, int y, UINT fStyle) {
+  const Area area = Limited(Area{x, y, list.cx, list.cy});
+  if (fStyle & ILD_MASK)
+    DrawPicture(dc.Target().picture, area, MaskPicture(image));
+  else
+    DrawPicture(dc.Target().picture, area, image, fStyle & ILD_IMAGE);
+}
+
+// The image of overlay n (1 to 15) of a list, or null.
+const Picture* OverlayImage(const ImageList& list, UINT n) {
+  if (n < 1 || n > list.overlays.size()) return nullptr;
+  const int image = list.overlays[n - 1];
+  return IsIndexIn(list, image) ? &list.images[static_cast<std::size_t>(image)] : nullptr;
+}
+
+// The one drag image of the process.
+struct Drag {
+  HIMAGELIST images = nullptr;  // a list of its own holding the dragged image
+  HWND lockWindow = nullptr;
+  POINT point{};
+  POINT hotspot{};
+  bool shown = false;
+};
+
+struct DragSlot {
+  std::mutex mutex;
+  std::optional<Drag> drag;
+};
+
+DragSlot& TheDrag() {
+  static auto* slot = new DragSlot;  // outlives drags still going on at exit
+  return *slot;
+}
+
+// Runs `change` on the drag going on; FALSE when there is none.
+template <typename Change>
+BOOL ChangeDrag(Change change) {
+  std::lock_guard lock(TheDrag().mutex);
+  if (!TheDrag().drag) return FALSE;
+  change(*TheDrag().drag);
+  return TRUE;
 }
 
 }  // namespace
@@ -155,13 +203,98 @@ BOOL ImageList_Draw(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, UINT fStyl
   const auto list = ListOf(himl);
   const auto dc = Find<DeviceContext>(hdcDst);
   if (!list || !dc || !IsIndexIn(*list, i)) return FALSE;
-  const Picture& image = list->images[static_cast<std::size_t>(i)];
-  const Area area = Limited(Area{x, y, list->cx, list->cy});
-  if (fStyle & ILD_MASK)
-    DrawPicture(dc->Target().picture, area, MaskPicture(image));
-  else
-    DrawPicture(dc->Target().picture, area, image, fStyle & ILD_IMAGE);
+  DrawImage(*dc, *list, list->images[static_cast<std::size_t>(i)], x, y, fStyle);
+  if (const Picture* overlay = OverlayImage(*list, (fStyle & ILD_OVERLAYMASK) >> 8))
+    DrawImage(*dc, *list, *overlay, x, y, fStyle);
   return TRUE;
+}
+
+BOOL ImageList_SetOverlayImage(HIMAGELIST himl, int iImage, int iOverlay) {
+  const auto list = ListOf(himl);
+  if (!list || !IsIndexIn(*list, iImage) || iOverlay < 1 || iOverlay > static_cast<int>(list->overlays.size()))
+    return FALSE;
+  list->overlays[static_cast<std::size_t>(iOverlay - 1)] = iImage;
+  return TRUE;
+}
+
+BOOL ImageList_BeginDrag(HIMAGELIST himlTrack, int iTrack, int dxHotspot, int dyHotspot) {
+  const auto list = ListOf(himlTrack);
+  if (!list || !IsIndexIn(*list, iTrack)) return FALSE;
+  std::lock_guard lock(TheDrag().mutex);
+  if (TheDrag().drag) return FALSE;
+  auto copy = std::make_shared<ImageList>();
+  copy->cx = list->cx;
+  copy->cy = list->cy;
+  copy->masked = list->masked;
+  copy->images.push_back(list->images[static_cast<std::size_t>(iTrack)]);
+  TheDrag().drag = Drag{AddHandle<HIMAGELIST>(std::move(copy)), nullptr, {}, {dxHotspot, dyHotspot}, false};
+  return TRUE;
+}
+
+BOOL ImageList_DragEnter(HWND hwndLock, int x, int y) {
+  if (hwndLock && !IsWindow(hwndLock)) return FALSE;
+  return ChangeDrag([&](Drag& drag) {
+    drag.lockWindow = hwndLock;
+    drag.point = {x, y};
+    drag.shown = true;
+  });
+}
+
+BOOL ImageList_DragMove(int x, int y) {
+  return ChangeDrag([&](Drag& drag) { drag.point = {x, y}; });
+}
+
+BOOL ImageList_DragShowNolock(BOOL fShow) {
+  return ChangeDrag([&](Drag& drag) { drag.shown = fShow != FALSE; });
+}
+
+BOOL ImageList_DragLeave(HWND) {
+  return ChangeDrag([](Drag& drag) {
+    drag.lockWindow = nullptr;
+    drag.shown = false;
+  });
+}
+
+void ImageList_EndDrag() {
+  std::lock_guard lock(TheDrag().mutex);
+  if (!TheDrag().drag) return;
+  ImageList_Destroy(TheDrag().drag->images);
+  TheDrag().drag.reset();
+}
+
+HIMAGELIST ImageList_GetDragImage(POINT* ppt, POINT* pptHotspot) {
+  std::lock_guard lock(TheDrag().mutex);
+  const std::optional<Drag>& drag = TheDrag().drag;
+  if (!drag) return nullptr;
+  if (ppt) *ppt = drag->point;
+  if (pptHotspot) *pptHotspot = drag->hotspot;
+  return drag->images;
+}
+
+std::optional<win::DragImageView> win::CurrentDragImage() {
+  std::lock_guard lock(TheDrag().mutex);
+  const std::optional<Drag>& drag = TheDrag().drag;
+  if (!drag) return std::nullopt;
+  return DragImageView{drag->images, drag->lockWindow, drag->point, drag->hotspot, drag->shown};
+}
+
+CImageList* CImageList::FromHandle(HIMAGELIST hImageList) {
+  // Wrappers let go of their handle before they go: the lists belong to someone else.
+  struct Release {
+    void operator()(CImageList* wrapper) const {
+      wrapper->Detach();
+      delete wrapper;
+    }
+  };
+  thread_local std::map<HIMAGELIST, std::unique_ptr<CImageList, Release>> wrappers;
+  if (!ListOf(hImageList)) return nullptr;
+  std::erase_if(wrappers, [](const auto& entry) { return !ListOf(entry.first); });
+  auto& wrapper = wrappers[hImageList];
+  if (!wrapper) {
+    wrapper.reset(new CImageList);
+    wrapper->Attach(hImageList);
+  }
+  return wrapper.get();
 }
 
 BOOL CImageList::Attach(HIMAGELIST hImageList) {

@@ -9,7 +9,16 @@
 //   transparent.
 // - An icon added or replaced is stretched to the list's size when it has another.
 // - The initial size and growth are accepted; a list grows as needed.
+// - Overlays: ImageList_SetOverlayImage makes an image overlay n (1 to 15); drawing with
+//   INDEXTOOVERLAYMASK(n) in the style draws that image over the one drawn.
+// - Dragging: one drag image for the process at a time.  ImageList_BeginDrag copies an image into a list of
+//   its own (ImageList_GetDragImage hands it out); DragEnter shows it over a window at a point of the
+//   window's rectangle, DragMove moves it, DragShowNolock hides or shows it, DragLeave takes it off the
+//   window and EndDrag ends the drag.  The image's top left lies at the drag point less the hot spot.  There
+//   is no screen, so nothing is drawn; win::CurrentDragImage tells where the image is.
 #pragma once
+
+#include <optional>
 
 #include "win/bitmap.h"
 #include "win/gdi_classes.h"
@@ -32,6 +41,10 @@ constexpr UINT ILD_NORMAL = 0x0000;
 constexpr UINT ILD_TRANSPARENT = 0x0001;
 constexpr UINT ILD_MASK = 0x0010;
 constexpr UINT ILD_IMAGE = 0x0020;
+constexpr UINT ILD_OVERLAYMASK = 0x0F00;
+constexpr UINT INDEXTOOVERLAYMASK(UINT i) { return i << 8; }
+// The state image bits of the tree and list views' item states.
+constexpr UINT INDEXTOSTATEIMAGEMASK(UINT i) { return i << 12; }
 
 // Null when cx or cy is not positive or too large.
 HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int cInitial, int cGrow);
@@ -51,6 +64,34 @@ BOOL ImageList_Remove(HIMAGELIST himl, int i);
 // A new icon of image i (the caller destroys it); null for an index outside the list.
 HICON ImageList_GetIcon(HIMAGELIST himl, int i, UINT flags);
 BOOL ImageList_Draw(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, UINT fStyle);
+// iOverlay 1 to 15.
+BOOL ImageList_SetOverlayImage(HIMAGELIST himl, int iImage, int iOverlay);
+
+// FALSE when a drag is already going on or the image is missing.
+BOOL ImageList_BeginDrag(HIMAGELIST himlTrack, int iTrack, int dxHotspot, int dyHotspot);
+// The following are FALSE when no drag is going on.  hwndLock null: the screen; DragEnter is also FALSE for a
+// handle that is no window.
+BOOL ImageList_DragEnter(HWND hwndLock, int x, int y);
+BOOL ImageList_DragMove(int x, int y);
+BOOL ImageList_DragShowNolock(BOOL fShow);
+BOOL ImageList_DragLeave(HWND hwndLock);
+void ImageList_EndDrag();
+// The drag's image list (owned by the drag) and its point and hot spot; null when no drag is going on.
+HIMAGELIST ImageList_GetDragImage(POINT* ppt, POINT* pptHotspot);
+
+namespace win {
+
+struct DragImageView {
+  HIMAGELIST images;
+  HWND lockWindow;  // null outside DragEnter ... DragLeave
+  POINT point;      // in lockWindow's rectangle
+  POINT hotspot;
+  bool shown;
+};
+// The drag going on, if any.
+std::optional<DragImageView> CurrentDragImage();
+
+}  // namespace win
 
 class CImageList : public CObject {
  public:
@@ -63,6 +104,8 @@ class CImageList : public CObject {
 
   HIMAGELIST GetSafeHandle() const { return m_hImageList; }
   operator HIMAGELIST() const { return m_hImageList; }
+  // The object of a list: a wrapper kept for the calling thread; null for a handle that is no list.
+  static CImageList* FromHandle(HIMAGELIST hImageList);
   BOOL Attach(HIMAGELIST hImageList);
   HIMAGELIST Detach();
 
@@ -84,5 +127,20 @@ class CImageList : public CObject {
   HICON ExtractIcon(int nImage) { return ImageList_GetIcon(m_hImageList, nImage, ILD_NORMAL); }
   BOOL Draw(CDC* pDC, int nImage, POINT pt, UINT nStyle) {
     return ImageList_Draw(m_hImageList, nImage, pDC ? pDC->m_hDC : nullptr, pt.x, pt.y, nStyle);
+  }
+  BOOL SetOverlayImage(int nImage, int nOverlay) { return ImageList_SetOverlayImage(m_hImageList, nImage, nOverlay); }
+
+  BOOL BeginDrag(int nImage, POINT ptHotSpot) {
+    return ImageList_BeginDrag(m_hImageList, nImage, ptHotSpot.x, ptHotSpot.y);
+  }
+  static BOOL DragEnter(CWnd* pWndLock, POINT point) {
+    return ImageList_DragEnter(pWndLock ? pWndLock->m_hWnd : nullptr, point.x, point.y);
+  }
+  static BOOL DragMove(POINT pt) { return ImageList_DragMove(pt.x, pt.y); }
+  static BOOL DragShowNolock(BOOL bShow) { return ImageList_DragShowNolock(bShow); }
+  static BOOL DragLeave(CWnd* pWndLock) { return ImageList_DragLeave(pWndLock ? pWndLock->m_hWnd : nullptr); }
+  static void EndDrag() { ImageList_EndDrag(); }
+  static CImageList* GetDragImage(LPPOINT lpPoint, LPPOINT lpPointHotSpot) {
+    return FromHandle(ImageList_GetDragImage(lpPoint, lpPointHotSpot));
   }
 };

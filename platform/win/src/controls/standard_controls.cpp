@@ -1,8 +1,14 @@
 #include "win/control.h"
 
+#include "classic_control.h"
+#include "item_views.h"
+
 namespace win {
 
 // Each family of standard controls registers its classes here.
-void RegisterStandardControls() {}
+void RegisterStandardControls() {
+  views::RegisterItemViewClasses();
+  classic::RegisterClassicControls();
+}
 
 }  // namespace win
