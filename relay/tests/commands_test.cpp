@@ -113,6 +113,26 @@ TEST_F(RelayCommandsTest, SendsTheSoapRequestByteForByte) {
   EXPECT_EQ(m_window.answers[0].bytes.size(), 21 + m_window.answers[0].text.size());
 }
 
+// The packet's text is GBK; what XML cannot carry in it is never sent, and the command fails as it does when
+// the call fails.
+TEST_F(RelayCommandsTest, TextXmlCannotCarryIsNotSentAndTheCommandFails) {
+  RegisterAll();
+  const char* uncarried[] = {"u\x01", "u\x84\x31\xA4\x39" /* U+FFFF */};
+  for (const char* userId : uncarried) {
+    m_window.answers.clear();
+    Send(kCmdGetMailboxInfo, TextPayload(userId), m_window);
+    ASSERT_EQ(m_window.answers.size(), 1u);
+    EXPECT_TRUE(m_window.answers[0].failed);
+    EXPECT_EQ(Utf8(m_window.answers[0].text), Utf8("用户获取邮箱信息失败，原因：发送WebService调用过程失败！8007000d"));
+  }
+  EXPECT_TRUE(m_services.Calls().empty());
+
+  Send(kCmdGetMailboxInfo, TextPayload("u\t\r\n"), m_window);
+  const auto calls = m_services.Calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_NE(calls[0].body.find("<UserID>u&#9;&#13;&#10;</UserID>"), std::string::npos) << calls[0].body;
+}
+
 struct CommandCase {
   const char* name;
   int command;

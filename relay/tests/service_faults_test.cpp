@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "transmitter_fixture.h"
+#include "zylxml/XmlShape.h"
+#include "zylxml/XmlTestShapes.h"
 
 namespace relaytest {
 namespace {
@@ -120,6 +122,54 @@ TEST_F(ServiceFaultsTest, AServiceThatResetsTheConnectionFailsAndTheRelayGoesOn)
   RegisterAll();
   const auto next = AskForMonitoredUsers({200, AnswerBody("GetAllMonitorUser", {{"GetAllMonitorUserResult", "ok"}})});
   EXPECT_FALSE(next.failed);
+}
+
+// The answer to command 517 with attributes written into the start tag of an element.
+std::string MonitoredUsersAnswer(const std::string& result, const std::string& element, const std::string& attributes) {
+  std::string body = AnswerBody("GetAllMonitorUser", {{"GetAllMonitorUserResult", result}});
+  return body.insert(body.find("<" + element) + 1 + element.size(), attributes);
+}
+
+// Answers up to the size limit: their shape is what bounds the reading.
+class AnswerShapesTest : public TransmitterTest {
+ protected:
+  AnswerShapesTest() { RegisterAll(); }
+};
+
+TEST_F(AnswerShapesTest, ShapesThatParseSuperlinearlyAreRefusedAndThoseAtTheLimitsRead) {
+  using zylxml::testing::Attributes;
+  // The envelope declares two namespaces and the response element one.
+  const std::string namespacesUpToTheLimit =
+      zylxml::testing::NamespaceDeclarations(zylxml::kMaxNamespaceDeclarations - 3);
+  std::string gbkAnswer = AnswerBody("GetAllMonitorUser", {{"GetAllMonitorUserResult", "用户"}});
+  gbkAnswer.replace(gbkAnswer.find("utf-8"), 5, "GB2312");
+  const struct {
+    const char* name;
+    std::string body;
+    bool failed;
+    std::string text;  // GBK
+  } cases[] = {
+      {"forty thousand attributes", MonitoredUsersAnswer("ok", "GetAllMonitorUserResult", Attributes(40000)), true,
+       kFailure + "80004005"},
+      {"attributes at the limit",
+       MonitoredUsersAnswer("ok", "GetAllMonitorUserResult", Attributes(zylxml::kMaxAttributesPerElement)), false,
+       "ok"},
+      {"namespace declarations at the limit",
+       MonitoredUsersAnswer("ok", "GetAllMonitorUserResponse", namespacesUpToTheLimit), false, "ok"},
+      {"one namespace declaration over the limit",
+       MonitoredUsersAnswer("ok", "GetAllMonitorUserResponse", namespacesUpToTheLimit + " xmlns:over='urn:o'"), true,
+       kFailure + "80004005"},
+      {"an answer in GBK", gbkAnswer, false, "用户"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_services.Script("GetAllMonitorUser", {200, c.body});
+    m_window.answers.clear();
+    Send(kCmdGetAllMonitorUser, {0}, m_window);
+    ASSERT_EQ(m_window.answers.size(), 1u);
+    EXPECT_EQ(m_window.answers[0].failed, c.failed);
+    EXPECT_EQ(Utf8(m_window.answers[0].text), Utf8(c.text));
+  }
 }
 
 }  // namespace

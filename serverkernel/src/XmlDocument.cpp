@@ -1,26 +1,14 @@
 #include "keelbrin/XmlDocument.h"
 
-#include <libxml/SAX2.h>
-#include <libxml/parser.h>
 #include <libxml/xpath.h>
 
-#include <climits>
 #include <memory>
 #include <span>
 
 #include "win/gbk.h"
+#include "zylxml/XmlReader.h"
 
 namespace {
-
-// Documents take no names from the parser's dictionary, so that the parser can be kept for the next load.
-constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_IGNORE_ENC | XML_PARSE_NODICT;
-// The parser's dictionary keeps every name it has seen; past this many the parser is made anew.
-constexpr int kMaxParserNames = 4096;
-
-void EnsureParserReady() {
-  static const bool ready = (xmlInitParser(), true);
-  (void)ready;
-}
 
 const xmlChar* AsXmlChars(const std::string& utf8) { return reinterpret_cast<const xmlChar*>(utf8.c_str()); }
 
@@ -34,40 +22,6 @@ std::string TakeAsGbk(xmlChar* text) {
   std::string gbk = ToGbk(text);
   xmlFree(text);
   return gbk;
-}
-
-// What one parse learns besides the document: its first well-formedness error, and whether it met a
-// document type declaration.
-struct ParseOutcome {
-  CXmlDocument::ParseError firstError;
-  bool hasError = false;
-  bool refusedDocumentType = false;
-
-  void Record(long line, long column, std::string reason) {
-    if (hasError) return;
-    hasError = true;
-    reason.erase(reason.find_last_not_of(" \t\r\n") + 1);
-    firstError = {line, column, std::move(reason)};
-  }
-};
-
-ParseOutcome& OutcomeOf(void* parserContext) {
-  return *static_cast<ParseOutcome*>(static_cast<xmlParserCtxtPtr>(parserContext)->_private);
-}
-
-void RecordFatalError(void* parserContext, xmlErrorPtr error) {
-  if (error->level != XML_ERR_FATAL) return;
-  OutcomeOf(parserContext).Record(error->line, error->int2, ToGbk(reinterpret_cast<const xmlChar*>(error->message)));
-}
-
-// Requests have no use for a document type; refusing it means no entity is ever declared, so none is expanded.
-void RefuseDocumentType(void* parserContext, const xmlChar*, const xmlChar*, const xmlChar*) {
-  auto* parser = static_cast<xmlParserCtxtPtr>(parserContext);
-  ParseOutcome& outcome = OutcomeOf(parserContext);
-  outcome.refusedDocumentType = true;
-  outcome.Record(xmlSAX2GetLineNumber(parser), xmlSAX2GetColumnNumber(parser),
-                 "document type declarations are not accepted");
-  xmlStopParser(parser);
 }
 
 void IgnoreXPathError(void*, xmlErrorPtr) {}
@@ -160,57 +114,31 @@ std::optional<std::string> CXmlNode::GetAttribute(std::string_view name) const {
   return TakeAsGbk(value);
 }
 
-CXmlDocument::CXmlDocument(std::size_t maxBytes) : m_nMaxBytes(maxBytes) { EnsureParserReady(); }
+CXmlDocument::CXmlDocument(std::size_t maxBytes)
+    : m_reader(std::make_unique<zylxml::XmlReader>()), m_nMaxBytes(maxBytes) {}
 
-CXmlDocument::~CXmlDocument() {
-  Unload();
-  if (m_parser != nullptr) xmlFreeParserCtxt(m_parser);
-}
+CXmlDocument::~CXmlDocument() { Unload(); }
 
 void CXmlDocument::Unload() {
   if (m_doc != nullptr) xmlFreeDoc(m_doc);
   m_doc = nullptr;
 }
 
-bool CXmlDocument::Refuse(std::string reason) {
-  m_parseError = {0, 0, std::move(reason)};
-  return false;
-}
-
 bool CXmlDocument::LoadXml(std::string_view text) {
   Unload();
-  if (text.size() > m_nMaxBytes) return Refuse("document larger than " + std::to_string(m_nMaxBytes) + " bytes");
-  const std::string utf8 = win::GbkToUtf8(text);
-  if (utf8.size() > static_cast<std::size_t>(INT_MAX)) return Refuse("document too large");
-  xmlParserCtxtPtr parser = ReadyParser();
-  if (parser == nullptr) return Refuse("out of memory");
-  ParseOutcome outcome;
-  parser->_private = &outcome;
-  xmlDocPtr doc =
-      xmlCtxtReadMemory(parser, utf8.data(), static_cast<int>(utf8.size()), nullptr, "UTF-8", kParseOptions);
-  parser->_private = nullptr;
-  if (doc == nullptr || outcome.refusedDocumentType) {
-    if (doc != nullptr) xmlFreeDoc(doc);
-    m_parseError = outcome.hasError ? outcome.firstError : ParseError{0, 0, "not a well-formed document"};
+  if (text.size() > m_nMaxBytes) {
+    m_parseError = {0, 0, "document larger than " + std::to_string(m_nMaxBytes) + " bytes"};
     return false;
   }
-  m_doc = doc;
+  zylxml::XmlDocumentPtr document = m_reader->Read(win::GbkToUtf8(text));
+  if (!document) {
+    const zylxml::XmlFault& fault = m_reader->Fault();
+    m_parseError = {fault.line, fault.column, win::Utf8ToGbk(fault.reason)};
+    return false;
+  }
+  m_doc = document.release();
   m_parseError = {};
   return true;
-}
-
-xmlParserCtxtPtr CXmlDocument::ReadyParser() {
-  if (m_parser != nullptr && xmlDictSize(m_parser->dict) > kMaxParserNames) {
-    xmlFreeParserCtxt(m_parser);
-    m_parser = nullptr;
-  }
-  if (m_parser == nullptr) {
-    m_parser = xmlNewParserCtxt();
-    if (m_parser == nullptr) return nullptr;
-    m_parser->sax->serror = RecordFatalError;
-    m_parser->sax->internalSubset = RefuseDocumentType;
-  }
-  return m_parser;
 }
 
 CXmlNode CXmlDocument::SelectSingleNode(std::string_view path) const {

@@ -15,6 +15,7 @@
 #include "keelbrin/DataConnectionPool.h"
 #include "keelbrin/DealBase.h"
 #include "win/window.h"
+#include "zylxml/XmlTestShapes.h"
 
 namespace keelbrin::testing {
 namespace {
@@ -131,6 +132,22 @@ TEST_F(DealRoadTest, MalformedRequestGetsOneFailureAnswerWithLineAndColumn) {
   EXPECT_EQ(answer.bytes.back(), '\0');
   EXPECT_EQ(answer.bytes.size(), std::strlen(answer.bytes.c_str()) + 1);
   EXPECT_EQ(ReadLog(), "");  // a thrown text is answered, not logged
+}
+
+// One element with 40,000 attributes kept libxml2 busy for seconds before any right was checked.
+TEST_F(DealRoadTest, RequestOutsideTheShapeLimitsGetsTheMalformedRequestAnswerUnparsed) {
+  ProbeHandler handler;
+  int rightChecks = 0;
+  handler.rights = [&rightChecks](ProbeHandler&) { return ++rightChecks; };
+  EXPECT_EQ(Submit(handler, zylxml::testing::FortyThousandAttributes("Request")), 1);
+  EXPECT_EQ(handler.IsSucceeded(), 0);
+  EXPECT_EQ(handler.dealReqCalls, 0);
+  EXPECT_EQ(rightChecks, 0);
+  const FrameBlock answer = OnlyAnswer();
+  EXPECT_EQ(Field(answer, "Response/Head/Code"), "-1");
+  const std::string message = Field(answer, "Response/Head/Msg");
+  EXPECT_EQ(message.rfind("解析用户请求失败！\n行: 0 列: 0 ", 0), 0u) << Utf8(message);
+  EXPECT_NE(message.find("attributes"), std::string::npos);
 }
 
 struct EnvelopeCase {

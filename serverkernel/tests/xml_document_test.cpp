@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "zylxml/XmlShape.h"
+#include "zylxml/XmlTestShapes.h"
+
 namespace {
 
 struct MalformedCase {
@@ -42,6 +45,22 @@ TEST(XmlDocument, RefusesTextAboveItsSizeLimit) {
   EXPECT_EQ(document.GetParseError().line, 0);
   EXPECT_NE(document.GetParseError().reason.find("larger than 16"), std::string::npos);
   EXPECT_TRUE(document.LoadXml("<R>1</R>"));
+}
+
+TEST(XmlDocument, RefusesShapesThatParseSuperlinearlyUnreadAndReadsThoseAtTheLimits) {
+  CXmlDocument document;
+  EXPECT_FALSE(document.LoadXml(zylxml::testing::FortyThousandAttributes("Request")));
+  EXPECT_EQ(document.GetParseError().line, 0);
+  EXPECT_NE(document.GetParseError().reason.find("attributes"), std::string::npos) << document.GetParseError().reason;
+
+  const std::string atTheLimits = "<Request" +
+                                  zylxml::testing::NamespaceDeclarations(zylxml::kMaxNamespaceDeclarations) +
+                                  "><Business" + zylxml::testing::Attributes(zylxml::kMaxAttributesPerElement) +
+                                  ">1</Business></Request>";
+  ASSERT_TRUE(document.LoadXml(atTheLimits)) << document.GetParseError().reason;
+  EXPECT_EQ(document.SelectSingleNode("Request/Business").GetText(), "1");
+  const std::string lastAttribute = "a" + std::to_string(zylxml::kMaxAttributesPerElement - 1);
+  EXPECT_EQ(document.SelectSingleNode("Request/Business").GetAttribute(lastAttribute), "");
 }
 
 TEST(XmlDocument, TextsComeOutInGbkWhateverEncodingTheDeclarationNames) {

@@ -1,6 +1,5 @@
 #include "zylfc/QorNode.h"
 
-#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
@@ -13,19 +12,15 @@
 #include <utility>
 
 #include "win/gbk.h"
+#include "zylxml/XmlReader.h"
+#include "zylxml/XmlText.h"
 
 namespace {
-
-// Entities are left unsubstituted (no XML_PARSE_NOENT), no DTD is loaded or checked (no XML_PARSE_DTDLOAD,
-// XML_PARSE_DTDVALID), no network is used, libxml2's own size and depth limits stay on (no
-// XML_PARSE_HUGE), and the text is taken as the UTF-8 we convert it to whatever its declaration says.
-constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC;
 
 struct XmlFree {
   void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
   void operator()(xmlNode* node) const { xmlFreeNode(node); }
   void operator()(xmlBuffer* buffer) const { xmlBufferFree(buffer); }
-  void operator()(xmlParserCtxt* parser) const { xmlFreeParserCtxt(parser); }
 };
 template <typename T>
 using XmlPtr = std::unique_ptr<T, XmlFree>;
@@ -48,17 +43,14 @@ BOOL Fail(CString* reason, std::string_view why) {
   return FALSE;
 }
 
-bool IsControlCharacter(char c) {
-  return static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r';
-}
-
-// A GBK text as UTF-8 for libxml2, or nothing when XML can't carry it: it holds a control character other
-// than tab, line feed and carriage return, or a byte that starts no GBK character (the converter turns
-// each such byte into a '?', so a count of question marks that grows gives it away).
+// A GBK text as UTF-8 for libxml2, or nothing when XML can't carry it: it holds a character XML has no place
+// for (a control character other than tab, line feed and carriage return; U+FFFE or U+FFFF, which GB18030
+// can spell), or a byte that starts no GBK character (the converter turns each such byte into a '?', so a
+// count of question marks that grows gives it away).
 std::optional<std::string> ToXmlText(std::string_view gbk) {
-  if (std::any_of(gbk.begin(), gbk.end(), IsControlCharacter)) return std::nullopt;
   std::string utf8 = win::GbkToUtf8(gbk);
-  if (std::count(utf8.begin(), utf8.end(), '?') != std::count(gbk.begin(), gbk.end(), '?')) return std::nullopt;
+  const bool everyByteConverted = std::count(utf8.begin(), utf8.end(), '?') == std::count(gbk.begin(), gbk.end(), '?');
+  if (!everyByteConverted || !zylxml::IsXmlText(utf8)) return std::nullopt;
   return utf8;
 }
 
@@ -104,57 +96,27 @@ XmlPtr<xmlNode> NewXmlElement(xmlDoc* document, const CQorNode& node) {
 
 // ---- Reading -------------------------------------------------------------------------------------------
 
-struct ParseState {
-  std::string firstError;
-  std::string refusedDocumentType;
-};
-
-ParseState& StateOf(void* parser) { return *static_cast<ParseState*>(static_cast<xmlParserCtxt*>(parser)->_private); }
-
-std::string Located(int line, int column, std::string_view message) {
-  while (!message.empty() && IsXmlWhiteSpace(message.substr(message.size() - 1))) message.remove_suffix(1);
-  return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + win::Utf8ToGbk(message);
-}
-
-// A document type declaration could declare entities or name outside files: the parse stops right there.
-void RefuseDocumentType(void* parser, const xmlChar*, const xmlChar*, const xmlChar*) {
-  StateOf(parser).refusedDocumentType = Located(xmlSAX2GetLineNumber(parser), xmlSAX2GetColumnNumber(parser),
-                                                "document type declarations are not accepted");
-  xmlStopParser(static_cast<xmlParserCtxt*>(parser));
-}
-
-// The first error is the cause; later ones are its echoes ("Premature end of data").
-void KeepFirstError(void* parser, xmlErrorPtr error) {
-  ParseState& state = StateOf(parser);
-  if (error->level >= XML_ERR_ERROR && state.firstError.empty()) {
-    state.firstError = Located(error->line, error->int2, error->message != nullptr ? error->message : "malformed XML");
-  }
-}
-
 struct ParsedXml {
-  XmlPtr<xmlDoc> document;
+  zylxml::XmlDocumentPtr document;
   std::string error;
 };
+
+// The reader's fault in GBK, with its place when it has one.
+std::string Described(const zylxml::XmlFault& fault) {
+  std::string reason = win::Utf8ToGbk(fault.reason);
+  if (fault.line == 0) return reason;
+  return "line " + std::to_string(fault.line) + ", column " + std::to_string(fault.column) + ": " + reason;
+}
 
 ParsedXml ParseXml(std::string_view gbk) {
   if (gbk.size() > CQorNode::kMaxXmlBytes) {
     return {nullptr, "the XML text has " + std::to_string(gbk.size()) + " bytes, more than the limit of " +
                          std::to_string(CQorNode::kMaxXmlBytes)};
   }
-  EnsureXmlLibrary();
-  const std::string utf8 = win::GbkToUtf8(gbk);
-  XmlPtr<xmlParserCtxt> parser(xmlNewParserCtxt());
-  if (!parser) return {nullptr, "no memory for the XML parser"};
-  ParseState state;
-  parser->_private = &state;
-  parser->sax->internalSubset = RefuseDocumentType;
-  parser->sax->serror = KeepFirstError;
-  XmlPtr<xmlDoc> document(
-      xmlCtxtReadMemory(parser.get(), utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr, kParseOptions));
-  if (!state.refusedDocumentType.empty()) return {nullptr, state.refusedDocumentType};
-  if (!document || xmlDocGetRootElement(document.get()) == nullptr) {
-    return {nullptr, state.firstError.empty() ? "malformed XML" : state.firstError};
-  }
+  zylxml::XmlReader reader;
+  zylxml::XmlDocumentPtr document = reader.Read(win::GbkToUtf8(gbk));
+  if (!document) return {nullptr, Described(reader.Fault())};
+  if (xmlDocGetRootElement(document.get()) == nullptr) return {nullptr, "malformed XML"};
   return {std::move(document), {}};
 }
 

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "zylxml/XmlShape.h"
+#include "zylxml/XmlTestShapes.h"
+
 namespace {
 
 std::vector<CString> Values(CNodeList& list) {
@@ -138,6 +141,7 @@ TEST(QorNodeBuild, NamesAndTextsXmlCannotCarryAreRefusedWithNothingAdded) {
   for (const char* name : badNames) EXPECT_EQ(node.AddNode(name, "x"), nullptr) << (name ? name : "(null)");
   EXPECT_EQ(node.AddNode("Text", "a\x01z"), nullptr);
   EXPECT_EQ(node.AddNode("Text", "\x80 is no GBK character"), nullptr);
+  EXPECT_EQ(node.AddNode("Text", "U+FFFF in GB18030: \x84\x31\xA4\x39"), nullptr);
   const char* badPaths[] = {"", "a//b", "/a", "a/", "a/b c/d"};
   for (const char* path : badPaths) EXPECT_EQ(node.AddMultiLevelNode(path, "x"), nullptr) << path;
   EXPECT_EQ(node.AddMultiLevelNode("a/b", "\x02"), nullptr);
@@ -267,6 +271,20 @@ TEST(QorNodeXml, DocumentTypesAreRefusedSoNoEntityIsExpandedOrFetched) {
     EXPECT_NE(reason.Find("document type declarations are not accepted"), -1) << reason.GetString();
     EXPECT_EQ(node.GetChildCount(), 0);
   }
+}
+
+TEST(QorNodeXml, ShapesThatParseSuperlinearlyAreRefusedUnreadAndThoseAtTheLimitsRead) {
+  CQorNode node;
+  CString reason;
+  EXPECT_FALSE(node.LoadXML(zylxml::testing::FortyThousandAttributes("Answer").c_str(), &reason));
+  EXPECT_NE(reason.Find("attributes"), -1) << reason.GetString();
+  EXPECT_EQ(node.GetChildCount(), 0);
+
+  const std::string atTheLimits = "<Answer" +
+                                  zylxml::testing::NamespaceDeclarations(zylxml::kMaxNamespaceDeclarations) + "><Code" +
+                                  zylxml::testing::Attributes(zylxml::kMaxAttributesPerElement) + ">1</Code></Answer>";
+  ASSERT_TRUE(node.LoadXML(atTheLimits.c_str(), &reason)) << reason.GetString();
+  EXPECT_EQ(node.GetValue("Code"), "1");
 }
 
 TEST(QorNodeXml, TextOverTheSizeLimitIsRefusedUnread) {

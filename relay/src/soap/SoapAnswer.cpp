@@ -1,35 +1,46 @@
 #include "soap/SoapAnswer.h"
 
-#include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <memory>
-#include <mutex>
+
+#include "win/gbk.h"
+#include "zylxml/XmlReader.h"
 
 namespace {
 
 const auto* const kSchemaInstanceNamespace =
     reinterpret_cast<const xmlChar*>("http://www.w3.org/2001/XMLSchema-instance");
 
-struct DocumentFree {
-  void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
-};
-using Document = std::unique_ptr<xmlDoc, DocumentFree>;
-
 struct XmlTextFree {
   void operator()(xmlChar* text) const { xmlFree(text); }
 };
 using XmlText = std::unique_ptr<xmlChar, XmlTextFree>;
 
-Document ParseAnswer(std::string_view body) {
-  static std::once_flag initialised;
-  std::call_once(initialised, [] { xmlInitParser(); });
-  if (body.size() > static_cast<std::size_t>(INT32_MAX)) return nullptr;
-  // No XML_PARSE_NOENT, XML_PARSE_DTDLOAD or XML_PARSE_HUGE: entities stay unexpanded, nothing is fetched.
-  Document document(xmlReadMemory(body.data(), static_cast<int>(body.size()), "answer.xml", nullptr,
-                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-  if (document && (document->intSubset != nullptr || document->extSubset != nullptr)) return nullptr;
-  return document;
+// The encoding named by the XML declaration at the start of the body (<?xml version="1.0" encoding="..."?>),
+// or empty when there is none.
+std::string_view DeclaredEncoding(std::string_view body) {
+  if (!body.starts_with("<?xml")) return {};
+  const std::string_view declaration = body.substr(0, body.find("?>"));
+  std::size_t pos = declaration.find("encoding");
+  if (pos == std::string_view::npos) return {};
+  const auto skipSpace = [&] { pos = std::min(declaration.find_first_not_of(" \t\r\n", pos), declaration.size()); };
+  pos += std::string_view("encoding").size();
+  skipSpace();
+  if (pos == declaration.size() || declaration[pos] != '=') return {};
+  ++pos;
+  skipSpace();
+  if (pos == declaration.size() || (declaration[pos] != '"' && declaration[pos] != '\'')) return {};
+  const std::size_t end = declaration.find(declaration[pos], pos + 1);
+  return end == std::string_view::npos ? std::string_view() : declaration.substr(pos + 1, end - pos - 1);
+}
+
+std::string AnswerAsUtf8(std::string_view body) {
+  const std::string_view encoding = DeclaredEncoding(body);
+  const bool gbk = win::GbkEqualsIgnoreCase(encoding, "gb2312") || win::GbkEqualsIgnoreCase(encoding, "gbk") ||
+                   win::GbkEqualsIgnoreCase(encoding, "gb18030");
+  return gbk ? win::GbkToUtf8(body) : std::string(body);
 }
 
 bool HasLocalName(const xmlNode* node, std::string_view name) {
@@ -59,7 +70,8 @@ bool IsNil(const xmlNode* node) {
 }  // namespace
 
 std::optional<SoapOutputs> ReadSoapOutputs(std::string_view body, std::string_view operation) {
-  const Document document = ParseAnswer(body);
+  zylxml::XmlReader reader;
+  const zylxml::XmlDocumentPtr document = reader.Read(AnswerAsUtf8(body));
   if (!document) return std::nullopt;
   const xmlNode* response = FindElement(xmlDocGetRootElement(document.get()), std::string(operation) + "Response");
   if (response == nullptr) return std::nullopt;

@@ -12,6 +12,8 @@ constexpr SoapCode kSoapOk = 0;
 constexpr SoapCode kSoapNoEndpoint = 0x80070057;
 // The answer could not be used: not HTTP, not well-formed XML, not the operation's answer, or too large.
 constexpr SoapCode kSoapBadAnswer = 0x80004005;
+// An input holds text XML cannot carry (ERROR_INVALID_DATA): the request was not sent.
+constexpr SoapCode kSoapTextXmlCannotCarry = 0x8007000D;
 
 // A socket error (a WinSock code of the socket layer, or an errno value) as a failure code.
 constexpr SoapCode SoapCodeOfSocketError(int error) { return 0x80070000u | (static_cast<SoapCode>(error) & 0xFFFFu); }

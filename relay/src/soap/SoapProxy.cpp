@@ -27,8 +27,7 @@ void Store(const SoapString& value, std::int32_t* target) {
 
 }  // namespace
 
-std::string CSoapProxy::HttpRequest(const SoapRequest& request) const {
-  const std::string body = request.Envelope(m_settings.serviceNamespace);
+std::string CSoapProxy::HttpRequest(const SoapRequest& request, const std::string& body) const {
   std::string text = "POST " + m_endpoint->path + " HTTP/1.1\r\n";
   text += "Host: " + HostHeaderValue(*m_endpoint) + "\r\n";
   text += "Content-Type: text/xml; charset=utf-8\r\n";
@@ -41,12 +40,17 @@ std::string CSoapProxy::HttpRequest(const SoapRequest& request) const {
 
 SoapCode CSoapProxy::Call(const SoapRequest& request, std::initializer_list<Output> outputs) const {
   const std::string& operation = request.Operation();
+  const std::optional<std::string> envelope = request.Envelope(m_settings.serviceNamespace);
+  if (!envelope) {
+    relaylog::Info(operation + ": an input holds text XML cannot carry; not sent");
+    return kSoapTextXmlCannotCarry;
+  }
   if (!m_endpoint) {
     relaylog::Detail(operation + ": the service has no usable address");
     return kSoapNoEndpoint;
   }
-  const HttpAnswer answer =
-      HttpExchange(*m_endpoint, HttpRequest(request), {m_settings.timeoutMs, m_settings.maxAnswerBytes});
+  const HttpAnswer answer = HttpExchange(*m_endpoint, HttpRequest(request, *envelope),
+                                         {m_settings.timeoutMs, m_settings.maxAnswerBytes});
   const std::string where = " (" + win::GbkToUtf8(HostHeaderValue(*m_endpoint)) + ")";
   if (answer.code != kSoapOk) {
     relaylog::Info(operation + where + " failed: " + HexCode(answer.code));

@@ -11,7 +11,8 @@
 //   Connection: close
 // and the envelope of SoapRequest, on a connection of its own.  Status 200: the outputs are read from the
 // answer; 202: success without outputs; anything else (a SOAP fault comes with 500), a transport failure or
-// an unusable answer: a failure code, the outputs left as they were.
+// an unusable answer: a failure code, the outputs left as they were.  A request with text XML cannot carry
+// is not sent at all (kSoapTextXmlCannotCarry).
 #pragma once
 
 #include <cstddef>
@@ -50,7 +51,7 @@ class CSoapProxy {
   SoapCode Call(const SoapRequest& request, std::initializer_list<Output> outputs) const;
 
  private:
-  std::string HttpRequest(const SoapRequest& request) const;
+  std::string HttpRequest(const SoapRequest& request, const std::string& body) const;
 
   SoapSettings m_settings;
   std::optional<SoapEndpoint> m_endpoint;

@@ -1,6 +1,7 @@
 #include "soap/SoapRequest.h"
 
 #include "net/HttpDownload.h"
+#include "zylxml/XmlText.h"
 
 namespace {
 
@@ -30,6 +31,12 @@ std::string XmlEscape(std::string_view text) {
       case '"':
         escaped += "&quot;";
         break;
+      case '\t':
+        escaped += "&#9;";
+        break;
+      case '\n':
+        escaped += "&#10;";
+        break;
       case '\r':
         escaped += "&#13;";
         break;
@@ -50,6 +57,7 @@ SoapRequest& SoapRequest::String(std::string_view name, const SoapString& value)
     m_inputs.append("<").append(name).append(" xsi:nil=\"1\"/>");
     return *this;
   }
+  if (!zylxml::IsXmlText(*value)) m_hasTextXmlCannotCarry = true;
   return Element(name, XmlEscape(*value));
 }
 
@@ -67,7 +75,8 @@ SoapRequest& SoapRequest::Base64Binary(std::string_view name, std::span<const BY
   return Element(name, Base64Encode(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
 }
 
-std::string SoapRequest::Envelope(std::string_view serviceNamespace) const {
+std::optional<std::string> SoapRequest::Envelope(std::string_view serviceNamespace) const {
+  if (m_hasTextXmlCannotCarry) return std::nullopt;
   std::string envelope(kEnvelopeStart);
   envelope.append("<").append(m_operation).append(" xmlns=\"").append(XmlEscape(serviceNamespace)).append("\">");
   envelope.append(m_inputs);

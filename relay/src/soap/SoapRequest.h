@@ -4,7 +4,9 @@
 //   <soap:Envelope xmlns:soap=... xmlns:xsi=... xmlns:xsd=... xmlns:soapenc=...><soap:Body>
 //   <Operation xmlns="service namespace"><Input1>...</Input1>...</Operation></soap:Body></soap:Envelope>
 // with one child per input, in the operation's order.  A null string is <Name xsi:nil="1"/>; an empty one
-// <Name></Name>; booleans are "true"/"false"; integers decimal; byte blocks standard base64.
+// <Name></Name>; booleans are "true"/"false"; integers decimal; byte blocks standard base64.  A string XML
+// cannot carry (zylxml::IsXmlText: a control character other than tab, line feed and carriage return, or no
+// valid UTF-8) leaves the request without an envelope, so that nothing malformed is ever sent.
 #pragma once
 
 #include <cstdint>
@@ -29,15 +31,18 @@ class SoapRequest {
   SoapRequest& Base64Binary(std::string_view name, std::span<const BYTE> bytes);
 
   const std::string& Operation() const { return m_operation; }
-  std::string Envelope(std::string_view serviceNamespace) const;
+  // nullopt when an input holds text XML cannot carry.
+  std::optional<std::string> Envelope(std::string_view serviceNamespace) const;
 
  private:
   SoapRequest& Element(std::string_view name, std::string_view text);
 
   std::string m_operation;
   std::string m_inputs;
+  bool m_hasTextXmlCannotCarry = false;
 };
 
-// Text escaped for element content or a double-quoted attribute: & < > " and carriage returns (which a
-// parser would otherwise fold into line feeds).
+// Text escaped for element content or a double-quoted attribute: & < > " as entities, and tab, line feed and
+// carriage return as character references (a parser would otherwise fold a carriage return into a line
+// feed, and all three into spaces in an attribute).  Other characters are copied as they are.
 std::string XmlEscape(std::string_view text);

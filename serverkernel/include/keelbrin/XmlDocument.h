@@ -1,10 +1,13 @@
 // The XML document a request is loaded into, handed to the kernel by the server program.
 //
 // Texts go in and come out in GBK.  The document refuses a document type declaration (so no entity is ever
-// defined or expanded), never reaches the network, and refuses texts above its size limit.
+// defined or expanded), never reaches the network, and refuses texts above its size limit or outside the
+// shape limits that keep parsing linear in the size (attributes per element, namespace declarations,
+// elements: platform/xml).
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,7 +15,9 @@
 
 struct _xmlDoc;
 struct _xmlNode;
-struct _xmlParserCtxt;
+namespace zylxml {
+class XmlReader;
+}
 
 // An element of a loaded document; valid until the document is loaded again or destroyed.
 class CXmlNode {
@@ -51,7 +56,8 @@ class CXmlDocument {
   ~CXmlDocument();
 
   // Replaces the document by the one in text.  The text is already decoded, so an encoding that its
-  // declaration names is ignored.  False with GetParseError() set when it is not a well-formed document.
+  // declaration names is ignored.  False with GetParseError() set when it is not a well-formed document or
+  // is refused.
   bool LoadXml(std::string_view text);
   const ParseError& GetParseError() const { return m_parseError; }
 
@@ -62,12 +68,11 @@ class CXmlDocument {
 
  private:
   void Unload();
-  bool Refuse(std::string reason);
-  _xmlParserCtxt* ReadyParser();
 
   _xmlDoc* m_doc = nullptr;
-  // Kept from load to load: a parser of its own per document spares the parser's process-wide locks.
-  _xmlParserCtxt* m_parser = nullptr;
+  // Kept from load to load with its parser: a parser of its own per document spares the parser's
+  // process-wide locks.
+  std::unique_ptr<zylxml::XmlReader> m_reader;
   std::size_t m_nMaxBytes;
   ParseError m_parseError;
 };

@@ -11,8 +11,9 @@
 // children, joined), written before its child elements.  Reading an element that has child elements, text
 // made only of white space (indentation) is dropped.  Attributes, comments and processing instructions are
 // not carried.  Reading refuses any document type declaration, so no entity is ever declared, expanded
-// or fetched, and no network or file is touched; the text read is limited to kMaxXmlBytes, and trees to
-// kMaxDepth levels.
+// or fetched, and no network or file is touched; the text read is limited to kMaxXmlBytes and to the shape
+// limits that keep parsing linear in its size (attributes per element, namespace declarations, elements:
+// platform/xml), and trees to kMaxDepth levels.
 //
 // Paths are element names joined by "/", relative to the node asked ("User/UserID" on the answer root).
 // Names are matched exactly, level by level; there is no other syntax: an empty path, a leading or
@@ -60,7 +61,7 @@ class CQorNode {
   CQorNode* GetChild(int index) const;
 
   // Adds a child at the end and answers it, or null when the name is not an XML name (an empty name or
-  // one with "/" included), the text holds a control character XML can't carry, or the tree would grow
+  // one with "/" included), the text holds a character XML can't carry, or the tree would grow
   // deeper than kMaxDepth.  A null text is the empty text.
   CQorNode* AddNode(LPCSTR name, LPCSTR text = "", DWORD flags = kElement);
   // A number as its decimal text.  (A bool or a char is no number: booleans travel as "true"/"false".)
