@@ -1,15 +1,29 @@
 # Helpers that give every library, test and benchmark of the system the same shape.
 
-# zyl_add_test(<name> SOURCES <files...> LIBRARIES <targets...>)
-# A GoogleTest executable whose cases are registered with CTest one by one.
+# The CTest label of tests added in the current folder: its deliverable (messaging, relay, serverkernel, ...)
+# or, under platform/, "platform/" and the library's folder (platform/win, platform/zylfc, ...).  One label
+# each, since a list does not survive gtest_discover_tests; scripts/test.sh matches either part.
+function(zyl_folder_label out)
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REGEX MATCH "^platform/[^/]+|^[^/]+" label "${folder}")
+  set(${out} ${label} PARENT_SCOPE)
+endfunction()
+
+# zyl_add_test(<name> SOURCES <files...> LIBRARIES <targets...> [LABEL <label>])
+# A GoogleTest executable whose cases are registered with CTest one by one, labelled LABEL or else by its
+# folder (zyl_folder_label), so that `scripts/test.sh <label>` runs one subsystem's tests.
 function(zyl_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBRARIES" ${ARGN})
+  if(NOT ARG_LABEL)
+    zyl_folder_label(ARG_LABEL)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # The leak checker's suppressions (font caches it takes for leaks) apply however the tests are started.
   gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 120 ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan.supp")
+                       PROPERTIES TIMEOUT 120 LABELS ${ARG_LABEL}
+                                  ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan.supp")
 endfunction()
 
 # zyl_add_benchmark(<name> SOURCES <files...> LIBRARIES <targets...>)
@@ -21,4 +35,56 @@ function(zyl_add_benchmark name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} benchmark::benchmark)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
+
+# ---- Fuzz targets (the fuzz build kind, ZYL_FUZZ) -------------------------------------------------------
+#
+# The targets are built with g++, since clang cannot compile our sources (their narrow literals are GB18030),
+# and driven by libFuzzer's engine from Debian's libFuzzer.a.  g++ instruments every function of the system
+# with -fsanitize-coverage=trace-pc (a call per basic block) and trace-cmp (comparison operands, which
+# libFuzzer uses to guess the values the code compares against).  libFuzzer no longer reads trace-pc itself,
+# so a copy of its library with that hook made weak is linked, and the hook of platform/testsupport/fuzz
+# turns the blocks into edge counters in the section libFuzzer reads as extra coverage.
+if(ZYL_FUZZ)
+  add_compile_options(-fsanitize-coverage=trace-pc,trace-cmp)
+
+  file(GLOB ZYL_LIBFUZZER_CANDIDATES /usr/lib/llvm-*/lib/libFuzzer.a)
+  find_file(ZYL_LIBFUZZER libFuzzer.a PATHS /usr/lib/llvm-14/lib ${ZYL_LIBFUZZER_CANDIDATES} NO_DEFAULT_PATH
+            DOC "libFuzzer's engine library")
+  if(NOT ZYL_LIBFUZZER)
+    message(FATAL_ERROR "libFuzzer.a not found: run scripts/setup.sh fuzz")
+  endif()
+  set(ZYL_LIBFUZZER_GCC ${CMAKE_BINARY_DIR}/fuzz-engine/libFuzzerForGcc.a)
+  add_custom_command(OUTPUT ${ZYL_LIBFUZZER_GCC}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/fuzz-engine
+    COMMAND ${CMAKE_OBJCOPY} --weaken-symbol=__sanitizer_cov_trace_pc ${ZYL_LIBFUZZER} ${ZYL_LIBFUZZER_GCC}
+    DEPENDS ${ZYL_LIBFUZZER}
+    COMMENT "libFuzzer with a weak trace-pc hook")
+  add_custom_target(zylfuzz_libfuzzer DEPENDS ${ZYL_LIBFUZZER_GCC})
+
+  add_library(zylfuzz_engine OBJECT ${PROJECT_SOURCE_DIR}/platform/testsupport/fuzz/EdgeCoverage.cpp)
+  add_dependencies(zylfuzz_engine zylfuzz_libfuzzer)
+  target_link_libraries(zylfuzz_engine INTERFACE ${ZYL_LIBFUZZER_GCC})
+
+  # Builds every fuzz target; fuzz.sh finds them and their corpora through targets.txt.
+  add_custom_target(fuzz)
+  set(ZYL_FUZZ_TARGET_LIST ${CMAKE_BINARY_DIR}/fuzz/targets.txt)
+  file(WRITE ${ZYL_FUZZ_TARGET_LIST} "")
+endif()
+
+# zyl_add_fuzz_target(<name> SOURCES <files...> LIBRARIES <targets...>)
+# A program of the libFuzzer form (LLVMFuzzerTestOneInput) in fuzz/, run by scripts/fuzz.sh over its seed
+# corpus, the folder corpus/<name> beside the CMakeLists.txt that adds it.  The targets' shared support
+# (zyltest/FuzzSupport.h) comes with zyltest.
+function(zyl_add_fuzz_target name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+  set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
+  if(NOT IS_DIRECTORY ${corpus})
+    message(FATAL_ERROR "fuzz target ${name} has no seed corpus: ${corpus}")
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} zyltest zylfuzz_engine)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  add_dependencies(fuzz ${name})
+  file(APPEND ${ZYL_FUZZ_TARGET_LIST} "${name} ${corpus}\n")
 endfunction()

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Configures and builds one build folder.  Usage: build.sh <release|sanitize> [folder]
+# Configures and builds one build folder.  Usage: build.sh <release|sanitize|fuzz> [folder]
 # The folder defaults to build/<kind>; a second folder of the same kind (one per line of work) shares the
 # compiler cache with the first, since cached objects are keyed by paths relative to the checkout.
 set -euo pipefail
@@ -7,9 +7,16 @@ cd "$(dirname "$0")/.."
 
 kind=${1:-release}
 folder=${2:-build/$kind}
+targets=()
 case "$kind" in
   release)  options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
   sanitize) options=(-DCMAKE_BUILD_TYPE=Debug -DZYL_SANITIZE=ON) ;;
+  # The fuzz targets and what they link, sanitized and instrumented for libFuzzer (see docs/build.md);
+  # optimised a little, since a fuzzer's worth is the inputs it tries, and with assertions kept.
+  fuzz)
+    options=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" "-DCMAKE_C_FLAGS_DEBUG=-g -O1"
+             -DZYL_SANITIZE=ON -DZYL_FUZZ=ON)
+    targets=(--target fuzz) ;;
   *) echo "unknown build kind: $kind" >&2; exit 2 ;;
 esac
 
@@ -19,5 +26,8 @@ if command -v ccache >/dev/null; then
   export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=true
 fi
 
+# ZYL_WERROR=1 in the environment (CI sets it) turns every compiler warning into an error.
+options+=("-DZYL_WERROR=$([[ ${ZYL_WERROR:-} == 1 ]] && echo ON || echo OFF)")
+
 cmake -S . -B "$folder" -G Ninja "${options[@]}" "${launcher[@]}" >/dev/null
-cmake --build "$folder"
+cmake --build "$folder" "${targets[@]}"

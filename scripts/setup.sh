@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, skipping those already present.
+# Usage: setup.sh [fuzz]; with fuzz, also what the fuzz build kind and scripts/fuzz.sh need.
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,11 @@ packages=(
   libcairo2-dev libpango1.0-dev fonts-wqy-microhei
   libicu-dev libsqlite3-dev
 )
+# libFuzzer's engine (it brings clang, which the fuzz build does not use otherwise); ip, to bring up loopback
+# in the network namespace the targets run in.
+if [[ ${1:-} == fuzz ]]; then
+  packages+=(libfuzzer-14-dev iproute2)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

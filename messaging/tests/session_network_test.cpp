@@ -6,6 +6,7 @@
 #include "session/DisplayLock.h"
 #include "session_test_support.h"
 #include "ticklonnet/KivNetwork.h"
+#include "zyltest/WaitUntil.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ TEST(SessionNetworkTest, HeadCommandReachesThePeerOnANetworkThread) {
   ASSERT_TRUE(bob.ConnectServer(nullptr));
 
   EXPECT_EQ(alice.sendqqcmd("10.0.0.2:4000", 265, 0), CKivNet_Send::kSendOk);
-  ASSERT_TRUE(Eventually([&] { return bob.m_nHeadCmds.load() == 1; }));
+  ASSERT_TRUE(zyltest::WaitUntil([&] { return bob.m_nHeadCmds.load() == 1; }));
   const auto heard = bob.HeadCmds();
   EXPECT_EQ(heard[0].command, 265);
   EXPECT_EQ(heard[0].from, "10.0.0.1:4000");

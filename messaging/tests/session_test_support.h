@@ -2,7 +2,6 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -93,11 +92,3 @@ class PeerEndpoint : public CKivNet_Send {
  private:
   DIRode m_info;
 };
-
-// Waits on the real clock for a network delivery thread (which doesn't run on the platform clock); gives up
-// after a generous limit.
-template <class Condition>
-bool Eventually(Condition condition) {
-  for (int i = 0; i < 2000 && !condition(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  return condition();
-}

@@ -12,6 +12,7 @@
 #include "win/gdi.h"
 #include "win/gdi_picture.h"
 #include "win/window.h"
+#include "zyltest/WaitUntil.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ TEST_F(StatusWindowTest, LinkUpAndDownMarkEveryRowOfTheUser) {
   EXPECT_EQ(Links(), (std::vector<int>{1, 0, 1, 1}));
   window_.SendMessage(CZylWndQorQQStatus::kMsgLinkDown, reinterpret_cast<WPARAM>(AddressArray("10.0.0.1:4000")));
   EXPECT_EQ(Links(), (std::vector<int>{0, 0, 0, 0}));
-  ASSERT_TRUE(Eventually([&] { return peer.m_nHeard.load() == 1; }));
+  ASSERT_TRUE(zyltest::WaitUntil([&] { return peer.m_nHeard.load() == 1; }));
   EXPECT_EQ(peer.m_lastCommand.load(), CZylWndQorQQStatus::kCmdLinkDown);
   // A peer no row has: nothing changes and nothing is sent.
   window_.SendMessage(CZylWndQorQQStatus::kMsgLinkDown, reinterpret_cast<WPARAM>(AddressArray("10.9.9.9:1")));

@@ -3,10 +3,8 @@
 // a time (round trip) and in batches (packets per second); beside them, a bare Unix-socket echo round trip of
 // the same bytes with a child process, so that the ratio is read off one run.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <span>
 #include <vector>
@@ -15,6 +13,7 @@
 #include "../tests/relay_process.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
 #include "win/copydata.h"
+#include "zyltest/TempFolder.h"
 #include "zyltest/UnixSocketEcho.h"
 
 namespace {
@@ -38,23 +37,19 @@ bool SendToRelay(HWND replyWindow) {
 class RunningRelay {
  public:
   RunningRelay() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ferrywell-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) m_folder = pattern;
-    win::SetCrossProcessFolder(m_folder.string());
-    m_process =
-        std::make_unique<relaytest::RelayProcess>(std::vector<std::string>{"--windows-dir=" + m_folder.string()});
+    win::SetCrossProcessFolder(m_folder.Path().string());
+    m_process = std::make_unique<relaytest::RelayProcess>(
+        std::vector<std::string>{"--windows-dir=" + m_folder.Path().string()});
     m_ready = m_process->Ready();
   }
   ~RunningRelay() {
     m_process.reset();
     win::DisableCrossProcessWindows();
-    std::error_code ignored;
-    std::filesystem::remove_all(m_folder, ignored);
   }
   bool Ready() const { return m_ready; }
 
  private:
-  std::filesystem::path m_folder;
+  const zyltest::TempFolder m_folder{"ferrywell_bench"};
   std::unique_ptr<relaytest::RelayProcess> m_process;
   bool m_ready = false;
 };

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "soap/SoapRequest.h"
+#include "zyltest/WaitUntil.h"
 
 namespace relaytest {
 namespace {
@@ -63,8 +64,7 @@ FakeServices::FakeServices() {
   m_port = m_server.bind_to_any_port("127.0.0.1");
   m_thread = std::thread([this] { m_server.listen_after_bind(); });
   // A server stopped before it runs would run on for ever.
-  const auto end = std::chrono::steady_clock::now() + kGateLimit;
-  while (!m_server.is_running() && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+  zyltest::WaitUntil([this] { return m_server.is_running(); }, kGateLimit);
 }
 
 FakeServices::~FakeServices() {

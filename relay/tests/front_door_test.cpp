@@ -3,25 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 #include "fake_services.h"
 #include "relay_harness.h"
 #include "win/window.h"
+#include "zyltest/WaitUntil.h"
 
 namespace relaytest {
 namespace {
-
-// Waits for a condition that other threads bring about; false when `limit` passes first.
-template <typename Condition>
-bool WaitUntil(Condition condition, std::chrono::milliseconds limit = kPatience) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
 
 class FrontDoorTest : public ::testing::Test {
  protected:
@@ -105,7 +94,7 @@ TEST_F(FrontDoorTest, CommandOneClosesTheRelayAndReleasesWhatWaits) {
     Deliver(RequestPacket(kCmdGetOutLineInfo, Record(444).Int32(8, answerCommand).Bytes()), m_window);
   }
   Deliver(RequestPacket(kCmdClose, TextPayload("关闭"), true), m_window);
-  ASSERT_TRUE(WaitUntil([&] { return m_relay.Transmitter().QueuedCount() == 4; }));
+  ASSERT_TRUE(zyltest::WaitUntil([&] { return m_relay.Transmitter().QueuedCount() == 4; }));
 
   m_services.OpenGate();
   ASSERT_TRUE(m_window.PumpUntilAnswers(1));

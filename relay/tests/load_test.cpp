@@ -22,6 +22,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "fake_services.h"
 #include "relay_harness.h"
 #include "win/window.h"
+#include "zyltest/WaitUntil.h"
 
 namespace relaytest {
 namespace {
@@ -81,10 +82,7 @@ class LoadTest : public ::testing::Test {
     std::vector<SenderResult> results;
     std::thread round([&] { results = Round(packetsPerSender); });
     const auto everyPacket = static_cast<std::size_t>(kSenders * packetsPerSender);
-    const auto end = std::chrono::steady_clock::now() + kLoadPatience;
-    while (m_relay.Transmitter().QueuedCount() < everyPacket && std::chrono::steady_clock::now() < end) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    zyltest::WaitUntil([&] { return m_relay.Transmitter().QueuedCount() >= everyPacket; }, kLoadPatience);
     EXPECT_EQ(m_relay.Transmitter().QueuedCount(), everyPacket);
     m_services.OpenGate();
     EXPECT_TRUE(blockerWindow.PumpUntilAnswers(1));
@@ -94,11 +92,7 @@ class LoadTest : public ::testing::Test {
 
   // Packets that want no answer may still wait when the last answer came; a packet left behind never goes.
   bool QueueDrains() {
-    const auto end = std::chrono::steady_clock::now() + kLoadPatience;
-    while (m_relay.Transmitter().QueuedCount() != 0 && std::chrono::steady_clock::now() < end) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return m_relay.Transmitter().QueuedCount() == 0;
+    return zyltest::WaitUntil([&] { return m_relay.Transmitter().QueuedCount() == 0; }, kLoadPatience);
   }
 
   SenderResult Send(int sender, int packetsPerSender) {

@@ -3,7 +3,6 @@
 // and ending on command 1 or a signal.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -20,6 +19,7 @@
 #include "relay_process.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
 #include "win/copydata.h"
+#include "zyltest/TempFolder.h"
 
 namespace relaytest {
 namespace {
@@ -27,21 +27,13 @@ namespace {
 // A folder of the test's own where its processes meet, removed at the end.
 class MeetingFolder {
  public:
-  MeetingFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ferrywell-windows-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) m_path = pattern;
-    win::SetCrossProcessFolder(m_path.string());
-  }
-  ~MeetingFolder() {
-    win::DisableCrossProcessWindows();
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-  }
-  std::string Option() const { return "--windows-dir=" + m_path.string(); }
-  const std::filesystem::path& Path() const { return m_path; }
+  MeetingFolder() { win::SetCrossProcessFolder(m_folder.Path().string()); }
+  ~MeetingFolder() { win::DisableCrossProcessWindows(); }
+  std::string Option() const { return "--windows-dir=" + m_folder.Path().string(); }
+  const std::filesystem::path& Path() const { return m_folder.Path(); }
 
  private:
-  std::filesystem::path m_path;
+  zyltest::TempFolder m_folder{"ferrywell_windows"};
 };
 
 RelaySendResult SendToRelay(const std::vector<BYTE>& packet, HWND replyWindow, int serviceType = 1) {

@@ -1,7 +1,5 @@
 #include "relay_harness.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -13,7 +11,6 @@
 namespace relaytest {
 namespace {
 
-constexpr UINT_PTR kDeadlineTimer = 77;
 std::atomic<long> g_answersReceived = 0;
 
 }  // namespace
@@ -80,7 +77,6 @@ std::string Utf8(std::string_view gbk) { return win::GbkToUtf8(gbk); }
 
 BEGIN_MESSAGE_MAP(CAnswerWindow, CWnd)
   ON_WM_COPYDATA()
-  ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 CAnswerWindow::CAnswerWindow() { CreateEx(0, nullptr, "answers", WS_OVERLAPPED, RECT{}, nullptr, 0); }
@@ -101,30 +97,7 @@ BOOL CAnswerWindow::OnCopyData(CWnd*, COPYDATASTRUCT* pCopyDataStruct) {
   return TRUE;
 }
 
-void CAnswerWindow::OnTimer(UINT_PTR nIDEvent) {
-  if (nIDEvent == kDeadlineTimer) m_timedOut = true;
-}
-
-bool CAnswerWindow::PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  m_timedOut = false;
-  SetTimer(kDeadlineTimer, static_cast<UINT>(limit.count()));
-  while (!done() && !m_timedOut) {
-    if (win::PumpMessages() == 0 && !done()) WaitMessage();
-  }
-  KillTimer(kDeadlineTimer);
-  return done();
-}
-
-TestFolder::TestFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "ferrywell-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) != nullptr) m_path = pattern;
-  win::SetFileSystemRoot(m_path.string());
-}
-
-TestFolder::~TestFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(m_path, ignored);
-}
+TestFolder::TestFolder() { win::SetFileSystemRoot(m_folder.Path().string()); }
 
 std::string TestFolder::WriteFileOnC(std::string_view name, std::string_view bytes) const {
   const std::string windowsPath = "C:\\" + std::string(name);

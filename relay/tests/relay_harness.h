@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,12 +15,14 @@
 #include "RelaySettings.h"
 #include "TransmitPacket.h"
 #include "win/wnd.h"
+#include "zyltest/TempFolder.h"
+#include "zyltest/WaitUntil.h"
 
 namespace relaytest {
 
 using namespace std::chrono_literals;
 
-constexpr auto kPatience = std::chrono::milliseconds(10000);
+using zyltest::kPatience;
 
 // Settings with short time-outs, so that a failing peer costs the tests little.
 RelaySettings QuickSettings();
@@ -64,35 +65,27 @@ class CAnswerWindow : public CWnd {
   CAnswerWindow();
   std::vector<ReceivedAnswer> answers;
 
-  // Handles the thread's messages until `done` holds; false when `limit` passes first.
-  bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = kPatience);
+  // Handles the thread's messages until `count` answers came; false when `limit` passes first.
   bool PumpUntilAnswers(std::size_t count, std::chrono::milliseconds limit = kPatience) {
-    return PumpUntil([&] { return answers.size() >= count; }, limit);
+    return zyltest::PumpUntil([&] { return answers.size() >= count; }, limit);
   }
 
  protected:
   BOOL OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct);
-  void OnTimer(UINT_PTR nIDEvent);
   DECLARE_MESSAGE_MAP()
-
- private:
-  bool m_timedOut = false;
 };
 
 // A temporary folder, also the root of the Windows drives ("C:\x" is <folder>/c/x), removed at the end.
 class TestFolder {
  public:
   TestFolder();
-  ~TestFolder();
-  TestFolder(const TestFolder&) = delete;
-  TestFolder& operator=(const TestFolder&) = delete;
 
-  const std::filesystem::path& Path() const { return m_path; }
+  const std::filesystem::path& Path() const { return m_folder.Path(); }
   // Writes a file at "C:\<name>" and returns that Windows path.
   std::string WriteFileOnC(std::string_view name, std::string_view bytes) const;
 
  private:
-  std::filesystem::path m_path;
+  zyltest::TempFolder m_folder{"ferrywell"};
 };
 
 // The relay's frame on a thread of its own, running its message loop as the program does.

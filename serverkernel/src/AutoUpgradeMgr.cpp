@@ -14,6 +14,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using keelbrin::CReaderWriterGuard;
+using keelbrin::LockMode;
 
 constexpr const char* kDefaultKey = "__default";
 constexpr const char* kTestSuffix = "__t";
@@ -66,15 +68,14 @@ std::string_view TextOf(const char* text) { return text != nullptr ? std::string
 }  // namespace
 
 void CAutoUpgradeMgr::SetAutoUpgradeDir(const char* directory) {
-  m_lock.LockW(INFINITE);
+  const CReaderWriterGuard lock(m_lock, LockMode::Write);
   m_sAutoUpgradeDir = TextOf(directory);
-  m_lock.UnlockW();
 }
 
 void CAutoUpgradeMgr::SetCompressedDir(const char* directory) { m_sCompressedDir = TextOf(directory); }
 
 int CAutoUpgradeMgr::ReadUpgradeList() {
-  m_lock.LockW(INFINITE);
+  const CReaderWriterGuard lock(m_lock, LockMode::Write);
   const auto entries = ListDirectory(m_sAutoUpgradeDir);
   if (entries) {
     for (const DirectoryEntry& entry : *entries) {
@@ -84,7 +85,6 @@ int CAutoUpgradeMgr::ReadUpgradeList() {
     }
     m_bReaded = 1;
   }
-  m_lock.UnlockW();
   return entries ? 1 : 0;
 }
 
@@ -148,32 +148,29 @@ std::string CAutoUpgradeMgr::FindKey(const char* keyA, const char* keyB, int exa
 }
 
 std::string CAutoUpgradeMgr::GetUpgradeListXML(const char* keyA, const char* keyB, int exact) {
-  m_lock.LockR(INFINITE);
+  const CReaderWriterGuard lock(m_lock, LockMode::Read);
   const auto found = m_lists.find(FindKey(keyA, keyB, exact));
-  std::string list = found != m_lists.end() ? found->second : std::string();
-  m_lock.UnlockR();
-  return list;
+  return found != m_lists.end() ? found->second : std::string();
 }
 
 std::string CAutoUpgradeMgr::GetAutoUpgradeDir(const char* keyA, const char* keyB, int exact) {
-  m_lock.LockR(INFINITE);
-  std::string directory = m_sAutoUpgradeDir + "\\" + FindKey(keyA, keyB, exact);
-  m_lock.UnlockR();
-  return directory;
+  const CReaderWriterGuard lock(m_lock, LockMode::Read);
+  return m_sAutoUpgradeDir + "\\" + FindKey(keyA, keyB, exact);
 }
 
 std::string CAutoUpgradeMgr::GetCompressedDir(const char* keyA, const char* keyB, int exact) {
-  m_lock.LockR(INFINITE);
-  std::string directory = m_sCompressedDir + "\\" + FindKey(keyA, keyB, exact);
-  m_lock.UnlockR();
-  return directory;
+  const CReaderWriterGuard lock(m_lock, LockMode::Read);
+  return m_sCompressedDir + "\\" + FindKey(keyA, keyB, exact);
 }
 
 std::string CAutoUpgradeMgr::GetUpgradeInfoPath(const char* keyA, const char* keyB, int exact) {
-  m_lock.LockR(INFINITE);
-  std::string key = FindKey(keyA, keyB, exact);
-  const std::string directory = m_sAutoUpgradeDir;
-  m_lock.UnlockR();
+  std::string key;
+  std::string directory;
+  {
+    const CReaderWriterGuard lock(m_lock, LockMode::Read);
+    key = FindKey(keyA, keyB, exact);
+    directory = m_sAutoUpgradeDir;
+  }
   for (std::size_t at = key.find(kDefaultKey); at != std::string::npos; at = key.find(kDefaultKey))
     key.erase(at, std::string_view(kDefaultKey).size());
   const std::string separator = key.empty() || key == kTestSuffix ? "" : "_";

@@ -14,6 +14,9 @@
 
 namespace {
 
+using keelbrin::CReaderWriterGuard;
+using keelbrin::LockMode;
+
 constexpr std::size_t kGroupIDLength = 19;
 
 std::string_view TextOf(const char* text) { return text != nullptr ? std::string_view(text) : std::string_view(); }
@@ -40,29 +43,6 @@ void CopyRecord(tagOnlineUser& to, const tagOnlineUser& from, bool withGroups) {
   std::memcpy(to.szUserKey, from.szUserKey, sizeof to.szUserKey);
 }
 
-// Read locks and write locks of the table, released with the scope.
-class ReadLock {
- public:
-  explicit ReadLock(CReaderWriter& lock) : m_lock(lock) { m_lock.LockR(INFINITE); }
-  ~ReadLock() { m_lock.UnlockR(); }
-  ReadLock(const ReadLock&) = delete;
-  ReadLock& operator=(const ReadLock&) = delete;
-
- private:
-  CReaderWriter& m_lock;
-};
-
-class WriteLock {
- public:
-  explicit WriteLock(CReaderWriter& lock) : m_lock(lock) { m_lock.LockW(INFINITE); }
-  ~WriteLock() { m_lock.UnlockW(); }
-  WriteLock(const WriteLock&) = delete;
-  WriteLock& operator=(const WriteLock&) = delete;
-
- private:
-  CReaderWriter& m_lock;
-};
-
 }  // namespace
 
 void tagOnlineUser::SplitGroupList(std::vector<std::string>& ids) const {
@@ -79,7 +59,7 @@ tagOnlineUser* COnlineUserMgr::AddOnlineUser(const char* userID, const char* inf
   std::unique_ptr<tagOnlineUser> created;
   tagOnlineUser* user = reuse;
   {
-    WriteLock lock(m_lock);
+    const CReaderWriterGuard lock(m_lock, LockMode::Write);
     if (user == nullptr) user = FindLocked(std::string(TextOf(userID)));
     if (user == nullptr) {
       created = std::make_unique<tagOnlineUser>();
@@ -103,7 +83,7 @@ tagOnlineUser* COnlineUserMgr::AddOnlineUser(const char* userID, const char* inf
 }
 
 void COnlineUserMgr::Publish(std::unique_ptr<tagOnlineUser> user) {
-  WriteLock lock(m_lock);
+  const CReaderWriterGuard lock(m_lock, LockMode::Write);
   tagOnlineUser* record = user.get();
   m_users.push_back(std::move(user));
   record->posInList = &m_users.back();
@@ -130,12 +110,12 @@ void COnlineUserMgr::SetOnline(tagOnlineUser& user, bool online) {
 }
 
 tagOnlineUser* COnlineUserMgr::FindOnlineUser(const char* userID) {
-  ReadLock lock(m_lock);
+  const CReaderWriterGuard lock(m_lock, LockMode::Read);
   return FindLocked(std::string(TextOf(userID)));
 }
 
 int COnlineUserMgr::FindOnlineUser(const char* userID, tagOnlineUser* copy) {
-  ReadLock lock(m_lock);
+  const CReaderWriterGuard lock(m_lock, LockMode::Read);
   const tagOnlineUser* user = FindLocked(std::string(TextOf(userID)));
   if (user == nullptr || copy == nullptr) return user != nullptr ? 1 : 0;
   CopyRecord(*copy, *user, true);
@@ -148,7 +128,7 @@ int COnlineUserMgr::RemoveOnlineUser(const char* userID) {
 }
 
 int COnlineUserMgr::RemoveOnlineUser(tagOnlineUser* user) {
-  WriteLock lock(m_lock);
+  const CReaderWriterGuard lock(m_lock, LockMode::Write);
   SetOnline(*user, false);
   user->pProcessor = nullptr;
   std::memset(user->szUserKey, 0, sizeof user->szUserKey);
@@ -156,7 +136,7 @@ int COnlineUserMgr::RemoveOnlineUser(tagOnlineUser* user) {
 }
 
 void COnlineUserMgr::RemoveAll() {
-  WriteLock lock(m_lock);
+  const CReaderWriterGuard lock(m_lock, LockMode::Write);
   m_index.clear();
   m_users.clear();
   m_nOnlineCount = 0;
@@ -164,7 +144,7 @@ void COnlineUserMgr::RemoveAll() {
 
 int COnlineUserMgr::GetOnlineUsers(tagOnlineUser*& out, int withGroups) {
   out = nullptr;
-  ReadLock lock(m_lock);
+  const CReaderWriterGuard lock(m_lock, LockMode::Read);
   if (m_users.empty()) return 0;
   const auto online = std::count_if(m_users.begin(), m_users.end(), [](const auto& user) { return user->bOnline; });
   out = new tagOnlineUser[static_cast<std::size_t>(online)];
@@ -177,7 +157,7 @@ int COnlineUserMgr::GetOnlineUsers(tagOnlineUser*& out, int withGroups) {
 }
 
 int COnlineUserMgr::GetUserBelong(const char* userID, std::string& groups, int reduce) {
-  ReadLock lock(m_lock);
+  const CReaderWriterGuard lock(m_lock, LockMode::Read);
   const tagOnlineUser* user = FindLocked(std::string(TextOf(userID)));
   if (user == nullptr) return 0;
   groups = TextOf(user->pszGroupList);
@@ -206,14 +186,14 @@ void COnlineUserMgr::QryUserBelong(const char* userID) {
   if (FindOnlineUser(id.c_str()) == nullptr) return;
   const std::optional<std::string> groups = ReadGroupList(id);
   if (!groups) return;
-  WriteLock lock(m_lock);
+  const CReaderWriterGuard lock(m_lock, LockMode::Write);
   if (tagOnlineUser* user = FindLocked(id)) StoreGroupList(*user, *groups);
 }
 
 void COnlineUserMgr::QryUserBelongImpl(tagOnlineUser* user) {
   const std::optional<std::string> groups = ReadGroupList(win::FieldText(user->szUserID));
   if (!groups) return;
-  WriteLock lock(m_lock);
+  const CReaderWriterGuard lock(m_lock, LockMode::Write);
   StoreGroupList(*user, *groups);
 }
 

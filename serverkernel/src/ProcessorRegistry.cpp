@@ -11,24 +11,27 @@
 
 namespace {
 
+using keelbrin::CReaderWriterGuard;
+using keelbrin::LockMode;
+
 DWORD ReadWaitMs() { return static_cast<DWORD>(CDealBase::m_nMaxWaitLockProcessorSecs) * 1000; }
 DWORD WriteWaitMs() { return static_cast<DWORD>(CDealBase::m_nMaxWaitModifyLockProcessorSecs) * 1000; }
 
 }  // namespace
 
 int CDealBase::AddProcessor(CQorProcessor* processor) {
-  if (!m_rwProcessor.LockW(WriteWaitMs())) return 0;
+  const CReaderWriterGuard lock(m_rwProcessor, LockMode::Write, WriteWaitMs());
+  if (!lock.Held()) return 0;
   const auto place = std::upper_bound(m_arrProcessorPtr.begin(), m_arrProcessorPtr.end(), processor, std::less<>());
   m_arrProcessorPtr.insert(place, processor);
-  m_rwProcessor.UnlockW();
   return 1;
 }
 
 int CDealBase::RemoveProcessor(CQorProcessor* processor) {
-  if (!m_rwProcessor.LockW(WriteWaitMs())) return 0;
+  const CReaderWriterGuard lock(m_rwProcessor, LockMode::Write, WriteWaitMs());
+  if (!lock.Held()) return 0;
   const auto found = std::lower_bound(m_arrProcessorPtr.begin(), m_arrProcessorPtr.end(), processor, std::less<>());
   if (found != m_arrProcessorPtr.end() && *found == processor) m_arrProcessorPtr.erase(found);
-  m_rwProcessor.UnlockW();
   return 1;
 }
 
@@ -46,16 +49,19 @@ int CDealBase::LockProcessor(CQorProcessor* processor) {
 void CDealBase::UnlockProcessor() { m_rwProcessor.UnlockR(); }
 
 void CDealBase::LogProcessorArray() {
-  if (!m_rwProcessor.LockR(ReadWaitMs())) return;
   std::string pointers;
-  for (const CQorProcessor* processor : m_arrProcessorPtr) {
-    char text[24];
-    const auto address = static_cast<std::uintmax_t>(reinterpret_cast<std::uintptr_t>(processor));
-    std::snprintf(text, sizeof text, "0x%jx ", address);
-    pointers += text;
+  std::size_t count = 0;
+  {
+    const CReaderWriterGuard lock(m_rwProcessor, LockMode::Read, ReadWaitMs());
+    if (!lock.Held()) return;
+    for (const CQorProcessor* processor : m_arrProcessorPtr) {
+      char text[24];
+      const auto address = static_cast<std::uintmax_t>(reinterpret_cast<std::uintptr_t>(processor));
+      std::snprintf(text, sizeof text, "0x%jx ", address);
+      pointers += text;
+    }
+    count = m_arrProcessorPtr.size();
   }
-  const std::size_t count = m_arrProcessorPtr.size();
-  m_rwProcessor.UnlockR();
   const std::string line = "ProcessorCount: " + std::to_string(count) + " ProcessorPtr: " + pointers;
   write_DebugInfo(line.c_str(), 1);
 }

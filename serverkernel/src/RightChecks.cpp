@@ -11,6 +11,9 @@
 
 namespace {
 
+using keelbrin::CReaderWriterGuard;
+using keelbrin::LockMode;
+
 constexpr char kGroupOperation = 'G';
 
 int Granted(DWORD mask, std::uint32_t bits) { return static_cast<int>(mask & bits); }
@@ -27,22 +30,6 @@ template <typename Node>
 bool IsDeeper(const Node* a, const Node* b) {
   return a != nullptr && b != nullptr && a->IsChild(b);
 }
-
-// Read locks of one check, released in the reverse order.
-class ReadLocks {
- public:
-  ReadLocks(std::initializer_list<CReaderWriter*> locks) : m_locks(locks) {
-    for (CReaderWriter* lock : m_locks) lock->LockR(INFINITE);
-  }
-  ReadLocks(const ReadLocks&) = delete;
-  ReadLocks& operator=(const ReadLocks&) = delete;
-  ~ReadLocks() {
-    for (auto lock = m_locks.rbegin(); lock != m_locks.rend(); ++lock) (*lock)->UnlockR();
-  }
-
- private:
-  std::vector<CReaderWriter*> m_locks;
-};
 
 // A function-list item: its id and its marker ('!', '#' or none).
 struct FunctionItem {
@@ -206,7 +193,7 @@ CUserRightMgr::Finding CUserRightMgr::BestGroupInfoRight(const std::vector<std::
                                                          const CInfoSort* sort) {
   Finding best;
   if (sort == nullptr) return best;
-  ReadLocks groupLock{&m_rwGroup};
+  const CReaderWriterGuard groupLock(m_rwGroup, LockMode::Read);
   Visited visited;
   for (const std::string& id : groupIDs) {
     const CUserGroup* group = FindGroup(id);
@@ -231,7 +218,8 @@ int CUserRightMgr::IsHasInfoRight(const char* userID, const std::vector<std::str
                                   const char* sortCode, const char* /*infoCode*/) {
   const std::string_view user = userID != nullptr ? userID : "";
   const std::string_view code = sortCode != nullptr ? sortCode : "";
-  ReadLocks locks{&m_rwInfoRight, &m_rwInfoSort};
+  const CReaderWriterGuard infoRightLock(m_rwInfoRight, LockMode::Read);
+  const CReaderWriterGuard infoSortLock(m_rwInfoSort, LockMode::Read);
   const Finding own = UserInfoRight(user, mask, code);
   const CInfoSort* sort = FindInfoSort(code);
   const bool ownDecides = (own.result >= 0 && own.sort == nullptr) || (own.sort != nullptr && own.sort == sort) ||
@@ -346,7 +334,8 @@ int CUserRightMgr::IsHasOpRight(const char* userID, const std::vector<std::strin
                                 DWORD mask, const char* opCode) {
   const std::string_view user = userID != nullptr ? userID : "";
   const char* code = opCode != nullptr && *opCode != '\0' ? opCode : nullptr;
-  ReadLocks locks{&m_rwOpRight, &m_rwGroup};
+  const CReaderWriterGuard opRightLock(m_rwOpRight, LockMode::Read);
+  const CReaderWriterGuard groupLock(m_rwGroup, LockMode::Read);
   const Finding own = UserOpRight(user, opType, mask, code);
   if (own.Found()) return own.result;
   return code == nullptr ? GroupsOpRightWithoutTarget(groupIDs, opType, mask)
@@ -354,7 +343,7 @@ int CUserRightMgr::IsHasOpRight(const char* userID, const std::vector<std::strin
 }
 
 void CUserRightMgr::DeleteParentGroup(std::vector<std::string>& groupIDs) {
-  ReadLocks groupLock{&m_rwGroup};
+  const CReaderWriterGuard groupLock(m_rwGroup, LockMode::Read);
   std::vector<const CUserGroup*> groups;
   for (const std::string& id : groupIDs) groups.push_back(FindGroup(id));
   const auto isAncestorOfAnother = [&groups](const CUserGroup* group) {
@@ -378,7 +367,7 @@ std::string CUserRightMgr::GetFuncAssign(const char* userID) {
   const std::vector<std::string> userGroups = keelbrin::SplitItems(user.pszGroupList);
   std::string functions;
   {
-    ReadLocks groupLock{&m_rwGroup};
+    const CReaderWriterGuard groupLock(m_rwGroup, LockMode::Read);
     if (m_groups.root) functions = GetFuncAssignImpl(*m_groups.root, userGroups);
   }
   if (!functions.empty() && functions.back() != ';') functions += ';';

@@ -97,9 +97,8 @@ const Node* FindByKey(const Index& index, std::string_view id, char keyLetter) {
 // Takes write on one part's lock for the swap of its new content.
 template <typename Part>
 void SwapIn(CReaderWriter& lock, Part& part, Part& fresh) {
-  lock.LockW(INFINITE);
+  const keelbrin::CReaderWriterGuard writing(lock, keelbrin::LockMode::Write);
   std::swap(part, fresh);
-  lock.UnlockW();
 }
 
 std::unique_ptr<CUserGroup> GroupOfRow(const CDbRowSet& rows, std::size_t row) {
@@ -329,28 +328,29 @@ int CUserRightMgr::QryAllFuncAssign() {
     const std::string functionID(keelbrin::TrimBlanks(rows->GetText(row, 2)));
     if (!functionID.empty()) assignments[Trimmed(*rows, row, 1)] += functionID + ";";
   }
-  m_rwGroup.LockW(INFINITE);
+  const keelbrin::CReaderWriterGuard groupLock(m_rwGroup, keelbrin::LockMode::Write);
   if (m_groups.root) {
     m_groups.root->VisitSubtree([&assignments](CUserGroup& group) {
       const auto found = assignments.find(group.Id());
       group.m_sFuncAssign = found != assignments.end() ? found->second : std::string();
     });
   }
-  m_rwGroup.UnlockW();
   return 1;
 }
 
 std::string CUserRightMgr::GetUserBelong(const std::vector<std::string>& groupIDs) {
   std::vector<std::pair<std::string, int>> belong;  // {id, level}
-  m_rwGroup.LockR(INFINITE);
-  for (const std::string& id : groupIDs) {
-    for (const CUserGroup* group = FindGroup(id); group != nullptr; group = group->GetParent()) {
-      const std::string groupID(group->Id());
-      const bool seen = std::any_of(belong.begin(), belong.end(), [&](const auto& each) { return each.first == groupID; });
-      if (!seen) belong.emplace_back(groupID, group->m_nLevel);
+  {
+    const keelbrin::CReaderWriterGuard groupLock(m_rwGroup, keelbrin::LockMode::Read);
+    for (const std::string& id : groupIDs) {
+      for (const CUserGroup* group = FindGroup(id); group != nullptr; group = group->GetParent()) {
+        const std::string groupID(group->Id());
+        const bool seen =
+            std::any_of(belong.begin(), belong.end(), [&](const auto& each) { return each.first == groupID; });
+        if (!seen) belong.emplace_back(groupID, group->m_nLevel);
+      }
     }
   }
-  m_rwGroup.UnlockR();
   std::stable_sort(belong.begin(), belong.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
   std::string text;
   for (const auto& [id, level] : belong) text += (text.empty() ? "" : ";") + id;

@@ -16,17 +16,14 @@ int CVersionMgr::QryAllVersionFuncs() {
     fresh[version] += std::string(keelbrin::TrimBlanks(rows->GetText(row, 4))) +
                       std::string(keelbrin::TrimBlanks(rows->GetText(row, 3))) + ";";
   }
-  m_lock.LockW(INFINITE);
+  const keelbrin::CReaderWriterGuard lock(m_lock, keelbrin::LockMode::Write);
   m_versionFuncs.swap(fresh);
-  m_lock.UnlockW();
   return rows ? 1 : 0;
 }
 
 std::string CVersionMgr::GetVerFuncIDs(const char* versionCode) {
   const std::string code(keelbrin::TrimBlanks(versionCode != nullptr ? versionCode : ""));
-  m_lock.LockR(INFINITE);
+  const keelbrin::CReaderWriterGuard lock(m_lock, keelbrin::LockMode::Read);
   const auto found = m_versionFuncs.find(code);
-  std::string functions = found != m_versionFuncs.end() ? found->second : std::string();
-  m_lock.UnlockR();
-  return functions;
+  return found != m_versionFuncs.end() ? found->second : std::string();
 }

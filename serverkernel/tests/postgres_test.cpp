@@ -1,12 +1,10 @@
 // The connection pool and the PostgreSQL sessions against a real server that this test program starts.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "PgSuiteTest.h"
 #include "keelbrin/DataConnectionPool.h"
 #include "win/clock.h"
+#include "zyltest/WaitUntil.h"
 
 namespace keelbrin::testing {
 namespace {
@@ -29,11 +27,11 @@ class PostgresTest : public PgSuiteTest<PostgresTest> {
   // The pool's sessions as the server counts them; a session that was closed may take a moment to leave.
   static int ServerSessionsSettlingAt(int expected) {
     int count = -1;
-    for (int attempt = 0; attempt < 500 && count != expected; ++attempt) {
-      if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      count = std::stoi(s_server->Execute(
-          "SELECT count(*) FROM pg_stat_activity WHERE application_name = 'keelbrin_test'"));
-    }
+    zyltest::WaitUntil([&] {
+      count = std::stoi(
+          s_server->Execute("SELECT count(*) FROM pg_stat_activity WHERE application_name = 'keelbrin_test'"));
+      return count == expected;
+    });
     return count;
   }
 };

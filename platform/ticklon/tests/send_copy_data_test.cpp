@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "ticklon/ZylQorQQBaseFunction.h"
 #include "win/copydata.h"
 #include "win/wnd.h"
+#include "zyltest/TempFolder.h"
 
 namespace {
 
@@ -35,16 +34,8 @@ END_MESSAGE_MAP()
 // Each case meets other processes only in a folder of its own, where no relay runs.
 class SendCopyDataMsgTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ticklon-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    m_folder = pattern;
-    win::SetCrossProcessFolder(m_folder.string());
-  }
-  void TearDown() override {
-    win::DisableCrossProcessWindows();
-    std::filesystem::remove_all(m_folder);
-  }
+  void SetUp() override { win::SetCrossProcessFolder(m_folder.Path().string()); }
+  void TearDown() override { win::DisableCrossProcessWindows(); }
 
   static BYTE* NewPacket(const std::vector<BYTE>& bytes) {
     auto* packet = new BYTE[bytes.size()];
@@ -52,7 +43,7 @@ class SendCopyDataMsgTest : public ::testing::Test {
     return packet;
   }
 
-  std::filesystem::path m_folder;
+  const zyltest::TempFolder m_folder{"ticklon"};
 };
 
 TEST_F(SendCopyDataMsgTest, DeliversThePacketWithTheReplyWindowAsSender) {

@@ -9,6 +9,7 @@
 #include "../tests/peer/peer_process.h"
 #include "win/copydata.h"
 #include "win/window.h"
+#include "zyltest/TempFolder.h"
 #include "zyltest/UnixSocketEcho.h"
 
 namespace {
@@ -34,7 +35,7 @@ HWND MakeSenderWindow() {
 }
 
 void BM_CopyDataRoundTrip(benchmark::State& state) {
-  const copydata_peer::TempFolder folder;
+  const zyltest::TempFolder folder{"zylwin_copydata"};
   win::SetCrossProcessFolder(folder.Path().string());
   copydata_peer::PeerProcess peer(folder.Path(), "bench peer", kSafetyMs);
   const HWND remote = peer.Ready() ? FindWindowA(copydata_peer::kClassName, "bench peer") : nullptr;

@@ -1,12 +1,18 @@
 #include "win/profile.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "win/gbk.h"
@@ -80,13 +86,7 @@ class ProfileDocument {
     return bytes;
   }
 
-  std::optional<std::string_view> Value(std::string_view section, std::string_view key) const {
-    const std::optional<Section> found = FindSection(section);
-    if (!found) return std::nullopt;
-    const std::optional<std::size_t> entry = FindEntry(*found, key);
-    if (!entry) return std::nullopt;
-    return Classify(lines_[*entry]).value;
-  }
+  const std::vector<std::string>& Lines() const { return lines_; }
 
   std::vector<std::string_view> SectionNames() const { return NamesOf(LineKind::Section, 0, lines_.size()); }
 
@@ -185,15 +185,164 @@ class ProfileDocument {
   std::vector<std::string> lines_;
 };
 
+// A name with the ASCII letters of its single-byte characters in lower case: two names that
+// GbkEqualsIgnoreCase finds equal fold to the same bytes.
+std::string FoldedName(std::string_view name) {
+  std::string folded(name);
+  for (std::size_t pos = 0; pos < folded.size();) {
+    const std::size_t length = win::GbkCharLength(folded, pos);
+    const bool upperAscii = length == 1 && folded[pos] >= 'A' && folded[pos] <= 'Z';
+    if (upperAscii) folded[pos] = static_cast<char>(folded[pos] - 'A' + 'a');
+    pos += length;
+  }
+  return folded;
+}
+
+// The values of a file by section and key name, for look-ups; the first section and key of a name count.
+class ProfileValues {
+ public:
+  explicit ProfileValues(const std::vector<std::string>& lines) {
+    Entries* section = nullptr;  // null above the first section and in a repeated one
+    for (const std::string& line : lines) {
+      const ProfileLine parsed = Classify(line);
+      if (parsed.kind == LineKind::Section) {
+        const auto [place, first] = sections_.try_emplace(FoldedName(parsed.name));
+        section = first ? &place->second : nullptr;
+      } else if (parsed.kind == LineKind::Entry && section != nullptr) {
+        section->try_emplace(FoldedName(parsed.name), parsed.value);
+      }
+    }
+  }
+
+  std::optional<std::string_view> Value(std::string_view section, std::string_view key) const {
+    const auto entries = sections_.find(FoldedName(section));
+    if (entries == sections_.end()) return std::nullopt;
+    const auto entry = entries->second.find(FoldedName(key));
+    if (entry == entries->second.end()) return std::nullopt;
+    return entry->second;
+  }
+
+ private:
+  using Entries = std::unordered_map<std::string, std::string>;
+  std::unordered_map<std::string, Entries> sections_;
+};
+
+// A file as read: its lines for the lists of names, its values for look-ups.
+struct ParsedProfile {
+  explicit ParsedProfile(std::string_view bytes) : document(ProfileDocument::Parse(bytes)), values(document.Lines()) {}
+
+  ProfileDocument document;
+  ProfileValues values;
+};
+
+// ---- Parsed files, kept while they stay as they were ----
+
+// What tells one version of a file from another: a write in place changes its time or size, a replacement
+// its inode.
+struct FileVersion {
+  dev_t device;
+  ino_t inode;
+  off_t size;
+  timespec modified;
+
+  bool operator==(const FileVersion& other) const {
+    return device == other.device && inode == other.inode && size == other.size &&
+           modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+  }
+};
+
+std::optional<FileVersion> VersionOf(const std::string& linuxPath) {
+  struct stat status {};
+  if (::stat(linuxPath.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  return FileVersion{status.st_dev, status.st_ino, status.st_size, status.st_mtim};
+}
+
+// A file written again within the resolution of its time stamp keeps the stamp, and maybe its size, so a
+// version is kept only once its stamp is older than the coarsest resolution (FAT's two seconds).  Time
+// stamps are on the real clock, whatever the platform clock says.
+constexpr std::chrono::seconds kSettledAfter{2};
+
+bool IsSettled(const FileVersion& version, std::chrono::system_clock::time_point readStart) {
+  using namespace std::chrono;
+  const nanoseconds sinceEpoch = seconds(version.modified.tv_sec) + nanoseconds(version.modified.tv_nsec);
+  return system_clock::time_point(duration_cast<system_clock::duration>(sinceEpoch)) + kSettledAfter <= readStart;
+}
+
+// Parsed profile files by Linux path, each used only while its file's version is the one that was read.
+// Bounded: files over kMaxFileBytes are not kept, and past kMaxFiles the least recently used one goes.
+class ProfileCache {
+ public:
+  std::shared_ptr<const ParsedProfile> Read(const std::string& linuxPath) {
+    const auto readStart = std::chrono::system_clock::now();
+    const std::optional<FileVersion> version = VersionOf(linuxPath);
+    if (!version) {
+      Forget(linuxPath);
+      return std::make_shared<const ParsedProfile>("");
+    }
+    if (std::shared_ptr<const ParsedProfile> kept = Kept(linuxPath, *version)) return kept;
+    const std::optional<std::string> bytes = win::ReadWholeFile(linuxPath);
+    auto parsed = std::make_shared<const ParsedProfile>(bytes.value_or(std::string()));
+    if (bytes && version->size <= kMaxFileBytes && IsSettled(*version, readStart)) Keep(linuxPath, *version, parsed);
+    return parsed;
+  }
+
+  void Forget(const std::string& linuxPath) {
+    std::lock_guard lock(mutex_);
+    entries_.erase(linuxPath);
+  }
+
+ private:
+  static constexpr std::size_t kMaxFiles = 32;
+  static constexpr off_t kMaxFileBytes = 1 << 20;
+
+  struct Entry {
+    FileVersion version;
+    std::shared_ptr<const ParsedProfile> parsed;
+    std::uint64_t lastUse;
+  };
+
+  // The kept file when it is of this version; an entry of another version is dropped.
+  std::shared_ptr<const ParsedProfile> Kept(const std::string& linuxPath, const FileVersion& version) {
+    std::lock_guard lock(mutex_);
+    const auto found = entries_.find(linuxPath);
+    if (found == entries_.end()) return nullptr;
+    if (!(found->second.version == version)) {
+      entries_.erase(found);
+      return nullptr;
+    }
+    found->second.lastUse = ++uses_;
+    return found->second.parsed;
+  }
+
+  void Keep(const std::string& linuxPath, const FileVersion& version, std::shared_ptr<const ParsedProfile> parsed) {
+    std::lock_guard lock(mutex_);
+    if (entries_.size() >= kMaxFiles && !entries_.contains(linuxPath)) {
+      entries_.erase(std::min_element(entries_.begin(), entries_.end(), [](const auto& a, const auto& b) {
+        return a.second.lastUse < b.second.lastUse;
+      }));
+    }
+    entries_.insert_or_assign(linuxPath, Entry{version, std::move(parsed), ++uses_});
+  }
+
+  std::mutex mutex_;
+  std::unordered_map<std::string, Entry> entries_;
+  std::uint64_t uses_ = 0;
+};
+
+// Never destroyed, so that a thread still reading settings while the process ends finds it.
+ProfileCache& Cache() {
+  static ProfileCache& cache = *new ProfileCache;
+  return cache;
+}
+
 std::string ProfileWindowsPath(std::string_view fileName) {
   if (!win::IsPlainFileName(fileName)) return std::string(fileName);
   return std::string(kWindowsFolder) + "\\" + std::string(fileName);
 }
 
-ProfileDocument ReadProfile(LPCSTR fileName) {
-  if (fileName == nullptr) return {};
-  const std::optional<std::string> bytes = win::ReadWholeFile(win::MapPath(ProfileWindowsPath(fileName)));
-  return ProfileDocument::Parse(bytes.value_or(std::string()));
+std::shared_ptr<const ParsedProfile> ReadProfile(LPCSTR fileName) {
+  if (fileName == nullptr) return std::make_shared<const ParsedProfile>("");
+  return Cache().Read(win::MapPath(ProfileWindowsPath(fileName)));
 }
 
 DWORD CopyValue(std::string_view value, std::span<char> buffer) {
@@ -231,11 +380,11 @@ std::optional<std::string_view> ProfileName(std::string_view name) {
   return trimmed;
 }
 
-std::optional<std::string_view> FindValue(const ProfileDocument& document, LPCSTR section, LPCSTR key) {
+std::optional<std::string_view> FindValue(const ProfileValues& values, LPCSTR section, LPCSTR key) {
   const std::optional<std::string_view> sectionName = ProfileName(section);
   const std::optional<std::string_view> keyName = ProfileName(key);
   if (!sectionName || !keyName) return std::nullopt;
-  return document.Value(*sectionName, *keyName);
+  return values.Value(*sectionName, *keyName);
 }
 
 bool HasLineBreak(std::string_view text) { return text.find_first_of(kLineEnd) != npos; }
@@ -290,20 +439,20 @@ DWORD GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefa
                                DWORD nSize, LPCSTR lpFileName) {
   if (lpReturnedString == nullptr || nSize == 0) return 0;
   const std::span<char> buffer(lpReturnedString, nSize);
-  const ProfileDocument document = ReadProfile(lpFileName);
-  if (lpAppName == nullptr) return CopyList(document.SectionNames(), buffer);
+  const std::shared_ptr<const ParsedProfile> profile = ReadProfile(lpFileName);
+  if (lpAppName == nullptr) return CopyList(profile->document.SectionNames(), buffer);
   if (lpKeyName == nullptr) {
     const std::optional<std::string_view> section = ProfileName(lpAppName);
-    return CopyList(section ? document.KeyNames(*section) : std::vector<std::string_view>{}, buffer);
+    return CopyList(section ? profile->document.KeyNames(*section) : std::vector<std::string_view>{}, buffer);
   }
-  const std::optional<std::string_view> value = FindValue(document, lpAppName, lpKeyName);
+  const std::optional<std::string_view> value = FindValue(profile->values, lpAppName, lpKeyName);
   return CopyValue(value ? *value : TrimRight(lpDefault != nullptr ? lpDefault : ""), buffer);
 }
 
 UINT GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPCSTR lpFileName) {
   if (lpAppName == nullptr || lpKeyName == nullptr) return static_cast<UINT>(nDefault);
-  const ProfileDocument document = ReadProfile(lpFileName);
-  const std::optional<std::string_view> value = FindValue(document, lpAppName, lpKeyName);
+  const std::shared_ptr<const ParsedProfile> profile = ReadProfile(lpFileName);
+  const std::optional<std::string_view> value = FindValue(profile->values, lpAppName, lpKeyName);
   return value ? LeadingDecimal(*value) : static_cast<UINT>(nDefault);
 }
 
@@ -321,5 +470,7 @@ BOOL WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStr
 
   ProfileDocument document = ProfileDocument::Parse(bytes.value_or(std::string()));
   if (!Apply(document, *change)) return TRUE;
-  return Save(document, linuxPath);
+  const bool saved = Save(document, linuxPath);
+  Cache().Forget(linuxPath);
+  return saved;
 }

@@ -15,6 +15,7 @@
 #include "copydata_socket.h"
 #include "peer/peer_process.h"
 #include "win/copydata.h"
+#include "zyltest/TempFolder.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ bool ClosedByListener(const UniqueFd& connection) {
 }
 
 TEST(CopyDataListener, ForgetsAClosedConnectionAndServesNoMoreThanItsLimit) {
-  const copydata_peer::TempFolder folder;
+  const zyltest::TempFolder folder{"zylwin_copydata"};
   const std::string socket = (folder.Path() / "listener.sock").string();
   Listener listener([](Frame& request, pid_t) -> std::optional<Bytes> { return EncodeFound(request.payload.size()); },
                     2);

@@ -23,6 +23,7 @@
 #include "peer/peer_process.h"
 #include "win/copydata.h"
 #include "win/window.h"
+#include "zyltest/TempFolder.h"
 
 namespace {
 
@@ -110,7 +111,6 @@ class WindowOnOwnThread {
 
 using copydata_peer::Descriptor;
 using copydata_peer::PeerProcess;
-using copydata_peer::TempFolder;
 
 bool WaitReadable(int fd) { return copydata_peer::WaitReadable(fd, kSafetyMs); }
 
@@ -307,7 +307,7 @@ class CrossProcessWindows : public ::testing::Test {
 
   fs::path SocketOf(pid_t pid) const { return m_folder.Path() / (std::to_string(pid) + ".sock"); }
 
-  TempFolder m_folder;
+  const zyltest::TempFolder m_folder{"zylwin_copydata"};
 };
 
 TEST_F(CrossProcessWindows, CopyDataReachesTheOwnerThreadAndTheAnswerComesBack) {

@@ -7,7 +7,7 @@
 
 #include "gdi_test_canvas.h"
 #include "win/gdi_classes.h"
-#include "zyltest/TempRoot.h"
+#include "zyltest/TempFolder.h"
 
 namespace {
 
@@ -68,13 +68,8 @@ END_MESSAGE_MAP()
 
 class GdiWindowTest : public testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = zyltest::MakeTempFolder("zylwin_gdi_window").string();
-    ASSERT_FALSE(folder_.empty());
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
-  std::string folder_;
+  const zyltest::TempFolder temp_{"zylwin_gdi_window"};
+  const std::string folder_ = temp_.Path().string();
 };
 
 // Width and height from a PNG file's header chunk.

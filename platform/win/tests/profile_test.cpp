@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -13,6 +15,7 @@
 #include "zyltest/TempRoot.h"
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using namespace std::string_literals;
 
 namespace {
@@ -323,6 +326,57 @@ TEST_F(ProfileTest, ConcurrentWritersLoseNoChange) {
       EXPECT_EQ(Value("S", name.c_str()), name);
     }
   }
+}
+
+// Reads keep a parsed file while its modification time, size and inode stay as they were: another writer's
+// change to any of them is seen by the next read.  A file modified in the last seconds is never kept, since a
+// second change could leave its time stamp as it was.
+TEST_F(ProfileTest, ReadsSeeAnotherWritersChangeToAKeptFile) {
+  const fs::file_time_type anHourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  const fs::file_time_type justNow = fs::file_time_type::clock::now();
+  struct Case {
+    const char* change;
+    fs::file_time_type firstWritten;
+    std::function<void(const fs::path&)> otherWriter;
+    const char* valueAfter;
+  };
+  const auto writeAt = [](const fs::path& file, std::string_view bytes, fs::file_time_type time) {
+    std::ofstream(file, std::ios::binary) << bytes;
+    fs::last_write_time(file, time);
+  };
+  const std::vector<Case> cases = {
+      {"time only", anHourAgo, [&](const fs::path& file) { writeAt(file, "[S]\nk=new\n", anHourAgo + 1s); }, "new"},
+      {"size only", anHourAgo, [&](const fs::path& file) { writeAt(file, "[S]\nk=newer\n", anHourAgo); }, "newer"},
+      {"inode only", anHourAgo,
+       [&](const fs::path& file) {
+         writeAt(file.string() + ".new", "[S]\nk=new\n", anHourAgo);
+         fs::rename(file.string() + ".new", file);
+       },
+       "new"},
+      {"nothing: the kept file is used", anHourAgo,
+       [&](const fs::path& file) { writeAt(file, "[S]\nk=new\n", anHourAgo); }, "old"},
+      {"nothing, but the file was modified just now", justNow,
+       [&](const fs::path& file) { writeAt(file, "[S]\nk=new\n", justNow); }, "new"},
+  };
+  for (std::size_t n = 0; n < cases.size(); ++n) {
+    SCOPED_TRACE(cases[n].change);
+    const std::string name = "case" + std::to_string(n) + ".ini";
+    const std::string windowsPath = "C:\\Cfg\\" + name;
+    writeAt(root_ / "c/cfg" / name, "[S]\nk=old\n", cases[n].firstWritten);
+    ASSERT_EQ(Value("S", "k", windowsPath.c_str()), "old");
+    cases[n].otherWriter(root_ / "c/cfg" / name);
+    EXPECT_EQ(Value("S", "k", windowsPath.c_str()), cases[n].valueAfter);
+  }
+}
+
+TEST_F(ProfileTest, ReadsSeeTheirOwnWritesToAKeptFile) {
+  WriteIni("[S]\nk=old\n");
+  fs::last_write_time(root_ / kFileOnDisk, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  ASSERT_EQ(Value("S", "k"), "old");
+  ASSERT_TRUE(WritePrivateProfileString("S", "k", "new", kFile));
+  EXPECT_EQ(Value("S", "k"), "new");
+  ASSERT_TRUE(WritePrivateProfileString("S", "k", nullptr, kFile));
+  EXPECT_EQ(Value("S", "k"), "<default>");
 }
 
 }  // namespace

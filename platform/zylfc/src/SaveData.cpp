@@ -44,8 +44,7 @@ std::optional<SaveDataEntries> DecodeSaveData(std::string_view bytes) {
   SaveDataEntries entries;
   for (std::uint32_t i = 0; i < *count; ++i) {
     const std::optional<std::uint32_t> id = reader.Word();
-    const std::optional<std::uint32_t> length = reader.Word();
-    const std::optional<std::string_view> data = length ? reader.Bytes(*length) : std::nullopt;
+    const std::optional<std::string_view> data = reader.CountedBytes();
     if (!id || !data || !entries.emplace(static_cast<int>(*id), std::string(*data)).second) return std::nullopt;
   }
   if (!reader.AtEnd()) return std::nullopt;

@@ -34,4 +34,10 @@ std::optional<std::string_view> FieldReader::Bytes(std::uint32_t length) {
   return bytes;
 }
 
+std::optional<std::string_view> FieldReader::CountedBytes() {
+  const std::optional<std::uint32_t> length = Word();
+  if (!length) return std::nullopt;
+  return Bytes(*length);
+}
+
 }  // namespace zylfc

@@ -24,11 +24,14 @@ class FieldReader {
   explicit FieldReader(std::string_view bytes) : m_rest(bytes) {}
 
   std::optional<std::uint32_t> Word();
-  std::optional<std::string_view> Bytes(std::uint32_t length);
+  // A run of bytes led by a word that gives its length.
+  std::optional<std::string_view> CountedBytes();
   std::size_t Left() const { return m_rest.size(); }
   bool AtEnd() const { return m_rest.empty(); }
 
  private:
+  std::optional<std::string_view> Bytes(std::uint32_t length);
+
   std::string_view m_rest;
 };
 

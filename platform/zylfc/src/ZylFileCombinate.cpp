@@ -61,12 +61,10 @@ BOOL CZylFileCombinate::OpenCombinatedFile(LPCSTR path) {
   entries.reserve(*count);
   indexByName.reserve(*count);
   for (std::uint32_t i = 0; i < *count; ++i) {
-    std::optional<std::uint32_t> nameLength = reader.Word();
-    std::optional<std::string_view> name = nameLength ? reader.Bytes(*nameLength) : std::nullopt;
+    std::optional<std::string_view> name = reader.CountedBytes();
     std::optional<std::uint32_t> date = reader.Word();
     std::optional<std::uint32_t> time = reader.Word();
-    std::optional<std::uint32_t> dataLength = reader.Word();
-    std::optional<std::string_view> data = dataLength ? reader.Bytes(*dataLength) : std::nullopt;
+    std::optional<std::string_view> data = reader.CountedBytes();
     if (!name || name->empty() || name->find('\0') != std::string_view::npos || !date || !time || !data ||
         !indexByName.emplace(*name, entries.size()).second)
       return FALSE;

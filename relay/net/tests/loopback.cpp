@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <stdexcept>
@@ -50,16 +49,8 @@ int ListenOnFreePort() {
 }  // namespace
 
 TestFolder::TestFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "ferrywell-net-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  m_path = pattern;
   std::filesystem::create_directory(m_path + "/c");
   win::SetFileSystemRoot(m_path);
-}
-
-TestFolder::~TestFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(m_path, ignored);
 }
 
 Peer::Peer(int descriptor) : m_descriptor(descriptor) {

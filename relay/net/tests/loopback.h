@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "win/types.h"
+#include "zyltest/TempFolder.h"
 
 namespace nettest {
 
@@ -20,16 +21,14 @@ namespace nettest {
 class TestFolder {
  public:
   TestFolder();
-  ~TestFolder();
-  TestFolder(const TestFolder&) = delete;
-  TestFolder& operator=(const TestFolder&) = delete;
 
   const std::string& Path() const { return m_path; }
   // The Linux path of a name on drive C.
   std::string DriveC(std::string_view name) const { return m_path + "/c/" + std::string(name); }
 
  private:
-  std::string m_path;
+  const zyltest::TempFolder m_folder{"ferrywell_net"};
+  const std::string m_path = m_folder.Path().string();
 };
 
 // One accepted connection.  Reads give up after a few seconds, so a test that goes wrong fails instead of

@@ -16,6 +16,7 @@
 #include "net/HttpDownload.h"
 #include "resolver_hook.h"
 #include "win/path.h"
+#include "zyltest/Peers.h"
 
 namespace {
 
@@ -46,8 +47,8 @@ class DanteServer {
  public:
   explicit DanteServer(const std::string& folder) {
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
-    for (int attempt = 0; attempt < 3 && m_pid < 0; ++attempt) Start(folder);
-    if (m_pid < 0) throw std::runtime_error("dante did not start: " + std::string(ZYL_DANTED));
+    for (int attempt = 0; attempt < 3 && !Running(); ++attempt) Start(folder);
+    if (!Running()) return;
     m_drain = std::thread([this] {
       char discarded[512];
       while (::read(m_log, discarded, sizeof discarded) > 0) {
@@ -55,6 +56,7 @@ class DanteServer {
     });
   }
   ~DanteServer() {
+    if (!Running()) return;
     StopGroup(m_pid);
     m_drain.join();
     ::close(m_log);
@@ -62,6 +64,7 @@ class DanteServer {
   DanteServer(const DanteServer&) = delete;
   DanteServer& operator=(const DanteServer&) = delete;
 
+  bool Running() const { return m_pid > 0; }
   WORD Port() const { return m_port; }
 
  private:
@@ -138,6 +141,7 @@ class ProxyDownloadTest : public ::testing::Test {
 
 TEST_F(ProxyDownloadTest, DownloadsThroughASocksServer) {
   DanteServer dante(folder.Path());
+  if (!dante.Running()) ZYLTEST_PEER_MISSING() << "dante did not start: " << ZYL_DANTED;
   nettest::HttpServer server;
   server.Routes().Get("/via/socks.txt", [](const httplib::Request&, httplib::Response& response) {
     response.set_content("through the proxy", "text/plain");

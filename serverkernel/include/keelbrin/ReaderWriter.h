@@ -33,3 +33,35 @@ class CReaderWriter {
   bool m_bWriter = false;
   keelbrin::CClockWaiters m_waiters;
 };
+
+namespace keelbrin {
+
+enum class LockMode { Read, Write };
+
+// Holds a CReaderWriter's read or write lock for a scope: takes it on construction, waiting at most
+// `milliseconds`, and lets it go on destruction.  A wait that ran out leaves the guard holding nothing, so
+// where the wait is limited, check Held() before touching what the lock guards.
+class CReaderWriterGuard {
+ public:
+  CReaderWriterGuard(CReaderWriter& lock, LockMode mode, DWORD milliseconds = INFINITE) : m_mode(mode) {
+    if ((mode == LockMode::Read ? lock.LockR(milliseconds) : lock.LockW(milliseconds)) != 0) m_lock = &lock;
+  }
+  CReaderWriterGuard(const CReaderWriterGuard&) = delete;
+  CReaderWriterGuard& operator=(const CReaderWriterGuard&) = delete;
+  ~CReaderWriterGuard() {
+    if (m_lock == nullptr) return;
+    if (m_mode == LockMode::Read) {
+      m_lock->UnlockR();
+    } else {
+      m_lock->UnlockW();
+    }
+  }
+
+  bool Held() const { return m_lock != nullptr; }
+
+ private:
+  CReaderWriter* m_lock = nullptr;
+  LockMode m_mode;
+};
+
+}  // namespace keelbrin

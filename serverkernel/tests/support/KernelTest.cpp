@@ -1,7 +1,6 @@
 #include "KernelTest.h"
 
 #include <atomic>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -13,11 +12,8 @@
 namespace keelbrin::testing {
 
 void KernelTest::SetUp() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "keelbrin.XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  m_folder = pattern;
   m_previousDirectory = std::filesystem::current_path();
-  std::filesystem::current_path(m_folder);
+  std::filesystem::current_path(m_folder.Path());
   CDealBase::Init(nullptr, nullptr, nullptr);
   CDealBase::SetIsSendDealMsg(0, nullptr);
   CDealBase::SetProcessorMaxWaitSeconds(10, 20);
@@ -25,15 +21,14 @@ void KernelTest::SetUp() {
 }
 
 void KernelTest::TearDown() {
-  if (m_folder.empty()) return;  // SetUp stopped early
+  if (m_previousDirectory.empty()) return;  // skipped before SetUp
   win::UseRealClock();
   CDealBase::Init(nullptr, nullptr, nullptr);
   std::filesystem::current_path(m_previousDirectory);
-  std::filesystem::remove_all(m_folder);
 }
 
 std::string KernelTest::ReadLog() const {
-  std::ifstream log(m_folder / "qorsvr.log", std::ios::binary);
+  std::ifstream log(m_folder.Path() / "qorsvr.log", std::ios::binary);
   std::ostringstream text;
   text << log.rdbuf();
   return text.str();

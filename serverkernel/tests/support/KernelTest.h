@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "zyltest/TempFolder.h"
+
 namespace win {
 class ManualClock;
 }
@@ -22,10 +24,10 @@ class KernelTest : public ::testing::Test {
 
   // The server log's text as written (UTF-8), empty when there is none.
   std::string ReadLog() const;
-  const std::filesystem::path& Folder() const { return m_folder; }
+  const std::filesystem::path& Folder() const { return m_folder.Path(); }
 
  private:
-  std::filesystem::path m_folder;
+  const zyltest::TempFolder m_folder{"keelbrin"};
   std::filesystem::path m_previousDirectory;
 };
 

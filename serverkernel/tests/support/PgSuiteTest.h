@@ -1,5 +1,6 @@
-// A suite whose tests share one PostgreSQL server, started once for the suite with the suite's schema.  Its
-// tests are skipped, with the reason, where no server can be started.
+// A suite whose tests share one PostgreSQL server, started once for the suite with the suite's schema.  Where
+// no server can be started its tests are skipped, or fail where peers are required (zyltest/Peers.h), with the
+// reason.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 
 #include "KernelTest.h"
 #include "PgTestServer.h"
+#include "zyltest/Peers.h"
 
 namespace keelbrin::testing {
 
@@ -27,7 +29,7 @@ class PgSuiteTest : public KernelTest {
   static void TearDownTestSuite() { s_server.reset(); }
 
   void SetUp() override {
-    if (!s_server) GTEST_SKIP() << "no PostgreSQL server: " << s_whyNot;
+    if (!s_server) ZYLTEST_PEER_MISSING() << "no PostgreSQL server: " << s_whyNot;
     ASSERT_EQ(s_schemaError, "");
     KernelTest::SetUp();
   }

@@ -52,29 +52,19 @@ std::unique_ptr<PgTestServer> PgTestServer::Start(std::string& whyNot) {
     whyNot = "running as root and there is no postgres user to run the server as";
     return nullptr;
   }
-  // Short: the socket's path must stay within the limit of a Unix socket address.
-  char folder[] = "/tmp/kbpg.XXXXXX";
-  if (mkdtemp(folder) == nullptr) {
-    whyNot = "cannot make a temporary folder";
-    return nullptr;
-  }
-  if (asRoot && chown(folder, serverUser->pw_uid, serverUser->pw_gid) != 0) {
-    fs::remove_all(folder);
+  std::unique_ptr<PgTestServer> server(new PgTestServer(binFolder, asRoot));
+  if (asRoot && chown(server->m_folder.c_str(), serverUser->pw_uid, serverUser->pw_gid) != 0) {
     whyNot = "cannot give the temporary folder to the postgres user";
     return nullptr;
   }
-  std::unique_ptr<PgTestServer> server(new PgTestServer(folder, binFolder, asRoot));
   if (!server->Boot(whyNot)) return nullptr;
   return server;
 }
 
-PgTestServer::PgTestServer(std::string folder, std::string binFolder, bool asPostgresUser)
-    : m_folder(std::move(folder)), m_binFolder(std::move(binFolder)), m_bAsPostgresUser(asPostgresUser) {}
+PgTestServer::PgTestServer(std::string binFolder, bool asPostgresUser)
+    : m_binFolder(std::move(binFolder)), m_bAsPostgresUser(asPostgresUser) {}
 
-PgTestServer::~PgTestServer() {
-  Stop();
-  fs::remove_all(m_folder);
-}
+PgTestServer::~PgTestServer() { Stop(); }
 
 bool PgTestServer::Boot(std::string& whyNot) {
   const std::string data = m_folder + "/data";

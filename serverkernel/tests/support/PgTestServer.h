@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "zyltest/TempFolder.h"
+
 struct pg_conn;
 
 namespace keelbrin::testing {
@@ -24,12 +26,14 @@ class PgTestServer {
   std::string Execute(const std::string& sql);
 
  private:
-  PgTestServer(std::string folder, std::string binFolder, bool asPostgresUser);
+  PgTestServer(std::string binFolder, bool asPostgresUser);
   bool Run(const std::string& program, const std::vector<std::string>& arguments, std::string& whyNot) const;
   bool Boot(std::string& whyNot);
   void Stop();
 
-  std::string m_folder;
+  // In /tmp, whatever $TMPDIR says: the socket's path must stay within the limit of a Unix socket address.
+  const zyltest::TempFolder m_temp{"kbpg", "/tmp"};
+  const std::string m_folder = m_temp.Path().string();
   std::string m_binFolder;
   bool m_bAsPostgresUser;
   bool m_bRunning = false;

@@ -5,8 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <string>
-#include <utility>
+#include <string_view>
 
 #include "zylfc/SystemInformation.h"
 #include "zyltest/TempRoot.h"
@@ -15,7 +14,7 @@ namespace zyltest {
 
 class ClientHomeRootTest : public TempRootTest {
  protected:
-  explicit ClientHomeRootTest(std::string prefix) : TempRootTest(std::move(prefix)) {}
+  explicit ClientHomeRootTest(std::string_view prefix) : TempRootTest(prefix) {}
 
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(TempRootTest::SetUp());
@@ -23,10 +22,7 @@ class ClientHomeRootTest : public TempRootTest {
     zylfc::ResetHostInformation();
     zylfc::SetClientHome("C:\\ZylQor");
   }
-  void TearDown() override {
-    zylfc::ResetHostInformation();
-    TempRootTest::TearDown();
-  }
+  void TearDown() override { zylfc::ResetHostInformation(); }
 };
 
 }  // namespace zyltest

@@ -11,6 +11,12 @@
 //
 // lpFileName is a Windows path (see win/path.h); a bare file name is in the Windows folder, C:\windows.
 // A file that is missing or can't be read reads as empty.
+//
+// Reads keep what they parsed of a file (for a few dozen files up to 1 MiB, the least recently read going
+// first) and use it again while the file's modification time, size and inode stay the same, so that many
+// look-ups in one file read it once; writes here drop it.  A file modified in the last two seconds is read
+// again on every look-up, since a second change within its time stamp's resolution could leave the stamp as
+// it was.
 #pragma once
 
 #include "win/types.h"
@@ -39,7 +45,7 @@ UINT GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPC
 // Fails (FALSE, file untouched) when the file exists but can't be read or written, or when a name or value
 // would change the file's structure: a CR or LF anywhere, ']' in a section name, '=' in a key, a key empty
 // or starting with '[' or ';', a name ending in a lone lead byte.  With lpAppName, lpKeyName and lpString all
-// NULL it does nothing and succeeds (Windows flushes its cache then; nothing is cached here).
+// NULL it does nothing and succeeds (Windows flushes its cache then; ours checks the file on every read).
 BOOL WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString, LPCSTR lpFileName);
 
 inline DWORD GetPrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString,

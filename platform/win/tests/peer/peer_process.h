@@ -39,28 +39,6 @@ inline bool WaitReadable(int fd, int timeoutMs) {
   return ::poll(&wait, 1, timeoutMs) == 1;
 }
 
-// A temporary folder for the peers of one test or benchmark to meet in, removed with all it holds.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zylwin-copydata-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      std::fprintf(stderr, "cannot make a folder %s: %s\n", pattern.c_str(), std::strerror(errno));
-    }
-    m_path = pattern;
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-  }
-  const std::filesystem::path& Path() const { return m_path; }
-
- private:
-  std::filesystem::path m_path;
-};
-
 // The peer program with its stdin and stdout on pipes.  Every wait on it is bounded by `safetyMs`.
 class PeerProcess {
  public:
