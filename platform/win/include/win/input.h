@@ -21,6 +21,7 @@
 // Every call returns whether its input reached a window.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "win/window.h"
@@ -38,6 +39,9 @@ bool ClickAt(HWND hwnd, POINT clientPoint, MouseButton button = MouseButton::Lef
              unsigned modifiers = kNoModifier);
 // A button pressed at `from`, the mouse moved to `to` with it held, and the button let go there.
 bool DragTo(HWND hwnd, POINT from, POINT to, MouseButton button = MouseButton::Left);
+// A button pressed at the first point of `path`, the mouse moved with it held to each later point in turn, and
+// the button let go at the last; false for an empty path.
+bool DragAlong(HWND hwnd, std::span<const POINT> path, MouseButton button = MouseButton::Left);
 // WM_MOUSEMOVE at the point, with the buttons GetKeyState has down.
 bool MoveMouseTo(HWND hwnd, POINT clientPoint);
 

@@ -49,6 +49,8 @@ struct UiItem {
   static UiItem Row(int index) { return {index, {}}; }
   static UiItem Named(std::string text) { return {-1, std::move(text)}; }
   bool IsNone() const { return index < 0 && text.empty(); }
+  // "row 2", "\"Bob\"" (in UTF-8): for error texts.
+  std::string Describe() const;
 };
 
 // One thing a script does while a dialog or message box is up.  `control` is a control id; 0 stands for the

@@ -8,7 +8,9 @@
 #include "classic_control.h"
 #include "classic_paint.h"
 #include "edit_text.h"
+#include "item_actions.h"
 #include "item_list.h"
+#include "win/input.h"
 
 namespace win::classic {
 namespace {
@@ -21,9 +23,17 @@ constexpr std::size_t kLargestLimit = 0x7FFFFFFE;
 bool AltDown() { return GetKeyState(VK_MENU) < 0; }
 bool ShiftDown() { return GetKeyState(VK_SHIFT) < 0; }
 
-class ComboBox final : public ClassicControl {
+class ComboBox final : public ClassicControl, public UserActionTarget {
  public:
   ComboBox(HWND hwnd, const CREATESTRUCT& create) : ClassicControl(hwnd), m_createdHeight(create.cy) {}
+
+  // Entries are named by index or by their text (without regard to case, as CB_FINDSTRINGEXACT).  A user
+  // chooses one by dropping the list down and clicking it, which closes the list up.
+  bool PerformUserAction(const UiStep& step, std::string* error) override {
+    static constexpr UiStep::Action kTaken[] = {UiStep::Action::Click, UiStep::Action::Select};
+    return controls::PerformItemStep(Hwnd(), step, kTaken, [this](const UiItem& item) { return Locate(item); },
+                                     error);
+  }
 
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     try {
@@ -243,6 +253,17 @@ class ComboBox final : public ClassicControl {
   }
 
   // The list.
+  std::optional<controls::ItemSpot> Locate(const UiItem& item) {
+    const LRESULT index = m_items.Named(item);
+    if (index < 0) return std::nullopt;
+    if (!m_dropped && Kind() != CBS_SIMPLE) {
+      const RECT field = FieldRect();
+      ClickAt(Hwnd(), POINT{field.right - 2 - kArrowWidth / 2, (field.top + field.bottom) / 2});
+    }
+    ScrollTo(index);
+    return controls::ItemSpot{RowRect(index), {}, false};
+  }
+
   void Drop() {
     if (m_dropped || Kind() == CBS_SIMPLE) return;
     CommandParent(CBN_DROPDOWN);

@@ -74,4 +74,9 @@ LRESULT ItemList::FindData(LRESULT start, ULONG_PTR data) const {
   return FindFrom(start, [&](const ListItem& item) { return item.data == data; });
 }
 
+LRESULT ItemList::Named(const UiItem& item) const {
+  if (item.index >= 0) return Has(item.index) ? item.index : kListError;
+  return item.text.empty() ? kListError : Find(-1, item.text, true);
+}
+
 }  // namespace win::classic

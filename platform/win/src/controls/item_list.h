@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "win/types.h"
+#include "win/uidriver.h"
 
 namespace win::classic {
 
@@ -51,6 +52,9 @@ class ItemList {
   LRESULT Find(LRESULT start, std::string_view text, bool exact) const;
   // The same over item data, for lists that hold no strings.
   LRESULT FindData(LRESULT start, ULONG_PTR data) const;
+  // The item a script names: by index, or the first whose text is the name (as Find, exact); kListError when
+  // there is none.
+  LRESULT Named(const UiItem& item) const;
 
   // The selected item, -1 for none; it follows insertions and removals before it and goes with its item.
   LRESULT Selected() const { return m_selected; }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "item_actions.h"
 #include "item_views.h"
 #include "win/listview.h"
 
@@ -23,13 +24,15 @@ struct ListColumn {
   int width = 0;
 };
 
-class ListView final : public ItemView {
+class ListView final : public ItemView, public UserActionTarget {
  public:
   explicit ListView(HWND hwnd) : ItemView(hwnd) {}
   ~ListView() override;
 
   void Paint(HDC dc, const RECT& client) override;
   void FinishLabelEdit(bool cancel) override;
+  // Rows are named by index or by the text of their first column.
+  bool PerformUserAction(const UiStep& step, std::string* error) override;
 
  private:
   std::optional<LRESULT> OnViewMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -120,6 +123,7 @@ class ListView final : public ItemView {
   LRESULT NotifyActivate(UINT code, POINT point, WPARAM keys);
   void ToggleCheck(int index);
   HWND EditLabel(int index);
+  std::optional<controls::ItemSpot> Locate(const UiItem& item);
 
   std::vector<ListRow> m_rows;
   // The texts by sub-item, then by item: one vector for each column and at least one (the items' own

@@ -345,4 +345,23 @@ void ListView::OnKey(WPARAM key) {
   EnsureVisible(target);
 }
 
+bool ListView::PerformUserAction(const UiStep& step, std::string* error) {
+  return controls::PerformItemStep(Hwnd(), step, controls::kPointedItemSteps,
+                                   [this](const UiItem& item) { return Locate(item); }, error);
+}
+
+std::optional<controls::ItemSpot> ListView::Locate(const UiItem& item) {
+  const std::optional<int> index =
+      controls::FindIndexedItem(item, Count(), [this](int row) { return Text(row); });
+  if (!index) return std::nullopt;
+  EnsureVisible(*index);
+  const ItemBoxes boxes = BoxesOf(*index);
+  controls::ItemSpot spot{boxes.label, {}, false};
+  if (boxes.state.right > boxes.state.left) {
+    spot.checkBox = boxes.state;
+    spot.checked = (m_rows[static_cast<std::size_t>(*index)].state & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2);
+  }
+  return spot;
+}
+
 }  // namespace win::views

@@ -7,6 +7,7 @@
 
 #include "classic_control.h"
 #include "classic_paint.h"
+#include "item_actions.h"
 #include "item_list.h"
 #include "win/button.h"
 
@@ -21,9 +22,18 @@ LRESULT FloorDivide(LRESULT value, LRESULT divisor) {
   return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
 }
 
-class ListBox final : public ClassicControl {
+class ListBox final : public ClassicControl, public UserActionTarget {
  public:
   using ClassicControl::ClassicControl;
+
+  // Entries are named by index or by their text (without regard to case, as LB_FINDSTRINGEXACT).
+  bool PerformUserAction(const UiStep& step, std::string* error) override {
+    static constexpr UiStep::Action kTaken[] = {UiStep::Action::Click, UiStep::Action::DoubleClick,
+                                                UiStep::Action::Select, UiStep::Action::Check,
+                                                UiStep::Action::Uncheck};
+    return controls::PerformItemStep(Hwnd(), step, kTaken, [this](const UiItem& item) { return Locate(item); },
+                                     error);
+  }
 
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     try {
@@ -342,6 +352,19 @@ class ListBox final : public ClassicControl {
     m_top = MultiColumn() ? index - index % VisibleRows() : index;
     Invalidate();
     return LB_OKAY;
+  }
+
+  std::optional<controls::ItemSpot> Locate(const UiItem& item) {
+    const LRESULT index = m_items.Named(item);
+    if (index < 0) return std::nullopt;
+    EnsureVisible(index);
+    const RECT row = ItemRect(index);
+    controls::ItemSpot spot{row, {}, false};
+    if (m_checks) {
+      spot.checkBox = RECT{row.left, row.top, row.left + kMarkSide, row.bottom};
+      spot.checked = m_items.At(index).check == BST_CHECKED;
+    }
+    return spot;
   }
 
   void EnsureVisible(LRESULT index) {

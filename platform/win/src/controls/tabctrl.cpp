@@ -8,6 +8,7 @@
 
 #include "classic_control.h"
 #include "classic_paint.h"
+#include "item_actions.h"
 #include "win/textfield.h"
 
 namespace win::classic {
@@ -35,9 +36,16 @@ void ApplyItem(Tab& tab, const TCITEMA& item) {
   if (item.mask & TCIF_STATE) tab.state = (tab.state & ~item.dwStateMask) | (item.dwState & item.dwStateMask);
 }
 
-class TabControl final : public ClassicControl {
+class TabControl final : public ClassicControl, public UserActionTarget {
  public:
   using ClassicControl::ClassicControl;
+
+  // Tabs are named by index or by their text.
+  bool PerformUserAction(const UiStep& step, std::string* error) override {
+    static constexpr UiStep::Action kTaken[] = {UiStep::Action::Click, UiStep::Action::Select};
+    return controls::PerformItemStep(Hwnd(), step, kTaken, [this](const UiItem& item) { return Locate(item); },
+                                     error);
+  }
 
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     const int index = IndexOf(wParam);
@@ -153,6 +161,13 @@ class TabControl final : public ClassicControl {
   void OnKey(int key) {
     const int step = key == VK_LEFT ? -1 : key == VK_RIGHT ? 1 : 0;
     if (step && Has(m_selected + step)) UserSelect(m_selected + step);
+  }
+
+  std::optional<controls::ItemSpot> Locate(const UiItem& item) const {
+    const std::optional<int> index = controls::FindIndexedItem(
+        item, static_cast<int>(m_tabs.size()), [this](int tab) { return std::string_view(m_tabs[tab].text); });
+    if (!index) return std::nullopt;
+    return controls::ItemSpot{TabRect(*index), {}, false};
   }
 
   // Geometry.

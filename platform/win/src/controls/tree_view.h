@@ -3,17 +3,21 @@
 
 #include <optional>
 
+#include "item_actions.h"
 #include "item_views.h"
 #include "tree_items.h"
 
 namespace win::views {
 
-class TreeView final : public ItemView {
+class TreeView final : public ItemView, public UserActionTarget {
  public:
   explicit TreeView(HWND hwnd) : ItemView(hwnd) {}
 
   void Paint(HDC dc, const RECT& client) override;
   void FinishLabelEdit(bool cancel) override;
+  // Items are named by their visible row counted from the first item, or by text: the first item that shows
+  // it in a walk of the whole tree, parents before their children.
+  bool PerformUserAction(const UiStep& step, std::string* error) override;
 
  private:
   std::optional<LRESULT> OnViewMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -77,6 +81,10 @@ class TreeView final : public ItemView {
   ItemFace FaceOf(const TreeNode& node) const;
 
   HWND EditLabel(HTREEITEM handle);
+
+  // Scripted steps.
+  TreeNode* FindNamed(const UiItem& item);
+  std::optional<controls::ItemSpot> Locate(const UiItem& item);
 
   TreeItems m_items;
   HIMAGELIST m_normalImages = nullptr;

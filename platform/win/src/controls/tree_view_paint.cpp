@@ -12,6 +12,14 @@ constexpr int kButtonSide = 9;
 
 COLORREF LineColour() { return GetSysColor(COLOR_BTNSHADOW); }
 
+// The item after `node` in a walk of the whole tree, parents before their children.
+TreeNode* NextInWalk(TreeNode* node, const TreeItems& items) {
+  if (node->firstChild) return node->firstChild;
+  for (; !items.IsRoot(*node); node = node->parent)
+    if (node->next) return node->next;
+  return nullptr;
+}
+
 }  // namespace
 
 TreeView::Row TreeView::LayOutRow(TreeNode& node, int top) {
@@ -248,6 +256,36 @@ void TreeView::OnKey(WPARAM key) {
       return;
   }
   if (target && ChangeCaret(target->handle, TVC_BYKEYBOARD)) EnsureVisible(target->handle);
+}
+
+bool TreeView::PerformUserAction(const UiStep& step, std::string* error) {
+  return controls::PerformItemStep(Hwnd(), step, controls::kPointedItemSteps,
+                                   [this](const UiItem& item) { return Locate(item); }, error);
+}
+
+TreeNode* TreeView::FindNamed(const UiItem& item) {
+  TreeNode* first = m_items.Root().firstChild;
+  if (item.index >= 0) return first && item.index < m_items.RowCount() ? m_items.StepVisible(first, item.index) : nullptr;
+  for (TreeNode* node = first; node; node = NextInWalk(node, m_items))
+    if (!node->dying && node->text == item.text) return node;
+  return nullptr;
+}
+
+std::optional<controls::ItemSpot> TreeView::Locate(const UiItem& item) {
+  const TreeNode* named = FindNamed(item);
+  if (!named) return std::nullopt;
+  const HTREEITEM handle = named->handle;
+  EnsureVisible(handle);
+  TreeNode* node = Live(handle);  // the parent hears of the expansions and may delete items
+  const std::optional<int> row = node ? ScreenRow(*node) : std::nullopt;
+  if (!row) return std::nullopt;
+  const Row layout = LayOutRow(*node, *row * ItemHeight());
+  controls::ItemSpot spot{layout.boxes.label, {}, false};
+  if (layout.boxes.state.right > layout.boxes.state.left) {
+    spot.checkBox = layout.boxes.state;
+    spot.checked = (node->state & TVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2);
+  }
+  return spot;
 }
 
 }  // namespace win::views

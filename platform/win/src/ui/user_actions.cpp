@@ -15,14 +15,9 @@ constexpr UINT kButtonGetCheck = 0x00F0;  // BM_GETCHECK
 constexpr LRESULT kButtonChecked = 1;     // BST_CHECKED
 constexpr UINT kEditSetSelection = 0x00B1;  // EM_SETSEL
 
-std::string DescribeItem(const UiItem& item) {
-  if (item.index >= 0) return "row " + std::to_string(item.index);
-  return "\"" + GbkToUtf8(item.text) + "\"";
-}
-
 std::string DescribeTarget(const UiStep& step) {
   const std::string control = step.control ? std::to_string(step.control) : "the window";
-  return step.item.IsNone() ? control : DescribeItem(step.item) + " of " + control;
+  return step.item.IsNone() ? control : step.item.Describe() + " of " + control;
 }
 
 std::string DescribeKey(int key) {
@@ -44,6 +39,11 @@ UiStep StepOn(UiStep::Action action, int control, UiItem item = {}) {
 
 }  // namespace
 
+std::string UiItem::Describe() const {
+  if (index >= 0) return "row " + std::to_string(index);
+  return "\"" + GbkToUtf8(text) + "\"";
+}
+
 std::string UiStep::Describe() const {
   switch (action) {
     case Action::Click: return (item.IsNone() ? "press " : "click ") + DescribeTarget(*this);
@@ -54,7 +54,7 @@ std::string UiStep::Describe() const {
     case Action::Type: return "type \"" + GbkToUtf8(text) + "\" into " + DescribeTarget(*this);
     case Action::Select: return "select " + DescribeTarget(*this);
     case Action::Key: return "press " + DescribeKey(key) + (control ? " in " + std::to_string(control) : "");
-    case Action::Drag: return "drag " + DescribeTarget(*this) + " onto " + DescribeItem(target);
+    case Action::Drag: return "drag " + DescribeTarget(*this) + " onto " + target.Describe();
     case Action::Wait: return "wait " + std::to_string(milliseconds) + " ms";
     case Action::WaitUntil: return "wait for a condition";
     case Action::Call: return "run a call";

@@ -195,10 +195,15 @@ bool ClickAt(HWND hwnd, POINT clientPoint, MouseButton button, bool doubleClick,
 }
 
 bool DragTo(HWND hwnd, POINT from, POINT to, MouseButton button) {
+  const POINT path[] = {from, to};
+  return DragAlong(hwnd, path, button);
+}
+
+bool DragAlong(HWND hwnd, std::span<const POINT> path, MouseButton button) {
   ExpectCallersWindow(hwnd);
-  if (!PressButton(hwnd, from, button, false)) return false;
-  MoveMouseTo(hwnd, to);
-  return ReleaseButton(hwnd, to, button);
+  if (path.empty() || !PressButton(hwnd, path.front(), button, false)) return false;
+  for (const POINT& point : path.subspan(1)) MoveMouseTo(hwnd, point);
+  return ReleaseButton(hwnd, path.back(), button);
 }
 
 bool MoveMouseTo(HWND hwnd, POINT clientPoint) {
