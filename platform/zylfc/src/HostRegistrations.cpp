@@ -12,6 +12,7 @@
 #include "win/wnd.h"
 #include "zylfc/ResourceRegistry.h"
 #include "zylfc/ZylAppStudioView.h"
+#include "zylfc/ZylRegistZylFileType.h"
 #include "zylfc/ZylResource.h"
 
 namespace zylfc {
@@ -25,6 +26,9 @@ struct HostState {
   std::list<ZylDockView> dockViews;  // a list: the records' addresses go to the modules
   std::vector<std::unique_ptr<CWnd>> windows;  // views and status windows, in the order they were made
   std::unique_ptr<CWnd> dockContainer;
+  // The file-type objects of the registrations whose class is a CZylRegistZylFileType, by registered name.
+  std::vector<std::pair<std::string, std::unique_ptr<CZylRegistZylFileType>>> fileTypes;
+  std::optional<ZylToolTip> toolTip;
   std::vector<WaitingSystemMessage> waiting;
   std::function<void(const std::string&, const std::string&)> messageListener;
   int activeViewId = 0;
@@ -99,6 +103,25 @@ CWnd* MakeHostWindow(CRuntimeClass* windowClass, LPCSTR caption, DWORD style, co
   std::lock_guard lock(host.mutex);
   host.windows.push_back(std::move(window));
   return host.windows.back().get();
+}
+
+// The file-type object of a class derived from CZylRegistZylFileType, its registration hook run; null for
+// another class.  Made without the lock held: the hook is the module's code.
+std::unique_ptr<CZylRegistZylFileType> MakeFileTypeObject(CRuntimeClass* fileTypeClass) {
+  if (!fileTypeClass->m_pfnCreateObject || !fileTypeClass->IsDerivedFrom(RUNTIME_CLASS(CZylRegistZylFileType)))
+    return nullptr;
+  std::unique_ptr<CZylRegistZylFileType> fileType(static_cast<CZylRegistZylFileType*>(fileTypeClass->CreateObject()));
+  if (fileType) fileType->OnRegistZylFileType();
+  return fileType;
+}
+
+template <class Predicate>
+CZylRegistZylFileType* FindFileType(Predicate matches) {
+  HostState& host = TheHost();
+  std::lock_guard lock(host.mutex);
+  for (auto& [name, fileType] : host.fileTypes)
+    if (matches(name, *fileType)) return fileType.get();
+  return nullptr;
 }
 
 ZylDockView* FindDockView(int viewId) {
@@ -223,21 +246,37 @@ void SetApplicationString(int slot, std::string_view text) {
   host.applicationStrings[slot] = std::string(text);
 }
 
+std::optional<ZylToolTip> CurrentToolTip() {
+  HostState& host = TheHost();
+  std::lock_guard lock(host.mutex);
+  return host.toolTip;
+}
+
+void SetCurrentToolTip(ZylToolTip tip) {
+  HostState& host = TheHost();
+  std::lock_guard lock(host.mutex);
+  host.toolTip = std::move(tip);
+}
+
 void ReleaseHostRegistrations() {
   for (const WaitingSystemMessage& message : WaitingSystemMessages()) WithdrawSystemMessage(message.name, message.number);
   HostState& host = TheHost();
   std::vector<std::unique_ptr<CWnd>> windows;
   std::unique_ptr<CWnd> container;
+  decltype(host.fileTypes) fileTypes;
   {
     std::lock_guard lock(host.mutex);
     windows.swap(host.windows);
     container.swap(host.dockContainer);
+    fileTypes.swap(host.fileTypes);
+    host.toolTip.reset();
     host.registrations.clear();
     host.dockViews.clear();
     host.activeViewId = 0;
     host.applicationInts.clear();
     host.applicationStrings.clear();
   }
+  fileTypes.clear();  // their documents close with them
   // Last made first; each object is deleted after its window is gone.
   for (auto window = windows.rbegin(); window != windows.rend(); ++window) {
     (*window)->DestroyWindow();
@@ -333,7 +372,29 @@ BOOL CZylDataChannelCtrl::RegistZylFileType(LPCSTR name, int id, int iconId, CRu
   if (!name || !*name || !fileTypeClass) return FALSE;
   const std::string values = "icon " + std::to_string(iconId) + ", class " + zylfc::ClassName(fileTypeClass) +
                              ", style " + zylfc::Hex(style);
-  return zylfc::Record({zylfc::Kind::FileType, id, name, "", values}) ? TRUE : FALSE;
+  if (!zylfc::Record({zylfc::Kind::FileType, id, name, "", values})) return FALSE;
+  if (std::unique_ptr<CZylRegistZylFileType> fileType = zylfc::MakeFileTypeObject(fileTypeClass)) {
+    zylfc::HostState& host = zylfc::TheHost();
+    std::lock_guard lock(host.mutex);
+    host.fileTypes.emplace_back(name, std::move(fileType));
+  }
+  return TRUE;
+}
+
+CZylRegistZylFileType* CZylDataChannelCtrl::GetHft(LPCSTR name) {
+  const std::string wanted = zylfc::Text(name);
+  return zylfc::FindFileType([&](const std::string& registered, const CZylRegistZylFileType&) { return registered == wanted; });
+}
+
+CZylRegistZylFileType* CZylDataChannelCtrl::GetZylRegistFileType(LPCSTR path) {
+  return zylfc::FindFileType([path](const std::string&, const CZylRegistZylFileType& fileType) {
+    return fileType.IsFileOfType(path) != FALSE;
+  });
+}
+
+CZylDocument* CZylDataChannelCtrl::OpenZylRegistFile(LPCSTR path, int show, int) {
+  CZylRegistZylFileType* fileType = GetZylRegistFileType(path);
+  return fileType ? fileType->OpenZylDocument(path, show) : nullptr;
 }
 
 CWnd* CZylDataChannelCtrl::GetZylView(int viewId, int, int open) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,12 +62,23 @@ void SetSystemMessageListener(std::function<void(const std::string& name, const 
 // The view made active last (CZylDataChannelCtrl::ActiveZylView); 0 when none.
 int ActiveZylViewId();
 
+// The tool tip set last (CZylDataChannelCtrl::SetToolTipInfo), or none.
+struct ZylToolTip {
+  HWND window;
+  RECT rect;          // client coordinates of window
+  std::string title;  // GBK; "" without a "#Title#" part
+  std::string body;
+  int number;
+};
+std::optional<ZylToolTip> CurrentToolTip();
+void SetCurrentToolTip(ZylToolTip tip);
+
 // Application settings CZylAppStudioView answers (zylfc/ZylAppStudioView.h).
 void SetApplicationInt(int slot, int value);
 void SetApplicationString(int slot, std::string_view text);
 
 // At the host's shutdown, after OnReleaseResource and before the resource objects are deleted: withdraws
-// the waiting messages, destroys the windows the host made (and deletes their objects), forgets every
+// the waiting messages, closes the documents of the file types and deletes the file-type objects, destroys the windows the host made (and deletes their objects), forgets every
 // registration and setting.
 void ReleaseHostRegistrations();
 

@@ -8,10 +8,13 @@
 #include <memory>
 #include <type_traits>
 
+#include "win/geometry.h"
 #include "win/runtime_class.h"
 #include "win/types.h"
 
 class CWnd;
+class CZylDocument;
+class CZylRegistZylFileType;
 class CZylResource;
 
 namespace zylfc {
@@ -46,6 +49,15 @@ class CZylDataChannelCtrl {
   // A document file type under a name and id, handled by fileTypeClass.  The host records it
   // (zylfc/HostRegistrations.h).  FALSE for an empty name, a null class, or a name or id registered already.
   static BOOL RegistZylFileType(LPCSTR name, int id, int iconId, CRuntimeClass* fileTypeClass, DWORD style);
+  // The file-type object of a registered name (its class made by the host at registration, and its
+  // registration hook run); null when none.
+  static CZylRegistZylFileType* GetHft(LPCSTR name);
+  // The file type whose registered extension ends path (compared without regard to case); null when none.
+  static CZylRegistZylFileType* GetZylRegistFileType(LPCSTR path);
+  // Opens the file as a document of its registered type: the document of that path when one is open
+  // (its view shown), else a new one with its view.  Null when no file type knows the extension or the
+  // document can't be made.  show: non-zero shows the view.
+  static CZylDocument* OpenZylRegistFile(LPCSTR path, int show = 1, int reserved = 0);
   // The dock view registered under viewId (CZylResource::LoadDockView), or null when there is none.
   // instance: -1 (any).  open: non-zero also shows it.
   static CWnd* GetZylView(int viewId, int instance = -1, int open = 0);
@@ -107,6 +119,32 @@ class CZylDataChannelCtrl {
 
   // CRC-32 (the polynomial of zip and PNG) of length bytes; 0 for none.
   static DWORD CalCRC(const void* data, int length);
+
+  // ---- Tool tips and drag and drop between the host's windows -----------------------------------------
+
+  // A tip over rect (client coordinates of this object's window) that the host shows while the mouse rests
+  // there: text is "#Title#title#Title#body" or just the body.  number is the host's and is kept.  The last
+  // tip set replaces the one before (zylfc::CurrentToolTip).
+  void SetToolTipInfo(LPCSTR text, const RECT& rect, int number);
+  void SetToolTipInfo(CWnd* window, const RECT& rect, LPCSTR text, int number);
+
+  // Starts a drag from this object's window carrying data of the kind (the mouse button is held): while the
+  // mouse moves, the host asks the channel object of the window under it, or of its nearest parent that
+  // has one, with OnDragDropOver; when the button is let go over one that answered non-zero, it gets
+  // OnDragDrop.  itemRect (client coordinates) and text describe what is dragged.  FALSE when a drag is
+  // going on already or this object has no window.
+  BOOL BeginZylDrag(int kind, LPARAM data, const RECT& itemRect, LPCSTR text);
+  // The mouse was pressed at point (client coordinates) and moved: a window that can be a drag source
+  // starts a drag here (BeginZylDrag).  Non-zero when it did.
+  virtual int OnDrag(CPoint point);
+  // A drag of the kind from source is over point of this object's window: 0 refuses it, else the drop
+  // effect the cursor shows (5 copy, 18 move).
+  virtual int OnDragDropOver(int kind, CZylDataChannelCtrl* source, LPARAM data, CPoint point);
+  // The drag was let go over this object's window after OnDragDropOver accepted it.  The answer is the
+  // object's.
+  virtual int OnDragDrop(int kind, CZylDataChannelCtrl* source, LPARAM data, CPoint point);
+  // The window of this object (a window class that derives from the channel), or null.
+  CWnd* GetChannelWnd();
 
   // ---- Saved data of this object -----------------------------------------------------------------------
   //

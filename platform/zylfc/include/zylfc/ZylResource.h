@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "win/cstring.h"
+#include "win/msgbox.h"
 #include "win/wnd.h"
 #include "zylfc/ZylDataChannelCtrl.h"
 
@@ -101,7 +102,21 @@ class CZylResource : public CCmdTarget, public CZylDataChannelCtrl {
   // flags kSystemMessageAct | kSystemMessageOpenedByUser), then releases it.  Non-zero when a message of that
   // name and number waited (the handler's answer, or 1 when it answered 0).
   static int ProcessSystemMessage(LPCSTR name, int number);
+
+  // ---- Message boxes (through the UI driver, win/msgbox.h) ---------------------------------------------
+
+  // A modal message box owned by parent (null: the active window); the answer is the button pressed
+  // (IDOK 1, IDCANCEL 2, IDYES 6, ...).  With buttonTexts, the buttons are those texts, separated by ';'
+  // ("发送(&Y);不发送(&S);取消(&N)"), and the answer is kZylFirstCustomButton for the first, one more for each
+  // next one, or IDCANCEL when the box ended without a button.  type gives the icon and the default button;
+  // icon is the host's and the type's icon is the one shown.
+  static int ZylMessageBox(LPCSTR text, LPCSTR caption, UINT type = MB_OK);
+  static int ZylMessageBox(CWnd* parent, LPCSTR text, LPCSTR caption, UINT type = MB_OK, HICON icon = nullptr,
+                           LPCSTR buttonTexts = nullptr);
 };
+
+// The answer of ZylMessageBox's first custom button.
+constexpr int kZylFirstCustomButton = win::kFirstCustomButton;
 
 // Bits of the flags of OnProcessSystemMessage.
 constexpr int kSystemMessageAct = 0x1;

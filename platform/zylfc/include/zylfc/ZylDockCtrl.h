@@ -1,0 +1,51 @@
+// The tool bars of a host window (a view or a window of a mini dock): made from a module's numbered bitmap
+// strip, docked along a side of the window, owned here.
+//
+// Owner thread only, as every window.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "win/geometry.h"
+#include "win/gdi_picture.h"
+#include "win/types.h"
+
+class CWnd;
+class CZylToolBar;
+
+class CZylDockCtrl {
+ public:
+  // host: the window the tool bars are children of; it lays them out on WM_SIZE (RecalcToolBarLayout).
+  explicit CZylDockCtrl(CWnd* host);
+  virtual ~CZylDockCtrl();
+  CZylDockCtrl(const CZylDockCtrl&) = delete;
+  CZylDockCtrl& operator=(const CZylDockCtrl&) = delete;
+
+  // A tool bar named name with count buttons ids[0..count), whose images are cx wide in that order in bitmap
+  // bitmapId of the module AfxGetResourceHandle names, transparent colour the mask; docked at the top, shown.
+  // A click on a button sends WM_COMMAND with its id to target (null: owner; null too: the host).  A bitmap
+  // that isn't registered is an error of the UI driver naming it; the bar is made with buttons without
+  // images.  Null when the host has no window or count is below 0.
+  CZylToolBar* LoadToolBar(UINT bitmapId, COLORREF transparent, const UINT* ids, int count, int cx, int cy,
+                           LPCSTR name, CWnd* owner, CWnd* target);
+  // The tool bar of a name; null when none.
+  CZylToolBar* GetZylToolBar(LPCSTR name) const;
+
+  // Every tool bar of this host: a button of that id shown or hidden, enabled or disabled.
+  void ShowToolBarButton(UINT id, BOOL show);
+  void SetButtonEnable(UINT id, BOOL enable);
+
+ protected:
+  // Places the visible tool bars along their sides of rect and gives back what is left.
+  CRect RecalcToolBarLayout(CRect rect);
+
+ private:
+  CWnd* m_pDockHost;
+  std::vector<std::unique_ptr<CZylToolBar>> m_toolBars;
+};
+
+namespace zylfc {
+// Asks a host window to lay out its tool bars, mini dock and views again (a WM_SIZE of its present size).
+void RequestHostLayout(CWnd* host);
+}  // namespace zylfc

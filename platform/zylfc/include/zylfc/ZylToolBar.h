@@ -1,0 +1,129 @@
+// A host tool bar: a row (or column) of buttons with images from a bitmap strip, texts and tips, made by
+// CZylDockCtrl::LoadToolBar.
+//
+// A left click on a visible, enabled button sends WM_COMMAND (the id, lParam 0) to the command target; a
+// check button (kZylButtonCheck) toggles its check first.  A drop button (kZylButtonDrop) has an arrow part
+// at its right: a click there sends the target WM_COMMAND with the button's drop command, or, without one,
+// WM_NOTIFY TBN_DROPDOWN (NMTOOLBAR, iItem the button id) from the bar.  Before it paints, the bar asks the
+// target for each button's state through ON_UPDATE_COMMAND_UI (CCmdUI: Enable, SetCheck); buttons without
+// an update handler keep theirs.
+//
+// Owner thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "win/cstring.h"
+#include "win/imagelist.h"
+#include "win/tooltip.h"
+#include "win/wnd.h"
+
+// Button styles (SetButtonStyle).
+constexpr DWORD kZylButtonTextOnly = 0x0080;
+constexpr DWORD kZylButtonText = 0x0800;
+constexpr DWORD kZylButtonCheck = 0x1000;
+constexpr DWORD kZylButtonDrop = 0x4000;
+
+// Sides of a host window: tool bar alignment and mini-dock sides.
+constexpr int kZylSideLeft = 1;
+constexpr int kZylSideTop = 2;
+constexpr int kZylSideRight = 3;
+constexpr int kZylSideBottom = 4;
+
+// EnableShowTextInfo modes.
+constexpr int kZylToolTextNone = 0;
+constexpr int kZylToolTextRight = 1;  // small buttons: the text right of the image
+constexpr int kZylToolTextBelow = 2;  // big buttons: the text below the image
+
+constexpr UINT TBN_DROPDOWN = static_cast<UINT>(-710);
+struct NMTOOLBARA {
+  NMHDR hdr;
+  int iItem;  // the button id
+  RECT rcButton;
+};
+
+class CZylToolBar : public CWnd {
+  DECLARE_DYNAMIC(CZylToolBar)
+
+ public:
+  CZylToolBar(std::string name, std::vector<UINT> ids, int imageWidth, int imageHeight, CWnd* target);
+  ~CZylToolBar() override;
+
+  // The bar's window, a child of host; images from the bitmap strip (null: none).
+  BOOL Create(CWnd* host, HIMAGELIST images);
+  const std::string& GetName() const { return m_name; }
+
+  // Texts of a button: text shown (with the text display on), text2 the host's second text, tip the tool
+  // tip.  option 1 labels an inserted control.  FALSE for an id the bar doesn't have.
+  BOOL SetButtonText(UINT id, LPCSTR text, LPCSTR text2, LPCSTR tip, int option);
+  BOOL ShowToolBarButton(UINT id, BOOL show);
+  BOOL EnableButton(UINT id, BOOL enable);
+  BOOL CheckButton(UINT id, BOOL check);
+  // Style bits (kZylButton*) of a button; dropCommand: the command of the arrow part of a drop button.
+  BOOL SetButtonStyle(UINT id, DWORD style, UINT dropCommand);
+  // An icon drawn instead of the strip's image (not owned; null: the strip's image again).
+  BOOL SetButtonIcon(UINT id, HICON icon);
+  // The control (already made) takes the button's place, rect's size, as a child of the bar; its commands
+  // and notifications go on to the command target.
+  BOOL InsertControl(UINT id, CWnd* control, const RECT& rect, DWORD style);
+
+  BOOL IsButtonVisible(UINT id) const;
+  BOOL IsButtonEnabled(UINT id) const;
+  BOOL IsButtonChecked(UINT id) const;
+  // The button's rectangle in the bar's client area; FALSE when hidden or unknown.
+  BOOL GetButtonRect(UINT id, LPRECT rect) const;
+  CString GetButtonText(UINT id) const;
+  CString GetButtonTip(UINT id) const;
+
+  // Docking: enable 1 lets the bar be docked; align is the side of the host it lies along (kZylSide*).
+  void EnableDocking(int enable) { m_bDocking = enable != 0; }
+  void SetToolBarAlign(int align);
+  int GetToolBarAlign() const { return m_nAlign; }
+  void EnableShowTextInfo(int mode);
+  void ShowToolBar(BOOL show);
+  // The bar's size along its side (all visible buttons) and across it.
+  CSize CalcBarSize() const;
+
+ protected:
+  struct Button;
+
+  void OnPaint();
+  void OnSize(UINT nType, int cx, int cy);
+  void OnLButtonDown(UINT nFlags, CPoint point);
+  void OnLButtonUp(UINT nFlags, CPoint point);
+  void OnMouseMove(UINT nFlags, CPoint point);
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  Button* Find(UINT id);
+  const Button* Find(UINT id) const;
+  Button* ButtonAt(CPoint point);
+  // Applies change to the button of id, then lays the buttons out again (relayout) or repaints.  FALSE for
+  // an id the bar doesn't have.
+  template <class Change>
+  BOOL ChangeButton(UINT id, bool relayout, Change change);
+  CSize ButtonSize(const Button& button) const;
+  bool IsVertical() const { return m_nAlign == 1 || m_nAlign == 3; }
+  void LayoutButtons();
+  void UpdateFromTarget();
+  void PaintButton(CDC& dc, const Button& button);
+  void RunButton(Button& button, CPoint point);
+  CWnd* Target() const;
+
+  std::string m_name;
+  std::vector<std::unique_ptr<Button>> m_buttons;
+  int m_cxImage;
+  int m_cyImage;
+  CWnd* m_pTarget;
+  HIMAGELIST m_hImages = nullptr;
+  CToolTipCtrl m_tip;
+  int m_nAlign = 2;
+  int m_nTextMode = kZylToolTextNone;
+  bool m_bDocking = false;
+  UINT m_nPressed = 0;
+};

@@ -1,0 +1,37 @@
+#include "zylfc/ZylDocument.h"
+
+#include "zylfc/ZylRegistZylFileType.h"
+
+IMPLEMENT_DYNCREATE(CZylDocument, CCmdTarget)
+
+CZylDocument::CZylDocument() = default;
+
+CZylDocument::~CZylDocument() = default;
+
+void CZylDocument::SetTitle(LPCSTR title) {
+  m_strTitle = title ? title : "";
+  if (m_pView && m_pView->GetSafeHwnd()) m_pView->SetWindowText(m_strTitle);
+}
+
+BOOL CZylDocument::OnNewZylDocument() {
+  CRuntimeClass* viewClass = m_pFileType ? m_pFileType->GetViewClass() : nullptr;
+  if (!viewClass || !viewClass->m_pfnCreateObject || !viewClass->IsDerivedFrom(RUNTIME_CLASS(CWnd))) return FALSE;
+  std::unique_ptr<CWnd> view(static_cast<CWnd*>(viewClass->CreateObject()));
+  const RECT place = m_bUseDefaultRect ? m_rcDefault : RECT{100, 100, 500, 500};
+  DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+  if (m_bShow) style |= WS_VISIBLE;
+  if (m_bMaximize) style |= WS_MAXIMIZE;
+  if (!view || !view->CreateEx(0, nullptr, m_strTitle, style, place, nullptr, 0)) return FALSE;
+  m_pView = std::move(view);
+  return TRUE;
+}
+
+BOOL CZylDocument::OnOpenZylDocument(LPCSTR) { return TRUE; }
+
+BOOL CZylDocument::OnSaveZylDocument(LPCSTR) { return TRUE; }
+
+void CZylDocument::OnCloseZylDocument() {
+  if (m_pView && m_pView->GetSafeHwnd()) m_pView->DestroyWindow();
+  m_pView.reset();
+  m_bOpen = FALSE;
+}

@@ -1,0 +1,33 @@
+// CZylResource's message boxes.
+#include <string>
+#include <vector>
+
+#include "zylfc/ZylResource.h"
+
+namespace {
+
+std::vector<std::string> SplitButtonTexts(std::string_view texts) {
+  std::vector<std::string> buttons;
+  while (!texts.empty()) {
+    const std::size_t end = texts.find(';');
+    if (end != 0) buttons.emplace_back(texts.substr(0, end));
+    if (end == std::string_view::npos) break;
+    texts.remove_prefix(end + 1);
+  }
+  return buttons;
+}
+
+HWND OwnerOf(CWnd* parent) { return parent ? parent->GetSafeHwnd() : ::GetActiveWindow(); }
+
+}  // namespace
+
+int CZylResource::ZylMessageBox(LPCSTR text, LPCSTR caption, UINT type) {
+  return ZylMessageBox(nullptr, text, caption, type);
+}
+
+int CZylResource::ZylMessageBox(CWnd* parent, LPCSTR text, LPCSTR caption, UINT type, HICON, LPCSTR buttonTexts) {
+  const std::vector<std::string> buttons = SplitButtonTexts(buttonTexts ? buttonTexts : "");
+  if (buttons.empty()) return ::MessageBoxA(OwnerOf(parent), text, caption, type);
+  const int pressed = win::MessageBoxWithButtons(OwnerOf(parent), text, caption, type, buttons);
+  return pressed < 0 ? IDCANCEL : kZylFirstCustomButton + pressed;
+}

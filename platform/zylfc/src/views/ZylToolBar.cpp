@@ -1,0 +1,361 @@
+#include "zylfc/ZylToolBar.h"
+
+#include <algorithm>
+
+#include "win/gdi_classes.h"
+#include "zylfc/ZylDockCtrl.h"
+
+namespace {
+
+constexpr int kButtonPadding = 4;   // around the image
+constexpr int kTextGap = 4;         // between image and text
+constexpr int kDropArrowWidth = 12;
+constexpr int kBarMargin = 2;
+
+// The state of a button as an ON_UPDATE_COMMAND_UI handler sets it.
+class ToolButtonCmdUI : public CCmdUI {
+ public:
+  ToolButtonCmdUI(bool& enabled, bool& checked) : m_enabled(enabled), m_checked(checked) {}
+  void Enable(BOOL bOn) override { m_enabled = bOn != FALSE; m_bEnableChanged = TRUE; }
+  void SetCheck(int nCheck) override { m_checked = nCheck != 0; }
+  void SetRadio(BOOL bOn) override { m_checked = bOn != FALSE; }
+  void SetText(LPCSTR) override {}
+
+ private:
+  bool& m_enabled;
+  bool& m_checked;
+};
+
+}  // namespace
+
+struct CZylToolBar::Button {
+  UINT id;
+  int image;  // index in the strip
+  CString text{};
+  CString text2{};
+  CString tip{};
+  DWORD style = 0;
+  UINT dropCommand = 0;
+  HICON icon = nullptr;
+  CWnd* control = nullptr;
+  CSize controlSize{};
+  bool visible = true;
+  bool enabled = true;
+  bool checked = false;
+  CRect rect{};  // empty while hidden
+};
+
+IMPLEMENT_DYNAMIC(CZylToolBar, CWnd)
+
+BEGIN_MESSAGE_MAP(CZylToolBar, CWnd)
+  ON_WM_PAINT()
+  ON_WM_SIZE()
+  ON_WM_LBUTTONDOWN()
+  ON_WM_LBUTTONUP()
+  ON_WM_MOUSEMOVE()
+END_MESSAGE_MAP()
+
+CZylToolBar::CZylToolBar(std::string name, std::vector<UINT> ids, int imageWidth, int imageHeight, CWnd* target)
+    : m_name(std::move(name)), m_cxImage(imageWidth), m_cyImage(imageHeight), m_pTarget(target) {
+  for (std::size_t i = 0; i < ids.size(); ++i)
+    m_buttons.push_back(std::make_unique<Button>(Button{ids[i], static_cast<int>(i)}));
+}
+
+CZylToolBar::~CZylToolBar() {
+  if (m_hImages) ImageList_Destroy(m_hImages);
+}
+
+BOOL CZylToolBar::Create(CWnd* host, HIMAGELIST images) {
+  m_hImages = images;
+  const CSize size = CalcBarSize();
+  if (!CreateEx(0, nullptr, m_name.c_str(), WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, size.cx, size.cy),
+                host, 0))
+    return FALSE;
+  m_tip.Create(this);
+  LayoutButtons();
+  return TRUE;
+}
+
+CZylToolBar::Button* CZylToolBar::Find(UINT id) {
+  auto found = std::ranges::find(m_buttons, id, [](const auto& button) { return button->id; });
+  return found == m_buttons.end() ? nullptr : found->get();
+}
+
+const CZylToolBar::Button* CZylToolBar::Find(UINT id) const { return const_cast<CZylToolBar*>(this)->Find(id); }
+
+CZylToolBar::Button* CZylToolBar::ButtonAt(CPoint point) {
+  for (auto& button : m_buttons)
+    if (button->visible && button->rect.PtInRect(point)) return button.get();
+  return nullptr;
+}
+
+CWnd* CZylToolBar::Target() const { return m_pTarget ? m_pTarget : GetParent(); }
+
+template <class Change>
+BOOL CZylToolBar::ChangeButton(UINT id, bool relayout, Change change) {
+  Button* button = Find(id);
+  if (!button) return FALSE;
+  change(*button);
+  if (relayout)
+    LayoutButtons();
+  else
+    Invalidate();
+  return TRUE;
+}
+
+BOOL CZylToolBar::SetButtonText(UINT id, LPCSTR text, LPCSTR text2, LPCSTR tip, int) {
+  return ChangeButton(id, true, [&](Button& button) {
+    button.text = text ? text : "";
+    button.text2 = text2 ? text2 : "";
+    button.tip = tip ? tip : "";
+  });
+}
+
+BOOL CZylToolBar::ShowToolBarButton(UINT id, BOOL show) {
+  return ChangeButton(id, true, [show](Button& button) {
+    button.visible = show != FALSE;
+    if (button.control) button.control->ShowWindow(show ? SW_SHOW : SW_HIDE);
+  });
+}
+
+BOOL CZylToolBar::EnableButton(UINT id, BOOL enable) {
+  return ChangeButton(id, false, [enable](Button& button) {
+    button.enabled = enable != FALSE;
+    if (button.control) button.control->EnableWindow(enable);
+  });
+}
+
+BOOL CZylToolBar::CheckButton(UINT id, BOOL check) {
+  return ChangeButton(id, false, [check](Button& button) { button.checked = check != FALSE; });
+}
+
+BOOL CZylToolBar::SetButtonStyle(UINT id, DWORD style, UINT dropCommand) {
+  return ChangeButton(id, true, [=](Button& button) {
+    button.style = style;
+    button.dropCommand = dropCommand;
+  });
+}
+
+BOOL CZylToolBar::SetButtonIcon(UINT id, HICON icon) {
+  return ChangeButton(id, false, [icon](Button& button) { button.icon = icon; });
+}
+
+BOOL CZylToolBar::InsertControl(UINT id, CWnd* control, const RECT& rect, DWORD) {
+  Button* button = Find(id);
+  if (!button || !control || !control->GetSafeHwnd()) return FALSE;
+  button->control = control;
+  button->controlSize = CSize(rect.right - rect.left, rect.bottom - rect.top);
+  control->SetParent(this);
+  LayoutButtons();
+  return TRUE;
+}
+
+BOOL CZylToolBar::IsButtonVisible(UINT id) const {
+  const Button* button = Find(id);
+  return button && button->visible;
+}
+
+BOOL CZylToolBar::IsButtonEnabled(UINT id) const {
+  const Button* button = Find(id);
+  return button && button->enabled;
+}
+
+BOOL CZylToolBar::IsButtonChecked(UINT id) const {
+  const Button* button = Find(id);
+  return button && button->checked;
+}
+
+BOOL CZylToolBar::GetButtonRect(UINT id, LPRECT rect) const {
+  const Button* button = Find(id);
+  if (!button || !button->visible || !rect) return FALSE;
+  *rect = button->rect;
+  return TRUE;
+}
+
+CString CZylToolBar::GetButtonText(UINT id) const {
+  const Button* button = Find(id);
+  return button ? button->text : CString();
+}
+
+CString CZylToolBar::GetButtonTip(UINT id) const {
+  const Button* button = Find(id);
+  return button ? button->tip : CString();
+}
+
+void CZylToolBar::SetToolBarAlign(int align) {
+  m_nAlign = align >= kZylSideLeft && align <= kZylSideBottom ? align : kZylSideTop;
+  LayoutButtons();
+  zylfc::RequestHostLayout(GetParent());
+}
+
+void CZylToolBar::EnableShowTextInfo(int mode) {
+  m_nTextMode = mode;
+  LayoutButtons();
+  zylfc::RequestHostLayout(GetParent());
+}
+
+void CZylToolBar::ShowToolBar(BOOL show) {
+  ShowWindow(show ? SW_SHOW : SW_HIDE);
+  zylfc::RequestHostLayout(GetParent());
+}
+
+CSize CZylToolBar::ButtonSize(const Button& button) const {
+  if (button.control) return button.controlSize;
+  CSize size(m_cxImage + 2 * kButtonPadding, m_cyImage + 2 * kButtonPadding);
+  if (m_nTextMode != kZylToolTextNone && !button.text.IsEmpty()) {
+    CClientDC dc(const_cast<CZylToolBar*>(this));
+    const SIZE text = dc.GetTextExtent(static_cast<LPCSTR>(button.text));
+    if (m_nTextMode == kZylToolTextBelow) {
+      size.cx = std::max<int>(size.cx, text.cx + 2 * kButtonPadding);
+      size.cy += text.cy;
+    } else {
+      size.cx += text.cx + kTextGap;
+    }
+  }
+  if (button.style & kZylButtonDrop) size.cx += kDropArrowWidth;
+  return size;
+}
+
+CSize CZylToolBar::CalcBarSize() const {
+  int along = 2 * kBarMargin;
+  int across = 0;
+  for (const auto& button : m_buttons) {
+    if (!button->visible) continue;
+    const CSize size = ButtonSize(*button);
+    along += IsVertical() ? size.cy : size.cx;
+    across = std::max<int>(across, IsVertical() ? size.cx : size.cy);
+  }
+  across = std::max(across, IsVertical() ? m_cxImage + 2 * kButtonPadding : m_cyImage + 2 * kButtonPadding);
+  return CSize(along, across + 2 * kBarMargin);
+}
+
+void CZylToolBar::LayoutButtons() {
+  CPoint at(kBarMargin, kBarMargin);
+  for (auto& button : m_buttons) {
+    button->rect = CRect();
+    if (!button->visible) continue;
+    const CSize size = ButtonSize(*button);
+    button->rect = CRect(at.x, at.y, at.x + size.cx, at.y + size.cy);
+    (IsVertical() ? at.y : at.x) += IsVertical() ? size.cy : size.cx;
+    if (button->control) button->control->MoveWindow(&button->rect);
+    if (m_tip.GetSafeHwnd() && !button->tip.IsEmpty()) {
+      m_tip.DelTool(this, button->id);
+      m_tip.AddTool(this, button->tip, &button->rect, button->id);
+    }
+  }
+  if (GetSafeHwnd()) Invalidate();
+}
+
+void CZylToolBar::UpdateFromTarget() {
+  CWnd* target = Target();
+  if (!target) return;
+  for (auto& button : m_buttons) {
+    ToolButtonCmdUI state(button->enabled, button->checked);
+    state.m_nID = button->id;
+    state.DoUpdate(target, FALSE);
+  }
+}
+
+void CZylToolBar::OnPaint() {
+  UpdateFromTarget();
+  CPaintDC dc(this);
+  CRect client;
+  GetClientRect(&client);
+  dc.FillSolidRect(&client, ::GetSysColor(COLOR_BTNFACE));
+  dc.Draw3dRect(&client, ::GetSysColor(COLOR_BTNHIGHLIGHT), ::GetSysColor(COLOR_BTNSHADOW));
+  dc.SetBkMode(TRANSPARENT);
+  for (const auto& button : m_buttons)
+    if (button->visible && !button->control) PaintButton(dc, *button);
+}
+
+void CZylToolBar::PaintButton(CDC& dc, const Button& button) {
+  CRect rect = button.rect;
+  const bool down = button.checked || button.id == m_nPressed;
+  if (down) {
+    dc.FillSolidRect(&rect, ::GetSysColor(COLOR_BTNHIGHLIGHT));
+    dc.Draw3dRect(&rect, ::GetSysColor(COLOR_BTNSHADOW), ::GetSysColor(COLOR_BTNHIGHLIGHT));
+  }
+  const int imageLeft = m_nTextMode == kZylToolTextBelow ? rect.left + (rect.Width() - m_cxImage) / 2
+                                                         : rect.left + kButtonPadding;
+  if (button.icon)
+    ::DrawIconEx(dc, imageLeft, rect.top + kButtonPadding, button.icon, m_cxImage, m_cyImage, 0, nullptr, DI_NORMAL);
+  else if (m_hImages)
+    ImageList_Draw(m_hImages, button.image, dc, imageLeft, rect.top + kButtonPadding, ILD_NORMAL);
+  if (button.style & kZylButtonDrop) {
+    const int x = rect.right - kDropArrowWidth / 2 - 1;
+    const int y = rect.top + rect.Height() / 2;
+    for (int row = 0; row < 3; ++row) {
+      dc.MoveTo(x - 2 + row, y - 1 + row);
+      dc.LineTo(x + 3 - row, y - 1 + row);
+    }
+  }
+  if (m_nTextMode == kZylToolTextNone || button.text.IsEmpty()) return;
+  dc.SetTextColor(::GetSysColor(button.enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+  CRect textRect = rect;
+  if (m_nTextMode == kZylToolTextBelow)
+    textRect.top += m_cyImage + kButtonPadding;
+  else
+    textRect.left += m_cxImage + kButtonPadding + kTextGap;
+  if (button.style & kZylButtonDrop) textRect.right -= kDropArrowWidth;
+  const UINT format = (m_nTextMode == kZylToolTextBelow ? DT_CENTER : DT_LEFT) | DT_VCENTER | DT_SINGLELINE;
+  dc.DrawText(static_cast<LPCSTR>(button.text), &textRect, format);
+}
+
+void CZylToolBar::OnSize(UINT, int, int) { LayoutButtons(); }
+
+void CZylToolBar::OnLButtonDown(UINT, CPoint point) {
+  Button* button = ButtonAt(point);
+  m_nPressed = button && button->enabled ? button->id : 0;
+  Invalidate();
+}
+
+void CZylToolBar::OnLButtonUp(UINT, CPoint point) {
+  const UINT pressed = m_nPressed;
+  m_nPressed = 0;
+  Invalidate();
+  Button* button = ButtonAt(point);
+  if (button && button->id == pressed && button->enabled) RunButton(*button, point);
+}
+
+void CZylToolBar::OnMouseMove(UINT, CPoint point) {
+  if (!m_tip.GetSafeHwnd()) return;
+  MSG msg{};
+  msg.hwnd = m_hWnd;
+  msg.message = WM_MOUSEMOVE;
+  msg.lParam = MAKELPARAM(point.x, point.y);
+  m_tip.RelayEvent(&msg);
+}
+
+// A click let go over the button: its command, or its drop part.
+void CZylToolBar::RunButton(Button& button, CPoint point) {
+  CWnd* target = Target();
+  if (!target) return;
+  if ((button.style & kZylButtonDrop) && point.x >= button.rect.right - kDropArrowWidth) {
+    if (button.dropCommand) {
+      target->SendMessage(WM_COMMAND, button.dropCommand, 0);
+    } else {
+      NMTOOLBARA record{{m_hWnd, static_cast<UINT_PTR>(GetDlgCtrlID()), TBN_DROPDOWN}, static_cast<int>(button.id),
+                        button.rect};
+      target->SendMessage(WM_NOTIFY, record.hdr.idFrom, reinterpret_cast<LPARAM>(&record));
+    }
+    return;
+  }
+  if (button.style & kZylButtonCheck) {
+    button.checked = !button.checked;
+    Invalidate();
+  }
+  target->SendMessage(WM_COMMAND, button.id, 0);
+}
+
+// The inserted controls' commands and notifications are the target's.
+BOOL CZylToolBar::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (CWnd* target = Target()) target->SendMessage(WM_COMMAND, wParam, lParam);
+  return TRUE;
+}
+
+BOOL CZylToolBar::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  CWnd* target = Target();
+  if (!target) return FALSE;
+  *pResult = target->SendMessage(WM_NOTIFY, wParam, lParam);
+  return TRUE;
+}

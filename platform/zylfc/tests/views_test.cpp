@@ -1,0 +1,360 @@
+// The host's views: the tab host, tool bars, the mini dock's splits, drag and drop, and a picture of them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "win/bitmap.h"
+#include "win/gdi.h"
+#include "win/input.h"
+#include "win/uidriver.h"
+#include "zylfc/HostRegistrations.h"
+#include "zylfc/ZylArchivesView.h"
+#include "zylfc/ZylListView.h"
+#include "zylfc/ZylToolBar.h"
+#include "zylfc/ZylTreeView.h"
+#include "zylfc/ZylWnd.h"
+#include "zyltest/TempFolder.h"
+
+namespace {
+
+constexpr UINT kStripBitmap = 3161;
+const HINSTANCE kModule = reinterpret_cast<HINSTANCE>(0x7E10);
+constexpr int kDragKind = 3520;
+
+CPoint CentreOf(const RECT& rect) { return CPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2); }
+
+}  // namespace
+
+// An archives view that notes its tab events.
+class CTestArchivesHost : public CZylArchivesView {
+  DECLARE_DYNCREATE(CTestArchivesHost)
+
+ public:
+  std::vector<CWnd*> activated;
+  std::vector<std::string> rightClicks;  // "code title index"
+
+ protected:
+  void OnActiveArchivesWnd(CWnd* wnd) override { activated.push_back(wnd); }
+  void OnArchivesFrameRButtonUp(int code, CPoint, LPCSTR title, int index) override {
+    rightClicks.push_back(std::to_string(code) + " " + title + " " + std::to_string(index));
+  }
+};
+IMPLEMENT_DYNCREATE(CTestArchivesHost, CZylArchivesView)
+
+class CTestArchivePage : public CZylView {
+  DECLARE_DYNCREATE(CTestArchivePage)
+};
+IMPLEMENT_DYNCREATE(CTestArchivePage, CZylView)
+
+// The command target of a tool bar: notes commands; button 3539 is disabled by its update handler.
+class CTestCommandTarget : public CWnd {
+ public:
+  std::vector<UINT> commands;
+
+ protected:
+  void OnCommandRange(UINT id) { commands.push_back(id); }
+  void OnUpdateSend(CCmdUI* cmdUI) { cmdUI->Enable(FALSE); }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CTestCommandTarget, CWnd)
+  ON_COMMAND_RANGE(1, 0xFFFF, &CTestCommandTarget::OnCommandRange)
+  ON_UPDATE_COMMAND_UI(3539, &CTestCommandTarget::OnUpdateSend)
+END_MESSAGE_MAP()
+
+// A contact tree that starts drags of its items, and a list that takes them from other windows.
+class CTestDragTree : public CZylTreeView {
+  DECLARE_DYNCREATE(CTestDragTree)
+
+ public:
+  int OnDrag(CPoint point) override {
+    HTREEITEM item = HitTest(point);
+    RECT rect{};
+    return item && GetItemRect(item, &rect, TRUE) ? BeginZylDrag(kDragKind, static_cast<LPARAM>(GetItemData(item)), rect, "")
+                                                  : 0;
+  }
+};
+IMPLEMENT_DYNCREATE(CTestDragTree, CZylTreeView)
+
+class CTestDropList : public CZylListView {
+  DECLARE_DYNCREATE(CTestDropList)
+
+ public:
+  std::vector<LPARAM> dropped;
+  int OnDragDropOver(int kind, CZylDataChannelCtrl* source, LPARAM, CPoint) override {
+    return kind == kDragKind && source != this ? 5 : 0;
+  }
+  int OnDragDrop(int, CZylDataChannelCtrl*, LPARAM data, CPoint) override {
+    dropped.push_back(data);
+    return 0;
+  }
+};
+IMPLEMENT_DYNCREATE(CTestDropList, CZylListView)
+
+class ZylViewsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    win::UiDriver::Instance().Reset();
+    win::RegisterBitmapResource(kModule, kStripBitmap, win::PlaceholderPicture(kStripBitmap, 6 * 24, 24));
+    AfxSetResourceHandle(kModule);
+  }
+  void TearDown() override {
+    AfxSetResourceHandle(nullptr);
+    win::UnregisterResources(kModule);
+    EXPECT_TRUE(win::UiDriver::Instance().Finish().empty());
+  }
+
+  // A view of the class as a shown top-level window of 400 x 300.
+  template <class View>
+  static void Open(View& view) {
+    ASSERT_TRUE(view.CreateEx(0, nullptr, "view", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, 0));
+  }
+
+  static void ShowLocked(std::initializer_list<CZylWnd*> windows) {
+    for (CZylWnd* wnd : windows) {
+      wnd->LockDockStatus(1);
+      wnd->Show(1);
+    }
+  }
+
+  static CRect RectIn(CWnd& wnd, CWnd& parent) {
+    CRect rect;
+    wnd.GetWindowRect(&rect);
+    parent.ScreenToClient(&rect);
+    return rect;
+  }
+
+  CTestCommandTarget target_;
+};
+
+TEST_F(ZylViewsTest, ArchivesViewSwitchesTabsAndTellsTheView) {
+  CTestArchivesHost view;
+  Open(view);
+  CWnd* users = view.AddArchivesWnd("联系人名单", "用户列表", 3412, 10, RUNTIME_CLASS(CTestArchivePage), 0);
+  CWnd* receive = view.AddArchivesWnd("接收", "文件收发", 3414, 4, RUNTIME_CLASS(CZylListView), 0);
+  CWnd* send = view.AddArchivesWnd("发送", "文件收发", 3414, 5, nullptr, 0);
+  ASSERT_TRUE(users && receive && send);
+  EXPECT_TRUE(users->IsKindOf(RUNTIME_CLASS(CTestArchivePage)));
+  EXPECT_TRUE(send->IsKindOf(RUNTIME_CLASS(CZylView))) << "no class: a plain host view";
+  EXPECT_EQ(view.AddArchivesWnd("again", "", 0, 10, nullptr, 0), nullptr) << "id in use";
+  EXPECT_EQ(view.activated, std::vector<CWnd*>{users}) << "the first archive becomes the active one";
+
+  EXPECT_FALSE(view.ShowArchivesWnd(11, 0, 0)) << "no archive 11";
+  EXPECT_TRUE(view.ShowArchivesWnd(send, 0, 0));
+  EXPECT_EQ(view.GetActiveArchivesWnd(), users) << "shown without activating";
+
+  RECT tab{};
+  ASSERT_TRUE(view.GetArchivesTabRect(4, &tab));
+  ASSERT_TRUE(win::ClickAt(view, CentreOf(tab)));
+  EXPECT_EQ(view.GetActiveArchivesWnd(), receive);
+  EXPECT_TRUE(receive->IsWindowVisible());
+  EXPECT_FALSE(users->IsWindowVisible());
+  EXPECT_TRUE(view.ShowArchivesWnd(5, 1, 0));
+  EXPECT_EQ(view.activated, (std::vector<CWnd*>{users, receive, send}));
+
+  ASSERT_TRUE(win::ClickAt(view, CentreOf(tab), win::MouseButton::Right));
+  EXPECT_EQ(view.rightClicks, std::vector<std::string>{"10 接收 1"});
+
+  EXPECT_TRUE(view.DelArchivesWnd(5));
+  EXPECT_EQ(view.GetArchivesWndsCount(), 2);
+  EXPECT_NE(view.GetActiveArchivesWnd(), nullptr) << "another archive becomes the active one";
+}
+
+TEST_F(ZylViewsTest, ToolBarButtonsHideEnableCheckAndSendCommandsToTheTarget) {
+  ASSERT_TRUE(target_.CreateEx(0, nullptr, "target", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+  CZylView view;
+  Open(view);
+  const UINT ids[] = {42795, 3538, 42917, 42916, 3539, 3537};
+  CZylToolBar* bar = view.LoadToolBar(kStripBitmap, 0xFF00FF, ids, 6, 24, 24, "Kiv工具条", &view, &target_);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(view.GetZylToolBar("Kiv工具条"), bar);
+  EXPECT_TRUE(bar->SetButtonText(42916, "邮箱", "", "转到电子邮箱", 0));
+  EXPECT_FALSE(bar->SetButtonText(1, "x", "", "", 0)) << "no such button";
+  for (UINT hidden : {3538u, 42795u, 3537u}) bar->ShowToolBarButton(hidden, FALSE);
+  bar->EnableShowTextInfo(kZylToolTextRight);
+  bar->SetButtonStyle(42917, kZylButtonCheck, 0);
+  bar->SetButtonStyle(3539, kZylButtonDrop, 42987);
+  bar->UpdateWindow();  // the update handler disables 3539
+
+  RECT rect{};
+  EXPECT_FALSE(bar->GetButtonRect(3538, &rect)) << "hidden";
+  EXPECT_FALSE(bar->IsButtonEnabled(3539));
+  ASSERT_TRUE(bar->GetButtonRect(42916, &rect));
+  const RECT mailRect = rect;
+  EXPECT_GT(rect.right - rect.left, 24 + 8) << "room for the text";
+  ASSERT_TRUE(win::ClickAt(*bar, CentreOf(mailRect)));
+  EXPECT_EQ(target_.commands, std::vector<UINT>{42916});
+
+  ASSERT_TRUE(bar->GetButtonRect(42917, &rect));
+  ASSERT_TRUE(win::ClickAt(*bar, CentreOf(rect)));
+  EXPECT_TRUE(bar->IsButtonChecked(42917)) << "a check button toggles";
+
+  ASSERT_TRUE(bar->GetButtonRect(3539, &rect));
+  ASSERT_TRUE(win::ClickAt(*bar, CPoint(rect.right - 3, CentreOf(rect).y)));
+  EXPECT_EQ(target_.commands, (std::vector<UINT>{42916, 42917})) << "a disabled button sends nothing";
+
+  view.ShowToolBarButton(42916, FALSE);
+  EXPECT_FALSE(bar->IsButtonVisible(42916));
+  ASSERT_TRUE(bar->GetButtonRect(3539, &rect));
+  EXPECT_EQ(rect.left, mailRect.left) << "the buttons after a hidden one close up";
+
+  CRect barRect = RectIn(*bar, view);
+  EXPECT_EQ(barRect.top, 0);
+  EXPECT_EQ(barRect.Width(), 400) << "docked along the top";
+}
+
+TEST_F(ZylViewsTest, ADropButtonSendsItsDropCommandFromItsArrow) {
+  ASSERT_TRUE(target_.CreateEx(0, nullptr, "target", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+  CZylView view;
+  Open(view);
+  const UINT ids[] = {3537, 3538};
+  CZylToolBar* bar = view.LoadToolBar(kStripBitmap, 0xFF00FF, ids, 2, 24, 24, "bar", &view, &target_);
+  ASSERT_NE(bar, nullptr);
+  bar->SetButtonStyle(3537, kZylButtonDrop, 42987);
+  RECT rect{};
+  ASSERT_TRUE(bar->GetButtonRect(3537, &rect));
+  ASSERT_TRUE(win::ClickAt(*bar, CPoint(rect.right - 3, CentreOf(rect).y)));
+  ASSERT_TRUE(win::ClickAt(*bar, CPoint(rect.left + 3, CentreOf(rect).y)));
+  EXPECT_EQ(target_.commands, (std::vector<UINT>{42987, 3537}));
+}
+
+TEST_F(ZylViewsTest, AToolBarOfAnUnregisteredBitmapIsAnErrorNamingIt) {
+  CZylView view;
+  Open(view);
+  const UINT ids[] = {1};
+  EXPECT_NE(view.LoadToolBar(9999, 0xFF00FF, ids, 1, 16, 16, "bar", nullptr, nullptr), nullptr);
+  const auto errors = win::UiDriver::Instance().Errors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("bitmap 9999"), std::string::npos) << errors[0];
+  win::UiDriver::Instance().Reset();
+}
+
+TEST_F(ZylViewsTest, DockZylWndSplitsTheViewBySideAndRatio) {
+  struct Case {
+    const char* name;
+    int side;
+    double ratio;
+    CRect docked;
+    CRect rest;
+  };
+  const Case cases[] = {
+      {"left 0.3", kZylSideLeft, 0.3, {0, 0, 120, 300}, {124, 0, 400, 300}},
+      {"top 0.2", kZylSideTop, 0.2, {0, 0, 400, 60}, {0, 64, 400, 300}},
+      {"right 0.7", kZylSideRight, 0.7, {120, 0, 400, 300}, {0, 0, 116, 300}},
+      {"bottom 0.4", kZylSideBottom, 0.4, {0, 180, 400, 300}, {0, 0, 400, 176}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CZylView view;
+    Open(view);
+    CZylWnd contacts, recent;
+    ASSERT_TRUE(contacts.Create("联系人", 0, CRect(50, 50, 100, 100), 1, 1, &view, 1, RUNTIME_CLASS(CZylTreeView)));
+    ASSERT_TRUE(recent.Create("最近联系人", 1, CRect(50, 50, 100, 100), 0, 2, &view, 1, RUNTIME_CLASS(CZylListView)));
+    ShowLocked({&contacts, &recent});
+    ASSERT_TRUE(view.DockZylWnd(&recent, &contacts, c.side, c.ratio, 1, 1));
+    view.RestoreModelessMiniDockStatus();
+    EXPECT_EQ(RectIn(recent, view), c.docked);
+    EXPECT_EQ(RectIn(contacts, view), c.rest);
+    ASSERT_NE(recent.GetZylWndView(), nullptr);
+    EXPECT_EQ(RectIn(*recent.GetZylWndView(), recent), CRect(0, 0, c.docked.Width(), c.docked.Height()))
+        << "a locked window's view fills it";
+  }
+}
+
+TEST_F(ZylViewsTest, DockZylWndRefusesWhatCannotBeDockedAndAHiddenPartGivesWay) {
+  CZylView view, other;
+  Open(view);
+  Open(other);
+  CZylWnd a, b, stranger;
+  ASSERT_TRUE(a.Create("a", 0, CRect(0, 0, 10, 10), 1, 1, &view));
+  ASSERT_TRUE(b.Create("b", 0, CRect(0, 0, 10, 10), 1, 2, &view));
+  ASSERT_TRUE(stranger.Create("c", 0, CRect(0, 0, 10, 10), 1, 3, &other));
+  EXPECT_FALSE(CZylWnd().Create("no dock", 0, CRect(0, 0, 10, 10), 1, 4, nullptr));
+  struct Refused {
+    const char* name;
+    CZylWnd* wnd;
+    CZylWnd* against;
+    int side;
+    double ratio;
+  };
+  for (const Refused& r : {Refused{"itself", &a, &a, 4, 0.4}, Refused{"side 5", &b, &a, 5, 0.4},
+                           Refused{"side 0", &b, &a, 0, 0.4}, Refused{"ratio 1", &b, &a, 4, 1.0},
+                           Refused{"ratio 0", &b, &a, 4, 0.0}, Refused{"another view's", &stranger, &a, 4, 0.4}}) {
+    EXPECT_FALSE(view.DockZylWnd(r.wnd, r.against, r.side, r.ratio, 1, 1)) << r.name;
+  }
+  a.Show(1);
+  ASSERT_TRUE(view.DockZylWnd(&b, &a, kZylSideBottom, 0.4, 1, 1));
+  EXPECT_EQ(RectIn(a, view), CRect(0, 0, 400, 300)) << "b is hidden: a takes the whole area";
+  b.Show(1);
+  EXPECT_EQ(RectIn(a, view), CRect(0, 0, 400, 176));
+}
+
+TEST_F(ZylViewsTest, ATreeItemDraggedOntoAListIsDroppedThere) {
+  CZylView view;
+  Open(view);
+  CZylWnd treeWnd, listWnd;
+  ASSERT_TRUE(treeWnd.Create("tree", 0, CRect(0, 0, 10, 10), 1, 1, &view, 1, RUNTIME_CLASS(CTestDragTree)));
+  ASSERT_TRUE(listWnd.Create("list", 0, CRect(0, 0, 10, 10), 1, 2, &view, 1, RUNTIME_CLASS(CTestDropList)));
+  ShowLocked({&treeWnd, &listWnd});
+  ASSERT_TRUE(view.DockZylWnd(&listWnd, &treeWnd, kZylSideRight, 0.5, 1, 1));
+  auto* tree = static_cast<CTestDragTree*>(treeWnd.GetZylWndView());
+  auto* list = static_cast<CTestDropList*>(listWnd.GetZylWndView());
+  HTREEITEM item = tree->InsertItem("alice", TVI_ROOT, TVI_LAST);
+  tree->SetItemData(item, 7);
+  RECT itemRect{};
+  ASSERT_TRUE(tree->GetItemRect(item, &itemRect, TRUE));
+
+  CPoint from = CentreOf(itemRect);
+  CPoint to(50, 50);
+  list->ClientToScreen(&to);
+  tree->ScreenToClient(&to);
+  ASSERT_TRUE(win::DragTo(*tree, from, to));
+  EXPECT_EQ(list->dropped, std::vector<LPARAM>{7});
+
+  ASSERT_TRUE(win::DragTo(*tree, from, CPoint(from.x, from.y + 40)));
+  EXPECT_EQ(list->dropped.size(), 1u) << "the tree itself takes no drop";
+}
+
+TEST_F(ZylViewsTest, SetToolTipInfoSplitsTheTitleFromTheText) {
+  CZylView view;
+  Open(view);
+  view.SetToolTipInfo("#Title#alice 10001#Title#在线\n右键单击", CRect(0, 0, 80, 18), 1000);
+  const auto tip = zylfc::CurrentToolTip();
+  ASSERT_TRUE(tip);
+  EXPECT_EQ(tip->window, view.GetSafeHwnd());
+  EXPECT_EQ(tip->title, "alice 10001");
+  EXPECT_EQ(tip->body, "在线\n右键单击");
+  EXPECT_EQ(tip->number, 1000);
+  view.SetToolTipInfo("plain", CRect(), 300);
+  EXPECT_EQ(zylfc::CurrentToolTip()->title, "");
+}
+
+TEST_F(ZylViewsTest, AnArchivesViewWithAToolBarPaintsItsTabsAndButtons) {
+  CTestArchivesHost view;
+  Open(view);
+  const UINT ids[] = {42916, 3539};
+  CZylToolBar* bar = view.LoadToolBar(kStripBitmap, 0xFF00FF, ids, 2, 24, 24, "Kiv工具条", &view, &view);
+  ASSERT_NE(bar, nullptr);
+  bar->SetButtonText(42916, "邮箱", "", "转到电子邮箱", 0);
+  bar->EnableShowTextInfo(kZylToolTextRight);
+  view.AddArchivesWnd("联系人名单", "用户列表", 3412, 10, RUNTIME_CLASS(CTestArchivePage), 0);
+  view.AddArchivesWnd("接收", "文件收发", 3414, 4, nullptr, 0);
+  view.SetArchivesLabel("用户列表", 3412, "联系人", "我的好友");
+
+  const auto picture = win::RenderWindow(view);
+  ASSERT_TRUE(picture);
+  RECT button{};
+  ASSERT_TRUE(bar->GetButtonRect(42916, &button));
+  // The strip's first image lies at the button's image place, inside its frame.
+  EXPECT_EQ(picture->Pixel(button.left + 4 + 12, button.top + 4 + 12),
+            win::PlaceholderPicture(kStripBitmap, 6 * 24, 24).Pixel(12, 12));
+  RECT tab{};
+  ASSERT_TRUE(view.GetArchivesTabRect(10, &tab));
+  EXPECT_EQ(picture->Pixel(tab.left + 2, tab.top + 2), ::GetSysColor(COLOR_WINDOW)) << "the active tab is light";
+
+  zyltest::TempFolder folder("zylfc_views");
+  const std::string png = (folder.Path() / "archives_view.png").string();
+  EXPECT_TRUE(win::SavePictureAsPng(*picture, png));
+  EXPECT_TRUE(std::filesystem::exists(png));
+}
