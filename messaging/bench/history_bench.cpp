@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "db/KivDBManager.h"
+#include "db/KivDBSchema.h"
 #include "win/gbk.h"
 #include "win/path.h"
 #include "zylfc/SystemInformation.h"
@@ -70,18 +71,20 @@ std::string PeerName(int run) { return "00100120" + std::to_string(1000 + run); 
 
 // ---- raw SQLite: the same statements, UTF-8 bound directly ----
 
+std::string QuotedTable(const std::string& peer) { return QuoteSqlIdentifier(murmelo::PeerTableName(peer.c_str())); }
+
 sqlite3* OpenRaw(const std::string& file) {
   sqlite3* database = nullptr;
   sqlite3_open_v2(file.c_str(), &database, SQLITE_OPEN_READWRITE, nullptr);
   return database;
 }
 
-void RawAppend(const std::string& file, const std::string& table, const std::vector<MSG_RECORD>& batch,
+void RawAppend(const std::string& file, const std::string& peer, const std::vector<MSG_RECORD>& batch,
                const std::vector<std::string>& utf8Texts) {
   sqlite3* database = OpenRaw(file);
   sqlite3_exec(database, "BEGIN", nullptr, nullptr, nullptr);
   sqlite3_stmt* insert = nullptr;
-  const std::string sql = "INSERT INTO \"" + table + "\"(MSG_BMINE,MSG_TIME,MSG_INFO) VALUES(?,?,?)";
+  const std::string sql = "INSERT INTO " + QuotedTable(peer) + "(MSG_BMINE,MSG_TIME,MSG_INFO) VALUES(?,?,?)";
   sqlite3_prepare_v2(database, sql.c_str(), -1, &insert, nullptr);
   for (std::size_t i = 0; i < batch.size(); ++i) {
     sqlite3_bind_int(insert, 1, batch[i].nMine != 0 ? 1 : 0);
@@ -176,10 +179,9 @@ void BM_RawReadPage(benchmark::State& state) {
   HistoryFixture& fixture = Fixture();
   for (auto _ : state) {
     sqlite3* database = OpenRaw(fixture.MessageFile());
-    auto messages = RawSelect(database,
-                              std::string("SELECT * FROM \"") + kSearchPeer +
-                                  "\" WHERE MSG_ID<50000 ORDER BY MSG_ID DESC LIMIT ?",
-                              {}, static_cast<int>(state.range(0)));
+    auto messages = RawSelect(
+        database, "SELECT * FROM " + QuotedTable(kSearchPeer) + " WHERE MSG_ID<50000 ORDER BY MSG_ID DESC LIMIT ?", {},
+        static_cast<int>(state.range(0)));
     benchmark::DoNotOptimize(messages.data());
     sqlite3_close(database);
   }
@@ -197,7 +199,7 @@ void BM_StoreKeywordQuery(benchmark::State& state) {
 void BM_RawKeywordQuery(benchmark::State& state) {
   HistoryFixture& fixture = Fixture();
   const std::string pattern = "%" + win::GbkToUtf8("关键词") + "%";
-  const std::string table = std::string("\"") + kSearchPeer + "\"";
+  const std::string table = QuotedTable(kSearchPeer);
   for (auto _ : state) {
     sqlite3* database = OpenRaw(fixture.MessageFile());
     benchmark::DoNotOptimize(RawCount(database, "SELECT count(*) FROM " + table + " WHERE MSG_INFO LIKE ?", pattern));

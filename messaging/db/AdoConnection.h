@@ -36,6 +36,7 @@ class AdoConnection {
   bool Execute(std::string_view sql, const AdoParams& params = {});
   bool BeginTrans() { return Execute("BEGIN"); }
   bool CommitTrans() { return Execute("COMMIT"); }
+  bool RollbackTrans() { return Execute("ROLLBACK"); }
 
   // The prepared statement for sql (GBK, like every text here), reset and with params bound; kept for reuse until Close.  Null, with
   // ErrorText, when it can't be prepared or bound.  The caller steps it and resets it (StatementReset).

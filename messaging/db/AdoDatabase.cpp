@@ -1,34 +1,35 @@
 #include "db/AdoDatabase.h"
 
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
+#include "db/KivDBSchema.h"
 #include "win/gbk.h"
 #include "win/path.h"
 #include "win/textfield.h"
 
 namespace {
 
-// Internal tables of the engine are no tables of the file's.
+// The engine's own tables, named "sqlite_" in any case, are no tables of the file's.
+constexpr std::string_view kEngineTablePrefix = "sqlite_";
 constexpr char kUserTablesQuery[] =
     "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid";
-constexpr char kTableExistsQuery[] =
-    "SELECT 1 FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND name=?";
 
-std::size_t GbkCharacterCount(std::string_view text) {
-  std::size_t count = 0;
-  for (std::size_t pos = 0; pos < text.size(); pos += win::GbkCharLength(text, pos)) ++count;
-  return count;
+bool IsEngineTableName(std::string_view name) {
+  return name.size() >= kEngineTablePrefix.size() &&
+         strncasecmp(name.data(), kEngineTablePrefix.data(), kEngineTablePrefix.size()) == 0;
 }
 
-bool IsPeerTableName(const CString& name) {
-  return GbkCharacterCount(std::string_view(name.GetString(), name.GetLength())) == 12 && name.Find("001001") >= 0 &&
-         name.Find("001001W") < 0;
+// The ids the peer list holds: 12 characters, with "001001" and without "001001W".
+bool IsListedPeerId(const CString& peerId) {
+  return peerId.GetLength() == 12 && peerId.Find("001001") >= 0 && peerId.Find("001001W") < 0;
 }
 
 // The 32-bit integer form of a value: 0 for NULL and for a text or binary value that is no integer.
@@ -117,19 +118,42 @@ int AdoPutFieldString(const AdoRecordsetPtr& recordset, LPCSTR name, CString& te
 
 int AdoTableExists(const AdoConnectionPtr& connection, const CString& name) {
   if (name.IsEmpty() || !IsAdoOpen(connection)) return 0;
-  sqlite3_stmt* statement = connection->Prepare(kTableExistsQuery, {std::string(name.GetString(), name.GetLength())});
-  if (statement == nullptr) return 0;
-  StatementReset reset(statement);
-  return sqlite3_step(statement) == SQLITE_ROW ? 1 : 0;
+  const std::string utf8 = win::GbkToUtf8(std::string_view(name.GetString(), name.GetLength()));
+  if (utf8.find('\0') != std::string::npos || IsEngineTableName(utf8)) return 0;
+  // The engine's own look-up of a table (a view fails it): names compare exactly as in statements.
+  const int found = sqlite3_table_column_metadata(connection->Handle(), nullptr, utf8.c_str(), nullptr, nullptr,
+                                                  nullptr, nullptr, nullptr, nullptr);
+  return found == SQLITE_OK ? 1 : 0;
 }
 
-void AdoListUserTables(const AdoConnectionPtr& connection, CStringArray& names) {
+int AdoGetFileVersion(const AdoConnectionPtr& connection) {
+  if (!IsAdoOpen(connection)) return 0;
+  sqlite3_stmt* statement = connection->Prepare("PRAGMA user_version");
+  if (statement == nullptr) return 0;
+  StatementReset reset(statement);
+  return sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : 0;
+}
+
+int AdoSetFileVersion(const AdoConnectionPtr& connection, int version) {
+  // A pragma takes no bound value; the number is formatted into it.
+  return AdoExecute(connection, "PRAGMA user_version=" + std::to_string(version));
+}
+
+void AdoListTables(const AdoConnectionPtr& connection, CStringArray& names) {
   if (!IsAdoOpen(connection)) return;
   sqlite3_stmt* statement = connection->Prepare(kUserTablesQuery);
   if (statement == nullptr) return;
   StatementReset reset(statement);
   while (sqlite3_step(statement) == SQLITE_ROW) {
-    const CString name(std::get<std::string>(ColumnAdoValue(statement, 0)));
-    if (IsPeerTableName(name)) names.Add(name);
+    names.Add(CString(std::get<std::string>(ColumnAdoValue(statement, 0))));
+  }
+}
+
+void AdoListUserTables(const AdoConnectionPtr& connection, CStringArray& peerIds) {
+  CStringArray tables;
+  AdoListTables(connection, tables);
+  for (int i = 0; i < tables.GetSize(); ++i) {
+    const CString peerId = murmelo::PeerIdOfTable(std::string_view(tables[i].GetString(), tables[i].GetLength()));
+    if (IsListedPeerId(peerId)) peerIds.Add(peerId);
   }
 }

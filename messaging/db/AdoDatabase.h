@@ -42,8 +42,16 @@ int AdoGetFieldInt(const AdoRecordsetPtr& recordset, LPCSTR name);
 // many bytes that ends on a character boundary.  0 when put; -1 for a missing field or no current row.
 int AdoPutFieldString(const AdoRecordsetPtr& recordset, LPCSTR name, CString& text);
 
-// 1 when the file has a table of exactly that name (case and blanks count); 0 otherwise.
+// 1 when the file has a table of that name as the engine compares names (ASCII letters without regard to
+// case, blanks count); 0 otherwise.
 int AdoTableExists(const AdoConnectionPtr& connection, const CString& name);
-// Appends the names of the per-peer history tables, in the order they were made: tables whose names are 12
-// characters long and contain "001001" but not "001001W".
-void AdoListUserTables(const AdoConnectionPtr& connection, CStringArray& names);
+// The file's version number of its own layout (the engine's user_version): 0 for a new file and when the
+// connection is not open.
+int AdoGetFileVersion(const AdoConnectionPtr& connection);
+// 1 when the version number was set; 0 otherwise.
+int AdoSetFileVersion(const AdoConnectionPtr& connection, int version);
+// Appends the names of the file's tables (the engine's own excepted), in the order they were made.
+void AdoListTables(const AdoConnectionPtr& connection, CStringArray& names);
+// Appends the ids of the peers whose history tables (murmelo::PeerTableName) the file has, in the order the
+// tables were made, when the id is 12 characters long and contains "001001" but not "001001W".
+void AdoListUserTables(const AdoConnectionPtr& connection, CStringArray& peerIds);

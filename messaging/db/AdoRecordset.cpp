@@ -4,6 +4,8 @@
 #include <cstring>
 #include <strings.h>
 
+#include "win/gbk.h"
+
 namespace {
 
 // n of a declared type "TEXT(n)"; kAdoLongValueSize for any other type.
@@ -22,6 +24,15 @@ std::string JoinedColumns(const std::vector<std::string>& names, std::string_vie
     joined += suffix;
   }
   return joined;
+}
+
+// A name of the file as GBK, for the statements; nullopt when there is none or it does not convert back
+// unchanged (bytes that are no UTF-8), since the statement would then name another table or column.
+std::optional<std::string> StatementName(const char* utf8) {
+  if (utf8 == nullptr) return std::nullopt;
+  std::string gbk = win::Utf8ToGbk(utf8);
+  if (win::GbkToUtf8(gbk) != utf8) return std::nullopt;
+  return gbk;
 }
 
 }  // namespace
@@ -67,21 +78,21 @@ std::shared_ptr<AdoRecordset> AdoRecordset::Open(AdoConnectionPtr connection, st
 }
 
 // Names, declared sizes and the table the columns come from (none when they come from several or from
-// expressions: such a row set can't write).
+// expressions: such a row set can't write).  Names are kept as GBK, the form of the statements they go into.
 bool AdoRecordset::ReadColumns(sqlite3_stmt* statement) {
   const int columnCount = sqlite3_column_count(statement);
   bool oneTable = columnCount > 0;
   for (int column = 0; column < columnCount; ++column) {
     Column info;
-    info.name = sqlite3_column_name(statement, column);
+    info.name = win::Utf8ToGbk(sqlite3_column_name(statement, column));
     info.definedSize = DefinedSizeOf(sqlite3_column_decltype(statement, column));
-    const char* table = sqlite3_column_table_name(statement, column);
-    const char* origin = sqlite3_column_origin_name(statement, column);
-    if (table == nullptr || origin == nullptr || (column > 0 && table_ != table)) {
+    const auto table = StatementName(sqlite3_column_table_name(statement, column));
+    const auto origin = StatementName(sqlite3_column_origin_name(statement, column));
+    if (!table || !origin || (column > 0 && table_ != *table)) {
       oneTable = false;
     } else {
-      table_ = table;
-      info.name = origin;
+      table_ = *table;
+      info.name = *origin;
     }
     columns_.push_back(std::move(info));
   }
@@ -229,8 +240,9 @@ void AdoRecordset::FindAutoIncrementColumns() {
   for (Column& column : columns_) {
     int primaryKey = 0;
     int autoIncrement = 0;
-    if (sqlite3_table_column_metadata(connection_->Handle(), nullptr, table_.c_str(), column.name.c_str(), nullptr,
-                                      nullptr, nullptr, &primaryKey, &autoIncrement) == SQLITE_OK) {
+    if (sqlite3_table_column_metadata(connection_->Handle(), nullptr, win::GbkToUtf8(table_).c_str(),
+                                      win::GbkToUtf8(column.name).c_str(), nullptr, nullptr, nullptr, &primaryKey,
+                                      &autoIncrement) == SQLITE_OK) {
       column.autoIncrement = primaryKey != 0 && autoIncrement != 0;
     }
   }

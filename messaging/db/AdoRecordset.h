@@ -53,7 +53,7 @@ class AdoRecordset {
 
  private:
   struct Column {
-    std::string name;
+    std::string name;  // GBK, as are all names here
     std::size_t definedSize = kAdoLongValueSize;
     bool autoIncrement = false;
   };

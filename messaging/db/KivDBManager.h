@@ -4,7 +4,7 @@
 // Every operation opens its own connection to one file and closes it before it returns; files are held
 // exclusively while open, so operations on one file must not overlap.  The user data folder is the host's
 // (system information 8).  Statements are fixed; every value is bound, and a peer's table is named only
-// after its id passed IsValidPeerId.
+// by murmelo::PeerTableName of an id that passed IsValidPeerId.
 #pragma once
 
 #include <functional>
@@ -35,7 +35,8 @@ class CKivDBManager {
   // Makes each of the five files that is missing, with its tables.  Existing files are left as they are.
   void CreateDatabases();
   // Deletes the rows that query selects in the file at path (a full path).  Stops at the first row it can't
-  // delete; rows deleted so far stay deleted.
+  // delete; rows deleted so far stay deleted.  The query is fixed text with its values in params; a peer's
+  // table is named as QuoteSqlIdentifier(murmelo::PeerTableName(id)).
   void DeleteRecords(const CString& path, const CString& query, const AdoParams& params = {});
   // The path of one of the five files: the user data folder, a backslash and the name.
   CString DatabasePath(LPCSTR fileName) const;
@@ -96,6 +97,9 @@ class CKivDBManager {
   static int InTransaction(const AdoConnectionPtr& connection, const std::function<int()>& write);
   static int AppendEach(const AdoConnectionPtr& connection, const CString& query, std::size_t count,
                         const std::function<int(const AdoRecordsetPtr&, std::size_t)>& write);
+  // Opens msg.mdb, first renaming the peer tables of a file from earlier versions (see murmelo::PeerTableName).
+  // Null when it can't be opened or renaming failed (the file is then left as it was).
+  AdoConnectionPtr OpenHistoryFile() const;
   // Opens msg.mdb and the peer's table, making the table when makeMissing.  Null when either is missing or
   // the id is invalid.
   AdoConnectionPtr OpenPeerHistory(const CString& peerId, bool makeMissing);

@@ -1,18 +1,24 @@
 // The message history store of CKivDBManager: one table per peer in msg.mdb.
 #include "db/KivDBManager.h"
 
+#include <algorithm>
+
 #include "db/KivDBSchema.h"
 #include "db/RowWriter.h"
+#include "win/gbk.h"
 
 namespace {
 
 constexpr char kHistoryFile[] = "msg.mdb";
 constexpr char kHistoryWords[] = "历史聊天记录错误";
+// msg.mdb's file version: 0 while its peer tables are named by the bare peer id, as earlier versions named
+// them; kPeerTableNamesVersion once they carry murmelo::PeerTableName.
+constexpr int kPeerTableNamesVersion = 1;
 
 // A statement on a peer's table: format holds one %s for the table's quoted name; the id was checked.
 CString PeerStatement(LPCSTR format, const CString& peerId) {
   CString statement;
-  statement.Format(format, QuoteSqlIdentifier(peerId.GetString()).c_str());
+  statement.Format(format, QuoteSqlIdentifier(murmelo::PeerTableName(peerId)).c_str());
   return statement;
 }
 
@@ -23,17 +29,54 @@ int CountRows(const AdoConnectionPtr& connection, const CString& query, const Ad
   return recordset != nullptr ? AdoGetFieldInt(recordset, "N") : 0;
 }
 
+// Whether msg.mdb is made with a table of that name (compared as the engine compares table names).
+bool IsHistoryFileTable(const CString& name) {
+  const auto& files = murmelo::KivDatabaseFiles();
+  const auto historyFile =
+      std::ranges::find(files, std::string_view(kHistoryFile), &murmelo::KivDatabaseFile::fileName);
+  return std::ranges::any_of(historyFile->tables, [&](const murmelo::KivTable& table) {
+    return win::GbkEqualsIgnoreCase(table.name, std::string_view(name.GetString(), name.GetLength()));
+  });
+}
+
+// Gives every table named by a bare peer id its PeerTableName, in one transaction: all are renamed or none.
+// Such a table may hold the messages of several ids that differ in case only (the engine took their names
+// for one); it stays whole, under the id its name spells.
+bool RenameBarePeerTables(const AdoConnectionPtr& connection) {
+  CStringArray tables;
+  AdoListTables(connection, tables);
+  if (!connection->BeginTrans()) return false;
+  bool renamed = true;
+  for (int i = 0; i < tables.GetSize() && renamed; ++i) {
+    const CString& table = tables[i];
+    if (!murmelo::IsValidPeerId(table) || IsHistoryFileTable(table)) continue;
+    const std::string statement = "ALTER TABLE " + QuoteSqlIdentifier(table.GetString()) + " RENAME TO " +
+                                  QuoteSqlIdentifier(murmelo::PeerTableName(table));
+    renamed = AdoExecute(connection, statement) == 1;
+  }
+  if (renamed && AdoSetFileVersion(connection, kPeerTableNamesVersion) == 1 && connection->CommitTrans()) return true;
+  connection->RollbackTrans();
+  return false;
+}
+
 }  // namespace
 
 void CKivDBManager::CreatePeerTable(const AdoConnectionPtr& connection, const CString& peerId) {
   if (!murmelo::IsValidPeerId(peerId)) return;
-  AdoExecute(connection, murmelo::TableStatement(peerId.GetString(), murmelo::MessageColumns()));
+  AdoExecute(connection, murmelo::TableStatement(murmelo::PeerTableName(peerId), murmelo::MessageColumns()));
+}
+
+AdoConnectionPtr CKivDBManager::OpenHistoryFile() const {
+  AdoConnectionPtr connection = OpenDatabase(kHistoryFile);
+  const bool named = connection != nullptr && (AdoGetFileVersion(connection) >= kPeerTableNamesVersion ||
+                                                RenameBarePeerTables(connection));
+  return named ? connection : nullptr;
 }
 
 AdoConnectionPtr CKivDBManager::OpenPeerHistory(const CString& peerId, bool makeMissing) {
   if (!murmelo::IsValidPeerId(peerId)) return nullptr;
-  AdoConnectionPtr connection = OpenDatabase(kHistoryFile);
-  if (connection == nullptr || AdoTableExists(connection, peerId)) return connection;
+  AdoConnectionPtr connection = OpenHistoryFile();
+  if (connection == nullptr || AdoTableExists(connection, murmelo::PeerTableName(peerId).c_str())) return connection;
   if (makeMissing) CreatePeerTable(connection, peerId);
   return makeMissing ? connection : nullptr;
 }
@@ -126,7 +169,7 @@ int CKivDBManager::QueryHistory(const CString& peerId, HistoryQuery query, const
 }
 
 void CKivDBManager::GetHistoryUserList(CStringArray& peerIds) {
-  const AdoConnectionPtr connection = OpenDatabase(kHistoryFile);
+  const AdoConnectionPtr connection = OpenHistoryFile();
   if (connection != nullptr) AdoListUserTables(connection, peerIds);
 }
 

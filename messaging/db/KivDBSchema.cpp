@@ -83,6 +83,9 @@ constexpr auto kMailContentColumns = kAllColumns.subspan(41, 3);
 constexpr auto kAddContentColumns = kAllColumns.subspan(44, 3);
 constexpr auto kReceivedFileColumns = kAllColumns.subspan(47, 4);
 
+constexpr std::string_view kPeerTablePrefix = "peer_";
+constexpr char kCapitalMark = '_';
+
 std::string IntegerRange(const std::string& column, const char* low, const char* high) {
   return " CHECK(" + column + " BETWEEN " + low + " AND " + high + ")";
 }
@@ -135,6 +138,32 @@ bool IsValidPeerId(const CString& peerId) {
     if (std::isalnum(static_cast<unsigned char>(peerId[i])) == 0) return false;
   }
   return true;
+}
+
+std::string PeerTableName(const CString& peerId) {
+  if (!IsValidPeerId(peerId)) return {};
+  std::string name(kPeerTablePrefix);
+  for (const char c : std::string_view(peerId.GetString(), peerId.GetLength())) {
+    if (std::isupper(static_cast<unsigned char>(c)) != 0) {
+      name += kCapitalMark;
+      name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    } else {
+      name += c;
+    }
+  }
+  return name;
+}
+
+CString PeerIdOfTable(std::string_view tableName) {
+  if (!tableName.starts_with(kPeerTablePrefix)) return {};
+  std::string id;
+  for (std::size_t pos = kPeerTablePrefix.size(); pos < tableName.size(); ++pos) {
+    const bool capital = tableName[pos] == kCapitalMark && pos + 1 < tableName.size();
+    id += capital ? static_cast<char>(std::toupper(static_cast<unsigned char>(tableName[++pos]))) : tableName[pos];
+  }
+  // Only the names PeerTableName makes are read back ("peer_A", "peer__1" and "peer_a b" are none).
+  const CString peerId(id);
+  return PeerTableName(peerId) == tableName ? peerId : CString();
 }
 
 }  // namespace murmelo

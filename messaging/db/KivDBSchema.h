@@ -38,8 +38,16 @@ std::span<const KivColumn> MessageColumns();
 // "CREATE TABLE <quoted name>(<column> <declaration>,...)".
 std::string TableStatement(std::string_view tableName, std::span<const KivColumn> columns);
 
-// A peer's history table is named by the peer's user id: 1 to 15 ASCII letters and digits.  Any other text
-// names no table.
+// Whether a peer's user id can have a history table: 1 to 15 ASCII letters and digits.  Any other text names
+// no table.
 bool IsValidPeerId(const CString& peerId);
+
+// The name of a peer's history table in msg.mdb: "peer_" and the id with every capital letter written as "_"
+// and its small letter ("Abc" -> "peer__abc").  The engine compares table names without regard to ASCII
+// case; these names hold no capital letter, so distinct ids never share a table, and the underscore keeps
+// them apart from every table the files are made with.  Empty for an invalid id.
+std::string PeerTableName(const CString& peerId);
+// The id whose history table has this name; empty when the name is not one PeerTableName makes.
+CString PeerIdOfTable(std::string_view tableName);
 
 }  // namespace murmelo

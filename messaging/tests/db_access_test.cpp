@@ -148,20 +148,29 @@ TEST_F(DbAccessTest, ValuesOutOfAnIntegerTypesRangeAreRefused) {
   EXPECT_EQ(AdoExecute(connection, "INSERT INTO Q(QUICK_TYPEID) VALUES(255)"), 1);
 }
 
-TEST_F(DbAccessTest, TableExistsComparesNamesExactly) {
+TEST_F(DbAccessTest, TableExistsComparesNamesAsTheEngineDoes) {
   AdoConnectionPtr connection = Open();
-  ASSERT_EQ(AdoExecute(connection, "CREATE TABLE \"001001000002\"(MSG_ID INTEGER PRIMARY KEY AUTOINCREMENT)"), 1);
-  EXPECT_EQ(AdoTableExists(connection, "T"), 1);
-  EXPECT_EQ(AdoTableExists(connection, "001001000002"), 1);
-  for (const char* name : {"", "t", "T ", "sqlite_sequence", "sqlite_master"}) {
+  ASSERT_EQ(AdoExecute(connection, "CREATE TABLE \"Abc中\"(A)"), 1);
+  ASSERT_EQ(AdoExecute(connection, "CREATE VIEW V AS SELECT * FROM T"), 1);
+  for (const char* name : {"T", "t", "Abc中", "ABC中", "abc中"}) {
+    EXPECT_EQ(AdoTableExists(connection, name), 1) << name;
+    // The engine refuses to make a table it takes for an existing one.
+    EXPECT_EQ(AdoExecute(connection, CString("CREATE TABLE \"") + name + "\"(A)"), 0) << name;
+  }
+  for (const char* name : {"", "T ", "Abc", "V", "sqlite_sequence", "sqlite_master", "SQLITE_MASTER"}) {
     EXPECT_EQ(AdoTableExists(connection, name), 0) << name;
   }
 }
 
-TEST_F(DbAccessTest, PeerTablesAreListedByTheirNamesInTheOrderTheyWereMade) {
+TEST_F(DbAccessTest, PeerTablesAreListedByTheirIdsInTheOrderTheyWereMade) {
   AdoConnectionPtr connection = Open();
-  for (const char* name : {"X001001ABCDE", "001001W00001", "123456789012", "00100100001", "0010010000012",
-                           "001001000009", "中001001ABCDE"}) {
+  for (const char* peer : {"X001001ABCDE", "001001W00001", "123456789012", "00100100001", "0010010000012",
+                           "001001000009", "001001abcdef"}) {
+    const std::string table = murmelo::TableStatement(murmelo::PeerTableName(peer), murmelo::MessageColumns());
+    ASSERT_EQ(AdoExecute(connection, table), 1) << peer;
+  }
+  // Tables that are no peer tables, whatever their names hold.
+  for (const char* name : {"001001000003", "Peer_001001000004", "peer_001001000005 ", "peer_X001001ABCDE"}) {
     ASSERT_EQ(AdoExecute(connection, CString("CREATE TABLE \"") + name + "\"(A)"), 1) << name;
   }
   CStringArray names;
@@ -170,7 +179,40 @@ TEST_F(DbAccessTest, PeerTablesAreListedByTheirNamesInTheOrderTheyWereMade) {
   ASSERT_EQ(names.GetSize(), 4);
   EXPECT_EQ(names[1], "X001001ABCDE");
   EXPECT_EQ(names[2], "001001000009");
-  EXPECT_EQ(names[3], "中001001ABCDE");
+  EXPECT_EQ(names[3], "001001abcdef");
+}
+
+TEST_F(DbAccessTest, RowSetsWriteTablesAndColumnsWithChineseNames) {
+  AdoConnectionPtr connection = Open();
+  ASSERT_EQ(AdoExecute(connection, "CREATE TABLE 历史(名字 TEXT(4), 编号 INTEGER PRIMARY KEY AUTOINCREMENT)"), 1);
+  AdoRecordsetPtr rows = AdoOpenRecordset(connection, "SELECT * FROM 历史");
+  ASSERT_NE(rows, nullptr);
+  ASSERT_TRUE(rows->AddNew());
+  CString name = "张三丰";
+  ASSERT_EQ(AdoPutFieldString(rows, "名字", name), 0);
+  EXPECT_EQ(name, "张三");
+  ASSERT_TRUE(rows->Update()) << rows->ErrorText();
+  EXPECT_EQ(AdoGetFieldInt(rows, "编号"), 1);
+  ASSERT_TRUE(rows->PutCollect("名字", std::string("李四")));
+  ASSERT_TRUE(rows->Update()) << rows->ErrorText();
+  AdoRecordsetPtr stored = AdoOpenRecordset(connection, "SELECT * FROM 历史");
+  ASSERT_EQ(stored->RecordCount(), 1);
+  EXPECT_EQ(AdoGetFieldString(stored, "名字", false), "李四");
+  ASSERT_TRUE(stored->Delete()) << stored->ErrorText();
+  EXPECT_EQ(AdoOpenRecordset(connection, "SELECT * FROM 历史")->RecordCount(), 0);
+}
+
+TEST_F(DbAccessTest, RowSetsOnATableWhoseNameIsNoUtf8CannotWrite) {
+  AdoConnectionPtr connection = Open();
+  // Only the engine itself can make such a name; ours would read it as the table "?".
+  ASSERT_EQ(sqlite3_exec(connection->Handle(), "CREATE TABLE \"\xff\"(A); CREATE VIEW V AS SELECT * FROM \"\xff\"",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(AdoExecute(connection, "CREATE TABLE \"?\"(A)"), 1);
+  AdoRecordsetPtr rows = AdoOpenRecordset(connection, "SELECT * FROM V");
+  ASSERT_NE(rows, nullptr);
+  EXPECT_FALSE(rows->AddNew());
+  EXPECT_EQ(AdoOpenRecordset(connection, "SELECT * FROM \"?\"")->RecordCount(), 0);
 }
 
 TEST_F(DbAccessTest, APasswordChangeTouchesNothingWhateverThePasswords) {

@@ -30,10 +30,40 @@ class DbHistoryTest : public DbTest {
     for (int id = from; from <= to ? id <= to : id >= to; id += from <= to ? 1 : -1) ids.push_back(id);
     return ids;
   }
-  bool HasTable(LPCSTR peer) {
+  static std::vector<std::string> Texts(const std::vector<MSG_RECORD>& records) {
+    std::vector<std::string> texts;
+    for (const MSG_RECORD& record : records) texts.emplace_back(record.strText.GetString());
+    return texts;
+  }
+  AdoConnectionPtr OpenMessageFile() {
     AdoConnectionPtr connection;
-    AdoOpenDatabase(connection, UserFile("msg.mdb"), "");
-    return AdoTableExists(connection, peer) == 1;
+    EXPECT_EQ(AdoOpenDatabase(connection, UserFile("msg.mdb"), ""), 1);
+    return connection;
+  }
+  bool HasTable(LPCSTR peer) { return AdoTableExists(OpenMessageFile(), murmelo::PeerTableName(peer).c_str()) == 1; }
+  std::vector<std::string> Tables() {
+    CStringArray names;
+    AdoListTables(OpenMessageFile(), names);
+    std::vector<std::string> tables;
+    for (int i = 0; i < names.GetSize(); ++i) tables.emplace_back(names[i].GetString());
+    return tables;
+  }
+  // Stores messages as earlier versions did: in a table named by the bare id, made unless the engine takes the
+  // name for a table the file has.
+  void StoreInBareIdTable(LPCSTR peer, std::initializer_list<const char*> texts) {
+    AdoConnectionPtr connection = OpenMessageFile();
+    AdoExecute(connection, murmelo::TableStatement(peer, murmelo::MessageColumns()));
+    const CString insert = CString("INSERT INTO \"") + peer + "\"(MSG_BMINE,MSG_TIME,MSG_INFO) VALUES(0,1,?)";
+    for (const char* text : texts) ASSERT_EQ(AdoExecute(connection, insert, {std::string(text)}), 1) << peer;
+  }
+  void AddAContactNote() {
+    ASSERT_EQ(AdoExecute(OpenMessageFile(), "INSERT INTO AddContent(ADD_ID,USER_ID,ADD_CONTENT) VALUES('1','u','c')"), 1);
+  }
+  void ExpectTheContactNoteAlone() {
+    AdoRecordsetPtr notes = AdoOpenRecordset(OpenMessageFile(), "SELECT ADD_ID,USER_ID,ADD_CONTENT FROM AddContent");
+    ASSERT_NE(notes, nullptr);
+    ASSERT_EQ(notes->RecordCount(), 1);
+    EXPECT_EQ(AdoGetFieldString(notes, "ADD_CONTENT", false), "c");
   }
 
   CKivDBManager manager_;
@@ -150,7 +180,86 @@ TEST_F(DbHistoryTest, PeerIdsOutsideTheIdSyntaxNameNoTable) {
   CStringArray peers;
   manager_.GetHistoryUserList(peers);
   EXPECT_EQ(peers.GetSize(), 0);
-  EXPECT_TRUE(HasTable("AddContent"));
+  EXPECT_EQ(Tables(), std::vector<std::string>{"AddContent"});
+}
+
+TEST_F(DbHistoryTest, IdsThatDifferInCaseOnlyOrNameTheFilesTablesKeepTheirOwnMessages) {
+  AddAContactNote();
+  const char* peers[] = {"Abc", "abc", "ABC", "AddContent", "addcontent", "QuickInfo"};
+  for (const char* peer : peers) {
+    MSG_RECORD record{0, 1, peer, 0};
+    ASSERT_EQ(manager_.SaveHistory(peer, std::span(&record, 1), -1), 1) << peer;
+  }
+  for (const char* peer : peers) {
+    std::vector<MSG_RECORD> records;
+    manager_.ReadHistoryPage(peer, records, 0, true, 200);
+    EXPECT_EQ(Texts(records), std::vector<std::string>{peer}) << peer;
+  }
+  ExpectTheContactNoteAlone();
+}
+
+TEST_F(DbHistoryTest, PeerTableNamesKeepTheIdsCaseAndReadBack) {
+  struct Case {
+    const char* peer;
+    const char* table;
+  } cases[] = {
+      {"001001000002", "peer_001001000002"}, {"Abc", "peer__abc"}, {"ABC", "peer__a_b_c"},
+      {"AddContent", "peer__add_content"},   {"", ""},             {"a_b", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(murmelo::PeerTableName(c.peer), c.table) << c.peer;
+    if (*c.table != '\0') {
+      EXPECT_EQ(murmelo::PeerIdOfTable(c.table), c.peer) << c.table;
+    }
+  }
+  for (const char* table : {"peer_", "peer_A", "Peer_abc", "PEER_ABC", "peer__1", "peer_a_", "peer_a b", "peer_a__b",
+                            "abc", "peer_0123456789012345"}) {
+    EXPECT_EQ(murmelo::PeerIdOfTable(table), "") << table;
+  }
+}
+
+TEST_F(DbHistoryTest, AFileFromEarlierVersionsKeepsEveryMessage) {
+  AddAContactNote();
+  StoreInBareIdTable("001001000002", {"m1", "m2"});
+  StoreInBareIdTable("Abc", {"A1"});
+  StoreInBareIdTable("abc", {"a1"});  // earlier versions put these into the table of "Abc"
+  StoreInBareIdTable("001001000005", {"n1"});
+  const struct {
+    const char* peer;
+    std::vector<std::string> texts;
+  } expected[] = {
+      {"001001000002", {"m2", "m1"}},
+      {"Abc", {"a1", "A1"}},
+      {"abc", {}},
+      {"001001000005", {"n1"}},
+  };
+  for (const auto& [peer, texts] : expected) {
+    std::vector<MSG_RECORD> records;
+    manager_.ReadHistoryPage(peer, records, 0, true, 200);
+    EXPECT_EQ(Texts(records), texts) << peer;
+  }
+  CStringArray peers;
+  manager_.GetHistoryUserList(peers);
+  ASSERT_EQ(peers.GetSize(), 2);
+  EXPECT_EQ(peers[0], "001001000002");
+  EXPECT_EQ(peers[1], "001001000005");
+  StoreMessages(1);
+  std::vector<MSG_RECORD> newest;
+  manager_.ReadHistoryPage(kPeer, newest, 0, true, 1);
+  EXPECT_EQ(Ids(newest), std::vector<int>{3});
+  ExpectTheContactNoteAlone();
+}
+
+TEST_F(DbHistoryTest, AFileWhosePeerTablesCannotAllBeRenamedIsLeftAsItWas) {
+  StoreInBareIdTable("001001000002", {"m1"});
+  StoreInBareIdTable("Abc", {"A1"});
+  ASSERT_EQ(AdoExecute(OpenMessageFile(), "CREATE TABLE peer__abc(A)"), 1);  // in the way of "Abc"
+  MSG_RECORD record{0, 1, "hi", 7};
+  EXPECT_EQ(manager_.SaveHistory(kPeer, std::span(&record, 1), -1), 0);
+  std::vector<MSG_RECORD> records{record};
+  manager_.ReadHistoryPage(kPeer, records, 0, true, 200);
+  EXPECT_EQ(Ids(records), std::vector<int>{7});
+  EXPECT_EQ(Tables(), (std::vector<std::string>{"AddContent", "001001000002", "Abc", "peer__abc"}));
 }
 
 TEST_F(DbHistoryTest, ThePeerListHoldsTwelveCharacterIdsOnly) {
