@@ -27,11 +27,6 @@ bool IsEngineTableName(std::string_view name) {
          strncasecmp(name.data(), kEngineTablePrefix.data(), kEngineTablePrefix.size()) == 0;
 }
 
-// The ids the peer list holds: 12 characters, with "001001" and without "001001W".
-bool IsListedPeerId(const CString& peerId) {
-  return peerId.GetLength() == 12 && peerId.Find("001001") >= 0 && peerId.Find("001001W") < 0;
-}
-
 // The 32-bit integer form of a value: 0 for NULL and for a text or binary value that is no integer.
 int NumericValue(const AdoValue& value) {
   long long number = 0;
@@ -57,6 +52,10 @@ CString PlainText(const AdoValue& value) {
 }
 
 }  // namespace
+
+bool IsListedPeerId(const CString& peerId) {
+  return peerId.GetLength() == 12 && peerId.Find("001001") >= 0 && peerId.Find("001001W") < 0;
+}
 
 int AdoOpenDatabase(AdoConnectionPtr& connection, const CString& path, const CString& /*password*/) {
   connection = std::make_shared<AdoConnection>();

@@ -1,11 +1,12 @@
 // Peer ids from outside naming history tables.  The input's first two lines are two peer ids; a message is
 // saved for each in a new store.  Each peer must read back its own message and never the other's, and
-// must be listed among the peers with a history.
+// must be listed among the peers with a history when its id is of the kind the list shows.
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "db/AdoDatabase.h"
 #include "db/KivDBManager.h"
 #include "win/path.h"
 #include "zylfc/SystemInformation.h"
@@ -57,7 +58,7 @@ void CheckOwnHistory(CKivDBManager& store, const std::string& peer, const std::s
   const std::vector<std::string> expected =
       peer == other ? std::vector<std::string>{"to " + peer, "to " + peer} : std::vector<std::string>{"to " + peer};
   zyltest::FuzzRequire(MessagesOf(store, peer) == expected, "a peer reads its own messages and no other's");
-  zyltest::FuzzRequire(IsListed(store, peer), "a peer with messages is listed");
+  if (IsListedPeerId(peer.c_str())) zyltest::FuzzRequire(IsListed(store, peer), "a peer with messages is listed");
 }
 
 }  // namespace
