@@ -17,7 +17,7 @@
 #pragma once
 
 #include "win/cstring.h"
-#include "win/wnd.h"
+#include "win/dialog.h"
 
 constexpr DWORD OFN_READONLY = 0x00000001;
 constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
@@ -88,8 +88,9 @@ inline BOOL GetSaveFileName(LPOPENFILENAMEA ofn) { return GetSaveFileNameA(ofn);
 
 // The class library's file dialog.  The filter is given as "name|patterns|name|patterns||".  With
 // OFN_ALLOWMULTISELECT a caller that expects many files points m_ofn.lpstrFile at a larger buffer of its own
-// before DoModal, as on Windows.
-class CFileDialog : public CWnd {
+// before DoModal, as on Windows.  Like the class library's, it
+// derives from CDialog (so a program's own file dialog class is a dialog), but it never has a window.
+class CFileDialog : public CDialog {
   DECLARE_DYNAMIC(CFileDialog)
 
  public:
@@ -100,7 +101,7 @@ class CFileDialog : public CWnd {
   OPENFILENAMEA m_ofn;
 
   // IDOK or IDCANCEL.
-  virtual INT_PTR DoModal();
+  INT_PTR DoModal() override;
   CString GetPathName() const;
   CString GetFileName() const;
   CString GetFileExt() const;

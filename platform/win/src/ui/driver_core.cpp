@@ -5,6 +5,7 @@
 #include "win/gbk.h"
 #include "win/gdi.h"
 #include "win/log.h"
+#include "win/window_frame.h"
 
 namespace win {
 namespace detail {
@@ -118,7 +119,7 @@ void DriverCore::ShowPicture(UiKind kind, UINT id, const std::string& caption, c
 
 void DriverCore::ShowWindowPicture(UiKind kind, UINT id, HWND window) {
   if (!WantsPictures()) return;  // no rendering when nobody looks
-  if (auto picture = RenderWindow(window)) ShowPicture(kind, id, WindowCaption(window), *picture);
+  if (auto picture = RenderWindowWithFrame(window)) ShowPicture(kind, id, WindowCaption(window), *picture);
 }
 
 void DriverCore::Error(std::string text) {

@@ -195,7 +195,7 @@ bool EndsWithSeparator(std::string_view path) { return !path.empty() && NameStar
 
 }  // namespace
 
-IMPLEMENT_DYNAMIC(CFileDialog, CWnd)
+IMPLEMENT_DYNAMIC(CFileDialog, CDialog)
 
 CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCSTR lpszDefExt, LPCSTR lpszFileName, DWORD dwFlags,
                          LPCSTR lpszFilter, CWnd* pParentWnd, DWORD)

@@ -252,15 +252,19 @@ int RunMessageBox(HWND owner, BoxContent content) {
   if (!box.Open(owner)) return 0;
   const BoxContent& shown = box.Content();
   const int defaultId = shown.buttons[shown.defaultButton].id;
-  win::ModalLoop loop(box.m_hWnd, owner);
-  loop.SetCancel([&] { loop.End(defaultId); });
-  ShowWindow(box.m_hWnd, SW_SHOW);
-  win::UiRecord record{.kind = win::UiKind::MessageBox, .caption = shown.caption, .text = shown.text,
-                       .type = shown.type, .options = ButtonTexts(shown)};
-  auto session = win::detail::DriverCore::Instance().BeginModal(
-      std::move(record), box.m_hWnd, [](const win::detail::Expectation& e) { return e.kind == win::UiKind::MessageBox; });
-  win::detail::ModalLoopAccess::Attach(loop, std::move(session));
-  const INT_PTR answer = loop.Run();
+  INT_PTR answer = 0;
+  {
+    win::ModalLoop loop(box.m_hWnd, owner);
+    loop.SetCancel([&] { loop.End(defaultId); });
+    ShowWindow(box.m_hWnd, SW_SHOW);
+    win::UiRecord record{.kind = win::UiKind::MessageBox, .caption = shown.caption, .text = shown.text,
+                         .type = shown.type, .options = ButtonTexts(shown)};
+    auto session = win::detail::DriverCore::Instance().BeginModal(
+        std::move(record), box.m_hWnd, [](const win::detail::Expectation& e) { return e.kind == win::UiKind::MessageBox; });
+    win::detail::ModalLoopAccess::Attach(loop, std::move(session));
+    answer = loop.Run();
+  }
+  // Gone only once the loop has enabled the owner again, so the owner becomes the active window again.
   box.DestroyWindow();
   return answer > 0 ? static_cast<int>(answer) : 0;
 }
