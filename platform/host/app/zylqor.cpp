@@ -1,31 +1,44 @@
 // zylqor: the host program.  Loads every module library beside it, logs in with the fixture login answer,
-// runs a headless session of bounded length on the real clock and shuts down through the lifecycle, at the
-// end of the session or on SIGINT / SIGTERM.  The relay program ferrywell, when it is beside it, runs for
-// the session.  What happens is printed in UTF-8.
+// plays a session script of user actions and server pushes (host/SessionScript.h) through the UI driver in a
+// headless session of bounded length, and shuts down through the lifecycle, at the end of the session or on
+// SIGINT / SIGTERM.  The relay program ferrywell, when it is beside it, runs for the session.  What happens is
+// printed in UTF-8; what went wrong in the script goes to stderr and makes the exit status 1.
 //
-//   zylqor [--session-ms N] [--modules DIR] [--fixtures DIR] [--root DIR] [--output DIR]
+//   zylqor [--session-ms N] [--script FILE] [--manual-clock] [--modules DIR] [--fixtures DIR] [--root DIR]
+//          [--output DIR]
 //
-// Defaults: a 3000 ms session, the program's own folder, "../fixtures", "../zylroot" and "../zylqor-output"
-// beside it.  At the end of the session the modules write pictures of what they show into the output folder.
+// Defaults: a session of 3000 ms (or as long as the script), the script "session.txt" of the fixtures, the
+// real clock, the program's own folder, "../fixtures", "../zylroot" and "../zylqor-output" beside it.  Every
+// dialog, message box and pop-up menu the session shows, and every top-level window at its end, is written
+// into the output folder as a PNG file beside the modules' own pictures, with a page index.html listing them.
 #include <pthread.h>
 #include <signal.h>
 
 #include <charconv>
-#include <cstdlib>
+#include <map>
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "RunnerOutput.h"
 #include "SessionRelay.h"
 #include "host/Fixtures.h"
+#include "host/HostWindow.h"
+#include "host/PictureIndex.h"
 #include "host/QorClientResource.h"
+#include "host/ScriptPlayer.h"
+#include "host/SessionScript.h"
 #include "host/VandDataResource.h"
 #include "host/ZylHost.h"
+#include "win/clock.h"
 #include "win/gbk.h"
 #include "win/path.h"
+#include "win/uidriver.h"
 #include "win/window.h"
 #include "zylfc/HostRegistrations.h"
 #include "zylfc/SystemInformation.h"
@@ -45,63 +58,66 @@ namespace {
 using zylqor::Print;
 using zylqor::ProgramFolder;
 
-constexpr UINT WM_END_SESSION_REQUEST = WM_USER + 1;
-constexpr UINT_PTR kSessionTimer = 1;
 constexpr char kClientHome[] = "C:\\ZylQor";
+constexpr char kUsage[] =
+    "usage: zylqor [--session-ms N] [--script FILE] [--manual-clock] [--modules DIR] [--fixtures DIR] [--root DIR] "
+    "[--output DIR]\n";
 
 struct Options {
   unsigned sessionMs = 3000;
+  fs::path script;  // empty: session.txt of the fixtures
+  bool manualClock = false;
   fs::path modules;
   fs::path fixtures;
   fs::path root;
   fs::path output;
+
+  fs::path Script() const { return script.empty() ? fixtures / "session.txt" : script; }
 };
+
+// Sets the option `name` to `value`; false for an unknown name or a bad value.
+bool SetOption(Options& options, std::string_view name, std::string_view value) {
+  if (name == "--session-ms")
+    return std::from_chars(value.data(), value.data() + value.size(), options.sessionMs).ec == std::errc{};
+  const std::map<std::string_view, fs::path*> paths{{"--script", &options.script},     {"--modules", &options.modules},
+                                                    {"--fixtures", &options.fixtures}, {"--root", &options.root},
+                                                    {"--output", &options.output}};
+  const auto found = paths.find(name);
+  if (found == paths.end()) return false;
+  *found->second = value;
+  return true;
+}
 
 std::optional<Options> ParseOptions(int argc, char** argv) {
   const fs::path home = ProgramFolder();
-  Options options{3000, home, home.parent_path() / "fixtures", home.parent_path() / "zylroot",
+  Options options{3000, {}, false, home, home.parent_path() / "fixtures", home.parent_path() / "zylroot",
                   home.parent_path() / "zylqor-output"};
-  if ((argc - 1) % 2 != 0) return std::nullopt;
-  for (int i = 1; i < argc; i += 2) {
+  for (int i = 1; i < argc; ++i) {
     const std::string_view name = argv[i];
-    const std::string_view value = argv[i + 1];
-    if (name == "--session-ms") {
-      if (std::from_chars(value.data(), value.data() + value.size(), options.sessionMs).ec != std::errc{})
-        return std::nullopt;
-    } else if (name == "--modules") {
-      options.modules = value;
-    } else if (name == "--fixtures") {
-      options.fixtures = value;
-    } else if (name == "--root") {
-      options.root = value;
-    } else if (name == "--output") {
-      options.output = value;
-    } else {
+    if (name == "--manual-clock") {
+      options.manualClock = true;
+    } else if (i + 1 == argc || !SetOption(options, name, argv[++i])) {
       return std::nullopt;
     }
   }
   return options;
 }
 
+std::optional<zylhost::SessionScript> ReadScript(const fs::path& file) {
+  const std::optional<std::string> text = win::ReadWholeFile(file.string());
+  if (!text) {
+    std::cerr << "zylqor: the session script " << file.string() << " can't be read\n";
+    return std::nullopt;
+  }
+  std::string error;
+  std::optional<zylhost::SessionScript> script = zylhost::ParseSessionScript(*text, file.filename().string(), error);
+  if (!script) std::cerr << "zylqor: " << error << "\n";
+  return script;
+}
+
 void PrintEvent(const zylhost::HostEvent& event) {
   std::cout << "[" << zylhost::KindName(event.kind) << "] " << win::GbkToUtf8(event.subject) << ": "
             << win::GbkToUtf8(event.text) << std::endl;
-}
-
-// The session window: its timer or a stop request ends the message loop.
-LRESULT SessionWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if ((message == WM_TIMER && wParam == kSessionTimer) || message == WM_END_SESSION_REQUEST) {
-    KillTimer(window, kSessionTimer);
-    PostQuitMessage(0);
-    return 0;
-  }
-  return DefWindowProcA(window, message, wParam, lParam);
-}
-
-HWND CreateSessionWindow() {
-  const WNDCLASS windowClass{0, &SessionWindowProc, "ZylQorSession"};
-  RegisterClassA(&windowClass);
-  return CreateWindowExA(0, "ZylQorSession", "ZylQor", WS_POPUP, 0, 0, 0, 0, nullptr, 0, nullptr);
 }
 
 sigset_t SessionSignals() {
@@ -113,16 +129,16 @@ sigset_t SessionSignals() {
   return signals;
 }
 
-// Turns SIGINT and SIGTERM into a stop request to the session window, until told to finish with SIGUSR1.
+// Turns SIGINT and SIGTERM into a stop request, until told to finish with SIGUSR1.
 class SignalWatcher {
  public:
-  explicit SignalWatcher(HWND sessionWindow)
-      : m_thread([sessionWindow] {
+  explicit SignalWatcher(std::function<void()> stop)
+      : m_thread([stop = std::move(stop)] {
           const sigset_t signals = SessionSignals();
           int signal = 0;
           while (sigwait(&signals, &signal) == 0 && signal != SIGUSR1) {
             Print(signal == SIGINT ? "SIGINT, ending the session" : "SIGTERM, ending the session");
-            PostMessageA(sessionWindow, WM_END_SESSION_REQUEST, 0, 0);
+            stop();
           }
         }) {}
   ~SignalWatcher() {
@@ -176,13 +192,37 @@ void LogIn(const Options& options, const zylhost::ServerFixture& server, zylhost
   host.OpenUserDocument(login.get(), server.server.route, login->GetValue("User/UserID").GetString());
 }
 
-void RunSession(unsigned sessionMs) {
-  const HWND window = CreateSessionWindow();
-  SignalWatcher watcher(window);
-  SetTimer(window, kSessionTimer, sessionMs, nullptr);
-  Print("session of " + std::to_string(sessionMs) + " ms");
-  win::RunMessageLoop();
-  DestroyWindow(window);
+void PrintUiRecords() {
+  for (const win::UiRecord& record : win::UiDriver::Instance().Records())
+    Print(std::string(win::UiKindName(record.kind)) + (record.id ? " " + std::to_string(record.id) : "") + " \"" +
+          win::GbkToUtf8(record.caption) + "\"" + (record.scripted ? ", scripted" : ", unscripted") +
+          ", answer " + std::to_string(record.answer) +
+          (record.answerText.empty() ? "" : " \"" + win::GbkToUtf8(record.answerText) + "\""));
+}
+
+// Plays the script, then writes the pictures of the windows still up and the modules' pictures with the
+// index; returns what went wrong.
+std::vector<std::string> RunSession(const Options& options, zylhost::SessionScript script, zylhost::ZylHost& host,
+                                    zylhost::CZylQorClientResource& server) {
+  const zylhost::SessionTime sessionTime;
+  zylhost::PictureIndex pictures(options.output, sessionTime);
+  win::UiDriver::Instance().SetObserver(&pictures);
+  const fs::path pushes = options.Script().parent_path() / "pushes";
+  zylhost::ScriptPlayer player(std::move(script), {pushes, &server, &pictures, &host.Log()}, sessionTime);
+  {
+    SignalWatcher watcher([&player] { player.RequestStop(); });
+    Print("session of " + std::to_string(options.sessionMs) + " ms, script " + options.Script().string() + ", " +
+          (win::CurrentClock().IsManual() ? "manual clock" : "real clock"));
+    player.Play(options.sessionMs);
+  }
+  pictures.AddTopLevelWindows();
+  win::UiDriver::Instance().SetObserver(nullptr);
+  Print(std::to_string(host.WriteSessionPictures(options.output)) + " module picture(s)");
+  pictures.AddFolderPictures();
+  Print(std::to_string(pictures.Entries().size()) + " picture(s) in " + options.output.string() +
+        (pictures.WriteIndex() ? ", listed in index.html" : ", no index: index.html can't be written"));
+  PrintUiRecords();
+  return player.Finish();
 }
 
 }  // namespace
@@ -194,9 +234,14 @@ int main(int argc, char** argv) {
 
   const std::optional<Options> options = ParseOptions(argc, argv);
   if (!options) {
-    std::cerr << "usage: zylqor [--session-ms N] [--modules DIR] [--fixtures DIR] [--root DIR] [--output DIR]\n";
+    std::cerr << kUsage;
     return 2;
   }
+  std::optional<zylhost::SessionScript> script = ReadScript(options->Script());
+  if (!script) return 2;
+  // Before any timer is set: timers run on the clock they were set on.
+  if (script->manualClock || options->manualClock) win::UseManualClock(std::time(nullptr));
+
   std::error_code error;
   fs::create_directories(options->root, error);
   win::SetFileSystemRoot(options->root.string());
@@ -207,8 +252,9 @@ int main(int argc, char** argv) {
   zylhost::ZylHost host;
   host.Log().SetListener(PrintEvent);
   const std::optional<zylhost::ServerFixture> server = ReadServer(*options);
-  host.AddHostResource(zylhost::kZylQorClientId, kZylQorClientName, "服务器连接",
-                       MakeServerConnection(*options, server, host));
+  std::unique_ptr<zylhost::CZylQorClientResource> connection = MakeServerConnection(*options, server, host);
+  zylhost::CZylQorClientResource& serverConnection = *connection;  // the host owns it until Shutdown
+  host.AddHostResource(zylhost::kZylQorClientId, kZylQorClientName, "服务器连接", std::move(connection));
   host.AddHostResource(zylhost::kZylVandDataId, zylhost::kZylVandDataName, "行情数据", MakeMarketData(*options, host));
   Print("modules from " + options->modules.string());
   const int loaded = host.LoadModuleFolder(options->modules);
@@ -216,10 +262,15 @@ int main(int argc, char** argv) {
   host.Start();
   PrintRegistrations();
   if (server) LogIn(*options, *server, host);
-  RunSession(options->sessionMs);
-  fs::create_directories(options->output, error);
-  Print(std::to_string(host.WriteSessionPictures(options->output)) + " picture(s) in " + options->output.string());
+  zylhost::HostWindow hostWindow(host.Log(), server ? zylhost::HostServerSettings{server->server.caption,
+                                                                                   server->server.messagingServer}
+                                                    : zylhost::HostServerSettings{});
+  if (!hostWindow.Open()) Print("the host window could not be made");
+
+  const std::vector<std::string> errors = RunSession(*options, std::move(*script), host, serverConnection);
+  hostWindow.DestroyWindow();
   host.Shutdown();
   Print("session ended");
-  return 0;
+  for (const std::string& text : errors) std::cerr << "zylqor: error: " << text << "\n";
+  return errors.empty() ? 0 : 1;
 }

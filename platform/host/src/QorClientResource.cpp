@@ -14,6 +14,7 @@ namespace zylhost {
 namespace {
 
 constexpr DWORD kLinkDownStatus = 0x01;
+constexpr char kUndeliverable[] = "应答无法送达";
 
 LONG Fail(char* buffer, int length, std::string_view reason) {
   zylfc::PutReplyText(buffer, length, reason);
@@ -110,8 +111,9 @@ LONG CZylQorClientResource::SendRequest(CClntRequest* request, DWORD* status, ch
     auto found = m_handlers.find(operation);
     if (found == m_handlers.end()) return Fail(buffer, length, "服务器不能处理请求：" + operation);
     handler = found->second;
+    if (request->IsPostMode()) m_lastPosted[operation] = {request->m_hReplyWnd, request->m_dwContext};
   }
-  std::unique_ptr<CResponse> response = Answer(*request, operation, handler);
+  std::unique_ptr<CResponse> response = MakeResponse(operation, handler(*request), request->m_dwContext);
   Note(operation + " (" + std::string(ModeName(*request)) + ") -> " +
        (response->IsSucceeded() ? "succeeded" : "failed"));
   return Deliver(*request, std::move(response), buffer, length);
@@ -130,23 +132,45 @@ LONG CZylQorClientResource::Deliver(CClntRequest& request, std::unique_ptr<CResp
     request.SetResponse(std::move(response));
     return 0;
   }
-  response->m_dwFlags |= CResponse::kDeletedByReceiver;
-  CResponse* posted = response.release();
-  if (!PostMessage(request.m_hReplyWnd, WM_QOR_RESPONSE, reinterpret_cast<WPARAM>(posted), 0)) {
-    delete posted;
-    return Fail(buffer, length, "应答无法送达");
-  }
-  return 0;
+  return Post(request.m_hReplyWnd, std::move(response)) ? 0 : Fail(buffer, length, kUndeliverable);
 }
 
-std::unique_ptr<CResponse> CZylQorClientResource::Answer(const CClntRequest& request, const std::string& operation,
-                                                         const QorRequestHandler& handler) const {
-  QorAnswer answer = handler(request);
+bool CZylQorClientResource::Push(const std::string& operation, QorAnswer answer, std::string& reason) {
+  PostedRequest target{};
+  {
+    std::lock_guard lock(m_mutex);
+    const auto found = m_lastPosted.find(operation);
+    if (found == m_lastPosted.end()) {
+      reason = "没有等待应答的请求：" + operation;
+      return false;
+    }
+    target = found->second;
+  }
+  std::unique_ptr<CResponse> response = MakeResponse(operation, std::move(answer), target.context);
+  const bool succeeded = response->IsSucceeded();
+  if (!Post(target.replyWindow, std::move(response))) {
+    reason = kUndeliverable;
+    return false;
+  }
+  Note(operation + " (pushed) -> " + (succeeded ? "succeeded" : "failed"));
+  return true;
+}
+
+bool CZylQorClientResource::Post(HWND replyWindow, std::unique_ptr<CResponse> response) {
+  response->m_dwFlags |= CResponse::kDeletedByReceiver;
+  CResponse* posted = response.release();
+  if (PostMessage(replyWindow, WM_QOR_RESPONSE, reinterpret_cast<WPARAM>(posted), 0)) return true;
+  delete posted;
+  return false;
+}
+
+std::unique_ptr<CResponse> CZylQorClientResource::MakeResponse(const std::string& operation, QorAnswer answer,
+                                                               DWORD_PTR context) {
   std::unique_ptr<CResponse> response =
       std::holds_alternative<std::string>(answer)
           ? CResponse::CreateFailed(operation.c_str(), std::get<std::string>(answer).c_str())
           : CResponse::CreateSucceeded(operation.c_str(), std::move(std::get<std::unique_ptr<CQorNode>>(answer)));
-  response->m_dwContext = request.m_dwContext;
+  response->m_dwContext = context;
   return response;
 }
 

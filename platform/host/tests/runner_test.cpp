@@ -5,14 +5,15 @@
 #include <string>
 
 #include "host_test_support.h"
+#include "zyltest/TempFolder.h"
 
 namespace {
 
 // zylqor with the test modules, ended by SIGTERM in the middle of a long session: it shuts down through
 // the lifecycle and exits with status 0.
 TEST(Runner, EndsCleanlyOnSigterm) {
-  const std::string root = zyltest::MakeTempFolder("zylqor_root").string();
-  ASSERT_FALSE(root.empty());
+  const zyltest::TempFolder folder("zylqor_root");
+  const std::string root = folder.Path().string();
   int output[2];
   ASSERT_EQ(pipe(output), 0);
   const pid_t child = fork();
@@ -39,7 +40,6 @@ TEST(Runner, EndsCleanlyOnSigterm) {
   close(output[0]);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
-  std::filesystem::remove_all(root);
   ASSERT_TRUE(signalled) << printed;
   ASSERT_TRUE(WIFEXITED(status)) << printed;
   EXPECT_EQ(WEXITSTATUS(status), 0) << printed;

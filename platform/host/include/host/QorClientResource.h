@@ -58,6 +58,10 @@ class CZylQorClientResource : public CZylResource {
   void SetHandler(std::string operation, QorRequestHandler handler);
   // Handlers for every answer file in folder; returns how many.
   int LoadAnswerFolder(const std::filesystem::path& folder);
+  // A server push: the answer posted (0x1401) to the reply window of the operation's last posted request,
+  // with that request's context, as its answer was.  False, with the reason (GBK), when the operation had no
+  // posted request or the window is gone.
+  bool Push(const std::string& operation, QorAnswer answer, std::string& reason);
 
   LONG ResourceData(int code, WPARAM wParam, LPARAM lParam, char* buffer, int length, char** out) override;
 
@@ -67,12 +71,12 @@ class CZylQorClientResource : public CZylResource {
   static std::string ProblemOf(const CClntRequest& request);
   // Wait mode: into the request; posted modes: to the reply window.
   static LONG Deliver(CClntRequest& request, std::unique_ptr<CResponse> response, char* buffer, int length);
+  static bool Post(HWND replyWindow, std::unique_ptr<CResponse> response);
+  static std::unique_ptr<CResponse> MakeResponse(const std::string& operation, QorAnswer answer, DWORD_PTR context);
   LONG ServerList(CBranchServerArray* servers, int* currentIndex) const;
   LONG LinkState(LPCSTR route) const;
   LONG MessagingServer(LPCSTR route, char* buffer, int length) const;
   LONG AccessTypes(CStringArray* accessTypes) const;
-  std::unique_ptr<CResponse> Answer(const CClntRequest& request, const std::string& operation,
-                                    const QorRequestHandler& handler) const;
   const QorServer* FindServer(std::string_view route) const;  // callers hold m_mutex
   void Note(std::string_view text) const;
 
@@ -81,6 +85,11 @@ class CZylQorClientResource : public CZylResource {
   std::vector<QorServer> m_servers;
   std::vector<std::string> m_accessTypes;
   std::map<std::string, QorRequestHandler, std::less<>> m_handlers;
+  struct PostedRequest {
+    HWND replyWindow;
+    DWORD_PTR context;
+  };
+  std::map<std::string, PostedRequest, std::less<>> m_lastPosted;  // by operation
 };
 
 }  // namespace zylhost

@@ -1,0 +1,128 @@
+// The session script the runner plays: user actions and server pushes at their times in the session.
+//
+// A UTF-8 text, one line a step; blank lines and everything from a '#' outside quotes are ignored.  Times
+// are written as a number and a unit: 250ms, 2s, 1.5s, 10m.  Texts are "quoted" (\" and \\ inside).  The
+// format, line by line (docs/platform-host.md, "The session script", shows it with examples):
+//
+//   clock manual                          the session runs on the platform's manual clock
+//   at <time>                             the lines below happen at this session time (never earlier)
+//   wait <time>                           ... this much later than the lines above
+//
+//   expect dialog <id>[: <step>; ...]     the next dialog with template <id> runs these steps
+//   expect messagebox[: <step>; ...]      the next message box runs these steps
+//   answer messagebox <button>            the next message box is answered with the button
+//   choose <id> | "<text>" | nothing      the next pop-up menu chooses the command (item) or nothing
+//   answer open-file "<path>" ...         the next open-file dialog returns the Windows path(s)
+//   answer save-file "<path>"             the next save-file dialog returns the Windows path
+//   answer file-dialog cancel             the next file dialog is cancelled
+//
+//   click | doubleclick | rightclick <window> [at <x>,<y>]
+//   type <window> "<text>"                typed, the focus given to the window first
+//   key <window> <key>                    pressed, likewise
+//   command <window> <id>                 WM_COMMAND <id> posted, as a menu choice does
+//   push <operation> <file>               a server push: the answer file <file> of the "pushes" folder
+//                                         beside the script posted as the answer of the operation's last
+//                                         posted request (QorClientResource::Push)
+//   picture <window>                      the window is written as a picture now
+//
+// Steps (of dialogs and message boxes): press <button>; click, doubleclick, rightclick, check, uncheck
+// <control> [<item>]; type <control> "<text>"; select <control> <item>; key <key> [in <control>];
+// drag <control> <item> onto <item>; wait <time>; picture.  An item is "row <n>" or "<text>".
+//
+// A window is a top-level window by its caption (a bare word or "quoted"), then the control ids of children
+// down its tree: ZylQorHost, "ZylQor"/3001/1 (child 1 of child 3001 of "ZylQor").  Buttons: OK, Cancel, Yes,
+// No, Abort, Retry, Ignore, Close, Help or an id.
+// Keys: Enter, Esc, Tab, Space, Backspace, Delete, Insert, Home, End, PageUp, PageDown, Left, Right, Up, Down,
+// F1..F12 or a virtual-key number.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "win/uidriver.h"
+
+namespace zylhost {
+
+// A window as a script names it.
+struct WindowPath {
+  std::string caption;      // GBK
+  std::vector<int> controls;  // control ids, each of a child of the window before
+
+  // As a script writes it (UTF-8): ZylQorHost/3001/1.
+  std::string Describe() const;
+};
+
+// Things the UI driver is told to expect (win/uidriver.h), queued at their line's time.
+struct DialogExpectation {
+  UINT templateId;
+  std::vector<win::UiStep> steps;
+};
+struct MessageBoxExpectation {
+  std::vector<win::UiStep> steps;
+};
+struct MenuExpectation {
+  win::MenuChoice choice;
+};
+struct FileDialogExpectation {
+  enum class Answer { Open, Save, Cancel };
+  Answer answer;
+  std::vector<std::string> windowsPaths;  // GBK
+};
+
+// What a user does to a window outside any dialog.
+struct WindowClick {
+  enum class Button { Left, Double, Right };
+  Button button;
+  WindowPath window;
+  std::optional<POINT> at;  // client coordinates; the centre of the client area when absent
+};
+struct WindowTyping {
+  WindowPath window;
+  std::string text;  // GBK
+};
+struct WindowKey {
+  WindowPath window;
+  int virtualKey;
+};
+struct WindowCommand {
+  WindowPath window;
+  UINT commandId;
+};
+struct WindowPicture {
+  WindowPath window;
+};
+
+// A server push: the answer file delivered as the answer of the operation's last posted request.
+struct ServerPush {
+  std::string operation;   // GBK
+  std::string answerFile;  // a plain file name (UTF-8) in the script's pushes folder
+};
+
+using ScriptAction = std::variant<DialogExpectation, MessageBoxExpectation, MenuExpectation, FileDialogExpectation,
+                                  WindowClick, WindowTyping, WindowKey, WindowCommand, WindowPicture, ServerPush>;
+
+struct ScriptLine {
+  int number;            // in the file, from 1
+  std::uint64_t atMs;    // session time
+  std::string source;    // the line as written, for the log
+  ScriptAction action;
+};
+
+struct SessionScript {
+  std::string name;  // what errors call the script: its file name
+  bool manualClock = false;
+  std::vector<ScriptLine> lines;  // in session time order
+  std::uint64_t endMs = 0;        // the time the last "at" or "wait" reached
+};
+
+// The longest time a script may name, so that session times stay far from overflowing.
+constexpr std::uint64_t kLongestScriptTimeMs = 7ull * 24 * 3600 * 1000;
+
+// The script in utf8Text, or nullopt with "<name>:<line>: <what is wrong>" in error.
+std::optional<SessionScript> ParseSessionScript(std::string_view utf8Text, std::string_view name, std::string& error);
+
+}  // namespace zylhost

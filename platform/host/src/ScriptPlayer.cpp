@@ -1,0 +1,282 @@
+#include "host/ScriptPlayer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "WindowText.h"
+#include "host/Fixtures.h"
+#include "host/HostLog.h"
+#include "host/PictureIndex.h"
+#include "host/QorClientResource.h"
+#include "win/gbk.h"
+#include "win/input.h"
+
+namespace zylhost {
+namespace {
+
+constexpr char kPlayerWindowClass[] = "ZylQorScriptPlayer";
+constexpr UINT_PTR kLineTimer = 1;
+constexpr UINT WM_STOP_REQUEST = WM_APP + 1;
+
+// The first top-level window in z-order with exactly this caption; null when there is none.
+HWND TopLevelWindow(const std::string& caption) {
+  struct Search {
+    const std::string* caption;
+    HWND found;
+  } search{&caption, nullptr};
+  EnumWindows(
+      [](HWND window, LPARAM context) -> BOOL {
+        auto* wanted = reinterpret_cast<Search*>(context);
+        if (WindowText(window) != *wanted->caption) return TRUE;
+        wanted->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The window a script names, by its caption and the ids of children down its tree; null with the reason when
+// there is none.
+HWND FindScriptWindow(const WindowPath& path, std::string& reason) {
+  HWND window = TopLevelWindow(path.caption);
+  if (!window) {
+    reason = "there is no window captioned \"" + win::GbkToUtf8(path.caption) + "\"";
+    return nullptr;
+  }
+  WindowPath reached{path.caption, {}};
+  for (const int id : path.controls) {
+    window = GetDlgItem(window, id);
+    if (!window) {
+      reason = reached.Describe() + " has no control " + std::to_string(id);
+      return nullptr;
+    }
+    reached.controls.push_back(id);
+  }
+  return window;
+}
+
+POINT ClientCentre(HWND window) {
+  RECT client{};
+  GetClientRect(window, &client);
+  return {client.right / 2, client.bottom / 2};
+}
+
+// What playing a line does.  Each call answers an empty text when the line was played, else the reason.
+class LinePlayer {
+ public:
+  explicit LinePlayer(const ScriptPlayer::Context& context) : m_context(context) {}
+
+  std::string operator()(const DialogExpectation& expectation) const {
+    win::UiDriver::Instance().ExpectDialog(expectation.templateId, expectation.steps);
+    return {};
+  }
+  std::string operator()(const MessageBoxExpectation& expectation) const {
+    win::UiDriver::Instance().ExpectMessageBox(expectation.steps);
+    return {};
+  }
+  std::string operator()(const MenuExpectation& expectation) const {
+    win::UiDriver::Instance().ExpectMenu(expectation.choice);
+    return {};
+  }
+  std::string operator()(const FileDialogExpectation& expectation) const {
+    win::UiDriver& driver = win::UiDriver::Instance();
+    switch (expectation.answer) {
+      case FileDialogExpectation::Answer::Open: driver.ExpectOpenFile(expectation.windowsPaths); break;
+      case FileDialogExpectation::Answer::Save: driver.ExpectSaveFile(expectation.windowsPaths.front()); break;
+      case FileDialogExpectation::Answer::Cancel: driver.ExpectFileDialogCancel(); break;
+    }
+    return {};
+  }
+
+  std::string operator()(const WindowClick& click) const {
+    return OnWindow(click.window, [&](HWND window) {
+      const win::MouseButton button =
+          click.button == WindowClick::Button::Right ? win::MouseButton::Right : win::MouseButton::Left;
+      return win::ClickAt(window, click.at.value_or(ClientCentre(window)), button,
+                          click.button == WindowClick::Button::Double);
+    });
+  }
+  std::string operator()(const WindowTyping& typing) const {
+    return OnWindow(typing.window, [&](HWND window) { return win::TypeText(window, typing.text); });
+  }
+  std::string operator()(const WindowKey& key) const {
+    return OnWindow(key.window, [&](HWND window) { return win::PressKey(window, key.virtualKey); });
+  }
+  std::string operator()(const WindowCommand& command) const {
+    return OnWindow(command.window, [&](HWND window) {
+      return PostMessageA(window, WM_COMMAND, MAKEWPARAM(command.commandId, 0), 0) != FALSE;
+    });
+  }
+  std::string operator()(const WindowPicture& picture) const {
+    if (!m_context.pictures) return "this session writes no pictures";
+    std::string reason;
+    HWND window = FindScriptWindow(picture.window, reason);
+    if (!window) return reason;
+    if (m_context.pictures->AddWindow(window)) return {};
+    return "the picture of " + picture.window.Describe() + " could not be written";
+  }
+
+  std::string operator()(const ServerPush& push) const {
+    if (!m_context.server) return "this session has no server connection to push from";
+    const std::filesystem::path file = m_context.pushFolder / push.answerFile;
+    std::string reason;
+    std::unique_ptr<CQorNode> tree = ReadXmlFixture(file, reason);
+    if (!tree) return "the answer file " + file.string() + ": " + win::GbkToUtf8(reason);
+    QorAnswer answer;
+    if (tree->GetName() == "Failure")
+      answer = std::string(tree->GetValue());
+    else
+      answer = std::move(tree);
+    if (m_context.server->Push(push.operation, std::move(answer), reason)) return {};
+    return win::GbkToUtf8(reason);
+  }
+
+ private:
+  template <class Input>
+  static std::string OnWindow(const WindowPath& path, Input input) {
+    std::string reason;
+    HWND window = FindScriptWindow(path, reason);
+    if (!window) return reason;
+    return input(window) ? "" : "the input reached no window at " + path.Describe();
+  }
+
+  const ScriptPlayer::Context& m_context;
+};
+
+}  // namespace
+
+// The player's window hears its timer and the stop request; it has no caption, so no script line finds it.
+HWND ScriptPlayer::MakeWindow() {
+  static const WNDCLASS windowClass{0, &ScriptPlayer::WindowProc, kPlayerWindowClass};
+  RegisterClassA(&windowClass);
+  HWND window = CreateWindowExA(0, kPlayerWindowClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, 0, nullptr);
+  SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  return window;
+}
+
+LRESULT ScriptPlayer::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* player = reinterpret_cast<ScriptPlayer*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  if (player && message == WM_TIMER && wParam == kLineTimer) {
+    player->OnLineTimer();
+    return 0;
+  }
+  if (player && message == WM_STOP_REQUEST) {
+    if (!player->m_stopped) PostQuitMessage(0);  // ends every dialog still up, then the session's loop
+    player->NoteStop();
+    return 0;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+ScriptPlayer::ScriptPlayer(SessionScript script, Context context, SessionTime sessionTime)
+    : m_script(std::move(script)), m_context(std::move(context)), m_sessionTime(sessionTime),
+      m_window(MakeWindow()) {}
+
+ScriptPlayer::~ScriptPlayer() { DestroyWindow(m_window); }
+
+void ScriptPlayer::Play(std::uint64_t sessionMs) {
+  m_endMs = std::max(sessionMs, m_script.endMs);
+  m_paced = std::chrono::steady_clock::now();
+  ScheduleNext();
+  while (HandleReadyMessages() && !m_over && !m_stopped) {
+    if (win::CurrentClock().IsManual())
+      MoveManualClockOn();
+    else
+      WaitMessage();
+  }
+  KillTimer(m_window, kLineTimer);
+}
+
+void ScriptPlayer::RequestStop() { PostMessageA(m_window, WM_STOP_REQUEST, 0, 0); }
+
+std::vector<std::string> ScriptPlayer::Finish() {
+  win::UiDriver& driver = win::UiDriver::Instance();
+  std::vector<std::string> errors = m_errors;
+  std::vector<std::string> driverErrors = m_stopped ? driver.Errors() : driver.Finish();
+  if (m_stopped) driverErrors.resize(std::min(driverErrors.size(), m_driverErrorsAtStop));
+  errors.insert(errors.end(), driverErrors.begin(), driverErrors.end());
+  return errors;
+}
+
+void ScriptPlayer::NoteStop() {
+  if (m_stopped) return;
+  m_driverErrorsAtStop = win::UiDriver::Instance().Errors().size();
+  m_stopped = true;
+}
+
+void ScriptPlayer::OnLineTimer() {
+  KillTimer(m_window, kLineTimer);
+  if (m_playing) return;  // a line is still being played; it schedules the next one when it is done
+  PlayDueLines();
+  ScheduleNext();
+}
+
+void ScriptPlayer::PlayDueLines() {
+  m_playing = true;
+  while (!m_stopped && m_next < m_script.lines.size() && m_script.lines[m_next].atMs <= m_sessionTime.Ms()) {
+    PlayLine(m_script.lines[m_next++]);
+    win::PumpMessages();
+  }
+  m_playing = false;
+}
+
+void ScriptPlayer::PlayLine(const ScriptLine& line) {
+  const std::string where = m_script.name + ":" + std::to_string(line.number);
+  if (m_context.log) m_context.log->Add(HostEvent::Kind::Session, where, win::Utf8ToGbk(line.source));
+  const std::string error = std::visit(LinePlayer(m_context), line.action);
+  if (error.empty()) return;
+  m_errors.push_back(where + ": " + error);
+  if (m_context.log) m_context.log->Add(HostEvent::Kind::Session, where, win::Utf8ToGbk(error));
+}
+
+std::uint64_t ScriptPlayer::NextDueMs() const {
+  return m_next < m_script.lines.size() ? m_script.lines[m_next].atMs : m_endMs;
+}
+
+void ScriptPlayer::ScheduleNext() {
+  const std::uint64_t now = m_sessionTime.Ms();
+  if (m_next == m_script.lines.size() && now >= m_endMs) {
+    m_over = true;
+    return;
+  }
+  const std::uint64_t due = NextDueMs();
+  SetTimer(m_window, kLineTimer, static_cast<UINT>(due > now ? due - now : 0), nullptr);
+}
+
+bool ScriptPlayer::HandleReadyMessages() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      NoteStop();
+      return false;
+    }
+    win::HandleMessage(msg);
+  }
+  return true;
+}
+
+void ScriptPlayer::MoveManualClockOn() {
+  const std::uint64_t now = m_sessionTime.Ms();
+  const std::uint64_t due = NextDueMs();
+  const std::uint64_t step = due > now ? std::min(due - now, kManualStepMs) : 0;
+  if (m_context.paceManualClock && !Paced(step)) return;
+  ::Sleep(static_cast<DWORD>(step));  // on the manual clock: moves it on, and the timers due wake
+}
+
+// Whether real time has earned the step; if not, waits a little for it and answers false.
+bool ScriptPlayer::Paced(std::uint64_t step) {
+  // Real time earns session time at kManualSpeedup to one, and at most kManualCreditMs of it is saved up.
+  const auto realNow = std::chrono::steady_clock::now();
+  const double earned = std::chrono::duration<double, std::milli>(realNow - m_paced).count() * kManualSpeedup;
+  m_paced = realNow;
+  m_creditMs = std::min(m_creditMs + earned, static_cast<double>(kManualCreditMs));
+  if (m_creditMs < static_cast<double>(step)) {
+    std::this_thread::sleep_for(std::chrono::microseconds(kManualCreditMs * 1000 / kManualSpeedup));
+    return false;
+  }
+  m_creditMs -= static_cast<double>(step);
+  return true;
+}
+
+}  // namespace zylhost

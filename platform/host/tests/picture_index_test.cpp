@@ -1,0 +1,51 @@
+#include "host/PictureIndex.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "win/clock.h"
+#include "win/path.h"
+#include "zyltest/TempFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+// A folder an earlier session wrote into: its numbered pictures and index go, the modules' pictures and
+// anything else stay, and the modules' pictures are listed after the session's own.
+TEST(PictureIndex, ReplacesAnEarlierSessionsPicturesAndListsTheModulesOnes) {
+  win::UseManualClock();
+  const zyltest::TempFolder folder("zylhost_pictures");
+  for (const char* name : {"001-window.png", "index.html", "faces-large.png", "notes.txt", "1-window.png"})
+    std::ofstream(folder.Path() / name) << "earlier";
+
+  zylhost::PictureIndex pictures(folder.Path(), zylhost::SessionTime());
+  EXPECT_FALSE(fs::exists(folder.Path() / "001-window.png"));
+  EXPECT_FALSE(fs::exists(folder.Path() / "index.html"));
+  for (const char* kept : {"faces-large.png", "notes.txt", "1-window.png"})
+    EXPECT_TRUE(fs::exists(folder.Path() / kept)) << kept;
+
+  pictures.OnPicture(win::UiKind::Dialog, 101, "<设置> & \"a\"", win::Picture(4, 3, 0xFFFFFF));
+  pictures.OnPicture(win::UiKind::Menu, 0, "", win::Picture(2, 2));
+  EXPECT_EQ(pictures.AddFolderPictures(), 2);  // faces-large.png and 1-window.png
+  ASSERT_TRUE(pictures.WriteIndex());
+
+  const auto entries = pictures.Entries();
+  ASSERT_EQ(entries.size(), 4u);
+  EXPECT_EQ(entries[0].file, "001-dialog-101.png");
+  EXPECT_EQ(entries[1].file, "002-pop-up-menu.png");
+  EXPECT_EQ(entries[2].kind, "module picture");
+  const std::optional<std::string> index = win::ReadWholeFile((folder.Path() / "index.html").string());
+  ASSERT_TRUE(index);
+  const std::string escaped = Utf8(u8"dialog 101 &ldquo;&lt;设置&gt; &amp; &quot;a&quot;&rdquo;");
+  EXPECT_NE(index->find(escaped), std::string::npos) << *index;
+  EXPECT_NE(index->find("<img src=\"faces-large.png\""), std::string::npos);
+  EXPECT_EQ(index->find("<script"), std::string::npos);
+}
+
+}  // namespace

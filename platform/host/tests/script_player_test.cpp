@@ -1,0 +1,180 @@
+#include "host/ScriptPlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host/HostLog.h"
+#include "host/HostWindow.h"
+#include "host/PictureIndex.h"
+#include "host/QorClientResource.h"
+#include "win/clock.h"
+#include "win/gbk.h"
+#include "win/path.h"
+#include "zylfc/ClntRequest.h"
+#include "zylfc/QorNode.h"
+#include "zyltest/TempFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+bool Contains(const std::vector<std::string>& texts, std::string_view part) {
+  return std::ranges::any_of(texts, [&](const std::string& text) { return text.find(part) != text.npos; });
+}
+
+// The host window of a session with the fixture server, on the manual clock, its pictures in a folder.
+class ScriptPlayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    win::UiDriver::Instance().Reset();
+    ASSERT_TRUE(window_.Open());
+    win::UiDriver::Instance().SetObserver(&pictures_);
+  }
+  void TearDown() override { win::UiDriver::Instance().SetObserver(nullptr); }
+
+  // Plays the script (UTF-8) and answers what went wrong.
+  std::vector<std::string> Play(const std::string& text, zylhost::CZylQorClientResource* server = nullptr) {
+    std::string error;
+    std::optional<zylhost::SessionScript> script = zylhost::ParseSessionScript(text, "s.txt", error);
+    EXPECT_TRUE(script) << error;
+    if (!script) return {error};
+    const zylhost::ScriptPlayer::Context context{folder_.Path() / "pushes", server, &pictures_, &log_, false};
+    zylhost::ScriptPlayer player(std::move(*script), context, sessionTime_);
+    player.Play(0);
+    return player.Finish();
+  }
+
+  std::vector<std::string> Kinds() const {
+    std::vector<std::string> kinds;
+    for (const auto& entry : pictures_.Entries()) kinds.push_back(entry.kind);
+    return kinds;
+  }
+
+  win::ManualClock& clock_ = win::UseManualClock();  // before the session time is taken
+  zyltest::TempFolder folder_{"zylhost_player"};
+  zylhost::HostLog log_;
+  zylhost::HostWindow window_{log_, {"Zylmar演示服务器", "127.0.0.1:8702"}};
+  zylhost::SessionTime sessionTime_;
+  zylhost::PictureIndex pictures_{folder_.Path() / "pictures", sessionTime_};
+};
+
+// The runner's own script: the host window's menu opens the server settings, which are filled and taken.
+TEST_F(ScriptPlayerTest, PlaysTheRunnersSessionScript) {
+  const std::optional<std::string> text = win::ReadWholeFile(ZYL_HOST_FIXTURES "/session.txt");
+  ASSERT_TRUE(text);
+  EXPECT_TRUE(Play(*text).empty());
+
+  EXPECT_EQ(window_.Settings().name, "Zylmar测试服务器");
+  EXPECT_EQ(window_.Settings().address, "127.0.0.1:8703");
+  const auto logged = log_.EventsOf(zylhost::HostEvent::Kind::Session);
+  const auto settings =
+      std::ranges::find(logged, std::string(zylhost::kHostWindowCaption), &zylhost::HostEvent::subject);
+  ASSERT_NE(settings, logged.end());
+  EXPECT_EQ(settings->text, "服务器设置: 名称 \"Zylmar测试服务器\", 地址 \"127.0.0.1:8703\"");
+
+  // The menu, the dialog as shown and as filled, the window afterwards; each a file, listed in order.
+  EXPECT_EQ(Kinds(), (std::vector<std::string>{"pop-up menu", "dialog 101", "dialog 101", "window"}));
+  ASSERT_TRUE(pictures_.WriteIndex());
+  const std::optional<std::string> index = win::ReadWholeFile((pictures_.Folder() / "index.html").string());
+  ASSERT_TRUE(index);
+  std::size_t previous = 0;
+  for (const auto& entry : pictures_.Entries()) {
+    EXPECT_TRUE(fs::is_regular_file(pictures_.Folder() / entry.file)) << entry.file;
+    const std::size_t at = index->find("<img src=\"" + entry.file + "\"");
+    EXPECT_NE(at, std::string::npos) << entry.file;
+    EXPECT_GT(at, previous) << entry.file;
+    previous = at;
+  }
+  EXPECT_NE(index->find(Utf8(u8"&ldquo;服务器设置&rdquo;")), std::string::npos);
+}
+
+// Minutes of session time pass on the manual clock: a 60 s timer fires every minute of a ten-minute wait.
+TEST_F(ScriptPlayerTest, TheManualClockLetsMinutesPass) {
+  static int ticks = 0;
+  ticks = 0;
+  SetTimer(window_.GetSafeHwnd(), 77, 60000, [](HWND, UINT, UINT_PTR, DWORD) { ++ticks; });
+  EXPECT_TRUE(Play("clock manual\nwait 10m\npicture ZylQorHost\n").empty());
+  KillTimer(window_.GetSafeHwnd(), 77);
+  EXPECT_EQ(ticks, 10);
+  ASSERT_EQ(pictures_.Entries().size(), 1u);
+  EXPECT_EQ(pictures_.Entries().front().atMs, 600000u);
+}
+
+// What can't be played is an error naming the line, the control or the expectation, and the session goes on.
+TEST_F(ScriptPlayerTest, WhatCantBePlayedIsAnErrorNamingIt) {
+  const struct {
+    const char* what;
+    std::string script;
+    std::string error;
+  } cases[] = {
+      {"unknown control in a dialog",
+       "expect dialog 101: type 1099 \"x\"; press OK\ncommand ZylQorHost 32771",
+       "dialog 101: cannot type \"x\" into 1099: there is no control 1099"},
+      {"unknown window", "\nrightclick NoSuchWindow", "s.txt:2: there is no window captioned \"NoSuchWindow\""},
+      {"unknown control of a window", "click ZylQorHost/77", "s.txt:1: ZylQorHost has no control 77"},
+      {"a menu that never came", "choose 32771", "the script expected a pop-up menu (choose 32771), which never came"},
+      {"a push without a server connection", "push Nobody!Asked a.xml",
+       "s.txt:1: this session has no server connection"},
+  };
+  for (const auto& c : cases) {
+    win::UiDriver::Instance().Reset();
+    const std::vector<std::string> errors = Play(c.script);
+    EXPECT_TRUE(Contains(errors, c.error)) << c.what << ": " << ::testing::PrintToString(errors);
+  }
+  EXPECT_EQ(window_.Settings().name, "Zylmar演示服务器");  // the dialog with the unknown control was cancelled
+}
+
+// A pushed answer reaches the window of the operation's last posted request, with its context.
+TEST_F(ScriptPlayerTest, PushesAnswerTheLastPostedRequest) {
+  static std::vector<std::string> heard;
+  heard.clear();
+  const WNDCLASS replyClass{0,
+                            [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+                              if (message != WM_QOR_RESPONSE) return DefWindowProcA(window, message, wParam, lParam);
+                              std::unique_ptr<CResponse> response(reinterpret_cast<CResponse*>(wParam));
+                              heard.push_back(response->IsSucceeded()
+                                                  ? std::string(response->GetAnswer()->GetValue("Name")) + " " +
+                                                        std::to_string(response->m_dwContext)
+                                                  : std::string(response->m_szError));
+                              return 0;
+                            },
+                            "PushReplyWindow"};
+  RegisterClassA(&replyClass);
+  const HWND reply = CreateWindowExA(0, "PushReplyWindow", "", 0, 0, 0, 0, 0, nullptr, 0, nullptr);
+  zylhost::CZylQorClientResource server(&log_);
+  server.SetHandler("Service!QueryList", [](const CClntRequest&) -> zylhost::QorAnswer {
+    auto answer = std::make_unique<CQorNode>("Answer");
+    answer->AddMultiLevelNode("Name", "first");
+    return answer;
+  });
+  CClntRequest request;
+  request.SetOperation("Service!QueryList");
+  request.m_nMode = CClntRequest::kPostMode;
+  request.m_hReplyWnd = reply;
+  request.m_dwContext = 7;
+  char reason[256] = {};
+  ASSERT_EQ(server.ResourceData(kQorClientSendRequest, reinterpret_cast<WPARAM>(&request), 0, reason, 256, nullptr), 0)
+      << reason;
+  fs::create_directories(folder_.Path() / "pushes");
+  std::ofstream(folder_.Path() / "pushes" / "second.xml") << "<Answer><Name>second</Name></Answer>";
+  std::ofstream(folder_.Path() / "pushes" / "refused.xml") << "<Failure>busy</Failure>";
+
+  const std::vector<std::string> errors =
+      Play("push Service!QueryList second.xml\npush Service!QueryList refused.xml\npush Service!QueryList none.xml\n"
+           "push Workroom!Login second.xml\n",
+           &server);
+  EXPECT_EQ(heard, (std::vector<std::string>{"first 7", "second 7", "busy"}));
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0].find("s.txt:3: the answer file"), 0u) << errors[0];
+  EXPECT_EQ(errors[1], Utf8(u8"s.txt:4: 没有等待应答的请求：Workroom!Login"));
+  DestroyWindow(reply);
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+#include "host/SessionScript.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+
+#include "win/gbk.h"
+#include "win/msgbox.h"
+
+namespace {
+
+using zylhost::ParseSessionScript;
+using zylhost::SessionScript;
+
+// Narrow literals are GBK here; scripts are UTF-8.
+std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+SessionScript Parsed(const std::string& text) {
+  std::string error;
+  std::optional<SessionScript> script = ParseSessionScript(text, "s.txt", error);
+  EXPECT_TRUE(script) << error;
+  return script.value_or(SessionScript{});
+}
+
+TEST(SessionScript, LinesGetTheirTimesAndActions) {
+  const SessionScript script = Parsed(Utf8(
+      u8"# comment\n"
+      u8"clock manual\n"
+      u8"at 1.5s\n"
+      u8"expect dialog 3101: type 3169 \"你好 \\\"x\\\"\"; check 1005 row 2; key Enter in 3169; wait 40s; press OK;\n"
+      u8"wait 1m\n"
+      u8"rightclick \"ZylQor\"/3001/1 at 10,-5   # the tab strip\n"
+      u8"choose \"聊天历史\"\n"
+      u8"push Service!QueryList second.xml\n"
+      u8"wait 250ms\n"));
+  EXPECT_EQ(script.name, "s.txt");
+  EXPECT_TRUE(script.manualClock);
+  EXPECT_EQ(script.endMs, 61750u);
+  ASSERT_EQ(script.lines.size(), 4u);
+
+  EXPECT_EQ(script.lines[0].number, 4);
+  EXPECT_EQ(script.lines[0].atMs, 1500u);
+  const auto& dialog = std::get<zylhost::DialogExpectation>(script.lines[0].action);
+  EXPECT_EQ(dialog.templateId, 3101u);
+  ASSERT_EQ(dialog.steps.size(), 5u);
+  EXPECT_EQ(dialog.steps[0].text, "你好 \"x\"");  // GBK
+  EXPECT_EQ(dialog.steps[1].Describe(), "check row 2 of 1005");
+  EXPECT_EQ(dialog.steps[2].Describe(), "press Enter in 3169");
+  EXPECT_EQ(dialog.steps[3].milliseconds, 40000u);
+  EXPECT_EQ(dialog.steps[4].Describe(), "press 1");
+
+  EXPECT_EQ(script.lines[1].atMs, 61500u);
+  const auto& click = std::get<zylhost::WindowClick>(script.lines[1].action);
+  EXPECT_EQ(click.button, zylhost::WindowClick::Button::Right);
+  EXPECT_EQ(click.window.caption, "ZylQor");
+  EXPECT_EQ(click.window.controls, (std::vector<int>{3001, 1}));
+  ASSERT_TRUE(click.at);
+  EXPECT_EQ(click.at->x, 10);
+  EXPECT_EQ(click.at->y, -5);
+
+  EXPECT_EQ(std::get<zylhost::MenuExpectation>(script.lines[2].action).choice.text, "聊天历史");
+  const auto& push = std::get<zylhost::ServerPush>(script.lines[3].action);
+  EXPECT_EQ(push.operation, "Service!QueryList");
+  EXPECT_EQ(push.answerFile, "second.xml");
+}
+
+TEST(SessionScript, WindowsAreDescribedAsScriptsNameThem) {
+  const struct {
+    const char* line;
+    const char* described;
+  } cases[] = {
+      {"picture ZylQorHost", "ZylQorHost"},
+      {"picture ZylQor/3001/1", "ZylQor/3001/1"},
+      {"picture \"Zyl Qor\"/3001", "\"Zyl Qor\"/3001"},
+      {"picture \"a\\\\b \\\"c\\\"\"", "\"a\\\\b \\\"c\\\"\""},
+  };
+  for (const auto& c : cases) {
+    const SessionScript script = Parsed(c.line);
+    ASSERT_EQ(script.lines.size(), 1u) << c.line;
+    EXPECT_EQ(std::get<zylhost::WindowPicture>(script.lines[0].action).window.Describe(), c.described) << c.line;
+  }
+}
+
+// Every error names the script, the line (blank lines and comments counted) and what is wrong.
+TEST(SessionScript, MalformedLinesAreRefusedNamingTheLine) {
+  const struct {
+    const char* what;
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {"unknown action", "# c\n\nclik ZylQorHost", "s.txt:3: unknown action \"clik\""},
+      {"unknown step", "expect dialog 101: type 1001 \"x\"; prss OK", "s.txt:1: unknown step \"prss\""},
+      {"no steps after the colon", "expect dialog 101:", "s.txt:1: expected a step, found the end of the line"},
+      {"time going back", "at 2s\nat 1s", "s.txt:2: at 1s is earlier than the lines above (2000 ms into the session)"},
+      {"time without a unit", "wait 5", "s.txt:1: expected a time such as 250ms, 2s or 10m, found \"5\""},
+      {"time too long", "wait 8000000s", "s.txt:1: the time 8000000s is too long"},
+      {"unterminated text", "type ZylQorHost \"abc", "s.txt:1: the text in quotes has no closing quote"},
+      {"id out of range", "command ZylQorHost 70000", "s.txt:1: command id 70000 is out of range (1 to 65535)"},
+      {"id not a number", "command ZylQorHost OK", "s.txt:1: expected command id (a number), found \"OK\""},
+      {"words after the action", "picture ZylQorHost now", "s.txt:1: unexpected \"now\" after the end of the action"},
+      {"half a point", "rightclick ZylQorHost at 1,\r\n", "s.txt:1: expected y, found the end of the line"},
+      {"unknown key", "key ZylQorHost Hyper", "s.txt:1: expected key (a number), found \"Hyper\""},
+      {"unknown button", "answer messagebox Maybe", "s.txt:1: expected button (a number), found \"Maybe\""},
+      {"push file outside its folder", "push Op ../answers/x.xml",
+       "s.txt:1: the answer file \"../answers/x.xml\" must be a plain file name in the pushes folder"},
+      {"unknown clock", "clock fast", "s.txt:1: the clock is manual or real, not \"fast\""},
+      {"not UTF-8", "picture \xff", "s.txt:1: the line is not UTF-8"},
+      {"control character", std::string("picture a\0b", 11), "s.txt:1: the line holds a control character"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(ParseSessionScript(c.text, "s.txt", error)) << c.what;
+    EXPECT_EQ(error, c.error) << c.what;
+  }
+}
+
+}  // namespace
