@@ -1,6 +1,7 @@
 // Peer ids from outside naming history tables.  The input's first two lines are two peer ids; a message is
 // saved for each in a new store.  Each peer must read back its own message and never the other's, and
 // must be listed among the peers with a history when its id is of the kind the list shows.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -24,9 +25,11 @@ void LogInOnce() {
   zyltest::FuzzRequire(loggedIn, "the user's folders are set");
 }
 
+// A line as the C interface sees it: up to its first NUL.
 std::string TakeLine(std::string_view& text) {
   const std::size_t end = text.find('\n');
-  const std::string line(text.substr(0, end));
+  std::string line(text.substr(0, end));
+  line.resize(std::min(line.size(), line.find('\0')));
   text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
   return line;
 }
