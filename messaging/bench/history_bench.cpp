@@ -4,7 +4,6 @@
 // Both sides open the file for every call, as the store does.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
@@ -16,6 +15,7 @@
 #include "win/path.h"
 #include "zylfc/SystemInformation.h"
 #include "zylfc/ZylDataChannelCtrl.h"
+#include "zyltest/TempFolder.h"
 
 namespace {
 
@@ -28,9 +28,7 @@ constexpr char kSearchPeer[] = "001001000001";
 class HistoryFixture {
  public:
   HistoryFixture() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "history_bench_XXXXXX").string();
-    root_ = ::mkdtemp(pattern.data());
-    win::SetFileSystemRoot(root_);
+    win::SetFileSystemRoot(root_.Path().string());
     zylfc::SetClientHome("C:\\ZylQor");
     zylfc::SetUserFolders("route1", "001001000000");
     std::filesystem::create_directories(
@@ -41,7 +39,6 @@ class HistoryFixture {
       manager_.SaveHistory(kSearchPeer, batch, -1);
     }
   }
-  ~HistoryFixture() { std::filesystem::remove_all(root_); }
 
   // Messages first .. first + kBatch - 1; every 100th holds the keyword.
   static std::vector<MSG_RECORD> Batch(int first) {
@@ -58,8 +55,8 @@ class HistoryFixture {
 
   std::string MessageFile() const { return win::MapPath(manager_.DatabasePath("msg.mdb").GetString()); }
 
+  zyltest::TempFolder root_{"history_bench"};
   CKivDBManager manager_;
-  std::string root_;
 };
 
 HistoryFixture& Fixture() {
