@@ -50,13 +50,41 @@ thread_local DWORD t_lastMessagePos = 0;
 
 WindowRegistry& Windows() { return WindowRegistry::Instance(); }
 
-LRESULT CallProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  WNDPROC proc = nullptr;
-  Windows().Inspect(hwnd, [&](const WindowRecord& record) {
-    ZYL_EXPECT(!record.owner || record.owner.get() == &CurrentQueue(), "a window procedure runs on its owner thread");
-    proc = record.proc;
-  });
+// The calling thread's queue if it has one yet.
+ThreadQueue* CurrentQueueIfMade() { return t_queue.queue.get(); }
+
+// The record of a window the calling thread owns, or null; valid until the thread destroys the window.
+WindowRecord* OwnRecord(HWND hwnd) {
+  if (WindowRecord* cached = Windows().FindOwn(hwnd)) return cached;
+  ThreadQueue* own = CurrentQueueIfMade();
+  auto record = own ? Windows().Find(hwnd, own) : nullptr;
+  return record && record->owner.get() == own ? record.get() : nullptr;
+}
+
+bool IsWindowOfAThread(HWND hwnd) {
+  auto record = Windows().Find(hwnd);
+  return record && record->owner;
+}
+
+// The record must stay alive until the procedure is called; the procedure may destroy the window.
+LRESULT CallProcedureOf(const WindowRecord& record, UINT message, WPARAM wParam, LPARAM lParam) {
+  const HWND hwnd = record.hwnd;
+  WNDPROC proc = record.proc;
   return proc ? proc(hwnd, message, wParam, lParam) : 0;
+}
+
+LRESULT CallProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (const WindowRecord* own = OwnRecord(hwnd)) return CallProcedureOf(*own, message, wParam, lParam);
+  ZYL_EXPECT(!IsWindowOfAThread(hwnd), "a window procedure runs on its owner thread");
+  return 0;
+}
+
+// An atomic field of a window's record: without the lock for a window of the calling thread.
+template <typename T>
+T ReadAtomicField(HWND hwnd, std::atomic<T> WindowRecord::*field) {
+  if (const WindowRecord* own = Windows().FindOwn(hwnd)) return (own->*field).load();
+  auto record = Windows().Find(hwnd, CurrentQueueIfMade());
+  return record ? (record.get()->*field).load() : T{};
 }
 
 // Handles the messages other threads have sent to this thread's windows.
@@ -106,7 +134,10 @@ BOOL GetOrPeek(LPMSG msg, HWND hWnd, UINT first, UINT last, bool remove, bool wa
 
 }  // namespace
 
-ThreadQueue& CurrentQueue() { return *CurrentQueueShared(); }
+ThreadQueue& CurrentQueue() {
+  if (ThreadQueue* made = CurrentQueueIfMade()) return *made;
+  return *CurrentQueueShared();
+}
 
 std::shared_ptr<ThreadQueue> CurrentQueueShared() {
   if (!t_queue.queue) {
@@ -133,11 +164,17 @@ void WakeAllMessageQueues() {
   for (auto& queue : queues) queue->Wake();
 }
 
-bool IsOwnedByCallingThread(HWND hwnd) {
-  bool own = false;
-  Windows().Inspect(hwnd, [&](const WindowRecord& r) { own = r.owner && r.owner.get() == &CurrentQueue(); });
-  return own;
+std::optional<ParentAndId> ParentAndIdOf(HWND hwnd) {
+  std::optional<ParentAndId> found;
+  Windows().Inspect(hwnd, [&](const WindowRecord& r) {
+    // GetParent's answer: the parent of a child, the owner of a pop-up window.
+    const HWND parent = r.parent ? r.parent : (r.style & WS_POPUP) ? r.ownerWindow : nullptr;
+    found = ParentAndId{parent, r.controlId};
+  });
+  return found;
 }
+
+bool IsOwnedByCallingThread(HWND hwnd) { return OwnRecord(hwnd) != nullptr; }
 
 HWND CreateWindowWithProcedure(const WindowCreation& creation, WNDPROC proc, void* object) {
   if (!proc) return nullptr;
@@ -193,13 +230,20 @@ WNDPROC ReplaceProcedure(HWND hwnd, WNDPROC proc) {
   return previous;
 }
 
-void* AttachedObject(HWND hwnd) {
-  auto record = Windows().Find(hwnd);
-  return record ? record->object : nullptr;
+bool StoreCaption(HWND hwnd, LPCSTR text) {
+  return Windows().Modify(hwnd, [&](WindowRecord& record) { record.caption = text ? text : ""; });
 }
+
+void* AttachedObject(HWND hwnd) { return ReadAtomicField(hwnd, &WindowRecord::object); }
 
 void SetAttachedObject(HWND hwnd, void* object) {
   Windows().Modify(hwnd, [&](WindowRecord& record) { record.object = object; });
+}
+
+void* AttachedControl(HWND hwnd) { return ReadAtomicField(hwnd, &WindowRecord::control); }
+
+void SetAttachedControl(HWND hwnd, void* control) {
+  Windows().Modify(hwnd, [&](WindowRecord& record) { record.control = control; });
 }
 
 HWND RegisterRemoteWindow(std::shared_ptr<RemoteWindow> remote) {
@@ -279,11 +323,13 @@ BOOL DestroyWindow(HWND hWnd) {
 BOOL IsWindow(HWND hWnd) { return hWnd && Windows().Find(hWnd) ? TRUE : FALSE; }
 
 LRESULT SendMessageA(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto record = Windows().Find(hWnd);
+  if (const WindowRecord* own = Windows().FindOwn(hWnd))
+    return win::detail::CallProcedureOf(*own, message, wParam, lParam);
+  auto record = Windows().Find(hWnd, win::detail::CurrentQueueIfMade());
   if (!record) return 0;
   if (record->remote) return record->remote->Send(hWnd, message, wParam, lParam);
   if (!record->owner) return 0;  // the desktop
-  if (record->owner.get() == &CurrentQueue()) return win::detail::CallProcedure(hWnd, message, wParam, lParam);
+  if (record->owner.get() == &CurrentQueue()) return win::detail::CallProcedureOf(*record, message, wParam, lParam);
   return win::detail::SendToOtherThread(*record->owner, hWnd, message, wParam, lParam);
 }
 
@@ -367,8 +413,12 @@ int GetWindowTextLengthA(HWND hWnd) {
   return static_cast<int>(length);
 }
 
+// As on Windows, the text goes through the window's procedure (a control keeps it, and tells its parent);
+// the default procedure stores it as the caption.
 BOOL SetWindowTextA(HWND hWnd, LPCSTR lpString) {
-  return Windows().Modify(hWnd, [&](WindowRecord& r) { r.caption = lpString ? lpString : ""; }) ? TRUE : FALSE;
+  auto record = Windows().Find(hWnd);
+  if (!record || !record->owner) return FALSE;
+  return SendMessageA(hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpString)) ? TRUE : FALSE;
 }
 
 int GetDlgCtrlID(HWND hWnd) {

@@ -26,9 +26,22 @@ WNDPROC ReplaceProcedure(HWND hwnd, WNDPROC proc);
 
 // Creates a window whose messages go to `proc`, with `object` attached before the first message.
 HWND CreateWindowWithProcedure(const WindowCreation& creation, WNDPROC proc, void* object);
+// Stores a window's caption; what the default procedure does with WM_SETTEXT.
+bool StoreCaption(HWND hwnd, LPCSTR text);
 // The object attached to a window of this process, or null.
 void* AttachedObject(HWND hwnd);
 void SetAttachedObject(HWND hwnd, void* object);
+// The win::Control of a standard control window, or null.
+void* AttachedControl(HWND hwnd);
+void SetAttachedControl(HWND hwnd, void* control);
+
+// GetParent and GetDlgCtrlID of a window in one look-up, for a control telling its parent; nullopt for an
+// unknown window.
+struct ParentAndId {
+  HWND parent;
+  UINT controlId;
+};
+std::optional<ParentAndId> ParentAndIdOf(HWND hwnd);
 
 // Whether the window is a window of this process owned by the calling thread.
 bool IsOwnedByCallingThread(HWND hwnd);

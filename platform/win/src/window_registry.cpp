@@ -20,6 +20,26 @@ bool NameMatches(LPCSTR wanted, const std::string& actual) {
   return !wanted || strcasecmp(wanted, actual.c_str()) == 0;
 }
 
+// The records of windows of the calling thread it looked up last, by handle: a direct-mapped cache.  Reading
+// them without the lock is safe because a window is removed only on its owner thread, which clears its entry
+// here at the same time, so an entry never outlives its record (a record is not moved by the table's
+// rehashing: the table holds pointers).  Handles are not reused while their window exists, so a handle
+// names one record for as long as it has an entry.  Trivially destructible, so it is still there while the
+// thread's windows are removed at its end.
+struct OwnWindowCache {
+  struct Entry {
+    DWORD key;
+    WindowRecord* record;
+  };
+  static constexpr std::size_t kSize = 64;
+  Entry entries[kSize];
+
+  Entry& For(DWORD key) { return entries[(key >> 1) % kSize]; }  // handles are even
+};
+// Initial-exec: the library is loaded with the program, and the cache is read on every message, so it is
+// reached without a call to the dynamic linker's look-up.
+[[gnu::tls_model("initial-exec")]] thread_local OwnWindowCache t_ownWindows;
+
 }  // namespace
 
 WindowRegistry& WindowRegistry::Instance() {
@@ -52,6 +72,7 @@ HWND WindowRegistry::Add(std::shared_ptr<WindowRecord> record) {
 }
 
 void WindowRegistry::Remove(HWND hwnd) {
+  if (OwnWindowCache::Entry& cached = t_ownWindows.For(Key(hwnd)); cached.key == Key(hwnd)) cached = {};
   std::unique_lock lock(m_mutex);
   auto it = m_windows.find(Key(hwnd));
   if (it == m_windows.end() || hwnd == Desktop()) return;
@@ -60,10 +81,17 @@ void WindowRegistry::Remove(HWND hwnd) {
   m_windows.erase(it);
 }
 
-std::shared_ptr<WindowRecord> WindowRegistry::Find(HWND hwnd) const {
+std::shared_ptr<WindowRecord> WindowRegistry::Find(HWND hwnd, const ThreadQueue* caller) const {
   std::shared_lock lock(m_mutex);
   auto it = m_windows.find(Key(hwnd));
-  return it == m_windows.end() ? nullptr : it->second;
+  if (it == m_windows.end()) return nullptr;
+  if (caller && it->second->owner.get() == caller) t_ownWindows.For(Key(hwnd)) = {Key(hwnd), it->second.get()};
+  return it->second;
+}
+
+WindowRecord* WindowRegistry::FindOwn(HWND hwnd) const {
+  const OwnWindowCache::Entry& cached = t_ownWindows.For(Key(hwnd));
+  return cached.record && cached.key == Key(hwnd) ? cached.record : nullptr;
 }
 
 DWORD WindowRegistry::ListKeyLocked(HWND parent) const { return parent == Desktop() ? 0 : Key(parent); }

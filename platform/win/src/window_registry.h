@@ -2,9 +2,11 @@
 //
 // Every window has a record under one handle; the records of a parent's children are kept in a list in
 // z-order, top first (the list of top-level windows is filed under no parent).  One lock guards the records,
-// the lists and the classes; records are read and changed only under it (Inspect, Modify).
+// the lists and the classes; records are read and changed only under it (Inspect, Modify), with one
+// exception: a thread reads its own windows' records without the lock through FindOwn.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <shared_mutex>
@@ -17,12 +19,15 @@
 
 namespace win::detail {
 
+// `owner` and `remote` are set before the record is entered and never change; `proc`, `object` and `control`
+// are atomic.  Those are what FindOwn's callers may read without the lock.
 struct WindowRecord {
   HWND hwnd = nullptr;
   std::shared_ptr<ThreadQueue> owner;    // the owner thread's queue; null for a proxy and the desktop
   std::shared_ptr<RemoteWindow> remote;  // set for a proxy only
-  WNDPROC proc = nullptr;
-  void* object = nullptr;  // the class-library object attached to the window
+  std::atomic<WNDPROC> proc = nullptr;
+  std::atomic<void*> object = nullptr;   // the class-library object attached to the window
+  std::atomic<void*> control = nullptr;  // the win::Control of a standard control
   std::string className;
   std::string caption;
   DWORD style = 0;
@@ -47,8 +52,15 @@ class WindowRegistry {
   // Enters a window and links it into its parent's z-order: a child at the bottom, a top-level window at the
   // top of its band (WS_EX_TOPMOST windows above the others).
   HWND Add(std::shared_ptr<WindowRecord> record);
+  // Called on the owner thread for a window that has one (DestroyWindow, the thread's end): FindOwn relies on it.
   void Remove(HWND hwnd);
-  std::shared_ptr<WindowRecord> Find(HWND hwnd) const;
+  // A window's record.  When `caller` (the calling thread's queue, or null) owns the window, FindOwn finds
+  // the record from then on.
+  std::shared_ptr<WindowRecord> Find(HWND hwnd, const ThreadQueue* caller = nullptr) const;
+  // The record of a window of the calling thread that Find has handed it before, without taking the lock;
+  // null for any other window (and for one pushed out of the thread's small cache: Find again).  The record
+  // stays valid until the thread destroys the window.
+  WindowRecord* FindOwn(HWND hwnd) const;
   // Runs `change` on a window's record under the table's lock; false when there is no such window.
   template <typename Change>
   bool Modify(HWND hwnd, Change change) {

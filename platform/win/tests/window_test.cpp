@@ -13,6 +13,7 @@ namespace {
 
 constexpr UINT WM_PING = WM_USER + 1;
 constexpr UINT WM_RECORD = WM_USER + 2;
+constexpr UINT WM_IDENTIFY = WM_USER + 3;  // answers the window's user data
 
 // Windows of a plain class whose procedure writes down what it hears.
 struct Recorder {
@@ -20,6 +21,7 @@ struct Recorder {
   static LRESULT CALLBACK_Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
       case WM_PING: return static_cast<LRESULT>(wParam) * 2 + GetCurrentThreadId() * 1000;
+      case WM_IDENTIFY: return GetWindowLongPtrA(hwnd, GWLP_USERDATA);
       case WM_RECORD:
         if (log) log->push_back(std::to_string(wParam));
         return 0;
@@ -142,6 +144,74 @@ TEST(WindowMessages, SendToAWindowOfAThreadThatEndedAnswersZero) {
   EXPECT_FALSE(IsWindow(orphan));
   EXPECT_EQ(SendMessageA(orphan, WM_PING, 1, 0), 0);
   EXPECT_FALSE(PostMessageA(orphan, WM_PING, 1, 0));
+}
+
+// Sends to a thread's own windows skip the window table after the first look-up; these cases would reach a
+// stale or wrong window if that short cut went wrong.
+TEST(WindowMessages, SendsReachTheRightWindowWhileWindowsComeAndGo) {
+  std::vector<HWND> windows;
+  for (LONG_PTR i = 0; i < 300; ++i) {
+    windows.push_back(MakeWindow());
+    SetWindowLongPtrA(windows.back(), GWLP_USERDATA, i);
+  }
+  for (std::size_t i = 0; i < windows.size(); ++i)
+    ASSERT_EQ(SendMessageA(windows[i], WM_IDENTIFY, 0, 0), static_cast<LRESULT>(i));
+  for (std::size_t i = 0; i < windows.size(); i += 2) DestroyWindow(windows[i]);
+  HWND newcomer = MakeWindow();
+  SetWindowLongPtrA(newcomer, GWLP_USERDATA, -1);
+  for (std::size_t i = 0; i < windows.size(); ++i)
+    EXPECT_EQ(SendMessageA(windows[i], WM_IDENTIFY, 0, 0), i % 2 ? static_cast<LRESULT>(i) : 0) << i;
+  EXPECT_EQ(SendMessageA(newcomer, WM_IDENTIFY, 0, 0), -1);
+  for (std::size_t i = 1; i < windows.size(); i += 2) DestroyWindow(windows[i]);
+  DestroyWindow(newcomer);
+}
+
+LRESULT SelfDestroyingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_PING) return DefWindowProcA(hwnd, message, wParam, lParam);
+  DestroyWindow(hwnd);
+  return 5;
+}
+
+TEST(WindowMessages, AWindowMayDestroyItselfWhileHandlingASend) {
+  HWND hwnd = MakeWindow();
+  SendMessageA(hwnd, WM_IDENTIFY, 0, 0);
+  SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SelfDestroyingProc));
+  EXPECT_EQ(SendMessageA(hwnd, WM_PING, 0, 0), 5);
+  EXPECT_FALSE(IsWindow(hwnd));
+  EXPECT_EQ(SendMessageA(hwnd, WM_PING, 0, 0), 0);
+}
+
+TEST(WindowMessages, AProcedureReplacedFromAnotherThreadTakesTheNextSend) {
+  HWND hwnd = MakeWindow();
+  SetWindowLongPtrA(hwnd, GWLP_USERDATA, 4);
+  ASSERT_EQ(SendMessageA(hwnd, WM_IDENTIFY, 0, 0), 4);
+  std::thread([hwnd] {
+    SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&BouncingProc));
+  }).join();
+  // The bouncer passes WM_PING on to the window in lParam and adds one.
+  HWND other = MakeWindow();
+  EXPECT_EQ(SendMessageA(hwnd, WM_PING, 1, reinterpret_cast<LPARAM>(other)), 4 + GetCurrentThreadId() * 1000 + 1);
+  EXPECT_EQ(SendMessageA(hwnd, WM_IDENTIFY, 0, 0), 0);  // the bouncer leaves it to DefWindowProc
+  DestroyWindow(other);
+  DestroyWindow(hwnd);
+}
+
+TEST(WindowMessages, AThreadsSendsToItsOwnWindowsDoNotShortCutItsSendsToOthers) {
+  HWND mine = MakeWindow();
+  ASSERT_EQ(SendMessageA(mine, WM_PING, 1, 0), 2 + GetCurrentThreadId() * 1000);
+  std::atomic<LRESULT> toTheirs{0};
+  std::atomic<LRESULT> toMine{0};
+  std::thread sender([&] {
+    HWND theirs = MakeWindow();
+    toTheirs = SendMessageA(theirs, WM_PING, 1, 0);
+    toMine = SendMessageA(mine, WM_PING, 1, 0);  // waits until this thread handles it
+    DestroyWindow(theirs);
+  });
+  while (!toMine) win::PumpMessages();
+  sender.join();
+  EXPECT_NE(toTheirs, toMine);
+  EXPECT_EQ(toMine, 2 + GetCurrentThreadId() * 1000);
+  DestroyWindow(mine);
 }
 
 TEST(WindowMessages, GetMessageReturnsFalseAtQuitWithItsCode) {

@@ -19,14 +19,6 @@
 #include "win/gdi.h"
 #include "win/window.h"
 
-// The header every WM_NOTIFY record starts with; lParam points to it, wParam is the control id.
-struct NMHDR {
-  HWND hwndFrom;
-  UINT_PTR idFrom;
-  UINT code;
-};
-using LPNMHDR = NMHDR*;
-
 // Notification codes shared by the common controls (NM_ = 0 - n).
 constexpr UINT NM_CLICK = static_cast<UINT>(-2);
 constexpr UINT NM_DBLCLK = static_cast<UINT>(-3);

@@ -157,6 +157,14 @@ struct COPYDATASTRUCT {
 };
 using PCOPYDATASTRUCT = COPYDATASTRUCT*;
 
+// The header every WM_NOTIFY record starts with; lParam points to it, wParam is the control id.
+struct NMHDR {
+  HWND hwndFrom;
+  UINT_PTR idFrom;
+  UINT code;
+};
+using LPNMHDR = NMHDR*;
+
 struct MSG {
   HWND hwnd;
   UINT message;

@@ -30,7 +30,6 @@ class CString;
 // Scroll messages hand on the scroll bar or control that sent them; handlers compare the pointer or treat it
 // as the CWnd it is.
 class CScrollBar;
-struct NMHDR;
 struct HBRUSH__;
 using HBRUSH = HBRUSH__*;
 

@@ -17,9 +17,9 @@ std::string LowerCase(LPCSTR name) {
   return lower;
 }
 
-// Factories by lower-case class name, and the live control of each control window.  Controls are made,
-// used and deleted on their window's owner thread; the lock only guards the tables against other threads
-// making or looking up other controls.
+// Factories by lower-case class name, and the live control of each control window, which owns it (the
+// window's record points to it too, for ControlOf).  Controls are made, used and deleted on their window's
+// owner thread; the lock only guards the tables against other threads making or deleting other controls.
 struct ControlTables {
   std::mutex mutex;
   std::unordered_map<std::string, ControlFactory> factories;
@@ -41,12 +41,14 @@ bool MakeControl(HWND hwnd, const CREATESTRUCT& create) {
   const ControlFactory factory = FactoryFor(create.lpszClass);
   std::unique_ptr<Control> control = factory ? factory(hwnd, create) : nullptr;
   if (!control) return false;
+  win::detail::SetAttachedControl(hwnd, control.get());
   std::lock_guard lock(Tables().mutex);
   Tables().controls[hwnd] = std::move(control);
   return true;
 }
 
 std::unique_ptr<Control> TakeControl(HWND hwnd) {
+  win::detail::SetAttachedControl(hwnd, nullptr);
   std::lock_guard lock(Tables().mutex);
   auto node = Tables().controls.extract(hwnd);
   return node.empty() ? nullptr : std::move(node.mapped());
@@ -88,12 +90,12 @@ LRESULT Control::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 void Control::Paint(HDC, const RECT&) {}
 
 LRESULT Control::NotifyParent(UINT code, NMHDR& record) const {
-  HWND parent = GetParent(m_hwnd);
-  if (!parent) return 0;
+  const auto target = win::detail::ParentAndIdOf(m_hwnd);
+  if (!target || !target->parent) return 0;
   record.hwndFrom = m_hwnd;
-  record.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(m_hwnd));
+  record.idFrom = static_cast<UINT_PTR>(target->controlId);
   record.code = code;
-  return SendMessageA(parent, WM_NOTIFY, record.idFrom, reinterpret_cast<LPARAM>(&record));
+  return SendMessageA(target->parent, WM_NOTIFY, record.idFrom, reinterpret_cast<LPARAM>(&record));
 }
 
 LRESULT Control::NotifyParent(UINT code) const {
@@ -102,10 +104,10 @@ LRESULT Control::NotifyParent(UINT code) const {
 }
 
 void Control::CommandParent(WORD code) const {
-  HWND parent = GetParent(m_hwnd);
-  if (!parent) return;
-  const WORD id = static_cast<WORD>(GetDlgCtrlID(m_hwnd));
-  SendMessageA(parent, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(m_hwnd));
+  const auto target = win::detail::ParentAndIdOf(m_hwnd);
+  if (!target || !target->parent) return;
+  const auto id = static_cast<WORD>(target->controlId);
+  SendMessageA(target->parent, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(m_hwnd));
 }
 
 void RegisterControlClass(LPCSTR className, ControlFactory factory) {
@@ -117,10 +119,6 @@ void RegisterControlClass(LPCSTR className, ControlFactory factory) {
   RegisterClassA(&wndClass);
 }
 
-Control* ControlOf(HWND hwnd) {
-  std::lock_guard lock(Tables().mutex);
-  auto it = Tables().controls.find(hwnd);
-  return it == Tables().controls.end() ? nullptr : it->second.get();
-}
+Control* ControlOf(HWND hwnd) { return static_cast<Control*>(win::detail::AttachedControl(hwnd)); }
 
 }  // namespace win

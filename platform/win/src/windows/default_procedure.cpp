@@ -70,7 +70,7 @@ LRESULT DefWindowProcA(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_NCCREATE: return TRUE;
     case WM_CLOSE: DestroyWindow(hWnd); return 0;
-    case WM_SETTEXT: return SetWindowTextA(hWnd, reinterpret_cast<LPCSTR>(lParam));
+    case WM_SETTEXT: return win::detail::StoreCaption(hWnd, reinterpret_cast<LPCSTR>(lParam)) ? TRUE : FALSE;
     case WM_GETTEXT: return GetWindowTextA(hWnd, reinterpret_cast<LPSTR>(lParam), static_cast<int>(wParam));
     case WM_GETTEXTLENGTH: return GetWindowTextLengthA(hWnd);
     case WM_PAINT: ValidateRect(hWnd, nullptr); return 0;

@@ -80,7 +80,7 @@ LONG_PTR GetWindowLongPtrA(HWND hWnd, int nIndex) {
       case GWL_EXSTYLE: value = static_cast<LONG_PTR>(r.exStyle); break;
       case GWLP_ID: value = static_cast<LONG_PTR>(r.controlId); break;
       case GWLP_USERDATA: value = r.userData; break;
-      case GWLP_WNDPROC: value = reinterpret_cast<LONG_PTR>(r.proc); break;
+      case GWLP_WNDPROC: value = reinterpret_cast<LONG_PTR>(r.proc.load()); break;
       case GWLP_HWNDPARENT: value = reinterpret_cast<LONG_PTR>(r.parent ? r.parent : r.ownerWindow); break;
       default: break;
     }
