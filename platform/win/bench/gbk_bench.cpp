@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "gbk_iconv.h"
+#include "text/gbk_iconv.h"
 #include "win/gbk.h"
 
 namespace {

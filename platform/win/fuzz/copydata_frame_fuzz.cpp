@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "copydata_protocol.h"
-#include "copydata_socket.h"
+#include "crossprocess/copydata_protocol.h"
+#include "crossprocess/copydata_socket.h"
 #include "zyltest/FuzzSupport.h"
 
 namespace {

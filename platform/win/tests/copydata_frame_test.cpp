@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "copydata_listener.h"
-#include "copydata_protocol.h"
-#include "copydata_socket.h"
+#include "crossprocess/copydata_listener.h"
+#include "crossprocess/copydata_protocol.h"
+#include "crossprocess/copydata_socket.h"
 #include "peer/peer_process.h"
 #include "win/copydata.h"
 #include "zyltest/TempFolder.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "gbk_iconv.h"
+#include "text/gbk_iconv.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <unordered_map>
 
 #include "win/wnd.h"
-#include "window_core.h"
+#include "windows/window_core.h"
 
 namespace win {
 namespace {

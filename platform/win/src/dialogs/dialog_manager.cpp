@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dialogs/dialog_internal.h"
-#include "window_registry.h"
+#include "windows/window_registry.h"
 #include "win/button.h"
 #include "win/combobox.h"
 #include "win/edit.h"

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <vector>
 
-#include "thread_queue.h"
+#include "threads/thread_queue.h"
 #include "ui/driver_core.h"
 #include "win/clock.h"
 #include "win/msgbox.h"

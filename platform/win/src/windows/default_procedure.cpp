@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "win/gdi.h"
-#include "window_core.h"
-#include "window_registry.h"
+#include "windows/window_core.h"
+#include "windows/window_registry.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "input_state.h"
 #include "win/expect.h"
 #include "win/gbk.h"
-#include "window_core.h"
+#include "windows/window_core.h"
 
 namespace win {
 namespace {

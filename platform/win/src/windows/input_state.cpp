@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "win/expect.h"
-#include "window_core.h"
+#include "windows/window_core.h"
 
 namespace {
 

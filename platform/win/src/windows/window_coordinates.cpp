@@ -2,8 +2,8 @@
 
 #include "win/geometry.h"
 #include "win/gdi.h"
-#include "window_core.h"
-#include "window_registry.h"
+#include "windows/window_core.h"
+#include "windows/window_registry.h"
 
 using win::detail::WindowRecord;
 using win::detail::WindowRegistry;

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "win/geometry.h"
-#include "window_core.h"
-#include "window_registry.h"
+#include "windows/window_core.h"
+#include "windows/window_registry.h"
 
 using win::detail::WindowRecord;
 using win::detail::WindowRegistry;

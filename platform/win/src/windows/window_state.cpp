@@ -1,8 +1,8 @@
 // A window's state: enabled or not, styles and window data, and whether a repaint is due.
 
 #include "win/geometry.h"
-#include "window_core.h"
-#include "window_registry.h"
+#include "windows/window_core.h"
+#include "windows/window_registry.h"
 
 using win::detail::WindowRecord;
 using win::detail::WindowRegistry;

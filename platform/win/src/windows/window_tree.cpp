@@ -1,6 +1,6 @@
 // The window tree: parents, owners, siblings in z-order, and the walks over them.
 
-#include "window_registry.h"
+#include "windows/window_registry.h"
 
 using win::detail::WindowRecord;
 using win::detail::WindowRegistry;

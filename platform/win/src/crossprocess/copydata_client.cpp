@@ -1,4 +1,4 @@
-#include "copydata_client.h"
+#include "crossprocess/copydata_client.h"
 
 #include <poll.h>
 
@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <chrono>
 
-#include "copydata_folder.h"
-#include "copydata_peer_check.h"
-#include "remote_window.h"
+#include "crossprocess/copydata_folder.h"
+#include "crossprocess/copydata_peer_check.h"
+#include "windows/remote_window.h"
 
 namespace win::detail::copydata {
 namespace {

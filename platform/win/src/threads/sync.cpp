@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "wakeups.h"
+#include "threads/wakeups.h"
 
 namespace {
 

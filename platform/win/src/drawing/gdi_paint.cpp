@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "gdi_objects.h"
-#include "gdi_raster.h"
+#include "drawing/gdi_objects.h"
+#include "drawing/gdi_raster.h"
 #include "win/path.h"
 #include "win/window.h"
-#include "window_registry.h"
+#include "windows/window_registry.h"
 
 using namespace win::gdi;
 using win::Picture;

@@ -12,8 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "copydata_protocol.h"
-#include "copydata_socket.h"
+#include "crossprocess/copydata_protocol.h"
+#include "crossprocess/copydata_socket.h"
 
 namespace win::detail::copydata {
 

@@ -1,4 +1,4 @@
-#include "gdi_raster.h"
+#include "drawing/gdi_raster.h"
 
 #include <algorithm>
 #include <array>

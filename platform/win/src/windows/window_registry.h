@@ -14,8 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "remote_window.h"
-#include "thread_queue.h"
+#include "windows/remote_window.h"
+#include "threads/thread_queue.h"
 
 namespace win::detail {
 

@@ -1,9 +1,9 @@
-#include "copydata_proxy.h"
+#include "crossprocess/copydata_proxy.h"
 
 #include <memory>
 
-#include "copydata_layer.h"
-#include "remote_window.h"
+#include "crossprocess/copydata_layer.h"
+#include "windows/remote_window.h"
 #include "win/messages.h"
 
 namespace win::detail::copydata {

@@ -4,9 +4,9 @@
 #include <string_view>
 #include <utility>
 
-#include "gdi_objects.h"
-#include "gdi_raster.h"
-#include "gdi_text.h"
+#include "drawing/gdi_objects.h"
+#include "drawing/gdi_raster.h"
+#include "drawing/gdi_text.h"
 
 namespace win::gdi {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "copydata_protocol.h"
+#include "crossprocess/copydata_protocol.h"
 
 namespace win::detail::copydata {
 

@@ -5,7 +5,7 @@
 #include <ctime>
 #include <thread>
 
-#include "wakeups.h"
+#include "threads/wakeups.h"
 
 namespace win {
 namespace {

@@ -1,4 +1,4 @@
-#include "gdi_objects.h"
+#include "drawing/gdi_objects.h"
 
 #include <array>
 #include <cstring>

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "copydata_protocol.h"
-#include "copydata_socket.h"
+#include "crossprocess/copydata_protocol.h"
+#include "crossprocess/copydata_socket.h"
 
 namespace win::detail::copydata {
 

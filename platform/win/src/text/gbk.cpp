@@ -9,7 +9,7 @@
 #include <optional>
 #include <system_error>
 
-#include "gbk_iconv.h"
+#include "text/gbk_iconv.h"
 
 namespace win {
 namespace {

@@ -1,4 +1,4 @@
-#include "thread_queue.h"
+#include "threads/thread_queue.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>

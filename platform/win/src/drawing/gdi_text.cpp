@@ -1,4 +1,4 @@
-#include "gdi_text.h"
+#include "drawing/gdi_text.h"
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "gdi_raster.h"
+#include "drawing/gdi_raster.h"
 #include "win/gbk.h"
 
 namespace win {

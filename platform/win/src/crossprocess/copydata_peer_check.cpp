@@ -1,4 +1,4 @@
-#include "copydata_peer_check.h"
+#include "crossprocess/copydata_peer_check.h"
 
 #include <sys/socket.h>
 #include <unistd.h>

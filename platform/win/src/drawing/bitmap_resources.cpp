@@ -1,7 +1,7 @@
 #include <atomic>
 
-#include "gdi_objects.h"
-#include "gdi_raster.h"
+#include "drawing/gdi_objects.h"
+#include "drawing/gdi_raster.h"
 #include "ui/numbered_resources.h"
 #include "win/bitmap.h"
 

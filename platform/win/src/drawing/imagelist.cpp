@@ -9,8 +9,8 @@
 
 #include "win/window.h"
 
-#include "gdi_objects.h"
-#include "gdi_raster.h"
+#include "drawing/gdi_objects.h"
+#include "drawing/gdi_raster.h"
 
 using namespace win::gdi;
 using win::Picture;

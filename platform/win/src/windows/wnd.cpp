@@ -5,7 +5,7 @@
 
 #include "win/control.h"
 #include "win/gdi_classes.h"
-#include "window_core.h"
+#include "windows/window_core.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <utility>
 
-#include "gdi_objects.h"
-#include "gdi_raster.h"
+#include "drawing/gdi_objects.h"
+#include "drawing/gdi_raster.h"
 #include "win/textfield.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "copydata_protocol.h"
+#include "crossprocess/copydata_protocol.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,14 +4,14 @@
 #include <cstring>
 #include <mutex>
 
-#include "remote_window.h"
-#include "thread_queue.h"
-#include "window_core.h"
-#include "window_registry.h"
+#include "windows/remote_window.h"
+#include "threads/thread_queue.h"
+#include "windows/window_core.h"
+#include "windows/window_registry.h"
 #include "win/clock.h"
 #include "win/control.h"
 #include "win/expect.h"
-#include "wakeups.h"
+#include "threads/wakeups.h"
 
 namespace win::detail {
 namespace {

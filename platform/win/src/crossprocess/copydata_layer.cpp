@@ -1,4 +1,4 @@
-#include "copydata_layer.h"
+#include "crossprocess/copydata_layer.h"
 
 #include <unistd.h>
 
@@ -10,12 +10,12 @@
 #include <optional>
 #include <string>
 
-#include "copydata_client.h"
-#include "copydata_folder.h"
-#include "copydata_listener.h"
-#include "copydata_protocol.h"
-#include "copydata_proxy.h"
-#include "remote_window.h"
+#include "crossprocess/copydata_client.h"
+#include "crossprocess/copydata_folder.h"
+#include "crossprocess/copydata_listener.h"
+#include "crossprocess/copydata_protocol.h"
+#include "crossprocess/copydata_proxy.h"
+#include "windows/remote_window.h"
 #include "win/copydata.h"
 #include "win/log.h"
 #include "win/window.h"

@@ -1,4 +1,4 @@
-#include "copydata_listener.h"
+#include "crossprocess/copydata_listener.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -12,7 +12,7 @@
 #include <set>
 #include <system_error>
 
-#include "copydata_peer_check.h"
+#include "crossprocess/copydata_peer_check.h"
 #include "win/log.h"
 
 namespace win::detail::copydata {

@@ -1,4 +1,4 @@
-#include "copydata_socket.h"
+#include "crossprocess/copydata_socket.h"
 
 #include <sys/socket.h>
 #include <sys/un.h>

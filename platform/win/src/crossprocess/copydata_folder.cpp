@@ -1,4 +1,4 @@
-#include "copydata_folder.h"
+#include "crossprocess/copydata_folder.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

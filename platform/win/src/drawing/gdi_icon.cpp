@@ -1,5 +1,5 @@
-#include "gdi_objects.h"
-#include "gdi_raster.h"
+#include "drawing/gdi_objects.h"
+#include "drawing/gdi_raster.h"
 #include "win/bitmap.h"
 
 using namespace win::gdi;
