@@ -26,8 +26,12 @@ if command -v ccache >/dev/null; then
   export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=true
 fi
 
-# ZYL_WERROR=1 in the environment (CI sets it) turns every compiler warning into an error.
-options+=("-DZYL_WERROR=$([[ ${ZYL_WERROR:-} == 1 ]] && echo ON || echo OFF)")
+# ZYL_WERROR=1 in the environment (CI sets it) turns every compiler warning of the release kind into an
+# error: optimised builds show warnings the others don't.  The other kinds keep their flags, so CI reuses the
+# objects of a developer's builds.
+if [[ $kind == release ]]; then
+  options+=("-DZYL_WERROR=$([[ ${ZYL_WERROR:-} == 1 ]] && echo ON || echo OFF)")
+fi
 
 cmake -S . -B "$folder" -G Ninja "${options[@]}" "${launcher[@]}" >/dev/null
 cmake --build "$folder" "${targets[@]}"
