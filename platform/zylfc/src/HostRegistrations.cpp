@@ -1,3 +1,4 @@
+#include "WindowOfClass.h"
 #include "zylfc/HostRegistrations.h"
 
 #include <algorithm>
@@ -77,10 +78,6 @@ bool Record(HostRegistration registration) {
   return true;
 }
 
-bool IsCreatableWindowClass(CRuntimeClass* windowClass) {
-  return windowClass && windowClass->m_pfnCreateObject && windowClass->IsDerivedFrom(RUNTIME_CLASS(CWnd));
-}
-
 // The top-level window the host's views and status windows are children of (the main frame's stand-in).
 CWnd* DockContainer() {
   HostState& host = TheHost();
@@ -97,8 +94,8 @@ CWnd* DockContainer() {
 CWnd* MakeHostWindow(CRuntimeClass* windowClass, LPCSTR caption, DWORD style, const RECT& rect, UINT id) {
   CWnd* container = IsCreatableWindowClass(windowClass) ? DockContainer() : nullptr;
   if (!container) return nullptr;
-  std::unique_ptr<CWnd> window(static_cast<CWnd*>(windowClass->CreateObject()));
-  if (!window || !window->CreateEx(0, nullptr, caption, WS_CHILD | style, rect, container, id)) return nullptr;
+  std::unique_ptr<CWnd> window = CreateWindowOfClass(windowClass, caption, WS_CHILD | style, rect, container, id);
+  if (!window) return nullptr;
   HostState& host = TheHost();
   std::lock_guard lock(host.mutex);
   host.windows.push_back(std::move(window));

@@ -1,3 +1,4 @@
+#include "WindowOfClass.h"
 #include "zylfc/ZylArchivesView.h"
 
 #include <algorithm>
@@ -42,11 +43,9 @@ CWnd* CZylArchivesView::AddArchivesWnd(LPCSTR title, LPCSTR label, int iconId, i
                                        int flag) {
   if (!GetSafeHwnd() || IndexOf(id) >= 0) return nullptr;
   CRuntimeClass* windowClass = runtimeClass ? runtimeClass : RUNTIME_CLASS(CZylView);
-  if (!windowClass->m_pfnCreateObject || !windowClass->IsDerivedFrom(RUNTIME_CLASS(CWnd))) return nullptr;
-  std::unique_ptr<CWnd> wnd(static_cast<CWnd*>(windowClass->CreateObject()));
-  if (!wnd || !wnd->CreateEx(0, nullptr, title ? title : "", WS_CHILD | WS_CLIPSIBLINGS, CRect(0, 0, 10, 10), this,
-                             static_cast<UINT>(id)))
-    return nullptr;
+  std::unique_ptr<CWnd> wnd = zylfc::CreateWindowOfClass(windowClass, title, WS_CHILD | WS_CLIPSIBLINGS,
+                                                         CRect(0, 0, 10, 10), this, static_cast<UINT>(id));
+  if (!wnd) return nullptr;
   wnd->SendMessage(WM_INITIALUPDATE);
   m_archives.push_back(std::make_unique<Archive>(
       Archive{id, title ? title : "", label ? label : "", iconId, flag, std::move(wnd)}));

@@ -1,3 +1,4 @@
+#include "WindowOfClass.h"
 #include "zylfc/ZylDocument.h"
 
 #include "zylfc/ZylRegistZylFileType.h"
@@ -15,13 +16,12 @@ void CZylDocument::SetTitle(LPCSTR title) {
 
 BOOL CZylDocument::OnNewZylDocument() {
   CRuntimeClass* viewClass = m_pFileType ? m_pFileType->GetViewClass() : nullptr;
-  if (!viewClass || !viewClass->m_pfnCreateObject || !viewClass->IsDerivedFrom(RUNTIME_CLASS(CWnd))) return FALSE;
-  std::unique_ptr<CWnd> view(static_cast<CWnd*>(viewClass->CreateObject()));
   const RECT place = m_bUseDefaultRect ? m_rcDefault : RECT{100, 100, 500, 500};
   DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
   if (m_bShow) style |= WS_VISIBLE;
   if (m_bMaximize) style |= WS_MAXIMIZE;
-  if (!view || !view->CreateEx(0, nullptr, m_strTitle, style, place, nullptr, 0)) return FALSE;
+  std::unique_ptr<CWnd> view = zylfc::CreateWindowOfClass(viewClass, m_strTitle, style, place, nullptr, 0);
+  if (!view) return FALSE;
   m_pView = std::move(view);
   return TRUE;
 }

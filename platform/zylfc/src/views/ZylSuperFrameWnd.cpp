@@ -1,3 +1,4 @@
+#include "WindowOfClass.h"
 #include "zylfc/ZylSuperFrameWnd.h"
 
 #include <algorithm>
@@ -14,13 +15,11 @@ CZylSuperFrameWnd::~CZylSuperFrameWnd() = default;
 CWnd* CZylSuperFrameWnd::AddView(LPCSTR title, int, int, UINT, CRuntimeClass* viewClass, CRuntimeClass*, int,
                                  float ratio, int show) {
   CRuntimeClass* windowClass = viewClass ? viewClass : RUNTIME_CLASS(CZylView);
-  if (!GetSafeHwnd() || !(ratio > 0 && ratio <= 1) || !windowClass->m_pfnCreateObject ||
-      !windowClass->IsDerivedFrom(RUNTIME_CLASS(CWnd)))
-    return nullptr;
-  std::unique_ptr<CWnd> view(static_cast<CWnd*>(windowClass->CreateObject()));
+  if (!GetSafeHwnd() || !(ratio > 0 && ratio <= 1)) return nullptr;
   const DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (show ? WS_VISIBLE : 0);
   const UINT id = kZylFrameFirstViewId + static_cast<UINT>(m_views.size());
-  if (!view || !view->CreateEx(0, nullptr, title ? title : "", style, CRect(0, 0, 10, 10), this, id)) return nullptr;
+  std::unique_ptr<CWnd> view = zylfc::CreateWindowOfClass(windowClass, title, style, CRect(0, 0, 10, 10), this, id);
+  if (!view) return nullptr;
   view->SendMessage(WM_INITIALUPDATE);
   m_views.push_back({std::move(view), ratio});
   if (!m_pActiveView) m_pActiveView = m_views.back().wnd.get();

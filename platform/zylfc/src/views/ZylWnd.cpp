@@ -1,3 +1,4 @@
+#include "WindowOfClass.h"
 #include "zylfc/ZylWnd.h"
 
 #include "zylfc/ZylMiniDockCtrl.h"
@@ -38,9 +39,9 @@ BOOL CZylWnd::Create(LPCSTR title, int kind, const RECT& rect, int option, UINT 
 }
 
 BOOL CZylWnd::CreateView(CRuntimeClass* viewClass) {
-  if (!viewClass->m_pfnCreateObject || !viewClass->IsDerivedFrom(RUNTIME_CLASS(CWnd))) return FALSE;
-  std::unique_ptr<CWnd> view(static_cast<CWnd*>(viewClass->CreateObject()));
-  if (!view || !view->CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, ViewRect(), this, kZylWndViewId)) return FALSE;
+  std::unique_ptr<CWnd> view =
+      zylfc::CreateWindowOfClass(viewClass, "", WS_CHILD | WS_VISIBLE, ViewRect(), this, kZylWndViewId);
+  if (!view) return FALSE;
   m_pView = std::move(view);
   m_pView->SendMessage(WM_INITIALUPDATE);
   return TRUE;
