@@ -136,7 +136,8 @@ void CKivDBManager::ReadHistoryPage(const CString& peerId, std::vector<MSG_RECOR
                       : "SELECT * FROM %s WHERE MSG_ID>? ORDER BY MSG_ID ASC LIMIT ?";
     params.emplace_back(static_cast<long long>(fromId));
   }
-  params.emplace_back(static_cast<long long>(maxCount));
+  // The engine reads every row for a negative LIMIT; a negative maximum asks for none.
+  params.emplace_back(static_cast<long long>(std::max(maxCount, 0)));
   ReadMessages(AdoOpenRecordset(connection, PeerStatement(selection, peerId), params), records);
 }
 

@@ -1,5 +1,8 @@
 // The quick phrases (quick.mdb) and the contacts' local details (user.mdb) of CKivDBManager.
 #include "db/KivDBManager.h"
+
+#include <cstdint>
+
 #include "db/RowWriter.h"
 #include "win/clock.h"
 #include "win/textfield.h"
@@ -10,6 +13,10 @@ constexpr char kQuickFile[] = "quick.mdb";
 constexpr char kUserFile[] = "user.mdb";
 
 std::string Bound(const CString& text) { return std::string(text.GetString(), text.GetLength()); }
+
+// USER_OPTION is a signed 32-bit INTEGER: the word goes in with its bits as they are, so a word with bit 31
+// set is stored negative and reads back as the same DWORD.
+long long OptionColumnValue(DWORD options) { return static_cast<std::int32_t>(options); }
 
 }  // namespace
 
@@ -146,6 +153,6 @@ int CKivDBManager::WriteUserInfoRow(const AdoRecordsetPtr& recordset, const FRIE
   return writer.Value("USER_ID", Bound(win::FieldText(contact.szUserID)))
       .Value("USER_FACE", contact.nFace)
       .Value("USER_GROUP", contact.nGroup)
-      .Value("USER_OPTION", static_cast<long long>(contact.dwOptions))
+      .Value("USER_OPTION", OptionColumnValue(contact.dwOptions))
       .Finish();
 }

@@ -78,8 +78,12 @@ const CZuZavuNode* CRequestQueue::GetHead() const {
   return m_entries.empty() ? nullptr : m_entries.front().record.get();
 }
 
+bool CRequestQueue::Holds(const CZuZavuNode* record) const {
+  return std::ranges::any_of(m_entries, [record](const Entry& entry) { return entry.record.get() == record; });
+}
+
 void CRequestQueue::QueueRequest(CZuZavuNode* record) {
-  if (!record) return;
+  if (!record || Holds(record)) return;
   const bool wasEmpty = m_entries.empty();
   m_entries.push_back(Entry{std::unique_ptr<CZuZavuNode>(record)});
   if (wasEmpty) SendNextRequest();

@@ -46,7 +46,8 @@ class CRequestQueue {
   CRequestQueue(const CRequestQueue&) = delete;
   CRequestQueue& operator=(const CRequestQueue&) = delete;
 
-  // Takes the record (null: nothing) to the tail; into an empty queue it is sent at once.
+  // Takes the record (null: nothing) to the tail; into an empty queue it is sent at once.  A record the queue
+  // holds already is refused: it keeps its one entry and stays the queue's.
   void QueueRequest(CZuZavuNode* record);
   // Sends the head unless it is in flight already; nothing for an empty queue.
   void SendNextRequest();
@@ -67,6 +68,7 @@ class CRequestQueue {
     bool answerHandedOut = false;
   };
 
+  bool Holds(const CZuZavuNode* record) const;
   // Sends the head; false when the send failed (the head is notified and dropped).
   bool SendHead();
   void OnAnswer(CResponse* response);

@@ -74,19 +74,24 @@ TEST_F(DbHistoryTest, PagesAroundAnIdComeNewestFirstBelowAndOldestFirstAbove) {
   struct Case {
     int fromId;
     bool older;
+    int maxCount;
     std::vector<int> ids;
   } cases[] = {
-      {0, true, Range(450, 251)},
-      {251, true, Range(250, 51)},
-      {51, true, Range(50, 1)},
-      {250, false, Range(251, 450)},
-      {449, false, {450}},
-      {1, true, {}},
+      {0, true, 200, Range(450, 251)},
+      {251, true, 200, Range(250, 51)},
+      {51, true, 200, Range(50, 1)},
+      {250, false, 200, Range(251, 450)},
+      {449, false, 200, {450}},
+      {1, true, 200, {}},
+      {0, true, 0, {}},
+      {0, true, -1, {}},
+      {251, true, -1, {}},
+      {250, false, -200, {}},
   };
   for (const Case& c : cases) {
     std::vector<MSG_RECORD> records;
-    manager_.ReadHistoryPage(kPeer, records, c.fromId, c.older, 200);
-    EXPECT_EQ(Ids(records), c.ids) << c.fromId << (c.older ? " older" : " newer");
+    manager_.ReadHistoryPage(kPeer, records, c.fromId, c.older, c.maxCount);
+    EXPECT_EQ(Ids(records), c.ids) << c.fromId << (c.older ? " older, at most " : " newer, at most ") << c.maxCount;
   }
   std::vector<MSG_RECORD> newest;
   manager_.ReadHistoryPage(kPeer, newest, 0, true, 1);

@@ -116,6 +116,33 @@ TEST_F(DbQuickTest, ContactsAreAppendedOrOverwrittenByTheirId) {
   EXPECT_EQ(AdoOpenRecordset(connection, "SELECT * FROM UserInfo")->RecordCount(), 2);
 }
 
+TEST_F(DbQuickTest, OptionWordsAreStoredAsSigned32BitValuesAndReadBackWhole) {
+  struct Case {
+    DWORD options;
+    const char* stored;
+  } cases[] = {
+      {0, "0"},
+      {kFriendOptionBlocked, "32"},
+      {0x7FFFFFFF, "2147483647"},
+      {0x80000000, "-2147483648"},
+      {0xFFFFFFFF, "-1"},
+  };
+  for (const Case& c : cases) {
+    FRIEND_INFO contact;
+    win::CopyToField(contact.szUserID, "001001000002");
+    contact.dwOptions = c.options;
+    EXPECT_EQ(manager_.SaveUserInfo(std::span(&contact, 1), false), 1) << c.stored;
+    EXPECT_TRUE(zylfc::RecordedNotices().empty()) << c.stored;
+
+    AdoConnectionPtr connection;
+    ASSERT_EQ(AdoOpenDatabase(connection, manager_.DatabasePath("user.mdb"), ""), 1);
+    AdoRecordsetPtr rows = AdoOpenRecordset(connection, "SELECT USER_OPTION FROM UserInfo");
+    ASSERT_EQ(rows->RecordCount(), 1) << c.stored;
+    EXPECT_EQ(AdoGetFieldString(rows, "USER_OPTION", true), c.stored);
+    EXPECT_EQ(static_cast<DWORD>(AdoGetFieldInt(rows, "USER_OPTION")), c.options);
+  }
+}
+
 TEST_F(DbQuickTest, ContactsAreNotStoredWithoutUserMdb) {
   ASSERT_EQ(DeleteFile(manager_.DatabasePath("user.mdb")), TRUE);
   FRIEND_INFO contact;

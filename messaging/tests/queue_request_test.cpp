@@ -138,6 +138,20 @@ TEST_F(RequestQueueTest, OneRequestInFlightAdvancingOnEachAnswer) {
   queue_.OnNextRequest();  // with an empty queue: nothing
 }
 
+TEST_F(RequestQueueTest, ARecordQueuedAgainIsRefusedAndSentOnce) {
+  CZuZavuNode* first = Record("First");
+  CZuZavuNode* second = Record("Second");
+  queue_.QueueRequest(first);
+  queue_.QueueRequest(second);
+  queue_.QueueRequest(first);   // in flight
+  queue_.QueueRequest(second);  // waiting
+  EXPECT_EQ(queue_.GetCount(), 2);
+  Pump();
+  EXPECT_EQ(requester_.heard,
+            (std::vector<std::string>{"sent First", "answer First 0", "sent Second", "answer Second 0"}));
+  EXPECT_EQ(queue_.GetCount(), 0);
+}
+
 TEST_F(RequestQueueTest, FailingSendsAreNotifiedAndDropped) {
   queue_.QueueRequest(Record("Unknown1"));
   EXPECT_EQ(queue_.GetCount(), 0);
