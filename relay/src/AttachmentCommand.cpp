@@ -4,6 +4,7 @@
 #include "PayloadRecord.h"
 #include "RelayLog.h"
 #include "net/HttpDownload.h"
+#include "win/gbk.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ void CMsgTransmitter::DownloadAttachment(HWND requester, std::span<const BYTE> p
   }
   // The name comes from outside: it must name a file inside the folder, whatever its escapes decode to.
   const std::string name = AttachmentFileName(url);
-  if (!IsSafeAttachmentName(name) || EndsInsideCharacter(folder)) {
+  if (!IsSafeAttachmentName(name) || win::EndsWithLoneLeadByte(folder)) {
     relaylog::Info("attachment refused: its file name would not stay inside the folder");
     return Reply(requester, kCmdDownloadAttachment, "下载文件失败" + FailureReason(CHttpDownload::kDownloadLocalFailed),
                  true);

@@ -4,7 +4,6 @@
 #include <array>
 #include <utility>
 
-#include "win/gbk.h"
 #include "win/path.h"
 
 namespace {
@@ -84,9 +83,3 @@ bool IsSafeAttachmentName(std::string_view name) {
   return !hasControl && win::IsPlainFileName(name);
 }
 
-bool EndsInsideCharacter(std::string_view gbk) {
-  std::size_t pos = 0;
-  std::size_t last = 0;
-  for (; pos < gbk.size(); pos += win::GbkCharLength(gbk, pos)) last = pos;
-  return !gbk.empty() && last == gbk.size() - 1 && win::IsGbkLeadByte(gbk[last]);
-}

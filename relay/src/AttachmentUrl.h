@@ -28,6 +28,3 @@ std::string AttachmentFileName(std::string_view url);
 // or "..", and no separator, colon, NUL or other control character.
 bool IsSafeAttachmentName(std::string_view name);
 
-// Whether a GBK text ends with a lead byte that has no second byte: such a folder would swallow the
-// separator put after it.
-bool EndsInsideCharacter(std::string_view gbk);

@@ -7,6 +7,7 @@
 
 #include "AttachmentUrl.h"
 #include "transmitter_fixture.h"
+#include "win/gbk.h"
 #include "win/path.h"
 
 namespace relaytest {
@@ -45,9 +46,9 @@ TEST(AttachmentUrlTest, OnlyPlainNamesStayInsideTheFolder) {
                            "a\x7f", "a\nb", "\x81/x"}) {
     EXPECT_FALSE(IsSafeAttachmentName(name)) << name;
   }
-  EXPECT_TRUE(EndsInsideCharacter("C:\\in\x81"));
-  EXPECT_FALSE(EndsInsideCharacter("C:\\报表"));
-  EXPECT_FALSE(EndsInsideCharacter(""));
+  EXPECT_TRUE(win::EndsWithLoneLeadByte("C:\\in\x81"));
+  EXPECT_FALSE(win::EndsWithLoneLeadByte("C:\\报表"));
+  EXPECT_FALSE(win::EndsWithLoneLeadByte(""));
 }
 
 class AttachmentCommandTest : public TransmitterTest {
