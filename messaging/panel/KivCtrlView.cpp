@@ -1,11 +1,29 @@
 #include "panel/KivCtrlView.h"
 
 #include "faces/FaceVariant.h"
+#include "views/LinkManView.h"
 #include "win/path.h"
 #include "zylfc/SystemInformation.h"
 #include "zylfc/ZylDataChannelCtrl.h"
 
-IMPLEMENT_DYNCREATE(CKivCtrlView, CWnd)
+IMPLEMENT_DYNCREATE(CKivCtrlView, CZylArchivesView)
+
+CKivCtrlView::CKivCtrlView() = default;
+
+CKivCtrlView::~CKivCtrlView() { SetNetFrameQQToNull(); }
+
+void CKivCtrlView::ActivateUser(int) {}
+void CKivCtrlView::PopupUserMenu(int, int) {}
+void CKivCtrlView::RefreshUser(const CString&, int) {}
+CLinkManView* CKivCtrlView::GetUserList() const { return nullptr; }
+
+int CKivCtrlView::OnReceiveFile(CString, CString, CString) { return 0; }
+void CKivCtrlView::OnHeadCmd(int, LPCSTR, BYTE*, UINT) {}
+void CKivCtrlView::OnUserOnline(LPCSTR, LPCSTR, LPCSTR, LPCSTR, int, int, int) {}
+void CKivCtrlView::OnFriendRequest(LPCSTR, LPCSTR, LPCSTR) {}
+void CKivCtrlView::OnMessage(QQMsg*, int) {}
+void CKivCtrlView::AddUserToTree(LPCSTR, LPCSTR, LPCSTR, LPCSTR, LPCSTR, int, int) {}
+void CKivCtrlView::OpenContact(int) {}
 
 int CKivCtrlView::MakeFaceVariant(const CString& path, int mode, int index, int replace) {
   const auto variant = mode == 1 || mode == 2 ? static_cast<murmelo::FaceVariant>(mode) : murmelo::FaceVariant::Unchanged;

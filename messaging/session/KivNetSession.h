@@ -56,8 +56,6 @@ class CKivNetSession : public CKivNet_Send {
                              int face, int reserved) = 0;
   // Opens the conversation with the contact of that row.
   virtual void OpenContact(int row) = 0;
-  // Asks the server for one user into m_foundUser (by user id, or by account); non-zero when it answered.
-  virtual int QueryUser(LPCSTR key, int byAccount, int refresh) = 0;
 
   // ---- Table helpers (callers hold the display lock) -------------------------------------------------
 
@@ -93,6 +91,9 @@ class CKivNetSession : public CKivNet_Send {
   int SendQQMsg(QQMsg message, int flag) { return sendMessage(message, flag); }
   // 0 when no contact has the net address; otherwise the send's result.
   int SendImages(LPCSTR netAddress, LPCSTR images);
+  // One user into m_foundUser (by user id, or by account): the own row, a table row, or, for a user not in
+  // the table or with refresh, the server's answer.  Non-zero when m_foundUser holds the user.
+  virtual int QueryUser(LPCSTR key, int byAccount, int refresh);
   // Opens the conversation with a user, first asking the server for a stranger and adding it as "陌生人".
   void EnsureContact(LPCSTR userId);
 

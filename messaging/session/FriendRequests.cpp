@@ -1,0 +1,3 @@
+#include "session/KivNetSession.h"
+
+int CKivNetSession::QueryUser(LPCSTR, int, int) { return 0; }

@@ -1,0 +1,3 @@
+#include "views/BaseListView.h"
+
+IMPLEMENT_DYNCREATE(CBaseListView, CZylListView)

@@ -1,0 +1,6 @@
+#include "views/LinkManView.h"
+
+IMPLEMENT_DYNCREATE(CLinkManView, CZylView)
+
+CLinkManView::CLinkManView() = default;
+CLinkManView::~CLinkManView() = default;
