@@ -1,6 +1,9 @@
 #include "ticklon/ZylQorQQBaseFunction.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <strings.h>
 
 #include "win/copydata.h"
 #include "win/messages.h"
@@ -22,4 +25,27 @@ CString CZylQorQQBaseFunction::Remove_StrServer(LPCSTR account) {
   const CString text(account);
   const int at = text.Find('@');
   return at < 0 ? text : text.Left(at);
+}
+
+BOOL CZylQorQQBaseFunction::IsGetValueBOOL(LPCSTR value) {
+  if (!value) return FALSE;
+  if (strcasecmp(value, "true") == 0) return TRUE;
+  char* end = nullptr;
+  const long number = std::strtol(value, &end, 10);
+  return end != value && *end == '\0' && number != 0 ? TRUE : FALSE;
+}
+
+CString CZylQorQQBaseFunction::ChangeToXML(LPCSTR text) {
+  CString escaped;
+  for (const char* p = text ? text : ""; *p != '\0'; ++p) {
+    switch (*p) {
+      case '&': escaped += "&amp;"; break;
+      case '<': escaped += "&lt;"; break;
+      case '>': escaped += "&gt;"; break;
+      case '"': escaped += "&quot;"; break;
+      case '\'': escaped += "&apos;"; break;
+      default: escaped += *p;
+    }
+  }
+  return escaped;
 }

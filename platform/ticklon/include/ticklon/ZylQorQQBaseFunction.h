@@ -26,4 +26,10 @@ class CZylQorQQBaseFunction {
 
   // An account without its server part: the text before the first "@" (all of it when there is none).
   static CString Remove_StrServer(LPCSTR account);
+
+  // A boolean of a server answer: TRUE for "true" in any case and for a non-zero decimal number, else FALSE
+  // (null, empty and any other text included).
+  static BOOL IsGetValueBOOL(LPCSTR value);
+  // The text escaped for an XML element or attribute value: & < > " ' as their entity references.
+  static CString ChangeToXML(LPCSTR text);
 };
