@@ -14,6 +14,7 @@ CKivCtrlView::~CKivCtrlView() { SetNetFrameQQToNull(); }
 
 void CKivCtrlView::ActivateUser(int) {}
 void CKivCtrlView::PopupUserMenu(int, int) {}
+void CKivCtrlView::ApplyStatus(int) {}
 void CKivCtrlView::RefreshUser(const CString&, int) {}
 CLinkManView* CKivCtrlView::GetUserList() const { return nullptr; }
 

@@ -33,6 +33,9 @@ class CKivCtrlView : public CZylArchivesView, public CKivNetSession {
   // The context menu of a user-list item at the cursor (fromList: the item came from a list, not the tree).
   virtual void PopupUserMenu(int index, int fromList);
 
+  // Shows the own status (status window icon) and, with tellServer and a known own net address, queues the
+  // ModLoginStatus request.
+  void ApplyStatus(int tellServer);
   // Refreshes every tree item of the user (mode 0).
   void RefreshUser(const CString& userId, int mode);
 
