@@ -2,9 +2,12 @@
 
 #include <cstring>
 
+#include "conversation/SendOverDlg.h"
+#include "core/ModuleAttachment.h"
 #include "core/ZylQorQQResource.h"
 #include "faces/FaceNumbering.h"
 #include "session/DisplayLock.h"
+#include "win/bitmap.h"
 #include "win/clock.h"
 #include "win/gbk.h"
 #include "win/profile.h"
@@ -17,7 +20,6 @@ constexpr int kWordsGroup = 3007;
 constexpr int kNoteSize = 260;
 constexpr char kDisconnectNotice[] = "已断开连接!";
 constexpr DWORD kSendWaitMs = 300;
-constexpr int kSendWaitTicks = 10;
 
 bool SameId(const FRIEND_INFO& row, LPCSTR userId) {
   return win::FieldText(row.szUserID) == std::string_view(userId);
@@ -140,10 +142,11 @@ void CKivNetSession::AddNotice(LPCSTR text) {
 
 void CKivNetSession::WaitForSends() {
   ::Sleep(kSendWaitMs);
-  for (int tick = 0; tick < kSendWaitTicks && CheckSendIng(); ++tick) {
-    fetchSendPacketList();
-    ::Sleep(kSendWaitMs);
-  }
+  if (!CheckSendIng()) return;
+  const HINSTANCE previousResources = AfxGetResourceHandle();
+  AfxSetResourceHandle(murmelo::ModuleInstance());
+  CSendOverDlg(*this).DoModal();
+  AfxSetResourceHandle(previousResources);
 }
 
 int CKivNetSession::SendImages(LPCSTR netAddress, LPCSTR images) {

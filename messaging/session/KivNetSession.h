@@ -41,6 +41,8 @@ class CKivNetSession : public CKivNet_Send {
   // Order values of GetContactLabel.
   static constexpr DWORD kOrderShown = 0xFFFF0001;
   static constexpr DWORD kOrderOffline = 0xFFFF0002;
+  // The largest file AddInfoDt uploads.
+  static constexpr int kMaxAttachmentBytes = 10 * 1024 * 1024;
 
   CKivNetSession();
   ~CKivNetSession() override;
@@ -86,14 +88,13 @@ class CKivNetSession : public CKivNet_Send {
   // m_strNewUserList := "NewUserList.txt" of the user data folder when it was written today; an older file
   // is deleted.
   void LoadNewUserLists();
-  // Gives packets still being sent up to about three seconds to leave.
+  // Gives packets still being sent time to leave: after 300 ms, while the network still reports a send in
+  // progress, the send-progress dialog runs modally (at most about three seconds), so the thread's messages
+  // go on being handled meanwhile.
   void WaitForSends();
   int SendQQMsg(QQMsg message, int flag) { return sendMessage(message, flag); }
   // 0 when no contact has the net address; otherwise the send's result.
   int SendImages(LPCSTR netAddress, LPCSTR images);
-  // One user into m_foundUser (by user id, or by account): the own row, a table row, or, for a user not in
-  // the table or with refresh, the server's answer.  Non-zero when m_foundUser holds the user.
-  virtual int QueryUser(LPCSTR key, int byAccount, int refresh);
   // Opens the conversation with a user, first asking the server for a stranger and adding it as "陌生人".
   void EnsureContact(LPCSTR userId);
 
@@ -101,6 +102,41 @@ class CKivNetSession : public CKivNet_Send {
   // failure notice.
   int ReadGroupUsers(CResponse* answer);
   int ReadOnlineUsers(CResponse* answer);
+
+  // ---- Friend search and profile requests ----------------------------------------------------------------
+  //
+  // The synchronous ones wait for the server ("ZylQorClient" in wait mode); every request carries m_strRoute.
+  // m_foundUser is changed under the display lock, never held across a request.
+
+  // Asks the server for one user by account (byAccount) or by user id ("FindFriend") into m_foundUser,
+  // emptied first.  1 when the answer filled it, else 0; reports nothing.
+  int FindFriend(LPCSTR key, int byAccount);
+  // Reads a "FindFriend" answer into m_foundUser; false (m_foundUser empty) when it names no user.
+  bool ReadFindFriend(CResponse* answer);
+  // One user into m_foundUser (by user id, or by account): the own row, a table row, or, for a user not in
+  // the table or with refresh, the server's answer.  Non-zero when m_foundUser holds the user.
+  virtual int QueryUser(LPCSTR key, int byAccount, int refresh);
+  // Saves the contact row of the user at the server ("AddFriend") when it is in a custom contact group
+  // (group above 0); a failure is shown as a host notice.
+  void AddFriend(LPCSTR userId);
+  // Saves the profile in m_myEdit ("ModSelfUserInfo"); with a current password in m_myInfo and a new one in
+  // m_myEdit both go as MD5 digests, and the current one is cleared once the server took them.  1 saved (also
+  // when no body could be built, and nothing was sent), 0 failed and shown as a host notice.
+  int ModSelfUserInfo();
+  // Uploads the file at path as an attachment of the information item ("AddInfoDt"): mode 1 for a mail,
+  // 2 for an offline chat record.  Files above kMaxAttachmentBytes are refused before they are read.  1
+  // uploaded, 0 failed and shown as a host notice.
+  int AddInfoDt(LPCSTR path, LPCSTR infoId, LPCSTR infoSortId, int mode, int isPicture);
+  // Deletes an information item of the own user ("DelInfo"); failures are dropped.
+  void DelInfo(LPCSTR infoId);
+  // Queues the query of a group's users ("QryGroupUser"), or of its online users with onlineOnly
+  // ("OnlineUser!GetList"), answered to replyWnd with context (the group's row); m_foundUser is emptied.
+  // An empty group id asks for users at random.
+  void QueryGroupUsers(LPCSTR groupId, LPCSTR roleId, HWND replyWnd, int onlineOnly, int context);
+  // Queues a query of one user under the operation ("QryUser" also says whether the custom face is wanted:
+  // only for context 2), answered to replyWnd.
+  void QueueUserQuery(int noticeFlag, HWND replyWnd, int context, LPCSTR operation, LPCSTR userId,
+                      LPCSTR errorPrefix, LPCSTR boxTitle);
 
   // ---- Option set --------------------------------------------------------------------------------------
 

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "core/ResourceIds.h"
+#include "module_host_support.h"
+#include "murmelo_test_support.h"
 #include "netframe/NetFrameProcessor.h"
 #include "panel/ZylWndQorQQStatus.h"
 #include "session/DisplayLock.h"
@@ -12,6 +14,8 @@
 #include "win/gdi.h"
 #include "win/gdi_picture.h"
 #include "win/window.h"
+#include "zylfc/HostRegistrations.h"
+#include "zylfc/ZylAppStudioView.h"
 #include "zyltest/WaitUntil.h"
 
 namespace {
@@ -115,6 +119,68 @@ TEST_F(StatusWindowTest, DrawsImageZeroOfTheStatusBitmapAsItsOwnIcon) {
   const int offset = CZylWndQorQQStatus::kIconOffset;
   EXPECT_EQ(rendered->Pixel(offset + 8, offset + 8), expected.Pixel(8, 8));
   EXPECT_NE(rendered->Pixel(offset + 8, offset + 8), ::GetSysColor(COLOR_BTNFACE));
+}
+
+TEST_F(StatusWindowTest, ClicksWithoutAMainPanelAreOnlyHandledByDefault) {
+  EXPECT_EQ(window_.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, 0), 0);
+  EXPECT_EQ(window_.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, 0), 0);
+}
+
+// Takes over a window's procedure to note the status clicks it is sent; every other message goes on to the
+// window.  One at a time.
+class StatusClickRecorder {
+ public:
+  explicit StatusClickRecorder(HWND window) : m_window(window) {
+    s_current = this;
+    m_previous = reinterpret_cast<WNDPROC>(::SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc)));
+  }
+  ~StatusClickRecorder() {
+    ::SetWindowLongPtrA(m_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_previous));
+    s_current = nullptr;
+  }
+  StatusClickRecorder(const StatusClickRecorder&) = delete;
+  StatusClickRecorder& operator=(const StatusClickRecorder&) = delete;
+
+  std::vector<std::pair<WPARAM, LPARAM>> clicks;
+
+ private:
+  static LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != CZylWndQorQQStatus::kMsgStatusClick) return s_current->m_previous(window, message, wParam, lParam);
+    s_current->clicks.emplace_back(wParam, lParam);
+    return 0;
+  }
+
+  static inline StatusClickRecorder* s_current = nullptr;
+  HWND m_window;
+  WNDPROC m_previous = nullptr;
+};
+
+using StatusWindowInModuleTest = MurmeloRootTest;
+
+TEST_F(StatusWindowInModuleTest, DoubleAndRightClicksGoToTheMainPanel) {
+  ModuleUnderHost module;
+  ASSERT_NE(module.Resource(), nullptr);
+  CZylWndQorQQStatus* status = module.Resource()->m_pStatusWnd;
+  CKivCtrlView* panel = module.Panel();
+  ASSERT_NE(status, nullptr);
+  ASSERT_NE(panel, nullptr);
+  StatusClickRecorder recorder(panel->GetSafeHwnd());
+  status->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(4, 5));
+  status->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON | MK_SHIFT, MAKELPARAM(4, 5));
+  const std::vector<std::pair<WPARAM, LPARAM>> expected = {{CZylWndQorQQStatus::kClickRestore, 0},
+                                                           {MK_RBUTTON | MK_SHIFT, 0}};
+  EXPECT_EQ(recorder.clicks, expected);
+}
+
+TEST_F(StatusWindowInModuleTest, HostSetting34HidesTheWindow) {
+  for (const int hide : {0, 1}) {
+    SCOPED_TRACE(hide);
+    zylfc::SetApplicationInt(kApplicationIntHideStatusWindow, hide);
+    ModuleUnderHost module;
+    ASSERT_NE(module.Resource(), nullptr);
+    ASSERT_NE(module.Resource()->m_pStatusWnd, nullptr);
+    EXPECT_EQ(module.Resource()->m_pStatusWnd->IsWindowVisible() != FALSE, hide == 0);
+  }
 }
 
 }  // namespace

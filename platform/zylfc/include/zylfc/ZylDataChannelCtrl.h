@@ -8,6 +8,7 @@
 #include <memory>
 #include <type_traits>
 
+#include "win/cstring.h"
 #include "win/geometry.h"
 #include "win/runtime_class.h"
 #include "win/types.h"
@@ -119,6 +120,9 @@ class CZylDataChannelCtrl {
 
   // CRC-32 (the polynomial of zip and PNG) of length bytes; 0 for none.
   static DWORD CalCRC(const void* data, int length);
+  // The MD5 digest of the text's bytes (up to its NUL; null is the empty text) as 32 lower-case hexadecimal
+  // digits; empty when the crypto library offers no MD5 (a FIPS-only configuration).
+  static CString GetMD5(LPCSTR text);
 
   // ---- Tool tips and drag and drop between the host's windows -----------------------------------------
 
