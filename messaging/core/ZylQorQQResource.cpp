@@ -1,12 +1,11 @@
 #include "core/ZylQorQQResource.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <limits>
 #include <utility>
 
 #include "conversation/ConversationClasses.h"
 #include "core/CombinedFile.h"
+#include "core/LeadingNumber.h"
 #include "core/ModuleAttachment.h"
 #include "core/ResourceIds.h"
 #include "faces/FaceLists.h"
@@ -40,12 +39,6 @@ constexpr int kSecurityExtensionSize = 4;
 HICON LoadModuleIcon(UINT id) {
   return static_cast<HICON>(::LoadImageA(murmelo::ModuleInstance(), MAKEINTRESOURCEA(static_cast<WORD>(id)),
                                          IMAGE_ICON, 0, 0, LR_DEFAULTCOLOR));
-}
-
-// atoi's reading of a number (leading blanks, a sign, digits; 0 without digits), kept inside int.
-int LeadingNumber(const CString& text) {
-  const long value = std::strtol(text.GetString(), nullptr, 10);
-  return static_cast<int>(std::clamp<long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 template <class View>
@@ -164,7 +157,7 @@ CString CZylQorQQResource::GetStockName(const CString& code) const {
   CString market = code.Left(2);
   market.MakeUpper();
   CString number;
-  number.Format("%06d", LeadingNumber(code.Mid(2)));
+  number.Format("%06d", murmelo::LeadingNumber(code.Mid(2)));
   char record[kSecurityRecordSize] = {};
   const LONG answer = GetResourceData(kMarketDataModule, kMarketDataSecurityName,
                                       reinterpret_cast<WPARAM>(number.GetString()),

@@ -43,6 +43,22 @@ class CZylQorQQResource : public CZylResource {
   int OnAfterOpenUserDocument() override { return 1; }
   int OnCloseUserDocument() override { return 1; }
 
+  // ---- Login and named system messages (LoginAnswer.cpp, SystemMessageHandlers.cpp) -------------------
+
+  // The login answer: the own user into the session, the addresses of the offline-information, forum and
+  // investment-management services, registered with the relay (command 0), and the own custom face.  A null
+  // answer logs the session out.  Nothing happens while the host has no main panel.
+  void OnZylQorServerSet(CQorNode* answer, int reserved) override;
+  // The configuration file's test addresses (keys "TEST_BBSSVR", "TEST_INFOSVR", "TEST_TZGLSVR") replace
+  // the service addresses; each one in force is shown as a host notice, so a redirected service is never a
+  // silent one.
+  void SetTestSvr();
+  // Acts on the module's named messages (flags bit 0 set) and answers 1 for them; 0 for any other name.
+  int OnProcessSystemMessage(int flags, LPCSTR name, int number, LPCSTR text, HICON icon, WPARAM wParam,
+                             LPARAM lParam) override;
+  // Frees what the raiser of a message allocated for it.
+  void OnReleaseSystemMessage(LPCSTR name, int number, LPCSTR text, HICON icon, WPARAM wParam, LPARAM lParam) override;
+
   // ---- Faces -------------------------------------------------------------------------------------------
 
   HICON GetDefaultIcon() const { return m_hDefaultIcon; }
@@ -96,11 +112,11 @@ class CZylQorQQResource : public CZylResource {
   std::array<DWORD, kChatToolbarCommandCount> m_dwChatToolbarCommands{};
   int m_nChatToolbarCommandCount = 0;
   int m_nBbsLoggedOut = 0;
-  CString m_strLoginDigest;
-  CString m_strOfflineInfoSvr;
-  CString m_strBbsBaseUrl;
-  CString m_strBbsSvr;
-  CString m_strConfigFile;
+  CString m_strLoginDigest;     // the login answer's "MD5"
+  CString m_strOfflineInfoSvr;  // the offline-information service's address
+  CString m_strBbsBaseUrl;      // the forum's base address
+  CString m_strBbsSvr;          // the forum service's address, made from the base
+  CString m_strConfigFile;      // "<client home>\zylconfig\qqconfig\config.ini", set at login
   CKivCtrlView* m_pQQDisplay = nullptr;
   CZylWndQorQQStatus* m_pStatusWnd = nullptr;
   CZylLocMsgManagerBaseView* m_pLocMsgManagerView = nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "CommandSupport.h"
 #include "PayloadRecord.h"
@@ -14,6 +15,16 @@ namespace {
 int PayloadLength(const TransmitPacketHeader& header, int receivedLength) {
   const std::int64_t declared = std::int64_t{header.nTotalLength} - kTransmitHeaderSize;
   return static_cast<int>(std::clamp<std::int64_t>(declared, 0, receivedLength - kTransmitHeaderSize));
+}
+
+// "command 0 (type 4), 45 bytes, urgent": the command of every packet received and, for command 0, the
+// service type it registers; nothing of the content.
+std::string ReceivedPacketLine(const TransmitPacketHeader& header, std::span<const BYTE> packet) {
+  std::string line = "packet: command " + std::to_string(header.nCommand);
+  if (header.nCommand == kCmdSetServiceUrl) line += " (type " + std::to_string(packet[kTransmitHeaderSize]) + ")";
+  line += ", " + std::to_string(packet.size()) + " bytes";
+  if (header.bUrgent != 0) line += ", urgent";
+  return line;
 }
 
 }  // namespace
@@ -71,13 +82,13 @@ int CMsgTransmitter::Admit(std::unique_ptr<BYTE[]> packet, int length, HWND requ
     admitted();
     return 0;
   }
-  const auto header = ReadTransmitHeader(std::span(packet.get(), static_cast<std::size_t>(length)));
+  const std::span<const BYTE> received(packet.get(), static_cast<std::size_t>(length));
+  const auto header = ReadTransmitHeader(received);
   if (length <= header.nHeaderSize) {
     admitted();
     return 0;
   }
-  relaylog::Detail("packet: command " + std::to_string(header.nCommand) + ", " + std::to_string(length) + " bytes" +
-                   (header.bUrgent != 0 ? ", urgent" : ""));
+  relaylog::Info(ReceivedPacketLine(header, received));
   TransmitQueueEntry entry{std::move(packet), PayloadLength(header, length), header.nCommand, requester};
   std::unique_lock dispatch(m_dispatchLock, std::try_to_lock);
   // With the lock free but packets still waiting (their drainer has just let go), this one queues behind

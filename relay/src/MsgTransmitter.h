@@ -29,7 +29,7 @@
 #include <string_view>
 
 #include "RelaySettings.h"
-#include "TransmitPacket.h"
+#include "ticklon/TransmitPacket.h"
 #include "win/types.h"
 
 // One answer as a handler decides it: the text (GBK) and the failed flag.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "TransmitPacket.h"
+#include "ticklon/TransmitPacket.h"
 #include "win/textfield.h"
 
 PayloadRecord::PayloadRecord(std::span<const BYTE> payload, std::size_t recordSize) : m_bytes(recordSize, 0) {

@@ -13,7 +13,7 @@
 
 #include "MainFrame.h"
 #include "RelaySettings.h"
-#include "TransmitPacket.h"
+#include "ticklon/TransmitPacket.h"
 #include "win/wnd.h"
 #include "zyltest/TempFolder.h"
 #include "zyltest/WaitUntil.h"

@@ -34,6 +34,7 @@
 #include "host/ScriptPlayer.h"
 #include "host/SessionScript.h"
 #include "host/VandDataResource.h"
+#include "host/WorkbenchResource.h"
 #include "host/ZylHost.h"
 #include "win/clock.h"
 #include "win/gbk.h"
@@ -256,6 +257,8 @@ int main(int argc, char** argv) {
   zylhost::CZylQorClientResource& serverConnection = *connection;  // the host owns it until Shutdown
   host.AddHostResource(zylhost::kZylQorClientId, kZylQorClientName, "服务器连接", std::move(connection));
   host.AddHostResource(zylhost::kZylVandDataId, zylhost::kZylVandDataName, "行情数据", MakeMarketData(*options, host));
+  host.AddHostResource(zylhost::kWorkbenchId, zylhost::kWorkbenchName, "个人工作台",
+                       std::make_unique<zylhost::CWorkbenchResource>(&host.Log()));
   Print("modules from " + options->modules.string());
   const int loaded = host.LoadModuleFolder(options->modules);
   Print(loaded == 0 ? "no plug-in modules loaded" : std::to_string(loaded) + " module(s) loaded");

@@ -1,5 +1,5 @@
 // The relay packet: every request a plug-in sends to the relay and every answer it gets back is one packet,
-// carried whole as the data of one WM_COPYDATA.
+// carried whole as the data of one WM_COPYDATA.  The relay program and the plug-ins share this one encoder.
 //
 //   offset  size  field
 //   0       4     header size: 20
@@ -17,7 +17,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "win/types.h"
@@ -76,9 +78,19 @@ void WriteTransmitHeader(std::span<BYTE> packet, const TransmitPacketHeader& hea
 std::int32_t ReadInt32(std::span<const BYTE> bytes, std::size_t offset);
 void WriteInt32(std::span<BYTE> bytes, std::size_t offset, std::int32_t value);
 
-// The relay's builder: a zeroed buffer of totalLength + kTransmitSpareBytes with the header written, the
-// failed byte 1 when `failed` is non-zero.  The caller copies the payload to offset 20.
-std::unique_ptr<BYTE[]> MakeTransmitPacket(int command, int totalLength, int failed);
-
 // An answer packet: command, failed byte, and the text with its NUL as payload (total length = 21 + text).
+// The buffer is zeroed and kTransmitSpareBytes longer than the total length.
 std::unique_ptr<BYTE[]> MakeAnswerPacket(int command, std::string_view text, bool failed, int* totalLength);
+
+// An answer as its requester reads it.
+struct RelayAnswer {
+  int nCommand = 0;
+  bool bFailed = false;
+  std::string strText;  // GBK, up to its NUL or to the end of the packet
+};
+
+// Reads an answer from the bytes that arrived (the WM_COPYDATA's cbData bytes).  Nothing (std::nullopt) when
+// fewer than kTransmitHeaderSize bytes arrived, the header size is not kTransmitHeaderSize or the total
+// length is shorter than the header.  The total length is believed only as far as bytes arrived, and the
+// text is read up to its NUL within it: never past what arrived, NUL or not.
+std::optional<RelayAnswer> ReadRelayAnswer(std::span<const BYTE> received);

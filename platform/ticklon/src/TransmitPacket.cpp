@@ -1,4 +1,4 @@
-#include "TransmitPacket.h"
+#include "ticklon/TransmitPacket.h"
 
 #include <algorithm>
 #include <cstring>
@@ -30,20 +30,25 @@ void WriteTransmitHeader(std::span<BYTE> packet, const TransmitPacketHeader& hea
   packet[19] = 0;
 }
 
-std::unique_ptr<BYTE[]> MakeTransmitPacket(int command, int totalLength, int failed) {
-  const auto size = static_cast<std::size_t>(std::max(totalLength, kTransmitHeaderSize)) + kTransmitSpareBytes;
+std::unique_ptr<BYTE[]> MakeAnswerPacket(int command, std::string_view text, bool failed, int* totalLength) {
+  *totalLength = static_cast<int>(text.size()) + kTransmitHeaderSize + 1;
+  const auto size = static_cast<std::size_t>(*totalLength) + kTransmitSpareBytes;
   auto packet = std::make_unique<BYTE[]>(size);
   TransmitPacketHeader header;
   header.nCommand = command;
-  header.nTotalLength = totalLength;
-  header.bFailed = failed != 0 ? 1 : 0;
+  header.nTotalLength = *totalLength;
+  header.bFailed = failed ? 1 : 0;
   WriteTransmitHeader(std::span(packet.get(), size), header);
+  std::memcpy(packet.get() + kTransmitHeaderSize, text.data(), text.size());
   return packet;
 }
 
-std::unique_ptr<BYTE[]> MakeAnswerPacket(int command, std::string_view text, bool failed, int* totalLength) {
-  *totalLength = static_cast<int>(text.size()) + kTransmitHeaderSize + 1;
-  auto packet = MakeTransmitPacket(command, *totalLength, failed ? 1 : 0);
-  std::memcpy(packet.get() + kTransmitHeaderSize, text.data(), text.size());
-  return packet;
+std::optional<RelayAnswer> ReadRelayAnswer(std::span<const BYTE> received) {
+  if (received.size() < static_cast<std::size_t>(kTransmitHeaderSize)) return std::nullopt;
+  const TransmitPacketHeader header = ReadTransmitHeader(received);
+  if (header.nHeaderSize != kTransmitHeaderSize || header.nTotalLength < kTransmitHeaderSize) return std::nullopt;
+  const std::size_t end = std::min(static_cast<std::size_t>(header.nTotalLength), received.size());
+  const std::span<const BYTE> payload = received.subspan(kTransmitHeaderSize, end - kTransmitHeaderSize);
+  const auto nul = std::ranges::find(payload, BYTE{0});
+  return RelayAnswer{header.nCommand, header.bFailed != 0, std::string(payload.begin(), nul)};
 }

@@ -1,0 +1,11 @@
+// The module's builder of relay packets (the format: ticklon/TransmitPacket.h).
+#pragma once
+
+#include "win/types.h"
+
+// A packet of total bytes for the relay: new BYTE[total + kTransmitSpareBytes], zeroed, with the header
+// written (header size 20, version 1, the command, total as its total length, the low byte of urgent as its
+// urgent byte).  The caller writes the payload from byte 20 and hands the packet to
+// CZylQorQQBaseFunction::SendCopyDataMsg, which releases it.  A total below the header's size still gets a
+// whole header.
+BYTE* MakeTransmitPacket(int command, int total, int urgent);

@@ -1,0 +1,62 @@
+// The module's named system messages: what opening one does, and what releasing one frees.
+#include <cstring>
+
+#include "core/SystemMessages.h"
+#include "core/ZylQorQQResource.h"
+#include "ticklonnet/KivNetRecords.h"
+#include "win/runtime_class.h"
+
+namespace {
+
+// The mail module's job that shows its new-mail list.
+constexpr char kMailModule[] = "Postwick";
+constexpr int kMailShowNewMail = 0x30002030;
+constexpr WPARAM kMailJobActivate = 1;
+constexpr LPARAM kMailFlagNewMail = 1;
+
+// The personal workbench module, told of a task message.
+constexpr char kWorkbenchModule[] = "VERaraduvidi";
+constexpr int kWorkbenchTask = 0x30003001;
+
+// A broadcast message's lParam when its wParam is a character array.
+constexpr LPARAM kBroadcastTextArray = -1;
+
+bool Is(LPCSTR name, LPCSTR kind) { return name && std::strcmp(name, kind) == 0; }
+
+bool IsModuleMessage(LPCSTR name) {
+  for (const murmelo::SystemMessageKind& kind : murmelo::kSystemMessages)
+    if (Is(name, kind.name)) return true;
+  return false;
+}
+
+}  // namespace
+
+int CZylQorQQResource::OnProcessSystemMessage(int flags, LPCSTR name, int number, LPCSTR, HICON, WPARAM wParam,
+                                              LPARAM) {
+  if (!(flags & kSystemMessageAct) || !IsModuleMessage(name)) return 0;
+  if (Is(name, murmelo::kMsgConversation)) {
+    if (!(flags & kSystemMessageOpenedByUser)) {
+      ProcessSystemMessage(name, number);
+    } else {
+      // Shows the main panel; the conversation itself opens there once conversation documents exist.
+      GetQQDisplay(1);
+    }
+  } else if (Is(name, murmelo::kMsgMyMailbox)) {
+    GetResourceData(kMailModule, kMailShowNewMail, kMailJobActivate, kMailFlagNewMail, nullptr, 0, nullptr);
+  } else if (Is(name, murmelo::kMsgTask)) {
+    GetResourceData(kWorkbenchModule, kWorkbenchTask, wParam, 0, nullptr, 0, nullptr);
+  }
+  return 1;
+}
+
+void CZylQorQQResource::OnReleaseSystemMessage(LPCSTR name, int, LPCSTR, HICON, WPARAM wParam, LPARAM lParam) {
+  if (Is(name, murmelo::kMsgConversation) || Is(name, murmelo::kMsgJoinRequest)) {
+    delete reinterpret_cast<QQMsg*>(wParam);
+  } else if (Is(name, murmelo::kMsgBroadcast)) {
+    if (lParam == kBroadcastTextArray) {
+      delete[] reinterpret_cast<char*>(wParam);
+    } else {
+      delete reinterpret_cast<CObject*>(lParam);
+    }
+  }
+}
