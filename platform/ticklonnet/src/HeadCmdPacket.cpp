@@ -20,6 +20,11 @@ void WriteLE32(BYTE* bytes, DWORD value) {
   for (int i = 0; i < 4; ++i) bytes[i] = static_cast<BYTE>(value >> (8 * i));
 }
 
+void WriteSenderFields(BYTE* header, std::string_view account, std::string_view userID) {
+  win::CopyToField(reinterpret_cast<char*>(header + kAccountOffset), kAccountSize, account);
+  win::CopyToField(reinterpret_cast<char*>(header + kUserIDOffset), kUserIDSize, userID);
+}
+
 }  // namespace
 
 DWORD ReadLE32(const BYTE* bytes) {
@@ -41,8 +46,7 @@ std::vector<BYTE> EncodeHeadCmd(const HeadCmdHeader& header, std::string_view pa
   WriteLE32(&packet[kVersionOffset], header.nVersion);
   WriteLE32(&packet[kCommandOffset], header.nCommand);
   WriteLE32(&packet[kPayloadLengthOffset], static_cast<DWORD>(payload.size()));
-  win::CopyToField(reinterpret_cast<char*>(&packet[kAccountOffset]), kAccountSize, header.strAccount);
-  win::CopyToField(reinterpret_cast<char*>(&packet[kUserIDOffset]), kUserIDSize, header.strUserID);
+  WriteSenderFields(packet.data(), header.strAccount, header.strUserID);
   std::copy(payload.begin(), payload.end(), packet.begin() + static_cast<std::ptrdiff_t>(headerSize));
   return packet;
 }
@@ -61,6 +65,12 @@ HeadCmdError DecodeHeadCmd(const BYTE* packet, std::size_t length, HeadCmdHeader
   header.strAccount = win::FieldText(reinterpret_cast<const char*>(packet + kAccountOffset), kAccountSize);
   header.strUserID = win::FieldText(reinterpret_cast<const char*>(packet + kUserIDOffset), kUserIDSize);
   return HeadCmdError::None;
+}
+
+bool WriteHeadCmdSender(std::vector<BYTE>& packet, std::string_view account, std::string_view userID) {
+  if (packet.size() < kHeadCmdHeaderSize) return false;
+  WriteSenderFields(packet.data(), account, userID);
+  return true;
 }
 
 std::string EncodeChatPayload(const QQMsg& message) {

@@ -17,13 +17,35 @@ std::string BytesOf(const BYTE* data, long length) {
   return std::string(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length));
 }
 
+// A login status as the server's answers give it: the status number, or the word the status change request
+// sends.  Both are matched exactly, as the server writes them.
+struct LoginStatusText {
+  std::string_view number;
+  std::string_view word;
+  int status;
+};
+
+constexpr LoginStatusText kLoginStatusTexts[] = {
+    {"0", "Online", DIRode::kOnline},
+    {"1", "Offline", DIRode::kOffline},
+    {"2", "Left", DIRode::kLeft},
+    {"3", "Hidden", DIRode::kHidden},
+};
+
+int StatusOfLoginText(std::string_view text) {
+  for (const LoginStatusText& known : kLoginStatusTexts) {
+    if (text == known.number || text == known.word) return known.status;
+  }
+  return DIRode::kOffline;
+}
+
 }  // namespace
 
 CKivNet_Send::~CKivNet_Send() { SetNetFrameQQToNull(); }
 
-BOOL CKivNet_Send::ConnectServer(HWND) {
+BOOL CKivNet_Send::ConnectServer(HWND hWnd) {
   SetNetFrameQQToNull();
-  return Report(Connect()) == kSendOk ? TRUE : FALSE;
+  return Report(Connect(hWnd)) == kSendOk ? TRUE : FALSE;
 }
 
 void CKivNet_Send::SetNetFrameQQToNull() {
@@ -92,11 +114,8 @@ int CKivNet_Send::userNowStatic(LPCSTR lpszNetAddress, int nTyped) {
 }
 
 int CKivNet_Send::GetUserInfoStatus(LPCSTR lpszNetAddress, LPCSTR lpszLoginStatus) {
-  const std::string_view status = TextOf(lpszLoginStatus);
-  if (TextOf(lpszNetAddress).empty() || status.size() != 1 || status[0] < '0' || status[0] > '3') {
-    return DIRode::kOffline;
-  }
-  return status[0] - '0';
+  if (TextOf(lpszNetAddress).empty()) return DIRode::kOffline;
+  return StatusOfLoginText(TextOf(lpszLoginStatus));
 }
 
 BOOL CKivNet_Send::CheckSendIng() {
@@ -104,14 +123,14 @@ BOOL CKivNet_Send::CheckSendIng() {
   return link.pNetwork != nullptr && link.pNetwork->HasUndelivered(link.strAddress) ? TRUE : FALSE;
 }
 
-KivNetResult CKivNet_Send::Connect() {
+KivNetResult CKivNet_Send::Connect(HWND hWnd) {
   CKivNetwork* network = CKivNetwork::GetCurrent();
   if (network == nullptr) return KivNetResult::NoNetwork;
   if (m_pMyInfo == nullptr || m_pMyInfo->strNetAddress.IsEmpty()) return KivNetResult::BadArgument;
   const std::string address(TextOf(m_pMyInfo->strNetAddress));
   // Held across the connect, so a slot that answers at once already finds the link.
   std::lock_guard guard(m_linkLock);
-  const KivNetResult result = network->Connect(this, address);
+  const KivNetResult result = network->Connect(this, address, OwnSender(), hWnd);
   if (result == KivNetResult::Ok) m_link = Link{network, address};
   return result;
 }
@@ -120,11 +139,10 @@ int CKivNet_Send::SendHeadCmd(LPCSTR lpszNetAddress, int nCommand, const std::st
   const Link link = CurrentLink();
   if (link.pNetwork == nullptr || m_pMyInfo == nullptr) return Report(KivNetResult::NotConnected);
   if (TextOf(lpszNetAddress).empty()) return Report(KivNetResult::BadArgument);
-  kivnet::HeadCmdHeader header;
+  kivnet::HeadCmdHeader header;  // the network writes the sender fields
   header.nCommand = static_cast<DWORD>(nCommand);
-  header.strAccount = TextOf(m_pMyInfo->strAccount);
-  header.strUserID = TextOf(m_pMyInfo->strUserID);
-  return Report(link.pNetwork->SendHeadCmd(link.strAddress, lpszNetAddress, kivnet::EncodeHeadCmd(header, payload)));
+  return Report(link.pNetwork->SendHeadCmd(this, link.strAddress, OwnSender(), lpszNetAddress,
+                                           kivnet::EncodeHeadCmd(header, payload)));
 }
 
 int CKivNet_Send::SendFileTo(LPCSTR lpszNetAddress, LPCSTR lpszPath) {
@@ -137,6 +155,10 @@ int CKivNet_Send::SendFileTo(LPCSTR lpszNetAddress, LPCSTR lpszPath) {
 int CKivNet_Send::Report(KivNetResult result) {
   m_lastResult.store(result);
   return result == KivNetResult::Ok ? kSendOk : kSendFailed;
+}
+
+CKivNetwork::Sender CKivNet_Send::OwnSender() const {
+  return {std::string(TextOf(m_pMyInfo->strAccount)), std::string(TextOf(m_pMyInfo->strUserID))};
 }
 
 CKivNet_Send::Link CKivNet_Send::CurrentLink() const {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -12,10 +13,24 @@
 #include "netframe/NetFrameProcessor.h"
 #include "ticklonnet/HeadCmdPacket.h"
 #include "ticklonnet/KivNet_Send.h"
+#include "win/window.h"
 
 namespace {
 
 std::atomic<CKivNetwork*> g_currentNetwork{nullptr};
+
+bool IsHeadCmd(const std::vector<BYTE>& packet) {
+  kivnet::HeadCmdHeader header;
+  return kivnet::DecodeHeadCmd(packet.data(), packet.size(), header) == kivnet::HeadCmdError::None;
+}
+
+// A copy the receiver of a posted message frees with delete[].
+char* NewTextCopy(const char* text) {
+  const std::size_t size = std::strlen(text) + 1;
+  char* copy = new char[size];
+  std::memcpy(copy, text, size);
+  return copy;
+}
 
 }  // namespace
 
@@ -40,7 +55,7 @@ struct CKivNetwork::State {
 
 // One connected session with its queue and its delivery thread.
 struct CKivNetwork::Endpoint {
-  explicit Endpoint(CKivNet_Send* target) : session(target) {}
+  Endpoint(CKivNet_Send* target, Sender named, HWND hWnd) : session(target), window(hWnd), sender(std::move(named)) {}
 
   // Runs on the delivery thread until Stop.
   void Run(const std::shared_ptr<State>& state) {
@@ -98,6 +113,8 @@ struct CKivNetwork::Endpoint {
   }
 
   CKivNet_Send* const session;
+  const HWND window;  // where the server's notices go; may be null
+  Sender sender;      // guarded by the state's lock
   std::mutex lock;
   std::condition_variable wake;
   std::deque<Delivery> queue;
@@ -131,7 +148,33 @@ CKivNetwork* CKivNetwork::GetCurrent() { return g_currentNetwork.load(); }
 
 KivNetResult CKivNetwork::PushHeadCmd(LPCSTR toAddress, LPCSTR fromAddress, const BYTE* packet, std::size_t length) {
   if (toAddress == nullptr || fromAddress == nullptr || packet == nullptr) return KivNetResult::BadArgument;
-  return SendHeadCmd(fromAddress, toAddress, std::vector<BYTE>(packet, packet + length));
+  std::vector<BYTE> copy(packet, packet + length);
+  if (!IsHeadCmd(copy)) return KivNetResult::Malformed;
+  return Enqueue(toAddress, Delivery{fromAddress, std::move(copy), {}});
+}
+
+KivNetResult CKivNetwork::RelayPeerHeadCmd(LPCSTR fromAddress, LPCSTR toAddress, const BYTE* packet,
+                                           std::size_t length) {
+  if (toAddress == nullptr || fromAddress == nullptr || packet == nullptr) return KivNetResult::BadArgument;
+  return SendOverLink(fromAddress, toAddress, std::vector<BYTE>(packet, packet + length));
+}
+
+KivNetResult CKivNetwork::PostOfflineMessageNotice(LPCSTR toAddress, LPCSTR serviceUserID) {
+  if (toAddress == nullptr || serviceUserID == nullptr || *serviceUserID == '\0') return KivNetResult::BadArgument;
+  HWND window = nullptr;
+  {
+    std::lock_guard guard(m_state->lock);
+    const auto place = m_state->endpoints.find(toAddress);
+    if (place == m_state->endpoints.end()) return KivNetResult::UnknownAddress;
+    window = place->second->window;
+  }
+  if (window == nullptr) return KivNetResult::NoWindow;
+  char* userID = NewTextCopy(serviceUserID);
+  if (!::PostMessageA(window, kMsgOfflineMessageNotice, reinterpret_cast<WPARAM>(userID), 0)) {
+    delete[] userID;
+    return KivNetResult::NoWindow;
+  }
+  return KivNetResult::Ok;
 }
 
 bool CKivNetwork::IsConnected(LPCSTR address) const {
@@ -140,12 +183,13 @@ bool CKivNetwork::IsConnected(LPCSTR address) const {
   return m_state->endpoints.contains(address);
 }
 
-KivNetResult CKivNetwork::Connect(CKivNet_Send* session, const std::string& address) {
+KivNetResult CKivNetwork::Connect(CKivNet_Send* session, const std::string& address, const Sender& sender,
+                                  HWND hWnd) {
   {
     std::lock_guard guard(m_state->lock);
     auto [place, added] = m_state->endpoints.try_emplace(address);
     if (!added) return KivNetResult::AddressInUse;
-    auto endpoint = std::make_shared<Endpoint>(session);
+    auto endpoint = std::make_shared<Endpoint>(session, sender, hWnd);
     endpoint->worker = std::thread([state = m_state, endpoint] { endpoint->Run(state); });
     place->second = std::move(endpoint);
   }
@@ -172,12 +216,33 @@ void CKivNetwork::Disconnect(CKivNet_Send* session) {
   CZylNetFrameProcessor::ReportP2PLink(address.c_str(), false);
 }
 
-KivNetResult CKivNetwork::SendHeadCmd(const std::string& from, const std::string& to, std::vector<BYTE> packet) {
-  kivnet::HeadCmdHeader header;
-  if (kivnet::DecodeHeadCmd(packet.data(), packet.size(), header) != kivnet::HeadCmdError::None) {
-    return KivNetResult::Malformed;
-  }
+KivNetResult CKivNetwork::SendHeadCmd(const CKivNet_Send* session, const std::string& from, const Sender& sender,
+                                      const std::string& to, std::vector<BYTE> packet) {
+  if (!UpdateSender(session, from, sender)) return KivNetResult::NotConnected;
+  return SendOverLink(from, to, std::move(packet));
+}
+
+KivNetResult CKivNetwork::SendOverLink(const std::string& from, const std::string& to, std::vector<BYTE> packet) {
+  if (!IsHeadCmd(packet)) return KivNetResult::Malformed;
+  const std::optional<Sender> sender = SenderAt(from);
+  if (!sender) return KivNetResult::NotConnected;
+  kivnet::WriteHeadCmdSender(packet, sender->strAccount, sender->strUserID);
   return Enqueue(to, Delivery{from, std::move(packet), {}});
+}
+
+bool CKivNetwork::UpdateSender(const CKivNet_Send* session, const std::string& from, const Sender& sender) {
+  std::lock_guard guard(m_state->lock);
+  const auto place = m_state->endpoints.find(from);
+  if (place == m_state->endpoints.end() || place->second->session != session) return false;
+  place->second->sender = sender;
+  return true;
+}
+
+std::optional<CKivNetwork::Sender> CKivNetwork::SenderAt(const std::string& from) const {
+  std::lock_guard guard(m_state->lock);
+  const auto place = m_state->endpoints.find(from);
+  if (place == m_state->endpoints.end()) return std::nullopt;
+  return place->second->sender;
 }
 
 KivNetResult CKivNetwork::SendFile(const std::string& from, const std::string& to, const std::string& path) {

@@ -190,6 +190,80 @@ TEST_F(KivNetworkTest, ServerPushIsCheckedBeforeDelivery) {
   EXPECT_EQ(received[0].packet, good);
 }
 
+// The sender fields of a delivered packet, as "account / user id".
+std::string SenderOf(const Received& received) {
+  kivnet::HeadCmdHeader header;
+  if (kivnet::DecodeHeadCmd(received.packet.data(), received.packet.size(), header) != kivnet::HeadCmdError::None) {
+    return "undecodable";
+  }
+  return header.strAccount + " / " + header.strUserID;
+}
+
+TEST_F(KivNetworkTest, PeerPacketsCarryTheirSessionsOwnIdentityWhateverTheHeaderClaims) {
+  kivnet::HeadCmdHeader forged;
+  forged.nHeaderSize = 80;
+  forged.nCommand = 11;
+  forged.strAccount = "bob";
+  forged.strUserID = "U0002";
+  const std::vector<BYTE> claimsToBeBob = kivnet::EncodeHeadCmd(forged, "转账");
+  ASSERT_EQ(network.RelayPeerHeadCmd("10.0.0.1:8000", "10.0.0.2:8000", claimsToBeBob.data(), claimsToBeBob.size()),
+            KivNetResult::Ok);
+
+  std::vector<Received> received = bob.WaitFor(1);
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(SenderOf(received[0]), "alice@营业部 / U0001");
+  forged.strAccount = "alice@营业部";
+  forged.strUserID = "U0001";
+  EXPECT_EQ(received[0].packet, kivnet::EncodeHeadCmd(forged, "转账")) << "only the sender fields change";
+
+  // A record that changes is followed from the session's next send on, for its peer link too.
+  alice.m_info.strAccount = "alice2";
+  alice.m_info.strUserID = "U0011";
+  ASSERT_EQ(alice.sendqqcmd("10.0.0.2:8000", 13, 0), CKivNet_Send::kSendOk);
+  ASSERT_EQ(network.RelayPeerHeadCmd("10.0.0.1:8000", "10.0.0.2:8000", claimsToBeBob.data(), claimsToBeBob.size()),
+            KivNetResult::Ok);
+  received = bob.WaitFor(3);
+  ASSERT_EQ(received.size(), 3u);
+  EXPECT_EQ(SenderOf(received[1]), "alice2 / U0011");
+  EXPECT_EQ(SenderOf(received[2]), "alice2 / U0011");
+}
+
+TEST_F(KivNetworkTest, ServerPushesKeepTheSenderTheyName) {
+  const std::vector<BYTE> fromAlice = FromAlice(15, "公告");
+  ASSERT_EQ(network.PushHeadCmd("10.0.0.2:8000", "10.0.0.1:8000", fromAlice.data(), fromAlice.size()),
+            KivNetResult::Ok);
+  const std::vector<Received> received = bob.WaitFor(1);
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].from, "10.0.0.1:8000");
+  EXPECT_EQ(received[0].packet, fromAlice);
+}
+
+TEST_F(KivNetworkTest, PeerPacketsNeedAConnectedSenderAndAValidHeader) {
+  std::vector<BYTE> badVersion = FromAlice(15, "");
+  badVersion[4] = 2;
+  const std::vector<BYTE> good = FromAlice(15, "x");
+  struct Case {
+    const char* what;
+    const char* from;
+    const char* to;
+    const std::vector<BYTE>* packet;
+    KivNetResult expected;
+  };
+  const Case cases[] = {
+      {"sender not connected", "10.0.0.9:8000", "10.0.0.2:8000", &good, KivNetResult::NotConnected},
+      {"bad version", "10.0.0.1:8000", "10.0.0.2:8000", &badVersion, KivNetResult::Malformed},
+      {"unknown receiver", "10.0.0.1:8000", "nobody", &good, KivNetResult::UnknownAddress},
+      {"no sender", nullptr, "10.0.0.2:8000", &good, KivNetResult::BadArgument},
+      {"no packet", "10.0.0.1:8000", "10.0.0.2:8000", nullptr, KivNetResult::BadArgument},
+  };
+  for (const Case& c : cases) {
+    const BYTE* bytes = c.packet != nullptr ? c.packet->data() : nullptr;
+    const std::size_t length = c.packet != nullptr ? c.packet->size() : 80;
+    EXPECT_EQ(network.RelayPeerHeadCmd(c.from, c.to, bytes, length), c.expected) << c.what;
+  }
+  EXPECT_FALSE(alice.CheckSendIng());
+}
+
 TEST_F(KivNetworkTest, ConnectingNeedsANetworkAFreeAddressAndAnOwnRecord) {
   CRecordingSession twin{"10.0.0.1:8000", "twin", "U0009"};
   EXPECT_FALSE(twin.ConnectServer(nullptr));
@@ -249,8 +323,12 @@ TEST(KivNetworkStatusTest, LoginStatusTexts) {
     const char* status;
     int expected;
   };
-  const Case cases[] = {{"10.0.0.1", "0", 0}, {"10.0.0.1", "3", 3}, {"10.0.0.1", "4", 1},
-                        {"10.0.0.1", "", 1},  {"10.0.0.1", "02", 1}, {"", "0", 1}, {nullptr, nullptr, 1}};
+  const Case cases[] = {
+      {"10.0.0.1", "0", 0},       {"10.0.0.1", "3", 3},      {"10.0.0.1", "4", 1},       {"10.0.0.1", "", 1},
+      {"10.0.0.1", "02", 1},      {"", "0", 1},              {nullptr, nullptr, 1},      {"10.0.0.1", "Online", 0},
+      {"10.0.0.1", "Offline", 1}, {"10.0.0.1", "Left", 2},   {"10.0.0.1", "Hidden", 3},  {"10.0.0.1", "online", 1},
+      {"10.0.0.1", "HIDDEN", 1},  {"10.0.0.1", "Left ", 1},  {"10.0.0.1", "Away", 1},    {"", "Online", 1},
+  };
   CRecordingSession session{"10.0.0.1:8000", "a", "U1"};
   for (const Case& c : cases) {
     EXPECT_EQ(session.GetUserInfoStatus(c.address, c.status), c.expected)
@@ -258,40 +336,91 @@ TEST(KivNetworkStatusTest, LoginStatusTexts) {
   }
 }
 
-// A window that only collects messages: the link reports are read straight from its queue.
-class LinkMonitor {
+// A window that only collects messages, read straight from its queue.
+class CollectingWindow {
  public:
-  LinkMonitor() {
+  CollectingWindow() {
     static const bool registered = [] {
-      WNDCLASS windowClass{0, &DefWindowProcA, "KivLinkMonitor"};
+      WNDCLASS windowClass{0, &DefWindowProcA, "KivCollectingWindow"};
       return RegisterClassA(&windowClass) != FALSE;
     }();
     EXPECT_TRUE(registered);
-    m_hWnd = CreateWindowExA(0, "KivLinkMonitor", "monitor", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, 0, nullptr);
-    CZylNetFrameProcessor::SetNetProcessorMonitorWnd_UPDP2P(m_hWnd);
+    m_hWnd = CreateWindowExA(0, "KivCollectingWindow", "collector", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, 0, nullptr);
   }
-  ~LinkMonitor() {
-    CZylNetFrameProcessor::SetNetProcessorMonitorWnd_UPDP2P(nullptr);
-    Reports();
-    DestroyWindow(m_hWnd);
-  }
-  LinkMonitor(const LinkMonitor&) = delete;
-  LinkMonitor& operator=(const LinkMonitor&) = delete;
+  ~CollectingWindow() { DestroyWindow(m_hWnd); }
+  CollectingWindow(const CollectingWindow&) = delete;
+  CollectingWindow& operator=(const CollectingWindow&) = delete;
 
-  // The reports queued so far, as "4000 address"; each address array is freed as the receiver must.
-  std::vector<std::string> Reports() {
-    std::vector<std::string> reports;
+  HWND Handle() const { return m_hWnd; }
+
+  // The messages first..last queued so far, whose wParam is a text made with new[], as "message text"; each
+  // text is freed as the receiver must.
+  std::vector<std::string> TextMessages(UINT first, UINT last) {
+    std::vector<std::string> texts;
     MSG message{};
-    while (PeekMessageA(&message, m_hWnd, CZylNetFrameProcessor::kMsgP2PLinkUp,
-                        CZylNetFrameProcessor::kMsgP2PLinkDown, PM_REMOVE)) {
-      const std::unique_ptr<char[]> address(reinterpret_cast<char*>(message.wParam));
-      reports.push_back(std::to_string(message.message) + " " + address.get());
+    while (PeekMessageA(&message, m_hWnd, first, last, PM_REMOVE)) {
+      const std::unique_ptr<char[]> text(reinterpret_cast<char*>(message.wParam));
+      texts.push_back(std::to_string(message.message) + " " + text.get());
     }
-    return reports;
+    return texts;
   }
 
  private:
   HWND m_hWnd = nullptr;
+};
+
+TEST_F(KivNetworkTest, OfflineMessageNoticeReachesTheWindowGivenAtConnect) {
+  constexpr UINT kNotice = CKivNetwork::kMsgOfflineMessageNotice;
+  CollectingWindow panel;
+  CRecordingSession carol{"10.0.0.3:8000", "carol", "U0003"};
+  ASSERT_TRUE(carol.ConnectServer(panel.Handle()));
+
+  ASSERT_EQ(network.PostOfflineMessageNotice("10.0.0.3:8000", "S0042"), KivNetResult::Ok);
+  EXPECT_EQ(panel.TextMessages(kNotice, kNotice), std::vector<std::string>{std::to_string(kNotice) + " S0042"});
+  EXPECT_TRUE(carol.WaitFor(0).empty()) << "a window message, not a head command";
+}
+
+TEST_F(KivNetworkTest, OfflineMessageNoticeWithoutAWindowIsRefusedAndLeaksNothing) {
+  CRecordingSession gone{"10.0.0.4:8000", "dave", "U0004"};
+  {
+    CollectingWindow destroyedSoon;
+    ASSERT_TRUE(gone.ConnectServer(destroyedSoon.Handle()));
+  }
+  struct Case {
+    const char* what;
+    const char* to;
+    const char* userId;
+    KivNetResult expected;
+  };
+  const Case cases[] = {
+      {"connected without a window", "10.0.0.2:8000", "S0042", KivNetResult::NoWindow},
+      {"window destroyed", "10.0.0.4:8000", "S0042", KivNetResult::NoWindow},
+      {"nobody at the address", "10.0.0.9:8000", "S0042", KivNetResult::UnknownAddress},
+      {"no user id", "10.0.0.2:8000", nullptr, KivNetResult::BadArgument},
+      {"empty user id", "10.0.0.2:8000", "", KivNetResult::BadArgument},
+      {"no address", nullptr, "S0042", KivNetResult::BadArgument},
+  };
+  for (const Case& c : cases) EXPECT_EQ(network.PostOfflineMessageNotice(c.to, c.userId), c.expected) << c.what;
+}
+
+// The monitor window of the network frame: the link reports are read from its queue.
+class LinkMonitor {
+ public:
+  LinkMonitor() { CZylNetFrameProcessor::SetNetProcessorMonitorWnd_UPDP2P(m_window.Handle()); }
+  ~LinkMonitor() {
+    CZylNetFrameProcessor::SetNetProcessorMonitorWnd_UPDP2P(nullptr);
+    Reports();
+  }
+  LinkMonitor(const LinkMonitor&) = delete;
+  LinkMonitor& operator=(const LinkMonitor&) = delete;
+
+  // The reports queued so far, as "4000 address".
+  std::vector<std::string> Reports() {
+    return m_window.TextMessages(CZylNetFrameProcessor::kMsgP2PLinkUp, CZylNetFrameProcessor::kMsgP2PLinkDown);
+  }
+
+ private:
+  CollectingWindow m_window;
 };
 
 TEST(KivNetworkLinkReportTest, ConnectAndDisconnectAreReportedToTheMonitorWindow) {

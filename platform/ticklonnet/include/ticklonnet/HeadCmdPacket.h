@@ -67,6 +67,10 @@ std::vector<BYTE> EncodeHeadCmd(const HeadCmdHeader& header, std::string_view pa
 // Reads the header of a packet of `length` bytes.  On success the payload is the bytes from H to the end.
 HeadCmdError DecodeHeadCmd(const BYTE* packet, std::size_t length, HeadCmdHeader& header);
 
+// Replaces the sender's account and user id of a packet that holds at least a whole header, cut and NUL-filled
+// as EncodeHeadCmd writes them; every other byte stays.  False, changing nothing, for a shorter packet.
+bool WriteHeadCmdSender(std::vector<BYTE>& packet, std::string_view account, std::string_view userID);
+
 std::string EncodeChatPayload(const QQMsg& message);
 std::string EncodeOnlinePayload(int nGreetByMessage, int nFace, int nStatus, std::string_view statusText);
 std::string EncodeIntPayload(int value);

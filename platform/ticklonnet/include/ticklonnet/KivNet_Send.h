@@ -39,8 +39,8 @@ class CKivNet_Send {
   virtual void OnHeadCmd(int nReserved, LPCSTR lpszNetAddress, BYTE* pPacket, UINT nLength) = 0;
 
   // Connects to the process's network under the net address of the own record (SetMyInfo first).  hWnd is
-  // the window the plug-in would hear transfer events on; the stand-in posts none.  Nonzero on success;
-  // connecting again first disconnects.
+  // the window that hears the server's notices (CKivNetwork::kMsgOfflineMessageNotice); it may be null.
+  // Nonzero on success; connecting again first disconnects.
   BOOL ConnectServer(HWND hWnd);
   // The own record, read from now on (kept, not copied).
   void SetMyInfo(DIRode* pInfo) { m_pMyInfo = pInfo; }
@@ -76,8 +76,9 @@ class CKivNet_Send {
   int userOffline(LPCSTR lpszNetAddress, LPCSTR lpszGreeting);
   // Command 259 with the number of characters typed.
   int userNowStatic(LPCSTR lpszNetAddress, int nTyped);
-  // The status number of a "LoginStatus" text: 0 Online, 1 Offline, 2 Left, 3 Hidden; 1 for an empty net
-  // address or a text that is not one of those numbers.
+  // The status number of a "LoginStatus" text, given as the number or as the word the status change request
+  // sends (case as written): "0" or "Online" 0, "1" or "Offline" 1, "2" or "Left" 2, "3" or "Hidden" 3; 1 for
+  // an empty net address or any other text.
   int GetUserInfoStatus(LPCSTR lpszNetAddress, LPCSTR lpszLoginStatus);
   // Nonzero while packets this session sent have not been taken by their receivers.
   BOOL CheckSendIng();
@@ -95,11 +96,13 @@ class CKivNet_Send {
     std::string strAddress;           // the address connected under
   };
 
-  KivNetResult Connect();
+  KivNetResult Connect(HWND hWnd);
   int SendHeadCmd(LPCSTR lpszNetAddress, int nCommand, const std::string& payload);
   int SendFileTo(LPCSTR lpszNetAddress, LPCSTR lpszPath);
   int Report(KivNetResult result);
   Link CurrentLink() const;
+  // The account and user id of the own record, which must be set.
+  CKivNetwork::Sender OwnSender() const;
   // The network is going away: forget it without telling it.
   void ForgetNetwork(const CKivNetwork* pNetwork);
 
