@@ -1,9 +1,11 @@
 // The conversation, history, file-list and forum classes that the messaging core registers with the host or
-// hands to it by their run-time class records.  Their behaviour belongs to the conversation windows; here
-// they are the classes the host makes.
+// hands to it by their run-time class records: the windows are the classes the host makes, the conversation
+// document and its file type place and make conversation windows.
 #pragma once
 
 #include "win/wnd.h"
+#include "zylfc/ZylDocument.h"
+#include "zylfc/ZylRegistZylFileType.h"
 
 // The chat-history dock view (3015).
 class CZylLocMsgManagerBaseView : public CWnd {
@@ -25,7 +27,29 @@ class CZylWndFileDataList : public CWnd {
   DECLARE_DYNCREATE(CZylWndFileDataList)
 };
 
-// The handler of the module's document file type "ZylmarPyxtalk".
-class CZFtQQ : public CCmdTarget {
+// The conversation window, the view of a conversation document.
+class CZylChatView : public CWnd {
+  DECLARE_DYNCREATE(CZylChatView)
+};
+
+// A conversation document: its window opens as a 400 x 400 window centred across the screen, 200 pixels
+// from the top, and each further open conversation's window 20 pixels further right and down.
+class CZudQQ : public CZylDocument {
+  DECLARE_DYNCREATE(CZudQQ)
+
+ public:
+  static constexpr int kCascadeStep = 20;
+
+  CZudQQ();
+
+  BOOL OnNewZylDocument() override;
+};
+
+// The module's document file type "ZylmarPyxtalk": conversation documents (CZudQQ) of files ".kivq", shown
+// by the conversation window.
+class CZFtQQ : public CZylRegistZylFileType {
   DECLARE_DYNCREATE(CZFtQQ)
+
+ public:
+  int OnRegistZylFileType() override;
 };

@@ -7,6 +7,7 @@
 
 #include "core/ResourceIds.h"
 #include "faces/FaceNumbering.h"
+#include "panel/PanelResources.h"
 #include "win/bitmap.h"
 
 namespace murmelo {
@@ -21,12 +22,14 @@ void RegisterPictures(HINSTANCE instance) {
   for (UINT id : kAttachIcons) win::RegisterIconResource(instance, id, win::PlaceholderPicture(id, kIconSize, kIconSize));
   for (UINT id : {kIconLargeModule, kIconFaceListFirst, kIconFaceListSecond})
     win::RegisterIconResource(instance, id, win::PlaceholderPicture(id, kIconSize, kIconSize));
+  for (UINT id : kPanelIcons) win::RegisterIconResource(instance, id, win::PlaceholderPicture(id, kIconSize, kIconSize));
   for (UINT id : kBitmapLargeDefaultFace)
     win::RegisterBitmapResource(instance, id, win::PlaceholderPicture(id, kLargeFaceSize, kLargeFaceSize));
   for (UINT id : kBitmapSmallDefaultFace)
     win::RegisterBitmapResource(instance, id, win::PlaceholderPicture(id, kSmallFaceSize, kSmallFaceSize));
-  win::RegisterBitmapResource(instance, kBitmapStatusIcon,
-                              win::PlaceholderPicture(kBitmapStatusIcon, kStatusIconSize, kStatusIconSize));
+  for (UINT id : kBitmapStatusIcons)
+    win::RegisterBitmapResource(instance, id, win::PlaceholderPicture(id, kStatusIconSize, kStatusIconSize));
+  RegisterPanelResources(instance);
 }
 
 HINSTANCE InstanceOf(const void* addressInModule) {

@@ -19,4 +19,19 @@ class CBaseListView : public CZylListView {
 
  public:
   int m_nListMode = kListModeRows;
+
+ protected:
+  int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  void OnClick(NMHDR* pNMHDR, LRESULT* pResult);
+  // Opens the conversation with the selected contact; a user id without a row is fetched from the server
+  // and added to the user tree first.
+  void OnDblClk(NMHDR* pNMHDR, LRESULT* pResult);
+  // The panel's menu of the selected contact.
+  void OnRClick(NMHDR* pNMHDR, LRESULT* pResult);
+
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  enum class Action { Open, Menu };
+  void ActOnSelection(Action action);
 };

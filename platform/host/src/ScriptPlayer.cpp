@@ -11,6 +11,7 @@
 #include "host/QorClientResource.h"
 #include "win/gbk.h"
 #include "win/input.h"
+#include "zylfc/ZylArchivesView.h"
 
 namespace zylhost {
 namespace {
@@ -62,6 +63,22 @@ POINT ClientCentre(HWND window) {
   return {client.right / 2, client.bottom / 2};
 }
 
+// Where a click on the window lands (client coordinates); nullopt with the reason when it can't.
+std::optional<POINT> ClickPoint(HWND window, const WindowClick& click, std::string& reason) {
+  if (click.at) return click.at;
+  if (!click.tab) return ClientCentre(window);
+  const auto* tabHost = dynamic_cast<const CZylArchivesView*>(CWnd::FromHandlePermanent(window));
+  RECT tab{};
+  if (!tabHost) {
+    reason = click.window.Describe() + " is no tab host";
+  } else if (!tabHost->GetArchivesTabRect(*click.tab, &tab)) {
+    reason = click.window.Describe() + " has no tab " + std::to_string(*click.tab);
+  } else {
+    return POINT{(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2};
+  }
+  return std::nullopt;
+}
+
 // What playing a line does.  Each call answers an empty text when the line was played, else the reason.
 class LinePlayer {
  public:
@@ -90,12 +107,14 @@ class LinePlayer {
   }
 
   std::string operator()(const WindowClick& click) const {
-    return OnWindow(click.window, [&](HWND window) {
-      const win::MouseButton button =
-          click.button == WindowClick::Button::Right ? win::MouseButton::Right : win::MouseButton::Left;
-      return win::ClickAt(window, click.at.value_or(ClientCentre(window)), button,
-                          click.button == WindowClick::Button::Double);
-    });
+    std::string reason;
+    HWND window = FindScriptWindow(click.window, reason);
+    const std::optional<POINT> point = window ? ClickPoint(window, click, reason) : std::nullopt;
+    if (!point) return reason;
+    const win::MouseButton button =
+        click.button == WindowClick::Button::Right ? win::MouseButton::Right : win::MouseButton::Left;
+    if (win::ClickAt(window, *point, button, click.button == WindowClick::Button::Double)) return {};
+    return "the input reached no window at " + click.window.Describe();
   }
   std::string operator()(const WindowTyping& typing) const {
     return OnWindow(typing.window, [&](HWND window) { return win::TypeText(window, typing.text); });
@@ -115,6 +134,11 @@ class LinePlayer {
     if (!window) return reason;
     if (m_context.pictures->AddWindow(window)) return {};
     return "the picture of " + picture.window.Describe() + " could not be written";
+  }
+
+  std::string operator()(const ViewShow& show) const {
+    if (CZylDataChannelCtrl::ActiveZylView(show.viewId)) return {};
+    return "there is no view " + std::to_string(show.viewId);
   }
 
   std::string operator()(const ServerPush& push) const {

@@ -261,13 +261,26 @@ WindowPath Window(LineReader& reader) {
   return path;
 }
 
-std::optional<POINT> OptionalPoint(LineReader& reader) {
-  if (reader.AtEnd()) return std::nullopt;
-  if (reader.Keyword("at <x>,<y>") != "at") Fail("expected at <x>,<y> after the window");
+// "at <x>,<y>" (after the keyword "at").
+POINT Point(LineReader& reader) {
   const std::string x = reader.Word("x", ",");
   if (!reader.TakeAdjacent(',')) Fail("expected <x>,<y> after at");
   const std::string y = reader.Word("y");
   return POINT{static_cast<LONG>(Number(x, -32768, 32767, "x")), static_cast<LONG>(Number(y, -32768, 32767, "y"))};
+}
+
+// Where on the window a click lands: "at <x>,<y>", "on tab <id>", or nothing (the centre).
+void ClickPlace(LineReader& reader, WindowClick& click) {
+  if (reader.AtEnd()) return;
+  const std::string place = reader.Keyword("at <x>,<y> or on tab <id>");
+  if (place == "at") {
+    click.at = Point(reader);
+  } else if (place == "on") {
+    if (reader.Keyword("tab") != "tab") Fail("expected tab <id> after on");
+    click.tab = static_cast<int>(Number(reader.Word("an archive id"), 0, 0xFFFF, "archive id"));
+  } else {
+    Fail("expected at <x>,<y> or on tab <id> after the window");
+  }
 }
 
 ScriptAction Expectation(LineReader& reader) {
@@ -321,8 +334,9 @@ std::optional<ScriptAction> Action(const std::string& keyword, LineReader& reade
       {"doubleclick", WindowClick::Button::Double},
       {"rightclick", WindowClick::Button::Right}};
   if (const auto found = kClicks.find(keyword); found != kClicks.end()) {
-    WindowPath window = Window(reader);
-    return WindowClick{found->second, std::move(window), OptionalPoint(reader)};
+    WindowClick click{found->second, Window(reader), std::nullopt, std::nullopt};
+    ClickPlace(reader, click);
+    return click;
   }
   if (keyword == "expect") return Expectation(reader);
   if (keyword == "answer") return Answer(reader);
@@ -341,6 +355,10 @@ std::optional<ScriptAction> Action(const std::string& keyword, LineReader& reade
     return WindowCommand{std::move(window), Id(reader, "command id")};
   }
   if (keyword == "picture") return WindowPicture{Window(reader)};
+  if (keyword == "show") {
+    if (reader.Keyword("view") != "view") Fail("expected view <id> after show");
+    return ViewShow{static_cast<int>(Number(reader.Word("a view id"), 1, 0xFFFF, "view id"))};
+  }
   return std::nullopt;
 }
 

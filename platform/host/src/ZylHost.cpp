@@ -272,6 +272,7 @@ bool ZylHost::OpenUserDocument(CQorNode* loginAnswer, std::string_view route, st
     m_log.Add(HostEvent::Kind::Refused, "login", "route or user id doesn't name a folder of its own");
     return false;
   }
+  if (loginAnswer) zylfc::SetOwnUser(zylfc::OwnUserOfLoginAnswer(*loginAnswer));
   std::error_code ignored;  // a folder that can't be made shows when the modules use it
   std::filesystem::create_directories(
       win::MapPathForCreate(CZylDataChannelCtrl::GetZylQorSystemInformation(zylfc::kSystemInfoUserData)), ignored);

@@ -14,9 +14,13 @@
 #include "host/QorClientResource.h"
 #include "win/clock.h"
 #include "win/gbk.h"
+#include "win/menu.h"
 #include "win/path.h"
 #include "zylfc/ClntRequest.h"
+#include "zylfc/HostRegistrations.h"
 #include "zylfc/QorNode.h"
+#include "zylfc/ZylArchivesView.h"
+#include "zylfc/ZylResource.h"
 #include "zyltest/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -29,6 +33,47 @@ bool Contains(const std::vector<std::string>& texts, std::string_view part) {
   return std::ranges::any_of(texts, [&](const std::string& text) { return text.find(part) != text.npos; });
 }
 
+// The messaging panel as the runner's script reaches it: dock view 3001, a tab host with the user-list tab
+// (archive 10) whose tab strip's menu offers the switch to online users only.
+class CPanelStandIn : public CZylArchivesView {
+  DECLARE_DYNCREATE(CPanelStandIn)
+
+ public:
+  static constexpr int kViewId = 3001;
+  static constexpr UINT kCmdOnlineOnly = 42987;
+  int m_nSwitched = 0;
+
+  // Registers the view as a module's resource object does.
+  static CPanelStandIn* Load() {
+    CZylResource module;
+    const ZylDockView* view = module.LoadDockView("ZylmarPyxtalk", "", 0, kViewId, 0, RECT{20, 20, 600, 430},
+                                                  RUNTIME_CLASS(CPanelStandIn), nullptr, 0, 0, 0, 0, 0, 0);
+    return view ? static_cast<CPanelStandIn*>(view->pView) : nullptr;
+  }
+
+ protected:
+  int OnCreate(LPCREATESTRUCT createStruct) {
+    if (CZylArchivesView::OnCreate(createStruct) == -1) return -1;
+    return AddArchivesWnd("联系人名单", "用户列表", 0, 10, nullptr, 0) ? 0 : -1;
+  }
+  void OnArchivesFrameRButtonUp(int, CPoint point, LPCSTR, int) override {
+    CMenu menu;
+    menu.CreatePopupMenu();
+    menu.AppendMenu(MF_STRING, kCmdOnlineOnly, "只显示在线用户");
+    menu.TrackPopupMenu(TPM_RIGHTBUTTON, point.x, point.y, this);
+  }
+  void OnOnlineOnly() { ++m_nSwitched; }
+
+  DECLARE_MESSAGE_MAP()
+};
+
+IMPLEMENT_DYNCREATE(CPanelStandIn, CZylArchivesView)
+
+BEGIN_MESSAGE_MAP(CPanelStandIn, CZylArchivesView)
+ON_WM_CREATE()
+ON_COMMAND(CPanelStandIn::kCmdOnlineOnly, &CPanelStandIn::OnOnlineOnly)
+END_MESSAGE_MAP()
+
 // The host window of a session with the fixture server, on the manual clock, its pictures in a folder.
 class ScriptPlayerTest : public ::testing::Test {
  protected:
@@ -37,7 +82,10 @@ class ScriptPlayerTest : public ::testing::Test {
     ASSERT_TRUE(window_.Open());
     win::UiDriver::Instance().SetObserver(&pictures_);
   }
-  void TearDown() override { win::UiDriver::Instance().SetObserver(nullptr); }
+  void TearDown() override {
+    win::UiDriver::Instance().SetObserver(nullptr);
+    zylfc::ReleaseHostRegistrations();
+  }
 
   // Plays the script (UTF-8) and answers what went wrong.
   std::vector<std::string> Play(const std::string& text, zylhost::CZylQorClientResource* server = nullptr) {
@@ -65,11 +113,16 @@ class ScriptPlayerTest : public ::testing::Test {
   zylhost::PictureIndex pictures_{folder_.Path() / "pictures", sessionTime_};
 };
 
-// The runner's own script: the host window's menu opens the server settings, which are filled and taken.
+// The runner's own script: the host window's menu opens the server settings, which are filled and taken;
+// the messaging panel is shown and its tab strip's menu chosen from.
 TEST_F(ScriptPlayerTest, PlaysTheRunnersSessionScript) {
   const std::optional<std::string> text = win::ReadWholeFile(ZYL_HOST_FIXTURES "/session.txt");
   ASSERT_TRUE(text);
-  EXPECT_TRUE(Play(*text).empty());
+  CPanelStandIn* panel = CPanelStandIn::Load();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(Play(*text), std::vector<std::string>{});
+  EXPECT_TRUE(panel->IsWindowVisible());
+  EXPECT_EQ(panel->m_nSwitched, 1);
 
   EXPECT_EQ(window_.Settings().name, "Zylmar测试服务器");
   EXPECT_EQ(window_.Settings().address, "127.0.0.1:8703");
@@ -79,8 +132,10 @@ TEST_F(ScriptPlayerTest, PlaysTheRunnersSessionScript) {
   ASSERT_NE(settings, logged.end());
   EXPECT_EQ(settings->text, "服务器设置: 名称 \"Zylmar测试服务器\", 地址 \"127.0.0.1:8703\"");
 
-  // The menu, the dialog as shown and as filled, the window afterwards; each a file, listed in order.
-  EXPECT_EQ(Kinds(), (std::vector<std::string>{"pop-up menu", "dialog 101", "dialog 101", "window"}));
+  // The menu, the dialog as shown and as filled, the window afterwards, the panel's menu and the panel; each a
+  // file, listed in order.
+  EXPECT_EQ(Kinds(), (std::vector<std::string>{"pop-up menu", "dialog 101", "dialog 101", "window", "pop-up menu",
+                                               "window"}));
   ASSERT_TRUE(pictures_.WriteIndex());
   const std::optional<std::string> index = win::ReadWholeFile((pictures_.Folder() / "index.html").string());
   ASSERT_TRUE(index);
@@ -122,6 +177,8 @@ TEST_F(ScriptPlayerTest, WhatCantBePlayedIsAnErrorNamingIt) {
       {"a menu that never came", "choose 32771", "the script expected a pop-up menu (choose 32771), which never came"},
       {"a push without a server connection", "push Nobody!Asked a.xml",
        "s.txt:1: this session has no server connection"},
+      {"a view the host has not", "show view 4242", "s.txt:1: there is no view 4242"},
+      {"a tab of a window that has none", "click ZylQorHost on tab 10", "s.txt:1: ZylQorHost is no tab host"},
   };
   for (const auto& c : cases) {
     win::UiDriver::Instance().Reset();

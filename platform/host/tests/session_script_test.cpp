@@ -65,6 +65,16 @@ TEST(SessionScript, LinesGetTheirTimesAndActions) {
   EXPECT_EQ(push.answerFile, "second.xml");
 }
 
+TEST(SessionScript, ViewsAreShownAndTabsClicked) {
+  const SessionScript script = Parsed("show view 3001\nrightclick \"ZylQor\"/3001 on tab 10\n");
+  ASSERT_EQ(script.lines.size(), 2u);
+  EXPECT_EQ(std::get<zylhost::ViewShow>(script.lines[0].action).viewId, 3001);
+  const auto& click = std::get<zylhost::WindowClick>(script.lines[1].action);
+  EXPECT_EQ(click.window.controls, std::vector<int>{3001});
+  EXPECT_FALSE(click.at);
+  EXPECT_EQ(click.tab, 10);
+}
+
 TEST(SessionScript, WindowsAreDescribedAsScriptsNameThem) {
   const struct {
     const char* line;
@@ -100,6 +110,11 @@ TEST(SessionScript, MalformedLinesAreRefusedNamingTheLine) {
       {"id not a number", "command ZylQorHost OK", "s.txt:1: expected command id (a number), found \"OK\""},
       {"words after the action", "picture ZylQorHost now", "s.txt:1: unexpected \"now\" after the end of the action"},
       {"half a point", "rightclick ZylQorHost at 1,\r\n", "s.txt:1: expected y, found the end of the line"},
+      {"unknown place", "click ZylQorHost by 1,2",
+       "s.txt:1: expected at <x>,<y> or on tab <id> after the window"},
+      {"on no tab", "click ZylQorHost on 10", "s.txt:1: expected tab <id> after on"},
+      {"show no view", "show window 3001", "s.txt:1: expected view <id> after show"},
+      {"view id out of range", "show view 0", "s.txt:1: view id 0 is out of range (1 to 65535)"},
       {"unknown key", "key ZylQorHost Hyper", "s.txt:1: expected key (a number), found \"Hyper\""},
       {"unknown button", "answer messagebox Maybe", "s.txt:1: expected button (a number), found \"Maybe\""},
       {"push file outside its folder", "push Op ../answers/x.xml",

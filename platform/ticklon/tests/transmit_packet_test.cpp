@@ -55,7 +55,9 @@ TEST(TransmitPacketTest, AnswerTextStaysWithinWhatArrived) {
   for (const auto& c : cases) {
     const std::optional<RelayAnswer> answer = ReadRelayAnswer(c.bytes);
     ASSERT_EQ(answer.has_value(), c.text.has_value()) << c.name;
-    if (answer) EXPECT_EQ(answer->strText, *c.text) << c.name;
+    if (answer) {
+      EXPECT_EQ(answer->strText, *c.text) << c.name;
+    }
   }
 }
 

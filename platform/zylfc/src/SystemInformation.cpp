@@ -1,13 +1,18 @@
 #include "zylfc/SystemInformation.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <limits>
 #include <map>
 #include <mutex>
 
 #include "win/clock.h"
+#include "win/cstring.h"
 #include "win/path.h"
 #include "win/profile.h"
 #include "win/textfield.h"
+#include "zylfc/QorNode.h"
 #include "zylfc/ZylDataChannelCtrl.h"
 
 namespace zylfc {
@@ -19,6 +24,7 @@ struct HostState {
   std::string route;
   std::string documentPath;
   int oemEdition = 0;
+  std::int64_t ownFace = 0;  // the own user's texts are items
   std::vector<HostNotice> notices;
   std::function<void(const HostNotice&)> noticeListener;
 };
@@ -32,12 +38,36 @@ bool IsFlagItem(int item) {
   return item == kSystemInfoNoServerLogin || item == kSystemInfoHostActive || item == kSystemInfoMessagingEnabled;
 }
 
+bool IsOwnUserText(int item) { return item >= kSystemInfoOwnName && item <= kSystemInfoOwnAccount; }
+
+// Items whose value is a number point to the calling thread's copy of it, valid until its next call.
+LPCSTR PointToCopy(std::int64_t value) {
+  thread_local std::int64_t copy;
+  copy = value;
+  return reinterpret_cast<LPCSTR>(&copy);
+}
+
+// atoi's reading of a number, kept inside int.
+int LeadingInt(const CString& text) {
+  const long long value = std::strtoll(text.GetString(), nullptr, 10);
+  return static_cast<int>(
+      std::clamp<long long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
 // Callers hold the lock.
 void SetItem(HostState& host, int item, std::string_view text) {
   if (text.empty())
     host.items.erase(item);
   else
     host.items[item] = std::string(text);
+}
+
+void SetOwnUserItems(HostState& host, const OwnUser& user) {
+  SetItem(host, kSystemInfoOwnName, user.name);
+  SetItem(host, kSystemInfoOwnNickname, user.nickname);
+  SetItem(host, kSystemInfoOwnUserId, user.userId);
+  SetItem(host, kSystemInfoOwnAccount, user.account);
+  host.ownFace = user.face;
 }
 
 std::string UserDefFile() {
@@ -94,6 +124,19 @@ void ClearUserFolders() {
   host.items.erase(kSystemInfoUserData);
   host.route.clear();
   host.documentPath.clear();
+  SetOwnUserItems(host, OwnUser{});
+}
+
+OwnUser OwnUserOfLoginAnswer(const CQorNode& answer) {
+  const CString account = answer.GetValue("User/UserAccount");
+  return {answer.GetValue("User/Name").GetString(), account.GetString(), answer.GetValue("User/UserID").GetString(),
+          account.GetString(), LeadingInt(answer.GetValue("User/Face"))};
+}
+
+void SetOwnUser(const OwnUser& user) {
+  HostState& host = TheHost();
+  std::lock_guard lock(host.mutex);
+  SetOwnUserItems(host, user);
 }
 
 void SetOemEdition(int edition) {
@@ -109,6 +152,7 @@ void ResetHostInformation() {
   host.route.clear();
   host.documentPath.clear();
   host.oemEdition = 0;
+  host.ownFace = 0;
 }
 
 std::vector<HostNotice> RecordedNotices() {
@@ -131,17 +175,19 @@ void SetNoticeListener(std::function<void(const HostNotice&)> listener) {
 
 }  // namespace zylfc
 
-LPCSTR CZylDataChannelCtrl::GetZylQorSystemInformation(int item, int, LPARAM) {
-  if (item == zylfc::kSystemInfoHostTime) {
-    thread_local std::int64_t hostTime;
-    hostTime = win::CurrentClock().TimeOfDay();
-    return reinterpret_cast<LPCSTR>(&hostTime);
-  }
+LPCSTR CZylDataChannelCtrl::GetZylQorSystemInformation(int item, int, LPARAM out) {
+  if (item == zylfc::kSystemInfoHostTime) return zylfc::PointToCopy(win::CurrentClock().TimeOfDay());
   zylfc::HostState& host = zylfc::TheHost();
   std::lock_guard lock(host.mutex);
+  if (item == zylfc::kSystemInfoOwnFace) {
+    if (out) *reinterpret_cast<std::int64_t*>(out) = host.ownFace;
+    return zylfc::PointToCopy(host.ownFace);
+  }
   auto found = host.items.find(item);
   if (zylfc::IsFlagItem(item)) return found != host.items.end() && found->second != "0" ? "1" : nullptr;
-  return found != host.items.end() ? found->second.c_str() : "";
+  const LPCSTR text = found != host.items.end() ? found->second.c_str() : "";
+  if (out && zylfc::IsOwnUserText(item)) *reinterpret_cast<CString*>(out) = text;
+  return text;
 }
 
 LPCSTR CZylDataChannelCtrl::GetUserDocumentPath() {

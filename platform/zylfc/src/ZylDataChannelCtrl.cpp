@@ -3,8 +3,43 @@
 #include <openssl/evp.h>
 
 #include <cstring>
+#include <limits>
 
+#include "win/log.h"
+#include "win/window.h"
 #include "zylfc/SaveData.h"
+
+namespace {
+
+// The first window below parent, in EnumChildWindows order, whose control id is childId; null when none.
+HWND FindChildWithId(HWND parent, int childId) {
+  struct Search {
+    int id;
+    HWND found;
+  } search{childId, nullptr};
+  EnumChildWindows(
+      parent,
+      [](HWND child, LPARAM state) -> BOOL {
+        auto& s = *reinterpret_cast<Search*>(state);
+        if (GetDlgCtrlID(child) != s.id) return TRUE;
+        s.found = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The window that SendMessageTo's two values name, or null.
+HWND NamedWindow(WPARAM window, LPARAM childId) {
+  if (window > std::numeric_limits<DWORD>::max()) return nullptr;  // handles fit in 32 bits
+  const HWND named = UlongToHandle(static_cast<DWORD>(window));
+  if (!IsWindow(named)) return nullptr;
+  if (childId == 0) return named;
+  if (childId < std::numeric_limits<int>::min() || childId > std::numeric_limits<int>::max()) return nullptr;
+  return FindChildWithId(named, static_cast<int>(childId));
+}
+
+}  // namespace
 
 CZylDataChannelCtrl::CZylDataChannelCtrl() : m_saveData(std::make_unique<zylfc::SaveDataSet>()) {}
 
@@ -37,4 +72,14 @@ CString CZylDataChannelCtrl::GetMD5(LPCSTR text) {
     hex += kHexDigits[digest[i] & 0xF];
   }
   return hex;
+}
+
+void CZylDataChannelCtrl::SetDebugInfo(LPCSTR text) {
+  if (text && *text) win::Log(win::LogLevel::Debug, text);
+}
+
+LRESULT CZylDataChannelCtrl::SendMessageTo(WPARAM window, LPARAM childId, UINT message, WPARAM wParam,
+                                           LPARAM lParam) {
+  const HWND target = NamedWindow(window, childId);
+  return target ? SendMessage(target, message, wParam, lParam) : 0;
 }

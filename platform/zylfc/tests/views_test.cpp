@@ -204,6 +204,17 @@ TEST_F(ZylViewsTest, ToolBarButtonsHideEnableCheckAndSendCommandsToTheTarget) {
   EXPECT_EQ(barRect.Width(), 400) << "docked along the top";
 }
 
+TEST_F(ZylViewsTest, AToolBarOfAViewMadeHiddenTakesItsPlaceBeforeTheViewShows) {
+  CZylView view;
+  ASSERT_TRUE(view.CreateEx(0, nullptr, "view", WS_POPUP, CRect(0, 0, 400, 300), nullptr, 0));
+  const UINT ids[] = {42916};
+  CZylToolBar* bar = view.LoadToolBar(kStripBitmap, 0xFF00FF, ids, 1, 24, 24, "bar", &view, &view);
+  ASSERT_NE(bar, nullptr);
+  view.RecalcLayout();
+  view.ShowWindow(SW_SHOW);
+  EXPECT_EQ(RectIn(*bar, view).Width(), 400);
+}
+
 TEST_F(ZylViewsTest, ADropButtonSendsItsDropCommandFromItsArrow) {
   ASSERT_TRUE(target_.CreateEx(0, nullptr, "target", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
   CZylView view;

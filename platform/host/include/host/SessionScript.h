@@ -16,7 +16,9 @@
 //   answer save-file "<path>"             the next save-file dialog returns the Windows path
 //   answer file-dialog cancel             the next file dialog is cancelled
 //
-//   click | doubleclick | rightclick <window> [at <x>,<y>]
+//   click | doubleclick | rightclick <window> [at <x>,<y> | on tab <id>]
+//                                         at the point, or at the middle of the tab of archive <id> of a tab
+//                                         host (zylfc/ZylArchivesView.h); the centre of the window by default
 //   type <window> "<text>"                typed, the focus given to the window first
 //   key <window> <key>                    pressed, likewise
 //   command <window> <id>                 WM_COMMAND <id> posted, as a menu choice does
@@ -24,6 +26,7 @@
 //                                         beside the script posted as the answer of the operation's last
 //                                         posted request (QorClientResource::Push)
 //   picture <window>                      the window is written as a picture now
+//   show view <id>                        the host's dock view <id> is shown and made the active one
 //
 // Steps (of dialogs and message boxes): press <button>; click, doubleclick, rightclick, check, uncheck
 // <control> [<item>]; type <control> "<text>"; select <control> <item>; key <key> [in <control>];
@@ -79,6 +82,7 @@ struct WindowClick {
   Button button;
   WindowPath window;
   std::optional<POINT> at;  // client coordinates; the centre of the client area when absent
+  std::optional<int> tab;   // instead of at: the archive id whose tab is clicked
 };
 struct WindowTyping {
   WindowPath window;
@@ -95,6 +99,9 @@ struct WindowCommand {
 struct WindowPicture {
   WindowPath window;
 };
+struct ViewShow {
+  int viewId;
+};
 
 // A server push: the answer file delivered as the answer of the operation's last posted request.
 struct ServerPush {
@@ -103,7 +110,8 @@ struct ServerPush {
 };
 
 using ScriptAction = std::variant<DialogExpectation, MessageBoxExpectation, MenuExpectation, FileDialogExpectation,
-                                  WindowClick, WindowTyping, WindowKey, WindowCommand, WindowPicture, ServerPush>;
+                                  WindowClick, WindowTyping, WindowKey, WindowCommand, WindowPicture, ViewShow,
+                                  ServerPush>;
 
 struct ScriptLine {
   int number;            // in the file, from 1

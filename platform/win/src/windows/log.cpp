@@ -10,7 +10,8 @@
 namespace win {
 namespace {
 
-void WriteToStandardError(LogLevel, std::string_view text) {
+void WriteToStandardError(LogLevel level, std::string_view text) {
+  if (level == LogLevel::Debug) return;
   std::fprintf(stderr, "zylwin: %.*s\n", static_cast<int>(text.size()), text.data());
 }
 

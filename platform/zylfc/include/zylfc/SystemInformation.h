@@ -6,12 +6,15 @@
 // and a backslash and the user id; the user's folder name (item 7) is "route\userid".
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "win/types.h"
+
+class CQorNode;
 
 namespace zylfc {
 
@@ -26,6 +29,12 @@ constexpr int kSystemInfoUserData = 8;
 constexpr int kSystemInfoColourScheme = 9;
 constexpr int kSystemInfoHostActive = 12;
 constexpr int kSystemInfoMessagingEnabled = 18;
+// The logged-in user as the host knows him (SetOwnUser); each also fills the field at the out pointer.
+constexpr int kSystemInfoOwnName = 0x1000;
+constexpr int kSystemInfoOwnNickname = 0x1001;
+constexpr int kSystemInfoOwnUserId = 0x1002;
+constexpr int kSystemInfoOwnAccount = 0x1003;
+constexpr int kSystemInfoOwnFace = 0x1004;
 
 // The section of the user-definition settings in "<client home>\zylconfig\UserDef.ini".
 inline constexpr char kUserDefSection[] = "ZylQor";
@@ -38,8 +47,26 @@ void SetClientHome(std::string_view windowsPath);
 // user's document folder (item 8).  Both come from outside, so each must be a plain name (win/path.h
 // IsPlainFileName) and item 4 must be set; otherwise nothing changes and the result is false.
 bool SetUserFolders(std::string_view route, std::string_view userId);
-// Forgets the user's folders, route and document folder (at logout).
+// Forgets the user's folders, route and document folder, and the own user (at logout).
 void ClearUserFolders();
+
+// The logged-in user's own data (GBK texts), which the host keeps for modules that open the user's document
+// without a server login.
+struct OwnUser {
+  std::string name;
+  std::string nickname;
+  std::string userId;
+  std::string account;
+  std::int64_t face = 0;
+
+  bool operator==(const OwnUser&) const = default;
+};
+// The own user of a login answer's "User" node: Name, UserAccount (the account, also the nickname, as the
+// server sends no other), UserID, and Face read as an integer (leading blanks, a sign, digits; 0 without
+// any; outside int: the nearest int).  Missing fields are empty.
+OwnUser OwnUserOfLoginAnswer(const CQorNode& answer);
+// Items 0x1000-0x1004 answer this user from now on, until ClearUserFolders.
+void SetOwnUser(const OwnUser& user);
 void SetOemEdition(int edition);
 // Forgets everything set above (tests, host shutdown).
 void ResetHostInformation();

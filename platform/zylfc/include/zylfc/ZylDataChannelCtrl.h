@@ -68,10 +68,12 @@ class CZylDataChannelCtrl {
   // ---- The host's information (see zylfc/SystemInformation.h for the items) ----------------------------
 
   // The host's text for an item; never null for text items ("" when the host has none).  The flag items
-  // (no server login 5, host active 12, messaging enabled 18) give null when off and "1" when on.  Item 2
-  // points to the host's time, a std::int64_t of seconds since 1970 (per thread, valid until the next call).
-  // The text stays valid until the host changes the item.
-  static LPCSTR GetZylQorSystemInformation(int item, int reserved = 0, LPARAM reserved2 = 0);
+  // (no server login 5, host active 12, messaging enabled 18) give null when off and "1" when on.  Items 2
+  // (the host's time, seconds since 1970) and 0x1004 (the own user's face) point to a std::int64_t (per
+  // thread, valid until the next call).  The text stays valid until the host changes the item.
+  // The own user's items 0x1000-0x1004 also fill the field that out points to, when it is not 0: a CString
+  // for the texts (name, nickname, user id, account), a std::int64_t for the face.  Other items ignore out.
+  static LPCSTR GetZylQorSystemInformation(int item, int reserved = 0, LPARAM out = 0);
   // The user's document folder (a Windows path); "" before a user's document is open.
   static LPCSTR GetUserDocumentPath();
   // The route text of the server the user is logged in to; "" before login.
@@ -123,6 +125,32 @@ class CZylDataChannelCtrl {
   // The MD5 digest of the text's bytes (up to its NUL; null is the empty text) as 32 lower-case hexadecimal
   // digits; empty when the crypto library offers no MD5 (a FIPS-only configuration).
   static CString GetMD5(LPCSTR text);
+
+  // ---- Packed data, debug output, messages to the host's windows --------------------------------------
+  //
+  // A sender packs a text or a picture with CompressData and sends the packed bytes with both lengths; the
+  // receiver expands them with DecompressData into a buffer of the length sent.  The packed form is a zlib
+  // stream, whose check word catches damage on the way.  Both may be called from any thread.
+
+  // Packs srcLength bytes of src into dst.  The packed length, or -1 when the packed form does not fit in
+  // dstLength bytes or an argument is bad (a negative length, a null pointer with a length above 0).  A
+  // sender that sends the packed form only when it is shorter passes dstLength = srcLength - 1 and sends the
+  // bytes as they are on -1, so that the two lengths differ exactly when the bytes are packed.
+  static int CompressData(const void* src, int srcLength, void* dst, int dstLength);
+  // Expands the packed bytes src into dst.  dstLength, when src is one whole packed stream that expands to
+  // exactly dstLength bytes; else -1 (damaged, expanding to fewer or more bytes, bytes after the stream, a bad
+  // argument), with the dstLength bytes of dst cleared.  Nothing is written past dst + dstLength.
+  static int DecompressData(const void* src, int srcLength, void* dst, int dstLength);
+
+  // The host's debug output: the text (GBK) goes to the platform log (win/log.h) as one line.  A null or
+  // empty text is ignored.  Any thread.
+  static void SetDebugInfo(LPCSTR text);
+
+  // Sends message to a window named by two values and returns its answer: window is the handle of a window
+  // of this process as a number (HandleToUlong); childId, when not 0, names instead the first window below it,
+  // in the order of EnumChildWindows, whose control id it is.  0 when there is no such window.  As SendMessage,
+  // a window of another thread handles the message on its own thread while the caller waits.
+  static LRESULT SendMessageTo(WPARAM window, LPARAM childId, UINT message, WPARAM wParam, LPARAM lParam);
 
   // ---- Tool tips and drag and drop between the host's windows -----------------------------------------
 

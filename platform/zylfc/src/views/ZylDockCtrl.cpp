@@ -60,7 +60,8 @@ void CZylDockCtrl::SetButtonEnable(UINT id, BOOL enable) {
 
 CRect CZylDockCtrl::RecalcToolBarLayout(CRect rect) {
   for (auto& bar : m_toolBars) {
-    if (!bar->GetSafeHwnd() || !bar->IsWindowVisible()) continue;
+    // The bar's own style: a view made hidden lays out bars that will show with it.
+    if (!bar->GetSafeHwnd() || (bar->GetStyle() & WS_VISIBLE) == 0) continue;
     const CSize size = bar->CalcBarSize();
     CRect place = rect;
     switch (bar->GetToolBarAlign()) {

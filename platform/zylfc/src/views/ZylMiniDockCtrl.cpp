@@ -15,8 +15,9 @@ struct CZylMiniDockCtrl::Cell {
   std::unique_ptr<Cell> docked{};
   std::unique_ptr<Cell> rest{};
 
+  // By the window's own style: a view made hidden lays out the windows that will show with it.
   bool HasVisibleWindow() const {
-    if (wnd) return wnd->GetSafeHwnd() && wnd->IsWindowVisible();
+    if (wnd) return wnd->GetSafeHwnd() && (wnd->GetStyle() & WS_VISIBLE) != 0;
     return docked->HasVisibleWindow() || rest->HasVisibleWindow();
   }
 

@@ -1,0 +1,31 @@
+// What the main panel's source files share: the language groups of its texts and the scope of the module's
+// resources.
+#pragma once
+
+#include "core/ModuleAttachment.h"
+#include "win/bitmap.h"
+
+namespace murmelo::panel {
+
+// Language groups of the module's texts (registered by the resource object).
+constexpr int kLngMenus = 3006;
+constexpr int kLngWords = 3007;
+constexpr int kLngToolBars = 3008;
+constexpr int kLngPrompts = 3010;
+
+// The panel's section of the settings file kivconfig.ini.
+inline constexpr char kMyConfigSection[] = "MyConfigInfo";
+
+// The module's resources are the class library's for the scope (bitmaps, menus, image lists).
+class ModuleResourceScope {
+ public:
+  ModuleResourceScope() : m_previous(AfxGetResourceHandle()) { AfxSetResourceHandle(ModuleInstance()); }
+  ~ModuleResourceScope() { AfxSetResourceHandle(m_previous); }
+  ModuleResourceScope(const ModuleResourceScope&) = delete;
+  ModuleResourceScope& operator=(const ModuleResourceScope&) = delete;
+
+ private:
+  HINSTANCE m_previous;
+};
+
+}  // namespace murmelo::panel
