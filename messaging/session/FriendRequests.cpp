@@ -116,15 +116,15 @@ constexpr ProfileText kProfileTexts[] = {
     {"State", &DIRode::strState},       {"City", &DIRode::strCity},
 };
 
-// "<user data>\face1.bmp" as Base64 lines in a CDATA section; empty when the picture can't be read.
+// "<user data>\face1.bmp" as Base64 lines; empty when the picture can't be read.  The node tree escapes what
+// it writes, so the lines go as the value itself, not wrapped in a CDATA section the server would read as text.
 CString CustomFaceText() {
   CString path;
   path.Format("%s\\face1.bmp", CZylDataChannelCtrl::GetZylQorSystemInformation(zylfc::kSystemInfoUserData));
   int length = 0;
   const std::unique_ptr<char[]> picture(CZylDataChannelCtrl::read_ZfcFile(path, -1, &length));
   if (!picture) return CString();
-  return "<![CDATA[" +
-         Base64EncodeLines(reinterpret_cast<const BYTE*>(picture.get()), static_cast<std::size_t>(length)) + "]]>";
+  return Base64EncodeLines(reinterpret_cast<const BYTE*>(picture.get()), static_cast<std::size_t>(length));
 }
 
 // What AddInfoDt says in the request and in its notices, by mode.
@@ -166,7 +166,7 @@ void AddAttachmentBody(CQorNode& body, const CString& path, LPCSTR infoId, LPCST
   detail->AddNode("Type", isPicture ? "Pic" : "Exe");
   detail->AddNode("ContentType", "File");
   detail->AddNode("IsFile", kTrue);
-  detail->AddNode("Title", CZylQorQQBaseFunction::ChangeToXML(path));
+  detail->AddNode("Title", path);  // the node tree escapes it for XML
   detail->AddNode("IsBinaryContent", kTrue);
   detail->AddNode("CreateTime", stamp);
   detail->AddNode("ModifyTime", stamp);

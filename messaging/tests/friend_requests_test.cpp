@@ -352,7 +352,7 @@ TEST_F(FriendRequestsTest, PasswordsGoAsDigestsOnlyWithBothAndStayUntilSaved) {
       EXPECT_EQ(line.find(secret), std::string::npos) << line;
 }
 
-TEST_F(FriendRequestsTest, ACustomFaceGoesAsBase64LinesInCData) {
+TEST_F(FriendRequestsTest, ACustomFaceGoesAsBase64LinesOf76Columns) {
   std::string picture;
   for (int i = 0; i < 100; ++i) picture += static_cast<char>(i * 7 % 256);
   const CString facePath =
@@ -365,8 +365,8 @@ TEST_F(FriendRequestsTest, ACustomFaceGoesAsBase64LinesInCData) {
     const char* customFace;
   } cases[] = {
       {"face 85 with its picture", 85, true,
-       "<![CDATA[AAcOFRwjKjE4P0ZNVFtiaXB3foWMk5qhqK+2vcTL0tng5+71/AMKERgfJi00O0JJUFdeZWxzeoGI\r\n"
-       "j5adpKuyucDHztXc4+rx+P8GDRQbIikwNz5FTFNaYWhvdn2Ei5KZoKeutQ==]]>"},
+       "AAcOFRwjKjE4P0ZNVFtiaXB3foWMk5qhqK+2vcTL0tng5+71/AMKERgfJi00O0JJUFdeZWxzeoGI\r\n"
+       "j5adpKuyucDHztXc4+rx+P8GDRQbIikwNz5FTFNaYWhvdn2Ei5KZoKeutQ=="},
       {"face 85 without a picture", 85, false, ""},
       {"another face", 7, true, ""},
   };
@@ -398,7 +398,7 @@ TEST_F(FriendRequestsTest, AddInfoDtSendsTheFileWithItsDescription) {
   EXPECT_EQ(session_.AddInfoDt(kPath, "I8", "S3", 2, 0), 1);
   EXPECT_EQ(session_.AddInfoDt(kPath, "I9", "S3", 0, 0), 1);
   const std::string detail =
-      "<ContentType>File</ContentType><IsFile>true</IsFile><Title>C:\\files\\a&amp;amp;b.gif</Title>"
+      "<ContentType>File</ContentType><IsFile>true</IsFile><Title>C:\\files\\a&amp;b.gif</Title>"
       "<IsBinaryContent>true</IsBinaryContent><CreateTime>2024-03-15 10:30:05</CreateTime>"
       "<ModifyTime>2024-03-15 10:30:05</ModifyTime><Size>6</Size></InfoDt></Business>";
   EXPECT_EQ(SentBodies(),
