@@ -71,6 +71,30 @@ ON_MESSAGE(kMsgRequestNotify, &CKivCtrlView::OnRequestFailed)
 ON_MESSAGE(kMsgNextRequest, &CKivCtrlView::OnNextRequestMessage)
 ON_MESSAGE(CKivCtrlView::kMsgAppLogin, &CKivCtrlView::OnAppLogin)
 ON_MESSAGE(CKivCtrlView::kMsgRelayAnswer, &CKivCtrlView::OnRelayAnswer)
+ON_WM_TIMER()
+ON_MESSAGE(CKivCtrlView::kMsgOpenCurrentUser, &CKivCtrlView::OnOpenCurrentUser)
+ON_MESSAGE(CKivCtrlView::kMsgIncomingMessage, &CKivCtrlView::OnIncomingMessage)
+ON_MESSAGE(CKivCtrlView::kMsgHeadCmdEvent, &CKivCtrlView::OnHeadCmdEvent)
+ON_MESSAGE(CKivCtrlView::kMsgModuleJob, &CKivCtrlView::OnModuleJob)
+ON_MESSAGE(CKivCtrlView::kMsgOfflineMessageNotice, &CKivCtrlView::OnOfflineMessageNotice)
+ON_MESSAGE(CKivCtrlView::kMsgLoginDone, &CKivCtrlView::OnLoginDone)
+ON_MESSAGE(CKivCtrlView::kMsgRestoreContactCopy, &CKivCtrlView::OnRestoreContactCopy)
+ON_MESSAGE(CKivCtrlView::kMsgRequestGroupTree, &CKivCtrlView::OnRequestGroupTree)
+ON_MESSAGE(CKivCtrlView::kMsgGroupUsersArrived, &CKivCtrlView::OnGroupUsersArrived)
+ON_MESSAGE(CKivCtrlView::kMsgQueryGroupUsers, &CKivCtrlView::OnQueryGroupUsers)
+ON_MESSAGE(CKivCtrlView::kMsgSendMarqueeBySvr, &CKivCtrlView::OnSendMarqueeBySvr)
+ON_COMMAND(CKivCtrlView::kCmdToggleBlocked, &CKivCtrlView::OnToggleBlocked)
+ON_COMMAND(CKivCtrlView::kCmdRenameGroup, &CKivCtrlView::OnRenameGroup)
+ON_COMMAND(CKivCtrlView::kCmdAutoReplyEditor, &CKivCtrlView::OnReplyEditor)
+ON_COMMAND(CKivCtrlView::kCmdQuickReplyEditor, &CKivCtrlView::OnReplyEditor)
+ON_COMMAND(CKivCtrlView::kCmdPersonalSettings, &CKivCtrlView::OnPersonalSettings)
+ON_COMMAND(CKivCtrlView::kCmdOpenConversation, &CKivCtrlView::OnOpenConversation)
+ON_COMMAND(CKivCtrlView::kCmdUserInfo, &CKivCtrlView::OnUserInfo)
+ON_COMMAND(CKivCtrlView::kCmdWriteMail, &CKivCtrlView::OnSendMail)
+ON_COMMAND(CKivCtrlView::kCmdMarquee, &CKivCtrlView::OnSendMarquee)
+ON_COMMAND(CKivCtrlView::kCmdCleanFiles, &CKivCtrlView::OnCleanUserFiles)
+ON_COMMAND(CKivCtrlView::kCmdHistoryView, &CKivCtrlView::OnHistoryView)
+ON_COMMAND(CKivCtrlView::kCmdRefuseScreenView, &CKivCtrlView::OnRefuseScreenView)
 ON_COMMAND(CKivCtrlView::kCmdSmallIcons, &CKivCtrlView::OnSmallIcons)
 ON_COMMAND(CKivCtrlView::kCmdLargeIcons, &CKivCtrlView::OnLargeIcons)
 ON_COMMAND(CKivCtrlView::kCmdGoOnline, &CKivCtrlView::OnGoOnline)
@@ -256,11 +280,6 @@ void CKivCtrlView::TellRelayToClose() {
 // ---- Session slots of later work ------------------------------------------------------------------------------
 
 int CKivCtrlView::OnReceiveFile(CString, CString, CString) { return 0; }
-void CKivCtrlView::OnHeadCmd(int, LPCSTR, BYTE*, UINT) {}
-void CKivCtrlView::OnUserOnline(LPCSTR, LPCSTR, LPCSTR, LPCSTR, int, int, int) {}
-void CKivCtrlView::OnFriendRequest(LPCSTR, LPCSTR, LPCSTR) {}
-void CKivCtrlView::OnMessage(QQMsg*, int) {}
-void CKivCtrlView::AddUserToTree(LPCSTR, LPCSTR, LPCSTR, LPCSTR, LPCSTR, int, int) {}
 
 // ---- Custom faces --------------------------------------------------------------------------------------------
 

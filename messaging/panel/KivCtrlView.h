@@ -60,7 +60,17 @@ class CKivCtrlView : public CZylArchivesView, public CKivNetSession {
   static constexpr UINT kMsgUserRequest = 0x3419;
   static constexpr WPARAM kUserRequestDetails = 2;
   static constexpr WPARAM kUserRequestAddFriend = 3;
+  static constexpr UINT kMsgIncomingMessage = 0x3401;
+  static constexpr UINT kMsgHeadCmdEvent = 0x3404;
+  static constexpr UINT kMsgLoginDone = 0x3407;
+  static constexpr UINT kMsgModuleJob = 0x3417;
+  static constexpr UINT kMsgRestoreContactCopy = 0x3424;
+  static constexpr UINT kMsgRequestGroupTree = 0x3445;
+  static constexpr UINT kMsgQueryGroupUsers = 0x3446;
+  static constexpr UINT kMsgGroupUsersArrived = 0x3447;
   static constexpr UINT kMsgOpenCurrentUser = 0x3448;
+  static constexpr UINT kMsgOfflineMessageNotice = 0x3449;
+  static constexpr UINT kMsgSendMarqueeBySvr = 0x3512;
   static constexpr UINT kMsgSetContactFace = 0x3499;
   static constexpr UINT kMsgAppLogin = 0x3511;
   static constexpr UINT kMsgRelayAnswer = 0x3519;
@@ -68,7 +78,11 @@ class CKivCtrlView : public CZylArchivesView, public CKivNetSession {
   // Commands.
   static constexpr UINT kCmdSmallIcons = 3059;
   static constexpr UINT kCmdLargeIcons = 3061;
+  static constexpr UINT kCmdRenameGroup = 3050;
   static constexpr UINT kCmdAddGroup = 3063;
+  static constexpr UINT kCmdAutoReplyEditor = 3469;
+  static constexpr UINT kCmdPersonalSettings = 3477;
+  static constexpr UINT kCmdQuickReplyEditor = 3487;
   static constexpr UINT kCmdGoOnline = 3471;
   static constexpr UINT kCmdOpenConversation = 3489;
   static constexpr UINT kCmdUserInfo = 3493;
@@ -77,6 +91,9 @@ class CKivCtrlView : public CZylArchivesView, public CKivNetSession {
   static constexpr UINT kCmdMarquee = 3566;
   static constexpr UINT kCmdCleanFiles = 42868;
   static constexpr UINT kCmdMail = 42916;
+  static constexpr UINT kCmdToggleBlocked = 42941;
+  static constexpr UINT kCmdHistoryView = 42981;
+  static constexpr UINT kCmdRefuseScreenView = 43004;
   static constexpr UINT kCmdOnlineOnly = 42987;
 
   // Timers.
@@ -113,7 +130,6 @@ class CKivCtrlView : public CZylArchivesView, public CKivNetSession {
   // ---- Session slots ----------------------------------------------------------------------------------
 
   int OnReceiveFile(CString peer, CString peerPath, CString localPath) override;
-  void OnHeadCmd(int reserved, LPCSTR netAddress, BYTE* packet, UINT length) override;
   void OnUserOnline(LPCSTR netAddress, LPCSTR userId, LPCSTR account, LPCSTR statusText, int status, int face,
                     int greetByMessage) override;
   void OnFriendRequest(LPCSTR netAddress, LPCSTR userId, LPCSTR account) override;
@@ -162,6 +178,37 @@ class CKivCtrlView : public CZylArchivesView, public CKivNetSession {
   LRESULT OnNextRequestMessage(WPARAM wParam, LPARAM lParam);
   LRESULT OnAppLogin(WPARAM wParam, LPARAM lParam);
   LRESULT OnRelayAnswer(WPARAM wParam, LPARAM lParam);
+
+  // ---- Answers, relay, timers, user document (PanelAnswers.cpp) ----
+  void OnTimer(UINT_PTR nIDEvent);
+  LRESULT OnOpenCurrentUser(WPARAM wParam, LPARAM lParam);
+
+  // ---- Peers, incoming messages and module jobs (PanelPeers.cpp) ----
+  LRESULT OnIncomingMessage(WPARAM wParam, LPARAM lParam);
+  LRESULT OnHeadCmdEvent(WPARAM wParam, LPARAM lParam);
+  LRESULT OnModuleJob(WPARAM wParam, LPARAM lParam);
+  LRESULT OnOfflineMessageNotice(WPARAM wParam, LPARAM lParam);
+
+  // ---- Group tree and presence (PanelGroupTree.cpp) ----
+  LRESULT OnLoginDone(WPARAM wParam, LPARAM lParam);
+  LRESULT OnRestoreContactCopy(WPARAM wParam, LPARAM lParam);
+  LRESULT OnRequestGroupTree(WPARAM wParam, LPARAM lParam);
+  LRESULT OnGroupUsersArrived(WPARAM wParam, LPARAM lParam);
+  void OnToggleBlocked();
+
+  // ---- Contacts, documents and links (PanelDocuments.cpp) ----
+  LRESULT OnQueryGroupUsers(WPARAM wParam, LPARAM lParam);
+  LRESULT OnSendMarqueeBySvr(WPARAM wParam, LPARAM lParam);
+  void OnRenameGroup();
+  void OnReplyEditor();
+  void OnPersonalSettings();
+  void OnOpenConversation();
+  void OnUserInfo();
+  void OnSendMail();
+  void OnSendMarquee();
+  void OnCleanUserFiles();
+  void OnHistoryView();
+  void OnRefuseScreenView();
 
   void OnSmallIcons();
   void OnLargeIcons();

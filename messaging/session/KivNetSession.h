@@ -47,6 +47,9 @@ class CKivNetSession : public CKivNet_Send {
   CKivNetSession();
   ~CKivNetSession() override;
 
+  // A head command from a peer or the server (the network's threads).
+  void OnHeadCmd(int reserved, LPCSTR netAddress, BYTE* packet, UINT length) override;
+
   // ---- Slots the main panel implements -----------------------------------------------------------------
 
   virtual void OnUserOnline(LPCSTR netAddress, LPCSTR userId, LPCSTR account, LPCSTR statusText, int status,
