@@ -31,6 +31,7 @@
 #include "host/HostWindow.h"
 #include "host/PictureIndex.h"
 #include "host/QorClientResource.h"
+#include "host/RiriZirResource.h"
 #include "host/ScriptPlayer.h"
 #include "host/SessionScript.h"
 #include "host/VandDataResource.h"
@@ -259,6 +260,8 @@ int main(int argc, char** argv) {
   host.AddHostResource(zylhost::kZylVandDataId, zylhost::kZylVandDataName, "行情数据", MakeMarketData(*options, host));
   host.AddHostResource(zylhost::kWorkbenchId, zylhost::kWorkbenchName, "个人工作台",
                        std::make_unique<zylhost::CWorkbenchResource>(&host.Log()));
+  host.AddHostResource(zylhost::kRiriZirId, zylhost::kRiriZirName, "资讯",
+                       std::make_unique<zylhost::CRiriZirResource>(&host.Log()));
   Print("modules from " + options->modules.string());
   const int loaded = host.LoadModuleFolder(options->modules);
   Print(loaded == 0 ? "no plug-in modules loaded" : std::to_string(loaded) + " module(s) loaded");

@@ -1,8 +1,19 @@
 // The messaging library's helper functions that the plug-ins call.
+//
+// Threads: the text functions run on any thread.  The option store (KivDB_*) may be called from any thread;
+// its calls are serialised.  DelFileInDir touches only the folder it is given.  ShowUserInfoDlg runs on a
+// thread with windows, as every dialog does (win/dialog.h).
 #pragma once
 
+#include <vector>
+
+#include "ticklon/QQOption.h"
+#include "ticklon/QikFile.h"
+#include "win/clock.h"
 #include "win/cstring.h"
 #include "win/types.h"
+
+struct USER_INFO_FIELDS;
 
 // The caption of the relay program's hidden window, by which the plug-ins find it.
 constexpr const char* kRelayWindowTitle = "DUZUDUZIDAZ_IVIZERUZ";
@@ -32,4 +43,50 @@ class CZylQorQQBaseFunction {
   static BOOL IsGetValueBOOL(LPCSTR value);
   // The text escaped for an XML element or attribute value: & < > " ' as their entity references.
   static CString ChangeToXML(LPCSTR text);
+
+  // The plain text of an HTML text: tags (and comments) removed, entities decoded.  A tag starts with "<"
+  // followed by a letter, "/", "!" or "?" and ends at the next ">" outside quotes; any other "<" is text, and
+  // a tag the text ends inside of is dropped.  Decoded entities: &amp; &lt; &gt; &quot; &apos; and &nbsp; (a
+  // blank); any other "&" stays as written.
+  static CString ClearHtmTag(LPCSTR html);
+  // The text a page form stands for: a picture's or file's path as the page writes it, with the entities
+  // above decoded ("C:\a&amp;b.bmp" is the file "C:\a&b.bmp").  Tags are left alone.
+  static CString ReplaceHtmlTag(LPCSTR text);
+
+  // Deletes the plain files directly in `folder` (a Windows path) whose names match `pattern` and whose
+  // last modification, as a local date, lies from the date of `from` to the date of `to`, both days
+  // included; a date of year 0 (a date picker showing no date gives all zeros) leaves that side open.  The
+  // pattern is one or more wildcards separated by ";" ("*.*", "*.GIF;*.jpg"): "*" any run of characters,
+  // "?" one character, letters in any case, and a wildcard ending in ".*" also matches names without an
+  // extension.
+  // Sub-folders and links are never entered nor deleted.  Answers the number of files deleted: 0 when the
+  // folder is missing or nothing matched; -1 when the pattern is empty or names anything but a file name (a
+  // separator, a drive), the folder can't be read, or a matching file could not be deleted (the others are).
+  static int DelFileInDir(LPCSTR folder, LPCSTR pattern, const SYSTEMTIME& from, const SYSTEMTIME& to);
+
+  // A modal dialog on a user's details (ticklon/UserInfoDlg.h): the details shown, the greetings and sounds
+  // editable.  On OK the edited texts are written back into `fields` and the answer is IDOK; otherwise the
+  // fields are unchanged and the answer is the dialog's (IDCANCEL, or -1 when it could not be made).
+  static INT_PTR ShowUserInfoDlg(USER_INFO_FIELDS& fields);
+
+  // ---- The option store ----
+  // Keeps the option record and the list of automatic-reply texts of one user in two record files
+  // (ticklon/QikFile.h) in the store's folder: "KivOption.Qik" and "KivAutoReply.Qik".  Saves replace what
+  // was stored.  The int arguments of the saves are the callers' and not used: every save is written through
+  // at once.  Until KivDB_setDir names a folder every call answers QikFileResult::NoFolder.
+
+  // The store's folder (a Windows path; missing folders are made at the first save).  An empty or null
+  // folder unsets it.
+  static void KivDB_setDir(LPCSTR folder);
+  // The record's automatic-reply text is stored up to its first NUL (at most 499 bytes).
+  static QikFileResult KivDB_saveOptions(const QQOption& options, int flags);
+  // Fills `options` from the store; on any other answer than Ok it is left unchanged.
+  static QikFileResult KivDB_loadOptions(QQOption& options);
+  // Stores the texts in their order; at most kMaxAutoReplies texts of at most kMaxAutoReplyBytes bytes each.
+  static QikFileResult KivDB_saveAutoReply(const std::vector<CString>& texts, int flags);
+  // The stored texts in their order; on any other answer than Ok `texts` is left empty.
+  static QikFileResult KivDB_loadAutoReply(std::vector<CString>& texts);
+
+  static constexpr int kMaxAutoReplies = 1000;
+  static constexpr int kMaxAutoReplyBytes = 16 * 1024;
 };
