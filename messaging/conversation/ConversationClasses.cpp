@@ -18,8 +18,6 @@ constexpr int kConversationTypeNumber = 2;
 IMPLEMENT_DYNCREATE(CZylLocMsgManagerBaseView, CWnd)
 IMPLEMENT_DYNCREATE(CQorBbsBaseView, CWnd)
 IMPLEMENT_DYNCREATE(CZylBBSEditView, CWnd)
-IMPLEMENT_DYNCREATE(CZylWndFileDataList, CWnd)
-IMPLEMENT_DYNCREATE(CZylChatView, CWnd)
 IMPLEMENT_DYNCREATE(CZudQQ, CZylDocument)
 IMPLEMENT_DYNCREATE(CZFtQQ, CZylRegistZylFileType)
 

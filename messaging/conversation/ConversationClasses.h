@@ -3,6 +3,8 @@
 // document and its file type place and make conversation windows.
 #pragma once
 
+#include "conversation/ChatView.h"
+#include "conversation/FileDataList.h"
 #include "win/wnd.h"
 #include "zylfc/ZylDocument.h"
 #include "zylfc/ZylRegistZylFileType.h"
@@ -20,16 +22,6 @@ class CQorBbsBaseView : public CWnd {
 // The forum post editor, the window template 3002.
 class CZylBBSEditView : public CWnd {
   DECLARE_DYNCREATE(CZylBBSEditView)
-};
-
-// The file-transfer list window of the main panel's receive and send tabs.
-class CZylWndFileDataList : public CWnd {
-  DECLARE_DYNCREATE(CZylWndFileDataList)
-};
-
-// The conversation window, the view of a conversation document.
-class CZylChatView : public CWnd {
-  DECLARE_DYNCREATE(CZylChatView)
 };
 
 // A conversation document: its window opens as a 400 x 400 window centred across the screen, 200 pixels

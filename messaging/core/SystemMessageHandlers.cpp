@@ -3,6 +3,7 @@
 
 #include "core/SystemMessages.h"
 #include "core/ZylQorQQResource.h"
+#include "panel/KivCtrlView.h"
 #include "ticklonnet/KivNetRecords.h"
 #include "win/runtime_class.h"
 
@@ -32,14 +33,13 @@ bool IsModuleMessage(LPCSTR name) {
 }  // namespace
 
 int CZylQorQQResource::OnProcessSystemMessage(int flags, LPCSTR name, int number, LPCSTR, HICON, WPARAM wParam,
-                                              LPARAM) {
+                                              LPARAM lParam) {
   if (!(flags & kSystemMessageAct) || !IsModuleMessage(name)) return 0;
   if (Is(name, murmelo::kMsgConversation)) {
     if (!(flags & kSystemMessageOpenedByUser)) {
       ProcessSystemMessage(name, number);
-    } else {
-      // Shows the main panel; the conversation itself opens there once conversation documents exist.
-      GetQQDisplay(1);
+    } else if (CKivCtrlView* panel = GetQQDisplay(1)) {
+      panel->ShowInConversation(reinterpret_cast<QQMsg*>(wParam), lParam, 1);
     }
   } else if (Is(name, murmelo::kMsgMyMailbox)) {
     GetResourceData(kMailModule, kMailShowNewMail, kMailJobActivate, kMailFlagNewMail, nullptr, 0, nullptr);

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "faces/FaceIconCache.h"
+#include "records/FriendInfo.h"
+#include "records/GroupInfo.h"
 #include "win/cstring.h"
 #include "win/imagelist.h"
 #include "zylfc/ZylResource.h"
@@ -58,6 +60,18 @@ class CZylQorQQResource : public CZylResource {
                              LPARAM lParam) override;
   // Frees what the raiser of a message allocated for it.
   void OnReleaseSystemMessage(LPCSTR name, int number, LPCSTR text, HICON icon, WPARAM wParam, LPARAM lParam) override;
+
+  // ---- Resource data and the user document (ResourceData*.cpp) ----
+  // Another module's call by the registered name: every code under the display lock (ResourceData.h lists
+  // the codes); unknown codes do nothing and answer 1.
+  LONG ResourceData(int code, WPARAM wParam, LPARAM lParam, char* buffer, int length, char** out) override;
+  // Hand the user document's opening and closing to the main panel, when there is one.
+  int OnOpenUserDocument() override;
+  int OnBeforeCloseUserDocument() override;
+  // The tables last handed out by their codes: each lives until its code is asked again, so a reader never
+  // sees the session's own rows change or go.
+  std::vector<FRIEND_INFO> m_contactsHandedOut;
+  std::vector<GROUP_INFO> m_groupsHandedOut;
 
   // ---- Faces -------------------------------------------------------------------------------------------
 

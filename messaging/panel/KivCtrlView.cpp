@@ -81,8 +81,11 @@ ON_MESSAGE(CKivCtrlView::kMsgLoginDone, &CKivCtrlView::OnLoginDone)
 ON_MESSAGE(CKivCtrlView::kMsgRestoreContactCopy, &CKivCtrlView::OnRestoreContactCopy)
 ON_MESSAGE(CKivCtrlView::kMsgRequestGroupTree, &CKivCtrlView::OnRequestGroupTree)
 ON_MESSAGE(CKivCtrlView::kMsgGroupUsersArrived, &CKivCtrlView::OnGroupUsersArrived)
+ON_MESSAGE(CKivCtrlView::kMsgPlaceContact, &CKivCtrlView::OnPlaceContact)
+ON_MESSAGE(CKivCtrlView::kMsgPresenceShown, &CKivCtrlView::OnPresenceShown)
 ON_MESSAGE(CKivCtrlView::kMsgQueryGroupUsers, &CKivCtrlView::OnQueryGroupUsers)
 ON_MESSAGE(CKivCtrlView::kMsgSendMarqueeBySvr, &CKivCtrlView::OnSendMarqueeBySvr)
+ON_MESSAGE(CKivCtrlView::kMsgShowContact, &CKivCtrlView::OnShowContact)
 ON_COMMAND(CKivCtrlView::kCmdToggleBlocked, &CKivCtrlView::OnToggleBlocked)
 ON_COMMAND(CKivCtrlView::kCmdRenameGroup, &CKivCtrlView::OnRenameGroup)
 ON_COMMAND(CKivCtrlView::kCmdAutoReplyEditor, &CKivCtrlView::OnReplyEditor)
@@ -241,12 +244,6 @@ BOOL CKivCtrlView::OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct) {
       copy.release();
   }
   return CZylArchivesView::OnCopyData(pWnd, pCopyDataStruct);
-}
-
-LRESULT CKivCtrlView::OnRelayAnswer(WPARAM wParam, LPARAM) {
-  // Reading the relay's answers comes with the offline records; the copy is this handler's to free.
-  delete[] reinterpret_cast<BYTE*>(wParam);
-  return 1;
 }
 
 void CKivCtrlView::OnSmallIcons() { m_bLargeIcons = 0; }

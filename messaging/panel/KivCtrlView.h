@@ -151,6 +151,175 @@ class CKivCtrlView : public CZylArchivesView, public CKivNetSession {
   // Nothing changes when the file can't be read or the route or user id is no plain name.
   void ReloadFaceImages(int index, const CString& userId);
 
+  // ---- Peers, incoming messages and module jobs (PanelPeers.cpp, Peer*.cpp) ----
+  // Off the user-interface thread the packet goes to the panel as kMsgHeadCmdEvent (kind 7, a copy).
+  bool PostHeadCmdToUserInterface(LPCSTR netAddress, const BYTE* packet, UINT length) override;
+  void OnPanelHeadCmd(const murmelo::HeadCommand& command) override;
+  // Screen viewing (24 invitation, 25 accepted, 26 cancelled, 30 refused), typing and chart commands of a
+  // contact reach its open conversation; a blocked or deleted contact's, or without an open one, are dropped.
+  void OnScreenCommand(const CString& userId, int command);
+  void OnTypingNotice(const CString& userId, int count);
+  void OnChartCommand(const BYTE* payload, int length, const CString& userId);
+  // A screen frame (the packet from its start, length bytes) for the contact's open conversation.
+  void DeliverScreenFrame(const BYTE* data, int length, const CString& userId);
+
+  // ---- Group tree and presence (PanelGroupTree.cpp, GroupTree*.cpp, Presence*.cpp) ----
+  // The readers of answers run on the user-interface thread under the display lock; a failure is queued as a
+  // notice (AddNotice).  AddUserToTree, OnUserOnline and OnUserOffline may run on a network thread: they
+  // change the tables under the display lock there and post their tree and window work to the panel
+  // (kMsgPlaceContact, kMsgPresenceShown).
+  static constexpr UINT kMsgPlaceContact = 0x3430;   // wParam the row, lParam a ContactPlacement (new)
+  static constexpr UINT kMsgPresenceShown = 0x3431;  // lParam a PresenceChange (new)
+
+  // "AppSystem!Login": the root group and option bits 0x2 and 0x4.  1 when read, 0 after a failure notice.
+  int ReadAppSystem(CResponse* answer);
+  // Queues "Group!GetRightsGroupUser" for the root group, answered to the panel with the context.
+  void RequestGroupTree(LPARAM context);
+  // "Group!GetRightsGroupUser": replaces the group table and appends every group's users (up to the table's
+  // cap, with a notice past it).  True when read, also without the user tree (then nothing changes).
+  bool ReadGroupTree(CResponse* answer);
+  // "Group!GetChildren": adds the groups below the answer's context group (-1: the root) with their tree
+  // items.  True when read.
+  bool ReadGroupChildren(CResponse* answer);
+  // Rebuilds the user tree from the group and contact tables (the settings file is read once for all the
+  // labels) and tells the mail module to refresh.
+  void RebuildUserTree();
+  // The custom-face table: the own user and every contact with face 85, with their pictures added to the
+  // face lists; a user without a picture file is asked for it.
+  void LoadCustomFaces();
+  // Command 42941: blocks or unblocks the current user (m_nCurUser) on its rows.
+  void ToggleBlocked();
+  // The saved contact copy (m_newUsers): mode 1 copies its options and greetings to the table's rows of the
+  // same users; mode 2 makes it the contact table.
+  void RestoreContactCopy(int mode);
+  // Empties the tree and the contact table and connects the network session to the messaging server of
+  // the chosen branch; with loadUserData the user's databases and phrase categories first.  The network's
+  // result; 0 without a chosen branch.  Timer 1003 runs while the connection is being made; after a failure
+  // timer 1008 retries.
+  int ConnectMessaging(int loadUserData);
+  // The contact went offline (the second argument is not used); a non-empty text is shown as its message.
+  void OnUserOffline(const CString& userId, int unused, const CString& text);
+  // "OnlineUser!Get": the user's address and status on all of its rows.
+  void OnOnlineUserAnswer(CResponse* answer);
+
+  // ---- Answers, settings and timers (PanelAnswers.cpp, Settings*.cpp, Timers*.cpp) ----
+  static constexpr UINT_PTR kTimerNotices = 1004;        // one queued notice per tick
+  static constexpr UINT kNoticesMs = 5000;
+  static constexpr UINT_PTR kTimerReconnect = 1008;      // while offline: reconnect once the link is back
+  static constexpr UINT kReconnectMs = 10000;
+  static constexpr UINT_PTR kTimerAfterLogin = 1010;     // once, after the outer-system login
+  static constexpr UINT kAfterLoginMs = 30000;
+  static constexpr UINT_PTR kTimerPresenceProbe = 1013;  // one contact asked for its presence per tick
+  static constexpr UINT kPresenceProbeMs = 120000;
+  static constexpr UINT kStatusBlinkMs = 500;
+
+  // The host opened the user document: the tool bar's state, and without a server login the own record
+  // from the host, the settings and the saved contact copy.  Both texts are the host's and not used.
+  void OnOpenUserDocument(CString, CString);
+  // The host closes the user document: the quick replies and the recent contacts (at most
+  // kMaxRecentContacts) are saved, then SignOff.
+  void OnCloseUserDocument(CString, CString);
+  // Goes offline: writes the new-user list, tells every contact address once, forgets the waiting
+  // messages, saves the panel's data and waits for the packets still being sent.
+  void SignOff();
+  // One step of the status-notice cycle (timer 1012): tells the next contact address that the own user is
+  // online; the timer stops at the end of the table.
+  void StepOnlineNotices();
+  // One step of the presence probe (timer 1013): head command 265 to the next contact address.
+  void StepPresenceProbe();
+  // Loads the per-user settings: folders, quick replies, recent contacts, the panel's saved data, the
+  // settings file and the option store's defaults.  Loaded once per own user id.
+  void LoadPanelSettings();
+  // Reloads the quick-phrase categories from the user's database; a user without any gets the defaults,
+  // stored.
+  void ReloadQuickTypes();
+
+  static constexpr std::size_t kMaxRecentContacts = 20;
+  std::vector<QQ_REPLY_RECORD> m_quickReplies;
+  std::vector<QUICK_TYPE> m_quickTypes;
+  int m_nQuickSplit = 0;         // saved data 1: divider of the quick-reply dialog
+  RECT m_rcQuickSaved{};         // saved data 2
+  int m_bSettingsLoaded = 0;
+  CString m_strSettingsUserID;   // the own user id the settings were loaded for
+  int m_nProbeCursor = 0;        // next contact row of the presence probe
+  int m_nBlinkFrame = 0;         // status icon shown next by timer 1003: 0, 1, 2, 0, ...
+
+  // ---- Contacts, documents and links (PanelDocuments.cpp, Contacts*.cpp, Documents*.cpp) ----
+  // The contact operations change the tables under the display lock on any thread; their tree and
+  // conversation-window work runs at once on the user-interface thread and is posted from any other
+  // (kMsgShowContact).
+  static constexpr UINT kMsgShowContact = 0x3436;  // wParam a RefreshUser mode, lParam a user id (new[])
+
+  // Custom contact groups.  The slots start with the fixed groups "我的好友", "陌生人" and "服务人员", whose
+  // numbers lie past every group-table row, so a contact's nGroup names one group only.  A custom group's
+  // tree item (item data -number, at the top level of the user tree) is made when first needed.
+  struct FRIEND_GROUP {
+    int nOrder = 0;
+    HANDLE hItem = nullptr;  // its item in the user tree, as last found
+    CString strID;           // the group number, in decimal
+    CString strName;
+    CString strCode;         // the slot, "%02d"
+  };
+  static constexpr int kMaxMyGroups = 20;
+  static constexpr int kGroupMyFriends = 20001;
+  static constexpr int kGroupStrangers = 20002;
+  static constexpr int kGroupServiceStaff = 20003;
+  static constexpr int kFixedMyGroups = 3;
+  static std::array<FRIEND_GROUP, kMaxMyGroups> FixedMyGroups();
+  std::array<FRIEND_GROUP, kMaxMyGroups> m_aMyGroups = FixedMyGroups();
+  int m_nMyGroups = kFixedMyGroups;
+  // The used slot of the name, or of the group number; null when none.
+  FRIEND_GROUP* FindMyGroup(LPCSTR name);
+  FRIEND_GROUP* FindMyGroupOfNumber(int group);
+  // The user tree's item of a group number: a group-table row's item (rows 1 ..), or a custom group's item,
+  // made when missing.  Null without the tree or for an unknown or hidden group.  User-interface thread,
+  // under the display lock.
+  HANDLE GroupItemOf(int group);
+
+  // Puts the user into the custom group of that name: a contact row is moved there (0; also when it is
+  // there already), an unknown user is asked of the server and added (1).  A full table gets a notice (0);
+  // an unknown group or a missing user-list tab answers 1 and changes nothing.
+  int AddContact(const CString& userId, const CString& groupName);
+  // The face of every row of the user of that row; with face 85 and a user id, the user's details are asked
+  // for (kMsgUserRequest), which brings the picture.
+  void SetContactFace(int row, int face, const CString& userId);
+  void SetFaceById(const CString& userId, int face);
+  // Takes the first waiting message of the user id (messages wait under their sender's user id) off the
+  // waiting list; null when none.  The caller owns the message.
+  QQMsg* TakeWaitingMessage(const CString& userId);
+  // Shows a received message in the conversation of its sender (opened when open is set, which also
+  // activates it).  The message stays the caller's; the second argument is not used.
+  void ShowInConversation(QQMsg* message, LPARAM unused, int open);
+
+  // Conversation documents: "<user document folder>\<name><ext>" of the registered file type.
+  static constexpr char kConversationFileType[] = "ZylmarPyxtalk";
+  static constexpr char kConversationExtension[] = ".kivq";
+  // The view of the document, or null.  An open document's view; with create, a new or closed one is made
+  // or opened (*created = 1).  A name that is no plain file name has no document.
+  CWnd* OpenUserDocument(const CString& name, const CString& fileType, const CString& ext, int* created,
+                         int create);
+  // 0 not open or without a view, 1 open, 2 its view is the active window and the host is active.
+  int GetDocumentState(const CString& name, const CString& fileType, const CString& ext);
+  // Closes the document without saving it.
+  void CloseUserDocument(CString name, CString fileType, CString ext) override;
+  // The open conversation window of the user; null when none.
+  class CZylChatView* ConversationOf(const CString& userId);
+
+  // A service person asks to see this user's screen (a head command, any thread): the request is kept and
+  // shown as a notice with the buttons "同意" (43003) and "拒绝" (kCmdRefuseScreenView).
+  void OnScreenViewRequest(const CString& peerId, const CString& peerAccount, const CString& peerAddress);
+  // Sends the page and the picture to the service person as one bundle.
+  void SendScreenToPeer(const CString& picturePath, const CString& html);
+  // Asks the relay for the own offline records (command 514; the answer comes as command 513).
+  void QueryOfflineRecords();
+  // The entry becomes the first recent contact (time now) and the user list is told.
+  void AddRecentContact(const RECENT_CONTACT& entry);
+  // The quick-reply picker for the window named by the two values (CZylDataChannelCtrl::SendMessageTo).
+  void OpenQuoteDialog(WPARAM window, LPARAM childId) override;
+  // The group-user query's role text for a group with the customer-manager right (setting
+  // "CustomerManagerRole" of section "ConfigInfo" in config.ini).
+  static CString CustomerManagerRole();
+
   CString m_strMyInfo;                           // the own personal-information text
   std::vector<RECENT_CONTACT> m_recentContacts;  // most recent first
   int m_nCurUser = -1;                           // contact row the user menu and its commands act on
@@ -182,6 +351,16 @@ class CKivCtrlView : public CZylArchivesView, public CKivNetSession {
   // ---- Answers, relay, timers, user document (PanelAnswers.cpp) ----
   void OnTimer(UINT_PTR nIDEvent);
   LRESULT OnOpenCurrentUser(WPARAM wParam, LPARAM lParam);
+  // The rows of the answer dispatch (PanelAnswers.cpp) reach the panel's tabs and tool bar.
+  friend class CPanelAnswerRows;
+  void ShowNextBlinkFrame();
+  void ShowNextNotice();
+  void ProbeReconnect();
+  void SaveRecordFiles();
+  void LoadRecordFiles();
+  void LoadSaveData();
+  void LoadConfigFile();
+  void StoreDefaultOptions();
 
   // ---- Peers, incoming messages and module jobs (PanelPeers.cpp) ----
   LRESULT OnIncomingMessage(WPARAM wParam, LPARAM lParam);
@@ -195,6 +374,8 @@ class CKivCtrlView : public CZylArchivesView, public CKivNetSession {
   LRESULT OnRequestGroupTree(WPARAM wParam, LPARAM lParam);
   LRESULT OnGroupUsersArrived(WPARAM wParam, LPARAM lParam);
   void OnToggleBlocked();
+  LRESULT OnPlaceContact(WPARAM wParam, LPARAM lParam);
+  LRESULT OnPresenceShown(WPARAM wParam, LPARAM lParam);
 
   // ---- Contacts, documents and links (PanelDocuments.cpp) ----
   LRESULT OnQueryGroupUsers(WPARAM wParam, LPARAM lParam);
@@ -209,6 +390,17 @@ class CKivCtrlView : public CZylArchivesView, public CKivNetSession {
   void OnCleanUserFiles();
   void OnHistoryView();
   void OnRefuseScreenView();
+  LRESULT OnShowContact(WPARAM wParam, LPARAM lParam);
+  // Shows a change of the user (kMsgShowContact's wParam) at once on the user-interface thread, else posted.
+  void RequestShowContact(const CString& userId, WPARAM change);
+  // The user's tree items and conversation (RefreshUser's modes); with placeRows, the user's rows of custom
+  // groups are first put under their group's item.  User-interface thread.
+  void ShowContact(const CString& userId, int mode, bool placeRows);
+  void PlaceContactItem(FRIEND_INFO& row, int index);
+  // Posts message with wParam and a copy of the user id (new[]) to the panel, which frees it.
+  void PostUserId(UINT message, WPARAM wParam, const CString& userId);
+  // The user list's contact tree when its window exists; null otherwise.
+  class CBaseTreeView* ContactTree() const;
 
   void OnSmallIcons();
   void OnLargeIcons();

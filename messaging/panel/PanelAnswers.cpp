@@ -1,6 +1,271 @@
-// The panel's answer dispatch, relay answers, timers and the user document's opening and closing.
+// The panel as the reply window of its queued server requests and of the relay: the answer dispatch, the step
+// that moves the request queue on, the relay's answers, and the user document's opening and closing with the
+// sign-off.
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <string_view>
+
+#include "conversation/ConversationClasses.h"
+#include "core/ZylQorQQResource.h"
 #include "panel/KivCtrlView.h"
+#include "panel/SettingsFiles.h"
+#include "session/DisplayLock.h"
+#include "ticklon/TransmitPacket.h"
+#include "ticklon/ZylQorQQBaseFunction.h"
+#include "win/path.h"
+#include "zylfc/ClntRequest.h"
+#include "zylfc/QorNode.h"
+#include "zylfc/SystemInformation.h"
 
-void CKivCtrlView::OnTimer(UINT_PTR) {}
+using murmelo::panel::kNewUserListFile;
+using murmelo::panel::kQuickRepliesFile;
+using murmelo::panel::kRecentContactsFile;
+using murmelo::panel::UserDataPath;
 
-LRESULT CKivCtrlView::OnOpenCurrentUser(WPARAM, LPARAM) { return 1; }
+namespace {
+
+// Editions of the host (GetQorOEM_Information(0)) that change what a login shows.
+constexpr int kEditionWithHall = 0x3000003;
+constexpr int kEditionShowsPanel = 0x2000002;
+
+constexpr UINT kCmdHall = 42917;
+constexpr UINT kCmdHidden = 42795;
+constexpr UINT kCmdReadMessages = 3537;
+constexpr UINT kCmdBroadcast = 3539;
+
+// Module jobs the answers start (kMsgModuleJob's wParam).
+constexpr WPARAM kJobUserTree = 2;
+constexpr WPARAM kJobOfflineRecords = 6;
+
+// The marquee module hears when the online users of a group it publishes to have arrived.
+constexpr char kMarqueeModule[] = "Tickerra";
+constexpr int kMarqueePublishResult = 0x30003045;
+constexpr WPARAM kMarqueeAllGroupsArrived = static_cast<WPARAM>(-1);
+
+// The information module takes information-sort answers whole.
+constexpr char kInformationModule[] = "RiriZir";
+constexpr int kInformationSortAnswer = 0x30003055;
+
+// dwOptions bit of a contact row: say the offline greeting when going offline.
+constexpr DWORD kOptionSendOfflineGreeting = 0x2;
+
+// Relay answers the panel reads.
+constexpr int kRelayOfflineRecordUploaded = 512;
+
+}  // namespace
+
+// ---- Answer dispatch -------------------------------------------------------------------------------------------
+
+// What the panel does with each answer it recognises: read it, and after a successful read start what the
+// answer makes possible.
+class CPanelAnswerRows {
+ public:
+  using Row = void (*)(CKivCtrlView&, CResponse&);
+  struct Entry {
+    const char* name;
+    Row run;
+  };
+
+  static void AppSystem(CKivCtrlView& panel, CResponse& answer) {
+    if (!panel.ReadAppSystem(&answer)) return;
+    if (!panel.m_strTsWorkroomID.IsEmpty() && CZylDataChannelCtrl::GetQorOEM_Information(0) == kEditionWithHall)
+      panel.ShowToolBarButton(kCmdHall, TRUE);
+    panel.PostMessage(CKivCtrlView::kMsgLoginDone);
+    panel.SetTimer(CKivCtrlView::kTimerAfterLogin, CKivCtrlView::kAfterLoginMs);
+  }
+
+  static void GroupTree(CKivCtrlView& panel, CResponse& answer) {
+    if (!panel.ReadGroupTree(&answer)) return;
+    if (CZylDataChannelCtrl::GetQorOEM_Information(0) == kEditionShowsPanel && ContactCount(panel) >= 1)
+      CZylDataChannelCtrl::ActiveZylView(CKivCtrlView::kViewId);
+    panel.PostMessage(CKivCtrlView::kMsgModuleJob, kJobUserTree);
+    ReloadSendLists(panel);
+    panel.PostMessage(CKivCtrlView::kMsgModuleJob, kJobOfflineRecords);
+    panel.SetTimer(CKivCtrlView::kTimerPresenceProbe, CKivCtrlView::kPresenceProbeMs);
+    panel.Invalidate(TRUE);
+  }
+
+  static void GroupChildren(CKivCtrlView& panel, CResponse& answer) { panel.ReadGroupChildren(&answer); }
+
+  static void GroupUsers(CKivCtrlView& panel, CResponse& answer) {
+    if (!panel.ReadGroupUsers(&answer)) return;
+    panel.PostMessage(CKivCtrlView::kMsgQueryGroupUsers, answer.m_dwContext, 1);
+    if (IsLastGroup(panel, answer)) panel.LoadCustomFaces();
+  }
+
+  static void OnlineUsersOfCommand(CKivCtrlView& panel, CResponse& answer) {
+    if (!panel.ReadOnlineUsers(&answer)) return;
+    const auto context = static_cast<std::intptr_t>(answer.m_dwContext);
+    WPARAM result = 0;
+    if (IsLastGroup(panel, answer))
+      result = kMarqueeAllGroupsArrived;
+    else if (context < 0)
+      result = static_cast<WPARAM>(-(context + 1));
+    else
+      return;
+    CZylDataChannelCtrl::GetResourceData(kMarqueeModule, kMarqueePublishResult, result, 0, nullptr, 0, nullptr);
+  }
+
+  static void OnlineUsersOfGroup(CKivCtrlView& panel, CResponse& answer) {
+    if (!panel.ReadOnlineUsers(&answer)) return;
+    panel.PostMessage(CKivCtrlView::kMsgGroupUsersArrived, answer.m_dwContext, 0);
+    if (IsLastGroup(panel, answer)) {
+      ReloadSendLists(panel);
+      panel.PostMessage(CKivCtrlView::kMsgModuleJob, kJobOfflineRecords);
+    }
+    panel.Invalidate(TRUE);
+  }
+
+  static void OnlineUser(CKivCtrlView& panel, CResponse& answer) { panel.OnOnlineUserAnswer(&answer); }
+
+  static void OperationRight(CKivCtrlView& panel, CResponse& answer) {
+    const CQorNode* body = answer.GetAnswer();
+    if (!body) return;
+    panel.m_myInfo.nOpRight = CZylQorQQBaseFunction::IsGetValueBOOL(body->GetValue("Rights/Reserved1"));
+  }
+
+  static void InformationSorts(CKivCtrlView&, CResponse& answer) {
+    CZylDataChannelCtrl::GetResourceData(kInformationModule, kInformationSortAnswer, reinterpret_cast<WPARAM>(&answer),
+                                         0, nullptr, 0, nullptr);
+  }
+
+  // Names are compared whole, so a name that only begins like one of these matches none.
+  static constexpr Entry kRows[] = {
+      {"AppSystem!Login", AppSystem},
+      {"Group!GetRightsGroupUser", GroupTree},
+      {"Group!GetChildren", GroupChildren},
+      {"QryGroupUser", GroupUsers},
+      {"OnlineUser!GetCmd", OnlineUsersOfCommand},
+      {"OnlineUser!GetList", OnlineUsersOfGroup},
+      {"OnlineUser!Get", OnlineUser},
+      {"OpRight!CheckRight", OperationRight},
+      {"InfoSort!GetChildren", InformationSorts},
+  };
+
+ private:
+  static int ContactCount(CKivCtrlView& panel) {
+    CQQDisplayLock lock;
+    return panel.m_contacts.GetCount();
+  }
+  // Whether the answer's context is the last row of the group table: the answer of the last group asked.
+  static bool IsLastGroup(CKivCtrlView& panel, const CResponse& answer) {
+    CQQDisplayLock lock;
+    return static_cast<std::intptr_t>(answer.m_dwContext) == panel.m_groups.GetCount() - 1;
+  }
+  static void ReloadSendLists(CKivCtrlView& panel) {
+    for (CWnd* list : {panel.m_pWndRecv, panel.m_pWndSend})
+      if (auto* fileList = dynamic_cast<CZylWndFileDataList*>(list)) fileList->SerializeSendList(1);
+  }
+};
+
+LRESULT CKivCtrlView::OnAsyncAnswer(WPARAM wParam, LPARAM) {
+  // First, so that the queue moves on whatever the answer holds.
+  PostMessage(kMsgNextRequest);
+  auto* answer = reinterpret_cast<CResponse*>(wParam);
+  if (!answer) return 0;
+  // The receiver owns an answer so flagged, whether it is read or not.
+  std::unique_ptr<CResponse> owned(answer->m_dwFlags & CResponse::kDeletedByReceiver ? answer : nullptr);
+  if (!answer->IsSucceeded()) return 0;
+  for (const auto& row : CPanelAnswerRows::kRows) {
+    if (!answer->IsResponseOf(row.name)) continue;
+    row.run(*this, *answer);
+    break;
+  }
+  return 0;
+}
+
+LRESULT CKivCtrlView::OnNextRequestMessage(WPARAM, LPARAM) {
+  OnNextRequest();
+  return 1;
+}
+
+// ---- Relay answers ---------------------------------------------------------------------------------------------
+
+LRESULT CKivCtrlView::OnRelayAnswer(WPARAM wParam, LPARAM lParam) {
+  // The copy made by OnCopyData is this handler's to free, whatever it holds.
+  const std::unique_ptr<BYTE[]> packet(reinterpret_cast<BYTE*>(wParam));
+  if (!packet || lParam <= kTransmitHeaderSize) return 1;
+  const auto answer = ReadRelayAnswer({packet.get(), static_cast<std::size_t>(lParam)});
+  if (!answer) return 1;
+  // Offline-record lists (command 513) are read with the offline-message list; every other answer, the
+  // offline-record queries' included, asks for nothing.
+  if (answer->nCommand == kRelayOfflineRecordUploaded && answer->bFailed)
+    CZylDataChannelCtrl::ShowSystemMessageInfo(answer->strText.c_str());
+  return 1;
+}
+
+// ---- The current contact -----------------------------------------------------------------------------------------
+
+LRESULT CKivCtrlView::OnOpenCurrentUser(WPARAM, LPARAM) {
+  OnOpenConversation();
+  return 0;
+}
+
+// ---- The user document -----------------------------------------------------------------------------------------
+
+void CKivCtrlView::OnOpenUserDocument(CString, CString) {
+  m_bNoServer = CZylDataChannelCtrl::GetZylQorSystemInformation(zylfc::kSystemInfoNoServerLogin) ? 1 : 0;
+  ShowToolBarButton(kCmdHidden, FALSE);
+  SetButtonEnable(kCmdReadMessages, FALSE);
+  if (!m_bNoServer) return;
+  SetButtonEnable(kCmdAddToGroup, FALSE);
+  SetButtonEnable(kCmdBroadcast, FALSE);
+  // Without a server login the host knows the own user.
+  const auto fill = [](int item, auto& field) {
+    CZylDataChannelCtrl::GetZylQorSystemInformation(item, 0, reinterpret_cast<LPARAM>(&field));
+  };
+  fill(zylfc::kSystemInfoOwnNickname, m_myInfo.strNickname);
+  fill(zylfc::kSystemInfoOwnName, m_myInfo.strName);
+  fill(zylfc::kSystemInfoOwnUserId, m_myInfo.strUserID);
+  fill(zylfc::kSystemInfoOwnAccount, m_myInfo.strAccount);
+  fill(zylfc::kSystemInfoOwnFace, m_myInfo.nFace);
+  ApplyStatus(0);
+  LoadPanelSettings();
+  RestoreContactCopy(2);
+}
+
+void CKivCtrlView::OnCloseUserDocument(CString, CString) {
+  SaveRecordFiles();
+  SignOff();
+}
+
+void CKivCtrlView::SaveRecordFiles() {
+  // Lists that were never loaded would replace the user's files with empty ones.
+  if (!m_bSettingsLoaded) return;
+  CZylQQReplyRecord::SaveHistoryRecord(UserDataPath(kQuickRepliesFile), m_quickReplies);
+  if (m_recentContacts.size() > kMaxRecentContacts) m_recentContacts.resize(kMaxRecentContacts);
+  CZylQQRecUserList::SaveRecUserList(UserDataPath(kRecentContactsFile), m_recentContacts);
+}
+
+namespace {
+
+void WriteNewUserList(const CString& list) {
+  std::FILE* file = win::OpenFile(UserDataPath(kNewUserListFile).GetString(), "wb");
+  if (!file) return;
+  std::fwrite(list.GetString(), 1, static_cast<std::size_t>(list.GetLength()), file);
+  std::fclose(file);
+}
+
+}  // namespace
+
+void CKivCtrlView::SignOff() {
+  m_myInfo.nStatus = kFriendOffline;
+  CQQDisplayLock lock;
+  if (!m_strNewUserList.IsEmpty()) WriteNewUserList(m_strNewUserList);
+  std::set<std::string_view> told;
+  for (const FRIEND_INFO& row : m_contacts.Rows()) {
+    if ((row.dwOptions & kFriendOptionBlocked) || row.nDeleted || row.strNetAddress.IsEmpty()) continue;
+    if (!told.insert(row.strNetAddress.GetString()).second) continue;
+    userOffline(row.strNetAddress,
+                row.dwOptions & kOptionSendOfflineGreeting ? row.strOfflineGreeting.GetString() : "");
+  }
+  // The session owns the waiting messages.
+  m_lstWaiting.Lock();
+  while (void* message = m_lstWaiting.RemoveHead()) delete static_cast<QQMsg*>(message);
+  m_lstWaiting.Unlock();
+  SaveRegistSaveData();
+  KillTimer(kTimerSendPackets);
+  WaitForSends();
+}

@@ -1,16 +1,362 @@
-// Contact-table maintenance, conversation documents, screen viewing, and the panel's links to the marquee and
-// mail modules.
-#include "panel/KivCtrlView.h"
+// The panel's links to the rest of the system: conversation documents, a service person's request to view the
+// screen, the marquee and mail modules, the offline-record query to the relay, the group-user query, the
+// recent contacts, the dialogs opened from the menus and the cleaning of a contact's files.
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <memory>
+#include <optional>
 
-LRESULT CKivCtrlView::OnQueryGroupUsers(WPARAM, LPARAM) { return 1; }
-LRESULT CKivCtrlView::OnSendMarqueeBySvr(WPARAM, LPARAM) { return 1; }
-void CKivCtrlView::OnRenameGroup() {}
+#include "conversation/ChatView.h"
+#include "conversation/DelUserFileDlg.h"
+#include "core/RelayPacket.h"
+#include "core/ZylQorQQResource.h"
+#include "panel/KivCtrlView.h"
+#include "panel/PanelSupport.h"
+#include "session/DisplayLock.h"
+#include "ticklon/TransmitPacket.h"
+#include "ticklon/ZylQorQQBaseFunction.h"
+#include "views/BaseTreeView.h"
+#include "views/LinkManView.h"
+#include "win/path.h"
+#include "win/profile.h"
+#include "win/textfield.h"
+#include "win/window.h"
+#include "zylfc/SystemInformation.h"
+#include "zylfc/ZylDocument.h"
+#include "zylfc/ZylFileCombinate.h"
+#include "zylfc/ZylRegistZylFileType.h"
+#include "zylfclng/ZylFCLng.h"
+
+using murmelo::panel::kLngPrompts;
+using murmelo::panel::kLngWords;
+using murmelo::panel::ModuleResourceScope;
+
+namespace {
+
+// Screen viewing: the accept button's command, and the head command that refuses.
+constexpr UINT kCmdAcceptScreenView = 43003;
+constexpr int kHeadCmdScreenRefused = 30;
+constexpr char kScreenPage[] = "QQSendtemp.htm";
+constexpr char kScreenBundle[] = "QQSendall.qtemp";
+
+// The marquee and mail modules.
+constexpr char kMarqueeModule[] = "Tickerra";
+constexpr int kMarqueeShowGroups = 0x30003044;
+constexpr LPARAM kMarqueeShowGroupsFlag = 1;
+constexpr int kMarqueePublishResult = 0x30003045;
+constexpr WPARAM kMarqueeSentByServer = static_cast<WPARAM>(-3);
+constexpr char kMailModule[] = "Postwick";
+constexpr int kMailCompose = 0x30002039;
+
+// The offline-record query (relay command 514), answered as command 513.
+constexpr int kOfflineQuerySize = 444;
+constexpr std::size_t kOrderAscOffset = 0;
+constexpr std::size_t kIsAllOffset = 1;
+constexpr std::size_t kInfoIdOffset = 4;
+constexpr std::size_t kReplyCommandOffset = 8;
+constexpr std::size_t kInfoTypeOffset = 28;
+constexpr std::size_t kReceiverIdOffset = 44;
+constexpr std::size_t kQueryTextWidth = 16;
+constexpr int kOfflineRecordsAnswer = 513;
+constexpr char kOfflineRecordType[] = "离线记录";
+
+// A group whose users are asked for with the customer-manager role.
+constexpr int kGroupRightCustomerManager = 0x800;
+constexpr char kConfigSection[] = "ConfigInfo";
+constexpr char kCustomerManagerKey[] = "CustomerManagerRole";
+constexpr char kDefaultCustomerManagerRole[] = "KHJL";
+constexpr DWORD kRoleSize = 64;
+
+// The chat-history dock view.
+constexpr int kHistoryViewId = 3015;
+
+// Where a user's document lives: its file type, and its path in the user's document folder.
+struct DocumentPlace {
+  CZylRegistZylFileType* type;
+  CString path;
+};
+
+// Names come from peers (user ids): only a plain file name names a document.
+std::optional<DocumentPlace> PlaceOf(const CString& name, const CString& fileType, const CString& ext) {
+  CZylRegistZylFileType* type = CZylDataChannelCtrl::GetHft(fileType);
+  if (!type || name.IsEmpty() || !win::IsPlainFileName(name.GetString())) return std::nullopt;
+  return DocumentPlace{type, CString(CZylDataChannelCtrl::GetUserDocumentPath()) + "\\" + name + ext};
+}
+
+CZylDocument* FindDocument(const std::optional<DocumentPlace>& place) {
+  return place ? place->type->FindZylDocument(place->path) : nullptr;
+}
+
+CString NowText() {
+  SYSTEMTIME now{};
+  ::GetLocalTime(&now);
+  CString text;
+  text.Format("%04d-%02d-%02d %02d:%02d:%02d", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond);
+  return text;
+}
+
+bool WriteTextFile(const CString& path, const CString& text) {
+  return CZylDataChannelCtrl::write_ZfcFile(path, text.GetString(), -1, text.GetLength(), -1, 0, "", 0) == 1;
+}
+
+// Deletes the chosen files of the folder; a failure is shown as the notice.
+void CleanFolder(const CString& folder, const CDelUserFileDlg& choices, LPCSTR failureNotice) {
+  if (CZylQorQQBaseFunction::DelFileInDir(folder, choices.m_strPattern, choices.m_timeFrom, choices.m_timeTo) < 0)
+    CZylDataChannelCtrl::ShowSystemMessageInfo(GetLngText(kLngPrompts, 0, failureNotice));
+}
+
+}  // namespace
+
+// ---- Conversation documents ---------------------------------------------------------------------------------
+
+CWnd* CKivCtrlView::OpenUserDocument(const CString& name, const CString& fileType, const CString& ext, int* created,
+                                     int create) {
+  if (created) *created = 0;
+  const std::optional<DocumentPlace> place = PlaceOf(name, fileType, ext);
+  if (!place) return nullptr;
+  if (CZylDocument* open = FindDocument(place)) return open->GetFirstView();
+  if (!create) return nullptr;
+  // A document whose file exists is opened from it, any other is made new.
+  CZylDocument* document = CZylDataChannelCtrl::getinfo_ZfcFile(place->path, nullptr)
+                               ? place->type->OpenZylDocument(place->path)
+                               : place->type->CreateZylDocument(place->path);
+  if (!document) return nullptr;
+  if (created) *created = 1;
+  return document->GetFirstView();
+}
+
+int CKivCtrlView::GetDocumentState(const CString& name, const CString& fileType, const CString& ext) {
+  const CZylDocument* document = FindDocument(PlaceOf(name, fileType, ext));
+  const CWnd* view = document ? document->GetFirstView() : nullptr;
+  if (!view) return 0;
+  const bool active = view->GetSafeHwnd() && ::GetActiveWindow() == view->GetSafeHwnd() &&
+                      CZylDataChannelCtrl::GetZylQorSystemInformation(zylfc::kSystemInfoHostActive);
+  return active ? 2 : 1;
+}
+
+void CKivCtrlView::CloseUserDocument(CString name, CString fileType, CString ext) {
+  const std::optional<DocumentPlace> place = PlaceOf(name, fileType, ext);
+  CZylDocument* document = FindDocument(place);
+  if (!document) return;
+  document->SetDocumentModify(FALSE);
+  place->type->CloseZylDocument(document);
+}
+
+CZylChatView* CKivCtrlView::ConversationOf(const CString& userId) {
+  return dynamic_cast<CZylChatView*>(
+      OpenUserDocument(userId, kConversationFileType, kConversationExtension, nullptr, 0));
+}
+
+// ---- Screen viewing ------------------------------------------------------------------------------------------
+
+void CKivCtrlView::OnScreenViewRequest(const CString& peerId, const CString& peerAccount, const CString& peerAddress) {
+  CString nickname;
+  {
+    CQQDisplayLock lock;
+    m_strScreenPeer = peerId;
+    // The ids are the network's own record of the sender, so the address is that user's.
+    if (FindUserIndex(peerId, 1) < 0) return;
+    const auto hits = m_userIndex.Hits();
+    for (int index : std::vector<int>(hits.begin(), hits.end())) {
+      FRIEND_INFO* row = GetUser(index);
+      if (!row) continue;
+      if (nickname.IsEmpty()) nickname = row->strNickname;
+      row->strNetAddress = peerAddress;
+      row->strAccount = peerAccount;
+    }
+  }
+  const CString text =
+      GetLngText(kLngWords, 0, "服务人员_") + nickname + GetLngText(kLngWords, 0, "请求查看您当前屏幕");
+  ShowSystemMessageInfo(text, nullptr, m_hWnd, kCmdAcceptScreenView, GetLngText(kLngWords, 0, "同意"),
+                        kCmdRefuseScreenView, GetLngText(kLngWords, 0, "拒绝"));
+}
+
+void CKivCtrlView::OnRefuseScreenView() {
+  CString address;
+  {
+    CQQDisplayLock lock;
+    if (m_strScreenPeer.IsEmpty()) return;
+    if (const FRIEND_INFO* row = FindUser(m_strScreenPeer, 0)) address = row->strNetAddress;
+  }
+  if (!address.IsEmpty()) sendqqcmd(address, kHeadCmdScreenRefused, 0);
+}
+
+void CKivCtrlView::SendScreenToPeer(const CString& picturePath, const CString& html) {
+  CString userId;
+  CString address;
+  {
+    CQQDisplayLock lock;
+    const FRIEND_INFO* row = m_strScreenPeer.IsEmpty() ? nullptr : FindUser(m_strScreenPeer, 0);
+    if (!row) return;
+    userId = m_strScreenPeer;
+    address = row->strNetAddress;
+  }
+  CZylQorQQResource* resource = CZylQorQQResource::GetResource();
+  CString folder;
+  if (!resource || resource->GetUserDir(folder, userId).IsEmpty()) return;
+  const CString page = folder + kScreenPage;
+  const CString bundle = folder + kScreenBundle;
+  CStringArray files;
+  files.Add(page);
+  files.Add(CZylQorQQBaseFunction::ReplaceHtmlTag(picturePath));
+  const bool written = WriteTextFile(page, html) && CZylFileCombinate().CreateCombinatedFile(bundle, files);
+  const bool sent = written && !address.IsEmpty() && SendImages(address, bundle) == kSendOk;
+  ::DeleteFile(page);
+  // The network hands the bundle to the peer after this returns, so a sent bundle stays until the next one.
+  if (!sent) ::DeleteFile(bundle);
+}
+
+// ---- Marquee and mail ------------------------------------------------------------------------------------------
+
+LRESULT CKivCtrlView::OnSendMarqueeBySvr(WPARAM wParam, LPARAM lParam) {
+  const std::unique_ptr<char[]> groupList(reinterpret_cast<char*>(wParam));
+  const CString groups = groupList ? groupList.get() : "";
+  CString rootGroup;
+  {
+    CQQDisplayLock lock;
+    if (const GROUP_INFO* root = m_groups.GetAt(0)) rootGroup = root->strGroupID;
+  }
+  const bool toRoot = !rootGroup.IsEmpty() && groups.Find(rootGroup) >= 0;
+  CString sortId;
+  sortId.Format("%d", static_cast<int>(lParam));
+  QueueQuietRequest("SendZMDBySvr",
+                    {{"UserID", m_myInfo.strUserID},
+                     {"UserName", m_myInfo.strNickname},
+                     {"RecGroup", groups},
+                     {"InfoSortID", sortId},
+                     {"RootGroup", toRoot ? "TRUE" : "FALSE"}},
+                    1, "服务器分发走马灯信息失败：", "Kiv提示");
+  GetResourceData(kMarqueeModule, kMarqueePublishResult, kMarqueeSentByServer, 0, nullptr, 0, nullptr);
+  return 1;
+}
+
+void CKivCtrlView::OnSendMarquee() {
+  CBaseTreeView* tree = ContactTree();
+  if (!tree) return;
+  const HTREEITEM selected = tree->GetTreeCtrl().GetSelectedItem();
+  if (!selected) {
+    GetResourceData(kMarqueeModule, kMarqueeShowGroups, 0, kMarqueeShowGroupsFlag, nullptr, 0, nullptr);
+    return;
+  }
+  CString groupId;
+  {
+    CQQDisplayLock lock;
+    const auto rows = m_groups.Rows();
+    const auto group =
+        std::find_if(rows.begin(), rows.end(), [&](const GROUP_INFO& row) { return row.hItem == selected; });
+    if (group == rows.end()) return;
+    groupId = group->strGroupID;
+  }
+  GetResourceData(kMarqueeModule, kMarqueeShowGroups, reinterpret_cast<WPARAM>(&groupId), kMarqueeShowGroupsFlag,
+                  nullptr, 0, nullptr);
+}
+
+void CKivCtrlView::OnSendMail() {
+  CString nickname;
+  {
+    CQQDisplayLock lock;
+    const FRIEND_INFO* row = GetUser(m_nCurUser);
+    if (!row) return;
+    nickname = row->strNickname;
+  }
+  GetResourceData(kMailModule, kMailCompose, reinterpret_cast<WPARAM>(&nickname), 0, nullptr, 0, nullptr);
+}
+
+// ---- Offline records and group users ------------------------------------------------------------------------------
+
+void CKivCtrlView::QueryOfflineRecords() {
+  constexpr int kTotal = kTransmitHeaderSize + kOfflineQuerySize;
+  BYTE* packet = MakeTransmitPacket(kCmdGetOutLineInfo, kTotal, 0);
+  const std::span<BYTE> query(packet + kTransmitHeaderSize, kOfflineQuerySize);
+  query[kOrderAscOffset] = 1;
+  query[kIsAllOffset] = 0;
+  WriteInt32(query, kInfoIdOffset, 0);
+  WriteInt32(query, kReplyCommandOffset, kOfflineRecordsAnswer);
+  win::CopyToField(reinterpret_cast<char*>(&query[kInfoTypeOffset]), kQueryTextWidth, kOfflineRecordType);
+  win::CopyToField(reinterpret_cast<char*>(&query[kReceiverIdOffset]), kQueryTextWidth, m_myInfo.strUserID.GetString());
+  const CZylQorQQResource* resource = CZylQorQQResource::GetResource();
+  CZylQorQQBaseFunction::SendCopyDataMsg(packet, kTotal, m_hWnd, static_cast<int>(ServiceType::OfflineInformation),
+                                         resource ? resource->m_strOfflineInfoSvr.GetString() : "");
+}
+
+LRESULT CKivCtrlView::OnQueryGroupUsers(WPARAM wParam, LPARAM lParam) {
+  CString groupId;
+  CString role;
+  {
+    CQQDisplayLock lock;
+    const GROUP_INFO* group = wParam <= INT_MAX ? m_groups.GetAt(static_cast<int>(wParam)) : nullptr;
+    if (!group || group->strGroupID.IsEmpty()) return 0;
+    groupId = group->strGroupID;
+    if (group->nRights & kGroupRightCustomerManager) role = CustomerManagerRole();
+  }
+  QueryGroupUsers(groupId, role, m_hWnd, static_cast<int>(lParam), static_cast<int>(wParam));
+  return 0;
+}
+
+CString CKivCtrlView::CustomerManagerRole() {
+  CString configFile;
+  configFile.Format("%s\\zylconfig\\qqconfig\\config.ini",
+                    CZylDataChannelCtrl::GetZylQorSystemInformation(zylfc::kSystemInfoClientHome));
+  char role[kRoleSize] = {};
+  ::GetPrivateProfileString(kConfigSection, kCustomerManagerKey, kDefaultCustomerManagerRole, role, sizeof role,
+                            configFile);
+  return role;
+}
+
+// ---- Recent contacts -----------------------------------------------------------------------------------------------
+
+void CKivCtrlView::AddRecentContact(const RECENT_CONTACT& entry) {
+  {
+    CQQDisplayLock lock;
+    auto& recent = m_recentContacts;
+    const auto found = std::find_if(recent.begin(), recent.end(),
+                                    [&](const RECENT_CONTACT& known) { return known.strUserID == entry.strUserID; });
+    if (found == recent.begin() && found != recent.end()) return;
+    if (found != recent.end()) recent.erase(found);
+    RECENT_CONTACT first = entry;
+    first.strTime = NowText();
+    recent.insert(recent.begin(), std::move(first));
+  }
+  if (m_pUserList) m_pUserList->PostMessage(kMsgRebuildRecent);
+}
+
+// ---- Dialogs -------------------------------------------------------------------------------------------------------
+//
+// The quick-reply picker, the reply editor and the personal settings come with the panel's dialogs; until then
+// their commands end as a cancelled dialog does.
+
+void CKivCtrlView::OpenQuoteDialog(WPARAM, LPARAM) {}
+
 void CKivCtrlView::OnReplyEditor() {}
+
 void CKivCtrlView::OnPersonalSettings() {}
-void CKivCtrlView::OnOpenConversation() {}
-void CKivCtrlView::OnUserInfo() {}
-void CKivCtrlView::OnSendMail() {}
-void CKivCtrlView::OnSendMarquee() {}
-void CKivCtrlView::OnCleanUserFiles() {}
-void CKivCtrlView::OnHistoryView() {}
-void CKivCtrlView::OnRefuseScreenView() {}
+
+void CKivCtrlView::OnHistoryView() { CZylDataChannelCtrl::ActiveZylView(kHistoryViewId, -1, 0, 1); }
+
+// ---- Cleaning a contact's files -----------------------------------------------------------------------------------
+
+void CKivCtrlView::OnCleanUserFiles() {
+  CString nickname;
+  CString userId;
+  {
+    CQQDisplayLock lock;
+    const FRIEND_INFO* row = GetUser(m_nCurUser);
+    if (!row) return;
+    nickname = row->strNickname;
+    userId = win::FieldText(row->szUserID).c_str();
+  }
+  CDelUserFileDlg choices(this, nickname);
+  INT_PTR answer = IDCANCEL;
+  {
+    const ModuleResourceScope resources;
+    answer = choices.DoModal();
+  }
+  const CZylQorQQResource* resource = CZylQorQQResource::GetResource();
+  if (answer != IDOK || !resource || resource->m_strUserSetPath.IsEmpty()) return;
+  const CString settings = resource->m_strUserSetPath;
+  if (choices.m_bScreenshots) CleanFolder(settings + "temp\\", choices, "Kiv提示：\n截图文件清理失败!");
+  // The user id names a folder: only a plain name does.
+  if (choices.m_bReceivedFiles && win::IsPlainFileName(userId.GetString()))
+    CleanFolder(settings + "Orvik\\" + userId + "\\接收的文件\\", choices, "Kiv提示：\n接收文件清理失败!");
+}

@@ -1,6 +1,6 @@
 // The panel's own presence and logins: showing and telling the own status, the outer-system login, opening a
-// contact's conversation, the user requests of other windows, and the answers and notices of the panel's
-// queued requests.
+// contact's conversation, the user requests of other windows, and the failure notices of the panel's queued
+// requests.
 #include <climits>
 #include <initializer_list>
 #include <memory>
@@ -14,7 +14,6 @@
 #include "queue/RequestQueue.h"
 #include "session/DisplayLock.h"
 #include "ticklon/ZuZavuNode.h"
-#include "views/LinkManView.h"
 #include "win/textfield.h"
 #include "zylfc/ClntRequest.h"
 #include "zylfc/ZylAppStudioView.h"
@@ -80,20 +79,7 @@ void CKivCtrlView::QueueQuietRequest(LPCSTR operation, std::initializer_list<Req
   QueueRequest(record.release());
 }
 
-// ---- Answers and notices of queued requests --------------------------------------------------------------------
-
-LRESULT CKivCtrlView::OnAsyncAnswer(WPARAM wParam, LPARAM) {
-  // The queue moves on whatever the answer holds; the readers of the answers come with their requests.
-  PostMessage(kMsgNextRequest);
-  auto* answer = reinterpret_cast<CResponse*>(wParam);
-  if (answer && (answer->m_dwFlags & CResponse::kDeletedByReceiver)) delete answer;
-  return 0;
-}
-
-LRESULT CKivCtrlView::OnNextRequestMessage(WPARAM, LPARAM) {
-  OnNextRequest();
-  return 1;
-}
+// ---- Notices of queued requests --------------------------------------------------------------------------------
 
 LRESULT CKivCtrlView::OnRequestFailed(WPARAM wParam, LPARAM lParam) {
   const auto* record = reinterpret_cast<const CZuZavuNode*>(lParam);
@@ -166,33 +152,4 @@ LRESULT CKivCtrlView::OnSetContactFace(WPARAM wParam, LPARAM lParam) {
   CQQDisplayLock lock;
   if (FRIEND_INFO* row = GetUser(static_cast<int>(wParam))) row->nFace = static_cast<int>(lParam);
   return 1;
-}
-
-// ---- The user tree ---------------------------------------------------------------------------------------------
-
-void CKivCtrlView::RefreshUser(const CString& userId, int mode) {
-  if (mode != 0) return;
-  CQQDisplayLock lock;
-  FindUserIndex(userId, 1);
-  const std::vector<int> rows(m_userIndex.Hits().begin(), m_userIndex.Hits().end());
-  for (int row : rows)
-    if (FRIEND_INFO* contact = GetUser(row)) RefreshContactItem(*contact, row);
-}
-
-void CKivCtrlView::RefreshContactItem(FRIEND_INFO& row, int index) {
-  CBaseTreeView* tree = m_pUserList ? m_pUserList->GetContactTree() : nullptr;
-  if (!tree || !tree->GetSafeHwnd() || m_groups.GetCount() < 2) return;
-  // Group 0 is the root, never a contact's group.
-  const GROUP_INFO* group = row.nGroup >= 1 ? m_groups.GetAt(row.nGroup) : nullptr;
-  const auto groupItem = static_cast<HTREEITEM>(group ? group->hItem : nullptr);
-  if (!groupItem) return;
-  CTreeCtrl& control = tree->GetTreeCtrl();
-  const HTREEITEM item = tree->FindItemByData(control.GetChildItem(groupItem), index);
-  if (!item) return;
-  int image = 0;
-  DWORD order = 0;
-  const CString label = GetContactLabel(row, image, order);
-  control.SetItemImage(item, image, image);
-  control.SetItemText(item, label);
-  tree->PostMessage(kMsgSortChildren, reinterpret_cast<WPARAM>(groupItem));
 }

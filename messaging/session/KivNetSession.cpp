@@ -82,6 +82,13 @@ int CKivNetSession::AppendContacts(std::span<const FRIEND_INFO> rows) {
 }
 
 CString CKivNetSession::GetContactLabel(FRIEND_INFO& row, int& image, DWORD& order) {
+  char note[kNoteSize] = {};
+  ::GetPrivateProfileStringA("UserConfigInfo", win::FieldText(row.szUserID).c_str(), "", note, kNoteSize,
+                             m_strConfigFile);
+  return GetContactLabel(row, image, order, note);
+}
+
+CString CKivNetSession::GetContactLabel(FRIEND_INFO& row, int& image, DWORD& order, const CString& note) {
   // A custom face without a picture shows face 0 of its state.
   if (row.nFace != murmelo::kCustomFaceNumber)
     image = murmelo::FaceListIndex(row.nFace, row.nStatus);
@@ -92,9 +99,6 @@ CString CKivNetSession::GetContactLabel(FRIEND_INFO& row, int& image, DWORD& ord
 
   const CString job = row.strJob.IsEmpty() ? CString() : " ： " + row.strJob;
   CString state = GetLngText(kWordsGroup, 0, " （在线）");
-  char note[kNoteSize] = {};
-  ::GetPrivateProfileStringA("UserConfigInfo", win::FieldText(row.szUserID).c_str(), "", note, kNoteSize,
-                             m_strConfigFile);
   order = kOrderShown;
   if (!row.strNetAddress.IsEmpty() && row.nStatus != kFriendOffline) {
     if (row.dwOptions & kFriendOptionBlocked) state = GetLngText(kWordsGroup, 0, "（阻止）");
@@ -104,7 +108,7 @@ CString CKivNetSession::GetContactLabel(FRIEND_INFO& row, int& image, DWORD& ord
     order = kOrderOffline;
   }
   CString label = row.strNickname + job + state;
-  if (note[0] != '\0') label += CString(" - ") + note;
+  if (!note.IsEmpty()) label += " - " + note;
   return label;
 }
 

@@ -13,12 +13,14 @@
 #pragma once
 
 #include <deque>
+#include <mutex>
 #include <span>
 
 #include "db/KivDBManager.h"
 #include "queue/RequestQueue.h"
 #include "records/FriendInfo.h"
 #include "records/GroupInfo.h"
+#include "session/HeadCommand.h"
 #include "session/RowTable.h"
 #include "session/UserSortIndex.h"
 #include "ticklon/MTCPtrList.h"
@@ -80,6 +82,8 @@ class CKivNetSession : public CKivNet_Send {
 
   // Tree text, image and order of a contact; a row without a net address, or offline, is marked offline.
   CString GetContactLabel(FRIEND_INFO& row, int& image, DWORD& order);
+  // The same with the user's note given (read beforehand, as for the labels of a whole tree).
+  CString GetContactLabel(FRIEND_INFO& row, int& image, DWORD& order, const CString& note);
   // Image index of the user's custom picture; -1 when there is none or no resource object.
   static int CustomFaceIndex(LPCSTR userId);
   // Gives an account without a server part the own account's server part ("@...").
@@ -187,7 +191,41 @@ class CKivNetSession : public CKivNet_Send {
   // At login the main panel sets its password from the own user id and has it create the databases.
   CKivDBManager m_dbManager;
 
+  // ---- Head commands and friend requests (HeadCommands.cpp, HeadCommand.cpp, FriendRequestsSent.cpp) ----
+  //
+  // OnHeadCmd checks the packet, drops what a blocked contact sends (or any contact while the own status
+  // is Offline) and dispatches under the display lock.  Commands whose work is in windows run on the
+  // user-interface thread: a network thread hands them over (PostHeadCmdToUserInterface) and they come back
+  // to OnHeadCmd there.
+
+  // Hands the packet to the user-interface thread, which gives it to OnHeadCmd again; false when the caller
+  // is on that thread (or there is none), and the command runs where it is.
+  virtual bool PostHeadCmdToUserInterface(LPCSTR netAddress, const BYTE* packet, UINT length);
+  // The commands of the panel (screen viewing, presence, typing, faces, notes, charts), on the
+  // user-interface thread under the display lock.  A session without a panel has none of that work.
+  virtual void OnPanelHeadCmd(const murmelo::HeadCommand& command);
+  // Head command 13 (a friend request) to the user at the address.  The user's acceptance, a type-2 "ok",
+  // is taken only from a user asked this way (TakeFriendRequest).  The network's result.
+  int SendFriendRequest(LPCSTR netAddress, LPCSTR userId);
+  // Whether a friend request sent to the user waits for its answer; the request is answered by this.
+  bool TakeFriendRequest(LPCSTR userId);
+
+  // ---- Conversation documents and the quick-reply picker (the panel's PanelDocuments.cpp) ----
+  //
+  // Slots the conversation windows call; a session without a panel has neither documents nor the picker.
+
+  // Runs the quick-reply picker for the caller's window, named by the two values of
+  // CZylDataChannelCtrl::SendMessageTo.
+  virtual void OpenQuoteDialog(WPARAM /*window*/, LPARAM /*childId*/) {}
+  // Closes the conversation document "<name><ext>" of the file type without saving it.
+  virtual void CloseUserDocument(CString /*name*/, CString /*fileType*/, CString /*ext*/) {}
+
  private:
+  // The users asked to be friends whose answer has not come, oldest first; at most kMaxFriendRequestsSent.
+  static constexpr std::size_t kMaxFriendRequestsSent = 64;
+  std::deque<CString> m_friendRequestsSent;
+  std::mutex m_friendRequestsLock;
+
   CString GroupFailureNotice(LPCSTR failureText, LPCSTR reason);
   FRIEND_INFO GroupUserRow(CQorNode& user, int group) const;
   // Word index of the option set (0 m_nOptionBits, 1-3 m_nOptionWords, 4 m_nRefGroupFlags).
