@@ -186,6 +186,7 @@ void CZylQorQQResource::OnZylQorServerSet(CQorNode* answer, int) {
   SetTestSvr();
   if (!m_strBbsBaseUrl.IsEmpty()) m_strBbsSvr = m_strBbsBaseUrl + kForumServicePath;
   RegisterServiceAddresses(*this, *panel);
+  panel->ConnectMessaging(1);
 }
 
 void CZylQorQQResource::SetTestSvr() {
