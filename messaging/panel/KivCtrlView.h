@@ -20,6 +20,15 @@
 //   kMsgNextRequest 0x3503      send the next queued request
 //   kMsgAppLogin 0x3511         queue the outer-system login; lParam the request's context
 //   kMsgRelayAnswer 0x3519      wParam the copy of a relay packet (new BYTE[]), lParam its length; freed here
+//   kMsgIncomingMessage 0x3401, kMsgHeadCmdEvent 0x3404, kMsgModuleJob 0x3417, kMsgOfflineMessageNotice 0x3449:
+//                               peers' messages, head-command events and module jobs (PanelPeers.cpp)
+//   kMsgLoginDone 0x3407, kMsgRestoreContactCopy 0x3424, kMsgRequestGroupTree 0x3445, kMsgGroupUsersArrived
+//                               0x3447, kMsgPlaceContact 0x3430, kMsgPresenceShown 0x3431: the group tree and
+//                               presence (PanelGroupTree.cpp, Presence.cpp)
+//   kMsgQueryGroupUsers 0x3446, kMsgSendMarqueeBySvr 0x3512, kMsgShowContact 0x3436: contacts and documents
+//                               (PanelDocuments.cpp, Contacts.cpp)
+//   kMsgOpenCurrentUser 0x3448  open the conversation of the current user (PanelAnswers.cpp)
+// Each message's own comment below says what it carries.
 #pragma once
 
 #include <array>
@@ -64,6 +73,12 @@ class CKivCtrlView : public CZylArchivesView, public CKivNetSession {
   static constexpr UINT kMsgHeadCmdEvent = 0x3404;
   static constexpr UINT kMsgLoginDone = 0x3407;
   static constexpr UINT kMsgModuleJob = 0x3417;
+  // Module jobs (kMsgModuleJob's wParam).
+  static constexpr WPARAM kJobClearOpRight = 0;
+  static constexpr WPARAM kJobFindViews = 1;
+  static constexpr WPARAM kJobUserTree = 2;
+  static constexpr WPARAM kJobSendMyInfo = 5;
+  static constexpr WPARAM kJobOfflineFetches = 6;
   static constexpr UINT kMsgRestoreContactCopy = 0x3424;
   static constexpr UINT kMsgRequestGroupTree = 0x3445;
   static constexpr UINT kMsgQueryGroupUsers = 0x3446;
@@ -121,7 +136,8 @@ class CKivCtrlView : public CZylArchivesView, public CKivNetSession {
   // Shows the own status (status window icon) and, with tellServer and a known own net address, queues the
   // ModLoginStatus request.
   void ApplyStatus(int tellServer);
-  // Refreshes every tree item of the user (mode 0).
+  // Refreshes every tree item of the user; mode 1 also tells its open conversation that it came online, mode 2
+  // that it went offline.
   void RefreshUser(const CString& userId, int mode);
   // Redraws the tree item of the contact row (text, image) and has its group re-sorted.  The caller holds
   // the display lock.

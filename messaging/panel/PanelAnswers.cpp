@@ -35,10 +35,6 @@ constexpr UINT kCmdHidden = 42795;
 constexpr UINT kCmdReadMessages = 3537;
 constexpr UINT kCmdBroadcast = 3539;
 
-// Module jobs the answers start (kMsgModuleJob's wParam).
-constexpr WPARAM kJobUserTree = 2;
-constexpr WPARAM kJobOfflineRecords = 6;
-
 // The marquee module hears when the online users of a group it publishes to have arrived.
 constexpr char kMarqueeModule[] = "Tickerra";
 constexpr int kMarqueePublishResult = 0x30003045;
@@ -80,9 +76,9 @@ class CPanelAnswerRows {
     if (!panel.ReadGroupTree(&answer)) return;
     if (CZylDataChannelCtrl::GetQorOEM_Information(0) == kEditionShowsPanel && ContactCount(panel) >= 1)
       CZylDataChannelCtrl::ActiveZylView(CKivCtrlView::kViewId);
-    panel.PostMessage(CKivCtrlView::kMsgModuleJob, kJobUserTree);
+    panel.PostMessage(CKivCtrlView::kMsgModuleJob, CKivCtrlView::kJobUserTree);
     ReloadSendLists(panel);
-    panel.PostMessage(CKivCtrlView::kMsgModuleJob, kJobOfflineRecords);
+    panel.PostMessage(CKivCtrlView::kMsgModuleJob, CKivCtrlView::kJobOfflineFetches);
     panel.SetTimer(CKivCtrlView::kTimerPresenceProbe, CKivCtrlView::kPresenceProbeMs);
     panel.Invalidate(TRUE);
   }
@@ -113,7 +109,7 @@ class CPanelAnswerRows {
     panel.PostMessage(CKivCtrlView::kMsgGroupUsersArrived, answer.m_dwContext, 0);
     if (IsLastGroup(panel, answer)) {
       ReloadSendLists(panel);
-      panel.PostMessage(CKivCtrlView::kMsgModuleJob, kJobOfflineRecords);
+      panel.PostMessage(CKivCtrlView::kMsgModuleJob, CKivCtrlView::kJobOfflineFetches);
     }
     panel.Invalidate(TRUE);
   }

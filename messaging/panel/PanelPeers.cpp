@@ -24,13 +24,6 @@ constexpr int kLngWords = 3007;
 // The group of a service person who left an offline message.
 constexpr char kServiceGroup[] = "服务人员";
 
-// Module jobs (kMsgModuleJob's wParam).
-constexpr WPARAM kJobClearOpRight = 0;
-constexpr WPARAM kJobFindViews = 1;
-constexpr WPARAM kJobUserTree = 2;
-constexpr WPARAM kJobSendMyInfo = 5;
-constexpr WPARAM kJobOfflineFetches = 6;
-
 constexpr char kMailModule[] = "Postwick";
 constexpr int kMailJob = 0x30002030;
 constexpr WPARAM kMailJobMailboxState = 2;

@@ -17,7 +17,8 @@ namespace {
 constexpr int kBlinkFrames = 3;
 
 // Module jobs once the outer-system login has settled, in this order (kMsgModuleJob's wParam).
-constexpr WPARAM kJobsAfterLogin[] = {0, 1, 5};
+constexpr WPARAM kJobsAfterLogin[] = {CKivCtrlView::kJobClearOpRight, CKivCtrlView::kJobFindViews,
+                                      CKivCtrlView::kJobSendMyInfo};
 
 // dwOptions bits of a contact row read by the online notices.
 constexpr DWORD kOptionSendOnlineGreeting = 0x1;
