@@ -394,5 +394,8 @@ void CKivCtrlView::ShowInConversation(QQMsg* message, LPARAM, int open) {
   if (!conversation) return;
   if (open) ActivateConversation(*conversation);
   if (conversation->GetChatUser().IsEmpty()) conversation->SetChatUser(message->strUserID);
+  // The user's waiting messages came first.
+  while (const auto waiting = std::unique_ptr<QQMsg>(TakeWaitingMessage(message->strUserID)))
+    conversation->AddMessage(*waiting, 1);
   if (!message->strMessage.IsEmpty()) conversation->AddMessage(*message, 1);
 }

@@ -128,8 +128,10 @@ LRESULT CKivCtrlView::OnIncomingMessage(WPARAM wParam, LPARAM lParam) {
   const int rowOfUser = row ? FindUserIndex(CString(win::FieldText(row->szUserID)), 0) : -1;
   const int number = murmelo::LeadingNumber(message->strUserID);
   if (state != kConversationClosed) ShowInConversation(message.get(), 0, 0);
-  if (state == kConversationOpen) {
-    // The conversation shows the text; the waiting message only opens it.
+  // A closed conversation's messages wait on the session's list, all of them: the host keeps one raised
+  // message per user, which only opens the conversation.
+  if (state == kConversationClosed) m_lstWaiting.AddTail(new QQMsg(*message));
+  if (state <= kConversationOpen) {
     message->strMessage.Empty();
     message->nFlags = 1;
   }

@@ -248,8 +248,27 @@ TEST_F(PeersPanelTest, NoticesShowTheFirst120CharactersOfThePlainText) {
     ASSERT_EQ(announced.size(), 1u);
     EXPECT_EQ(announced[0].text, c.notice);
     EXPECT_EQ(announced[0].lParam, 0);
-    EXPECT_EQ(MessageOf(announced[0]).strMessage, c.text.c_str());
+    EXPECT_EQ(MessageOf(announced[0]).strMessage, "") << "the raised message only opens the conversation";
+    EXPECT_EQ(PanelWaitingTexts().back(), c.text);
   }
+}
+
+TEST_F(PeersPanelTest, EveryMessageToAClosedConversationIsShownWhenTheUserOpensIt) {
+  SetContacts({PeerRow()});
+  Deliver(FromPeerMessage("第一"));
+  Deliver(FromPeerMessage("第二"));
+  ASSERT_EQ(Waiting(murmelo::kMsgConversation).size(), 1u) << "the host keeps one per user";
+  EXPECT_EQ(PanelWaitingTexts(), (std::vector<std::string>{"第一", "第二"}));
+
+  ASSERT_TRUE(CZylResource::ProcessSystemMessage(murmelo::kMsgConversation, murmelo::LeadingNumber(kPeerId)));
+  int created = 0;
+  auto* conversation = dynamic_cast<CZylChatView*>(panel_->OpenUserDocument(
+      kPeerId, CKivCtrlView::kConversationFileType, CKivCtrlView::kConversationExtension, &created, 0));
+  ASSERT_NE(conversation, nullptr);
+  std::vector<std::string> shown;
+  for (const auto& each : conversation->GetViewPane().GetMessages()) shown.push_back(each.message.strMessage.GetString());
+  EXPECT_EQ(shown, (std::vector<std::string>{"第一", "第二"}));
+  EXPECT_TRUE(PanelWaitingTexts().empty());
 }
 
 TEST_F(PeersPanelTest, WhereTheConversationIsDecidesHowTheMessageIsShown) {

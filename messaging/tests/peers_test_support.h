@@ -132,6 +132,15 @@ class PeersTest : public PanelTest {
     for (const auto& waiting : Waiting(name)) texts.push_back(MessageOf(waiting).strMessage.GetString());
     return texts;
   }
+  // The texts of the messages waiting on the panel's list for their conversations, oldest first.
+  std::vector<std::string> PanelWaitingTexts() const {
+    std::vector<std::string> texts;
+    panel_->m_lstWaiting.ForEach([&](void* item) {
+      texts.push_back(static_cast<const QQMsg*>(item)->strMessage.GetString());
+      return true;
+    });
+    return texts;
+  }
   static std::vector<std::string> TrayTexts() {
     std::vector<std::string> texts;
     for (const auto& notice : zylfc::RecordedNotices())
