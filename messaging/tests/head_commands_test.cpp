@@ -247,10 +247,11 @@ TEST_F(HeadCommandTest, APackedChatMessageArrivesExpanded) {
   Settle();
   const auto waiting = Waiting(murmelo::kMsgConversation);
   ASSERT_EQ(waiting.size(), 1u);
-  EXPECT_EQ(MessageOf(waiting[0]).strMessage, text.c_str());
-  EXPECT_EQ(MessageOf(waiting[0]).strUserID, kPeerId);
-  EXPECT_EQ(MessageOf(waiting[0]).strNetAddress, kPeerAddress);
-  EXPECT_EQ(MessageOf(waiting[0]).nTime, 1767225600);
+  const QQMsg& message = NewestPanelWaiting();
+  EXPECT_EQ(message.strMessage, text.c_str());
+  EXPECT_EQ(message.strUserID, kPeerId);
+  EXPECT_EQ(message.strNetAddress, kPeerAddress);
+  EXPECT_EQ(message.nTime, 1767225600);
 }
 
 // A colleague forwards a user's question: the question with a banner naming who asks, every name escaped.
@@ -290,7 +291,7 @@ TEST_F(HeadCommandTest, AForwardedQuestionCarriesABannerWithTheNamesEscaped) {
     Settle();
     const auto waiting = Waiting(murmelo::kMsgConversation);
     ASSERT_EQ(waiting.size(), 1u);
-    const QQMsg& message = MessageOf(waiting[0]);
+    const QQMsg& message = NewestPanelWaiting();
     EXPECT_EQ(message.nType, 10);
     EXPECT_EQ(message.strMessage, c.message.c_str());
     EXPECT_EQ(message.strAccount, c.account.c_str());
@@ -336,7 +337,7 @@ TEST_F(HeadCommandTest, OnlineNoticesCarryAStatusTextOfAtMostFiftyBytes) {
     Settle();
     EXPECT_EQ(panel_->GetUser(0)->strNetAddress, kPeerAddress);
     EXPECT_EQ(panel_->GetUser(0)->nStatus, kFriendOnline);
-    EXPECT_EQ(WaitingTexts(murmelo::kMsgConversation), c.shown);
+    EXPECT_EQ(PanelWaitingTexts(), c.shown);
   }
 }
 
@@ -359,7 +360,7 @@ TEST_F(HeadCommandTest, OfflineNoticesWithAndWithoutAPartingText) {
     Settle();
     EXPECT_EQ(panel_->GetUser(0)->nStatus, kFriendOffline);
     EXPECT_EQ(panel_->GetUser(0)->strNetAddress, "");
-    EXPECT_EQ(WaitingTexts(murmelo::kMsgConversation), c.shown);
+    EXPECT_EQ(PanelWaitingTexts(), c.shown);
   }
 }
 

@@ -119,9 +119,11 @@ class PeersTest : public PanelTest {
       if (message.name == name) found.push_back(message);
     return found;
   }
-  // Withdraws every waiting message (the resource object frees what it carries).
-  static void WithdrawWaitingMessages() {
+  // Withdraws every waiting message (the resource object frees what it carries) and empties the panel's list of
+  // messages waiting for their conversations.
+  void WithdrawWaitingMessages() {
     for (const auto& message : zylfc::WaitingSystemMessages()) zylfc::WithdrawSystemMessage(message.name, message.number);
+    while (void* message = panel_->m_lstWaiting.RemoveHead()) delete static_cast<QQMsg*>(message);
   }
   static const QQMsg& MessageOf(const zylfc::WaitingSystemMessage& waiting) {
     return *reinterpret_cast<const QQMsg*>(waiting.wParam);
@@ -131,6 +133,15 @@ class PeersTest : public PanelTest {
     std::vector<std::string> texts;
     for (const auto& waiting : Waiting(name)) texts.push_back(MessageOf(waiting).strMessage.GetString());
     return texts;
+  }
+  // The newest message waiting on the panel's list for its conversation.
+  const QQMsg& NewestPanelWaiting() const {
+    const QQMsg* newest = nullptr;
+    panel_->m_lstWaiting.ForEach([&](void* item) {
+      newest = static_cast<const QQMsg*>(item);
+      return true;
+    });
+    return *newest;
   }
   // The texts of the messages waiting on the panel's list for their conversations, oldest first.
   std::vector<std::string> PanelWaitingTexts() const {
