@@ -1,12 +1,15 @@
 // Rights checks per second on a model of 2,000 groups, 5,000 categories and 50,000 rights rows served by the
 // fake database: information and operation checks on eight threads, while one more thread reloads the
-// information rights over and over.
+// information rights over and over, beside one std::unordered_map look-up of a 64-bit key under the same
+// threads and reloads as the yardstick.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "FakeDatabase.h"
@@ -173,6 +176,35 @@ void RightsCheck(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// The yardstick of a check: one look-up of a 64-bit key in a std::unordered_map holding as many entries as
+// the eight threads ask different questions, under the same threads and reloads as the checks.
+struct LookupTable {
+  std::vector<std::uint64_t> keys;
+  std::unordered_map<std::uint64_t, int> map;
+
+  LookupTable() {
+    std::mt19937_64 random(7);
+    while (map.size() < 8 * 1024) {
+      const std::uint64_t key = random();
+      if (map.emplace(key, static_cast<int>(map.size())).second) keys.push_back(key);
+    }
+  }
+};
+
+void MapLookup(benchmark::State& state) {
+  static const LookupTable table;
+  const bool reload = state.range(0) != 0;
+  if (reload && state.thread_index() == 0) g_reloader.Start(TheModel().rights);
+  std::vector<std::uint64_t> keys;
+  std::mt19937 random(static_cast<unsigned>(state.thread_index()) + 1);
+  for (int n = 0; n < 1024; ++n) keys.push_back(table.keys[random() % table.keys.size()]);
+  std::size_t next = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(table.map.find(keys[next++ % keys.size()]));
+  if (reload && state.thread_index() == 0) g_reloader.Stop();
+  state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK(MapLookup)->Name("MapLookupBaseline")->Arg(0)->Arg(1)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(RightsCheck<true>)->Name("InfoRightCheck")->Arg(0)->Arg(1)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(RightsCheck<false>)->Name("OpRightCheck")->Arg(0)->Arg(1)->Threads(1)->Threads(8)->UseRealTime();
 

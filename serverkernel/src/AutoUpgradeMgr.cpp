@@ -122,10 +122,7 @@ std::string CAutoUpgradeMgr::FileElement(const std::string& name, const std::str
 
 int CAutoUpgradeMgr::GetVersionInfo(const char* file, std::string& version, std::string& productName,
                                     std::string& comments) {
-  const auto bytes = win::ReadWholeFile(win::MapPath(TextOf(file)));
-  if (!bytes) return 0;
-  const auto info = keelbrin::ReadVersionResource(
-      std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
+  const auto info = keelbrin::ReadFileVersionResource(win::MapPath(TextOf(file)));
   if (!info) return 0;
   version = std::to_string(info->productVersionMS >> 16) + "." + std::to_string(info->productVersionMS & 0xFFFF) +
             "." + std::to_string(info->productVersionLS >> 16) + "." + std::to_string(info->productVersionLS & 0xFFFF);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ItemList.h"
+#include "RightsDecisionCache.h"
 #include "keelbrin/DealBase.h"
 #include "keelbrin/OnlineUserMgr.h"
 #include "keelbrin/UserRightMgr.h"
@@ -218,6 +219,13 @@ int CUserRightMgr::IsHasInfoRight(const char* userID, const std::vector<std::str
                                   const char* sortCode, const char* /*infoCode*/) {
   const std::string_view user = userID != nullptr ? userID : "";
   const std::string_view code = sortCode != nullptr ? sortCode : "";
+  return keelbrin::RightsDecisionCache::ForThread(keelbrin::RightKind::Information, m_modelStamps.info.load())
+      .Decision({'\0', mask, user, code, groupIDs},
+                [&] { return InfoRightDecision(user, groupIDs, mask, code); });
+}
+
+int CUserRightMgr::InfoRightDecision(std::string_view user, const std::vector<std::string>& groupIDs, DWORD mask,
+                                     std::string_view code) {
   const CReaderWriterGuard infoRightLock(m_rwInfoRight, LockMode::Read);
   const CReaderWriterGuard infoSortLock(m_rwInfoSort, LockMode::Read);
   const Finding own = UserInfoRight(user, mask, code);
@@ -334,6 +342,13 @@ int CUserRightMgr::IsHasOpRight(const char* userID, const std::vector<std::strin
                                 DWORD mask, const char* opCode) {
   const std::string_view user = userID != nullptr ? userID : "";
   const char* code = opCode != nullptr && *opCode != '\0' ? opCode : nullptr;
+  return keelbrin::RightsDecisionCache::ForThread(keelbrin::RightKind::Operation, m_modelStamps.op.load())
+      .Decision({opType, mask, user, code != nullptr ? code : "", groupIDs},
+                [&] { return OpRightDecision(user, groupIDs, opType, mask, code); });
+}
+
+int CUserRightMgr::OpRightDecision(std::string_view user, const std::vector<std::string>& groupIDs, char opType,
+                                   DWORD mask, const char* code) {
   const CReaderWriterGuard opRightLock(m_rwOpRight, LockMode::Read);
   const CReaderWriterGuard groupLock(m_rwGroup, LockMode::Read);
   const Finding own = UserOpRight(user, opType, mask, code);

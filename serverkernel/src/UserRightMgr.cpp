@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <list>
 #include <map>
 
 #include "ItemList.h"
 #include "ProcedureCall.h"
+#include "RightsDecisionCache.h"
 #include "keelbrin/DealBase.h"
 #include "win/path.h"
 #include "win/textfield.h"
@@ -94,11 +96,14 @@ const Node* FindByKey(const Index& index, std::string_view id, char keyLetter) {
   return found != index.end() && found->first == key ? found->second : nullptr;
 }
 
-// Takes write on one part's lock for the swap of its new content.
+// Takes write on one part's lock for the swap of its new content, and gives the model states decided on the
+// part new stamps.
 template <typename Part>
-void SwapIn(CReaderWriter& lock, Part& part, Part& fresh) {
+void SwapIn(CReaderWriter& lock, Part& part, Part& fresh,
+            std::initializer_list<std::atomic<std::uint64_t>*> modelStamps) {
   const keelbrin::CReaderWriterGuard writing(lock, keelbrin::LockMode::Write);
   std::swap(part, fresh);
+  for (std::atomic<std::uint64_t>* stamp : modelStamps) *stamp = keelbrin::NewModelStamp();
 }
 
 std::unique_ptr<CUserGroup> GroupOfRow(const CDbRowSet& rows, std::size_t row) {
@@ -189,7 +194,7 @@ std::string_view CInfoSort::ParentId() const {
   return keelbrin::TrimTrailingBlanks(std::string_view(m_szParentCode, strnlen(m_szParentCode, sizeof m_szParentCode)));
 }
 
-CUserRightMgr::CUserRightMgr() = default;
+CUserRightMgr::CUserRightMgr() : m_modelStamps{keelbrin::NewModelStamp(), keelbrin::NewModelStamp()} {}
 CUserRightMgr::~CUserRightMgr() = default;
 
 void CUserRightMgr::Init() {
@@ -225,7 +230,7 @@ int CUserRightMgr::QryAllGroup() {
     }
     BuildTree(std::move(root), std::move(flat), fresh, kGroupKeyLetter);
   }
-  SwapIn(m_rwGroup, m_groups, fresh);
+  SwapIn(m_rwGroup, m_groups, fresh, {&m_modelStamps.info, &m_modelStamps.op});
   return rows ? 1 : 0;
 }
 
@@ -257,7 +262,7 @@ int CUserRightMgr::QryAllInfoSort() {
         "QOR分类信息个数:" + std::to_string(fresh.index.size()) + "(" + std::to_string(count) + ")";
     CDealBase::write_DebugInfo(line.c_str(), 1);
   }
-  SwapIn(m_rwInfoSort, m_infoSorts, fresh);
+  SwapIn(m_rwInfoSort, m_infoSorts, fresh, {&m_modelStamps.info});
   return rows ? 1 : 0;
 }
 
@@ -283,7 +288,7 @@ int CUserRightMgr::QryAllInfoRight() {
     }
     fresh.bySortCode.emplace(code, std::make_pair(first, end));
   }
-  SwapIn(m_rwInfoRight, m_infoRights, fresh);
+  SwapIn(m_rwInfoRight, m_infoRights, fresh, {&m_modelStamps.info});
   return rows ? 1 : 0;
 }
 
@@ -310,7 +315,7 @@ int CUserRightMgr::QryAllOpRight() {
     }
     fresh.byId.emplace(id, std::make_pair(first, end));
   }
-  SwapIn(m_rwOpRight, m_opRights, fresh);
+  SwapIn(m_rwOpRight, m_opRights, fresh, {&m_modelStamps.op});
   return rows ? 1 : 0;
 }
 

@@ -6,8 +6,13 @@
 #include "VersionResource.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "win/gbk.h"
@@ -20,14 +25,84 @@ constexpr std::uint32_t kFixedInfoSignature = 0xFEEF04BD;
 constexpr std::uint32_t kSubdirectoryBit = 0x80000000u;
 constexpr int kMaxDirectoryEntries = 4096;
 
-// Little-endian reads that fail (nullopt) outside the bytes.
+// Where an image's bytes come from: memory, or a file read a page at a time as the reader gets to them.
+class ImageSource {
+ public:
+  virtual ~ImageSource() = default;
+  virtual std::size_t Size() const = 0;
+  // Copies the bytes [offset, offset + length), all inside Size(), to `into`; false when they can't be read.
+  virtual bool Read(std::size_t offset, std::size_t length, std::uint8_t* into) const = 0;
+};
+
+class MemorySource : public ImageSource {
+ public:
+  explicit MemorySource(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
+  std::size_t Size() const override { return m_bytes.size(); }
+  bool Read(std::size_t offset, std::size_t length, std::uint8_t* into) const override {
+    std::copy_n(m_bytes.begin() + static_cast<std::ptrdiff_t>(offset), length, into);
+    return true;
+  }
+
+ private:
+  std::span<const std::uint8_t> m_bytes;
+};
+
+// Keeps the pages it has read: the reader goes over the same headers and blocks several times.
+class FileSource : public ImageSource {
+ public:
+  static std::optional<FileSource> Open(const std::string& linuxPath) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(linuxPath.c_str(), "rb"), &std::fclose);
+    std::error_code error;
+    const auto size = std::filesystem::file_size(linuxPath, error);
+    if (!file || error) return std::nullopt;
+    return FileSource(std::move(file), static_cast<std::size_t>(size));
+  }
+  std::size_t Size() const override { return m_size; }
+  bool Read(std::size_t offset, std::size_t length, std::uint8_t* into) const override {
+    while (length > 0) {
+      const std::vector<std::uint8_t>* page = Page(offset / kPageSize);
+      const std::size_t inPage = offset % kPageSize;
+      if (page == nullptr || page->size() <= inPage) return false;
+      const std::size_t count = std::min(length, page->size() - inPage);
+      into = std::copy_n(page->begin() + static_cast<std::ptrdiff_t>(inPage), count, into);
+      offset += count;
+      length -= count;
+    }
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t kPageSize = 4096;
+
+  FileSource(std::unique_ptr<std::FILE, int (*)(std::FILE*)> file, std::size_t size)
+      : m_file(std::move(file)), m_size(size) {}
+
+  // The page's bytes as far as the file goes; null when they can't be read.
+  const std::vector<std::uint8_t>* Page(std::size_t index) const {
+    if (const auto found = m_pages.find(index); found != m_pages.end()) return &found->second;
+    const std::size_t start = index * kPageSize;
+    std::vector<std::uint8_t> page(std::min(kPageSize, m_size - start));
+    if (fseeko(m_file.get(), static_cast<off_t>(start), SEEK_SET) != 0 ||
+        std::fread(page.data(), 1, page.size(), m_file.get()) != page.size())
+      return nullptr;
+    return &m_pages.emplace(index, std::move(page)).first->second;
+  }
+
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> m_file;
+  std::size_t m_size;
+  mutable std::map<std::size_t, std::vector<std::uint8_t>> m_pages;
+};
+
+// A range of an image, with little-endian reads that fail (nullopt) outside it or when the source fails.
 class Bytes {
  public:
-  explicit Bytes(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
+  Bytes() = default;
+  explicit Bytes(const ImageSource& source) : m_source(&source), m_size(source.Size()) {}
 
   std::optional<std::uint16_t> U16(std::size_t offset) const {
-    if (offset > m_bytes.size() || m_bytes.size() - offset < 2) return std::nullopt;
-    return static_cast<std::uint16_t>(m_bytes[offset] | m_bytes[offset + 1] << 8);
+    std::uint8_t bytes[2];
+    if (offset > m_size || m_size - offset < 2 || !m_source->Read(m_begin + offset, 2, bytes)) return std::nullopt;
+    return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
   }
   std::optional<std::uint32_t> U32(std::size_t offset) const {
     const auto low = U16(offset), high = U16(offset + 2);
@@ -35,13 +110,18 @@ class Bytes {
     return static_cast<std::uint32_t>(*low) | static_cast<std::uint32_t>(*high) << 16;
   }
   std::optional<Bytes> Slice(std::size_t offset, std::size_t length) const {
-    if (offset > m_bytes.size() || m_bytes.size() - offset < length) return std::nullopt;
-    return Bytes(m_bytes.subspan(offset, length));
+    if (offset > m_size || m_size - offset < length) return std::nullopt;
+    Bytes slice = *this;
+    slice.m_begin += offset;
+    slice.m_size = length;
+    return slice;
   }
-  std::size_t Size() const { return m_bytes.size(); }
+  std::size_t Size() const { return m_size; }
 
  private:
-  std::span<const std::uint8_t> m_bytes;
+  const ImageSource* m_source = nullptr;
+  std::size_t m_begin = 0;
+  std::size_t m_size = 0;
 };
 
 struct Section {
@@ -135,7 +215,7 @@ std::size_t AlignTo4(std::size_t offset) { return (offset + 3) & ~std::size_t{3}
 struct Block {
   std::u16string key;
   std::uint16_t type = 0;
-  Bytes value{{}};
+  Bytes value;
   std::vector<Bytes> children;
 };
 
@@ -240,9 +320,7 @@ void ReadStrings(const Block& root, FileVersionInfo& info) {
   }
 }
 
-}  // namespace
-
-std::optional<FileVersionInfo> ReadVersionResource(std::span<const std::uint8_t> image) {
+std::optional<FileVersionInfo> ReadVersionResource(const ImageSource& image) {
   const auto data = VersionResourceData(Bytes(image));
   const auto root = data ? ParseBlock(*data) : std::nullopt;
   if (!root || root->key != u"VS_VERSION_INFO") return std::nullopt;
@@ -254,6 +332,17 @@ std::optional<FileVersionInfo> ReadVersionResource(std::span<const std::uint8_t>
   info.productVersionLS = *productLS;
   ReadStrings(*root, info);
   return info;
+}
+
+}  // namespace
+
+std::optional<FileVersionInfo> ReadVersionResource(std::span<const std::uint8_t> image) {
+  return ReadVersionResource(MemorySource(image));
+}
+
+std::optional<FileVersionInfo> ReadFileVersionResource(const std::string& linuxPath) {
+  const auto file = FileSource::Open(linuxPath);
+  return file ? ReadVersionResource(*file) : std::nullopt;
 }
 
 }  // namespace keelbrin

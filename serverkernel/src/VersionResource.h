@@ -19,5 +19,8 @@ struct FileVersionInfo {
 // The version information of the image; nullopt when it is not a PE image, has no version resource, or the
 // resource is damaged.  Strings come from the string table of the first language of the translation table.
 std::optional<FileVersionInfo> ReadVersionResource(std::span<const std::uint8_t> image);
+// The same for the image in the file at linuxPath, reading only its headers and the parts of its resource
+// section that lead to the version resource; nullopt also when the file can't be opened or read.
+std::optional<FileVersionInfo> ReadFileVersionResource(const std::string& linuxPath);
 
 }  // namespace keelbrin

@@ -182,6 +182,35 @@ TEST_F(AutoUpgradeTest, GarbageFilesGetNoVersion) {
   }
 }
 
+// A client package of a terabyte, nearly all of it a hole, with its resource section far from its headers:
+// the version is found, which only reading the headers and the resource section can do.
+TEST_F(AutoUpgradeTest, VersionsOfHugeFilesComeFromTheirHeadersAndResourceSection) {
+  constexpr std::size_t kHeadersEnd = 0x200;  // where ProgramImage puts the resource section
+  constexpr std::size_t kRawOffsetField = 0x58 + 224 + 20;
+  constexpr std::uint32_t kFarOffset = 0xF0000000;
+  constexpr std::uintmax_t kFileSize = std::uintmax_t{1} << 40;
+  Bytes image = ProgramImage(VersionInfo(u"P", u"C"));
+  PutU32(image, kRawOffsetField, kFarOffset);
+  Write("Std/huge.exe", Bytes(image.begin(), image.begin() + kHeadersEnd));
+  const fs::path path = fs::path(win::MapPathForCreate("D:\\Upgrade")) / "Std/huge.exe";
+  {
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(kFarOffset);
+    file.write(reinterpret_cast<const char*>(image.data() + kHeadersEnd),
+               static_cast<std::streamsize>(image.size() - kHeadersEnd));
+  }
+  std::error_code error;
+  fs::resize_file(path, kFileSize, error);
+  ASSERT_FALSE(error) << error.message();
+
+  ASSERT_EQ(m_manager.ReadUpgradeList(), 1);
+  const std::string list = m_manager.GetUpgradeListXML("std", nullptr, 1);
+  EXPECT_NE(list.find("<Name>huge.exe</Name>"), std::string::npos) << list;
+  EXPECT_NE(list.find("<Version>2.5.30.7</Version><ProdName>P</ProdName><UpgradeInfo>C</UpgradeInfo>"),
+            std::string::npos)
+      << list;
+}
+
 TEST_F(AutoUpgradeTest, LookupsFallBackToTheTestVariantAndTheDefault) {
   for (const char* edition : {"Std", "std__t", "__default"}) Write(std::string(edition) + "/f.txt", std::string(1, 'x'));
   Write("upgradeinfo_std.xml", std::string("<i/>"));

@@ -1,7 +1,11 @@
 // The rights model and its checks against the fixture rows, served by the fake database.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <thread>
 
 #include "FakeDatabase.h"
 #include "ServerHarness.h"
@@ -195,6 +199,90 @@ TEST_F(UserRightsTest, FailedLoadsLeaveTheirPartEmpty) {
   EXPECT_EQ(m_rights.QryAllGroup(), 0);
   EXPECT_EQ(m_rights.GetRootGroup(), nullptr);
   EXPECT_EQ(m_rights.IsHasOpRight("U6", {"G2"}, 'G', kCanManage, "G1"), -1);
+}
+
+// A check whose decision a reload of one part of the model changes.
+struct ReloadCase {
+  const char* name;
+  std::function<int(CUserRightMgr&)> check;
+  std::function<void(RightsFixture&)> change;  // the rows the reload then reads
+  int (CUserRightMgr::*reload)();
+  int before;
+  int after;
+};
+
+// Every reloaded part drops the decisions cached from the model before it, on the thread that reloads and on
+// one that cached the decision earlier and asks again only once the reload has returned.
+TEST_F(UserRightsTest, ReloadedPartsDropTheCachedDecisionsOnEveryThread) {
+  const ReloadCase cases[] = {
+      {"information rights", [](CUserRightMgr& r) { return r.IsHasInfoRight("U1", {}, kCanRead, "C11", ""); },
+       [](RightsFixture& f) { f.infoRights.front().bits = 0; }, &CUserRightMgr::QryAllInfoRight, 0x10, 0},
+      {"operation rights", [](CUserRightMgr& r) { return r.IsHasOpRight("U6", {"G2"}, 'G', kCanManage, "G1"); },
+       [](RightsFixture& f) { f.opRights.front().bits = 0; }, &CUserRightMgr::QryAllOpRight, kCanManage, 0},
+      {"groups", [](CUserRightMgr& r) { return r.IsHasOpRight("U6", {"G21"}, 'G', kCanManage, "G111"); },
+       [](RightsFixture& f) { std::erase_if(f.groups, [](const GroupRow& g) { return g.id == "G21"; }); },
+       &CUserRightMgr::QryAllGroup, kCanManage, -1},
+      {"categories", [](CUserRightMgr& r) { return r.IsHasInfoRight("U9", {}, kCanRead, "C91", ""); },
+       [](RightsFixture& f) { std::erase_if(f.infoSorts, [](const InfoSortRow& s) { return s.code == "C91"; }); },
+       &CUserRightMgr::QryAllInfoSort, CUserRightMgr::kAllRights, -1},
+  };
+  for (const ReloadCase& c : cases) {
+    m_fixture.Serve(m_database);
+    m_rights.Init();
+    std::promise<int> otherBefore;
+    std::promise<void> reloaded;
+    int otherAfter = 0;
+    std::thread other([&] {
+      otherBefore.set_value(c.check(m_rights));
+      reloaded.get_future().wait();
+      otherAfter = c.check(m_rights);
+    });
+    EXPECT_EQ(otherBefore.get_future().get(), c.before) << c.name;
+    EXPECT_EQ(c.check(m_rights), c.before) << c.name;
+
+    RightsFixture changed = RightsFixture::Standard();
+    c.change(changed);
+    changed.Serve(m_database);
+    EXPECT_EQ((m_rights.*c.reload)(), 1) << c.name;
+    reloaded.set_value();
+    other.join();
+    EXPECT_EQ(c.check(m_rights), c.after) << c.name;
+    EXPECT_EQ(otherAfter, c.after) << c.name;
+  }
+}
+
+// One thread reloads the information rights over and over, each time with another grant of U1's record; a
+// check that starts after a reload has returned never gets the decision of the model before it.
+TEST_F(UserRightsTest, ReloadRacingCachedDecisionsNeverServesTheOldModel) {
+  constexpr int kReloads = 300;
+  const auto grantOf = [](long reload) { return 1 << (reload % 3); };
+  const auto serveGrant = [this](int grant) {
+    RightsFixture fixture = RightsFixture::Standard();
+    fixture.infoRights.front().bits = static_cast<std::uint32_t>(grant);
+    fixture.Serve(m_database);
+  };
+  serveGrant(grantOf(0));
+  ASSERT_EQ(m_rights.QryAllInfoRight(), 1);
+  std::atomic<long> reloadsDone{0};
+  std::thread reloader([&] {
+    for (long reload = 1; reload <= kReloads; ++reload) {
+      serveGrant(grantOf(reload));
+      m_rights.QryAllInfoRight();
+      reloadsDone = reload;
+    }
+  });
+  long checks = 0;
+  for (long done = 0; done < kReloads; ++checks) {
+    done = reloadsDone;
+    const int decision = m_rights.IsHasInfoRight("U1", {}, 0xFF, "C11", "");
+    // A reload may be swapping in while the check runs: then the next model's grant is right too.
+    if (reloadsDone == done && decision != grantOf(done) && decision != grantOf(done + 1)) {
+      ADD_FAILURE() << "after reload " << done << " the check decided " << decision;
+      break;
+    }
+  }
+  reloader.join();
+  EXPECT_GT(checks, kReloads / 10);
 }
 
 TEST_F(UserRightsTest, CategoryFileAtTheDriveRootReplacesTheRowsAndIsLogged) {

@@ -10,8 +10,13 @@
 // rights, categories, groups for information rights; operation rights, groups for operation rights.  A load
 // builds its part without a lock and swaps it in under the part's write lock; it must not be called on a
 // thread that holds a read lock of the same manager.
+//
+// Each thread remembers the decisions of its checks on the current model and answers a repeated check
+// without a lock; a swap of a part drops the decisions made on it: information decisions with the groups,
+// the categories and the information rights, operation decisions with the groups and the operation rights.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -186,6 +191,12 @@ class CUserRightMgr {
     }
   };
 
+  // The checks worked out on the model, under its read locks.
+  int InfoRightDecision(std::string_view userID, const std::vector<std::string>& groupIDs, DWORD mask,
+                        std::string_view sortCode);
+  int OpRightDecision(std::string_view userID, const std::vector<std::string>& groupIDs, char opType, DWORD mask,
+                      const char* code);
+
   const tagInfoRight* FindInfoRight(int type, std::string_view id, std::string_view sortCode) const;
   const tagOpRight* FindOpRight(int type, std::string_view id, char opType, const char* code) const;
 
@@ -230,6 +241,13 @@ class CUserRightMgr {
   InfoRights m_infoRights;
   OpRights m_opRights;
   CVersionMgr* m_pVersionMgr = nullptr;
+  // The states of the parts each kind of check is decided on, renewed by their swaps under the part's write
+  // lock.  Every check reads them, so they keep a cache line of their own, away from the locks' writes.
+  struct alignas(64) ModelStamps {
+    std::atomic<std::uint64_t> info;
+    std::atomic<std::uint64_t> op;
+  };
+  ModelStamps m_modelStamps;
   CReaderWriter m_rwGroup;
   CReaderWriter m_rwInfoSort;
   CReaderWriter m_rwInfoRight;
