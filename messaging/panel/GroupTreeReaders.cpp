@@ -52,18 +52,9 @@ GROUP_INFO GroupRowOf(const CQorNode& group) {
 }
 
 // A group's user as a contact row of the group: offline, shown in the tree, listed.
-FRIEND_INFO MemberRow(const CQorNode& user, const CString& userId, int group) {
-  FRIEND_INFO row;
-  win::CopyToField(row.szUserID, userId.GetString());
-  row.nStatus = kFriendOffline;
-  row.strAccount = user.GetValue("UserAccount");
-  row.strNickname = CZylQorQQBaseFunction::Remove_StrServer(row.strAccount);
-  row.nFace = LeadingNumber(user.GetValue("Face"));
-  row.strSex = user.GetValue("Sex");
-  row.strJob = user.GetValue("Job");
+FRIEND_INFO MemberRow(const CQorNode& user, int group) {
+  FRIEND_INFO row = CKivNetSession::GroupUserRow(user, group);
   row.nRights = kFriendRightShown;
-  row.nListed = 1;
-  row.nGroup = group;
   return row;
 }
 
@@ -91,7 +82,7 @@ void ReadMembers(CKivNetSession& session, CQorNode& group, int index, GroupMembe
       continue;
     }
     rowOfUser.try_emplace(field, members.rows.size());
-    members.rows.push_back(MemberRow(*user, userId, index));
+    members.rows.push_back(MemberRow(*user, index));
   }
   // Only the group's own new rows learn their presence here.
   for (CQorNode* online : SelectedNodes(&group, "OnlineUsers/OnlineUser")) {

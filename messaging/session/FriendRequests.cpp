@@ -8,6 +8,7 @@
 #include "core/Base64.h"
 #include "faces/FaceNumbering.h"
 #include "queue/SyncRequest.h"
+#include "core/LeadingNumber.h"
 #include "session/DisplayLock.h"
 #include "session/KivNetSession.h"
 #include "ticklon/ZuZavuNode.h"
@@ -58,17 +59,13 @@ class CWaitRequest {
   CClntRequest m_request;
 };
 
-int DecimalOf(const CString& text) {
-  const long value = std::strtol(text.GetString(), nullptr, 10);
-  return static_cast<int>(std::clamp<long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
 
 FRIEND_INFO FoundFriendRow(CKivNetSession& session, const CQorNode& found) {
   FRIEND_INFO row;
   win::CopyToField(row.szUserID, found.GetValue("FriendID").GetString());
   row.strAccount = found.GetValue("QorAccount");
   row.strNickname = CZylQorQQBaseFunction::Remove_StrServer(row.strAccount);
-  row.nFace = DecimalOf(found.GetValue("Face"));
+  row.nFace = murmelo::LeadingNumber(found.GetValue("Face"));
   row.strNetAddress = found.GetValue("DN");
   row.strSex = found.GetValue("Sex");
   row.strBirthday = CString(win::CutAtCharBoundary(found.GetValue("Birthday").GetString(), kBirthdayLength));

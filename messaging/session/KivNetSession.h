@@ -107,6 +107,8 @@ class CKivNetSession : public CKivNet_Send {
 
   // Readers of answers, under the display lock; the answer's context is the group's row.  1, or 0 after a
   // failure notice.
+  // A contact row of a group's user node ("UserID", "UserAccount", "Face", "Sex", "Job"), offline and listed.
+  static FRIEND_INFO GroupUserRow(const CQorNode& user, int group);
   int ReadGroupUsers(CResponse* answer);
   int ReadOnlineUsers(CResponse* answer);
 
@@ -227,7 +229,6 @@ class CKivNetSession : public CKivNet_Send {
   std::mutex m_friendRequestsLock;
 
   CString GroupFailureNotice(LPCSTR failureText, LPCSTR reason);
-  FRIEND_INFO GroupUserRow(CQorNode& user, int group) const;
   // Word index of the option set (0 m_nOptionBits, 1-3 m_nOptionWords, 4 m_nRefGroupFlags).
   template <class Session>
   static auto& OptionWord(Session& session, int index) {

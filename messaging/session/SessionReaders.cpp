@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/LeadingNumber.h"
 #include "session/DisplayLock.h"
 #include "session/KivNetSession.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
@@ -28,10 +29,6 @@ int AnsweredGroup(const CResponse* answer, int groupCount) {
   return answer->m_dwContext < static_cast<DWORD_PTR>(groupCount) ? static_cast<int>(answer->m_dwContext) : -1;
 }
 
-int DecimalOf(const CString& text) {
-  const long value = std::strtol(text.GetString(), nullptr, 10);
-  return static_cast<int>(std::clamp<long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
 
 std::vector<CQorNode*> Nodes(CQorNode& root, LPCSTR path) {
   CNodeList list;
@@ -56,13 +53,13 @@ CString CKivNetSession::GroupFailureNotice(LPCSTR failureText, LPCSTR reason) {
   return notice;
 }
 
-FRIEND_INFO CKivNetSession::GroupUserRow(CQorNode& user, int group) const {
+FRIEND_INFO CKivNetSession::GroupUserRow(const CQorNode& user, int group) {
   FRIEND_INFO row;
   win::CopyToField(row.szUserID, user.GetValue("UserID").GetString());
   row.nStatus = kFriendOffline;
   row.strAccount = user.GetValue("UserAccount");
   row.strNickname = CZylQorQQBaseFunction::Remove_StrServer(row.strAccount);
-  row.nFace = DecimalOf(user.GetValue("Face"));
+  row.nFace = murmelo::LeadingNumber(user.GetValue("Face"));
   row.strSex = user.GetValue("Sex");
   row.strJob = user.GetValue("Job");
   row.nGroup = group;
