@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "MessagingLink.h"
 #include "RunnerOutput.h"
 #include "SessionRelay.h"
 #include "host/Fixtures.h"
@@ -37,6 +38,7 @@
 #include "host/VandDataResource.h"
 #include "host/WorkbenchResource.h"
 #include "host/ZylHost.h"
+#include "ticklonnet/KivNetwork.h"
 #include "win/clock.h"
 #include "win/gbk.h"
 #include "win/path.h"
@@ -205,18 +207,20 @@ void PrintUiRecords() {
 // Plays the script, then writes the pictures of the windows still up and the modules' pictures with the
 // index; returns what went wrong.
 std::vector<std::string> RunSession(const Options& options, zylhost::SessionScript script, zylhost::ZylHost& host,
-                                    zylhost::CZylQorClientResource& server) {
+                                    zylhost::CZylQorClientResource& server, const std::string& messagingAddress) {
   const zylhost::SessionTime sessionTime;
   zylhost::PictureIndex pictures(options.output, sessionTime);
   win::UiDriver::Instance().SetObserver(&pictures);
   const fs::path pushes = options.Script().parent_path() / "pushes";
-  zylhost::ScriptPlayer player(std::move(script), {pushes, &server, &pictures, &host.Log()}, sessionTime);
+  zylhost::ScriptPlayer player(std::move(script), {pushes, &server, &pictures, &host.Log(), true, messagingAddress},
+                               sessionTime);
   {
     SignalWatcher watcher([&player] { player.RequestStop(); });
     Print("session of " + std::to_string(options.sessionMs) + " ms, script " + options.Script().string() + ", " +
           (win::CurrentClock().IsManual() ? "manual clock" : "real clock"));
     player.Play(options.sessionMs);
   }
+  zylqor::LogMessagingTables(host.Log());
   pictures.AddTopLevelWindows();
   win::UiDriver::Instance().SetObserver(nullptr);
   Print(std::to_string(host.WriteSessionPictures(options.output)) + " module picture(s)");
@@ -251,6 +255,8 @@ int main(int argc, char** argv) {
   fs::create_directories(win::MapPathForCreate(std::string(kClientHome) + "\\zylconfig"), error);
 
   const zylqor::SessionRelay relay;
+  // The messaging server and the peers: the messaging module connects to it under the branch's messaging address.
+  const CKivNetwork network;
   zylhost::ZylHost host;
   host.Log().SetListener(PrintEvent);
   const std::optional<zylhost::ServerFixture> server = ReadServer(*options);
@@ -267,13 +273,17 @@ int main(int argc, char** argv) {
   Print(loaded == 0 ? "no plug-in modules loaded" : std::to_string(loaded) + " module(s) loaded");
   host.Start();
   PrintRegistrations();
-  if (server) LogIn(*options, *server, host);
+  if (server) {
+    LogIn(*options, *server, host);
+    zylqor::SwitchMessagingOn(host.Log());
+  }
   zylhost::HostWindow hostWindow(host.Log(), server ? zylhost::HostServerSettings{server->server.caption,
                                                                                    server->server.messagingServer}
                                                     : zylhost::HostServerSettings{});
   if (!hostWindow.Open()) Print("the host window could not be made");
 
-  const std::vector<std::string> errors = RunSession(*options, std::move(*script), host, serverConnection);
+  const std::vector<std::string> errors =
+      RunSession(*options, std::move(*script), host, serverConnection, server ? server->server.messagingServer : "");
   hostWindow.DestroyWindow();
   host.Shutdown();
   Print("session ended");

@@ -4,11 +4,16 @@
 #include <chrono>
 #include <thread>
 
+#include "ScriptPeers.h"
 #include "WindowText.h"
 #include "host/Fixtures.h"
 #include "host/HostLog.h"
 #include "host/PictureIndex.h"
 #include "host/QorClientResource.h"
+#include "ticklonnet/HeadCmdPacket.h"
+#include "ticklonnet/KivNetRecords.h"
+#include "ticklonnet/KivNetwork.h"
+#include "win/clock.h"
 #include "win/gbk.h"
 #include "win/input.h"
 #include "zylfc/ZylArchivesView.h"
@@ -79,10 +84,46 @@ std::optional<POINT> ClickPoint(HWND window, const WindowClick& click, std::stri
   return std::nullopt;
 }
 
+// The friend request, a command the network's packet library has no name for.
+constexpr int kCmdAddedAsFriend = 13;
+// The presence and the chat type peer lines send.
+constexpr int kPeerOnline = 0;
+constexpr int kPlainChat = 0;
+
+// The head command a peer line stands for.
+std::vector<BYTE> PeerPacket(const PeerEvent& peer) {
+  kivnet::HeadCmdHeader header;
+  header.strAccount = peer.account;
+  header.strUserID = peer.userId;
+  std::string payload;
+  switch (peer.kind) {
+    case PeerEvent::Kind::Online:
+      header.nCommand = kivnet::kCmdUserOnline;
+      payload = kivnet::EncodeOnlinePayload(0, peer.face, kPeerOnline, peer.text);
+      break;
+    case PeerEvent::Kind::Chat: {
+      QQMsg message;
+      message.nType = kPlainChat;
+      message.nTime = static_cast<int>(win::CurrentClock().TimeOfDay());
+      message.strMessage = peer.text.c_str();
+      header.nCommand = kivnet::kCmdChatMessage;
+      payload = kivnet::EncodeChatPayload(message);
+      break;
+    }
+    case PeerEvent::Kind::Connect: return {};  // sends nothing: the player connects the peer
+    case PeerEvent::Kind::FriendRequest: header.nCommand = kCmdAddedAsFriend; break;
+    case PeerEvent::Kind::Offline:
+      header.nCommand = peer.text.empty() ? kivnet::kCmdUserOffline : kivnet::kCmdUserOfflineWithText;
+      if (!peer.text.empty()) payload = kivnet::EncodeTextPayload(peer.text);
+      break;
+  }
+  return kivnet::EncodeHeadCmd(header, payload);
+}
+
 // What playing a line does.  Each call answers an empty text when the line was played, else the reason.
 class LinePlayer {
  public:
-  explicit LinePlayer(const ScriptPlayer::Context& context) : m_context(context) {}
+  LinePlayer(const ScriptPlayer::Context& context, ScriptPeers& peers) : m_context(context), m_peers(peers) {}
 
   std::string operator()(const DialogExpectation& expectation) const {
     win::UiDriver::Instance().ExpectDialog(expectation.templateId, expectation.steps);
@@ -156,6 +197,20 @@ class LinePlayer {
     return win::GbkToUtf8(reason);
   }
 
+  std::string operator()(const PeerEvent& peer) const {
+    if (peer.kind == PeerEvent::Kind::Connect) return m_peers.Connect(peer);
+    CKivNetwork* network = CKivNetwork::GetCurrent();
+    if (!network || m_context.sessionAddress.empty()) return "this session has no messaging network to push from";
+    const std::vector<BYTE> packet = PeerPacket(peer);
+    switch (network->PushHeadCmd(m_context.sessionAddress.c_str(), peer.netAddress.c_str(), packet.data(),
+                                 packet.size())) {
+      case KivNetResult::Ok: return {};
+      case KivNetResult::UnknownAddress:
+        return "no session is connected at " + win::GbkToUtf8(m_context.sessionAddress);
+      default: return "the messaging network refused the head command";
+    }
+  }
+
  private:
   template <class Input>
   static std::string OnWindow(const WindowPath& path, Input input) {
@@ -166,6 +221,7 @@ class LinePlayer {
   }
 
   const ScriptPlayer::Context& m_context;
+  ScriptPeers& m_peers;
 };
 
 }  // namespace
@@ -195,7 +251,7 @@ LRESULT ScriptPlayer::WindowProc(HWND window, UINT message, WPARAM wParam, LPARA
 
 ScriptPlayer::ScriptPlayer(SessionScript script, Context context, SessionTime sessionTime)
     : m_script(std::move(script)), m_context(std::move(context)), m_sessionTime(sessionTime),
-      m_window(MakeWindow()) {}
+      m_peers(std::make_unique<ScriptPeers>(m_context.log)), m_window(MakeWindow()) {}
 
 ScriptPlayer::~ScriptPlayer() { DestroyWindow(m_window); }
 
@@ -248,7 +304,7 @@ void ScriptPlayer::PlayDueLines() {
 void ScriptPlayer::PlayLine(const ScriptLine& line) {
   const std::string where = m_script.name + ":" + std::to_string(line.number);
   if (m_context.log) m_context.log->Add(HostEvent::Kind::Session, where, win::Utf8ToGbk(line.source));
-  const std::string error = std::visit(LinePlayer(m_context), line.action);
+  const std::string error = std::visit(LinePlayer(m_context, *m_peers), line.action);
   if (error.empty()) return;
   m_errors.push_back(where + ": " + error);
   if (m_context.log) m_context.log->Add(HostEvent::Kind::Session, where, win::Utf8ToGbk(error));

@@ -327,6 +327,34 @@ ScriptAction Push(LineReader& reader) {
   return ServerPush{win::Utf8ToGbk(operation), file};
 }
 
+// "peer "<address>" "<account>" "<user id>" <event> ..." (after the keyword).
+ScriptAction Peer(LineReader& reader) {
+  PeerEvent peer{};
+  peer.netAddress = win::Utf8ToGbk(reader.Text("the peer's net address"));
+  peer.account = win::Utf8ToGbk(reader.Text("the peer's account"));
+  peer.userId = win::Utf8ToGbk(reader.Text("the peer's user id"));
+  if (peer.netAddress.empty() || peer.userId.empty()) Fail("a peer needs a net address and a user id");
+  const std::string event = reader.Keyword("connect, online, chat, friend or offline");
+  if (event == "connect") {
+    peer.kind = PeerEvent::Kind::Connect;
+  } else if (event == "online") {
+    peer.kind = PeerEvent::Kind::Online;
+    peer.face = static_cast<int>(Number(reader.Word("a face number"), 0, 85, "face"));
+    peer.text = win::Utf8ToGbk(reader.Text("the status text"));
+  } else if (event == "chat") {
+    peer.kind = PeerEvent::Kind::Chat;
+    peer.text = win::Utf8ToGbk(reader.Text("the chat text"));
+  } else if (event == "friend") {
+    peer.kind = PeerEvent::Kind::FriendRequest;
+  } else if (event == "offline") {
+    peer.kind = PeerEvent::Kind::Offline;
+    if (!reader.AtEnd()) peer.text = win::Utf8ToGbk(reader.Text("the offline text"));
+  } else {
+    Fail("unknown peer event " + Quoted(event) + " (connect, online, chat, friend or offline)");
+  }
+  return peer;
+}
+
 // The action a line names, read from the word after the keyword on; nullopt for a keyword that is no action.
 std::optional<ScriptAction> Action(const std::string& keyword, LineReader& reader) {
   static const std::map<std::string, WindowClick::Button, std::less<>> kClicks{
@@ -342,6 +370,7 @@ std::optional<ScriptAction> Action(const std::string& keyword, LineReader& reade
   if (keyword == "answer") return Answer(reader);
   if (keyword == "choose") return Choice(reader);
   if (keyword == "push") return Push(reader);
+  if (keyword == "peer") return Peer(reader);
   if (keyword == "type") {
     WindowPath window = Window(reader);
     return WindowTyping{std::move(window), win::Utf8ToGbk(reader.Text("the text to type"))};

@@ -2,52 +2,105 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "host_test_support.h"
 #include "zyltest/TempFolder.h"
 
 namespace {
 
+// zylqor prints UTF-8; narrow literals are GBK here.
+std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+struct RunnerOutcome {
+  int status = 0;       // as waitpid gives it
+  std::string printed;  // stdout and stderr
+};
+
+// Runs zylqor with the arguments; watch hears the child and everything printed so far after each read.
+RunnerOutcome RunRunner(std::vector<std::string> arguments,
+                        const std::function<void(pid_t, const std::string&)>& watch = {}) {
+  RunnerOutcome outcome;
+  int output[2];
+  if (pipe(output) != 0) return {-1, "no pipe"};
+  const pid_t child = fork();
+  if (child < 0) return {-1, "no fork"};
+  if (child == 0) {
+    dup2(output[1], STDOUT_FILENO);
+    dup2(output[1], STDERR_FILENO);
+    close(output[0]);
+    close(output[1]);
+    std::vector<char*> argv{const_cast<char*>(ZYL_RUNNER)};
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    execv(ZYL_RUNNER, argv.data());
+    _exit(127);
+  }
+  close(output[1]);
+  char chunk[4096];
+  for (ssize_t n; (n = read(output[0], chunk, sizeof chunk)) > 0;) {
+    outcome.printed.append(chunk, static_cast<std::size_t>(n));
+    if (watch) watch(child, outcome.printed);
+  }
+  close(output[0]);
+  if (waitpid(child, &outcome.status, 0) != child) outcome.status = -1;
+  return outcome;
+}
+
+bool ExitedWith(const RunnerOutcome& outcome, int code) {
+  return WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == code;
+}
+
 // zylqor with the test modules, ended by SIGTERM in the middle of a long session: it shuts down through
 // the lifecycle and exits with status 0.
 TEST(Runner, EndsCleanlyOnSigterm) {
   const zyltest::TempFolder folder("zylqor_root");
-  const std::string root = folder.Path().string();
-  int output[2];
-  ASSERT_EQ(pipe(output), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    dup2(output[1], STDOUT_FILENO);
-    close(output[0]);
-    close(output[1]);
-    execl(ZYL_RUNNER, ZYL_RUNNER, "--session-ms", "60000", "--modules", ZYL_TEST_MODULE_DIR, "--root", root.c_str(),
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(output[1]);
-  std::string printed;
-  char chunk[4096];
   bool signalled = false;
-  for (ssize_t n; (n = read(output[0], chunk, sizeof chunk)) > 0;) {
-    printed.append(chunk, static_cast<std::size_t>(n));
-    if (!signalled && printed.find("zylqor: session of 60000 ms") != std::string::npos) {
-      kill(child, SIGTERM);
-      signalled = true;
-    }
-  }
-  close(output[0]);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(signalled) << printed;
-  ASSERT_TRUE(WIFEXITED(status)) << printed;
-  EXPECT_EQ(WEXITSTATUS(status), 0) << printed;
+  const RunnerOutcome outcome =
+      RunRunner({"--session-ms", "60000", "--modules", ZYL_TEST_MODULE_DIR, "--root", folder.Path().string()},
+                [&](pid_t child, const std::string& printed) {
+                  if (signalled || printed.find("zylqor: session of 60000 ms") == std::string::npos) return;
+                  kill(child, SIGTERM);
+                  signalled = true;
+                });
+  ASSERT_TRUE(signalled) << outcome.printed;
+  EXPECT_TRUE(ExitedWith(outcome, 0)) << outcome.printed;
   for (const char* line : {"[loaded] libHostProbe.so: module \"HostProbe\"",
                            "[refused] libWrongCheck.so: GetResourceName_DLL answered the check value 0x12345678",
                            "[lifecycle] HostProbe: OnAfterOpenUserDocument -> 14", "SIGTERM, ending the session",
                            "[lifecycle] HostProbe: ReleaseResource_DLL -> 77", "zylqor: session ended"})
-    EXPECT_NE(printed.find(line), std::string::npos) << line << "\n" << printed;
+    EXPECT_NE(outcome.printed.find(line), std::string::npos) << line << "\n" << outcome.printed;
+}
+
+// The runner's own session with the modules it is built with: the messaging module logs in over the
+// in-process network, loads the group tree from the fixture answers, hears the script's peers, runs past its
+// timers, and the session ends by itself with status 0.
+TEST(Runner, PlaysTheMessagingRoad) {
+  const zyltest::TempFolder folder("zylqor_road");
+  const RunnerOutcome outcome =
+      RunRunner({"--root", (folder.Path() / "root").string(), "--output", (folder.Path() / "output").string()});
+  EXPECT_TRUE(ExitedWith(outcome, 0)) << outcome.printed;
+  EXPECT_EQ(outcome.printed.find("zylqor: error"), std::string::npos) << outcome.printed;
+  for (const char8_t* line :
+       {u8"[session] Murmelo: connection switched on -> 1",
+        u8"[request] ZylQorClient: AppSystem!Login (posted) -> succeeded",
+        u8"[request] ZylQorClient: Group!GetRightsGroupUser (posted) -> succeeded",
+        // The double click on a contact whose address is unknown.
+        u8"[request] ZylQorClient: OnlineUser!Get (posted) -> succeeded",
+        // The own presence, told to the contact online at the login.
+        u8"[session] peer 127.0.0.1:9102: hears command 256 from 127.0.0.1:8702 (demo@zylmar, 001001000001)",
+        u8"[system message] 好友上线: 1001000005: raised, \"chenjing上线了\"", u8"[notice] tray: chenjing上线了",
+        u8"你好，今天的研究报告已经发到邮箱了。", u8"[system message] 请求加入: 1001000099: raised",
+        u8"[system message] 好友下线: 1001000005: raised, \"chenjing下线了\"",
+        // Timer 1013's presence probe.
+        u8"[session] peer 127.0.0.1:9102: hears command 265 from 127.0.0.1:8702",
+        // The tables as the mail module reads them: the own user left out, the hidden group kept unshown.
+        u8"[session] Murmelo: contact rows: 5", u8"[session] Murmelo: group 3: 内部 (001G00000120, layer 2, not shown)",
+        u8"[session] Murmelo: group 4: 客服组 (001G00000121, layer 3)", u8"zylqor: session ended"})
+    EXPECT_NE(outcome.printed.find(Utf8(line)), std::string::npos) << Utf8(line) << "\n" << outcome.printed;
+  EXPECT_EQ(outcome.printed.find("001001000001, group"), std::string::npos) << outcome.printed;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@
 #include "host/HostWindow.h"
 #include "host/PictureIndex.h"
 #include "host/QorClientResource.h"
+#include "ticklonnet/HeadCmdPacket.h"
+#include "ticklonnet/KivNet_Send.h"
+#include "ticklonnet/KivNetwork.h"
 #include "win/clock.h"
 #include "win/gbk.h"
 #include "win/menu.h"
@@ -22,6 +26,7 @@
 #include "zylfc/ZylArchivesView.h"
 #include "zylfc/ZylResource.h"
 #include "zyltest/TempFolder.h"
+#include "zyltest/WaitUntil.h"
 
 namespace fs = std::filesystem;
 
@@ -88,12 +93,14 @@ class ScriptPlayerTest : public ::testing::Test {
   }
 
   // Plays the script (UTF-8) and answers what went wrong.
-  std::vector<std::string> Play(const std::string& text, zylhost::CZylQorClientResource* server = nullptr) {
+  std::vector<std::string> Play(const std::string& text, zylhost::CZylQorClientResource* server = nullptr,
+                                std::string sessionAddress = "") {
     std::string error;
     std::optional<zylhost::SessionScript> script = zylhost::ParseSessionScript(text, "s.txt", error);
     EXPECT_TRUE(script) << error;
     if (!script) return {error};
-    const zylhost::ScriptPlayer::Context context{folder_.Path() / "pushes", server, &pictures_, &log_, false};
+    const zylhost::ScriptPlayer::Context context{folder_.Path() / "pushes", server, &pictures_, &log_, false,
+                                                 std::move(sessionAddress)};
     zylhost::ScriptPlayer player(std::move(*script), context, sessionTime_);
     player.Play(0);
     return player.Finish();
@@ -113,14 +120,25 @@ class ScriptPlayerTest : public ::testing::Test {
   zylhost::PictureIndex pictures_{folder_.Path() / "pictures", sessionTime_};
 };
 
-// The runner's own script: the host window's menu opens the server settings, which are filled and taken;
-// the messaging panel is shown and its tab strip's menu chosen from.
-TEST_F(ScriptPlayerTest, PlaysTheRunnersSessionScript) {
-  const std::optional<std::string> text = win::ReadWholeFile(ZYL_HOST_FIXTURES "/session.txt");
-  ASSERT_TRUE(text);
+// The host window's menu opens the server settings, which are filled and taken; the messaging panel is shown
+// and its tab strip's menu chosen from (the first lines of the runner's script, whose whole session needs the
+// messaging module: runner_test plays it).
+TEST_F(ScriptPlayerTest, PlaysTheHostWindowAndPanelLines) {
   CPanelStandIn* panel = CPanelStandIn::Load();
   ASSERT_NE(panel, nullptr);
-  EXPECT_EQ(Play(*text), std::vector<std::string>{});
+  EXPECT_EQ(Play(Utf8(u8R"(clock manual
+at 100ms
+choose 32771
+expect dialog 101: type 1001 "Zylmar测试服务器"; type 1002 "127.0.0.1:8703"; picture; press OK
+rightclick ZylQorHost at 60,40
+picture ZylQorHost
+at 300ms
+show view 3001
+choose 42987
+rightclick "ZylQor"/3001 on tab 10
+picture "ZylQor"/3001
+)")),
+            std::vector<std::string>{});
   EXPECT_TRUE(panel->IsWindowVisible());
   EXPECT_EQ(panel->m_nSwitched, 1);
 
@@ -148,6 +166,81 @@ TEST_F(ScriptPlayerTest, PlaysTheRunnersSessionScript) {
     previous = at;
   }
   EXPECT_NE(index->find(Utf8(u8"&ldquo;服务器设置&rdquo;")), std::string::npos);
+}
+
+// A session on the messaging network that keeps the head commands it hears.
+class CHeardSession : public CKivNet_Send {
+ public:
+  explicit CHeardSession(const char* address) {
+    m_record.strNetAddress = address;
+    SetMyInfo(&m_record);
+  }
+  ~CHeardSession() override { SetNetFrameQQToNull(); }
+
+  // "<command> from <address> <account> <user id>: <payload>", the payload's bytes as they came.
+  std::vector<std::string> Heard() const {
+    std::lock_guard lock(m_mutex);
+    return m_heard;
+  }
+
+  void OnHeadCmd(int, LPCSTR netAddress, BYTE* packet, UINT length) override {
+    kivnet::HeadCmdHeader header;
+    ASSERT_EQ(kivnet::DecodeHeadCmd(packet, length, header), kivnet::HeadCmdError::None);
+    const std::string payload(reinterpret_cast<const char*>(packet) + header.nHeaderSize, header.nPayloadLength);
+    std::lock_guard lock(m_mutex);
+    m_heard.push_back(std::to_string(header.nCommand) + " from " + netAddress + " " + header.strAccount + " " +
+                      header.strUserID + ": " + payload);
+  }
+  int OnReceiveFile(CString, CString, CString) override { return 0; }
+
+ private:
+  DIRode m_record;
+  mutable std::mutex m_mutex;
+  std::vector<std::string> m_heard;
+};
+
+// Peer lines reach the session as head commands from the peer, with its ids; a connected peer hears what the
+// session sends it, in the host log.
+TEST_F(ScriptPlayerTest, PeerLinesReachTheSessionOverTheNetwork) {
+  const CKivNetwork network;
+  CHeardSession session("127.0.0.1:8702");
+  ASSERT_TRUE(session.ConnectServer(nullptr));
+  std::string error;
+  std::optional<zylhost::SessionScript> script = zylhost::ParseSessionScript(
+      "peer \"10.0.0.5:9\" \"li@zyl\" \"001001000005\" connect\n"
+      "peer \"10.0.0.5:9\" \"li@zyl\" \"001001000005\" online 20 \"busy\"\n"
+      "peer \"10.0.0.5:9\" \"li@zyl\" \"001001000005\" chat \"hello\"\n"
+      "peer \"10.0.0.9:9\" \"guest@zyl\" \"001001000099\" friend\n"
+      "peer \"10.0.0.5:9\" \"li@zyl\" \"001001000005\" offline\n"
+      "peer \"10.0.0.5:9\" \"li@zyl\" \"001001000005\" offline \"bye\"\n",
+      "s.txt", error);
+  ASSERT_TRUE(script) << error;
+  // The player keeps its peers connected until it goes.
+  zylhost::ScriptPlayer player(std::move(*script), {{}, nullptr, &pictures_, &log_, false, "127.0.0.1:8702"},
+                               sessionTime_);
+  player.Play(0);
+  EXPECT_EQ(player.Finish(), std::vector<std::string>{});
+  ASSERT_TRUE(zyltest::WaitUntil([&] { return session.Heard().size() == 5; })) << session.Heard().size();
+  const std::vector<std::string> heard = session.Heard();
+  using namespace std::string_literals;
+  EXPECT_EQ(heard[0], "256 from 10.0.0.5:9 li@zyl 001001000005: "s + kivnet::EncodeOnlinePayload(0, 20, 0, "busy"));
+  EXPECT_EQ(heard[1].find("11 from 10.0.0.5:9 li@zyl 001001000005: "), 0u) << heard[1];
+  EXPECT_TRUE(heard[1].ends_with("hello"s + '\0')) << heard[1];
+  EXPECT_EQ(heard[2], "13 from 10.0.0.9:9 guest@zyl 001001000099: ");
+  EXPECT_EQ(heard[3], "257 from 10.0.0.5:9 li@zyl 001001000005: ");
+  EXPECT_EQ(heard[4], "258 from 10.0.0.5:9 li@zyl 001001000005: bye"s + '\0');
+
+  // The peer is a session of the network: it hears the session's probe.
+  ASSERT_EQ(session.sendqqcmd("10.0.0.5:9", 265, 1), CKivNet_Send::kSendOk);
+  ASSERT_TRUE(zyltest::WaitUntil([&] {
+    const auto events = log_.EventsOf(zylhost::HostEvent::Kind::Session);
+    return std::ranges::any_of(events, [](const zylhost::HostEvent& event) {
+      return event.subject == "peer 10.0.0.5:9" && event.text.starts_with("hears command 265 from 127.0.0.1:8702");
+    });
+  }));
+
+  EXPECT_EQ(Play("peer \"10.0.0.5:9\" \"li@zyl\" \"1\" friend\n", nullptr, "127.0.0.1:1"),
+            std::vector<std::string>{"s.txt:1: no session is connected at 127.0.0.1:1"});
 }
 
 // Minutes of session time pass on the manual clock: a 60 s timer fires every minute of a ten-minute wait.
@@ -179,6 +272,8 @@ TEST_F(ScriptPlayerTest, WhatCantBePlayedIsAnErrorNamingIt) {
        "s.txt:1: this session has no server connection"},
       {"a view the host has not", "show view 4242", "s.txt:1: there is no view 4242"},
       {"a tab of a window that has none", "click ZylQorHost on tab 10", "s.txt:1: ZylQorHost is no tab host"},
+      {"a peer without a network", "peer \"10.0.0.5:9\" \"a\" \"1\" friend",
+       "s.txt:1: this session has no messaging network to push from"},
   };
   for (const auto& c : cases) {
     win::UiDriver::Instance().Reset();

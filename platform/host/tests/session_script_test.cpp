@@ -75,6 +75,34 @@ TEST(SessionScript, ViewsAreShownAndTabsClicked) {
   EXPECT_EQ(click.tab, 10);
 }
 
+TEST(SessionScript, PeerLinesNameThePeerAndItsEvent) {
+  using Kind = zylhost::PeerEvent::Kind;
+  const struct {
+    std::string line;
+    Kind kind;
+    int face;
+    std::string text;  // GBK
+  } cases[] = {
+      {R"(peer "10.0.0.5:9" "li@zyl" "001001000005" connect)", Kind::Connect, 0, ""},
+      {Utf8(u8R"(peer "10.0.0.5:9" "li@zyl" "001001000005" online 85 "在开会")"), Kind::Online, 85, "在开会"},
+      {R"(peer "10.0.0.5:9" "li@zyl" "001001000005" chat "a \"b\"")", Kind::Chat, 0, "a \"b\""},
+      {R"(peer "10.0.0.5:9" "li@zyl" "001001000005" friend)", Kind::FriendRequest, 0, ""},
+      {R"(peer "10.0.0.5:9" "li@zyl" "001001000005" offline)", Kind::Offline, 0, ""},
+      {R"(peer "10.0.0.5:9" "li@zyl" "001001000005" OFFLINE "bye" # gone)", Kind::Offline, 0, "bye"},
+  };
+  for (const auto& c : cases) {
+    const SessionScript script = Parsed(c.line);
+    ASSERT_EQ(script.lines.size(), 1u) << c.line;
+    const auto& peer = std::get<zylhost::PeerEvent>(script.lines[0].action);
+    EXPECT_EQ(peer.kind, c.kind) << c.line;
+    EXPECT_EQ(peer.netAddress, "10.0.0.5:9") << c.line;
+    EXPECT_EQ(peer.account, "li@zyl") << c.line;
+    EXPECT_EQ(peer.userId, "001001000005") << c.line;
+    EXPECT_EQ(peer.face, c.face) << c.line;
+    EXPECT_EQ(peer.text, c.text) << c.line;
+  }
+}
+
 TEST(SessionScript, WindowsAreDescribedAsScriptsNameThem) {
   const struct {
     const char* line;
@@ -120,6 +148,18 @@ TEST(SessionScript, MalformedLinesAreRefusedNamingTheLine) {
       {"push file outside its folder", "push Op ../answers/x.xml",
        "s.txt:1: the answer file \"../answers/x.xml\" must be a plain file name in the pushes folder"},
       {"unknown clock", "clock fast", "s.txt:1: the clock is manual or real, not \"fast\""},
+      {"peer without quotes", "peer 10.0.0.5:9 a b online 1 \"x\"",
+       "s.txt:1: expected the peer's net address in quotes, found \"10.0.0.5:9\""},
+      {"peer without a user id", "peer \"10.0.0.5:9\" \"a\" \"\" friend",
+       "s.txt:1: a peer needs a net address and a user id"},
+      {"unknown peer event", "peer \"h:1\" \"a\" \"1\" wave",
+       "s.txt:1: unknown peer event \"wave\" (connect, online, chat, friend or offline)"},
+      {"face out of range", "peer \"h:1\" \"a\" \"1\" online 86 \"x\"",
+       "s.txt:1: face 86 is out of range (0 to 85)"},
+      {"online without a text", "peer \"h:1\" \"a\" \"1\" online 3",
+       "s.txt:1: expected the status text in quotes, found the end of the line"},
+      {"friend with a text", "peer \"h:1\" \"a\" \"1\" friend \"x\"",
+       "s.txt:1: unexpected \"\"x\"\" after the end of the action"},
       {"not UTF-8", "picture \xff", "s.txt:1: the line is not UTF-8"},
       {"control character", std::string("picture a\0b", 11), "s.txt:1: the line holds a control character"},
   };

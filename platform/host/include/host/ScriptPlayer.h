@@ -6,7 +6,8 @@
 // line the thread's ready messages are handled.  Expectations go to the UI driver when their line is played:
 // write them above the action that brings their dialog, menu or message box up, in the order those appear.
 // A line that can't be played (no such window, a push without a request to answer) is an error naming the
-// line; the session goes on.
+// line; the session goes on.  Peer lines reach the session at Context::sessionAddress through the process's
+// messaging network; the peers a script connects stay connected as long as the player lives.
 //
 // Clocks.  On the real clock the session runs in real time.  On the manual clock (win::UseManualClock, made
 // the platform's clock before the session's windows and timers are) the player moves the clock on whenever
@@ -27,6 +28,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,7 @@ namespace zylhost {
 class CZylQorClientResource;
 class HostLog;
 class PictureIndex;
+class ScriptPeers;
 
 class ScriptPlayer {
  public:
@@ -53,6 +56,9 @@ class ScriptPlayer {
     // False: the manual clock moves on as fast as the thread handles its messages, with no pacing (a session
     // in a test, with no other process to wait for).
     bool paceManualClock = true;
+    // The net address of the session peer lines go to, on the process's messaging network (CKivNetwork);
+    // empty: peer lines fail.
+    std::string sessionAddress;
   };
 
   ScriptPlayer(SessionScript script, Context context, SessionTime sessionTime);
@@ -87,6 +93,7 @@ class ScriptPlayer {
   const SessionScript m_script;
   const Context m_context;
   const SessionTime m_sessionTime;
+  const std::unique_ptr<ScriptPeers> m_peers;  // the peers the script connected, disconnected with the player
   HWND m_window = nullptr;
   std::size_t m_next = 0;  // the next line to play
   std::uint64_t m_endMs = 0;

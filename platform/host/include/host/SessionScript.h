@@ -27,6 +27,11 @@
 //                                         posted request (QorClientResource::Push)
 //   picture <window>                      the window is written as a picture now
 //   show view <id>                        the host's dock view <id> is shown and made the active one
+//   peer "<address>" "<account>" "<user id>" <event>
+//                                         a head command from that peer, pushed by the messaging network to the
+//                                         session: online <face> "<status text>" (256), chat "<text>" (11),
+//                                         friend (13, asks to be a friend), offline ["<text>"] (257, 258); or
+//                                         connect: the peer joins the network and logs what it hears
 //
 // Steps (of dialogs and message boxes): press <button>; click, doubleclick, rightclick, check, uncheck
 // <control> [<item>]; type <control> "<text>"; select <control> <item>; key <key> [in <control>];
@@ -109,9 +114,21 @@ struct ServerPush {
   std::string answerFile;  // a plain file name (UTF-8) in the script's pushes folder
 };
 
+// A head command of a peer, pushed by the messaging network to the session under test; or the peer joining
+// the network as a session that logs what it hears.
+struct PeerEvent {
+  enum class Kind { Connect, Online, Chat, FriendRequest, Offline };
+  Kind kind;
+  std::string netAddress;  // the peer's, GBK
+  std::string account;     // GBK
+  std::string userId;      // GBK
+  int face = 0;            // Online
+  std::string text;        // GBK: the status text, the chat text or the offline text (may be empty)
+};
+
 using ScriptAction = std::variant<DialogExpectation, MessageBoxExpectation, MenuExpectation, FileDialogExpectation,
                                   WindowClick, WindowTyping, WindowKey, WindowCommand, WindowPicture, ViewShow,
-                                  ServerPush>;
+                                  ServerPush, PeerEvent>;
 
 struct ScriptLine {
   int number;            // in the file, from 1
