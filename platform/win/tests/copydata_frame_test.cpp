@@ -113,8 +113,11 @@ bool ClosedByListener(const UniqueFd& connection) {
 TEST(CopyDataListener, ForgetsAClosedConnectionAndServesNoMoreThanItsLimit) {
   const zyltest::TempFolder folder{"zylwin_copydata"};
   const std::string socket = (folder.Path() / "listener.sock").string();
-  Listener listener([](Frame& request, pid_t) -> std::optional<Bytes> { return EncodeFound(request.payload.size()); },
-                    2);
+  Listener listener(
+      [](Frame& request, pid_t) -> std::optional<Listener::Answer> {
+        return Listener::Answer{EncodeFound(request.payload.size())};
+      },
+      2);
   ASSERT_TRUE(listener.Start(socket));
 
   const UniqueFd first = ConnectTo(socket);

@@ -79,13 +79,15 @@ HWND MakeRecorderWindow(const char* caption) {
   return CreateWindowExA(0, "ZylCopyDataRecorder", caption, WS_OVERLAPPED, 0, 0, 10, 10, nullptr, 0, nullptr);
 }
 
-// A recording window whose owner is a thread of its own running a message loop.
+// A window (a recording one unless told) whose owner is a thread of its own running a message loop.
 class WindowOnOwnThread {
  public:
-  explicit WindowOnOwnThread(const char* caption)
-      : m_thread([this, caption] {
+  explicit WindowOnOwnThread(const char* caption) : WindowOnOwnThread([caption] { return MakeRecorderWindow(caption); }) {}
+
+  explicit WindowOnOwnThread(const std::function<HWND()>& makeWindow)
+      : m_thread([this, makeWindow] {
           m_threadId = GetCurrentThreadId();
-          const HWND window = MakeRecorderWindow(caption);
+          const HWND window = makeWindow();
           m_made.set_value(window);
           win::RunMessageLoop();
           DestroyWindow(window);
@@ -467,6 +469,91 @@ TEST_F(CrossProcessWindows, MalformedFramesEndTheConnection) {
   ASSERT_TRUE(wellFormed.Send(find));
   EXPECT_EQ(wellFormed.Receive(12), WireFrame(kFound, Le(HandleToUlong(window.Handle()), 4)));
   EXPECT_TRUE(TakeHeard().empty());
+}
+
+// A window that, told WM_ASK_PEER, asks the peer window in lParam to answer at the window in wParam.
+constexpr UINT WM_ASK_PEER = WM_USER + 5;
+
+LRESULT AskingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_ASK_PEER) return DefWindowProcA(window, message, wParam, lParam);
+  char byte = 'n';
+  COPYDATASTRUCT request{copydata_peer::kAnswerBit | 3, 1, &byte};
+  return SendMessageA(reinterpret_cast<HWND>(lParam), WM_COPYDATA, wParam, reinterpret_cast<LPARAM>(&request));
+}
+
+HWND MakeAskingWindow() {
+  static const bool registered = [] {
+    const WNDCLASS windowClass{0, &AskingProcedure, "ZylCopyDataAsking"};
+    return RegisterClassA(&windowClass) != FALSE;
+  }();
+  EXPECT_TRUE(registered);
+  return CreateWindowExA(0, "ZylCopyDataAsking", "asking", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, 0, nullptr);
+}
+
+// The peer's answers to this thread's window come on a connection this thread serves (after the first one);
+// the thread serves it while it waits in a send to another thread, whose window is the one waiting for the
+// peer.
+TEST_F(CrossProcessWindows, AThreadWaitingInASendServesTheRequestsOfAnotherProcess) {
+  PeerProcess peer(m_folder.Path(), "nested peer", kSafetyMs);
+  ASSERT_TRUE(peer.Ready());
+  const HWND remote = FindWindowA(copydata_peer::kClassName, "nested peer");
+  ASSERT_NE(remote, nullptr);
+  const HWND own = MakeRecorderWindow("nested sender");
+  const WindowOnOwnThread asking(MakeAskingWindow);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    EXPECT_EQ(SendMessageA(asking.Handle(), WM_ASK_PEER, reinterpret_cast<WPARAM>(own),
+                           reinterpret_cast<LPARAM>(remote)),
+              kAnswerResult + 1);
+    const auto heard = TakeHeard();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].thread, GetCurrentThreadId());
+    EXPECT_EQ(heard[0].window, own);
+  }
+  DestroyWindow(own);
+}
+
+// Once a connection's requests are served by a window's owner thread, what the peer does with the connection
+// never holds that thread up: a frame sent in halves is answered when whole, while the thread goes on
+// handling messages; a connection closed at once, or after its request, or left when the thread ends, is
+// closed on this side too.
+TEST_F(CrossProcessWindows, AConnectionServedByTheOwnerThreadNeverHoldsItUp) {
+  auto window = std::make_unique<WindowOnOwnThread>("served target");
+  ASSERT_TRUE(win::EnableCrossProcessWindows());
+  const auto socket = SocketOf(::getpid());
+  const auto request = WireSendCopyData(window->Handle(), 9, "x");
+  const auto answer = WireFrame(kResult, Le(kAnswerResult, 8));
+
+  RawConnection(socket).EndWriting();  // connects and closes at once
+
+  RawConnection served(socket);
+  ASSERT_TRUE(served.Send(request));
+  ASSERT_EQ(served.Receive(answer.size()), answer);  // from here the window's thread serves the connection
+  const std::size_t half = request.size() / 2;
+  ASSERT_TRUE(served.Send(Bytes(request.begin(), request.begin() + half)));
+  EXPECT_EQ(SendMessageA(window->Handle(), WM_NULL, 0, 0), 0) << "the owner thread still handles messages";
+  ASSERT_TRUE(served.Send(Bytes(request.begin() + half, request.end())));
+  EXPECT_EQ(served.Receive(answer.size()), answer);
+  EXPECT_EQ(TakeHeard().size(), 2u);
+
+  RawConnection closedAfterItsRequest(socket);
+  ASSERT_TRUE(closedAfterItsRequest.Send(request));
+  ASSERT_EQ(closedAfterItsRequest.Receive(answer.size()), answer);
+  closedAfterItsRequest.EndWriting();
+  EXPECT_TRUE(closedAfterItsRequest.ClosedByListener());
+
+  const Bytes malformed[] = {Header(0xFFFFFFFF, kSendCopyData), Header(0, 9), WireFrame(kResult, Le(1, 8))};
+  for (const auto& frame : malformed) {
+    RawConnection refused(socket);
+    ASSERT_TRUE(refused.Send(request));
+    ASSERT_EQ(refused.Receive(answer.size()), answer);
+    ASSERT_TRUE(refused.Send(frame));
+    EXPECT_TRUE(refused.ClosedByListener());
+  }
+  TakeHeard();
+
+  window.reset();
+  EXPECT_TRUE(served.ClosedByListener()) << "the thread that served it ended";
 }
 
 fs::path MakeFolder(const fs::path& path, mode_t mode) {

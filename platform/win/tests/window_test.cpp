@@ -92,6 +92,48 @@ TEST(WindowMessages, PostedMessagesArriveInOrderWhenPumped) {
   Recorder::log = nullptr;
 }
 
+// A filtered PeekMessage looks past the messages it does not take; they keep their place before messages
+// posted later and still go with their window.
+TEST(WindowMessages, MessagesAFilteredPeekPassedKeepTheirOrderAndTheirWindow) {
+  std::vector<std::string> log;
+  Recorder::log = &log;
+  HWND first = MakeWindow("first");
+  HWND second = MakeWindow("second");
+  HWND third = MakeWindow("third");
+  PostMessageA(first, WM_RECORD, 1, 0);
+  PostMessageA(third, WM_RECORD, 2, 0);
+  PostMessageA(second, WM_RECORD, 3, 0);
+  MSG message;
+  ASSERT_TRUE(PeekMessageA(&message, second, 0, 0, PM_REMOVE));
+  EXPECT_EQ(message.wParam, 3u);
+  std::thread([first] { PostMessageA(first, WM_RECORD, 4, 0); }).join();
+  DestroyWindow(third);
+  EXPECT_EQ(win::PumpMessages(), 2);
+  EXPECT_EQ(log, (std::vector<std::string>{"1", "4"}));
+  DestroyWindow(first);
+  DestroyWindow(second);
+  Recorder::log = nullptr;
+}
+
+// The receiver sleeps and wakes many times while the poster runs: no message is lost or reordered.
+TEST(WindowMessages, MessagesPostedFromAnotherThreadWhileTheOwnerWaitsAllArriveInOrder) {
+  constexpr int kMessages = 2000;
+  std::vector<std::string> log;
+  Recorder::log = &log;
+  HWND hwnd = MakeWindow();
+  std::thread poster([hwnd] {
+    for (int i = 0; i < kMessages; ++i) PostMessageA(hwnd, WM_RECORD, static_cast<WPARAM>(i), 0);
+  });
+  MSG message;
+  while (log.size() < kMessages && GetMessageA(&message, nullptr, 0, 0)) DispatchMessageA(&message);
+  poster.join();
+  std::vector<std::string> expected;
+  for (int i = 0; i < kMessages; ++i) expected.push_back(std::to_string(i));
+  EXPECT_EQ(log, expected);
+  DestroyWindow(hwnd);
+  Recorder::log = nullptr;
+}
+
 TEST(WindowMessages, SendToAnotherThreadRunsOnTheOwnerThreadAndWaits) {
   WindowThread worker;
   EXPECT_EQ(SendMessageA(worker.Window(), WM_PING, 5, 0), 10 + worker.ThreadId() * 1000);

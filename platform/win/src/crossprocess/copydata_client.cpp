@@ -13,8 +13,8 @@
 namespace win::detail::copydata {
 namespace {
 
-// Idle connections kept per process; more are closed when given back.
-constexpr std::size_t kMaxIdlePerProcess = 4;
+// Idle connections kept per window; more are closed when given back.
+constexpr std::size_t kMaxIdlePerWindow = 4;
 
 using SteadyClock = std::chrono::steady_clock;
 
@@ -46,11 +46,11 @@ bool WaitReadableUntil(int fd, std::optional<SteadyClock::time_point> deadline) 
 
 }  // namespace
 
-Reply PeerConnections::RoundTrip(const std::string& folder, pid_t pid, std::span<const std::byte> request,
+Reply PeerConnections::RoundTrip(const std::string& folder, RemoteEnd to, std::span<const std::byte> request,
                                  FrameKind replyKind, int timeoutMs) {
-  auto connection = Take(folder, pid);
+  auto connection = Take(folder, to);
   if (!connection || !WriteAll(connection.Get(), request)) {
-    Forget(pid);
+    Forget(to.pid);
     return {std::nullopt, true};
   }
   std::optional<SteadyClock::time_point> deadline;
@@ -61,10 +61,10 @@ Reply PeerConnections::RoundTrip(const std::string& folder, pid_t pid, std::span
     return !timedOut;
   });
   if (!frame || frame->kind != replyKind) {
-    if (!timedOut) Forget(pid);
+    if (!timedOut) Forget(to.pid);
     return {std::nullopt, !timedOut};
   }
-  Give(pid, std::move(connection));
+  Give(to, std::move(connection));
   return {std::move(frame), false};
 }
 
@@ -73,10 +73,10 @@ void PeerConnections::Clear() {
   m_idle.clear();
 }
 
-UniqueFd PeerConnections::Take(const std::string& folder, pid_t pid) {
+UniqueFd PeerConnections::Take(const std::string& folder, RemoteEnd to) {
   {
     std::lock_guard lock(m_mutex);
-    if (const auto idle = m_idle.find(pid); idle != m_idle.end()) {
+    if (const auto idle = m_idle.find(to); idle != m_idle.end()) {
       while (!idle->second.empty()) {
         auto connection = std::move(idle->second.back());
         idle->second.pop_back();
@@ -84,18 +84,19 @@ UniqueFd PeerConnections::Take(const std::string& folder, pid_t pid) {
       }
     }
   }
-  return Connect(folder, pid);
+  return Connect(folder, to.pid);
 }
 
-void PeerConnections::Give(pid_t pid, UniqueFd connection) {
+void PeerConnections::Give(RemoteEnd to, UniqueFd connection) {
   std::lock_guard lock(m_mutex);
-  auto& idle = m_idle[pid];
-  if (idle.size() < kMaxIdlePerProcess) idle.push_back(std::move(connection));
+  auto& idle = m_idle[to];
+  if (idle.size() < kMaxIdlePerWindow) idle.push_back(std::move(connection));
 }
 
 void PeerConnections::Forget(pid_t pid) {
   std::lock_guard lock(m_mutex);
-  m_idle.erase(pid);
+  const auto first = m_idle.lower_bound({pid, 0});
+  m_idle.erase(first, std::find_if(first, m_idle.end(), [&](const auto& entry) { return entry.first.pid != pid; }));
 }
 
 }  // namespace win::detail::copydata

@@ -76,7 +76,8 @@ class CrossProcessLayer {
     if (!folder) return 0;
     const auto request = EncodeSendCopyData(window, HandleToUlong(reinterpret_cast<HWND>(sender)), data.dwData,
                                             std::span(static_cast<const std::byte*>(data.lpData), data.cbData));
-    const auto reply = m_connections.RoundTrip(*folder, process, request, FrameKind::Result, m_replyTimeoutMs);
+    const auto reply =
+        m_connections.RoundTrip(*folder, {process, window}, request, FrameKind::Result, m_replyTimeoutMs);
     if (reply.peerGone) m_proxies.Drop(process, window);
     return reply.frame ? DecodeResult(reply.frame->payload).value_or(0) : 0;
   }
@@ -87,7 +88,7 @@ class CrossProcessLayer {
     const auto request = EncodeFind(className, caption);
     if (request.size() - kHeaderBytes > kMaxPayloadBytes) return nullptr;
     for (const pid_t process : OtherListeningProcesses(*folder)) {
-      const auto reply = m_connections.RoundTrip(*folder, process, request, FrameKind::Found, kFindTimeoutMs);
+      const auto reply = m_connections.RoundTrip(*folder, {process, 0}, request, FrameKind::Found, kFindTimeoutMs);
       const DWORD window = reply.frame ? DecodeFound(reply.frame->payload).value_or(0) : 0;
       if (window != 0) return m_proxies.ProxyFor(process, window);
     }
@@ -140,7 +141,7 @@ class CrossProcessLayer {
     m_connections.Clear();
   }
 
-  std::optional<std::vector<std::byte>> Answer(Frame& request, pid_t peer) {
+  std::optional<Listener::Answer> Answer(Frame& request, pid_t peer) {
     switch (request.kind) {
       case FrameKind::Find:
         return AnswerFind(request.payload);
@@ -151,23 +152,25 @@ class CrossProcessLayer {
     }
   }
 
-  static std::optional<std::vector<std::byte>> AnswerFind(std::span<const std::byte> payload) {
+  static std::optional<Listener::Answer> AnswerFind(std::span<const std::byte> payload) {
     const auto find = DecodeFind(payload);
     if (!find) return std::nullopt;
     const HWND window = FindLocalTopLevelWindow(CStringOrNull(find->className), CStringOrNull(find->caption));
-    return EncodeFound(HandleToUlong(window));
+    return Listener::Answer{EncodeFound(HandleToUlong(window))};
   }
 
-  // Delivers on the target window's owner thread: SendMessageA waits for it.
-  std::optional<std::vector<std::byte>> AnswerSendCopyData(std::span<std::byte> payload, pid_t peer) {
+  // Delivers on the target window's owner thread: SendMessageA waits for it (or calls the procedure at once
+  // when the connection is served by that thread already).
+  std::optional<Listener::Answer> AnswerSendCopyData(std::span<std::byte> payload, pid_t peer) {
     const auto send = DecodeSendCopyData(payload);
     if (!send) return std::nullopt;
     const HWND sender = send->sender != 0 ? m_proxies.ProxyFor(peer, send->sender) : nullptr;
     COPYDATASTRUCT data{send->dwData, static_cast<DWORD>(send->data.size()),
                         send->data.empty() ? nullptr : send->data.data()};
-    const LRESULT result = SendMessageA(UlongToHandle(send->target), WM_COPYDATA, reinterpret_cast<WPARAM>(sender),
-                                        reinterpret_cast<LPARAM>(&data));
-    return EncodeResult(result);
+    const HWND target = UlongToHandle(send->target);
+    const LRESULT result =
+        SendMessageA(target, WM_COPYDATA, reinterpret_cast<WPARAM>(sender), reinterpret_cast<LPARAM>(&data));
+    return Listener::Answer{EncodeResult(result), target};
   }
 
   std::mutex m_mutex;

@@ -14,6 +14,7 @@
 
 #include "crossprocess/copydata_peer_check.h"
 #include "win/log.h"
+#include "windows/remote_window.h"
 
 namespace win::detail::copydata {
 
@@ -58,11 +59,61 @@ class ServedConnections {
 
 namespace {
 
+// A connection served by the owner thread of the window its requests go to.  The thread reads whatever has
+// arrived whenever the connection is readable and answers once a request is whole, so a peer that stalls in
+// the middle of a frame never holds the thread up; nor does one that stops reading its replies, whose
+// connection is closed instead.
+class OwnerServedConnection final : public WatchedDescriptor {
+ public:
+  OwnerServedConnection(std::shared_ptr<ServedConnections> connections, UniqueFd connection, pid_t peer)
+      : m_connections(std::move(connections)), m_connection(std::move(connection)), m_peer(peer) {}
+
+  int Fd() const override { return m_connection.Get(); }
+
+  void OnReadable() override {
+    switch (ReadArrived(m_connection.Get(), m_assembler)) {
+      case FrameProgress::Waiting: return;
+      case FrameProgress::Ended: return End();
+      case FrameProgress::Whole: break;
+    }
+    Frame request = m_assembler.Take();
+    const auto answer = m_connections->Handler()(request, m_peer);
+    if (!answer || !WriteAllWithoutWaiting(m_connection.Get(), answer->reply)) End();
+  }
+
+  void OnOwnerEnded() override { m_connections->Close(std::move(m_connection)); }
+
+  // The connection, when no thread took it.
+  UniqueFd TakeBack() { return std::move(m_connection); }
+
+ private:
+  void End() {
+    StopWatching(*this);
+    m_connections->Close(std::move(m_connection));
+  }
+
+  const std::shared_ptr<ServedConnections> m_connections;
+  UniqueFd m_connection;
+  const pid_t m_peer;
+  FrameAssembler m_assembler;
+};
+
+// Gives the connection to the owner thread of `window`; false, with the connection left in place, when
+// there is none.
+bool HandToOwnerThread(const std::shared_ptr<ServedConnections>& connections, UniqueFd& connection, pid_t peer,
+                       HWND window) {
+  auto served = std::make_shared<OwnerServedConnection>(connections, std::move(connection), peer);
+  if (WatchOnOwnerThread(window, served)) return true;
+  connection = served->TakeBack();
+  return false;
+}
+
 void ServeConnection(const std::shared_ptr<ServedConnections>& connections, int fd, pid_t peer) {
   UniqueFd connection(fd);
   while (auto request = ReadFrameBlocking(fd)) {
-    const auto reply = connections->Handler()(*request, peer);
-    if (!reply || !WriteAll(fd, *reply)) break;
+    const auto answer = connections->Handler()(*request, peer);
+    if (!answer || !WriteAll(fd, answer->reply)) break;
+    if (answer->deliveredTo && HandToOwnerThread(connections, connection, peer, answer->deliveredTo)) return;
   }
   connections->Close(std::move(connection));
 }

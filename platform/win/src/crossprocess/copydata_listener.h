@@ -1,7 +1,10 @@
 // The listening end of the cross-process layer: accepts connections from processes of the same user on this
-// process's socket and serves each connection on a thread of its own, one request and its reply at a time.
-// A connection, its thread and its memory go when the peer closes it or breaks the protocol.  Connections
-// past the limit of those served at once are closed as soon as they are accepted.
+// process's socket and serves each connection on a thread of its own, one request and its reply at a time,
+// until a request is delivered to a window: the connection then goes to that window's owner thread, which
+// reads and answers its next requests while it waits for messages, and a connection thread is no longer in
+// between.  (The sending side keeps a connection per window it sends to.)  A connection and its memory go
+// when the peer closes it or breaks the protocol, or when the thread serving it ends.  Connections past the
+// limit of those served at once are closed as soon as they are accepted.
 #pragma once
 
 #include <sys/types.h>
@@ -23,9 +26,13 @@ class ServedConnections;
 
 class Listener {
  public:
-  // Answers one request of process `peer` with a whole frame; nothing ends the connection (a malformed request).
-  // Called on the connection's thread; it may block until a window's owner thread has handled the request.
-  using Handler = std::function<std::optional<std::vector<std::byte>>(Frame& request, pid_t peer)>;
+  struct Answer {
+    std::vector<std::byte> reply;  // a whole frame
+    HWND deliveredTo = nullptr;    // the window the request was delivered to, if any
+  };
+  // Answers one request of process `peer`; nothing ends the connection (a malformed request).  Called on the
+  // thread serving the connection; it may block until a window's owner thread has handled the request.
+  using Handler = std::function<std::optional<Answer>(Frame& request, pid_t peer)>;
 
   // Far more than the processes of one user keep open to one process (a few idle ones each, and one per send
   // in progress), yet it bounds the threads that silent connections can hold.

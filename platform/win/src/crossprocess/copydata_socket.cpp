@@ -27,21 +27,30 @@ std::optional<sockaddr_un> SocketAddress(const std::string& path) {
 // before its bytes have come.
 constexpr std::size_t kReadChunkBytes = 16 * 1024;
 
-// `flags` 0 blocks in recv; MSG_DONTWAIT calls `waitReadable` instead.
-std::optional<Frame> ReadFrame(int fd, int flags, const std::function<bool()>& waitReadable) {
-  FrameAssembler assembler;
+// `flags` 0 blocks in recv until the frame is whole or ended; MSG_DONTWAIT stops when nothing has arrived.
+FrameProgress ReadInto(int fd, int flags, FrameAssembler& assembler) {
   std::array<std::byte, kReadChunkBytes> chunk;
   while (!assembler.IsWhole()) {
     const auto got = ::recv(fd, chunk.data(), std::min(chunk.size(), assembler.Missing()), flags);
     if (got > 0) {
-      if (!assembler.Append(std::span(chunk).first(static_cast<std::size_t>(got)))) return std::nullopt;
+      if (!assembler.Append(std::span(chunk).first(static_cast<std::size_t>(got)))) return FrameProgress::Ended;
       continue;
     }
-    if (got == 0) return std::nullopt;
+    if (got == 0) return FrameProgress::Ended;
     if (errno == EINTR) continue;
-    if ((errno != EAGAIN && errno != EWOULDBLOCK) || !waitReadable || !waitReadable()) return std::nullopt;
+    return errno == EAGAIN || errno == EWOULDBLOCK ? FrameProgress::Waiting : FrameProgress::Ended;
   }
-  return assembler.Take();
+  return FrameProgress::Whole;
+}
+
+bool WriteAllWithFlags(int fd, std::span<const std::byte> bytes, int flags) {
+  while (!bytes.empty()) {
+    const auto sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | flags);
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent <= 0) return false;
+    bytes = bytes.subspan(static_cast<std::size_t>(sent));
+  }
+  return true;
 }
 
 UniqueFd StreamSocket() { return UniqueFd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)); }
@@ -53,20 +62,30 @@ void UniqueFd::Reset(int fd) {
   m_fd = fd;
 }
 
-bool WriteAll(int fd, std::span<const std::byte> bytes) {
-  while (!bytes.empty()) {
-    const auto sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (sent < 0 && errno == EINTR) continue;
-    if (sent <= 0) return false;
-    bytes = bytes.subspan(static_cast<std::size_t>(sent));
-  }
-  return true;
+bool WriteAll(int fd, std::span<const std::byte> bytes) { return WriteAllWithFlags(fd, bytes, 0); }
+
+bool WriteAllWithoutWaiting(int fd, std::span<const std::byte> bytes) {
+  return WriteAllWithFlags(fd, bytes, MSG_DONTWAIT);
 }
 
-std::optional<Frame> ReadFrameBlocking(int fd) { return ReadFrame(fd, 0, {}); }
+FrameProgress ReadArrived(int fd, FrameAssembler& assembler) { return ReadInto(fd, MSG_DONTWAIT, assembler); }
+
+std::optional<Frame> ReadFrameBlocking(int fd) {
+  FrameAssembler assembler;
+  if (ReadInto(fd, 0, assembler) != FrameProgress::Whole) return std::nullopt;
+  return assembler.Take();
+}
 
 std::optional<Frame> ReadFrameWaiting(int fd, const std::function<bool()>& waitReadable) {
-  return ReadFrame(fd, MSG_DONTWAIT, waitReadable);
+  FrameAssembler assembler;
+  for (;;) {
+    switch (ReadInto(fd, MSG_DONTWAIT, assembler)) {
+      case FrameProgress::Whole: return assembler.Take();
+      case FrameProgress::Ended: return std::nullopt;
+      case FrameProgress::Waiting:
+        if (!waitReadable || !waitReadable()) return std::nullopt;
+    }
+  }
 }
 
 UniqueFd ListenAt(const std::string& path) {

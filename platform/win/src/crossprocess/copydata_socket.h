@@ -36,6 +36,16 @@ class UniqueFd {
 // Writes every byte, blocking; false when the peer is gone (which raises no signal).
 bool WriteAll(int fd, std::span<const std::byte> bytes);
 
+// Writes every byte without waiting; false when the socket cannot take them now (a peer that does not read
+// its replies) or the peer is gone.
+bool WriteAllWithoutWaiting(int fd, std::span<const std::byte> bytes);
+
+// How far reading a frame got.  Ended: the peer closed the connection or the frame is malformed.
+enum class FrameProgress { Whole, Waiting, Ended };
+
+// Adds to `assembler` what has arrived of its frame, without waiting for more.
+FrameProgress ReadArrived(int fd, FrameAssembler& assembler);
+
 // Reads one whole frame, blocking.  Nothing when the peer closed or the frame is malformed.  Memory for the
 // payload is taken as its bytes arrive (see FrameAssembler), so a peer that announces a large frame and
 // sends little holds little.

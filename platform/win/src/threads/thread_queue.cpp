@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <utility>
 
 #include "win/clock.h"
 #include "win/expect.h"
@@ -20,18 +21,27 @@ ThreadQueue::ThreadQueue(DWORD threadId)
 ThreadQueue::~ThreadQueue() { close(m_wakeFd); }
 
 bool ThreadQueue::Post(const MSG& message) {
-  std::lock_guard lock(m_mutex);
-  if (!m_alive) return false;
-  m_posted.push_back(message);
-  WakeLocked();
+  bool wake = false;
+  {
+    std::lock_guard lock(m_mutex);
+    if (!m_alive) return false;
+    m_posted.push_back(message);
+    wake = ClaimWakeLocked();
+  }
+  if (wake) WriteWake();
   return true;
 }
 
 bool ThreadQueue::Send(SentMessage& message) {
-  std::lock_guard lock(m_mutex);
-  if (!m_alive) return false;
-  m_incoming.push_back(&message);
-  WakeLocked();
+  bool wake = false;
+  {
+    std::lock_guard lock(m_mutex);
+    if (!m_alive) return false;
+    m_incoming.push_back(&message);
+    m_hasIncoming.store(true, std::memory_order_release);
+    wake = ClaimWakeLocked();
+  }
+  if (wake) WriteWake();
   return true;
 }
 
@@ -41,15 +51,30 @@ void ThreadQueue::PostQuit(int exitCode) {
 }
 
 void ThreadQueue::Wake() {
-  std::lock_guard lock(m_mutex);
-  WakeLocked();
+  bool wake = false;
+  {
+    std::lock_guard lock(m_mutex);
+    wake = ClaimWakeLocked();
+  }
+  if (wake) WriteWake();
 }
 
-void ThreadQueue::WakeLocked() {
-  if (!m_sleeping) return;
-  eventfd_write(m_wakeFd, 1);
-  m_sleeping = false;
+bool ThreadQueue::Watch(std::shared_ptr<WatchedDescriptor> watched) {
+  bool wake = false;
+  {
+    std::lock_guard lock(m_mutex);
+    if (!m_alive) return false;
+    m_watched.push_back(std::move(watched));
+    m_hasWatched.store(true, std::memory_order_release);
+    wake = ClaimWakeLocked();
+  }
+  if (wake) WriteWake();
+  return true;
 }
+
+bool ThreadQueue::ClaimWakeLocked() { return std::exchange(m_sleeping, false); }
+
+void ThreadQueue::WriteWake() { eventfd_write(m_wakeFd, 1); }
 
 void ThreadQueue::Complete(SentMessage& message, LRESULT result) {
   std::shared_ptr<ThreadQueue> sender = message.sender;
@@ -77,9 +102,12 @@ bool ThreadQueue::KillTimer(HWND hwnd, UINT_PTR id) {
 }
 
 void ThreadQueue::ForgetWindow(HWND hwnd) {
+  ExpectOwnerThread();
+  const auto ofWindow = [&](const MSG& message) { return message.hwnd == hwnd; };
+  std::erase_if(m_taken, ofWindow);
   std::lock_guard lock(m_mutex);
   std::erase_if(m_timers, [&](const Timer& timer) { return timer.hwnd == hwnd; });
-  std::erase_if(m_posted, [&](const MSG& message) { return message.hwnd == hwnd; });
+  std::erase_if(m_posted, ofWindow);
 }
 
 void ThreadQueue::ExpectOwnerThread() const {
@@ -88,14 +116,58 @@ void ThreadQueue::ExpectOwnerThread() const {
 
 SentMessage* ThreadQueue::TakeIncomingSend() {
   ExpectOwnerThread();
+  if (!m_hasIncoming.load(std::memory_order_acquire)) return nullptr;
   std::lock_guard lock(m_mutex);
   if (m_incoming.empty()) return nullptr;
   SentMessage* message = m_incoming.front();
   m_incoming.pop_front();
+  m_hasIncoming.store(!m_incoming.empty(), std::memory_order_relaxed);
   return message;
 }
 
-bool ThreadQueue::MatchesLocked(const MSG& message, const Filter& filter) const {
+void ThreadQueue::StopWatching(const WatchedDescriptor& watched) {
+  ExpectOwnerThread();
+  std::lock_guard lock(m_mutex);
+  std::erase_if(m_watched, [&](const auto& entry) { return entry.get() == &watched; });
+  m_hasWatched.store(!m_watched.empty(), std::memory_order_relaxed);
+}
+
+bool ThreadQueue::IsWatched(const WatchedDescriptor& watched) {
+  std::lock_guard lock(m_mutex);
+  return std::any_of(m_watched.begin(), m_watched.end(), [&](const auto& entry) { return entry.get() == &watched; });
+}
+
+std::vector<std::shared_ptr<WatchedDescriptor>> ThreadQueue::IdleWatchedLocked() const {
+  std::vector<std::shared_ptr<WatchedDescriptor>> idle;
+  for (const auto& watched : m_watched)
+    if (std::find(m_serving.begin(), m_serving.end(), watched.get()) == m_serving.end()) idle.push_back(watched);
+  return idle;
+}
+
+void ThreadQueue::ServeReadable(const std::vector<std::shared_ptr<WatchedDescriptor>>& watched, const pollfd* polled) {
+  for (std::size_t i = 0; i < watched.size(); ++i) {
+    // An earlier one, or a wait nested in it, may have ended this one's watch.
+    if (polled[i].revents == 0 || !IsWatched(*watched[i])) continue;
+    m_serving.push_back(watched[i].get());
+    watched[i]->OnReadable();
+    m_serving.pop_back();
+  }
+}
+
+void ThreadQueue::ServeReadyWatched() {
+  ExpectOwnerThread();
+  if (!m_hasWatched.load(std::memory_order_acquire)) return;
+  std::vector<std::shared_ptr<WatchedDescriptor>> watched;
+  {
+    std::lock_guard lock(m_mutex);
+    watched = IdleWatchedLocked();
+  }
+  std::vector<pollfd> fds;
+  for (const auto& each : watched) fds.push_back({each->Fd(), POLLIN, 0});
+  if (!fds.empty() && poll(fds.data(), fds.size(), 0) > 0) ServeReadable(watched, fds.data());
+}
+
+bool ThreadQueue::Matches(const MSG& message, const Filter& filter) const {
   if (filter.hwnd && message.hwnd != filter.hwnd) return false;
   if (filter.first == 0 && filter.last == 0) return true;
   return message.message >= filter.first && message.message <= filter.last;
@@ -105,20 +177,37 @@ Timer* ThreadQueue::DueTimerLocked(const Filter& filter, std::uint64_t now) {
   Timer* earliest = nullptr;
   for (Timer& timer : m_timers) {
     if (timer.dueMs > now) continue;
-    if (!MatchesLocked(MSG{timer.hwnd, WM_TIMER, 0, 0, 0, {}}, filter)) continue;
+    if (!Matches(MSG{timer.hwnd, WM_TIMER, 0, 0, 0, {}}, filter)) continue;
     if (!earliest || timer.dueMs < earliest->dueMs) earliest = &timer;
   }
   return earliest;
 }
 
+void ThreadQueue::TakePostedLocked() {
+  if (m_taken.empty())
+    m_taken.swap(m_posted);
+  else
+    std::move(m_posted.begin(), m_posted.end(), std::back_inserter(m_taken));
+  m_posted.clear();
+}
+
+std::deque<MSG>::iterator ThreadQueue::FirstTakenMatching(const Filter& filter) {
+  return std::find_if(m_taken.begin(), m_taken.end(),
+                      [&](const MSG& message) { return Matches(message, filter); });
+}
+
 ThreadQueue::Fetched ThreadQueue::Fetch(MSG& out, const Filter& filter, bool remove) {
   ExpectOwnerThread();
-  std::lock_guard lock(m_mutex);
-  auto posted = std::find_if(m_posted.begin(), m_posted.end(),
-                             [&](const MSG& message) { return MatchesLocked(message, filter); });
-  if (posted != m_posted.end()) {
+  auto posted = FirstTakenMatching(filter);
+  std::unique_lock lock(m_mutex, std::defer_lock);
+  if (posted == m_taken.end()) {
+    lock.lock();
+    TakePostedLocked();
+    posted = FirstTakenMatching(filter);
+  }
+  if (posted != m_taken.end()) {
     out = *posted;
-    if (remove) m_posted.erase(posted);
+    if (remove) m_taken.erase(posted);
     return Fetched::Message;
   }
   if (m_quitCode) {
@@ -137,8 +226,8 @@ ThreadQueue::Fetched ThreadQueue::Fetch(MSG& out, const Filter& filter, bool rem
 
 bool ThreadQueue::FetchableLocked(const Filter& filter) {
   if (m_quitCode) return true;
-  if (std::any_of(m_posted.begin(), m_posted.end(), [&](const MSG& message) { return MatchesLocked(message, filter); }))
-    return true;
+  TakePostedLocked();
+  if (FirstTakenMatching(filter) != m_taken.end()) return true;
   return DueTimerLocked(filter, CurrentClock().MonotonicMs()) != nullptr;
 }
 
@@ -152,35 +241,51 @@ std::optional<std::uint64_t> ThreadQueue::NextTimerDue() {
 
 bool ThreadQueue::Sleep(const WakeConditions& conditions, long long timeoutMs) {
   ExpectOwnerThread();
+  std::vector<std::shared_ptr<WatchedDescriptor>> watched;
   {
     std::lock_guard lock(m_mutex);
     if (!m_incoming.empty()) return false;
     if (conditions.fetchable && FetchableLocked(*conditions.fetchable)) return false;
     if (conditions.answered && conditions.answered->load(std::memory_order_acquire)) return false;
+    watched = IdleWatchedLocked();
     m_sleeping = true;
   }
+  // The wake-up, the caller's descriptor (poll passes over a negative one), then the watched descriptors.
+  constexpr std::size_t kFirstWatched = 2;
   const int extraFd = conditions.fd;
-  pollfd fds[2] = {{m_wakeFd, POLLIN, 0}, {extraFd, POLLIN, 0}};
-  int count = poll(fds, extraFd >= 0 ? 2 : 1, timeoutMs > INT32_MAX ? INT32_MAX : static_cast<int>(timeoutMs));
+  std::vector<pollfd> fds{{m_wakeFd, POLLIN, 0}, {extraFd, POLLIN, 0}};
+  for (const auto& each : watched) fds.push_back({each->Fd(), POLLIN, 0});
+  int count = poll(fds.data(), fds.size(), timeoutMs > INT32_MAX ? INT32_MAX : static_cast<int>(timeoutMs));
   {
     std::lock_guard lock(m_mutex);
     m_sleeping = false;
   }
-  eventfd_t drained;
-  eventfd_read(m_wakeFd, &drained);
+  // Drained only when poll saw it written: a write that came after poll returned makes the next sleep end at
+  // once, which costs a loop but loses nothing.
+  if (count > 0 && fds[0].revents != 0) {
+    eventfd_t drained;
+    eventfd_read(m_wakeFd, &drained);
+  }
+  if (count > 0) ServeReadable(watched, fds.data() + kFirstWatched);
   return count > 0 && extraFd >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR));
 }
 
 void ThreadQueue::Shutdown() {
   std::deque<SentMessage*> unanswered;
+  std::vector<std::shared_ptr<WatchedDescriptor>> watched;
   {
     std::lock_guard lock(m_mutex);
     m_alive = false;
+    watched.swap(m_watched);
+    m_hasWatched.store(false, std::memory_order_relaxed);
     unanswered.swap(m_incoming);
+    m_hasIncoming.store(false, std::memory_order_relaxed);
     m_posted.clear();
+    m_taken.clear();
     m_timers.clear();
   }
   for (SentMessage* message : unanswered) Complete(*message, 0);
+  for (const auto& each : watched) each->OnOwnerEnded();
 }
 
 }  // namespace win::detail

@@ -3,7 +3,8 @@
 // Other threads put posted messages, sent messages and the quit request in; only the owner thread takes them
 // out.  The owner sleeps in poll() on an eventfd, so a thread that waits for a cross-process answer can wait on
 // its socket and its queue at once.  Putters write the eventfd only while the owner sleeps, which keeps a post
-// to a busy thread free of system calls.
+// to a busy thread free of system calls; a putter keeps the queue alive (holds a shared_ptr to it) while it
+// puts.
 #pragma once
 
 #include <atomic>
@@ -15,6 +16,9 @@
 #include <vector>
 
 #include "win/window.h"
+#include "windows/remote_window.h"
+
+struct pollfd;
 
 namespace win::detail {
 
@@ -53,17 +57,22 @@ class ThreadQueue {
   bool Send(SentMessage& message);
   void PostQuit(int exitCode);
   void Wake();
+  // Adds a descriptor the owner thread serves whenever it looks for sends.
+  bool Watch(std::shared_ptr<WatchedDescriptor> watched);
   // Marks a sent message handled and wakes its sender.  After this the message may be gone.
   static void Complete(SentMessage& message, LRESULT result);
 
   // Timers of the owner thread's windows (hwnd null: a thread timer, whose id the queue picks).
   UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc);
   bool KillTimer(HWND hwnd, UINT_PTR id);
-  // Forgets the timers and posted messages of a destroyed window.
-  void ForgetWindow(HWND hwnd);
 
   // Owner thread only (checked in the sanitize build).
+  // Forgets the timers and posted messages of a destroyed window.
+  void ForgetWindow(HWND hwnd);
   SentMessage* TakeIncomingSend();
+  void StopWatching(const WatchedDescriptor& watched);
+  // Serves the watched descriptors that are readable now.
+  void ServeReadyWatched();
   enum class Fetched { Message, Quit, Nothing };
   struct Filter {
     HWND hwnd;
@@ -78,8 +87,9 @@ class ThreadQueue {
     const std::atomic<bool>* answered = nullptr;
     int fd = -1;
   };
-  // Sleeps until one of the conditions holds, a send arrives, the queue is woken, or `timeoutMs` (real time,
-  // -1 for none) passes.  Returns whether the fd is readable.
+  // Sleeps until one of the conditions holds, a send arrives, a watched descriptor is readable (it is then
+  // served), the queue is woken, or `timeoutMs` (real time, -1 for none) passes.  Returns whether the fd is
+  // readable.
   bool Sleep(const WakeConditions& conditions, long long timeoutMs);
   // When the next timer is due, if any.
   std::optional<std::uint64_t> NextTimerDue();
@@ -89,17 +99,38 @@ class ThreadQueue {
 
  private:
   void ExpectOwnerThread() const;
-  // Writes the eventfd if the owner sleeps, once per sleep.
-  void WakeLocked();
-  bool MatchesLocked(const MSG& message, const Filter& filter) const;
+  // Whether the owner sleeps and this putter is the one to wake it (once per sleep).  The eventfd is then
+  // written after the lock is released, so the owner never waits for the lock behind a system call; a write
+  // that comes after the owner woke for another reason only ends its next sleep early.
+  bool ClaimWakeLocked();
+  void WriteWake();
+  bool Matches(const MSG& message, const Filter& filter) const;
   Timer* DueTimerLocked(const Filter& filter, std::uint64_t now);
   bool FetchableLocked(const Filter& filter);
+  // Moves what was posted since the last call behind the messages the owner thread has taken already.
+  void TakePostedLocked();
+  std::deque<MSG>::iterator FirstTakenMatching(const Filter& filter);
+  // The watched descriptors not being served now.
+  std::vector<std::shared_ptr<WatchedDescriptor>> IdleWatchedLocked() const;
+  bool IsWatched(const WatchedDescriptor& watched);
+  // Serves those of `watched` whose poll entry (from `polled` on) says they are readable.
+  void ServeReadable(const std::vector<std::shared_ptr<WatchedDescriptor>>& watched, const pollfd* polled);
 
   const DWORD m_threadId;
   const int m_wakeFd;
   std::mutex m_mutex;
   std::deque<MSG> m_posted;
+  // Posted messages the owner thread has moved out of m_posted, all older than those still there.  Only the
+  // owner thread touches them, so it hands them out without the lock and takes the lock once per batch.
+  std::deque<MSG> m_taken;
   std::deque<SentMessage*> m_incoming;
+  // Whether m_incoming may hold a message; lets the owner thread look for sends without the lock.
+  std::atomic<bool> m_hasIncoming{false};
+  std::vector<std::shared_ptr<WatchedDescriptor>> m_watched;
+  // Whether m_watched is not empty; lets the owner thread skip looking at them without the lock.
+  std::atomic<bool> m_hasWatched{false};
+  // The watched descriptors being served, innermost last (owner thread only).
+  std::vector<const WatchedDescriptor*> m_serving;
   std::vector<Timer> m_timers;
   UINT_PTR m_nextThreadTimerId = 1;
   std::optional<int> m_quitCode;

@@ -32,6 +32,25 @@ HWND FindLocalTopLevelWindow(LPCSTR className, LPCSTR caption);
 // returns a proxy handle, or null.
 HWND FindRemoteTopLevelWindow(LPCSTR className, LPCSTR caption);
 
+// A descriptor that the owner thread of a window serves while it waits for messages: a connection of another
+// process whose requests go to that thread's windows, so that they are read and handled on that thread as
+// other threads' sends are, without a thread in between.
+class WatchedDescriptor {
+ public:
+  virtual ~WatchedDescriptor() = default;
+  virtual int Fd() const = 0;
+  // On the owner thread, when the descriptor is readable or closed.  It is not watched while this runs (so a
+  // nested wait does not serve it again); it may end its watch with StopWatching.
+  virtual void OnReadable() = 0;
+  // The owner thread ended with the descriptor still watched; called once, on that thread.
+  virtual void OnOwnerEnded() = 0;
+};
+
+// Hands `watched` to the thread that owns `window`.  False when no living thread of this process owns it.
+bool WatchOnOwnerThread(HWND window, std::shared_ptr<WatchedDescriptor> watched);
+// On the owner thread: the descriptor is no longer watched.
+void StopWatching(const WatchedDescriptor& watched);
+
 // Blocks the calling thread until `fd` is readable or `timeoutMs` (real time, -1 for none) passes, while it
 // goes on handling messages that other threads send to the calling thread's windows (the rule for a thread
 // that waits in SendMessage).  Returns true when `fd` is readable.

@@ -88,9 +88,12 @@ T ReadAtomicField(HWND hwnd, std::atomic<T> WindowRecord::*field) {
 }
 
 // Handles the messages other threads have sent to this thread's windows.
+// Handles the messages other threads have sent to this thread's windows, and the requests other processes
+// have sent on the connections this thread serves.
 void HandleIncomingSends(ThreadQueue& queue) {
   while (SentMessage* sent = queue.TakeIncomingSend())
     ThreadQueue::Complete(*sent, CallProcedure(sent->hwnd, sent->message, sent->wParam, sent->lParam));
+  queue.ServeReadyWatched();
 }
 
 long long RealTimeoutForTimers(ThreadQueue& queue) {
@@ -258,6 +261,13 @@ void UnregisterRemoteWindow(HWND proxy) {
 }
 
 HWND FindLocalTopLevelWindow(LPCSTR className, LPCSTR caption) { return Windows().FindTopLevel(className, caption); }
+
+bool WatchOnOwnerThread(HWND window, std::shared_ptr<WatchedDescriptor> watched) {
+  auto record = Windows().Find(window);
+  return record && record->owner && record->owner->Watch(std::move(watched));
+}
+
+void StopWatching(const WatchedDescriptor& watched) { CurrentQueue().StopWatching(watched); }
 
 bool WaitReadableHandlingSends(int fd, int timeoutMs) {
   // The fd is waited on in real time, whatever the platform clock: it is I/O, not a timer.
