@@ -37,6 +37,11 @@ class AdoConnection {
   bool BeginTrans() { return Execute("BEGIN"); }
   bool CommitTrans() { return Execute("COMMIT"); }
   bool RollbackTrans() { return Execute("ROLLBACK"); }
+  // Keeps the engine's lock on the file from the next read until Close, so that each later statement skips
+  // taking the lock again and looking for a journal to recover (the flock keeps other connections out
+  // anyway).  For connections that mostly read: after a write the journal file stays until Close, and each
+  // commit syncs it once more.  Should the engine refuse, it just goes on locking for each statement.
+  void HoldEngineLock() { Execute("PRAGMA locking_mode=EXCLUSIVE"); }
 
   // The prepared statement for sql (GBK, like every text here), reset and with params bound; kept for reuse until Close.  Null, with
   // ErrorText, when it can't be prepared or bound.  The caller steps it and resets it (StatementReset).

@@ -90,6 +90,45 @@ AdoRecordsetPtr AdoOpenRecordset(const AdoConnectionPtr& connection, const CStri
   return AdoRecordset::Open(connection, query.GetString(), params, error);
 }
 
+AdoRowReader::AdoRowReader(const AdoConnectionPtr& connection, const CString& query, const AdoParams& params) {
+  if (!IsAdoOpen(connection) || query.IsEmpty()) return;
+  connection_ = connection;
+  statement_ = connection->Prepare(query.GetString(), params);
+}
+
+AdoRowReader::~AdoRowReader() {
+  // Frees the statement's read lock and row for the connection's next use.
+  if (statement_ != nullptr) sqlite3_reset(statement_);
+}
+
+std::optional<int> AdoRowReader::Field(std::string_view name) const {
+  const int fields = statement_ != nullptr ? sqlite3_column_count(statement_) : 0;
+  for (int field = 0; field < fields; ++field) {
+    const std::string fieldName = win::Utf8ToGbk(sqlite3_column_name(statement_, field));
+    if (fieldName.size() == name.size() && strncasecmp(fieldName.data(), name.data(), name.size()) == 0) return field;
+  }
+  return std::nullopt;
+}
+
+bool AdoRowReader::MoveNext() {
+  if (statement_ == nullptr || failed_) return false;
+  const int step = sqlite3_step(statement_);
+  if (step == SQLITE_ROW) return true;
+  if (step != SQLITE_DONE) {
+    connection_->NoteEngineError();
+    failed_ = true;
+  }
+  return false;
+}
+
+CString AdoRowReader::GetString(std::optional<int> field) const {
+  return field ? PlainText(ColumnAdoValue(statement_, *field)) : CString();
+}
+
+int AdoRowReader::GetInt(std::optional<int> field) const {
+  return field ? NumericValue(ColumnAdoValue(statement_, *field)) : 0;
+}
+
 CString AdoGetFieldString(const AdoRecordsetPtr& recordset, LPCSTR name, bool numeric) {
   if (numeric) {
     CString formatted;

@@ -9,6 +9,9 @@
 // user instead (created with mode 0600).
 #pragma once
 
+#include <optional>
+#include <string_view>
+
 #include "db/AdoConnection.h"
 #include "db/AdoRecordset.h"
 #include "win/cstring.h"
@@ -30,6 +33,35 @@ int AdoExecute(const AdoConnectionPtr& connection, const CString& statement, con
 // engine refused it.
 AdoRecordsetPtr AdoOpenRecordset(const AdoConnectionPtr& connection, const CString& query,
                                  const AdoParams& params = {});
+
+// A forward-only, read-only pass over the rows a query answers, for a result read once in order: each field
+// is read straight from the engine's current row, with the values AdoGetFieldString and AdoGetFieldInt give,
+// and no row set is kept.  The connection is used for nothing else while the reader lives.
+class AdoRowReader {
+ public:
+  // Runs query; not open when the connection is not open, the text is empty or the engine refused it.
+  AdoRowReader(const AdoConnectionPtr& connection, const CString& query, const AdoParams& params = {});
+  ~AdoRowReader();
+  AdoRowReader(const AdoRowReader&) = delete;
+  AdoRowReader& operator=(const AdoRowReader&) = delete;
+
+  bool IsOpen() const { return statement_ != nullptr; }
+  // The field of that name (ASCII letters without regard to case); nullopt when there is none.
+  std::optional<int> Field(std::string_view name) const;
+  // Moves to the next row (the first, at the first call); false after the last row and when the engine
+  // failed to read one (Failed).
+  bool MoveNext();
+  bool Failed() const { return failed_; }
+  // The current row's field as AdoGetFieldString gives it (not numeric); a field of nullopt gives "".
+  CString GetString(std::optional<int> field) const;
+  // The current row's field as AdoGetFieldInt gives it; a field of nullopt gives 0.
+  int GetInt(std::optional<int> field) const;
+
+ private:
+  AdoConnectionPtr connection_;
+  sqlite3_stmt* statement_ = nullptr;
+  bool failed_ = false;
+};
 
 // The field's value in the current row as text: in numeric mode the decimal form of its 32-bit integer
 // value.  NULL, a missing field, no current row or (numeric mode) a value that is no integer give the

@@ -97,13 +97,17 @@ class CKivDBManager {
   static int InTransaction(const AdoConnectionPtr& connection, const std::function<int()>& write);
   static int AppendEach(const AdoConnectionPtr& connection, const CString& query, std::size_t count,
                         const std::function<int(const AdoRecordsetPtr&, std::size_t)>& write);
+  // What a history operation does with msg.mdb: a reading one holds the engine's lock while it is open
+  // (AdoConnection::HoldEngineLock).
+  enum class HistoryUse { Reading, Writing };
   // Opens msg.mdb, first renaming the peer tables of a file from earlier versions (see murmelo::PeerTableName).
   // Null when it can't be opened or renaming failed (the file is then left as it was).
-  AdoConnectionPtr OpenHistoryFile() const;
+  AdoConnectionPtr OpenHistoryFile(HistoryUse use) const;
   // Opens msg.mdb and the peer's table, making the table when makeMissing.  Null when either is missing or
   // the id is invalid.
-  AdoConnectionPtr OpenPeerHistory(const CString& peerId, bool makeMissing);
-  static void ReadMessages(const AdoRecordsetPtr& recordset, std::vector<MSG_RECORD>& records);
+  AdoConnectionPtr OpenPeerHistory(const CString& peerId, bool makeMissing, HistoryUse use);
+  // Fills records with the rows read, in order; empty when the query or a read failed.
+  static void ReadMessages(AdoRowReader& rows, std::vector<MSG_RECORD>& records);
 
   CString m_strPassword;
 };

@@ -66,23 +66,24 @@ void CKivDBManager::CreatePeerTable(const AdoConnectionPtr& connection, const CS
   AdoExecute(connection, murmelo::TableStatement(murmelo::PeerTableName(peerId), murmelo::MessageColumns()));
 }
 
-AdoConnectionPtr CKivDBManager::OpenHistoryFile() const {
+AdoConnectionPtr CKivDBManager::OpenHistoryFile(HistoryUse use) const {
   AdoConnectionPtr connection = OpenDatabase(kHistoryFile);
+  if (connection != nullptr && use == HistoryUse::Reading) connection->HoldEngineLock();
   const bool named = connection != nullptr && (AdoGetFileVersion(connection) >= kPeerTableNamesVersion ||
                                                 RenameBarePeerTables(connection));
   return named ? connection : nullptr;
 }
 
-AdoConnectionPtr CKivDBManager::OpenPeerHistory(const CString& peerId, bool makeMissing) {
+AdoConnectionPtr CKivDBManager::OpenPeerHistory(const CString& peerId, bool makeMissing, HistoryUse use) {
   if (!murmelo::IsValidPeerId(peerId)) return nullptr;
-  AdoConnectionPtr connection = OpenHistoryFile();
+  AdoConnectionPtr connection = OpenHistoryFile(use);
   if (connection == nullptr || AdoTableExists(connection, murmelo::PeerTableName(peerId).c_str())) return connection;
   if (makeMissing) CreatePeerTable(connection, peerId);
   return makeMissing ? connection : nullptr;
 }
 
 int CKivDBManager::SaveHistory(const CString& peerId, std::span<MSG_RECORD> records, int messageId) {
-  const AdoConnectionPtr connection = OpenPeerHistory(peerId, true);
+  const AdoConnectionPtr connection = OpenPeerHistory(peerId, true, HistoryUse::Writing);
   if (connection == nullptr) return 0;
   return InTransaction(connection, [&] {
     if (messageId == -1) {
@@ -112,22 +113,27 @@ int CKivDBManager::WriteHistoryRow(const AdoRecordsetPtr& recordset, MSG_RECORD&
       .Finish();
 }
 
-void CKivDBManager::ReadMessages(const AdoRecordsetPtr& recordset, std::vector<MSG_RECORD>& records) {
+void CKivDBManager::ReadMessages(AdoRowReader& rows, std::vector<MSG_RECORD>& records) {
   records.clear();
-  if (recordset == nullptr) return;
-  records.reserve(static_cast<std::size_t>(recordset->RecordCount()));
-  for (recordset->MoveFirst(); !recordset->IsEOF(); recordset->MoveNext()) {
+  if (!rows.IsOpen()) return;
+  const auto text = rows.Field("MSG_INFO");
+  const auto mine = rows.Field("MSG_BMINE");
+  const auto time = rows.Field("MSG_TIME");
+  const auto id = rows.Field("MSG_ID");
+  while (rows.MoveNext()) {
     MSG_RECORD& record = records.emplace_back();
-    record.strText = AdoGetFieldString(recordset, "MSG_INFO", false);
-    record.nMine = AdoGetFieldInt(recordset, "MSG_BMINE");
-    record.nTime = AdoGetFieldInt(recordset, "MSG_TIME");
-    record.nId = AdoGetFieldInt(recordset, "MSG_ID");
+    record.strText = rows.GetString(text);
+    record.nMine = rows.GetInt(mine);
+    record.nTime = rows.GetInt(time);
+    record.nId = rows.GetInt(id);
   }
+  // A page the engine could not read to its end is no page.
+  if (rows.Failed()) records.clear();
 }
 
 void CKivDBManager::ReadHistoryPage(const CString& peerId, std::vector<MSG_RECORD>& records, int fromId, bool older,
                                     int maxCount) {
-  const AdoConnectionPtr connection = OpenPeerHistory(peerId, true);
+  const AdoConnectionPtr connection = OpenPeerHistory(peerId, true, HistoryUse::Reading);
   if (connection == nullptr) return;
   LPCSTR selection = "SELECT * FROM %s ORDER BY MSG_ID DESC LIMIT ?";
   AdoParams params;
@@ -138,13 +144,14 @@ void CKivDBManager::ReadHistoryPage(const CString& peerId, std::vector<MSG_RECOR
   }
   // The engine reads every row for a negative LIMIT; a negative maximum asks for none.
   params.emplace_back(static_cast<long long>(std::max(maxCount, 0)));
-  ReadMessages(AdoOpenRecordset(connection, PeerStatement(selection, peerId), params), records);
+  AdoRowReader rows(connection, PeerStatement(selection, peerId), params);
+  ReadMessages(rows, records);
 }
 
 int CKivDBManager::QueryHistory(const CString& peerId, HistoryQuery query, const CString& keyword,
                                 std::vector<MSG_RECORD>& records, int pageSize) {
   if (pageSize <= 0) return 0;
-  const AdoConnectionPtr connection = OpenPeerHistory(peerId, false);
+  const AdoConnectionPtr connection = OpenPeerHistory(peerId, false, HistoryUse::Reading);
   if (connection == nullptr) return 0;
   const bool search = query == HistoryQuery::TextSearch;
   const AdoParams pattern = search ? AdoParams{"%" + Bound(keyword) + "%"} : AdoParams{};
@@ -159,24 +166,24 @@ int CKivDBManager::QueryHistory(const CString& peerId, HistoryQuery query, const
   }
   AdoParams params = pattern;
   params.emplace_back(static_cast<long long>(pageSize));
-  ReadMessages(AdoOpenRecordset(connection,
-                                PeerStatement(search ? "SELECT * FROM %s WHERE MSG_INFO LIKE ? ORDER BY MSG_ID DESC LIMIT ?"
-                                                     : "SELECT * FROM %s ORDER BY MSG_ID ASC LIMIT ?",
-                                              peerId),
-                                params),
-               records);
+  AdoRowReader rows(connection,
+                    PeerStatement(search ? "SELECT * FROM %s WHERE MSG_INFO LIKE ? ORDER BY MSG_ID DESC LIMIT ?"
+                                         : "SELECT * FROM %s ORDER BY MSG_ID ASC LIMIT ?",
+                                  peerId),
+                    params);
+  ReadMessages(rows, records);
   // A full last page counts one page more (400 matches at 200 a page make 3); the history window relies on it.
   return matching / pageSize + 1;
 }
 
 void CKivDBManager::GetHistoryUserList(CStringArray& peerIds) {
-  const AdoConnectionPtr connection = OpenHistoryFile();
+  const AdoConnectionPtr connection = OpenHistoryFile(HistoryUse::Reading);
   if (connection != nullptr) AdoListUserTables(connection, peerIds);
 }
 
 int CKivDBManager::ReplaceFileLink(const CString& peerId, const CString& oldText, const CString& newText) {
   if (oldText.IsEmpty()) return 0;
-  const AdoConnectionPtr connection = OpenPeerHistory(peerId, false);
+  const AdoConnectionPtr connection = OpenPeerHistory(peerId, false, HistoryUse::Writing);
   if (connection == nullptr) return 0;
   const AdoRecordsetPtr recordset = AdoOpenRecordset(
       connection, PeerStatement("SELECT * FROM %s WHERE MSG_INFO LIKE '%%app:hfile%%' ORDER BY MSG_ID", peerId));

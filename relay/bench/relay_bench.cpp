@@ -4,6 +4,7 @@
 // the same bytes with a child process, so that the ratio is read off one run.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <span>
@@ -33,6 +34,21 @@ bool SendToRelay(HWND replyWindow) {
          RelaySendResult::Sent;
 }
 
+// Waits in the thread's message wait until `count` answers came (false when the relay's patience passes
+// first).  The answers are sent messages, which the tests' polling wait follows only a millisecond's sleep
+// later; blocking in the wait instead keeps that sleep out of the figures.  A timer bounds the wait.
+bool WaitForAnswers(CAnswerWindow& window, std::size_t count) {
+  constexpr UINT_PTR kPatienceTimer = 1;
+  const auto end = std::chrono::steady_clock::now() + relaytest::kPatience;
+  window.SetTimer(kPatienceTimer, static_cast<UINT>(relaytest::kPatience.count()), nullptr);
+  while (window.answers.size() < count && std::chrono::steady_clock::now() < end) {
+    WaitMessage();
+    win::PumpMessages();
+  }
+  window.KillTimer(kPatienceTimer);
+  return window.answers.size() >= count;
+}
+
 // A ferrywell of the benchmark's own, in a folder of its own.
 class RunningRelay {
  public:
@@ -60,7 +76,7 @@ void BM_RelayRoundTrip(benchmark::State& state) {
   CAnswerWindow window;
   for (auto _ : state) {
     window.answers.clear();
-    if (!SendToRelay(window) || !window.PumpUntilAnswers(1)) return state.SkipWithError("no answer");
+    if (!SendToRelay(window) || !WaitForAnswers(window, 1)) return state.SkipWithError("no answer");
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -76,7 +92,7 @@ void BM_RelayPacketsPerSecond(benchmark::State& state) {
     for (std::size_t i = 0; i < batch; ++i) {
       if (!SendToRelay(window)) return state.SkipWithError("not sent");
     }
-    if (!window.PumpUntilAnswers(batch)) return state.SkipWithError("answers missing");
+    if (!WaitForAnswers(window, batch)) return state.SkipWithError("answers missing");
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(batch));
 }

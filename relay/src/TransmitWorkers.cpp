@@ -1,5 +1,8 @@
 #include "TransmitWorkers.h"
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -16,30 +19,91 @@ DWORD TransmitThreadProc(std::unique_ptr<TransmitJob> job) {
   return 0;
 }
 
+struct TransmitWorkers::Pool {
+  std::mutex mutex;
+  std::condition_variable jobReady;  // a job was handed to the idle workers, or they are to end
+  std::condition_variable changed;   // a job was processed or a worker ended
+  std::deque<std::unique_ptr<TransmitJob>> handedOut;  // given to the idle workers, not yet taken
+  std::size_t idle = 0;        // idle workers no job is meant for: those waiting less handedOut.size()
+  std::size_t unfinished = 0;  // jobs handed out and not yet processed
+  std::size_t workers = 0;     // threads in Work
+  bool ending = false;
+
+  // A worker's life: processes its first job, then each job handed to it while it is kept.
+  void Work(std::unique_ptr<TransmitJob> job) {
+    while (job) {
+      TransmitThreadProc(std::move(job));
+      job = FinishAndTakeNext();
+    }
+  }
+
+  // Counts the job just processed, then waits for the next one if the worker is kept; null when it ends.
+  std::unique_ptr<TransmitJob> FinishAndTakeNext() {
+    std::unique_lock lock(mutex);
+    if (--unfinished == 0) changed.notify_all();
+    if (idle < kIdleWorkersKept) {
+      ++idle;
+      jobReady.wait(lock, [this] { return !handedOut.empty() || ending; });
+      if (!handedOut.empty()) {
+        auto job = std::move(handedOut.front());
+        handedOut.pop_front();
+        return job;
+      }
+      --idle;
+    }
+    --workers;
+    changed.notify_all();
+    return nullptr;
+  }
+
+  // True when an idle worker took the job; false (the job untouched) when there is none.
+  bool HandToIdle(std::unique_ptr<TransmitJob>& job) {
+    std::lock_guard lock(mutex);
+    ++unfinished;
+    if (idle == 0) {
+      ++workers;
+      return false;
+    }
+    --idle;
+    handedOut.push_back(std::move(job));
+    jobReady.notify_one();
+    return true;
+  }
+
+  // Takes back what HandToIdle counted for a worker that could not be started.
+  void NoWorkerStarted() {
+    std::lock_guard lock(mutex);
+    --workers;
+    if (--unfinished == 0) changed.notify_all();
+  }
+};
+
+TransmitWorkers::TransmitWorkers() : m_pool(std::make_shared<Pool>()) {}
+
+TransmitWorkers::~TransmitWorkers() {
+  WaitForAll();
+  std::unique_lock lock(m_pool->mutex);
+  m_pool->ending = true;
+  m_pool->jobReady.notify_all();
+  m_pool->changed.wait(lock, [this] { return m_pool->workers == 0; });
+}
+
 bool TransmitWorkers::Start(std::unique_ptr<TransmitJob> job) {
+  if (m_pool->HandToIdle(job)) return true;
   CMsgTransmitter& processor = *job->pProcessor;
   const auto arrival = job->nArrival;
-  {
-    std::lock_guard lock(m_count->mutex);
-    ++m_count->running;
-  }
   try {
-    std::thread([count = m_count, job = std::move(job)]() mutable {
-      TransmitThreadProc(std::move(job));
-      std::lock_guard lock(count->mutex);
-      if (--count->running == 0) count->allEnded.notify_all();
-    }).detach();
+    std::thread([pool = m_pool, job = std::move(job)]() mutable { pool->Work(std::move(job)); }).detach();
     return true;
   } catch (const std::system_error& error) {
+    m_pool->NoWorkerStarted();
     relaylog::Info(std::string("packet dropped: no worker thread: ") + error.what());
     if (arrival) processor.SkipArrival(*arrival);
-    std::lock_guard lock(m_count->mutex);
-    if (--m_count->running == 0) m_count->allEnded.notify_all();
     return false;
   }
 }
 
 void TransmitWorkers::WaitForAll() {
-  std::unique_lock lock(m_count->mutex);
-  m_count->allEnded.wait(lock, [this] { return m_count->running == 0; });
+  std::unique_lock lock(m_pool->mutex);
+  m_pool->changed.wait(lock, [this] { return m_pool->unfinished == 0; });
 }

@@ -1,11 +1,15 @@
-// The relay's workers: one thread for every packet the front door receives, each handing its packet to the
-// processor.  The frame waits for all of them before its processor goes, so none is ever left using it.
+// The relay's workers: every packet the front door receives is handed to a worker of its own, which gives it
+// to the processor.  Workers are threads kept ready: a packet goes to an idle worker, or to a new one when none
+// is idle, so no packet ever waits for another packet's worker; once a burst is over, a few workers stay
+// waiting for the next packets and the others end.  The frame waits for every packet handed out before its
+// processor goes, so none is ever left using it.
+//
+// Threads: Start, WaitForAll and the destructor are called on the frame's thread; workers run on their own.
 #pragma once
 
-#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 #include "win/types.h"
@@ -26,23 +30,23 @@ DWORD TransmitThreadProc(std::unique_ptr<TransmitJob> job);
 
 class TransmitWorkers {
  public:
-  TransmitWorkers() = default;
-  ~TransmitWorkers() { WaitForAll(); }
+  // Idle workers kept for the next packets; a worker that finds this many idle ends after its packet.
+  static constexpr std::size_t kIdleWorkersKept = 8;
+
+  TransmitWorkers();
+  // Waits for every packet handed out, then for every worker to end.
+  ~TransmitWorkers();
   TransmitWorkers(const TransmitWorkers&) = delete;
   TransmitWorkers& operator=(const TransmitWorkers&) = delete;
 
-  // Runs TransmitThreadProc for the job on a new thread; false when none can be started: the job is then
-  // dropped, its arrival number skipped.
+  // Hands the job to an idle worker, or to a new thread when none is idle; false when no thread can be
+  // started for it: the job is then dropped, its arrival number skipped.
   bool Start(std::unique_ptr<TransmitJob> job);
-  // Returns once every worker started so far has ended.
+  // Returns once every job handed out so far has been processed.
   void WaitForAll();
 
  private:
-  // Shared with the threads, which may still be leaving when the last wait returns.
-  struct Count {
-    std::mutex mutex;
-    std::condition_variable allEnded;
-    int running = 0;
-  };
-  std::shared_ptr<Count> m_count = std::make_shared<Count>();
+  struct Pool;
+  // Shared with the workers, which may still be leaving when the destructor returns.
+  std::shared_ptr<Pool> m_pool;
 };
