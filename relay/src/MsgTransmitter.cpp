@@ -17,8 +17,8 @@ int PayloadLength(const TransmitPacketHeader& header, int receivedLength) {
   return static_cast<int>(std::clamp<std::int64_t>(declared, 0, receivedLength - kTransmitHeaderSize));
 }
 
-// "command 0 (type 4), 45 bytes, urgent": the command of every packet received and, for command 0, the
-// service type it registers; nothing of the content.
+// "command 0 (type 4), 45 bytes, urgent": the command of a packet received and, for command 0, the service
+// type it registers; nothing of the content.
 std::string ReceivedPacketLine(const TransmitPacketHeader& header, std::span<const BYTE> packet) {
   std::string line = "packet: command " + std::to_string(header.nCommand);
   if (header.nCommand == kCmdSetServiceUrl) line += " (type " + std::to_string(packet[kTransmitHeaderSize]) + ")";
@@ -88,7 +88,12 @@ int CMsgTransmitter::Admit(std::unique_ptr<BYTE[]> packet, int length, HWND requ
     admitted();
     return 0;
   }
-  relaylog::Info(ReceivedPacketLine(header, received));
+  // The commands that set the relay up and close it are always logged; the requests only in detail.
+  const std::string line = ReceivedPacketLine(header, received);
+  if (header.nCommand == kCmdSetServiceUrl || header.nCommand == kCmdClose)
+    relaylog::Info(line);
+  else
+    relaylog::Detail(line);
   TransmitQueueEntry entry{std::move(packet), PayloadLength(header, length), header.nCommand, requester};
   std::unique_lock dispatch(m_dispatchLock, std::try_to_lock);
   // With the lock free but packets still waiting (their drainer has just let go), this one queues behind
