@@ -1,13 +1,15 @@
 #include "conversation/DelUserFileDlg.h"
 
 #include "core/ModuleAttachment.h"
+#include "core/TextGroups.h"
 #include "win/datetime.h"
 #include "win/ddx.h"
 #include "win/dialog.h"
 
+using murmelo::kLngDialogs;
+
 namespace {
 
-constexpr int kDialogsGroup = 3009;
 constexpr char kCaption[] = "清理个人文件";
 constexpr DWORD kPickerStyle = WS_TABSTOP | WS_BORDER | DTS_SHOWNONE;
 
@@ -48,7 +50,7 @@ void ShowNoDate(CWnd& dialog, int picker) {
 CDelUserFileDlg::CDelUserFileDlg(CWnd* owner, const CString& nickname)
     : CZylDialog(kTemplateId, owner), m_strNickname(nickname) {
   RegisterTemplateOnce();
-  RegisterLanguageKeyID(kDialogsGroup, kTemplateId);
+  RegisterLanguageKeyID(kLngDialogs, kTemplateId);
 }
 
 BOOL CDelUserFileDlg::OnInitDialog() {

@@ -1,13 +1,15 @@
 #include "conversation/SendOverDlg.h"
 
 #include "core/ModuleAttachment.h"
+#include "core/TextGroups.h"
 #include "ticklonnet/KivNet_Send.h"
 #include "win/dialog.h"
 #include "zylfclng/ZylFCLng.h"
 
+using murmelo::kLngDialogs;
+
 namespace {
 
-constexpr int kDialogsGroup = 3009;
 constexpr char kStatusText[] = "正在发送下线消息中";
 
 win::DialogTemplate SendOverTemplate() {
@@ -34,7 +36,7 @@ END_MESSAGE_MAP()
 
 CSendOverDlg::CSendOverDlg(CKivNet_Send& session) : CZylDialog(kTemplateId), m_session(session) {
   RegisterTemplateOnce();
-  RegisterLanguageKeyID(kDialogsGroup, kTemplateId);
+  RegisterLanguageKeyID(kLngDialogs, kTemplateId);
 }
 
 BOOL CSendOverDlg::OnInitDialog() {
@@ -57,6 +59,6 @@ void CSendOverDlg::OnTimer(UINT_PTR nIDEvent) {
   }
   m_session.fetchSendPacketList();
   m_nDots = m_nDots % kMaxDots + 1;
-  SetDlgItemText(kStatusId, GetLngText(kDialogsGroup, 0, kStatusText) + CString('.', m_nDots));
+  SetDlgItemText(kStatusId, GetLngText(kLngDialogs, 0, kStatusText) + CString('.', m_nDots));
   ++m_nTicks;
 }

@@ -6,6 +6,7 @@
 #include "core/Base64.h"
 #include "core/LeadingNumber.h"
 #include "core/RelayPacket.h"
+#include "core/TextGroups.h"
 #include "core/ZylQorQQResource.h"
 #include "panel/KivCtrlView.h"
 #include "ticklon/TransmitPacket.h"
@@ -17,9 +18,9 @@
 #include "zylfc/SystemInformation.h"
 #include "zylfclng/ZylFCLng.h"
 
-namespace {
+using murmelo::kLngPrompts;
 
-constexpr int kPromptsGroup = 3010;
+namespace {
 
 constexpr char kConfigSection[] = "ConfigInfo";
 constexpr char kReferenceGroupKey[] = "BelongGroupID";
@@ -120,7 +121,7 @@ void SaveCustomFace(const CKivCtrlView& session, const CString& base64) {
 void TakeServiceAddresses(CZylQorQQResource& resource, CKivCtrlView& session, CQorNode& answer) {
   CNodeList services;
   if (answer.SelectNodes("Services/Service", &services) == 0) {
-    CZylDataChannelCtrl::ShowSystemMessageInfo(GetLngText(kPromptsGroup, 0, "无法找到用户节点"));
+    CZylDataChannelCtrl::ShowSystemMessageInfo(GetLngText(kLngPrompts, 0, "无法找到用户节点"));
     return;
   }
   for (POSITION position = services.GetHeadPosition(); position;) {

@@ -2,6 +2,7 @@
 #include "conversation/ConversationClasses.h"
 #include "core/ResourceIds.h"
 #include "core/SystemMessages.h"
+#include "core/TextGroups.h"
 #include "core/ZylQorQQResource.h"
 #include "panel/KivCtrlView.h"
 #include "panel/ZylWndQorQQStatus.h"
@@ -18,8 +19,10 @@ struct TextGroup {
   const char* name;
   int number;
 };
-constexpr TextGroup kTextGroups[] = {{3006, "菜单", 1}, {3007, "词汇", 2},   {3008, "工具条", 3}, {3009, "对话框", 4},
-                                     {3010, "提示", 5}, {3011, "超文本", 6}, {3012, "列表", 7}};
+constexpr TextGroup kTextGroups[] = {
+    {murmelo::kLngMenus, "菜单", 1},     {murmelo::kLngWords, "词汇", 2},     {murmelo::kLngToolBars, "工具条", 3},
+    {murmelo::kLngDialogs, "对话框", 4}, {murmelo::kLngPrompts, "提示", 5},   {murmelo::kLngHypertext, "超文本", 6},
+    {murmelo::kLngLists, "列表", 7}};
 
 constexpr RECT kDockViewRect = {20, 20, 600, 430};
 

@@ -1,17 +1,18 @@
 #include "db/RowWriter.h"
 
+#include "core/TextGroups.h"
 #include "zylfc/ZylDataChannelCtrl.h"
 #include "zylfclng/ZylFCLng.h"
+
+using murmelo::kLngWords;
 
 namespace murmelo {
 
 namespace {
 
-constexpr int kWordsGroup = 3007;
-
 void ShowWriteNotice(bool append, LPCSTR kindWords, const std::string& engineMessage) {
-  const CString verb = GetLngText(kWordsGroup, 0, append ? "添加" : "修改");
-  const CString words = GetLngText(kWordsGroup, 0, kindWords);
+  const CString verb = GetLngText(kLngWords, 0, append ? "添加" : "修改");
+  const CString words = GetLngText(kLngWords, 0, kindWords);
   CString notice;
   notice.Format("%s%s：%s", verb.GetString(), words.GetString(), engineMessage.c_str());
   CZylDataChannelCtrl::ShowSystemMessageInfo(notice);

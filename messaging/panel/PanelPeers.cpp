@@ -7,6 +7,7 @@
 #include "core/ModuleAttachment.h"
 #include "core/ResourceIds.h"
 #include "core/SystemMessages.h"
+#include "core/TextGroups.h"
 #include "panel/KivCtrlView.h"
 #include "panel/PeerSupport.h"
 #include "session/DisplayLock.h"
@@ -15,11 +16,10 @@
 #include "views/LinkManView.h"
 #include "zylfclng/ZylFCLng.h"
 
+using murmelo::kLngWords;
 using namespace murmelo::peers;
 
 namespace {
-
-constexpr int kLngWords = 3007;
 
 // The group of a service person who left an offline message.
 constexpr char kServiceGroup[] = "服务人员";

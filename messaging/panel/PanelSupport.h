@@ -3,15 +3,16 @@
 #pragma once
 
 #include "core/ModuleAttachment.h"
+#include "core/TextGroups.h"
 #include "win/bitmap.h"
 
 namespace murmelo::panel {
 
-// Language groups of the module's texts (registered by the resource object).
-constexpr int kLngMenus = 3006;
-constexpr int kLngWords = 3007;
-constexpr int kLngToolBars = 3008;
-constexpr int kLngPrompts = 3010;
+// Language groups of the module's texts.
+using murmelo::kLngMenus;
+using murmelo::kLngPrompts;
+using murmelo::kLngToolBars;
+using murmelo::kLngWords;
 
 // The panel's section of the settings file kivconfig.ini.
 inline constexpr char kMyConfigSection[] = "MyConfigInfo";

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "conversation/ChatView.h"
+#include "core/TextGroups.h"
 #include "panel/KivCtrlView.h"
 #include "panel/PeerSupport.h"
 #include "session/DisplayLock.h"
@@ -13,12 +14,11 @@
 #include "views/LinkManView.h"
 #include "zylfclng/ZylFCLng.h"
 
+using murmelo::kLngHypertext;
 using murmelo::HeadCommand;
 using namespace murmelo::peers;
 
 namespace {
-
-constexpr int kLngHypertext = 3011;
 
 // The peer's invitation to watch its screen follows its nickname; the two links are the user's answers,
 // which the conversation takes.

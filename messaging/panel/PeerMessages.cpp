@@ -6,6 +6,7 @@
 
 #include "core/LeadingNumber.h"
 #include "core/SystemMessages.h"
+#include "core/TextGroups.h"
 #include "panel/KivCtrlView.h"
 #include "panel/PeerSupport.h"
 #include "session/DisplayLock.h"
@@ -13,12 +14,11 @@
 #include "win/gbk.h"
 #include "zylfclng/ZylFCLng.h"
 
+using murmelo::kLngHypertext;
+using murmelo::kLngWords;
 using namespace murmelo::peers;
 
 namespace {
-
-constexpr int kLngWords = 3007;
-constexpr int kLngHypertext = 3011;
 
 // The automatic reply is on while the own user is away (m_option's option word).
 constexpr DWORD kOptionAutoReply = 0x4000;

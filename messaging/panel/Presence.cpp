@@ -11,6 +11,7 @@
 
 #include "core/LeadingNumber.h"
 #include "core/SystemMessages.h"
+#include "core/TextGroups.h"
 #include "core/ZylQorQQResource.h"
 #include "faces/FaceNumbering.h"
 #include "panel/GroupTreeNotes.h"
@@ -31,13 +32,13 @@
 #include "zylfc/ZylToolBar.h"
 #include "zylfclng/ZylFCLng.h"
 
+using murmelo::kLngHypertext;
 using murmelo::panel::kLngPrompts;
 using murmelo::panel::kLngWords;
 using murmelo::peers::MessageFrom;
 
 namespace {
 
-constexpr int kLngHypertext = 3011;
 constexpr char kStrangersGroup[] = "陌生人";
 // The tool-bar button that sends a broadcast message.
 constexpr UINT kCmdBroadcastButton = 3539;

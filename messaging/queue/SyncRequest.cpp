@@ -1,14 +1,16 @@
 #include "queue/SyncRequest.h"
 
+#include "core/TextGroups.h"
 #include "zylfc/ClntRequest.h"
 #include "zylfc/ZylDataChannelCtrl.h"
 #include "zylfc/ZylQorClient.h"
 #include "zylfclng/ZylFCLng.h"
 
+using murmelo::kLngWords;
+
 namespace {
 
 constexpr int kReasonBufferSize = 256;
-constexpr int kWordsGroup = 3007;
 
 }  // namespace
 
@@ -34,6 +36,6 @@ bool SendWaitRequest(CClntRequest& request, CString& reason) {
 void ShowRequestFailure(LPCSTR failureText, const CString& reason) {
   CString text;
   text.Format("%s：\n%s！", failureText ? failureText : "",
-              reason.IsEmpty() ? GetLngText(kWordsGroup, 0, "Kiv提示").GetString() : reason.GetString());
+              reason.IsEmpty() ? GetLngText(kLngWords, 0, "Kiv提示").GetString() : reason.GetString());
   CZylDataChannelCtrl::ShowSystemMessageInfo(text);
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/Base64.h"
+#include "core/TextGroups.h"
 #include "faces/FaceNumbering.h"
 #include "queue/SyncRequest.h"
 #include "core/LeadingNumber.h"
@@ -20,10 +21,11 @@
 #include "zylfc/ZylDataChannelCtrl.h"
 #include "zylfclng/ZylFCLng.h"
 
+using murmelo::kLngPrompts;
+using murmelo::kLngWords;
+
 namespace {
 
-constexpr int kWordsGroup = 3007;
-constexpr int kPromptsGroup = 3010;
 constexpr char kTrue[] = "true";
 constexpr char kFalse[] = "false";
 constexpr char kMale[] = "男";
@@ -58,7 +60,6 @@ class CWaitRequest {
   CQorNode m_body;
   CClntRequest m_request;
 };
-
 
 FRIEND_INFO FoundFriendRow(CKivNetSession& session, const CQorNode& found) {
   FRIEND_INFO row;
@@ -131,15 +132,15 @@ struct AttachmentPurpose {
 };
 
 AttachmentPurpose PurposeOf(int mode) {
-  if (mode == kAttachToMail) return {"发送邮件", GetLngText(kWordsGroup, 0, "上传附件失败")};
-  if (mode == kAttachToOfflineRecord) return {"添加离线聊天记录", GetLngText(kWordsGroup, 0, "添加离线聊天记录失败")};
-  return {nullptr, GetLngText(kWordsGroup, 0, "上传附件失败")};
+  if (mode == kAttachToMail) return {"发送邮件", GetLngText(kLngWords, 0, "上传附件失败")};
+  if (mode == kAttachToOfflineRecord) return {"添加离线聊天记录", GetLngText(kLngWords, 0, "添加离线聊天记录失败")};
+  return {nullptr, GetLngText(kLngWords, 0, "上传附件失败")};
 }
 
 // The notice "<failure>：<path><problem>" of a file that can't be attached.
 void ShowFileProblem(const CString& failureText, const CString& path, LPCSTR problem) {
   CString text;
-  text.Format("%s：%s%s", failureText.GetString(), path.GetString(), GetLngText(kWordsGroup, 0, problem).GetString());
+  text.Format("%s：%s%s", failureText.GetString(), path.GetString(), GetLngText(kLngWords, 0, problem).GetString());
   CZylDataChannelCtrl::ShowSystemMessageInfo(text);
 }
 
@@ -246,11 +247,11 @@ void CKivNetSession::AddFriend(LPCSTR userId) {
     entry->AddNode("FriendGroup", row.nGroup);
   }
   CString reason;
-  if (!request.Send(reason)) ShowRequestFailure(GetLngText(kWordsGroup, 0, "保存好友到服务器失败"), reason);
+  if (!request.Send(reason)) ShowRequestFailure(GetLngText(kLngWords, 0, "保存好友到服务器失败"), reason);
 }
 
 int CKivNetSession::ModSelfUserInfo() {
-  const CString failureText = GetLngText(kWordsGroup, 0, "保存个人信息到服务器失败");
+  const CString failureText = GetLngText(kLngWords, 0, "保存个人信息到服务器失败");
   CWaitRequest request("ModSelfUserInfo", m_strRoute);
   CQorNode* user = request.Body().AddNode("User");
   if (!user) return 1;
@@ -265,7 +266,7 @@ int CKivNetSession::ModSelfUserInfo() {
     const CString oldDigest = CZylDataChannelCtrl::GetMD5(m_myInfo.strPassword);
     const CString newDigest = CZylDataChannelCtrl::GetMD5(m_myEdit.strPassword);
     if (oldDigest.IsEmpty() || newDigest.IsEmpty()) {
-      ShowRequestFailure(failureText, GetLngText(kWordsGroup, 0, "无法计算密码摘要"));
+      ShowRequestFailure(failureText, GetLngText(kLngWords, 0, "无法计算密码摘要"));
       return 0;
     }
     user->AddNode("OldPassword", oldDigest);
@@ -343,8 +344,8 @@ void CKivNetSession::QueryGroupUsers(LPCSTR groupId, LPCSTR roleId, HWND replyWn
   record->AddMultiLevelNode("IncludeNotOnline", onlineOnly ? kFalse : kTrue);
   if (roleId && roleId[0] != '\0') record->AddMultiLevelNode("Role/RoleID", roleId);
   if (group.IsEmpty()) record->AddMultiLevelNode("Rand", kTrue);
-  record->SetErrorPrefix(GetLngText(kPromptsGroup, 0, "查找此组所有用户失败："));
-  record->SetBoxTitle(GetLngText(kPromptsGroup, 0, "Kiv提示"));
+  record->SetErrorPrefix(GetLngText(kLngPrompts, 0, "查找此组所有用户失败："));
+  record->SetBoxTitle(GetLngText(kLngPrompts, 0, "Kiv提示"));
   QueueRequest(record.release());
 }
 

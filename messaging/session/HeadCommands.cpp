@@ -6,6 +6,7 @@
 #include "core/ModuleAttachment.h"
 #include "core/ResourceIds.h"
 #include "core/SystemMessages.h"
+#include "core/TextGroups.h"
 #include "core/ZylQorQQResource.h"
 #include "session/DisplayLock.h"
 #include "session/KivNetSession.h"
@@ -13,12 +14,11 @@
 #include "win/clock.h"
 #include "zylfclng/ZylFCLng.h"
 
+using murmelo::kLngHypertext;
+using murmelo::kLngWords;
 using murmelo::HeadCommand;
 
 namespace {
-
-constexpr int kLngWords = 3007;
-constexpr int kLngHypertext = 3011;
 
 // The flags of a received message.
 constexpr int kReceivedFlags = 1;

@@ -4,6 +4,7 @@
 
 #include "conversation/SendOverDlg.h"
 #include "core/ModuleAttachment.h"
+#include "core/TextGroups.h"
 #include "core/ZylQorQQResource.h"
 #include "faces/FaceNumbering.h"
 #include "session/DisplayLock.h"
@@ -14,9 +15,10 @@
 #include "win/textfield.h"
 #include "zylfclng/ZylFCLng.h"
 
+using murmelo::kLngWords;
+
 namespace {
 
-constexpr int kWordsGroup = 3007;
 constexpr int kNoteSize = 260;
 constexpr char kDisconnectNotice[] = "已断开连接!";
 constexpr DWORD kSendWaitMs = 300;
@@ -98,10 +100,10 @@ CString CKivNetSession::GetContactLabel(FRIEND_INFO& row, int& image, DWORD& ord
     image = murmelo::FaceListIndex(0, row.nStatus);
 
   const CString job = row.strJob.IsEmpty() ? CString() : " ： " + row.strJob;
-  CString state = GetLngText(kWordsGroup, 0, " （在线）");
+  CString state = GetLngText(kLngWords, 0, " （在线）");
   order = kOrderShown;
   if (!row.strNetAddress.IsEmpty() && row.nStatus != kFriendOffline) {
-    if (row.dwOptions & kFriendOptionBlocked) state = GetLngText(kWordsGroup, 0, "（阻止）");
+    if (row.dwOptions & kFriendOptionBlocked) state = GetLngText(kLngWords, 0, "（阻止）");
   } else {
     state.Empty();
     row.nStatus = kFriendOffline;

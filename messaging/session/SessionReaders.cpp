@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/LeadingNumber.h"
+#include "core/TextGroups.h"
 #include "session/DisplayLock.h"
 #include "session/KivNetSession.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
@@ -18,17 +19,16 @@
 #include "zylfc/ZylDataChannelCtrl.h"
 #include "zylfclng/ZylFCLng.h"
 
-namespace {
+using murmelo::kLngPrompts;
+using murmelo::kLngWords;
 
-constexpr int kWordsGroup = 3007;
-constexpr int kPromptsGroup = 3010;
+namespace {
 
 // The group row an answer is for, or -1 when the answer has no tree or names no row of the table.
 int AnsweredGroup(const CResponse* answer, int groupCount) {
   if (!answer || !answer->GetAnswer()) return -1;
   return answer->m_dwContext < static_cast<DWORD_PTR>(groupCount) ? static_cast<int>(answer->m_dwContext) : -1;
 }
-
 
 std::vector<CQorNode*> Nodes(CQorNode& root, LPCSTR path) {
   CNodeList list;
@@ -48,8 +48,8 @@ int TodayPacked() {
 
 CString CKivNetSession::GroupFailureNotice(LPCSTR failureText, LPCSTR reason) {
   CString notice;
-  notice.Format("%s：\n%s！", GetLngText(kWordsGroup, 0, failureText).GetString(),
-                reason && reason[0] ? reason : GetLngText(kWordsGroup, 0, "Kiv提示").GetString());
+  notice.Format("%s：\n%s！", GetLngText(kLngWords, 0, failureText).GetString(),
+                reason && reason[0] ? reason : GetLngText(kLngWords, 0, "Kiv提示").GetString());
   return notice;
 }
 
@@ -73,7 +73,7 @@ int CKivNetSession::ReadGroupUsers(CResponse* answer) {
   if (group < 0) return 1;
   const std::vector<CQorNode*> users = Nodes(*answer->GetAnswer(), "Users/User");
   if (users.empty()) {
-    AddNotice(GroupFailureNotice("查询组用户列表失败", GetLngText(kPromptsGroup, 0, "无法找到用户节点！")));
+    AddNotice(GroupFailureNotice("查询组用户列表失败", GetLngText(kLngPrompts, 0, "无法找到用户节点！")));
     return 0;
   }
   std::vector<FRIEND_INFO> rows;
@@ -86,7 +86,7 @@ int CKivNetSession::ReadGroupUsers(CResponse* answer) {
     rows.push_back(GroupUserRow(*user, group));
   }
   if (AppendContacts(rows) < static_cast<int>(rows.size())) {
-    AddNotice(GroupFailureNotice("查询组用户列表失败", GetLngText(kPromptsGroup, 0, "联系人数量已达上限")));
+    AddNotice(GroupFailureNotice("查询组用户列表失败", GetLngText(kLngPrompts, 0, "联系人数量已达上限")));
     return 0;
   }
   return 1;
@@ -98,7 +98,7 @@ int CKivNetSession::ReadOnlineUsers(CResponse* answer) {
   if (group < 0) return 1;
   const std::vector<CQorNode*> users = Nodes(*answer->GetAnswer(), "OnlineUsers/OnlineUser");
   if (users.empty()) {
-    AddNotice(GroupFailureNotice("查询组在线用户列表失败", GetLngText(kPromptsGroup, 0, "无法找到用户节点！")));
+    AddNotice(GroupFailureNotice("查询组在线用户列表失败", GetLngText(kLngPrompts, 0, "无法找到用户节点！")));
     return 0;
   }
   for (CQorNode* user : users) {

@@ -3,15 +3,17 @@
 #include <climits>
 #include <string_view>
 
+#include "core/TextGroups.h"
 #include "records/FriendInfo.h"
 #include "views/PanelLock.h"
 #include "win/gbk.h"
 #include "win/textfield.h"
 #include "zylfclng/ZylFCLng.h"
 
+using murmelo::kLngWords;
+
 namespace {
 
-constexpr int kWordsGroup = 3007;
 // Styles the tree takes on its initial update (buttons and lines, no tool tips of its own: it sets the
 // host's), and the styles it gives up.
 constexpr DWORD kAddedStyles = WS_CHILD | TVS_HASBUTTONS | TVS_HASLINES | TVS_NOTOOLTIPS;
@@ -36,8 +38,8 @@ CString TailFrom(const CString& text, int first) {
 // What the tool tip shows of a contact's label: the text after the nickname, with the presence mark (or,
 // without one, the blocked mark) made a blank.
 CString LabelAfterNickname(CString label, const CString& nickname) {
-  const bool marked = label.Replace(GetLngText(kWordsGroup, 0, "（在线）"), " ") > 0 ||
-                      label.Replace(GetLngText(kWordsGroup, 0, "（阻止）"), " ") > 0;
+  const bool marked = label.Replace(GetLngText(kLngWords, 0, "（在线）"), " ") > 0 ||
+                      label.Replace(GetLngText(kLngWords, 0, "（阻止）"), " ") > 0;
   const int at = label.Find(nickname);
   if (at < 0) return label;
   return TailFrom(label, at + nickname.GetLength() + (marked ? kSkipAfterMark : kSkipWithoutMark));
@@ -191,7 +193,7 @@ void CBaseTreeView::ShowContactTip(CKivNetSession& session, HTREEITEM item) {
   const CString rest = LabelAfterNickname(GetItemText(item), row->strNickname);
   CString tip;
   tip.Format("#Title#%s %s#Title#%s\n%s", row->strNickname.GetString(), win::FieldText(row->szUserID).c_str(),
-             rest.GetString(), GetLngText(kWordsGroup, 0, "右键单击可以查看您对此用户的功能操作。").GetString());
+             rest.GetString(), GetLngText(kLngWords, 0, "右键单击可以查看您对此用户的功能操作。").GetString());
   rect.OffsetRect(-GetItemHeight(), 0);
   SetToolTipInfo(tip, rect, kToolTipNumber);
 }

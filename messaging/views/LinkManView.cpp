@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "core/TextGroups.h"
 #include "db/KivDBSchema.h"
 #include "faces/FaceNumbering.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
@@ -13,9 +14,10 @@
 #include "zylfc/ZylToolBar.h"
 #include "zylfclng/ZylFCLng.h"
 
+using murmelo::kLngWords;
+
 namespace {
 
-constexpr int kWordsGroup = 3007;
 constexpr char kNotesSection[] = "UserConfigInfo";
 // How the two windows are made in the view's mini dock (kind, option, child id) and share it.
 constexpr int kContactsWindowKind = 0;
@@ -81,10 +83,10 @@ CBaseListView* CLinkManView::GetRecentList() const { return dynamic_cast<CBaseLi
 int CLinkManView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CZylView::OnCreate(lpCreateStruct) == -1) return -1;
   const CRect place(50, 50, 100, 100);
-  if (m_wndContacts.Create(GetLngText(kWordsGroup, 0, "联系人"), kContactsWindowKind, place, kContactsWindowOption,
+  if (m_wndContacts.Create(GetLngText(kLngWords, 0, "联系人"), kContactsWindowKind, place, kContactsWindowOption,
                            kContactsWindowId, this, 1, RUNTIME_CLASS(CBaseTreeView)))
     ShowLocked(m_wndContacts);
-  if (m_wndRecent.Create(GetLngText(kWordsGroup, 0, "最近联系人"), kRecentWindowKind, place, kRecentWindowOption,
+  if (m_wndRecent.Create(GetLngText(kLngWords, 0, "最近联系人"), kRecentWindowKind, place, kRecentWindowOption,
                          kRecentWindowId, this, 1, RUNTIME_CLASS(CBaseListView))) {
     ShowLocked(m_wndRecent);
     SetUpRecentList();
@@ -101,8 +103,8 @@ void CLinkManView::SetUpRecentList() {
   if (!list) return;
   list->m_nListMode = kListModeUserIds;
   list->ModifyStyle(0, LVS_REPORT);
-  list->InsertColumn(kNameColumn, GetLngText(kWordsGroup, 0, "姓名"), LVCFMT_LEFT, kNameWidth);
-  list->InsertColumn(kTimeColumn, GetLngText(kWordsGroup, 0, "时间"), LVCFMT_LEFT, kTimeWidth);
+  list->InsertColumn(kNameColumn, GetLngText(kLngWords, 0, "姓名"), LVCFMT_LEFT, kNameWidth);
+  list->InsertColumn(kTimeColumn, GetLngText(kLngWords, 0, "时间"), LVCFMT_LEFT, kTimeWidth);
   list->InsertColumn(kUserIdColumn, "", LVCFMT_LEFT, 0);
 }
 
