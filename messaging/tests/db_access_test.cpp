@@ -1,4 +1,7 @@
 #include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "db_test_support.h"
 
@@ -75,6 +78,40 @@ TEST_F(DbAccessTest, NullAndMissingFieldsGiveTheDefaults) {
   rows->MoveNext();
   EXPECT_TRUE(rows->IsEOF());
   EXPECT_EQ(AdoGetFieldString(rows, "NAME", false), "");
+}
+
+TEST_F(DbAccessTest, TheRowReaderGivesTheValuesTheRowSetGives) {
+  AdoConnectionPtr connection = Open();
+  ASSERT_EQ(AdoExecute(connection, "INSERT INTO T(NAME, KIND, NOTE) VALUES('名字', 7, NULL)"), 1);
+  ASSERT_EQ(AdoExecute(connection, "INSERT INTO T(NAME, KIND, NOTE) VALUES(NULL, NULL, 42)"), 1);
+  ASSERT_EQ(AdoExecute(connection, "INSERT INTO T(NAME, KIND, NOTE) VALUES('x', 1, '3.5')"), 1);
+  AdoRecordsetPtr rows = AdoOpenRecordset(connection, "SELECT NAME, KIND, NOTE FROM T");
+  ASSERT_NE(rows, nullptr);
+  std::vector<std::string> fromRowSet;
+  for (; !rows->IsEOF(); rows->MoveNext()) {
+    for (const char* field : {"NAME", "KIND", "NOTE"}) {
+      fromRowSet.push_back(AdoGetFieldString(rows, field, false).GetString());
+      fromRowSet.push_back(std::to_string(AdoGetFieldInt(rows, field)));
+    }
+  }
+  rows.reset();
+
+  AdoRowReader reader(connection, "SELECT NAME, KIND, NOTE FROM T");
+  ASSERT_TRUE(reader.IsOpen());
+  EXPECT_EQ(reader.Field("nosuch"), std::nullopt);
+  std::vector<std::string> fromReader;
+  while (reader.MoveNext()) {
+    for (const char* field : {"name", "KIND", "Note"}) {
+      fromReader.push_back(reader.GetString(reader.Field(field)).GetString());
+      fromReader.push_back(std::to_string(reader.GetInt(reader.Field(field))));
+    }
+  }
+  EXPECT_FALSE(reader.Failed());
+  EXPECT_EQ(fromReader, fromRowSet);
+
+  EXPECT_FALSE(AdoRowReader(connection, "SELECT * FROM Nowhere").IsOpen());
+  EXPECT_FALSE(AdoRowReader(connection, "").IsOpen());
+  EXPECT_FALSE(AdoRowReader(nullptr, "SELECT * FROM T").IsOpen());
 }
 
 TEST_F(DbAccessTest, LongTextsAreCutToTheFieldSizeAtACharacterBoundary) {
