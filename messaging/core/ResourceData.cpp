@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "conversation/ConversationClasses.h"
+#include "core/NeighbourModules.h"
 #include "core/ZylQorQQResource.h"
 #include "faces/FaceNumbering.h"
 #include "panel/KivCtrlView.h"
@@ -21,14 +22,13 @@
 #include "zylfc/SystemInformation.h"
 #include "zylfclng/ZylFCLng.h"
 
+using murmelo::kMailCompose;
+using murmelo::kMailModule;
+using murmelo::panel::ModuleResourceScope;
 using murmelo::panel::kLngPrompts;
 using murmelo::panel::kLngWords;
-using murmelo::panel::ModuleResourceScope;
 
 namespace {
-
-constexpr char kMailModule[] = "Postwick";
-constexpr int kMailCompose = 0x30002039;
 
 constexpr int kForumViewId = 3023;
 

@@ -1,23 +1,22 @@
 // The module's named system messages: what opening one does, and what releasing one frees.
 #include <cstring>
 
+#include "core/NeighbourModules.h"
 #include "core/SystemMessages.h"
 #include "core/ZylQorQQResource.h"
 #include "panel/KivCtrlView.h"
 #include "ticklonnet/KivNetRecords.h"
 #include "win/runtime_class.h"
 
+using murmelo::kMailModule;
+using murmelo::kMailShowNewMail;
+using murmelo::kWorkbenchModule;
+using murmelo::kWorkbenchTask;
+
 namespace {
 
-// The mail module's job that shows its new-mail list.
-constexpr char kMailModule[] = "Postwick";
-constexpr int kMailShowNewMail = 0x30002030;
 constexpr WPARAM kMailJobActivate = 1;
 constexpr LPARAM kMailFlagNewMail = 1;
-
-// The personal workbench module, told of a task message.
-constexpr char kWorkbenchModule[] = "VERaraduvidi";
-constexpr int kWorkbenchTask = 0x30003001;
 
 // A broadcast message's lParam when its wParam is a character array.
 constexpr LPARAM kBroadcastTextArray = -1;

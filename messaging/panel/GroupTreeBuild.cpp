@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/NeighbourModules.h"
 #include "core/ZylQorQQResource.h"
 #include "faces/FaceLists.h"
 #include "faces/FaceNumbering.h"
@@ -21,15 +22,13 @@
 #include "zylfc/SystemInformation.h"
 #include "zylfc/ZylDataChannelCtrl.h"
 
+using murmelo::kMailModule;
+using murmelo::kMailRefresh;
 using murmelo::panel::InsertContactItem;
 using murmelo::panel::InsertGroupItem;
 using murmelo::panel::IsHidden;
 
 namespace {
-
-// The mail module refreshes its folders and contacts on this code.
-constexpr char kMailModule[] = "Postwick";
-constexpr int kMailRefreshContacts = 0x30002031;
 
 // The rows of the groups by the id of their parent group, each list in table order.
 using ChildRows = std::unordered_map<std::string, std::vector<int>>;
@@ -156,7 +155,7 @@ void CKivCtrlView::RebuildUserTree() {
       if (lastTop) tree->Expand(lastTop, TVE_EXPAND);
     }
   }
-  GetResourceData(kMailModule, kMailRefreshContacts, 0, 0, nullptr, 0, nullptr);
+  GetResourceData(kMailModule, kMailRefresh, 0, 0, nullptr, 0, nullptr);
 }
 
 void CKivCtrlView::LoadCustomFaces() {

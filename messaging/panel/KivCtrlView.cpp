@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "conversation/ConversationClasses.h"
+#include "core/NeighbourModules.h"
 #include "core/RelayPacket.h"
 #include "core/ResourceIds.h"
 #include "faces/FaceVariant.h"
@@ -22,8 +23,10 @@
 #include "zylfc/ZylToolBar.h"
 #include "zylfclng/ZylFCLng.h"
 
-using murmelo::panel::kLngToolBars;
+using murmelo::kMailModule;
+using murmelo::kMailShowNewMail;
 using murmelo::panel::ModuleResourceScope;
+using murmelo::panel::kLngToolBars;
 
 namespace {
 
@@ -49,9 +52,6 @@ constexpr UINT_PTR kPanelTimers[] = {1002, 1004, 1007, 1003, 1006, 1008, 1010, 1
 // The relay closes itself on this command.
 constexpr char kRelayCloseText[] = "关闭";
 
-// Asks the mail module to show its view and switch receiving new mail.
-constexpr char kMailModule[] = "Postwick";
-constexpr int kMailShowAndReceive = 0x30002030;
 constexpr WPARAM kMailJobActivate = 1;
 
 }  // namespace
@@ -251,7 +251,7 @@ void CKivCtrlView::OnSmallIcons() { m_bLargeIcons = 0; }
 void CKivCtrlView::OnLargeIcons() { m_bLargeIcons = 1; }
 
 void CKivCtrlView::OnMailButton() {
-  GetResourceData(kMailModule, kMailShowAndReceive, kMailJobActivate, 0, nullptr, 0, nullptr);
+  GetResourceData(kMailModule, kMailShowNewMail, kMailJobActivate, 0, nullptr, 0, nullptr);
 }
 
 void CKivCtrlView::OnNoEffect() {}

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "conversation/ConversationClasses.h"
+#include "core/NeighbourModules.h"
 #include "core/ZylQorQQResource.h"
 #include "panel/KivCtrlView.h"
 #include "panel/SettingsFiles.h"
@@ -19,10 +20,14 @@
 #include "zylfc/QorNode.h"
 #include "zylfc/SystemInformation.h"
 
+using murmelo::kInformationModule;
+using murmelo::kInformationSortAnswer;
+using murmelo::kMarqueeModule;
+using murmelo::kMarqueePublishResult;
+using murmelo::panel::UserDataPath;
 using murmelo::panel::kNewUserListFile;
 using murmelo::panel::kQuickRepliesFile;
 using murmelo::panel::kRecentContactsFile;
-using murmelo::panel::UserDataPath;
 
 namespace {
 
@@ -35,14 +40,7 @@ constexpr UINT kCmdHidden = 42795;
 constexpr UINT kCmdReadMessages = 3537;
 constexpr UINT kCmdBroadcast = 3539;
 
-// The marquee module hears when the online users of a group it publishes to have arrived.
-constexpr char kMarqueeModule[] = "Tickerra";
-constexpr int kMarqueePublishResult = 0x30003045;
 constexpr WPARAM kMarqueeAllGroupsArrived = static_cast<WPARAM>(-1);
-
-// The information module takes information-sort answers whole.
-constexpr char kInformationModule[] = "RiriZir";
-constexpr int kInformationSortAnswer = 0x30003055;
 
 // dwOptions bit of a contact row: say the offline greeting when going offline.
 constexpr DWORD kOptionSendOfflineGreeting = 0x2;

@@ -9,6 +9,7 @@
 
 #include "conversation/ChatView.h"
 #include "conversation/DelUserFileDlg.h"
+#include "core/NeighbourModules.h"
 #include "core/RelayPacket.h"
 #include "core/ZylQorQQResource.h"
 #include "panel/KivCtrlView.h"
@@ -28,9 +29,14 @@
 #include "zylfc/ZylRegistZylFileType.h"
 #include "zylfclng/ZylFCLng.h"
 
+using murmelo::kMailCompose;
+using murmelo::kMailModule;
+using murmelo::kMarqueeModule;
+using murmelo::kMarqueePublishResult;
+using murmelo::kMarqueeShowGroups;
+using murmelo::panel::ModuleResourceScope;
 using murmelo::panel::kLngPrompts;
 using murmelo::panel::kLngWords;
-using murmelo::panel::ModuleResourceScope;
 
 namespace {
 
@@ -40,14 +46,9 @@ constexpr int kHeadCmdScreenRefused = 30;
 constexpr char kScreenPage[] = "QQSendtemp.htm";
 constexpr char kScreenBundle[] = "QQSendall.qtemp";
 
-// The marquee and mail modules.
-constexpr char kMarqueeModule[] = "Tickerra";
-constexpr int kMarqueeShowGroups = 0x30003044;
+// What the marquee module is told with its codes.
 constexpr LPARAM kMarqueeShowGroupsFlag = 1;
-constexpr int kMarqueePublishResult = 0x30003045;
 constexpr WPARAM kMarqueeSentByServer = static_cast<WPARAM>(-3);
-constexpr char kMailModule[] = "Postwick";
-constexpr int kMailCompose = 0x30002039;
 
 // The offline-record query (relay command 514), answered as command 513.
 constexpr int kOfflineQuerySize = 444;

@@ -5,6 +5,7 @@
 
 #include "core/LeadingNumber.h"
 #include "core/ModuleAttachment.h"
+#include "core/NeighbourModules.h"
 #include "core/ResourceIds.h"
 #include "core/SystemMessages.h"
 #include "core/TextGroups.h"
@@ -16,7 +17,12 @@
 #include "views/LinkManView.h"
 #include "zylfclng/ZylFCLng.h"
 
+using murmelo::kInformationModule;
 using murmelo::kLngWords;
+using murmelo::kMailModule;
+using murmelo::kMailShowNewMail;
+using murmelo::kMarqueeModule;
+using murmelo::kStartOfflineFetch;
 using namespace murmelo::peers;
 
 namespace {
@@ -24,12 +30,7 @@ namespace {
 // The group of a service person who left an offline message.
 constexpr char kServiceGroup[] = "服务人员";
 
-constexpr char kMailModule[] = "Postwick";
-constexpr int kMailJob = 0x30002030;
 constexpr WPARAM kMailJobMailboxState = 2;
-constexpr char kMarqueeModule[] = "Tickerra";
-constexpr char kInformationModule[] = "RiriZir";
-constexpr int kStartOfflineFetch = 0x30003051;
 
 // The row of a friend request's sender to accept it by, or -1.  A row outside the groups (a negative
 // group) does not count; another row of the user does.
@@ -142,7 +143,7 @@ LRESULT CKivCtrlView::OnModuleJob(WPARAM wParam, LPARAM) {
     case kJobFindViews:
       resource->SearchAllView();
       resource->GetBbsDisplay(0);
-      GetResourceData(kMailModule, kMailJob, kMailJobMailboxState, 0, nullptr, 0, nullptr);
+      GetResourceData(kMailModule, kMailShowNewMail, kMailJobMailboxState, 0, nullptr, 0, nullptr);
       break;
     case kJobUserTree:
       LoadCustomFaces();

@@ -4,6 +4,7 @@
 
 #include "core/LeadingNumber.h"
 #include "core/ModuleAttachment.h"
+#include "core/NeighbourModules.h"
 #include "core/ResourceIds.h"
 #include "core/SystemMessages.h"
 #include "core/TextGroups.h"
@@ -14,9 +15,14 @@
 #include "win/clock.h"
 #include "zylfclng/ZylFCLng.h"
 
+using murmelo::HeadCommand;
+using murmelo::kInformationModule;
+using murmelo::kInformationNotice;
+using murmelo::kInformationRefresh;
 using murmelo::kLngHypertext;
 using murmelo::kLngWords;
-using murmelo::HeadCommand;
+using murmelo::kMarqueeMessage;
+using murmelo::kMarqueeModule;
 
 namespace {
 
@@ -25,13 +31,6 @@ constexpr int kReceivedFlags = 1;
 
 // Named system messages raised here besides the module's own.
 constexpr char kMsgAnnouncement[] = "公告消息";
-
-// The other modules the dispatch tells.
-constexpr char kInformationModule[] = "RiriZir";
-constexpr int kInformationNotice = 0x30003053;
-constexpr int kInformationRefresh = 0x30003058;
-constexpr char kMarqueeModule[] = "Tickerra";
-constexpr int kMarqueeMessage = 0x30003047;
 
 // Task notices (commands 33 and 34).
 constexpr int kTaskAssigned = 1;
