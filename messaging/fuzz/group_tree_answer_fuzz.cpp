@@ -1,5 +1,5 @@
-// Group-tree answers from the server read into the group and contact tables, then the user tree rebuilt from
-// them.  Whatever the answer, the contact table keeps below its cap, every contact names a row of the group
+// Answers of the login's group road (the outer-system login, the group tree, a group's children, a user's
+// online details) read into the session, then the user tree rebuilt from the tables.  Whatever the answer, the contact table keeps below its cap, every contact names a row of the group
 // table, and the tree holds no more items than groups and contacts: no group is put below itself.
 #include <memory>
 
@@ -42,8 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     panel.m_contacts.RemoveAll();
     panel.RebuildUserIndex();
   }
-  const auto answer = CResponse::CreateFromXML("Group!GetRightsGroupUser", CString(zyltest::FuzzText({data, size})));
-  panel.ReadGroupTree(answer.get());
+  const CString text(zyltest::FuzzText({data, size}));
+  panel.ReadAppSystem(CResponse::CreateFromXML("AppSystem!Login", text).get());
+  panel.m_strRootGroupID = "R";
+  panel.ReadGroupTree(CResponse::CreateFromXML("Group!GetRightsGroupUser", text).get());
+  panel.ReadGroupChildren(CResponse::CreateFromXML("Group!GetChildren", text).get());
+  panel.OnOnlineUserAnswer(CResponse::CreateFromXML("OnlineUser!Get", text).get());
   panel.RebuildUserTree();
   // What the rebuild posted (requests for custom pictures, sorting) is handled, so nothing piles up.
   for (MSG message{}; ::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE);) ::DispatchMessageA(&message);
