@@ -1,31 +1,22 @@
 // Answers of the login's group road (the outer-system login, the group tree, a group's children, a user's
-// online details) read into the session, then the user tree rebuilt from the tables.  Whatever the answer, the contact table keeps below its cap, every contact names a row of the group
-// table, and the tree holds no more items than groups and contacts: no group is put below itself.
-#include <memory>
+// online details) read into the session, then the user tree rebuilt from the tables.  Whatever the answer, the
+// contact table keeps below its cap, every contact names a row of the group table, and the tree holds no more
+// items than groups and contacts: no group is put below itself.
+#include <functional>
 
-#include "core/ZylQorQQResource.h"
-#include "host/ZylHost.h"
-#include "panel/KivCtrlView.h"
+#include "FuzzModule.h"
 #include "session/DisplayLock.h"
 #include "views/BaseTreeView.h"
 #include "views/LinkManView.h"
 #include "zylfc/ClntRequest.h"
-#include "zylfc/SystemInformation.h"
 #include "zyltest/FuzzSupport.h"
 
 namespace {
 
-// The module under a host, made once and never destroyed: its windows belong to a thread queue that is gone
-// at exit.
+// The main panel, with the own user and the root group the tables are read for.
 CKivCtrlView& Panel() {
   static CKivCtrlView& panel = [] {
-    zyltest::FuzzRoot();
-    zylfc::SetClientHome("C:\\ZylQor");
-    auto* host = new zylhost::ZylHost;
-    host->AddHostResource(90000, "Murmelo", "", std::make_unique<CZylQorQQResource>());
-    host->Start();
-    CKivCtrlView* made = CZylQorQQResource::GetResource()->GetQQDisplay(1);
-    if (!made) zyltest::FuzzSetupFailed("the main panel");
+    CKivCtrlView* made = FuzzModule().GetQQDisplay(0);
     made->m_myInfo.strUserID = "me";
     made->m_strRootGroupID = "R";
     return std::ref(*made);
