@@ -63,6 +63,7 @@ ON_WM_CREATE()
 ON_WM_DESTROY()
 ON_WM_COPYDATA()
 ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONDOWN()
 ON_MESSAGE(WM_QOR_RESPONSE, &CKivCtrlView::OnAsyncAnswer)
 ON_MESSAGE(CKivCtrlView::kMsgStatusClick, &CKivCtrlView::OnStatusClick)
 ON_MESSAGE(CKivCtrlView::kMsgUserRequest, &CKivCtrlView::OnUserRequest)
@@ -103,6 +104,11 @@ ON_COMMAND(CKivCtrlView::kCmdLargeIcons, &CKivCtrlView::OnLargeIcons)
 ON_COMMAND(CKivCtrlView::kCmdGoOnline, &CKivCtrlView::OnGoOnline)
 ON_COMMAND(CKivCtrlView::kCmdMail, &CKivCtrlView::OnMailButton)
 ON_COMMAND(CKivCtrlView::kCmdOnlineOnly, &CKivCtrlView::OnToggleOnlineOnly)
+ON_COMMAND(CKivCtrlView::kCmdAcceptScreenView, &CKivCtrlView::OnScreenSnapshot)
+ON_COMMAND(CKivCtrlView::kCmdGoHidden, &CKivCtrlView::OnGoHidden)
+ON_COMMAND(CKivCtrlView::kCmdGoOffline, &CKivCtrlView::OnGoOffline)
+ON_COMMAND(CKivCtrlView::kCmdAutoReplyOff, &CKivCtrlView::OnAutoReplyOff)
+ON_COMMAND_RANGE(CKivCtrlView::kCmdFirstAutoReply, CKivCtrlView::kCmdLastAutoReply, &CKivCtrlView::OnAutoReplyText)
 // Commands of the panel's menus and buttons that do nothing (yet); taken here so they go no further.
 ON_COMMAND(CKivCtrlView::kCmdAddGroup, &CKivCtrlView::OnNoEffect)
 ON_COMMAND(3521, &CKivCtrlView::OnNoEffect)
@@ -273,10 +279,6 @@ void CKivCtrlView::TellRelayToClose() {
   std::memcpy(packet + kTransmitHeaderSize, kRelayCloseText, sizeof kRelayCloseText);
   CZylQorQQBaseFunction::SendCopyDataMsg(packet, kTotal, m_hWnd, static_cast<int>(ServiceType::Mail), "");
 }
-
-// ---- Session slots of later work ------------------------------------------------------------------------------
-
-int CKivCtrlView::OnReceiveFile(CString, CString, CString) { return 0; }
 
 // ---- Custom faces --------------------------------------------------------------------------------------------
 

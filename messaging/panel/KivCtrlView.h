@@ -42,6 +42,7 @@
 #include "win/gdi_classes.h"
 #include "zylfc/ZylArchivesView.h"
 
+struct FILE_EVENT;
 class CLinkManView;
 class CMenu;
 class CZylToolBar;
@@ -108,6 +109,7 @@ class CKivCtrlView : public CZylArchivesView, public CKivNetSession {
   static constexpr UINT kCmdMail = 42916;
   static constexpr UINT kCmdToggleBlocked = 42941;
   static constexpr UINT kCmdHistoryView = 42981;
+  static constexpr UINT kCmdAcceptScreenView = 43003;
   static constexpr UINT kCmdRefuseScreenView = 43004;
   static constexpr UINT kCmdOnlineOnly = 42987;
 
@@ -343,6 +345,60 @@ class CKivCtrlView : public CZylArchivesView, public CKivNetSession {
   int m_bLargeIcons = 0;                         // the user list shows large icons
   int m_bOnlineOnly = 0;                         // the user list shows only online users
 
+  // ---- File transfer lists (files/FileLists.cpp) ----
+  // The rows of m_pWndSend and m_pWndRecv are FILE_LIST_ITEMs.  OnReceiveFile (declared with the slots above)
+  // and CheckFileRequest keep to the list windows; the list walks hold the display lock.
+  void AddSendFile(CString path, CString peer) override;
+  void SendToListUsers(int mode, CString text) override;
+  void SendFileToListUsers(CString path) override;
+  // A peer asks for a file of the send list (head command 20): the transfer starts, or the peer is told why
+  // not.  User-interface thread.
+  void CheckFileRequest(const CString& requesterAddress, const CString& peer, const CString& path);
+  // Passes a received package on to the net addresses of a department list ("addr;addr;...;NN").
+  void SendImagesToList(const CString& images, const CString& list);
+
+  // ---- File transfer events and message packages (files/FileEvents.cpp, files/MessagePackages.cpp) ----
+  // Every operation takes an event of kMsgHeadCmdEvent (null does nothing); the handler frees it afterwards.
+  // User-interface thread.
+  void DispatchFileEvent(int kind, FILE_EVENT* event);
+  void OnSendProgress(FILE_EVENT* event);
+  void OnReceiveProgress(FILE_EVENT* event);
+  void OnSenderAborted(FILE_EVENT* event);
+  void OnReceiverAborted(FILE_EVENT* event);
+  void OnReceiveComplete(FILE_EVENT* event);
+  void OnMessagePackage(FILE_EVENT* event);
+  void OnChatRoomPackage(FILE_EVENT* event);
+  void OnRoomPackage(FILE_EVENT* event);
+  void OnDepartmentFile(FILE_EVENT* event);
+  // Unpacks one package file next to itself and delivers its page as a message of the peer.
+  void UnpackMessagePackage(const CString& peerAddress, const CString& packagePath);
+
+  // ---- User details and screen snapshot (panel/UserDetails.cpp) ----
+  // "User!Get": the user's custom picture.  False when the answer could not be read (a notice is queued).
+  bool OnUserAnswer(CResponse* answer);
+  int RefreshUserFace(CString userId) override;
+  // Command 43003: a picture of the screen for the service person whose screen-view request is open.
+  void OnScreenSnapshot();
+
+  // ---- Status menu and automatic reply (panel/StatusMenu.cpp) ----
+  static constexpr UINT kCmdGoHidden = 3480;
+  static constexpr UINT kCmdGoOffline = 3472;
+  static constexpr UINT kCmdAutoReplyOff = 3485;
+  static constexpr UINT kCmdFirstAutoReply = 40000;
+  static constexpr UINT kCmdLastAutoReply = 40009;
+  // The status menu at the screen point, tracked with the flags.
+  void ShowStatusMenu(UINT trackFlags, CPoint point);
+  void OnGoHidden();
+  void OnGoOffline();
+  void OnAutoReplyText(UINT id);
+  void OnAutoReplyOff();
+  // The own status becomes away, when connected and neither offline nor away.
+  void EnterAway();
+
+  // ---- Offline-message list (offline/OfflineList.cpp) ----
+  // The relay's answer of command 513: contacts with offline messages are announced, strangers asked for.
+  void ReadOfflineList(const CString& text, int failed);
+
  protected:
   BOOL PreTranslateMessage(MSG* pMsg) override;
   void OnDraw(CDC* pDC) override;
@@ -354,6 +410,7 @@ class CKivCtrlView : public CZylArchivesView, public CKivNetSession {
   void OnDestroy();
   BOOL OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct);
   void OnMouseMove(UINT nFlags, CPoint point);
+  void OnLButtonDown(UINT nFlags, CPoint point);
 
   LRESULT OnAsyncAnswer(WPARAM wParam, LPARAM lParam);
   LRESULT OnStatusClick(WPARAM wParam, LPARAM lParam);

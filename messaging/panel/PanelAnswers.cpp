@@ -47,6 +47,7 @@ constexpr DWORD kOptionSendOfflineGreeting = 0x2;
 
 // Relay answers the panel reads.
 constexpr int kRelayOfflineRecordUploaded = 512;
+constexpr int kRelayOfflineList = 513;
 
 }  // namespace
 
@@ -114,6 +115,8 @@ class CPanelAnswerRows {
 
   static void OnlineUser(CKivCtrlView& panel, CResponse& answer) { panel.OnOnlineUserAnswer(&answer); }
 
+  static void UserDetails(CKivCtrlView& panel, CResponse& answer) { panel.OnUserAnswer(&answer); }
+
   static void OperationRight(CKivCtrlView& panel, CResponse& answer) {
     const CQorNode* body = answer.GetAnswer();
     if (!body) return;
@@ -134,6 +137,7 @@ class CPanelAnswerRows {
       {"OnlineUser!GetCmd", OnlineUsersOfCommand},
       {"OnlineUser!GetList", OnlineUsersOfGroup},
       {"OnlineUser!Get", OnlineUser},
+      {"User!Get", UserDetails},
       {"OpRight!CheckRight", OperationRight},
       {"InfoSort!GetChildren", InformationSorts},
   };
@@ -183,10 +187,11 @@ LRESULT CKivCtrlView::OnRelayAnswer(WPARAM wParam, LPARAM lParam) {
   if (!packet || lParam <= kTransmitHeaderSize) return 1;
   const auto answer = ReadRelayAnswer({packet.get(), static_cast<std::size_t>(lParam)});
   if (!answer) return 1;
-  // Offline-record lists (command 513) are read with the offline-message list; every other answer, the
-  // offline-record queries' included, asks for nothing.
+  // Every other answer, the offline-record queries' included, asks for nothing.
   if (answer->nCommand == kRelayOfflineRecordUploaded && answer->bFailed)
     CZylDataChannelCtrl::ShowSystemMessageInfo(answer->strText.c_str());
+  else if (answer->nCommand == kRelayOfflineList)
+    ReadOfflineList(answer->strText.c_str(), answer->bFailed ? 1 : 0);
   return 1;
 }
 

@@ -41,7 +41,6 @@ using murmelo::panel::kLngWords;
 namespace {
 
 // Screen viewing: the accept button's command, and the head command that refuses.
-constexpr UINT kCmdAcceptScreenView = 43003;
 constexpr int kHeadCmdScreenRefused = 30;
 constexpr char kScreenPage[] = "QQSendtemp.htm";
 constexpr char kScreenBundle[] = "QQSendall.qtemp";

@@ -124,9 +124,10 @@ LRESULT CKivCtrlView::OnHeadCmdEvent(WPARAM wParam, LPARAM lParam) {
       OnUserOffline(CString(win::FieldText(row->szUserID)), 1, "");
     return 1;
   }
-  // The file-transfer kinds come with the transfer lists; until then their events are only freed.
   const std::unique_ptr<FILE_EVENT> event(reinterpret_cast<FILE_EVENT*>(wParam));
-  if (lParam == kFileEventHeadCmd && event->pData && event->nLength > 0)
+  if (lParam != kFileEventHeadCmd)
+    DispatchFileEvent(static_cast<int>(lParam), event.get());
+  else if (event->pData && event->nLength > 0)
     OnHeadCmd(0, event->strPeerAddress, event->pData, static_cast<UINT>(event->nLength));
   return 1;
 }

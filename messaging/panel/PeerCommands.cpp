@@ -96,6 +96,19 @@ void CKivCtrlView::OnPanelHeadCmd(const HeadCommand& command) {
     case murmelo::kCmdPersonalInfo:
       if (m_pUserList) m_pUserList->WriteUserNote(command.userId, command.Text());
       break;
+    case murmelo::kCmdAskFile:
+      CheckFileRequest(command.netAddress, command.account, command.Text());
+      break;
+    case murmelo::kCmdSenderAborted:
+    case murmelo::kCmdReceiverAborted: {
+      FILE_EVENT event;
+      event.strPeerAddress = command.netAddress;
+      event.strFilePath = command.Text();
+      DispatchFileEvent(command.number == murmelo::kCmdSenderAborted ? kFileEventSenderAborted
+                                                                     : kFileEventReceiverAborted,
+                        &event);
+      break;
+    }
     default:
       break;
   }

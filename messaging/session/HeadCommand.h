@@ -22,6 +22,7 @@ enum HeadCmdNumber : int {
   kCmdAddedAsFriend = 13,
   kCmdAnnouncement = 15,
   kCmdInformationNotice = 17,
+  kCmdAskFile = 20,
   kCmdScreenInvitation = 24,
   kCmdScreenAccepted = 25,
   kCmdScreenCancelled = 26,
@@ -41,6 +42,8 @@ enum HeadCmdNumber : int {
   kCmdFaceChanged = 266,
   kCmdChartCommand = 267,
   kCmdPersonalInfo = 269,
+  kCmdSenderAborted = 270,
+  kCmdReceiverAborted = 271,
 };
 
 // Message types (QQMsg::nType) the session and the panel tell apart.

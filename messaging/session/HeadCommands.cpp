@@ -178,6 +178,7 @@ struct HeadCmdRoute {
 constexpr HeadCmdRoute kRoutes[] = {
     {murmelo::kCmdChatMessage, OnChatMessage, false},
     {murmelo::kCmdAddedAsFriend, OnAddedAsFriend, true},
+    {murmelo::kCmdAskFile, OnPanelCommand, true},
     {murmelo::kCmdAnnouncement, OnAnnouncement, false},
     {murmelo::kCmdInformationNotice, OnInformationNotice, false},
     {murmelo::kCmdScreenInvitation, OnPanelCommand, true},
@@ -199,6 +200,8 @@ constexpr HeadCmdRoute kRoutes[] = {
     {murmelo::kCmdFaceChanged, OnPanelCommand, true},
     {murmelo::kCmdChartCommand, OnPanelCommand, true},
     {murmelo::kCmdPersonalInfo, OnPanelCommand, true},
+    {murmelo::kCmdSenderAborted, OnPanelCommand, true},
+    {murmelo::kCmdReceiverAborted, OnPanelCommand, true},
 };
 
 const HeadCmdRoute* FindRoute(int number) {

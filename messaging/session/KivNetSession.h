@@ -222,6 +222,21 @@ class CKivNetSession : public CKivNet_Send {
   // Closes the conversation document "<name><ext>" of the file type without saving it.
   virtual void CloseUserDocument(CString /*name*/, CString /*fileType*/, CString /*ext*/) {}
 
+  // ---- File transfers and custom faces (the panel's files/FileLists.cpp and panel/UserDetails.cpp) ----
+  //
+  // Slots the conversation windows and the readers call; a session without a panel lists no files and keeps
+  // no faces.
+
+  // Lists the file in the send list as offered to the user of that account (once per path and user).
+  virtual void AddSendFile(CString /*path*/, CString /*peer*/) {}
+  // Sends the text (mode 0) or the picture list of that path (mode 1) to every user of the active user list.
+  virtual void SendToListUsers(int /*mode*/, CString /*text*/) {}
+  // Offers the file to every user of the active user list.
+  virtual void SendFileToListUsers(CString /*path*/) {}
+  // Puts the user's picture file into the face lists and the custom-face table: its index in the large
+  // list, or 0 when nothing was loaded.
+  virtual int RefreshUserFace(CString /*userId*/) { return 0; }
+
  private:
   // The users asked to be friends whose answer has not come, oldest first; at most kMaxFriendRequestsSent.
   static constexpr std::size_t kMaxFriendRequestsSent = 64;
