@@ -79,12 +79,17 @@ ZylHost::ZylHost() {
   zylfc::SetSystemMessageListener([this](const std::string& name, const std::string& event) {
     m_log.Add(HostEvent::Kind::SystemMessage, name, event);
   });
+  zylfc::SetFileOpenListener([this](const zylfc::FileOpenRequest& request) {
+    m_log.Add(HostEvent::Kind::Request, "OpenZylFile",
+              "path \"" + request.path + "\", title \"" + request.title + "\" (recorded, not opened)");
+  });
 }
 
 ZylHost::~ZylHost() {
   Shutdown();
   zylfc::SetNoticeListener(nullptr);
   zylfc::SetSystemMessageListener(nullptr);
+  zylfc::SetFileOpenListener(nullptr);
 }
 
 int ZylHost::LoadModuleFolder(const std::filesystem::path& folder) {

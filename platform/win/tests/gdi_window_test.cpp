@@ -66,6 +66,24 @@ BEGIN_MESSAGE_MAP(CSolidWnd, CWnd)
   ON_MESSAGE(WM_APP_QUIT, &CSolidWnd::OnQuit)
 END_MESSAGE_MAP()
 
+// Reads the screen while it is painted, and fills itself with what the screen shows just above its top left.
+class CScreenReaderWnd : public CWnd {
+ protected:
+  BOOL OnEraseBkgnd(CDC* pDC) {
+    HDC screen = ::GetDC(nullptr);
+    CRect rect;
+    GetWindowRect(&rect);
+    pDC->FillSolidRect(0, 0, 1000, 1000, ::GetPixel(screen, rect.left - 1, rect.top - 1));
+    ::ReleaseDC(nullptr, screen);
+    return TRUE;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CScreenReaderWnd, CWnd)
+  ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
 class GdiWindowTest : public testing::Test {
  protected:
   const zyltest::TempFolder temp_{"zylwin_gdi_window"};
@@ -143,6 +161,88 @@ TEST_F(GdiWindowTest, NothingIsWrittenForWhatCannotBePainted) {
   EXPECT_TRUE(win::SaveBitmapAsPng(bitmap, path));
   EXPECT_EQ(PngSize(path), std::make_pair(3u, 2u));
   DeleteObject(bitmap);
+}
+
+// The screen as a snapshot copies it: a memory DC compatible with the screen's, a bitmap of the screen's
+// size, and a blit from the screen's DC.
+win::Picture CopyOfScreen() {
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  const int width = GetDeviceCaps(screen, HORZRES);
+  const int height = GetDeviceCaps(screen, VERTRES);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ previous = SelectObject(memory, bitmap);
+  EXPECT_TRUE(BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY));
+  SelectObject(memory, previous);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  const auto picture = win::PictureOfBitmap(bitmap);
+  DeleteObject(bitmap);
+  return picture.value_or(win::Picture());
+}
+
+TEST_F(GdiWindowTest, TheScreenShowsTheVisibleTopLevelWindowsInTheirOrder) {
+  const COLORREF desktop = GetSysColor(COLOR_BACKGROUND);
+  CSolidWnd lower(kRed);
+  CSolidWnd upper(kGreen);
+  CSolidWnd hidden(kBlue);
+  CSolidWnd child(kBlack);
+  ASSERT_TRUE(lower.CreateEx(0, "Solid", "lower", WS_POPUP | WS_VISIBLE, RECT{100, 100, 300, 250}, nullptr, 0));
+  ASSERT_TRUE(upper.CreateEx(0, "Solid", "upper", WS_POPUP | WS_VISIBLE, RECT{200, 200, 1100, 300}, nullptr, 0));
+  ASSERT_TRUE(hidden.CreateEx(0, "Solid", "hidden", WS_POPUP, RECT{0, 0, 50, 50}, nullptr, 0));
+  ASSERT_TRUE(child.Create("Solid", "", WS_VISIBLE, RECT{10, 10, 20, 20}, &lower, 1));
+
+  const win::Picture screen = CopyOfScreen();
+  ASSERT_EQ(screen.Width(), win::kScreenWidth);
+  ASSERT_EQ(screen.Height(), win::kScreenHeight);
+  EXPECT_EQ(screen.Pixel(100, 100), kRed);
+  EXPECT_EQ(screen.Pixel(115, 115), kBlack) << "children are painted within their window";
+  EXPECT_EQ(screen.Pixel(250, 220), kGreen) << "the upper window covers the lower one";
+  EXPECT_EQ(screen.Pixel(1023, 299), kGreen) << "cut at the screen's edge";
+  EXPECT_EQ(screen.Pixel(10, 10), desktop) << "a hidden window shows nothing";
+  EXPECT_EQ(screen.Pixel(299, 199), kRed);
+  EXPECT_EQ(screen.Pixel(300, 199), desktop);
+
+  lower.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_EQ(CopyOfScreen().Pixel(250, 220), kRed) << "raised above the other";
+}
+
+TEST_F(GdiWindowTest, AWindowReadingTheScreenWhileItIsPaintedSeesTheDesktop) {
+  CScreenReaderWnd reader;
+  CSolidWnd below(kRed);
+  ASSERT_TRUE(below.CreateEx(0, "Solid", "below", WS_POPUP | WS_VISIBLE, RECT{0, 0, 100, 100}, nullptr, 0));
+  ASSERT_TRUE(reader.CreateEx(0, "Reader", "reader", WS_POPUP | WS_VISIBLE, RECT{50, 50, 80, 80}, nullptr, 0));
+  EXPECT_EQ(CopyOfScreen().Pixel(60, 60), GetSysColor(COLOR_BACKGROUND));
+  // Outside a screen copy the reader sees the screen as it is.
+  EXPECT_EQ(win::RenderWindow(reader)->Pixel(0, 0), kRed);
+}
+
+TEST_F(GdiWindowTest, MeasuringTextOnTheScreenPaintsNoWindow) {
+  struct CCountingWnd : CSolidWnd {
+    CCountingWnd() : CSolidWnd(kRed) {}
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+      if (message == WM_ERASEBKGND) ++erased;
+      return CSolidWnd::WindowProc(message, wParam, lParam);
+    }
+    int erased = 0;
+  } counted;
+  ASSERT_TRUE(counted.CreateEx(0, "Solid", "counted", WS_POPUP | WS_VISIBLE, RECT{0, 0, 10, 10}, nullptr, 0));
+  HDC screen = GetDC(nullptr);
+  SIZE extent{};
+  EXPECT_TRUE(GetTextExtentPoint32A(screen, "Kiv", 3, &extent));
+  EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
+  EXPECT_EQ(counted.erased, 0);
+}
+
+TEST(GdiDeviceCapsTest, EveryDcAnswersTheScreensCapabilities) {
+  HDC memory = CreateCompatibleDC(nullptr);
+  EXPECT_EQ(GetDeviceCaps(memory, HORZRES), win::kScreenWidth);
+  EXPECT_EQ(GetDeviceCaps(memory, VERTRES), win::kScreenHeight);
+  EXPECT_EQ(GetDeviceCaps(memory, BITSPIXEL), 32);
+  EXPECT_EQ(GetDeviceCaps(memory, LOGPIXELSY), 96);
+  EXPECT_EQ(GetDeviceCaps(memory, 9999), 0);
+  DeleteDC(memory);
+  EXPECT_EQ(GetDeviceCaps(memory, HORZRES), 0) << "a deleted DC";
 }
 
 }  // namespace

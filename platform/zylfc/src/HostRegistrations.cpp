@@ -35,6 +35,8 @@ struct HostState {
   int activeViewId = 0;
   std::map<int, int> applicationInts;
   std::map<int, std::string> applicationStrings;
+  std::vector<FileOpenRequest> fileOpenRequests;
+  std::function<void(const FileOpenRequest&)> fileOpenListener;
 
   // Whether a registration of the kind has the id or name already, as far as the kind's are unique.
   bool Has(Kind kind, int id, std::string_view name) const {
@@ -255,6 +257,24 @@ void SetCurrentToolTip(ZylToolTip tip) {
   host.toolTip = std::move(tip);
 }
 
+std::vector<FileOpenRequest> FileOpenRequests() {
+  HostState& host = TheHost();
+  std::lock_guard lock(host.mutex);
+  return host.fileOpenRequests;
+}
+
+void ClearFileOpenRequests() {
+  HostState& host = TheHost();
+  std::lock_guard lock(host.mutex);
+  host.fileOpenRequests.clear();
+}
+
+void SetFileOpenListener(std::function<void(const FileOpenRequest&)> listener) {
+  HostState& host = TheHost();
+  std::lock_guard lock(host.mutex);
+  host.fileOpenListener = std::move(listener);
+}
+
 void ReleaseHostRegistrations() {
   for (const WaitingSystemMessage& message : WaitingSystemMessages()) WithdrawSystemMessage(message.name, message.number);
   HostState& host = TheHost();
@@ -272,6 +292,7 @@ void ReleaseHostRegistrations() {
     host.activeViewId = 0;
     host.applicationInts.clear();
     host.applicationStrings.clear();
+    host.fileOpenRequests.clear();
   }
   fileTypes.clear();  // their documents close with them
   // Last made first; each object is deleted after its window is gone.
@@ -360,6 +381,20 @@ int CZylResource::ProcessSystemMessage(LPCSTR name, int number) {
               answer.handler.empty() ? "opened, not handled" : "opened by " + answer.handler);
   zylfc::Release(*message);
   return answer.answer ? answer.answer : 1;
+}
+
+BOOL CZylResource::OpenZylFile(LPCSTR path, LPCSTR title, int) {
+  if (!path || !*path) return FALSE;
+  const zylfc::FileOpenRequest request{path, zylfc::Text(title)};
+  std::function<void(const zylfc::FileOpenRequest&)> listener;
+  {
+    zylfc::HostState& host = zylfc::TheHost();
+    std::lock_guard lock(host.mutex);
+    host.fileOpenRequests.push_back(request);
+    listener = host.fileOpenListener;
+  }
+  if (listener) listener(request);
+  return TRUE;
 }
 
 // ---- CZylDataChannelCtrl ----------------------------------------------------------------------------------

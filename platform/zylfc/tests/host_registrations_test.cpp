@@ -249,4 +249,27 @@ TEST_F(HostRegistrationsTest, ApplicationSettingsAnswerTheHostsValuesOrNothing) 
   EXPECT_STREQ(appId, "应");
 }
 
+TEST_F(HostRegistrationsTest, FileOpenRequestsAreRecordedInOrderAndForgottenAtRelease) {
+  std::vector<std::string> heard;
+  zylfc::SetFileOpenListener([&](const zylfc::FileOpenRequest& request) { heard.push_back(request.path); });
+  EXPECT_TRUE(CZylResource::OpenZylFile("C:\\ZylQor\\接收的文件\\报表.xls", "张三", 0));
+  EXPECT_TRUE(CZylResource::OpenZylFile("C:\\ZylQor\\setup.exe", nullptr, 7));
+  EXPECT_FALSE(CZylResource::OpenZylFile("", "张三", 0));
+  EXPECT_FALSE(CZylResource::OpenZylFile(nullptr, "张三", 0));
+  zylfc::SetFileOpenListener(nullptr);
+
+  const auto requests = zylfc::FileOpenRequests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].path, "C:\\ZylQor\\接收的文件\\报表.xls");
+  EXPECT_EQ(requests[0].title, "张三");
+  EXPECT_EQ(requests[1].title, "");
+  EXPECT_EQ(heard, (std::vector<std::string>{requests[0].path, requests[1].path}));
+
+  zylfc::ClearFileOpenRequests();
+  EXPECT_TRUE(zylfc::FileOpenRequests().empty());
+  CZylResource::OpenZylFile("C:\\ZylQor\\a.txt", "", 0);
+  zylfc::ReleaseHostRegistrations();
+  EXPECT_TRUE(zylfc::FileOpenRequests().empty());
+}
+
 }  // namespace

@@ -5,12 +5,14 @@
 // thread with windows, as every dialog does (win/dialog.h).
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "ticklon/QQOption.h"
 #include "ticklon/QikFile.h"
 #include "win/clock.h"
 #include "win/cstring.h"
+#include "win/gdi.h"
 #include "win/types.h"
 
 struct USER_INFO_FIELDS;
@@ -69,6 +71,20 @@ class CZylQorQQBaseFunction {
   // fields are unchanged and the answer is the dialog's (IDCANCEL, or -1 when it could not be made).
   static INT_PTR ShowUserInfoDlg(USER_INFO_FIELDS& fields);
 
+  // A file size as a short text of at most kMaxSizeTextBytes bytes: below 1024 bytes the count and "B"
+  // ("512B"); then the size in KB or MB (1024-based) with one decimal ("1.5KB", "10.0MB"), in GB with two
+  // ("2.00GB"), rounded half up.  A unit is used while the rounded figure stays below 1024 ("1023.9KB", then
+  // "1.0MB").  A negative size, which no file has, gives "0B".
+  static CString FormatSize(std::int64_t bytes);
+  static constexpr int kMaxSizeTextBytes = 19;
+
+  // A name for a new file in `folder` (a Windows path; a missing final separator is added): the folder,
+  // prefix, the local date and time, a number counting from 1 and the extension (with or without its dot):
+  // "<folder>Screen20261215-031502-1.bmp".  The number is the first one no existing file in the folder
+  // has, so the name is free when this returns; the file is not created.  Empty when the folder does not
+  // exist, or the prefix or extension holds a path separator or a drive colon.
+  static CString CreateFileName(LPCSTR folder, LPCSTR prefix, LPCSTR extension);
+
   // ---- The option store ----
   // Keeps the option record and the list of automatic-reply texts of one user in two record files
   // (ticklon/QikFile.h) in the store's folder: "KivOption.Qik" and "KivAutoReply.Qik".  Saves replace what
@@ -90,3 +106,21 @@ class CZylQorQQBaseFunction {
   static constexpr int kMaxAutoReplies = 1000;
   static constexpr int kMaxAutoReplyBytes = 16 * 1024;
 };
+
+// ---- Picture files ----
+// Free functions, as the plug-ins call them, apart from the helper class.  Pictures are read and written
+// through the drawing layer (win/bitmap.h, win/gdi.h); paths are Windows paths.
+
+// Writes the bitmap as an uncompressed 24-bit BMP file (bottom-up rows, the file and info headers), the
+// form win::ReadBmpFile reads.  An existing file of that name is replaced in one step.  FALSE, with nothing
+// written, for a null or unknown bitmap, an empty path or a folder that does not exist.
+BOOL SaveBitmapToFile(HBITMAP bitmap, LPCSTR path);
+
+// The modes of BmpToPic.
+constexpr int kBmpToPng = 1;
+
+// Converts the BMP file at `path` to the compact picture format of the mode (kBmpToPng: an 8-bit RGB PNG
+// file) beside it: `path` then names the new file (its extension becomes ".png") and the BMP is removed.
+// FALSE with `path` and the file left as they were for another mode, a file that is no BMP the drawing
+// layer reads, or a PNG file of that name that exists already (it is never overwritten).
+BOOL BmpToPic(CString& path, int mode);

@@ -1,11 +1,13 @@
 // Drawing: device contexts over raster pictures, pens, brushes, fonts, bitmaps, text, system colours, and
-// painting windows into pictures and PNG files.  There is no screen.
+// painting windows into pictures and PNG files.  There is no screen; the screen's DC shows what one would.
 //
 // A device context (HDC) draws into a picture:
 //  - a memory DC (CreateCompatibleDC) draws into the bitmap selected into it (at first a 1 x 1 monochrome one);
 //  - a window DC (GetDC, BeginPaint) draws into a picture the size of the window's client area.  Outside a
 //    rendering (RenderWindow below) that picture is thrown away on ReleaseDC / EndPaint, as a headless screen
-//    shows nothing; during a rendering BeginPaint hands out a DC over the picture being rendered.
+//    shows nothing; during a rendering BeginPaint hands out a DC over the picture being rendered;
+//  - the screen's DC (GetDC(nullptr)) draws into a throw-away picture of the screen with every visible
+//    top-level window painted in, so copying from it takes a snapshot of the screen.
 // Drawing is clipped to the picture; DrawText also to its rectangle.  Lines, fills and blits are exact pixel
 // operations (no antialiasing).  Stretching takes the nearest source pixel, so key colours stay exact;
 // negative extents (mirroring) are refused.  Coordinates beyond +-2^27 count as +-2^27.
@@ -283,7 +285,12 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int cx, int cy);
 // Device contexts.  hdc may be null.
 HDC CreateCompatibleDC(HDC hdc);
 BOOL DeleteDC(HDC hdc);
-// A window DC over a throw-away picture of the window's client area (hWnd null: the virtual screen).
+// A window DC over a throw-away picture of the window's client area.  hWnd null: the screen's DC, over a
+// picture of the screen (win::kScreenWidth x win::kScreenHeight) as it shows when the DC is first drawn on or
+// read: the desktop's colour (COLOR_BACKGROUND) under every visible top-level window of this process, each
+// rendered as RenderWindow renders it and placed at its rectangle, bottom of the z-order first.  Windows of
+// other processes show nothing.  A window that reads a screen DC while it is painted for the screen gets
+// the bare desktop.
 HDC GetDC(HWND hWnd);
 HDC GetWindowDC(HWND hWnd);
 int ReleaseDC(HWND hWnd, HDC hDC);
@@ -318,6 +325,17 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
 int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr);
 int FrameRect(HDC hDC, const RECT* lprc, HBRUSH hbr);
 BOOL GradientFill(HDC hdc, PTRIVERTEX pVertex, ULONG nVertex, PVOID pMesh, ULONG nMesh, ULONG ulMode);
+
+// Device capabilities.  Every DC is compatible with the screen, as a memory DC made from the screen's is on
+// Windows, so all answer the screen's: HORZRES, VERTRES its size in pixels, BITSPIXEL 32, PLANES 1,
+// LOGPIXELSX, LOGPIXELSY 96 dots an inch.  0 for another index or an unknown DC.
+constexpr int HORZRES = 8;
+constexpr int VERTRES = 10;
+constexpr int BITSPIXEL = 12;
+constexpr int PLANES = 14;
+constexpr int LOGPIXELSX = 88;
+constexpr int LOGPIXELSY = 90;
+int GetDeviceCaps(HDC hdc, int index);
 
 BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop);
 BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc, int wSrc,
@@ -365,6 +383,10 @@ HBITMAP CreateBitmapFromPicture(const Picture& picture);
 // same way and copied in at its rectangle.  The messages are sent, so a window of another thread paints on its own
 // thread.  nullopt when hwnd is not a window of this process.
 std::optional<Picture> RenderWindow(HWND hwnd);
+
+// The bytes of an 8-bit RGB PNG file of the picture (its mask dropped); nullopt for an empty picture, which
+// PNG cannot hold.
+std::optional<std::string> EncodePng(const Picture& picture);
 
 // PNG files (8-bit RGB) at a Linux path, written under a temporary name and put in place in one step.
 // False when the file cannot be written or the handle is unknown.

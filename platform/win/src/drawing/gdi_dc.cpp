@@ -7,6 +7,7 @@
 #include "drawing/gdi_objects.h"
 #include "drawing/gdi_raster.h"
 #include "drawing/gdi_text.h"
+#include "win/window.h"
 
 namespace win::gdi {
 
@@ -25,7 +26,8 @@ DeviceContext::DeviceContext() {
   state.bitmap = SelectionOf<Bitmap>(DefaultBitmap());
 }
 
-DeviceContext::DeviceContext(std::shared_ptr<Bitmap> surface) : windowSurface_(std::move(surface)) {
+DeviceContext::DeviceContext(std::shared_ptr<Bitmap> surface, PaintFunction paintOnFirstUse)
+    : windowSurface_(std::move(surface)), paintOnFirstUse_(paintOnFirstUse) {
   SelectDefaults(state);
 }
 
@@ -260,6 +262,21 @@ BOOL GradientFill(HDC hdc, PTRIVERTEX pVertex, ULONG nVertex, PVOID pMesh, ULONG
     FillGradient(dc->Target().picture, Normalised(first->x, first->y, second->x, second->y), *first, *second, vertical);
   }
   return TRUE;
+}
+
+int GetDeviceCaps(HDC hdc, int index) {
+  constexpr int kBitsPerPixel = 32;
+  constexpr int kDotsPerInch = 96;
+  if (!DcOf(hdc)) return 0;
+  switch (index) {
+    case HORZRES: return win::kScreenWidth;
+    case VERTRES: return win::kScreenHeight;
+    case BITSPIXEL: return kBitsPerPixel;
+    case PLANES: return 1;
+    case LOGPIXELSX:
+    case LOGPIXELSY: return kDotsPerInch;
+    default: return 0;
+  }
 }
 
 BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "win/gdi.h"
@@ -73,18 +74,25 @@ class DeviceContext : public Object {
  public:
   // A memory DC, with the default bitmap selected.
   DeviceContext();
-  // A window DC drawing into `surface`.
-  explicit DeviceContext(std::shared_ptr<Bitmap> surface);
+  // A window DC drawing into `surface`.  paintOnFirstUse, when given, paints the surface the first time it is
+  // drawn on or read: the screen's DC, whose painting takes every window's, and which most callers only
+  // measure text with.
+  using PaintFunction = void (*)(Picture&);
+  explicit DeviceContext(std::shared_ptr<Bitmap> surface, PaintFunction paintOnFirstUse = nullptr);
 
   bool IsMemory() const { return !windowSurface_; }
   // The bitmap drawn into.
-  Bitmap& Target() { return windowSurface_ ? *windowSurface_ : *state.bitmap.object; }
+  Bitmap& Target() {
+    if (paintOnFirstUse_) std::exchange(paintOnFirstUse_, nullptr)(windowSurface_->picture);
+    return windowSurface_ ? *windowSurface_ : *state.bitmap.object;
+  }
 
   DcState state;
   std::vector<DcState> saved;
 
  private:
   std::shared_ptr<Bitmap> windowSurface_;
+  PaintFunction paintOnFirstUse_ = nullptr;
 };
 
 // Every live handle of the drawing layer.  Handle values are never reused.

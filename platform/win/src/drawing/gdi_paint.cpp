@@ -35,7 +35,6 @@ std::optional<Placement> PlacementOf(HWND hwnd) {
 
 // The client area of a headless window is its whole rectangle.
 std::optional<Picture> BlankClientArea(HWND hwnd, COLORREF fill) {
-  if (!hwnd) return Picture(win::kScreenWidth, win::kScreenHeight, fill);
   const auto placement = PlacementOf(hwnd);
   if (!placement) return std::nullopt;
   const RECT& rect = placement->rect;
@@ -104,17 +103,39 @@ void PaintWindow(HWND hwnd, const std::shared_ptr<Bitmap>& surface) {
   DeleteDC(hdc);
 }
 
-// Children are painted bottom first, so the topmost one shows where they overlap.
-void PaintChildren(HWND hwnd, Picture& picture) {
-  const std::vector<HWND> topFirst = win::detail::WindowRegistry::Instance().ChildrenOf(hwnd);
-  for (auto child = topFirst.rbegin(); child != topFirst.rend(); ++child) {
-    const auto placement = PlacementOf(*child);
-    if (!placement || (placement->style & (WS_CHILD | WS_VISIBLE)) != (WS_CHILD | WS_VISIBLE)) continue;
-    const auto childPicture = win::RenderWindow(*child);
-    if (!childPicture) continue;
-    const Area area{placement->rect.left, placement->rect.top, childPicture->Width(), childPicture->Height()};
-    DrawPicture(picture, Limited(area), *childPicture);
+// Renders the shown windows among the children of parent (null: the top-level windows) into picture at their
+// places, bottom of the z-order first, so the topmost one shows where they overlap.
+void PaintShownWindows(HWND parent, Picture& picture) {
+  const DWORD childStyle = parent ? WS_CHILD : 0;
+  const std::vector<HWND> topFirst = win::detail::WindowRegistry::Instance().ChildrenOf(parent);
+  for (auto window = topFirst.rbegin(); window != topFirst.rend(); ++window) {
+    const auto placement = PlacementOf(*window);
+    if (!placement || (placement->style & (WS_CHILD | WS_VISIBLE)) != (childStyle | WS_VISIBLE)) continue;
+    const auto windowPicture = win::RenderWindow(*window);
+    if (!windowPicture) continue;
+    const Area area{placement->rect.left, placement->rect.top, windowPicture->Width(), windowPicture->Height()};
+    DrawPicture(picture, Limited(area), *windowPicture);
   }
+}
+
+// Whether this thread is painting the screen: a window that reads a screen DC while it paints for the screen
+// gets the bare desktop, not a second painting of every window.
+thread_local bool paintingScreen = false;
+
+// The desktop's colour is already in the picture; the visible top-level windows of this process go on it.
+void PaintScreen(Picture& screen) {
+  if (paintingScreen) return;
+  struct Painting {
+    Painting() { paintingScreen = true; }
+    ~Painting() { paintingScreen = false; }
+  } painting;
+  PaintShownWindows(nullptr, screen);
+}
+
+// The screen's DC: its picture shows the screen as it is when the DC is first drawn on or read.
+HDC ScreenDc() {
+  auto surface = NewBitmap(Picture(win::kScreenWidth, win::kScreenHeight, GetSysColor(COLOR_BACKGROUND)));
+  return AddHandle<HDC>(std::make_shared<DeviceContext>(std::move(surface), &PaintScreen));
 }
 
 cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned int length) {
@@ -122,24 +143,11 @@ cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned
   return CAIRO_STATUS_SUCCESS;
 }
 
-std::optional<std::string> EncodePng(const Picture& picture) {
-  if (picture.Width() == 0 || picture.Height() == 0) return std::nullopt;  // PNG has no empty pictures
-  // cairo only reads the pixels here.
-  auto* pixels = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(picture.Words().data()));
-  cairo_surface_t* surface = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_RGB24, picture.Width(),
-                                                                 picture.Height(), picture.Width() * 4);
-  std::string png;
-  const cairo_status_t status = cairo_surface_write_to_png_stream(surface, &AppendToString, &png);
-  cairo_surface_destroy(surface);
-  if (status != CAIRO_STATUS_SUCCESS) return std::nullopt;
-  return png;
-}
-
 }  // namespace
 
-HDC GetDC(HWND hWnd) { return ThrowAwayWindowDc(hWnd); }
+HDC GetDC(HWND hWnd) { return hWnd ? ThrowAwayWindowDc(hWnd) : ScreenDc(); }
 
-HDC GetWindowDC(HWND hWnd) { return ThrowAwayWindowDc(hWnd); }
+HDC GetWindowDC(HWND hWnd) { return GetDC(hWnd); }
 
 int ReleaseDC(HWND, HDC hDC) {
   const auto dc = Find<DeviceContext>(hDC);
@@ -165,12 +173,25 @@ BOOL EndPaint(HWND, const PAINTSTRUCT* lpPaint) {
 
 namespace win {
 
+std::optional<std::string> EncodePng(const Picture& picture) {
+  if (picture.Width() == 0 || picture.Height() == 0) return std::nullopt;  // PNG has no empty pictures
+  // cairo only reads the pixels here.
+  auto* pixels = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(picture.Words().data()));
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_RGB24, picture.Width(),
+                                                                 picture.Height(), picture.Width() * 4);
+  std::string png;
+  const cairo_status_t status = cairo_surface_write_to_png_stream(surface, &AppendToString, &png);
+  cairo_surface_destroy(surface);
+  if (status != CAIRO_STATUS_SUCCESS) return std::nullopt;
+  return png;
+}
+
 std::optional<Picture> RenderWindow(HWND hwnd) {
   auto blank = BlankClientArea(hwnd, GetSysColor(COLOR_WINDOW));
   if (!hwnd || !blank) return std::nullopt;
   const auto surface = gdi::NewBitmap(std::move(*blank));
   PaintWindow(hwnd, surface);
-  PaintChildren(hwnd, surface->picture);
+  PaintShownWindows(hwnd, surface->picture);
   return std::move(surface->picture);
 }
 

@@ -73,13 +73,25 @@ struct ZylToolTip {
 std::optional<ZylToolTip> CurrentToolTip();
 void SetCurrentToolTip(ZylToolTip tip);
 
+// A file a module asked the host to open (CZylResource::OpenZylFile).  The host only records the request and
+// tells its listener: it never opens or runs the file, as a file that came from a peer must not run itself.
+// Requests are kept, in order, until ClearFileOpenRequests or the host's shutdown.
+struct FileOpenRequest {
+  std::string path;   // GBK, a Windows path as the module gave it
+  std::string title;  // GBK
+};
+std::vector<FileOpenRequest> FileOpenRequests();
+void ClearFileOpenRequests();
+// Hears each request as it is made, on the requesting thread.
+void SetFileOpenListener(std::function<void(const FileOpenRequest&)> listener);
+
 // Application settings CZylAppStudioView answers (zylfc/ZylAppStudioView.h).
 void SetApplicationInt(int slot, int value);
 void SetApplicationString(int slot, std::string_view text);
 
 // At the host's shutdown, after OnReleaseResource and before the resource objects are deleted: withdraws
 // the waiting messages, closes the documents of the file types and deletes the file-type objects, destroys the windows the host made (and deletes their objects), forgets every
-// registration and setting.
+// registration, file-open request and setting.
 void ReleaseHostRegistrations();
 
 }  // namespace zylfc

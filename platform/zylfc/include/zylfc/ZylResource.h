@@ -103,6 +103,13 @@ class CZylResource : public CCmdTarget, public CZylDataChannelCtrl {
   // name and number waited (the handler's answer, or 1 when it answered 0).
   static int ProcessSystemMessage(LPCSTR name, int number);
 
+  // ---- Files -------------------------------------------------------------------------------------------
+
+  // Asks the host to open a file for the user, under the title (the name of whom it came from).  The host
+  // records the request (zylfc::FileOpenRequests) and never opens or runs the file.  FALSE, with nothing
+  // recorded, for an empty path.  reserved is accepted and not used.
+  static BOOL OpenZylFile(LPCSTR path, LPCSTR title, int reserved);
+
   // ---- Message boxes (through the UI driver, win/msgbox.h) ---------------------------------------------
 
   // A modal message box owned by parent (null: the active window); the answer is the button pressed
