@@ -1,9 +1,14 @@
 #include "ticklonnet/KivNet_Send.h"
 
+#include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#include "FileTransfer.h"
 #include "ticklonnet/HeadCmdPacket.h"
+#include "win/path.h"
 
 namespace {
 
@@ -61,7 +66,20 @@ int CKivNet_Send::sendMessage(QQMsg message, int) {
   return SendHeadCmd(message.strNetAddress, kivnet::kCmdChatMessage, kivnet::EncodeChatPayload(message));
 }
 
-int CKivNet_Send::sendImageList(LPCSTR lpszNetAddress, LPCSTR lpszImages) { return SendFileTo(lpszNetAddress, lpszImages); }
+int CKivNet_Send::sendImageList(LPCSTR lpszNetAddress, LPCSTR lpszImages) {
+  const Link link = CurrentLink();
+  if (link.pNetwork == nullptr) return Report(KivNetResult::NotConnected);
+  if (TextOf(lpszNetAddress).empty() || TextOf(lpszImages).empty()) return Report(KivNetResult::BadArgument);
+  KivNetResult why = KivNetResult::Ok;
+  std::optional<kivnet::SourceFile> bundle = kivnet::SourceFile::Open(lpszImages, &why);
+  if (!bundle) return Report(why);
+  std::unique_ptr<FILE_EVENT> package = kivnet::NewFileEvent(link.strAddress, kivnet::BareNameOf(lpszImages));
+  package->pData = bundle->ReadAll().release();
+  if (package->pData == nullptr) return Report(KivNetResult::Unreadable);
+  package->nLength = bundle->Size();
+  return Report(link.pNetwork->SendFileEvent(link.strAddress, lpszNetAddress, kFileEventMessagePackage,
+                                             std::move(package)));
+}
 
 int CKivNet_Send::sendqqcmd(LPCSTR lpszNetAddress, int nCommand, int nValue) {
   return SendHeadCmd(lpszNetAddress, nCommand, kivnet::EncodeIntPayload(nValue));
@@ -72,14 +90,47 @@ int CKivNet_Send::SendSystemMessage(LPCSTR lpszNetAddress, LPCSTR lpszText, int 
   return SendHeadCmd(lpszNetAddress, nType, kivnet::EncodeTextPayload(lpszText));
 }
 
-int CKivNet_Send::sendFile(LPCSTR lpszNetAddress, LPCSTR lpszPath) { return SendFileTo(lpszNetAddress, lpszPath); }
-
-int CKivNet_Send::askFile(LPCSTR lpszNetAddress, LPCSTR, LPCSTR lpszPath, LPCSTR) {
-  if (lpszPath == nullptr) return Report(KivNetResult::BadArgument);
-  return SendHeadCmd(lpszNetAddress, kivnet::kCmdAskFile, kivnet::EncodeTextPayload(lpszPath));
+int CKivNet_Send::sendFile(LPCSTR lpszNetAddress, LPCSTR lpszPath) {
+  const Link link = CurrentLink();
+  if (link.pNetwork == nullptr) return Report(KivNetResult::NotConnected);
+  if (TextOf(lpszNetAddress).empty() || !win::IsPlainFileName(kivnet::BareNameOf(TextOf(lpszPath)))) {
+    return Report(KivNetResult::BadArgument);
+  }
+  KivNetResult why = KivNetResult::Ok;
+  std::optional<kivnet::SourceFile> file = kivnet::SourceFile::Open(lpszPath, &why);
+  if (!file) return Report(why);
+  return Report(link.pNetwork->SendFile(link.strAddress, lpszNetAddress, lpszPath, std::move(*file)));
 }
 
-int CKivNet_Send::CancelSendFile(int, LPCSTR) { return 0; }
+int CKivNet_Send::askFile(LPCSTR lpszNetAddress, LPCSTR, LPCSTR lpszPath, LPCSTR lpszLocalTarget) {
+  if (lpszPath == nullptr) return Report(KivNetResult::BadArgument);
+  const int sent = SendHeadCmd(lpszNetAddress, kivnet::kCmdAskFile, kivnet::EncodeTextPayload(lpszPath));
+  if (sent == kSendOk && !TextOf(lpszLocalTarget).empty()) {
+    std::lock_guard guard(m_receiveLock);
+    m_askedTargets[{lpszNetAddress, lpszPath}] = lpszLocalTarget;
+  }
+  return sent;
+}
+
+void CKivNet_Send::SetReceiveFolder(LPCSTR lpszFolder) {
+  std::lock_guard guard(m_receiveLock);
+  m_strReceiveFolder = TextOf(lpszFolder);
+}
+
+int CKivNet_Send::CancelSendFile(int nKind, LPCSTR lpszFile) {
+  if (nKind != kCancelSending && nKind != kCancelReceiving) return Report(KivNetResult::BadArgument);
+  const Link link = CurrentLink();
+  if (link.pNetwork == nullptr) return Report(KivNetResult::NotConnected);
+  const bool bSender = nKind == kCancelSending;
+  const std::vector<CKivNetwork::StoppedTransfer> stopped =
+      link.pNetwork->StopTransfers(link.strAddress, bSender, TextOf(lpszFile));
+  if (stopped.empty()) return Report(KivNetResult::NoTransfer);
+  const int command = bSender ? kivnet::kCmdSenderAborted : kivnet::kCmdReceiverAborted;
+  for (const CKivNetwork::StoppedTransfer& transfer : stopped) {
+    SendHeadCmd(transfer.strPeer.c_str(), command, kivnet::EncodeTextPayload(transfer.strSenderPath));
+  }
+  return Report(KivNetResult::Ok);
+}
 
 BOOL CKivNet_Send::CheckP2PLink(LPCSTR lpszNetAddress) {
   const Link link = CurrentLink();
@@ -145,11 +196,23 @@ int CKivNet_Send::SendHeadCmd(LPCSTR lpszNetAddress, int nCommand, const std::st
                                            kivnet::EncodeHeadCmd(header, payload)));
 }
 
-int CKivNet_Send::SendFileTo(LPCSTR lpszNetAddress, LPCSTR lpszPath) {
-  const Link link = CurrentLink();
-  if (link.pNetwork == nullptr) return Report(KivNetResult::NotConnected);
-  if (TextOf(lpszNetAddress).empty() || TextOf(lpszPath).empty()) return Report(KivNetResult::BadArgument);
-  return Report(link.pNetwork->SendFile(link.strAddress, lpszNetAddress, lpszPath));
+std::optional<CKivNet_Send::ReceiveTarget> CKivNet_Send::TakeReceiveTarget(const std::string& peer,
+                                                                            const std::string& peerPath) {
+  std::string folder;
+  {
+    std::lock_guard guard(m_receiveLock);
+    const auto asked = m_askedTargets.find({peer, peerPath});
+    if (asked != m_askedTargets.end()) {
+      ReceiveTarget target{std::move(asked->second), false};
+      m_askedTargets.erase(asked);
+      return target;
+    }
+    folder = m_strReceiveFolder;
+  }
+  if (folder.empty()) return std::nullopt;
+  std::optional<std::string> claimed = kivnet::ClaimReceivePath(folder, kivnet::BareNameOf(peerPath));
+  if (!claimed) return std::nullopt;
+  return ReceiveTarget{std::move(*claimed), true};
 }
 
 int CKivNet_Send::Report(KivNetResult result) {

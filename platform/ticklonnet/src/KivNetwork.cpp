@@ -1,7 +1,9 @@
 #include "ticklonnet/KivNetwork.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <climits>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -10,6 +12,7 @@
 #include <thread>
 #include <utility>
 
+#include "FileTransfer.h"
 #include "netframe/NetFrameProcessor.h"
 #include "ticklonnet/HeadCmdPacket.h"
 #include "ticklonnet/KivNet_Send.h"
@@ -32,13 +35,51 @@ char* NewTextCopy(const char* text) {
   return copy;
 }
 
+bool IsPackageKind(int kind) {
+  return kind == kFileEventMessagePackage || kind == kFileEventChatRoomPackage || kind == kFileEventRoomPackage ||
+         kind == kFileEventDepartmentFile;
+}
+
+// Of a file larger than done.
+float Percent(int done, int size) { return static_cast<float>(100.0 * done / size); }
+
 }  // namespace
 
-// A head command (packet) or a file (filePath) on its way to one session.
+// A file on its way from one session to another.  localPath, stopped and finished are guarded by the state's
+// lock; the rest is fixed, but for the source file, which only the receiver's delivery thread reads.
+struct CKivNetwork::Transfer {
+  Transfer(std::string sender, std::string receiver, std::string path, kivnet::SourceFile file, HWND window)
+      : from(std::move(sender)),
+        to(std::move(receiver)),
+        senderPath(std::move(path)),
+        senderWindow(window),
+        source(std::move(file)) {}
+
+  // An event about this transfer for one side (peer: the other side), with the file's size.
+  std::unique_ptr<FILE_EVENT> NewEvent(const std::string& peer, float progress) const {
+    std::unique_ptr<FILE_EVENT> event = kivnet::NewFileEvent(peer, senderPath);
+    event->nLength = source.Size();
+    event->fProgress = progress;
+    return event;
+  }
+
+  const std::string from;
+  const std::string to;
+  const std::string senderPath;
+  const HWND senderWindow;
+  kivnet::SourceFile source;
+  std::string localPath;  // where the receiver takes it, once named
+  bool stopped = false;   // one of the sides cancelled it
+  bool finished = false;  // received, refused or failed: nothing left to stop
+};
+
+// What travels to one session: a head command (packet), a file (transfer) or an event for its window.
 struct CKivNetwork::Delivery {
   std::string from;
-  std::vector<BYTE> packet;
-  std::string filePath;
+  std::vector<BYTE> packet{};
+  std::shared_ptr<Transfer> transfer{};
+  std::unique_ptr<FILE_EVENT> event{};
+  int eventKind = 0;
 };
 
 struct CKivNetwork::State {
@@ -46,6 +87,10 @@ struct CKivNetwork::State {
   std::map<std::string, std::shared_ptr<Endpoint>> endpoints;  // by net address
   std::map<std::string, int> undelivered;                       // by sender's net address
   std::vector<std::thread> retired;  // threads of sessions that disconnected from their own slot
+  std::vector<std::weak_ptr<Transfer>> transfers;  // owned by their deliveries; expired ones are swept
+  bool transfersHeld = false;
+  // Notified under the lock when a hold is released, a transfer stopped or an endpoint is stopping.
+  std::condition_variable transferTurn;
 
   void CountTaken(const std::string& from) {
     std::lock_guard guard(lock);
@@ -68,18 +113,86 @@ struct CKivNetwork::Endpoint {
         delivery = std::move(queue.front());
         queue.pop_front();
       }
-      Deliver(delivery);
+      Deliver(delivery, *state);
       state->CountTaken(delivery.from);
     }
   }
 
-  void Deliver(Delivery& delivery) {
-    if (delivery.packet.empty()) {
-      session->OnReceiveFile(delivery.from.c_str(), delivery.filePath.c_str(), delivery.filePath.c_str());
+  void Deliver(Delivery& delivery, State& state) {
+    if (delivery.transfer) {
+      Receive(*delivery.transfer, state);
+    } else if (delivery.event) {
+      kivnet::PostFileEvent(window, delivery.eventKind, std::move(delivery.event));
     } else {
       session->OnHeadCmd(0, delivery.from.c_str(), delivery.packet.data(), static_cast<UINT>(delivery.packet.size()));
     }
   }
+
+  // The receiving side of a transfer: where it lands, the session's consent, the bytes.
+  void Receive(Transfer& transfer, State& state) {
+    const std::optional<CKivNet_Send::ReceiveTarget> target =
+        session->TakeReceiveTarget(transfer.from, transfer.senderPath);
+    if (target) {
+      bool consent = false;
+      {
+        std::lock_guard guard(state.lock);
+        transfer.localPath = target->strPath;
+        consent = MayGoOn(transfer);
+      }
+      consent = consent && session->OnReceiveFile(transfer.from.c_str(), transfer.senderPath.c_str(),
+                                                  target->strPath.c_str()) != 0;
+      const bool received = consent && MoveBytes(transfer, state);
+      if (!received && target->bClaimed) kivnet::ReleaseReceivePath(target->strPath);
+    }
+    std::lock_guard guard(state.lock);
+    transfer.finished = true;
+  }
+
+  // The file chunk by chunk into one buffer, with the progress events, then the whole file to the receiver.
+  // False when the transfer was stopped or the file could not be read to its end (the receiver then hears that
+  // the sender stopped).
+  bool MoveBytes(Transfer& transfer, State& state) {
+    const int size = transfer.source.Size();
+    auto bytes = std::make_unique_for_overwrite<BYTE[]>(static_cast<std::size_t>(size));
+    for (int done = 0;;) {
+      const int chunk = std::min(size - done, static_cast<int>(kivnet::kTransferChunkSize));
+      const bool read = transfer.source.ReadNext(bytes.get() + done, static_cast<std::size_t>(chunk));
+      done += chunk;
+      // Events are posted under the lock, so none follows a stop.
+      std::unique_lock guard(state.lock);
+      if (!MayGoOn(transfer)) return false;
+      if (!read) {
+        kivnet::PostFileEvent(window, kFileEventSenderAborted, kivnet::NewFileEvent(transfer.from, transfer.senderPath));
+        return false;
+      }
+      if (done == size) {
+        PostArrival(transfer, std::move(bytes));
+        return true;
+      }
+      PostProgress(transfer, Percent(done, size));
+      state.transferTurn.wait(guard, [&] { return !state.transfersHeld || !MayGoOn(transfer); });
+      if (!MayGoOn(transfer)) return false;
+    }
+  }
+
+  void PostProgress(const Transfer& transfer, float progress) const {
+    kivnet::PostFileEvent(window, kFileEventReceiveProgress, transfer.NewEvent(transfer.from, progress));
+    kivnet::PostFileEvent(transfer.senderWindow, kFileEventSendProgress, transfer.NewEvent(transfer.to, progress));
+  }
+
+  // The last chunk's progress and the whole file to the receiver, then the end to the sender.
+  void PostArrival(const Transfer& transfer, std::unique_ptr<BYTE[]> bytes) const {
+    kivnet::PostFileEvent(window, kFileEventReceiveProgress, transfer.NewEvent(transfer.from, 100.0f));
+    std::unique_ptr<FILE_EVENT> whole = transfer.NewEvent(transfer.from, 100.0f);
+    whole->pData = bytes.release();
+    whole->nNumber1 = transfer.source.Date();
+    whole->nNumber2 = transfer.source.Time();
+    kivnet::PostFileEvent(window, kFileEventReceiveComplete, std::move(whole));
+    kivnet::PostFileEvent(transfer.senderWindow, kFileEventSendProgress, transfer.NewEvent(transfer.to, 100.0f));
+  }
+
+  // Under the state's lock.
+  bool MayGoOn(const Transfer& transfer) const { return !transfer.stopped && !stopping.load(); }
 
   // False when the endpoint has stopped meanwhile.
   bool Push(Delivery delivery) {
@@ -103,6 +216,10 @@ struct CKivNetwork::Endpoint {
       dropped.swap(queue);
     }
     wake.notify_one();
+    {
+      std::lock_guard guard(state.lock);  // a transfer waiting for its turn sees the stop
+    }
+    state.transferTurn.notify_all();
     for (const Delivery& delivery : dropped) state.CountTaken(delivery.from);
     if (worker.get_id() == std::this_thread::get_id()) {
       std::lock_guard guard(state.lock);
@@ -118,7 +235,7 @@ struct CKivNetwork::Endpoint {
   std::mutex lock;
   std::condition_variable wake;
   std::deque<Delivery> queue;
-  bool stopping = false;
+  std::atomic<bool> stopping{false};  // changed under lock
   std::thread worker;
 };
 
@@ -150,7 +267,7 @@ KivNetResult CKivNetwork::PushHeadCmd(LPCSTR toAddress, LPCSTR fromAddress, cons
   if (toAddress == nullptr || fromAddress == nullptr || packet == nullptr) return KivNetResult::BadArgument;
   std::vector<BYTE> copy(packet, packet + length);
   if (!IsHeadCmd(copy)) return KivNetResult::Malformed;
-  return Enqueue(toAddress, Delivery{fromAddress, std::move(copy), {}});
+  return Enqueue(toAddress, Delivery{.from = fromAddress, .packet = std::move(copy)});
 }
 
 KivNetResult CKivNetwork::RelayPeerHeadCmd(LPCSTR fromAddress, LPCSTR toAddress, const BYTE* packet,
@@ -227,7 +344,7 @@ KivNetResult CKivNetwork::SendOverLink(const std::string& from, const std::strin
   const std::optional<Sender> sender = SenderAt(from);
   if (!sender) return KivNetResult::NotConnected;
   kivnet::WriteHeadCmdSender(packet, sender->strAccount, sender->strUserID);
-  return Enqueue(to, Delivery{from, std::move(packet), {}});
+  return Enqueue(to, Delivery{.from = from, .packet = std::move(packet)});
 }
 
 bool CKivNetwork::UpdateSender(const CKivNet_Send* session, const std::string& from, const Sender& sender) {
@@ -245,8 +362,71 @@ std::optional<CKivNetwork::Sender> CKivNetwork::SenderAt(const std::string& from
   return place->second->sender;
 }
 
-KivNetResult CKivNetwork::SendFile(const std::string& from, const std::string& to, const std::string& path) {
-  return Enqueue(to, Delivery{from, {}, path});
+KivNetResult CKivNetwork::PushFileEvent(LPCSTR toAddress, LPCSTR fromAddress, int kind, LPCSTR filePath,
+                                        std::string_view bytes) {
+  if (toAddress == nullptr || fromAddress == nullptr || filePath == nullptr || !IsPackageKind(kind) ||
+      bytes.size() >= INT_MAX) {
+    return KivNetResult::BadArgument;
+  }
+  std::unique_ptr<FILE_EVENT> event = kivnet::NewFileEvent(fromAddress, filePath);
+  event->pData = new BYTE[bytes.size()];
+  std::memcpy(event->pData, bytes.data(), bytes.size());
+  event->nLength = static_cast<int>(bytes.size());
+  return SendFileEvent(fromAddress, toAddress, kind, std::move(event));
+}
+
+void CKivNetwork::HoldTransfers(bool held) {
+  {
+    std::lock_guard guard(m_state->lock);
+    m_state->transfersHeld = held;
+  }
+  m_state->transferTurn.notify_all();
+}
+
+KivNetResult CKivNetwork::SendFile(const std::string& from, const std::string& to, std::string path,
+                                   kivnet::SourceFile file) {
+  std::shared_ptr<Transfer> transfer;
+  {
+    std::lock_guard guard(m_state->lock);
+    const auto sender = m_state->endpoints.find(from);
+    if (sender == m_state->endpoints.end()) return KivNetResult::NotConnected;
+    transfer = std::make_shared<Transfer>(from, to, std::move(path), std::move(file), sender->second->window);
+    std::erase_if(m_state->transfers, [](const std::weak_ptr<Transfer>& known) { return known.expired(); });
+    m_state->transfers.push_back(transfer);
+  }
+  return Enqueue(to, Delivery{.from = from, .transfer = std::move(transfer)});
+}
+
+KivNetResult CKivNetwork::SendFileEvent(const std::string& from, const std::string& to, int kind,
+                                        std::unique_ptr<FILE_EVENT> event) {
+  {
+    std::lock_guard guard(m_state->lock);
+    const auto receiver = m_state->endpoints.find(to);
+    if (receiver == m_state->endpoints.end()) return KivNetResult::UnknownAddress;
+    if (receiver->second->window == nullptr) return KivNetResult::NoWindow;
+  }
+  return Enqueue(to, Delivery{.from = from, .event = std::move(event), .eventKind = kind});
+}
+
+std::vector<CKivNetwork::StoppedTransfer> CKivNetwork::StopTransfers(const std::string& at, bool bSender,
+                                                                     std::string_view file) {
+  std::vector<StoppedTransfer> stopped;
+  {
+    std::lock_guard guard(m_state->lock);
+    for (const std::weak_ptr<Transfer>& known : m_state->transfers) {
+      const std::shared_ptr<Transfer> transfer = known.lock();
+      if (!transfer || transfer->stopped || transfer->finished || (bSender ? transfer->from : transfer->to) != at) {
+        continue;
+      }
+      const bool named = kivnet::NamesFile(transfer->senderPath, file) ||
+                         (!bSender && !transfer->localPath.empty() && kivnet::NamesFile(transfer->localPath, file));
+      if (!named) continue;
+      transfer->stopped = true;
+      stopped.push_back({bSender ? transfer->to : transfer->from, transfer->senderPath});
+    }
+  }
+  m_state->transferTurn.notify_all();
+  return stopped;
 }
 
 bool CKivNetwork::HasUndelivered(const std::string& from) const {

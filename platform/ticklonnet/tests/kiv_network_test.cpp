@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "kiv_network_test_support.h"
 #include "netframe/NetFrameProcessor.h"
 #include "ticklonnet/HeadCmdPacket.h"
 #include "ticklonnet/KivNet_Send.h"
@@ -17,60 +15,9 @@
 
 namespace {
 
-constexpr auto kWaitLimit = std::chrono::seconds(10);
-
-// What reached a session, and on which thread.
-struct Received {
-  std::string from;
-  std::vector<BYTE> packet;  // empty for a file
-  std::string path;
-  std::thread::id thread;
-};
-
-class CRecordingSession : public CKivNet_Send {
- public:
-  CRecordingSession(const char* address, const char* account, const char* userId) {
-    m_info.strNetAddress = address;
-    m_info.strAccount = account;
-    m_info.strUserID = userId;
-    m_info.nFace = 12;
-    m_info.nStatus = DIRode::kOnline;
-    SetMyInfo(&m_info);
-  }
-  ~CRecordingSession() override { SetNetFrameQQToNull(); }
-
-  void OnHeadCmd(int, LPCSTR lpszNetAddress, BYTE* pPacket, UINT nLength) override {
-    Record({lpszNetAddress, std::vector<BYTE>(pPacket, pPacket + nLength), {}, std::this_thread::get_id()});
-  }
-  int OnReceiveFile(CString peer, CString peerPath, CString) override {
-    Record({peer.GetString(), {}, peerPath.GetString(), std::this_thread::get_id()});
-    return 1;
-  }
-
-  // Waits (bounded) until `count` deliveries have arrived; answers them.
-  std::vector<Received> WaitFor(std::size_t count) {
-    std::unique_lock guard(m_lock);
-    m_arrived.wait_for(guard, kWaitLimit, [&] { return m_received.size() >= count; });
-    return m_received;
-  }
-
-  // Runs inside every slot before it records: lets a test block or act on the delivery thread.
-  std::function<void()> onDelivery;
-  DIRode m_info;
-
- private:
-  void Record(Received received) {
-    if (onDelivery) onDelivery();
-    // Notified under the lock: once the waiter is back, this thread no longer touches the session.
-    std::lock_guard guard(m_lock);
-    m_received.push_back(std::move(received));
-    m_arrived.notify_all();
-  }
-
-  std::mutex m_lock;
-  std::condition_variable m_arrived;
-  std::vector<Received> m_received;
-};
+using kivnettest::CollectingWindow;
+using kivnettest::CRecordingSession;
+using kivnettest::Received;
 
 class KivNetworkTest : public ::testing::Test {
  protected:
@@ -137,15 +84,6 @@ TEST_F(KivNetworkTest, OnlineAndOfflineNotices) {
   EXPECT_EQ(received[2].packet, FromAlice(258, kivnet::EncodeTextPayload("再见")));
 }
 
-TEST_F(KivNetworkTest, FilesArriveAsReceiveFileWithTheSendersAddress) {
-  ASSERT_EQ(alice.sendFile("10.0.0.2:8000", "/tmp/report.xls"), CKivNet_Send::kSendOk);
-  const std::vector<Received> received = bob.WaitFor(1);
-  ASSERT_EQ(received.size(), 1u);
-  EXPECT_EQ(received[0].from, "10.0.0.1:8000");
-  EXPECT_EQ(received[0].path, "/tmp/report.xls");
-  EXPECT_TRUE(received[0].packet.empty());
-}
-
 TEST_F(KivNetworkTest, SendsToUnknownOrMissingAddressesAreRefused) {
   struct Case {
     const char* what;
@@ -155,7 +93,6 @@ TEST_F(KivNetworkTest, SendsToUnknownOrMissingAddressesAreRefused) {
   BYTE frame[4] = {1, 2, 3, 4};
   const Case cases[] = {
       {"unknown address", [&] { return alice.sendqqcmd("10.9.9.9:1", 13, 0); }, KivNetResult::UnknownAddress},
-      {"unknown file peer", [&] { return alice.sendFile("nobody", "/tmp/a"); }, KivNetResult::UnknownAddress},
       {"null address", [&] { return alice.userNowStatic(nullptr, 1); }, KivNetResult::BadArgument},
       {"empty address", [&] { return alice.sendScreen("", frame, 4); }, KivNetResult::BadArgument},
       {"null screen data", [&] { return alice.sendScreen("10.0.0.2:8000", nullptr, 4); }, KivNetResult::BadArgument},
@@ -335,39 +272,6 @@ TEST(KivNetworkStatusTest, LoginStatusTexts) {
         << (c.address ? c.address : "null") << " / " << (c.status ? c.status : "null");
   }
 }
-
-// A window that only collects messages, read straight from its queue.
-class CollectingWindow {
- public:
-  CollectingWindow() {
-    static const bool registered = [] {
-      WNDCLASS windowClass{0, &DefWindowProcA, "KivCollectingWindow"};
-      return RegisterClassA(&windowClass) != FALSE;
-    }();
-    EXPECT_TRUE(registered);
-    m_hWnd = CreateWindowExA(0, "KivCollectingWindow", "collector", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, 0, nullptr);
-  }
-  ~CollectingWindow() { DestroyWindow(m_hWnd); }
-  CollectingWindow(const CollectingWindow&) = delete;
-  CollectingWindow& operator=(const CollectingWindow&) = delete;
-
-  HWND Handle() const { return m_hWnd; }
-
-  // The messages first..last queued so far, whose wParam is a text made with new[], as "message text"; each
-  // text is freed as the receiver must.
-  std::vector<std::string> TextMessages(UINT first, UINT last) {
-    std::vector<std::string> texts;
-    MSG message{};
-    while (PeekMessageA(&message, m_hWnd, first, last, PM_REMOVE)) {
-      const std::unique_ptr<char[]> text(reinterpret_cast<char*>(message.wParam));
-      texts.push_back(std::to_string(message.message) + " " + text.get());
-    }
-    return texts;
-  }
-
- private:
-  HWND m_hWnd = nullptr;
-};
 
 TEST_F(KivNetworkTest, OfflineMessageNoticeReachesTheWindowGivenAtConnect) {
   constexpr UINT kNotice = CKivNetwork::kMsgOfflineMessageNotice;

@@ -12,7 +12,7 @@
 // Payloads the session builds itself (all ints 32-bit little-endian):
 //   11 chat:        six ints (text offset T = 24, type, flags, time, text length, stored length), the text at T and a NUL
 //   256 online:     four ints (greet-by-message flag, face, status, text length L), the status text at 16 and a NUL
-//   texts (20, 258, system messages):  the text and its NUL
+//   texts (20, 258, 270, 271, system messages):  the text and its NUL
 //   one number (sendqqcmd, 259):       the value as one int
 #pragma once
 
@@ -42,6 +42,8 @@ constexpr int kCmdUserOffline = 257;
 constexpr int kCmdUserOfflineWithText = 258;
 constexpr int kCmdTyping = 259;
 constexpr int kCmdChartCommand = 267;
+constexpr int kCmdSenderAborted = 270;    // the sender stopped a file transfer: payload the sender's path
+constexpr int kCmdReceiverAborted = 271;  // the receiver stopped it: the same payload
 
 struct HeadCmdHeader {
   DWORD nHeaderSize = kHeadCmdHeaderSize;

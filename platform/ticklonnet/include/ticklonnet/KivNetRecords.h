@@ -1,4 +1,4 @@
-// The records the messaging session exchanges with the plug-in: the own user and one message.
+// The records the messaging session exchanges with the plug-in: the own user, one message and one file event.
 #pragma once
 
 #include <cstdint>
@@ -61,4 +61,37 @@ struct QQMsg {
   CString strAccount;
   CString strMessage;  // HTML
   CString strUserID;
+};
+
+// Kinds of a file event (the lParam of CKivNetwork::kMsgFileEvent, which the panel knows as kMsgHeadCmdEvent).
+enum FileEventKind : int {
+  kFileEventSendProgress = 1,
+  kFileEventReceiveProgress = 2,
+  kFileEventMessagePackage = 3,
+  kFileEventNone = 4,
+  kFileEventSenderAborted = 5,
+  kFileEventReceiverAborted = 6,
+  kFileEventHeadCmd = 7,  // a head command to run again on the user-interface thread: data is the packet
+  kFileEventChatRoomPackage = 8,
+  kFileEventRoomPackage = 9,
+  kFileEventPeerGone = 10,  // wParam is no record but the peer's net address, a char array made with new[]
+  kFileEventDepartmentFile = 11,
+  kFileEventReceiveComplete = 12,
+};
+
+// One file event, posted to a window with the record as wParam and its kind as lParam.  The poster makes the
+// record with new and its data with new[]; the window deletes the record, which frees its data.
+struct FILE_EVENT {
+  FILE_EVENT() = default;
+  ~FILE_EVENT() { delete[] pData; }
+  FILE_EVENT(const FILE_EVENT&) = delete;
+  FILE_EVENT& operator=(const FILE_EVENT&) = delete;
+
+  CString strPeerAddress;
+  CString strFilePath;  // as the sending side names it, or a package's file name
+  BYTE* pData = nullptr;  // made with new[]; owned by the event
+  int nLength = 0;        // bytes of pData; the file's size for kFileEventReceiveProgress
+  int nNumber1 = 0;       // kFileEventReceiveComplete: the file's modification date, packed yyyymmdd (-1: now)
+  int nNumber2 = 0;       // kFileEventReceiveComplete: its modification time, packed hhmmss
+  float fProgress = 0;  // percent
 };

@@ -4,8 +4,20 @@
 // (CKivNet_Send) connect to it under their own net address.  A session reaches another by its net address:
 // the packet is copied into the receiver's queue and the sender goes on.  Each connected session has a
 // delivery thread of its own, owned by the network, that calls the session's slots (OnHeadCmd,
-// OnReceiveFile) one packet at a time in the order the packets were sent; so a slot never runs on the
-// sender's thread, and the packets of one session never overtake each other.
+// OnReceiveFile) one delivery at a time in the order they were sent; so a slot never runs on the sender's
+// thread, and the deliveries to one session never overtake each other.
+//
+// Files.  A file sent (CKivNet_Send::sendFile) is a delivery too: on the receiver's delivery thread the
+// receiver's OnReceiveFile names where it lands, and when it answers nonzero the bytes travel there, chunk by
+// chunk, read from the sender's file into one buffer that becomes the data of the last event.  The events go
+// to the windows the two sessions gave ConnectServer, as kMsgFileEvent with a FILE_EVENT the window deletes:
+// per chunk kFileEventReceiveProgress to the receiver and kFileEventSendProgress to the sender, then
+// kFileEventReceiveComplete with the whole file to the receiver and kFileEventSendProgress at 100 to the
+// sender.  They are posted from the receiver's delivery thread, so the events of one transfer keep their order,
+// and the other deliveries to the receiver wait until the transfer is done.  A file that can no longer be read
+// midway ends the transfer with kFileEventSenderAborted to the receiver.  A session without a window, or whose
+// window is gone, loses its events (they are freed); the transfer goes on.  Packages (message bundles,
+// PushFileEvent) are deliveries that post one event to the receiver's window.
 //
 // Every connect and disconnect of a session is reported as a direct link to its net address coming up or
 // going down (CZylNetFrameProcessor::ReportP2PLink).
@@ -20,11 +32,17 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "win/types.h"
 
 class CKivNet_Send;
+struct FILE_EVENT;
+
+namespace kivnet {
+class SourceFile;
+}
 
 enum class KivNetResult {
   Ok,               // connected, or accepted for delivery on the receiver's thread
@@ -35,6 +53,9 @@ enum class KivNetResult {
   NoNetwork,        // no network exists
   BadArgument,      // a missing address, text or data
   NoWindow,         // the session gave no window to post to, or the window is gone
+  Unreadable,       // the file to send is missing, a folder, or can't be read
+  TooLarge,         // the file to send is 2 GiB or larger
+  NoTransfer,       // no running transfer of the session names that file
 };
 
 class CKivNetwork {
@@ -53,6 +74,9 @@ class CKivNetwork {
   // session's user: wParam the service person's user id, a NUL-terminated char array made with new[] that the
   // window frees; lParam 0.
   static constexpr UINT kMsgOfflineMessageNotice = 0x3449;
+  // Posted to the window a session gave ConnectServer for every file event: wParam a FILE_EVENT made with new
+  // (its data with new[]) that the window deletes, lParam the kind (FileEventKind).
+  static constexpr UINT kMsgFileEvent = 0x3404;
 
   // A head command from the messaging server (or any sender named by fromAddress, connected or not) to the
   // session at toAddress.  The packet is checked (header, version) and copied; its sender fields are kept.
@@ -65,12 +89,30 @@ class CKivNetwork {
   // message: kMsgOfflineMessageNotice to the session's window, posted from the calling thread.
   KivNetResult PostOfflineMessageNotice(LPCSTR toAddress, LPCSTR serviceUserID);
 
+  // A package for the session at toAddress from fromAddress (any name, connected or not): kind 3, 8, 9 or 11
+  // (message, chat-room, room or department package) with the package's file name and its bytes, copied.  It is
+  // queued like a packet and posted to the session's window from its delivery thread.  NoWindow when the
+  // session gave no window; BadArgument for another kind.
+  KivNetResult PushFileEvent(LPCSTR toAddress, LPCSTR fromAddress, int kind, LPCSTR filePath,
+                             std::string_view bytes);
+
+  // While held, every transfer waits after each chunk it reports, its first included, until released or
+  // cancelled (tests and the runner see and cancel a transfer midway).  Not held at first.
+  void HoldTransfers(bool held);
+
   bool IsConnected(LPCSTR address) const;
 
  private:
   friend class CKivNet_Send;
   struct Endpoint;
   struct Delivery;
+  struct Transfer;
+
+  // A transfer a session stopped: the other side and the path as the sender names it.
+  struct StoppedTransfer {
+    std::string strPeer;
+    std::string strSenderPath;
+  };
 
   // Who a session is, as the network writes it into the headers of its packets.
   struct Sender {
@@ -91,7 +133,14 @@ class CKivNetwork {
   // Keeps the sender of the session current; false when it is no longer connected at `from`.
   bool UpdateSender(const CKivNet_Send* session, const std::string& from, const Sender& sender);
   std::optional<Sender> SenderAt(const std::string& from) const;
-  KivNetResult SendFile(const std::string& from, const std::string& to, const std::string& path);
+  // A file from the session at `from`, its path as the sender names it and the file opened.
+  KivNetResult SendFile(const std::string& from, const std::string& to, std::string path, kivnet::SourceFile file);
+  // An event of the given kind for the window of the session at `to`, posted from its delivery thread.
+  KivNetResult SendFileEvent(const std::string& from, const std::string& to, int kind,
+                             std::unique_ptr<FILE_EVENT> event);
+  // Stops the transfers that the session at `at` sends (bSender) or receives and that `file` names (the sender's
+  // path, or on the receiving side the local path, whole or bare, in any case).  No event of them follows.
+  std::vector<StoppedTransfer> StopTransfers(const std::string& at, bool bSender, std::string_view file);
   // Packets sent from this address that their receivers have not taken yet.
   bool HasUndelivered(const std::string& from) const;
 
