@@ -5,7 +5,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "soap/SoapRequest.h"
 #include "zyltest/WaitUntil.h"
 
 namespace relaytest {
@@ -24,28 +23,6 @@ std::string OperationOfAction(std::string action) {
 std::string ReceivedCall::Header(std::string_view name) const {
   const auto found = headers.find(name);
   return found != headers.end() ? found->second : "";
-}
-
-std::string AnswerBody(std::string_view operation, const std::vector<Output>& outputs) {
-  std::string body =
-      "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
-      "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\""
-      " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><soap:Body><";
-  body.append(operation).append("Response xmlns=\"http://tempuri.org/\">");
-  for (const auto& [name, value] : outputs) {
-    if (value) {
-      body.append("<" + name + ">").append(XmlEscape(*value)).append("</" + name + ">");
-    } else {
-      body.append("<" + name + " xsi:nil=\"true\"/>");
-    }
-  }
-  return body.append("</").append(operation).append("Response></soap:Body></soap:Envelope>");
-}
-
-std::string FaultBody(std::string_view faultString) {
-  return "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><soap:Fault>"
-         "<faultcode>soap:Server</faultcode><faultstring>" +
-         XmlEscape(faultString) + "</faultstring></soap:Fault></soap:Body></soap:Envelope>";
 }
 
 FakeServices::FakeServices() {

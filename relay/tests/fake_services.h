@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "websvc/SoapAnswerWriter.h"
+
 namespace relaytest {
 
 struct ReceivedCall {
@@ -33,13 +35,10 @@ struct ScriptedAnswer {
   bool waitForGate = false;
 };
 
-// An output of an answer: its name and its text, or nullopt for xsi:nil.
-using Output = std::pair<std::string, std::optional<std::string>>;
-
-// The answer body of an operation with these outputs (texts in UTF-8, escaped here).
-std::string AnswerBody(std::string_view operation, const std::vector<Output>& outputs);
-// A SOAP fault body.
-std::string FaultBody(std::string_view faultString);
+// Answers are written as every web service of the tests writes them (websvc/SoapAnswerWriter.h).
+using Output = zylwebsvc::SoapOutput;
+using zylwebsvc::AnswerBody;
+using zylwebsvc::FaultBody;
 
 class FakeServices {
  public:

@@ -1,8 +1,11 @@
 // zylqor: the host program.  Loads every module library beside it, logs in with the fixture login answer,
 // plays a session script of user actions and server pushes (host/SessionScript.h) through the UI driver in a
 // headless session of bounded length, and shuts down through the lifecycle, at the end of the session or on
-// SIGINT / SIGTERM.  The relay program ferrywell, when it is beside it, runs for the session.  What happens is
-// printed in UTF-8; what went wrong in the script goes to stderr and makes the exit status 1.
+// SIGINT / SIGTERM.  The relay program ferrywell, when it is beside it, runs for the session, and so does a
+// stand-in for the back office's web services (zylwebsvc::WebServiceStandIn) answering from the fixtures'
+// "webservices" folder; the login answer's service addresses may name its port as "{websvc-port}".  What
+// happens is printed in UTF-8, the web-service calls at the end; what went wrong in the script goes to stderr
+// and makes the exit status 1.
 //
 //   zylqor [--session-ms N] [--script FILE] [--manual-clock] [--modules DIR] [--fixtures DIR] [--root DIR]
 //          [--output DIR]
@@ -39,6 +42,7 @@
 #include "host/WorkbenchResource.h"
 #include "host/ZylHost.h"
 #include "ticklonnet/KivNetwork.h"
+#include "websvc/WebServiceStandIn.h"
 #include "win/clock.h"
 #include "win/gbk.h"
 #include "win/path.h"
@@ -63,6 +67,8 @@ using zylqor::Print;
 using zylqor::ProgramFolder;
 
 constexpr char kClientHome[] = "C:\\ZylQor";
+// Where a service address of the login answer names the web-service stand-in's port.
+constexpr char kStandInPortMark[] = "{websvc-port}";
 constexpr char kUsage[] =
     "usage: zylqor [--session-ms N] [--script FILE] [--manual-clock] [--modules DIR] [--fixtures DIR] [--root DIR] "
     "[--output DIR]\n";
@@ -186,13 +192,25 @@ void PrintRegistrations() {
           win::GbkToUtf8(r.values));
 }
 
-void LogIn(const Options& options, const zylhost::ServerFixture& server, zylhost::ZylHost& host) {
+// Service addresses of the login answer that name the stand-in's port get it.
+void PointServicesAtStandIn(CQorNode& login, int standInPort) {
+  CNodeList addresses;
+  login.SelectNodes("Services/Service/Reserved", &addresses);
+  for (int i = 0; i < addresses.GetCount(); ++i) {
+    CString address = addresses.GetAt(i)->GetValue();
+    if (address.Replace(kStandInPortMark, std::to_string(standInPort).c_str()) > 0)
+      addresses.GetAt(i)->SetValue(address);
+  }
+}
+
+void LogIn(const Options& options, const zylhost::ServerFixture& server, zylhost::ZylHost& host, int standInPort) {
   std::string reason;
   std::unique_ptr<CQorNode> login = zylhost::ReadXmlFixture(options.fixtures / "login.xml", reason);
   if (!login) {
     Print("no login: " + win::GbkToUtf8(reason));
     return;
   }
+  PointServicesAtStandIn(*login, standInPort);
   host.OpenUserDocument(login.get(), server.server.route, login->GetValue("User/UserID").GetString());
 }
 
@@ -204,6 +222,21 @@ void PrintUiRecords() {
           (record.answerText.empty() ? "" : " \"" + win::GbkToUtf8(record.answerText) + "\""));
 }
 
+fs::path WebServiceFolder(const Options& options) { return options.fixtures / "webservices"; }
+
+void StartWebServices(zylwebsvc::WebServiceStandIn& standIn, const Options& options) {
+  if (standIn.Start())
+    Print("web services at " + standIn.Address("") + ", answers from " + WebServiceFolder(options).string());
+  else
+    Print("no web services: the stand-in could not listen");
+}
+
+void PrintWebServiceCalls(const zylwebsvc::WebServiceStandIn& standIn) {
+  for (const zylwebsvc::WebServiceCall& call : standIn.Calls())
+    Print("web service " + (call.operation.empty() ? "(malformed)" : call.operation) + " at " + call.path +
+          " -> " + std::to_string(call.status) + ": " + call.body);
+}
+
 // Plays the script, then writes the pictures of the windows still up and the modules' pictures with the
 // index; returns what went wrong.
 std::vector<std::string> RunSession(const Options& options, zylhost::SessionScript script, zylhost::ZylHost& host,
@@ -211,8 +244,10 @@ std::vector<std::string> RunSession(const Options& options, zylhost::SessionScri
   const zylhost::SessionTime sessionTime;
   zylhost::PictureIndex pictures(options.output, sessionTime);
   win::UiDriver::Instance().SetObserver(&pictures);
-  const fs::path pushes = options.Script().parent_path() / "pushes";
-  zylhost::ScriptPlayer player(std::move(script), {pushes, &server, &pictures, &host.Log(), true, messagingAddress},
+  const fs::path scriptFolder = options.Script().parent_path();
+  zylhost::ScriptPlayer player(std::move(script),
+                               {scriptFolder / "pushes", scriptFolder / "files", &server, &pictures, &host.Log(), true,
+                                messagingAddress},
                                sessionTime);
   {
     SignalWatcher watcher([&player] { player.RequestStop(); });
@@ -254,6 +289,9 @@ int main(int argc, char** argv) {
   zylfc::SetClientHome(kClientHome);
   fs::create_directories(win::MapPathForCreate(std::string(kClientHome) + "\\zylconfig"), error);
 
+  // Before the relay, which calls it, and the modules, whose login answer names it.
+  zylwebsvc::WebServiceStandIn webServices(WebServiceFolder(*options));
+  StartWebServices(webServices, *options);
   const zylqor::SessionRelay relay;
   // The messaging server and the peers: the messaging module connects to it under the branch's messaging address.
   const CKivNetwork network;
@@ -274,7 +312,7 @@ int main(int argc, char** argv) {
   host.Start();
   PrintRegistrations();
   if (server) {
-    LogIn(*options, *server, host);
+    LogIn(*options, *server, host, webServices.Port());
     zylqor::SwitchMessagingOn(host.Log());
   }
   zylhost::HostWindow hostWindow(host.Log(), server ? zylhost::HostServerSettings{server->server.caption,
@@ -287,6 +325,7 @@ int main(int argc, char** argv) {
   hostWindow.DestroyWindow();
   host.Shutdown();
   Print("session ended");
+  PrintWebServiceCalls(webServices);
   for (const std::string& text : errors) std::cerr << "zylqor: error: " << text << "\n";
   return errors.empty() ? 0 : 1;
 }

@@ -1,11 +1,36 @@
 #include "ScriptPeers.h"
 
+#include <fstream>
+
 #include "host/HostLog.h"
 #include "ticklonnet/HeadCmdPacket.h"
 #include "ticklonnet/KivNet_Send.h"
 #include "win/gbk.h"
+#include "win/path.h"
+#include "zylfc/ZfcFile.h"
+#include "zylfc/ZylFileCombinate.h"
 
 namespace zylhost {
+namespace {
+
+constexpr char kPeersFolder[] = "C:\\ScriptPeers";
+constexpr char kPackagePage[] = "QQSendtemp.htm";
+constexpr char kPackageFile[] = "QQSendall.qtemp";
+
+// Why the network refused a send, for the script's error.
+std::string Refusal(KivNetResult result) {
+  switch (result) {
+    case KivNetResult::UnknownAddress: return "no session is connected there";
+    case KivNetResult::NotConnected: return "the peer is not connected";
+    case KivNetResult::NoWindow: return "the session has no window to hear it";
+    case KivNetResult::Unreadable: return "the file can't be read";
+    case KivNetResult::TooLarge: return "the file is too large";
+    case KivNetResult::BadArgument: return "the network refused the name or the kind";
+    default: return "the messaging network refused it";
+  }
+}
+
+}  // namespace
 
 class ScriptPeers::Endpoint : public CKivNet_Send {
  public:
@@ -29,17 +54,18 @@ class ScriptPeers::Endpoint : public CKivNet_Send {
     return 0;
   }
 
- private:
   void Note(const std::string& text) const {
     if (m_log) m_log->Add(HostEvent::Kind::Session, m_subject, text);
   }
 
+ private:
   HostLog* m_log;
   const std::string m_subject;
   DIRode m_record;
 };
 
-ScriptPeers::ScriptPeers(HostLog* log) : m_log(log) {}
+ScriptPeers::ScriptPeers(HostLog* log, std::filesystem::path fileFolder)
+    : m_log(log), m_fileFolder(std::move(fileFolder)) {}
 
 ScriptPeers::~ScriptPeers() = default;
 
@@ -51,6 +77,109 @@ std::string ScriptPeers::Connect(const PeerEvent& peer) {
     return "the peer could not connect at " + win::GbkToUtf8(peer.netAddress) + " (the address is taken)";
   m_endpoints[peer.netAddress] = std::move(endpoint);
   return {};
+}
+
+std::string ScriptPeers::SendFile(const PeerEvent& peer, const std::string& to) {
+  std::string reason;
+  Endpoint* endpoint = ConnectedEndpoint(peer, reason);
+  const std::optional<std::string> path = endpoint ? CopyToPeer(peer, peer.files.front(), reason) : std::nullopt;
+  if (!path) return reason;
+  if (endpoint->sendFile(to.c_str(), path->c_str()) != CKivNet_Send::kSendOk)
+    return "the file " + win::GbkToUtf8(*path) + " could not be sent: " + Refusal(endpoint->GetLastSendResult());
+  endpoint->Note("sends the file " + *path);
+  return {};
+}
+
+std::string ScriptPeers::SendPackage(const PeerEvent& peer, const std::string& to) {
+  std::string reason;
+  Endpoint* endpoint = ConnectedEndpoint(peer, reason);
+  const std::optional<std::string> package = endpoint ? WritePackage(peer, reason) : std::nullopt;
+  if (!package) return reason;
+  if (endpoint->sendImageList(to.c_str(), package->c_str()) != CKivNet_Send::kSendOk)
+    return "the message package could not be sent: " + Refusal(endpoint->GetLastSendResult());
+  endpoint->Note("sends a message package of " + std::to_string(peer.files.size()) + " file(s)");
+  return {};
+}
+
+std::string ScriptPeers::PushPackage(const PeerEvent& peer, const std::string& to) {
+  CKivNetwork* network = CKivNetwork::GetCurrent();
+  if (!network) return "this session has no messaging network to push from";
+  std::string reason;
+  const std::optional<std::string> package = WritePackage(peer, reason);
+  if (!package) return reason;
+  const std::optional<std::string> bytes = win::ReadWholeFile(win::MapPath(*package));
+  if (!bytes) return "the package " + win::GbkToUtf8(*package) + " can't be read back";
+  const KivNetResult result =
+      network->PushFileEvent(to.c_str(), peer.netAddress.c_str(), peer.packageKind, peer.packageName.c_str(), *bytes);
+  if (result != KivNetResult::Ok) return "the package could not be pushed: " + Refusal(result);
+  return {};
+}
+
+ScriptPeers::Endpoint* ScriptPeers::ConnectedEndpoint(const PeerEvent& peer, std::string& reason) const {
+  const auto found = m_endpoints.find(peer.netAddress);
+  if (found != m_endpoints.end() && found->second->IsConnected()) return found->second.get();
+  reason = "the peer " + win::GbkToUtf8(peer.netAddress) + " is not connected (connect it first)";
+  return nullptr;
+}
+
+std::optional<std::string> ScriptPeers::PeerFolder(const PeerEvent& peer, std::string& reason) const {
+  if (!win::IsPlainFileName(peer.userId)) {
+    reason = "the peer's user id " + win::GbkToUtf8(peer.userId) + " can't name a folder";
+    return std::nullopt;
+  }
+  const std::string folder = std::string(kPeersFolder) + "\\" + peer.userId;
+  std::error_code error;
+  std::filesystem::create_directories(win::MapPathForCreate(folder), error);
+  if (error) {
+    reason = "the peer's folder " + win::GbkToUtf8(folder) + " can't be made: " + error.message();
+    return std::nullopt;
+  }
+  return folder;
+}
+
+std::optional<std::string> ScriptPeers::CopyToPeer(const PeerEvent& peer, const std::string& file,
+                                                   std::string& reason) const {
+  const std::optional<std::string> folder = PeerFolder(peer, reason);
+  if (!folder) return std::nullopt;
+  const std::filesystem::path fixture = m_fileFolder / file;
+  const std::optional<std::string> bytes = win::ReadWholeFile(fixture.string());
+  const std::string path = *folder + "\\" + win::Utf8ToGbk(file);
+  std::ofstream copy;
+  if (bytes) copy.open(win::MapPathForCreate(path), std::ios::binary | std::ios::trunc);
+  if (!bytes || !copy.write(bytes->data(), static_cast<std::streamsize>(bytes->size())) || !copy.flush()) {
+    reason = "the file " + fixture.string() + " can't be copied to " + win::GbkToUtf8(path);
+    return std::nullopt;
+  }
+  return path;
+}
+
+std::optional<std::string> ScriptPeers::WritePackage(const PeerEvent& peer, std::string& reason) const {
+  const std::optional<std::string> folder = PeerFolder(peer, reason);
+  if (!folder) return std::nullopt;
+  const zylfc::FileStamp stamp = zylfc::CurrentFileStamp();
+  CZylFileCombinate package;
+  for (std::size_t i = 0; i < peer.files.size(); ++i) {
+    const std::filesystem::path fixture = m_fileFolder / peer.files[i];
+    const std::optional<std::string> bytes = win::ReadWholeFile(fixture.string());
+    if (!bytes) {
+      reason = "the file " + fixture.string() + " can't be read";
+      return std::nullopt;
+    }
+    // The page is a text of the system's (GBK), written in UTF-8 as every fixture; pictures are bytes.
+    const bool page = i == 0;
+    const std::string name = page ? kPackagePage : win::Utf8ToGbk(peer.files[i]);
+    const std::string data = page ? win::Utf8ToGbk(*bytes) : *bytes;
+    if (!package.AddFileData(name.c_str(), data.data(), static_cast<int>(data.size()), stamp.date, stamp.time)) {
+      reason = "the file " + fixture.string() + " can't be put into the package";
+      return std::nullopt;
+    }
+  }
+  const std::string path = *folder + "\\" + kPackageFile;
+  if (!package.WriteCombinatedFile(path.c_str())) {
+    reason = "the package " + win::GbkToUtf8(path) + " can't be written";
+    return std::nullopt;
+  }
+  return path;
 }
 
 }  // namespace zylhost

@@ -2,13 +2,23 @@
 // its net address that writes every head command it hears into the host log, so the log shows what the
 // session under test tells its contacts (presence, greetings, answers, probes).
 //
+// Peers send the session files and message packages made of the script's fixture files (a folder of plain
+// names).  What a peer sends is a Windows path, so the fixtures are copied first into the peer's own folder
+// under the root of the drives, "C:\ScriptPeers\<user id>\" (the user id a plain name).  A message package
+// is a bundle (CZylFileCombinate) of the page (UTF-8 in the fixture, GBK in the package) under the name
+// "QQSendtemp.htm" and the pictures under their file names, which the page refers to with every blank written
+// "%20"; it is written to "QQSendall.qtemp" in that folder.
+//
 // Made, used and destroyed on the session's thread; the peers' slots run on the network's delivery threads and
 // touch only the host log, which any thread may add to.
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "host/SessionScript.h"
 
@@ -18,7 +28,8 @@ class HostLog;
 
 class ScriptPeers {
  public:
-  explicit ScriptPeers(HostLog* log);
+  // fileFolder holds the fixture files peers send.
+  ScriptPeers(HostLog* log, std::filesystem::path fileFolder);
   ~ScriptPeers();
   ScriptPeers(const ScriptPeers&) = delete;
   ScriptPeers& operator=(const ScriptPeers&) = delete;
@@ -26,10 +37,26 @@ class ScriptPeers {
   // Connects the peer under its net address (again when it was connected before); empty, or the reason it
   // could not.
   std::string Connect(const PeerEvent& peer);
+  // Each answers empty, or the reason it could not.  The connected peer sends the session at `to` its file
+  // (sendFile), or a message package of its files (sendImageList).
+  std::string SendFile(const PeerEvent& peer, const std::string& to);
+  std::string SendPackage(const PeerEvent& peer, const std::string& to);
+  // The network hands the session at `to` a package of the peer's files, of the event's kind, from the peer's
+  // address (PushFileEvent); the peer need not be connected.
+  std::string PushPackage(const PeerEvent& peer, const std::string& to);
 
  private:
   class Endpoint;
+  // The peer's folder under the root (made), or nullopt with the reason.
+  std::optional<std::string> PeerFolder(const PeerEvent& peer, std::string& reason) const;
+  // The fixture file copied into the peer's folder: its Windows path, or nullopt with the reason.
+  std::optional<std::string> CopyToPeer(const PeerEvent& peer, const std::string& file, std::string& reason) const;
+  // The package of the peer's files written into its folder: its Windows path, or nullopt with the reason.
+  std::optional<std::string> WritePackage(const PeerEvent& peer, std::string& reason) const;
+  Endpoint* ConnectedEndpoint(const PeerEvent& peer, std::string& reason) const;
+
   HostLog* m_log;
+  const std::filesystem::path m_fileFolder;
   std::map<std::string, std::unique_ptr<Endpoint>> m_endpoints;  // by net address
 };
 

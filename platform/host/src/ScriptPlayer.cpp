@@ -110,7 +110,11 @@ std::vector<BYTE> PeerPacket(const PeerEvent& peer) {
       payload = kivnet::EncodeChatPayload(message);
       break;
     }
-    case PeerEvent::Kind::Connect: return {};  // sends nothing: the player connects the peer
+    // No head command: the peer connects, or sends its file or package itself.
+    case PeerEvent::Kind::Connect:
+    case PeerEvent::Kind::SendFile:
+    case PeerEvent::Kind::SendPackage:
+    case PeerEvent::Kind::PushPackage: return {};
     case PeerEvent::Kind::FriendRequest: header.nCommand = kCmdAddedAsFriend; break;
     case PeerEvent::Kind::Offline:
       header.nCommand = peer.text.empty() ? kivnet::kCmdUserOffline : kivnet::kCmdUserOfflineWithText;
@@ -198,7 +202,17 @@ class LinePlayer {
   }
 
   std::string operator()(const PeerEvent& peer) const {
-    if (peer.kind == PeerEvent::Kind::Connect) return m_peers.Connect(peer);
+    switch (peer.kind) {
+      case PeerEvent::Kind::Connect: return m_peers.Connect(peer);
+      case PeerEvent::Kind::SendFile: return m_peers.SendFile(peer, m_context.sessionAddress);
+      case PeerEvent::Kind::SendPackage: return m_peers.SendPackage(peer, m_context.sessionAddress);
+      case PeerEvent::Kind::PushPackage: return m_peers.PushPackage(peer, m_context.sessionAddress);
+      default: return PushHeadCmd(peer);
+    }
+  }
+
+ private:
+  std::string PushHeadCmd(const PeerEvent& peer) const {
     CKivNetwork* network = CKivNetwork::GetCurrent();
     if (!network || m_context.sessionAddress.empty()) return "this session has no messaging network to push from";
     const std::vector<BYTE> packet = PeerPacket(peer);
@@ -211,7 +225,6 @@ class LinePlayer {
     }
   }
 
- private:
   template <class Input>
   static std::string OnWindow(const WindowPath& path, Input input) {
     std::string reason;
@@ -251,7 +264,7 @@ LRESULT ScriptPlayer::WindowProc(HWND window, UINT message, WPARAM wParam, LPARA
 
 ScriptPlayer::ScriptPlayer(SessionScript script, Context context, SessionTime sessionTime)
     : m_script(std::move(script)), m_context(std::move(context)), m_sessionTime(sessionTime),
-      m_peers(std::make_unique<ScriptPeers>(m_context.log)), m_window(MakeWindow()) {}
+      m_peers(std::make_unique<ScriptPeers>(m_context.log, m_context.peerFileFolder)), m_window(MakeWindow()) {}
 
 ScriptPlayer::~ScriptPlayer() { DestroyWindow(m_window); }
 

@@ -327,6 +327,34 @@ ScriptAction Push(LineReader& reader) {
   return ServerPush{win::Utf8ToGbk(operation), file};
 }
 
+// A file a peer sends, "quoted": a plain file name in the files folder.
+std::string PeerFile(LineReader& reader, std::string_view what) {
+  const std::string file = reader.Text(what);
+  if (!win::IsPlainFileName(file)) Fail("the file " + Quoted(file) + " must be a plain file name in the files folder");
+  return file;
+}
+
+// "<page.htm>" ["<picture>" ...]: the files of a message package, the page first.
+std::vector<std::string> PackageFiles(LineReader& reader) {
+  std::vector<std::string> files{PeerFile(reader, "the package's page")};
+  while (!reader.AtEnd()) files.push_back(PeerFile(reader, "a picture of the package"));
+  return files;
+}
+
+// The file event kinds a package is pushed with: chat room, room, department.
+constexpr int kPushedPackageKinds[] = {8, 9, 11};
+
+// "<kind> "<package name>" "<page.htm>" ["<picture>" ...]" after push-package.
+void PushedPackage(LineReader& reader, PeerEvent& peer) {
+  const std::string kind = reader.Word("a package kind");
+  peer.packageKind = static_cast<int>(Number(kind, 0, 0xFFFF, "package kind"));
+  if (std::ranges::find(kPushedPackageKinds, peer.packageKind) == std::end(kPushedPackageKinds))
+    Fail("a pushed package is of kind 8 (chat room), 9 (room) or 11 (department), not " + kind);
+  peer.packageName = win::Utf8ToGbk(reader.Text("the package's name"));
+  if (peer.packageName.empty()) Fail("a pushed package needs a name");
+  peer.files = PackageFiles(reader);
+}
+
 // "peer "<address>" "<account>" "<user id>" <event> ..." (after the keyword).
 ScriptAction Peer(LineReader& reader) {
   PeerEvent peer{};
@@ -334,7 +362,7 @@ ScriptAction Peer(LineReader& reader) {
   peer.account = win::Utf8ToGbk(reader.Text("the peer's account"));
   peer.userId = win::Utf8ToGbk(reader.Text("the peer's user id"));
   if (peer.netAddress.empty() || peer.userId.empty()) Fail("a peer needs a net address and a user id");
-  const std::string event = reader.Keyword("connect, online, chat, friend or offline");
+  const std::string event = reader.Keyword("a peer event");
   if (event == "connect") {
     peer.kind = PeerEvent::Kind::Connect;
   } else if (event == "online") {
@@ -349,8 +377,18 @@ ScriptAction Peer(LineReader& reader) {
   } else if (event == "offline") {
     peer.kind = PeerEvent::Kind::Offline;
     if (!reader.AtEnd()) peer.text = win::Utf8ToGbk(reader.Text("the offline text"));
+  } else if (event == "file") {
+    peer.kind = PeerEvent::Kind::SendFile;
+    peer.files = {PeerFile(reader, "the file to send")};
+  } else if (event == "package") {
+    peer.kind = PeerEvent::Kind::SendPackage;
+    peer.files = PackageFiles(reader);
+  } else if (event == "push-package") {
+    peer.kind = PeerEvent::Kind::PushPackage;
+    PushedPackage(reader, peer);
   } else {
-    Fail("unknown peer event " + Quoted(event) + " (connect, online, chat, friend or offline)");
+    Fail("unknown peer event " + Quoted(event) +
+         " (connect, online, chat, friend, offline, file, package or push-package)");
   }
   return peer;
 }

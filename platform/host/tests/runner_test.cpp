@@ -75,8 +75,9 @@ TEST(Runner, EndsCleanlyOnSigterm) {
 }
 
 // The runner's own session with the modules it is built with: the messaging module logs in over the
-// in-process network, loads the group tree from the fixture answers, hears the script's peers, runs past its
-// timers, and the session ends by itself with status 0.
+// in-process network, loads the group tree from the fixture answers, asks the web services for its offline
+// records through the relay, hears the script's peers and is sent their files, runs past its timers, and the
+// session ends by itself with status 0.
 TEST(Runner, PlaysTheMessagingRoad) {
   const zyltest::TempFolder folder("zylqor_road");
   const RunnerOutcome outcome =
@@ -98,7 +99,13 @@ TEST(Runner, PlaysTheMessagingRoad) {
         u8"[session] peer 127.0.0.1:9102: hears command 265 from 127.0.0.1:8702",
         // The tables as the mail module reads them: the own user left out, the hidden group kept unshown.
         u8"[session] Murmelo: contact rows: 5", u8"[session] Murmelo: group 3: 内部 (001G00000120, layer 2, not shown)",
-        u8"[session] Murmelo: group 4: 客服组 (001G00000121, layer 3)", u8"zylqor: session ended"})
+        u8"[session] Murmelo: group 4: 客服组 (001G00000121, layer 3)", u8"zylqor: session ended",
+        // The peer's file and message package, sent from its folder under the root.
+        u8"[session] peer 127.0.0.1:9105: sends the file C:\\ScriptPeers\\001001000005\\morning-report.txt",
+        u8"[session] peer 127.0.0.1:9105: sends a message package of 3 file(s)",
+        // The offline-record query the relay made of the web-service stand-in, which the login answer names.
+        u8"zylqor: web service GetOutLineInfo at /outline/OutlineInfo.asmx -> 200: ",
+        u8"<InfoType>离线记录</InfoType><ReciverID>001001000001</ReciverID>"})
     EXPECT_NE(outcome.printed.find(Utf8(line)), std::string::npos) << Utf8(line) << "\n" << outcome.printed;
   EXPECT_EQ(outcome.printed.find("001001000001, group"), std::string::npos) << outcome.printed;
 }

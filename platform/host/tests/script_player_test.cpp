@@ -99,8 +99,8 @@ class ScriptPlayerTest : public ::testing::Test {
     std::optional<zylhost::SessionScript> script = zylhost::ParseSessionScript(text, "s.txt", error);
     EXPECT_TRUE(script) << error;
     if (!script) return {error};
-    const zylhost::ScriptPlayer::Context context{folder_.Path() / "pushes", server, &pictures_, &log_, false,
-                                                 std::move(sessionAddress)};
+    const zylhost::ScriptPlayer::Context context{folder_.Path() / "pushes", folder_.Path() / "files", server,
+                                                 &pictures_, &log_, false, std::move(sessionAddress)};
     zylhost::ScriptPlayer player(std::move(*script), context, sessionTime_);
     player.Play(0);
     return player.Finish();
@@ -216,7 +216,7 @@ TEST_F(ScriptPlayerTest, PeerLinesReachTheSessionOverTheNetwork) {
       "s.txt", error);
   ASSERT_TRUE(script) << error;
   // The player keeps its peers connected until it goes.
-  zylhost::ScriptPlayer player(std::move(*script), {{}, nullptr, &pictures_, &log_, false, "127.0.0.1:8702"},
+  zylhost::ScriptPlayer player(std::move(*script), {{}, {}, nullptr, &pictures_, &log_, false, "127.0.0.1:8702"},
                                sessionTime_);
   player.Play(0);
   EXPECT_EQ(player.Finish(), std::vector<std::string>{});

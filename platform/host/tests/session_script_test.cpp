@@ -4,6 +4,7 @@
 
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "win/gbk.h"
 #include "win/msgbox.h"
@@ -103,6 +104,40 @@ TEST(SessionScript, PeerLinesNameThePeerAndItsEvent) {
   }
 }
 
+// A connected peer sends files and message packages; the network pushes packages of the other kinds.
+TEST(SessionScript, PeerFileLinesNameTheirFiles) {
+  using Kind = zylhost::PeerEvent::Kind;
+  const struct {
+    std::string line;
+    Kind kind;
+    std::vector<std::string> files;  // UTF-8
+    int packageKind;
+    std::string packageName;  // GBK
+  } cases[] = {
+      {Utf8(u8R"(peer "10.0.0.5:9" "li@zyl" "001001000005" file "研究 报告.txt")"), Kind::SendFile,
+       {Utf8(u8"研究 报告.txt")}, 0, ""},
+      {R"(peer "10.0.0.5:9" "li@zyl" "001001000005" package "page.htm")", Kind::SendPackage, {"page.htm"}, 0, ""},
+      {R"(peer "10.0.0.5:9" "li@zyl" "001001000005" PACKAGE "page.htm" "chart one.png" "logo.png" # two)",
+       Kind::SendPackage, {"page.htm", "chart one.png", "logo.png"}, 0, ""},
+      {Utf8(u8R"(peer "10.0.0.5:9" "li@zyl" "001001000005" push-package 9 "ChatRoom_R01$研究室" "p.htm" "a.png")"),
+       Kind::PushPackage, {"p.htm", "a.png"}, 9, "ChatRoom_R01$研究室"},
+      {R"(peer "10.0.0.5:9" "li@zyl" "001001000005" push-package 8 "chat" "p.htm")", Kind::PushPackage, {"p.htm"}, 8,
+       "chat"},
+      {R"(peer "10.0.0.5:9" "li@zyl" "001001000005" push-package 11 "D$Research.lst" "p.htm")", Kind::PushPackage,
+       {"p.htm"}, 11, "D$Research.lst"},
+  };
+  for (const auto& c : cases) {
+    const SessionScript script = Parsed(c.line);
+    ASSERT_EQ(script.lines.size(), 1u) << c.line;
+    const auto& peer = std::get<zylhost::PeerEvent>(script.lines[0].action);
+    EXPECT_EQ(peer.kind, c.kind) << c.line;
+    EXPECT_EQ(peer.netAddress, "10.0.0.5:9") << c.line;
+    EXPECT_EQ(peer.files, c.files) << c.line;
+    EXPECT_EQ(peer.packageKind, c.packageKind) << c.line;
+    EXPECT_EQ(peer.packageName, c.packageName) << c.line;
+  }
+}
+
 TEST(SessionScript, WindowsAreDescribedAsScriptsNameThem) {
   const struct {
     const char* line;
@@ -153,7 +188,24 @@ TEST(SessionScript, MalformedLinesAreRefusedNamingTheLine) {
       {"peer without a user id", "peer \"10.0.0.5:9\" \"a\" \"\" friend",
        "s.txt:1: a peer needs a net address and a user id"},
       {"unknown peer event", "peer \"h:1\" \"a\" \"1\" wave",
-       "s.txt:1: unknown peer event \"wave\" (connect, online, chat, friend or offline)"},
+       "s.txt:1: unknown peer event \"wave\" (connect, online, chat, friend, offline, file, package or push-package)"},
+      {"a file outside its folder", "peer \"h:1\" \"a\" \"1\" file \"../x.txt\"",
+       "s.txt:1: the file \"../x.txt\" must be a plain file name in the files folder"},
+      {"a file not quoted", "peer \"h:1\" \"a\" \"1\" file x.txt",
+       "s.txt:1: expected the file to send in quotes, found \"x.txt\""},
+      {"two files", "peer \"h:1\" \"a\" \"1\" file \"x.txt\" \"y.txt\"",
+       "s.txt:1: unexpected \"\"y.txt\"\" after the end of the action"},
+      {"a package without a page", "peer \"h:1\" \"a\" \"1\" package",
+       "s.txt:1: expected the package's page in quotes, found the end of the line"},
+      {"a picture in a folder", "peer \"h:1\" \"a\" \"1\" package \"p.htm\" \"a\\\\b.png\"",
+       "s.txt:1: the file \"a\\b.png\" must be a plain file name in the files folder"},
+      {"a pushed package of a kind the network doesn't push",
+       "peer \"h:1\" \"a\" \"1\" push-package 3 \"n\" \"p.htm\"",
+       "s.txt:1: a pushed package is of kind 8 (chat room), 9 (room) or 11 (department), not 3"},
+      {"a pushed package without a name", "peer \"h:1\" \"a\" \"1\" push-package 9 \"\" \"p.htm\"",
+       "s.txt:1: a pushed package needs a name"},
+      {"a pushed package without a page", "peer \"h:1\" \"a\" \"1\" push-package 9 \"n\"",
+       "s.txt:1: expected the package's page in quotes, found the end of the line"},
       {"face out of range", "peer \"h:1\" \"a\" \"1\" online 86 \"x\"",
        "s.txt:1: face 86 is out of range (0 to 85)"},
       {"online without a text", "peer \"h:1\" \"a\" \"1\" online 3",

@@ -7,7 +7,8 @@
 // write them above the action that brings their dialog, menu or message box up, in the order those appear.
 // A line that can't be played (no such window, a push without a request to answer) is an error naming the
 // line; the session goes on.  Peer lines reach the session at Context::sessionAddress through the process's
-// messaging network; the peers a script connects stay connected as long as the player lives.
+// messaging network; the peers a script connects stay connected as long as the player lives, and send the
+// session files and packages of Context::peerFileFolder (host/ScriptPeers.h).
 //
 // Clocks.  On the real clock the session runs in real time.  On the manual clock (win::UseManualClock, made
 // the platform's clock before the session's windows and timers are) the player moves the clock on whenever
@@ -50,6 +51,7 @@ class ScriptPlayer {
 
   struct Context {
     std::filesystem::path pushFolder;         // answer files of push lines
+    std::filesystem::path peerFileFolder;     // the files peers send (peer lines' file, package, push-package)
     CZylQorClientResource* server = nullptr;  // delivers pushes; none: push lines fail
     PictureIndex* pictures = nullptr;         // writes picture lines; none: they fail
     HostLog* log = nullptr;                   // hears each line as it is played (may be null)

@@ -31,7 +31,13 @@
 //                                         a head command from that peer, pushed by the messaging network to the
 //                                         session: online <face> "<status text>" (256), chat "<text>" (11),
 //                                         friend (13, asks to be a friend), offline ["<text>"] (257, 258); or
-//                                         connect: the peer joins the network and logs what it hears
+//                                         connect: the peer joins the network and logs what it hears.  A
+//                                         connected peer also sends: file "<file>" (the file), package
+//                                         "<page.htm>" ["<picture>" ...] (a message package of the page and its
+//                                         pictures); and push-package <kind> "<package name>" "<page.htm>"
+//                                         ["<picture>" ...] has the network hand the session a package of kind
+//                                         8 (chat room), 9 (room) or 11 (department) from the peer.  Files are
+//                                         plain file names in the "files" folder beside the script
 //
 // Steps (of dialogs and message boxes): press <button>; click, doubleclick, rightclick, check, uncheck
 // <control> [<item>]; type <control> "<text>"; select <control> <item>; key <key> [in <control>];
@@ -114,16 +120,22 @@ struct ServerPush {
   std::string answerFile;  // a plain file name (UTF-8) in the script's pushes folder
 };
 
-// A head command of a peer, pushed by the messaging network to the session under test; or the peer joining
-// the network as a session that logs what it hears.
+// A head command of a peer, pushed by the messaging network to the session under test; the peer joining
+// the network as a session that logs what it hears; a file or a message package the connected peer sends the
+// session; or a package the network hands the session from the peer.
 struct PeerEvent {
-  enum class Kind { Connect, Online, Chat, FriendRequest, Offline };
+  enum class Kind { Connect, Online, Chat, FriendRequest, Offline, SendFile, SendPackage, PushPackage };
   Kind kind;
   std::string netAddress;  // the peer's, GBK
   std::string account;     // GBK
   std::string userId;      // GBK
   int face = 0;            // Online
   std::string text;        // GBK: the status text, the chat text or the offline text (may be empty)
+  int packageKind = 0;     // PushPackage: the file event's kind, 8, 9 or 11
+  std::string packageName;  // PushPackage: the package's file name as the event names it, GBK
+  // SendFile: the file; SendPackage, PushPackage: the page, then its pictures.  Plain file names (UTF-8) in the
+  // files folder beside the script.
+  std::vector<std::string> files;
 };
 
 using ScriptAction = std::variant<DialogExpectation, MessageBoxExpectation, MenuExpectation, FileDialogExpectation,

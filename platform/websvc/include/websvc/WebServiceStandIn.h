@@ -1,0 +1,96 @@
+// A stand-in for the back office's web services: an HTTP server on 127.0.0.1 at a free port that answers
+// each SOAP 1.1 operation from its fixture file "<fixture folder>/<Operation>.xml" (websvc/AnswerFixture.h)
+// and records every call.
+//
+// Every POST, whatever its path, is one call.  Its operation is the one the body calls (websvc/SoapCall.h);
+// the answer is
+//   200 with the operation's answer (websvc/SoapAnswerWriter.h) holding the fixture's outputs, or
+//   500 with a SOAP fault: the request is malformed, the operation has no fixture file or its fixture can't
+//     be read, or the owner told the stand-in to fail the operation.
+// The fixture is read at each call, so a test may write it at any time before.  A request body is bounded
+// (kMaxRequestBytes); a longer one is refused by the server with 413 and not recorded.
+//
+// Threads.  The owner starts, stops and destroys the stand-in on one thread; the server answers on threads of
+// its own.  Address, FailOperation, StopFailing, Calls and WaitForCalls may be called from any thread.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace zylwebsvc {
+
+struct WebServiceCall {
+  std::string operation;  // empty when the request named none it could be answered for
+  std::string path;       // the request's path, without the query
+  std::string body;
+  int status = 0;         // the HTTP status answered
+};
+
+class WebServiceStandIn {
+ public:
+  static constexpr std::size_t kMaxRequestBytes = 16u << 20;
+
+  explicit WebServiceStandIn(std::filesystem::path fixtureFolder);
+  // Stops the server.
+  ~WebServiceStandIn();
+  WebServiceStandIn(const WebServiceStandIn&) = delete;
+  WebServiceStandIn& operator=(const WebServiceStandIn&) = delete;
+
+  // Listens on 127.0.0.1 at a free port until Stop; false when no port could be had.  Starting a running
+  // stand-in changes nothing and answers true.
+  bool Start();
+  // Waits for the calls being answered, then ends the server; the calls recorded stay.
+  void Stop();
+
+  // 0 while not running.
+  int Port() const;
+  // "http://127.0.0.1:<port>/<path>"; path without its leading '/'.
+  std::string Address(std::string_view path) const;
+
+  // From now on the operation is answered with 500 and a fault of this text, until StopFailing.
+  void FailOperation(const std::string& operation, std::string faultText);
+  void StopFailing(const std::string& operation);
+
+  std::vector<WebServiceCall> Calls() const;
+  // Waits until `count` calls have been recorded, or the limit has passed; whether they have.
+  bool WaitForCalls(std::size_t count, std::chrono::milliseconds limit) const;
+
+ private:
+  struct Answer {
+    int status;
+    std::string body;
+    std::string operation;
+  };
+
+  void Serve(const httplib::Request& request, httplib::Response& response);
+  Answer AnswerFor(const httplib::Request& request) const;
+  Answer FixtureAnswer(const std::string& operation) const;
+
+  const std::filesystem::path m_fixtureFolder;
+  std::unique_ptr<httplib::Server> m_server;
+  std::thread m_thread;
+  std::atomic<int> m_port = 0;
+
+  mutable std::mutex m_mutex;
+  mutable std::condition_variable m_recorded;
+  std::map<std::string, std::string, std::less<>> m_failures;  // operation -> fault text
+  std::vector<WebServiceCall> m_calls;
+};
+
+}  // namespace zylwebsvc
