@@ -123,10 +123,13 @@ void PictureIndex::OnPicture(win::UiKind kind, UINT id, const std::string& capti
   Add(KindText(kind, id), caption, picture);
 }
 
-bool PictureIndex::AddWindow(HWND window) {
+bool PictureIndex::AddWindow(HWND window, std::optional<int> topRows) {
   const std::optional<win::Picture> picture = win::RenderWindow(window);
   if (!picture) return false;
-  return Add("window", WindowText(window), *picture);
+  if (!topRows || *topRows >= picture->Height()) return Add("window", WindowText(window), *picture);
+  win::Picture band(picture->Width(), *topRows);
+  for (int y = 0; y < *topRows; ++y) std::ranges::copy(picture->Row(y), band.Row(y).begin());
+  return Add("window top", WindowText(window), band);
 }
 
 int PictureIndex::AddTopLevelWindows() {

@@ -177,7 +177,7 @@ class LinePlayer {
     std::string reason;
     HWND window = FindScriptWindow(picture.window, reason);
     if (!window) return reason;
-    if (m_context.pictures->AddWindow(window)) return {};
+    if (m_context.pictures->AddWindow(window, picture.topRows)) return {};
     return "the picture of " + picture.window.Describe() + " could not be written";
   }
 

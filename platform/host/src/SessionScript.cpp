@@ -8,6 +8,7 @@
 #include <map>
 
 #include "win/gbk.h"
+#include "win/gdi_picture.h"
 #include "win/msgbox.h"
 #include "win/path.h"
 
@@ -421,7 +422,14 @@ std::optional<ScriptAction> Action(const std::string& keyword, LineReader& reade
     WindowPath window = Window(reader);
     return WindowCommand{std::move(window), Id(reader, "command id")};
   }
-  if (keyword == "picture") return WindowPicture{Window(reader)};
+  if (keyword == "picture") {
+    WindowPicture picture{Window(reader), std::nullopt};
+    if (!reader.AtEnd()) {
+      if (reader.Keyword("top <height>") != "top") Fail("expected top <height> after the window");
+      picture.topRows = static_cast<int>(Number(reader.Word("a height"), 1, win::kMaxPictureSide, "height"));
+    }
+    return picture;
+  }
   if (keyword == "show") {
     if (reader.Keyword("view") != "view") Fail("expected view <id> after show");
     return ViewShow{static_cast<int>(Number(reader.Word("a view id"), 1, 0xFFFF, "view id"))};

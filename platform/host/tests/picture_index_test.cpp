@@ -8,6 +8,7 @@
 
 #include "win/clock.h"
 #include "win/path.h"
+#include "win/window.h"
 #include "zyltest/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -46,6 +47,34 @@ TEST(PictureIndex, ReplacesAnEarlierSessionsPicturesAndListsTheModulesOnes) {
   EXPECT_NE(index->find(escaped), std::string::npos) << *index;
   EXPECT_NE(index->find("<img src=\"faces-large.png\""), std::string::npos);
   EXPECT_EQ(index->find("<script"), std::string::npos);
+}
+
+// PNG keeps its height big-endian at bytes 20 to 23 of the file.
+int PngHeight(const fs::path& file) {
+  const std::optional<std::string> bytes = win::ReadWholeFile(file.string());
+  if (!bytes || bytes->size() < 24) return -1;
+  int height = 0;
+  for (int i = 20; i < 24; ++i) height = height * 256 + static_cast<unsigned char>((*bytes)[i]);
+  return height;
+}
+
+// A window's top band (a header strip) is a picture of its own; a band as high as the window is the window.
+TEST(PictureIndex, TakesTheTopBandOfAWindow) {
+  win::UseManualClock();
+  const zyltest::TempFolder folder("zylhost_pictures");
+  HWND window = CreateWindowExA(0, "STATIC", "band", WS_POPUP | WS_VISIBLE, 0, 0, 40, 30, nullptr, 0, nullptr);
+  ASSERT_NE(window, nullptr);
+  zylhost::PictureIndex pictures(folder.Path(), zylhost::SessionTime());
+  ASSERT_TRUE(pictures.AddWindow(window, 10));
+  ASSERT_TRUE(pictures.AddWindow(window, 300));
+  DestroyWindow(window);
+
+  const auto entries = pictures.Entries();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].kind, "window top");
+  EXPECT_EQ(PngHeight(folder.Path() / entries[0].file), 10);
+  EXPECT_EQ(entries[1].kind, "window");
+  EXPECT_EQ(PngHeight(folder.Path() / entries[1].file), 30);
 }
 
 }  // namespace

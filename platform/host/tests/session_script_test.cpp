@@ -155,6 +155,11 @@ TEST(SessionScript, WindowsAreDescribedAsScriptsNameThem) {
   }
 }
 
+TEST(SessionScript, APictureMayTakeOnlyTheTopBandOfItsWindow) {
+  EXPECT_EQ(std::get<zylhost::WindowPicture>(Parsed("picture ZylQor/3001").lines[0].action).topRows, std::nullopt);
+  EXPECT_EQ(std::get<zylhost::WindowPicture>(Parsed("picture ZylQor/3001 top 45").lines[0].action).topRows, 45);
+}
+
 // Every error names the script, the line (blank lines and comments counted) and what is wrong.
 TEST(SessionScript, MalformedLinesAreRefusedNamingTheLine) {
   const struct {
@@ -171,7 +176,10 @@ TEST(SessionScript, MalformedLinesAreRefusedNamingTheLine) {
       {"unterminated text", "type ZylQorHost \"abc", "s.txt:1: the text in quotes has no closing quote"},
       {"id out of range", "command ZylQorHost 70000", "s.txt:1: command id 70000 is out of range (1 to 65535)"},
       {"id not a number", "command ZylQorHost OK", "s.txt:1: expected command id (a number), found \"OK\""},
-      {"words after the action", "picture ZylQorHost now", "s.txt:1: unexpected \"now\" after the end of the action"},
+      {"words after the action", "picture ZylQorHost top 45 now",
+       "s.txt:1: unexpected \"now\" after the end of the action"},
+      {"picture part other than top", "picture ZylQorHost now", "s.txt:1: expected top <height> after the window"},
+      {"picture band of no rows", "picture ZylQorHost top 0", "s.txt:1: height 0 is out of range (1 to 32767)"},
       {"half a point", "rightclick ZylQorHost at 1,\r\n", "s.txt:1: expected y, found the end of the line"},
       {"unknown place", "click ZylQorHost by 1,2",
        "s.txt:1: expected at <x>,<y> or on tab <id> after the window"},

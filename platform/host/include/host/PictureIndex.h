@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,8 +34,9 @@ class PictureIndex final : public win::UiObserver {
   PictureIndex(std::filesystem::path folder, SessionTime sessionTime);
 
   void OnPicture(win::UiKind kind, UINT id, const std::string& caption, const win::Picture& picture) override;
-  // The window as it is now; false when it is no window of this process or its picture can't be written.
-  bool AddWindow(HWND window);
+  // The window as it is now, or only its top topRows rows; false when it is no window of this process or its
+  // picture can't be written.
+  bool AddWindow(HWND window, std::optional<int> topRows = std::nullopt);
   // Every visible top-level window of this process, top of the z-order first; returns how many were added.
   int AddTopLevelWindows();
   // The PNG files in the folder that are not listed yet (those the modules wrote), by name; returns how many.

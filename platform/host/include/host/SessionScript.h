@@ -109,6 +109,7 @@ struct WindowCommand {
 };
 struct WindowPicture {
   WindowPath window;
+  std::optional<int> topRows;  // only the top band of this height (a header strip)
 };
 struct ViewShow {
   int viewId;
