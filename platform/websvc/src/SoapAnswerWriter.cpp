@@ -1,5 +1,7 @@
 #include "websvc/SoapAnswerWriter.h"
 
+#include "zylxml/XmlText.h"
+
 namespace zylwebsvc {
 namespace {
 
@@ -9,24 +11,6 @@ constexpr std::string_view kEnvelopeStart =
     " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><soap:Body>";
 constexpr std::string_view kEnvelopeEnd = "</soap:Body></soap:Envelope>";
 
-std::string Escaped(std::string_view text) {
-  std::string escaped;
-  escaped.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      case '"': escaped += "&quot;"; break;
-      case '\t': escaped += "&#9;"; break;
-      case '\n': escaped += "&#10;"; break;
-      case '\r': escaped += "&#13;"; break;
-      default: escaped += c;
-    }
-  }
-  return escaped;
-}
-
 }  // namespace
 
 std::string AnswerBody(std::string_view operation, const std::vector<SoapOutput>& outputs) {
@@ -34,7 +18,7 @@ std::string AnswerBody(std::string_view operation, const std::vector<SoapOutput>
   body.append("<").append(operation).append("Response xmlns=\"http://tempuri.org/\">");
   for (const auto& [name, value] : outputs) {
     if (value) {
-      body.append("<").append(name).append(">").append(Escaped(*value)).append("</").append(name).append(">");
+      body.append("<").append(name).append(">").append(zylxml::EscapeXmlText(*value)).append("</").append(name).append(">");
     } else {
       body.append("<").append(name).append(" xsi:nil=\"true\"/>");
     }
@@ -45,7 +29,7 @@ std::string AnswerBody(std::string_view operation, const std::vector<SoapOutput>
 std::string FaultBody(std::string_view faultString) {
   std::string body(kEnvelopeStart);
   body.append("<soap:Fault><faultcode>soap:Server</faultcode><faultstring>")
-      .append(Escaped(faultString))
+      .append(zylxml::EscapeXmlText(faultString))
       .append("</faultstring></soap:Fault>");
   return body.append(kEnvelopeEnd);
 }

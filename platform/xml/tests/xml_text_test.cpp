@@ -36,3 +36,16 @@ TEST(XmlText, CarriesWellFormedUtf8OfXmlCharactersOnly) {
 }
 
 }  // namespace
+
+TEST(XmlText, EscapesMarkupAndTheWhitespaceAParserWouldFold) {
+  const struct {
+    const char* text;
+    const char* escaped;
+  } cases[] = {
+      {"", ""},
+      {"plain 文字", "plain 文字"},
+      {"a<b>&\"c\"'", "a&lt;b&gt;&amp;&quot;c&quot;'"},
+      {"\t\n\r", "&#9;&#10;&#13;"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(zylxml::EscapeXmlText(c.text), c.escaped) << c.text;
+}

@@ -14,39 +14,6 @@ constexpr std::string_view kEnvelopeEnd = "</soap:Body></soap:Envelope>";
 
 }  // namespace
 
-std::string XmlEscape(std::string_view text) {
-  std::string escaped;
-  escaped.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        escaped += "&amp;";
-        break;
-      case '<':
-        escaped += "&lt;";
-        break;
-      case '>':
-        escaped += "&gt;";
-        break;
-      case '"':
-        escaped += "&quot;";
-        break;
-      case '\t':
-        escaped += "&#9;";
-        break;
-      case '\n':
-        escaped += "&#10;";
-        break;
-      case '\r':
-        escaped += "&#13;";
-        break;
-      default:
-        escaped += c;
-    }
-  }
-  return escaped;
-}
-
 SoapRequest& SoapRequest::Element(std::string_view name, std::string_view text) {
   m_inputs.append("<").append(name).append(">").append(text).append("</").append(name).append(">");
   return *this;
@@ -58,7 +25,7 @@ SoapRequest& SoapRequest::String(std::string_view name, const SoapString& value)
     return *this;
   }
   if (!zylxml::IsXmlText(*value)) m_hasTextXmlCannotCarry = true;
-  return Element(name, XmlEscape(*value));
+  return Element(name, zylxml::EscapeXmlText(*value));
 }
 
 SoapRequest& SoapRequest::Int(std::string_view name, std::int32_t value) {
@@ -78,7 +45,7 @@ SoapRequest& SoapRequest::Base64Binary(std::string_view name, std::span<const BY
 std::optional<std::string> SoapRequest::Envelope(std::string_view serviceNamespace) const {
   if (m_hasTextXmlCannotCarry) return std::nullopt;
   std::string envelope(kEnvelopeStart);
-  envelope.append("<").append(m_operation).append(" xmlns=\"").append(XmlEscape(serviceNamespace)).append("\">");
+  envelope.append("<").append(m_operation).append(" xmlns=\"").append(zylxml::EscapeXmlText(serviceNamespace)).append("\">");
   envelope.append(m_inputs);
   envelope.append("</").append(m_operation).append(">").append(kEnvelopeEnd);
   return envelope;

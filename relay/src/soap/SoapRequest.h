@@ -41,8 +41,3 @@ class SoapRequest {
   std::string m_inputs;
   bool m_hasTextXmlCannotCarry = false;
 };
-
-// Text escaped for element content or a double-quoted attribute: & < > " as entities, and tab, line feed and
-// carriage return as character references (a parser would otherwise fold a carriage return into a line
-// feed, and all three into spaces in an attribute).  Other characters are copied as they are.
-std::string XmlEscape(std::string_view text);
