@@ -170,6 +170,22 @@ TEST(GbkText, WalksByCharacter) {
   for (const auto& c : cases) EXPECT_EQ(Characters(c.text), c.characters) << c.name;
 }
 
+TEST(GbkText, FirstCharactersNeverEndInsideOne) {
+  const struct {
+    const char* name;
+    std::string_view text;
+    std::size_t count;
+    std::string_view first;
+  } cases[] = {
+      {"fewer characters than asked", "a中", 5, "a中"},
+      {"cut after a double-byte character", "中文b", 1, "中"},
+      {"mixed", "a中b文", 3, "a中b"},
+      {"none asked", "中", 0, ""},
+      {"lead byte at the end", "a\x81", 2, "a\x81"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(win::FirstGbkChars(c.text, c.count), c.first) << c.name;
+}
+
 // A byte the walk does not pair with the lead byte before it is also converted on its own, so a separator the
 // walk sees is the separator the Linux name gets.
 TEST(GbkText, WalkAndConverterAgreeOnEveryPairOfBytes) {

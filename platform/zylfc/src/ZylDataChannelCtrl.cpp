@@ -39,6 +39,17 @@ HWND NamedWindow(WPARAM window, LPARAM childId) {
   return FindChildWithId(named, static_cast<int>(childId));
 }
 
+// The object's side of a read of its structure arrays: its two callbacks.
+class ChannelRecordRoom final : public zylfc::SaveDataRecordRoom {
+ public:
+  explicit ChannelRecordRoom(CZylDataChannelCtrl& owner) : m_owner(owner) {}
+  void* NewRecords(int id, int count) override { return m_owner.NewRegisterSaveDataStruct(id, count); }
+  void DeleteRecords(int id) override { m_owner.DeleteRegisterSaveDataStruct(id); }
+
+ private:
+  CZylDataChannelCtrl& m_owner;
+};
+
 }  // namespace
 
 CZylDataChannelCtrl::CZylDataChannelCtrl() : m_saveData(std::make_unique<zylfc::SaveDataSet>()) {}
@@ -50,9 +61,32 @@ BOOL CZylDataChannelCtrl::RegisterSaveData(int id, void* address, int size, int 
   return m_saveData->Register(id, address, static_cast<std::size_t>(size) * static_cast<std::size_t>(count));
 }
 
+BOOL CZylDataChannelCtrl::RegisterSaveDataStruct(int structId, int recordSize) {
+  if (recordSize < 1) return FALSE;
+  return m_saveData->RegisterStruct(structId, static_cast<std::size_t>(recordSize));
+}
+
+BOOL CZylDataChannelCtrl::RegisterSaveDataStructMember(int structId, int memberId, int offset,
+                                                       zylfc::SaveDataMemberKind kind) {
+  if (offset < 0) return FALSE;
+  return m_saveData->RegisterMember(structId, memberId, static_cast<std::size_t>(offset), kind);
+}
+
+BOOL CZylDataChannelCtrl::RegisterStructArray(int id, int structId, std::function<void*()> records, int* count,
+                                              int minCount, int maxCount) {
+  return m_saveData->RegisterArray(id, structId, std::move(records), count, minCount, maxCount);
+}
+
+void* CZylDataChannelCtrl::NewRegisterSaveDataStruct(int, int) { return nullptr; }
+
+int CZylDataChannelCtrl::DeleteRegisterSaveDataStruct(int) { return 1; }
+
 void CZylDataChannelCtrl::SetSaveDataFileName(LPCSTR path, LPCSTR) { m_saveData->SetFileName(path ? path : ""); }
 
-BOOL CZylDataChannelCtrl::ReadRegistSaveData() { return m_saveData->Read(); }
+BOOL CZylDataChannelCtrl::ReadRegistSaveData() {
+  ChannelRecordRoom room(*this);
+  return m_saveData->Read(room);
+}
 
 BOOL CZylDataChannelCtrl::SaveRegistSaveData() { return m_saveData->Save(); }
 

@@ -40,6 +40,13 @@ constexpr std::size_t GbkCharLength(std::string_view text, std::size_t pos) {
   return fourByte ? 4 : 1;
 }
 
+// The first `count` characters of the text, or all of it when it has fewer; never ends inside a character.
+constexpr std::string_view FirstGbkChars(std::string_view text, std::size_t count) {
+  std::size_t end = 0;
+  for (std::size_t taken = 0; taken < count && end < text.size(); ++taken) end += GbkCharLength(text, end);
+  return text.substr(0, end);
+}
+
 // Whether the text's last character is a lead byte without its second byte: appending ']' or any other byte
 // that may follow a lead byte would make one double-byte character of the two.
 bool EndsWithLoneLeadByte(std::string_view text);

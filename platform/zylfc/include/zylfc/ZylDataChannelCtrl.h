@@ -5,6 +5,8 @@
 // object and is used on that object's thread.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <type_traits>
 
@@ -20,6 +22,7 @@ class CZylResource;
 
 namespace zylfc {
 class SaveDataSet;
+enum class SaveDataMemberKind : std::uint32_t;
 }
 
 class CZylDataChannelCtrl {
@@ -192,17 +195,43 @@ class CZylDataChannelCtrl {
     static_assert(std::is_trivially_copyable_v<T>, "saved data is kept as raw bytes");
     return RegisterSaveData(id, static_cast<void*>(values), static_cast<int>(sizeof(T)), count, kind);
   }
+  // Arrays of structure records.  A structure is registered by id with the size of one record, and its
+  // members by id at their offsets in the record (offsetof): a 32-bit integer, or a CString for a text.
+  // An array item names its structure, the object's pointer to its records and their count, and the bounds
+  // of the count.  Saving writes the records the pointer and count give now; reading asks the object for
+  // room (NewRegisterSaveDataStruct), fills the records and sets the count.  FALSE for an id registered
+  // already or an unknown structure (see zylfc::SaveDataSet for every refusal).
+  BOOL RegisterSaveDataStruct(int structId, int recordSize);
+  BOOL RegisterSaveDataStructMember(int structId, int memberId, int offset, zylfc::SaveDataMemberKind kind);
+  template <class T>
+  BOOL RegisterSaveDataStructArray(int id, int structId, T* const* records, int* count, int minCount, int maxCount) {
+    return RegisterStructArray(id, structId, [records] { return static_cast<void*>(*records); }, count, minCount,
+                               maxCount);
+  }
+  // While reading: room for count records of the array item id, which the object makes (constructed
+  // records of the item's structure), keeps and answers; null refuses the array and the read fails.  The
+  // base refuses.
+  virtual void* NewRegisterSaveDataStruct(int id, int count);
+  // A read failed after NewRegisterSaveDataStruct gave room for the array item id: the object frees what it
+  // handed out.  The host never frees records itself.  Answers 1.
+  virtual int DeleteRegisterSaveDataStruct(int id);
+
   // The file the saved data lives in (a Windows path); kind describes it ("设置文件") and is not kept.
   void SetSaveDataFileName(LPCSTR path, LPCSTR kind);
-  // Fills every registered buffer whose id the file holds with the size registered.  A missing, damaged
-  // or foreign file leaves every buffer as it was and gives FALSE.
+  // Fills every registered buffer whose id the file holds with the size registered, and every array whose
+  // id it holds.  A missing, damaged or foreign file, or an array entry that is damaged, of another structure
+  // or with a count outside its bounds, leaves every item as it was and gives FALSE.
   BOOL ReadRegistSaveData();
-  // Writes every registered buffer to the file, in one step, keeping the entries of ids that this object has
-  // not registered; clears the modified mark.  FALSE when no file is set or it can't be written.
+  // Writes every registered buffer and every array whose count lies within its bounds to the file, in one
+  // step, keeping the entries of ids that this object has not registered (an array outside its bounds
+  // leaves no entry); clears the modified mark.  FALSE when no file is set or it can't be written.
   BOOL SaveRegistSaveData();
   void SetDocumentModify(BOOL modified);
   BOOL IsDocumentModify() const;
 
  private:
+  BOOL RegisterStructArray(int id, int structId, std::function<void*()> records, int* count, int minCount,
+                           int maxCount);
+
   std::unique_ptr<zylfc::SaveDataSet> m_saveData;
 };
