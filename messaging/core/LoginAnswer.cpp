@@ -3,11 +3,11 @@
 #include <cstring>
 #include <vector>
 
-#include "core/Base64.h"
 #include "core/LeadingNumber.h"
 #include "core/RelayPacket.h"
 #include "core/TextGroups.h"
 #include "core/ZylQorQQResource.h"
+#include "panel/CustomFacePictures.h"
 #include "panel/KivCtrlView.h"
 #include "ticklon/TransmitPacket.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
@@ -102,18 +102,9 @@ void MarkReferenceGroup(CKivCtrlView& session, const CString& configFile) {
 // (as far as it decodes) only when there is no such file yet.  Route and user id come from outside, so each
 // must be a plain file name.
 void SaveCustomFace(const CKivCtrlView& session, const CString& base64) {
-  const CString& route = session.m_strRoute;
-  const CString& userId = session.m_myInfo.strUserID;
-  if (base64.IsEmpty() || !win::IsPlainFileName(route.GetString()) || !win::IsPlainFileName(userId.GetString()))
-    return;
-  CString path;
-  path.Format("%s\\%s\\%s\\face1.bmp", CZylDataChannelCtrl::GetZylQorSystemInformation(zylfc::kSystemInfoUsersData),
-              route.GetString(), userId.GetString());
-  if (FileExists(path)) return;
-  std::vector<BYTE> picture(static_cast<std::size_t>(base64.GetLength()));
-  int decoded = base64.GetLength();
-  Base64Decode(base64, static_cast<unsigned>(base64.GetLength()), picture.data(), &decoded);
-  if (decoded > 0) CZylDataChannelCtrl::write_ZfcFile(path, picture.data(), -1, decoded, -1, 0, "设置文件", 0);
+  if (base64.IsEmpty()) return;
+  const CString path = murmelo::panel::CustomFacePicturePath(session.m_strRoute, session.m_myInfo.strUserID);
+  if (!path.IsEmpty() && !FileExists(path)) murmelo::panel::WriteCustomFacePicture(path, base64);
 }
 
 // The services of the answer: offline information, the forum's base and the investment management's base;

@@ -87,6 +87,7 @@ class CZylQorQQResource : public CZylResource {
   int GetFaceByUserID(const CString& userId) const;
   // Replaces the custom-face table as a whole.
   void SetCustomFaceTable(std::vector<CUSTOM_FACE> table);
+  const std::vector<CUSTOM_FACE>& GetCustomFaceTable() const { return m_customFaces; }
 
   CImageList& GetLargeFaceList() { return m_largeFaceList; }
   CImageList& GetSmallFaceList() { return m_smallFaceList; }

@@ -1,10 +1,176 @@
 // File-transfer events: progress, aborts and completion update the transfer lists and the conversation.
-#include "panel/KivCtrlView.h"
-#include "session/FileEvent.h"
+//
+// A row belongs to an event when its path names the event's file (paths compare as Windows names, without
+// regard to case, files/TransferRows.h) and its peer is the one the row was made for: on the send list the
+// account of the contact at the event's address, on the receive list that address itself, as the network
+// named the sender.  Without a contact at the address an event changes nothing.
+#include <algorithm>
+#include <cmath>
 
-void CKivCtrlView::DispatchFileEvent(int, FILE_EVENT*) {}
-void CKivCtrlView::OnSendProgress(FILE_EVENT*) {}
-void CKivCtrlView::OnReceiveProgress(FILE_EVENT*) {}
-void CKivCtrlView::OnSenderAborted(FILE_EVENT*) {}
-void CKivCtrlView::OnReceiverAborted(FILE_EVENT*) {}
-void CKivCtrlView::OnReceiveComplete(FILE_EVENT*) {}
+#include "conversation/ChatView.h"
+#include "core/ZylQorQQResource.h"
+#include "files/TransferRows.h"
+#include "panel/KivCtrlView.h"
+#include "session/DisplayLock.h"
+#include "session/FileEvent.h"
+#include "ticklon/ZylQorQQBaseFunction.h"
+#include "zylfc/ZylDataChannelCtrl.h"
+#include "zylfc/ZylResource.h"
+
+namespace {
+
+constexpr char kStateSending[] = "正在发送";
+constexpr char kStateSent[] = "发送完毕";
+constexpr char kStateReceiving[] = "正在接收";
+constexpr char kStateSenderAborted[] = "对方中止发送";
+constexpr char kStateReceiverAborted[] = "对方中止接收";
+constexpr char kStateReceived[] = "接收完成";
+constexpr char kStateWriteFailed[] = "文件创建失败";
+constexpr char kFileKind[] = "设置文件";
+constexpr float kComplete = 100.0F;
+
+// A percentage as a row keeps it: 0 to 100 (a list file with any other value is refused when read back).
+float RowProgress(float progress) { return std::isfinite(progress) ? std::clamp(progress, 0.0F, kComplete) : 0.0F; }
+
+// The event's received bytes written to the file.  The event's numbers are the sender's stamp of the file;
+// without one the file is stamped now.
+bool WriteReceivedFile(const CString& path, const FILE_EVENT& event) {
+  const int date = event.nNumber1 != 0 ? event.nNumber1 : -1;
+  return CZylDataChannelCtrl::write_ZfcFile(path, event.pData, -1, event.nLength, date, event.nNumber2, kFileKind,
+                                            0) == 1;
+}
+
+void SetRowState(FILE_LIST_ITEM& row, float progress, const char* state) {
+  row.fProgress = RowProgress(progress);
+  murmelo::SetRowText(row.szState, state);
+}
+
+// The row with its progress and state text changed, stored back into the list.
+void UpdateRow(CZylWndFileDataList& list, int index, float progress, const char* state) {
+  FILE_LIST_ITEM row = *list.GetItemData(index);
+  SetRowState(row, progress, state);
+  list.SetItemData(index, row);
+}
+
+// The user's open conversation shows the percentage of its transfer of the file.
+void ShowProgressInConversation(CKivCtrlView& panel, const CString& userId, const CString& filePath, float progress) {
+  if (CZylChatView* conversation = panel.ConversationOf(userId))
+    conversation->GetViewPane().UpdateFileProgress(filePath, static_cast<int>(RowProgress(progress)));
+}
+
+// The sender stopped a file this user receives (a row of the receive list), or the receiver one this user
+// sends (the send list); the contact's open conversation is told either way.
+void MarkTransferAborted(CKivCtrlView& panel, CWnd* tab, const FILE_EVENT& event, bool bySender) {
+  CQQDisplayLock lock;
+  const FRIEND_INFO* contact = panel.FindUserByAddress(event.strPeerAddress);
+  if (!contact) return;
+  const CString userId(win::FieldText(contact->szUserID));
+  CZylWndFileDataList* list = murmelo::TransferList(tab);
+  const CString& peer = bySender ? event.strPeerAddress : contact->strAccount;
+  const int index = list ? murmelo::FindTransferRow(*list, peer, event.strFilePath) : -1;
+  if (index >= 0) UpdateRow(*list, index, 0, bySender ? kStateSenderAborted : kStateReceiverAborted);
+  if (CZylChatView* conversation = panel.ConversationOf(userId))
+    conversation->GetViewPane().OnFileTransferAborted(event.strFilePath, bySender ? 1 : 0);
+}
+
+}  // namespace
+
+void CKivCtrlView::DispatchFileEvent(int kind, FILE_EVENT* event) {
+  if (!event) return;
+  switch (kind) {
+    case kFileEventSendProgress:
+      OnSendProgress(event);
+      break;
+    case kFileEventReceiveProgress:
+      OnReceiveProgress(event);
+      break;
+    case kFileEventMessagePackage:
+      OnMessagePackage(event);
+      break;
+    case kFileEventSenderAborted:
+      OnSenderAborted(event);
+      break;
+    case kFileEventReceiverAborted:
+      OnReceiverAborted(event);
+      break;
+    case kFileEventChatRoomPackage:
+      OnChatRoomPackage(event);
+      break;
+    case kFileEventRoomPackage:
+      OnRoomPackage(event);
+      break;
+    case kFileEventDepartmentFile:
+      OnDepartmentFile(event);
+      break;
+    case kFileEventReceiveComplete:
+      OnReceiveComplete(event);
+      break;
+    default:
+      break;
+  }
+}
+
+// Every matching row of the send list: one file may be offered to the user more than once.
+void CKivCtrlView::OnSendProgress(FILE_EVENT* event) {
+  if (!event) return;
+  CQQDisplayLock lock;
+  CZylWndFileDataList* list = murmelo::TransferList(m_pWndSend);
+  const FRIEND_INFO* contact = FindUserByAddress(event->strPeerAddress);
+  if (!list || !contact) return;
+  const float progress = RowProgress(event->fProgress);
+  const char* state = progress < kComplete ? kStateSending : kStateSent;
+  bool matched = false;
+  for (int index = murmelo::FindTransferRow(*list, contact->strAccount, event->strFilePath); index >= 0;
+       index = murmelo::FindTransferRow(*list, contact->strAccount, event->strFilePath, index + 1)) {
+    UpdateRow(*list, index, progress, state);
+    matched = true;
+  }
+  if (matched) ShowProgressInConversation(*this, win::FieldText(contact->szUserID), event->strFilePath, progress);
+}
+
+// The first matching row of the receive list.
+void CKivCtrlView::OnReceiveProgress(FILE_EVENT* event) {
+  if (!event) return;
+  CQQDisplayLock lock;
+  CZylWndFileDataList* list = murmelo::TransferList(m_pWndRecv);
+  const FRIEND_INFO* contact = FindUserByAddress(event->strPeerAddress);
+  const int index = list && contact ? murmelo::FindTransferRow(*list, event->strPeerAddress, event->strFilePath) : -1;
+  if (index < 0) return;
+  FILE_LIST_ITEM row = *list->GetItemData(index);
+  murmelo::SetRowText(row.szSize, CZylQorQQBaseFunction::FormatSize(event->nLength).GetString());
+  SetRowState(row, event->fProgress, kStateReceiving);
+  list->SetItemData(index, row);
+  ShowProgressInConversation(*this, win::FieldText(contact->szUserID), event->strFilePath, event->fProgress);
+}
+
+void CKivCtrlView::OnSenderAborted(FILE_EVENT* event) {
+  if (event) MarkTransferAborted(*this, m_pWndRecv, *event, true);
+}
+
+void CKivCtrlView::OnReceiverAborted(FILE_EVENT* event) {
+  if (event) MarkTransferAborted(*this, m_pWndSend, *event, false);
+}
+
+// The file is written where the row says this user keeps it.
+void CKivCtrlView::OnReceiveComplete(FILE_EVENT* event) {
+  if (!event) return;
+  CQQDisplayLock lock;
+  CZylWndFileDataList* list = murmelo::TransferList(m_pWndRecv);
+  const FRIEND_INFO* contact = FindUserByAddress(event->strPeerAddress);
+  const int index = list && contact ? murmelo::FindTransferRow(*list, event->strPeerAddress, event->strFilePath) : -1;
+  if (index < 0) return;
+  const CString localPath(win::FieldText(list->GetItemData(index)->szLocalPath));
+  if (!WriteReceivedFile(localPath, *event)) {
+    UpdateRow(*list, index, 0, kStateWriteFailed);
+    return;
+  }
+  UpdateRow(*list, index, kComplete, kStateReceived);
+  if (!CZylQorQQResource::GetResource()) return;
+  const CString userId(win::FieldText(contact->szUserID));
+  const CString nickname = contact->strNickname;
+  // Without an open conversation the host is asked to show the file; it never runs it.
+  if (CZylChatView* conversation = ConversationOf(userId))
+    conversation->GetViewPane().UpdateFileProgress(event->strFilePath, static_cast<int>(kComplete));
+  else
+    CZylResource::OpenZylFile(localPath, nickname, 0);
+}

@@ -1,9 +1,121 @@
 // Received message packages: a page with its pictures in one bundle, unpacked and delivered as a message.
+//
+// Each kind of package is written to a package file of its folder under the user settings folder, unpacked
+// there (files/MessagePackage.h) and removed, whether or not it could be unpacked:
+//   a contact's         "Orvik\<user id>\QQSendall.qtemp"
+//   a chat room's       "Chat\接收的文件\ChatSendall.qtemp"
+//   a room's            "Chat\<room code>\MyChatall.ctemp"
+//   a department's      "Chat\Dep<department>\接收的文件\<the package's own name>"
+// A user id, room code or department becomes a folder only as a plain file name, so no package leaves the
+// settings folder; the department's package, named by the sender, never replaces a file.
+#include "core/ZylQorQQResource.h"
+#include "files/MessagePackage.h"
 #include "panel/KivCtrlView.h"
+#include "panel/PeerSupport.h"
+#include "session/DisplayLock.h"
 #include "session/FileEvent.h"
+#include "win/path.h"
+#include "zylfc/ZylDataChannelCtrl.h"
 
-void CKivCtrlView::OnMessagePackage(FILE_EVENT*) {}
-void CKivCtrlView::OnChatRoomPackage(FILE_EVENT*) {}
-void CKivCtrlView::OnRoomPackage(FILE_EVENT*) {}
-void CKivCtrlView::OnDepartmentFile(FILE_EVENT*) {}
-void CKivCtrlView::UnpackMessagePackage(const CString&, const CString&) {}
+namespace {
+
+constexpr char kContactsFolder[] = "Orvik\\";
+constexpr char kChatFolder[] = "Chat\\";
+constexpr char kReceivedFilesFolder[] = "接收的文件\\";
+constexpr char kDepartmentPrefix[] = "Dep";
+constexpr char kContactPackage[] = "QQSendall.qtemp";
+constexpr char kChatRoomPackage[] = "ChatSendall.qtemp";
+constexpr char kRoomPackage[] = "MyChatall.ctemp";
+constexpr char kFileKind[] = "设置文件";
+
+// The user settings folder, ending in a separator; empty without the resource object or before the login.
+CString UserSettingsFolder() {
+  const CZylQorQQResource* resource = CZylQorQQResource::GetResource();
+  return resource ? resource->m_strUserSetPath : CString();
+}
+
+// Makes the folder when it is missing; false when there is none afterwards.
+bool MakeFolder(const CString& folder) {
+  return ::CreateDirectoryA(folder, nullptr) || ::GetFileAttributesA(folder) == FILE_ATTRIBUTE_DIRECTORY;
+}
+
+// The folder "<parent><name>\", made; empty when the name is no plain file name or the folder can't be made.
+CString MakeSubFolder(const CString& parent, const CString& name) {
+  const CString folder = parent + name + "\\";
+  return win::IsPlainFileName(name.GetString()) && MakeFolder(folder) ? folder : CString();
+}
+
+// The event's bytes become the package file, which is unpacked for the event's peer and then removed.
+void UnpackEventPackage(CKivCtrlView& panel, const FILE_EVENT& event, const CString& packagePath) {
+  if (event.pData && event.nLength > 0 &&
+      CZylDataChannelCtrl::write_ZfcFile(packagePath, event.pData, -1, event.nLength, -1, 0, kFileKind, 0) == 1)
+    panel.UnpackMessagePackage(event.strPeerAddress, packagePath);
+  ::DeleteFileA(packagePath);
+}
+
+}  // namespace
+
+void CKivCtrlView::OnMessagePackage(FILE_EVENT* event) {
+  if (!event) return;
+  CString userId;
+  {
+    CQQDisplayLock lock;
+    const FRIEND_INFO* contact = FindUserByAddress(event->strPeerAddress);
+    if (!contact) return;
+    userId = win::FieldText(contact->szUserID);
+  }
+  const CString settings = UserSettingsFolder();
+  if (settings.IsEmpty()) return;
+  MakeFolder(settings + kContactsFolder);
+  const CString contactFolder = MakeSubFolder(settings + kContactsFolder, userId);
+  if (contactFolder.IsEmpty()) return;
+  MakeFolder(contactFolder + kReceivedFilesFolder);
+  UnpackEventPackage(*this, *event, contactFolder + kContactPackage);
+}
+
+void CKivCtrlView::OnChatRoomPackage(FILE_EVENT* event) {
+  const CString settings = UserSettingsFolder();
+  if (!event || settings.IsEmpty()) return;
+  const CString folder = settings + kChatFolder + kReceivedFilesFolder;
+  MakeFolder(settings + kChatFolder);
+  MakeFolder(folder);
+  UnpackEventPackage(*this, *event, folder + kChatRoomPackage);
+}
+
+void CKivCtrlView::OnRoomPackage(FILE_EVENT* event) {
+  const CString settings = UserSettingsFolder();
+  const auto name = event ? murmelo::ReadChatPackageName(event->strFilePath) : std::nullopt;
+  if (!name || settings.IsEmpty()) return;
+  const CString chatFolder = settings + kChatFolder;
+  MakeFolder(chatFolder);
+  // A package without a room code goes to the chat folder itself.
+  const CString roomFolder = name->code.IsEmpty() ? chatFolder : MakeSubFolder(chatFolder, name->code);
+  if (!roomFolder.IsEmpty()) UnpackEventPackage(*this, *event, roomFolder + kRoomPackage);
+}
+
+void CKivCtrlView::OnDepartmentFile(FILE_EVENT* event) {
+  const CString settings = UserSettingsFolder();
+  const auto name = event ? murmelo::ReadChatPackageName(event->strFilePath) : std::nullopt;
+  if (!name || settings.IsEmpty()) return;
+  const CString chatFolder = settings + kChatFolder;
+  MakeFolder(chatFolder);
+  const CString departmentFolder = MakeSubFolder(chatFolder, kDepartmentPrefix + name->name);
+  if (departmentFolder.IsEmpty()) return;
+  const CString folder = departmentFolder + kReceivedFilesFolder;
+  MakeFolder(folder);
+  const CString packagePath = murmelo::UnusedFilePath(folder, murmelo::BareFileName(event->strFilePath));
+  if (!packagePath.IsEmpty()) UnpackEventPackage(*this, *event, packagePath);
+}
+
+// A department list in the package passes the package on to its users.  The page goes to the peer's
+// conversation only when the peer is a contact.
+void CKivCtrlView::UnpackMessagePackage(const CString& peerAddress, const CString& packagePath) {
+  const auto package = murmelo::UnpackMessagePackageFile(packagePath, CZylQorQQResource::GetResource() != nullptr);
+  if (!package) return;
+  for (const CString& list : package->departmentLists) SendImagesToList(packagePath, list);
+  CQQDisplayLock lock;
+  const FRIEND_INFO* contact = FindUserByAddress(peerAddress);
+  if (!contact) return;
+  QQMsg message = murmelo::peers::MessageFrom(*contact, murmelo::kMessagePlain, package->page);
+  OnMessage(&message, 0);
+}

@@ -10,20 +10,20 @@
 #include "core/ZylQorQQResource.h"
 #include "faces/FaceLists.h"
 #include "faces/FaceNumbering.h"
-#include "faces/FaceVariant.h"
+#include "panel/CustomFacePictures.h"
 #include "panel/GroupTreeNotes.h"
 #include "panel/GroupTreeSupport.h"
 #include "panel/KivCtrlView.h"
 #include "session/DisplayLock.h"
 #include "views/BaseTreeView.h"
-#include "win/bitmap.h"
 #include "win/path.h"
 #include "win/textfield.h"
-#include "zylfc/SystemInformation.h"
 #include "zylfc/ZylDataChannelCtrl.h"
 
 using murmelo::kMailModule;
 using murmelo::kMailRefresh;
+using murmelo::panel::AddCustomFacePictures;
+using murmelo::panel::CustomFacePicturePath;
 using murmelo::panel::InsertContactItem;
 using murmelo::panel::InsertGroupItem;
 using murmelo::panel::IsHidden;
@@ -77,32 +77,6 @@ HTREEITEM PlaceGroups(CTreeCtrl& tree, std::span<GROUP_INFO> groups) {
   return static_cast<HTREEITEM>(lastTop);
 }
 
-// The folder of a user's custom picture, "<users' data>\<route>\<user id>\", made when missing; empty when the
-// route or the user id is no plain file name.
-CString CustomFaceFolder(const CString& route, const CString& userId) {
-  if (!win::IsPlainFileName(route.GetString()) || !win::IsPlainFileName(userId.GetString())) return {};
-  CString routeFolder;
-  routeFolder.Format("%s\\%s", CZylDataChannelCtrl::GetZylQorSystemInformation(zylfc::kSystemInfoUsersData),
-                     route.GetString());
-  ::CreateDirectoryA(routeFolder, nullptr);
-  const CString folder = routeFolder + "\\" + userId + "\\";
-  ::CreateDirectoryA(folder, nullptr);
-  return folder;
-}
-
-// Adds the picture and its grey and marked variants to the face lists; the large list's index of the picture,
-// 0 when it can't be read.
-int AddCustomFacePictures(CZylQorQQResource& resource, const CString& path) {
-  CBitmap large;
-  CBitmap small;
-  if (!murmelo::LoadFacePictures(path, large, small)) return 0;
-  const int index = resource.AddFaceImages(large, small, murmelo::kFaceFileMask, murmelo::kFaceFileMask);
-  if (index < 0) return 0;
-  murmelo::MakeFaceVariant(path, murmelo::FaceVariant::Grey, 0, false);
-  murmelo::MakeFaceVariant(path, murmelo::FaceVariant::Marked, 0, false);
-  return index;
-}
-
 // Puts every contact shown (role right kFriendRightShown) under its group's item and opens the groups that
 // have contacts; a shown contact whose custom picture is missing has it asked for.
 void PlaceContacts(CKivCtrlView& panel, CTreeCtrl& tree) {
@@ -134,10 +108,10 @@ void PlaceContacts(CKivCtrlView& panel, CTreeCtrl& tree) {
 // The user's custom picture into the face lists; its large-list index, 0 when there is none yet (then the
 // user's details are asked for, which bring it).
 int LoadCustomFace(CKivCtrlView& panel, CZylQorQQResource& resource, const CString& userId) {
-  const CString folder = CustomFaceFolder(panel.m_strRoute, userId);
-  if (folder.IsEmpty()) return 0;
-  const CString path = folder + "face1.bmp";
-  if (::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) return AddCustomFacePictures(resource, path);
+  const CString path = CustomFacePicturePath(panel.m_strRoute, userId);
+  if (path.IsEmpty()) return 0;
+  if (::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES)
+    return AddCustomFacePictures(resource, path, murmelo::kFaceFileMask);
   panel.SetFaceById(userId, murmelo::kCustomFaceNumber);
   return 0;
 }

@@ -356,6 +356,13 @@ class CKivCtrlView : public CZylArchivesView, public CKivNetSession {
   void CheckFileRequest(const CString& requesterAddress, const CString& peer, const CString& path);
   // Passes a received package on to the net addresses of a department list ("addr;addr;...;NN").
   void SendImagesToList(const CString& images, const CString& list);
+  // SendToListUsers and SendFileToListUsers over the given user list (null: nothing happens).
+  void SendToUsersOf(class CZylQorQQListView* list, int mode, const CString& text);
+  void SendFileToUsersOf(CZylQorQQListView* list, const CString& path);
+  // OnReceiveFile, called on a network thread, hands the new receive row to the user-interface thread and
+  // waits for the answer: lParam a std::shared_ptr<ReceiveOffer> (files/ReceiveOffer.h) made with new, deleted here.
+  static constexpr UINT kMsgReceiveOffer = 0x3405;
+  LRESULT OnReceiveOffer(WPARAM wParam, LPARAM lParam);
 
   // ---- File transfer events and message packages (files/FileEvents.cpp, files/MessagePackages.cpp) ----
   // Every operation takes an event of kMsgHeadCmdEvent (null does nothing); the handler frees it afterwards.
@@ -386,6 +393,8 @@ class CKivCtrlView : public CZylArchivesView, public CKivNetSession {
   static constexpr UINT kCmdAutoReplyOff = 3485;
   static constexpr UINT kCmdFirstAutoReply = 40000;
   static constexpr UINT kCmdLastAutoReply = 40009;
+  // Bit of m_option's option word: incoming messages get the automatic reply while the own user is away.
+  static constexpr DWORD kOptionAutoReply = 0x4000;
   // The status menu at the screen point, tracked with the flags.
   void ShowStatusMenu(UINT trackFlags, CPoint point);
   void OnGoHidden();
@@ -398,6 +407,9 @@ class CKivCtrlView : public CZylArchivesView, public CKivNetSession {
   // ---- Offline-message list (offline/OfflineList.cpp) ----
   // The relay's answer of command 513: contacts with offline messages are announced, strangers asked for.
   void ReadOfflineList(const CString& text, int failed);
+  // Raises "接收对话" for the contact of row index: offline messages of the contact wait.  The host keeps a
+  // copy of notice until the system message is released; nothing without the resource object.
+  void AnnounceOfflineMessages(const FRIEND_INFO& row, int index, const QQMsg& notice, const CString& sound);
 
  protected:
   BOOL PreTranslateMessage(MSG* pMsg) override;

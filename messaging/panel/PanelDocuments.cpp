@@ -10,12 +10,11 @@
 #include "conversation/ChatView.h"
 #include "conversation/DelUserFileDlg.h"
 #include "core/NeighbourModules.h"
-#include "core/RelayPacket.h"
 #include "core/ZylQorQQResource.h"
+#include "offline/OfflineRecordQuery.h"
 #include "panel/KivCtrlView.h"
 #include "panel/PanelSupport.h"
 #include "session/DisplayLock.h"
-#include "ticklon/TransmitPacket.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
 #include "views/BaseTreeView.h"
 #include "views/LinkManView.h"
@@ -49,17 +48,8 @@ constexpr char kScreenBundle[] = "QQSendall.qtemp";
 constexpr LPARAM kMarqueeShowGroupsFlag = 1;
 constexpr WPARAM kMarqueeSentByServer = static_cast<WPARAM>(-3);
 
-// The offline-record query (relay command 514), answered as command 513.
-constexpr int kOfflineQuerySize = 444;
-constexpr std::size_t kOrderAscOffset = 0;
-constexpr std::size_t kIsAllOffset = 1;
-constexpr std::size_t kInfoIdOffset = 4;
-constexpr std::size_t kReplyCommandOffset = 8;
-constexpr std::size_t kInfoTypeOffset = 28;
-constexpr std::size_t kReceiverIdOffset = 44;
-constexpr std::size_t kQueryTextWidth = 16;
+// The answer of the offline-record query.
 constexpr int kOfflineRecordsAnswer = 513;
-constexpr char kOfflineRecordType[] = "离线记录";
 
 // A group whose users are asked for with the customer-manager role.
 constexpr int kGroupRightCustomerManager = 0x800;
@@ -266,18 +256,10 @@ void CKivCtrlView::OnSendMail() {
 // ---- Offline records and group users ------------------------------------------------------------------------------
 
 void CKivCtrlView::QueryOfflineRecords() {
-  constexpr int kTotal = kTransmitHeaderSize + kOfflineQuerySize;
-  BYTE* packet = MakeTransmitPacket(kCmdGetOutLineInfo, kTotal, 0);
-  const std::span<BYTE> query(packet + kTransmitHeaderSize, kOfflineQuerySize);
-  query[kOrderAscOffset] = 1;
-  query[kIsAllOffset] = 0;
-  WriteInt32(query, kInfoIdOffset, 0);
-  WriteInt32(query, kReplyCommandOffset, kOfflineRecordsAnswer);
-  win::CopyToField(reinterpret_cast<char*>(&query[kInfoTypeOffset]), kQueryTextWidth, kOfflineRecordType);
-  win::CopyToField(reinterpret_cast<char*>(&query[kReceiverIdOffset]), kQueryTextWidth, m_myInfo.strUserID.GetString());
-  const CZylQorQQResource* resource = CZylQorQQResource::GetResource();
-  CZylQorQQBaseFunction::SendCopyDataMsg(packet, kTotal, m_hWnd, static_cast<int>(ServiceType::OfflineInformation),
-                                         resource ? resource->m_strOfflineInfoSvr.GetString() : "");
+  murmelo::OfflineRecordQuery query;
+  query.nReplyCommand = kOfflineRecordsAnswer;
+  query.strReceiverId = m_myInfo.strUserID;
+  murmelo::SendOfflineRecordQuery(query, m_hWnd);
 }
 
 LRESULT CKivCtrlView::OnQueryGroupUsers(WPARAM wParam, LPARAM lParam) {

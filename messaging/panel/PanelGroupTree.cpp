@@ -128,6 +128,7 @@ LRESULT CKivCtrlView::OnLoginDone(WPARAM, LPARAM) {
   CZylQorQQResource* resource = CZylQorQQResource::GetResource();
   if (!resource) return 1;
   if (!resource->m_strUserSetPath.IsEmpty()) ::CreateDirectoryA(resource->m_strUserSetPath + "Orvik\\", nullptr);
+  if (!resource->m_strUserSetPath.IsEmpty()) SetReceiveFolder(resource->m_strUserSetPath + "Orvik\\接收的文件\\");
   PostMessage(kMsgRequestGroupTree, 0, -1);
   return 1;
 }

@@ -102,14 +102,9 @@ LRESULT CKivCtrlView::OnOfflineMessageNotice(WPARAM wParam, LPARAM) {
   // A user who was a contact already is told of no offline message here.
   if (AddContact(userId.get(), kServiceGroup) != 1) return 0;
   const FRIEND_INFO* row = GetUser(before);
-  if (!row || !CZylQorQQResource::GetResource()) return 0;
+  if (!row) return 0;
   const CString id(win::FieldText(row->szUserID));
-  auto notice = std::make_unique<QQMsg>(MessageFrom(*row, kMessagePlain, ""));
-  const CString text = row->strNickname + GetLngText(kLngWords, 0, "给你发了离线消息");
-  if (CZylResource::SetSystemMessage(murmelo::kMsgConversation, murmelo::LeadingNumber(id), text,
-                                     NoticeFaceIcon(row->nFace), reinterpret_cast<WPARAM>(notice.get()),
-                                     FindUserIndex(id, 0), 1, ""))
-    notice.release();
+  AnnounceOfflineMessages(*row, FindUserIndex(id, 0), MessageFrom(*row, kMessagePlain, ""), "");
   return 0;
 }
 

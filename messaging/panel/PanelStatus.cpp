@@ -14,6 +14,7 @@
 #include "queue/RequestQueue.h"
 #include "session/DisplayLock.h"
 #include "ticklon/ZuZavuNode.h"
+#include "win/menu.h"
 #include "win/textfield.h"
 #include "zylfc/ClntRequest.h"
 #include "zylfc/ZylAppStudioView.h"
@@ -130,7 +131,14 @@ void CKivCtrlView::OpenPendingContact() {
 }
 
 LRESULT CKivCtrlView::OnStatusClick(WPARAM wParam, LPARAM) {
-  if (wParam == kClickRestore) OpenPendingContact();
+  if (wParam == kClickStatusMenu) {
+    POINT cursor{};
+    ::GetCursorPos(&cursor);
+    // The status window sits low on the screen: the menu opens upwards from the cursor.
+    ShowStatusMenu(TPM_BOTTOMALIGN, cursor);
+  } else if (wParam == kClickRestore) {
+    OpenPendingContact();
+  }
   return 1;
 }
 

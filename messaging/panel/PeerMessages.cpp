@@ -20,8 +20,6 @@ using namespace murmelo::peers;
 
 namespace {
 
-// The automatic reply is on while the own user is away (m_option's option word).
-constexpr DWORD kOptionAutoReply = 0x4000;
 // A notice shows this many characters of the message's plain text.
 constexpr std::size_t kNoticeCharacters = 120;
 // The tray balloon's click command and style.
@@ -69,7 +67,7 @@ void AnswerSender(CKivCtrlView& panel, int index, const QQMsg& message) {
     return;
   }
   const CString autoReply(win::FieldText(panel.m_option.szAutoReply));
-  if (panel.m_myInfo.nStatus != DIRode::kLeft || !(panel.m_option.dwOptions & kOptionAutoReply) ||
+  if (panel.m_myInfo.nStatus != DIRode::kLeft || !(panel.m_option.dwOptions & CKivCtrlView::kOptionAutoReply) ||
       autoReply.IsEmpty() || message.nType == kMessageAutoReply)
     return;
   QQMsg reply;
@@ -81,16 +79,10 @@ void AnswerSender(CKivCtrlView& panel, int index, const QQMsg& message) {
   panel.SendQQMsg(reply, 1);
 }
 
-// The first `count` characters of a GBK text.
-CString FirstCharacters(const CString& text, std::size_t count) {
-  const std::string_view bytes(text.GetString(), static_cast<std::size_t>(text.GetLength()));
-  std::size_t end = 0;
-  for (std::size_t shown = 0; shown < count && end < bytes.size(); ++shown) end += win::GbkCharLength(bytes, end);
-  return CString(bytes.substr(0, end));
-}
-
 CString NoticeText(const QQMsg& message) {
-  const CString plain = FirstCharacters(CZylQorQQBaseFunction::ClearHtmTag(message.strMessage), kNoticeCharacters);
+  const CString text = CZylQorQQBaseFunction::ClearHtmTag(message.strMessage);
+  const CString plain(win::FirstGbkChars({text.GetString(), static_cast<std::size_t>(text.GetLength())},
+                                         kNoticeCharacters));
   CString notice;
   if (message.nType == kMessageQuestion)
     notice.Format("%s向你提问：\n%s", message.strAccount.GetString(), plain.GetString());
