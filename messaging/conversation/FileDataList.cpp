@@ -7,6 +7,8 @@
 #include <string>
 
 #include "core/ZylQorQQResource.h"
+#include "win/gdi_classes.h"
+#include "win/geometry.h"
 #include "zylfc/SaveData.h"
 #include "zylfc/ZylDataChannelCtrl.h"
 
@@ -20,6 +22,10 @@ constexpr std::size_t kRowsEntrySize = sizeof(FILE_LIST_ITEM) * CZylWndFileDataL
 constexpr int kMaxListFileBytes = static_cast<int>(kRowsEntrySize) + 64;
 
 constexpr char kSettingsFileKind[] = "设置文件";
+
+// Rows are painted as lines of text.
+constexpr int kRowHeight = 18;
+constexpr int kRowPadding = 4;
 
 template <std::size_t N>
 bool HasTerminator(const char (&field)[N]) {
@@ -35,6 +41,30 @@ bool IsWholeRecord(const FILE_LIST_ITEM& row) {
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CZylWndFileDataList, CWnd)
+
+BEGIN_MESSAGE_MAP(CZylWndFileDataList, CWnd)
+  ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+CString CZylWndFileDataList::RowLine(const FILE_LIST_ITEM& row) {
+  CString line;
+  line.Format("%s    %s    %s    %.0f%%", row.szFileName, row.szSize, row.szState, static_cast<double>(row.fProgress));
+  return line;
+}
+
+void CZylWndFileDataList::OnPaint() {
+  CPaintDC dc(this);
+  CRect client;
+  GetClientRect(&client);
+  dc.FillSolidRect(&client, ::GetSysColor(COLOR_WINDOW));
+  dc.SetBkMode(TRANSPARENT);
+  int top = kRowPadding;
+  for (const FILE_LIST_ITEM& row : m_rows) {
+    const CString line = RowLine(row);
+    dc.TextOut(kRowPadding, top, line, line.GetLength());
+    top += kRowHeight;
+  }
+}
 
 FILE_LIST_ITEM* CZylWndFileDataList::GetItemData(int index) {
   return index >= 0 && index < GetItemCount() ? &m_rows[static_cast<std::size_t>(index)] : nullptr;

@@ -1,5 +1,7 @@
 // The file-transfer list window of the main panel's receive and send tabs: one row per transfer, each a
 // FILE_LIST_ITEM the list keeps a copy of, and the list file in which a list keeps its rows between sessions.
+// It paints each row as one line of text (name, size, state, progress); the list with columns, sorting and
+// its menu is the foundation's selection list, still to come.
 //
 // User-interface thread only.
 #pragma once
@@ -51,8 +53,13 @@ class CZylWndFileDataList : public CWnd {
   // outside 0 to 100.
   static bool DecodeSendList(std::span<const char> bytes, std::vector<FILE_LIST_ITEM>& rows);
 
+ protected:
+  void OnPaint();
+  DECLARE_MESSAGE_MAP()
+
  private:
   static CString UserListFile();
+  static CString RowLine(const FILE_LIST_ITEM& row);
 
   std::vector<FILE_LIST_ITEM> m_rows;
 };

@@ -11,8 +11,8 @@
 // Messages of the panel (besides the commands of its menus and tool bar):
 //   WM_COPYDATA                 a relay answer: copied and posted to itself as kMsgRelayAnswer
 //   WM_QOR_RESPONSE 0x1401      the answer of a queued request it asked for (the queue moves on)
-//   kMsgStatusClick 0x3402      from the status window; wParam kClickRestore: open the oldest waiting
-//                               conversation, or show the panel
+//   kMsgStatusClick 0x3402      from the status window; wParam kClickStatusMenu: the status menu at the
+//                               cursor; kClickRestore: open the oldest waiting conversation, or show the panel
 //   kMsgUserRequest 0x3419      lParam a user id made with new[], freed here; wParam kUserRequestDetails: ask
 //                               the server for the user's details, kUserRequestAddFriend: add the user as friend
 //   kMsgSetContactFace 0x3499   the face number (lParam) of contact row wParam
@@ -28,6 +28,7 @@
 //   kMsgQueryGroupUsers 0x3446, kMsgSendMarqueeBySvr 0x3512, kMsgShowContact 0x3436: contacts and documents
 //                               (PanelDocuments.cpp, Contacts.cpp)
 //   kMsgOpenCurrentUser 0x3448  open the conversation of the current user (PanelAnswers.cpp)
+//   kMsgReceiveOffer 0x3405     a peer starts sending a file: its receive row (files/FileLists.cpp)
 // Each message's own comment below says what it carries.
 #pragma once
 

@@ -191,10 +191,10 @@ void CKivCtrlView::SendScreenToPeer(const CString& picturePath, const CString& h
   files.Add(page);
   files.Add(CZylQorQQBaseFunction::ReplaceHtmlTag(picturePath));
   const bool written = WriteTextFile(page, html) && CZylFileCombinate().CreateCombinatedFile(bundle, files);
-  const bool sent = written && !address.IsEmpty() && SendImages(address, bundle) == kSendOk;
+  // The network reads the bundle while it sends, so both files go at once.
+  if (written && !address.IsEmpty()) SendImages(address, bundle);
   ::DeleteFile(page);
-  // The network hands the bundle to the peer after this returns, so a sent bundle stays until the next one.
-  if (!sent) ::DeleteFile(bundle);
+  ::DeleteFile(bundle);
 }
 
 // ---- Marquee and mail ------------------------------------------------------------------------------------------
