@@ -73,6 +73,20 @@ void MarkTransferAborted(CKivCtrlView& panel, CWnd* tab, const FILE_EVENT& event
     conversation->GetViewPane().OnFileTransferAborted(event.strFilePath, bySender ? 1 : 0);
 }
 
+// The first receive-list row of the event's transfer, from a contact of the session; index -1 when the list,
+// the contact or the row is missing.  The caller holds the display lock.
+struct ReceiveRow {
+  CZylWndFileDataList* list = nullptr;
+  const FRIEND_INFO* contact = nullptr;
+  int index = -1;
+};
+ReceiveRow FindReceiveRow(CKivNetSession& session, CWnd* receiveTab, const FILE_EVENT& event) {
+  ReceiveRow row{murmelo::TransferList(receiveTab), session.FindUserByAddress(event.strPeerAddress)};
+  if (row.list && row.contact)
+    row.index = murmelo::FindTransferRow(*row.list, event.strPeerAddress, event.strFilePath);
+  return row;
+}
+
 }  // namespace
 
 void CKivCtrlView::DispatchFileEvent(int kind, FILE_EVENT* event) {
@@ -132,9 +146,7 @@ void CKivCtrlView::OnSendProgress(FILE_EVENT* event) {
 void CKivCtrlView::OnReceiveProgress(FILE_EVENT* event) {
   if (!event) return;
   CQQDisplayLock lock;
-  CZylWndFileDataList* list = murmelo::TransferList(m_pWndRecv);
-  const FRIEND_INFO* contact = FindUserByAddress(event->strPeerAddress);
-  const int index = list && contact ? murmelo::FindTransferRow(*list, event->strPeerAddress, event->strFilePath) : -1;
+  const auto [list, contact, index] = FindReceiveRow(*this, m_pWndRecv, *event);
   if (index < 0) return;
   FILE_LIST_ITEM row = *list->GetItemData(index);
   murmelo::SetRowText(row.szSize, CZylQorQQBaseFunction::FormatSize(event->nLength).GetString());
@@ -155,9 +167,7 @@ void CKivCtrlView::OnReceiverAborted(FILE_EVENT* event) {
 void CKivCtrlView::OnReceiveComplete(FILE_EVENT* event) {
   if (!event) return;
   CQQDisplayLock lock;
-  CZylWndFileDataList* list = murmelo::TransferList(m_pWndRecv);
-  const FRIEND_INFO* contact = FindUserByAddress(event->strPeerAddress);
-  const int index = list && contact ? murmelo::FindTransferRow(*list, event->strPeerAddress, event->strFilePath) : -1;
+  const auto [list, contact, index] = FindReceiveRow(*this, m_pWndRecv, *event);
   if (index < 0) return;
   const CString localPath(win::FieldText(list->GetItemData(index)->szLocalPath));
   if (!WriteReceivedFile(localPath, *event)) {

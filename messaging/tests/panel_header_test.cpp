@@ -47,12 +47,7 @@ class PanelHeaderTest : public PanelTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(PanelTest::SetUp());
-    RECT tab{};
-    ASSERT_TRUE(panel_->GetArchivesTabRect(CKivCtrlView::kUserListTab, &tab));
-    // The tab strip lies right below the header; its tabs start 2 pixels down.
-    RECT client{};
-    panel_->GetClientRect(&client);
-    head_ = {client.left, tab.top - 2 - murmelo::kHeaderBandHeight, client.right, tab.top - 2};
+    head_ = HeaderStrip();
     panel_->m_myInfo.strNickname = "李";
   }
   win::Picture Render() {

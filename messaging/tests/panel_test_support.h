@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ResourceIds.h"
 #include "core/ZylQorQQResource.h"
 #include "host/QorClientResource.h"
 #include "host/ZylHost.h"
@@ -53,6 +54,14 @@ class PanelTest : public MurmeloRootTest {
     zylfc::RequestHostLayout(panel_);
     panel_->m_strRoute = kRoute;
     panel_->m_strConfigFile = kConfigFile;
+  }
+  // The header strip in the panel's client area: the tab strip lies right below it, its tabs 2 pixels down.
+  RECT HeaderStrip() const {
+    RECT tab{};
+    EXPECT_TRUE(panel_->GetArchivesTabRect(CKivCtrlView::kUserListTab, &tab));
+    RECT client{};
+    panel_->GetClientRect(&client);
+    return {client.left, tab.top - 2 - murmelo::kHeaderBandHeight, client.right, tab.top - 2};
   }
   void TearDown() override {
     host_.Shutdown();
