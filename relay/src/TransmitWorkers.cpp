@@ -58,14 +58,17 @@ struct TransmitWorkers::Pool {
 
   // True when an idle worker took the job; false (the job untouched) when there is none.
   bool HandToIdle(std::unique_ptr<TransmitJob>& job) {
-    std::lock_guard lock(mutex);
-    ++unfinished;
-    if (idle == 0) {
-      ++workers;
-      return false;
+    {
+      std::lock_guard lock(mutex);
+      ++unfinished;
+      if (idle == 0) {
+        ++workers;
+        return false;
+      }
+      --idle;
+      handedOut.push_back(std::move(job));
     }
-    --idle;
-    handedOut.push_back(std::move(job));
+    // Woken once the lock is free, so that the worker does not wake only to wait for it.
     jobReady.notify_one();
     return true;
   }

@@ -92,6 +92,21 @@ TEST_F(ProgramTest, ARequesterThatDoesNotTakeItsAnswerHoldsTheRelayOnlyForTheAns
   stuck.join();
 }
 
+TEST_F(ProgramTest, ARelayStartedAfterTheOneFirstFoundIsFoundByTheNextSend) {
+  ASSERT_TRUE(m_relay.Ready());
+  const auto noService = RequestPacket(kCmdDownloadAttachment, Record(1024).Bytes());
+  CAnswerWindow window;
+  ASSERT_EQ(SendToRelay(noService, window), RelaySendResult::Sent);
+  ASSERT_TRUE(window.PumpUntilAnswers(1));
+  ::kill(m_relay.Pid(), SIGKILL);
+  m_relay.WaitForExit();
+
+  RelayProcess next{{m_folder.Option()}};
+  ASSERT_TRUE(next.Ready());
+  EXPECT_EQ(SendToRelay(noService, window), RelaySendResult::Sent);
+  EXPECT_TRUE(window.PumpUntilAnswers(2));
+}
+
 TEST_F(ProgramTest, EndsCleanlyWhenToldByASignal) {
   ASSERT_TRUE(m_relay.Ready());
   ::kill(m_relay.Pid(), SIGTERM);

@@ -1,23 +1,59 @@
 #include "ticklon/ZylQorQQBaseFunction.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <strings.h>
 
 #include "win/copydata.h"
 #include "win/messages.h"
 #include "win/window.h"
 
+namespace {
+
+// The relay's window as last found.  Finding it asks every process in the meeting folder, which costs more
+// than the send itself, so it is found again only when the window it names has gone.
+std::atomic<HWND> g_relayWindow{nullptr};
+
+// The relay's window, and whether it was kept from an earlier send; null when there is no relay.
+std::pair<HWND, bool> RelayWindow() {
+  if (const HWND kept = g_relayWindow.load(); kept != nullptr && IsWindow(kept)) return {kept, true};
+  const HWND found = FindWindowA(nullptr, kRelayWindowTitle);
+  g_relayWindow.store(found);
+  return {found, false};
+}
+
+// False when the message could not reach the relay's window, which is then forgotten.  The window must also
+// be gone: the last error alone might come from a send that a window of this thread made while this send
+// waited.
+bool DeliverToRelay(HWND relay, HWND replyWindow, COPYDATASTRUCT& data) {
+  SetLastError(ERROR_SUCCESS);
+  SendMessageA(relay, WM_COPYDATA, reinterpret_cast<WPARAM>(replyWindow), reinterpret_cast<LPARAM>(&data));
+  if (GetLastError() != ERROR_INVALID_WINDOW_HANDLE || IsWindow(relay)) return true;
+  HWND expected = relay;
+  g_relayWindow.compare_exchange_strong(expected, nullptr);
+  return false;
+}
+
+}  // namespace
+
 RelaySendResult CZylQorQQBaseFunction::SendCopyDataMsg(BYTE* pPacket, int nLength, HWND hReplyWnd, int, LPCSTR) {
   const std::unique_ptr<BYTE[]> packet(pPacket);
   if (!packet || nLength <= 0 || static_cast<DWORD>(nLength) > win::kMaxCrossProcessCopyDataBytes) {
     return RelaySendResult::InvalidPacket;
   }
-  const HWND relay = FindWindowA(nullptr, kRelayWindowTitle);
-  if (relay == nullptr) return RelaySendResult::NoRelay;
   COPYDATASTRUCT data{0, static_cast<DWORD>(nLength), packet.get()};
-  SendMessageA(relay, WM_COPYDATA, reinterpret_cast<WPARAM>(hReplyWnd), reinterpret_cast<LPARAM>(&data));
+  auto [relay, kept] = RelayWindow();
+  if (relay == nullptr) return RelaySendResult::NoRelay;
+  // A kept window that turns out to be gone (the relay ended or was started again) is looked for once more,
+  // as a send without the kept window would have done; a window just found is sent to once, as before.
+  if (!DeliverToRelay(relay, hReplyWnd, data) && kept) {
+    relay = RelayWindow().first;
+    if (relay == nullptr) return RelaySendResult::NoRelay;
+    DeliverToRelay(relay, hReplyWnd, data);
+  }
   return RelaySendResult::Sent;
 }
 

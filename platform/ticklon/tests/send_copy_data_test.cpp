@@ -59,6 +59,22 @@ TEST_F(SendCopyDataMsgTest, DeliversThePacketWithTheReplyWindowAsSender) {
   EXPECT_EQ(relay.sender, reply.GetSafeHwnd());
 }
 
+TEST_F(SendCopyDataMsgTest, ARelayWindowThatWentAwayIsFoundAgain) {
+  const std::vector<BYTE> packet(21, 7);
+  CRelayStandIn first;
+  ASSERT_TRUE(first.CreateEx(0, nullptr, kRelayWindowTitle, WS_OVERLAPPED, RECT{}, nullptr, 0));
+  ASSERT_EQ(CZylQorQQBaseFunction::SendCopyDataMsg(NewPacket(packet), 21, nullptr, 1, ""), RelaySendResult::Sent);
+  ASSERT_EQ(first.received, packet);
+  first.DestroyWindow();
+
+  CRelayStandIn second;
+  ASSERT_TRUE(second.CreateEx(0, nullptr, kRelayWindowTitle, WS_OVERLAPPED, RECT{}, nullptr, 0));
+  EXPECT_EQ(CZylQorQQBaseFunction::SendCopyDataMsg(NewPacket(packet), 21, nullptr, 1, ""), RelaySendResult::Sent);
+  EXPECT_EQ(second.received, packet);
+  second.DestroyWindow();
+  EXPECT_EQ(CZylQorQQBaseFunction::SendCopyDataMsg(NewPacket(packet), 21, nullptr, 1, ""), RelaySendResult::NoRelay);
+}
+
 TEST_F(SendCopyDataMsgTest, WithoutARelayTheSendFailsAndThePacketIsReleased) {
   EXPECT_EQ(CZylQorQQBaseFunction::SendCopyDataMsg(NewPacket(std::vector<BYTE>(21, 1)), 21, nullptr, 4, ""),
             RelaySendResult::NoRelay);

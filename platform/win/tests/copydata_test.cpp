@@ -392,7 +392,9 @@ TEST_F(CrossProcessWindows, AGoneProcessGivesZeroAndLosesItsProxyAndSocket) {
 
   char byte = 'x';
   COPYDATASTRUCT data{1, 1, &byte};
+  SetLastError(ERROR_SUCCESS);
   EXPECT_EQ(SendMessageA(remote, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)), 0);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
   EXPECT_FALSE(IsWindow(remote));
   EXPECT_FALSE(fs::exists(socket));
   EXPECT_EQ(FindWindowA(nullptr, "short-lived"), nullptr);
@@ -468,6 +470,35 @@ TEST_F(CrossProcessWindows, MalformedFramesEndTheConnection) {
   RawConnection wellFormed(socket);
   ASSERT_TRUE(wellFormed.Send(find));
   EXPECT_EQ(wellFormed.Receive(12), WireFrame(kFound, Le(HandleToUlong(window.Handle()), 4)));
+  EXPECT_TRUE(TakeHeard().empty());
+}
+
+HWND HandleOfAGoneWindow() {
+  const WindowOnOwnThread window("soon gone");
+  return window.Handle();
+}
+
+// The last error tells a sender whether its message reached a window; it is left alone when it did.
+TEST_F(CrossProcessWindows, ASendThatReachesNoWindowSetsTheLastError) {
+  const WindowOnOwnThread window("there");
+  char byte = 'x';
+  COPYDATASTRUCT data{1, 1, &byte};
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_EQ(SendMessageA(window.Handle(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)), kAnswerResult);
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+  EXPECT_EQ(SendMessageA(HandleOfAGoneWindow(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)), 0);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+  TakeHeard();
+}
+
+// A request for a window the process no longer has ends the exchange, so that the sending process drops
+// its proxy of that window, as it does for a process that is gone.
+TEST_F(CrossProcessWindows, ACopyDataForAWindowThatIsGoneEndsTheConnection) {
+  const HWND gone = HandleOfAGoneWindow();
+  ASSERT_TRUE(win::EnableCrossProcessWindows());
+  RawConnection connection(SocketOf(::getpid()));
+  ASSERT_TRUE(connection.Send(WireSendCopyData(gone, 9, "x")));
+  EXPECT_TRUE(connection.ClosedByListener());
   EXPECT_TRUE(TakeHeard().empty());
 }
 

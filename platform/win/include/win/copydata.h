@@ -18,6 +18,15 @@
 
 #include "win/types.h"
 
+// The calling thread's last error.  SendMessageA sets ERROR_INVALID_WINDOW_HANDLE when the message could not
+// reach the window: the handle is not a window, or the window of another process went away (its process
+// ended, or it no longer has that window), which also ends the handle.  It leaves the last error alone when
+// the message was delivered, so a sender that needs to know clears it first.
+constexpr DWORD ERROR_SUCCESS = 0;
+constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
+DWORD GetLastError();
+void SetLastError(DWORD dwErrCode);
+
 namespace win {
 
 // The largest WM_COPYDATA payload (cbData) that crosses processes; a larger one is not sent and the send

@@ -78,7 +78,10 @@ class CrossProcessLayer {
                                             std::span(static_cast<const std::byte*>(data.lpData), data.cbData));
     const auto reply =
         m_connections.RoundTrip(*folder, {process, window}, request, FrameKind::Result, m_replyTimeoutMs);
-    if (reply.peerGone) m_proxies.Drop(process, window);
+    if (reply.peerGone) {
+      m_proxies.Drop(process, window);
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    }
     return reply.frame ? DecodeResult(reply.frame->payload).value_or(0) : 0;
   }
 
@@ -160,10 +163,11 @@ class CrossProcessLayer {
   }
 
   // Delivers on the target window's owner thread: SendMessageA waits for it (or calls the procedure at once
-  // when the connection is served by that thread already).
+  // when the connection is served by that thread already).  A target this process does not have ends the
+  // exchange, so the sender learns that the window went away and drops its proxy.
   std::optional<Listener::Answer> AnswerSendCopyData(std::span<std::byte> payload, pid_t peer) {
     const auto send = DecodeSendCopyData(payload);
-    if (!send) return std::nullopt;
+    if (!send || !IsWindow(UlongToHandle(send->target))) return std::nullopt;
     const HWND sender = send->sender != 0 ? m_proxies.ProxyFor(peer, send->sender) : nullptr;
     COPYDATASTRUCT data{send->dwData, static_cast<DWORD>(send->data.size()),
                         send->data.empty() ? nullptr : send->data.data()};

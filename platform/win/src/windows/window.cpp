@@ -9,6 +9,7 @@
 #include "windows/window_core.h"
 #include "windows/window_registry.h"
 #include "win/clock.h"
+#include "win/copydata.h"
 #include "win/control.h"
 #include "win/expect.h"
 #include "threads/wakeups.h"
@@ -47,6 +48,7 @@ struct QueueHolder {
 thread_local DWORD t_threadId = 0;
 thread_local QueueHolder t_queue;
 thread_local DWORD t_lastMessagePos = 0;
+thread_local DWORD t_lastError = ERROR_SUCCESS;
 
 WindowRegistry& Windows() { return WindowRegistry::Instance(); }
 
@@ -330,13 +332,20 @@ BOOL DestroyWindow(HWND hWnd) {
   return TRUE;
 }
 
+DWORD GetLastError() { return win::detail::t_lastError; }
+
+void SetLastError(DWORD dwErrCode) { win::detail::t_lastError = dwErrCode; }
+
 BOOL IsWindow(HWND hWnd) { return hWnd && Windows().Find(hWnd) ? TRUE : FALSE; }
 
 LRESULT SendMessageA(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (const WindowRecord* own = Windows().FindOwn(hWnd))
     return win::detail::CallProcedureOf(*own, message, wParam, lParam);
   auto record = Windows().Find(hWnd, win::detail::CurrentQueueIfMade());
-  if (!record) return 0;
+  if (!record) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
   if (record->remote) return record->remote->Send(hWnd, message, wParam, lParam);
   if (!record->owner) return 0;  // the desktop
   if (record->owner.get() == &CurrentQueue()) return win::detail::CallProcedureOf(*record, message, wParam, lParam);
