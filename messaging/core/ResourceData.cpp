@@ -11,6 +11,8 @@
 #include "conversation/ConversationClasses.h"
 #include "core/NeighbourModules.h"
 #include "core/ZylQorQQResource.h"
+#include "dialogs/FaceDlgs.h"
+#include "dialogs/UserFindDlg.h"
 #include "faces/FaceNumbering.h"
 #include "panel/KivCtrlView.h"
 #include "panel/PanelSupport.h"
@@ -83,14 +85,16 @@ LONG SendToUser(CKivNetSession* session, WPARAM userId, LPARAM typeOrCommand, co
 
 // ---- The own face ----
 
-// The own face's picture: a built-in face's file, the own custom picture, or the default picture when the face
-// is none of those or its file is missing.
-CString OwnFacePath(const CString& configPath, std::int64_t face) {
+// The own face's picture: a built-in face's file, the custom picture just chosen or else the own custom picture,
+// or the default picture when the face is none of those or its file is missing.
+CString OwnFacePath(const CString& configPath, std::int64_t face, const CString& chosenPicture) {
   CString defaultPath;
   defaultPath.Format("%sface\\1-1.bmp", configPath.GetString());
   CString path = defaultPath;
   if (face >= 0 && face < murmelo::kBuiltInFaceCount) {
     path.Format("%sface\\%d-1.bmp", configPath.GetString(), static_cast<int>(face) + 1);
+  } else if (face == murmelo::kCustomFaceNumber && !chosenPicture.IsEmpty()) {
+    path = chosenPicture;
   } else if (face == murmelo::kCustomFaceNumber) {
     path.Format("%s\\face1.bmp", CZylDataChannelCtrl::GetZylQorSystemInformation(zylfc::kSystemInfoUserData));
   }
@@ -103,18 +107,45 @@ void SaveOwnProfile(CKivNetSession& session) {
     CZylDataChannelCtrl::ShowSystemMessageInfo(GetLngText(kLngWords, 0, "个人信息修改成功"));
 }
 
+// A built-in face from the picker; a picker that ends with no face selected leaves the own face as it was.
+void PickBuiltInFace(std::int64_t& face) {
+  CCheckFaceDlg picker;
+  picker.m_nFace = static_cast<int>(face);
+  if (picker.DoModal() == IDOK && picker.m_nFace >= 0 && picker.m_nFace < murmelo::kBuiltInFaceCount)
+    face = picker.m_nFace;
+}
+
+// The custom picture from its picker; answers the chosen picture's path, empty when none was chosen.
+CString PickCustomFace(std::int64_t& face, const CString& userId) {
+  COwnFaceDlg picker;
+  picker.m_strUserID = userId;
+  picker.m_nFace = static_cast<int>(face);
+  if (picker.DoModal() != IDOK) return {};
+  face = picker.m_nFace;
+  return picker.m_strPictureFile;
+}
+
 LONG OwnFace(CZylQorQQResource& resource, CKivNetSession* session, WPARAM job, char* buffer, int length) {
   const ModuleResourceScope resources;
   if (!session) return 1;
-  // The face pickers come with the personal settings; until then a picker is a cancelled one.
+  DIRode& own = session->m_myInfo;
+  CString chosenPicture;
+  if (job == murmelo::kOwnFacePicker) PickBuiltInFace(own.nFace);
+  if (job == murmelo::kOwnFaceCustomPicker) chosenPicture = PickCustomFace(own.nFace, own.strUserID);
   if (job == murmelo::kOwnFaceSaveProfile) SaveOwnProfile(*session);
-  const CString path = OwnFacePath(resource.m_strConfigPath, session->m_myInfo.nFace);
+  const CString path = OwnFacePath(resource.m_strConfigPath, own.nFace, chosenPicture);
   // Without a positive length the caller's buffer has no known end.
   if (buffer && length > 0) win::CopyToField(buffer, static_cast<std::size_t>(length), path.GetString());
   return 1;
 }
 
 // ---- Windows of the module ----
+
+// A null string object or no session: nothing to pick for.
+LONG PickRecipients(CKivNetSession* session, WPARAM recipients) {
+  if (auto* text = reinterpret_cast<CString*>(recipients); session && text) murmelo::PickRecipients(*session, *text);
+  return 1;
+}
 
 LONG PersonalSettings(CZylQorQQResource& resource) {
   if (CKivCtrlView* panel = resource.GetQQDisplay(1))
@@ -191,8 +222,7 @@ LONG CZylQorQQResource::ResourceData(int code, WPARAM wParam, LPARAM lParam, cha
   switch (code) {
     case murmelo::kDataCompose: return Compose(wParam, lParam);
     case murmelo::kDataOwnFace: return OwnFace(*this, session, wParam, buffer, length);
-    // The local user picker comes with the dialogs: until then the caller's recipients stay as they are.
-    case murmelo::kDataPickRecipients: return 1;
+    case murmelo::kDataPickRecipients: return PickRecipients(session, wParam);
     case murmelo::kDataPersonalSettings: return PersonalSettings(*this);
     case murmelo::kDataActivateForum: return ActivateForum(*this);
     case murmelo::kDataContactTable: return HandOut(m_contactsHandedOut, ContactRows(session), out);

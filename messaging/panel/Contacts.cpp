@@ -10,6 +10,7 @@
 #include "conversation/ChatView.h"
 #include "core/LeadingNumber.h"
 #include "core/ZylQorQQResource.h"
+#include "dialogs/AddGroupDlg.h"
 #include "faces/FaceNumbering.h"
 #include "panel/KivCtrlView.h"
 #include "panel/PanelSupport.h"
@@ -23,6 +24,7 @@
 #include "zylfclng/ZylFCLng.h"
 
 using murmelo::panel::kLngPrompts;
+using murmelo::panel::ModuleResourceScope;
 
 namespace {
 
@@ -336,8 +338,19 @@ void CKivCtrlView::OnUserInfo() {
 }
 
 void CKivCtrlView::OnRenameGroup() {
-  // Renaming asks for the new name in the group-name dialog, which comes with the panel's dialogs; until then
-  // the command ends as a cancelled dialog does, and nothing is renamed.
+  CBaseTreeView* view = ContactTree();
+  const HTREEITEM item = view ? view->GetTreeCtrl().GetSelectedItem() : nullptr;
+  if (!item) return;
+  CAddGroupDlg naming(this);
+  naming.m_strGroupName = view->GetTreeCtrl().GetItemText(item);
+  const CString oldName = naming.m_strGroupName;
+  INT_PTR answer = IDCANCEL;
+  {
+    const ModuleResourceScope resources;
+    answer = naming.DoModal();
+  }
+  if (answer != IDOK || naming.m_strGroupName == oldName) return;
+  if (RenameGroup(oldName, naming.m_strGroupName) == 1) view->GetTreeCtrl().SetItemText(item, naming.m_strGroupName);
 }
 
 // ---- Waiting messages and conversations ---------------------------------------------------------------------------

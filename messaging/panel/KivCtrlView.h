@@ -412,6 +412,35 @@ class CKivCtrlView : public CZylArchivesView, public CKivNetSession {
   // copy of notice until the system message is released; nothing without the resource object.
   void AnnounceOfflineMessages(const FRIEND_INFO& row, int index, const QQMsg& notice, const CString& sound);
 
+  // ---- Custom groups, adding a friend, finding a user (panel/CustomGroups.cpp) ----
+  // The slots and the tree change on the user-interface thread only.  The server keeps each custom group as a
+  // pseudo-friend (AddFriend, DelFriend, ModFriend), asked for in wait mode on that thread.
+  static constexpr UINT kMsgSaveGroup = 0x3444;  // wParam the slot, lParam one of the changes below
+  static constexpr LPARAM kGroupAdded = 0;
+  static constexpr LPARAM kGroupDeleted = 1;
+  static constexpr LPARAM kGroupModified = 2;
+  static constexpr UINT kMsgFindUser = 0x3457;  // its parameters are not used
+  static constexpr UINT kCmdRemoveFromGroup = 3049;
+  static constexpr UINT kCmdAddFriend = 42794;
+  // Tells the server of the slot's change: 1 when it took it, or when the slot is none the server keeps (out of
+  // range, no id or the placeholder id "000000000000"); 0 without an answer or after a failure, which is shown.
+  LRESULT OnSaveGroup(WPARAM slot, LPARAM change);
+  // Renames the custom group oldName (its last slot) and tells the server; a name another group has is refused
+  // with a message box.  1 when renamed.
+  int RenameGroup(const CString& oldName, const CString& newName);
+  // Mode 1 orders the used slots by nOrder, keeping equal ones in place; other modes answer 0.
+  int SortGroups(int mode);
+  // Moves a custom group's item with its subtree under target's group (target null: to the end of the top
+  // level) after `after`, then renumbers the custom groups by their place in the tree.  A drop inside the
+  // group's own subtree changes nothing.
+  void MoveGroupItem(HANDLE dragged, HANDLE target, HANDLE after);
+  // Command 3049: the current user's item leaves its custom group and the row is marked deleted.
+  void OnRemoveFromGroup();
+  // Command 42794: the find/add wizard; the chosen user is put into "我的好友", or asked by a friend request.
+  void OnAddFriend();
+  // Asks for a user number or name and selects the first matching contact of the user tree.
+  LRESULT OnFindUser(WPARAM, LPARAM);
+
  protected:
   BOOL PreTranslateMessage(MSG* pMsg) override;
   void OnDraw(CDC* pDC) override;
@@ -533,6 +562,11 @@ class CKivCtrlView : public CZylArchivesView, public CKivNetSession {
   void PopupContactMenu();
   void PopupChatUsersMenu();
   void TrackAtCursor(CMenu& menu);
+
+  // ---- Custom groups (panel/CustomGroups.cpp) ----
+  // Each custom group's order becomes its place among the tree's group items past the server's groups; the
+  // server is told of the moved group and of every group whose order changed.
+  void RenumberGroups(const FRIEND_GROUP& moved);
 
   RECT m_rcStatusButton{};  // header area of the status drop-down button; empty while there is none
   RECT m_rcInfoText{};      // header area of the personal-information line

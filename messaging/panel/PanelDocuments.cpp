@@ -11,6 +11,9 @@
 #include "conversation/DelUserFileDlg.h"
 #include "core/NeighbourModules.h"
 #include "core/ZylQorQQResource.h"
+#include "dialogs/ModMyInfoDlg.h"
+#include "dialogs/QuickReplyDlg.h"
+#include "dialogs/SetupReplyDlg.h"
 #include "offline/OfflineRecordQuery.h"
 #include "panel/KivCtrlView.h"
 #include "panel/PanelSupport.h"
@@ -308,11 +311,33 @@ void CKivCtrlView::AddRecentContact(const RECENT_CONTACT& entry) {
 // The quick-reply picker, the reply editor and the personal settings come with the panel's dialogs; until then
 // their commands end as a cancelled dialog does.
 
-void CKivCtrlView::OpenQuoteDialog(WPARAM, LPARAM) {}
+// The chosen phrase goes to the asking window as WM_USER+1 with code 3102 and the phrase's address.
+void CKivCtrlView::OpenQuoteDialog(WPARAM window, LPARAM childId) {
+  constexpr UINT kMsgQuoteChosen = WM_USER + 1;
+  constexpr WPARAM kQuoteChosenCode = 3102;
+  CQuickReplyDlg library({m_quickTypes, m_dbManager, m_nQuickSplit, m_rcQuickSaved});
+  library.m_nInitialCategory = 1;
+  {
+    const ModuleResourceScope resources;
+    if (library.DoModal() != IDOK || library.m_strResult.IsEmpty()) return;
+  }
+  CZylDataChannelCtrl::SendMessageTo(window, childId, kMsgQuoteChosen, kQuoteChosenCode,
+                                     reinterpret_cast<LPARAM>(library.m_strResult.GetString()));
+}
 
-void CKivCtrlView::OnReplyEditor() {}
+// Commands 3469 and 3487: the automatic replies.
+void CKivCtrlView::OnReplyEditor() {
+  CSetupReplyDlg editor(this);
+  const ModuleResourceScope resources;
+  editor.DoModal();
+}
 
-void CKivCtrlView::OnPersonalSettings() {}
+// Command 3477: the personal settings; the result is not needed.
+void CKivCtrlView::OnPersonalSettings() {
+  CModMyInfoDlg settings(*this);
+  const ModuleResourceScope resources;
+  settings.DoModal();
+}
 
 void CKivCtrlView::OnHistoryView() { CZylDataChannelCtrl::ActiveZylView(kHistoryViewId, -1, 0, 1); }
 

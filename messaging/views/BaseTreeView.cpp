@@ -60,6 +60,14 @@ HTREEITEM FindDepthFirst(const CTreeCtrl& tree, HTREEITEM from, const Matches& m
   return nullptr;
 }
 
+// A drop this close to the tree's left edge puts a dragged group at the top level.
+constexpr int kTopLevelDropMargin = 20;
+
+bool IsCustomGroupItem(DWORD_PTR itemData) {
+  const auto data = static_cast<LPARAM>(itemData);
+  return data < 0 && data != kServerGroupItem;
+}
+
 // The contact row that item data names, or null for a group or another entry.
 FRIEND_INFO* RowOf(CKivNetSession* session, LPARAM data) {
   return session && data >= 0 && data <= INT_MAX ? session->GetUser(static_cast<int>(data)) : nullptr;
@@ -283,9 +291,26 @@ int CBaseTreeView::OnDragDrop(int kind, CZylDataChannelCtrl* source, LPARAM data
   auto* sourceTree = dynamic_cast<CBaseTreeView*>(source);
   const auto dragged = reinterpret_cast<HTREEITEM>(data);
   if (kind != kDragKindContact || !sourceTree || !dragged) return 0;
+  if (sourceTree == this && IsCustomGroupItem(GetItemData(dragged))) {
+    CKivCtrlView* panel = nullptr;
+    HTREEITEM target = nullptr;
+    {
+      CPanelLock lock;
+      panel = lock.Panel();
+      if (!panel) return 0;
+      // Near the left edge the group goes to the top level; elsewhere onto the item a drop is allowed on.
+      if (point.x >= kTopLevelDropMargin) {
+        target = MoveTarget(*lock.Session(), dragged, point);
+        if (!target) return 0;
+      }
+    }
+    // The panel waits for the server's answers about the new order, so the lock the network's threads take
+    // is not held.
+    panel->MoveGroupItem(dragged, target, TVI_LAST);
+    return 0;
+  }
   CPanelLock lock;
   CKivNetSession* session = lock.Session();
-  // Only contacts move here; a dragged group stays where it is.
   if (!session || !sourceTree->ContactOf(*session, dragged)) return 0;
   if (sourceTree != this) {
     TakeContact(*session, *sourceTree, dragged);

@@ -2,6 +2,7 @@
 #include "zylfc/HostRegistrations.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <list>
 #include <map>
@@ -396,6 +397,16 @@ BOOL CZylResource::OpenZylFile(LPCSTR path, LPCSTR title, int) {
   if (listener) listener(request);
   return TRUE;
 }
+
+namespace {
+std::atomic<int> g_ignoreWindowTrackRequests{0};
+}  // namespace
+
+void CZylResource::IgnoreWindowTrack(int ignore) {
+  if (ignore) ++g_ignoreWindowTrackRequests;
+}
+
+int zylfc::IgnoreWindowTrackRequests() { return g_ignoreWindowTrackRequests; }
 
 // ---- CZylDataChannelCtrl ----------------------------------------------------------------------------------
 

@@ -54,6 +54,10 @@ class CZylQorQQBaseFunction {
   // The text a page form stands for: a picture's or file's path as the page writes it, with the entities
   // above decoded ("C:\a&amp;b.bmp" is the file "C:\a&b.bmp").  Tags are left alone.
   static CString ReplaceHtmlTag(LPCSTR text);
+  // The date and time of a text "YYYY-MM-DD HH:MM:SS" (withClock non-zero) or of the "YYYY-MM-DD" that
+  // begins it (withClock 0: midnight), into time.  FALSE, with time untouched, for a text of another form or
+  // a day or time that does not exist.
+  static BOOL GetTime(LPCSTR text, int withClock, SYSTEMTIME& time);
 
   // Deletes the plain files directly in `folder` (a Windows path) whose names match `pattern` and whose
   // last modification, as a local date, lies from the date of `from` to the date of `to`, both days

@@ -85,6 +85,10 @@ void ClearFileOpenRequests();
 // Hears each request as it is made, on the requesting thread.
 void SetFileOpenListener(std::function<void(const FileOpenRequest&)> listener);
 
+// How many times modules asked the host not to track the next window (CZylResource::IgnoreWindowTrack with
+// a non-zero argument) since the process started.
+int IgnoreWindowTrackRequests();
+
 // Application settings CZylAppStudioView answers (zylfc/ZylAppStudioView.h).
 void SetApplicationInt(int slot, int value);
 void SetApplicationString(int slot, std::string_view text);

@@ -109,6 +109,9 @@ class CZylResource : public CCmdTarget, public CZylDataChannelCtrl {
   // records the request (zylfc::FileOpenRequests) and never opens or runs the file.  FALSE, with nothing
   // recorded, for an empty path.  reserved is accepted and not used.
   static BOOL OpenZylFile(LPCSTR path, LPCSTR title, int reserved);
+  // Asks the host not to track the next window shown (ignore non-zero) for its window layout.  The host
+  // keeps no layout of its own and only counts the requests (zylfc::IgnoreWindowTrackRequests).
+  static void IgnoreWindowTrack(int ignore);
 
   // ---- Message boxes (through the UI driver, win/msgbox.h) ---------------------------------------------
 
