@@ -307,9 +307,6 @@ void CKivCtrlView::AddRecentContact(const RECENT_CONTACT& entry) {
 }
 
 // ---- Dialogs -------------------------------------------------------------------------------------------------------
-//
-// The quick-reply picker, the reply editor and the personal settings come with the panel's dialogs; until then
-// their commands end as a cancelled dialog does.
 
 // The chosen phrase goes to the asking window as WM_USER+1 with code 3102 and the phrase's address.
 void CKivCtrlView::OpenQuoteDialog(WPARAM window, LPARAM childId) {
