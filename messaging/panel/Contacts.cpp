@@ -63,13 +63,6 @@ void TakeEditedDetails(FRIEND_INFO& row, const USER_INFO_FIELDS& details) {
   row.strMessageSound = details.strMessageSound;
 }
 
-// The top-level item of the tree with that data; null when none.
-HTREEITEM TopLevelItem(CTreeCtrl& tree, LPARAM data) {
-  for (HTREEITEM item = tree.GetRootItem(); item; item = tree.GetNextSiblingItem(item))
-    if (static_cast<LPARAM>(tree.GetItemData(item)) == data) return item;
-  return nullptr;
-}
-
 void ActivateConversation(CWnd& conversation) {
   conversation.ShowWindow(SW_SHOW);
   conversation.SetActiveWindow();
@@ -117,7 +110,8 @@ HANDLE CKivCtrlView::GroupItemOf(int group) {
   if (!tree) return nullptr;
   if (FRIEND_GROUP* custom = FindMyGroupOfNumber(group)) {
     CTreeCtrl& control = tree->GetTreeCtrl();
-    HTREEITEM item = TopLevelItem(control, -group);
+    // A custom group may have been moved below another one.
+    HTREEITEM item = tree->FindItemByData(control.GetRootItem(), -group);
     if (!item)
       item = control.InsertItem(kContactItemFields, custom->strName, kGroupItemImage, kGroupItemImage, 0, 0, -group,
                                 TVI_ROOT, TVI_LAST);

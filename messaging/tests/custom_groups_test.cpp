@@ -246,7 +246,7 @@ TEST_F(CustomGroupsTest, AGroupDroppedOnAnotherGoesBelowItThroughTheTree) {
 
 TEST_F(CustomGroupsTest, GroupsInsideAMovedGroupKeepTheirItems) {
   panel_->MoveGroupItem(ItemOf("同事"), ItemOf("我的好友"), TVI_LAST);
-  AddContact("u1", "li@branch", kColleagues, ItemOf("同事"));
+  AddContact("u1", "li@branch", kColleagues);  // placed through the group's item, wherever it now lies
   panel_->MoveGroupItem(ItemOf("我的好友"), nullptr, TVI_LAST);
   EXPECT_EQ(Outline(), "总部 陌生人 服务人员 我的好友[同事[li@branch]]");
   EXPECT_EQ(tree_->GetParentItem(ItemOf("同事")), ItemOf("我的好友"));
