@@ -120,6 +120,17 @@ TEST_F(PanelTest, RelayAnswersAreCopiedAndPostedUnlessEmpty) {
   }
 }
 
+// An answer that arrives just before the panel goes is freed with it (the leak checker sees the copy otherwise).
+TEST_F(PanelTest, ARelayAnswerStillQueuedWhenThePanelGoesIsFreed) {
+  char answer[] = "answer";
+  COPYDATASTRUCT data{0, sizeof answer, answer};
+  panel_->SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+  MSG posted{};
+  ASSERT_TRUE(
+      ::PeekMessageA(&posted, *panel_, CKivCtrlView::kMsgRelayAnswer, CKivCtrlView::kMsgRelayAnswer, PM_NOREMOVE));
+  host_.Shutdown();
+}
+
 // ---- Menus -------------------------------------------------------------------------------------------------------
 
 TEST_F(PanelTest, TabStripMenuTogglesOnlineUsersOnly) {
