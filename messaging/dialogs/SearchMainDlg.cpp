@@ -66,7 +66,9 @@ BOOL CSearchMainDlg::OnInitDialog() {
   for (int page = 0; page < kPageCount; ++page) {
     pages[page]->Create(pages[page]->GetTemplateID(), this);
     m_hPages[page] = pages[page]->GetSafeHwnd();
-    ::MoveWindow(m_hPages[page], place.left, place.top, place.right - place.left, place.bottom - place.top, FALSE);
+    // Above the frame, which paints its own background over whatever lies below it.
+    ::SetWindowPos(m_hPages[page], HWND_TOP, place.left, place.top, place.right - place.left, place.bottom - place.top,
+                   SWP_NOACTIVATE);
   }
   m_nPage = kWayPage;
   ShowPage(kWayPage);

@@ -270,6 +270,24 @@ TEST_F(SearchWizardTest, TheGroupTreeLoadsLazilyAndSurvivesGroupsNamingEachOther
   EXPECT_EQ(wizard.m_strUserID, "u1");
 }
 
+// The frame paints its own background, so every page lies above it, or the frame would hide the page.
+TEST_F(SearchWizardTest, ThePagesLieAboveTheFrame) {
+  CSearchMainDlg wizard(*panel_);
+  std::vector<HWND> pagesAboveFrame;
+  std::vector<HWND> pages;
+  Run(wizard, {ui::Call([&] {
+                 const HWND frame = wizard.GetDlgItem(CSearchMainDlg::kFrameId)->GetSafeHwnd();
+                 for (HWND child = ::GetWindow(wizard, GW_CHILD); child && child != frame;
+                      child = ::GetWindow(child, GW_HWNDNEXT))
+                   pagesAboveFrame.push_back(child);
+                 for (int page = 0; page < CSearchMainDlg::kPageCount; ++page)
+                   pages.push_back(wizard.GetPageWnd(page)->GetSafeHwnd());
+               }),
+               ui::Press(IDCANCEL)});
+  ASSERT_EQ(pages.size(), static_cast<std::size_t>(CSearchMainDlg::kPageCount));
+  for (HWND page : pages) EXPECT_NE(std::ranges::find(pagesAboveFrame, page), pagesAboveFrame.end());
+}
+
 TEST_F(SearchWizardTest, BackEmptiesTheResultsAndReturnsToThePageOfTheWay) {
   Answer("OnlineUser!GetList", UsersXml({UserXml("u1", "li@zylqor", "10.0.0.7:1")}));
   CSearchMainDlg wizard(*panel_);
