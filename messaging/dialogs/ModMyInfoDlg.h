@@ -15,6 +15,7 @@
 #include "dialogs/ModMyInfoPages.h"
 #include "ticklon/ColorStaticST.h"
 #include "ticklon/StackedDialog.h"
+#include "ticklon/TransmitPacket.h"
 #include "win/gdi_classes.h"
 #include "win/listbox.h"
 
@@ -23,10 +24,8 @@ class CKivNetSession;
 // The relay notice of a profile change (relay command 3): user id, true name and mobile number, each a
 // NUL-ended text cut to its field at a character boundary.
 namespace profile_notice {
-constexpr std::size_t kUserIdOffset = 0, kUserIdWidth = 16;
-constexpr std::size_t kNameOffset = 16, kNameWidth = 64;
-constexpr std::size_t kMobileOffset = 80, kMobileWidth = 16;
-constexpr std::size_t kSize = 96;
+// The record's fields are the relay's (ticklon/TransmitPacket.h).
+using namespace profile_record;
 using Payload = std::array<BYTE, kSize>;
 Payload Build(const CString& userId, const CString& name, const CString& mobile);
 }  // namespace profile_notice

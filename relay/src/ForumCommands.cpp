@@ -6,6 +6,7 @@
 #include "CommandSupport.h"
 #include "PayloadRecord.h"
 #include "soap/ServiceProxies.h"
+#include "ticklon/TransmitPacket.h"
 
 namespace {
 
@@ -13,11 +14,6 @@ namespace {
 constexpr std::size_t kAttachmentRecordSize = 276;
 constexpr std::size_t kAttachmentUserOffset = 0, kAttachmentUserWidth = 16;
 constexpr std::size_t kAttachmentPathOffset = 16, kAttachmentPathWidth = 256;
-
-// Command 3's record.
-constexpr std::size_t kProfileRecordSize = 96;
-constexpr std::size_t kProfileUserOffset = 0, kProfileUserWidth = 16, kTrueNameOffset = 16, kTrueNameWidth = 64;
-constexpr std::size_t kMobileOffset = 80, kMobileWidth = 16;
 
 struct AttachmentName {
   std::string name;       // file name with its extension
@@ -96,11 +92,12 @@ void CMsgTransmitter::OnInsertMsgDt(HWND requester, std::span<const BYTE> payloa
 
 void CMsgTransmitter::OnModifyUser(HWND requester, std::span<const BYTE> payload) {
   if (payload.empty()) return;
-  const PayloadRecord record(payload, kProfileRecordSize);
+  using namespace profile_record;
+  const PayloadRecord record(payload, kSize);
   SoapString result;
   const SoapCode code = ServiceClient<CTzglServiceProxy>(ServiceType::InvestmentManagement)
-                            .ModifyUser(SoapText(record.Text(kProfileUserOffset, kProfileUserWidth)), SoapString(""),
-                                        SoapText(record.Text(kTrueNameOffset, kTrueNameWidth)),
+                            .ModifyUser(SoapText(record.Text(kUserIdOffset, kUserIdWidth)), SoapString(""),
+                                        SoapText(record.Text(kNameOffset, kNameWidth)),
                                         SoapText(record.Text(kMobileOffset, kMobileWidth)), &result);
   // The text stays the same; success shows only in the failed flag.
   TransmitAnswer answer{"用户信息保存失败", !(code == kSoapOk && result && LeadingNumber(*result) > 0)};

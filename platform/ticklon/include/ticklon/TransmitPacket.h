@@ -61,6 +61,15 @@ enum class ServiceType : int {
   OfflineInformation = 4,
 };
 
+// The payload of command 3 (the user's changed profile for the investment-management service): GBK texts,
+// each NUL-terminated within its field.
+namespace profile_record {
+constexpr std::size_t kUserIdOffset = 0, kUserIdWidth = 16;
+constexpr std::size_t kNameOffset = 16, kNameWidth = 64;
+constexpr std::size_t kMobileOffset = 80, kMobileWidth = 16;
+constexpr std::size_t kSize = 96;
+}  // namespace profile_record
+
 struct TransmitPacketHeader {
   std::int32_t nHeaderSize = kTransmitHeaderSize;
   std::int32_t nVersion = kTransmitVersion;
