@@ -2,6 +2,8 @@
 // library's own resources.
 #include "ticklon/UserInfoDlg.h"
 
+#include "TicklonResources.h"
+
 #include <array>
 
 #include "ticklon/ZylQorQQBaseFunction.h"
@@ -47,12 +49,6 @@ constexpr int kButtonHeight = 14;
 constexpr int kDialogWidth = kEditLeft + kEditWidth + kMargin;
 constexpr int kButtonsTop = kMargin + static_cast<int>(kLines.size()) * kLineHeight + 4;
 
-// The messaging library's resource module: its templates are registered under this handle.
-HINSTANCE TicklonResources() {
-  static char tag;
-  return reinterpret_cast<HINSTANCE>(&tag);
-}
-
 win::DialogTemplate UserInfoTemplate() {
   using namespace win::dlg;
   win::DialogTemplate dialog{.caption = "用户资料", .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER};
@@ -74,23 +70,11 @@ win::DialogTemplate UserInfoTemplate() {
 
 void RegisterTemplateOnce() {
   static const bool registered = [] {
-    win::RegisterDialogTemplate(TicklonResources(), kTemplateId, UserInfoTemplate());
+    win::RegisterDialogTemplate(ticklon::ResourceInstance(), kTemplateId, UserInfoTemplate());
     return true;
   }();
   (void)registered;
 }
-
-// Dialog templates come from the module AfxGetResourceHandle names while the dialog is made.
-class TicklonResourceScope {
- public:
-  TicklonResourceScope() : m_previous(AfxGetResourceHandle()) { AfxSetResourceHandle(TicklonResources()); }
-  ~TicklonResourceScope() { AfxSetResourceHandle(m_previous); }
-  TicklonResourceScope(const TicklonResourceScope&) = delete;
-  TicklonResourceScope& operator=(const TicklonResourceScope&) = delete;
-
- private:
-  HINSTANCE m_previous;
-};
 
 // Works on a copy of the fields; the caller takes the editable ones back after OK.
 class CUserInfoDlg : public CDialog {
@@ -115,7 +99,7 @@ INT_PTR CZylQorQQBaseFunction::ShowUserInfoDlg(USER_INFO_FIELDS& fields) {
   CUserInfoDlg dialog(fields);
   INT_PTR result;
   {
-    const TicklonResourceScope resources;
+    const ticklon::ResourceScope resources;
     result = dialog.DoModal();
   }
   if (result != IDOK) return result;
