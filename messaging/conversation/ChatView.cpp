@@ -10,46 +10,8 @@ constexpr char kTitleOnline[] = "交谈中（在线）";
 constexpr char kTitleOffline[] = "交谈中（离线）";
 constexpr char kNoticeOnline[] = "已经上线了，转为即时交流状态";
 constexpr char kNoticeOffline[] = "已经下线了，转为离线记录状态";
-constexpr char kTypingText[] = "正在回复您的消息，已经写了";
-constexpr char kTypingUnit[] = "个字";
 
 }  // namespace
-
-// ---- Compose pane --------------------------------------------------------------------------------------------
-
-BEGIN_MESSAGE_MAP(CZylWndSendMsg, CWnd)
-ON_WM_TIMER()
-END_MESSAGE_MAP()
-
-void CZylWndSendMsg::ShowTypingNotice(int count) {
-  m_strTypingNotice.Format("%s%s%d%s", m_strPeerName.GetString(), kTypingText, count, kTypingUnit);
-  if (GetSafeHwnd()) SetTimer(kTypingNoticeTimer, kTypingNoticeMs);
-}
-
-void CZylWndSendMsg::OnTimer(UINT_PTR nIDEvent) {
-  if (nIDEvent != kTypingNoticeTimer) {
-    CWnd::OnTimer(nIDEvent);
-    return;
-  }
-  KillTimer(kTypingNoticeTimer);
-  m_strTypingNotice.Empty();
-}
-
-// ---- Received-message pane ---------------------------------------------------------------------------------
-
-CZylWndViewMsg::Transfer* CZylWndViewMsg::FindTransfer(LPCSTR file) {
-  for (Transfer& transfer : m_transfers)
-    if (file && transfer.strFile.CompareNoCase(file) == 0) return &transfer;
-  return nullptr;
-}
-
-void CZylWndViewMsg::UpdateFileProgress(LPCSTR file, int percentage) {
-  if (Transfer* transfer = FindTransfer(file)) transfer->nPercentage = percentage;
-}
-
-void CZylWndViewMsg::OnFileTransferAborted(LPCSTR file, int senderSide) {
-  if (Transfer* transfer = FindTransfer(file)) transfer->nStoppedBy = senderSide ? 1 : 0;
-}
 
 // ---- Conversation window ---------------------------------------------------------------------------------
 

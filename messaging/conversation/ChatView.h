@@ -11,74 +11,11 @@
 
 #include <vector>
 
+#include "conversation/WndSendMsg.h"
+#include "conversation/WndViewMsg.h"
 #include "ticklonnet/KivNetRecords.h"
 #include "win/cstring.h"
 #include "win/wnd.h"
-
-// The compose pane.
-class CZylWndSendMsg : public CWnd {
- public:
-  static constexpr UINT_PTR kTypingNoticeTimer = 1;
-  static constexpr UINT kTypingNoticeMs = 10000;
-
-  // The HTML put into the editor.
-  void SetHtml(LPCSTR html) { m_strHtml = html ? html : ""; }
-  const CString& GetHtml() const { return m_strHtml; }
-  // The pane's queued offline items go to the offline-record store.  That store comes with the offline
-  // records; until then the pane keeps its items and only counts the calls, so nothing queued is lost.
-  void UploadOfflineRecords() { ++m_nUploadCalls; }
-  int GetUploadCalls() const { return m_nUploadCalls; }
-  // "<peer>正在回复您的消息，已经写了<count>个字", shown for kTypingNoticeMs.
-  void ShowTypingNotice(int count);
-  const CString& GetTypingNotice() const { return m_strTypingNotice; }
-  void SetPeerName(LPCSTR name) { m_strPeerName = name ? name : ""; }
-
- protected:
-  void OnTimer(UINT_PTR nIDEvent);
-
-  DECLARE_MESSAGE_MAP()
-
- private:
-  CString m_strHtml;
-  CString m_strPeerName;
-  CString m_strTypingNotice;
-  int m_nUploadCalls = 0;
-};
-
-// The received-message pane: the messages and notices shown, and the file transfers offered in them.
-class CZylWndViewMsg : public CWnd {
- public:
-  struct ShownMessage {
-    QQMsg message;
-    int received;  // 1: the peer's message
-  };
-  struct Transfer {
-    CString strFile;
-    int nPercentage = 0;
-    int nStoppedBy = kNotStopped;  // 1: the sender stopped it, 0: the receiver
-  };
-  static constexpr int kNotStopped = -1;
-
-  void AddMessage(const QQMsg& message, int received) { m_messages.push_back({message, received}); }
-  void AddNotice(LPCSTR text) { m_notices.emplace_back(text); }
-  // A file offered in a message; its progress is shown from then on.
-  void AddTransfer(LPCSTR file) { m_transfers.push_back({file, 0, kNotStopped}); }
-  // The percentage of the transfer of that file (compared without regard to case); nothing when none.
-  void UpdateFileProgress(LPCSTR file, int percentage);
-  // The transfer of that file was stopped by the sender (1) or the receiver (0).
-  void OnFileTransferAborted(LPCSTR file, int senderSide);
-
-  const std::vector<ShownMessage>& GetMessages() const { return m_messages; }
-  const std::vector<CString>& GetNotices() const { return m_notices; }
-  const std::vector<Transfer>& GetTransfers() const { return m_transfers; }
-
- private:
-  Transfer* FindTransfer(LPCSTR file);
-
-  std::vector<ShownMessage> m_messages;
-  std::vector<CString> m_notices;
-  std::vector<Transfer> m_transfers;
-};
 
 class CZylChatView : public CWnd {
   DECLARE_DYNCREATE(CZylChatView)
