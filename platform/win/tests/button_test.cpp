@@ -142,6 +142,19 @@ TEST(Button, ACheckedCheckBoxShowsItsTick) {
   EXPECT_EQ(ticked->Pixel(40, 6), GetSysColor(COLOR_BTNFACE)) << "the empty label on the dialog colour";
 }
 
+TEST(Button, AGroupBoxShowsTheControlsItGroups) {
+  ControlParent parent;
+  // Made first, as a template lists it: the group box lies above the check box it frames.
+  HWND group = parent.Make(WC_BUTTONA, BS_GROUPBOX, RECT{0, 0, 120, 60}, "way");
+  HWND box = parent.Make(WC_BUTTONA, BS_CHECKBOX, RECT{10, 20, 90, 33}, "");
+  SendMessageA(box, BM_SETCHECK, BST_CHECKED, 0);
+  EXPECT_NE(GetWindowLongA(group, GWL_EXSTYLE) & WS_EX_TRANSPARENT, 0);
+  const auto picture = win::RenderWindow(parent.m_hWnd);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->Pixel(10 + 5, 20 + 8), GetSysColor(COLOR_WINDOWTEXT)) << "the tick shows through";
+  EXPECT_EQ(picture->Pixel(0, 40), GetSysColor(COLOR_BTNSHADOW)) << "the group's frame";
+}
+
 TEST(Static, ImagesOfTheStaticsKindOnlyAndClicksWithNotify) {
   ControlParent parent;
   HWND icon = parent.Make(WC_STATICA, SS_ICON | SS_NOTIFY, RECT{0, 0, 32, 32});

@@ -45,6 +45,7 @@ class Button final : public ClassicControl {
 
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     switch (message) {
+      case WM_CREATE: ShowParentThroughGroupBox(); return ClassicControl::OnMessage(message, wParam, lParam);
       case BM_GETCHECK: return HighestCheck(Kind()) ? m_check : BST_UNCHECKED;
       case BM_SETCHECK: SetCheck(static_cast<UINT>(wParam)); return 0;
       case BM_GETSTATE: return CheckState();
@@ -80,6 +81,11 @@ class Button final : public ClassicControl {
 
  private:
   DWORD Kind() const { return Style() & BS_TYPEMASK; }
+
+  // A group box draws only its frame and label: the controls it groups show through it.
+  void ShowParentThroughGroupBox() const {
+    if (Kind() == BS_GROUPBOX) SetWindowLongA(Hwnd(), GWL_EXSTYLE, static_cast<LONG>(ExStyle() | WS_EX_TRANSPARENT));
+  }
 
   UINT CheckState() const { return m_check | (m_pushed ? BST_PUSHED : 0) | (Focused() ? BST_FOCUS : 0); }
 

@@ -22,13 +22,14 @@ namespace {
 struct Placement {
   RECT rect;  // in the parent's client area
   DWORD style;
+  DWORD exStyle;
 };
 
 // Windows of other processes have no picture here.
 std::optional<Placement> PlacementOf(HWND hwnd) {
   std::optional<Placement> placement;
   win::detail::WindowRegistry::Instance().Inspect(hwnd, [&](const win::detail::WindowRecord& record) {
-    if (record.owner) placement = Placement{record.rect, record.style};
+    if (record.owner) placement = Placement{record.rect, record.style, record.exStyle};
   });
   return placement;
 }
@@ -103,6 +104,17 @@ void PaintWindow(HWND hwnd, const std::shared_ptr<Bitmap>& surface) {
   DeleteDC(hdc);
 }
 
+Picture RenderWindowOn(HWND hwnd, Picture start);
+
+// What lies under area of picture: the start of a see-through (WS_EX_TRANSPARENT) window.
+Picture PartUnder(const Picture& picture, const Area& area) {
+  Picture part(area.width, area.height, GetSysColor(COLOR_WINDOW));
+  for (int y = 0; y < area.height; ++y)
+    for (int x = 0; x < area.width; ++x)
+      if (picture.Contains(area.x + x, area.y + y)) part.SetPixel(x, y, picture.Pixel(area.x + x, area.y + y));
+  return part;
+}
+
 // Renders the shown windows among the children of parent (null: the top-level windows) into picture at their
 // places, bottom of the z-order first, so the topmost one shows where they overlap.
 void PaintShownWindows(HWND parent, Picture& picture) {
@@ -111,11 +123,21 @@ void PaintShownWindows(HWND parent, Picture& picture) {
   for (auto window = topFirst.rbegin(); window != topFirst.rend(); ++window) {
     const auto placement = PlacementOf(*window);
     if (!placement || (placement->style & (WS_CHILD | WS_VISIBLE)) != (childStyle | WS_VISIBLE)) continue;
-    const auto windowPicture = win::RenderWindow(*window);
-    if (!windowPicture) continue;
-    const Area area{placement->rect.left, placement->rect.top, windowPicture->Width(), windowPicture->Height()};
-    DrawPicture(picture, Limited(area), *windowPicture);
+    auto blank = BlankClientArea(*window, GetSysColor(COLOR_WINDOW));
+    if (!blank) continue;
+    const Area area{placement->rect.left, placement->rect.top, blank->Width(), blank->Height()};
+    const bool seeThrough = (placement->exStyle & WS_EX_TRANSPARENT) != 0;
+    const Picture windowPicture = RenderWindowOn(*window, seeThrough ? PartUnder(picture, area) : std::move(*blank));
+    DrawPicture(picture, Limited(area), windowPicture);
   }
+}
+
+// The window painted on start, then its shown children on it.
+Picture RenderWindowOn(HWND hwnd, Picture start) {
+  const auto surface = NewBitmap(std::move(start));
+  PaintWindow(hwnd, surface);
+  PaintShownWindows(hwnd, surface->picture);
+  return std::move(surface->picture);
 }
 
 // Whether this thread is painting the screen: a window that reads a screen DC while it paints for the screen
@@ -189,10 +211,7 @@ std::optional<std::string> EncodePng(const Picture& picture) {
 std::optional<Picture> RenderWindow(HWND hwnd) {
   auto blank = BlankClientArea(hwnd, GetSysColor(COLOR_WINDOW));
   if (!hwnd || !blank) return std::nullopt;
-  const auto surface = gdi::NewBitmap(std::move(*blank));
-  PaintWindow(hwnd, surface);
-  PaintShownWindows(hwnd, surface->picture);
-  return std::move(surface->picture);
+  return RenderWindowOn(hwnd, std::move(*blank));
 }
 
 bool SavePictureAsPng(const Picture& picture, const std::string& linuxPath) {
