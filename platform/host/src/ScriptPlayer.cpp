@@ -116,6 +116,14 @@ std::vector<BYTE> PeerPacket(const PeerEvent& peer) {
     case PeerEvent::Kind::SendPackage:
     case PeerEvent::Kind::PushPackage: return {};
     case PeerEvent::Kind::FriendRequest: header.nCommand = kCmdAddedAsFriend; break;
+    case PeerEvent::Kind::Typing:
+      header.nCommand = kivnet::kCmdTyping;
+      payload = kivnet::EncodeIntPayload(peer.typed);
+      break;
+    case PeerEvent::Kind::Screen:
+      header.nCommand = peer.screenCommand;
+      payload = kivnet::EncodeIntPayload(0);
+      break;
     case PeerEvent::Kind::Offline:
       header.nCommand = peer.text.empty() ? kivnet::kCmdUserOffline : kivnet::kCmdUserOfflineWithText;
       if (!peer.text.empty()) payload = kivnet::EncodeTextPayload(peer.text);
@@ -165,7 +173,7 @@ class LinePlayer {
     return OnWindow(typing.window, [&](HWND window) { return win::TypeText(window, typing.text); });
   }
   std::string operator()(const WindowKey& key) const {
-    return OnWindow(key.window, [&](HWND window) { return win::PressKey(window, key.virtualKey); });
+    return OnWindow(key.window, [&](HWND window) { return win::PressKey(window, key.virtualKey, key.modifiers); });
   }
   std::string operator()(const WindowCommand& command) const {
     return OnWindow(command.window, [&](HWND window) {

@@ -9,6 +9,7 @@
 
 #include "win/gbk.h"
 #include "win/gdi_picture.h"
+#include "win/input.h"
 #include "win/msgbox.h"
 #include "win/path.h"
 
@@ -192,6 +193,24 @@ int Key(std::string_view word) {
   return static_cast<int>(Number(word, 1, 0xFE, "key"));
 }
 
+// A key with the modifiers held around it: "enter", "ctrl+enter", "alt+s", "shift+tab"; a letter is its key, a
+// number a virtual-key code.
+WindowKey KeyChord(WindowPath window, std::string_view word) {
+  static const std::map<std::string, unsigned, std::less<>> kModifiers{
+      {"ctrl", win::kControl}, {"alt", win::kAlt}, {"shift", win::kShift}};
+  WindowKey chord{std::move(window), 0, win::kNoModifier};
+  std::size_t plus;
+  while ((plus = word.find('+')) != word.npos && plus + 1 < word.size()) {
+    const auto modifier = kModifiers.find(Lower(word.substr(0, plus)));
+    if (modifier == kModifiers.end()) Fail("unknown modifier " + Quoted(word.substr(0, plus)) + " (ctrl, alt or shift)");
+    chord.modifiers |= modifier->second;
+    word.remove_prefix(plus + 1);
+  }
+  const bool letter = word.size() == 1 && std::isalpha(static_cast<unsigned char>(word[0]));
+  chord.virtualKey = letter ? std::toupper(static_cast<unsigned char>(word[0])) : Key(word);
+  return chord;
+}
+
 // "row <n>" or a "text".
 win::UiItem Item(LineReader& reader) {
   if (reader.NextIsQuoted()) return win::UiItem::Named(win::Utf8ToGbk(reader.Text("an item's text")));
@@ -356,6 +375,13 @@ void PushedPackage(LineReader& reader, PeerEvent& peer) {
   peer.files = PackageFiles(reader);
 }
 
+// The head command of a peer's answer about the user's screen.
+int ScreenAnswer(const std::string& answer) {
+  static const std::map<std::string, int, std::less<>> kAnswers{{"accept", 25}, {"stop", 26}, {"refuse", 30}};
+  if (const auto found = kAnswers.find(answer); found != kAnswers.end()) return found->second;
+  Fail("a peer's screen answer is accept, stop or refuse, not " + Quoted(answer));
+}
+
 // "peer "<address>" "<account>" "<user id>" <event> ..." (after the keyword).
 ScriptAction Peer(LineReader& reader) {
   PeerEvent peer{};
@@ -387,9 +413,15 @@ ScriptAction Peer(LineReader& reader) {
   } else if (event == "push-package") {
     peer.kind = PeerEvent::Kind::PushPackage;
     PushedPackage(reader, peer);
+  } else if (event == "typing") {
+    peer.kind = PeerEvent::Kind::Typing;
+    peer.typed = static_cast<int>(Number(reader.Word("the characters typed"), 0, 0xFFFF, "characters typed"));
+  } else if (event == "screen") {
+    peer.kind = PeerEvent::Kind::Screen;
+    peer.screenCommand = ScreenAnswer(reader.Keyword("accept, stop or refuse"));
   } else {
     Fail("unknown peer event " + Quoted(event) +
-         " (connect, online, chat, friend, offline, file, package or push-package)");
+         " (connect, online, chat, friend, offline, file, package, push-package, typing or screen)");
   }
   return peer;
 }
@@ -416,7 +448,7 @@ std::optional<ScriptAction> Action(const std::string& keyword, LineReader& reade
   }
   if (keyword == "key") {
     WindowPath window = Window(reader);
-    return WindowKey{std::move(window), Key(reader.Word("a key"))};
+    return KeyChord(std::move(window), reader.Word("a key"));
   }
   if (keyword == "command") {
     WindowPath window = Window(reader);

@@ -212,7 +212,9 @@ TEST_F(ScriptPlayerTest, PeerLinesReachTheSessionOverTheNetwork) {
       "peer \"10.0.0.5:9\" \"li@zyl\" \"001001000005\" chat \"hello\"\n"
       "peer \"10.0.0.9:9\" \"guest@zyl\" \"001001000099\" friend\n"
       "peer \"10.0.0.5:9\" \"li@zyl\" \"001001000005\" offline\n"
-      "peer \"10.0.0.5:9\" \"li@zyl\" \"001001000005\" offline \"bye\"\n",
+      "peer \"10.0.0.5:9\" \"li@zyl\" \"001001000005\" offline \"bye\"\n"
+      "peer \"10.0.0.5:9\" \"li@zyl\" \"001001000005\" typing 5\n"
+      "peer \"10.0.0.5:9\" \"li@zyl\" \"001001000005\" screen accept\n",
       "s.txt", error);
   ASSERT_TRUE(script) << error;
   // The player keeps its peers connected until it goes.
@@ -220,7 +222,7 @@ TEST_F(ScriptPlayerTest, PeerLinesReachTheSessionOverTheNetwork) {
                                sessionTime_);
   player.Play(0);
   EXPECT_EQ(player.Finish(), std::vector<std::string>{});
-  ASSERT_TRUE(zyltest::WaitUntil([&] { return session.Heard().size() == 5; })) << session.Heard().size();
+  ASSERT_TRUE(zyltest::WaitUntil([&] { return session.Heard().size() == 7; })) << session.Heard().size();
   const std::vector<std::string> heard = session.Heard();
   using namespace std::string_literals;
   EXPECT_EQ(heard[0], "256 from 10.0.0.5:9 li@zyl 001001000005: "s + kivnet::EncodeOnlinePayload(0, 20, 0, "busy"));
@@ -229,6 +231,8 @@ TEST_F(ScriptPlayerTest, PeerLinesReachTheSessionOverTheNetwork) {
   EXPECT_EQ(heard[2], "13 from 10.0.0.9:9 guest@zyl 001001000099: ");
   EXPECT_EQ(heard[3], "257 from 10.0.0.5:9 li@zyl 001001000005: ");
   EXPECT_EQ(heard[4], "258 from 10.0.0.5:9 li@zyl 001001000005: bye"s + '\0');
+  EXPECT_EQ(heard[5], "259 from 10.0.0.5:9 li@zyl 001001000005: "s + kivnet::EncodeIntPayload(5));
+  EXPECT_EQ(heard[6], "25 from 10.0.0.5:9 li@zyl 001001000005: "s + kivnet::EncodeIntPayload(0));
 
   // The peer is a session of the network: it hears the session's probe.
   ASSERT_EQ(session.sendqqcmd("10.0.0.5:9", 265, 1), CKivNet_Send::kSendOk);

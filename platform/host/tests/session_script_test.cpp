@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "win/gbk.h"
+#include "win/input.h"
 #include "win/msgbox.h"
 
 namespace {
@@ -104,6 +105,50 @@ TEST(SessionScript, PeerLinesNameThePeerAndItsEvent) {
   }
 }
 
+TEST(SessionScript, PeersTypeAndAnswerAboutTheScreen) {
+  using Kind = zylhost::PeerEvent::Kind;
+  const struct {
+    std::string line;
+    Kind kind;
+    int typed;
+    int screenCommand;
+  } cases[] = {
+      {R"(peer "10.0.0.5:9" "li@zyl" "001001000005" typing 5)", Kind::Typing, 5, 0},
+      {R"(peer "10.0.0.5:9" "li@zyl" "001001000005" screen accept)", Kind::Screen, 0, 25},
+      {R"(peer "10.0.0.5:9" "li@zyl" "001001000005" screen STOP)", Kind::Screen, 0, 26},
+      {R"(peer "10.0.0.5:9" "li@zyl" "001001000005" screen refuse)", Kind::Screen, 0, 30},
+  };
+  for (const auto& c : cases) {
+    const SessionScript script = Parsed(c.line);
+    ASSERT_EQ(script.lines.size(), 1u) << c.line;
+    const auto& peer = std::get<zylhost::PeerEvent>(script.lines[0].action);
+    EXPECT_EQ(peer.kind, c.kind) << c.line;
+    EXPECT_EQ(peer.typed, c.typed) << c.line;
+    EXPECT_EQ(peer.screenCommand, c.screenCommand) << c.line;
+  }
+}
+
+TEST(SessionScript, KeysCarryTheModifiersHeldAroundThem) {
+  const struct {
+    std::string key;
+    int virtualKey;
+    unsigned modifiers;
+  } cases[] = {
+      {"enter", VK_RETURN, win::kNoModifier},
+      {"ctrl+enter", VK_RETURN, win::kControl},
+      {"Alt+s", 'S', win::kAlt},
+      {"ctrl+shift+tab", VK_TAB, win::kControl | win::kShift},
+      {"shift+65", 65, win::kShift},
+  };
+  for (const auto& c : cases) {
+    const SessionScript script = Parsed("key ZylQorHost " + c.key);
+    ASSERT_EQ(script.lines.size(), 1u) << c.key;
+    const auto& key = std::get<zylhost::WindowKey>(script.lines[0].action);
+    EXPECT_EQ(key.virtualKey, c.virtualKey) << c.key;
+    EXPECT_EQ(key.modifiers, c.modifiers) << c.key;
+  }
+}
+
 // A connected peer sends files and message packages; the network pushes packages of the other kinds.
 TEST(SessionScript, PeerFileLinesNameTheirFiles) {
   using Kind = zylhost::PeerEvent::Kind;
@@ -196,7 +241,11 @@ TEST(SessionScript, MalformedLinesAreRefusedNamingTheLine) {
       {"peer without a user id", "peer \"10.0.0.5:9\" \"a\" \"\" friend",
        "s.txt:1: a peer needs a net address and a user id"},
       {"unknown peer event", "peer \"h:1\" \"a\" \"1\" wave",
-       "s.txt:1: unknown peer event \"wave\" (connect, online, chat, friend, offline, file, package or push-package)"},
+       "s.txt:1: unknown peer event \"wave\" (connect, online, chat, friend, offline, file, package, push-package, typing "
+       "or screen)"},
+      {"a screen answer of another kind", "peer \"h:1\" \"a\" \"1\" screen maybe",
+       "s.txt:1: a peer's screen answer is accept, stop or refuse, not \"maybe\""},
+      {"an unknown modifier", "key ZylQorHost hyper+s", "s.txt:1: unknown modifier \"hyper\" (ctrl, alt or shift)"},
       {"a file outside its folder", "peer \"h:1\" \"a\" \"1\" file \"../x.txt\"",
        "s.txt:1: the file \"../x.txt\" must be a plain file name in the files folder"},
       {"a file not quoted", "peer \"h:1\" \"a\" \"1\" file x.txt",

@@ -102,6 +102,7 @@ struct WindowTyping {
 struct WindowKey {
   WindowPath window;
   int virtualKey;
+  unsigned modifiers = 0;  // win::KeyModifier bits held around the key
 };
 struct WindowCommand {
   WindowPath window;
@@ -125,12 +126,14 @@ struct ServerPush {
 // the network as a session that logs what it hears; a file or a message package the connected peer sends the
 // session; or a package the network hands the session from the peer.
 struct PeerEvent {
-  enum class Kind { Connect, Online, Chat, FriendRequest, Offline, SendFile, SendPackage, PushPackage };
+  enum class Kind { Connect, Online, Chat, FriendRequest, Offline, SendFile, SendPackage, PushPackage, Typing, Screen };
   Kind kind;
   std::string netAddress;  // the peer's, GBK
   std::string account;     // GBK
   std::string userId;      // GBK
   int face = 0;            // Online
+  int typed = 0;           // Typing: the characters typed so far
+  int screenCommand = 0;   // Screen: 25 accepts the user's screen, 26 stops viewing it, 30 refuses it
   std::string text;        // GBK: the status text, the chat text or the offline text (may be empty)
   int packageKind = 0;     // PushPackage: the file event's kind, 8, 9 or 11
   std::string packageName;  // PushPackage: the package's file name as the event names it, GBK
