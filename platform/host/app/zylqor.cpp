@@ -39,6 +39,7 @@
 #include "host/ScriptPlayer.h"
 #include "host/SessionScript.h"
 #include "host/VandDataResource.h"
+#include "host/VandIndexStandIn.h"
 #include "host/WorkbenchResource.h"
 #include "host/ZylHost.h"
 #include "ticklonnet/KivNetwork.h"
@@ -309,6 +310,7 @@ int main(int argc, char** argv) {
   Print("modules from " + options->modules.string());
   const int loaded = host.LoadModuleFolder(options->modules);
   Print(loaded == 0 ? "no plug-in modules loaded" : std::to_string(loaded) + " module(s) loaded");
+  zylhost::AddVandIndexStandIn(host, options->fixtures);  // the index module, while no start module brings it
   host.Start();
   PrintRegistrations();
   if (server) {

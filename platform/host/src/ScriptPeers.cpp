@@ -14,6 +14,7 @@ namespace zylhost {
 namespace {
 
 constexpr char kPeersFolder[] = "C:\\ScriptPeers";
+constexpr char kUserFolder[] = "C:\\ScriptUser";
 constexpr char kPackagePage[] = "QQSendtemp.htm";
 constexpr char kPackageFile[] = "QQSendall.qtemp";
 
@@ -82,7 +83,8 @@ std::string ScriptPeers::Connect(const PeerEvent& peer) {
 std::string ScriptPeers::SendFile(const PeerEvent& peer, const std::string& to) {
   std::string reason;
   Endpoint* endpoint = ConnectedEndpoint(peer, reason);
-  const std::optional<std::string> path = endpoint ? CopyToPeer(peer, peer.files.front(), reason) : std::nullopt;
+  const std::optional<std::string> folder = endpoint ? PeerFolder(peer, reason) : std::nullopt;
+  const std::optional<std::string> path = folder ? CopyInto(*folder, peer.files.front(), reason) : std::nullopt;
   if (!path) return reason;
   if (endpoint->sendFile(to.c_str(), path->c_str()) != CKivNet_Send::kSendOk)
     return "the file " + win::GbkToUtf8(*path) + " could not be sent: " + Refusal(endpoint->GetLastSendResult());
@@ -122,28 +124,32 @@ ScriptPeers::Endpoint* ScriptPeers::ConnectedEndpoint(const PeerEvent& peer, std
   return nullptr;
 }
 
+std::optional<std::string> ScriptPeers::CopyForUser(const std::string& file, std::string& reason) const {
+  const std::optional<std::string> folder = MadeFolder(kUserFolder, reason);
+  return folder ? CopyInto(*folder, file, reason) : std::nullopt;
+}
+
+std::optional<std::string> ScriptPeers::MadeFolder(const std::string& folder, std::string& reason) {
+  std::error_code error;
+  std::filesystem::create_directories(win::MapPathForCreate(folder), error);
+  if (!error) return folder;
+  reason = "the folder " + win::GbkToUtf8(folder) + " can't be made: " + error.message();
+  return std::nullopt;
+}
+
 std::optional<std::string> ScriptPeers::PeerFolder(const PeerEvent& peer, std::string& reason) const {
   if (!win::IsPlainFileName(peer.userId)) {
     reason = "the peer's user id " + win::GbkToUtf8(peer.userId) + " can't name a folder";
     return std::nullopt;
   }
-  const std::string folder = std::string(kPeersFolder) + "\\" + peer.userId;
-  std::error_code error;
-  std::filesystem::create_directories(win::MapPathForCreate(folder), error);
-  if (error) {
-    reason = "the peer's folder " + win::GbkToUtf8(folder) + " can't be made: " + error.message();
-    return std::nullopt;
-  }
-  return folder;
+  return MadeFolder(std::string(kPeersFolder) + "\\" + peer.userId, reason);
 }
 
-std::optional<std::string> ScriptPeers::CopyToPeer(const PeerEvent& peer, const std::string& file,
-                                                   std::string& reason) const {
-  const std::optional<std::string> folder = PeerFolder(peer, reason);
-  if (!folder) return std::nullopt;
+std::optional<std::string> ScriptPeers::CopyInto(const std::string& folder, const std::string& file,
+                                                 std::string& reason) const {
   const std::filesystem::path fixture = m_fileFolder / file;
   const std::optional<std::string> bytes = win::ReadWholeFile(fixture.string());
-  const std::string path = *folder + "\\" + win::Utf8ToGbk(file);
+  const std::string path = folder + "\\" + win::Utf8ToGbk(file);
   std::ofstream copy;
   if (bytes) copy.open(win::MapPathForCreate(path), std::ios::binary | std::ios::trunc);
   if (!bytes || !copy.write(bytes->data(), static_cast<std::streamsize>(bytes->size())) || !copy.flush()) {

@@ -44,13 +44,18 @@ class ScriptPeers {
   // The network hands the session at `to` a package of the peer's files, of the event's kind, from the peer's
   // address (PushFileEvent); the peer need not be connected.
   std::string PushPackage(const PeerEvent& peer, const std::string& to);
+  // The fixture file copied to the user's own disk (a folder of the script's), for the user to drop or open: its
+  // Windows path, or nullopt with the reason.
+  std::optional<std::string> CopyForUser(const std::string& file, std::string& reason) const;
 
  private:
   class Endpoint;
+  // A folder of the script's under the root (made), or nullopt with the reason.
+  static std::optional<std::string> MadeFolder(const std::string& folder, std::string& reason);
   // The peer's folder under the root (made), or nullopt with the reason.
   std::optional<std::string> PeerFolder(const PeerEvent& peer, std::string& reason) const;
-  // The fixture file copied into the peer's folder: its Windows path, or nullopt with the reason.
-  std::optional<std::string> CopyToPeer(const PeerEvent& peer, const std::string& file, std::string& reason) const;
+  // The fixture file copied into the folder: its Windows path, or nullopt with the reason.
+  std::optional<std::string> CopyInto(const std::string& folder, const std::string& file, std::string& reason) const;
   // The package of the peer's files written into its folder: its Windows path, or nullopt with the reason.
   std::optional<std::string> WritePackage(const PeerEvent& peer, std::string& reason) const;
   Endpoint* ConnectedEndpoint(const PeerEvent& peer, std::string& reason) const;

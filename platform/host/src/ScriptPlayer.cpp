@@ -14,6 +14,7 @@
 #include "ticklonnet/KivNetRecords.h"
 #include "ticklonnet/KivNetwork.h"
 #include "win/clock.h"
+#include "win/dropfiles.h"
 #include "win/gbk.h"
 #include "win/input.h"
 #include "zylfc/ZylArchivesView.h"
@@ -174,6 +175,20 @@ class LinePlayer {
   }
   std::string operator()(const WindowKey& key) const {
     return OnWindow(key.window, [&](HWND window) { return win::PressKey(window, key.virtualKey, key.modifiers); });
+  }
+  std::string operator()(const WindowDrop& drop) const {
+    std::vector<std::string> paths;
+    for (const std::string& file : drop.files) {
+      std::string reason;
+      const std::optional<std::string> path = m_peers.CopyForUser(file, reason);
+      if (!path) return reason;
+      paths.push_back(*path);
+    }
+    return OnWindow(drop.window, [&](HWND window) {
+      RECT client{};
+      GetClientRect(window, &client);
+      return win::DropFiles(window, paths, POINT{(client.left + client.right) / 2, (client.top + client.bottom) / 2});
+    });
   }
   std::string operator()(const WindowCommand& command) const {
     return OnWindow(command.window, [&](HWND window) {

@@ -450,6 +450,11 @@ std::optional<ScriptAction> Action(const std::string& keyword, LineReader& reade
     WindowPath window = Window(reader);
     return KeyChord(std::move(window), reader.Word("a key"));
   }
+  if (keyword == "drop") {
+    WindowDrop drop{Window(reader), {PeerFile(reader, "the file to drop")}};
+    while (!reader.AtEnd()) drop.files.push_back(PeerFile(reader, "a further file to drop"));
+    return drop;
+  }
   if (keyword == "command") {
     WindowPath window = Window(reader);
     return WindowCommand{std::move(window), Id(reader, "command id")};

@@ -17,6 +17,7 @@
 #include "ticklonnet/KivNet_Send.h"
 #include "ticklonnet/KivNetwork.h"
 #include "win/clock.h"
+#include "win/dropfiles.h"
 #include "win/gbk.h"
 #include "win/menu.h"
 #include "win/path.h"
@@ -278,13 +279,48 @@ TEST_F(ScriptPlayerTest, WhatCantBePlayedIsAnErrorNamingIt) {
       {"a tab of a window that has none", "click ZylQorHost on tab 10", "s.txt:1: ZylQorHost is no tab host"},
       {"a peer without a network", "peer \"10.0.0.5:9\" \"a\" \"1\" friend",
        "s.txt:1: this session has no messaging network to push from"},
+      {"a dropped file that is not there", "drop ZylQorHost \"missing.txt\"", "missing.txt can't be copied to"},
+      {"a drop no window takes", "drop ZylQorHost \"a.txt\"", "s.txt:1: the input reached no window at ZylQorHost"},
   };
+  fs::create_directories(folder_.Path() / "files");
+  std::ofstream(folder_.Path() / "files" / "a.txt") << "a";
   for (const auto& c : cases) {
     win::UiDriver::Instance().Reset();
     const std::vector<std::string> errors = Play(c.script);
     EXPECT_TRUE(Contains(errors, c.error)) << c.what << ": " << ::testing::PrintToString(errors);
   }
   EXPECT_EQ(window_.Settings().name, "Zylmar演示服务器");  // the dialog with the unknown control was cancelled
+}
+
+// A window that takes dropped files and keeps their paths.
+class CDropTarget : public CWnd {
+ public:
+  std::vector<std::string> dropped;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message != WM_DROPFILES) return CWnd::WindowProc(message, wParam, lParam);
+    char path[MAX_PATH];
+    const auto drop = reinterpret_cast<HDROP>(wParam);
+    for (UINT i = 0; DragQueryFileA(drop, i, path, MAX_PATH) > 0; ++i) dropped.emplace_back(path);
+    DragFinish(drop);
+    return 0;
+  }
+};
+
+// The user drops files of the script's files folder on a window: copies on the user's disk are dropped.
+TEST_F(ScriptPlayerTest, DroppedFilesAreCopiedToTheUsersDiskAndDropped) {
+  fs::create_directories(folder_.Path() / "files");
+  std::ofstream(folder_.Path() / "files" / Utf8(u8"图 1.png")) << "picture";
+  std::ofstream(folder_.Path() / "files" / "b.txt") << "text";
+  CDropTarget target;
+  ASSERT_TRUE(target.CreateEx(0, nullptr, "Drop target", WS_OVERLAPPED | WS_VISIBLE, RECT{0, 0, 200, 100}, nullptr, 0));
+  DragAcceptFiles(target.GetSafeHwnd(), TRUE);
+  EXPECT_EQ(Play(Utf8(u8"drop \"Drop target\" \"图 1.png\" \"b.txt\"\n")), std::vector<std::string>{});
+  ASSERT_EQ(target.dropped.size(), 2u);
+  EXPECT_EQ(target.dropped[0], win::Utf8ToGbk(Utf8(u8"C:\\ScriptUser\\图 1.png")));
+  EXPECT_EQ(win::ReadWholeFile(win::MapPath(target.dropped[0])), std::optional<std::string>("picture"));
+  EXPECT_EQ(target.dropped[1], "C:\\ScriptUser\\b.txt");
 }
 
 // A pushed answer reaches the window of the operation's last posted request, with its context.

@@ -104,6 +104,11 @@ struct WindowKey {
   int virtualKey;
   unsigned modifiers = 0;  // win::KeyModifier bits held around the key
 };
+// Files of the script's files folder, copied to the user's disk and dropped on the window's centre.
+struct WindowDrop {
+  WindowPath window;
+  std::vector<std::string> files;  // plain file names, UTF-8
+};
 struct WindowCommand {
   WindowPath window;
   UINT commandId;
@@ -143,8 +148,8 @@ struct PeerEvent {
 };
 
 using ScriptAction = std::variant<DialogExpectation, MessageBoxExpectation, MenuExpectation, FileDialogExpectation,
-                                  WindowClick, WindowTyping, WindowKey, WindowCommand, WindowPicture, ViewShow,
-                                  ServerPush, PeerEvent>;
+                                  WindowClick, WindowTyping, WindowKey, WindowDrop, WindowCommand, WindowPicture,
+                                  ViewShow, ServerPush, PeerEvent>;
 
 struct ScriptLine {
   int number;            // in the file, from 1
