@@ -1,0 +1,28 @@
+#include "host/VandIndexStandIn.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "host/ZylHost.h"
+#include "vandcore/ZylVandIndex.h"
+#include "win/gbk.h"
+#include "zylfc/ResourceRegistry.h"
+
+namespace zylhost {
+
+bool AddVandIndexStandIn(ZylHost& host, const std::filesystem::path& fixtures) {
+  const std::vector<zylfc::RegisteredResource> registered = zylfc::RegisteredResources();
+  if (std::ranges::any_of(registered, [](const auto& entry) { return entry.name == vandcore::kZylVandIndexName; }))
+    return false;
+  auto index = std::make_unique<vandcore::CZylVandIndex>();
+  const std::filesystem::path menuList = fixtures / kStockMenuFixture;
+  if (std::filesystem::exists(menuList)) {
+    const int items = index->LoadMenuList(menuList);
+    host.Log().Add(HostEvent::Kind::Session, vandcore::kZylVandIndexName,
+                   std::to_string(items) + " stock menu item(s) from " + win::Utf8ToGbk(menuList.string()));
+  }
+  return host.AddHostResource(vandcore::kZylVandIndexId, vandcore::kZylVandIndexName, "指数和板块", std::move(index));
+}
+
+}  // namespace zylhost
