@@ -80,10 +80,12 @@ ON_WM_CREATE()
 ON_COMMAND(CPanelStandIn::kCmdOnlineOnly, &CPanelStandIn::OnOnlineOnly)
 END_MESSAGE_MAP()
 
-// The host window of a session with the fixture server, on the manual clock, its pictures in a folder.
+// The host window of a session with the fixture server, on the manual clock, its pictures in a folder and its
+// drives (where peers and the user keep files) in a folder of the test's.
 class ScriptPlayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    win::SetFileSystemRoot((folder_.Path() / "drives").string());
     win::UiDriver::Instance().Reset();
     ASSERT_TRUE(window_.Open());
     win::UiDriver::Instance().SetObserver(&pictures_);

@@ -53,8 +53,9 @@ struct ICONINFO {
 // name is a resource number (MAKEINTRESOURCE); names given as text are not resources here and fail.
 HBITMAP LoadBitmapA(HINSTANCE hInstance, LPCSTR lpBitmapName);
 HICON LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName);
-// IMAGE_BITMAP or IMAGE_ICON, from a resource number or, with LR_LOADFROMFILE, from a BMP file named by a
-// Windows path (an icon from a file is the opaque picture).  cx, cy of 0 keep the picture's size (with
+// IMAGE_BITMAP or IMAGE_ICON, from a resource number or, with LR_LOADFROMFILE, from a BMP, PNG or JPEG file
+// named by a Windows path (win::ReadPictureFile; an icon from a file is the opaque picture, save for a PNG's
+// transparent pixels).  cx, cy of 0 keep the picture's size (with
 // LR_DEFAULTSIZE an icon gets the default icon size); others stretch it.  Returns an HBITMAP or HICON.
 HANDLE LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy, UINT fuLoad);
 // A copy of a bitmap or icon, stretched when cx, cy are not 0; LR_COPYDELETEORG deletes the original.

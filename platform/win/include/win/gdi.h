@@ -364,6 +364,61 @@ inline BOOL GetTextExtentPoint32(HDC hdc, LPCSTR text, int c, LPSIZE size) {
   return GetTextExtentPoint32A(hdc, text, c, size);
 }
 
+// Device-independent bitmaps (DIBs) and the palette.  There is one palette, the stock default one
+// (GetStockObject(DEFAULT_PALETTE)): every DC has it selected, so SelectPalette answers it back and
+// RealizePalette has nothing to map.  Its colour tables are fixed: 1 bit black and white; 4 bits the sixteen
+// standard colours (black, the dark and bright red, green, yellow, blue, magenta, cyan, the two greys, white);
+// 8 bits the twenty static colours at 0-9 and 246-255 with a 6 x 6 x 6 colour cube and twenty greys between.
+struct HPALETTE__;
+using HPALETTE = HPALETTE__*;
+constexpr int DEFAULT_PALETTE = 15;
+struct RGBQUAD {
+  BYTE rgbBlue;
+  BYTE rgbGreen;
+  BYTE rgbRed;
+  BYTE rgbReserved;
+};
+struct BITMAPINFOHEADER {
+  DWORD biSize;
+  LONG biWidth;
+  LONG biHeight;  // > 0: rows bottom-up; < 0: top-down
+  WORD biPlanes;
+  WORD biBitCount;
+  DWORD biCompression;
+  DWORD biSizeImage;
+  LONG biXPelsPerMeter;
+  LONG biYPelsPerMeter;
+  DWORD biClrUsed;
+  DWORD biClrImportant;
+};
+static_assert(sizeof(BITMAPINFOHEADER) == 40);
+// The header and its colour table; the caller allocates room for as many entries as the depth has colours.
+struct BITMAPINFO {
+  BITMAPINFOHEADER bmiHeader;
+  RGBQUAD bmiColors[1];
+};
+using LPBITMAPINFO = BITMAPINFO*;
+using LPBITMAPINFOHEADER = BITMAPINFOHEADER*;
+constexpr DWORD BI_RGB = 0;
+constexpr UINT DIB_RGB_COLORS = 0;
+constexpr UINT DIB_PAL_COLORS = 1;
+
+// The previous palette (always the default one); null for an unknown DC or a handle that is no palette.
+HPALETTE SelectPalette(HDC hdc, HPALETTE hPal, BOOL bForceBkgd);
+// How many entries were newly mapped: always 0; GDI_ERROR for an unknown DC.
+constexpr UINT GDI_ERROR = 0xFFFFFFFF;
+UINT RealizePalette(HDC hdc);
+// Reads a bitmap as a DIB of lpbmi's depth.  lpbmi->bmiHeader.biBitCount 0 fills the header with the
+// bitmap's own format and reads nothing.  Otherwise the header must give the bitmap's width and height (a
+// negative height asks for top-down rows), 1, 4, 8, 16, 24 or 32 bits, BI_RGB and usage DIB_RGB_COLORS; it is
+// completed (planes 1, biSizeImage, no colours used or important) and, for 8 bits or fewer, the 2^depth
+// entries of the default palette's table are written after it.  Each pixel becomes the nearest colour of the
+// table (by the colour's top five bits a channel); 16 bits are 5-5-5 (bit 15 clear), 24 and 32 bits B, G, R
+// (and a zero byte).  Rows are padded to four bytes.  With lpvBits, the scan lines start .. start + cLines - 1
+// (counted in the DIB's own order, cut at its height) are written to it; the answer is how many.  Without
+// it, the answer is the height.  0 for an unknown DC or bitmap, or a header asking for anything else.
+int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits, LPBITMAPINFO lpbmi, UINT usage);
+
 namespace win {
 
 // The fixed text metric (see the top of this file) for a font of the given lfHeight.

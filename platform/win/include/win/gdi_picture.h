@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "win/types.h"
@@ -65,5 +68,19 @@ constexpr std::uint32_t WordOfColour(COLORREF colour) {
   return ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
 }
 constexpr COLORREF ColourOfWord(std::uint32_t word) { return WordOfColour(word & 0xFFFFFF); }
+
+// PNG pictures: the data starts with the PNG signature.  DecodePng refuses a size outside
+// IsSupportedPictureSize before reading any pixels and gives nullopt, with the reason in *error when given,
+// for damaged or unsupported data.  A pixel less than half opaque becomes transparent in the picture's mask;
+// the others keep their colour without the alpha.
+bool IsPngData(std::span<const std::uint8_t> bytes);
+std::optional<Picture> DecodePng(std::span<const std::uint8_t> png, std::string* error = nullptr);
+// JPEG pictures (baseline and progressive; grey, YCbCr and RGB): the data starts with a JPEG start-of-image
+// marker.  DecodeJpeg refuses a size outside IsSupportedPictureSize before reading any pixels and gives nullopt,
+// with the reason in *error when given, for damaged, cut short or unsupported data (CMYK, more than 200 scans).
+bool IsJpegData(std::span<const std::uint8_t> bytes);
+std::optional<Picture> DecodeJpeg(std::span<const std::uint8_t> jpeg, std::string* error = nullptr);
+// Reads and decodes the picture file at a Windows path by its content: PNG, JPEG, else BMP.
+std::optional<Picture> ReadPictureFile(std::string_view windowsPath, std::string* error = nullptr);
 
 }  // namespace win

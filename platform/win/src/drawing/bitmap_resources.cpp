@@ -25,7 +25,7 @@ PictureResources& Icons() {
 std::atomic<HINSTANCE> g_resourceModule{nullptr};
 
 std::optional<Picture> SourcePicture(HINSTANCE module, LPCSTR name, UINT type, UINT flags) {
-  if (flags & LR_LOADFROMFILE) return IS_INTRESOURCE(name) ? std::nullopt : win::ReadBmpFile(name);
+  if (flags & LR_LOADFROMFILE) return IS_INTRESOURCE(name) ? std::nullopt : win::ReadPictureFile(name);
   if (!IS_INTRESOURCE(name)) return std::nullopt;
   const UINT id = win::detail::ResourceNumber(name);
   return type == IMAGE_ICON ? Icons().Find(module, id) : Bitmaps().Find(module, id);

@@ -71,6 +71,7 @@ StockObjects MakeStockObjects() {
   stock.byIndex[ANSI_VAR_FONT] = addStock(MakeFont(-12, FW_NORMAL, "宋体"));
   stock.byIndex[SYSTEM_FONT] = addStock(MakeFont(16, FW_BOLD, "System"));
   stock.byIndex[DEFAULT_GUI_FONT] = addStock(MakeFont(-12, FW_NORMAL, "宋体"));
+  stock.byIndex[DEFAULT_PALETTE] = addStock(std::make_shared<Palette>());
   for (int index = 0; index < kSystemColourCount; ++index)
     stock.systemColourBrushes[index] = addStock(MakeBrush(BS_SOLID, kSystemColours[index]));
   stock.defaultBitmap = addStock(NewBitmap(Picture(1, 1), true));

@@ -39,6 +39,9 @@ struct Bitmap : GdiObject {
   bool monochrome = false;
 };
 
+// The stock default palette, the only palette there is; its colour tables are the DIB functions'.
+struct Palette : GdiObject {};
+
 struct Icon : Object {
   Picture picture;
 };
