@@ -1,11 +1,9 @@
 #include "ticklon/DisplayHtml.h"
 
+#include <libxml/tree.h>
+
 #include "ticklon/ZylQorQQBaseFunction.h"
 #include "win/gdi_classes.h"
-
-namespace {
-constexpr int kTextMargin = 4;
-}  // namespace
 
 IMPLEMENT_DYNAMIC(CDisplayHtml, CWnd)
 
@@ -20,10 +18,22 @@ BOOL CDisplayHtml::Create(const RECT& rect, CWnd* parent, UINT id) {
 
 void CDisplayHtml::SetHtmlText(LPCSTR html) {
   m_strHtml = html ? html : "";
+  m_page.SetBodyHtml(m_strHtml.GetString());
+  m_nLayoutWidth = -1;
   if (GetSafeHwnd()) Invalidate();
 }
 
 CString CDisplayHtml::GetShownText() const { return CZylQorQQBaseFunction::ClearHtmTag(m_strHtml); }
+
+const ticklon::HtmlLayout& CDisplayHtml::GetLayout() {
+  CRect client;
+  if (GetSafeHwnd()) GetClientRect(&client);
+  if (m_nLayoutWidth != client.Width()) {
+    m_layout = ticklon::HtmlLayout::Build(xmlDocGetRootElement(m_page.Raw()), client.Width(), {});
+    m_nLayoutWidth = client.Width();
+  }
+  return m_layout;
+}
 
 BOOL CDisplayHtml::OnEraseBkgnd(CDC*) { return TRUE; }
 
@@ -31,10 +41,5 @@ void CDisplayHtml::OnPaint() {
   CPaintDC dc(this);
   CRect client;
   GetClientRect(&client);
-  dc.FillSolidRect(&client, ::GetSysColor(COLOR_WINDOW));
-  client.DeflateRect(kTextMargin, kTextMargin);
-  dc.SetBkMode(TRANSPARENT);
-  dc.SetTextColor(::GetSysColor(COLOR_WINDOWTEXT));
-  const CString text = GetShownText();
-  dc.DrawText(text.GetString(), text.GetLength(), &client, DT_LEFT | DT_TOP | DT_WORDBREAK);
+  ticklon::PaintHtmlLayout(dc, GetLayout(), client, 0);
 }

@@ -1,7 +1,8 @@
-// The HTML pane holds the page it is given and shows its text.
+// The HTML pane holds the page it is given and draws it.
 #include <gtest/gtest.h>
 
 #include "ticklon/DisplayHtml.h"
+#include "win/gdi.h"
 #include "win/window.h"
 #include "win/wnd.h"
 
@@ -46,6 +47,25 @@ TEST_F(DisplayHtmlTest, HoldsThePageAndShowsItsTextWithoutTags) {
     EXPECT_STREQ(pane_.GetHtmlText(), c.held) << c.name;
     EXPECT_STREQ(pane_.GetShownText(), c.shown) << c.name;
   }
+}
+
+TEST_F(DisplayHtmlTest, DrawsItsPageLaidOutAtItsWidth) {
+  pane_.SetHtmlText("<p>普通<a href=\"app:hpage[1]\">链接</a></p>");
+  const ticklon::HtmlLayout& layout = pane_.GetLayout();
+  CRect client;
+  pane_.GetClientRect(&client);
+  EXPECT_EQ(layout.Width(), client.Width());
+  ASSERT_EQ(layout.Boxes().size(), 2u);
+  const CRect link = layout.Boxes()[1].rect;
+
+  const auto shown = win::RenderWindow(pane_.GetSafeHwnd());
+  ASSERT_TRUE(shown.has_value());
+  EXPECT_EQ(shown->Pixel(1, 1), ticklon::kHtmlPageBackground);
+  for (int x = link.left; x < link.right; ++x)
+    EXPECT_EQ(shown->Pixel(x, link.bottom - 1), ticklon::kHtmlLinkColour) << "the link underlined at " << x;
+
+  pane_.SetHtmlText("");
+  EXPECT_TRUE(pane_.GetLayout().Boxes().empty()) << "a new page is laid out anew";
 }
 
 TEST_F(DisplayHtmlTest, APageGivenBeforeTheWindowExistsIsKept) {

@@ -142,9 +142,10 @@ int CKivNet_Send::sendScreen(LPCSTR lpszNetAddress, BYTE* pData, long nLength) {
   return SendHeadCmd(lpszNetAddress, kivnet::kCmdScreenFrame, BytesOf(pData, nLength));
 }
 
-int CKivNet_Send::sendSynchChartViewCommand(BYTE* pData, int nLength, LPCSTR lpszNetAddress) {
-  if (pData == nullptr || nLength < 0) return Report(KivNetResult::BadArgument);
-  return SendHeadCmd(lpszNetAddress, kivnet::kCmdChartCommand, BytesOf(pData, nLength));
+int CKivNet_Send::sendSynchChartViewCommand(LPCSTR lpszCommand, int nValue, LPCSTR lpszNetAddress) {
+  if (lpszCommand == nullptr) return Report(KivNetResult::BadArgument);
+  return SendHeadCmd(lpszNetAddress, kivnet::kCmdChartCommand,
+                     kivnet::EncodeIntPayload(nValue) + kivnet::EncodeTextPayload(lpszCommand));
 }
 
 int CKivNet_Send::userOnline(LPCSTR lpszNetAddress, int nGreetByMessage, LPCSTR lpszGreeting) {

@@ -60,13 +60,16 @@ TEST_F(KivNetworkTest, PacketsArriveInTheOrderSent) {
   ASSERT_EQ(alice.userNowStatic("10.0.0.2:8000", 3), CKivNet_Send::kSendOk);
   ASSERT_EQ(alice.SendSystemMessage("10.0.0.2:8000", "文件.txt", 270), CKivNet_Send::kSendOk);
   ASSERT_EQ(alice.askFile("10.0.0.2:8000", "bob", "D:\\list\\a.doc", "C:\\in\\a.doc"), CKivNet_Send::kSendOk);
+  ASSERT_EQ(alice.sendSynchChartViewCommand("画线", -5, "10.0.0.2:8000"), CKivNet_Send::kSendOk);
 
-  const std::vector<Received> received = bob.WaitFor(4);
-  ASSERT_EQ(received.size(), 4u);
+  const std::vector<Received> received = bob.WaitFor(5);
+  ASSERT_EQ(received.size(), 5u);
   EXPECT_EQ(received[0].packet, FromAlice(11, kivnet::EncodeChatPayload(message)));
   EXPECT_EQ(received[1].packet, FromAlice(259, kivnet::EncodeIntPayload(3)));
   EXPECT_EQ(received[2].packet, FromAlice(270, kivnet::EncodeTextPayload("文件.txt")));
   EXPECT_EQ(received[3].packet, FromAlice(20, kivnet::EncodeTextPayload("D:\\list\\a.doc")));
+  // The chart command: its value, then its text.
+  EXPECT_EQ(received[4].packet, FromAlice(267, std::string("\xFB\xFF\xFF\xFF") + "画线" + '\0'));
   // Each session has one delivery thread.
   EXPECT_EQ(received[0].thread, received[3].thread);
 }
@@ -96,6 +99,8 @@ TEST_F(KivNetworkTest, SendsToUnknownOrMissingAddressesAreRefused) {
       {"null address", [&] { return alice.userNowStatic(nullptr, 1); }, KivNetResult::BadArgument},
       {"empty address", [&] { return alice.sendScreen("", frame, 4); }, KivNetResult::BadArgument},
       {"null screen data", [&] { return alice.sendScreen("10.0.0.2:8000", nullptr, 4); }, KivNetResult::BadArgument},
+      {"null chart command", [&] { return alice.sendSynchChartViewCommand(nullptr, 1, "10.0.0.2:8000"); },
+       KivNetResult::BadArgument},
       {"null text", [&] { return alice.SendSystemMessage("10.0.0.2:8000", nullptr, 31); }, KivNetResult::BadArgument},
   };
   for (const Case& c : cases) {

@@ -1,10 +1,12 @@
-// The HTML pane of the messaging library: a child window that holds the page it is given.  Until the HTML
-// view draws pages, the pane shows the page's text with its tags removed (CZylQorQQBaseFunction::ClearHtmTag),
-// so a picture of the window shows what the page says.
+// The HTML pane of the messaging library: a child window that shows the page it is given, laid out and
+// painted by the page drawing (ticklon/HtmlLayout.h) at the pane's width.  The pane does not scroll: what
+// does not fit below is cut off.
 //
 // Owner thread only.
 #pragma once
 
+#include "ticklon/HtmlDocument.h"
+#include "ticklon/HtmlLayout.h"
 #include "win/cstring.h"
 #include "win/wnd.h"
 
@@ -18,8 +20,10 @@ class CDisplayHtml : public CWnd {
   // Replaces the page and redraws the pane.
   void SetHtmlText(LPCSTR html);
   const CString& GetHtmlText() const { return m_strHtml; }
-  // What the pane shows: the page's text without its tags.
+  // The page's text without its tags.
   CString GetShownText() const;
+  // The page laid out at the pane's present client width.
+  const ticklon::HtmlLayout& GetLayout();
 
  protected:
   void OnPaint();
@@ -29,4 +33,7 @@ class CDisplayHtml : public CWnd {
 
  private:
   CString m_strHtml;
+  ticklon::HtmlDocument m_page;
+  ticklon::HtmlLayout m_layout;
+  int m_nLayoutWidth = -1;  // the width m_layout was made for; -1 when the page changed since
 };

@@ -91,8 +91,9 @@ class CKivNet_Send {
   BOOL CheckP2PLink(LPCSTR lpszNetAddress);
   // Command 27 with the screen frame as payload.
   int sendScreen(LPCSTR lpszNetAddress, BYTE* pData, long nLength);
-  // Command 267 with the chart command as payload.
-  int sendSynchChartViewCommand(BYTE* pData, int nLength, LPCSTR lpszNetAddress);
+  // Command 267, a chart command of synchronous commentary: the value as one int, then the command text and
+  // its NUL.  BadArgument for a null text.
+  int sendSynchChartViewCommand(LPCSTR lpszCommand, int nValue, LPCSTR lpszNetAddress);
   // Command 256: the greet-by-message flag, the own face and status, and the greeting.
   int userOnline(LPCSTR lpszNetAddress, int nGreetByMessage, LPCSTR lpszGreeting);
   // Command 257, or 258 with the greeting when there is one.
@@ -105,6 +106,8 @@ class CKivNet_Send {
   int GetUserInfoStatus(LPCSTR lpszNetAddress, LPCSTR lpszLoginStatus);
   // Nonzero while packets or files this session sent have not been taken (a file: received) by their receivers.
   BOOL CheckSendIng();
+  // Nonzero while a packet this session sent is still in transit (what a sender of frames waits for).
+  BOOL CheckIsPacket() { return CheckSendIng(); }
   // Delivery threads take the packets on their own; nothing waits to be pushed.
   void fetchSendPacketList() {}
 

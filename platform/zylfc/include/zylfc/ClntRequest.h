@@ -12,6 +12,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "win/cstring.h"
 #include "win/types.h"
@@ -103,6 +104,7 @@ class CResponse {
   DWORD_PTR m_dwContext = 0;
   DWORD m_dwStatus = 0;
   DWORD m_dwFlags = 0;
+  std::vector<BYTE> m_attachment;  // a binary block the server attached to the answer ("QryInfoDt"), or none
 
  private:
   CResponse(LPCSTR name, BOOL succeeded);

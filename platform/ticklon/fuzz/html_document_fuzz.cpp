@@ -1,0 +1,39 @@
+// A page built from outside bytes: the input is split at its first 0x01 byte into a page and a fragment; the
+// fragment is appended to the page and set as a body; elements are found, changed and removed, forms and
+// check boxes read.  Whatever the bytes, an element appended is found and, replaced by a text, is gone.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "ticklon/HtmlDocument.h"
+#include "zyltest/FuzzSupport.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes = zyltest::FuzzText({data, size});
+  const std::size_t split = bytes.find('\x01');
+  const std::string_view page = bytes.substr(0, split);
+  const std::string_view fragment = split == std::string_view::npos ? std::string_view() : bytes.substr(split + 1);
+
+  ticklon::HtmlDocument document;
+  document.LoadPage(page);
+  document.AppendBodyHtml(fragment);
+  (void)document.BodyHtml();
+  (void)document.PageHtml();
+  (void)document.BodyText();
+
+  for (const char* id : {"scracept", "DOcxFileCopy0", "x"}) {
+    if (!document.FindElement(id)) continue;
+    document.SetObjectProperty(id, ticklon::kFileCopyProgress, 50);
+    zyltest::FuzzRequire(document.ReplaceElement(id, ""), "a found element can be removed");
+  }
+  document.SetAllCheckBoxes(ticklon::CheckBoxChange::Invert);
+  (void)document.FormPostData("HisDelete");
+  (void)document.FormAction("HisDelete");
+
+  document.SetBodyHtml(fragment);
+  document.AppendBodyHtml("<a id=zzfuzzlast href=\"app:x\">x</a>");
+  zyltest::FuzzRequire(document.ReplaceElement("zzfuzzlast", "done"), "an appended element is found");
+  zyltest::FuzzRequire(!document.ElementNode("zzfuzzlast") || fragment.find("zzfuzzlast") != std::string::npos,
+                       "a replaced element leaves no id behind");
+  return 0;
+}

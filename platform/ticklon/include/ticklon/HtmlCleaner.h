@@ -1,0 +1,28 @@
+// Cleaning of HTML that comes from outside (a peer's message, an offline message, a stored history line)
+// before it joins a page.  Only the markup that the system's own editor and page renderer write survives:
+//  - font (face, size, color), p, br, b, i, u, span and div (class);
+//  - img (alt, border) with a src on this machine: a relative path, a drive path or a file:/// address;
+//  - a (id, class) with an href of the "app:" or "mailto:" scheme; an anchor with another href keeps its text;
+//  - the file-copy object (classid ticklon::kFileCopyClassId; id, width, height) and its param elements
+//    (name, value);
+//  - input type=checkbox (name, checked, value).
+// Any other element goes and its content stays in its place (a form, a table, an unknown tag), except the
+// elements whose content is no text to read (script, style, iframe, frame, frameset, noframes, embed, applet,
+// head, title, meta, link, base, noscript, template, select, textarea, button, svg, math, xml, an object of
+// another class, any other input), which go whole.  Attributes not listed go, among them every event
+// attribute (on...) and style; an href or src of any other kind (javascript:, data:, http:, "\\server\x")
+// goes.  Comments go.
+//
+// Texts in and out are GBK.  Any bytes are accepted (parsed with recovery); the result is markup as
+// ticklon::HtmlDocument writes it: attribute values in double quotes, in the order written.  Safe to call
+// from any thread.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ticklon {
+
+std::string CleanPeerHtml(std::string_view html);
+
+}  // namespace ticklon

@@ -1,0 +1,186 @@
+// The messaging library's HTML page control: a child pane that holds one page (ticklon::HtmlDocument), draws
+// it, and turns the user's clicks into the hooks the plug-ins override.
+//
+// Nothing on a page ever runs or loads: no script is executed and no address is fetched.  Links act as
+// follows (ClickLink, ClickElement and a left click on the drawn link all take this road):
+//  - "app:<command>"  -> OnAppCmd("<command>");
+//  - "mailto:<addr>"  -> the address is kept (GetMailAddress) and OnMailCmd("<addr>");
+//  - any other href   -> OnBeforeNavigate2(href, nullptr); the page stays as it is whatever the answer.
+// A check box toggles.  A form submit (SubmitForm) calls OnBeforeNavigate2(action, postData) with the form's
+// post data ("HisDel_12=on&HisDel_13=on").  A right click offers the element under the point, or the one
+// named, to OnDoElementProcessor.  CallJScript calls a function registered natively with
+// RegisterScriptFunction; the view registers "doCheckBox" (1 check, 2 uncheck, 3 invert all check boxes).
+//
+// The UI driver (win/uidriver.h) names a page element by its id as the step's item (UiItem::Named(id)):
+// Click and RightClick click the element where it is drawn, Check and Uncheck click a check box whose state
+// differs.  The page scrolls to bring the element into view first.
+//
+// Texts in and out are GBK.  Font size: commands 53000 (largest) to 53004 (smallest) through OnChangeFontSize;
+// the drawing reads GetFontSizeLevel.  Timer 26 (500 ms, kScrollToEndTimer) scrolls the page to its end once.
+//
+// Owner thread only.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ticklon/HtmlDocument.h"
+#include "win/cstring.h"
+#include "win/geometry.h"
+#include "win/uidriver.h"
+#include "win/wnd.h"
+#include "zylfc/ZylDataChannelCtrl.h"
+
+namespace ticklon {
+class HtmlLayout;
+class HtmlPictureCache;
+struct HtmlHit;
+}  // namespace ticklon
+
+using ticklon::HtmlElementInfo;
+
+class CTicklonHtmlViewCtrl : public CWnd, public CZylDataChannelCtrl, public win::UserActionTarget {
+  DECLARE_DYNCREATE(CTicklonHtmlViewCtrl)
+
+ public:
+  using ScriptFunction = std::function<CString(const std::vector<CString>& args)>;
+
+  // The timer that scrolls the page to its end, and its period.
+  static constexpr UINT_PTR kScrollToEndTimer = 26;
+  static constexpr UINT kScrollToEndPeriodMs = 500;
+  // Font size commands, largest first; the default is the middle one.
+  static constexpr UINT kFontSizeLargest = 53000;
+  static constexpr UINT kFontSizeSmallest = 53004;
+  static constexpr UINT kFontSizeDefault = 53002;
+  // LoadResourcePage's answer for a page the module does not have.
+  static constexpr int kUnknownPage = 2;
+  // The copy command: the selection's markup goes to the clipboard as text (CF_TEXT, GBK).
+  static constexpr UINT kCopyCommand = 3022;
+
+  CTicklonHtmlViewCtrl();
+  ~CTicklonHtmlViewCtrl() override;
+
+  // The pane as a child of parent over rect (parent's client coordinates).
+  BOOL Create(const RECT& rect, CWnd* parent, UINT id, DWORD style = WS_CHILD | WS_VISIBLE);
+
+  // Loads one of the module's own pages: "view.htm", "edit.htm" or "script.htm" (ASCII case ignored).
+  // 0 on success, then OnDocumentComplete(name); kUnknownPage (page unchanged) for any other name.
+  int LoadResourcePage(LPCSTR name);
+
+  // The body's content: replaced, appended to, read.  The page's head (styles) stays.
+  void SetHtmlStr(LPCSTR html);
+  void InsertHtmlStr(LPCSTR html);
+  CString GetHtmlStr() const;
+  // Replaces the element with id by html (an empty html removes it).  FALSE when there is no such element.
+  BOOL ReplaceHtmlByID(LPCSTR id, LPCSTR html);
+  // What the page tells of the element with id.  FALSE (info untouched) when there is none.
+  BOOL GetElement(LPCSTR id, HtmlElementInfo& info) const;
+  // Sets property dispid of the <object> with id (ticklon::kFileCopyProgress for the file-copy control).
+  BOOL SetObjectProperty(LPCSTR id, int dispid, int value);
+
+  // The page's contact (a 12-character user id, empty for pages without a peer) and file folder.
+  void SetContact(LPCSTR userId);
+  CString GetContact() const;
+  void SetFileFolder(LPCSTR folder);
+  CString GetFileFolder() const;
+  // The address of the last "mailto:" link clicked.
+  CString GetMailAddress() const;
+
+  // The selection, as markup: an element's outer markup, any markup set directly (the UI driver and tests
+  // select this way), or nothing.
+  BOOL SelectElement(LPCSTR id);
+  void SetSelectionHtml(LPCSTR html);
+  void ClearSelection();
+  CString GetSelectionHtml() const;
+  // Puts the selection's markup on the clipboard (command kCopyCommand).  FALSE with nothing selected or the
+  // clipboard taken.
+  BOOL CopySelection();
+
+  // Calls the function registered under name with args; empty when none is registered.
+  CString CallJScript(LPCSTR name, const std::vector<CString>& args);
+  void RegisterScriptFunction(LPCSTR name, ScriptFunction function);
+
+  // Clicks (see the header comment).  ClickElement: the anchor or check box with id; FALSE when there is
+  // none or it is neither.  SubmitForm: FALSE when the page has no form of that name.
+  BOOL ClickLink(LPCSTR href);
+  BOOL ClickElement(LPCSTR id);
+  BOOL SubmitForm(LPCSTR name);
+  // Right clicks: on the element with id (FALSE when none), or on the element under a client point (empty
+  // info over empty page space).  The answer of OnDoElementProcessor otherwise.
+  int RightClickElement(LPCSTR id, CPoint point);
+  int RightClickAt(CPoint point);
+
+  // 0 largest .. 4 smallest (53000 .. 53004); 2 by default.
+  int GetFontSizeLevel() const { return m_nFontSizeLevel; }
+  // Scrolling: the top of the page shown, in page pixels (0 after the page is set); ScrollToEnd shows the
+  // page's end (the drawn page's height less the client height).
+  int GetScrollTop() const { return m_nScrollTop; }
+  void ScrollToEnd();
+  BOOL IsScrolledToEnd() const;
+
+  // The page itself.  Changes made through it show from the next call of the non-const form on, which also
+  // drops the drawn page (the layout points into the tree): call it for every change, keep no reference.
+  ticklon::HtmlDocument& Document();
+  const ticklon::HtmlDocument& Document() const { return m_document; }
+
+  // ---- Hooks -------------------------------------------------------------------------------------------
+  // A navigation to url, with the form's post data or null.  TRUE cancels it; nothing loads either way.
+  virtual BOOL OnBeforeNavigate2(LPCSTR url, LPCSTR postData);
+  // A clicked "mailto:" link's address.
+  virtual void OnMailCmd(LPCSTR address);
+  // A clicked "app:" link's text without "app:".
+  virtual void OnAppCmd(LPCSTR command);
+  // A right click on element (empty kind over empty page space) at point (screen coordinates).  1 handled.
+  virtual int OnDoElementProcessor(const HtmlElementInfo& element, CPoint point);
+  // A page was loaded (LoadResourcePage).
+  virtual void OnDocumentComplete(LPCSTR url);
+  // Font size command 53000..53004 (others are ignored).
+  virtual void OnChangeFontSize(UINT commandId);
+  virtual void OnCommandStateChange(long command, BOOL enable);
+  virtual void OnGoBack();
+  virtual void OnGoForWord();
+  // A command the host routes to the pane through the data channel; 1 by default.
+  virtual int OnZylProcessor(int code, LPARAM lParam);
+
+  bool PerformUserAction(const win::UiStep& step, std::string* error) override;
+
+ protected:
+  void OnPaint();
+  BOOL OnEraseBkgnd(CDC* pDC);
+  void OnTimer(UINT_PTR nIDEvent);
+  void OnLButtonDown(UINT nFlags, CPoint point);
+  void OnRButtonDown(UINT nFlags, CPoint point);
+  void OnFontSizeCommand(UINT commandId);
+  void OnCopyCommand();
+
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void RegisterPageFunctions();
+  void FollowHref(const std::string& href);
+  // A click on node: a check box toggles, an anchor follows its href.  FALSE for anything else.
+  BOOL ActivateNode(xmlNode* node);
+  // The drawn page at the client width, built again after a change of the page, its width or its font.
+  const ticklon::HtmlLayout& Layout() const;
+  ticklon::HtmlHit HitAt(CPoint clientPoint) const;
+  // The client point at the middle of the first drawn box of element or of something inside it, the page
+  // scrolled to show it; nothing when the element is not drawn.
+  std::optional<CPoint> ShowElement(const xmlNode* element);
+  int MaxScrollTop() const;
+  void PageChanged();
+
+  ticklon::HtmlDocument m_document;
+  std::map<std::string, ScriptFunction> m_scriptFunctions;
+  CString m_strContact;
+  CString m_strFileFolder;
+  CString m_strMailAddress;
+  CString m_strSelection;
+  std::unique_ptr<ticklon::HtmlPictureCache> m_pictures;
+  mutable std::unique_ptr<ticklon::HtmlLayout> m_layout;
+  int m_nFontSizeLevel = 2;
+  int m_nScrollTop = 0;
+};

@@ -1,0 +1,385 @@
+#include "ticklon/TicklonHtmlViewCtrl.h"
+
+#include <libxml/tree.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
+#include "HtmlPages.h"
+#include "ticklon/HtmlLayout.h"
+#include "win/clipboard.h"
+#include "win/gbk.h"
+#include "win/gdi_classes.h"
+#include "win/input.h"
+
+namespace {
+
+constexpr std::string_view kAppScheme = "app:";
+constexpr std::string_view kMailScheme = "mailto:";
+
+bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && win::GbkEqualsIgnoreCase(text.substr(0, prefix.size()), prefix);
+}
+
+std::string_view TextOf(LPCSTR text) { return text != nullptr ? std::string_view(text) : std::string_view(); }
+
+bool IsAnchor(const xmlNode* node) {
+  return node != nullptr && node->type == XML_ELEMENT_NODE && xmlStrEqual(node->name, BAD_CAST "a");
+}
+
+std::optional<std::string> HrefOf(const xmlNode* anchor) {
+  xmlChar* href = xmlGetProp(anchor, BAD_CAST "href");
+  if (href == nullptr) return std::nullopt;
+  std::string text = win::Utf8ToGbk(reinterpret_cast<const char*>(href));
+  xmlFree(href);
+  return text;
+}
+
+// doCheckBox(iType): 1 checks, 2 unchecks, 3 inverts every check box of the page.
+std::optional<ticklon::CheckBoxChange> CheckBoxChangeOf(const std::vector<CString>& args) {
+  if (args.empty()) return std::nullopt;
+  const std::string_view text = TextOf(args.front());
+  int type = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), type);
+  if (error != std::errc() || end != text.data() + text.size() || type < 1 || type > 3) return std::nullopt;
+  return static_cast<ticklon::CheckBoxChange>(type);
+}
+
+// Puts text on the clipboard as CF_TEXT for owner; false when the clipboard is taken.
+bool PutTextOnClipboard(HWND owner, std::string_view text) {
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+  if (block == nullptr) return false;
+  auto* bytes = static_cast<char*>(GlobalLock(block));
+  std::memcpy(bytes, text.data(), text.size());
+  bytes[text.size()] = '\0';
+  GlobalUnlock(block);
+  if (!OpenClipboard(owner)) {
+    GlobalFree(block);
+    return false;
+  }
+  EmptyClipboard();
+  const bool placed = SetClipboardData(CF_TEXT, block) != nullptr;
+  if (!placed) GlobalFree(block);
+  CloseClipboard();
+  return placed;
+}
+
+}  // namespace
+
+IMPLEMENT_DYNCREATE(CTicklonHtmlViewCtrl, CWnd)
+
+BEGIN_MESSAGE_MAP(CTicklonHtmlViewCtrl, CWnd)
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+ON_WM_TIMER()
+ON_WM_LBUTTONDOWN()
+ON_WM_RBUTTONDOWN()
+ON_COMMAND(CTicklonHtmlViewCtrl::kCopyCommand, &CTicklonHtmlViewCtrl::OnCopyCommand)
+ON_COMMAND_RANGE(CTicklonHtmlViewCtrl::kFontSizeLargest, CTicklonHtmlViewCtrl::kFontSizeSmallest,
+                 &CTicklonHtmlViewCtrl::OnFontSizeCommand)
+END_MESSAGE_MAP()
+
+CTicklonHtmlViewCtrl::CTicklonHtmlViewCtrl() : m_pictures(std::make_unique<ticklon::HtmlPictureCache>()) {
+  RegisterPageFunctions();
+}
+
+CTicklonHtmlViewCtrl::~CTicklonHtmlViewCtrl() = default;
+
+BOOL CTicklonHtmlViewCtrl::Create(const RECT& rect, CWnd* parent, UINT id, DWORD style) {
+  return CWnd::CreateEx(WS_EX_CLIENTEDGE, nullptr, "", style, rect, parent, id);
+}
+
+void CTicklonHtmlViewCtrl::RegisterPageFunctions() {
+  RegisterScriptFunction("doCheckBox", [this](const std::vector<CString>& args) {
+    if (const auto change = CheckBoxChangeOf(args)) {
+      m_document.SetAllCheckBoxes(*change);
+      PageChanged();
+    }
+    return CString();
+  });
+}
+
+// ---- The page ------------------------------------------------------------------------------------------------
+
+int CTicklonHtmlViewCtrl::LoadResourcePage(LPCSTR name) {
+  const std::optional<std::string_view> page = ticklon::ResourcePage(TextOf(name));
+  if (!page) return kUnknownPage;
+  m_document.LoadPage(*page);
+  m_nScrollTop = 0;
+  PageChanged();
+  OnDocumentComplete(name);
+  return 0;
+}
+
+void CTicklonHtmlViewCtrl::SetHtmlStr(LPCSTR html) {
+  m_document.SetBodyHtml(TextOf(html));
+  m_nScrollTop = 0;
+  PageChanged();
+}
+
+void CTicklonHtmlViewCtrl::InsertHtmlStr(LPCSTR html) {
+  m_document.AppendBodyHtml(TextOf(html));
+  PageChanged();
+}
+
+CString CTicklonHtmlViewCtrl::GetHtmlStr() const { return CString(m_document.BodyHtml()); }
+
+BOOL CTicklonHtmlViewCtrl::ReplaceHtmlByID(LPCSTR id, LPCSTR html) {
+  if (!m_document.ReplaceElement(TextOf(id), TextOf(html))) return FALSE;
+  PageChanged();
+  return TRUE;
+}
+
+BOOL CTicklonHtmlViewCtrl::GetElement(LPCSTR id, HtmlElementInfo& info) const {
+  std::optional<HtmlElementInfo> found = m_document.FindElement(TextOf(id));
+  if (!found) return FALSE;
+  info = std::move(*found);
+  return TRUE;
+}
+
+BOOL CTicklonHtmlViewCtrl::SetObjectProperty(LPCSTR id, int dispid, int value) {
+  if (!m_document.SetObjectProperty(TextOf(id), dispid, value)) return FALSE;
+  PageChanged();
+  return TRUE;
+}
+
+void CTicklonHtmlViewCtrl::SetContact(LPCSTR userId) { m_strContact = TextOf(userId); }
+CString CTicklonHtmlViewCtrl::GetContact() const { return m_strContact; }
+
+void CTicklonHtmlViewCtrl::SetFileFolder(LPCSTR folder) {
+  m_strFileFolder = TextOf(folder);
+  m_pictures = std::make_unique<ticklon::HtmlPictureCache>(std::string(TextOf(folder)));
+  PageChanged();
+}
+
+CString CTicklonHtmlViewCtrl::GetFileFolder() const { return m_strFileFolder; }
+CString CTicklonHtmlViewCtrl::GetMailAddress() const { return m_strMailAddress; }
+
+// ---- Selection -----------------------------------------------------------------------------------------------
+
+BOOL CTicklonHtmlViewCtrl::SelectElement(LPCSTR id) {
+  const std::optional<HtmlElementInfo> element = m_document.FindElement(TextOf(id));
+  if (!element) return FALSE;
+  m_strSelection = element->outer;
+  return TRUE;
+}
+
+void CTicklonHtmlViewCtrl::SetSelectionHtml(LPCSTR html) { m_strSelection = TextOf(html); }
+void CTicklonHtmlViewCtrl::ClearSelection() { m_strSelection.Empty(); }
+CString CTicklonHtmlViewCtrl::GetSelectionHtml() const { return m_strSelection; }
+
+BOOL CTicklonHtmlViewCtrl::CopySelection() {
+  if (m_strSelection.IsEmpty()) return FALSE;
+  return PutTextOnClipboard(GetSafeHwnd(), TextOf(m_strSelection)) ? TRUE : FALSE;
+}
+
+void CTicklonHtmlViewCtrl::OnCopyCommand() { CopySelection(); }
+
+// ---- Page functions ------------------------------------------------------------------------------------------
+
+CString CTicklonHtmlViewCtrl::CallJScript(LPCSTR name, const std::vector<CString>& args) {
+  const auto function = m_scriptFunctions.find(std::string(TextOf(name)));
+  if (function == m_scriptFunctions.end()) return CString();
+  return function->second(args);
+}
+
+void CTicklonHtmlViewCtrl::RegisterScriptFunction(LPCSTR name, ScriptFunction function) {
+  m_scriptFunctions[std::string(TextOf(name))] = std::move(function);
+}
+
+// ---- Clicks --------------------------------------------------------------------------------------------------
+
+BOOL CTicklonHtmlViewCtrl::ClickLink(LPCSTR href) {
+  FollowHref(std::string(TextOf(href)));
+  return TRUE;
+}
+
+BOOL CTicklonHtmlViewCtrl::ClickElement(LPCSTR id) { return ActivateNode(m_document.ElementNode(TextOf(id))); }
+
+BOOL CTicklonHtmlViewCtrl::SubmitForm(LPCSTR name) {
+  const std::optional<std::string> action = m_document.FormAction(TextOf(name));
+  if (!action) return FALSE;
+  const std::string postData = m_document.FormPostData(TextOf(name));
+  OnBeforeNavigate2(action->c_str(), postData.c_str());
+  return TRUE;
+}
+
+int CTicklonHtmlViewCtrl::RightClickElement(LPCSTR id, CPoint point) {
+  const xmlNode* element = m_document.ElementNode(TextOf(id));
+  if (element == nullptr) return FALSE;
+  return OnDoElementProcessor(m_document.InfoOf(element), point);
+}
+
+int CTicklonHtmlViewCtrl::RightClickAt(CPoint point) {
+  const ticklon::HtmlHit hit = HitAt(point);
+  CPoint screenPoint = point;
+  if (GetSafeHwnd()) ClientToScreen(&screenPoint);
+  return OnDoElementProcessor(m_document.InfoOf(hit.link != nullptr ? hit.link : hit.element), screenPoint);
+}
+
+void CTicklonHtmlViewCtrl::FollowHref(const std::string& href) {
+  if (StartsWithIgnoreCase(href, kAppScheme)) {
+    OnAppCmd(href.substr(kAppScheme.size()).c_str());
+  } else if (StartsWithIgnoreCase(href, kMailScheme)) {
+    m_strMailAddress = href.substr(kMailScheme.size());
+    OnMailCmd(m_strMailAddress);
+  } else {
+    OnBeforeNavigate2(href.c_str(), nullptr);
+  }
+}
+
+BOOL CTicklonHtmlViewCtrl::ActivateNode(xmlNode* node) {
+  if (ticklon::HtmlDocument::ToggleCheckBox(node)) {
+    PageChanged();
+    return TRUE;
+  }
+  if (!IsAnchor(node)) return FALSE;
+  const std::optional<std::string> href = HrefOf(node);
+  if (!href) return FALSE;
+  FollowHref(*href);
+  return TRUE;
+}
+
+// ---- Font size and scrolling ---------------------------------------------------------------------------------
+
+void CTicklonHtmlViewCtrl::OnFontSizeCommand(UINT commandId) { OnChangeFontSize(commandId); }
+
+void CTicklonHtmlViewCtrl::OnChangeFontSize(UINT commandId) {
+  if (commandId < kFontSizeLargest || commandId > kFontSizeSmallest) return;
+  m_nFontSizeLevel = static_cast<int>(commandId - kFontSizeLargest);
+  PageChanged();
+}
+
+void CTicklonHtmlViewCtrl::ScrollToEnd() {
+  m_nScrollTop = MaxScrollTop();
+  if (GetSafeHwnd()) Invalidate();
+}
+
+BOOL CTicklonHtmlViewCtrl::IsScrolledToEnd() const { return m_nScrollTop >= MaxScrollTop(); }
+
+int CTicklonHtmlViewCtrl::MaxScrollTop() const {
+  if (!GetSafeHwnd()) return 0;
+  CRect client;
+  GetClientRect(&client);
+  return std::max(0, Layout().Height() - client.Height());
+}
+
+void CTicklonHtmlViewCtrl::OnTimer(UINT_PTR nIDEvent) {
+  if (nIDEvent != kScrollToEndTimer) {
+    CWnd::OnTimer(nIDEvent);
+    return;
+  }
+  KillTimer(kScrollToEndTimer);
+  ScrollToEnd();
+}
+
+// ---- Drawing and the mouse -----------------------------------------------------------------------------------
+
+const ticklon::HtmlLayout& CTicklonHtmlViewCtrl::Layout() const {
+  CRect client;
+  if (GetSafeHwnd()) GetClientRect(&client);
+  if (m_layout == nullptr || m_layout->Width() != client.Width()) {
+    ticklon::HtmlLayoutOptions options;
+    options.fontHeight = ticklon::FontHeightOfSizeCommand(kFontSizeLargest + m_nFontSizeLevel);
+    options.pictures = m_pictures.get();
+    m_layout = std::make_unique<ticklon::HtmlLayout>(
+        ticklon::HtmlLayout::Build(m_document.Body(), client.Width(), options));
+  }
+  return *m_layout;
+}
+
+ticklon::HtmlHit CTicklonHtmlViewCtrl::HitAt(CPoint clientPoint) const {
+  const POINT pagePoint{clientPoint.x, clientPoint.y + m_nScrollTop};
+  return Layout().HitTest(pagePoint);
+}
+
+ticklon::HtmlDocument& CTicklonHtmlViewCtrl::Document() {
+  PageChanged();
+  return m_document;
+}
+
+void CTicklonHtmlViewCtrl::PageChanged() {
+  m_layout.reset();
+  if (GetSafeHwnd()) Invalidate();
+}
+
+BOOL CTicklonHtmlViewCtrl::OnEraseBkgnd(CDC*) { return TRUE; }
+
+void CTicklonHtmlViewCtrl::OnPaint() {
+  CPaintDC dc(this);
+  CRect client;
+  GetClientRect(&client);
+  ticklon::PaintHtmlLayout(dc.GetSafeHdc(), Layout(), client, m_nScrollTop);
+}
+
+void CTicklonHtmlViewCtrl::OnLButtonDown(UINT, CPoint point) {
+  const ticklon::HtmlHit hit = HitAt(point);
+  if (!ActivateNode(const_cast<xmlNode*>(hit.element))) ActivateNode(const_cast<xmlNode*>(hit.link));
+}
+
+void CTicklonHtmlViewCtrl::OnRButtonDown(UINT, CPoint point) { RightClickAt(point); }
+
+// ---- The UI driver -------------------------------------------------------------------------------------------
+
+bool CTicklonHtmlViewCtrl::PerformUserAction(const win::UiStep& step, std::string* error) {
+  using Action = win::UiStep::Action;
+  const bool click = step.action == Action::Click || step.action == Action::RightClick;
+  const bool check = step.action == Action::Check || step.action == Action::Uncheck;
+  if ((!click && !check) || step.item.text.empty()) return false;  // left to the driver
+  xmlNode* element = m_document.ElementNode(step.item.text);
+  if (element == nullptr) {
+    *error = "no element with the id " + step.item.Describe();
+    return false;
+  }
+  if (check) {
+    if (!ticklon::HtmlDocument::IsCheckBox(element)) {
+      *error = step.item.Describe() + " is no check box";
+      return false;
+    }
+    if (ticklon::HtmlDocument::IsCheckedBox(element) == (step.action == Action::Check)) return true;
+  }
+  const std::optional<CPoint> point = ShowElement(element);
+  if (!point) {
+    *error = step.item.Describe() + " is not drawn";
+    return false;
+  }
+  const auto button = step.action == Action::RightClick ? win::MouseButton::Right : win::MouseButton::Left;
+  if (win::ClickAt(GetSafeHwnd(), *point, button)) return true;
+  *error = "the click on " + step.item.Describe() + " reached no window";
+  return false;
+}
+
+std::optional<CPoint> CTicklonHtmlViewCtrl::ShowElement(const xmlNode* element) {
+  const auto inside = [element](const xmlNode* node) {
+    for (; node != nullptr; node = node->parent) {
+      if (node == element) return true;
+    }
+    return false;
+  };
+  for (const ticklon::HtmlBox& box : Layout().Boxes()) {
+    if (!inside(box.element) && !inside(box.link)) continue;
+    CRect client;
+    GetClientRect(&client);
+    if (box.rect.top < m_nScrollTop || box.rect.bottom > m_nScrollTop + client.Height()) {
+      m_nScrollTop = std::min(box.rect.top, MaxScrollTop());
+      Invalidate();
+    }
+    const CPoint center = box.rect.CenterPoint();
+    return CPoint(center.x, center.y - m_nScrollTop);
+  }
+  return std::nullopt;
+}
+
+// ---- Hooks ---------------------------------------------------------------------------------------------------
+
+BOOL CTicklonHtmlViewCtrl::OnBeforeNavigate2(LPCSTR, LPCSTR) { return FALSE; }
+void CTicklonHtmlViewCtrl::OnMailCmd(LPCSTR) {}
+void CTicklonHtmlViewCtrl::OnAppCmd(LPCSTR) {}
+int CTicklonHtmlViewCtrl::OnDoElementProcessor(const HtmlElementInfo&, CPoint) { return 0; }
+void CTicklonHtmlViewCtrl::OnDocumentComplete(LPCSTR) {}
+void CTicklonHtmlViewCtrl::OnCommandStateChange(long, BOOL) {}
+void CTicklonHtmlViewCtrl::OnGoBack() {}
+void CTicklonHtmlViewCtrl::OnGoForWord() {}
+int CTicklonHtmlViewCtrl::OnZylProcessor(int, LPARAM) { return 1; }

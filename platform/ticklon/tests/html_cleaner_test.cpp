@@ -1,0 +1,86 @@
+// The cleaner keeps what the system's own editor and renderer write and nothing that could run, load or
+// reach out of the machine; text always stays.
+#include "ticklon/HtmlCleaner.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ticklon::CleanPeerHtml;
+
+TEST(HtmlCleanerTest, KeepsTheSystemsOwnMarkup) {
+  const struct {
+    const char* name;
+    const char* html;
+  } cases[] = {
+      {"font and paragraphs",
+       "<p><font face=\"宋体\" size=\"3\" color=\"#FF0000\">红<b>粗</b><i>斜</i><u>线</u></font><br>下一行</p>"},
+      {"message line", "<div class=\"other\">他 (2026-12-01 10:00:00):<p>你好</p></div>"},
+      {"span with class", "<span class=\"Jg\">注意</span>"},
+      {"app link with id", "<a id=\"scracept\" href=\"app:qqscr[scracept:1]\">接受</a>"},
+      {"file link", "<a id=\"FILECOPYSTYLE\" href=\"app:hfile(UserID:001001000002)[C:\\文件\\a b.doc]\">a b.doc</a>"},
+      {"mail link", "<a class=\"m\" href=\"mailto:a@b.c\">a@b.c</a>"},
+      {"file picture", "<img src=\"file:///C:/Orvik/face/1.bmp\" border=\"0\">"},
+      {"relative picture", "<img src=\"face/1-1.bmp\" alt=\"脸\">"},
+      {"drive picture", "<img src=\"C:\\pic\\a.gif\">"},
+      {"check box", "<input type=\"checkbox\" name=\"HisDel_12\" checked>"},
+      {"file-copy control",
+       "<object id=\"DOcxFileCopy0\" classid=\"clsid:e0a80949-accb-4586-b5fa-83459c11fd1a\">"
+       "<param name=\"nLen\" value=\"2048\"><param name=\"strFilePath\" value=\"C:\\文件\\a.doc\"></object>"},
+      {"entities", "<p>a &lt;script&gt; &amp;&nbsp;b</p>"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CleanPeerHtml(c.html), c.html) << c.name;
+}
+
+TEST(HtmlCleanerTest, DropsWhatCouldRunLoadOrLeaveTheMachine) {
+  const struct {
+    const char* name;
+    const char* html;
+    const char* cleaned;
+  } cases[] = {
+      {"script", "一<script>alert(1)</script>二", "一二"},
+      {"style element", "<style>body{display:none}</style>文", "文"},
+      {"event attributes", "<p onclick=\"x()\" onmouseover=\"y()\">点</p><img src=\"a.bmp\" onerror=\"z()\">",
+       "<p>点</p><img src=\"a.bmp\">"},
+      {"style attribute", "<font style=\"position:fixed\" color=red>字</font>", "<font color=\"red\">字</font>"},
+      {"javascript link", "<a href=\"javascript:alert(1)\">点我</a>", "<a>点我</a>"},
+      {"hidden javascript link", "<a href=\" \tJavaScript:alert(1)\">点我</a>", "<a>点我</a>"},
+      {"app link behind a control byte", "<a href=\"\x02" "app:x\">点我</a>", "<a>点我</a>"},
+      {"picture behind a control byte", "<img src=\"\x01//server/a.bmp\">", "<img>"},
+      {"web link", "<a id=x href=\"http://example.com/\">网</a>", "<a id=\"x\">网</a>"},
+      {"data picture", "<img src=\"data:image/png;base64,AAAA\">", "<img>"},
+      {"web picture", "<img src=\"http://example.com/t.gif\">", "<img>"},
+      {"share picture", "<img src=\"\\\\server\\share\\a.bmp\">", "<img>"},
+      {"file picture on a host", "<img src=\"file://server/a.bmp\">", "<img>"},
+      {"file picture on a share", "<img src=\"file:////server/a.bmp\">", "<img>"},
+      {"other object", "<object classid=\"clsid:D27CDB6E-AE6D-11CF-96B8-444553540000\"><param name=a></object>文",
+       "文"},
+      {"frames", "<iframe src=\"http://x/\">i</iframe><frameset><frame src=a></frameset>文", "文"},
+      {"form kept as its text", "<form action=\"http://x/\" method=post><input name=p value=x>表<input type=submit>"
+                                "<input type=checkbox name=c></form>",
+       "表<input type=\"checkbox\" name=\"c\">"},
+      {"unknown tags", "<table><tr><td>格</td></tr></table><marquee>跑</marquee>", "格跑"},
+      {"comments", "a<!-- <script>x</script> -->b", "ab"},
+      {"stray param", "<param name=a value=b>文", "文"},
+      {"meta refresh", "<meta http-equiv=refresh content=\"0;url=http://x/\">文", "文"},
+      {"id on a paragraph", "<p id=DOcxHrefCancel0>文</p>", "<p>文</p>"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CleanPeerHtml(c.html), c.cleaned) << c.name;
+}
+
+TEST(HtmlCleanerTest, AnyBytesGiveMarkup) {
+  const struct {
+    const char* name;
+    std::string_view html;
+    const char* cleaned;
+  } cases[] = {
+      {"nothing", "", ""},
+      {"plain text", "纯文本", "纯文本"},
+      {"broken tags", "<p><font color=red>红<script", "<p><font color=\"red\">红</font></p>"},
+      {"lone lead byte", "\xD6<b>x</b>", "?<b>x</b>"},
+      {"nested scripts in unknown tags", "<x><y><script>s</script>文</y></x>", "文"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CleanPeerHtml(c.html), c.cleaned) << c.name;
+}
+
+}  // namespace
