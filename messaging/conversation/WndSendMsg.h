@@ -1,37 +1,135 @@
-// The compose pane of a conversation window.
+// The compose pane of a conversation window (and, in dialog mode, the editor of the insert-record dialog): the
+// library's compose pane with this module's send path.
 //
-// User-interface thread only.
+// How a typed message leaves (SendToPeer):
+//  - to an online peer directly, as a chat message of type 0, or 11 while the question flag is set;
+//  - with pictures in the editor, as a bundle of the page ("QQSendtemp.htm") and the pictures
+//    ("QQSendall.qtemp"), both written in the peer's folder and deleted after the send;
+//  - to every user of the active user list for the pseudo-peer kAllListedUsers (text only, no bundle);
+//  - to an offline peer into the offline queue (at most kMaxOfflineLines lines, pictures replaced by a note),
+//    which goes to the relay as offline records (UploadOfflineRecords) when the peer goes offline, the queue
+//    is full or the window closes.  The queue is forgotten only once the relay took it.
+// Every message sent is echoed in the conversation window as the own message.
+//
+// The pane's folder is "<user settings>Orvik\<peer id>\" with "发送的文件\" and "接收的文件\"; a peer id
+// that is no plain file name (separators, "..", control characters) is refused and binds nothing.
+//
+// The peer's typing notice shows on button kTypingNoticeButton for kTypingNoticeMs (timer kTypingNoticeTimer).
+//
+// User-interface thread only.  The contact table and the own record are read under the display lock
+// (session/DisplayLock.h), which the operations take themselves; SendToPeer holds it from the look-up of
+// the peer to the echo.
 #pragma once
 
+#include <array>
+#include <span>
+#include <vector>
+
+#include "conversation/TSHtmlEditCtrl.h"
+#include "db/KivDBRecords.h"
+#include "offline/OfflineRecordFile.h"
+#include "ticklon/TicklonWndSendMsg.h"
 #include "win/cstring.h"
-#include "win/wnd.h"
 
-// The compose pane.
-class CZylWndSendMsg : public CWnd {
+class CKivNetSession;
+struct FRIEND_INFO;
+
+class CZylWndSendMsg : public CTicklonWndSendMsg {
+  DECLARE_DYNCREATE(CZylWndSendMsg)
+
  public:
-  static constexpr UINT_PTR kTypingNoticeTimer = 1;
+  // The peer's typing notice: its timer and how long it shows.
+  static constexpr UINT_PTR kTypingNoticeTimer = 50;
   static constexpr UINT kTypingNoticeMs = 10000;
+  // The offline queue's room.
+  static constexpr int kMaxOfflineLines = COfflineRecordFile::kMaxRecords;
+  // Message types of a sent message.
+  static constexpr int kTypeMessage = 0;
+  static constexpr int kTypeQuestion = 11;
+  // The pseudo-peer that stands for every user shown in the active user list.
+  static constexpr const char* kAllListedUsers = CTSHtmlEditCtrl::kAllListedUsers;
 
-  // The HTML put into the editor.
-  void SetHtml(LPCSTR html) { m_strHtml = html ? html : ""; }
-  const CString& GetHtml() const { return m_strHtml; }
-  // The pane's queued offline items go to the offline-record store.  That store comes with the offline
-  // records; until then the pane keeps its items and only counts the calls, so nothing queued is lost.
-  void UploadOfflineRecords() { ++m_nUploadCalls; }
-  int GetUploadCalls() const { return m_nUploadCalls; }
-  // "<peer>正在回复您的消息，已经写了<count>个字", shown for kTypingNoticeMs.
+  // The main bar's buttons that need a direct link to the peer (the conversation window enables them while
+  // the peer is online).
+  static constexpr UINT kDirectLinkButtons[] = {kSendFileButton, kPictureButton, kMainBarButton};
+  // Commands of the quick-reply menu: the editor of the phrases, then one per phrase shown.
+  static constexpr UINT kCmdSetupQuickReplies = kQuickReplyFirst;
+  static constexpr UINT kCmdFirstQuickReply = kQuickReplyFirst + 1;
+  static constexpr int kQuickRepliesShown = static_cast<int>(kQuickReplyLast - kCmdFirstQuickReply) + 1;
+  // Dialog mode's combo boxes, in the main bar's places for them: the phrases, and a second one.
+  static constexpr UINT kPhraseComboId = kComboPlace1;
+  static constexpr UINT kSecondComboId = kComboPlace2;
+
+  // ---- What the conversation window and the main panel call ------------------------------------------
+
+  // Binds the pane to the peer: the buttons, the peer's folders and the editor.  Nothing for an id that is
+  // no contact (kAllListedUsers excepted) or no plain file name.
+  void SetPeer(LPCSTR peerId);
+  const CString& GetPeer() const { return m_strPeer; }
+  // "<user settings>Orvik\<peer id>\", empty until a peer is bound.
+  const CString& GetPeerFolder() const { return m_strPeerFolder; }
+  // The send action (send button, Ctrl+Enter, Alt+S, and the conversation window's close question).
+  void OnSendMsg() override;
+  // Sends the HTML text to the peer (see the header comment); answers 0.
+  int SendToPeer(const CString& html, const CString& peerId);
+  // Hands the offline queue to the relay; the queue is emptied only when the relay took it.
+  void UploadOfflineRecords();
+  // UploadOfflineRecords when a peer is bound and the pane is not in dialog mode.
+  void FlushOfflineOnClose();
+  // The peer types: button kTypingNoticeButton tells "<account>正在回复您的消息，已经写了<count>个字".
   void ShowTypingNotice(int count);
+  // The notice's text while it shows; empty otherwise.
   const CString& GetTypingNotice() const { return m_strTypingNotice; }
-  void SetPeerName(LPCSTR name) { m_strPeerName = name ? name : ""; }
+  // Turns the pane into the insert-record dialog's editor, with the phrases in the first combo box.
+  void EnterDialogMode(const std::vector<CString>& phrases);
+
+  // The offline queue, oldest first; ClearOfflineQueue empties it (the conversation window sends the lines
+  // itself when the peer comes online).
+  std::span<const MSG_RECORD> GetOfflineQueue() const;
+  void ClearOfflineQueue();
+
+  // The editor; null until the pane has its window.
+  CTSHtmlEditCtrl* GetEditor() const;
+
+  // ---- Hooks of the library's compose pane ----------------------------------------------------------
+
+  // Opens the session's quote library; the chosen text comes back as processor code 3102.
+  void MsgQuick() override;
+  // Commands kCmdSetupQuickReplies and kCmdFirstQuickReply + i.
+  void OnQuickReplyCommand(UINT command) override;
+  // kQuickReplyDrop opens the quick-reply menu; other codes go to the library's pane.
+  int OnZylProcessor(int code, LPARAM value) override;
+  // The editor is a CTSHtmlEditCtrl.
+  CRuntimeClass* GetEditorClass() const override;
 
  protected:
+  void OnAskJoinBranch();
+  void OnAskJoinWorkroom();
   void OnTimer(UINT_PTR nIDEvent);
+  void OnDestroy();
 
   DECLARE_MESSAGE_MAP()
 
  private:
-  CString m_strHtml;
-  CString m_strPeerName;
+  void SetPeerButtons(bool directLink);
+  bool MakePeerFolders(const CString& peerId);
+  // A text message: to an online peer, to the listed users, or into the queue.  Display lock held.
+  void SendText(CKivNetSession& session, const FRIEND_INFO* peer, const CString& peerId, int type, int time,
+                const CString& text);
+  // A message with the editor's pictures: as a bundle to an online peer, or queued with notes instead of the
+  // pictures, which the own text then tells of.  Display lock held.
+  void SendWithPictures(CKivNetSession& session, const FRIEND_INFO& peer, const CString& peerId, int time,
+                        const CString& text, CString& ownText);
+  void QueueOfflineLine(int time, const CString& text);
+  // Empties the editor, its format and the question flag after a send.
+  void ResetEditor();
+  void AskToJoin(LPCSTR kind, LPCSTR request);
+  void ShowQuickReplyMenu();
+  void HideTypingNotice();
+
+  CString m_strPeer;
+  CString m_strPeerFolder;
+  std::array<MSG_RECORD, kMaxOfflineLines> m_offlineQueue{};
+  int m_nOfflineLines = 0;
   CString m_strTypingNotice;
-  int m_nUploadCalls = 0;
 };

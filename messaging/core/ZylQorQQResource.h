@@ -117,6 +117,7 @@ class CZylQorQQResource : public CZylResource {
 
   HICON m_hLargeIcon = nullptr;
   HICON m_hDefaultIcon = nullptr;
+  HICON m_hHallIcon = nullptr;  // the hall button's icon of conversation windows; none is set yet
   CString m_strConfigPath;   // "<client home>\zylconfig\qqconfig\"
   CString m_strUserSetPath;  // "<users' data>\<route>\<user id>\ChatSet\", set after login by the main panel
   CString m_strBbsCommunity;

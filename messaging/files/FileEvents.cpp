@@ -70,7 +70,7 @@ void MarkTransferAborted(CKivCtrlView& panel, CWnd* tab, const FILE_EVENT& event
   const int index = list ? murmelo::FindTransferRow(*list, peer, event.strFilePath) : -1;
   if (index >= 0) UpdateRow(*list, index, 0, bySender ? kStateSenderAborted : kStateReceiverAborted);
   if (CZylChatView* conversation = panel.ConversationOf(userId))
-    conversation->GetViewPane().OnFileTransferAborted(event.strFilePath, bySender ? 1 : 0);
+    conversation->GetViewPane().OnFileCopyAborted(event.strFilePath, bySender ? 1 : 0);
 }
 
 // The first receive-list row of the event's transfer, from a contact of the session; index -1 when the list,

@@ -122,10 +122,10 @@ int COfflineRecordFile::Upload(LPCSTR path, MSG_RECORD* records, int count, LPCS
   const int total = kTransmitHeaderSize + xml.GetLength() + kXmlNulBytes;
   BYTE* packet = MakeTransmitPacket(kCmdInsertOutLineByXml, total, 1);
   std::memcpy(packet + kTransmitHeaderSize, xml.GetString(), static_cast<std::size_t>(xml.GetLength()) + kXmlNulBytes);
-  CZylQorQQBaseFunction::SendCopyDataMsg(packet, total, panel->GetSafeHwnd(),
-                                         static_cast<int>(ServiceType::OfflineInformation),
-                                         resource->m_strOfflineInfoSvr.GetString());
-  return 0;
+  const RelaySendResult sent = CZylQorQQBaseFunction::SendCopyDataMsg(
+      packet, total, panel->GetSafeHwnd(), static_cast<int>(ServiceType::OfflineInformation),
+      resource->m_strOfflineInfoSvr.GetString());
+  return sent == RelaySendResult::Sent ? 1 : 0;
 }
 
 void* COfflineRecordFile::NewRegisterSaveDataStruct(int id, int count) {

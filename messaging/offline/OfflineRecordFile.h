@@ -24,8 +24,9 @@ class COfflineRecordFile : public CZylDataChannelCtrl {
   MSG_RECORD* Load(LPCSTR path, int& count);
   // Binds the file (a Windows path) to the queue, the receiver and the own user, and sends the queue to the
   // offline-information service with the main panel (opened when absent) as the reply window.  Nothing is
-  // sent for a queue addressed to the own user, while the session's offline-record option is off, or
-  // without the main panel.  The records stay the caller's.  Answers 0.
+  // sent for a queue addressed to the own user, while the session's offline-record option is off, without
+  // the main panel, or while the relay is not running.  The records stay the caller's.  Answers 1 when the
+  // queue was handed to the relay, else 0: only then may the caller forget it.
   int Upload(LPCSTR path, MSG_RECORD* records, int count, LPCSTR receiverId, LPCSTR ownUserId);
 
   // Room for a queue being read: count new records, kept as the queue.  Null for another item.

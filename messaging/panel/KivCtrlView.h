@@ -161,6 +161,10 @@ class CKivCtrlView : public CZylArchivesView, public CKivNetSession {
 
   // The user-list tab, or null before it is made.
   CLinkManView* GetUserList() const { return m_pUserList; }
+  // The transfer list window of the file tab kSendTab or kReceiveTab; null for another tab or before it is made.
+  CWnd* GetTransferTab(int tab) const {
+    return tab == kSendTab ? m_pWndSend : tab == kReceiveTab ? m_pWndRecv : nullptr;
+  }
 
   // Makes the grey (mode 1) or marked (mode 2) variant of the picture file and puts it at index of both face
   // lists (replace) or appends it; other modes take the picture unchanged.  Non-zero when it was stored.
@@ -333,6 +337,7 @@ class CKivCtrlView : public CZylArchivesView, public CKivNetSession {
   void QueryOfflineRecords();
   // The entry becomes the first recent contact (time now) and the user list is told.
   void AddRecentContact(const RECENT_CONTACT& entry);
+  void AddRecentContact(int face, const CString& userId, const CString& name);
   // The quick-reply picker for the window named by the two values (CZylDataChannelCtrl::SendMessageTo).
   void OpenQuoteDialog(WPARAM window, LPARAM childId) override;
   // The group-user query's role text for a group with the customer-manager right (setting

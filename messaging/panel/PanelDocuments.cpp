@@ -306,6 +306,10 @@ void CKivCtrlView::AddRecentContact(const RECENT_CONTACT& entry) {
   if (m_pUserList) m_pUserList->PostMessage(kMsgRebuildRecent);
 }
 
+void CKivCtrlView::AddRecentContact(int face, const CString& userId, const CString& name) {
+  AddRecentContact(RECENT_CONTACT{face, userId, name, ""});
+}
+
 // ---- Dialogs -------------------------------------------------------------------------------------------------------
 
 // The chosen phrase goes to the asking window as WM_USER+1 with code 3102 and the phrase's address.

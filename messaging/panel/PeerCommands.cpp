@@ -10,6 +10,7 @@
 #include "panel/PeerSupport.h"
 #include "session/DisplayLock.h"
 #include "session/FileEvent.h"
+#include "ticklonnet/HeadCmdPacket.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
 #include "views/LinkManView.h"
 #include "zylfclng/ZylFCLng.h"
@@ -61,10 +62,14 @@ void CKivCtrlView::OnPanelHeadCmd(const HeadCommand& command) {
       OnScreenCommand(command.userId, command.number);
       break;
     case murmelo::kCmdScreenFrame:
-      if (const auto frame = command.DeclaredPayload())
-        DeliverScreenFrame(command.packet.data(), static_cast<int>(frame->size()), command.userId);
-      else
+      // The conversation reads the frame from the packet's start (its first field is the frame's offset), so
+      // it gets the header and the declared payload.
+      if (const auto frame = command.DeclaredPayload()) {
+        const auto length = static_cast<int>(frame->data() + frame->size() - command.packet.data());
+        DeliverScreenFrame(command.packet.data(), length, command.userId);
+      } else {
         murmelo::ReportMalformedHeadCmd(command);
+      }
       break;
     case murmelo::kCmdScreenViewRequest:
       OnScreenViewRequest(command.userId, command.account, command.netAddress);
@@ -88,7 +93,7 @@ void CKivCtrlView::OnPanelHeadCmd(const HeadCommand& command) {
         murmelo::ReportMalformedHeadCmd(command);
       break;
     case murmelo::kCmdChartCommand:
-      if (const auto chart = command.DeclaredPayload())
+      if (const auto chart = command.DeclaredPayload(); chart && chart->size() >= sizeof(DWORD))
         OnChartCommand(chart->data(), static_cast<int>(chart->size()), command.userId);
       else
         murmelo::ReportMalformedHeadCmd(command);
@@ -150,10 +155,15 @@ void CKivCtrlView::OnTypingNotice(const CString& userId, int count) {
   if (CZylChatView* conversation = ReachableConversation(*this, userId)) conversation->GetSendPane().ShowTypingNotice(count);
 }
 
+// The payload is the command's value (one int) and its text, which ends at its NUL or the payload's end.
 void CKivCtrlView::OnChartCommand(const BYTE* payload, int length, const CString& userId) {
+  if (length < static_cast<int>(sizeof(DWORD))) return;
+  const auto value = static_cast<int>(kivnet::ReadLE32(payload));
+  const auto* text = reinterpret_cast<const char*>(payload + sizeof(DWORD));
+  const CString command(text, static_cast<int>(std::find(text, text + length - sizeof(DWORD), '\0') - text));
   CQQDisplayLock lock;
   if (CZylChatView* conversation = ReachableConversation(*this, userId))
-    conversation->ForwardSynchChartCommand(reinterpret_cast<WPARAM>(payload), length);
+    conversation->ForwardSynchChartCommand(reinterpret_cast<WPARAM>(command.GetString()), value);
 }
 
 void CKivCtrlView::DeliverScreenFrame(const BYTE* data, int length, const CString& userId) {

@@ -181,6 +181,12 @@ class CKivNetSession : public CKivNet_Send {
   CString m_strRootGroupName;
   CString m_strRootGroupID;
   CString m_strPendingHtml;
+  // While set, conversations hide their compose pane and ask for no offline messages.  Nothing sets it yet.
+  int m_bReceiveOnly = 0;
+  // 1: the messaging link runs through ZylQorClient.  Nothing sets it yet.
+  int m_nConnectMode = 0;
+  // 1 when the own user id was in the user list the server gave at login (the own record's group-member flag).
+  int IsOwnUserListed() const { return m_myInfo.bGroupMember; }
   CString m_strTsWorkroomID;
   CString m_strRoute;
   CString m_strTzglBase;

@@ -10,10 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "conversation/ChatView.h"
 #include "conversation/FileDataList.h"
 #include "murmelo_test_support.h"
-#include "win/clock.h"
 #include "win/textfield.h"
 #include "win/window.h"
 #include "zylfc/SaveData.h"
@@ -111,37 +109,6 @@ TEST_F(ConversationStandInTest, ARowTakesTheRecordItIsGiven) {
   EXPECT_EQ(list.GetItemData(0)->fProgress, 50);
   EXPECT_EQ(list.SetItemData(1, changed), 0);
   EXPECT_EQ(list.GetItemData(-1), nullptr);
-}
-
-TEST_F(ConversationStandInTest, TheTypingNoticeEndsAfterTenSeconds) {
-  win::ManualClock& clock = win::UseManualClock();
-  CZylChatView view;
-  ASSERT_TRUE(view.CreateEx(0, nullptr, "", WS_OVERLAPPED, RECT{}, nullptr, 0));
-  view.SetChatUser("li");
-  EXPECT_EQ(view.GetChatUser(), "li");
-  view.GetSendPane().ShowTypingNotice(12);
-  EXPECT_EQ(view.GetSendPane().GetTypingNotice(), "li正在回复您的消息，已经写了12个字");
-  clock.Advance(CZylWndSendMsg::kTypingNoticeMs - 1);
-  win::PumpMessages();
-  EXPECT_FALSE(view.GetSendPane().GetTypingNotice().IsEmpty());
-  clock.Advance(1);
-  win::PumpMessages();
-  EXPECT_TRUE(view.GetSendPane().GetTypingNotice().IsEmpty());
-  view.DestroyWindow();
-  win::UseRealClock();
-}
-
-TEST_F(ConversationStandInTest, ATransferIsFoundByItsFileWhateverTheCase) {
-  CZylWndViewMsg pane;
-  pane.AddTransfer("C:\\Files\\Report.DOC");
-  pane.AddTransfer("C:\\files\\other.txt");
-  pane.UpdateFileProgress("c:\\files\\report.doc", 40);
-  pane.OnFileTransferAborted("C:\\FILES\\OTHER.TXT", 1);
-  pane.UpdateFileProgress("C:\\files\\none.txt", 99);
-  EXPECT_EQ(pane.GetTransfers()[0].nPercentage, 40);
-  EXPECT_EQ(pane.GetTransfers()[0].nStoppedBy, CZylWndViewMsg::kNotStopped);
-  EXPECT_EQ(pane.GetTransfers()[1].nPercentage, 0);
-  EXPECT_EQ(pane.GetTransfers()[1].nStoppedBy, 1);
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 
 #include "conversation/ChatView.h"
 #include "conversation/DelUserFileDlg.h"
+#include "conversation/TSHtmlEditCtrl.h"
+#include "conversation_page_support.h"
 #include "core/SystemMessages.h"
 #include "marquee_module_stub.h"
 #include "panel_test_support.h"
@@ -167,11 +169,12 @@ TEST_F(DocumentsTest, AddContactOfAnOfflineUserWithAnAddressTellsTheOpenConversa
   SetContacts({Contact("li", 1, kPeerAddress)});
   CZylChatView* conversation = OpenConversation("li");
   ASSERT_NE(conversation, nullptr);
+  conversation->SetChatUser("li");
   EXPECT_EQ(panel_->AddContact("li", "我的好友"), 0);
   EXPECT_EQ(panel_->GetUser(0)->nStatus, kFriendOnline);
-  EXPECT_TRUE(conversation->IsPeerOnline());
-  EXPECT_EQ(conversation->GetViewPane().GetNotices(), std::vector<CString>{"已经上线了，转为即时交流状态"});
-  EXPECT_EQ(conversation->GetSendPane().GetUploadCalls(), 1);
+  EXPECT_EQ(conversation->GetZylViewTitle(), "与昵称li交谈中（在线）");
+  EXPECT_NE(conversation->GetViewPane().GetHtmlView()->GetHtmlStr().Find("已经上线了，转为即时交流状态"), -1);
+  EXPECT_TRUE(conversation->GetSendPane().GetOfflineQueue().empty());
 }
 
 TEST_F(DocumentsTest, AddContactOnANetworkThreadLeavesTheTreeToThePanelsThread) {
@@ -268,12 +271,8 @@ TEST_F(DocumentsTest, OpeningAConversationShowsEveryWaitingMessageOfTheContactIn
   CZylChatView* conversation = panel_->ConversationOf("li");
   ASSERT_NE(conversation, nullptr);
   EXPECT_EQ(conversation->GetChatUser(), "li");
-  std::vector<std::string> shown;
-  for (const auto& entry : conversation->GetViewPane().GetMessages()) {
-    EXPECT_EQ(entry.received, 1);
-    shown.push_back(entry.message.strMessage.GetString());
-  }
-  EXPECT_EQ(shown, (std::vector<std::string>{"一", "二", "三"}));
+  EXPECT_EQ(PageLineTexts(conversation->GetViewPane()), (std::vector<std::string>{"一", "二", "三"}));
+  EXPECT_EQ(conversation->GetViewPane().GetHtmlView()->GetHtmlStr().Find("class=\"mine\""), -1);
   ASSERT_EQ(panel_->m_lstWaiting.GetCount(), 1);
   EXPECT_EQ(static_cast<QQMsg*>(panel_->m_lstWaiting.GetHead())->strUserID, "zhao");
 }
@@ -285,7 +284,7 @@ TEST_F(DocumentsTest, AConversationAlreadyOpenTakesThePendingPage) {
   panel_->m_strPendingHtml = "<p>转发</p>";
   panel_->m_nCurUser = 0;
   panel_->SendMessage(WM_COMMAND, CKivCtrlView::kCmdOpenConversation);
-  EXPECT_EQ(conversation->GetSendPane().GetHtml(), "<p>转发</p>");
+  EXPECT_EQ(conversation->GetSendPane().GetEditor()->GetSrcMsg(), "<p>转发</p>");
   EXPECT_EQ(conversation->GetChatUser(), "") << "an open window keeps its binding";
   EXPECT_TRUE(panel_->m_strPendingHtml.IsEmpty());
 }
@@ -299,8 +298,7 @@ TEST_F(DocumentsTest, AConversationMessageTheUserOpensIsShownInItsWindow) {
   CZylChatView* conversation = panel_->ConversationOf("li");
   ASSERT_NE(conversation, nullptr);
   EXPECT_EQ(conversation->GetChatUser(), "li");
-  ASSERT_EQ(conversation->GetViewPane().GetMessages().size(), 1u);
-  EXPECT_EQ(conversation->GetViewPane().GetMessages()[0].message.strMessage, "你好");
+  EXPECT_EQ(PageLineTexts(conversation->GetViewPane()), std::vector<std::string>{"你好"});
 }
 
 TEST_F(DocumentsTest, OnlyAPlainUserIdNamesAConversationDocument) {

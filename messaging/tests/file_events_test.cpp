@@ -14,6 +14,7 @@
 
 #include "conversation/ChatView.h"
 #include "conversation/FileDataList.h"
+#include "conversation/TSHtmlViewCtrl.h"
 #include "core/SystemMessages.h"
 #include "files/MessagePackage.h"
 #include "peers_test_support.h"
@@ -138,14 +139,26 @@ class FileEventsTest : public PanelTest {
     return delivered;
   }
 
-  // The contact's conversation, showing a transfer of the file.
+  // The contact's conversation, with the peer's offer of the file on its page.
   CZylWndViewMsg& ConversationShowing(const char* file) {
     int created = 0;
     auto* conversation = dynamic_cast<CZylChatView*>(panel_->OpenUserDocument(
         kPeerId, CKivCtrlView::kConversationFileType, CKivCtrlView::kConversationExtension, &created, 1));
     EXPECT_NE(conversation, nullptr);
-    conversation->GetViewPane().AddTransfer(file);
+    QQMsg offer;
+    offer.strUserID = kPeerId;
+    offer.strMessage.Format("<a id=FileCopyStyle href=\"app:hfile(UserID:me)[%s]\">文件大小：10字节</a>", file);
+    conversation->GetViewPane().AddMessage(offer);
     return conversation->GetViewPane();
+  }
+  // The progress the page shows for the newest offer; nothing before any.
+  static std::optional<int> ShownProgress(CZylWndViewMsg& pane) {
+    const int item = pane.GetFileCopyCount() - 1;
+    return pane.GetHtmlView()->Document().ObjectProperty(("DOcxFileCopy" + std::to_string(item)).c_str(),
+                                                         ticklon::kFileCopyProgress);
+  }
+  static bool PageShows(CZylWndViewMsg& pane, const char* text) {
+    return pane.GetHtmlView()->GetHtmlStr().Find(text) >= 0;
   }
 };
 
@@ -174,7 +187,7 @@ TEST_F(FileEventsTest, SendProgressStateFollowsThePercentage) {
     EXPECT_EQ(State(row), c.state);
     EXPECT_GE(row.fProgress, 0.0F);
     EXPECT_LE(row.fProgress, 100.0F);
-    EXPECT_EQ(conversation.GetTransfers()[0].nPercentage, c.shown);
+    EXPECT_EQ(ShownProgress(conversation), c.shown);
   }
 }
 
@@ -205,7 +218,7 @@ TEST_F(FileEventsTest, ReceiveProgressUpdatesTheFirstRowWhateverTheCaseOfThePath
   EXPECT_FLOAT_EQ(first.fProgress, 30.0F);
   EXPECT_EQ(win::FieldText(first.szSize), CZylQorQQBaseFunction::FormatSize(2048).GetString());
   EXPECT_EQ(State(*ReceiveList().GetItemData(1)), "开始接收");
-  EXPECT_EQ(conversation.GetTransfers()[0].nPercentage, 30);
+  EXPECT_EQ(ShownProgress(conversation), 30);
 }
 
 TEST_F(FileEventsTest, AbortsMarkTheFirstRowAndTellTheConversation) {
@@ -215,15 +228,17 @@ TEST_F(FileEventsTest, AbortsMarkTheFirstRowAndTellTheConversation) {
     int tab;
     const char* rowPeer;
     const char* state;
-    int stoppedBy;
+    const char* shown;
   };
   const Case cases[] = {
-      {"sender stopped", kFileEventSenderAborted, CKivCtrlView::kReceiveTab, kPeerAddress, "对方中止发送", 1},
-      {"receiver stopped", kFileEventReceiverAborted, CKivCtrlView::kSendTab, kPeerAccount, "对方中止接收", 0},
+      {"sender stopped", kFileEventSenderAborted, CKivCtrlView::kReceiveTab, kPeerAddress, "对方中止发送",
+       "文件已被发送方中止发送！"},
+      {"receiver stopped", kFileEventReceiverAborted, CKivCtrlView::kSendTab, kPeerAccount, "对方中止接收",
+       "文件已被接收方中止接收！"},
   };
-  CZylWndViewMsg& conversation = ConversationShowing(kSentFile);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    CZylWndViewMsg& conversation = ConversationShowing(kSentFile);
     const int index = List(c.tab).InsertItem(Row(c.rowPeer, kSentFile, "正在接收"));
     FILE_LIST_ITEM started = *List(c.tab).GetItemData(index);
     started.fProgress = 50.0F;
@@ -233,14 +248,14 @@ TEST_F(FileEventsTest, AbortsMarkTheFirstRowAndTellTheConversation) {
 
     EXPECT_EQ(State(*List(c.tab).GetItemData(index)), c.state);
     EXPECT_FLOAT_EQ(List(c.tab).GetItemData(index)->fProgress, 0.0F);
-    EXPECT_EQ(conversation.GetTransfers()[0].nStoppedBy, c.stoppedBy);
+    EXPECT_TRUE(PageShows(conversation, c.shown));
   }
 }
 
 TEST_F(FileEventsTest, AnAbortWithoutARowStillTellsTheConversation) {
   CZylWndViewMsg& conversation = ConversationShowing(kSentFile);
   Post(kFileEventSenderAborted, Event(kPeerAddress, kSentFile));
-  EXPECT_EQ(conversation.GetTransfers()[0].nStoppedBy, 1);
+  EXPECT_TRUE(PageShows(conversation, "文件已被发送方中止发送！"));
 }
 
 TEST_F(FileEventsTest, EventsFromAnAddressOfNoContactChangeNothing) {
@@ -277,7 +292,7 @@ TEST_F(FileEventsTest, CompletionWithAnOpenConversationShowsItThere) {
 
   Post(kFileEventReceiveComplete, DataEvent(kPeerAddress, kSentFile, "the report"));
 
-  EXPECT_EQ(conversation.GetTransfers()[0].nPercentage, 100);
+  EXPECT_EQ(ShownProgress(conversation), 100);
   EXPECT_TRUE(zylfc::FileOpenRequests().empty());
 }
 

@@ -87,7 +87,7 @@ TEST_F(OfflineRecordsTest, UploadSendsTheQueueAsOneEscapedRecordInLocalTime) {
   // The middle record holds a character XML can't carry: it is left out.
   MSG_RECORD records[] = {{1, 0, "a<b & c", 7}, {1, 5, "bell\a", 0}, {0, 1767225600, "第二条", 0}};
   COfflineRecordFile store;
-  EXPECT_EQ(store.Upload(kQueueFile, records, 3, kPeerId, kOwnId), 0);
+  EXPECT_EQ(store.Upload(kQueueFile, records, 3, kPeerId, kOwnId), 1) << "handed to the relay";
 
   const auto packets = RelayPackets(kCmdInsertOutLineByXml);
   ASSERT_EQ(packets.size(), 1u);
@@ -117,6 +117,13 @@ TEST_F(OfflineRecordsTest, UploadSendsNothingToTheOwnUserOrWhileTheOptionIsOff) 
     EXPECT_EQ(store.Upload(kQueueFile, &record, 1, c.receiver, kOwnId), 0) << c.what;
     EXPECT_TRUE(relay_->packets.empty()) << c.what;
   }
+}
+
+TEST_F(OfflineRecordsTest, UploadWithoutARunningRelayAnswersThatNothingWasHandedOver) {
+  MSG_RECORD record{1, 0, "hi", 0};
+  relay_->DestroyWindow();
+  COfflineRecordFile store;
+  EXPECT_EQ(store.Upload(kQueueFile, &record, 1, kPeerId, kOwnId), 0);
 }
 
 // ---- Load ------------------------------------------------------------------------------------------------

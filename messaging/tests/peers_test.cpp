@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "conversation/ChatView.h"
+#include "conversation/ScreenSend.h"
+#include "conversation_page_support.h"
 #include "core/LeadingNumber.h"
 #include "core/SystemMessages.h"
 #include "host/RiriZirResource.h"
@@ -58,6 +60,12 @@ class PeersPanelTest : public PeersTest {
     EXPECT_EQ(panel_->sendqqcmd(kPeerAddress, 265, 0), CKivNet_Send::kSendOk);
     EXPECT_TRUE(zyltest::WaitUntil([&] { return peer_.m_nHeard > before; }));
     return peer_.Messages();
+  }
+
+  // This user offers the screen to the conversation's peer (the question answered OK).
+  static void OfferScreen(CZylChatView& conversation) {
+    win::UiDriver::Instance().ExpectMessageBox(IDOK);
+    conversation.SendMessage(WM_COMMAND, CZylChatView::kCmdScreenSend);
   }
 
   CZylChatView* OpenConversation(const char* userId) {
@@ -265,9 +273,7 @@ TEST_F(PeersPanelTest, EveryMessageToAClosedConversationIsShownWhenTheUserOpensI
   auto* conversation = dynamic_cast<CZylChatView*>(panel_->OpenUserDocument(
       kPeerId, CKivCtrlView::kConversationFileType, CKivCtrlView::kConversationExtension, &created, 0));
   ASSERT_NE(conversation, nullptr);
-  std::vector<std::string> shown;
-  for (const auto& each : conversation->GetViewPane().GetMessages()) shown.push_back(each.message.strMessage.GetString());
-  EXPECT_EQ(shown, (std::vector<std::string>{"第一", "第二"}));
+  EXPECT_EQ(PageLineTexts(conversation->GetViewPane()), (std::vector<std::string>{"第一", "第二"}));
   EXPECT_TRUE(PanelWaitingTexts().empty());
 }
 
@@ -292,10 +298,10 @@ TEST_F(PeersPanelTest, WhereTheConversationIsDecidesHowTheMessageIsShown) {
     zylfc::ClearNotices();
     WithdrawWaitingMessages();
     ::SetActiveWindow(c.active ? conversation->GetSafeHwnd() : panel_->GetSafeHwnd());
-    const std::size_t shownBefore = conversation->GetViewPane().GetMessages().size();
+    const std::size_t shownBefore = PageLineTexts(conversation->GetViewPane()).size();
     Deliver(FromPeerMessage("你好"), c.deliverOnly);
-    ASSERT_EQ(conversation->GetViewPane().GetMessages().size(), shownBefore + 1);
-    EXPECT_EQ(conversation->GetViewPane().GetMessages().back().message.strMessage, "你好");
+    ASSERT_EQ(PageLineTexts(conversation->GetViewPane()).size(), shownBefore + 1);
+    EXPECT_EQ(PageLineTexts(conversation->GetViewPane()).back(), "你好");
     EXPECT_EQ(WaitingTexts(murmelo::kMsgConversation), c.waiting);
     EXPECT_EQ(TrayTexts().size(), c.balloons);
   }
@@ -311,8 +317,7 @@ TEST_F(PeersPanelTest, DeliverOnlyOpensAClosedConversation) {
   auto* conversation = dynamic_cast<CZylChatView*>(panel_->OpenUserDocument(
       kPeerId, CKivCtrlView::kConversationFileType, CKivCtrlView::kConversationExtension, &created, 0));
   ASSERT_NE(conversation, nullptr);
-  ASSERT_EQ(conversation->GetViewPane().GetMessages().size(), 1u);
-  EXPECT_EQ(conversation->GetViewPane().GetMessages()[0].message.strMessage, "看这里");
+  EXPECT_EQ(PageLineTexts(conversation->GetViewPane()), std::vector<std::string>{"看这里"});
   EXPECT_TRUE(Waiting(murmelo::kMsgConversation).empty());
   EXPECT_TRUE(TrayTexts().empty());
 }
@@ -349,44 +354,53 @@ TEST_F(PeersPanelTest, ASenderGetsOneRowEvenWhenItsRowIsMarkedDeleted) {
 
 // ---- Commands for the contact's conversation -----------------------------------------------------------------
 
-TEST_F(PeersPanelTest, ScreenTypingAndChartCommandsReachOnlyAnOpenConversationOfAContact) {
+TEST_F(PeersPanelTest, ScreenAndTypingCommandsReachOnlyAnOpenConversationOfAContact) {
   SetContacts({PeerRow()});
   CZylChatView* conversation = OpenConversation(kPeerId);
   ASSERT_NE(conversation, nullptr);
-  std::string count;
-  kivnet::AppendLE32(count, 7);
-  ASSERT_EQ(FromPeer(Packet(25, "")), KivNetResult::Ok);
-  ASSERT_EQ(FromPeer(Packet(259, count)), KivNetResult::Ok);
-  ASSERT_EQ(FromPeer(Packet(267, "chart")), KivNetResult::Ok);
-  const std::vector<BYTE> frame = Packet(27, "frame");
-  ASSERT_EQ(FromPeer(frame), KivNetResult::Ok);
-  Settle();
-  EXPECT_TRUE(conversation->IsScreenSending());
-  EXPECT_NE(conversation->GetSendPane().GetTypingNotice().Find("7"), -1);
-  ASSERT_EQ(conversation->GetChartCommands().size(), 1u);
-  EXPECT_EQ(std::string(conversation->GetChartCommands()[0].begin(), conversation->GetChartCommands()[0].end()),
-            "chart");
-  // The frame goes as the packet from its start, as long as its payload.
-  EXPECT_EQ(conversation->GetLastScreenFrame(), std::vector<BYTE>(frame.begin(), frame.begin() + 5));
-
-  ASSERT_EQ(FromPeer(Packet(24, "")), KivNetResult::Ok);
-  ASSERT_EQ(FromPeer(Packet(30, "")), KivNetResult::Ok);
-  ASSERT_EQ(FromPeer(Packet(26, "")), KivNetResult::Ok);
-  Settle();
-  EXPECT_FALSE(conversation->IsScreenSending());
-  const auto& shown = conversation->GetViewPane().GetMessages();
-  ASSERT_EQ(shown.size(), 2u);
-  EXPECT_EQ(shown[0].message.strMessage,
-            CString("昵称") + kPeerId +
-                "请求对您发送屏幕,您是要<a id=\"scracept\" href=\"app:qqscr[scracept:1]\">接受</a>还是"
-                "<a id=\"scrclose\" href=\"app:qqscr[scrclose:1]\">谢绝</a>该邀请");
-  EXPECT_EQ(shown[1].message.strMessage, "对方已经拒绝了取屏的要求。");
-
+  conversation->SetChatUser(kPeerId);
+  OfferScreen(*conversation);
   // Blocked, the contact reaches its conversation no more.
   panel_->GetUser(0)->dwOptions = kFriendOptionBlocked;
   ASSERT_EQ(FromPeer(Packet(25, "")), KivNetResult::Ok);
   Settle();
+  EXPECT_EQ(conversation->GetCaptureFrame(), nullptr);
+  panel_->GetUser(0)->dwOptions = 0;
+
+  std::string count;
+  kivnet::AppendLE32(count, 7);
+  ASSERT_EQ(FromPeer(Packet(25, "")), KivNetResult::Ok);
+  ASSERT_EQ(FromPeer(Packet(259, count)), KivNetResult::Ok);
+  conversation->SetScreenAccepted(TRUE);
+  // The frame reaches the conversation with the packet's header, whose first field is the frame's offset.
+  const RECT tile{0, 0, 4, 3};
+  const auto bitmap =
+      murmelo::screen::CaptureTile(murmelo::screen::CScreenDC(), tile, murmelo::screen::kDepth16Colours);
+  ASSERT_TRUE(bitmap.has_value());
+  const std::vector<BYTE> frame = murmelo::screen::BuildTilePacket(tile, tile, *bitmap);
+  ASSERT_EQ(FromPeer(Packet(27, std::string(frame.begin(), frame.end()))), KivNetResult::Ok);
+  Settle();
+  EXPECT_NE(conversation->GetCaptureFrame(), nullptr);
+  EXPECT_NE(conversation->GetSendPane().GetTypingNotice().Find("7"), -1);
+  EXPECT_EQ(conversation->GetScreenPane().GetTileCount(), 1);
+
+  ASSERT_EQ(FromPeer(Packet(24, "")), KivNetResult::Ok);
+  Settle();
+  std::vector<std::string> shown = PageLineTexts(conversation->GetViewPane());
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], std::string("昵称") + kPeerId +
+                          "请求对您发送屏幕,您是要<a id=\"scracept\" href=\"app:qqscr[scracept:1]\">接受</a>还是"
+                          "<a id=\"scrclose\" href=\"app:qqscr[scrclose:1]\">谢绝</a>该邀请");
+  ASSERT_EQ(FromPeer(Packet(30, "")), KivNetResult::Ok);
+  ASSERT_EQ(FromPeer(Packet(26, "")), KivNetResult::Ok);
+  Settle();
   EXPECT_FALSE(conversation->IsScreenSending());
+  EXPECT_EQ(conversation->GetCaptureFrame(), nullptr);
+  shown = PageLineTexts(conversation->GetViewPane());
+  ASSERT_EQ(shown.size(), 2u);
+  // The peer's stop answers the invitation on the page: its links give way to what happened.
+  EXPECT_EQ(shown[0], std::string("昵称") + kPeerId + "请求对您发送屏幕,您是要取消了还是该邀请");
+  EXPECT_EQ(shown[1], "对方已经拒绝了取屏的要求。");
 }
 
 TEST_F(PeersPanelTest, CommandsOfAContactWithoutAnOpenConversationOrMalformedAreDropped) {
@@ -395,9 +409,13 @@ TEST_F(PeersPanelTest, CommandsOfAContactWithoutAnOpenConversationOrMalformedAre
   SetContacts({deleted});
   CZylChatView* conversation = OpenConversation(kPeerId);
   ASSERT_NE(conversation, nullptr);
+  SetContacts({PeerRow()});
+  conversation->SetChatUser(kPeerId);
+  OfferScreen(*conversation);
+  SetContacts({deleted});
   ASSERT_EQ(FromPeer(Packet(25, "")), KivNetResult::Ok);
   Settle();
-  EXPECT_FALSE(conversation->IsScreenSending()) << "a deleted contact";
+  EXPECT_EQ(conversation->GetCaptureFrame(), nullptr) << "a deleted contact";
 
   SetContacts({PeerRow()});
   kivnet::HeadCmdHeader chart;
@@ -407,13 +425,12 @@ TEST_F(PeersPanelTest, CommandsOfAContactWithoutAnOpenConversationOrMalformedAre
   ASSERT_EQ(FromPeer(pastPacket), KivNetResult::Ok);
   ASSERT_EQ(FromPeer(Packet(259, "ab")), KivNetResult::Ok);  // no whole count
   Settle();
-  EXPECT_TRUE(conversation->GetChartCommands().empty());
   EXPECT_EQ(conversation->GetSendPane().GetTypingNotice(), "");
 
   SetContacts({PeerRow(), ContactRow("001001000007", 1, "10.0.0.7:4000")});
   ASSERT_EQ(FromServer(Packet(25, "", "001001000007", "qi@branch")), KivNetResult::Ok);
   Settle();
-  EXPECT_FALSE(conversation->IsScreenSending()) << "not this contact's conversation";
+  EXPECT_EQ(conversation->GetCaptureFrame(), nullptr) << "not this contact's conversation";
 }
 
 TEST_F(PeersPanelTest, FacesAndNotesOfPeers) {
