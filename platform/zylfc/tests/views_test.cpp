@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "win/bitmap.h"
+#include "win/combobox.h"
 #include "win/gdi.h"
 #include "win/input.h"
 #include "win/uidriver.h"
@@ -213,6 +214,25 @@ TEST_F(ZylViewsTest, AToolBarOfAViewMadeHiddenTakesItsPlaceBeforeTheViewShows) {
   view.RecalcLayout();
   view.ShowWindow(SW_SHOW);
   EXPECT_EQ(RectIn(*bar, view).Width(), 400);
+}
+
+// A drop-down list put on a bar with the height of its list takes only its field's height there.
+TEST_F(ZylViewsTest, ADropDownListOnABarKeepsTheBarsHeight) {
+  CZylView view;
+  Open(view);
+  const UINT ids[] = {42980, 42916};
+  CZylToolBar* bar = view.LoadToolBar(kStripBitmap, 0xFF00FF, ids, 2, 24, 24, "bar", &view, &view);
+  ASSERT_NE(bar, nullptr);
+  CComboBox fonts;
+  ASSERT_TRUE(fonts.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(0, 0, 100, 200), bar, 42980));
+  CRect field;
+  fonts.GetWindowRect(&field);
+  ASSERT_TRUE(bar->InsertControl(42980, &fonts, CRect(0, 0, 100, 200), 0));
+  RECT place{};
+  ASSERT_TRUE(bar->GetButtonRect(42980, &place));
+  EXPECT_EQ(place.right - place.left, 100);
+  EXPECT_EQ(place.bottom - place.top, field.Height());
+  EXPECT_LT(field.Height(), 200);
 }
 
 TEST_F(ZylViewsTest, ADropButtonSendsItsDropCommandFromItsArrow) {

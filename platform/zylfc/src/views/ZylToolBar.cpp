@@ -144,7 +144,10 @@ BOOL CZylToolBar::InsertControl(UINT id, CWnd* control, const RECT& rect, DWORD)
   Button* button = Find(id);
   if (!button || !control || !control->GetSafeHwnd()) return FALSE;
   button->control = control;
-  button->controlSize = CSize(rect.right - rect.left, rect.bottom - rect.top);
+  // A drop-down's rectangle includes its list; on the bar it takes only the height its window has.
+  CRect window;
+  control->GetWindowRect(&window);
+  button->controlSize = CSize(rect.right - rect.left, std::min<int>(rect.bottom - rect.top, window.Height()));
   control->SetParent(this);
   LayoutButtons();
   return TRUE;
