@@ -24,6 +24,18 @@ const xmlNode* FirstElement(const xmlNode* node) {
   return node;
 }
 
+// The parameters of the call: its child elements that hold no element, with their text.
+std::vector<std::pair<std::string, std::string>> ParametersOf(const xmlNode* call) {
+  std::vector<std::pair<std::string, std::string>> parameters;
+  for (const xmlNode* child = FirstElement(call->children); child != nullptr; child = FirstElement(child->next)) {
+    if (FirstElement(child->children) != nullptr) continue;
+    xmlChar* text = xmlNodeGetContent(child);
+    parameters.emplace_back(NameOf(child), text ? reinterpret_cast<const char*>(text) : "");
+    xmlFree(text);
+  }
+  return parameters;
+}
+
 std::string_view Unquoted(std::string_view text) {
   if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return text.substr(1, text.size() - 2);
   return text;
@@ -38,8 +50,7 @@ bool IsOperationName(std::string_view name) {
   return !name.empty() && std::ranges::all_of(name, isNameCharacter);
 }
 
-std::optional<std::string> OperationOfRequest(std::string_view soapAction, std::string_view body,
-                                              std::string& reason) {
+std::optional<SoapCall> ReadSoapCall(std::string_view soapAction, std::string_view body, std::string& reason) {
   zylxml::XmlReader reader;
   const zylxml::XmlDocumentPtr document = reader.Read(body);
   if (!document) {
@@ -71,7 +82,14 @@ std::optional<std::string> OperationOfRequest(std::string_view soapAction, std::
     reason = "the SOAPAction " + std::string(soapAction) + " names another operation than " + operation;
     return std::nullopt;
   }
-  return operation;
+  return SoapCall{operation, ParametersOf(call)};
+}
+
+std::optional<std::string> OperationOfRequest(std::string_view soapAction, std::string_view body,
+                                              std::string& reason) {
+  std::optional<SoapCall> call = ReadSoapCall(soapAction, body, reason);
+  if (!call) return std::nullopt;
+  return std::move(call->operation);
 }
 
 }  // namespace zylwebsvc

@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+
 #include "websvc/AnswerFixture.h"
 #include "websvc/SoapAnswerWriter.h"
 #include "websvc/SoapCall.h"
@@ -9,6 +11,14 @@
 
 namespace zylwebsvc {
 namespace {
+
+// A parameter's name or value that may be part of a fixture's file name: 1 to 64 letters, digits, '_', '-'.
+bool IsFixtureWord(std::string_view word) {
+  const auto isWordCharacter = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+  };
+  return !word.empty() && word.size() <= 64 && std::ranges::all_of(word, isWordCharacter);
+}
 
 constexpr int kOk = 200;
 constexpr int kFault = 500;
@@ -87,20 +97,30 @@ void WebServiceStandIn::Serve(const httplib::Request& request, httplib::Response
 
 WebServiceStandIn::Answer WebServiceStandIn::AnswerFor(const httplib::Request& request) const {
   std::string reason;
-  const std::optional<std::string> operation =
-      OperationOfRequest(request.get_header_value("SOAPAction"), request.body, reason);
-  if (!operation) return {kFault, FaultBody("malformed request: " + reason), ""};
+  const std::optional<SoapCall> call = ReadSoapCall(request.get_header_value("SOAPAction"), request.body, reason);
+  if (!call) return {kFault, FaultBody("malformed request: " + reason), ""};
   {
     std::lock_guard lock(m_mutex);
-    if (const auto failure = m_failures.find(*operation); failure != m_failures.end())
-      return {kFault, FaultBody(failure->second), *operation};
+    if (const auto failure = m_failures.find(call->operation); failure != m_failures.end())
+      return {kFault, FaultBody(failure->second), call->operation};
   }
-  return FixtureAnswer(*operation);
+  return FixtureAnswer(*call);
 }
 
-WebServiceStandIn::Answer WebServiceStandIn::FixtureAnswer(const std::string& operation) const {
-  // The name is letters, digits and '_' only (IsOperationName), so the file is one of the folder's own.
-  const std::optional<std::string> fixture = win::ReadWholeFile((m_fixtureFolder / (operation + ".xml")).string());
+std::optional<std::string> WebServiceStandIn::FixtureOf(const SoapCall& call) const {
+  // The operation is letters, digits and '_' only (IsOperationName), and a parameter's part of a name is used
+  // only when name and value are of IsFixtureWord's letters, so every file is one of the folder's own.
+  for (const auto& [name, value] : call.parameters) {
+    if (!IsFixtureWord(name) || !IsFixtureWord(value)) continue;
+    const std::string file = call.operation + "@" + name + "=" + value + ".xml";
+    if (std::optional<std::string> fixture = win::ReadWholeFile((m_fixtureFolder / file).string())) return fixture;
+  }
+  return win::ReadWholeFile((m_fixtureFolder / (call.operation + ".xml")).string());
+}
+
+WebServiceStandIn::Answer WebServiceStandIn::FixtureAnswer(const SoapCall& call) const {
+  const std::string& operation = call.operation;
+  const std::optional<std::string> fixture = FixtureOf(call);
   if (!fixture) return {kFault, FaultBody("unknown operation " + operation), operation};
   std::string reason;
   const std::optional<std::vector<SoapOutput>> outputs = ReadAnswerFixture(*fixture, reason);

@@ -81,6 +81,31 @@ TEST_F(WebServiceStandInTest, FailsAnOperationWhenTold) {
   EXPECT_EQ(calls[2].status, 200);
 }
 
+// A parameter's value picks a fixture of its own when there is one; values that can't name a file never do.
+TEST_F(WebServiceStandInTest, AParameterValuePicksItsOwnFixture) {
+  std::ofstream(folder_.Path() / "GetOutLineInfo.xml") << "<Outputs><R>all</R></Outputs>";
+  std::ofstream(folder_.Path() / "GetOutLineInfo@UserID=001001000003.xml") << "<Outputs><R>lilei</R></Outputs>";
+  const auto call = [](const std::string& parameters) {
+    return "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+           "<GetOutLineInfo xmlns=\"http://tempuri.org/\">" +
+           parameters + "</GetOutLineInfo></soap:Body></soap:Envelope>";
+  };
+  const struct {
+    const char* what;
+    std::string parameters;
+    std::string answer;
+  } cases[] = {
+      {"the user's own", "<InfoID>0</InfoID><UserID>001001000003</UserID>", "lilei"},
+      {"another user", "<UserID>001001000005</UserID>", "all"},
+      {"no user", "<UserID/>", "all"},
+      {"a value naming another folder", "<UserID>../GetOutLineInfo</UserID>", "all"},
+      {"a parameter holding elements", "<UserID><x>001001000003</x></UserID>", "all"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Post("GetOutLineInfo", call(c.parameters)).body, zylwebsvc::AnswerBody("GetOutLineInfo", {{"R", c.answer}}))
+        << c.what;
+}
+
 TEST_F(WebServiceStandInTest, WhatCantBeAnsweredGetsAFaultAndIsRecorded) {
   std::ofstream(folder_.Path() / "Broken.xml") << "<Answer/>";
   const struct {

@@ -11,10 +11,21 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace zylwebsvc {
 
-// The operation, or nullopt with the reason (UTF-8) in `reason`.
+// A request as the stand-in reads it: the operation and its parameters, the elements of the operation's element
+// that hold text only (local name, text), in order.
+struct SoapCall {
+  std::string operation;
+  std::vector<std::pair<std::string, std::string>> parameters;
+};
+
+// The call, or nullopt with the reason (UTF-8) in `reason`.
+std::optional<SoapCall> ReadSoapCall(std::string_view soapAction, std::string_view body, std::string& reason);
+// The operation of ReadSoapCall.
 std::optional<std::string> OperationOfRequest(std::string_view soapAction, std::string_view body,
                                               std::string& reason);
 

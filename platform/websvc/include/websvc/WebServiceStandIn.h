@@ -1,6 +1,9 @@
 // A stand-in for the back office's web services: an HTTP server on 127.0.0.1 at a free port that answers
 // each SOAP 1.1 operation from its fixture file "<fixture folder>/<Operation>.xml" (websvc/AnswerFixture.h)
-// and records every call.
+// and records every call.  A request whose parameter <Name> holds the value V is answered from
+// "<Operation>@<Name>=<V>.xml" instead when that file exists (the first such parameter in the request's order;
+// names and values of letters, digits, '_' and '-' only, at most 64 of them), so one operation can answer
+// differently per user.
 //
 // Every POST, whatever its path, is one call.  Its operation is the one the body calls (websvc/SoapCall.h);
 // the answer is
@@ -22,10 +25,13 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include "websvc/SoapCall.h"
 
 namespace httplib {
 class Server;
@@ -80,7 +86,9 @@ class WebServiceStandIn {
 
   void Serve(const httplib::Request& request, httplib::Response& response);
   Answer AnswerFor(const httplib::Request& request) const;
-  Answer FixtureAnswer(const std::string& operation) const;
+  Answer FixtureAnswer(const SoapCall& call) const;
+  // The text of the call's fixture file, or nullopt when it has none.
+  std::optional<std::string> FixtureOf(const SoapCall& call) const;
 
   const std::filesystem::path m_fixtureFolder;
   std::unique_ptr<httplib::Server> m_server;
