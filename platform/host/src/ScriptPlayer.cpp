@@ -85,6 +85,9 @@ std::optional<POINT> ClickPoint(HWND window, const WindowClick& click, std::stri
   return std::nullopt;
 }
 
+// How long (real time) a peer's command may take to reach the session's slot.
+constexpr std::chrono::milliseconds kDeliveryLimit{5000};
+
 // The friend request, a command the network's packet library has no name for.
 constexpr int kCmdAddedAsFriend = 13;
 // The presence and the chat type peer lines send.
@@ -241,11 +244,25 @@ class LinePlayer {
     const std::vector<BYTE> packet = PeerPacket(peer);
     switch (network->PushHeadCmd(m_context.sessionAddress.c_str(), peer.netAddress.c_str(), packet.data(),
                                  packet.size())) {
-      case KivNetResult::Ok: return {};
+      case KivNetResult::Ok: return AwaitDelivery(*network, peer.netAddress);
       case KivNetResult::UnknownAddress:
         return "no session is connected at " + win::GbkToUtf8(m_context.sessionAddress);
       default: return "the messaging network refused the head command";
     }
+  }
+
+  // The next line finds what the peer's command did: the session's delivery thread has handed it over, and what
+  // that posted to this thread is handled.
+  static std::string AwaitDelivery(const CKivNetwork& network, const std::string& from) {
+    const auto limit = std::chrono::steady_clock::now() + kDeliveryLimit;
+    bool delivered = false;
+    while (!(delivered = !network.HasUndelivered(from)) && std::chrono::steady_clock::now() < limit) {
+      win::PumpMessages();  // a slot may wait for this thread
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    win::PumpMessages();
+    return delivered ? "" : "the session did not take the peer's command within " +
+                                std::to_string(kDeliveryLimit.count()) + " ms";
   }
 
   template <class Input>

@@ -101,6 +101,9 @@ class CKivNetwork {
   void HoldTransfers(bool held);
 
   bool IsConnected(LPCSTR address) const;
+  // Whether packets sent from this address (by a session or pushed in its name) wait for their receivers, or
+  // are being delivered: a delivery is taken once the receiver's slot has returned.
+  bool HasUndelivered(const std::string& from) const;
 
  private:
   friend class CKivNet_Send;
@@ -141,8 +144,6 @@ class CKivNetwork {
   // Stops the transfers that the session at `at` sends (bSender) or receives and that `file` names (the sender's
   // path, or on the receiving side the local path, whole or bare, in any case).  No event of them follows.
   std::vector<StoppedTransfer> StopTransfers(const std::string& at, bool bSender, std::string_view file);
-  // Packets sent from this address that their receivers have not taken yet.
-  bool HasUndelivered(const std::string& from) const;
 
   KivNetResult Enqueue(const std::string& to, Delivery delivery);
 
