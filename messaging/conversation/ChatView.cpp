@@ -21,6 +21,8 @@
 #include "win/clock.h"
 #include "win/menu.h"
 #include "win/window.h"
+#include "zylfc/ZylDocument.h"
+#include "zylfc/ZylRegistZylFileType.h"
 #include "zylfc/ZylResource.h"
 #include "zylfc/ZylToolBar.h"
 #include "zylfclng/ZylFCLng.h"
@@ -171,6 +173,14 @@ PeerInfo InfoOf(const FRIEND_INFO& row) {
 
 CKivCtrlView* PanelOf(CKivNetSession* session) { return dynamic_cast<CKivCtrlView*>(session); }
 
+// The conversation document whose view the window is, or null (a window made without a document).
+CZylDocument* DocumentOfView(const CWnd* view) {
+  const CZylRegistZylFileType* type = CZylDataChannelCtrl::GetHft(CKivCtrlView::kConversationFileType);
+  for (int i = 0; type && i < type->GetDocumentCount(); ++i)
+    if (type->GetDocument(i)->GetFirstView() == view) return type->GetDocument(i);
+  return nullptr;
+}
+
 // The page's line that the peer came online or went offline.
 CString PresenceLine(const CString& nickname, LPCSTR change) {
   CString line;
@@ -301,6 +311,7 @@ void CZylChatView::CreateToolBar() {
                            static_cast<int>(kToolBarButtons.size()), kToolBarImageSize, kToolBarImageSize, kToolBarName,
                            this, this);
   if (!m_pToolBar) return;
+  m_pToolBar->RegisterLanguageKeyID(kLngToolBars, kBitmapChatToolBar);
   for (const ButtonTexts& button : kButtonTexts)
     m_pToolBar->SetButtonText(button.id, Text(kLngToolBars, button.label), "", Text(kLngToolBars, button.tip), 0);
   if (const CZylQorQQResource* resource = CZylQorQQResource::GetResource(); resource && resource->m_hHallIcon)
@@ -358,6 +369,7 @@ void CZylChatView::SetPeerFace(const FRIEND_INFO& peer) {
   }
   if (m_hFaceIcon) ::DestroyIcon(m_hFaceIcon);
   m_hFaceIcon = resource->GetSmallFaceList().ExtractIcon(image);
+  if (CZylDocument* document = DocumentOfView(this)) document->SetDocumentIcon(m_hFaceIcon);
 }
 
 void CZylChatView::SetTitleOf(const CString& nickname, bool online, bool withPrefix) {
@@ -535,14 +547,12 @@ void CZylChatView::OnScreenDepthMenu() { OnZylProcessor(static_cast<int>(kCmdScr
 
 int CZylChatView::OnZylProcessor(int code) {
   if (code != static_cast<int>(kCmdScreenDepthMenu)) return 0;
-  RECT button{};
-  if (!m_pToolBar || !m_pToolBar->GetButtonRect(kCmdScreenSend, &button)) return 1;
-  m_pToolBar->ClientToScreen(&button);
+  if (!m_pToolBar) return 1;
   CMenu menu;
   menu.CreatePopupMenu();
   for (const ColourDepthItem& item : kColourDepths)
     menu.AppendMenu(MF_STRING, item.command, Text(kLngWords, item.text));
-  menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_TOPALIGN, button.left, button.bottom, this);
+  m_pToolBar->PopupZylToolBarMenu(&menu, kCmdScreenSend);
   return 1;
 }
 

@@ -57,6 +57,14 @@ constexpr char kQueueFullNotice[] = "Kiv提示：\n离线消息未能交给中�
 
 constexpr char kTypingText[] = "正在回复您的消息，已经写了";
 constexpr char kTypingUnit[] = "个字";
+// The typing notice's animation: a strip of frames the size of the send bar's images.
+constexpr UINT kTypingAnimationBitmap = 3089;
+constexpr int kTypingAnimationFrames = 7;
+constexpr int kTypingAnimationImage = 16;
+constexpr int kTypingAnimationPeriodMs = 300;
+// Values of the bar's animation that it doesn't use.
+constexpr int kTypingAnimationUnused1 = 128;
+constexpr int kTypingAnimationUnused2 = 0;
 
 constexpr char kJoinLabel[] = "申请加入";
 constexpr char kBranchKind[] = "营业部";
@@ -180,6 +188,18 @@ CString QuickReplyMenuText(const CString& phrase) {
   const CString plain = CZylQorQQBaseFunction::ClearHtmTag(phrase);
   return CString(win::FirstGbkChars(std::string_view(plain.GetString(), static_cast<std::size_t>(plain.GetLength())),
                                     kQuickReplyMenuChars));
+}
+
+// The typing notice's button animates a stand-in strip, registered under the module, with the notice as tip.
+void AnimateTypingNotice(CZylToolBar& bar, const CString& notice) {
+  const murmelo::panel::ModuleResourceScope resources;
+  win::RegisterBitmapResource(
+      murmelo::ModuleInstance(), kTypingAnimationBitmap,
+      win::PlaceholderPicture(kTypingAnimationBitmap, kTypingAnimationFrames * kTypingAnimationImage,
+                              kTypingAnimationImage));
+  bar.SetAnimateButtonInfo(CZylWndSendMsg::kTypingNoticeButton, kTypingAnimationBitmap, kTypingAnimationFrames, notice,
+                           kTypingAnimationUnused1, kTypingAnimationUnused2, kTypingAnimationPeriodMs);
+  bar.StartAnimateButton(CZylWndSendMsg::kTypingNoticeButton);
 }
 
 }  // namespace
@@ -378,14 +398,17 @@ void CZylWndSendMsg::ShowTypingNotice(int count) {
                            Word(kTypingUnit).GetString());
   if (CZylToolBar* bar = GetSendToolBar()) {
     bar->ShowToolBarButton(kTypingNoticeButton, TRUE);
-    bar->SetButtonText(kTypingNoticeButton, "", "", m_strTypingNotice, 0);
+    AnimateTypingNotice(*bar, m_strTypingNotice);
   }
   if (GetSafeHwnd()) SetTimer(kTypingNoticeTimer, kTypingNoticeMs);
 }
 
 void CZylWndSendMsg::HideTypingNotice() {
   if (GetSafeHwnd()) KillTimer(kTypingNoticeTimer);
-  if (CZylToolBar* bar = GetSendToolBar()) bar->ShowToolBarButton(kTypingNoticeButton, FALSE);
+  if (CZylToolBar* bar = GetSendToolBar()) {
+    bar->StopAnimateButton(kTypingNoticeButton);
+    bar->ShowToolBarButton(kTypingNoticeButton, FALSE);
+  }
   m_strTypingNotice.Empty();
 }
 

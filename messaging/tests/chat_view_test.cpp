@@ -15,6 +15,8 @@
 #include "ticklon/ScreenSnap.h"
 #include "vandcore/SynchChartView.h"
 #include "win/input.h"
+#include "zylfc/ZylDocument.h"
+#include "zylfc/ZylRegistZylFileType.h"
 #include "zylfc/ZylToolBar.h"
 
 namespace {
@@ -154,6 +156,8 @@ TEST_F(ChatViewTest, PanesToolBarAndTitleFollowThePeersPresence) {
     CZylToolBar* bar = chat->GetToolBar();
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->GetName(), "主工具条");
+    EXPECT_EQ(bar->GetLanguageGroup(), 3008);
+    EXPECT_EQ(bar->GetLanguageKeyID(), 3159u);
     EXPECT_EQ(bar->GetButtonText(CZylChatView::kCmdHall), "大厅");
     EXPECT_EQ(bar->GetButtonTip(CZylChatView::kCmdHall), "转到大厅");
     for (UINT shown : {CZylChatView::kCmdGoMainPanel, CZylChatView::kCmdHall, CZylChatView::kCmdGoMail,
@@ -167,6 +171,10 @@ TEST_F(ChatViewTest, PanesToolBarAndTitleFollowThePeersPresence) {
     EXPECT_EQ(chat->GetZylViewTitle(), nickname + (online ? "交谈中（在线）" : "交谈中（离线）"));
     EXPECT_EQ(chat->GetUserPane().GetText(), nickname + "  交谈中请勿轻信汇款、中奖消息，勿轻易拨打陌生电话。");
     EXPECT_NE(chat->GetFaceIcon(), nullptr);
+    const CZylRegistZylFileType* fileType = CZylDataChannelCtrl::GetHft(CKivCtrlView::kConversationFileType);
+    ASSERT_TRUE(fileType && fileType->GetDocumentCount() == 1);
+    EXPECT_EQ(fileType->GetDocument(0)->GetFirstView(), chat);
+    EXPECT_EQ(fileType->GetDocument(0)->GetDocumentIcon(), chat->GetFaceIcon()) << "the face is the document's icon";
     ASSERT_FALSE(panel_->m_recentContacts.empty());
     EXPECT_EQ(panel_->m_recentContacts.front().strUserID, kBuddyId);
     panel_->CloseUserDocument(kBuddyId, CKivCtrlView::kConversationFileType, CKivCtrlView::kConversationExtension);

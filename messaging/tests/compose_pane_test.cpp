@@ -309,13 +309,18 @@ TEST_F(ComposePaneTest, TheTypingNoticeIsHiddenAfterTenSeconds) {
   EXPECT_EQ(pane.GetTypingNotice(), "li@branch正在回复您的消息，已经写了5个字");
   EXPECT_TRUE(bar.IsButtonVisible(CZylWndSendMsg::kTypingNoticeButton));
   EXPECT_EQ(bar.GetButtonTip(CZylWndSendMsg::kTypingNoticeButton), pane.GetTypingNotice());
+  EXPECT_EQ(bar.GetAnimateFrame(CZylWndSendMsg::kTypingNoticeButton), 0) << "the animation starts";
+  clock_->Advance(300);
+  win::PumpMessages();
+  EXPECT_EQ(bar.GetAnimateFrame(CZylWndSendMsg::kTypingNoticeButton), 1) << "a frame each 300 ms";
 
-  clock_->Advance(CZylWndSendMsg::kTypingNoticeMs - 1);
+  clock_->Advance(CZylWndSendMsg::kTypingNoticeMs - 301);
   win::PumpMessages();
   EXPECT_TRUE(bar.IsButtonVisible(CZylWndSendMsg::kTypingNoticeButton));
   clock_->Advance(1);
   win::PumpMessages();
   EXPECT_FALSE(bar.IsButtonVisible(CZylWndSendMsg::kTypingNoticeButton));
+  EXPECT_EQ(bar.GetAnimateFrame(CZylWndSendMsg::kTypingNoticeButton), -1) << "stopped with the notice";
   EXPECT_EQ(pane.GetTypingNotice(), "");
 }
 

@@ -6,13 +6,16 @@
 #include <vector>
 
 #include "win/bitmap.h"
+#include "win/clock.h"
 #include "win/combobox.h"
 #include "win/gdi.h"
 #include "win/input.h"
 #include "win/uidriver.h"
 #include "zylfc/HostRegistrations.h"
 #include "zylfc/ZylArchivesView.h"
+#include "zylfc/ZylDocument.h"
 #include "zylfc/ZylListView.h"
+#include "zylfc/ZylRegistZylFileType.h"
 #include "zylfc/ZylToolBar.h"
 #include "zylfc/ZylTreeView.h"
 #include "zylfc/ZylWnd.h"
@@ -23,6 +26,9 @@ namespace {
 constexpr UINT kStripBitmap = 3161;
 const HINSTANCE kModule = reinterpret_cast<HINSTANCE>(0x7E10);
 constexpr int kDragKind = 3520;
+constexpr UINT kAnimationBitmap = 3089;
+constexpr int kAnimationFrames = 7;
+constexpr int kAnimationPeriodMs = 300;
 
 CPoint CentreOf(const RECT& rect) { return CPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2); }
 
@@ -63,6 +69,30 @@ BEGIN_MESSAGE_MAP(CTestCommandTarget, CWnd)
   ON_COMMAND_RANGE(1, 0xFFFF, &CTestCommandTarget::OnCommandRange)
   ON_UPDATE_COMMAND_UI(3539, &CTestCommandTarget::OnUpdateSend)
 END_MESSAGE_MAP()
+
+// A document's view that notes the window icons it is given.
+class CTestIconView : public CWnd {
+  DECLARE_DYNCREATE(CTestIconView)
+
+ public:
+  std::vector<HICON> icons;
+
+ protected:
+  LRESULT OnSetIcon(WPARAM, LPARAM lParam) {
+    icons.push_back(reinterpret_cast<HICON>(lParam));
+    return 0;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(CTestIconView, CWnd)
+BEGIN_MESSAGE_MAP(CTestIconView, CWnd)
+  ON_MESSAGE(WM_SETICON, &CTestIconView::OnSetIcon)
+END_MESSAGE_MAP()
+
+class CTestIconDocument : public CZylDocument {
+  DECLARE_DYNCREATE(CTestIconDocument)
+};
+IMPLEMENT_DYNCREATE(CTestIconDocument, CZylDocument)
 
 // A contact tree that starts drags of its items, and a list that takes them from other windows.
 class CTestDragTree : public CZylTreeView {
@@ -388,4 +418,162 @@ TEST_F(ZylViewsTest, AnArchivesViewWithAToolBarPaintsItsTabsAndButtons) {
   const std::string png = (folder.Path() / "archives_view.png").string();
   EXPECT_TRUE(win::SavePictureAsPng(*picture, png));
   EXPECT_TRUE(std::filesystem::exists(png));
+}
+
+// ---- Animated buttons, pop-up menus and language keys of tool bars; document icons -------------------------
+
+// A bar of two buttons over the strip, its first button animating a 7-frame strip of 24-pixel frames.
+class ZylToolBarAnimationTest : public ZylViewsTest {
+ protected:
+  void SetUp() override {
+    ZylViewsTest::SetUp();
+    clock_ = &win::UseManualClock();
+    strip_ = win::PlaceholderPicture(kAnimationBitmap, kAnimationFrames * 24, 24);
+    // Each frame gets a colour of its own at its centre.
+    for (int frame = 0; frame < kAnimationFrames; ++frame)
+      strip_.SetPixel(frame * 24 + 12, 12, RGB(10 * frame, 200, 30));
+    win::RegisterBitmapResource(kModule, kAnimationBitmap, strip_);
+    ASSERT_TRUE(target_.CreateEx(0, nullptr, "target", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+    Open(view_);
+    bar_ = view_.LoadToolBar(kStripBitmap, 0xFF00FF, kIds, 2, 24, 24, "发送条", &view_, &target_);
+    ASSERT_NE(bar_, nullptr);
+  }
+  void TearDown() override {
+    view_.DestroyWindow();
+    win::UseRealClock();
+    ZylViewsTest::TearDown();
+  }
+
+  void Advance(std::uint64_t ms) {
+    clock_->Advance(ms);
+    win::PumpMessages();
+  }
+  // The colour at the centre of the button's image.
+  COLORREF ImageCentre(UINT id) {
+    RECT button{};
+    if (!bar_->GetButtonRect(id, &button)) return CLR_INVALID;
+    const auto picture = win::RenderWindow(*bar_);
+    return picture ? picture->Pixel(button.left + 4 + 12, button.top + 4 + 12) : CLR_INVALID;
+  }
+
+  static constexpr UINT kIds[] = {3493, 3494};
+  win::ManualClock* clock_ = nullptr;
+  win::Picture strip_;
+  CZylView view_;
+  CZylToolBar* bar_ = nullptr;
+};
+
+TEST_F(ZylToolBarAnimationTest, TheFramesAdvanceEachPeriodAndStoppingShowsTheButtonsImage) {
+  const COLORREF ownImage = ImageCentre(3493);
+  ASSERT_TRUE(bar_->SetAnimateButtonInfo(3493, kAnimationBitmap, kAnimationFrames, "li正在回复", 128, 0,
+                                         kAnimationPeriodMs));
+  EXPECT_EQ(bar_->GetButtonTip(3493), "li正在回复");
+  EXPECT_EQ(bar_->GetAnimateFrame(3493), -1) << "set up, not started";
+  ASSERT_TRUE(bar_->StartAnimateButton(3493));
+
+  // A timer fires once however long it was overdue, so time passes a period at a time.
+  const struct {
+    const char* name;
+    int periods;
+    int frame;
+  } steps[] = {
+      {"started: the first frame", 0, 0},
+      {"one period", 1, 1},
+      {"the last frame", 5, 6},
+      {"round to the first again", 1, 0},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    for (int period = 0; period < step.periods; ++period) Advance(kAnimationPeriodMs);
+    EXPECT_EQ(bar_->GetAnimateFrame(3493), step.frame);
+    EXPECT_EQ(ImageCentre(3493), strip_.Pixel(step.frame * 24 + 12, 12));
+  }
+  Advance(kAnimationPeriodMs - 1);
+  EXPECT_EQ(bar_->GetAnimateFrame(3493), 0) << "not before a whole period";
+  EXPECT_EQ(bar_->GetAnimateFrame(3494), -1) << "the other button doesn't animate";
+
+  ASSERT_TRUE(bar_->StopAnimateButton(3493));
+  Advance(3 * kAnimationPeriodMs);
+  EXPECT_EQ(bar_->GetAnimateFrame(3493), -1);
+  EXPECT_EQ(ImageCentre(3493), ownImage) << "stopped: the button's own image again";
+  ASSERT_TRUE(bar_->StartAnimateButton(3493));
+  EXPECT_EQ(bar_->GetAnimateFrame(3493), 0) << "a new start begins at the first frame";
+}
+
+TEST_F(ZylToolBarAnimationTest, AnAnimationThatCannotBeMadeIsRefused) {
+  win::RegisterBitmapResource(kModule, 3090, win::PlaceholderPicture(3090, 5, 24));
+  const struct {
+    const char* name;
+    UINT id;
+    UINT bitmap;
+    int frames;
+    int periodMs;
+    bool driverError;
+  } cases[] = {
+      {"unknown button", 1, kAnimationBitmap, kAnimationFrames, kAnimationPeriodMs, false},
+      {"no frames", 3493, kAnimationBitmap, 0, kAnimationPeriodMs, false},
+      {"no period", 3493, kAnimationBitmap, kAnimationFrames, 0, false},
+      {"unregistered bitmap", 3493, 9999, kAnimationFrames, kAnimationPeriodMs, true},
+      {"narrower than its frames", 3493, 3090, kAnimationFrames, kAnimationPeriodMs, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    win::UiDriver::Instance().Reset();
+    EXPECT_FALSE(bar_->SetAnimateButtonInfo(c.id, c.bitmap, c.frames, "tip", 128, 0, c.periodMs));
+    const auto errors = win::UiDriver::Instance().Errors();
+    EXPECT_EQ(errors.size(), c.driverError ? 1u : 0u);
+    if (c.driverError && !errors.empty()) {
+      EXPECT_NE(errors[0].find("bitmap " + std::to_string(c.bitmap)), std::string::npos) << errors[0];
+    }
+  }
+  win::UiDriver::Instance().Reset();
+  EXPECT_FALSE(bar_->StartAnimateButton(3493)) << "nothing to animate";
+  EXPECT_FALSE(bar_->StopAnimateButton(3493));
+  EXPECT_EQ(bar_->GetButtonTip(3493), "") << "a refused animation changes nothing";
+}
+
+TEST_F(ZylToolBarAnimationTest, APopupMenuUnderAButtonSendsItsCommandToTheTarget) {
+  CMenu menu;
+  ASSERT_TRUE(menu.CreatePopupMenu());
+  menu.AppendMenu(MF_STRING, 51000, "以黑白色传送");
+  menu.AppendMenu(MF_STRING, 51002, "以256色传送");
+  win::UiDriver::Instance().ExpectMenu(win::ui::MenuCommand(51002));
+  ASSERT_TRUE(bar_->PopupZylToolBarMenu(&menu, 3494));
+  win::PumpMessages();
+  EXPECT_EQ(target_.commands, std::vector<UINT>{51002});
+  ASSERT_EQ(win::UiDriver::Instance().Records(win::UiKind::Menu).size(), 1u);
+
+  bar_->ShowToolBarButton(3494, FALSE);
+  EXPECT_FALSE(bar_->PopupZylToolBarMenu(&menu, 3494)) << "a hidden button";
+  EXPECT_FALSE(bar_->PopupZylToolBarMenu(&menu, 1)) << "no such button";
+  EXPECT_FALSE(bar_->PopupZylToolBarMenu(nullptr, 3493));
+  EXPECT_EQ(win::UiDriver::Instance().Records(win::UiKind::Menu).size(), 1u);
+}
+
+TEST_F(ZylToolBarAnimationTest, ABarKeepsItsLanguageKey) {
+  EXPECT_EQ(bar_->GetLanguageGroup(), 0);
+  bar_->RegisterLanguageKeyID(3008, 3159);
+  EXPECT_EQ(bar_->GetLanguageGroup(), 3008);
+  EXPECT_EQ(bar_->GetLanguageKeyID(), 3159u);
+}
+
+TEST_F(ZylViewsTest, ADocumentsIconIsItsViewsWindowIcon) {
+  CZylRegistZylFileType fileType;
+  ASSERT_TRUE(fileType.RegistFileType(RUNTIME_CLASS(CTestIconDocument), 3000, 0, nullptr, ".kivq", "QQ", "",
+                                      RUNTIME_CLASS(CTestIconView), nullptr, 0, 0, 0, nullptr, 0));
+  // The document only hands its icon on: stand-in handles do.
+  const HICON face = reinterpret_cast<HICON>(0x4101);
+  const HICON otherFace = reinterpret_cast<HICON>(0x4102);
+  CZylDocument* document = fileType.CreateZylDocument("C:\\ZylQor\\users\\10001.kivq", 0);
+  ASSERT_NE(document, nullptr);
+  auto* view = dynamic_cast<CTestIconView*>(document->GetFirstView());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(document->GetDocumentIcon(), nullptr);
+  EXPECT_TRUE(view->icons.empty()) << "no icon, no message";
+
+  document->SetDocumentIcon(face);
+  document->SetDocumentIcon(otherFace);
+  EXPECT_EQ(document->GetDocumentIcon(), otherFace);
+  EXPECT_EQ(view->icons, (std::vector<HICON>{face, otherFace}));
+  fileType.CloseAllZylDocuments();
 }

@@ -45,6 +45,10 @@ constexpr UINT WM_NOTIFY = 0x004E;
 constexpr UINT WM_CONTEXTMENU = 0x007B;
 constexpr UINT WM_STYLECHANGING = 0x007C;
 constexpr UINT WM_STYLECHANGED = 0x007D;
+// A window's icon: wParam ICON_SMALL or ICON_BIG, lParam the HICON (the window keeps no copy).
+constexpr UINT WM_SETICON = 0x0080;
+constexpr WPARAM ICON_SMALL = 0;
+constexpr WPARAM ICON_BIG = 1;
 constexpr UINT WM_GETDLGCODE = 0x0087;
 constexpr UINT WM_INITDIALOG = 0x0110;
 constexpr UINT WM_SYSCOMMAND = 0x0112;

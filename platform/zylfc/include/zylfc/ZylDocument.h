@@ -26,6 +26,10 @@ class CZylDocument : public CCmdTarget, public CZylDataChannelCtrl {
   // The document's view, or null before OnNewZylDocument made it.
   CWnd* GetFirstView() const { return m_pView.get(); }
   BOOL IsOpen() const { return m_bOpen; }
+  // The document's icon (not owned; null: none), shown as its view's window icon (WM_SETICON), now and when
+  // the view is made.
+  void SetDocumentIcon(HICON icon);
+  HICON GetDocumentIcon() const { return m_hIcon; }
 
   // Makes the view: an object of the file type's view class (a dynamic-creatable CWnd class), a top-level
   // window captioned with the title at m_rcDefault when m_bUseDefaultRect is set, else where the host puts
@@ -56,4 +60,7 @@ class CZylDocument : public CCmdTarget, public CZylDataChannelCtrl {
   std::unique_ptr<CWnd> m_pView;
   BOOL m_bOpen = FALSE;
   BOOL m_bShow = TRUE;
+  HICON m_hIcon = nullptr;
+
+  void ShowIconOnView();
 };

@@ -8,6 +8,9 @@
 // target for each button's state through ON_UPDATE_COMMAND_UI (CCmdUI: Enable, SetCheck); buttons without
 // an update handler keep theirs.
 //
+// An animated button (SetAnimateButtonInfo, StartAnimateButton) shows the frames of its strip in turn, one a
+// period, stepped by a window timer of the bar whose id is the button id; stopped, it shows its own image.
+//
 // Owner thread only.
 #pragma once
 
@@ -17,6 +20,7 @@
 
 #include "win/cstring.h"
 #include "win/imagelist.h"
+#include "win/menu.h"
 #include "win/tooltip.h"
 #include "win/wnd.h"
 
@@ -69,6 +73,28 @@ class CZylToolBar : public CWnd {
   // and notifications go on to the command target.
   BOOL InsertControl(UINT id, CWnd* control, const RECT& rect, DWORD style);
 
+  // The button's animation: frames equal slices, left to right, of the bitmap strip bitmapId (a bitmap of
+  // the resource module, magenta transparent like the bars' strips), periodMs each; tip becomes the button's
+  // tool tip.  The two values after the tip are accepted and not used.  FALSE for an unknown id, frames or
+  // periodMs below 1, or a bitmap that isn't registered or is narrower than frames pixels (an error of the
+  // UI driver names the bitmap).
+  BOOL SetAnimateButtonInfo(UINT id, UINT bitmapId, int frames, LPCSTR tip, int unused1, int unused2, int periodMs);
+  // Starts the animation at its first frame; FALSE for a button without one or a bar without a window.
+  BOOL StartAnimateButton(UINT id);
+  // Stops it: the button shows its own image again.  FALSE for a button without an animation.
+  BOOL StopAnimateButton(UINT id);
+  // The frame the button shows, -1 while it isn't animating.
+  int GetAnimateFrame(UINT id) const;
+
+  // Pops the menu up under the button, its left edge at the button's; the chosen command goes to the command
+  // target.  FALSE for a null menu or a hidden or unknown button.
+  BOOL PopupZylToolBarMenu(CMenu* menu, UINT id);
+
+  // The language key of the bar's texts: the group and the bitmap id they are kept under.
+  void RegisterLanguageKeyID(int group, UINT bitmapId);
+  int GetLanguageGroup() const { return m_nLngGroup; }
+  UINT GetLanguageKeyID() const { return m_nLngKeyId; }
+
   BOOL IsButtonVisible(UINT id) const;
   BOOL IsButtonEnabled(UINT id) const;
   BOOL IsButtonChecked(UINT id) const;
@@ -88,8 +114,10 @@ class CZylToolBar : public CWnd {
 
  protected:
   struct Button;
+  struct Animation;
 
   void OnPaint();
+  void OnTimer(UINT_PTR nIDEvent);
   void OnSize(UINT nType, int cx, int cy);
   void OnLButtonDown(UINT nFlags, CPoint point);
   void OnLButtonUp(UINT nFlags, CPoint point);
@@ -126,4 +154,6 @@ class CZylToolBar : public CWnd {
   int m_nTextMode = kZylToolTextNone;
   bool m_bDocking = false;
   UINT m_nPressed = 0;
+  int m_nLngGroup = 0;
+  UINT m_nLngKeyId = 0;
 };

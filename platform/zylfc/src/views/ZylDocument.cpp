@@ -14,6 +14,15 @@ void CZylDocument::SetTitle(LPCSTR title) {
   if (m_pView && m_pView->GetSafeHwnd()) m_pView->SetWindowText(m_strTitle);
 }
 
+void CZylDocument::SetDocumentIcon(HICON icon) {
+  m_hIcon = icon;
+  ShowIconOnView();
+}
+
+void CZylDocument::ShowIconOnView() {
+  if (m_pView && m_pView->GetSafeHwnd()) m_pView->SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+}
+
 BOOL CZylDocument::OnNewZylDocument() {
   CRuntimeClass* viewClass = m_pFileType ? m_pFileType->GetViewClass() : nullptr;
   const RECT place = m_bUseDefaultRect ? m_rcDefault : RECT{100, 100, 500, 500};
@@ -23,6 +32,7 @@ BOOL CZylDocument::OnNewZylDocument() {
   std::unique_ptr<CWnd> view = zylfc::CreateWindowOfClass(viewClass, m_strTitle, style, place, nullptr, 0);
   if (!view) return FALSE;
   m_pView = std::move(view);
+  if (m_hIcon) ShowIconOnView();
   return TRUE;
 }
 

@@ -1,8 +1,11 @@
 #include "zylfc/ZylToolBar.h"
 
 #include <algorithm>
+#include <string>
+#include <type_traits>
 
 #include "win/gdi_classes.h"
+#include "win/uidriver.h"
 #include "zylfc/ZylDockCtrl.h"
 
 namespace {
@@ -11,6 +14,22 @@ constexpr int kButtonPadding = 4;   // around the image
 constexpr int kTextGap = 4;         // between image and text
 constexpr int kDropArrowWidth = 12;
 constexpr int kBarMargin = 2;
+constexpr COLORREF kStripTransparent = RGB(255, 0, 255);
+
+struct ImageListDeleter {
+  void operator()(HIMAGELIST images) const { ImageList_Destroy(images); }
+};
+using OwnedImageList = std::unique_ptr<std::remove_pointer_t<HIMAGELIST>, ImageListDeleter>;
+
+// The bitmap strip cut into frames equal slices; null when it isn't registered or is too narrow to cut.
+OwnedImageList LoadFrames(UINT bitmapId, int frames) {
+  CBitmap strip;
+  BITMAP size{};
+  if (!strip.LoadBitmap(bitmapId) || !strip.GetBitmap(&size) || size.bmWidth < frames) return nullptr;
+  OwnedImageList list(ImageList_Create(size.bmWidth / frames, size.bmHeight, ILC_COLOR24 | ILC_MASK, frames, 0));
+  if (!list || ImageList_AddMasked(list.get(), strip, kStripTransparent) < 0) return nullptr;
+  return list;
+}
 
 // The state of a button as an ON_UPDATE_COMMAND_UI handler sets it.
 class ToolButtonCmdUI : public CCmdUI {
@@ -28,6 +47,13 @@ class ToolButtonCmdUI : public CCmdUI {
 
 }  // namespace
 
+struct CZylToolBar::Animation {
+  OwnedImageList frames;
+  int frameCount;
+  UINT periodMs;
+  int frame = -1;  // -1 while stopped
+};
+
 struct CZylToolBar::Button {
   UINT id;
   int image;  // index in the strip
@@ -43,6 +69,7 @@ struct CZylToolBar::Button {
   bool enabled = true;
   bool checked = false;
   CRect rect{};  // empty while hidden
+  std::unique_ptr<Animation> animation{};
 };
 
 IMPLEMENT_DYNAMIC(CZylToolBar, CWnd)
@@ -53,6 +80,7 @@ BEGIN_MESSAGE_MAP(CZylToolBar, CWnd)
   ON_WM_LBUTTONDOWN()
   ON_WM_LBUTTONUP()
   ON_WM_MOUSEMOVE()
+  ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 CZylToolBar::CZylToolBar(std::string name, std::vector<UINT> ids, int imageWidth, int imageHeight, CWnd* target)
@@ -151,6 +179,66 @@ BOOL CZylToolBar::InsertControl(UINT id, CWnd* control, const RECT& rect, DWORD)
   control->SetParent(this);
   LayoutButtons();
   return TRUE;
+}
+
+BOOL CZylToolBar::SetAnimateButtonInfo(UINT id, UINT bitmapId, int frames, LPCSTR tip, int, int, int periodMs) {
+  if (!Find(id) || frames < 1 || periodMs < 1) return FALSE;
+  OwnedImageList images = LoadFrames(bitmapId, frames);
+  if (!images) {
+    win::UiDriver::Instance().ReportError("tool bar \"" + m_name + "\": animation bitmap " + std::to_string(bitmapId) +
+                                          " is not registered or narrower than " + std::to_string(frames) + " frames");
+    return FALSE;
+  }
+  StopAnimateButton(id);
+  return ChangeButton(id, true, [&](Button& button) {
+    button.animation = std::make_unique<Animation>(
+        Animation{std::move(images), frames, static_cast<UINT>(periodMs)});
+    button.tip = tip ? tip : "";
+  });
+}
+
+BOOL CZylToolBar::StartAnimateButton(UINT id) {
+  Button* button = Find(id);
+  if (!button || !button->animation || !GetSafeHwnd()) return FALSE;
+  button->animation->frame = 0;
+  SetTimer(id, button->animation->periodMs);
+  Invalidate();
+  return TRUE;
+}
+
+BOOL CZylToolBar::StopAnimateButton(UINT id) {
+  Button* button = Find(id);
+  if (!button || !button->animation) return FALSE;
+  if (GetSafeHwnd()) KillTimer(id);
+  button->animation->frame = -1;
+  Invalidate();
+  return TRUE;
+}
+
+int CZylToolBar::GetAnimateFrame(UINT id) const {
+  const Button* button = Find(id);
+  return button && button->animation ? button->animation->frame : -1;
+}
+
+void CZylToolBar::OnTimer(UINT_PTR nIDEvent) {
+  Button* button = Find(static_cast<UINT>(nIDEvent));
+  if (!button || !button->animation || button->animation->frame < 0) return;
+  Animation& animation = *button->animation;
+  animation.frame = (animation.frame + 1) % animation.frameCount;
+  Invalidate();
+}
+
+BOOL CZylToolBar::PopupZylToolBarMenu(CMenu* menu, UINT id) {
+  RECT button{};
+  CWnd* target = Target();
+  if (!menu || !target || !GetButtonRect(id, &button)) return FALSE;
+  ClientToScreen(&button);
+  return menu->TrackPopupMenu(TPM_LEFTALIGN | TPM_TOPALIGN, button.left, button.bottom, target);
+}
+
+void CZylToolBar::RegisterLanguageKeyID(int group, UINT bitmapId) {
+  m_nLngGroup = group;
+  m_nLngKeyId = bitmapId;
 }
 
 BOOL CZylToolBar::IsButtonVisible(UINT id) const {
@@ -280,7 +368,10 @@ void CZylToolBar::PaintButton(CDC& dc, const Button& button) {
   }
   const int imageLeft = m_nTextMode == kZylToolTextBelow ? rect.left + (rect.Width() - m_cxImage) / 2
                                                          : rect.left + kButtonPadding;
-  if (button.icon)
+  if (button.animation && button.animation->frame >= 0)
+    ImageList_Draw(button.animation->frames.get(), button.animation->frame, dc, imageLeft, rect.top + kButtonPadding,
+                   ILD_NORMAL);
+  else if (button.icon)
     ::DrawIconEx(dc, imageLeft, rect.top + kButtonPadding, button.icon, m_cxImage, m_cyImage, 0, nullptr, DI_NORMAL);
   else if (m_hImages)
     ImageList_Draw(m_hImages, button.image, dc, imageLeft, rect.top + kButtonPadding, ILD_NORMAL);
