@@ -28,10 +28,6 @@
 
 namespace {
 
-// The peer's folder under the user settings folder, and its sub-folders.
-constexpr char kPeersFolder[] = "Orvik\\";
-constexpr char kSentFilesFolder[] = "发送的文件\\";
-constexpr char kReceivedFilesFolder[] = "接收的文件\\";
 // A picture message's page and bundle, in the peer's folder while it is sent.
 constexpr char kPageFile[] = "QQSendtemp.htm";
 constexpr char kBundleFile[] = "QQSendall.qtemp";
@@ -252,12 +248,9 @@ void CZylWndSendMsg::SetPeerButtons(bool directLink) {
 }
 
 bool CZylWndSendMsg::MakePeerFolders(const CString& peerId) {
-  const CZylQorQQResource* resource = CZylQorQQResource::GetResource();
-  if (!resource || resource->m_strUserSetPath.IsEmpty()) return false;
-  const CString peers = resource->m_strUserSetPath + kPeersFolder;
-  const CString folder = peers + peerId + "\\";
-  for (const CString& each : {peers, folder, folder + kSentFilesFolder, folder + kReceivedFilesFolder})
-    ::CreateDirectoryA(each, nullptr);
+  CZylQorQQResource* resource = CZylQorQQResource::GetResource();
+  CString folder;
+  if (!resource || resource->GetConversationDir(folder, peerId).IsEmpty()) return false;
   m_strPeerFolder = folder;
   return true;
 }

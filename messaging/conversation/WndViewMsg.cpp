@@ -37,8 +37,6 @@ constexpr int kLongestEmptyAnswer = 20;
 constexpr char kUnreadStatus[] = "未读";
 
 constexpr char kContactsFolder[] = "Orvik\\";
-constexpr char kSentFilesFolder[] = "发送的文件\\";
-constexpr char kReceivedFilesFolder[] = "接收的文件\\";
 
 // The attachment chain's requests and the file its records are fetched into.
 constexpr char kQryInfoList[] = "QryInfoList";
@@ -62,16 +60,11 @@ CKivCtrlView* Panel() {
   return resource ? resource->GetQQDisplay(0) : nullptr;
 }
 
-// Makes the folder when it is missing; false when there is none afterwards.
-bool MakeFolder(const CString& folder) {
-  return ::CreateDirectoryA(folder, nullptr) || ::GetFileAttributesA(folder) == FILE_ATTRIBUTE_DIRECTORY;
-}
-
 // "<user folder>Orvik\<user id>\", made; empty for a user id that is no plain name or without the resource.
 CString UserFolder(const CString& userId) {
   CZylQorQQResource* resource = CZylQorQQResource::GetResource();
   if (!resource || resource->m_strUserSetPath.IsEmpty()) return {};
-  MakeFolder(resource->m_strUserSetPath + kContactsFolder);
+  ::CreateDirectoryA(resource->m_strUserSetPath + kContactsFolder, nullptr);
   CString folder;
   return resource->GetUserDir(folder, userId);
 }
@@ -131,12 +124,10 @@ void CZylWndViewMsg::SetPeer(LPCSTR peerId) {
   if (GetSafeHwnd()) Invalidate();
   CTSHtmlViewCtrl* view = GetHtmlView();
   if (!view) return;
-  const CString peerFolder = UserFolder(m_strPeer);
-  if (!peerFolder.IsEmpty()) {
+  CString peerFolder;
+  if (CZylQorQQResource* resource = CZylQorQQResource::GetResource();
+      resource && !resource->GetConversationDir(peerFolder, m_strPeer).IsEmpty())
     view->SetFileFolder(peerFolder);
-    MakeFolder(peerFolder + kSentFilesFolder);
-    MakeFolder(peerFolder + kReceivedFilesFolder);
-  }
   CString ownUserId;
   {
     CQQDisplayLock lock;

@@ -134,6 +134,15 @@ CString& CZylQorQQResource::GetUserDir(CString& dir, const CString& userId) {
   return dir;
 }
 
+CString& CZylQorQQResource::GetConversationDir(CString& dir, const CString& userId) {
+  dir.Empty();
+  if (m_strUserSetPath.IsEmpty()) return dir;
+  ::CreateDirectoryA(m_strUserSetPath + "Orvik\\", nullptr);
+  if (GetUserDir(dir, userId).IsEmpty()) return dir;
+  for (const char* sub : {"发送的文件\\", "接收的文件\\"}) ::CreateDirectoryA(dir + sub, nullptr);
+  return dir;
+}
+
 CKivCtrlView* CZylQorQQResource::GetQQDisplay(int open) {
   m_pQQDisplay = FindView<CKivCtrlView>(kMainPanelViewId, open);
   return m_pQQDisplay;

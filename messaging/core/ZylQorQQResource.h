@@ -102,6 +102,10 @@ class CZylQorQQResource : public CZylResource {
   // dir := the user settings folder + "Orvik\" + userId + "\", and that folder is made (one level; a
   // failure is ignored).  A user id that is no plain file name gives an empty dir and makes nothing.
   CString& GetUserDir(CString& dir, const CString& userId);
+  // The folder of a conversation with userId: GetUserDir, with "Orvik\" made first, and its "发送的文件\" and
+  // "接收的文件\" folders made in it.  Empty (nothing made) for an id that is no plain file name or before the
+  // user settings folder is known.
+  CString& GetConversationDir(CString& dir, const CString& userId);
   // The module's dock views, asked of the host (open: show it too) and kept; null when the host has none.
   CKivCtrlView* GetQQDisplay(int open);
   CZylLocMsgManagerBaseView* GetLocMsgManagerDisplay(int open);
