@@ -264,13 +264,7 @@ void CZylWndViewMsg::RequestOfflineMessages() {
 }
 
 BOOL CZylWndViewMsg::OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct) {
-  // The sender's buffer lives only during the call.
-  if (pCopyDataStruct && pCopyDataStruct->lpData && pCopyDataStruct->cbData > 0) {
-    const DWORD length = pCopyDataStruct->cbData;
-    auto copy = std::make_unique<BYTE[]>(length);
-    std::memcpy(copy.get(), pCopyDataStruct->lpData, length);
-    if (PostMessage(kMsgRelayAnswer, reinterpret_cast<WPARAM>(copy.get()), static_cast<LPARAM>(length))) copy.release();
-  }
+  PostRelayAnswerCopy(*this, pCopyDataStruct);
   return CTicklonWndViewMsg::OnCopyData(pWnd, pCopyDataStruct);
 }
 

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "conversation/ReceivedPage.h"
+#include "core/RelayPacket.h"
 #include "db/KivDBRecords.h"
 #include "ticklon/TicklonWndViewMsg.h"
 #include "ticklonnet/KivNetRecords.h"
@@ -46,7 +47,7 @@ class CZylWndViewMsg : public CTicklonWndViewMsg {
   static constexpr UINT kMsgAskInfoDtList = 0x3454;
   static constexpr UINT kMsgAskInfoDt = 0x3455;
   static constexpr UINT kMsgDeleteInfo = 0x3456;
-  static constexpr UINT kMsgRelayAnswer = 0x3519;
+  static constexpr UINT kMsgRelayAnswer = ::kMsgRelayAnswer;
   // The number of stored messages shown when the conversation opens.
   static constexpr int kRecentHistoryCount = 20;
   // Message types besides the ordinary message (0).

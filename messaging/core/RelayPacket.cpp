@@ -1,9 +1,12 @@
 #include "core/RelayPacket.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <span>
 
 #include "ticklon/TransmitPacket.h"
+#include "win/wnd.h"
 
 BYTE* MakeTransmitPacket(int command, int total, int urgent) {
   const auto size = static_cast<std::size_t>(std::max(total, kTransmitHeaderSize)) + kTransmitSpareBytes;
@@ -14,4 +17,14 @@ BYTE* MakeTransmitPacket(int command, int total, int urgent) {
   header.bUrgent = static_cast<BYTE>(urgent);
   WriteTransmitHeader(std::span(packet, size), header);
   return packet;
+}
+
+void PostRelayAnswerCopy(CWnd& window, const COPYDATASTRUCT* data) {
+  // The sender's buffer lives only during the call.
+  if (!data || !data->lpData || data->cbData == 0) return;
+  const DWORD length = data->cbData;
+  auto copy = std::make_unique<BYTE[]>(length);
+  std::memcpy(copy.get(), data->lpData, length);
+  if (window.PostMessage(kMsgRelayAnswer, reinterpret_cast<WPARAM>(copy.get()), static_cast<LPARAM>(length)))
+    copy.release();
 }

@@ -3,9 +3,18 @@
 
 #include "win/types.h"
 
+class CWnd;
+struct COPYDATASTRUCT;
+
 // A packet of total bytes for the relay: new BYTE[total + kTransmitSpareBytes], zeroed, with the header
 // written (header size 20, version 1, the command, total as its total length, the low byte of urgent as its
 // urgent byte).  The caller writes the payload from byte 20 and hands the packet to
 // CZylQorQQBaseFunction::SendCopyDataMsg, which releases it.  A total below the header's size still gets a
 // whole header.
 BYTE* MakeTransmitPacket(int command, int total, int urgent);
+
+// A window's relay answers arrive as WM_COPYDATA; the window posts itself a heap copy of the data as
+// kMsgRelayAnswer (wParam the copy, lParam its length), whose handler owns and frees it.  Nothing is posted for
+// empty data.
+constexpr UINT kMsgRelayAnswer = 0x3519;
+void PostRelayAnswerCopy(CWnd& window, const COPYDATASTRUCT* data);

@@ -246,14 +246,7 @@ void CKivCtrlView::OnActiveArchivesWnd(CWnd* wnd) {
 // ---- Relay answers and commands ------------------------------------------------------------------------------
 
 BOOL CKivCtrlView::OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct) {
-  // The sender's buffer lives only during the call.
-  if (pCopyDataStruct && pCopyDataStruct->lpData && pCopyDataStruct->cbData > 0) {
-    const DWORD length = pCopyDataStruct->cbData;
-    auto copy = std::make_unique<BYTE[]>(length);
-    std::memcpy(copy.get(), pCopyDataStruct->lpData, length);
-    if (PostMessage(kMsgRelayAnswer, reinterpret_cast<WPARAM>(copy.get()), static_cast<LPARAM>(length)))
-      copy.release();
-  }
+  PostRelayAnswerCopy(*this, pCopyDataStruct);
   return CZylArchivesView::OnCopyData(pWnd, pCopyDataStruct);
 }
 

@@ -36,6 +36,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "core/RelayPacket.h"
 #include "records/RecentContact.h"
 #include "session/KivNetSession.h"
 #include "win/cstring.h"
@@ -90,7 +91,7 @@ class CKivCtrlView : public CZylArchivesView, public CKivNetSession {
   static constexpr UINT kMsgSendMarqueeBySvr = 0x3512;
   static constexpr UINT kMsgSetContactFace = 0x3499;
   static constexpr UINT kMsgAppLogin = 0x3511;
-  static constexpr UINT kMsgRelayAnswer = 0x3519;
+  static constexpr UINT kMsgRelayAnswer = ::kMsgRelayAnswer;
 
   // Commands.
   static constexpr UINT kCmdSmallIcons = 3059;
