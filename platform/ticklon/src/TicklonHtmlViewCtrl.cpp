@@ -181,13 +181,45 @@ void CTicklonHtmlViewCtrl::OnCopyCommand() { CopySelection(); }
 
 CString CTicklonHtmlViewCtrl::CallJScript(LPCSTR name, const std::vector<CString>& args) {
   const auto function = m_scriptFunctions.find(std::string(TextOf(name)));
-  if (function == m_scriptFunctions.end()) return CString();
+  if (function == m_scriptFunctions.end()) {
+    m_scriptCalls.push_back({CString(TextOf(name).data()), args});
+    return CString();
+  }
   return function->second(args);
 }
 
 void CTicklonHtmlViewCtrl::RegisterScriptFunction(LPCSTR name, ScriptFunction function) {
   m_scriptFunctions[std::string(TextOf(name))] = std::move(function);
 }
+
+const std::vector<CTicklonHtmlViewCtrl::ScriptCall>& CTicklonHtmlViewCtrl::GetScriptCalls() const {
+  return m_scriptCalls;
+}
+
+void CTicklonHtmlViewCtrl::ClearScriptCalls() { m_scriptCalls.clear(); }
+
+// ---- The external object -------------------------------------------------------------------------------------
+
+void CTicklonHtmlViewCtrl::RegisterExternalMethod(LPCSTR name, ExternalMethod method) {
+  m_externalMethods[std::string(TextOf(name))] = std::move(method);
+}
+
+CString CTicklonHtmlViewCtrl::CallExternal(LPCSTR name, const std::vector<CString>& args, BOOL* found) {
+  const auto method = m_externalMethods.find(std::string(TextOf(name)));
+  if (found) *found = method != m_externalMethods.end();
+  if (method == m_externalMethods.end()) return CString();
+  return method->second(args);
+}
+
+// ---- Navigation ----------------------------------------------------------------------------------------------
+
+BOOL CTicklonHtmlViewCtrl::Navigate(LPCSTR) { return FALSE; }
+void CTicklonHtmlViewCtrl::SetBaseAddress(LPCSTR baseAddress) { m_strBaseAddress = baseAddress ? baseAddress : ""; }
+CString CTicklonHtmlViewCtrl::GetBaseAddress() const { return m_strBaseAddress; }
+CString CTicklonHtmlViewCtrl::GetLocationURL() const { return CString(); }
+BOOL CTicklonHtmlViewCtrl::GoBack() { return FALSE; }
+BOOL CTicklonHtmlViewCtrl::GoForward() { return FALSE; }
+BOOL CTicklonHtmlViewCtrl::Refresh() { return FALSE; }
 
 // ---- Clicks --------------------------------------------------------------------------------------------------
 

@@ -100,9 +100,40 @@ class CTicklonHtmlViewCtrl : public CWnd, public CZylDataChannelCtrl, public win
   // clipboard taken.
   BOOL CopySelection();
 
-  // Calls the function registered under name with args; empty when none is registered.
+  // Calls the function registered under name with args; empty when none is registered (the call is then
+  // kept in GetScriptCalls).
   CString CallJScript(LPCSTR name, const std::vector<CString>& args);
   void RegisterScriptFunction(LPCSTR name, ScriptFunction function);
+  struct ScriptCall {
+    CString name;
+    std::vector<CString> args;
+  };
+  // The calls of page functions that had no native handler, oldest first.
+  const std::vector<ScriptCall>& GetScriptCalls() const;
+  void ClearScriptCalls();
+
+  // ---- Navigation --------------------------------------------------------------------------------------
+  // Loads the page at url: "http://" addresses by an HTTP GET, addresses without a scheme relative to the
+  // base address, Windows paths ("C:\...") from the file system.  OnBeforeNavigate2(url, nullptr) is asked
+  // first (TRUE cancels); a loaded page enters the view's history and OnDocumentComplete(url) follows, then
+  // OnCommandStateChange for back (2) and forward (1).  FALSE when cancelled or the page could not be loaded
+  // (the page shown stays).
+  BOOL Navigate(LPCSTR url);
+  void SetBaseAddress(LPCSTR baseAddress);
+  CString GetBaseAddress() const;
+  // The address of the page shown (empty before the first Navigate).
+  CString GetLocationURL() const;
+  // The view's own history.  FALSE at its start or end.
+  BOOL GoBack();
+  BOOL GoForward();
+  // Loads the page shown again.
+  BOOL Refresh();
+
+  // The page's external object: methods callable by name, arguments and answers as text (numbers in
+  // decimal).  CallExternal answers empty, with *found FALSE, for a name nobody registered.
+  using ExternalMethod = std::function<CString(const std::vector<CString>& args)>;
+  void RegisterExternalMethod(LPCSTR name, ExternalMethod method);
+  CString CallExternal(LPCSTR name, const std::vector<CString>& args, BOOL* found = nullptr);
 
   // Clicks (see the header comment).  ClickElement: the anchor or check box with id; FALSE when there is
   // none or it is neither.  SubmitForm: FALSE when the page has no form of that name.
@@ -175,6 +206,9 @@ class CTicklonHtmlViewCtrl : public CWnd, public CZylDataChannelCtrl, public win
 
   ticklon::HtmlDocument m_document;
   std::map<std::string, ScriptFunction> m_scriptFunctions;
+  std::vector<ScriptCall> m_scriptCalls;
+  std::map<std::string, ExternalMethod> m_externalMethods;
+  CString m_strBaseAddress;
   CString m_strContact;
   CString m_strFileFolder;
   CString m_strMailAddress;
