@@ -4,26 +4,54 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 #include "HtmlPages.h"
 #include "ticklon/HtmlLayout.h"
+#include "ticklon/PageText.h"
 #include "win/clipboard.h"
 #include "win/gbk.h"
 #include "win/gdi_classes.h"
 #include "win/input.h"
+#include "win/path.h"
 
 namespace {
 
 constexpr std::string_view kAppScheme = "app:";
 constexpr std::string_view kMailScheme = "mailto:";
+constexpr std::string_view kModulePageScheme = "res://";
 
 bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && win::GbkEqualsIgnoreCase(text.substr(0, prefix.size()), prefix);
 }
 
 std::string_view TextOf(LPCSTR text) { return text != nullptr ? std::string_view(text) : std::string_view(); }
+
+// "res://<module>/<name>", or the bare name of one of the module's own pages.
+bool IsModulePageAddress(std::string_view address) {
+  return StartsWithIgnoreCase(address, kModulePageScheme) || ticklon::ResourcePage(address).has_value();
+}
+
+std::string_view ModulePageName(std::string_view address) {
+  if (!StartsWithIgnoreCase(address, kModulePageScheme)) return address;
+  return address.substr(address.find_last_of('/') + 1);
+}
+
+// The bytes of the local page at windowsPath into bytes, unless it is larger than maxBytes.
+ticklon::PageLoadError ReadLocalPage(std::string_view windowsPath, std::size_t maxBytes, std::string& bytes) {
+  const std::string path = win::MapPath(windowsPath);
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (!error && size > maxBytes) return ticklon::PageLoadError::TooLarge;
+  std::optional<std::string> read = win::ReadWholeFile(path);
+  if (!read) return ticklon::PageLoadError::Unreadable;
+  bytes = std::move(*read);
+  return ticklon::PageLoadError::None;
+}
 
 bool IsAnchor(const xmlNode* node) {
   return node != nullptr && node->type == XML_ELEMENT_NODE && xmlStrEqual(node->name, BAD_CAST "a");
@@ -213,13 +241,100 @@ CString CTicklonHtmlViewCtrl::CallExternal(LPCSTR name, const std::vector<CStrin
 
 // ---- Navigation ----------------------------------------------------------------------------------------------
 
-BOOL CTicklonHtmlViewCtrl::Navigate(LPCSTR) { return FALSE; }
-void CTicklonHtmlViewCtrl::SetBaseAddress(LPCSTR baseAddress) { m_strBaseAddress = baseAddress ? baseAddress : ""; }
+BOOL CTicklonHtmlViewCtrl::Navigate(LPCSTR url) {
+  std::string address(TextOf(url));
+  if (!IsModulePageAddress(address)) {
+    const std::string base = m_strBaseAddress.IsEmpty() ? m_location : std::string(TextOf(m_strBaseAddress));
+    address = ticklon::ResolveAddress(base, address);
+  }
+  const std::optional<std::string> shown = LoadAndShow(address);
+  if (!shown) return FALSE;
+  if (!m_history.empty()) m_history.resize(m_historyEntry + 1);
+  m_history.push_back(*shown);
+  m_historyEntry = m_history.size() - 1;
+  CompleteNavigation();
+  return TRUE;
+}
+
+void CTicklonHtmlViewCtrl::SetBaseAddress(LPCSTR baseAddress) { m_strBaseAddress = TextOf(baseAddress); }
 CString CTicklonHtmlViewCtrl::GetBaseAddress() const { return m_strBaseAddress; }
-CString CTicklonHtmlViewCtrl::GetLocationURL() const { return CString(); }
-BOOL CTicklonHtmlViewCtrl::GoBack() { return FALSE; }
-BOOL CTicklonHtmlViewCtrl::GoForward() { return FALSE; }
-BOOL CTicklonHtmlViewCtrl::Refresh() { return FALSE; }
+CString CTicklonHtmlViewCtrl::GetLocationURL() const { return CString(m_location); }
+
+BOOL CTicklonHtmlViewCtrl::GoBack() {
+  if (m_history.empty() || m_historyEntry == 0) return FALSE;
+  return GoToHistoryEntry(m_historyEntry - 1);
+}
+
+BOOL CTicklonHtmlViewCtrl::GoForward() {
+  if (m_historyEntry + 1 >= m_history.size()) return FALSE;
+  return GoToHistoryEntry(m_historyEntry + 1);
+}
+
+BOOL CTicklonHtmlViewCtrl::Refresh() {
+  if (m_history.empty()) return FALSE;
+  return GoToHistoryEntry(m_historyEntry);
+}
+
+void CTicklonHtmlViewCtrl::SetHttpLimits(const ticklon::HttpLimits& limits) { m_httpLimits = limits; }
+
+CTicklonHtmlViewCtrl::NavigateFailure CTicklonHtmlViewCtrl::GetLastNavigateError() const { return m_lastFailure; }
+
+BOOL CTicklonHtmlViewCtrl::GoToHistoryEntry(std::size_t entry) {
+  const std::string address = m_history[entry];  // a copy: the hook may navigate and change the history
+  const std::optional<std::string> shown = LoadAndShow(address);
+  if (!shown || entry >= m_history.size()) return FALSE;
+  m_history[entry] = *shown;
+  m_historyEntry = entry;
+  CompleteNavigation();
+  return TRUE;
+}
+
+std::optional<std::string> CTicklonHtmlViewCtrl::LoadAndShow(const std::string& address) {
+  m_lastFailure = {};
+  if (OnBeforeNavigate2(address.c_str(), nullptr)) {
+    m_lastFailure.error = ticklon::PageLoadError::Cancelled;
+    return std::nullopt;
+  }
+  std::optional<LoadedPage> page = LoadAddress(address);
+  if (!page) return std::nullopt;
+  m_document.LoadPage(page->text);
+  m_nScrollTop = 0;
+  PageChanged();
+  m_location = std::move(page->address);
+  return m_location;
+}
+
+std::optional<CTicklonHtmlViewCtrl::LoadedPage> CTicklonHtmlViewCtrl::LoadAddress(const std::string& address) {
+  using ticklon::PageLoadError;
+  const auto fail = [this](PageLoadError error, int httpStatus = 0) {
+    m_lastFailure = {error, httpStatus};
+    return std::nullopt;
+  };
+  if (IsModulePageAddress(address)) {
+    const std::optional<std::string_view> page = ticklon::ResourcePage(ModulePageName(address));
+    if (!page) return fail(PageLoadError::Unreadable);
+    return LoadedPage{address, std::string(*page)};
+  }
+  if (ticklon::IsHttpAddress(address)) {
+    ticklon::HttpPage page = ticklon::GetHttpPage(address, m_httpLimits);
+    if (page.error != PageLoadError::None) return fail(page.error, page.status);
+    return LoadedPage{std::move(page.address), ticklon::PageTextAsGbk(page.contentType, page.body)};
+  }
+  if (ticklon::IsWindowsPath(address)) {
+    std::string bytes;
+    const PageLoadError error = ReadLocalPage(address, m_httpLimits.maxPageBytes, bytes);
+    if (error != PageLoadError::None) return fail(error);
+    return LoadedPage{address, ticklon::PageTextAsGbk({}, bytes)};
+  }
+  return fail(PageLoadError::BadAddress);
+}
+
+void CTicklonHtmlViewCtrl::CompleteNavigation() {
+  const std::string address = m_location;  // the hook may navigate on
+  OnDocumentComplete(address.c_str());
+  OnCommandStateChange(kForwardCommand, m_historyEntry + 1 < m_history.size() ? TRUE : FALSE);
+  OnCommandStateChange(kBackCommand, m_historyEntry > 0 ? TRUE : FALSE);
+}
 
 // ---- Clicks --------------------------------------------------------------------------------------------------
 
@@ -258,7 +373,7 @@ void CTicklonHtmlViewCtrl::FollowHref(const std::string& href) {
     m_strMailAddress = href.substr(kMailScheme.size());
     OnMailCmd(m_strMailAddress);
   } else {
-    OnBeforeNavigate2(href.c_str(), nullptr);
+    Navigate(href.c_str());
   }
 }
 

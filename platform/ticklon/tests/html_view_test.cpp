@@ -112,6 +112,7 @@ TEST_F(HtmlViewTest, WritesReadsAndReplacesThePage) {
 }
 
 TEST_F(HtmlViewTest, RoutesClicksByScheme) {
+  view_.cancelNavigation = TRUE;  // the hook is asked; nothing is fetched
   view_.SetHtmlStr(kLinks);
   const CString page = view_.GetHtmlStr();
   const struct {
@@ -131,10 +132,11 @@ TEST_F(HtmlViewTest, RoutesClicksByScheme) {
     EXPECT_EQ(view_.calls, std::vector<std::string>{c.call}) << c.href;
   }
   EXPECT_STREQ(view_.GetMailAddress(), "a@b.c");
-  EXPECT_STREQ(view_.GetHtmlStr(), page) << "nothing loads";
+  EXPECT_STREQ(view_.GetHtmlStr(), page) << "a cancelled navigation keeps the page";
 }
 
 TEST_F(HtmlViewTest, ClicksOnElementsById) {
+  view_.cancelNavigation = TRUE;
   view_.SetHtmlStr(kLinks);
   const struct {
     const char* id;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "websvc/AnswerFixture.h"
+#include "websvc/PageFixtures.h"
 #include "websvc/SoapAnswerWriter.h"
 #include "websvc/SoapCall.h"
 #include "win/path.h"
@@ -12,16 +13,9 @@
 namespace zylwebsvc {
 namespace {
 
-// A parameter's name or value that may be part of a fixture's file name: 1 to 64 letters, digits, '_', '-'.
-bool IsFixtureWord(std::string_view word) {
-  const auto isWordCharacter = [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-  };
-  return !word.empty() && word.size() <= 64 && std::ranges::all_of(word, isWordCharacter);
-}
-
 constexpr int kOk = 200;
 constexpr int kFault = 500;
+constexpr int kNotFound = 404;
 constexpr char kXmlType[] = "text/xml; charset=utf-8";
 constexpr auto kStartPoll = std::chrono::milliseconds(1);
 
@@ -38,6 +32,9 @@ bool WebServiceStandIn::Start() {
   m_server->set_payload_max_length(kMaxRequestBytes);
   m_server->Post(".*", [this](const httplib::Request& request, httplib::Response& response) {
     Serve(request, response);
+  });
+  m_server->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+    ServePage(request, response);
   });
   const int port = m_server->bind_to_any_port("127.0.0.1");
   if (port <= 0) {
@@ -93,6 +90,28 @@ void WebServiceStandIn::Serve(const httplib::Request& request, httplib::Response
   std::lock_guard lock(m_mutex);
   m_calls.push_back({std::move(answer.operation), request.path, request.body, response.status});
   m_recorded.notify_all();
+}
+
+std::vector<WebPageRequest> WebServiceStandIn::PageRequests() const {
+  std::lock_guard lock(m_mutex);
+  return m_pageRequests;
+}
+
+void WebServiceStandIn::ServePage(const httplib::Request& request, httplib::Response& response) {
+  response.status = kNotFound;
+  if (request.path.starts_with(kPagePath)) {
+    const std::string_view name = std::string_view(request.path).substr(kPagePath.size());
+    const std::size_t queryStart = request.target.find('?');
+    const std::string_view query =
+        queryStart == std::string::npos ? std::string_view() : std::string_view(request.target).substr(queryStart + 1);
+    const std::optional<std::filesystem::path> file = FindPageFixture(m_fixtureFolder / kPageFolder, name, query);
+    if (std::optional<std::string> content = file ? win::ReadWholeFile(file->string()) : std::nullopt) {
+      response.status = kOk;
+      response.set_content(*content, PageContentType(*file, *content));
+    }
+  }
+  std::lock_guard lock(m_mutex);
+  m_pageRequests.push_back({request.target, response.status});
 }
 
 WebServiceStandIn::Answer WebServiceStandIn::AnswerFor(const httplib::Request& request) const {

@@ -4,8 +4,10 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "websvc/SoapAnswerWriter.h"
 #include "zyltest/TempFolder.h"
@@ -157,6 +159,109 @@ TEST_F(WebServiceStandInTest, StopsAndStartsAgain) {
   ASSERT_TRUE(standIn_.Start());
   EXPECT_EQ(Post("InsertOutLineByXml", Request("InsertOutLineByXml")).status, 200);
   EXPECT_TRUE(standIn_.WaitForCalls(2, 0ms));
+}
+
+}  // namespace
+
+namespace {
+
+struct Page {
+  int status = 0;
+  std::string contentType;
+  std::string body;
+};
+
+Page Get(const zylwebsvc::WebServiceStandIn& standIn, const std::string& target) {
+  httplib::Client client("127.0.0.1", standIn.Port());
+  const httplib::Result result = client.Get(target);
+  if (!result) return {};
+  return {result->status, result->get_header_value("Content-Type"), result->body};
+}
+
+// A stand-in whose page folder holds a few pages, one picked per query parameter, and a file beside it.
+class WebPagesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::filesystem::path pages = folder_.Path() / "Qor_BBS";
+    std::filesystem::create_directories(pages / "sub");
+    std::ofstream(pages / "Info.html") << "<meta charset=\"utf-8\">list";
+    std::ofstream(pages / "Info.html@PageNo=2.html") << "page 2";
+    std::ofstream(pages / "close.html") << "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=GBK\">bye";
+    std::ofstream(pages / "logo.gif") << "GIF89a";
+    std::ofstream(pages / "style.css") << "p {}";
+    std::ofstream(pages / "sub" / "inner.html") << "inner";
+    std::ofstream(folder_.Path() / "Secret.xml") << "<Outputs/>";
+    ASSERT_TRUE(standIn_.Start());
+  }
+
+  zyltest::TempFolder folder_{"zylwebsvc_pages"};
+  zylwebsvc::WebServiceStandIn standIn_{folder_.Path()};
+};
+
+TEST_F(WebPagesTest, ServesPagesOfThePageFolder) {
+  const struct {
+    const char* target;
+    const char* contentType;
+    const char* body;
+  } cases[] = {
+      {"/Qor_BBS/Info.html", "text/html; charset=utf-8", "<meta charset=\"utf-8\">list"},
+      {"/Qor_BBS/Info.html?InfoID=7&PageNo=2", "text/html; charset=gbk", "page 2"},
+      {"/Qor_BBS/info.HTML?PageNo=9&PageNo=2", "text/html; charset=gbk", "page 2"},
+      {"/Qor_BBS/Info.html?PageNo=../2", "text/html; charset=utf-8", "<meta charset=\"utf-8\">list"},
+      {"/Qor_BBS/Close.aspx", "text/html; charset=gbk",
+       "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=GBK\">bye"},
+      {"/Qor_BBS/logo.gif", "image/gif", "GIF89a"},
+      {"/Qor_BBS/style.css", "text/css", "p {}"},
+  };
+  for (const auto& c : cases) {
+    const Page page = Get(standIn_, c.target);
+    EXPECT_EQ(page.status, 200) << c.target;
+    EXPECT_EQ(page.contentType, c.contentType) << c.target;
+    EXPECT_EQ(page.body, c.body) << c.target;
+  }
+  EXPECT_TRUE(standIn_.Calls().empty()) << "pages are no calls";
+  const std::vector<zylwebsvc::WebPageRequest> requests = standIn_.PageRequests();
+  ASSERT_EQ(requests.size(), std::size(cases));
+  EXPECT_EQ(requests[1].target, "/Qor_BBS/Info.html?InfoID=7&PageNo=2");
+  EXPECT_EQ(requests[1].status, 200);
+}
+
+// Only plain names of files directly in the page folder are served.
+TEST_F(WebPagesTest, AnswersNotFoundOutsideThePageFolder) {
+  for (const char* target : {"/Qor_BBS/missing.html", "/Qor_BBS/../Secret.xml", "/Qor_BBS/..%2FSecret.xml",
+                             "/Qor_BBS/%2E%2E", "/Qor_BBS/sub/inner.html", "/Qor_BBS/sub", "/Qor_BBS/",
+                             "/Secret.xml", "/other/Info.html"}) {
+    const Page page = Get(standIn_, target);
+    EXPECT_EQ(page.status, 404) << target;
+    EXPECT_EQ(page.body.find("Outputs"), std::string::npos) << target;
+  }
+  const std::vector<zylwebsvc::WebPageRequest> requests = standIn_.PageRequests();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ(requests.back().status, 404);
+}
+
+// The runner's forum pages, at the addresses the forum view asks for.
+TEST(RunnerForumPages, AreServedAsTheForumAsksForThem) {
+  zylwebsvc::WebServiceStandIn standIn(ZYL_WEBSERVICE_FIXTURES);
+  ASSERT_TRUE(standIn.Start());
+  const struct {
+    const char* target;
+    const char* charset;
+    const char* holds;
+  } cases[] = {
+      {"/Qor_BBS/QorLogin.aspx?ID=001001000001&Name=%E6%BC%94&GroupID=001G00000208&Face=12", "utf-8",
+       "app:zylbbs(UserID:001001000001)[NewIndex:"},
+      {"/Qor_BBS/Info.html?InfoID=x&InfoSortID=01&Manager=&SortName=&PageNo=1", "utf-8", "id=\"Info_1001\""},
+      {"/Qor_BBS/show.html?InfoID=1001", "utf-8", "id=\"Content_1001\""},
+      {"/Qor_BBS/Refresh.aspx?PostID=1001", "utf-8", "id=\"PostResult\""},
+      {"/Qor_BBS/close.aspx", "gbk", "id=\"LogoutResult\""},
+  };
+  for (const auto& c : cases) {
+    const Page page = Get(standIn, c.target);
+    EXPECT_EQ(page.status, 200) << c.target;
+    EXPECT_EQ(page.contentType, std::string("text/html; charset=") + c.charset) << c.target;
+    EXPECT_NE(page.body.find(c.holds), std::string::npos) << c.target;
+  }
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // The messaging library's HTML page control: a child pane that holds one page (ticklon::HtmlDocument), draws
 // it, and turns the user's clicks into the hooks the plug-ins override.
 //
-// Nothing on a page ever runs or loads: no script is executed and no address is fetched.  Links act as
-// follows (ClickLink, ClickElement and a left click on the drawn link all take this road):
+// No script on a page ever runs: a page's script functions are native handlers (RegisterScriptFunction) or are
+// recorded (GetScriptCalls), and the page's external object is a table of native methods (CallExternal).
+// Pages load only through Navigate (see there): an HTTP GET, a local file or one of the module's own pages;
+// nothing a page refers to (pictures aside, which the drawing reads from local files) is fetched.  Links act
+// as follows (ClickLink, ClickElement and a left click on the drawn link all take this road):
 //  - "app:<command>"  -> OnAppCmd("<command>");
 //  - "mailto:<addr>"  -> the address is kept (GetMailAddress) and OnMailCmd("<addr>");
-//  - any other href   -> OnBeforeNavigate2(href, nullptr); the page stays as it is whatever the answer.
+//  - any other href   -> Navigate(href): OnBeforeNavigate2 decides, then the page loads.
 // A check box toggles.  A form submit (SubmitForm) calls OnBeforeNavigate2(action, postData) with the form's
 // post data ("HisDel_12=on&HisDel_13=on").  A right click offers the element under the point, or the one
 // named, to OnDoElementProcessor.  CallJScript calls a function registered natively with
@@ -29,6 +32,7 @@
 #include <vector>
 
 #include "ticklon/HtmlDocument.h"
+#include "ticklon/HttpPage.h"
 #include "win/cstring.h"
 #include "win/geometry.h"
 #include "win/uidriver.h"
@@ -58,6 +62,9 @@ class CTicklonHtmlViewCtrl : public CWnd, public CZylDataChannelCtrl, public win
   static constexpr UINT kFontSizeDefault = 53002;
   // LoadResourcePage's answer for a page the module does not have.
   static constexpr int kUnknownPage = 2;
+  // OnCommandStateChange's commands.
+  static constexpr long kForwardCommand = 1;
+  static constexpr long kBackCommand = 2;
   // The copy command: the selection's markup goes to the clipboard as text (CF_TEXT, GBK).
   static constexpr UINT kCopyCommand = 3022;
 
@@ -68,7 +75,8 @@ class CTicklonHtmlViewCtrl : public CWnd, public CZylDataChannelCtrl, public win
   BOOL Create(const RECT& rect, CWnd* parent, UINT id, DWORD style = WS_CHILD | WS_VISIBLE);
 
   // Loads one of the module's own pages: "view.htm", "edit.htm" or "script.htm" (ASCII case ignored).
-  // 0 on success, then OnDocumentComplete(name); kUnknownPage (page unchanged) for any other name.
+  // 0 on success, then OnDocumentComplete(name); kUnknownPage (page unchanged) for any other name.  The page
+  // is shown outside the history: the address shown and the history stay as Navigate left them.
   int LoadResourcePage(LPCSTR name);
 
   // The body's content: replaced, appended to, read.  The page's head (styles) stays.
@@ -113,21 +121,39 @@ class CTicklonHtmlViewCtrl : public CWnd, public CZylDataChannelCtrl, public win
   void ClearScriptCalls();
 
   // ---- Navigation --------------------------------------------------------------------------------------
-  // Loads the page at url: "http://" addresses by an HTTP GET, addresses without a scheme relative to the
-  // base address, Windows paths ("C:\...") from the file system.  OnBeforeNavigate2(url, nullptr) is asked
-  // first (TRUE cancels); a loaded page enters the view's history and OnDocumentComplete(url) follows, then
-  // OnCommandStateChange for back (2) and forward (1).  FALSE when cancelled or the page could not be loaded
-  // (the page shown stays).
+  // Loads the page at url, which is first resolved (ticklon::ResolveAddress) against the base address, or
+  // against the page shown when there is no base address:
+  //  - "http://" addresses by an HTTP GET (ticklon/HttpPage.h) within the view's limits (SetHttpLimits);
+  //  - Windows paths ("C:\...", GBK) from the file system (win/path.h);
+  //  - "res://<module>/<name>" and a bare name of the module's own pages ("view.htm") as LoadResourcePage
+  //    finds them.
+  // A fetched page or file becomes GBK as ticklon/PageText.h tells.  OnBeforeNavigate2(address, nullptr) is
+  // asked first with the resolved address (TRUE cancels).  A loaded page replaces the one shown, drops the
+  // history after the current entry and is appended to it; then OnDocumentComplete(address) (the address after
+  // redirects) and OnCommandStateChange(1, forward possible), OnCommandStateChange(2, back possible).  FALSE
+  // when cancelled or the page could not be loaded: the page shown, its address and the history stay, and
+  // GetLastNavigateError tells why.  Nothing on the page runs, and nothing it refers to is fetched.  The load
+  // blocks the owner thread, at most for the time-outs of the limits.
   BOOL Navigate(LPCSTR url);
   void SetBaseAddress(LPCSTR baseAddress);
   CString GetBaseAddress() const;
   // The address of the page shown (empty before the first Navigate).
   CString GetLocationURL() const;
-  // The view's own history.  FALSE at its start or end.
+  // The view's own history, taken as Navigate takes an address (the hook asked, the events after the load),
+  // without changing the entries.  FALSE at its start or end, or when the page could not be loaded.
   BOOL GoBack();
   BOOL GoForward();
-  // Loads the page shown again.
+  // Loads the page shown again, the same way.  FALSE before the first page.
   BOOL Refresh();
+  // The time-outs, redirect count and size bound of HTTP loads (ticklon::HttpLimits' defaults until set).
+  void SetHttpLimits(const ticklon::HttpLimits& limits);
+  // Why the last Navigate, GoBack, GoForward or Refresh failed (None after one that loaded), with the HTTP
+  // status for PageLoadError::HttpStatus.
+  struct NavigateFailure {
+    ticklon::PageLoadError error = ticklon::PageLoadError::None;
+    int httpStatus = 0;
+  };
+  NavigateFailure GetLastNavigateError() const;
 
   // The page's external object: methods callable by name, arguments and answers as text (numbers in
   // decimal).  CallExternal answers empty, with *found FALSE, for a name nobody registered.
@@ -159,7 +185,8 @@ class CTicklonHtmlViewCtrl : public CWnd, public CZylDataChannelCtrl, public win
   const ticklon::HtmlDocument& Document() const { return m_document; }
 
   // ---- Hooks -------------------------------------------------------------------------------------------
-  // A navigation to url, with the form's post data or null.  TRUE cancels it; nothing loads either way.
+  // A navigation to url, with the form's post data or null.  TRUE cancels it.  A navigation without post
+  // data that goes on loads the page (Navigate); a form's post data is never sent.
   virtual BOOL OnBeforeNavigate2(LPCSTR url, LPCSTR postData);
   // A clicked "mailto:" link's address.
   virtual void OnMailCmd(LPCSTR address);
@@ -167,10 +194,11 @@ class CTicklonHtmlViewCtrl : public CWnd, public CZylDataChannelCtrl, public win
   virtual void OnAppCmd(LPCSTR command);
   // A right click on element (empty kind over empty page space) at point (screen coordinates).  1 handled.
   virtual int OnDoElementProcessor(const HtmlElementInfo& element, CPoint point);
-  // A page was loaded (LoadResourcePage).
+  // A page was loaded (Navigate, GoBack, GoForward, Refresh, LoadResourcePage).
   virtual void OnDocumentComplete(LPCSTR url);
   // Font size command 53000..53004 (others are ignored).
   virtual void OnChangeFontSize(UINT commandId);
+  // After each load by address: command 1 (forward) and 2 (back) with whether the history allows them.
   virtual void OnCommandStateChange(long command, BOOL enable);
   virtual void OnGoBack();
   virtual void OnGoForWord();
@@ -193,6 +221,19 @@ class CTicklonHtmlViewCtrl : public CWnd, public CZylDataChannelCtrl, public win
  private:
   void RegisterPageFunctions();
   void FollowHref(const std::string& href);
+  struct LoadedPage {
+    std::string address;  // after redirects
+    std::string text;     // GBK
+  };
+  // The page at a resolved address; nothing (m_lastFailure set) when it can't be loaded.
+  std::optional<LoadedPage> LoadAddress(const std::string& address);
+  // Asks OnBeforeNavigate2, then loads the address and shows its page.  The address shown; nothing when
+  // cancelled or failed.  The history is the caller's.
+  std::optional<std::string> LoadAndShow(const std::string& address);
+  // Announces the page just shown: OnDocumentComplete, then the forward and back states.
+  void CompleteNavigation();
+  // Shows the history's entry again, and makes it the current one when it loads.
+  BOOL GoToHistoryEntry(std::size_t entry);
   // A click on node: a check box toggles, an anchor follows its href.  FALSE for anything else.
   BOOL ActivateNode(xmlNode* node);
   // The drawn page at the client width, built again after a change of the page, its width or its font.
@@ -209,6 +250,12 @@ class CTicklonHtmlViewCtrl : public CWnd, public CZylDataChannelCtrl, public win
   std::vector<ScriptCall> m_scriptCalls;
   std::map<std::string, ExternalMethod> m_externalMethods;
   CString m_strBaseAddress;
+  std::string m_location;
+  // The addresses loaded by Navigate, oldest first; m_historyEntry is the one shown.
+  std::vector<std::string> m_history;
+  std::size_t m_historyEntry = 0;
+  ticklon::HttpLimits m_httpLimits;
+  NavigateFailure m_lastFailure;
   CString m_strContact;
   CString m_strFileFolder;
   CString m_strMailAddress;

@@ -10,6 +10,11 @@
 //   200 with the operation's answer (websvc/SoapAnswerWriter.h) holding the fixture's outputs, or
 //   500 with a SOAP fault: the request is malformed, the operation has no fixture file or its fixture can't
 //     be read, or the owner told the stand-in to fail the operation.
+// GET requests of "/Qor_BBS/<page>" are answered with the forum's pages: the files of the fixture folder's
+// "Qor_BBS" subfolder (kPageFolder) as websvc/PageFixtures.h picks them, 200 with the file and its
+// Content-Type, or 404 when the page name is no plain file name or has no fixture; any other GET gets 404.
+// Page requests are recorded apart from the calls (PageRequests).
+//
 // The fixture is read at each call, so a test may write it at any time before.  A request body is bounded
 // (kMaxRequestBytes); a longer one is refused by the server with 413 and not recorded.
 //
@@ -41,6 +46,11 @@ struct Response;
 
 namespace zylwebsvc {
 
+struct WebPageRequest {
+  std::string target;  // the path and query as requested
+  int status = 0;      // the HTTP status answered
+};
+
 struct WebServiceCall {
   std::string operation;  // empty when the request named none it could be answered for
   std::string path;       // the request's path, without the query
@@ -51,6 +61,9 @@ struct WebServiceCall {
 class WebServiceStandIn {
  public:
   static constexpr std::size_t kMaxRequestBytes = 16u << 20;
+  // The path under which the forum's pages are served, and their folder in the fixture folder.
+  static constexpr std::string_view kPagePath = "/Qor_BBS/";
+  static constexpr std::string_view kPageFolder = "Qor_BBS";
 
   explicit WebServiceStandIn(std::filesystem::path fixtureFolder);
   // Stops the server.
@@ -76,6 +89,8 @@ class WebServiceStandIn {
   std::vector<WebServiceCall> Calls() const;
   // Waits until `count` calls have been recorded, or the limit has passed; whether they have.
   bool WaitForCalls(std::size_t count, std::chrono::milliseconds limit) const;
+  // The GET requests answered, oldest first.
+  std::vector<WebPageRequest> PageRequests() const;
 
  private:
   struct Answer {
@@ -85,6 +100,7 @@ class WebServiceStandIn {
   };
 
   void Serve(const httplib::Request& request, httplib::Response& response);
+  void ServePage(const httplib::Request& request, httplib::Response& response);
   Answer AnswerFor(const httplib::Request& request) const;
   Answer FixtureAnswer(const SoapCall& call) const;
   // The text of the call's fixture file, or nullopt when it has none.
@@ -99,6 +115,7 @@ class WebServiceStandIn {
   mutable std::condition_variable m_recorded;
   std::map<std::string, std::string, std::less<>> m_failures;  // operation -> fault text
   std::vector<WebServiceCall> m_calls;
+  std::vector<WebPageRequest> m_pageRequests;
 };
 
 }  // namespace zylwebsvc

@@ -1,0 +1,456 @@
+// The page control's navigation: pages loaded by HTTP GET from a loopback server, from local files and from
+// the module, the view's history with its events, failures that keep the page, and the page's script and
+// external object, which are native tables.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ticklon/HttpPage.h"
+#include "ticklon/TicklonHtmlViewCtrl.h"
+#include "zyltest/TempRoot.h"
+#include "zyltest/WaitUntil.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using ticklon::PageLoadError;
+
+// A view that writes down its navigation hooks, one line each.
+class NavigationView : public CTicklonHtmlViewCtrl {
+ public:
+  std::vector<std::string> calls;
+  BOOL cancelNavigation = FALSE;
+
+  BOOL OnBeforeNavigate2(LPCSTR url, LPCSTR postData) override {
+    calls.push_back(std::string("navigate ") + url + (postData != nullptr ? std::string(" post ") + postData : ""));
+    return cancelNavigation;
+  }
+  void OnDocumentComplete(LPCSTR url) override { calls.push_back(std::string("complete ") + url); }
+  void OnCommandStateChange(long command, BOOL enable) override {
+    calls.push_back((command == kForwardCommand ? "forward " : "back ") + std::to_string(enable));
+  }
+};
+
+// Narrow literals are GBK in this code base; a page that is UTF-8 on the wire is written with u8 literals.
+std::string Utf8(std::u8string_view text) { return {reinterpret_cast<const char*>(text.data()), text.size()}; }
+
+// A socket on a loopback port: listening (connections are taken by the kernel and never answered) or closed
+// again at once (connections are refused).
+class LoopbackPort {
+ public:
+  explicit LoopbackPort(bool listening) {
+    descriptor_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (descriptor_ < 0 || ::bind(descriptor_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::getsockname(descriptor_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      throw std::runtime_error("no loopback port");
+    port_ = ntohs(address.sin_port);
+    if (listening)
+      ::listen(descriptor_, 4);
+    else
+      Close();
+  }
+  ~LoopbackPort() { Close(); }
+  LoopbackPort(const LoopbackPort&) = delete;
+  LoopbackPort& operator=(const LoopbackPort&) = delete;
+
+  std::string Address(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+ private:
+  void Close() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+    descriptor_ = -1;
+  }
+
+  int descriptor_ = -1;
+  int port_ = 0;
+};
+
+// The pages the tests load, served on loopback by a cpp-httplib server.
+class PageServer {
+ public:
+  PageServer() {
+    const auto page = [this](const char* path, std::string body, const char* contentType) {
+      server_.Get(path, [this, body = std::move(body), contentType](const httplib::Request&, httplib::Response& res) {
+        ++hits_;
+        res.set_content(body, contentType);
+      });
+    };
+    page("/gbk.html", "<html><body><p id=text>中文页面</p></body></html>", "text/html; charset=gbk");
+    page("/plain.html", "<p id=text>中文页面</p>", "text/html");
+    page("/utf8.html", Utf8(u8"<p id=text>中文页面</p>"), "text/html; charset=UTF-8");
+    page("/meta.html", Utf8(u8"<html><head><meta charset='utf-8'></head><body><p id=text>中文页面</p></body></html>"),
+         "text/html");
+    page("/bom.html", Utf8(u8"\uFEFF<p id=text>中文页面</p>"), "text/html");
+    page("/header-wins.html", "<meta charset=utf-8><p id=text>中文页面</p>", "text/html; charset=GB2312");
+    page("/a.html", "<p id=text>A</p>", "text/html");
+    page("/b.html", "<p id=text>B</p>", "text/html");
+    page("/dir/c.html", "<p id=text>C</p><a id=up href=\"../a.html\">up</a>", "text/html");
+    page("/big.html", std::string(2000, 'x'), "text/html");
+    server_.Get("/count.html", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_content("<p id=text>" + std::to_string(++hits_) + "</p>", "text/html");
+    });
+    server_.Get("/moved", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("dir/c.html"); });
+    server_.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
+    server_.Get("/elsewhere",
+                [](const httplib::Request&, httplib::Response& res) { res.set_redirect("file:///etc/passwd"); });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    if (port_ <= 0 || !zyltest::WaitUntil([this] { return server_.is_running(); }))
+      throw std::runtime_error("the page server does not run");
+  }
+  ~PageServer() {
+    server_.stop();
+    thread_.join();
+  }
+
+  std::string Address(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  int Hits() const { return hits_; }
+
+ private:
+  httplib::Server server_;
+  std::thread thread_;
+  int port_ = 0;
+  std::atomic<int> hits_ = 0;
+};
+
+class HtmlNavigationTest : public zyltest::TempRootTest {
+ protected:
+  HtmlNavigationTest() : zyltest::TempRootTest("ticklon_navigation") {}
+
+  void SetUp() override {
+    zyltest::TempRootTest::SetUp();
+    ASSERT_TRUE(parent_.CreateEx(0, nullptr, "parent", WS_OVERLAPPEDWINDOW, RECT{0, 0, 400, 300}, nullptr, 0));
+    ASSERT_TRUE(view_.Create(RECT{0, 0, 400, 300}, &parent_, 4102));
+    ticklon::HttpLimits limits;
+    limits.connectTimeout = 2s;
+    limits.readTimeout = 200ms;  // the server that never answers is given up after this
+    limits.maxPageBytes = 1000;
+    view_.SetHttpLimits(limits);
+  }
+  void TearDown() override {
+    view_.DestroyWindow();
+    parent_.DestroyWindow();
+  }
+
+  std::string Text() const {
+    HtmlElementInfo text;
+    return view_.GetElement("text", text) ? text.inner : std::string("(no text)");
+  }
+
+  // Loads url, which must load, and forgets the hook calls.
+  void Load(const std::string& url) {
+    ASSERT_TRUE(view_.Navigate(url.c_str()))
+        << url << ": " << ticklon::PageLoadErrorName(view_.GetLastNavigateError().error);
+    view_.calls.clear();
+  }
+
+  // The hook calls of one load of address with the history allowing forward and back as told.
+  static std::vector<std::string> LoadCalls(const std::string& address, bool forward, bool back) {
+    return {"navigate " + address, "complete " + address, std::string("forward ") + (forward ? "1" : "0"),
+            std::string("back ") + (back ? "1" : "0")};
+  }
+
+  PageServer server_;
+  CWnd parent_;
+  NavigationView view_;
+};
+
+TEST_F(HtmlNavigationTest, LoadsAPageByHttpGet) {
+  const std::string address = server_.Address("/gbk.html");
+  EXPECT_TRUE(view_.Navigate(address.c_str()));
+  EXPECT_EQ(view_.calls, LoadCalls(address, false, false));
+  EXPECT_EQ(Text(), std::string("中文页面"));
+  EXPECT_STREQ(view_.GetLocationURL(), address.c_str());
+  EXPECT_EQ(view_.GetLastNavigateError().error, PageLoadError::None);
+}
+
+// Whatever way a page says it is UTF-8, the view shows it in GBK; a page that says nothing is GBK.
+TEST_F(HtmlNavigationTest, ReadsEachPageInItsCharset) {
+  for (const char* path : {"/gbk.html", "/plain.html", "/utf8.html", "/meta.html", "/bom.html", "/header-wins.html"}) {
+    Load(server_.Address(path));
+    EXPECT_EQ(Text(), std::string("中文页面")) << path;
+  }
+}
+
+// A redirect is followed, relative to the address redirected; the page's address is the one it came from.
+TEST_F(HtmlNavigationTest, FollowsARedirect) {
+  const std::string address = server_.Address("/dir/c.html");
+  EXPECT_TRUE(view_.Navigate(server_.Address("/moved").c_str()));
+  EXPECT_EQ(view_.calls, (std::vector<std::string>{"navigate " + server_.Address("/moved"), "complete " + address,
+                                                   "forward 0", "back 0"}));
+  EXPECT_STREQ(view_.GetLocationURL(), address.c_str());
+  EXPECT_EQ(Text(), "C");
+}
+
+TEST_F(HtmlNavigationTest, ResolvesAddressesAgainstTheBaseOrThePageShown) {
+  Load(server_.Address("/dir/c.html"));
+  const struct {
+    const char* what;
+    std::string base;
+    std::string url;
+    std::string loaded;
+  } cases[] = {
+      {"a sibling of the page shown", "", "c.html", server_.Address("/dir/c.html")},
+      {"up from the page shown", "", "../b.html", server_.Address("/b.html")},
+      {"a path against the base", server_.Address("/dir/"), "/a.html", server_.Address("/a.html")},
+      {"a name against the base", server_.Address("/"), "b.html", server_.Address("/b.html")},
+      {"an address of its own", server_.Address("/dir/"), server_.Address("/a.html"), server_.Address("/a.html")},
+  };
+  for (const auto& c : cases) {
+    view_.SetBaseAddress(c.base.c_str());
+    view_.calls.clear();
+    EXPECT_TRUE(view_.Navigate(c.url.c_str())) << c.what;
+    ASSERT_FALSE(view_.calls.empty()) << c.what;
+    EXPECT_EQ(view_.calls.front(), "navigate " + c.loaded) << c.what << ": the hook sees the resolved address";
+    EXPECT_STREQ(view_.GetLocationURL(), c.loaded.c_str()) << c.what;
+  }
+}
+
+TEST(ResolveAddress, ResolvesAsABrowserDoes) {
+  const struct {
+    const char* base;
+    const char* reference;
+    const char* resolved;
+  } cases[] = {
+      {"http://h:81/a/b/c.aspx?x=1#top", "d.html?y=2", "http://h:81/a/b/d.html?y=2"},
+      {"http://h/a/b/c.html", "../../../../d.html", "http://h/d.html"},
+      {"http://h/a/b/c.html", "./e/../f/.", "http://h/a/b/f/"},
+      {"http://h/a/b/c.html", "/root.html#part", "http://h/root.html#part"},
+      {"http://h/a/b/c.html?x=1", "?y=2", "http://h/a/b/c.html?y=2"},
+      {"http://h/a/b/c.html?x=1#top", "", "http://h/a/b/c.html?x=1"},
+      {"http://h/a/b/c.html", "//other:8080/p", "http://other:8080/p"},
+      {"http://h", "Info.html", "http://h/Info.html"},
+      {"HTTP://h/a/", "b", "HTTP://h/a/b"},
+      {"http://h/a/", "javascript:alert(1)", "javascript:alert(1)"},
+      {"http://h/a/", "C:\\Pages\\x.htm", "C:\\Pages\\x.htm"},
+      {"C:\\Pages\\index.htm", "next.htm", "C:\\Pages\\next.htm"},
+      {"res://Ticklon.dll/view.htm", "x.htm", "x.htm"},
+      {"", "x.htm", "x.htm"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ticklon::ResolveAddress(c.base, c.reference), c.resolved) << c.base << " + " << c.reference;
+}
+
+TEST(HttpTargetOf, SendsOnlyWhatARequestLineCarries) {
+  const struct {
+    const char* address;
+    std::optional<ticklon::HttpTarget> target;
+  } cases[] = {
+      {"http://127.0.0.1:8080/a b?n=\xD6\xD0\"<>#frag",
+       ticklon::HttpTarget{"127.0.0.1", 8080, "/a%20b?n=%D6%D0%22%3C%3E"}},
+      {"http://forum.example", ticklon::HttpTarget{"forum.example", 80, "/"}},
+      {"http://h?x=1", ticklon::HttpTarget{"h", 80, "/?x=1"}},
+      {"http://user@h/", std::nullopt},
+      {"http://h:0/", std::nullopt},
+      {"http://h:65536/", std::nullopt},
+      {"http://h:/", std::nullopt},
+      {"http:///path", std::nullopt},
+      {"http://[::1]/", std::nullopt},
+      {"ftp://h/", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const std::optional<ticklon::HttpTarget> target = ticklon::HttpTargetOf(c.address);
+    ASSERT_EQ(target.has_value(), c.target.has_value()) << c.address;
+    if (!target) continue;
+    EXPECT_EQ(target->host, c.target->host) << c.address;
+    EXPECT_EQ(target->port, c.target->port) << c.address;
+    EXPECT_EQ(target->pathAndQuery, c.target->pathAndQuery) << c.address;
+  }
+}
+
+// Back, forward and refresh walk the view's own history, each load announced as a navigation is.
+TEST_F(HtmlNavigationTest, WalksItsHistory) {
+  const std::string a = server_.Address("/a.html");
+  const std::string b = server_.Address("/b.html");
+  const std::string count = server_.Address("/count.html");
+  Load(a);
+  EXPECT_TRUE(view_.Navigate(b.c_str()));
+  EXPECT_EQ(view_.calls, LoadCalls(b, false, true));
+  Load(count);
+  const std::string firstCount = Text();
+
+  const struct {
+    const char* what;
+    BOOL (CTicklonHtmlViewCtrl::*step)();
+    BOOL answer;
+    std::vector<std::string> calls;
+    std::string text;
+  } steps[] = {
+      {"refresh", &CTicklonHtmlViewCtrl::Refresh, TRUE, LoadCalls(count, false, true),
+       std::to_string(std::stoi(firstCount) + 1)},
+      {"forward at the end", &CTicklonHtmlViewCtrl::GoForward, FALSE, {}, std::to_string(std::stoi(firstCount) + 1)},
+      {"back", &CTicklonHtmlViewCtrl::GoBack, TRUE, LoadCalls(b, true, true), "B"},
+      {"back to the start", &CTicklonHtmlViewCtrl::GoBack, TRUE, LoadCalls(a, true, false), "A"},
+      {"back at the start", &CTicklonHtmlViewCtrl::GoBack, FALSE, {}, "A"},
+      {"forward", &CTicklonHtmlViewCtrl::GoForward, TRUE, LoadCalls(b, true, true), "B"},
+  };
+  for (const auto& s : steps) {
+    view_.calls.clear();
+    EXPECT_EQ((view_.*s.step)(), s.answer) << s.what;
+    EXPECT_EQ(view_.calls, s.calls) << s.what;
+    EXPECT_EQ(Text(), s.text) << s.what;
+  }
+
+  // A new page drops the entries after the current one.
+  view_.calls.clear();
+  EXPECT_TRUE(view_.Navigate(server_.Address("/dir/c.html").c_str()));
+  EXPECT_EQ(view_.calls, LoadCalls(server_.Address("/dir/c.html"), false, true));
+  EXPECT_FALSE(view_.GoForward());
+  EXPECT_TRUE(view_.GoBack());
+  EXPECT_STREQ(view_.GetLocationURL(), b.c_str());
+}
+
+TEST_F(HtmlNavigationTest, TheHookCancelsBeforeAnythingLoads) {
+  Load(server_.Address("/a.html"));
+  const int hits = server_.Hits();
+  view_.cancelNavigation = TRUE;
+  const std::string b = server_.Address("/b.html");
+  EXPECT_FALSE(view_.Navigate(b.c_str()));
+  EXPECT_FALSE(view_.Refresh());
+  EXPECT_EQ(view_.calls, (std::vector<std::string>{"navigate " + b, "navigate " + server_.Address("/a.html")}));
+  EXPECT_EQ(view_.GetLastNavigateError().error, PageLoadError::Cancelled);
+  EXPECT_EQ(server_.Hits(), hits);
+  EXPECT_EQ(Text(), "A");
+}
+
+// A page that can't be loaded leaves the page, its address and the history as they were, and says why.
+TEST_F(HtmlNavigationTest, AFailedLoadKeepsThePage) {
+  const LoopbackPort refusing(false);
+  const LoopbackPort silent(true);
+  std::filesystem::create_directories(root_ / "c");
+  std::ofstream(root_ / "c" / "big.htm") << std::string(2000, 'x');
+  const std::string a = server_.Address("/a.html");
+  Load(server_.Address("/b.html"));
+  Load(a);
+  const struct {
+    const char* what;
+    std::string url;
+    PageLoadError error;
+    int status;
+  } cases[] = {
+      {"a refused port", refusing.Address("/x.html"), PageLoadError::Refused, 0},
+      {"a server that never answers", silent.Address("/x.html"), PageLoadError::TimedOut, 0},
+      {"a missing page", server_.Address("/missing.html"), PageLoadError::HttpStatus, 404},
+      {"a page past the bound", server_.Address("/big.html"), PageLoadError::TooLarge, 0},
+      {"endless redirects", server_.Address("/loop"), PageLoadError::TooManyRedirects, 302},
+      {"a redirect off http", server_.Address("/elsewhere"), PageLoadError::BadAddress, 302},
+      {"a malformed address", "http://user@127.0.0.1/", PageLoadError::BadAddress, 0},
+      {"a script address", "javascript:alert(1)", PageLoadError::BadAddress, 0},
+      {"a missing file", "C:\\页面\\没有.htm", PageLoadError::Unreadable, 0},
+      {"a folder", "C:\\", PageLoadError::Unreadable, 0},
+      {"a local page past the bound", "C:\\big.htm", PageLoadError::TooLarge, 0},
+      {"an unknown module page", "res://Ticklon.dll/other.htm", PageLoadError::Unreadable, 0},
+  };
+  for (const auto& c : cases) {
+    view_.calls.clear();
+    EXPECT_FALSE(view_.Navigate(c.url.c_str())) << c.what;
+    EXPECT_EQ(view_.calls, std::vector<std::string>{"navigate " + c.url}) << c.what << ": no completion";
+    EXPECT_EQ(view_.GetLastNavigateError().error, c.error)
+        << c.what << ": " << ticklon::PageLoadErrorName(view_.GetLastNavigateError().error);
+    EXPECT_EQ(view_.GetLastNavigateError().httpStatus, c.status) << c.what;
+    EXPECT_EQ(Text(), "A") << c.what;
+    EXPECT_STREQ(view_.GetLocationURL(), a.c_str()) << c.what;
+  }
+  EXPECT_FALSE(view_.GoForward()) << "no failed page entered the history";
+  EXPECT_TRUE(view_.GoBack());
+  EXPECT_EQ(Text(), "B");
+}
+
+// Local pages by their Windows path (GBK), links on them relative to their folder; the module's own pages.
+TEST_F(HtmlNavigationTest, LoadsLocalAndModulePages) {
+  const std::filesystem::path folder = root_ / "c" / u8"页面";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / u8"首页.htm") << Utf8(
+      u8"<meta charset=\"utf-8\"><p id=text>本地</p><a id=next href=\"下页.htm\">n</a>");
+  std::ofstream(folder / u8"下页.htm") << "<p id=text>下页</p>";
+  Load("C:\\页面\\首页.htm");
+  EXPECT_EQ(Text(), "本地");
+  EXPECT_TRUE(view_.ClickElement("next"));
+  EXPECT_EQ(view_.calls, LoadCalls("C:\\页面\\下页.htm", false, true));
+  EXPECT_EQ(Text(), "下页");
+
+  for (const char* page : {"res://Ticklon.dll/view.htm", "SCRIPT.HTM"}) {
+    view_.calls.clear();
+    EXPECT_TRUE(view_.Navigate(page)) << page;
+    EXPECT_EQ(view_.calls, LoadCalls(page, false, true)) << page;
+    EXPECT_STREQ(view_.GetLocationURL(), page);
+  }
+}
+
+// A plain link navigates when the hook lets it; a form's post data goes to the hook and nowhere else.
+TEST_F(HtmlNavigationTest, LinksNavigateAndFormsOnlyAsk) {
+  Load(server_.Address("/dir/c.html"));
+  EXPECT_TRUE(view_.ClickElement("up"));
+  EXPECT_EQ(view_.calls, LoadCalls(server_.Address("/a.html"), false, true));
+  EXPECT_EQ(Text(), "A");
+
+  view_.SetHtmlStr(
+      "<form action=\"b.html\" method=\"POST\" name=\"Post\"><input type=checkbox name=Del_1 checked>"
+      "</form>");
+  view_.calls.clear();
+  const int hits = server_.Hits();
+  EXPECT_TRUE(view_.SubmitForm("Post"));
+  EXPECT_EQ(view_.calls, std::vector<std::string>{"navigate b.html post Del_1=on"});
+  EXPECT_EQ(server_.Hits(), hits);
+  EXPECT_STREQ(view_.GetLocationURL(), server_.Address("/a.html").c_str());
+}
+
+// Page functions without a native handler are recorded, in order, with their arguments.
+TEST_F(HtmlNavigationTest, RecordsScriptCallsWithoutAHandler) {
+  view_.RegisterScriptFunction(
+      "OnQryInfo", [](const std::vector<CString>& args) { return CString(std::to_string(args.size()).c_str()); });
+  EXPECT_STREQ(view_.CallJScript("ChangeUrl", {CString("-1")}), "");
+  EXPECT_STREQ(view_.CallJScript("OnQryInfo", {CString("1"), CString("2")}), "2");
+  EXPECT_STREQ(view_.CallJScript("ChangeUrl", {CString("1")}), "");
+  const auto& calls = view_.GetScriptCalls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_STREQ(calls[0].name, "ChangeUrl");
+  EXPECT_EQ(calls[0].args, std::vector<CString>{CString("-1")});
+  EXPECT_EQ(calls[1].args, std::vector<CString>{CString("1")});
+  view_.ClearScriptCalls();
+  EXPECT_TRUE(view_.GetScriptCalls().empty());
+}
+
+TEST_F(HtmlNavigationTest, CallsExternalMethodsByName) {
+  view_.RegisterExternalMethod("GetValue", [](const std::vector<CString>& args) {
+    CString joined;
+    for (const CString& arg : args) joined += arg + CString(";");
+    return joined;
+  });
+  view_.RegisterExternalMethod("SetStyle", [](const std::vector<CString>&) { return CString(); });
+  const struct {
+    const char* name;
+    std::vector<CString> args;
+    const char* answer;
+    BOOL found;
+  } cases[] = {
+      {"GetValue", {CString("1"), CString("ShortContent")}, "1;ShortContent;", TRUE},
+      {"SetStyle", {}, "", TRUE},
+      {"getvalue", {CString("1")}, "", FALSE},
+      {"Missing", {}, "", FALSE},
+      {"", {}, "", FALSE},
+  };
+  for (const auto& c : cases) {
+    BOOL found = -1;
+    EXPECT_STREQ(view_.CallExternal(c.name, c.args, &found), c.answer) << c.name;
+    EXPECT_EQ(found, c.found) << c.name;
+  }
+  EXPECT_STREQ(view_.CallExternal("Missing", {}), "") << "found may be left out";
+}
+
+}  // namespace
