@@ -203,25 +203,6 @@ win::Picture ToolBarStrip() {
 
 }  // namespace
 
-// ---- History pane --------------------------------------------------------------------------------------------
-
-IMPLEMENT_DYNCREATE(CZylWndHistory, CZylWnd)
-
-CTSHtmlViewCtrl* CZylWndHistory::GetHtmlView() const { return dynamic_cast<CTSHtmlViewCtrl*>(GetZylWndView()); }
-
-void CZylWndHistory::SetPeer(LPCSTR userId) {
-  CTSHtmlViewCtrl* view = GetHtmlView();
-  if (!view) return;
-  view->SetContact(userId);
-  // Bound to the peer, the history has the received pane show the newest stored messages.
-  if (auto* chat = dynamic_cast<CZylChatView*>(GetParentView()); chat && chat->GetViewPane().GetSafeHwnd())
-    chat->GetViewPane().PostMessage(CZylWndViewMsg::kMsgShowRecentHistory);
-}
-
-void CZylWndHistory::ShowFirstPage() {
-  if (CTSHtmlViewCtrl* view = GetHtmlView()) view->ShowHistoryPage(CTSHtmlViewCtrl::kFirstPage);
-}
-
 // ---- Conversation window -------------------------------------------------------------------------------------
 
 IMPLEMENT_DYNCREATE(CZylChatView, CZylView)
@@ -466,7 +447,7 @@ void CZylChatView::OnToggleHistory() {
     m_pToolBar->CheckButton(kCmdHistory, m_bHistoryShown);
     m_pToolBar->SetButtonText(kCmdHistory, Text(kLngToolBars, texts.label), "", Text(kLngToolBars, texts.tip), 0);
   }
-  m_historyPane.ShowFirstPage();
+  m_historyPane.LoadFirstPage();
   m_historyPane.Show(m_bHistoryShown);
 }
 

@@ -28,6 +28,7 @@
 #include "conversation/ScreenSend.h"
 #include "conversation/WndSendMsg.h"
 #include "conversation/WndViewMsg.h"
+#include "history/WndHistory.h"
 #include "ticklon/ChatPanes.h"
 #include "ticklonnet/KivNetRecords.h"
 #include "win/cstring.h"
@@ -39,19 +40,6 @@ class CScreenSnap;
 class CTSHtmlViewCtrl;
 class CZylToolBar;
 struct FRIEND_INFO;
-
-// The history pane: the page control loaded from "script.htm", showing the peer's stored messages.
-class CZylWndHistory : public CZylWnd {
-  DECLARE_DYNCREATE(CZylWndHistory)
-
- public:
-  // The pane's page control; null when the pane has no window.
-  CTSHtmlViewCtrl* GetHtmlView() const;
-  // Binds the page to the peer; the received pane then shows the peer's newest stored messages.
-  void SetPeer(LPCSTR userId);
-  // Loads the newest page of the peer's messages.
-  void ShowFirstPage();
-};
 
 class CZylChatView : public CZylView {
   DECLARE_DYNCREATE(CZylChatView)

@@ -5,14 +5,10 @@
 
 #include "conversation/ChatView.h"
 #include "conversation/FileDataList.h"
+#include "history/LocMsgManager.h"
 #include "win/wnd.h"
 #include "zylfc/ZylDocument.h"
 #include "zylfc/ZylRegistZylFileType.h"
-
-// The chat-history dock view (3015).
-class CZylLocMsgManagerBaseView : public CWnd {
-  DECLARE_DYNCREATE(CZylLocMsgManagerBaseView)
-};
 
 // The forum dock view (3023).
 class CQorBbsBaseView : public CWnd {

@@ -1,10 +1,14 @@
-// The file-cleaning dialog of a contact (template 3105): which of the user's files to delete, screenshots
-// and received files, by a file-name pattern and a range of dates.
+// The clean-up dialog of a contact's stored files (template 3105): which files to delete, the screenshots
+// and the files received from the contact, by a file-type filter ("*.GIF;*.JPG") and a range of dates.  The
+// caller deletes the chosen files itself.
 //
-// Built with an owner and the contact's nickname (shown in the caption) and run with DoModal under the
-// module's resources; after IDOK the members hold the choices.  A date picker showing no date leaves that
-// side of the range open (an all-zero date).  User-interface thread only.
+// Made with the parent window; the caller sets the contact's name (the title) and, when it wants another
+// warning, the warning override, then runs DoModal under the module's resources.  Opened untouched, both
+// options are checked, the filter is "*.*" and the range runs from time 0 to the moment the dialog opened.
+// After IDOK the members hold the choice.  User-interface thread only.
 #pragma once
+
+#include <ctime>
 
 #include "win/clock.h"
 #include "win/cstring.h"
@@ -13,25 +17,29 @@
 class CDelUserFileDlg : public CZylDialog {
  public:
   static constexpr UINT kTemplateId = 3105;
-  static constexpr int kScreenshotsCheck = 1001;
-  static constexpr int kReceivedFilesCheck = 1002;
-  static constexpr int kPatternEdit = 1003;
-  static constexpr int kFromPicker = 1004;
-  static constexpr int kToPicker = 1005;
+  static constexpr int kScreenshotsCheck = 3454;
+  static constexpr int kReceivedFilesCheck = 3075;
+  static constexpr int kFilterEdit = 3076;
+  static constexpr int kStartPicker = 3077;
+  static constexpr int kEndPicker = 3078;
+  static constexpr int kWarningText = 3034;
 
-  CDelUserFileDlg(CWnd* owner, const CString& nickname);
+  explicit CDelUserFileDlg(CWnd* pParent = nullptr);
 
   BOOL OnInitDialog() override;
 
-  int m_bScreenshots = 0;
-  int m_bReceivedFiles = 0;
-  CString m_strPattern = "*.*";
-  SYSTEMTIME m_timeFrom{};
-  SYSTEMTIME m_timeTo{};
+  // The two ends of the range as local dates, as CZylQorQQBaseFunction::DelFileInDir takes them.
+  SYSTEMTIME StartDate() const;
+  SYSTEMTIME EndDate() const;
+
+  CString m_strContactName;
+  int m_bScreenshots = 1;
+  int m_bReceivedFiles = 1;
+  CString m_strFilter = "*.*";
+  CString m_strWarning;  // replaces the warning text when not empty
+  std::time_t m_timeStart = 0;
+  std::time_t m_timeEnd = 0;  // set to now when the dialog opens
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
-
- private:
-  CString m_strNickname;
 };

@@ -1,90 +1,313 @@
 #include "conversation/FileDataList.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
+#include "core/TextGroups.h"
 #include "core/ZylQorQQResource.h"
-#include "win/gdi_classes.h"
-#include "win/geometry.h"
+#include "session/DisplayLock.h"
+#include "session/KivNetSession.h"
+#include "ticklon/ZylQorQQBaseFunction.h"
+#include "win/menu.h"
+#include "win/path.h"
+#include "win/shell.h"
+#include "win/textfield.h"
+#include "zylfc/QorFileDialog.h"
 #include "zylfc/SaveData.h"
-#include "zylfc/ZylDataChannelCtrl.h"
+#include "zylfc/ZylResource.h"
+#include "zylfclng/ZylFCLng.h"
 
 namespace {
 
-// The list file is a saved-data file of two entries: every row slot, and the number of rows used.
+// The send-list file is a saved-data file of two entries: every row slot, and the number of rows used.
 constexpr int kRowsEntry = 1;
 constexpr int kCountEntry = 2;
-constexpr std::size_t kRowsEntrySize = sizeof(FILE_LIST_ITEM) * CZylWndFileDataList::kMaxSavedRows;
-// A list file is never larger than its two entries and their framing.
+constexpr std::size_t kRowsEntrySize = sizeof(FILE_LIST_RECORD) * CZylWndFileDataList::kMaxSavedRows;
+// A send-list file is never larger than its two entries and their framing.
 constexpr int kMaxListFileBytes = static_cast<int>(kRowsEntrySize) + 64;
 
 constexpr char kSettingsFileKind[] = "设置文件";
+constexpr float kComplete = 100.0F;
 
-// Rows are painted as lines of text.
-constexpr int kRowHeight = 18;
-constexpr int kRowPadding = 4;
+// State texts a row shows, as the panel writes them (files/FileEvents.cpp) and this list sets them.
+constexpr char kStateReceived[] = "接收完成";
+constexpr char kStateSending[] = "正在发送";
+constexpr char kStateReceiveAborted[] = "接收中止";
+constexpr char kStateSendAborted[] = "发送中止";
+
+// The save dialog of "另存为...": any file, asking before it replaces one.
+constexpr char kSaveAsExtension[] = "*.*";
+constexpr DWORD kSaveAsFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+constexpr char kSaveAsFilter[] = "*.*|*.*||";
+
+// The question before a file is deleted: OK and Cancel with the question icon.
+constexpr UINT kQuestionBox = MB_OKCANCEL | MB_ICONQUESTION;
+
+constexpr int kColumnCount = 4;
+constexpr int kProgressWidth = 150;
+constexpr int kTextWidth = 102;
+
+CString Word(LPCSTR text) { return GetLngText(murmelo::kLngWords, 0, text); }
+
+// The menu item of each command.
+constexpr std::pair<UINT, const char*> kMenuItems[] = {
+    {CZylWndFileDataList::kCmdRemoveFromList, "从列表中删除"}, {CZylWndFileDataList::kCmdOpenFile, "打开文件"},
+    {CZylWndFileDataList::kCmdSaveAs, "另存为..."},           {CZylWndFileDataList::kCmdDeleteFile, "删除文件"},
+    {CZylWndFileDataList::kCmdAbortReceive, "中止接收"},       {CZylWndFileDataList::kCmdAbortSend, "中止发送"}};
+
+CString MenuText(UINT command) {
+  const auto item = std::find_if(std::begin(kMenuItems), std::end(kMenuItems),
+                                 [command](const auto& entry) { return entry.first == command; });
+  return GetLngText(murmelo::kLngMenus, 0, item != std::end(kMenuItems) ? item->second : "");
+}
+
+ZylLISTCTRL_HEAD Column(int number, int kind, std::size_t offset, std::size_t size, LPCSTR title, int width) {
+  ZylLISTCTRL_HEAD head;
+  head.nKind = kind;
+  head.bColumn = static_cast<BYTE>(number);
+  head.nOffset = static_cast<std::int32_t>(offset);
+  head.nSize = static_cast<std::int32_t>(size);
+  win::CopyToField(head.szTitle, GetLngText(murmelo::kLngLists, 0, title).GetString());
+  head.nWidth = width;
+  return head;
+}
+
+std::array<ZylLISTCTRL_HEAD, kColumnCount> Columns() {
+  return {
+      Column(0, kZylColProgress, kFileRecordProgressOffset, sizeof FILE_LIST_RECORD::fProgress, "接收进程",
+             kProgressWidth),
+      Column(1, kZylColText, kFileRecordLocalPathOffset, sizeof FILE_LIST_RECORD::szLocalPath, "文件路径", kTextWidth),
+      Column(2, kZylColText, kFileRecordSizeOffset, sizeof FILE_LIST_RECORD::szSize, "文件大小", kTextWidth),
+      Column(3, kZylColText, kFileRecordStateOffset, sizeof FILE_LIST_RECORD::szState, "文件状态", kTextWidth)};
+}
+
+bool IsComplete(const FILE_LIST_RECORD& row) { return row.fProgress == kComplete; }
+// A transfer under way: started and not finished.
+bool IsUnderWay(const FILE_LIST_RECORD& row) { return row.fProgress > 0 && row.fProgress < kComplete; }
+bool HasState(const FILE_LIST_RECORD& row, LPCSTR state) { return win::FieldText(row.szState) == state; }
+
+// Whether two records are rows of one transfer: the same file, peer and name, whatever their progress.
+bool SameTransfer(const FILE_LIST_RECORD& a, const FILE_LIST_RECORD& b) {
+  return std::memcmp(a.szLocalPath, b.szLocalPath, sizeof a.szLocalPath) == 0 &&
+         std::memcmp(a.szPeer, b.szPeer, sizeof a.szPeer) == 0 &&
+         std::memcmp(a.szFileName, b.szFileName, sizeof a.szFileName) == 0;
+}
 
 template <std::size_t N>
 bool HasTerminator(const char (&field)[N]) {
   return std::memchr(field, '\0', N) != nullptr;
 }
 
-bool IsWholeRecord(const FILE_LIST_ITEM& row) {
-  return std::isfinite(row.fProgress) && row.fProgress >= 0 && row.fProgress <= 100 && HasTerminator(row.szFileName) &&
+bool IsWholeRecord(const FILE_LIST_RECORD& row) {
+  return std::isfinite(row.fProgress) && row.fProgress >= 0 && row.fProgress <= kComplete &&
          HasTerminator(row.szLocalPath) && HasTerminator(row.szSize) && HasTerminator(row.szState) &&
-         HasTerminator(row.szPeer) && HasTerminator(row.szPath);
+         HasTerminator(row.szPeer) && HasTerminator(row.szFileName);
 }
 
 }  // namespace
 
-IMPLEMENT_DYNCREATE(CZylWndFileDataList, CWnd)
+IMPLEMENT_DYNCREATE(CZylWndFileDataList, CZylSelectList)
 
-BEGIN_MESSAGE_MAP(CZylWndFileDataList, CWnd)
-  ON_WM_PAINT()
+BEGIN_MESSAGE_MAP(CZylWndFileDataList, CZylSelectList)
+  ON_WM_LBUTTONDOWN()
+  ON_WM_RBUTTONUP()
+  ON_WM_DESTROY()
+  ON_COMMAND(CZylWndFileDataList::kCmdRemoveFromList, &CZylWndFileDataList::OnRemoveFromList)
+  ON_COMMAND(CZylWndFileDataList::kCmdOpenFile, &CZylWndFileDataList::OnOpenFile)
+  ON_COMMAND(CZylWndFileDataList::kCmdSaveAs, &CZylWndFileDataList::OnSaveAs)
+  ON_COMMAND(CZylWndFileDataList::kCmdDeleteFile, &CZylWndFileDataList::OnDeleteFile)
+  ON_COMMAND(CZylWndFileDataList::kCmdAbortReceive, &CZylWndFileDataList::OnAbortReceive)
+  ON_COMMAND(CZylWndFileDataList::kCmdAbortSend, &CZylWndFileDataList::OnAbortSend)
 END_MESSAGE_MAP()
 
-CString CZylWndFileDataList::RowLine(const FILE_LIST_ITEM& row) {
-  CString line;
-  line.Format("%s    %s    %s    %.0f%%", row.szFileName, row.szSize, row.szState, static_cast<double>(row.fProgress));
-  return line;
+CZylWndFileDataList::CZylWndFileDataList() {
+  const auto columns = Columns();
+  SetHeadDef(columns.data(), kColumnCount, sizeof(FILE_LIST_RECORD));
+  EnableSort(TRUE);
 }
 
-void CZylWndFileDataList::OnPaint() {
-  CPaintDC dc(this);
-  CRect client;
-  GetClientRect(&client);
-  dc.FillSolidRect(&client, ::GetSysColor(COLOR_WINDOW));
-  dc.SetBkMode(TRANSPARENT);
-  int top = kRowPadding;
-  for (const FILE_LIST_ITEM& row : m_rows) {
-    const CString line = RowLine(row);
-    dc.TextOut(kRowPadding, top, line, line.GetLength());
-    top += kRowHeight;
+bool CZylWndFileDataList::IsReceiveList() const {
+  return GetSafeHwnd() && static_cast<UINT>(GetDlgCtrlID()) == kReceiveListId;
+}
+
+bool CZylWndFileDataList::IsSendList() const {
+  return GetSafeHwnd() && static_cast<UINT>(GetDlgCtrlID()) == kSendListId;
+}
+
+// ---- Rows ------------------------------------------------------------------------------------------------------
+
+FILE_LIST_RECORD* CZylWndFileDataList::GetItemData(int index) {
+  return reinterpret_cast<FILE_LIST_RECORD*>(CZylSelectList::GetItemData(index));
+}
+
+int CZylWndFileDataList::InsertItem(const FILE_LIST_RECORD& record) { return CZylSelectList::InsertItem(&record); }
+
+int CZylWndFileDataList::SetItemData(int index, const FILE_LIST_RECORD& record) {
+  return CZylSelectList::SetItemData(index, &record);
+}
+
+void CZylWndFileDataList::RemoveRow(int index) {
+  DeleteItem(index);
+  SetClickedRow(-1);
+}
+
+void CZylWndFileDataList::SetClickedRow(int index) {
+  const FILE_LIST_RECORD* row = GetItemData(index);
+  m_nClickedRow = row ? index : -1;
+  m_clicked = row ? *row : FILE_LIST_RECORD{};
+}
+
+// ---- Mouse -----------------------------------------------------------------------------------------------------
+
+void CZylWndFileDataList::OnLButtonDown(UINT nFlags, CPoint point) {
+  CZylSelectList::OnLButtonDown(nFlags, point);
+  SetClickedRow(GetDataBufferRecord(LineAt(point)));
+}
+
+int CZylWndFileDataList::OnLButtonDblClkOnListRecord(int line) {
+  const int index = CZylSelectList::OnLButtonDblClkOnListRecord(line);
+  SetClickedRow(index);
+  const FILE_LIST_RECORD* row = GetItemData(index);
+  if (!row) return index;
+  // A received file is opened once it is complete; a file being sent is the user's own and opens any time
+  // before its transfer is done.
+  const bool opens = IsReceiveList() ? IsComplete(*row) : IsSendList() && !IsComplete(*row);
+  if (opens) OpenRowFile(*row);
+  return index;
+}
+
+std::vector<UINT> CZylWndFileDataList::MenuCommands(const FILE_LIST_RECORD& row) const {
+  std::vector<UINT> commands{kCmdRemoveFromList};
+  if (IsReceiveList()) {
+    if (IsComplete(row) && HasState(row, kStateReceived))
+      commands.insert(commands.end(), {kCmdOpenFile, kCmdSaveAs, kCmdDeleteFile});
+    else
+      commands.push_back(kCmdAbortReceive);
+  } else if (IsSendList() && !IsComplete(row) && HasState(row, kStateSending)) {
+    commands.push_back(kCmdAbortSend);
   }
+  return commands;
 }
 
-FILE_LIST_ITEM* CZylWndFileDataList::GetItemData(int index) {
-  return index >= 0 && index < GetItemCount() ? &m_rows[static_cast<std::size_t>(index)] : nullptr;
+void CZylWndFileDataList::OnRButtonUp(UINT, CPoint point) {
+  const int line = LineAt(point);
+  SetClickedRow(GetDataBufferRecord(line));
+  const FILE_LIST_RECORD* row = GetItemData(m_nClickedRow);
+  if (!row) return;
+  SetCursorLine(line);
+  CMenu menu;
+  menu.CreatePopupMenu();
+  for (const UINT command : MenuCommands(*row)) menu.AppendMenu(MF_STRING, command, MenuText(command));
+  ClientToScreen(&point);
+  menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, this);
 }
 
-int CZylWndFileDataList::InsertItem(const FILE_LIST_ITEM& record) {
-  m_rows.push_back(record);
-  if (GetSafeHwnd()) Invalidate();
-  return GetItemCount() - 1;
+// ---- Commands --------------------------------------------------------------------------------------------------
+
+FILE_LIST_RECORD* CZylWndFileDataList::ClickedRowOffering(UINT command) {
+  FILE_LIST_RECORD* row = GetItemData(m_nClickedRow);
+  if (!row || !SameTransfer(*row, m_clicked)) return nullptr;
+  const std::vector<UINT> offered = MenuCommands(*row);
+  return std::find(offered.begin(), offered.end(), command) != offered.end() ? row : nullptr;
 }
 
-int CZylWndFileDataList::SetItemData(int index, const FILE_LIST_ITEM& record) {
-  FILE_LIST_ITEM* row = GetItemData(index);
-  if (!row) return 0;
-  *row = record;
-  if (GetSafeHwnd()) Invalidate();
-  return 1;
+void CZylWndFileDataList::CancelTransfer(int kind, LPCSTR name) {
+  CQQDisplayLock lock;
+  if (CKivNetSession* session = lock.Session()) session->CancelSendFile(kind, name);
 }
 
-// ---- The list file -------------------------------------------------------------------------------------------
+void CZylWndFileDataList::OnRemoveFromList() {
+  const FILE_LIST_RECORD* row = ClickedRowOffering(kCmdRemoveFromList);
+  if (!row) return;
+  // The send list names a transfer by the whole path of the file offered, the receive list by its name.
+  if (IsUnderWay(*row)) {
+    if (IsSendList())
+      CancelTransfer(CKivNet_Send::kCancelSending, row->szLocalPath);
+    else if (IsReceiveList())
+      CancelTransfer(CKivNet_Send::kCancelReceiving, row->szFileName);
+  }
+  RemoveRow(m_nClickedRow);
+}
+
+void CZylWndFileDataList::AbortRow(int kind, LPCSTR state) {
+  FILE_LIST_RECORD row = *GetItemData(m_nClickedRow);
+  if (!IsUnderWay(row)) return;
+  CancelTransfer(kind, row.szFileName);
+  win::CopyToField(row.szState, state);
+  row.fProgress = 0;
+  SetItemData(m_nClickedRow, row);
+}
+
+void CZylWndFileDataList::OnAbortReceive() {
+  if (ClickedRowOffering(kCmdAbortReceive)) AbortRow(CKivNet_Send::kCancelReceiving, kStateReceiveAborted);
+}
+
+void CZylWndFileDataList::OnAbortSend() {
+  if (ClickedRowOffering(kCmdAbortSend)) AbortRow(CKivNet_Send::kCancelSending, kStateSendAborted);
+}
+
+void CZylWndFileDataList::OpenRowFile(const FILE_LIST_RECORD& row) {
+  const CString path(win::FieldText(row.szLocalPath).c_str());
+  if (path.IsEmpty()) return;
+  // Both ways only record the request: the host shows a document of a type it knows, and the shell's "open"
+  // is never carried out, so a received program is never started.
+  if (GetZylRegistFileType(path))
+    OpenZylRegistFile(path, 1, 0);
+  else
+    ::ShellExecute(GetSafeHwnd(), "open", path, nullptr, nullptr, SW_SHOW);
+}
+
+void CZylWndFileDataList::OnOpenFile() {
+  if (const FILE_LIST_RECORD* row = ClickedRowOffering(kCmdOpenFile)) OpenRowFile(*row);
+}
+
+void CZylWndFileDataList::OnSaveAs() {
+  const FILE_LIST_RECORD* row = ClickedRowOffering(kCmdSaveAs);
+  if (!row) return;
+  const CString source(win::FieldText(row->szLocalPath).c_str());
+  CQorFileDialog dialog(FALSE, kSaveAsExtension, win::FieldText(row->szFileName).c_str(), kSaveAsFlags, kSaveAsFilter,
+                        this);
+  if (dialog.DoModal() != IDOK) return;
+  int length = 0;
+  int date = 0;
+  int time = 0;
+  const std::unique_ptr<char[]> data(read_ZfcFile(source, -1, &length, &date, &time));
+  if (!data) return;
+  write_ZfcFile(dialog.GetPathName(), data.get(), -1, length, date, time, kSettingsFileKind, 0);
+}
+
+void CZylWndFileDataList::OnDeleteFile() {
+  const FILE_LIST_RECORD* row = ClickedRowOffering(kCmdDeleteFile);
+  if (!row) return;
+  const CString path(win::FieldText(row->szLocalPath).c_str());
+  CString question;
+  question.Format("%s：%s", Word("是否要删除文件").GetString(),
+                  CZylQorQQBaseFunction::ReplaceHtmlTag(path).GetString());
+  if (CZylResource::ZylMessageBox(this, question, Word("Kiv提示"), kQuestionBox) != IDOK) return;
+  // The box ran a message loop: the row may have gone meanwhile.
+  if (!ClickedRowOffering(kCmdDeleteFile)) return;
+  // A file that is gone already still has its row removed.
+  ::DeleteFileA(path);
+  RemoveRow(m_nClickedRow);
+}
+
+// ---- Closing -------------------------------------------------------------------------------------------------
+
+void CZylWndFileDataList::OnDestroy() {
+  // Finished transfers are not kept; the send list keeps the others for the next session.
+  for (int index = GetItemCount() - 1; index >= 0; --index)
+    if (GetItemData(index)->fProgress >= kComplete) DeleteItem(index);
+  SetClickedRow(-1);
+  SerializeSendList(0);
+  CZylSelectList::OnDestroy();
+}
+
+// ---- The send-list file --------------------------------------------------------------------------------------
 
 CString CZylWndFileDataList::UserListFile() {
   const CZylQorQQResource* resource = CZylQorQQResource::GetResource();
@@ -93,6 +316,7 @@ CString CZylWndFileDataList::UserListFile() {
 }
 
 void CZylWndFileDataList::SerializeSendList(int load) {
+  if (!IsSendList()) return;
   const CString path = UserListFile();
   if (path.IsEmpty()) return;
   if (load)
@@ -102,27 +326,29 @@ void CZylWndFileDataList::SerializeSendList(int load) {
 }
 
 BOOL CZylWndFileDataList::SaveSendListFile(LPCSTR path) const {
-  const std::size_t saved = std::min(m_rows.size(), static_cast<std::size_t>(kMaxSavedRows));
+  const int count = GetItemCount();
+  const int saved = std::min(count, kMaxSavedRows);
   std::string slots(kRowsEntrySize, '\0');
-  if (saved > 0) std::memcpy(slots.data(), &m_rows[m_rows.size() - saved], saved * sizeof(FILE_LIST_ITEM));
+  for (int slot = 0; slot < saved; ++slot)
+    std::memcpy(slots.data() + slot * sizeof(FILE_LIST_RECORD), CZylSelectList::GetItemData(count - saved + slot),
+                sizeof(FILE_LIST_RECORD));
   const std::string bytes =
       zylfc::EncodeSaveData({{kRowsEntry, std::move(slots)}, {kCountEntry, std::string(1, static_cast<char>(saved))}});
-  return CZylDataChannelCtrl::write_ZfcFile(path, bytes.data(), -1, static_cast<int>(bytes.size()), -1, 0,
-                                            kSettingsFileKind, 0) == 1;
+  return write_ZfcFile(path, bytes.data(), -1, static_cast<int>(bytes.size()), -1, 0, kSettingsFileKind, 0) == 1;
 }
 
 BOOL CZylWndFileDataList::LoadSendListFile(LPCSTR path) {
   int length = 0;
-  if (!CZylDataChannelCtrl::getinfo_ZfcFile(path, &length) || length > kMaxListFileBytes) return FALSE;
-  const std::unique_ptr<char[]> data(CZylDataChannelCtrl::read_ZfcFile(path, -1, &length));
-  std::vector<FILE_LIST_ITEM> rows;
+  if (!getinfo_ZfcFile(path, &length) || length > kMaxListFileBytes) return FALSE;
+  const std::unique_ptr<char[]> data(read_ZfcFile(path, -1, &length));
+  std::vector<FILE_LIST_RECORD> rows;
   if (!data || !DecodeSendList({data.get(), static_cast<std::size_t>(length)}, rows)) return FALSE;
-  m_rows = std::move(rows);
-  if (GetSafeHwnd()) Invalidate();
+  SetListData(rows.data(), static_cast<int>(rows.size()));
+  SetClickedRow(-1);
   return TRUE;
 }
 
-bool CZylWndFileDataList::DecodeSendList(std::span<const char> bytes, std::vector<FILE_LIST_ITEM>& rows) {
+bool CZylWndFileDataList::DecodeSendList(std::span<const char> bytes, std::vector<FILE_LIST_RECORD>& rows) {
   const auto entries = zylfc::DecodeSaveData({bytes.data(), bytes.size()});
   if (!entries) return false;
   const auto slots = entries->find(kRowsEntry);
@@ -132,8 +358,8 @@ bool CZylWndFileDataList::DecodeSendList(std::span<const char> bytes, std::vecto
     return false;
   const auto used = static_cast<unsigned char>(count->second[0]);
   if (used > kMaxSavedRows) return false;
-  std::vector<FILE_LIST_ITEM> read(used);
-  if (used > 0) std::memcpy(read.data(), slots->second.data(), used * sizeof(FILE_LIST_ITEM));
+  std::vector<FILE_LIST_RECORD> read(used);
+  if (used > 0) std::memcpy(read.data(), slots->second.data(), used * sizeof(FILE_LIST_RECORD));
   if (!std::all_of(read.begin(), read.end(), IsWholeRecord)) return false;
   rows = std::move(read);
   return true;

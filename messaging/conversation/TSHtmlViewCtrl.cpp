@@ -7,6 +7,7 @@
 
 #include "conversation/AppLinks.h"
 #include "conversation/ChatView.h"
+#include "conversation/InsertRecordDlg.h"
 #include "conversation/ReceivedPage.h"
 #include "conversation/WndViewMsg.h"
 #include "core/NeighbourModules.h"
@@ -17,7 +18,6 @@
 #include "session/DisplayLock.h"
 #include "session/KivNetSession.h"
 #include "ticklon/HtmlCleaner.h"
-#include "ticklon/InsertRecordDlg.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
 #include "win/clock.h"
 #include "win/filedialog.h"
@@ -307,9 +307,9 @@ void CTSHtmlViewCtrl::CancelTransfer(FILE_COPY_ITEM& transfer, const CString& fi
       murmelo::TransferList(panel->GetTransferTab(sending ? CKivCtrlView::kSendTab : CKivCtrlView::kReceiveTab));
   // A send row names its receiver by account, a receive row its sender by net address.
   const CString& rowPeer = sending ? peer->strAccount : peer->strNetAddress;
-  const FILE_LIST_ITEM* running = nullptr;
+  const FILE_LIST_RECORD* running = nullptr;
   for (int index = 0; list && index < list->GetItemCount() && !running; ++index) {
-    const FILE_LIST_ITEM* row = list->GetItemData(index);
+    const FILE_LIST_RECORD* row = list->GetItemData(index);
     if (row->fProgress < 100 && win::GbkEqualsIgnoreCase(win::FieldText(row->szFileName), fileName.GetString()) &&
         win::FieldText(row->szPeer) == rowPeer.GetString())
       running = row;
@@ -317,7 +317,7 @@ void CTSHtmlViewCtrl::CancelTransfer(FILE_COPY_ITEM& transfer, const CString& fi
   constexpr int kSendKind = 1;
   constexpr int kReceiveKind = 2;
   if (running) {
-    panel->CancelSendFile(sending ? kSendKind : kReceiveKind, running->szPath);
+    panel->CancelSendFile(sending ? kSendKind : kReceiveKind, running->szLocalPath);
   } else if (!peer->strNetAddress.IsEmpty()) {
     panel->SendSystemMessage(peer->strNetAddress, fileName, sending ? 270 : 271);
   }
@@ -563,13 +563,20 @@ LRESULT CTSHtmlViewCtrl::OnOpenDocument(WPARAM wParam, LPARAM lParam) {
 void CTSHtmlViewCtrl::OnSaveQuickReply() { SaveSelectionAsQuickReply(); }
 
 void CTSHtmlViewCtrl::SaveSelectionAsQuickReply() {
+  std::vector<QUICK_TYPE> categories;
+  {
+    CQQDisplayLock lock;
+    if (const auto* panel = dynamic_cast<const CKivCtrlView*>(lock.Session())) categories = panel->m_quickTypes;
+  }
+  // The panel's categories are offered from the second one on; with none chosen the phrase goes to the first.
   CInsertRecordDlg dialog(this);
   dialog.m_nMode = CInsertRecordDlg::kAddRecord;
   dialog.m_strRecord = m_strSelectionText;
+  for (std::size_t i = 1; i < categories.size(); ++i) dialog.m_lstPhrases.push_back(categories[i].strName);
   if (dialog.DoModal() != IDOK) return;
-  // The dialog offers no category: the phrase goes to the first one listed (the store's second).
+  const auto position = static_cast<std::size_t>(dialog.m_nSelectedIndex + 1);
   QUICK_INFO phrase;
-  phrase.nTypeId = 1;
+  phrase.nTypeId = position < categories.size() ? categories[position].nTypeId : static_cast<int>(position);
   phrase.nTime = static_cast<int>(win::CurrentClock().TimeOfDay());
   phrase.strText = dialog.m_strRecord;
   CQQDisplayLock lock;

@@ -155,6 +155,9 @@ class CTSHtmlViewCtrl : public CTicklonHtmlViewCtrl {
   void SaveSelectionAsQuickReply();
   // Stock-code entries from the "app:hcode" links of the text; 1 when at least one was made.
   int CollectStockCodes(LPCSTR selection);
+  // The title line of a history page in a window that lists users' histories (HistoryUserCount() of 1 or
+  // more): "您和<nickname>的聊天记录：" and, with more than one user, the link back to the list.  Empty otherwise.
+  CString HistoryHeader() const;
 
   // ---- State, as the page keeps it ---------------------------------------------------------------------
   const std::vector<STOCK_CODE_ENTRY>& GetStockCodes() const { return m_stockCodes; }
@@ -221,7 +224,6 @@ class CTSHtmlViewCtrl : public CTicklonHtmlViewCtrl {
   CString ConversationLine(const MSG_RECORD& record, const CString& checkBox, const CKivNetSession* session,
                            const FRIEND_INFO* peer) const;
   CTSHistoryHost* HistoryHost() const;
-  CString HistoryHeader() const;
   void SetHistoryButtons(const HistoryButtons& buttons);
   void ResetPageBounds();
   void DeleteShownRecords(const std::vector<int>& ids);

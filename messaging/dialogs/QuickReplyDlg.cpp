@@ -5,13 +5,13 @@
 #include <ctime>
 #include <set>
 
+#include "conversation/InsertRecordDlg.h"
 #include "core/ModuleAttachment.h"
 #include "core/TextGroups.h"
 #include "db/KivDBManager.h"
 #include "dialogs/RecordDlg.h"
 #include "panel/PanelSupport.h"
 #include "ticklon/DisplayHtml.h"
-#include "ticklon/InsertRecordDlg.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
 #include "win/bitmap.h"
 #include "win/clock.h"

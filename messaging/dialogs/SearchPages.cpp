@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "conversation/InsertRecordDlg.h"
 #include "core/LeadingNumber.h"
 #include "core/ModuleAttachment.h"
 #include "core/TextGroups.h"
@@ -11,7 +12,6 @@
 #include "dialogs/SearchMainDlg.h"
 #include "panel/PanelSupport.h"
 #include "session/KivNetSession.h"
-#include "ticklon/InsertRecordDlg.h"
 #include "ticklon/ZuZavuNode.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
 #include "win/bitmap.h"

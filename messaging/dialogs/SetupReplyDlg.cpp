@@ -1,10 +1,10 @@
 #include "dialogs/SetupReplyDlg.h"
 
+#include "conversation/InsertRecordDlg.h"
 #include "core/ModuleAttachment.h"
 #include "core/TextGroups.h"
 #include "core/ZylQorQQResource.h"
 #include "panel/KivCtrlView.h"
-#include "ticklon/InsertRecordDlg.h"
 #include "ticklon/ZylQQRecords.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
 #include "win/button.h"

@@ -1,9 +1,10 @@
 // File-transfer events: progress, aborts and completion update the transfer lists and the conversation.
 //
-// A row belongs to an event when its path names the event's file (paths compare as Windows names, without
-// regard to case, files/TransferRows.h) and its peer is the one the row was made for: on the send list the
-// account of the contact at the event's address, on the receive list that address itself, as the network
-// named the sender.  Without a contact at the address an event changes nothing.
+// A row belongs to an event when it names the event's file (a send row by its local path, a receive row by
+// the file name; both compare as Windows names, without regard to case, files/TransferRows.h) and its peer is
+// the one the row was made for: on the send list the account of the contact at the event's address, on the
+// receive list that address itself, as the network named the sender.  Without a contact at the address an
+// event changes nothing.
 #include <algorithm>
 #include <cmath>
 
@@ -40,14 +41,14 @@ bool WriteReceivedFile(const CString& path, const FILE_EVENT& event) {
                                             0) == 1;
 }
 
-void SetRowState(FILE_LIST_ITEM& row, float progress, const char* state) {
+void SetRowState(FILE_LIST_RECORD& row, float progress, const char* state) {
   row.fProgress = RowProgress(progress);
   murmelo::SetRowText(row.szState, state);
 }
 
 // The row with its progress and state text changed, stored back into the list.
 void UpdateRow(CZylWndFileDataList& list, int index, float progress, const char* state) {
-  FILE_LIST_ITEM row = *list.GetItemData(index);
+  FILE_LIST_RECORD row = *list.GetItemData(index);
   SetRowState(row, progress, state);
   list.SetItemData(index, row);
 }
@@ -67,7 +68,8 @@ void MarkTransferAborted(CKivCtrlView& panel, CWnd* tab, const FILE_EVENT& event
   const CString userId(win::FieldText(contact->szUserID));
   CZylWndFileDataList* list = murmelo::TransferList(tab);
   const CString& peer = bySender ? event.strPeerAddress : contact->strAccount;
-  const int index = list ? murmelo::FindTransferRow(*list, peer, event.strFilePath) : -1;
+  const auto find = bySender ? murmelo::FindReceiveRow : murmelo::FindSendRow;
+  const int index = list ? find(*list, peer, event.strFilePath, 0) : -1;
   if (index >= 0) UpdateRow(*list, index, 0, bySender ? kStateSenderAborted : kStateReceiverAborted);
   if (CZylChatView* conversation = panel.ConversationOf(userId))
     conversation->GetViewPane().OnFileCopyAborted(event.strFilePath, bySender ? 1 : 0);
@@ -83,7 +85,7 @@ struct ReceiveRow {
 ReceiveRow FindReceiveRow(CKivNetSession& session, CWnd* receiveTab, const FILE_EVENT& event) {
   ReceiveRow row{murmelo::TransferList(receiveTab), session.FindUserByAddress(event.strPeerAddress)};
   if (row.list && row.contact)
-    row.index = murmelo::FindTransferRow(*row.list, event.strPeerAddress, event.strFilePath);
+    row.index = murmelo::FindReceiveRow(*row.list, event.strPeerAddress, event.strFilePath);
   return row;
 }
 
@@ -134,8 +136,8 @@ void CKivCtrlView::OnSendProgress(FILE_EVENT* event) {
   const float progress = RowProgress(event->fProgress);
   const char* state = progress < kComplete ? kStateSending : kStateSent;
   bool matched = false;
-  for (int index = murmelo::FindTransferRow(*list, contact->strAccount, event->strFilePath); index >= 0;
-       index = murmelo::FindTransferRow(*list, contact->strAccount, event->strFilePath, index + 1)) {
+  for (int index = murmelo::FindSendRow(*list, contact->strAccount, event->strFilePath); index >= 0;
+       index = murmelo::FindSendRow(*list, contact->strAccount, event->strFilePath, index + 1)) {
     UpdateRow(*list, index, progress, state);
     matched = true;
   }
@@ -148,7 +150,7 @@ void CKivCtrlView::OnReceiveProgress(FILE_EVENT* event) {
   CQQDisplayLock lock;
   const auto [list, contact, index] = FindReceiveRow(*this, m_pWndRecv, *event);
   if (index < 0) return;
-  FILE_LIST_ITEM row = *list->GetItemData(index);
+  FILE_LIST_RECORD row = *list->GetItemData(index);
   murmelo::SetRowText(row.szSize, CZylQorQQBaseFunction::FormatSize(event->nLength).GetString());
   SetRowState(row, event->fProgress, kStateReceiving);
   list->SetItemData(index, row);

@@ -27,7 +27,8 @@
 #include "zylfclng/ZylFCLng.h"
 
 using murmelo::FileNamePart;
-using murmelo::FindTransferRow;
+using murmelo::FindReceiveRow;
+using murmelo::FindSendRow;
 using murmelo::kLngWords;
 using murmelo::ReceiveOffer;
 using murmelo::SetRowText;
@@ -60,39 +61,37 @@ std::optional<std::int64_t> LocalFileSize(LPCSTR windowsPath) {
 }
 
 // A send row: the file offered to the user of that account.
-FILE_LIST_ITEM SendRow(const CString& path, const CString& account, std::int64_t size) {
-  FILE_LIST_ITEM row;
-  SetRowText(row.szFileName, FileNamePart(path.GetString()));
+FILE_LIST_RECORD SendRow(const CString& path, const CString& account, std::int64_t size) {
+  FILE_LIST_RECORD row;
   SetRowText(row.szLocalPath, path.GetString());
   SetRowText(row.szSize, CZylQorQQBaseFunction::FormatSize(size).GetString());
   SetRowText(row.szState, Word("等待接收").GetString());
   SetRowText(row.szPeer, account.GetString());
-  SetRowText(row.szPath, path.GetString());
+  SetRowText(row.szFileName, FileNamePart(path.GetString()));
   return row;
 }
 
 // A receive row: the file the peer (as the network names it) sends from peerPath, arriving at localPath.
-FILE_LIST_ITEM ReceiveRow(const CString& peer, const CString& peerPath, const CString& localPath) {
-  FILE_LIST_ITEM row;
-  SetRowText(row.szFileName, FileNamePart(peerPath.GetString()));
+FILE_LIST_RECORD ReceiveRow(const CString& peer, const CString& peerPath, const CString& localPath) {
+  FILE_LIST_RECORD row;
   SetRowText(row.szLocalPath, localPath.GetString());
   SetRowText(row.szSize, "0");
   SetRowText(row.szState, Word("开始接收").GetString());
   SetRowText(row.szPeer, peer.GetString());
-  SetRowText(row.szPath, peerPath.GetString());
+  SetRowText(row.szFileName, FileNamePart(peerPath.GetString()));
   return row;
 }
 
 // Whether the row's transfer is under way, so a second start of the same file is refused.
-bool IsBeingReceived(const FILE_LIST_ITEM& row) {
+bool IsBeingReceived(const FILE_LIST_RECORD& row) {
   const std::string state = win::FieldText(row.szState);
   return state == Word("正在接收").GetString() || state == Word("开始接收").GetString();
 }
 
 // Lists the row in the receive list (null: there is none); OnReceiveFile's answer.
-int ListReceivedFile(CZylWndFileDataList* list, const FILE_LIST_ITEM& row) {
+int ListReceivedFile(CZylWndFileDataList* list, const FILE_LIST_RECORD& row) {
   if (!list) return ReceiveOffer::kTaken;
-  const int existing = FindTransferRow(*list, row.szPeer, row.szPath);
+  const int existing = FindReceiveRow(*list, row.szPeer, row.szFileName);
   if (existing < 0) {
     list->InsertItem(row);
   } else {
@@ -105,10 +104,10 @@ int ListReceivedFile(CZylWndFileDataList* list, const FILE_LIST_ITEM& row) {
 // Starts sending the listed file the peer asked for, or answers why not (the reply text).
 CString ServeFileRequest(CKivCtrlView& panel, CZylWndFileDataList& list, const CString& requesterAddress,
                          const CString& peer, const CString& path) {
-  const int index = FindTransferRow(list, peer, path);
+  const int index = FindSendRow(list, peer, path);
   if (index < 0) return murmelo::NotListedReply(path);
   // The listed path, not the requester's spelling of it: only the file the user offered leaves.
-  const CString listedPath = win::FieldText(list.GetItemData(index)->szPath).c_str();
+  const CString listedPath = win::FieldText(list.GetItemData(index)->szLocalPath).c_str();
   const std::optional<std::int64_t> size = LocalFileSize(listedPath);
   if (!size) return murmelo::VanishedReply(path);
   const std::int64_t limit = murmelo::RequestSizeLimit(panel.CheckP2PLink(requesterAddress) != 0);
@@ -155,7 +154,7 @@ std::vector<CString> DepartmentAddresses(const std::string& list) {
 
 void CKivCtrlView::AddSendFile(CString path, CString peer) {
   CZylWndFileDataList* list = TransferList(m_pWndSend);
-  if (!list || FindTransferRow(*list, peer, path) >= 0) return;
+  if (!list || FindSendRow(*list, peer, path) >= 0) return;
   const std::optional<std::int64_t> size = LocalFileSize(path);
   if (!size) return;
   list->InsertItem(SendRow(path, peer, *size));
@@ -178,7 +177,7 @@ void CKivCtrlView::CheckFileRequest(const CString& requesterAddress, const CStri
 int CKivCtrlView::OnReceiveFile(CString peer, CString peerPath, CString localPath) {
   // Without a window there is no receive tab.
   if (!m_hWnd) return ReceiveOffer::kTaken;
-  const FILE_LIST_ITEM row = ReceiveRow(peer, peerPath, localPath);
+  const FILE_LIST_RECORD row = ReceiveRow(peer, peerPath, localPath);
   if (::GetWindowThreadProcessId(m_hWnd, nullptr) == ::GetCurrentThreadId())
     return ListReceivedFile(TransferList(m_pWndRecv), row);
   return ReceiveOffer::Ask(std::make_shared<ReceiveOffer>(row), m_hWnd, kMsgReceiveOffer,
@@ -188,7 +187,7 @@ int CKivCtrlView::OnReceiveFile(CString peer, CString peerPath, CString localPat
 LRESULT CKivCtrlView::OnReceiveOffer(WPARAM, LPARAM lParam) {
   const std::unique_ptr<std::shared_ptr<ReceiveOffer>> offer(reinterpret_cast<std::shared_ptr<ReceiveOffer>*>(lParam));
   if (offer && *offer)
-    (*offer)->Answer([this](const FILE_LIST_ITEM& row) { return ListReceivedFile(TransferList(m_pWndRecv), row); });
+    (*offer)->Answer([this](const FILE_LIST_RECORD& row) { return ListReceivedFile(TransferList(m_pWndRecv), row); });
   return 0;
 }
 

@@ -14,6 +14,7 @@
 #include "dialogs/ModMyInfoDlg.h"
 #include "dialogs/QuickReplyDlg.h"
 #include "dialogs/SetupReplyDlg.h"
+#include "history/LocMsgManager.h"
 #include "offline/OfflineRecordQuery.h"
 #include "panel/KivCtrlView.h"
 #include "panel/PanelSupport.h"
@@ -95,7 +96,7 @@ bool WriteTextFile(const CString& path, const CString& text) {
 
 // Deletes the chosen files of the folder; a failure is shown as the notice.
 void CleanFolder(const CString& folder, const CDelUserFileDlg& choices, LPCSTR failureNotice) {
-  if (CZylQorQQBaseFunction::DelFileInDir(folder, choices.m_strPattern, choices.m_timeFrom, choices.m_timeTo) < 0)
+  if (CZylQorQQBaseFunction::DelFileInDir(folder, choices.m_strFilter, choices.StartDate(), choices.EndDate()) < 0)
     CZylDataChannelCtrl::ShowSystemMessageInfo(GetLngText(kLngPrompts, 0, failureNotice));
 }
 
@@ -340,7 +341,12 @@ void CKivCtrlView::OnPersonalSettings() {
   settings.DoModal();
 }
 
-void CKivCtrlView::OnHistoryView() { CZylDataChannelCtrl::ActiveZylView(kHistoryViewId, -1, 0, 1); }
+void CKivCtrlView::OnHistoryView() {
+  if (!CZylDataChannelCtrl::ActiveZylView(kHistoryViewId, -1, 0, 1)) return;
+  // Activated, the view shows its introduction the first time.
+  if (CZylQorQQResource* resource = CZylQorQQResource::GetResource())
+    if (CZylLocMsgManagerBaseView* view = resource->GetLocMsgManagerDisplay(0)) view->OnActivateZylView(1);
+}
 
 // ---- Cleaning a contact's files -----------------------------------------------------------------------------------
 
@@ -354,7 +360,8 @@ void CKivCtrlView::OnCleanUserFiles() {
     nickname = row->strNickname;
     userId = win::FieldText(row->szUserID).c_str();
   }
-  CDelUserFileDlg choices(this, nickname);
+  CDelUserFileDlg choices(this);
+  choices.m_strContactName = nickname;
   INT_PTR answer = IDCANCEL;
   {
     const ModuleResourceScope resources;

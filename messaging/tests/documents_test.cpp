@@ -1,7 +1,9 @@
 // The panel's contact table maintenance, conversation documents and links to the other modules and the relay.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -473,21 +475,27 @@ TEST_F(DocumentsTest, CleaningDeletesTheChosenFilesOfTheContact) {
   const fs::path received = settings / "Orvik" / "li" / u8"接收的文件";
   SetContacts({Contact("li", 1)});
   panel_->m_nCurUser = 0;
+  constexpr std::time_t kDay = 24 * 60 * 60;
   const struct {
     const char* name;
     std::vector<win::UiStep> steps;
+    std::time_t fileAge;  // seconds before the dialog's now
     bool screenshotsLeft;
     bool receivedLeft;
   } cases[] = {
-      {"cancelled", {ui::Check(CDelUserFileDlg::kScreenshotsCheck), ui::Press(IDCANCEL)}, true, true},
-      {"screenshots", {ui::Check(CDelUserFileDlg::kScreenshotsCheck), ui::Press(IDOK)}, false, true},
-      {"received files", {ui::Check(CDelUserFileDlg::kReceivedFilesCheck), ui::Press(IDOK)}, true, false},
+      {"cancelled", {ui::Press(IDCANCEL)}, kDay, true, true},
+      {"screenshots", {ui::Uncheck(CDelUserFileDlg::kReceivedFilesCheck), ui::Press(IDOK)}, kDay, false, true},
+      {"received files", {ui::Uncheck(CDelUserFileDlg::kScreenshotsCheck), ui::Press(IDOK)}, kDay, true, false},
+      {"newer than the range", {ui::Press(IDOK)}, -2 * kDay, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    const auto stamp = std::chrono::file_clock::from_sys(
+        std::chrono::system_clock::from_time_t(win::CurrentClock().TimeOfDay() - c.fileAge));
     for (const fs::path& folder : {screenshots, received}) {
       fs::create_directories(folder);
       std::ofstream(folder / "a.bmp") << "x";
+      fs::last_write_time(folder / "a.bmp", stamp);
     }
     win::UiDriver::Instance().ExpectDialog(CDelUserFileDlg::kTemplateId, c.steps);
     panel_->SendMessage(WM_COMMAND, CKivCtrlView::kCmdCleanFiles);

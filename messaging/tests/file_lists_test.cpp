@@ -87,14 +87,14 @@ class FilePeer : public NamedPeer {
   int m_filesSent = 0;
 };
 
-std::vector<FILE_LIST_ITEM> RowsOf(CZylWndFileDataList& list) {
-  std::vector<FILE_LIST_ITEM> rows;
+std::vector<FILE_LIST_RECORD> RowsOf(CZylWndFileDataList& list) {
+  std::vector<FILE_LIST_RECORD> rows;
   for (int i = 0; i < list.GetItemCount(); ++i) rows.push_back(*list.GetItemData(i));
   return rows;
 }
 
-std::string State(const FILE_LIST_ITEM& row) { return win::FieldText(row.szState); }
-std::string LocalPath(const FILE_LIST_ITEM& row) { return win::FieldText(row.szLocalPath); }
+std::string State(const FILE_LIST_RECORD& row) { return win::FieldText(row.szState); }
+std::string LocalPath(const FILE_LIST_RECORD& row) { return win::FieldText(row.szLocalPath); }
 
 class FileListsTest : public PeersTest {
  protected:
@@ -184,7 +184,6 @@ TEST_F(FileListsTest, AnOfferedFileTravelsWhenItsUserAsksForIt) {
   EXPECT_EQ(win::FieldText(rows[0].szSize), CZylQorQQBaseFunction::FormatSize(1536).GetString());
   EXPECT_EQ(State(rows[0]), "等待接收");
   EXPECT_EQ(win::FieldText(rows[0].szPeer), kAccountA);
-  EXPECT_EQ(win::FieldText(rows[0].szPath), path);
 
   AskAsPeerA(path);
   ASSERT_TRUE(zyltest::WaitUntil([&] { return !peerA_.Offers().empty(); }));
@@ -286,10 +285,9 @@ TEST_F(FileListsTest, APeersFileGetsAReceiveRow) {
   const std::string path = MakeFile("photo.png", 100);
   ASSERT_EQ(peerB_.sendFile(kOwnAddress, path.c_str()), 0);
   ASSERT_TRUE(zyltest::PumpUntil([&] { return ReceiveList().GetItemCount() == 1; }));
-  const FILE_LIST_ITEM row = RowsOf(ReceiveList())[0];
+  const FILE_LIST_RECORD row = RowsOf(ReceiveList())[0];
   EXPECT_EQ(win::FieldText(row.szFileName), "photo.png");
   EXPECT_EQ(win::FieldText(row.szPeer), kAddressB);
-  EXPECT_EQ(win::FieldText(row.szPath), path);
   EXPECT_FALSE(LocalPath(row).empty());
   // The transfer's own events may have moved the row on already.
   const std::set<std::string> receiving = {"开始接收", "正在接收", "接收完成"};
@@ -314,14 +312,14 @@ TEST_F(FileListsTest, ASecondStartOfAFileBeingReceivedLeavesItsRow) {
     SCOPED_TRACE(c.name);
     const CString path = CString("D:\\out\\") + c.name + ".txt";
     ASSERT_EQ(panel_->OnReceiveFile(kAddressA, path, "C:\\in\\first.txt"), 1);
-    const int index = murmelo::FindTransferRow(ReceiveList(), kAddressA, path);
+    const int index = murmelo::FindReceiveRow(ReceiveList(), kAddressA, path);
     ASSERT_GE(index, 0);
-    FILE_LIST_ITEM listed = *ReceiveList().GetItemData(index);
+    FILE_LIST_RECORD listed = *ReceiveList().GetItemData(index);
     murmelo::SetRowText(listed.szState, c.state);
     ReceiveList().SetItemData(index, listed);
 
     EXPECT_EQ(panel_->OnReceiveFile(kAddressA, path, "C:\\in\\second.txt"), c.answer);
-    const FILE_LIST_ITEM row = *ReceiveList().GetItemData(index);
+    const FILE_LIST_RECORD row = *ReceiveList().GetItemData(index);
     EXPECT_EQ(State(row), c.answer ? "开始接收" : c.state);
     EXPECT_EQ(LocalPath(row), c.answer ? "C:\\in\\second.txt" : "C:\\in\\first.txt");
   }
@@ -451,13 +449,29 @@ TEST_F(FileListsTest, ADepartmentListReachesEachOfItsContactsOnce) {
 
 TEST(TransferRowsTest, PathsCompareAsWindowsNamesAndNamesFollowTheLastBackslash) {
   CZylWndFileDataList list;
-  FILE_LIST_ITEM row;
+  FILE_LIST_RECORD row;
   murmelo::SetRowText(row.szPeer, "zhao@branch");
-  murmelo::SetRowText(row.szPath, "C:\\Data\\Report.TXT");
+  murmelo::SetRowText(row.szLocalPath, "C:\\Data\\Report.TXT");
+  murmelo::SetRowText(row.szFileName, "Report.TXT");
   list.InsertItem(row);
-  EXPECT_EQ(murmelo::FindTransferRow(list, "zhao@branch", "c:\\data\\report.txt"), 0);
-  EXPECT_EQ(murmelo::FindTransferRow(list, "Zhao@branch", "C:\\Data\\Report.TXT"), -1) << "peers compare exactly";
-  EXPECT_EQ(murmelo::FindTransferRow(list, "zhao@branch", "C:\\Data\\Report.TXT", 1), -1);
+  const struct {
+    const char* name;
+    int (*find)(CZylWndFileDataList&, LPCSTR, LPCSTR, int);
+    const char* peer;
+    const char* path;
+    int from;
+    int found;
+  } cases[] = {
+      {"a send row by its path in any case", murmelo::FindSendRow, "zhao@branch", "c:\\data\\report.txt", 0, 0},
+      {"a send row not by another folder", murmelo::FindSendRow, "zhao@branch", "D:\\Data\\Report.TXT", 0, -1},
+      {"a send row not by its name alone", murmelo::FindSendRow, "zhao@branch", "Report.TXT", 0, -1},
+      {"a receive row by the name of the sender's path", murmelo::FindReceiveRow, "zhao@branch",
+       "E:\\Out\\report.txt", 0, 0},
+      {"a receive row not by a path without a name", murmelo::FindReceiveRow, "zhao@branch", "E:\\Out\\", 0, -1},
+      {"peers compare exactly", murmelo::FindSendRow, "Zhao@branch", "C:\\Data\\Report.TXT", 0, -1},
+      {"rows before the start are passed over", murmelo::FindReceiveRow, "zhao@branch", "Report.TXT", 1, -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.find(list, c.peer, c.path, c.from), c.found) << c.name;
 
   EXPECT_EQ(murmelo::FileNamePart("C:\\a\\b.txt"), "b.txt");
   EXPECT_EQ(murmelo::FileNamePart("plain.txt"), "plain.txt");

@@ -6,9 +6,9 @@
 
 #include "conversation/AppLinks.h"
 #include "conversation/ChatView.h"
+#include "conversation/InsertRecordDlg.h"
 #include "html_view_test_support.h"
 #include "session/DisplayLock.h"
-#include "ticklon/InsertRecordDlg.h"
 #include "win/clipboard.h"
 #include "win/shell.h"
 #include "zylfc/HostRegistrations.h"
@@ -292,16 +292,37 @@ TEST_F(HtmlViewCtrlTest, AMailAddressIsOfferedToTheMailModuleAndToTheShell) {
   EXPECT_EQ(*reinterpret_cast<const CString*>(mail_->calls[0].wParam), "wang@branch.cn");
 }
 
-TEST_F(HtmlViewCtrlTest, TheSelectionIsSavedAsAQuickPhraseOfTheFirstListedCategory) {
+// The panel's categories are offered from the second on ("历史" is not one to save into).
+TEST_F(HtmlViewCtrlTest, TheSelectionIsSavedAsAQuickPhraseOfTheChosenCategory) {
+  panel_->ReloadQuickTypes();
+  const struct {
+    const char* name;
+    std::vector<win::UiStep> choice;
+    int typeId;
+  } kCases[] = {
+      {"the first offered", {}, 1},
+      {"the user's choice", {win::ui::Select(CInsertRecordDlg::kPhraseListId, win::UiItem::Named("盘整用语"))}, 4},
+  };
   page_.SetSelectionHtml("<b>稍等</b>");
-  win::UiDriver::Instance().ExpectMenu(win::ui::MenuCommand(CTSHtmlViewCtrl::kCmdSaveQuickReply));
-  win::UiDriver::Instance().ExpectDialog(CInsertRecordDlg::kTemplateId, {win::ui::Press(IDOK)});
-  page_.RightClickAt(CPoint(5, 5));
-  std::vector<QUICK_INFO> phrases;
-  panel_->m_dbManager.ReadQuickInfos(phrases, 1);
-  ASSERT_EQ(phrases.size(), 1u);
-  EXPECT_EQ(phrases[0].strText, "<b>稍等</b>");
-  EXPECT_EQ(phrases[0].nTime, static_cast<int>(win::CurrentClock().TimeOfDay()));
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    int offered = 0;
+    std::vector<win::UiStep> steps = c.choice;
+    steps.push_back(win::ui::Call([&] {
+      if (auto* dialog = dynamic_cast<CInsertRecordDlg*>(CWnd::FromHandle(::GetActiveWindow())))
+        offered = dialog->GetComposePane().GetComboSlot(0)->GetCount();
+    }));
+    steps.push_back(win::ui::Press(IDOK));
+    win::UiDriver::Instance().ExpectMenu(win::ui::MenuCommand(CTSHtmlViewCtrl::kCmdSaveQuickReply));
+    win::UiDriver::Instance().ExpectDialog(CInsertRecordDlg::kTemplateId, std::move(steps));
+    page_.RightClickAt(CPoint(5, 5));
+    std::vector<QUICK_INFO> phrases;
+    panel_->m_dbManager.ReadQuickInfos(phrases, c.typeId);
+    EXPECT_EQ(offered, 4);
+    ASSERT_EQ(phrases.size(), 1u);
+    EXPECT_EQ(phrases[0].strText, "<b>稍等</b>");
+    EXPECT_EQ(phrases[0].nTime, static_cast<int>(win::CurrentClock().TimeOfDay()));
+  }
 }
 
 TEST_F(HtmlViewCtrlTest, TheOpenDocumentMessageFreesBothTextsAndOpensOnlyWithBoth) {

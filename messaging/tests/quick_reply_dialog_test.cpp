@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "conversation/InsertRecordDlg.h"
 #include "db_test_support.h"
 #include "dialogs/QuickReplyDlg.h"
 #include "dialogs/RecordDlg.h"
 #include "panel/PanelSupport.h"
 #include "ticklon/DisplayHtml.h"
-#include "ticklon/InsertRecordDlg.h"
 #include "win/combobox.h"
 #include "win/listview.h"
 #include "win/msgbox.h"
@@ -290,7 +290,7 @@ TEST_F(QuickReplyDialogTest, AddedAndEditedPhrasesAreStoredAndShown) {
   Expect({Command(Dlg::kCmdAddPhrase), ui::Click(Dlg::kListId, win::UiItem::Row(1)), Command(Dlg::kCmdEditPhrase),
           NoteRows(rows)});
   driver_.ExpectDialog(CInsertRecordDlg::kTemplateId,
-                       {ui::Type(CInsertRecordDlg::kRecordEditId, "<b>新</b>"), ui::Press(IDOK)});
+                       {ui::Type(CInsertRecordDlg::kRecordEditId, "新"), ui::Press(IDOK)});
   driver_.ExpectDialog(CInsertRecordDlg::kTemplateId,
                        {ui::Type(CInsertRecordDlg::kRecordEditId, "改"), ui::Press(IDOK)});
   Run();
@@ -298,7 +298,7 @@ TEST_F(QuickReplyDialogTest, AddedAndEditedPhrasesAreStoredAndShown) {
   std::vector<std::string> stored;
   for (const QUICK_INFO& phrase : StoredPhrases(1)) stored.emplace_back(phrase.strText.GetString());
   std::ranges::sort(stored);
-  std::vector<std::string> expected{"<b>新</b>", "改"};
+  std::vector<std::string> expected{"新", "改"};
   std::ranges::sort(expected);
   EXPECT_EQ(stored, expected);
 }

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "conversation/InsertRecordDlg.h"
 #include "dialogs/SetupReplyDlg.h"
 #include "panel/PanelSupport.h"
 #include "panel_test_support.h"
-#include "ticklon/InsertRecordDlg.h"
 #include "ticklon/ZylQQRecords.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
 #include "win/button.h"
@@ -148,11 +148,13 @@ TEST_F(SetupReplyDialogTest, EntriesAndTextsStayWithinWhatTheStoresTake) {
     UINT limit = 0;
     ExpectEditor({ui::RightClick(Dlg::kReplyListId), ui::Press(IDCANCEL)});
     UiDriver::Instance().ExpectMenu(ui::MenuCommand(Dlg::kAddId));
-    UiDriver::Instance().ExpectDialog(CInsertRecordDlg::kTemplateId, {ui::Call([&] {
-                                        limit = static_cast<UINT>(::SendMessageA(
-                                            ActiveControl(CInsertRecordDlg::kRecordEditId), EM_GETLIMITTEXT, 0, 0));
-                                      }),
-                                      ui::Press(IDCANCEL)});
+    UiDriver::Instance().ExpectDialog(CInsertRecordDlg::kTemplateId,
+                                      {ui::Call([&] {
+                                         if (const auto* editor =
+                                                 dynamic_cast<CInsertRecordDlg*>(CWnd::FromHandle(::GetActiveWindow())))
+                                           limit = static_cast<UINT>(editor->m_nMaxTextBytes);
+                                       }),
+                                       ui::Press(IDCANCEL)});
     OpenEditor(c.mode);
     EXPECT_EQ(limit, c.textLimit);
     EXPECT_EQ(UiDriver::Instance().Finish(), std::vector<std::string>{});
