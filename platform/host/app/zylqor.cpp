@@ -248,7 +248,7 @@ std::vector<std::string> RunSession(const Options& options, zylhost::SessionScri
   const fs::path scriptFolder = options.Script().parent_path();
   zylhost::ScriptPlayer player(std::move(script),
                                {scriptFolder / "pushes", scriptFolder / "files", &server, &pictures, &host.Log(), true,
-                                messagingAddress},
+                                messagingAddress, [&host] { host.CloseUserDocument(); }},
                                sessionTime);
   {
     SignalWatcher watcher([&player] { player.RequestStop(); });

@@ -1,6 +1,8 @@
 #include "ScriptPeers.h"
 
 #include <fstream>
+#include <mutex>
+#include <set>
 
 #include "host/HostLog.h"
 #include "ticklonnet/HeadCmdPacket.h"
@@ -50,9 +52,20 @@ class ScriptPeers::Endpoint : public CKivNet_Send {
     Note("hears command " + std::to_string(header.nCommand) + " from " + netAddress + " (" + header.strAccount + ", " +
          header.strUserID + "), " + std::to_string(header.nPayloadLength) + " payload bytes");
   }
-  int OnReceiveFile(CString peer, CString peerPath, CString) override {
-    Note("is sent the file " + std::string(peerPath.GetString()) + " from " + peer.GetString());
-    return 0;
+  // Takes the files it asked for (into the target askFile named) and refuses the others.
+  int OnReceiveFile(CString peer, CString peerPath, CString localPath) override {
+    const bool asked = TakeAsked(peerPath.GetString());
+    Note((asked ? "receives the file " : "is sent the file ") + std::string(peerPath.GetString()) + " from " +
+         peer.GetString() + (asked ? " into " + std::string(localPath.GetString()) : std::string()));
+    return asked ? 1 : 0;
+  }
+  // Asks `to` for its file at path, to land at target.
+  int Ask(const std::string& to, const std::string& path, const std::string& target) {
+    {
+      std::lock_guard lock(m_askedMutex);
+      m_asked.insert(path);
+    }
+    return askFile(to.c_str(), m_record.strAccount, path.c_str(), target.c_str());
   }
 
   void Note(const std::string& text) const {
@@ -63,6 +76,13 @@ class ScriptPeers::Endpoint : public CKivNet_Send {
   HostLog* m_log;
   const std::string m_subject;
   DIRode m_record;
+  bool TakeAsked(const std::string& path) {
+    std::lock_guard lock(m_askedMutex);
+    return m_asked.erase(path) > 0;
+  }
+
+  std::mutex m_askedMutex;
+  std::set<std::string> m_asked;  // paths asked for and not yet arrived
 };
 
 ScriptPeers::ScriptPeers(HostLog* log, std::filesystem::path fileFolder)
@@ -89,6 +109,19 @@ std::string ScriptPeers::SendFile(const PeerEvent& peer, const std::string& to) 
   if (endpoint->sendFile(to.c_str(), path->c_str()) != CKivNet_Send::kSendOk)
     return "the file " + win::GbkToUtf8(*path) + " could not be sent: " + Refusal(endpoint->GetLastSendResult());
   endpoint->Note("sends the file " + *path);
+  return {};
+}
+
+std::string ScriptPeers::AskFile(const PeerEvent& peer, const std::string& to) {
+  std::string reason;
+  Endpoint* endpoint = ConnectedEndpoint(peer, reason);
+  const std::optional<std::string> folder = endpoint ? PeerFolder(peer, reason) : std::nullopt;
+  if (!folder) return reason;
+  const std::string name = win::Utf8ToGbk(peer.files.front());
+  const std::string path = std::string(kUserFolder) + "\\" + name;
+  if (endpoint->Ask(to, path, *folder + "\\" + name) != CKivNet_Send::kSendOk)
+    return "the file " + win::GbkToUtf8(path) + " could not be asked for: " + Refusal(endpoint->GetLastSendResult());
+  endpoint->Note("asks for the file " + path);
   return {};
 }
 

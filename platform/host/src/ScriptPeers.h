@@ -2,7 +2,7 @@
 // its net address that writes every head command it hears into the host log, so the log shows what the
 // session under test tells its contacts (presence, greetings, answers, probes).
 //
-// Peers send the session files and message packages made of the script's fixture files (a folder of plain
+// Peers ask the session for files the user offered, and send it files and message packages made of the script's fixture files (a folder of plain
 // names).  What a peer sends is a Windows path, so the fixtures are copied first into the peer's own folder
 // under the root of the drives, "C:\ScriptPeers\<user id>\" (the user id a plain name).  A message package
 // is a bundle (CZylFileCombinate) of the page (UTF-8 in the fixture, GBK in the package) under the name
@@ -10,7 +10,7 @@
 // "%20"; it is written to "QQSendall.qtemp" in that folder.
 //
 // Made, used and destroyed on the session's thread; the peers' slots run on the network's delivery threads and
-// touch only the host log, which any thread may add to.
+// touch only the host log, which any thread may add to, and the peer's list of files asked for, under its lock.
 #pragma once
 
 #include <filesystem>
@@ -41,6 +41,10 @@ class ScriptPeers {
   // (sendFile), or a message package of its files (sendImageList).
   std::string SendFile(const PeerEvent& peer, const std::string& to);
   std::string SendPackage(const PeerEvent& peer, const std::string& to);
+  // The connected peer asks the session at `to` for the file the user dropped (its path in the user's folder,
+  // where `drop` puts it) and takes the transfer when it comes, meant for its own folder (the peer hears no file
+  // events, so it keeps no copy: what the script shows is the sender's side).
+  std::string AskFile(const PeerEvent& peer, const std::string& to);
   // The network hands the session at `to` a package of the peer's files, of the event's kind, from the peer's
   // address (PushFileEvent); the peer need not be connected.
   std::string PushPackage(const PeerEvent& peer, const std::string& to);

@@ -117,6 +117,7 @@ std::vector<BYTE> PeerPacket(const PeerEvent& peer) {
     // No head command: the peer connects, or sends its file or package itself.
     case PeerEvent::Kind::Connect:
     case PeerEvent::Kind::SendFile:
+    case PeerEvent::Kind::AskFile:
     case PeerEvent::Kind::SendPackage:
     case PeerEvent::Kind::PushPackage: return {};
     case PeerEvent::Kind::FriendRequest: header.nCommand = kCmdAddedAsFriend; break;
@@ -212,6 +213,19 @@ class LinePlayer {
     return "there is no view " + std::to_string(show.viewId);
   }
 
+  std::string operator()(const TransferHold& hold) const {
+    CKivNetwork* network = CKivNetwork::GetCurrent();
+    if (!network) return "this session has no messaging network";
+    network->HoldTransfers(hold.held);
+    return {};
+  }
+
+  std::string operator()(const SignOff&) const {
+    if (!m_context.signOff) return "this session has no user document to close";
+    m_context.signOff();
+    return {};
+  }
+
   std::string operator()(const ServerPush& push) const {
     if (!m_context.server) return "this session has no server connection to push from";
     const std::filesystem::path file = m_context.pushFolder / push.answerFile;
@@ -231,6 +245,7 @@ class LinePlayer {
     switch (peer.kind) {
       case PeerEvent::Kind::Connect: return m_peers.Connect(peer);
       case PeerEvent::Kind::SendFile: return m_peers.SendFile(peer, m_context.sessionAddress);
+      case PeerEvent::Kind::AskFile: return AskFile(peer);
       case PeerEvent::Kind::SendPackage: return m_peers.SendPackage(peer, m_context.sessionAddress);
       case PeerEvent::Kind::PushPackage: return m_peers.PushPackage(peer, m_context.sessionAddress);
       default: return PushHeadCmd(peer);
@@ -238,6 +253,14 @@ class LinePlayer {
   }
 
  private:
+  // The peer's request is awaited as a head command is; the file it brings back is not (it may be held).
+  std::string AskFile(const PeerEvent& peer) const {
+    const std::string refused = m_peers.AskFile(peer, m_context.sessionAddress);
+    if (!refused.empty()) return refused;
+    const CKivNetwork* network = CKivNetwork::GetCurrent();
+    return network ? AwaitDelivery(*network, peer.netAddress) : std::string();
+  }
+
   std::string PushHeadCmd(const PeerEvent& peer) const {
     CKivNetwork* network = CKivNetwork::GetCurrent();
     if (!network || m_context.sessionAddress.empty()) return "this session has no messaging network to push from";

@@ -407,6 +407,9 @@ ScriptAction Peer(LineReader& reader) {
   } else if (event == "file") {
     peer.kind = PeerEvent::Kind::SendFile;
     peer.files = {PeerFile(reader, "the file to send")};
+  } else if (event == "fetch") {
+    peer.kind = PeerEvent::Kind::AskFile;
+    peer.files = {PeerFile(reader, "the file to ask for")};
   } else if (event == "package") {
     peer.kind = PeerEvent::Kind::SendPackage;
     peer.files = PackageFiles(reader);
@@ -421,7 +424,7 @@ ScriptAction Peer(LineReader& reader) {
     peer.screenCommand = ScreenAnswer(reader.Keyword("accept, stop or refuse"));
   } else {
     Fail("unknown peer event " + Quoted(event) +
-         " (connect, online, chat, friend, offline, file, package, push-package, typing or screen)");
+         " (connect, online, chat, friend, offline, file, fetch, package, push-package, typing or screen)");
   }
   return peer;
 }
@@ -470,6 +473,12 @@ std::optional<ScriptAction> Action(const std::string& keyword, LineReader& reade
   if (keyword == "show") {
     if (reader.Keyword("view") != "view") Fail("expected view <id> after show");
     return ViewShow{static_cast<int>(Number(reader.Word("a view id"), 1, 0xFFFF, "view id"))};
+  }
+  if (keyword == "signoff") return SignOff{};
+  if (keyword == "transfers") {
+    const std::string state = reader.Keyword("hold or release");
+    if (state != "hold" && state != "release") Fail("transfers are held or released, not " + Quoted(state));
+    return TransferHold{state == "hold"};
   }
   return std::nullopt;
 }

@@ -1,15 +1,17 @@
-// Peers of a session script send the session files and message packages, and the network pushes packages of
-// theirs, over the process's messaging network.
+// Peers of a session script send the session files and message packages, ask it for files, and the network
+// pushes packages of theirs, over the process's messaging network.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/HostLog.h"
 #include "host/ScriptPlayer.h"
+#include "ticklonnet/HeadCmdPacket.h"
 #include "ticklonnet/KivNet_Send.h"
 #include "ticklonnet/KivNetRecords.h"
 #include "ticklonnet/KivNetwork.h"
@@ -45,7 +47,8 @@ LRESULT SessionWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
   return 0;
 }
 
-// The session under test: takes every file offered into its receive folder, and hears the events in its window.
+// The session under test: takes every file offered into its receive folder, hears the events in its window, and
+// sends a peer the file it asks for, as the messaging panel serves the files it listed.
 class CReceivingSession : public CKivNet_Send {
  public:
   CReceivingSession() {
@@ -56,7 +59,15 @@ class CReceivingSession : public CKivNet_Send {
   ~CReceivingSession() override { SetNetFrameQQToNull(); }
 
   int OnReceiveFile(CString, CString, CString) override { return 1; }
-  void OnHeadCmd(int, LPCSTR, BYTE*, UINT) override {}
+  void OnHeadCmd(int, LPCSTR address, BYTE* packet, UINT length) override {
+    kivnet::HeadCmdHeader header;
+    if (kivnet::DecodeHeadCmd(packet, length, header) != kivnet::HeadCmdError::None ||
+        header.nCommand != kivnet::kCmdAskFile)
+      return;
+    const std::string path(reinterpret_cast<const char*>(packet) + header.nHeaderSize,
+                           strnlen(reinterpret_cast<const char*>(packet) + header.nHeaderSize, header.nPayloadLength));
+    sendFile(address, path.c_str());
+  }
 
  private:
   DIRode m_record;
@@ -99,20 +110,24 @@ class ScriptPeersTest : public zyltest::TempRootTest {
     std::ofstream(files_.Path() / "logo.png", std::ios::binary) << std::string("\x89PNG logo", 9);
   }
   void TearDown() override {
+    player_.reset();
     session_.SetNetFrameQQToNull();
     DestroyWindow(window_);
   }
 
-  // Plays the script (UTF-8) against the session; what went wrong.
+  // Plays the script (UTF-8) against the session; what went wrong.  The player, whose peers stay connected as
+  // long as it lives, is kept in player_.
   std::vector<std::string> Play(const std::string& text, const std::string& sessionAddress = kSessionAddress) {
     std::string error;
     std::optional<zylhost::SessionScript> script = zylhost::ParseSessionScript(text, "s.txt", error);
     EXPECT_TRUE(script) << error;
     if (!script) return {error};
-    zylhost::ScriptPlayer player(std::move(*script),
-                                 {{}, files_.Path(), nullptr, nullptr, &log_, false, sessionAddress}, {});
-    player.Play(0);
-    return player.Finish();
+    player_ = std::make_unique<zylhost::ScriptPlayer>(
+        std::move(*script), zylhost::ScriptPlayer::Context{{}, files_.Path(), nullptr, nullptr, &log_, false,
+                                                           sessionAddress, {}},
+        zylhost::SessionTime{});
+    player_->Play(0);
+    return player_->Finish();
   }
 
   const CKivNetwork network_;
@@ -120,6 +135,7 @@ class ScriptPeersTest : public zyltest::TempRootTest {
   zylhost::HostLog log_;
   CReceivingSession session_;
   HWND window_ = nullptr;
+  std::unique_ptr<zylhost::ScriptPlayer> player_;
 };
 
 TEST_F(ScriptPeersTest, PeersSendFilesAndPackages) {
@@ -144,6 +160,20 @@ TEST_F(ScriptPeersTest, PeersSendFilesAndPackages) {
       {"chart one.png", std::string("\x89PNG chart", 10)},
       {"logo.png", std::string("\x89PNG logo", 9)}};
   EXPECT_EQ(BundleEntries(package->data), expected);
+}
+
+// A peer asks for the file the user dropped (in the user's folder) and takes the transfer, into its own folder.
+TEST_F(ScriptPeersTest, PeersFetchTheFilesTheUserOffered) {
+  fs::create_directories(win::MapPathForCreate("C:\\ScriptUser"));
+  std::ofstream(win::MapPathForCreate("C:\\ScriptUser\\report.txt")) << "offered report";
+  const std::string peer = "peer \"10.0.0.5:9\" \"li@zyl\" \"001001000005\" ";
+  EXPECT_EQ(Play(peer + "connect\n" + peer + "fetch \"report.txt\"\n"), std::vector<std::string>{});
+  ASSERT_TRUE(zyltest::PumpUntil([&] {
+    return std::ranges::any_of(log_.EventsOf(zylhost::HostEvent::Kind::Session), [](const zylhost::HostEvent& e) {
+      return e.text == "receives the file C:\\ScriptUser\\report.txt from 127.0.0.1:8702 into "
+                       "C:\\ScriptPeers\\001001000005\\report.txt";
+    });
+  }));
 }
 
 // A pushed package needs no connected peer: the network hands it over from the peer's address.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -97,13 +98,14 @@ class ScriptPlayerTest : public ::testing::Test {
 
   // Plays the script (UTF-8) and answers what went wrong.
   std::vector<std::string> Play(const std::string& text, zylhost::CZylQorClientResource* server = nullptr,
-                                std::string sessionAddress = "") {
+                                std::string sessionAddress = "", std::function<void()> signOff = {}) {
     std::string error;
     std::optional<zylhost::SessionScript> script = zylhost::ParseSessionScript(text, "s.txt", error);
     EXPECT_TRUE(script) << error;
     if (!script) return {error};
     const zylhost::ScriptPlayer::Context context{folder_.Path() / "pushes", folder_.Path() / "files", server,
-                                                 &pictures_, &log_, false, std::move(sessionAddress)};
+                                                 &pictures_, &log_, false, std::move(sessionAddress),
+                                                 std::move(signOff)};
     zylhost::ScriptPlayer player(std::move(*script), context, sessionTime_);
     player.Play(0);
     return player.Finish();
@@ -221,8 +223,8 @@ TEST_F(ScriptPlayerTest, PeerLinesReachTheSessionOverTheNetwork) {
       "s.txt", error);
   ASSERT_TRUE(script) << error;
   // The player keeps its peers connected until it goes.
-  zylhost::ScriptPlayer player(std::move(*script), {{}, {}, nullptr, &pictures_, &log_, false, "127.0.0.1:8702"},
-                               sessionTime_);
+  zylhost::ScriptPlayer player(std::move(*script),
+                               {{}, {}, nullptr, &pictures_, &log_, false, "127.0.0.1:8702", {}}, sessionTime_);
   player.Play(0);
   EXPECT_EQ(player.Finish(), std::vector<std::string>{});
   ASSERT_TRUE(zyltest::WaitUntil([&] { return session.Heard().size() == 7; })) << session.Heard().size();
@@ -283,6 +285,8 @@ TEST_F(ScriptPlayerTest, WhatCantBePlayedIsAnErrorNamingIt) {
        "s.txt:1: this session has no messaging network to push from"},
       {"a dropped file that is not there", "drop ZylQorHost \"missing.txt\"", "missing.txt can't be copied to"},
       {"a drop no window takes", "drop ZylQorHost \"a.txt\"", "s.txt:1: the input reached no window at ZylQorHost"},
+      {"a sign-off without a user document", "signoff", "s.txt:1: this session has no user document to close"},
+      {"held transfers without a network", "transfers hold", "s.txt:1: this session has no messaging network"},
   };
   fs::create_directories(folder_.Path() / "files");
   std::ofstream(folder_.Path() / "files" / "a.txt") << "a";
@@ -323,6 +327,14 @@ TEST_F(ScriptPlayerTest, DroppedFilesAreCopiedToTheUsersDiskAndDropped) {
   EXPECT_EQ(target.dropped[0], win::Utf8ToGbk(Utf8(u8"C:\\ScriptUser\\图 1.png")));
   EXPECT_EQ(win::ReadWholeFile(win::MapPath(target.dropped[0])), std::optional<std::string>("picture"));
   EXPECT_EQ(target.dropped[1], "C:\\ScriptUser\\b.txt");
+}
+
+// The user signs off in the middle of the script; the lines after it still play.
+TEST_F(ScriptPlayerTest, SignOffClosesTheUserDocumentWhereTheScriptSays) {
+  int signOffs = 0;
+  EXPECT_EQ(Play("signoff\nwait 1s\nclick ZylQorHost\n", nullptr, "", [&] { ++signOffs; }),
+            std::vector<std::string>{});
+  EXPECT_EQ(signOffs, 1);
 }
 
 // A pushed answer reaches the window of the operation's last posted request, with its context.

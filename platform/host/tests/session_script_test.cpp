@@ -128,6 +128,18 @@ TEST(SessionScript, PeersTypeAndAnswerAboutTheScreen) {
   }
 }
 
+TEST(SessionScript, PeersFetchFilesTransfersAreHeldAndTheUserSignsOff) {
+  const SessionScript script = Parsed("peer \"10.0.0.5:9\" \"li@zyl\" \"001001000005\" fetch \"report.txt\"\n"
+                                      "transfers hold\ntransfers release\nsignoff\n");
+  ASSERT_EQ(script.lines.size(), 4u);
+  const auto& peer = std::get<zylhost::PeerEvent>(script.lines[0].action);
+  EXPECT_EQ(peer.kind, zylhost::PeerEvent::Kind::AskFile);
+  EXPECT_EQ(peer.files, std::vector<std::string>{"report.txt"});
+  EXPECT_TRUE(std::get<zylhost::TransferHold>(script.lines[1].action).held);
+  EXPECT_FALSE(std::get<zylhost::TransferHold>(script.lines[2].action).held);
+  EXPECT_TRUE(std::holds_alternative<zylhost::SignOff>(script.lines[3].action));
+}
+
 TEST(SessionScript, KeysCarryTheModifiersHeldAroundThem) {
   const struct {
     std::string key;
@@ -241,8 +253,9 @@ TEST(SessionScript, MalformedLinesAreRefusedNamingTheLine) {
       {"peer without a user id", "peer \"10.0.0.5:9\" \"a\" \"\" friend",
        "s.txt:1: a peer needs a net address and a user id"},
       {"unknown peer event", "peer \"h:1\" \"a\" \"1\" wave",
-       "s.txt:1: unknown peer event \"wave\" (connect, online, chat, friend, offline, file, package, push-package, typing "
-       "or screen)"},
+       "s.txt:1: unknown peer event \"wave\" (connect, online, chat, friend, offline, file, fetch, package, push-package, "
+       "typing or screen)"},
+      {"transfers neither held nor released", "transfers pause", "s.txt:1: transfers are held or released, not \"pause\""},
       {"a screen answer of another kind", "peer \"h:1\" \"a\" \"1\" screen maybe",
        "s.txt:1: a peer's screen answer is accept, stop or refuse, not \"maybe\""},
       {"an unknown modifier", "key ZylQorHost hyper+s", "s.txt:1: unknown modifier \"hyper\" (ctrl, alt or shift)"},

@@ -104,10 +104,17 @@ int CKivNet_Send::sendFile(LPCSTR lpszNetAddress, LPCSTR lpszPath) {
 
 int CKivNet_Send::askFile(LPCSTR lpszNetAddress, LPCSTR, LPCSTR lpszPath, LPCSTR lpszLocalTarget) {
   if (lpszPath == nullptr) return Report(KivNetResult::BadArgument);
-  const int sent = SendHeadCmd(lpszNetAddress, kivnet::kCmdAskFile, kivnet::EncodeTextPayload(lpszPath));
-  if (sent == kSendOk && !TextOf(lpszLocalTarget).empty()) {
+  // The target is known before the request leaves: a peer may answer with the file at once.
+  const std::pair<std::string, std::string> key{std::string(TextOf(lpszNetAddress)), lpszPath};
+  const bool targeted = !TextOf(lpszLocalTarget).empty();
+  if (targeted) {
     std::lock_guard guard(m_receiveLock);
-    m_askedTargets[{lpszNetAddress, lpszPath}] = lpszLocalTarget;
+    m_askedTargets[key] = lpszLocalTarget;
+  }
+  const int sent = SendHeadCmd(lpszNetAddress, kivnet::kCmdAskFile, kivnet::EncodeTextPayload(lpszPath));
+  if (sent != kSendOk && targeted) {
+    std::lock_guard guard(m_receiveLock);
+    m_askedTargets.erase(key);
   }
   return sent;
 }

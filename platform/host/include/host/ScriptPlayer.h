@@ -29,6 +29,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,6 +62,8 @@ class ScriptPlayer {
     // The net address of the session peer lines go to, on the process's messaging network (CKivNetwork);
     // empty: peer lines fail.
     std::string sessionAddress;
+    // Closes the user's document, as logging out does (the signoff line); none: the line fails.
+    std::function<void()> signOff;
   };
 
   ScriptPlayer(SessionScript script, Context context, SessionTime sessionTime);

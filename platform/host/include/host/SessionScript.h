@@ -120,6 +120,14 @@ struct WindowPicture {
 struct ViewShow {
   int viewId;
 };
+// The messaging network holds every file transfer after each chunk (or lets them run again): a transfer can
+// be pictured midway, and is still running when the session signs off.
+struct TransferHold {
+  bool held;
+};
+// The user signs off: the host closes the user's document and every module signs off, so what a module shows
+// while it signs off (a dialog) is played by the lines above.
+struct SignOff {};
 
 // A server push: the answer file delivered as the answer of the operation's last posted request.
 struct ServerPush {
@@ -131,7 +139,9 @@ struct ServerPush {
 // the network as a session that logs what it hears; a file or a message package the connected peer sends the
 // session; or a package the network hands the session from the peer.
 struct PeerEvent {
-  enum class Kind { Connect, Online, Chat, FriendRequest, Offline, SendFile, SendPackage, PushPackage, Typing, Screen };
+  enum class Kind {
+    Connect, Online, Chat, FriendRequest, Offline, SendFile, AskFile, SendPackage, PushPackage, Typing, Screen
+  };
   Kind kind;
   std::string netAddress;  // the peer's, GBK
   std::string account;     // GBK
@@ -142,14 +152,14 @@ struct PeerEvent {
   std::string text;        // GBK: the status text, the chat text or the offline text (may be empty)
   int packageKind = 0;     // PushPackage: the file event's kind, 8, 9 or 11
   std::string packageName;  // PushPackage: the package's file name as the event names it, GBK
-  // SendFile: the file; SendPackage, PushPackage: the page, then its pictures.  Plain file names (UTF-8) in the
-  // files folder beside the script.
+  // SendFile: the file; AskFile: the file the user dropped (in the user's folder); SendPackage, PushPackage: the
+  // page, then its pictures.  Plain file names (UTF-8) in the files folder beside the script.
   std::vector<std::string> files;
 };
 
 using ScriptAction = std::variant<DialogExpectation, MessageBoxExpectation, MenuExpectation, FileDialogExpectation,
                                   WindowClick, WindowTyping, WindowKey, WindowDrop, WindowCommand, WindowPicture,
-                                  ViewShow, ServerPush, PeerEvent>;
+                                  ViewShow, TransferHold, SignOff, ServerPush, PeerEvent>;
 
 struct ScriptLine {
   int number;            // in the file, from 1
