@@ -537,17 +537,15 @@ void CZylSelectList::SetListIcon(int number, HICON icon) {
   Changed();
 }
 
-std::string CZylSelectList::GetCellText(int col, int line) {
-  char text[kZylListCellTextSize] = {};
-  COLORREF textColor = 0;
-  COLORREF background1 = 0;
-  COLORREF background2 = 0;
-  int icon = 0;
-  COLORREF iconColor = 0;
-  OnGetListItemInfo(col, line, 0, text, &textColor, &background1, &background2, &icon, &iconColor);
-  text[sizeof(text) - 1] = '\0';
-  return text;
+CZylSelectList::CellInfo CZylSelectList::QueryCell(int col, int line, int flags) {
+  CellInfo cell;
+  cell.answer = OnGetListItemInfo(col, line, flags, cell.text, &cell.textColor, &cell.background1, &cell.background2,
+                                  &cell.icon, &cell.iconColor);
+  cell.text[sizeof(cell.text) - 1] = '\0';
+  return cell;
 }
+
+std::string CZylSelectList::GetCellText(int col, int line) { return QueryCell(col, line, 0).text; }
 
 // ---- Hooks ---------------------------------------------------------------------------------------------------
 

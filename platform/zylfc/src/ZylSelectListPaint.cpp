@@ -292,18 +292,10 @@ void CZylSelectList::PaintLine(CDC& dc, const Layout& layout, int line, int flag
 }
 
 void CZylSelectList::PaintCell(CDC& dc, int col, int line, int flags, const CRect& cell) {
-  char text[kZylListCellTextSize] = {};
-  COLORREF textColor = 0;
-  COLORREF background1 = 0;
-  COLORREF background2 = 0;
-  int icon = 0;
-  COLORREF iconColor = 0;
-  const int answer =
-      OnGetListItemInfo(col, line, flags, text, &textColor, &background1, &background2, &icon, &iconColor);
-  text[sizeof(text) - 1] = '\0';
-  FillGradient(dc, cell, background1, background2);
-  if (answer == kZylListCellOwnerDrawn) {
-    OnDrawOwnerItem(&dc, cell, col, line, flags, text, textColor);
+  const CellInfo info = QueryCell(col, line, flags);
+  FillGradient(dc, cell, info.background1, info.background2);
+  if (info.answer == kZylListCellOwnerDrawn) {
+    OnDrawOwnerItem(&dc, cell, col, line, flags, info.text, info.textColor);
     return;
   }
   const ZylLISTCTRL_HEAD& head = *DisplayHead(col);
@@ -315,18 +307,18 @@ void CZylSelectList::PaintCell(CDC& dc, int col, int line, int flags, const CRec
   if (head.nKind == kZylColProgress && head.nOffset >= 0 && head.nOffset <= m_nRowSize - static_cast<int>(sizeof(float))) {
     float percent = 0;
     std::memcpy(&percent, record + head.nOffset, sizeof(percent));
-    PaintProgress(dc, cell, percent, text);
+    PaintProgress(dc, cell, percent, info.text);
     return;
   }
   CRect textRect = cell;
   textRect.DeflateRect(kTextInset, 0);
-  const auto found = m_icons.find(icon);
-  if (icon != 0 && found != m_icons.end()) {
+  const auto found = m_icons.find(info.icon);
+  if (info.icon != 0 && found != m_icons.end()) {
     ::DrawIconEx(dc.GetSafeHdc(), textRect.left, cell.CenterPoint().y - kIconSize / 2, found->second, kIconSize,
                  kIconSize, 0, nullptr, DI_NORMAL);
     textRect.left += kIconSize + kTextInset;
   }
-  DrawCellText(dc, textRect, head.nKind, text, textColor);
+  DrawCellText(dc, textRect, head.nKind, info.text, info.textColor);
 }
 
 void CZylSelectList::OnDrawOwnerItem(CDC* pDC, const RECT& cell, int col, int, int, LPCSTR text, COLORREF textColor) {

@@ -298,6 +298,18 @@ class CZylSelectList : public CWnd, public CZylDataChannelCtrl, public win::User
   };
   Layout ComputeLayout(CDC* dc = nullptr);
 
+  // What the cell provider (OnGetListItemInfo) gives for one cell, and its answer.
+  struct CellInfo {
+    char text[kZylListCellTextSize] = {};
+    COLORREF textColor = 0;
+    COLORREF background1 = 0;
+    COLORREF background2 = 0;
+    int icon = 0;
+    COLORREF iconColor = 0;
+    int answer = 0;
+  };
+  CellInfo QueryCell(int col, int line, int flags);
+
   // Painting (ZylSelectListPaint.cpp).
   void PaintList(CDC& dc);
   void PaintTitle(CDC& dc, const CRect& rect);
