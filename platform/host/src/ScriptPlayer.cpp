@@ -12,6 +12,7 @@
 #include "host/QorClientResource.h"
 #include "ticklonnet/HeadCmdPacket.h"
 #include "ticklonnet/KivNetRecords.h"
+#include "ticklon/TicklonHtmlViewCtrl.h"
 #include "ticklonnet/KivNetwork.h"
 #include "win/clock.h"
 #include "win/dropfiles.h"
@@ -198,6 +199,19 @@ class LinePlayer {
     return OnWindow(command.window, [&](HWND window) {
       return PostMessageA(window, WM_COMMAND, MAKEWPARAM(command.commandId, 0), 0) != FALSE;
     });
+  }
+  std::string operator()(const PageCall& call) const {
+    std::string reason;
+    HWND window = FindScriptWindow(call.window, reason);
+    if (!window) return reason;
+    auto* page = dynamic_cast<CTicklonHtmlViewCtrl*>(CWnd::FromHandlePermanent(window));
+    if (!page) return call.window.Describe() + " is no page view";
+    std::vector<CString> args(call.args.begin(), call.args.end());
+    BOOL found = FALSE;
+    const CString answer = page->CallExternal(call.method.c_str(), args, &found);
+    if (!found) return "the page view has no method " + call.method;
+    if (m_context.log) m_context.log->Add(HostEvent::Kind::Session, "page", call.method + " answers \"" + answer.GetString() + "\"");
+    return {};
   }
   std::string operator()(const WindowPicture& picture) const {
     if (!m_context.pictures) return "this session writes no pictures";

@@ -475,6 +475,11 @@ std::optional<ScriptAction> Action(const std::string& keyword, LineReader& reade
     return ViewShow{static_cast<int>(Number(reader.Word("a view id"), 1, 0xFFFF, "view id"))};
   }
   if (keyword == "signoff") return SignOff{};
+  if (keyword == "page") {
+    PageCall call{Window(reader), reader.Word("a method of the page"), {}};
+    while (!reader.AtEnd()) call.args.push_back(win::Utf8ToGbk(reader.Text("an argument in quotes")));
+    return call;
+  }
   if (keyword == "transfers") {
     const std::string state = reader.Keyword("hold or release");
     if (state != "hold" && state != "release") Fail("transfers are held or released, not " + Quoted(state));

@@ -168,12 +168,15 @@ TEST_F(ScriptPeersTest, PeersFetchTheFilesTheUserOffered) {
   std::ofstream(win::MapPathForCreate("C:\\ScriptUser\\report.txt")) << "offered report";
   const std::string peer = "peer \"10.0.0.5:9\" \"li@zyl\" \"001001000005\" ";
   EXPECT_EQ(Play(peer + "connect\n" + peer + "fetch \"report.txt\"\n"), std::vector<std::string>{});
-  ASSERT_TRUE(zyltest::PumpUntil([&] {
-    return std::ranges::any_of(log_.EventsOf(zylhost::HostEvent::Kind::Session), [](const zylhost::HostEvent& e) {
-      return e.text == "receives the file C:\\ScriptUser\\report.txt from 127.0.0.1:8702 into "
-                       "C:\\ScriptPeers\\001001000005\\report.txt";
-    });
+  // The session hears its send end (100%) once the peer has taken the whole file.
+  ASSERT_TRUE(zyltest::PumpUntil([] {
+    return std::ranges::any_of(heardEvents, [](const HeardEvent& e) { return e.kind == kFileEventSendProgress; });
   }));
+  const auto received = [](const zylhost::HostEvent& e) {
+    return e.text == "receives the file C:\\ScriptUser\\report.txt from 127.0.0.1:8702 into "
+                     "C:\\ScriptPeers\\001001000005\\report.txt";
+  };
+  EXPECT_TRUE(std::ranges::any_of(log_.EventsOf(zylhost::HostEvent::Kind::Session), received));
 }
 
 // A pushed package needs no connected peer: the network hands it over from the peer's address.

@@ -14,6 +14,7 @@
 #include "host/HostWindow.h"
 #include "host/PictureIndex.h"
 #include "host/QorClientResource.h"
+#include "ticklon/TicklonHtmlViewCtrl.h"
 #include "ticklonnet/HeadCmdPacket.h"
 #include "ticklonnet/KivNet_Send.h"
 #include "ticklonnet/KivNetwork.h"
@@ -286,6 +287,8 @@ TEST_F(ScriptPlayerTest, WhatCantBePlayedIsAnErrorNamingIt) {
       {"a dropped file that is not there", "drop ZylQorHost \"missing.txt\"", "missing.txt can't be copied to"},
       {"a drop no window takes", "drop ZylQorHost \"a.txt\"", "s.txt:1: the input reached no window at ZylQorHost"},
       {"a sign-off without a user document", "signoff", "s.txt:1: this session has no user document to close"},
+      {"a page call on a window that shows no page", "page ZylQorHost GetMyUserID",
+       "s.txt:1: ZylQorHost is no page view"},
       {"held transfers without a network", "transfers hold", "s.txt:1: this session has no messaging network"},
   };
   fs::create_directories(folder_.Path() / "files");
@@ -327,6 +330,24 @@ TEST_F(ScriptPlayerTest, DroppedFilesAreCopiedToTheUsersDiskAndDropped) {
   EXPECT_EQ(target.dropped[0], win::Utf8ToGbk(Utf8(u8"C:\\ScriptUser\\图 1.png")));
   EXPECT_EQ(win::ReadWholeFile(win::MapPath(target.dropped[0])), std::optional<std::string>("picture"));
   EXPECT_EQ(target.dropped[1], "C:\\ScriptUser\\b.txt");
+}
+
+// A page line calls the page view's external object as the page's script would.
+TEST_F(ScriptPlayerTest, PageLinesCallThePageViewsExternalObject) {
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, nullptr, "Page host", WS_OVERLAPPED | WS_VISIBLE, RECT{0, 0, 300, 200}, nullptr, 0));
+  CTicklonHtmlViewCtrl page;
+  ASSERT_TRUE(page.Create(RECT{0, 0, 300, 200}, &host, 7));
+  std::vector<std::vector<CString>> calls;
+  page.RegisterExternalMethod("OpenEdit", [&](const std::vector<CString>& args) {
+    calls.push_back(args);
+    return CString("1");
+  });
+  EXPECT_EQ(Play(Utf8(u8"page \"Page host\"/7 OpenEdit \"回复\" \"\"\n")), std::vector<std::string>{});
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0], (std::vector<CString>{win::Utf8ToGbk(Utf8(u8"回复")).c_str(), ""}));
+  EXPECT_EQ(Play("page \"Page host\"/7 NoSuchMethod\n"),
+            std::vector<std::string>{"s.txt:1: the page view has no method NoSuchMethod"});
 }
 
 // The user signs off in the middle of the script; the lines after it still play.

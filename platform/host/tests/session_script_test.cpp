@@ -128,16 +128,20 @@ TEST(SessionScript, PeersTypeAndAnswerAboutTheScreen) {
   }
 }
 
-TEST(SessionScript, PeersFetchFilesTransfersAreHeldAndTheUserSignsOff) {
+TEST(SessionScript, FetchesHeldTransfersSignOffAndPageCalls) {
   const SessionScript script = Parsed("peer \"10.0.0.5:9\" \"li@zyl\" \"001001000005\" fetch \"report.txt\"\n"
-                                      "transfers hold\ntransfers release\nsignoff\n");
-  ASSERT_EQ(script.lines.size(), 4u);
+                                      "transfers hold\ntransfers release\nsignoff\n"
+                                      + Utf8(u8"page \"ZylQor\"/3023/1 OpenEdit \"回复\" \"\"\n"));
+  ASSERT_EQ(script.lines.size(), 5u);
   const auto& peer = std::get<zylhost::PeerEvent>(script.lines[0].action);
   EXPECT_EQ(peer.kind, zylhost::PeerEvent::Kind::AskFile);
   EXPECT_EQ(peer.files, std::vector<std::string>{"report.txt"});
   EXPECT_TRUE(std::get<zylhost::TransferHold>(script.lines[1].action).held);
   EXPECT_FALSE(std::get<zylhost::TransferHold>(script.lines[2].action).held);
   EXPECT_TRUE(std::holds_alternative<zylhost::SignOff>(script.lines[3].action));
+  const auto& call = std::get<zylhost::PageCall>(script.lines[4].action);
+  EXPECT_EQ(call.method, "OpenEdit");
+  EXPECT_EQ(call.args, (std::vector<std::string>{"回复", ""}));
 }
 
 TEST(SessionScript, KeysCarryTheModifiersHeldAroundThem) {

@@ -113,6 +113,12 @@ struct WindowCommand {
   WindowPath window;
   UINT commandId;
 };
+// A page's script calls a method of the page view's external object (CTicklonHtmlViewCtrl::CallExternal).
+struct PageCall {
+  WindowPath window;
+  std::string method;             // GBK
+  std::vector<std::string> args;  // GBK
+};
 struct WindowPicture {
   WindowPath window;
   std::optional<int> topRows;  // only the top band of this height (a header strip)
@@ -159,7 +165,7 @@ struct PeerEvent {
 
 using ScriptAction = std::variant<DialogExpectation, MessageBoxExpectation, MenuExpectation, FileDialogExpectation,
                                   WindowClick, WindowTyping, WindowKey, WindowDrop, WindowCommand, WindowPicture,
-                                  ViewShow, TransferHold, SignOff, ServerPush, PeerEvent>;
+                                  PageCall, ViewShow, TransferHold, SignOff, ServerPush, PeerEvent>;
 
 struct ScriptLine {
   int number;            // in the file, from 1
