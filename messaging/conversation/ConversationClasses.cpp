@@ -15,8 +15,6 @@ constexpr int kConversationTypeNumber = 2;
 
 }  // namespace
 
-IMPLEMENT_DYNCREATE(CQorBbsBaseView, CWnd)
-IMPLEMENT_DYNCREATE(CZylBBSEditView, CWnd)
 IMPLEMENT_DYNCREATE(CZudQQ, CZylDocument)
 IMPLEMENT_DYNCREATE(CZFtQQ, CZylRegistZylFileType)
 

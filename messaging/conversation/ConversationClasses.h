@@ -5,20 +5,12 @@
 
 #include "conversation/ChatView.h"
 #include "conversation/FileDataList.h"
+#include "forum/QorBbsBaseView.h"
+#include "forum/ZylBBSEditWnd.h"
 #include "history/LocMsgManager.h"
 #include "win/wnd.h"
 #include "zylfc/ZylDocument.h"
 #include "zylfc/ZylRegistZylFileType.h"
-
-// The forum dock view (3023).
-class CQorBbsBaseView : public CWnd {
-  DECLARE_DYNCREATE(CQorBbsBaseView)
-};
-
-// The forum post editor, the window template 3002.
-class CZylBBSEditView : public CWnd {
-  DECLARE_DYNCREATE(CZylBBSEditView)
-};
 
 // A conversation document: its window opens as a 400 x 400 window centred across the screen, 200 pixels
 // from the top, and each further open conversation's window 20 pixels further right and down.

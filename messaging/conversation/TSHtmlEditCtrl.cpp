@@ -1,13 +1,17 @@
 #include "conversation/TSHtmlEditCtrl.h"
 
+#include <algorithm>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/TextGroups.h"
 #include "core/ZylQorQQResource.h"
 #include "records/FriendInfo.h"
 #include "session/DisplayLock.h"
 #include "session/KivNetSession.h"
+#include "ticklon/ZylQorQQBaseFunction.h"
 #include "win/gbk.h"
 #include "win/menu.h"
 #include "zylfclng/ZylFCLng.h"
@@ -58,6 +62,29 @@ void CTSHtmlEditCtrl::SetPeer(LPCSTR userId) {
     if (CKivNetSession* session = lock.Session()) pending = std::exchange(session->m_strPendingHtml, CString());
   }
   if (!pending.IsEmpty()) SetHtmlStr(pending);
+}
+
+CString CTSHtmlEditCtrl::FileOfEntry(const CString& entry) { return CZylQorQQBaseFunction::ReplaceHtmlTag(entry); }
+
+CString CTSHtmlEditCtrl::FileNameOf(const CString& path) {
+  const std::string_view text(path.GetString(), static_cast<std::size_t>(path.GetLength()));
+  // A separator byte may be the second byte of a character: walk the characters.
+  std::size_t nameStart = 0;
+  for (std::size_t pos = 0; pos < text.size(); pos += win::GbkCharLength(text, pos))
+    if (text[pos] == '\\' || text[pos] == '/') nameStart = pos + 1;
+  return CString(text.substr(nameStart));
+}
+
+BOOL CTSHtmlEditCtrl::CheckFileName() const {
+  std::vector<std::string> names;
+  for (const CString& entry : GetAttachmentList()) {
+    const CString name = FileNameOf(FileOfEntry(entry));
+    std::string text(name.GetString(), static_cast<std::size_t>(name.GetLength()));
+    const auto sameName = [&text](const std::string& seen) { return win::GbkEqualsIgnoreCase(text, seen); };
+    if (std::any_of(names.begin(), names.end(), sameName)) return FALSE;
+    names.push_back(std::move(text));
+  }
+  return TRUE;
 }
 
 void CTSHtmlEditCtrl::OnTimer(UINT_PTR nIDEvent) {

@@ -32,6 +32,12 @@ class CTSHtmlEditCtrl : public CTicklonHtmlEditViewCtrl {
   // Binds the editor to the peer; a pending compose text of the session becomes the editor's content.
   void SetPeer(LPCSTR userId);
   const CString& GetPeer() const { return m_strPeer; }
+  // False when two attachments of the text have the same file name (letters compared without regard to
+  // ASCII case, as Windows folders compare them).
+  BOOL CheckFileName() const;
+  // The file of an entry of the picture or attachment list (the path as the page writes it), and its name.
+  static CString FileOfEntry(const CString& entry);
+  static CString FileNameOf(const CString& path);
 
   // ---- Hooks of the library's editor -----------------------------------------------------------------
 

@@ -17,9 +17,12 @@
 #include "zylfc/ZylResource.h"
 
 class CKivCtrlView;
-class CQorBbsBaseView;
 class CZylLocMsgManagerBaseView;
 class CZylWndQorQQStatus;
+namespace ZylQor_BBS {
+class CQorBbsBaseView;
+}  // namespace ZylQor_BBS
+using ZylQor_BBS::CQorBbsBaseView;
 
 // A contact whose face is a custom picture, and the index of that picture in both face lists.
 struct CUSTOM_FACE {
