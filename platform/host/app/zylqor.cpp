@@ -18,11 +18,12 @@
 #include <signal.h>
 
 #include <charconv>
-#include <map>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -287,6 +288,8 @@ int main(int argc, char** argv) {
   std::error_code error;
   fs::create_directories(options->root, error);
   win::SetFileSystemRoot(options->root.string());
+  // The relay, a process of its own started later, reads the user's files (uploads) under the same root.
+  ::setenv("ZYL_ROOT", options->root.c_str(), 1);
   zylfc::SetClientHome(kClientHome);
   fs::create_directories(win::MapPathForCreate(std::string(kClientHome) + "\\zylconfig"), error);
 

@@ -200,6 +200,9 @@ class LinePlayer {
       return PostMessageA(window, WM_COMMAND, MAKEWPARAM(command.commandId, 0), 0) != FALSE;
     });
   }
+  std::string operator()(const WindowClose& close) const {
+    return OnWindow(close.window, [](HWND window) { return PostMessageA(window, WM_CLOSE, 0, 0) != FALSE; });
+  }
   std::string operator()(const PageCall& call) const {
     std::string reason;
     HWND window = FindScriptWindow(call.window, reason);

@@ -128,18 +128,19 @@ TEST(SessionScript, PeersTypeAndAnswerAboutTheScreen) {
   }
 }
 
-TEST(SessionScript, FetchesHeldTransfersSignOffAndPageCalls) {
+TEST(SessionScript, FetchesHeldTransfersSignOffClosesAndPageCalls) {
   const SessionScript script = Parsed("peer \"10.0.0.5:9\" \"li@zyl\" \"001001000005\" fetch \"report.txt\"\n"
-                                      "transfers hold\ntransfers release\nsignoff\n"
+                                      "transfers hold\ntransfers release\nsignoff\nclose \"ZylQor\"/3023\n"
                                       + Utf8(u8"page \"ZylQor\"/3023/1 OpenEdit \"回复\" \"\"\n"));
-  ASSERT_EQ(script.lines.size(), 5u);
+  ASSERT_EQ(script.lines.size(), 6u);
   const auto& peer = std::get<zylhost::PeerEvent>(script.lines[0].action);
   EXPECT_EQ(peer.kind, zylhost::PeerEvent::Kind::AskFile);
   EXPECT_EQ(peer.files, std::vector<std::string>{"report.txt"});
   EXPECT_TRUE(std::get<zylhost::TransferHold>(script.lines[1].action).held);
   EXPECT_FALSE(std::get<zylhost::TransferHold>(script.lines[2].action).held);
   EXPECT_TRUE(std::holds_alternative<zylhost::SignOff>(script.lines[3].action));
-  const auto& call = std::get<zylhost::PageCall>(script.lines[4].action);
+  EXPECT_EQ(std::get<zylhost::WindowClose>(script.lines[4].action).window.controls, std::vector<int>{3023});
+  const auto& call = std::get<zylhost::PageCall>(script.lines[5].action);
   EXPECT_EQ(call.method, "OpenEdit");
   EXPECT_EQ(call.args, (std::vector<std::string>{"回复", ""}));
 }

@@ -113,6 +113,10 @@ struct WindowCommand {
   WindowPath window;
   UINT commandId;
 };
+// WM_CLOSE posted to the window, as its close box does.
+struct WindowClose {
+  WindowPath window;
+};
 // A page's script calls a method of the page view's external object (CTicklonHtmlViewCtrl::CallExternal).
 struct PageCall {
   WindowPath window;
@@ -164,7 +168,8 @@ struct PeerEvent {
 };
 
 using ScriptAction = std::variant<DialogExpectation, MessageBoxExpectation, MenuExpectation, FileDialogExpectation,
-                                  WindowClick, WindowTyping, WindowKey, WindowDrop, WindowCommand, WindowPicture,
+                                  WindowClick, WindowTyping, WindowKey, WindowDrop, WindowCommand, WindowClose,
+                                  WindowPicture,
                                   PageCall, ViewShow, TransferHold, SignOff, ServerPush, PeerEvent>;
 
 struct ScriptLine {
