@@ -14,6 +14,7 @@
 #include "session/DisplayLock.h"
 #include "session/KivNetSession.h"
 #include "ticklon/ForumHtml.h"
+#include "ticklon/HtmlEditText.h"
 #include "ticklon/ZuZavuNode.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
 #include "win/gdi_classes.h"
@@ -193,13 +194,6 @@ CString ConfigFolder() {
 CString PromptText(LPCSTR text) { return GetLngText(kLngPrompts, 0, text); }
 
 bool FileExists(const CString& path) { return ::GetFileAttributesA(path) == FILE_ATTRIBUTE_NORMAL; }
-
-CString HtmlAttribute(const CString& text) {
-  CString escaped = text;
-  escaped.Replace("&", "&amp;");
-  escaped.Replace("\"", "&quot;");
-  return escaped;
-}
 
 // A copy of a tree that belongs to someone else, through its XML text.
 std::unique_ptr<CQorNode> CopyOf(const CQorNode* tree) {
@@ -494,7 +488,7 @@ CString CBBSHtmlBaseView::GetFaceByID(LPCSTR userId, short state) {
   const CString path = FacePicturePath(OrEmpty(userId), state);
   if (!FileExists(path)) return "<p>" + GetLngText(kLngWords, 0, "没有找到头像文件") + "</p>";
   CString html;
-  html.Format("<img src=\"%s\" border=0><br><br>", HtmlAttribute(path).GetString());
+  html.Format("<img src=\"%s\" border=0><br><br>", ticklon::HtmlEditText::Escape(path.GetString()).c_str());
   return html;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "ticklon/HtmlEditText.h"
 #include "win/path.h"
 
 namespace ticklon {
@@ -66,16 +67,7 @@ int EmotionAt(std::string_view html, std::size_t at, std::size_t& length) {
 std::string EmotionPicture(const std::string& folder, int number) {
   const std::string path = folder + std::to_string(number) + ".gif";
   if (::GetFileAttributesA(path.c_str()) != FILE_ATTRIBUTE_NORMAL) return {};
-  std::string escaped;
-  for (const char c : path) {
-    if (c == '&')
-      escaped += "&amp;";
-    else if (c == '"')
-      escaped += "&quot;";
-    else
-      escaped += c;
-  }
-  return "<IMG src=\"" + escaped + "\" border=0>";
+  return "<IMG src=\"" + HtmlEditText::Escape(path) + "\" border=0>";
 }
 
 std::string LowerAscii(std::string_view text) {
