@@ -29,7 +29,7 @@
 
 #include <cstdint>
 
-#include "core/RelayPacket.h"
+#include "ticklon/RelayPacket.h"
 #include "win/cstring.h"
 #include "zylfc/ZylDialog.h"
 

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "conversation/ReceivedPage.h"
-#include "core/RelayPacket.h"
+#include "ticklon/RelayPacket.h"
 #include "db/KivDBRecords.h"
 #include "ticklon/TicklonWndViewMsg.h"
 #include "ticklonnet/KivNetRecords.h"

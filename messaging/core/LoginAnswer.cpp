@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/LeadingNumber.h"
-#include "core/RelayPacket.h"
+#include "ticklon/RelayPacket.h"
 #include "core/TextGroups.h"
 #include "core/ZylQorQQResource.h"
 #include "panel/CustomFacePictures.h"

@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-#include "db/AdoDatabase.h"
+#include "ado/AdoDatabase.h"
 #include "db/KivDBRecords.h"
 #include "records/FriendInfo.h"
 #include "win/cstring.h"

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "db/AdoRecordset.h"
+#include "ado/AdoDatabase.h"
 
 namespace murmelo {
 
@@ -167,3 +167,16 @@ CString PeerIdOfTable(std::string_view tableName) {
 }
 
 }  // namespace murmelo
+
+bool IsListedPeerId(const CString& peerId) {
+  return peerId.GetLength() == 12 && peerId.Find("001001") >= 0 && peerId.Find("001001W") < 0;
+}
+
+void AdoListUserTables(const AdoConnectionPtr& connection, CStringArray& peerIds) {
+  CStringArray tables;
+  AdoListTables(connection, tables);
+  for (int i = 0; i < tables.GetSize(); ++i) {
+    const CString peerId = murmelo::PeerIdOfTable(std::string_view(tables[i].GetString(), tables[i].GetLength()));
+    if (IsListedPeerId(peerId)) peerIds.Add(peerId);
+  }
+}

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ado/AdoConnection.h"
 #include "win/cstring.h"
 
 namespace murmelo {
@@ -51,3 +52,9 @@ std::string PeerTableName(const CString& peerId);
 CString PeerIdOfTable(std::string_view tableName);
 
 }  // namespace murmelo
+
+// Whether the peer list holds an id: 12 characters, with "001001" and without "001001W".
+bool IsListedPeerId(const CString& peerId);
+// Appends the ids of the peers whose history tables (murmelo::PeerTableName) the file has, in the order the
+// tables were made, when the id is 12 characters long and contains "001001" but not "001001W".
+void AdoListUserTables(const AdoConnectionPtr& connection, CStringArray& peerIds);

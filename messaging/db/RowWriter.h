@@ -6,7 +6,7 @@
 // (append) or "修改" (overwrite).
 #pragma once
 
-#include "db/AdoDatabase.h"
+#include "ado/AdoDatabase.h"
 #include "win/cstring.h"
 
 namespace murmelo {

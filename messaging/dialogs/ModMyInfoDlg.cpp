@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "core/RelayPacket.h"
+#include "ticklon/RelayPacket.h"
 #include "core/TextGroups.h"
 #include "core/ZylQorQQResource.h"
 #include "dialogs/ModMyInfoTemplates.h"

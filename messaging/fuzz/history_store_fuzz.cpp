@@ -7,8 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "db/AdoDatabase.h"
+#include "ado/AdoDatabase.h"
 #include "db/KivDBManager.h"
+#include "db/KivDBSchema.h"
 #include "win/path.h"
 #include "zylfc/SystemInformation.h"
 #include "zyltest/FuzzSupport.h"

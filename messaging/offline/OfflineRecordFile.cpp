@@ -7,7 +7,7 @@
 #include <optional>
 #include <utility>
 
-#include "core/RelayPacket.h"
+#include "ticklon/RelayPacket.h"
 #include "core/ZylQorQQResource.h"
 #include "panel/KivCtrlView.h"
 #include "session/DisplayLock.h"

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <span>
 
-#include "core/RelayPacket.h"
+#include "ticklon/RelayPacket.h"
 #include "core/ZylQorQQResource.h"
 #include "ticklon/TransmitPacket.h"
 #include "ticklon/ZylQorQQBaseFunction.h"

@@ -7,7 +7,7 @@
 
 #include "conversation/ConversationClasses.h"
 #include "core/NeighbourModules.h"
-#include "core/RelayPacket.h"
+#include "ticklon/RelayPacket.h"
 #include "core/ResourceIds.h"
 #include "faces/FaceVariant.h"
 #include "panel/PanelSupport.h"

@@ -36,7 +36,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "core/RelayPacket.h"
+#include "ticklon/RelayPacket.h"
 #include "records/RecentContact.h"
 #include "session/KivNetSession.h"
 #include "win/cstring.h"

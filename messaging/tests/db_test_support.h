@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "db/AdoDatabase.h"
+#include "ado/AdoDatabase.h"
 #include "db/KivDBManager.h"
 #include "db/KivDBSchema.h"
 #include "murmelo_test_support.h"

@@ -9,7 +9,7 @@
 #include "core/ZylQorQQResource.h"
 #include "host/ZylHost.h"
 #include "panel/KivCtrlView.h"
-#include "relay_stand_in.h"
+#include "zyltest/RelayStandIn.h"
 #include "zylfc/QorNode.h"
 
 class ModuleUnderHost {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "conversation/OfflineMessages.h"
-#include "db/AdoRecordset.h"
+#include "ado/AdoRecordset.h"
 #include "db/KivDBSchema.h"
 #include "received_pane_test_support.h"
 #include "win/copydata.h"

@@ -16,7 +16,7 @@
 #include "mail_module_stub.h"
 #include "murmelo_test_support.h"
 #include "panel/KivCtrlView.h"
-#include "relay_stand_in.h"
+#include "zyltest/RelayStandIn.h"
 #include "win/clock.h"
 #include "win/profile.h"
 #include "win/uidriver.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <span>
 
-#include "core/RelayPacket.h"
+#include "ticklon/RelayPacket.h"
 #include "ticklon/TransmitPacket.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "conversation/SendOverDlg.h"
 #include "core/ZylQorQQResource.h"
 #include "panel/PanelSupport.h"
-#include "relay_stand_in.h"
+#include "zyltest/RelayStandIn.h"
 #include "session_test_support.h"
 #include "ticklon/TransmitPacket.h"
 #include "ticklonnet/KivNetwork.h"

@@ -1,5 +1,5 @@
 // A window captioned as the relay program's, in a meeting folder of the test's own so that no real relay is
-// found: it keeps every packet the module sends to the relay.
+// found: it keeps every packet a module sends to the relay.  For tests that link the messaging library (ticklon).
 #pragma once
 
 #include <cstring>

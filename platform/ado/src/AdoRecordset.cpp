@@ -1,4 +1,4 @@
-#include "db/AdoRecordset.h"
+#include "ado/AdoRecordset.h"
 
 #include <cstdlib>
 #include <cstring>

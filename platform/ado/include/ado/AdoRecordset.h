@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "db/AdoConnection.h"
+#include "ado/AdoConnection.h"
 
 // The defined size of a long text or a column that has no declared length.
 constexpr std::size_t kAdoLongValueSize = 536870910;

@@ -1,4 +1,4 @@
-#include "core/RelayPacket.h"
+#include "ticklon/RelayPacket.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "db/AdoDatabase.h"
+#include "ado/AdoDatabase.h"
 
 #include <fcntl.h>
 #include <strings.h>
@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "db/KivDBSchema.h"
 #include "win/gbk.h"
 #include "win/path.h"
 #include "win/textfield.h"
@@ -52,10 +51,6 @@ CString PlainText(const AdoValue& value) {
 }
 
 }  // namespace
-
-bool IsListedPeerId(const CString& peerId) {
-  return peerId.GetLength() == 12 && peerId.Find("001001") >= 0 && peerId.Find("001001W") < 0;
-}
 
 int AdoOpenDatabase(AdoConnectionPtr& connection, const CString& path, const CString& /*password*/) {
   connection = std::make_shared<AdoConnection>();
@@ -184,14 +179,5 @@ void AdoListTables(const AdoConnectionPtr& connection, CStringArray& names) {
   StatementReset reset(statement);
   while (sqlite3_step(statement) == SQLITE_ROW) {
     names.Add(CString(std::get<std::string>(ColumnAdoValue(statement, 0))));
-  }
-}
-
-void AdoListUserTables(const AdoConnectionPtr& connection, CStringArray& peerIds) {
-  CStringArray tables;
-  AdoListTables(connection, tables);
-  for (int i = 0; i < tables.GetSize(); ++i) {
-    const CString peerId = murmelo::PeerIdOfTable(std::string_view(tables[i].GetString(), tables[i].GetLength()));
-    if (IsListedPeerId(peerId)) peerIds.Add(peerId);
   }
 }

@@ -1,4 +1,4 @@
-#include "db/AdoConnection.h"
+#include "ado/AdoConnection.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

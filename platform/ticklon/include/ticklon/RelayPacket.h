@@ -1,4 +1,4 @@
-// The module's builder of relay packets (the format: ticklon/TransmitPacket.h).
+// The plug-ins' builder of relay packets (the format: ticklon/TransmitPacket.h).
 #pragma once
 
 #include "win/types.h"

@@ -12,8 +12,8 @@
 #include <optional>
 #include <string_view>
 
-#include "db/AdoConnection.h"
-#include "db/AdoRecordset.h"
+#include "ado/AdoConnection.h"
+#include "ado/AdoRecordset.h"
 #include "win/cstring.h"
 
 // 1 when opened; -1 when the file is missing, held open by another connection or no database (the handle
@@ -84,8 +84,3 @@ int AdoGetFileVersion(const AdoConnectionPtr& connection);
 int AdoSetFileVersion(const AdoConnectionPtr& connection, int version);
 // Appends the names of the file's tables (the engine's own excepted), in the order they were made.
 void AdoListTables(const AdoConnectionPtr& connection, CStringArray& names);
-// Whether the peer list holds an id: 12 characters, with "001001" and without "001001W".
-bool IsListedPeerId(const CString& peerId);
-// Appends the ids of the peers whose history tables (murmelo::PeerTableName) the file has, in the order the
-// tables were made, when the id is 12 characters long and contains "001001" but not "001001W".
-void AdoListUserTables(const AdoConnectionPtr& connection, CStringArray& peerIds);
