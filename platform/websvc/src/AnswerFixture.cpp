@@ -4,23 +4,11 @@
 
 #include <memory>
 
+#include "XmlNodes.h"
 #include "zylxml/XmlReader.h"
 
 namespace zylwebsvc {
 namespace {
-
-struct XmlTextFree {
-  void operator()(xmlChar* text) const { xmlFree(text); }
-};
-using XmlText = std::unique_ptr<xmlChar, XmlTextFree>;
-
-std::string_view NameOf(const xmlNode* node) { return reinterpret_cast<const char*>(node->name); }
-
-bool HasElementChild(const xmlNode* node) {
-  for (const xmlNode* child = node->children; child != nullptr; child = child->next)
-    if (child->type == XML_ELEMENT_NODE) return true;
-  return false;
-}
 
 // The output an element of the fixture stands for; nullopt with the reason when it is not one.
 std::optional<SoapOutput> OutputOf(const xmlNode* element, std::string& reason) {
@@ -36,8 +24,7 @@ std::optional<SoapOutput> OutputOf(const xmlNode* element, std::string& reason) 
     return std::nullopt;
   }
   if (nilValue == "true") return SoapOutput{name, std::nullopt};
-  const XmlText content(xmlNodeGetContent(element));
-  return SoapOutput{name, std::string(content ? reinterpret_cast<const char*>(content.get()) : "")};
+  return SoapOutput{name, TextOf(element)};
 }
 
 }  // namespace

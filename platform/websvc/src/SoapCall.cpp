@@ -4,14 +4,13 @@
 
 #include <algorithm>
 
+#include "XmlNodes.h"
 #include "zylxml/XmlReader.h"
 
 namespace zylwebsvc {
 namespace {
 
 constexpr std::string_view kEnvelopeNamespace = "http://schemas.xmlsoap.org/soap/envelope/";
-
-std::string_view NameOf(const xmlNode* node) { return reinterpret_cast<const char*>(node->name); }
 
 // Whether the node is the element `name` of the SOAP envelope namespace.
 bool IsEnvelopeElement(const xmlNode* node, std::string_view name) {
@@ -29,9 +28,7 @@ std::vector<std::pair<std::string, std::string>> ParametersOf(const xmlNode* cal
   std::vector<std::pair<std::string, std::string>> parameters;
   for (const xmlNode* child = FirstElement(call->children); child != nullptr; child = FirstElement(child->next)) {
     if (FirstElement(child->children) != nullptr) continue;
-    xmlChar* text = xmlNodeGetContent(child);
-    parameters.emplace_back(NameOf(child), text ? reinterpret_cast<const char*>(text) : "");
-    xmlFree(text);
+    parameters.emplace_back(NameOf(child), TextOf(child));
   }
   return parameters;
 }

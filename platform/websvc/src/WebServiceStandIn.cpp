@@ -92,6 +92,24 @@ void WebServiceStandIn::Serve(const httplib::Request& request, httplib::Response
   m_recorded.notify_all();
 }
 
+bool WebServiceStandIn::LoadMailbox(const std::filesystem::path& file, std::string& reason) {
+  return m_mail.Load(file, reason);
+}
+
+void WebServiceStandIn::SetMailTokenWord(std::string word) { m_mail.SetTokenWord(std::move(word)); }
+
+void WebServiceStandIn::SetMailClock(std::function<std::time_t()> timeOfDay) {
+  m_mail.SetClock(std::move(timeOfDay));
+}
+
+std::vector<MailboxMail> WebServiceStandIn::WaitingMails(std::string_view userId) const {
+  return m_mail.Waiting(userId);
+}
+
+std::vector<MailboxMail> WebServiceStandIn::MailHistory(std::string_view userId) const {
+  return m_mail.History(userId);
+}
+
 std::vector<WebPageRequest> WebServiceStandIn::PageRequests() const {
   std::lock_guard lock(m_mutex);
   return m_pageRequests;
@@ -114,7 +132,7 @@ void WebServiceStandIn::ServePage(const httplib::Request& request, httplib::Resp
   m_pageRequests.push_back({request.target, response.status});
 }
 
-WebServiceStandIn::Answer WebServiceStandIn::AnswerFor(const httplib::Request& request) const {
+WebServiceStandIn::Answer WebServiceStandIn::AnswerFor(const httplib::Request& request) {
   std::string reason;
   const std::optional<SoapCall> call = ReadSoapCall(request.get_header_value("SOAPAction"), request.body, reason);
   if (!call) return {kFault, FaultBody("malformed request: " + reason), ""};
@@ -122,6 +140,10 @@ WebServiceStandIn::Answer WebServiceStandIn::AnswerFor(const httplib::Request& r
     std::lock_guard lock(m_mutex);
     if (const auto failure = m_failures.find(call->operation); failure != m_failures.end())
       return {kFault, FaultBody(failure->second), call->operation};
+  }
+  if (std::optional<MailAnswer> mail = m_mail.Answer(*call)) {
+    if (mail->fault) return {kFault, FaultBody(*mail->fault), call->operation};
+    return {kOk, AnswerBody(call->operation, mail->outputs), call->operation};
   }
   return FixtureAnswer(*call);
 }

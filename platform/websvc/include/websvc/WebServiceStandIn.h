@@ -15,18 +15,28 @@
 // Content-Type, or 404 when the page name is no plain file name or has no fixture; any other GET gets 404.
 // Page requests are recorded apart from the calls (PageRequests).
 //
+// Mail.  Once the owner has loaded a mailbox (LoadMailbox), the mail operations GetMailboxInfo, ChenkUserPwd,
+// GetMailInfoList and DeleteEmailInfo are answered by the mail service (websvc/MailService.h): from the mailbox,
+// with the login token checked against the service word the owner sets (SetMailTokenWord, the setting the mail
+// module reads) and the date of the mail clock (SetMailClock, the platform clock until set).  Without a mailbox
+// they are answered from fixtures like any other operation.  Mail calls are recorded like the others, and
+// FailOperation fails them too.
+//
 // The fixture is read at each call, so a test may write it at any time before.  A request body is bounded
 // (kMaxRequestBytes); a longer one is refused by the server with 413 and not recorded.
 //
 // Threads.  The owner starts, stops and destroys the stand-in on one thread; the server answers on threads of
-// its own.  Address, FailOperation, StopFailing, Calls and WaitForCalls may be called from any thread.
+// its own.  Address, FailOperation, StopFailing, Calls, WaitForCalls and the mail members may be called from any
+// thread.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -36,6 +46,7 @@
 #include <thread>
 #include <vector>
 
+#include "websvc/MailService.h"
 #include "websvc/SoapCall.h"
 
 namespace httplib {
@@ -92,6 +103,19 @@ class WebServiceStandIn {
   // The GET requests answered, oldest first.
   std::vector<WebPageRequest> PageRequests() const;
 
+  // Loads the mailbox fixture (websvc/Mailbox.h) the mail operations are answered from, replacing the one loaded
+  // before; false with the reason (UTF-8) when it does not load, and then nothing changes.  Set the mail clock
+  // first when the fixture holds "{today}".
+  bool LoadMailbox(const std::filesystem::path& file, std::string& reason);
+  // The word of the mail token; every token is refused until it is set.
+  void SetMailTokenWord(std::string word);
+  // The time of day whose local date the mail token holds (seconds since 1970 UTC).
+  void SetMailClock(std::function<std::time_t()> timeOfDay);
+  // The user's mails still in the mailbox, in mailbox order; empty without a mailbox.
+  std::vector<MailboxMail> WaitingMails(std::string_view userId) const;
+  // The user's history: the fixture's history mails, then the mails deleted from the mailbox, oldest first.
+  std::vector<MailboxMail> MailHistory(std::string_view userId) const;
+
  private:
   struct Answer {
     int status;
@@ -101,7 +125,7 @@ class WebServiceStandIn {
 
   void Serve(const httplib::Request& request, httplib::Response& response);
   void ServePage(const httplib::Request& request, httplib::Response& response);
-  Answer AnswerFor(const httplib::Request& request) const;
+  Answer AnswerFor(const httplib::Request& request);
   Answer FixtureAnswer(const SoapCall& call) const;
   // The text of the call's fixture file, or nullopt when it has none.
   std::optional<std::string> FixtureOf(const SoapCall& call) const;
@@ -116,6 +140,7 @@ class WebServiceStandIn {
   std::map<std::string, std::string, std::less<>> m_failures;  // operation -> fault text
   std::vector<WebServiceCall> m_calls;
   std::vector<WebPageRequest> m_pageRequests;
+  MailService m_mail;
 };
 
 }  // namespace zylwebsvc

@@ -1,0 +1,433 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "websvc/MailService.h"
+#include "websvc/SoapAnswerWriter.h"
+#include "websvc/WebServiceStandIn.h"
+#include "win/clock.h"
+#include "zyltest/TempFolder.h"
+
+namespace {
+
+using zylwebsvc::AnswerBody;
+using zylwebsvc::MailboxMail;
+
+constexpr char kUser[] = "001001000001";
+constexpr char kOtherUser[] = "001001000003";
+constexpr char kWord[] = "WORDS";
+// MD5 of "15/12/2026" + user id + kWord, and of the next day for kUser.
+constexpr char kUserToken[] = "5d6eb0df99834712be8c836d477c0658";
+constexpr char kOtherUserToken[] = "4a7c174588df8fda243f2d7d3552f7fe";
+constexpr char kUserTokenNextDay[] = "a0ca0f38cbfc235b2014ccdb6679a639";
+
+std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+// Local noon of the day, whatever the time zone.
+std::time_t LocalNoon(int year, int month, int day) {
+  std::tm noon{};
+  noon.tm_year = year - 1900;
+  noon.tm_mon = month - 1;
+  noon.tm_mday = day;
+  noon.tm_hour = 12;
+  noon.tm_isdst = -1;
+  return std::mktime(&noon);
+}
+
+std::string Field(const std::string& name, const std::string& text) {
+  return "<" + name + ">" + text + "</" + name + ">";
+}
+
+// A mail of a mailbox fixture, on a line of its own, sent to the owner by 001001000005.
+std::string MailElement(const std::string& element, const std::string& owner, int infoId, const std::string& title,
+                        int size, int dtCount, const std::string& content,
+                        const std::string& inputTime = "2026-12-14T09:30:00") {
+  return "<" + element + " Owner=\"" + owner + "\">" + Field("InfoID", std::to_string(infoId)) +
+         Field("SendToID", owner) + Field("ChaoSender", "") + Field("FromUserID", "001001000005") +
+         Field("FromUserName", "chenjing@zylmar") + Field("InputTime", inputTime) + Field("Title", title) +
+         Field("InfoSize", std::to_string(size)) + Field("DtCount", std::to_string(dtCount)) +
+         Field("ShortContent", "<![CDATA[" + content + "]]>") + "</" + element + ">\n";
+}
+
+const std::string kAttachmentContent =
+    Utf8(u8"<p>报表</p><p><a href=\"http://h/mail/show.aspx?InfoDtID=a.doc&UserID=001001000005\">a.doc</a></p>");
+
+// Three mails waiting for kUser, one for kOtherUser, one in kUser's history.
+const std::string kMailbox =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Mailbox>\n" +
+    MailElement("Mail", kUser, 11, Utf8(u8"第四季度策略"), 100, 0, "<p>1</p>") +
+    MailElement("Mail", kUser, 12, Utf8(u8"报表 &amp; 数据"), 200, 2, kAttachmentContent, "2026-12-14T10:15:00") +
+    MailElement("Mail", kUser, 13, "plain", 300, 0, "<p>3</p>") +
+    MailElement("Mail", kOtherUser, 21, "other", 50, 0, "<p>21</p>") +
+    MailElement("HistoryMail", kUser, 9, "old", 10, 0, "<p>9</p>", "{today}T08:15:00") + "</Mailbox>\n";
+
+std::string MailboxDocument(const std::string& items, const std::string& size, const std::vector<int>& ids) {
+  std::string document =
+      "<NewDataSet><EmailBox><Items>" + items + "</Items><InfoSize>" + size + "</InfoSize></EmailBox>";
+  for (int id : ids) document += "<EmailInfo><InfoID>" + std::to_string(id) + "</InfoID></EmailInfo>";
+  return document + "</NewDataSet>";
+}
+
+// A request as the relay writes it.
+std::string Request(const std::string& operation, const std::string& parameters) {
+  return "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\""
+         " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\""
+         " xmlns:soapenc=\"http://schemas.xmlsoap.org/soap/encoding/\"><soap:Body><" +
+         operation + " xmlns=\"http://tempuri.org/\">" + parameters + "</" + operation +
+         "></soap:Body></soap:Envelope>";
+}
+
+std::string MailboxRequest(const std::string& userId) {
+  return Field("UserID", userId) + Field("InfoID", "0") + Field("EmailType", Utf8(u8"已收邮件"));
+}
+
+std::string MailRequest(const std::string& userId, const std::string& infoId) {
+  return Field("UserID", userId) + Field("InfoID", infoId);
+}
+
+std::string LoginRequest(const std::string& userId, const std::string& token) {
+  return Field("UserID", userId) + Field("strMD5", token);
+}
+
+struct Reply {
+  int status = 0;
+  std::string body;
+};
+
+Reply Post(const zylwebsvc::WebServiceStandIn& standIn, const std::string& operation, const std::string& parameters) {
+  httplib::Client client("127.0.0.1", standIn.Port());
+  const httplib::Headers headers{{"SOAPAction", "\"http://tempuri.org/" + operation + "\""}};
+  const httplib::Result result =
+      client.Post("/mail/EmailInfo.asmx", headers, Request(operation, parameters), "text/xml; charset=utf-8");
+  return result ? Reply{result->status, result->body} : Reply{};
+}
+
+std::string LoginAnswer(bool passed) {
+  return AnswerBody("ChenkUserPwd", {{"ChenkUserPwdResult", passed ? "true" : "false"}, {"Error", std::nullopt}});
+}
+
+std::string MailboxAnswer(const std::string& document) {
+  return AnswerBody("GetMailboxInfo", {{"GetMailboxInfoResult", document}, {"Error", std::nullopt}});
+}
+
+std::string NoSuchMailAnswer() {
+  return AnswerBody("GetMailInfoList",
+                    {{"GetMailInfoListResult", std::nullopt}, {"Error", std::string(zylwebsvc::kNoSuchMail)}});
+}
+
+std::vector<int> IdsOf(const std::vector<MailboxMail>& mails) {
+  std::vector<int> ids;
+  for (const MailboxMail& mail : mails) ids.push_back(mail.infoId);
+  return ids;
+}
+
+void WriteFile(const std::filesystem::path& file, const std::string& text) { std::ofstream(file) << text; }
+
+// A started stand-in serving kMailbox, with kWord as the token's word, on 2026-12-15 (local).
+class MailServiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFile(mailboxFile_, kMailbox);
+    standIn_.SetMailTokenWord(kWord);
+    standIn_.SetMailClock([this] { return now_.load(); });
+    std::string reason;
+    ASSERT_TRUE(standIn_.LoadMailbox(mailboxFile_, reason)) << reason;
+    ASSERT_TRUE(standIn_.Start());
+  }
+
+  Reply Call(const std::string& operation, const std::string& parameters) const {
+    return Post(standIn_, operation, parameters);
+  }
+
+  zyltest::TempFolder folder_{"zylwebsvc_mail"};
+  const std::filesystem::path mailboxFile_ = folder_.Path() / "Mailbox.xml";
+  std::atomic<std::time_t> now_ = LocalNoon(2026, 12, 15);
+  zylwebsvc::WebServiceStandIn standIn_{folder_.Path()};
+};
+
+TEST_F(MailServiceTest, ALoginPassesOnlyWithTheUsersTokenOfTheDay) {
+  const struct {
+    const char* what;
+    std::string userId;
+    std::string token;
+    bool passed;
+  } cases[] = {
+      {"the user's token", kUser, kUserToken, true},
+      {"the other user's own token", kOtherUser, kOtherUserToken, true},
+      {"a wrong token", kUser, "00000000000000000000000000000000", false},
+      {"another user's token", kUser, kOtherUserToken, false},
+      {"the token of another day", kUser, kUserTokenNextDay, false},
+      {"the token in capitals", kUser, "5D6EB0DF99834712BE8C836D477C0658", false},
+      {"an empty token", kUser, "", false},
+  };
+  for (const auto& c : cases) {
+    const Reply reply = Call("ChenkUserPwd", LoginRequest(c.userId, c.token));
+    EXPECT_EQ(reply.status, 200) << c.what;
+    EXPECT_EQ(reply.body, LoginAnswer(c.passed)) << c.what;
+  }
+  now_ = LocalNoon(2026, 12, 16);
+  EXPECT_EQ(Call("ChenkUserPwd", LoginRequest(kUser, kUserTokenNextDay)).body, LoginAnswer(true)) << "the next day";
+}
+
+// The word is the service's own: without it no token can be checked, so none passes.
+TEST_F(MailServiceTest, WithoutAWordNoTokenPasses) {
+  standIn_.SetMailTokenWord("");
+  EXPECT_EQ(Call("ChenkUserPwd", LoginRequest(kUser, kUserToken)).body, LoginAnswer(false));
+  EXPECT_EQ(Call("ChenkUserPwd", LoginRequest(kUser, zylwebsvc::MailToken("15/12/2026", kUser, ""))).body,
+            LoginAnswer(false));
+}
+
+TEST_F(MailServiceTest, TheMailboxListsTheUsersWaitingMailsInOrder) {
+  const struct {
+    const char* what;
+    std::string userId;
+    std::string document;
+  } cases[] = {
+      {"three mails", kUser, MailboxDocument("3", "600", {11, 12, 13})},
+      {"one mail", kOtherUser, MailboxDocument("1", "50", {21})},
+      {"a user without mail", "001001000099", MailboxDocument("0", "0", {})},
+  };
+  for (const auto& c : cases) {
+    const Reply reply = Call("GetMailboxInfo", MailboxRequest(c.userId));
+    EXPECT_EQ(reply.status, 200) << c.what;
+    EXPECT_EQ(reply.body, MailboxAnswer(c.document)) << c.what;
+  }
+}
+
+TEST_F(MailServiceTest, AMailsDocumentHoldsItsFields) {
+  const std::string document =
+      "<NewDataSet><EmailInfoList><InfoID>12</InfoID><SendToID>001001000001</SendToID><ChaoSender></ChaoSender>"
+      "<FromUserID>001001000005</FromUserID><FromUserName>chenjing@zylmar</FromUserName>"
+      "<InputTime>2026-12-14T10:15:00</InputTime><Title>" +
+      Utf8(u8"报表 &amp; 数据") + "</Title><InfoSize>200</InfoSize><DtCount>2</DtCount><ShortContent>" +
+      Utf8(
+          u8"&lt;p&gt;报表&lt;/p&gt;&lt;p&gt;&lt;a href=&quot;http://h/mail/show.aspx?InfoDtID=a.doc&amp;"
+          u8"UserID=001001000005&quot;&gt;a.doc&lt;/a&gt;&lt;/p&gt;") +
+      "</ShortContent></EmailInfoList></NewDataSet>";
+  const Reply reply = Call("GetMailInfoList", MailRequest(kUser, "12"));
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(reply.body, AnswerBody("GetMailInfoList", {{"GetMailInfoListResult", document}, {"Error", std::nullopt}}));
+}
+
+// Only the user's own waiting mails are served; anything else is the error the relay reports as a failure.
+TEST_F(MailServiceTest, AMailThatIsNotTheUsersIsRefused) {
+  const struct {
+    const char* what;
+    std::string userId;
+    std::string infoId;
+  } cases[] = {
+      {"another user's mail", kUser, "21"},
+      {"an unknown id", kUser, "99"},
+      {"a mail of the history", kUser, "9"},
+      {"a negative id", kUser, "-12"},
+  };
+  for (const auto& c : cases) {
+    const Reply reply = Call("GetMailInfoList", MailRequest(c.userId, c.infoId));
+    EXPECT_EQ(reply.status, 200) << c.what;
+    EXPECT_EQ(reply.body, NoSuchMailAnswer()) << c.what;
+  }
+}
+
+TEST_F(MailServiceTest, DeletingMovesTheMailToTheUsersHistory) {
+  const auto deleteAnswer = [](bool moved) {
+    return AnswerBody("DeleteEmailInfo",
+                      {{"DeleteEmailInfoResult", moved ? "true" : "false"},
+                       {"Error", moved ? std::nullopt : std::optional<std::string>(zylwebsvc::kNoSuchMail)}});
+  };
+  EXPECT_EQ(Call("DeleteEmailInfo", MailRequest(kUser, "12")).body, deleteAnswer(true));
+  EXPECT_EQ(Call("GetMailboxInfo", MailboxRequest(kUser)).body, MailboxAnswer(MailboxDocument("2", "400", {11, 13})));
+  EXPECT_EQ(Call("GetMailInfoList", MailRequest(kUser, "12")).body, NoSuchMailAnswer());
+  EXPECT_EQ(IdsOf(standIn_.WaitingMails(kUser)), (std::vector<int>{11, 13}));
+  const std::vector<MailboxMail> history = standIn_.MailHistory(kUser);
+  EXPECT_EQ(IdsOf(history), (std::vector<int>{9, 12}));
+  EXPECT_EQ(history.back().title, Utf8(u8"报表 & 数据"));
+
+  EXPECT_EQ(Call("DeleteEmailInfo", MailRequest(kUser, "12")).body, deleteAnswer(false)) << "deleted before";
+  EXPECT_EQ(Call("DeleteEmailInfo", MailRequest(kOtherUser, "11")).body, deleteAnswer(false)) << "not his";
+  EXPECT_EQ(IdsOf(standIn_.WaitingMails(kUser)), (std::vector<int>{11, 13}));
+  EXPECT_TRUE(standIn_.MailHistory(kOtherUser).empty());
+}
+
+TEST_F(MailServiceTest, MailCallsAreRecordedAndCanBeFailed) {
+  Call("ChenkUserPwd", LoginRequest(kUser, kUserToken));
+  standIn_.FailOperation("GetMailboxInfo", "the mail store is down");
+  const Reply failed = Call("GetMailboxInfo", MailboxRequest(kUser));
+  EXPECT_EQ(failed.status, 500);
+  EXPECT_EQ(failed.body, zylwebsvc::FaultBody("the mail store is down"));
+  const std::vector<zylwebsvc::WebServiceCall> calls = standIn_.Calls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].operation, "ChenkUserPwd");
+  EXPECT_EQ(calls[0].path, "/mail/EmailInfo.asmx");
+  EXPECT_EQ(calls[0].body, Request("ChenkUserPwd", LoginRequest(kUser, kUserToken)));
+  EXPECT_EQ(calls[0].status, 200);
+  EXPECT_EQ(calls[1].status, 500);
+}
+
+TEST_F(MailServiceTest, RequestsLackingTheirInputsGetAFault) {
+  const struct {
+    const char* what;
+    std::string operation;
+    std::string parameters;
+    std::string fault;
+  } cases[] = {
+      {"no UserID", "GetMailboxInfo", Field("InfoID", "0"), "GetMailboxInfo: UserID is missing"},
+      {"an empty UserID", "ChenkUserPwd", LoginRequest("", kUserToken), "ChenkUserPwd: UserID is missing"},
+      {"no token", "ChenkUserPwd", Field("UserID", kUser), "ChenkUserPwd: strMD5 is missing"},
+      {"no InfoID", "GetMailInfoList", Field("UserID", kUser), "GetMailInfoList: InfoID is missing"},
+      {"a word for InfoID", "GetMailInfoList", MailRequest(kUser, "twelve"),
+       "GetMailInfoList: InfoID &quot;twelve&quot; is no 32-bit decimal number"},
+      {"an InfoID past 32 bits", "DeleteEmailInfo", MailRequest(kUser, "4294967308"),
+       "DeleteEmailInfo: InfoID &quot;4294967308&quot; is no 32-bit decimal number"},
+      {"an empty InfoID", "DeleteEmailInfo", MailRequest(kUser, ""),
+       "DeleteEmailInfo: InfoID &quot;&quot; is no 32-bit decimal number"},
+  };
+  for (const auto& c : cases) {
+    const Reply reply = Call(c.operation, c.parameters);
+    EXPECT_EQ(reply.status, 500) << c.what;
+    EXPECT_NE(reply.body.find("<faultstring>" + c.fault + "</faultstring>"), std::string::npos)
+        << c.what << ": " << reply.body;
+  }
+  EXPECT_EQ(standIn_.WaitingMails(kUser).size(), 3u);
+}
+
+// "{today}" in an InputTime is the mail clock's local date when the mailbox is loaded.
+TEST_F(MailServiceTest, AHistoryMailOfTodayHasTheDateOfTheLoad) {
+  ASSERT_EQ(standIn_.MailHistory(kUser).size(), 1u);
+  EXPECT_EQ(standIn_.MailHistory(kUser)[0].inputTime, "2026-12-15T08:15:00");
+}
+
+// Without a loaded mailbox the mail operations are answered from fixtures like any other.
+TEST(MailServiceWithoutMailbox, AnswersFromFixtures) {
+  zyltest::TempFolder folder("zylwebsvc_nomail");
+  WriteFile(folder.Path() / "GetMailboxInfo.xml",
+            "<Outputs><GetMailboxInfoResult>fixture</GetMailboxInfoResult><Error nil=\"true\"/></Outputs>");
+  WriteFile(folder.Path() / "Mailbox.xml", "<Mailbox><Mail/></Mailbox>");
+  zylwebsvc::WebServiceStandIn standIn(folder.Path());
+  std::string reason;
+  EXPECT_FALSE(standIn.LoadMailbox(folder.Path() / "Mailbox.xml", reason));
+  ASSERT_TRUE(standIn.Start());
+  EXPECT_EQ(Post(standIn, "GetMailboxInfo", MailboxRequest(kUser)).body, MailboxAnswer("fixture"));
+  EXPECT_EQ(Post(standIn, "GetMailInfoList", MailRequest(kUser, "1")).status, 500) << "no fixture, no mailbox";
+  EXPECT_TRUE(standIn.WaitingMails(kUser).empty());
+}
+
+// The date of the token is the platform clock's until the owner sets another clock, so a test on the manual
+// clock agrees with the mail module.
+TEST(MailServiceClock, IsThePlatformClockByDefault) {
+  struct RealClockAfterwards {
+    ~RealClockAfterwards() { win::UseRealClock(); }
+  } realClockAfterwards;
+  win::ManualClock& clock = win::UseManualClock(LocalNoon(2026, 12, 15));
+  zyltest::TempFolder folder("zylwebsvc_clock");
+  WriteFile(folder.Path() / "Mailbox.xml", "<Mailbox/>");
+  zylwebsvc::WebServiceStandIn standIn(folder.Path());
+  standIn.SetMailTokenWord(kWord);
+  std::string reason;
+  ASSERT_TRUE(standIn.LoadMailbox(folder.Path() / "Mailbox.xml", reason)) << reason;
+  ASSERT_TRUE(standIn.Start());
+  EXPECT_EQ(Post(standIn, "ChenkUserPwd", LoginRequest(kUser, kUserToken)).body, LoginAnswer(true));
+  clock.SetTimeOfDay(LocalNoon(2026, 12, 16));
+  EXPECT_EQ(Post(standIn, "ChenkUserPwd", LoginRequest(kUser, kUserToken)).body, LoginAnswer(false));
+  standIn.Stop();
+}
+
+const std::string kValidMail = MailElement("Mail", kUser, 1, "t", 10, 0, "<p/>");
+
+std::string Replaced(std::string text, const std::string& what, const std::string& by) {
+  return text.replace(text.find(what), what.size(), by);
+}
+
+TEST(MailboxFixture, WhatDoesNotLoadIsRefusedWithTheReason) {
+  const struct {
+    const char* what;
+    std::string fixture;
+    std::string reason;
+  } cases[] = {
+      {"no XML", "<Mailbox><Mail>", "no XML (line 1)"},
+      {"another root", "<Outputs/>", "the root element is not <Mailbox>"},
+      {"another element", "<Mailbox><Mails/></Mailbox>", "line 1: <Mails> is neither <Mail> nor <HistoryMail>"},
+      {"no owner", "<Mailbox>" + Replaced(kValidMail, " Owner=\"001001000001\"", "") + "</Mailbox>",
+       "line 1: the mail's Owner \"\" is no user id (decimal digits)"},
+      {"an owner that is no id", "<Mailbox>" + Replaced(kValidMail, "001001000001\"", "u1\"") + "</Mailbox>",
+       "line 1: the mail's Owner \"u1\" is no user id (decimal digits)"},
+      {"a field missing", "<Mailbox>" + Replaced(kValidMail, "<Title>t</Title>", "") + "</Mailbox>",
+       "line 1: the mail lacks <Title>"},
+      {"an InfoID that is no number", "<Mailbox>" + Replaced(kValidMail, "<InfoID>1<", "<InfoID>1a<") + "</Mailbox>",
+       "line 1: InfoID \"1a\" is no positive 32-bit decimal number"},
+      {"an InfoID of 0", "<Mailbox>" + Replaced(kValidMail, "<InfoID>1<", "<InfoID>0<") + "</Mailbox>",
+       "line 1: InfoID \"0\" is no positive 32-bit decimal number"},
+      {"an InfoID past 32 bits", "<Mailbox>" + Replaced(kValidMail, "<InfoID>1<", "<InfoID>2147483648<") + "</Mailbox>",
+       "line 1: InfoID \"2147483648\" is no positive 32-bit decimal number"},
+      {"a negative size", "<Mailbox>" + Replaced(kValidMail, "<InfoSize>10<", "<InfoSize>-10<") + "</Mailbox>",
+       "line 1: InfoSize \"-10\" is no non-negative 32-bit decimal number"},
+      {"a count with blanks", "<Mailbox>" + Replaced(kValidMail, "<DtCount>0<", "<DtCount> 2<") + "</Mailbox>",
+       "line 1: DtCount \" 2\" is no non-negative 32-bit decimal number"},
+      {"a sender that is no id",
+       "<Mailbox>" + Replaced(kValidMail, "<FromUserID>001001000005<", "<FromUserID>chenjing<") + "</Mailbox>",
+       "line 1: FromUserID \"chenjing\" is no user id (decimal digits)"},
+      {"a field twice",
+       "<Mailbox>" + Replaced(kValidMail, "<Title>t</Title>", "<Title>t</Title><Title/>") + "</Mailbox>",
+       "line 1: <Title> comes twice in one mail"},
+      {"an unknown field", "<Mailbox>" + Replaced(kValidMail, "<Title>", "<Subject/><Title>") + "</Mailbox>",
+       "line 1: <Subject> is no field of a mail"},
+      {"HTML not in CDATA", "<Mailbox>" + Replaced(kValidMail, "<![CDATA[<p/>]]>", "<p>body</p>") + "</Mailbox>",
+       "line 1: <ShortContent> holds elements; write HTML as a CDATA section"},
+      {"an id twice",
+       "<Mailbox>" + kValidMail + MailElement("HistoryMail", kOtherUser, 1, "h", 1, 0, "") + "</Mailbox>",
+       "line 2: InfoID 1 names another mail too"},
+  };
+  for (const auto& c : cases) {
+    zyltest::TempFolder folder("zylwebsvc_badmail");
+    WriteFile(folder.Path() / "Mailbox.xml", c.fixture);
+    zylwebsvc::WebServiceStandIn standIn(folder.Path());
+    std::string reason;
+    EXPECT_FALSE(standIn.LoadMailbox(folder.Path() / "Mailbox.xml", reason)) << c.what;
+    const std::string prefix = "the mailbox " + (folder.Path() / "Mailbox.xml").string() + " is refused: ";
+    EXPECT_EQ(reason.substr(0, prefix.size() + c.reason.size()), prefix + c.reason) << c.what << ": " << reason;
+  }
+}
+
+// A mailbox that does not load leaves the one loaded before served whole; a file that can't be read says so.
+TEST_F(MailServiceTest, AMailboxThatDoesNotLoadChangesNothing) {
+  WriteFile(mailboxFile_, "<Mailbox>" + Replaced(kValidMail, "<Title>t</Title>", "") + "</Mailbox>");
+  std::string reason;
+  EXPECT_FALSE(standIn_.LoadMailbox(mailboxFile_, reason));
+  EXPECT_FALSE(standIn_.LoadMailbox(folder_.Path() / "missing.xml", reason));
+  EXPECT_EQ(reason, "the mailbox " + (folder_.Path() / "missing.xml").string() + " can't be read");
+  EXPECT_EQ(Call("GetMailboxInfo", MailboxRequest(kUser)).body,
+            MailboxAnswer(MailboxDocument("3", "600", {11, 12, 13})));
+}
+
+// The runner's mailbox: three mails for its user from two contacts, one with attachments, one with a link, and a
+// mail of the day in his history.
+TEST(RunnerMailbox, HoldsTheMailsTheRunnerReceives) {
+  zylwebsvc::WebServiceStandIn standIn(ZYL_WEBSERVICE_FIXTURES);
+  const std::time_t now = std::time(nullptr);
+  standIn.SetMailClock([now] { return now; });
+  std::string reason;
+  ASSERT_TRUE(standIn.LoadMailbox(std::filesystem::path(ZYL_WEBSERVICE_FIXTURES) / "Mailbox.xml", reason)) << reason;
+  const std::vector<MailboxMail> mails = standIn.WaitingMails(kUser);
+  ASSERT_EQ(mails.size(), 3u);
+  EXPECT_NE(mails[0].title.find(Utf8(u8"季度")), std::string::npos);
+  EXPECT_EQ(mails[1].dtCount, 2);
+  EXPECT_NE(mails[1].shortContent.find("show.aspx?InfoDtID="), std::string::npos);
+  EXPECT_NE(mails[1].shortContent.find("&UserID=001001000005"), std::string::npos);
+  EXPECT_NE(mails[2].shortContent.find("href=\"http://"), std::string::npos);
+  for (const MailboxMail& mail : mails)
+    EXPECT_TRUE(mail.fromUserId == "001001000003" || mail.fromUserId == "001001000005");
+  const std::vector<MailboxMail> history = standIn.MailHistory(kUser);
+  ASSERT_EQ(history.size(), 1u);
+  char today[16];
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::strftime(today, sizeof today, "%Y-%m-%d", &local);
+  EXPECT_EQ(history[0].inputTime.substr(0, 10), today);
+}
+
+}  // namespace
