@@ -3,7 +3,8 @@
 // headless session of bounded length, and shuts down through the lifecycle, at the end of the session or on
 // SIGINT / SIGTERM.  The relay program ferrywell, when it is beside it, runs for the session, and so does a
 // stand-in for the back office's web services (zylwebsvc::WebServiceStandIn) answering from the fixtures'
-// "webservices" folder; the login answer's service addresses may name its port as "{websvc-port}".  What
+// "webservices" folder; the login answer's service addresses may name its port as "{websvc-port}", and its mail
+// service serves the fixture mailbox "Mailbox.xml" with the mail token word of the client's settings.  What
 // happens is printed in UTF-8, the web-service calls at the end; what went wrong in the script goes to stderr
 // and makes the exit status 1.
 //
@@ -48,6 +49,7 @@
 #include "win/clock.h"
 #include "win/gbk.h"
 #include "win/path.h"
+#include "win/profile.h"
 #include "win/uidriver.h"
 #include "win/window.h"
 #include "zylfc/HostRegistrations.h"
@@ -69,6 +71,8 @@ using zylqor::Print;
 using zylqor::ProgramFolder;
 
 constexpr char kClientHome[] = "C:\\ZylQor";
+// The client's messaging settings: the fixtures' "config.ini" is installed there before the modules start.
+constexpr char kClientSettings[] = "C:\\ZylQor\\zylconfig\\qqconfig\\config.ini";
 // Where a service address of the login answer names the web-service stand-in's port.
 constexpr char kStandInPortMark[] = "{websvc-port}";
 constexpr char kUsage[] =
@@ -233,6 +237,30 @@ void StartWebServices(zylwebsvc::WebServiceStandIn& standIn, const Options& opti
     Print("no web services: the stand-in could not listen");
 }
 
+// The fixtures' client settings, installed where the modules read them; nothing when the fixtures have none.
+void InstallClientSettings(const Options& options) {
+  const fs::path fixture = options.fixtures / "config.ini";
+  if (!fs::exists(fixture)) return;
+  const fs::path target = win::MapPathForCreate(kClientSettings);
+  std::error_code error;
+  fs::create_directories(target.parent_path(), error);
+  if (!fs::copy_file(fixture, target, fs::copy_options::overwrite_existing, error))
+    Print("the client settings could not be installed: " + error.message());
+}
+
+// The mail service serves the fixture mailbox and checks mail tokens with the word the client's settings hold
+// (never printed: it is the secret both sides share).
+void PrepareMailService(zylwebsvc::WebServiceStandIn& standIn, const Options& options) {
+  std::string reason;
+  if (!standIn.LoadMailbox(WebServiceFolder(options) / "Mailbox.xml", reason)) {
+    Print("no mailbox: " + reason);
+    return;
+  }
+  char word[64] = {};
+  GetPrivateProfileStringA("Mail", "TokenWord", "", word, sizeof word, kClientSettings);
+  standIn.SetMailTokenWord(word);
+}
+
 void PrintWebServiceCalls(const zylwebsvc::WebServiceStandIn& standIn) {
   for (const zylwebsvc::WebServiceCall& call : standIn.Calls())
     Print("web service " + (call.operation.empty() ? "(malformed)" : call.operation) + " at " + call.path +
@@ -294,8 +322,10 @@ int main(int argc, char** argv) {
   fs::create_directories(win::MapPathForCreate(std::string(kClientHome) + "\\zylconfig"), error);
 
   // Before the relay, which calls it, and the modules, whose login answer names it.
+  InstallClientSettings(*options);
   zylwebsvc::WebServiceStandIn webServices(WebServiceFolder(*options));
   StartWebServices(webServices, *options);
+  PrepareMailService(webServices, *options);
   const zylqor::SessionRelay relay;
   // The messaging server and the peers: the messaging module connects to it under the branch's messaging address.
   const CKivNetwork network;

@@ -66,8 +66,10 @@ bool IsPlainAddress(std::string_view address) {
   return true;
 }
 
-bool IsAllowedLink(std::string_view href) {
-  return IsPlainAddress(href) && (StartsWithIgnoreCase(href, "app:") || StartsWithIgnoreCase(href, "mailto:"));
+bool IsAllowedLink(std::string_view href, PeerLinks links) {
+  if (!IsPlainAddress(href)) return false;
+  if (StartsWithIgnoreCase(href, "app:") || StartsWithIgnoreCase(href, "mailto:")) return true;
+  return links == PeerLinks::AlsoWeb && (StartsWithIgnoreCase(href, "http:") || StartsWithIgnoreCase(href, "https:"));
 }
 
 // A picture on this machine: a relative path, a drive path ("C:\a.gif") or a file:/// address.  Other schemes
@@ -117,21 +119,21 @@ const AllowedElement* AllowedOf(const xmlNode* element) {
   return nullptr;
 }
 
-bool KeepsAttribute(const AllowedElement& allowed, const xmlNode* element, const xmlAttr* attr) {
+bool KeepsAttribute(const AllowedElement& allowed, const xmlNode* element, const xmlAttr* attr, PeerLinks links) {
   const std::string_view name = reinterpret_cast<const char*>(attr->name);
   bool listed = false;
   for (const std::string_view kept : allowed.attributes) listed = listed || (!kept.empty() && kept == name);
   if (!listed) return false;
-  if (name == "href") return IsAllowedLink(AttributeValue(element, attr));
+  if (name == "href") return IsAllowedLink(AttributeValue(element, attr), links);
   if (name == "src") return IsAllowedPicture(AttributeValue(element, attr));
   return true;
 }
 
-void CleanAttributes(const AllowedElement& allowed, xmlNode* element) {
+void CleanAttributes(const AllowedElement& allowed, xmlNode* element, PeerLinks links) {
   xmlAttr* attr = element->properties;
   while (attr != nullptr) {
     xmlAttr* next = attr->next;
-    if (!KeepsAttribute(allowed, element, attr)) xmlRemoveProp(attr);
+    if (!KeepsAttribute(allowed, element, attr, links)) xmlRemoveProp(attr);
     attr = next;
   }
 }
@@ -151,20 +153,20 @@ Verdict VerdictOf(const xmlNode* node) {
   return AllowedOf(node) != nullptr ? Verdict::Keep : Verdict::Unwrap;
 }
 
-void CleanChildren(xmlNode* parent);
+void CleanChildren(xmlNode* parent, PeerLinks links);
 
 // Cleans node; answers the node to go on after (its successor, or the first of the children it left behind).
-xmlNode* CleanNode(xmlNode* node) {
+xmlNode* CleanNode(xmlNode* node, PeerLinks links) {
   xmlNode* next = node->next;
   switch (VerdictOf(node)) {
     case Verdict::Keep:
       if (node->type == XML_ELEMENT_NODE) {
-        CleanAttributes(*AllowedOf(node), node);
-        CleanChildren(node);
+        CleanAttributes(*AllowedOf(node), node, links);
+        CleanChildren(node, links);
       }
       return next;
     case Verdict::Unwrap: {
-      CleanChildren(node);
+      CleanChildren(node, links);
       while (xmlNode* child = node->children) {
         xmlUnlinkNode(child);
         xmlAddPrevSibling(node, child);
@@ -179,16 +181,16 @@ xmlNode* CleanNode(xmlNode* node) {
   return next;
 }
 
-void CleanChildren(xmlNode* parent) {
-  for (xmlNode* child = parent->children; child != nullptr;) child = CleanNode(child);
+void CleanChildren(xmlNode* parent, PeerLinks links) {
+  for (xmlNode* child = parent->children; child != nullptr;) child = CleanNode(child, links);
 }
 
 }  // namespace
 
-std::string CleanPeerHtml(std::string_view html) {
+std::string CleanPeerHtml(std::string_view html, PeerLinks links) {
   HtmlDocument page;
   page.SetBodyHtml(html);
-  CleanChildren(page.Body());
+  CleanChildren(page.Body(), links);
   return page.BodyHtml();
 }
 

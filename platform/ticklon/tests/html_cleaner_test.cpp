@@ -68,6 +68,32 @@ TEST(HtmlCleanerTest, DropsWhatCouldRunLoadOrLeaveTheMachine) {
   for (const auto& c : cases) EXPECT_EQ(CleanPeerHtml(c.html), c.cleaned) << c.name;
 }
 
+// Mail bodies also keep their web links; everything else is cleaned as for any peer.
+TEST(HtmlCleanerTest, MailVariantAlsoKeepsWebLinks) {
+  const struct {
+    const char* name;
+    const char* html;
+    const char* cleaned;
+  } cases[] = {
+      {"http link", "<a href=\"http://example.com/a?b=1&amp;c=2\">网</a>",
+       "<a href=\"http://example.com/a?b=1&amp;c=2\">网</a>"},
+      {"https link in capitals", "<a href=\"HTTPS://example.com/\">网</a>", "<a href=\"HTTPS://example.com/\">网</a>"},
+      {"app and mail links", "<a href=\"app:hfile[C:\\a.doc]\">a</a><a href=\"mailto:a@b.c\">b</a>",
+       "<a href=\"app:hfile[C:\\a.doc]\">a</a><a href=\"mailto:a@b.c\">b</a>"},
+      {"javascript link", "<a href=\"javascript:alert(1)\">点我</a>", "<a>点我</a>"},
+      {"web link behind a blank", "<a href=\" http://x/\">点我</a>", "<a>点我</a>"},
+      {"ftp link", "<a href=\"ftp://x/\">点我</a>", "<a>点我</a>"},
+      {"script and events", "<p onclick=\"x()\">文<script>alert(1)</script></p>", "<p>文</p>"},
+      {"web picture", "<img src=\"http://example.com/t.gif\">", "<img>"},
+      {"form, object, embed, iframe", "<form action=\"http://x/\">表</form><object data=x>o</object>"
+                                      "<embed src=x><iframe src=\"http://x/\">i</iframe>",
+       "表"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CleanPeerHtml(c.html, ticklon::PeerLinks::AlsoWeb), c.cleaned) << c.name;
+  }
+}
+
 TEST(HtmlCleanerTest, AnyBytesGiveMarkup) {
   const struct {
     const char* name;

@@ -223,6 +223,11 @@ void CZylSelectList::SetListTitle(LPCSTR title) {
   Changed();
 }
 
+void CZylSelectList::SetListTopMargin(int pixels) {
+  m_nTopMargin = std::max(pixels, 0);
+  Changed();
+}
+
 // ---- Records -------------------------------------------------------------------------------------------------
 
 BOOL CZylSelectList::SetListData(const void* records, int count) {

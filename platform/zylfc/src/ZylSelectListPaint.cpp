@@ -76,7 +76,8 @@ CZylSelectList::Layout CZylSelectList::ComputeLayout(CDC* dc) {
   CRect client;
   GetClientRect(&client);
   const int titleHeight = m_strTitle.IsEmpty() ? 0 : m_fonts.font[ZylLISTSET_FONT::kTitle].nHeight + kTitlePadding;
-  layout.title = CRect(client.left, client.top, client.right, client.top + titleHeight);
+  const int top = client.top + std::min(m_nTopMargin, client.Height());
+  layout.title = CRect(client.left, top, client.right, top + titleHeight);
   layout.head = CRect(client.left, layout.title.bottom, client.right, layout.title.bottom + GetHeadHeight());
   layout.rows = CRect(client.left, layout.head.bottom, client.right, client.bottom);
   if (dc) {

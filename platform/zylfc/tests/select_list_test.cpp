@@ -481,6 +481,27 @@ TEST_F(SelectListTest, TheRowAreaIsWhereTheOwnerPutsIt) {
   EXPECT_TRUE(list_.selectChanges.empty());
 }
 
+TEST_F(SelectListTest, TheTopMarginIsLeftToTheOwnerAboveTheTitleTheHeaderAndTheRows) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(SetRows({MakeRow("A", 0), MakeRow("B", 0)}));
+  list_.SetListTitle("files");
+  const int titleHeight = list_.GetHeadRect().top;
+  const struct {
+    int margin;
+    int top;
+  } cases[] = {{24, 24}, {-5, 0}, {1000, 300}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.margin);
+    list_.SetListTopMargin(c.margin);
+    EXPECT_EQ(list_.GetHeadRect().top, c.top + titleHeight);
+  }
+  list_.SetListTopMargin(24);
+  EXPECT_EQ(list_.GetLineRect(0).top, list_.GetHeadRect().bottom);
+  EXPECT_EQ(list_.LineAt(CPoint(80, 10)), -1);
+  ASSERT_TRUE(win::ClickAt(list_, CPoint(80, 10)));
+  EXPECT_TRUE(list_.selectChanges.empty()) << "a click in the margin is no click on the list";
+}
+
 // ---- The UI driver -------------------------------------------------------------------------------------------
 
 TEST_F(SelectListTest, DriverStepsNameLinesByNumberOrFirstTextColumn) {

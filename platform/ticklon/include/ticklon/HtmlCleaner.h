@@ -2,7 +2,8 @@
 // before it joins a page.  Only the markup that the system's own editor and page renderer write survives:
 //  - font (face, size, color), p, br, b, i, u, span and div (class);
 //  - img (alt, border) with a src on this machine: a relative path, a drive path or a file:/// address;
-//  - a (id, class) with an href of the "app:" or "mailto:" scheme; an anchor with another href keeps its text;
+//  - a (id, class) with an href of the "app:" or "mailto:" scheme, or also "http:" and "https:" for
+//    PeerLinks::AlsoWeb (mail bodies link to the web); an anchor with another href keeps its text;
 //  - the file-copy object (classid ticklon::kFileCopyClassId; id, width, height) and its param elements
 //    (name, value);
 //  - input type=checkbox (name, checked, value).
@@ -23,6 +24,9 @@
 
 namespace ticklon {
 
-std::string CleanPeerHtml(std::string_view html);
+// The link schemes a cleaned anchor may keep besides "app:" and "mailto:".
+enum class PeerLinks { AppAndMailto, AlsoWeb };
+
+std::string CleanPeerHtml(std::string_view html, PeerLinks links = PeerLinks::AppAndMailto);
 
 }  // namespace ticklon

@@ -37,10 +37,18 @@ class CZylDockCtrl {
   void SetButtonEnable(UINT id, BOOL enable);
 
  protected:
-  // Places the visible tool bars along their sides of rect and gives back what is left.
+  // Places the visible tool bars along their sides of rect, each on a line of its own or beside the bar
+  // before it (CZylToolBar::SetDockBeside), and gives back what is left.
   CRect RecalcToolBarLayout(CRect rect);
 
  private:
+  struct DockedBar {
+    CZylToolBar* bar = nullptr;
+    CRect place{};
+  };
+  // Shares the line of last with bar when it fits there; last becomes bar.  false when it doesn't fit.
+  static bool PlaceBeside(DockedBar& last, CZylToolBar& bar);
+
   CWnd* m_pDockHost;
   std::vector<std::unique_ptr<CZylToolBar>> m_toolBars;
 };

@@ -106,6 +106,10 @@ class CZylSelectList : public CWnd, public CZylDataChannelCtrl, public win::User
   // A title strip above the column titles; empty: none.
   void SetListTitle(LPCSTR title);
   const CString& GetListTitle() const { return m_strTitle; }
+  // Room at the top of the client area left to the owner's own windows (a tool bar): the title, the column
+  // titles and the rows start this many pixels down (a negative value counts as 0).
+  void SetListTopMargin(int pixels);
+  int GetListTopMargin() const { return m_nTopMargin; }
 
   // ---- Records -------------------------------------------------------------------------------------------
 
@@ -345,6 +349,7 @@ class CZylSelectList : public CWnd, public CZylDataChannelCtrl, public win::User
   int m_nItemOrderWidth = 0;
   DWORD m_dwListStyle = 0x11;
   CString m_strTitle;
+  int m_nTopMargin = 0;
 
   ZylLISTSET_FONT m_fonts;
   ZylLISTSET_COLOR m_colors;

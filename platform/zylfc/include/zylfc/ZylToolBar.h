@@ -26,6 +26,7 @@
 
 // Button styles (SetButtonStyle).
 constexpr DWORD kZylButtonTextOnly = 0x0080;
+// The button shows its text right of its image even on a bar that shows no texts (a status button).
 constexpr DWORD kZylButtonText = 0x0800;
 constexpr DWORD kZylButtonCheck = 0x1000;
 constexpr DWORD kZylButtonDrop = 0x4000;
@@ -105,6 +106,11 @@ class CZylToolBar : public CWnd {
 
   // Docking: enable 1 lets the bar be docked; align is the side of the host it lies along (kZylSide*).
   void EnableDocking(int enable) { m_bDocking = enable != 0; }
+  // A bar docked beside shares the line of the bar docked before it on the same side: that bar keeps its
+  // own length and this one takes the rest of the line.  When the rest is shorter than this bar, or the line
+  // is too thin for it, the bar takes a line of its own as any other.
+  void SetDockBeside(BOOL beside);
+  BOOL IsDockedBeside() const { return m_bDockBeside; }
   void SetToolBarAlign(int align);
   int GetToolBarAlign() const { return m_nAlign; }
   void EnableShowTextInfo(int mode);
@@ -136,6 +142,8 @@ class CZylToolBar : public CWnd {
   template <class Change>
   BOOL ChangeButton(UINT id, bool relayout, Change change);
   CSize ButtonSize(const Button& button) const;
+  // The bar's text mode for this button: a kZylButtonText button shows its text on a bar without texts.
+  int TextModeOf(const Button& button) const;
   bool IsVertical() const { return m_nAlign == 1 || m_nAlign == 3; }
   void LayoutButtons();
   void UpdateFromTarget();
@@ -153,6 +161,7 @@ class CZylToolBar : public CWnd {
   int m_nAlign = 2;
   int m_nTextMode = kZylToolTextNone;
   bool m_bDocking = false;
+  bool m_bDockBeside = false;
   UINT m_nPressed = 0;
   int m_nLngGroup = 0;
   UINT m_nLngKeyId = 0;

@@ -1,6 +1,7 @@
 #include "zylfc/ZylDockCtrl.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "win/imagelist.h"
@@ -59,18 +60,48 @@ void CZylDockCtrl::SetButtonEnable(UINT id, BOOL enable) {
 }
 
 CRect CZylDockCtrl::RecalcToolBarLayout(CRect rect) {
+  // The bar placed last on each side, with its place, for the bars docked beside it.
+  std::array<DockedBar, kZylSideBottom + 1> lastOnSide{};
   for (auto& bar : m_toolBars) {
     // The bar's own style: a view made hidden lays out bars that will show with it.
     if (!bar->GetSafeHwnd() || (bar->GetStyle() & WS_VISIBLE) == 0) continue;
+    const int side = bar->GetToolBarAlign();
+    DockedBar& last = lastOnSide[side];
+    if (bar->IsDockedBeside() && PlaceBeside(last, *bar)) continue;
     const CSize size = bar->CalcBarSize();
     CRect place = rect;
-    switch (bar->GetToolBarAlign()) {
+    switch (side) {
       case kZylSideLeft: place.right = std::min(rect.right, rect.left + size.cy); rect.left = place.right; break;
       case kZylSideRight: place.left = std::max(rect.left, rect.right - size.cy); rect.right = place.left; break;
       case kZylSideBottom: place.top = std::max(rect.top, rect.bottom - size.cy); rect.bottom = place.top; break;
       default: place.bottom = std::min(rect.bottom, rect.top + size.cy); rect.top = place.bottom; break;
     }
     bar->MoveWindow(&place);
+    last = {bar.get(), place};
   }
   return rect;
+}
+
+bool CZylDockCtrl::PlaceBeside(DockedBar& last, CZylToolBar& bar) {
+  if (!last.bar) return false;
+  const bool vertical = last.bar->GetToolBarAlign() == kZylSideLeft || last.bar->GetToolBarAlign() == kZylSideRight;
+  const CRect line = last.place;
+  // Along the line: the bar before keeps its own length; across it: the line's thickness must hold this bar.
+  const CSize own = last.bar->CalcBarSize();
+  const CSize size = bar.CalcBarSize();
+  const int lineStart = vertical ? line.top : line.left;
+  const int lineEnd = vertical ? line.bottom : line.right;
+  const int split = std::min(lineEnd, lineStart + own.cx);
+  if (lineEnd - split < size.cx || size.cy > (vertical ? line.Width() : line.Height())) return false;
+  CRect before = line;
+  CRect beside = line;
+  if (vertical) {
+    before.bottom = beside.top = split;
+  } else {
+    before.right = beside.left = split;
+  }
+  last.bar->MoveWindow(&before);
+  bar.MoveWindow(&beside);
+  last = {&bar, beside};
+  return true;
 }

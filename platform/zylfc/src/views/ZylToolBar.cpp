@@ -279,6 +279,11 @@ void CZylToolBar::SetToolBarAlign(int align) {
   zylfc::RequestHostLayout(GetParent());
 }
 
+void CZylToolBar::SetDockBeside(BOOL beside) {
+  m_bDockBeside = beside != FALSE;
+  zylfc::RequestHostLayout(GetParent());
+}
+
 void CZylToolBar::EnableShowTextInfo(int mode) {
   m_nTextMode = mode;
   LayoutButtons();
@@ -290,13 +295,19 @@ void CZylToolBar::ShowToolBar(BOOL show) {
   zylfc::RequestHostLayout(GetParent());
 }
 
+int CZylToolBar::TextModeOf(const Button& button) const {
+  if (m_nTextMode == kZylToolTextNone && (button.style & kZylButtonText)) return kZylToolTextRight;
+  return m_nTextMode;
+}
+
 CSize CZylToolBar::ButtonSize(const Button& button) const {
   if (button.control) return button.controlSize;
   CSize size(m_cxImage + 2 * kButtonPadding, m_cyImage + 2 * kButtonPadding);
-  if (m_nTextMode != kZylToolTextNone && !button.text.IsEmpty()) {
+  const int textMode = TextModeOf(button);
+  if (textMode != kZylToolTextNone && !button.text.IsEmpty()) {
     CClientDC dc(const_cast<CZylToolBar*>(this));
     const SIZE text = dc.GetTextExtent(static_cast<LPCSTR>(button.text));
-    if (m_nTextMode == kZylToolTextBelow) {
+    if (textMode == kZylToolTextBelow) {
       size.cx = std::max<int>(size.cx, text.cx + 2 * kButtonPadding);
       size.cy += text.cy;
     } else {
@@ -366,8 +377,9 @@ void CZylToolBar::PaintButton(CDC& dc, const Button& button) {
     dc.FillSolidRect(&rect, ::GetSysColor(COLOR_BTNHIGHLIGHT));
     dc.Draw3dRect(&rect, ::GetSysColor(COLOR_BTNSHADOW), ::GetSysColor(COLOR_BTNHIGHLIGHT));
   }
-  const int imageLeft = m_nTextMode == kZylToolTextBelow ? rect.left + (rect.Width() - m_cxImage) / 2
-                                                         : rect.left + kButtonPadding;
+  const int textMode = TextModeOf(button);
+  const int imageLeft = textMode == kZylToolTextBelow ? rect.left + (rect.Width() - m_cxImage) / 2
+                                                      : rect.left + kButtonPadding;
   if (button.animation && button.animation->frame >= 0)
     ImageList_Draw(button.animation->frames.get(), button.animation->frame, dc, imageLeft, rect.top + kButtonPadding,
                    ILD_NORMAL);
@@ -383,15 +395,15 @@ void CZylToolBar::PaintButton(CDC& dc, const Button& button) {
       dc.LineTo(x + 3 - row, y - 1 + row);
     }
   }
-  if (m_nTextMode == kZylToolTextNone || button.text.IsEmpty()) return;
+  if (textMode == kZylToolTextNone || button.text.IsEmpty()) return;
   dc.SetTextColor(::GetSysColor(button.enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
   CRect textRect = rect;
-  if (m_nTextMode == kZylToolTextBelow)
+  if (textMode == kZylToolTextBelow)
     textRect.top += m_cyImage + kButtonPadding;
   else
     textRect.left += m_cxImage + kButtonPadding + kTextGap;
   if (button.style & kZylButtonDrop) textRect.right -= kDropArrowWidth;
-  const UINT format = (m_nTextMode == kZylToolTextBelow ? DT_CENTER : DT_LEFT) | DT_VCENTER | DT_SINGLELINE;
+  const UINT format = (textMode == kZylToolTextBelow ? DT_CENTER : DT_LEFT) | DT_VCENTER | DT_SINGLELINE;
   dc.DrawText(static_cast<LPCSTR>(button.text), &textRect, format);
 }
 

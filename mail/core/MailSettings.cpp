@@ -1,0 +1,37 @@
+#include "core/MailSettings.h"
+
+#include <array>
+
+#include "win/profile.h"
+#include "zylfc/SystemInformation.h"
+#include "zylfc/ZylDataChannelCtrl.h"
+
+namespace postwick {
+namespace {
+
+constexpr char kSection[] = "Mail";
+constexpr char kTokenWordKey[] = "TokenWord";
+constexpr char kPasswordSuffixKey[] = "PasswordSuffix";
+constexpr char kDefaultPasswordSuffix[] = "@qzv.$kw";
+constexpr DWORD kValueSize = 128;
+
+CString Setting(LPCSTR key, LPCSTR defaultValue) {
+  std::array<char, kValueSize> value{};
+  GetPrivateProfileString(kSection, key, defaultValue, value.data(), kValueSize, MailSettingsFile());
+  return value.data();
+}
+
+}  // namespace
+
+CString MailSettingsFile() {
+  CString file;
+  file.Format("%s\\zylconfig\\qqconfig\\config.ini",
+              CZylDataChannelCtrl::GetZylQorSystemInformation(zylfc::kSystemInfoClientHome));
+  return file;
+}
+
+CString MailTokenWord() { return Setting(kTokenWordKey, ""); }
+
+CString MailPasswordSuffix() { return Setting(kPasswordSuffixKey, kDefaultPasswordSuffix); }
+
+}  // namespace postwick

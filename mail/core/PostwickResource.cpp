@@ -1,0 +1,94 @@
+// The resource object: its registrations, the module codes and the services the module's windows use.
+#include "core/PostwickResource.h"
+
+#include "core/ResourceIds.h"
+#include "core/ZFtMail.h"
+#include "frame/ZylMailBaseWnd.h"
+#include "views/ZylMailInfoView.h"
+
+CPostwickResource* g_pPostwickResource = nullptr;
+
+IMPLEMENT_DYNCREATE(CPostwickResource, CZylResource)
+
+namespace {
+
+constexpr int kMailViewId = 3011;
+constexpr char kMailViewCaption[] = "电子邮箱";
+constexpr DWORD kMailViewStyle = 0x80000001;
+constexpr RECT kMailViewRect = {20, 20, 600, 430};
+constexpr int kMailViewNumbers[6] = {0, 1, 1, 0, 1, 1};
+
+constexpr char kMailFileTypeName[] = "邮件";
+constexpr int kMailFileTypeId = 3003;
+constexpr DWORD kMailFileTypeStyle = 0x50000000;
+
+constexpr int kComposeNewMail = 1;
+
+const CString& TextAt(WPARAM pointer) {
+  static const CString kNone;
+  return pointer ? *reinterpret_cast<const CString*>(pointer) : kNone;
+}
+
+}  // namespace
+
+CPostwickResource::CPostwickResource() { g_pPostwickResource = this; }
+
+CPostwickResource::~CPostwickResource() {
+  if (g_pPostwickResource == this) g_pPostwickResource = nullptr;
+}
+
+int CPostwickResource::OnInitResource() {
+  const auto& n = kMailViewNumbers;
+  const ZylDockView* view =
+      LoadDockView(kMailViewCaption, "", kMailViewStyle, kMailViewId, static_cast<int>(postwick::kIconModule),
+                   kMailViewRect, RUNTIME_CLASS(CZylMailBaseWnd), nullptr, n[0], n[1], n[2], n[3], n[4], n[5]);
+  if (view) m_pMailFrame = dynamic_cast<CZylMailBaseWnd*>(view->pView);
+  RegistZylFileType(kMailFileTypeName, kMailFileTypeId, 0, RUNTIME_CLASS(CZFtMail), kMailFileTypeStyle);
+  return 1;
+}
+
+int CPostwickResource::OnOpenUserDocument() {
+  if (CZylMailBaseWnd* frame = GetMailFrame(0)) frame->OnOpenUserDocument();
+  return 1;
+}
+
+LONG CPostwickResource::ResourceData(int code, WPARAM wParam, LPARAM lParam, char*, int, char**) {
+  switch (code) {
+    case kCodeShowMail:
+      if (CZylMailBaseWnd* frame = GetMailFrame(0)) {
+        if (wParam != kMailboxInfo) ActiveZylView(kMailViewId);
+        if (wParam == kToggleReceive) {
+          if (frame->m_pInfoView) frame->m_pInfoView->m_bNewMailNotice = lParam != kNoNewMailNotice;
+          frame->ToggleReceive();
+        } else if (wParam == kMailboxInfo) {
+          frame->RequestMailboxInfo();
+        }
+      }
+      break;
+    case kCodeRefreshFolders:
+      if (GetMailFrame(1)) InitMailFolders();
+      break;
+    case kCodeCompose:
+      if (CZylMailBaseWnd* frame = GetMailFrame(0); frame && frame->m_pInfoView) {
+        const CString& paths = TextAt(static_cast<WPARAM>(lParam));
+        frame->m_pInfoView->ComposeMail(kComposeNewMail, TextAt(wParam), paths, "",
+                                        CZylMailBaseWnd::BuildAttachmentLinks(paths));
+      }
+      break;
+    default:
+      break;
+  }
+  return 1;
+}
+
+CZylMailBaseWnd* CPostwickResource::GetMailFrame(int create) {
+  m_pMailFrame = dynamic_cast<CZylMailBaseWnd*>(GetZylView(kMailViewId, -1, create));
+  return m_pMailFrame;
+}
+
+CWnd* CPostwickResource::FindParentOfClass(CWnd* wnd, CRuntimeClass* cls) {
+  if (!wnd || !cls) return nullptr;
+  for (CWnd* parent = wnd->GetParent(); parent; parent = parent->GetParent())
+    if (parent->IsKindOf(cls)) return parent;
+  return nullptr;
+}

@@ -1,0 +1,3 @@
+#include "core/ZFtMail.h"
+
+IMPLEMENT_DYNCREATE(CZFtMail, CZylRegistZylFileType)

@@ -1,0 +1,86 @@
+// libPostwick.so as the host loads it: its entry functions, the object the host makes and what it registers.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/ZylHost.h"
+#include "zylfc/HostRegistrations.h"
+#include "zylfc/ZylResource.h"
+#include "zyltest/ClientHomeRoot.h"
+
+namespace {
+
+using Kind = zylfc::HostRegistration::Kind;
+
+class PostwickModuleTest : public zyltest::ClientHomeRootTest {
+ protected:
+  PostwickModuleTest() : ClientHomeRootTest("postwick-module") {}
+
+  void TearDown() override {
+    host_.Shutdown();
+    ClientHomeRootTest::TearDown();
+  }
+
+  // "id name" -> values of the registrations of one kind.
+  static std::map<std::string, std::string> Registered(Kind kind) {
+    std::map<std::string, std::string> found;
+    for (const zylfc::HostRegistration& r : zylfc::HostRegistrations())
+      if (r.kind == kind) found[std::to_string(r.id) + " " + r.name] = r.values;
+    return found;
+  }
+
+  std::vector<std::string> LogTexts(zylhost::HostEvent::Kind kind) {
+    std::vector<std::string> texts;
+    for (const zylhost::HostEvent& event : host_.Log().EventsOf(kind))
+      texts.push_back(event.subject + ": " + event.text);
+    return texts;
+  }
+
+  zylhost::ZylHost host_;
+};
+
+TEST_F(PostwickModuleTest, HostBindsTheModuleByItsEntryFunctions) {
+  ASSERT_TRUE(host_.LoadModule(POSTWICK_MODULE));
+  EXPECT_EQ(host_.ResourceNames(), std::vector<std::string>{"Postwick"});
+  EXPECT_EQ(LogTexts(zylhost::HostEvent::Kind::Loaded),
+            std::vector<std::string>{"libPostwick.so: module \"Postwick\""});
+  EXPECT_EQ(LogTexts(zylhost::HostEvent::Kind::Registered),
+            std::vector<std::string>{
+                "Postwick: id 3006, \"Zylmar邮箱\", class CPostwickResource, from libPostwick.so"});
+  CZylResource* resource = CZylDataChannelCtrl::GetResourceClass("Postwick");
+  ASSERT_NE(resource, nullptr);
+  EXPECT_STREQ(resource->GetRuntimeClass()->m_lpszClassName, "CPostwickResource");
+}
+
+TEST_F(PostwickModuleTest, StartRegistersTheMailViewAndTheMailFileType) {
+  ASSERT_TRUE(host_.LoadModule(POSTWICK_MODULE));
+  host_.Start();
+  EXPECT_EQ(Registered(Kind::DockView),
+            (std::map<std::string, std::string>{
+                {"3011 电子邮箱", "style 0x80000001, icon 2009, rect 20 20 600 430, view CZylMailBaseWnd, frame none, "
+                                  "numbers 0 1 1 0 1 1"}}));
+  EXPECT_EQ(Registered(Kind::FileType),
+            (std::map<std::string, std::string>{{"3003 邮件", "icon 0, class CZFtMail, style 0x50000000"}}));
+  CWnd* view = CZylDataChannelCtrl::GetZylView(3011);
+  ASSERT_NE(view, nullptr);
+  EXPECT_STREQ(view->GetRuntimeClass()->m_lpszClassName, "CZylMailBaseWnd");
+}
+
+TEST_F(PostwickModuleTest, EveryModuleCodeAnswersOne) {
+  ASSERT_TRUE(host_.LoadModule(POSTWICK_MODULE));
+  host_.Start();
+  for (const int code : {0x30002030, 0x30002031, 0x30002039, 0x12345678})
+    EXPECT_EQ(CZylDataChannelCtrl::GetResourceData("Postwick", code, 0, 0, nullptr, 0, nullptr), 1) << std::hex << code;
+}
+
+TEST_F(PostwickModuleTest, UnloadingWithdrawsTheModule) {
+  ASSERT_TRUE(host_.LoadModule(POSTWICK_MODULE));
+  host_.Start();
+  host_.Shutdown();
+  EXPECT_EQ(CZylDataChannelCtrl::GetResourceClass("Postwick"), nullptr);
+  EXPECT_EQ(host_.ModuleCount(), 0u);
+}
+
+}  // namespace
