@@ -3,8 +3,10 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
-#include <charconv>
+#include <limits>
+#include <ranges>
 
+#include "CallInputs.h"
 #include "win/clock.h"
 #include "win/path.h"
 #include "zylxml/XmlText.h"
@@ -12,13 +14,10 @@
 namespace zylwebsvc {
 namespace {
 
-constexpr std::string_view kChenkUserPwd = "ChenkUserPwd";
-constexpr std::string_view kGetMailboxInfo = "GetMailboxInfo";
-constexpr std::string_view kGetMailInfoList = "GetMailInfoList";
-constexpr std::string_view kDeleteEmailInfo = "DeleteEmailInfo";
-
 constexpr char kTokenDateFormat[] = "%d/%m/%Y";
 constexpr char kInputDateFormat[] = "%Y-%m-%d";
+constexpr char kInputTimeFormat[] = "%Y-%m-%dT%H:%M:%S";
+constexpr char kListSeparator = ',';
 
 std::string LocalDate(std::time_t timeOfDay, const char* format) {
   std::tm local{};
@@ -38,52 +37,21 @@ std::string Hex(const unsigned char* bytes, std::size_t count) {
   return hex;
 }
 
-const std::string* ParameterOf(const SoapCall& call, std::string_view name) {
-  const auto parameter = std::ranges::find(call.parameters, name, &std::pair<std::string, std::string>::first);
-  return parameter == call.parameters.end() ? nullptr : &parameter->second;
-}
-
 MailAnswer Fault(std::string text) { return {std::move(text), {}}; }
 
 MailAnswer Outputs(std::vector<SoapOutput> outputs) { return {std::nullopt, std::move(outputs)}; }
 
-// The inputs every mail operation but the login names its mail by.
-struct MailKey {
-  std::string userId;
-  std::int32_t infoId = 0;
-};
-
-// The call's UserID; nullopt with the fault's text when it is missing or empty.
-std::optional<std::string> UserIdOf(const SoapCall& call, std::string& fault) {
-  const std::string* userId = ParameterOf(call, "UserID");
-  if (userId == nullptr || userId->empty()) {
-    fault = call.operation + ": UserID is missing";
-    return std::nullopt;
-  }
-  return *userId;
-}
-
-// The call's UserID and InfoID; nullopt with the fault's text when one is missing or InfoID is no number.
-std::optional<MailKey> MailKeyOf(const SoapCall& call, std::string& fault) {
-  std::optional<std::string> userId = UserIdOf(call, fault);
-  if (!userId) return std::nullopt;
-  const std::string* text = ParameterOf(call, "InfoID");
-  if (text == nullptr) {
-    fault = call.operation + ": InfoID is missing";
-    return std::nullopt;
-  }
-  MailKey key{std::move(*userId)};
-  const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), key.infoId);
-  if (text->empty() || error != std::errc() || end != text->data() + text->size()) {
-    fault = call.operation + ": InfoID \"" + *text + "\" is no 32-bit decimal number";
-    return std::nullopt;
-  }
-  return key;
-}
+std::optional<std::string> Text(std::string_view text) { return std::string(text); }
 
 void AppendElement(std::string& document, std::string_view name, std::string_view text) {
   document.append("<").append(name).append(">");
   document.append(zylxml::EscapeXmlText(text)).append("</").append(name).append(">");
+}
+
+void AppendFields(std::string& document, std::string_view element, const MailboxMail& mail) {
+  document.append("<").append(element).append(">");
+  for (const auto& [name, text] : MailFields(mail)) AppendElement(document, name, text);
+  document.append("</").append(element).append(">");
 }
 
 std::string MailboxDocument(const std::vector<MailboxMail>& mails) {
@@ -101,13 +69,73 @@ std::string MailboxDocument(const std::vector<MailboxMail>& mails) {
   return document.append("</NewDataSet>");
 }
 
-std::string MailDocument(const MailboxMail& mail) {
-  std::string document = "<NewDataSet><EmailInfoList>";
-  for (const auto& [name, text] : MailFields(mail)) AppendElement(document, name, text);
-  return document.append("</EmailInfoList></NewDataSet>");
+// <NewDataSet> with one `element` holding the fields of each mail.
+std::string MailsDocument(std::string_view element, const std::vector<MailboxMail>& mails) {
+  std::string document = "<NewDataSet>";
+  for (const MailboxMail& mail : mails) AppendFields(document, element, mail);
+  return document.append("</NewDataSet>");
 }
 
 std::string Boolean(bool value) { return value ? "true" : "false"; }
+
+bool IsUserId(std::string_view text) {
+  return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The items of a ','-separated list, empty ones left out.
+std::vector<std::string> ListItems(std::string_view list) {
+  std::vector<std::string> items;
+  for (const auto item : std::views::split(list, kListSeparator))
+    if (!item.empty()) items.emplace_back(item.begin(), item.end());
+  return items;
+}
+
+// The users the lists name, each once, in the order first named; items that are no user id are left out.
+std::vector<std::string> RecipientsOf(std::initializer_list<std::string_view> lists) {
+  std::vector<std::string> recipients;
+  for (const std::string_view list : lists)
+    for (std::string& item : ListItems(list))
+      if (IsUserId(item) && std::ranges::find(recipients, item) == recipients.end())
+        recipients.push_back(std::move(item));
+  return recipients;
+}
+
+// A mail as InsertAllEmailInfo sends it, with the inputs that name the sender again and the blind copies.
+struct SentMail {
+  MailboxMail mail;
+  std::string fromUserId;
+  std::string senderId;
+  std::string blindCopies;
+};
+
+SentMail ReadSentMail(CallInputs& inputs) {
+  SentMail sent;
+  MailboxMail& mail = sent.mail;
+  // IsSave, ReEmailInfoID and XmSmailPriority are read only to refuse a malformed request: the stand-in keeps no
+  // sent copies and no reply chains.
+  inputs.Boolean("IsSave");
+  mail.fromUserId = inputs.UserId("UserID");
+  sent.fromUserId = inputs.Text("FromUserID");
+  mail.fromUserName = inputs.Text("FromUserName");
+  sent.senderId = inputs.Text("SenderID");
+  mail.sendToId = inputs.Text("SendToID");
+  mail.chaoSender = inputs.Text("ChaoSender");
+  sent.blindCopies = inputs.Text("PrivateSender");
+  inputs.Int32("ReEmailInfoID");
+  mail.title = inputs.Text("Title");
+  mail.shortContent = inputs.Text("Content");
+  inputs.Int32("XmSmailPriority");
+  mail.dtIds = inputs.Text("DtID");
+  mail.infoSize = static_cast<std::int32_t>(
+      std::min<std::size_t>(mail.shortContent.size(), std::numeric_limits<std::int32_t>::max()));
+  mail.dtCount = static_cast<std::int32_t>(ListItems(mail.dtIds).size());
+  return sent;
+}
+
+bool InRange(const MailboxMail& mail, const std::string& begin, const std::string& end) {
+  const std::optional<std::string> time = ServiceTime(mail.inputTime);
+  return time && begin <= *time && *time <= end;
+}
 
 }  // namespace
 
@@ -123,10 +151,27 @@ std::string MailToken(std::string_view tokenDate, std::string_view userId, std::
 
 MailService::MailService() : m_clock([] { return win::CurrentClock().TimeOfDay(); }) {}
 
-bool MailService::IsMailOperation(std::string_view operation) {
-  return operation == kChenkUserPwd || operation == kGetMailboxInfo || operation == kGetMailInfoList ||
-         operation == kDeleteEmailInfo;
+MailService::Operation MailService::OperationFor(std::string_view name) {
+  struct Entry {
+    std::string_view name;
+    Operation answer;
+  };
+  static constexpr Entry kOperations[] = {
+      {"ChenkUserPwd", &MailService::CheckToken},
+      {"GetMailboxInfo", &MailService::MailboxInfo},
+      {"GetMailInfoList", &MailService::MailInfo},
+      {"DeleteEmailInfo", &MailService::DeleteMail},
+      {"InsertAllEmailInfo", &MailService::InsertMail},
+      {"CreateFile", &MailService::CreateFile},
+      {"AppendFile", &MailService::AppendFile},
+      {"GetHistoryMailByTime", &MailService::HistoryByTime},
+      {"GetHistoryMailInfo", &MailService::HistoryMail},
+  };
+  const auto entry = std::ranges::find(kOperations, name, &Entry::name);
+  return entry == std::end(kOperations) ? nullptr : entry->answer;
 }
+
+bool MailService::IsMailOperation(std::string_view operation) { return OperationFor(operation) != nullptr; }
 
 bool MailService::Load(const std::filesystem::path& file, std::string& reason) {
   const std::optional<std::string> text = win::ReadWholeFile(file.string());
@@ -170,14 +215,13 @@ std::time_t MailService::Now() const {
 }
 
 std::optional<MailAnswer> MailService::Answer(const SoapCall& call) {
-  if (!IsMailOperation(call.operation)) return std::nullopt;
-  const std::string tokenDate = MailTokenDate(Now());
+  const Operation operation = OperationFor(call.operation);
+  if (operation == nullptr) return std::nullopt;
+  const std::time_t now = Now();
+  const Moment moment{MailTokenDate(now), LocalDate(now, kInputTimeFormat)};
   std::lock_guard lock(m_mutex);
   if (!m_mailbox) return std::nullopt;
-  if (call.operation == kChenkUserPwd) return CheckToken(call, tokenDate);
-  if (call.operation == kGetMailboxInfo) return MailboxInfo(call);
-  if (call.operation == kGetMailInfoList) return MailInfo(call);
-  return DeleteMail(call);
+  return (this->*operation)(call, moment);
 }
 
 std::vector<MailboxMail> MailService::Waiting(std::string_view userId) const {
@@ -190,39 +234,133 @@ std::vector<MailboxMail> MailService::History(std::string_view userId) const {
   return m_mailbox ? m_mailbox->History(userId) : std::vector<MailboxMail>();
 }
 
-MailAnswer MailService::CheckToken(const SoapCall& call, std::string_view tokenDate) const {
-  std::string fault;
-  const std::optional<std::string> userId = UserIdOf(call, fault);
-  if (!userId) return Fault(fault);
-  const std::string* token = ParameterOf(call, "strMD5");
-  if (token == nullptr) return Fault(call.operation + ": strMD5 is missing");
-  const bool passed = !m_tokenWord.empty() && *token == MailToken(tokenDate, *userId, m_tokenWord);
-  return Outputs({{"ChenkUserPwdResult", Boolean(passed)}, {"Error", std::nullopt}});
+void MailService::FailChunk(std::string title, int chunkIndex, int times) {
+  std::lock_guard lock(m_mutex);
+  m_uploads.FailChunk(std::move(title), chunkIndex, times);
 }
 
-MailAnswer MailService::MailboxInfo(const SoapCall& call) const {
-  std::string fault;
-  const std::optional<std::string> userId = UserIdOf(call, fault);
-  if (!userId) return Fault(fault);
-  return Outputs({{"GetMailboxInfoResult", MailboxDocument(m_mailbox->Waiting(*userId))}, {"Error", std::nullopt}});
+std::optional<UploadedFile> MailService::Upload(std::string_view serverName) const {
+  std::lock_guard lock(m_mutex);
+  const UploadedFile* file = m_uploads.Find(serverName);
+  return file ? std::optional<UploadedFile>(*file) : std::nullopt;
 }
 
-MailAnswer MailService::MailInfo(const SoapCall& call) const {
-  std::string fault;
-  const std::optional<MailKey> key = MailKeyOf(call, fault);
-  if (!key) return Fault(fault);
-  const MailboxMail* mail = m_mailbox->FindWaiting(key->userId, key->infoId);
-  if (mail == nullptr) return Outputs({{"GetMailInfoListResult", std::nullopt}, {"Error", std::string(kNoSuchMail)}});
-  return Outputs({{"GetMailInfoListResult", MailDocument(*mail)}, {"Error", std::nullopt}});
+std::vector<UploadedFile> MailService::Uploads() const {
+  std::lock_guard lock(m_mutex);
+  return m_uploads.Files();
 }
 
-MailAnswer MailService::DeleteMail(const SoapCall& call) {
-  std::string fault;
-  const std::optional<MailKey> key = MailKeyOf(call, fault);
-  if (!key) return Fault(fault);
-  const bool moved = m_mailbox->MoveToHistory(key->userId, key->infoId);
-  return Outputs({{"DeleteEmailInfoResult", Boolean(moved)},
-                  {"Error", moved ? std::nullopt : std::optional<std::string>(kNoSuchMail)}});
+std::vector<ChunkCall> MailService::ChunkCalls() const {
+  std::lock_guard lock(m_mutex);
+  return m_uploads.Chunks();
+}
+
+bool MailService::TokenPasses(std::string_view userId, std::string_view token, const Moment& now) const {
+  return !m_tokenWord.empty() && token == MailToken(now.tokenDate, userId, m_tokenWord);
+}
+
+MailAnswer MailService::CheckToken(const SoapCall& call, const Moment& now) {
+  CallInputs inputs(call);
+  const std::string userId = inputs.UserId("UserID");
+  const std::string token = inputs.Text("strMD5");
+  if (inputs.Fault()) return Fault(*inputs.Fault());
+  return Outputs({{"ChenkUserPwdResult", Boolean(TokenPasses(userId, token, now))}, {"Error", std::nullopt}});
+}
+
+MailAnswer MailService::MailboxInfo(const SoapCall& call, const Moment&) {
+  CallInputs inputs(call);
+  const std::string userId = inputs.UserId("UserID");
+  if (inputs.Fault()) return Fault(*inputs.Fault());
+  return Outputs({{"GetMailboxInfoResult", MailboxDocument(m_mailbox->Waiting(userId))}, {"Error", std::nullopt}});
+}
+
+MailAnswer MailService::MailInfo(const SoapCall& call, const Moment&) {
+  CallInputs inputs(call);
+  const std::string userId = inputs.UserId("UserID");
+  const std::int32_t infoId = inputs.Int32("InfoID");
+  if (inputs.Fault()) return Fault(*inputs.Fault());
+  const MailboxMail* mail = m_mailbox->FindWaiting(userId, infoId);
+  if (mail == nullptr) return Outputs({{"GetMailInfoListResult", std::nullopt}, {"Error", Text(kNoSuchMail)}});
+  return Outputs({{"GetMailInfoListResult", MailsDocument("EmailInfoList", {*mail})}, {"Error", std::nullopt}});
+}
+
+MailAnswer MailService::DeleteMail(const SoapCall& call, const Moment&) {
+  CallInputs inputs(call);
+  const std::string userId = inputs.UserId("UserID");
+  const std::int32_t infoId = inputs.Int32("InfoID");
+  if (inputs.Fault()) return Fault(*inputs.Fault());
+  const bool moved = m_mailbox->MoveToHistory(userId, infoId);
+  return Outputs({{"DeleteEmailInfoResult", Boolean(moved)}, {"Error", moved ? std::nullopt : Text(kNoSuchMail)}});
+}
+
+MailAnswer MailService::InsertMail(const SoapCall& call, const Moment& now) {
+  CallInputs inputs(call);
+  SentMail sent = ReadSentMail(inputs);
+  if (inputs.Fault()) return Fault(*inputs.Fault());
+  const auto refused = [](std::string error) {
+    return Outputs({{"InsertAllEmailInfoResult", "false"}, {"Error", std::move(error)}});
+  };
+  MailboxMail& mail = sent.mail;
+  if (sent.fromUserId != mail.fromUserId || sent.senderId != mail.fromUserId)
+    return refused("the sender is not the user");
+  const std::vector<std::string> recipients = RecipientsOf({mail.sendToId, mail.chaoSender, sent.blindCopies});
+  if (recipients.empty()) return refused("no recipient is a user");
+  mail.inputTime = now.localTime;
+  if (!m_mailbox->Deliver(mail, recipients)) return refused("the mailbox has no mail ids left");
+  return Outputs({{"InsertAllEmailInfoResult", "true"}, {"Error", std::nullopt}});
+}
+
+MailAnswer MailService::CreateFile(const SoapCall& call, const Moment&) {
+  CallInputs inputs(call);
+  const std::string title = inputs.Text("strFullFileName");
+  const std::string userId = inputs.UserId("strUserID");
+  const std::int64_t size = inputs.Int64("FileSize");
+  if (inputs.Fault()) return Fault(*inputs.Fault());
+  std::string error;
+  const std::optional<std::string> serverName = m_uploads.Create(userId, title, size, error);
+  if (!serverName) return Outputs({{"CreateFileResult", std::nullopt}, {"strError", error}});
+  return Outputs({{"CreateFileResult", *serverName}, {"strError", std::nullopt}});
+}
+
+MailAnswer MailService::AppendFile(const SoapCall& call, const Moment&) {
+  CallInputs inputs(call);
+  const std::string userId = inputs.UserId("strUserID");
+  const std::string serverName = inputs.Text("strFullFileName");
+  const std::int64_t offset = inputs.Int64("offSet");
+  const std::string data = inputs.Base64("bFileContent");
+  inputs.Int32("ContenLength");
+  inputs.Boolean("IsEnd");
+  if (inputs.Fault()) return Fault(*inputs.Fault());
+  std::string error;
+  const bool written = m_uploads.Append(userId, serverName, offset, data, error);
+  return Outputs({{"strError", written ? std::nullopt : Text(error)}});
+}
+
+MailAnswer MailService::HistoryByTime(const SoapCall& call, const Moment& now) {
+  CallInputs inputs(call);
+  const std::string userId = inputs.UserId("UserID");
+  const std::string token = inputs.Text("sMD5");
+  const std::string begin = inputs.Time("sBegTime");
+  const std::string end = inputs.Time("sEndTime");
+  if (inputs.Fault()) return Fault(*inputs.Fault());
+  if (!TokenPasses(userId, token, now))
+    return Outputs({{"GetHistoryMailByTimeResult", std::nullopt}, {"sError", Text(kTokenRefused)}});
+  std::vector<MailboxMail> mails = m_mailbox->History(userId);
+  std::erase_if(mails, [&](const MailboxMail& mail) { return !InRange(mail, begin, end); });
+  return Outputs({{"GetHistoryMailByTimeResult", MailsDocument("EmailInfo", mails)}, {"sError", std::nullopt}});
+}
+
+MailAnswer MailService::HistoryMail(const SoapCall& call, const Moment& now) {
+  CallInputs inputs(call);
+  const std::string userId = inputs.UserId("UserID");
+  const std::string token = inputs.Text("sMD5");
+  const std::int32_t infoId = inputs.Int32("nInfoID");
+  if (inputs.Fault()) return Fault(*inputs.Fault());
+  if (!TokenPasses(userId, token, now))
+    return Outputs({{"GetHistoryMailInfoResult", std::nullopt}, {"sError", Text(kTokenRefused)}});
+  const MailboxMail* mail = m_mailbox->FindHistory(userId, infoId);
+  if (mail == nullptr) return Outputs({{"GetHistoryMailInfoResult", std::nullopt}, {"sError", Text(kNoSuchMail)}});
+  return Outputs({{"GetHistoryMailInfoResult", MailsDocument("EmailInfo", {*mail})}, {"sError", std::nullopt}});
 }
 
 }  // namespace zylwebsvc

@@ -6,8 +6,10 @@
 #include <bitset>
 #include <charconv>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <set>
+#include <utility>
 
 #include "XmlNodes.h"
 #include "zylxml/XmlReader.h"
@@ -148,6 +150,12 @@ std::vector<MailboxMail> MailsOf(const std::vector<MailboxMail>& mails, std::str
   return owned;
 }
 
+const MailboxMail* FindMail(const std::vector<MailboxMail>& mails, std::string_view userId, std::int32_t infoId) {
+  const auto mail =
+      std::ranges::find_if(mails, [&](const MailboxMail& m) { return m.ownerId == userId && m.infoId == infoId; });
+  return mail == mails.end() ? nullptr : &*mail;
+}
+
 }  // namespace
 
 std::vector<std::pair<std::string_view, std::string>> MailFields(const MailboxMail& mail) {
@@ -184,6 +192,7 @@ std::optional<Mailbox> Mailbox::Read(std::string_view utf8, std::string_view tod
       reason = At(child) + "InfoID " + std::to_string(mail->infoId) + " names another mail too";
       return std::nullopt;
     }
+    mailbox.m_lastInfoId = std::max(mailbox.m_lastInfoId, mail->infoId);
     (name == kWaitingMailName ? mailbox.m_waiting : mailbox.m_history).push_back(std::move(*mail));
   }
   return mailbox;
@@ -194,9 +203,22 @@ std::vector<MailboxMail> Mailbox::Waiting(std::string_view userId) const { retur
 std::vector<MailboxMail> Mailbox::History(std::string_view userId) const { return MailsOf(m_history, userId); }
 
 const MailboxMail* Mailbox::FindWaiting(std::string_view userId, std::int32_t infoId) const {
-  const auto mail = std::ranges::find_if(
-      m_waiting, [&](const MailboxMail& waiting) { return waiting.ownerId == userId && waiting.infoId == infoId; });
-  return mail == m_waiting.end() ? nullptr : &*mail;
+  return FindMail(m_waiting, userId, infoId);
+}
+
+const MailboxMail* Mailbox::FindHistory(std::string_view userId, std::int32_t infoId) const {
+  return FindMail(m_history, userId, infoId);
+}
+
+bool Mailbox::Deliver(const MailboxMail& mail, const std::vector<std::string>& ownerIds) {
+  const std::int64_t idsLeft = std::numeric_limits<std::int32_t>::max() - std::int64_t{m_lastInfoId};
+  if (std::cmp_greater(ownerIds.size(), idsLeft)) return false;
+  for (const std::string& ownerId : ownerIds) {
+    MailboxMail& copy = m_waiting.emplace_back(mail);
+    copy.ownerId = ownerId;
+    copy.infoId = ++m_lastInfoId;
+  }
+  return true;
 }
 
 bool Mailbox::MoveToHistory(std::string_view userId, std::int32_t infoId) {

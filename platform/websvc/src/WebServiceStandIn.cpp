@@ -65,7 +65,25 @@ std::string WebServiceStandIn::Address(std::string_view path) const {
 
 void WebServiceStandIn::FailOperation(const std::string& operation, std::string faultText) {
   std::lock_guard lock(m_mutex);
-  m_failures[operation] = std::move(faultText);
+  m_failures[operation] = {std::move(faultText), std::nullopt};
+}
+
+void WebServiceStandIn::FailNextCalls(const std::string& operation, std::string faultText, int count) {
+  std::lock_guard lock(m_mutex);
+  if (count > 0)
+    m_failures[operation] = {std::move(faultText), count};
+  else
+    m_failures.erase(operation);
+}
+
+std::optional<std::string> WebServiceStandIn::TakeFailure(const std::string& operation) {
+  std::lock_guard lock(m_mutex);
+  const auto failure = m_failures.find(operation);
+  if (failure == m_failures.end()) return std::nullopt;
+  std::string faultText = failure->second.faultText;
+  if (std::optional<int>& callsLeft = failure->second.callsLeft; callsLeft && --*callsLeft == 0)
+    m_failures.erase(failure);
+  return faultText;
 }
 
 void WebServiceStandIn::StopFailing(const std::string& operation) {
@@ -110,6 +128,18 @@ std::vector<MailboxMail> WebServiceStandIn::MailHistory(std::string_view userId)
   return m_mail.History(userId);
 }
 
+void WebServiceStandIn::FailChunk(std::string title, int chunkIndex, int times) {
+  m_mail.FailChunk(std::move(title), chunkIndex, times);
+}
+
+std::optional<UploadedFile> WebServiceStandIn::Upload(std::string_view serverName) const {
+  return m_mail.Upload(serverName);
+}
+
+std::vector<UploadedFile> WebServiceStandIn::Uploads() const { return m_mail.Uploads(); }
+
+std::vector<ChunkCall> WebServiceStandIn::ChunkCalls() const { return m_mail.ChunkCalls(); }
+
 std::vector<WebPageRequest> WebServiceStandIn::PageRequests() const {
   std::lock_guard lock(m_mutex);
   return m_pageRequests;
@@ -136,11 +166,8 @@ WebServiceStandIn::Answer WebServiceStandIn::AnswerFor(const httplib::Request& r
   std::string reason;
   const std::optional<SoapCall> call = ReadSoapCall(request.get_header_value("SOAPAction"), request.body, reason);
   if (!call) return {kFault, FaultBody("malformed request: " + reason), ""};
-  {
-    std::lock_guard lock(m_mutex);
-    if (const auto failure = m_failures.find(call->operation); failure != m_failures.end())
-      return {kFault, FaultBody(failure->second), call->operation};
-  }
+  if (const std::optional<std::string> faultText = TakeFailure(call->operation))
+    return {kFault, FaultBody(*faultText), call->operation};
   if (std::optional<MailAnswer> mail = m_mail.Answer(*call)) {
     if (mail->fault) return {kFault, FaultBody(*mail->fault), call->operation};
     return {kOk, AnswerBody(call->operation, mail->outputs), call->operation};

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <atomic>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "mail_service_support.h"
 #include "websvc/MailService.h"
 #include "websvc/SoapAnswerWriter.h"
 #include "websvc/WebServiceStandIn.h"
@@ -16,71 +15,26 @@
 
 namespace {
 
+using namespace mailtest;
 using zylwebsvc::AnswerBody;
 using zylwebsvc::MailboxMail;
-
-constexpr char kUser[] = "001001000001";
-constexpr char kOtherUser[] = "001001000003";
-constexpr char kWord[] = "WORDS";
-// MD5 of "15/12/2026" + user id + kWord, and of the next day for kUser.
-constexpr char kUserToken[] = "5d6eb0df99834712be8c836d477c0658";
-constexpr char kOtherUserToken[] = "4a7c174588df8fda243f2d7d3552f7fe";
-constexpr char kUserTokenNextDay[] = "a0ca0f38cbfc235b2014ccdb6679a639";
-
-std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
-
-// Local noon of the day, whatever the time zone.
-std::time_t LocalNoon(int year, int month, int day) {
-  std::tm noon{};
-  noon.tm_year = year - 1900;
-  noon.tm_mon = month - 1;
-  noon.tm_mday = day;
-  noon.tm_hour = 12;
-  noon.tm_isdst = -1;
-  return std::mktime(&noon);
-}
-
-std::string Field(const std::string& name, const std::string& text) {
-  return "<" + name + ">" + text + "</" + name + ">";
-}
-
-// A mail of a mailbox fixture, on a line of its own, sent to the owner by 001001000005.
-std::string MailElement(const std::string& element, const std::string& owner, int infoId, const std::string& title,
-                        int size, int dtCount, const std::string& content,
-                        const std::string& inputTime = "2026-12-14T09:30:00") {
-  return "<" + element + " Owner=\"" + owner + "\">" + Field("InfoID", std::to_string(infoId)) +
-         Field("SendToID", owner) + Field("ChaoSender", "") + Field("FromUserID", "001001000005") +
-         Field("FromUserName", "chenjing@zylmar") + Field("InputTime", inputTime) + Field("Title", title) +
-         Field("InfoSize", std::to_string(size)) + Field("DtCount", std::to_string(dtCount)) +
-         Field("ShortContent", "<![CDATA[" + content + "]]>") + "</" + element + ">\n";
-}
 
 const std::string kAttachmentContent =
     Utf8(u8"<p>报表</p><p><a href=\"http://h/mail/show.aspx?InfoDtID=a.doc&UserID=001001000005\">a.doc</a></p>");
 
 // Three mails waiting for kUser, one for kOtherUser, one in kUser's history.
-const std::string kMailbox =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Mailbox>\n" +
+const std::string kMailbox = MailboxFixture(
     MailElement("Mail", kUser, 11, Utf8(u8"第四季度策略"), 100, 0, "<p>1</p>") +
     MailElement("Mail", kUser, 12, Utf8(u8"报表 &amp; 数据"), 200, 2, kAttachmentContent, "2026-12-14T10:15:00") +
     MailElement("Mail", kUser, 13, "plain", 300, 0, "<p>3</p>") +
     MailElement("Mail", kOtherUser, 21, "other", 50, 0, "<p>21</p>") +
-    MailElement("HistoryMail", kUser, 9, "old", 10, 0, "<p>9</p>", "{today}T08:15:00") + "</Mailbox>\n";
+    MailElement("HistoryMail", kUser, 9, "old", 10, 0, "<p>9</p>", "{today}T08:15:00"));
 
 std::string MailboxDocument(const std::string& items, const std::string& size, const std::vector<int>& ids) {
   std::string document =
       "<NewDataSet><EmailBox><Items>" + items + "</Items><InfoSize>" + size + "</InfoSize></EmailBox>";
   for (int id : ids) document += "<EmailInfo><InfoID>" + std::to_string(id) + "</InfoID></EmailInfo>";
   return document + "</NewDataSet>";
-}
-
-// A request as the relay writes it.
-std::string Request(const std::string& operation, const std::string& parameters) {
-  return "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\""
-         " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\""
-         " xmlns:soapenc=\"http://schemas.xmlsoap.org/soap/encoding/\"><soap:Body><" +
-         operation + " xmlns=\"http://tempuri.org/\">" + parameters + "</" + operation +
-         "></soap:Body></soap:Envelope>";
 }
 
 std::string MailboxRequest(const std::string& userId) {
@@ -95,19 +49,6 @@ std::string LoginRequest(const std::string& userId, const std::string& token) {
   return Field("UserID", userId) + Field("strMD5", token);
 }
 
-struct Reply {
-  int status = 0;
-  std::string body;
-};
-
-Reply Post(const zylwebsvc::WebServiceStandIn& standIn, const std::string& operation, const std::string& parameters) {
-  httplib::Client client("127.0.0.1", standIn.Port());
-  const httplib::Headers headers{{"SOAPAction", "\"http://tempuri.org/" + operation + "\""}};
-  const httplib::Result result =
-      client.Post("/mail/EmailInfo.asmx", headers, Request(operation, parameters), "text/xml; charset=utf-8");
-  return result ? Reply{result->status, result->body} : Reply{};
-}
-
 std::string LoginAnswer(bool passed) {
   return AnswerBody("ChenkUserPwd", {{"ChenkUserPwdResult", passed ? "true" : "false"}, {"Error", std::nullopt}});
 }
@@ -120,14 +61,6 @@ std::string NoSuchMailAnswer() {
   return AnswerBody("GetMailInfoList",
                     {{"GetMailInfoListResult", std::nullopt}, {"Error", std::string(zylwebsvc::kNoSuchMail)}});
 }
-
-std::vector<int> IdsOf(const std::vector<MailboxMail>& mails) {
-  std::vector<int> ids;
-  for (const MailboxMail& mail : mails) ids.push_back(mail.infoId);
-  return ids;
-}
-
-void WriteFile(const std::filesystem::path& file, const std::string& text) { std::ofstream(file) << text; }
 
 // A started stand-in serving kMailbox, with kWord as the token's word, on 2026-12-15 (local).
 class MailServiceTest : public ::testing::Test {
@@ -147,7 +80,7 @@ class MailServiceTest : public ::testing::Test {
 
   zyltest::TempFolder folder_{"zylwebsvc_mail"};
   const std::filesystem::path mailboxFile_ = folder_.Path() / "Mailbox.xml";
-  std::atomic<std::time_t> now_ = LocalNoon(2026, 12, 15);
+  std::atomic<std::time_t> now_ = LocalTime(2026, 12, 15);
   zylwebsvc::WebServiceStandIn standIn_{folder_.Path()};
 };
 
@@ -171,7 +104,7 @@ TEST_F(MailServiceTest, ALoginPassesOnlyWithTheUsersTokenOfTheDay) {
     EXPECT_EQ(reply.status, 200) << c.what;
     EXPECT_EQ(reply.body, LoginAnswer(c.passed)) << c.what;
   }
-  now_ = LocalNoon(2026, 12, 16);
+  now_ = LocalTime(2026, 12, 16);
   EXPECT_EQ(Call("ChenkUserPwd", LoginRequest(kUser, kUserTokenNextDay)).body, LoginAnswer(true)) << "the next day";
 }
 
@@ -323,7 +256,7 @@ TEST(MailServiceClock, IsThePlatformClockByDefault) {
   struct RealClockAfterwards {
     ~RealClockAfterwards() { win::UseRealClock(); }
   } realClockAfterwards;
-  win::ManualClock& clock = win::UseManualClock(LocalNoon(2026, 12, 15));
+  win::ManualClock& clock = win::UseManualClock(LocalTime(2026, 12, 15));
   zyltest::TempFolder folder("zylwebsvc_clock");
   WriteFile(folder.Path() / "Mailbox.xml", "<Mailbox/>");
   zylwebsvc::WebServiceStandIn standIn(folder.Path());
@@ -332,7 +265,7 @@ TEST(MailServiceClock, IsThePlatformClockByDefault) {
   ASSERT_TRUE(standIn.LoadMailbox(folder.Path() / "Mailbox.xml", reason)) << reason;
   ASSERT_TRUE(standIn.Start());
   EXPECT_EQ(Post(standIn, "ChenkUserPwd", LoginRequest(kUser, kUserToken)).body, LoginAnswer(true));
-  clock.SetTimeOfDay(LocalNoon(2026, 12, 16));
+  clock.SetTimeOfDay(LocalTime(2026, 12, 16));
   EXPECT_EQ(Post(standIn, "ChenkUserPwd", LoginRequest(kUser, kUserToken)).body, LoginAnswer(false));
   standIn.Stop();
 }

@@ -1,5 +1,6 @@
 // The mailbox the web-service stand-in answers the mail operations from: the mails waiting for each user, in
-// mailbox order, and each user's history (the mails taken out of the mailbox once read).
+// mailbox order, and each user's history (the mails taken out of the mailbox once read).  Mails sent through
+// the service are delivered into it (Deliver).
 //
 // A mailbox fixture is UTF-8 XML whose root is <Mailbox>.  Each <Mail> is a waiting mail, each <HistoryMail> a
 // mail of its owner's history; Owner names the user whose mail it is, and the children are the mail's fields,
@@ -48,6 +49,7 @@ struct MailboxMail {
   std::int32_t infoSize = 0;
   std::int32_t dtCount = 0;
   std::string shortContent;  // the body HTML
+  std::string dtIds;         // a sent mail's attachments as its sender gave them: server names, each followed by ','
 
   bool operator==(const MailboxMail&) const = default;
 };
@@ -69,10 +71,16 @@ class Mailbox {
   const MailboxMail* FindWaiting(std::string_view userId, std::int32_t infoId) const;
   // Moves the user's waiting mail with that id to the user's history; false when the user has no such mail.
   bool MoveToHistory(std::string_view userId, std::int32_t infoId);
+  // The user's history mail with that id; null for an unknown id and for another user's mail.
+  const MailboxMail* FindHistory(std::string_view userId, std::int32_t infoId) const;
+  // Puts a copy of the mail at the end of each owner's waiting mails, each with the next free InfoID; false, and
+  // nothing delivered, when the InfoIDs left are too few.
+  bool Deliver(const MailboxMail& mail, const std::vector<std::string>& ownerIds);
 
  private:
   std::vector<MailboxMail> m_waiting;
   std::vector<MailboxMail> m_history;
+  std::int32_t m_lastInfoId = 0;  // the highest InfoID so far
 };
 
 }  // namespace zylwebsvc

@@ -15,9 +15,10 @@
 // Content-Type, or 404 when the page name is no plain file name or has no fixture; any other GET gets 404.
 // Page requests are recorded apart from the calls (PageRequests).
 //
-// Mail.  Once the owner has loaded a mailbox (LoadMailbox), the mail operations GetMailboxInfo, ChenkUserPwd,
-// GetMailInfoList and DeleteEmailInfo are answered by the mail service (websvc/MailService.h): from the mailbox,
-// with the login token checked against the service word the owner sets (SetMailTokenWord, the setting the mail
+// Mail.  Once the owner has loaded a mailbox (LoadMailbox), the mail operations (GetMailboxInfo, ChenkUserPwd,
+// GetMailInfoList, DeleteEmailInfo, InsertAllEmailInfo, CreateFile, AppendFile, GetHistoryMailByTime and
+// GetHistoryMailInfo) are answered by the mail service (websvc/MailService.h): from the mailbox and the uploaded
+// files, with the token checked against the service word the owner sets (SetMailTokenWord, the setting the mail
 // module reads) and the date of the mail clock (SetMailClock, the platform clock until set).  Without a mailbox
 // they are answered from fixtures like any other operation.  Mail calls are recorded like the others, and
 // FailOperation fails them too.
@@ -26,8 +27,8 @@
 // (kMaxRequestBytes); a longer one is refused by the server with 413 and not recorded.
 //
 // Threads.  The owner starts, stops and destroys the stand-in on one thread; the server answers on threads of
-// its own.  Address, FailOperation, StopFailing, Calls, WaitForCalls and the mail members may be called from any
-// thread.
+// its own.  Address, FailOperation, FailNextCalls, StopFailing, Calls, WaitForCalls and the mail members may be
+// called from any thread.
 #pragma once
 
 #include <atomic>
@@ -95,6 +96,8 @@ class WebServiceStandIn {
 
   // From now on the operation is answered with 500 and a fault of this text, until StopFailing.
   void FailOperation(const std::string& operation, std::string faultText);
+  // The next `count` calls of the operation are answered so, those after them as if it never failed.
+  void FailNextCalls(const std::string& operation, std::string faultText, int count);
   void StopFailing(const std::string& operation);
 
   std::vector<WebServiceCall> Calls() const;
@@ -115,12 +118,25 @@ class WebServiceStandIn {
   std::vector<MailboxMail> WaitingMails(std::string_view userId) const;
   // The user's history: the fixture's history mails, then the mails deleted from the mailbox, oldest first.
   std::vector<MailboxMail> MailHistory(std::string_view userId) const;
+  // Attachment uploads (websvc/MailUploads.h): chunk `chunkIndex` (from 0) of the files the client names `title`
+  // ("" for any file) is refused with an error the next `times` times it comes.
+  void FailChunk(std::string title, int chunkIndex, int times);
+  // The uploaded file of that server name with the bytes assembled so far; nullopt for none.
+  std::optional<UploadedFile> Upload(std::string_view serverName) const;
+  // Every file created, in order.
+  std::vector<UploadedFile> Uploads() const;
+  // Every chunk that reached a file, oldest first, with the error it was refused with.
+  std::vector<ChunkCall> ChunkCalls() const;
 
  private:
   struct Answer {
     int status;
     std::string body;
     std::string operation;
+  };
+  struct Failure {
+    std::string faultText;
+    std::optional<int> callsLeft;  // nullopt: until StopFailing
   };
 
   void Serve(const httplib::Request& request, httplib::Response& response);
@@ -129,6 +145,8 @@ class WebServiceStandIn {
   Answer FixtureAnswer(const SoapCall& call) const;
   // The text of the call's fixture file, or nullopt when it has none.
   std::optional<std::string> FixtureOf(const SoapCall& call) const;
+  // The fault of the call when the owner made its operation fail, counting the call.
+  std::optional<std::string> TakeFailure(const std::string& operation);
 
   const std::filesystem::path m_fixtureFolder;
   std::unique_ptr<httplib::Server> m_server;
@@ -137,7 +155,7 @@ class WebServiceStandIn {
 
   mutable std::mutex m_mutex;
   mutable std::condition_variable m_recorded;
-  std::map<std::string, std::string, std::less<>> m_failures;  // operation -> fault text
+  std::map<std::string, Failure, std::less<>> m_failures;  // by operation
   std::vector<WebServiceCall> m_calls;
   std::vector<WebPageRequest> m_pageRequests;
   MailService m_mail;
