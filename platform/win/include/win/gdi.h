@@ -337,6 +337,18 @@ constexpr int LOGPIXELSX = 88;
 constexpr int LOGPIXELSY = 90;
 int GetDeviceCaps(HDC hdc, int index);
 
+// The window origin: the logical point drawn at the surface's top-left pixel.  Every drawing function takes
+// logical coordinates (a surface point is the logical point minus the origin); a DC starts at (0, 0), and
+// SaveDC / RestoreDC keep and bring back its origin with its other state.
+BOOL SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
+BOOL GetWindowOrgEx(HDC hdc, LPPOINT lppt);
+// The clip box: there are no clipping regions, so it is the DC's whole surface (the selected bitmap of a
+// memory DC, the client area of a window DC) in logical coordinates.  The answer is the region's kind.
+constexpr int ERROR = 0;
+constexpr int NULLREGION = 1;
+constexpr int SIMPLEREGION = 2;
+int GetClipBox(HDC hdc, LPRECT lprect);
+
 BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop);
 BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc, int wSrc,
                 int hSrc, DWORD rop);

@@ -103,8 +103,12 @@ class CDC : public CObject {
   CDC& operator=(const CDC&) = delete;
 
   HDC m_hDC = nullptr;
+  // Set on a DC that prints: what draws differently on paper than on the screen asks IsPrinting.  There are
+  // no printers; whoever hands out a printing DC sets the flag.
+  BOOL m_bPrinting = FALSE;
 
   HDC GetSafeHdc() const { return m_hDC; }
+  BOOL IsPrinting() const { return m_bPrinting; }
   operator HDC() const { return m_hDC; }
   BOOL Attach(HDC hDC);
   HDC Detach();
@@ -127,6 +131,11 @@ class CDC : public CObject {
   COLORREF GetBkColor() const { return ::GetBkColor(m_hDC); }
   int SetBkMode(int nBkMode) { return ::SetBkMode(m_hDC, nBkMode); }
   int GetBkMode() const { return ::GetBkMode(m_hDC); }
+
+  POINT SetWindowOrg(int x, int y);
+  POINT SetWindowOrg(POINT point) { return SetWindowOrg(point.x, point.y); }
+  POINT GetWindowOrg() const;
+  int GetClipBox(LPRECT lpRect) const { return ::GetClipBox(m_hDC, lpRect); }
 
   COLORREF GetPixel(int x, int y) const { return ::GetPixel(m_hDC, x, y); }
   COLORREF GetPixel(POINT point) const { return GetPixel(point.x, point.y); }

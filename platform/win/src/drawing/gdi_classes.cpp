@@ -171,7 +171,7 @@ POINT CDC::MoveTo(int x, int y) {
 void CDC::FillSolidRect(LPCRECT lpRect, COLORREF clr) {
   ::SetBkColor(m_hDC, clr);
   const auto dc = win::gdi::Find<win::gdi::DeviceContext>(m_hDC);
-  if (dc && lpRect) win::gdi::FillArea(dc->Target().picture, win::gdi::Limited(*lpRect), clr);
+  if (dc && lpRect) win::gdi::FillArea(dc->Target().picture, dc->ToDevice(win::gdi::Limited(*lpRect)), clr);
 }
 
 void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF clr) {
@@ -191,6 +191,18 @@ void CDC::Draw3dRect(int x, int y, int cx, int cy, COLORREF clrTopLeft, COLORREF
   FillSolidRect(x, y, 1, cy - 1, clrTopLeft);
   FillSolidRect(x + cx - 1, y, 1, cy, clrBottomRight);
   FillSolidRect(x, y + cy - 1, cx, 1, clrBottomRight);
+}
+
+POINT CDC::SetWindowOrg(int x, int y) {
+  POINT previous{};
+  ::SetWindowOrgEx(m_hDC, x, y, &previous);
+  return previous;
+}
+
+POINT CDC::GetWindowOrg() const {
+  POINT origin{};
+  ::GetWindowOrgEx(m_hDC, &origin);
+  return origin;
 }
 
 SIZE CDC::GetTextExtent(LPCSTR lpszString, int nCount) const {

@@ -31,6 +31,17 @@ DeviceContext::DeviceContext(std::shared_ptr<Bitmap> surface, PaintFunction pain
   SelectDefaults(state);
 }
 
+POINT DeviceContext::ToDevice(POINT logical) const {
+  return {Limited(std::int64_t{logical.x} - state.windowOrigin.x),
+          Limited(std::int64_t{logical.y} - state.windowOrigin.y)};
+}
+
+RECT DeviceContext::ToDevice(const RECT& logical) const {
+  const POINT topLeft = ToDevice(POINT{logical.left, logical.top});
+  const POINT bottomRight = ToDevice(POINT{logical.right, logical.bottom});
+  return {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+}
+
 }  // namespace win::gdi
 
 using namespace win::gdi;
@@ -78,11 +89,17 @@ BlitSide SideOf(DeviceContext& dc, const Area& area) {
   return {area, dc.Target().monochrome, dc.state.textColour, dc.state.bkColour};
 }
 
+// A logical area of a DC on its surface.
+Area DeviceArea(const DeviceContext& dc, const Area& logical) {
+  const POINT corner = dc.ToDevice(POINT{logical.x, logical.y});
+  return Limited(Area{corner.x, corner.y, logical.width, logical.height});
+}
+
 BOOL BlitBetween(HDC target, Area targetArea, HDC source, Area sourceArea, DWORD rop) {
-  targetArea = Limited(targetArea);
-  sourceArea = Limited(sourceArea);
   const auto targetDc = DcOf(target);
-  if (!targetDc || targetArea.width < 0 || targetArea.height < 0) return FALSE;
+  if (!targetDc) return FALSE;
+  targetArea = DeviceArea(*targetDc, Limited(targetArea));
+  if (targetArea.width < 0 || targetArea.height < 0) return FALSE;
   if (targetArea.width == 0 || targetArea.height == 0) return TRUE;
   const Paint pattern = PaintOf(*targetDc->state.brush.object);
   const COLORREF patternColour = pattern.hollow ? 0 : pattern.colour;
@@ -91,7 +108,9 @@ BOOL BlitBetween(HDC target, Area targetArea, HDC source, Area sourceArea, DWORD
     return TRUE;
   }
   const auto sourceDc = DcOf(source);
-  if (!sourceDc || sourceArea.width <= 0 || sourceArea.height <= 0) return FALSE;
+  if (!sourceDc) return FALSE;
+  sourceArea = DeviceArea(*sourceDc, Limited(sourceArea));
+  if (sourceArea.width <= 0 || sourceArea.height <= 0) return FALSE;
   Blit(targetDc->Target().picture, SideOf(*targetDc, targetArea), &sourceDc->Target().picture,
        SideOf(*sourceDc, sourceArea), patternColour, rop);
   return TRUE;
@@ -188,13 +207,17 @@ int GetBkMode(HDC hdc) {
 
 COLORREF GetPixel(HDC hdc, int x, int y) {
   const auto dc = DcOf(hdc);
-  return dc ? dc->Target().picture.Pixel(x, y) : CLR_INVALID;
+  if (!dc) return CLR_INVALID;
+  const POINT pixel = dc->ToDevice(POINT{x, y});
+  return dc->Target().picture.Pixel(pixel.x, pixel.y);
 }
 
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
   const auto dc = DcOf(hdc);
-  if (!dc || !dc->Target().picture.Contains(x, y)) return CLR_INVALID;
-  dc->Target().picture.SetPixel(x, y, color);
+  if (!dc) return CLR_INVALID;
+  const POINT pixel = dc->ToDevice(POINT{x, y});
+  if (!dc->Target().picture.Contains(pixel.x, pixel.y)) return CLR_INVALID;
+  dc->Target().picture.SetPixel(pixel.x, pixel.y, color);
   return color & 0xFFFFFF;
 }
 
@@ -209,7 +232,7 @@ BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT lppt) {
 BOOL LineTo(HDC hdc, int x, int y) {
   const auto dc = DcOf(hdc);
   if (!dc) return FALSE;
-  DrawLine(dc->Target().picture, dc->state.position, {x, y}, StrokeOf(dc->state));
+  DrawLine(dc->Target().picture, dc->ToDevice(dc->state.position), dc->ToDevice(POINT{x, y}), StrokeOf(dc->state));
   dc->state.position = {x, y};
   return TRUE;
 }
@@ -217,7 +240,7 @@ BOOL LineTo(HDC hdc, int x, int y) {
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
   const auto dc = DcOf(hdc);
   if (!dc) return FALSE;
-  const RECT rect = Normalised(left, top, right, bottom);
+  const RECT rect = dc->ToDevice(Normalised(left, top, right, bottom));
   if (IsEmpty(rect)) return TRUE;
   const Stroke stroke = StrokeOf(dc->state);
   const Paint paint = PaintOf(*dc->state.brush.object);
@@ -232,7 +255,7 @@ int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr) {
   const auto dc = DcOf(hDC);
   const auto paint = PaintOfHandle(hbr);
   if (!dc || !lprc || !paint) return 0;
-  if (!paint->hollow) FillArea(dc->Target().picture, Limited(*lprc), paint->colour);
+  if (!paint->hollow) FillArea(dc->Target().picture, dc->ToDevice(Limited(*lprc)), paint->colour);
   return 1;
 }
 
@@ -240,7 +263,7 @@ int FrameRect(HDC hDC, const RECT* lprc, HBRUSH hbr) {
   const auto dc = DcOf(hDC);
   const auto paint = PaintOfHandle(hbr);
   if (!dc || !lprc || !paint) return 0;
-  const RECT r = Limited(*lprc);
+  const RECT r = dc->ToDevice(Limited(*lprc));
   if (paint->hollow || IsEmpty(r)) return 1;
   Picture& picture = dc->Target().picture;
   for (const RECT& side : {RECT{r.left, r.top, r.right, r.top + 1}, RECT{r.left, r.bottom - 1, r.right, r.bottom},
@@ -259,7 +282,8 @@ BOOL GradientFill(HDC hdc, PTRIVERTEX pVertex, ULONG nVertex, PVOID pMesh, ULONG
     const TRIVERTEX* first = &pVertex[meshes[i].UpperLeft];
     const TRIVERTEX* second = &pVertex[meshes[i].LowerRight];
     if (vertical ? second->y < first->y : second->x < first->x) std::swap(first, second);
-    FillGradient(dc->Target().picture, Normalised(first->x, first->y, second->x, second->y), *first, *second, vertical);
+    FillGradient(dc->Target().picture, dc->ToDevice(Normalised(first->x, first->y, second->x, second->y)), *first,
+                 *second, vertical);
   }
   return TRUE;
 }
@@ -279,6 +303,31 @@ int GetDeviceCaps(HDC hdc, int index) {
   }
 }
 
+BOOL SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT lppt) {
+  const auto dc = DcOf(hdc);
+  if (!dc) return FALSE;
+  if (lppt) *lppt = dc->state.windowOrigin;
+  dc->state.windowOrigin = {Limited(x), Limited(y)};
+  return TRUE;
+}
+
+BOOL GetWindowOrgEx(HDC hdc, LPPOINT lppt) {
+  const auto dc = DcOf(hdc);
+  if (!dc || !lppt) return FALSE;
+  *lppt = dc->state.windowOrigin;
+  return TRUE;
+}
+
+int GetClipBox(HDC hdc, LPRECT lprect) {
+  const auto dc = DcOf(hdc);
+  if (!dc || !lprect) return ERROR;
+  const RECT surface = BoundsOf(dc->Target().picture);
+  const POINT origin = dc->state.windowOrigin;
+  *lprect = LimitedRect(std::int64_t{surface.left} + origin.x, std::int64_t{surface.top} + origin.y,
+                        std::int64_t{surface.right} + origin.x, std::int64_t{surface.bottom} + origin.y);
+  return IsEmpty(*lprect) ? NULLREGION : SIMPLEREGION;
+}
+
 BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop) {
   return BlitBetween(hdc, {x, y, cx, cy}, hdcSrc, {x1, y1, cx, cy}, rop);
 }
@@ -292,7 +341,7 @@ BOOL TextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c) {
   const auto dc = DcOf(hdc);
   const auto text = c >= 0 ? TextOf(lpString, c) : std::nullopt;
   if (!dc || !text) return FALSE;
-  DrawTextLine(*dc, {Limited(x), Limited(y)}, *text, BoundsOf(dc->Target().picture));
+  DrawTextLine(*dc, dc->ToDevice(POINT{x, y}), *text, BoundsOf(dc->Target().picture));
   return TRUE;
 }
 
@@ -308,8 +357,9 @@ int DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT format) {
     lprc->bottom = lprc->top + block.height;
     return block.height;
   }
-  const RECT clip = (format & DT_NOCLIP) ? BoundsOf(dc->Target().picture) : *lprc;
-  for (const TextLine& line : block.lines) DrawTextLine(*dc, {line.x, line.y}, line.text, clip);
+  const RECT clip = (format & DT_NOCLIP) ? BoundsOf(dc->Target().picture) : dc->ToDevice(*lprc);
+  for (const TextLine& line : block.lines)
+    DrawTextLine(*dc, dc->ToDevice(POINT{line.x, line.y}), line.text, clip);
   return block.height;
 }
 

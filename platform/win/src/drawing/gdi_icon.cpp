@@ -46,7 +46,8 @@ BOOL DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth, int cyWi
   const auto icon = Find<Icon>(hIcon);
   const UINT parts = diFlags & DI_NORMAL;
   if (!dc || !icon || !parts || cxWidth < 0 || cyWidth < 0) return FALSE;
-  const Area area = Limited(Area{xLeft, yTop, DrawnSize(cxWidth, diFlags, icon->picture.Width()),
+  const POINT corner = dc->ToDevice(POINT{xLeft, yTop});
+  const Area area = Limited(Area{corner.x, corner.y, DrawnSize(cxWidth, diFlags, icon->picture.Width()),
                                  DrawnSize(cyWidth, diFlags, icon->picture.Height())});
   Picture& target = dc->Target().picture;
   if (parts == DI_MASK)

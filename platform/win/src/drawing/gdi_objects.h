@@ -70,7 +70,8 @@ struct DcState {
   COLORREF textColour = RGB(0, 0, 0);
   COLORREF bkColour = RGB(255, 255, 255);
   int bkMode = OPAQUE;
-  POINT position{0, 0};
+  POINT position{0, 0};  // logical
+  POINT windowOrigin{0, 0};
 };
 
 class DeviceContext : public Object {
@@ -84,6 +85,9 @@ class DeviceContext : public Object {
   explicit DeviceContext(std::shared_ptr<Bitmap> surface, PaintFunction paintOnFirstUse = nullptr);
 
   bool IsMemory() const { return !windowSurface_; }
+  // Logical coordinates, as callers give them, to the surface's: minus the window origin.
+  POINT ToDevice(POINT logical) const;
+  RECT ToDevice(const RECT& logical) const;
   // The bitmap drawn into.
   Bitmap& Target() {
     if (paintOnFirstUse_) std::exchange(paintOnFirstUse_, nullptr)(windowSurface_->picture);

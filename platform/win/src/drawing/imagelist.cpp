@@ -85,7 +85,8 @@ Picture FittedIcon(const ImageList& list, const Picture& icon) {
 }
 
 void DrawImage(DeviceContext& dc, const ImageList& list, const Picture& image, int x, int y, UINT fStyle) {
-  const Area area = Limited(Area{x, y, list.cx, list.cy});
+  const POINT corner = dc.ToDevice(POINT{x, y});
+  const Area area = Limited(Area{corner.x, corner.y, list.cx, list.cy});
   if (fStyle & ILD_MASK)
     DrawPicture(dc.Target().picture, area, MaskPicture(image));
   else

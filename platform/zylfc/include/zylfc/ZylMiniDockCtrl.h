@@ -2,8 +2,9 @@
 // (what its tool bars leave), split by DockZylWnd.
 //
 // The first window made fills the area.  DockZylWnd(wnd, against, side, ratio) splits the cell of `against`:
-// wnd takes `ratio` of it along side (kZylSideLeft, Top, Right, Bottom: 1..4), `against` the rest, with a
-// splitter of kZylSplitterSize pixels between them.  A cell whose windows are all hidden gives its place to
+// wnd takes `ratio` of it along side (kZylSideLeft, Top, Right, Bottom: 1..4), or the length it asks for
+// (CZylWnd::OnSetZylWndDockSize) up to the whole cell, `against` the rest, with a splitter of
+// kZylSplitterSize pixels between them.  A cell whose windows are all hidden gives its place to
 // the other side of the split.  A window made but not docked stays where it was made.
 //
 // Owner thread only.
@@ -59,4 +60,6 @@ class CZylMiniDockCtrl {
 namespace zylfc {
 // The two parts of rect when a window docks at side with ratio: first the docked window's, then the rest.
 std::pair<CRect, CRect> SplitDockRect(const CRect& rect, int side, double ratio);
+// The same with the docked window's length in pixels (cut to rect's).
+std::pair<CRect, CRect> SplitDockRectAt(const CRect& rect, int side, int dockedLength);
 }  // namespace zylfc

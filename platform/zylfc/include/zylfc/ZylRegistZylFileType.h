@@ -13,6 +13,7 @@
 #include "win/cstring.h"
 #include "win/runtime_class.h"
 
+class CWnd;
 class CZylDocument;
 
 class CZylRegistZylFileType : public CObject {
@@ -40,16 +41,27 @@ class CZylRegistZylFileType : public CObject {
   CRuntimeClass* GetViewClass() const { return m_pViewClass; }
   // Whether path ends in this type's extension (compared without regard to case).
   BOOL IsFileOfType(LPCSTR path) const;
+  // The folder the host keeps documents in: the user's document folder (a Windows path, "" before a user's
+  // document is open).  Documents are named in it as "<folder>\<name><extension>".
+  static LPCSTR GetDocumentPath();
 
   // The open document of a path (compared without regard to case), or null.
   CZylDocument* FindZylDocument(LPCSTR path) const;
-  // A new document of path, with its view (shown with show).  Null when the path isn't of this type, a
-  // document of it is open already, or the document or its view can't be made.
+  // A new document of path, open, with its view (shown with show): the document's saved-data file is path,
+  // then OnCreate and OnNewZylDocument run.  Null when the path isn't of this type, a document of it is open
+  // already, or the document or its view can't be made.
   CZylDocument* CreateZylDocument(LPCSTR path, int show = 1);
+  // The view frame of a document of this type: made (OnNewZylDocument) when the document has none, and
+  // shown with show.  The view, or null when the document isn't one of this type or its view can't be made.
+  CWnd* CreateNewDocViewFrame(CZylDocument* document, int show = 1);
   // The open document of path, its view shown, or a new one that has read its file.  Null as above.
   CZylDocument* OpenZylDocument(LPCSTR path, int show = 1);
-  // Closes a document of this type: its view goes, the object is deleted.  FALSE when it isn't one.
+  // Closes a document of this type: a modified one (IsDocumentModify) is saved first (OnSaveZylDocument with
+  // its path); then its view goes and the object is deleted.  FALSE when it isn't one, or when the save
+  // failed: the document stays open and modified.
   BOOL CloseZylDocument(CZylDocument* document);
+  // Closes every document, as the host does before the module unloads: a modified one is asked to save
+  // once, and closes whatever the answer.
   void CloseAllZylDocuments();
   int GetDocumentCount() const { return static_cast<int>(m_documents.size()); }
   CZylDocument* GetDocument(int index) const;
@@ -65,4 +77,7 @@ class CZylRegistZylFileType : public CObject {
   CString m_strTypeName;
   CString m_strDescription;
   std::vector<std::unique_ptr<CZylDocument>> m_documents;
+
+  enum class Closing { SavedFirst, Regardless };
+  BOOL CloseDocument(CZylDocument* document, Closing closing);
 };

@@ -43,6 +43,15 @@ class CZylWnd : public CWnd, public CZylDockCtrl, public CZylDataChannelCtrl {
   CWnd* GetParentView() const;
   CZylMiniDockCtrl* GetMiniDock() const { return m_pMiniDock; }
 
+  // The length this window asks for in its dock, in pixels: size.cx its width when it is docked at the left
+  // or right of another window, size.cy its height at the top or bottom; 0 leaves the length to the ratio
+  // it was docked with.  The size arrives as (0, 0); the base asks for nothing.  The dock asks again at
+  // every layout: a window whose wish changes calls ReflashMainFrame.
+  virtual void OnSetZylWndDockSize(CSize& size);
+  // Asks the host to lay out again the frame this window is docked in: the view holding its mini dock, its
+  // tool bars and docked windows.
+  void ReflashMainFrame();
+
  protected:
   virtual void OnDraw(CDC* pDC);
 

@@ -1,7 +1,16 @@
 #include "WindowOfClass.h"
 #include "zylfc/ZylDocument.h"
 
+#include "zylfc/SaveData.h"
 #include "zylfc/ZylRegistZylFileType.h"
+
+namespace {
+
+// The structure of a saved text: one record, the text its only member.
+constexpr int kSavedTextStruct = -1;
+constexpr int kSavedTextMember = 1;
+
+}  // namespace
 
 IMPLEMENT_DYNCREATE(CZylDocument, CCmdTarget)
 
@@ -36,12 +45,40 @@ BOOL CZylDocument::OnNewZylDocument() {
   return TRUE;
 }
 
-BOOL CZylDocument::OnOpenZylDocument(LPCSTR) { return TRUE; }
+BOOL CZylDocument::OnCreate() { return TRUE; }
 
-BOOL CZylDocument::OnSaveZylDocument(LPCSTR) { return TRUE; }
+BOOL CZylDocument::OnOpenZylDocument(LPCSTR path) {
+  if (path) SetSaveDataFileName(path, "");
+  ReadRegistSaveData();  // a new document has no file yet, and a file of other data fills nothing
+  return TRUE;
+}
+
+BOOL CZylDocument::OnSaveZylDocument(LPCSTR path) {
+  if (path) SetSaveDataFileName(path, "");
+  return SaveRegistSaveData();
+}
 
 void CZylDocument::OnCloseZylDocument() {
   if (m_pView && m_pView->GetSafeHwnd()) m_pView->DestroyWindow();
   m_pView.reset();
   m_bOpen = FALSE;
+}
+
+BOOL CZylDocument::RegisterSaveText(int id, CString* text) {
+  if (!text || m_savedTexts.contains(id)) return FALSE;
+  // The text structure is registered with the first text; later registrations find it there.
+  if (m_savedTexts.empty()) {
+    RegisterSaveDataStruct(kSavedTextStruct, static_cast<int>(sizeof(CString)));
+    RegisterSaveDataStructMember(kSavedTextStruct, kSavedTextMember, 0, zylfc::SaveDataMemberKind::Text);
+  }
+  SavedText& saved = m_savedTexts[id] = SavedText{text, 1};
+  if (RegisterSaveDataStructArray(id, kSavedTextStruct, &saved.text, &saved.count, 1, 1)) return TRUE;
+  m_savedTexts.erase(id);
+  return FALSE;
+}
+
+void* CZylDocument::NewRegisterSaveDataStruct(int id, int count) {
+  auto saved = m_savedTexts.find(id);
+  if (saved == m_savedTexts.end()) return CZylDataChannelCtrl::NewRegisterSaveDataStruct(id, count);
+  return count == 1 ? saved->second.text : nullptr;
 }

@@ -7,6 +7,13 @@
 #include "zylfc/ZylToolBar.h"
 #include "zylfc/ZylWnd.h"
 
+namespace {
+
+// Whether a split at side divides the width (else the height).
+bool IsAcross(int side) { return side == kZylSideLeft || side == kZylSideRight; }
+
+}  // namespace
+
 // A cell of the layout: a window, or a split of two cells (the docked window's part first).
 struct CZylMiniDockCtrl::Cell {
   CZylWnd* wnd = nullptr;
@@ -55,16 +62,30 @@ struct CZylMiniDockCtrl::Cell {
       (docked->HasVisibleWindow() ? docked : rest)->Place(rect);
       return;
     }
-    const auto [dockedRect, restRect] = zylfc::SplitDockRect(rect, side, ratio);
+    const int asked = docked->AskedLength(side);
+    const auto [dockedRect, restRect] =
+        asked > 0 ? zylfc::SplitDockRectAt(rect, side, asked) : zylfc::SplitDockRect(rect, side, ratio);
     docked->Place(dockedRect);
     rest->Place(restRect);
+  }
+
+  // The length a window cell asks for along a split at side, 0 when it asks for none.
+  int AskedLength(int splitSide) const {
+    if (!wnd) return 0;
+    CSize size;
+    wnd->OnSetZylWndDockSize(size);
+    return IsAcross(splitSide) ? size.cx : size.cy;
   }
 };
 
 std::pair<CRect, CRect> zylfc::SplitDockRect(const CRect& rect, int side, double ratio) {
-  const bool across = side == kZylSideLeft || side == kZylSideRight;
-  const int length = across ? rect.Width() : rect.Height();
-  const int share = static_cast<int>(std::lround(length * ratio));
+  const int length = IsAcross(side) ? rect.Width() : rect.Height();
+  return SplitDockRectAt(rect, side, static_cast<int>(std::lround(length * ratio)));
+}
+
+std::pair<CRect, CRect> zylfc::SplitDockRectAt(const CRect& rect, int side, int dockedLength) {
+  const int length = IsAcross(side) ? rect.Width() : rect.Height();
+  const int share = std::clamp(dockedLength, 0, std::max(length, 0));
   const int restStart = std::min(length, share + kZylSplitterSize);
   CRect docked = rect;
   CRect rest = rect;

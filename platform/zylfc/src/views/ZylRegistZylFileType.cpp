@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "win/wnd.h"
+#include "zylfc/ZylDataChannelCtrl.h"
 #include "zylfc/ZylDocument.h"
 
 namespace {
@@ -56,6 +58,8 @@ BOOL CZylRegistZylFileType::IsFileOfType(LPCSTR path) const {
          SameTextIgnoringCase(file.substr(file.size() - extension.size()), extension);
 }
 
+LPCSTR CZylRegistZylFileType::GetDocumentPath() { return CZylDataChannelCtrl::GetUserDocumentPath(); }
+
 CZylDocument* CZylRegistZylFileType::FindZylDocument(LPCSTR path) const {
   auto found = std::ranges::find_if(m_documents, [path](const auto& document) {
     return SameTextIgnoringCase(static_cast<LPCSTR>(document->GetDocumentPath()), path ? path : "");
@@ -71,7 +75,8 @@ CZylDocument* CZylRegistZylFileType::CreateZylDocument(LPCSTR path, int show) {
   document->m_strPath = path;
   document->m_strTitle = TitleOf(path);
   document->m_bShow = show != 0;
-  if (!document->OnNewZylDocument()) return nullptr;
+  document->SetSaveDataFileName(path, "");
+  if (!document->OnCreate() || !document->OnNewZylDocument()) return nullptr;
   document->m_bOpen = TRUE;
   m_documents.push_back(std::move(document));
   return m_documents.back().get();
@@ -84,23 +89,46 @@ CZylDocument* CZylRegistZylFileType::OpenZylDocument(LPCSTR path, int show) {
   }
   CZylDocument* document = CreateZylDocument(path, show);
   if (document && !document->OnOpenZylDocument(path)) {
-    CloseZylDocument(document);
+    document->SetDocumentModify(FALSE);  // what could not be read is never written back over its file
+    CloseDocument(document, Closing::Regardless);
     return nullptr;
   }
   return document;
 }
 
+CWnd* CZylRegistZylFileType::CreateNewDocViewFrame(CZylDocument* document, int show) {
+  if (!document || document->m_pFileType != this) return nullptr;
+  CWnd* view = document->GetFirstView();
+  if (!view || !view->GetSafeHwnd()) {
+    document->m_bShow = show != 0;
+    if (!document->OnNewZylDocument()) return nullptr;
+    return document->GetFirstView();
+  }
+  if (show) view->ShowWindow(SW_SHOW);
+  return view;
+}
+
 BOOL CZylRegistZylFileType::CloseZylDocument(CZylDocument* document) {
+  return CloseDocument(document, Closing::SavedFirst);
+}
+
+BOOL CZylRegistZylFileType::CloseDocument(CZylDocument* document, Closing closing) {
   auto found = std::ranges::find(m_documents, document, [](const auto& d) { return d.get(); });
   if (!document || found == m_documents.end()) return FALSE;
-  std::unique_ptr<CZylDocument> closing = std::move(*found);
+  if (document->IsDocumentModify() && !document->OnSaveZylDocument(document->GetDocumentPath()) &&
+      closing == Closing::SavedFirst)
+    return FALSE;
+  // Saving may have opened or closed documents of this type: find this one again.
+  found = std::ranges::find(m_documents, document, [](const auto& d) { return d.get(); });
+  if (found == m_documents.end()) return FALSE;
+  std::unique_ptr<CZylDocument> closed = std::move(*found);
   m_documents.erase(found);
-  closing->OnCloseZylDocument();
+  closed->OnCloseZylDocument();
   return TRUE;
 }
 
 void CZylRegistZylFileType::CloseAllZylDocuments() {
-  while (!m_documents.empty()) CloseZylDocument(m_documents.back().get());
+  while (!m_documents.empty()) CloseDocument(m_documents.back().get(), Closing::Regardless);
 }
 
 CZylDocument* CZylRegistZylFileType::GetDocument(int index) const {

@@ -54,6 +54,12 @@ void CZylWnd::LockDockStatus(int lock) {
 
 void CZylWnd::Show(int show, int) {
   ShowWindow(show ? SW_SHOW : SW_HIDE);
+  ReflashMainFrame();
+}
+
+void CZylWnd::OnSetZylWndDockSize(CSize&) {}
+
+void CZylWnd::ReflashMainFrame() {
   if (m_pMiniDock) m_pMiniDock->Reflash(1);
 }
 

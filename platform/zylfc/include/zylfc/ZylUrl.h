@@ -1,0 +1,14 @@
+// Addresses of web services as the host and its modules keep them ("http://host[:port]/path/Service.asmx").
+// Any thread.
+#pragma once
+
+#include "win/cstring.h"
+
+namespace zylfc {
+
+// The directory part of an address: everything up to and including the last '/' of its path, so that a
+// page name can be put after it.  The query ('?') and the fragment ('#') are not part of the path; an
+// address without a path gives its root ("http://host" -> "http://host/").  "" for a null or empty text.
+CString ParseUrl(LPCSTR url);
+
+}  // namespace zylfc
