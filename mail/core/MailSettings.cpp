@@ -13,6 +13,8 @@ constexpr char kSection[] = "Mail";
 constexpr char kTokenWordKey[] = "TokenWord";
 constexpr char kPasswordSuffixKey[] = "PasswordSuffix";
 constexpr char kDefaultPasswordSuffix[] = "@qzv.$kw";
+constexpr char kSendAnswerSecondsKey[] = "SendAnswerSeconds";
+constexpr int kDefaultSendAnswerSeconds = 60;
 constexpr DWORD kValueSize = 128;
 
 CString Setting(LPCSTR key, LPCSTR defaultValue) {
@@ -33,5 +35,11 @@ CString MailSettingsFile() {
 CString MailTokenWord() { return Setting(kTokenWordKey, ""); }
 
 CString MailPasswordSuffix() { return Setting(kPasswordSuffixKey, kDefaultPasswordSuffix); }
+
+unsigned MailSendAnswerSeconds() {
+  const int seconds = static_cast<int>(
+      GetPrivateProfileInt(kSection, kSendAnswerSecondsKey, kDefaultSendAnswerSeconds, MailSettingsFile()));
+  return static_cast<unsigned>(seconds > 0 ? seconds : kDefaultSendAnswerSeconds);
+}
 
 }  // namespace postwick

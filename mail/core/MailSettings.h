@@ -13,6 +13,10 @@ CString MailTokenWord();
 // The suffix of the mail store's password (key "PasswordSuffix"), "@qzv.$kw" when the setting is missing.
 CString MailPasswordSuffix();
 
+// How long the send dialog waits for the answer to one packet (key "SendAnswerSeconds"), in seconds of the
+// platform clock: 60 when the setting is missing or not positive.
+unsigned MailSendAnswerSeconds();
+
 // The configuration file the settings are read from (a Windows path under the client home).
 CString MailSettingsFile();
 

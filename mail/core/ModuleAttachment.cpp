@@ -1,12 +1,16 @@
 // The module as a loaded library: attaching it (loading, or starting a program it is linked into) registers
-// its generated pictures under its own instance handle and loads the module icon; detaching destroys the
-// icon and withdraws the pictures.
+// its generated pictures and its dialog templates under its own instance handle and loads the module icon;
+// detaching destroys the icon and withdraws them.
 #include <dlfcn.h>
 
 #include <utility>
 
+#include "compose/SendDtDlg.h"
+#include "compose/UserDlg.h"
 #include "core/PostwickResource.h"
 #include "core/ResourceIds.h"
+#include "folders/MailGroupInfoDlg.h"
+#include "frame/DownHistroryMailDlg.h"
 #include "frame/MailCommandIds.h"
 #include "win/bitmap.h"
 #include "win/gdi.h"
@@ -44,6 +48,9 @@ void RegisterPictures(HINSTANCE instance) {
   for (UINT id : {kIconAttachment, kIconMailRead, kIconMailUnread})
     win::RegisterIconResource(instance, id, win::PlaceholderPicture(id, kListIconSize, kListIconSize));
   RegisterStrip(instance, kBitmapSearchBar, kSearchBarImageCount, kSearchBarImageSize);
+  RegisterStrip(instance, kBitmapContactStates, kContactStateImageCount, kListIconSize);
+  RegisterStrip(instance, kBitmapComposeBar, 1, kListIconSize);
+  RegisterStrip(instance, kBitmapFolderTree, kFolderTreeImageCount, kFolderTreeImageSize);
   RegisterStrip(instance, kMainToolBarBitmap, kMainToolBarImages, kToolButtonImageSize);
   RegisterStrip(instance, kStatusToolBarBitmap, 1, kToolButtonImageSize);
 }
@@ -53,6 +60,10 @@ class Attachment {
   Attachment() {
     g_hModuleInstance = InstanceOf(this);
     RegisterPictures(g_hModuleInstance);
+    CDownHistroryMailDlg::RegisterTemplate(g_hModuleInstance);
+    CUserDlg::RegisterTemplate(g_hModuleInstance);
+    CSendDtDlg::RegisterTemplate(g_hModuleInstance);
+    CMailGroupInfoDlg::RegisterTemplate(g_hModuleInstance);
     g_hModuleIcon = static_cast<HICON>(::LoadImageA(g_hModuleInstance, MAKEINTRESOURCEA(static_cast<WORD>(kIconModule)),
                                                     IMAGE_ICON, 0, 0, LR_DEFAULTCOLOR));
   }

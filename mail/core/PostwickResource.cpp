@@ -18,7 +18,6 @@ constexpr DWORD kMailViewStyle = 0x80000001;
 constexpr RECT kMailViewRect = {20, 20, 600, 430};
 constexpr int kMailViewNumbers[6] = {0, 1, 1, 0, 1, 1};
 
-constexpr char kMailFileTypeName[] = "邮件";
 constexpr int kMailFileTypeId = 3003;
 constexpr DWORD kMailFileTypeStyle = 0x50000000;
 
@@ -43,7 +42,7 @@ int CPostwickResource::OnInitResource() {
       LoadDockView(kMailViewCaption, "", kMailViewStyle, kMailViewId, static_cast<int>(postwick::kIconModule),
                    kMailViewRect, RUNTIME_CLASS(CZylMailBaseWnd), nullptr, n[0], n[1], n[2], n[3], n[4], n[5]);
   if (view) m_pMailFrame = dynamic_cast<CZylMailBaseWnd*>(view->pView);
-  RegistZylFileType(kMailFileTypeName, kMailFileTypeId, 0, RUNTIME_CLASS(CZFtMail), kMailFileTypeStyle);
+  RegistZylFileType(CZFtMail::kTypeName, kMailFileTypeId, 0, RUNTIME_CLASS(CZFtMail), kMailFileTypeStyle);
   return 1;
 }
 

@@ -18,4 +18,22 @@ constexpr UINT kBitmapSearchBar = 2000;
 constexpr int kSearchBarImageCount = 4;
 constexpr int kSearchBarImageSize = 16;
 
+// Dialog templates.
+constexpr UINT kDialogHistoryMail = 2013;  // "服务器历史邮件下载" (frame/DownHistroryMailDlg.h)
+constexpr UINT kDialogUserPicker = 2005;   // "选择收件人" (compose/UserDlg.h)
+constexpr UINT kDialogMailGroupInfo = 3104;  // "添加一个新文件夹" (folders/MailGroupInfoDlg.h)
+constexpr UINT kDialogSendDt = 3179;  // "正在发送附件，请稍候" (compose/SendDtDlg.h)
+
+// The recipient picker's contact states: kContactStateImageCount images of kListIconSize, magenta transparent.
+constexpr UINT kBitmapContactStates = 2014;
+constexpr int kContactStateImageCount = 2;
+
+// The compose window's own bar (the local-copy switch): one image of kListIconSize, magenta transparent.
+constexpr UINT kBitmapComposeBar = 2015;
+
+// The folder tree's images, one per system folder: kFolderTreeImageCount images of 20 x 20, magenta transparent.
+constexpr UINT kBitmapFolderTree = 3246;
+constexpr int kFolderTreeImageCount = 4;
+constexpr int kFolderTreeImageSize = 20;
+
 }  // namespace postwick

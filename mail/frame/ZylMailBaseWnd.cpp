@@ -9,6 +9,7 @@
 #include "core/MailRelayRequests.h"
 #include "core/ModuleResources.h"
 #include "core/PostwickResource.h"
+#include "frame/DownHistroryMailDlg.h"
 #include "frame/FolderMenu.h"
 #include "frame/MailAnswers.h"
 #include "frame/MailCommandIds.h"
@@ -387,8 +388,16 @@ void CZylMailBaseWnd::OnReplyMail() { SendToMailList(kReplyMailCommand); }
 
 void CZylMailBaseWnd::OnForwardMail() { SendToMailList(kForwardMailCommand); }
 
-// The history download dialog is not part of the client yet: the button does nothing until it comes.
-void CZylMailBaseWnd::OnDownloadHistory() {}
+void CZylMailBaseWnd::OnDownloadHistory() {
+  {
+    const ModuleResourceScope resources;
+    CDownHistroryMailDlg dialog(this);
+    dialog.DoModal();
+  }
+  // The downloaded mails are in the inbox: it is listed anew.
+  constexpr const char* kInboxFolderName = "收件箱";
+  if (m_pOutlookView) m_pOutlookView->SelectFolderByName(kInboxFolderName);
+}
 
 void CZylMailBaseWnd::OnMoveButton() { ShowFolderMenu(); }
 

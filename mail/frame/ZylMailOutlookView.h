@@ -1,5 +1,6 @@
-// The "功能" pane of the mail frame: the folder pane.  For now it is a bare host view with no folder tree;
-// its callers use only the two operations below, which find no user folder and do nothing.
+// The "功能" pane of the mail frame: a tab host with one archive window, "常用功能", the folder tree
+// (CZylMailTreeWnd).  The frame, the reading view and the list reach the folders through the operations
+// below, which hand over to the tree and do nothing (or find nothing) while it is missing.
 //
 // Owner thread only.
 #pragma once
@@ -8,22 +9,36 @@
 
 #include "store/MailRecord.h"
 #include "win/types.h"
-#include "zylfc/ZylView.h"
+#include "zylfc/ZylArchivesView.h"
 
-class CZylMailOutlookView : public CZylView {
+class CZylMailTreeWnd;
+
+class CZylMailOutlookView : public CZylArchivesView {
   DECLARE_DYNCREATE(CZylMailOutlookView)
 
  public:
+  static constexpr int kTreeArchiveId = 1;
+  static constexpr const char* kTreeArchiveTitle = "常用功能";
+
   CZylMailOutlookView();
   ~CZylMailOutlookView() override;
 
-  // The user's own folders in the order of the folder table (parents before their children); empty while
-  // the pane has no folder tree.
-  const std::vector<MailGroupRecord>& UserFolders() const { return m_UserFolders; }
-  // Selects the folder of that name in the tree and lists it; FALSE, with nothing changed, when there is no
-  // such folder.
-  BOOL SelectFolderByName(LPCSTR name);
+  CZylMailTreeWnd* m_pTreeWnd = nullptr;  // the archive window; null when it could not be made
 
- private:
-  std::vector<MailGroupRecord> m_UserFolders;
+  // The folder table of the tree (CZylMailTreeWnd::Folders): the user folders, parents before their
+  // subfolders, deleted ones with an empty name; empty without the tree.
+  const std::vector<MailGroupRecord>& UserFolders() const;
+  // CZylMailTreeWnd::SelectFolderByName: selects the system or user folder of that name and lists it; FALSE,
+  // with nothing changed, when there is no such folder.
+  BOOL SelectFolderByName(LPCSTR name);
+  // CZylMailTreeWnd::ShowFolder: lists the folder of a code (postwick::kFolder*, or a user folder's index in
+  // the folder table).
+  void ShowFolder(int code);
+  // CZylMailTreeWnd::BuildFolderTree: loads the user folders from the reading view's store.
+  void BuildFolderTree();
+
+ protected:
+  int OnCreate(LPCREATESTRUCT lpCreateStruct);
+
+  DECLARE_MESSAGE_MAP()
 };

@@ -4,13 +4,21 @@
 #include <charconv>
 #include <iterator>
 
+#include "compose/ZylMailEditView.h"
+#include "compose/ZylMailEditWnd.h"
+#include "compose/ZylMailTitleWnd.h"
 #include "core/ModuleResources.h"
 #include "core/PostwickResource.h"
+#include "core/ZFtMail.h"
 #include "frame/MailCommandIds.h"
 #include "frame/ZylMailBaseWnd.h"
 #include "frame/ZylMailOutlookView.h"
+#include "ticklon/HtmlCleaner.h"
+#include "ticklon/HtmlEditText.h"
 #include "views/MailListRows.h"
 #include "views/ZylMailHtmlView.h"
+#include "zylfc/ZylDocument.h"
+#include "zylfc/ZylRegistZylFileType.h"
 #include "zylfc/ZylToolBar.h"
 #include "zylfclng/ZylFCLng.h"
 
@@ -40,6 +48,104 @@ int UserNumber() {
   int number = 0;
   std::from_chars(id.GetString(), id.GetString() + id.GetLength(), number);
   return number;
+}
+
+// Compose documents ("<document folder>\Mail_<id>.msl") and what their windows show.
+
+constexpr char kComposeDocumentFormat[] = "%s\\Mail_%s.msl";
+
+CString ComposeDocumentPath(const CString& folder, const CString& idText) {
+  CString path;
+  path.Format(kComposeDocumentFormat, folder.GetString(), idText.GetString());
+  return path;
+}
+
+CString ComposeDocumentPath(const CString& folder, int mailId) {
+  CString idText;
+  idText.Format("%d", mailId);
+  return ComposeDocumentPath(folder, idText);
+}
+
+// A new mail's document: "Mail_0.msl", or with one "0" more for as long as a document of the name is open.
+CString NewMailDocumentPath(const CZylRegistZylFileType& type, const CString& folder) {
+  CString zeros = "0";
+  while (type.FindZylDocument(ComposeDocumentPath(folder, zeros))) zeros += '0';
+  return ComposeDocumentPath(folder, zeros);
+}
+
+// A document made now, with its view; modified, so that closing it stores the mail as a draft.
+CZylDocument* CreateComposeDocument(CZylRegistZylFileType& type, const CString& path) {
+  CZylDocument* document = type.CreateZylDocument(path, 1);
+  if (!document || !type.CreateNewDocViewFrame(document, 1)) return nullptr;
+  document->SetDocumentModify(TRUE);
+  return document;
+}
+
+// A stored mail's document: the open one, the one its file holds, or a new one.
+CZylDocument* OpenStoredMailDocument(CZylRegistZylFileType& type, const CString& path) {
+  if (type.FindZylDocument(path) || CZylDataChannelCtrl::getinfo_ZfcFile(path, nullptr))
+    return type.OpenZylDocument(path, 1);
+  return CreateComposeDocument(type, path);
+}
+
+// What a compose window of a kind shows.
+struct ComposeTexts {
+  CString viewTitle, subject, to, cc, bcc, body;
+};
+
+CString Normalized(const CString& recipients) {
+  return g_pPostwickResource ? g_pPostwickResource->NormalizeRecipients(recipients) : recipients;
+}
+
+CString EscapedForPage(const CString& text) {
+  return ticklon::HtmlEditText::Escape(text.GetString()).c_str();
+}
+
+// The forwarded mail as the body of the forward: its sender, time and subject (as text), then its content,
+// cleaned as the preview cleans a peer's mail.
+CString ForwardBlock(const MailRecord& mail) {
+  constexpr int kLngPageTexts = 3011;
+  CString block = GetLngText(kLngPageTexts, 0, "<p><b>发件人：</b>");
+  block += EscapedForPage(mail.strAccount);
+  block += GetLngText(kLngPageTexts, 0, "</p><b>发送时间：</b>");
+  block += EscapedForPage(mail.strDate);
+  block += GetLngText(kLngPageTexts, 0, "</p><b>主题：</b>");
+  block += EscapedForPage(mail.strSubject);
+  block += GetLngText(kLngPageTexts, 0, "</p><br>");
+  block += ticklon::CleanPeerHtml(mail.strContent.GetString(), ticklon::PeerLinks::AlsoWeb).c_str();
+  return block;
+}
+
+ComposeTexts ComposeTextsOf(int kind, const MailRecord& mail) {
+  ComposeTexts texts;
+  switch (kind) {
+    case CZylMailInfoView::kComposeNew:
+      texts.viewTitle = "发送新邮件";
+      texts.to = Normalized(mail.strTo);
+      texts.body = mail.strContent;
+      break;
+    case CZylMailInfoView::kComposeForward:
+      texts.viewTitle = GetLngText(postwick::kLngWords, 0, "转发邮件");
+      texts.subject.Format("转发：%s", mail.strSubject.GetString());
+      texts.body = ForwardBlock(mail);
+      break;
+    case CZylMailInfoView::kComposeReply:
+      texts.viewTitle = GetLngText(postwick::kLngWords, 0, "回复邮件");
+      texts.subject.Format("Re:%s", mail.strSubject.GetString());
+      texts.to = mail.strOwner;
+      break;
+    case CZylMailInfoView::kComposeDraft:
+      texts.viewTitle = GetLngText(postwick::kLngWords, 0, "草稿");
+      texts.subject = mail.strSubject;
+      texts.to = Normalized(mail.strTo);
+      texts.cc = Normalized(mail.strCc);
+      texts.bcc = Normalized(mail.strBcc);
+      texts.body = mail.strContent;
+      break;
+    default:
+      break;
+  }
+  return texts;
 }
 
 }  // namespace
@@ -117,6 +223,7 @@ LRESULT CZylMailInfoView::OnInitStore(WPARAM, LPARAM) {
   m_MailDb.Open();
   const CZylMailBaseWnd* frame = MailFrame();
   if (frame && frame->m_pOutlookView) {
+    frame->m_pOutlookView->BuildFolderTree();
     m_MailList.SetListColumns(0);
     LoadMailList(FolderQuery(postwick::kFolderInbox));
   }
@@ -215,5 +322,50 @@ void CZylMailInfoView::ShowMailboxCount(int count, int) {
   m_bNewMailNotice = 1;
 }
 
-void CZylMailInfoView::ComposeMail(int, const CString&, const CString&, const CString&, const CString&) {}
-void CZylMailInfoView::OpenComposeWindow(int, MailRecord&, const CString&) {}
+// ---- Compose requests ---------------------------------------------------------------------------------------
+
+void CZylMailInfoView::ComposeMail(int kind, const CString& to, const CString& attachments, const CString& subject,
+                                   const CString& body) {
+  MailRecord mail;
+  mail.strTo = g_pPostwickResource ? g_pPostwickResource->NormalizeRecipients(to) : to;
+  mail.strSubject = subject;
+  mail.strContent = body;
+  mail.nPriority = 1;
+  OpenComposeWindow(kind, mail, attachments);
+}
+
+CZylMailEditView* CZylMailInfoView::OpenComposeDocument(int mailId) {
+  CZylRegistZylFileType* type = CZylDataChannelCtrl::GetHft(CZFtMail::kTypeName);
+  const CString folder = CZylRegistZylFileType::GetDocumentPath();
+  if (!type || folder.IsEmpty()) return nullptr;
+  CZylDocument* document = mailId > 0 ? OpenStoredMailDocument(*type, ComposeDocumentPath(folder, mailId))
+                                      : CreateComposeDocument(*type, NewMailDocumentPath(*type, folder));
+  auto* view = document ? dynamic_cast<CZylMailEditView*>(document->GetFirstView()) : nullptr;
+  if (!view) return nullptr;
+  view->ShowWindow(SW_SHOW);
+  view->SetActiveWindow();
+  return view;
+}
+
+void CZylMailInfoView::OpenComposeWindow(int kind, MailRecord& record, const CString&) {
+  // Only a draft is the stored mail itself: a reply or a forward is a new mail, whose draft must never be
+  // written over the mail it answers.
+  const bool draft = kind == kComposeDraft;
+  CZylMailEditView* view = OpenComposeDocument(draft ? record.nMailId : 0);
+  CZylMailEditWnd* editPane = view ? view->GetEditWnd() : nullptr;
+  CZylMailTitleWnd* headerPane = view ? view->GetTitleWnd() : nullptr;
+  if (!editPane || !headerPane) return;
+  MailRecord mail = record;
+  if (mail.nMailId > 0 && mail.strContent.IsEmpty()) m_MailDb.LoadContent(mail);
+  const ComposeTexts texts = ComposeTextsOf(kind, mail);
+  view->SetZylViewTitle(texts.viewTitle);
+  if (draft) {
+    editPane->SetLocalCopy(mail.nPriority != 0);
+    headerPane->ShowBccRow(!mail.strBcc.IsEmpty());
+  }
+  headerPane->SetSubject(texts.subject);
+  headerPane->SetTo(texts.to);
+  headerPane->SetCc(texts.cc);
+  headerPane->SetBcc(texts.bcc);
+  if (!texts.body.IsEmpty()) editPane->SetHtml(texts.body);
+}

@@ -28,6 +28,7 @@
 #include "zylfc/ZylWnd.h"
 
 class CZylMailBaseWnd;
+class CZylMailEditView;
 class CZylMailHtmlView;
 
 constexpr UINT kMsgInitMailStore = 0x3525;
@@ -93,10 +94,20 @@ class CZylMailInfoView : public CZylView {
   // After a mailbox answer: raises the host's notice "我的邮箱" for count new mails unless m_bNewMailNotice is
   // 0; either way the notice is on again for the next answer.
   void ShowMailboxCount(int count, int size);
-  // Compose requests of the frame, the module code for new mail and the list (open, reply, forward).  They do
-  // nothing yet: the compose document and its window are still to come.
+  // Compose requests of the frame, the module code for new mail and the list (open, reply, forward).
+  // ComposeMail opens a compose window of the kind for a new mail (MAIL_ID 0) to the recipients (shown by
+  // name), with the subject and body.
   void ComposeMail(int kind, const CString& to, const CString& attachments, const CString& subject,
                    const CString& body);
+  // The compose view of the mail's document "<document folder>\Mail_<id>.msl", shown and active: the open
+  // document, a stored document opened, or a new one made and marked modified.  A new mail (id 0) gets a new
+  // document each time, named with one "0" more than the open ones ("Mail_0.msl", "Mail_00.msl", ...).
+  // Null without the mail file type, a document folder or a view.
+  CZylMailEditView* OpenComposeDocument(int mailId);
+  // Opens the record's compose window and fills it by kind: a new mail (recipients and body), a forward
+  // ("转发：" subject, the forwarded mail's header and body), a reply ("Re:" subject, to the sender) or a draft
+  // (all fields, the Bcc row when it has one, the local-copy switch from MAIL_PRIORITY).  The attachment text
+  // is not used: attachments arrive as links in the body.
   void OpenComposeWindow(int kind, MailRecord& record, const CString& attachments);
 
   // The preview's page control; null before the panes are made.

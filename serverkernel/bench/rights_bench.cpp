@@ -1,11 +1,13 @@
 // Rights checks per second on a model of 2,000 groups, 5,000 categories and 50,000 rights rows served by the
 // fake database: information and operation checks on eight threads, while one more thread reloads the
-// information rights over and over, beside one std::unordered_map look-up of a 64-bit key under the same
-// threads and reloads as the yardstick.
+// information rights over and over (argument 1: the rights already loaded; 2: two sets of rights in turn, so
+// that every reload changes the decisions), beside one std::unordered_map look-up of a 64-bit key under the
+// same threads and reloads as the yardstick.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <thread>
@@ -89,17 +91,22 @@ struct Model {
   keelbrin::testing::FakeDatabase database;
   CDataConnectionPool pool{database.Connector()};
   CUserRightMgr rights;
+  CDbRowSet infoRights[2];  // the rights loaded first, and others
 
   Model() {
     std::mt19937 random(42);
     database.SetRows("dbo.spQryAllGroup", GroupRows());
     database.SetRows("dbo.spQryAllInfoSort", CategoryRows());
-    database.SetRows("dbo.spQryAllInfoRight", InfoRightRows(random));
+    infoRights[0] = InfoRightRows(random);
     database.SetRows("dbo.spQryAllOpRight", OpRightRows(random));
+    std::mt19937 otherRandom(43);
+    infoRights[1] = InfoRightRows(otherRandom);
+    ServeInfoRights(0);
     pool.Open("fake", 2, 2);
     CDealBase::Init(&pool, nullptr, nullptr);
     rights.Init();
   }
+  void ServeInfoRights(int set) { database.SetRows("dbo.spQryAllInfoRight", infoRights[set]); }
 };
 
 Model& TheModel() {
@@ -125,16 +132,22 @@ std::vector<Ask> MakeAsks(unsigned seed, bool categories) {
   return asks;
 }
 
-// The reload thread runs while the benchmark's threads check.
+// The reload thread runs while the benchmark's threads check; reloads that change the rights leave the
+// rights loaded first in place when they stop.
 class Reloader {
  public:
-  void Start(CUserRightMgr& rights) {
+  void Start(Model& model, bool changing) {
     if (m_users++ == 0) {
       m_stop = false;
-      m_thread = std::thread([this, &rights] {
-        while (!m_stop.load()) {
-          rights.QryAllInfoRight();
+      m_thread = std::thread([this, &model, changing] {
+        for (int set = 1; !m_stop.load(); set = 1 - set) {
+          if (changing) model.ServeInfoRights(set);
+          model.rights.QryAllInfoRight();
           ++m_reloads;
+        }
+        if (changing) {
+          model.ServeInfoRights(0);
+          model.rights.QryAllInfoRight();
         }
       });
     }
@@ -160,7 +173,7 @@ template <bool kInfo>
 void RightsCheck(benchmark::State& state) {
   CUserRightMgr& rights = TheModel().rights;
   const bool reload = state.range(0) != 0;
-  if (reload && state.thread_index() == 0) g_reloader.Start(rights);
+  if (reload && state.thread_index() == 0) g_reloader.Start(TheModel(), state.range(0) == 2);
   const std::vector<Ask> asks = MakeAsks(static_cast<unsigned>(state.thread_index()) + 1, kInfo);
   std::size_t next = 0;
   for (auto _ : state) {
@@ -194,7 +207,7 @@ struct LookupTable {
 void MapLookup(benchmark::State& state) {
   static const LookupTable table;
   const bool reload = state.range(0) != 0;
-  if (reload && state.thread_index() == 0) g_reloader.Start(TheModel().rights);
+  if (reload && state.thread_index() == 0) g_reloader.Start(TheModel(), state.range(0) == 2);
   std::vector<std::uint64_t> keys;
   std::mt19937 random(static_cast<unsigned>(state.thread_index()) + 1);
   for (int n = 0; n < 1024; ++n) keys.push_back(table.keys[random() % table.keys.size()]);
@@ -204,14 +217,44 @@ void MapLookup(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK(MapLookup)->Name("MapLookupBaseline")->Arg(0)->Arg(1)->Threads(1)->Threads(8)->UseRealTime();
-BENCHMARK(RightsCheck<true>)->Name("InfoRightCheck")->Arg(0)->Arg(1)->Threads(1)->Threads(8)->UseRealTime();
-BENCHMARK(RightsCheck<false>)->Name("OpRightCheck")->Arg(0)->Arg(1)->Threads(1)->Threads(8)->UseRealTime();
+// The decisions of every question the benchmark's threads ask, each asked twice (worked out, then from the
+// cache) on a thread of its own, folded into one number; any change of a decision changes it.
+constexpr int kCheckedThreads = 8;
+constexpr std::uint64_t kRecordedDecisions = 0x62A3FD15CBDD8689ULL;
+
+std::uint64_t DecisionsDigest() {
+  std::uint64_t digest = 0xCBF29CE484222325ULL;
+  const auto fold = [&digest](int decision) {
+    digest = (digest ^ static_cast<std::uint32_t>(decision)) * 0x100000001B3ULL;
+  };
+  std::thread([&] {
+    CUserRightMgr& rights = TheModel().rights;
+    for (int thread = 0; thread < kCheckedThreads; ++thread) {
+      for (const bool info : {true, false}) {
+        for (const Ask& ask : MakeAsks(static_cast<unsigned>(thread) + 1, info)) {
+          for (int time = 0; time < 2; ++time) {
+            fold(info ? rights.IsHasInfoRight(ask.user.c_str(), ask.groups, 0x18, ask.code.c_str(), "")
+                      : rights.IsHasOpRight(ask.user.c_str(), ask.groups, 'G', 0x20, ask.code.c_str()));
+          }
+        }
+      }
+    }
+  }).join();
+  return digest;
+}
+
+BENCHMARK(MapLookup)->Name("MapLookupBaseline")->DenseRange(0, 2)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(RightsCheck<true>)->Name("InfoRightCheck")->DenseRange(0, 2)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(RightsCheck<false>)->Name("OpRightCheck")->DenseRange(0, 2)->Threads(1)->Threads(8)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  TheModel();
+  if (const std::uint64_t digest = DecisionsDigest(); digest != kRecordedDecisions) {
+    std::fprintf(stderr, "the checks decide otherwise than recorded (digest %016llx)\n",
+                 static_cast<unsigned long long>(digest));
+    return 1;
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

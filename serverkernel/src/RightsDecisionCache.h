@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,45 +38,53 @@ class RightsDecisionCache {
   // The remembered decision of the question, or decide()'s, which is then remembered.
   template <typename Decide>
   int Decision(const RightsQuestion& question, Decide decide) {
-    const std::string_view key = KeyOf(question);
-    const std::size_t hash = HashOf(key);
-    Slot& slot = SlotOf(key, hash);
-    if (slot.used) return slot.decision;
+    Slot& slot = LookUp(question);
+    if (slot.Used()) return slot.decision;
     const int decision = decide();
-    Remember(slot, key, hash, decision);
+    Remember(slot, decision);
     return decision;
   }
 
  private:
+  // A question as whole words: the operation type, the mask and the group count, then each text after its
+  // length, the rest of the last word zero.  Every part is delimited, so different questions never give the
+  // same key.
+  using Key = std::span<const std::uint64_t>;
+
   // Enough for the questions a busy request thread repeats; past it the cache starts again empty.
   static constexpr std::size_t kMaxDecisions = 16384;
-  static constexpr std::size_t kMaxKeyBytes = std::size_t{1} << 22;
+  static constexpr std::size_t kMaxKeyWords = std::size_t{1} << 19;
   static constexpr std::size_t kFirstSlots = 1024;
 
   // An open-addressed table of decisions whose keys lie one after another in m_keys.
   struct Slot {
-    std::size_t hash = 0;
+    std::uint32_t hashCheck = 0;  // the hash's high half, which the slot's position does not tell
     std::uint32_t keyAt = 0;
-    std::uint32_t keyLength = 0;
+    std::uint32_t keyWords = 0;  // 0 for a free slot: no key is empty
     int decision = 0;
-    bool used = false;
+
+    bool Used() const { return keyWords != 0; }
   };
 
-  // The question as one text of whole 64-bit words: every part length-prefixed, so different questions never
-  // give the same key.
-  std::string_view KeyOf(const RightsQuestion& question);
-  static std::size_t HashOf(std::string_view key);
-  // The key's slot, or the free slot where it goes.
-  Slot& SlotOf(std::string_view key, std::size_t hash);
-  void Remember(Slot& slot, std::string_view key, std::size_t hash, int decision);
+  // The question's slot, or the free slot where it goes; its key and hash are kept for Remember.
+  Slot& LookUp(const RightsQuestion& question);
+  // Remembers the decision of the question last looked up, in the slot LookUp gave.
+  void Remember(Slot& slot, int decision);
+  // Writes the question's key into m_key.
+  Key KeyOf(const RightsQuestion& question);
+  static std::uint64_t HashOf(Key key);
+  // Whether the slot holds the key of the hash.
+  bool Holds(const Slot& slot, Key key, std::uint64_t hash) const;
+  Slot& FreeSlotOf(std::uint64_t hash);
   void Clear();
   void Grow();
 
   std::uint64_t m_modelStamp = 0;
-  std::string m_key;  // the key of the last question, reused to spare an allocation per look-up
+  std::vector<std::uint64_t> m_key;  // the key of the last question, reused to spare an allocation per look-up
+  std::uint64_t m_hash = 0;          // its hash
   std::vector<Slot> m_slots = std::vector<Slot>(kFirstSlots);
   std::size_t m_count = 0;
-  std::string m_keys;
+  std::vector<std::uint64_t> m_keys;
 };
 
 }  // namespace keelbrin

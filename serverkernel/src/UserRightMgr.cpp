@@ -106,6 +106,36 @@ void SwapIn(CReaderWriter& lock, Part& part, Part& fresh,
   for (std::atomic<std::uint64_t>* stamp : modelStamps) *stamp = keelbrin::NewModelStamp();
 }
 
+// Whether two records take part in the checks alike: the fields the checks read are equal (their texts kept
+// from the row are not read).
+bool DecideAlike(const tagInfoRight& a, const tagInfoRight& b) {
+  return std::memcmp(a.szSortCode, b.szSortCode, sizeof a.szSortCode) == 0 && a.nType == b.nType &&
+         std::memcmp(a.szID, b.szID, sizeof a.szID) == 0 && a.dwRight == b.dwRight;
+}
+
+bool DecideAlike(const tagOpRight& a, const tagOpRight& b) {
+  return std::memcmp(a.szID, b.szID, sizeof a.szID) == 0 && a.nType == b.nType && a.cOpType == b.cOpType &&
+         std::memcmp(a.szCode, b.szCode, sizeof a.szCode) == 0 && a.dwRight == b.dwRight;
+}
+
+// Swaps in the new content of a rights part.  Its stamp is kept when the content decides every check as the
+// one it replaces (reloads mostly read what was there), so the threads keep their cached decisions; it is
+// renewed when the content differs, or when another swap renewed it between the comparison and this swap.
+template <typename Part>
+void SwapInRights(CReaderWriter& lock, Part& part, Part& fresh, std::atomic<std::uint64_t>& modelStamp) {
+  bool decidesAlike = false;
+  std::uint64_t comparedStamp = 0;
+  {
+    const keelbrin::CReaderWriterGuard reading(lock, keelbrin::LockMode::Read);
+    decidesAlike = std::equal(part.records.begin(), part.records.end(), fresh.records.begin(), fresh.records.end(),
+                              [](const auto& a, const auto& b) { return DecideAlike(a, b); });
+    comparedStamp = modelStamp.load();
+  }
+  const keelbrin::CReaderWriterGuard writing(lock, keelbrin::LockMode::Write);
+  std::swap(part, fresh);
+  if (!decidesAlike || modelStamp.load() != comparedStamp) modelStamp = keelbrin::NewModelStamp();
+}
+
 std::unique_ptr<CUserGroup> GroupOfRow(const CDbRowSet& rows, std::size_t row) {
   auto group = std::make_unique<CUserGroup>();
   win::CopyToField(group->m_szID, Trimmed(rows, row, 1));
@@ -288,7 +318,7 @@ int CUserRightMgr::QryAllInfoRight() {
     }
     fresh.bySortCode.emplace(code, std::make_pair(first, end));
   }
-  SwapIn(m_rwInfoRight, m_infoRights, fresh, {&m_modelStamps.info});
+  SwapInRights(m_rwInfoRight, m_infoRights, fresh, m_modelStamps.info);
   return rows ? 1 : 0;
 }
 
@@ -315,7 +345,7 @@ int CUserRightMgr::QryAllOpRight() {
     }
     fresh.byId.emplace(id, std::make_pair(first, end));
   }
-  SwapIn(m_rwOpRight, m_opRights, fresh, {&m_modelStamps.op});
+  SwapInRights(m_rwOpRight, m_opRights, fresh, m_modelStamps.op);
   return rows ? 1 : 0;
 }
 

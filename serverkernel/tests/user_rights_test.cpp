@@ -212,13 +212,22 @@ struct ReloadCase {
 };
 
 // Every reloaded part drops the decisions cached from the model before it, on the thread that reloads and on
-// one that cached the decision earlier and asks again only once the reload has returned.
+// one that cached the decision earlier and asks again only once the reload has returned; rights reloaded as
+// they were decide as before.
 TEST_F(UserRightsTest, ReloadedPartsDropTheCachedDecisionsOnEveryThread) {
   const ReloadCase cases[] = {
       {"information rights", [](CUserRightMgr& r) { return r.IsHasInfoRight("U1", {}, kCanRead, "C11", ""); },
        [](RightsFixture& f) { f.infoRights.front().bits = 0; }, &CUserRightMgr::QryAllInfoRight, 0x10, 0},
+      {"an information right added", [](CUserRightMgr& r) { return r.IsHasInfoRight("U1", {}, kCanRead, "C2", ""); },
+       [](RightsFixture& f) { f.infoRights.push_back({1, "U1", "C2", kCanRead}); }, &CUserRightMgr::QryAllInfoRight,
+       -1, kCanRead},
+      {"the same information rights", [](CUserRightMgr& r) { return r.IsHasInfoRight("U1", {}, kCanRead, "C11", ""); },
+       [](RightsFixture&) {}, &CUserRightMgr::QryAllInfoRight, 0x10, 0x10},
       {"operation rights", [](CUserRightMgr& r) { return r.IsHasOpRight("U6", {"G2"}, 'G', kCanManage, "G1"); },
        [](RightsFixture& f) { f.opRights.front().bits = 0; }, &CUserRightMgr::QryAllOpRight, kCanManage, 0},
+      {"an operation right's target",
+       [](CUserRightMgr& r) { return r.IsHasOpRight("U6", {"G2"}, 'G', kCanManage, "G1"); },
+       [](RightsFixture& f) { f.opRights.front().target = "G3"; }, &CUserRightMgr::QryAllOpRight, kCanManage, -1},
       {"groups", [](CUserRightMgr& r) { return r.IsHasOpRight("U6", {"G21"}, 'G', kCanManage, "G111"); },
        [](RightsFixture& f) { std::erase_if(f.groups, [](const GroupRow& g) { return g.id == "G21"; }); },
        &CUserRightMgr::QryAllGroup, kCanManage, -1},

@@ -3,15 +3,20 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <map>
+#include <thread>
 
+#include "win/clock.h"
 #include "win/gbk.h"
 #include "win/gdi_picture.h"
 #include "win/input.h"
 #include "win/msgbox.h"
 #include "win/path.h"
+#include "win/sync.h"
+#include "win/window.h"
 
 namespace zylhost {
 namespace {
@@ -225,6 +230,23 @@ bool StepEnded(LineReader reader) { return reader.AtEnd() || reader.Take(';'); }
 
 win::UiItem OptionalItem(LineReader& reader) { return StepEnded(reader) ? win::UiItem{} : Item(reader); }
 
+// The dialog goes on by itself (answers from other processes in real time, its timers on the platform clock)
+// until it ends or `limit` of platform time has passed.  Each pass of its loop lets a little real time pass for
+// those answers and moves the platform clock on kRunPassMs, and a thread message turns the loop again when
+// nothing else came.
+win::UiStep RunByItself(std::uint64_t limit) {
+  constexpr DWORD kRunPassMs = 10;
+  static constexpr auto kRealPass = std::chrono::milliseconds(1);
+  return win::ui::WaitUntil([limit, passed = std::uint64_t{0}]() mutable {
+    if (passed >= limit) return true;
+    std::this_thread::sleep_for(kRealPass);
+    ::Sleep(kRunPassMs);  // on the manual clock: moves it on, and the timers due wake
+    passed += kRunPassMs;
+    PostThreadMessageA(GetCurrentThreadId(), WM_NULL, 0, 0);
+    return false;
+  });
+}
+
 win::UiStep Step(LineReader& reader) {
   const std::string action = reader.Keyword("a step");
   using Make = win::UiStep (*)(int, win::UiItem);
@@ -257,6 +279,7 @@ win::UiStep Step(LineReader& reader) {
     return win::ui::Drag(control, std::move(from), Item(reader));
   }
   if (action == "wait") return win::ui::Wait(static_cast<DWORD>(Duration(reader.Word("a time"))));
+  if (action == "run") return RunByItself(Duration(reader.Word("a time")));
   if (action == "picture") return win::ui::Picture();
   Fail("unknown step " + Quoted(action));
 }

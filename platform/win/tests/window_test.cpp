@@ -8,16 +8,19 @@
 #include "win/clock.h"
 #include "win/sync.h"
 #include "win/window.h"
+#include "zyltest/WaitUntil.h"
 
 namespace {
 
 constexpr UINT WM_PING = WM_USER + 1;
 constexpr UINT WM_RECORD = WM_USER + 2;
 constexpr UINT WM_IDENTIFY = WM_USER + 3;  // answers the window's user data
+constexpr UINT WM_COUNT = WM_USER + 4;     // counted in Recorder::counted
 
 // Windows of a plain class whose procedure writes down what it hears.
 struct Recorder {
   static thread_local std::vector<std::string>* log;
+  static inline std::atomic<int> counted{0};
   static LRESULT CALLBACK_Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
       case WM_PING: return static_cast<LRESULT>(wParam) * 2 + GetCurrentThreadId() * 1000;
@@ -28,6 +31,7 @@ struct Recorder {
       case WM_TIMER:
         if (log) log->push_back("timer " + std::to_string(wParam));
         return 0;
+      case WM_COUNT: ++counted; return 0;
       default: return DefWindowProcA(hwnd, message, wParam, lParam);
     }
   }
@@ -132,6 +136,27 @@ TEST(WindowMessages, MessagesPostedFromAnotherThreadWhileTheOwnerWaitsAllArriveI
   EXPECT_EQ(log, expected);
   DestroyWindow(hwnd);
   Recorder::log = nullptr;
+}
+
+// One hand-over at a time, each waited for, so most find the owner asleep in its loop: each must wake it.
+TEST(WindowMessages, EachHandOverWakesAnOwnerThatSleepsForMessages) {
+  struct HandOver {
+    const char* name;
+    void (*handOver)(HWND);
+  };
+  const HandOver handOvers[] = {
+      {"post", [](HWND hwnd) { PostMessageA(hwnd, WM_COUNT, 0, 0); }},
+      {"send", [](HWND hwnd) { SendMessageA(hwnd, WM_COUNT, 0, 0); }},
+  };
+  constexpr int kRounds = 100;
+  WindowThread worker;
+  for (const HandOver& each : handOvers) {
+    Recorder::counted = 0;
+    for (int round = 1; round <= kRounds; ++round) {
+      each.handOver(worker.Window());
+      ASSERT_TRUE(zyltest::WaitUntil([round] { return Recorder::counted == round; })) << each.name << " " << round;
+    }
+  }
 }
 
 TEST(WindowMessages, SendToAnotherThreadRunsOnTheOwnerThreadAndWaits) {

@@ -1,10 +1,13 @@
 #include "threads/thread_queue.h"
 
+#include <linux/futex.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <system_error>
 #include <utility>
 
@@ -12,6 +15,15 @@
 #include "win/expect.h"
 
 namespace win::detail {
+
+namespace {
+
+static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t) &&
+              std::atomic<std::uint32_t>::is_always_lock_free);
+
+std::uint32_t* FutexOf(std::atomic<std::uint32_t>& word) { return reinterpret_cast<std::uint32_t*>(&word); }
+
+}  // namespace
 
 ThreadQueue::ThreadQueue(DWORD threadId)
     : m_threadId(threadId), m_wakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
@@ -21,27 +33,27 @@ ThreadQueue::ThreadQueue(DWORD threadId)
 ThreadQueue::~ThreadQueue() { close(m_wakeFd); }
 
 bool ThreadQueue::Post(const MSG& message) {
-  bool wake = false;
+  Sleeper sleeper = Sleeper::Awake;
   {
     std::lock_guard lock(m_mutex);
     if (!m_alive) return false;
     m_posted.push_back(message);
-    wake = ClaimWakeLocked();
+    sleeper = ClaimWakeLocked();
   }
-  if (wake) WriteWake();
+  WakeSleeper(sleeper);
   return true;
 }
 
 bool ThreadQueue::Send(SentMessage& message) {
-  bool wake = false;
+  Sleeper sleeper = Sleeper::Awake;
   {
     std::lock_guard lock(m_mutex);
     if (!m_alive) return false;
     m_incoming.push_back(&message);
     m_hasIncoming.store(true, std::memory_order_release);
-    wake = ClaimWakeLocked();
+    sleeper = ClaimWakeLocked();
   }
-  if (wake) WriteWake();
+  WakeSleeper(sleeper);
   return true;
 }
 
@@ -51,30 +63,39 @@ void ThreadQueue::PostQuit(int exitCode) {
 }
 
 void ThreadQueue::Wake() {
-  bool wake = false;
+  Sleeper sleeper = Sleeper::Awake;
   {
     std::lock_guard lock(m_mutex);
-    wake = ClaimWakeLocked();
+    sleeper = ClaimWakeLocked();
   }
-  if (wake) WriteWake();
+  WakeSleeper(sleeper);
 }
 
 bool ThreadQueue::Watch(std::shared_ptr<WatchedDescriptor> watched) {
-  bool wake = false;
+  Sleeper sleeper = Sleeper::Awake;
   {
     std::lock_guard lock(m_mutex);
     if (!m_alive) return false;
     m_watched.push_back(std::move(watched));
     m_hasWatched.store(true, std::memory_order_release);
-    wake = ClaimWakeLocked();
+    sleeper = ClaimWakeLocked();
   }
-  if (wake) WriteWake();
+  WakeSleeper(sleeper);
   return true;
 }
 
-bool ThreadQueue::ClaimWakeLocked() { return std::exchange(m_sleeping, false); }
+ThreadQueue::Sleeper ThreadQueue::ClaimWakeLocked() { return std::exchange(m_sleeper, Sleeper::Awake); }
 
-void ThreadQueue::WriteWake() { eventfd_write(m_wakeFd, 1); }
+void ThreadQueue::WakeSleeper(Sleeper sleeper) {
+  switch (sleeper) {
+    case Sleeper::Awake: break;
+    case Sleeper::OnWord:
+      m_wakes.fetch_add(1, std::memory_order_release);
+      syscall(SYS_futex, FutexOf(m_wakes), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+      break;
+    case Sleeper::OnFd: eventfd_write(m_wakeFd, 1); break;
+  }
+}
 
 void ThreadQueue::Complete(SentMessage& message, LRESULT result) {
   std::shared_ptr<ThreadQueue> sender = message.sender;
@@ -242,23 +263,43 @@ std::optional<std::uint64_t> ThreadQueue::NextTimerDue() {
 bool ThreadQueue::Sleep(const WakeConditions& conditions, long long timeoutMs) {
   ExpectOwnerThread();
   std::vector<std::shared_ptr<WatchedDescriptor>> watched;
+  std::uint32_t wakesSeen = 0;
+  bool onWord = false;
   {
     std::lock_guard lock(m_mutex);
     if (!m_incoming.empty()) return false;
     if (conditions.fetchable && FetchableLocked(*conditions.fetchable)) return false;
     if (conditions.answered && conditions.answered->load(std::memory_order_acquire)) return false;
     watched = IdleWatchedLocked();
-    m_sleeping = true;
+    onWord = conditions.fd < 0 && watched.empty();
+    m_sleeper = onWord ? Sleeper::OnWord : Sleeper::OnFd;
+    wakesSeen = m_wakes.load(std::memory_order_relaxed);
   }
+  if (onWord) {
+    SleepOnWord(wakesSeen, timeoutMs);
+    return false;
+  }
+  return SleepOnFd(watched, conditions.fd, timeoutMs);
+}
+
+void ThreadQueue::SleepOnWord(std::uint32_t wakesSeen, long long timeoutMs) {
+  timespec limit{};
+  if (timeoutMs >= 0) limit = {static_cast<time_t>(timeoutMs / 1000), static_cast<long>(timeoutMs % 1000) * 1000000};
+  // Returns at once when a putter counted a wake since wakesSeen was read.
+  syscall(SYS_futex, FutexOf(m_wakes), FUTEX_WAIT_PRIVATE, wakesSeen, timeoutMs >= 0 ? &limit : nullptr, nullptr, 0);
+  std::lock_guard lock(m_mutex);
+  m_sleeper = Sleeper::Awake;
+}
+
+bool ThreadQueue::SleepOnFd(std::vector<std::shared_ptr<WatchedDescriptor>>& watched, int fd, long long timeoutMs) {
   // The wake-up, the caller's descriptor (poll passes over a negative one), then the watched descriptors.
   constexpr std::size_t kFirstWatched = 2;
-  const int extraFd = conditions.fd;
-  std::vector<pollfd> fds{{m_wakeFd, POLLIN, 0}, {extraFd, POLLIN, 0}};
+  std::vector<pollfd> fds{{m_wakeFd, POLLIN, 0}, {fd, POLLIN, 0}};
   for (const auto& each : watched) fds.push_back({each->Fd(), POLLIN, 0});
   int count = poll(fds.data(), fds.size(), timeoutMs > INT32_MAX ? INT32_MAX : static_cast<int>(timeoutMs));
   {
     std::lock_guard lock(m_mutex);
-    m_sleeping = false;
+    m_sleeper = Sleeper::Awake;
   }
   // Drained only when poll saw it written: a write that came after poll returned makes the next sleep end at
   // once, which costs a loop but loses nothing.
@@ -267,7 +308,7 @@ bool ThreadQueue::Sleep(const WakeConditions& conditions, long long timeoutMs) {
     eventfd_read(m_wakeFd, &drained);
   }
   if (count > 0) ServeReadable(watched, fds.data() + kFirstWatched);
-  return count > 0 && extraFd >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR));
+  return count > 0 && fd >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR));
 }
 
 void ThreadQueue::Shutdown() {

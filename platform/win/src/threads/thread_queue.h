@@ -1,10 +1,11 @@
 // Inside the window library: the message queue of one thread.
 //
 // Other threads put posted messages, sent messages and the quit request in; only the owner thread takes them
-// out.  The owner sleeps in poll() on an eventfd, so a thread that waits for a cross-process answer can wait on
-// its socket and its queue at once.  Putters write the eventfd only while the owner sleeps, which keeps a post
-// to a busy thread free of system calls; a putter keeps the queue alive (holds a shared_ptr to it) while it
-// puts.
+// out.  An owner that waits for its queue alone sleeps on a futex word, which one wake-up call ends; one that
+// also waits on descriptors (its socket while it waits for a cross-process answer, the connections it serves)
+// sleeps in poll() on an eventfd beside them.  Putters wake the owner only while it sleeps, and in the way it
+// sleeps, which keeps a post to a busy thread free of system calls; a putter keeps the queue alive (holds a
+// shared_ptr to it) while it puts.
 #pragma once
 
 #include <atomic>
@@ -98,12 +99,20 @@ class ThreadQueue {
   void Shutdown();
 
  private:
+  // What the owner thread sleeps on, if it sleeps.
+  enum class Sleeper { Awake, OnWord, OnFd };
+
   void ExpectOwnerThread() const;
-  // Whether the owner sleeps and this putter is the one to wake it (once per sleep).  The eventfd is then
-  // written after the lock is released, so the owner never waits for the lock behind a system call; a write
-  // that comes after the owner woke for another reason only ends its next sleep early.
-  bool ClaimWakeLocked();
-  void WriteWake();
+  // How the owner sleeps, when this putter is the one to wake it (once per sleep), else Awake.  The owner is
+  // then woken after the lock is released, so it never waits for the lock behind a system call.  A wake that
+  // comes after the owner woke for another reason is lost on the word; on the eventfd it ends the next sleep
+  // early.
+  Sleeper ClaimWakeLocked();
+  void WakeSleeper(Sleeper sleeper);
+  // Sleeps on the word while the queue holds no wake since `wakesSeen`, at most timeoutMs (-1: no limit).
+  void SleepOnWord(std::uint32_t wakesSeen, long long timeoutMs);
+  // Returns whether `fd` is readable.
+  bool SleepOnFd(std::vector<std::shared_ptr<WatchedDescriptor>>& watched, int fd, long long timeoutMs);
   bool Matches(const MSG& message, const Filter& filter) const;
   Timer* DueTimerLocked(const Filter& filter, std::uint64_t now);
   bool FetchableLocked(const Filter& filter);
@@ -134,7 +143,9 @@ class ThreadQueue {
   std::vector<Timer> m_timers;
   UINT_PTR m_nextThreadTimerId = 1;
   std::optional<int> m_quitCode;
-  bool m_sleeping = false;
+  Sleeper m_sleeper = Sleeper::Awake;
+  // Counts the wakes of sleeps on the word; the futex the owner sleeps on.
+  std::atomic<std::uint32_t> m_wakes{0};
   bool m_alive = true;
 };
 

@@ -98,7 +98,11 @@ void DriverCore::BeginDialog(ModalLoop& loop, HWND window, UINT templateId) {
 
 void DriverCore::EndModal(const ModalSession& session, INT_PTR result) {
   End(session.record, result);
-  if (session.steps.empty()) return;
+  // Steps that only wait for a condition have nothing left to do once the loop has ended: a loop that ends
+  // meanwhile stops a waiting step too.
+  const bool onlyWaitsLeft = std::ranges::all_of(
+      session.steps, [](const UiStep& step) { return step.action == UiStep::Action::WaitUntil; });
+  if (onlyWaitsLeft) return;
   Error(session.subject + " ended with " + std::to_string(session.steps.size()) +
         " step(s) of its script not run, the first: " + session.steps.front().Describe());
 }

@@ -1,0 +1,70 @@
+// The view of a compose document (CZud_Mail): the header pane (CZylMailTitleWnd: subject and recipients)
+// docked above the editor pane (CZylMailEditWnd), and the compose stamp, the local time of the view's making
+// as "%d%d%d%d%d%d" (year, month, day, hour, minute, second without padding), which travels with the mail.
+//
+// Closing the view (WM_CLOSE) closes its document through the file type, which saves a modified document
+// first: a stored draft whose fields and body equal the store's copy counts as unchanged, a new mail stays as
+// the host keeps it (modified from its making, so that closing it keeps it as a draft).
+//
+// Owner thread only.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "store/MailRecord.h"
+#include "win/clock.h"
+#include "win/cstring.h"
+#include "zylfc/ZylView.h"
+
+class CZud_Mail;
+class CZylMailEditCtrl;
+class CZylMailEditWnd;
+class CZylMailTitleWnd;
+
+class CZylMailEditView : public CZylView {
+  DECLARE_DYNCREATE(CZylMailEditView)
+
+ public:
+  CZylMailEditView();
+  ~CZylMailEditView() override;
+
+  // The panes and the editor; null while they are not made.
+  CZylMailEditWnd* GetEditWnd() const;
+  CZylMailTitleWnd* GetTitleWnd() const;
+  CZylMailEditCtrl* GetEditor() const;
+  // The compose document whose view this is, or null.
+  CZud_Mail* GetDocument() const;
+  const CString& GetComposeStamp() const { return m_strStamp; }
+  static CString FormatComposeStamp(const SYSTEMTIME& time);
+
+  // Sets the document's modified flag from a comparison with the stored draft (see the header comment).
+  int OnCloseZylView();
+
+  // The mail as the panes hold it now: subject, To, Cc, Bcc, the editor's HTML and its plain text, its size,
+  // the date now.  The caller sets the rest.
+  MailRecord ComposedMail() const;
+  // Stores the panes' mail as the draft mailId (0: a new row) in the reading view's store and shows it in the
+  // drafts list when that is shown.  The id of the stored row; nullopt when there is no mail frame with its
+  // reading view or the store failed.
+  std::optional<int> SaveDraft(int mailId);
+  // The copy of a sent mail in the sent folder, its local file links marked as sent.  false without the
+  // panes or the reading view, or when the store failed.
+  bool StoreSentCopy();
+  // Closes the document of this view, which destroys this view: nothing of it may be used after.
+  void CloseDocument();
+
+ protected:
+  int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  void OnClose();
+
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  bool CreatePanes();
+  bool MatchesStoredMail(const MailRecord& stored) const;
+
+  std::unique_ptr<CZylMailEditWnd> m_pEditWnd;
+  std::unique_ptr<CZylMailTitleWnd> m_pTitleWnd;
+  CString m_strStamp;
+};

@@ -1,0 +1,352 @@
+#include "compose/ZylMailEditWnd.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <iterator>
+#include <string_view>
+
+#include "compose/MailRecipients.h"
+#include "compose/SendDtDlg.h"
+#include "compose/ZudMail.h"
+#include "compose/ZylMailEditCtrl.h"
+#include "compose/ZylMailEditView.h"
+#include "compose/ZylMailTitleWnd.h"
+#include "core/ModuleResources.h"
+#include "core/PostwickResource.h"
+#include "core/ResourceIds.h"
+#include "frame/MailCommandIds.h"
+#include "frame/ZylMailBaseWnd.h"
+#include "ticklon/ZylQorQQBaseFunction.h"
+#include "win/path.h"
+#include "zylfc/ZylUrl.h"
+#include "zylfclng/ZylFCLng.h"
+
+namespace postwick {
+
+long long TotalFileSize(const std::vector<CString>& paths) {
+  long long total = 0;
+  for (const CString& path : paths) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(win::MapPath(path.GetString()), error);
+    if (!error) total += static_cast<long long>(size);
+  }
+  return total;
+}
+
+}  // namespace postwick
+
+namespace {
+
+constexpr int kLngNotices = 3010;
+constexpr char kMessagingModule[] = "Murmelo";
+// The messaging module's call that sends a command to a peer's session, and the command that tells a
+// recipient a new mail waits.
+constexpr int kCodeTellPeer = 0x30003041;
+constexpr int kNewMailCommand = 263;
+
+constexpr char kLocalCopyText[] = "邮件本地备份";
+constexpr char kLocalCopyTip[] = "把发送的邮件同时保存到本地已发邮件";
+constexpr COLORREF kBarTransparent = RGB(255, 0, 255);
+
+// The quick-reply menu: at most this many replies, never the table's last one, each shortened.
+constexpr int kQuickRepliesShown = 4;
+constexpr int kQuickReplyMenuBytes = 20;
+
+// The links an attachment of the editor has in the body.
+constexpr char kFileUrlFormat[] = "file:///%s";
+constexpr char kLocalFileLinkFormat[] = "app:hfile[%s]";
+// Where the service shows an uploaded file (after the service's folder), and a picture's form of it.
+constexpr char kUploadedFileFormat[] = "%sshow.aspx?InfoDtID=%s&UserID=%s";
+constexpr char kUploadedPictureFormat[] = "app:nfile[%sshow.aspx/%s?InfoDtID=%s&UserID=%s]";
+
+void ShowNotice(LPCSTR text) { CZylDataChannelCtrl::ShowSystemMessageInfo(text); }
+
+// Every byte but ASCII letters, digits and "-_.~" as "%HH", so a name can neither end its parameter nor the
+// link around it; GBK text byte by byte.
+CString EncodeUrlComponent(const CString& text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  CString encoded;
+  for (const char c : std::string_view(text.GetString())) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
+                       std::string_view("-_.~").find(c) != std::string_view::npos;
+    if (plain) {
+      encoded += c;
+      continue;
+    }
+    encoded += '%';
+    encoded += kHex[byte >> 4];
+    encoded += kHex[byte & 0x0F];
+  }
+  return encoded;
+}
+
+// The first bytes of a text, not cutting a double-byte character.
+CString LeadingBytes(const CString& text, int count) {
+  int end = 0;
+  while (end < text.GetLength()) {
+    const int width = static_cast<unsigned char>(text.GetAt(end)) >= 0x80 ? 2 : 1;
+    if (end + width > count) break;
+    end += width;
+  }
+  return text.Left(end);
+}
+
+// The file a path of the editor's lists names (the page writes paths with entities).
+CString FileOfPagePath(const CString& pagePath) {
+  CString path = CZylQorQQBaseFunction::ReplaceHtmlTag(pagePath);
+  path.Replace('/', '\\');
+  return path;
+}
+
+// The link at the service that replaces a file's local links.
+CString ServiceLinkOf(const CString& serviceFolder, const postwick::UploadedFile& file, const CString& userId,
+                      bool picture) {
+  const CString serverId = EncodeUrlComponent(file.serverName);
+  CString link;
+  if (picture)
+    link.Format(kUploadedPictureFormat, serviceFolder.GetString(), EncodeUrlComponent(file.fileName).GetString(),
+                serverId.GetString(), userId.GetString());
+  else
+    link.Format(kUploadedFileFormat, serviceFolder.GetString(), serverId.GetString(), userId.GetString());
+  return link;
+}
+
+// Replaces the editor's links of a file (by its path as the page writes it) by link.
+void PointLinksAt(CString& body, const CString& pagePath, const CString& link) {
+  CString fileUrl, localLink;
+  fileUrl.Format(kFileUrlFormat, pagePath.GetString());
+  localLink.Format(kLocalFileLinkFormat, pagePath.GetString());
+  body.Replace(fileUrl, link);
+  body.Replace(localLink, link);
+}
+
+// The notice that stops a mail with this subject and these recipients; nothing when it may go on.
+std::optional<CString> RefusalOf(const CString& subject, const postwick::RecipientEntries& recipients,
+                                 const CMailContactIndex& contacts) {
+  if (subject.IsEmpty()) return CString("主题不能为空！");
+  if (!recipients.ambiguousName.IsEmpty()) {
+    CString notice;
+    notice.Format("收件人“%s”是多个联系人的昵称，请改用其用户ID！", recipients.ambiguousName.GetString());
+    return notice;
+  }
+  if (recipients.entries.empty()) return CString("收件人不能为空！");
+  const auto isContact = [&](const CString& entry) { return postwick::ContactOfEntry(entry, contacts) != nullptr; };
+  if (std::ranges::none_of(recipients.entries, isContact))
+    return CString("输入用户全部非法，请不要向查询范围外的用户发送邮件！");
+  return std::nullopt;
+}
+
+// The send dialog, modal over the pane, under the module's resources.
+class SendDialogSender : public postwick::MailSender {
+ public:
+  std::optional<postwick::UploadedFile> UploadFile(CWnd* owner, const CString& path) override {
+    CSendDtDlg dialog(owner);
+    dialog.m_nMode = CSendDtDlg::kModeAttachment;
+    dialog.m_strPath = path;
+    if (Run(dialog) != IDOK || dialog.m_strServerFileName.IsEmpty()) return std::nullopt;
+    return postwick::UploadedFile{dialog.m_strServerFileName, dialog.m_strFileTitle};
+  }
+
+  bool SendBody(CWnd* owner, const postwick::OutgoingMail& mail) override {
+    CSendDtDlg dialog(owner);
+    dialog.m_nMode = CSendDtDlg::kModeBody;
+    dialog.m_strTo = mail.to;
+    dialog.m_strCc = mail.cc;
+    dialog.m_strBcc = mail.bcc;
+    dialog.m_strSubject = mail.subject;
+    dialog.m_strBody = mail.body;
+    dialog.m_strFileIds = mail.fileIds;
+    dialog.m_strUserID = mail.userId;
+    dialog.m_strAccount = mail.account;
+    dialog.m_strStamp = mail.stamp;
+    return Run(dialog) == IDOK;
+  }
+
+ private:
+  static INT_PTR Run(CSendDtDlg& dialog) {
+    postwick::ModuleResourceScope resources;
+    return dialog.DoModal();
+  }
+};
+
+}  // namespace
+
+IMPLEMENT_DYNCREATE(CZylMailEditWnd, CTicklonWndSendMsg)
+
+BEGIN_MESSAGE_MAP(CZylMailEditWnd, CTicklonWndSendMsg)
+  ON_WM_CREATE()
+  ON_MESSAGE(CZylMailEditWnd::kMsgMailSent, &CZylMailEditWnd::OnMailSent)
+END_MESSAGE_MAP()
+
+CZylMailEditWnd::CZylMailEditWnd() : m_pSender(std::make_unique<SendDialogSender>()) {}
+CZylMailEditWnd::~CZylMailEditWnd() = default;
+
+int CZylMailEditWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+  if (CTicklonWndSendMsg::OnCreate(lpCreateStruct) == -1) return -1;
+  {
+    postwick::ModuleResourceScope resources;
+    const UINT ids[] = {kLocalCopyButton};
+    m_pMailBar = LoadToolBar(postwick::kBitmapComposeBar, kBarTransparent, ids, static_cast<int>(std::size(ids)),
+                             postwick::kListIconSize, postwick::kListIconSize, kMailBarName, nullptr, this);
+  }
+  if (!m_pMailBar) return -1;
+  m_pMailBar->SetToolBarAlign(kZylSideBottom);
+  m_pMailBar->EnableShowTextInfo(kZylToolTextRight);
+  m_pMailBar->SetButtonText(kLocalCopyButton, kLocalCopyText, "", kLocalCopyTip, 0);
+  m_pMailBar->SetButtonStyle(kLocalCopyButton, kZylButtonCheck | kZylButtonText, 0);
+  m_pMailBar->CheckButton(kLocalCopyButton, TRUE);
+  return 0;
+}
+
+CRuntimeClass* CZylMailEditWnd::GetEditorClass() const { return RUNTIME_CLASS(CZylMailEditCtrl); }
+
+CZylMailEditCtrl* CZylMailEditWnd::GetMailEditor() const { return dynamic_cast<CZylMailEditCtrl*>(GetEditor()); }
+
+BOOL CZylMailEditWnd::IsLocalCopyOn() const { return m_pMailBar && m_pMailBar->IsButtonChecked(kLocalCopyButton); }
+
+void CZylMailEditWnd::SetLocalCopy(BOOL on) {
+  if (m_pMailBar) m_pMailBar->CheckButton(kLocalCopyButton, on);
+}
+
+void CZylMailEditWnd::SetMailSender(std::unique_ptr<postwick::MailSender> sender) {
+  m_pSender = sender ? std::move(sender) : std::make_unique<SendDialogSender>();
+}
+
+CZylMailEditView* CZylMailEditWnd::ComposeView() const {
+  return static_cast<CZylMailEditView*>(
+      CPostwickResource::FindParentOfClass(const_cast<CZylMailEditWnd*>(this), RUNTIME_CLASS(CZylMailEditView)));
+}
+
+// ---- Sending ----------------------------------------------------------------------------------------------
+
+void CZylMailEditWnd::OnSendMsg() { SendMail(); }
+
+void CZylMailEditWnd::SendMail() {
+  if (m_bSending) return;
+  m_bSending = TRUE;
+  if (CZylMailEditView* view = ComposeView(); view && g_pPostwickResource) RunSend(*view);
+  m_bSending = FALSE;
+}
+
+void CZylMailEditWnd::RunSend(CZylMailEditView& view) {
+  const CZylMailTitleWnd* header = view.GetTitleWnd();
+  CZylMailEditCtrl* editor = GetMailEditor();
+  if (!header || !editor) return;
+  const CPostwickResource& resource = *g_pPostwickResource;
+  const CMailContactIndex& contacts = resource.m_ContactIndex;
+  const CString subject = header->GetSubject();
+  const postwick::RecipientEntries recipients =
+      postwick::CollectRecipientEntries(header->GetTo(), header->GetCc(), header->GetBcc(), contacts);
+  if (const std::optional<CString> refusal = RefusalOf(subject, recipients, contacts)) {
+    ShowNotice(*refusal);
+    return;
+  }
+  postwick::OutgoingMail mail;
+  if (editor->GetSendMsg(mail.body) == 0) {
+    ShowNotice("邮件内容不能为空！");
+    return;
+  }
+  if (!UploadAttachments(mail.body, mail.fileIds) &&
+      CZylResource::ZylMessageBox(this, GetLngText(postwick::kLngWords, 0, "有附件未发送成功，是否继续发送邮件"),
+                                  GetLngText(postwick::kLngWords, 0, "Kiv提示"),
+                                  MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+    return;
+  // An ambiguous nickname stopped the send above: every field resolves.
+  mail.to = postwick::RecipientsForSending(header->GetTo(), contacts).value_or(CString());
+  mail.cc = postwick::RecipientsForSending(header->GetCc(), contacts).value_or(CString());
+  mail.bcc = postwick::RecipientsForSending(header->GetBcc(), contacts).value_or(CString());
+  mail.subject = subject;
+  mail.userId = resource.m_strUserID;
+  mail.account = resource.m_strUserAccount;
+  mail.stamp = view.GetComposeStamp();
+  if (!m_pSender->SendBody(this, mail)) return;
+
+  if (CZylMailBaseWnd* frame = g_pPostwickResource->GetMailFrame(0); frame && frame->m_pStatusToolBar) {
+    CString status;
+    status.Format("邮件：%s 已经成功发送", subject.GetString());
+    frame->m_pStatusToolBar->SetButtonText(postwick::kStatusButton, status, "", status, 0);
+  }
+  TellRecipients(recipients.entries);
+  PostMessage(kMsgMailSent);
+}
+
+bool CZylMailEditWnd::UploadAttachments(CString& body, CString& fileIds) {
+  const CZylMailEditCtrl* editor = GetMailEditor();
+  const std::vector<CString> files = editor->GetAttachmentList();
+  const std::vector<CString> pictures = editor->GetPictureList();
+  std::vector<CString> all;
+  for (const std::vector<CString>* list : {&files, &pictures})
+    std::ranges::transform(*list, std::back_inserter(all), FileOfPagePath);
+  if (postwick::TotalFileSize(all) >= postwick::kMaxAttachmentBytes) {
+    ShowNotice(GetLngText(kLngNotices, 0, "附件（包括图片）的总大小必须小于10M：提示"));
+    return false;
+  }
+  const CString serviceFolder = zylfc::ParseUrl(g_pPostwickResource->m_strMailServiceUrl);
+  const CString& userId = g_pPostwickResource->m_strUserID;
+  bool allTaken = true;
+  const auto upload = [&](const CString& pagePath, bool picture) {
+    if (pagePath.IsEmpty()) return;
+    const std::optional<postwick::UploadedFile> uploaded = m_pSender->UploadFile(this, FileOfPagePath(pagePath));
+    if (!uploaded) {
+      allTaken = false;
+      return;
+    }
+    PointLinksAt(body, pagePath, ServiceLinkOf(serviceFolder, *uploaded, userId, picture));
+    fileIds += uploaded->serverName + ",";
+  };
+  for (const CString& pagePath : files) upload(pagePath, false);
+  for (const CString& pagePath : pictures) upload(pagePath, true);
+  return allTaken;
+}
+
+void CZylMailEditWnd::TellRecipients(const std::vector<CString>& entries) {
+  const CMailContactIndex& contacts = g_pPostwickResource->m_ContactIndex;
+  for (const CString& entry : entries) {
+    const FRIEND_INFO* contact = postwick::ContactOfEntry(entry, contacts);
+    if (!contact || contact->strNetAddress.IsEmpty()) continue;
+    CZylDataChannelCtrl::GetResourceData(kMessagingModule, kCodeTellPeer,
+                                         reinterpret_cast<WPARAM>(contact->strNetAddress.GetString()),
+                                         kNewMailCommand, nullptr, 0, nullptr);
+  }
+}
+
+LRESULT CZylMailEditWnd::OnMailSent(WPARAM, LPARAM) {
+  CZylMailEditView* view = ComposeView();
+  if (!view) return 0;
+  if (CZud_Mail* document = view->GetDocument()) document->SetDocumentModify(FALSE);
+  if (IsLocalCopyOn()) view->StoreSentCopy();
+  view->CloseDocument();  // destroys this pane: nothing of it may be used after
+  return 0;
+}
+
+// ---- Quick replies ----------------------------------------------------------------------------------------
+
+int CZylMailEditWnd::OnZylProcessor(int code, LPARAM value) {
+  if (code != static_cast<int>(kQuickReplyDrop)) return CTicklonWndSendMsg::OnZylProcessor(code, value);
+  ShowQuickReplyMenu();
+  return 1;
+}
+
+void CZylMailEditWnd::ShowQuickReplyMenu() {
+  const CZylMailBaseWnd* frame = g_pPostwickResource ? g_pPostwickResource->GetMailFrame(0) : nullptr;
+  if (!frame) return;
+  const std::vector<QQ_REPLY_RECORD>& replies = frame->QuickReplies();
+  CMenu menu;
+  menu.CreatePopupMenu();
+  const int shown = std::min(kQuickRepliesShown, static_cast<int>(replies.size()) - 1);
+  for (int i = 0; i < shown; ++i) {
+    const CString text = CZylQorQQBaseFunction::ClearHtmTag(replies[static_cast<std::size_t>(i)].strText);
+    menu.AppendMenu(MF_STRING, kQuickReplyFirst + 1 + static_cast<UINT>(i), LeadingBytes(text, kQuickReplyMenuBytes));
+  }
+  if (shown > 0) menu.AppendMenu(MF_SEPARATOR, 0, "");
+  PopupToolBarMenu(kQuickReplyButton, menu);
+}
+
+void CZylMailEditWnd::OnQuickReplyCommand(UINT commandId) {
+  const CZylMailBaseWnd* frame = g_pPostwickResource ? g_pPostwickResource->GetMailFrame(0) : nullptr;
+  CZylMailEditCtrl* editor = GetMailEditor();
+  if (commandId <= kQuickReplyFirst || !frame || !editor) return;
+  const std::size_t entry = commandId - kQuickReplyFirst - 1;
+  if (entry < frame->QuickReplies().size()) editor->InsertHtmlIn(frame->QuickReplies()[entry].strText);
+}

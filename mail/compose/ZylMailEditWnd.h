@@ -1,0 +1,119 @@
+// The editor pane of a compose window: the messaging library's compose pane with the mail editor
+// (CZylMailEditCtrl), the local-copy switch and the mail's send road.
+//
+// SendMail (the send button and the editor's send keys), one at a time:
+//   1. checks: a subject, at least one recipient, no nickname that several contacts share, at least one
+//      recipient who is a contact, a body;
+//   2. uploads the attachments (files and pictures, below kMaxAttachmentBytes in all) one by one through the
+//      mail sender and points their links in the body at the service
+//      ("<service folder>show.aspx?InfoDtID=<server name>&UserID=<user id>"); a file the service did not take
+//      keeps its local link, and the user is asked whether to send anyway;
+//   3. sends the body with the recipients as ids, the server names of the files and the compose stamp;
+//   4. after the service took it: the frame's status tells, every recipient contact with a net address is
+//      told through the messaging module, and kMsgMailSent (posted to the pane) stores the sent copy (when
+//      the local-copy switch is on) and closes the document.
+// Every failed check shows its notice in the host's system-message window and leaves the window as it was.
+//
+// Quick replies: the drop part of the quick-reply button offers the first four of the mail frame's quick
+// replies but never the table's last one; command kQuickReplyFirst + 1 + i inserts entry i at the caret.
+//
+// Owner thread only.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "ticklon/TicklonWndSendMsg.h"
+#include "win/cstring.h"
+
+class CZylMailEditCtrl;
+class CZylMailEditView;
+
+namespace postwick {
+
+// A mail as the body send carries it.
+struct OutgoingMail {
+  CString to, cc, bcc;  // recipient ids (and addresses) joined with ","
+  CString subject;
+  CString body;
+  CString fileIds;  // each uploaded file's server name followed by ","
+  CString userId, account;
+  CString stamp;  // the compose stamp
+};
+
+// A file the service took: its server name and its own name as the upload determined it.
+struct UploadedFile {
+  CString serverName;
+  CString fileName;
+};
+
+// How a mail and its files reach the service.  The default runs the send dialog (CSendDtDlg) modally over
+// the pane; tests put their own in.
+class MailSender {
+ public:
+  virtual ~MailSender() = default;
+  // nullopt when the service did not take the file.
+  virtual std::optional<UploadedFile> UploadFile(CWnd* owner, const CString& path) = 0;
+  // true when the service took the mail.
+  virtual bool SendBody(CWnd* owner, const OutgoingMail& mail) = 0;
+};
+
+// The size limit of a mail's files and pictures together: a total of this or more is refused.
+constexpr long long kMaxAttachmentBytes = 10LL * 1024 * 1024;
+// The total size of the files (Windows paths; a file whose size can't be read counts 0), in 64 bits.
+long long TotalFileSize(const std::vector<CString>& paths);
+
+}  // namespace postwick
+
+class CZylMailEditWnd : public CTicklonWndSendMsg {
+  DECLARE_DYNCREATE(CZylMailEditWnd)
+
+ public:
+  // The local-copy switch: a check button on the pane's own bar, on by default.
+  static constexpr UINT kLocalCopyButton = 42899;
+  static constexpr const char* kMailBarName = "邮件工具条";
+  // Posted to the pane when the service took the mail.
+  static constexpr UINT kMsgMailSent = 0x3440;
+
+  CZylMailEditWnd();
+  ~CZylMailEditWnd() override;
+
+  // The send action (see the header comment).  Nothing while a send is running.
+  void SendMail();
+  BOOL IsSending() const { return m_bSending; }
+
+  BOOL IsLocalCopyOn() const;
+  void SetLocalCopy(BOOL on);
+
+  CZylMailEditCtrl* GetMailEditor() const;
+  // The mail sender used from now on; null restores the send dialog.
+  void SetMailSender(std::unique_ptr<postwick::MailSender> sender);
+
+  // ---- Hooks of the library's compose pane ----------------------------------------------------------
+  void OnSendMsg() override;
+  // kQuickReplyDrop: the quick-reply menu; other codes go to the library's pane.
+  int OnZylProcessor(int code, LPARAM value) override;
+  void OnQuickReplyCommand(UINT commandId) override;
+  CRuntimeClass* GetEditorClass() const override;
+
+ protected:
+  int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  LRESULT OnMailSent(WPARAM wParam, LPARAM lParam);
+
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  CZylMailEditView* ComposeView() const;
+  void RunSend(CZylMailEditView& view);
+  // Uploads the files and pictures, rewriting their links in body; the server names are appended to
+  // fileIds.  false when the total is too large (nothing uploaded) or a file was not taken.
+  bool UploadAttachments(CString& body, CString& fileIds);
+  // Every recipient who is a contact with a net address hears of the new mail through the messaging module.
+  void TellRecipients(const std::vector<CString>& entries);
+  void ShowQuickReplyMenu();
+
+  BOOL m_bSending = FALSE;
+  CZylToolBar* m_pMailBar = nullptr;
+  std::unique_ptr<postwick::MailSender> m_pSender;
+};

@@ -1,0 +1,204 @@
+// The send road end to end: a compose window of the module under a host of the test's own sends through the
+// send dialog, the built relay program (started as the runner starts it) and the web-service stand-in, which
+// assembles the uploaded file and delivers the mail to its recipients' mailboxes.  The module runs on the
+// manual clock, which the dialogs' loops move on as the relay's answers arrive in real time.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "compose/SendDtDlg.h"
+#include "compose/ZylMailEditCtrl.h"
+#include "compose/ZylMailEditView.h"
+#include "compose/ZylMailEditWnd.h"
+#include "compose/ZylMailTitleWnd.h"
+#include "core/PostwickResource.h"
+#include "core/ZFtMail.h"
+#include "frame/MailCommandIds.h"
+#include "frame/ZylMailBaseWnd.h"
+#include "host/ZylHost.h"
+#include "postwick_test_support.h"
+#include "relay_process.h"
+#include "views/ZylMailInfoView.h"
+#include "websvc/WebServiceStandIn.h"
+#include "win/copydata.h"
+#include "win/uidriver.h"
+#include "zylfc/ZylDocument.h"
+#include "zylfc/ZylRegistZylFileType.h"
+#include "zyltest/TempFolder.h"
+
+namespace {
+
+using namespace postwick_test;
+
+constexpr char kServicePath[] = "EmailWebService";
+constexpr char kLisa[] = "001000000002";
+constexpr char kBob[] = "001000000003";
+constexpr char kLisaAddress[] = "10.0.0.2:5000";
+constexpr int kAttachmentSize = 250000;
+constexpr int kTellPeer = 0x30003041;
+
+// The messaging module: the test's contacts, and the peers told of new mail.
+class CMessagingRecorder : public CMessagingStandIn {
+ public:
+  explicit CMessagingRecorder(const MessagingTables* tables) : CMessagingStandIn(tables) {}
+
+  LONG ResourceData(int code, WPARAM wParam, LPARAM lParam, char* buffer, int length, char** out) override {
+    if (code == kTellPeer) told.emplace_back(reinterpret_cast<const char*>(wParam));
+    return CMessagingStandIn::ResourceData(code, wParam, lParam, buffer, length, out);
+  }
+
+  std::vector<std::string> told;
+};
+
+class SendRoadTest : public PostwickRootTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(PostwickRootTest::SetUp());
+    service_ = std::make_unique<zylwebsvc::WebServiceStandIn>(serviceFolder_.Path());
+    ASSERT_TRUE(service_->Start());
+    const std::filesystem::path mailbox = serviceFolder_.Path() / "Mailbox.xml";
+    std::ofstream(mailbox) << "<Mailbox/>";
+    std::string reason;
+    ASSERT_TRUE(service_->LoadMailbox(mailbox, reason)) << reason;
+    service_->SetMailTokenWord(kTokenWord);
+    win::SetCrossProcessFolder(windowsFolder_.Path().string());
+    relay_ = std::make_unique<relaytest::RelayProcess>(
+        std::vector<std::string>{"--windows-dir=" + windowsFolder_.Path().string()});
+    ASSERT_TRUE(relay_->Ready());
+
+    tables_.contacts = {Contact(kLisa, "Lisa", kLisaAddress), Contact(kBob, "Bob")};
+    auto messaging = std::make_unique<CMessagingRecorder>(&tables_);
+    messaging_ = messaging.get();
+    ASSERT_TRUE(host_.AddHostResource(PostwickUnderHost::kMessagingId, "Murmelo", "", std::move(messaging)));
+    auto resource = std::make_unique<CPostwickResource>();
+    resource_ = resource.get();
+    ASSERT_TRUE(host_.AddHostResource(PostwickUnderHost::kModuleId, "Postwick", "Zylmar邮箱", std::move(resource)));
+    host_.Start();
+    started_ = true;
+    CQorNode answer;
+    ASSERT_TRUE(answer.LoadXML(CString(LoginAnswer(Service("EmailSvr", service_->Address(kServicePath))))));
+    ASSERT_TRUE(host_.OpenUserDocument(&answer, kRoute, kUserId));
+    frame_ = resource_->GetMailFrame(0);
+    ASSERT_TRUE(frame_ && frame_->m_pInfoView);
+    win::PumpMessages();
+    driver_.Reset();
+  }
+  void TearDown() override {
+    EXPECT_TRUE(driver_.Finish().empty());
+    if (started_) host_.Shutdown();
+    relay_.reset();
+    win::DisableCrossProcessWindows();
+    if (service_) service_->Stop();
+    PostwickRootTest::TearDown();
+  }
+
+  CZylMailEditView* NewMail(LPCSTR subject, LPCSTR to, LPCSTR body) {
+    frame_->m_pInfoView->ComposeMail(CZylMailInfoView::kComposeNew, "", "", "", "");
+    CZylRegistZylFileType* type = CZylDataChannelCtrl::GetHft(CZFtMail::kTypeName);
+    if (!type || type->GetDocumentCount() != 1) return nullptr;
+    auto* compose = dynamic_cast<CZylMailEditView*>(type->GetDocument(0)->GetFirstView());
+    if (!compose) return nullptr;
+    compose->GetTitleWnd()->SetSubject(subject);
+    compose->GetTitleWnd()->SetTo(to);
+    compose->GetEditWnd()->SetHtml(body);
+    return compose;
+  }
+
+  // A file of size bytes (byte i is i % 251) and its Windows path.
+  std::string File(const std::string& name, int size) {
+    std::filesystem::create_directories(root_ / "c/files");
+    std::ofstream out(root_ / "c/files" / name, std::ios::binary);
+    for (int i = 0; i < size; ++i) out.put(static_cast<char>(i % 251));
+    return "C:\\files\\" + name;
+  }
+
+  // Each send dialog runs until it ends by itself, the platform clock moving on a little with every message
+  // its loop handles (the relay answers in real time, the next chunk waits for the platform clock).
+  void ExpectSendDialogs(int count) {
+    for (int i = 0; i < count; ++i)
+      driver_.ExpectDialog(CSendDtDlg::kTemplateId, {win::ui::WaitUntil([this] {
+                                                       clock_->Advance(CSendDtDlg::kChunkDelayMs);
+                                                       return false;
+                                                     })});
+  }
+
+  std::vector<MailRecord> SentCopies() const {
+    return frame_->m_pInfoView->m_MailDb.QueryMails("SELECT * FROM MailInfo WHERE MAIL_TYPE = 2");
+  }
+
+  zyltest::TempFolder serviceFolder_{"send-road-service"};
+  zyltest::TempFolder windowsFolder_{"send-road-windows"};
+  std::unique_ptr<zylwebsvc::WebServiceStandIn> service_;
+  std::unique_ptr<relaytest::RelayProcess> relay_;
+  MessagingTables tables_;
+  CMessagingRecorder* messaging_ = nullptr;
+  zylhost::ZylHost host_;
+  bool started_ = false;
+  CPostwickResource* resource_ = nullptr;
+  CZylMailBaseWnd* frame_ = nullptr;
+  win::UiDriver& driver_ = win::UiDriver::Instance();
+};
+
+TEST_F(SendRoadTest, AMailWithAnAttachmentReachesItsRecipientsAndLeavesASentCopy) {
+  CZylMailEditView* compose = NewMail("Report", "Lisa,Bob", "<p>See the file.</p>");
+  ASSERT_NE(compose, nullptr);
+  const std::string path = File("report.bin", kAttachmentSize);
+  ASSERT_EQ(compose->GetEditor()->DropFiles({CString(path.c_str())}), 1);
+  ExpectSendDialogs(2);  // the attachment, then the body
+  compose->GetEditWnd()->SendMail();
+  win::PumpMessages();
+
+  const std::vector<zylwebsvc::ChunkCall> chunks = service_->ChunkCalls();
+  ASSERT_EQ(chunks.size(), 3u);
+  const std::int64_t offsets[] = {0, 102400, 204800};
+  const std::size_t lengths[] = {102400, 102400, 45200};
+  for (std::size_t i = 0; i < chunks.size(); ++i) {
+    EXPECT_EQ(chunks[i].offset, offsets[i]);
+    EXPECT_EQ(chunks[i].length, lengths[i]);
+  }
+  const std::optional<zylwebsvc::UploadedFile> uploaded = service_->Upload("DT000001.bin");
+  ASSERT_TRUE(uploaded.has_value());
+  EXPECT_TRUE(uploaded->IsComplete());
+
+  for (const char* recipient : {kLisa, kBob}) {
+    SCOPED_TRACE(recipient);
+    const std::vector<zylwebsvc::MailboxMail> delivered = service_->WaitingMails(recipient);
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].title, "Report");
+    EXPECT_EQ(delivered[0].dtIds, "DT000001.bin,");
+    EXPECT_NE(delivered[0].shortContent.find(service_->Address(kServicePath) +
+                                             "/show.aspx?InfoDtID=DT000001.bin&UserID=" + kUserId),
+              std::string::npos)
+        << delivered[0].shortContent;
+    EXPECT_EQ(delivered[0].shortContent.find("app:hfile["), std::string::npos);
+  }
+  EXPECT_EQ(messaging_->told, std::vector<std::string>{kLisaAddress});
+
+  EXPECT_EQ(CZylDataChannelCtrl::GetHft(CZFtMail::kTypeName)->GetDocumentCount(), 0);
+  std::vector<MailRecord> copies = SentCopies();
+  ASSERT_EQ(copies.size(), 1u);
+  frame_->m_pInfoView->m_MailDb.LoadContent(copies[0]);
+  EXPECT_NE(copies[0].strContent.Find("app:lfile(UserID:001000000000)[C:\\files\\report.bin]"), -1)
+      << copies[0].strContent.GetString();
+  EXPECT_STREQ(frame_->m_pStatusToolBar->GetButtonText(postwick::kStatusButton).GetString(),
+               "邮件：Report 已经成功发送");
+}
+
+TEST_F(SendRoadTest, WithTheLocalCopySwitchOffNoCopyIsKept) {
+  CZylMailEditView* compose = NewMail("Note", "Bob", "<p>Short.</p>");
+  ASSERT_NE(compose, nullptr);
+  compose->GetEditWnd()->SetLocalCopy(FALSE);
+  ExpectSendDialogs(1);
+  compose->GetEditWnd()->SendMail();
+  win::PumpMessages();
+
+  EXPECT_EQ(service_->WaitingMails(kBob).size(), 1u);
+  EXPECT_TRUE(messaging_->told.empty());  // Bob has no session
+  EXPECT_EQ(CZylDataChannelCtrl::GetHft(CZFtMail::kTypeName)->GetDocumentCount(), 0);
+  EXPECT_TRUE(SentCopies().empty());
+}
+
+}  // namespace
