@@ -302,10 +302,7 @@ BOOL CSendDtDlg::OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct) {
 }
 
 LRESULT CSendDtDlg::OnRelayAnswer(WPARAM wParam, LPARAM lParam) {
-  const std::unique_ptr<BYTE[]> packet(reinterpret_cast<BYTE*>(wParam));
-  if (!packet || lParam <= kTransmitHeaderSize) return 1;
-  const std::optional<RelayAnswer> answer =
-      ReadRelayAnswer(std::span<const BYTE>(packet.get(), static_cast<std::size_t>(lParam)));
+  const std::optional<RelayAnswer> answer = TakeRelayAnswerCopy(wParam, lParam);
   if (!answer || answer->nCommand != m_nAwaitedCommand) return 1;
   m_nAwaitedCommand = 0;
   const CString text(answer->strText.c_str());

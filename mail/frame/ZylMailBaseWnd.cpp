@@ -273,9 +273,7 @@ BOOL CZylMailBaseWnd::OnCopyData(CWnd*, COPYDATASTRUCT* pCopyDataStruct) {
 }
 
 LRESULT CZylMailBaseWnd::OnRelayReply(WPARAM wParam, LPARAM lParam) {
-  const std::unique_ptr<BYTE[]> copy(reinterpret_cast<BYTE*>(wParam));
-  if (!copy || lParam <= kTransmitHeaderSize) return 1;
-  const auto answer = ReadRelayAnswer(std::span<const BYTE>(copy.get(), static_cast<std::size_t>(lParam)));
+  const auto answer = TakeRelayAnswerCopy(wParam, lParam);
   if (!answer) return 1;
   const LPCSTR text = answer->strText.c_str();
   switch (answer->nCommand) {

@@ -15,8 +15,7 @@
 #include "frame/MailCommandIds.h"
 #include "frame/ZylMailBaseWnd.h"
 #include "host/ZylHost.h"
-#include "postwick_test_support.h"
-#include "relay_process.h"
+#include "mail_road_support.h"
 #include "views/ZylMailInfoView.h"
 #include "websvc/WebServiceStandIn.h"
 #include "win/copydata.h"
@@ -28,11 +27,6 @@ namespace {
 
 using namespace postwick_test;
 using Dlg = CDownHistroryMailDlg;
-
-constexpr char kServicePath[] = "EmailWebService";
-
-// The fixture is UTF-8, while plain literals are GBK.
-const char* Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
 struct HistoryMail {
   int infoId;
@@ -54,44 +48,11 @@ std::string HistoryFixture(const std::vector<HistoryMail>& mails) {
   return xml + "</Mailbox>";
 }
 
-class HistoryRoadTest : public PostwickRootTest {
+class HistoryRoadTest : public MailRoadTest {
  protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(PostwickRootTest::SetUp());
-    driver_.Reset();
-    service_ = std::make_unique<zylwebsvc::WebServiceStandIn>(serviceFolder_.Path());
-    ASSERT_TRUE(service_->Start());
-    win::SetCrossProcessFolder(windowsFolder_.Path().string());
-    relay_ = std::make_unique<relaytest::RelayProcess>(
-        std::vector<std::string>{"--windows-dir=" + windowsFolder_.Path().string()});
-    ASSERT_TRUE(relay_->Ready());
-  }
-  void TearDown() override {
-    if (started_) host_.Shutdown();
-    relay_.reset();
-    win::DisableCrossProcessWindows();
-    if (service_) service_->Stop();
-    EXPECT_TRUE(driver_.Finish().empty());
-    PostwickRootTest::TearDown();
-  }
-
   void StartModule(const std::string& mailbox) {
-    const std::filesystem::path file = serviceFolder_.Path() / "Mailbox.xml";
-    std::ofstream(file) << mailbox;
-    std::string reason;
-    ASSERT_TRUE(service_->LoadMailbox(file, reason)) << reason;
-    service_->SetMailTokenWord(kTokenWord);
-    auto resource = std::make_unique<CPostwickResource>();
-    CPostwickResource* module = resource.get();
-    ASSERT_TRUE(host_.AddHostResource(PostwickUnderHost::kModuleId, "Postwick", "Zylmar邮箱", std::move(resource)));
-    host_.Start();
-    started_ = true;
-    CQorNode answer;
-    ASSERT_TRUE(answer.LoadXML(CString(LoginAnswer(Service("EmailSvr", service_->Address(kServicePath))))));
-    ASSERT_TRUE(host_.OpenUserDocument(&answer, kRoute, kUserId));
-    frame_ = module->GetMailFrame(0);
-    ASSERT_TRUE(frame_ && frame_->m_pInfoView);
-    win::PumpMessages();
+    ASSERT_NO_FATAL_FAILURE(LoadMailbox(mailbox));
+    ASSERT_NO_FATAL_FAILURE(MailRoadTest::StartModule());
   }
 
   // The dialog that is up: the active window's object.
@@ -103,11 +64,6 @@ class HistoryRoadTest : public PostwickRootTest {
   }
   static int Rows() { return Dialog() ? Dialog()->m_HistoryList.GetItemCount() : -1; }
 
-  std::vector<std::string> Operations() const {
-    std::vector<std::string> operations;
-    for (const zylwebsvc::WebServiceCall& call : service_->Calls()) operations.push_back(call.operation);
-    return operations;
-  }
   std::vector<std::string> StoredMails() const {
     std::vector<std::string> mails;
     for (const MailRecord& mail :
@@ -116,15 +72,6 @@ class HistoryRoadTest : public PostwickRootTest {
                       std::string(mail.strDate) + " " + std::string(mail.strStatus));
     return mails;
   }
-
-  win::UiDriver& driver_ = win::UiDriver::Instance();
-  zyltest::TempFolder serviceFolder_{"mail-service"};
-  zyltest::TempFolder windowsFolder_{"relay-windows"};
-  std::unique_ptr<zylwebsvc::WebServiceStandIn> service_;
-  std::unique_ptr<relaytest::RelayProcess> relay_;
-  zylhost::ZylHost host_;
-  bool started_ = false;
-  CZylMailBaseWnd* frame_ = nullptr;
 };
 
 TEST_F(HistoryRoadTest, TodaysMissingMailsAreListedFetchedAndStoredAsRead) {

@@ -13,8 +13,7 @@
 #include "frame/MailCommandIds.h"
 #include "frame/ZylMailBaseWnd.h"
 #include "host/ZylHost.h"
-#include "postwick_test_support.h"
-#include "relay_process.h"
+#include "mail_road_support.h"
 #include "views/ZylMailInfoView.h"
 #include "websvc/WebServiceStandIn.h"
 #include "win/copydata.h"
@@ -28,9 +27,6 @@ using namespace postwick_test;
 
 constexpr char kServicePath[] = "EmailWebService";
 constexpr char kStoreFailedText[] = "邮件保存失败，未收取的邮件仍留在服务器上";
-
-// The fixture is UTF-8, while plain literals are GBK.
-const char* Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
 struct FixtureMail {
   int infoId;
@@ -58,43 +54,12 @@ const std::vector<FixtureMail> kThreeMails = {
     {303, "2026-01-01T09:40:30", "Weekly figures"},
 };
 
-class ReceiveRoadTest : public PostwickRootTest {
+class ReceiveRoadTest : public MailRoadTest {
  protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(PostwickRootTest::SetUp());
-    service_ = std::make_unique<zylwebsvc::WebServiceStandIn>(serviceFolder_.Path());
-    ASSERT_TRUE(service_->Start());
-    win::SetCrossProcessFolder(windowsFolder_.Path().string());
-    relay_ = std::make_unique<relaytest::RelayProcess>(
-        std::vector<std::string>{"--windows-dir=" + windowsFolder_.Path().string()});
-    ASSERT_TRUE(relay_->Ready());
-  }
-  void TearDown() override {
-    if (started_) host_.Shutdown();
-    relay_.reset();
-    win::DisableCrossProcessWindows();
-    if (service_) service_->Stop();
-    PostwickRootTest::TearDown();
-  }
-
   // The mailbox and the service word, then the module started and logged in with the stand-in as mail service.
   void StartModule(const std::string& mailbox, const std::string& serviceWord = kTokenWord) {
-    const std::filesystem::path file = serviceFolder_.Path() / "Mailbox.xml";
-    std::ofstream(file) << mailbox;
-    std::string reason;
-    ASSERT_TRUE(service_->LoadMailbox(file, reason)) << reason;
-    service_->SetMailTokenWord(serviceWord);
-    auto resource = std::make_unique<CPostwickResource>();
-    resource_ = resource.get();
-    ASSERT_TRUE(host_.AddHostResource(PostwickUnderHost::kModuleId, "Postwick", "Zylmar邮箱", std::move(resource)));
-    host_.Start();
-    started_ = true;
-    CQorNode answer;
-    ASSERT_TRUE(answer.LoadXML(CString(LoginAnswer(Service("EmailSvr", service_->Address(kServicePath))))));
-    ASSERT_TRUE(host_.OpenUserDocument(&answer, kRoute, kUserId));
-    frame_ = resource_->GetMailFrame(0);
-    ASSERT_TRUE(frame_ && frame_->m_pInfoView);
-    win::PumpMessages();
+    ASSERT_NO_FATAL_FAILURE(LoadMailbox(mailbox, serviceWord));
+    ASSERT_NO_FATAL_FAILURE(MailRoadTest::StartModule());
   }
 
   void Press() {
@@ -110,11 +75,6 @@ class ReceiveRoadTest : public PostwickRootTest {
     ASSERT_TRUE(zyltest::PumpUntil(condition)) << what;
   }
 
-  std::vector<std::string> Operations() const {
-    std::vector<std::string> operations;
-    for (const zylwebsvc::WebServiceCall& call : service_->Calls()) operations.push_back(call.operation);
-    return operations;
-  }
   std::size_t CountOf(const std::string& operation) const {
     return std::ranges::count(Operations(), operation);
   }
@@ -137,15 +97,6 @@ class ReceiveRoadTest : public PostwickRootTest {
     PumpUntil([&] { return CountOf("GetMailboxInfo") == before + 1 && Status() == "邮件列表已成功获取"; },
               "the mailbox asked once more");
   }
-
-  zyltest::TempFolder serviceFolder_{"mail-service"};
-  zyltest::TempFolder windowsFolder_{"relay-windows"};
-  std::unique_ptr<zylwebsvc::WebServiceStandIn> service_;
-  std::unique_ptr<relaytest::RelayProcess> relay_;
-  zylhost::ZylHost host_;
-  bool started_ = false;
-  CPostwickResource* resource_ = nullptr;
-  CZylMailBaseWnd* frame_ = nullptr;
 };
 
 TEST_F(ReceiveRoadTest, ThreeWaitingMailsAreFetchedASecondApartStoredAndDeleted) {

@@ -19,8 +19,7 @@
 #include "frame/MailCommandIds.h"
 #include "frame/ZylMailBaseWnd.h"
 #include "host/ZylHost.h"
-#include "postwick_test_support.h"
-#include "relay_process.h"
+#include "mail_road_support.h"
 #include "views/ZylMailInfoView.h"
 #include "websvc/WebServiceStandIn.h"
 #include "win/copydata.h"
@@ -33,7 +32,6 @@ namespace {
 
 using namespace postwick_test;
 
-constexpr char kServicePath[] = "EmailWebService";
 constexpr char kLisa[] = "001000000002";
 constexpr char kBob[] = "001000000003";
 constexpr char kLisaAddress[] = "10.0.0.2:5000";
@@ -53,46 +51,17 @@ class CMessagingRecorder : public CMessagingStandIn {
   std::vector<std::string> told;
 };
 
-class SendRoadTest : public PostwickRootTest {
+class SendRoadTest : public MailRoadTest {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(PostwickRootTest::SetUp());
-    service_ = std::make_unique<zylwebsvc::WebServiceStandIn>(serviceFolder_.Path());
-    ASSERT_TRUE(service_->Start());
-    const std::filesystem::path mailbox = serviceFolder_.Path() / "Mailbox.xml";
-    std::ofstream(mailbox) << "<Mailbox/>";
-    std::string reason;
-    ASSERT_TRUE(service_->LoadMailbox(mailbox, reason)) << reason;
-    service_->SetMailTokenWord(kTokenWord);
-    win::SetCrossProcessFolder(windowsFolder_.Path().string());
-    relay_ = std::make_unique<relaytest::RelayProcess>(
-        std::vector<std::string>{"--windows-dir=" + windowsFolder_.Path().string()});
-    ASSERT_TRUE(relay_->Ready());
-
+    ASSERT_NO_FATAL_FAILURE(MailRoadTest::SetUp());
+    ASSERT_NO_FATAL_FAILURE(LoadMailbox("<Mailbox/>"));
     tables_.contacts = {Contact(kLisa, "Lisa", kLisaAddress), Contact(kBob, "Bob")};
     auto messaging = std::make_unique<CMessagingRecorder>(&tables_);
     messaging_ = messaging.get();
     ASSERT_TRUE(host_.AddHostResource(PostwickUnderHost::kMessagingId, "Murmelo", "", std::move(messaging)));
-    auto resource = std::make_unique<CPostwickResource>();
-    resource_ = resource.get();
-    ASSERT_TRUE(host_.AddHostResource(PostwickUnderHost::kModuleId, "Postwick", "Zylmar邮箱", std::move(resource)));
-    host_.Start();
-    started_ = true;
-    CQorNode answer;
-    ASSERT_TRUE(answer.LoadXML(CString(LoginAnswer(Service("EmailSvr", service_->Address(kServicePath))))));
-    ASSERT_TRUE(host_.OpenUserDocument(&answer, kRoute, kUserId));
-    frame_ = resource_->GetMailFrame(0);
-    ASSERT_TRUE(frame_ && frame_->m_pInfoView);
-    win::PumpMessages();
+    ASSERT_NO_FATAL_FAILURE(StartModule());
     driver_.Reset();
-  }
-  void TearDown() override {
-    EXPECT_TRUE(driver_.Finish().empty());
-    if (started_) host_.Shutdown();
-    relay_.reset();
-    win::DisableCrossProcessWindows();
-    if (service_) service_->Stop();
-    PostwickRootTest::TearDown();
   }
 
   CZylMailEditView* NewMail(LPCSTR subject, LPCSTR to, LPCSTR body) {
@@ -129,17 +98,8 @@ class SendRoadTest : public PostwickRootTest {
     return frame_->m_pInfoView->m_MailDb.QueryMails("SELECT * FROM MailInfo WHERE MAIL_TYPE = 2");
   }
 
-  zyltest::TempFolder serviceFolder_{"send-road-service"};
-  zyltest::TempFolder windowsFolder_{"send-road-windows"};
-  std::unique_ptr<zylwebsvc::WebServiceStandIn> service_;
-  std::unique_ptr<relaytest::RelayProcess> relay_;
   MessagingTables tables_;
   CMessagingRecorder* messaging_ = nullptr;
-  zylhost::ZylHost host_;
-  bool started_ = false;
-  CPostwickResource* resource_ = nullptr;
-  CZylMailBaseWnd* frame_ = nullptr;
-  win::UiDriver& driver_ = win::UiDriver::Instance();
 };
 
 TEST_F(SendRoadTest, AMailWithAnAttachmentReachesItsRecipientsAndLeavesASentCopy) {

@@ -244,10 +244,7 @@ BOOL CSendOverDlg::OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct) {
 }
 
 LRESULT CSendOverDlg::OnRelayAnswer(WPARAM wParam, LPARAM lParam) {
-  const std::unique_ptr<BYTE[]> packet(reinterpret_cast<BYTE*>(wParam));
-  if (!packet || lParam <= kTransmitHeaderSize) return 0;
-  const std::optional<RelayAnswer> answer =
-      ReadRelayAnswer(std::span<const BYTE>(packet.get(), static_cast<std::size_t>(lParam)));
+  const std::optional<RelayAnswer> answer = TakeRelayAnswerCopy(wParam, lParam);
   if (!answer || answer->nCommand != m_nAwaitedCommand) return 0;
   m_nAwaitedCommand = 0;
   const CString text(answer->strText.c_str());

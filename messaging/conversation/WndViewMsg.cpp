@@ -269,10 +269,7 @@ BOOL CZylWndViewMsg::OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct) {
 }
 
 LRESULT CZylWndViewMsg::OnRelayAnswer(WPARAM wParam, LPARAM lParam) {
-  const std::unique_ptr<BYTE[]> packet(reinterpret_cast<BYTE*>(wParam));
-  if (!packet || lParam <= kTransmitHeaderSize) return 0;
-  const std::optional<RelayAnswer> answer =
-      ReadRelayAnswer(std::span<const BYTE>(packet.get(), static_cast<std::size_t>(lParam)));
+  const std::optional<RelayAnswer> answer = TakeRelayAnswerCopy(wParam, lParam);
   if (!answer || answer->nCommand != kCmdGetOutLineInfo) return 0;
   ShowOfflineMessages(CString(answer->strText), answer->bFailed ? 1 : 0);
   return 1;

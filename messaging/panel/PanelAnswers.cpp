@@ -182,10 +182,7 @@ LRESULT CKivCtrlView::OnNextRequestMessage(WPARAM, LPARAM) {
 // ---- Relay answers ---------------------------------------------------------------------------------------------
 
 LRESULT CKivCtrlView::OnRelayAnswer(WPARAM wParam, LPARAM lParam) {
-  // The copy made by OnCopyData is this handler's to free, whatever it holds.
-  const std::unique_ptr<BYTE[]> packet(reinterpret_cast<BYTE*>(wParam));
-  if (!packet || lParam <= kTransmitHeaderSize) return 1;
-  const auto answer = ReadRelayAnswer({packet.get(), static_cast<std::size_t>(lParam)});
+  const auto answer = TakeRelayAnswerCopy(wParam, lParam);
   if (!answer) return 1;
   // Every other answer, the offline-record queries' included, asks for nothing.
   if (answer->nCommand == kRelayOfflineRecordUploaded && answer->bFailed)

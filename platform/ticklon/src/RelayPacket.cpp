@@ -28,3 +28,9 @@ void PostRelayAnswerCopy(CWnd& window, const COPYDATASTRUCT* data) {
   if (window.PostMessage(kMsgRelayAnswer, reinterpret_cast<WPARAM>(copy.get()), static_cast<LPARAM>(length)))
     copy.release();
 }
+
+std::optional<RelayAnswer> TakeRelayAnswerCopy(WPARAM copy, LPARAM length) {
+  const std::unique_ptr<BYTE[]> packet(reinterpret_cast<BYTE*>(copy));
+  if (!packet || length <= kTransmitHeaderSize) return std::nullopt;
+  return ReadRelayAnswer(std::span<const BYTE>(packet.get(), static_cast<std::size_t>(length)));
+}

@@ -44,25 +44,9 @@ std::vector<int> ListedIds(const std::string& body) {
 }
 
 // A started stand-in serving kMailbox, with kWord as the token's word, on 2026-12-15 12:00 (local).
-class MailHistoryTest : public ::testing::Test {
+class MailHistoryTest : public MailStandInTest {
  protected:
-  void SetUp() override {
-    WriteFile(mailboxFile_, kMailbox);
-    standIn_.SetMailTokenWord(kWord);
-    standIn_.SetMailClock([this] { return now_.load(); });
-    std::string reason;
-    ASSERT_TRUE(standIn_.LoadMailbox(mailboxFile_, reason)) << reason;
-    ASSERT_TRUE(standIn_.Start());
-  }
-
-  Reply Call(const std::string& operation, const std::string& parameters) const {
-    return Post(standIn_, operation, parameters);
-  }
-
-  zyltest::TempFolder folder_{"zylwebsvc_history"};
-  const std::filesystem::path mailboxFile_ = folder_.Path() / "Mailbox.xml";
-  std::atomic<std::time_t> now_ = LocalTime(2026, 12, 15);
-  zylwebsvc::WebServiceStandIn standIn_{folder_.Path()};
+  MailHistoryTest() : MailStandInTest("zylwebsvc_history", kMailbox) {}
 };
 
 TEST_F(MailHistoryTest, ARangeListsTheUsersHistoryMailsWithinIt) {

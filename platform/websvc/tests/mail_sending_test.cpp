@@ -104,20 +104,13 @@ std::string FileBytes(std::size_t size) {
 
 // A started stand-in with kUser's one waiting mail (id 11) and one history mail (id 9), on 2026-12-15 12:00
 // local.
-class MailSendingTest : public ::testing::Test {
+class MailSendingTest : public MailStandInTest {
  protected:
-  void SetUp() override {
-    WriteFile(mailboxFile_, MailboxFixture(MailElement("Mail", kUser, 11, "waiting", 100, 0, "<p>1</p>") +
-                                           MailElement("HistoryMail", kUser, 9, "old", 10, 0, "<p>9</p>")));
-    standIn_.SetMailClock([this] { return now_.load(); });
-    std::string reason;
-    ASSERT_TRUE(standIn_.LoadMailbox(mailboxFile_, reason)) << reason;
-    ASSERT_TRUE(standIn_.Start());
-  }
-
-  Reply Call(const std::string& operation, const std::string& parameters) const {
-    return Post(standIn_, operation, parameters);
-  }
+  MailSendingTest()
+      : MailStandInTest("zylwebsvc_send",
+                        MailboxFixture(MailElement("Mail", kUser, 11, "waiting", 100, 0, "<p>1</p>") +
+                                       MailElement("HistoryMail", kUser, 9, "old", 10, 0, "<p>9</p>")),
+                        false) {}
 
   // The server name CreateFile answers, "" when it answers none.
   std::string Create(const std::string& fileName, std::size_t size) const {
@@ -137,11 +130,6 @@ class MailSendingTest : public ::testing::Test {
     for (std::size_t offset = 0; offset < bytes.size(); offset += kChunkBytes)
       EXPECT_EQ(Append(serverName, offset, bytes.substr(offset, kChunkBytes)).body, AppendAnswer()) << offset;
   }
-
-  zyltest::TempFolder folder_{"zylwebsvc_send"};
-  const std::filesystem::path mailboxFile_ = folder_.Path() / "Mailbox.xml";
-  std::atomic<std::time_t> now_ = LocalTime(2026, 12, 15);
-  zylwebsvc::WebServiceStandIn standIn_{folder_.Path()};
 };
 
 TEST_F(MailSendingTest, AMailReachesEachRecipientOnce) {

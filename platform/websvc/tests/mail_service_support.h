@@ -2,8 +2,10 @@
 // the pieces of mailbox fixtures.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <atomic>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "websvc/WebServiceStandIn.h"
+#include "zyltest/TempFolder.h"
 
 namespace mailtest {
 
@@ -95,5 +98,33 @@ std::vector<int> IdsOf(const std::vector<Mail>& mails) {
   for (const Mail& mail : mails) ids.push_back(mail.infoId);
   return ids;
 }
+
+// A started stand-in serving a mailbox fixture on 2026-12-15 12:00 (local time, the clock now_), with kWord as
+// the token's word unless the test says otherwise.
+class MailStandInTest : public ::testing::Test {
+ protected:
+  MailStandInTest(std::string folderName, std::string mailbox, bool withWord = true)
+      : folder_(std::move(folderName)), mailbox_(std::move(mailbox)), withWord_(withWord) {}
+
+  void SetUp() override {
+    WriteFile(mailboxFile_, mailbox_);
+    if (withWord_) standIn_.SetMailTokenWord(kWord);
+    standIn_.SetMailClock([this] { return now_.load(); });
+    std::string reason;
+    ASSERT_TRUE(standIn_.LoadMailbox(mailboxFile_, reason)) << reason;
+    ASSERT_TRUE(standIn_.Start());
+  }
+
+  Reply Call(const std::string& operation, const std::string& parameters) const {
+    return Post(standIn_, operation, parameters);
+  }
+
+  zyltest::TempFolder folder_;
+  const std::string mailbox_;
+  const bool withWord_;
+  const std::filesystem::path mailboxFile_ = folder_.Path() / "Mailbox.xml";
+  std::atomic<std::time_t> now_ = LocalTime(2026, 12, 15);
+  zylwebsvc::WebServiceStandIn standIn_{folder_.Path()};
+};
 
 }  // namespace mailtest

@@ -63,25 +63,9 @@ std::string NoSuchMailAnswer() {
 }
 
 // A started stand-in serving kMailbox, with kWord as the token's word, on 2026-12-15 (local).
-class MailServiceTest : public ::testing::Test {
+class MailServiceTest : public MailStandInTest {
  protected:
-  void SetUp() override {
-    WriteFile(mailboxFile_, kMailbox);
-    standIn_.SetMailTokenWord(kWord);
-    standIn_.SetMailClock([this] { return now_.load(); });
-    std::string reason;
-    ASSERT_TRUE(standIn_.LoadMailbox(mailboxFile_, reason)) << reason;
-    ASSERT_TRUE(standIn_.Start());
-  }
-
-  Reply Call(const std::string& operation, const std::string& parameters) const {
-    return Post(standIn_, operation, parameters);
-  }
-
-  zyltest::TempFolder folder_{"zylwebsvc_mail"};
-  const std::filesystem::path mailboxFile_ = folder_.Path() / "Mailbox.xml";
-  std::atomic<std::time_t> now_ = LocalTime(2026, 12, 15);
-  zylwebsvc::WebServiceStandIn standIn_{folder_.Path()};
+  MailServiceTest() : MailStandInTest("zylwebsvc_mail", kMailbox) {}
 };
 
 TEST_F(MailServiceTest, ALoginPassesOnlyWithTheUsersTokenOfTheDay) {

@@ -1,6 +1,9 @@
 // The plug-ins' builder of relay packets (the format: ticklon/TransmitPacket.h).
 #pragma once
 
+#include <optional>
+
+#include "ticklon/TransmitPacket.h"
 #include "win/types.h"
 
 class CWnd;
@@ -18,3 +21,8 @@ BYTE* MakeTransmitPacket(int command, int total, int urgent);
 // empty data.
 constexpr UINT kMsgRelayAnswer = 0x3519;
 void PostRelayAnswerCopy(CWnd& window, const COPYDATASTRUCT* data);
+
+// The answer a kMsgRelayAnswer handler was posted: the handler takes the copy (wParam) of length bytes
+// (lParam) and this releases it.  Nothing when there is no copy, the answer is no longer than its header or
+// ReadRelayAnswer refuses it.
+std::optional<RelayAnswer> TakeRelayAnswerCopy(WPARAM copy, LPARAM length);
