@@ -87,23 +87,18 @@ ON_COMMAND(CMailListBox::kCommandDelete, &CMailListBox::OnDeleteSelected)
 ON_COMMAND(CMailListBox::kCommandDeleteAll, &CMailListBox::OnDeleteAll)
 END_MESSAGE_MAP()
 
+void CMailListBox::SetRecipients(const std::vector<CString>& recipients) {
+  for (const CString& recipient : recipients)
+    if (!recipient.IsEmpty()) AddString(recipient);
+}
+
 bool CMailListBox::AddRecipient(const CString& recipient) {
   if (recipient.IsEmpty() || Holds(recipient)) return false;
   return AddString(recipient) >= 0;
 }
 
-// The list box's own search ignores the case of ASCII letters; of the entries it finds, one must be equal.
-bool CMailListBox::Holds(const CString& recipient) const {
-  const int first = FindStringExact(-1, recipient);
-  for (int entry = first; entry != LB_ERR;) {
-    CString held;
-    GetText(entry, held);
-    if (held == recipient) return true;
-    entry = FindStringExact(entry, recipient);
-    if (entry == first) break;
-  }
-  return false;
-}
+// The list box's own prefix search, which ignores the case of ASCII letters: "Li" is held once "Lisa" is.
+bool CMailListBox::Holds(const CString& recipient) const { return FindString(-1, recipient) != LB_ERR; }
 
 std::vector<CString> CMailListBox::Recipients() const {
   std::vector<CString> recipients;
@@ -169,9 +164,9 @@ BOOL CUserDlg::OnInitDialog() {
   m_GroupChooser.SubclassDlgItem(kGroupChooserId, this);
   FillGroupChooser();
   SetUpContactList();
-  for (const CString& to : m_lstTo) m_ToBox.AddRecipient(to);
-  for (const CString& cc : m_lstCc) m_CcBox.AddRecipient(cc);
-  for (const CString& bcc : m_lstBcc) m_BccBox.AddRecipient(bcc);
+  m_ToBox.SetRecipients(m_lstTo);
+  m_CcBox.SetRecipients(m_lstCc);
+  m_BccBox.SetRecipients(m_lstBcc);
   FillContactList(kAllContacts);
   return result;
 }

@@ -32,11 +32,13 @@ class CMailListBox : public CListBox {
   static constexpr UINT kCommandDelete = 3563;
   static constexpr UINT kCommandDeleteAll = 3572;
 
-  // Appends the recipient unless it is empty or the box holds it already; whether it was added.
+  // Appends the recipients the box starts with, as they are; empty ones left out.
+  void SetRecipients(const std::vector<CString>& recipients);
+  // Appends the recipient unless it is empty or the box holds it already (Holds); whether it was added.
   bool AddRecipient(const CString& recipient);
   // The entries in box order, empty ones left out.
   std::vector<CString> Recipients() const;
-  // Whether an entry equals the recipient exactly.
+  // Whether an entry begins with the recipient, letters compared without regard to ASCII case.
   bool Holds(const CString& recipient) const;
 
  protected:
