@@ -140,6 +140,12 @@ std::vector<UploadedFile> WebServiceStandIn::Uploads() const { return m_mail.Upl
 
 std::vector<ChunkCall> WebServiceStandIn::ChunkCalls() const { return m_mail.ChunkCalls(); }
 
+bool WebServiceStandIn::LoadOutlines(const std::filesystem::path& file, std::string& reason) {
+  return m_outlines.Load(file, reason);
+}
+
+std::vector<OutlineRecord> WebServiceStandIn::OutlineRecords() const { return m_outlines.Records(); }
+
 std::vector<WebPageRequest> WebServiceStandIn::PageRequests() const {
   std::lock_guard lock(m_mutex);
   return m_pageRequests;
@@ -168,11 +174,16 @@ WebServiceStandIn::Answer WebServiceStandIn::AnswerFor(const httplib::Request& r
   if (!call) return {kFault, FaultBody("malformed request: " + reason), ""};
   if (const std::optional<std::string> faultText = TakeFailure(call->operation))
     return {kFault, FaultBody(*faultText), call->operation};
-  if (std::optional<MailAnswer> mail = m_mail.Answer(*call)) {
-    if (mail->fault) return {kFault, FaultBody(*mail->fault), call->operation};
-    return {kOk, AnswerBody(call->operation, mail->outputs), call->operation};
-  }
+  if (std::optional<Answer> answer = ServiceAnswer(*call)) return std::move(*answer);
   return FixtureAnswer(*call);
+}
+
+std::optional<WebServiceStandIn::Answer> WebServiceStandIn::ServiceAnswer(const SoapCall& call) {
+  std::optional<MailAnswer> answer = m_mail.Answer(call);
+  if (!answer) answer = m_outlines.Answer(call);
+  if (!answer) return std::nullopt;
+  if (answer->fault) return Answer{kFault, FaultBody(*answer->fault), call.operation};
+  return Answer{kOk, AnswerBody(call.operation, answer->outputs), call.operation};
 }
 
 std::optional<std::string> WebServiceStandIn::FixtureOf(const SoapCall& call) const {

@@ -23,12 +23,16 @@
 // they are answered from fixtures like any other operation.  Mail calls are recorded like the others, and
 // FailOperation fails them too.
 //
+// Offline information.  Once the owner has loaded an outline store (LoadOutlines), InsertOutLineByXml and
+// GetOutLineInfo keep and select marquees and offline records (websvc/OutlineService.h); without one they are
+// answered from fixtures.
+//
 // The fixture is read at each call, so a test may write it at any time before.  A request body is bounded
 // (kMaxRequestBytes); a longer one is refused by the server with 413 and not recorded.
 //
 // Threads.  The owner starts, stops and destroys the stand-in on one thread; the server answers on threads of
-// its own.  Address, FailOperation, FailNextCalls, StopFailing, Calls, WaitForCalls and the mail members may be
-// called from any thread.
+// its own.  Address, FailOperation, FailNextCalls, StopFailing, Calls, WaitForCalls, the mail and the outline
+// members may be called from any thread.
 #pragma once
 
 #include <atomic>
@@ -48,6 +52,7 @@
 #include <vector>
 
 #include "websvc/MailService.h"
+#include "websvc/OutlineService.h"
 #include "websvc/SoapCall.h"
 
 namespace httplib {
@@ -128,6 +133,12 @@ class WebServiceStandIn {
   // Every chunk that reached a file, oldest first, with the error it was refused with.
   std::vector<ChunkCall> ChunkCalls() const;
 
+  // Loads the outline store's fixture (websvc/OutlineService.h), replacing the records kept so far; false with
+  // the reason (UTF-8) when it does not load, and then nothing changes.
+  bool LoadOutlines(const std::filesystem::path& file, std::string& reason);
+  // The records kept, in order; empty without a store.
+  std::vector<OutlineRecord> OutlineRecords() const;
+
  private:
   struct Answer {
     int status;
@@ -143,6 +154,8 @@ class WebServiceStandIn {
   void ServePage(const httplib::Request& request, httplib::Response& response);
   Answer AnswerFor(const httplib::Request& request);
   Answer FixtureAnswer(const SoapCall& call) const;
+  // The answer of a service held in memory, or nullopt when none answers the call.
+  std::optional<Answer> ServiceAnswer(const SoapCall& call);
   // The text of the call's fixture file, or nullopt when it has none.
   std::optional<std::string> FixtureOf(const SoapCall& call) const;
   // The fault of the call when the owner made its operation fail, counting the call.
@@ -159,6 +172,7 @@ class WebServiceStandIn {
   std::vector<WebServiceCall> m_calls;
   std::vector<WebPageRequest> m_pageRequests;
   MailService m_mail;
+  OutlineService m_outlines;
 };
 
 }  // namespace zylwebsvc
