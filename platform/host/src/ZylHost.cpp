@@ -8,6 +8,7 @@
 #include "ModuleLibrary.h"
 #include "win/gbk.h"
 #include "win/path.h"
+#include "win/shell.h"
 #include "win/textfield.h"
 #include "zylfc/HostRegistrations.h"
 #include "zylfc/ResourceRegistry.h"
@@ -56,6 +57,13 @@ std::string ClassName(const CRuntimeClass* runtimeClass) {
   return runtimeClass ? runtimeClass->m_lpszClassName : "none";
 }
 
+// "open \"explorer\" with \"http://...\"": the program and its one argument as the module gave them.
+std::string ShellRequestText(const win::ShellRequest& request) {
+  std::string text = request.verb + " \"" + request.target + "\"";
+  if (!request.parameters.empty()) text += " with \"" + request.parameters + "\"";
+  return text + " (recorded, not run)";
+}
+
 }  // namespace
 
 struct ZylHost::Module {
@@ -83,6 +91,9 @@ ZylHost::ZylHost() {
     m_log.Add(HostEvent::Kind::Request, "OpenZylFile",
               "path \"" + request.path + "\", title \"" + request.title + "\" (recorded, not opened)");
   });
+  win::SetShellListener([this](const win::ShellRequest& request) {
+    m_log.Add(HostEvent::Kind::Request, "ShellExecute", ShellRequestText(request));
+  });
 }
 
 ZylHost::~ZylHost() {
@@ -90,6 +101,7 @@ ZylHost::~ZylHost() {
   zylfc::SetNoticeListener(nullptr);
   zylfc::SetSystemMessageListener(nullptr);
   zylfc::SetFileOpenListener(nullptr);
+  win::SetShellListener(nullptr);
 }
 
 int ZylHost::LoadModuleFolder(const std::filesystem::path& folder) {

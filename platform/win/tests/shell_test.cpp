@@ -63,4 +63,14 @@ TEST_F(ShellTest, TheListenerHearsEachRequestInOrder) {
   EXPECT_EQ(requests[0].directory, "C:\\");
 }
 
+TEST_F(ShellTest, AProgramKeepsItsParametersAsOneArgumentByteForByte) {
+  const char* link = "http://example.com/a b?q=\"x\"&y=1;|`id` $(id)";
+  EXPECT_EQ(Code(ShellExecuteA(nullptr, "open", "explorer", link, "", SW_SHOWNORMAL)), kShellExecuteSucceeded);
+  const std::vector<win::ShellRequest> requests = win::ShellRequests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].target, "explorer");
+  EXPECT_EQ(requests[0].parameters, link);
+  EXPECT_EQ(requests[0].show, SW_SHOWNORMAL);
+}
+
 }  // namespace

@@ -22,12 +22,19 @@ namespace {
 
 using Kind = HostRegistration::Kind;
 
+struct TaskStatusSlot {
+  std::unique_ptr<CWnd> window;
+  int width;
+};
+
 struct HostState {
   std::mutex mutex;
   std::vector<HostRegistration> registrations;
   std::list<ZylDockView> dockViews;  // a list: the records' addresses go to the modules
   std::vector<std::unique_ptr<CWnd>> windows;  // views and status windows, in the order they were made
   std::unique_ptr<CWnd> dockContainer;
+  std::unique_ptr<CWnd> taskStatusBar;
+  std::vector<TaskStatusSlot> taskStatusSlots;  // left to right
   // The file-type objects of the registrations whose class is a CZylRegistZylFileType, by registered name.
   std::vector<std::pair<std::string, std::unique_ptr<CZylRegistZylFileType>>> fileTypes;
   std::optional<ZylToolTip> toolTip;
@@ -90,6 +97,43 @@ CWnd* DockContainer() {
     host.dockContainer = std::move(container);
   }
   return host.dockContainer.get();
+}
+
+// The strip along the bottom of the dock container that holds the task-status windows.
+CWnd* TaskStatusBarWindow() {
+  HostState& host = TheHost();
+  if (!host.taskStatusBar) {
+    CWnd* container = DockContainer();
+    if (!container) return nullptr;
+    RECT area{};
+    container->GetClientRect(&area);
+    auto bar = std::make_unique<CWnd>();
+    const RECT place{0, area.bottom - kTaskStatusBarHeight, area.right, area.bottom};
+    if (!bar->CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, place, container, 0)) return nullptr;
+    host.taskStatusBar = std::move(bar);
+  }
+  return host.taskStatusBar.get();
+}
+
+// Places the task-status windows side by side from the left of the bar, in the order they were added.  The
+// windows are moved without the lock held: moving runs the module's code, which may call the host.
+void LayOutTaskStatusBar() {
+  std::vector<std::pair<CWnd*, int>> places;
+  {
+    HostState& host = TheHost();
+    std::lock_guard lock(host.mutex);
+    for (const TaskStatusSlot& slot : host.taskStatusSlots) places.emplace_back(slot.window.get(), slot.width);
+  }
+  int left = 0;
+  for (const auto& [window, width] : places) {
+    window->MoveWindow(left, 0, width, kTaskStatusBarHeight, TRUE);
+    left += width;
+  }
+}
+
+std::vector<TaskStatusSlot>::iterator FindTaskStatusSlot(HostState& host, const CWnd* window) {
+  return std::ranges::find_if(host.taskStatusSlots,
+                              [window](const TaskStatusSlot& slot) { return window && slot.window.get() == window; });
 }
 
 // A window of windowClass made as a child of the dock container, kept by the host; null when it can't be.
@@ -174,6 +218,7 @@ std::string_view KindName(HostRegistration::Kind kind) {
   switch (kind) {
     case Kind::DockView: return "dock view";
     case Kind::TeleMonitorWnd: return "status window";
+    case Kind::TaskStatusWnd: return "task-status window";
     case Kind::TelePacketType: return "tele-packet type";
     case Kind::SystemMessage: return "system message";
     case Kind::FileType: return "file type";
@@ -281,11 +326,15 @@ void ReleaseHostRegistrations() {
   HostState& host = TheHost();
   std::vector<std::unique_ptr<CWnd>> windows;
   std::unique_ptr<CWnd> container;
+  std::vector<TaskStatusSlot> taskStatusSlots;
+  std::unique_ptr<CWnd> taskStatusBar;
   decltype(host.fileTypes) fileTypes;
   {
     std::lock_guard lock(host.mutex);
     windows.swap(host.windows);
     container.swap(host.dockContainer);
+    taskStatusSlots.swap(host.taskStatusSlots);
+    taskStatusBar.swap(host.taskStatusBar);
     fileTypes.swap(host.fileTypes);
     host.toolTip.reset();
     host.registrations.clear();
@@ -296,11 +345,13 @@ void ReleaseHostRegistrations() {
     host.fileOpenRequests.clear();
   }
   fileTypes.clear();  // their documents close with them
+  for (TaskStatusSlot& slot : taskStatusSlots) windows.push_back(std::move(slot.window));
   // Last made first; each object is deleted after its window is gone.
   for (auto window = windows.rbegin(); window != windows.rend(); ++window) {
     (*window)->DestroyWindow();
     window->reset();
   }
+  if (taskStatusBar) taskStatusBar->DestroyWindow();
   if (container) container->DestroyWindow();
 }
 
@@ -331,6 +382,58 @@ CWnd* CZylResource::AddTeleMonitorWnd(CRuntimeClass* windowClass, int n1, int wi
   zylfc::Record({zylfc::Kind::TeleMonitorWnd, 0, zylfc::ClassName(windowClass), zylfc::RegisteredNameOf(this),
                  "numbers " + zylfc::Numbers({n1, width, n3, n4})});
   return window;
+}
+
+CWnd* CZylResource::AddTaskStatusWnd(CRuntimeClass* windowClass, int width, int n1, int n2) {
+  if (width < 1 || !zylfc::IsCreatableWindowClass(windowClass)) return nullptr;
+  CWnd* bar = zylfc::TaskStatusBarWindow();
+  if (!bar) return nullptr;
+  // Made without the lock held: its creation runs the module's code, which may call the host.
+  std::unique_ptr<CWnd> window =
+      zylfc::CreateWindowOfClass(windowClass, "", WS_CHILD, RECT{0, 0, width, zylfc::kTaskStatusBarHeight}, bar, 0);
+  if (!window) return nullptr;
+  CWnd* added = window.get();
+  {
+    zylfc::HostState& host = zylfc::TheHost();
+    std::lock_guard lock(host.mutex);
+    host.taskStatusSlots.push_back({std::move(window), width});
+  }
+  zylfc::LayOutTaskStatusBar();
+  zylfc::Record({zylfc::Kind::TaskStatusWnd, 0, zylfc::ClassName(windowClass), zylfc::RegisteredNameOf(this),
+                 "width " + std::to_string(width) + ", numbers " + zylfc::Numbers({n1, n2})});
+  return added;
+}
+
+BOOL CZylResource::ShowTaskStatusWnd(CWnd* window, int show) {
+  zylfc::HostState& host = zylfc::TheHost();
+  {
+    std::lock_guard lock(host.mutex);
+    if (zylfc::FindTaskStatusSlot(host, window) == host.taskStatusSlots.end()) return FALSE;
+  }
+  window->ShowWindow(show ? SW_SHOW : SW_HIDE);
+  return TRUE;
+}
+
+BOOL CZylResource::RemoveTaskStatusWnd(CWnd* window) {
+  std::unique_ptr<CWnd> removed;
+  {
+    zylfc::HostState& host = zylfc::TheHost();
+    std::lock_guard lock(host.mutex);
+    auto found = zylfc::FindTaskStatusSlot(host, window);
+    if (found == host.taskStatusSlots.end()) return FALSE;
+    removed = std::move(found->window);
+    host.taskStatusSlots.erase(found);
+  }
+  // Destroyed without the lock held: the module's window code runs as it goes.
+  removed->DestroyWindow();
+  zylfc::LayOutTaskStatusBar();
+  return TRUE;
+}
+
+HWND zylfc::TaskStatusBar() {
+  HostState& host = TheHost();
+  std::lock_guard lock(host.mutex);
+  return host.taskStatusBar ? host.taskStatusBar->GetSafeHwnd() : nullptr;
 }
 
 BOOL CZylResource::RegistQorTelePacketType(LPCSTR name, CWnd* window) {

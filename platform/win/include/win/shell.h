@@ -6,6 +6,9 @@
 // SE_ERR_NOASSOC and are not recorded.  An empty or null target answers ERROR_FILE_NOT_FOUND.  Accepted
 // requests answer a value above 32, the shell's success.
 //
+// A target that is a program takes the parameters as its one argument ("explorer" with a link): they are kept
+// byte for byte and never split, unquoted or handed to a command interpreter.
+//
 // Threads: any; the record has its own lock.  A listener is called on the requesting thread, outside the lock.
 #pragma once
 
@@ -33,7 +36,7 @@ struct ShellRequest {
   HWND window;
   std::string verb;  // "open"
   std::string target;
-  std::string parameters;
+  std::string parameters;  // the target program's one argument
   std::string directory;
   int show;
 };

@@ -16,7 +16,7 @@
 namespace zylfc {
 
 struct HostRegistration {
-  enum class Kind { DockView, TeleMonitorWnd, TelePacketType, SystemMessage, FileType, WndTemplate };
+  enum class Kind { DockView, TeleMonitorWnd, TaskStatusWnd, TelePacketType, SystemMessage, FileType, WndTemplate };
   Kind kind;
   int id;              // view, file-type or template id; 0 for kinds without one
   std::string name;    // GBK: caption, packet type, message name, file-type or template name
@@ -89,12 +89,18 @@ void SetFileOpenListener(std::function<void(const FileOpenRequest&)> listener);
 // a non-zero argument) since the process started.
 int IgnoreWindowTrackRequests();
 
+// The task-status bar (CZylResource::AddTaskStatusWnd): the strip window, to be written as a picture; null
+// until its first window is added.
+HWND TaskStatusBar();
+constexpr int kTaskStatusBarHeight = 24;
+
 // Application settings CZylAppStudioView answers (zylfc/ZylAppStudioView.h).
 void SetApplicationInt(int slot, int value);
 void SetApplicationString(int slot, std::string_view text);
 
 // At the host's shutdown, after OnReleaseResource and before the resource objects are deleted: withdraws
-// the waiting messages, closes the documents of the file types and deletes the file-type objects, destroys the windows the host made (and deletes their objects), forgets every
+// the waiting messages, closes the documents of the file types and deletes the file-type objects, destroys the
+// windows the host made, task-status bar included (and deletes their objects), forgets every
 // registration, file-open request and setting.
 void ReleaseHostRegistrations();
 

@@ -76,6 +76,17 @@ class CZylResource : public CCmdTarget, public CZylDataChannelCtrl {
   // hidden child of the host's dock container; the host owns it as it owns dock views.  Null when the class
   // can't be made.
   CWnd* AddTeleMonitorWnd(CRuntimeClass* windowClass, int n1, int width, int n3, int n4);
+  // A window of the host's task-status bar, the strip along the bottom of the dock container: made from
+  // windowClass (dynamic-creatable, derived from CWnd), width pixels wide and as high as the strip, to the
+  // right of the bar's other windows, hidden until ShowTaskStatusWnd shows it.  The host owns it: a module
+  // gives it back with RemoveTaskStatusWnd and never deletes it.  Null for a width below 1 or a class that
+  // can't be made.  n1 and n2 are recorded as they come.
+  CWnd* AddTaskStatusWnd(CRuntimeClass* windowClass, int width, int n1, int n2);
+  // Shows (show non-zero) or hides a window of the task-status bar.  FALSE for a window that is not one.
+  static BOOL ShowTaskStatusWnd(CWnd* window, int show);
+  // Destroys a window of the task-status bar and deletes its object; the windows right of it move left.
+  // FALSE, with nothing done, for a window that is not one.
+  static BOOL RemoveTaskStatusWnd(CWnd* window);
   // The window that receives the host's tele-packets of the type name.  FALSE for an empty name, a null
   // window or a name registered already.
   BOOL RegistQorTelePacketType(LPCSTR name, CWnd* window);
