@@ -10,6 +10,7 @@
 #include "win/path.h"
 #include "win/window.h"
 #include "win/wnd.h"
+#include "zyltest/TempRoot.h"
 
 namespace {
 
@@ -36,9 +37,13 @@ std::vector<std::string> Lines(HWND control) {
   return lines;
 }
 
-class MoviePlayerTest : public testing::Test {
+// Each test has drives of its own, so tests running side by side never share the movie file.
+class MoviePlayerTest : public zyltest::TempRootTest {
  protected:
+  MoviePlayerTest() : TempRootTest("movie-player") {}
+
   void SetUp() override {
+    TempRootTest::SetUp();
     const std::filesystem::path movie = win::MapPathForCreate(kMoviePath);
     std::filesystem::create_directories(movie.parent_path());
     std::ofstream(movie) << "FWS";
@@ -46,10 +51,7 @@ class MoviePlayerTest : public testing::Test {
     ASSERT_TRUE(win::CreateControl(player_, win::kMoviePlayerClassId, nullptr, WS_CHILD | WS_VISIBLE, kPlace,
                                    &parent_, 2));
   }
-  void TearDown() override {
-    parent_.DestroyWindow();
-    std::filesystem::remove_all(std::filesystem::path(win::MapPath(kMoviePath)).parent_path());
-  }
+  void TearDown() override { parent_.DestroyWindow(); }
 
   // Whether the player's picture differs from a picture of it taken before.
   static bool PictureChanged(const win::Picture& before, HWND control) {
