@@ -18,6 +18,7 @@
 #include "win/dropfiles.h"
 #include "win/gbk.h"
 #include "win/input.h"
+#include "zylfc/HostRegistrations.h"
 #include "zylfc/ZylArchivesView.h"
 
 namespace zylhost {
@@ -228,6 +229,17 @@ class LinePlayer {
   std::string operator()(const ViewShow& show) const {
     if (CZylDataChannelCtrl::ActiveZylView(show.viewId)) return {};
     return "there is no view " + std::to_string(show.viewId);
+  }
+
+  std::string operator()(const TemplateWindowShow& show) const {
+    if (zylfc::OpenTemplateWindow(show.templateId)) return {};
+    return "no window of template " + std::to_string(show.templateId) + " could be opened";
+  }
+  std::string operator()(const WindowMessage& message) const {
+    return OnWindow(message.window, [&](HWND window) {
+      SendMessageA(window, message.message, reinterpret_cast<WPARAM>(message.text.c_str()), 0);
+      return true;
+    });
   }
 
   std::string operator()(const TransferHold& hold) const {

@@ -495,8 +495,15 @@ std::optional<ScriptAction> Action(const std::string& keyword, LineReader& reade
     return picture;
   }
   if (keyword == "show") {
-    if (reader.Keyword("view") != "view") Fail("expected view <id> after show");
+    const std::string what = reader.Keyword("view or window");
+    if (what == "window") return TemplateWindowShow{static_cast<int>(Id(reader, "template id"))};
+    if (what != "view") Fail("expected view <id> or window <template id> after show");
     return ViewShow{static_cast<int>(Number(reader.Word("a view id"), 1, 0xFFFF, "view id"))};
+  }
+  if (keyword == "message") {
+    WindowPath window = Window(reader);
+    const UINT message = static_cast<UINT>(Number(reader.Word("a message number"), 1, 0xFFFF, "message number"));
+    return WindowMessage{std::move(window), message, win::Utf8ToGbk(reader.Text("the text the message carries"))};
   }
   if (keyword == "signoff") return SignOff{};
   if (keyword == "page") {

@@ -77,6 +77,17 @@ TEST(SessionScript, ViewsAreShownAndTabsClicked) {
   EXPECT_EQ(click.tab, 10);
 }
 
+TEST(SessionScript, TemplateWindowsAreOpenedAndSentATextMessage) {
+  const SessionScript script = Parsed(Utf8(u8"show window 3006\nmessage \"Flash显示\"/1 13621 \"C:\\\\影片.swf\"\n"));
+  ASSERT_EQ(script.lines.size(), 2u);
+  EXPECT_EQ(std::get<zylhost::TemplateWindowShow>(script.lines[0].action).templateId, 3006);
+  const auto& message = std::get<zylhost::WindowMessage>(script.lines[1].action);
+  EXPECT_EQ(message.window.caption, "Flash显示");
+  EXPECT_EQ(message.window.controls, std::vector<int>{1});
+  EXPECT_EQ(message.message, 13621u);
+  EXPECT_EQ(message.text, "C:\\影片.swf");
+}
+
 TEST(SessionScript, PeerLinesNameThePeerAndItsEvent) {
   using Kind = zylhost::PeerEvent::Kind;
   const struct {
@@ -246,7 +257,7 @@ TEST(SessionScript, MalformedLinesAreRefusedNamingTheLine) {
       {"unknown place", "click ZylQorHost by 1,2",
        "s.txt:1: expected at <x>,<y> or on tab <id> after the window"},
       {"on no tab", "click ZylQorHost on 10", "s.txt:1: expected tab <id> after on"},
-      {"show no view", "show window 3001", "s.txt:1: expected view <id> after show"},
+      {"show neither view nor window", "show dock 3001", "s.txt:1: expected view <id> or window <template id> after show"},
       {"view id out of range", "show view 0", "s.txt:1: view id 0 is out of range (1 to 65535)"},
       {"unknown key", "key ZylQorHost Hyper", "s.txt:1: expected key (a number), found \"Hyper\""},
       {"unknown button", "answer messagebox Maybe", "s.txt:1: expected button (a number), found \"Maybe\""},

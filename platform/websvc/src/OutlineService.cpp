@@ -4,11 +4,13 @@
 
 #include <initializer_list>
 #include <memory>
+#include <ctime>
 #include <set>
 #include <string>
 
 #include "CallInputs.h"
 #include "XmlNodes.h"
+#include "win/clock.h"
 #include "win/path.h"
 #include "zylxml/XmlReader.h"
 #include "zylxml/XmlText.h"
@@ -34,7 +36,22 @@ std::string TextAt(const xmlNode* node, std::initializer_list<std::string_view> 
   return TextOf(node);
 }
 
-std::optional<OutlineRecord> RecordOf(const xmlNode* business, std::string& reason) {
+// A fixture's Info/Time may begin with this placeholder for the local date the store is loaded on.
+constexpr std::string_view kTodayPlaceholder = "{today}";
+
+// The local date ("YYYY-MM-DD") of the platform clock's time of day.
+std::string Today() {
+  const std::time_t now = win::CurrentClock().TimeOfDay();
+  std::tm local{};
+  localtime_r(&now, &local);
+  char date[16];
+  std::strftime(date, sizeof date, "%Y-%m-%d", &local);
+  return date;
+}
+
+// The record of a <Business> document; today, when given, replaces a leading "{today}" of its time.
+std::optional<OutlineRecord> RecordOf(const xmlNode* business, std::string& reason,
+                                      std::optional<std::string_view> today = std::nullopt) {
   if (NameOf(business) != kDocumentRoot) {
     reason = "line " + std::to_string(xmlGetLineNo(business)) + ": <" + std::string(NameOf(business)) +
              "> is no <Business> document";
@@ -47,7 +64,8 @@ std::optional<OutlineRecord> RecordOf(const xmlNode* business, std::string& reas
   record.title = TextAt(business, {"Title"});
   record.content = TextAt(business, {"Info", "ShortContent"});
   record.status = std::string(OutlineService::kUnread);
-  if (const std::string time = TextAt(business, {"Info", "Time"}); !time.empty()) {
+  if (std::string time = TextAt(business, {"Info", "Time"}); !time.empty()) {
+    if (today && time.starts_with(kTodayPlaceholder)) time.replace(0, kTodayPlaceholder.size(), *today);
     const std::optional<std::string> inputTime = ServiceTime(time);
     if (!inputTime) {
       reason = "Info/Time \"" + time + "\" is no time";
@@ -165,9 +183,10 @@ bool OutlineService::Load(const std::filesystem::path& file, std::string& reason
     return false;
   }
   std::vector<OutlineRecord> records;
+  const std::string today = Today();
   for (const xmlNode* child = root->children; child != nullptr; child = child->next) {
     if (child->type != XML_ELEMENT_NODE) continue;
-    std::optional<OutlineRecord> record = RecordOf(child, reason);
+    std::optional<OutlineRecord> record = RecordOf(child, reason, today);
     if (!record) return false;
     record->infoId = static_cast<std::int32_t>(records.size()) + 1;
     record->document = DocumentText(child);

@@ -8,6 +8,7 @@
 #include "mail_service_support.h"
 #include "websvc/SoapAnswerWriter.h"
 #include "websvc/WebServiceStandIn.h"
+#include "win/clock.h"
 #include "zyltest/TempFolder.h"
 #include "zylxml/XmlText.h"
 
@@ -163,6 +164,21 @@ TEST(OutlineStoreFixture, WhatDoesNotLoadIsRefusedAndChangesNothing) {
   }
   EXPECT_FALSE(standIn.LoadOutlines(folder.Path() / "none.xml", reason));
   EXPECT_EQ(standIn.OutlineRecords().size(), 4u);
+}
+
+// A fixture's time may name the day it is loaded on, as the runner's store does for the marquees of the day.
+TEST(OutlineStoreFixture, TodayInATimeIsTheDateOfThePlatformClock) {
+  zyltest::TempFolder folder("zylwebsvc_outline_today");
+  win::UseManualClock(1767268800);  // 2026-01-01 12:00:00 UTC
+  zylwebsvc::WebServiceStandIn standIn(folder.Path());
+  const std::filesystem::path file = folder.Path() / "Outlines.xml";
+  WriteFile(file, "<Outlines>" + MarqueeDocument(kSender, "today", "{today} 09:30:00") + "</Outlines>");
+  std::string reason;
+  const bool loaded = standIn.LoadOutlines(file, reason);
+  win::UseRealClock();
+  ASSERT_TRUE(loaded) << reason;
+  ASSERT_EQ(standIn.OutlineRecords().size(), 1u);
+  EXPECT_EQ(standIn.OutlineRecords()[0].inputTime, "2026-01-01 09:30:00");
 }
 
 // The runner loads no store: the messaging module's offline records come from the fixture files, per peer.

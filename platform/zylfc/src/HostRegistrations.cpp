@@ -45,6 +45,7 @@ struct HostState {
   std::map<int, std::string> applicationStrings;
   std::vector<FileOpenRequest> fileOpenRequests;
   std::function<void(const FileOpenRequest&)> fileOpenListener;
+  std::map<int, std::pair<std::string, CRuntimeClass*>> windowTemplates;  // by id: the name and the class
 
   // Whether a registration of the kind has the id or name already, as far as the kind's are unique.
   bool Has(Kind kind, int id, std::string_view name) const {
@@ -109,7 +110,7 @@ CWnd* TaskStatusBarWindow() {
     container->GetClientRect(&area);
     auto bar = std::make_unique<CWnd>();
     const RECT place{0, area.bottom - kTaskStatusBarHeight, area.right, area.bottom};
-    if (!bar->CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, place, container, 0)) return nullptr;
+    if (!bar->CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, place, container, kTaskStatusBarId)) return nullptr;
     host.taskStatusBar = std::move(bar);
   }
   return host.taskStatusBar.get();
@@ -343,6 +344,7 @@ void ReleaseHostRegistrations() {
     host.applicationInts.clear();
     host.applicationStrings.clear();
     host.fileOpenRequests.clear();
+    host.windowTemplates.clear();
   }
   fileTypes.clear();  // their documents close with them
   for (TaskStatusSlot& slot : taskStatusSlots) windows.push_back(std::move(slot.window));
@@ -458,7 +460,42 @@ BOOL CZylResource::RegistZylWndTemplate(int id, int n1, LPCSTR name, LPCSTR temp
   if (!name || !*name || !windowClass) return FALSE;
   const std::string values = "template \"" + zylfc::Text(templateName) + "\", text \"" + zylfc::Text(text) +
                              "\", class " + zylfc::ClassName(windowClass) + ", numbers " + zylfc::Numbers({n1, n2});
-  return zylfc::Record({zylfc::Kind::WndTemplate, id, name, zylfc::RegisteredNameOf(this), values}) ? TRUE : FALSE;
+  if (!zylfc::Record({zylfc::Kind::WndTemplate, id, name, zylfc::RegisteredNameOf(this), values})) return FALSE;
+  zylfc::HostState& host = zylfc::TheHost();
+  std::lock_guard lock(host.mutex);
+  host.windowTemplates[id] = {name, windowClass};
+  return TRUE;
+}
+
+HWND zylfc::OpenTemplateWindow(int templateId) {
+  std::pair<std::string, CRuntimeClass*> found;
+  {
+    HostState& host = TheHost();
+    std::lock_guard lock(host.mutex);
+    const auto entry = host.windowTemplates.find(templateId);
+    if (entry == host.windowTemplates.end()) return nullptr;
+    found = entry->second;
+  }
+  const auto& [caption, windowClass] = found;
+  if (!IsCreatableWindowClass(windowClass)) return nullptr;
+  auto frame = std::make_unique<CWnd>();
+  if (!frame->CreateEx(0, nullptr, caption.c_str(), WS_POPUP | WS_VISIBLE, kTemplateWindowRect, nullptr, 0))
+    return nullptr;
+  RECT client{};
+  frame->GetClientRect(&client);
+  // Made without the lock held: its creation runs the module's code, which may call the host.
+  std::unique_ptr<CWnd> window =
+      CreateWindowOfClass(windowClass, "", WS_CHILD | WS_VISIBLE, client, frame.get(), kTemplateWindowChildId);
+  if (!window) {
+    frame->DestroyWindow();
+    return nullptr;
+  }
+  const HWND opened = frame->GetSafeHwnd();
+  HostState& host = TheHost();
+  std::lock_guard lock(host.mutex);
+  host.windows.push_back(std::move(frame));
+  host.windows.push_back(std::move(window));
+  return opened;
 }
 
 BOOL CZylResource::SetSystemMessage(LPCSTR name, int number, LPCSTR text, HICON icon, WPARAM wParam, LPARAM lParam,

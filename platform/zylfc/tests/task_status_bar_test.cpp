@@ -154,3 +154,29 @@ TEST_F(TaskStatusBarTest, UnmakeableWindowsAreNotAdded) {
 }
 
 }  // namespace
+
+namespace {
+
+// The host opens a window of a registered template as a top-level window of the template's name, the
+// template's class inside; unknown templates and classes that make no window open nothing.
+TEST_F(TaskStatusBarTest, TemplateWindowsOpenAsTopLevelWindowsOfTheirName) {
+  ASSERT_TRUE(module_.RegistZylWndTemplate(3007, 0, "ticker window", "ticker", "", RUNTIME_CLASS(CTickerProbe), 0));
+  ASSERT_TRUE(module_.RegistZylWndTemplate(3008, 0, "no window", "none", "", RUNTIME_CLASS(CNotAWindow), 0));
+  const HWND opened = zylfc::OpenTemplateWindow(3007);
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(FindWindowA(nullptr, "ticker window"), opened);
+  CWnd* inside = CWnd::FromHandle(opened)->GetDlgItem(zylfc::kTemplateWindowChildId);
+  ASSERT_NE(inside, nullptr);
+  EXPECT_STREQ(inside->GetRuntimeClass()->m_lpszClassName, "CTickerProbe");
+  const auto picture = win::RenderWindow(opened);
+  ASSERT_TRUE(picture.has_value());
+  EXPECT_EQ(picture->Pixel(10, 10), kTickerColour);
+
+  EXPECT_EQ(zylfc::OpenTemplateWindow(3008), nullptr);
+  EXPECT_EQ(zylfc::OpenTemplateWindow(4000), nullptr);
+  zylfc::ReleaseHostRegistrations();
+  EXPECT_EQ(g_heard, std::vector<std::string>{"ticker destroyed"});
+  EXPECT_EQ(FindWindowA(nullptr, "ticker window"), nullptr);
+}
+
+}  // namespace

@@ -27,6 +27,10 @@
 //                                         posted request (QorClientResource::Push)
 //   picture <window>                      the window is written as a picture now
 //   show view <id>                        the host's dock view <id> is shown and made the active one
+//   show window <template id>             the host opens a window of the registered window template
+//                                         (zylfc::OpenTemplateWindow), captioned with the template's name
+//   message <window> <number> "<text>"    the message sent to the window with the text (GBK, NUL-terminated)
+//                                         as wParam and 0 as lParam, as a module hands a window a path
 //   peer "<address>" "<account>" "<user id>" <event>
 //                                         a head command from that peer, pushed by the messaging network to the
 //                                         session: online <face> "<status text>" (256), chat "<text>" (11),
@@ -132,6 +136,14 @@ struct WindowPicture {
 struct ViewShow {
   int viewId;
 };
+struct TemplateWindowShow {
+  int templateId;
+};
+struct WindowMessage {
+  WindowPath window;
+  UINT message;
+  std::string text;  // GBK; its address is the message's wParam
+};
 // The messaging network holds every file transfer after each chunk (or lets them run again): a transfer can
 // be pictured midway, and is still running when the session signs off.
 struct TransferHold {
@@ -172,7 +184,8 @@ struct PeerEvent {
 using ScriptAction = std::variant<DialogExpectation, MessageBoxExpectation, MenuExpectation, FileDialogExpectation,
                                   WindowClick, WindowTyping, WindowKey, WindowDrop, WindowCommand, WindowClose,
                                   WindowPicture,
-                                  PageCall, ViewShow, TransferHold, SignOff, ServerPush, PeerEvent>;
+                                  PageCall, ViewShow, TemplateWindowShow, WindowMessage, TransferHold, SignOff,
+                                  ServerPush, PeerEvent>;
 
 struct ScriptLine {
   int number;            // in the file, from 1

@@ -6,7 +6,8 @@
 //   SubOperation (the record's type, e.g. a marquee), UserID (the sender), ReciverID (one receiver; empty for a
 //   record to the sender's groups, which the stand-in takes as addressed to everyone), Title, and
 //   Info/ShortContent and Info/Time ("YYYY-MM-DD HH:MM:SS", 'T' taken for the blank).
-// The fixture is <Outlines> holding such <Business> documents.  A new record is unread; its InfoID is the
+// The fixture is <Outlines> holding such <Business> documents; an Info/Time there may begin with "{today}", the
+// local date of the platform clock when the fixture is loaded.  A new record is unread; its InfoID is the
 // highest kept + 1.
 //
 // Operations:

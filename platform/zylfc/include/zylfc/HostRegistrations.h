@@ -93,6 +93,15 @@ int IgnoreWindowTrackRequests();
 // until its first window is added.
 HWND TaskStatusBar();
 constexpr int kTaskStatusBarHeight = 24;
+constexpr UINT kTaskStatusBarId = 59393;  // the strip's control id in the dock container "ZylQor"
+
+// Opens a window of a registered window template (CZylResource::RegistZylWndTemplate) as the host does: a
+// top-level window captioned with the template's name, holding a window of the template's class (control id
+// kTemplateWindowChildId) over its client area.  The host keeps both until its shutdown.  Null for a template
+// nobody registered or a class that can't be made.
+HWND OpenTemplateWindow(int templateId);
+constexpr UINT kTemplateWindowChildId = 1;
+constexpr RECT kTemplateWindowRect{0, 0, 480, 360};
 
 // Application settings CZylAppStudioView answers (zylfc/ZylAppStudioView.h).
 void SetApplicationInt(int slot, int value);
