@@ -236,8 +236,15 @@ class LinePlayer {
     return "no window of template " + std::to_string(show.templateId) + " could be opened";
   }
   std::string operator()(const WindowMessage& message) const {
+    std::string text = message.text;
+    if (!message.userFile.empty()) {
+      std::string reason;
+      const std::optional<std::string> path = m_peers.CopyForUser(message.userFile, reason);
+      if (!path) return reason;
+      text = *path;
+    }
     return OnWindow(message.window, [&](HWND window) {
-      SendMessageA(window, message.message, reinterpret_cast<WPARAM>(message.text.c_str()), 0);
+      SendMessageA(window, message.message, reinterpret_cast<WPARAM>(text.c_str()), 0);
       return true;
     });
   }

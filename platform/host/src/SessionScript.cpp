@@ -503,7 +503,9 @@ std::optional<ScriptAction> Action(const std::string& keyword, LineReader& reade
   if (keyword == "message") {
     WindowPath window = Window(reader);
     const UINT message = static_cast<UINT>(Number(reader.Word("a message number"), 1, 0xFFFF, "message number"));
-    return WindowMessage{std::move(window), message, win::Utf8ToGbk(reader.Text("the text the message carries"))};
+    if (reader.NextIsQuoted()) return WindowMessage{std::move(window), message, win::Utf8ToGbk(reader.Text("a text")), ""};
+    if (reader.Keyword("a text or file") != "file") Fail("expected \"<text>\" or file \"<file>\" after the number");
+    return WindowMessage{std::move(window), message, "", PeerFile(reader, "the file whose path the message carries")};
   }
   if (keyword == "signoff") return SignOff{};
   if (keyword == "page") {

@@ -86,6 +86,11 @@ TEST(SessionScript, TemplateWindowsAreOpenedAndSentATextMessage) {
   EXPECT_EQ(message.window.controls, std::vector<int>{1});
   EXPECT_EQ(message.message, 13621u);
   EXPECT_EQ(message.text, "C:\\影片.swf");
+
+  const SessionScript withFile = Parsed("message \"Flash\"/1 13621 file \"intro.swf\"\n");
+  const auto& fileMessage = std::get<zylhost::WindowMessage>(withFile.lines[0].action);
+  EXPECT_EQ(fileMessage.text, "");
+  EXPECT_EQ(fileMessage.userFile, "intro.swf");
 }
 
 TEST(SessionScript, PeerLinesNameThePeerAndItsEvent) {
@@ -257,7 +262,11 @@ TEST(SessionScript, MalformedLinesAreRefusedNamingTheLine) {
       {"unknown place", "click ZylQorHost by 1,2",
        "s.txt:1: expected at <x>,<y> or on tab <id> after the window"},
       {"on no tab", "click ZylQorHost on 10", "s.txt:1: expected tab <id> after on"},
-      {"show neither view nor window", "show dock 3001", "s.txt:1: expected view <id> or window <template id> after show"},
+      {"show neither view nor window", "show dock 3001",
+       "s.txt:1: expected view <id> or window <template id> after show"},
+      {"message of no text", "message W 13621 path", "s.txt:1: expected \"<text>\" or file \"<file>\" after the number"},
+      {"message of a file path", "message W 13621 file \"a/b.swf\"",
+       "s.txt:1: the file \"a/b.swf\" must be a plain file name in the files folder"},
       {"view id out of range", "show view 0", "s.txt:1: view id 0 is out of range (1 to 65535)"},
       {"unknown key", "key ZylQorHost Hyper", "s.txt:1: expected key (a number), found \"Hyper\""},
       {"unknown button", "answer messagebox Maybe", "s.txt:1: expected button (a number), found \"Maybe\""},

@@ -30,7 +30,9 @@
 //   show window <template id>             the host opens a window of the registered window template
 //                                         (zylfc::OpenTemplateWindow), captioned with the template's name
 //   message <window> <number> "<text>"    the message sent to the window with the text (GBK, NUL-terminated)
-//                                         as wParam and 0 as lParam, as a module hands a window a path
+//                                         as wParam and 0 as lParam, as a module hands a window a path; with
+//                                         file "<file>" instead of the text, a file of the "files" folder is
+//                                         copied to the user's disk first and its Windows path is the text
 //   peer "<address>" "<account>" "<user id>" <event>
 //                                         a head command from that peer, pushed by the messaging network to the
 //                                         session: online <face> "<status text>" (256), chat "<text>" (11),
@@ -142,7 +144,8 @@ struct TemplateWindowShow {
 struct WindowMessage {
   WindowPath window;
   UINT message;
-  std::string text;  // GBK; its address is the message's wParam
+  std::string text;     // GBK; its address is the message's wParam
+  std::string userFile;  // or: a plain file name (UTF-8) in the files folder, whose copy's path is sent
 };
 // The messaging network holds every file transfer after each chunk (or lets them run again): a transfer can
 // be pictured midway, and is still running when the session signs off.
