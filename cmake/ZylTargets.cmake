@@ -9,11 +9,12 @@ function(zyl_folder_label out)
   set(${out} ${label} PARENT_SCOPE)
 endfunction()
 
-# zyl_add_test(<name> SOURCES <files...> LIBRARIES <targets...> [LABEL <label>])
+# zyl_add_test(<name> SOURCES <files...> LIBRARIES <targets...> [LABEL <label>] [SERIAL])
 # A GoogleTest executable whose cases are registered with CTest one by one, labelled LABEL or else by its
-# folder (zyl_folder_label), so that `scripts/test.sh <label>` runs one subsystem's tests.
+# folder (zyl_folder_label), so that `scripts/test.sh <label>` runs one subsystem's tests.  SERIAL: CTest runs
+# each case alone, for cases that pace themselves against real time beside other processes.
 function(zyl_add_test name)
-  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "LABEL" "SOURCES;LIBRARIES" ${ARGN})
   if(NOT ARG_LABEL)
     zyl_folder_label(ARG_LABEL)
   endif()
@@ -22,7 +23,7 @@ function(zyl_add_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # The leak checker's suppressions (font caches it takes for leaks) apply however the tests are started.
   gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 120 LABELS ${ARG_LABEL}
+                       PROPERTIES TIMEOUT 120 LABELS ${ARG_LABEL} RUN_SERIAL ${ARG_SERIAL}
                                   ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan.supp")
 endfunction()
 

@@ -3,10 +3,10 @@
 // headless session of bounded length, and shuts down through the lifecycle, at the end of the session or on
 // SIGINT / SIGTERM.  The relay program ferrywell, when it is beside it, runs for the session, and so does a
 // stand-in for the back office's web services (zylwebsvc::WebServiceStandIn) answering from the fixtures'
-// "webservices" folder; the login answer's service addresses may name its port as "{websvc-port}", and its mail
-// service serves the fixture mailbox "Mailbox.xml" with the mail token word of the client's settings.  What
-// happens is printed in UTF-8, the web-service calls at the end; what went wrong in the script goes to stderr
-// and makes the exit status 1.
+// "webservices" folder; the login answer's service addresses may name its port as "{websvc-port}", its mail
+// service serves the fixture mailbox "Mailbox.xml" with the mail token word of the client's settings, and its
+// offline-information service the store "Outlines.xml".  What happens is printed in UTF-8, the web-service
+// calls at the end; what went wrong in the script goes to stderr and makes the exit status 1.
 //
 //   zylqor [--session-ms N] [--script FILE] [--manual-clock] [--modules DIR] [--fixtures DIR] [--root DIR]
 //          [--output DIR]
@@ -261,6 +261,12 @@ void PrepareMailService(zylwebsvc::WebServiceStandIn& standIn, const Options& op
   standIn.SetMailTokenWord(word);
 }
 
+// The offline-information service keeps and selects records in the fixtures' store "Outlines.xml".
+void PrepareOutlineService(zylwebsvc::WebServiceStandIn& standIn, const Options& options) {
+  std::string reason;
+  if (!standIn.LoadOutlines(WebServiceFolder(options) / "Outlines.xml", reason)) Print("no outline store: " + reason);
+}
+
 void PrintWebServiceCalls(const zylwebsvc::WebServiceStandIn& standIn) {
   for (const zylwebsvc::WebServiceCall& call : standIn.Calls())
     Print("web service " + (call.operation.empty() ? "(malformed)" : call.operation) + " at " + call.path +
@@ -326,6 +332,7 @@ int main(int argc, char** argv) {
   zylwebsvc::WebServiceStandIn webServices(WebServiceFolder(*options));
   StartWebServices(webServices, *options);
   PrepareMailService(webServices, *options);
+  PrepareOutlineService(webServices, *options);
   const zylqor::SessionRelay relay;
   // The messaging server and the peers: the messaging module connects to it under the branch's messaging address.
   const CKivNetwork network;

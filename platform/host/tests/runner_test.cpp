@@ -1,3 +1,4 @@
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -6,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "host_test_support.h"
 #include "zyltest/TempFolder.h"
 
 namespace {

@@ -181,15 +181,30 @@ TEST(OutlineStoreFixture, TodayInATimeIsTheDateOfThePlatformClock) {
   EXPECT_EQ(standIn.OutlineRecords()[0].inputTime, "2026-01-01 09:30:00");
 }
 
-// The runner loads no store: the messaging module's offline records come from the fixture files, per peer.
-TEST(OutlineServiceWithoutStore, TheRunnersFixturesAnswer) {
+// The runner's store: the messaging module's offline records by sender, and the marquee of the day.
+TEST(RunnersOutlineStore, AnswersTheRecordsOfASenderAndTheMarqueeSenders) {
   zylwebsvc::WebServiceStandIn standIn(ZYL_WEBSERVICE_FIXTURES);
+  std::string reason;
+  ASSERT_TRUE(standIn.LoadOutlines(std::filesystem::path(ZYL_WEBSERVICE_FIXTURES) / "Outlines.xml", reason)) << reason;
   ASSERT_TRUE(standIn.Start());
-  const Reply records = Post(standIn, "GetOutLineInfo", QueryRequest({"offline", kUser, kOtherSender, "", "", true}));
+  const Reply records =
+      Post(standIn, "GetOutLineInfo", QueryRequest({Utf8(u8"离线记录"), kUser, kSender, "", "", true}));
   EXPECT_EQ(records.status, 200);
-  EXPECT_NE(records.body.find("&lt;InfoID&gt;103&lt;/InfoID&gt;"), std::string::npos) << records.body;
+  EXPECT_NE(records.body.find(Utf8(u8"报告里的第三张图表请再核对一下。")), std::string::npos) << records.body;
+  const Reply senders = Post(standIn, "GetOutLineInfo", QueryRequest({kMarquee, kUser, "", "", "", false}));
+  EXPECT_NE(senders.body.find(zylxml::EscapeXmlText(SenderRow(kOtherSender))), std::string::npos) << senders.body;
+}
+
+// Without a store the offline-information operations are answered from the answer files, as any operation.
+TEST(OutlineServiceWithoutStore, TheAnswerFilesAnswer) {
+  zyltest::TempFolder folder("zylwebsvc_outline_files");
+  WriteFile(folder.Path() / "InsertOutLineByXml.xml",
+            "<Outputs><InsertOutLineByXmlResult>true</InsertOutLineByXmlResult><InfoID>7</InfoID>"
+            "<Error nil=\"true\"/></Outputs>");
+  zylwebsvc::WebServiceStandIn standIn(folder.Path());
+  ASSERT_TRUE(standIn.Start());
   const Reply inserted = Post(standIn, "InsertOutLineByXml", InsertRequest(MarqueeDocument(kUser, "x", "")));
-  EXPECT_NE(inserted.body.find("<InsertOutLineByXmlResult>true</InsertOutLineByXmlResult><InfoID>1</InfoID>"),
+  EXPECT_NE(inserted.body.find("<InsertOutLineByXmlResult>true</InsertOutLineByXmlResult><InfoID>7</InfoID>"),
             std::string::npos)
       << inserted.body;
   EXPECT_TRUE(standIn.OutlineRecords().empty());
