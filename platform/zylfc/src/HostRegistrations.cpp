@@ -595,6 +595,17 @@ BOOL CZylDataChannelCtrl::ActiveZylView(int viewId, int instance, int, int) {
   return TRUE;
 }
 
+BOOL CZylDataChannelCtrl::ShowZylView(CWnd* view, int show, int, int, int, int) {
+  {
+    zylfc::HostState& host = zylfc::TheHost();
+    std::lock_guard lock(host.mutex);
+    if (!view || std::ranges::none_of(host.dockViews, [view](const ZylDockView& entry) { return entry.pView == view; }))
+      return FALSE;
+  }
+  view->ShowWindow(show ? SW_SHOW : SW_HIDE);
+  return TRUE;
+}
+
 // ---- CZylAppStudioView ------------------------------------------------------------------------------------
 
 int CZylAppStudioView::GetApplicationInt(int slot) {

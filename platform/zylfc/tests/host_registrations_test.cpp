@@ -156,7 +156,7 @@ TEST_F(HostRegistrationsTest, RepeatedAndUnusableRegistrationsAreRefusedAndNotRe
   EXPECT_EQ(g_heard.size(), viewsMade) << "no window was left behind by a refusal";
 }
 
-TEST_F(HostRegistrationsTest, ViewsAreFoundShownActivatedAndDestroyedAtRelease) {
+TEST_F(HostRegistrationsTest, ViewsAreFoundShownHiddenActivatedAndDestroyedAtRelease) {
   CProbeResource& module = Add(1, "Murmelo", 0);
   ZylDockView* dock = module.LoadDockView("论坛", "", 0x80000041, 3023, 3214, kDockRect, RUNTIME_CLASS(CProbeView),
                                           nullptr, 0, 1, 1, 0, 1, 1);
@@ -170,6 +170,14 @@ TEST_F(HostRegistrationsTest, ViewsAreFoundShownActivatedAndDestroyedAtRelease) 
   EXPECT_TRUE(CZylDataChannelCtrl::ActiveZylView(3023, -1, 0, 1));
   EXPECT_TRUE(dock->pView->IsWindowVisible());
   EXPECT_EQ(zylfc::ActiveZylViewId(), 3023);
+
+  EXPECT_TRUE(CZylDataChannelCtrl::ShowZylView(dock->pView, 0));
+  EXPECT_FALSE(dock->pView->IsWindowVisible());
+  EXPECT_TRUE(CZylDataChannelCtrl::ShowZylView(dock->pView, 1));
+  EXPECT_TRUE(dock->pView->IsWindowVisible());
+  CWnd stranger;
+  EXPECT_FALSE(CZylDataChannelCtrl::ShowZylView(&stranger, 0)) << "no view of the host";
+  EXPECT_FALSE(CZylDataChannelCtrl::ShowZylView(nullptr, 0));
 
   zylfc::ReleaseHostRegistrations();
   EXPECT_EQ(g_heard, (std::vector<std::string>{"view created", "view destroyed"}));

@@ -67,6 +67,9 @@ class CZylDataChannelCtrl {
   static CWnd* GetZylView(int viewId, int instance = -1, int open = 0);
   // Shows the dock view and makes it the active one.  FALSE when there is no such view.
   static BOOL ActiveZylView(int viewId, int instance = -1, int n1 = 0, int n2 = 1);
+  // Shows (show non-zero) or hides one of the host's dock views, given by its window.  FALSE for a window that
+  // is no dock view of the host.  The other arguments are the host's placement hints, not used here.
+  static BOOL ShowZylView(CWnd* view, int show, int n1 = -1, int n2 = -1, int n3 = 0, int n4 = 0);
 
   // ---- The host's information (see zylfc/SystemInformation.h for the items) ----------------------------
 
