@@ -1,14 +1,13 @@
 // The query for offline records that the relay passes to the offline-information service: relay command
-// 514, whose payload is a record of kOfflineQuerySize bytes, every byte 0 but the fields a query sets.
-// The relay answers the reply window with the command the query names.
+// 514 with the record of ticklon/OfflineInfoQuery.h, of type "离线记录".  The relay answers the reply
+// window with the command the query names.
 #pragma once
 
+#include "ticklon/OfflineInfoQuery.h"
 #include "win/cstring.h"
 #include "win/types.h"
 
 namespace murmelo {
-
-constexpr int kOfflineQuerySize = 444;
 
 struct OfflineRecordQuery {
   bool bAll = false;      // IsAll: read records too

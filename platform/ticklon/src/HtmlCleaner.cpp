@@ -3,6 +3,7 @@
 #include <libxml/tree.h>
 
 #include <array>
+#include <span>
 #include <string>
 
 #include "ticklon/HtmlDocument.h"
@@ -16,7 +17,7 @@ struct AllowedElement {
   std::array<std::string_view, 4> attributes;
 };
 
-constexpr std::array<AllowedElement, 13> kAllowedElements{{
+constexpr std::array<AllowedElement, 13> kPeerElements{{
     {"font", {"face", "size", "color"}},
     {"p", {}},
     {"br", {}},
@@ -30,6 +31,17 @@ constexpr std::array<AllowedElement, 13> kAllowedElements{{
     {"object", {"id", "classid", "width", "height"}},
     {"param", {"name", "value"}},
     {"input", {"type", "name", "checked", "value"}},
+}};
+
+constexpr std::array<AllowedElement, 8> kWebNoticeElements{{
+    {"font", {"face", "size", "color"}},
+    {"p", {}},
+    {"br", {}},
+    {"b", {}},
+    {"i", {}},
+    {"u", {}},
+    {"img", {"src", "alt", "border"}},
+    {"a", {"href"}},
 }};
 
 // Elements that go with everything in them: their content is code, settings or controls, no text to read.
@@ -66,16 +78,24 @@ bool IsPlainAddress(std::string_view address) {
   return true;
 }
 
-bool IsAllowedLink(std::string_view href, PeerLinks links) {
-  if (!IsPlainAddress(href)) return false;
-  if (StartsWithIgnoreCase(href, "app:") || StartsWithIgnoreCase(href, "mailto:")) return true;
-  return links == PeerLinks::AlsoWeb && (StartsWithIgnoreCase(href, "http:") || StartsWithIgnoreCase(href, "https:"));
+bool IsAppOrMailLink(std::string_view href) {
+  return IsPlainAddress(href) && (StartsWithIgnoreCase(href, "app:") || StartsWithIgnoreCase(href, "mailto:"));
+}
+
+bool IsAppMailOrWebLink(std::string_view href) {
+  return IsAppOrMailLink(href) ||
+         (IsPlainAddress(href) && (StartsWithIgnoreCase(href, "http:") || StartsWithIgnoreCase(href, "https:")));
+}
+
+bool IsWebAddress(std::string_view address) {
+  return IsPlainAddress(address) &&
+         (StartsWithIgnoreCase(address, "http://") || StartsWithIgnoreCase(address, "https://"));
 }
 
 // A picture on this machine: a relative path, a drive path ("C:\a.gif") or a file:/// address.  Other schemes
 // and paths that name another machine ("\\server\share", "//host/x", "file://host/x") are refused: loading
 // them would reach out of the machine.
-bool IsAllowedPicture(std::string_view src) {
+bool IsLocalPicture(std::string_view src) {
   constexpr std::string_view kFileAddress = "file:///";
   const auto startsWithSeparator = [](std::string_view text) {
     return !text.empty() && (text.front() == '/' || text.front() == '\\');
@@ -112,61 +132,83 @@ bool IsCheckBox(const xmlNode* element) {
   return false;
 }
 
-const AllowedElement* AllowedOf(const xmlNode* element) {
-  for (const AllowedElement& allowed : kAllowedElements) {
+// What one cleaning pass keeps: the elements with their attributes, and the addresses of links and pictures.
+struct CleaningRules {
+  std::span<const AllowedElement> elements;
+  bool (*isAllowedLink)(std::string_view href);
+  bool (*isAllowedPicture)(std::string_view src);
+};
+
+constexpr CleaningRules kPeerRules{kPeerElements, IsAppOrMailLink, IsLocalPicture};
+constexpr CleaningRules kPeerWebLinkRules{kPeerElements, IsAppMailOrWebLink, IsLocalPicture};
+constexpr CleaningRules kWebNoticeRules{kWebNoticeElements, IsWebAddress, IsWebAddress};
+
+const AllowedElement* AllowedOf(const xmlNode* element, const CleaningRules& rules) {
+  for (const AllowedElement& allowed : rules.elements) {
     if (allowed.name == NameOf(element)) return &allowed;
   }
   return nullptr;
 }
 
-bool KeepsAttribute(const AllowedElement& allowed, const xmlNode* element, const xmlAttr* attr, PeerLinks links) {
+bool KeepsAttribute(const AllowedElement& allowed, const xmlNode* element, const xmlAttr* attr,
+                    const CleaningRules& rules) {
   const std::string_view name = reinterpret_cast<const char*>(attr->name);
   bool listed = false;
   for (const std::string_view kept : allowed.attributes) listed = listed || (!kept.empty() && kept == name);
   if (!listed) return false;
-  if (name == "href") return IsAllowedLink(AttributeValue(element, attr), links);
-  if (name == "src") return IsAllowedPicture(AttributeValue(element, attr));
+  if (name == "href") return rules.isAllowedLink(AttributeValue(element, attr));
+  if (name == "src") return rules.isAllowedPicture(AttributeValue(element, attr));
   return true;
 }
 
-void CleanAttributes(const AllowedElement& allowed, xmlNode* element, PeerLinks links) {
+void CleanAttributes(const AllowedElement& allowed, xmlNode* element, const CleaningRules& rules) {
   xmlAttr* attr = element->properties;
   while (attr != nullptr) {
     xmlAttr* next = attr->next;
-    if (!KeepsAttribute(allowed, element, attr, links)) xmlRemoveProp(attr);
+    if (!KeepsAttribute(allowed, element, attr, rules)) xmlRemoveProp(attr);
     attr = next;
   }
 }
 
 enum class Verdict { Keep, Unwrap, Drop };
 
-Verdict VerdictOf(const xmlNode* node) {
+// The controls (object, param, input) are kept only in the forms the rules allow; they hold no text to
+// read, so any other goes whole.
+bool IsAllowedControl(const xmlNode* node, const CleaningRules& rules) {
+  if (AllowedOf(node, rules) == nullptr) return false;
+  const std::string_view name = NameOf(node);
+  if (name == "object") return IsFileCopyObject(node);
+  if (name == "param") return NameOf(node->parent) == "object";
+  return IsCheckBox(node);
+}
+
+Verdict VerdictOf(const xmlNode* node, const CleaningRules& rules) {
   if (node->type == XML_TEXT_NODE) return Verdict::Keep;
   if (node->type != XML_ELEMENT_NODE) return Verdict::Drop;  // comments, processing instructions
   const std::string_view name = NameOf(node);
   for (const std::string_view dropped : kDroppedWhole) {
     if (dropped == name) return Verdict::Drop;
   }
-  if (name == "object") return IsFileCopyObject(node) ? Verdict::Keep : Verdict::Drop;
-  if (name == "param") return NameOf(node->parent) == "object" ? Verdict::Keep : Verdict::Drop;
-  if (name == "input") return IsCheckBox(node) ? Verdict::Keep : Verdict::Drop;
-  return AllowedOf(node) != nullptr ? Verdict::Keep : Verdict::Unwrap;
+  if (name == "object" || name == "param" || name == "input") {
+    return IsAllowedControl(node, rules) ? Verdict::Keep : Verdict::Drop;
+  }
+  return AllowedOf(node, rules) != nullptr ? Verdict::Keep : Verdict::Unwrap;
 }
 
-void CleanChildren(xmlNode* parent, PeerLinks links);
+void CleanChildren(xmlNode* parent, const CleaningRules& rules);
 
 // Cleans node; answers the node to go on after (its successor, or the first of the children it left behind).
-xmlNode* CleanNode(xmlNode* node, PeerLinks links) {
+xmlNode* CleanNode(xmlNode* node, const CleaningRules& rules) {
   xmlNode* next = node->next;
-  switch (VerdictOf(node)) {
+  switch (VerdictOf(node, rules)) {
     case Verdict::Keep:
       if (node->type == XML_ELEMENT_NODE) {
-        CleanAttributes(*AllowedOf(node), node, links);
-        CleanChildren(node, links);
+        CleanAttributes(*AllowedOf(node, rules), node, rules);
+        CleanChildren(node, rules);
       }
       return next;
     case Verdict::Unwrap: {
-      CleanChildren(node, links);
+      CleanChildren(node, rules);
       while (xmlNode* child = node->children) {
         xmlUnlinkNode(child);
         xmlAddPrevSibling(node, child);
@@ -181,17 +223,23 @@ xmlNode* CleanNode(xmlNode* node, PeerLinks links) {
   return next;
 }
 
-void CleanChildren(xmlNode* parent, PeerLinks links) {
-  for (xmlNode* child = parent->children; child != nullptr;) child = CleanNode(child, links);
+void CleanChildren(xmlNode* parent, const CleaningRules& rules) {
+  for (xmlNode* child = parent->children; child != nullptr;) child = CleanNode(child, rules);
+}
+
+std::string CleanHtml(std::string_view html, const CleaningRules& rules) {
+  HtmlDocument page;
+  page.SetBodyHtml(html);
+  CleanChildren(page.Body(), rules);
+  return page.BodyHtml();
 }
 
 }  // namespace
 
 std::string CleanPeerHtml(std::string_view html, PeerLinks links) {
-  HtmlDocument page;
-  page.SetBodyHtml(html);
-  CleanChildren(page.Body(), links);
-  return page.BodyHtml();
+  return CleanHtml(html, links == PeerLinks::AlsoWeb ? kPeerWebLinkRules : kPeerRules);
 }
+
+std::string CleanWebNoticeHtml(std::string_view html) { return CleanHtml(html, kWebNoticeRules); }
 
 }  // namespace ticklon

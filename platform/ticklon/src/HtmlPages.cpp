@@ -39,13 +39,18 @@ constexpr std::string_view kEditPage =
 constexpr std::string_view kScriptPage =
     "<html><head>" TICKLON_PAGE_STYLE "</head><body><p>暂时还没有内容。</p></body></html>";
 
+// A notice shown on its own (a marquee's popup): empty, the notice goes into its body.
+constexpr std::string_view kNotePage =
+    "<html><head>" TICKLON_PAGE_STYLE TICKLON_MESSAGE_COLOURS "</head><body></body></html>";
+
 #undef TICKLON_MESSAGE_COLOURS
 #undef TICKLON_PAGE_STYLE
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kPages{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kPages{{
     {"view.htm", kViewPage},
     {"edit.htm", kEditPage},
     {"script.htm", kScriptPage},
+    {"note.htm", kNotePage},
 }};
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 namespace ticklon {
 
-// The markup (GBK) of the page named "view.htm", "edit.htm" or "script.htm" (ASCII case ignored), or nothing.
+// The markup (GBK) of the page named "view.htm", "edit.htm", "script.htm" or "note.htm" (ASCII case ignored), or nothing.
 std::optional<std::string_view> ResourcePage(std::string_view name);
 
 }  // namespace ticklon

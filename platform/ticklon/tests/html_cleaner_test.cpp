@@ -94,6 +94,41 @@ TEST(HtmlCleanerTest, MailVariantAlsoKeepsWebLinks) {
   }
 }
 
+// A notice shown outside a conversation keeps plain formatting, web links and web pictures only.
+TEST(HtmlCleanerTest, WebNoticeKeepsFormattingWebLinksAndWebPictures) {
+  const struct {
+    const char* name;
+    const char* html;
+    const char* cleaned;
+  } cases[] = {
+      {"formatting", "<p><font face=\"宋体\" size=\"3\" color=\"red\"><b>粗</b><i>斜</i><u>线</u></font><br>行</p>",
+       "<p><font face=\"宋体\" size=\"3\" color=\"red\"><b>粗</b><i>斜</i><u>线</u></font><br>行</p>"},
+      {"web link", "<a href=\"https://example.com/a?b=1&amp;c=2\">网</a>",
+       "<a href=\"https://example.com/a?b=1&amp;c=2\">网</a>"},
+      {"web pictures", "<img src=\"http://example.com/t.gif\" alt=\"图\"><img src=\"HTTPS://example.com/u.png\">",
+       "<img src=\"http://example.com/t.gif\" alt=\"图\"><img src=\"HTTPS://example.com/u.png\">"},
+      {"link id and class", "<a id=\"x\" class=\"c\" href=\"http://x/\">网</a>", "<a href=\"http://x/\">网</a>"},
+      {"app and mail links", "<a href=\"app:hfile[C:\\a.doc]\">a</a><a href=\"mailto:a@b.c\">b</a>",
+       "<a>a</a><a>b</a>"},
+      {"javascript link", "<a href=\"javascript:alert(1)\">点我</a>", "<a>点我</a>"},
+      {"web link behind a blank", "<a href=\" http://x/\">点我</a>", "<a>点我</a>"},
+      {"web address without slashes", "<a href=\"http:x\">点我</a><img src=\"https:y\">", "<a>点我</a><img>"},
+      {"local pictures", "<img src=\"file:///C:/a.bmp\"><img src=\"face/1.bmp\"><img src=\"C:\\a.gif\">",
+       "<img><img><img>"},
+      {"data picture", "<img src=\"data:image/png;base64,AAAA\">", "<img>"},
+      {"events and style", "<p onclick=\"x()\" style=\"color:red\">文</p><img src=\"http://x/a.gif\" onerror=\"y()\">",
+       "<p>文</p><img src=\"http://x/a.gif\">"},
+      {"span and div keep their text", "<div class=\"other\"><span class=\"Jg\">注意</span></div>", "注意"},
+      {"script, object, embed, iframe",
+       "文<script>alert(1)</script><object data=x>o</object><iframe src=\"http://x/\">i</iframe><embed src=x>", "文"},
+      {"file-copy control and check box",
+       "<object id=\"DOcxFileCopy0\" classid=\"clsid:e0a80949-accb-4586-b5fa-83459c11fd1a\">"
+       "<param name=\"nLen\" value=\"2048\"></object><input type=\"checkbox\" name=\"c\">文",
+       "文"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ticklon::CleanWebNoticeHtml(c.html), c.cleaned) << c.name;
+}
+
 TEST(HtmlCleanerTest, AnyBytesGiveMarkup) {
   const struct {
     const char* name;

@@ -81,6 +81,7 @@ TEST_F(HtmlViewTest, LoadsTheModulesOwnPages) {
   } cases[] = {
       {"view.htm", 0, ""},
       {"EDIT.HTM", 0, ""},
+      {"note.htm", 0, ""},
       {"script.htm", 0, "<p>暂时还没有内容。</p>"},
       {"other.htm", CTicklonHtmlViewCtrl::kUnknownPage, "<p>暂时还没有内容。</p>"},
       {"", CTicklonHtmlViewCtrl::kUnknownPage, "<p>暂时还没有内容。</p>"},

@@ -14,6 +14,12 @@
 // attribute (on...) and style; an href or src of any other kind (javascript:, data:, http:, "\\server\x")
 // goes.  Comments go.
 //
+// CleanWebNoticeHtml is the narrower pass for a notice from another user shown outside a conversation (a
+// marquee's popup): only font (face, size, color), p, br, b, i, u, and a (href) and img (src, alt, border)
+// with an "http://" or "https://" address are kept; every other element goes or gives up its text as above
+// (span, div, the file-copy object and check boxes included), and so do links and pictures of any other
+// kind.
+//
 // Texts in and out are GBK.  Any bytes are accepted (parsed with recovery); the result is markup as
 // ticklon::HtmlDocument writes it: attribute values in double quotes, in the order written.  Safe to call
 // from any thread.
@@ -28,5 +34,6 @@ namespace ticklon {
 enum class PeerLinks { AppAndMailto, AlsoWeb };
 
 std::string CleanPeerHtml(std::string_view html, PeerLinks links = PeerLinks::AppAndMailto);
+std::string CleanWebNoticeHtml(std::string_view html);
 
 }  // namespace ticklon

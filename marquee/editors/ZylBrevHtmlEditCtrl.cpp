@@ -1,0 +1,3 @@
+#include "editors/ZylBrevHtmlEditCtrl.h"
+
+IMPLEMENT_DYNCREATE(CZylBrevHtmlEditCtrl, CTicklonHtmlEditViewCtrl)

@@ -1,0 +1,335 @@
+#include "publish/SendRollMsgView.h"
+
+#include <cstdlib>
+#include <ctime>
+
+#include "core/ModuleResources.h"
+#include "core/TickerraSettings.h"
+#include "editors/PopupMsgDlg.h"
+#include "editors/ZylQorBrevTxtEditView.h"
+#include "publish/MarqueeRecords.h"
+#include "senddlg/SendDtDlg.h"
+#include "ticker/ZylQorRollWnd.h"
+#include "ticklon/OfflineInfoQuery.h"
+#include "ticklon/RelayPacket.h"
+#include "win/clock.h"
+#include "zylfc/ClntRequest.h"
+#include "zylfc/QorNode.h"
+#include "zylfc/ZylQorClient.h"
+#include "zylfc/ZylToolBar.h"
+#include "zylfclng/ZylFCLng.h"
+
+namespace {
+
+// Language groups of the view's texts.
+constexpr int kCaptionTexts = 3007;
+constexpr int kMessageTexts = 3010;
+
+constexpr UINT kGroupPaneId = 1;
+constexpr UINT kTextEditorPaneId = 2;
+constexpr UINT kHtmlEditorPaneId = 3;
+constexpr UINT kInfoPaneId = 4;
+constexpr double kEditorShare = 0.7;
+constexpr double kInfoShare = 0.2;
+
+constexpr int kFontHeight = -12;
+constexpr int kFontWeight = 400;
+constexpr char kFontFace[] = "MS Sans Serif";
+
+constexpr char kInfoText[] = "加入链接：<URL>。例如：<http://www.example.com/notice.htm>";
+
+constexpr char kMarqueeType[] = "走马灯";
+constexpr char kUnread[] = "未读";
+constexpr int kOfflineWindowSeconds = 172800;  // two days
+
+constexpr char kNotifyOperation[] = "SendZMDBySvr";
+constexpr int kNotifyRouteChars = 3;
+constexpr DWORD_PTR kNotifyContext = 1;
+constexpr char kNotifyBoxTitle[] = "Kiv提示";
+
+std::time_t Now() { return win::CurrentClock().TimeOfDay(); }
+
+CString LocalTimeText(const char* format, std::time_t time) {
+  std::tm local{};
+  char text[64] = "";
+  if (!::localtime_r(&time, &local) || std::strftime(text, sizeof text, format, &local) == 0) return {};
+  return text;
+}
+
+void ShowSystemMessage(LPCSTR defaultText) {
+  CZylDataChannelCtrl::ShowSystemMessageInfo(GetLngText(kMessageTexts, 0, defaultText));
+}
+
+}  // namespace
+
+IMPLEMENT_DYNCREATE(CSendRollMsgView, CZylView)
+
+BEGIN_MESSAGE_MAP(CSendRollMsgView, CZylView)
+  ON_WM_CREATE()
+  ON_WM_TIMER()
+  ON_WM_COPYDATA()
+  ON_MESSAGE(kMsgRelayAnswer, &CSendRollMsgView::OnRelayAnswer)
+  ON_MESSAGE(kMsgNotifyOnline, &CSendRollMsgView::OnNotifyOnline)
+  ON_MESSAGE(kMsgNotifyAnswer, &CSendRollMsgView::OnNotifyAnswer)
+END_MESSAGE_MAP()
+
+CSendRollMsgView::CSendRollMsgView() = default;
+CSendRollMsgView::~CSendRollMsgView() = default;
+
+// ---- Creation and panes -------------------------------------------------------------------------------------
+
+int CSendRollMsgView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+  if (CZylView::OnCreate(lpCreateStruct) == -1) return -1;
+  tickerra::ModuleResourceScope resources;
+  if (g_pBrevResource) m_nEditType = g_pBrevResource->m_nEditType;
+  m_font.CreateFont(kFontHeight, 0, 0, 0, kFontWeight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, kFontFace);
+  if (CreatePanes()) DockPanes();
+  m_infoPane.SetWndText(nullptr, nullptr, kInfoText, 0);
+  RefillGroups(nullptr);
+  return 0;
+}
+
+bool CSendRollMsgView::CreatePanes() {
+  const CRect rect(0, 0, 0, 0);
+  const bool made =
+      m_groupWnd.Create(GetLngText(kCaptionTexts, 0, "组列表"), 0, rect, 0, kGroupPaneId, this) &&
+      m_textEditor.CreatePane(this, kTextEditorPaneId, rect) && m_htmlEditor.CreatePane(this, kHtmlEditorPaneId, rect) &&
+      m_infoPane.Create(GetLngText(kCaptionTexts, 0, "信息"), 0, rect, 0, kInfoPaneId, this);
+  if (!made) return false;
+  for (CZylWnd* pane : {static_cast<CZylWnd*>(&m_groupWnd), static_cast<CZylWnd*>(&m_textEditor),
+                        static_cast<CZylWnd*>(&m_htmlEditor), static_cast<CZylWnd*>(&m_infoPane)})
+    pane->LockDockStatus();
+  m_groupWnd.SetFont(&m_font);
+  if (CWnd* textView = m_textEditor.View()) textView->SetFont(&m_font);
+  m_groupWnd.Show(1);
+  SetEditType(m_nEditType);
+  return true;
+}
+
+void CSendRollMsgView::DockPanes() {
+  DockZylWnd(&m_textEditor, &m_groupWnd, kZylSideRight, kEditorShare, 0, 0);
+  DockZylWnd(&m_htmlEditor, &m_groupWnd, kZylSideRight, kEditorShare, 0, 0);
+  DockZylWnd(&m_infoPane, &m_textEditor, kZylSideTop, kInfoShare, 0, 0);
+}
+
+void CSendRollMsgView::SetEditType(int kind) {
+  m_nEditType = kind;
+  if (m_textEditor.GetSafeHwnd()) m_textEditor.Show(kind == 0 ? 1 : 0);
+  if (m_infoPane.GetSafeHwnd()) m_infoPane.Show(kind == 0 ? 1 : 0);
+  if (m_htmlEditor.GetSafeHwnd()) {
+    m_htmlEditor.Show(kind == 1 ? 1 : 0);
+    m_htmlEditor.LoadQuickReplies();
+  }
+}
+
+void CSendRollMsgView::RefillGroups(const CString* checkedGroupId) {
+  if (!m_groupWnd.GetSafeHwnd()) return;
+  m_groupWnd.Fill(g_pBrevResource ? g_pBrevResource->ListedGroups() : std::vector<CZylQorBrevResource::ListedGroup>{},
+                  checkedGroupId);
+}
+
+// ---- Publishing ---------------------------------------------------------------------------------------------
+
+CString CSendRollMsgView::CheckedGroupList() {
+  if (!g_pBrevResource) return {};
+  const std::vector<GROUP_INFO> groups = g_pBrevResource->LoadGroups();
+  CString list;
+  for (int row : m_groupWnd.CheckedRows()) {
+    // The table may have changed since the list was filled: a row that is gone or no longer listed is left out.
+    if (row < 0 || row >= static_cast<int>(groups.size())) continue;
+    if ((groups[row].nRights & kGroupRightMarquee) == 0) continue;
+    list += groups[row].strGroupID + ",";
+  }
+  return list;
+}
+
+int CSendRollMsgView::Publish(const CString& text, const CString& begin, const CString& end, int displayKind) {
+  if (!g_pBrevResource) return 0;
+  if (text.IsEmpty()) {
+    ShowSystemMessage("提示：\n请输入内容");
+    return 0;
+  }
+  const CString groupList = CheckedGroupList();
+  if (groupList.IsEmpty()) {
+    ShowSystemMessage("没有选择要发送的组！");
+    return 0;
+  }
+  // The editors may hand over their own text, which clearing them empties.
+  const CString marquee = text;
+  const std::time_t now = Now();
+  tickerra::MarqueeDocument document{
+      .userId = g_pBrevResource->m_strUserID,
+      .userName = g_pBrevResource->m_strUserName,
+      .groupList = groupList,
+      .displayKind = displayKind,
+      .beginTime = begin.IsEmpty() ? LocalTimeText("%Y-%m-%d 00:00:00", now) : begin,
+      .endTime = end.IsEmpty() ? LocalTimeText("%Y-%m-%d 23:59:59", now) : end,
+      .text = marquee,
+      .time = LocalTimeText("%Y-%m-%d %H:%M:%S", now)};
+  g_pBrevResource->m_strLastText = marquee;
+  g_pBrevResource->m_strLastGroups = groupList;
+  g_pBrevResource->m_strLastBeginTime = document.beginTime;
+
+  CSendDtDlg dialog(this);
+  dialog.m_strBody = tickerra::MakeMarqueeXml(document);
+  INT_PTR ended = IDCANCEL;
+  {
+    tickerra::ModuleResourceScope resources;
+    ended = dialog.DoModal();
+  }
+  const int number = ended == IDOK ? static_cast<int>(std::strtol(dialog.m_strResult, nullptr, 10)) : -1;
+  if (number < 0) {
+    OnPublishResult(kPublishFailed, 0);
+    return 0;
+  }
+  OnPublishResult(kPublishSucceeded, number);
+  if (CZylQorRollWnd* ticker = g_pBrevResource->Ticker())
+    ticker->AddMessage(marquee, LocalTimeText("%Y-%m-%d %H:%M:%S.000", Now()));
+  return 1;
+}
+
+bool CSendRollMsgView::IsPublishPending() const {
+  return g_pBrevResource && !g_pBrevResource->m_strLastText.IsEmpty() && !g_pBrevResource->m_strLastGroups.IsEmpty();
+}
+
+void CSendRollMsgView::OnPublishResult(int result, int /*number*/) {
+  // Other modules report their own sends with this code too; only a publish of this view is answered.
+  if (!IsPublishPending()) return;
+  if (result == kPublishFailed) {
+    ClearEditors();
+    ShowSystemMessage("发送走马灯信息失败");
+    return;
+  }
+  // A marquee that begins after today waits on the service: online users hear of it then.
+  if (g_pBrevResource->m_strLastBeginTime > LocalTimeText("%Y-%m-%d 23:59:59", Now()))
+    ClearEditors();
+  else
+    PostMessage(kMsgNotifyOnline);
+  ShowSystemMessage("走马灯信息发送完毕");
+}
+
+void CSendRollMsgView::ClearEditors() {
+  if (g_pBrevResource) {
+    g_pBrevResource->m_strLastText.Empty();
+    g_pBrevResource->m_strLastGroups.Empty();
+  }
+  if (m_nEditType == 1) {
+    if (m_htmlEditor.GetSafeHwnd()) m_htmlEditor.ClearContent();
+  } else if (m_textEditor.GetSafeHwnd()) {
+    m_textEditor.ClearText();
+  }
+  HideView();
+}
+
+void CSendRollMsgView::HideView() { ShowZylView(this, 0); }
+
+LRESULT CSendRollMsgView::OnNotifyOnline(WPARAM, LPARAM) {
+  if (!IsPublishPending()) return 0;
+  const CZylQorBrevResource& resource = *g_pBrevResource;
+  const std::vector<GROUP_INFO> groups = resource.LoadGroups();
+  const bool toRoot = !groups.empty() && tickerra::GroupListContains(resource.m_strLastGroups, groups[0].strGroupID);
+  CQorNode body("Business");
+  body.AddNode("UserID", resource.m_strUserID);
+  body.AddNode("UserName", resource.m_strUserName);
+  body.AddNode("RecGroup", resource.m_strLastGroups);
+  body.AddNode("Content", CZylQorQQBaseFunction::ChangeToXML(resource.m_strLastText));
+  body.AddNode("RootGroup", toRoot ? "TRUE" : "FALSE");
+
+  CClntRequest request;
+  request.SetOperation(kNotifyOperation);
+  request.SetRoute(resource.m_strUserID.Left(kNotifyRouteChars));
+  request.m_pBody = &body;
+  request.m_nMode = CClntRequest::kPostMode;
+  request.m_hReplyWnd = m_hWnd;
+  request.m_dwContext = kNotifyContext;
+  char reason[kMessagingServerBufferSize] = "";
+  const LONG result = CZylDataChannelCtrl::GetResourceData(kZylQorClientName, kQorClientSendRequest,
+                                                           reinterpret_cast<WPARAM>(&request), 0, reason, sizeof reason, nullptr);
+  if (result < 0) {
+    CString text;
+    text.Format(GetLngText(kMessageTexts, 0, "发送走马灯消息在线提示失败：\n%s！"), *reason ? reason : kNotifyBoxTitle);
+    CZylDataChannelCtrl::ShowSystemMessageInfo(text);
+  }
+  ClearEditors();
+  return 0;
+}
+
+LRESULT CSendRollMsgView::OnNotifyAnswer(WPARAM wParam, LPARAM) {
+  // The notice needs no answer; the response is the receiver's to free.
+  auto* response = reinterpret_cast<CResponse*>(wParam);
+  if (response && (response->m_dwFlags & CResponse::kDeletedByReceiver)) delete response;
+  return 0;
+}
+
+// ---- Offline fetch ------------------------------------------------------------------------------------------
+
+void CSendRollMsgView::SetOfflineTimer() {
+  const std::optional<tickerra::PublishSettings> settings = tickerra::ReadPublishSettings();
+  if (settings) SetTimer(kOfflineTimerId, static_cast<UINT>(settings->startSeconds) * 1000, nullptr);
+}
+
+void CSendRollMsgView::OnTimer(UINT_PTR nIDEvent) {
+  if (nIDEvent != kOfflineTimerId) {
+    CZylView::OnTimer(nIDEvent);
+    return;
+  }
+  KillTimer(kOfflineTimerId);
+  RequestOffline(kSendersReply, {});
+}
+
+void CSendRollMsgView::RequestOffline(int replyCommand, const CString& senderId) {
+  if (!g_pBrevResource) return;
+  const bool marquees = replyCommand == kMarqueesReply;
+  OfflineInfoQuery query;
+  query.bAll = marquees;
+  query.nReplyCommand = replyCommand;
+  query.strUserId = senderId;
+  query.strInfoType = kMarqueeType;
+  query.strReceiverId = g_pBrevResource->m_strUserID;
+  if (marquees) {
+    query.strStatus = kUnread;
+    query.strInputStartTime = LocalTimeText("%Y-%m-%d", Now() - kOfflineWindowSeconds);
+  }
+  SendOfflineInfoQuery(query, m_hWnd, g_pBrevResource->m_strServiceUrl);
+}
+
+BOOL CSendRollMsgView::OnCopyData(CWnd*, COPYDATASTRUCT* pCopyDataStruct) {
+  PostRelayAnswerCopy(*this, pCopyDataStruct);
+  return TRUE;
+}
+
+LRESULT CSendRollMsgView::OnRelayAnswer(WPARAM wParam, LPARAM lParam) {
+  const std::optional<RelayAnswer> answer = TakeRelayAnswerCopy(wParam, lParam);
+  if (!answer || answer->bFailed) return 0;
+  const CString text(answer->strText);
+  if (answer->nCommand == kSendersReply) OnSendersReply(text);
+  if (answer->nCommand == kMarqueesReply) OnMarqueesReply(text);
+  return 0;
+}
+
+void CSendRollMsgView::OnSendersReply(const CString& text) {
+  const auto rows = tickerra::ReadOutlineAnswer(text);
+  if (!rows) return;
+  for (const tickerra::OutlineRow& row : *rows) RequestOffline(kMarqueesReply, row.userId);
+}
+
+void CSendRollMsgView::OnMarqueesReply(const CString& text) {
+  const auto rows = tickerra::ReadOutlineAnswer(text);
+  if (!rows || rows->empty()) return;
+  const tickerra::OutlineRow& last = rows->back();
+  const CString time = tickerra::NormaliseInputTime(last.inputTime);
+  if (time.IsEmpty() || time <= m_strLastShownTime) return;
+  m_strLastShownTime = time;
+  ShowReceived(last.content, time, static_cast<int>(std::strtol(last.title, nullptr, 10)));
+}
+
+void CSendRollMsgView::ShowReceived(const CString& text, const CString& time, int displayKind) {
+  tickerra::ModuleResourceScope resources;
+  if (displayKind == kDisplaySystemMessage) CZylDataChannelCtrl::ShowSystemMessageInfo(text);
+  if (displayKind == kDisplayPopup) {
+    CPopupMsgDlg popup(text, this);
+    popup.DoModal();
+  }
+  if (CZylQorRollWnd* ticker = g_pBrevResource ? g_pBrevResource->Ticker() : nullptr) ticker->AddMessage(text, time);
+}

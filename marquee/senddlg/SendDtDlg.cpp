@@ -1,0 +1,143 @@
+#include "senddlg/SendDtDlg.h"
+
+#include <cstring>
+#include <optional>
+
+#include "core/ZylQorBrevResource.h"
+#include "ticklon/TransmitPacket.h"
+#include "ticklon/ZylQorQQBaseFunction.h"
+#include "win/dialog.h"
+#include "zylfc/ZylDataChannelCtrl.h"
+#include "zylfc/ZylResource.h"
+#include "zylfclng/ZylFCLng.h"
+
+namespace {
+
+constexpr int kLngWords = 3007;
+constexpr int kLngDialogs = 3009;
+
+constexpr char kCaption[] = "正在提交走马灯正文，请稍候";
+constexpr char kFirstStatus[] = "正在提交走马灯正文......";
+constexpr char kDotsStatus[] = "正在上传走马灯正文";
+constexpr char kQuestionCaption[] = "Kiv提示";
+constexpr char kGoOnQuestion[] = "正文已发送失败8次，是否继续发送正文？";
+constexpr UINT kQuestionBoxType = 0x21;  // OK and Cancel, the question icon
+
+CString Text(int group, LPCSTR text) { return GetLngText(group, 0, text); }
+
+CString ServiceAddress() { return g_pBrevResource ? g_pBrevResource->m_strServiceUrl : CString(); }
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CSendDtDlg, CZylDialog)
+  ON_WM_TIMER()
+  ON_WM_DESTROY()
+  ON_WM_COPYDATA()
+  ON_MESSAGE(CSendDtDlg::kMsgClose, &CSendDtDlg::OnCloseMessage)
+  ON_MESSAGE(CSendDtDlg::kMsgRelayAnswer, &CSendDtDlg::OnRelayAnswer)
+END_MESSAGE_MAP()
+
+CSendDtDlg::CSendDtDlg(CWnd* parent) : CZylDialog(kTemplateId, parent) {
+  RegisterLanguageKeyID(kLngDialogs, kTemplateId);
+}
+
+CSendDtDlg::~CSendDtDlg() = default;
+
+void CSendDtDlg::RegisterTemplate(HINSTANCE module) {
+  win::RegisterDialogTemplate(module, kTemplateId,
+                              {.caption = kCaption,
+                               .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER,
+                               .cx = 156,
+                               .cy = 24,
+                               .items = {win::dlg::LText(kFirstStatus, kStatusId, 5, 8, 145, 8)}});
+}
+
+BOOL CSendDtDlg::OnInitDialog() {
+  const BOOL result = CZylDialog::OnInitDialog();
+  SetWindowText(Text(kLngDialogs, kCaption));
+  SetDlgItemText(kStatusId, Text(kLngDialogs, kFirstStatus));
+  m_strStatus = Text(kLngDialogs, kDotsStatus);
+  m_nFailures = 0;
+  SendMarquee();
+  m_nDots = 0;
+  SetTimer(kDotsTimerId, kDotsMs);
+  return result;
+}
+
+// Enter must not end the dialog: IDOK means the service took the marquee.  Esc and the close box cancel.
+void CSendDtDlg::OnOK() {}
+
+// Nothing goes out without a body or a service address; the dialog then waits until the user closes it.
+void CSendDtDlg::SendMarquee() {
+  const CString address = ServiceAddress();
+  if (m_strBody.IsEmpty() || address.IsEmpty()) return;
+  const int bodyBytes = m_strBody.GetLength() + 1;
+  const int total = kTransmitHeaderSize + bodyBytes;
+  BYTE* packet = MakeTransmitPacket(kCommand, total, kUrgent);
+  std::memcpy(packet + kTransmitHeaderSize, m_strBody.GetString(), static_cast<std::size_t>(bodyBytes));
+  CZylQorQQBaseFunction::SendCopyDataMsg(packet, total, GetSafeHwnd(), kServiceType, address);
+}
+
+void CSendDtDlg::OnTimer(UINT_PTR nIDEvent) {
+  if (nIDEvent == kDotsTimerId) ShowNextDots();
+  CZylDialog::OnTimer(nIDEvent);
+}
+
+void CSendDtDlg::ShowNextDots() {
+  m_nDots = m_nDots % kMaxDots + 1;
+  SetDlgItemText(kStatusId, m_strStatus + CString('.', m_nDots));
+}
+
+BOOL CSendDtDlg::OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct) {
+  PostRelayAnswerCopy(*this, pCopyDataStruct);
+  return CZylDialog::OnCopyData(pWnd, pCopyDataStruct);
+}
+
+LRESULT CSendDtDlg::OnRelayAnswer(WPARAM wParam, LPARAM lParam) {
+  const std::optional<RelayAnswer> answer = TakeRelayAnswerCopy(wParam, lParam);
+  if (!answer || answer->nCommand != kCommand) return 1;
+  const CString text(answer->strText.c_str());
+  if (answer->bFailed) {
+    OnFailure(text);
+    return 1;
+  }
+  m_strResult = text;
+  m_nFailures = 0;
+  PostMessage(kMsgClose, 1);
+  return 1;
+}
+
+void CSendDtDlg::OnFailure(const CString& text) {
+  if (m_nFailures < kAutomaticRetries) {
+    ++m_nFailures;
+    SendMarquee();
+    return;
+  }
+  CZylDataChannelCtrl::ShowSystemMessageInfo(text);
+  if (!AskToGoOn()) {
+    PostMessage(kMsgClose, 0);
+    return;
+  }
+  m_nFailures = 0;
+  SendMarquee();
+}
+
+bool CSendDtDlg::AskToGoOn() {
+  return CZylResource::ZylMessageBox(this, Text(kLngWords, kGoOnQuestion), Text(kLngWords, kQuestionCaption),
+                                     kQuestionBoxType) == IDOK;
+}
+
+LRESULT CSendDtDlg::OnCloseMessage(WPARAM wParam, LPARAM) {
+  KillTimer(kDotsTimerId);
+  EndDialog(wParam == 1 ? IDOK : IDCANCEL);
+  return 1;
+}
+
+void CSendDtDlg::OnDestroy() {
+  KillTimer(kDotsTimerId);
+  // Answers still queued carry copies only their handler frees.
+  MSG queued{};
+  while (::PeekMessage(&queued, m_hWnd, kMsgRelayAnswer, kMsgRelayAnswer, PM_REMOVE))
+    delete[] reinterpret_cast<BYTE*>(queued.wParam);
+  CZylDialog::OnDestroy();
+}

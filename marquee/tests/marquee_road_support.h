@@ -1,0 +1,86 @@
+// The road tests' far side: the web-service stand-in with an outline store, and the built relay program started
+// as the runner starts it (in a meeting folder of the test's own) with the offline-information service
+// registered as the messaging module registers it at login.  The relay and the service answer in real time,
+// so the tests wait (bounded) for what they bring.
+//
+//   tickerra_test::OutlineRoad road_;
+//   ASSERT_NO_FATAL_FAILURE(road_.Start());   // after any relay stand-in of the test is gone
+//   ASSERT_NO_FATAL_FAILURE(road_.LoadOutlines(""));
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "relay_process.h"
+#include "ticklon/RelayPacket.h"
+#include "ticklon/ZylQorQQBaseFunction.h"
+#include "websvc/WebServiceStandIn.h"
+#include "win/copydata.h"
+#include "zyltest/TempFolder.h"
+
+namespace tickerra_test {
+
+// Fixture texts compared with the service's records are UTF-8, while plain literals are GBK.
+inline std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+// Command 0: the relay learns where the offline-information service is.
+inline void RegisterOfflineService(const std::string& address) {
+  constexpr int kTypeOffset = kTransmitHeaderSize;
+  constexpr int kAddressOffset = kTransmitHeaderSize + 4;
+  const int total = kAddressOffset + static_cast<int>(address.size()) + 1;
+  BYTE* packet = MakeTransmitPacket(kCmdSetServiceUrl, total, 1);
+  packet[kTypeOffset] = static_cast<BYTE>(ServiceType::OfflineInformation);
+  std::memcpy(packet + kAddressOffset, address.c_str(), address.size() + 1);
+  CZylQorQQBaseFunction::SendCopyDataMsg(packet, total, nullptr, static_cast<int>(ServiceType::OfflineInformation),
+                                         "");
+}
+
+class OutlineRoad {
+ public:
+  static constexpr char kServicePath[] = "OutLineWebService/OutLineInfo.asmx";
+
+  OutlineRoad() = default;
+  ~OutlineRoad() {
+    m_relay.reset();
+    win::DisableCrossProcessWindows();
+    if (m_service) m_service->Stop();
+  }
+  OutlineRoad(const OutlineRoad&) = delete;
+  OutlineRoad& operator=(const OutlineRoad&) = delete;
+
+  void Start() {
+    m_service = std::make_unique<zylwebsvc::WebServiceStandIn>(m_serviceFolder.Path());
+    ASSERT_TRUE(m_service->Start());
+    win::SetCrossProcessFolder(m_windowsFolder.Path().string());
+    m_relay = std::make_unique<relaytest::RelayProcess>(
+        std::vector<std::string>{"--windows-dir=" + m_windowsFolder.Path().string()});
+    ASSERT_TRUE(m_relay->Ready());
+    RegisterOfflineService(Address());
+  }
+
+  // The service's store: these <Business> documents (UTF-8).
+  void LoadOutlines(const std::string& documents) {
+    const std::filesystem::path store = m_serviceFolder.Path() / "Outlines.xml";
+    std::ofstream(store) << "<Outlines>" << documents << "</Outlines>";
+    std::string reason;
+    ASSERT_TRUE(m_service->LoadOutlines(store, reason)) << reason;
+  }
+
+  // The offline-information service's address.
+  std::string Address() const { return m_service->Address(kServicePath); }
+  zylwebsvc::WebServiceStandIn& Service() { return *m_service; }
+
+ private:
+  zyltest::TempFolder m_serviceFolder{"outline-service"};
+  zyltest::TempFolder m_windowsFolder{"relay-windows"};
+  std::unique_ptr<zylwebsvc::WebServiceStandIn> m_service;
+  std::unique_ptr<relaytest::RelayProcess> m_relay;
+};
+
+}  // namespace tickerra_test

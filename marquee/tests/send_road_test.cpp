@@ -1,0 +1,92 @@
+// The send dialog's road end to end: the marquee goes through the built relay program to the web-service
+// stand-in, which keeps it; a service that keeps failing brings the one question.  The relay answers in real
+// time while the dialog's loop moves the manual clock on.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/ModuleResources.h"
+#include "core/ZylQorBrevResource.h"
+#include "marquee_road_support.h"
+#include "senddlg/SendDtDlg.h"
+#include "tickerra_test_support.h"
+#include "win/uidriver.h"
+#include "zylfc/SystemInformation.h"
+
+namespace {
+
+using tickerra_test::Utf8;
+using win::UiKind;
+
+constexpr char kInsertOperation[] = "InsertOutLineByXml";
+constexpr char kMarquee[] =
+    "<Business><SubOperation>走马灯</SubOperation><UserID>001001000001</UserID><ReciverID></ReciverID>"
+    "<Title>1</Title><Info><ShortContent>开盘提示</ShortContent></Info></Business>";
+
+class MarqueeSendRoadTest : public TickerraRootTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(TickerraRootTest::SetUp());
+    driver_.Reset();
+    zylfc::ClearNotices();
+    ASSERT_NO_FATAL_FAILURE(road_.Start());
+    ASSERT_NO_FATAL_FAILURE(road_.LoadOutlines(""));
+    resource_.m_strServiceUrl = road_.Address().c_str();
+  }
+  void TearDown() override {
+    EXPECT_EQ(driver_.Finish(), std::vector<std::string>{});
+    zylfc::ClearNotices();
+    TickerraRootTest::TearDown();
+  }
+
+  // Runs the dialog over the marquee until it ends by itself, the clock moving on with its loop; the user
+  // gives these answers to the questions.
+  INT_PTR Send(CSendDtDlg& dialog, const std::vector<int>& answers = {}) {
+    dialog.m_strBody = kMarquee;
+    driver_.ExpectDialog(CSendDtDlg::kTemplateId, {win::ui::WaitUntil([this] {
+                                                     clock_->Advance(CSendDtDlg::kDotsMs);
+                                                     return false;
+                                                   })});
+    for (int answer : answers) driver_.ExpectMessageBox(answer);
+    return dialog.DoModal();
+  }
+  std::size_t InsertCalls() {
+    std::size_t count = 0;
+    for (const zylwebsvc::WebServiceCall& call : road_.Service().Calls()) count += call.operation == kInsertOperation;
+    return count;
+  }
+
+  win::UiDriver& driver_ = win::UiDriver::Instance();
+  tickerra_test::OutlineRoad road_;
+  const tickerra::ModuleResourceScope resources_;
+  CZylQorBrevResource resource_;
+};
+
+TEST_F(MarqueeSendRoadTest, TheServiceKeepsTheMarqueeAndTheDialogEndsWithItsAnswer) {
+  CSendDtDlg dialog;
+
+  ASSERT_EQ(Send(dialog), IDOK);
+  EXPECT_EQ(dialog.m_strResult, "消息发送成功");
+  const std::vector<zylwebsvc::OutlineRecord> records = road_.Service().OutlineRecords();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].type, Utf8(u8"走马灯"));
+  EXPECT_EQ(records[0].senderId, "001001000001");
+  EXPECT_EQ(records[0].title, "1");
+  EXPECT_EQ(records[0].content, Utf8(u8"开盘提示"));
+}
+
+TEST_F(MarqueeSendRoadTest, AServiceThatKeepsFailingIsTriedNineTimesThenTheUserDecides) {
+  road_.Service().FailOperation(kInsertOperation, "disk full");
+  CSendDtDlg dialog;
+
+  EXPECT_EQ(Send(dialog, {IDCANCEL}), IDCANCEL);
+  EXPECT_EQ(InsertCalls(), 9u);
+  EXPECT_TRUE(road_.Service().OutlineRecords().empty());
+  EXPECT_EQ(driver_.Records(UiKind::MessageBox).size(), 1u);
+  const std::vector<zylfc::HostNotice> notices = zylfc::RecordedNotices();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_TRUE(notices[0].text.starts_with("消息发送失败")) << notices[0].text;
+}
+
+}  // namespace

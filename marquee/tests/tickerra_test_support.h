@@ -1,0 +1,208 @@
+// The marquee module's resource object driven by a host of the test's own, as the runner drives it: a relay
+// stand-in keeps what the module sends to the relay, and a stand-in of the messaging module ("Murmelo") hands
+// out contact and group tables of the test's own.  One at a time: the resource object is one per process.
+// Tests make it inside a TickerraRootTest, so the host's folders lie under the test's root and the clock is
+// the manual one; the fixture writes the module's two settings files before the login.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "FriendInfo.h"
+#include "GroupInfo.h"
+#include "core/ZylQorBrevResource.h"
+#include "host/ZylHost.h"
+#include "publish/SendRollMsgView.h"
+#include "ticker/ZylQorRollWnd.h"
+#include "win/clock.h"
+#include "win/path.h"
+#include "win/profile.h"
+#include "win/textfield.h"
+#include "zylfc/QorNode.h"
+#include "zylfc/SystemInformation.h"
+#include "zyltest/ClientHomeRoot.h"
+#include "zyltest/RelayStandIn.h"
+
+namespace tickerra_test {
+
+inline constexpr char kRoute[] = "000001";
+inline constexpr char kUserId[] = "001001000001";
+inline constexpr char kAccount[] = "zmduser";                // the account without its server part
+inline constexpr char kAccountWithServer[] = "zmduser@zylmar";  // as the login answer gives it
+inline constexpr char kServiceUrl[] = "http://127.0.0.1:8790/ZylEmailWebService/OutlineInfo.asmx";
+// The manual clock's time of day: 2026-01-01 12:00:00 UTC.
+constexpr std::time_t kNow = 1767268800;
+
+inline std::string Element(std::string_view name, std::string_view value) {
+  return "<" + std::string(name) + ">" + std::string(value) + "</" + std::string(name) + ">";
+}
+
+inline std::string Service(std::string_view type, std::string_view address) {
+  return Element("Service", Element("ServiceType", type) + Element("Reserved", address));
+}
+
+// A login answer for userId with its account; a Services node holding services unless that is empty.
+inline std::string LoginAnswer(std::string_view services = Service("OutlineSvr", kServiceUrl),
+                               std::string_view userId = kUserId, std::string_view account = kAccountWithServer) {
+  return "<Answer>" + Element("User", Element("UserID", userId) + Element("UserAccount", account)) +
+         (services.empty() ? "" : Element("Services", services)) + "</Answer>";
+}
+
+inline FRIEND_INFO Contact(std::string_view userId, std::string_view nickname) {
+  FRIEND_INFO row;
+  win::CopyToField(row.szUserID, userId);
+  row.strNickname = CString(nickname);
+  return row;
+}
+
+// A group row; rights kGroupRightMarquee makes the publishing view list it.
+inline GROUP_INFO Group(std::string_view groupId, std::string_view name, int rights = kGroupRightMarquee) {
+  GROUP_INFO row;
+  row.strGroupID = CString(groupId);
+  row.strName = CString(name);
+  row.nRights = rights;
+  return row;
+}
+
+// The messaging module's contact and group tables as a test sets them; the stand-in hands them out in place,
+// so a test may change them between calls.
+struct MessagingTables {
+  std::vector<FRIEND_INFO> contacts;
+  std::vector<GROUP_INFO> groups;
+};
+
+// Registered as "Murmelo": answers the table codes from the test's tables (none: 0 rows, no pointer) and counts
+// how often each table was asked for.
+class CMessagingStandIn : public CZylResource {
+ public:
+  static constexpr int kContactTable = 0x30003040;
+  static constexpr int kGroupTable = 0x30003050;
+
+  explicit CMessagingStandIn(const MessagingTables* tables) : m_tables(tables) {}
+
+  LONG ResourceData(int code, WPARAM wParam, LPARAM lParam, char* buffer, int length, char** out) override {
+    if (code == kContactTable) {
+      ++contactAsks;
+      return HandOut(m_tables ? &m_tables->contacts : nullptr, out);
+    }
+    if (code == kGroupTable) {
+      ++groupAsks;
+      return HandOut(m_tables ? &m_tables->groups : nullptr, out);
+    }
+    return CZylResource::ResourceData(code, wParam, lParam, buffer, length, out);
+  }
+
+  int contactAsks = 0;
+  int groupAsks = 0;
+
+ private:
+  template <class Row>
+  static LONG HandOut(const std::vector<Row>* rows, char** out) {
+    const bool any = rows && !rows->empty();
+    if (out) *out = any ? reinterpret_cast<char*>(const_cast<Row*>(rows->data())) : nullptr;
+    return any ? static_cast<LONG>(rows->size()) : 0;
+  }
+
+  const MessagingTables* m_tables;
+};
+
+}  // namespace tickerra_test
+
+class TickerraUnderHost {
+ public:
+  static constexpr int kModuleId = 3008;
+  static constexpr int kMessagingId = 90000;
+
+  // tables: the messaging module's tables (kept by the test, alive as long as this); null: no messaging
+  // module at all.
+  explicit TickerraUnderHost(const tickerra_test::MessagingTables* tables = nullptr) {
+    if (tables) {
+      auto messaging = std::make_unique<tickerra_test::CMessagingStandIn>(tables);
+      m_messaging = messaging.get();
+      host.AddHostResource(kMessagingId, "Murmelo", "", std::move(messaging));
+    }
+    auto resource = std::make_unique<CZylQorBrevResource>();
+    m_resource = resource.get();
+    if (!host.AddHostResource(kModuleId, "Tickerra", "BrevICQ", std::move(resource))) m_resource = nullptr;
+    host.Start();
+  }
+  ~TickerraUnderHost() { host.Shutdown(); }
+  TickerraUnderHost(const TickerraUnderHost&) = delete;
+  TickerraUnderHost& operator=(const TickerraUnderHost&) = delete;
+
+  // Logs in with the answer (GBK XML) on route kRoute as user kUserId: the resource hears the login answer
+  // and then puts its ticker into the task-status bar.  False when the XML doesn't load or the host refuses.
+  bool LogIn(std::string_view answerXml = tickerra_test::LoginAnswer()) {
+    CQorNode answer;
+    return answer.LoadXML(CString(answerXml)) &&
+           host.OpenUserDocument(&answer, tickerra_test::kRoute, tickerra_test::kUserId);
+  }
+
+  // A module code sent to "Tickerra" as other modules send it.
+  LONG Send(int code, WPARAM wParam = 0, LPARAM lParam = 0, char** out = nullptr) {
+    return CZylDataChannelCtrl::GetResourceData("Tickerra", code, wParam, lParam, nullptr, 0, out);
+  }
+
+  // Null when the host refused the object.
+  CZylQorBrevResource* Resource() const { return m_resource; }
+  CSendRollMsgView* View() const { return m_resource ? m_resource->PublishingView() : nullptr; }
+  CZylQorRollWnd* Ticker() const { return m_resource ? m_resource->Ticker() : nullptr; }
+  // Null without messaging tables.
+  tickerra_test::CMessagingStandIn* Messaging() const { return m_messaging; }
+
+  CRelayStandIn relay;
+  zylhost::ZylHost host;
+
+ private:
+  CZylQorBrevResource* m_resource = nullptr;
+  tickerra_test::CMessagingStandIn* m_messaging = nullptr;
+};
+
+// A private root folder with the client home "C:\ZylQor" and the manual clock at tickerra_test::kNow (clock_).
+// "config.ini" does not exist until WriteConfig; "kivconfig.ini" not until WriteTickerSetting.
+class TickerraRootTest : public zyltest::ClientHomeRootTest {
+ protected:
+  static constexpr char kConfigFile[] = "C:\\ZylQor\\zylconfig\\qqconfig\\config.ini";
+  static constexpr char kConfigSection[] = "ConfigInfo";
+  static constexpr char kTickerSection[] = "MyConfigInfo";
+
+  TickerraRootTest() : ClientHomeRootTest("tickerra") {}
+
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(ClientHomeRootTest::SetUp());
+    std::filesystem::create_directories(root_ / "c/zylqor/zylconfig/qqconfig");
+    clock_ = &win::UseManualClock(tickerra_test::kNow);
+  }
+  void TearDown() override {
+    win::UseRealClock();
+    ClientHomeRootTest::TearDown();
+  }
+
+  // A key of [ConfigInfo] in the client home's "config.ini" (ZMD_EDITTYPE, ZMD_STARTTIME, DefaultInfoSvr).
+  static void WriteConfig(LPCSTR key, LPCSTR value) {
+    ASSERT_TRUE(WritePrivateProfileString(kConfigSection, key, value, kConfigFile));
+  }
+
+  // The user's "kivconfig.ini" of the login TickerraUnderHost::LogIn makes (a Windows path).
+  static CString TickerSettingsFile() {
+    EXPECT_TRUE(zylfc::SetUserFolders(tickerra_test::kRoute, tickerra_test::kUserId));
+    const CString userData = CZylDataChannelCtrl::GetZylQorSystemInformation(zylfc::kSystemInfoUserData);
+    std::filesystem::create_directories(win::MapPathForCreate(userData.GetString()));
+    return userData + "\\kivconfig.ini";
+  }
+
+  // A key of [MyConfigInfo] in the user's "kivconfig.ini" (ZMD_Hide, ZMD_SIZE, ZMD_Item), written before the
+  // login reads it.
+  static void WriteTickerSetting(LPCSTR key, LPCSTR value) {
+    ASSERT_TRUE(WritePrivateProfileString(kTickerSection, key, value, TickerSettingsFile()));
+  }
+
+  static int ReadTickerSetting(LPCSTR key, int missing = -1) {
+    return static_cast<int>(GetPrivateProfileInt(kTickerSection, key, missing, TickerSettingsFile()));
+  }
+
+  win::ManualClock* clock_ = nullptr;
+};
