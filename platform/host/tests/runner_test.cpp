@@ -76,8 +76,8 @@ TEST(Runner, EndsCleanlyOnSigterm) {
 
 // The runner's own session with the modules it is built with: the messaging module logs in over the
 // in-process network, loads the group tree from the fixture answers, asks the web services for its offline
-// records through the relay, hears the script's peers and is sent their files, runs past its timers, and the
-// session ends by itself with status 0.
+// records through the relay, hears the script's peers and is sent their files, runs past its timers; the
+// marquee module fetches and publishes marquees; and the session ends by itself with status 0.
 TEST(Runner, PlaysTheMessagingRoad) {
   const zyltest::TempFolder folder("zylqor_road");
   const RunnerOutcome outcome =
@@ -105,7 +105,13 @@ TEST(Runner, PlaysTheMessagingRoad) {
         u8"[session] peer 127.0.0.1:9105: sends a message package of 3 file(s)",
         // The offline-record query the relay made of the web-service stand-in, which the login answer names.
         u8"zylqor: web service GetOutLineInfo at /outline/OutlineInfo.asmx -> 200: ",
-        u8"<InfoType>离线记录</InfoType><ReciverID>001001000001</ReciverID>"})
+        u8"<InfoType>离线记录</InfoType><ReciverID>001001000001</ReciverID>",
+        // The marquee module: the offline fetch's popup, the publish to the group 投资顾问部 kept by the
+        // service and announced to the users online, and the link of the ticker opened (recorded).
+        u8"zylqor: dialog 1001 \"信息公告\", scripted", u8"<InfoType>走马灯</InfoType>",
+        u8"&lt;ReciverGroupID&gt;001G00000110,&lt;/ReciverGroupID&gt;",
+        u8"[notice] system message: 走马灯信息发送完毕", u8"[request] ZylQorClient: SendZMDBySvr (posted) -> succeeded",
+        u8"[request] ShellExecute: open \"explorer\" with \"http://www.zylmar.example/agenda\" (recorded, not run)"})
     EXPECT_NE(outcome.printed.find(Utf8(line)), std::string::npos) << Utf8(line) << "\n" << outcome.printed;
   EXPECT_EQ(outcome.printed.find("001001000001, group"), std::string::npos) << outcome.printed;
 }
