@@ -26,6 +26,7 @@ namespace {
 
 constexpr char kPlayerWindowClass[] = "ZylQorScriptPlayer";
 constexpr UINT_PTR kLineTimer = 1;
+constexpr UINT_PTR kAwaitTimer = 2;
 constexpr UINT WM_STOP_REQUEST = WM_APP + 1;
 
 // The first top-level window in z-order with exactly this caption; null when there is none.
@@ -148,6 +149,7 @@ class LinePlayer {
     win::UiDriver::Instance().ExpectDialog(expectation.templateId, expectation.steps);
     return {};
   }
+  std::string operator()(const ExpectationsAwait&) const { return {}; }  // the player's own (AwaitExpectations)
   std::string operator()(const MessageBoxExpectation& expectation) const {
     win::UiDriver::Instance().ExpectMessageBox(expectation.steps);
     return {};
@@ -373,7 +375,7 @@ void ScriptPlayer::Play(std::uint64_t sessionMs) {
   ScheduleNext();
   while (HandleReadyMessages() && !m_over && !m_stopped) {
     if (win::CurrentClock().IsManual())
-      MoveManualClockOn();
+      MoveManualClockOn(NextDueMs());
     else
       WaitMessage();
   }
@@ -416,10 +418,32 @@ void ScriptPlayer::PlayDueLines() {
 void ScriptPlayer::PlayLine(const ScriptLine& line) {
   const std::string where = m_script.name + ":" + std::to_string(line.number);
   if (m_context.log) m_context.log->Add(HostEvent::Kind::Session, where, win::Utf8ToGbk(line.source));
-  const std::string error = std::visit(LinePlayer(m_context, *m_peers), line.action);
+  const auto* await = std::get_if<ExpectationsAwait>(&line.action);
+  const std::string error =
+      await ? AwaitExpectations(await->limitMs) : std::visit(LinePlayer(m_context, *m_peers), line.action);
   if (error.empty()) return;
   m_errors.push_back(where + ": " + error);
   if (m_context.log) m_context.log->Add(HostEvent::Kind::Session, where, win::Utf8ToGbk(error));
+}
+
+std::string ScriptPlayer::AwaitExpectations(std::uint64_t limitMs) {
+  const std::uint64_t deadline = m_sessionTime.Ms() + limitMs;
+  const win::UiDriver& driver = win::UiDriver::Instance();
+  SetTimer(m_window, kAwaitTimer, static_cast<UINT>(limitMs), nullptr);  // wakes a real-clock wait
+  std::string error;
+  while (driver.ExpectationsQueued() > 0 && HandleReadyMessages() && !m_stopped) {
+    if (m_sessionTime.Ms() >= deadline) {
+      error = std::to_string(driver.ExpectationsQueued()) + " expected thing(s) did not come within " +
+              std::to_string(limitMs) + " ms";
+      break;
+    }
+    if (win::CurrentClock().IsManual())
+      MoveManualClockOn(deadline);
+    else
+      WaitMessage();
+  }
+  KillTimer(m_window, kAwaitTimer);
+  return error;
 }
 
 std::uint64_t ScriptPlayer::NextDueMs() const {
@@ -448,9 +472,8 @@ bool ScriptPlayer::HandleReadyMessages() {
   return true;
 }
 
-void ScriptPlayer::MoveManualClockOn() {
+void ScriptPlayer::MoveManualClockOn(std::uint64_t due) {
   const std::uint64_t now = m_sessionTime.Ms();
-  const std::uint64_t due = NextDueMs();
   const std::uint64_t step = due > now ? std::min(due - now, kManualStepMs) : 0;
   if (m_context.paceManualClock && !Paced(step)) return;
   ::Sleep(static_cast<DWORD>(step));  // on the manual clock: moves it on, and the timers due wake

@@ -508,6 +508,7 @@ std::optional<ScriptAction> Action(const std::string& keyword, LineReader& reade
     return WindowMessage{std::move(window), message, "", PeerFile(reader, "the file whose path the message carries")};
   }
   if (keyword == "signoff") return SignOff{};
+  if (keyword == "await") return ExpectationsAwait{Duration(reader.Word("a time"))};
   if (keyword == "page") {
     PageCall call{Window(reader), reader.Word("a method of the page"), {}};
     while (!reader.AtEnd()) call.args.push_back(win::Utf8ToGbk(reader.Text("an argument in quotes")));

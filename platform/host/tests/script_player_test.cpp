@@ -265,6 +265,29 @@ TEST_F(ScriptPlayerTest, TheManualClockLetsMinutesPass) {
   EXPECT_EQ(pictures_.Entries().front().atMs, 600000u);
 }
 
+// A message box the program brings up by itself, 90 s into the session: "await" holds the script until it has
+// come, so the picture after it is taken later; one that does not come in time is an error of the line.
+TEST_F(ScriptPlayerTest, AwaitHoldsTheScriptUntilWhatIsExpectedHasCome) {
+  static HWND host = nullptr;
+  host = window_.GetSafeHwnd();
+  SetTimer(host, 78, 90000, [](HWND, UINT, UINT_PTR, DWORD) {
+    KillTimer(host, 78);
+    MessageBoxA(host, "later", "ZylQorHost", MB_OK);
+  });
+  EXPECT_TRUE(Play("clock manual\nexpect messagebox: press OK\nawait 5m\npicture ZylQorHost\n").empty());
+  ASSERT_EQ(pictures_.Entries().size(), 2u);  // the message box, then the window
+  EXPECT_GE(pictures_.Entries().back().atMs, 90000u);
+
+  SetTimer(host, 78, 90000, [](HWND, UINT, UINT_PTR, DWORD) {
+    KillTimer(host, 78);
+    MessageBoxA(host, "later", "ZylQorHost", MB_OK);
+  });
+  const std::vector<std::string> errors = Play("clock manual\nexpect messagebox: press OK\nawait 1m\n");
+  ASSERT_FALSE(errors.empty());
+  EXPECT_EQ(errors.front(), "s.txt:3: 1 expected thing(s) did not come within 60000 ms");
+  KillTimer(host, 78);
+}
+
 // What can't be played is an error naming the line, the control or the expectation, and the session goes on.
 TEST_F(ScriptPlayerTest, WhatCantBePlayedIsAnErrorNamingIt) {
   const struct {

@@ -77,6 +77,12 @@ TEST(SessionScript, ViewsAreShownAndTabsClicked) {
   EXPECT_EQ(click.tab, 10);
 }
 
+TEST(SessionScript, AwaitNamesHowLongTheScriptMayWait) {
+  const SessionScript script = Parsed("expect dialog 1001\nawait 2m\n");
+  ASSERT_EQ(script.lines.size(), 2u);
+  EXPECT_EQ(std::get<zylhost::ExpectationsAwait>(script.lines[1].action).limitMs, 120000u);
+}
+
 TEST(SessionScript, TemplateWindowsAreOpenedAndSentATextMessage) {
   const SessionScript script = Parsed(Utf8(u8"show window 3006\nmessage \"Flash显示\"/1 13621 \"C:\\\\影片.swf\"\n"));
   ASSERT_EQ(script.lines.size(), 2u);

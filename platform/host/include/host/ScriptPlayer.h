@@ -92,7 +92,10 @@ class ScriptPlayer {
   void ScheduleNext();
   std::uint64_t NextDueMs() const;
   bool HandleReadyMessages();
-  void MoveManualClockOn();
+  // Plays the session on until every expectation queued is met; an error when limitMs passed first.
+  std::string AwaitExpectations(std::uint64_t limitMs);
+  // Moves the manual clock one step towards due (the session time of what comes next), paced.
+  void MoveManualClockOn(std::uint64_t due);
   bool Paced(std::uint64_t step);
 
   const SessionScript m_script;

@@ -15,6 +15,10 @@
 //   answer open-file "<path>" ...         the next open-file dialog returns the Windows path(s)
 //   answer save-file "<path>"             the next save-file dialog returns the Windows path
 //   answer file-dialog cancel             the next file dialog is cancelled
+//   await <time>                          the script waits, the session going on, until every dialog, message
+//                                         box, menu and file dialog expected above has come: for one the
+//                                         program brings up by itself, at a time that depends on another
+//                                         process (an error when they have not all come within <time>)
 //
 //   click | doubleclick | rightclick <window> [at <x>,<y> | on tab <id>]
 //                                         at the point, or at the middle of the tab of archive <id> of a tab
@@ -88,6 +92,10 @@ struct MessageBoxExpectation {
 };
 struct MenuExpectation {
   win::MenuChoice choice;
+};
+// The script waits until the expectations queued above are met, at most limitMs of session time.
+struct ExpectationsAwait {
+  std::uint64_t limitMs;
 };
 struct FileDialogExpectation {
   enum class Answer { Open, Save, Cancel };
@@ -185,6 +193,7 @@ struct PeerEvent {
 };
 
 using ScriptAction = std::variant<DialogExpectation, MessageBoxExpectation, MenuExpectation, FileDialogExpectation,
+                                  ExpectationsAwait,
                                   WindowClick, WindowTyping, WindowKey, WindowDrop, WindowCommand, WindowClose,
                                   WindowPicture,
                                   PageCall, ViewShow, TemplateWindowShow, WindowMessage, TransferHold, SignOff,

@@ -193,6 +193,8 @@ class UiDriver {
   void Reset();
   // Ends a script: every expectation still queued becomes an error.  Returns all errors.
   std::vector<std::string> Finish();
+  // How many expectations are queued, not yet met.
+  std::size_t ExpectationsQueued() const;
   std::vector<UiRecord> Records() const;
   std::vector<UiRecord> Records(UiKind kind) const;
   std::vector<std::string> Errors() const;

@@ -151,6 +151,11 @@ std::vector<std::string> DriverCore::Finish() {
   return Errors();
 }
 
+std::size_t DriverCore::ExpectationsQueued() const {
+  std::lock_guard lock(m_mutex);
+  return m_expected.size();
+}
+
 std::vector<UiRecord> DriverCore::Records() const {
   std::lock_guard lock(m_mutex);
   return m_records;
@@ -218,6 +223,8 @@ void UiDriver::ExpectFileDialogCancel() {
 void UiDriver::Reset() { detail::DriverCore::Instance().Reset(); }
 
 std::vector<std::string> UiDriver::Finish() { return detail::DriverCore::Instance().Finish(); }
+
+std::size_t UiDriver::ExpectationsQueued() const { return detail::DriverCore::Instance().ExpectationsQueued(); }
 
 std::vector<UiRecord> UiDriver::Records() const { return detail::DriverCore::Instance().Records(); }
 

@@ -76,6 +76,7 @@ class DriverCore {
 
   void Reset();
   std::vector<std::string> Finish();
+  std::size_t ExpectationsQueued() const;
   std::vector<UiRecord> Records() const;
   std::vector<std::string> Errors() const;
   void SetObserver(UiObserver* observer);
