@@ -322,12 +322,6 @@ LRESULT CZylMailEditWnd::OnMailSent(WPARAM, LPARAM) {
 
 // ---- Quick replies ----------------------------------------------------------------------------------------
 
-int CZylMailEditWnd::OnZylProcessor(int code, LPARAM value) {
-  if (code != static_cast<int>(kQuickReplyDrop)) return CTicklonWndSendMsg::OnZylProcessor(code, value);
-  ShowQuickReplyMenu();
-  return 1;
-}
-
 void CZylMailEditWnd::ShowQuickReplyMenu() {
   const CZylMailBaseWnd* frame = g_pPostwickResource ? g_pPostwickResource->GetMailFrame(0) : nullptr;
   if (!frame) return;

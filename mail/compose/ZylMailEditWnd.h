@@ -92,8 +92,7 @@ class CZylMailEditWnd : public CTicklonWndSendMsg {
 
   // ---- Hooks of the library's compose pane ----------------------------------------------------------
   void OnSendMsg() override;
-  // kQuickReplyDrop: the quick-reply menu; other codes go to the library's pane.
-  int OnZylProcessor(int code, LPARAM value) override;
+  void ShowQuickReplyMenu() override;
   void OnQuickReplyCommand(UINT commandId) override;
   CRuntimeClass* GetEditorClass() const override;
 
@@ -111,7 +110,6 @@ class CZylMailEditWnd : public CTicklonWndSendMsg {
   bool UploadAttachments(CString& body, CString& fileIds);
   // Every recipient who is a contact with a net address hears of the new mail through the messaging module.
   void TellRecipients(const std::vector<CString>& entries);
-  void ShowQuickReplyMenu();
 
   BOOL m_bSending = FALSE;
   CZylToolBar* m_pMailBar = nullptr;

@@ -1,5 +1,5 @@
 // The resource object: its registrations, the login answer, the ticker of the task-status bar, the codes other
-// modules send, and the copies of the messaging module's tables.
+// modules send, and the copies of the messaging module's group table.
 #include "core/ZylQorBrevResource.h"
 
 #include "core/ResourceIds.h"
@@ -39,7 +39,6 @@ constexpr LPARAM kShowGroupsFlag = 1;
 constexpr LONG kTickerMade = 1;
 
 constexpr char kMessagingModule[] = "Murmelo";
-constexpr int kCodeContactTable = 0x30003040;
 constexpr int kCodeGroupTable = 0x30003050;
 
 constexpr int kLngPrompts = 3010;
@@ -203,8 +202,6 @@ std::vector<GROUP_INFO> CZylQorBrevResource::LoadGroups() const {
   for (GROUP_INFO& group : groups) group.hItem = nullptr;
   return groups;
 }
-
-std::vector<FRIEND_INFO> CZylQorBrevResource::LoadContacts() const { return CopyTable<FRIEND_INFO>(kCodeContactTable); }
 
 std::vector<CZylQorBrevResource::ListedGroup> CZylQorBrevResource::ListedGroups() const {
   const std::vector<GROUP_INFO> groups = LoadGroups();

@@ -12,7 +12,6 @@
 
 #include <vector>
 
-#include "FriendInfo.h"
 #include "GroupInfo.h"
 #include "win/cstring.h"
 #include "zylfc/ZylResource.h"
@@ -54,9 +53,8 @@ class CZylQorBrevResource : public CZylResource {
   // The ticker in the task-status bar (or the one code 0x30003046 made); null when there is none.
   CZylQorRollWnd* Ticker() const { return m_pTicker; }
 
-  // Copies of the messaging module's tables, asked for at each call; empty without the messaging module.
+  // A copy of the messaging module's group table, asked for at each call; empty without the messaging module.
   std::vector<GROUP_INFO> LoadGroups() const;
-  std::vector<FRIEND_INFO> LoadContacts() const;
   // The group rows the publishing view lists: those with kGroupRightMarquee, each with its row index.
   struct ListedGroup {
     int row;  // index in LoadGroups()

@@ -8,6 +8,8 @@
 namespace {
 
 constexpr const char* kCaption = "信息公告";
+// The library's page for a notice shown on its own: empty, with the message styles.
+constexpr const char* kNotePage = "note.htm";
 
 win::DialogTemplate PopupTemplate() {
   return {.caption = kCaption,
@@ -39,7 +41,7 @@ BOOL CPopupMsgDlg::OnInitDialog() {
   GetClientRect(&client);
   m_display.Create(client, this, kDisplayId);
   m_display.ModifyStyleEx(WS_EX_CLIENTEDGE, WS_EX_STATICEDGE);
-  m_display.SetHtmlText(CleanedText(m_strText));
+  m_display.SetPageBody(kNotePage, CleanedText(m_strText));
   return TRUE;
 }
 

@@ -1,5 +1,6 @@
 // The marquee popup (template kTemplateId, "信息公告"): a marquee of display kind 3 shown in the messaging
-// library's HTML pane over the dialog's client area; the pane follows the client area while there is a text.
+// library's HTML pane over the dialog's client area, as the body of the library's page "note.htm" (its message
+// styles); the pane follows the client area while there is a text.
 // The text comes from another user: only what ticklon::CleanWebNoticeHtml keeps is shown (plain formatting,
 // links and pictures over http or https).
 //

@@ -111,12 +111,6 @@ void CZylBrevHtmlEditWnd::OnSendMsg() {
   if (CSendRollMsgView* view = EnclosingPublishingView(this)) view->Publish(html, m_strBegin, m_strEnd, DisplayKind());
 }
 
-int CZylBrevHtmlEditWnd::OnZylProcessor(int code, LPARAM value) {
-  if (code != static_cast<int>(kQuickReplyDrop)) return CTicklonWndSendMsg::OnZylProcessor(code, value);
-  ShowQuickReplyMenu();
-  return 1;
-}
-
 void CZylBrevHtmlEditWnd::ShowQuickReplyMenu() {
   CMenu menu;
   menu.CreatePopupMenu();

@@ -60,8 +60,7 @@ class CZylBrevHtmlEditWnd : public CTicklonWndSendMsg {
 
   // ---- Hooks of the library's compose pane ----------------------------------------------------------
   void OnSendMsg() override;
-  // kQuickReplyDrop: the quick-reply menu; other codes go to the library's pane.
-  int OnZylProcessor(int code, LPARAM value) override;
+  void ShowQuickReplyMenu() override;
   void OnQuickReplyCommand(UINT commandId) override;
   CRuntimeClass* GetEditorClass() const override;
 
@@ -72,8 +71,6 @@ class CZylBrevHtmlEditWnd : public CTicklonWndSendMsg {
   DECLARE_MESSAGE_MAP()
 
  private:
-  void ShowQuickReplyMenu();
-
   CZylToolBar* m_pPopupBar = nullptr;
   std::vector<QuickReply> m_quickReplies;
 };

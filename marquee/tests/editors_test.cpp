@@ -432,14 +432,17 @@ TEST_F(EditorsTest, PopupShowsTheMarqueeCleaned) {
       "<iframe src=\"http://x/\"></iframe></p>";
   CPopupMsgDlg dialog(marquee, &frame_);
   CString shown;
+  CString page;
   DWORD exStyle = 0;
   Driver().ExpectDialog(CPopupMsgDlg::kTemplateId, {win::ui::Call([&] {
                                                       shown = dialog.Display().GetHtmlText();
+                                                      page = dialog.Display().GetPageHtml();
                                                       exStyle = dialog.Display().GetExStyle();
                                                     })});
   RunModal(dialog);
   EXPECT_EQ(shown,
             "<p><b>通知</b><img src=\"http://pic.example/a.gif\"><img><a>点</a><a href=\"https://a.example/\">网</a></p>");
+  EXPECT_NE(page.Find(".mine"), -1) << "the text shown in the page with the message styles";
   EXPECT_TRUE(exStyle & WS_EX_STATICEDGE);
   const std::vector<win::UiRecord> dialogs = Driver().Records(win::UiKind::Dialog);
   ASSERT_EQ(dialogs.size(), 1u);

@@ -452,12 +452,6 @@ void CZylWndSendMsg::MsgQuick() {
   if (CKivCtrlView* panel = MainPanel()) panel->OpenQuoteDialog(HandleToUlong(GetSafeHwnd()), 0);
 }
 
-int CZylWndSendMsg::OnZylProcessor(int code, LPARAM value) {
-  if (code != static_cast<int>(kQuickReplyDrop)) return CTicklonWndSendMsg::OnZylProcessor(code, value);
-  ShowQuickReplyMenu();
-  return 1;
-}
-
 void CZylWndSendMsg::ShowQuickReplyMenu() {
   const CKivCtrlView* panel = MainPanel();
   if (!panel || panel->m_quickReplies.empty()) return;

@@ -97,8 +97,8 @@ class CZylWndSendMsg : public CTicklonWndSendMsg {
   void MsgQuick() override;
   // Commands kCmdSetupQuickReplies and kCmdFirstQuickReply + i.
   void OnQuickReplyCommand(UINT command) override;
-  // kQuickReplyDrop opens the quick-reply menu; other codes go to the library's pane.
-  int OnZylProcessor(int code, LPARAM value) override;
+  // The session's quick replies under the quick-reply button (kQuickReplyDrop).
+  void ShowQuickReplyMenu() override;
   // The editor is a CTSHtmlEditCtrl.
   CRuntimeClass* GetEditorClass() const override;
 
@@ -124,7 +124,6 @@ class CZylWndSendMsg : public CTicklonWndSendMsg {
   // Empties the editor, its format and the question flag after a send.
   void ResetEditor();
   void AskToJoin(LPCSTR kind, LPCSTR request);
-  void ShowQuickReplyMenu();
   void HideTypingNotice();
 
   CString m_strPeer;

@@ -1,10 +1,12 @@
-// Peer HTML cleaned before it joins a page: whatever the bytes, the cleaned markup, read again as a page,
-// holds only the elements the cleaner lets through, no event or style attribute, and no link of another
-// scheme than "app:" and "mailto:" (and "http:" and "https:" for the mail variant).
+// HTML from outside cleaned before it joins a page: whatever the bytes, the markup of each cleaning pass, read
+// again as a page, holds only the elements that pass lets through, no event or style attribute, and no link
+// (nor, for the notice pass, picture) of another kind than the pass allows: "app:" and "mailto:" for a peer's
+// markup (and "http:" and "https:" for the mail variant), "http://" and "https://" for a notice.
 #include <libxml/tree.h>
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -14,8 +16,29 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 13> kAllowed{"font", "p",   "br", "b",      "i",     "u",    "span",
-                                                    "div",  "img", "a",  "object", "param", "input"};
+constexpr std::array<std::string_view, 13> kPeerElements{"font", "p",   "br", "b",      "i",     "u",    "span",
+                                                         "div",  "img", "a",  "object", "param", "input"};
+constexpr std::array<std::string_view, 8> kWebNoticeElements{"font", "p", "br", "b", "i", "u", "img", "a"};
+
+constexpr std::array<std::string_view, 2> kAppAndMailto{"app:", "mailto:"};
+constexpr std::array<std::string_view, 4> kAppMailtoAndWeb{"app:", "mailto:", "http:", "https:"};
+constexpr std::array<std::string_view, 2> kWebAddresses{"http://", "https://"};
+
+// One cleaning pass and what its markup may hold.  Addresses are compared in lower case.
+struct CleaningPass {
+  std::string (*clean)(std::string_view html);
+  std::span<const std::string_view> elements;
+  std::span<const std::string_view> linkPrefixes;
+  // Empty for the peer passes: their pictures lie on this machine, which no prefix tells.
+  std::span<const std::string_view> picturePrefixes;
+};
+
+const std::array<CleaningPass, 3> kPasses{{
+    {[](std::string_view html) { return ticklon::CleanPeerHtml(html); }, kPeerElements, kAppAndMailto, {}},
+    {[](std::string_view html) { return ticklon::CleanPeerHtml(html, ticklon::PeerLinks::AlsoWeb); }, kPeerElements,
+     kAppMailtoAndWeb, {}},
+    {ticklon::CleanWebNoticeHtml, kWebNoticeElements, kWebAddresses, kWebAddresses},
+}};
 
 std::string Lower(std::string_view text) {
   std::string lower(text);
@@ -23,27 +46,47 @@ std::string Lower(std::string_view text) {
   return lower;
 }
 
-bool StartsWith(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
-
-void CheckAttribute(const xmlNode* element, const xmlAttr* attr, ticklon::PeerLinks links) {
-  const std::string name = Lower(reinterpret_cast<const char*>(attr->name));
-  zyltest::FuzzRequire(name.rfind("on", 0) != 0 && name != "style", "no event or style attribute");
-  if (name != "href") return;
-  xmlChar* value = xmlNodeListGetString(element->doc, attr->children, 1);
-  const std::string href = Lower(value != nullptr ? reinterpret_cast<const char*>(value) : "");
-  xmlFree(value);
-  const bool web = links == ticklon::PeerLinks::AlsoWeb && (StartsWith(href, "http:") || StartsWith(href, "https:"));
-  zyltest::FuzzRequire(web || StartsWith(href, "app:") || StartsWith(href, "mailto:"), "links of the allowed schemes only");
+bool IsOneOf(std::string_view text, std::span<const std::string_view> names) {
+  for (const std::string_view name : names) {
+    if (text == name) return true;
+  }
+  return false;
 }
 
-void CheckTree(const xmlNode* parent, ticklon::PeerLinks links) {
+bool StartsWithOneOf(std::string_view text, std::span<const std::string_view> prefixes) {
+  for (const std::string_view prefix : prefixes) {
+    if (text.starts_with(prefix)) return true;
+  }
+  return false;
+}
+
+std::string LowerValue(const xmlNode* element, const xmlAttr* attr) {
+  xmlChar* value = xmlNodeListGetString(element->doc, attr->children, 1);
+  const std::string lower = Lower(value != nullptr ? reinterpret_cast<const char*>(value) : "");
+  xmlFree(value);
+  return lower;
+}
+
+void CheckAttribute(const xmlNode* element, const xmlAttr* attr, const CleaningPass& pass) {
+  const std::string name = Lower(reinterpret_cast<const char*>(attr->name));
+  zyltest::FuzzRequire(!name.starts_with("on") && name != "style", "no event or style attribute");
+  if (name == "href") {
+    zyltest::FuzzRequire(StartsWithOneOf(LowerValue(element, attr), pass.linkPrefixes),
+                         "links of the allowed kinds only");
+  }
+  if (name == "src" && !pass.picturePrefixes.empty()) {
+    zyltest::FuzzRequire(StartsWithOneOf(LowerValue(element, attr), pass.picturePrefixes),
+                         "pictures of the allowed kinds only");
+  }
+}
+
+void CheckTree(const xmlNode* parent, const CleaningPass& pass) {
   for (const xmlNode* node = parent->children; node != nullptr; node = node->next) {
     if (node->type != XML_ELEMENT_NODE) continue;
-    bool allowed = false;
-    for (const std::string_view name : kAllowed) allowed = allowed || name == reinterpret_cast<const char*>(node->name);
-    zyltest::FuzzRequire(allowed, "only the allowed elements");
-    for (const xmlAttr* attr = node->properties; attr != nullptr; attr = attr->next) CheckAttribute(node, attr, links);
-    CheckTree(node, links);
+    zyltest::FuzzRequire(IsOneOf(reinterpret_cast<const char*>(node->name), pass.elements),
+                         "only the allowed elements");
+    for (const xmlAttr* attr = node->properties; attr != nullptr; attr = attr->next) CheckAttribute(node, attr, pass);
+    CheckTree(node, pass);
   }
 }
 
@@ -51,10 +94,10 @@ void CheckTree(const xmlNode* parent, ticklon::PeerLinks links) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view html = zyltest::FuzzText({data, size});
-  for (const ticklon::PeerLinks links : {ticklon::PeerLinks::AppAndMailto, ticklon::PeerLinks::AlsoWeb}) {
+  for (const CleaningPass& pass : kPasses) {
     ticklon::HtmlDocument reread;
-    reread.SetBodyHtml(ticklon::CleanPeerHtml(html, links));
-    CheckTree(reread.Body(), links);
+    reread.SetBodyHtml(pass.clean(html));
+    CheckTree(reread.Body(), pass);
   }
   return 0;
 }

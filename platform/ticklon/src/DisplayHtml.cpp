@@ -2,6 +2,10 @@
 
 #include <libxml/tree.h>
 
+#include <optional>
+#include <string_view>
+
+#include "HtmlPages.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
 #include "win/gdi_classes.h"
 
@@ -22,6 +26,16 @@ void CDisplayHtml::SetHtmlText(LPCSTR html) {
   m_nLayoutWidth = -1;
   if (GetSafeHwnd()) Invalidate();
 }
+
+BOOL CDisplayHtml::SetPageBody(LPCSTR pageName, LPCSTR bodyHtml) {
+  const std::optional<std::string_view> page = ticklon::ResourcePage(pageName ? pageName : "");
+  if (!page) return FALSE;
+  m_page.LoadPage(*page);
+  SetHtmlText(bodyHtml);
+  return TRUE;
+}
+
+CString CDisplayHtml::GetPageHtml() const { return CString(m_page.PageHtml()); }
 
 CString CDisplayHtml::GetShownText() const { return CZylQorQQBaseFunction::ClearHtmTag(m_strHtml); }
 

@@ -2,6 +2,7 @@
 
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <string>
@@ -17,32 +18,38 @@ struct AllowedElement {
   std::array<std::string_view, 4> attributes;
 };
 
-constexpr std::array<AllowedElement, 13> kPeerElements{{
+template <std::size_t N, std::size_t M>
+constexpr std::array<AllowedElement, N + M> Joined(const std::array<AllowedElement, N>& first,
+                                                   const std::array<AllowedElement, M>& second) {
+  std::array<AllowedElement, N + M> joined{};
+  std::copy(first.begin(), first.end(), joined.begin());
+  std::copy(second.begin(), second.end(), joined.begin() + N);
+  return joined;
+}
+
+// What every pass keeps: plain text formatting and pictures (each pass judges their src its own way).
+constexpr std::array<AllowedElement, 7> kFormattingElements{{
     {"font", {"face", "size", "color"}},
     {"p", {}},
     {"br", {}},
     {"b", {}},
     {"i", {}},
     {"u", {}},
+    {"img", {"src", "alt", "border"}},
+}};
+
+// What a peer's markup also keeps: classed blocks, anchors with an id, and the conversation's controls.
+constexpr std::array<AllowedElement, 6> kPeerOnlyElements{{
     {"span", {"class"}},
     {"div", {"class"}},
-    {"img", {"src", "alt", "border"}},
     {"a", {"href", "id", "class"}},
     {"object", {"id", "classid", "width", "height"}},
     {"param", {"name", "value"}},
     {"input", {"type", "name", "checked", "value"}},
 }};
 
-constexpr std::array<AllowedElement, 8> kWebNoticeElements{{
-    {"font", {"face", "size", "color"}},
-    {"p", {}},
-    {"br", {}},
-    {"b", {}},
-    {"i", {}},
-    {"u", {}},
-    {"img", {"src", "alt", "border"}},
-    {"a", {"href"}},
-}};
+constexpr auto kPeerElements = Joined(kFormattingElements, kPeerOnlyElements);
+constexpr auto kWebNoticeElements = Joined(kFormattingElements, std::array<AllowedElement, 1>{{{"a", {"href"}}}});
 
 // Elements that go with everything in them: their content is code, settings or controls, no text to read.
 constexpr std::array<std::string_view, 21> kDroppedWhole{

@@ -306,6 +306,10 @@ LRESULT CTicklonWndSendMsg::OnProcessorMessage(WPARAM wParam, LPARAM lParam) {
 }
 
 int CTicklonWndSendMsg::OnZylProcessor(int code, LPARAM value) {
+  if (code == static_cast<int>(kQuickReplyDrop)) {
+    ShowQuickReplyMenu();
+    return 1;
+  }
   if (code != kInsertQuoteCode || !m_pEditor || !value) return 0;
   m_pEditor->InsertHtmlIn(reinterpret_cast<LPCSTR>(value));
   return 1;
@@ -331,6 +335,8 @@ void CTicklonWndSendMsg::OnQuickReplyRange(UINT commandId) { OnQuickReplyCommand
 void CTicklonWndSendMsg::OnSendMsg() {}
 
 void CTicklonWndSendMsg::MsgQuick() {}
+
+void CTicklonWndSendMsg::ShowQuickReplyMenu() {}
 
 void CTicklonWndSendMsg::OnQuickReplyCommand(UINT) {}
 

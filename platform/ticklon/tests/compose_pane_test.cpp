@@ -35,6 +35,7 @@ class RecordingPane : public CTicklonWndSendMsg {
   void OnSendMsg() override { calls.push_back("send"); }
   void MsgQuick() override { calls.push_back("quick"); }
   void OnQuickReplyCommand(UINT commandId) override { calls.push_back("reply " + std::to_string(commandId)); }
+  void ShowQuickReplyMenu() override { calls.push_back("quick-reply menu"); }
   void OnCloseQQView() override { calls.push_back("close"); }
   int OnZylProcessor(int code, LPARAM value) override {
     calls.push_back("processor " + std::to_string(code));
@@ -126,27 +127,29 @@ TEST_F(SendMsgPaneTest, ButtonsAndKeysReachTheHooks) {
   const struct {
     const char* name;
     std::function<void(SendMsgPaneTest&)> act;
-    const char* call;
+    std::vector<std::string> calls;
   } cases[] = {
-      {"send button", [](SendMsgPaneTest& t) { t.ClickButton(42803); }, "send"},
+      {"send button", [](SendMsgPaneTest& t) { t.ClickButton(42803); }, {"send"}},
       {"Ctrl+Enter in the editor",
        [](SendMsgPaneTest& t) {
          ASSERT_TRUE(win::PressKey(t.pane_.GetEditor()->GetSafeHwnd(), VK_RETURN, win::kControl));
        },
-       "send"},
+       {"send"}},
       {"Alt+S in the editor",
        [](SendMsgPaneTest& t) { ASSERT_TRUE(win::PressKey(t.pane_.GetEditor()->GetSafeHwnd(), 'S', win::kAlt)); },
-       "send"},
-      {"close button", [](SendMsgPaneTest& t) { t.ClickButton(42937); }, "close"},
-      {"quick-reply button", [](SendMsgPaneTest& t) { t.ClickButton(3572); }, "quick"},
-      {"quick-reply arrow", [](SendMsgPaneTest& t) { t.ClickButton(3572, true); }, "processor 3573"},
-      {"quick reply 50000", [](SendMsgPaneTest& t) { t.pane_.SendMessage(WM_COMMAND, 50000); }, "reply 50000"},
-      {"quick reply 50004", [](SendMsgPaneTest& t) { t.pane_.SendMessage(WM_COMMAND, 50004); }, "reply 50004"},
+       {"send"}},
+      {"close button", [](SendMsgPaneTest& t) { t.ClickButton(42937); }, {"close"}},
+      {"quick-reply button", [](SendMsgPaneTest& t) { t.ClickButton(3572); }, {"quick"}},
+      {"quick-reply arrow",
+       [](SendMsgPaneTest& t) { t.ClickButton(3572, true); },
+       {"processor 3573", "quick-reply menu"}},
+      {"quick reply 50000", [](SendMsgPaneTest& t) { t.pane_.SendMessage(WM_COMMAND, 50000); }, {"reply 50000"}},
+      {"quick reply 50004", [](SendMsgPaneTest& t) { t.pane_.SendMessage(WM_COMMAND, 50004); }, {"reply 50004"}},
   };
   for (const auto& c : cases) {
     pane_.calls.clear();
     c.act(*this);
-    EXPECT_EQ(pane_.calls, std::vector<std::string>{c.call}) << c.name;
+    EXPECT_EQ(pane_.calls, c.calls) << c.name;
   }
 }
 

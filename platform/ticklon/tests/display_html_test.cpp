@@ -68,6 +68,29 @@ TEST_F(DisplayHtmlTest, DrawsItsPageLaidOutAtItsWidth) {
   EXPECT_TRUE(pane_.GetLayout().Boxes().empty()) << "a new page is laid out anew";
 }
 
+TEST_F(DisplayHtmlTest, ShowsABodyInOneOfTheLibrarysPagesWithThatPagesStyles) {
+  const char body[] = "<p class=\"mine\">我</p>";
+  ASSERT_TRUE(pane_.SetPageBody("note.htm", body));
+  EXPECT_STREQ(pane_.GetHtmlText(), body);
+  EXPECT_STREQ(pane_.GetShownText(), "我");
+  ASSERT_EQ(pane_.GetLayout().Boxes().size(), 1u);
+  EXPECT_EQ(pane_.GetLayout().Boxes()[0].colour, RGB(0x00, 0x80, 0x00)) << "the page's colour of the own lines";
+
+  pane_.SetHtmlText("<p class=\"other\">你</p>");
+  ASSERT_EQ(pane_.GetLayout().Boxes().size(), 1u);
+  EXPECT_EQ(pane_.GetLayout().Boxes()[0].colour, RGB(0x00, 0x00, 0xFF)) << "a new body keeps the page's styles";
+}
+
+TEST_F(DisplayHtmlTest, AnUnknownPageLeavesThePaneAsItWas) {
+  pane_.SetHtmlText("<b>旧</b>");
+  const CString page = pane_.GetPageHtml();
+  for (const char* name : {"other.htm", "", static_cast<const char*>(nullptr)}) {
+    EXPECT_FALSE(pane_.SetPageBody(name, "<i>新</i>")) << (name ? name : "no name");
+    EXPECT_STREQ(pane_.GetHtmlText(), "<b>旧</b>");
+    EXPECT_STREQ(pane_.GetPageHtml(), page);
+  }
+}
+
 TEST_F(DisplayHtmlTest, APageGivenBeforeTheWindowExistsIsKept) {
   CDisplayHtml unmade;
   unmade.SetHtmlText("<i>x</i>");

@@ -17,9 +17,15 @@ class CDisplayHtml : public CWnd {
   // The pane as a visible child of parent over rect (parent's client coordinates).
   BOOL Create(const RECT& rect, CWnd* parent, UINT id);
 
-  // Replaces the page and redraws the pane.
+  // Replaces the page's body and redraws the pane; the page's head (its styles) stays.
   void SetHtmlText(LPCSTR html);
+  // Loads the library's own page pageName ("note.htm", ...) with bodyHtml as its body, so the text is drawn
+  // with that page's styles.  FALSE, and the pane unchanged, when the library has no such page.
+  BOOL SetPageBody(LPCSTR pageName, LPCSTR bodyHtml);
+  // The body's markup as last given.
   const CString& GetHtmlText() const { return m_strHtml; }
+  // The whole page's markup, head included.
+  CString GetPageHtml() const;
   // The page's text without its tags.
   CString GetShownText() const;
   // The page laid out at the pane's present client width.

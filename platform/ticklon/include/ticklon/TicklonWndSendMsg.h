@@ -8,7 +8,8 @@
 // and hands the rest to the virtual operations a derived class overrides:
 //  - the send button and the editor's send keys (command kSendButton)      -> OnSendMsg
 //  - the quick-reply button kQuickReplyButton                              -> MsgQuick
-//  - its drop part (kQuickReplyDrop) and processor codes (WM_USER+1)       -> OnZylProcessor
+//  - its drop part (kQuickReplyDrop) and processor codes (WM_USER+1)       -> OnZylProcessor, whose base
+//    version answers kQuickReplyDrop with ShowQuickReplyMenu
 //  - commands kQuickReplyFirst .. kQuickReplyLast                          -> OnQuickReplyCommand
 //  - the close button kCloseButton                                         -> OnCloseQQView
 // Processor code kInsertQuoteCode (lParam the quoted HTML, valid during the call) inserts the text at the
@@ -114,7 +115,9 @@ class CTicklonWndSendMsg : public CZylWnd {
   // Closes the view holding the pane: WM_CLOSE is posted to its top-level window, so the pane is never
   // destroyed inside its own handler.
   virtual void OnCloseQQView();
-  // 1 when the code was handled.
+  // The quick-reply menu under kQuickReplyButton (PopupToolBarMenu); the library's pane has none to offer.
+  virtual void ShowQuickReplyMenu();
+  // 1 when the code was handled: kQuickReplyDrop, and kInsertQuoteCode with a text.
   virtual int OnZylProcessor(int code, LPARAM value);
 
  protected:
