@@ -389,9 +389,6 @@ LRESULT CSendDtDlg::OnCloseMessage(WPARAM wParam, LPARAM) {
 
 void CSendDtDlg::OnDestroy() {
   KillTimer(kChunkTimerId);
-  // Answers still queued carry copies only their handler frees.
-  MSG queued{};
-  while (::PeekMessage(&queued, m_hWnd, kMsgRelayAnswer, kMsgRelayAnswer, PM_REMOVE))
-    delete[] reinterpret_cast<BYTE*>(queued.wParam);
+  DropQueuedRelayAnswers(*this);
   CZylDialog::OnDestroy();
 }

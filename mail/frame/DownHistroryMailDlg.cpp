@@ -79,6 +79,7 @@ BEGIN_MESSAGE_MAP(CDownHistroryMailDlg, CZylDialog)
   ON_BN_CLICKED(CDownHistroryMailDlg::kDownloadButton, &CDownHistroryMailDlg::OnDownload)
   ON_BN_CLICKED(CDownHistroryMailDlg::kSelectAllCheck, &CDownHistroryMailDlg::OnSelectAll)
   ON_WM_COPYDATA()
+  ON_WM_DESTROY()
   ON_MESSAGE(kMsgRelayAnswer, &CDownHistroryMailDlg::OnRelayReply)
 END_MESSAGE_MAP()
 
@@ -87,6 +88,11 @@ void CDownHistroryMailDlg::RegisterTemplate(HINSTANCE module) {
 }
 
 CDownHistroryMailDlg::CDownHistroryMailDlg(CWnd* pParent) : CZylDialog(kTemplateId, pParent) {}
+
+void CDownHistroryMailDlg::OnDestroy() {
+  DropQueuedRelayAnswers(*this);
+  CZylDialog::OnDestroy();
+}
 
 BOOL CDownHistroryMailDlg::OnInitDialog() {
   CZylDialog::OnInitDialog();

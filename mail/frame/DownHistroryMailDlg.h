@@ -67,6 +67,7 @@ class CDownHistroryMailDlg : public CZylDialog {
   void OnSelectAll();
   BOOL OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct);
   LRESULT OnRelayReply(WPARAM wParam, LPARAM lParam);
+  void OnDestroy();
 
   DECLARE_MESSAGE_MAP()
 

@@ -97,6 +97,7 @@ IMPLEMENT_DYNCREATE(CZylMailBaseWnd, CZylSuperFrameWnd)
 
 BEGIN_MESSAGE_MAP(CZylMailBaseWnd, CZylSuperFrameWnd)
   ON_WM_CREATE()
+  ON_WM_DESTROY()
   ON_WM_TIMER()
   ON_WM_COPYDATA()
   ON_MESSAGE(kMsgRelayAnswer, &CZylMailBaseWnd::OnRelayReply)
@@ -115,6 +116,11 @@ END_MESSAGE_MAP()
 CZylMailBaseWnd::CZylMailBaseWnd() = default;
 
 CZylMailBaseWnd::~CZylMailBaseWnd() = default;
+
+void CZylMailBaseWnd::OnDestroy() {
+  DropQueuedRelayAnswers(*this);
+  CZylSuperFrameWnd::OnDestroy();
+}
 
 // ---- Creation ---------------------------------------------------------------------------------------------
 

@@ -90,6 +90,7 @@ class CZylMailBaseWnd : public CZylSuperFrameWnd {
 
  protected:
   int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  void OnDestroy();
   void OnTimer(UINT_PTR nIDEvent);
   BOOL OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct);
   LRESULT OnRelayReply(WPARAM wParam, LPARAM lParam);

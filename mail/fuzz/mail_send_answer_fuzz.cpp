@@ -4,9 +4,7 @@
 // WM_COPYDATA, after which 10 ms of platform time pass.  Whatever arrives, the dialog has at most one packet
 // out, every chunk it sends lies within the file and names the file the service created, and a server file
 // name it gives back fits the name field.
-#include <algorithm>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,6 +14,7 @@
 #include "ticklon/TransmitPacket.h"
 #include "win/clock.h"
 #include "win/uidriver.h"
+#include "win/window.h"
 #include "zylfc/SystemInformation.h"
 #include "zyltest/FuzzSupport.h"
 #include "zyltest/RelayStandIn.h"
@@ -40,19 +39,6 @@ struct World {
   CRelayStandIn relay;
   CPostwickResource resource;
 };
-
-void Pump() {
-  MSG message{};
-  while (::PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
-    ::TranslateMessage(&message);
-    ::DispatchMessage(&message);
-  }
-}
-
-void Deliver(CWnd& dialog, HWND relay, std::span<const std::uint8_t> bytes) {
-  COPYDATASTRUCT data{0, static_cast<DWORD>(bytes.size()), const_cast<std::uint8_t*>(bytes.data())};
-  dialog.SendMessage(WM_COPYDATA, reinterpret_cast<WPARAM>(relay), reinterpret_cast<LPARAM>(&data));
-}
 
 std::string FieldText(const std::vector<BYTE>& packet, std::size_t offset, std::size_t width) {
   const auto* field = reinterpret_cast<const char*>(packet.data() + offset);
@@ -95,17 +81,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   zyltest::FuzzRequire(dialog.Create(CSendDtDlg::kTemplateId), "the dialog is made");
 
-  std::span<const std::uint8_t> rest(data + kModeBytes, size - kModeBytes);
-  std::size_t arrivals = 0;
-  while (rest.size() >= 2) {
-    const std::size_t length = std::min<std::size_t>(rest[0] | rest[1] << 8, rest.size() - 2);
-    Deliver(dialog, world.relay.GetSafeHwnd(), rest.subspan(2, length));
-    rest = rest.subspan(2 + length);
-    ++arrivals;
-    Pump();
+  const auto arrive = [&](zyltest::FuzzBytes answer) {
+    world.relay.Deliver(dialog.GetSafeHwnd(), answer);
+    win::PumpMessages();
     world.clock.Advance(kStepMs);
-    Pump();
-  }
+    win::PumpMessages();
+  };
+  const std::size_t arrivals = zyltest::ForEachFuzzArrival(zyltest::FuzzBytes(data, size).subspan(kModeBytes), arrive);
   zyltest::FuzzRequire(world.relay.packets.size() <= arrivals + 1, "one packet out at a time");
   const CString serverName = dialog.m_strServerFileName;
   zyltest::FuzzRequire(serverName.GetLength() < static_cast<int>(kChunkNameWidth), "a server name fits its field");

@@ -5,40 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "host/ZylHost.h"
-#include "zylfc/HostRegistrations.h"
 #include "zylfc/ZylResource.h"
-#include "zyltest/ClientHomeRoot.h"
+#include "zyltest/ModuleLibraryTest.h"
 
 namespace {
 
-using Kind = zylfc::HostRegistration::Kind;
-
-class PostwickModuleTest : public zyltest::ClientHomeRootTest {
+class PostwickModuleTest : public zyltest::ModuleLibraryTest {
  protected:
-  PostwickModuleTest() : ClientHomeRootTest("postwick-module") {}
-
-  void TearDown() override {
-    host_.Shutdown();
-    ClientHomeRootTest::TearDown();
-  }
-
-  // "id name" -> values of the registrations of one kind.
-  static std::map<std::string, std::string> Registered(Kind kind) {
-    std::map<std::string, std::string> found;
-    for (const zylfc::HostRegistration& r : zylfc::HostRegistrations())
-      if (r.kind == kind) found[std::to_string(r.id) + " " + r.name] = r.values;
-    return found;
-  }
-
-  std::vector<std::string> LogTexts(zylhost::HostEvent::Kind kind) {
-    std::vector<std::string> texts;
-    for (const zylhost::HostEvent& event : host_.Log().EventsOf(kind))
-      texts.push_back(event.subject + ": " + event.text);
-    return texts;
-  }
-
-  zylhost::ZylHost host_;
+  PostwickModuleTest() : ModuleLibraryTest("postwick-module") {}
 };
 
 TEST_F(PostwickModuleTest, HostBindsTheModuleByItsEntryFunctions) {

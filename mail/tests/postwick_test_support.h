@@ -8,18 +8,15 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "FriendInfo.h"
-#include "GroupInfo.h"
 #include "core/PostwickResource.h"
 #include "frame/ZylMailBaseWnd.h"
 #include "host/ZylHost.h"
 #include "win/clock.h"
 #include "win/profile.h"
-#include "win/textfield.h"
 #include "zylfc/QorNode.h"
 #include "zyltest/ClientHomeRoot.h"
+#include "zyltest/MessagingStandIn.h"
 #include "zyltest/RelayStandIn.h"
 
 namespace postwick_test {
@@ -34,79 +31,32 @@ inline constexpr char kTokenWord[] = "QWXYZ";
 // The manual clock's time of day: 2026-01-01 12:00:00 UTC.
 constexpr std::time_t kNow = 1767268800;
 
-inline std::string Element(std::string_view name, std::string_view value) {
-  return "<" + std::string(name) + ">" + std::string(value) + "</" + std::string(name) + ">";
-}
+using zyltest::CMessagingStandIn;
+using zyltest::Contact;
+using zyltest::Element;
+using zyltest::Group;
+using zyltest::MessagingTables;
+using zyltest::Service;
 
-inline std::string Service(std::string_view type, std::string_view address) {
-  return Element("Service", Element("ServiceType", type) + Element("Reserved", address));
-}
-
-// A login answer for userId with its account; a Services node holding services unless that is empty.
+// zyltest::LoginAnswer with the fixture's service, user and account unless given.
 inline std::string LoginAnswer(std::string_view services = Service("EmailSvr", kServiceBase),
                                std::string_view userId = kUserId, std::string_view account = kAccountWithServer) {
-  return "<Answer>" + Element("User", Element("UserID", userId) + Element("UserAccount", account)) +
-         (services.empty() ? "" : Element("Services", services)) + "</Answer>";
+  return zyltest::LoginAnswer(services, userId, account);
 }
-
-inline FRIEND_INFO Contact(std::string_view userId, std::string_view nickname, std::string_view netAddress = "") {
-  FRIEND_INFO row;
-  win::CopyToField(row.szUserID, userId);
-  row.strNickname = CString(nickname);
-  row.strNetAddress = CString(netAddress);
-  return row;
-}
-
-inline GROUP_INFO Group(std::string_view groupId, std::string_view name) {
-  GROUP_INFO row;
-  row.strGroupID = CString(groupId);
-  row.strName = CString(name);
-  return row;
-}
-
-// The messaging module's contact and group tables as a test sets them; the stand-in hands them out in place.
-struct MessagingTables {
-  std::vector<FRIEND_INFO> contacts;
-  std::vector<GROUP_INFO> groups;
-};
-
-// Registered as "Murmelo": answers the table codes from the test's tables (none: 0 rows, no pointer).
-class CMessagingStandIn : public CZylResource {
- public:
-  static constexpr int kContactTable = 0x30003040;
-  static constexpr int kGroupTable = 0x30003050;
-
-  explicit CMessagingStandIn(const MessagingTables* tables) : m_tables(tables) {}
-
-  LONG ResourceData(int code, WPARAM wParam, LPARAM lParam, char* buffer, int length, char** out) override {
-    if (code == kContactTable) return HandOut(m_tables ? &m_tables->contacts : nullptr, out);
-    if (code == kGroupTable) return HandOut(m_tables ? &m_tables->groups : nullptr, out);
-    return CZylResource::ResourceData(code, wParam, lParam, buffer, length, out);
-  }
-
- private:
-  template <class Row>
-  static LONG HandOut(const std::vector<Row>* rows, char** out) {
-    const bool any = rows && !rows->empty();
-    if (out) *out = any ? reinterpret_cast<char*>(const_cast<Row*>(rows->data())) : nullptr;
-    return any ? static_cast<LONG>(rows->size()) : 0;
-  }
-
-  const MessagingTables* m_tables;
-};
 
 }  // namespace postwick_test
 
 class PostwickUnderHost {
  public:
   static constexpr int kModuleId = 3006;
-  static constexpr int kMessagingId = 90000;
+  static constexpr int kMessagingId = zyltest::CMessagingStandIn::kResourceId;
 
   // tables: the messaging module's tables (kept by the test, alive as long as this); null: no messaging
   // module at all.
   explicit PostwickUnderHost(const postwick_test::MessagingTables* tables = nullptr) {
     if (tables)
-      host.AddHostResource(kMessagingId, "Murmelo", "", std::make_unique<postwick_test::CMessagingStandIn>(tables));
+      host.AddHostResource(kMessagingId, zyltest::CMessagingStandIn::kResourceName, "",
+                           std::make_unique<zyltest::CMessagingStandIn>(tables));
     auto resource = std::make_unique<CPostwickResource>();
     m_resource = resource.get();
     if (!host.AddHostResource(kModuleId, "Postwick", "Zylmar邮箱", std::move(resource))) m_resource = nullptr;

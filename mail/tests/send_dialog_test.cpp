@@ -9,7 +9,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "compose/SendDtDlg.h"
@@ -31,43 +30,7 @@ constexpr char kServiceUrl[] = "http://127.0.0.1:8790/EmailWebService/EmailInfo.
 constexpr char kServerName[] = "DT000001.bin";
 constexpr int kHeader = kTransmitHeaderSize;
 
-struct Answer {
-  bool failed = false;
-  std::string text;
-};
-
-// The relay stand-in answering each packet as soon as it arrives, with what answerFor gives for the packet's
-// command and its number among the packets of that command (from 0); nothing when it gives nothing.
-class AnsweringRelay : public CRelayStandIn {
- public:
-  std::function<std::optional<Answer>(int command, int number)> answerFor;
-
-  std::vector<std::vector<BYTE>> PacketsOf(int command) const {
-    std::vector<std::vector<BYTE>> found;
-    for (const std::vector<BYTE>& packet : packets)
-      if (ReadTransmitHeader(packet).nCommand == command) found.push_back(packet);
-    return found;
-  }
-
- protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    const LRESULT result = CRelayStandIn::WindowProc(message, wParam, lParam);
-    if (message != WM_COPYDATA || !answerFor) return result;
-    const int command = ReadTransmitHeader(packets.back()).nCommand;
-    const int number = static_cast<int>(PacketsOf(command).size()) - 1;
-    if (const std::optional<Answer> answer = answerFor(command, number))
-      Deliver(reinterpret_cast<HWND>(wParam), command, *answer);
-    return result;
-  }
-
- private:
-  void Deliver(HWND replyWindow, int command, const Answer& answer) {
-    int total = 0;
-    const std::unique_ptr<BYTE[]> packet = MakeAnswerPacket(command, answer.text, answer.failed, &total);
-    COPYDATASTRUCT data{0, static_cast<DWORD>(total), packet.get()};
-    ::SendMessage(replyWindow, WM_COPYDATA, reinterpret_cast<WPARAM>(GetSafeHwnd()), reinterpret_cast<LPARAM>(&data));
-  }
-};
+using Answer = CRelayStandIn::Reply;
 
 // The dialog noting the progress each answer leaves, and the progress text when it closes.
 class WatchedSendDtDlg : public CSendDtDlg {
@@ -109,7 +72,7 @@ struct ChunkSeen {
   bool operator==(const ChunkSeen&) const = default;
 };
 
-std::vector<ChunkSeen> ChunksOf(const AnsweringRelay& relay) {
+std::vector<ChunkSeen> ChunksOf(const CRelayStandIn& relay) {
   std::vector<ChunkSeen> chunks;
   for (const std::vector<BYTE>& packet : relay.PacketsOf(kCmdAppendFile))
     chunks.push_back({IntAt(packet, 102676), IntAt(packet, 102672)});
@@ -179,7 +142,7 @@ class SendDialogTest : public PostwickRootTest {
   win::UiDriver& driver_ = win::UiDriver::Instance();
   const postwick::ModuleResourceScope resources_;
   CPostwickResource resource_;
-  AnsweringRelay relay_;
+  CRelayStandIn relay_;
 };
 
 TEST_F(SendDialogTest, SendsAFileInChunksWithItsProgress) {
@@ -474,15 +437,10 @@ TEST_F(SendDialogTest, ReadsOnlyAnswersToThePacketOut) {
   CSendDtDlg dialog;
   FillBody(dialog);
   auto deliver = [&dialog, this](std::vector<BYTE> bytes) {
-    return ui::Call([&dialog, this, bytes] {
-      COPYDATASTRUCT data{0, static_cast<DWORD>(bytes.size()), const_cast<BYTE*>(bytes.data())};
-      dialog.SendMessage(WM_COPYDATA, reinterpret_cast<WPARAM>(relay_.GetSafeHwnd()), reinterpret_cast<LPARAM>(&data));
-    });
+    return ui::Call([&dialog, this, bytes] { relay_.Deliver(dialog.GetSafeHwnd(), bytes); });
   };
-  auto answer = [](int command, std::string_view text, bool failed) {
-    int total = 0;
-    const std::unique_ptr<BYTE[]> packet = MakeAnswerPacket(command, text, failed, &total);
-    return std::vector<BYTE>(packet.get(), packet.get() + total);
+  auto answer = [](int command, std::string text, bool failed) {
+    return CRelayStandIn::AnswerBytes(command, {failed, std::move(text)});
   };
   std::vector<BYTE> headerOnly = answer(kCmdInsertAllEmailInfo, "", true);
   headerOnly.resize(kHeader);

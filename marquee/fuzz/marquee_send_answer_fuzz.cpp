@@ -5,7 +5,6 @@
 // in, plus the first.
 #include <algorithm>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "ticklon/TransmitPacket.h"
 #include "win/clock.h"
 #include "win/uidriver.h"
+#include "win/window.h"
 #include "zylfc/SystemInformation.h"
 #include "zyltest/FuzzSupport.h"
 #include "zyltest/RelayStandIn.h"
@@ -29,19 +29,6 @@ struct World {
   CRelayStandIn relay;
   CZylQorBrevResource resource;
 };
-
-void Pump() {
-  MSG message{};
-  while (::PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
-    ::TranslateMessage(&message);
-    ::DispatchMessage(&message);
-  }
-}
-
-void Deliver(CWnd& dialog, HWND relay, std::span<const std::uint8_t> bytes) {
-  COPYDATASTRUCT data{0, static_cast<DWORD>(bytes.size()), const_cast<std::uint8_t*>(bytes.data())};
-  dialog.SendMessage(WM_COPYDATA, reinterpret_cast<WPARAM>(relay), reinterpret_cast<LPARAM>(&data));
-}
 
 bool IsTheMarqueePacket(const std::vector<BYTE>& packet) {
   const std::string body(kMarquee);
@@ -64,17 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   dialog.m_strBody = kMarquee;
   zyltest::FuzzRequire(dialog.Create(CSendDtDlg::kTemplateId), "the dialog is made");
 
-  std::span<const std::uint8_t> rest(data, size);
-  std::size_t arrivals = 0;
-  while (rest.size() >= 2) {
-    const std::size_t length = std::min<std::size_t>(rest[0] | rest[1] << 8, rest.size() - 2);
-    Deliver(dialog, world.relay.GetSafeHwnd(), rest.subspan(2, length));
-    rest = rest.subspan(2 + length);
-    ++arrivals;
-    Pump();
+  const auto arrive = [&](zyltest::FuzzBytes answer) {
+    world.relay.Deliver(dialog.GetSafeHwnd(), answer);
+    win::PumpMessages();
     world.clock.Advance(CSendDtDlg::kDotsMs);
-    Pump();
-  }
+    win::PumpMessages();
+  };
+  const std::size_t arrivals = zyltest::ForEachFuzzArrival(zyltest::FuzzBytes(data, size), arrive);
   zyltest::FuzzRequire(world.relay.packets.size() <= arrivals + 1, "one packet out per answer taken");
   zyltest::FuzzRequire(std::all_of(world.relay.packets.begin(), world.relay.packets.end(), IsTheMarqueePacket),
                        "every packet out is the marquee's 512 packet");

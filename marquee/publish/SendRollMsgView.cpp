@@ -66,6 +66,7 @@ IMPLEMENT_DYNCREATE(CSendRollMsgView, CZylView)
 
 BEGIN_MESSAGE_MAP(CSendRollMsgView, CZylView)
   ON_WM_CREATE()
+  ON_WM_DESTROY()
   ON_WM_TIMER()
   ON_WM_COPYDATA()
   ON_MESSAGE(kMsgRelayAnswer, &CSendRollMsgView::OnRelayAnswer)
@@ -75,6 +76,11 @@ END_MESSAGE_MAP()
 
 CSendRollMsgView::CSendRollMsgView() = default;
 CSendRollMsgView::~CSendRollMsgView() = default;
+
+void CSendRollMsgView::OnDestroy() {
+  DropQueuedRelayAnswers(*this);
+  CZylView::OnDestroy();
+}
 
 // ---- Creation and panes -------------------------------------------------------------------------------------
 

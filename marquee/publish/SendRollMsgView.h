@@ -81,6 +81,7 @@ class CSendRollMsgView : public CZylView {
 
  protected:
   int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  void OnDestroy();
   void OnTimer(UINT_PTR nIDEvent);
   BOOL OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct);
   LRESULT OnRelayAnswer(WPARAM wParam, LPARAM lParam);

@@ -4,47 +4,26 @@
 // so the tests wait (bounded) for what it brings.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "host/QorClientResource.h"
+#include "marquee_road_support.h"
 #include "publish/SendRollMsgView.h"
-#include "relay_process.h"
 #include "senddlg/SendDtDlg.h"
 #include "tickerra_test_support.h"
-#include "ticklon/RelayPacket.h"
-#include "ticklon/ZylQorQQBaseFunction.h"
 #include "websvc/WebServiceStandIn.h"
 #include "win/button.h"
-#include "win/copydata.h"
 #include "win/uidriver.h"
-#include "zyltest/TempFolder.h"
 #include "zyltest/WaitUntil.h"
 
 namespace {
 
-constexpr char kServicePath[] = "OutLineWebService/OutLineInfo.asmx";
+using tickerra_test::Utf8;
+
 constexpr char kNotifyOperation[] = "SendZMDBySvr";
-
-// Fixture texts compared with the service's records are UTF-8, while plain literals are GBK.
-std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
-
-// Command 0: the relay learns where the offline-information service is (the messaging module's part at login).
-void RegisterOfflineService(const std::string& address) {
-  constexpr int kTypeOffset = kTransmitHeaderSize;
-  constexpr int kAddressOffset = kTransmitHeaderSize + 4;
-  const int total = kAddressOffset + static_cast<int>(address.size()) + 1;
-  BYTE* packet = MakeTransmitPacket(kCmdSetServiceUrl, total, 1);
-  packet[kTypeOffset] = static_cast<BYTE>(ServiceType::OfflineInformation);
-  std::memcpy(packet + kAddressOffset, address.c_str(), address.size() + 1);
-  CZylQorQQBaseFunction::SendCopyDataMsg(packet, total, nullptr, static_cast<int>(ServiceType::OfflineInformation),
-                                         "");
-}
 
 class MarqueeRoadTest : public TickerraRootTest {
  protected:
@@ -52,8 +31,6 @@ class MarqueeRoadTest : public TickerraRootTest {
     ASSERT_NO_FATAL_FAILURE(TickerraRootTest::SetUp());
     driver_.Reset();
     zylfc::ClearNotices();
-    service_ = std::make_unique<zylwebsvc::WebServiceStandIn>(serviceFolder_.Path());
-    ASSERT_TRUE(service_->Start());
     tables_.groups = {tickerra_test::Group("G0", "总部"), tickerra_test::Group("G1", "一组")};
     module_ = std::make_unique<TickerraUnderHost>(&tables_);
     // The built relay program takes the place of the fixture's relay stand-in.
@@ -64,32 +41,16 @@ class MarqueeRoadTest : public TickerraRootTest {
       return std::make_unique<CQorNode>("Answer");
     });
     ASSERT_TRUE(module_->host.AddHostResource(zylhost::kZylQorClientId, kZylQorClientName, "", std::move(client)));
-    win::SetCrossProcessFolder(windowsFolder_.Path().string());
-    relay_ = std::make_unique<relaytest::RelayProcess>(
-        std::vector<std::string>{"--windows-dir=" + windowsFolder_.Path().string()});
-    ASSERT_TRUE(relay_->Ready());
-    const std::string address = service_->Address(kServicePath);
-    RegisterOfflineService(address);
-    ASSERT_TRUE(module_->LogIn(tickerra_test::LoginAnswer(tickerra_test::Service("OutlineSvr", address))));
+    ASSERT_NO_FATAL_FAILURE(road_.Start());
+    ASSERT_TRUE(module_->LogIn(tickerra_test::LoginAnswer(tickerra_test::Service("OutlineSvr", road_.Address()))));
     view_ = module_->View();
     ASSERT_NE(view_, nullptr);
   }
   void TearDown() override {
     EXPECT_EQ(driver_.Finish(), std::vector<std::string>{});
     module_.reset();
-    relay_.reset();
-    win::DisableCrossProcessWindows();
-    if (service_) service_->Stop();
     zylfc::ClearNotices();
     TickerraRootTest::TearDown();
-  }
-
-  // The service's store: these <Business> documents (UTF-8).
-  void LoadOutlines(const std::string& documents) {
-    const std::filesystem::path store = serviceFolder_.Path() / "Outlines.xml";
-    std::ofstream(store) << "<Outlines>" << documents << "</Outlines>";
-    std::string reason;
-    ASSERT_TRUE(service_->LoadOutlines(store, reason)) << reason;
   }
 
   tickerra_test::MessagingTables tables_;
@@ -97,14 +58,11 @@ class MarqueeRoadTest : public TickerraRootTest {
   CSendRollMsgView* view_ = nullptr;
   int onlineNotices_ = 0;
   win::UiDriver& driver_ = win::UiDriver::Instance();
-  zyltest::TempFolder serviceFolder_{"outline-service"};
-  zyltest::TempFolder windowsFolder_{"relay-windows"};
-  std::unique_ptr<zylwebsvc::WebServiceStandIn> service_;
-  std::unique_ptr<relaytest::RelayProcess> relay_;
+  tickerra_test::OutlineRoad road_;
 };
 
 TEST_F(MarqueeRoadTest, APublishedMarqueeIsKeptByTheServiceAndAnnounced) {
-  LoadOutlines("");
+  ASSERT_NO_FATAL_FAILURE(road_.LoadOutlines(""));
   view_->GroupList().List().SetCheck(1, BST_CHECKED);
   // The dialog's loop moves the clock on while the relay answers in real time.
   driver_.ExpectDialog(CSendDtDlg::kTemplateId, {win::ui::WaitUntil([this] {
@@ -115,7 +73,7 @@ TEST_F(MarqueeRoadTest, APublishedMarqueeIsKeptByTheServiceAndAnnounced) {
   ASSERT_EQ(view_->Publish("开盘提示", "", "", 1), 1);
   win::PumpMessages();
 
-  const std::vector<zylwebsvc::OutlineRecord> records = service_->OutlineRecords();
+  const std::vector<zylwebsvc::OutlineRecord> records = road_.Service().OutlineRecords();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].type, Utf8(u8"走马灯"));
   EXPECT_EQ(records[0].senderId, tickerra_test::kUserId);
@@ -127,9 +85,10 @@ TEST_F(MarqueeRoadTest, APublishedMarqueeIsKeptByTheServiceAndAnnounced) {
 }
 
 TEST_F(MarqueeRoadTest, TheOfflineFetchShowsAStoredMarquee) {
-  LoadOutlines(Utf8(u8"<Business><SubOperation>走马灯</SubOperation><UserID>001001000002</UserID><ReciverID/>"
-                    u8"<Title>2</Title><Info><ShortContent>收盘提示</ShortContent><Time>{today} 11:50:00</Time>"
-                    u8"</Info></Business>"));
+  ASSERT_NO_FATAL_FAILURE(road_.LoadOutlines(
+      Utf8(u8"<Business><SubOperation>走马灯</SubOperation><UserID>001001000002</UserID><ReciverID/>"
+           u8"<Title>2</Title><Info><ShortContent>收盘提示</ShortContent><Time>{today} 11:50:00</Time>"
+           u8"</Info></Business>")));
   WriteConfig("ZMD_STARTTIME", "1");
   module_->Send(CZylQorBrevResource::kCodeOfflineFetch);
   clock_->Advance(1000);

@@ -3,9 +3,6 @@
 // manual clock, and the answers it must not take.
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,37 +24,7 @@ namespace ui = win::ui;
 constexpr char kMarquee[] = "<NewDataSet><OutLineInfo><Content>开盘提示</Content></OutLineInfo></NewDataSet>";
 constexpr char kFailureText[] = "服务器忙";
 
-struct Answer {
-  bool failed = false;
-  std::string text;
-};
-
-std::vector<BYTE> AnswerBytes(int command, const Answer& answer) {
-  int total = 0;
-  const std::unique_ptr<BYTE[]> packet = MakeAnswerPacket(command, answer.text, answer.failed, &total);
-  return {packet.get(), packet.get() + total};
-}
-
-// The relay stand-in answering the n-th packet (from 0) at once with what answerFor gives; nothing when it
-// gives nothing.
-class AnsweringRelay : public CRelayStandIn {
- public:
-  std::function<std::optional<Answer>(int number)> answerFor;
-
- protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    const LRESULT result = CRelayStandIn::WindowProc(message, wParam, lParam);
-    if (message != WM_COPYDATA || !answerFor) return result;
-    const std::vector<BYTE>& packet = packets.back();
-    if (const std::optional<Answer> answer = answerFor(static_cast<int>(packets.size()) - 1)) {
-      std::vector<BYTE> bytes = AnswerBytes(ReadTransmitHeader(packet).nCommand, *answer);
-      COPYDATASTRUCT data{0, static_cast<DWORD>(bytes.size()), bytes.data()};
-      ::SendMessage(reinterpret_cast<HWND>(wParam), WM_COPYDATA, reinterpret_cast<WPARAM>(GetSafeHwnd()),
-                    reinterpret_cast<LPARAM>(&data));
-    }
-    return result;
-  }
-};
+using Answer = CRelayStandIn::Reply;
 
 std::vector<std::string> NoticeTexts() {
   std::vector<std::string> texts;
@@ -86,15 +53,11 @@ class MarqueeSendDialogTest : public TickerraRootTest {
     return dialog_.DoModal();
   }
   void AnswerAll(const Answer& answer) {
-    relay_.answerFor = [answer](int) { return answer; };
+    relay_.answerFor = [answer](int, int) { return answer; };
   }
   // A step handing the dialog these bytes as the relay's answer.
   win::UiStep Deliver(std::vector<BYTE> bytes) {
-    return ui::Call([this, bytes]() mutable {
-      COPYDATASTRUCT data{0, static_cast<DWORD>(bytes.size()), bytes.data()};
-      dialog_.SendMessage(WM_COPYDATA, reinterpret_cast<WPARAM>(relay_.GetSafeHwnd()),
-                          reinterpret_cast<LPARAM>(&data));
-    });
+    return ui::Call([this, bytes] { relay_.Deliver(dialog_.GetSafeHwnd(), bytes); });
   }
   win::UiStep ReadStatus(std::vector<std::string>& shown) {
     return ui::Call([this, &shown] {
@@ -107,7 +70,7 @@ class MarqueeSendDialogTest : public TickerraRootTest {
   win::UiDriver& driver_ = win::UiDriver::Instance();
   const tickerra::ModuleResourceScope resources_;
   CZylQorBrevResource resource_;
-  AnsweringRelay relay_;
+  CRelayStandIn relay_;
   CSendDtDlg dialog_;
 };
 
@@ -158,7 +121,7 @@ TEST_F(MarqueeSendDialogTest, FailuresAreRetriedEightTimesThenTheUserIsAsked) {
     driver_.Reset();
     zylfc::ClearNotices();
     relay_.packets.clear();
-    relay_.answerFor = [&c](int number) {
+    relay_.answerFor = [&c](int, int number) {
       return number < c.failures ? Answer{true, kFailureText} : Answer{false, "7"};
     };
     CSendDtDlg dialog;
@@ -182,18 +145,18 @@ TEST_F(MarqueeSendDialogTest, FailuresAreRetriedEightTimesThenTheUserIsAsked) {
 }
 
 TEST_F(MarqueeSendDialogTest, TakesOnlyWholeAnswersTo512) {
-  std::vector<BYTE> otherCommand = AnswerBytes(514, {false, "<NewDataSet/>"});
-  std::vector<BYTE> headerOnly = AnswerBytes(512, {false, ""});
+  std::vector<BYTE> otherCommand = CRelayStandIn::AnswerBytes(514, {false, "<NewDataSet/>"});
+  std::vector<BYTE> headerOnly = CRelayStandIn::AnswerBytes(512, {false, ""});
   headerOnly.resize(kTransmitHeaderSize);
-  std::vector<BYTE> otherHeaderSize = AnswerBytes(512, {false, "9"});
+  std::vector<BYTE> otherHeaderSize = CRelayStandIn::AnswerBytes(512, {false, "9"});
   otherHeaderSize[0] = 24;
-  std::vector<BYTE> shortHeader = AnswerBytes(512, {false, "9"});
+  std::vector<BYTE> shortHeader = CRelayStandIn::AnswerBytes(512, {false, "9"});
   shortHeader.resize(kTransmitHeaderSize - 1);
-  std::vector<BYTE> cutShort = AnswerBytes(512, {true, kFailureText});
+  std::vector<BYTE> cutShort = CRelayStandIn::AnswerBytes(512, {true, kFailureText});
   cutShort.resize(kTransmitHeaderSize + 2);  // its length says more than arrived
 
   EXPECT_EQ(Run({Deliver(otherCommand), Deliver(headerOnly), Deliver(otherHeaderSize), Deliver(shortHeader),
-                 Deliver(cutShort), Deliver(AnswerBytes(512, {false, "42"}))}),
+                 Deliver(cutShort), Deliver(CRelayStandIn::AnswerBytes(512, {false, "42"}))}),
             IDOK);
   EXPECT_EQ(dialog_.m_strResult, "42");
   EXPECT_EQ(relay_.packets.size(), 2u) << "only the failed answer, read within what arrived, sent it again";
@@ -206,7 +169,7 @@ TEST_F(MarqueeSendDialogTest, ShowsMovingDotsOnThePlatformClock) {
     steps.push_back(ui::Wait(CSendDtDlg::kDotsMs));
     steps.push_back(ReadStatus(shown));
   }
-  steps.push_back(Deliver(AnswerBytes(512, {false, "1"})));
+  steps.push_back(Deliver(CRelayStandIn::AnswerBytes(512, {false, "1"})));
 
   EXPECT_EQ(Run(steps), IDOK);
   std::vector<std::string> expected{"正在提交走马灯正文......"};

@@ -9,10 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "FriendInfo.h"
-#include "GroupInfo.h"
 #include "core/ZylQorBrevResource.h"
 #include "host/ZylHost.h"
 #include "publish/SendRollMsgView.h"
@@ -20,10 +17,10 @@
 #include "win/clock.h"
 #include "win/path.h"
 #include "win/profile.h"
-#include "win/textfield.h"
 #include "zylfc/QorNode.h"
 #include "zylfc/SystemInformation.h"
 #include "zyltest/ClientHomeRoot.h"
+#include "zyltest/MessagingStandIn.h"
 #include "zyltest/RelayStandIn.h"
 
 namespace tickerra_test {
@@ -36,93 +33,37 @@ inline constexpr char kServiceUrl[] = "http://127.0.0.1:8790/ZylEmailWebService/
 // The manual clock's time of day: 2026-01-01 12:00:00 UTC.
 constexpr std::time_t kNow = 1767268800;
 
-inline std::string Element(std::string_view name, std::string_view value) {
-  return "<" + std::string(name) + ">" + std::string(value) + "</" + std::string(name) + ">";
-}
+using zyltest::CMessagingStandIn;
+using zyltest::Contact;
+using zyltest::Element;
+using zyltest::MessagingTables;
+using zyltest::Service;
 
-inline std::string Service(std::string_view type, std::string_view address) {
-  return Element("Service", Element("ServiceType", type) + Element("Reserved", address));
-}
-
-// A login answer for userId with its account; a Services node holding services unless that is empty.
+// zyltest::LoginAnswer with the fixture's service, user and account unless given.
 inline std::string LoginAnswer(std::string_view services = Service("OutlineSvr", kServiceUrl),
                                std::string_view userId = kUserId, std::string_view account = kAccountWithServer) {
-  return "<Answer>" + Element("User", Element("UserID", userId) + Element("UserAccount", account)) +
-         (services.empty() ? "" : Element("Services", services)) + "</Answer>";
-}
-
-inline FRIEND_INFO Contact(std::string_view userId, std::string_view nickname) {
-  FRIEND_INFO row;
-  win::CopyToField(row.szUserID, userId);
-  row.strNickname = CString(nickname);
-  return row;
+  return zyltest::LoginAnswer(services, userId, account);
 }
 
 // A group row; rights kGroupRightMarquee makes the publishing view list it.
 inline GROUP_INFO Group(std::string_view groupId, std::string_view name, int rights = kGroupRightMarquee) {
-  GROUP_INFO row;
-  row.strGroupID = CString(groupId);
-  row.strName = CString(name);
-  row.nRights = rights;
-  return row;
+  return zyltest::Group(groupId, name, rights);
 }
-
-// The messaging module's contact and group tables as a test sets them; the stand-in hands them out in place,
-// so a test may change them between calls.
-struct MessagingTables {
-  std::vector<FRIEND_INFO> contacts;
-  std::vector<GROUP_INFO> groups;
-};
-
-// Registered as "Murmelo": answers the table codes from the test's tables (none: 0 rows, no pointer) and counts
-// how often each table was asked for.
-class CMessagingStandIn : public CZylResource {
- public:
-  static constexpr int kContactTable = 0x30003040;
-  static constexpr int kGroupTable = 0x30003050;
-
-  explicit CMessagingStandIn(const MessagingTables* tables) : m_tables(tables) {}
-
-  LONG ResourceData(int code, WPARAM wParam, LPARAM lParam, char* buffer, int length, char** out) override {
-    if (code == kContactTable) {
-      ++contactAsks;
-      return HandOut(m_tables ? &m_tables->contacts : nullptr, out);
-    }
-    if (code == kGroupTable) {
-      ++groupAsks;
-      return HandOut(m_tables ? &m_tables->groups : nullptr, out);
-    }
-    return CZylResource::ResourceData(code, wParam, lParam, buffer, length, out);
-  }
-
-  int contactAsks = 0;
-  int groupAsks = 0;
-
- private:
-  template <class Row>
-  static LONG HandOut(const std::vector<Row>* rows, char** out) {
-    const bool any = rows && !rows->empty();
-    if (out) *out = any ? reinterpret_cast<char*>(const_cast<Row*>(rows->data())) : nullptr;
-    return any ? static_cast<LONG>(rows->size()) : 0;
-  }
-
-  const MessagingTables* m_tables;
-};
 
 }  // namespace tickerra_test
 
 class TickerraUnderHost {
  public:
   static constexpr int kModuleId = 3008;
-  static constexpr int kMessagingId = 90000;
+  static constexpr int kMessagingId = zyltest::CMessagingStandIn::kResourceId;
 
   // tables: the messaging module's tables (kept by the test, alive as long as this); null: no messaging
   // module at all.
   explicit TickerraUnderHost(const tickerra_test::MessagingTables* tables = nullptr) {
     if (tables) {
-      auto messaging = std::make_unique<tickerra_test::CMessagingStandIn>(tables);
+      auto messaging = std::make_unique<zyltest::CMessagingStandIn>(tables);
       m_messaging = messaging.get();
-      host.AddHostResource(kMessagingId, "Murmelo", "", std::move(messaging));
+      host.AddHostResource(kMessagingId, zyltest::CMessagingStandIn::kResourceName, "", std::move(messaging));
     }
     auto resource = std::make_unique<CZylQorBrevResource>();
     m_resource = resource.get();
@@ -151,14 +92,14 @@ class TickerraUnderHost {
   CSendRollMsgView* View() const { return m_resource ? m_resource->PublishingView() : nullptr; }
   CZylQorRollWnd* Ticker() const { return m_resource ? m_resource->Ticker() : nullptr; }
   // Null without messaging tables.
-  tickerra_test::CMessagingStandIn* Messaging() const { return m_messaging; }
+  zyltest::CMessagingStandIn* Messaging() const { return m_messaging; }
 
   CRelayStandIn relay;
   zylhost::ZylHost host;
 
  private:
   CZylQorBrevResource* m_resource = nullptr;
-  tickerra_test::CMessagingStandIn* m_messaging = nullptr;
+  zyltest::CMessagingStandIn* m_messaging = nullptr;
 };
 
 // A private root folder with the client home "C:\ZylQor" and the manual clock at tickerra_test::kNow (clock_).

@@ -292,9 +292,6 @@ LRESULT CSendOverDlg::OnCloseMessage(WPARAM wParam, LPARAM) {
 }
 
 void CSendOverDlg::OnDestroy() {
-  // Answers still queued carry copies only their handler frees.
-  MSG queued{};
-  while (::PeekMessage(&queued, m_hWnd, kMsgRelayAnswer, kMsgRelayAnswer, PM_REMOVE))
-    delete[] reinterpret_cast<BYTE*>(queued.wParam);
+  DropQueuedRelayAnswers(*this);
   CZylDialog::OnDestroy();
 }

@@ -475,7 +475,6 @@ void CZylWndViewMsg::OnDestroy() {
   MSG queued{};
   while (::PeekMessage(&queued, m_hWnd, kMsgAskInfoDtList, kMsgDeleteInfo, PM_REMOVE))
     delete[] reinterpret_cast<char*>(queued.wParam);
-  while (::PeekMessage(&queued, m_hWnd, kMsgRelayAnswer, kMsgRelayAnswer, PM_REMOVE))
-    delete[] reinterpret_cast<BYTE*>(queued.wParam);
+  DropQueuedRelayAnswers(*this);
   CTicklonWndViewMsg::OnDestroy();
 }

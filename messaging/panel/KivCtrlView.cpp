@@ -267,16 +267,9 @@ void CKivCtrlView::OnDestroy() {
   // The network must not call the slots of a panel without a window.
   SetNetFrameQQToNull();
   for (UINT_PTR timer : kPanelTimers) KillTimer(timer);
-  DropQueuedRelayAnswers();
+  DropQueuedRelayAnswers(*this);
   m_fontInfo.DeleteObject();
   CZylArchivesView::OnDestroy();
-}
-
-void CKivCtrlView::DropQueuedRelayAnswers() {
-  // A relay answer that came just before the end waits in the queue with a copy only its handler frees.
-  MSG queued{};
-  while (::PeekMessage(&queued, m_hWnd, kMsgRelayAnswer, kMsgRelayAnswer, PM_REMOVE))
-    delete[] reinterpret_cast<BYTE*>(queued.wParam);
 }
 
 void CKivCtrlView::TellRelayToClose() {

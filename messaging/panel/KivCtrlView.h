@@ -540,7 +540,6 @@ class CKivCtrlView : public CZylArchivesView, public CKivNetSession {
   void CreateToolBar();
   void ResetOwnRecord();
   void TellRelayToClose();
-  void DropQueuedRelayAnswers();
 
   // ---- Status (PanelStatus.cpp) ----
   // The conversation of the first waiting message, or the panel itself when none waits.

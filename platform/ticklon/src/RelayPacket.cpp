@@ -29,6 +29,12 @@ void PostRelayAnswerCopy(CWnd& window, const COPYDATASTRUCT* data) {
     copy.release();
 }
 
+void DropQueuedRelayAnswers(CWnd& window) {
+  MSG queued{};
+  while (::PeekMessage(&queued, window.GetSafeHwnd(), kMsgRelayAnswer, kMsgRelayAnswer, PM_REMOVE))
+    delete[] reinterpret_cast<BYTE*>(queued.wParam);
+}
+
 std::optional<RelayAnswer> TakeRelayAnswerCopy(WPARAM copy, LPARAM length) {
   const std::unique_ptr<BYTE[]> packet(reinterpret_cast<BYTE*>(copy));
   if (!packet || length <= kTransmitHeaderSize) return std::nullopt;

@@ -1,5 +1,5 @@
-// What the fuzz targets (each folder's fuzz/) share: the input as text, a private root for the drives with
-// inputs written as files under it, and inputs that arrive on a socket.
+// What the fuzz targets (each folder's fuzz/) share: the input as text or as a sequence of arrivals, a private
+// root for the drives with inputs written as files under it, and inputs that arrive on a socket.
 //
 // A target that can't set up what it needs aborts: one that quietly tested nothing would pass.
 #pragma once
@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,20 @@ using FuzzBytes = std::span<const std::uint8_t>;
 
 inline std::string_view FuzzText(FuzzBytes bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// The input as a sequence of arrivals, each a 16-bit little-endian length and that many bytes (what is left
+// when the input ends first): hands each to arrive in turn and returns how many there were.
+template <class Arrive>
+std::size_t ForEachFuzzArrival(FuzzBytes input, Arrive arrive) {
+  std::size_t arrivals = 0;
+  while (input.size() >= 2) {
+    const std::size_t length = std::min<std::size_t>(input[0] | input[1] << 8, input.size() - 2);
+    arrive(input.subspan(2, length));
+    input = input.subspan(2 + length);
+    ++arrivals;
+  }
+  return arrivals;
 }
 
 [[noreturn]] inline void FuzzSetupFailed(const char* what) {

@@ -22,6 +22,10 @@ BYTE* MakeTransmitPacket(int command, int total, int urgent);
 constexpr UINT kMsgRelayAnswer = 0x3519;
 void PostRelayAnswerCopy(CWnd& window, const COPYDATASTRUCT* data);
 
+// Frees the copies of the kMsgRelayAnswer messages still queued for the window, which no handler will take
+// once it is gone: for its WM_DESTROY handler.
+void DropQueuedRelayAnswers(CWnd& window);
+
 // The answer a kMsgRelayAnswer handler was posted: the handler takes the copy (wParam) of length bytes
 // (lParam) and this releases it.  Nothing when there is no copy, the answer is no longer than its header or
 // ReadRelayAnswer refuses it.
