@@ -1,8 +1,6 @@
 // The module as a loaded library: attaching it (loading, or starting a program it is linked into) registers
 // its generated pictures and its dialog templates under its own instance handle and loads the module icon;
 // detaching destroys the icon and withdraws them.
-#include <dlfcn.h>
-
 #include <utility>
 
 #include "compose/SendDtDlg.h"
@@ -13,6 +11,7 @@
 #include "frame/DownHistroryMailDlg.h"
 #include "frame/MailCommandIds.h"
 #include "win/bitmap.h"
+#include "win/module_instance.h"
 #include "win/gdi.h"
 
 HINSTANCE g_hModuleInstance = nullptr;
@@ -23,12 +22,6 @@ namespace {
 
 constexpr int kMainToolBarImages = 7;
 constexpr COLORREF kTransparentColour = RGB(255, 0, 255);
-
-HINSTANCE InstanceOf(const void* addressInModule) {
-  Dl_info info{};
-  if (!::dladdr(addressInModule, &info)) return nullptr;
-  return static_cast<HINSTANCE>(info.dli_fbase);
-}
 
 // A strip of count square images of size pixels for tool bars: each a placeholder inside a one-pixel border
 // of the transparent colour.
@@ -58,7 +51,7 @@ void RegisterPictures(HINSTANCE instance) {
 class Attachment {
  public:
   Attachment() {
-    g_hModuleInstance = InstanceOf(this);
+    g_hModuleInstance = win::ModuleInstanceOf(this);
     RegisterPictures(g_hModuleInstance);
     CDownHistroryMailDlg::RegisterTemplate(g_hModuleInstance);
     CUserDlg::RegisterTemplate(g_hModuleInstance);

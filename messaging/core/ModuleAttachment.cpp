@@ -1,7 +1,5 @@
 #include "core/ModuleAttachment.h"
 
-#include <dlfcn.h>
-
 #include <array>
 #include <utility>
 
@@ -9,6 +7,7 @@
 #include "faces/FaceNumbering.h"
 #include "panel/PanelResources.h"
 #include "win/bitmap.h"
+#include "win/module_instance.h"
 
 namespace murmelo {
 namespace {
@@ -32,15 +31,9 @@ void RegisterPictures(HINSTANCE instance) {
   RegisterPanelResources(instance);
 }
 
-HINSTANCE InstanceOf(const void* addressInModule) {
-  Dl_info info{};
-  if (!::dladdr(addressInModule, &info)) return nullptr;
-  return static_cast<HINSTANCE>(info.dli_fbase);
-}
-
 class Attachment {
  public:
-  Attachment() : m_instance(InstanceOf(this)) {
+  Attachment() : m_instance(win::ModuleInstanceOf(this)) {
     RegisterPictures(m_instance);
     for (std::size_t i = 0; i < kAttachIcons.size(); ++i)
       m_icons[i] = static_cast<HICON>(
