@@ -22,8 +22,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -73,6 +75,20 @@ using zylqor::ProgramFolder;
 constexpr char kClientHome[] = "C:\\ZylQor";
 // The client's messaging settings: the fixtures' "config.ini" is installed there before the modules start.
 constexpr char kClientSettings[] = "C:\\ZylQor\\zylconfig\\qqconfig\\config.ini";
+
+// A fixture file installed where the client reads it, before the modules start; settings files are turned from
+// UTF-8 into GBK, as the client's own files are.
+struct ClientFile {
+  const char* fixture;
+  const char* target;
+  bool gbk;
+};
+constexpr ClientFile kClientFiles[] = {
+    {"config.ini", kClientSettings, false},
+    {"UserDef.ini", "C:\\ZylQor\\zylconfig\\UserDef.ini", true},
+    {"agmt.rtf", "C:\\ZylQor\\zylconfig\\agmt.rtf", false},
+    {"template.ini", "C:\\ZylQor\\template\\template.ini", true},
+};
 // Where a service address of the login answer names the web-service stand-in's port.
 constexpr char kStandInPortMark[] = "{websvc-port}";
 constexpr char kUsage[] =
@@ -237,15 +253,20 @@ void StartWebServices(zylwebsvc::WebServiceStandIn& standIn, const Options& opti
     Print("no web services: the stand-in could not listen");
 }
 
-// The fixtures' client settings, installed where the modules read them; nothing when the fixtures have none.
-void InstallClientSettings(const Options& options) {
-  const fs::path fixture = options.fixtures / "config.ini";
-  if (!fs::exists(fixture)) return;
-  const fs::path target = win::MapPathForCreate(kClientSettings);
-  std::error_code error;
-  fs::create_directories(target.parent_path(), error);
-  if (!fs::copy_file(fixture, target, fs::copy_options::overwrite_existing, error))
-    Print("the client settings could not be installed: " + error.message());
+// The fixtures' client files, installed where the modules read them; a file the fixtures lack is left out.
+void InstallClientFiles(const Options& options) {
+  for (const ClientFile& file : kClientFiles) {
+    const fs::path fixture = options.fixtures / file.fixture;
+    if (!fs::exists(fixture)) continue;
+    const fs::path target = win::MapPathForCreate(file.target);
+    std::error_code error;
+    fs::create_directories(target.parent_path(), error);
+    std::ifstream in(fixture, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    out << (file.gbk ? win::Utf8ToGbk(bytes) : bytes);
+    if (!in || !out) Print(std::string("the client file ") + file.fixture + " could not be installed");
+  }
 }
 
 // The mail service serves the fixture mailbox and checks mail tokens with the word the client's settings hold
@@ -328,7 +349,7 @@ int main(int argc, char** argv) {
   fs::create_directories(win::MapPathForCreate(std::string(kClientHome) + "\\zylconfig"), error);
 
   // Before the relay, which calls it, and the modules, whose login answer names it.
-  InstallClientSettings(*options);
+  InstallClientFiles(*options);
   zylwebsvc::WebServiceStandIn webServices(WebServiceFolder(*options));
   StartWebServices(webServices, *options);
   PrepareMailService(webServices, *options);

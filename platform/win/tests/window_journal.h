@@ -71,6 +71,9 @@ class Journal {
       case WM_KEYDOWN: return "keydown " + std::to_string(wParam);
       case WM_KEYUP: return "keyup " + std::to_string(wParam);
       case WM_CHAR: return "char " + std::to_string(wParam);
+      case WM_HOTKEY:
+        return "hotkey " + std::to_string(wParam) + " " + std::to_string(LOWORD(lParam)) + "+" +
+               std::to_string(HIWORD(lParam));
       default: return {};
     }
   }

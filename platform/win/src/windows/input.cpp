@@ -9,6 +9,7 @@
 #include "input_state.h"
 #include "win/expect.h"
 #include "win/gbk.h"
+#include "win/hotkey.h"
 #include "windows/window_core.h"
 
 namespace win {
@@ -183,6 +184,12 @@ void ExpectCallersWindow(HWND hwnd) {
   ZYL_EXPECT(!IsWindow(hwnd) || detail::IsOwnedByCallingThread(hwnd), "input goes to the calling thread's windows");
 }
 
+// The MOD_ form of held modifiers, as hot keys are registered.
+UINT HotKeyModifiers(unsigned modifiers) {
+  return ((modifiers & kShift) ? MOD_SHIFT : 0) | ((modifiers & kControl) ? MOD_CONTROL : 0) |
+         ((modifiers & kAlt) ? MOD_ALT : 0);
+}
+
 }  // namespace
 
 bool ClickAt(HWND hwnd, POINT clientPoint, MouseButton button, bool doubleClick, unsigned modifiers) {
@@ -217,6 +224,12 @@ bool MoveMouseTo(HWND hwnd, POINT clientPoint) {
 
 bool PressKey(HWND hwnd, int virtualKey, unsigned modifiers) {
   ExpectCallersWindow(hwnd);
+  const UINT hotKeyModifiers = HotKeyModifiers(modifiers);
+  if (const HotKeyTarget hotKey = FindHotKey(hotKeyModifiers, static_cast<UINT>(virtualKey)); hotKey.hwnd) {
+    Post(hotKey.hwnd, WM_HOTKEY, static_cast<WPARAM>(hotKey.id),
+         MAKELPARAM(static_cast<WORD>(hotKeyModifiers), static_cast<WORD>(virtualKey)));
+    return true;
+  }
   if (!KeyboardReady(hwnd)) return false;
   HeldModifiers held(modifiers);
   HeldModifiers::Stroke(virtualKey, true);
