@@ -4,11 +4,11 @@
 #include <set>
 
 #include "core/ZylQorQQResource.h"
-#include "host/VandDataResource.h"
 #include "host/ZylHost.h"
 #include "murmelo_test_support.h"
 #include "records/FriendInfo.h"
 #include "records/GroupInfo.h"
+#include "vandcore/ZylVandData.h"
 #include "win/path.h"
 #include "win/textfield.h"
 #include "zylfc/ZylFileCombinate.h"
@@ -23,10 +23,10 @@ std::string ReadText(const fs::path& file) {
 
 TEST_F(MurmeloRootTest, StockNameAsksTheMarketDataModule) {
   zylhost::ZylHost host;
-  auto marketData = std::make_unique<zylhost::CZylVandDataResource>();
+  auto marketData = std::make_unique<vandcore::CZylVandData>();
   ASSERT_TRUE(marketData->AddSecurity("SH", "600000", "浦发银行"));
   ASSERT_TRUE(marketData->AddSecurity("SZ", "000000", "零号"));
-  ASSERT_TRUE(host.AddHostResource(zylhost::kZylVandDataId, zylhost::kZylVandDataName, "", std::move(marketData)));
+  ASSERT_TRUE(host.AddHostResource(vandcore::kZylVandDataId, vandcore::kZylVandDataName, "", std::move(marketData)));
   CZylQorQQResource resource;
   const struct {
     const char* code;

@@ -7,6 +7,7 @@
 #include "records/FriendInfo.h"
 #include "records/GroupInfo.h"
 #include "win/textfield.h"
+#include "zylfc/SystemInformation.h"
 #include "zylfc/ZylDataChannelCtrl.h"
 
 namespace zylqor {
@@ -50,6 +51,11 @@ void LogTable(zylhost::HostLog& log, int code, const char* what, Describe descri
 }
 
 }  // namespace
+
+void MarkMessagingEnabled() {
+  if (CZylDataChannelCtrl::GetResourceClass(kMessagingModule))
+    zylfc::SetSystemInformation(zylfc::kSystemInfoMessagingEnabled, "1");
+}
 
 void SwitchMessagingOn(zylhost::HostLog& log) {
   const LONG result =

@@ -28,6 +28,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,19 +44,23 @@
 #include "host/ScriptPlayer.h"
 #include "host/SessionScript.h"
 #include "host/VandDataResource.h"
-#include "host/VandIndexStandIn.h"
 #include "host/WorkbenchResource.h"
 #include "host/ZylHost.h"
 #include "ticklonnet/KivNetwork.h"
 #include "websvc/WebServiceStandIn.h"
 #include "win/clock.h"
 #include "win/gbk.h"
+#include "win/gdi.h"
+#include "win/hotkey.h"
+#include "win/messages.h"
 #include "win/path.h"
 #include "win/profile.h"
 #include "win/uidriver.h"
 #include "win/window.h"
 #include "zylfc/HostRegistrations.h"
 #include "zylfc/SystemInformation.h"
+#include "zylfc/ZylAppStudioView.h"
+#include "zylfc/ZylMainMenuBar.h"
 
 namespace fs = std::filesystem;
 
@@ -87,8 +92,10 @@ constexpr ClientFile kClientFiles[] = {
     {"config.ini", kClientSettings, false},
     {"UserDef.ini", "C:\\ZylQor\\zylconfig\\UserDef.ini", true},
     {"agmt.rtf", "C:\\ZylQor\\zylconfig\\agmt.rtf", false},
-    {"template.ini", "C:\\ZylQor\\template\\template.ini", true},
+    {"template.ini", "C:\\ZylQor\\zylconfig\\template.ini", true},
 };
+// The notice the host asks the workbench for after a login (CZylAppStudioView::ShowNoticePopup).
+constexpr int kNoticeKind = 1;
 // Where a service address of the login answer names the web-service stand-in's port.
 constexpr char kStandInPortMark[] = "{websvc-port}";
 constexpr char kUsage[] =
@@ -201,12 +208,6 @@ std::unique_ptr<zylhost::CZylQorClientResource> MakeServerConnection(
   return client;
 }
 
-std::unique_ptr<zylhost::CZylVandDataResource> MakeMarketData(const Options& options, zylhost::ZylHost& host) {
-  auto marketData = std::make_unique<zylhost::CZylVandDataResource>(&host.Log());
-  Print(std::to_string(marketData->LoadCodeTable(options.fixtures / "codes.txt")) + " security code(s)");
-  return marketData;
-}
-
 void PrintRegistrations() {
   for (const zylfc::HostRegistration& r : zylfc::HostRegistrations())
     Print("registered " + std::string(zylfc::KindName(r.kind)) + " " + std::to_string(r.id) + " \"" +
@@ -214,14 +215,16 @@ void PrintRegistrations() {
           win::GbkToUtf8(r.values));
 }
 
-// Service addresses of the login answer that name the stand-in's port get it.
+// Service and page addresses of the login answer that name the stand-in's port get it.
 void PointServicesAtStandIn(CQorNode& login, int standInPort) {
-  CNodeList addresses;
-  login.SelectNodes("Services/Service/Reserved", &addresses);
-  for (int i = 0; i < addresses.GetCount(); ++i) {
-    CString address = addresses.GetAt(i)->GetValue();
-    if (address.Replace(kStandInPortMark, std::to_string(standInPort).c_str()) > 0)
-      addresses.GetAt(i)->SetValue(address);
+  for (const char* path : {"Services/Service/Reserved", "Popup"}) {
+    CNodeList addresses;
+    login.SelectNodes(path, &addresses);
+    for (int i = 0; i < addresses.GetCount(); ++i) {
+      CString address = addresses.GetAt(i)->GetValue();
+      if (address.Replace(kStandInPortMark, std::to_string(standInPort).c_str()) > 0)
+        addresses.GetAt(i)->SetValue(address);
+    }
   }
 }
 
@@ -234,6 +237,52 @@ void LogIn(const Options& options, const zylhost::ServerFixture& server, zylhost
   }
   PointServicesAtStandIn(*login, standInPort);
   host.OpenUserDocument(login.get(), server.server.route, login->GetValue("User/UserID").GetString());
+}
+
+std::string Utf8(std::string_view gbk) { return win::GbkToUtf8(std::string(gbk)); }
+
+void PrintStudioStyles(std::string_view kind, const std::vector<zylfc::StudioStyle>& styles) {
+  for (const zylfc::StudioStyle& style : styles) {
+    std::ostringstream line;
+    line << kind << " \"" << Utf8(style.name) << "\"";
+    if (style.name.empty()) line << " " << style.id;
+    if (!style.subType.empty()) line << " / \"" << Utf8(style.subType) << "\"";
+    line << " style 0x" << std::hex << style.style;
+    Print(line.str());
+  }
+}
+
+// What the workbench registered with the host at the user's document open, and the menus it fills.
+void PrintWorkbench() {
+  const zylfc::StudioRegistrationList studio = zylfc::StudioRegistrations();
+  for (const zylfc::StudioAppMenu& menu : studio.appMenus)
+    Print("application menu \"" + Utf8(menu.name) + "\" at " + std::to_string(menu.position));
+  for (const zylfc::StudioMenuButton& button : studio.menuBarButtons)
+    Print("menu-bar button " + std::to_string(button.id) + " \"" + Utf8(button.caption) + "\" " +
+          std::to_string(button.size.cx) + "x" + std::to_string(button.size.cy));
+  PrintStudioStyles("file type", studio.fileTypeStyles);
+  PrintStudioStyles("document view", studio.documentViewStyles);
+  PrintStudioStyles("view", studio.viewStyles);
+  for (const zylfc::StudioViewAlias& alias : studio.viewAliases)
+    Print("view \"" + Utf8(alias.name) + "\" alias \"" + Utf8(alias.alias) + "\"");
+  const win::HotKeyTarget hideKey = win::FindHotKey(MOD_CONTROL | MOD_SHIFT, VK_RETURN);
+  Print(hideKey.hwnd ? "hot key ctrl+shift+enter, id " + std::to_string(hideKey.id) : "no hot key ctrl+shift+enter");
+  if (!zylfc::MainMenuBar()) {
+    Print("no menu bar");
+    return;
+  }
+  for (const char* caption : {zylfc::kSystemMenuCaption, "交流", "工具", zylfc::kViewMenuCaption}) {
+    const HMENU menu = zylfc::MainMenu(caption);
+    Print("menu \"" + Utf8(caption) + "\"" + (menu ? ":\n" + Utf8(zylfc::DescribeMenu(menu)) : ": none"));
+  }
+}
+
+// The host asks the workbench for its notice at the bottom right of the screen, as it does after a login; the
+// workbench shows it when the login answer named a notice page.
+void ShowWorkbenchNotice() {
+  auto* studio = dynamic_cast<CZylAppStudioView*>(CZylDataChannelCtrl::GetZylView(zylfc::kStudioViewId));
+  if (!studio) return;
+  studio->ShowNoticePopup(kNoticeKind, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
 }
 
 void PrintUiRecords() {
@@ -363,7 +412,6 @@ int main(int argc, char** argv) {
   std::unique_ptr<zylhost::CZylQorClientResource> connection = MakeServerConnection(*options, server, host);
   zylhost::CZylQorClientResource& serverConnection = *connection;  // the host owns it until Shutdown
   host.AddHostResource(zylhost::kZylQorClientId, kZylQorClientName, "服务器连接", std::move(connection));
-  host.AddHostResource(zylhost::kZylVandDataId, zylhost::kZylVandDataName, "行情数据", MakeMarketData(*options, host));
   host.AddHostResource(zylhost::kWorkbenchId, zylhost::kWorkbenchName, "个人工作台",
                        std::make_unique<zylhost::CWorkbenchResource>(&host.Log()));
   host.AddHostResource(zylhost::kRiriZirId, zylhost::kRiriZirName, "资讯",
@@ -371,12 +419,15 @@ int main(int argc, char** argv) {
   Print("modules from " + options->modules.string());
   const int loaded = host.LoadModuleFolder(options->modules);
   Print(loaded == 0 ? "no plug-in modules loaded" : std::to_string(loaded) + " module(s) loaded");
-  zylhost::AddVandIndexStandIn(host, options->fixtures);  // the index module, while no start module brings it
+  const zylhost::AnalysisStandIns standIns(host, options->fixtures);  // the analysis and outside modules' stand-ins
   host.Start();
   PrintRegistrations();
   if (server) {
+    zylqor::MarkMessagingEnabled();
     LogIn(*options, *server, host, webServices.Port());
     zylqor::SwitchMessagingOn(host.Log());
+    PrintWorkbench();
+    ShowWorkbenchNotice();
   }
   zylhost::HostWindow hostWindow(host.Log(), server ? zylhost::HostServerSettings{server->server.caption,
                                                                                    server->server.messagingServer}

@@ -9,6 +9,7 @@
 #include "win/gdi_classes.h"
 #include "win/menu.h"
 #include "win/msgbox.h"
+#include "zylfc/ZylDataChannelCtrl.h"
 
 namespace zylhost {
 namespace {
@@ -17,12 +18,26 @@ constexpr RECT kWindowPlace{40, 40, 520, 160};
 constexpr int kTextLeft = 16;
 constexpr int kTextTop = 16;
 constexpr int kLineHeight = 24;
+// The start module's resource and its codes that show its about box and its disclaimer.
+constexpr char kStartResourceName[] = "StartPage";
+constexpr int kStartAboutCode = 1;
+constexpr int kStartDisclaimerCode = 5;
+
+void AskStartModule(int code) {
+  CZylDataChannelCtrl::GetResourceData(kStartResourceName, code, 0, 0, nullptr, 0, nullptr);
+}
 
 void RegisterHostResources() {
   using namespace win::dlg;
   win::RegisterMenuResource(
       HostResourceModule(), kHostMenu,
-      {{"服务器(&S)", 0, MF_POPUP, {{"服务器设置(&S)...", kServerSettingsCommand}}}});
+      {{"服务器(&S)",
+        0,
+        MF_POPUP,
+        {{"服务器设置(&S)...", kServerSettingsCommand},
+         {"", 0, MF_SEPARATOR},
+         {"关于(&A)...", kAboutCommand},
+         {"免责声明(&D)...", kDisclaimerCommand}}}});
   win::DialogTemplate settings;
   settings.caption = "服务器设置";
   settings.style |= DS_CENTER;
@@ -81,6 +96,8 @@ BEGIN_MESSAGE_MAP(HostWindow, CWnd)
   ON_WM_PAINT()
   ON_WM_CONTEXTMENU()
   ON_COMMAND(kServerSettingsCommand, &HostWindow::OnServerSettings)
+  ON_COMMAND(kAboutCommand, &HostWindow::OnAbout)
+  ON_COMMAND(kDisclaimerCommand, &HostWindow::OnDisclaimer)
 END_MESSAGE_MAP()
 
 HostWindow::HostWindow(HostLog& log, HostServerSettings settings) : m_log(log), m_settings(std::move(settings)) {}
@@ -129,5 +146,8 @@ void HostWindow::OnServerSettings() {
             "服务器设置: 名称 \"" + m_settings.name + "\", 地址 \"" + m_settings.address + "\"");
   Invalidate();
 }
+
+void HostWindow::OnAbout() { AskStartModule(kStartAboutCode); }
+void HostWindow::OnDisclaimer() { AskStartModule(kStartDisclaimerCode); }
 
 }  // namespace zylhost

@@ -20,6 +20,7 @@
 #include "win/input.h"
 #include "zylfc/HostRegistrations.h"
 #include "zylfc/ZylArchivesView.h"
+#include "zylfc/ZylMainMenuBar.h"
 
 namespace zylhost {
 namespace {
@@ -202,6 +203,11 @@ class LinePlayer {
     return OnWindow(command.window, [&](HWND window) {
       return PostMessageA(window, WM_COMMAND, MAKEWPARAM(command.commandId, 0), 0) != FALSE;
     });
+  }
+  std::string operator()(const MainMenuOpen& open) const {
+    if (!zylfc::MainMenu(open.caption)) return "the menu bar has no menu \"" + win::GbkToUtf8(open.caption) + "\"";
+    zylfc::ShowMainMenu(open.caption);
+    return {};
   }
   std::string operator()(const WindowClose& close) const {
     return OnWindow(close.window, [](HWND window) { return PostMessageA(window, WM_CLOSE, 0, 0) != FALSE; });

@@ -485,6 +485,7 @@ std::optional<ScriptAction> Action(const std::string& keyword, LineReader& reade
     WindowPath window = Window(reader);
     return WindowCommand{std::move(window), Id(reader, "command id")};
   }
+  if (keyword == "menu") return MainMenuOpen{win::Utf8ToGbk(reader.Text("the caption of a menu-bar menu"))};
   if (keyword == "close") return WindowClose{Window(reader)};
   if (keyword == "picture") {
     WindowPicture picture{Window(reader), std::nullopt};

@@ -1,103 +1,82 @@
 #include "host/VandDataResource.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstring>
+#include <memory>
+#include <string>
 
 #include "host/HostLog.h"
+#include "host/VandIndexStandIn.h"
+#include "host/ZylHost.h"
+#include "vandcore/RecordingResource.h"
+#include "vandcore/StandInRecorder.h"
+#include "vandcore/ZylVandData.h"
 #include "win/gbk.h"
-#include "win/path.h"
-#include "win/textfield.h"
+#include "zylfc/ResourceRegistry.h"
 
 namespace zylhost {
 namespace {
 
-constexpr std::size_t kMarketLength = 2;
-constexpr std::size_t kNumberLength = 6;
-
-bool IsMarket(std::string_view market) {
-  return market.size() == kMarketLength &&
-         std::ranges::all_of(market, [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
+bool IsRegistered(std::string_view name) {
+  return std::ranges::any_of(zylfc::RegisteredResources(), [name](const auto& entry) { return entry.name == name; });
 }
 
-bool IsNumber(std::string_view number) {
-  return number.size() == kNumberLength &&
-         std::ranges::all_of(number, [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+struct OutsideModule {
+  int id;
+  const char* name;
+  const char* caption;
+};
+
+constexpr OutsideModule kOutsideModules[] = {
+    {kZylBaseViewId, vandcore::kZylBaseViewName, "资讯"},
+    {kZylTradCtrlId, vandcore::kZylTradCtrlName, "交易"},
+    {kVandBSTaskId, vandcore::kVandBSTaskName, "快速交易"},
+    {kZylDataCtrlId, vandcore::kZylDataCtrlName, "分析数据管理"},
+};
+
+void AddOutsideModuleStandIns(ZylHost& host) {
+  for (const OutsideModule& module : kOutsideModules)
+    if (!IsRegistered(module.name))
+      host.AddHostResource(module.id, module.name, module.caption,
+                           std::make_unique<vandcore::CZylRecordingResource>(module.name));
 }
 
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return upper;
+void LoadAnswerScript(ZylHost& host, const std::filesystem::path& fixtures) {
+  const std::filesystem::path script = fixtures / kAnswerScriptFixture;
+  if (!std::filesystem::exists(script)) return;
+  const int answers = vandcore::LoadAnswerScript(script);
+  host.Log().Add(HostEvent::Kind::Session, "answers",
+                 std::to_string(answers) + " stand-in answer(s) from " + win::Utf8ToGbk(script.string()));
 }
 
 }  // namespace
 
-IMPLEMENT_DYNAMIC(CZylVandDataResource, CZylResource)
-
-CZylVandDataResource::CZylVandDataResource(HostLog* log) : m_log(log) {}
-
-bool CZylVandDataResource::AddSecurity(std::string_view market, std::string_view number, std::string_view name) {
-  if (!IsMarket(market) || !IsNumber(number) || name.empty() || name.size() >= sizeof(ZylSecurityRecord::szName))
-    return false;
-  m_names[Upper(market) + std::string(number)] = std::string(name);
-  return true;
-}
-
-int CZylVandDataResource::LoadCodeTable(const std::filesystem::path& file) {
-  std::optional<std::string> text = win::ReadWholeFile(file.string());
-  if (!text) {
-    Note("code table " + win::Utf8ToGbk(file.string()) + " can't be read");
-    return 0;
-  }
-  int added = 0;
-  std::string_view rest = *text;
-  while (!rest.empty()) {
-    const std::size_t end = std::min(rest.find('\n'), rest.size());
-    std::string_view line = rest.substr(0, end);
-    rest.remove_prefix(std::min(end + 1, rest.size()));
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    if (line.empty() || line.front() == '#') continue;
-    const std::size_t blank = line.find(' ');
-    const std::string_view code = line.substr(0, blank);
-    const std::string_view name = blank == std::string_view::npos ? std::string_view{} : line.substr(blank + 1);
-    if (code.size() == kMarketLength + kNumberLength &&
-        AddSecurity(code.substr(0, kMarketLength), code.substr(kMarketLength), win::Utf8ToGbk(name)))
-      ++added;
-    else
-      Note("code table line refused: " + win::Utf8ToGbk(line));
-  }
+bool AddVandDataStandIn(ZylHost& host, const std::filesystem::path& fixtures) {
+  const bool added = !IsRegistered(vandcore::kZylVandDataName) &&
+                     host.AddHostResource(vandcore::kZylVandDataId, vandcore::kZylVandDataName, "行情数据",
+                                          std::make_unique<vandcore::CZylVandData>());
+  auto* data = dynamic_cast<vandcore::CZylVandData*>(CZylDataChannelCtrl::GetResourceClass(vandcore::kZylVandDataName));
+  const std::filesystem::path table = fixtures / kCodeTableFixture;
+  if (data && std::filesystem::exists(table))
+    host.Log().Add(HostEvent::Kind::Session, vandcore::kZylVandDataName,
+                   std::to_string(data->LoadCodeTable(table)) + " security code(s) from " +
+                       win::Utf8ToGbk(table.string()));
   return added;
 }
 
-LONG CZylVandDataResource::ResourceData(int code, WPARAM wParam, LPARAM lParam, char* buffer, int length,
-                                        char** out) {
-  if (code == kVandDataSecurityName)
-    return SecurityName(reinterpret_cast<LPCSTR>(wParam), reinterpret_cast<LPCSTR>(lParam), buffer, length);
-  return CZylResource::ResourceData(code, wParam, lParam, buffer, length, out);
+AnalysisStandIns::AnalysisStandIns(ZylHost& host, const std::filesystem::path& fixtures) {
+  HostLog& log = host.Log();
+  vandcore::SetStandInListener([&log](const std::string& module, const std::string& text) {
+    log.Add(HostEvent::Kind::Request, module, text);
+  });
+  AddVandDataStandIn(host, fixtures);
+  AddVandIndexStandIn(host, fixtures);
+  AddOutsideModuleStandIns(host);
+  LoadAnswerScript(host, fixtures);
 }
 
-LONG CZylVandDataResource::SecurityName(LPCSTR number, LPCSTR market, char* buffer, int length) {
-  if (!number || !market || !buffer || length < static_cast<int>(sizeof(ZylSecurityRecord))) {
-    Note("security name: bad arguments");
-    return -1;
-  }
-  const std::string key = Upper(market) + number;
-  auto found = m_names.find(key);
-  if (!IsMarket(market) || !IsNumber(number) || found == m_names.end()) {
-    Note("security name: unknown code " + key);
-    return -1;
-  }
-  ZylSecurityRecord record{};
-  win::CopyToField(record.szMarket, Upper(market));
-  win::CopyToField(record.szCode, number);
-  win::CopyToField(record.szName, found->second);
-  std::memcpy(buffer, &record, sizeof record);
-  return 0;
-}
-
-void CZylVandDataResource::Note(std::string_view text) const {
-  if (m_log) m_log->Add(HostEvent::Kind::Request, kZylVandDataName, text);
+AnalysisStandIns::~AnalysisStandIns() {
+  vandcore::SetStandInListener(nullptr);
+  vandcore::ResetAnswers();
 }
 
 }  // namespace zylhost

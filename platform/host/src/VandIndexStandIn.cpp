@@ -13,16 +13,19 @@ namespace zylhost {
 
 bool AddVandIndexStandIn(ZylHost& host, const std::filesystem::path& fixtures) {
   const std::vector<zylfc::RegisteredResource> registered = zylfc::RegisteredResources();
-  if (std::ranges::any_of(registered, [](const auto& entry) { return entry.name == vandcore::kZylVandIndexName; }))
-    return false;
-  auto index = std::make_unique<vandcore::CZylVandIndex>();
+  const bool added =
+      std::ranges::none_of(registered, [](const auto& entry) { return entry.name == vandcore::kZylVandIndexName; }) &&
+      host.AddHostResource(vandcore::kZylVandIndexId, vandcore::kZylVandIndexName, "指数和板块",
+                           std::make_unique<vandcore::CZylVandIndex>());
+  auto* index =
+      dynamic_cast<vandcore::CZylVandIndex*>(CZylDataChannelCtrl::GetResourceClass(vandcore::kZylVandIndexName));
   const std::filesystem::path menuList = fixtures / kStockMenuFixture;
-  if (std::filesystem::exists(menuList)) {
+  if (index && std::filesystem::exists(menuList)) {
     const int items = index->LoadMenuList(menuList);
     host.Log().Add(HostEvent::Kind::Session, vandcore::kZylVandIndexName,
                    std::to_string(items) + " stock menu item(s) from " + win::Utf8ToGbk(menuList.string()));
   }
-  return host.AddHostResource(vandcore::kZylVandIndexId, vandcore::kZylVandIndexName, "指数和板块", std::move(index));
+  return added;
 }
 
 }  // namespace zylhost

@@ -13,6 +13,8 @@
 #include "zylfc/HostRegistrations.h"
 #include "zylfc/ResourceRegistry.h"
 #include "zylfc/SystemInformation.h"
+#include "zylfc/ZylAppStudioView.h"
+#include "zylfc/ZylMainMenuBar.h"
 #include "zylfc/ZylModule.h"
 #include "zylfc/ZylResource.h"
 
@@ -72,6 +74,18 @@ struct ZylHost::Module {
   std::string name;
   ReleaseResourceFunction release = nullptr;
   bool initialised = false;  // an Initilize entry function ran, so ReleaseResource_DLL is due
+  // The workbench's view classes InitilizeStartPage_DLL handed back, made into views once the objects run.
+  CRuntimeClass* startViewClass = nullptr;
+  CRuntimeClass* studioViewClass = nullptr;
+  bool workbenchViewsMade = false;
+};
+
+struct ZylHost::OpenedLibrary {
+  std::filesystem::path path;
+  std::unique_ptr<ModuleLibrary> library;  // null when it can't be loaded
+  std::string loaderError;
+
+  bool IsStartModule() const { return library && library->Symbol("InitilizeStartPage_DLL"); }
 };
 
 struct ZylHost::ResourceObject {
@@ -94,6 +108,9 @@ ZylHost::ZylHost() {
   win::SetShellListener([this](const win::ShellRequest& request) {
     m_log.Add(HostEvent::Kind::Request, "ShellExecute", ShellRequestText(request));
   });
+  zylfc::SetHostCallListener([this](const zylfc::HostCall& call) {
+    m_log.Add(HostEvent::Kind::Request, call.name, call.arguments + " (recorded, not carried out)");
+  });
 }
 
 ZylHost::~ZylHost() {
@@ -102,6 +119,7 @@ ZylHost::~ZylHost() {
   zylfc::SetSystemMessageListener(nullptr);
   zylfc::SetFileOpenListener(nullptr);
   win::SetShellListener(nullptr);
+  zylfc::SetHostCallListener(nullptr);
 }
 
 int ZylHost::LoadModuleFolder(const std::filesystem::path& folder) {
@@ -116,19 +134,34 @@ int ZylHost::LoadModuleFolder(const std::filesystem::path& folder) {
   }
   std::ranges::sort(libraries);
   if (libraries.empty()) m_log.Add(HostEvent::Kind::Session, win::Utf8ToGbk(folder.string()), "no module libraries");
-  return static_cast<int>(std::ranges::count_if(libraries, [this](const auto& path) { return LoadModule(path); }));
+  std::vector<OpenedLibrary> opened;
+  for (const std::filesystem::path& path : libraries) opened.push_back(OpenLibrary(path));
+  // The workbench start module is bound first: its entry functions brand the workbench and register the
+  // analysis modules the others may ask for.
+  std::ranges::stable_partition(opened, &OpenedLibrary::IsStartModule);
+  return static_cast<int>(std::ranges::count_if(opened, [this](OpenedLibrary& library) { return Bind(library); }));
 }
 
 bool ZylHost::LoadModule(const std::filesystem::path& libraryPath) {
-  std::string loaderError;
-  std::unique_ptr<ModuleLibrary> library = ModuleLibrary::Open(libraryPath, loaderError);
-  if (!library) {
-    Refuse(libraryPath, "can't be loaded: " + win::Utf8ToGbk(loaderError));
+  OpenedLibrary library = OpenLibrary(libraryPath);
+  return Bind(library);
+}
+
+ZylHost::OpenedLibrary ZylHost::OpenLibrary(const std::filesystem::path& path) {
+  OpenedLibrary opened{path, nullptr, ""};
+  opened.library = ModuleLibrary::Open(path, opened.loaderError);
+  return opened;
+}
+
+bool ZylHost::Bind(OpenedLibrary& opened) {
+  const std::filesystem::path& libraryPath = opened.path;
+  if (!opened.library) {
+    Refuse(libraryPath, "can't be loaded: " + win::Utf8ToGbk(opened.loaderError));
     return false;
   }
   auto module = std::make_unique<Module>();
   module->path = libraryPath;
-  module->library = std::move(library);
+  module->library = std::move(opened.library);
   const std::vector<std::string> known = RegisteredNames();
   bool bound = false;
   if (module->library->Symbol("GetResourceName_DLL"))
@@ -144,6 +177,7 @@ bool ZylHost::LoadModule(const std::filesystem::path& libraryPath) {
   }
   m_log.Add(HostEvent::Kind::Loaded, FileLabel(libraryPath), "module \"" + module->name + "\"");
   m_modules.push_back(std::move(module));
+  if (m_started) MakeWorkbenchViews(*m_modules.back());
   return true;
 }
 
@@ -188,6 +222,8 @@ bool ZylHost::RunInitialisers(Module& module) {
     CRuntimeClass* startView = nullptr;
     CRuntimeClass* studioView = nullptr;
     check = initStartPage(instance, &icon, &bitmap, productText, &startView, &studioView, nullptr);
+    module.startViewClass = startView;
+    module.studioViewClass = studioView;
     m_log.Add(HostEvent::Kind::Session, module.name,
               "start page \"" + win::FieldText(productText) + "\", start view " + ClassName(startView) +
                   ", studio view " + ClassName(studioView));
@@ -275,11 +311,51 @@ void ZylHost::StartObject(ResourceObject& resource) {
   NoteResult(resource.name, "OnInitResource", resource.object->OnInitResource());
 }
 
+namespace {
+
+// The main frame's menu bar, filled by the studio view as the workbench stands now.
+void BuildMenuBar(HostLog& log) {
+  if (!zylfc::BuildMainMenuBar()) return;
+  std::string captions;
+  for (const std::string& caption : zylfc::MainMenuCaptions()) captions += (captions.empty() ? "" : " ") + caption;
+  log.Add(HostEvent::Kind::Session, "menu bar", captions);
+}
+
+// The workbench's studio view, once the start module's views are made; null without one.
+CZylAppStudioView* StudioView() {
+  return dynamic_cast<CZylAppStudioView*>(CZylDataChannelCtrl::GetZylView(zylfc::kStudioViewId));
+}
+
+}  // namespace
+
 void ZylHost::Start() {
   if (m_started) return;
   m_started = true;
   CallEach("OnCreate", [](CZylResource& r) { return r.OnCreate(); });
   CallEach("OnInitResource", [](CZylResource& r) { return r.OnInitResource(); });
+  for (const auto& module : m_modules) MakeWorkbenchViews(*module);
+  BuildMenuBar(m_log);
+}
+
+// The start view and the studio view from the classes the start module handed back, once.
+void ZylHost::MakeWorkbenchViews(Module& module) {
+  if (module.workbenchViewsMade) return;
+  module.workbenchViewsMade = true;
+  const struct {
+    CRuntimeClass* viewClass;
+    int id;
+    const char* name;
+  } views[] = {{module.startViewClass, zylfc::kStartViewId, zylfc::kStartViewName},
+               {module.studioViewClass, zylfc::kStudioViewId, zylfc::kStudioViewName}};
+  for (const auto& view : views) {
+    if (!view.viewClass) continue;
+    const std::string what = "view " + std::to_string(view.id) + " \"" + view.name + "\", class " +
+                             ClassName(view.viewClass);
+    if (zylfc::AddHostView(view.id, view.name, view.viewClass, module.name))
+      m_log.Add(HostEvent::Kind::Registered, module.name, what);
+    else
+      m_log.Add(HostEvent::Kind::Refused, module.name, what + " can't be made");
+  }
 }
 
 bool ZylHost::OpenUserDocument(CQorNode* loginAnswer, std::string_view route, std::string_view userId) {
@@ -298,7 +374,12 @@ bool ZylHost::OpenUserDocument(CQorNode* loginAnswer, std::string_view route, st
   CallEach("OnZylQorServerSet", [loginAnswer](CZylResource& r) { r.OnZylQorServerSet(loginAnswer, 0); });
   CallEach("OnOpenUserDocument", [](CZylResource& r) { return r.OnOpenUserDocument(); });
   CallEach("OnAfterOpenUserDocument", [](CZylResource& r) { return r.OnAfterOpenUserDocument(); });
+  if (CZylAppStudioView* studio = StudioView()) {
+    NoteResult(zylfc::kStudioViewName, "OnOpenUserDocument", studio->OnOpenUserDocument(0, 0));
+    NoteResult(zylfc::kStudioViewName, "DrawMenuBarButtons", studio->DrawMenuBarButtons(loginAnswer, 0));
+  }
   m_documentOpen = true;
+  BuildMenuBar(m_log);  // the workbench registers its menus at document open
   return true;
 }
 
@@ -306,6 +387,11 @@ void ZylHost::CloseUserDocument() {
   if (!m_documentOpen) return;
   CallEach("OnBeforeCloseUserDocument", [](CZylResource& r) { return r.OnBeforeCloseUserDocument(); });
   CallEach("OnCloseUserDocument", [](CZylResource& r) { return r.OnCloseUserDocument(); });
+  if (CZylAppStudioView* studio = StudioView()) {
+    NoteResult(zylfc::kStudioViewName, "OnCloseUserDocument",
+               studio->OnCloseUserDocument(CZylDataChannelCtrl::GetUserDocumentPath(),
+                                           CZylDataChannelCtrl::GetUserDocumentName()));
+  }
   zylfc::ClearUserFolders();
   m_documentOpen = false;
 }
@@ -314,6 +400,7 @@ void ZylHost::Shutdown() {
   CloseUserDocument();
   if (m_started) CallEach("OnReleaseResource", [](CZylResource& r) { return r.OnReleaseResource(); });
   m_started = false;
+  zylfc::ReleaseMainMenuBar();
   zylfc::ReleaseHostRegistrations();
   while (!m_objects.empty()) {
     ResourceObject& last = m_objects.back();
@@ -366,6 +453,10 @@ std::size_t ZylHost::ModuleCount() const { return m_modules.size(); }
 
 int ZylHost::WriteSessionPictures(const std::filesystem::path& folder) {
   int written = 0;
+  if (zylfc::StartPictureArguments() && zylfc::WriteStartPicture((folder / kStartPictureFile).string())) {
+    m_log.Add(HostEvent::Kind::Session, "start picture", std::string(kStartPictureFile) + " in " + folder.string());
+    ++written;
+  }
   for (const auto& module : m_modules) {
     auto write = module->library->EntryFunction<WriteSessionPicturesFunction>("ZylWriteSessionPictures");
     if (!write) continue;

@@ -1,13 +1,20 @@
+#include <gmock/gmock.h>
+
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/ZylHost.h"
 #include "host_test_support.h"
 #include "probe_module.h"
+#include "win/gdi.h"
+#include "win/path.h"
+#include "zylfc/HostRegistrations.h"
 #include "zylfc/QorNode.h"
 #include "zylfc/ResourceRegistry.h"
+#include "zylfc/ZylAppStudioView.h"
 #include "zylfc/ZylResource.h"
 
 namespace {
@@ -74,7 +81,8 @@ TEST_F(ModuleBindingTest, FolderLoadsGoodModulesAndRefusesTheRest) {
     }
   }
   EXPECT_EQ(host_.ResourceNames(),
-            (std::vector<std::string>{"ExtProbe", "HostProbe", "StartProbe", "StartProbeExtra"}));
+            (std::vector<std::string>{"StartProbe", "StartProbeExtra", "ExtProbe", "HostProbe"}))
+      << "the start module first, the others in name order";
   EXPECT_EQ(CZylDataChannelCtrl::GetResourceClass("WrongCheck"), nullptr);
 }
 
@@ -126,13 +134,81 @@ TEST_F(ModuleBindingTest, LoginWithAnOutsideFolderNameCallsNothing) {
   EXPECT_EQ(Texts(HostEvent::Kind::Refused, "login").size(), 1u);
 }
 
-// The start module is bound by its start page; its second step already reaches the object of the first.
-TEST_F(ModuleBindingTest, StartPageModuleIsBoundThroughItsStartPage) {
+// The start module is bound by its start page; its second step already reaches the object of the first.  Its
+// two views are made once the objects are started, kept by the host in its view registry and gone at shutdown.
+TEST_F(ModuleBindingTest, StartPageModuleIsBoundThroughItsStartPageAndItsViewsComeAfterStart) {
   ASSERT_TRUE(host_.LoadModule(kTestModules / "libStartProbe.so"));
   EXPECT_EQ(Journal("StartProbe"), "StartPageLoadResource:5");
   EXPECT_EQ(host_.ResourceNames(), (std::vector<std::string>{"StartProbe", "StartProbeExtra"}));
   EXPECT_EQ(Texts(HostEvent::Kind::Session, "StartProbe"),
-            (std::vector<std::string>{"start page \"探针起始页\", start view CProbeResource, studio view none"}));
+            (std::vector<std::string>{
+                "start page \"探针起始页\", start view CProbeStartView, studio view CProbeStudioView"}));
+  EXPECT_EQ(CZylDataChannelCtrl::GetZylViewCount(), 0) << "no view before the objects run";
+
+  host_.Start();
+  EXPECT_EQ(Journal("StartProbe"), "StartPageLoadResource:5,OnCreate,OnCreate,OnInitResource,OnInitResource,"
+                                   "start view made,studio view made");
+  CWnd* start = CZylDataChannelCtrl::GetZylView(zylfc::kStartViewId);
+  CWnd* studio = CZylDataChannelCtrl::GetZylView(zylfc::kStudioViewId);
+  ASSERT_NE(start, nullptr);
+  ASSERT_NE(studio, nullptr);
+  EXPECT_STREQ(studio->GetRuntimeClass()->m_lpszClassName, "CProbeStudioView");
+  EXPECT_EQ(CZylDataChannelCtrl::GetZylView("工作台", 0), studio);
+  EXPECT_EQ(CZylDataChannelCtrl::GetZylView("开始页", 0), start);
+  EXPECT_FALSE(studio->IsWindowVisible());
+  EXPECT_THAT(Texts(HostEvent::Kind::Registered, "StartProbe"),
+              testing::IsSupersetOf({"view 108 \"开始页\", class CProbeStartView",
+                                     "view 999 \"工作台\", class CProbeStudioView"}));
+
+  host_.Shutdown();
+  EXPECT_EQ(CZylDataChannelCtrl::GetZylViewCount(), 0);
+}
+
+// A start module loaded after the start has its views made at once.
+TEST_F(ModuleBindingTest, StartModuleLoadedLateGetsItsViewsAtOnce) {
+  host_.Start();
+  ASSERT_TRUE(host_.LoadModule(kTestModules / "libStartProbe.so"));
+  EXPECT_EQ(Journal("StartProbe"), "OnCreate,OnInitResource,StartPageLoadResource:5,OnCreate,OnInitResource,"
+                                   "start view made,studio view made");
+  EXPECT_EQ(CZylDataChannelCtrl::GetZylViewCount(), 2);
+}
+
+// What the start module published through the application slots stays with the host; the start picture is
+// written with the session's pictures.
+TEST_F(ModuleBindingTest, StartModulesSlotsAndStartPictureReachTheHost) {
+  ASSERT_TRUE(host_.LoadModule(kTestModules / "libStartProbe.so"));
+  char text[16] = {};
+  CZylAppStudioView::GetApplicationString(kProbeSlot, text, sizeof text);
+  EXPECT_STREQ(text, "探针");
+  EXPECT_EQ(CZylAppStudioView::GetApplicationInformation(kProbeInformation), 1);
+  const std::optional<zylfc::StartPicture> kept = zylfc::StartPictureArguments();
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->resourceId, kProbeStartPicture);
+  EXPECT_EQ(kept->trayText, "探针托盘");
+
+  const fs::path pictures = root_ / "pictures";
+  fs::create_directories(pictures);
+  EXPECT_EQ(host_.WriteSessionPictures(pictures), 1);
+  const std::optional<std::string> png = win::ReadWholeFile((pictures / zylhost::kStartPictureFile).string());
+  ASSERT_TRUE(png);
+  const std::optional<win::Picture> picture =
+      win::DecodePng(std::span(reinterpret_cast<const std::uint8_t*>(png->data()), png->size()));
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->Width(), 500);
+  EXPECT_EQ(picture->Height(), 300);
+
+  host_.Shutdown();
+  EXPECT_FALSE(zylfc::StartPictureArguments()) << "forgotten with the module";
+}
+
+// The services the host records reach its log as requests; nothing is run.
+TEST_F(ModuleBindingTest, RecordedHostServicesReachTheLog) {
+  CZylDataChannelCtrl::RunIE("http://www.example.com/", 0, 0);
+  CZylDataChannelCtrl::ShowApp(0);
+  EXPECT_EQ(Texts(HostEvent::Kind::Request, "RunIE"),
+            (std::vector<std::string>{"address \"http://www.example.com/\", numbers 0 0 (recorded, not carried out)"}));
+  EXPECT_EQ(Texts(HostEvent::Kind::Request, "ShowApp"),
+            (std::vector<std::string>{"show 0 (recorded, not carried out)"}));
 }
 
 }  // namespace

@@ -77,6 +77,12 @@ TEST(SessionScript, ViewsAreShownAndTabsClicked) {
   EXPECT_EQ(click.tab, 10);
 }
 
+TEST(SessionScript, MenuBarMenusAreOpenedByCaption) {
+  const SessionScript script = Parsed(Utf8(u8"choose 9661\nmenu \"视图\"\n"));
+  ASSERT_EQ(script.lines.size(), 2u);
+  EXPECT_EQ(std::get<zylhost::MainMenuOpen>(script.lines[1].action).caption, "视图");  // GBK
+}
+
 TEST(SessionScript, AwaitNamesHowLongTheScriptMayWait) {
   const SessionScript script = Parsed("expect dialog 1001\nawait 2m\n");
   ASSERT_EQ(script.lines.size(), 2u);

@@ -1,5 +1,7 @@
-#include <cstring>
+#include <gtest/gtest.h>
+
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "host/HostLog.h"
@@ -7,74 +9,71 @@
 #include "host/ZylHost.h"
 #include "host_test_support.h"
 #include "win/gbk.h"
+#include "zylfc/ZylResource.h"
 
 namespace {
 
-using zylhost::ZylSecurityRecord;
+constexpr int kSecurityName = 0x10000053;
+constexpr int kSecurityRecordSize = 136;
+constexpr int kSecurityNameOffset = 11;
 
-class VandDataTest : public HostRootTest {
+class AnalysisStandInsTest : public HostRootTest {
  protected:
   void SetUp() override {
     HostRootTest::SetUp();
-    // The table is UTF-8; narrow literals are GBK.
-    std::ofstream(root_ / "codes.txt") << win::GbkToUtf8("# codes\nSH600000 浦江银行\r\nsz000001 平安示例\n\nSH60000 太短\n"
-                                          "SH600001\nSH60000X 坏号\nSH600002 名字太长名字太长名字太长名字太长名字太长\n");
-    auto resource = std::make_unique<zylhost::CZylVandDataResource>(&host_.Log());
-    loaded_ = resource->LoadCodeTable(root_ / "codes.txt");
-    ASSERT_TRUE(host_.AddHostResource(zylhost::kZylVandDataId, zylhost::kZylVandDataName, "行情数据",
-                                      std::move(resource)));
+    std::ofstream(root_ / zylhost::kCodeTableFixture) << win::GbkToUtf8("SH600000 浦江银行\n");
   }
   void TearDown() override {
     host_.Shutdown();
     HostRootTest::TearDown();
   }
 
-  LONG Ask(const char* number, const char* market, ZylSecurityRecord& record, int length = sizeof(ZylSecurityRecord)) {
-    return CZylDataChannelCtrl::GetResourceData(zylhost::kZylVandDataName, zylhost::kVandDataSecurityName,
-                                                reinterpret_cast<WPARAM>(number), reinterpret_cast<LPARAM>(market),
-                                                reinterpret_cast<char*>(&record), length, nullptr);
+  static std::string SecurityName(const char* number) {
+    char record[kSecurityRecordSize] = {};
+    const LONG result = CZylDataChannelCtrl::GetResourceData("ZylVandData", kSecurityName,
+                                                             reinterpret_cast<WPARAM>(number),
+                                                             reinterpret_cast<LPARAM>("SH"), record, sizeof record, nullptr);
+    return result == 0 ? record + kSecurityNameOffset : "";
+  }
+  static LONG Ask(const char* name, int code) {
+    return CZylDataChannelCtrl::GetResourceData(name, code, 0, 0, nullptr, 0, nullptr);
+  }
+  int RequestsOf(const std::string& module) {
+    int count = 0;
+    for (const zylhost::HostEvent& event : host_.Log().EventsOf(zylhost::HostEvent::Kind::Request))
+      count += event.subject == module;
+    return count;
   }
 
   zylhost::ZylHost host_;
-  int loaded_ = 0;
 };
 
-TEST_F(VandDataTest, KnownCodeFillsTheRecordWithTheNameAtByte11) {
-  EXPECT_EQ(loaded_, 2) << "bad lines skipped";
-  ZylSecurityRecord record;
-  std::memset(&record, 0x55, sizeof record);
-  ASSERT_EQ(Ask("600000", "SH", record), 0);
-  EXPECT_STREQ(reinterpret_cast<const char*>(&record) + 11, "浦江银行");
-  EXPECT_STREQ(record.szMarket, "SH");
-  EXPECT_STREQ(record.szCode, "600000");
-  EXPECT_EQ(record.dwExtension, 0u) << "no extension block for the caller to free";
-  ASSERT_EQ(Ask("000001", "SZ", record), 0) << "the table's market case doesn't matter";
-  EXPECT_STREQ(record.szName, "平安示例");
+TEST_F(AnalysisStandInsTest, WithoutAStartModuleTheHostServesEveryNameAndLogsTheCalls) {
+  std::ofstream(root_ / zylhost::kAnswerScriptFixture) << "VandBSTask 0x4000013 4\n";
+  {
+    zylhost::AnalysisStandIns standIns(host_, root_);
+    for (const char* name : {"ZylVandData", "ZylVandIndex", "ZylBaseView", "ZylTradCtrl", "VandBSTask", "ZylDataCtrl"})
+      EXPECT_NE(CZylDataChannelCtrl::GetResourceClass(name), nullptr) << name;
+    EXPECT_EQ(SecurityName("600000"), "浦江银行") << "the fixtures' code table";
+    EXPECT_EQ(Ask("ZylTradCtrl", -12), 1);
+    EXPECT_EQ(Ask("VandBSTask", 0x4000013), 4) << "the fixtures' answer script";
+    EXPECT_EQ(Ask("ZylDataCtrl", 1), 0) << "no answer scripted";
+    EXPECT_EQ(RequestsOf("ZylTradCtrl"), 1);
+    EXPECT_EQ(RequestsOf("ZylDataCtrl"), 1);
+  }
+  EXPECT_EQ(Ask("VandBSTask", 0x4000013), 0) << "the script's answers go with the stand-ins";
+  EXPECT_EQ(Ask("ZylTradCtrl", -12), 1) << "the built-in answers stay";
+  EXPECT_EQ(RequestsOf("ZylTradCtrl"), 1) << "the log is let go with the stand-ins";
 }
 
-TEST_F(VandDataTest, UnknownCodesAndBadArgumentsAreRefusedWithTheRecordUntouched) {
-  const struct {
-    const char* what;
-    const char* number;
-    const char* market;
-    int length;
-  } cases[] = {
-      {"unknown number", "600001", "SH", 136},
-      {"other market", "600000", "SZ", 136},
-      {"number not six digits", "60000", "SH", 136},
-      {"market too long", "600000", "SHA", 136},
-      {"no number", nullptr, "SH", 136},
-      {"no market", "600000", nullptr, 136},
-      {"buffer too short", "600000", "SH", 135},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    ZylSecurityRecord record;
-    std::memset(&record, 0x55, sizeof record);
-    EXPECT_LT(Ask(c.number, c.market, record, c.length), 0);
-    EXPECT_EQ(static_cast<unsigned char>(record.szName[0]), 0x55u);
-  }
-  EXPECT_FALSE(host_.Log().EventsOf(zylhost::HostEvent::Kind::Request).empty()) << "the reasons are logged";
+TEST_F(AnalysisStandInsTest, NamesRegisteredAlreadyKeepTheirObjectsWhichTakeTheFixtures) {
+  { zylhost::AnalysisStandIns first(host_, root_); }
+  const CZylResource* data = CZylDataChannelCtrl::GetResourceClass("ZylVandData");
+  std::ofstream(root_ / zylhost::kCodeTableFixture, std::ios::app) << win::GbkToUtf8("SH600001 第二家\n");
+  zylhost::AnalysisStandIns second(host_, root_);
+  EXPECT_EQ(CZylDataChannelCtrl::GetResourceClass("ZylVandData"), data);
+  EXPECT_EQ(SecurityName("600001"), "第二家") << "the table went into the object that serves the name";
+  EXPECT_TRUE(host_.Log().EventsOf(zylhost::HostEvent::Kind::Refused).empty()) << "nothing registered twice";
 }
 
 }  // namespace

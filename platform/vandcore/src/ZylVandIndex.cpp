@@ -66,9 +66,9 @@ std::vector<StockMenuItem> MenuItemsOfText(std::string_view text) {
 
 }  // namespace
 
-IMPLEMENT_DYNCREATE(CZylVandIndex, CZylResource)
+IMPLEMENT_DYNCREATE(CZylVandIndex, CZylRecordingResource)
 
-CZylVandIndex::CZylVandIndex() : m_menu(BuiltInMenu()) {}
+CZylVandIndex::CZylVandIndex() : CZylRecordingResource(kZylVandIndexName), m_menu(BuiltInMenu()) {}
 
 int CZylVandIndex::LoadMenuList(const std::filesystem::path& file) {
   const std::optional<std::string> text = win::ReadWholeFile(file.string());
@@ -87,10 +87,15 @@ int CZylVandIndex::OnInitResource() {
                               RUNTIME_CLASS(CZylSynchChartView), 0);
 }
 
-LONG CZylVandIndex::ResourceData(int code, WPARAM wParam, LPARAM lParam, char* buffer, int length, char** out) {
+LONG CZylVandIndex::AnswerResourceData(int code, WPARAM wParam, LPARAM lParam, char* buffer, int length,
+                                       char** out) {
   if (code == kFillStockMenu) return FillStockMenu(wParam);
   if (IsStockCommand(code)) return RecordStockCommand(code, wParam, lParam);
-  return CZylResource::ResourceData(code, wParam, lParam, buffer, length, out);
+  return CZylRecordingResource::AnswerResourceData(code, wParam, lParam, buffer, length, out);
+}
+
+CMenu* CZylVandIndex::MenuOfCall(int code, WPARAM wParam, char*) {
+  return code == kFillStockMenu || code == kFillSectorIndexMenu ? reinterpret_cast<CMenu*>(wParam) : nullptr;
 }
 
 LONG CZylVandIndex::FillStockMenu(WPARAM menu) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "vandcore/StandInRecorder.h"
 #include "vandcore/ZylVandIndex.h"
 #include "win/gbk.h"
 #include "win/menu.h"
@@ -77,13 +78,16 @@ TEST(VandIndexTest, LoadsTheMenuListFromAFile) {
 }
 
 TEST(VandIndexTest, RecordsStockCommandsWithTheirEntries) {
+  vandcore::ClearRecordedCalls();
   CZylVandIndex index;
   const STOCK_CODE_ENTRY entries[] = {Entry("600000", "浦江银行"), Entry("000001", "平安示例")};
   EXPECT_EQ(index.ResourceData(0x100001, reinterpret_cast<WPARAM>(entries), 2, nullptr, 0, nullptr), 1);
   EXPECT_EQ(index.ResourceData(0x1FFFFF, 0, 5, nullptr, 0, nullptr), 1) << "no entries given";
   EXPECT_EQ(index.ResourceData(0x100002, reinterpret_cast<WPARAM>(entries), -3, nullptr, 0, nullptr), 1);
-  EXPECT_EQ(index.ResourceData(0x200000, reinterpret_cast<WPARAM>(entries), 2, nullptr, 0, nullptr), -1)
+  EXPECT_EQ(index.ResourceData(0x200000, reinterpret_cast<WPARAM>(entries), 2, nullptr, 0, nullptr),
+            vandcore::kUnscriptedResult)
       << "not a stock command";
+  EXPECT_EQ(vandcore::RecordedCallsOf("ZylVandIndex").size(), 4u) << "every call is recorded";
 
   const auto& commands = index.Commands();
   ASSERT_EQ(commands.size(), 3u);

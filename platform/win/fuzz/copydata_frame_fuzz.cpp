@@ -38,6 +38,17 @@ std::optional<std::vector<std::byte>> Reencoded(copydata::Frame& frame) {
     case copydata::FrameKind::Result:
       if (const auto result = copydata::DecodeResult(frame.payload)) return copydata::EncodeResult(*result);
       break;
+    case copydata::FrameKind::ListWindows:
+      if (copydata::DecodeListWindows(frame.payload)) return copydata::EncodeListWindows();
+      break;
+    case copydata::FrameKind::WindowList:
+      if (const auto windows = copydata::DecodeWindowList(frame.payload)) return copydata::EncodeWindowList(*windows);
+      break;
+    case copydata::FrameKind::WindowCall:
+      if (const auto call = copydata::DecodeWindowCall(frame.payload)) {
+        return copydata::EncodeWindowCall(call->window, call->call, call->argument);
+      }
+      break;
   }
   return std::nullopt;
 }

@@ -1,5 +1,6 @@
-// Rich text from outside (a rich edit's SF_RTF stream): read as plain text; and plain text written as rich
-// text reads back unchanged.
+// Rich text from outside (a rich edit's SF_RTF stream): read as plain text with its links, each a non-empty
+// range inside the text; plain text written as rich text reads back unchanged; and the web addresses found
+// in the text read lie inside it.
 #include <string>
 #include <string_view>
 
@@ -22,7 +23,12 @@ bool HasOnlyWholeLineBreaks(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input = zyltest::FuzzText({data, size});
-  win::RtfToText(input);
+  const win::RtfDocument document = win::ReadRtf(input);
+  for (const win::TextRange& link : document.links)
+    zyltest::FuzzRequire(link.first < link.last && link.last <= document.text.size(), "a link lies inside the text");
+  for (const win::TextRange& address : win::FindWebAddresses(document.text))
+    zyltest::FuzzRequire(address.first < address.last && address.last <= document.text.size(),
+                         "an address lies inside the text");
   if (HasOnlyWholeLineBreaks(input))
     zyltest::FuzzRequire(win::RtfToText(win::TextToRtf(input)) == input, "text written as rich text reads back");
   return 0;

@@ -207,6 +207,76 @@ TEST_F(GdiWindowTest, TheScreenShowsTheVisibleTopLevelWindowsInTheirOrder) {
   EXPECT_EQ(CopyOfScreen().Pixel(250, 220), kRed) << "raised above the other";
 }
 
+// A red window with a green layered window over its right half (screen 100..300 x 100..200, the green one
+// 200..300); the screen shows the green one with its attributes.
+struct LayeredCase {
+  const char* name;
+  BYTE alpha;
+  DWORD flags;
+  COLORREF key;
+  COLORREF shown;  // at the overlap
+};
+
+TEST_F(GdiWindowTest, ALayeredWindowShowsWithItsOpacityAndColourKey) {
+  const LayeredCase cases[] = {
+      {"half opaque", 128, LWA_ALPHA, 0, RGB(127, 128, 0)},
+      {"invisible", 0, LWA_ALPHA, 0, kRed},
+      {"opaque", 255, LWA_ALPHA, 0, kGreen},
+      {"key colour left out", 255, LWA_COLORKEY, kGreen, kRed},
+      {"key of another colour", 64, LWA_ALPHA | LWA_COLORKEY, kBlue, RGB(191, 64, 0)},
+  };
+  for (const LayeredCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CSolidWnd lower(kRed);
+    CSolidWnd upper(kGreen);
+    ASSERT_TRUE(lower.CreateEx(0, "Solid", "", WS_POPUP | WS_VISIBLE, RECT{100, 100, 300, 200}, nullptr, 0));
+    ASSERT_TRUE(upper.CreateEx(WS_EX_LAYERED, "Solid", "", WS_POPUP | WS_VISIBLE, RECT{200, 100, 300, 200}, nullptr, 0));
+    ASSERT_TRUE(SetLayeredWindowAttributes(upper, c.key, c.alpha, c.flags));
+    const win::Picture screen = CopyOfScreen();
+    EXPECT_EQ(screen.Pixel(250, 150), c.shown);
+    EXPECT_EQ(screen.Pixel(150, 150), kRed);
+    EXPECT_EQ(win::RenderWindow(upper)->Pixel(50, 50), kGreen) << "the window's own picture stays opaque";
+  }
+}
+
+TEST_F(GdiWindowTest, LayeredAttributesHoldOnlyWhileTheWindowIsLayered) {
+  CSolidWnd lower(kRed);
+  CSolidWnd upper(kGreen);
+  ASSERT_TRUE(lower.CreateEx(0, "Solid", "", WS_POPUP | WS_VISIBLE, RECT{100, 100, 300, 200}, nullptr, 0));
+  ASSERT_TRUE(upper.CreateEx(0, "Solid", "", WS_POPUP | WS_VISIBLE, RECT{200, 100, 300, 200}, nullptr, 0));
+  EXPECT_FALSE(SetLayeredWindowAttributes(upper, 0, 0, LWA_ALPHA)) << "not layered";
+  EXPECT_FALSE(SetLayeredWindowAttributes(reinterpret_cast<HWND>(0x7FFF0001), 0, 0, LWA_ALPHA));
+
+  upper.ModifyStyleEx(0, WS_EX_LAYERED);
+  BYTE alpha = 1;
+  EXPECT_FALSE(GetLayeredWindowAttributes(upper, nullptr, &alpha, nullptr)) << "nothing set yet";
+  EXPECT_EQ(CopyOfScreen().Pixel(250, 150), kGreen) << "drawn as any window until attributes are set";
+  ASSERT_TRUE(SetLayeredWindowAttributes(upper, kBlue, 0, LWA_ALPHA));
+  COLORREF key = 0;
+  DWORD flags = 0;
+  ASSERT_TRUE(GetLayeredWindowAttributes(upper, &key, &alpha, &flags));
+  EXPECT_EQ(key, kBlue);
+  EXPECT_EQ(alpha, 0);
+  EXPECT_EQ(flags, LWA_ALPHA);
+  EXPECT_EQ(CopyOfScreen().Pixel(250, 150), kRed);
+
+  upper.ModifyStyleEx(WS_EX_LAYERED, 0);
+  EXPECT_FALSE(GetLayeredWindowAttributes(upper, nullptr, nullptr, nullptr));
+  EXPECT_EQ(CopyOfScreen().Pixel(250, 150), kGreen) << "opaque again without the style";
+}
+
+TEST_F(GdiWindowTest, ALayeredChildBlendsWithItsParent) {
+  CSolidWnd parent(kRed);
+  CSolidWnd child(kGreen);
+  ASSERT_TRUE(parent.CreateEx(0, "Solid", "", WS_POPUP, RECT{0, 0, 100, 100}, nullptr, 0));
+  ASSERT_TRUE(child.CreateEx(WS_EX_LAYERED, "Solid", "", WS_CHILD | WS_VISIBLE, RECT{10, 10, 20, 20}, &parent, 1));
+  ASSERT_TRUE(SetLayeredWindowAttributes(child, 0, 128, LWA_ALPHA));
+  const auto picture = win::RenderWindow(parent);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->Pixel(15, 15), RGB(127, 128, 0));
+  EXPECT_EQ(picture->Pixel(5, 5), kRed);
+}
+
 TEST_F(GdiWindowTest, AWindowReadingTheScreenWhileItIsPaintedSeesTheDesktop) {
   CScreenReaderWnd reader;
   CSolidWnd below(kRed);

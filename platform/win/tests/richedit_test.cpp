@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "classic_test_parent.h"
 #include "win/gbk.h"
+#include "win/input.h"
 
 namespace {
 
@@ -60,6 +62,54 @@ TEST(RtfToText, MalformedInputGivesTheTextReadSoFar) {
       {"a lone high surrogate", "{\\rtf1 \\u-10179?b}", "b"},
   };
   for (const auto& c : cases) EXPECT_EQ(win::RtfToText(c.rtf), c.text) << c.name;
+}
+
+struct LinkCase {
+  const char* name;
+  std::string rtf;
+  std::string text;
+  std::vector<win::TextRange> links;
+};
+
+TEST(ReadRtf, HyperlinkFieldsMakeLinksOfTheirResults) {
+  const std::string field = "{\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt here}}";
+  const LinkCase cases[] = {
+      {"a hyperlink field", "{\\rtf1 see " + field + " now}", "see here now", {{4, 8}}},
+      {"after a paragraph and GBK escapes", "{\\rtf1 \\'d6\\'d0\\par " + field + "}", "中\r\nhere", {{4, 8}}},
+      {"an instruction in a group, in lower case",
+       "{\\rtf1 {\\field{\\*\\fldinst { hyperlink \"x\"}}{\\fldrslt {\\b a}b}}}", "ab", {{0, 2}}},
+      {"two links", "{\\rtf1 " + field + "-" + field + "}", "here-here", {{0, 4}, {5, 9}}},
+      {"another field", "{\\rtf1 {\\field{\\*\\fldinst PAGE}{\\fldrslt 3}}}", "3", {}},
+      {"a longer word", "{\\rtf1 {\\field{\\*\\fldinst HYPERLINKS}{\\fldrslt 3}}}", "3", {}},
+      {"an empty result", "{\\rtf1 {\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt }}}", "", {}},
+      {"an optional group inside the instruction",
+       "{\\rtf1 {\\field{\\*\\fldinst {\\*\\datafield HYPERLINK}PAGE}{\\fldrslt 3}}}", "3", {}},
+      {"input ending inside the result", "{\\rtf1 a{\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt bc", "abc", {{1, 3}}},
+      {"plain text has none", "HYPERLINK x", "HYPERLINK x", {}},
+  };
+  for (const LinkCase& c : cases) {
+    const win::RtfDocument document = win::ReadRtf(c.rtf);
+    EXPECT_EQ(document.text, c.text) << c.name;
+    EXPECT_EQ(document.links, c.links) << c.name;
+  }
+}
+
+TEST(FindWebAddresses, FindsHttpAddressesOnCharacterBoundaries) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<win::TextRange> addresses;
+  };
+  const Case cases[] = {
+      {"without the full stop after it", "see http://a.b/c?d=1. next", {{4, 20}}},
+      {"secure, in capitals, in brackets", "<HTTPS://X.Y>", {{1, 12}}},
+      {"up to a Chinese character", "网址http://a.cn，好", {{4, 15}}},
+      {"two", "http://a https://b", {{0, 8}, {9, 18}}},
+      {"a scheme alone", "http:// x", {}},
+      {"no scheme", "www.a.b", {}},
+      {"a scheme whose h is a double-byte character's second byte", "\x81http://x", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(win::FindWebAddresses(c.text), c.addresses) << c.name;
 }
 
 TEST(RtfToText, ReadsBackWhatTextToRtfWrites) {
@@ -175,6 +225,108 @@ TEST_F(RichEditTest, ChangeNotificationsFollowTheEventMask) {
   const auto picture = win::RenderWindow(m_edit.m_hWnd);
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->Pixel(150, 80), RGB(0, 0, 80));
+}
+
+// The links the parent hears of: every EN_LINK record, and the answer it gives.
+class RichEditLinkTest : public RichEditTest {
+ protected:
+  void SetUp() override {
+    RichEditTest::SetUp();
+    m_parent.onNotify = [this](NMHDR& header) -> LRESULT {
+      if (header.code == EN_LINK) m_links.push_back(reinterpret_cast<ENLINK&>(header));
+      return m_answer;
+    };
+  }
+  // A point in the left half of the character at offset, in the control's client area.
+  POINT PointIn(long offset) const {
+    struct {
+      LONG x;
+      LONG y;
+    } at{};
+    m_edit.SendMessage(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&at), offset);
+    return POINT{at.x + 2, at.y + 6};
+  }
+  // The messages told as link messages of the range since the last call.
+  std::vector<UINT> Told(win::TextRange range) {
+    std::vector<UINT> messages;
+    for (const ENLINK& link : std::exchange(m_links, {})) {
+      EXPECT_EQ(link.nmhdr.hwndFrom, m_edit.m_hWnd);
+      EXPECT_EQ(link.chrg.cpMin, static_cast<LONG>(range.first));
+      EXPECT_EQ(link.chrg.cpMax, static_cast<LONG>(range.last));
+      messages.push_back(link.msg);
+    }
+    return messages;
+  }
+
+  std::vector<ENLINK> m_links;
+  LRESULT m_answer = 0;
+};
+
+TEST_F(RichEditLinkTest, MouseMessagesOverALinkOfTheRichTextAreToldToTheParent) {
+  StringStream in{"{\\rtf1 ab{\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt link}}cd\\par next}"};
+  StreamIn(in, SF_RTF);
+  ASSERT_EQ(Text(), "ablinkcd\r\nnext");
+  win::ClickAt(m_edit.m_hWnd, PointIn(3));
+  EXPECT_TRUE(m_links.empty()) << "the event mask does not ask for links";
+
+  m_edit.SetEventMask(ENM_LINK);
+  win::ClickAt(m_edit.m_hWnd, PointIn(3));
+  EXPECT_EQ(Told({2, 6}), (std::vector<UINT>{WM_SETCURSOR, WM_LBUTTONDOWN, WM_LBUTTONUP}));
+  win::ClickAt(m_edit.m_hWnd, PointIn(5), win::MouseButton::Right);
+  EXPECT_EQ(Told({2, 6}), (std::vector<UINT>{WM_SETCURSOR, WM_RBUTTONDOWN, WM_RBUTTONUP}));
+  for (const long outside : {1L, 6L, 11L}) {
+    win::ClickAt(m_edit.m_hWnd, PointIn(outside));
+    EXPECT_TRUE(m_links.empty()) << "offset " << outside;
+  }
+  win::ClickAt(m_edit.m_hWnd, POINT{PointIn(7).x + 40, PointIn(7).y});
+  EXPECT_TRUE(m_links.empty()) << "beyond the end of the line";
+  win::MoveMouseTo(m_edit.m_hWnd, PointIn(2));
+  EXPECT_EQ(Told({2, 6}), (std::vector<UINT>{WM_SETCURSOR, WM_MOUSEMOVE}));
+
+  m_edit.SetSel(0, 0);
+  m_edit.ReplaceSel("x");
+  win::ClickAt(m_edit.m_hWnd, PointIn(3));
+  EXPECT_TRUE(m_links.empty()) << "an edit drops the links of the rich text";
+
+  m_edit.SetSel(1, 1);
+  StringStream inserted{"{\\rtf1 {\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt ins}}}"};
+  StreamIn(inserted, SF_RTF | SFF_SELECTION);
+  ASSERT_EQ(Text(), "xinsablinkcd\r\nnext");
+  win::ClickAt(m_edit.m_hWnd, PointIn(3));
+  EXPECT_EQ(Told({1, 4}).size(), 3u) << "a link streamed into the selection";
+}
+
+TEST_F(RichEditLinkTest, WebAddressesAreLinksWhenDetectionIsOn) {
+  m_edit.SetEventMask(ENM_LINK);
+  m_edit.SetWindowText("see http://a.cn/x.");
+  win::ClickAt(m_edit.m_hWnd, PointIn(6));
+  EXPECT_TRUE(m_links.empty()) << "detection is off";
+
+  m_edit.SendMessage(EM_AUTOURLDETECT, TRUE);
+  win::ClickAt(m_edit.m_hWnd, PointIn(6));
+  EXPECT_EQ(Told({4, 17}).size(), 3u);
+  win::ClickAt(m_edit.m_hWnd, PointIn(17));
+  EXPECT_TRUE(m_links.empty()) << "the full stop ending the sentence";
+  m_edit.SetWindowText("typed https://b later");
+  win::ClickAt(m_edit.m_hWnd, PointIn(8));
+  EXPECT_EQ(Told({6, 15}).size(), 3u) << "detection follows the text";
+}
+
+TEST_F(RichEditLinkTest, AParentThatTakesTheMessageKeepsTheControlFromHandlingIt) {
+  m_edit.SetEventMask(ENM_LINK);
+  m_edit.SendMessage(EM_AUTOURLDETECT, TRUE);
+  m_edit.SetWindowText("go http://a.b");
+  m_edit.SetSel(0, 0);
+  m_answer = 1;
+  win::ClickAt(m_edit.m_hWnd, PointIn(5));
+  long start = -1;
+  long end = -1;
+  m_edit.GetSel(start, end);
+  EXPECT_EQ(start, 0) << "the press did not move the caret";
+  m_answer = 0;
+  win::ClickAt(m_edit.m_hWnd, PointIn(5));
+  m_edit.GetSel(start, end);
+  EXPECT_EQ(start, 5);
 }
 
 }  // namespace

@@ -13,8 +13,11 @@
 #include "win/window.h"
 #include "win/wnd.h"
 #include "zylfc/ResourceRegistry.h"
+#include "zylfc/SystemInformation.h"
 #include "zylfc/ZylAppStudioView.h"
+#include "zylfc/ZylMainMenuBar.h"
 #include "zylfc/ZylRegistZylFileType.h"
+#include "zylfc/ZylToolBar.h"
 #include "zylfc/ZylResource.h"
 
 namespace zylfc {
@@ -41,8 +44,13 @@ struct HostState {
   std::vector<WaitingSystemMessage> waiting;
   std::function<void(const std::string&, const std::string&)> messageListener;
   int activeViewId = 0;
-  std::map<int, int> applicationInts;
-  std::map<int, std::string> applicationStrings;
+  std::map<std::string, std::string> viewAliases;  // by view name
+  std::vector<HostCall> hostCalls;
+  std::function<void(const HostCall&)> hostCallListener;
+  std::map<std::pair<std::string, int>, int> registeredInts;  // by module name and key
+  std::vector<ZylAccelerator> accelerators;
+  int windowsNT2000XP = 1;
+  std::string hostProgramPath;
   std::vector<FileOpenRequest> fileOpenRequests;
   std::function<void(const FileOpenRequest&)> fileOpenListener;
   std::map<int, std::pair<std::string, CRuntimeClass*>> windowTemplates;  // by id: the name and the class
@@ -89,11 +97,48 @@ bool Record(HostRegistration registration) {
   return true;
 }
 
+CWnd* DockContainer();
+
+// Where the workbench's views lie in the main frame: its client area less its tool bars along the top and the
+// task-status strip along the bottom.
+CRect WorkbenchArea(CWnd& frame) {
+  CRect client;
+  frame.GetClientRect(&client);
+  CRect area = LayoutFrameToolBars(client);
+  if (TaskStatusBar()) area.bottom = std::max(area.top, area.bottom - kTaskStatusBarHeight);
+  return area;
+}
+
+// The main frame's stand-in: a key pressed in any window below it goes to the studio view's traditional hot
+// keys first, then to the workbench accelerators; the workbench's views fill what its tool bars leave.
+class CHostMainFrame : public CWnd {
+ public:
+  BOOL PreTranslateMessage(MSG* message) override {
+    if (OfferKeyToStudioView(*message) || TranslateAppAccelerator(*message)) return TRUE;
+    return CWnd::PreTranslateMessage(message);
+  }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
+    if (message == WM_SIZE) PlaceWorkbenchViews();
+    return result;
+  }
+
+ private:
+  void PlaceWorkbenchViews() {
+    const CRect area = WorkbenchArea(*this);
+    for (const int viewId : {kStartViewId, kStudioViewId})
+      if (CWnd* view = CZylDataChannelCtrl::GetZylView(viewId))
+        view->MoveWindow(area.left, area.top, area.Width(), area.Height(), TRUE);
+  }
+};
+
 // The top-level window the host's views and status windows are children of (the main frame's stand-in).
 CWnd* DockContainer() {
   HostState& host = TheHost();
   if (!host.dockContainer) {
-    auto container = std::make_unique<CWnd>();
+    auto container = std::make_unique<CHostMainFrame>();
     if (!container->CreateEx(0, nullptr, "ZylQor", WS_POPUP | WS_VISIBLE, RECT{0, 0, 1024, 768}, nullptr, 0)) return nullptr;
     host.dockContainer = std::move(container);
   }
@@ -169,11 +214,45 @@ CZylRegistZylFileType* FindFileType(Predicate matches) {
   return nullptr;
 }
 
-ZylDockView* FindDockView(int viewId) {
+// The view registry's record that matches, or null.  The records live until the host's shutdown.
+template <class Predicate>
+ZylDockView* FindView(Predicate matches) {
   HostState& host = TheHost();
   std::lock_guard lock(host.mutex);
-  auto found = std::ranges::find(host.dockViews, viewId, &ZylDockView::nViewID);
+  auto found = std::ranges::find_if(host.dockViews, matches);
   return found == host.dockViews.end() ? nullptr : &*found;
+}
+
+ZylDockView* FindDockView(int viewId) {
+  return FindView([viewId](const ZylDockView& view) { return view.nViewID == viewId; });
+}
+
+ZylDockView* FindDockView(LPCSTR name) {
+  if (!name) return nullptr;
+  return FindView([name](const ZylDockView& view) { return view.strCaption == name; });
+}
+
+ZylDockView* FindDockView(const CWnd* window) {
+  if (!window) return nullptr;
+  return FindView([window](const ZylDockView& view) { return view.pView == window; });
+}
+
+// Shows a view and makes it the active one.
+BOOL Activate(ZylDockView* view) {
+  if (!view) return FALSE;
+  view->pView->ShowWindow(SW_SHOW);
+  HostState& host = TheHost();
+  std::lock_guard lock(host.mutex);
+  host.activeViewId = view->nViewID;
+  return TRUE;
+}
+
+POSITION PositionOfIndex(std::size_t index) {
+  return reinterpret_cast<POSITION>(static_cast<std::uintptr_t>(index + 1));
+}
+
+std::size_t IndexOfPosition(POSITION position) {
+  return static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(position)) - 1;
 }
 
 void Tell(const std::string& name, int number, std::string_view event) {
@@ -280,16 +359,76 @@ int ActiveZylViewId() {
   return host.activeViewId;
 }
 
-void SetApplicationInt(int slot, int value) {
+CWnd* AddHostView(int viewId, LPCSTR name, CRuntimeClass* viewClass, std::string_view owner) {
+  if (!name || !*name || FindDockView(viewId) || FindDockView(name)) return nullptr;
+  CWnd* frame = DockContainer();
+  if (!frame) return nullptr;
+  CWnd* view = MakeHostWindow(viewClass, name, 0, WorkbenchArea(*frame), static_cast<UINT>(viewId));
+  if (!view) return nullptr;
+  Record({Kind::DockView, viewId, name, std::string(owner), "view " + ClassName(viewClass) + ", made by the host"});
   HostState& host = TheHost();
   std::lock_guard lock(host.mutex);
-  host.applicationInts[slot] = value;
+  host.dockViews.push_back({viewId, name, "", 0, 0, RECT{}, viewClass, nullptr, view});
+  return view;
 }
 
-void SetApplicationString(int slot, std::string_view text) {
+std::vector<HostCall> RecordedHostCalls() {
   HostState& host = TheHost();
   std::lock_guard lock(host.mutex);
-  host.applicationStrings[slot] = std::string(text);
+  return host.hostCalls;
+}
+
+void ClearHostCalls() {
+  HostState& host = TheHost();
+  std::lock_guard lock(host.mutex);
+  host.hostCalls.clear();
+}
+
+void SetHostCallListener(std::function<void(const HostCall&)> listener) {
+  HostState& host = TheHost();
+  std::lock_guard lock(host.mutex);
+  host.hostCallListener = std::move(listener);
+}
+
+void RecordHostCall(std::string_view name, std::string arguments) {
+  const HostCall call{std::string(name), std::move(arguments)};
+  std::function<void(const HostCall&)> listener;
+  {
+    HostState& host = TheHost();
+    std::lock_guard lock(host.mutex);
+    host.hostCalls.push_back(call);
+    listener = host.hostCallListener;
+  }
+  if (listener) listener(call);
+}
+
+void SetWindowsNT2000XP(int value) {
+  HostState& host = TheHost();
+  std::lock_guard lock(host.mutex);
+  host.windowsNT2000XP = value;
+}
+
+void SetHostProgramPath(std::string_view windowsPath) {
+  HostState& host = TheHost();
+  std::lock_guard lock(host.mutex);
+  host.hostProgramPath = windowsPath;
+}
+
+void PressShortCut(int id, const RECT& from) {
+  for (const RegisteredResource& entry : RegisteredResources())
+    if (entry.object) entry.object->OnShortCut(id, from);
+}
+
+std::vector<ZylAccelerator> RegisteredAccelerators() {
+  HostState& host = TheHost();
+  std::lock_guard lock(host.mutex);
+  return host.accelerators;
+}
+
+void ForgetAccelerators(const CZylDataChannelCtrl* owner) {
+  HostState& host = TheHost();
+  std::lock_guard lock(host.mutex);
+  std::erase_if(host.accelerators, [owner](const ZylAccelerator& accelerator) { return accelerator.owner == owner; });
 }
 
 std::optional<ZylToolTip> CurrentToolTip() {
@@ -324,6 +463,9 @@ void SetFileOpenListener(std::function<void(const FileOpenRequest&)> listener) {
 
 void ReleaseHostRegistrations() {
   for (const WaitingSystemMessage& message : WaitingSystemMessages()) WithdrawSystemMessage(message.name, message.number);
+  ReleaseFrameToolBars();
+  RemoveAppAccelerators(nullptr);
+  ReleaseStudioRegistrations();
   HostState& host = TheHost();
   std::vector<std::unique_ptr<CWnd>> windows;
   std::unique_ptr<CWnd> container;
@@ -341,8 +483,12 @@ void ReleaseHostRegistrations() {
     host.registrations.clear();
     host.dockViews.clear();
     host.activeViewId = 0;
-    host.applicationInts.clear();
-    host.applicationStrings.clear();
+    host.viewAliases.clear();
+    host.hostCalls.clear();
+    host.registeredInts.clear();
+    host.accelerators.clear();
+    host.windowsNT2000XP = 1;
+    host.hostProgramPath.clear();
     host.fileOpenRequests.clear();
     host.windowTemplates.clear();
   }
@@ -355,6 +501,7 @@ void ReleaseHostRegistrations() {
   }
   if (taskStatusBar) taskStatusBar->DestroyWindow();
   if (container) container->DestroyWindow();
+  ResetApplicationSlots();
 }
 
 }  // namespace zylfc
@@ -542,8 +689,9 @@ namespace {
 std::atomic<int> g_ignoreWindowTrackRequests{0};
 }  // namespace
 
-void CZylResource::IgnoreWindowTrack(int ignore) {
+void CZylDataChannelCtrl::IgnoreWindowTrack(int ignore) {
   if (ignore) ++g_ignoreWindowTrackRequests;
+  zylfc::RecordHostCall("IgnoreWindowTrack", "ignore " + std::to_string(ignore));
 }
 
 int zylfc::IgnoreWindowTrackRequests() { return g_ignoreWindowTrackRequests; }
@@ -587,43 +735,142 @@ CWnd* CZylDataChannelCtrl::GetZylView(int viewId, int, int open) {
   return dockView->pView;
 }
 
-BOOL CZylDataChannelCtrl::ActiveZylView(int viewId, int instance, int, int) {
-  if (!GetZylView(viewId, instance, 1)) return FALSE;
-  zylfc::HostState& host = zylfc::TheHost();
-  std::lock_guard lock(host.mutex);
-  host.activeViewId = viewId;
-  return TRUE;
+CWnd* CZylDataChannelCtrl::GetZylView(LPCSTR name, int open) {
+  ZylDockView* dockView = zylfc::FindDockView(name);
+  if (!dockView) return nullptr;
+  if (open) dockView->pView->ShowWindow(SW_SHOW);
+  return dockView->pView;
 }
 
+BOOL CZylDataChannelCtrl::ActiveZylView(int viewId, int, int, int) {
+  return zylfc::Activate(zylfc::FindDockView(viewId));
+}
+
+BOOL CZylDataChannelCtrl::ActiveZylView(LPCSTR name, int) { return zylfc::Activate(zylfc::FindDockView(name)); }
+
+BOOL CZylDataChannelCtrl::ActiveZylView(CWnd* view) { return zylfc::Activate(zylfc::FindDockView(view)); }
+
 BOOL CZylDataChannelCtrl::ShowZylView(CWnd* view, int show, int, int, int, int) {
-  {
-    zylfc::HostState& host = zylfc::TheHost();
-    std::lock_guard lock(host.mutex);
-    if (!view || std::ranges::none_of(host.dockViews, [view](const ZylDockView& entry) { return entry.pView == view; }))
-      return FALSE;
-  }
+  if (!zylfc::FindDockView(view)) return FALSE;
   view->ShowWindow(show ? SW_SHOW : SW_HIDE);
   return TRUE;
 }
 
-// ---- CZylAppStudioView ------------------------------------------------------------------------------------
-
-int CZylAppStudioView::GetApplicationInt(int slot) {
-  zylfc::HostState& host = zylfc::TheHost();
-  std::lock_guard lock(host.mutex);
-  auto found = host.applicationInts.find(slot);
-  return found == host.applicationInts.end() ? 0 : found->second;
+CWnd* CZylDataChannelCtrl::GetActiveZylView(int) {
+  const ZylDockView* active = zylfc::FindDockView(zylfc::ActiveZylViewId());
+  return active ? active->pView : nullptr;
 }
 
-int CZylAppStudioView::GetApplicationString(int slot, LPSTR buffer, int size) {
-  if (!buffer || size < 1) return 0;
-  std::string text;
+int CZylDataChannelCtrl::GetLastOnActiveZylViewID() { return zylfc::ActiveZylViewId(); }
+
+int CZylDataChannelCtrl::GetZylViewCount() {
+  zylfc::HostState& host = zylfc::TheHost();
+  std::lock_guard lock(host.mutex);
+  return static_cast<int>(host.dockViews.size());
+}
+
+POSITION CZylDataChannelCtrl::GetFirstZylViewPosition() {
+  return GetZylViewCount() > 0 ? zylfc::PositionOfIndex(0) : nullptr;
+}
+
+CWnd* CZylDataChannelCtrl::GetNextZylView(POSITION& pos, int* viewId, CString* name, CString* alias, int* second) {
+  if (!pos) return nullptr;
+  const std::size_t index = zylfc::IndexOfPosition(pos);
+  zylfc::HostState& host = zylfc::TheHost();
+  std::lock_guard lock(host.mutex);
+  if (index >= host.dockViews.size()) {
+    pos = nullptr;
+    return nullptr;
+  }
+  const ZylDockView& view = *std::next(host.dockViews.begin(), static_cast<std::ptrdiff_t>(index));
+  pos = index + 1 < host.dockViews.size() ? zylfc::PositionOfIndex(index + 1) : nullptr;
+  if (viewId) *viewId = view.nViewID;
+  if (name) *name = view.strCaption;
+  if (alias) {
+    const auto found = host.viewAliases.find(view.strCaption.GetString());
+    *alias = found == host.viewAliases.end() ? "" : found->second.c_str();
+  }
+  if (second) *second = 0;
+  return view.pView;
+}
+
+BOOL CZylDataChannelCtrl::SetZylViewAliasName(LPCSTR name, LPCSTR alias) {
+  zylfc::RecordHostCall("SetZylViewAliasName",
+                        "view \"" + zylfc::Text(name) + "\", alias \"" + zylfc::Text(alias) + "\"");
+  if (!zylfc::FindDockView(name)) return FALSE;
+  zylfc::HostState& host = zylfc::TheHost();
+  std::lock_guard lock(host.mutex);
+  host.viewAliases[name] = zylfc::Text(alias);
+  return TRUE;
+}
+
+BOOL CZylDataChannelCtrl::GetZylViewAliasName(LPCSTR name, CString& alias) {
+  if (!zylfc::FindDockView(name)) return FALSE;
+  zylfc::HostState& host = zylfc::TheHost();
+  std::lock_guard lock(host.mutex);
+  const auto found = host.viewAliases.find(name);
+  alias = found == host.viewAliases.end() ? "" : found->second.c_str();
+  return TRUE;
+}
+
+BOOL CZylDataChannelCtrl::GetActiveZylDocumentView(LPCSTR name, CWnd** window, DWORD* first, DWORD* second, int, int,
+                                                   int) {
+  const ZylDockView* view = zylfc::FindDockView(name);
+  if (!view) return FALSE;
+  if (window) *window = view->pView;
+  if (first) *first = HandleToUlong(view->pView->GetSafeHwnd());
+  if (second) *second = 0;
+  return TRUE;
+}
+
+CZylDataChannelCtrl* CZylDataChannelCtrl::GetZylDataChannelCtrl(CWnd* window) {
+  return dynamic_cast<CZylDataChannelCtrl*>(window);
+}
+
+BOOL CZylDataChannelCtrl::SetRegisterInt(LPCSTR moduleName, int key, int value) {
+  if (!moduleName || !*moduleName) return FALSE;
   {
     zylfc::HostState& host = zylfc::TheHost();
     std::lock_guard lock(host.mutex);
-    auto found = host.applicationStrings.find(slot);
-    if (found != host.applicationStrings.end()) text = found->second;
+    host.registeredInts[{moduleName, key}] = value;
   }
-  zylfc::PutReplyText(buffer, size, text);
-  return static_cast<int>(std::char_traits<char>::length(buffer));
+  zylfc::RecordHostCall("SetRegisterInt", "module \"" + std::string(moduleName) + "\", key " + zylfc::Hex(key) +
+                                              ", value " + std::to_string(value));
+  return TRUE;
+}
+
+int CZylDataChannelCtrl::GetRegisterInt(LPCSTR moduleName, int key, int defaultValue) {
+  zylfc::HostState& host = zylfc::TheHost();
+  std::lock_guard lock(host.mutex);
+  const auto found = host.registeredInts.find({zylfc::Text(moduleName), key});
+  return found == host.registeredInts.end() ? defaultValue : found->second;
+}
+
+int CZylDataChannelCtrl::IsWindowsNT2000XP() {
+  zylfc::HostState& host = zylfc::TheHost();
+  std::lock_guard lock(host.mutex);
+  return host.windowsNT2000XP;
+}
+
+CString CZylDataChannelCtrl::GetHostProgramPath() {
+  {
+    zylfc::HostState& host = zylfc::TheHost();
+    std::lock_guard lock(host.mutex);
+    if (!host.hostProgramPath.empty()) return host.hostProgramPath.c_str();
+  }
+  return (std::string(GetZylQorSystemInformation(zylfc::kSystemInfoClientHome)) + "\\bin\\ZylQor.exe").c_str();
+}
+
+CWnd* CZylDataChannelCtrl::GetZylMainWnd() { return zylfc::DockContainer(); }
+
+BOOL CZylDataChannelCtrl::RegisterAccelerator(UINT key, UINT flags, UINT code, int, int, LPCSTR text1, LPCSTR text2,
+                                              int flag) {
+  zylfc::HostState& host = zylfc::TheHost();
+  std::lock_guard lock(host.mutex);
+  const bool taken = std::ranges::any_of(host.accelerators, [&](const zylfc::ZylAccelerator& accelerator) {
+    return accelerator.owner == this && accelerator.key == key && accelerator.flags == flags;
+  });
+  if (taken) return FALSE;
+  host.accelerators.push_back({this, key, flags, code, zylfc::Text(text1), zylfc::Text(text2), flag});
+  return TRUE;
 }

@@ -100,7 +100,12 @@ void SetClientHome(std::string_view windowsPath) {
   HostState& host = TheHost();
   std::lock_guard lock(host.mutex);
   SetItem(host, kSystemInfoClientHome, windowsPath);
-  SetItem(host, kSystemInfoUsersData, windowsPath.empty() ? "" : std::string(windowsPath) + "\\users");
+  const auto under = [windowsPath](std::string_view folder) {
+    return windowsPath.empty() ? std::string() : std::string(windowsPath) + "\\" + std::string(folder);
+  };
+  SetItem(host, kSystemInfoUsersData, under("users"));
+  SetItem(host, kSystemInfoTemplateFolder, under("zylconfig"));
+  SetItem(host, kSystemInfoWorkbookFolder, under("zylconfig"));
 }
 
 bool SetUserFolders(std::string_view route, std::string_view userId) {
@@ -237,4 +242,13 @@ void CZylDataChannelCtrl::ShowSystemMessageInfo(LPCSTR text, HICON icon, HWND ow
 
 void CZylDataChannelCtrl::ShowTrayMessageInfo(LPCSTR text, HICON icon, HWND owner, UINT command, int, UINT, int) {
   zylfc::Record({zylfc::HostNotice::Kind::Tray, zylfc::TextOrEmpty(text), icon, owner, command, "", 0, ""});
+}
+
+CString CZylDataChannelCtrl::GetUserDisplayName() { return GetZylQorSystemInformation(zylfc::kSystemInfoOwnName); }
+
+CString CZylDataChannelCtrl::GetUserLoginName() { return GetZylQorSystemInformation(zylfc::kSystemInfoOwnAccount); }
+
+int CZylDataChannelCtrl::GetUserType() {
+  if (!*GetZylQorSystemInformation(zylfc::kSystemInfoOwnUserId)) return 0;
+  return GetZylQorSystemInformation(zylfc::kSystemInfoNoServerLogin) ? -1 : 1;
 }

@@ -4,9 +4,12 @@
 
 #include <cstring>
 #include <limits>
+#include <string>
 
+#include "win/gdi.h"
 #include "win/log.h"
 #include "win/window.h"
+#include "zylfc/HostRegistrations.h"
 #include "zylfc/SaveData.h"
 
 namespace {
@@ -28,6 +31,15 @@ HWND FindChildWithId(HWND parent, int childId) {
       reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
+
+std::string Quoted(LPCSTR text) { return "\"" + std::string(text ? text : "") + "\""; }
+
+std::string Rect(const RECT& rect) {
+  return std::to_string(rect.left) + " " + std::to_string(rect.top) + " " + std::to_string(rect.right) + " " +
+         std::to_string(rect.bottom);
+}
+
+bool IsPort(int port) { return port >= 1 && port <= 65535; }
 
 // The window that SendMessageTo's two values name, or null.
 HWND NamedWindow(WPARAM window, LPARAM childId) {
@@ -54,7 +66,11 @@ class ChannelRecordRoom final : public zylfc::SaveDataRecordRoom {
 
 CZylDataChannelCtrl::CZylDataChannelCtrl() : m_saveData(std::make_unique<zylfc::SaveDataSet>()) {}
 
-CZylDataChannelCtrl::~CZylDataChannelCtrl() = default;
+CZylDataChannelCtrl::~CZylDataChannelCtrl() { zylfc::ForgetAccelerators(this); }
+
+int CZylDataChannelCtrl::GetZylData(int, void*, int) { return 0; }
+
+int CZylDataChannelCtrl::SetZylData(int, const void*, int) { return 0; }
 
 BOOL CZylDataChannelCtrl::RegisterSaveData(int id, void* address, int size, int count, int) {
   if (size < 1 || count < 1) return FALSE;
@@ -116,4 +132,66 @@ LRESULT CZylDataChannelCtrl::SendMessageTo(WPARAM window, LPARAM childId, UINT m
                                            LPARAM lParam) {
   const HWND target = NamedWindow(window, childId);
   return target ? SendMessage(target, message, wParam, lParam) : 0;
+}
+
+// ---- Host services that are recorded, not carried out ------------------------------------------------------
+
+BOOL CZylDataChannelCtrl::AddShortCut(int id, HICON icon, LPCSTR text) {
+  if (!text || !*text) return FALSE;
+  zylfc::RecordHostCall("AddShortCut", "id " + std::to_string(id) + ", icon " + (icon ? "yes" : "none") +
+                                           ", text " + Quoted(text));
+  return TRUE;
+}
+
+void CZylDataChannelCtrl::ShowSystemTray(int show) {
+  zylfc::RecordHostCall("ShowSystemTray", "show " + std::to_string(show));
+}
+
+BOOL CZylDataChannelCtrl::CreateP2PService_DN(int firstPort, int lastPort) {
+  if (!IsPort(firstPort) || !IsPort(lastPort) || firstPort > lastPort) return FALSE;
+  zylfc::RecordHostCall("CreateP2PService_DN",
+                        "ports " + std::to_string(firstPort) + " to " + std::to_string(lastPort));
+  return TRUE;
+}
+
+void CZylDataChannelCtrl::DrawWindowTrack(const RECT& from, const RECT& to, int style) {
+  zylfc::RecordHostCall("DrawWindowTrack", "from " + Rect(from) + ", to " + Rect(to) + ", style " + std::to_string(style));
+}
+
+void CZylDataChannelCtrl::ShowApp(int show) { zylfc::RecordHostCall("ShowApp", "show " + std::to_string(show)); }
+
+BOOL CZylDataChannelCtrl::RunIE(LPCSTR address, int n1, int n2) {
+  if (!address || !*address) return FALSE;
+  zylfc::RecordHostCall("RunIE", "address " + Quoted(address) + ", numbers " + std::to_string(n1) + " " +
+                                     std::to_string(n2));
+  return TRUE;
+}
+
+BOOL CZylDataChannelCtrl::RunExternExe(LPCSTR caption, LPCSTR path) {
+  if (!path || !*path) return FALSE;
+  zylfc::RecordHostCall("RunExternExe", "caption " + Quoted(caption) + ", path " + Quoted(path));
+  return TRUE;
+}
+
+BOOL CZylDataChannelCtrl::UpgradeSoft(int code, int reserved) {
+  zylfc::RecordHostCall("UpgradeSoft", "code " + std::to_string(code) + ", reserved " + std::to_string(reserved));
+  return TRUE;
+}
+
+HWND HtmlHelp(HWND, LPCSTR file, UINT command, DWORD_PTR data) {
+  zylfc::RecordHostCall("HtmlHelp", "file " + Quoted(file) + ", command " + std::to_string(command) + ", data " +
+                                        std::to_string(data));
+  return nullptr;
+}
+
+CString CZylDataChannelCtrl::GetUserDocumentName() {
+  const std::string path = GetUserDocumentPath();
+  return path.substr(path.find_last_of('\\') + 1).c_str();
+}
+
+BOOL CZylDataChannelCtrl::SetWindowTranslucence(HWND window, int alpha) {
+  if (alpha < 0 || alpha > 255 || !::IsWindow(window)) return FALSE;
+  const LONG exStyle = ::GetWindowLong(window, GWL_EXSTYLE);
+  if (!(exStyle & WS_EX_LAYERED)) ::SetWindowLong(window, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
+  return SetLayeredWindowAttributes(window, 0, static_cast<BYTE>(alpha), LWA_ALPHA);
 }

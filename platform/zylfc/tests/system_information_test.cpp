@@ -16,7 +16,9 @@ TEST_F(SystemInformationTest, UserFoldersFollowTheUsersDataFolder) {
   EXPECT_EQ(Info(zylfc::kSystemInfoClientHome), "C:\\ZylQor");
   EXPECT_EQ(Info(zylfc::kSystemInfoUsersData), "C:\\ZylQor\\users");
   EXPECT_EQ(Info(zylfc::kSystemInfoUserData), "") << "before login";
+  EXPECT_EQ(Channel::GetUserDocumentName(), "");
   ASSERT_TRUE(zylfc::SetUserFolders("000001", "zhang"));
+  EXPECT_EQ(Channel::GetUserDocumentName(), "zhang");
   EXPECT_EQ(Info(zylfc::kSystemInfoUserFolder), "000001\\zhang");
   EXPECT_EQ(Info(zylfc::kSystemInfoUserData),
             Info(zylfc::kSystemInfoUsersData) + "\\" + Channel::GetQorID() + "\\" + "zhang");
@@ -24,6 +26,7 @@ TEST_F(SystemInformationTest, UserFoldersFollowTheUsersDataFolder) {
   zylfc::ClearUserFolders();
   EXPECT_EQ(Info(zylfc::kSystemInfoUserData), "");
   EXPECT_STREQ(Channel::GetQorID(), "");
+  EXPECT_EQ(Channel::GetUserDocumentName(), "");
 }
 
 // Route and user id come from the server: each must name one folder inside the users' folder.

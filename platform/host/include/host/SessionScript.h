@@ -129,6 +129,11 @@ struct WindowCommand {
   WindowPath window;
   UINT commandId;
 };
+// A menu of the host's menu bar opened as a click on its caption does (zylfc::ShowMainMenu); a menu
+// expectation above chooses from it.
+struct MainMenuOpen {
+  std::string caption;  // GBK
+};
 // WM_CLOSE posted to the window, as its close box does.
 struct WindowClose {
   WindowPath window;
@@ -194,7 +199,7 @@ struct PeerEvent {
 
 using ScriptAction = std::variant<DialogExpectation, MessageBoxExpectation, MenuExpectation, FileDialogExpectation,
                                   ExpectationsAwait,
-                                  WindowClick, WindowTyping, WindowKey, WindowDrop, WindowCommand, WindowClose,
+                                  WindowClick, WindowTyping, WindowKey, WindowDrop, WindowCommand, MainMenuOpen, WindowClose,
                                   WindowPicture,
                                   PageCall, ViewShow, TemplateWindowShow, WindowMessage, TransferHold, SignOff,
                                   ServerPush, PeerEvent>;

@@ -1,65 +1,45 @@
-// The host's market-data module "ZylVandData", as far as modules ask it: the name of a security by code,
-// from a code table.
+// The analysis modules and the other outside modules that the workbench reaches by registered name, as the host
+// serves them after its modules are loaded (their recording stand-ins: platform/vandcore).
 //
-// | code       | wParam                       | lParam                       | buffer                 | result     |
-// |------------|------------------------------|------------------------------|------------------------|------------|
-// | 0x10000053 | LPCSTR number, six digits    | LPCSTR market, "SH" or "SZ"  | ZylSecurityRecord, 136 | 0, or < 0  |
+// The workbench start module registers "ZylVandData", "ZylVandIndex", "ZylVandChart" and "ZylPlotwick" itself,
+// by the stand-ins' run-time classes; without it the host registers the market-data and index modules.  The
+// outside modules that no module of ours brings ("ZylBaseView", "ZylTradCtrl", "VandBSTask", "ZylDataCtrl") are
+// the host's in any case.  Each is registered only while its name is free.
 //
-// Code 0x10000053 fills the record (zeroed first) for a known security; an unknown one, a bad argument or
-// a buffer shorter than the record gives -1 and leaves the buffer as it was, the reason going to the log.
-//
-// Code table file: UTF-8 lines "<market><number> <name>" ("SH600000 名称"); blank lines and lines starting
-// with '#' are skipped.
+// Threads: the host's user-interface thread.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
 #include <filesystem>
-#include <map>
-#include <string>
-
-#include "zylfc/ZylResource.h"
 
 namespace zylhost {
 
-class HostLog;
+class ZylHost;
 
-inline constexpr char kZylVandDataName[] = "ZylVandData";
-constexpr int kZylVandDataId = 100;
-constexpr int kVandDataSecurityName = 0x10000053;
+// Fixtures: the market-data module's code table (vandcore/ZylVandData.h) and the stand-ins' answer script
+// (vandcore/StandInRecorder.h), both optional.
+inline constexpr char kCodeTableFixture[] = "codes.txt";
+inline constexpr char kAnswerScriptFixture[] = "standin_answers.txt";
 
-// The security record of code 0x10000053.
-struct ZylSecurityRecord {
-  char szMarket[3];       // "SH"
-  char szCode[8];         // "600000"
-  char szName[32];        // GBK, NUL-terminated
-  char reserved[89];
-  std::uint32_t dwExtension;  // an extension block for the caller to free; this module attaches none (0)
-};
-static_assert(sizeof(ZylSecurityRecord) == 136);
-static_assert(offsetof(ZylSecurityRecord, szName) == 11);
+constexpr int kZylBaseViewId = 104;
+constexpr int kZylTradCtrlId = 105;
+constexpr int kVandBSTaskId = 106;
+constexpr int kZylDataCtrlId = 107;
 
-class CZylVandDataResource : public CZylResource {
-  DECLARE_DYNAMIC(CZylVandDataResource)
+// Registers the market-data stand-in under "ZylVandData" (id 100) unless an object of that name is registered
+// already, then loads the fixtures' code table into whichever stand-in serves the name.  True when it
+// registered it.
+bool AddVandDataStandIn(ZylHost& host, const std::filesystem::path& fixtures);
 
+// The stand-ins of the host, made once its modules are loaded: the market-data and index modules (unless a
+// module registered them), the four outside modules, the fixtures' answer script.  While it lives every call a
+// stand-in records, and each of its remarks, goes into the host's log as a Request event of the module; when
+// it goes, the answer table is back to its built-in answers.  Make it after the host and let it go before.
+class AnalysisStandIns {
  public:
-  explicit CZylVandDataResource(HostLog* log = nullptr);
-
-  // Adds the securities of a code table; returns how many.  A line that isn't "<market><number> <name>"
-  // with a two-letter market, six digits and a name that fits the record is skipped with its reason in
-  // the log.
-  int LoadCodeTable(const std::filesystem::path& file);
-  // market: two letters, any case; number: six digits; name: GBK.  False when one doesn't fit.
-  bool AddSecurity(std::string_view market, std::string_view number, std::string_view name);
-
-  LONG ResourceData(int code, WPARAM wParam, LPARAM lParam, char* buffer, int length, char** out) override;
-
- private:
-  LONG SecurityName(LPCSTR number, LPCSTR market, char* buffer, int length);
-  void Note(std::string_view text) const;
-
-  HostLog* m_log;
-  std::map<std::string, std::string, std::less<>> m_names;  // "SH600000" -> name
+  AnalysisStandIns(ZylHost& host, const std::filesystem::path& fixtures);
+  ~AnalysisStandIns();
+  AnalysisStandIns(const AnalysisStandIns&) = delete;
+  AnalysisStandIns& operator=(const AnalysisStandIns&) = delete;
 };
 
 }  // namespace zylhost

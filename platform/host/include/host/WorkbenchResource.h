@@ -15,7 +15,7 @@ namespace zylhost {
 class HostLog;
 
 inline constexpr char kWorkbenchName[] = "VERaraduvidi";
-constexpr int kWorkbenchId = 101;
+constexpr int kWorkbenchId = 110;
 constexpr int kWorkbenchTask = 0x30003001;
 
 class CWorkbenchResource : public CZylResource {

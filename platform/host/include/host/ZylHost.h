@@ -18,6 +18,11 @@
 // An extension module (one that exports ZylExtensionResourceClass instead of entry functions) is registered
 // under its file name without "lib" and ".so", with an id from kExtensionModuleFirstId on.
 //
+// The workbench start module (one that exports InitilizeStartPage_DLL) is bound before the other modules of a
+// folder.  The two view classes it hands back become the start view and the studio view
+// (zylfc::AddHostView, ids zylfc::kStartViewId and kStudioViewId) once the resource objects are started; the
+// host owns them and destroys them at Shutdown with the other views.
+//
 // The host runs on one thread, the user-interface thread of the modules.  There is one host in a process: it
 // hears every notice the modules show (zylfc/SystemInformation.h) and notes it in its log.
 #pragma once
@@ -37,6 +42,8 @@ class CZylResource;
 namespace zylhost {
 
 constexpr int kExtensionModuleFirstId = 90000;
+// The start picture's file among the session pictures.
+inline constexpr char kStartPictureFile[] = "start-picture.png";
 
 class ZylHost {
  public:
@@ -45,8 +52,9 @@ class ZylHost {
   ZylHost(const ZylHost&) = delete;
   ZylHost& operator=(const ZylHost&) = delete;
 
-  // Loads every "lib*.so" in folder, in name order, but those the process has loaded already (the host's
-  // own libraries); returns how many were loaded.  A missing folder loads none and says so in the log.
+  // Loads every "lib*.so" in folder, but those the process has loaded already (the host's own libraries):
+  // the start module (it exports InitilizeStartPage_DLL) first, then the others in name order; returns how
+  // many were loaded.  A missing folder loads none and says so in the log.
   int LoadModuleFolder(const std::filesystem::path& folder);
   bool LoadModule(const std::filesystem::path& library);
   // Registers one of the host's own resources with its object, which the host then owns and drives like
@@ -67,7 +75,8 @@ class ZylHost {
   void ReleaseSystemMessage(LPCSTR name, int number, LPCSTR text, HICON icon = nullptr, WPARAM wParam = 0,
                             LPARAM lParam = 0);
 
-  // Asks every module that can to write pictures of what it shows into folder; returns how many it wrote.
+  // Asks every module that can to write pictures of what it shows into folder, and writes the start picture
+  // the start module asked for (kStartPictureFile); returns how many were written.
   int WriteSessionPictures(const std::filesystem::path& folder);
 
   // Registered names of the objects, in the order they were made.
@@ -78,13 +87,17 @@ class ZylHost {
  private:
   struct Module;
   struct ResourceObject;
+  struct OpenedLibrary;
 
+  static OpenedLibrary OpenLibrary(const std::filesystem::path& path);
+  bool Bind(OpenedLibrary& library);
   bool BindEntryFunctions(Module& module);
   bool BindExtension(Module& module);
   bool RunInitialisers(Module& module);
   // Objects for the registrations made since `known` names; their names go to module (if any).
   void CreateObjectsForNewRegistrations(const std::vector<std::string>& known, Module* module);
   void StartObject(ResourceObject& resource);
+  void MakeWorkbenchViews(Module& module);
   void NoteResult(const std::string& name, std::string_view step, int result);
   void Refuse(const std::filesystem::path& library, std::string_view reason);
   template <class Operation>

@@ -1,14 +1,19 @@
 // A module library for the host's tests, built in several shapes (see the host's CMakeLists.txt):
 //   PROBE_NAME / PROBE_ID        the registered name and id
 //   PROBE_CHECK_VALUE            the check value its entry functions answer
-//   PROBE_START_PAGE             bound by InitilizeStartPage_DLL and StartPageLoadResource_DLL
+//   PROBE_START_PAGE             bound by InitilizeStartPage_DLL and StartPageLoadResource_DLL: hands back a
+//                                start view and a studio view and publishes application slots and the start
+//                                picture (its bitmap kProbeStartPicture)
 //   PROBE_EXTENSION              no entry functions; exports ZylExtensionResourceClass
 #include "probe_module.h"
 
 #include <cstring>
 #include <string>
 
+#include "win/bitmap.h"
 #include "win/textfield.h"
+#include "zylfc/ZylAppStudioView.h"
+#include "zylfc/ZylView.h"
 #include "zylfc/ZylModule.h"
 #include "zylfc/ZylResource.h"
 
@@ -79,11 +84,44 @@ int GetResourceName_DLL(char* name, int, int*) {
 
 #ifdef PROBE_START_PAGE
 
-int InitilizeStartPage_DLL(HINSTANCE, HICON*, void*, char* productText, CRuntimeClass** startView,
+// The workbench's two views; each notes in the journal when the host makes it and when the object goes.
+class CProbeStartView : public CZylView {
+  DECLARE_DYNCREATE(CProbeStartView)
+
+ public:
+  CProbeStartView() { Note("start view made"); }
+  ~CProbeStartView() override { Note("start view deleted"); }
+};
+IMPLEMENT_DYNCREATE(CProbeStartView, CZylView)
+
+class CProbeStudioView : public CZylView {
+  DECLARE_DYNCREATE(CProbeStudioView)
+
+ public:
+  CProbeStudioView() { Note("studio view made"); }
+  ~CProbeStudioView() override { Note("studio view deleted"); }
+};
+IMPLEMENT_DYNCREATE(CProbeStudioView, CZylView)
+
+namespace {
+HINSTANCE g_startModule = nullptr;
+}  // namespace
+
+int InitilizeStartPage_DLL(HINSTANCE module, HICON*, void*, char* productText, CRuntimeClass** startView,
                            CRuntimeClass** studioView, void*) {
+  g_startModule = module;
   std::strcpy(productText, "探针起始页");
-  *startView = RUNTIME_CLASS(CProbeResource);
-  *studioView = nullptr;
+  win::RegisterBitmapResource(module, kProbeStartPicture, win::PlaceholderPicture(kProbeStartPicture, 50, 30));
+  const HINSTANCE previous = AfxGetResourceHandle();
+  AfxSetResourceHandle(module);
+  CZylAppStudioView::SetApplicationString(kProbeSlot, "探针");
+  CZylAppStudioView::SetApplicationInformation(kProbeInformation, 1);
+  const int values[4] = {5, 3, 25, 30604};
+  CZylAppStudioView::LoadStartApplicationBitmap(kProbeStartPicture, "", SIZE{500, 300}, "探针托盘", nullptr, nullptr,
+                                                values, 8, 267, kProbeTrayTextColour);
+  AfxSetResourceHandle(previous);
+  *startView = RUNTIME_CLASS(CProbeStartView);
+  *studioView = RUNTIME_CLASS(CProbeStudioView);
   CZylDataChannelCtrl::RegistZylExtResource(PROBE_ID, PROBE_NAME, "探针", RUNTIME_CLASS(CProbeResource));
   return PROBE_CHECK_VALUE;
 }
@@ -105,6 +143,11 @@ int InitilizeResource_DLL(HINSTANCE module, HICON*) {
 
 #endif
 
-int ReleaseResource_DLL() { return kProbeReleaseResource; }
+int ReleaseResource_DLL() {
+#ifdef PROBE_START_PAGE
+  win::UnregisterResources(g_startModule);
+#endif
+  return kProbeReleaseResource;
+}
 
 #endif

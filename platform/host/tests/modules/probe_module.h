@@ -15,3 +15,9 @@ constexpr int kProbeOnCloseUserDocument = 16;
 constexpr int kProbeOnReleaseResource = 17;
 constexpr int kProbeReleaseResource = 77;
 constexpr int kProbeSystemMessage = 21;  // answer to the system message "探针消息"
+
+// What the start-page probe publishes.
+constexpr int kProbeSlot = 77;               // application string "探针"
+constexpr int kProbeInformation = 1003;      // information value 1
+constexpr int kProbeStartPicture = 2012;     // its start picture, 50 x 30, shown at 500 x 300
+constexpr unsigned kProbeTrayTextColour = 0x0000FF;  // red

@@ -1,13 +1,18 @@
-// The index module "ZylVandIndex" as far as the plug-ins ask it: a recording stand-in.
+// The index module "ZylVandIndex" as far as the plug-ins ask it: a recording stand-in (RecordingResource.h:
+// every call is recorded, and the answer table, when it has the code, answers instead of the table below).
 //
 // | code                | wParam                         | lParam          | result                          |
 // |---------------------|--------------------------------|-----------------|---------------------------------|
 // | 0x60000008          | CMenu*, an empty popup submenu | 1               | items added, -1 without a menu  |
 // | 0x100000 - 0x1FFFFF | STOCK_CODE_ENTRY[] or 0        | count of them   | 1 (the command is recorded)     |
+// | 0x60000021          | CMenu*, the custom sector menu | 0               | kUnscriptedResult; items only   |
+// |                     |                                |                 | from a scripted answer          |
+// | any other           | recorded                       |                 | kUnscriptedResult               |
 //
 // Code 0x60000008 appends the module's stock commands to the submenu: one item a command of the menu list,
 // its id the command code.  The plug-in then hands the chosen command back with the stock codes it applies
-// to, which are recorded with the command (Commands()).  Other codes answer the base's -1.
+// to, which are recorded with the command (Commands()); the workbench sends its index commands
+// (0x131000-0x131FFF, 0x100030, 0x100031) and, without a chart module, the chart's, with no codes.
 //
 // The menu list is a UTF-8 text, one "<code>:<name>" a line, the code a command code in hexadecimal ("0x100001")
 // or decimal; blank lines and lines starting with '#' are skipped.  Until one is loaded, a built-in list serves.
@@ -24,13 +29,14 @@
 #include <string_view>
 #include <vector>
 
-#include "zylfc/ZylResource.h"
+#include "vandcore/RecordingResource.h"
 
 namespace vandcore {
 
 inline constexpr char kZylVandIndexName[] = "ZylVandIndex";
 constexpr int kZylVandIndexId = 1002;
 constexpr int kFillStockMenu = 0x60000008;
+constexpr int kFillSectorIndexMenu = 0x60000021;
 constexpr int kFirstStockCommand = 0x100000;
 constexpr int kLastStockCommand = 0x1FFFFF;
 // The most entries a recorded command keeps; a larger count is cut to it.
@@ -55,7 +61,7 @@ struct StockCommand {
   std::vector<std::pair<std::string, std::string>> entries;
 };
 
-class CZylVandIndex : public CZylResource {
+class CZylVandIndex : public CZylRecordingResource {
   DECLARE_DYNCREATE(CZylVandIndex)
 
  public:
@@ -72,7 +78,10 @@ class CZylVandIndex : public CZylResource {
   void ClearCommands() { m_commands.clear(); }
 
   int OnInitResource() override;
-  LONG ResourceData(int code, WPARAM wParam, LPARAM lParam, char* buffer, int length, char** out) override;
+
+ protected:
+  LONG AnswerResourceData(int code, WPARAM wParam, LPARAM lParam, char* buffer, int length, char** out) override;
+  CMenu* MenuOfCall(int code, WPARAM wParam, char* buffer) override;
 
  private:
   LONG FillStockMenu(WPARAM menu);

@@ -451,6 +451,23 @@ HBITMAP CreateBitmapFromPicture(const Picture& picture);
 // thread.  nullopt when hwnd is not a window of this process.
 std::optional<Picture> RenderWindow(HWND hwnd);
 
+}  // namespace win
+
+// Layered windows.  A window with WS_EX_LAYERED keeps the attributes set here and is drawn with them wherever
+// it is rendered among other windows (its parent's picture, the screen's DC): with LWA_ALPHA its pixels are
+// blended with what lies under it at bAlpha / 255 (0 leaves it invisible, 255 opaque), with LWA_COLORKEY its
+// pixels of the colour crKey show what lies under it instead.  Until attributes are set, and while the style is
+// off, the window is drawn as any other.  Rendering the window itself (RenderWindow) draws it opaque.
+constexpr DWORD LWA_COLORKEY = 0x00000001;
+constexpr DWORD LWA_ALPHA = 0x00000002;
+// FALSE for a window that is not one of this process or has no WS_EX_LAYERED.
+BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF crKey, BYTE bAlpha, DWORD dwFlags);
+// The attributes last set (each pointer may be null); FALSE for a window that is not one of this process, has
+// no WS_EX_LAYERED or had no attributes set.
+BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* pcrKey, BYTE* pbAlpha, DWORD* pdwFlags);
+
+namespace win {
+
 // The bytes of an 8-bit RGB PNG file of the picture (its mask dropped); nullopt for an empty picture, which
 // PNG cannot hold.
 std::optional<std::string> EncodePng(const Picture& picture);

@@ -12,10 +12,19 @@
 //   SF_TEXT or as SF_RTF made by TextToRtf.  Both answer the bytes of text read or written.
 // - Character and paragraph formats are accepted; one character format (the last set, for any range) is
 //   kept, answered by EM_GETCHARFORMAT, and its colour used for the whole text.
+// - Links: the ranges that the rich text streamed in marks as hyperlinks (they hold while the text stays
+//   the one streamed in: an edit or a later stream drops them), and, after EM_AUTOURLDETECT with TRUE, every
+//   http:// or https:// address of the text.  With ENM_LINK in the event mask, a mouse message over a link's
+//   character (WM_MOUSEMOVE, WM_SETCURSOR, the left and right buttons' presses, releases and double clicks)
+//   is first told to the parent as WM_NOTIFY EN_LINK with an ENLINK record (the message, its wParam and
+//   lParam, the link's range); a nonzero answer keeps the control from handling the message itself.
+//   Links are not drawn apart from the other text.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "win/cstring.h"
 #include "win/edit.h"
@@ -144,6 +153,20 @@ struct ENLINK {
 
 namespace win {
 
+// A range of a text's bytes, first included, last not.
+struct TextRange {
+  std::size_t first;
+  std::size_t last;
+  bool operator==(const TextRange&) const = default;
+};
+
+// Rich text read as plain GBK text, with the ranges of that text that hyperlink fields show, in the order the
+// fields end.
+struct RtfDocument {
+  std::string text;
+  std::vector<TextRange> links;
+};
+
 // Rich text read as plain GBK text: the text of the document's groups with \par, \line, \sect, \page and \row
 // as "\r\n", \tab and \cell as '\t'; \'hh escapes are GBK bytes; \uN is the character N (after \ucN, the N
 // stand-in characters that follow it are passed over; surrogate pairs combine); the destinations that hold no
@@ -151,8 +174,16 @@ namespace win {
 // instructions, headers and footers, any {\* ...} group) are passed over.  Input that does not start with
 // "{\rtf" is plain text and comes back as it is.  Malformed input never fails: the text read up to where the
 // input ends or stops making sense is answered; nesting deeper than 1024 groups shares the deepest group's
-// state.  Input from outside goes through here.
+// state.  Input from outside goes through here.  A field whose instruction is HYPERLINK (any case) makes
+// the text its result shows a link; a document that ends inside such a result ends the link there.
+RtfDocument ReadRtf(std::string_view rtf);
+// The text alone.
 std::string RtfToText(std::string_view rtf);
+
+// The web addresses of a GBK text: from "http://" or "https://" (any case, starting on a character) with at
+// least one character after it, through the ASCII characters up to a space, a control character, '<', '>',
+// '"' or a non-ASCII byte, without the punctuation that ends a sentence (".,;:!?')").
+std::vector<TextRange> FindWebAddresses(std::string_view text);
 
 // A GBK text as rich text that RtfToText reads back as the same text ("\r\n" line breaks; a lone '\r' or
 // '\n' comes back as "\r\n").

@@ -43,6 +43,8 @@
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 using WNDENUMPROC = BOOL (*)(HWND, LPARAM);
+struct HDESK__;
+using HDESK = HDESK__*;
 
 struct WNDCLASS {
   UINT style;
@@ -294,6 +296,12 @@ HWND GetNextWindow(HWND hWnd, UINT wCmd);
 BOOL EnumChildWindows(HWND hWndParent, WNDENUMPROC lpEnumFunc, LPARAM lParam);
 // Every top-level window of this process, in z-order.
 BOOL EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam);
+// Every top-level window of the desktop (desktop must be null): this process's as EnumWindows, then those of
+// the user's other processes that take part in cross-process windows (win/copydata.h), each process's in its
+// z-order.  Their handles answer GetWindowThreadProcessId (the process id stands for the thread id too),
+// IsIconic, IsWindowVisible, ShowWindow and SetForegroundWindow, which act in their process; GetParent is
+// null for them.
+BOOL EnumDesktopWindows(HDESK desktop, WNDENUMPROC lpEnumFunc, LPARAM lParam);
 
 // Placement.
 BOOL GetClientRect(HWND hWnd, RECT* lpRect);

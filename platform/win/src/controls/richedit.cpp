@@ -6,10 +6,46 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "classic_paint.h"
 #include "edit_control.h"
 #include "win/gbk.h"
+
+namespace win {
+namespace {
+
+std::size_t SchemeLengthAt(std::string_view text, std::size_t pos) {
+  for (const std::string_view scheme : {std::string_view("http://"), std::string_view("https://")})
+    if (GbkEqualsIgnoreCase(text.substr(pos, scheme.size()), scheme)) return scheme.size();
+  return 0;
+}
+
+bool IsAddressByte(char c) { return c > ' ' && c < 0x7F && c != '<' && c != '>' && c != '"'; }
+
+bool EndsASentence(char c) { return std::string_view(".,;:!?')").find(c) != std::string_view::npos; }
+
+}  // namespace
+
+std::vector<TextRange> FindWebAddresses(std::string_view text) {
+  std::vector<TextRange> addresses;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t scheme = SchemeLengthAt(text, pos);
+    if (scheme == 0) {
+      pos += GbkCharLength(text, pos);
+      continue;
+    }
+    const std::size_t rest = pos + scheme;
+    std::size_t end = rest;
+    while (end < text.size() && IsAddressByte(text[end])) ++end;
+    while (end > rest && EndsASentence(text[end - 1])) --end;
+    if (end > rest) addresses.push_back(TextRange{pos, end});
+    pos = std::max(end, rest);
+  }
+  return addresses;
+}
+
+}  // namespace win
 
 namespace win::classic {
 namespace {
@@ -40,6 +76,27 @@ std::string ReadStream(EDITSTREAM& stream) {
   return bytes;
 }
 
+// The mouse messages a link hears of.
+bool IsLinkMouseMessage(UINT message) {
+  switch (message) {
+    case WM_MOUSEMOVE:
+    case WM_SETCURSOR:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK: return true;
+    default: return false;
+  }
+}
+
+std::optional<TextRange> RangeHolding(const std::vector<TextRange>& ranges, std::size_t offset) {
+  for (const TextRange& range : ranges)
+    if (offset >= range.first && offset < range.last) return range;
+  return std::nullopt;
+}
+
 LRESULT WriteStream(EDITSTREAM& stream, std::string_view bytes) {
   stream.dwError = 0;
   std::size_t written = 0;
@@ -63,6 +120,7 @@ class RichEdit final : public EditControl {
   }
 
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (IsLinkMouseMessage(message) && TellLink(message, wParam, lParam)) return 0;
     switch (message) {
       case EM_STREAMIN: return StreamIn(wParam, reinterpret_cast<EDITSTREAM*>(lParam));
       case EM_STREAMOUT: return StreamOut(wParam, reinterpret_cast<EDITSTREAM*>(lParam));
@@ -83,8 +141,8 @@ class RichEdit final : public EditControl {
       case EM_SETOPTIONS:
       case EM_GETOPTIONS:
       case EM_HIDESELECTION:
-      case EM_AUTOURLDETECT:
       case EM_CANPASTE: return 0;
+      case EM_AUTOURLDETECT: m_detectAddresses = wParam != 0; return 0;
       case EM_EXGETSEL: return GetRange(reinterpret_cast<CHARRANGE*>(lParam));
       case EM_EXSETSEL: return SetRange(reinterpret_cast<const CHARRANGE*>(lParam));
       case EM_EXLINEFROMCHAR: return EditControl::OnMessage(EM_LINEFROMCHAR, static_cast<WPARAM>(lParam), 0);
@@ -110,20 +168,75 @@ class RichEdit final : public EditControl {
   }
 
  private:
-  // A stream without a callback changes nothing.
+  // A stream without a callback changes nothing.  The links of rich text replace those of the text before.
   LRESULT StreamIn(WPARAM format, EDITSTREAM* stream) {
     if (!stream || !stream->pfnCallback) return 0;
     const std::string bytes = ReadStream(*stream);
-    std::string text = (format & 0xFF) == SF_RTF ? RtfToText(bytes) : bytes;
-    if (format & SFF_SELECTION) {
-      ReplaceSelection(text, true);
+    RtfDocument document = (format & 0xFF) == SF_RTF ? ReadRtf(bytes) : RtfDocument{bytes, {}};
+    std::string& text = document.text;
+    if (!(format & SFF_SELECTION)) {
+      if (text.size() > Limit()) text.resize(CharStart(text, Limit()));
+      ResetText(text);
+      Notify(EN_UPDATE);
+      Notify(EN_CHANGE);
+      KeepLinks(document.links, 0, text.size());
       return static_cast<LRESULT>(text.size());
     }
-    if (text.size() > Limit()) text.resize(CharStart(text, Limit()));
-    ResetText(text);
-    Notify(EN_UPDATE);
-    Notify(EN_CHANGE);
+    const std::string before = Text();
+    Field().Clamp(before);
+    const std::size_t at = Field().Sel().Start();
+    const std::size_t kept = before.size() - (Field().Sel().End() - at);
+    ReplaceSelection(text, true);
+    KeepLinks(document.links, at, Text().size() - kept);  // the limit may have cut the text
     return static_cast<LRESULT>(text.size());
+  }
+
+  // The links of text streamed in at offset `at`, as far as `length` bytes of it were taken.
+  void KeepLinks(const std::vector<TextRange>& links, std::size_t at, std::size_t length) {
+    m_links.clear();
+    for (const TextRange& link : links)
+      if (link.first < length) m_links.push_back(TextRange{at + link.first, at + std::min(link.last, length)});
+    m_linkedText = Text();
+  }
+
+  // The link holding the character at a point of the client area.
+  std::optional<TextRange> LinkAt(POINT point) const {
+    const std::optional<std::size_t> character = CharacterAt(point);
+    if (!character) return std::nullopt;
+    const std::string text = Text();
+    if (text == m_linkedText)
+      if (auto link = RangeHolding(m_links, *character)) return link;
+    if (m_detectAddresses) return RangeHolding(FindWebAddresses(text), *character);
+    return std::nullopt;
+  }
+
+  // The character whose cell holds the point: the one before or after the caret stop nearest it.
+  std::optional<std::size_t> CharacterAt(POINT point) const {
+    const std::string text = Text();
+    const std::size_t nearest = OffsetAt(point);
+    for (const std::size_t start : {PreviousCaretStop(text, nearest), nearest}) {
+      if (start >= text.size()) continue;
+      const POINT from = PositionOf(start);
+      const POINT to = PositionOf(NextCaretStop(text, start));
+      const bool onLine = to.y == from.y && point.y >= from.y && point.y < from.y + TextHeight();
+      if (onLine && point.x >= from.x && point.x < to.x) return start;
+    }
+    return std::nullopt;
+  }
+
+  // Tells the parent of a mouse message over a link; true when the parent took it.
+  bool TellLink(UINT message, WPARAM wParam, LPARAM lParam) const {
+    if (!(m_eventMask & ENM_LINK)) return false;
+    POINT point = PointOf(lParam);
+    if (message == WM_SETCURSOR && !(GetCursorPos(&point) && ScreenToClient(Hwnd(), &point))) return false;
+    const std::optional<TextRange> link = LinkAt(point);
+    if (!link) return false;
+    ENLINK record{};
+    record.msg = message;
+    record.wParam = wParam;
+    record.lParam = lParam;
+    record.chrg = CHARRANGE{static_cast<LONG>(link->first), static_cast<LONG>(link->last)};
+    return NotifyParent(EN_LINK, record.nmhdr) != 0;
   }
 
   LRESULT StreamOut(WPARAM format, EDITSTREAM* stream) {
@@ -220,6 +333,9 @@ class RichEdit final : public EditControl {
   }
 
   DWORD m_eventMask = ENM_NONE;
+  bool m_detectAddresses = false;  // EM_AUTOURLDETECT
+  std::vector<TextRange> m_links;  // of the rich text streamed in, while the text is m_linkedText
+  std::string m_linkedText;
   std::optional<COLORREF> m_background;  // none: the window colour
   CHARFORMATA m_format{};
 };

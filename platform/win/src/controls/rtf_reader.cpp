@@ -1,6 +1,7 @@
 // The RTF reader of the rich edit control (win/richedit.h): a single pass over the input with a stack of
 // group states, bounded in depth, word length and number length, so no input makes it run long or grow
-// beyond its output.
+// beyond its output.  A hyperlink field's result is noted as a link range of the text; the address in its
+// instruction is not kept, since a link's receiver reads the text of the range.
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
@@ -19,6 +20,8 @@ constexpr std::size_t kMaxGroupDepth = 1024;
 constexpr std::size_t kMaxWordLength = 32;
 constexpr int kMaxParameterDigits = 10;
 constexpr int kMaxUnicodeSkip = 16;
+// Enough of a field instruction to tell a hyperlink from another field.
+constexpr std::size_t kMaxInstructionLength = 64;
 
 // Destinations whose text is not part of the document.
 constexpr std::string_view kHiddenDestinations[] = {
@@ -68,16 +71,32 @@ std::string Utf8Of(char32_t code) {
   return utf8;
 }
 
+bool IsHyperlinkInstruction(std::string_view instruction) {
+  constexpr std::string_view kHyperlink = "HYPERLINK";
+  const std::size_t start = instruction.find_first_not_of(' ');
+  if (start == std::string_view::npos || instruction.size() - start < kHyperlink.size()) return false;
+  const std::string_view word = instruction.substr(start, kHyperlink.size());
+  return std::ranges::equal(word, kHyperlink, [](char a, char b) { return (a & ~0x20) == b; }) &&
+         (instruction.size() == start + kHyperlink.size() || !IsLetter(instruction[start + kHyperlink.size()]));
+}
+
 struct GroupState {
-  bool hidden = false;  // inside a destination whose text is passed over
-  int unicodeSkip = 1;  // \ucN
+  bool hidden = false;       // inside a destination whose text is passed over
+  bool instruction = false;  // inside a field instruction, whose text is read apart
+  int unicodeSkip = 1;       // \ucN
+};
+
+// A hyperlink field's result being read: where its text began, and the depth of its group.
+struct OpenLink {
+  std::size_t start;
+  std::size_t depth;
 };
 
 class RtfReader {
  public:
   explicit RtfReader(std::string_view rtf) : m_in(rtf) {}
 
-  std::string Read() {
+  RtfDocument Read() {
     while (m_pos < m_in.size() && !m_done) {
       const char c = m_in[m_pos++];
       switch (c) {
@@ -90,7 +109,8 @@ class RtfReader {
         default: Character(c); break;
       }
     }
-    return std::move(m_out);
+    while (!m_openLinks.empty()) CloseLink();  // input that ends inside a link: it holds what was read
+    return RtfDocument{std::move(m_out), std::move(m_links)};
   }
 
  private:
@@ -104,6 +124,7 @@ class RtfReader {
 
   void CloseGroup() {
     if (m_depth == 0) return;
+    if (!m_openLinks.empty() && m_openLinks.back().depth == m_depth) CloseLink();
     if (m_depth-- < kMaxGroupDepth) m_states.pop_back();
     m_pendingSkip = 0;
     if (m_depth == 0) m_done = true;  // the document's group has ended
@@ -136,10 +157,9 @@ class RtfReader {
   }
 
   void Word(std::string_view word, std::optional<long long> parameter) {
-    if (std::ranges::find(kHiddenDestinations, word) != std::end(kHiddenDestinations)) {
-      State().hidden = true;
-      return;
-    }
+    if (word == "fldinst") return OpenInstruction();
+    if (word == "fldrslt") return OpenFieldResult();
+    if (std::ranges::find(kHiddenDestinations, word) != std::end(kHiddenDestinations)) return Hide();
     if (word == "u" && parameter) return Unicode(*parameter);
     if (word == "uc") {
       State().unicodeSkip = static_cast<int>(std::clamp<long long>(parameter.value_or(1), 0, kMaxUnicodeSkip));
@@ -162,7 +182,7 @@ class RtfReader {
       case '}': return Character(symbol);
       case '~': return Character(' ');
       case '_': return Character('-');
-      case '*': State().hidden = true; return;  // an optional destination: none of them holds shown text
+      case '*': return Hide();  // an optional destination: none of them holds shown text
       case '\r':
       case '\n': return Emit("\r\n");
       default: return;  // \- (optional hyphen), \| and \: hold no text
@@ -200,10 +220,38 @@ class RtfReader {
     m_out += Utf8ToGbk(Utf8Of(character));
   }
 
+  void Hide() {
+    State().hidden = true;
+    State().instruction = false;
+  }
+
+  void OpenInstruction() {
+    State().hidden = true;
+    State().instruction = true;
+    m_instruction.clear();
+  }
+
+  // A field's result: a link when the field's instruction is a hyperlink.
+  void OpenFieldResult() {
+    if (IsHyperlinkInstruction(m_instruction) && m_openLinks.size() < kMaxGroupDepth)
+      m_openLinks.push_back(OpenLink{m_out.size(), m_depth});
+    m_instruction.clear();
+  }
+
+  void CloseLink() {
+    const std::size_t start = m_openLinks.back().start;
+    m_openLinks.pop_back();
+    if (m_out.size() > start) m_links.push_back(TextRange{start, m_out.size()});
+  }
+
   // One character of text, or one stand-in character of the last \uN to pass over.
   void Character(char c) {
     if (m_pendingSkip > 0) {
       --m_pendingSkip;
+      return;
+    }
+    if (State().instruction) {
+      if (m_instruction.size() < kMaxInstructionLength) m_instruction += c;
       return;
     }
     if (State().hidden) return;
@@ -225,14 +273,20 @@ class RtfReader {
   std::optional<char32_t> m_highSurrogate;
   bool m_done = false;
   std::string m_out;
+  std::string m_instruction;  // the last field instruction's first characters
+  std::vector<OpenLink> m_openLinks;
+  std::vector<TextRange> m_links;
 };
 
 }  // namespace
 
-std::string RtfToText(std::string_view rtf) {
-  if (!rtf.starts_with("{\\rtf")) return std::string(rtf);
+RtfDocument ReadRtf(std::string_view rtf) {
+  if (!rtf.starts_with("{\\rtf")) return RtfDocument{std::string(rtf), {}};
   return RtfReader(rtf).Read();
 }
+
+std::string RtfToText(std::string_view rtf) { return ReadRtf(rtf).text; }
+
 
 std::string TextToRtf(std::string_view text) {
   // The font table names the GBK font "宋体" by escapes, so the header itself is plain ASCII.

@@ -23,7 +23,8 @@
 namespace win::detail::copydata {
 namespace {
 
-// A FindWindow asks every process in turn; one that does not answer in this time is passed over.
+// A FindWindow or a window listing asks every process in turn; one that does not answer in this time is
+// passed over.  A window call waits as long.
 constexpr int kFindTimeoutMs = 5000;
 
 LPCSTR CStringOrNull(const std::optional<std::string>& text) { return text ? text->c_str() : nullptr; }
@@ -98,6 +99,29 @@ class CrossProcessLayer {
     return nullptr;
   }
 
+  std::vector<HWND> ListTopLevelWindows() {
+    const auto folder = UsableFolderIfAny();
+    if (!folder) return {};
+    std::vector<HWND> proxies;
+    for (const pid_t process : OtherListeningProcesses(*folder)) {
+      const auto reply =
+          m_connections.RoundTrip(*folder, {process, 0}, EncodeListWindows(), FrameKind::WindowList, kFindTimeoutMs);
+      const auto windows = reply.frame ? DecodeWindowList(reply.frame->payload) : std::nullopt;
+      for (const DWORD window : windows.value_or(std::vector<DWORD>{}))
+        if (const HWND proxy = m_proxies.ProxyFor(process, window)) proxies.push_back(proxy);
+    }
+    return proxies;
+  }
+
+  BOOL CallWindow(pid_t process, DWORD window, RemoteWindowCall call, int argument) {
+    const auto folder = ListeningFolder();
+    if (!folder) return FALSE;
+    const auto reply = m_connections.RoundTrip(*folder, {process, 0}, EncodeWindowCall(window, call, argument),
+                                               FrameKind::Result, kFindTimeoutMs);
+    if (reply.peerGone) m_proxies.Drop(process, window);
+    return reply.frame && DecodeResult(reply.frame->payload).value_or(0) != 0 ? TRUE : FALSE;
+  }
+
   // Called at exit: the socket goes with the process.  A forked child that exits leaves its parent's alone.
   void RemoveSocketAtExit() {
     if (m_listeningProcess != ::getpid()) return;
@@ -150,6 +174,10 @@ class CrossProcessLayer {
         return AnswerFind(request.payload);
       case FrameKind::SendCopyData:
         return AnswerSendCopyData(request.payload, peer);
+      case FrameKind::ListWindows:
+        return AnswerListWindows(request.payload);
+      case FrameKind::WindowCall:
+        return AnswerWindowCall(request.payload);
       default:
         return std::nullopt;  // a reply where a request belongs
     }
@@ -160,6 +188,38 @@ class CrossProcessLayer {
     if (!find) return std::nullopt;
     const HWND window = FindLocalTopLevelWindow(CStringOrNull(find->className), CStringOrNull(find->caption));
     return Listener::Answer{EncodeFound(HandleToUlong(window))};
+  }
+
+  static std::optional<Listener::Answer> AnswerListWindows(std::span<const std::byte> payload) {
+    if (!DecodeListWindows(payload)) return std::nullopt;
+    std::vector<DWORD> windows;
+    EnumWindows(
+        [](HWND window, LPARAM list) -> BOOL {
+          reinterpret_cast<std::vector<DWORD>*>(list)->push_back(HandleToUlong(window));
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&windows));
+    return Listener::Answer{EncodeWindowList(windows)};
+  }
+
+  // Only a top-level window of this process takes a call; for any other the exchange ends, so the caller
+  // drops its proxy.
+  static std::optional<Listener::Answer> AnswerWindowCall(std::span<const std::byte> payload) {
+    const auto request = DecodeWindowCall(payload);
+    const HWND window = request ? UlongToHandle(request->window) : nullptr;
+    if (!window || !IsWindow(window) || RemoteWindowOf(window) || GetAncestor(window, GA_ROOT) != window)
+      return std::nullopt;
+    return Listener::Answer{EncodeResult(CallLocalWindow(window, request->call, request->argument))};
+  }
+
+  static BOOL CallLocalWindow(HWND window, RemoteWindowCall call, int argument) {
+    switch (call) {
+      case RemoteWindowCall::IsIconic: return IsIconic(window);
+      case RemoteWindowCall::IsVisible: return IsWindowVisible(window);
+      case RemoteWindowCall::Show: return ShowWindow(window, argument);
+      case RemoteWindowCall::SetForeground: return SetForegroundWindow(window);
+    }
+    return FALSE;
   }
 
   // Delivers on the target window's owner thread: SendMessageA waits for it (or calls the procedure at once
@@ -196,6 +256,10 @@ CrossProcessLayer& Layer() {
 
 }  // namespace
 
+BOOL CallWindowInProcess(pid_t process, DWORD window, RemoteWindowCall call, int argument) {
+  return Layer().CallWindow(process, window, call, argument);
+}
+
 LRESULT SendCopyDataToProcess(pid_t process, DWORD window, WPARAM sender, const COPYDATASTRUCT& data) {
   return Layer().SendCopyData(process, window, sender, data);
 }
@@ -207,6 +271,8 @@ namespace win::detail {
 HWND FindRemoteTopLevelWindow(LPCSTR className, LPCSTR caption) {
   return copydata::Layer().Find(className, caption);
 }
+
+std::vector<HWND> RemoteTopLevelWindows() { return copydata::Layer().ListTopLevelWindows(); }
 
 }  // namespace win::detail
 

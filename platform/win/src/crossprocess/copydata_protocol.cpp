@@ -87,7 +87,7 @@ class PayloadReader {
 };
 
 bool IsKnownKind(std::uint16_t kind) {
-  return kind >= static_cast<std::uint16_t>(FrameKind::Find) && kind <= static_cast<std::uint16_t>(FrameKind::Result);
+  return kind >= static_cast<std::uint16_t>(FrameKind::Find) && kind <= static_cast<std::uint16_t>(FrameKind::WindowCall);
 }
 
 }  // namespace
@@ -163,6 +163,24 @@ std::vector<std::byte> EncodeResult(LRESULT result) {
   return std::move(writer).Finish();
 }
 
+std::vector<std::byte> EncodeListWindows() { return FrameWriter(FrameKind::ListWindows).Finish(); }
+
+std::vector<std::byte> EncodeWindowList(std::span<const DWORD> windows) {
+  const auto listed = windows.first(std::min<std::size_t>(windows.size(), kMaxListedWindows));
+  FrameWriter writer(FrameKind::WindowList, 4 + 4 * listed.size());
+  writer.PutUnsigned(listed.size(), 4);
+  for (const DWORD window : listed) writer.PutUnsigned(window, 4);
+  return std::move(writer).Finish();
+}
+
+std::vector<std::byte> EncodeWindowCall(DWORD window, RemoteWindowCall call, int argument) {
+  FrameWriter writer(FrameKind::WindowCall, 12);
+  writer.PutUnsigned(window, 4);
+  writer.PutUnsigned(static_cast<std::uint32_t>(call), 4);
+  writer.PutUnsigned(static_cast<std::uint32_t>(argument), 4);
+  return std::move(writer).Finish();
+}
+
 std::optional<FindRequest> DecodeFind(std::span<const std::byte> payload) {
   PayloadReader reader(payload);
   FindRequest request;
@@ -195,6 +213,31 @@ std::optional<LRESULT> DecodeResult(std::span<const std::byte> payload) {
   const auto result = static_cast<LRESULT>(reader.Unsigned(8));
   if (!reader.Good()) return std::nullopt;
   return result;
+}
+
+bool DecodeListWindows(std::span<const std::byte> payload) { return payload.empty(); }
+
+std::optional<std::vector<DWORD>> DecodeWindowList(std::span<const std::byte> payload) {
+  PayloadReader reader(payload);
+  const auto count = reader.Unsigned(4);
+  if (count > kMaxListedWindows || count * 4 > payload.size()) return std::nullopt;
+  std::vector<DWORD> windows(count);
+  for (DWORD& window : windows) window = static_cast<DWORD>(reader.Unsigned(4));
+  if (!reader.Good()) return std::nullopt;
+  return windows;
+}
+
+std::optional<WindowCallRequest> DecodeWindowCall(std::span<const std::byte> payload) {
+  PayloadReader reader(payload);
+  WindowCallRequest request{};
+  request.window = static_cast<DWORD>(reader.Unsigned(4));
+  const auto call = reader.Unsigned(4);
+  request.argument = static_cast<int>(static_cast<std::uint32_t>(reader.Unsigned(4)));
+  if (!reader.Good() || call < static_cast<std::uint32_t>(RemoteWindowCall::IsIconic) ||
+      call > static_cast<std::uint32_t>(RemoteWindowCall::SetForeground))
+    return std::nullopt;
+  request.call = static_cast<RemoteWindowCall>(call);
+  return request;
 }
 
 }  // namespace win::detail::copydata

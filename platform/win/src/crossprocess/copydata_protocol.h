@@ -9,7 +9,11 @@
 //   FOUND           u32 window handle in the answering process, 0 when it has none
 //   SEND_COPYDATA   u32 target window in the receiving process | u32 sending window in the sending process |
 //                   u64 dwData | the data: the rest of the payload
-//   RESULT          i64 the receiving window procedure's LRESULT
+//   RESULT          i64 the receiving window procedure's LRESULT (or the answer to a WINDOW_CALL)
+//   LIST_WINDOWS    nothing: asks for the answering process's top-level windows
+//   WINDOW_LIST     u32 count | count x u32 window, in z-order, top first (at most kMaxListedWindows)
+//   WINDOW_CALL     u32 window in the receiving process | u32 RemoteWindowCall | i32 argument; answered by
+//                   RESULT with the call's BOOL
 //
 // A frame is malformed when its payload is longer than kMaxPayloadBytes, its kind is unknown, its reserved
 // field is not 0, or its payload is not exactly the layout of its kind.  A malformed frame ends the connection.
@@ -25,14 +29,31 @@
 
 #include "win/copydata.h"
 #include "win/types.h"
+#include "windows/remote_window.h"
 
 namespace win::detail::copydata {
 
-enum class FrameKind : std::uint16_t { Find = 1, Found = 2, SendCopyData = 3, Result = 4 };
+enum class FrameKind : std::uint16_t {
+  Find = 1,
+  Found = 2,
+  SendCopyData = 3,
+  Result = 4,
+  ListWindows = 5,
+  WindowList = 6,
+  WindowCall = 7,
+};
+
+constexpr std::uint32_t kMaxListedWindows = 65536;
 
 constexpr std::size_t kHeaderBytes = 8;
 constexpr std::size_t kSendCopyDataFixedBytes = 16;
 constexpr std::uint32_t kMaxPayloadBytes = kMaxCrossProcessCopyDataBytes + kSendCopyDataFixedBytes;
+
+struct WindowCallRequest {
+  DWORD window;
+  RemoteWindowCall call;
+  int argument;
+};
 
 struct FrameHeader {
   FrameKind kind;
@@ -91,11 +112,19 @@ std::vector<std::byte> EncodeFound(DWORD window);
 std::vector<std::byte> EncodeSendCopyData(DWORD target, DWORD sender, std::uint64_t dwData,
                                           std::span<const std::byte> data);
 std::vector<std::byte> EncodeResult(LRESULT result);
+std::vector<std::byte> EncodeListWindows();
+// The first kMaxListedWindows windows.
+std::vector<std::byte> EncodeWindowList(std::span<const DWORD> windows);
+std::vector<std::byte> EncodeWindowCall(DWORD window, RemoteWindowCall call, int argument);
 
 // Each reads the payload of a frame of its kind; nothing when the payload does not have that layout.
 std::optional<FindRequest> DecodeFind(std::span<const std::byte> payload);
 std::optional<DWORD> DecodeFound(std::span<const std::byte> payload);
 std::optional<SendCopyDataRequest> DecodeSendCopyData(std::span<std::byte> payload);
 std::optional<LRESULT> DecodeResult(std::span<const std::byte> payload);
+bool DecodeListWindows(std::span<const std::byte> payload);
+std::optional<std::vector<DWORD>> DecodeWindowList(std::span<const std::byte> payload);
+// Nothing for a call that is not one of RemoteWindowCall.
+std::optional<WindowCallRequest> DecodeWindowCall(std::span<const std::byte> payload);
 
 }  // namespace win::detail::copydata

@@ -9,7 +9,8 @@
 namespace win::detail::copydata {
 namespace {
 
-// What the window core calls when a message is sent to a proxy handle: only WM_COPYDATA crosses.
+// What the window core calls for a proxy handle: of the messages only WM_COPYDATA crosses, and the window
+// calls of RemoteWindowCall.
 class RemoteWindowProxy final : public RemoteWindow {
  public:
   RemoteWindowProxy(pid_t process, DWORD window) : m_process(process), m_window(window) {}
@@ -17,6 +18,12 @@ class RemoteWindowProxy final : public RemoteWindow {
   LRESULT Send(HWND, UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message != WM_COPYDATA || lParam == 0) return 0;
     return SendCopyDataToProcess(m_process, m_window, wParam, *reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+  }
+
+  DWORD ProcessId() const override { return static_cast<DWORD>(m_process); }
+
+  BOOL Call(RemoteWindowCall call, int argument) override {
+    return CallWindowInProcess(m_process, m_window, call, argument);
   }
 
  private:

@@ -23,13 +23,16 @@ struct Placement {
   RECT rect;  // in the parent's client area
   DWORD style;
   DWORD exStyle;
+  std::optional<win::detail::LayeredAttributes> layered;  // only while the window has WS_EX_LAYERED
 };
 
 // Windows of other processes have no picture here.
 std::optional<Placement> PlacementOf(HWND hwnd) {
   std::optional<Placement> placement;
   win::detail::WindowRegistry::Instance().Inspect(hwnd, [&](const win::detail::WindowRecord& record) {
-    if (record.owner) placement = Placement{record.rect, record.style, record.exStyle};
+    if (!record.owner) return;
+    placement = Placement{record.rect, record.style, record.exStyle, std::nullopt};
+    if (record.exStyle & WS_EX_LAYERED) placement->layered = record.layered;
   });
   return placement;
 }
@@ -115,6 +118,32 @@ Picture PartUnder(const Picture& picture, const Area& area) {
   return part;
 }
 
+std::uint32_t BlendedWord(std::uint32_t under, std::uint32_t over, unsigned alpha) {
+  std::uint32_t word = 0;
+  for (const int shift : {0, 8, 16}) {
+    const unsigned from = (under >> shift) & 0xFF;
+    const unsigned to = (over >> shift) & 0xFF;
+    word |= ((to * alpha + from * (255 - alpha) + 127) / 255) << shift;
+  }
+  return word;
+}
+
+// A layered window's picture as it shows over under (the same size): its key colour left out, the rest
+// blended with its opacity.
+Picture LayeredOver(Picture under, const Picture& window, const win::detail::LayeredAttributes& attributes) {
+  const unsigned alpha = (attributes.flags & LWA_ALPHA) ? attributes.alpha : 255;
+  const std::uint32_t keyWord = win::WordOfColour(attributes.key);
+  for (int y = 0; y < window.Height(); ++y) {
+    const auto from = window.Row(y);
+    const auto to = under.Row(y);
+    for (std::size_t x = 0; x < from.size(); ++x) {
+      if ((attributes.flags & LWA_COLORKEY) && (from[x] & 0xFFFFFF) == keyWord) continue;
+      to[x] = BlendedWord(to[x], from[x], alpha);
+    }
+  }
+  return under;
+}
+
 // Renders the shown windows among the children of parent (null: the top-level windows) into picture at their
 // places, bottom of the z-order first, so the topmost one shows where they overlap.
 void PaintShownWindows(HWND parent, Picture& picture) {
@@ -127,7 +156,8 @@ void PaintShownWindows(HWND parent, Picture& picture) {
     if (!blank) continue;
     const Area area{placement->rect.left, placement->rect.top, blank->Width(), blank->Height()};
     const bool seeThrough = (placement->exStyle & WS_EX_TRANSPARENT) != 0;
-    const Picture windowPicture = RenderWindowOn(*window, seeThrough ? PartUnder(picture, area) : std::move(*blank));
+    Picture windowPicture = RenderWindowOn(*window, seeThrough ? PartUnder(picture, area) : std::move(*blank));
+    if (placement->layered) windowPicture = LayeredOver(PartUnder(picture, area), windowPicture, *placement->layered);
     DrawPicture(picture, Limited(area), windowPicture);
   }
 }

@@ -2,12 +2,16 @@
 // rare and short in this system, and a single lock makes waiting on several objects at once simple.
 #include "win/sync.h"
 
+#include <signal.h>
+
+#include <cerrno>
 #include <condition_variable>
 #include <memory>
 #include <thread>
 #include <unordered_map>
 #include <vector>
 
+#include "threads/process_objects.h"
 #include "threads/wakeups.h"
 
 namespace {
@@ -63,6 +67,20 @@ class Thread final : public KernelObject {
  private:
   bool m_finished = false;
   DWORD m_exitCode = 0;
+};
+
+// A process of the user: signalled when it ended (a program this process started is reaped and noted at once;
+// another is seen to be gone when a wait looks).
+class Process final : public KernelObject {
+ public:
+  explicit Process(pid_t pid) : m_pid(pid) {}
+  bool IsSignaled() const override { return m_ended || (::kill(m_pid, 0) != 0 && errno == ESRCH); }
+  pid_t Pid() const { return m_pid; }
+  void End() { m_ended = true; }
+
+ private:
+  pid_t m_pid;
+  bool m_ended = false;
 };
 
 struct Dispatcher {
@@ -197,6 +215,26 @@ BOOL GetExitCodeThread(HANDLE hThread, DWORD* exitCode) {
   *exitCode = thread->ExitCode();
   return TRUE;
 }
+
+namespace win::detail {
+
+HANDLE AddProcessObject(pid_t pid) { return AddObject(std::make_shared<Process>(pid)); }
+
+pid_t ProcessOfHandle(HANDLE handle) {
+  std::lock_guard lock(TheDispatcher().mutex);
+  const Process* process = FindObject<Process>(handle);
+  return process ? process->Pid() : 0;
+}
+
+void NoteProcessEnded(pid_t pid) {
+  Dispatcher& d = TheDispatcher();
+  std::lock_guard lock(d.mutex);
+  for (auto& [handle, object] : d.objects)
+    if (auto* process = dynamic_cast<Process*>(object.get()); process && process->Pid() == pid) process->End();
+  d.changed.notify_all();
+}
+
+}  // namespace win::detail
 
 BOOL CloseHandle(HANDLE hObject) {
   Dispatcher& d = TheDispatcher();

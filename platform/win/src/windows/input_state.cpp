@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "win/expect.h"
+#include "windows/remote_window.h"
 #include "windows/window_core.h"
 
 namespace {
@@ -97,6 +98,8 @@ HWND SetActiveWindow(HWND hWnd) {
 }
 
 BOOL SetForegroundWindow(HWND hWnd) {
+  if (const auto remote = win::detail::RemoteWindowOf(hWnd))
+    return remote->Call(win::detail::RemoteWindowCall::SetForeground, 0);
   const HWND root = GetAncestor(hWnd, GA_ROOT);
   if (!root) return FALSE;
   g_foreground = root;

@@ -2,15 +2,26 @@
 //
 // The window core knows nothing of sockets.  The cross-process layer (copydata_*.cpp) gives it proxy windows:
 // a remote window is entered into the local handle table and gets a local handle, so a handle that came from
-// another process (the sender of a WM_COPYDATA, a FindWindow result) is used like any other.  Messages sent to
-// a proxy handle go to its RemoteWindow.
+// another process (the sender of a WM_COPYDATA, a FindWindow result, EnumDesktopWindows) is used like any
+// other.  Messages sent to a proxy handle go to its RemoteWindow, and so do the few window calls that reach a
+// top-level window of another process (RemoteWindowCall).
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "win/types.h"
 
 namespace win::detail {
+
+// The window calls that reach a window of another process (their numbers travel between processes).
+enum class RemoteWindowCall : std::uint32_t {
+  IsIconic = 1,
+  IsVisible = 2,     // IsWindowVisible
+  Show = 3,          // ShowWindow with the argument
+  SetForeground = 4, // SetForegroundWindow
+};
 
 class RemoteWindow {
  public:
@@ -18,7 +29,14 @@ class RemoteWindow {
   // Delivers a message sent to the proxy; returns the remote window procedure's result.
   // `proxy` is the proxy's local handle.
   virtual LRESULT Send(HWND proxy, UINT message, WPARAM wParam, LPARAM lParam) = 0;
+  // The process the window belongs to.
+  virtual DWORD ProcessId() const = 0;
+  // Makes the call in the window's process; FALSE when it cannot reach the window.
+  virtual BOOL Call(RemoteWindowCall call, int argument) = 0;
 };
+
+// The RemoteWindow behind a proxy handle; null for a window of this process or no window.
+std::shared_ptr<RemoteWindow> RemoteWindowOf(HWND hwnd);
 
 // Enters a remote window into the handle table and returns its local handle.
 HWND RegisterRemoteWindow(std::shared_ptr<RemoteWindow> remote);
@@ -31,6 +49,9 @@ HWND FindLocalTopLevelWindow(LPCSTR className, LPCSTR caption);
 // Implemented by the cross-process layer: asks the other processes of this user for a top-level window;
 // returns a proxy handle, or null.
 HWND FindRemoteTopLevelWindow(LPCSTR className, LPCSTR caption);
+// Implemented by the cross-process layer: the top-level windows of the other processes of this user that are
+// reachable, as proxy handles, each process's in its z-order.
+std::vector<HWND> RemoteTopLevelWindows();
 
 // A descriptor that the owner thread of a window serves while it waits for messages: a connection of another
 // process whose requests go to that thread's windows, so that they are read and handled on that thread as

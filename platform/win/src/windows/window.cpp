@@ -257,6 +257,11 @@ HWND RegisterRemoteWindow(std::shared_ptr<RemoteWindow> remote) {
   return Windows().Add(std::move(record));
 }
 
+std::shared_ptr<RemoteWindow> RemoteWindowOf(HWND hwnd) {
+  auto record = hwnd ? Windows().Find(hwnd) : nullptr;
+  return record ? record->remote : nullptr;
+}
+
 void UnregisterRemoteWindow(HWND proxy) {
   auto record = Windows().Find(proxy);
   if (record && record->remote) Windows().Remove(proxy);
@@ -451,6 +456,11 @@ HWND GetDlgItem(HWND hDlg, int nIDDlgItem) {
 
 DWORD GetWindowThreadProcessId(HWND hWnd, DWORD* processId) {
   auto record = Windows().Find(hWnd);
+  if (record && record->remote) {
+    const DWORD process = record->remote->ProcessId();
+    if (processId) *processId = process;
+    return process;
+  }
   if (!record || !record->owner) return 0;
   if (processId) *processId = GetCurrentProcessId();
   return record->owner->ThreadId();

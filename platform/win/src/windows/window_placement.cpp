@@ -174,6 +174,8 @@ BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint)
 BOOL BringWindowToTop(HWND hWnd) { return SetWindowPos(hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
 
 BOOL ShowWindow(HWND hWnd, int nCmdShow) {
+  if (const auto remote = win::detail::RemoteWindowOf(hWnd))
+    return remote->Call(win::detail::RemoteWindowCall::Show, nCmdShow);
   const auto placement = PlacementOf(hWnd);
   if (!placement) return FALSE;
   const bool wasVisible = (placement->style & WS_VISIBLE) != 0;
@@ -195,6 +197,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
 }
 
 BOOL IsIconic(HWND hWnd) {
+  if (const auto remote = win::detail::RemoteWindowOf(hWnd)) return remote->Call(win::detail::RemoteWindowCall::IsIconic, 0);
   const auto placement = PlacementOf(hWnd);
   return placement && (placement->style & WS_MINIMIZE) ? TRUE : FALSE;
 }

@@ -21,6 +21,13 @@ namespace win::detail {
 
 // `owner` and `remote` are set before the record is entered and never change; `proc`, `object` and `control`
 // are atomic.  Those are what FindOwn's callers may read without the lock.
+// SetLayeredWindowAttributes' values.
+struct LayeredAttributes {
+  DWORD key = 0;  // COLORREF
+  BYTE alpha = 255;
+  DWORD flags = 0;
+};
+
 struct WindowRecord {
   HWND hwnd = nullptr;
   std::shared_ptr<ThreadQueue> owner;    // the owner thread's queue; null for a proxy and the desktop
@@ -43,6 +50,7 @@ struct WindowRecord {
   bool redrawOff = false;  // WM_SETREDRAW FALSE
   std::uint64_t creationOrder = 0;
   bool destroying = false;
+  std::optional<LayeredAttributes> layered;  // set by SetLayeredWindowAttributes
 };
 
 class WindowRegistry {

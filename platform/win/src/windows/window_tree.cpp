@@ -111,7 +111,16 @@ BOOL EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam) {
   return TRUE;
 }
 
+BOOL EnumDesktopWindows(HDESK, WNDENUMPROC lpfn, LPARAM lParam) {
+  if (!EnumWindows(lpfn, lParam)) return FALSE;
+  for (HWND remote : win::detail::RemoteTopLevelWindows())
+    if (!lpfn(remote, lParam)) return FALSE;
+  return TRUE;
+}
+
 BOOL IsWindowVisible(HWND hWnd) {
+  if (const auto remote = win::detail::RemoteWindowOf(hWnd))
+    return remote->Call(win::detail::RemoteWindowCall::IsVisible, 0);
   // A child is visible only while every parent up to its top-level window is.
   for (auto links = LinksOf(hWnd); links; links = links->parent ? LinksOf(links->parent) : std::nullopt) {
     if (!(links->style & WS_VISIBLE)) return FALSE;

@@ -11,7 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "win/gdi_picture.h"
+#include "win/runtime_class.h"
 #include "win/types.h"
+
+class CWnd;
+class CZylDataChannelCtrl;
 
 namespace zylfc {
 
@@ -62,6 +67,58 @@ void SetSystemMessageListener(std::function<void(const std::string& name, const 
 // The view made active last (CZylDataChannelCtrl::ActiveZylView); 0 when none.
 int ActiveZylViewId();
 
+// The workbench's two views, which the host makes from the classes the start module hands back
+// (InitilizeStartPage_DLL) once the resource objects are started.  They join the view registry under these
+// ids and names (GBK), after the dock views made before them.
+constexpr int kStartViewId = 108;
+inline constexpr char kStartViewName[] = "开始页";
+constexpr int kStudioViewId = 999;
+inline constexpr char kStudioViewName[] = "工作台";
+// Makes a view of viewClass (dynamic-creatable, derived from CWnd): a hidden child window of the host's
+// dock container captioned name, in the view registry under viewId and name, recorded as a dock view made by
+// owner (the module's registered name).  The host owns it like a dock view and destroys it at shutdown.  Null,
+// with nothing registered, for an empty name, an id or name in the registry already, or a class that is not
+// a creatable window or whose window can't be made.
+CWnd* AddHostView(int viewId, LPCSTR name, CRuntimeClass* viewClass, std::string_view owner);
+
+// A call of a host service that the host records and does not carry out (CZylDataChannelCtrl::AddShortCut,
+// ShowSystemTray, CreateP2PService_DN, SetRegisterInt, DrawWindowTrack, ShowApp, RunIE, RunExternExe,
+// UpgradeSoft, IgnoreWindowTrack, HtmlHelp): the service's name and its arguments as text, "key value, key
+// value" (GBK; texts quoted).  Kept in order until ClearHostCalls or the host's shutdown.
+struct HostCall {
+  std::string name;
+  std::string arguments;
+};
+std::vector<HostCall> RecordedHostCalls();
+void ClearHostCalls();
+// Hears each call as it is made, on the calling thread.
+void SetHostCallListener(std::function<void(const HostCall&)> listener);
+void RecordHostCall(std::string_view name, std::string arguments);
+
+// The host's answer to CZylDataChannelCtrl::IsWindowsNT2000XP; 1 until set.
+void SetWindowsNT2000XP(int value);
+// The host program's file (CZylDataChannelCtrl::GetHostProgramPath); empty: the default.
+void SetHostProgramPath(std::string_view windowsPath);
+
+// The user pressed the workbench short-cut id: every resource object hears OnShortCut(id, from), in the order
+// they were registered.
+void PressShortCut(int id, const RECT& from);
+
+// An accelerator a data-channel object registered (CZylDataChannelCtrl::RegisterAccelerator), kept until the
+// object is destroyed or the host shuts down.
+struct ZylAccelerator {
+  const CZylDataChannelCtrl* owner;
+  UINT key;
+  UINT flags;
+  UINT code;
+  std::string text1;  // GBK
+  std::string text2;
+  int flag;
+};
+std::vector<ZylAccelerator> RegisteredAccelerators();
+// Forgets the accelerators of an object that goes.
+void ForgetAccelerators(const CZylDataChannelCtrl* owner);
+
 // The tool tip set last (CZylDataChannelCtrl::SetToolTipInfo), or none.
 struct ZylToolTip {
   HWND window;
@@ -103,14 +160,45 @@ HWND OpenTemplateWindow(int templateId);
 constexpr UINT kTemplateWindowChildId = 1;
 constexpr RECT kTemplateWindowRect{0, 0, 480, 360};
 
-// Application settings CZylAppStudioView answers (zylfc/ZylAppStudioView.h).
+// Application settings CZylAppStudioView answers (zylfc/ZylAppStudioView.h), as the host sets them; the
+// modules set them with CZylAppStudioView's own setters.  ResetApplicationSlots forgets every slot,
+// information value and the start picture.
 void SetApplicationInt(int slot, int value);
 void SetApplicationString(int slot, std::string_view text);
+void ResetApplicationSlots();
+
+// Information values of the application slots (CZylAppStudioView::SetApplicationInformation) that are texts:
+// the value is a pointer to a GBK text, which the host copies.  The bitmap files (login 11, message 14) are
+// refused when they can't be loaded as pictures.
+constexpr int kInformationLoginBitmapFile = 11;
+constexpr int kInformationMessageBitmapFile = 14;
+constexpr int kInformationTrayText = 506;
+
+// The start picture as the start module asked for it (CZylAppStudioView::LoadStartApplicationBitmap), with the
+// picture it named: the module's bitmap resource or the picture file, as loaded when it was asked for.
+struct StartPicture {
+  int resourceId;        // -1: from path
+  std::string path;      // GBK, a Windows path
+  SIZE size;             // the picture's size on the screen
+  std::string trayText;  // GBK
+  HICON logo;
+  HICON icon;
+  int values[4];
+  POINT textAt;
+  COLORREF textColour;
+};
+std::optional<StartPicture> StartPictureArguments();
+// The start picture as the host shows it: the named picture stretched to the size, the tray text at its
+// place in its colour on it.  nullopt when none was asked for.
+std::optional<win::Picture> DrawStartPicture();
+// Writes DrawStartPicture() as a PNG file at a Linux path; false when there is none or it can't be written.
+bool WriteStartPicture(const std::string& linuxPath);
 
 // At the host's shutdown, after OnReleaseResource and before the resource objects are deleted: withdraws
 // the waiting messages, closes the documents of the file types and deletes the file-type objects, destroys the
-// windows the host made, task-status bar included (and deletes their objects), forgets every
-// registration, file-open request and setting.
+// windows the host made, task-status bar and workbench views included (and deletes their objects), forgets
+// every registration, file-open request, recorded host call, registered integer, accelerator and setting
+// (the application slots of zylfc/ZylAppStudioView.h too).
 void ReleaseHostRegistrations();
 
 }  // namespace zylfc

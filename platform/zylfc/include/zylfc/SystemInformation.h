@@ -26,7 +26,10 @@ constexpr int kSystemInfoUsersData = 4;
 constexpr int kSystemInfoNoServerLogin = 5;
 constexpr int kSystemInfoUserFolder = 7;
 constexpr int kSystemInfoUserData = 8;
+// The frame's colour scheme as a decimal number (4, 5, 6 or another), a host setting; "" until set.
 constexpr int kSystemInfoColourScheme = 9;
+// The folder of the workbook the live data output opens.
+constexpr int kSystemInfoWorkbookFolder = 11;
 constexpr int kSystemInfoHostActive = 12;
 constexpr int kSystemInfoMessagingEnabled = 18;
 // The logged-in user as the host knows him (SetOwnUser); each also fills the field at the out pointer.
@@ -41,7 +44,8 @@ inline constexpr char kUserDefSection[] = "ZylQor";
 
 // Sets the text of an item; an empty text removes it.  Items 7 and 8 are set by SetUserFolders.
 void SetSystemInformation(int item, std::string_view text);
-// Sets the client home (item 1) and the users' data folder (item 4) "<home>\users".
+// Sets the client home (item 1), the users' data folder (item 4) "<home>\users", the template folder (item
+// 3, where template.ini lies) "<home>\zylconfig" and the workbook's folder (item 11) "<home>\zylconfig".
 void SetClientHome(std::string_view windowsPath);
 // After login: the route and user id from the server give items 7 and 8, the route text (GetQorID) and the
 // user's document folder (item 8).  Both come from outside, so each must be a plain name (win/path.h

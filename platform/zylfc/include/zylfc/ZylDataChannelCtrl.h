@@ -25,6 +25,12 @@ class SaveDataSet;
 enum class SaveDataMemberKind : std::uint32_t;
 }
 
+// The HTML Help viewer's command that shows a topic (HtmlHelp).
+constexpr UINT HH_DISPLAY_TOPIC = 0x0000;
+// The HTML Help viewer: the host records the call (zylfc::RecordedHostCalls) and shows nothing; null (no viewer
+// window).
+HWND HtmlHelp(HWND caller, LPCSTR file, UINT command, DWORD_PTR data);
+
 class CZylDataChannelCtrl {
  public:
   CZylDataChannelCtrl();
@@ -62,14 +68,52 @@ class CZylDataChannelCtrl {
   // (its view shown), else a new one with its view.  Null when no file type knows the extension or the
   // document can't be made.  show: non-zero shows the view.
   static CZylDocument* OpenZylRegistFile(LPCSTR path, int show = 1, int reserved = 0);
-  // The dock view registered under viewId (CZylResource::LoadDockView), or null when there is none.
-  // instance: -1 (any).  open: non-zero also shows it.
+  // ---- The view registry ---------------------------------------------------------------------------------
+  //
+  // The host's views: the dock views the modules registered (CZylResource::LoadDockView) and the workbench's
+  // start and studio views the host made (zylfc/HostRegistrations.h), in the order they were made.  Each has
+  // an id, a name (its registered caption), an alias name ("" until SetZylViewAliasName) and a second value,
+  // the view's instance number, which is 0 for every view of this host.  One view is the active one: the
+  // view made active last (ActiveZylView), until it is gone.
+
+  // The dock view registered under viewId, or null when there is none.  instance: -1 (any).  open:
+  // non-zero also shows it.
   static CWnd* GetZylView(int viewId, int instance = -1, int open = 0);
-  // Shows the dock view and makes it the active one.  FALSE when there is no such view.
+  // The view whose name is name (compared exactly), or null.  open: non-zero also shows it.
+  static CWnd* GetZylView(LPCSTR name, int open);
+  // Shows the view and makes it the active one.  FALSE when there is no such view.
   static BOOL ActiveZylView(int viewId, int instance = -1, int n1 = 0, int n2 = 1);
-  // Shows (show non-zero) or hides one of the host's dock views, given by its window.  FALSE for a window that
-  // is no dock view of the host.  The other arguments are the host's placement hints, not used here.
+  static BOOL ActiveZylView(LPCSTR name, int n);
+  static BOOL ActiveZylView(CWnd* view);
+  // Shows (show non-zero) or hides one of the host's views, given by its window.  FALSE for a window that is
+  // no view of the host.  The other arguments are the host's placement hints, not used here.
   static BOOL ShowZylView(CWnd* view, int show, int n1 = -1, int n2 = -1, int n3 = 0, int n4 = 0);
+  // The active view, or null.  reserved: 0.
+  static CWnd* GetActiveZylView(int reserved = 0);
+  // The id of the view made active last; 0 when none was.
+  static int GetLastOnActiveZylViewID();
+  // The number of views, and a walk over them in the order they were made: GetFirstZylViewPosition gives
+  // the first position (null when there is no view); GetNextZylView gives the view at pos, fills what the
+  // pointers that are not null point to, and moves pos on (null after the last).  Null for a null pos.
+  static int GetZylViewCount();
+  static POSITION GetFirstZylViewPosition();
+  static CWnd* GetNextZylView(POSITION& pos, int* viewId, CString* name, CString* alias, int* second);
+  // The alias name the workbench shows for the view named name.  FALSE when there is no such view.
+  static BOOL SetZylViewAliasName(LPCSTR name, LPCSTR alias);
+  static BOOL GetZylViewAliasName(LPCSTR name, CString& alias);
+  // The document view of the kind name: the view whose name is name (this host has one view a name, so it
+  // is the active one of its kind).  window (may be null) receives its window; first and second (may be
+  // null) the two values that address it for SendMessageTo: its window handle (HandleToUlong) and 0.
+  // visible, active and documentOnly are the host's hints for choosing among several windows of one kind
+  // and are not used.  FALSE, with nothing written, when there is no such view.
+  static BOOL GetActiveZylDocumentView(LPCSTR name, CWnd** window, DWORD* first, DWORD* second, int visible,
+                                       int active, int documentOnly);
+  // The data-channel interface of a window whose class derives from it, or null.
+  static CZylDataChannelCtrl* GetZylDataChannelCtrl(CWnd* window);
+  // Asks the host not to track the next window shown (ignore non-zero) for its window layout.  The host
+  // keeps no layout of its own: it records each call (zylfc::RecordedHostCalls) and counts the non-zero ones
+  // (zylfc::IgnoreWindowTrackRequests).
+  static void IgnoreWindowTrack(int ignore);
 
   // ---- The host's information (see zylfc/SystemInformation.h for the items) ----------------------------
 
@@ -158,6 +202,66 @@ class CZylDataChannelCtrl {
   // a window of another thread handles the message on its own thread while the caller waits.
   static LRESULT SendMessageTo(WPARAM window, LPARAM childId, UINT message, WPARAM wParam, LPARAM lParam);
 
+  // ---- The user and the system ---------------------------------------------------------------------------
+
+  // The logged-in user as the host knows him (zylfc::SetOwnUser): his display name, his login name (the
+  // account), and what kind of user he is: 1 for a user signed in to the server, -1 for the local user of
+  // this machine (a user document opened without a server login), 0 when no user is logged in.
+  static CString GetUserDisplayName();
+  static CString GetUserLoginName();
+  static int GetUserType();
+  // The name of the user's document: the last part of its folder (GetUserDocumentPath), which is the user's
+  // id; "" before a user's document is open.
+  static CString GetUserDocumentName();
+  // Makes a top-level window translucent: it becomes a layered window (WS_EX_LAYERED) drawn with opacity
+  // alpha, 0 (invisible) to 255 (opaque), over what lies under it.  FALSE, with the window unchanged, for an
+  // alpha outside 0-255 or a window that is not one of this process.
+  static BOOL SetWindowTranslucence(HWND window, int alpha);
+  // Whether the system has what the workbench's live data output needs: a host setting
+  // (zylfc::SetWindowsNT2000XP), 1 unless the host says otherwise.
+  static int IsWindowsNT2000XP();
+  // The host program's file (a Windows path, zylfc::SetHostProgramPath); "<client home>\bin\ZylQor.exe" until set.
+  static CString GetHostProgramPath();
+  // The host's main window (the frame its views live in): workbench accelerators (zylfc/ZylAppStudioView.h) work
+  // from every window below it, and the start and studio views fill what its tool bars leave.
+  static CWnd* GetZylMainWnd();
+
+  // ---- Host services that are recorded, not carried out ----------------------------------------------
+  //
+  // The host records each call with its arguments (zylfc::RecordedHostCalls) and notes it in its log; no
+  // page is opened, no program started, no tray or short-cut shown, no service started.
+
+  // A short-cut of the workbench, id given back by CZylResource::OnShortCut.  FALSE for a null or empty text.
+  static BOOL AddShortCut(int id, HICON icon, LPCSTR text);
+  static void ShowSystemTray(int show);
+  // The host's peer-to-peer service on the ports first to last.  FALSE when first > last or a port is outside
+  // 1-65535.
+  static BOOL CreateP2PService_DN(int firstPort, int lastPort);
+  // An integer the host keeps for a module (by its registered name) under key; GetRegisterInt reads it back
+  // (defaultValue when none was set).  FALSE, with nothing kept, for a null or empty name.
+  static BOOL SetRegisterInt(LPCSTR moduleName, int key, int value);
+  static int GetRegisterInt(LPCSTR moduleName, int key, int defaultValue = 0);
+  // The animation of a window flying from one rectangle to another (screen coordinates).
+  static void DrawWindowTrack(const RECT& from, const RECT& to, int style);
+  // Hides (0) or shows (5, SW_SHOW) the host's main window.
+  static void ShowApp(int show);
+  // Opens a web address for the user.  FALSE for a null or empty address.
+  static BOOL RunIE(LPCSTR address, int n1 = 0, int n2 = 0);
+  // Starts an outside program (path) under a caption.  FALSE for a null or empty path.
+  static BOOL RunExternExe(LPCSTR caption, LPCSTR path);
+  // Starts the host's upgrade for code.
+  static BOOL UpgradeSoft(int code, int reserved = 0);
+
+  // ---- Chinese text -------------------------------------------------------------------------------------
+
+  // The pinyin initials of a GBK text into out (size bytes with its NUL; cut on whole characters), ASCII
+  // characters kept as they are.  The length written, without the NUL.
+  static int CreatePyCode(LPCSTR text, LPSTR out, int size);
+  // A GBK text in the BIG5 code with traditional forms.
+  static CString ChnCode_GBKtoBIG5(LPCSTR text);
+  // The character a WM_KEYDOWN with key and flags types; *valid (may be null) says whether it types one.
+  static char GetCharFromKeyDownMessage(WPARAM key, LPARAM flags, BOOL* valid);
+
   // ---- Tool tips and drag and drop between the host's windows -----------------------------------------
 
   // A tip over rect (client coordinates of this object's window) that the host shows while the mouse rests
@@ -183,6 +287,19 @@ class CZylDataChannelCtrl {
   virtual int OnDragDrop(int kind, CZylDataChannelCtrl* source, LPARAM data, CPoint point);
   // The window of this object (a window class that derives from the channel), or null.
   CWnd* GetChannelWnd();
+
+  // ---- Data between views ----------------------------------------------------------------------------------
+
+  // Another module reads (GetZylData) or hands over (SetZylData) the data this object keeps under id, at
+  // most size bytes; the answer is the number of bytes read or taken, 0 when the object keeps nothing under
+  // id.  The base keeps nothing.
+  virtual int GetZylData(int id, void* buffer, int size);
+  virtual int SetZylData(int id, const void* buffer, int size);
+
+  // An accelerator of this object: the key (a virtual key) with the flags (0x8000 and the modifiers) gives
+  // code to the object's command hook.  text1, text2 and flag describe it in the host's key list.  The host
+  // records it (zylfc::RegisteredAccelerators).  FALSE for a key this object registered with the same flags.
+  BOOL RegisterAccelerator(UINT key, UINT flags, UINT code, int n1, int n2, LPCSTR text1, LPCSTR text2, int flag);
 
   // ---- Saved data of this object -----------------------------------------------------------------------
   //

@@ -15,6 +15,7 @@
 #include "win/wnd.h"
 #include "zylfc/ZylDataChannelCtrl.h"
 
+class CMenu;
 class CQorNode;
 
 // What LoadDockView gives back: the host's record of a dock view, alive until the host shuts down.
@@ -43,6 +44,11 @@ class CZylResource : public CCmdTarget, public CZylDataChannelCtrl {
   virtual void OnZylQorServerSet(CQorNode* /*loginAnswer*/, int /*reserved*/) {}
   virtual int OnOpenUserDocument() { return 1; }
   virtual int OnAfterOpenUserDocument() { return 1; }
+  // The host's main frame was shown.
+  virtual void OnShowZylMainFrame() {}
+  // The user pressed the workbench short-cut id (CZylDataChannelCtrl::AddShortCut); from is its rectangle
+  // (screen coordinates).  The host tells every object (zylfc::PressShortCut); each acts on its own ids.
+  virtual void OnShortCut(int /*id*/, RECT /*from*/) {}
   // A named system message; flags bit 0: act on it, bit 31: the user opened it.  Non-zero: handled.
   virtual int OnProcessSystemMessage(int flags, LPCSTR name, int number, LPCSTR text, HICON icon, WPARAM wParam,
                                      LPARAM lParam);
@@ -56,6 +62,12 @@ class CZylResource : public CCmdTarget, public CZylDataChannelCtrl {
   // result is a failure with its reason in buffer (cut to length bytes with its NUL).  The default answers
   // every code with -1, "not supported".
   virtual LONG ResourceData(int code, WPARAM wParam, LPARAM lParam, char* buffer, int length, char** out);
+  // A command of this module's part of the workbench menus (the module's own id ranges).  Non-zero when
+  // handled; the base handles nothing.
+  virtual int DoResourceAppStudioMenu(int /*reserved*/, int /*code*/) { return 0; }
+  // Fills menu with the module's items of the workbench menu captioned caption.  Non-zero when it did; the
+  // base adds nothing.
+  virtual int GetResourceAppStudioMenu(int /*reserved*/, LPCSTR /*caption*/, CMenu* /*menu*/) { return 0; }
 
   // ---- Registrations with the host --------------------------------------------------------------------
   //
@@ -120,9 +132,6 @@ class CZylResource : public CCmdTarget, public CZylDataChannelCtrl {
   // records the request (zylfc::FileOpenRequests) and never opens or runs the file.  FALSE, with nothing
   // recorded, for an empty path.  reserved is accepted and not used.
   static BOOL OpenZylFile(LPCSTR path, LPCSTR title, int reserved);
-  // Asks the host not to track the next window shown (ignore non-zero) for its window layout.  The host
-  // keeps no layout of its own and only counts the requests (zylfc::IgnoreWindowTrackRequests).
-  static void IgnoreWindowTrack(int ignore);
 
   // ---- Message boxes (through the UI driver, win/msgbox.h) ---------------------------------------------
 

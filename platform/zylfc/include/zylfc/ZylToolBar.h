@@ -11,6 +11,10 @@
 // An animated button (SetAnimateButtonInfo, StartAnimateButton) shows the frames of its strip in turn, one a
 // period, stepped by a window timer of the bar whose id is the button id; stopped, it shows its own image.
 //
+// Tool bars of the host's main frame (the dock container "ZylQor"): a module loads one of its tool bar
+// resources there with LoadToolBarToFrame; the frame lays its bars out along its top.  Their commands go to the
+// frame until SetAssociatedWnd names the window that takes them (the studio view).
+//
 // Owner thread only.
 #pragma once
 
@@ -53,12 +57,32 @@ class CZylToolBar : public CWnd {
   DECLARE_DYNAMIC(CZylToolBar)
 
  public:
+  // An id of 0 in the button list is a separator: a gap with an etched line that takes no image of the strip
+  // and is never clicked or named.
+  static constexpr UINT kSeparator = 0;
+
   CZylToolBar(std::string name, std::vector<UINT> ids, int imageWidth, int imageHeight, CWnd* target);
   ~CZylToolBar() override;
 
   // The bar's window, a child of host; images from the bitmap strip (null: none).
   BOOL Create(CWnd* host, HIMAGELIST images);
   const std::string& GetName() const { return m_name; }
+
+  // Tool bar resource toolBarId of the module AfxGetResourceHandle names (RegisterToolBarResource), made a
+  // bar of the host's main frame named caption, its images bitmap toolBarId of that module (magenta
+  // transparent), shown at the frame's top; a bar of that caption there already is given back as it is.
+  // n1, n2 and n3 are the host's and kept.  Null when the module has no such resource or the frame has no
+  // window.
+  static CZylToolBar* LoadToolBarToFrame(UINT toolBarId, LPCSTR caption, int n1, int n2, int n3);
+  // The window the bar's commands (clicks, drop commands, update queries) go to from now on; null gives them
+  // back to the target the bar was made with.
+  void SetAssociatedWnd(CWnd* window);
+  CWnd* GetAssociatedWnd() const { return m_pAssociated; }
+  // The host's style word and option byte of the bar: kept as given, their meaning is the host's.
+  DWORD GetBarStyle() const { return m_dwBarStyle; }
+  void SetBarStyle(DWORD style) { m_dwBarStyle = style; }
+  BYTE GetOptionByte() const { return m_nOptionByte; }
+  void SetOptionByte(BYTE option) { m_nOptionByte = option; }
 
   // Texts of a button: text shown (with the text display on), text2 the host's second text, tip the tool
   // tip.  option 1 labels an inserted control.  FALSE for an id the bar doesn't have.
@@ -70,6 +94,14 @@ class CZylToolBar : public CWnd {
   BOOL SetButtonStyle(UINT id, DWORD style, UINT dropCommand);
   // An icon drawn instead of the strip's image (not owned; null: the strip's image again).
   BOOL SetButtonIcon(UINT id, HICON icon);
+  // The button's picture as an icon: the icon set with SetButtonIcon (its owner's), or else an icon of its
+  // image of the strip, made once and owned by the bar until it goes.  Null for a separator, an id the bar
+  // doesn't have or a bar without images.
+  HICON GetButtonICON(UINT id);
+  // The bar's strip of button images (the bar's own; null when it has none) and the index of a button's image
+  // in it: -1 for a separator or an id the bar doesn't have.
+  HIMAGELIST GetImageList() const { return m_hImages; }
+  int GetButtonImage(UINT id) const;
   // The control (already made) takes the button's place, rect's size, as a child of the bar; its commands
   // and notifications go on to the command target.
   BOOL InsertControl(UINT id, CWnd* control, const RECT& rect, DWORD style);
@@ -91,10 +123,12 @@ class CZylToolBar : public CWnd {
   // target.  FALSE for a null menu or a hidden or unknown button.
   BOOL PopupZylToolBarMenu(CMenu* menu, UINT id);
 
-  // The language key of the bar's texts: the group and the bitmap id they are kept under.
-  void RegisterLanguageKeyID(int group, UINT bitmapId);
+  // The language key of the bar's texts: the group and the bitmap id they are kept under, and the name of the
+  // bar there (null: none).
+  void RegisterLanguageKeyID(int group, UINT bitmapId, LPCSTR name = nullptr);
   int GetLanguageGroup() const { return m_nLngGroup; }
   UINT GetLanguageKeyID() const { return m_nLngKeyId; }
+  const std::string& GetLanguageKeyName() const { return m_strLngName; }
 
   BOOL IsButtonVisible(UINT id) const;
   BOOL IsButtonEnabled(UINT id) const;
@@ -103,6 +137,9 @@ class CZylToolBar : public CWnd {
   BOOL GetButtonRect(UINT id, LPRECT rect) const;
   CString GetButtonText(UINT id) const;
   CString GetButtonTip(UINT id) const;
+  // A button's style bits and drop command (SetButtonStyle); 0 for an unknown id.
+  DWORD GetButtonStyle(UINT id) const;
+  UINT GetButtonDropCommand(UINT id) const;
 
   // Docking: enable 1 lets the bar be docked; align is the side of the host it lies along (kZylSide*).
   void EnableDocking(int enable) { m_bDocking = enable != 0; }
@@ -114,6 +151,7 @@ class CZylToolBar : public CWnd {
   void SetToolBarAlign(int align);
   int GetToolBarAlign() const { return m_nAlign; }
   void EnableShowTextInfo(int mode);
+  int GetShowTextInfo() const { return m_nTextMode; }
   void ShowToolBar(BOOL show);
   // The bar's size along its side (all visible buttons) and across it.
   CSize CalcBarSize() const;
@@ -148,6 +186,7 @@ class CZylToolBar : public CWnd {
   void LayoutButtons();
   void UpdateFromTarget();
   void PaintButton(CDC& dc, const Button& button);
+  void PaintSeparator(CDC& dc, const Button& separator) const;
   void RunButton(Button& button, CPoint point);
   CWnd* Target() const;
 
@@ -156,6 +195,9 @@ class CZylToolBar : public CWnd {
   int m_cxImage;
   int m_cyImage;
   CWnd* m_pTarget;
+  CWnd* m_pAssociated = nullptr;
+  DWORD m_dwBarStyle = 0;
+  BYTE m_nOptionByte = 0;
   HIMAGELIST m_hImages = nullptr;
   CToolTipCtrl m_tip;
   int m_nAlign = 2;
@@ -165,4 +207,23 @@ class CZylToolBar : public CWnd {
   UINT m_nPressed = 0;
   int m_nLngGroup = 0;
   UINT m_nLngKeyId = 0;
+  std::string m_strLngName;
 };
+
+namespace zylfc {
+
+// A module's tool bar resource: the command ids of its buttons in order, 0 for a separator (which takes no
+// image of the strip), each image cx by cy.  Registered (or replaced) under the module's instance before
+// LoadToolBarToFrame loads it; UnregisterToolBarResources forgets a module's, for its unloading.
+void RegisterToolBarResource(HINSTANCE module, UINT id, std::vector<UINT> buttons, int cx = 16, int cy = 16);
+void UnregisterToolBarResources(HINSTANCE module);
+
+// The main frame's tool bar of a caption (LoadToolBarToFrame); null when none.
+CZylToolBar* FrameToolBar(LPCSTR caption);
+// Places the main frame's visible tool bars along the top of rect, the frame's client area, and gives back what
+// is left for its views.  The frame calls it when its size changes.
+CRect LayoutFrameToolBars(CRect rect);
+// The main frame's tool bars destroyed, at the host's shutdown before the frame goes.
+void ReleaseFrameToolBars();
+
+}  // namespace zylfc

@@ -13,6 +13,7 @@ namespace {
 constexpr int kButtonPadding = 4;   // around the image
 constexpr int kTextGap = 4;         // between image and text
 constexpr int kDropArrowWidth = 12;
+constexpr int kSeparatorWidth = 8;  // along the bar
 constexpr int kBarMargin = 2;
 constexpr COLORREF kStripTransparent = RGB(255, 0, 255);
 
@@ -20,6 +21,11 @@ struct ImageListDeleter {
   void operator()(HIMAGELIST images) const { ImageList_Destroy(images); }
 };
 using OwnedImageList = std::unique_ptr<std::remove_pointer_t<HIMAGELIST>, ImageListDeleter>;
+
+struct IconDeleter {
+  void operator()(HICON icon) const { ::DestroyIcon(icon); }
+};
+using OwnedIcon = std::unique_ptr<std::remove_pointer_t<HICON>, IconDeleter>;
 
 // The bitmap strip cut into frames equal slices; null when it isn't registered or is too narrow to cut.
 OwnedImageList LoadFrames(UINT bitmapId, int frames) {
@@ -63,6 +69,7 @@ struct CZylToolBar::Button {
   DWORD style = 0;
   UINT dropCommand = 0;
   HICON icon = nullptr;
+  OwnedIcon stripIcon{};  // GetButtonICON's icon of the strip image, made on first use
   CWnd* control = nullptr;
   CSize controlSize{};
   bool visible = true;
@@ -85,8 +92,9 @@ END_MESSAGE_MAP()
 
 CZylToolBar::CZylToolBar(std::string name, std::vector<UINT> ids, int imageWidth, int imageHeight, CWnd* target)
     : m_name(std::move(name)), m_cxImage(imageWidth), m_cyImage(imageHeight), m_pTarget(target) {
-  for (std::size_t i = 0; i < ids.size(); ++i)
-    m_buttons.push_back(std::make_unique<Button>(Button{ids[i], static_cast<int>(i)}));
+  // A separator (id 0) takes no image of the strip.
+  int image = 0;
+  for (UINT id : ids) m_buttons.push_back(std::make_unique<Button>(Button{id, id == kSeparator ? -1 : image++}));
 }
 
 CZylToolBar::~CZylToolBar() {
@@ -105,6 +113,7 @@ BOOL CZylToolBar::Create(CWnd* host, HIMAGELIST images) {
 }
 
 CZylToolBar::Button* CZylToolBar::Find(UINT id) {
+  if (id == kSeparator) return nullptr;
   auto found = std::ranges::find(m_buttons, id, [](const auto& button) { return button->id; });
   return found == m_buttons.end() ? nullptr : found->get();
 }
@@ -113,11 +122,19 @@ const CZylToolBar::Button* CZylToolBar::Find(UINT id) const { return const_cast<
 
 CZylToolBar::Button* CZylToolBar::ButtonAt(CPoint point) {
   for (auto& button : m_buttons)
-    if (button->visible && button->rect.PtInRect(point)) return button.get();
+    if (button->id != kSeparator && button->visible && button->rect.PtInRect(point)) return button.get();
   return nullptr;
 }
 
-CWnd* CZylToolBar::Target() const { return m_pTarget ? m_pTarget : GetParent(); }
+CWnd* CZylToolBar::Target() const {
+  if (m_pAssociated) return m_pAssociated;
+  return m_pTarget ? m_pTarget : GetParent();
+}
+
+void CZylToolBar::SetAssociatedWnd(CWnd* window) {
+  m_pAssociated = window;
+  if (GetSafeHwnd()) Invalidate();  // the new target answers the buttons' states at the next painting
+}
 
 template <class Change>
 BOOL CZylToolBar::ChangeButton(UINT id, bool relayout, Change change) {
@@ -166,6 +183,19 @@ BOOL CZylToolBar::SetButtonStyle(UINT id, DWORD style, UINT dropCommand) {
 
 BOOL CZylToolBar::SetButtonIcon(UINT id, HICON icon) {
   return ChangeButton(id, false, [icon](Button& button) { button.icon = icon; });
+}
+
+HICON CZylToolBar::GetButtonICON(UINT id) {
+  Button* button = Find(id);
+  if (!button) return nullptr;
+  if (button->icon) return button->icon;
+  if (!button->stripIcon && m_hImages) button->stripIcon.reset(ImageList_GetIcon(m_hImages, button->image, ILD_NORMAL));
+  return button->stripIcon.get();
+}
+
+int CZylToolBar::GetButtonImage(UINT id) const {
+  const Button* button = Find(id);
+  return button ? button->image : -1;
 }
 
 BOOL CZylToolBar::InsertControl(UINT id, CWnd* control, const RECT& rect, DWORD) {
@@ -236,9 +266,10 @@ BOOL CZylToolBar::PopupZylToolBarMenu(CMenu* menu, UINT id) {
   return menu->TrackPopupMenu(TPM_LEFTALIGN | TPM_TOPALIGN, button.left, button.bottom, target);
 }
 
-void CZylToolBar::RegisterLanguageKeyID(int group, UINT bitmapId) {
+void CZylToolBar::RegisterLanguageKeyID(int group, UINT bitmapId, LPCSTR name) {
   m_nLngGroup = group;
   m_nLngKeyId = bitmapId;
+  m_strLngName = name ? name : "";
 }
 
 BOOL CZylToolBar::IsButtonVisible(UINT id) const {
@@ -273,6 +304,16 @@ CString CZylToolBar::GetButtonTip(UINT id) const {
   return button ? button->tip : CString();
 }
 
+DWORD CZylToolBar::GetButtonStyle(UINT id) const {
+  const Button* button = Find(id);
+  return button ? button->style : 0;
+}
+
+UINT CZylToolBar::GetButtonDropCommand(UINT id) const {
+  const Button* button = Find(id);
+  return button ? button->dropCommand : 0;
+}
+
 void CZylToolBar::SetToolBarAlign(int align) {
   m_nAlign = align >= kZylSideLeft && align <= kZylSideBottom ? align : kZylSideTop;
   LayoutButtons();
@@ -302,6 +343,9 @@ int CZylToolBar::TextModeOf(const Button& button) const {
 
 CSize CZylToolBar::ButtonSize(const Button& button) const {
   if (button.control) return button.controlSize;
+  if (button.id == kSeparator)
+    return IsVertical() ? CSize(m_cxImage + 2 * kButtonPadding, kSeparatorWidth)
+                        : CSize(kSeparatorWidth, m_cyImage + 2 * kButtonPadding);
   CSize size(m_cxImage + 2 * kButtonPadding, m_cyImage + 2 * kButtonPadding);
   const int textMode = TextModeOf(button);
   if (textMode != kZylToolTextNone && !button.text.IsEmpty()) {
@@ -352,6 +396,7 @@ void CZylToolBar::UpdateFromTarget() {
   CWnd* target = Target();
   if (!target) return;
   for (auto& button : m_buttons) {
+    if (button->id == kSeparator) continue;
     ToolButtonCmdUI state(button->enabled, button->checked);
     state.m_nID = button->id;
     state.DoUpdate(target, FALSE);
@@ -370,7 +415,19 @@ void CZylToolBar::OnPaint() {
     if (button->visible && !button->control) PaintButton(dc, *button);
 }
 
+void CZylToolBar::PaintSeparator(CDC& dc, const Button& separator) const {
+  const CRect& rect = separator.rect;
+  const CPoint middle = rect.CenterPoint();
+  const CRect line = IsVertical() ? CRect(rect.left + 2, middle.y, rect.right - 2, middle.y + 2)
+                                  : CRect(middle.x, rect.top + 2, middle.x + 2, rect.bottom - 2);
+  dc.Draw3dRect(&line, ::GetSysColor(COLOR_BTNSHADOW), ::GetSysColor(COLOR_BTNHIGHLIGHT));
+}
+
 void CZylToolBar::PaintButton(CDC& dc, const Button& button) {
+  if (button.id == kSeparator) {
+    PaintSeparator(dc, button);
+    return;
+  }
   CRect rect = button.rect;
   const bool down = button.checked || button.id == m_nPressed;
   if (down) {

@@ -1,0 +1,27 @@
+// Outside text read as the stand-ins' answer script, the index module's stock menu list and the market-data
+// module's code table.  Every line taken is a line of the text; reading the same text again takes the same lines.
+#include <algorithm>
+
+#include "vandcore/StandInRecorder.h"
+#include "vandcore/ZylVandData.h"
+#include "vandcore/ZylVandIndex.h"
+#include "zyltest/FuzzSupport.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text = zyltest::FuzzText({data, size});
+  const int lines = static_cast<int>(std::ranges::count(text, '\n')) + 1;
+  const int taken = vandcore::LoadAnswerText(text);
+  zyltest::FuzzRequire(taken >= 0 && taken <= lines, "at most one answer a line");
+  zyltest::FuzzRequire(vandcore::LoadAnswerText(text) == taken, "the same script takes the same lines again");
+  vandcore::ResetAnswers();
+
+  vandcore::CZylVandIndex index;
+  const int items = index.LoadMenuText(text);
+  zyltest::FuzzRequire(items >= 0 && items <= lines, "at most one menu item a line");
+  zyltest::FuzzRequire(items == 0 || static_cast<int>(index.GetMenuList().size()) == items, "the list is the text's");
+
+  vandcore::CZylVandData marketData;
+  const int securities = marketData.LoadCodeText(text);
+  zyltest::FuzzRequire(securities >= 0 && securities <= lines, "at most one security a line");
+  return 0;
+}

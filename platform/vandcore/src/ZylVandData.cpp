@@ -1,0 +1,108 @@
+#include "vandcore/ZylVandData.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <optional>
+
+#include "win/gbk.h"
+#include "win/path.h"
+#include "win/textfield.h"
+
+namespace vandcore {
+namespace {
+
+constexpr std::size_t kMarketLength = 2;
+constexpr std::size_t kNumberLength = 6;
+
+bool IsMarket(std::string_view market) {
+  return market.size() == kMarketLength &&
+         std::ranges::all_of(market, [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
+}
+
+bool IsNumber(std::string_view number) {
+  return number.size() == kNumberLength &&
+         std::ranges::all_of(number, [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+std::string Upper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper;
+}
+
+}  // namespace
+
+IMPLEMENT_DYNCREATE(CZylVandData, CZylRecordingResource)
+
+CZylVandData::CZylVandData() : CZylRecordingResource(kZylVandDataName) {}
+
+bool CZylVandData::AddSecurity(std::string_view market, std::string_view number, std::string_view name) {
+  if (!IsMarket(market) || !IsNumber(number) || name.empty() || name.size() >= sizeof(ZylSecurityRecord::szName))
+    return false;
+  std::lock_guard lock(m_mutex);
+  m_names[Upper(market) + std::string(number)] = std::string(name);
+  return true;
+}
+
+int CZylVandData::LoadCodeTable(const std::filesystem::path& file) {
+  const std::optional<std::string> text = win::ReadWholeFile(file.string());
+  if (!text) {
+    NoteStandIn(kZylVandDataName, "code table " + win::Utf8ToGbk(file.string()) + " can't be read");
+    return 0;
+  }
+  return LoadCodeText(*text);
+}
+
+int CZylVandData::LoadCodeText(std::string_view utf8) {
+  int added = 0;
+  std::string_view rest = utf8;
+  while (!rest.empty()) {
+    const std::size_t end = std::min(rest.find('\n'), rest.size());
+    std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (line.empty() || line.front() == '#') continue;
+    const std::size_t blank = line.find(' ');
+    const std::string_view code = line.substr(0, blank);
+    const std::string_view name = blank == std::string_view::npos ? std::string_view{} : line.substr(blank + 1);
+    if (code.size() == kMarketLength + kNumberLength &&
+        AddSecurity(code.substr(0, kMarketLength), code.substr(kMarketLength), win::Utf8ToGbk(name)))
+      ++added;
+    else
+      NoteStandIn(kZylVandDataName, "code table line refused: " + win::Utf8ToGbk(line));
+  }
+  return added;
+}
+
+LONG CZylVandData::AnswerResourceData(int code, WPARAM wParam, LPARAM lParam, char* buffer, int length, char** out) {
+  if (code == kVandDataSecurityName)
+    return SecurityName(reinterpret_cast<LPCSTR>(wParam), reinterpret_cast<LPCSTR>(lParam), buffer, length);
+  return CZylRecordingResource::AnswerResourceData(code, wParam, lParam, buffer, length, out);
+}
+
+LONG CZylVandData::SecurityName(LPCSTR number, LPCSTR market, char* buffer, int length) {
+  if (!number || !market || !buffer || length < static_cast<int>(sizeof(ZylSecurityRecord))) {
+    NoteStandIn(kZylVandDataName, "security name: bad arguments");
+    return -1;
+  }
+  const std::string key = Upper(market) + number;
+  std::string name;
+  {
+    std::lock_guard lock(m_mutex);
+    const auto found = m_names.find(key);
+    if (found != m_names.end()) name = found->second;
+  }
+  if (!IsMarket(market) || !IsNumber(number) || name.empty()) {
+    NoteStandIn(kZylVandDataName, "security name: unknown code " + key);
+    return -1;
+  }
+  ZylSecurityRecord record{};
+  win::CopyToField(record.szMarket, Upper(market));
+  win::CopyToField(record.szCode, number);
+  win::CopyToField(record.szName, name);
+  std::memcpy(buffer, &record, sizeof record);
+  return 0;
+}
+
+}  // namespace vandcore

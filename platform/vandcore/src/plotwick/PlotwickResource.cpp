@@ -1,0 +1,9 @@
+#include "vandcore/PlotwickResource.h"
+
+namespace vandcore {
+
+IMPLEMENT_DYNCREATE(CPlotwickResource, CZylRecordingResource)
+
+CPlotwickResource::CPlotwickResource() : CZylRecordingResource(kZylPlotwickName) {}
+
+}  // namespace vandcore

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "vandcore/StandInRecorder.h"
+#include "vandcore/ZylVandData.h"
+#include "win/gbk.h"
+#include "zyltest/TempFolder.h"
+
+namespace {
+
+using vandcore::ZylSecurityRecord;
+
+class VandDataTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    vandcore::ClearRecordedCalls();
+    vandcore::SetStandInListener([this](const std::string&, const std::string& text) { notes_.push_back(text); });
+    // The table is UTF-8; narrow literals are GBK.
+    std::ofstream(folder_.Path() / "codes.txt")
+        << win::GbkToUtf8("# codes\nSH600000 浦江银行\r\nsz000001 平安示例\n\nSH60000 太短\n"
+                          "SH600001\nSH60000X 坏号\nSH600002 名字太长名字太长名字太长名字太长名字太长\n");
+    loaded_ = data_.LoadCodeTable(folder_.Path() / "codes.txt");
+  }
+  void TearDown() override { vandcore::SetStandInListener(nullptr); }
+
+  LONG Ask(const char* number, const char* market, ZylSecurityRecord& record, int length = sizeof(ZylSecurityRecord)) {
+    return data_.ResourceData(vandcore::kVandDataSecurityName, reinterpret_cast<WPARAM>(number),
+                              reinterpret_cast<LPARAM>(market), reinterpret_cast<char*>(&record), length, nullptr);
+  }
+
+  zyltest::TempFolder folder_{"vand_data"};
+  vandcore::CZylVandData data_;
+  std::vector<std::string> notes_;
+  int loaded_ = 0;
+};
+
+TEST_F(VandDataTest, KnownCodeFillsTheRecordWithTheNameAtByte11) {
+  EXPECT_EQ(loaded_, 2) << "bad lines skipped";
+  ZylSecurityRecord record;
+  std::memset(&record, 0x55, sizeof record);
+  ASSERT_EQ(Ask("600000", "SH", record), 0);
+  EXPECT_STREQ(reinterpret_cast<const char*>(&record) + 11, "浦江银行");
+  EXPECT_STREQ(record.szMarket, "SH");
+  EXPECT_STREQ(record.szCode, "600000");
+  EXPECT_EQ(record.dwExtension, 0u) << "no extension block for the caller to free";
+  ASSERT_EQ(Ask("000001", "SZ", record), 0) << "the table's market case doesn't matter";
+  EXPECT_STREQ(record.szName, "平安示例");
+  EXPECT_EQ(vandcore::RecordedCallsOf("ZylVandData").size(), 2u) << "answered calls are recorded too";
+}
+
+TEST_F(VandDataTest, UnknownCodesAndBadArgumentsAreRefusedWithTheRecordUntouched) {
+  const struct {
+    const char* what;
+    const char* number;
+    const char* market;
+    int length;
+  } cases[] = {
+      {"unknown number", "600001", "SH", 136},
+      {"other market", "600000", "SZ", 136},
+      {"number not six digits", "60000", "SH", 136},
+      {"market too long", "600000", "SHA", 136},
+      {"no number", nullptr, "SH", 136},
+      {"no market", "600000", nullptr, 136},
+      {"buffer too short", "600000", "SH", 135},
+  };
+  notes_.clear();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZylSecurityRecord record;
+    std::memset(&record, 0x55, sizeof record);
+    EXPECT_LT(Ask(c.number, c.market, record, c.length), 0);
+    EXPECT_EQ(static_cast<unsigned char>(record.szName[0]), 0x55u);
+  }
+  EXPECT_EQ(notes_.size(), 2 * std::size(cases)) << "each refusal: its reason and the recorded call";
+}
+
+TEST_F(VandDataTest, OtherCodesAreRecordedAndAnsweredFromTheTable) {
+  vandcore::ResetAnswers();
+  vandcore::SetAnswer("ZylVandData", vandcore::CallKind::ResourceData, 0x6000008C, {1});
+  EXPECT_EQ(data_.ResourceData(0x6000008C, 0, 0, nullptr, 0, nullptr), 1);
+  EXPECT_EQ(data_.ResourceData(0x6000008E, 0, 0, nullptr, 0, nullptr), vandcore::kUnscriptedResult);
+  vandcore::ResetAnswers();
+  const std::vector<vandcore::RecordedCall> calls = vandcore::RecordedCallsOf("ZylVandData");
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].code, 0x6000008C);
+  EXPECT_EQ(calls[1].code, 0x6000008E);
+}
+
+}  // namespace

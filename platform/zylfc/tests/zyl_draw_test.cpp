@@ -1,0 +1,158 @@
+#include "zylfc/ZylDraw.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "win/gdi_classes.h"
+
+namespace {
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kInk = RGB(0, 0, 160);
+
+// A white memory DC of the given size, wrapped in a CDC.
+class Surface {
+ public:
+  Surface(int width, int height) : m_bitmap(win::CreateBitmapFromPicture(win::Picture(width, height, kWhite))) {
+    m_dc.Attach(CreateCompatibleDC(nullptr));
+    m_previous = SelectObject(m_dc, m_bitmap);
+  }
+  ~Surface() {
+    SelectObject(m_dc, m_previous);
+    DeleteObject(m_bitmap);
+  }
+  Surface(const Surface&) = delete;
+  Surface& operator=(const Surface&) = delete;
+
+  CDC* dc() { return &m_dc; }
+  COLORREF Pixel(int x, int y) const { return GetPixel(m_dc, x, y); }
+  // One character a pixel of the area (0, 0, width, height): '.' white, '#' kInk, '?' anything else.
+  std::vector<std::string> Sketch(int width, int height) const {
+    std::vector<std::string> rows;
+    for (int y = 0; y < height; ++y) {
+      std::string row;
+      for (int x = 0; x < width; ++x) {
+        const COLORREF pixel = Pixel(x, y);
+        row += pixel == kWhite ? '.' : pixel == kInk ? '#' : '?';
+      }
+      rows.push_back(row);
+    }
+    return rows;
+  }
+
+ private:
+  HBITMAP m_bitmap;
+  CDC m_dc;
+  HGDIOBJ m_previous = nullptr;
+};
+
+// A 4 x 3 picture whose pixel (x, y) is RGB(x, y, 200), so every pixel drawn tells where it came from.
+HBITMAP NumberedBitmap() {
+  win::Picture picture(4, 3);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) picture.SetPixel(x, y, RGB(x, y, 200));
+  return win::CreateBitmapFromPicture(picture);
+}
+
+struct BlitCase {
+  const char* name;
+  RECT target;
+  RECT source;
+  // Where the source's first drawn pixel lands, which source pixel that is, and the size drawn.
+  POINT at;
+  POINT from;
+  SIZE size;
+};
+
+TEST(ZylDraw, BitmapPartsLandAtTheTargetsCornerClippedToTargetPartAndBitmap) {
+  const BlitCase cases[] = {
+      {"whole bitmap", {2, 1, 20, 20}, {0, 0, 4, 3}, {2, 1}, {0, 0}, {4, 3}},
+      {"inner part", {5, 5, 20, 20}, {1, 1, 3, 3}, {5, 5}, {1, 1}, {2, 2}},
+      {"target narrower than the part: its left side", {0, 0, 1, 2}, {2, 0, 4, 3}, {0, 0}, {2, 0}, {1, 2}},
+      {"part beyond the bitmap", {3, 3, 20, 20}, {-1, 2, 10, 10}, {4, 3}, {0, 2}, {4, 1}},
+  };
+  for (const BlitCase& c : cases) {
+    Surface surface(24, 24);
+    HBITMAP bitmap = NumberedBitmap();
+    EXPECT_TRUE(CZylDraw::draw_Bitmap(nullptr, surface.dc(), c.target, bitmap, c.source, CZylDraw::kDrawCopy))
+        << c.name;
+    int wrong = 0;
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 24; ++x) {
+        const int dx = x - c.at.x;
+        const int dy = y - c.at.y;
+        const bool inside = dx >= 0 && dy >= 0 && dx < c.size.cx && dy < c.size.cy;
+        wrong += surface.Pixel(x, y) != (inside ? RGB(c.from.x + dx, c.from.y + dy, 200) : kWhite);
+      }
+    EXPECT_EQ(wrong, 0) << c.name << ": pixels that differ";
+    DeleteObject(bitmap);
+  }
+}
+
+TEST(ZylDraw, ThePartGivenByOriginAndSizeIsTheSameAsBySourceRectangle) {
+  Surface surface(8, 8);
+  HBITMAP bitmap = NumberedBitmap();
+  EXPECT_TRUE(CZylDraw::draw_Bitmap(nullptr, surface.dc(), RECT{1, 1, 8, 8}, bitmap, 2, 1, 91, 339, 0));
+  EXPECT_EQ(surface.Pixel(1, 1), RGB(2, 1, 200));
+  EXPECT_EQ(surface.Pixel(2, 2), RGB(3, 2, 200));
+  EXPECT_EQ(surface.Pixel(3, 1), kWhite) << "the bitmap ends at x 3";
+  EXPECT_EQ(surface.Pixel(1, 3), kWhite) << "the bitmap ends at y 2";
+  DeleteObject(bitmap);
+}
+
+TEST(ZylDraw, NothingIsDrawnForBadArguments) {
+  Surface surface(8, 8);
+  HBITMAP bitmap = NumberedBitmap();
+  const RECT all{0, 0, 8, 8};
+  CDC empty;
+  EXPECT_FALSE(CZylDraw::draw_Bitmap(nullptr, nullptr, all, bitmap, 0, 0, 4, 3, 0)) << "no DC";
+  EXPECT_FALSE(CZylDraw::draw_Bitmap(nullptr, &empty, all, bitmap, 0, 0, 4, 3, 0)) << "a DC without a handle";
+  EXPECT_FALSE(CZylDraw::draw_Bitmap(nullptr, surface.dc(), all, nullptr, 0, 0, 4, 3, 0)) << "no bitmap";
+  EXPECT_FALSE(CZylDraw::draw_Bitmap(nullptr, surface.dc(), all, bitmap, 0, 0, 4, 3, 1)) << "an unknown style";
+  EXPECT_FALSE(CZylDraw::draw_Bitmap(nullptr, surface.dc(), all, bitmap, 4, 0, 2, 2, 0)) << "part off the bitmap";
+  EXPECT_FALSE(CZylDraw::draw_Bitmap(nullptr, surface.dc(), RECT{3, 3, 3, 8}, bitmap, 0, 0, 4, 3, 0))
+      << "an empty target";
+  DeleteObject(bitmap);
+  HBITMAP deleted = NumberedBitmap();
+  DeleteObject(deleted);
+  EXPECT_FALSE(CZylDraw::draw_Bitmap(nullptr, surface.dc(), all, deleted, 0, 0, 4, 3, 0)) << "a deleted bitmap";
+  EXPECT_EQ(surface.Sketch(8, 8), std::vector<std::string>(8, "........"));
+}
+
+TEST(ZylDraw, ArrowEastHasAShaftAndAHeadAndKeepsTheBackgroundColour) {
+  Surface surface(9, 7);
+  SetBkColor(*surface.dc(), RGB(1, 2, 3));
+  CZylDraw::draw_ArrowEast(surface.dc(), 1, 3, 6, kInk);
+  const std::vector<std::string> expected = {
+      ".........",  //
+      "....#....",  //
+      "....##...",  //
+      ".######..",  //
+      "....##...",  //
+      "....#....",  //
+      ".........",
+  };
+  EXPECT_EQ(surface.Sketch(9, 7), expected);
+  EXPECT_EQ(GetBkColor(*surface.dc()), RGB(1, 2, 3));
+
+  CZylDraw::draw_ArrowEast(surface.dc(), 0, 0, 0, kInk);
+  CZylDraw::draw_ArrowEast(nullptr, 0, 0, 6, kInk);
+  EXPECT_EQ(surface.Sketch(9, 7), expected) << "a size of 0 and a null DC draw nothing";
+}
+
+TEST(ZylDraw, IsInRectangleCountsTheLeftAndTopEdgesOnly) {
+  const RECT link{10, 20, 30, 40};
+  struct PointCase {
+    POINT point;
+    BOOL inside;
+  };
+  const PointCase cases[] = {{{10, 20}, TRUE},  {{29, 39}, TRUE},  {{30, 25}, FALSE},
+                             {{15, 40}, FALSE}, {{9, 25}, FALSE},  {{15, 19}, FALSE}};
+  for (const PointCase& c : cases)
+    EXPECT_EQ(CZylDraw::isInRectangle(link, c.point), c.inside) << c.point.x << "," << c.point.y;
+  EXPECT_FALSE(CZylDraw::isInRectangle(RECT{30, 40, 10, 20}, POINT{15, 25})) << "an inverted rectangle is empty";
+}
+
+}  // namespace
