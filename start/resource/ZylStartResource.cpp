@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ModuleNames.h"
 #include "core/ModuleResources.h"
 #include "core/ResourceIds.h"
 #include "core/StartModule.h"
@@ -74,12 +75,10 @@ constexpr char kWorkbenchShortCutText[] = "QOR工作台 (Ｆ１)";
 constexpr int kP2PFirstPort = 8900;
 constexpr int kP2PLastPort = 8932;
 
-constexpr char kMarketDataModule[] = "ZylVandData";
 constexpr int kRegisteredDownloadListHbd = 0x50000010;
 constexpr int kRegisteredDownloadListDat = 0x50000011;
 constexpr int kRegisteredDownloadListsSet = 0x50000012;
 
-constexpr char kChartViewName[] = "分析图表";
 
 // The editions that have an about box, as inclusive ranges.
 struct EditionRange {
@@ -169,9 +168,9 @@ int CZylStartResource::OnInitResource() {
 
 int CZylStartResource::OnOpenUserDocument() {
   const dawnpad::DownloadLists lists = dawnpad::ReadDownloadLists();
-  SetRegisterInt(kMarketDataModule, kRegisteredDownloadListHbd, lists.hbd);
-  SetRegisterInt(kMarketDataModule, kRegisteredDownloadListDat, lists.dat);
-  SetRegisterInt(kMarketDataModule, kRegisteredDownloadListsSet, 1);
+  SetRegisterInt(dawnpad::names::kMarketDataModule, kRegisteredDownloadListHbd, lists.hbd);
+  SetRegisterInt(dawnpad::names::kMarketDataModule, kRegisteredDownloadListDat, lists.dat);
+  SetRegisterInt(dawnpad::names::kMarketDataModule, kRegisteredDownloadListsSet, 1);
   return 1;
 }
 
@@ -233,7 +232,7 @@ LONG CZylStartResource::AnswerActiveChart(WPARAM wParam, LPARAM lParam) const {
   CWnd* window = nullptr;
   DWORD viewFirst = 0;
   DWORD viewSecond = 0;
-  if (!GetActiveZylDocumentView(kChartViewName, &window, &viewFirst, &viewSecond, 1, 1, 1) || !window) return 0;
+  if (!GetActiveZylDocumentView(dawnpad::names::kChartView, &window, &viewFirst, &viewSecond, 1, 1, 1) || !window) return 0;
   *first = viewFirst;
   *second = viewSecond;
   return 1;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "core/ModuleNames.h"
 #include "core/StudioRecords.h"
 #include "studio/ZylQorStudioView.h"
 #include "vandcore/VandChartView.h"
@@ -25,15 +26,8 @@ using vandcore::CZylVandChartView;
 // The processor message of the host's views: wParam a code, lParam its argument.
 constexpr UINT kProcessorMessage = WM_USER + 1;
 
-constexpr char kChartModule[] = "ZylVandChart";
-constexpr char kIndexModule[] = "ZylVandIndex";
-constexpr char kStartPage[] = "StartPage";
-constexpr char kChartView[] = "分析图表";
-
 // ---- The mode switch ------------------------------------------------------------------------------------
 
-constexpr UINT kEnhancedModeCommand = 9660;
-constexpr UINT kTraditionalModeCommand = 9661;
 constexpr int kEnhancedMode = 0;
 constexpr int kTraditionalMode = 1;
 constexpr int kChartModeRegisterKey = 1;
@@ -44,7 +38,7 @@ constexpr char kSavedEnhancedMode[] = "Zyl";
 constexpr char kSavedTraditionalMode[] = "CT";
 
 void AskChartModule(int code, WPARAM wParam) {
-  CZylDataChannelCtrl::GetResourceData(kChartModule, code, wParam, 0, nullptr, 0, nullptr);
+  CZylDataChannelCtrl::GetResourceData(dawnpad::names::kChartModule, code, wParam, 0, nullptr, 0, nullptr);
 }
 
 void SaveMode(LPCSTR text) { CZylDataChannelCtrl::WritePrivateProfileString_UserDef(kSavedModeKey, text); }
@@ -156,7 +150,7 @@ struct ActiveChart {
 
 ActiveChart FindActiveChart() {
   ActiveChart chart;
-  if (!CZylDataChannelCtrl::GetActiveZylDocumentView(kChartView, &chart.window, &chart.first, &chart.second, 1, 1,
+  if (!CZylDataChannelCtrl::GetActiveZylDocumentView(dawnpad::names::kChartView, &chart.window, &chart.first, &chart.second, 1, 1,
                                                      1)) {
     return {};
   }
@@ -187,7 +181,7 @@ void AskIndexForChartSecurity(CWnd* chartView) {
   }
   vandcore::STOCK_CODE_ENTRY entry{};
   win::CopyToField(entry.szCode, sizeof entry.szCode, current.Code());
-  CZylDataChannelCtrl::GetResourceData(kIndexModule, kIndexCode, reinterpret_cast<WPARAM>(&entry), 1, nullptr, 0,
+  CZylDataChannelCtrl::GetResourceData(dawnpad::names::kIndexModule, kIndexCode, reinterpret_cast<WPARAM>(&entry), 1, nullptr, 0,
                                        nullptr);
 }
 
@@ -203,7 +197,7 @@ void CZylQorStudioView::OnHotKeyModeCommand(UINT command) {
   if (command != kEnhancedModeCommand && command != kTraditionalModeCommand) return;
   const int mode = command == kTraditionalModeCommand ? kTraditionalMode : kEnhancedMode;
   m_nHotKeyMode = mode;
-  CZylDataChannelCtrl::SetRegisterInt(kChartModule, kChartModeRegisterKey, mode);
+  CZylDataChannelCtrl::SetRegisterInt(dawnpad::names::kChartModule, kChartModeRegisterKey, mode);
   AskChartModule(kChartModeChanging, 0);
   if (mode == kEnhancedMode) SaveMode(kSavedEnhancedMode);
   for (int code : kChartModeCodes) AskChartModule(code, static_cast<WPARAM>(mode));
@@ -273,7 +267,7 @@ int CZylQorStudioView::DispatchChartRequest() {
   if (SendToChart(chart.first, chart.second, m_chartRequest, record) == 0) {
     DWORD first = 0;
     DWORD second = 0;
-    if (GetResourceData(kStartPage, kStartActiveChart, reinterpret_cast<WPARAM>(&first),
+    if (GetResourceData(dawnpad::names::kStartPage, kStartActiveChart, reinterpret_cast<WPARAM>(&first),
                         reinterpret_cast<LPARAM>(&second), nullptr, 0, nullptr) != 0) {
       SendToChart(first, second, m_chartRequest, record);
     }

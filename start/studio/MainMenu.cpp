@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "core/ModuleNames.h"
 #include "core/StartModule.h"
 #include "studio/StudioMenus.h"
 #include "studio/ZylQorStudioView.h"
@@ -59,7 +60,6 @@ constexpr MenuItem kCommunicationItems[] = {
 constexpr UINT kChatHistoryCommand = 52823;
 constexpr int kChatHistoryImage = 32;
 
-constexpr char kMessagingModule[] = "Murmelo";
 constexpr int kMessagingFillBranchMenu = 0x30003037;
 constexpr int kOnlineBranchEntries = 0;
 constexpr int kBrokerEntries = 1;
@@ -69,12 +69,9 @@ constexpr MenuItem kToolsHeadItems[] = {{52791, "自选品种管理器"}, {52792
 constexpr UINT kFavouritesCommand = 52791;
 constexpr int kFavouritesImage = 45;
 
-constexpr char kIndexModule[] = "ZylVandIndex";
 constexpr int kIndexFillSectorIndexMenu = 0x60000021;
-constexpr char kChartModule[] = "ZylVandChart";
 constexpr int kChartFillQuoteMonitorMenu = 0x70002016;
 constexpr int kChartFillQuoteAlarmMenu = 0x70002018;
-constexpr char kMarketDataModule[] = "ZylVandData";
 constexpr int kMarketDataHasMarket = 0x10003019;
 constexpr char kHongKongMarket[] = "HK";
 constexpr int kMarketDataOwnServer = 0x1000301A;
@@ -167,10 +164,10 @@ void CZylQorStudioView::FillCommunicationMenu(CMenu& menu) {
   AppendItems(menu, kCommunicationItems);
 
   RenewPopup(m_menuOnlineBranch);
-  AskModule(kMessagingModule, kMessagingFillBranchMenu, MenuArgument(m_menuOnlineBranch), kOnlineBranchEntries);
+  AskModule(dawnpad::names::kMessagingModule, kMessagingFillBranchMenu, MenuArgument(m_menuOnlineBranch), kOnlineBranchEntries);
   AppendPopup(menu, m_menuOnlineBranch, "我的网上营业部");
   RenewPopup(m_menuBroker);
-  AskModule(kMessagingModule, kMessagingFillBranchMenu, MenuArgument(m_menuBroker), kBrokerEntries);
+  AskModule(dawnpad::names::kMessagingModule, kMessagingFillBranchMenu, MenuArgument(m_menuBroker), kBrokerEntries);
   AppendPopup(menu, m_menuBroker, "我的经纪人");
 
   UseToolBarImages(menu);
@@ -196,7 +193,7 @@ void CZylQorStudioView::FillToolsMenu(CMenu& menu) {
   for (const ModuleItem& outside : kOutsideToolItems) {
     if (IsRegistered(outside.module)) AppendItem(menu, outside.item);
   }
-  if (AskModule(kMarketDataModule, kMarketDataOwnServer, 0) == 0) AppendItems(menu, kAnalysisDataItems);
+  if (AskModule(dawnpad::names::kMarketDataModule, kMarketDataOwnServer, 0) == 0) AppendItems(menu, kAnalysisDataItems);
 
   UseToolBarImages(menu);
   UseImage(menu, kFavouritesCommand, kFavouritesImage);
@@ -205,15 +202,15 @@ void CZylQorStudioView::FillToolsMenu(CMenu& menu) {
 // The popups the analysis modules fill, the server items and the Hong Kong tools, each ended by a separator.
 void CZylQorStudioView::AddModulePopups(CMenu& menu) {
   RenewPopup(m_menuSectorIndex);
-  const LONG sectorIndexes = AskModule(kIndexModule, kIndexFillSectorIndexMenu, MenuArgument(m_menuSectorIndex));
+  const LONG sectorIndexes = AskModule(dawnpad::names::kIndexModule, kIndexFillSectorIndexMenu, MenuArgument(m_menuSectorIndex));
   if (sectorIndexes != 0 && HasItems(m_menuSectorIndex)) AppendPopup(menu, m_menuSectorIndex, "自定义板块分析指数");
   AppendSeparator(menu);
 
   RenewPopup(m_menuQuoteMonitor);
-  AskModule(kChartModule, kChartFillQuoteMonitorMenu, MenuArgument(m_menuQuoteMonitor));
+  AskModule(dawnpad::names::kChartModule, kChartFillQuoteMonitorMenu, MenuArgument(m_menuQuoteMonitor));
   if (HasItems(m_menuQuoteMonitor)) AppendPopup(menu, m_menuQuoteMonitor, "动态行情监视");
   RenewPopup(m_menuQuoteAlarm);
-  AskModule(kChartModule, kChartFillQuoteAlarmMenu, MenuArgument(m_menuQuoteAlarm));
+  AskModule(dawnpad::names::kChartModule, kChartFillQuoteAlarmMenu, MenuArgument(m_menuQuoteAlarm));
   if (HasItems(m_menuQuoteAlarm)) AppendPopup(menu, m_menuQuoteAlarm, "动态行情报警");
 
   if (IsRegistered(kServerServiceModule)) {
@@ -222,7 +219,7 @@ void CZylQorStudioView::AddModulePopups(CMenu& menu) {
   }
 
   RenewPopup(m_menuHongKongBroker);
-  if (AskModule(kMarketDataModule, kMarketDataHasMarket, reinterpret_cast<WPARAM>(kHongKongMarket)) > 0) {
+  if (AskModule(dawnpad::names::kMarketDataModule, kMarketDataHasMarket, reinterpret_cast<WPARAM>(kHongKongMarket)) > 0) {
     AppendItems(m_menuHongKongBroker, kHongKongBrokerItems);
     AppendPopup(menu, m_menuHongKongBroker, "港股跟踪工具");
   }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/ModuleNames.h"
 #include "core/ResourceIds.h"
 #include "core/StartModule.h"
 #include "core/UserDefSettings.h"
@@ -74,9 +75,6 @@ constexpr char kVendorForumPage[] = "http://bbs.plotwick.com/";
 constexpr char kVendorInstructionsPage[] = "http://www.plotwick.com/help.htm";
 
 // Modules asked.
-constexpr char kMessagingModule[] = "Murmelo";
-constexpr char kMarketDataModule[] = "ZylVandData";
-constexpr char kTradingModule[] = "ZylTradCtrl";
 constexpr int kMarketDataOwnServerCode = 0x1000301A;
 constexpr int kTradingPresentCode = -10;
 
@@ -130,7 +128,7 @@ int CZylQorStudioView::OnOpenUserDocument(int, int) {
   if (!dawnpad::g_module.topTenSearchName.IsEmpty())
     SetZylViewAliasName("十大股东搜索", dawnpad::g_module.topTenSearchName);
   ModifyZylViewStyle("ZylmarPyxtalk", 516, 0);
-  if (AskModule(kMarketDataModule, kMarketDataOwnServerCode) != 0) ShowToolButton(kMarketDataOwnServerButton, FALSE);
+  if (AskModule(dawnpad::names::kMarketDataModule, kMarketDataOwnServerCode) != 0) ShowToolButton(kMarketDataOwnServerButton, FALSE);
   RegisterAppMenus();
   ModifyAppStudioStyle(0, 0);
   ApplySavedHotKeyMode(dawnpad::userdef::ReadText("VandChartHotKeyMode", 16));
@@ -145,7 +143,7 @@ void CZylQorStudioView::RegisterHideKey() {
 }
 
 void CZylQorStudioView::ShowModuleToolButtons() {
-  ShowToolButton(kMessagingButton, HasModule(kMessagingModule));
+  ShowToolButton(kMessagingButton, HasModule(dawnpad::names::kMessagingModule));
 }
 
 void CZylQorStudioView::ModifyFileTypes() {
@@ -206,9 +204,9 @@ void CZylQorStudioView::RegisterCommonMenus() {
     RegistAppMenu(GetLngText(kMenuNameGroup, 0, "交流"), position++);
   } else {
     ShowToolButton(kMessagingButton, FALSE);
-    if (AskModule(kMarketDataModule, kMarketDataOwnServerCode) == 0) ShowToolButton(kTradingButton, FALSE);
+    if (AskModule(dawnpad::names::kMarketDataModule, kMarketDataOwnServerCode) == 0) ShowToolButton(kTradingButton, FALSE);
   }
-  if (dawnpad::userdef::ReadInt("MenuBar_HideTrade", 0) == 0 && AskModule(kTradingModule, kTradingPresentCode) != 0)
+  if (dawnpad::userdef::ReadInt("MenuBar_HideTrade", 0) == 0 && AskModule(dawnpad::names::kTradeModule, kTradingPresentCode) != 0)
     RegistAppMenu(GetLngText(kMenuNameGroup, 0, "交易"), position++);
   RegistAppMenu(GetLngText(kMenuNameGroup, 0, "工具"), -2);
 }

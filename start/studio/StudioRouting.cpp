@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/EditionSettings.h"
+#include "core/ModuleNames.h"
 #include "core/StartModule.h"
 #include "core/StudioRecords.h"
 #include "resource/ZylStartResource.h"
@@ -25,15 +26,7 @@ using dawnpad::StockDataRecord;
 constexpr UINT kProcessorMessage = WM_USER + 1;
 
 // Registered names of the modules and views the workbench reaches.
-constexpr char kMessaging[] = "Murmelo";
-constexpr char kIndexModule[] = "ZylVandIndex";
-constexpr char kChartModule[] = "ZylVandChart";
-constexpr char kMarketData[] = "ZylVandData";
-constexpr char kTradeControl[] = "ZylTradCtrl";
-constexpr char kTradeTasks[] = "VandBSTask";
 constexpr char kDataControl[] = "ZylDataCtrl";
-constexpr char kStartPage[] = "StartPage";
-constexpr char kChartView[] = "分析图表";
 constexpr char kBasicAnalysisView[] = "基本分析";
 
 // Codes sent to the chart view with the processor message.
@@ -122,7 +115,7 @@ void ReadChartRecord(CWnd* chart, StockDataRecord& record) {
 
 // Tells the messaging core about a security (code text, market text).
 void SecurityToMessaging(const std::string& code, const std::string& market) {
-  AskModule(kMessaging, 0x30002032, reinterpret_cast<WPARAM>(code.c_str()), reinterpret_cast<LPARAM>(market.c_str()));
+  AskModule(dawnpad::names::kMessagingModule, 0x30002032, reinterpret_cast<WPARAM>(code.c_str()), reinterpret_cast<LPARAM>(market.c_str()));
 }
 
 // ---- The view and quote commands ------------------------------------------------------------------------
@@ -261,7 +254,7 @@ class ViewCommandRun {
     m_previous = CZylDataChannelCtrl::GetActiveZylView(0);
     m_record.Clear();
     IgnoreWindowTrack(TRUE);
-    m_chart = ActiveDocumentView(kChartView, 1, 0, 0);
+    m_chart = ActiveDocumentView(dawnpad::names::kChartView, 1, 0, 0);
     if (m_chart.window == nullptr) return;
     m_record.SetDataId(StockDataRecord::kDataId);
     m_record.SetSourceValues(static_cast<std::int32_t>(m_chart.first), static_cast<std::int32_t>(m_chart.second));
@@ -311,7 +304,7 @@ void ViewCommandRun::Run(const ViewCommandRow& row, const dawnpad::SecurityRecor
         OpenView(static_cast<int>(row.value));
       }
       break;
-    case ViewCommand::Trading: AskModule(kTradeControl, -12); break;
+    case ViewCommand::Trading: AskModule(dawnpad::names::kTradeModule, -12); break;
     case ViewCommand::OpenView: OpenView(static_cast<int>(row.value)); break;
     case ViewCommand::OpenViewOffset: OpenView(static_cast<int>(m_id - row.value)); break;
     case ViewCommand::Nothing: break;
@@ -376,7 +369,7 @@ void ViewCommandRun::ChartCommand(UINT code, LPARAM argument) {
     SendProcessor(FindView(kTrendPlaybackView), code, argument);
     return;
   }
-  CWnd* chart = ActiveDocumentView(kChartView, 1, 1, 1).window;
+  CWnd* chart = ActiveDocumentView(dawnpad::names::kChartView, 1, 1, 1).window;
   if (chart == nullptr) return;
   IgnoreWindowTrack(TRUE);
   if (argument != 0) SendProcessor(chart, kChartSelectSecurity, argument);
@@ -442,14 +435,14 @@ constexpr bool kKeep = false;
 
 constexpr ToolCommandRow kToolCommands[] = {
     // Migrates the archive of the earlier edition.
-    {{32200, 32200}, ToolCommand::AskModule, kRelease, 0xFFFF9999, kChartModule},
+    {{32200, 32200}, ToolCommand::AskModule, kRelease, 0xFFFF9999, dawnpad::names::kChartModule},
     {{32838, 32838}, ToolCommand::OpenNamedView, kRelease, 0, "股海日志"},
     {{32840, 32840}, ToolCommand::OpenNamedView, kRelease, 0, "信息同步浏览"},
     {{32841, 32841}, ToolCommand::OpenView, kRelease, 1111},
     {{32842, 32842}, ToolCommand::OpenView, kRelease, 99},
     {{32850, 32850}, ToolCommand::QuickTrade, kKeep, 0x4000011},  // quick buy
     {{32851, 32851}, ToolCommand::QuickTrade, kKeep, 0x4000012},  // quick sell
-    {{32854, 32854}, ToolCommand::AskModule, kKeep, 0x4000013, kTradeTasks},  // trade query
+    {{32854, 32854}, ToolCommand::AskModule, kKeep, 0x4000013, dawnpad::names::kTradeTasksModule},  // trade query
     {{32855, 32855}, ToolCommand::PresetOrder, kKeep, 0x4000014},
     {{52771, 52772}, ToolCommand::PassBack},
     {{52777, 52778}, ToolCommand::PassBack},
@@ -460,13 +453,13 @@ constexpr ToolCommandRow kToolCommands[] = {
     {{52813, 52813}, ToolCommand::PassBack},
     {{52826, 52828}, ToolCommand::PassBack},
     {{52784, 52784}, ToolCommand::MultiStockDropDown},
-    {{52791, 52791}, ToolCommand::AskModule, kKeep, 0x100030, kIndexModule},
-    {{52792, 52792}, ToolCommand::AskModule, kKeep, 0x100031, kIndexModule},
+    {{52791, 52791}, ToolCommand::AskModule, kKeep, 0x100030, dawnpad::names::kIndexModule},
+    {{52792, 52792}, ToolCommand::AskModule, kKeep, 0x100031, dawnpad::names::kIndexModule},
     {{52810, 52810}, ToolCommand::OpenView, kRelease, 2150},
     {{52812, 52812}, ToolCommand::OpenView, kRelease, kMyQorView},
     {{52814, 52814}, ToolCommand::OpenView, kRelease, 3001},  // the messaging main panel
     {{52815, 52815}, ToolCommand::MessagingDropDown},
-    {{52816, 52816}, ToolCommand::AskModule, kRelease, 0x30003036, kMessaging},  // the forum view
+    {{52816, 52816}, ToolCommand::AskModule, kRelease, 0x30003036, dawnpad::names::kMessagingModule},  // the forum view
     {{52817, 52817}, ToolCommand::OpenView, kRelease, 3011},  // the mail frame
     {{52818, 52818}, ToolCommand::OpenView, kRelease, 3020},
     {{52820, 52820}, ToolCommand::ChartSecurityToMessaging},
@@ -483,9 +476,9 @@ constexpr ToolCommandRow kToolCommands[] = {
     {{52845, 52845}, ToolCommand::Upgrade, kKeep, 600},
     {{52846, 52846}, ToolCommand::Upgrade, kKeep, 13},
     {{52847, 52847}, ToolCommand::OpenView, kRelease, 1100},
-    {{52850, 52850}, ToolCommand::AskModule, kKeep, 0x50000008, kMarketData},
-    {{52851, 52851}, ToolCommand::AskModule, kKeep, 0x6000008C, kMarketData},
-    {{52852, 52852}, ToolCommand::AskModule, kKeep, 0x6000008D, kMarketData},
+    {{52850, 52850}, ToolCommand::AskModule, kKeep, 0x50000008, dawnpad::names::kMarketDataModule},
+    {{52851, 52851}, ToolCommand::AskModule, kKeep, 0x6000008C, dawnpad::names::kMarketDataModule},
+    {{52852, 52852}, ToolCommand::AskModule, kKeep, 0x6000008D, dawnpad::names::kMarketDataModule},
     {{52857, 52857}, ToolCommand::StockToMessaging},
     // Analysis data management.
     {{52861, 52861}, ToolCommand::AskModule, kKeep, 1, kDataControl, 1},
@@ -509,25 +502,25 @@ constexpr char kCalculatorProgram[] = "\\system32\\calc.exe";
 // The chart module's quick-trade security: an answer the trading tasks take back, 0 without one.
 LONG QuickTradeSecurity() {
   char* out = nullptr;
-  return AskModule(kChartModule, kQuickTradeSecurity, 0, 0, &out);
+  return AskModule(dawnpad::names::kChartModule, kQuickTradeSecurity, 0, 0, &out);
 }
 
 void QuickTrade(int code) {
   const LONG security = QuickTradeSecurity();
   if (security != 0) {
-    AskModule(kTradeTasks, code, static_cast<WPARAM>(security), -1);
+    AskModule(dawnpad::names::kTradeTasksModule, code, static_cast<WPARAM>(security), -1);
   } else {
-    ActiveDocumentView(kChartView, 1, 0, 0);
+    ActiveDocumentView(dawnpad::names::kChartView, 1, 0, 0);
   }
 }
 
 void PresetOrder(int code) {
   const LONG security = QuickTradeSecurity();
-  if (security != 0) AskModule(kTradeTasks, code, static_cast<WPARAM>(security), 0);
+  if (security != 0) AskModule(dawnpad::names::kTradeTasksModule, code, static_cast<WPARAM>(security), 0);
 }
 
 void ChartSecurityToMessaging() {
-  CWnd* chart = ActiveDocumentView(kChartView, 1, 0, 0).window;
+  CWnd* chart = ActiveDocumentView(dawnpad::names::kChartView, 1, 0, 0).window;
   if (chart == nullptr) return;
   StockDataRecord record;
   record.Clear();
@@ -537,7 +530,7 @@ void ChartSecurityToMessaging() {
 
 // The dynamic workbook opens in the spreadsheet program through the shell's "open".
 void ExcelOutput() {
-  AskModule(kMarketData, kMarketDataExcel);
+  AskModule(dawnpad::names::kMarketDataModule, kMarketDataExcel);
   const std::string workbook = std::string(CZylDataChannelCtrl::GetZylQorSystemInformation(11)) + kWorkbookName;
   ShellExecute(nullptr, "open", workbook.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
@@ -661,17 +654,17 @@ LRESULT StudioRouting::Route(CZylQorStudioView& view, UINT id, LPARAM param) {
     return RunFixedCommand(view, *fixed, id, param);
   }
   if (kMessagingIds.Holds(id)) {
-    AskModule(kMessaging, static_cast<int>(id), static_cast<WPARAM>(param));
+    AskModule(dawnpad::names::kMessagingModule, static_cast<int>(id), static_cast<WPARAM>(param));
     return 1;
   }
   if (kIndexIds.Holds(id)) {
-    AskModule(kIndexModule, static_cast<int>(id));
+    AskModule(dawnpad::names::kIndexModule, static_cast<int>(id));
     return 1;
   }
   if (RouteToModule(view, id)) return 1;
   // Chart commands while the chart module is missing: the index module may take them.
   if (OwnerOf(id) == kOwnerChart) {
-    if (const LONG answer = AskModule(kIndexModule, static_cast<int>(id)); answer != 0) return answer;
+    if (const LONG answer = AskModule(dawnpad::names::kIndexModule, static_cast<int>(id)); answer != 0) return answer;
   }
   if (const BOOL handled = view.DispatchCommand(id, 0); handled != 0) return handled;
   if (const BOOL handled = view.DispatchToolCommand(id); handled != 0) return handled;
@@ -697,7 +690,7 @@ BOOL StudioRouting::OnStockPopupMenu(CZylQorStudioView& view, int kind, void* fi
     case 3: {
       int vendorChart = 0;
       char productText[64] = {};
-      CZylDataChannelCtrl::GetResourceData(kStartPage, 0, reinterpret_cast<WPARAM>(&vendorChart), 0, productText,
+      CZylDataChannelCtrl::GetResourceData(dawnpad::names::kStartPage, 0, reinterpret_cast<WPARAM>(&vendorChart), 0, productText,
                                            sizeof productText, nullptr);
       if (vendorChart == 0) view.TrackStockMenu(first, second);
       return 0;

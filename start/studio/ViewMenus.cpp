@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 
+#include "core/ModuleNames.h"
 #include "core/StartModule.h"
 #include "core/StudioRecords.h"
 #include "resource/ZylStartResource.h"
@@ -42,10 +43,6 @@ constexpr MenuItem kFrameItems[] = {kSeparator,
 constexpr UINT kFirstStyleCommand = 9150;
 constexpr int kStylesInViewMenu = 5;
 
-// Hot-key modes: the command of mode m is kEnhancedModeCommand + m.
-constexpr UINT kEnhancedModeCommand = 9660;
-constexpr UINT kTraditionalModeCommand = 9661;
-
 constexpr UINT kMessagingButton = 52814;
 constexpr MenuItem kMessagingItems[] = {
     {52814, "ZylmarPyxtalk"}, {52816, "Zylmar论坛"},   {52817, "电子信箱"},     kSeparator,
@@ -55,7 +52,6 @@ constexpr UINT kMultiStockButton = 52780;
 constexpr MenuItem kMultiStockItems[] = {{52781, "综合排行"}, {52782, "多股走势"}, {52783, "多股K线"}};
 
 // The security popup.
-constexpr char kQuickTradeModule[] = "VandBSTask";
 constexpr MenuItem kQuickTradeItems[] = {
     {32850, "快速买入(&B)"}, {32851, "快速卖出(&S)"}, {32854, "交易查询"}, {32855, "预设委托"}};
 struct StockItem {
@@ -74,10 +70,8 @@ constexpr UINT kStockBasicDataCommand = 52855;
 constexpr UINT kChartSectorCommand = 52790;
 constexpr UINT kStockSectorCommand = 52854;
 constexpr UINT kBasicAnalysisCommand = 52786;
-constexpr char kIndexModule[] = "ZylVandIndex";
 constexpr int kIndexSectorRequest = 0x6000000D;
 constexpr int kSectorView = 1101;
-constexpr char kChartView[] = "分析图表";
 
 constexpr int kChartFillPopup = 0x10000029;
 
@@ -108,7 +102,7 @@ struct ChartDocument {
 };
 ChartDocument ActiveChart() {
   ChartDocument chart;
-  if (!CZylDataChannelCtrl::GetActiveZylDocumentView(kChartView, &chart.window, &chart.first, &chart.second, 1, 0,
+  if (!CZylDataChannelCtrl::GetActiveZylDocumentView(dawnpad::names::kChartView, &chart.window, &chart.first, &chart.second, 1, 0,
                                                       0)) {
     return {};
   }
@@ -224,7 +218,7 @@ void CZylQorStudioView::FillStockMenu(void* menu, void* securityRecord, int alte
     SetStockRecord(static_cast<const BYTE*>(securityRecord));
     alternate = alternateIds != 0;
   }
-  if (GetResourceClass(kQuickTradeModule) != nullptr) {
+  if (GetResourceClass(dawnpad::names::kTradeTasksModule) != nullptr) {
     AppendItems(target, kQuickTradeItems);
     AppendSeparator(target);
     dawnpad::menus::UseToolBarImages(target);
@@ -284,7 +278,7 @@ void CZylQorStudioView::OnSectorCommand(UINT command) {
 }
 
 void CZylQorStudioView::RequestSector(StockDataRecord& record) {
-  GetResourceData(kIndexModule, kIndexSectorRequest,
+  GetResourceData(dawnpad::names::kIndexModule, kIndexSectorRequest,
                   reinterpret_cast<WPARAM>(record.data() + StockDataRecord::kCodeOffset),
                   reinterpret_cast<LPARAM>(record.data() + StockDataRecord::kMarketOffset), nullptr, 1, nullptr);
   ActiveZylView(kSectorView, -1, 0, 1);

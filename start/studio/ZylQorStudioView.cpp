@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/EditionSettings.h"
+#include "core/ModuleNames.h"
 #include "core/ModuleResources.h"
 #include "core/ResourceIds.h"
 #include "core/StartModule.h"
@@ -20,11 +21,6 @@
 
 namespace {
 
-constexpr char kChartModule[] = "ZylVandChart";
-constexpr char kMarketDataModule[] = "ZylVandData";
-constexpr char kMessagingModule[] = "Murmelo";
-constexpr char kBaseViewModule[] = "ZylBaseView";
-constexpr char kTradeModule[] = "ZylTradCtrl";
 
 // Codes of the modules this view calls.
 constexpr int kChartCommandACode = 0x70002017;
@@ -300,7 +296,7 @@ void CZylQorStudioView::OnLButtonDown(UINT nFlags, CPoint point) {
 
 void CZylQorStudioView::OpenUserDetails() {
   IgnoreWindowTrack(1);
-  GetResourceData(kMessagingModule, kMessagingUserDetails, 0, 0, nullptr, 0, nullptr);
+  GetResourceData(dawnpad::names::kMessagingModule, kMessagingUserDetails, 0, 0, nullptr, 0, nullptr);
 }
 
 // ---- Help --------------------------------------------------------------------------------------------------
@@ -356,11 +352,11 @@ int CZylQorStudioView::OnCloseUserDocument(CString /*path*/, CString /*name*/) {
 // ---- Forwards to the analysis modules ----------------------------------------------------------------------
 
 void CZylQorStudioView::OnChartCommandA(UINT id) {
-  GetResourceData(kChartModule, kChartCommandACode, id, 0, nullptr, 0, nullptr);
+  GetResourceData(dawnpad::names::kChartModule, kChartCommandACode, id, 0, nullptr, 0, nullptr);
 }
 
 void CZylQorStudioView::OnChartCommandB(UINT id) {
-  GetResourceData(kChartModule, kChartCommandBCode, id, 0, nullptr, 0, nullptr);
+  GetResourceData(dawnpad::names::kChartModule, kChartCommandBCode, id, 0, nullptr, 0, nullptr);
 }
 
 LRESULT CZylQorStudioView::OnZylLastAppProcessor(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -368,7 +364,7 @@ LRESULT CZylQorStudioView::OnZylLastAppProcessor(UINT message, WPARAM wParam, LP
     BOOL valid = FALSE;
     const char character = GetCharFromKeyDownMessage(wParam, lParam, &valid);
     if (valid && IsWizardCharacter(character)) {
-      GetResourceData(kChartModule, kChartKeyboardWizard, wParam, lParam, nullptr, character, nullptr);
+      GetResourceData(dawnpad::names::kChartModule, kChartKeyboardWizard, wParam, lParam, nullptr, character, nullptr);
       return 1;
     }
   }
@@ -376,7 +372,7 @@ LRESULT CZylQorStudioView::OnZylLastAppProcessor(UINT message, WPARAM wParam, LP
 }
 
 int CZylQorStudioView::QueryMarketData(int code, WPARAM wParam, LPARAM lParam, char* buffer) {
-  CZylResource* marketData = GetResourceClass(kMarketDataModule);
+  CZylResource* marketData = GetResourceClass(dawnpad::names::kMarketDataModule);
   if (!marketData) return -1;
   return marketData->ResourceData(code, wParam, lParam, buffer, 0, nullptr);
 }
@@ -408,7 +404,7 @@ int CZylQorStudioView::GetServerCaption(CString& host, int* port, CString& capti
 
 int CZylQorStudioView::GetServerCaptionEx(CString& caption, CString& host, int* port) {
   GetServerCaption(host, port, caption);
-  const LONG ownServer = GetResourceData(kMarketDataModule, kMarketDataOwnServer, 0, 0, nullptr, 0, nullptr);
+  const LONG ownServer = GetResourceData(dawnpad::names::kMarketDataModule, kMarketDataOwnServer, 0, 0, nullptr, 0, nullptr);
   return ownServer != 0 ? kServerCaptionOwnServer : kServerCaptionStandard;
 }
 
@@ -421,9 +417,9 @@ CZylResource* CZylQorStudioView::KeptResource(CZylResource*& kept, LPCSTR name) 
   return kept;
 }
 
-CZylResource* CZylQorStudioView::ChartResource() { return KeptResource(m_pChartResource, kChartModule); }
-CZylResource* CZylQorStudioView::BaseViewResource() { return KeptResource(m_pBaseViewResource, kBaseViewModule); }
-CZylResource* CZylQorStudioView::TradeResource() { return KeptResource(m_pTradeResource, kTradeModule); }
+CZylResource* CZylQorStudioView::ChartResource() { return KeptResource(m_pChartResource, dawnpad::names::kChartModule); }
+CZylResource* CZylQorStudioView::BaseViewResource() { return KeptResource(m_pBaseViewResource, dawnpad::names::kBaseViewModule); }
+CZylResource* CZylQorStudioView::TradeResource() { return KeptResource(m_pTradeResource, dawnpad::names::kTradeModule); }
 
 // ---- Menu operations that come with the workbench menus ----------------------------------------------------
 

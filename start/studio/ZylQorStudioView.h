@@ -48,6 +48,9 @@ class CZylQorStudioView : public CZylAppStudioView {
   static constexpr UINT kChartCommandBLast = 41799;
   static constexpr UINT kChartCommandAFirst = 41800;
   static constexpr UINT kChartCommandALast = 41899;
+  // The hot-key mode commands: the command of mode m (m_nHotKeyMode) is kEnhancedModeCommand + m.
+  static constexpr UINT kEnhancedModeCommand = 9660;
+  static constexpr UINT kTraditionalModeCommand = 9661;
   // Posted by the notice frame to its owner once it faded out.
   static constexpr UINT kNoticeClosedMessage = 999;
 

@@ -30,8 +30,28 @@ constexpr UINT_PTR kLineTimer = 1;
 constexpr UINT_PTR kAwaitTimer = 2;
 constexpr UINT WM_STOP_REQUEST = WM_APP + 1;
 
+// The shown top-level window without a caption, when exactly one shows; null otherwise.
+HWND UntitledWindow() {
+  struct Search {
+    HWND found;
+    int count;
+  } search{nullptr, 0};
+  EnumWindows(
+      [](HWND window, LPARAM context) -> BOOL {
+        auto* untitled = reinterpret_cast<Search*>(context);
+        if (IsWindowVisible(window) && WindowText(window).empty()) {
+          untitled->found = window;
+          ++untitled->count;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.count == 1 ? search.found : nullptr;
+}
+
 // The first top-level window in z-order with exactly this caption; null when there is none.
 HWND TopLevelWindow(const std::string& caption) {
+  if (caption.empty()) return UntitledWindow();
   struct Search {
     const std::string* caption;
     HWND found;
@@ -52,7 +72,8 @@ HWND TopLevelWindow(const std::string& caption) {
 HWND FindScriptWindow(const WindowPath& path, std::string& reason) {
   HWND window = TopLevelWindow(path.caption);
   if (!window) {
-    reason = "there is no window captioned \"" + win::GbkToUtf8(path.caption) + "\"";
+    reason = path.caption.empty() ? "there is not exactly one shown window without a caption"
+                                  : "there is no window captioned \"" + win::GbkToUtf8(path.caption) + "\"";
     return nullptr;
   }
   WindowPath reached{path.caption, {}};

@@ -1,5 +1,6 @@
 #include "vandcore/StandInRecorder.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <map>
@@ -60,13 +61,27 @@ std::string_view KindLabel(CallKind kind) {
   return "call";
 }
 
-// "ResourceData 0x4000011 wParam 7 lParam -1 text "..." record 144 bytes -> 1"
+// The bytes in hexadecimal, two digits each, up to the last one that is not zero.
+std::string HexBytes(const std::vector<std::uint8_t>& bytes) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  const auto lastSet = std::find_if(bytes.rbegin(), bytes.rend(), [](std::uint8_t b) { return b != 0; });
+  std::string text;
+  for (auto b = bytes.begin(); b != lastSet.base(); ++b) {
+    text += kDigits[*b >> 4];
+    text += kDigits[*b & 0xF];
+  }
+  return text;
+}
+
+// "ResourceData 0x4000011 wParam 7 lParam -1 text "..." record 144 bytes 4B0001... -> 1" (the record's bytes
+// up to its last one that is not zero)
 std::string CallLine(const RecordedCall& call) {
   std::string line = std::string(KindLabel(call.kind)) + " " + Hex(call.code) + " wParam " +
                      std::to_string(static_cast<long long>(call.wParam)) + " lParam " +
                      std::to_string(static_cast<long long>(call.lParam));
   if (!call.text.empty()) line += " text \"" + call.text + "\"";
-  if (!call.bytes.empty()) line += " record " + std::to_string(call.bytes.size()) + " bytes";
+  if (!call.bytes.empty())
+    line += " record " + std::to_string(call.bytes.size()) + " bytes " + HexBytes(call.bytes);
   return line + " -> " + std::to_string(call.result);
 }
 

@@ -56,7 +56,9 @@
 // millisecond of real time); picture.  An item is "row <n>" or "<text>".
 //
 // A window is a top-level window by its caption (a bare word or "quoted"), then the control ids of children
-// down its tree: ZylQorHost, "ZylQor"/3001/1 (child 1 of child 3001 of "ZylQor").  Buttons: OK, Cancel, Yes,
+// down its tree: ZylQorHost, "ZylQor"/3001/1 (child 1 of child 3001 of "ZylQor"); "" is the one shown
+// top-level window without a caption (a pop-up such as the workbench's notice), an error when several show.
+// Buttons: OK, Cancel, Yes,
 // No, Abort, Retry, Ignore, Close, Help or an id.
 // Keys: Enter, Esc, Tab, Space, Backspace, Delete, Insert, Home, End, PageUp, PageDown, Left, Right, Up, Down,
 // F1..F12 or a virtual-key number.
@@ -199,7 +201,8 @@ struct PeerEvent {
 
 using ScriptAction = std::variant<DialogExpectation, MessageBoxExpectation, MenuExpectation, FileDialogExpectation,
                                   ExpectationsAwait,
-                                  WindowClick, WindowTyping, WindowKey, WindowDrop, WindowCommand, MainMenuOpen, WindowClose,
+                                  WindowClick, WindowTyping, WindowKey, WindowDrop, WindowCommand, MainMenuOpen,
+                                  WindowClose,
                                   WindowPicture,
                                   PageCall, ViewShow, TemplateWindowShow, WindowMessage, TransferHold, SignOff,
                                   ServerPush, PeerEvent>;
