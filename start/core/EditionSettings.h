@@ -42,6 +42,17 @@ inline constexpr char kVendorChartDisclaimer[] = "行情数据仅供参考，据
 inline constexpr char kVendorChartDisclaimerEnglish[] =
     "Market data are for reference only; any trading based on them is at your own risk.";
 
+// The maker's own application ids (its own editions show the maker's menu-bar buttons), and the web pages of
+// the menu-bar buttons: the maker's forum, shop, payment and training pages, and the vendor chart's.
+inline constexpr std::array<std::string_view, 2> kMakerAppIds = {"ZylQor", "ZylQorPro"};
+inline constexpr char kMakerForumPage[] = "http://bbs.zylmar.com/";
+inline constexpr char kShopPage[] = "http://shop.zylmar.com/";
+inline constexpr char kPaymentPage[] = "http://www.zylmar.com/pay.htm";
+inline constexpr char kTrainingPage[] = "http://edu.zylmar.com/";
+inline constexpr char kVendorPaymentPage[] = "http://www.plotwick.com/pay.htm";
+inline constexpr char kVendorForumPage[] = "http://bbs.plotwick.com/";
+inline constexpr char kVendorInstructionsPage[] = "http://www.plotwick.com/help.htm";
+
 // The workbench's server and home page.
 inline constexpr char kDefaultServerHost[] = "qor.zylmar.com";
 inline constexpr char kHomePageHost[] = "www.zylmar.com";

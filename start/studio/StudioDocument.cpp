@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/EditionSettings.h"
 #include "core/ModuleNames.h"
 #include "core/ResourceIds.h"
 #include "core/StartModule.h"
@@ -20,6 +21,8 @@
 #include "zylfclng/ZylFCLng.h"
 
 namespace {
+
+namespace settings = dawnpad::settings;
 
 // The hide-window hot key: Ctrl+Shift+Enter.
 constexpr char kHideKeyAtom[] = "ZylQorHideKey";
@@ -64,16 +67,6 @@ constexpr std::array<int, 7> kEditionsWithoutButtons = {0x2000002, 0x3000002, 0x
                                                        0x300000B, 0x300000E, 0x300000F};
 constexpr std::array<int, 2> kEditionsWithOwnViewStyles = {0x3000005, 0x3000004};
 
-// The maker's own application ids and web pages: settings of the installation.
-constexpr std::array<std::string_view, 2> kMakerAppIds = {"ZylQor", "ZylQorPro"};
-constexpr char kMakerForumPage[] = "http://bbs.zylmar.com/";
-constexpr char kShopPage[] = "http://shop.zylmar.com/";
-constexpr char kPaymentPage[] = "http://www.zylmar.com/pay.htm";
-constexpr char kTrainingPage[] = "http://edu.zylmar.com/";
-constexpr char kVendorPaymentPage[] = "http://www.plotwick.com/pay.htm";
-constexpr char kVendorForumPage[] = "http://bbs.plotwick.com/";
-constexpr char kVendorInstructionsPage[] = "http://www.plotwick.com/help.htm";
-
 // Modules asked.
 constexpr int kMarketDataOwnServerCode = 0x1000301A;
 constexpr int kTradingPresentCode = -10;
@@ -104,7 +97,7 @@ HICON ToolButtonIcon(UINT id) {
 
 bool Contains(const auto& list, const auto& value) { return std::ranges::find(list, value) != list.end(); }
 
-bool IsMakerAppId(const CString& appId) { return Contains(kMakerAppIds, std::string_view(appId)); }
+bool IsMakerAppId(const CString& appId) { return Contains(settings::kMakerAppIds, std::string_view(appId)); }
 
 void CopyAddress(char (&address)[256], LPCSTR text) {
   std::strncpy(address, text, sizeof address - 1);
@@ -248,11 +241,11 @@ void CZylQorStudioView::AddForumButton() {
 void CZylQorStudioView::AddShopAndTrainingButtons() {
   if (dawnpad::userdef::ReadInt("MenuBarButton_Market", 1) != 0) {
     AddMenuBarButton("Zylmar商城", kButtonShop, m_bmpMenuBarButtons[1]);
-    CopyAddress(m_szMenuBarAddress3, m_bMakerEdition ? kShopPage : kPaymentPage);
+    CopyAddress(m_szMenuBarAddress3, m_bMakerEdition ? settings::kShopPage : settings::kPaymentPage);
   }
   if (dawnpad::userdef::ReadInt("MenuBarButton_Training", 1) != 0) {
     AddMenuBarButton("Zylmar在线培训", kButtonTraining, m_bmpMenuBarButtons[2]);
-    CopyAddress(m_szMenuBarAddress4, kTrainingPage);
+    CopyAddress(m_szMenuBarAddress4, settings::kTrainingPage);
   }
   if (dawnpad::userdef::ReadInt("MenuBarButton_CallCenter", 1) != 0 && m_hCallCenterBmp)
     AddMenuBarButton("客服中心", kButtonCallCenter, m_hCallCenterBmp, kCallCenterWidth);
@@ -261,15 +254,15 @@ void CZylQorStudioView::AddShopAndTrainingButtons() {
 int CZylQorStudioView::OnMenuBarButton(int id, int, int) {
   switch (id) {
     case kButtonForum:
-      if (m_bMakerEdition) return RunIE(kMakerForumPage);
+      if (m_bMakerEdition) return RunIE(settings::kMakerForumPage);
       return DispatchToolCommand(kForumCommand);
     case kButtonTrading: return DispatchToolCommand(kTradingButton);
     case kButtonShop: return RunIE(m_szMenuBarAddress3);
     case kButtonTraining: return RunIE(m_szMenuBarAddress4);
     case kButtonBrowseView: return ActiveZylView(kBrowseView, -1, 0, 1);
-    case kButtonVendorPayment: return RunIE(kVendorPaymentPage);
-    case kButtonVendorForum: return RunIE(kVendorForumPage);
-    case kButtonVendorInstructions: return RunIE(kVendorInstructionsPage);
+    case kButtonVendorPayment: return RunIE(settings::kVendorPaymentPage);
+    case kButtonVendorForum: return RunIE(settings::kVendorForumPage);
+    case kButtonVendorInstructions: return RunIE(settings::kVendorInstructionsPage);
     default: break;
   }
   if (id >= kButtonEntryFirst && id < kButtonEntryFirst + dawnpad::kMenuBarButtonEntryCount)
