@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view rest = input.substr(2);
   if (rest.size() < headCount * sizeof(ZylLISTCTRL_HEAD)) return 0;
   std::vector<ZylLISTCTRL_HEAD> heads(headCount);
-  std::memcpy(heads.data(), rest.data(), headCount * sizeof(ZylLISTCTRL_HEAD));
+  if (headCount > 0) std::memcpy(heads.data(), rest.data(), headCount * sizeof(ZylLISTCTRL_HEAD));
   const std::string_view rowBytes = rest.substr(headCount * sizeof(ZylLISTCTRL_HEAD));
   const int rows = static_cast<int>(std::min(rowBytes.size() / static_cast<std::size_t>(rowSize), kMaxRows));
 
