@@ -1,6 +1,7 @@
 // The select list's geometry and painting: a title strip (when titled), the column titles, the lines from
 // the top line down inside the row area, and a scroll bar at the row area's right when the lines do not fit.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -346,7 +347,7 @@ void CZylSelectList::PaintProgress(CDC& dc, const CRect& cell, float percent, LP
   box.DeflateRect(kProgressInset, kProgressInset);
   if (box.IsRectEmpty()) return;
   dc.FillSolidRect(&box, m_colors.clr[Colors::kProgressBackground]);
-  const float done = std::clamp(percent, 0.0f, 100.0f);
+  const float done = std::isnan(percent) ? 0.0f : std::clamp(percent, 0.0f, 100.0f);  // a record may hold any bits
   const int barWidth = static_cast<int>(static_cast<float>(box.Width()) * done / 100.0f);
   if (barWidth > 0) dc.FillSolidRect(box.left, box.top, barWidth, box.Height(), m_colors.clr[Colors::kProgressBar]);
   const COLORREF frame = m_colors.clr[Colors::kProgressFrame];

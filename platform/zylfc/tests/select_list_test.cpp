@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -542,7 +543,7 @@ TEST_F(SelectListTest, AProgressColumnDrawsItsBarOverItsShare) {
   ZylLISTSET_SET options;
   options.bGridLines = 0;
   list_.SetListSet(ZylLISTSET_FONT(), colors, options);
-  ASSERT_NO_FATAL_FAILURE(SetRows({MakeRow("A", 0, 0, 25), MakeRow("B", 0, 0, 0)}));
+  ASSERT_NO_FATAL_FAILURE(SetRows({MakeRow("A", 0, 0, 25), MakeRow("B", 0, 0, 0), MakeRow("C", 0, 0, std::nanf(""))}));
   list_.SetCursorLine(1);
 
   const auto picture = win::RenderWindow(list_);
@@ -557,6 +558,7 @@ TEST_F(SelectListTest, AProgressColumnDrawsItsBarOverItsShare) {
   EXPECT_EQ(picture->Pixel(CellCentre(kName, 0).x, y), colors.clr[ZylLISTSET_COLOR::kStripEven]);
   const int y1 = list_.GetLineRect(1).top + 3;
   EXPECT_EQ(picture->Pixel(left + 5, y1), RGB(200, 200, 0)) << "0 percent draws no bar";
+  EXPECT_EQ(picture->Pixel(left + 5, list_.GetLineRect(2).top + 3), RGB(200, 200, 0)) << "a value that is no number neither";
   EXPECT_EQ(picture->Pixel(CellCentre(kName, 1).x, y1), colors.clr[ZylLISTSET_COLOR::kCursorBackground]);
 }
 
