@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <utility>
 
 #include "win/bitmap.h"
 #include "win/menu.h"
@@ -14,15 +15,7 @@ namespace {
 
 struct StudioState {
   std::mutex mutex;
-  std::vector<StudioAppMenu> appMenus;
-  std::vector<StudioMenuButton> menuBarButtons;
-  std::vector<StudioStyle> fileTypeStyles;
-  std::vector<StudioStyle> documentViewStyles;
-  std::vector<StudioStyle> viewStyles;
-  std::vector<StudioIcon> fileTypeIcons;
-  std::vector<StudioIcon> viewIcons;
-  DWORD appStudioStyle = 0;
-  int appStudioLayouts = 0;
+  StudioRegistrationList kept;  // its view aliases stay empty: the view registry holds them
   int language = kLanguageSimplifiedChinese;
 };
 
@@ -68,19 +61,19 @@ Entry& EntryOf(std::vector<Entry>& list, const Target& target) {
   return list.emplace_back(Entry{target.name, target.id, target.subType, {}});
 }
 
-BOOL ModifyStyle(std::vector<StudioStyle> StudioState::*list, std::string_view operation, std::string_view kind,
+BOOL ModifyStyle(std::vector<StudioStyle> StudioRegistrationList::*list, std::string_view operation, std::string_view kind,
                  const Target& target, DWORD remove, DWORD add) {
   RecordHostCall(operation, target.Describe(kind) + ", remove " + Hex(remove) + ", add " + Hex(add));
   if (target.name.empty() && target.id == 0) return FALSE;
   StudioState& studio = Studio();
   std::lock_guard lock(studio.mutex);
-  StudioStyle& entry = EntryOf(studio.*list, target);
+  StudioStyle& entry = EntryOf(studio.kept.*list, target);
   entry.style = (entry.style & ~remove) | add;
   return TRUE;
 }
 
 // The host keeps its own copy of an icon it is given; a handle that is no icon is refused.
-BOOL ModifyIcon(std::vector<StudioIcon> StudioState::*list, std::string_view operation, std::string_view kind,
+BOOL ModifyIcon(std::vector<StudioIcon> StudioRegistrationList::*list, std::string_view operation, std::string_view kind,
                 const Target& target, HICON icon, std::string extra = {}) {
   RecordHostCall(operation, target.Describe(kind) + ", icon " + HandleText(icon) + extra);
   if (target.name.empty() && target.id == 0) return FALSE;
@@ -90,7 +83,7 @@ BOOL ModifyIcon(std::vector<StudioIcon> StudioState::*list, std::string_view ope
   {
     StudioState& studio = Studio();
     std::lock_guard lock(studio.mutex);
-    StudioIcon& entry = EntryOf(studio.*list, target);
+    StudioIcon& entry = EntryOf(studio.kept.*list, target);
     replaced = std::exchange(entry.icon, copy);
   }
   if (replaced) ::DestroyIcon(replaced);
@@ -126,34 +119,18 @@ StudioRegistrationList StudioRegistrations() {
   {
     StudioState& studio = Studio();
     std::lock_guard lock(studio.mutex);
-    list.appMenus = studio.appMenus;
-    list.menuBarButtons = studio.menuBarButtons;
-    list.fileTypeStyles = studio.fileTypeStyles;
-    list.documentViewStyles = studio.documentViewStyles;
-    list.viewStyles = studio.viewStyles;
-    list.fileTypeIcons = studio.fileTypeIcons;
-    list.viewIcons = studio.viewIcons;
-    list.appStudioStyle = studio.appStudioStyle;
-    list.appStudioLayouts = studio.appStudioLayouts;
+    list = studio.kept;
   }
   list.viewAliases = ViewAliases();
   return list;
 }
 
 void ReleaseStudioRegistrations() {
-  StudioState released;
+  StudioRegistrationList released;
   {
     StudioState& studio = Studio();
     std::lock_guard lock(studio.mutex);
-    released.appMenus.swap(studio.appMenus);
-    released.menuBarButtons.swap(studio.menuBarButtons);
-    released.fileTypeStyles.swap(studio.fileTypeStyles);
-    released.documentViewStyles.swap(studio.documentViewStyles);
-    released.viewStyles.swap(studio.viewStyles);
-    released.fileTypeIcons.swap(studio.fileTypeIcons);
-    released.viewIcons.swap(studio.viewIcons);
-    studio.appStudioStyle = 0;
-    studio.appStudioLayouts = 0;
+    std::swap(released, studio.kept);
     studio.language = kLanguageSimplifiedChinese;
   }
   for (const StudioMenuButton& button : released.menuBarButtons) DeleteBitmap(button.bitmap);
@@ -190,8 +167,8 @@ BOOL CZylAppStudioView::RegistAppMenu(LPCSTR name, int position) {
   if (menuName.empty() || position == 0) return FALSE;
   zylfc::StudioState& studio = zylfc::Studio();
   std::lock_guard lock(studio.mutex);
-  std::erase_if(studio.appMenus, [&](const zylfc::StudioAppMenu& menu) { return menu.name == menuName; });
-  studio.appMenus.push_back({menuName, position});
+  std::erase_if(studio.kept.appMenus, [&](const zylfc::StudioAppMenu& menu) { return menu.name == menuName; });
+  studio.kept.appMenus.push_back({menuName, position});
   return TRUE;
 }
 
@@ -212,12 +189,12 @@ BOOL CZylAppStudioView::AddAppMenuButton(LPCSTR caption, int id, int n1, HBITMAP
   {
     zylfc::StudioState& studio = zylfc::Studio();
     std::lock_guard lock(studio.mutex);
-    auto same = std::ranges::find(studio.menuBarButtons, id, &zylfc::StudioMenuButton::id);
-    if (same != studio.menuBarButtons.end()) {
+    auto same = std::ranges::find(studio.kept.menuBarButtons, id, &zylfc::StudioMenuButton::id);
+    if (same != studio.kept.menuBarButtons.end()) {
       replaced = same->bitmap;
       *same = std::move(button);
     } else {
-      studio.menuBarButtons.push_back(std::move(button));
+      studio.kept.menuBarButtons.push_back(std::move(button));
     }
   }
   zylfc::DeleteBitmap(replaced);
@@ -230,56 +207,56 @@ BOOL CZylAppStudioView::DeleteAppMenuButton(int id) {
   {
     zylfc::StudioState& studio = zylfc::Studio();
     std::lock_guard lock(studio.mutex);
-    auto found = std::ranges::find(studio.menuBarButtons, id, &zylfc::StudioMenuButton::id);
-    if (found == studio.menuBarButtons.end()) return FALSE;
+    auto found = std::ranges::find(studio.kept.menuBarButtons, id, &zylfc::StudioMenuButton::id);
+    if (found == studio.kept.menuBarButtons.end()) return FALSE;
     deleted = found->bitmap;
-    studio.menuBarButtons.erase(found);
+    studio.kept.menuBarButtons.erase(found);
   }
   zylfc::DeleteBitmap(deleted);
   return TRUE;
 }
 
 BOOL CZylAppStudioView::ModifyZylRegistFileTypeStyle(LPCSTR fileType, DWORD remove, DWORD add) {
-  return zylfc::ModifyStyle(&zylfc::StudioState::fileTypeStyles, "ModifyZylRegistFileTypeStyle", "file type",
+  return zylfc::ModifyStyle(&zylfc::StudioRegistrationList::fileTypeStyles, "ModifyZylRegistFileTypeStyle", "file type",
                             zylfc::NamedTarget(fileType), remove, add);
 }
 
 BOOL CZylAppStudioView::ModifyZylRegistFileTypeDocumentViewStyle(LPCSTR fileType, LPCSTR subType, DWORD remove,
                                                                  DWORD add) {
-  return zylfc::ModifyStyle(&zylfc::StudioState::documentViewStyles, "ModifyZylRegistFileTypeDocumentViewStyle",
+  return zylfc::ModifyStyle(&zylfc::StudioRegistrationList::documentViewStyles, "ModifyZylRegistFileTypeDocumentViewStyle",
                             "file type", zylfc::NamedTarget(fileType, subType), remove, add);
 }
 
 BOOL CZylAppStudioView::ModifyZylRegistFileTypeIcon(LPCSTR fileType, LPCSTR subType, HICON icon, int n1) {
-  return zylfc::ModifyIcon(&zylfc::StudioState::fileTypeIcons, "ModifyZylRegistFileTypeIcon", "file type",
+  return zylfc::ModifyIcon(&zylfc::StudioRegistrationList::fileTypeIcons, "ModifyZylRegistFileTypeIcon", "file type",
                            zylfc::NamedTarget(fileType, subType), icon, ", number " + std::to_string(n1));
 }
 
 BOOL CZylAppStudioView::ModifyZylViewStyle(LPCSTR viewName, DWORD remove, DWORD add) {
-  return zylfc::ModifyStyle(&zylfc::StudioState::viewStyles, "ModifyZylViewStyle", "view", zylfc::NamedTarget(viewName),
+  return zylfc::ModifyStyle(&zylfc::StudioRegistrationList::viewStyles, "ModifyZylViewStyle", "view", zylfc::NamedTarget(viewName),
                             remove, add);
 }
 
 BOOL CZylAppStudioView::ModifyZylViewStyle(int viewId, DWORD remove, DWORD add) {
-  return zylfc::ModifyStyle(&zylfc::StudioState::viewStyles, "ModifyZylViewStyle", "view", zylfc::ViewById(viewId),
+  return zylfc::ModifyStyle(&zylfc::StudioRegistrationList::viewStyles, "ModifyZylViewStyle", "view", zylfc::ViewById(viewId),
                             remove, add);
 }
 
 BOOL CZylAppStudioView::ModifyZylViewIcon(LPCSTR viewName, HICON icon) {
-  return zylfc::ModifyIcon(&zylfc::StudioState::viewIcons, "ModifyZylViewIcon", "view", zylfc::NamedTarget(viewName),
+  return zylfc::ModifyIcon(&zylfc::StudioRegistrationList::viewIcons, "ModifyZylViewIcon", "view", zylfc::NamedTarget(viewName),
                            icon);
 }
 
 BOOL CZylAppStudioView::ModifyZylViewIcon(int viewId, HICON icon) {
-  return zylfc::ModifyIcon(&zylfc::StudioState::viewIcons, "ModifyZylViewIcon", "view", zylfc::ViewById(viewId), icon);
+  return zylfc::ModifyIcon(&zylfc::StudioRegistrationList::viewIcons, "ModifyZylViewIcon", "view", zylfc::ViewById(viewId), icon);
 }
 
 BOOL CZylAppStudioView::ModifyAppStudioStyle(DWORD remove, DWORD add) {
   zylfc::RecordHostCall("ModifyAppStudioStyle", "remove " + zylfc::Hex(remove) + ", add " + zylfc::Hex(add));
   zylfc::StudioState& studio = zylfc::Studio();
   std::lock_guard lock(studio.mutex);
-  studio.appStudioStyle = (studio.appStudioStyle & ~remove) | add;
-  ++studio.appStudioLayouts;
+  studio.kept.appStudioStyle = (studio.kept.appStudioStyle & ~remove) | add;
+  ++studio.kept.appStudioLayouts;
   return TRUE;
 }
 
