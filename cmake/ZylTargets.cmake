@@ -1,30 +1,66 @@
 # Helpers that give every library, test and benchmark of the system the same shape.
 
+# What the main job runs (scripts/run.sh): the runner and every program and module library it starts or loads.
+# Each folder adds its own with add_dependencies(session ...), so the main job builds no test or benchmark.
+add_custom_target(session)
+
 # The CTest label of tests added in the current folder: its deliverable (messaging, relay, serverkernel, ...)
-# or, under platform/, "platform/" and the library's folder (platform/win, platform/zylfc, ...).  One label
-# each, since a list does not survive gtest_discover_tests; scripts/test.sh matches either part.
+# or, under platform/, "platform/" and the library's folder (platform/win, platform/zylfc, ...); scripts/test.sh
+# matches either part.
 function(zyl_folder_label out)
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   string(REGEX MATCH "^platform/[^/]+|^[^/]+" label "${folder}")
   set(${out} ${label} PARENT_SCOPE)
 endfunction()
 
-# zyl_add_test(<name> SOURCES <files...> LIBRARIES <targets...> [LABEL <label>] [SERIAL])
-# A GoogleTest executable whose cases are registered with CTest one by one, labelled LABEL or else by its
-# folder (zyl_folder_label), so that `scripts/test.sh <label>` runs one subsystem's tests.  SERIAL: CTest runs
-# each case alone, for cases that pace themselves against real time beside other processes.
+# What every CTest test of the system runs with: its label, a time limit, the leak checker's suppressions (font
+# caches it takes for leaks) however the test is started, and RUN_SERIAL when asked.
+function(zyl_test_properties test label serial)
+  set_tests_properties(${test} PROPERTIES TIMEOUT 600 LABELS ${label} RUN_SERIAL ${serial}
+                       ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan.supp")
+endfunction()
+
+# zyl_add_test(<name> SOURCES <files...> LIBRARIES <targets...> [LABEL <label>] [SHARDS <n>] [SERIAL])
+# A GoogleTest executable, run by CTest as one process for all its cases: starting an instrumented program
+# costs more than most cases, and a case must not depend on running alone (what it changes of the process, it
+# puts back).  SHARDS splits a long program into n CTest tests that each run every n-th case (GoogleTest's
+# sharding), so ctest -j spreads it over the cores.  The tests are labelled LABEL or else by their folder
+# (zyl_folder_label), so that `scripts/test.sh <label>` runs one subsystem's tests; a failing case is named in
+# the output.  SERIAL: CTest runs the program alone, for cases that pace themselves against real time beside
+# other processes.  With ZYL_TESTS off (the release kind) the program is not built by default.
 function(zyl_add_test name)
-  cmake_parse_arguments(ARG "SERIAL" "LABEL" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "LABEL;SHARDS" "SOURCES;LIBRARIES" ${ARGN})
   if(NOT ARG_LABEL)
     zyl_folder_label(ARG_LABEL)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  # The leak checker's suppressions (font caches it takes for leaks) apply however the tests are started.
-  gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 120 LABELS ${ARG_LABEL} RUN_SERIAL ${ARG_SERIAL}
-                                  ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan.supp")
+  if(NOT ZYL_TESTS)
+    # Still a target, for what its folder sets on it, but built only when asked for and never registered.
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+    return()
+  endif()
+  if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    zyl_test_properties(${name} ${ARG_LABEL} "${ARG_SERIAL}")
+    return()
+  endif()
+  math(EXPR last_shard "${ARG_SHARDS} - 1")
+  foreach(shard RANGE ${last_shard})
+    add_test(NAME ${name}/${shard} COMMAND ${name} --gtest_brief=1)
+    zyl_test_properties(${name}/${shard} ${ARG_LABEL} "${ARG_SERIAL}")
+    set_property(TEST ${name}/${shard} APPEND PROPERTY ENVIRONMENT
+                 GTEST_TOTAL_SHARDS=${ARG_SHARDS} GTEST_SHARD_INDEX=${shard})
+  endforeach()
+endfunction()
+
+# zyl_source_definitions(<source> <NAME=value>...)
+# Definitions for one source file of the current folder's targets: where a test finds a program, a module or its
+# fixtures, as paths of this checkout and build folder.  Kept off the rest of the target, whose objects then stay
+# the same in every checkout, so the compiler cache serves them to a clone in another folder.
+function(zyl_source_definitions source)
+  set_property(SOURCE ${source} APPEND PROPERTY COMPILE_DEFINITIONS ${ARGN})
 endfunction()
 
 # zyl_add_benchmark(<name> SOURCES <files...> LIBRARIES <targets...>)

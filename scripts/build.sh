@@ -1,22 +1,35 @@
 #!/usr/bin/env bash
-# Configures and builds one build folder.  Usage: build.sh <release|sanitize|fuzz> [folder]
-# The folder defaults to build/<kind>; a second folder of the same kind (one per line of work) shares the
-# compiler cache with the first, since cached objects are keyed by paths relative to the checkout.
+# Configures and builds one build folder.  Usage: build.sh <release|sanitize|fuzz> [folder [target...]]
+# The folder defaults to build/<kind>, the targets to all of the kind (scripts/run.sh asks for `session` only).
+# Any folder of a kind, in any checkout, shares the compiler cache with the others of that kind: cached objects
+# are keyed by paths relative to the checkout.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 kind=${1:-release}
 folder=${2:-build/$kind}
-targets=()
+targets=("${@:3}")
+# Debug information is line tables only (-g1) in every kind: stack traces, sanitizer reports and profiles still
+# name file and line, for about a third less compile time than full debug information.
 case "$kind" in
-  release)  options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
-  sanitize) options=(-DCMAKE_BUILD_TYPE=Debug -DZYL_SANITIZE=ON) ;;
+  # Every warning is an error in the release and sanitize kinds, for developers and CI alike, so both share
+  # their cached objects: optimised code shows warnings (such as -Wmaybe-uninitialized) that the others don't.
+  # The tests run in the sanitize kind, so the release kind builds none (-DZYL_TESTS=OFF): their optimised
+  # compile was the dearest part of CI.
+  release)
+    options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+             "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DZYL_WERROR=ON -DZYL_TESTS=OFF) ;;
+  # The benchmarks are measured in the release kind only, so the sanitize kind leaves them out.
+  sanitize)
+    options=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DZYL_SANITIZE=ON
+             -DZYL_WERROR=ON -DZYL_BENCHMARKS=OFF) ;;
   # The fuzz targets and what they link, sanitized and instrumented for libFuzzer (see docs/build.md);
-  # optimised a little, since a fuzzer's worth is the inputs it tries, and with assertions kept.
+  # optimised a little, since a fuzzer's worth is the inputs it tries, and with assertions kept.  Warnings stay
+  # warnings: at -O1 with the sanitizers, g++ warns inside the standard library's <regex>.
   fuzz)
-    options=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" "-DCMAKE_C_FLAGS_DEBUG=-g -O1"
-             -DZYL_SANITIZE=ON -DZYL_FUZZ=ON)
-    targets=(--target fuzz) ;;
+    options=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" "-DCMAKE_C_FLAGS_DEBUG=-g1 -O1"
+             -DZYL_SANITIZE=ON -DZYL_FUZZ=ON -DZYL_BENCHMARKS=OFF)
+    ((${#targets[@]})) || targets=(fuzz) ;;
   *) echo "unknown build kind: $kind" >&2; exit 2 ;;
 esac
 
@@ -26,12 +39,8 @@ if command -v ccache >/dev/null; then
   export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=true
 fi
 
-# ZYL_WERROR=1 in the environment (CI sets it) turns every compiler warning of the release kind into an
-# error: optimised builds show warnings the others don't.  The other kinds keep their flags, so CI reuses the
-# objects of a developer's builds.
-if [[ $kind == release ]]; then
-  options+=("-DZYL_WERROR=$([[ ${ZYL_WERROR:-} == 1 ]] && echo ON || echo OFF)")
-fi
+target_options=()
+for target in "${targets[@]}"; do target_options+=(--target "$target"); done
 
 cmake -S . -B "$folder" -G Ninja "${options[@]}" "${launcher[@]}" >/dev/null
-cmake --build "$folder" "${targets[@]}"
+cmake --build "$folder" "${target_options[@]}"

@@ -5,8 +5,8 @@
 # (<folder>/fuzz/corpus/<target>, read only) and tries new inputs for SECONDS (10 by default).  Any crash,
 # sanitizer report, leak, violated invariant, input slower than ZYL_FUZZ_INPUT_SECONDS (3) or memory past
 # 2 GiB fails the run: the exit status is non-zero, the output is shown, and the input is kept in
-# build/fuzz/findings/<target>/.  Targets run in a network namespace of their own when one can be made, so
-# no input reaches past loopback.  See docs/build.md.
+# build/fuzz/findings/<target>/.  With --all, as many targets run at once as there are cores.  Targets run in
+# a network namespace of their own when one can be made, so no input reaches past loopback.  See docs/build.md.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -65,10 +65,27 @@ run_target() {
   echo "ok   $name: $(grep -o 'Done [0-9]* runs' "$findings/log.txt" || echo 'ran')"
 }
 
+# The targets run side by side, one a core; each one's report is shown as it ends.
+reports=$(mktemp -d)
+trap 'rm -rf "$reports"' EXIT
+declare -A name_of=()
+cores=$(nproc)
 failed=()
+# Waits for one running target and shows its report.
+finish_one() {
+  local pid status=0
+  wait -n -p pid || status=$?
+  cat "$reports/${name_of[$pid]}"
+  ((status == 0)) || failed+=("${name_of[$pid]}")
+  unset "name_of[$pid]"
+}
 for name in "${selected[@]}"; do
-  run_target "$name" || failed+=("$name")
+  ((${#name_of[@]} < cores)) || finish_one
+  run_target "$name" >"$reports/$name" 2>&1 &
+  name_of[$!]=$name
 done
+while ((${#name_of[@]})); do finish_one; done
+
 if ((${#failed[@]})); then
   echo "fuzz targets that failed: ${failed[*]}" >&2
   exit 1

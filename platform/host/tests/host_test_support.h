@@ -1,13 +1,9 @@
 // A private root folder with the client home for one test, and the host's information reset around it.
 #pragma once
 
-#include <filesystem>
-
 #include "zyltest/ClientHomeRoot.h"
 
 class HostRootTest : public zyltest::ClientHomeRootTest {
  protected:
   HostRootTest() : ClientHomeRootTest("zylhost") {}
 };
-
-inline const std::filesystem::path kTestModules = ZYL_TEST_MODULE_DIR;

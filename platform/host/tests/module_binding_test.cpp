@@ -20,6 +20,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The probe modules, built for these tests only.
+const fs::path kTestModules = ZYL_TEST_MODULE_DIR;
 using zylhost::HostEvent;
 
 class ModuleBindingTest : public HostRootTest {
