@@ -8,6 +8,12 @@ add_compile_options(
   $<$<COMPILE_LANGUAGE:CXX>:-finput-charset=UTF-8>
   $<$<COMPILE_LANGUAGE:CXX>:-fexec-charset=GB18030>
 )
+# g++ collects its garbage early and often (by default its heap grows by at most a third past at most 128 MiB);
+# a test source with its headers allocates over a gigabyte, and a sixth of its compile time went to collecting.
+# Collecting later costs up to about a gigabyte per compiler process.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(--param=ggc-min-expand=100 --param=ggc-min-heapsize=524288)
+endif()
 if(ZYL_WERROR)
   add_compile_options(-Werror)
 endif()
