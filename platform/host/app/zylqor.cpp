@@ -68,7 +68,11 @@ namespace zylqor {
 
 fs::path ProgramFolder() { return fs::read_symlink("/proc/self/exe").parent_path(); }
 
-void Print(std::string_view utf8) { std::cout << "zylqor: " << utf8 << std::endl; }
+// One write a line: the session's threads print side by side, and a line written in pieces could be cut by
+// another's.
+void PrintLine(const std::string& line) { std::cout << line + "\n" << std::flush; }
+
+void Print(std::string_view utf8) { PrintLine("zylqor: " + std::string(utf8)); }
 
 }  // namespace zylqor
 
@@ -155,8 +159,8 @@ std::optional<zylhost::SessionScript> ReadScript(const fs::path& file) {
 }
 
 void PrintEvent(const zylhost::HostEvent& event) {
-  std::cout << "[" << zylhost::KindName(event.kind) << "] " << win::GbkToUtf8(event.subject) << ": "
-            << win::GbkToUtf8(event.text) << std::endl;
+  zylqor::PrintLine("[" + std::string(zylhost::KindName(event.kind)) + "] " + win::GbkToUtf8(event.subject) + ": " +
+                    win::GbkToUtf8(event.text));
 }
 
 sigset_t SessionSignals() {
