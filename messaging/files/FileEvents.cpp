@@ -41,14 +41,14 @@ bool WriteReceivedFile(const CString& path, const FILE_EVENT& event) {
                                             0) == 1;
 }
 
-void SetRowState(FILE_LIST_RECORD& row, float progress, const char* state) {
+void SetRowState(FILE_LIST_ITEM& row, float progress, const char* state) {
   row.fProgress = RowProgress(progress);
   murmelo::SetRowText(row.szState, state);
 }
 
 // The row with its progress and state text changed, stored back into the list.
 void UpdateRow(CZylWndFileDataList& list, int index, float progress, const char* state) {
-  FILE_LIST_RECORD row = *list.GetItemData(index);
+  FILE_LIST_ITEM row = *list.GetItemData(index);
   SetRowState(row, progress, state);
   list.SetItemData(index, row);
 }
@@ -150,7 +150,7 @@ void CKivCtrlView::OnReceiveProgress(FILE_EVENT* event) {
   CQQDisplayLock lock;
   const auto [list, contact, index] = FindReceiveRow(*this, m_pWndRecv, *event);
   if (index < 0) return;
-  FILE_LIST_RECORD row = *list->GetItemData(index);
+  FILE_LIST_ITEM row = *list->GetItemData(index);
   murmelo::SetRowText(row.szSize, CZylQorQQBaseFunction::FormatSize(event->nLength).GetString());
   SetRowState(row, event->fProgress, kStateReceiving);
   list->SetItemData(index, row);

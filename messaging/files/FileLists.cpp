@@ -61,8 +61,8 @@ std::optional<std::int64_t> LocalFileSize(LPCSTR windowsPath) {
 }
 
 // A send row: the file offered to the user of that account.
-FILE_LIST_RECORD SendRow(const CString& path, const CString& account, std::int64_t size) {
-  FILE_LIST_RECORD row;
+FILE_LIST_ITEM SendRow(const CString& path, const CString& account, std::int64_t size) {
+  FILE_LIST_ITEM row;
   SetRowText(row.szLocalPath, path.GetString());
   SetRowText(row.szSize, CZylQorQQBaseFunction::FormatSize(size).GetString());
   SetRowText(row.szState, Word("等待接收").GetString());
@@ -72,8 +72,8 @@ FILE_LIST_RECORD SendRow(const CString& path, const CString& account, std::int64
 }
 
 // A receive row: the file the peer (as the network names it) sends from peerPath, arriving at localPath.
-FILE_LIST_RECORD ReceiveRow(const CString& peer, const CString& peerPath, const CString& localPath) {
-  FILE_LIST_RECORD row;
+FILE_LIST_ITEM ReceiveRow(const CString& peer, const CString& peerPath, const CString& localPath) {
+  FILE_LIST_ITEM row;
   SetRowText(row.szLocalPath, localPath.GetString());
   SetRowText(row.szSize, "0");
   SetRowText(row.szState, Word("开始接收").GetString());
@@ -83,13 +83,13 @@ FILE_LIST_RECORD ReceiveRow(const CString& peer, const CString& peerPath, const 
 }
 
 // Whether the row's transfer is under way, so a second start of the same file is refused.
-bool IsBeingReceived(const FILE_LIST_RECORD& row) {
+bool IsBeingReceived(const FILE_LIST_ITEM& row) {
   const std::string state = win::FieldText(row.szState);
   return state == Word("正在接收").GetString() || state == Word("开始接收").GetString();
 }
 
 // Lists the row in the receive list (null: there is none); OnReceiveFile's answer.
-int ListReceivedFile(CZylWndFileDataList* list, const FILE_LIST_RECORD& row) {
+int ListReceivedFile(CZylWndFileDataList* list, const FILE_LIST_ITEM& row) {
   if (!list) return ReceiveOffer::kTaken;
   const int existing = FindReceiveRow(*list, row.szPeer, row.szFileName);
   if (existing < 0) {
@@ -177,7 +177,7 @@ void CKivCtrlView::CheckFileRequest(const CString& requesterAddress, const CStri
 int CKivCtrlView::OnReceiveFile(CString peer, CString peerPath, CString localPath) {
   // Without a window there is no receive tab.
   if (!m_hWnd) return ReceiveOffer::kTaken;
-  const FILE_LIST_RECORD row = ReceiveRow(peer, peerPath, localPath);
+  const FILE_LIST_ITEM row = ReceiveRow(peer, peerPath, localPath);
   if (::GetWindowThreadProcessId(m_hWnd, nullptr) == ::GetCurrentThreadId())
     return ListReceivedFile(TransferList(m_pWndRecv), row);
   return ReceiveOffer::Ask(std::make_shared<ReceiveOffer>(row), m_hWnd, kMsgReceiveOffer,
@@ -187,7 +187,7 @@ int CKivCtrlView::OnReceiveFile(CString peer, CString peerPath, CString localPat
 LRESULT CKivCtrlView::OnReceiveOffer(WPARAM, LPARAM lParam) {
   const std::unique_ptr<std::shared_ptr<ReceiveOffer>> offer(reinterpret_cast<std::shared_ptr<ReceiveOffer>*>(lParam));
   if (offer && *offer)
-    (*offer)->Answer([this](const FILE_LIST_RECORD& row) { return ListReceivedFile(TransferList(m_pWndRecv), row); });
+    (*offer)->Answer([this](const FILE_LIST_ITEM& row) { return ListReceivedFile(TransferList(m_pWndRecv), row); });
   return 0;
 }
 

@@ -1,7 +1,7 @@
 // The rows of the main panel's two file-transfer lists (the receive and send tabs, CZylWndFileDataList), as
 // the file lists and the transfer events both use them.
 //
-// A row is a FILE_LIST_RECORD.  A send row's peer is the receiving user's account and its local path the
+// A row is a FILE_LIST_ITEM.  A send row's peer is the receiving user's account and its local path the
 // file's full path, which is also the path the receiver asks for it by.  A receive row's peer is the sender's
 // net address as the network names it, and its file name the last component of the file's path at the sender:
 // the record keeps no room for that whole path, so a receive row is found by the name.  Paths and names are

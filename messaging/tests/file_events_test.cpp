@@ -41,8 +41,8 @@ constexpr char kSentFile[] = "D:\\Docs\\Report.doc";
 constexpr char kLocalFile[] = "C:\\ChatSet\\Orvik\\接收的文件\\Report.doc";
 
 // A row of the file at path: a send row keeps it as its local path, a receive row the local path given.
-FILE_LIST_RECORD Row(const char* peer, const char* path, const char* state, const char* localPath = nullptr) {
-  FILE_LIST_RECORD row;
+FILE_LIST_ITEM Row(const char* peer, const char* path, const char* state, const char* localPath = nullptr) {
+  FILE_LIST_ITEM row;
   win::CopyToField(row.szFileName, murmelo::BareFileName(path).GetString());
   win::CopyToField(row.szLocalPath, localPath ? localPath : path);
   win::CopyToField(row.szSize, "0");
@@ -67,7 +67,7 @@ std::unique_ptr<FILE_EVENT> DataEvent(const char* peerAddress, const char* path,
   return event;
 }
 
-std::string State(const FILE_LIST_RECORD& row) { return win::FieldText(row.szState); }
+std::string State(const FILE_LIST_ITEM& row) { return win::FieldText(row.szState); }
 
 // The bytes of the file at a Windows path; nullopt when there is none.
 std::optional<std::string> FileBytes(const CString& windowsPath) {
@@ -183,7 +183,7 @@ TEST_F(FileEventsTest, SendProgressStateFollowsThePercentage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Post(kFileEventSendProgress, Event(kPeerAddress, kSentFile, c.progress));
-    const FILE_LIST_RECORD& row = *SendList().GetItemData(0);
+    const FILE_LIST_ITEM& row = *SendList().GetItemData(0);
     EXPECT_EQ(State(row), c.state);
     EXPECT_GE(row.fProgress, 0.0F);
     EXPECT_LE(row.fProgress, 100.0F);
@@ -213,7 +213,7 @@ TEST_F(FileEventsTest, ReceiveProgressUpdatesTheFirstRowWhateverTheCaseOfThePath
 
   Post(kFileEventReceiveProgress, std::move(event));
 
-  const FILE_LIST_RECORD& first = *ReceiveList().GetItemData(0);
+  const FILE_LIST_ITEM& first = *ReceiveList().GetItemData(0);
   EXPECT_EQ(State(first), "正在接收");
   EXPECT_FLOAT_EQ(first.fProgress, 30.0F);
   EXPECT_EQ(win::FieldText(first.szSize), CZylQorQQBaseFunction::FormatSize(2048).GetString());
@@ -240,7 +240,7 @@ TEST_F(FileEventsTest, AbortsMarkTheFirstRowAndTellTheConversation) {
     SCOPED_TRACE(c.name);
     CZylWndViewMsg& conversation = ConversationShowing(kSentFile);
     const int index = List(c.tab).InsertItem(Row(c.rowPeer, kSentFile, "正在接收"));
-    FILE_LIST_RECORD started = *List(c.tab).GetItemData(index);
+    FILE_LIST_ITEM started = *List(c.tab).GetItemData(index);
     started.fProgress = 50.0F;
     List(c.tab).SetItemData(index, started);
 
@@ -277,7 +277,7 @@ TEST_F(FileEventsTest, CompletionWritesTheLocalFileAndHasTheHostShowIt) {
   Post(kFileEventReceiveComplete, DataEvent(kPeerAddress, "D:\\docs\\REPORT.doc", "the report"));
 
   EXPECT_EQ(FileBytes(kLocalFile), "the report");
-  const FILE_LIST_RECORD& row = *ReceiveList().GetItemData(0);
+  const FILE_LIST_ITEM& row = *ReceiveList().GetItemData(0);
   EXPECT_EQ(State(row), "接收完成");
   EXPECT_FLOAT_EQ(row.fProgress, 100.0F);
   const auto requests = zylfc::FileOpenRequests();
@@ -309,7 +309,7 @@ TEST_F(FileEventsTest, ACompletionThatCanNotBeWrittenShowsTheFailure) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FILE_LIST_RECORD receiving = Row(kPeerAddress, c.sentFile, "正在接收", c.localPath);
+    FILE_LIST_ITEM receiving = Row(kPeerAddress, c.sentFile, "正在接收", c.localPath);
     receiving.fProgress = 80.0F;
     const int index = ReceiveList().InsertItem(receiving);
     auto event = DataEvent(kPeerAddress, c.sentFile, "the report");

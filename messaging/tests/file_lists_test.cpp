@@ -87,14 +87,14 @@ class FilePeer : public NamedPeer {
   int m_filesSent = 0;
 };
 
-std::vector<FILE_LIST_RECORD> RowsOf(CZylWndFileDataList& list) {
-  std::vector<FILE_LIST_RECORD> rows;
+std::vector<FILE_LIST_ITEM> RowsOf(CZylWndFileDataList& list) {
+  std::vector<FILE_LIST_ITEM> rows;
   for (int i = 0; i < list.GetItemCount(); ++i) rows.push_back(*list.GetItemData(i));
   return rows;
 }
 
-std::string State(const FILE_LIST_RECORD& row) { return win::FieldText(row.szState); }
-std::string LocalPath(const FILE_LIST_RECORD& row) { return win::FieldText(row.szLocalPath); }
+std::string State(const FILE_LIST_ITEM& row) { return win::FieldText(row.szState); }
+std::string LocalPath(const FILE_LIST_ITEM& row) { return win::FieldText(row.szLocalPath); }
 
 class FileListsTest : public PeersTest {
  protected:
@@ -285,7 +285,7 @@ TEST_F(FileListsTest, APeersFileGetsAReceiveRow) {
   const std::string path = MakeFile("photo.png", 100);
   ASSERT_EQ(peerB_.sendFile(kOwnAddress, path.c_str()), 0);
   ASSERT_TRUE(zyltest::PumpUntil([&] { return ReceiveList().GetItemCount() == 1; }));
-  const FILE_LIST_RECORD row = RowsOf(ReceiveList())[0];
+  const FILE_LIST_ITEM row = RowsOf(ReceiveList())[0];
   EXPECT_EQ(win::FieldText(row.szFileName), "photo.png");
   EXPECT_EQ(win::FieldText(row.szPeer), kAddressB);
   EXPECT_FALSE(LocalPath(row).empty());
@@ -314,12 +314,12 @@ TEST_F(FileListsTest, ASecondStartOfAFileBeingReceivedLeavesItsRow) {
     ASSERT_EQ(panel_->OnReceiveFile(kAddressA, path, "C:\\in\\first.txt"), 1);
     const int index = murmelo::FindReceiveRow(ReceiveList(), kAddressA, path);
     ASSERT_GE(index, 0);
-    FILE_LIST_RECORD listed = *ReceiveList().GetItemData(index);
+    FILE_LIST_ITEM listed = *ReceiveList().GetItemData(index);
     murmelo::SetRowText(listed.szState, c.state);
     ReceiveList().SetItemData(index, listed);
 
     EXPECT_EQ(panel_->OnReceiveFile(kAddressA, path, "C:\\in\\second.txt"), c.answer);
-    const FILE_LIST_RECORD row = *ReceiveList().GetItemData(index);
+    const FILE_LIST_ITEM row = *ReceiveList().GetItemData(index);
     EXPECT_EQ(State(row), c.answer ? "开始接收" : c.state);
     EXPECT_EQ(LocalPath(row), c.answer ? "C:\\in\\second.txt" : "C:\\in\\first.txt");
   }
@@ -449,7 +449,7 @@ TEST_F(FileListsTest, ADepartmentListReachesEachOfItsContactsOnce) {
 
 TEST(TransferRowsTest, PathsCompareAsWindowsNamesAndNamesFollowTheLastBackslash) {
   CZylWndFileDataList list;
-  FILE_LIST_RECORD row;
+  FILE_LIST_ITEM row;
   murmelo::SetRowText(row.szPeer, "zhao@branch");
   murmelo::SetRowText(row.szLocalPath, "C:\\Data\\Report.TXT");
   murmelo::SetRowText(row.szFileName, "Report.TXT");
