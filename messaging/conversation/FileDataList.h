@@ -26,7 +26,7 @@
 // their fields.
 struct FILE_LIST_ITEM {
   float fProgress = 0;          // percent, 0 to 100; 100: complete
-  char szReserved[128] = {};    // zeros in the rows this client makes; kept as read
+  char szSenderFolder[128] = {};  // the folder of the file at its sender: with the file name, the transfer's key
   char szLocalPath[252] = {};   // the file here: the file offered, or where the received file is written
   char szSize[20] = {};         // size text
   char szState[16] = {};        // state text ("等待接收", "正在接收", "接收完成", ...)

@@ -1,10 +1,10 @@
 // File-transfer events: progress, aborts and completion update the transfer lists and the conversation.
 //
 // A row belongs to an event when it names the event's file (a send row by its local path, a receive row by
-// the file name; both compare as Windows names, without regard to case, files/TransferRows.h) and its peer is
-// the one the row was made for: on the send list the account of the contact at the event's address, on the
-// receive list that address itself, as the network named the sender.  Without a contact at the address an
-// event changes nothing.
+// the file's path at the sender; both compare as Windows names, without regard to case, files/TransferRows.h)
+// and its peer is the one the row was made for: on the send list the account of the contact at the event's
+// address, on the receive list that address itself, as the network named the sender.  Without a contact at the
+// address an event changes nothing.
 #include <algorithm>
 #include <cmath>
 

@@ -26,8 +26,6 @@
 #include "zylfc/ZylWnd.h"
 #include "zylfclng/ZylFCLng.h"
 
-using murmelo::FileNamePart;
-using murmelo::FindReceiveRow;
 using murmelo::FindSendRow;
 using murmelo::kLngWords;
 using murmelo::ReceiveOffer;
@@ -67,7 +65,7 @@ FILE_LIST_ITEM SendRow(const CString& path, const CString& account, std::int64_t
   SetRowText(row.szSize, CZylQorQQBaseFunction::FormatSize(size).GetString());
   SetRowText(row.szState, Word("等待接收").GetString());
   SetRowText(row.szPeer, account.GetString());
-  SetRowText(row.szFileName, FileNamePart(path.GetString()));
+  murmelo::SetSenderPath(row, path.GetString());
   return row;
 }
 
@@ -78,7 +76,7 @@ FILE_LIST_ITEM ReceiveRow(const CString& peer, const CString& peerPath, const CS
   SetRowText(row.szSize, "0");
   SetRowText(row.szState, Word("开始接收").GetString());
   SetRowText(row.szPeer, peer.GetString());
-  SetRowText(row.szFileName, FileNamePart(peerPath.GetString()));
+  murmelo::SetSenderPath(row, peerPath.GetString());
   return row;
 }
 
@@ -91,7 +89,7 @@ bool IsBeingReceived(const FILE_LIST_ITEM& row) {
 // Lists the row in the receive list (null: there is none); OnReceiveFile's answer.
 int ListReceivedFile(CZylWndFileDataList* list, const FILE_LIST_ITEM& row) {
   if (!list) return ReceiveOffer::kTaken;
-  const int existing = FindReceiveRow(*list, row.szPeer, row.szFileName);
+  const int existing = murmelo::FindSameReceiveRow(*list, row);
   if (existing < 0) {
     list->InsertItem(row);
   } else {

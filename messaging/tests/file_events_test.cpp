@@ -17,6 +17,7 @@
 #include "conversation/TSHtmlViewCtrl.h"
 #include "core/SystemMessages.h"
 #include "files/MessagePackage.h"
+#include "files/TransferRows.h"
 #include "peers_test_support.h"
 #include "session/FileEvent.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
@@ -43,7 +44,7 @@ constexpr char kLocalFile[] = "C:\\ChatSet\\Orvik\\接收的文件\\Report.doc";
 // A row of the file at path: a send row keeps it as its local path, a receive row the local path given.
 FILE_LIST_ITEM Row(const char* peer, const char* path, const char* state, const char* localPath = nullptr) {
   FILE_LIST_ITEM row;
-  win::CopyToField(row.szFileName, murmelo::BareFileName(path).GetString());
+  murmelo::SetSenderPath(row, path);
   win::CopyToField(row.szLocalPath, localPath ? localPath : path);
   win::CopyToField(row.szSize, "0");
   win::CopyToField(row.szState, state);
@@ -577,6 +578,36 @@ TEST_F(PeerTransfersTest, APeersFileIsWrittenWhereTheRowSaysAndShownByTheHost) {
   const auto requests = zylfc::FileOpenRequests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].path, localPath);
+}
+
+TEST_F(PeerTransfersTest, FilesOfOneNameFromOnePeerKeepRowsAndFilesOfTheirOwn) {
+  const std::vector<std::pair<std::string, std::string>> sent = {{"C:\\out\\monday\\report.doc", "monday"},
+                                                                 {"C:\\out\\tuesday\\report.doc", "tuesday"}};
+  for (const auto& [path, bytes] : sent) {
+    fs::create_directories(fs::path(win::MapPathForCreate(path)).parent_path());
+    std::ofstream(win::MapPathForCreate(path), std::ios::binary) << bytes;
+  }
+  const std::string folder = std::string(kSettings) + "Orvik\\接收的文件\\";
+  panel_->SetReceiveFolder(folder.c_str());
+  auto& received = *dynamic_cast<CZylWndFileDataList*>(panel_->GetArchivesWnd(CKivCtrlView::kReceiveTab));
+
+  for (const auto& file : sent) ASSERT_EQ(peer_.sendFile(kOwnAddress, file.first.c_str()), 0);
+
+  // The second file lands under the numbered name; its row is done once its bytes are written.
+  const auto secondDone = [&] {
+    for (int index = 0; index < received.GetItemCount(); ++index) {
+      const FILE_LIST_ITEM& row = *received.GetItemData(index);
+      if (win::FieldText(row.szLocalPath) == folder + "report(1).doc" && State(row) == "接收完成") return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(zyltest::PumpUntil(secondDone));
+  ASSERT_EQ(received.GetItemCount(), 2);
+  EXPECT_EQ(State(*received.GetItemData(0)), "接收完成");
+  EXPECT_EQ(win::FieldText(received.GetItemData(0)->szLocalPath), folder + "report.doc");
+  EXPECT_EQ(win::FieldText(received.GetItemData(1)->szLocalPath), folder + "report(1).doc");
+  EXPECT_EQ(FileBytes((folder + "report.doc").c_str()), "monday");
+  EXPECT_EQ(FileBytes((folder + "report(1).doc").c_str()), "tuesday");
 }
 
 }  // namespace

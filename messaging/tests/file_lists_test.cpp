@@ -180,6 +180,7 @@ TEST_F(FileListsTest, AnOfferedFileTravelsWhenItsUserAsksForIt) {
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].fProgress, 0);
   EXPECT_EQ(win::FieldText(rows[0].szFileName), "季度报告.doc");
+  EXPECT_EQ(win::FieldText(rows[0].szSenderFolder), "C:\\files\\");
   EXPECT_EQ(LocalPath(rows[0]), path);
   EXPECT_EQ(win::FieldText(rows[0].szSize), CZylQorQQBaseFunction::FormatSize(1536).GetString());
   EXPECT_EQ(State(rows[0]), "等待接收");
@@ -287,6 +288,7 @@ TEST_F(FileListsTest, APeersFileGetsAReceiveRow) {
   ASSERT_TRUE(zyltest::PumpUntil([&] { return ReceiveList().GetItemCount() == 1; }));
   const FILE_LIST_ITEM row = RowsOf(ReceiveList())[0];
   EXPECT_EQ(win::FieldText(row.szFileName), "photo.png");
+  EXPECT_EQ(win::FieldText(row.szSenderFolder), "C:\\files\\");
   EXPECT_EQ(win::FieldText(row.szPeer), kAddressB);
   EXPECT_FALSE(LocalPath(row).empty());
   // The transfer's own events may have moved the row on already.
@@ -326,6 +328,24 @@ TEST_F(FileListsTest, ASecondStartOfAFileBeingReceivedLeavesItsRow) {
   EXPECT_EQ(ReceiveList().GetItemCount(), 3);
   EXPECT_EQ(panel_->OnReceiveFile(kAddressB, "D:\\out\\starting.txt", "C:\\in\\b.txt"), 1) << "another peer's file";
   EXPECT_EQ(ReceiveList().GetItemCount(), 4);
+}
+
+TEST_F(FileListsTest, AFileOfTheSameNameFromAnotherFolderIsATransferOfItsOwn) {
+  ASSERT_EQ(panel_->OnReceiveFile(kAddressA, "D:\\week 1\\plan.xls", "C:\\in\\plan.xls"), 1);
+  FILE_LIST_ITEM first = *ReceiveList().GetItemData(0);
+  murmelo::SetRowText(first.szState, "正在接收");
+  ReceiveList().SetItemData(0, first);
+
+  EXPECT_EQ(panel_->OnReceiveFile(kAddressA, "D:\\week 2\\plan.xls", "C:\\in\\plan(1).xls"), 1);
+
+  const auto rows = RowsOf(ReceiveList());
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(State(rows[0]), "正在接收");
+  EXPECT_EQ(LocalPath(rows[0]), "C:\\in\\plan.xls");
+  EXPECT_EQ(LocalPath(rows[1]), "C:\\in\\plan(1).xls");
+  EXPECT_EQ(murmelo::FindReceiveRow(ReceiveList(), kAddressA, "d:\\WEEK 2\\plan.xls"), 1);
+  EXPECT_EQ(panel_->OnReceiveFile(kAddressA, "D:\\Week 1\\plan.xls", "C:\\in\\plan(2).xls"), 0)
+      << "the file under way is still started once";
 }
 
 TEST_F(FileListsTest, ANetworkThreadWaitsForTheReceiveListButNotForADisconnect) {
@@ -452,26 +472,36 @@ TEST(TransferRowsTest, PathsCompareAsWindowsNamesAndNamesFollowTheLastBackslash)
   FILE_LIST_ITEM row;
   murmelo::SetRowText(row.szPeer, "zhao@branch");
   murmelo::SetRowText(row.szLocalPath, "C:\\Data\\Report.TXT");
-  murmelo::SetRowText(row.szFileName, "Report.TXT");
+  murmelo::SetSenderPath(row, "E:\\Out\\Report.TXT");
+  list.InsertItem(row);
+  // A folder longer than its field is kept as far as it fits, and still finds its row.
+  const std::string deep = "E:\\" + std::string(200, 'd') + "\\";
+  murmelo::SetSenderPath(row, deep + "Report.TXT");
   list.InsertItem(row);
   const struct {
     const char* name;
     int (*find)(CZylWndFileDataList&, LPCSTR, LPCSTR, int);
     const char* peer;
-    const char* path;
+    std::string path;
     int from;
     int found;
   } cases[] = {
       {"a send row by its path in any case", murmelo::FindSendRow, "zhao@branch", "c:\\data\\report.txt", 0, 0},
       {"a send row not by another folder", murmelo::FindSendRow, "zhao@branch", "D:\\Data\\Report.TXT", 0, -1},
       {"a send row not by its name alone", murmelo::FindSendRow, "zhao@branch", "Report.TXT", 0, -1},
-      {"a receive row by the name of the sender's path", murmelo::FindReceiveRow, "zhao@branch",
-       "E:\\Out\\report.txt", 0, 0},
+      {"a receive row by the sender's path in any case", murmelo::FindReceiveRow, "zhao@branch",
+       "e:\\out\\report.txt", 0, 0},
+      {"a receive row not by the name in another folder", murmelo::FindReceiveRow, "zhao@branch",
+       "E:\\In\\Report.TXT", 0, -1},
+      {"a receive row not by its name alone", murmelo::FindReceiveRow, "zhao@branch", "Report.TXT", 0, -1},
       {"a receive row not by a path without a name", murmelo::FindReceiveRow, "zhao@branch", "E:\\Out\\", 0, -1},
+      {"a receive row by a folder longer than its field", murmelo::FindReceiveRow, "zhao@branch",
+       deep + "report.txt", 0, 1},
       {"peers compare exactly", murmelo::FindSendRow, "Zhao@branch", "C:\\Data\\Report.TXT", 0, -1},
-      {"rows before the start are passed over", murmelo::FindReceiveRow, "zhao@branch", "Report.TXT", 1, -1},
+      {"rows before the start are passed over", murmelo::FindReceiveRow, "zhao@branch", "E:\\Out\\Report.TXT", 1,
+       -1},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.find(list, c.peer, c.path, c.from), c.found) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(c.find(list, c.peer, c.path.c_str(), c.from), c.found) << c.name;
 
   EXPECT_EQ(murmelo::FileNamePart("C:\\a\\b.txt"), "b.txt");
   EXPECT_EQ(murmelo::FileNamePart("plain.txt"), "plain.txt");
