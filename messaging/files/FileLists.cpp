@@ -2,17 +2,18 @@
 // offered files, and sending to every user of the active user list.
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
+#include <unordered_set>
 
-#include "core/LeadingNumber.h"
 #include "core/TextGroups.h"
+#include "files/DepartmentList.h"
 #include "files/FileRequests.h"
+#include "files/MessagePackage.h"
 #include "files/ReceiveOffer.h"
 #include "files/TransferRows.h"
 #include "panel/KivCtrlView.h"
@@ -43,10 +44,6 @@ constexpr int kListTextFlag = 0;
 // SendToListUsers' modes.
 constexpr int kSendText = 0;
 constexpr int kSendPictures = 1;
-
-// A department list ends in two digits; only a list whose number is above 0 is passed on.
-constexpr int kListNumberDigits = 2;
-constexpr int kShortestDepartmentList = 3;
 
 CString Word(LPCSTR text) { return GetLngText(kLngWords, 0, text); }
 
@@ -134,16 +131,12 @@ void ForEachListedContact(CKivCtrlView& panel, CZylQorQQListView& list, Visit vi
   }
 }
 
-// The addresses of a department list "addr;addr;...;NN": the pieces before the last ";", each found from
-// one character after its start, so a piece is never cut at its own first character.
-std::vector<CString> DepartmentAddresses(const std::string& list) {
-  std::vector<CString> pieces;
-  std::size_t start = 0;
-  for (std::size_t end = list.find(';', 1); end != std::string::npos; end = list.find(';', start + 1)) {
-    pieces.emplace_back(list.substr(start, end - start));
-    start = end + 1;
-  }
-  return pieces;
+// The net addresses of the session's contacts.  The caller holds the display lock.
+std::unordered_set<std::string> ContactAddresses(const CKivCtrlView& panel) {
+  std::unordered_set<std::string> addresses;
+  for (const FRIEND_INFO& row : panel.m_contacts.Rows())
+    if (!row.strNetAddress.IsEmpty()) addresses.emplace(row.strNetAddress.GetString());
+  return addresses;
 }
 
 }  // namespace
@@ -224,16 +217,26 @@ void CKivCtrlView::SendFileToUsersOf(CZylQorQQListView* list, const CString& pat
   ForEachListedContact(*this, *list, [&](const FRIEND_INFO& contact) { AddSendFile(path, contact.strAccount); });
 }
 
+// Only contacts' addresses are sent to.  The list is read and the package sent outside the display lock, which
+// is held only to copy the contacts' addresses.
 void CKivCtrlView::SendImagesToList(const CString& images, const CString& list) {
-  if (list.GetLength() < kShortestDepartmentList || murmelo::LeadingNumber(list.Right(kListNumberDigits)) <= 0) return;
-  std::vector<CString> sent;
-  // Passed on to contacts only: a package never leaves for an address the session does not know.
-  CQQDisplayLock lock;
-  for (const CString& address : DepartmentAddresses(list.GetString())) {
-    if (address.IsEmpty() || address == m_myInfo.strNetAddress ||
-        std::find(sent.begin(), sent.end(), address) != sent.end())
-      continue;
-    sent.push_back(address);
-    SendImages(address, images);
+  const auto addresses =
+      murmelo::DepartmentAddresses(std::string_view(list.GetString(), static_cast<std::size_t>(list.GetLength())));
+  if (!addresses) {
+    CString text;
+    text.Format("Package %s: its department list names more than %zu addresses and is not passed on",
+                murmelo::BareFileName(images).GetString(), murmelo::kMaxDepartmentAddresses);
+    CZylDataChannelCtrl::SetDebugInfo(text);
+    return;
   }
+  if (addresses->empty()) return;
+  std::unordered_set<std::string> contacts;
+  std::string ownAddress;
+  {
+    CQQDisplayLock lock;
+    contacts = ContactAddresses(*this);
+    ownAddress = m_myInfo.strNetAddress.GetString();
+  }
+  for (const std::string& address : *addresses)
+    if (address != ownAddress && contacts.contains(address)) sendImageList(address.c_str(), images);
 }

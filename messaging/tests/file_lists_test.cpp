@@ -14,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "files/DepartmentList.h"
 #include "files/FileRequests.h"
 #include "files/TransferRows.h"
 #include "peers_test_support.h"
@@ -432,6 +433,13 @@ TEST_F(ListUsersTest, OnlyAUserListViewAsTheActiveArchiveIsWalked) {
 
 // ---- Department lists ------------------------------------------------------------------------------------------
 
+// That many addresses of no contact, each followed by ";".
+std::string Strangers(std::size_t count) {
+  std::string list;
+  for (std::size_t i = 0; i < count; ++i) list += "10.1." + std::to_string(i / 250) + "." + std::to_string(i % 250) + ":1;";
+  return list;
+}
+
 TEST_F(FileListsTest, ADepartmentListReachesEachOfItsContactsOnce) {
   SetContacts(PeerContacts());
   const std::string bundle = MakeFile("dept.kpk", 64);
@@ -450,6 +458,10 @@ TEST_F(FileListsTest, ADepartmentListReachesEachOfItsContactsOnce) {
       {"a stranger is skipped", "10.0.0.77:4000;" + c + ";05", {0, 0, 1}},
       {"no number", a + ";" + b + ";", {0, 0, 0}},
       {"too short", "a;", {0, 0, 0}},
+      {"as many addresses as a list may name, repeats aside",
+       Strangers(murmelo::kMaxDepartmentAddresses - 1) + a + ";" + a + ";01",
+       {1, 0, 0}},
+      {"one address more than a list may name", Strangers(murmelo::kMaxDepartmentAddresses) + a + ";01", {0, 0, 0}},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
