@@ -18,6 +18,7 @@
 #include "core/SystemMessages.h"
 #include "files/MessagePackage.h"
 #include "files/TransferRows.h"
+#include "package_test_support.h"
 #include "peers_test_support.h"
 #include "session/FileEvent.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
@@ -84,23 +85,6 @@ std::vector<std::string> FilesUnder(const char* folder) {
     if (entry.is_regular_file()) files.push_back(win::Utf8ToGbk(fs::relative(entry.path(), base).string()));
   std::sort(files.begin(), files.end());
   return files;
-}
-
-struct Entry {
-  std::string name;
-  std::string data;
-};
-
-// A bundle of the entries, in order, as the network delivers a package.
-std::string Bundle(const std::vector<Entry>& entries) {
-  CZylFileCombinate bundle;
-  for (const Entry& entry : entries)
-    bundle.AddFileData(entry.name.c_str(), entry.data.data(), static_cast<int>(entry.data.size()), 20261215, 120000);
-  constexpr char kScratch[] = "C:\\scratch.zcb";
-  EXPECT_TRUE(bundle.WriteCombinatedFile(kScratch));
-  std::string bytes = FileBytes(kScratch).value_or("");
-  ::DeleteFileA(kScratch);
-  return bytes;
 }
 
 class FileEventsTest : public PanelTest {

@@ -3,6 +3,7 @@
 // or of a department list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -17,10 +18,12 @@
 #include "files/DepartmentList.h"
 #include "files/FileRequests.h"
 #include "files/TransferRows.h"
+#include "package_test_support.h"
 #include "peers_test_support.h"
 #include "session/FileEvent.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
 #include "views/ZylQorQQListView.h"
+#include "win/log.h"
 #include "win/path.h"
 #include "win/textfield.h"
 #include "zylfc/ZylWnd.h"
@@ -474,6 +477,93 @@ TEST_F(FileListsTest, ADepartmentListReachesEachOfItsContactsOnce) {
                                 static_cast<int>(peerB_.Packages().size()) - before[1],
                                 static_cast<int>(peerC_.Packages().size()) - before[2]}),
               test.reached);
+  }
+}
+
+// A package passes its department list on in the user's name: only a colleague's does, from an address of the
+// contact table.  Anyone else's package keeps its content here and passes nothing on, which is logged.
+class DepartmentPackagesTest : public FileListsTest {
+ protected:
+  static constexpr char kSettings[] = "C:\\ChatSet\\";
+  static constexpr char kStranger[] = "10.0.0.77:4000";
+
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(FileListsTest::SetUp());
+    SetContacts(PeerContacts());
+    resource_->m_strUserSetPath = kSettings;
+    std::filesystem::create_directories(win::MapPathForCreate(kSettings));
+    previousSink_ = win::SetLogSink([this](win::LogLevel level, std::string_view text) {
+      {
+        std::lock_guard lock(loggedLock_);
+        logged_.emplace_back(text);
+      }
+      if (previousSink_) previousSink_(level, text);
+    });
+  }
+  void TearDown() override {
+    win::SetLogSink(previousSink_);
+    FileListsTest::TearDown();
+  }
+
+  // The lines logged so far about a department list of a package from the sender.
+  int DepartmentListLines(const std::string& sender) {
+    std::lock_guard lock(loggedLock_);
+    return static_cast<int>(std::count_if(logged_.begin(), logged_.end(), [&](const std::string& line) {
+      return line.find("department list") != std::string::npos && line.find(sender) != std::string::npos;
+    }));
+  }
+
+  win::LogSink previousSink_;
+  std::mutex loggedLock_;
+  std::vector<std::string> logged_;
+};
+
+TEST_F(DepartmentPackagesTest, OnlyAColleaguesPackageIsPassedOnToItsDepartmentList) {
+  const std::string package = Bundle({{"C:\\tmp\\qqsendtemp.htm", "<p>page</p>"},
+                                      {"C:\\tmp\\depmsglist.lst", std::string(kAddressB) + ";" + kAddressC + ";02"},
+                                      {"C:\\pics\\c.gif", "picture"}});
+  const struct {
+    const char* name;
+    const char* sender;
+    int kind;
+    const char* packageName;
+    const char* picture;  // where the package's picture is kept, under the settings folder
+    bool passedOn;
+  } cases[] = {
+      {"a colleague's message package", kAddressA, kFileEventMessagePackage, "QQSendall.qtemp",
+       "Orvik\\001001000011\\c.gif", true},
+      {"a colleague's chat-room package", kAddressA, kFileEventChatRoomPackage, "ChatSendall.qtemp",
+       "Chat\\接收的文件\\c.gif", true},
+      {"a stranger's chat-room package", kStranger, kFileEventChatRoomPackage, "ChatSendall.qtemp",
+       "Chat\\接收的文件\\c.gif", false},
+      {"a stranger's room package", kStranger, kFileEventRoomPackage, "ROOMPKG01R42$Lobby.ctemp", "Chat\\R42\\c.gif",
+       false},
+      {"a stranger's department package", kStranger, kFileEventDepartmentFile, "x$Sales.lst",
+       "Chat\\DepSales\\接收的文件\\c.gif", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(win::MapPathForCreate(kSettings));
+    std::filesystem::create_directories(win::MapPathForCreate(kSettings));
+    const std::size_t atB = peerB_.Packages().size();
+    const std::size_t atC = peerC_.Packages().size();
+    const int loggedBefore = DepartmentListLines(c.sender);
+    // A message package comes over the colleague's own session; the others as the server relays them.
+    if (c.kind == kFileEventMessagePackage) {
+      const std::string file = MakeFile(c.packageName, 0);
+      std::ofstream(win::MapPath(file), std::ios::binary) << package;
+      ASSERT_EQ(peerA_.sendImageList(kOwnAddress, file.c_str()), 0);
+    } else {
+      ASSERT_EQ(network_.PushFileEvent(kOwnAddress, c.sender, c.kind, c.packageName, package), KivNetResult::Ok);
+    }
+
+    const std::string picture = std::string(kSettings) + c.picture;
+    ASSERT_TRUE(zyltest::PumpUntil([&] { return win::ReadWholeFile(win::MapPath(picture)) == "picture"; }))
+        << "the package's content is kept";
+    ASSERT_NO_FATAL_FAILURE(Flush());
+    EXPECT_EQ(peerB_.Packages().size() - atB, c.passedOn ? 1u : 0u);
+    EXPECT_EQ(peerC_.Packages().size() - atC, c.passedOn ? 1u : 0u);
+    EXPECT_EQ(DepartmentListLines(c.sender) - loggedBefore, c.passedOn ? 0 : 1);
   }
 }
 
