@@ -27,7 +27,7 @@ namespace {
 // The send-list file is a saved-data file of two entries: every row slot, and the number of rows used.
 constexpr int kRowsEntry = 1;
 constexpr int kCountEntry = 2;
-constexpr std::size_t kRowsEntrySize = sizeof(FILE_LIST_RECORD) * CZylWndFileDataList::kMaxSavedRows;
+constexpr std::size_t kRowsEntrySize = sizeof(FILE_LIST_ITEM) * CZylWndFileDataList::kMaxSavedRows;
 // A send-list file is never larger than its two entries and their framing.
 constexpr int kMaxListFileBytes = static_cast<int>(kRowsEntrySize) + 64;
 
@@ -79,20 +79,20 @@ ZylLISTCTRL_HEAD Column(int number, int kind, std::size_t offset, std::size_t si
 
 std::array<ZylLISTCTRL_HEAD, kColumnCount> Columns() {
   return {
-      Column(0, kZylColProgress, kFileRecordProgressOffset, sizeof FILE_LIST_RECORD::fProgress, "接收进程",
+      Column(0, kZylColProgress, kFileRecordProgressOffset, sizeof FILE_LIST_ITEM::fProgress, "接收进程",
              kProgressWidth),
-      Column(1, kZylColText, kFileRecordLocalPathOffset, sizeof FILE_LIST_RECORD::szLocalPath, "文件路径", kTextWidth),
-      Column(2, kZylColText, kFileRecordSizeOffset, sizeof FILE_LIST_RECORD::szSize, "文件大小", kTextWidth),
-      Column(3, kZylColText, kFileRecordStateOffset, sizeof FILE_LIST_RECORD::szState, "文件状态", kTextWidth)};
+      Column(1, kZylColText, kFileRecordLocalPathOffset, sizeof FILE_LIST_ITEM::szLocalPath, "文件路径", kTextWidth),
+      Column(2, kZylColText, kFileRecordSizeOffset, sizeof FILE_LIST_ITEM::szSize, "文件大小", kTextWidth),
+      Column(3, kZylColText, kFileRecordStateOffset, sizeof FILE_LIST_ITEM::szState, "文件状态", kTextWidth)};
 }
 
-bool IsComplete(const FILE_LIST_RECORD& row) { return row.fProgress == kComplete; }
+bool IsComplete(const FILE_LIST_ITEM& row) { return row.fProgress == kComplete; }
 // A transfer under way: started and not finished.
-bool IsUnderWay(const FILE_LIST_RECORD& row) { return row.fProgress > 0 && row.fProgress < kComplete; }
-bool HasState(const FILE_LIST_RECORD& row, LPCSTR state) { return win::FieldText(row.szState) == state; }
+bool IsUnderWay(const FILE_LIST_ITEM& row) { return row.fProgress > 0 && row.fProgress < kComplete; }
+bool HasState(const FILE_LIST_ITEM& row, LPCSTR state) { return win::FieldText(row.szState) == state; }
 
 // Whether two records are rows of one transfer: the same file, peer and name, whatever their progress.
-bool SameTransfer(const FILE_LIST_RECORD& a, const FILE_LIST_RECORD& b) {
+bool SameTransfer(const FILE_LIST_ITEM& a, const FILE_LIST_ITEM& b) {
   return std::memcmp(a.szLocalPath, b.szLocalPath, sizeof a.szLocalPath) == 0 &&
          std::memcmp(a.szPeer, b.szPeer, sizeof a.szPeer) == 0 &&
          std::memcmp(a.szFileName, b.szFileName, sizeof a.szFileName) == 0;
@@ -103,7 +103,7 @@ bool HasTerminator(const char (&field)[N]) {
   return std::memchr(field, '\0', N) != nullptr;
 }
 
-bool IsWholeRecord(const FILE_LIST_RECORD& row) {
+bool IsWholeRecord(const FILE_LIST_ITEM& row) {
   return std::isfinite(row.fProgress) && row.fProgress >= 0 && row.fProgress <= kComplete &&
          HasTerminator(row.szLocalPath) && HasTerminator(row.szSize) && HasTerminator(row.szState) &&
          HasTerminator(row.szPeer) && HasTerminator(row.szFileName);
@@ -127,7 +127,7 @@ END_MESSAGE_MAP()
 
 CZylWndFileDataList::CZylWndFileDataList() {
   const auto columns = Columns();
-  SetHeadDef(columns.data(), kColumnCount, sizeof(FILE_LIST_RECORD));
+  SetHeadDef(columns.data(), kColumnCount, sizeof(FILE_LIST_ITEM));
   EnableSort(TRUE);
 }
 
@@ -141,13 +141,13 @@ bool CZylWndFileDataList::IsSendList() const {
 
 // ---- Rows ------------------------------------------------------------------------------------------------------
 
-FILE_LIST_RECORD* CZylWndFileDataList::GetItemData(int index) {
-  return reinterpret_cast<FILE_LIST_RECORD*>(CZylSelectList::GetItemData(index));
+FILE_LIST_ITEM* CZylWndFileDataList::GetItemData(int index) {
+  return reinterpret_cast<FILE_LIST_ITEM*>(CZylSelectList::GetItemData(index));
 }
 
-int CZylWndFileDataList::InsertItem(const FILE_LIST_RECORD& record) { return CZylSelectList::InsertItem(&record); }
+int CZylWndFileDataList::InsertItem(const FILE_LIST_ITEM& record) { return CZylSelectList::InsertItem(&record); }
 
-int CZylWndFileDataList::SetItemData(int index, const FILE_LIST_RECORD& record) {
+int CZylWndFileDataList::SetItemData(int index, const FILE_LIST_ITEM& record) {
   return CZylSelectList::SetItemData(index, &record);
 }
 
@@ -157,9 +157,9 @@ void CZylWndFileDataList::RemoveRow(int index) {
 }
 
 void CZylWndFileDataList::SetClickedRow(int index) {
-  const FILE_LIST_RECORD* row = GetItemData(index);
+  const FILE_LIST_ITEM* row = GetItemData(index);
   m_nClickedRow = row ? index : -1;
-  m_clicked = row ? *row : FILE_LIST_RECORD{};
+  m_clicked = row ? *row : FILE_LIST_ITEM{};
 }
 
 // ---- Mouse -----------------------------------------------------------------------------------------------------
@@ -172,7 +172,7 @@ void CZylWndFileDataList::OnLButtonDown(UINT nFlags, CPoint point) {
 int CZylWndFileDataList::OnLButtonDblClkOnListRecord(int line) {
   const int index = CZylSelectList::OnLButtonDblClkOnListRecord(line);
   SetClickedRow(index);
-  const FILE_LIST_RECORD* row = GetItemData(index);
+  const FILE_LIST_ITEM* row = GetItemData(index);
   if (!row) return index;
   // A received file is opened once it is complete; a file being sent is the user's own and opens any time
   // before its transfer is done.
@@ -181,7 +181,7 @@ int CZylWndFileDataList::OnLButtonDblClkOnListRecord(int line) {
   return index;
 }
 
-std::vector<UINT> CZylWndFileDataList::MenuCommands(const FILE_LIST_RECORD& row) const {
+std::vector<UINT> CZylWndFileDataList::MenuCommands(const FILE_LIST_ITEM& row) const {
   std::vector<UINT> commands{kCmdRemoveFromList};
   if (IsReceiveList()) {
     if (IsComplete(row) && HasState(row, kStateReceived))
@@ -197,7 +197,7 @@ std::vector<UINT> CZylWndFileDataList::MenuCommands(const FILE_LIST_RECORD& row)
 void CZylWndFileDataList::OnRButtonUp(UINT, CPoint point) {
   const int line = LineAt(point);
   SetClickedRow(GetDataBufferRecord(line));
-  const FILE_LIST_RECORD* row = GetItemData(m_nClickedRow);
+  const FILE_LIST_ITEM* row = GetItemData(m_nClickedRow);
   if (!row) return;
   SetCursorLine(line);
   CMenu menu;
@@ -209,8 +209,8 @@ void CZylWndFileDataList::OnRButtonUp(UINT, CPoint point) {
 
 // ---- Commands --------------------------------------------------------------------------------------------------
 
-FILE_LIST_RECORD* CZylWndFileDataList::ClickedRowOffering(UINT command) {
-  FILE_LIST_RECORD* row = GetItemData(m_nClickedRow);
+FILE_LIST_ITEM* CZylWndFileDataList::ClickedRowOffering(UINT command) {
+  FILE_LIST_ITEM* row = GetItemData(m_nClickedRow);
   if (!row || !SameTransfer(*row, m_clicked)) return nullptr;
   const std::vector<UINT> offered = MenuCommands(*row);
   return std::find(offered.begin(), offered.end(), command) != offered.end() ? row : nullptr;
@@ -222,7 +222,7 @@ void CZylWndFileDataList::CancelTransfer(int kind, LPCSTR name) {
 }
 
 void CZylWndFileDataList::OnRemoveFromList() {
-  const FILE_LIST_RECORD* row = ClickedRowOffering(kCmdRemoveFromList);
+  const FILE_LIST_ITEM* row = ClickedRowOffering(kCmdRemoveFromList);
   if (!row) return;
   // The send list names a transfer by the whole path of the file offered, the receive list by its name.
   if (IsUnderWay(*row)) {
@@ -235,7 +235,7 @@ void CZylWndFileDataList::OnRemoveFromList() {
 }
 
 void CZylWndFileDataList::AbortRow(int kind, LPCSTR state) {
-  FILE_LIST_RECORD row = *GetItemData(m_nClickedRow);
+  FILE_LIST_ITEM row = *GetItemData(m_nClickedRow);
   if (!IsUnderWay(row)) return;
   CancelTransfer(kind, row.szFileName);
   win::CopyToField(row.szState, state);
@@ -251,7 +251,7 @@ void CZylWndFileDataList::OnAbortSend() {
   if (ClickedRowOffering(kCmdAbortSend)) AbortRow(CKivNet_Send::kCancelSending, kStateSendAborted);
 }
 
-void CZylWndFileDataList::OpenRowFile(const FILE_LIST_RECORD& row) {
+void CZylWndFileDataList::OpenRowFile(const FILE_LIST_ITEM& row) {
   const CString path(win::FieldText(row.szLocalPath).c_str());
   if (path.IsEmpty()) return;
   // Both ways only record the request: the host shows a document of a type it knows, and the shell's "open"
@@ -263,11 +263,11 @@ void CZylWndFileDataList::OpenRowFile(const FILE_LIST_RECORD& row) {
 }
 
 void CZylWndFileDataList::OnOpenFile() {
-  if (const FILE_LIST_RECORD* row = ClickedRowOffering(kCmdOpenFile)) OpenRowFile(*row);
+  if (const FILE_LIST_ITEM* row = ClickedRowOffering(kCmdOpenFile)) OpenRowFile(*row);
 }
 
 void CZylWndFileDataList::OnSaveAs() {
-  const FILE_LIST_RECORD* row = ClickedRowOffering(kCmdSaveAs);
+  const FILE_LIST_ITEM* row = ClickedRowOffering(kCmdSaveAs);
   if (!row) return;
   const CString source(win::FieldText(row->szLocalPath).c_str());
   CQorFileDialog dialog(FALSE, kSaveAsExtension, win::FieldText(row->szFileName).c_str(), kSaveAsFlags, kSaveAsFilter,
@@ -282,7 +282,7 @@ void CZylWndFileDataList::OnSaveAs() {
 }
 
 void CZylWndFileDataList::OnDeleteFile() {
-  const FILE_LIST_RECORD* row = ClickedRowOffering(kCmdDeleteFile);
+  const FILE_LIST_ITEM* row = ClickedRowOffering(kCmdDeleteFile);
   if (!row) return;
   const CString path(win::FieldText(row->szLocalPath).c_str());
   CString question;
@@ -330,8 +330,8 @@ BOOL CZylWndFileDataList::SaveSendListFile(LPCSTR path) const {
   const int saved = std::min(count, kMaxSavedRows);
   std::string slots(kRowsEntrySize, '\0');
   for (int slot = 0; slot < saved; ++slot)
-    std::memcpy(slots.data() + slot * sizeof(FILE_LIST_RECORD), CZylSelectList::GetItemData(count - saved + slot),
-                sizeof(FILE_LIST_RECORD));
+    std::memcpy(slots.data() + slot * sizeof(FILE_LIST_ITEM), CZylSelectList::GetItemData(count - saved + slot),
+                sizeof(FILE_LIST_ITEM));
   const std::string bytes =
       zylfc::EncodeSaveData({{kRowsEntry, std::move(slots)}, {kCountEntry, std::string(1, static_cast<char>(saved))}});
   return write_ZfcFile(path, bytes.data(), -1, static_cast<int>(bytes.size()), -1, 0, kSettingsFileKind, 0) == 1;
@@ -341,14 +341,14 @@ BOOL CZylWndFileDataList::LoadSendListFile(LPCSTR path) {
   int length = 0;
   if (!getinfo_ZfcFile(path, &length) || length > kMaxListFileBytes) return FALSE;
   const std::unique_ptr<char[]> data(read_ZfcFile(path, -1, &length));
-  std::vector<FILE_LIST_RECORD> rows;
+  std::vector<FILE_LIST_ITEM> rows;
   if (!data || !DecodeSendList({data.get(), static_cast<std::size_t>(length)}, rows)) return FALSE;
   SetListData(rows.data(), static_cast<int>(rows.size()));
   SetClickedRow(-1);
   return TRUE;
 }
 
-bool CZylWndFileDataList::DecodeSendList(std::span<const char> bytes, std::vector<FILE_LIST_RECORD>& rows) {
+bool CZylWndFileDataList::DecodeSendList(std::span<const char> bytes, std::vector<FILE_LIST_ITEM>& rows) {
   const auto entries = zylfc::DecodeSaveData({bytes.data(), bytes.size()});
   if (!entries) return false;
   const auto slots = entries->find(kRowsEntry);
@@ -358,8 +358,8 @@ bool CZylWndFileDataList::DecodeSendList(std::span<const char> bytes, std::vecto
     return false;
   const auto used = static_cast<unsigned char>(count->second[0]);
   if (used > kMaxSavedRows) return false;
-  std::vector<FILE_LIST_RECORD> read(used);
-  if (used > 0) std::memcpy(read.data(), slots->second.data(), used * sizeof(FILE_LIST_RECORD));
+  std::vector<FILE_LIST_ITEM> read(used);
+  if (used > 0) std::memcpy(read.data(), slots->second.data(), used * sizeof(FILE_LIST_ITEM));
   if (!std::all_of(read.begin(), read.end(), IsWholeRecord)) return false;
   rows = std::move(read);
   return true;

@@ -1,5 +1,5 @@
 // The file-transfer list window of the main panel's receive tab (child id 4) and send tab (child id 5): one
-// row per transfer, each a FILE_LIST_RECORD the list keeps a copy of, under four columns (progress, local
+// row per transfer, each a FILE_LIST_ITEM the list keeps a copy of, under four columns (progress, local
 // path, size, state), sortable by any of them.
 //
 // The panel adds and updates the rows as transfers start, advance and end; this window adds the context menu
@@ -24,9 +24,9 @@
 
 // One transfer, as a row shows it and the send-list file stores it.  Texts are GBK, NUL-terminated within
 // their fields.
-struct FILE_LIST_RECORD {
+struct FILE_LIST_ITEM {
   float fProgress = 0;          // percent, 0 to 100; 100: complete
-  char szReserved[128] = {};    // zeros in the rows this client makes; kept as read
+  char szSenderFolder[128] = {};  // the folder of the file at its sender: with the file name, the transfer's key
   char szLocalPath[252] = {};   // the file here: the file offered, or where the received file is written
   char szSize[20] = {};         // size text
   char szState[16] = {};        // state text ("等待接收", "正在接收", "接收完成", ...)
@@ -39,13 +39,13 @@ inline constexpr std::size_t kFileRecordSizeOffset = 384;
 inline constexpr std::size_t kFileRecordStateOffset = 404;
 inline constexpr std::size_t kFileRecordPeerOffset = 420;
 inline constexpr std::size_t kFileRecordFileNameOffset = 460;
-static_assert(sizeof(FILE_LIST_RECORD) == 712, "the send-list file holds records of this size");
-static_assert(offsetof(FILE_LIST_RECORD, fProgress) == kFileRecordProgressOffset &&
-              offsetof(FILE_LIST_RECORD, szLocalPath) == kFileRecordLocalPathOffset &&
-              offsetof(FILE_LIST_RECORD, szSize) == kFileRecordSizeOffset &&
-              offsetof(FILE_LIST_RECORD, szState) == kFileRecordStateOffset &&
-              offsetof(FILE_LIST_RECORD, szPeer) == kFileRecordPeerOffset &&
-              offsetof(FILE_LIST_RECORD, szFileName) == kFileRecordFileNameOffset);
+static_assert(sizeof(FILE_LIST_ITEM) == 712, "the send-list file holds records of this size");
+static_assert(offsetof(FILE_LIST_ITEM, fProgress) == kFileRecordProgressOffset &&
+              offsetof(FILE_LIST_ITEM, szLocalPath) == kFileRecordLocalPathOffset &&
+              offsetof(FILE_LIST_ITEM, szSize) == kFileRecordSizeOffset &&
+              offsetof(FILE_LIST_ITEM, szState) == kFileRecordStateOffset &&
+              offsetof(FILE_LIST_ITEM, szPeer) == kFileRecordPeerOffset &&
+              offsetof(FILE_LIST_ITEM, szFileName) == kFileRecordFileNameOffset);
 
 class CZylWndFileDataList : public CZylSelectList {
   DECLARE_DYNCREATE(CZylWndFileDataList)
@@ -71,11 +71,11 @@ class CZylWndFileDataList : public CZylSelectList {
   CZylWndFileDataList();
 
   // The row's record, valid until the rows change; null outside the list.
-  FILE_LIST_RECORD* GetItemData(int index);
+  FILE_LIST_ITEM* GetItemData(int index);
   // Appends a copy of the record; answers its index.
-  int InsertItem(const FILE_LIST_RECORD& record);
+  int InsertItem(const FILE_LIST_ITEM& record);
   // The row takes a copy of the record and the window is repainted; 1, or 0 outside the list.
-  int SetItemData(int index, const FILE_LIST_RECORD& record);
+  int SetItemData(int index, const FILE_LIST_ITEM& record);
 
   // The row the last mouse click hit, -1 when none.
   int GetClickedRow() const { return m_nClickedRow; }
@@ -90,7 +90,7 @@ class CZylWndFileDataList : public CZylSelectList {
   // The rows of a send-list file's bytes; false when they are damaged: not one whole saved-data file, its two
   // entries missing or of other sizes, more rows than kMaxSavedRows, a text without its NUL or a progress
   // outside 0 to 100.
-  static bool DecodeSendList(std::span<const char> bytes, std::vector<FILE_LIST_RECORD>& rows);
+  static bool DecodeSendList(std::span<const char> bytes, std::vector<FILE_LIST_ITEM>& rows);
 
   int OnLButtonDblClkOnListRecord(int line) override;
 
@@ -111,19 +111,19 @@ class CZylWndFileDataList : public CZylSelectList {
   bool IsSendList() const;
   static CString UserListFile();
   // The menu commands the row offers, in menu order.
-  std::vector<UINT> MenuCommands(const FILE_LIST_RECORD& row) const;
+  std::vector<UINT> MenuCommands(const FILE_LIST_ITEM& row) const;
   // Remembers the row a click hit (-1: none).
   void SetClickedRow(int index);
   // The row last clicked when it is still that transfer's row and its menu offers the command; null otherwise.
-  FILE_LIST_RECORD* ClickedRowOffering(UINT command);
+  FILE_LIST_ITEM* ClickedRowOffering(UINT command);
   // Asks the session to stop the transfer the text names (kind: CKivNet_Send::CancelSendFile's).
   static void CancelTransfer(int kind, LPCSTR name);
   // Stops the transfer of the row clicked, when it is under way, and shows the row stopped with the state.
   void AbortRow(int kind, LPCSTR state);
-  void OpenRowFile(const FILE_LIST_RECORD& row);
+  void OpenRowFile(const FILE_LIST_ITEM& row);
   void RemoveRow(int index);
 
   int m_nClickedRow = -1;
   // The transfer of the row clicked, as it was then: a row index that has come to hold another is stale.
-  FILE_LIST_RECORD m_clicked;
+  FILE_LIST_ITEM m_clicked;
 };

@@ -307,9 +307,9 @@ void CTSHtmlViewCtrl::CancelTransfer(FILE_COPY_ITEM& transfer, const CString& fi
       murmelo::TransferList(panel->GetTransferTab(sending ? CKivCtrlView::kSendTab : CKivCtrlView::kReceiveTab));
   // A send row names its receiver by account, a receive row its sender by net address.
   const CString& rowPeer = sending ? peer->strAccount : peer->strNetAddress;
-  const FILE_LIST_RECORD* running = nullptr;
+  const FILE_LIST_ITEM* running = nullptr;
   for (int index = 0; list && index < list->GetItemCount() && !running; ++index) {
-    const FILE_LIST_RECORD* row = list->GetItemData(index);
+    const FILE_LIST_ITEM* row = list->GetItemData(index);
     if (row->fProgress < 100 && win::GbkEqualsIgnoreCase(win::FieldText(row->szFileName), fileName.GetString()) &&
         win::FieldText(row->szPeer) == rowPeer.GetString())
       running = row;

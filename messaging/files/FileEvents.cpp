@@ -1,10 +1,10 @@
 // File-transfer events: progress, aborts and completion update the transfer lists and the conversation.
 //
 // A row belongs to an event when it names the event's file (a send row by its local path, a receive row by
-// the file name; both compare as Windows names, without regard to case, files/TransferRows.h) and its peer is
-// the one the row was made for: on the send list the account of the contact at the event's address, on the
-// receive list that address itself, as the network named the sender.  Without a contact at the address an
-// event changes nothing.
+// the file's path at the sender; both compare as Windows names, without regard to case, files/TransferRows.h)
+// and its peer is the one the row was made for: on the send list the account of the contact at the event's
+// address, on the receive list that address itself, as the network named the sender.  Without a contact at the
+// address an event changes nothing.
 #include <algorithm>
 #include <cmath>
 
@@ -41,14 +41,14 @@ bool WriteReceivedFile(const CString& path, const FILE_EVENT& event) {
                                             0) == 1;
 }
 
-void SetRowState(FILE_LIST_RECORD& row, float progress, const char* state) {
+void SetRowState(FILE_LIST_ITEM& row, float progress, const char* state) {
   row.fProgress = RowProgress(progress);
   murmelo::SetRowText(row.szState, state);
 }
 
 // The row with its progress and state text changed, stored back into the list.
 void UpdateRow(CZylWndFileDataList& list, int index, float progress, const char* state) {
-  FILE_LIST_RECORD row = *list.GetItemData(index);
+  FILE_LIST_ITEM row = *list.GetItemData(index);
   SetRowState(row, progress, state);
   list.SetItemData(index, row);
 }
@@ -150,7 +150,7 @@ void CKivCtrlView::OnReceiveProgress(FILE_EVENT* event) {
   CQQDisplayLock lock;
   const auto [list, contact, index] = FindReceiveRow(*this, m_pWndRecv, *event);
   if (index < 0) return;
-  FILE_LIST_RECORD row = *list->GetItemData(index);
+  FILE_LIST_ITEM row = *list->GetItemData(index);
   murmelo::SetRowText(row.szSize, CZylQorQQBaseFunction::FormatSize(event->nLength).GetString());
   SetRowState(row, event->fProgress, kStateReceiving);
   list->SetItemData(index, row);

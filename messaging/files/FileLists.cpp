@@ -2,17 +2,18 @@
 // offered files, and sending to every user of the active user list.
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
+#include <unordered_set>
 
-#include "core/LeadingNumber.h"
 #include "core/TextGroups.h"
+#include "files/DepartmentList.h"
 #include "files/FileRequests.h"
+#include "files/MessagePackage.h"
 #include "files/ReceiveOffer.h"
 #include "files/TransferRows.h"
 #include "panel/KivCtrlView.h"
@@ -26,8 +27,6 @@
 #include "zylfc/ZylWnd.h"
 #include "zylfclng/ZylFCLng.h"
 
-using murmelo::FileNamePart;
-using murmelo::FindReceiveRow;
 using murmelo::FindSendRow;
 using murmelo::kLngWords;
 using murmelo::ReceiveOffer;
@@ -46,10 +45,6 @@ constexpr int kListTextFlag = 0;
 constexpr int kSendText = 0;
 constexpr int kSendPictures = 1;
 
-// A department list ends in two digits; only a list whose number is above 0 is passed on.
-constexpr int kListNumberDigits = 2;
-constexpr int kShortestDepartmentList = 3;
-
 CString Word(LPCSTR text) { return GetLngText(kLngWords, 0, text); }
 
 // The size of a local file, read from the file system without reading the file; nullopt when it is missing,
@@ -61,37 +56,37 @@ std::optional<std::int64_t> LocalFileSize(LPCSTR windowsPath) {
 }
 
 // A send row: the file offered to the user of that account.
-FILE_LIST_RECORD SendRow(const CString& path, const CString& account, std::int64_t size) {
-  FILE_LIST_RECORD row;
+FILE_LIST_ITEM SendRow(const CString& path, const CString& account, std::int64_t size) {
+  FILE_LIST_ITEM row;
   SetRowText(row.szLocalPath, path.GetString());
   SetRowText(row.szSize, CZylQorQQBaseFunction::FormatSize(size).GetString());
   SetRowText(row.szState, Word("等待接收").GetString());
   SetRowText(row.szPeer, account.GetString());
-  SetRowText(row.szFileName, FileNamePart(path.GetString()));
+  murmelo::SetSenderPath(row, path.GetString());
   return row;
 }
 
 // A receive row: the file the peer (as the network names it) sends from peerPath, arriving at localPath.
-FILE_LIST_RECORD ReceiveRow(const CString& peer, const CString& peerPath, const CString& localPath) {
-  FILE_LIST_RECORD row;
+FILE_LIST_ITEM ReceiveRow(const CString& peer, const CString& peerPath, const CString& localPath) {
+  FILE_LIST_ITEM row;
   SetRowText(row.szLocalPath, localPath.GetString());
   SetRowText(row.szSize, "0");
   SetRowText(row.szState, Word("开始接收").GetString());
   SetRowText(row.szPeer, peer.GetString());
-  SetRowText(row.szFileName, FileNamePart(peerPath.GetString()));
+  murmelo::SetSenderPath(row, peerPath.GetString());
   return row;
 }
 
 // Whether the row's transfer is under way, so a second start of the same file is refused.
-bool IsBeingReceived(const FILE_LIST_RECORD& row) {
+bool IsBeingReceived(const FILE_LIST_ITEM& row) {
   const std::string state = win::FieldText(row.szState);
   return state == Word("正在接收").GetString() || state == Word("开始接收").GetString();
 }
 
 // Lists the row in the receive list (null: there is none); OnReceiveFile's answer.
-int ListReceivedFile(CZylWndFileDataList* list, const FILE_LIST_RECORD& row) {
+int ListReceivedFile(CZylWndFileDataList* list, const FILE_LIST_ITEM& row) {
   if (!list) return ReceiveOffer::kTaken;
-  const int existing = FindReceiveRow(*list, row.szPeer, row.szFileName);
+  const int existing = murmelo::FindSameReceiveRow(*list, row);
   if (existing < 0) {
     list->InsertItem(row);
   } else {
@@ -136,16 +131,12 @@ void ForEachListedContact(CKivCtrlView& panel, CZylQorQQListView& list, Visit vi
   }
 }
 
-// The addresses of a department list "addr;addr;...;NN": the pieces before the last ";", each found from
-// one character after its start, so a piece is never cut at its own first character.
-std::vector<CString> DepartmentAddresses(const std::string& list) {
-  std::vector<CString> pieces;
-  std::size_t start = 0;
-  for (std::size_t end = list.find(';', 1); end != std::string::npos; end = list.find(';', start + 1)) {
-    pieces.emplace_back(list.substr(start, end - start));
-    start = end + 1;
-  }
-  return pieces;
+// The net addresses of the session's contacts.  The caller holds the display lock.
+std::unordered_set<std::string> ContactAddresses(const CKivCtrlView& panel) {
+  std::unordered_set<std::string> addresses;
+  for (const FRIEND_INFO& row : panel.m_contacts.Rows())
+    if (!row.strNetAddress.IsEmpty()) addresses.emplace(row.strNetAddress.GetString());
+  return addresses;
 }
 
 }  // namespace
@@ -177,7 +168,7 @@ void CKivCtrlView::CheckFileRequest(const CString& requesterAddress, const CStri
 int CKivCtrlView::OnReceiveFile(CString peer, CString peerPath, CString localPath) {
   // Without a window there is no receive tab.
   if (!m_hWnd) return ReceiveOffer::kTaken;
-  const FILE_LIST_RECORD row = ReceiveRow(peer, peerPath, localPath);
+  const FILE_LIST_ITEM row = ReceiveRow(peer, peerPath, localPath);
   if (::GetWindowThreadProcessId(m_hWnd, nullptr) == ::GetCurrentThreadId())
     return ListReceivedFile(TransferList(m_pWndRecv), row);
   return ReceiveOffer::Ask(std::make_shared<ReceiveOffer>(row), m_hWnd, kMsgReceiveOffer,
@@ -187,7 +178,7 @@ int CKivCtrlView::OnReceiveFile(CString peer, CString peerPath, CString localPat
 LRESULT CKivCtrlView::OnReceiveOffer(WPARAM, LPARAM lParam) {
   const std::unique_ptr<std::shared_ptr<ReceiveOffer>> offer(reinterpret_cast<std::shared_ptr<ReceiveOffer>*>(lParam));
   if (offer && *offer)
-    (*offer)->Answer([this](const FILE_LIST_RECORD& row) { return ListReceivedFile(TransferList(m_pWndRecv), row); });
+    (*offer)->Answer([this](const FILE_LIST_ITEM& row) { return ListReceivedFile(TransferList(m_pWndRecv), row); });
   return 0;
 }
 
@@ -226,16 +217,26 @@ void CKivCtrlView::SendFileToUsersOf(CZylQorQQListView* list, const CString& pat
   ForEachListedContact(*this, *list, [&](const FRIEND_INFO& contact) { AddSendFile(path, contact.strAccount); });
 }
 
+// Only contacts' addresses are sent to.  The list is read and the package sent outside the display lock, which
+// is held only to copy the contacts' addresses.
 void CKivCtrlView::SendImagesToList(const CString& images, const CString& list) {
-  if (list.GetLength() < kShortestDepartmentList || murmelo::LeadingNumber(list.Right(kListNumberDigits)) <= 0) return;
-  std::vector<CString> sent;
-  // Passed on to contacts only: a package never leaves for an address the session does not know.
-  CQQDisplayLock lock;
-  for (const CString& address : DepartmentAddresses(list.GetString())) {
-    if (address.IsEmpty() || address == m_myInfo.strNetAddress ||
-        std::find(sent.begin(), sent.end(), address) != sent.end())
-      continue;
-    sent.push_back(address);
-    SendImages(address, images);
+  const auto addresses =
+      murmelo::DepartmentAddresses(std::string_view(list.GetString(), static_cast<std::size_t>(list.GetLength())));
+  if (!addresses) {
+    CString text;
+    text.Format("Package %s: its department list names more than %zu addresses and is not passed on",
+                murmelo::BareFileName(images).GetString(), murmelo::kMaxDepartmentAddresses);
+    CZylDataChannelCtrl::SetDebugInfo(text);
+    return;
   }
+  if (addresses->empty()) return;
+  std::unordered_set<std::string> contacts;
+  std::string ownAddress;
+  {
+    CQQDisplayLock lock;
+    contacts = ContactAddresses(*this);
+    ownAddress = m_myInfo.strNetAddress.GetString();
+  }
+  for (const std::string& address : *addresses)
+    if (address != ownAddress && contacts.contains(address)) sendImageList(address.c_str(), images);
 }

@@ -7,7 +7,10 @@
 //   a room's            "Chat\<room code>\MyChatall.ctemp"
 //   a department's      "Chat\Dep<department>\接收的文件\<the package's own name>"
 // A user id, room code or department becomes a folder only as a plain file name, so no package leaves the
-// settings folder; the department's package, named by the sender, never replaces a file.
+// settings folder; the department's package, named by the sender, never replaces a file.  Whatever its kind, a
+// package is passed on to a department list only when its sender is a contact.
+#include <vector>
+
 #include "core/ZylQorQQResource.h"
 #include "files/MessagePackage.h"
 #include "panel/KivCtrlView.h"
@@ -51,6 +54,26 @@ void UnpackEventPackage(CKivCtrlView& panel, const FILE_EVENT& event, const CStr
       CZylDataChannelCtrl::write_ZfcFile(packagePath, event.pData, -1, event.nLength, -1, 0, kFileKind, 0) == 1)
     panel.UnpackMessagePackage(event.strPeerAddress, packagePath);
   ::DeleteFileA(packagePath);
+}
+
+// A department list passes the package on from the user's address, so only a colleague's package does: one
+// whose sender has a row in the contact table.  Anyone else's lists are dropped, and the drop is logged.
+void PassOnDepartmentLists(CKivCtrlView& panel, const CString& senderAddress, const CString& packagePath,
+                           const std::vector<CString>& lists) {
+  if (lists.empty()) return;
+  bool fromContact = false;
+  {
+    CQQDisplayLock lock;
+    fromContact = panel.FindUserByAddress(senderAddress) != nullptr;
+  }
+  if (fromContact) {
+    for (const CString& list : lists) panel.SendImagesToList(packagePath, list);
+    return;
+  }
+  CString text;
+  text.Format("Package %s from %s, who is no contact: its department list is not passed on",
+              murmelo::BareFileName(packagePath).GetString(), senderAddress.GetString());
+  CZylDataChannelCtrl::SetDebugInfo(text);
 }
 
 }  // namespace
@@ -107,12 +130,12 @@ void CKivCtrlView::OnDepartmentFile(FILE_EVENT* event) {
   if (!packagePath.IsEmpty()) UnpackEventPackage(*this, *event, packagePath);
 }
 
-// A department list in the package passes the package on to its users.  The page goes to the peer's
-// conversation only when the peer is a contact.
+// The page goes to the peer's conversation, and a department list passes the package on, only when the peer
+// is a contact.
 void CKivCtrlView::UnpackMessagePackage(const CString& peerAddress, const CString& packagePath) {
   const auto package = murmelo::UnpackMessagePackageFile(packagePath, CZylQorQQResource::GetResource() != nullptr);
   if (!package) return;
-  for (const CString& list : package->departmentLists) SendImagesToList(packagePath, list);
+  PassOnDepartmentLists(*this, peerAddress, packagePath, package->departmentLists);
   CQQDisplayLock lock;
   const FRIEND_INFO* contact = FindUserByAddress(peerAddress);
   if (!contact) return;

@@ -13,7 +13,7 @@ constexpr std::chrono::milliseconds kConnectionCheck{50};
 
 }  // namespace
 
-void ReceiveOffer::Answer(const std::function<int(const FILE_LIST_RECORD&)>& list) {
+void ReceiveOffer::Answer(const std::function<int(const FILE_LIST_ITEM&)>& list) {
   {
     std::lock_guard guard(m_lock);
     if (m_abandoned) return;

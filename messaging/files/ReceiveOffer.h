@@ -24,11 +24,11 @@ class ReceiveOffer {
   static constexpr int kRefused = 0;
   static constexpr int kTaken = 1;
 
-  explicit ReceiveOffer(const FILE_LIST_RECORD& row) : m_row(row) {}
+  explicit ReceiveOffer(const FILE_LIST_ITEM& row) : m_row(row) {}
 
   // User-interface thread: lists the row with `list`, whose result is the answer, and wakes the waiting
   // thread; nothing when that thread stopped waiting.
-  void Answer(const std::function<int(const FILE_LIST_RECORD&)>& list);
+  void Answer(const std::function<int(const FILE_LIST_ITEM&)>& list);
 
   // Network thread: posts the offer to the window as message (lParam a new std::shared_ptr<ReceiveOffer>, which
   // the window's handler deletes) and waits for the answer while connected() holds.  kRefused when the
@@ -37,7 +37,7 @@ class ReceiveOffer {
                  const std::function<bool()>& connected);
 
  private:
-  const FILE_LIST_RECORD m_row;
+  const FILE_LIST_ITEM m_row;
   std::mutex m_lock;
   std::condition_variable m_answered;
   std::optional<int> m_answer;

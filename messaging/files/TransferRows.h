@@ -1,12 +1,13 @@
 // The rows of the main panel's two file-transfer lists (the receive and send tabs, CZylWndFileDataList), as
 // the file lists and the transfer events both use them.
 //
-// A row is a FILE_LIST_RECORD.  A send row's peer is the receiving user's account and its local path the
-// file's full path, which is also the path the receiver asks for it by.  A receive row's peer is the sender's
-// net address as the network names it, and its file name the last component of the file's path at the sender:
-// the record keeps no room for that whole path, so a receive row is found by the name.  Paths and names are
-// Windows names and compare as Windows compares them: ASCII letters without regard to case, every other byte
-// exactly.  Peers compare exactly.
+// A row is a FILE_LIST_ITEM.  It keeps the file's path at its sender in two fields: the folder (up to and
+// including the last backslash) and the file name.  A send row's peer is the receiving user's account and its
+// local path the file's full path, which is also the path the receiver asks for it by.  A receive row's peer
+// is the sender's net address as the network names it, and its transfer is the file at that path: two files
+// of one name from two folders of one sender are two transfers with two rows.  A folder longer than its field
+// is kept as far as it fits and compared so.  Paths and names are Windows names and compare as Windows
+// compares them: ASCII letters without regard to case, every other byte exactly.  Peers compare exactly.
 //
 // User-interface thread only, as the list windows.
 #pragma once
@@ -30,8 +31,11 @@ bool SameTransferPath(std::string_view a, std::string_view b);
 
 // The index of the first send row at or after `from` offering the file at `path` to `peer`; -1 when none.
 int FindSendRow(CZylWndFileDataList& list, LPCSTR peer, LPCSTR path, int from = 0);
-// The index of the first receive row at or after `from` of the file `peer` sends from `peerPath`; -1 when none.
+// The index of the first receive row at or after `from` of the file `peer` sends from `peerPath`; -1 when none
+// or when the path names no file.
 int FindReceiveRow(CZylWndFileDataList& list, LPCSTR peer, LPCSTR peerPath, int from = 0);
+// The index of the first receive row of the transfer the row stands for (its peer, folder and name).
+int FindSameReceiveRow(CZylWndFileDataList& list, const FILE_LIST_ITEM& row);
 
 // The name part of a Windows path: the text after its last backslash (the whole text when it has none).  A
 // second byte of a double-byte character is never taken for a backslash.
@@ -42,5 +46,8 @@ template <std::size_t N>
 void SetRowText(char (&field)[N], std::string_view text) {
   win::CopyToField(field, text);
 }
+
+// Writes the file's path at its sender into the row: its folder and its name.
+void SetSenderPath(FILE_LIST_ITEM& row, std::string_view senderPath);
 
 }  // namespace murmelo

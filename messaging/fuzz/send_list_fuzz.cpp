@@ -17,7 +17,7 @@ constexpr char kSavedFile[] = "C:\\saved.lst";
 bool SameRows(CZylWndFileDataList& first, CZylWndFileDataList& second) {
   if (first.GetItemCount() != second.GetItemCount()) return false;
   for (int i = 0; i < first.GetItemCount(); ++i)
-    if (std::memcmp(first.GetItemData(i), second.GetItemData(i), sizeof(FILE_LIST_RECORD)) != 0) return false;
+    if (std::memcmp(first.GetItemData(i), second.GetItemData(i), sizeof(FILE_LIST_ITEM)) != 0) return false;
   return true;
 }
 
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   zyltest::FuzzRequire(list.GetItemCount() <= CZylWndFileDataList::kMaxSavedRows, "a list file holds at most 128 rows");
   for (int i = 0; i < list.GetItemCount(); ++i) {
-    const FILE_LIST_RECORD& row = *list.GetItemData(i);
+    const FILE_LIST_ITEM& row = *list.GetItemData(i);
     zyltest::FuzzRequire(std::memchr(row.szFileName, '\0', sizeof row.szFileName) != nullptr,
                          "a loaded text ends in its field");
   }

@@ -353,7 +353,7 @@ class CKivCtrlView : public CZylArchivesView, public CKivNetSession {
   int m_bOnlineOnly = 0;                         // the user list shows only online users
 
   // ---- File transfer lists (files/FileLists.cpp) ----
-  // The rows of m_pWndSend and m_pWndRecv are FILE_LIST_RECORDs.  OnReceiveFile (declared with the slots above)
+  // The rows of m_pWndSend and m_pWndRecv are FILE_LIST_ITEMs.  OnReceiveFile (declared with the slots above)
   // and CheckFileRequest keep to the list windows; the list walks hold the display lock.
   void AddSendFile(CString path, CString peer) override;
   void SendToListUsers(int mode, CString text) override;

@@ -21,8 +21,8 @@ namespace {
 
 constexpr char kListFile[] = "C:\\ZylQor\\文件发送列表.lst";
 
-FILE_LIST_RECORD Transfer(const char* name, float progress = 0) {
-  FILE_LIST_RECORD row;
+FILE_LIST_ITEM Transfer(const char* name, float progress = 0) {
+  FILE_LIST_ITEM row;
   row.fProgress = progress;
   win::CopyToField(row.szFileName, name);
   win::CopyToField(row.szLocalPath, std::string("C:\\files\\") + name);
@@ -44,9 +44,9 @@ void WriteListFile(const std::string& rows, const std::string& count) {
       CZylDataChannelCtrl::write_ZfcFile(kListFile, bytes.data(), -1, static_cast<int>(bytes.size()), -1, 0, "", 0), 1);
 }
 
-std::string RowBytes(std::vector<FILE_LIST_RECORD> rows) {
+std::string RowBytes(std::vector<FILE_LIST_ITEM> rows) {
   rows.resize(CZylWndFileDataList::kMaxSavedRows);
-  return {reinterpret_cast<const char*>(rows.data()), rows.size() * sizeof(FILE_LIST_RECORD)};
+  return {reinterpret_cast<const char*>(rows.data()), rows.size() * sizeof(FILE_LIST_ITEM)};
 }
 
 using ConversationStandInTest = MurmeloRootTest;
@@ -63,12 +63,12 @@ TEST_F(ConversationStandInTest, TheListFileKeepsTheNewestRows) {
   ASSERT_EQ(loaded.GetItemCount(), CZylWndFileDataList::kMaxSavedRows);
   EXPECT_EQ(Names(loaded).front(), "f2");
   EXPECT_EQ(Names(loaded).back(), "f129");
-  EXPECT_EQ(std::memcmp(loaded.GetItemData(0), saved.GetItemData(2), sizeof(FILE_LIST_RECORD)), 0);
+  EXPECT_EQ(std::memcmp(loaded.GetItemData(0), saved.GetItemData(2), sizeof(FILE_LIST_ITEM)), 0);
   EXPECT_EQ(loaded.GetItemData(CZylWndFileDataList::kMaxSavedRows), nullptr);
 }
 
 TEST_F(ConversationStandInTest, ADamagedListFileChangesNoRow) {
-  FILE_LIST_RECORD unterminated = Transfer("a");
+  FILE_LIST_ITEM unterminated = Transfer("a");
   std::memset(unterminated.szState, 'x', sizeof unterminated.szState);
   const struct {
     const char* name;
@@ -103,7 +103,7 @@ TEST_F(ConversationStandInTest, ADamagedListFileChangesNoRow) {
 TEST_F(ConversationStandInTest, ARowTakesTheRecordItIsGiven) {
   CZylWndFileDataList list;
   EXPECT_EQ(list.InsertItem(Transfer("a")), 0);
-  FILE_LIST_RECORD changed = *list.GetItemData(0);
+  FILE_LIST_ITEM changed = *list.GetItemData(0);
   changed.fProgress = 50;
   EXPECT_EQ(list.SetItemData(0, changed), 1);
   EXPECT_EQ(list.GetItemData(0)->fProgress, 50);

@@ -30,8 +30,8 @@ constexpr char kSendListFile[] = "C:\\ChatSet\\Orvik\\文件发送列表.lst";
 constexpr UINT kReceiveId = CZylWndFileDataList::kReceiveListId;
 constexpr UINT kSendId = CZylWndFileDataList::kSendListId;
 
-FILE_LIST_RECORD Record(const std::string& localPath, const char* state, float progress) {
-  FILE_LIST_RECORD row;
+FILE_LIST_ITEM Record(const std::string& localPath, const char* state, float progress) {
+  FILE_LIST_ITEM row;
   row.fProgress = progress;
   win::CopyToField(row.szLocalPath, localPath);
   win::CopyToField(row.szSize, "1KB");
@@ -41,7 +41,7 @@ FILE_LIST_RECORD Record(const std::string& localPath, const char* state, float p
   return row;
 }
 
-std::string State(const FILE_LIST_RECORD& row) { return win::FieldText(row.szState); }
+std::string State(const FILE_LIST_ITEM& row) { return win::FieldText(row.szState); }
 
 std::vector<std::string> LocalPaths(CZylWndFileDataList& list) {
   std::vector<std::string> paths;

@@ -17,6 +17,8 @@
 #include "conversation/TSHtmlViewCtrl.h"
 #include "core/SystemMessages.h"
 #include "files/MessagePackage.h"
+#include "files/TransferRows.h"
+#include "package_test_support.h"
 #include "peers_test_support.h"
 #include "session/FileEvent.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
@@ -41,9 +43,9 @@ constexpr char kSentFile[] = "D:\\Docs\\Report.doc";
 constexpr char kLocalFile[] = "C:\\ChatSet\\Orvik\\接收的文件\\Report.doc";
 
 // A row of the file at path: a send row keeps it as its local path, a receive row the local path given.
-FILE_LIST_RECORD Row(const char* peer, const char* path, const char* state, const char* localPath = nullptr) {
-  FILE_LIST_RECORD row;
-  win::CopyToField(row.szFileName, murmelo::BareFileName(path).GetString());
+FILE_LIST_ITEM Row(const char* peer, const char* path, const char* state, const char* localPath = nullptr) {
+  FILE_LIST_ITEM row;
+  murmelo::SetSenderPath(row, path);
   win::CopyToField(row.szLocalPath, localPath ? localPath : path);
   win::CopyToField(row.szSize, "0");
   win::CopyToField(row.szState, state);
@@ -67,7 +69,7 @@ std::unique_ptr<FILE_EVENT> DataEvent(const char* peerAddress, const char* path,
   return event;
 }
 
-std::string State(const FILE_LIST_RECORD& row) { return win::FieldText(row.szState); }
+std::string State(const FILE_LIST_ITEM& row) { return win::FieldText(row.szState); }
 
 // The bytes of the file at a Windows path; nullopt when there is none.
 std::optional<std::string> FileBytes(const CString& windowsPath) {
@@ -83,23 +85,6 @@ std::vector<std::string> FilesUnder(const char* folder) {
     if (entry.is_regular_file()) files.push_back(win::Utf8ToGbk(fs::relative(entry.path(), base).string()));
   std::sort(files.begin(), files.end());
   return files;
-}
-
-struct Entry {
-  std::string name;
-  std::string data;
-};
-
-// A bundle of the entries, in order, as the network delivers a package.
-std::string Bundle(const std::vector<Entry>& entries) {
-  CZylFileCombinate bundle;
-  for (const Entry& entry : entries)
-    bundle.AddFileData(entry.name.c_str(), entry.data.data(), static_cast<int>(entry.data.size()), 20261215, 120000);
-  constexpr char kScratch[] = "C:\\scratch.zcb";
-  EXPECT_TRUE(bundle.WriteCombinatedFile(kScratch));
-  std::string bytes = FileBytes(kScratch).value_or("");
-  ::DeleteFileA(kScratch);
-  return bytes;
 }
 
 class FileEventsTest : public PanelTest {
@@ -183,7 +168,7 @@ TEST_F(FileEventsTest, SendProgressStateFollowsThePercentage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Post(kFileEventSendProgress, Event(kPeerAddress, kSentFile, c.progress));
-    const FILE_LIST_RECORD& row = *SendList().GetItemData(0);
+    const FILE_LIST_ITEM& row = *SendList().GetItemData(0);
     EXPECT_EQ(State(row), c.state);
     EXPECT_GE(row.fProgress, 0.0F);
     EXPECT_LE(row.fProgress, 100.0F);
@@ -213,7 +198,7 @@ TEST_F(FileEventsTest, ReceiveProgressUpdatesTheFirstRowWhateverTheCaseOfThePath
 
   Post(kFileEventReceiveProgress, std::move(event));
 
-  const FILE_LIST_RECORD& first = *ReceiveList().GetItemData(0);
+  const FILE_LIST_ITEM& first = *ReceiveList().GetItemData(0);
   EXPECT_EQ(State(first), "正在接收");
   EXPECT_FLOAT_EQ(first.fProgress, 30.0F);
   EXPECT_EQ(win::FieldText(first.szSize), CZylQorQQBaseFunction::FormatSize(2048).GetString());
@@ -240,7 +225,7 @@ TEST_F(FileEventsTest, AbortsMarkTheFirstRowAndTellTheConversation) {
     SCOPED_TRACE(c.name);
     CZylWndViewMsg& conversation = ConversationShowing(kSentFile);
     const int index = List(c.tab).InsertItem(Row(c.rowPeer, kSentFile, "正在接收"));
-    FILE_LIST_RECORD started = *List(c.tab).GetItemData(index);
+    FILE_LIST_ITEM started = *List(c.tab).GetItemData(index);
     started.fProgress = 50.0F;
     List(c.tab).SetItemData(index, started);
 
@@ -277,7 +262,7 @@ TEST_F(FileEventsTest, CompletionWritesTheLocalFileAndHasTheHostShowIt) {
   Post(kFileEventReceiveComplete, DataEvent(kPeerAddress, "D:\\docs\\REPORT.doc", "the report"));
 
   EXPECT_EQ(FileBytes(kLocalFile), "the report");
-  const FILE_LIST_RECORD& row = *ReceiveList().GetItemData(0);
+  const FILE_LIST_ITEM& row = *ReceiveList().GetItemData(0);
   EXPECT_EQ(State(row), "接收完成");
   EXPECT_FLOAT_EQ(row.fProgress, 100.0F);
   const auto requests = zylfc::FileOpenRequests();
@@ -309,7 +294,7 @@ TEST_F(FileEventsTest, ACompletionThatCanNotBeWrittenShowsTheFailure) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FILE_LIST_RECORD receiving = Row(kPeerAddress, c.sentFile, "正在接收", c.localPath);
+    FILE_LIST_ITEM receiving = Row(kPeerAddress, c.sentFile, "正在接收", c.localPath);
     receiving.fProgress = 80.0F;
     const int index = ReceiveList().InsertItem(receiving);
     auto event = DataEvent(kPeerAddress, c.sentFile, "the report");
@@ -577,6 +562,36 @@ TEST_F(PeerTransfersTest, APeersFileIsWrittenWhereTheRowSaysAndShownByTheHost) {
   const auto requests = zylfc::FileOpenRequests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].path, localPath);
+}
+
+TEST_F(PeerTransfersTest, FilesOfOneNameFromOnePeerKeepRowsAndFilesOfTheirOwn) {
+  const std::vector<std::pair<std::string, std::string>> sent = {{"C:\\out\\monday\\report.doc", "monday"},
+                                                                 {"C:\\out\\tuesday\\report.doc", "tuesday"}};
+  for (const auto& [path, bytes] : sent) {
+    fs::create_directories(fs::path(win::MapPathForCreate(path)).parent_path());
+    std::ofstream(win::MapPathForCreate(path), std::ios::binary) << bytes;
+  }
+  const std::string folder = std::string(kSettings) + "Orvik\\接收的文件\\";
+  panel_->SetReceiveFolder(folder.c_str());
+  auto& received = *dynamic_cast<CZylWndFileDataList*>(panel_->GetArchivesWnd(CKivCtrlView::kReceiveTab));
+
+  for (const auto& file : sent) ASSERT_EQ(peer_.sendFile(kOwnAddress, file.first.c_str()), 0);
+
+  // The second file lands under the numbered name; its row is done once its bytes are written.
+  const auto secondDone = [&] {
+    for (int index = 0; index < received.GetItemCount(); ++index) {
+      const FILE_LIST_ITEM& row = *received.GetItemData(index);
+      if (win::FieldText(row.szLocalPath) == folder + "report(1).doc" && State(row) == "接收完成") return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(zyltest::PumpUntil(secondDone));
+  ASSERT_EQ(received.GetItemCount(), 2);
+  EXPECT_EQ(State(*received.GetItemData(0)), "接收完成");
+  EXPECT_EQ(win::FieldText(received.GetItemData(0)->szLocalPath), folder + "report.doc");
+  EXPECT_EQ(win::FieldText(received.GetItemData(1)->szLocalPath), folder + "report(1).doc");
+  EXPECT_EQ(FileBytes((folder + "report.doc").c_str()), "monday");
+  EXPECT_EQ(FileBytes((folder + "report(1).doc").c_str()), "tuesday");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // or of a department list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -14,12 +15,15 @@
 #include <tuple>
 #include <vector>
 
+#include "files/DepartmentList.h"
 #include "files/FileRequests.h"
 #include "files/TransferRows.h"
+#include "package_test_support.h"
 #include "peers_test_support.h"
 #include "session/FileEvent.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
 #include "views/ZylQorQQListView.h"
+#include "win/log.h"
 #include "win/path.h"
 #include "win/textfield.h"
 #include "zylfc/ZylWnd.h"
@@ -87,14 +91,14 @@ class FilePeer : public NamedPeer {
   int m_filesSent = 0;
 };
 
-std::vector<FILE_LIST_RECORD> RowsOf(CZylWndFileDataList& list) {
-  std::vector<FILE_LIST_RECORD> rows;
+std::vector<FILE_LIST_ITEM> RowsOf(CZylWndFileDataList& list) {
+  std::vector<FILE_LIST_ITEM> rows;
   for (int i = 0; i < list.GetItemCount(); ++i) rows.push_back(*list.GetItemData(i));
   return rows;
 }
 
-std::string State(const FILE_LIST_RECORD& row) { return win::FieldText(row.szState); }
-std::string LocalPath(const FILE_LIST_RECORD& row) { return win::FieldText(row.szLocalPath); }
+std::string State(const FILE_LIST_ITEM& row) { return win::FieldText(row.szState); }
+std::string LocalPath(const FILE_LIST_ITEM& row) { return win::FieldText(row.szLocalPath); }
 
 class FileListsTest : public PeersTest {
  protected:
@@ -180,6 +184,7 @@ TEST_F(FileListsTest, AnOfferedFileTravelsWhenItsUserAsksForIt) {
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].fProgress, 0);
   EXPECT_EQ(win::FieldText(rows[0].szFileName), "季度报告.doc");
+  EXPECT_EQ(win::FieldText(rows[0].szSenderFolder), "C:\\files\\");
   EXPECT_EQ(LocalPath(rows[0]), path);
   EXPECT_EQ(win::FieldText(rows[0].szSize), CZylQorQQBaseFunction::FormatSize(1536).GetString());
   EXPECT_EQ(State(rows[0]), "等待接收");
@@ -285,8 +290,9 @@ TEST_F(FileListsTest, APeersFileGetsAReceiveRow) {
   const std::string path = MakeFile("photo.png", 100);
   ASSERT_EQ(peerB_.sendFile(kOwnAddress, path.c_str()), 0);
   ASSERT_TRUE(zyltest::PumpUntil([&] { return ReceiveList().GetItemCount() == 1; }));
-  const FILE_LIST_RECORD row = RowsOf(ReceiveList())[0];
+  const FILE_LIST_ITEM row = RowsOf(ReceiveList())[0];
   EXPECT_EQ(win::FieldText(row.szFileName), "photo.png");
+  EXPECT_EQ(win::FieldText(row.szSenderFolder), "C:\\files\\");
   EXPECT_EQ(win::FieldText(row.szPeer), kAddressB);
   EXPECT_FALSE(LocalPath(row).empty());
   // The transfer's own events may have moved the row on already.
@@ -314,18 +320,36 @@ TEST_F(FileListsTest, ASecondStartOfAFileBeingReceivedLeavesItsRow) {
     ASSERT_EQ(panel_->OnReceiveFile(kAddressA, path, "C:\\in\\first.txt"), 1);
     const int index = murmelo::FindReceiveRow(ReceiveList(), kAddressA, path);
     ASSERT_GE(index, 0);
-    FILE_LIST_RECORD listed = *ReceiveList().GetItemData(index);
+    FILE_LIST_ITEM listed = *ReceiveList().GetItemData(index);
     murmelo::SetRowText(listed.szState, c.state);
     ReceiveList().SetItemData(index, listed);
 
     EXPECT_EQ(panel_->OnReceiveFile(kAddressA, path, "C:\\in\\second.txt"), c.answer);
-    const FILE_LIST_RECORD row = *ReceiveList().GetItemData(index);
+    const FILE_LIST_ITEM row = *ReceiveList().GetItemData(index);
     EXPECT_EQ(State(row), c.answer ? "开始接收" : c.state);
     EXPECT_EQ(LocalPath(row), c.answer ? "C:\\in\\second.txt" : "C:\\in\\first.txt");
   }
   EXPECT_EQ(ReceiveList().GetItemCount(), 3);
   EXPECT_EQ(panel_->OnReceiveFile(kAddressB, "D:\\out\\starting.txt", "C:\\in\\b.txt"), 1) << "another peer's file";
   EXPECT_EQ(ReceiveList().GetItemCount(), 4);
+}
+
+TEST_F(FileListsTest, AFileOfTheSameNameFromAnotherFolderIsATransferOfItsOwn) {
+  ASSERT_EQ(panel_->OnReceiveFile(kAddressA, "D:\\week 1\\plan.xls", "C:\\in\\plan.xls"), 1);
+  FILE_LIST_ITEM first = *ReceiveList().GetItemData(0);
+  murmelo::SetRowText(first.szState, "正在接收");
+  ReceiveList().SetItemData(0, first);
+
+  EXPECT_EQ(panel_->OnReceiveFile(kAddressA, "D:\\week 2\\plan.xls", "C:\\in\\plan(1).xls"), 1);
+
+  const auto rows = RowsOf(ReceiveList());
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(State(rows[0]), "正在接收");
+  EXPECT_EQ(LocalPath(rows[0]), "C:\\in\\plan.xls");
+  EXPECT_EQ(LocalPath(rows[1]), "C:\\in\\plan(1).xls");
+  EXPECT_EQ(murmelo::FindReceiveRow(ReceiveList(), kAddressA, "d:\\WEEK 2\\plan.xls"), 1);
+  EXPECT_EQ(panel_->OnReceiveFile(kAddressA, "D:\\Week 1\\plan.xls", "C:\\in\\plan(2).xls"), 0)
+      << "the file under way is still started once";
 }
 
 TEST_F(FileListsTest, ANetworkThreadWaitsForTheReceiveListButNotForADisconnect) {
@@ -412,6 +436,13 @@ TEST_F(ListUsersTest, OnlyAUserListViewAsTheActiveArchiveIsWalked) {
 
 // ---- Department lists ------------------------------------------------------------------------------------------
 
+// That many addresses of no contact, each followed by ";".
+std::string Strangers(std::size_t count) {
+  std::string list;
+  for (std::size_t i = 0; i < count; ++i) list += "10.1." + std::to_string(i / 250) + "." + std::to_string(i % 250) + ":1;";
+  return list;
+}
+
 TEST_F(FileListsTest, ADepartmentListReachesEachOfItsContactsOnce) {
   SetContacts(PeerContacts());
   const std::string bundle = MakeFile("dept.kpk", 64);
@@ -430,6 +461,10 @@ TEST_F(FileListsTest, ADepartmentListReachesEachOfItsContactsOnce) {
       {"a stranger is skipped", "10.0.0.77:4000;" + c + ";05", {0, 0, 1}},
       {"no number", a + ";" + b + ";", {0, 0, 0}},
       {"too short", "a;", {0, 0, 0}},
+      {"as many addresses as a list may name, repeats aside",
+       Strangers(murmelo::kMaxDepartmentAddresses - 1) + a + ";" + a + ";01",
+       {1, 0, 0}},
+      {"one address more than a list may name", Strangers(murmelo::kMaxDepartmentAddresses) + a + ";01", {0, 0, 0}},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
@@ -445,33 +480,130 @@ TEST_F(FileListsTest, ADepartmentListReachesEachOfItsContactsOnce) {
   }
 }
 
+// A package passes its department list on in the user's name: only a colleague's does, from an address of the
+// contact table.  Anyone else's package keeps its content here and passes nothing on, which is logged.
+class DepartmentPackagesTest : public FileListsTest {
+ protected:
+  static constexpr char kSettings[] = "C:\\ChatSet\\";
+  static constexpr char kStranger[] = "10.0.0.77:4000";
+
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(FileListsTest::SetUp());
+    SetContacts(PeerContacts());
+    resource_->m_strUserSetPath = kSettings;
+    std::filesystem::create_directories(win::MapPathForCreate(kSettings));
+    previousSink_ = win::SetLogSink([this](win::LogLevel level, std::string_view text) {
+      {
+        std::lock_guard lock(loggedLock_);
+        logged_.emplace_back(text);
+      }
+      if (previousSink_) previousSink_(level, text);
+    });
+  }
+  void TearDown() override {
+    win::SetLogSink(previousSink_);
+    FileListsTest::TearDown();
+  }
+
+  // The lines logged so far about a department list of a package from the sender.
+  int DepartmentListLines(const std::string& sender) {
+    std::lock_guard lock(loggedLock_);
+    return static_cast<int>(std::count_if(logged_.begin(), logged_.end(), [&](const std::string& line) {
+      return line.find("department list") != std::string::npos && line.find(sender) != std::string::npos;
+    }));
+  }
+
+  win::LogSink previousSink_;
+  std::mutex loggedLock_;
+  std::vector<std::string> logged_;
+};
+
+TEST_F(DepartmentPackagesTest, OnlyAColleaguesPackageIsPassedOnToItsDepartmentList) {
+  const std::string package = Bundle({{"C:\\tmp\\qqsendtemp.htm", "<p>page</p>"},
+                                      {"C:\\tmp\\depmsglist.lst", std::string(kAddressB) + ";" + kAddressC + ";02"},
+                                      {"C:\\pics\\c.gif", "picture"}});
+  const struct {
+    const char* name;
+    const char* sender;
+    int kind;
+    const char* packageName;
+    const char* picture;  // where the package's picture is kept, under the settings folder
+    bool passedOn;
+  } cases[] = {
+      {"a colleague's message package", kAddressA, kFileEventMessagePackage, "QQSendall.qtemp",
+       "Orvik\\001001000011\\c.gif", true},
+      {"a colleague's chat-room package", kAddressA, kFileEventChatRoomPackage, "ChatSendall.qtemp",
+       "Chat\\接收的文件\\c.gif", true},
+      {"a stranger's chat-room package", kStranger, kFileEventChatRoomPackage, "ChatSendall.qtemp",
+       "Chat\\接收的文件\\c.gif", false},
+      {"a stranger's room package", kStranger, kFileEventRoomPackage, "ROOMPKG01R42$Lobby.ctemp", "Chat\\R42\\c.gif",
+       false},
+      {"a stranger's department package", kStranger, kFileEventDepartmentFile, "x$Sales.lst",
+       "Chat\\DepSales\\接收的文件\\c.gif", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(win::MapPathForCreate(kSettings));
+    std::filesystem::create_directories(win::MapPathForCreate(kSettings));
+    const std::size_t atB = peerB_.Packages().size();
+    const std::size_t atC = peerC_.Packages().size();
+    const int loggedBefore = DepartmentListLines(c.sender);
+    // A message package comes over the colleague's own session; the others as the server relays them.
+    if (c.kind == kFileEventMessagePackage) {
+      const std::string file = MakeFile(c.packageName, 0);
+      std::ofstream(win::MapPath(file), std::ios::binary) << package;
+      ASSERT_EQ(peerA_.sendImageList(kOwnAddress, file.c_str()), 0);
+    } else {
+      ASSERT_EQ(network_.PushFileEvent(kOwnAddress, c.sender, c.kind, c.packageName, package), KivNetResult::Ok);
+    }
+
+    const std::string picture = std::string(kSettings) + c.picture;
+    ASSERT_TRUE(zyltest::PumpUntil([&] { return win::ReadWholeFile(win::MapPath(picture)) == "picture"; }))
+        << "the package's content is kept";
+    ASSERT_NO_FATAL_FAILURE(Flush());
+    EXPECT_EQ(peerB_.Packages().size() - atB, c.passedOn ? 1u : 0u);
+    EXPECT_EQ(peerC_.Packages().size() - atC, c.passedOn ? 1u : 0u);
+    EXPECT_EQ(DepartmentListLines(c.sender) - loggedBefore, c.passedOn ? 0 : 1);
+  }
+}
+
 // ---- Rows -----------------------------------------------------------------------------------------------------
 
 TEST(TransferRowsTest, PathsCompareAsWindowsNamesAndNamesFollowTheLastBackslash) {
   CZylWndFileDataList list;
-  FILE_LIST_RECORD row;
+  FILE_LIST_ITEM row;
   murmelo::SetRowText(row.szPeer, "zhao@branch");
   murmelo::SetRowText(row.szLocalPath, "C:\\Data\\Report.TXT");
-  murmelo::SetRowText(row.szFileName, "Report.TXT");
+  murmelo::SetSenderPath(row, "E:\\Out\\Report.TXT");
+  list.InsertItem(row);
+  // A folder longer than its field is kept as far as it fits, and still finds its row.
+  const std::string deep = "E:\\" + std::string(200, 'd') + "\\";
+  murmelo::SetSenderPath(row, deep + "Report.TXT");
   list.InsertItem(row);
   const struct {
     const char* name;
     int (*find)(CZylWndFileDataList&, LPCSTR, LPCSTR, int);
     const char* peer;
-    const char* path;
+    std::string path;
     int from;
     int found;
   } cases[] = {
       {"a send row by its path in any case", murmelo::FindSendRow, "zhao@branch", "c:\\data\\report.txt", 0, 0},
       {"a send row not by another folder", murmelo::FindSendRow, "zhao@branch", "D:\\Data\\Report.TXT", 0, -1},
       {"a send row not by its name alone", murmelo::FindSendRow, "zhao@branch", "Report.TXT", 0, -1},
-      {"a receive row by the name of the sender's path", murmelo::FindReceiveRow, "zhao@branch",
-       "E:\\Out\\report.txt", 0, 0},
+      {"a receive row by the sender's path in any case", murmelo::FindReceiveRow, "zhao@branch",
+       "e:\\out\\report.txt", 0, 0},
+      {"a receive row not by the name in another folder", murmelo::FindReceiveRow, "zhao@branch",
+       "E:\\In\\Report.TXT", 0, -1},
+      {"a receive row not by its name alone", murmelo::FindReceiveRow, "zhao@branch", "Report.TXT", 0, -1},
       {"a receive row not by a path without a name", murmelo::FindReceiveRow, "zhao@branch", "E:\\Out\\", 0, -1},
+      {"a receive row by a folder longer than its field", murmelo::FindReceiveRow, "zhao@branch",
+       deep + "report.txt", 0, 1},
       {"peers compare exactly", murmelo::FindSendRow, "Zhao@branch", "C:\\Data\\Report.TXT", 0, -1},
-      {"rows before the start are passed over", murmelo::FindReceiveRow, "zhao@branch", "Report.TXT", 1, -1},
+      {"rows before the start are passed over", murmelo::FindReceiveRow, "zhao@branch", "E:\\Out\\Report.TXT", 1,
+       -1},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.find(list, c.peer, c.path, c.from), c.found) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(c.find(list, c.peer, c.path.c_str(), c.from), c.found) << c.name;
 
   EXPECT_EQ(murmelo::FileNamePart("C:\\a\\b.txt"), "b.txt");
   EXPECT_EQ(murmelo::FileNamePart("plain.txt"), "plain.txt");
