@@ -74,11 +74,16 @@ CString LocalTickerTime(std::string_view text, int offsetSeconds) {
   if (!date.ok()) return {};
   const sys_seconds instant = sys_days(date) + hours(TwoDigits(text, 11)) + minutes(TwoDigits(text, 14)) +
                               seconds(TwoDigits(text, 17)) - seconds(offsetSeconds);
-  const std::time_t time = system_clock::to_time_t(instant);
+  // Seconds straight: the system clock's nanoseconds don't reach the far years a service may write.
+  const std::time_t time = instant.time_since_epoch().count();
   std::tm local{};
-  char written[32] = "";
-  if (!::localtime_r(&time, &local) || std::strftime(written, sizeof written, "%Y-%m-%d %H:%M:%S.000", &local) == 0)
-    return {};
+  if (!::localtime_r(&time, &local)) return {};
+  // The ticker's form has four digits for the year: a local year past 9999 (or before 1) has no place in it.
+  const int localYear = local.tm_year + 1900;
+  if (localYear < 1 || localYear > 9999) return {};
+  CString written;
+  written.Format("%04d-%02d-%02d %02d:%02d:%02d.000", localYear, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                 local.tm_min, local.tm_sec);
   return written;
 }
 
