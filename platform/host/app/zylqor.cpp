@@ -453,6 +453,66 @@ std::vector<std::string> RunSession(const Options& options, zylhost::SessionScri
   return player.Finish();
 }
 
+// The host's whole life: its files, the relay, the web services and the messaging network, the modules, the
+// login, the session and the shutdown.  Returns the exit status.
+int RunHost(const Options& options, zylhost::SessionScript script) {
+  std::error_code error;
+  fs::create_directories(options.root, error);
+  win::SetFileSystemRoot(options.root.string());
+  // The relay, a process of its own started later, reads the user's files (uploads) under the same root.
+  ::setenv("ZYL_ROOT", options.root.c_str(), 1);
+  zylfc::SetClientHome(kClientHome);
+  fs::create_directories(win::MapPathForCreate(std::string(kClientHome) + "\\zylconfig"), error);
+
+  // Before the relay, which calls it, and the modules, whose login answer names it.
+  InstallClientFiles(options);
+  InstallClientFolders(options);
+  zylwebsvc::WebServiceStandIn webServices(WebServiceFolder(options));
+  StartWebServices(webServices, options);
+  PrepareMailService(webServices, options);
+  PrepareOutlineService(webServices, options);
+  const zylqor::SessionRelay relay;
+  // The messaging server and the peers: the messaging module connects to it under the branch's messaging address.
+  const CKivNetwork network;
+  zylhost::ZylHost host;
+  host.Log().SetListener(PrintEvent);
+  const std::optional<zylhost::ServerFixture> server = ReadServer(options);
+  std::unique_ptr<zylhost::CZylQorClientResource> connection = MakeServerConnection(options, server, host);
+  zylhost::CZylQorClientResource& serverConnection = *connection;  // the host owns it until Shutdown
+  host.AddHostResource(zylhost::kZylQorClientId, kZylQorClientName, "服务器连接", std::move(connection));
+  host.AddHostResource(zylhost::kWorkbenchId, zylhost::kWorkbenchName, "个人工作台",
+                       std::make_unique<zylhost::CWorkbenchResource>(&host.Log()));
+  host.AddHostResource(zylhost::kRiriZirId, zylhost::kRiriZirName, "资讯",
+                       std::make_unique<zylhost::CRiriZirResource>(&host.Log()));
+  Print("modules from " + options.modules.string());
+  const int loaded = host.LoadModuleFolder(options.modules);
+  Print(loaded == 0 ? "no plug-in modules loaded" : std::to_string(loaded) + " module(s) loaded");
+  const zylhost::AnalysisStandIns standIns(host, options.fixtures);  // the analysis and outside modules' stand-ins
+  host.Start();
+  PrintRegistrations();
+  if (server) {
+    zylqor::MarkMessagingEnabled();
+    LogIn(options, *server, host, webServices.Port());
+    zylqor::SwitchMessagingOn(host.Log());
+    PrintWorkbench();
+    PrintStudioBox();
+    ShowWorkbenchNotice();
+  }
+  zylhost::HostWindow hostWindow(host.Log(), server ? zylhost::HostServerSettings{server->server.caption,
+                                                                                   server->server.messagingServer}
+                                                    : zylhost::HostServerSettings{});
+  if (!hostWindow.Open()) Print("the host window could not be made");
+
+  const std::vector<std::string> errors =
+      RunSession(options, std::move(script), host, serverConnection, server ? server->server.messagingServer : "");
+  hostWindow.DestroyWindow();
+  host.Shutdown();
+  Print("session ended");
+  ReportWebServiceCalls(webServices, options.output);
+  for (const std::string& text : errors) std::cerr << "zylqor: error: " << text << "\n";
+  return errors.empty() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -470,60 +530,8 @@ int main(int argc, char** argv) {
   // Before any timer is set: timers run on the clock they were set on.
   if (script->manualClock || options->manualClock) win::UseManualClock(std::time(nullptr));
 
-  std::error_code error;
-  fs::create_directories(options->root, error);
-  win::SetFileSystemRoot(options->root.string());
-  // The relay, a process of its own started later, reads the user's files (uploads) under the same root.
-  ::setenv("ZYL_ROOT", options->root.c_str(), 1);
-  zylfc::SetClientHome(kClientHome);
-  fs::create_directories(win::MapPathForCreate(std::string(kClientHome) + "\\zylconfig"), error);
-
-  // Before the relay, which calls it, and the modules, whose login answer names it.
-  InstallClientFiles(*options);
-  InstallClientFolders(*options);
-  zylwebsvc::WebServiceStandIn webServices(WebServiceFolder(*options));
-  StartWebServices(webServices, *options);
-  PrepareMailService(webServices, *options);
-  PrepareOutlineService(webServices, *options);
-  const zylqor::SessionRelay relay;
-  // The messaging server and the peers: the messaging module connects to it under the branch's messaging address.
-  const CKivNetwork network;
-  zylhost::ZylHost host;
-  host.Log().SetListener(PrintEvent);
-  const std::optional<zylhost::ServerFixture> server = ReadServer(*options);
-  std::unique_ptr<zylhost::CZylQorClientResource> connection = MakeServerConnection(*options, server, host);
-  zylhost::CZylQorClientResource& serverConnection = *connection;  // the host owns it until Shutdown
-  host.AddHostResource(zylhost::kZylQorClientId, kZylQorClientName, "服务器连接", std::move(connection));
-  host.AddHostResource(zylhost::kWorkbenchId, zylhost::kWorkbenchName, "个人工作台",
-                       std::make_unique<zylhost::CWorkbenchResource>(&host.Log()));
-  host.AddHostResource(zylhost::kRiriZirId, zylhost::kRiriZirName, "资讯",
-                       std::make_unique<zylhost::CRiriZirResource>(&host.Log()));
-  Print("modules from " + options->modules.string());
-  const int loaded = host.LoadModuleFolder(options->modules);
-  Print(loaded == 0 ? "no plug-in modules loaded" : std::to_string(loaded) + " module(s) loaded");
-  const zylhost::AnalysisStandIns standIns(host, options->fixtures);  // the analysis and outside modules' stand-ins
-  host.Start();
-  PrintRegistrations();
-  if (server) {
-    zylqor::MarkMessagingEnabled();
-    LogIn(*options, *server, host, webServices.Port());
-    zylqor::SwitchMessagingOn(host.Log());
-    PrintWorkbench();
-    PrintStudioBox();
-    ShowWorkbenchNotice();
-  }
-  zylhost::HostWindow hostWindow(host.Log(), server ? zylhost::HostServerSettings{server->server.caption,
-                                                                                   server->server.messagingServer}
-                                                    : zylhost::HostServerSettings{});
-  if (!hostWindow.Open()) Print("the host window could not be made");
-
-  const std::vector<std::string> errors =
-      RunSession(*options, std::move(*script), host, serverConnection, server ? server->server.messagingServer : "");
-  hostWindow.DestroyWindow();
-  host.Shutdown();
-  Print("session ended");
-  ReportWebServiceCalls(webServices, options->output);
+  const int status = RunHost(*options, std::move(*script));
+  // Last, once the relay has ended too: where the user finds what the session showed.
   PrintGallery(options->output);
-  for (const std::string& text : errors) std::cerr << "zylqor: error: " << text << "\n";
-  return errors.empty() ? 0 : 1;
+  return status;
 }
