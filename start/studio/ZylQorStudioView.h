@@ -13,7 +13,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <optional>
 
 #include "core/StudioRecords.h"
 #include "notice/ZylQorRemarkHtmlFrame.h"
