@@ -80,8 +80,8 @@ std::optional<PublishSettings> ReadPublishSettings() {
   PublishSettings settings;
   settings.editType = ReadNumber(kPublishSection, kEditTypeKey, file, PublishSettings::kEditPlainText,
                                  PublishSettings::kEditHtml, PublishSettings::kEditPlainText);
-  settings.startSeconds =
-      ReadNumber(kPublishSection, kStartTimeKey, file, 1, kLargest, PublishSettings::kDefaultStartSeconds);
+  settings.startSeconds = ReadNumber(kPublishSection, kStartTimeKey, file, 1, PublishSettings::kLargestStartSeconds,
+                                     PublishSettings::kDefaultStartSeconds);
   return settings;
 }
 

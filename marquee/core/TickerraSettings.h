@@ -6,6 +6,8 @@
 // A value that is not a whole decimal number, or is out of its range, reads as the default.
 #pragma once
 
+#include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "win/cstring.h"
@@ -25,9 +27,11 @@ struct PublishSettings {
   static constexpr int kEditPlainText = 0;
   static constexpr int kEditHtml = 1;
   static constexpr int kDefaultStartSeconds = 15;
+  // The longest delay a timer of 32-bit milliseconds can hold.
+  static constexpr int kLargestStartSeconds = static_cast<int>(std::numeric_limits<std::uint32_t>::max() / 1000);
 
   int editType = kEditPlainText;            // ZMD_EDITTYPE, 0 or 1
-  int startSeconds = kDefaultStartSeconds;  // ZMD_STARTTIME, at least 1
+  int startSeconds = kDefaultStartSeconds;  // ZMD_STARTTIME, 1 to kLargestStartSeconds
 };
 
 // The ticker's settings; all defaults without a user data folder or file.

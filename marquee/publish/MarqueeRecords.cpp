@@ -1,9 +1,10 @@
 #include "publish/MarqueeRecords.h"
 
 #include <cctype>
+#include <chrono>
+#include <ctime>
 #include <string_view>
 
-#include "ticklon/ZylQorQQBaseFunction.h"
 #include "zylfc/QorNode.h"
 
 namespace tickerra {
@@ -30,18 +31,60 @@ bool MatchesTimePattern(std::string_view text) {
   return true;
 }
 
-bool IsFraction(std::string_view rest) {
-  if (rest.empty()) return true;
-  if (rest.size() < 2 || rest[0] != '.') return false;
-  for (char c : rest.substr(1))
-    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+// The digits of a fraction of a second, when rest begins with one: "." and at least one digit.  Takes them off
+// rest; false when rest begins with a "." that no digit follows.
+bool SkipFraction(std::string_view& rest) {
+  if (rest.empty() || rest[0] != '.') return true;
+  std::size_t digits = 1;
+  while (digits < rest.size() && std::isdigit(static_cast<unsigned char>(rest[digits]))) ++digits;
+  if (digits == 1) return false;
+  rest.remove_prefix(digits);
   return true;
+}
+
+// The zone of an XML time, "Z" or "+hh:mm" / "-hh:mm" (at most 14 hours), as seconds east of UTC.
+constexpr std::string_view kOffsetPattern = "?dd:dd";
+constexpr int kLargestOffsetHours = 14;
+
+std::optional<int> ReadZoneOffset(std::string_view zone) {
+  if (zone == "Z") return 0;
+  if (zone.size() != kOffsetPattern.size() || (zone[0] != '+' && zone[0] != '-')) return std::nullopt;
+  for (std::size_t i = 1; i < zone.size(); ++i)
+    if (kOffsetPattern[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(zone[i])) : zone[i] != kOffsetPattern[i])
+      return std::nullopt;
+  const int hours = TwoDigits(zone, 1), minutes = TwoDigits(zone, 4);
+  if (hours > kLargestOffsetHours || minutes >= 60 || (hours == kLargestOffsetHours && minutes > 0)) return std::nullopt;
+  const int seconds = (hours * 60 + minutes) * 60;
+  return zone[0] == '-' ? -seconds : seconds;
 }
 
 bool InRange(std::string_view text) {
   const int month = TwoDigits(text, 5), day = TwoDigits(text, 8);
   return month >= 1 && month <= 12 && day >= 1 && day <= 31 && TwoDigits(text, 11) < 24 &&
          TwoDigits(text, 14) < 60 && TwoDigits(text, 17) < 60;
+}
+
+// The ticker's form of a time written with its zone: the same instant in the local time of this machine.
+// Empty for a day the month does not have.
+CString LocalTickerTime(std::string_view text, int offsetSeconds) {
+  using namespace std::chrono;
+  const int year = (text[0] - '0') * 1000 + (text[1] - '0') * 100 + TwoDigits(text, 2);
+  const year_month_day date{std::chrono::year(year), month(static_cast<unsigned>(TwoDigits(text, 5))),
+                            day(static_cast<unsigned>(TwoDigits(text, 8)))};
+  if (!date.ok()) return {};
+  const sys_seconds instant = sys_days(date) + hours(TwoDigits(text, 11)) + minutes(TwoDigits(text, 14)) +
+                              seconds(TwoDigits(text, 17)) - seconds(offsetSeconds);
+  // Seconds straight: the system clock's nanoseconds don't reach the far years a service may write.
+  const std::time_t time = instant.time_since_epoch().count();
+  std::tm local{};
+  if (!::localtime_r(&time, &local)) return {};
+  // The ticker's form has four digits for the year: a local year past 9999 (or before 1) has no place in it.
+  const int localYear = local.tm_year + 1900;
+  if (localYear < 1 || localYear > 9999) return {};
+  CString written;
+  written.Format("%04d-%02d-%02d %02d:%02d:%02d.000", localYear, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                 local.tm_min, local.tm_sec);
+  return written;
 }
 
 CQorNode* FindDataSet(CQorNode& root) {
@@ -68,7 +111,7 @@ CString MakeMarqueeXml(const MarqueeDocument& document) {
   business.AddNode("InfoDtID");
   business.AddNode("ExpBegTime", document.beginTime);
   business.AddNode("ExpEndTime", document.endTime);
-  business.AddMultiLevelNode("Info/ShortContent", CZylQorQQBaseFunction::ChangeToXML(document.text));
+  business.AddMultiLevelNode("Info/ShortContent", document.text);
   business.AddMultiLevelNode("Info/Time", document.time);
   return business.ConvertToXML();
 }
@@ -106,7 +149,13 @@ std::optional<std::vector<OutlineRow>> ReadOutlineAnswer(const CString& text) {
 
 CString NormaliseInputTime(const CString& inputTime) {
   const std::string_view text(inputTime.GetString(), inputTime.GetLength());
-  if (!MatchesTimePattern(text) || !IsFraction(text.substr(kTimePattern.size())) || !InRange(text)) return {};
+  if (!MatchesTimePattern(text) || !InRange(text)) return {};
+  std::string_view zone = text.substr(kTimePattern.size());
+  if (!SkipFraction(zone)) return {};
+  if (!zone.empty()) {
+    const std::optional<int> offset = ReadZoneOffset(zone);
+    return offset ? LocalTickerTime(text, *offset) : CString();
+  }
   CString normalised(text.substr(0, kTimePattern.size()));
   normalised.SetAt(10, ' ');
   return normalised + ".000";

@@ -19,12 +19,13 @@ struct MarqueeDocument {
   int displayKind = 1;
   CString beginTime;  // "%Y-%m-%d %H:%M:%S"
   CString endTime;
-  CString text;       // as typed; escaped here
+  CString text;       // as typed
   CString time;       // now, "%Y-%m-%d %H:%M:%S"
 };
 
 // <Business> with SubOperation "走马灯", the publisher, ReciverGroupID, Title, ExpBegTime/ExpEndTime and
-// Info/ShortContent (the text XML-escaped) and Info/Time; the other fields empty.
+// Info/ShortContent (the text) and Info/Time; the other fields empty.  The node tree escapes what it writes, so
+// a reader of the document gets every value back as it was given.
 CString MakeMarqueeXml(const MarqueeDocument& document);
 
 // Whether groupId is one of the comma-separated ids of groupList (whole ids only; an empty id never is).
@@ -34,7 +35,7 @@ bool GroupListContains(const CString& groupList, const CString& groupId);
 struct OutlineRow {
   CString userId;
   CString content;
-  CString inputTime;  // as the service wrote it: "YYYY-MM-DDThh:mm:ss"
+  CString inputTime;  // as the service wrote it: "YYYY-MM-DDThh:mm:ss", maybe with a fraction and a zone
   CString title;
 };
 
@@ -44,7 +45,8 @@ constexpr int kMinAnswerChars = 20;
 std::optional<std::vector<OutlineRow>> ReadOutlineAnswer(const CString& text);
 
 // The service's "YYYY-MM-DDThh:mm:ss" (a blank for the 'T' and a fraction of a second allowed) as the ticker
-// writes times, "YYYY-MM-DD hh:mm:ss.000"; empty for anything else.
+// writes times, "YYYY-MM-DD hh:mm:ss.000"; empty for anything else.  A time that ends in its zone ("Z",
+// "+hh:mm" or "-hh:mm", at most 14 hours) is the same instant in local time; one without is local already.
 CString NormaliseInputTime(const CString& inputTime);
 
 }  // namespace tickerra

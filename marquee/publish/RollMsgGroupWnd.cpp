@@ -1,5 +1,7 @@
 #include "publish/RollMsgGroupWnd.h"
 
+#include <algorithm>
+
 #include "win/button.h"
 #include "win/gdi.h"
 
@@ -31,19 +33,22 @@ BOOL CRollMsgGroupWnd::OnEraseBkgnd(CDC* pDC) {
 
 void CRollMsgGroupWnd::Fill(const std::vector<CZylQorBrevResource::ListedGroup>& groups, const CString* checkedGroupId) {
   m_list.ResetContent();
+  m_groupIds.clear();
   for (const CZylQorBrevResource::ListedGroup& group : groups) {
     const int item = m_list.AddString(group.name);
     if (item < 0) continue;
     m_list.SetItemHeight(item, kItemHeight);
     m_list.SetItemData(item, static_cast<DWORD_PTR>(group.row));
+    m_groupIds.push_back(group.groupId);
     if (checkedGroupId && group.groupId == *checkedGroupId) m_list.SetCheck(item, BST_CHECKED);
   }
 }
 
-std::vector<int> CRollMsgGroupWnd::CheckedRows() {
-  std::vector<int> rows;
-  if (!m_list.GetSafeHwnd()) return rows;
-  for (int item = 0; item < m_list.GetCount(); ++item)
-    if (m_list.GetCheck(item) == BST_CHECKED) rows.push_back(static_cast<int>(m_list.GetItemData(item)));
-  return rows;
+std::vector<CString> CRollMsgGroupWnd::CheckedGroupIds() {
+  std::vector<CString> ids;
+  if (!m_list.GetSafeHwnd()) return ids;
+  const int items = std::min(m_list.GetCount(), static_cast<int>(m_groupIds.size()));
+  for (int item = 0; item < items; ++item)
+    if (m_list.GetCheck(item) == BST_CHECKED) ids.push_back(m_groupIds[static_cast<std::size_t>(item)]);
+  return ids;
 }

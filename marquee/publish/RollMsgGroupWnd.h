@@ -1,7 +1,8 @@
 // The publishing view's group pane "组列表": one owner-drawn check list box (kListId) filling the pane less
 // kRightMargin pixels on the right, over a background of the frame colour.  Each item is a group the user
 // may publish to; its item data is the group's row index in the messaging module's group table at the time
-// the list was filled, which readers check against a fresh copy of the table before using it.
+// the list was filled.  The messaging module rebuilds that table under us, rows coming and going ahead of a
+// group, so the window also keeps each item's group id: a checked item stands for its group, not its row.
 //
 // Owner thread only.
 #pragma once
@@ -23,8 +24,8 @@ class CRollMsgGroupWnd : public CZylWnd {
   // Empties the list and adds one item per listed group, in order; the group whose id equals *checkedGroupId
   // (when given) is checked.
   void Fill(const std::vector<CZylQorBrevResource::ListedGroup>& groups, const CString* checkedGroupId);
-  // The row indexes of the checked items, in item order (unchecked items give nothing).
-  std::vector<int> CheckedRows();
+  // The group ids of the checked items, in item order (unchecked items give nothing).
+  std::vector<CString> CheckedGroupIds();
   CCheckListBox& List() { return m_list; }
 
  protected:
@@ -36,4 +37,5 @@ class CRollMsgGroupWnd : public CZylWnd {
 
  private:
   CCheckListBox m_list;
+  std::vector<CString> m_groupIds;  // of each item, in item order
 };

@@ -1,5 +1,6 @@
 #include "publish/SendRollMsgView.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
@@ -41,6 +42,7 @@ constexpr char kInfoText[] = "加入链接：<URL>。例如：<http://www.exampl
 constexpr char kMarqueeType[] = "走马灯";
 constexpr char kUnread[] = "未读";
 constexpr int kOfflineWindowSeconds = 172800;  // two days
+constexpr UINT kMsPerSecond = 1000;
 
 constexpr char kNotifyOperation[] = "SendZMDBySvr";
 constexpr int kNotifyRouteChars = 3;
@@ -58,6 +60,12 @@ CString LocalTimeText(const char* format, std::time_t time) {
 
 void ShowSystemMessage(LPCSTR defaultText) {
   CZylDataChannelCtrl::ShowSystemMessageInfo(GetLngText(kMessageTexts, 0, defaultText));
+}
+
+// An answer to the online notice is the receiver's to free.
+void FreeNotifyAnswer(WPARAM answer) {
+  auto* response = reinterpret_cast<CResponse*>(answer);
+  if (response && (response->m_dwFlags & CResponse::kDeletedByReceiver)) delete response;
 }
 
 }  // namespace
@@ -79,6 +87,7 @@ CSendRollMsgView::~CSendRollMsgView() = default;
 
 void CSendRollMsgView::OnDestroy() {
   DropQueuedRelayAnswers(*this);
+  DropQueuedNotifyAnswers();
   CZylView::OnDestroy();
 }
 
@@ -141,11 +150,11 @@ CString CSendRollMsgView::CheckedGroupList() {
   if (!g_pBrevResource) return {};
   const std::vector<GROUP_INFO> groups = g_pBrevResource->LoadGroups();
   CString list;
-  for (int row : m_groupWnd.CheckedRows()) {
-    // The table may have changed since the list was filled: a row that is gone or no longer listed is left out.
-    if (row < 0 || row >= static_cast<int>(groups.size())) continue;
-    if ((groups[row].nRights & kGroupRightMarquee) == 0) continue;
-    list += groups[row].strGroupID + ",";
+  for (const CString& id : m_groupWnd.CheckedGroupIds()) {
+    // The table may have changed since the list was filled: a group that is gone or lost the right is left out.
+    const auto group = std::ranges::find_if(groups, [&id](const GROUP_INFO& row) { return row.strGroupID == id; });
+    if (group == groups.end() || (group->nRights & kGroupRightMarquee) == 0) continue;
+    list += id + ",";
   }
   return list;
 }
@@ -200,8 +209,8 @@ bool CSendRollMsgView::IsPublishPending() const {
 }
 
 void CSendRollMsgView::OnPublishResult(int result, int /*number*/) {
-  // Other modules report their own sends with this code too; only a publish of this view is answered.
-  if (!IsPublishPending()) return;
+  // Other modules report their own sends with this code too; only a publish of this view is answered, once.
+  if (!IsPublishPending() || m_bNoticeQueued) return;
   if (result == kPublishFailed) {
     ClearEditors();
     ShowSystemMessage("发送走马灯信息失败");
@@ -211,11 +220,12 @@ void CSendRollMsgView::OnPublishResult(int result, int /*number*/) {
   if (g_pBrevResource->m_strLastBeginTime > LocalTimeText("%Y-%m-%d 23:59:59", Now()))
     ClearEditors();
   else
-    PostMessage(kMsgNotifyOnline);
+    m_bNoticeQueued = PostMessage(kMsgNotifyOnline) != FALSE;
   ShowSystemMessage("走马灯信息发送完毕");
 }
 
 void CSendRollMsgView::ClearEditors() {
+  m_bNoticeQueued = false;
   if (g_pBrevResource) {
     g_pBrevResource->m_strLastText.Empty();
     g_pBrevResource->m_strLastGroups.Empty();
@@ -239,7 +249,7 @@ LRESULT CSendRollMsgView::OnNotifyOnline(WPARAM, LPARAM) {
   body.AddNode("UserID", resource.m_strUserID);
   body.AddNode("UserName", resource.m_strUserName);
   body.AddNode("RecGroup", resource.m_strLastGroups);
-  body.AddNode("Content", CZylQorQQBaseFunction::ChangeToXML(resource.m_strLastText));
+  body.AddNode("Content", resource.m_strLastText);
   body.AddNode("RootGroup", toRoot ? "TRUE" : "FALSE");
 
   CClntRequest request;
@@ -262,17 +272,21 @@ LRESULT CSendRollMsgView::OnNotifyOnline(WPARAM, LPARAM) {
 }
 
 LRESULT CSendRollMsgView::OnNotifyAnswer(WPARAM wParam, LPARAM) {
-  // The notice needs no answer; the response is the receiver's to free.
-  auto* response = reinterpret_cast<CResponse*>(wParam);
-  if (response && (response->m_dwFlags & CResponse::kDeletedByReceiver)) delete response;
+  // The notice needs no answer.
+  FreeNotifyAnswer(wParam);
   return 0;
+}
+
+void CSendRollMsgView::DropQueuedNotifyAnswers() {
+  MSG queued{};
+  while (::PeekMessage(&queued, m_hWnd, kMsgNotifyAnswer, kMsgNotifyAnswer, PM_REMOVE)) FreeNotifyAnswer(queued.wParam);
 }
 
 // ---- Offline fetch ------------------------------------------------------------------------------------------
 
 void CSendRollMsgView::SetOfflineTimer() {
   const std::optional<tickerra::PublishSettings> settings = tickerra::ReadPublishSettings();
-  if (settings) SetTimer(kOfflineTimerId, static_cast<UINT>(settings->startSeconds) * 1000, nullptr);
+  if (settings) SetTimer(kOfflineTimerId, static_cast<UINT>(settings->startSeconds) * kMsPerSecond, nullptr);
 }
 
 void CSendRollMsgView::OnTimer(UINT_PTR nIDEvent) {
@@ -332,7 +346,8 @@ void CSendRollMsgView::OnMarqueesReply(const CString& text) {
 
 void CSendRollMsgView::ShowReceived(const CString& text, const CString& time, int displayKind) {
   tickerra::ModuleResourceScope resources;
-  if (displayKind == kDisplaySystemMessage) CZylDataChannelCtrl::ShowSystemMessageInfo(text);
+  // The text comes from another user: the system-message window shows what the popup would.
+  if (displayKind == kDisplaySystemMessage) CZylDataChannelCtrl::ShowSystemMessageInfo(CPopupMsgDlg::CleanedText(text));
   if (displayKind == kDisplayPopup) {
     CPopupMsgDlg popup(text, this);
     popup.DoModal();

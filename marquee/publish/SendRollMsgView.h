@@ -16,8 +16,10 @@
 //   WM_COPYDATA             a relay answer: copied and posted to the view as kMsgRelayAnswer
 //   kMsgRelayAnswer 0x3519  wParam the copy (new BYTE[], freed here), lParam its length; taken only with a
 //                           header of size 20, read only up to its length
-//   kMsgNotifyOnline 0x3535 sends the online notice of the last publish (only while one is pending)
-//   kMsgNotifyAnswer 0x1401 the answer to the online notice: freed, not read
+//   kMsgNotifyOnline 0x3535 sends the online notice of the last publish (only while one is pending); one is
+//                           queued per publish
+//   kMsgNotifyAnswer 0x1401 the answer to the online notice: freed, not read (also when still queued as the
+//                           view goes)
 //
 // Owner thread: the host's user-interface thread.
 #pragma once
@@ -64,8 +66,8 @@ class CSendRollMsgView : public CZylView {
   void OnPublishResult(int result, int number);
   // Arms the offline fetch when the client home's "config.ini" exists: ZMD_STARTTIME seconds later.
   void SetOfflineTimer();
-  // Shows one received marquee: kind 2 in the system-message window, kind 3 in the popup (modal); every
-  // kind then on the ticker.
+  // Shows one received marquee: kind 2 in the system-message window, kind 3 in the popup (modal), both
+  // cleaned as the popup cleans it; every kind then on the ticker.
   void ShowReceived(const CString& text, const CString& time, int displayKind);
   // Hides the view through the host (which shows it again when the user opens it).
   void HideView();
@@ -93,10 +95,12 @@ class CSendRollMsgView : public CZylView {
  private:
   bool CreatePanes();
   void DockPanes();
-  // The ids of the checked groups that the group table, asked again, still lists, each followed by ",".
+  // The ids of the checked groups that the group table, asked again, still lists with the marquee right, each
+  // followed by ",".
   CString CheckedGroupList();
   bool IsPublishPending() const;
   void ClearEditors();
+  void DropQueuedNotifyAnswers();
   void RequestOffline(int replyCommand, const CString& senderId);
   void OnSendersReply(const CString& text);
   void OnMarqueesReply(const CString& text);
@@ -109,4 +113,5 @@ class CSendRollMsgView : public CZylView {
   CFont m_font;
   int m_nEditType = 0;
   CString m_strLastShownTime;
+  bool m_bNoticeQueued = false;  // the online notice of the pending publish is posted and not yet sent
 };

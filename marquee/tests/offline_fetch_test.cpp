@@ -14,6 +14,7 @@
 #include "tickerra_test_support.h"
 #include "ticklon/OfflineInfoQuery.h"
 #include "ticklon/TransmitPacket.h"
+#include "ticklon/ZylQorQQBaseFunction.h"
 #include "win/uidriver.h"
 
 namespace {
@@ -72,19 +73,47 @@ std::vector<std::string> NoticeTexts() {
   return texts;
 }
 
+// The local ticker time of an instant given in UTC.
+std::string TickerTimeOfUtc(int year, int month, int day, int hour, int minute, int second) {
+  std::tm utc{};
+  utc.tm_year = year - 1900;
+  utc.tm_mon = month - 1;
+  utc.tm_mday = day;
+  utc.tm_hour = hour;
+  utc.tm_min = minute;
+  utc.tm_sec = second;
+  return LocalText("%Y-%m-%d %H:%M:%S.000", timegm(&utc));
+}
+
 TEST(InputTimeTest, TakesTheServiceFormOnlyAndWritesTheTickers) {
   const struct {
     const char* input;
-    const char* normalised;
+    std::string normalised;
   } cases[] = {{"2026-12-15T09:30:05", "2026-12-15 09:30:05.000"},
                {"2026-12-15 09:30:05", "2026-12-15 09:30:05.000"},
                {"2026-12-15T09:30:05.1234567", "2026-12-15 09:30:05.000"},
-               {"2026-12-15T09:30:05+08:00", ""},
+               // A time with its zone is the same instant in local time, across a day and a year.
+               {"2026-12-15T09:30:05+08:00", TickerTimeOfUtc(2026, 12, 15, 1, 30, 5)},
+               {"2026-12-15T09:30:05.1234567+08:00", TickerTimeOfUtc(2026, 12, 15, 1, 30, 5)},
+               {"2026-01-01T03:00:00+05:30", TickerTimeOfUtc(2025, 12, 31, 21, 30, 0)},
+               {"2026-12-31T20:00:00-05:00", TickerTimeOfUtc(2027, 1, 1, 1, 0, 0)},
+               {"2026-12-15T09:30:05Z", TickerTimeOfUtc(2026, 12, 15, 9, 30, 5)},
+               {"2026-12-15T09:30:05+14:00", TickerTimeOfUtc(2026, 12, 14, 19, 30, 5)},
+               {"4052-12-15T09:30:05Z", TickerTimeOfUtc(4052, 12, 15, 9, 30, 5)},
+               {"9999-12-30T12:00:00Z", TickerTimeOfUtc(9999, 12, 30, 12, 0, 0)},
+               {"2026-12-15T09:30:05+14:01", ""},
+               {"2026-12-15T09:30:05+08:60", ""},
+               {"2026-12-15T09:30:05+0800", ""},
+               {"2026-12-15T09:30:05+08", ""},
+               {"2026-12-15T09:30:05+08:00Z", ""},
+               {"2026-12-15T09:30:05z", ""},
+               {"2026-02-30T09:30:05Z", ""},
                {"2026-12-15T09:30", ""},
                {"2026-13-15T09:30:05", ""},
                {"2026-12-15T24:00:00", ""},
                {"2026-12-15X09:30:05", ""},
                {"2026-12-15T09:30:05.", ""},
+               {"2026-12-15T09:30:05.Z", ""},
                {"", ""}};
   for (const auto& c : cases)
     EXPECT_EQ(std::string(tickerra::NormaliseInputTime(c.input)), c.normalised) << c.input;
@@ -224,11 +253,40 @@ TEST_F(OfflineFetchTest, EachDisplayKindShowsTheMarqueeWhereItBelongs) {
   }
 }
 
+TEST_F(OfflineFetchTest, AnotherUsersMarkupReachesTheSystemMessageWindowCleaned) {
+  const std::string content =
+      "<b>通知</b><script>alert(1)</script><a href=\"javascript:run()\">点此</a><img src=\"file:///etc/passwd\">";
+
+  Answer(kMarqueesReply,
+         DataSet({{"001001000002", std::string(CZylQorQQBaseFunction::ChangeToXML(content.c_str())), InputTime(60), "2"}}));
+
+  const std::vector<std::string> shown = NoticeTexts();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find("<b>通知</b>"), std::string::npos) << shown[0];
+  for (const char* unsafe : {"script", "alert", "javascript", "file:"})
+    EXPECT_EQ(shown[0].find(unsafe), std::string::npos) << unsafe << " in " << shown[0];
+  EXPECT_EQ(Ticker().Entries()[0].text, content.c_str()) << "the ticker takes out markup itself";
+}
+
 TEST_F(OfflineFetchTest, AnOfflineMarqueeOlderThanHalfAnHourIsShownAsOld) {
   Answer(kMarqueesReply, DataSet({{"001001000002", "昨日收盘", InputTime(2 * 3600), "1"}}));
 
   EXPECT_EQ(Ticker().Entries()[0].text, "昨日收盘");
   EXPECT_EQ(Ticker().Bar().GetTextColor(), CZylQorRollWnd::kOldColor);
+}
+
+TEST_F(OfflineFetchTest, AnOfflineMarqueeWrittenWithItsZoneIsShownAtItsLocalTime) {
+  const std::time_t written = tickerra_test::kNow - 600;
+  std::tm utc{};
+  gmtime_r(&written, &utc);
+  char inUtc[64] = "";
+  std::strftime(inUtc, sizeof inUtc, "%Y-%m-%dT%H:%M:%S.0000000+00:00", &utc);
+
+  Answer(kMarqueesReply, DataSet({{"001001000002", "收盘提示", inUtc, "1"}}));
+
+  EXPECT_EQ(Ticker().Entries()[0].text, "收盘提示");
+  EXPECT_EQ(Ticker().Entries()[0].time, TickerTime(600).c_str());
+  EXPECT_EQ(view_->LastShownTime(), TickerTime(600).c_str());
 }
 
 TEST_F(OfflineFetchTest, OnlyTheLastRowCountsAndOnlyWhenItIsNewerThanTheLastShown) {

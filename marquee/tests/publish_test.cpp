@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,7 +45,7 @@ std::vector<std::string> NoticeTexts() {
 
 // ---- The document and the group lists ------------------------------------------------------------------------
 
-TEST(MarqueeDocumentTest, HoldsEveryFieldInOrderWithTheTextEscaped) {
+TEST(MarqueeDocumentTest, HoldsEveryFieldInOrderWithTheTextEscapedOnce) {
   const tickerra::MarqueeDocument document{.userId = "001001000001",
                                            .userName = "alice",
                                            .groupList = "G1,G2,",
@@ -57,8 +58,27 @@ TEST(MarqueeDocumentTest, HoldsEveryFieldInOrderWithTheTextEscaped) {
             "<Business><SubOperation>走马灯</SubOperation><UserID>001001000001</UserID><UserName>alice</UserName>"
             "<CheckUserID/><ReciverID/><ReciverGroupID>G1,G2,</ReciverGroupID><ReciverGroupName/><ChildSortID/>"
             "<Title>3</Title><InfoDtID/><ExpBegTime>2026-12-15 00:00:00</ExpBegTime>"
-            "<ExpEndTime>2026-12-15 23:59:59</ExpEndTime><Info><ShortContent>a&amp;lt;b&amp;gt;&amp;amp;c"
+            "<ExpEndTime>2026-12-15 23:59:59</ExpEndTime><Info><ShortContent>a&lt;b&gt;&amp;c"
             "</ShortContent><Time>2026-12-15 10:11:12</Time></Info></Business>");
+}
+
+// What the service reads back out of the document is what the publisher typed.
+TEST(MarqueeDocumentTest, AReaderGetsTheTextBackAsTyped) {
+  for (const char* text : {"议程见<http://www.zylmar.example/agenda>", "a&amp;b", "\"引号\" & 'apos' < >"}) {
+    SCOPED_TRACE(text);
+    CQorNode read;
+    const tickerra::MarqueeDocument document{.userId = "001001000001",
+                                             .userName = "A&B",
+                                             .groupList = "G1,",
+                                             .displayKind = 1,
+                                             .beginTime = "2026-12-15 00:00:00",
+                                             .endTime = "2026-12-15 23:59:59",
+                                             .text = text,
+                                             .time = "2026-12-15 10:11:12"};
+    ASSERT_TRUE(read.LoadXML(tickerra::MakeMarqueeXml(document)));
+    EXPECT_EQ(read.GetValue("Info/ShortContent"), text);
+    EXPECT_EQ(read.GetValue("UserName"), "A&B");
+  }
 }
 
 TEST(GroupListTest, MatchesWholeIdsOnly) {
@@ -186,6 +206,22 @@ TEST_F(PublishTest, APublishedMarqueeGoesToTheServiceTheTickerAndTheOnlineUsers)
   }
 }
 
+TEST_F(PublishTest, TheOnlineNoticeCarriesTheTextAsTyped) {
+  constexpr char kMarkup[] = "议程见<http://www.zylmar.example/agenda> & \"问答\"";
+  CheckItems({1});
+  AnswerSendDialog("消息发送成功");
+
+  ASSERT_EQ(Publish(kMarkup), 1);
+
+  ASSERT_EQ(notices_.size(), 1u);
+  CQorNode read;
+  ASSERT_TRUE(read.LoadXML(CString(notices_[0].substr(notices_[0].find('<')).c_str())));
+  EXPECT_EQ(read.GetValue("Content"), kMarkup);
+  CQorNode published;
+  ASSERT_TRUE(published.LoadXML(CString(PublishedXml().c_str())));
+  EXPECT_EQ(published.GetValue("Info/ShortContent"), kMarkup);
+}
+
 TEST_F(PublishTest, RootGroupNamesWhetherTheFirstGroupIsAmongWholeIds) {
   const struct {
     const char* name;
@@ -270,20 +306,68 @@ TEST_F(PublishTest, ResultsOfOtherModulesWithoutAPendingPublishDoNothing) {
   EXPECT_TRUE(NoticeTexts().empty());
 }
 
-TEST_F(PublishTest, GroupsAreReadAgainAtPublishAndRowsThatAreGoneAreLeftOut) {
-  CheckItems({1, 2});
-  tables_.groups.resize(2);  // the messaging module rebuilt its table: row 2 is gone
+TEST_F(PublishTest, CheckedGroupsAreFoundAgainInTheRebuiltTableByTheirIds) {
+  const std::vector<GROUP_INFO> listed = tables_.groups;
+  const struct {
+    const char* name;
+    std::initializer_list<int> checked;  // items of the list as filled from `listed`
+    std::function<void(std::vector<GROUP_INFO>&)> rebuild;
+    const char* receivers;
+  } cases[] = {
+      {"a row inserted ahead", {1, 2}, [](auto& rows) { rows.insert(rows.begin(), Group("G7", "新组")); }, "G1,G2,"},
+      {"a row ahead removed", {2}, [](auto& rows) { rows.erase(rows.begin()); }, "G2,"},
+      {"the rows reordered", {1}, [](auto& rows) { std::swap(rows[1], rows[2]); }, "G1,"},
+      {"a trailing row removed", {1, 2}, [](auto& rows) { rows.resize(2); }, "G1,"},
+      {"a group that lost the right", {1, 2}, [](auto& rows) { rows[2].nRights = 0; }, "G1,"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    module_->relay.packets.clear();
+    tables_.groups = listed;
+    view_->RefillGroups(nullptr);
+    CheckItems(c.checked);
+    c.rebuild(tables_.groups);
+    AnswerSendDialog("消息发送成功");
+
+    ASSERT_EQ(Publish("开盘提示"), 1);
+
+    EXPECT_NE(PublishedXml().find(std::string("<ReciverGroupID>") + c.receivers + "</ReciverGroupID>"),
+              std::string::npos)
+        << PublishedXml();
+  }
+}
+
+TEST_F(PublishTest, ACheckedGroupThatIsGoneLeavesNothingToPublish) {
+  CheckItems({1});
+  tables_.groups.erase(tables_.groups.begin() + 1);
+
+  EXPECT_EQ(Publish("开盘提示"), 0);
+
+  EXPECT_EQ(NoticeTexts(), std::vector<std::string>{"没有选择要发送的组！"});
+  EXPECT_TRUE(module_->relay.packets.empty());
+}
+
+// The messaging module reports a publish with code 0x30003045 too; while the notice waits in the queue that
+// report changes nothing.
+TEST_F(PublishTest, AResultWhileTheNoticeIsQueuedIsNotReportedAgain) {
+  CheckItems({1});
   AnswerSendDialog("消息发送成功");
 
-  ASSERT_EQ(Publish("开盘提示"), 1);
-  EXPECT_NE(PublishedXml().find("<ReciverGroupID>G1,</ReciverGroupID>"), std::string::npos) << PublishedXml();
+  ASSERT_EQ(view_->Publish("开盘提示", "", "", 1), 1);
+  module_->Send(CZylQorBrevResource::kCodePublishResult, static_cast<WPARAM>(-3), 0);
+  win::PumpMessages();
 
-  view_->RefillGroups(nullptr);
-  CheckItems({1});
-  tables_.groups.resize(1);
-  zylfc::ClearNotices();
-  EXPECT_EQ(Publish("开盘提示"), 0);
-  EXPECT_EQ(NoticeTexts(), std::vector<std::string>{"没有选择要发送的组！"});
+  EXPECT_EQ(NoticeTexts(), std::vector<std::string>{kDone});
+  EXPECT_EQ(notices_.size(), 1u);
+}
+
+// An answer to the notice still queued when the view goes is freed with it (the leak checker sees it otherwise).
+TEST_F(PublishTest, AnAnswerQueuedWhenTheViewGoesIsFreed) {
+  std::unique_ptr<CResponse> answer = CResponse::CreateSucceeded(kNotifyOperation, std::make_unique<CQorNode>("Answer"));
+  answer->m_dwFlags |= CResponse::kDeletedByReceiver;
+  ASSERT_TRUE(view_->PostMessage(CSendRollMsgView::kMsgNotifyAnswer, reinterpret_cast<WPARAM>(answer.get())));
+  answer.release();
+
+  module_.reset();
 }
 
 TEST_F(PublishTest, ARefusedOnlineNoticeIsReportedWithTheConnectionsReason) {

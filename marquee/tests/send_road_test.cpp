@@ -9,6 +9,7 @@
 #include "core/ModuleResources.h"
 #include "core/ZylQorBrevResource.h"
 #include "marquee_road_support.h"
+#include "publish/MarqueeRecords.h"
 #include "senddlg/SendDtDlg.h"
 #include "tickerra_test_support.h"
 #include "win/uidriver.h"
@@ -20,9 +21,15 @@ using tickerra_test::Utf8;
 using win::UiKind;
 
 constexpr char kInsertOperation[] = "InsertOutLineByXml";
-constexpr char kMarquee[] =
-    "<Business><SubOperation>走马灯</SubOperation><UserID>001001000001</UserID><ReciverID></ReciverID>"
-    "<Title>1</Title><Info><ShortContent>开盘提示</ShortContent></Info></Business>";
+// A marquee with markup in its text, as the publishing view writes it.
+const tickerra::MarqueeDocument kMarquee{.userId = "001001000001",
+                                         .userName = "zmduser",
+                                         .groupList = "G1,",
+                                         .displayKind = 1,
+                                         .beginTime = "2026-01-01 00:00:00",
+                                         .endTime = "2026-01-01 23:59:59",
+                                         .text = "开盘提示 <http://www.zylmar.example/agenda> & 问答",
+                                         .time = "2026-01-01 12:00:00"};
 
 class MarqueeSendRoadTest : public TickerraRootTest {
  protected:
@@ -43,7 +50,7 @@ class MarqueeSendRoadTest : public TickerraRootTest {
   // Runs the dialog over the marquee until it ends by itself, the clock moving on with its loop; the user
   // gives these answers to the questions.
   INT_PTR Send(CSendDtDlg& dialog, const std::vector<int>& answers = {}) {
-    dialog.m_strBody = kMarquee;
+    dialog.m_strBody = tickerra::MakeMarqueeXml(kMarquee);
     driver_.ExpectDialog(CSendDtDlg::kTemplateId, {win::ui::WaitUntil([this] {
                                                      clock_->Advance(CSendDtDlg::kDotsMs);
                                                      return false;
@@ -73,7 +80,7 @@ TEST_F(MarqueeSendRoadTest, TheServiceKeepsTheMarqueeAndTheDialogEndsWithItsAnsw
   EXPECT_EQ(records[0].type, Utf8(u8"走马灯"));
   EXPECT_EQ(records[0].senderId, "001001000001");
   EXPECT_EQ(records[0].title, "1");
-  EXPECT_EQ(records[0].content, Utf8(u8"开盘提示"));
+  EXPECT_EQ(records[0].content, Utf8(u8"开盘提示 <http://www.zylmar.example/agenda> & 问答")) << "the text, unescaped once";
 }
 
 TEST_F(MarqueeSendRoadTest, AServiceThatKeepsFailingIsTriedNineTimesThenTheUserDecides) {

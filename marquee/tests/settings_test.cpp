@@ -18,12 +18,13 @@ TEST_F(SettingsTest, PublishSettingsOnlyWithTheConfigFile) {
   EXPECT_EQ(settings->startSeconds, 15);
 }
 
-TEST_F(SettingsTest, StartTimeThatIsNoPositiveNumberIsFifteenSeconds) {
+// A delay whose milliseconds a timer can't hold would wrap to a short one.
+TEST_F(SettingsTest, StartTimeThatIsNoPositiveNumberOrTooLongForATimerIsFifteenSeconds) {
   const struct {
     const char* value;
     int seconds;
-  } cases[] = {{"1", 1}, {"600", 600}, {"0", 15}, {"-4", 15}, {"", 15}, {"abc", 15}, {"12s", 15},
-               {"99999999999", 15}};
+  } cases[] = {{"1", 1},   {"600", 600},  {"4294967", 4294967}, {"0", 15},         {"-4", 15},
+               {"", 15},   {"abc", 15},   {"12s", 15},          {"4294968", 15},    {"99999999999", 15}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
     WriteConfig("ZMD_STARTTIME", c.value);

@@ -11,6 +11,8 @@ inline constexpr char kChartModule[] = "ZylVandChart";
 inline constexpr char kBaseViewModule[] = "ZylBaseView";
 inline constexpr char kTradeModule[] = "ZylTradCtrl";
 inline constexpr char kTradeTasksModule[] = "VandBSTask";
+// The language editor of an installation; asked only whether it is there.
+inline constexpr char kLanguageEditorModule[] = "ZylLngEditor";
 // The chart module's dock view.
 inline constexpr char kChartView[] = "分析图表";
 

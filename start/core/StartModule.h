@@ -3,6 +3,8 @@
 // the host's user-interface thread.
 #pragma once
 
+#include <optional>
+
 #include "win/cstring.h"
 #include "win/types.h"
 
@@ -37,6 +39,8 @@ struct ModuleGlobals {
   HICON studioFileIcon = nullptr; // resource 2025: the messaging file type's sub-type
   HICON studioViewIcon = nullptr; // resource 2035: view 3015
   HICON trayIcon = nullptr;       // resource 24014: the workbench short-cut and tray entry
+  // GetTickCount of the last F5 a studio view took in the traditional hot-key mode; one for the module.
+  std::optional<DWORD> lastF5Tick;
 };
 
 // The one copy for the loaded module.  Tests may reset it with g_module = {}.

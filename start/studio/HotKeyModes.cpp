@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "core/ModuleNames.h"
+#include "core/StartModule.h"
 #include "core/StudioRecords.h"
 #include "studio/ZylQorStudioView.h"
 #include "vandcore/VandChartView.h"
@@ -185,8 +186,9 @@ void AskIndexForChartSecurity(CWnd* chartView) {
                                        nullptr);
 }
 
-int PostCommand(CWnd* window, UINT command) {
-  return window != nullptr && window->PostMessage(kProcessorMessage, command, 0) ? 1 : 0;
+// The key is taken whether the post went or not: the host must not handle it again.
+void PostCommand(CWnd* window, UINT command) {
+  if (window != nullptr) window->PostMessage(kProcessorMessage, command, 0);
 }
 
 }  // namespace
@@ -218,9 +220,11 @@ int CZylQorStudioView::OnTraditionalHotKey(UINT key, UINT isCharacter, UINT modi
   if (entry == nullptr) return 0;
   switch (entry->action) {
     case KeyAction::PostToStudioView:
-      return PostCommand(this, entry->command);
+      PostCommand(this, entry->command);
+      return 1;
     case KeyAction::PostToMainWindow:
-      return PostCommand(GetZylMainWnd(), entry->command);
+      PostCommand(GetZylMainWnd(), entry->command);
+      return 1;
     case KeyAction::RepeatLimitedRequest:
       if (!TakeRepeatedKey()) return 0;
       break;
@@ -243,8 +247,9 @@ int CZylQorStudioView::OnTraditionalHotKey(UINT key, UINT isCharacter, UINT modi
 
 bool CZylQorStudioView::TakeRepeatedKey() {
   const DWORD now = GetTickCount();
-  if (m_lastF5Tick && now - *m_lastF5Tick < kKeyRepeatMs) return false;  // unsigned: right across the wrap
-  m_lastF5Tick = now;
+  std::optional<DWORD>& last = dawnpad::g_module.lastF5Tick;
+  if (last && now - *last < kKeyRepeatMs) return false;  // unsigned: right across the wrap
+  last = now;
   return true;
 }
 

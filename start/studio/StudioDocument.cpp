@@ -185,7 +185,7 @@ void CZylQorStudioView::RegisterAppMenus() {
   add("用户设定", 3);
   add("说明", 4);
   SetApplicationInt(20, 1);
-  SetApplicationInt(21, 1);
+  if (!HasModule(dawnpad::names::kLanguageEditorModule)) SetApplicationInt(21, 1);
   for (int slot : {28, 29, 30}) SetApplicationInt(slot, 1);
 }
 

@@ -13,7 +13,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <optional>
 
 #include "core/StudioRecords.h"
 #include "notice/ZylQorRemarkHtmlFrame.h"
@@ -249,8 +248,8 @@ class CZylQorStudioView : public CZylAppStudioView {
   // Sends m_chartRequest to the active analysis chart, or opens its view; 1 (taken) even without a chart.
   int DispatchChartRequest();
   // F5 repeats within 100 ms of the last one taken are not taken.
+  // Whether F5 is taken now: not within 100 ms of the last F5 taken by any studio view of the module.
   bool TakeRepeatedKey();
-  std::optional<DWORD> m_lastF5Tick;  // GetTickCount of the last F5 taken
 
   // The window list the start resource hands out with its code 10.
   dawnpad::WindowList m_viewList;

@@ -100,6 +100,7 @@ class HotKeyModesTest : public DawnpadRootTest {
   // The studio view, the index module and, when asked, the chart module with its view; another view is active
   // and every record is cleared.
   CZylQorStudioView& Start(bool withChart = true) {
+    m_host.reset();
     m_host = std::make_unique<DawnpadUnderHost>(DawnpadUnderHost::Options{.studioView = true});
     m_view = DawnpadUnderHost::StudioView();
     EXPECT_NE(m_view, nullptr);
@@ -362,6 +363,12 @@ TEST_F(HotKeyModesTest, F5RepeatsWithin100MsAreNotTaken) {
   EXPECT_EQ(view.OnTraditionalHotKey(VK_F6, 0, kNone), 1);
 
   EXPECT_EQ(ChartRequestCodes(), (std::vector<int>{0x70002019, 0x70002019, 0x70002019, 0x70002019, 0x70002019}));
+}
+
+TEST_F(HotKeyModesTest, TheLastF5IsTheModulesNotTheViews) {
+  EXPECT_EQ(StartTraditional().OnTraditionalHotKey(VK_F5, 0, kNone), 1);
+  clock_->Advance(50);
+  EXPECT_EQ(StartTraditional().OnTraditionalHotKey(VK_F5, 0, kNone), 0) << "a new studio view 50 ms later";
 }
 
 TEST_F(HotKeyModesTest, CommandsArePostedEvenWithoutAChart) {

@@ -104,6 +104,18 @@ TEST_F(StudioDocumentTest, MenusFollowTheModulesAndTheSettings) {
   }
 }
 
+TEST_F(StudioDocumentTest, TheVendorChartEditionSetsSlot21OnlyWithoutALanguageEditor) {
+  dawnpad::g_module.vendorChart = 1;
+  m_view->OnOpenUserDocument(0, 0);
+  for (int slot : {20, 21, 28, 29, 30}) EXPECT_EQ(CZylAppStudioView::GetApplicationInt(slot), 1) << slot;
+
+  zylfc::ResetApplicationSlots();
+  AddModule(30, "ZylLngEditor", 0);
+  m_view->OnOpenUserDocument(0, 0);
+  EXPECT_EQ(CZylAppStudioView::GetApplicationInt(21), 0);
+  for (int slot : {20, 28, 29, 30}) EXPECT_EQ(CZylAppStudioView::GetApplicationInt(slot), 1) << slot;
+}
+
 TEST_F(StudioDocumentTest, TheTopTenAliasIsSetOnlyWithAName) {
   m_view->OnOpenUserDocument(0, 0);
   EXPECT_THAT(dawnpad_test::HostCallsOf("SetZylViewAliasName"), IsEmpty());

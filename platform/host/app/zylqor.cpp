@@ -6,7 +6,9 @@
 // "webservices" folder; the login answer's service addresses may name its port as "{websvc-port}", its mail
 // service serves the fixture mailbox "Mailbox.xml" with the mail token word of the client's settings, and its
 // offline-information service the store "Outlines.xml".  What happens is printed in UTF-8, the web-service
-// calls at the end; what went wrong in the script goes to stderr and makes the exit status 1.
+// calls at the end, one line each (the requests and answers whole go to "webservices.log" in the output
+// folder), and last where the pictures' index is; what went wrong in the script goes to stderr and makes the
+// exit status 1.
 //
 //   zylqor [--session-ms N] [--script FILE] [--manual-clock] [--modules DIR] [--fixtures DIR] [--root DIR]
 //          [--output DIR]
@@ -59,6 +61,7 @@
 #include "win/window.h"
 #include "zylfc/HostRegistrations.h"
 #include "zylfc/SystemInformation.h"
+#include "zylfc/ZylAppStudioBox.h"
 #include "zylfc/ZylAppStudioView.h"
 #include "zylfc/ZylMainMenuBar.h"
 
@@ -98,6 +101,15 @@ constexpr ClientFile kClientFiles[] = {
     {"agmt.rtf", "C:\\ZylQor\\zylconfig\\agmt.rtf", false},
     {"template.ini", "C:\\ZylQor\\zylconfig\\template.ini", true},
 };
+// A fixture folder whose files are installed, as they are, into a folder of the client: the pictures of the
+// workbench's studio box, by function name.
+struct ClientFolder {
+  const char* fixture;
+  const char* target;
+};
+constexpr ClientFolder kClientFolders[] = {{"zylqorico", "C:\\ZylQor\\zylconfig\\zylqorico"}};
+// Beside the pictures: every web-service request and answer of the session, whole.
+constexpr char kWebServiceLog[] = "webservices.log";
 // The notice the host asks the workbench for after a login (CZylAppStudioView::ShowNoticePopup).
 constexpr int kNoticeKind = 1;
 // Where a service address of the login answer names the web-service stand-in's port.
@@ -281,6 +293,31 @@ void PrintWorkbench() {
   }
 }
 
+BOOL FindStudioBox(HWND child, LPARAM found) {
+  auto* box = dynamic_cast<CZylAppStudioBox*>(CWnd::FromHandlePermanent(child));
+  if (!box) return TRUE;
+  *reinterpret_cast<CZylAppStudioBox**>(found) = box;
+  return FALSE;
+}
+
+// The functions of the workbench's studio box and whether each found its picture (the tile draws an empty
+// frame without one).
+void PrintStudioBox() {
+  CWnd* studio = CZylDataChannelCtrl::GetZylView(zylfc::kStudioViewId);
+  CZylAppStudioBox* box = nullptr;
+  if (studio) ::EnumChildWindows(studio->GetSafeHwnd(), FindStudioBox, reinterpret_cast<LPARAM>(&box));
+  if (!box) return;
+  int pictured = 0;
+  for (const CZylAppStudioBox::Function& function : box->GetFunctions()) {
+    if (box->HasFunctionIcon(function.position))
+      ++pictured;
+    else
+      Print("studio function \"" + Utf8(function.functionName) + "\" has no picture");
+  }
+  Print("studio box: " + std::to_string(box->GetFunctions().size()) + " function(s), " + std::to_string(pictured) +
+        " with a picture");
+}
+
 // The host asks the workbench for its notice at the bottom right of the screen, as it does after a login; the
 // workbench shows it when the login answer named a notice page.
 void ShowWorkbenchNotice() {
@@ -304,6 +341,23 @@ void StartWebServices(zylwebsvc::WebServiceStandIn& standIn, const Options& opti
     Print("web services at " + standIn.Address("") + ", answers from " + WebServiceFolder(options).string());
   else
     Print("no web services: the stand-in could not listen");
+}
+
+// The files of the fixtures' client folders, copied into the client's folders; a folder the fixtures lack is
+// left out.
+void InstallClientFolders(const Options& options) {
+  for (const ClientFolder& folder : kClientFolders) {
+    const fs::path fixture = options.fixtures / folder.fixture;
+    std::error_code error;
+    if (!fs::is_directory(fixture, error)) continue;
+    const fs::path target = win::MapPathForCreate(folder.target);
+    fs::create_directories(target, error);
+    for (const fs::directory_entry& file : fs::directory_iterator(fixture, error)) {
+      if (!file.is_regular_file(error)) continue;
+      if (!fs::copy_file(file.path(), target / file.path().filename(), fs::copy_options::overwrite_existing, error))
+        Print("the client file " + file.path().string() + " could not be installed: " + error.message());
+    }
+  }
 }
 
 // The fixtures' client files, installed where the modules read them; a file the fixtures lack is left out.
@@ -341,10 +395,33 @@ void PrepareOutlineService(zylwebsvc::WebServiceStandIn& standIn, const Options&
   if (!standIn.LoadOutlines(WebServiceFolder(options) / "Outlines.xml", reason)) Print("no outline store: " + reason);
 }
 
-void PrintWebServiceCalls(const zylwebsvc::WebServiceStandIn& standIn) {
-  for (const zylwebsvc::WebServiceCall& call : standIn.Calls())
-    Print("web service " + (call.operation.empty() ? "(malformed)" : call.operation) + " at " + call.path +
-          " -> " + std::to_string(call.status) + ": " + call.body);
+std::string CallLine(const zylwebsvc::WebServiceCall& call) {
+  return (call.operation.empty() ? "(malformed)" : call.operation) + " at " + call.path + " -> " +
+         std::to_string(call.status) + ", " + std::to_string(call.body.size()) + " bytes sent, " +
+         std::to_string(call.answer.size()) + " answered";
+}
+
+// One line a web-service call on the console; every request and answer whole in the log beside the pictures.
+void ReportWebServiceCalls(const zylwebsvc::WebServiceStandIn& standIn, const fs::path& output) {
+  const std::vector<zylwebsvc::WebServiceCall> calls = standIn.Calls();
+  const fs::path logFile = output / kWebServiceLog;
+  std::ofstream log(logFile, std::ios::binary | std::ios::trunc);
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    const zylwebsvc::WebServiceCall& call = calls[i];
+    Print("web service " + CallLine(call));
+    log << "=== " << i + 1 << ": " << CallLine(call) << "\n--- request\n"
+        << call.body << "\n--- answer\n" << call.answer << "\n";
+  }
+  log.close();
+  Print(log ? std::to_string(calls.size()) + " web-service call(s) logged whole in " + logFile.string()
+            : "no web-service log: " + logFile.string() + " can't be written");
+}
+
+// Where the user finds the session's pictures.
+void PrintGallery(const fs::path& output) {
+  std::error_code error;
+  const fs::path index = fs::absolute(output / "index.html", error);
+  if (fs::exists(index, error)) Print("gallery: " + index.lexically_normal().string());
 }
 
 // Plays the script, then writes the pictures of the windows still up and the modules' pictures with the
@@ -376,6 +453,66 @@ std::vector<std::string> RunSession(const Options& options, zylhost::SessionScri
   return player.Finish();
 }
 
+// The host's whole life: its files, the relay, the web services and the messaging network, the modules, the
+// login, the session and the shutdown.  Returns the exit status.
+int RunHost(const Options& options, zylhost::SessionScript script) {
+  std::error_code error;
+  fs::create_directories(options.root, error);
+  win::SetFileSystemRoot(options.root.string());
+  // The relay, a process of its own started later, reads the user's files (uploads) under the same root.
+  ::setenv("ZYL_ROOT", options.root.c_str(), 1);
+  zylfc::SetClientHome(kClientHome);
+  fs::create_directories(win::MapPathForCreate(std::string(kClientHome) + "\\zylconfig"), error);
+
+  // Before the relay, which calls it, and the modules, whose login answer names it.
+  InstallClientFiles(options);
+  InstallClientFolders(options);
+  zylwebsvc::WebServiceStandIn webServices(WebServiceFolder(options));
+  StartWebServices(webServices, options);
+  PrepareMailService(webServices, options);
+  PrepareOutlineService(webServices, options);
+  const zylqor::SessionRelay relay;
+  // The messaging server and the peers: the messaging module connects to it under the branch's messaging address.
+  const CKivNetwork network;
+  zylhost::ZylHost host;
+  host.Log().SetListener(PrintEvent);
+  const std::optional<zylhost::ServerFixture> server = ReadServer(options);
+  std::unique_ptr<zylhost::CZylQorClientResource> connection = MakeServerConnection(options, server, host);
+  zylhost::CZylQorClientResource& serverConnection = *connection;  // the host owns it until Shutdown
+  host.AddHostResource(zylhost::kZylQorClientId, kZylQorClientName, "服务器连接", std::move(connection));
+  host.AddHostResource(zylhost::kWorkbenchId, zylhost::kWorkbenchName, "个人工作台",
+                       std::make_unique<zylhost::CWorkbenchResource>(&host.Log()));
+  host.AddHostResource(zylhost::kRiriZirId, zylhost::kRiriZirName, "资讯",
+                       std::make_unique<zylhost::CRiriZirResource>(&host.Log()));
+  Print("modules from " + options.modules.string());
+  const int loaded = host.LoadModuleFolder(options.modules);
+  Print(loaded == 0 ? "no plug-in modules loaded" : std::to_string(loaded) + " module(s) loaded");
+  const zylhost::AnalysisStandIns standIns(host, options.fixtures);  // the analysis and outside modules' stand-ins
+  host.Start();
+  PrintRegistrations();
+  if (server) {
+    zylqor::MarkMessagingEnabled();
+    LogIn(options, *server, host, webServices.Port());
+    zylqor::SwitchMessagingOn(host.Log());
+    PrintWorkbench();
+    PrintStudioBox();
+    ShowWorkbenchNotice();
+  }
+  zylhost::HostWindow hostWindow(host.Log(), server ? zylhost::HostServerSettings{server->server.caption,
+                                                                                   server->server.messagingServer}
+                                                    : zylhost::HostServerSettings{});
+  if (!hostWindow.Open()) Print("the host window could not be made");
+
+  const std::vector<std::string> errors =
+      RunSession(options, std::move(script), host, serverConnection, server ? server->server.messagingServer : "");
+  hostWindow.DestroyWindow();
+  host.Shutdown();
+  Print("session ended");
+  ReportWebServiceCalls(webServices, options.output);
+  for (const std::string& text : errors) std::cerr << "zylqor: error: " << text << "\n";
+  return errors.empty() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -393,57 +530,8 @@ int main(int argc, char** argv) {
   // Before any timer is set: timers run on the clock they were set on.
   if (script->manualClock || options->manualClock) win::UseManualClock(std::time(nullptr));
 
-  std::error_code error;
-  fs::create_directories(options->root, error);
-  win::SetFileSystemRoot(options->root.string());
-  // The relay, a process of its own started later, reads the user's files (uploads) under the same root.
-  ::setenv("ZYL_ROOT", options->root.c_str(), 1);
-  zylfc::SetClientHome(kClientHome);
-  fs::create_directories(win::MapPathForCreate(std::string(kClientHome) + "\\zylconfig"), error);
-
-  // Before the relay, which calls it, and the modules, whose login answer names it.
-  InstallClientFiles(*options);
-  zylwebsvc::WebServiceStandIn webServices(WebServiceFolder(*options));
-  StartWebServices(webServices, *options);
-  PrepareMailService(webServices, *options);
-  PrepareOutlineService(webServices, *options);
-  const zylqor::SessionRelay relay;
-  // The messaging server and the peers: the messaging module connects to it under the branch's messaging address.
-  const CKivNetwork network;
-  zylhost::ZylHost host;
-  host.Log().SetListener(PrintEvent);
-  const std::optional<zylhost::ServerFixture> server = ReadServer(*options);
-  std::unique_ptr<zylhost::CZylQorClientResource> connection = MakeServerConnection(*options, server, host);
-  zylhost::CZylQorClientResource& serverConnection = *connection;  // the host owns it until Shutdown
-  host.AddHostResource(zylhost::kZylQorClientId, kZylQorClientName, "服务器连接", std::move(connection));
-  host.AddHostResource(zylhost::kWorkbenchId, zylhost::kWorkbenchName, "个人工作台",
-                       std::make_unique<zylhost::CWorkbenchResource>(&host.Log()));
-  host.AddHostResource(zylhost::kRiriZirId, zylhost::kRiriZirName, "资讯",
-                       std::make_unique<zylhost::CRiriZirResource>(&host.Log()));
-  Print("modules from " + options->modules.string());
-  const int loaded = host.LoadModuleFolder(options->modules);
-  Print(loaded == 0 ? "no plug-in modules loaded" : std::to_string(loaded) + " module(s) loaded");
-  const zylhost::AnalysisStandIns standIns(host, options->fixtures);  // the analysis and outside modules' stand-ins
-  host.Start();
-  PrintRegistrations();
-  if (server) {
-    zylqor::MarkMessagingEnabled();
-    LogIn(*options, *server, host, webServices.Port());
-    zylqor::SwitchMessagingOn(host.Log());
-    PrintWorkbench();
-    ShowWorkbenchNotice();
-  }
-  zylhost::HostWindow hostWindow(host.Log(), server ? zylhost::HostServerSettings{server->server.caption,
-                                                                                   server->server.messagingServer}
-                                                    : zylhost::HostServerSettings{});
-  if (!hostWindow.Open()) Print("the host window could not be made");
-
-  const std::vector<std::string> errors =
-      RunSession(*options, std::move(*script), host, serverConnection, server ? server->server.messagingServer : "");
-  hostWindow.DestroyWindow();
-  host.Shutdown();
-  Print("session ended");
-  PrintWebServiceCalls(webServices);
-  for (const std::string& text : errors) std::cerr << "zylqor: error: " << text << "\n";
-  return errors.empty() ? 0 : 1;
+  const int status = RunHost(*options, std::move(*script));
+  // Last, once the relay has ended too: where the user finds what the session showed.
+  PrintGallery(options->output);
+  return status;
 }

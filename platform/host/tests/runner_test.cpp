@@ -3,7 +3,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,8 +14,15 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
 // zylqor prints UTF-8; narrow literals are GBK here.
 std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+std::string ReadFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 struct RunnerOutcome {
   int status = 0;       // as waitpid gives it
@@ -104,16 +114,32 @@ TEST(Runner, PlaysTheMessagingRoad) {
         u8"[session] peer 127.0.0.1:9105: sends the file C:\\ScriptPeers\\001001000005\\morning-report.txt",
         u8"[session] peer 127.0.0.1:9105: sends a message package of 3 file(s)",
         // The offline-record query the relay made of the web-service stand-in, which the login answer names.
-        u8"zylqor: web service GetOutLineInfo at /outline/OutlineInfo.asmx -> 200: ",
-        u8"<InfoType>离线记录</InfoType><ReciverID>001001000001</ReciverID>",
-        // The marquee module: the offline fetch's popup, the publish to the group 投资顾问部 kept by the
-        // service and announced to the users online, and the link of the ticker opened (recorded).
-        u8"zylqor: dialog 1001 \"信息公告\", scripted", u8"<InfoType>走马灯</InfoType>",
-        u8"&lt;ReciverGroupID&gt;001G00000110,&lt;/ReciverGroupID&gt;",
-        u8"[notice] system message: 走马灯信息发送完毕", u8"[request] ZylQorClient: SendZMDBySvr (posted) -> succeeded",
-        u8"[request] ShellExecute: open \"explorer\" with \"http://www.zylmar.example/agenda\" (recorded, not run)"})
+        u8"zylqor: web service GetOutLineInfo at /outline/OutlineInfo.asmx -> 200, ",
+        // The marquee module: the offline fetch's popup, the publish announced to the users online, and the
+        // link of the ticker opened (recorded).
+        u8"zylqor: dialog 1001 \"信息公告\", scripted", u8"[notice] system message: 走马灯信息发送完毕",
+        u8"[request] ZylQorClient: SendZMDBySvr (posted) -> succeeded",
+        u8"[request] ShellExecute: open \"explorer\" with \"http://www.zylmar.example/agenda\" (recorded, not run)",
+        // Every function of the workbench's studio box found its picture among the fixtures.
+        u8"zylqor: studio box: 8 function(s), 8 with a picture"})
     EXPECT_NE(outcome.printed.find(Utf8(line)), std::string::npos) << Utf8(line) << "\n" << outcome.printed;
   EXPECT_EQ(outcome.printed.find("001001000001, group"), std::string::npos) << outcome.printed;
+  EXPECT_EQ(outcome.printed.find("has no picture"), std::string::npos) << outcome.printed;
+  // The web-service calls are one line each on the console; the log beside the pictures has them whole.
+  EXPECT_EQ(outcome.printed.find("<InfoType>"), std::string::npos) << outcome.printed;
+  const fs::path output = folder.Path() / "output";
+  EXPECT_NE(outcome.printed.find("zylqor: gallery: " + (output / "index.html").string() + "\n"), std::string::npos)
+      << outcome.printed;
+  const std::string log = ReadFile(output / "webservices.log");
+  for (const char8_t* line :
+       {u8"GetOutLineInfo at /outline/OutlineInfo.asmx -> 200, ", u8"--- request\n", u8"--- answer\n",
+        u8"<InfoType>离线记录</InfoType><ReciverID>001001000001</ReciverID>",
+        // The publish to the group 投资顾问部 kept by the service, its text escaped once in the marquee document
+        // and once more as the text of the request.
+        u8"<InfoType>走马灯</InfoType>", u8"&lt;ReciverGroupID&gt;001G00000110,&lt;/ReciverGroupID&gt;",
+        u8"议程见&amp;lt;http://www.zylmar.example/agenda&amp;gt;"})
+    EXPECT_NE(log.find(Utf8(line)), std::string::npos) << Utf8(line) << "\n" << log;
+  EXPECT_EQ(log.find(Utf8(u8"议程见&amp;amp;")), std::string::npos) << "the marquee's text escaped twice";
 }
 
 }  // namespace

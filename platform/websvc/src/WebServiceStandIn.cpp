@@ -106,7 +106,7 @@ void WebServiceStandIn::Serve(const httplib::Request& request, httplib::Response
   response.status = answer.status;
   response.set_content(answer.body, kXmlType);
   std::lock_guard lock(m_mutex);
-  m_calls.push_back({std::move(answer.operation), request.path, request.body, response.status});
+  m_calls.push_back({std::move(answer.operation), request.path, request.body, response.status, response.body});
   m_recorded.notify_all();
 }
 

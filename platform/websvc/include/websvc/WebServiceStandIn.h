@@ -73,6 +73,7 @@ struct WebServiceCall {
   std::string path;       // the request's path, without the query
   std::string body;
   int status = 0;         // the HTTP status answered
+  std::string answer;     // the body answered
 };
 
 class WebServiceStandIn {
