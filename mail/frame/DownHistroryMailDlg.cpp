@@ -70,7 +70,7 @@ CString Formatted(const char* format, const CString& value) {
 }
 
 CString OwnUserId() { return g_pPostwickResource ? g_pPostwickResource->m_strUserID : CString(); }
-CString MailToken() { return g_pPostwickResource ? g_pPostwickResource->m_strToken : CString(); }
+CString MailToken() { return g_pPostwickResource ? g_pPostwickResource->MailToken() : CString(); }
 
 }  // namespace
 

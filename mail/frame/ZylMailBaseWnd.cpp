@@ -208,7 +208,7 @@ CString CZylMailBaseWnd::BuildAttachmentLinks(LPCSTR paths) {
 // ---- Requests ---------------------------------------------------------------------------------------------
 
 void CZylMailBaseWnd::RequestLogin() {
-  const CString token = g_pPostwickResource ? g_pPostwickResource->m_strToken : CString();
+  const CString token = g_pPostwickResource ? g_pPostwickResource->MailToken() : CString();
   SendCycleRequest(LoginRequest(OwnUserId(), token));
 }
 

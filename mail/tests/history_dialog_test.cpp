@@ -302,6 +302,21 @@ TEST_F(HistoryDialogTest, ARangeAsksFromTheFirstDaysStartToTheLastDaysEnd) {
   }
 }
 
+TEST_F(HistoryDialogTest, RequestsAfterMidnightCarryTheNewDaysToken) {
+  const ScopedTimeZone zone(kChinaTimeZone);
+  std::vector<std::string> tokens;
+  const auto keepToken = [this, &tokens] {
+    return Expect([this, &tokens] {
+      tokens.push_back(FieldAt(module_->relay.packets.at(0), 36, 64));
+      module_->relay.packets.clear();
+    });
+  };
+  Run({Range(Day(2026, 1, 1), Day(2026, 1, 1)), win::ui::Press(Dlg::kQueryButton), keepToken(), ListOfThree(),
+       Expect([this] { clock_->Advance(4 * 3600 * 1000); }),  // 20:00 local time becomes midnight
+       win::ui::Press(Dlg::kDownloadButton), keepToken()});
+  EXPECT_EQ(tokens, (std::vector<std::string>{kTokenOfNow, kTokenOfNextDay}));
+}
+
 TEST_F(HistoryDialogTest, AReversedRangeIsRefusedWithoutARequest) {
   Run({Range(Day(2026, 1, 2), Day(2026, 1, 1)), win::ui::Press(Dlg::kQueryButton),
        Expect([this] { EXPECT_TRUE(Enabled(Dlg::kQueryButton)); })});

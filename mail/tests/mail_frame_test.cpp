@@ -268,6 +268,22 @@ TEST_F(MailFrameTest, AReceiveCycleFetchesEachQueuedMailASecondApartAndDeletesIt
   EXPECT_TRUE(Sent().empty()) << "an empty queue ends the cycle: no new login";
 }
 
+TEST_F(MailFrameTest, ACycleStartedAfterMidnightLogsInWithTheNewDaysToken) {
+  const ScopedTimeZone zone(kChinaTimeZone);
+  ASSERT_NO_FATAL_FAILURE(LogIn());
+  const auto loginToken = [this] {
+    const std::vector<BYTE>& packet = module_->relay.packets.at(0);
+    return std::string(reinterpret_cast<const char*>(packet.data()) + kTransmitHeaderSize + 16);
+  };
+  Press(kReceiveCommand);
+  EXPECT_EQ(loginToken(), kTokenOfNow);
+  Press(kReceiveCommand);
+  EXPECT_EQ(Sent(), std::vector<std::string>{"129"});
+  Advance(4 * 3600 * 1000);  // 20:00 local time becomes midnight
+  Press(kReceiveCommand);
+  EXPECT_EQ(loginToken(), kTokenOfNextDay);
+}
+
 TEST_F(MailFrameTest, EveryOtherEndOfACycleLeavesTheFrameIdle) {
   struct Reply {
     int command;
