@@ -1,8 +1,10 @@
 #include "frame/DownHistroryMailDlg.h"
 
 #include <memory>
+#include <set>
 #include <span>
 #include <tuple>
+#include <vector>
 
 #include "core/PostwickResource.h"
 #include "frame/HistoryMailRelay.h"
@@ -152,8 +154,11 @@ void CDownHistroryMailDlg::FillMailList(LPCSTR text) {
     ShowStatus(Formatted(kParseFailedText, answer.strError));
     return;
   }
+  std::vector<int> serverIds;
+  for (const HistoryListEntry& entry : answer.entries) serverIds.push_back(entry.nInfoId);
+  const std::set<int> stored = m_MailDb.StoredServerIds(serverIds);
   for (const HistoryListEntry& entry : answer.entries) {
-    if (m_MailDb.MailExists(entry.nInfoId)) continue;
+    if (stored.contains(entry.nInfoId)) continue;
     const int row = m_HistoryList.InsertItem(0, entry.strTitle);
     m_HistoryList.SetItemText(row, kTimeColumn, entry.strTime);
     m_HistoryList.SetItemData(row, static_cast<DWORD_PTR>(static_cast<LONG_PTR>(entry.nInfoId)));

@@ -371,6 +371,27 @@ TEST_F(MailFrameTest, AMailTheStoreCannotKeepStaysOnTheServer) {
   EXPECT_EQ(ReceiveCaption(), "接收");
 }
 
+TEST_F(MailFrameTest, AMailWhoseDeleteWasLostKeepsTheUsersFolderAndReadMarkAndIsDeletedAgain) {
+  ASSERT_NO_FATAL_FAILURE(LogIn());
+  MailDatabase& store = frame_->m_pInfoView->m_MailDb;
+  ASSERT_NO_FATAL_FAILURE(StartCycleWith({17}));
+  Advance(1000);
+  Answer(kCmdGetMailInfoList, Mail(17));
+  EXPECT_EQ(Sent(), (std::vector<std::string>{"130:17", "131:17"}));
+  // The user files and reads it; the delete never reached the service, which lists the mail again.
+  ASSERT_TRUE(store.ExecuteSql("UPDATE MailInfo SET MAIL_GROUP = 4, MAIL_BREAD = 1, MAIL_STATUS = ?",
+                               {std::string("已读")}));
+  ASSERT_NO_FATAL_FAILURE(StartCycleWith({17}));
+  Advance(1000);
+  Answer(kCmdGetMailInfoList, Mail(17));
+  EXPECT_EQ(Sent(), (std::vector<std::string>{"130:17", "131:17"}));
+  const std::vector<MailRecord> stored = store.QueryMails("SELECT * FROM MailInfo");
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].nGroup, 4);
+  EXPECT_NE(stored[0].nRead, 0);
+  EXPECT_EQ(std::string(stored[0].strStatus), "已读");
+}
+
 TEST_F(MailFrameTest, AFailedMailAnswerSkipsThatMailAndTheCycleEndsWithTheFailure) {
   ASSERT_NO_FATAL_FAILURE(LogIn());
   ASSERT_NO_FATAL_FAILURE(StartCycleWith({17, 18}));

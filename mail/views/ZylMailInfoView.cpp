@@ -284,7 +284,7 @@ bool CZylMailInfoView::StoreReceivedMail(MailRecord& record, int read) {
     record.nRead = 1;
     record.strStatus = "已读";
   }
-  if (!m_MailDb.SaveMails(&record, 1, false) || !m_MailDb.SaveContents(&record, 1, false)) return false;
+  if (!m_MailDb.SaveReceivedMail(record)) return false;
   const bool listed = !record.strMsgId.IsEmpty() &&
                       std::ranges::find(m_Mails, record.strMsgId, &MailRecord::strMsgId) != m_Mails.end();
   if (!listed && AddMailRow(record, postwick::kInboxFolderText) >= 0 && read) m_MailList.ShowMailHeader(record);
