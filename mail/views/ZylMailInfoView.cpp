@@ -306,11 +306,15 @@ LRESULT CZylMailInfoView::OnShowMailContent(WPARAM wParam, LPARAM) {
   m_MailDb.LoadContent(*mail);
   if (mail->strContent.IsEmpty()) return 0;
   preview->ShowMailContent(mail->strContent);
-  if (mail->nRead == 0) {
-    mail->nRead = 1;
-    m_MailDb.SaveMails(mail, 1, false);
-  }
+  MarkMailRead(*mail);
   return 0;
+}
+
+void CZylMailInfoView::MarkMailRead(MailRecord& mail) {
+  if (mail.nRead != 0) return;
+  mail.nRead = 1;
+  mail.strStatus = "已读";
+  m_MailDb.SaveMails(&mail, 1, false);
 }
 
 void CZylMailInfoView::ShowMailboxCount(int count, int) {
