@@ -296,13 +296,21 @@ TEST_F(MailFrameTest, EveryOtherEndOfACycleLeavesTheFrameIdle) {
     std::vector<std::string> sent;
     const char* status;
   } cases[] = {
-      {"a refused login", {{kCmdChenkUserPwd, "用户登录邮箱失败", true}}, {"129"}, "用户登录邮箱失败"},
+      {"a refused login", {{kCmdChenkUserPwd, "用户登录邮箱失败，原因：密码错误", true}}, {"129"},
+       "用户登录邮箱失败，原因：密码错误"},
+      // The relay answers a login the service refused without a reason with its success text, failed.
+      {"a login refused with the success text", {{kCmdChenkUserPwd, "登录成功", true}}, {"129"}, "用户登录邮箱失败"},
+      {"a login refused without a text", {{kCmdChenkUserPwd, "", true}}, {"129"}, "用户登录邮箱失败"},
       {"an empty mailbox", {{kCmdChenkUserPwd, "登录成功"}, {kCmdGetMailboxInfo, Mailbox(0, {})}}, {"129", "128"},
        "邮件列表已成功获取"},
       {"a count without ids", {{kCmdChenkUserPwd, "登录成功"}, {kCmdGetMailboxInfo, Mailbox(2, {})}}, {"129", "128"},
        "邮件列表已成功获取"},
       {"a failed mailbox answer",
        {{kCmdChenkUserPwd, "登录成功"}, {kCmdGetMailboxInfo, "用户获取邮箱信息失败", true}},
+       {"129", "128"},
+       "用户获取邮箱信息失败"},
+      {"a failed mailbox answer without a text",
+       {{kCmdChenkUserPwd, "登录成功"}, {kCmdGetMailboxInfo, "", true}},
        {"129", "128"},
        "用户获取邮箱信息失败"},
       {"a mailbox answer that is no XML", {{kCmdChenkUserPwd, "登录成功"}, {kCmdGetMailboxInfo, "<NewDataSet>"}},
@@ -402,6 +410,16 @@ TEST_F(MailFrameTest, AFailedMailAnswerSkipsThatMailAndTheCycleEndsWithTheFailur
   Answer(kCmdGetMailInfoList, "<NewDataSet>");  // passed over, as a document without a mail
   EXPECT_EQ(Sent(), (std::vector<std::string>{"130:17", "130:18"}));
   EXPECT_EQ(Status(), "用户获取邮件信息失败，原因：邮件不存在");
+  EXPECT_EQ(ReceiveCaption(), "接收");
+}
+
+TEST_F(MailFrameTest, AFailedMailAnswerWithoutATextEndsTheCycleWithAFailure) {
+  ASSERT_NO_FATAL_FAILURE(LogIn());
+  ASSERT_NO_FATAL_FAILURE(StartCycleWith({17}));
+  Advance(1000);
+  Answer(kCmdGetMailInfoList, "", true);
+  EXPECT_EQ(Sent(), std::vector<std::string>{"130:17"}) << "no delete";
+  EXPECT_EQ(Status(), "用户获取邮件信息失败");
   EXPECT_EQ(ReceiveCaption(), "接收");
 }
 
