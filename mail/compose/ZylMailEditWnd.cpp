@@ -276,8 +276,9 @@ void CZylMailEditWnd::RunSend(CZylMailEditView& view) {
   }
   if (AttachmentPagePaths().size() > static_cast<std::size_t>(postwick::kMaxAttachmentCount)) {
     CString notice;
-    notice.Format("一封邮件最多带%d个附件（包括图片），邮件未发送！", postwick::kMaxAttachmentCount);
-    ShowNotice(GetLngText(kLngNotices, 0, notice));
+    notice.Format(GetLngText(kLngNotices, 0, "一封邮件最多带%d个附件（包括图片），邮件未发送！"),
+                  postwick::kMaxAttachmentCount);
+    ShowNotice(notice);
     return;
   }
   if (!UploadAttachments(mail.body, mail.fileIds) &&
