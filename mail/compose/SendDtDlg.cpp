@@ -20,11 +20,11 @@ namespace {
 
 // Command 132: the mail's header fields, then the body with its NUL.
 namespace body_record {
-constexpr std::size_t kToOffset = 0, kToWidth = 3000;
-constexpr std::size_t kCcOffset = 3000, kCcWidth = 1024;
-constexpr std::size_t kBccOffset = 4024, kBccWidth = 1024;
+constexpr std::size_t kToOffset = 0, kToWidth = postwick::kToFieldWidth;
+constexpr std::size_t kCcOffset = 3000, kCcWidth = postwick::kCcFieldWidth;
+constexpr std::size_t kBccOffset = 4024, kBccWidth = postwick::kBccFieldWidth;
 constexpr std::size_t kSubjectOffset = 5048, kSubjectWidth = 256;
-constexpr std::size_t kFileIdsOffset = 5304, kFileIdsWidth = 256;
+constexpr std::size_t kFileIdsOffset = 5304, kFileIdsWidth = postwick::kFileIdsFieldWidth;
 constexpr std::size_t kUserIdOffset = 5560, kUserIdWidth = 16;
 constexpr std::size_t kAccountOffset = 5576, kAccountWidth = 64;
 constexpr std::size_t kStampOffset = 5640, kStampWidth = 48;
@@ -227,6 +227,11 @@ void CSendDtDlg::StartBody() {
 bool CSendDtDlg::SendBody() {
   if (m_strUserID.IsEmpty() || m_strSubject.IsEmpty() || m_strBody.IsEmpty()) return false;
   namespace record = body_record;
+  const bool listsFit = postwick::FitsField(m_strTo, postwick::kToFieldWidth) &&
+                        postwick::FitsField(m_strCc, postwick::kCcFieldWidth) &&
+                        postwick::FitsField(m_strBcc, postwick::kBccFieldWidth) &&
+                        postwick::FitsField(m_strFileIds, postwick::kFileIdsFieldWidth);
+  if (!listsFit) return false;
   const std::size_t size = record::kBodyOffset + static_cast<std::size_t>(m_strBody.GetLength()) + 1;
   const int total = kTransmitHeaderSize + static_cast<int>(size);
   std::unique_ptr<BYTE[]> packet = NewPacket(kCmdInsertAllEmailInfo, total);

@@ -7,7 +7,8 @@
 //       is sent again at the same offset; kMaxChunkFailures failures of one chunk in a row end the upload.
 //       IDOK: the file is stored and m_strServerFileName names it.  IDCANCEL: m_strServerFileName is empty.
 //   body mode (kModeBody)  the caller sets the recipients, subject, body, file ids, account, user id and
-//       compose stamp; the dialog sends them (command 132), again at once after a failure, and after
+//       compose stamp; recipients and file ids that do not fit their fields end the run at once (IDCANCEL);
+//       the dialog sends them (command 132), again at once after a failure, and after
 //       kBodyFailuresBeforeQuestion failures in a row asks the user whether to go on.  IDOK: the service
 //       accepted the mail.
 //
@@ -67,6 +68,17 @@ class ChunkedUpload {
   int m_nOffset = 0;
   int m_nFailures = 0;
 };
+
+// Widths of the body record's (132) recipient and file-name fields, each text with its NUL.  The dialog never
+// cuts these texts: a mail whose field does not fit is not sent, since a cut list would drop recipients or
+// name a file that does not exist.
+inline constexpr int kToFieldWidth = 3000;
+inline constexpr int kCcFieldWidth = 1024;
+inline constexpr int kBccFieldWidth = 1024;
+inline constexpr int kFileIdsFieldWidth = 256;
+
+// Whether the text fits a field of that width with its NUL.
+inline bool FitsField(const CString& text, int width) { return text.GetLength() < width; }
 
 // The server file name in a create-file (133) answer's text: none when it is empty or does not fit the
 // 256-byte name field of the chunk packets (cutting it would name another file).

@@ -137,6 +137,25 @@ std::optional<CString> RefusalOf(const CString& subject, const postwick::Recipie
   return std::nullopt;
 }
 
+// The notice that stops a mail whose recipient list does not fit its field of the body record: the service
+// would get the list cut inside an id, and the recipients after the cut would never get the mail.
+std::optional<CString> OverlongListOf(const postwick::OutgoingMail& mail) {
+  const struct {
+    const CString& list;
+    int width;
+    const char* field;
+  } fields[] = {{mail.to, postwick::kToFieldWidth, "收件人"},
+                {mail.cc, postwick::kCcFieldWidth, "抄送"},
+                {mail.bcc, postwick::kBccFieldWidth, "密送"}};
+  for (const auto& field : fields) {
+    if (postwick::FitsField(field.list, field.width)) continue;
+    CString notice;
+    notice.Format("“%s”中的收件人太多（超过%d个字符），邮件未发送，请分几封发送！", field.field, field.width - 1);
+    return notice;
+  }
+  return std::nullopt;
+}
+
 // The send dialog, modal over the pane, under the module's resources.
 class SendDialogSender : public postwick::MailSender {
  public:
@@ -247,15 +266,30 @@ void CZylMailEditWnd::RunSend(CZylMailEditView& view) {
     ShowNotice("邮件内容不能为空！");
     return;
   }
+  // An ambiguous nickname stopped the send above: every field resolves.
+  mail.to = postwick::RecipientsForSending(header->GetTo(), contacts).value_or(CString());
+  mail.cc = postwick::RecipientsForSending(header->GetCc(), contacts).value_or(CString());
+  mail.bcc = postwick::RecipientsForSending(header->GetBcc(), contacts).value_or(CString());
+  if (const std::optional<CString> refusal = OverlongListOf(mail)) {
+    ShowNotice(*refusal);
+    return;
+  }
+  if (AttachmentPagePaths().size() > static_cast<std::size_t>(postwick::kMaxAttachmentCount)) {
+    CString notice;
+    notice.Format(GetLngText(kLngNotices, 0, "一封邮件最多带%d个附件（包括图片），邮件未发送！"),
+                  postwick::kMaxAttachmentCount);
+    ShowNotice(notice);
+    return;
+  }
   if (!UploadAttachments(mail.body, mail.fileIds) &&
       CZylResource::ZylMessageBox(this, GetLngText(postwick::kLngWords, 0, "有附件未发送成功，是否继续发送邮件"),
                                   GetLngText(postwick::kLngWords, 0, "Kiv提示"),
                                   MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
     return;
-  // An ambiguous nickname stopped the send above: every field resolves.
-  mail.to = postwick::RecipientsForSending(header->GetTo(), contacts).value_or(CString());
-  mail.cc = postwick::RecipientsForSending(header->GetCc(), contacts).value_or(CString());
-  mail.bcc = postwick::RecipientsForSending(header->GetBcc(), contacts).value_or(CString());
+  if (!postwick::FitsField(mail.fileIds, postwick::kFileIdsFieldWidth)) {
+    ShowNotice(GetLngText(kLngNotices, 0, "邮件服务给出的附件名太长，无法全部随邮件发送，邮件未发送！"));
+    return;
+  }
   mail.subject = subject;
   mail.userId = resource.m_strUserID;
   mail.account = resource.m_strUserAccount;
@@ -271,13 +305,20 @@ void CZylMailEditWnd::RunSend(CZylMailEditView& view) {
   PostMessage(kMsgMailSent);
 }
 
+std::vector<CString> CZylMailEditWnd::AttachmentPagePaths() const {
+  const CZylMailEditCtrl* editor = GetMailEditor();
+  std::vector<CString> paths;
+  for (const std::vector<CString>& list : {editor->GetAttachmentList(), editor->GetPictureList()})
+    std::ranges::copy_if(list, std::back_inserter(paths), [](const CString& path) { return !path.IsEmpty(); });
+  return paths;
+}
+
 bool CZylMailEditWnd::UploadAttachments(CString& body, CString& fileIds) {
   const CZylMailEditCtrl* editor = GetMailEditor();
   const std::vector<CString> files = editor->GetAttachmentList();
   const std::vector<CString> pictures = editor->GetPictureList();
   std::vector<CString> all;
-  for (const std::vector<CString>* list : {&files, &pictures})
-    std::ranges::transform(*list, std::back_inserter(all), FileOfPagePath);
+  std::ranges::transform(AttachmentPagePaths(), std::back_inserter(all), FileOfPagePath);
   if (postwick::TotalFileSize(all) >= postwick::kMaxAttachmentBytes) {
     ShowNotice(GetLngText(kLngNotices, 0, "附件（包括图片）的总大小必须小于10M：提示"));
     return false;

@@ -3,12 +3,14 @@
 //
 // SendMail (the send button and the editor's send keys), one at a time:
 //   1. checks: a subject, at least one recipient, no nickname that several contacts share, at least one
-//      recipient who is a contact, a body;
+//      recipient who is a contact, a body, each recipient list within its field of the body record, at most
+//      kMaxAttachmentCount files and pictures;
 //   2. uploads the attachments (files and pictures, below kMaxAttachmentBytes in all) one by one through the
 //      mail sender and points their links in the body at the service
 //      ("<service folder>show.aspx?InfoDtID=<server name>&UserID=<user id>"); a file the service did not take
 //      keeps its local link, and the user is asked whether to send anyway;
-//   3. sends the body with the recipients as ids, the server names of the files and the compose stamp;
+//   3. sends the body with the recipients as ids, the server names of the files and the compose stamp (names
+//      that do not fit their field together stop the send);
 //   4. after the service took it: the frame's status tells, every recipient contact with a net address is
 //      told through the messaging module, and kMsgMailSent (posted to the pane) stores the sent copy (when
 //      the local-copy switch is on) and closes the document.
@@ -59,6 +61,10 @@ class MailSender {
   virtual bool SendBody(CWnd* owner, const OutgoingMail& mail) = 0;
 };
 
+// The most files and pictures one mail carries: the body record lists their server names, each followed by ",",
+// in kFileIdsFieldWidth bytes.  The service names a file "DT", a sequence number and the file's extension;
+// 16 bytes a name leave room for 15 of them.
+constexpr int kMaxAttachmentCount = 15;
 // The size limit of a mail's files and pictures together: a total of this or more is refused.
 constexpr long long kMaxAttachmentBytes = 10LL * 1024 * 1024;
 // The total size of the files (Windows paths; a file whose size can't be read counts 0), in 64 bits.
@@ -105,6 +111,8 @@ class CZylMailEditWnd : public CTicklonWndSendMsg {
  private:
   CZylMailEditView* ComposeView() const;
   void RunSend(CZylMailEditView& view);
+  // The editor's files and pictures (their paths as the page writes them).
+  std::vector<CString> AttachmentPagePaths() const;
   // Uploads the files and pictures, rewriting their links in body; the server names are appended to
   // fileIds.  false when the total is too large (nothing uploaded) or a file was not taken.
   bool UploadAttachments(CString& body, CString& fileIds);

@@ -13,7 +13,7 @@ CString MailTokenWord();
 // The suffix of the mail store's password (key "PasswordSuffix"), "@qzv.$kw" when the setting is missing.
 CString MailPasswordSuffix();
 
-// How long the send dialog waits for the answer to one packet (key "SendAnswerSeconds"), in seconds of the
+// How long the send and history dialogs wait for the answer to one packet (key "SendAnswerSeconds"), in seconds of the
 // platform clock: 60 when the setting is missing or not positive.
 unsigned MailSendAnswerSeconds();
 

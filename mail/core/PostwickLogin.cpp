@@ -32,7 +32,7 @@ void OpenUserMailStore(CZylMailBaseWnd* frame) {
 }
 
 // The digest the mail service checks: today's local date "%d/%m/%Y", the user id and the service word.
-CString MailToken(const CString& userId) {
+CString TokenOfToday(const CString& userId) {
   SYSTEMTIME today{};
   GetLocalTime(&today);
   CString text;
@@ -55,5 +55,10 @@ void CPostwickResource::OnZylQorServerSet(CQorNode* answer, int) {
   }
   if (const std::optional<CString> base = MailServiceBase(services)) m_strMailServiceUrl = *base + kMailServicePath;
   postwick::SendRelayRequest(postwick::ServiceAddressRequest(m_strMailServiceUrl), nullptr, "");
-  m_strToken = MailToken(m_strUserID);
+  m_strToken = TokenOfToday(m_strUserID);
+}
+
+CString CPostwickResource::MailToken() {
+  if (!m_strToken.IsEmpty()) m_strToken = TokenOfToday(m_strUserID);
+  return m_strToken;
 }

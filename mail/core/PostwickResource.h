@@ -47,6 +47,11 @@ class CPostwickResource : public CZylResource {
   // "Services/Service" shows "无法找到用户节点" and changes only the identity.  A null answer changes nothing.
   void OnZylQorServerSet(CQorNode* answer, int reserved) override;
 
+  // The mail token of today's local date (platform clock), made afresh at each call: the service takes only
+  // the day's token, so a receive cycle or history request that starts after midnight needs the new one.
+  // Empty while no login gave a token.
+  CString MailToken();
+
   // The mail frame as the host has it (create: non-zero makes it); remembered in m_pMailFrame.
   CZylMailBaseWnd* GetMailFrame(int create);
   // A recipient list ("," separated) with every user id resolved (ResolveRecipient) and empty items dropped.
@@ -63,7 +68,7 @@ class CPostwickResource : public CZylResource {
   const std::vector<GROUP_INFO>& Groups() const { return m_Groups; }
 
   CZylMailBaseWnd* m_pMailFrame = nullptr;
-  CString m_strToken;           // the mail token of this login (never shown or logged)
+  CString m_strToken;           // the mail token last made (MailToken); never shown or logged
   CString m_strUserID;          // "User/UserID" of the login answer
   CString m_strUserAccount;     // "User/UserAccount" without its server part
   CString m_strMailServiceUrl;  // "<EmailSvr's Reserved>/EmailInfo.asmx"; empty until a login names one

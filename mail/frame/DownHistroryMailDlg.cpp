@@ -1,14 +1,18 @@
 #include "frame/DownHistroryMailDlg.h"
 
 #include <memory>
+#include <set>
 #include <span>
 #include <tuple>
+#include <vector>
 
+#include "core/MailSettings.h"
 #include "core/PostwickResource.h"
 #include "frame/HistoryMailRelay.h"
 #include "ticklon/RelayPacket.h"
 #include "ticklon/TransmitPacket.h"
 #include "win/button.h"
+#include "win/clock.h"
 #include "win/copydata.h"
 #include "win/ddx.h"
 #include "win/dialog.h"
@@ -26,6 +30,7 @@ constexpr const char* kDownloadedText = "《%s》下载完毕";
 constexpr const char* kNotStoredText = "《%s》保存失败";
 constexpr const char* kParseFailedText = "解析失败：%s";
 constexpr const char* kRelayUnreachableText = "无法连接邮件中转程序";
+constexpr const char* kNoAnswerText = "邮件服务长时间没有应答，请稍后再试。";
 constexpr const char* kRangeStartFormat = "%04d-%02d-%02d 00:00:00";
 constexpr const char* kRangeEndFormat = "%04d-%02d-%02d 23:59:59";
 
@@ -70,7 +75,7 @@ CString Formatted(const char* format, const CString& value) {
 }
 
 CString OwnUserId() { return g_pPostwickResource ? g_pPostwickResource->m_strUserID : CString(); }
-CString MailToken() { return g_pPostwickResource ? g_pPostwickResource->m_strToken : CString(); }
+CString MailToken() { return g_pPostwickResource ? g_pPostwickResource->MailToken() : CString(); }
 
 }  // namespace
 
@@ -79,6 +84,7 @@ BEGIN_MESSAGE_MAP(CDownHistroryMailDlg, CZylDialog)
   ON_BN_CLICKED(CDownHistroryMailDlg::kDownloadButton, &CDownHistroryMailDlg::OnDownload)
   ON_BN_CLICKED(CDownHistroryMailDlg::kSelectAllCheck, &CDownHistroryMailDlg::OnSelectAll)
   ON_WM_COPYDATA()
+  ON_WM_TIMER()
   ON_WM_DESTROY()
   ON_MESSAGE(kMsgRelayAnswer, &CDownHistroryMailDlg::OnRelayReply)
 END_MESSAGE_MAP()
@@ -90,6 +96,7 @@ void CDownHistroryMailDlg::RegisterTemplate(HINSTANCE module) {
 CDownHistroryMailDlg::CDownHistroryMailDlg(CWnd* pParent) : CZylDialog(kTemplateId, pParent) {}
 
 void CDownHistroryMailDlg::OnDestroy() {
+  KillTimer(kAnswerTimerId);
   DropQueuedRelayAnswers(*this);
   CZylDialog::OnDestroy();
 }
@@ -134,7 +141,8 @@ void CDownHistroryMailDlg::OnQuery() {
   }
   m_HistoryList.DeleteAllItems();
   if (!SendToRelay(HistoryListRequest(OwnUserId(), MailToken(), DayText(kRangeStartFormat, start),
-                                      DayText(kRangeEndFormat, end))))
+                                      DayText(kRangeEndFormat, end)),
+                   kCmdGetHistoryMailByTime))
     EnableButtons(true, true);
 }
 
@@ -152,8 +160,11 @@ void CDownHistroryMailDlg::FillMailList(LPCSTR text) {
     ShowStatus(Formatted(kParseFailedText, answer.strError));
     return;
   }
+  std::vector<int> serverIds;
+  for (const HistoryListEntry& entry : answer.entries) serverIds.push_back(entry.nInfoId);
+  const std::set<int> stored = m_MailDb.StoredServerIds(serverIds);
   for (const HistoryListEntry& entry : answer.entries) {
-    if (m_MailDb.MailExists(entry.nInfoId)) continue;
+    if (stored.contains(entry.nInfoId)) continue;
     const int row = m_HistoryList.InsertItem(0, entry.strTitle);
     m_HistoryList.SetItemText(row, kTimeColumn, entry.strTime);
     m_HistoryList.SetItemData(row, static_cast<DWORD_PTR>(static_cast<LONG_PTR>(entry.nInfoId)));
@@ -179,7 +190,7 @@ void CDownHistroryMailDlg::RequestNextMail() {
     if (RowInfoId(row) <= 0 || !m_HistoryList.GetCheck(row)) continue;
     ShowStatus(Formatted(kDownloadingText, m_HistoryList.GetItemText(row, kTitleColumn)));
     m_nNextRow = row + 1;
-    if (SendToRelay(HistoryMailRequest(OwnUserId(), MailToken(), RowInfoId(row)))) return;
+    if (SendToRelay(HistoryMailRequest(OwnUserId(), MailToken(), RowInfoId(row)), kCmdGetHistoryMailInfo)) return;
     break;
   }
   EnableButtons(true, true);
@@ -210,11 +221,38 @@ void CDownHistroryMailDlg::StoreMail(int row, LPCSTR text) {
 
 // ---- Relay ------------------------------------------------------------------------------------------------
 
-bool CDownHistroryMailDlg::SendToRelay(RelayRequest request) {
+bool CDownHistroryMailDlg::SendToRelay(RelayRequest request, int command) {
   const CString url = g_pPostwickResource ? g_pPostwickResource->m_strMailServiceUrl : CString();
-  if (SendRelayRequest(std::move(request), GetSafeHwnd(), url) == RelaySendResult::Sent) return true;
-  ShowStatus(kRelayUnreachableText);
-  return false;
+  if (SendRelayRequest(std::move(request), GetSafeHwnd(), url) != RelaySendResult::Sent) {
+    ShowStatus(kRelayUnreachableText);
+    return false;
+  }
+  m_nAwaitedCommand = command;
+  m_answerDueMs = win::CurrentClock().MonotonicMs() + 1000ull * MailSendAnswerSeconds();
+  SetTimer(kAnswerTimerId, kAnswerCheckMs, nullptr);
+  return true;
+}
+
+bool CDownHistroryMailDlg::TakeAwaited(int command) {
+  if (command != m_nAwaitedCommand) return false;
+  m_nAwaitedCommand = 0;
+  KillTimer(kAnswerTimerId);
+  return true;
+}
+
+// A relay that never answers must not hold the dialog's buttons for ever.
+void CDownHistroryMailDlg::OnTimer(UINT_PTR nIDEvent) {
+  if (nIDEvent != kAnswerTimerId) {
+    CZylDialog::OnTimer(nIDEvent);
+    return;
+  }
+  if (m_nAwaitedCommand != 0 && win::CurrentClock().MonotonicMs() >= m_answerDueMs) GiveUpUnanswered();
+}
+
+void CDownHistroryMailDlg::GiveUpUnanswered() {
+  TakeAwaited(m_nAwaitedCommand);
+  ShowStatus(kNoAnswerText);
+  EnableButtons(true, true);
 }
 
 BOOL CDownHistroryMailDlg::OnCopyData(CWnd*, COPYDATASTRUCT* pCopyDataStruct) {
@@ -224,7 +262,7 @@ BOOL CDownHistroryMailDlg::OnCopyData(CWnd*, COPYDATASTRUCT* pCopyDataStruct) {
 
 LRESULT CDownHistroryMailDlg::OnRelayReply(WPARAM wParam, LPARAM lParam) {
   const auto answer = TakeRelayAnswerCopy(wParam, lParam);
-  if (!answer) return 1;
+  if (!answer || !TakeAwaited(answer->nCommand)) return 1;
   const LPCSTR text = answer->strText.c_str();
   switch (answer->nCommand) {
     case kCmdGetHistoryMailByTime: OnListReply(text, answer->bFailed); break;

@@ -8,13 +8,17 @@
 //                 unchecks the row, then 136 goes for the next checked row, one request at a time
 //
 // "点击获取" is disabled while a query is out, both buttons while rows are downloaded; they come back when the
-// answer is in or no checked row is left.  A row whose mail failed (the relay's failure, an answer that does
+// answer is in or no checked row is left.  A request left unanswered for the send dialog's time-out (setting
+// [Mail] SendAnswerSeconds, default 60 s, platform clock) is given up: the status says so, the buttons come
+// back, the row stays checked, and its late answer is ignored, as is every answer to no request out.  A row whose mail failed (the relay's failure, an answer that does
 // not parse, a store that did not keep it) stays checked for the next download.  The relay's answers arrive
 // as WM_COPYDATA, are copied and posted to the dialog as kMsgRelayAnswer, and are read there; once the dialog
 // is gone they reach nobody.
 //
 // Owner thread only (the host's user-interface thread).
 #pragma once
+
+#include <cstdint>
 
 #include "core/ResourceIds.h"
 #include "store/MailDatabase.h"
@@ -39,6 +43,8 @@ class CDownHistroryMailDlg : public CZylDialog {
   static constexpr int kSelectAllCheck = 2017;  // "全选"
   static constexpr int kStatusTextId = 2018;
   static constexpr int kDownloadButton = IDOK;  // "下载"
+  static constexpr UINT_PTR kAnswerTimerId = 1;  // checks the answer time-out while a request is out
+  static constexpr UINT kAnswerCheckMs = 1000;
 
   // The list's columns: the mail's title, its time.
   static constexpr int kTitleColumn = 0;
@@ -67,6 +73,7 @@ class CDownHistroryMailDlg : public CZylDialog {
   void OnSelectAll();
   BOOL OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct);
   LRESULT OnRelayReply(WPARAM wParam, LPARAM lParam);
+  void OnTimer(UINT_PTR nIDEvent);
   void OnDestroy();
 
   DECLARE_MESSAGE_MAP()
@@ -81,12 +88,19 @@ class CDownHistroryMailDlg : public CZylDialog {
   void StoreMail(int row, LPCSTR text);
 
   void SetupListColumns();
-  // Sends a request with this dialog for the answer; false, with the failure shown, when the relay can't be
-  // reached.
-  bool SendToRelay(postwick::RelayRequest request);
+  // Sends a request with this dialog for the answer, which is then awaited; false, with the failure shown, when
+  // the relay can't be reached.
+  bool SendToRelay(postwick::RelayRequest request, int command);
+  // Whether the answer is the one awaited; it is no longer awaited then.
+  bool TakeAwaited(int command);
+  void GiveUpUnanswered();
   void EnableButtons(bool query, bool download);
   void ShowStatus(const CString& text);
   // A failure of a row's mail, which must outlast the status texts of the rows after it.
   void ReportMailFailure(const CString& text);
   int RowInfoId(int row) const;
+
+  // The command of the request now out (0: none) and the platform-clock time by which its answer is due.
+  int m_nAwaitedCommand = 0;
+  std::uint64_t m_answerDueMs = 0;
 };

@@ -91,6 +91,18 @@ bool SentToRelay(RelayRequest request, HWND replyWindow) {
 
 CString OwnUserId() { return g_pPostwickResource ? g_pPostwickResource->m_strUserID : CString(); }
 
+// What a failed answer shows: the relay's text, or the command's own failure text when the relay gave none, or
+// gave the login's success text, which it also sends with a refused login.
+CString FailureText(int command, LPCSTR text) {
+  constexpr const char* kLoginSucceeded = "登录成功";
+  if (*text && std::string_view(text) != kLoginSucceeded) return text;
+  switch (command) {
+    case kCmdGetMailboxInfo: return "用户获取邮箱信息失败";
+    case kCmdChenkUserPwd: return "用户登录邮箱失败";
+    default: return "用户获取邮件信息失败";
+  }
+}
+
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CZylMailBaseWnd, CZylSuperFrameWnd)
@@ -208,7 +220,7 @@ CString CZylMailBaseWnd::BuildAttachmentLinks(LPCSTR paths) {
 // ---- Requests ---------------------------------------------------------------------------------------------
 
 void CZylMailBaseWnd::RequestLogin() {
-  const CString token = g_pPostwickResource ? g_pPostwickResource->m_strToken : CString();
+  const CString token = g_pPostwickResource ? g_pPostwickResource->MailToken() : CString();
   SendCycleRequest(LoginRequest(OwnUserId(), token));
 }
 
@@ -295,14 +307,14 @@ void CZylMailBaseWnd::OnLoginReply(LPCSTR text, bool failed) {
   // A cycle stopped while the login was out logs in no further.
   if (!m_bReceiving) return;
   if (failed)
-    ShowMailboxStatus(text);
+    ShowMailboxStatus(FailureText(kCmdChenkUserPwd, text));
   else
     RequestMailboxInfo();
 }
 
 void CZylMailBaseWnd::OnMailboxInfoReply(LPCSTR text, bool failed) {
   if (failed) {
-    ShowMailboxStatus(text);
+    ShowMailboxStatus(FailureText(kCmdGetMailboxInfo, text));
     return;
   }
   if (!*text) {
@@ -342,8 +354,9 @@ void CZylMailBaseWnd::OnTimer(UINT_PTR nIDEvent) {
 void CZylMailBaseWnd::OnMailListReply(LPCSTR text, bool failed) {
   if (failed) {
     // This mail stays on the server; the others are still fetched, and the failure is what the cycle ends with.
-    if (*text) ShowStatusText(text, kStatusOptionNews);
-    if (m_strFetchFailure.IsEmpty()) m_strFetchFailure = text;
+    const CString failure = FailureText(kCmdGetMailInfoList, text);
+    ShowStatusText(failure, kStatusOptionNews);
+    if (m_strFetchFailure.IsEmpty()) m_strFetchFailure = failure;
   } else if (*text && !StoreAndDelete(text)) {
     return;
   }

@@ -2,6 +2,7 @@
 
 #include <iterator>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -44,6 +45,13 @@ constexpr MailFieldDef kMailGroupFields[] = {
     {"GROUP_NAME", "TEXT(64)"},
     {"GROUP_PARENTID", "TEXT(255)"},
     {"GROUP_ABOUT", "TEXT(255)"},
+};
+
+// The look-ups every received mail makes: its header by server id, its body by mail id.  Stores made before
+// them get them when they are opened.
+constexpr const char* kIndexStatements[] = {
+    "CREATE INDEX IF NOT EXISTS MailInfo_MsgId ON MailInfo(MAIL_MSGID)",
+    "CREATE INDEX IF NOT EXISTS MailContent_MailId ON MailContent(MAIL_ID)",
 };
 
 struct MailTable {
@@ -95,6 +103,8 @@ constexpr char kGroupById[] = "SELECT * FROM MailGroup WHERE GROUP_ID = ?";
 constexpr char kGroupsParentsFirst[] = "SELECT * FROM MailGroup ORDER BY GROUP_PARENTID";
 constexpr char kGroupNameCount[] = "SELECT COUNT(*) FROM MailGroup WHERE GROUP_NAME = ?";
 constexpr char kServerIdCount[] = "SELECT COUNT(*) FROM MailInfo WHERE MAIL_MSGID = ?";
+constexpr char kLocalStateByServerId[] =
+    "SELECT MAIL_ID, MAIL_GROUP, MAIL_BREAD, MAIL_STATUS FROM MailInfo WHERE MAIL_MSGID = ? ORDER BY MAIL_ID LIMIT 1";
 constexpr char kDeleteContent[] = "DELETE FROM MailContent WHERE MAIL_ID = ?";
 constexpr char kDeleteMail[] = "DELETE FROM MailInfo WHERE MAIL_ID = ?";
 
@@ -117,7 +127,13 @@ std::string CreateTableStatement(const MailTable& table) {
   return statement + ")";
 }
 
-// Makes the tables of a new, empty file, all or none.
+bool CreateIndexes(const AdoConnectionPtr& connection) {
+  for (const char* statement : kIndexStatements)
+    if (AdoExecute(connection, statement) != 1) return false;
+  return true;
+}
+
+// Makes the tables and indexes of a new, empty file, all or none.
 bool CreateTables(const CString& path) {
   AdoConnectionPtr connection;
   if (AdoOpenDatabase(connection, path, "") != 1 || !connection->BeginTrans()) return false;
@@ -126,6 +142,10 @@ bool CreateTables(const CString& path) {
       connection->RollbackTrans();
       return false;
     }
+  }
+  if (!CreateIndexes(connection)) {
+    connection->RollbackTrans();
+    return false;
   }
   return connection->CommitTrans();
 }
@@ -238,6 +258,25 @@ int FirstNumber(const AdoConnectionPtr& connection, LPCSTR query, const AdoParam
   return reader.MoveNext() ? reader.GetInt(0) : 0;
 }
 
+CString ServerIdText(int serverId) {
+  CString text;
+  text.Format("%d", serverId);
+  return text;
+}
+
+// A mail the service hands again (its delete was lost) keeps what the user made of its stored copy: the row,
+// the folder, and the read mark with its status text (a mark either side gave stays).
+void KeepLocalState(const AdoConnectionPtr& connection, MailRecord& record) {
+  if (record.strMsgId.IsEmpty()) return;
+  AdoRowReader reader(connection, kLocalStateByServerId, {TextValue(record.strMsgId)});
+  if (!reader.MoveNext()) return;
+  record.nMailId = reader.GetInt(0);
+  record.nGroup = reader.GetInt(1);
+  if (reader.GetInt(2) == 0 && record.nRead != 0) return;
+  record.nRead = reader.GetInt(2);
+  record.strStatus = reader.GetString(3);
+}
+
 // Where the mail fields are in a reader's rows.
 struct MailFieldPositions {
   explicit MailFieldPositions(const AdoRowReader& reader) : mailId(reader.Field(kMailIdColumn)) {
@@ -288,7 +327,11 @@ AdoConnectionPtr MailDatabase::Connect() const {
 bool MailDatabase::Open() {
   const CString path = Path();
   if (path.IsEmpty()) return false;
-  if (GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES) return true;
+  if (GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES) {
+    // A store made before the indexes gets them; a file that is busy or no store is left as it is.
+    if (const AdoConnectionPtr connection = Connect()) CreateIndexes(connection);
+    return true;
+  }
   if (AdoCreateDatabase(path) != 1) return false;
   const bool tablesMade = CreateTables(path);
   AdoSetDatabasePassword(path, "", m_strPassword);
@@ -297,6 +340,13 @@ bool MailDatabase::Open() {
 
 bool MailDatabase::SaveMails(MailRecord* records, int count, bool append) {
   return SaveRows(Connect(), kMailRows, records, count, append);
+}
+
+bool MailDatabase::SaveReceivedMail(MailRecord& record) {
+  const AdoConnectionPtr connection = Connect();
+  if (connection == nullptr) return false;
+  KeepLocalState(connection, record);
+  return SaveRows(connection, kMailRows, &record, 1, false) && SaveRows(connection, kContentRows, &record, 1, false);
 }
 
 bool MailDatabase::SaveContents(MailRecord* records, int count, bool append) {
@@ -348,10 +398,15 @@ bool MailDatabase::GroupNameExists(const CString& name) {
   return FirstNumber(Connect(), kGroupNameCount, {TextValue(name)}) > 0;
 }
 
-bool MailDatabase::MailExists(int serverId) {
-  CString serverIdText;
-  serverIdText.Format("%d", serverId);
-  return FirstNumber(Connect(), kServerIdCount, {TextValue(serverIdText)}) > 0;
+bool MailDatabase::MailExists(int serverId) { return StoredServerIds({serverId}).contains(serverId); }
+
+std::set<int> MailDatabase::StoredServerIds(const std::vector<int>& serverIds) {
+  std::set<int> stored;
+  const AdoConnectionPtr connection = Connect();
+  if (connection == nullptr) return stored;
+  for (const int serverId : serverIds)
+    if (FirstNumber(connection, kServerIdCount, {TextValue(ServerIdText(serverId))}) > 0) stored.insert(serverId);
+  return stored;
 }
 
 bool MailDatabase::DeleteMails(const std::vector<int>& mailIds) {

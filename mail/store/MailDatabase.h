@@ -11,6 +11,7 @@
 // bound; texts longer than their column are cut at a character boundary, in the caller's records too.
 #pragma once
 
+#include <set>
 #include <vector>
 
 #include "ado/AdoConnection.h"
@@ -30,6 +31,10 @@ class MailDatabase {
   // its server id (when that is not empty), or into a new row when there is none.  Each record's mail id
   // becomes the id of its row.  True when every record was written.
   bool SaveMails(MailRecord* records, int count, bool append);
+  // Stores a mail the service handed: header and body over one connection, each in its transaction.  When
+  // its server id is stored already, that row is written, keeping its folder and its read mark and status
+  // (a read mark of either stays); the record takes them and the row's mail id.  True when both were written.
+  bool SaveReceivedMail(MailRecord& record);
   // Writes date, content and plain text of each record into the MailContent row of its mail id; same rules.
   bool SaveContents(MailRecord* records, int count, bool append);
   // The mails a SELECT over MailInfo (or a join that yields its columns) answers, in its order; reply-to,
@@ -48,6 +53,8 @@ class MailDatabase {
   bool GroupNameExists(const CString& name);
   // Whether a mail with this server id is stored.
   bool MailExists(int serverId);
+  // Those of the server ids that are stored, asked over one connection.
+  std::set<int> StoredServerIds(const std::vector<int>& serverIds);
 
   // Deletes the MailInfo and MailContent rows of these mail ids, all or none.
   bool DeleteMails(const std::vector<int>& mailIds);

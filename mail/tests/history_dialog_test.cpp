@@ -302,6 +302,39 @@ TEST_F(HistoryDialogTest, ARangeAsksFromTheFirstDaysStartToTheLastDaysEnd) {
   }
 }
 
+TEST_F(HistoryDialogTest, RequestsAfterMidnightCarryTheNewDaysToken) {
+  const ScopedTimeZone zone(kChinaTimeZone);
+  std::vector<std::string> tokens;
+  const auto keepToken = [this, &tokens] {
+    return Expect([this, &tokens] {
+      tokens.push_back(FieldAt(module_->relay.packets.at(0), 36, 64));
+      module_->relay.packets.clear();
+    });
+  };
+  Run({Range(Day(2026, 1, 1), Day(2026, 1, 1)), win::ui::Press(Dlg::kQueryButton), keepToken(), ListOfThree(),
+       Expect([this] { clock_->Advance(4 * 3600 * 1000); }),  // 20:00 local time becomes midnight
+       win::ui::Press(Dlg::kDownloadButton), keepToken()});
+  EXPECT_EQ(tokens, (std::vector<std::string>{kTokenOfNow, kTokenOfNextDay}));
+}
+
+TEST_F(HistoryDialogTest, ARequestLeftUnansweredIsGivenUpAndItsLateAnswerIgnored) {
+  const auto givenUp = [this] {
+    return Expect([this] {
+      EXPECT_EQ(Status(), "邮件服务长时间没有应答，请稍后再试。");
+      EXPECT_TRUE(Enabled(Dlg::kQueryButton) && Enabled(Dlg::kDownloadButton));
+    });
+  };
+  Run({Range(Day(2026, 1, 1), Day(2026, 1, 1)), win::ui::Press(Dlg::kQueryButton), win::ui::Wait(59000),
+       Expect([this] { EXPECT_FALSE(Enabled(Dlg::kQueryButton)) << "still waiting"; }), win::ui::Wait(1000),
+       givenUp(), ListOfThree(), Expect([this] { EXPECT_TRUE(Rows().empty()) << "the late list is ignored"; }),
+       win::ui::Press(Dlg::kQueryButton), ListOfThree(), win::ui::Press(Dlg::kDownloadButton), win::ui::Wait(60000),
+       givenUp(), Answer(kCmdGetHistoryMailInfo, Element("NewDataSet", MailElement(303, "丙"))),
+       Expect([this] { EXPECT_EQ(Rows().at(0), "+丙|2026-01-01 08:15:00|303") << "the mail given up stays checked"; })});
+  EXPECT_EQ(Sent(), (std::vector<std::string>{"135 2026-01-01 00:00:00|2026-01-01 23:59:59",
+                                              "135 2026-01-01 00:00:00|2026-01-01 23:59:59", "136:303"}));
+  EXPECT_TRUE(Stored().empty()) << "its late answer is not stored";
+}
+
 TEST_F(HistoryDialogTest, AReversedRangeIsRefusedWithoutARequest) {
   Run({Range(Day(2026, 1, 2), Day(2026, 1, 1)), win::ui::Press(Dlg::kQueryButton),
        Expect([this] { EXPECT_TRUE(Enabled(Dlg::kQueryButton)); })});

@@ -3,6 +3,8 @@
 // attachments and their links, the notice to recipients, the sent copy and quick replies.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -73,6 +75,7 @@ class RecordingSender : public postwick::MailSender {
     std::vector<postwick::OutgoingMail> bodies;
     bool takeFiles = true;
     bool takeBody = true;
+    int nameBytes = 0;  // the server names' length; 0: "DT<six digits>.bin"
   };
 
   explicit RecordingSender(Log& log) : m_log(log) {}
@@ -82,6 +85,7 @@ class RecordingSender : public postwick::MailSender {
     if (!m_log.takeFiles) return std::nullopt;
     CString serverName;
     serverName.Format("DT%06d.bin", static_cast<int>(m_log.uploads.size()));
+    if (m_log.nameBytes > 0) serverName += CString('x', m_log.nameBytes - serverName.GetLength());
     return postwick::UploadedFile{serverName, path.Mid(path.ReverseFind('\\') + 1)};
   }
   bool SendBody(CWnd*, const postwick::OutgoingMail& mail) override {
@@ -435,6 +439,94 @@ TEST_F(MailComposeTest, TheSendRulesStopAMailWithTheirNotice) {
     EXPECT_FALSE(compose->GetEditWnd()->IsSending());
     win::PumpMessages();  // a sent mail's window closes
     EXPECT_EQ(mailType_->GetDocumentCount(), c.sentTo ? 0 : 1);
+    CloseComposeWindows();
+  }
+}
+
+// A recipient list of exactly that many bytes: the contact Lisa, then typed addresses.
+std::string RecipientsOfLength(std::size_t bytes) {
+  const std::string address = "@example.com";
+  return std::string("Lisa,") + std::string(bytes - std::strlen(kLisa) - 1 - address.size(), 'a') + address;
+}
+
+TEST_F(MailComposeTest, ARecipientListBeyondItsFieldIsRefusedNamingTheField) {
+  for (int i = 0; i < 80; ++i) {
+    char id[13];
+    std::snprintf(id, sizeof id, "0010020000%02d", i);
+    tables_.contacts.push_back(Contact(id, "同事"));
+  }
+  module_->Resource()->InitMailFolders();
+  const auto ids = [](int count) {
+    std::string list;
+    for (int i = 0; i < count; ++i) list += (i ? "," : "") + std::string("0010020000") + (i < 10 ? "0" : "") +
+                                            std::to_string(i);
+    return list;
+  };
+  const struct {
+    const char* name;
+    std::string to, cc, bcc;
+    const char* notice;  // null: sent
+  } cases[] = {
+      {"To of 2999 bytes", RecipientsOfLength(2999), "", "", nullptr},
+      {"To of 3000 bytes", RecipientsOfLength(3000), "", "",
+       "“收件人”中的收件人太多（超过2999个字符），邮件未发送，请分几封发送！"},
+      {"78 ids in Cc (1013 bytes)", "Lisa", ids(78), "", nullptr},
+      {"80 ids in Cc (1039 bytes)", "Lisa", ids(80), "",
+       "“抄送”中的收件人太多（超过1023个字符），邮件未发送，请分几封发送！"},
+      {"Bcc of 1024 bytes", "Lisa", "", RecipientsOfLength(1024),
+       "“密送”中的收件人太多（超过1023个字符），邮件未发送，请分几封发送！"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sent_ = {};
+    zylfc::ClearNotices();
+    CZylMailEditView* compose = NewMail();
+    ASSERT_NE(compose, nullptr);
+    Fill(*compose, "s", c.to.c_str(), "<p>附件</p>", c.bcc.c_str());
+    compose->GetTitleWnd()->SetCc(c.cc.c_str());
+    ASSERT_EQ(compose->GetEditor()->DropFiles({SparseFile("a.bin", 10)}), 1);
+    compose->GetEditWnd()->SendMail();
+    EXPECT_EQ(NoticeTexts(), c.notice ? std::vector<std::string>{c.notice} : std::vector<std::string>{});
+    EXPECT_EQ(sent_.uploads.size(), c.notice ? 0u : 1u) << "refused before any upload";
+    ASSERT_EQ(sent_.bodies.size(), c.notice ? 0u : 1u);
+    if (!c.notice) {
+      EXPECT_EQ(std::string(sent_.bodies[0].cc), c.cc) << "every id whole";
+    }
+    win::PumpMessages();
+    EXPECT_EQ(mailType_->GetDocumentCount(), c.notice ? 1 : 0) << "a refused mail stays open";
+    CloseComposeWindows();
+  }
+}
+
+TEST_F(MailComposeTest, MoreAttachmentsThanTheBodyRecordListsAreRefused) {
+  const struct {
+    const char* name;
+    int files;
+    int nameBytes;
+    std::size_t uploads;
+    const char* notice;  // null: sent
+  } cases[] = {
+      {"fifteen", 15, 0, 15, nullptr},
+      {"sixteen: refused before uploading", 16, 0, 0, "一封邮件最多带15个附件（包括图片），邮件未发送！"},
+      {"names the service made too long to list", 3, 100, 3,
+       "邮件服务给出的附件名太长，无法全部随邮件发送，邮件未发送！"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sent_ = {};
+    sent_.nameBytes = c.nameBytes;
+    zylfc::ClearNotices();
+    CZylMailEditView* compose = NewMail();
+    ASSERT_NE(compose, nullptr);
+    Fill(*compose, "s", "Lisa", "<p>附件</p>");
+    std::vector<CString> files;
+    for (int i = 0; i < c.files; ++i) files.push_back(SparseFile("f" + std::to_string(i) + ".bin", 10));
+    ASSERT_EQ(compose->GetEditor()->DropFiles(files), c.files);
+    compose->GetEditWnd()->SendMail();
+    EXPECT_EQ(NoticeTexts(), c.notice ? std::vector<std::string>{c.notice} : std::vector<std::string>{});
+    EXPECT_EQ(sent_.uploads.size(), c.uploads);
+    EXPECT_EQ(sent_.bodies.size(), c.notice ? 0u : 1u);
+    win::PumpMessages();
     CloseComposeWindows();
   }
 }

@@ -268,6 +268,22 @@ TEST_F(MailFrameTest, AReceiveCycleFetchesEachQueuedMailASecondApartAndDeletesIt
   EXPECT_TRUE(Sent().empty()) << "an empty queue ends the cycle: no new login";
 }
 
+TEST_F(MailFrameTest, ACycleStartedAfterMidnightLogsInWithTheNewDaysToken) {
+  const ScopedTimeZone zone(kChinaTimeZone);
+  ASSERT_NO_FATAL_FAILURE(LogIn());
+  const auto loginToken = [this] {
+    const std::vector<BYTE>& packet = module_->relay.packets.at(0);
+    return std::string(reinterpret_cast<const char*>(packet.data()) + kTransmitHeaderSize + 16);
+  };
+  Press(kReceiveCommand);
+  EXPECT_EQ(loginToken(), kTokenOfNow);
+  Press(kReceiveCommand);
+  EXPECT_EQ(Sent(), std::vector<std::string>{"129"});
+  Advance(4 * 3600 * 1000);  // 20:00 local time becomes midnight
+  Press(kReceiveCommand);
+  EXPECT_EQ(loginToken(), kTokenOfNextDay);
+}
+
 TEST_F(MailFrameTest, EveryOtherEndOfACycleLeavesTheFrameIdle) {
   struct Reply {
     int command;
@@ -280,13 +296,21 @@ TEST_F(MailFrameTest, EveryOtherEndOfACycleLeavesTheFrameIdle) {
     std::vector<std::string> sent;
     const char* status;
   } cases[] = {
-      {"a refused login", {{kCmdChenkUserPwd, "用户登录邮箱失败", true}}, {"129"}, "用户登录邮箱失败"},
+      {"a refused login", {{kCmdChenkUserPwd, "用户登录邮箱失败，原因：密码错误", true}}, {"129"},
+       "用户登录邮箱失败，原因：密码错误"},
+      // The relay answers a login the service refused without a reason with its success text, failed.
+      {"a login refused with the success text", {{kCmdChenkUserPwd, "登录成功", true}}, {"129"}, "用户登录邮箱失败"},
+      {"a login refused without a text", {{kCmdChenkUserPwd, "", true}}, {"129"}, "用户登录邮箱失败"},
       {"an empty mailbox", {{kCmdChenkUserPwd, "登录成功"}, {kCmdGetMailboxInfo, Mailbox(0, {})}}, {"129", "128"},
        "邮件列表已成功获取"},
       {"a count without ids", {{kCmdChenkUserPwd, "登录成功"}, {kCmdGetMailboxInfo, Mailbox(2, {})}}, {"129", "128"},
        "邮件列表已成功获取"},
       {"a failed mailbox answer",
        {{kCmdChenkUserPwd, "登录成功"}, {kCmdGetMailboxInfo, "用户获取邮箱信息失败", true}},
+       {"129", "128"},
+       "用户获取邮箱信息失败"},
+      {"a failed mailbox answer without a text",
+       {{kCmdChenkUserPwd, "登录成功"}, {kCmdGetMailboxInfo, "", true}},
        {"129", "128"},
        "用户获取邮箱信息失败"},
       {"a mailbox answer that is no XML", {{kCmdChenkUserPwd, "登录成功"}, {kCmdGetMailboxInfo, "<NewDataSet>"}},
@@ -355,6 +379,27 @@ TEST_F(MailFrameTest, AMailTheStoreCannotKeepStaysOnTheServer) {
   EXPECT_EQ(ReceiveCaption(), "接收");
 }
 
+TEST_F(MailFrameTest, AMailWhoseDeleteWasLostKeepsTheUsersFolderAndReadMarkAndIsDeletedAgain) {
+  ASSERT_NO_FATAL_FAILURE(LogIn());
+  MailDatabase& store = frame_->m_pInfoView->m_MailDb;
+  ASSERT_NO_FATAL_FAILURE(StartCycleWith({17}));
+  Advance(1000);
+  Answer(kCmdGetMailInfoList, Mail(17));
+  EXPECT_EQ(Sent(), (std::vector<std::string>{"130:17", "131:17"}));
+  // The user files and reads it; the delete never reached the service, which lists the mail again.
+  ASSERT_TRUE(store.ExecuteSql("UPDATE MailInfo SET MAIL_GROUP = 4, MAIL_BREAD = 1, MAIL_STATUS = ?",
+                               {std::string("已读")}));
+  ASSERT_NO_FATAL_FAILURE(StartCycleWith({17}));
+  Advance(1000);
+  Answer(kCmdGetMailInfoList, Mail(17));
+  EXPECT_EQ(Sent(), (std::vector<std::string>{"130:17", "131:17"}));
+  const std::vector<MailRecord> stored = store.QueryMails("SELECT * FROM MailInfo");
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].nGroup, 4);
+  EXPECT_NE(stored[0].nRead, 0);
+  EXPECT_EQ(std::string(stored[0].strStatus), "已读");
+}
+
 TEST_F(MailFrameTest, AFailedMailAnswerSkipsThatMailAndTheCycleEndsWithTheFailure) {
   ASSERT_NO_FATAL_FAILURE(LogIn());
   ASSERT_NO_FATAL_FAILURE(StartCycleWith({17, 18}));
@@ -365,6 +410,16 @@ TEST_F(MailFrameTest, AFailedMailAnswerSkipsThatMailAndTheCycleEndsWithTheFailur
   Answer(kCmdGetMailInfoList, "<NewDataSet>");  // passed over, as a document without a mail
   EXPECT_EQ(Sent(), (std::vector<std::string>{"130:17", "130:18"}));
   EXPECT_EQ(Status(), "用户获取邮件信息失败，原因：邮件不存在");
+  EXPECT_EQ(ReceiveCaption(), "接收");
+}
+
+TEST_F(MailFrameTest, AFailedMailAnswerWithoutATextEndsTheCycleWithAFailure) {
+  ASSERT_NO_FATAL_FAILURE(LogIn());
+  ASSERT_NO_FATAL_FAILURE(StartCycleWith({17}));
+  Advance(1000);
+  Answer(kCmdGetMailInfoList, "", true);
+  EXPECT_EQ(Sent(), std::vector<std::string>{"130:17"}) << "no delete";
+  EXPECT_EQ(Status(), "用户获取邮件信息失败");
   EXPECT_EQ(ReceiveCaption(), "接收");
 }
 

@@ -450,4 +450,21 @@ TEST_F(MailListTest, TheCursorRowsMailShowsItsHeaderAndTheRowTurnsRead) {
   EXPECT_EQ(win::FieldText(row->szStatus), "已读");
 }
 
+TEST_F(MailListTest, AMailReceivedThisSessionStaysReadOnceShown) {
+  ShowFolder(postwick::kFolderInbox);
+  MailRecord received;
+  received.strMsgId = "801";
+  received.strSubject = "新到";
+  received.strStatus = "未读";
+  received.strContent = "<p>正文</p>";  // listed with its content: shown from memory
+  ASSERT_TRUE(view_->StoreReceivedMail(received, 0));
+
+  Click(0);
+
+  const std::vector<MailRecord> stored = view_->m_MailDb.QueryMails("SELECT * FROM MailInfo");
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_NE(stored[0].nRead, 0);
+  EXPECT_EQ(std::string(stored[0].strStatus), "已读");
+}
+
 }  // namespace

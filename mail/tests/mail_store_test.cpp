@@ -308,6 +308,72 @@ TEST_F(MailStoreTest, MailExistsByServerId) {
   EXPECT_TRUE(store_.MailExists(4321));
   EXPECT_FALSE(store_.MailExists(432));
   EXPECT_FALSE(store_.MailExists(0));
+  EXPECT_EQ(store_.StoredServerIds({432, 4321, 0, 4321}), std::set<int>{4321});
+}
+
+TEST_F(MailStoreTest, LookUpsByServerIdAndBodiesByMailIdUseIndexesAlsoInOlderStores) {
+  const auto plan = [this](const char* query) {
+    AdoRowReader reader(Connect(), CString("EXPLAIN QUERY PLAN ") + query, {std::string("1")});
+    std::string details;
+    while (reader.MoveNext()) details += std::string(reader.GetString(3)) + ";";
+    return details;
+  };
+  const auto expectIndexed = [&plan] {
+    EXPECT_NE(plan("SELECT COUNT(*) FROM MailInfo WHERE MAIL_MSGID = ?").find("INDEX"), std::string::npos);
+    EXPECT_NE(plan("SELECT * FROM MailContent WHERE MAIL_ID = ?").find("INDEX"), std::string::npos);
+  };
+  ASSERT_TRUE(store_.Open());
+  expectIndexed();
+  // A store made before the indexes.
+  for (const char* index : {"MailInfo_MsgId", "MailContent_MailId"})
+    ASSERT_EQ(AdoExecute(Connect(), CString("DROP INDEX ") + index), 1);
+  ASSERT_EQ(plan("SELECT COUNT(*) FROM MailInfo WHERE MAIL_MSGID = ?").find("INDEX"), std::string::npos);
+  ASSERT_TRUE(store_.Open());
+  expectIndexed();
+}
+
+TEST_F(MailStoreTest, AMailReceivedAgainKeepsItsRowFolderAndReadMark) {
+  struct State {
+    int group;
+    int read;
+    const char* status;
+  };
+  const struct {
+    const char* name;
+    State stored, received, kept;
+  } cases[] = {
+      {"filed and read: the service's inbox and unread are not taken", {7, 1, "已读"}, {0, 0, "未读"}, {7, 1, "已读"}},
+      {"unread in the inbox stays so", {0, 0, "未读"}, {0, 0, "未读"}, {0, 0, "未读"}},
+      {"a read mark of the new copy stays", {3, 0, "未读"}, {0, 1, "已读"}, {3, 1, "已读"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(store_.Open());
+    MailRecord first = ReceivedMail(55, "旧标题");
+    first.nGroup = c.stored.group;
+    first.nRead = c.stored.read;
+    first.strStatus = c.stored.status;
+    const int mailId = Store(first);
+
+    MailRecord again = ReceivedMail(55, "新标题");
+    again.nGroup = c.received.group;
+    again.nRead = c.received.read;
+    again.strStatus = c.received.status;
+    again.strContent = "<p>又一次</p>";
+    ASSERT_TRUE(store_.SaveReceivedMail(again));
+    EXPECT_EQ(again.nMailId, mailId);
+    const std::vector<MailRecord> rows = store_.QueryMails("SELECT * FROM MailInfo");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].strSubject, "新标题");
+    EXPECT_EQ(rows[0].nGroup, c.kept.group);
+    EXPECT_EQ(rows[0].nRead != 0, c.kept.read != 0);
+    EXPECT_EQ(rows[0].strStatus, c.kept.status);
+    MailRecord body = rows[0];
+    store_.LoadContent(body);
+    EXPECT_EQ(body.strContent, "<p>又一次</p>");
+    EXPECT_EQ(RowCount("MailContent"), 1);
+    ASSERT_TRUE(store_.DeleteMails({mailId}));
+  }
 }
 
 TEST_F(MailStoreTest, DeleteMailsTakesHeadersAndBodiesTogether) {

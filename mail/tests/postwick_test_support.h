@@ -5,7 +5,10 @@
 // the manual one and the mail token's service word is set.
 #pragma once
 
+#include <cstdlib>
+#include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +40,37 @@ using zyltest::Element;
 using zyltest::Group;
 using zyltest::MessagingTables;
 using zyltest::Service;
+
+// The mail tokens of kUserId and kTokenWord (MD5 of the local date "%d/%m/%Y", the user id and the word) on the
+// day of kNow (01/01/2026) and on the next.
+inline constexpr char kTokenOfNow[] = "2ba365261f234e1dc12c1cd43c68e449";
+inline constexpr char kTokenOfNextDay[] = "45281c00847d99b5a6e4011598e239d4";
+
+// A zone eight hours east of UTC without daylight saving: kNow is 20:00 there, four hours before midnight.
+inline constexpr char kChinaTimeZone[] = "CST-8";
+
+// The process's local time zone for the life of the object; the zone before it comes back after it.
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* zone) {
+    if (const char* previous = std::getenv("TZ")) m_previous = previous;
+    Set(zone);
+  }
+  ~ScopedTimeZone() { Set(m_previous ? m_previous->c_str() : nullptr); }
+  ScopedTimeZone(const ScopedTimeZone&) = delete;
+  ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+ private:
+  static void Set(const char* zone) {
+    if (zone)
+      ::setenv("TZ", zone, 1);
+    else
+      ::unsetenv("TZ");
+    ::tzset();
+  }
+
+  std::optional<std::string> m_previous;
+};
 
 // zyltest::LoginAnswer with the fixture's service, user and account unless given.
 inline std::string LoginAnswer(std::string_view services = Service("EmailSvr", kServiceBase),

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,21 +36,23 @@ std::vector<int> Commands(const CRelayStandIn& relay) {
   return commands;
 }
 
-// The token the service expects today (the manual clock's local date) for the user id and word.
-CString ExpectedToken(const char* userId, const char* word) {
-  SYSTEMTIME today{};
-  GetLocalTime(&today);
-  CString text;
-  text.Format("%02d/%02d/%04d%s%s", today.wDay, today.wMonth, today.wYear, userId, word);
-  return CZylDataChannelCtrl::GetMD5(text);
-}
+// More tokens the mail service expects (see kTokenOfNow).
+constexpr char kTokenOfOtherUser[] = "1751661406e8df37200af2c2182804b0"; // 01/01/2026, 001001000777, kTokenWord
+constexpr char kTokenWithoutWord[] = "ea4109dc06283852f7c1f33d6e80652f"; // 01/01/2026, kUserId, no word
 
 class ResourceTest : public PostwickRootTest {
  protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(PostwickRootTest::SetUp());
+    zone_.emplace(kChinaTimeZone);
+  }
   void TearDown() override {
+    zone_.reset();
     zylfc::ClearNotices();
     PostwickRootTest::TearDown();
   }
+
+  std::optional<ScopedTimeZone> zone_;
 };
 
 TEST_F(ResourceTest, LoginAnswerGivesIdentityServiceAddressAndToken) {
@@ -81,7 +84,7 @@ TEST_F(ResourceTest, LoginAnswerGivesIdentityServiceAddressAndToken) {
     EXPECT_EQ(resource.m_strMailServiceUrl, c.serviceUrl) << c.name;
     EXPECT_EQ(module.relay.Registrations(), c.registered) << c.name;
     EXPECT_EQ(NoticeTexts(), c.notices) << c.name;
-    EXPECT_EQ(resource.m_strToken, c.token ? ExpectedToken(kUserId, kTokenWord) : CString()) << c.name;
+    EXPECT_EQ(resource.m_strToken, c.token ? kTokenOfNow : "") << c.name;
   }
 }
 
@@ -109,7 +112,7 @@ TEST_F(ResourceTest, LaterLoginsOverwriteIdentityAndTokenButKeepAnAddressNotRena
   EXPECT_EQ(resource.m_strUserID, "001001000777");
   EXPECT_EQ(resource.m_strUserAccount, "other");
   EXPECT_EQ(resource.m_strMailServiceUrl, CString(kServiceBase) + "/EmailInfo.asmx");
-  EXPECT_EQ(resource.m_strToken, ExpectedToken("001001000777", kTokenWord));
+  EXPECT_EQ(resource.m_strToken, kTokenOfOtherUser);
   EXPECT_EQ(module.relay.Registrations().back(), "1 " + std::string(kServiceBase) + "/EmailInfo.asmx");
 }
 
@@ -128,19 +131,27 @@ TEST_F(ResourceTest, TokenFollowsTheLocalDateAndTheSettingsWord) {
     const char* name;
     const char* word;  // null: no setting
     std::time_t now;
+    const char* token;
   } cases[] = {
-      {"the configured word", kTokenWord, kNow},
-      {"another day gives another token", kTokenWord, kNow + 86400},
-      {"no setting: an empty word", nullptr, kNow},
+      {"the configured word", kTokenWord, kNow, kTokenOfNow},
+      {"another day gives another token", kTokenWord, kNow + 86400, kTokenOfNextDay},
+      {"no setting: an empty word", nullptr, kNow, kTokenWithoutWord},
   };
   for (const auto& c : cases) {
     clock_->SetTimeOfDay(c.now);
     ASSERT_TRUE(WritePrivateProfileString("Mail", "TokenWord", c.word, kConfigFile)) << c.name;
     PostwickUnderHost module;
     ASSERT_TRUE(module.LogIn()) << c.name;
-    EXPECT_EQ(module.Resource()->m_strToken, ExpectedToken(kUserId, c.word ? c.word : "")) << c.name;
-    EXPECT_EQ(module.Resource()->m_strToken.GetLength(), 32) << c.name;
+    EXPECT_EQ(module.Resource()->m_strToken, c.token) << c.name;
   }
+}
+
+TEST_F(ResourceTest, TheTokenIsMadeAfreshForTheDayItIsAskedOn) {
+  PostwickUnderHost module;
+  EXPECT_EQ(module.Resource()->MailToken(), "") << "no login, no token";
+  ASSERT_TRUE(module.LogIn());
+  clock_->Advance(4 * 3600 * 1000);  // 20:00 local time becomes midnight
+  EXPECT_EQ(module.Resource()->MailToken(), kTokenOfNextDay);
 }
 
 TEST_F(ResourceTest, TokenNeverReachesTheHostsRecords) {

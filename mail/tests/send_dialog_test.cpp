@@ -392,6 +392,27 @@ TEST_F(SendDialogTest, EndsAtOnceWhenNothingCanGoOut) {
          FillBody(d);
          d.m_strServiceUrl.Empty();
        }},
+      // Lists that don't fit their fields are never cut: a cut would drop recipients or name no file.
+      {"recipients beyond To's 3000 bytes",
+       [this](CSendDtDlg& d) {
+         FillBody(d);
+         d.m_strTo = CString(std::string(3000, 'a').c_str());
+       }},
+      {"recipients beyond Cc's 1024 bytes",
+       [this](CSendDtDlg& d) {
+         FillBody(d);
+         d.m_strCc = CString(std::string(1024, 'a').c_str());
+       }},
+      {"recipients beyond Bcc's 1024 bytes",
+       [this](CSendDtDlg& d) {
+         FillBody(d);
+         d.m_strBcc = CString(std::string(1024, 'a').c_str());
+       }},
+      {"file names beyond their 256 bytes",
+       [this](CSendDtDlg& d) {
+         FillBody(d);
+         d.m_strFileIds = CString(std::string(256, 'a').c_str());
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

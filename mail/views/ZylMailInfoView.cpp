@@ -284,7 +284,7 @@ bool CZylMailInfoView::StoreReceivedMail(MailRecord& record, int read) {
     record.nRead = 1;
     record.strStatus = "已读";
   }
-  if (!m_MailDb.SaveMails(&record, 1, false) || !m_MailDb.SaveContents(&record, 1, false)) return false;
+  if (!m_MailDb.SaveReceivedMail(record)) return false;
   const bool listed = !record.strMsgId.IsEmpty() &&
                       std::ranges::find(m_Mails, record.strMsgId, &MailRecord::strMsgId) != m_Mails.end();
   if (!listed && AddMailRow(record, postwick::kInboxFolderText) >= 0 && read) m_MailList.ShowMailHeader(record);
@@ -306,11 +306,15 @@ LRESULT CZylMailInfoView::OnShowMailContent(WPARAM wParam, LPARAM) {
   m_MailDb.LoadContent(*mail);
   if (mail->strContent.IsEmpty()) return 0;
   preview->ShowMailContent(mail->strContent);
-  if (mail->nRead == 0) {
-    mail->nRead = 1;
-    m_MailDb.SaveMails(mail, 1, false);
-  }
+  MarkMailRead(*mail);
   return 0;
+}
+
+void CZylMailInfoView::MarkMailRead(MailRecord& mail) {
+  if (mail.nRead != 0) return;
+  mail.nRead = 1;
+  mail.strStatus = "已读";
+  m_MailDb.SaveMails(&mail, 1, false);
 }
 
 void CZylMailInfoView::ShowMailboxCount(int count, int) {

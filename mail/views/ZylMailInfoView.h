@@ -86,6 +86,8 @@ class CZylMailInfoView : public CZylView {
   // it at the top unless a listed mail has the same server id.  True only when both succeeded: only then may
   // the caller delete the mail on the server.
   bool StoreReceivedMail(MailRecord& record, int read);
+  // Marks a listed mail read ("已读") and stores the mark; nothing when it is read already.
+  void MarkMailRead(MailRecord& mail);
   // Appends the record to m_Mails and inserts its row (owner and status as the record holds them) at the top
   // of the list, the cursor staying on its mail.  The list's insertion answer.
   int AddMailRow(MailRecord& record, LPCSTR folderText);

@@ -325,6 +325,8 @@ void CZylMailListWnd::MarkCursorRowRead() {
   row.nRead = 1;
   SetItemData(GetCursorRecord(), &row);
   Invalidate();
+  // The mark outlives the session: a mail shown from memory never reaches the view's content load.
+  if (MailRecord* mail = CurrentMail()) ReadingView()->MarkMailRead(*mail);
 }
 
 void CZylMailListWnd::ShowMailHeader(const MailRecord& record) {
