@@ -27,6 +27,8 @@ struct Fraction {
 constexpr std::array<Fraction, 7> kFontSizeScale = {{{2, 3}, {5, 6}, {1, 1}, {7, 6}, {3, 2}, {2, 1}, {3, 1}}};
 constexpr int kDefaultFontSize = 3;
 constexpr int kLargestFontHeight = 200;
+constexpr int kBoldestWeight = 1000;      // CSS font-weight
+constexpr int kLargestColour = 0xFFFFFF;  // a COLORREF written as a number
 
 constexpr int kLineLeading = 2;      // pixels between two lines
 constexpr int kCheckBoxSide = 13;
@@ -111,13 +113,16 @@ std::string_view Trimmed(std::string_view text) {
   return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-std::optional<int> ParseInt(std::string_view text) {
+// A whole number at the start of text (blanks and a sign allowed before it), held to [lowest, highest]: a page
+// may write any number of digits, and a value outside the range counts as the nearest end.
+std::optional<int> ParseNumber(std::string_view text, int lowest, int highest) {
   text = Trimmed(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  int value = 0;
+  long long value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end == text.data()) return std::nullopt;
-  return value;
+  if (end == text.data()) return std::nullopt;
+  if (error == std::errc::result_out_of_range) return text.front() == '-' ? lowest : highest;
+  return static_cast<int>(std::clamp<long long>(value, lowest, highest));
 }
 
 std::optional<COLORREF> ParseHexColour(std::string_view digits) {
@@ -152,10 +157,11 @@ struct InlineStyle {
 
 int FontHeightOfSize(std::string_view sizeText, const InlineStyle& style) {
   const std::string_view trimmed = Trimmed(sizeText);
-  std::optional<int> size = ParseInt(trimmed);
+  const int largest = static_cast<int>(kFontSizeScale.size());
+  std::optional<int> size = ParseNumber(trimmed, -largest, largest);
   if (!size) return style.fontHeight;
   if (!trimmed.empty() && (trimmed.front() == '+' || trimmed.front() == '-')) *size += kDefaultFontSize;
-  const Fraction scale = kFontSizeScale[static_cast<std::size_t>(std::clamp(*size, 1, 7) - 1)];
+  const Fraction scale = kFontSizeScale[static_cast<std::size_t>(std::clamp(*size, 1, largest) - 1)];
   return std::max(1, style.baseFontHeight * scale.numerator / scale.denominator);
 }
 
@@ -169,7 +175,8 @@ bool EndsWithIgnoreCase(std::string_view text, std::string_view ending) {
 
 // A CSS font size in pixels: "16px", "16" or "12pt" (96 pixels an inch).
 std::optional<int> FontHeightOfCss(std::string_view value) {
-  const std::optional<int> size = ParseInt(value.substr(0, value.find_first_not_of("0123456789")));
+  const std::optional<int> size =
+      ParseNumber(value.substr(0, value.find_first_not_of("0123456789")), 0, kLargestFontHeight);
   if (!size || *size <= 0) return std::nullopt;
   return std::min(EndsWithIgnoreCase(value, "pt") ? *size * 4 / 3 : *size, kLargestFontHeight);
 }
@@ -190,7 +197,7 @@ void ApplyStyleAttribute(std::string_view declarations, InlineStyle& style) {
     } else if (EqualsIgnoreCase(property, "font-size")) {
       style.fontHeight = FontHeightOfCss(value).value_or(style.fontHeight);
     } else if (EqualsIgnoreCase(property, "font-weight")) {
-      style.bold = EqualsIgnoreCase(value, "bold") || ParseInt(value).value_or(0) >= 600;
+      style.bold = EqualsIgnoreCase(value, "bold") || ParseNumber(value, 0, kBoldestWeight).value_or(0) >= 600;
     } else if (EqualsIgnoreCase(property, "font-family")) {
       style.face = win::Utf8ToGbk(Trimmed(value.substr(0, value.find(','))));
     } else if (EqualsIgnoreCase(property, "text-decoration")) {
@@ -392,10 +399,15 @@ InlineStyle StyleInside(const xmlNode* element, const InlineStyle& outer, const 
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
-std::string ReplaceAll(std::string text, std::string_view from, char to) {
-  for (auto found = text.find(from); found != std::string::npos; found = text.find(from, found + 1))
-    text.replace(found, from.size(), 1, to);
-  return text;
+// In one pass: a long text full of "from" costs no more than any other.
+std::string ReplaceAll(std::string_view text, std::string_view from, char to) {
+  std::string replaced;
+  replaced.reserve(text.size());
+  for (auto found = text.find(from); found != std::string_view::npos; found = text.find(from)) {
+    replaced.append(text.substr(0, found)) += to;
+    text.remove_prefix(found + from.size());
+  }
+  return replaced.append(text);
 }
 
 // A PARAM of an object element by name (case-insensitive), UTF-8.
@@ -528,7 +540,7 @@ class HtmlLayoutBuilder {
   // ---- text ----
 
   void AddText(std::string_view utf8, const xmlNode* element, const InlineStyle& style) {
-    const std::string gbk = win::Utf8ToGbk(ReplaceAll(std::string(utf8), kUtf8NoBreakSpace, kHardSpace));
+    const std::string gbk = win::Utf8ToGbk(ReplaceAll(utf8, kUtf8NoBreakSpace, kHardSpace));
     std::size_t pos = 0;
     while (pos < gbk.size()) {
       if (IsSpace(gbk[pos])) {
@@ -633,10 +645,11 @@ class HtmlLayoutBuilder {
     if (options_.pictures && !src.empty()) box.picture = options_.pictures->Find(src);
     SIZE size = box.picture ? SIZE{box.picture->Width(), box.picture->Height()}
                             : SIZE{kMissingPictureWidth, kMissingPictureHeight};
-    if (const auto width = ParseInt(AttributeValue(image, "width")); width && *width > 0)
-      size.cx = std::min(*width, kLargestPictureSide);
-    if (const auto height = ParseInt(AttributeValue(image, "height")); height && *height > 0)
-      size.cy = std::min(*height, kLargestPictureSide);
+    const auto sideOf = [image](const char* name) {
+      return ParseNumber(AttributeValue(image, name), 0, kLargestPictureSide);
+    };
+    if (const auto width = sideOf("width"); width && *width > 0) size.cx = *width;
+    if (const auto height = sideOf("height"); height && *height > 0) size.cy = *height;
     if (size.cx > right_ - left_) {  // scaled down to the line, keeping its shape
       size.cy = std::max<LONG>(1, static_cast<LONG>(static_cast<long long>(size.cy) * (right_ - left_) / size.cx));
       size.cx = right_ - left_;
@@ -660,8 +673,8 @@ class HtmlLayoutBuilder {
     box.text = win::Utf8ToGbk(FileNameOfPath(ObjectParameter(object, "strFilePath")));
     box.ownFile = Trimmed(ObjectParameter(object, "nType")) == "0";
     box.background = kFileCopyBackground;
-    if (const auto colour = ParseInt(ObjectParameter(object, "MyBackColor")); colour && *colour >= 0)
-      box.background = static_cast<COLORREF>(*colour) & 0xFFFFFF;
+    const auto colour = ParseNumber(ObjectParameter(object, "MyBackColor"), -1, kLargestColour);
+    if (colour && *colour >= 0) box.background = static_cast<COLORREF>(*colour);
     box.progress = std::clamp(HtmlDocument::ObjectPropertyOf(object, kFileCopyProgress).value_or(0), 0, 100);
     PlaceAtom(std::move(box), std::min(kFileCopyWidth, right_ - left_), kFileCopyHeight, style);
   }

@@ -151,6 +151,33 @@ TEST(HtmlLayoutTest, TextRunsTakeTheLookOfTheirElements) {
   }
 }
 
+// Peers may write any number: one past the ends of an int counts as the nearest size the layout allows.
+TEST(HtmlLayoutTest, NumbersBeyondTheirRangeTakeTheNearestAllowedValue) {
+  const struct {
+    const char* name;
+    const char* html;
+    HtmlBoxKind kind;
+    SIZE size;
+  } cases[] = {
+      {"font size +int max", "<font size=\"+2147483647\">a</font>", HtmlBoxKind::Text, {18, 36}},
+      {"font size -int min", "<font size=\"-2147483648\">a</font>", HtmlBoxKind::Text, {4, 8}},
+      {"font size of 20 digits", "<font size=99999999999999999999>a</font>", HtmlBoxKind::Text, {18, 36}},
+      {"css points near int max", "<span style=\"font-size:2147483647pt\">a</span>", HtmlBoxKind::Text, {100, 200}},
+      {"css pixels of 20 digits", "<span style=\"font-size:99999999999999999999px\">a</span>", HtmlBoxKind::Text,
+       {100, 200}},
+      {"picture sides past int", "<img width=99999999999 height=2147483648>", HtmlBoxKind::Picture, {292, 292}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const LaidOut page = Lay(c.html);
+    ASSERT_EQ(page.layout.Boxes().size(), 1u);
+    const HtmlBox& box = page.layout.Boxes()[0];
+    EXPECT_EQ(box.kind, c.kind);
+    EXPECT_EQ(box.rect.Width(), c.size.cx);
+    EXPECT_EQ(box.rect.Height(), c.size.cy);
+  }
+}
+
 TEST(HtmlLayoutTest, RunsOfOneLineSitSideBySideOnItsBottom) {
   const LaidOut page = Lay("<font color=red>红色</font>和<font size=5>大</font>");
   const auto& boxes = page.layout.Boxes();
