@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
+#include <filesystem>
+#include <system_error>
 
 #include "ticklon/HtmlDocument.h"
 #include "win/gbk.h"
@@ -423,6 +426,32 @@ bool IsFileCopyObject(const xmlNode* object) {
   return EqualsIgnoreCase(Trimmed(AttributeValue(object, "classid")), kFileCopyClassId);
 }
 
+// The drive ("c:") and the folder and file names of an absolute Windows path, as the file system takes it
+// (win/path.h): a leading separator is drive C, empty and "." names are dropped, ".." removes the name before
+// it.  Empty for a relative path.
+std::vector<std::string> ComponentsOfPath(std::string_view path) {
+  std::vector<std::string> components;
+  if (path.size() >= 2 && path[1] == ':') {
+    components.push_back({static_cast<char>(std::tolower(static_cast<unsigned char>(path[0]))), ':'});
+    path.remove_prefix(2);
+  } else if (!path.empty() && (path[0] == '\\' || path[0] == '/')) {
+    components.push_back("c:");
+  } else {
+    return components;
+  }
+  while (!path.empty()) {
+    const std::size_t end = std::min(path.find_first_of("\\/"), path.size());
+    const std::string_view name = path.substr(0, end);
+    path.remove_prefix(std::min(end + 1, path.size()));
+    if (name == "..") {
+      if (components.size() > 1) components.pop_back();
+    } else if (!name.empty() && name != ".") {
+      components.emplace_back(name);
+    }
+  }
+  return components;
+}
+
 }  // namespace
 
 int FontHeightOfSizeCommand(unsigned command) {
@@ -441,6 +470,9 @@ std::optional<COLORREF> ParseHtmlColour(std::string_view text) {
 }
 
 // ---- pictures ----
+
+HtmlPictureCache::HtmlPictureCache(std::string pictureFolder, std::vector<std::string> readableFolders)
+    : pictureFolder_(std::move(pictureFolder)), readableFolders_(std::move(readableFolders)) {}
 
 std::string HtmlPictureCache::PathOfSource(std::string_view src) const {
   std::string path = win::Utf8ToGbk(Trimmed(src));
@@ -461,11 +493,25 @@ std::string HtmlPictureCache::PathOfSource(std::string_view src) const {
 std::shared_ptr<const win::Picture> HtmlPictureCache::Find(std::string_view src) {
   if (const auto known = pictures_.find(src); known != pictures_.end()) return known->second;
   const std::string path = PathOfSource(src);
-  if (path.empty() || ::GetFileAttributesA(path.c_str()) != FILE_ATTRIBUTE_NORMAL) return nullptr;
+  if (!MayRead(path) || ::GetFileAttributesA(path.c_str()) != FILE_ATTRIBUTE_NORMAL) return nullptr;
   std::shared_ptr<const win::Picture> picture;
-  if (auto pixels = win::ReadPictureFile(path)) picture = std::make_shared<const win::Picture>(std::move(*pixels));
+  std::error_code error;
+  if (std::filesystem::file_size(win::MapPath(path), error) <= kLargestFileBytes && !error) {
+    if (auto pixels = win::ReadPictureFile(path)) picture = std::make_shared<const win::Picture>(std::move(*pixels));
+  }
   pictures_.emplace(std::string(src), picture);
   return picture;
+}
+
+bool HtmlPictureCache::MayRead(std::string_view path) const {
+  const std::vector<std::string> components = ComponentsOfPath(path);
+  if (components.empty()) return false;
+  const auto inside = [&components](std::string_view folder) {
+    const std::vector<std::string> folderComponents = ComponentsOfPath(folder);
+    return !folderComponents.empty() && folderComponents.size() < components.size() &&
+           std::equal(folderComponents.begin(), folderComponents.end(), components.begin(), win::GbkEqualsIgnoreCase);
+  };
+  return inside(pictureFolder_) || std::any_of(readableFolders_.begin(), readableFolders_.end(), inside);
 }
 
 // ---- layout ----

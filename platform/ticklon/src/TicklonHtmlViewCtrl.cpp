@@ -18,6 +18,7 @@
 #include "win/gdi_classes.h"
 #include "win/input.h"
 #include "win/path.h"
+#include "zylfc/SystemInformation.h"
 
 namespace {
 
@@ -109,9 +110,7 @@ ON_COMMAND_RANGE(CTicklonHtmlViewCtrl::kFontSizeLargest, CTicklonHtmlViewCtrl::k
                  &CTicklonHtmlViewCtrl::OnFontSizeCommand)
 END_MESSAGE_MAP()
 
-CTicklonHtmlViewCtrl::CTicklonHtmlViewCtrl() : m_pictures(std::make_unique<ticklon::HtmlPictureCache>()) {
-  RegisterPageFunctions();
-}
+CTicklonHtmlViewCtrl::CTicklonHtmlViewCtrl() { RegisterPageFunctions(); }
 
 CTicklonHtmlViewCtrl::~CTicklonHtmlViewCtrl() = default;
 
@@ -178,8 +177,27 @@ CString CTicklonHtmlViewCtrl::GetContact() const { return m_strContact; }
 
 void CTicklonHtmlViewCtrl::SetFileFolder(LPCSTR folder) {
   m_strFileFolder = TextOf(folder);
-  m_pictures = std::make_unique<ticklon::HtmlPictureCache>(std::string(TextOf(folder)));
+  PictureFoldersChanged();
+}
+
+void CTicklonHtmlViewCtrl::SetPictureFolders(const std::vector<CString>& folders) {
+  m_pictureFolders.emplace(folders.begin(), folders.end());
+  PictureFoldersChanged();
+}
+
+void CTicklonHtmlViewCtrl::PictureFoldersChanged() {
+  m_pictures.reset();
   PageChanged();
+}
+
+ticklon::HtmlPictureCache& CTicklonHtmlViewCtrl::Pictures() const {
+  if (m_pictures == nullptr) {
+    std::vector<std::string> folders = m_pictureFolders.value_or(std::vector<std::string>{
+        GetZylQorSystemInformation(zylfc::kSystemInfoTemplateFolder),
+        GetZylQorSystemInformation(zylfc::kSystemInfoUsersData)});
+    m_pictures = std::make_unique<ticklon::HtmlPictureCache>(std::string(TextOf(m_strFileFolder)), std::move(folders));
+  }
+  return *m_pictures;
 }
 
 CString CTicklonHtmlViewCtrl::GetFileFolder() const { return m_strFileFolder; }
@@ -430,7 +448,7 @@ const ticklon::HtmlLayout& CTicklonHtmlViewCtrl::Layout() const {
   if (m_layout == nullptr || m_layout->Width() != client.Width()) {
     ticklon::HtmlLayoutOptions options;
     options.fontHeight = ticklon::FontHeightOfSizeCommand(kFontSizeLargest + m_nFontSizeLevel);
-    options.pictures = m_pictures.get();
+    options.pictures = &Pictures();
     m_layout = std::make_unique<ticklon::HtmlLayout>(
         ticklon::HtmlLayout::Build(m_document.Body(), client.Width(), options));
   }

@@ -577,7 +577,7 @@ class HtmlPictureTest : public zyltest::TempRootTest {
     std::ofstream(win::MapPath("C:\\pics\\broken.png"), std::ios::binary) << "\x89PNG\r\n\x1A\n not a picture";
   }
   static constexpr COLORREF kRed = RGB(255, 0, 0);
-  ticklon::HtmlPictureCache cache_{"C:\\pics"};
+  ticklon::HtmlPictureCache cache_{"C:\\pics", {"C:\\faces\\"}};
 };
 
 TEST_F(HtmlPictureTest, PicturesShowAtTheirSizeOrAsAFramedBoxWithTheirName) {
@@ -621,6 +621,45 @@ TEST_F(HtmlPictureTest, PicturesShowAtTheirSizeOrAsAFramedBoxWithTheirName) {
       EXPECT_EQ(shown.Pixel(box.rect.left, box.rect.top), ticklon::kHtmlFrameColour);
     }
   }
+}
+
+TEST_F(HtmlPictureTest, OnlyFilesInsideThePictureAndReadableFoldersAreRead) {
+  for (const char* path :
+       {"C:\\faces\\smile.bmp", "C:\\elsewhere\\red.bmp", "C:\\picsX\\red.bmp", "D:\\pics\\red.bmp"}) {
+    const std::string file = win::MapPathForCreate(path);
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    std::ofstream(file, std::ios::binary) << SolidBmp(2, 2, kRed);
+  }
+  const struct {
+    const char* src;
+    bool read;
+  } cases[] = {
+      {"file:///C:/faces/smile.bmp", true},
+      {"c:\\FACES\\.\\smile.bmp", true},
+      {"\\pics\\red.bmp", true},
+      {"file:///C:/pics/../faces/smile.bmp", true},
+      {"file:///C:/elsewhere/red.bmp", false},
+      {"file:///C:/pics/../elsewhere/red.bmp", false},
+      {"..\\elsewhere\\red.bmp", false},
+      {"C:\\picsX\\red.bmp", false},
+      {"D:\\pics\\red.bmp", false},
+      {"C:elsewhere\\red.bmp", false},
+      {"file:///C:/faces", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.src);
+    EXPECT_EQ(cache_.Find(c.src) != nullptr, c.read);
+  }
+}
+
+TEST_F(HtmlPictureTest, AFileLargerThanTheLimitIsNotRead) {
+  std::string bmp = SolidBmp(2, 2, kRed);
+  bmp.resize(ticklon::HtmlPictureCache::kLargestFileBytes, '\0');
+  std::ofstream(win::MapPath("C:\\pics\\limit.bmp"), std::ios::binary) << bmp;
+  bmp.push_back('\0');
+  std::ofstream(win::MapPath("C:\\pics\\over.bmp"), std::ios::binary) << bmp;
+  EXPECT_NE(cache_.Find("limit.bmp"), nullptr);
+  EXPECT_EQ(cache_.Find("over.bmp"), nullptr);
 }
 
 TEST_F(HtmlPictureTest, APictureWrittenAfterItsPageIsShownAtTheNextLayout) {

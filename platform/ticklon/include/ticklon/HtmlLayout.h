@@ -21,6 +21,7 @@
 // use it after the document is freed.  Building and painting run on the owner thread of the view.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -50,9 +51,15 @@ std::optional<COLORREF> ParseHtmlColour(std::string_view text);
 // Windows path, GBK).  BMP, PNG and JPEG files decode (win::ReadPictureFile, by their content); a file that
 // does not decode is remembered as such, one that does not exist yet is looked for again next time (a received
 // picture may be written after its message is shown).  A picture that cannot be shown is a framed box with its name.
+//
+// Pages come from peers, so a src may name any file: only files inside the picture folder or one of the
+// readable folders (at any depth, ".." resolved first, ASCII case ignored) of at most kLargestFileBytes are
+// read.  Any other src is a missing picture, and its file is not touched.
 class HtmlPictureCache {
  public:
-  explicit HtmlPictureCache(std::string pictureFolder = {}) : pictureFolder_(std::move(pictureFolder)) {}
+  static constexpr std::uintmax_t kLargestFileBytes = 16u << 20;
+
+  explicit HtmlPictureCache(std::string pictureFolder = {}, std::vector<std::string> readableFolders = {});
 
   // The decoded picture, or null when it cannot be read.  src is UTF-8, as the tree holds it.
   std::shared_ptr<const win::Picture> Find(std::string_view src);
@@ -60,7 +67,10 @@ class HtmlPictureCache {
   std::string PathOfSource(std::string_view src) const;
 
  private:
+  bool MayRead(std::string_view path) const;
+
   std::string pictureFolder_;
+  std::vector<std::string> readableFolders_;
   std::map<std::string, std::shared_ptr<const win::Picture>, std::less<>> pictures_;
 };
 

@@ -95,6 +95,10 @@ class CTicklonHtmlViewCtrl : public CWnd, public CZylDataChannelCtrl, public win
   CString GetContact() const;
   void SetFileFolder(LPCSTR folder);
   CString GetFileFolder() const;
+  // Pictures show only from files inside the file folder and these folders (Windows paths): the user's
+  // pictures, faces and received files.  Until set, the folders are the host's settings folder (item 3) and
+  // users' data folder (item 4, zylfc/SystemInformation.h).  A picture anywhere else shows as missing.
+  void SetPictureFolders(const std::vector<CString>& folders);
   // The address of the last "mailto:" link clicked.
   CString GetMailAddress() const;
 
@@ -244,6 +248,8 @@ class CTicklonHtmlViewCtrl : public CWnd, public CZylDataChannelCtrl, public win
   std::optional<CPoint> ShowElement(const xmlNode* element);
   int MaxScrollTop() const;
   void PageChanged();
+  ticklon::HtmlPictureCache& Pictures() const;
+  void PictureFoldersChanged();
 
   ticklon::HtmlDocument m_document;
   std::map<std::string, ScriptFunction> m_scriptFunctions;
@@ -260,7 +266,9 @@ class CTicklonHtmlViewCtrl : public CWnd, public CZylDataChannelCtrl, public win
   CString m_strFileFolder;
   CString m_strMailAddress;
   CString m_strSelection;
-  std::unique_ptr<ticklon::HtmlPictureCache> m_pictures;
+  std::optional<std::vector<std::string>> m_pictureFolders;
+  // Made at the first drawing after the folders change.
+  mutable std::unique_ptr<ticklon::HtmlPictureCache> m_pictures;
   mutable std::unique_ptr<ticklon::HtmlLayout> m_layout;
   int m_nFontSizeLevel = 2;
   int m_nScrollTop = 0;
