@@ -224,6 +224,13 @@ class PageColourRules {
     return rules;
   }
 
+  // Whether node is a style element or holds one.
+  static bool HasStyleElement(const xmlNode* node) {
+    for (const xmlNode* element = node; element; element = NextInTree(element, node))
+      if (element->type == XML_ELEMENT_NODE && NameIs(element->name, "style")) return true;
+    return false;
+  }
+
   std::optional<COLORREF> ColourOf(const xmlNode* element) const {
     if (rules_.empty()) return std::nullopt;
     const std::string classes = AttributeValue(element, "class");
@@ -516,6 +523,23 @@ bool HtmlPictureCache::MayRead(std::string_view path) const {
 
 // ---- layout ----
 
+// Where the laying out of the root's last child began, kept with a layout so that content added after that child
+// is laid out without the rest of the page (HtmlLayout::LayOutAppended): the builder's state at that moment.
+struct HtmlLayoutResume {
+  const xmlNode* root = nullptr;
+  const xmlNode* child = nullptr;  // the root's last child then; null when the root had none
+  InlineStyle style;               // inside the root
+  PageColourRules pageRules;
+  std::size_t boxCount = 0;  // boxes placed before the child
+  std::vector<HtmlBox> line;
+  int x = 0;
+  int y = 0;
+  int lineHeight = 0;
+  int pendingGap = 0;
+  bool spacePending = false;
+  bool contentPlaced = false;
+};
+
 // Places the boxes of one page, line by line.  Boxes of the line being filled get their x at once and their
 // y when the line ends, since the line's height is known only then; items sit on the line's bottom.
 class HtmlLayoutBuilder {
@@ -530,10 +554,29 @@ class HtmlLayoutBuilder {
   }
 
   void LayOutRoot(const xmlNode* root) {
+    root_ = root;
     pageRules_ = PageColourRules::OfTree(root);
     InlineStyle style;
     style.baseFontHeight = style.fontHeight = std::max(1, options_.fontHeight);
     LayOutNode(root, style);
+  }
+
+  // Takes up layout where its resume point left off and lays out the root's children from there on.
+  void Resume(HtmlLayout layout) {
+    const std::shared_ptr<const HtmlLayoutResume> resume = std::move(layout.resume_);
+    layout_ = std::move(layout);
+    layout_.boxes_.erase(layout_.boxes_.begin() + static_cast<std::ptrdiff_t>(resume->boxCount), layout_.boxes_.end());
+    root_ = resume->root;
+    pageRules_ = resume->pageRules;
+    line_ = resume->line;
+    x_ = resume->x;
+    y_ = resume->y;
+    lineHeight_ = resume->lineHeight;
+    pendingGap_ = resume->pendingGap;
+    spacePending_ = resume->spacePending;
+    contentPlaced_ = resume->contentPlaced;
+    LayOutChildren(root_, resume->child ? resume->child : root_->children, resume->style);
+    CloseContainer(root_, resume->style);
   }
 
   HtmlLayout Finish() {
@@ -543,8 +586,18 @@ class HtmlLayoutBuilder {
   }
 
  private:
-  void LayOutChildren(const xmlNode* parent, const InlineStyle& style) {
-    for (const xmlNode* child = parent->children; child; child = child->next) LayOutNode(child, style);
+  void LayOutChildren(const xmlNode* parent, const xmlNode* first, const InlineStyle& style) {
+    if (parent == root_ && !first) SaveResumePoint(nullptr, style);
+    for (const xmlNode* child = first; child; child = child->next) {
+      if (parent == root_ && !child->next) SaveResumePoint(child, style);
+      LayOutNode(child, style);
+    }
+  }
+
+  void SaveResumePoint(const xmlNode* child, const InlineStyle& style) {
+    layout_.resume_ = std::make_shared<const HtmlLayoutResume>(
+        HtmlLayoutResume{root_, child, style, pageRules_, layout_.boxes_.size(), line_, x_, y_, lineHeight_,
+                         pendingGap_, spacePending_, contentPlaced_});
   }
 
   void LayOutNode(const xmlNode* node, const InlineStyle& style) {
@@ -558,18 +611,12 @@ class HtmlLayoutBuilder {
       case Role::Hidden:
         return;
       case Role::Inline:
-        return LayOutChildren(node, inside);
       case Role::Block:
-      case Role::Paragraph: {
-        const int gap = RoleOf(node) == Role::Paragraph ? inside.fontHeight / 2 : 0;
-        BlockBoundary(gap);
-        LayOutChildren(node, inside);
-        return BlockBoundary(gap);
-      }
+      case Role::Paragraph:
       case Role::Cell:
-        LayOutChildren(node, inside);
-        spacePending_ = true;
-        return;
+        OpenContainer(node, inside);
+        LayOutChildren(node, node->children, inside);
+        return CloseContainer(node, inside);
       case Role::LineBreak:
         return LineBreak(inside);
       case Role::Picture:
@@ -580,6 +627,28 @@ class HtmlLayoutBuilder {
       case Role::Object:
         if (IsFileCopyObject(node)) AddFileCopy(node, inside);
         return;
+    }
+  }
+
+  // What an element holding content does before and after it: a block starts and ends lines (a paragraph
+  // with a gap), a table cell is a space away from what follows.
+  void OpenContainer(const xmlNode* element, const InlineStyle& inside) {
+    if (const auto gap = BlockGapOf(element, inside)) BlockBoundary(*gap);
+  }
+
+  void CloseContainer(const xmlNode* element, const InlineStyle& inside) {
+    if (const auto gap = BlockGapOf(element, inside)) BlockBoundary(*gap);
+    if (RoleOf(element) == Role::Cell) spacePending_ = true;
+  }
+
+  static std::optional<int> BlockGapOf(const xmlNode* element, const InlineStyle& inside) {
+    switch (RoleOf(element)) {
+      case Role::Block:
+        return 0;
+      case Role::Paragraph:
+        return inside.fontHeight / 2;
+      default:
+        return std::nullopt;
     }
   }
 
@@ -792,6 +861,7 @@ class HtmlLayoutBuilder {
   }
 
   const HtmlLayoutOptions& options_;
+  const xmlNode* root_ = nullptr;
   PageColourRules pageRules_;
   const int left_;
   const int right_;
@@ -809,6 +879,17 @@ HtmlLayout HtmlLayout::Build(const xmlNode* root, int width, const HtmlLayoutOpt
   HtmlLayoutBuilder builder(width, options);
   if (root) builder.LayOutRoot(root);
   return builder.Finish();
+}
+
+bool HtmlLayout::LayOutAppended(const HtmlLayoutOptions& options) {
+  if (!resume_) return false;
+  const xmlNode* added = resume_->child ? resume_->child->next : resume_->root->children;
+  for (const xmlNode* node = added; node; node = node->next)
+    if (PageColourRules::HasStyleElement(node)) return false;
+  HtmlLayoutBuilder builder(width_, options);
+  builder.Resume(std::move(*this));
+  *this = builder.Finish();
+  return true;
 }
 
 HtmlHit HtmlLayout::HitTest(POINT pagePoint) const {

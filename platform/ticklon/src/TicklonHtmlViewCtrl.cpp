@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "HtmlPages.h"
 #include "ticklon/HtmlLayout.h"
@@ -148,7 +149,8 @@ void CTicklonHtmlViewCtrl::SetHtmlStr(LPCSTR html) {
 
 void CTicklonHtmlViewCtrl::InsertHtmlStr(LPCSTR html) {
   m_document.AppendBodyHtml(TextOf(html));
-  PageChanged();
+  m_bodyAppended = true;
+  if (GetSafeHwnd()) Invalidate();
 }
 
 CString CTicklonHtmlViewCtrl::GetHtmlStr() const { return CString(m_document.BodyHtml()); }
@@ -445,10 +447,13 @@ void CTicklonHtmlViewCtrl::OnTimer(UINT_PTR nIDEvent) {
 const ticklon::HtmlLayout& CTicklonHtmlViewCtrl::Layout() const {
   CRect client;
   if (GetSafeHwnd()) GetClientRect(&client);
-  if (m_layout == nullptr || m_layout->Width() != client.Width()) {
-    ticklon::HtmlLayoutOptions options;
-    options.fontHeight = ticklon::FontHeightOfSizeCommand(kFontSizeLargest + m_nFontSizeLevel);
-    options.pictures = &Pictures();
+  ticklon::HtmlLayoutOptions options;
+  options.fontHeight = ticklon::FontHeightOfSizeCommand(kFontSizeLargest + m_nFontSizeLevel);
+  options.pictures = &Pictures();
+  const bool appended = std::exchange(m_bodyAppended, false);
+  const bool current = m_layout != nullptr && m_layout->Width() == client.Width() &&
+                       (!appended || m_layout->LayOutAppended(options));
+  if (!current) {
     m_layout = std::make_unique<ticklon::HtmlLayout>(
         ticklon::HtmlLayout::Build(m_document.Body(), client.Width(), options));
   }
@@ -467,6 +472,7 @@ ticklon::HtmlDocument& CTicklonHtmlViewCtrl::Document() {
 
 void CTicklonHtmlViewCtrl::PageChanged() {
   m_layout.reset();
+  m_bodyAppended = false;
   if (GetSafeHwnd()) Invalidate();
 }
 

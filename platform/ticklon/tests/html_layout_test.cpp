@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -439,6 +440,58 @@ TEST(HtmlLayoutTest, AnEmptyOrMissingPageIsItsMargins) {
   const LaidOut blank = Lay("<p>   </p><div>\n</div>", 200);
   EXPECT_TRUE(blank.layout.Boxes().empty());
   EXPECT_EQ(blank.layout.Height(), 2 * kMargin);
+}
+
+// ---- content added at the end ----
+
+// Every box with what it shows and where, one line each: two layouts of one tree compare as texts.
+std::string Described(const HtmlLayout& layout) {
+  std::ostringstream text;
+  for (const HtmlBox& box : layout.Boxes()) {
+    text << static_cast<int>(box.kind) << " " << Corners(box.rect) << " [" << box.text << "] " << box.element << " "
+         << box.link << " " << box.colour << " " << box.fontHeight << (box.bold ? " b" : "") << "\n";
+  }
+  return text.str() + "height " + std::to_string(layout.Height());
+}
+
+TEST(HtmlLayoutTest, ContentAddedAtTheEndIsLaidOutAsTheWholePageWouldBe) {
+  const struct {
+    const char* name;
+    const char* page;
+    std::vector<const char*> added;  // each added and laid out in turn
+    int width;
+  } cases[] = {
+      {"to an empty page", "", {"<div>a</div>", "<div>b</div>"}, 300},
+      {"message lines", "<div class=mine>我 (10:00:00):<p>你好</p></div>",
+       {"<div class=other>他 (10:00:01):<p>好的<font color=red>红</font></p></div>", "<div class=mine>再见</div>"}, 300},
+      {"text merged into the last text", "abc", {"def ghi", " jkl"}, 300},
+      {"a line left open wraps on", "<b>粗</b> one two", {" three four five six seven eight nine ten"}, 100},
+      {"paragraph gaps collapse across", "<p>a</p>", {"<p>b</p>", "<br><br>c"}, 300},
+      {"a cell's space", "<table><tr><td>a</td></tr></table><span><td>b</td></span>", {"c"}, 300},
+      {"nothing added", "<p>a</p>", {""}, 300},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ticklon::HtmlDocument page;
+    page.SetBodyHtml(c.page);
+    HtmlLayout layout = HtmlLayout::Build(page.Body(), c.width, {});
+    for (const char* added : c.added) {
+      page.AppendBodyHtml(added);
+      ASSERT_TRUE(layout.LayOutAppended({}));
+      EXPECT_EQ(Described(layout), Described(HtmlLayout::Build(page.Body(), c.width, {}))) << "after " << added;
+    }
+  }
+}
+
+TEST(HtmlLayoutTest, AStyleElementAddedAtTheEndAsksForTheWholePage) {
+  ticklon::HtmlDocument page;
+  page.SetBodyHtml("<p class=x>a</p>");
+  HtmlLayout layout = HtmlLayout::Build(page.Body(), 200, {});
+  const std::string before = Described(layout);
+  page.AppendBodyHtml("<div><style>.x { color: red }</style></div>");
+  EXPECT_FALSE(layout.LayOutAppended({}));
+  EXPECT_EQ(Described(layout), before) << "the layout is left as it was";
+  EXPECT_FALSE(HtmlLayout::Build(nullptr, 200, {}).LayOutAppended({})) << "no page";
 }
 
 // ---- colours of the page's style element ----

@@ -340,6 +340,27 @@ TEST_F(HtmlViewTest, PaintsThePageAtItsScrollPosition) {
   EXPECT_TRUE(ShowsColour(view_.GetSafeHwnd(), RGB(0, 0, 255), 250, 300));
 }
 
+TEST_F(HtmlViewTest, AddedContentShowsAsOnAPageSetWhole) {
+  std::string lines;
+  for (int i = 0; i < 30; ++i) lines += "<p id=line" + std::to_string(i) + ">第" + std::to_string(i) + "行</p>";
+  view_.SetHtmlStr(lines.c_str());
+  view_.ScrollToEnd();
+  view_.InsertHtmlStr("<p><font color=red>新消息");
+  view_.InsertHtmlStr("接着</font></p>末尾");
+  view_.ScrollToEnd();
+  EXPECT_TRUE(view_.ReplaceHtmlByID("line29", "<p>换掉的一行<br>两行</p>"));
+  view_.InsertHtmlStr("<p>再一行</p>");
+  view_.ScrollToEnd();
+
+  RecordingView whole;
+  ASSERT_TRUE(whole.Create(RECT{0, 0, 400, 300}, &parent_, kViewId + 1));
+  whole.SetHtmlStr(view_.GetHtmlStr());
+  whole.ScrollToEnd();
+  EXPECT_EQ(view_.GetScrollTop(), whole.GetScrollTop());
+  EXPECT_EQ(win::RenderWindow(view_.GetSafeHwnd()), win::RenderWindow(whole.GetSafeHwnd()));
+  whole.DestroyWindow();
+}
+
 TEST_F(HtmlViewTest, TimerScrollsToTheEndOnce) {
   win::ManualClock& clock = win::UseManualClock();
   std::string lines;

@@ -17,8 +17,9 @@
 // characters.  Every box starts inside the page's margins; only a single character or item wider than the
 // whole line reaches past the right one.
 //
-// A layout keeps pointers into the tree it was built from: rebuild it whenever the tree changes, and never
-// use it after the document is freed.  Building and painting run on the owner thread of the view.
+// A layout keeps pointers into the tree it was built from: rebuild it whenever the tree changes (content added
+// at the end of the root is laid out alone by LayOutAppended), and never use it after the document is freed.
+// Building and painting run on the owner thread of the view.
 #pragma once
 
 #include <cstdint>
@@ -112,6 +113,8 @@ struct HtmlHit {
   const xmlNode* link = nullptr;     // the anchor around it, or null
 };
 
+struct HtmlLayoutResume;
+
 class HtmlLayout {
  public:
   // Page margin on every side, in pixels.
@@ -129,12 +132,21 @@ class HtmlLayout {
 
   HtmlHit HitTest(POINT pagePoint) const;
 
+  // After content was added at the end of the root's children, and nothing else of the tree changed since
+  // this layout was made or last extended: lays out the root's last child of then (text may have been merged
+  // into it) and what follows it again, with the options the layout was made with, keeping the boxes before
+  // it.  The result is the layout Build would give.  False, the layout unchanged, when the added content holds a
+  // <style> element (its colours may apply anywhere) or the root has no children of its own (a text or picture
+  // root): build the page anew then.
+  bool LayOutAppended(const HtmlLayoutOptions& options);
+
  private:
   friend class HtmlLayoutBuilder;
 
   int width_ = 0;
   int height_ = 0;
   std::vector<HtmlBox> boxes_;
+  std::shared_ptr<const HtmlLayoutResume> resume_;
 };
 
 // Colours of the drawing.

@@ -240,7 +240,8 @@ class CTicklonHtmlViewCtrl : public CWnd, public CZylDataChannelCtrl, public win
   BOOL GoToHistoryEntry(std::size_t entry);
   // A click on node: a check box toggles, an anchor follows its href.  FALSE for anything else.
   BOOL ActivateNode(xmlNode* node);
-  // The drawn page at the client width, built again after a change of the page, its width or its font.
+  // The drawn page at the client width, built again after a change of the page, its width or its font; what
+  // InsertHtmlStr added is laid out alone.
   const ticklon::HtmlLayout& Layout() const;
   ticklon::HtmlHit HitAt(CPoint clientPoint) const;
   // The client point at the middle of the first drawn box of element or of something inside it, the page
@@ -270,6 +271,8 @@ class CTicklonHtmlViewCtrl : public CWnd, public CZylDataChannelCtrl, public win
   // Made at the first drawing after the folders change.
   mutable std::unique_ptr<ticklon::HtmlPictureCache> m_pictures;
   mutable std::unique_ptr<ticklon::HtmlLayout> m_layout;
+  // Content was added at the body's end since m_layout was made: the next drawing lays out only that.
+  mutable bool m_bodyAppended = false;
   int m_nFontSizeLevel = 2;
   int m_nScrollTop = 0;
 };
