@@ -15,9 +15,9 @@ constexpr RECT kPaneRect{0, 0, 600, 400};
 
 // One message as the conversation panes write it; GBK, as the sources' literals are.
 std::string Message(int id) {
-  const bool mine = id % 2 == 0;
-  return std::string(mine ? "<div class=mine>张三" : "<div class=other>李四") + " (2026-12-01 10:00:00):<p>消息 " +
-         std::to_string(id) + "：今天的行情<font color=red>不错</font>，请看<b>附件</b>里的报表。</p></div>";
+  const std::string heading = id % 2 == 0 ? "<div class=mine>张三" : "<div class=other>李四";
+  return heading + " (2026-12-01 10:00:00):<p>消息 " + std::to_string(id) +
+         "：今天的行情<font color=red>不错</font>，请看<b>附件</b>里的报表。</p></div>";
 }
 
 // A conversation pane in a window of its own.

@@ -576,7 +576,7 @@ class HtmlLayoutBuilder {
     spacePending_ = resume->spacePending;
     contentPlaced_ = resume->contentPlaced;
     LayOutChildren(root_, resume->child ? resume->child : root_->children, resume->style);
-    CloseContainer(root_, resume->style);
+    CloseContainer(RoleOf(root_), resume->style);
   }
 
   HtmlLayout Finish() {
@@ -607,16 +607,17 @@ class HtmlLayoutBuilder {
     }
     if (node->type != XML_ELEMENT_NODE) return;
     const InlineStyle inside = StyleInside(node, style, pageRules_);
-    switch (RoleOf(node)) {
+    const Role role = RoleOf(node);
+    switch (role) {
       case Role::Hidden:
         return;
       case Role::Inline:
       case Role::Block:
       case Role::Paragraph:
       case Role::Cell:
-        OpenContainer(node, inside);
+        OpenContainer(role, inside);
         LayOutChildren(node, node->children, inside);
-        return CloseContainer(node, inside);
+        return CloseContainer(role, inside);
       case Role::LineBreak:
         return LineBreak(inside);
       case Role::Picture:
@@ -632,17 +633,17 @@ class HtmlLayoutBuilder {
 
   // What an element holding content does before and after it: a block starts and ends lines (a paragraph
   // with a gap), a table cell is a space away from what follows.
-  void OpenContainer(const xmlNode* element, const InlineStyle& inside) {
-    if (const auto gap = BlockGapOf(element, inside)) BlockBoundary(*gap);
+  void OpenContainer(Role role, const InlineStyle& inside) {
+    if (const auto gap = BlockGapOf(role, inside)) BlockBoundary(*gap);
   }
 
-  void CloseContainer(const xmlNode* element, const InlineStyle& inside) {
-    if (const auto gap = BlockGapOf(element, inside)) BlockBoundary(*gap);
-    if (RoleOf(element) == Role::Cell) spacePending_ = true;
+  void CloseContainer(Role role, const InlineStyle& inside) {
+    if (const auto gap = BlockGapOf(role, inside)) BlockBoundary(*gap);
+    if (role == Role::Cell) spacePending_ = true;
   }
 
-  static std::optional<int> BlockGapOf(const xmlNode* element, const InlineStyle& inside) {
-    switch (RoleOf(element)) {
+  static std::optional<int> BlockGapOf(Role role, const InlineStyle& inside) {
+    switch (role) {
       case Role::Block:
         return 0;
       case Role::Paragraph:

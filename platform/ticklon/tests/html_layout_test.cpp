@@ -463,7 +463,8 @@ TEST(HtmlLayoutTest, ContentAddedAtTheEndIsLaidOutAsTheWholePageWouldBe) {
   } cases[] = {
       {"to an empty page", "", {"<div>a</div>", "<div>b</div>"}, 300},
       {"message lines", "<div class=mine>我 (10:00:00):<p>你好</p></div>",
-       {"<div class=other>他 (10:00:01):<p>好的<font color=red>红</font></p></div>", "<div class=mine>再见</div>"}, 300},
+       {"<div class=other>他 (10:00:01):<p>好的<font color=red>红</font></p></div>", "<div class=mine>再见</div>"},
+       300},
       {"text merged into the last text", "abc", {"def ghi", " jkl"}, 300},
       {"a line left open wraps on", "<b>粗</b> one two", {" three four five six seven eight nine ten"}, 100},
       {"paragraph gaps collapse across", "<p>a</p>", {"<p>b</p>", "<br><br>c"}, 300},
