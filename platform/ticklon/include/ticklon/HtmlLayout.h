@@ -50,8 +50,9 @@ std::optional<COLORREF> ParseHtmlColour(std::string_view text);
 // Pictures of a page by their src, decoded once and kept while the cache lives.  Sources are "file:///path",
 // "file:///NAME" or a plain path; a name without a drive or leading separator lies in the picture folder (a
 // Windows path, GBK).  BMP, PNG and JPEG files decode (win::ReadPictureFile, by their content); a file that
-// does not decode is remembered as such, one that does not exist yet is looked for again next time (a received
-// picture may be written after its message is shown).  A picture that cannot be shown is a framed box with its name.
+// does not decode is remembered as such, one that does not exist yet is looked for again when a layout next
+// reaches it (a received picture may be written after its message is shown).  A picture that cannot be shown
+// is a framed box with its name.
 //
 // Pages come from peers, so a src may name any file: only files inside the picture folder or one of the
 // readable folders (at any depth, ".." resolved first, ASCII case ignored) of at most kLargestFileBytes are

@@ -4,8 +4,9 @@
 // No script on a page ever runs: a page's script functions are native handlers (RegisterScriptFunction) or are
 // recorded (GetScriptCalls), and the page's external object is a table of native methods (CallExternal).
 // Pages load only through Navigate (see there): an HTTP GET, a local file or one of the module's own pages;
-// nothing a page refers to (pictures aside, which the drawing reads from local files) is fetched.  Links act
-// as follows (ClickLink, ClickElement and a left click on the drawn link all take this road):
+// nothing a page refers to (pictures aside, which the drawing reads from local files in the user's folders:
+// SetPictureFolders) is fetched.  Links act as follows (ClickLink, ClickElement and a left click on the drawn
+// link all take this road):
 //  - "app:<command>"  -> OnAppCmd("<command>");
 //  - "mailto:<addr>"  -> the address is kept (GetMailAddress) and OnMailCmd("<addr>");
 //  - any other href   -> Navigate(href): OnBeforeNavigate2 decides, then the page loads.
