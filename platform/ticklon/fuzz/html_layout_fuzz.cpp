@@ -1,7 +1,9 @@
 // Pages from peers laid out and painted: whatever the markup, every box lies on the page inside its margins,
-// the hit test answers, and the first screen paints.  The first two bytes choose the page width.
+// the hit test answers, and the first screen paints; the markup's second half added to a page of its first
+// half lays out as the whole page does.  The first two bytes choose the page width.
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -24,6 +26,25 @@ void PaintFirstScreen(const ticklon::HtmlLayout& layout) {
   ::DeleteDC(dc);
 }
 
+bool SameBox(const ticklon::HtmlBox& a, const ticklon::HtmlBox& b) {
+  return a.kind == b.kind && a.rect.left == b.rect.left && a.rect.top == b.rect.top && a.rect.right == b.rect.right &&
+         a.rect.bottom == b.rect.bottom && a.text == b.text && a.element == b.element && a.link == b.link &&
+         a.colour == b.colour && a.fontHeight == b.fontHeight;
+}
+
+void CheckAppendedHalf(std::string_view html, int width) {
+  ticklon::HtmlDocument page;
+  page.SetBodyHtml(html.substr(0, html.size() / 2));
+  ticklon::HtmlLayout layout = ticklon::HtmlLayout::Build(page.Body(), width, ticklon::HtmlLayoutOptions{});
+  page.AppendBodyHtml(html.substr(html.size() / 2));
+  if (!layout.LayOutAppended(ticklon::HtmlLayoutOptions{})) return;  // a style element: laid out whole
+  const ticklon::HtmlLayout whole = ticklon::HtmlLayout::Build(page.Body(), width, ticklon::HtmlLayoutOptions{});
+  zyltest::FuzzRequire(layout.Height() == whole.Height(), "the added half gives the whole page's height");
+  zyltest::FuzzRequire(std::equal(layout.Boxes().begin(), layout.Boxes().end(), whole.Boxes().begin(),
+                                  whole.Boxes().end(), SameBox),
+                       "the added half gives the whole page's boxes");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -44,5 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zyltest::FuzzRequire(layout.HitTest(rect.TopLeft()).element == box.element, "a box is hit at its corner");
   }
   PaintFirstScreen(layout);
+  CheckAppendedHalf(html, width);
   return 0;
 }

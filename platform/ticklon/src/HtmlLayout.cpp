@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
+#include <filesystem>
+#include <system_error>
 
 #include "ticklon/HtmlDocument.h"
 #include "win/gbk.h"
@@ -27,6 +30,8 @@ struct Fraction {
 constexpr std::array<Fraction, 7> kFontSizeScale = {{{2, 3}, {5, 6}, {1, 1}, {7, 6}, {3, 2}, {2, 1}, {3, 1}}};
 constexpr int kDefaultFontSize = 3;
 constexpr int kLargestFontHeight = 200;
+constexpr int kBoldestWeight = 1000;      // CSS font-weight
+constexpr int kLargestColour = 0xFFFFFF;  // a COLORREF written as a number
 
 constexpr int kLineLeading = 2;      // pixels between two lines
 constexpr int kCheckBoxSide = 13;
@@ -111,13 +116,16 @@ std::string_view Trimmed(std::string_view text) {
   return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-std::optional<int> ParseInt(std::string_view text) {
+// A whole number at the start of text (blanks and a sign allowed before it), held to [lowest, highest]: a page
+// may write any number of digits, and a value outside the range counts as the nearest end.
+std::optional<int> ParseNumber(std::string_view text, int lowest, int highest) {
   text = Trimmed(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  int value = 0;
+  long long value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end == text.data()) return std::nullopt;
-  return value;
+  if (end == text.data()) return std::nullopt;
+  if (error == std::errc::result_out_of_range) return text.front() == '-' ? lowest : highest;
+  return static_cast<int>(std::clamp<long long>(value, lowest, highest));
 }
 
 std::optional<COLORREF> ParseHexColour(std::string_view digits) {
@@ -152,10 +160,11 @@ struct InlineStyle {
 
 int FontHeightOfSize(std::string_view sizeText, const InlineStyle& style) {
   const std::string_view trimmed = Trimmed(sizeText);
-  std::optional<int> size = ParseInt(trimmed);
+  const int largest = static_cast<int>(kFontSizeScale.size());
+  std::optional<int> size = ParseNumber(trimmed, -largest, largest);
   if (!size) return style.fontHeight;
   if (!trimmed.empty() && (trimmed.front() == '+' || trimmed.front() == '-')) *size += kDefaultFontSize;
-  const Fraction scale = kFontSizeScale[static_cast<std::size_t>(std::clamp(*size, 1, 7) - 1)];
+  const Fraction scale = kFontSizeScale[static_cast<std::size_t>(std::clamp(*size, 1, largest) - 1)];
   return std::max(1, style.baseFontHeight * scale.numerator / scale.denominator);
 }
 
@@ -169,7 +178,8 @@ bool EndsWithIgnoreCase(std::string_view text, std::string_view ending) {
 
 // A CSS font size in pixels: "16px", "16" or "12pt" (96 pixels an inch).
 std::optional<int> FontHeightOfCss(std::string_view value) {
-  const std::optional<int> size = ParseInt(value.substr(0, value.find_first_not_of("0123456789")));
+  const std::optional<int> size =
+      ParseNumber(value.substr(0, value.find_first_not_of("0123456789")), 0, kLargestFontHeight);
   if (!size || *size <= 0) return std::nullopt;
   return std::min(EndsWithIgnoreCase(value, "pt") ? *size * 4 / 3 : *size, kLargestFontHeight);
 }
@@ -190,7 +200,7 @@ void ApplyStyleAttribute(std::string_view declarations, InlineStyle& style) {
     } else if (EqualsIgnoreCase(property, "font-size")) {
       style.fontHeight = FontHeightOfCss(value).value_or(style.fontHeight);
     } else if (EqualsIgnoreCase(property, "font-weight")) {
-      style.bold = EqualsIgnoreCase(value, "bold") || ParseInt(value).value_or(0) >= 600;
+      style.bold = EqualsIgnoreCase(value, "bold") || ParseNumber(value, 0, kBoldestWeight).value_or(0) >= 600;
     } else if (EqualsIgnoreCase(property, "font-family")) {
       style.face = win::Utf8ToGbk(Trimmed(value.substr(0, value.find(','))));
     } else if (EqualsIgnoreCase(property, "text-decoration")) {
@@ -212,6 +222,13 @@ class PageColourRules {
     for (const xmlNode* element = node; element; element = NextInTree(element, node))
       if (element->type == XML_ELEMENT_NODE && NameIs(element->name, "style")) rules.AddSheet(TextOf(element));
     return rules;
+  }
+
+  // Whether node is a style element or holds one.
+  static bool HasStyleElement(const xmlNode* node) {
+    for (const xmlNode* element = node; element; element = NextInTree(element, node))
+      if (element->type == XML_ELEMENT_NODE && NameIs(element->name, "style")) return true;
+    return false;
   }
 
   std::optional<COLORREF> ColourOf(const xmlNode* element) const {
@@ -392,10 +409,15 @@ InlineStyle StyleInside(const xmlNode* element, const InlineStyle& outer, const 
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
-std::string ReplaceAll(std::string text, std::string_view from, char to) {
-  for (auto found = text.find(from); found != std::string::npos; found = text.find(from, found + 1))
-    text.replace(found, from.size(), 1, to);
-  return text;
+// In one pass: a long text full of "from" costs no more than any other.
+std::string ReplaceAll(std::string_view text, std::string_view from, char to) {
+  std::string replaced;
+  replaced.reserve(text.size());
+  for (auto found = text.find(from); found != std::string_view::npos; found = text.find(from)) {
+    replaced.append(text.substr(0, found)) += to;
+    text.remove_prefix(found + from.size());
+  }
+  return replaced.append(text);
 }
 
 // A PARAM of an object element by name (case-insensitive), UTF-8.
@@ -409,6 +431,32 @@ std::string ObjectParameter(const xmlNode* object, const char* name) {
 
 bool IsFileCopyObject(const xmlNode* object) {
   return EqualsIgnoreCase(Trimmed(AttributeValue(object, "classid")), kFileCopyClassId);
+}
+
+// The drive ("c:") and the folder and file names of an absolute Windows path, as the file system takes it
+// (win/path.h): a leading separator is drive C, empty and "." names are dropped, ".." removes the name before
+// it.  Empty for a relative path.
+std::vector<std::string> ComponentsOfPath(std::string_view path) {
+  std::vector<std::string> components;
+  if (path.size() >= 2 && path[1] == ':') {
+    components.push_back({static_cast<char>(std::tolower(static_cast<unsigned char>(path[0]))), ':'});
+    path.remove_prefix(2);
+  } else if (!path.empty() && (path[0] == '\\' || path[0] == '/')) {
+    components.push_back("c:");
+  } else {
+    return components;
+  }
+  while (!path.empty()) {
+    const std::size_t end = std::min(path.find_first_of("\\/"), path.size());
+    const std::string_view name = path.substr(0, end);
+    path.remove_prefix(std::min(end + 1, path.size()));
+    if (name == "..") {
+      if (components.size() > 1) components.pop_back();
+    } else if (!name.empty() && name != ".") {
+      components.emplace_back(name);
+    }
+  }
+  return components;
 }
 
 }  // namespace
@@ -430,6 +478,9 @@ std::optional<COLORREF> ParseHtmlColour(std::string_view text) {
 
 // ---- pictures ----
 
+HtmlPictureCache::HtmlPictureCache(std::string pictureFolder, std::vector<std::string> readableFolders)
+    : pictureFolder_(std::move(pictureFolder)), readableFolders_(std::move(readableFolders)) {}
+
 std::string HtmlPictureCache::PathOfSource(std::string_view src) const {
   std::string path = win::Utf8ToGbk(Trimmed(src));
   for (const std::string_view scheme : {"file:///", "file://"}) {
@@ -449,14 +500,45 @@ std::string HtmlPictureCache::PathOfSource(std::string_view src) const {
 std::shared_ptr<const win::Picture> HtmlPictureCache::Find(std::string_view src) {
   if (const auto known = pictures_.find(src); known != pictures_.end()) return known->second;
   const std::string path = PathOfSource(src);
-  if (path.empty() || ::GetFileAttributesA(path.c_str()) != FILE_ATTRIBUTE_NORMAL) return nullptr;
+  if (!MayRead(path) || ::GetFileAttributesA(path.c_str()) != FILE_ATTRIBUTE_NORMAL) return nullptr;
   std::shared_ptr<const win::Picture> picture;
-  if (auto pixels = win::ReadPictureFile(path)) picture = std::make_shared<const win::Picture>(std::move(*pixels));
+  std::error_code error;
+  if (std::filesystem::file_size(win::MapPath(path), error) <= kLargestFileBytes && !error) {
+    if (auto pixels = win::ReadPictureFile(path)) picture = std::make_shared<const win::Picture>(std::move(*pixels));
+  }
   pictures_.emplace(std::string(src), picture);
   return picture;
 }
 
+bool HtmlPictureCache::MayRead(std::string_view path) const {
+  const std::vector<std::string> components = ComponentsOfPath(path);
+  if (components.empty()) return false;
+  const auto inside = [&components](std::string_view folder) {
+    const std::vector<std::string> folderComponents = ComponentsOfPath(folder);
+    return !folderComponents.empty() && folderComponents.size() < components.size() &&
+           std::equal(folderComponents.begin(), folderComponents.end(), components.begin(), win::GbkEqualsIgnoreCase);
+  };
+  return inside(pictureFolder_) || std::any_of(readableFolders_.begin(), readableFolders_.end(), inside);
+}
+
 // ---- layout ----
+
+// Where the laying out of the root's last child began, kept with a layout so that content added after that child
+// is laid out without the rest of the page (HtmlLayout::LayOutAppended): the builder's state at that moment.
+struct HtmlLayoutResume {
+  const xmlNode* root = nullptr;
+  const xmlNode* child = nullptr;  // the root's last child then; null when the root had none
+  InlineStyle style;               // inside the root
+  PageColourRules pageRules;
+  std::size_t boxCount = 0;  // boxes placed before the child
+  std::vector<HtmlBox> line;
+  int x = 0;
+  int y = 0;
+  int lineHeight = 0;
+  int pendingGap = 0;
+  bool spacePending = false;
+  bool contentPlaced = false;
+};
 
 // Places the boxes of one page, line by line.  Boxes of the line being filled get their x at once and their
 // y when the line ends, since the line's height is known only then; items sit on the line's bottom.
@@ -472,10 +554,29 @@ class HtmlLayoutBuilder {
   }
 
   void LayOutRoot(const xmlNode* root) {
+    root_ = root;
     pageRules_ = PageColourRules::OfTree(root);
     InlineStyle style;
     style.baseFontHeight = style.fontHeight = std::max(1, options_.fontHeight);
     LayOutNode(root, style);
+  }
+
+  // Takes up layout where its resume point left off and lays out the root's children from there on.
+  void Resume(HtmlLayout layout) {
+    const std::shared_ptr<const HtmlLayoutResume> resume = std::move(layout.resume_);
+    layout_ = std::move(layout);
+    layout_.boxes_.erase(layout_.boxes_.begin() + static_cast<std::ptrdiff_t>(resume->boxCount), layout_.boxes_.end());
+    root_ = resume->root;
+    pageRules_ = resume->pageRules;
+    line_ = resume->line;
+    x_ = resume->x;
+    y_ = resume->y;
+    lineHeight_ = resume->lineHeight;
+    pendingGap_ = resume->pendingGap;
+    spacePending_ = resume->spacePending;
+    contentPlaced_ = resume->contentPlaced;
+    LayOutChildren(root_, resume->child ? resume->child : root_->children, resume->style);
+    CloseContainer(RoleOf(root_), resume->style);
   }
 
   HtmlLayout Finish() {
@@ -485,8 +586,18 @@ class HtmlLayoutBuilder {
   }
 
  private:
-  void LayOutChildren(const xmlNode* parent, const InlineStyle& style) {
-    for (const xmlNode* child = parent->children; child; child = child->next) LayOutNode(child, style);
+  void LayOutChildren(const xmlNode* parent, const xmlNode* first, const InlineStyle& style) {
+    if (parent == root_ && !first) SaveResumePoint(nullptr, style);
+    for (const xmlNode* child = first; child; child = child->next) {
+      if (parent == root_ && !child->next) SaveResumePoint(child, style);
+      LayOutNode(child, style);
+    }
+  }
+
+  void SaveResumePoint(const xmlNode* child, const InlineStyle& style) {
+    layout_.resume_ = std::make_shared<const HtmlLayoutResume>(
+        HtmlLayoutResume{root_, child, style, pageRules_, layout_.boxes_.size(), line_, x_, y_, lineHeight_,
+                         pendingGap_, spacePending_, contentPlaced_});
   }
 
   void LayOutNode(const xmlNode* node, const InlineStyle& style) {
@@ -496,22 +607,17 @@ class HtmlLayoutBuilder {
     }
     if (node->type != XML_ELEMENT_NODE) return;
     const InlineStyle inside = StyleInside(node, style, pageRules_);
-    switch (RoleOf(node)) {
+    const Role role = RoleOf(node);
+    switch (role) {
       case Role::Hidden:
         return;
       case Role::Inline:
-        return LayOutChildren(node, inside);
       case Role::Block:
-      case Role::Paragraph: {
-        const int gap = RoleOf(node) == Role::Paragraph ? inside.fontHeight / 2 : 0;
-        BlockBoundary(gap);
-        LayOutChildren(node, inside);
-        return BlockBoundary(gap);
-      }
+      case Role::Paragraph:
       case Role::Cell:
-        LayOutChildren(node, inside);
-        spacePending_ = true;
-        return;
+        OpenContainer(role, inside);
+        LayOutChildren(node, node->children, inside);
+        return CloseContainer(role, inside);
       case Role::LineBreak:
         return LineBreak(inside);
       case Role::Picture:
@@ -525,10 +631,32 @@ class HtmlLayoutBuilder {
     }
   }
 
+  // What an element holding content does before and after it: a block starts and ends lines (a paragraph
+  // with a gap), a table cell is a space away from what follows.
+  void OpenContainer(Role role, const InlineStyle& inside) {
+    if (const auto gap = BlockGapOf(role, inside)) BlockBoundary(*gap);
+  }
+
+  void CloseContainer(Role role, const InlineStyle& inside) {
+    if (const auto gap = BlockGapOf(role, inside)) BlockBoundary(*gap);
+    if (role == Role::Cell) spacePending_ = true;
+  }
+
+  static std::optional<int> BlockGapOf(Role role, const InlineStyle& inside) {
+    switch (role) {
+      case Role::Block:
+        return 0;
+      case Role::Paragraph:
+        return inside.fontHeight / 2;
+      default:
+        return std::nullopt;
+    }
+  }
+
   // ---- text ----
 
   void AddText(std::string_view utf8, const xmlNode* element, const InlineStyle& style) {
-    const std::string gbk = win::Utf8ToGbk(ReplaceAll(std::string(utf8), kUtf8NoBreakSpace, kHardSpace));
+    const std::string gbk = win::Utf8ToGbk(ReplaceAll(utf8, kUtf8NoBreakSpace, kHardSpace));
     std::size_t pos = 0;
     while (pos < gbk.size()) {
       if (IsSpace(gbk[pos])) {
@@ -633,10 +761,11 @@ class HtmlLayoutBuilder {
     if (options_.pictures && !src.empty()) box.picture = options_.pictures->Find(src);
     SIZE size = box.picture ? SIZE{box.picture->Width(), box.picture->Height()}
                             : SIZE{kMissingPictureWidth, kMissingPictureHeight};
-    if (const auto width = ParseInt(AttributeValue(image, "width")); width && *width > 0)
-      size.cx = std::min(*width, kLargestPictureSide);
-    if (const auto height = ParseInt(AttributeValue(image, "height")); height && *height > 0)
-      size.cy = std::min(*height, kLargestPictureSide);
+    const auto sideOf = [image](const char* name) {
+      return ParseNumber(AttributeValue(image, name), 0, kLargestPictureSide);
+    };
+    if (const auto width = sideOf("width"); width && *width > 0) size.cx = *width;
+    if (const auto height = sideOf("height"); height && *height > 0) size.cy = *height;
     if (size.cx > right_ - left_) {  // scaled down to the line, keeping its shape
       size.cy = std::max<LONG>(1, static_cast<LONG>(static_cast<long long>(size.cy) * (right_ - left_) / size.cx));
       size.cx = right_ - left_;
@@ -660,8 +789,8 @@ class HtmlLayoutBuilder {
     box.text = win::Utf8ToGbk(FileNameOfPath(ObjectParameter(object, "strFilePath")));
     box.ownFile = Trimmed(ObjectParameter(object, "nType")) == "0";
     box.background = kFileCopyBackground;
-    if (const auto colour = ParseInt(ObjectParameter(object, "MyBackColor")); colour && *colour >= 0)
-      box.background = static_cast<COLORREF>(*colour) & 0xFFFFFF;
+    const auto colour = ParseNumber(ObjectParameter(object, "MyBackColor"), -1, kLargestColour);
+    if (colour && *colour >= 0) box.background = static_cast<COLORREF>(*colour);
     box.progress = std::clamp(HtmlDocument::ObjectPropertyOf(object, kFileCopyProgress).value_or(0), 0, 100);
     PlaceAtom(std::move(box), std::min(kFileCopyWidth, right_ - left_), kFileCopyHeight, style);
   }
@@ -733,6 +862,7 @@ class HtmlLayoutBuilder {
   }
 
   const HtmlLayoutOptions& options_;
+  const xmlNode* root_ = nullptr;
   PageColourRules pageRules_;
   const int left_;
   const int right_;
@@ -750,6 +880,17 @@ HtmlLayout HtmlLayout::Build(const xmlNode* root, int width, const HtmlLayoutOpt
   HtmlLayoutBuilder builder(width, options);
   if (root) builder.LayOutRoot(root);
   return builder.Finish();
+}
+
+bool HtmlLayout::LayOutAppended(const HtmlLayoutOptions& options) {
+  if (!resume_) return false;
+  const xmlNode* added = resume_->child ? resume_->child->next : resume_->root->children;
+  for (const xmlNode* node = added; node; node = node->next)
+    if (PageColourRules::HasStyleElement(node)) return false;
+  HtmlLayoutBuilder builder(width_, options);
+  builder.Resume(std::move(*this));
+  *this = builder.Finish();
+  return true;
 }
 
 HtmlHit HtmlLayout::HitTest(POINT pagePoint) const {

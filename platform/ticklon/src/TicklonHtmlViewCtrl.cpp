@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "HtmlPages.h"
 #include "ticklon/HtmlLayout.h"
@@ -18,6 +19,7 @@
 #include "win/gdi_classes.h"
 #include "win/input.h"
 #include "win/path.h"
+#include "zylfc/SystemInformation.h"
 
 namespace {
 
@@ -109,9 +111,7 @@ ON_COMMAND_RANGE(CTicklonHtmlViewCtrl::kFontSizeLargest, CTicklonHtmlViewCtrl::k
                  &CTicklonHtmlViewCtrl::OnFontSizeCommand)
 END_MESSAGE_MAP()
 
-CTicklonHtmlViewCtrl::CTicklonHtmlViewCtrl() : m_pictures(std::make_unique<ticklon::HtmlPictureCache>()) {
-  RegisterPageFunctions();
-}
+CTicklonHtmlViewCtrl::CTicklonHtmlViewCtrl() { RegisterPageFunctions(); }
 
 CTicklonHtmlViewCtrl::~CTicklonHtmlViewCtrl() = default;
 
@@ -149,7 +149,8 @@ void CTicklonHtmlViewCtrl::SetHtmlStr(LPCSTR html) {
 
 void CTicklonHtmlViewCtrl::InsertHtmlStr(LPCSTR html) {
   m_document.AppendBodyHtml(TextOf(html));
-  PageChanged();
+  m_bodyAppended = true;
+  if (GetSafeHwnd()) Invalidate();
 }
 
 CString CTicklonHtmlViewCtrl::GetHtmlStr() const { return CString(m_document.BodyHtml()); }
@@ -178,8 +179,27 @@ CString CTicklonHtmlViewCtrl::GetContact() const { return m_strContact; }
 
 void CTicklonHtmlViewCtrl::SetFileFolder(LPCSTR folder) {
   m_strFileFolder = TextOf(folder);
-  m_pictures = std::make_unique<ticklon::HtmlPictureCache>(std::string(TextOf(folder)));
+  PictureFoldersChanged();
+}
+
+void CTicklonHtmlViewCtrl::SetPictureFolders(const std::vector<CString>& folders) {
+  m_pictureFolders.emplace(folders.begin(), folders.end());
+  PictureFoldersChanged();
+}
+
+void CTicklonHtmlViewCtrl::PictureFoldersChanged() {
+  m_pictures.reset();
   PageChanged();
+}
+
+ticklon::HtmlPictureCache& CTicklonHtmlViewCtrl::Pictures() const {
+  if (m_pictures == nullptr) {
+    std::vector<std::string> folders = m_pictureFolders.value_or(std::vector<std::string>{
+        GetZylQorSystemInformation(zylfc::kSystemInfoTemplateFolder),
+        GetZylQorSystemInformation(zylfc::kSystemInfoUsersData)});
+    m_pictures = std::make_unique<ticklon::HtmlPictureCache>(std::string(TextOf(m_strFileFolder)), std::move(folders));
+  }
+  return *m_pictures;
 }
 
 CString CTicklonHtmlViewCtrl::GetFileFolder() const { return m_strFileFolder; }
@@ -427,10 +447,13 @@ void CTicklonHtmlViewCtrl::OnTimer(UINT_PTR nIDEvent) {
 const ticklon::HtmlLayout& CTicklonHtmlViewCtrl::Layout() const {
   CRect client;
   if (GetSafeHwnd()) GetClientRect(&client);
-  if (m_layout == nullptr || m_layout->Width() != client.Width()) {
-    ticklon::HtmlLayoutOptions options;
-    options.fontHeight = ticklon::FontHeightOfSizeCommand(kFontSizeLargest + m_nFontSizeLevel);
-    options.pictures = m_pictures.get();
+  ticklon::HtmlLayoutOptions options;
+  options.fontHeight = ticklon::FontHeightOfSizeCommand(kFontSizeLargest + m_nFontSizeLevel);
+  options.pictures = &Pictures();
+  const bool appended = std::exchange(m_bodyAppended, false);
+  const bool current = m_layout != nullptr && m_layout->Width() == client.Width() &&
+                       (!appended || m_layout->LayOutAppended(options));
+  if (!current) {
     m_layout = std::make_unique<ticklon::HtmlLayout>(
         ticklon::HtmlLayout::Build(m_document.Body(), client.Width(), options));
   }
@@ -449,6 +472,7 @@ ticklon::HtmlDocument& CTicklonHtmlViewCtrl::Document() {
 
 void CTicklonHtmlViewCtrl::PageChanged() {
   m_layout.reset();
+  m_bodyAppended = false;
   if (GetSafeHwnd()) Invalidate();
 }
 

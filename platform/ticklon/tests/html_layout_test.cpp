@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,33 @@ TEST(HtmlLayoutTest, TextRunsTakeTheLookOfTheirElements) {
     EXPECT_EQ(box.rect.left, kMargin);
     EXPECT_EQ(box.rect.Width(), win::MeasureText(c.text, -c.fontHeight).cx);
     EXPECT_EQ(box.rect.Height(), c.fontHeight);
+  }
+}
+
+// Peers may write any number: one past the ends of an int counts as the nearest size the layout allows.
+TEST(HtmlLayoutTest, NumbersBeyondTheirRangeTakeTheNearestAllowedValue) {
+  const struct {
+    const char* name;
+    const char* html;
+    HtmlBoxKind kind;
+    SIZE size;
+  } cases[] = {
+      {"font size +int max", "<font size=\"+2147483647\">a</font>", HtmlBoxKind::Text, {18, 36}},
+      {"font size -int min", "<font size=\"-2147483648\">a</font>", HtmlBoxKind::Text, {4, 8}},
+      {"font size of 20 digits", "<font size=99999999999999999999>a</font>", HtmlBoxKind::Text, {18, 36}},
+      {"css points near int max", "<span style=\"font-size:2147483647pt\">a</span>", HtmlBoxKind::Text, {100, 200}},
+      {"css pixels of 20 digits", "<span style=\"font-size:99999999999999999999px\">a</span>", HtmlBoxKind::Text,
+       {100, 200}},
+      {"picture sides past int", "<img width=99999999999 height=2147483648>", HtmlBoxKind::Picture, {292, 292}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const LaidOut page = Lay(c.html);
+    ASSERT_EQ(page.layout.Boxes().size(), 1u);
+    const HtmlBox& box = page.layout.Boxes()[0];
+    EXPECT_EQ(box.kind, c.kind);
+    EXPECT_EQ(box.rect.Width(), c.size.cx);
+    EXPECT_EQ(box.rect.Height(), c.size.cy);
   }
 }
 
@@ -414,6 +442,59 @@ TEST(HtmlLayoutTest, AnEmptyOrMissingPageIsItsMargins) {
   EXPECT_EQ(blank.layout.Height(), 2 * kMargin);
 }
 
+// ---- content added at the end ----
+
+// Every box with what it shows and where, one line each: two layouts of one tree compare as texts.
+std::string Described(const HtmlLayout& layout) {
+  std::ostringstream text;
+  for (const HtmlBox& box : layout.Boxes()) {
+    text << static_cast<int>(box.kind) << " " << Corners(box.rect) << " [" << box.text << "] " << box.element << " "
+         << box.link << " " << box.colour << " " << box.fontHeight << (box.bold ? " b" : "") << "\n";
+  }
+  return text.str() + "height " + std::to_string(layout.Height());
+}
+
+TEST(HtmlLayoutTest, ContentAddedAtTheEndIsLaidOutAsTheWholePageWouldBe) {
+  const struct {
+    const char* name;
+    const char* page;
+    std::vector<const char*> added;  // each added and laid out in turn
+    int width;
+  } cases[] = {
+      {"to an empty page", "", {"<div>a</div>", "<div>b</div>"}, 300},
+      {"message lines", "<div class=mine>我 (10:00:00):<p>你好</p></div>",
+       {"<div class=other>他 (10:00:01):<p>好的<font color=red>红</font></p></div>", "<div class=mine>再见</div>"},
+       300},
+      {"text merged into the last text", "abc", {"def ghi", " jkl"}, 300},
+      {"a line left open wraps on", "<b>粗</b> one two", {" three four five six seven eight nine ten"}, 100},
+      {"paragraph gaps collapse across", "<p>a</p>", {"<p>b</p>", "<br><br>c"}, 300},
+      {"a cell's space", "<table><tr><td>a</td></tr></table><span><td>b</td></span>", {"c"}, 300},
+      {"nothing added", "<p>a</p>", {""}, 300},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ticklon::HtmlDocument page;
+    page.SetBodyHtml(c.page);
+    HtmlLayout layout = HtmlLayout::Build(page.Body(), c.width, {});
+    for (const char* added : c.added) {
+      page.AppendBodyHtml(added);
+      ASSERT_TRUE(layout.LayOutAppended({}));
+      EXPECT_EQ(Described(layout), Described(HtmlLayout::Build(page.Body(), c.width, {}))) << "after " << added;
+    }
+  }
+}
+
+TEST(HtmlLayoutTest, AStyleElementAddedAtTheEndAsksForTheWholePage) {
+  ticklon::HtmlDocument page;
+  page.SetBodyHtml("<p class=x>a</p>");
+  HtmlLayout layout = HtmlLayout::Build(page.Body(), 200, {});
+  const std::string before = Described(layout);
+  page.AppendBodyHtml("<div><style>.x { color: red }</style></div>");
+  EXPECT_FALSE(layout.LayOutAppended({}));
+  EXPECT_EQ(Described(layout), before) << "the layout is left as it was";
+  EXPECT_FALSE(HtmlLayout::Build(nullptr, 200, {}).LayOutAppended({})) << "no page";
+}
+
 // ---- colours of the page's style element ----
 
 TEST(HtmlLayoutTest, TheStyleElementColoursTextByElementAndClass) {
@@ -550,7 +631,7 @@ class HtmlPictureTest : public zyltest::TempRootTest {
     std::ofstream(win::MapPath("C:\\pics\\broken.png"), std::ios::binary) << "\x89PNG\r\n\x1A\n not a picture";
   }
   static constexpr COLORREF kRed = RGB(255, 0, 0);
-  ticklon::HtmlPictureCache cache_{"C:\\pics"};
+  ticklon::HtmlPictureCache cache_{"C:\\pics", {"C:\\faces\\"}};
 };
 
 TEST_F(HtmlPictureTest, PicturesShowAtTheirSizeOrAsAFramedBoxWithTheirName) {
@@ -594,6 +675,45 @@ TEST_F(HtmlPictureTest, PicturesShowAtTheirSizeOrAsAFramedBoxWithTheirName) {
       EXPECT_EQ(shown.Pixel(box.rect.left, box.rect.top), ticklon::kHtmlFrameColour);
     }
   }
+}
+
+TEST_F(HtmlPictureTest, OnlyFilesInsideThePictureAndReadableFoldersAreRead) {
+  for (const char* path :
+       {"C:\\faces\\smile.bmp", "C:\\elsewhere\\red.bmp", "C:\\picsX\\red.bmp", "D:\\pics\\red.bmp"}) {
+    const std::string file = win::MapPathForCreate(path);
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    std::ofstream(file, std::ios::binary) << SolidBmp(2, 2, kRed);
+  }
+  const struct {
+    const char* src;
+    bool read;
+  } cases[] = {
+      {"file:///C:/faces/smile.bmp", true},
+      {"c:\\FACES\\.\\smile.bmp", true},
+      {"\\pics\\red.bmp", true},
+      {"file:///C:/pics/../faces/smile.bmp", true},
+      {"file:///C:/elsewhere/red.bmp", false},
+      {"file:///C:/pics/../elsewhere/red.bmp", false},
+      {"..\\elsewhere\\red.bmp", false},
+      {"C:\\picsX\\red.bmp", false},
+      {"D:\\pics\\red.bmp", false},
+      {"C:elsewhere\\red.bmp", false},
+      {"file:///C:/faces", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.src);
+    EXPECT_EQ(cache_.Find(c.src) != nullptr, c.read);
+  }
+}
+
+TEST_F(HtmlPictureTest, AFileLargerThanTheLimitIsNotRead) {
+  std::string bmp = SolidBmp(2, 2, kRed);
+  bmp.resize(ticklon::HtmlPictureCache::kLargestFileBytes, '\0');
+  std::ofstream(win::MapPath("C:\\pics\\limit.bmp"), std::ios::binary) << bmp;
+  bmp.push_back('\0');
+  std::ofstream(win::MapPath("C:\\pics\\over.bmp"), std::ios::binary) << bmp;
+  EXPECT_NE(cache_.Find("limit.bmp"), nullptr);
+  EXPECT_EQ(cache_.Find("over.bmp"), nullptr);
 }
 
 TEST_F(HtmlPictureTest, APictureWrittenAfterItsPageIsShownAtTheNextLayout) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +17,8 @@
 #include "win/gdi.h"
 #include "win/input.h"
 #include "win/window.h"
+#include "zylfc/SystemInformation.h"
+#include "zyltest/TempRoot.h"
 
 namespace {
 
@@ -336,6 +340,27 @@ TEST_F(HtmlViewTest, PaintsThePageAtItsScrollPosition) {
   EXPECT_TRUE(ShowsColour(view_.GetSafeHwnd(), RGB(0, 0, 255), 250, 300));
 }
 
+TEST_F(HtmlViewTest, AddedContentShowsAsOnAPageSetWhole) {
+  std::string lines;
+  for (int i = 0; i < 30; ++i) lines += "<p id=line" + std::to_string(i) + ">第" + std::to_string(i) + "行</p>";
+  view_.SetHtmlStr(lines.c_str());
+  view_.ScrollToEnd();
+  view_.InsertHtmlStr("<p><font color=red>新消息");
+  view_.InsertHtmlStr("接着</font></p>末尾");
+  view_.ScrollToEnd();
+  EXPECT_TRUE(view_.ReplaceHtmlByID("line29", "<p>换掉的一行<br>两行</p>"));
+  view_.InsertHtmlStr("<p>再一行</p>");
+  view_.ScrollToEnd();
+
+  RecordingView whole;
+  ASSERT_TRUE(whole.Create(RECT{0, 0, 400, 300}, &parent_, kViewId + 1));
+  whole.SetHtmlStr(view_.GetHtmlStr());
+  whole.ScrollToEnd();
+  EXPECT_EQ(view_.GetScrollTop(), whole.GetScrollTop());
+  EXPECT_EQ(win::RenderWindow(view_.GetSafeHwnd()), win::RenderWindow(whole.GetSafeHwnd()));
+  whole.DestroyWindow();
+}
+
 TEST_F(HtmlViewTest, TimerScrollsToTheEndOnce) {
   win::ManualClock& clock = win::UseManualClock();
   std::string lines;
@@ -353,6 +378,55 @@ TEST_F(HtmlViewTest, TimerScrollsToTheEndOnce) {
   win::PumpMessages();
   EXPECT_EQ(view_.GetScrollTop(), 0) << "the timer ran once";
   win::UseRealClock();
+}
+
+
+// Pictures of a page come only from the user's folders: by default the host's settings and users' data folders.
+class HtmlViewPictureTest : public zyltest::TempRootTest {
+ protected:
+  HtmlViewPictureTest() : TempRootTest("html_view_picture") {}
+  void SetUp() override {
+    TempRootTest::SetUp();
+    zylfc::ResetHostInformation();
+    zylfc::SetClientHome("C:\\ZylQor");
+    for (const char* path : {kOwnPicture, kFace, kOtherPicture}) {
+      const std::string file = win::MapPathForCreate(path);
+      std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+      std::ofstream(file, std::ios::binary) << win::EncodePng(win::Picture(6, 4, kRed)).value();
+    }
+    ASSERT_TRUE(parent_.CreateEx(0, nullptr, "parent", WS_OVERLAPPEDWINDOW, RECT{0, 0, 200, 100}, nullptr, 0));
+    ASSERT_TRUE(view_.Create(RECT{0, 0, 200, 100}, &parent_, 4102));
+  }
+  void TearDown() override {
+    view_.DestroyWindow();
+    parent_.DestroyWindow();
+    zylfc::ResetHostInformation();
+  }
+  bool ShowsPicture(const char* path) {
+    view_.SetHtmlStr(("<img src=\"" + std::string(path) + "\">").c_str());
+    return ShowsColour(view_.GetSafeHwnd(), kRed, 0, 100);
+  }
+
+  static constexpr const char* kOwnPicture = "C:\\ZylQor\\users\\R01\\001001000001\\ChatSet\\shot.png";
+  static constexpr const char* kFace = "C:\\ZylQor\\zylconfig\\qqconfig\\face\\1-1.png";
+  static constexpr const char* kOtherPicture = "C:\\Windows\\red.png";
+  static constexpr COLORREF kRed = RGB(255, 0, 0);
+  CWnd parent_;
+  CTicklonHtmlViewCtrl view_;
+};
+
+TEST_F(HtmlViewPictureTest, ShowsPicturesOfTheUsersFoldersOnly) {
+  EXPECT_TRUE(ShowsPicture(kOwnPicture));
+  EXPECT_TRUE(ShowsPicture(kFace));
+  EXPECT_FALSE(ShowsPicture(kOtherPicture));
+  EXPECT_FALSE(ShowsPicture("C:\\ZylQor\\users\\..\\..\\Windows\\red.png"));
+
+  view_.SetPictureFolders({"C:\\Windows"});
+  EXPECT_TRUE(ShowsPicture(kOtherPicture));
+  EXPECT_FALSE(ShowsPicture(kFace)) << "the owner's folders replace the host's";
+
+  view_.SetFileFolder("C:\\ZylQor\\zylconfig\\qqconfig\\");
+  EXPECT_TRUE(ShowsPicture("face/1-1.png")) << "a name in the file folder";
 }
 
 }  // namespace

@@ -17,10 +17,12 @@
 // characters.  Every box starts inside the page's margins; only a single character or item wider than the
 // whole line reaches past the right one.
 //
-// A layout keeps pointers into the tree it was built from: rebuild it whenever the tree changes, and never
-// use it after the document is freed.  Building and painting run on the owner thread of the view.
+// A layout keeps pointers into the tree it was built from: rebuild it whenever the tree changes (content added
+// at the end of the root is laid out alone by LayOutAppended), and never use it after the document is freed.
+// Building and painting run on the owner thread of the view.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -48,11 +50,18 @@ std::optional<COLORREF> ParseHtmlColour(std::string_view text);
 // Pictures of a page by their src, decoded once and kept while the cache lives.  Sources are "file:///path",
 // "file:///NAME" or a plain path; a name without a drive or leading separator lies in the picture folder (a
 // Windows path, GBK).  BMP, PNG and JPEG files decode (win::ReadPictureFile, by their content); a file that
-// does not decode is remembered as such, one that does not exist yet is looked for again next time (a received
-// picture may be written after its message is shown).  A picture that cannot be shown is a framed box with its name.
+// does not decode is remembered as such, one that does not exist yet is looked for again when a layout next
+// reaches it (a received picture may be written after its message is shown).  A picture that cannot be shown
+// is a framed box with its name.
+//
+// Pages come from peers, so a src may name any file: only files inside the picture folder or one of the
+// readable folders (at any depth, ".." resolved first, ASCII case ignored) of at most kLargestFileBytes are
+// read.  Any other src is a missing picture, and its file is not touched.
 class HtmlPictureCache {
  public:
-  explicit HtmlPictureCache(std::string pictureFolder = {}) : pictureFolder_(std::move(pictureFolder)) {}
+  static constexpr std::uintmax_t kLargestFileBytes = 16u << 20;
+
+  explicit HtmlPictureCache(std::string pictureFolder = {}, std::vector<std::string> readableFolders = {});
 
   // The decoded picture, or null when it cannot be read.  src is UTF-8, as the tree holds it.
   std::shared_ptr<const win::Picture> Find(std::string_view src);
@@ -60,7 +69,10 @@ class HtmlPictureCache {
   std::string PathOfSource(std::string_view src) const;
 
  private:
+  bool MayRead(std::string_view path) const;
+
   std::string pictureFolder_;
+  std::vector<std::string> readableFolders_;
   std::map<std::string, std::shared_ptr<const win::Picture>, std::less<>> pictures_;
 };
 
@@ -102,6 +114,8 @@ struct HtmlHit {
   const xmlNode* link = nullptr;     // the anchor around it, or null
 };
 
+struct HtmlLayoutResume;
+
 class HtmlLayout {
  public:
   // Page margin on every side, in pixels.
@@ -119,12 +133,21 @@ class HtmlLayout {
 
   HtmlHit HitTest(POINT pagePoint) const;
 
+  // After content was added at the end of the root's children, and nothing else of the tree changed since
+  // this layout was made or last extended: lays out the root's last child of then (text may have been merged
+  // into it) and what follows it again, with the options the layout was made with, keeping the boxes before
+  // it.  The result is the layout Build would give.  False, the layout unchanged, when the added content holds a
+  // <style> element (its colours may apply anywhere) or the root has no children of its own (a text or picture
+  // root): build the page anew then.
+  bool LayOutAppended(const HtmlLayoutOptions& options);
+
  private:
   friend class HtmlLayoutBuilder;
 
   int width_ = 0;
   int height_ = 0;
   std::vector<HtmlBox> boxes_;
+  std::shared_ptr<const HtmlLayoutResume> resume_;
 };
 
 // Colours of the drawing.

@@ -4,8 +4,9 @@
 // No script on a page ever runs: a page's script functions are native handlers (RegisterScriptFunction) or are
 // recorded (GetScriptCalls), and the page's external object is a table of native methods (CallExternal).
 // Pages load only through Navigate (see there): an HTTP GET, a local file or one of the module's own pages;
-// nothing a page refers to (pictures aside, which the drawing reads from local files) is fetched.  Links act
-// as follows (ClickLink, ClickElement and a left click on the drawn link all take this road):
+// nothing a page refers to (pictures aside, which the drawing reads from local files in the user's folders:
+// SetPictureFolders) is fetched.  Links act as follows (ClickLink, ClickElement and a left click on the drawn
+// link all take this road):
 //  - "app:<command>"  -> OnAppCmd("<command>");
 //  - "mailto:<addr>"  -> the address is kept (GetMailAddress) and OnMailCmd("<addr>");
 //  - any other href   -> Navigate(href): OnBeforeNavigate2 decides, then the page loads.
@@ -95,6 +96,10 @@ class CTicklonHtmlViewCtrl : public CWnd, public CZylDataChannelCtrl, public win
   CString GetContact() const;
   void SetFileFolder(LPCSTR folder);
   CString GetFileFolder() const;
+  // Pictures show only from files inside the file folder and these folders (Windows paths): the user's
+  // pictures, faces and received files.  Until set, the folders are the host's settings folder (item 3) and
+  // users' data folder (item 4, zylfc/SystemInformation.h).  A picture anywhere else shows as missing.
+  void SetPictureFolders(const std::vector<CString>& folders);
   // The address of the last "mailto:" link clicked.
   CString GetMailAddress() const;
 
@@ -236,7 +241,8 @@ class CTicklonHtmlViewCtrl : public CWnd, public CZylDataChannelCtrl, public win
   BOOL GoToHistoryEntry(std::size_t entry);
   // A click on node: a check box toggles, an anchor follows its href.  FALSE for anything else.
   BOOL ActivateNode(xmlNode* node);
-  // The drawn page at the client width, built again after a change of the page, its width or its font.
+  // The drawn page at the client width, built again after a change of the page, its width or its font; what
+  // InsertHtmlStr added is laid out alone.
   const ticklon::HtmlLayout& Layout() const;
   ticklon::HtmlHit HitAt(CPoint clientPoint) const;
   // The client point at the middle of the first drawn box of element or of something inside it, the page
@@ -244,6 +250,8 @@ class CTicklonHtmlViewCtrl : public CWnd, public CZylDataChannelCtrl, public win
   std::optional<CPoint> ShowElement(const xmlNode* element);
   int MaxScrollTop() const;
   void PageChanged();
+  ticklon::HtmlPictureCache& Pictures() const;
+  void PictureFoldersChanged();
 
   ticklon::HtmlDocument m_document;
   std::map<std::string, ScriptFunction> m_scriptFunctions;
@@ -260,8 +268,12 @@ class CTicklonHtmlViewCtrl : public CWnd, public CZylDataChannelCtrl, public win
   CString m_strFileFolder;
   CString m_strMailAddress;
   CString m_strSelection;
-  std::unique_ptr<ticklon::HtmlPictureCache> m_pictures;
+  std::optional<std::vector<std::string>> m_pictureFolders;
+  // Made at the first drawing after the folders change.
+  mutable std::unique_ptr<ticklon::HtmlPictureCache> m_pictures;
   mutable std::unique_ptr<ticklon::HtmlLayout> m_layout;
+  // Content was added at the body's end since m_layout was made: the next drawing lays out only that.
+  mutable bool m_bodyAppended = false;
   int m_nFontSizeLevel = 2;
   int m_nScrollTop = 0;
 };
