@@ -371,18 +371,37 @@ TEST_F(HistoryCleaningTest, DeletesFilesLastOpenedLongEnoughAgoAndEmptyFoldersBu
   const fs::path recentMail = FileOpened(mail / "recent.eml", 29);
   const fs::path oldMessage = FileOpened(settings_ / "HMsg" / kUserId / "sub/old.msg", 31);
   const fs::path outside = FileOpened(root_ / "c/elsewhere/keep.txt", 400);
+  fs::create_directories(mail / "empty/inner");
   FileOpened(settings_ / "HDep/old.htm", 45);
   fs::create_directory_symlink(outside.parent_path(), settings_ / "HDep" / "link");
   std::string status;
   Clean("30", &status);
   EXPECT_FALSE(fs::exists(oldMail));
-  EXPECT_FALSE(fs::exists(mail / "2026")) << "emptied folder removed";
+  EXPECT_TRUE(fs::exists(mail / "2026")) << "a folder emptied by the run stays";
+  EXPECT_TRUE(fs::exists(settings_ / "HMsg" / kUserId / "sub"));
+  EXPECT_TRUE(fs::exists(mail / "empty")) << "it held a folder when met";
+  EXPECT_FALSE(fs::exists(mail / "empty/inner")) << "a folder found empty goes";
   EXPECT_TRUE(fs::exists(recentMail));
   EXPECT_FALSE(fs::exists(oldMessage));
   EXPECT_FALSE(fs::exists(settings_ / "HDep/old.htm"));
   EXPECT_TRUE(fs::exists(outside)) << "a link is not followed";
   EXPECT_TRUE(fs::exists(mail)) << "the cleaned folder itself stays";
   EXPECT_EQ(status, "全部清理完毕");
+}
+
+// The own id names two of the folders: one that is no plain name would lead elsewhere, here back to the
+// settings folder itself or out of it.
+TEST_F(HistoryCleaningTest, AnOwnIdThatIsNoPlainNameCleansNothing) {
+  const fs::path inSettings = FileOpened(settings_ / "old.txt", 400);
+  const fs::path publicColumn = FileOpened(settings_ / "HDep/old.htm", 400);
+  for (const char* id : {"..", "..\\..", "x/../..", ""}) {
+    panel_->m_myInfo.strUserID = id;
+    std::string status = "?";
+    Clean("30", &status);
+    EXPECT_TRUE(fs::exists(inSettings)) << id;
+    EXPECT_TRUE(fs::exists(publicColumn)) << id;
+    EXPECT_EQ(status, "") << id;
+  }
 }
 
 }  // namespace
