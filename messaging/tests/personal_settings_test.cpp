@@ -4,21 +4,26 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dialogs/FaceDlgs.h"
 #include "dialogs/ModMyInfoDlg.h"
 #include "panel_test_support.h"
+#include "session/DisplayLock.h"
 #include "ticklon/TransmitPacket.h"
 #include "win/button.h"
 #include "win/uidriver.h"
 #include "zylfc/HostRegistrations.h"
 #include "zylfc/SystemInformation.h"
+#include "zyltest/WaitUntil.h"
 
 namespace {
 
@@ -312,6 +317,31 @@ TEST_F(PersonalSettingsTest, AFailedSaveKeepsTheDialogOpenAndOkSendsTheSameAgain
   EXPECT_EQ(sent_[0], sent_[1]);
   EXPECT_EQ(cityAfterFailure, "北京") << "the edit copy is the stored record again";
   EXPECT_EQ(panel_->m_myInfo.strCity, "上海");
+  EXPECT_EQ(DialogRecord().answer, IDOK);
+}
+
+// The network's threads read the stored record under the display lock: while one holds it, a save that the
+// server took waits before it changes the record.
+TEST_F(PersonalSettingsTest, ASaveChangesTheStoredRecordOnlyUnderTheDisplayLock) {
+  constexpr std::chrono::milliseconds kHold{200};
+  client_->SetAccessTypes({});  // the connection type reads back as -1: a change
+  panel_->m_myInfo.nISP = 1;
+  std::thread reader;
+  std::atomic<bool> held{false};
+  bool changedWhileHeld = false;
+  client_->SetHandler("ModSelfUserInfo", [&](const CClntRequest&) -> zylhost::QorAnswer {
+    reader = std::thread([&] {
+      const CQQDisplayLock lock;
+      held = true;
+      changedWhileHeld = zyltest::WaitUntil([&] { return panel_->m_myInfo.nISP != 1; }, kHold);
+    });
+    EXPECT_TRUE(zyltest::WaitUntil([&] { return held.load(); }));
+    return std::make_unique<CQorNode>("Answer");
+  });
+  Open({ui::Press(IDOK)});
+  reader.join();
+  EXPECT_FALSE(changedWhileHeld);
+  EXPECT_EQ(panel_->m_myInfo.nISP, -1);
   EXPECT_EQ(DialogRecord().answer, IDOK);
 }
 
