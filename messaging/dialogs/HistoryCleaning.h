@@ -15,8 +15,8 @@ struct HistoryCleaningResult {
 };
 
 // Deletes the files under linuxFolder (at any depth) whose last access is at or before cutoff, and removes
-// the sub-folders that are empty when the walk reaches them; linuxFolder itself stays.  A missing folder is clean.  The first file that
-// cannot be deleted ends the run; what was deleted before stays deleted.
+// the sub-folders that are empty when the walk reaches them; linuxFolder itself stays.  A missing folder is
+// clean.  The first file that cannot be deleted ends the run; what was deleted before stays deleted.
 HistoryCleaningResult CleanHistoryFolder(const std::string& linuxFolder, std::time_t cutoff);
 
 }  // namespace murmelo

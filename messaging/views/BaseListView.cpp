@@ -30,18 +30,19 @@ void CBaseListView::OnRClick(NMHDR*, LRESULT* pResult) {
 }
 
 void CBaseListView::ActOnSelection(Action action) {
-  CKivCtrlView* stranger = nullptr;
+  CKivCtrlView* panel = nullptr;
   CString userId;
+  bool strangerToOpen = false;
   {
     CPanelLock lock;
-    CKivCtrlView* panel = lock.Panel();
+    panel = lock.Panel();
     const int item = GetNextItem(-1, LVNI_SELECTED);
     if (!panel || item < 0) return;
     const bool byUserId = m_nListMode != kListModeRows;
     userId = byUserId ? GetItemText(item, kUserIdColumn) : CString();
     const int row = byUserId ? panel->FindUserIndex(userId, 0) : static_cast<int>(GetItemData(item));
     if (byUserId && row < 0) {
-      if (action == Action::Open) stranger = panel;
+      strangerToOpen = action == Action::Open;
     } else if (action == Action::Open) {
       panel->ActivateUser(row);
     } else {
@@ -49,5 +50,5 @@ void CBaseListView::ActOnSelection(Action action) {
     }
   }
   // The server is asked for a stranger without the display lock, which the network's threads need meanwhile.
-  if (stranger) stranger->EnsureContact(userId);
+  if (strangerToOpen) panel->EnsureContact(userId);
 }
