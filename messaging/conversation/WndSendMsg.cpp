@@ -327,10 +327,15 @@ void CZylWndSendMsg::SendWithPictures(CKivNetSession& session, const FRIEND_INFO
     QueueOfflineLine(time, queuedText);
     return;
   }
-  if (m_strPeerFolder.IsEmpty()) return;
-  const CString page = m_strPeerFolder + kPageFile;
-  const CString bundle = m_strPeerFolder + kBundleFile;
-  if (WritePictureBundle(page, bundle, text, pictures)) session.SendImages(peer.strNetAddress, bundle);
+  if (!m_strPeerFolder.IsEmpty())
+    murmelo::SendPictureMessage(session, m_strPeerFolder, peer.strNetAddress, text, pictures);
+}
+
+void murmelo::SendPictureMessage(CKivNetSession& session, const CString& folder, LPCSTR netAddress,
+                                 const CString& html, const std::vector<CString>& pictures) {
+  const CString page = folder + kPageFile;
+  const CString bundle = folder + kBundleFile;
+  if (WritePictureBundle(page, bundle, html, pictures)) session.SendImages(netAddress, bundle);
   ::DeleteFileA(page);
   ::DeleteFileA(bundle);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "conversation/ConversationClasses.h"
+#include "core/ModuleAttachment.h"
 #include "core/NeighbourModules.h"
 #include "core/ZylQorQQResource.h"
 #include "dialogs/FaceDlgs.h"
@@ -26,7 +27,6 @@
 
 using murmelo::kMailCompose;
 using murmelo::kMailModule;
-using murmelo::panel::ModuleResourceScope;
 using murmelo::panel::kLngPrompts;
 using murmelo::panel::kLngWords;
 
@@ -101,6 +101,7 @@ CString OwnFacePath(const CString& configPath, std::int64_t face, const CString&
   return ::GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES ? defaultPath : path;
 }
 
+// The request waits for the server without the display lock; the edit copy is the user-interface thread's.
 void SaveOwnProfile(CKivNetSession& session) {
   session.m_myEdit = session.m_myInfo;
   if (session.ModSelfUserInfo())
@@ -125,15 +126,29 @@ CString PickCustomFace(std::int64_t& face, const CString& userId) {
   return picker.m_strPictureFile;
 }
 
-LONG OwnFace(CZylQorQQResource& resource, CKivNetSession* session, WPARAM job, char* buffer, int length) {
-  const ModuleResourceScope resources;
+// The session, looked up under the display lock and used after it is left, on the user-interface thread
+// (which alone changes the own record and ends the session).
+CKivNetSession* CurrentSession() {
+  const CQQDisplayLock lock;
+  return lock.Session();
+}
+
+// The pickers and the profile request run without the display lock; the own face is written back under it.
+LONG OwnFace(CZylQorQQResource& resource, WPARAM job, char* buffer, int length) {
+  const CZylResourceApp resources(murmelo::ModuleInstance());
+  CKivNetSession* session = CurrentSession();
   if (!session) return 1;
-  DIRode& own = session->m_myInfo;
+  std::int64_t face = session->m_myInfo.nFace;
   CString chosenPicture;
-  if (job == murmelo::kOwnFacePicker) PickBuiltInFace(own.nFace);
-  if (job == murmelo::kOwnFaceCustomPicker) chosenPicture = PickCustomFace(own.nFace, own.strUserID);
+  if (job == murmelo::kOwnFacePicker) PickBuiltInFace(face);
+  if (job == murmelo::kOwnFaceCustomPicker) chosenPicture = PickCustomFace(face, session->m_myInfo.strUserID);
   if (job == murmelo::kOwnFaceSaveProfile) SaveOwnProfile(*session);
-  const CString path = OwnFacePath(resource.m_strConfigPath, own.nFace, chosenPicture);
+  {
+    const CQQDisplayLock lock;
+    if (lock.Session() != session) return 1;
+    session->m_myInfo.nFace = face;
+  }
+  const CString path = OwnFacePath(resource.m_strConfigPath, face, chosenPicture);
   // Without a positive length the caller's buffer has no known end.
   if (buffer && length > 0) win::CopyToField(buffer, static_cast<std::size_t>(length), path.GetString());
   return 1;
@@ -141,9 +156,10 @@ LONG OwnFace(CZylQorQQResource& resource, CKivNetSession* session, WPARAM job, c
 
 // ---- Windows of the module ----
 
-// A null string object or no session: nothing to pick for.
-LONG PickRecipients(CKivNetSession* session, WPARAM recipients) {
-  if (auto* text = reinterpret_cast<CString*>(recipients); session && text) murmelo::PickRecipients(*session, *text);
+// A null string object or no session: nothing to pick for.  The picker takes the display lock itself.
+LONG PickRecipients(WPARAM recipients) {
+  auto* text = reinterpret_cast<CString*>(recipients);
+  if (CKivNetSession* session = text ? CurrentSession() : nullptr) murmelo::PickRecipients(*session, *text);
   return 1;
 }
 
@@ -217,13 +233,18 @@ LONG SetOptionBit(CKivNetSession* session, WPARAM bit, LPARAM on) {
 }  // namespace
 
 LONG CZylQorQQResource::ResourceData(int code, WPARAM wParam, LPARAM lParam, char* buffer, int length, char** out) {
+  // A dialog may stay open for long: the network's threads, which deliver under the display lock, must not
+  // wait for it meanwhile.
+  switch (code) {
+    case murmelo::kDataOwnFace: return OwnFace(*this, wParam, buffer, length);
+    case murmelo::kDataPickRecipients: return PickRecipients(wParam);
+    case murmelo::kDataPersonalSettings: return PersonalSettings(*this);
+    default: break;
+  }
   CQQDisplayLock lock;
   CKivNetSession* session = lock.Session();
   switch (code) {
     case murmelo::kDataCompose: return Compose(wParam, lParam);
-    case murmelo::kDataOwnFace: return OwnFace(*this, session, wParam, buffer, length);
-    case murmelo::kDataPickRecipients: return PickRecipients(session, wParam);
-    case murmelo::kDataPersonalSettings: return PersonalSettings(*this);
     case murmelo::kDataActivateForum: return ActivateForum(*this);
     case murmelo::kDataContactTable: return HandOut(m_contactsHandedOut, ContactRows(session), out);
     case murmelo::kDataSendToAddress: return SendToAddress(session, wParam, lParam, buffer);

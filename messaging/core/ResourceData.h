@@ -1,5 +1,7 @@
 // The codes other modules call the messaging module by ("Murmelo", CZylQorQQResource::ResourceData).  Every
-// call runs under the display lock and leaves it before returning; texts are GBK.
+// call runs under the display lock and leaves it before returning, except 0x30002031, 0x30002033 and
+// 0x30002034: their dialogs and the profile request run without it, so the network's threads deliver
+// meanwhile, and they take it only to read or change the session.  Texts are GBK.
 //
 // | code       | wParam                          | lParam                     | buffer        | out        | result |
 // |------------|---------------------------------|----------------------------|---------------|------------|--------|

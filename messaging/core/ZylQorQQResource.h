@@ -12,6 +12,7 @@
 #include "faces/FaceIconCache.h"
 #include "records/FriendInfo.h"
 #include "records/GroupInfo.h"
+#include "win/bitmap.h"
 #include "win/cstring.h"
 #include "win/imagelist.h"
 #include "zylfc/ZylResource.h"
@@ -23,6 +24,19 @@ namespace ZylQor_BBS {
 class CQorBbsBaseView;
 }  // namespace ZylQor_BBS
 using ZylQor_BBS::CQorBbsBaseView;
+
+// The module's own resources selected for a scope (bitmaps, menus, dialog templates, image lists): built from
+// the module's instance handle, it makes them the class library's and puts back the caller's when it goes.
+class CZylResourceApp {
+ public:
+  explicit CZylResourceApp(HINSTANCE instance) : m_previous(AfxGetResourceHandle()) { AfxSetResourceHandle(instance); }
+  ~CZylResourceApp() { AfxSetResourceHandle(m_previous); }
+  CZylResourceApp(const CZylResourceApp&) = delete;
+  CZylResourceApp& operator=(const CZylResourceApp&) = delete;
+
+ private:
+  HINSTANCE m_previous;
+};
 
 // A contact whose face is a custom picture, and the index of that picture in both face lists.
 struct CUSTOM_FACE {
@@ -65,8 +79,9 @@ class CZylQorQQResource : public CZylResource {
   void OnReleaseSystemMessage(LPCSTR name, int number, LPCSTR text, HICON icon, WPARAM wParam, LPARAM lParam) override;
 
   // ---- Resource data and the user document (ResourceData*.cpp) ----
-  // Another module's call by the registered name: every code under the display lock (ResourceData.h lists
-  // the codes); unknown codes do nothing and answer 1.
+  // Another module's call by the registered name (ResourceData.h lists the codes): under the display lock,
+  // except that the codes that open dialogs take it only to read or change the session; unknown codes do
+  // nothing and answer 1.
   LONG ResourceData(int code, WPARAM wParam, LPARAM lParam, char* buffer, int length, char** out) override;
   // Hand the user document's opening and closing to the main panel, when there is one.
   int OnOpenUserDocument() override;

@@ -16,10 +16,8 @@ thread_local HistoryCleaningResult* t_result = nullptr;
 
 int CleanEntry(const char* path, const struct stat* status, int type, FTW* walk) {
   if (walk->level == 0) return FTW_CONTINUE;
-  if (type == FTW_DP) {
-    ::rmdir(path);  // stays when not empty
-    return FTW_CONTINUE;
-  }
+  // An empty folder goes; one that holds something is walked and stays.
+  if (type == FTW_D) return ::rmdir(path) == 0 ? FTW_SKIP_SUBTREE : FTW_CONTINUE;
   if (type != FTW_F || status->st_atime > t_cutoff) return FTW_CONTINUE;
   if (::unlink(path) == 0) return FTW_CONTINUE;
   t_result->ok = false;
@@ -35,7 +33,7 @@ HistoryCleaningResult CleanHistoryFolder(const std::string& linuxFolder, std::ti
   if (::lstat(linuxFolder.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) return result;
   t_cutoff = cutoff;
   t_result = &result;
-  ::nftw(linuxFolder.c_str(), CleanEntry, kOpenFolders, FTW_PHYS | FTW_DEPTH | FTW_MOUNT | FTW_ACTIONRETVAL);
+  ::nftw(linuxFolder.c_str(), CleanEntry, kOpenFolders, FTW_PHYS | FTW_MOUNT | FTW_ACTIONRETVAL);
   t_result = nullptr;
   return result;
 }

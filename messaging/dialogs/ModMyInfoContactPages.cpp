@@ -1,6 +1,7 @@
 // The contact and password pages of the personal settings dialog.
 #include "core/TextGroups.h"
 #include "dialogs/ModMyInfoPages.h"
+#include "session/DisplayLock.h"
 #include "session/KivNetSession.h"
 #include "win/button.h"
 #include "win/combobox.h"
@@ -182,7 +183,10 @@ int CModMyInfoPasswordPage::ApplyPassword() {
     return -1;
   }
   if (newPassword == oldPassword) return 0;
-  m_session.m_myInfo.strPassword = oldPassword;
+  {
+    CQQDisplayLock lock;  // the network's threads read the stored record
+    m_session.m_myInfo.strPassword = oldPassword;
+  }
   m_session.m_myEdit.strPassword = newPassword;
   return 1;
 }

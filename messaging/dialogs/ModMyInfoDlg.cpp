@@ -8,6 +8,7 @@
 #include "core/ZylQorQQResource.h"
 #include "dialogs/ModMyInfoTemplates.h"
 #include "panel/KivCtrlView.h"
+#include "session/DisplayLock.h"
 #include "session/KivNetSession.h"
 #include "ticklon/TransmitPacket.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
@@ -153,16 +154,22 @@ void CModMyInfoDlg::OnOK() {
     return;
   }
   SendProfileNotice();
-  const int saved = m_session.ModSelfUserInfo();
+  const bool saved = m_session.ModSelfUserInfo() != 0;
+  SettleRecords(saved);
+  if (!saved) return;
+  CZylDataChannelCtrl::ShowSystemMessageInfo(GetLngText(kLngWords, 0, kSavedText));
+  EndDialog(IDOK);
+}
+
+// The network's threads read the stored record under the display lock, so it changes only under the lock.
+void CModMyInfoDlg::SettleRecords(bool saved) {
+  CQQDisplayLock lock;
   m_session.m_myInfo.strPassword.Empty();
   m_session.m_myEdit.strPassword.Empty();
-  if (!saved) {
+  if (saved)
+    m_session.m_myInfo = m_session.m_myEdit;
+  else
     m_session.m_myEdit = m_session.m_myInfo;
-    return;
-  }
-  CZylDataChannelCtrl::ShowSystemMessageInfo(GetLngText(kLngWords, 0, kSavedText));
-  m_session.m_myInfo = m_session.m_myEdit;
-  EndDialog(IDOK);
 }
 
 // The investment-management service keeps the mobile number too; its answer reaches the panel, which ignores

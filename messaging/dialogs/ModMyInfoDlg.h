@@ -5,8 +5,9 @@
 // stored record (m_myInfo); a failed one puts the stored record back into the edit copy and leaves the dialog
 // open, so a second OK sends the same changes again.  Password texts never stay in either record after a save.
 //
-// Built with the session and run with DoModal under the module's resources; the templates are registered
-// under the module's instance when the first dialog is made.  User-interface thread only.
+// Built with the session and run with DoModal under the module's resources, without the display lock (the
+// dialog takes it to change the stored record); the templates are registered under the module's instance
+// when the first dialog is made.  User-interface thread only.
 #pragma once
 
 #include <array>
@@ -61,6 +62,9 @@ class CModMyInfoDlg : public TStackedDialog {
   Page* PageMade(UINT pageId);
   void ShowTitle(int category);
   void SendProfileNotice() const;
+  // After a save: no password in either record; saved, the edit copy becomes the stored record, else the
+  // stored record the edit copy.
+  void SettleRecords(bool saved);
 
   CKivNetSession& m_session;
   CColorStaticST m_titleStrip;

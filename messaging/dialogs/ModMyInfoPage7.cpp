@@ -37,13 +37,15 @@ void CModMyInfoPage7::DoDataExchange(CDataExchange* pDX) {
 }
 
 // The folders lie in the user settings folder ("...\ChatSet\"); a run that meets a file it cannot delete
-// ends there and says which.
+// ends there and says which.  Two folders are named by the own user id: an id that is no plain file name
+// would lead elsewhere, and then nothing is cleaned.
 void CModMyInfoPage7::OnClean() {
   if (!UpdateData(TRUE) || m_nDays <= 0) return;
   const CZylQorQQResource* resource = CZylQorQQResource::GetResource();
   if (!resource || resource->m_strUserSetPath.IsEmpty()) return;
   const CString& base = resource->m_strUserSetPath;
   const CString& userId = m_session.m_myInfo.strUserID;
+  if (!win::IsPlainFileName(userId.GetString())) return;
   const std::time_t cutoff =
       static_cast<std::time_t>(win::CurrentClock().TimeOfDay() - static_cast<std::int64_t>(m_nDays) * kSecondsPerDay);
   const struct {

@@ -284,7 +284,7 @@ void CQuickReplyDlg::ShowCategory(UINT buttonId) {
   m_library.store.ReadQuickInfos(phrases, categories[index].nTypeId);
   if (index == 0) SortOldestFirst(phrases);
   for (QUICK_INFO& phrase : phrases) m_phrases.push_back(std::make_unique<QUICK_INFO>(std::move(phrase)));
-  for (const auto& phrase : m_phrases) InsertPhraseRow(m_list.GetItemCount(), *phrase);
+  for (const auto& phrase : m_phrases) InsertPhraseRow(m_list.GetItemCount(), *phrase, TimeColumn::Shown);
   m_nCategory = index;
 }
 
@@ -401,11 +401,11 @@ QUICK_INFO* CQuickReplyDlg::PhraseOfRow(int row) const {
 
 int CQuickReplyDlg::SelectedRow() const { return m_list.GetNextItem(-1, LVNI_SELECTED); }
 
-void CQuickReplyDlg::InsertPhraseRow(int position, const QUICK_INFO& phrase) {
+void CQuickReplyDlg::InsertPhraseRow(int position, const QUICK_INFO& phrase, TimeColumn time) {
   const int row = m_list.InsertItem(position, SummaryOf(phrase));
   m_list.SetItemText(row, 1, m_strCategoryName);
   m_list.SetItemText(row, 2, std::to_string(phrase.nCount).c_str());
-  m_list.SetItemText(row, 3, TimeText(phrase.nTime));
+  if (time == TimeColumn::Shown) m_list.SetItemText(row, 3, TimeText(phrase.nTime));
   m_list.SetItemData(row, reinterpret_cast<DWORD_PTR>(&phrase));
 }
 
@@ -429,7 +429,7 @@ void CQuickReplyDlg::OnAddPhrase() {
   }
   m_phrases.push_back(std::move(phrase));
   const QUICK_INFO& added = *m_phrases.back();
-  InsertPhraseRow(0, added);
+  InsertPhraseRow(0, added, TimeColumn::Empty);
   m_pPreview->SetHtmlText(added.strText);
 }
 

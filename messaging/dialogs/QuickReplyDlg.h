@@ -131,7 +131,9 @@ class CQuickReplyDlg : public CZylDialog {
   // The phrase of a list row; null in the overview or for no row.
   QUICK_INFO* PhraseOfRow(int row) const;
   int SelectedRow() const;
-  void InsertPhraseRow(int position, const QUICK_INFO& phrase);
+  // A row for the phrase; a phrase added in this dialog shows no time until the category is shown again.
+  enum class TimeColumn { Shown, Empty };
+  void InsertPhraseRow(int position, const QUICK_INFO& phrase, TimeColumn time);
   void PreviewRow(int row);
   void NoticeSaveFailed() const;
 

@@ -466,6 +466,11 @@ void CSearchResultPage::OnSendMessage() {
   editor.m_nMode = CInsertRecordDlg::kSendMessage;
   editor.m_strTargetName = user->strNickname;
   if (editor.DoModal() != IDOK || editor.m_strRecord.IsEmpty() || user->strNetAddress.IsEmpty()) return;
+  // With pictures the message goes as the chat window sends one, so the peer gets the pictures themselves.
+  if (!editor.m_lstPhrases.empty()) {
+    SendPictures(*user, editor.m_strRecord, editor.m_lstPhrases);
+    return;
+  }
   QQMsg message{};
   message.nType = 0;
   message.nTime = static_cast<int>(std::time(nullptr));
@@ -473,4 +478,12 @@ void CSearchResultPage::OnSendMessage() {
   message.strUserID = user->strUserID;
   message.strMessage = editor.m_strRecord;
   m_session.SendQQMsg(message, 1);
+}
+
+// The user's folder is the one its conversation uses, made when missing.
+void CSearchResultPage::SendPictures(const SEARCH_USER& user, const CString& html, const std::vector<CString>& pictures) {
+  CZylQorQQResource* resource = CZylQorQQResource::GetResource();
+  CString folder;
+  if (resource && !resource->GetConversationDir(folder, user.strUserID).IsEmpty())
+    murmelo::SendPictureMessage(m_session, folder, user.strNetAddress, html, pictures);
 }

@@ -1,8 +1,6 @@
 #include "dialogs/SearchUINByIdDlg.h"
 
-#include <algorithm>
-#include <string_view>
-
+#include "core/LeadingNumber.h"
 #include "core/ModuleAttachment.h"
 #include "core/TextGroups.h"
 #include "dialogs/SearchMainDlg.h"
@@ -35,11 +33,9 @@ void RegisterTemplateOnce() {
   (void)registered;
 }
 
-// A user number: all decimal digits with a value other than zero ("0012" is one, "0" and "000" are names).
-bool IsUserNumber(std::string_view input) {
-  return !input.empty() && std::ranges::all_of(input, [](char c) { return c >= '0' && c <= '9'; }) &&
-         input.find_first_not_of('0') != std::string_view::npos;
-}
+// A user number: an input whose leading decimal value is not zero ("0012" and "123abc" are numbers, "0",
+// "000" and "abc123" names).
+bool IsUserNumber(const CString& input) { return murmelo::LeadingNumber(input) != 0; }
 
 }  // namespace
 
@@ -71,7 +67,7 @@ void CSearchUINByIdDlg::OnOK() {
 
 bool CSearchUINByIdDlg::LookUpInput() {
   m_strFoundID.Empty();
-  if (IsUserNumber(m_strInput.GetString())) {
+  if (IsUserNumber(m_strInput)) {
     if (m_strInput.GetLength() != kUserIdLength) {
       ShowSearchNotice("您输入的用户ID长度有误");
       return false;

@@ -4,6 +4,7 @@
 
 #include "core/ModuleAttachment.h"
 #include "core/TextGroups.h"
+#include "core/ZylQorQQResource.h"
 #include "win/bitmap.h"
 
 namespace murmelo::panel {
@@ -18,15 +19,9 @@ using murmelo::kLngWords;
 inline constexpr char kMyConfigSection[] = "MyConfigInfo";
 
 // The module's resources are the class library's for the scope (bitmaps, menus, image lists).
-class ModuleResourceScope {
+class ModuleResourceScope : public CZylResourceApp {
  public:
-  ModuleResourceScope() : m_previous(AfxGetResourceHandle()) { AfxSetResourceHandle(ModuleInstance()); }
-  ~ModuleResourceScope() { AfxSetResourceHandle(m_previous); }
-  ModuleResourceScope(const ModuleResourceScope&) = delete;
-  ModuleResourceScope& operator=(const ModuleResourceScope&) = delete;
-
- private:
-  HINSTANCE m_previous;
+  ModuleResourceScope() : CZylResourceApp(ModuleInstance()) {}
 };
 
 }  // namespace murmelo::panel

@@ -76,7 +76,7 @@ void TellEachContactAddress(const CRowTable<FRIEND_INFO>& contacts, Tell tell) {
 
 // Shows the editor over the information line with the text, all of it selected.
 void OpenInfoEditor(CEdit& editor, const RECT& line, const RECT& head, const CString& text) {
-  const int right = std::min(line.right, head.right - kEditorRightMargin);
+  const int right = line.right < head.right ? line.right : head.right - kEditorRightMargin;
   editor.SetWindowText(text);
   editor.SetWindowPos(&CWnd::wndTop, line.left, line.top, right - line.left, line.bottom - line.top, SWP_SHOWWINDOW);
   editor.SetFocus();

@@ -162,14 +162,19 @@ int CKivNetSession::SendImages(LPCSTR netAddress, LPCSTR images) {
 
 void CKivNetSession::EnsureContact(LPCSTR userId) {
   if (!userId || m_myInfo.strUserID == userId || !CZylQorQQResource::GetResource()) return;
+  {
+    CQQDisplayLock lock;
+    if (lock.Session() != this) return;
+    if (const int row = FindUserIndex(userId, 0); row >= 0) {
+      OpenContact(row);
+      return;
+    }
+  }
+  // The server is asked without the display lock: the network's threads deliver meanwhile.
+  const bool answered = QueryUser(userId, 0, 0) != 0;
   CQQDisplayLock lock;
   if (lock.Session() != this) return;
-  const int row = FindUserIndex(userId, 0);
-  if (row >= 0) {
-    OpenContact(row);
-    return;
-  }
-  if (!QueryUser(userId, 0, 0) || m_foundUser.IsEmpty()) {
+  if (!answered || m_foundUser.IsEmpty()) {
     m_strPendingHtml.Empty();
     return;
   }

@@ -103,6 +103,8 @@ class CKivNetSession : public CKivNet_Send {
   // 0 when no contact has the net address; otherwise the send's result.
   int SendImages(LPCSTR netAddress, LPCSTR images);
   // Opens the conversation with a user, first asking the server for a stranger and adding it as "陌生人".
+  // It asks without the display lock, which the caller should not hold, so the network's threads deliver
+  // meanwhile.
   void EnsureContact(LPCSTR userId);
 
   // Readers of answers, under the display lock; the answer's context is the group's row.  1, or 0 after a

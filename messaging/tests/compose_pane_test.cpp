@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "conversation/ChatView.h"
+#include "conversation/InsertRecordDlg.h"
 #include "conversation/TSHtmlEditCtrl.h"
 #include "conversation/TSHtmlViewCtrl.h"
 #include "conversation/WndSendMsg.h"
 #include "dialogs/FindDepDlg.h"
+#include "dialogs/SearchMainDlg.h"
 #include "murmelo_test_support.h"
 #include "peers_test_support.h"
 #include "ticklon/TransmitPacket.h"
@@ -423,6 +425,45 @@ TEST_F(ComposePaneTest, DialogModeOffersThePhrasesInsteadOfSending) {
   for (UINT id : {CZylWndSendMsg::kPictureButton, CZylWndSendMsg::kQuickReplyButton,
                   CZylWndSendMsg::kJoinBranchButton, CZylWndSendMsg::kJoinWorkroomButton})
     EXPECT_FALSE(pane.GetMainToolBar()->IsButtonVisible(id)) << id;
+}
+
+// The find wizard's "发送消息" sends a message with pictures the same way, pictures and all.
+TEST_F(ComposePaneTest, TheFindWizardSendsAMessageWithPicturesAsABundleToo) {
+  namespace ui = win::ui;
+  PackagePeer picturePeer(kPicturePeerAddress, kPicturePeerId, "zhou@branch");
+  ASSERT_TRUE(picturePeer.Connect());
+  FRIEND_INFO row = ContactRow(kPicturePeerId, 1, kPicturePeerAddress);
+  row.strAccount = "zhou@branch";
+  SetContacts({row});
+  client_->SetHandler("FindFriend", [](const CClntRequest&) -> zylhost::QorAnswer {
+    auto answer = std::make_unique<CQorNode>();
+    EXPECT_TRUE(answer->LoadXML(std::string("<Answer><Friend><FriendID>") + kPicturePeerId +
+                                "</FriendID><QorAccount>zhou@branch</QorAccount><DN>" + kPicturePeerAddress +
+                                "</DN><LoginStatus>0</LoginStatus></Friend></Answer>"));
+    return answer;
+  });
+  const std::string picture = MakePicture("a.bmp");
+  win::UiDriver& driver = win::UiDriver::Instance();
+  driver.ExpectDialog(CSearchMainDlg::kTemplateId,
+                      {ui::Click(CSearchWayPage::kByNameId), ui::Press(IDOK), ui::Type(CSearchNamePage::kNameId, "zhou"),
+                       ui::Press(IDOK), ui::RightClick(CSearchResultPage::kListId, win::UiItem::Row(0))});
+  driver.ExpectMenu(ui::MenuCommand(CSearchResultPage::kSendMessageCommand));
+  driver.ExpectDialog(CInsertRecordDlg::kTemplateId, {ui::Call([&] {
+                                                        auto* editor = dynamic_cast<CInsertRecordDlg*>(
+                                                            CWnd::FromHandlePermanent(::GetActiveWindow()));
+                                                        ASSERT_NE(editor, nullptr);
+                                                        CTSHtmlEditCtrl& html = *editor->GetComposePane().GetEditor();
+                                                        html.SetHtmlStr("看图");
+                                                        ASSERT_EQ(html.DropFiles({picture.c_str()}), 1);
+                                                      }),
+                                                      ui::Press(IDOK)});
+  CSearchMainDlg wizard(*panel_);
+  wizard.DoModal();
+
+  ASSERT_TRUE(zyltest::PumpUntil([&] { return !picturePeer.Packages().empty(); }));
+  EXPECT_EQ(picturePeer.Packages().front().name, "QQSendall.qtemp");
+  EXPECT_NE(picturePeer.Packages().front().bytes.find("a.bmp"), std::string::npos);
+  EXPECT_TRUE(picturePeer.Messages().empty()) << "no page linking to the sender's files";
 }
 
 // ---- Binding ---------------------------------------------------------------------------------------------

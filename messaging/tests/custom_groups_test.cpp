@@ -377,4 +377,27 @@ TEST_F(CustomGroupsTest, FindingSelectsTheFirstMatchingContact) {
   EXPECT_EQ(tree_->GetSelectedItem(), ItemOf("同事"));
 }
 
+TEST_F(CustomGroupsTest, FindingDownwardsStartsAtTheSelectedContact) {
+  const HTREEITEM wang = AddContact("u2", "wang@branch", CKivCtrlView::kGroupMyFriends);
+  const HTREEITEM li = AddContact("u1", "li@branch", kColleagues);
+  const HTREEITEM wangwu = AddContact("u3", "wangwu@branch", kColleagues);
+  const struct {
+    const char* name;
+    bool down;
+    HTREEITEM found;
+  } cases[] = {
+      {"downwards from the selected contact", true, wangwu},
+      {"from the top", false, wang},
+  };
+  for (const auto& c : cases) {
+    tree_->SelectItem(li);
+    std::vector<win::UiStep> steps{ui::Type(CSearchUINByIdDlg::kInputId, "wang")};
+    if (c.down) steps.push_back(ui::Check(CSearchUINByIdDlg::kSearchDownId));
+    steps.push_back(ui::Press(IDOK));
+    driver_.ExpectDialog(CSearchUINByIdDlg::kTemplateId, std::move(steps));
+    EXPECT_EQ(panel_->SendMessage(CKivCtrlView::kMsgFindUser), 1) << c.name;
+    EXPECT_EQ(tree_->GetSelectedItem(), c.found) << c.name;
+  }
+}
+
 }  // namespace

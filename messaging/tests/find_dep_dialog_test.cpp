@@ -170,4 +170,20 @@ TEST_F(FindDepDialogTest, AnAnswerWithoutPlacesLeavesTheDialogUsable) {
   EXPECT_TRUE(Notices().empty());
 }
 
+TEST_F(FindDepDialogTest, ClosedBeforeItsAnswerTheDialogLeavesTheQueueMoving) {
+  Answer(kMixedAnswer);
+  {
+    CFindDepDlg closed(*panel_);
+    driver_.ExpectDialog(Dlg::kTemplateId, {ui::Press(IDCANCEL)});
+    const ModuleResourceScope resources;
+    ASSERT_EQ(closed.DoModal(), IDCANCEL);
+  }
+  ASSERT_EQ(types_.size(), 1u) << "its query went out";
+  CFindDepDlg next(*panel_);
+  ASSERT_EQ(Run(next, {ui::Press(IDCANCEL)}), IDCANCEL);
+  EXPECT_EQ(rows_, (Names{"东城营业部", "南城营业部"})) << "the next dialog's query was answered";
+  EXPECT_EQ(types_.size(), 2u);
+  EXPECT_TRUE(Notices().empty());
+}
+
 }  // namespace

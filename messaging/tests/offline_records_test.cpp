@@ -258,7 +258,7 @@ TEST_F(OfflineRecordsTest, AnswersThatHoldNoListLeaveNothingBehind) {
     int failed;
   } cases[] = {
       {"a failed query", list, 1},
-      {"exactly 20 characters", "<NewDataSet></NewDat", 0},
+      {"exactly 20 characters", "<NewDataSet/>       ", 0},
       {"not XML", "offline records: none to report", 0},
       {"another top element", "<DataSet><OutLineInfo><UserID>001001000002</UserID></OutLineInfo></DataSet>", 0},
       {"no rows", "<NewDataSet><Table><UserID>001001000002</UserID></Table></NewDataSet>", 0},

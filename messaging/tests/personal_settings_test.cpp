@@ -4,21 +4,26 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dialogs/FaceDlgs.h"
 #include "dialogs/ModMyInfoDlg.h"
 #include "panel_test_support.h"
+#include "session/DisplayLock.h"
 #include "ticklon/TransmitPacket.h"
 #include "win/button.h"
 #include "win/uidriver.h"
 #include "zylfc/HostRegistrations.h"
 #include "zylfc/SystemInformation.h"
+#include "zyltest/WaitUntil.h"
 
 namespace {
 
@@ -315,6 +320,31 @@ TEST_F(PersonalSettingsTest, AFailedSaveKeepsTheDialogOpenAndOkSendsTheSameAgain
   EXPECT_EQ(DialogRecord().answer, IDOK);
 }
 
+// The network's threads read the stored record under the display lock: while one holds it, a save that the
+// server took waits before it changes the record.
+TEST_F(PersonalSettingsTest, ASaveChangesTheStoredRecordOnlyUnderTheDisplayLock) {
+  constexpr std::chrono::milliseconds kHold{200};
+  client_->SetAccessTypes({});  // the connection type reads back as -1: a change
+  panel_->m_myInfo.nISP = 1;
+  std::thread reader;
+  std::atomic<bool> held{false};
+  bool changedWhileHeld = false;
+  client_->SetHandler("ModSelfUserInfo", [&](const CClntRequest&) -> zylhost::QorAnswer {
+    reader = std::thread([&] {
+      const CQQDisplayLock lock;
+      held = true;
+      changedWhileHeld = zyltest::WaitUntil([&] { return panel_->m_myInfo.nISP != 1; }, kHold);
+    });
+    EXPECT_TRUE(zyltest::WaitUntil([&] { return held.load(); }));
+    return std::make_unique<CQorNode>("Answer");
+  });
+  Open({ui::Press(IDOK)});
+  reader.join();
+  EXPECT_FALSE(changedWhileHeld);
+  EXPECT_EQ(panel_->m_myInfo.nISP, -1);
+  EXPECT_EQ(DialogRecord().answer, IDOK);
+}
+
 TEST_F(PersonalSettingsTest, TheFourthEntryShowsTheHistoryPageAndStaysSelected) {
   std::string title;
   int selected = -1;
@@ -371,18 +401,37 @@ TEST_F(HistoryCleaningTest, DeletesFilesLastOpenedLongEnoughAgoAndEmptyFoldersBu
   const fs::path recentMail = FileOpened(mail / "recent.eml", 29);
   const fs::path oldMessage = FileOpened(settings_ / "HMsg" / kUserId / "sub/old.msg", 31);
   const fs::path outside = FileOpened(root_ / "c/elsewhere/keep.txt", 400);
+  fs::create_directories(mail / "empty/inner");
   FileOpened(settings_ / "HDep/old.htm", 45);
   fs::create_directory_symlink(outside.parent_path(), settings_ / "HDep" / "link");
   std::string status;
   Clean("30", &status);
   EXPECT_FALSE(fs::exists(oldMail));
-  EXPECT_FALSE(fs::exists(mail / "2026")) << "emptied folder removed";
+  EXPECT_TRUE(fs::exists(mail / "2026")) << "a folder emptied by the run stays";
+  EXPECT_TRUE(fs::exists(settings_ / "HMsg" / kUserId / "sub"));
+  EXPECT_TRUE(fs::exists(mail / "empty")) << "it held a folder when met";
+  EXPECT_FALSE(fs::exists(mail / "empty/inner")) << "a folder found empty goes";
   EXPECT_TRUE(fs::exists(recentMail));
   EXPECT_FALSE(fs::exists(oldMessage));
   EXPECT_FALSE(fs::exists(settings_ / "HDep/old.htm"));
   EXPECT_TRUE(fs::exists(outside)) << "a link is not followed";
   EXPECT_TRUE(fs::exists(mail)) << "the cleaned folder itself stays";
   EXPECT_EQ(status, "全部清理完毕");
+}
+
+// The own id names two of the folders: one that is no plain name would lead elsewhere, here back to the
+// settings folder itself or out of it.
+TEST_F(HistoryCleaningTest, AnOwnIdThatIsNoPlainNameCleansNothing) {
+  const fs::path inSettings = FileOpened(settings_ / "old.txt", 400);
+  const fs::path publicColumn = FileOpened(settings_ / "HDep/old.htm", 400);
+  for (const char* id : {"..", "..\\..", "x/../..", ""}) {
+    panel_->m_myInfo.strUserID = id;
+    std::string status = "?";
+    Clean("30", &status);
+    EXPECT_TRUE(fs::exists(inSettings)) << id;
+    EXPECT_TRUE(fs::exists(publicColumn)) << id;
+    EXPECT_EQ(status, "") << id;
+  }
 }
 
 }  // namespace

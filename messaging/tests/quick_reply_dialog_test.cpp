@@ -26,7 +26,7 @@ using Dlg = CQuickReplyDlg;
 constexpr char kLimitNotice[] = "Kiv提示：\n  最多只可以添加10条";
 constexpr char kSaveFailedNotice[] = "Kiv提示：\n  无法保存到快捷短语库";
 
-std::vector<QUICK_TYPE> Categories(std::initializer_list<int> ids) {
+std::vector<QUICK_TYPE> Categories(const std::vector<int>& ids) {
   std::vector<QUICK_TYPE> categories;
   for (int id : ids) categories.push_back({id, ("类" + std::to_string(id)).c_str()});
   return categories;
@@ -114,20 +114,6 @@ class QuickReplyDialogTest : public DbTest {
   Dlg dialog_{{categories_, store_, split_, saved_}};
 };
 
-TEST(QuickCategoryIdTest, ANewCategoryTakesTheSmallestUnusedId) {
-  const struct {
-    const char* name;
-    std::vector<QUICK_TYPE> categories;
-    int id;
-  } cases[] = {
-      {"none", {}, 0},
-      {"gap", Categories({0, 1, 3}), 2},
-      {"zero free", Categories({1, 2}), 0},
-      {"no gap", Categories({0, 1, 2}), 3},
-  };
-  for (const auto& c : cases) EXPECT_EQ(Dlg::FreeCategoryId(c.categories), c.id) << c.name;
-}
-
 TEST_F(QuickReplyDialogTest, OpensOnTheInitialCategoryWithBothHistoryButtonsDisabled) {
   StorePhrases({"<b>早上好</b>", "<img src=\"C:\\a.gif\">"});
   std::vector<std::string> rows;
@@ -158,18 +144,30 @@ TEST_F(QuickReplyDialogTest, TheTenthCategoryIsAddedAndAnEleventhRefused) {
   EXPECT_EQ(driver_.Records(UiKind::Dialog).size(), 2u) << "no form for the eleventh";
 }
 
-TEST_F(QuickReplyDialogTest, ANewCategoryFillsTheGapInTheIdsAndShowsItsButton) {
-  categories_ = Categories({0, 1, 3});
-  bool shown = false;
-  Expect({Command(Dlg::kCmdAddCategory),
-          ui::Call([&] { shown = dialog_.CategoryBar()->IsButtonVisible(Dlg::kFirstCategoryButton + 3); })});
-  driver_.ExpectDialog(CRecordDlg::kTemplateId, {ui::Type(CRecordDlg::kNameEditId, "新类"), ui::Press(IDOK)});
-  Run();
-  ASSERT_EQ(categories_.size(), 4u);
-  EXPECT_EQ(categories_[3].nTypeId, 2);
-  EXPECT_TRUE(shown);
-  const auto stored = StoredCategories();
-  EXPECT_TRUE(std::ranges::any_of(stored, [](const QUICK_TYPE& type) { return type.nTypeId == 2 && type.strName == "新类"; }));
+TEST_F(QuickReplyDialogTest, ANewCategoryTakesTheSmallestUnusedIdAndShowsItsButton) {
+  const struct {
+    const char* name;
+    std::vector<int> ids;
+    int id;
+  } cases[] = {
+      {"gap", {0, 1, 3}, 2},
+      {"zero free", {1, 2}, 0},
+      {"no gap", {0, 1, 2}, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    categories_ = Categories(c.ids);
+    const UINT button = Dlg::kFirstCategoryButton + static_cast<UINT>(c.ids.size());
+    bool shown = false;
+    Expect({Command(Dlg::kCmdAddCategory), ui::Call([&] { shown = dialog_.CategoryBar()->IsButtonVisible(button); })});
+    driver_.ExpectDialog(CRecordDlg::kTemplateId, {ui::Type(CRecordDlg::kNameEditId, "新类"), ui::Press(IDOK)});
+    Run();
+    ASSERT_EQ(categories_.size(), c.ids.size() + 1);
+    EXPECT_EQ(categories_.back().nTypeId, c.id);
+    EXPECT_TRUE(shown);
+    const auto stored = StoredCategories();
+    EXPECT_TRUE(std::ranges::any_of(stored, [&](const QUICK_TYPE& type) { return type.nTypeId == c.id && type.strName == "新类"; }));
+  }
 }
 
 TEST_F(QuickReplyDialogTest, TheFirstCategoryIsNeverOfferedForDeletion) {
@@ -287,14 +285,21 @@ TEST_F(QuickReplyDialogTest, AfterDeletingTheSecondPhraseTheThirdRowPreviewsTheT
 TEST_F(QuickReplyDialogTest, AddedAndEditedPhrasesAreStoredAndShown) {
   StorePhrases({"旧"});
   std::vector<std::string> rows;
-  Expect({Command(Dlg::kCmdAddPhrase), ui::Click(Dlg::kListId, win::UiItem::Row(1)), Command(Dlg::kCmdEditPhrase),
-          NoteRows(rows)});
+  std::string addedTime = "?";
+  std::string storedTime;
+  Expect({Command(Dlg::kCmdAddPhrase), ui::Call([&] {
+            addedTime = List().GetItemText(0, 3).GetString();
+            storedTime = List().GetItemText(1, 3).GetString();
+          }),
+          ui::Click(Dlg::kListId, win::UiItem::Row(1)), Command(Dlg::kCmdEditPhrase), NoteRows(rows)});
   driver_.ExpectDialog(CInsertRecordDlg::kTemplateId,
                        {ui::Type(CInsertRecordDlg::kRecordEditId, "新"), ui::Press(IDOK)});
   driver_.ExpectDialog(CInsertRecordDlg::kTemplateId,
                        {ui::Type(CInsertRecordDlg::kRecordEditId, "改"), ui::Press(IDOK)});
   Run();
   EXPECT_EQ(rows, (std::vector<std::string>{"新", "改"}));
+  EXPECT_EQ(addedTime, "") << "a new row shows no time";
+  EXPECT_FALSE(storedTime.empty());
   std::vector<std::string> stored;
   for (const QUICK_INFO& phrase : StoredPhrases(1)) stored.emplace_back(phrase.strText.GetString());
   std::ranges::sort(stored);

@@ -376,6 +376,9 @@ TEST_F(SearchUINByIdTest, NumbersNeedTwelveDigitsAndOtherInputIsAName) {
       {"12 digits with a leading zero", "012345678901", IDOK, "012345678901", nullptr},
       {"zero is a name", "0", IDOK, nullptr, "0@zylqor"},
       {"twelve zeros are a name", "000000000000", IDOK, nullptr, "000000000000@zylqor"},
+      {"a number followed by letters is a number", "123abc", IDCANCEL, nullptr, nullptr},
+      {"twelve characters led by a number", "12345678901a", IDOK, "12345678901a", nullptr},
+      {"letters before digits are a name", "abc123", IDOK, nullptr, "abc123@zylqor"},
       {"a name", "li", IDOK, nullptr, "li@zylqor"},
   };
   Answer("FindFriend", FoundXml("u1", "li@zylqor", "10.0.0.7:1"));

@@ -317,6 +317,15 @@ class StatusHeaderClickTest : public StatusMenuTest {
     editor_->GetWindowText(text, sizeof text);
     return text;
   }
+  // An information text whose line ends within the last `margin` pixels left of the header's right edge.
+  std::string InfoEndingNearTheRightEdge(int margin) const {
+    for (std::string wide; wide.size() < 120; wide += "长")
+      for (std::string text = wide; text.size() < wide.size() + 40; text += "i") {
+        const int right = murmelo::InfoTextRect(head_, TextSize(text)).right;
+        if (right >= head_.right - margin && right < head_.right) return text;
+      }
+    return {};
+  }
 
   RECT head_{};
   CEdit* editor_ = nullptr;
@@ -339,6 +348,8 @@ TEST_F(StatusHeaderClickTest, InformationLineOpensTheEditorOverItWithinTheHeader
   // 60 double-byte characters: 720 pixels, wider than the panel.
   std::string longInfo;
   for (int i = 0; i < 60; ++i) longInfo += "长";
+  const std::string nearTheEdge = InfoEndingNearTheRightEdge(3);
+  ASSERT_FALSE(nearTheEdge.empty());
   const struct {
     const char* name;
     std::string info;
@@ -347,6 +358,7 @@ TEST_F(StatusHeaderClickTest, InformationLineOpensTheEditorOverItWithinTheHeader
   } cases[] = {
       {"no information", "", 50, "<单击此处，键入个人信息>"},
       {"information wider than the header, clicked near its right edge", longInfo, -2, longInfo},
+      {"information ending less than 4 pixels left of the header's edge", nearTheEdge, 50, nearTheEdge},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -363,7 +375,8 @@ TEST_F(StatusHeaderClickTest, InformationLineOpensTheEditorOverItWithinTheHeader
     EXPECT_EQ(start, 0);
     EXPECT_EQ(end, static_cast<int>(c.shown.size()));
     CRect line(murmelo::InfoTextRect(head_, TextSize(c.shown)));
-    line.right = std::min<int>(line.right, head_.right - 4);
+    // Cut only where the line reaches the header's edge.
+    if (line.right >= head_.right) line.right = head_.right - 4;
     EXPECT_EQ(EditorRect(), line);
     EXPECT_EQ(MenuCount(), 0u);
   }

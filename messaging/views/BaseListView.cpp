@@ -30,18 +30,25 @@ void CBaseListView::OnRClick(NMHDR*, LRESULT* pResult) {
 }
 
 void CBaseListView::ActOnSelection(Action action) {
-  CPanelLock lock;
-  CKivCtrlView* panel = lock.Panel();
-  const int item = GetNextItem(-1, LVNI_SELECTED);
-  if (!panel || item < 0) return;
-  const bool byUserId = m_nListMode != kListModeRows;
-  const CString userId = byUserId ? GetItemText(item, kUserIdColumn) : CString();
-  const int row = byUserId ? panel->FindUserIndex(userId, 0) : static_cast<int>(GetItemData(item));
-  if (byUserId && row < 0) {
-    if (action == Action::Open) panel->EnsureContact(userId);
-  } else if (action == Action::Open) {
-    panel->ActivateUser(row);
-  } else {
-    panel->PopupUserMenu(row, byUserId ? 1 : 0);
+  CKivCtrlView* panel = nullptr;
+  CString userId;
+  bool strangerToOpen = false;
+  {
+    CPanelLock lock;
+    panel = lock.Panel();
+    const int item = GetNextItem(-1, LVNI_SELECTED);
+    if (!panel || item < 0) return;
+    const bool byUserId = m_nListMode != kListModeRows;
+    userId = byUserId ? GetItemText(item, kUserIdColumn) : CString();
+    const int row = byUserId ? panel->FindUserIndex(userId, 0) : static_cast<int>(GetItemData(item));
+    if (byUserId && row < 0) {
+      strangerToOpen = action == Action::Open;
+    } else if (action == Action::Open) {
+      panel->ActivateUser(row);
+    } else {
+      panel->PopupUserMenu(row, byUserId ? 1 : 0);
+    }
   }
+  // The server is asked for a stranger without the display lock, which the network's threads need meanwhile.
+  if (strangerToOpen) panel->EnsureContact(userId);
 }

@@ -2,7 +2,8 @@
 // the session's contact table (list mode 0) or by the user id in column 2 (list modes 1 and 2).  Double
 // clicks and right clicks go to the main panel.
 //
-// User-interface thread only; the handlers that read contact rows hold the display lock.
+// User-interface thread only; the handlers that read contact rows hold the display lock, and leave it before
+// a stranger is asked of the server.
 #pragma once
 
 #include "zylfc/ZylListView.h"
