@@ -110,6 +110,20 @@ TEST_F(HistoryPageTest, DeletingFromSearchResultsDeletesTheCheckedMatchesAndSear
   EXPECT_NE(page_.GetHtmlStr().Find("的查找结果"), -1);
 }
 
+// Peer text on a page keeps none of its controls and none of its nesting that could hide the rows after it.
+TEST_F(HistoryPageTest, AStoredTextNeverTouchesTheDeleteFormOrTheRowsAfterIt) {
+  std::string deep;
+  for (int level = 0; level < 253; ++level) deep += "<b>";
+  deep += "深";
+  StoreTexts({"一", "<input type=checkbox name=HisDel_1 checked>二", deep.c_str(), "四"});
+  ASSERT_EQ(page_.ShowHistoryPage(CTSHtmlViewCtrl::kFirstPage), 1);
+  EXPECT_EQ(ShownIds(), (std::vector<int>{4, 3, 2, 1}));
+
+  win::UiDriver::Instance().ExpectMessageBox(IDOK);
+  ASSERT_TRUE(page_.SubmitForm("HisDelete"));
+  EXPECT_EQ(StoredCount(), 4) << "nothing was checked";
+}
+
 TEST_F(HistoryPageTest, DeletingEveryRowOfAShortLastPageShowsThePreviousPage) {
   StoreMessages(350);
   ASSERT_EQ(page_.ShowHistoryPage(CTSHtmlViewCtrl::kFirstPage), 1);
