@@ -392,18 +392,7 @@ void CZylChatView::OnPeerOnline() {
   ShowOnlineButtons(TRUE);
   EnableComposeButtons(TRUE);
   SetTitleOf(peer.nickname, true, true);
-  if (!peer.netAddress.IsEmpty()) {
-    for (const MSG_RECORD& line : m_sendPane.GetOfflineQueue()) {
-      QQMsg message;
-      message.nType = murmelo::kMessagePlain;
-      message.nTime = line.nTime;
-      message.strMessage = line.strText;
-      message.strNetAddress = peer.netAddress;
-      message.strUserID = m_strChatUser;
-      lock.Session()->SendQQMsg(message, 1);
-    }
-    m_sendPane.ClearOfflineQueue();
-  }
+  if (!peer.netAddress.IsEmpty()) m_sendPane.SendOfflineQueue(*lock.Session(), peer.netAddress);
   AppendToPage(PresenceLine(peer.nickname, kCameOnline));
 }
 

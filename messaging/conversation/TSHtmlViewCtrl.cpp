@@ -642,9 +642,12 @@ CTSHistoryHost* CTSHtmlViewCtrl::HistoryHost() const {
   return nullptr;
 }
 
-void CTSHtmlViewCtrl::ResetPageBounds() {
-  m_pageTop = MSG_RECORD{};
-  m_pageBottom = MSG_RECORD{};
+void CTSHtmlViewCtrl::SetShownRecords(const std::vector<MSG_RECORD>& records) {
+  m_pageTop = records.empty() ? MSG_RECORD{} : records.front();
+  m_pageBottom = records.empty() ? MSG_RECORD{} : records.back();
+  m_nShownCount = static_cast<int>(records.size());
+  m_shownIds.clear();
+  for (const MSG_RECORD& record : records) m_shownIds.push_back(record.nId);
 }
 
 CString CTSHtmlViewCtrl::HistoryHeader() const {
@@ -692,9 +695,8 @@ int CTSHtmlViewCtrl::ShowHistoryPage(int direction) {
   if (direction == kFirstPage) m_nPageNumber = 1;
   if (direction == kNextPage) ++m_nPageNumber;
   if (direction == kLastPage) m_nPageNumber = pageCount;
-  m_pageTop = records.front();
-  m_pageBottom = records.back();
-  m_nShownCount = count;
+  SetShownRecords(records);
+  m_strShownSearch.Empty();
   SetHtmlStr(HistoryHeader() + RenderMessageRecords(records, TRUE, TRUE, FALSE));
   return 1;
 }
@@ -729,8 +731,8 @@ int CTSHtmlViewCtrl::SearchHistory(LPCSTR keyword) {
       PageText(directory ? "返回目录" : "返回历史记录").GetString());
   const CString body = records.empty() ? PageText("<font color=red>没有匹配的记录</font>")
                                        : RenderMessageRecords(records, TRUE, TRUE, FALSE);
-  ResetPageBounds();
-  m_nShownCount = static_cast<int>(records.size());
+  SetShownRecords(records);
+  m_strShownSearch = keyword;
   SetHtmlStr(header + body);
   return 1;
 }
@@ -753,7 +755,10 @@ int CTSHtmlViewCtrl::DeleteCheckedHistory(LPCSTR postText) {
   const std::vector<int> checked = murmelo::CheckedHistoryIds(std::string_view(text.GetString(), text.GetLength()));
   DeleteShownRecords(checked);
   const int parsed = static_cast<int>(checked.size());
-  if (parsed < m_nShownCount) {
+  if (!m_strShownSearch.IsEmpty()) {
+    const CString keyword = m_strShownSearch;
+    SearchHistory(keyword);
+  } else if (parsed < m_nShownCount) {
     // The page is read again from its top record down (the next page of a page just above it).
     m_pageBottom.nId = m_pageTop.nId + 1;
     if (m_nPageNumber > 1) {
@@ -769,11 +774,11 @@ int CTSHtmlViewCtrl::DeleteCheckedHistory(LPCSTR postText) {
 }
 
 void CTSHtmlViewCtrl::DeleteShownRecords(const std::vector<int>& ids) {
-  // Only records of the page shown can be deleted, whatever the post data names.
+  // Only records shown can be deleted, whatever the post data names.
   AdoParams values;
   CString condition;
   for (const int id : ids) {
-    if (id < m_pageBottom.nId || id > m_pageTop.nId) continue;
+    if (std::ranges::find(m_shownIds, id) == m_shownIds.end()) continue;
     condition += condition.IsEmpty() ? " MSG_ID=?" : " OR MSG_ID=?";
     values.emplace_back(static_cast<long long>(id));
   }

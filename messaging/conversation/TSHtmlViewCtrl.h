@@ -148,8 +148,9 @@ class CTSHtmlViewCtrl : public CTicklonHtmlViewCtrl {
   // The contact's messages that contain the keyword (passed to the store only as a bound value).  0 for an
   // empty keyword.
   int SearchHistory(LPCSTR keyword);
-  // The delete form's post data ("HisDel_<id>=on&..."): deletes the checked records of the page shown,
-  // after asking.  1 when the navigation is to be cancelled.
+  // The delete form's post data ("HisDel_<id>=on&..."): deletes the checked records of the page or the search
+  // results shown, after asking, and shows that page or search again.  1 when the navigation is to be
+  // cancelled.
   int DeleteCheckedHistory(LPCSTR postText);
   // The selection text as a new quick phrase, edited in the insert-record dialog first.
   void SaveSelectionAsQuickReply();
@@ -225,7 +226,8 @@ class CTSHtmlViewCtrl : public CTicklonHtmlViewCtrl {
                            const FRIEND_INFO* peer) const;
   CTSHistoryHost* HistoryHost() const;
   void SetHistoryButtons(const HistoryButtons& buttons);
-  void ResetPageBounds();
+  // The records now on the page, newest first: its bounds, count and ids.
+  void SetShownRecords(const std::vector<MSG_RECORD>& records);
   void DeleteShownRecords(const std::vector<int>& ids);
 
   CString m_strUserFolder;
@@ -235,6 +237,9 @@ class CTSHtmlViewCtrl : public CTicklonHtmlViewCtrl {
   MSG_RECORD m_pageTop;
   MSG_RECORD m_pageBottom;
   int m_nShownCount = 0;
+  std::vector<int> m_shownIds;
+  // The keyword of the search results shown; empty while a history page is shown.
+  CString m_strShownSearch;
   int m_nPageNumber = 1;
   HistoryButtons m_historyButtons;
   std::vector<STOCK_CODE_ENTRY> m_stockCodes;

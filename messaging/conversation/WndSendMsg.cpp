@@ -31,8 +31,10 @@ namespace {
 // A picture message's page and bundle, in the peer's folder while it is sent.
 constexpr char kPageFile[] = "QQSendtemp.htm";
 constexpr char kBundleFile[] = "QQSendall.qtemp";
-// The offline queue's file in the user data folder.
+// The offline queue's file in the user data folder, and the file in the peer's folder that keeps a queue the
+// relay did not take when the conversation closed, until the next conversation with the peer.
 constexpr char kOfflineQueueFile[] = "DownRecord.rcd";
+constexpr char kKeptQueueFile[] = "UnsentRecord.rcd";
 
 // The editor writes a picture as <IMG src="file:///NAME">: its tag runs from kPictureTagLead characters
 // before the name to kPictureTagTail characters after it.
@@ -50,6 +52,10 @@ constexpr char kCloseTip[] = "关闭当前窗口";
 constexpr char kLinkConnectingNotice[] = "Kiv提示：\n直通车正在连接通讯中，请稍后再发!";
 constexpr char kLinkDownNotice[] = "Kiv提示：\n直通车通讯连接处于断开状态!";
 constexpr char kQueueFullNotice[] = "Kiv提示：\n离线消息未能交给中转程序，本条消息没有保存!";
+constexpr char kQueueKeptNotice[] = "Kiv提示：\n离线消息未能交给中转程序，已经保存，下次打开对话时再发送!";
+constexpr char kQueueLostNotice[] = "Kiv提示：\n离线消息未能交给中转程序，没有保存!";
+// Follows the own copy of a line the peer's session refused; the line waits in the offline queue.
+constexpr char kRefusedLineNote[] = "<font color=red>离线提示：对方没有收到该消息，已转为离线消息</font>";
 
 constexpr char kTypingText[] = "正在回复您的消息，已经写了";
 constexpr char kTypingUnit[] = "个字";
@@ -228,7 +234,10 @@ void CZylWndSendMsg::SetPeer(LPCSTR peerId) {
   SetPeerButtons(peer && !peer->strNetAddress.IsEmpty());
   CTSHtmlEditCtrl* editor = GetEditor();
   if (!editor) return;
-  if (MakePeerFolders(id)) editor->SetPictureFolder(m_strPeerFolder);
+  if (MakePeerFolders(id)) {
+    editor->SetPictureFolder(m_strPeerFolder);
+    if (!IsDlgMode()) RestoreKeptQueue();
+  }
   editor->SetPeer(id);
 }
 
@@ -295,21 +304,17 @@ int CZylWndSendMsg::SendToPeer(const CString& html, const CString& peerId) {
   if (peer && !editor->GetPictureList().empty())
     SendWithPictures(*session, *peer, peerId, now, html, ownText);
   else
-    SendText(*session, peer, peerId, type, now, html);
+    SendText(*session, peer, peerId, type, now, html, ownText);
   conversation->AddMessage(OwnMessage(session->m_myInfo, type, now, ownText), 1);
   return 0;
 }
 
 void CZylWndSendMsg::SendText(CKivNetSession& session, const FRIEND_INFO* peer, const CString& peerId, int type,
-                              int time, const CString& text) {
+                              int time, const CString& text, CString& ownText) {
   if (peer && !peer->strNetAddress.IsEmpty()) {
-    QQMsg message;
-    message.nType = type;
-    message.nTime = time;
-    message.strNetAddress = peer->strNetAddress;
-    message.strMessage = text;
-    message.strUserID = peerId;
-    session.SendQQMsg(message, kSentByUser);
+    if (SendLine(session, peer->strNetAddress, peerId, type, time, text)) return;
+    ownText += PageText(kRefusedLineNote);
+    if (peerId == m_strPeer) QueueOfflineLine(time, text);
   } else if (peerId == kAllListedUsers) {
     session.SendToListUsers(kListText, text);
   } else if (peerId == m_strPeer) {
@@ -340,6 +345,17 @@ void murmelo::SendPictureMessage(CKivNetSession& session, const CString& folder,
   ::DeleteFileA(bundle);
 }
 
+bool CZylWndSendMsg::SendLine(CKivNetSession& session, const CString& netAddress, const CString& peerId, int type,
+                              int time, const CString& text) {
+  QQMsg message;
+  message.nType = type;
+  message.nTime = time;
+  message.strNetAddress = netAddress;
+  message.strMessage = text;
+  message.strUserID = peerId;
+  return session.SendQQMsg(message, kSentByUser) == CKivNet_Send::kSendOk;
+}
+
 // ---- The offline queue ---------------------------------------------------------------------------------
 
 void CZylWndSendMsg::QueueOfflineLine(int time, const CString& text) {
@@ -353,24 +369,68 @@ void CZylWndSendMsg::QueueOfflineLine(int time, const CString& text) {
 }
 
 void CZylWndSendMsg::UploadOfflineRecords() {
-  if (m_nOfflineLines == 0) return;
   const CString folder = GetZylQorSystemInformation(zylfc::kSystemInfoUserData);
   ::CreateDirectoryA(folder, nullptr);
   CString path;
   path.Format("%s\\%s", folder.GetString(), kOfflineQueueFile);
+  UploadOfflineQueue(path, false);
+}
+
+CZylWndSendMsg::HandOver CZylWndSendMsg::UploadOfflineQueue(const CString& path, bool keep) {
+  if (m_nOfflineLines == 0) return HandOver::Uploaded;
   CString ownId;
   {
     CQQDisplayLock lock;
     if (const CKivNetSession* session = lock.Session()) ownId = session->m_myInfo.strUserID;
   }
+  // The store binds the file to the queue, so what the relay does not take can be written there.
   COfflineRecordFile store;
-  if (!store.Upload(path, m_offlineQueue.data(), m_nOfflineLines, m_strPeer, ownId)) return;
-  ClearOfflineQueue();
-  ::DeleteFileA(path);
+  HandOver result = HandOver::NotTaken;
+  if (store.Upload(path, m_offlineQueue.data(), m_nOfflineLines, m_strPeer, ownId) == 1) {
+    ::DeleteFileA(path);
+    result = HandOver::Uploaded;
+  } else if (keep && store.SaveRegistSaveData()) {
+    result = HandOver::Kept;
+  }
+  if (result != HandOver::NotTaken) ClearOfflineQueue();
+  return result;
 }
 
 void CZylWndSendMsg::FlushOfflineOnClose() {
-  if (!m_strPeer.IsEmpty() && !IsDlgMode()) UploadOfflineRecords();
+  if (m_strPeer.IsEmpty() || IsDlgMode() || m_nOfflineLines == 0) return;
+  HandOver result = HandOver::NotTaken;
+  if (m_strPeerFolder.IsEmpty()) {
+    UploadOfflineRecords();  // no folder for the queue to wait in: the relay is its only road
+    if (m_nOfflineLines == 0) result = HandOver::Uploaded;
+  } else {
+    result = UploadOfflineQueue(m_strPeerFolder + kKeptQueueFile, true);
+  }
+  if (result == HandOver::Kept) ShowSystemMessageInfo(Prompt(kQueueKeptNotice));
+  if (result == HandOver::NotTaken) ShowSystemMessageInfo(Prompt(kQueueLostNotice));
+}
+
+void CZylWndSendMsg::RestoreKeptQueue() {
+  const CString kept = m_strPeerFolder + kKeptQueueFile;
+  int count = 0;
+  COfflineRecordFile store;
+  const std::unique_ptr<MSG_RECORD[]> lines(store.Load(kept, count));
+  if (!lines) return;
+  for (int line = 0; line < count && m_nOfflineLines < kMaxOfflineLines; ++line) {
+    const MSG_RECORD& record = lines[static_cast<std::size_t>(line)];
+    m_offlineQueue[static_cast<std::size_t>(m_nOfflineLines++)] = MSG_RECORD{0, record.nTime, record.strText, 0};
+  }
+  ::DeleteFileA(kept);
+}
+
+void CZylWndSendMsg::SendOfflineQueue(CKivNetSession& session, const CString& netAddress) {
+  int kept = 0;
+  for (int line = 0; line < m_nOfflineLines; ++line) {
+    MSG_RECORD& record = m_offlineQueue[static_cast<std::size_t>(line)];
+    if (!SendLine(session, netAddress, m_strPeer, kTypeMessage, record.nTime, record.strText))
+      std::swap(m_offlineQueue[static_cast<std::size_t>(kept++)], record);
+  }
+  std::fill(m_offlineQueue.begin() + kept, m_offlineQueue.end(), MSG_RECORD{});
+  m_nOfflineLines = kept;
 }
 
 std::span<const MSG_RECORD> CZylWndSendMsg::GetOfflineQueue() const {

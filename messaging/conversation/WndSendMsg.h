@@ -8,7 +8,12 @@
 //  - to every user of the active user list for the pseudo-peer kAllListedUsers (text only, no bundle);
 //  - to an offline peer into the offline queue (at most kMaxOfflineLines lines, pictures replaced by a note),
 //    which goes to the relay as offline records (UploadOfflineRecords) when the peer goes offline, the queue
-//    is full or the window closes.  The queue is forgotten only once the relay took it.
+//    is full or the window closes, and straight to the peer when it comes online (SendOfflineQueue).  The
+//    queue is forgotten only once the relay or the peer took it: a queue the relay does not take at close
+//    waits in the peer's folder ("UnsentRecord.rcd") and is queued again by the next SetPeer, and the user
+//    hears so.
+// A line the peer's session refuses is not lost either: it joins the offline queue, and its own copy says
+// that it was not received.
 // Every message sent is echoed in the conversation window as the own message.
 //
 // The pane's folder is "<user settings>Orvik\<peer id>\" with "发送的文件\" and "接收的文件\"; a peer id
@@ -84,7 +89,8 @@ class CZylWndSendMsg : public CTicklonWndSendMsg {
   int SendToPeer(const CString& html, const CString& peerId);
   // Hands the offline queue to the relay; the queue is emptied only when the relay took it.
   void UploadOfflineRecords();
-  // UploadOfflineRecords when a peer is bound and the pane is not in dialog mode.
+  // When a peer is bound and the pane is not in dialog mode: hands the queue to the relay, or keeps it in the
+  // peer's folder, and tells the user when the relay did not take it.
   void FlushOfflineOnClose();
   // The peer types: button kTypingNoticeButton tells "<account>正在回复您的消息，已经写了<count>个字".
   void ShowTypingNotice(int count);
@@ -93,10 +99,11 @@ class CZylWndSendMsg : public CTicklonWndSendMsg {
   // Turns the pane into the insert-record dialog's editor, with the phrases in the first combo box.
   void EnterDialogMode(const std::vector<CString>& phrases);
 
-  // The offline queue, oldest first; ClearOfflineQueue empties it (the conversation window sends the lines
-  // itself when the peer comes online).
+  // The offline queue, oldest first.
   std::span<const MSG_RECORD> GetOfflineQueue() const;
-  void ClearOfflineQueue();
+  // Sends the queued lines to the peer, which came online at netAddress; the lines it refuses stay queued.
+  // Display lock held.
+  void SendOfflineQueue(CKivNetSession& session, const CString& netAddress);
 
   // The editor; null until the pane has its window.
   CTSHtmlEditCtrl* GetEditor() const;
@@ -123,14 +130,26 @@ class CZylWndSendMsg : public CTicklonWndSendMsg {
  private:
   void SetPeerButtons(bool directLink);
   bool MakePeerFolders(const CString& peerId);
-  // A text message: to an online peer, to the listed users, or into the queue.  Display lock held.
+  // A text message: to an online peer, to the listed users, or into the queue; a line the peer refuses is
+  // queued and ownText tells of it.  Display lock held.
   void SendText(CKivNetSession& session, const FRIEND_INFO* peer, const CString& peerId, int type, int time,
-                const CString& text);
+                const CString& text, CString& ownText);
+  // One chat line to the peer at netAddress; false when its session refused it.
+  static bool SendLine(CKivNetSession& session, const CString& netAddress, const CString& peerId, int type, int time,
+                       const CString& text);
   // A message with the editor's pictures: as a bundle to an online peer, or queued with notes instead of the
   // pictures, which the own text then tells of.  Display lock held.
   void SendWithPictures(CKivNetSession& session, const FRIEND_INFO& peer, const CString& peerId, int time,
                         const CString& text, CString& ownText);
   void QueueOfflineLine(int time, const CString& text);
+  // Where a queue went: to the relay, into its file, or nowhere (it stays in the pane).
+  enum class HandOver { Uploaded, Kept, NotTaken };
+  // Hands the queue to the relay with the file at path bound to it; when the relay does not take it and keep
+  // is set, the queue is written to that file instead.  An empty queue counts as uploaded.
+  HandOver UploadOfflineQueue(const CString& path, bool keep);
+  // Queues again the lines a closed conversation kept in the peer's folder.
+  void RestoreKeptQueue();
+  void ClearOfflineQueue();
   // Empties the editor, its format and the question flag after a send.
   void ResetEditor();
   void AskToJoin(LPCSTR kind, LPCSTR request);

@@ -18,6 +18,7 @@
 #include "dialogs/SearchMainDlg.h"
 #include "murmelo_test_support.h"
 #include "peers_test_support.h"
+#include "session/DisplayLock.h"
 #include "ticklon/TransmitPacket.h"
 #include "win/path.h"
 #include "win/uidriver.h"
@@ -279,9 +280,87 @@ TEST_F(ComposePaneTest, TheOfflineQueueStaysUntilTheRelayTakesIt) {
   relay_.reset();
   relay_ = std::make_unique<CRelayStandIn>();
   panel_->m_nOptionBits &= ~CKivNetSession::kOptionOfflineRecords;
-  pane.FlushOfflineOnClose();
+  pane.UploadOfflineRecords();
   EXPECT_TRUE(relay_->packets.empty());
   EXPECT_EQ(pane.GetOfflineQueue().size(), 200u);
+}
+
+TEST_F(ComposePaneTest, AQueueTheRelayDoesNotTakeAtCloseWaitsForTheNextConversation) {
+  const struct {
+    const char* name;
+    bool relayRunning;
+    bool offlineOption;
+  } cases[] = {
+      {"the relay is not running", false, true},
+      {"the offline option is off", true, false},
+  };
+  const std::string kept = std::string(kPeerFolder) + "UnsentRecord.rcd";
+  // As the host closes a conversation: the view hears of it, then the document goes.
+  const auto closeConversation = [this] {
+    conversation_->OnCloseZylView();
+    panel_->CloseUserDocument(kPeerId, CKivCtrlView::kConversationFileType, CKivCtrlView::kConversationExtension);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetContacts({Peer("")});
+    CZylWndSendMsg& pane = OpenPane();
+    Send(pane, "留着");
+    Send(pane, "也留着");
+    if (!c.relayRunning) relay_->DestroyWindow();
+    if (!c.offlineOption) panel_->m_nOptionBits &= ~CKivNetSession::kOptionOfflineRecords;
+    zylfc::ClearNotices();
+    closeConversation();
+    EXPECT_EQ(NoticeTexts(),
+              std::vector<std::string>{"Kiv提示：\n离线消息未能交给中转程序，已经保存，下次打开对话时再发送!"});
+    EXPECT_TRUE(Exists(kept));
+
+    CZylWndSendMsg& reopened = OpenPane();
+    ASSERT_EQ(reopened.GetOfflineQueue().size(), 2u);
+    EXPECT_EQ(reopened.GetOfflineQueue()[0].strText, "留着");
+    EXPECT_EQ(reopened.GetOfflineQueue()[1].strText, "也留着");
+    EXPECT_FALSE(Exists(kept));
+
+    // Taken by the relay at the next close, nothing is kept.
+    relay_.reset();
+    relay_ = std::make_unique<CRelayStandIn>();
+    panel_->m_nOptionBits |= CKivNetSession::kOptionOfflineRecords;
+    closeConversation();
+    EXPECT_EQ(OfflineUploads().size(), 1u);
+    EXPECT_FALSE(Exists(kept));
+  }
+}
+
+// A line the peer's session refuses is neither lost nor shown or stored as received: it waits in the offline
+// queue, and goes with it when the peer comes online.
+TEST_F(ComposePaneTest, ALineThePeerRefusesWaitsInTheOfflineQueue) {
+  constexpr char kUnconnectedAddress[] = "10.0.0.9:4000";
+  panel_->m_dbManager.SetPassword(kOwnId);
+  panel_->m_dbManager.CreateDatabases();
+  SetContacts({Peer(kUnconnectedAddress)});
+  CZylWndSendMsg& pane = OpenPane();
+  Send(pane, "你好");
+  ASSERT_EQ(pane.GetOfflineQueue().size(), 1u);
+  EXPECT_EQ(pane.GetOfflineQueue()[0].strText, "你好");
+  EXPECT_NE(Page().find("你好<font color=\"red\">离线提示：对方没有收到该消息，已转为离线消息</font>"), std::string::npos);
+  std::vector<MSG_RECORD> stored;
+  panel_->m_dbManager.ReadHistoryPage(kPeerId, stored, 0, true, 10);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_NE(stored[0].strText.Find("对方没有收到该消息"), -1);
+
+  Send(pane, "再说");
+  {
+    CQQDisplayLock lock;
+    pane.SendOfflineQueue(*lock.Session(), kUnconnectedAddress);
+  }
+  EXPECT_EQ(pane.GetOfflineQueue().size(), 2u) << "refused again, both stay";
+  {
+    CQQDisplayLock lock;
+    pane.SendOfflineQueue(*lock.Session(), kPeerAddress);
+  }
+  EXPECT_TRUE(pane.GetOfflineQueue().empty());
+  std::vector<std::string> heard;
+  for (const auto& message : PeerHeard()) heard.push_back(message.text);
+  EXPECT_EQ(heard, (std::vector<std::string>{"你好", "再说"}));
 }
 
 TEST_F(ComposePaneTest, APictureForAnOfflinePeerIsQueuedAsANote) {

@@ -93,9 +93,35 @@ TEST_F(HistoryPageTest, AKeywordWithQuotesIsFoundAsPlainText) {
   EXPECT_TRUE(ShownIds().empty());
   EXPECT_NE(page_.GetHtmlStr().Find("没有匹配的记录"), -1);
   EXPECT_EQ(StoredCount(), 4);
-  EXPECT_EQ(page_.GetPageTop().nId, 0) << "a search resets the page bounds";
 
   EXPECT_EQ(page_.SearchHistory(""), 0);
+}
+
+TEST_F(HistoryPageTest, DeletingFromSearchResultsDeletesTheCheckedMatchesAndSearchesAgain) {
+  StoreTexts({"找到一", "别的", "找到二", "找到三"});
+  ASSERT_EQ(page_.SearchHistory("找到"), 1);
+  ASSERT_EQ(ShownIds(), (std::vector<int>{4, 3, 1}));
+  EXPECT_EQ(page_.GetPageTop().nId, 4);
+  EXPECT_EQ(page_.GetPageBottom().nId, 1);
+  win::UiDriver::Instance().ExpectMessageBox(IDOK);
+  EXPECT_EQ(page_.DeleteCheckedHistory(Checked({3, 2})), 1);
+  EXPECT_EQ(StoredCount(), 3) << "2 was no result";
+  EXPECT_EQ(ShownIds(), (std::vector<int>{4, 1}));
+  EXPECT_NE(page_.GetHtmlStr().Find("的查找结果"), -1);
+}
+
+// Peer text on a page keeps none of its controls and none of its nesting that could hide the rows after it.
+TEST_F(HistoryPageTest, AStoredTextNeverTouchesTheDeleteFormOrTheRowsAfterIt) {
+  std::string deep;
+  for (int level = 0; level < 253; ++level) deep += "<b>";
+  deep += "深";
+  StoreTexts({"一", "<input type=checkbox name=HisDel_1 checked>二", deep.c_str(), "四"});
+  ASSERT_EQ(page_.ShowHistoryPage(CTSHtmlViewCtrl::kFirstPage), 1);
+  EXPECT_EQ(ShownIds(), (std::vector<int>{4, 3, 2, 1}));
+
+  win::UiDriver::Instance().ExpectMessageBox(IDOK);
+  ASSERT_TRUE(page_.SubmitForm("HisDelete"));
+  EXPECT_EQ(StoredCount(), 4) << "nothing was checked";
 }
 
 TEST_F(HistoryPageTest, DeletingEveryRowOfAShortLastPageShowsThePreviousPage) {

@@ -197,6 +197,23 @@ TEST_F(ReceivedPaneTest, AFileOfferedOnThePageShowsItsTransfer) {
   EXPECT_FALSE(Pane().GetHtmlView()->GetElement("DOcxHrefSavoth0", element));
 }
 
+// A peer's anchors keep no id of the page's own: the page's transfer links stay the ones its commands reach.
+TEST_F(ReceivedPaneTest, APeersMarkupNeverStandsInForTheTransferLinks) {
+  Pane().AddMessage(Message(kPeerId, 0,
+                            "<a id=\"DOcxHrefCancel0\" href=\"app:x\">假</a>"
+                            "<object id=\"DOcxFileCopy0\" classid=\"clsid:e0a80949-accb-4586-b5fa-83459c11fd1a\">"
+                            "</object>"));
+  Pane().AddMessage(Message(kPeerId, 0, FileAnchor("C:\\docs\\report.doc", "文件大小：2048字节")));
+  Pane().UpdateFileProgress("C:\\docs\\report.doc", 40);
+  Pane().OnFileCopyAborted("C:\\docs\\report.doc", 0);
+
+  EXPECT_TRUE(PageHas("假"));
+  HtmlElementInfo element;
+  EXPECT_FALSE(Pane().GetHtmlView()->GetElement("DOcxHrefCancel0", element)) << "the page's cancel link was replaced";
+  EXPECT_TRUE(PageHas("文件已被接收方中止接收！"));
+  EXPECT_EQ(Pane().GetHtmlView()->Document().ObjectProperty("DOcxFileCopy0", ticklon::kFileCopyProgress), 40);
+}
+
 TEST_F(ReceivedPaneTest, StoredMessagesShownLaterLeaveTheNumbersOfOfferedFiles) {
   Pane().AddMessage(Message(kPeerId, 0, FileAnchor("C:\\a.doc", "文件大小：1字节")));
   std::vector<MSG_RECORD> stored{{.nMine = 0, .nTime = 1767225600, .strText = "旧的"}};

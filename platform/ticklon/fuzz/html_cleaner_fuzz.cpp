@@ -1,7 +1,8 @@
 // HTML from outside cleaned before it joins a page: whatever the bytes, the markup of each cleaning pass, read
-// again as a page, holds only the elements that pass lets through, no event or style attribute, and no link
-// (nor, for the notice pass, picture) of another kind than the pass allows: "app:" and "mailto:" for a peer's
-// markup (and "http:" and "https:" for the mail variant), "http://" and "https://" for a notice.
+// again as a page, holds only the elements that pass lets through, nested at most 64 deep, no event or style
+// attribute, no id but those of a message's anchors, and no link (nor, for the notice pass, picture) of
+// another kind than the pass allows: "app:" and "mailto:" for a peer's markup (and "http:" and "https:" for
+// the mail variant), "http://" and "https://" for a notice.  Cleaning that markup again changes nothing.
 #include <libxml/tree.h>
 
 #include <array>
@@ -16,13 +17,15 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 13> kPeerElements{"font", "p",   "br", "b",      "i",     "u",    "span",
-                                                         "div",  "img", "a",  "object", "param", "input"};
+constexpr std::array<std::string_view, 12> kPeerElements{"font", "p",   "br", "b",      "i",     "u",
+                                                         "span", "div", "img", "a", "object", "param"};
 constexpr std::array<std::string_view, 8> kWebNoticeElements{"font", "p", "br", "b", "i", "u", "img", "a"};
 
 constexpr std::array<std::string_view, 2> kAppAndMailto{"app:", "mailto:"};
 constexpr std::array<std::string_view, 4> kAppMailtoAndWeb{"app:", "mailto:", "http:", "https:"};
 constexpr std::array<std::string_view, 2> kWebAddresses{"http://", "https://"};
+constexpr std::array<std::string_view, 3> kMessageAnchorIds{"filecopystyle", "scracept", "scrclose"};
+constexpr int kMaxNestingDepth = 64;
 
 // One cleaning pass and what its markup may hold.  Addresses are compared in lower case.
 struct CleaningPass {
@@ -70,6 +73,9 @@ std::string LowerValue(const xmlNode* element, const xmlAttr* attr) {
 void CheckAttribute(const xmlNode* element, const xmlAttr* attr, const CleaningPass& pass) {
   const std::string name = Lower(reinterpret_cast<const char*>(attr->name));
   zyltest::FuzzRequire(!name.starts_with("on") && name != "style", "no event or style attribute");
+  if (name == "id") {
+    zyltest::FuzzRequire(IsOneOf(LowerValue(element, attr), kMessageAnchorIds), "no id but a message anchor's");
+  }
   if (name == "href") {
     zyltest::FuzzRequire(StartsWithOneOf(LowerValue(element, attr), pass.linkPrefixes),
                          "links of the allowed kinds only");
@@ -80,13 +86,14 @@ void CheckAttribute(const xmlNode* element, const xmlAttr* attr, const CleaningP
   }
 }
 
-void CheckTree(const xmlNode* parent, const CleaningPass& pass) {
+void CheckTree(const xmlNode* parent, const CleaningPass& pass, int depth = 1) {
   for (const xmlNode* node = parent->children; node != nullptr; node = node->next) {
     if (node->type != XML_ELEMENT_NODE) continue;
     zyltest::FuzzRequire(IsOneOf(reinterpret_cast<const char*>(node->name), pass.elements),
                          "only the allowed elements");
+    zyltest::FuzzRequire(depth <= kMaxNestingDepth, "nesting bounded");
     for (const xmlAttr* attr = node->properties; attr != nullptr; attr = attr->next) CheckAttribute(node, attr, pass);
-    CheckTree(node, pass);
+    CheckTree(node, pass, depth + 1);
   }
 }
 
@@ -95,9 +102,11 @@ void CheckTree(const xmlNode* parent, const CleaningPass& pass) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view html = zyltest::FuzzText({data, size});
   for (const CleaningPass& pass : kPasses) {
+    const std::string cleaned = pass.clean(html);
     ticklon::HtmlDocument reread;
-    reread.SetBodyHtml(pass.clean(html));
+    reread.SetBodyHtml(cleaned);
     CheckTree(reread.Body(), pass);
+    zyltest::FuzzRequire(pass.clean(cleaned) == cleaned, "cleaning cleaned markup changes nothing");
   }
   return 0;
 }

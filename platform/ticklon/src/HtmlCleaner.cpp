@@ -38,34 +38,63 @@ constexpr std::array<AllowedElement, 7> kFormattingElements{{
     {"img", {"src", "alt", "border"}},
 }};
 
-// What a peer's markup also keeps: classed blocks, anchors with an id, and the conversation's controls.
-constexpr std::array<AllowedElement, 6> kPeerOnlyElements{{
+// What a peer's markup also keeps: classed blocks, anchors (with one of kMessageAnchorIds only) and the
+// file-copy control.
+constexpr std::array<AllowedElement, 5> kPeerOnlyElements{{
     {"span", {"class"}},
     {"div", {"class"}},
     {"a", {"href", "id", "class"}},
-    {"object", {"id", "classid", "width", "height"}},
+    {"object", {"classid", "width", "height"}},
     {"param", {"name", "value"}},
-    {"input", {"type", "name", "checked", "value"}},
 }};
+
+// The ids an anchor of a message may carry: the mark of a file offer (the conversation turns that anchor into
+// its file-copy control) and the two answers of a screen invitation.  Any other id goes: the page finds its
+// own controls by id, and an element of a message must never stand in for one of them.
+constexpr std::array<std::string_view, 3> kMessageAnchorIds{"filecopystyle", "scracept", "scrclose"};
 
 constexpr auto kPeerElements = Joined(kFormattingElements, kPeerOnlyElements);
 constexpr auto kWebNoticeElements = Joined(kFormattingElements, std::array<AllowedElement, 1>{{{"a", {"href"}}}});
 
 // Elements that go with everything in them: their content is code, settings or controls, no text to read.
-constexpr std::array<std::string_view, 21> kDroppedWhole{
-    "script", "style",  "iframe", "frame",  "frameset", "noframes", "embed",  "applet", "head",     "title", "meta",
-    "link",   "base",   "noscript", "template", "select", "textarea", "button", "svg",  "math",     "xml"};
+constexpr std::array<std::string_view, 22> kDroppedWhole{
+    "script", "style", "iframe",   "frame",    "frameset", "noframes", "embed", "applet", "head",  "title", "meta",
+    "link",   "base",  "noscript", "template", "select",   "textarea", "button", "input", "svg",   "math",  "xml"};
+
+// Kept elements nest at most this deep below the body; deeper ones give up their place to their content.
+// Pages wrap a message in a few levels of their own, and the HTML reader stops at 256.
+constexpr int kMaxNestingDepth = 64;
+
+// The kept elements that the HTML reader ends when one of the others starts inside them ("<b><p>" reads as
+// "<b></b><p>").  Left so, the markup would change when it is read again: such a child gives up its place to
+// its content.
+struct ClosedByStart {
+  std::string_view element;
+  std::array<std::string_view, 2> closers;
+};
+constexpr std::array<ClosedByStart, 5> kClosedByStart{{
+    {"p", {"p", "div"}},
+    {"b", {"p"}},
+    {"i", {"p"}},
+    {"u", {"p"}},
+    {"a", {"a"}},
+}};
 
 std::string_view NameOf(const xmlNode* node) { return reinterpret_cast<const char*>(node->name); }
 
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// prefix and word in lower case.
 bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i) {
     if (AsciiLower(text[i]) != prefix[i]) return false;
   }
   return true;
+}
+
+bool EqualsIgnoreCase(std::string_view text, std::string_view word) {
+  return text.size() == word.size() && StartsWithIgnoreCase(text, word);
 }
 
 std::string AttributeValue(const xmlNode* element, const xmlAttr* attr) {
@@ -124,17 +153,7 @@ bool IsLocalPicture(std::string_view src) {
 bool IsFileCopyObject(const xmlNode* element) {
   for (const xmlAttr* attr = element->properties; attr != nullptr; attr = attr->next) {
     if (std::string_view(reinterpret_cast<const char*>(attr->name)) != "classid") continue;
-    const std::string classId = AttributeValue(element, attr);
-    return classId.size() == kFileCopyClassId.size() && StartsWithIgnoreCase(classId, kFileCopyClassId);
-  }
-  return false;
-}
-
-bool IsCheckBox(const xmlNode* element) {
-  for (const xmlAttr* attr = element->properties; attr != nullptr; attr = attr->next) {
-    if (std::string_view(reinterpret_cast<const char*>(attr->name)) != "type") continue;
-    const std::string type = AttributeValue(element, attr);
-    return type.size() == 8 && StartsWithIgnoreCase(type, "checkbox");
+    return EqualsIgnoreCase(AttributeValue(element, attr), kFileCopyClassId);
   }
   return false;
 }
@@ -157,6 +176,10 @@ const AllowedElement* AllowedOf(const xmlNode* element, const CleaningRules& rul
   return nullptr;
 }
 
+bool IsMessageAnchorId(std::string_view id) {
+  return std::ranges::any_of(kMessageAnchorIds, [id](std::string_view kept) { return EqualsIgnoreCase(id, kept); });
+}
+
 bool KeepsAttribute(const AllowedElement& allowed, const xmlNode* element, const xmlAttr* attr,
                     const CleaningRules& rules) {
   const std::string_view name = reinterpret_cast<const char*>(attr->name);
@@ -165,6 +188,7 @@ bool KeepsAttribute(const AllowedElement& allowed, const xmlNode* element, const
   if (!listed) return false;
   if (name == "href") return rules.isAllowedLink(AttributeValue(element, attr));
   if (name == "src") return rules.isAllowedPicture(AttributeValue(element, attr));
+  if (name == "id") return IsMessageAnchorId(AttributeValue(element, attr));
   return true;
 }
 
@@ -177,45 +201,61 @@ void CleanAttributes(const AllowedElement& allowed, xmlNode* element, const Clea
   }
 }
 
+// Where a node's content ends up: under which kept element (the body at the top), and how deep that lies.
+struct Place {
+  const xmlNode* parent;
+  int depth;
+};
+
+bool EndsOnStartOf(const xmlNode* parent, const xmlNode* child) {
+  for (const ClosedByStart& entry : kClosedByStart) {
+    if (entry.element == NameOf(parent)) return std::ranges::find(entry.closers, NameOf(child)) != entry.closers.end();
+  }
+  return false;
+}
+
+bool FitsIn(const xmlNode* element, const Place& place) {
+  return place.depth < kMaxNestingDepth && !EndsOnStartOf(place.parent, element);
+}
+
 enum class Verdict { Keep, Unwrap, Drop };
 
-// The controls (object, param, input) are kept only in the forms the rules allow; they hold no text to
-// read, so any other goes whole.
-bool IsAllowedControl(const xmlNode* node, const CleaningRules& rules) {
+// The controls (object, param) are kept only in the forms the rules allow; they hold no text to read, so any
+// other goes whole.
+bool IsControl(const xmlNode* node) { return NameOf(node) == "object" || NameOf(node) == "param"; }
+
+bool IsAllowedControl(const xmlNode* node, const CleaningRules& rules, const Place& place) {
   if (AllowedOf(node, rules) == nullptr) return false;
-  const std::string_view name = NameOf(node);
-  if (name == "object") return IsFileCopyObject(node);
-  if (name == "param") return NameOf(node->parent) == "object";
-  return IsCheckBox(node);
+  if (NameOf(node) == "object") return IsFileCopyObject(node);
+  return NameOf(place.parent) == "object";
 }
 
-Verdict VerdictOf(const xmlNode* node, const CleaningRules& rules) {
+Verdict VerdictOf(const xmlNode* node, const CleaningRules& rules, const Place& place) {
   if (node->type == XML_TEXT_NODE) return Verdict::Keep;
   if (node->type != XML_ELEMENT_NODE) return Verdict::Drop;  // comments, processing instructions
-  const std::string_view name = NameOf(node);
-  for (const std::string_view dropped : kDroppedWhole) {
-    if (dropped == name) return Verdict::Drop;
-  }
-  if (name == "object" || name == "param" || name == "input") {
-    return IsAllowedControl(node, rules) ? Verdict::Keep : Verdict::Drop;
-  }
-  return AllowedOf(node, rules) != nullptr ? Verdict::Keep : Verdict::Unwrap;
+  if (std::ranges::find(kDroppedWhole, NameOf(node)) != kDroppedWhole.end()) return Verdict::Drop;
+  const bool control = IsControl(node);
+  if (control && !IsAllowedControl(node, rules, place)) return Verdict::Drop;
+  if (AllowedOf(node, rules) == nullptr) return Verdict::Unwrap;
+  if (!FitsIn(node, place)) return control ? Verdict::Drop : Verdict::Unwrap;
+  return Verdict::Keep;
 }
 
-void CleanChildren(xmlNode* parent, const CleaningRules& rules);
+void CleanChildren(xmlNode* parent, const CleaningRules& rules, const Place& place);
 
-// Cleans node; answers the node to go on after (its successor, or the first of the children it left behind).
-xmlNode* CleanNode(xmlNode* node, const CleaningRules& rules) {
+// Cleans node, whose content ends up in place; answers the node to go on after (its successor, or the first
+// of the children it left behind).
+xmlNode* CleanNode(xmlNode* node, const CleaningRules& rules, const Place& place) {
   xmlNode* next = node->next;
-  switch (VerdictOf(node, rules)) {
+  switch (VerdictOf(node, rules, place)) {
     case Verdict::Keep:
       if (node->type == XML_ELEMENT_NODE) {
         CleanAttributes(*AllowedOf(node, rules), node, rules);
-        CleanChildren(node, rules);
+        CleanChildren(node, rules, {node, place.depth + 1});
       }
       return next;
     case Verdict::Unwrap: {
-      CleanChildren(node, rules);
+      CleanChildren(node, rules, place);
       while (xmlNode* child = node->children) {
         xmlUnlinkNode(child);
         xmlAddPrevSibling(node, child);
@@ -230,14 +270,14 @@ xmlNode* CleanNode(xmlNode* node, const CleaningRules& rules) {
   return next;
 }
 
-void CleanChildren(xmlNode* parent, const CleaningRules& rules) {
-  for (xmlNode* child = parent->children; child != nullptr;) child = CleanNode(child, rules);
+void CleanChildren(xmlNode* parent, const CleaningRules& rules, const Place& place) {
+  for (xmlNode* child = parent->children; child != nullptr;) child = CleanNode(child, rules, place);
 }
 
 std::string CleanHtml(std::string_view html, const CleaningRules& rules) {
   HtmlDocument page;
   page.SetBodyHtml(html);
-  CleanChildren(page.Body(), rules);
+  CleanChildren(page.Body(), rules, {page.Body(), 0});
   return page.BodyHtml();
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 using ticklon::CleanPeerHtml;
@@ -23,9 +25,10 @@ TEST(HtmlCleanerTest, KeepsTheSystemsOwnMarkup) {
       {"file picture", "<img src=\"file:///C:/Orvik/face/1.bmp\" border=\"0\">"},
       {"relative picture", "<img src=\"face/1-1.bmp\" alt=\"脸\">"},
       {"drive picture", "<img src=\"C:\\pic\\a.gif\">"},
-      {"check box", "<input type=\"checkbox\" name=\"HisDel_12\" checked>"},
+      {"screen invitation", "<a id=\"scracept\" href=\"app:qqscr[scracept:1]\">接受</a>"
+                            "<a id=\"scrclose\" href=\"app:qqscr[scrclose:1]\">谢绝</a>"},
       {"file-copy control",
-       "<object id=\"DOcxFileCopy0\" classid=\"clsid:e0a80949-accb-4586-b5fa-83459c11fd1a\">"
+       "<object classid=\"clsid:e0a80949-accb-4586-b5fa-83459c11fd1a\">"
        "<param name=\"nLen\" value=\"2048\"><param name=\"strFilePath\" value=\"C:\\文件\\a.doc\"></object>"},
       {"entities", "<p>a &lt;script&gt; &amp;&nbsp;b</p>"},
   };
@@ -47,7 +50,7 @@ TEST(HtmlCleanerTest, DropsWhatCouldRunLoadOrLeaveTheMachine) {
       {"hidden javascript link", "<a href=\" \tJavaScript:alert(1)\">点我</a>", "<a>点我</a>"},
       {"app link behind a control byte", "<a href=\"\x02" "app:x\">点我</a>", "<a>点我</a>"},
       {"picture behind a control byte", "<img src=\"\x01//server/a.bmp\">", "<img>"},
-      {"web link", "<a id=x href=\"http://example.com/\">网</a>", "<a id=\"x\">网</a>"},
+      {"web link", "<a href=\"http://example.com/\">网</a>", "<a>网</a>"},
       {"data picture", "<img src=\"data:image/png;base64,AAAA\">", "<img>"},
       {"web picture", "<img src=\"http://example.com/t.gif\">", "<img>"},
       {"share picture", "<img src=\"\\\\server\\share\\a.bmp\">", "<img>"},
@@ -56,14 +59,22 @@ TEST(HtmlCleanerTest, DropsWhatCouldRunLoadOrLeaveTheMachine) {
       {"other object", "<object classid=\"clsid:D27CDB6E-AE6D-11CF-96B8-444553540000\"><param name=a></object>文",
        "文"},
       {"frames", "<iframe src=\"http://x/\">i</iframe><frameset><frame src=a></frameset>文", "文"},
-      {"form kept as its text", "<form action=\"http://x/\" method=post><input name=p value=x>表<input type=submit>"
-                                "<input type=checkbox name=c></form>",
-       "表<input type=\"checkbox\" name=\"c\">"},
+      {"form kept as its text without its controls",
+       "<form action=\"http://x/\" method=post><input name=p value=x>表<input type=submit>"
+       "<input type=checkbox name=HisDel_12 checked></form>",
+       "表"},
+      {"check box of a history row", "<input type=\"checkbox\" name=\"HisDel_12\" checked>", ""},
       {"unknown tags", "<table><tr><td>格</td></tr></table><marquee>跑</marquee>", "格跑"},
       {"comments", "a<!-- <script>x</script> -->b", "ab"},
       {"stray param", "<param name=a value=b>文", "文"},
       {"meta refresh", "<meta http-equiv=refresh content=\"0;url=http://x/\">文", "文"},
       {"id on a paragraph", "<p id=DOcxHrefCancel0>文</p>", "<p>文</p>"},
+      {"ids of the page's transfer controls",
+       "<a id=\"DOcxHrefCancel0\" href=\"app:hcopy[f_cancel:0]\">取消</a>"
+       "<object id=\"DOcxFileCopy0\" classid=\"clsid:e0a80949-accb-4586-b5fa-83459c11fd1a\"></object>",
+       "<a href=\"app:hcopy[f_cancel:0]\">取消</a>"
+       "<object classid=\"clsid:e0a80949-accb-4586-b5fa-83459c11fd1a\"></object>"},
+      {"any other anchor id", "<a id=x class=c href=\"app:y\">文</a>", "<a class=\"c\" href=\"app:y\">文</a>"},
   };
   for (const auto& c : cases) EXPECT_EQ(CleanPeerHtml(c.html), c.cleaned) << c.name;
 }
@@ -127,6 +138,39 @@ TEST(HtmlCleanerTest, WebNoticeKeepsFormattingWebLinksAndWebPictures) {
        "文"},
   };
   for (const auto& c : cases) EXPECT_EQ(ticklon::CleanWebNoticeHtml(c.html), c.cleaned) << c.name;
+}
+
+// What the HTML reader would move or cut off gives up its place to its content, so cleaned markup reads back
+// as it is written and cleaning it again changes nothing.
+TEST(HtmlCleanerTest, CleanedMarkupIsStableWhenReadAgain) {
+  const auto nested = [](int depth, const std::string& tag, const std::string& text) {
+    std::string html;
+    for (int level = 0; level < depth; ++level) html += "<" + tag + ">";
+    html += text;
+    for (int level = 0; level < depth; ++level) html += "</" + tag + ">";
+    return html;
+  };
+  const struct {
+    const char* name;
+    std::string html;
+    std::string cleaned;
+  } cases[] = {
+      {"paragraph in a paragraph", "<p><q>a<p>b</q>", "<p>ab</p>"},
+      {"block in a paragraph", "<p><q><div class=x>a</div></q>b</p>", "<p>ab</p>"},
+      {"paragraph in bold", "<b><q><p>a</p></q></b>", "<b>a</b>"},
+      {"anchor in an anchor", "<a href=\"app:x\"><q><a href=\"app:y\">a</a></q></a>", "<a href=\"app:x\">a</a>"},
+      {"paragraph in a span", "<p><span><p>a</p></span></p>", "<p><span><p>a</p></span></p>"},
+      {"sixty-four levels", nested(64, "b", "深"), nested(64, "b", "深")},
+      {"deeper levels give up their place", nested(253, "b", "深") + "后", nested(64, "b", "深") + "后"},
+      {"a control too deep goes",
+       nested(64, "b", "<object classid=\"clsid:e0a80949-accb-4586-b5fa-83459c11fd1a\"></object>文"),
+       nested(64, "b", "文")},
+  };
+  for (const auto& c : cases) {
+    const std::string cleaned = CleanPeerHtml(c.html);
+    EXPECT_EQ(cleaned, c.cleaned) << c.name;
+    EXPECT_EQ(CleanPeerHtml(cleaned), cleaned) << c.name;
+  }
 }
 
 TEST(HtmlCleanerTest, AnyBytesGiveMarkup) {
