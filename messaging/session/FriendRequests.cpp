@@ -66,7 +66,7 @@ FRIEND_INFO FoundFriendRow(CKivNetSession& session, const CQorNode& found) {
   win::CopyToField(row.szUserID, found.GetValue("FriendID").GetString());
   row.strAccount = found.GetValue("QorAccount");
   row.strNickname = CZylQorQQBaseFunction::Remove_StrServer(row.strAccount);
-  row.nFace = murmelo::LeadingNumber(found.GetValue("Face"));
+  row.nFace = murmelo::FaceOfText(found.GetValue("Face"));
   row.strNetAddress = found.GetValue("DN");
   row.strSex = found.GetValue("Sex");
   row.strBirthday = CString(win::CutAtCharBoundary(found.GetValue("Birthday").GetString(), kBirthdayLength));

@@ -130,6 +130,20 @@ TEST_F(SessionTablesTest, GroupUsersAddRowsAndSkipTheOwnUser) {
   EXPECT_EQ(win::FieldText(session_.GetUser(8)->szUserID), "一个很长的用户");
 }
 
+TEST_F(SessionTablesTest, AGroupUsersFaceIsOneTheFaceListsHold) {
+  const struct {
+    const char* text;
+    int face;
+  } cases[] = {{"0", 0}, {"12", 12}, {"85", 85}, {" 7x", 7}, {"", 0}, {"86", 0}, {"-1", 0}, {"2147483647", 0},
+               {"99999999999", 0}};
+  for (const auto& c : cases) {
+    CQorNode user("User");
+    user.AddNode("UserID", "sun");
+    user.AddNode("Face", c.text);
+    EXPECT_EQ(CKivNetSession::GroupUserRow(user, 1).nFace, c.face) << '"' << c.text << '"';
+  }
+}
+
 TEST_F(SessionTablesTest, AnswersThatDontFitChangeNothing) {
   auto noUsers = Answer("QryGroupUser", 0, std::make_unique<CQorNode>("Answer"));
   EXPECT_EQ(session_.ReadGroupUsers(noUsers.get()), 0);
