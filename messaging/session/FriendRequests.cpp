@@ -171,7 +171,8 @@ void AddAttachmentBody(CQorNode& body, const CString& path, LPCSTR infoId, LPCST
   detail->AddNode("Size", length);
 }
 
-// A queued request record with its operation, route, answer window, context and mode.
+// A queued request record with its operation, route, answer window, context and mode, whose failure shows
+// nothing.
 std::unique_ptr<CZuZavuNode> QueuedRecord(LPCSTR operation, const CString& route, HWND replyWnd, int context,
                                           int mode) {
   auto record = std::make_unique<CZuZavuNode>();
@@ -180,6 +181,7 @@ std::unique_ptr<CZuZavuNode> QueuedRecord(LPCSTR operation, const CString& route
   record->m_hReplyWnd = replyWnd;
   record->m_dwContext = static_cast<DWORD_PTR>(context);
   record->m_nMode = mode;
+  record->m_bNotice = FALSE;
   return record;
 }
 
