@@ -557,10 +557,14 @@ TEST_F(PanelEditorTest, LosingTheFocusTakesTheText) {
   EXPECT_EQ(panel_->m_strMyInfo, "别处");
 }
 
-TEST_F(PanelEditorTest, EscapeOutsideTheEditorHidesThePanel) {
+TEST_F(PanelEditorTest, EscapeOutsideTheEditorHidesThePanelThroughTheHost) {
   ASSERT_TRUE(win::PressKey(*panel_, VK_ESCAPE));
-  EXPECT_FALSE(panel_->IsWindowVisible());
+  CWnd* view = CZylDataChannelCtrl::GetZylView(CKivCtrlView::kViewId);
+  ASSERT_EQ(view, panel_);
+  EXPECT_FALSE(view->IsWindowVisible()) << "the host's view 3001 is hidden";
   EXPECT_EQ(panel_->m_strMyInfo, "旧的信息");
+  EXPECT_TRUE(CZylDataChannelCtrl::ActiveZylView(CKivCtrlView::kViewId));
+  EXPECT_TRUE(panel_->IsWindowVisible()) << "and the host shows it again";
 }
 
 }  // namespace
