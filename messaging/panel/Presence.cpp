@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "core/LeadingNumber.h"
 #include "core/SystemMessages.h"
 #include "core/TextGroups.h"
 #include "core/ZylQorQQResource.h"
@@ -80,7 +79,7 @@ std::vector<int> HitRows(const CKivNetSession& session) {
 void ShowPresenceNotice(CKivCtrlView& panel, const PresenceChange& change) {
   if (!CZylQorQQResource::GetResource()) return;
   const HICON icon = murmelo::peers::NoticeFaceIcon(change.nFace < murmelo::kBuiltInFaceCount ? change.nFace : 0);
-  CZylResource::SetSystemMessage(change.pszSystemMessage, murmelo::LeadingNumber(change.strUserID), change.strNotice,
+  CZylResource::SetSystemMessage(change.pszSystemMessage, panel.UserMessageNumber(change.strUserID), change.strNotice,
                                  icon, 0, 0, 1, change.strSound);
   if (change.bTray) CZylDataChannelCtrl::ShowTrayMessageInfo(change.strNotice, icon, panel.m_hWnd, kTrayCommand, kTrayStyle);
 }
