@@ -680,7 +680,7 @@ LRESULT CZylChatView::OnUserPaneClick(WPARAM, LPARAM) {
 
 CWnd* CZylChatView::OnActivateZylView(int flag) {
   if (flag && !m_strChatUser.IsEmpty())
-    CZylResource::ProcessSystemMessage(murmelo::kMsgConversation, std::atoi(m_strChatUser));
+    murmelo::OpenWaitingConversation(m_strChatUser);
   return m_sendPane.GetSafeHwnd() ? m_sendPane.GetEditor() : nullptr;
 }
 

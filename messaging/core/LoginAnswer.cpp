@@ -7,6 +7,7 @@
 #include "ticklon/RelayPacket.h"
 #include "core/TextGroups.h"
 #include "core/ZylQorQQResource.h"
+#include "faces/FaceNumbering.h"
 #include "panel/CustomFacePictures.h"
 #include "panel/KivCtrlView.h"
 #include "ticklon/TransmitPacket.h"
@@ -81,7 +82,7 @@ void TakeOwnUser(CKivCtrlView& session, const CQorNode& user) {
   me.nSpaceSize = murmelo::LeadingNumber(user.GetValue("SpaceSize"));
   me.nUsedSpace = murmelo::LeadingNumber(user.GetValue("UsedSpace"));
   me.strNickname = me.strAccount;
-  me.nFace = murmelo::LeadingNumber(user.GetValue("Face"));
+  me.nFace = murmelo::FaceOfText(user.GetValue("Face"));
   session.m_strBelongGroupID = user.GetValue("BelongGroupID");
   session.m_strTsWorkroomID = user.GetValue("TsWorkroomID");
 }

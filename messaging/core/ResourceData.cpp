@@ -219,6 +219,7 @@ LONG RequestRootCategories(CZylQorQQResource& resource, CKivNetSession* session)
   record->m_nMode = kRootCategoriesMode;
   record->m_hReplyWnd = panel->GetSafeHwnd();
   record->m_dwContext = 0;
+  record->m_bNotice = FALSE;  // a failure shows nothing
   record->SetErrorPrefix(GetLngText(kLngPrompts, 0, "查找信息分类失败："));
   record->SetBoxTitle(GetLngText(kLngPrompts, 0, "提示"));
   session->QueueRequest(record.release());

@@ -10,6 +10,7 @@
 #include "core/TextGroups.h"
 #include "core/ZylQorQQResource.h"
 #include "dialogs/SearchMainDlg.h"
+#include "faces/FaceNumbering.h"
 #include "panel/PanelSupport.h"
 #include "session/KivNetSession.h"
 #include "ticklon/ZuZavuNode.h"
@@ -373,7 +374,7 @@ bool CSearchResultPage::FillFromAnswer(const CResponse& answer) {
     row.user.strNetAddress = user->GetValue("DN");
     row.user.strAccount = user->GetValue("QorAccount");
     row.user.strNickname = CZylQorQQBaseFunction::Remove_StrServer(row.user.strAccount);
-    row.user.nFace = murmelo::LeadingNumber(user->GetValue("Face"));
+    row.user.nFace = murmelo::FaceOfText(user->GetValue("Face"));
     row.strSex = user->GetValue("Sex");
     row.strProvince = user->GetValue("State");
     row.strCity = user->GetValue("City");

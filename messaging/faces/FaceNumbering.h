@@ -5,6 +5,9 @@
 // built-in faces state by state.
 #pragma once
 
+#include "core/LeadingNumber.h"
+#include "win/cstring.h"
+
 namespace murmelo {
 
 constexpr int kBuiltInFaceCount = 85;
@@ -16,6 +19,13 @@ constexpr int kBuiltInFaceImageCount = kLeadingFaceIcons + kFaceStateCount * kBu
 
 // Index of (face, state) in a face list.
 constexpr int FaceListIndex(int face, int state) { return kLeadingFaceIcons + state * kBuiltInFaceCount + face; }
+
+// A face number as the server writes it, read as LeadingNumber reads numbers: a number the face lists hold
+// (0 to kCustomFaceNumber), else the default face 0.
+inline int FaceOfText(const CString& text) {
+  const int face = LeadingNumber(text);
+  return face >= 0 && face <= kCustomFaceNumber ? face : 0;
+}
 
 // Sizes of the large and the small list's images.
 constexpr int kLargeFaceSize = 32;

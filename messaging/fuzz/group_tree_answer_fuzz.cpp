@@ -1,10 +1,11 @@
 // Answers of the login's group road (the outer-system login, the group tree, a group's children, a user's
 // online details) read into the session, then the user tree rebuilt from the tables.  Whatever the answer, the
-// contact table keeps below its cap, every contact names a row of the group table, and the tree holds no more
-// items than groups and contacts: no group is put below itself.
+// contact table keeps below its cap, every contact names a row of the group table and has a face the face lists
+// hold, and the tree holds no more items than groups and contacts: no group is put below itself.
 #include <functional>
 
 #include "FuzzModule.h"
+#include "faces/FaceNumbering.h"
 #include "session/DisplayLock.h"
 #include "views/BaseTreeView.h"
 #include "views/LinkManView.h"
@@ -44,8 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (MSG message{}; ::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE);) ::DispatchMessageA(&message);
   CQQDisplayLock lock;
   zyltest::FuzzRequire(panel.m_contacts.GetCount() < CRowTable<FRIEND_INFO>::kMaxRows, "the table keeps its cap");
-  for (const FRIEND_INFO& row : panel.m_contacts.Rows())
+  for (const FRIEND_INFO& row : panel.m_contacts.Rows()) {
     zyltest::FuzzRequire(panel.m_groups.GetAt(row.nGroup) != nullptr, "a contact names a group row");
+    zyltest::FuzzRequire(row.nFace >= 0 && row.nFace <= murmelo::kCustomFaceNumber, "a face the face lists hold");
+  }
   const UINT items = panel.GetUserList()->GetContactTree()->GetCount();
   zyltest::FuzzRequire(items <= static_cast<UINT>(panel.m_groups.GetCount() + panel.m_contacts.GetCount()),
                        "every group and contact placed at most once");

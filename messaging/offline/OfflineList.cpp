@@ -5,7 +5,6 @@
 #include <optional>
 #include <vector>
 
-#include "core/LeadingNumber.h"
 #include "core/SystemMessages.h"
 #include "core/TextGroups.h"
 #include "offline/OfflineRecordQuery.h"
@@ -86,7 +85,7 @@ void CKivCtrlView::AnnounceOfflineMessages(const FRIEND_INFO& row, int index, co
   if (!CZylQorQQResource::GetResource()) return;
   auto message = std::make_unique<QQMsg>(notice);
   const CString text = row.strNickname + GetLngText(murmelo::kLngWords, 0, "给你发了离线消息");
-  if (CZylResource::SetSystemMessage(murmelo::kMsgConversation, murmelo::LeadingNumber(win::FieldText(row.szUserID)),
+  if (CZylResource::SetSystemMessage(murmelo::kMsgConversation, UserMessageNumber(win::FieldText(row.szUserID).c_str()),
                                      text, NoticeFaceIcon(row.nFace), reinterpret_cast<WPARAM>(message.get()), index,
                                      1, sound))
     message.release();

@@ -74,7 +74,7 @@ class CPanelAnswerRows {
   static void GroupTree(CKivCtrlView& panel, CResponse& answer) {
     if (!panel.ReadGroupTree(&answer)) return;
     if (CZylDataChannelCtrl::GetQorOEM_Information(0) == kEditionShowsPanel && ContactCount(panel) >= 1)
-      CZylDataChannelCtrl::ActiveZylView(CKivCtrlView::kViewId);
+      CZylDataChannelCtrl::ShowZylView(&panel, 1, -1, -1, 1, 1);
     panel.PostMessage(CKivCtrlView::kMsgModuleJob, CKivCtrlView::kJobUserTree);
     ReloadSendLists(panel);
     panel.PostMessage(CKivCtrlView::kMsgModuleJob, CKivCtrlView::kJobOfflineFetches);

@@ -150,6 +150,7 @@ void CKivCtrlView::RequestGroupTree(LPARAM context) {
   record->m_nMode = 0;
   record->m_hReplyWnd = m_hWnd;
   record->m_dwContext = static_cast<DWORD_PTR>(context);
+  record->m_bNotice = FALSE;  // a failure shows nothing
   const LPCSTR prefix = (m_nOptionBits & kOptionGroupWording) ? "查找用户组列表失败：" : "查找Zylmar在线组失败：";
   record->SetErrorPrefix(GetLngText(kLngPrompts, 0, prefix));
   record->SetBoxTitle(GetLngText(kLngPrompts, 0, "Kiv提示"));

@@ -187,7 +187,7 @@ bool CKivCtrlView::HandleEditorKey(const MSG& msg) {
     return false;
   }
   if (!editing) {
-    if (msg.wParam == VK_ESCAPE) ShowWindow(SW_HIDE);
+    if (msg.wParam == VK_ESCAPE) CZylDataChannelCtrl::ShowZylView(this, 0);
     return false;
   }
   if (msg.wParam != VK_RETURN && msg.wParam != VK_ESCAPE) return false;

@@ -3,7 +3,6 @@
 // PeerCommands.cpp.)
 #include <memory>
 
-#include "core/LeadingNumber.h"
 #include "core/ModuleAttachment.h"
 #include "core/NeighbourModules.h"
 #include "core/ResourceIds.h"
@@ -43,7 +42,7 @@ int FriendRequestRow(CKivNetSession& session, LPCSTR userId) {
 }
 
 // Raises "请求加入": the user decides, and the host hands the request back to the resource object.
-void AskAboutFriendRequest(LPCSTR netAddress, LPCSTR userId, LPCSTR account) {
+void AskAboutFriendRequest(CKivNetSession& session, LPCSTR netAddress, LPCSTR userId, LPCSTR account) {
   auto request = std::make_unique<QQMsg>();
   request->nTime = Now();
   request->strNetAddress = netAddress;
@@ -51,7 +50,7 @@ void AskAboutFriendRequest(LPCSTR netAddress, LPCSTR userId, LPCSTR account) {
   request->strUserID = userId;
   const CString text =
       CZylQorQQBaseFunction::Remove_StrServer(account) + GetLngText(kLngWords, 0, "向您请求加为好友");
-  if (CZylResource::SetSystemMessage(murmelo::kMsgJoinRequest, murmelo::LeadingNumber(userId), text,
+  if (CZylResource::SetSystemMessage(murmelo::kMsgJoinRequest, session.UserMessageNumber(userId), text,
                                      murmelo::ModuleIcon(murmelo::kIconFriendRequest),
                                      reinterpret_cast<WPARAM>(request.get()), 0, 1, ""))
     request.release();
@@ -68,7 +67,7 @@ void CKivCtrlView::OnFriendRequest(LPCSTR netAddress, LPCSTR userId, LPCSTR acco
   FRIEND_INFO* row = GetUser(FriendRequestRow(*this, userId));
   // A blocked or deleted contact is asked about like a stranger, never taken back silently.
   if (!row || (row->dwOptions & kFriendOptionBlocked) || row->nDeleted == 1) {
-    AskAboutFriendRequest(netAddress, userId, account);
+    AskAboutFriendRequest(*this, netAddress, userId, account);
     return;
   }
   const bool addressWasUnknown = row->strNetAddress.IsEmpty();

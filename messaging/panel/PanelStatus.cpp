@@ -5,7 +5,6 @@
 #include <initializer_list>
 #include <memory>
 
-#include "core/LeadingNumber.h"
 #include "core/SystemMessages.h"
 #include "core/ZylQorQQResource.h"
 #include "panel/KivCtrlView.h"
@@ -105,7 +104,7 @@ void CKivCtrlView::OpenContact(int row) {
   m_nCurUser = row;
   const CString userId(win::FieldText(contact->szUserID));
   // A conversation message of the user that waits is opened instead.
-  if (CZylResource::ProcessSystemMessage(murmelo::kMsgConversation, murmelo::LeadingNumber(userId))) return;
+  if (murmelo::OpenWaitingConversation(userId)) return;
   // The host's handler may have changed the table.
   contact = GetUser(row);
   if (!contact) return;

@@ -4,7 +4,6 @@
 #include <string_view>
 #include <vector>
 
-#include "core/LeadingNumber.h"
 #include "core/SystemMessages.h"
 #include "core/TextGroups.h"
 #include "panel/KivCtrlView.h"
@@ -118,7 +117,7 @@ LRESULT CKivCtrlView::OnIncomingMessage(WPARAM wParam, LPARAM lParam) {
   const FRIEND_INFO* row = GetUser(index);
   const HICON icon = NoticeFaceIcon(row ? row->nFace : 0);
   const int rowOfUser = row ? FindUserIndex(CString(win::FieldText(row->szUserID)), 0) : -1;
-  const int number = murmelo::LeadingNumber(message->strUserID);
+  const int number = UserMessageNumber(message->strUserID);
   if (state != kConversationClosed) ShowInConversation(message.get(), 0, 0);
   // A closed conversation's messages wait on the session's list, all of them: the host keeps one raised
   // message per user, which only opens the conversation.

@@ -6,10 +6,10 @@
 // hands its notices and window work (a PresenceChange) to the user-interface thread.
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "core/LeadingNumber.h"
 #include "core/SystemMessages.h"
 #include "core/TextGroups.h"
 #include "core/ZylQorQQResource.h"
@@ -33,7 +33,6 @@
 #include "zylfclng/ZylFCLng.h"
 
 using murmelo::kLngHypertext;
-using murmelo::panel::kLngPrompts;
 using murmelo::panel::kLngWords;
 using murmelo::peers::MessageFrom;
 
@@ -80,7 +79,7 @@ std::vector<int> HitRows(const CKivNetSession& session) {
 void ShowPresenceNotice(CKivCtrlView& panel, const PresenceChange& change) {
   if (!CZylQorQQResource::GetResource()) return;
   const HICON icon = murmelo::peers::NoticeFaceIcon(change.nFace < murmelo::kBuiltInFaceCount ? change.nFace : 0);
-  CZylResource::SetSystemMessage(change.pszSystemMessage, murmelo::LeadingNumber(change.strUserID), change.strNotice,
+  CZylResource::SetSystemMessage(change.pszSystemMessage, panel.UserMessageNumber(change.strUserID), change.strNotice,
                                  icon, 0, 0, 1, change.strSound);
   if (change.bTray) CZylDataChannelCtrl::ShowTrayMessageInfo(change.strNotice, icon, panel.m_hWnd, kTrayCommand, kTrayStyle);
 }
@@ -166,19 +165,22 @@ void ResetUserTree(CKivCtrlView& panel) {
     recent->SetImageList(&resource->GetSmallFaceList(), LVSIL_SMALL);
 }
 
-// The messaging server of the branch the user chose; empty when none is chosen.
-CString MessagingServerOfBranch() {
+// The messaging server of the branch the user chose, empty when the host knows none; nullopt when no branch
+// is chosen.
+std::optional<CString> MessagingServerOfBranch() {
   CBranchServerArray branches;
   int chosen = -1;
   CZylDataChannelCtrl::GetResourceData(kZylQorClientName, kQorClientServerList, reinterpret_cast<WPARAM>(&branches),
                                        reinterpret_cast<LPARAM>(&chosen), nullptr, 0, nullptr);
-  if (chosen < 0 || static_cast<std::size_t>(chosen) >= branches.size()) return {};
+  if (chosen < 0 || static_cast<std::size_t>(chosen) >= branches.size()) return std::nullopt;
   char address[kMessagingServerBufferSize] = {};
   char unused[16] = {};
-  CZylDataChannelCtrl::GetResourceData(kZylQorClientName, kQorClientMessagingServer,
-                                       reinterpret_cast<WPARAM>(branches[static_cast<std::size_t>(chosen)].szRoute),
-                                       reinterpret_cast<LPARAM>(unused), address, sizeof address, nullptr);
-  return address;
+  const LONG result = CZylDataChannelCtrl::GetResourceData(
+      kZylQorClientName, kQorClientMessagingServer,
+      reinterpret_cast<WPARAM>(branches[static_cast<std::size_t>(chosen)].szRoute), reinterpret_cast<LPARAM>(unused),
+      address, sizeof address, nullptr);
+  // A refusal leaves its reason in the buffer, which is no address.
+  return result < 0 ? CString() : CString(address);
 }
 
 // A user of a group whose users arrived: its item under the group, its custom picture asked for, and the own
@@ -219,10 +221,11 @@ int CKivCtrlView::ConnectMessaging(int loadUserData) {
   }
   m_bNoServer = 0;
   ResetUserTree(*this);
-  const CString server = MessagingServerOfBranch();
+  const std::optional<CString> server = MessagingServerOfBranch();
+  // The branch's answer is the own address, also when it is empty: no address is kept from before.
+  if (server) m_myInfo.strNetAddress = *server;
   BOOL connected = FALSE;
-  if (!server.IsEmpty()) {
-    m_myInfo.strNetAddress = server;
+  if (server && !server->IsEmpty()) {
     // The status icon blinks while the login goes on (ApplyStatus stops it).
     SetTimer(kTimerStatusBlink, kStatusBlinkMs);
     connected = ConnectServer(m_hWnd);
@@ -323,10 +326,8 @@ void CKivCtrlView::OnOnlineUserAnswer(CResponse* answer) {
   CQQDisplayLock lock;
   CQorNode* online = nullptr;
   CQorNode* body = answer ? answer->GetAnswer() : nullptr;
-  if (!body || !body->SelectSingleNode("OnlineUser", &online)) {
-    AddNotice(murmelo::panel::ReaderFailureNotice("查询用户在线失败", GetLngText(kLngPrompts, 0, "无法找到用户节点！")));
-    return;
-  }
+  // An offline user has no online details: nothing changes.
+  if (!body || !body->SelectSingleNode("OnlineUser", &online)) return;
   const CString userId = online->GetValue("Id");
   const CString netAddress = online->GetValue("DN");
   if (userId.IsEmpty() || userId == m_myInfo.strUserID || netAddress.IsEmpty()) return;

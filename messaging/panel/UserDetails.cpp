@@ -1,11 +1,11 @@
 // The user-details answer with its custom picture, the custom-face table and the screen snapshot.
 #include <algorithm>
-#include <charconv>
 #include <optional>
 #include <vector>
 
 #include "core/ZylQorQQResource.h"
 #include "faces/FaceLists.h"
+#include "faces/FaceNumbering.h"
 #include "panel/CustomFacePictures.h"
 #include "panel/GroupTreeSupport.h"
 #include "panel/KivCtrlView.h"
@@ -39,25 +39,14 @@ struct UserDetails {
   CString customFace;  // Base64, may be empty
 };
 
-// A decimal number of digits only; nullopt for anything else, also for one outside int.
-std::optional<int> DecimalNumber(const CString& text) {
-  const char* begin = text.GetString();
-  const char* end = begin + text.GetLength();
-  int value = 0;
-  if (begin == end || !std::all_of(begin, end, [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
-  if (std::from_chars(begin, end, value).ec != std::errc()) return std::nullopt;
-  return value;
-}
-
-// nullopt when the node names no user or its face is no number.
+// nullopt when the node names no user.
 std::optional<UserDetails> ReadUserDetails(const CQorNode& user) {
   UserDetails details;
   details.userId = user.GetValue("UserID");
+  if (details.userId.IsEmpty()) return std::nullopt;
   details.account = user.GetValue("QorAccount");
   details.customFace = user.GetValue("CustomFace");
-  const std::optional<int> face = DecimalNumber(user.GetValue("Face"));
-  if (details.userId.IsEmpty() || !face) return std::nullopt;
-  details.face = *face;
+  details.face = murmelo::FaceOfText(user.GetValue("Face"));
   return details;
 }
 

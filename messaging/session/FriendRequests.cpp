@@ -66,7 +66,7 @@ FRIEND_INFO FoundFriendRow(CKivNetSession& session, const CQorNode& found) {
   win::CopyToField(row.szUserID, found.GetValue("FriendID").GetString());
   row.strAccount = found.GetValue("QorAccount");
   row.strNickname = CZylQorQQBaseFunction::Remove_StrServer(row.strAccount);
-  row.nFace = murmelo::LeadingNumber(found.GetValue("Face"));
+  row.nFace = murmelo::FaceOfText(found.GetValue("Face"));
   row.strNetAddress = found.GetValue("DN");
   row.strSex = found.GetValue("Sex");
   row.strBirthday = CString(win::CutAtCharBoundary(found.GetValue("Birthday").GetString(), kBirthdayLength));
@@ -171,7 +171,8 @@ void AddAttachmentBody(CQorNode& body, const CString& path, LPCSTR infoId, LPCST
   detail->AddNode("Size", length);
 }
 
-// A queued request record with its operation, route, answer window, context and mode.
+// A queued request record with its operation, route, answer window, context and mode, whose failure shows
+// nothing.
 std::unique_ptr<CZuZavuNode> QueuedRecord(LPCSTR operation, const CString& route, HWND replyWnd, int context,
                                           int mode) {
   auto record = std::make_unique<CZuZavuNode>();
@@ -180,6 +181,7 @@ std::unique_ptr<CZuZavuNode> QueuedRecord(LPCSTR operation, const CString& route
   record->m_hReplyWnd = replyWnd;
   record->m_dwContext = static_cast<DWORD_PTR>(context);
   record->m_nMode = mode;
+  record->m_bNotice = FALSE;
   return record;
 }
 

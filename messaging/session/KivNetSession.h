@@ -13,8 +13,10 @@
 #pragma once
 
 #include <deque>
+#include <map>
 #include <mutex>
 #include <span>
+#include <string>
 
 #include "db/KivDBManager.h"
 #include "queue/RequestQueue.h"
@@ -149,6 +151,14 @@ class CKivNetSession : public CKivNet_Send {
   void QueueUserQuery(int noticeFlag, HWND replyWnd, int context, LPCSTR operation, LPCSTR userId,
                       LPCSTR errorPrefix, LPCSTR boxTitle);
 
+  // ---- Named system messages of a user (UserMessageNumbers.cpp) -------------------------------------------
+
+  // The number under which the host keeps the named system messages raised for a user (a waiting
+  // conversation, a presence notice, a friend request): the id's decimal value when the id is a plain
+  // number (digits only, no leading zero) that fits an int; otherwise a negative number handed out when the
+  // id is first met and kept for the session's life.  So no two ids share a number.  Any thread.
+  int UserMessageNumber(LPCSTR userId);
+
   // ---- Option set --------------------------------------------------------------------------------------
 
   // Sets or clears bit (0 .. kOptionBitCount - 1); false for any other bit.
@@ -250,6 +260,9 @@ class CKivNetSession : public CKivNet_Send {
   static constexpr std::size_t kMaxFriendRequestsSent = 64;
   std::deque<CString> m_friendRequestsSent;
   std::mutex m_friendRequestsLock;
+  // The numbers handed out by UserMessageNumber, by user id.
+  std::map<std::string, int, std::less<>> m_userMessageNumbers;
+  std::mutex m_userMessageNumbersLock;
 
   CString GroupFailureNotice(LPCSTR failureText, LPCSTR reason);
   // Word index of the option set (0 m_nOptionBits, 1-3 m_nOptionWords, 4 m_nRefGroupFlags).
@@ -263,6 +276,12 @@ class CKivNetSession : public CKivNet_Send {
 
 // The one session, or null.
 extern CKivNetSession* g_pNetSession;
+
+namespace murmelo {
+// Opens the user's waiting conversation message through the host (its "接收对话"); non-zero when one waited.
+// Nothing without a session.
+int OpenWaitingConversation(LPCSTR userId);
+}  // namespace murmelo
 
 // The first parent of window (walking up) of the run-time class; null when none.
 CWnd* FindParentOfClass(CWnd* window, CRuntimeClass* runtimeClass);

@@ -7,6 +7,7 @@
 
 #include "core/LeadingNumber.h"
 #include "core/TextGroups.h"
+#include "faces/FaceNumbering.h"
 #include "session/DisplayLock.h"
 #include "session/KivNetSession.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
@@ -59,7 +60,7 @@ FRIEND_INFO CKivNetSession::GroupUserRow(const CQorNode& user, int group) {
   row.nStatus = kFriendOffline;
   row.strAccount = user.GetValue("UserAccount");
   row.strNickname = CZylQorQQBaseFunction::Remove_StrServer(row.strAccount);
-  row.nFace = murmelo::LeadingNumber(user.GetValue("Face"));
+  row.nFace = murmelo::FaceOfText(user.GetValue("Face"));
   row.strSex = user.GetValue("Sex");
   row.strJob = user.GetValue("Job");
   row.nGroup = group;

@@ -4,7 +4,9 @@
 
 #include "answers_test_support.h"
 #include "core/ResourceData.h"
+#include "panel/ZylWndQorQQStatus.h"
 #include "session/DisplayLock.h"
+#include "zylfc/HostRegistrations.h"
 
 namespace {
 
@@ -114,6 +116,17 @@ TEST_F(AnswersTest, SwitchingTheConnectionQueuesTheLoginAndRestartsTheNotices) {
   panel_->m_lstNotices = {"通知"};
   EXPECT_TRUE(TimerFires(CKivCtrlView::kTimerNotices, CKivCtrlView::kNoticesMs));
   EXPECT_EQ(NoticeTexts(), std::vector<std::string>{"通知"});
+}
+
+TEST_F(AnswersTest, TheForumViewIsActivatedAndTheStatusWindowShownOrHidden) {
+  EXPECT_EQ(AskMurmelo(murmelo::kDataActivateForum), 1);
+  EXPECT_EQ(zylfc::ActiveZylViewId(), 3023) << "the forum view";
+  EXPECT_TRUE(CZylDataChannelCtrl::GetZylView(3023)->IsWindowVisible());
+  ASSERT_NE(resource_->m_pStatusWnd, nullptr);
+  for (const LPARAM show : {0, 1, 0}) {
+    EXPECT_EQ(AskMurmelo(murmelo::kDataShowStatusWindow, 0, show), 1);
+    EXPECT_EQ(resource_->m_pStatusWnd->IsWindowVisible() != FALSE, show != 0) << show;
+  }
 }
 
 TEST_F(AnswersTest, RootCategoriesAreAskedOnlyWithARootCategory) {

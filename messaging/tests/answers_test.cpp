@@ -8,6 +8,7 @@
 #include "session/DisplayLock.h"
 #include "ticklon/TransmitPacket.h"
 #include "ticklon/ZylQQRecords.h"
+#include "zylfc/HostRegistrations.h"
 #include "zylfc/ZylToolBar.h"
 
 namespace {
@@ -103,6 +104,28 @@ TEST_F(AnswersTest, OnlineUsersOfTheLastGroupStartTheOfflineRecords) {
     EXPECT_EQ(TakeAll(CKivCtrlView::kMsgGroupUsersArrived), std::vector<WPARAM>{context});
     EXPECT_EQ(TakeAll(CKivCtrlView::kMsgModuleJob).size(), context == 1 ? 1u : 0u) << context;
   }
+}
+
+TEST_F(AnswersTest, GroupTreeOfTheEditionThatShowsThePanelShowsItWithoutMakingItActive) {
+  const std::string tree = "<Answer><Groups><Group><GroupID>R</GroupID><Name>根</Name><SupGroupID>R</SupGroupID>"
+                           "<Users><User><UserID>u1</UserID></User></Users></Group></Groups></Answer>";
+  panel_->m_strRootGroupID = "R";
+  const struct {
+    const char* name;
+    int edition;
+    bool shown;
+  } cases[] = {{"that edition", 0x2000002, true}, {"another edition", 0x2000001, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    zylfc::SetOemEdition(c.edition);
+    CZylDataChannelCtrl::ShowZylView(panel_, 0);
+    const int active = zylfc::ActiveZylViewId();
+    ASSERT_NE(active, CKivCtrlView::kViewId);
+    Deliver(Answer("Group!GetRightsGroupUser", tree.c_str()));
+    EXPECT_EQ(panel_->IsWindowVisible() != FALSE, c.shown);
+    EXPECT_EQ(zylfc::ActiveZylViewId(), active);
+  }
+  zylfc::SetOemEdition(0);
 }
 
 TEST_F(AnswersTest, LoginAnswerThatCantBeReadStartsNothing) {

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "core/LeadingNumber.h"
 #include "core/SystemMessages.h"
 #include "offline/OfflineRecordFile.h"
 #include "peers_test_support.h"
@@ -196,9 +195,9 @@ TEST_F(OfflineRecordsTest, EachListedRecordOfAContactIsAnnouncedWithItsSound) {
   EXPECT_EQ(RaisedConversations(), 3) << "a sender listed twice is announced twice";
   const auto announced = Waiting(murmelo::kMsgConversation);
   ASSERT_EQ(announced.size(), 2u) << "the second announcement of a sender replaces the first";
-  const auto waitingOf = [&announced](const char* userId) {
+  const auto waitingOf = [this, &announced](const char* userId) {
     for (const zylfc::WaitingSystemMessage& waiting : announced)
-      if (waiting.number == murmelo::LeadingNumber(userId)) return waiting;
+      if (waiting.number == panel_->UserMessageNumber(userId)) return waiting;
     ADD_FAILURE() << userId << " not announced";
     return zylfc::WaitingSystemMessage{};
   };

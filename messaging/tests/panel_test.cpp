@@ -1,8 +1,10 @@
 // The main panel as the host makes it: its tabs, tool bar and editor, its menus, its own status and the
 // requests it queues, the messages other windows send it, and what it tells the relay.
 #include <cstring>
+#include <functional>
 
 #include "conversation/ConversationClasses.h"
+#include "core/ResourceData.h"
 #include "core/ResourceIds.h"
 #include "core/SystemMessages.h"
 #include "panel/ZylWndQorQQStatus.h"
@@ -321,6 +323,31 @@ TEST_F(PanelTest, FailedRequestsAreNoticedOnlyWhenTheyAskForIt) {
   EXPECT_EQ(panel_->SendMessage(kMsgRequestNotify, 0, 0), 1);
 }
 
+// The server refuses every request (no handler answers): only the user-details query of 0x3419 says so.
+TEST_F(PanelTest, RefusedBackgroundQueriesShowNothing) {
+  panel_->m_strRootSortID = "S01";
+  const struct {
+    const char* name;
+    std::function<void()> queue;
+    bool noticed;
+  } cases[] = {
+      {"group tree", [&] { panel_->RequestGroupTree(0); }, false},
+      {"group users", [&] { panel_->QueryGroupUsers("G1", "", panel_->m_hWnd, 0, 1); }, false},
+      {"online users of a group", [&] { panel_->QueryGroupUsers("G1", "", panel_->m_hWnd, 1, 1); }, false},
+      {"root categories",
+       [] { CZylDataChannelCtrl::GetResourceData("Murmelo", murmelo::kDataRootCategories, 0, 0, nullptr, 0, nullptr); },
+       false},
+      {"user details", [&] { panel_->QueueUserQuery(1, panel_->m_hWnd, 1, "User!Get", "u1", "用户信息获取失败", "Kiv提示"); },
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    panel_->m_lstNotices.clear();
+    c.queue();
+    EXPECT_EQ(panel_->m_lstNotices.size(), c.noticed ? 1u : 0u);
+  }
+}
+
 // ---- Opening contacts ------------------------------------------------------------------------------------------
 
 TEST_F(PanelTest, ActivatingAContactOpensItsConversation) {
@@ -530,10 +557,14 @@ TEST_F(PanelEditorTest, LosingTheFocusTakesTheText) {
   EXPECT_EQ(panel_->m_strMyInfo, "别处");
 }
 
-TEST_F(PanelEditorTest, EscapeOutsideTheEditorHidesThePanel) {
+TEST_F(PanelEditorTest, EscapeOutsideTheEditorHidesThePanelThroughTheHost) {
   ASSERT_TRUE(win::PressKey(*panel_, VK_ESCAPE));
-  EXPECT_FALSE(panel_->IsWindowVisible());
+  CWnd* view = CZylDataChannelCtrl::GetZylView(CKivCtrlView::kViewId);
+  ASSERT_EQ(view, panel_);
+  EXPECT_FALSE(view->IsWindowVisible()) << "the host's view 3001 is hidden";
   EXPECT_EQ(panel_->m_strMyInfo, "旧的信息");
+  EXPECT_TRUE(CZylDataChannelCtrl::ActiveZylView(CKivCtrlView::kViewId));
+  EXPECT_TRUE(panel_->IsWindowVisible()) << "and the host shows it again";
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ class PanelTest : public MurmeloRootTest {
     auto client = std::make_unique<zylhost::CZylQorClientResource>();
     client_ = client.get();
     ASSERT_TRUE(host_.AddHostResource(zylhost::kZylQorClientId, kZylQorClientName, "服务器连接", std::move(client)));
-    client_->AddServer({"演示服务器", kRoute, "me", "127.0.0.1:8702", true});
+    client_->AddServer({"演示服务器", kRoute, "me", messagingServer_, true});
     auto mail = std::make_unique<CMailModuleStub>();
     mail_ = mail.get();
     ASSERT_TRUE(host_.AddHostResource(kMailModuleId, kMailModuleName, "", std::move(mail)));
@@ -99,6 +99,8 @@ class PanelTest : public MurmeloRootTest {
     return text;
   }
 
+  // The messaging server the host names for the branch (set before SetUp).
+  std::string messagingServer_ = "127.0.0.1:8702";
   win::ManualClock* clock_ = nullptr;
   std::unique_ptr<CRelayStandIn> relay_;
   zylhost::ZylHost host_;

@@ -11,7 +11,6 @@
 #include "conversation/ChatView.h"
 #include "conversation/ScreenSend.h"
 #include "conversation_page_support.h"
-#include "core/LeadingNumber.h"
 #include "core/SystemMessages.h"
 #include "host/RiriZirResource.h"
 #include "marquee_module_stub.h"
@@ -124,7 +123,7 @@ TEST_F(PeersPanelTest, AListedContactsFriendRequestIsAcceptedOthersAreAsked) {
       EXPECT_EQ(panel_->GetUser(0)->strNetAddress, "");
     }
     if (c.outcome == Outcome::Asked) {
-      EXPECT_EQ(asked[0].number, murmelo::LeadingNumber(kPeerId));
+      EXPECT_EQ(asked[0].number, panel_->UserMessageNumber(kPeerId));
       EXPECT_EQ(asked[0].text, "li向您请求加为好友");
       EXPECT_EQ(MessageOf(asked[0]).strNetAddress, kPeerAddress);
       EXPECT_EQ(MessageOf(asked[0]).strAccount, kPeerAccount);
@@ -168,7 +167,7 @@ TEST_F(PeersPanelTest, AServicePersonsOfflineMessageIsAnnouncedOnlyForANewContac
   win::PumpMessages();
   const auto announced = Waiting(murmelo::kMsgConversation);
   ASSERT_EQ(announced.size(), 1u);
-  EXPECT_EQ(announced[0].number, murmelo::LeadingNumber("001001000009"));
+  EXPECT_EQ(announced[0].number, panel_->UserMessageNumber("001001000009"));
   EXPECT_EQ(announced[0].text, "zhao给你发了离线消息");
   EXPECT_EQ(announced[0].lParam, 1);
   EXPECT_EQ(MessageOf(announced[0]).strUserID, "001001000009");
@@ -268,13 +267,39 @@ TEST_F(PeersPanelTest, EveryMessageToAClosedConversationIsShownWhenTheUserOpensI
   ASSERT_EQ(Waiting(murmelo::kMsgConversation).size(), 1u) << "the host keeps one per user";
   EXPECT_EQ(PanelWaitingTexts(), (std::vector<std::string>{"第一", "第二"}));
 
-  ASSERT_TRUE(CZylResource::ProcessSystemMessage(murmelo::kMsgConversation, murmelo::LeadingNumber(kPeerId)));
+  ASSERT_TRUE(murmelo::OpenWaitingConversation(kPeerId));
   int created = 0;
   auto* conversation = dynamic_cast<CZylChatView*>(panel_->OpenUserDocument(
       kPeerId, CKivCtrlView::kConversationFileType, CKivCtrlView::kConversationExtension, &created, 0));
   ASSERT_NE(conversation, nullptr);
   EXPECT_EQ(PageLineTexts(conversation->GetViewPane()), (std::vector<std::string>{"第一", "第二"}));
   EXPECT_TRUE(PanelWaitingTexts().empty());
+}
+
+// Ids past int's range: each user's waiting conversation is its own, opened and withdrawn alone.
+TEST_F(PeersPanelTest, WaitingConversationsOfUsersWithLongIdsStayApart) {
+  const std::vector<std::string> ids = {"003001000001", "004002000007"};
+  SetContacts({ContactRow(ids[0].c_str(), 1), ContactRow(ids[1].c_str(), 1)});
+  for (const std::string& id : ids) {
+    QQMsg* message = FromPeerMessage(id.c_str());
+    message->strUserID = id.c_str();
+    message->strNetAddress.Empty();
+    Deliver(message);
+  }
+  const auto waitingIds = [] {
+    std::vector<std::string> waiting;
+    for (const auto& message : Waiting(murmelo::kMsgConversation))
+      waiting.push_back(MessageOf(message).strUserID.GetString());
+    return waiting;
+  };
+  EXPECT_EQ(waitingIds(), ids);
+  panel_->ActivateUser(0);
+  EXPECT_EQ(waitingIds(), std::vector<std::string>{ids[1]}) << "opening the first opens only its own";
+  CZylChatView* conversation = OpenConversation(ids[1].c_str());
+  ASSERT_NE(conversation, nullptr);
+  conversation->SetChatUser(ids[1].c_str());
+  conversation->OnActivateZylView(1);
+  EXPECT_TRUE(waitingIds().empty()) << "the second's conversation window took its own";
 }
 
 TEST_F(PeersPanelTest, WhereTheConversationIsDecidesHowTheMessageIsShown) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -128,6 +129,34 @@ TEST_F(SessionTablesTest, GroupUsersAddRowsAndSkipTheOwnUser) {
   EXPECT_EQ(sun->strNickname, "sun");
   // Cut to the 15 bytes of the field at a character boundary: seven characters.
   EXPECT_EQ(win::FieldText(session_.GetUser(8)->szUserID), "一个很长的用户");
+}
+
+TEST_F(SessionTablesTest, EachUserIdHasAMessageNumberOfItsOwn) {
+  for (const auto& [id, number] : {std::pair{"1001", 1001}, {"0", 0}, {"2147483647", 2147483647}})
+    EXPECT_EQ(session_.UserMessageNumber(id), number) << id << ": a plain number is its own value";
+  const std::vector<const char*> others = {"003001000001", "004002000007", "01001", "2147483648", "-5", "", "u1"};
+  std::map<int, const char*> idOfNumber;
+  for (const char* id : others) {
+    const int number = session_.UserMessageNumber(id);
+    EXPECT_LT(number, 0) << id;
+    idOfNumber.emplace(number, id);
+  }
+  EXPECT_EQ(idOfNumber.size(), others.size()) << "no two ids share a number";
+  for (const auto& [number, id] : idOfNumber) EXPECT_EQ(session_.UserMessageNumber(id), number) << id << " keeps it";
+}
+
+TEST_F(SessionTablesTest, AGroupUsersFaceIsOneTheFaceListsHold) {
+  const struct {
+    const char* text;
+    int face;
+  } cases[] = {{"0", 0}, {"12", 12}, {"85", 85}, {" 7x", 7}, {"", 0}, {"86", 0}, {"-1", 0}, {"2147483647", 0},
+               {"99999999999", 0}};
+  for (const auto& c : cases) {
+    CQorNode user("User");
+    user.AddNode("UserID", "sun");
+    user.AddNode("Face", c.text);
+    EXPECT_EQ(CKivNetSession::GroupUserRow(user, 1).nFace, c.face) << '"' << c.text << '"';
+  }
 }
 
 TEST_F(SessionTablesTest, AnswersThatDontFitChangeNothing) {

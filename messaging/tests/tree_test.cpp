@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "panel/GroupTreeNotes.h"
+#include "panel/HeaderLayout.h"
 #include "panel_test_support.h"
 #include "session/DisplayLock.h"
 #include "session_test_support.h"
@@ -162,12 +163,6 @@ TEST_F(TreeTest, ReadersWithoutTheirNodesQueueTheirNotice) {
        "查询用户组列表失败：\n无法找到组节点！！"},
       {"Group!GetChildren", "<Answer/>", [&](CResponse* a) { return panel.ReadGroupChildren(a); },
        "查询Zylmar在线列表失败：\n无法找到用户节点！！"},
-      {"OnlineUser!Get", "<Answer><User/></Answer>",
-       [&](CResponse* a) {
-         panel.OnOnlineUserAnswer(a);
-         return false;
-       },
-       "查询用户在线失败：\n无法找到用户节点！！"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.operation);
@@ -337,6 +332,27 @@ TEST_F(PresenceTest, ConnectingEmptiesTheTableAndTakesTheBranchsServer) {
   EXPECT_TRUE(panel_->IsConnected());
 }
 
+// The host names no messaging server for the branch.
+class NoMessagingServerTest : public TreeTest {
+ protected:
+  void SetUp() override {
+    messagingServer_.clear();
+    ASSERT_NO_FATAL_FAILURE(TreeTest::SetUp());
+  }
+};
+
+TEST_F(NoMessagingServerTest, ConnectingLeavesNoOwnAddressFromBefore) {
+  AnswerRequests({"ModLoginStatus"});
+  panel_->m_myInfo.strNickname = "我";
+  panel_->m_myInfo.strNetAddress = "127.0.0.1:8702";
+  panel_->m_myInfo.nStatus = kFriendOnline;
+  EXPECT_EQ(panel_->ConnectMessaging(0), 0);
+  EXPECT_EQ(panel_->m_myInfo.strNetAddress, "");
+  EXPECT_EQ(murmelo::HeaderNameText(panel_->m_myInfo), "我（脱机）");
+  panel_->ApplyStatus(1);
+  EXPECT_TRUE(sent_.empty()) << "no status is told over no connection";
+}
+
 TEST_F(PresenceTest, OnlineEventsOfOtherStatusesChangeNothing) {
   SetContacts({Shown("u1", 1)});
   for (int status : {kFriendOffline, kFriendHidden}) {
@@ -419,6 +435,16 @@ TEST_F(PresenceTest, OnlineUserAnswerSetsEveryRowButNeverTheOwnUser) {
     EXPECT_EQ(panel_->GetUser(row)->nStatus, kFriendAway);
   }
   EXPECT_EQ(panel_->GetUser(2)->strNetAddress, "");
+}
+
+TEST_F(PresenceTest, OnlineUserAnswerWithoutItsNodeChangesNothing) {
+  SetContacts({Shown("u1", 1)});
+  panel_->OnOnlineUserAnswer(Answer("OnlineUser!Get", "<Answer><User/></Answer>").get());
+  panel_->OnOnlineUserAnswer(nullptr);
+  CQQDisplayLock lock;
+  EXPECT_TRUE(panel_->m_lstNotices.empty()) << "an offline user is no failure";
+  EXPECT_EQ(panel_->GetUser(0)->strNetAddress, "");
+  EXPECT_EQ(panel_->GetUser(0)->nStatus, kFriendOffline);
 }
 
 TEST_F(PresenceTest, ContactInTwoGroupsIsGreetedOnceWhenTheLaterNodeFills) {

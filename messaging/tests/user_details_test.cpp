@@ -81,9 +81,6 @@ TEST_F(UserDetailsTest, AnAnswerThatCantBeReadQueuesTheNoticeAndChangesNothing) 
   } cases[] = {
       {"no User node", "<Answer><Users/></Answer>", "查询用户信息失败：\n无法找到用户节点！！"},
       {"no user id", UserAnswer("", "85", picture), "查询用户信息失败：\nKiv提示！"},
-      {"a face that is no number", UserAnswer("li", "8x5", picture), "查询用户信息失败：\nKiv提示！"},
-      {"no face", "<Answer><User><UserID>li</UserID><CustomFace>" + picture + "</CustomFace></User></Answer>",
-       "查询用户信息失败：\nKiv提示！"},
   };
   const int images = LargeCount();
   for (const auto& c : cases) {
@@ -99,6 +96,32 @@ TEST_F(UserDetailsTest, AnAnswerThatCantBeReadQueuesTheNoticeAndChangesNothing) 
   EXPECT_TRUE(panel_->OnUserAnswer(CResponse::CreateSucceeded("User!Get", nullptr).get())) << "no answer tree";
   EXPECT_TRUE(panel_->OnUserAnswer(nullptr));
   EXPECT_TRUE(panel_->m_lstNotices.empty());
+}
+
+TEST_F(UserDetailsTest, AFaceIsReadAsANumberTheFaceListsHoldElseTheDefault) {
+  const std::string picture = Base64Of(Picture(kPictureColour));
+  const struct {
+    const char* name;
+    std::string xml;
+    int face;
+  } cases[] = {
+      {"empty", UserAnswer("li", "", picture), 0},
+      {"digits and more", UserAnswer("li", "8x5", picture), 8},
+      {"missing", "<Answer><User><UserID>li</UserID><CustomFace>" + picture + "</CustomFace></User></Answer>", 0},
+      {"past the lists", UserAnswer("li", "2147483647", picture), 0},
+      {"negative", UserAnswer("li", "-1", picture), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    panel_->m_contacts.RemoveAll();
+    panel_->RebuildUserIndex();
+    fs::remove_all(FaceOnDisk("li").parent_path());
+    EXPECT_TRUE(ReadAnswer(c.xml, 1));
+    EXPECT_TRUE(panel_->m_lstNotices.empty());
+    EXPECT_TRUE(fs::exists(FaceOnDisk("li"))) << "the picture is stored";
+    ASSERT_EQ(panel_->m_contacts.GetCount(), 1);
+    EXPECT_EQ(panel_->GetUser(0)->nFace, c.face);
+  }
 }
 
 TEST_F(UserDetailsTest, ThePictureIsWrittenAsTheContextAndTheTextAllow) {
