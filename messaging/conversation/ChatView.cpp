@@ -1,7 +1,6 @@
 #include "conversation/ChatView.h"
 
 #include <array>
-#include <cstdlib>
 #include <optional>
 
 #include "conversation/TSHtmlEditCtrl.h"

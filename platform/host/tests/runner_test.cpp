@@ -102,9 +102,10 @@ TEST(Runner, PlaysTheMessagingRoad) {
         u8"[request] ZylQorClient: OnlineUser!Get (posted) -> succeeded",
         // The own presence, told to the contact online at the login.
         u8"[session] peer 127.0.0.1:9102: hears command 256 from 127.0.0.1:8702 (demo@zylmar, 001001000001)",
-        u8"[system message] 好友上线: 1001000005: raised, \"chenjing上线了\"", u8"[notice] tray: chenjing上线了",
-        u8"你好，今天的研究报告已经发到邮箱了。", u8"[system message] 请求加入: 1001000099: raised",
-        u8"[system message] 好友下线: 1001000005: raised, \"chenjing下线了\"",
+        // The host's numbers of the waiting messages are handed out by the session in the order users meet
+        // them, so only the texts are checked.
+        u8": raised, \"chenjing上线了\"", u8"[notice] tray: chenjing上线了", u8"你好，今天的研究报告已经发到邮箱了。",
+        u8": raised, \"guest向您请求加为好友\"", u8": raised, \"chenjing下线了\"",
         // Timer 1013's presence probe.
         u8"[session] peer 127.0.0.1:9102: hears command 265 from 127.0.0.1:8702",
         // The tables as the mail module reads them: the own user left out, the hidden group kept unshown.
