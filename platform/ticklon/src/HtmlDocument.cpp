@@ -8,6 +8,7 @@
 #include <array>
 #include <charconv>
 #include <climits>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,8 @@ constexpr std::array<std::string_view, 12> kVoidElements{"area", "base", "br",  
                                                          "img",  "input", "link", "meta", "param", "wbr"};
 // Elements whose text is written as it is, without escaping.
 constexpr std::array<std::string_view, 2> kRawTextElements{"script", "style"};
+// The parser reads at most this many characters of a tag or attribute name; the rest starts a new name.
+constexpr std::size_t kMaxTagNameLength = 100;
 // U+00A0, which GBK lacks: written back as "&nbsp;".
 constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
 
@@ -53,6 +56,8 @@ bool IsOneOf(std::string_view name, const std::array<std::string_view, N>& names
   return false;
 }
 
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -145,8 +150,22 @@ void AppendAttributes(const xmlNode* element, std::string& out) {
   }
 }
 
+// Whether the parser reads "<name" back as this element: an ASCII letter, then letters, digits, '-', '_' and
+// '.' (a ':' splits the name), at most kMaxTagNameLength characters.
+bool NameReadsBack(std::string_view name) {
+  if (name.empty() || name.size() > kMaxTagNameLength || !IsAsciiLetter(name.front())) return false;
+  for (const char c : name) {
+    if (!IsAsciiLetter(c) && !IsAsciiDigit(c) && c != '-' && c != '_' && c != '.') return false;
+  }
+  return true;
+}
+
 void AppendElement(const xmlNode* element, std::string& out) {
   const std::string_view name = NameOf(element);
+  if (!NameReadsBack(name)) {  // its content stands in its place
+    AppendChildren(element, out);
+    return;
+  }
   out += '<';
   out += name;
   AppendAttributes(element, out);
@@ -205,6 +224,132 @@ std::string InnerMarkup(const xmlNode* node) {
   return win::Utf8ToGbk(out);
 }
 
+// ---- The shape of outside markup --------------------------------------------------------------------------
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsNameStart(char c) { return IsAsciiLetter(c) || c == '_' || c == ':' || c == '.'; }
+bool IsNameChar(char c) { return IsNameStart(c) || IsAsciiDigit(c) || c == '-'; }
+
+// Reads the markup as libxml2's HTML parser does and finds a start tag with more than
+// kMaxHtmlAttributesPerElement attributes, or more than kMaxHtmlNames different names (see the header).
+class ShapeScan {
+ public:
+  explicit ShapeScan(std::string_view text) : m_text(text) {}
+
+  bool WithinLimits() { return EntityNamesWithinLimit() && TagsWithinLimits(); }
+
+ private:
+  // Every "&name", wherever it stands: in text, in attribute values, also where the parser reads none.
+  bool EntityNamesWithinLimit() {
+    while ((m_pos = m_text.find('&', m_pos)) != std::string_view::npos) {
+      ++m_pos;
+      if (!NoteName(ReadWord())) return false;
+    }
+    m_pos = 0;
+    return true;
+  }
+
+  bool TagsWithinLimits() {
+    while ((m_pos = m_text.find('<', m_pos)) != std::string_view::npos) {
+      ++m_pos;
+      if (Follows("!--")) {
+        SkipPast("-->");
+      } else if (Follows("/") && m_pos + 1 < m_text.size() && IsNameStart(m_text[m_pos + 1])) {
+        ++m_pos;  // an end tag: its name, and no attributes
+        if (!NoteName(ReadName())) return false;
+        SkipPast(">");
+      } else if (Follows("!") || Follows("?")) {
+        ++m_pos;  // a document type's keyword and name, or an instruction's target
+        if (!NoteName(ReadWord())) return false;
+        SkipBlanks();
+        if (!NoteName(ReadWord())) return false;
+      } else if (!AtEnd() && IsAsciiLetter(Current())) {
+        if (!StartTagWithinLimits()) return false;
+      }
+    }
+    return true;
+  }
+
+  // False once there are more different names than the parser's dictionary takes in linear time.
+  bool NoteName(std::string_view name) {
+    if (!name.empty()) m_names.insert(name);
+    return m_names.size() <= kMaxHtmlNames;
+  }
+
+  bool AtEnd() const { return m_pos >= m_text.size(); }
+  char Current() const { return m_text[m_pos]; }
+  bool Follows(std::string_view text) const { return m_text.substr(m_pos, text.size()) == text; }
+  void SkipPast(std::string_view end) {
+    const std::size_t found = m_text.find(end, m_pos);
+    m_pos = found == std::string_view::npos ? m_text.size() : found + end.size();
+  }
+  void SkipBlanks() {
+    while (!AtEnd() && IsBlank(Current())) ++m_pos;
+  }
+  bool AtTagEnd() const { return AtEnd() || Current() == '>' || Follows("/>"); }
+
+  // The longest run of bytes that can be in a name, non-ASCII ones among them.
+  std::string_view ReadWord() {
+    const std::size_t start = m_pos;
+    while (!AtEnd() && (IsNameChar(Current()) || static_cast<unsigned char>(Current()) >= 0x80)) ++m_pos;
+    return m_text.substr(start, m_pos - start);
+  }
+
+  // A name of at most kMaxTagNameLength characters, as the parser cuts it; empty when none starts here.
+  std::string_view ReadName() {
+    const std::size_t start = m_pos;
+    if (AtEnd() || !IsNameStart(Current())) return {};
+    while (!AtEnd() && IsNameChar(Current()) && m_pos - start < kMaxTagNameLength) ++m_pos;
+    return m_text.substr(start, m_pos - start);
+  }
+
+  // After the tag's name: attributes up to '>' or "/>" outside a quoted value; what is no attribute is passed
+  // over up to a blank or the tag's end.  Script and style elements hold text up to their end tag.
+  bool StartTagWithinLimits() {
+    const std::string_view name = ReadName();
+    if (!NoteName(name)) return false;
+    SkipBlanks();
+    for (std::size_t attributes = 0; !AtTagEnd(); SkipBlanks()) {
+      const std::string_view attribute = ReadName();
+      if (attribute.empty()) {
+        while (!AtTagEnd() && !IsBlank(Current())) ++m_pos;
+        continue;
+      }
+      if (++attributes > kMaxHtmlAttributesPerElement || !NoteName(attribute)) return false;
+      SkipBlanks();
+      if (AtEnd() || Current() != '=') continue;
+      ++m_pos;
+      SkipBlanks();
+      SkipValue();
+    }
+    if (EqualsIgnoreAsciiCase(name, "script") || EqualsIgnoreAsciiCase(name, "style")) SkipRawText(name);
+    return true;
+  }
+
+  void SkipValue() {
+    if (!AtEnd() && (Current() == '"' || Current() == '\'')) {
+      const char quote = Current();
+      ++m_pos;
+      SkipPast(std::string_view(&quote, 1));
+    } else {
+      while (!AtEnd() && !IsBlank(Current()) && Current() != '>') ++m_pos;
+    }
+  }
+
+  // Up to "</name", ASCII case ignored.
+  void SkipRawText(std::string_view name) {
+    while ((m_pos = m_text.find("</", m_pos)) != std::string_view::npos) {
+      if (EqualsIgnoreAsciiCase(m_text.substr(m_pos + 2, name.size()), name)) return;
+      m_pos += 2;
+    }
+    m_pos = m_text.size();
+  }
+
+  std::string_view m_text;
+  std::size_t m_pos = 0;
+  std::unordered_set<std::string_view> m_names;
+};
+
 // ---- Parsing ----------------------------------------------------------------------------------------------
 
 DocPtr ParseUtf8(std::string_view utf8) {
@@ -260,12 +405,25 @@ DocPtr ParsePageUtf8(std::string_view utf8) {
   return doc;
 }
 
-DocPtr ParsePage(std::string_view gbk) { return ParsePageUtf8(win::GbkToUtf8(gbk)); }
+// An empty page whose body holds the text.
+DocPtr TextPage(std::string_view utf8) {
+  DocPtr doc = ParsePageUtf8(kEmptyPage);
+  xmlNodeAddContentLen(BodyOf(doc.get()), reinterpret_cast<const xmlChar*>(utf8.data()), static_cast<int>(utf8.size()));
+  return doc;
+}
+
+// Markup beyond the shape limits is shown as its text.
+DocPtr ParsePage(std::string_view gbk) {
+  const std::string utf8 = win::GbkToUtf8(gbk);
+  return HtmlDocument::IsWithinShapeLimits(utf8) ? ParsePageUtf8(utf8) : TextPage(utf8);
+}
 
 // The fragment parsed into a document of its own; its nodes are the children of that document's body.
 DocPtr ParseFragment(std::string_view gbk) {
+  const std::string fragment = win::GbkToUtf8(gbk);
+  if (!HtmlDocument::IsWithinShapeLimits(fragment)) return TextPage(fragment);
   std::string utf8(kFragmentOpening);
-  utf8 += win::GbkToUtf8(gbk);
+  utf8 += fragment;
   return ParsePageUtf8(utf8);
 }
 
@@ -386,10 +544,7 @@ std::optional<HtmlElementInfo> HtmlDocument::FindElement(std::string_view id) co
 
 bool HtmlDocument::ReplaceElement(std::string_view id, std::string_view html) {
   xmlNode* element = ElementNode(id);
-  if (element == nullptr || element == Body() || element->parent == nullptr ||
-      element->parent->type != XML_ELEMENT_NODE) {
-    return false;  // the page's frame (html, body) stays
-  }
+  if (element == nullptr) return false;
   DocPtr fragment = ParseFragment(html);
   MoveFragmentNodes(fragment.get(), m_tree->doc.get(), element->parent, element);
   xmlUnlinkNode(element);
@@ -473,6 +628,8 @@ std::string HtmlDocument::FormPostData(std::string_view formName) const {
   return data;
 }
 
+bool HtmlDocument::IsWithinShapeLimits(std::string_view utf8) { return ShapeScan(utf8).WithinLimits(); }
+
 const xmlDoc* HtmlDocument::Raw() const { return m_tree->doc.get(); }
 const xmlNode* HtmlDocument::Body() const { return m_tree->Body(); }
 xmlNode* HtmlDocument::Body() { return m_tree->Body(); }
@@ -486,7 +643,7 @@ const xmlNode* HtmlDocument::ElementNode(std::string_view id) const {
   const std::string wanted = win::GbkToUtf8(id);
   const xmlNode* found = nullptr;
   ForEachElement(RootOf(m_tree->doc.get()), [&](const xmlNode* element) {
-    if (AttributeEquals(element, "id", wanted)) found = element;
+    if (!IsElement(element, "body") && AttributeEquals(element, "id", wanted)) found = element;
     return found == nullptr;
   });
   return found;
