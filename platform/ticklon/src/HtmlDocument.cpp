@@ -286,7 +286,8 @@ class ShapeScan {
   void SkipBlanks() {
     while (!AtEnd() && IsBlank(Current())) ++m_pos;
   }
-  bool AtTagEnd() const { return AtEnd() || Current() == '>' || Follows("/>"); }
+  // The parser ends a tag at a NUL byte too, and a value.
+  bool AtTagEnd() const { return AtEnd() || Current() == '>' || Current() == '\0' || Follows("/>"); }
 
   // The longest run of bytes that can be in a name, non-ASCII ones among them.
   std::string_view ReadWord() {
@@ -328,11 +329,11 @@ class ShapeScan {
 
   void SkipValue() {
     if (!AtEnd() && (Current() == '"' || Current() == '\'')) {
-      const char quote = Current();
-      ++m_pos;
-      SkipPast(std::string_view(&quote, 1));
+      const char ends[] = {Current(), '\0'};
+      m_pos = std::min(m_text.find_first_of(std::string_view(ends, 2), m_pos + 1), m_text.size());
+      if (!AtEnd() && Current() != '\0') ++m_pos;
     } else {
-      while (!AtEnd() && !IsBlank(Current()) && Current() != '>') ++m_pos;
+      while (!AtTagEnd() && !IsBlank(Current())) ++m_pos;
     }
   }
 

@@ -312,6 +312,8 @@ TEST(HtmlDocumentTest, MarkupWithTooManyAttributesOnAnElementIsShownAsText) {
     page.LoadPage(c.markup);
     EXPECT_EQ(page.BodyText(), c.markup) << c.name << ", as a page";
   }
+  const std::string_view nulInTag("<p \0 a=\"", 8);  // the tag ends at the NUL, and the quote is text
+  EXPECT_FALSE(HtmlDocument::IsWithinShapeLimits(std::string(nulInTag) + TagWithAttributes(kLimit + 1, " a%d") + "\""));
 }
 
 TEST(HtmlDocumentTest, MarkupWithinTheAttributeLimitIsParsed) {

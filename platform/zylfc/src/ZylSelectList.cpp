@@ -450,7 +450,9 @@ const std::vector<int>& CZylSelectList::Display() const {
 // Notes the record of each line from .. to - 1 in m_lines.
 void CZylSelectList::IndexLines(int from, int to) const {
   m_lines.resize(m_display.size());
-  for (int line = from; line < to; ++line) m_lines[static_cast<std::size_t>(m_display[static_cast<std::size_t>(line)])] = line;
+  for (int line = from; line < to; ++line) {
+    m_lines[static_cast<std::size_t>(m_display[static_cast<std::size_t>(line)])] = line;
+  }
 }
 
 // The line of record index (within the records).
