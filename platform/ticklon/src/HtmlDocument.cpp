@@ -3,11 +3,14 @@
 #include <libxml/HTMLparser.h>
 #include <libxml/HTMLtree.h>
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/xmlstring.h>
 #include <libxml/tree.h>
 
 #include <array>
 #include <charconv>
 #include <climits>
+#include <initializer_list>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -249,25 +252,70 @@ class ShapeScan {
     return true;
   }
 
+  // What the parser reads as markup; any other '<' is text, and so is what follows it.
   bool TagsWithinLimits() {
     while ((m_pos = m_text.find('<', m_pos)) != std::string_view::npos) {
       ++m_pos;
       if (Follows("!--")) {
-        SkipPast("-->");
+        m_pos += 3;
+        SkipPastFirst({"-->", "--!>"});
+      } else if (FollowsIgnoringCase("!DOCTYPE")) {
+        if (!SkipDocumentType()) return false;
+      } else if (Follows("?") && StartsTarget(m_pos + 1)) {
+        ++m_pos;  // an instruction: its target, then text up to '>'
+        if (!NoteName(ReadWord())) return false;
+        SkipPastFirst({">"});
       } else if (Follows("/") && m_pos + 1 < m_text.size() && IsNameStart(m_text[m_pos + 1])) {
-        ++m_pos;  // an end tag: its name, and no attributes
+        ++m_pos;  // an end tag: its name, and no attributes up to '>' (or a NUL byte)
         if (!NoteName(ReadName())) return false;
-        SkipPast(">");
-      } else if (Follows("!") || Follows("?")) {
-        ++m_pos;  // a document type's keyword and name, or an instruction's target
-        if (!NoteName(ReadWord())) return false;
-        SkipBlanks();
-        if (!NoteName(ReadWord())) return false;
+        SkipPastFirst({">", std::string_view("\0", 1)});
       } else if (!AtEnd() && IsAsciiLetter(Current())) {
         if (!StartTagWithinLimits()) return false;
       }
     }
     return true;
+  }
+
+  // "<!DOCTYPE name", a SYSTEM literal or a PUBLIC one and maybe a second, then anything up to '>'.
+  bool SkipDocumentType() {
+    m_pos += 8;
+    SkipBlanks();
+    if (!NoteName(ReadWord())) return false;
+    SkipBlanks();
+    const bool isPublic = FollowsIgnoringCase("PUBLIC");
+    if (isPublic || FollowsIgnoringCase("SYSTEM")) {
+      m_pos += 6;
+      SkipBlanks();
+      SkipLiteral();
+      SkipBlanks();
+      if (isPublic) SkipLiteral();
+    }
+    SkipPastFirst({">"});
+    return true;
+  }
+
+  // A quoted literal of a document type, which ends at its quote or before a control character.
+  void SkipLiteral() {
+    if (AtEnd() || (Current() != '"' && Current() != '\'')) return;
+    const char quote = Current();
+    for (++m_pos; !AtEnd(); ++m_pos) {
+      const auto c = static_cast<unsigned char>(Current());
+      if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return;
+      if (c == static_cast<unsigned char>(quote)) {
+        ++m_pos;
+        return;
+      }
+    }
+  }
+
+  // Whether an instruction's target starts at: a letter (any in Unicode), '_' or ':'.
+  bool StartsTarget(std::size_t at) const {
+    if (at >= m_text.size()) return false;
+    const char first = m_text[at];
+    if (static_cast<unsigned char>(first) < 0x80) return IsAsciiLetter(first) || first == '_' || first == ':';
+    int length = static_cast<int>(std::min<std::size_t>(m_text.size() - at, 4));
+    const int c = xmlGetUTF8Char(reinterpret_cast<const unsigned char*>(m_text.data() + at), &length);
+    return c >= 0 && xmlIsLetter(c);
   }
 
   // False once there are more different names than the parser's dictionary takes in linear time.
@@ -279,9 +327,17 @@ class ShapeScan {
   bool AtEnd() const { return m_pos >= m_text.size(); }
   char Current() const { return m_text[m_pos]; }
   bool Follows(std::string_view text) const { return m_text.substr(m_pos, text.size()) == text; }
-  void SkipPast(std::string_view end) {
-    const std::size_t found = m_text.find(end, m_pos);
-    m_pos = found == std::string_view::npos ? m_text.size() : found + end.size();
+  bool FollowsIgnoringCase(std::string_view text) const {
+    return EqualsIgnoreAsciiCase(m_text.substr(m_pos, text.size()), text);
+  }
+  // Past the first of the ends that comes, or to the end of the text.
+  void SkipPastFirst(std::initializer_list<std::string_view> ends) {
+    std::size_t next = m_text.size();
+    for (const std::string_view end : ends) {
+      const std::size_t found = m_text.find(end, m_pos);
+      if (found < next) next = std::min(found + end.size(), m_text.size());
+    }
+    m_pos = next;
   }
   void SkipBlanks() {
     while (!AtEnd() && IsBlank(Current())) ++m_pos;
@@ -323,7 +379,8 @@ class ShapeScan {
       SkipBlanks();
       SkipValue();
     }
-    if (EqualsIgnoreAsciiCase(name, "script") || EqualsIgnoreAsciiCase(name, "style")) SkipRawText(name);
+    const bool opened = Follows(">");  // not closed at once by "/>"
+    if (opened && (EqualsIgnoreAsciiCase(name, "script") || EqualsIgnoreAsciiCase(name, "style"))) SkipRawText(name);
     return true;
   }
 
@@ -331,7 +388,7 @@ class ShapeScan {
     if (!AtEnd() && (Current() == '"' || Current() == '\'')) {
       const char ends[] = {Current(), '\0'};
       m_pos = std::min(m_text.find_first_of(std::string_view(ends, 2), m_pos + 1), m_text.size());
-      if (!AtEnd() && Current() != '\0') ++m_pos;
+      if (!AtEnd() && Current() != '\0') ++m_pos;  // past the closing quote
     } else {
       while (!AtTagEnd() && !IsBlank(Current())) ++m_pos;
     }

@@ -299,6 +299,11 @@ TEST(HtmlDocumentTest, MarkupWithTooManyAttributesOnAnElementIsShownAsText) {
       {"behind a quoted '>'", "<p z=\">\"" + Attributes(kLimit, " a%d") + ">x"},
       {"around a '<'", "<p" + Attributes(40, " a%d") + " <1" + Attributes(kLimit - 39, " a%d", 40) + ">x"},
       {"after a comment", "<!-- <p q=\" -->" + TagWithAttributes(kLimit + 1, " a%d") + "\""},
+      {"after a comment ended by --!>", "<!-- <p q=\" --!>" + TagWithAttributes(kLimit + 1, " a%d") + "\""},
+      {"after an instruction", "<?x <p q=\" ?>" + TagWithAttributes(kLimit + 1, " a%d") + "\""},
+      {"after a document type", "<!DOCTYPE x SYSTEM \"<p q=\">" + TagWithAttributes(kLimit + 1, " a%d") + "\""},
+      {"after a script closed at once", "<script/>" + TagWithAttributes(kLimit + 1, " a%d") + "</script>"},
+      {"behind a '<?' that is text", "<?1" + TagWithAttributes(kLimit + 1, " a%d") + ">"},
       {"40,000 attributes", TagWithAttributes(40000, " a%d")},
       {"attribute names", Numbered(ticklon::kMaxHtmlNames + 1, "<p a%d>")},
       {"element names", Numbered(ticklon::kMaxHtmlNames + 1, "<e%d></e%d>")},
@@ -312,7 +317,7 @@ TEST(HtmlDocumentTest, MarkupWithTooManyAttributesOnAnElementIsShownAsText) {
     page.LoadPage(c.markup);
     EXPECT_EQ(page.BodyText(), c.markup) << c.name << ", as a page";
   }
-  const std::string_view nulInTag("<p \0 a=\"", 8);  // the tag ends at the NUL, and the quote is text
+  const std::string_view nulInTag("<p \0 a=\"", 8);  // a NUL byte ends the tag: no value swallows what follows
   EXPECT_FALSE(HtmlDocument::IsWithinShapeLimits(std::string(nulInTag) + TagWithAttributes(kLimit + 1, " a%d") + "\""));
 }
 
@@ -327,6 +332,8 @@ TEST(HtmlDocumentTest, MarkupWithinTheAttributeLimitIsParsed) {
       {"names in a quoted value", "<p title=\"" + Attributes(kLimit + 1, " a%d") + "\">x"},
       {"names in a comment", "<!--" + TagWithAttributes(kLimit + 1, " a%d") + "-->"},
       {"names in a script", "<script>" + TagWithAttributes(kLimit + 1, " a%d") + "</SCRIPT>"},
+      {"names in an instruction", "<?x" + Attributes(kLimit + 1, " a%d") + "?>"},
+      {"names in a document type", "<!DOCTYPE html PUBLIC \"a>" + Attributes(kLimit + 1, " <p a%d") + "\">"},
       {"names in an end tag", "</p" + Attributes(kLimit + 1, " a%d") + ">"},
       {"all the names there may be", Numbered(ticklon::kMaxHtmlNames - 1, "<p a%d>")},
       {"few names many times", Numbered(ticklon::kMaxHtmlNames + 1, "<p a>%d&amp;")},

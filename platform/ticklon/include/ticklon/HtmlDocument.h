@@ -10,8 +10,9 @@
 // Shape.  libxml2 compares each attribute of a start tag with every one before it, so one element with 40,000
 // attributes takes seconds.  Before parsing, one pass reads the start tags as the parser does (a tag is '<' and
 // an ASCII letter; attributes are names with or without a value, quoted or not; what is no name is passed over
-// up to a blank; the tag ends at '>' or "/>" outside a quoted value, or at a NUL byte; comments, end tags and
-// the text of script and style are passed over) and markup with a start tag of more than
+// up to a blank; the tag ends at '>' or "/>" outside a quoted value, or at a NUL byte; comments, document types,
+// instructions, end tags and the text of script and style are passed over where the parser ends them) and
+// markup with a start tag of more than
 // kMaxHtmlAttributesPerElement attributes is shown as its text.  So is markup of more than kMaxHtmlNames
 // different names of elements, attributes and entities: the parser keeps names in a dictionary that stops
 // growing, where each new name looks through more of the others.  Within these bounds the parser's time is
