@@ -42,7 +42,7 @@ done
 ((${#isolation[@]})) || echo "fuzz.sh: no network namespace here; the targets run on the machine's network" >&2
 
 export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp
 
 # Runs one target; its output goes to a log that is shown when the run fails.

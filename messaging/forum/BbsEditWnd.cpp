@@ -11,7 +11,6 @@
 #include "session/DisplayLock.h"
 #include "session/KivNetSession.h"
 #include "ticklon/ForumHtml.h"
-#include "ticklon/ZylQorQQBaseFunction.h"
 #include "zylfc/QorNode.h"
 #include "zylfc/ZylDataChannelCtrl.h"
 #include "zylfc/ZylToolBar.h"
@@ -217,7 +216,7 @@ CString CBbsEditWnd::BuildPostDocument(const CString& title, const CString& html
   mode.Format("%d", m_nPostMode);
   const std::pair<LPCSTR, CString> fields[] = {
       {"Note", title},
-      {"Content", CZylQorQQBaseFunction::ChangeToXML(html)},
+      {"Content", html},
       {"UserID", ownId},
       {"UserName", ownAccount},
       {"QInfoID", m_strQuestionInfoId},

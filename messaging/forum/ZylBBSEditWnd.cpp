@@ -18,7 +18,6 @@
 #include "session/DisplayLock.h"
 #include "session/KivNetSession.h"
 #include "ticklon/HtmlEditText.h"
-#include "ticklon/ZylQorQQBaseFunction.h"
 #include "win/bitmap.h"
 #include "win/combobox.h"
 #include "win/path.h"
@@ -149,9 +148,9 @@ struct PostFields {
 bool FillPostBody(CQorNode& body, const PostFields& post) {
   bool complete = true;
   const auto add = [&](LPCSTR path, LPCSTR value) { complete = body.AddMultiLevelNode(path, value) && complete; };
-  add("Info/Title", CZylQorQQBaseFunction::ChangeToXML(post.title));
+  add("Info/Title", post.title);
   add("Info/Addressee", "");
-  add("Info/ShortContent", CZylQorQQBaseFunction::ChangeToXML(post.html));
+  add("Info/ShortContent", post.html);
   add("Info/Type", post.type);
   add("Info/ContentType", "Html");
   if (post.modify) add("DeleteAllDt", "true");

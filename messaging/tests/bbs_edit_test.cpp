@@ -176,7 +176,7 @@ TEST_F(BbsEditTest, RefusalsSendNothingAndKeepTheTextAndTitle) {
   }
 }
 
-// The request bodies: titles and texts are escaped for XML before the tree escapes them again.
+// The request bodies: the tree escapes titles and texts once, so the server reads back what was written.
 TEST_F(BbsEditTest, PostsGoAsAddInfoOrModInfo) {
   const struct {
     const char* name;
@@ -187,18 +187,18 @@ TEST_F(BbsEditTest, PostsGoAsAddInfoOrModInfo) {
     std::string sent;
   } cases[] = {
       {"an urgent new post", 0, "", CZylBBSEditWnd::kLevelUrgent, "R7",
-       "AddInfo <Business><Info><Title>a&amp;lt;b&amp;gt;&amp;amp;</Title><Addressee/>"
-       "<ShortContent>x &amp;amp;lt; y</ShortContent><Type>信息</Type><ContentType>Html</ContentType>"
+       "AddInfo <Business><Info><Title>a&lt;b&gt;&amp;</Title><Addressee/>"
+       "<ShortContent>x &amp;lt; y</ShortContent><Type>信息</Type><ContentType>Html</ContentType>"
        "<InfoSortID>S1</InfoSortID><ReApplyInfoID>I1</ReApplyInfoID><NoteStatus>0</NoteStatus>"
        "<Reserved>R7</Reserved><Level>1</Level></Info></Business>"},
       {"an edit of another's post", 1, "001001000002", CZylBBSEditWnd::kLevelNormal, "",
-       "ModInfo <Business><Info><Title>a&amp;lt;b&amp;gt;&amp;amp;</Title><Addressee/>"
-       "<ShortContent>x &amp;amp;lt; y</ShortContent><Type>信息</Type><ContentType>Html</ContentType>"
+       "ModInfo <Business><Info><Title>a&lt;b&gt;&amp;</Title><Addressee/>"
+       "<ShortContent>x &amp;lt; y</ShortContent><Type>信息</Type><ContentType>Html</ContentType>"
        "<InfoSortID>S1</InfoSortID><IsAuthor>false</IsAuthor><InfoID>I1</InfoID><Level>2</Level></Info>"
        "<DeleteAllDt>true</DeleteAllDt></Business>"},
       {"an edit of the own post", 1, kOwnId, CZylBBSEditWnd::kLevelNormal, "",
-       "ModInfo <Business><Info><Title>a&amp;lt;b&amp;gt;&amp;amp;</Title><Addressee/>"
-       "<ShortContent>x &amp;amp;lt; y</ShortContent><Type>信息</Type><ContentType>Html</ContentType>"
+       "ModInfo <Business><Info><Title>a&lt;b&gt;&amp;</Title><Addressee/>"
+       "<ShortContent>x &amp;lt; y</ShortContent><Type>信息</Type><ContentType>Html</ContentType>"
        "<InfoSortID>S1</InfoSortID><IsAuthor>true</IsAuthor><InfoID>I1</InfoID><Level>2</Level></Info>"
        "<DeleteAllDt>true</DeleteAllDt></Business>"},
   };
@@ -212,7 +212,11 @@ TEST_F(BbsEditTest, PostsGoAsAddInfoOrModInfo) {
     Write("x &lt; y", "a<b>&");
 
     window_.OnSendMsg();
-    EXPECT_EQ(sent_, std::vector<std::string>{c.sent});
+    ASSERT_EQ(sent_, std::vector<std::string>{c.sent});
+    CQorNode read;
+    ASSERT_TRUE(read.LoadXML(sent_[0].substr(sent_[0].find(' ') + 1).c_str()));
+    EXPECT_EQ(Text(read.GetValue("Info/Title")), "a<b>&");
+    EXPECT_EQ(Text(read.GetValue("Info/ShortContent")), "x &lt; y");
     EXPECT_TRUE(Editor().GetSrcMsg().IsEmpty());
     EXPECT_TRUE(window_.GetTitle().IsEmpty());
     EXPECT_TRUE(TakePosted(window_.GetSafeHwnd(), CZylBBSEditWnd::kMsgPostSent));
@@ -539,6 +543,18 @@ TEST_F(BbsEditPaneTest, HandsTheFilesThenThePostToTheRelayAndShowsTheRefreshPage
   EXPECT_FALSE(Pane().IsWindowVisible());
   EXPECT_TRUE(Pane().GetEditor()->GetSrcMsg().IsEmpty());
   EXPECT_TRUE(NoticeTexts().empty());
+}
+
+TEST_F(BbsEditPaneTest, TheRelayCarriesThePostTextAsWritten) {
+  Open("", "B1", 0);
+  Pane().GetEditor()->SetHtmlStr("x &lt; <B>y</B>");
+  const std::string written = Text(Pane().GetEditor()->GetSrcMsg());
+  ASSERT_NE(written.find("<B>"), std::string::npos);
+  ExpectHandOver(256, "P1");
+
+  Pane().OnSendMsg();
+  ASSERT_EQ(RelayCommands(), std::vector<int>{256});
+  EXPECT_EQ(Text(PostDocument(relay_->packets[0])->GetValue("Content")), written);
 }
 
 TEST_F(BbsEditPaneTest, AFileTheRelayRefusedKeepsItsLinkAndAFailedPostKeepsTheText) {

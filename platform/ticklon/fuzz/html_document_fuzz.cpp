@@ -1,12 +1,31 @@
 // A page built from outside bytes: the input is split at its first 0x01 byte into a page and a fragment; the
 // fragment is appended to the page and set as a body; elements are found, changed and removed, forms and
-// check boxes read.  Whatever the bytes, an element appended is found and, replaced by a text, is gone.
+// check boxes read.  Whatever the bytes, an element appended is found and, replaced by a text, is gone, and
+// no element the parser made has more attributes than the shape check lets through.
+#include <libxml/tree.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "ticklon/HtmlDocument.h"
 #include "zyltest/FuzzSupport.h"
+
+namespace {
+
+// The elements under node (the page's frame, which gathers the attributes of repeated html and body tags, left
+// out) have at most kMaxHtmlAttributesPerElement attributes each.
+bool AttributesWithinLimit(const xmlNode* node) {
+  for (const xmlNode* child = node->children; child != nullptr; child = child->next) {
+    if (child->type != XML_ELEMENT_NODE) continue;
+    std::size_t attributes = 0;
+    for (const xmlAttr* attr = child->properties; attr != nullptr; attr = attr->next) ++attributes;
+    if (attributes > ticklon::kMaxHtmlAttributesPerElement || !AttributesWithinLimit(child)) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes = zyltest::FuzzText({data, size});
@@ -20,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)document.BodyHtml();
   (void)document.PageHtml();
   (void)document.BodyText();
+  zyltest::FuzzRequire(AttributesWithinLimit(document.Body()), "no element has more attributes than the check counts");
 
   for (const char* id : {"scracept", "DOcxFileCopy0", "x"}) {
     if (!document.FindElement(id)) continue;

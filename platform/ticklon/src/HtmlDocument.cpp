@@ -3,11 +3,15 @@
 #include <libxml/HTMLparser.h>
 #include <libxml/HTMLtree.h>
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/xmlstring.h>
 #include <libxml/tree.h>
 
 #include <array>
 #include <charconv>
 #include <climits>
+#include <initializer_list>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -27,6 +31,8 @@ constexpr std::array<std::string_view, 12> kVoidElements{"area", "base", "br",  
                                                          "img",  "input", "link", "meta", "param", "wbr"};
 // Elements whose text is written as it is, without escaping.
 constexpr std::array<std::string_view, 2> kRawTextElements{"script", "style"};
+// The parser reads at most this many characters of a tag or attribute name; the rest starts a new name.
+constexpr std::size_t kMaxTagNameLength = 100;
 // U+00A0, which GBK lacks: written back as "&nbsp;".
 constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
 
@@ -53,6 +59,8 @@ bool IsOneOf(std::string_view name, const std::array<std::string_view, N>& names
   return false;
 }
 
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -145,8 +153,22 @@ void AppendAttributes(const xmlNode* element, std::string& out) {
   }
 }
 
+// Whether the parser reads "<name" back as this element: an ASCII letter, then letters, digits, '-', '_' and
+// '.' (a ':' splits the name), at most kMaxTagNameLength characters.
+bool NameReadsBack(std::string_view name) {
+  if (name.empty() || name.size() > kMaxTagNameLength || !IsAsciiLetter(name.front())) return false;
+  for (const char c : name) {
+    if (!IsAsciiLetter(c) && !IsAsciiDigit(c) && c != '-' && c != '_' && c != '.') return false;
+  }
+  return true;
+}
+
 void AppendElement(const xmlNode* element, std::string& out) {
   const std::string_view name = NameOf(element);
+  if (!NameReadsBack(name)) {  // its content stands in its place
+    AppendChildren(element, out);
+    return;
+  }
   out += '<';
   out += name;
   AppendAttributes(element, out);
@@ -205,6 +227,187 @@ std::string InnerMarkup(const xmlNode* node) {
   return win::Utf8ToGbk(out);
 }
 
+// ---- The shape of outside markup --------------------------------------------------------------------------
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsNameStart(char c) { return IsAsciiLetter(c) || c == '_' || c == ':' || c == '.'; }
+bool IsNameChar(char c) { return IsNameStart(c) || IsAsciiDigit(c) || c == '-'; }
+
+// Reads the markup as libxml2's HTML parser does and finds a start tag with more than
+// kMaxHtmlAttributesPerElement attributes, or more than kMaxHtmlNames different names (see the header).
+class ShapeScan {
+ public:
+  explicit ShapeScan(std::string_view text) : m_text(text) {}
+
+  bool WithinLimits() { return EntityNamesWithinLimit() && TagsWithinLimits(); }
+
+ private:
+  // Every "&name", wherever it stands: in text, in attribute values, also where the parser reads none.
+  bool EntityNamesWithinLimit() {
+    while ((m_pos = m_text.find('&', m_pos)) != std::string_view::npos) {
+      ++m_pos;
+      if (!NoteName(ReadWord())) return false;
+    }
+    m_pos = 0;
+    return true;
+  }
+
+  // What the parser reads as markup; any other '<' is text, and so is what follows it.
+  bool TagsWithinLimits() {
+    while ((m_pos = m_text.find('<', m_pos)) != std::string_view::npos) {
+      ++m_pos;
+      if (Follows("!--")) {
+        m_pos += 3;
+        SkipPastFirst({"-->", "--!>"});
+      } else if (FollowsIgnoringCase("!DOCTYPE")) {
+        if (!SkipDocumentType()) return false;
+      } else if (Follows("?") && StartsTarget(m_pos + 1)) {
+        ++m_pos;  // an instruction: its target, then text up to '>'
+        if (!NoteName(ReadWord())) return false;
+        SkipPastFirst({">"});
+      } else if (Follows("/") && m_pos + 1 < m_text.size() && IsNameStart(m_text[m_pos + 1])) {
+        ++m_pos;  // an end tag: its name, and no attributes up to '>' (or a NUL byte)
+        if (!NoteName(ReadName())) return false;
+        SkipPastFirst({">", std::string_view("\0", 1)});
+      } else if (!AtEnd() && IsAsciiLetter(Current())) {
+        if (!StartTagWithinLimits()) return false;
+      }
+    }
+    return true;
+  }
+
+  // "<!DOCTYPE name", a SYSTEM literal or a PUBLIC one and maybe a second, then anything up to '>'.
+  bool SkipDocumentType() {
+    m_pos += 8;
+    SkipBlanks();
+    if (!NoteName(ReadWord())) return false;
+    SkipBlanks();
+    const bool isPublic = FollowsIgnoringCase("PUBLIC");
+    if (isPublic || FollowsIgnoringCase("SYSTEM")) {
+      m_pos += 6;
+      SkipBlanks();
+      SkipLiteral();
+      SkipBlanks();
+      if (isPublic) SkipLiteral();
+    }
+    SkipPastFirst({">"});
+    return true;
+  }
+
+  // A quoted literal of a document type, which ends at its quote or before a control character.
+  void SkipLiteral() {
+    if (AtEnd() || (Current() != '"' && Current() != '\'')) return;
+    const char quote = Current();
+    for (++m_pos; !AtEnd(); ++m_pos) {
+      const auto c = static_cast<unsigned char>(Current());
+      if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return;
+      if (c == static_cast<unsigned char>(quote)) {
+        ++m_pos;
+        return;
+      }
+    }
+  }
+
+  // Whether an instruction's target starts at: a letter (any in Unicode), '_' or ':'.
+  bool StartsTarget(std::size_t at) const {
+    if (at >= m_text.size()) return false;
+    const char first = m_text[at];
+    if (static_cast<unsigned char>(first) < 0x80) return IsAsciiLetter(first) || first == '_' || first == ':';
+    int length = static_cast<int>(std::min<std::size_t>(m_text.size() - at, 4));
+    const int c = xmlGetUTF8Char(reinterpret_cast<const unsigned char*>(m_text.data() + at), &length);
+    return c >= 0 && xmlIsLetter(c);
+  }
+
+  // False once there are more different names than the parser's dictionary takes in linear time.
+  bool NoteName(std::string_view name) {
+    if (!name.empty()) m_names.insert(name);
+    return m_names.size() <= kMaxHtmlNames;
+  }
+
+  bool AtEnd() const { return m_pos >= m_text.size(); }
+  char Current() const { return m_text[m_pos]; }
+  bool Follows(std::string_view text) const { return m_text.substr(m_pos, text.size()) == text; }
+  bool FollowsIgnoringCase(std::string_view text) const {
+    return EqualsIgnoreAsciiCase(m_text.substr(m_pos, text.size()), text);
+  }
+  // Past the first of the ends that comes, or to the end of the text.
+  void SkipPastFirst(std::initializer_list<std::string_view> ends) {
+    std::size_t next = m_text.size();
+    for (const std::string_view end : ends) {
+      const std::size_t found = m_text.find(end, m_pos);
+      if (found < next) next = std::min(found + end.size(), m_text.size());
+    }
+    m_pos = next;
+  }
+  void SkipBlanks() {
+    while (!AtEnd() && IsBlank(Current())) ++m_pos;
+  }
+  // The parser ends a tag at a NUL byte too, and a value.
+  bool AtTagEnd() const { return AtEnd() || Current() == '>' || Current() == '\0' || Follows("/>"); }
+
+  // The longest run of bytes that can be in a name, non-ASCII ones among them.
+  std::string_view ReadWord() {
+    const std::size_t start = m_pos;
+    while (!AtEnd() && (IsNameChar(Current()) || static_cast<unsigned char>(Current()) >= 0x80)) ++m_pos;
+    return m_text.substr(start, m_pos - start);
+  }
+
+  // A name of at most kMaxTagNameLength characters, as the parser cuts it; empty when none starts here.
+  std::string_view ReadName() {
+    const std::size_t start = m_pos;
+    if (AtEnd() || !IsNameStart(Current())) return {};
+    while (!AtEnd() && IsNameChar(Current()) && m_pos - start < kMaxTagNameLength) ++m_pos;
+    return m_text.substr(start, m_pos - start);
+  }
+
+  // After the tag's name: attributes up to '>' or "/>" outside a quoted value; what is no attribute is passed
+  // over up to a blank or the tag's end.  Script and style elements hold text up to their end tag.
+  bool StartTagWithinLimits() {
+    const std::string_view name = ReadName();
+    if (!NoteName(name)) return false;
+    SkipBlanks();
+    for (std::size_t attributes = 0; !AtTagEnd(); SkipBlanks()) {
+      const std::string_view attribute = ReadName();
+      if (attribute.empty()) {
+        while (!AtTagEnd() && !IsBlank(Current())) ++m_pos;
+        continue;
+      }
+      if (++attributes > kMaxHtmlAttributesPerElement || !NoteName(attribute)) return false;
+      SkipBlanks();
+      if (AtEnd() || Current() != '=') continue;
+      ++m_pos;
+      SkipBlanks();
+      SkipValue();
+    }
+    const bool opened = Follows(">");  // not closed at once by "/>"
+    if (opened && (EqualsIgnoreAsciiCase(name, "script") || EqualsIgnoreAsciiCase(name, "style"))) SkipRawText(name);
+    return true;
+  }
+
+  void SkipValue() {
+    if (!AtEnd() && (Current() == '"' || Current() == '\'')) {
+      const char ends[] = {Current(), '\0'};
+      m_pos = std::min(m_text.find_first_of(std::string_view(ends, 2), m_pos + 1), m_text.size());
+      if (!AtEnd() && Current() != '\0') ++m_pos;  // past the closing quote
+    } else {
+      while (!AtTagEnd() && !IsBlank(Current())) ++m_pos;
+    }
+  }
+
+  // Up to "</name", ASCII case ignored.
+  void SkipRawText(std::string_view name) {
+    while ((m_pos = m_text.find("</", m_pos)) != std::string_view::npos) {
+      if (EqualsIgnoreAsciiCase(m_text.substr(m_pos + 2, name.size()), name)) return;
+      m_pos += 2;
+    }
+    m_pos = m_text.size();
+  }
+
+  std::string_view m_text;
+  std::size_t m_pos = 0;
+  std::unordered_set<std::string_view> m_names;
+};
+
 // ---- Parsing ----------------------------------------------------------------------------------------------
 
 DocPtr ParseUtf8(std::string_view utf8) {
@@ -260,12 +463,25 @@ DocPtr ParsePageUtf8(std::string_view utf8) {
   return doc;
 }
 
-DocPtr ParsePage(std::string_view gbk) { return ParsePageUtf8(win::GbkToUtf8(gbk)); }
+// An empty page whose body holds the text.
+DocPtr TextPage(std::string_view utf8) {
+  DocPtr doc = ParsePageUtf8(kEmptyPage);
+  xmlNodeAddContentLen(BodyOf(doc.get()), reinterpret_cast<const xmlChar*>(utf8.data()), static_cast<int>(utf8.size()));
+  return doc;
+}
+
+// Markup beyond the shape limits is shown as its text.
+DocPtr ParsePage(std::string_view gbk) {
+  const std::string utf8 = win::GbkToUtf8(gbk);
+  return HtmlDocument::IsWithinShapeLimits(utf8) ? ParsePageUtf8(utf8) : TextPage(utf8);
+}
 
 // The fragment parsed into a document of its own; its nodes are the children of that document's body.
 DocPtr ParseFragment(std::string_view gbk) {
+  const std::string fragment = win::GbkToUtf8(gbk);
+  if (!HtmlDocument::IsWithinShapeLimits(fragment)) return TextPage(fragment);
   std::string utf8(kFragmentOpening);
-  utf8 += win::GbkToUtf8(gbk);
+  utf8 += fragment;
   return ParsePageUtf8(utf8);
 }
 
@@ -386,10 +602,7 @@ std::optional<HtmlElementInfo> HtmlDocument::FindElement(std::string_view id) co
 
 bool HtmlDocument::ReplaceElement(std::string_view id, std::string_view html) {
   xmlNode* element = ElementNode(id);
-  if (element == nullptr || element == Body() || element->parent == nullptr ||
-      element->parent->type != XML_ELEMENT_NODE) {
-    return false;  // the page's frame (html, body) stays
-  }
+  if (element == nullptr) return false;
   DocPtr fragment = ParseFragment(html);
   MoveFragmentNodes(fragment.get(), m_tree->doc.get(), element->parent, element);
   xmlUnlinkNode(element);
@@ -473,6 +686,8 @@ std::string HtmlDocument::FormPostData(std::string_view formName) const {
   return data;
 }
 
+bool HtmlDocument::IsWithinShapeLimits(std::string_view utf8) { return ShapeScan(utf8).WithinLimits(); }
+
 const xmlDoc* HtmlDocument::Raw() const { return m_tree->doc.get(); }
 const xmlNode* HtmlDocument::Body() const { return m_tree->Body(); }
 xmlNode* HtmlDocument::Body() { return m_tree->Body(); }
@@ -486,7 +701,7 @@ const xmlNode* HtmlDocument::ElementNode(std::string_view id) const {
   const std::string wanted = win::GbkToUtf8(id);
   const xmlNode* found = nullptr;
   ForEachElement(RootOf(m_tree->doc.get()), [&](const xmlNode* element) {
-    if (AttributeEquals(element, "id", wanted)) found = element;
+    if (!IsElement(element, "body") && AttributeEquals(element, "id", wanted)) found = element;
     return found == nullptr;
   });
   return found;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -230,6 +231,117 @@ TEST(HtmlDocumentTest, MakesAPageOfAnyMarkup) {
     page.SetBodyHtml(c.written);
     EXPECT_EQ(page.BodyHtml(), c.readBack) << c.name;
   }
+}
+
+TEST(HtmlDocumentTest, WritesOnlyElementNamesThatReadBack) {
+  const struct {
+    const char* name;
+    const char* written;
+    const char* readBack;
+  } cases[] = {
+      {"prefix before a number", "<x:1>y", "y"},
+      {"two prefixes", "<a:b:c>z</a:b:c>", "z"},
+      {"one prefix", "<o:p>x</o:p>", "<p>x</p>"},
+      {"dots and dashes", "<a.b-c>x</a.b-c>", "<a.b-c>x</a.b-c>"},
+  };
+  for (const auto& c : cases) {
+    HtmlDocument page;
+    page.SetBodyHtml(c.written);
+    EXPECT_EQ(page.BodyHtml(), c.readBack) << c.name;
+    page.SetBodyHtml(page.BodyHtml());
+    EXPECT_EQ(page.BodyHtml(), c.readBack) << c.name << ", read again";
+  }
+}
+
+TEST(HtmlDocumentTest, TheFrameHasNoIdToFind) {
+  HtmlDocument page;
+  page.LoadPage("<html id=x><body id=x><p id=x>a</p></body></html>");
+  const auto found = page.FindElement("x");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->kind, "P");
+  EXPECT_TRUE(page.ReplaceElement("x", ""));
+  EXPECT_FALSE(page.FindElement("x"));
+}
+
+// count attributes of the given form (" a%d", " a%d=1", ...), numbered from first.
+std::string Attributes(std::size_t count, const char* form, int first = 0) {
+  std::string attributes;
+  char attribute[32];
+  for (std::size_t i = 0; i < count; ++i) {
+    std::snprintf(attribute, sizeof(attribute), form, first + static_cast<int>(i));
+    attributes += attribute;
+  }
+  return attributes;
+}
+
+std::string TagWithAttributes(std::size_t count, const char* form) { return "<p" + Attributes(count, form) + ">x"; }
+
+// count pieces of markup of the given form, each with its own number ("<p a%d>", "&e%d;", ...).
+std::string Numbered(std::size_t count, const char* form) {
+  std::string markup;
+  char piece[64];
+  for (std::size_t i = 0; i < count; ++i) {
+    std::snprintf(piece, sizeof(piece), form, static_cast<int>(i), static_cast<int>(i));
+    markup += piece;
+  }
+  return markup;
+}
+
+TEST(HtmlDocumentTest, MarkupWithTooManyAttributesOnAnElementIsShownAsText) {
+  constexpr std::size_t kLimit = ticklon::kMaxHtmlAttributesPerElement;
+  const struct {
+    const char* name;
+    std::string markup;
+  } cases[] = {
+      {"bare", TagWithAttributes(kLimit + 1, " a%d")},
+      {"unquoted", TagWithAttributes(kLimit + 1, " a%d=1")},
+      {"quoted without blanks", TagWithAttributes(kLimit + 1, " a%d=\"1\"")},
+      {"behind a quoted '>'", "<p z=\">\"" + Attributes(kLimit, " a%d") + ">x"},
+      {"around a '<'", "<p" + Attributes(40, " a%d") + " <1" + Attributes(kLimit - 39, " a%d", 40) + ">x"},
+      {"after a comment", "<!-- <p q=\" -->" + TagWithAttributes(kLimit + 1, " a%d") + "\""},
+      {"after a comment ended by --!>", "<!-- <p q=\" --!>" + TagWithAttributes(kLimit + 1, " a%d") + "\""},
+      {"after an instruction", "<?x <p q=\" ?>" + TagWithAttributes(kLimit + 1, " a%d") + "\""},
+      {"after a document type", "<!DOCTYPE x SYSTEM \"<p q=\">" + TagWithAttributes(kLimit + 1, " a%d") + "\""},
+      {"after a script closed at once", "<script/>" + TagWithAttributes(kLimit + 1, " a%d") + "</script>"},
+      {"behind a '<?' that is text", "<?1" + TagWithAttributes(kLimit + 1, " a%d") + ">"},
+      {"40,000 attributes", TagWithAttributes(40000, " a%d")},
+      {"attribute names", Numbered(ticklon::kMaxHtmlNames + 1, "<p a%d>")},
+      {"element names", Numbered(ticklon::kMaxHtmlNames + 1, "<e%d></e%d>")},
+      {"entity names", Numbered(ticklon::kMaxHtmlNames + 1, "&e%d;")},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(HtmlDocument::IsWithinShapeLimits(c.markup)) << c.name;
+    HtmlDocument page;
+    page.SetBodyHtml(c.markup);
+    EXPECT_EQ(page.BodyText(), c.markup) << c.name;
+    page.LoadPage(c.markup);
+    EXPECT_EQ(page.BodyText(), c.markup) << c.name << ", as a page";
+  }
+  const std::string_view nulInTag("<p \0 a=\"", 8);  // a NUL byte ends the tag: no value swallows what follows
+  EXPECT_FALSE(HtmlDocument::IsWithinShapeLimits(std::string(nulInTag) + TagWithAttributes(kLimit + 1, " a%d") + "\""));
+}
+
+TEST(HtmlDocumentTest, MarkupWithinTheAttributeLimitIsParsed) {
+  constexpr std::size_t kLimit = ticklon::kMaxHtmlAttributesPerElement;
+  const struct {
+    const char* name;
+    std::string markup;
+  } cases[] = {
+      {"at the limit", TagWithAttributes(kLimit, " a%d=1")},
+      {"many elements", TagWithAttributes(kLimit, " a%d") + TagWithAttributes(kLimit, " a%d")},
+      {"names in a quoted value", "<p title=\"" + Attributes(kLimit + 1, " a%d") + "\">x"},
+      {"names in a comment", "<!--" + TagWithAttributes(kLimit + 1, " a%d") + "-->"},
+      {"names in a script", "<script>" + TagWithAttributes(kLimit + 1, " a%d") + "</SCRIPT>"},
+      {"names in an instruction", "<?x" + Attributes(kLimit + 1, " a%d") + "?>"},
+      {"names in a document type", "<!DOCTYPE html PUBLIC \"a>" + Attributes(kLimit + 1, " <p a%d") + "\">"},
+      {"names in an end tag", "</p" + Attributes(kLimit + 1, " a%d") + ">"},
+      {"all the names there may be", Numbered(ticklon::kMaxHtmlNames - 1, "<p a%d>")},
+      {"few names many times", Numbered(ticklon::kMaxHtmlNames + 1, "<p a>%d&amp;")},
+  };
+  for (const auto& c : cases) EXPECT_TRUE(HtmlDocument::IsWithinShapeLimits(c.markup)) << c.name;
+  HtmlDocument page;
+  page.SetBodyHtml(cases[0].markup);
+  EXPECT_EQ(page.BodyText(), "x");
 }
 
 TEST(HtmlDocumentTest, AWholePageWithoutBodyGetsOne) {

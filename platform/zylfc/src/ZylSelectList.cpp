@@ -8,6 +8,7 @@
 #include <limits>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <numeric>
 #include <optional>
 #include <string_view>
@@ -25,11 +26,13 @@ constexpr int kWheelLines = 3;
 // How near a title's right border a press starts a width drag, pixels.
 constexpr int kBorderGrip = 3;
 
+bool FieldInRow(const ZylLISTCTRL_HEAD& head, int rowSize) {
+  return head.nOffset >= 0 && head.nSize > 0 && head.nOffset <= rowSize && head.nSize <= rowSize - head.nOffset;
+}
+
 // The bytes of a column's field in a record; empty when the definition reaches outside the row.
 std::string_view FieldBytes(const ZylLISTCTRL_HEAD& head, const BYTE* record, int rowSize) {
-  if (record == nullptr || head.nOffset < 0 || head.nSize <= 0 || head.nOffset > rowSize ||
-      head.nSize > rowSize - head.nOffset)
-    return {};
+  if (record == nullptr || !FieldInRow(head, rowSize)) return {};
   return {reinterpret_cast<const char*>(record) + head.nOffset, static_cast<std::size_t>(head.nSize)};
 }
 
@@ -116,6 +119,19 @@ int Compare(const T& a, const T& b) {
 double Orderable(std::optional<double> number) {
   if (!number) return 0;
   return std::isnan(*number) ? -std::numeric_limits<double>::infinity() : *number;
+}
+
+// The first of the lines [first, last) that is not passed, when passed holds for the lines from first up to
+// some line and for none after it.  Looked for near first, where an updated record mostly stays, in steps that
+// double, then by halves.
+template <class Lines, class Passed>
+Lines PassedLines(Lines first, Lines last, Passed passed) {
+  std::ptrdiff_t step = 1;
+  while (last - first > step && passed(*(first + step - 1))) {
+    first += step;
+    step *= 2;
+  }
+  return std::partition_point(first, first + std::min(step, last - first), passed);
 }
 
 }  // namespace
@@ -290,20 +306,27 @@ void CZylSelectList::MakeOwnCopy() {
 int CZylSelectList::InsertItem(const void* record, int index) {
   if (record == nullptr || m_nRowSize < 1) return -1;
   if (index < 0 || index > m_nCount) index = m_nCount;
-  // Copied aside first: the record may be one of the list's own.
-  const auto* bytes = static_cast<const BYTE*>(record);
-  const std::vector<BYTE> row(bytes, bytes + m_nRowSize);
   MakeOwnCopy();
+  // One of the list's own records is copied aside first: the insert moves it.
+  const auto* bytes = static_cast<const BYTE*>(record);
+  std::vector<BYTE> ownRecord;
+  if (!std::less<const BYTE*>()(bytes, m_ownData.data()) &&
+      std::less<const BYTE*>()(bytes, m_ownData.data() + m_ownData.size())) {
+    ownRecord.assign(bytes, bytes + m_nRowSize);
+    bytes = ownRecord.data();
+  }
   const std::size_t at = static_cast<std::size_t>(index) * static_cast<std::size_t>(m_nRowSize);
-  m_ownData.insert(m_ownData.begin() + static_cast<std::ptrdiff_t>(at), row.begin(), row.end());
+  m_ownData.insert(m_ownData.begin() + static_cast<std::ptrdiff_t>(at), bytes, bytes + m_nRowSize);
   m_pData = m_ownData.data();
   m_checks.insert(m_checks.begin() + index, 0);
   m_selected.insert(m_selected.begin() + index, 0);
+  if (index < m_nCount) RenumberDisplay(index, 1);
+  m_display.push_back(index);
   ++m_nCount;
+  m_sortNumbers.insert(m_sortNumbers.begin() + index, SortNumberOf(index));
   for (int* kept : {&m_nCursorRecord, &m_nAnchorRecord}) {
     if (*kept >= index) ++*kept;
   }
-  RebuildDisplay();
   if (m_nCursorRecord < 0) {
     m_nCursorRecord = m_nAnchorRecord = GetDataBufferRecord(0);
     m_selected[static_cast<std::size_t>(m_nCursorRecord)] = 1;
@@ -315,8 +338,10 @@ int CZylSelectList::InsertItem(const void* record, int index) {
 int CZylSelectList::SetItemData(int index, const void* record) {
   if (record == nullptr || index < 0 || index >= m_nCount) return 0;
   MakeOwnCopy();
+  const int line = LineOf(index);
   std::memmove(GetItemData(index), record, static_cast<std::size_t>(m_nRowSize));
-  RebuildDisplay();
+  m_sortNumbers[static_cast<std::size_t>(index)] = SortNumberOf(index);
+  MoveToItsLine(line);
   Changed();
   return 1;
 }
@@ -326,18 +351,23 @@ BOOL CZylSelectList::DeleteItem(int index) {
   MakeOwnCopy();
   const int cursorLine = GetCursorLine();
   const bool cursorGone = m_nCursorRecord == index;
+  m_display.erase(m_display.begin() + LineOf(index));
+  RenumberDisplay(index, -1);
+  m_nOrderedLines = m_display.size();
+  IndexLines(0, static_cast<int>(m_display.size()));
   const std::size_t at = static_cast<std::size_t>(index) * static_cast<std::size_t>(m_nRowSize);
   m_ownData.erase(m_ownData.begin() + static_cast<std::ptrdiff_t>(at),
                   m_ownData.begin() + static_cast<std::ptrdiff_t>(at + static_cast<std::size_t>(m_nRowSize)));
   m_pData = m_ownData.data();
   m_checks.erase(m_checks.begin() + index);
   m_selected.erase(m_selected.begin() + index);
+  m_sortNumbers.erase(m_sortNumbers.begin() + index);
   --m_nCount;
   for (int* kept : {&m_nCursorRecord, &m_nAnchorRecord}) {
     if (*kept > index) --*kept;
     else if (*kept == index) *kept = -1;
   }
-  RebuildDisplay();
+  SetTopLine(m_nTopLine);
   if (cursorGone) {
     m_nCursorRecord = GetDataBufferRecord(std::min(cursorLine, m_nCount - 1));
     if (m_nCursorRecord >= 0) m_selected[static_cast<std::size_t>(m_nCursorRecord)] = 1;
@@ -359,27 +389,103 @@ const BYTE* CZylSelectList::GetItemData(int index) const {
 }
 
 int CZylSelectList::GetDataBufferRecord(int line) const {
-  return line >= 0 && line < static_cast<int>(m_display.size()) ? m_display[static_cast<std::size_t>(line)] : -1;
+  const std::vector<int>& display = Display();
+  return line >= 0 && line < static_cast<int>(display.size()) ? display[static_cast<std::size_t>(line)] : -1;
 }
 
-int CZylSelectList::GetRecordLine(int index) const {
-  const auto found = std::find(m_display.begin(), m_display.end(), index);
-  return found == m_display.end() || index < 0 ? -1 : static_cast<int>(found - m_display.begin());
-}
+int CZylSelectList::GetRecordLine(int index) const { return index >= 0 && index < m_nCount ? LineOf(index) : -1; }
 
 void CZylSelectList::RebuildDisplay() {
+  m_sortNumbers.resize(static_cast<std::size_t>(m_nCount));
+  for (int index = 0; index < m_nCount; ++index) m_sortNumbers[static_cast<std::size_t>(index)] = SortNumberOf(index);
   m_display.resize(static_cast<std::size_t>(m_nCount));
   std::iota(m_display.begin(), m_display.end(), 0);
-  SortDisplay();
+  m_nOrderedLines = 0;
   SetTopLine(m_nTopLine);
 }
 
-void CZylSelectList::SortDisplay() {
+// Whether record a shows above record b, as a comparison made once for a sort or a search: by the sort column
+// (numbers from m_sortNumbers), and records that sort alike (or all, without a sort) by their index.
+auto CZylSelectList::LineOrder() const {
   const ZylLISTCTRL_HEAD* head = GetHeadDef(m_nSortHead);
-  if (head == nullptr || m_nSortDirection == 0) return;
-  std::stable_sort(m_display.begin(), m_display.end(), [this, head](int a, int b) {
-    return CompareRecords(*head, a, b) * m_nSortDirection < 0;
-  });
+  const bool byNumber = head != nullptr && SortsByNumber(*head);
+  return [this, head, byNumber](int a, int b) {
+    int order = 0;
+    if (byNumber) {
+      order = Compare(m_sortNumbers[static_cast<std::size_t>(a)], m_sortNumbers[static_cast<std::size_t>(b)]);
+    } else if (head != nullptr) {
+      order = CompareRecords(*head, a, b);
+    }
+    order *= m_nSortDirection;
+    return order < 0 || (order == 0 && a < b);
+  };
+}
+
+// Sorts the lines from first on into display order; by numbers, the numbers are sorted beside their records.
+void CZylSelectList::SortLines(std::vector<int>::iterator first) const {
+  const ZylLISTCTRL_HEAD* head = GetHeadDef(m_nSortHead);
+  if (head == nullptr || !SortsByNumber(*head)) {
+    std::sort(first, m_display.end(), LineOrder());
+    return;
+  }
+  std::vector<std::pair<double, int>> keyed;
+  keyed.reserve(static_cast<std::size_t>(m_display.end() - first));
+  for (auto line = first; line != m_display.end(); ++line)
+    keyed.emplace_back(m_sortNumbers[static_cast<std::size_t>(*line)] * m_nSortDirection, *line);
+  std::sort(keyed.begin(), keyed.end());
+  for (const auto& [number, record] : keyed) *first++ = record;
+}
+
+const std::vector<int>& CZylSelectList::Display() const {
+  if (m_nOrderedLines < m_display.size()) {
+    const auto added = m_display.begin() + static_cast<std::ptrdiff_t>(m_nOrderedLines);
+    SortLines(added);
+    std::inplace_merge(m_display.begin(), added, m_display.end(), LineOrder());
+    m_nOrderedLines = m_display.size();
+    IndexLines(0, static_cast<int>(m_display.size()));
+  }
+  return m_display;
+}
+
+// Notes the record of each line from .. to - 1 in m_lines.
+void CZylSelectList::IndexLines(int from, int to) const {
+  m_lines.resize(m_display.size());
+  for (int line = from; line < to; ++line) {
+    m_lines[static_cast<std::size_t>(m_display[static_cast<std::size_t>(line)])] = line;
+  }
+}
+
+// The line of record index (within the records).
+int CZylSelectList::LineOf(int index) const {
+  Display();
+  return m_lines[static_cast<std::size_t>(index)];
+}
+
+// Moves the record on line, whose bytes changed, to where the order puts it now; the other lines keep their
+// order.
+void CZylSelectList::MoveToItsLine(int line) {
+  const auto at = m_display.begin() + line;
+  const int record = *at;
+  const auto before = LineOrder();
+  auto from = at;
+  auto to = at + 1;
+  if (at != m_display.begin() && before(record, *(at - 1))) {
+    const auto place = PassedLines(std::make_reverse_iterator(at), m_display.rend(),
+                                   [&](int shown) { return before(record, shown); });
+    from = place.base();
+    std::rotate(from, at, to);
+  } else if (to != m_display.end() && before(*to, record)) {
+    to = PassedLines(to, m_display.end(), [&](int shown) { return before(shown, record); });
+    std::rotate(from, at + 1, to);
+  }
+  IndexLines(static_cast<int>(from - m_display.begin()), static_cast<int>(to - m_display.begin()));
+}
+
+// Adds step to every record index from from on, after a record was inserted or removed there.
+void CZylSelectList::RenumberDisplay(int from, int step) {
+  for (int& record : m_display) {
+    if (record >= from) record += step;
+  }
 }
 
 int CZylSelectList::CompareRecords(const ZylLISTCTRL_HEAD& head, int a, int b) const {
@@ -391,10 +497,21 @@ int CZylSelectList::CompareRecords(const ZylLISTCTRL_HEAD& head, int a, int b) c
   const std::string_view fieldA = FieldBytes(head, GetItemData(a), m_nRowSize);
   const std::string_view fieldB = FieldBytes(head, GetItemData(b), m_nRowSize);
   if (head.nKind == kZylColText) return Compare(TextOf(fieldA), TextOf(fieldB));
-  if (IsNumericKind(head.nKind) || fieldA.size() == sizeof(std::int32_t)) {
-    return Compare(Orderable(SortNumber(head, fieldA)), Orderable(SortNumber(head, fieldB)));
-  }
   return Compare(fieldA, fieldB);
+}
+
+// Numeric kinds, and other fields of four bytes, sort by a number that stands for the field.
+bool CZylSelectList::SortsByNumber(const ZylLISTCTRL_HEAD& head) const {
+  if (head.nKind == kZylColText || head.nKind == kZylColRowNumber || head.nKind == kZylColCheck) return false;
+  return IsNumericKind(head.nKind) || (FieldInRow(head, m_nRowSize) && head.nSize == sizeof(std::int32_t));
+}
+
+// The number record index sorts by (0 when the sort column sorts no numbers), kept in m_sortNumbers whenever
+// the list takes the record's bytes, so that a comparison reads no field.
+double CZylSelectList::SortNumberOf(int index) const {
+  const ZylLISTCTRL_HEAD* head = GetHeadDef(m_nSortHead);
+  if (head == nullptr || !SortsByNumber(*head)) return 0;
+  return Orderable(SortNumber(*head, FieldBytes(*head, GetItemData(index), m_nRowSize)));
 }
 
 void CZylSelectList::SortByColumn(int col, BOOL ascending) {
@@ -435,7 +552,7 @@ BOOL CZylSelectList::IsLineSelected(int line) const {
 
 std::vector<int> CZylSelectList::GetSelectedRecords() const {
   std::vector<int> records;
-  for (const int record : m_display) {
+  for (const int record : Display()) {
     if (m_selected[static_cast<std::size_t>(record)]) records.push_back(record);
   }
   return records;

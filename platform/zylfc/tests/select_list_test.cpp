@@ -7,6 +7,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <numeric>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -407,6 +410,57 @@ TEST_F(SelectListTest, RecordsAreInsertedReplacedAndRemovedByIndex) {
   EXPECT_EQ(list_.GetItemCount(), 0) << "empty the list";
   EXPECT_EQ(list_.GetCursorLine(), -1);
   EXPECT_TRUE(list_.SetListData(nullptr, 0));
+}
+
+// After every change the lines show the records by price, highest first, and records of one price by index.
+TEST_F(SelectListTest, ASortedListKeepsItsOrderThroughInsertsUpdatesAndRemovals) {
+  ASSERT_NO_FATAL_FAILURE(SetRows({MakeRow("A", 5), MakeRow("B", 3)}));
+  list_.SortByColumn(kPrice, FALSE);
+  const auto update = [this](int index, const char* name, double price) {
+    const Row row = MakeRow(name, price);
+    ASSERT_EQ(list_.SetItemData(index, &row), 1);
+  };
+  const struct {
+    const char* name;
+    std::function<void()> change;
+  } steps[] = {
+      {"a batch of inserts",
+       [&] {
+         for (const Row& row : {MakeRow("C", 4), MakeRow("D", 9), MakeRow("E", 3), MakeRow("F", 1)}) Insert(row);
+       }},
+      {"an insert at the front", [&] { Insert(MakeRow("G", 3), 0); }},
+      {"an insert in the middle", [&] { Insert(MakeRow("H", 4), 3); }},
+      {"an update moving up", [&] { update(6, "F", 8); }},
+      {"an update moving down past equal prices", [&] { update(0, "G", 0); }},
+      {"an update to the price of others", [&] { update(4, "D", 3); }},
+      {"an update keeping its place", [&] { update(2, "B2", 3); }},
+      {"a removal", [&] { list_.DeleteItem(5); }},
+      {"an update of the last line", [&] { update(0, "G", 10); }},
+  };
+  for (const auto& step : steps) {
+    step.change();
+    std::vector<int> expected(static_cast<std::size_t>(list_.GetItemCount()));
+    std::iota(expected.begin(), expected.end(), 0);
+    const auto price = [this](int index) { return reinterpret_cast<const Row*>(list_.GetItemData(index))->price; };
+    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) { return price(a) > price(b); });
+    std::vector<int> shown;
+    for (int line = 0; line < list_.GetLineCount(); ++line) shown.push_back(list_.GetDataBufferRecord(line));
+    EXPECT_EQ(shown, expected) << step.name;
+    for (int line = 0; line < list_.GetLineCount(); ++line) {
+      EXPECT_EQ(list_.GetRecordLine(list_.GetDataBufferRecord(line)), line) << step.name;
+    }
+  }
+}
+
+// Marks sorted by stay where the user set them; another row's update moves that row alone.
+TEST_F(SelectListTest, AnUpdateMovesOnlyItsRow) {
+  ASSERT_NO_FATAL_FAILURE(SetRows({MakeRow("A", 0), MakeRow("B", 0), MakeRow("C", 0), MakeRow("D", 0)}));
+  list_.SortByColumn(kCheck, TRUE);
+  ASSERT_TRUE(list_.SetCheck(0, TRUE));
+  const Row row = MakeRow("D2", 0);
+  ASSERT_EQ(list_.SetItemData(3, &row), 1);
+  EXPECT_EQ(NamesInDisplayOrder(), (std::vector<std::string>{"A", "B", "C", "D2"}));
+  EXPECT_EQ(list_.GetRecordLine(3), 3);
 }
 
 TEST_F(SelectListTest, HeldRecordsAreReadInPlaceUntilTheListChangesThem) {

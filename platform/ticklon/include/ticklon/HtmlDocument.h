@@ -7,6 +7,20 @@
 // without loading entities or external subsets: any bytes make some page, never an error, and never reach
 // outside the process.  A fragment is parsed inside a <body> of its own and its nodes are moved into the page.
 //
+// Shape.  libxml2 compares each attribute of a start tag with every one before it, so one element with 40,000
+// attributes takes seconds.  Before parsing, one pass reads the start tags as the parser does (a tag is '<' and
+// an ASCII letter; attributes are names with or without a value, quoted or not; what is no name is passed over
+// up to a blank; the tag ends at '>' or "/>" outside a quoted value, or at a NUL byte; comments, document types,
+// instructions, end tags and the text of script and style are passed over where the parser ends them) and
+// markup with a start tag of more than
+// kMaxHtmlAttributesPerElement attributes is shown as its text.  So is markup of more than kMaxHtmlNames
+// different names of elements, attributes and entities: the parser keeps names in a dictionary that stops
+// growing, where each new name looks through more of the others.  Within these bounds the parser's time is
+// linear in the size of the markup.
+//
+// Names.  An element whose name the parser would not read back as a start tag (one made of a prefix, such as
+// "x:1" from "<x:1>") is written as its content alone, so markup handed out reads back the same.
+//
 // What comes back.  Markup handed out is the tree written back: tag and attribute names in lower case,
 // attributes in the order written with their values in double quotes, boolean attributes bare ("checked"),
 // missing end tags added, no end tag for empty elements (br, img, input, param).  Escaped are only '&', '<'
@@ -15,7 +29,7 @@
 // Texts the callers wrote therefore come back word for word, and their markup comes back equivalent.
 //
 // Ids.  Elements are found by the value of their "id" attribute compared without regard to ASCII case, the
-// first in document order, as the pages of the old viewer were.
+// first in document order, as the pages of the old viewer were; the page's frame (html, body) is not searched.
 //
 // Object properties.  A property set on an <object> (SetObjectProperty) is kept on the element as the
 // attribute ObjectPropertyAttribute(dispid) with the decimal value, so the drawing reads it from the tree
@@ -25,6 +39,7 @@
 // Threads: an object is used by one thread at a time; separate objects are independent.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +66,11 @@ struct HtmlElementInfo {
 inline constexpr std::string_view kFileCopyClassId = "clsid:e0a80949-accb-4586-b5fa-83459c11fd1a";
 // Property number of the file-copy control's progress (0..100).
 inline constexpr int kFileCopyProgress = 3;
+
+// The page's own markup has fewer than ten attributes on an element; peers' markup beyond this is text.
+inline constexpr std::size_t kMaxHtmlAttributesPerElement = 64;
+// A page uses a few dozen different names; 160,000 took libxml2 seconds.
+inline constexpr std::size_t kMaxHtmlNames = 4096;
 
 // What SetAllCheckBoxes does to every check box of the page.
 enum class CheckBoxChange { Check = 1, Uncheck = 2, Invert = 3 };
@@ -106,6 +126,9 @@ class HtmlDocument {
   // without a value attribute) and of its other named inputs, joined with '&', names and values
   // form-encoded.  Empty when there is no such form or nothing to send.
   std::string FormPostData(std::string_view formName) const;
+
+  // Whether the markup (UTF-8) is within the shape limits (see the header comment).
+  static bool IsWithinShapeLimits(std::string_view utf8);
 
   // The libxml2 tree for the drawing; never null.  Valid until the next change of the page.
   const xmlDoc* Raw() const;

@@ -266,8 +266,17 @@ class CZylSelectList : public CWnd, public CZylDataChannelCtrl, public win::User
   void MakeOwnCopy();
   void ResetRecordState();
   void RebuildDisplay();
-  void SortDisplay();
+  const std::vector<int>& Display() const;
+  void SortLines(std::vector<int>::iterator first) const;
+  auto LineOrder() const;
+  int LineOf(int index) const;
+  void IndexLines(int from, int to) const;
+  void MoveToItsLine(int line);
+  void RenumberDisplay(int from, int step);
+  // Compares records by a column that sorts no numbers; columns that do (SortsByNumber) sort by SortNumberOf.
   int CompareRecords(const ZylLISTCTRL_HEAD& head, int a, int b) const;
+  bool SortsByNumber(const ZylLISTCTRL_HEAD& head) const;
+  double SortNumberOf(int index) const;
   std::vector<int> ShownHeads() const;
   const ZylLISTCTRL_HEAD* DisplayHead(int col) const;
   void Changed();
@@ -335,7 +344,13 @@ class CZylSelectList : public CWnd, public CZylDataChannelCtrl, public win::User
   bool m_bOwnsData = true;
   BYTE* m_pData = nullptr;
   int m_nCount = 0;
-  std::vector<int> m_display;       // line -> record
+  // Line -> record.  The first m_nOrderedLines lines are in display order; records added since follow them
+  // and are put in order (sorted among themselves, then merged) when the lines are next read, so a batch of
+  // inserts sorts once.
+  mutable std::vector<int> m_display;
+  mutable std::size_t m_nOrderedLines = 0;
+  mutable std::vector<int> m_lines;    // record -> line, for the ordered lines
+  std::vector<double> m_sortNumbers;  // per record, see SortNumberOf
   std::vector<BYTE> m_checks;       // per record
   std::vector<BYTE> m_selected;     // per record
   int m_nCursorRecord = -1;
