@@ -77,13 +77,13 @@ TEST_F(RequestRoadTest, ReadAnswerCountsThenCopiesThroughTheReadBlock) {
   EXPECT_STREQ(head.szCode, "000");
   ASSERT_EQ(control_.reads.size(), 1u);
   const tagTradeReadReq& block = control_.reads[0];
-  EXPECT_EQ(block.nSize, static_cast<int>(sizeof(tagTradeReadReq)));
-  EXPECT_EQ(block.nAccountIndex, -1);
-  EXPECT_EQ(block.nSet, 1);
-  EXPECT_EQ(block.nRequestCode, 1024);
-  EXPECT_EQ(block.nRecordSize, 4);
+  EXPECT_EQ(+block.nSize, static_cast<int>(sizeof(tagTradeReadReq)));
+  EXPECT_EQ(+block.nAccountIndex, -1);
+  EXPECT_EQ(+block.nSet, 1);
+  EXPECT_EQ(+block.nRequestCode, 1024);
+  EXPECT_EQ(+block.nRecordSize, 4);
   EXPECT_EQ(block.pHead, &head);
-  EXPECT_EQ(block.nHeadSize, 96);
+  EXPECT_EQ(+block.nHeadSize, 96);
 
   int numbers[2] = {};
   EXPECT_EQ(view_->ReadAnswer(kConnectId, -1, 1024, 1, nullptr, 4, numbers, 2), 2) << "at most the room given";
@@ -102,7 +102,7 @@ TEST_F(RequestRoadTest, RefusedSendShowsTheFailureInTheStatus) {
   char record[238] = {};
   ASSERT_EQ(view_->SendRequest(view_->GetSafeHwnd(), 0x5013, 0, kConnectId, 0, 1010, "R", record, 1, 238, nullptr), 0);
   EXPECT_NE(view_->SetRequestStatus(kestro::kStatusFailed, 1010, kestro::kSendFailedText), 0);
-  EXPECT_EQ(session_->m_Status.nState, 2);
+  EXPECT_EQ(+session_->m_Status.nState, 2);
   EXPECT_STREQ(session_->m_Status.szText, "发送失败...");
 }
 
@@ -131,7 +131,7 @@ TEST_F(RequestRoadTest, StatusTextsFollowStateAndRequestCode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_NE(view_->SetRequestStatus(c.state, c.requestCode, c.text), 0);
-    EXPECT_EQ(session_->m_Status.nState, c.state);
+    EXPECT_EQ(+session_->m_Status.nState, c.state);
     EXPECT_EQ(std::string(session_->m_Status.szText), c.expected);
     const auto posted = TakeProcessors();
     ASSERT_EQ(posted.size(), 1u);
@@ -184,12 +184,12 @@ TEST_F(RequestRoadTest, HoldersAnswerRefreshesTheSessionBeforeTheWindowsHear) {
 
 TEST_F(RequestRoadTest, StatusTextMessageSetsTheSessionStatus) {
   ::SendMessage(view_->GetSafeHwnd(), kestro::kMsgStatusText, reinterpret_cast<WPARAM>("外部状态"), 2);
-  EXPECT_EQ(session_->m_Status.nState, 2);
+  EXPECT_EQ(+session_->m_Status.nState, 2);
   EXPECT_STREQ(session_->m_Status.szText, "外部状态");
   EXPECT_EQ(TakeProcessors().size(), 1u);
 
   ::SendMessage(view_->GetSafeHwnd(), kestro::kMsgStatusText, 0, 1);
-  EXPECT_EQ(session_->m_Status.nState, 2) << "no text changes nothing";
+  EXPECT_EQ(+session_->m_Status.nState, 2) << "no text changes nothing";
   EXPECT_TRUE(TakeProcessors().empty());
 }
 
