@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -110,6 +109,17 @@ bool SameKey(const tagTradeReqItem& a, short accountIndex, int requestCode) {
   return a.nAccountIndex == accountIndex && a.nRequestCode == requestCode;
 }
 
+// The bytes of the file at path, at most as many as the largest file that loads; empty when it can't be read.
+std::string ReadPreOrderFile(const std::string& path) {
+  constexpr std::size_t kLargest = sizeof(tagPreShotOrderHead) + kPreOrderCountMax * sizeof(tagPreShotOrder);
+  std::FILE* file = win::OpenFile(path, "rb");
+  if (!file) return {};
+  std::string bytes(kLargest, '\0');
+  bytes.resize(std::fread(bytes.data(), 1, kLargest, file));
+  std::fclose(file);
+  return bytes;
+}
+
 tagTradeStatus Stamped(const tagTradeStatus& status) {
   tagTradeStatus stamped = status;
   const LocalStamp now = LocalStampNow();
@@ -156,6 +166,7 @@ CZylWnd_TreeGroup::~CZylWnd_TreeGroup() {
   FreePreOrders();
   delete[] m_pNotifyWnds;
   explicit_bzero(m_szHostPassword, sizeof m_szHostPassword);
+  explicit_bzero(&m_Connect, sizeof m_Connect);
 }
 
 void CZylWnd_TreeGroup::SetHostLogin(LPCSTR password, LPCSTR loginType) {
@@ -380,9 +391,8 @@ int CZylWnd_TreeGroup::LoadPreOrders(const char* loginRecord) {
   for (int i = 0; i < 3; ++i) texts[i] = win::FieldText(loginRecord + kLoginKeyOffsets[i], kLoginKeyTextSize);
   m_strPreOrderKey = PreOrderFileKey(texts[0], texts[1], texts[2]).c_str();
   if (m_strPreOrderKey.IsEmpty() || !*CZylDataChannelCtrl::GetUserDocumentPath()) return 0;
-  const std::optional<std::string> bytes = win::ReadWholeFile(win::MapPath(PreOrderFilePath().GetString()));
-  if (!bytes) return 0;
-  const std::vector<tagPreShotOrder> records = DecodePreOrderFile(*bytes, m_strPreOrderKey.GetString(), TodayDate());
+  const std::string bytes = ReadPreOrderFile(PreOrderFilePath().GetString());
+  const std::vector<tagPreShotOrder> records = DecodePreOrderFile(bytes, m_strPreOrderKey.GetString(), TodayDate());
   if (records.empty()) return 0;
   m_nPreOrderMax = static_cast<int>(records.size()) + kPreOrderSpareRoom;
   m_pPreOrders = new tagPreShotOrder[static_cast<std::size_t>(m_nPreOrderMax)]();
