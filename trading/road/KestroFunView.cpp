@@ -1,5 +1,6 @@
 #include "road/KestroFunView.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
