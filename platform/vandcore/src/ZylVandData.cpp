@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 #include <optional>
+#include <string>
 
 #include "win/gbk.h"
 #include "win/path.h"
@@ -23,6 +24,11 @@ bool IsMarket(std::string_view market) {
 bool IsNumber(std::string_view number) {
   return number.size() == kNumberLength &&
          std::ranges::all_of(number, [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+std::uint32_t StockKey(std::string_view market, std::string_view number) {
+  const std::uint32_t marketPart = market == "SZ" ? 0 : market == "SH" ? 1 : 2;
+  return marketPart * 1000000 + static_cast<std::uint32_t>(std::stoul(std::string(number)));
 }
 
 std::string Upper(std::string_view text) {
@@ -78,7 +84,26 @@ int CZylVandData::LoadCodeText(std::string_view utf8) {
 LONG CZylVandData::AnswerResourceData(int code, WPARAM wParam, LPARAM lParam, char* buffer, int length, char** out) {
   if (code == kVandDataSecurityName)
     return SecurityName(reinterpret_cast<LPCSTR>(wParam), reinterpret_cast<LPCSTR>(lParam), buffer, length);
+  if (code == kVandDataCategoryRows) return CategoryRows(reinterpret_cast<char*>(lParam), buffer, length);
   return CZylRecordingResource::AnswerResourceData(code, wParam, lParam, buffer, length, out);
+}
+
+LONG CZylVandData::CategoryRows(char* block, char* buffer, int length) {
+  std::lock_guard lock(m_mutex);
+  if (!block) return static_cast<LONG>(m_names.size());
+  win::CopyToField(block + kCategoryNameOffset, kCategoryNameSize, kAllSecuritiesCategory);
+  if (!buffer || length <= 0) return 0;
+  const std::size_t most = std::min(m_names.size(), static_cast<std::size_t>(length));
+  auto security = m_names.begin();
+  for (std::size_t i = 0; i < most; ++i, ++security) {
+    const std::string_view code = security->first;
+    ZylCategoryRow row{};
+    std::memcpy(row.szMarket, code.data(), kMarketLength);
+    std::memcpy(row.szNumber, code.data() + kMarketLength, kNumberLength);
+    row.dwStockKey = StockKey(code.substr(0, kMarketLength), code.substr(kMarketLength));
+    std::memcpy(buffer + i * sizeof row, &row, sizeof row);
+  }
+  return static_cast<LONG>(most);
 }
 
 LONG CZylVandData::SecurityName(LPCSTR number, LPCSTR market, char* buffer, int length) {

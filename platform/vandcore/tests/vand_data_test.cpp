@@ -91,3 +91,25 @@ TEST_F(VandDataTest, OtherCodesAreRecordedAndAnsweredFromTheTable) {
 }
 
 }  // namespace
+
+TEST_F(VandDataTest, CategoryRowsAreTheTableInCodeOrderCutToTheRoomGiven) {
+  const auto ask = [this](char* block, vandcore::ZylCategoryRow* rows, int most) {
+    return data_.ResourceData(vandcore::kVandDataCategoryRows, 0, reinterpret_cast<LPARAM>(block),
+                              reinterpret_cast<char*>(rows), most, nullptr);
+  };
+  EXPECT_EQ(ask(nullptr, nullptr, 0), 2) << "without a block: the row count";
+
+  std::vector<char> block(vandcore::kCategoryBlockSize, 0x55);
+  vandcore::ZylCategoryRow rows[3] = {};
+  ASSERT_EQ(ask(block.data(), rows, 3), 2);
+  EXPECT_STREQ(block.data() + vandcore::kCategoryNameOffset, vandcore::kAllSecuritiesCategory);
+  EXPECT_EQ(block[4], 0x55) << "the category key is the caller's";
+  EXPECT_EQ(std::string(rows[0].szMarket, 8), "SH600000");
+  EXPECT_EQ(rows[0].dwStockKey, 1600000u);
+  EXPECT_EQ(std::string(rows[1].szMarket, 8), "SZ000001");
+  EXPECT_EQ(rows[1].dwStockKey, 1u);
+
+  vandcore::ZylCategoryRow one[2] = {};
+  EXPECT_EQ(ask(block.data(), one, 1), 1) << "no more rows than the room";
+  EXPECT_EQ(one[1].dwStockKey, 0u);
+}

@@ -1,13 +1,20 @@
 // The market-data module "ZylVandData" as far as modules ask it: the name of a security by code, from a code
-// table, and a recording stand-in for every other code (RecordingResource.h).
+// table, the current stock category (every security of the table, in code order), and a recording stand-in for
+// every other code (RecordingResource.h).
 //
 // | code       | wParam                       | lParam                       | buffer                 | result     |
 // |------------|------------------------------|------------------------------|------------------------|------------|
 // | 0x10000053 | LPCSTR number, six digits    | LPCSTR market, "SH" or "SZ"  | ZylSecurityRecord, 136 | 0, or < 0  |
+// | 0x10000002 | 0                            | 0                            | none                   | row count  |
+// | 0x10000002 | 0                            | the 1512-byte category block | rows, length = most    | rows filled|
 // | any other  | recorded                     |                              |                        | the table's|
 //
 // Code 0x10000053 fills the record (zeroed first) for a known security; an unknown one, a bad argument or
 // a buffer shorter than the record gives -1 and leaves the buffer as it was, the reason noted.
+//
+// Code 0x10000002 without a block answers the number of rows of the current category; with one it writes the
+// category's name (GBK) at byte kCategoryNameOffset of the block and fills at most length ZylCategoryRow rows
+// into buffer.  Only the name's bytes of the block are written.
 //
 // Code table file: UTF-8 lines "<market><number> <name>" ("SH600000 名称"); blank lines and lines starting
 // with '#' are skipped.
@@ -40,6 +47,22 @@ struct ZylSecurityRecord {
 static_assert(sizeof(ZylSecurityRecord) == 136);
 static_assert(offsetof(ZylSecurityRecord, szName) == 11);
 
+inline constexpr int kVandDataCategoryRows = 0x10000002;
+inline constexpr int kCategoryBlockSize = 1512;
+inline constexpr int kCategoryNameOffset = 20;
+inline constexpr int kCategoryNameSize = 128;
+inline constexpr char kAllSecuritiesCategory[] = "全部证券";
+
+// One row of code 0x10000002: a security of the category.
+struct ZylCategoryRow {
+  char szMarket[2];            // "SH", not NUL-terminated
+  char szNumber[6];            // six digits, not NUL-terminated
+  std::uint32_t dwStockKey;    // market (SZ 0, SH 1, others 2) x 1000000 + number
+  char reserved[4];
+};
+static_assert(sizeof(ZylCategoryRow) == 16);
+static_assert(offsetof(ZylCategoryRow, dwStockKey) == 8);
+
 class CZylVandData : public CZylRecordingResource {
   DECLARE_DYNCREATE(CZylVandData)
 
@@ -59,6 +82,7 @@ class CZylVandData : public CZylRecordingResource {
 
  private:
   LONG SecurityName(LPCSTR number, LPCSTR market, char* buffer, int length);
+  LONG CategoryRows(char* block, char* buffer, int length);
 
   std::mutex m_mutex;  // the table is read on any thread that asks
   std::map<std::string, std::string, std::less<>> m_names;  // "SH600000" -> name

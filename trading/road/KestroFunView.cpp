@@ -1,0 +1,140 @@
+#include "road/KestroFunView.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "session/ZylWnd_TreeGroup.h"
+#include "win/textfield.h"
+#include "zylfclng/ZylFCLng.h"
+
+namespace kestro {
+namespace {
+
+struct SendingTextEntry {
+  int requestCode;
+  const char* text;
+};
+
+constexpr SendingTextEntry kSendingTexts[] = {
+    {1001, "正在营业部信息查询,请稍候..."},   {1002, "正在校验账号,请稍候..."},
+    {1004, "正在获取信息,请稍候..."},         {1011, "正在撤单,请稍候..."},
+    {1015, "正在请求可用金额,请稍候..."},     {1023, "正在进行持仓查询,请稍候..."},
+    {1024, "正在进行委托查询,请稍候..."},     {1026, "正在进行成交查询,请稍候..."},
+    {1027, "正在进行增量成交查询,请稍候..."}, {1030, "正在进行历史委托查询,请稍候..."},
+    {1031, "正在进行历史成交查询,请稍候..."}, {1040, "正在进行银行信息查询,请稍候..."},
+    {1041, "正在进行银行业务查询,请稍候..."}, {1042, "正在进行银证转账,请稍候..."},
+    {1043, "正在进行银行余额查询,请稍候..."}, {1044, "正在进行转账查询,请稍候..."},
+};
+constexpr char kOtherRequestText[] = "正在进行[%d]请求,请稍候...";
+
+WORD HighWord(std::uintptr_t value) { return static_cast<WORD>((value >> 16) & 0xFFFF); }
+
+}  // namespace
+
+std::string FillPlaceholder(std::string text, std::string_view placeholder, std::string_view value) {
+  const std::size_t at = text.find(placeholder);
+  if (at != std::string::npos) text.replace(at, placeholder.size(), value);
+  return text;
+}
+
+tagTradeSendReq MakeSendBlock(int connectId, short accountIndex, int requestCode, LPCSTR route, int dataFlag,
+                              int dataSize, UINT replyMsg, HWND replyWnd) {
+  tagTradeSendReq block{};
+  block.nSize = sizeof block;
+  block.nConnectID = connectId;
+  block.nAccountIndex = accountIndex;
+  block.nRequestCode = requestCode;
+  block.nDataFlag = dataFlag;
+  block.nDataSize = dataSize;
+  if (route) std::memcpy(block.szRoute, route, strnlen(route, sizeof block.szRoute));
+  block.nReplyMsg = static_cast<int>(replyMsg);
+  block.nReplyWnd = static_cast<int>(HandleToUlong(replyWnd));
+  return block;
+}
+
+CString SendingText(int requestCode) {
+  for (const SendingTextEntry& entry : kSendingTexts)
+    if (entry.requestCode == requestCode) return GetLngText(kLngGroup, kLngId, entry.text);
+  const CString format = GetLngText(kLngGroup, kLngId, kOtherRequestText);
+  return CString(FillPlaceholder(format.GetString(), "%d", std::to_string(requestCode)).c_str());
+}
+
+}  // namespace kestro
+
+using namespace kestro;
+
+IMPLEMENT_DYNCREATE(CKestro_FunView, CZylView)
+
+BEGIN_MESSAGE_MAP(CKestro_FunView, CZylView)
+  ON_MESSAGE(tradectrl::kAnswerMessage, &CKestro_FunView::OnTradeAnswer)
+  ON_MESSAGE(kMsgStatusText, &CKestro_FunView::OnStatusText)
+END_MESSAGE_MAP()
+
+CKestro_FunView::CKestro_FunView() : m_pTradeCtrl(CKestro_TradeCtrl::Find()) {}
+CKestro_FunView::~CKestro_FunView() = default;
+
+int CKestro_FunView::SendRequest(HWND replyWnd, UINT replyMsg, int /*reserved*/, int connectId, short accountIndex,
+                                 int requestCode, LPCSTR route, const void* request, int dataFlag, int dataSize,
+                                 short* out) {
+  if (!m_pTradeCtrl.IsPresent()) return 0;
+  tagTradeSendReq block =
+      MakeSendBlock(connectId, accountIndex, requestCode, route, dataFlag, dataSize, replyMsg, replyWnd);
+  const int result = m_pTradeCtrl.Send(&block, request);
+  if (out) *out = block.nOut;
+  return result;
+}
+
+int CKestro_FunView::ReadAnswer(int connectId, short accountIndex, int requestCode, int setNumber,
+                                tagTradeAnsHead* head, int recordSize, void* destination, int most) {
+  if (!m_pTradeCtrl.IsPresent()) return 0;
+  tagTradeReadReq block{};
+  block.nSize = sizeof block;
+  block.nConnectID = connectId;
+  block.nAccountIndex = accountIndex;
+  block.nSet = setNumber;
+  block.nRequestCode = requestCode;
+  block.nRecordSize = recordSize;
+  block.pHead = head;
+  block.nHeadSize = sizeof(tagTradeAnsHead);
+  return m_pTradeCtrl.Read(&block, destination, most);
+}
+
+int CKestro_FunView::SetRequestStatus(int state, int requestCode, LPCSTR text) {
+  if (!m_pCurSession) return 0;
+  tagTradeStatus& status = m_pCurSession->m_Status;
+  status.nState = state;
+  if (text) {
+    win::CopyToField(status.szText, text);
+  } else if (state == kStatusSending) {
+    win::CopyToField(status.szText, SendingText(requestCode).GetString());
+  } else {
+    win::CopyToField(status.szText, GetLngText(kLngGroup, kLngId, kBannerText).GetString());
+  }
+  return PostProcessor(kProcessorStatusChanged, reinterpret_cast<LPARAM>(&status));
+}
+
+LRESULT CKestro_FunView::OnTradeAnswer(WPARAM wParam, LPARAM lParam) {
+  if (wParam == 0 || !m_pCurSession) return 1;
+  const int connectId = HighWord(wParam);
+  if (!m_pCurSession->HasConnectID(connectId)) return 1;
+  if (HighWord(static_cast<std::uintptr_t>(lParam)) == kHoldersQueryCode) m_pCurSession->RefreshHolders(connectId);
+  PostProcessor(kProcessorAnswer, lParam);
+  return 1;
+}
+
+LRESULT CKestro_FunView::OnStatusText(WPARAM wParam, LPARAM lParam) {
+  const auto* text = reinterpret_cast<LPCSTR>(wParam);
+  if (!m_pCurSession || !text) return 1;
+  tagTradeStatus& status = m_pCurSession->m_Status;
+  status.nState = static_cast<int>(lParam);
+  win::CopyToField(status.szText, text);
+  PostProcessor(kProcessorStatusChanged, reinterpret_cast<LPARAM>(&status));
+  return 1;
+}
+
+BOOL CKestro_FunView::PostProcessor(WPARAM code, LPARAM lParam) {
+  const HWND window = GetSafeHwnd();
+  return window ? ::PostMessage(window, kMsgZylProcessor, code, lParam) : FALSE;
+}

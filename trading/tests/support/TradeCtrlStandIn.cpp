@@ -1,0 +1,7 @@
+#include "tests/support/TradeCtrlStandIn.h"
+
+namespace kestrotest {
+
+IMPLEMENT_DYNCREATE(CTradeCtrlStandIn, CZylResource)
+
+}  // namespace kestrotest
