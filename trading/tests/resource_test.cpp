@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "core/KestroResource.h"
+#include "win/gdi.h"
+#include "win/gdi_classes.h"
+#include "win/gdi_picture.h"
 #include "win/textfield.h"
 #include "zylfc/QorNode.h"
 #include "zylfc/ZylAppStudioView.h"
@@ -95,6 +98,60 @@ TEST_F(KestroServerListTest, DefaultFacesFollowTheInterfaceLanguage) {
     EXPECT_EQ(r.m_ListFonts.font[ZylLISTSET_FONT::kTitle].nHeight, 18);
     EXPECT_EQ(r.m_ListColors.clr[ZylLISTSET_COLOR::kTitleText], 0xFF0000u);
   }
+}
+
+// DrawTitleFrame on a black 200 x 100 picture: the frame from (10, 20) to (150, 90).
+class KestroTitleFrameTest : public testing::Test {
+ protected:
+  KestroTitleFrameTest() : bitmap_(win::CreateBitmapFromPicture(win::Picture(200, 100))) {
+    dc_.Attach(::CreateCompatibleDC(nullptr));
+    previous_ = ::SelectObject(dc_, bitmap_);
+  }
+  ~KestroTitleFrameTest() override {
+    ::SelectObject(dc_, previous_);
+    ::DeleteObject(bitmap_);
+  }
+
+  void Draw(const char* title, int length) { resource_.DrawTitleFrame(&dc_, 10, 20, 150, 90, title, length); }
+  COLORREF Pixel(int x, int y) const { return ::GetPixel(dc_, x, y); }
+
+  CKestro_Resource resource_;
+  const COLORREF shadow_ = ::GetSysColor(COLOR_BTNSHADOW);
+  const COLORREF highlight_ = ::GetSysColor(COLOR_BTNHIGHLIGHT);
+
+ private:
+  HBITMAP bitmap_;
+  CDC dc_;
+  HGDIOBJ previous_ = nullptr;
+};
+
+TEST_F(KestroTitleFrameTest, TwoRectanglesInOppositeColours) {
+  Draw(nullptr, 0);
+  struct Edge {
+    const char* what;
+    int x, y;
+    COLORREF colour;
+  } edges[] = {
+      {"outer left", 10, 50, shadow_},   {"inner left", 11, 50, highlight_},  {"outer top", 45, 20, shadow_},
+      {"inner top", 45, 21, highlight_}, {"outer right", 150, 50, highlight_}, {"inner right", 149, 50, shadow_},
+      {"outer bottom", 80, 90, highlight_}, {"inner bottom", 80, 89, shadow_},  {"inside", 80, 50, 0},
+  };
+  for (const Edge& e : edges) EXPECT_EQ(Pixel(e.x, e.y), e.colour) << e.what;
+}
+
+TEST_F(KestroTitleFrameTest, TheTitleSitsInAGapOfTheTopEdges) {
+  // Half the prompt font's height (14) per title byte: the gap runs from left + 20 to left + 40 + 7 x 2.
+  resource_.m_clrPromptOther = 0x00FF00;
+  Draw("组", 99);  // a length that differs from the title's is taken from the text
+  EXPECT_EQ(Pixel(29, 20), shadow_);
+  EXPECT_NE(Pixel(35, 20), shadow_);
+  EXPECT_NE(Pixel(35, 21), highlight_);
+  EXPECT_NE(Pixel(63, 20), shadow_);
+  EXPECT_EQ(Pixel(64, 20), shadow_);
+  bool titleDrawn = false;
+  for (int y = 13; y < 27; ++y)
+    for (int x = 40; x < 54; ++x) titleDrawn |= GetGValue(Pixel(x, y)) == 0xFF && GetRValue(Pixel(x, y)) < 0x40;
+  EXPECT_TRUE(titleDrawn) << "the title in the prompt colour at (left + 30, top - 7)";
 }
 
 }  // namespace
