@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -60,11 +59,12 @@ class Section {
  public:
   explicit Section(const CString& path) : m_path(path) {}
 
+  // The value, cut to size - 1 bytes.
   std::string Text(const char* key, const char* defaultValue, std::size_t size) const {
-    std::array<char, kStoredPasswordSize> value{};
-    ::GetPrivateProfileStringA(kTradeSection, key, defaultValue, value.data(),
-                               static_cast<DWORD>(std::min(size, value.size())), m_path);
-    return value.data();
+    std::string value(size, '\0');
+    value.resize(::GetPrivateProfileStringA(kTradeSection, key, defaultValue, value.data(), static_cast<DWORD>(size),
+                                            m_path));
+    return value;
   }
   template <std::size_t N>
   void ReadField(const char* key, const char* defaultValue, char (&field)[N]) const {

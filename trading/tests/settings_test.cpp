@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <cstring>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -15,6 +18,7 @@
 #include "settings/KestroTradeIni.h"
 #include "win/path.h"
 #include "win/textfield.h"
+#include "zylfc/SaveData.h"
 #include "zylfc/SystemInformation.h"
 #include "zyltest/ClientHomeRoot.h"
 #include "zyltest/TradeCtrlStandIn.h"
@@ -113,6 +117,13 @@ TEST_F(KestroSettingsTest, TheSectionReadsIntoTheRecordAndTheSettings) {
            "#n#d#1#10.0.0.1#x#TrueTrue#r#extra#\n",
        "1.2.3.4:900 Vesk kind 1 row [" + std::string(31, 'i') + "|n|d|1|10.0.0.1|0|Tru|r] account 123456789012345 "
        "flags 0/0 password ; split 1/1000000/0/0/0"},
+      {"a row of full fields, longer than 255 bytes",
+       "[SYSTRADE]\nIP地址=1.2.3.4\n选择类型=1\n营业部选择名称=" + std::string(31, 'a') + "#" + std::string(99, 'b') + "#" +
+           std::string(71, 'c') + "#" + std::string(9, 'd') + "#" + std::string(31, 'e') + "#7708#Tr#" +
+           std::string(20, 'r') + "#\n",
+       "1.2.3.4:900 Vesk kind 1 row [" + std::string(31, 'a') + "|" + std::string(99, 'b') + "|" +
+           std::string(71, 'c') + "|" + std::string(9, 'd') + "|" + std::string(31, 'e') + "|7708|Tr|" +
+           std::string(20, 'r') + "] account  flags 0/0 password ; split 1/1000000/0/0/0"},
       {"a password without its flag is not taken", "[SYSTRADE]\nIP地址=1.2.3.4\n密码=" +
            CTradeCtrlStandIn::StoredForm("secret") + "\n",
        "1.2.3.4:900 Vesk kind 0 row [|||||0||] account  flags 0/0 password ; split 1/1000000/0/0/0"},
@@ -225,6 +236,33 @@ TEST_F(KestroSettingsTest, TheSettingsFileRoundTripsWithStoredPasswords) {
   EXPECT_EQ(file.find("kept-pw"), std::string::npos);
   EXPECT_EQ(file.find("dropped-pw"), std::string::npos);
   EXPECT_NE(file.find(CTradeCtrlStandIn::StoredForm("kept-pw")), std::string::npos);
+  const std::optional<zylfc::SaveDataEntries> entries = zylfc::DecodeSaveData(file);
+  ASSERT_TRUE(entries);
+  std::map<int, std::size_t> sizes;
+  for (const auto& [id, bytes] : *entries) sizes[id] = bytes.size();
+  std::map<int, std::size_t> expected;
+  for (const int id : {1, 6, 7, 8, 9, 10}) expected[id] = sizeof(tagKestroFont);
+  for (const int id : {2, 3, 4, 5, 11, 12, 13, 14, 15, 48, 49, 60, 62, 63, 64, 65, 66, 67, 68}) expected[id] = 4;
+  for (int id = 17; id <= 43; ++id)
+    if (id != 36) expected[id] = 4;
+  expected[44] = 144;
+  expected[45] = 88;
+  expected[46] = 12;
+  expected[47] = 52;
+  expected[50] = sizeof(kestro::SavedConnects);
+  expected[61] = kestro::kToolbarFlagCount;
+  EXPECT_EQ(sizes, expected);
+  auto intOf = [&](int id) {
+    std::int32_t value = 0;
+    std::memcpy(&value, entries->at(id).data(), sizeof value);
+    return value;
+  };
+  EXPECT_EQ(intOf(2), 16) << "the tree's row height";
+  EXPECT_EQ(intOf(35), 0x123456) << "the last list colour";
+  EXPECT_EQ(intOf(43), 0x654321) << "the last title colour";
+  EXPECT_EQ(intOf(48), 1) << "the reserved value";
+  EXPECT_EQ(intOf(50), 2) << "the number of connection records";
+  EXPECT_EQ(intOf(60), 5000);
 
   CKestro_Resource read;
   std::array<BYTE, kestro::kToolbarFlagCount> readFlags{};
