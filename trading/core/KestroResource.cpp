@@ -2,7 +2,7 @@
 // document's opening and closing, and the SYSTRADE section through the trading control.
 #include "core/KestroResource.h"
 
-#include <charconv>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,18 +33,13 @@ constexpr char kServicesPath[] = "Services/Service";
 constexpr char kTradingServiceType[] = "WTServer";
 constexpr int kLanguageUnset = 0;
 constexpr int kLanguageSimplified = 936;
+constexpr int kHighestPort = 65535;
 
-// "Port" of a service: its decimal value, 0 (logged) when it is missing or no number.
+// "Port" of a service: its decimal value, 0 (logged) when it is missing or no port number.
 int ServicePort(const CQorNode& service) {
-  CString text;
-  int port = 0;
-  if (service.GetValue("Port", text)) {
-    const char* begin = text.GetString();
-    const char* end = begin + text.GetLength();
-    const auto [stop, error] = std::from_chars(begin, end, port);
-    if (text.IsEmpty() || error != std::errc() || stop != end) port = 0;
-    else return port;
-  }
+  const CString text = service.GetValue("Port");
+  const std::optional<int> port = kestro::ParseDecimal(text.GetString());
+  if (port && *port >= 0 && *port <= kHighestPort) return *port;
   win::Log(win::LogLevel::Warning, "trading server \"" + std::string(service.GetValue("Name").GetString()) +
                                        "\": no port number in the login answer (\"" + text.GetString() +
                                        "\"), port 0");

@@ -47,14 +47,6 @@ constexpr std::size_t kStoredPasswordSize = 256;
 constexpr char kFieldSeparator = '#';
 constexpr int kServerRowFields = 8;
 
-std::optional<int> ParseInt(std::string_view text) {
-  int value = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
-  return value;
-}
-
 class Section {
  public:
   explicit Section(const CString& path) : m_path(path) {}
@@ -74,7 +66,7 @@ class Section {
   int Int(const char* key, int defaultValue, int low = INT32_MIN, int high = INT32_MAX) const {
     const std::string text = Text(key, "", kStoredPasswordSize);
     if (text.empty()) return defaultValue;
-    const std::optional<int> value = ParseInt(text);
+    const std::optional<int> value = ParseDecimal(text);
     if (value && *value >= low && *value <= high) return *value;
     win::Log(win::LogLevel::Warning, std::string("SYSTRADE: ") + key + " is no number in range: " + text);
     return defaultValue;
@@ -164,6 +156,14 @@ void AppendField(std::string& out, const char (&field)[N]) {
 
 }  // namespace
 
+std::optional<int> ParseDecimal(std::string_view text) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
+  return value;
+}
+
 std::string JoinServerRow(const tagTradeServerRow& row) {
   std::string text;
   AppendField(text, row.ServiceID);
@@ -190,7 +190,7 @@ tagTradeServerRow SplitServerRow(std::string_view text) {
   win::CopyToField(row.DN, fields[2]);
   win::CopyToField(row.IsOnline, fields[3]);
   win::CopyToField(row.IP, fields[4]);
-  row.Port = ParseInt(fields[5]).value_or(0);
+  row.Port = ParseDecimal(fields[5]).value_or(0);
   win::CopyToField(row.IsIntranet, fields[6]);
   win::CopyToField(row.Reserved, fields[7]);
   return row;

@@ -41,6 +41,9 @@ std::string JoinServerRow(const tagTradeServerRow& row);
 // member zero, a port that is no number reads as 0.
 tagTradeServerRow SplitServerRow(std::string_view text);
 
+// The whole text as a decimal number within int; nullopt for an empty text, other characters or overflow.
+std::optional<int> ParseDecimal(std::string_view text);
+
 // Makes the file at a Windows path readable and writable by its owner only, creating it empty when it is
 // missing; the atomic replacement of the profile and saved-data writers keeps that mode.  False when the file
 // can't be made or changed.

@@ -56,6 +56,8 @@ TEST_F(KestroServerListTest, TheLoginAnswerNamesTheTradingServers) {
       {"no Port", 936, Service("WTServer", "A", "10.0.0.3", std::nullopt), {{"10.0.0.3", "A", 0}}},
       {"a port that is no number", 936, Service("WTServer", "B", "10.0.0.4", "77x"), {{"10.0.0.4", "B", 0}}},
       {"an empty port", 936, Service("WTServer", "C", "10.0.0.5", ""), {{"10.0.0.5", "C", 0}}},
+      {"a port beyond 65535", 936, Service("WTServer", "C", "10.0.0.6", "65536"), {{"10.0.0.6", "C", 0}}},
+      {"a negative port", 936, Service("WTServer", "C", "10.0.0.7", "-1"), {{"10.0.0.7", "C", 0}}},
       {"no services", 936, "", {}},
       {"an address longer than its field", 936, Service("WTServer", "D", std::string(150, '9'), "1"),
        {{std::string(99, '9'), "D", 1}}},
