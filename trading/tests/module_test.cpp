@@ -6,6 +6,7 @@
 
 #include <array>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -114,6 +115,10 @@ TEST_F(KestroModuleTest, TheHostDrivesTheResourceInItsOrder) {
   ASSERT_TRUE(host_.OpenUserDocument(&answer, "route", "u1"));
   host_.CloseUserDocument();
   EXPECT_EQ(control->unregistered.size(), 1u) << "the frame leaves the control at the document's close";
+  std::ifstream written(root_ / "c/zylqor/zylconfig/TradeCtrl.ini");
+  const std::string section((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+  EXPECT_NE(section.find("拆单方式=1"), std::string::npos) << "read at the opening (the default 1), written at the close";
+  EXPECT_EQ(control->rewrites, 0) << "the close writes without telling the control";
   host_.Shutdown();
   EXPECT_EQ(LifecycleOf("Kestro"),
             (std::vector<std::string>{"OnCreate -> 1", "OnInitResource -> 1", "OnZylQorServerSet",
