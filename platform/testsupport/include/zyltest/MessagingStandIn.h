@@ -1,7 +1,9 @@
 // The messaging module as the other modules meet it in their tests: the login answer the host hands every
-// module, and a stand-in registered as "Murmelo" that hands out contact and group tables of the test's own.
+// module (its services with their addresses), and a stand-in registered as "Murmelo" that hands out contact
+// and group tables of the test's own.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +21,13 @@ inline std::string Element(std::string_view name, std::string_view value) {
 
 inline std::string Service(std::string_view type, std::string_view address) {
   return Element("Service", Element("ServiceType", type) + Element("Reserved", address));
+}
+
+// A service with its name and its server's IP and Port (no Port element when port is nullopt).
+inline std::string Service(std::string_view type, std::string_view name, std::string_view ip,
+                           std::optional<std::string_view> port) {
+  return Element("Service", Element("ServiceType", type) + Element("Name", name) + Element("IP", ip) +
+                                (port ? Element("Port", *port) : ""));
 }
 
 // A login answer for userId with its account; a Services node holding services unless that is empty.

@@ -1,0 +1,244 @@
+#include "settings/KestroTradeIni.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <charconv>
+#include <cstdint>
+
+#include "win/log.h"
+#include "win/path.h"
+#include "win/profile.h"
+#include "win/textfield.h"
+
+namespace kestro {
+namespace {
+
+constexpr char kKeyAddress[] = "IP地址";
+constexpr char kKeyBranchName[] = "营业部名称";
+constexpr char kKeyPort[] = "端口号";
+constexpr char kKeySplitMode[] = "拆单方式";
+constexpr char kKeySplitQuantity[] = "拆单数量";
+constexpr char kKeyQuantityPrompt[] = "数量提示";
+constexpr char kKeyEntryOrder[] = "价量方式";
+constexpr char kKeyCodeListBox[] = "代码列表框";
+constexpr char kKeySaveAccount[] = "保存账号标志";
+constexpr char kKeySavePassword[] = "保存密码标志";
+constexpr char kKeyBranchType[] = "营业部类型";
+constexpr char kKeyMarketType[] = "市场类型";
+constexpr char kKeyLoginType[] = "登录类型";
+constexpr char kKeyRegistrationType[] = "注册类型";
+constexpr char kKeySelectKind[] = "选择类型";
+constexpr char kKeyServerRow[] = "营业部选择名称";
+constexpr char kKeySavedAccount[] = "保存账号";
+constexpr char kKeyPassword[] = "密码";
+
+constexpr char kDefaultBranchName[] = "Vesk";
+constexpr int kDefaultPort = 900;
+constexpr int kDefaultSplitMode = 1;
+constexpr int kDefaultSplitQuantity = 1000000;
+constexpr int kSelectKindServerRow = 1;
+
+constexpr std::size_t kServerRowTextSize = sizeof(tagTradeServerRow) + 1;
+// The stored form is the control's; it gets room beyond the clear password.
+constexpr std::size_t kStoredPasswordSize = 256;
+constexpr char kFieldSeparator = '#';
+constexpr int kServerRowFields = 8;
+
+class Section {
+ public:
+  explicit Section(const CString& path) : m_path(path) {}
+
+  // The value, cut to size - 1 bytes.
+  std::string Text(const char* key, const char* defaultValue, std::size_t size) const {
+    std::string value(size, '\0');
+    value.resize(::GetPrivateProfileStringA(kTradeSection, key, defaultValue, value.data(), static_cast<DWORD>(size),
+                                            m_path));
+    return value;
+  }
+  template <std::size_t N>
+  void ReadField(const char* key, const char* defaultValue, char (&field)[N]) const {
+    win::CopyToField(field, Text(key, defaultValue, N));
+  }
+  // A missing key, or a value that is no number within [low, high], reads as defaultValue.
+  int Int(const char* key, int defaultValue, int low = INT32_MIN, int high = INT32_MAX) const {
+    const std::string text = Text(key, "", kStoredPasswordSize);
+    if (text.empty()) return defaultValue;
+    const std::optional<int> value = ParseDecimal(text);
+    if (value && *value >= low && *value <= high) return *value;
+    win::Log(win::LogLevel::Warning, std::string("SYSTRADE: ") + key + " is no number in range: " + text);
+    return defaultValue;
+  }
+  char Flag(const char* key) const { return static_cast<char>(Int(key, 0, INT8_MIN, INT8_MAX)); }
+
+  bool Write(const char* key, std::string_view value) const {
+    std::string line(value);
+    for (char& c : line)
+      if (c == '\r' || c == '\n') c = ' ';
+    return ::WritePrivateProfileStringA(kTradeSection, key, line.c_str(), m_path) != FALSE;
+  }
+  bool Write(const char* key, int value) const { return Write(key, std::to_string(value)); }
+
+ private:
+  CString m_path;
+};
+
+std::string ClearPassword(const Section& section, const CKestro_TradeCtrl& control) {
+  std::array<char, kStoredPasswordSize> buffer{};
+  win::CopyToField(buffer.data(), buffer.size(), section.Text(kKeyPassword, "", buffer.size()));
+  if (buffer[0] == '\0') return {};
+  if (control.ToClearPassword(buffer.data(), static_cast<int>(buffer.size())) < 0) {
+    win::Log(win::LogLevel::Warning, "SYSTRADE: the saved password can't be read back; it is dropped");
+    return {};
+  }
+  buffer.back() = '\0';
+  return buffer.data();
+}
+
+std::string StoredPassword(const tagTradeConnect& connect, const CKestro_TradeCtrl& control) {
+  const std::string clear = win::FieldText(connect.szPassword);
+  if (!connect.bSavePassword || clear.empty()) return {};
+  std::array<char, kStoredPasswordSize> buffer{};
+  win::CopyToField(buffer.data(), buffer.size(), clear);
+  if (control.ToStoredPassword(buffer.data(), static_cast<int>(buffer.size())) < 0) {
+    win::Log(win::LogLevel::Warning, "SYSTRADE: the password has no stored form; it is not saved");
+    return {};
+  }
+  buffer.back() = '\0';
+  return buffer.data();
+}
+
+tagTradeConnect ReadConnect(const Section& section, const CKestro_TradeCtrl& control) {
+  tagTradeConnect connect{};
+  connect.bFilled = 1;
+  section.ReadField(kKeyAddress, "", connect.szServerAddress);
+  section.ReadField(kKeyBranchName, kDefaultBranchName, connect.szBranchName);
+  connect.nPort = section.Int(kKeyPort, kDefaultPort);
+  connect.bSaveAccount = section.Flag(kKeySaveAccount);
+  connect.bSavePassword = section.Flag(kKeySavePassword);
+  connect.nBranchType = section.Int(kKeyBranchType, 0);
+  connect.nMarketType = section.Int(kKeyMarketType, 0);
+  connect.nLoginType = section.Int(kKeyLoginType, 0);
+  connect.nRegistrationType = section.Int(kKeyRegistrationType, 0);
+  connect.nSelectKind = section.Int(kKeySelectKind, 0);
+  const std::string row = section.Text(kKeyServerRow, "", kServerRowTextSize);
+  if (!row.empty() && connect.nSelectKind == kSelectKindServerRow) connect.ServerRow = SplitServerRow(row);
+  section.ReadField(kKeySavedAccount, "", connect.szSavedAccount);
+  if (connect.bSavePassword) win::CopyToField(connect.szPassword, ClearPassword(section, control));
+  return connect;
+}
+
+bool WriteConnect(const Section& section, tagTradeConnect connect, const CKestro_TradeCtrl& control) {
+  if (connect.nSelectKind == 0) connect.ServerRow = tagTradeServerRow{};
+  bool written = section.Write(kKeyAddress, win::FieldText(connect.szServerAddress));
+  written &= section.Write(kKeyBranchName, win::FieldText(connect.szBranchName));
+  written &= section.Write(kKeyPort, connect.nPort);
+  written &= section.Write(kKeySaveAccount, static_cast<signed char>(connect.bSaveAccount));
+  written &= section.Write(kKeySavePassword, static_cast<signed char>(connect.bSavePassword));
+  written &= section.Write(kKeyBranchType, connect.nBranchType);
+  written &= section.Write(kKeyMarketType, connect.nMarketType);
+  written &= section.Write(kKeyLoginType, connect.nLoginType);
+  written &= section.Write(kKeyRegistrationType, connect.nRegistrationType);
+  written &= section.Write(kKeySelectKind, connect.nSelectKind);
+  written &= section.Write(kKeyServerRow, JoinServerRow(connect.ServerRow));
+  written &= section.Write(kKeySavedAccount, win::FieldText(connect.szSavedAccount));
+  written &= section.Write(kKeyPassword, StoredPassword(connect, control));
+  return written;
+}
+
+template <std::size_t N>
+void AppendField(std::string& out, const char (&field)[N]) {
+  for (const char c : win::FieldText(field)) out += c == kFieldSeparator || c == '\r' || c == '\n' ? ' ' : c;
+  out += kFieldSeparator;
+}
+
+}  // namespace
+
+std::optional<int> ParseDecimal(std::string_view text) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
+  return value;
+}
+
+std::string JoinServerRow(const tagTradeServerRow& row) {
+  std::string text;
+  AppendField(text, row.ServiceID);
+  AppendField(text, row.Name);
+  AppendField(text, row.DN);
+  AppendField(text, row.IsOnline);
+  AppendField(text, row.IP);
+  text += std::to_string(row.Port) + kFieldSeparator;
+  AppendField(text, row.IsIntranet);
+  AppendField(text, row.Reserved);
+  return text;
+}
+
+tagTradeServerRow SplitServerRow(std::string_view text) {
+  std::array<std::string_view, kServerRowFields> fields{};
+  for (std::string_view& field : fields) {
+    const std::size_t end = text.find(kFieldSeparator);
+    field = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+  }
+  tagTradeServerRow row{};
+  win::CopyToField(row.ServiceID, fields[0]);
+  win::CopyToField(row.Name, fields[1]);
+  win::CopyToField(row.DN, fields[2]);
+  win::CopyToField(row.IsOnline, fields[3]);
+  win::CopyToField(row.IP, fields[4]);
+  row.Port = ParseDecimal(fields[5]).value_or(0);
+  win::CopyToField(row.IsIntranet, fields[6]);
+  win::CopyToField(row.Reserved, fields[7]);
+  return row;
+}
+
+bool KeepPrivate(const char* path) {
+  const std::string file = win::MapPathForCreate(path);
+  if (file.empty()) return false;
+  const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+  if (descriptor < 0) return false;
+  const bool changed = ::fchmod(descriptor, S_IRUSR | S_IWUSR) == 0;
+  ::close(descriptor);
+  return changed;
+}
+
+TradeSection ReadTradeSection(const CKestro_TradeCtrl& control, KestroSettings& settings) {
+  const CString path = control.SettingsPath();
+  if (path.IsEmpty()) return {};
+  const Section section(path);
+  TradeSection read;
+  read.read = true;
+  read.connect = ReadConnect(section, control);
+  if (read.connect->szServerAddress[0] == '\0' && read.connect->nSelectKind == 0) read.connect.reset();
+  settings.m_nSplitMode = section.Int(kKeySplitMode, kDefaultSplitMode);
+  settings.m_nSplitQuantity = section.Int(kKeySplitQuantity, kDefaultSplitQuantity);
+  settings.m_bQuantityPrompt = section.Int(kKeyQuantityPrompt, 0);
+  settings.m_nEntryOrder = section.Int(kKeyEntryOrder, 0);
+  settings.m_bCodeListBox = section.Int(kKeyCodeListBox, 0);
+  return read;
+}
+
+bool WriteTradeSection(const CKestro_TradeCtrl& control, const tagTradeConnect* connect,
+                       const KestroSettings& settings, bool flush) {
+  const CString path = control.SettingsPath();
+  if (path.IsEmpty()) return false;
+  if (!KeepPrivate(path)) {
+    win::Log(win::LogLevel::Error, std::string("SYSTRADE: the file can't be made private: ") + path.GetString());
+    return false;
+  }
+  const Section section(path);
+  bool written = connect == nullptr || WriteConnect(section, *connect, control);
+  written &= section.Write(kKeySplitMode, settings.m_nSplitMode);
+  written &= section.Write(kKeySplitQuantity, settings.m_nSplitQuantity);
+  written &= section.Write(kKeyQuantityPrompt, settings.m_bQuantityPrompt);
+  written &= section.Write(kKeyEntryOrder, settings.m_nEntryOrder);
+  written &= section.Write(kKeyCodeListBox, settings.m_bCodeListBox);
+  if (flush) control.SettingsRewritten();
+  return written;
+}
+
+}  // namespace kestro
