@@ -526,7 +526,8 @@ LONG CZylTradCtrlResource::Holders(int connectId, LPARAM recordSize, char* buffe
   const int count = static_cast<int>(connection->holders.size());
   if (!buffer) return count;
   const int copied = std::clamp(most, 0, count);
-  std::memcpy(buffer, connection->holders.data(), static_cast<std::size_t>(copied) * sizeof(tagAns_Fun1020_Ext));
+  if (copied > 0)
+    std::memcpy(buffer, connection->holders.data(), static_cast<std::size_t>(copied) * sizeof(tagAns_Fun1020_Ext));
   return copied;
 }
 

@@ -428,6 +428,7 @@ TEST_F(TradeCtrlTest, ReadsCopyNoMoreThanCameOrThanThereIsRoomFor) {
   EXPECT_EQ(Call(kHolders, 99, sizeof holders[0]), 0);
   EXPECT_EQ(Call(kLogout, id), 1);
   EXPECT_EQ(Call(kHolders, id, sizeof holders[0]), 0) << "a logout forgets the shareholders";
+  EXPECT_EQ(Call(kHolders, id, sizeof holders[0], holders, 3), 0);
 }
 
 TEST_F(TradeCtrlTest, ConnectionsAreCountedRecordedAndDeleted) {
