@@ -159,7 +159,7 @@ LONG CZylTradCtrlResource::ResourceData(int code, WPARAM wParam, LPARAM lParam, 
     case kPluginTitle: return 1;
     case kLogout: return Logout(id);
     case kReadyForLogin: return ReadyForLogin(id);
-    case kConnectionRecord: return ConnectionRecord(id, buffer, length);
+    case kConnectionRecord: return ConnectionRecord(id, lParam, buffer, length);
     case kRegisterNotify: return Register(reinterpret_cast<const tagTradeNotifyReg*>(wParam));
     case kUnregisterNotify: return Unregister(reinterpret_cast<HWND>(wParam));
     case kScreenLock:
@@ -218,7 +218,7 @@ int CZylTradCtrlResource::Open(const tagTradeConnect& record) {
     m_connections[connection->id] = connection;
   }
   Note("connection " + std::to_string(connection->id) + " to " + address + ":" + std::to_string(record.nPort));
-  connection->reader = std::thread([this, connection] { Read(connection); });
+  connection->reader = std::thread([this, connection, address, port = record.nPort] { Read(connection, address, port); });
   return connection->id;
 }
 
@@ -294,9 +294,8 @@ int ConnectTo(const std::string& address, int port, const std::atomic<bool>& clo
 
 }  // namespace
 
-void CZylTradCtrlResource::Read(const std::shared_ptr<Connection>& connection) {
-  const int socket = ConnectTo(win::FieldText(connection->record.szServerAddress), connection->record.nPort,
-                               connection->closing);
+void CZylTradCtrlResource::Read(const std::shared_ptr<Connection>& connection, std::string address, int port) {
+  const int socket = ConnectTo(address, port, connection->closing);
   {
     std::lock_guard lock(m_mutex);
     if (socket < 0) {
@@ -549,10 +548,14 @@ LONG CZylTradCtrlResource::LoggedIn(int connectId) const {
       m_connections, [](const auto& entry) { return entry.second->state == kStateLoggedIn; }));
 }
 
-LONG CZylTradCtrlResource::ConnectionRecord(int connectId, char* buffer, int length) const {
+LONG CZylTradCtrlResource::ConnectionRecord(int connectId, LPARAM writeBack, char* buffer, int length) {
   const std::shared_ptr<Connection> connection = Find(connectId);
   if (!connection || !buffer || length < static_cast<int>(sizeof(tagTradeConnect))) return 0;
-  std::memcpy(buffer, &connection->record, sizeof(tagTradeConnect));
+  std::lock_guard lock(m_mutex);
+  if (writeBack)
+    std::memcpy(&connection->record, buffer, sizeof(tagTradeConnect));
+  else
+    std::memcpy(buffer, &connection->record, sizeof(tagTradeConnect));
   return 1;
 }
 

@@ -186,6 +186,14 @@ class TradeCtrlTest : public HostRootTest {
 
 TEST_F(TradeCtrlTest, LoginAnswersHoldTheLoginRecordAccountsAndFunctionsAndCode42TheShareholders) {
   const int id = Connected();
+  ASSERT_NE(Send(id, kBranchQuery, nullptr, 0), 0);
+  ASSERT_TRUE(Announced(id, kBranchQuery));
+  EXPECT_EQ(Read(id, kBranchQuery, 0, sizeof(tagAns_Fun1001_Market)).count, 6) << "the market entries";
+  tagAns_Fun1001_Branch branches[4] = {};
+  ASSERT_EQ(Read(id, kBranchQuery, 1, sizeof branches[0], branches, 4).count, 2);
+  EXPECT_EQ(win::FieldText(branches[1].szName), "滨江营业部");
+  EXPECT_EQ(branches[1].cMarketBits, 0xFC);
+
   tagReq_Fun1002 login{};
   win::CopyToField(login.szAccount, kCustomer);
   win::CopyToField(login.szPassword, kPassword);
@@ -218,21 +226,42 @@ TEST_F(TradeCtrlTest, LoginAnswersHoldTheLoginRecordAccountsAndFunctionsAndCode4
   EXPECT_EQ(holders[1].szPassword[0], 0) << "no password is handed out";
 
   const std::vector<tradesvc::TradeCall> calls = server_.Calls();
-  ASSERT_EQ(calls.size(), 2u);
-  EXPECT_EQ(calls[0].requestCode, kLogin);
-  EXPECT_EQ(calls[0].route, "HQ01");
-  EXPECT_EQ(calls[0].record[offsetof(tagReq_Fun1002, szPassword)], 0) << "the server's record keeps no password";
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[1].requestCode, kLogin);
+  EXPECT_EQ(calls[1].route, "HQ01");
+  EXPECT_EQ(calls[1].record[offsetof(tagReq_Fun1002, szPassword)], 0) << "the server's record keeps no password";
   EXPECT_FALSE(LogHolds(kPassword));
 }
 
-TEST_F(TradeCtrlTest, AWrongPasswordIsRefusedAndLeavesTheConnectionConnected) {
-  const int id = LoggedIn(kCustomer, "wrong");
-  const Answer answer = Read(id, kLogin, 0, sizeof(tagAns_Fun1002));
-  EXPECT_EQ(answer.count, 0);
-  EXPECT_EQ(answer.code, "101");
-  EXPECT_EQ(answer.message, "账号或密码错误");
-  EXPECT_EQ(Call(kState, id), kStateConnected);
-  EXPECT_EQ(Call(kLoggedIn, id), 0);
+TEST_F(TradeCtrlTest, ARefusedLoginLeavesTheConnectionConnected) {
+  struct LoginCase {
+    const char* name;
+    const char* account;
+    const char* password;
+    const char* codeTyped;
+    const char* code;
+  };
+  const LoginCase cases[] = {
+      {"by shareholder code", "A123456789", kPassword, "1234", "000"},
+      {"wrong password", kCustomer, "24681", "1234", "101"},
+      {"unknown account", "99999", kPassword, "1234", "101"},
+      {"verification codes differ", kCustomer, kPassword, "1235", "102"},
+  };
+  for (const LoginCase& attempt : cases) {
+    const int id = Connected();
+    tagReq_Fun1002 login{};
+    win::CopyToField(login.szAccount, attempt.account);
+    win::CopyToField(login.szPassword, attempt.password);
+    std::memcpy(login.szCodeShown, "1234", 4);
+    std::memcpy(login.szCodeTyped, attempt.codeTyped, 4);
+    ASSERT_NE(Send(id, kLogin, login), 0) << attempt.name;
+    ASSERT_TRUE(Announced(id, kLogin)) << attempt.name;
+    const Answer answer = Read(id, kLogin, 0, sizeof(tagAns_Fun1002));
+    EXPECT_EQ(answer.code, attempt.code) << attempt.name;
+    const bool succeeded = answer.code == kAnswerSucceeded;
+    EXPECT_EQ(answer.count, succeeded ? 1 : 0) << attempt.name;
+    EXPECT_EQ(Call(kState, id), succeeded ? kStateLoggedIn : kStateConnected) << attempt.name;
+  }
 }
 
 struct OrderCase {
@@ -445,6 +474,11 @@ TEST_F(TradeCtrlTest, ConnectionsAreCountedRecordedAndDeleted) {
   EXPECT_EQ(record.bFilled, 1);
   EXPECT_EQ(+record.nPort, server_.Port());
   EXPECT_EQ(Call(kConnectionRecord, first, 0, &record, sizeof record - 1), 0);
+  record.nBranchType = 3;
+  ASSERT_EQ(Call(kConnectionRecord, first, 1, &record, sizeof record), 1) << "written back";
+  tagTradeConnect again{};
+  ASSERT_EQ(Call(kConnectionRecord, first, 0, &again, sizeof again), 1);
+  EXPECT_EQ(+again.nBranchType, 3);
 
   char text[8] = "secret7";
   EXPECT_EQ(Call(kConnectionText, first, 1, text, sizeof text), 1);

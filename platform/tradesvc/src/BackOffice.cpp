@@ -10,14 +10,6 @@
 namespace tradesvc {
 namespace {
 
-struct MarketText {
-  std::string_view text;
-  char market;
-  char board;
-};
-
-constexpr MarketText kMarkets[] = {{"SZA", 11, 0}, {"SHA", 11, 1}, {"PTA", 11, 2},
-                                   {"SZB", 12, 0}, {"SHB", 13, 1}, {"PTB", 12, 2}};
 constexpr std::string_view kBoards[] = {"SZ", "SH", "PT"};
 constexpr std::size_t kMostFieldBytes = 15;  // a code or number must fit its 16-byte field with its NUL
 
@@ -136,7 +128,8 @@ const Customer* BackOffice::FindCustomer(std::string_view number) const {
 
 const Customer* BackOffice::FindByAccount(std::string_view account) const {
   if (const Customer* customer = FindCustomer(account)) return customer;
-  const auto fund = funds.find(std::string(account));
+  const auto holder = std::ranges::find(holders, account, &Holder::code);
+  const auto fund = funds.find(std::string(holder == holders.end() ? account : std::string_view(holder->fundAccount)));
   return fund == funds.end() ? nullptr : FindCustomer(fund->second.customer);
 }
 

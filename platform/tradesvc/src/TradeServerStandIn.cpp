@@ -23,6 +23,7 @@ namespace {
 
 constexpr char kRoute[] = "HQ01";
 constexpr char kSucceeded[] = "000";
+constexpr unsigned char kAllAccountTypes = 0xE0;
 constexpr std::size_t kPasswordStart = offsetof(tagTradeAccount, szPassword);
 
 struct PasswordRange {
@@ -35,7 +36,7 @@ struct PasswordRange {
 constexpr PasswordRange kPasswordRanges[] = {
     {kLogin, offsetof(tagReq_Fun1002, szPassword), sizeof(tagReq_Fun1002::szPassword)},
     {kHoldersQuery, offsetof(tagReq_Fun1020, szPassword), sizeof(tagReq_Fun1020::szPassword)},
-    {kAfterLogin, offsetof(tagReq_Fun1020, szPassword), sizeof(tagReq_Fun1020::szPassword)},
+    {kAfterLogin, offsetof(tagReq_Fun1004, szPassword), sizeof(tagReq_Fun1004::szPassword)},
     {kOrder, kPasswordStart, sizeof(tagTradeAccount::szPassword)},
     {kAvailable, kPasswordStart, sizeof(tagTradeAccount::szPassword)},
     {kHoldingsQuery, kPasswordStart, sizeof(tagTradeAccount::szPassword)},
@@ -270,19 +271,32 @@ BackOffice TradeServerStandIn::Office() const {
 // ---- The requests (under m_mutex) ---------------------------------------------------------------------
 
 AnswerFrame TradeServerStandIn::BranchQuery(Connection&, const RequestFrame& request) {
-  std::vector<tagAns_Fun1001> count(1);
-  count[0].nBranchCount = static_cast<int>(m_office.branches.size());
+  std::vector<tagAns_Fun1001_Market> markets;
+  unsigned char marketBits = 0;
+  for (const MarketText& text : kMarkets) {
+    tagAns_Fun1001_Market& market = markets.emplace_back();
+    market.cBoard = text.board;
+    market.cMarket = text.market;
+    win::CopyToField(market.szName, text.text);
+    marketBits |= static_cast<unsigned char>(0x80 >> (markets.size() - 1));
+  }
   std::vector<tagAns_Fun1001_Branch> rows(m_office.branches.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    win::CopyToField(rows[i].szBranchId, m_office.branches[i].id);
+    win::CopyToField(rows[i].szBranchCode, m_office.branches[i].id);
     win::CopyToField(rows[i].szName, m_office.branches[i].name);
+    rows[i].cMarketBits = marketBits;
+    rows[i].cAccountTypeBits = kAllAccountTypes;
   }
-  return Success(request, "营业部查询成功", {SetOf(count), SetOf(rows)});
+  return Success(request, "营业部查询成功", {SetOf(markets), SetOf(rows)});
 }
 
 AnswerFrame TradeServerStandIn::Login(Connection& connection, const RequestFrame& request) {
   tagReq_Fun1002 login;
   if (!As(request, login)) return Refusal(request, "100", "登录请求格式错误");
+  if (std::memcmp(login.szCodeShown, login.szCodeTyped, sizeof login.szCodeShown) != 0) {
+    Wipe(&login, sizeof login);
+    return Refusal(request, "102", "验证码错误");
+  }
   const Customer* customer = m_office.FindByAccount(win::FieldText(login.szAccount));
   const std::size_t given = strnlen(login.szPassword, sizeof login.szPassword);
   const bool matches = customer && customer->password.size() == given &&

@@ -83,7 +83,7 @@ class CZylTradCtrlResource : public CZylResource {
   void Close(int connectId);
   void CloseAll();
   std::shared_ptr<Connection> Find(int connectId) const;
-  void Read(const std::shared_ptr<Connection>& connection);  // the reader thread
+  void Read(const std::shared_ptr<Connection>& connection, std::string address, int port);  // the reader thread
   void Take(Connection& connection, tradesvc::AnswerFrame&& answer);
 
   LONG Send(tagTradeSendReq* block, const void* record);
@@ -91,7 +91,8 @@ class CZylTradCtrlResource : public CZylResource {
   LONG Holders(int connectId, LPARAM recordSize, char* buffer, int most) const;
   LONG ConnectionIds(int* ids, int most) const;
   LONG LoggedIn(int connectId) const;
-  LONG ConnectionRecord(int connectId, char* buffer, int length) const;
+  // lParam 0 copies the record into buffer, 1 writes the buffer back as the record.
+  LONG ConnectionRecord(int connectId, LPARAM writeBack, char* buffer, int length);
   LONG ConnectionText(int connectId, LPARAM store, char* buffer, int length);
   LONG Logout(int connectId);
   LONG ReadyForLogin(int connectId);

@@ -43,29 +43,40 @@ static_assert(sizeof(tagTradeAccount) == 145);
 static_assert(offsetof(tagTradeAccount, szFundAccount) == offsetof(tagAns_Fun1020_Ext, szFundAccount) - 4);
 static_assert(offsetof(tagTradeAccount, szPassword) == offsetof(tagAns_Fun1020_Ext, szPassword) - 4);
 
-// 1001, set 0: one 20-byte record (the number of branches at +0); set 1: the branch rows.
-struct tagAns_Fun1001 {
-  int nBranchCount;
-  char reserved4[16];
+// 1001, set 0: the market entries (at most 20); set 1: the branch rows (at most 200).
+struct tagAns_Fun1001_Market {
+  char cBoard;
+  char cMarket;           // 11, 12 or 13
+  char reserved2[2];
+  char szName[16];
 };
-static_assert(sizeof(tagAns_Fun1001) == 20);
+static_assert(sizeof(tagAns_Fun1001_Market) == 20);
 
 struct tagAns_Fun1001_Branch {
-  char szBranchId[8];
-  char szName[40];
+  char szBranchCode[8];
+  char szName[32];
+  unsigned char cMarketBits;       // +40: 0x80 market entry 0, down to 0x01 entry 7
+  char reserved41[3];
+  unsigned char cAccountTypeBits;  // +44: 0x80 account type 0, 0x40 type 1, 0x20 type 2
+  char reserved45[3];
 };
 static_assert(sizeof(tagAns_Fun1001_Branch) == 48);
+static_assert(offsetof(tagAns_Fun1001_Branch, cMarketBits) == 40 && offsetof(tagAns_Fun1001_Branch, cAccountTypeBits) == 44);
 
-// 1002, the login: an account (customer number or fund account) and its password.
+// 1002, the login: an account and its password.  The two verification codes must be equal.
 struct tagReq_Fun1002 {
-  char cLoginKind;
+  char cLoginKind;        // 'S' shareholder code, 'A' fund account, 'B' operator (customer) number
   char cMarket;
   char cBoard;
   char szAccount[32];
-  char szPassword[48];
+  char szPassword[24];
+  char szCodeShown[4];    // no NUL
+  char szCodeTyped[4];    // no NUL
+  char reserved67[16];
 };
 static_assert(sizeof(tagReq_Fun1002) == 83);
 static_assert(offsetof(tagReq_Fun1002, szAccount) == 3 && offsetof(tagReq_Fun1002, szPassword) == 35);
+static_assert(offsetof(tagReq_Fun1002, szCodeShown) == 59 && offsetof(tagReq_Fun1002, szCodeTyped) == 63);
 
 // 1002, set 0: the login record.
 struct tagAns_Fun1002 {
@@ -133,12 +144,21 @@ struct tagAns_Fun1020 {
 static_assert(sizeof(tagAns_Fun1020) == 124);
 static_assert(offsetof(tagAns_Fun1020, szHolder) == 36 && offsetof(tagAns_Fun1020, szCustomerName) == 60);
 
-// 1004, the follow-up after a login.
+// 1004, the follow-up after a login: bytes 0 to 144 as in 1020 (+121 the connection's text, code 17).
 struct tagReq_Fun1004 {
-  tagReq_Fun1020 head;    // +0 to +120 as in 1020; +121 the connection's text (code 17)
-  char reserved182[54];
+  char cKind;
+  char szFundAccount[16];
+  char szBranchId[16];
+  char szCustomer[16];
+  char szText132[8];
+  char identity[64];
+  char szPassword[24];
+  char szText124[8];      // +145, login +124
+  char reserved153[83];
 };
 static_assert(sizeof(tagReq_Fun1004) == 236);
+static_assert(offsetof(tagReq_Fun1004, szPassword) == offsetof(tagReq_Fun1020, szPassword));
+static_assert(offsetof(tagReq_Fun1004, szText124) == 145);
 
 // 1260, the account announcement; 1261, the withdrawal (the first four bytes of the account block).
 struct tagTradeAnnouncedAccount {

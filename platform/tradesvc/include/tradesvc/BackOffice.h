@@ -25,6 +25,16 @@
 
 namespace tradesvc {
 
+struct MarketText {
+  std::string_view text;
+  char market;
+  char board;
+};
+
+// The markets of the holder lines, in the order of the branch query's market entries.
+inline constexpr MarketText kMarkets[] = {{"SZA", 11, 0}, {"SHA", 11, 1}, {"PTA", 11, 2},
+                                          {"SZB", 12, 0}, {"SHB", 13, 1}, {"PTB", 12, 2}};
+
 struct Branch {
   std::string id;
   std::string name;  // GBK
@@ -81,7 +91,8 @@ struct BackOffice {
   std::vector<Order> orders;
 
   const Customer* FindCustomer(std::string_view number) const;
-  // The customer that owns the account, given as customer number or fund account; null when none does.
+  // The customer that owns the account, given as customer number, fund account or shareholder code; null
+  // when none does.
   const Customer* FindByAccount(std::string_view account) const;
   std::vector<const Holder*> HoldersOf(std::string_view customer) const;
 };
