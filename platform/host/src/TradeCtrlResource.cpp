@@ -218,7 +218,8 @@ int CZylTradCtrlResource::Open(const tagTradeConnect& record) {
     m_connections[connection->id] = connection;
   }
   Note("connection " + std::to_string(connection->id) + " to " + address + ":" + std::to_string(record.nPort));
-  connection->reader = std::thread([this, connection, address, port = record.nPort] { Read(connection, address, port); });
+  connection->reader =
+      std::thread([this, connection, address, port = record.nPort] { Read(connection, address, port); });
   return connection->id;
 }
 
@@ -282,7 +283,9 @@ int ConnectTo(const std::string& address, int port, const std::atomic<bool>& clo
     }
     int error = 0;
     socklen_t size = sizeof error;
-    result = (wait.revents & POLLOUT) && ::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0 ? 0 : -1;
+    result = (wait.revents & POLLOUT) && ::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0
+                 ? 0
+                 : -1;
   }
   if (result != 0 || closing) {
     ::close(socket);
@@ -355,8 +358,7 @@ void CZylTradCtrlResource::Take(Connection& connection, AnswerFrame&& answer) {
   }
   --pending->second.waiting;
   const bool succeeded = answer.code == kAnswerSucceeded;
-  if (answer.requestCode == kLogin)
-    connection.state = succeeded ? kStateLoggedIn : kStateConnected;
+  if (answer.requestCode == kLogin) connection.state = succeeded ? kStateLoggedIn : kStateConnected;
   if (answer.requestCode == kHoldersQuery && succeeded && !answer.sets.empty() &&
       answer.sets[0].recordSize == sizeof(tagAns_Fun1020)) {
     connection.holders.clear();
@@ -415,8 +417,7 @@ void CZylTradCtrlResource::OnNotice(int connectId, int kind, int value) {
   Note("connection " + std::to_string(connectId) + " notice " + std::to_string(kind));
   for (const Registration& registration : m_registrations) {
     if (foreign)
-      PostMessageA(registration.window, registration.foreignMessage, AnnounceWParam(connectId),
-                   PackAnswer(0, value));
+      PostMessageA(registration.window, registration.foreignMessage, AnnounceWParam(connectId), PackAnswer(0, value));
     else
       PostMessageA(registration.window, registration.noticeMessage, static_cast<WPARAM>(connectId), kind);
   }
@@ -444,14 +445,15 @@ LONG CZylTradCtrlResource::Send(tagTradeSendReq* block, const void* record) {
   block->nOut = 0;
   const std::shared_ptr<Connection> connection = Find(block->nConnectID);
   const int state = connection ? connection->state.load() : kStateNone;
-  const std::string what = "request " + std::to_string(block->nRequestCode) + " on connection " +
-                           std::to_string(block->nConnectID);
+  const std::string what =
+      "request " + std::to_string(block->nRequestCode) + " on connection " + std::to_string(block->nConnectID);
   if (state != kStateConnected && state != kStateLoggingIn && state != kStateLoggedIn) {
     Note(what + " refused: " + (connection ? "not connected" : "no such connection"));
     return 0;
   }
   const bool withRecord = block->nDataFlag != 0;
-  if (withRecord && (!record || block->nDataSize < 0 || static_cast<std::size_t>(block->nDataSize) > kMostRequestBytes)) {
+  if (withRecord &&
+      (!record || block->nDataSize < 0 || static_cast<std::size_t>(block->nDataSize) > kMostRequestBytes)) {
     Note(what + " refused: no record or a record of a bad size");
     return 0;
   }
@@ -503,7 +505,8 @@ LONG CZylTradCtrlResource::ReadAnswer(const tagTradeReadReq* block, char* buffer
   }
   if (block->nSet < 0 || static_cast<std::size_t>(block->nSet) >= answer.sets.size()) return 0;
   const AnswerSet& set = answer.sets[static_cast<std::size_t>(block->nSet)];
-  const int count = static_cast<int>(std::min<std::size_t>(set.count, set.recordSize ? set.records.size() / set.recordSize : 0));
+  const int count =
+      static_cast<int>(std::min<std::size_t>(set.count, set.recordSize ? set.records.size() / set.recordSize : 0));
   if (!buffer) return count;
   if (most <= 0 || block->nRecordSize <= 0) return 0;
   const int copied = std::min(count, most);
@@ -544,8 +547,8 @@ LONG CZylTradCtrlResource::LoggedIn(int connectId) const {
     const auto found = m_connections.find(connectId);
     return found != m_connections.end() && found->second->state == kStateLoggedIn ? 1 : 0;
   }
-  return static_cast<LONG>(std::ranges::count_if(
-      m_connections, [](const auto& entry) { return entry.second->state == kStateLoggedIn; }));
+  return static_cast<LONG>(
+      std::ranges::count_if(m_connections, [](const auto& entry) { return entry.second->state == kStateLoggedIn; }));
 }
 
 LONG CZylTradCtrlResource::ConnectionRecord(int connectId, LPARAM writeBack, char* buffer, int length) {

@@ -84,9 +84,11 @@ std::optional<std::string> SealPassword(std::string_view password, const std::fi
   int written = 0, last = 0;
   const auto* plain = reinterpret_cast<const std::uint8_t*>(password.data());
   if (!cipher || EVP_EncryptInit_ex(cipher.get(), EVP_aes_256_gcm(), nullptr, key.bytes.data(), sealed.data()) != 1 ||
-      EVP_EncryptUpdate(cipher.get(), sealed.data() + kNonceBytes, &written, plain, static_cast<int>(password.size())) != 1 ||
+      EVP_EncryptUpdate(cipher.get(), sealed.data() + kNonceBytes, &written, plain,
+                        static_cast<int>(password.size())) != 1 ||
       EVP_EncryptFinal_ex(cipher.get(), sealed.data() + kNonceBytes + written, &last) != 1 ||
-      EVP_CIPHER_CTX_ctrl(cipher.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes, sealed.data() + kNonceBytes + password.size()) != 1)
+      EVP_CIPHER_CTX_ctrl(cipher.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes,
+                          sealed.data() + kNonceBytes + password.size()) != 1)
     return std::nullopt;
   return kPasswordFormPrefix + Hex(sealed.data(), sealed.size());
 }
@@ -104,7 +106,8 @@ std::optional<tradesvc::WipedBytes> OpenPassword(std::string_view form, const st
   Cipher cipher(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
   int written = 0, last = 0;
   if (!cipher || EVP_DecryptInit_ex(cipher.get(), EVP_aes_256_gcm(), nullptr, key.bytes.data(), sealed.data()) != 1 ||
-      EVP_DecryptUpdate(cipher.get(), plain.data(), &written, sealed.data() + kNonceBytes, static_cast<int>(size)) != 1 ||
+      EVP_DecryptUpdate(cipher.get(), plain.data(), &written, sealed.data() + kNonceBytes, static_cast<int>(size)) !=
+          1 ||
       EVP_CIPHER_CTX_ctrl(cipher.get(), EVP_CTRL_GCM_SET_TAG, kTagBytes, sealed.data() + kNonceBytes + size) != 1 ||
       EVP_DecryptFinal_ex(cipher.get(), plain.data() + written, &last) != 1)
     return std::nullopt;

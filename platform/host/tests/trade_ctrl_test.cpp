@@ -85,8 +85,8 @@ class TradeCtrlTest : public HostRootTest {
   }
 
   static LONG Call(int code, WPARAM wParam = 0, LPARAM lParam = 0, void* buffer = nullptr, int length = 0) {
-    return CZylDataChannelCtrl::GetResourceData("ZylTradCtrl", code, wParam, lParam, static_cast<char*>(buffer),
-                                                length, nullptr);
+    return CZylDataChannelCtrl::GetResourceData("ZylTradCtrl", code, wParam, lParam, static_cast<char*>(buffer), length,
+                                                nullptr);
   }
 
   int Connect(int port) {
@@ -266,7 +266,7 @@ TEST_F(TradeCtrlTest, ARefusedLoginLeavesTheConnectionConnected) {
 
 struct OrderCase {
   const char* name;
-  int holder;        // index of the shareholder record
+  int holder;  // index of the shareholder record
   const char* stock;
   char board;
   char side;
@@ -529,8 +529,8 @@ TEST_F(TradeCtrlTest, PasswordsAreStoredSealedUnderAnOwnerOnlyKey) {
   };
   std::string tampered = form;
   tampered[10] = tampered[10] == '0' ? '1' : '0';
-  for (const FormCase& bad : {FormCase{"tampered", tampered}, FormCase{"not a form", "246810"},
-                              FormCase{"cut short", form.substr(0, 20)}}) {
+  for (const FormCase& bad :
+       {FormCase{"tampered", tampered}, FormCase{"not a form", "246810"}, FormCase{"cut short", form.substr(0, 20)}}) {
     win::CopyToField(buffer, sizeof buffer, bad.form);
     EXPECT_EQ(Call(kPasswordForm, 1, 0, buffer, sizeof buffer), 0) << bad.name;
     EXPECT_STREQ(buffer, "") << bad.name;

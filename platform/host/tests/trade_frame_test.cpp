@@ -85,7 +85,8 @@ TEST(TradeFrameTest, BadFramesAreDroppedAndTheStreamGoesOnWhereItCan) {
     EXPECT_FALSE(reason.empty()) << bad.name;
     const FrameReader::Status next = reader.Next(frame, reason);
     if (bad.status == FrameReader::Status::Dropped)
-      EXPECT_TRUE(next == FrameReader::Status::Read && std::holds_alternative<tradesvc::NoticeFrame>(frame)) << bad.name;
+      EXPECT_TRUE(next == FrameReader::Status::Read && std::holds_alternative<tradesvc::NoticeFrame>(frame))
+          << bad.name;
     else
       EXPECT_EQ(next, FrameReader::Status::Broken) << bad.name << ": nothing is read after it";
   }
@@ -96,12 +97,12 @@ TEST(BackOfficeTest, LinesThatCantBeReadAreSkippedWithTheirReasons) {
   const tradesvc::BackOffice office = tradesvc::ReadBackOffice(
       "customer 1 pw 甲\n"
       "fund 1 F1 12.5\n"
-      "fund 9 F9 1.00\n"            // no such customer
+      "fund 9 F9 1.00\n"  // no such customer
       "holder F1 SHB B1\n"
-      "holder F2 SHA A1\n"          // no such fund account
-      "holder F1 XXA A1\n"          // no such market
+      "holder F2 SHA A1\n"              // no such fund account
+      "holder F1 XXA A1\n"              // no such market
       "quote 600000 SH 10.00 9.99 x\n"  // ask below the bid
-      "fund 1 F3 1.23456\n"         // five places
+      "fund 1 F3 1.23456\n"             // five places
       "# a remark\n\n"
       "trade 1\n",
       problems);

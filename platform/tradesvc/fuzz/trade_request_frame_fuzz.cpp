@@ -12,13 +12,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     reader.Append(arrival);
     tradesvc::Frame frame;
     std::string reason;
-    for (tradesvc::FrameReader::Status status; (status = reader.Next(frame, reason)) != tradesvc::FrameReader::Status::NeedMore;) {
+    for (tradesvc::FrameReader::Status status;
+         (status = reader.Next(frame, reason)) != tradesvc::FrameReader::Status::NeedMore;) {
       if (status == tradesvc::FrameReader::Status::Broken) {
         broken = true;
         break;
       }
       zyltest::FuzzRequire(!broken, "nothing is read after the stream broke");
-      zyltest::FuzzRequire(status == tradesvc::FrameReader::Status::Read || !reason.empty(), "a dropped frame has a reason");
+      zyltest::FuzzRequire(status == tradesvc::FrameReader::Status::Read || !reason.empty(),
+                           "a dropped frame has a reason");
       if (status != tradesvc::FrameReader::Status::Read) continue;
       const tradesvc::WipedBytes written = tradesvc::WriteFrame(frame);
       tradesvc::Frame again;

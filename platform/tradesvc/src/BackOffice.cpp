@@ -35,9 +35,9 @@ class LineReader {
   std::string Read(const std::vector<std::string>& words) {
     using Handler = std::string (LineReader::*)(const std::vector<std::string>&);
     static const std::map<std::string, std::pair<std::size_t, Handler>, std::less<>> kKinds = {
-        {"branch", {3, &LineReader::ReadBranch}},   {"customer", {4, &LineReader::ReadCustomer}},
-        {"fund", {4, &LineReader::ReadFund}},       {"holder", {4, &LineReader::ReadHolder}},
-        {"holding", {4, &LineReader::ReadHolding}}, {"quote", {6, &LineReader::ReadQuote}},
+        {"branch", {3, &LineReader::ReadBranch}},      {"customer", {4, &LineReader::ReadCustomer}},
+        {"fund", {4, &LineReader::ReadFund}},          {"holder", {4, &LineReader::ReadHolder}},
+        {"holding", {4, &LineReader::ReadHolding}},    {"quote", {6, &LineReader::ReadQuote}},
         {"functions", {2, &LineReader::ReadFunctions}}};
     const auto kind = kKinds.find(words.front());
     if (kind == kKinds.end()) return "unknown kind \"" + words.front() + "\"";
@@ -70,7 +70,8 @@ class LineReader {
     const auto market = std::ranges::find(kMarkets, words[2], &MarketText::text);
     if (market == std::end(kMarkets)) return "unknown market " + words[2];
     if (!IsCode(words[3])) return "bad shareholder code";
-    m_office.holders.push_back({words[1], market->market, market->board, words[3], words.size() > 4 && words[4] == "credit"});
+    m_office.holders.push_back(
+        {words[1], market->market, market->board, words[3], words.size() > 4 && words[4] == "credit"});
     return {};
   }
   std::string ReadHolding(const std::vector<std::string>& words) {
@@ -86,7 +87,8 @@ class LineReader {
     const auto board = std::ranges::find(kBoards, words[2]);
     if (!IsCode(words[1]) || board == std::end(kBoards)) return "bad stock code or board";
     quote.board = static_cast<char>(board - std::begin(kBoards));
-    if (!ParseAmount(words[3], quote.bid) || !ParseAmount(words[4], quote.ask) || quote.bid <= 0 || quote.ask < quote.bid)
+    if (!ParseAmount(words[3], quote.bid) || !ParseAmount(words[4], quote.ask) || quote.bid <= 0 ||
+        quote.ask < quote.bid)
       return "bad bid or ask";
     m_office.quotes[words[1]] = std::move(quote);
     return {};
@@ -111,7 +113,9 @@ bool ParseAmount(std::string_view text, std::int64_t& amount) {
   const std::string_view places = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
   if (whole.empty() || whole.size() > 12 || places.size() > 4 || (point != std::string_view::npos && places.empty()))
     return false;
-  const auto digits = [](std::string_view part) { return std::ranges::all_of(part, [](char c) { return c >= '0' && c <= '9'; }); };
+  const auto digits = [](std::string_view part) {
+    return std::ranges::all_of(part, [](char c) { return c >= '0' && c <= '9'; });
+  };
   if (!digits(whole) || !digits(places)) return false;
   std::int64_t value = 0;
   for (char c : whole) value = value * 10 + (c - '0');

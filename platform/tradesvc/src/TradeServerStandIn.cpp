@@ -105,11 +105,11 @@ struct TradeServerStandIn::Connection {
 
 const std::map<int, TradeServerStandIn::Handler>& TradeServerStandIn::Handlers() {
   static const std::map<int, Handler> kHandlers = {
-      {kBranchQuery, &TradeServerStandIn::BranchQuery}, {kLogin, &TradeServerStandIn::Login},
+      {kBranchQuery, &TradeServerStandIn::BranchQuery},   {kLogin, &TradeServerStandIn::Login},
       {kHoldersQuery, &TradeServerStandIn::HoldersQuery}, {kAfterLogin, &TradeServerStandIn::Succeed},
-      {kAnnounceAccounts, &TradeServerStandIn::Succeed}, {kWithdrawAccounts, &TradeServerStandIn::Succeed},
-      {kLogoutRequest, &TradeServerStandIn::Logout},     {kOrder, &TradeServerStandIn::PlaceOrder},
-      {kAvailable, &TradeServerStandIn::Available},      {kHoldingsQuery, &TradeServerStandIn::Holdings},
+      {kAnnounceAccounts, &TradeServerStandIn::Succeed},  {kWithdrawAccounts, &TradeServerStandIn::Succeed},
+      {kLogoutRequest, &TradeServerStandIn::Logout},      {kOrder, &TradeServerStandIn::PlaceOrder},
+      {kAvailable, &TradeServerStandIn::Available},       {kHoldingsQuery, &TradeServerStandIn::Holdings},
   };
   return kHandlers;
 }
@@ -379,8 +379,7 @@ AnswerFrame TradeServerStandIn::PlaceOrder(Connection& connection, const Request
   const std::int64_t amount = std::int64_t{order.nPrice} * order.nQuantity;
   int& shares = money.shares[stock];
   const bool buy = order.cSide == 'B';
-  if (buy && amount > money.available)
-    return Refusal(request, "110", "可用资金不足，可用" + Money(money.available));
+  if (buy && amount > money.available) return Refusal(request, "110", "可用资金不足，可用" + Money(money.available));
   if (!buy && order.nQuantity > shares) return Refusal(request, "111", "可用股份不足");
 
   char contract[16];
@@ -388,8 +387,10 @@ AnswerFrame TradeServerStandIn::PlaceOrder(Connection& connection, const Request
   const bool fills = buy ? order.nPrice >= quote->second.ask : order.nPrice <= quote->second.bid;
   if (buy) {
     money.available -= amount;
-    if (fills) shares += order.nQuantity;
-    else money.frozen += amount;
+    if (fills)
+      shares += order.nQuantity;
+    else
+      money.frozen += amount;
   } else {
     shares -= order.nQuantity;
     if (fills) money.available += amount;

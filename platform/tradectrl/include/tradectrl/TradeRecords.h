@@ -46,7 +46,7 @@ static_assert(offsetof(tagTradeAccount, szPassword) == offsetof(tagAns_Fun1020_E
 // 1001, set 0: the market entries (at most 20); set 1: the branch rows (at most 200).
 struct tagAns_Fun1001_Market {
   char cBoard;
-  char cMarket;           // 11, 12 or 13
+  char cMarket;  // 11, 12 or 13
   char reserved2[2];
   char szName[16];
 };
@@ -55,23 +55,24 @@ static_assert(sizeof(tagAns_Fun1001_Market) == 20);
 struct tagAns_Fun1001_Branch {
   char szBranchCode[8];
   char szName[32];
-  unsigned char cMarketBits;       // +40: 0x80 market entry 0, down to 0x01 entry 7
+  unsigned char cMarketBits;  // +40: 0x80 market entry 0, down to 0x01 entry 7
   char reserved41[3];
   unsigned char cAccountTypeBits;  // +44: 0x80 account type 0, 0x40 type 1, 0x20 type 2
   char reserved45[3];
 };
 static_assert(sizeof(tagAns_Fun1001_Branch) == 48);
-static_assert(offsetof(tagAns_Fun1001_Branch, cMarketBits) == 40 && offsetof(tagAns_Fun1001_Branch, cAccountTypeBits) == 44);
+static_assert(offsetof(tagAns_Fun1001_Branch, cMarketBits) == 40 &&
+              offsetof(tagAns_Fun1001_Branch, cAccountTypeBits) == 44);
 
 // 1002, the login: an account and its password.  The two verification codes must be equal.
 struct tagReq_Fun1002 {
-  char cLoginKind;        // 'S' shareholder code, 'A' fund account, 'B' operator (customer) number
+  char cLoginKind;  // 'S' shareholder code, 'A' fund account, 'B' operator (customer) number
   char cMarket;
   char cBoard;
   char szAccount[32];
   char szPassword[24];
-  char szCodeShown[4];    // no NUL
-  char szCodeTyped[4];    // no NUL
+  char szCodeShown[4];  // no NUL
+  char szCodeTyped[4];  // no NUL
   char reserved67[16];
 };
 static_assert(sizeof(tagReq_Fun1002) == 83);
@@ -80,17 +81,17 @@ static_assert(offsetof(tagReq_Fun1002, szCodeShown) == 59 && offsetof(tagReq_Fun
 
 // 1002, set 0: the login record.
 struct tagAns_Fun1002 {
-  char identity[64];      // handed back unchanged in 1020 and 1004
+  char identity[64];  // handed back unchanged in 1020 and 1004
   char szRoute[8];
-  char szCustomer[16];    // +72
-  char szFundAccount[16]; // +88
-  char szBranchId[16];    // +104
-  char cKind;             // +120
+  char szCustomer[16];     // +72
+  char szFundAccount[16];  // +88
+  char szBranchId[16];     // +104
+  char cKind;              // +120
   char reserved121[2];
-  char cFollowUp;         // +123: 1 when the login asks for 1004
+  char cFollowUp;  // +123: 1 when the login asks for 1004
   char szText124[8];
   char szText132[8];
-  char szName[44];        // +140, the name shown on the tab
+  char szName[44];  // +140, the name shown on the tab
 };
 static_assert(sizeof(tagAns_Fun1002) == 184);
 static_assert(offsetof(tagAns_Fun1002, szCustomer) == 72 && offsetof(tagAns_Fun1002, cFollowUp) == 123);
@@ -132,7 +133,7 @@ static_assert(offsetof(tagReq_Fun1020, cOne) == 145);
 struct tagAns_Fun1020 {
   char cMarket;
   char cBoard;
-  char cAccountKind;      // '2': a credit account
+  char cAccountKind;  // '2': a credit account
   char reserved3;
   char szCustomer[16];
   char szFundAccount[16];
@@ -153,7 +154,7 @@ struct tagReq_Fun1004 {
   char szText132[8];
   char identity[64];
   char szPassword[24];
-  char szText124[8];      // +145, login +124
+  char szText124[8];  // +145, login +124
   char reserved153[83];
 };
 static_assert(sizeof(tagReq_Fun1004) == 236);
@@ -183,14 +184,14 @@ struct tagReq_Fun1010 {
   tagTradeAccount account;
   char cSideCopy;
   char cBatchKind;
-  char szOrderTime[6];    // hhmmss, no NUL
+  char szOrderTime[6];  // hhmmss, no NUL
   char reserved153[4];
-  char cBoard;            // +157
-  char szHolder[16];      // +158
-  char szStock[8];        // +174
-  int nQuantity;          // +182
-  int nPrice;             // +186, 1/10000 of the currency unit
-  char cSide;             // +190: 'B' buy, 'S' sell
+  char cBoard;        // +157
+  char szHolder[16];  // +158
+  char szStock[8];    // +174
+  int nQuantity;      // +182
+  int nPrice;         // +186, 1/10000 of the currency unit
+  char cSide;         // +190: 'B' buy, 'S' sell
   char reserved191[47];
 };
 static_assert(sizeof(tagReq_Fun1010) == 238);
@@ -198,7 +199,7 @@ static_assert(offsetof(tagReq_Fun1010, cBoard) == 157 && offsetof(tagReq_Fun1010
 static_assert(offsetof(tagReq_Fun1010, nQuantity) == 182 && offsetof(tagReq_Fun1010, cSide) == 190);
 
 struct tagAns_Fun1010 {
-  char szContract[32];    // the contract number
+  char szContract[32];  // the contract number
   char reserved32[55];
 };
 static_assert(sizeof(tagAns_Fun1010) == 87);
@@ -215,11 +216,11 @@ static_assert(offsetof(tagReq_Fun1015, szHolder) == 146 && offsetof(tagReq_Fun10
 
 struct tagAns_Fun1015 {
   char reserved0[57];
-  int nShares;            // +57
+  int nShares;  // +57
   char reserved61[4];
-  double dAvailable;      // +65
+  double dAvailable;  // +65
   char reserved73[24];
-  int nBondInterest;      // +97, 1/10000
+  int nBondInterest;  // +97, 1/10000
   char reserved101[48];
 };
 static_assert(sizeof(tagAns_Fun1015) == 149);
@@ -234,13 +235,13 @@ static_assert(sizeof(tagReq_Fun1023) == 208);
 
 struct tagAns_Fun1023 {
   char reserved0[48];
-  char szFundAccount[16]; // +48
-  char cBoard;            // +64
-  char szHolder[16];      // +65
-  char szStock[8];        // +81
-  char szStockName[16];   // +89
+  char szFundAccount[16];  // +48
+  char cBoard;             // +64
+  char szHolder[16];       // +65
+  char szStock[8];         // +81
+  char szStockName[16];    // +89
   char reserved105[29];
-  int nShares;            // +134
+  int nShares;  // +134
   char reserved138[104];
 };
 static_assert(sizeof(tagAns_Fun1023) == 242);
@@ -248,15 +249,15 @@ static_assert(offsetof(tagAns_Fun1023, szStock) == 81 && offsetof(tagAns_Fun1023
 
 struct tagAns_Fun1023_Money {
   char reserved0[16];
-  char szFundAccount[16]; // +16
+  char szFundAccount[16];  // +16
   char reserved32[8];
-  char cCurrency;         // +40: '0' renminbi
+  char cCurrency;  // +40: '0' renminbi
   char reserved41[17];
-  double dAvailable;      // +58
+  double dAvailable;  // +58
   char reserved66[24];
-  double dTotal;          // +90
-  double dProfit;         // +98
-  double dFrozen;         // +106
+  double dTotal;   // +90
+  double dProfit;  // +98
+  double dFrozen;  // +106
   char reserved114[25];
 };
 static_assert(sizeof(tagAns_Fun1023_Money) == 139);

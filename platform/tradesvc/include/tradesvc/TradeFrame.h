@@ -41,7 +41,9 @@ struct WipingAllocator {
     std::allocator<T>().deallocate(data, count);
   }
   template <class U>
-  bool operator==(const WipingAllocator<U>&) const { return true; }
+  bool operator==(const WipingAllocator<U>&) const {
+    return true;
+  }
 };
 
 using WipedBytes = std::vector<std::uint8_t, WipingAllocator<std::uint8_t>>;
