@@ -1,7 +1,11 @@
 // The trading control and the trading server stand-in together, called as a trading plug-in calls the control:
 // through the resource-data channel of the host's "ZylTradCtrl".
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -410,6 +414,73 @@ TEST_F(TradeCtrlTest, ADroppedSocketClosesTheConnectionAndTellsTheRegisteredWind
 
   EXPECT_EQ(Call(kUnregisterNotify, reinterpret_cast<WPARAM>(frame.handle)), 1);
   EXPECT_EQ(Call(kUnregisterNotify, reinterpret_cast<WPARAM>(frame.handle)), 0);
+}
+
+// A server of the test's own that sends what it is given.
+class RawServer {
+ public:
+  RawServer() {
+    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    EXPECT_EQ(::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(::listen(m_listener, 1), 0);
+    EXPECT_EQ(::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    port = ntohs(address.sin_port);
+  }
+  ~RawServer() {
+    if (m_peer >= 0) ::close(m_peer);
+    ::close(m_listener);
+  }
+  void Accept() { m_peer = ::accept(m_listener, nullptr, nullptr); }
+  void Send(const tradesvc::WipedBytes& bytes) {
+    EXPECT_EQ(::send(m_peer, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+  }
+
+  int port = 0;
+
+ private:
+  int m_listener = -1;
+  int m_peer = -1;
+};
+
+TEST_F(TradeCtrlTest, ABadFrameIsDroppedAndLoggedAndTheConnectionGoesOnWhereItCan) {
+  struct BadFrameCase {
+    const char* name;
+    tradesvc::WipedBytes bytes;
+    int stateAfter;
+  };
+  const BadFrameCase cases[] = {
+      {"unknown kind", {3, 0, 0, 0, 9, 1, 2}, kStateConnected},
+      {"short", {2, 0, 0, 0, 2, 1}, kStateConnected},
+      {"answer to no request", tradesvc::WriteFrame(tradesvc::AnswerFrame{kOrder, 0, "000", "", {}}), kStateConnected},
+      {"over the bound", {0xFF, 0xFF, 0xFF, 0x7F, 2}, kStateClosed},
+  };
+  ListeningWindow frame;
+  tagTradeNotifyReg registration{};
+  registration.nSize = sizeof registration;
+  registration.nWindow = frame.Value();
+  ASSERT_EQ(Call(kRegisterNotify, reinterpret_cast<WPARAM>(&registration)), 1);
+  for (const BadFrameCase& bad : cases) {
+    RawServer server;
+    const int id = Connect(server.port);
+    server.Accept();
+    ASSERT_TRUE(zyltest::WaitUntil([&] { return Call(kState, id) == kStateConnected; })) << bad.name;
+    ListeningWindow::heard.clear();
+    server.Send(bad.bytes);
+    server.Send(tradesvc::WriteFrame(tradesvc::NoticeFrame{kAccountsChanged, 0}));
+    if (bad.stateAfter == kStateConnected)
+      EXPECT_TRUE(HeardAt(frame, kConnectionNoticeMessage, kAccountsChanged)) << bad.name << ": the next frame is read";
+    else
+      EXPECT_TRUE(HeardAt(frame, kConnectionNoticeMessage, kConnectionClosed)) << bad.name;
+    EXPECT_EQ(Call(kState, id), bad.stateAfter) << bad.name;
+    EXPECT_EQ(Call(kRead, 0), 0);
+  }
+  EXPECT_TRUE(LogHolds("dropped a frame: unknown frame kind 9"));
+  EXPECT_TRUE(LogHolds("dropped an answer to no request (1010)"));
+  EXPECT_TRUE(LogHolds("is over the bound"));
 }
 
 TEST_F(TradeCtrlTest, LateAnswersAreAnnouncedWhenTheyComeAndUnansweredOnesNever) {
