@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/HostLog.h"
+#include "host/TradeCtrlResource.h"
 #include "host/VandIndexStandIn.h"
 #include "host/ZylHost.h"
 #include "vandcore/RecordingResource.h"
@@ -32,6 +33,14 @@ constexpr OutsideModule kOutsideModules[] = {
     {kVandBSTaskId, vandcore::kVandBSTaskName, "快速交易"},
     {kZylDataCtrlId, vandcore::kZylDataCtrlName, "分析数据管理"},
 };
+
+// The trading control takes the recording stand-in's id and caption, and answers what the workbench asks of it
+// as the stand-in would.
+void AddTradeCtrl(ZylHost& host) {
+  if (!IsRegistered(vandcore::kZylTradCtrlName))
+    host.AddHostResource(kZylTradCtrlId, vandcore::kZylTradCtrlName, "交易",
+                         std::make_unique<CZylTradCtrlResource>(&host.Log()));
+}
 
 void AddOutsideModuleStandIns(ZylHost& host) {
   for (const OutsideModule& module : kOutsideModules)
@@ -70,6 +79,7 @@ AnalysisStandIns::AnalysisStandIns(ZylHost& host, const std::filesystem::path& f
   });
   AddVandDataStandIn(host, fixtures);
   AddVandIndexStandIn(host, fixtures);
+  AddTradeCtrl(host);
   AddOutsideModuleStandIns(host);
   LoadAnswerScript(host, fixtures);
 }

@@ -28,7 +28,8 @@ enum Code : int {
   kPluginTitle = -11,         // wParam 4504, buffer the plug-in's title (through GetResourceData)
   kLogout = 2,                // wParam connection id
   kReadyForLogin = 3,         // wParam connection id, lParam 1
-  kConnectionRecord = 4,      // wParam connection id, buffer a zeroed tagTradeConnect: 1 when filled
+  kConnectionRecord = 4,      // wParam connection id, buffer a zeroed tagTradeConnect: 1 when filled; with
+                              // lParam 1 the buffer is written back as the connection's record
   kRegisterNotify = 5,        // wParam a tagTradeNotifyReg
   kUnregisterNotify = 6,      // wParam the registered window
   kScreenLock = 7,            // wParam connection id, lParam 1 locked, 2 unlocked

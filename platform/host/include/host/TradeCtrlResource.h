@@ -1,0 +1,120 @@
+// "ZylTradCtrl", the host's trading control (codes and blocks: tradectrl/TradeCtrl.h): trading connections to
+// trading servers over TCP, speaking the trading frames (tradesvc/TradeFrame.h).
+//
+// A connection (code 8 with a connection record: its address +394 and port +494; code 14: the default server,
+// the "WTServer" service of the login answer or SetDefaultServer) connects on a thread of its own: state 2
+// connecting, then 3 connected or 1 failed; a login request (1002) makes it 4, its successful answer 5; a closed
+// socket makes it 6 and tells the registered windows (0x5212, kind 6).  Requests (code 10) go out as request
+// frames; each answer is held per connection, account index and request code, with its sets, until the same
+// request is answered again, and announced by posting 0x5013 to the reply window of its request.  Code 11 reads
+// the sets, code 42 the shareholder records the last successful 1020 answer gave.
+//
+// Notices of the server go to the windows registered with code 5: kind 1 and 3 as 0x5212, another program's
+// request as 0x5210; an answer with a second set is also told as 0x5211.
+//
+// Passwords (the connection record's and the code-17 text) stay in memory, are wiped when freed and go into no
+// log line.  Code -16 turns a password into its settings-file form: AES-256-GCM under a random key of the user's
+// in a 0600 file beside the settings file (-14), as "G1" and hex; a form that does not open turns into an empty
+// password.  Codes -10 and -12 and the workbench menus are answered as the host's recording stand-in answers them
+// (vandcore/RecordingResource.h), so scripted answers and the record of calls stay as they were.
+//
+// Bad frames from a server (short, over the bound, of an unknown kind, an answer to no request) are dropped and
+// noted in the log; a stream that can't be read on is closed (state 6).
+//
+// Threads: ResourceData and the lifecycle run on the host's user-interface thread, where the object is made.
+// Each connection's reader thread touches no window: it hands answers and notices to the control's own hidden
+// window by PostMessage, and that window's procedure, on the user-interface thread, posts to the reply and
+// registered windows.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "tradectrl/TradeCtrl.h"
+#include "zylfc/ZylResource.h"
+
+namespace tradesvc {
+struct AnswerFrame;
+}
+
+namespace zylhost {
+
+class HostLog;
+
+// The settings file (-14) and the key of the password form, under the client home.
+inline constexpr char kTradeSettingsFile[] = "\\zylconfig\\ZylTradCtrl.ini";
+inline constexpr char kTradeKeyFile[] = "\\zylconfig\\ZylTradCtrl.key";
+// The login answer's service of the default trading server.
+inline constexpr char kTradeServiceType[] = "WTServer";
+
+class CZylTradCtrlResource : public CZylResource {
+  DECLARE_DYNAMIC(CZylTradCtrlResource)
+
+ public:
+  // log (may be null) hears each call by code and what went wrong on the connections.
+  explicit CZylTradCtrlResource(HostLog* log = nullptr);
+  ~CZylTradCtrlResource() override;
+
+  void SetDefaultServer(std::string address, int port);
+
+  void OnZylQorServerSet(CQorNode* loginAnswer, int reserved) override;
+  int OnReleaseResource() override;
+  LONG ResourceData(int code, WPARAM wParam, LPARAM lParam, char* buffer, int length, char** out) override;
+  int DoResourceAppStudioMenu(int reserved, int code) override;
+  int GetResourceAppStudioMenu(int reserved, LPCSTR caption, CMenu* menu) override;
+
+ private:
+  struct Connection;
+  struct Registration {
+    HWND window;
+    UINT answerOneMessage;
+    UINT noticeMessage;
+    UINT foreignMessage;
+  };
+
+  static LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  void OnArrived(int connectId, LPARAM what);
+  void OnNotice(int connectId, int kind, int value);
+
+  int Open(const tagTradeConnect& record);
+  void Close(int connectId);
+  void CloseAll();
+  std::shared_ptr<Connection> Find(int connectId) const;
+  void Read(const std::shared_ptr<Connection>& connection, std::string address, int port);  // the reader thread
+  void Take(Connection& connection, tradesvc::AnswerFrame&& answer);
+
+  LONG Send(tagTradeSendReq* block, const void* record);
+  LONG ReadAnswer(const tagTradeReadReq* block, char* buffer, int most) const;
+  LONG Holders(int connectId, LPARAM recordSize, char* buffer, int most) const;
+  LONG ConnectionIds(int* ids, int most) const;
+  LONG LoggedIn(int connectId) const;
+  // lParam 0 copies the record into buffer, 1 writes the buffer back as the record.
+  LONG ConnectionRecord(int connectId, LPARAM writeBack, char* buffer, int length);
+  LONG ConnectionText(int connectId, LPARAM store, char* buffer, int length);
+  LONG Logout(int connectId);
+  LONG ReadyForLogin(int connectId);
+  LONG State(int connectId) const;
+  LONG Register(const tagTradeNotifyReg* registration);
+  LONG Unregister(HWND window);
+  LONG SettingsPath(char* buffer, int length) const;
+  LONG PasswordForm(WPARAM back, char* buffer, int length) const;
+  LONG OpenDefault();
+
+  void Note(std::string_view text) const;
+
+  HostLog* m_log;
+  HWND m_window;
+  std::unique_ptr<CZylResource> m_workbench;  // the recording stand-in's answers for the workbench
+  std::vector<Registration> m_registrations;
+  std::string m_defaultAddress;
+  int m_defaultPort = 0;
+
+  mutable std::mutex m_mutex;  // the connections and what each holds
+  std::map<int, std::shared_ptr<Connection>> m_connections;
+  int m_nextId = 1;
+};
+
+}  // namespace zylhost

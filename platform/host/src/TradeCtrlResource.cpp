@@ -1,0 +1,636 @@
+#include "host/TradeCtrlResource.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+#include "TradePasswordForm.h"
+#include "host/HostLog.h"
+#include "tradectrl/TradeRecords.h"
+#include "tradesvc/TradeFrame.h"
+#include "vandcore/RecordingResource.h"
+#include "win/path.h"
+#include "win/textfield.h"
+#include "win/window.h"
+#include "zylfc/QorNode.h"
+#include "zylfc/SystemInformation.h"
+#include "zylfc/ZylDataChannelCtrl.h"
+
+namespace zylhost {
+
+using namespace tradectrl;
+using tradesvc::AnswerFrame;
+using tradesvc::AnswerSet;
+using tradesvc::FrameReader;
+using tradesvc::NoticeFrame;
+using tradesvc::WipedBytes;
+
+namespace {
+
+constexpr char kName[] = "ZylTradCtrl";
+constexpr char kWindowClass[] = "ZylTradCtrlWindow";
+// From the reader threads to the control's window: wParam the connection id.
+constexpr UINT kAnswerArrived = WM_USER + 0x300;  // lParam MAKELPARAM(account index, request code)
+constexpr UINT kNoticeArrived = WM_USER + 0x301;  // lParam the index of the notice in the connection's queue
+constexpr int kConnectSliceMs = 100;
+constexpr int kConnectLimitMs = 10000;
+constexpr std::size_t kMostRequestBytes = 64 * 1024;
+constexpr int kMostConnectionText = 256;
+
+using AnswerKey = std::pair<int, int>;  // account index, request code
+
+struct PendingRequest {
+  HWND replyWindow = nullptr;
+  UINT replyMessage = kAnswerMessage;
+  int waiting = 0;
+};
+
+LPARAM PackAnswer(int accountIndex, int requestCode) {
+  return static_cast<LPARAM>(MAKELONG(static_cast<WORD>(accountIndex), static_cast<WORD>(requestCode)));
+}
+
+WPARAM AnnounceWParam(int connectId) { return static_cast<WPARAM>(MAKELONG(1, static_cast<WORD>(connectId))); }
+
+// A 1020 answer record as the shareholder record the plug-in reads (code 42).
+tagAns_Fun1020_Ext HolderRecord(int connectId, const tagAns_Fun1020& answer) {
+  tagAns_Fun1020_Ext record{};
+  record.nConnectID = connectId;
+  record.cMarket = answer.cMarket;
+  win::CopyToField(record.szCustomer, win::FieldText(answer.szCustomer));
+  win::CopyToField(record.szFundAccount, win::FieldText(answer.szFundAccount));
+  record.cAccountKind = answer.cAccountKind;
+  record.cBoard = answer.cBoard;
+  std::memcpy(record.szRoute, answer.szRoute, sizeof record.szRoute);
+  win::CopyToField(record.szHolder, win::FieldText(answer.szHolder));
+  win::CopyToField(record.szCustomerName, win::FieldText(answer.szCustomerName));
+  return record;
+}
+
+std::string Home() {
+  const char* home = CZylDataChannelCtrl::GetZylQorSystemInformation(zylfc::kSystemInfoClientHome);
+  return home ? home : "";
+}
+
+std::filesystem::path KeyFile() { return win::MapPathForCreate(Home() + kTradeKeyFile); }
+
+}  // namespace
+
+struct CZylTradCtrlResource::Connection {
+  explicit Connection(int id, const tagTradeConnect& record) : id(id), record(record) {}
+  ~Connection() {
+    if (socket >= 0) ::close(socket);
+    tradesvc::Wipe(record.szPassword, sizeof record.szPassword);
+  }
+
+  const int id;
+  tagTradeConnect record;
+  std::atomic<int> state{kStateConnecting};
+  std::atomic<bool> closing{false};
+  int socket = -1;
+  std::mutex writeMutex;
+  std::thread reader;
+
+  // Under the control's lock.
+  std::map<AnswerKey, AnswerFrame> answers;
+  std::map<AnswerKey, PendingRequest> pending;
+  std::vector<tagAns_Fun1020_Ext> holders;
+  std::vector<NoticeFrame> notices;
+  WipedBytes text;
+  std::string clientTag;
+};
+
+IMPLEMENT_DYNAMIC(CZylTradCtrlResource, CZylResource)
+
+CZylTradCtrlResource::CZylTradCtrlResource(HostLog* log)
+    : m_log(log), m_workbench(std::make_unique<vandcore::CZylRecordingResource>(kName)) {
+  static const WNDCLASS windowClass{0, &CZylTradCtrlResource::WindowProc, kWindowClass};
+  RegisterClassA(&windowClass);
+  m_window = CreateWindowExA(0, kWindowClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, 0, nullptr);
+  SetWindowLongPtrA(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+CZylTradCtrlResource::~CZylTradCtrlResource() {
+  CloseAll();
+  if (m_window) {
+    SetWindowLongPtrA(m_window, GWLP_USERDATA, 0);
+    DestroyWindow(m_window);
+  }
+}
+
+void CZylTradCtrlResource::SetDefaultServer(std::string address, int port) {
+  m_defaultAddress = std::move(address);
+  m_defaultPort = port;
+}
+
+void CZylTradCtrlResource::OnZylQorServerSet(CQorNode* loginAnswer, int) {
+  if (!loginAnswer) return;
+  CNodeList services;
+  loginAnswer->SelectNodes("Services/Service", &services);
+  for (int i = 0; i < services.GetCount(); ++i) {
+    const CQorNode* service = services.GetAt(i);
+    if (service->GetValue("ServiceType") != kTradeServiceType) continue;
+    SetDefaultServer(std::string(service->GetValue("IP")), std::atoi(service->GetValue("Port")));
+    return;
+  }
+}
+
+int CZylTradCtrlResource::OnReleaseResource() {
+  CloseAll();
+  return 1;
+}
+
+LONG CZylTradCtrlResource::ResourceData(int code, WPARAM wParam, LPARAM lParam, char* buffer, int length, char** out) {
+  const int id = static_cast<int>(wParam);
+  switch (code) {
+    case -10:
+    case -12: return m_workbench->ResourceData(code, wParam, lParam, buffer, length, out);
+    case kPartners: return 0;
+    case kPasswordForm: return PasswordForm(wParam, buffer, length);
+    case kSettingsRewritten: return 1;
+    case kSettingsPath: return SettingsPath(buffer, length);
+    case kPluginTitle: return 1;
+    case kLogout: return Logout(id);
+    case kReadyForLogin: return ReadyForLogin(id);
+    case kConnectionRecord: return ConnectionRecord(id, lParam, buffer, length);
+    case kRegisterNotify: return Register(reinterpret_cast<const tagTradeNotifyReg*>(wParam));
+    case kUnregisterNotify: return Unregister(reinterpret_cast<HWND>(wParam));
+    case kScreenLock:
+    case kBeforeBranchQuery: return Find(id) ? 1 : 0;
+    case kNewConnection: {
+      const auto* record = reinterpret_cast<const tagTradeConnect*>(wParam);
+      return record ? Open(*record) : -1;
+    }
+    case kDeleteConnection: {
+      const bool known = Find(id) != nullptr;
+      Close(id);
+      return known ? 1 : 0;
+    }
+    case kSend: return Send(reinterpret_cast<tagTradeSendReq*>(wParam), reinterpret_cast<const void*>(lParam));
+    case kRead: return ReadAnswer(reinterpret_cast<const tagTradeReadReq*>(wParam), buffer, length);
+    case kConnectionCount: return ConnectionIds(reinterpret_cast<int*>(buffer), length);
+    case kLoggedIn: return LoggedIn(id);
+    case kDefaultConnection: return OpenDefault();
+    case kConnectionText: return ConnectionText(id, lParam, buffer, length);
+    case kClientModules: return 1;
+    case kPassOnForeignTraffic: return 1;
+    case kClientTag: {
+      const std::shared_ptr<Connection> connection = Find(id);
+      if (!connection || !buffer) return 0;
+      std::lock_guard lock(m_mutex);
+      connection->clientTag = win::FieldText(buffer, static_cast<std::size_t>(std::max(length, 0)));
+      return 1;
+    }
+    case kState: return State(id);
+    case kHolders: return Holders(id, lParam, buffer, length);
+    default: return CZylResource::ResourceData(code, wParam, lParam, buffer, length, out);
+  }
+}
+
+int CZylTradCtrlResource::DoResourceAppStudioMenu(int reserved, int code) {
+  return m_workbench->DoResourceAppStudioMenu(reserved, code);
+}
+
+int CZylTradCtrlResource::GetResourceAppStudioMenu(int reserved, LPCSTR caption, CMenu* menu) {
+  return m_workbench->GetResourceAppStudioMenu(reserved, caption, menu);
+}
+
+// ---- Connections ------------------------------------------------------------------------------------------
+
+int CZylTradCtrlResource::Open(const tagTradeConnect& record) {
+  const std::string address = win::FieldText(record.szServerAddress);
+  if (address.empty() || record.nPort <= 0 || record.nPort > 0xFFFF) {
+    Note("new connection refused: no server address or port");
+    return -1;
+  }
+  std::shared_ptr<Connection> connection;
+  {
+    std::lock_guard lock(m_mutex);
+    connection = std::make_shared<Connection>(m_nextId++, record);
+    connection->record.bFilled = 1;
+    m_connections[connection->id] = connection;
+  }
+  Note("connection " + std::to_string(connection->id) + " to " + address + ":" + std::to_string(record.nPort));
+  connection->reader =
+      std::thread([this, connection, address, port = record.nPort] { Read(connection, address, port); });
+  return connection->id;
+}
+
+LONG CZylTradCtrlResource::OpenDefault() {
+  if (m_defaultAddress.empty()) {
+    Note("no default trading server");
+    return -1;
+  }
+  tagTradeConnect record{};
+  win::CopyToField(record.szServerAddress, m_defaultAddress);
+  record.nPort = m_defaultPort;
+  return Open(record);
+}
+
+void CZylTradCtrlResource::Close(int connectId) {
+  std::shared_ptr<Connection> connection;
+  {
+    std::lock_guard lock(m_mutex);
+    const auto found = m_connections.find(connectId);
+    if (found == m_connections.end()) return;
+    connection = found->second;
+    m_connections.erase(found);
+    connection->closing = true;
+    if (connection->socket >= 0) ::shutdown(connection->socket, SHUT_RDWR);
+  }
+  if (connection->reader.joinable()) connection->reader.join();
+}
+
+void CZylTradCtrlResource::CloseAll() {
+  std::vector<int> ids;
+  {
+    std::lock_guard lock(m_mutex);
+    for (const auto& entry : m_connections) ids.push_back(entry.first);
+  }
+  for (int id : ids) Close(id);
+}
+
+std::shared_ptr<CZylTradCtrlResource::Connection> CZylTradCtrlResource::Find(int connectId) const {
+  std::lock_guard lock(m_mutex);
+  const auto found = m_connections.find(connectId);
+  return found == m_connections.end() ? nullptr : found->second;
+}
+
+namespace {
+
+// A socket connected to address:port within the limit, or -1; gives up early once closing is set.
+int ConnectTo(const std::string& address, int port, const std::atomic<bool>& closing) {
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (::getaddrinfo(address.c_str(), std::to_string(port).c_str(), &hints, &found) != 0 || !found) return -1;
+  const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  int result = socket < 0 ? -1 : ::connect(socket, found->ai_addr, found->ai_addrlen);
+  ::freeaddrinfo(found);
+  if (socket < 0) return -1;
+  if (result != 0 && errno == EINPROGRESS) {
+    pollfd wait{socket, POLLOUT, 0};
+    for (int waited = 0; waited < kConnectLimitMs && !closing; waited += kConnectSliceMs) {
+      if (::poll(&wait, 1, kConnectSliceMs) != 0) break;
+    }
+    int error = 0;
+    socklen_t size = sizeof error;
+    result = (wait.revents & POLLOUT) && ::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0
+                 ? 0
+                 : -1;
+  }
+  if (result != 0 || closing) {
+    ::close(socket);
+    return -1;
+  }
+  ::fcntl(socket, F_SETFL, ::fcntl(socket, F_GETFL) & ~O_NONBLOCK);
+  return socket;
+}
+
+}  // namespace
+
+void CZylTradCtrlResource::Read(const std::shared_ptr<Connection>& connection, std::string address, int port) {
+  const int socket = ConnectTo(address, port, connection->closing);
+  {
+    std::lock_guard lock(m_mutex);
+    if (socket < 0) {
+      connection->state = kStateCreateFailed;
+      return;
+    }
+    connection->socket = socket;
+    if (connection->closing) ::shutdown(socket, SHUT_RDWR);
+    connection->state = kStateConnected;
+  }
+  FrameReader reader;
+  std::uint8_t bytes[4096];
+  for (bool reading = true; reading;) {
+    const ssize_t received = ::recv(socket, bytes, sizeof bytes, 0);
+    if (received <= 0) break;
+    reader.Append({bytes, static_cast<std::size_t>(received)});
+    tradesvc::Frame frame;
+    std::string reason;
+    for (FrameReader::Status status; (status = reader.Next(frame, reason)) != FrameReader::Status::NeedMore;) {
+      if (status == FrameReader::Status::Broken) {
+        Note("connection " + std::to_string(connection->id) + " closed: " + reason);
+        reading = false;
+        break;
+      }
+      if (status == FrameReader::Status::Dropped) {
+        Note("connection " + std::to_string(connection->id) + " dropped a frame: " + reason);
+      } else if (auto* answer = std::get_if<AnswerFrame>(&frame)) {
+        Take(*connection, std::move(*answer));
+      } else if (auto* notice = std::get_if<NoticeFrame>(&frame)) {
+        std::lock_guard lock(m_mutex);
+        connection->notices.push_back(*notice);
+        PostMessageA(m_window, kNoticeArrived, static_cast<WPARAM>(connection->id),
+                     static_cast<LPARAM>(connection->notices.size() - 1));
+      } else {
+        Note("connection " + std::to_string(connection->id) + " dropped a request frame from the server");
+      }
+    }
+  }
+  tradesvc::Wipe(bytes, sizeof bytes);
+  if (connection->closing) return;
+  connection->state = kStateClosed;
+  ::shutdown(socket, SHUT_RDWR);
+  std::lock_guard lock(m_mutex);
+  connection->notices.push_back({kConnectionClosed, 0});
+  PostMessageA(m_window, kNoticeArrived, static_cast<WPARAM>(connection->id),
+               static_cast<LPARAM>(connection->notices.size() - 1));
+}
+
+void CZylTradCtrlResource::Take(Connection& connection, AnswerFrame&& answer) {
+  const AnswerKey key{static_cast<short>(answer.accountIndex), answer.requestCode};
+  std::lock_guard lock(m_mutex);
+  const auto pending = connection.pending.find(key);
+  if (pending == connection.pending.end() || pending->second.waiting <= 0) {
+    Note("connection " + std::to_string(connection.id) + " dropped an answer to no request (" +
+         std::to_string(answer.requestCode) + ")");
+    return;
+  }
+  --pending->second.waiting;
+  const bool succeeded = answer.code == kAnswerSucceeded;
+  if (answer.requestCode == kLogin) connection.state = succeeded ? kStateLoggedIn : kStateConnected;
+  if (answer.requestCode == kHoldersQuery && succeeded && !answer.sets.empty() &&
+      answer.sets[0].recordSize == sizeof(tagAns_Fun1020)) {
+    connection.holders.clear();
+    for (std::uint32_t i = 0; i < answer.sets[0].count; ++i) {
+      tagAns_Fun1020 record;
+      std::memcpy(&record, answer.sets[0].records.data() + i * sizeof record, sizeof record);
+      connection.holders.push_back(HolderRecord(connection.id, record));
+    }
+  }
+  connection.answers[key] = std::move(answer);
+  PostMessageA(m_window, kAnswerArrived, static_cast<WPARAM>(connection.id), PackAnswer(key.first, key.second));
+}
+
+// ---- The user-interface thread's side -------------------------------------------------------------------
+
+LRESULT CZylTradCtrlResource::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* control = reinterpret_cast<CZylTradCtrlResource*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  if (control && message == kAnswerArrived) {
+    control->OnArrived(static_cast<int>(wParam), lParam);
+    return 0;
+  }
+  if (control && message == kNoticeArrived) {
+    const std::shared_ptr<Connection> connection = control->Find(static_cast<int>(wParam));
+    NoticeFrame notice;
+    {
+      std::lock_guard lock(control->m_mutex);
+      if (!connection || static_cast<std::size_t>(lParam) >= connection->notices.size()) return 0;
+      notice = connection->notices[static_cast<std::size_t>(lParam)];
+    }
+    control->OnNotice(connection->id, notice.kind, notice.value);
+    return 0;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void CZylTradCtrlResource::OnArrived(int connectId, LPARAM what) {
+  const AnswerKey key{static_cast<short>(LOWORD(what)), HIWORD(what)};
+  const std::shared_ptr<Connection> connection = Find(connectId);
+  if (!connection) return;
+  PendingRequest request;
+  bool secondSet = false;
+  {
+    std::lock_guard lock(m_mutex);
+    request = connection->pending[key];
+    const auto answer = connection->answers.find(key);
+    secondSet = answer != connection->answers.end() && answer->second.sets.size() > 1;
+  }
+  if (request.replyWindow) PostMessageA(request.replyWindow, request.replyMessage, AnnounceWParam(connectId), what);
+  if (secondSet)
+    for (const Registration& registration : m_registrations)
+      PostMessageA(registration.window, registration.answerOneMessage, AnnounceWParam(connectId), what);
+}
+
+void CZylTradCtrlResource::OnNotice(int connectId, int kind, int value) {
+  const bool foreign = kind == tradesvc::kForeignTrafficNotice;
+  Note("connection " + std::to_string(connectId) + " notice " + std::to_string(kind));
+  for (const Registration& registration : m_registrations) {
+    if (foreign)
+      PostMessageA(registration.window, registration.foreignMessage, AnnounceWParam(connectId), PackAnswer(0, value));
+    else
+      PostMessageA(registration.window, registration.noticeMessage, static_cast<WPARAM>(connectId), kind);
+  }
+}
+
+LONG CZylTradCtrlResource::Register(const tagTradeNotifyReg* registration) {
+  if (!registration || registration->nSize != sizeof(tagTradeNotifyReg) || !registration->nWindow) return 0;
+  const auto orDefault = [](int message, UINT standard) { return message ? static_cast<UINT>(message) : standard; };
+  Unregister(UlongToHandle(static_cast<DWORD>(registration->nWindow)));
+  m_registrations.push_back({UlongToHandle(static_cast<DWORD>(registration->nWindow)),
+                             orDefault(registration->nAnswerOneMsg, kAnswerOneMessage),
+                             orDefault(registration->nNoticeMsg, kConnectionNoticeMessage),
+                             orDefault(registration->nForeignMsg, kForeignTrafficMessage)});
+  return 1;
+}
+
+LONG CZylTradCtrlResource::Unregister(HWND window) {
+  return std::erase_if(m_registrations, [window](const Registration& entry) { return entry.window == window; }) ? 1 : 0;
+}
+
+// ---- Requests and answers -------------------------------------------------------------------------------
+
+LONG CZylTradCtrlResource::Send(tagTradeSendReq* block, const void* record) {
+  if (!block || block->nSize != sizeof(tagTradeSendReq)) return 0;
+  block->nOut = 0;
+  const std::shared_ptr<Connection> connection = Find(block->nConnectID);
+  const int state = connection ? connection->state.load() : kStateNone;
+  const std::string what =
+      "request " + std::to_string(block->nRequestCode) + " on connection " + std::to_string(block->nConnectID);
+  if (state != kStateConnected && state != kStateLoggingIn && state != kStateLoggedIn) {
+    Note(what + " refused: " + (connection ? "not connected" : "no such connection"));
+    return 0;
+  }
+  const bool withRecord = block->nDataFlag != 0;
+  if (withRecord &&
+      (!record || block->nDataSize < 0 || static_cast<std::size_t>(block->nDataSize) > kMostRequestBytes)) {
+    Note(what + " refused: no record or a record of a bad size");
+    return 0;
+  }
+  tradesvc::RequestFrame request;
+  request.accountIndex = static_cast<short>(block->nAccountIndex);
+  request.requestCode = block->nRequestCode;
+  request.route = win::FieldText(block->szRoute);
+  if (withRecord) {
+    const auto* bytes = static_cast<const std::uint8_t*>(record);
+    request.record.assign(bytes, bytes + block->nDataSize);
+  }
+  const WipedBytes frame = tradesvc::WriteFrame(request);
+  const AnswerKey key{request.accountIndex, request.requestCode};
+  {
+    std::lock_guard lock(m_mutex);
+    PendingRequest& pending = connection->pending[key];
+    pending.replyWindow = UlongToHandle(static_cast<DWORD>(block->nReplyWnd));
+    pending.replyMessage = block->nReplyMsg ? static_cast<UINT>(block->nReplyMsg) : kAnswerMessage;
+    ++pending.waiting;
+    if (request.requestCode == kLogin) connection->state = kStateLoggingIn;
+  }
+  std::lock_guard write(connection->writeMutex);
+  std::size_t sent = 0;
+  while (sent < frame.size()) {
+    const ssize_t part = ::send(connection->socket, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
+    if (part <= 0) {
+      Note(what + " could not be sent");
+      std::lock_guard lock(m_mutex);
+      --connection->pending[key].waiting;
+      return 0;
+    }
+    sent += static_cast<std::size_t>(part);
+  }
+  Note(what + " sent");
+  return 1;
+}
+
+LONG CZylTradCtrlResource::ReadAnswer(const tagTradeReadReq* block, char* buffer, int most) const {
+  if (!block || block->nSize != sizeof(tagTradeReadReq)) return 0;
+  const std::shared_ptr<Connection> connection = Find(block->nConnectID);
+  if (!connection) return 0;
+  std::lock_guard lock(m_mutex);
+  const auto found = connection->answers.find({static_cast<short>(block->nAccountIndex), block->nRequestCode});
+  if (found == connection->answers.end()) return 0;
+  const AnswerFrame& answer = found->second;
+  if (block->pHead && block->nHeadSize >= static_cast<int>(sizeof(tagTradeAnsHead))) {
+    win::CopyToField(block->pHead->szCode, answer.code);
+    win::CopyToField(block->pHead->szMessage, answer.message);
+  }
+  if (block->nSet < 0 || static_cast<std::size_t>(block->nSet) >= answer.sets.size()) return 0;
+  const AnswerSet& set = answer.sets[static_cast<std::size_t>(block->nSet)];
+  const int count =
+      static_cast<int>(std::min<std::size_t>(set.count, set.recordSize ? set.records.size() / set.recordSize : 0));
+  if (!buffer) return count;
+  if (most <= 0 || block->nRecordSize <= 0) return 0;
+  const int copied = std::min(count, most);
+  const std::size_t stride = static_cast<std::size_t>(block->nRecordSize);
+  const std::size_t taken = std::min<std::size_t>(stride, set.recordSize);
+  for (int i = 0; i < copied; ++i) {
+    char* into = buffer + i * stride;
+    std::memcpy(into, set.records.data() + i * set.recordSize, taken);
+    std::memset(into + taken, 0, stride - taken);
+  }
+  return copied;
+}
+
+LONG CZylTradCtrlResource::Holders(int connectId, LPARAM recordSize, char* buffer, int most) const {
+  if (recordSize != sizeof(tagAns_Fun1020_Ext)) return 0;
+  const std::shared_ptr<Connection> connection = Find(connectId);
+  if (!connection) return 0;
+  std::lock_guard lock(m_mutex);
+  const int count = static_cast<int>(connection->holders.size());
+  if (!buffer) return count;
+  const int copied = std::clamp(most, 0, count);
+  if (copied > 0)
+    std::memcpy(buffer, connection->holders.data(), static_cast<std::size_t>(copied) * sizeof(tagAns_Fun1020_Ext));
+  return copied;
+}
+
+LONG CZylTradCtrlResource::ConnectionIds(int* ids, int most) const {
+  std::lock_guard lock(m_mutex);
+  int written = 0;
+  for (const auto& entry : m_connections)
+    if (ids && written < most) ids[written++] = entry.first;
+  return static_cast<LONG>(m_connections.size());
+}
+
+LONG CZylTradCtrlResource::LoggedIn(int connectId) const {
+  std::lock_guard lock(m_mutex);
+  if (connectId != -1) {
+    const auto found = m_connections.find(connectId);
+    return found != m_connections.end() && found->second->state == kStateLoggedIn ? 1 : 0;
+  }
+  return static_cast<LONG>(
+      std::ranges::count_if(m_connections, [](const auto& entry) { return entry.second->state == kStateLoggedIn; }));
+}
+
+LONG CZylTradCtrlResource::ConnectionRecord(int connectId, LPARAM writeBack, char* buffer, int length) {
+  const std::shared_ptr<Connection> connection = Find(connectId);
+  if (!connection || !buffer || length < static_cast<int>(sizeof(tagTradeConnect))) return 0;
+  std::lock_guard lock(m_mutex);
+  if (writeBack)
+    std::memcpy(&connection->record, buffer, sizeof(tagTradeConnect));
+  else
+    std::memcpy(buffer, &connection->record, sizeof(tagTradeConnect));
+  return 1;
+}
+
+LONG CZylTradCtrlResource::ConnectionText(int connectId, LPARAM store, char* buffer, int length) {
+  const std::shared_ptr<Connection> connection = Find(connectId);
+  if (!connection || !buffer) return 0;
+  std::lock_guard lock(m_mutex);
+  if (store) {
+    const std::size_t bound = length > 0 ? static_cast<std::size_t>(length) : kMostConnectionText;
+    connection->text.assign(buffer, buffer + strnlen(buffer, bound));
+    return 1;
+  }
+  if (length <= 0) return 0;
+  const std::size_t copied = std::min(connection->text.size(), static_cast<std::size_t>(length - 1));
+  std::memcpy(buffer, connection->text.data(), copied);
+  std::memset(buffer + copied, 0, static_cast<std::size_t>(length) - copied);
+  return 1;
+}
+
+LONG CZylTradCtrlResource::Logout(int connectId) {
+  const std::shared_ptr<Connection> connection = Find(connectId);
+  if (!connection) return 0;
+  std::lock_guard lock(m_mutex);
+  if (connection->state == kStateLoggedIn || connection->state == kStateLoggingIn) connection->state = kStateConnected;
+  connection->holders.clear();
+  connection->text.clear();
+  return 1;
+}
+
+LONG CZylTradCtrlResource::ReadyForLogin(int connectId) {
+  if (!Logout(connectId)) return 0;
+  std::lock_guard lock(m_mutex);
+  m_connections[connectId]->answers.clear();
+  return 1;
+}
+
+LONG CZylTradCtrlResource::State(int connectId) const {
+  const std::shared_ptr<Connection> connection = Find(connectId);
+  return connection ? connection->state.load() : kStateNone;
+}
+
+// ---- Settings --------------------------------------------------------------------------------------------
+
+LONG CZylTradCtrlResource::SettingsPath(char* buffer, int length) const {
+  if (!buffer || length <= 0) return 0;
+  const std::string home = Home();
+  if (home.empty()) {
+    buffer[0] = 0;
+    return 0;
+  }
+  win::CopyToField(buffer, static_cast<std::size_t>(length), home + kTradeSettingsFile);
+  return 1;
+}
+
+LONG CZylTradCtrlResource::PasswordForm(WPARAM back, char* buffer, int length) const {
+  if (!buffer || length <= 0 || Home().empty()) return 0;
+  const std::string_view given(buffer, strnlen(buffer, static_cast<std::size_t>(length)));
+  if (!back) {
+    const std::optional<std::string> form = SealPassword(given, KeyFile());
+    if (!form || form->size() >= static_cast<std::size_t>(length)) return 0;
+    win::CopyToField(buffer, static_cast<std::size_t>(length), *form);
+    return 1;
+  }
+  const std::optional<WipedBytes> password = OpenPassword(given, KeyFile());
+  const std::size_t size = password ? std::min(password->size(), static_cast<std::size_t>(length - 1)) : 0;
+  if (size) std::memcpy(buffer, password->data(), size);
+  std::memset(buffer + size, 0, static_cast<std::size_t>(length) - size);
+  return password ? 1 : 0;
+}
+
+void CZylTradCtrlResource::Note(std::string_view text) const {
+  if (m_log) m_log->Add(HostEvent::Kind::Request, kName, text);
+}
+
+}  // namespace zylhost

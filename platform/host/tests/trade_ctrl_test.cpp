@@ -1,0 +1,636 @@
+// The trading control and the trading server stand-in together, called as a trading plug-in calls the control:
+// through the resource-data channel of the host's "ZylTradCtrl".
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/HostLog.h"
+#include "host/TradeCtrlResource.h"
+#include "host/VandDataResource.h"
+#include "host/ZylHost.h"
+#include "host_test_support.h"
+#include "tradectrl/TradeRecords.h"
+#include "tradesvc/TradeServerStandIn.h"
+#include "win/menu.h"
+#include "win/path.h"
+#include "win/textfield.h"
+#include "win/window.h"
+#include "zylfc/QorNode.h"
+#include "zylfc/ZylDataChannelCtrl.h"
+#include "zyltest/WaitUntil.h"
+
+namespace {
+
+using namespace tradectrl;
+using tradesvc::ScriptedFate;
+
+constexpr char kCustomer[] = "10086";
+constexpr char kPassword[] = "246810";
+constexpr int kMostRecords = 16;
+
+struct Heard {
+  HWND window;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+
+// A window of the test's thread that keeps what is posted to it.
+struct ListeningWindow {
+  static inline std::vector<Heard> heard;
+  static LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message >= WM_USER) {
+      heard.push_back({window, message, wParam, lParam});
+      return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+  }
+  ListeningWindow() {
+    static const bool registered = [] {
+      const WNDCLASS windowClass{0, &ListeningWindow::Proc, "TradeListeningWindow"};
+      return RegisterClassA(&windowClass) != FALSE;
+    }();
+    EXPECT_TRUE(registered);
+    handle = CreateWindowExA(0, "TradeListeningWindow", "", WS_POPUP, 0, 0, 0, 0, nullptr, 0, nullptr);
+  }
+  ~ListeningWindow() { DestroyWindow(handle); }
+  int Value() const { return static_cast<int>(HandleToUlong(handle)); }
+  HWND handle;
+};
+
+struct Answer {
+  int count = 0;
+  std::string code;
+  std::string message;
+};
+
+class TradeCtrlTest : public HostRootTest {
+ protected:
+  void SetUp() override {
+    HostRootTest::SetUp();
+    ListeningWindow::heard.clear();
+    ASSERT_TRUE(server_.IsListening());
+    auto control = std::make_unique<zylhost::CZylTradCtrlResource>(&host_.Log());
+    control_ = control.get();
+    ASSERT_TRUE(host_.AddHostResource(zylhost::kZylTradCtrlId, "ZylTradCtrl", "交易", std::move(control)));
+  }
+  void TearDown() override {
+    host_.Shutdown();
+    HostRootTest::TearDown();
+  }
+
+  static LONG Call(int code, WPARAM wParam = 0, LPARAM lParam = 0, void* buffer = nullptr, int length = 0) {
+    return CZylDataChannelCtrl::GetResourceData("ZylTradCtrl", code, wParam, lParam, static_cast<char*>(buffer), length,
+                                                nullptr);
+  }
+
+  int Connect(int port) {
+    tagTradeConnect record{};
+    win::CopyToField(record.szServerAddress, "127.0.0.1");
+    record.nPort = port;
+    return Call(kNewConnection, reinterpret_cast<WPARAM>(&record));
+  }
+  int Connected() {
+    const int id = Connect(server_.Port());
+    EXPECT_GT(id, 0);
+    EXPECT_TRUE(zyltest::WaitUntil([&] { return Call(kState, id) == kStateConnected; }));
+    return id;
+  }
+
+  LONG Send(int id, int requestCode, const void* record, int size, int accountIndex = 0) {
+    tagTradeSendReq block{};
+    block.nSize = sizeof block;
+    block.nConnectID = id;
+    block.nAccountIndex = accountIndex;
+    block.nRequestCode = requestCode;
+    block.nDataFlag = record ? 1 : 0;
+    block.nDataSize = size;
+    win::CopyToField(block.szRoute, "HQ01");
+    block.nReplyMsg = kAnswerMessage;
+    block.nReplyWnd = reply_.Value();
+    return Call(kSend, reinterpret_cast<WPARAM>(&block), reinterpret_cast<LPARAM>(record));
+  }
+  template <class Record>
+  LONG Send(int id, int requestCode, const Record& record) {
+    return Send(id, requestCode, &record, sizeof record);
+  }
+
+  // Waits for the announcement of the request's answer at the reply window.
+  bool Announced(int id, int requestCode) {
+    return zyltest::PumpUntil([&] {
+      return std::ranges::any_of(ListeningWindow::heard, [&](const Heard& heard) {
+        return heard.window == reply_.handle && heard.message == kAnswerMessage && HIWORD(heard.wParam) == id &&
+               HIWORD(heard.lParam) == requestCode;
+      });
+    });
+  }
+  bool HeardAt(const ListeningWindow& window, UINT message, LPARAM lParam) {
+    return zyltest::PumpUntil([&] {
+      return std::ranges::any_of(ListeningWindow::heard, [&](const Heard& heard) {
+        return heard.window == window.handle && heard.message == message && heard.lParam == lParam;
+      });
+    });
+  }
+
+  // Reads a set: the count and header without a destination, else up to most records of recordSize into into.
+  static Answer Read(int id, int requestCode, int set, int recordSize, void* into = nullptr, int most = 0,
+                     int accountIndex = 0) {
+    tagTradeAnsHead head{};
+    head.nSize = sizeof head;
+    tagTradeReadReq block{sizeof block, id, accountIndex, set, requestCode, recordSize, &head, sizeof head};
+    Answer answer;
+    answer.count = Call(kRead, reinterpret_cast<WPARAM>(&block), 0, into, most);
+    answer.code = win::FieldText(head.szCode);
+    answer.message = win::FieldText(head.szMessage);
+    return answer;
+  }
+
+  int LoggedIn(const char* account = kCustomer, const char* password = kPassword) {
+    const int id = Connected();
+    tagReq_Fun1002 login{};
+    win::CopyToField(login.szAccount, account);
+    win::CopyToField(login.szPassword, password);
+    EXPECT_NE(Send(id, kLogin, login), 0);
+    EXPECT_TRUE(Announced(id, kLogin));
+    return id;
+  }
+  int WithHolders() {
+    const int id = LoggedIn();
+    EXPECT_NE(Send(id, kHoldersQuery, tagReq_Fun1020{}), 0);
+    EXPECT_TRUE(Announced(id, kHoldersQuery));
+    return id;
+  }
+  std::vector<tagAns_Fun1020_Ext> Holders(int id) {
+    std::vector<tagAns_Fun1020_Ext> holders(Call(kHolders, id, sizeof(tagAns_Fun1020_Ext)));
+    EXPECT_EQ(Call(kHolders, id, sizeof(tagAns_Fun1020_Ext), holders.data(), static_cast<int>(holders.size())),
+              static_cast<LONG>(holders.size()));
+    return holders;
+  }
+
+  bool LogHolds(std::string_view text) {
+    for (const zylhost::HostEvent& event : host_.Log().Events())
+      if (event.text.find(text) != std::string::npos) return true;
+    return false;
+  }
+
+  tradesvc::TradeServerStandIn server_{ZYL_HOST_FIXTURES};
+  zylhost::ZylHost host_;
+  zylhost::CZylTradCtrlResource* control_ = nullptr;
+  ListeningWindow reply_;
+};
+
+TEST_F(TradeCtrlTest, LoginAnswersHoldTheLoginRecordAccountsAndFunctionsAndCode42TheShareholders) {
+  const int id = Connected();
+  ASSERT_NE(Send(id, kBranchQuery, nullptr, 0), 0);
+  ASSERT_TRUE(Announced(id, kBranchQuery));
+  EXPECT_EQ(Read(id, kBranchQuery, 0, sizeof(tagAns_Fun1001_Market)).count, 6) << "the market entries";
+  tagAns_Fun1001_Branch branches[4] = {};
+  ASSERT_EQ(Read(id, kBranchQuery, 1, sizeof branches[0], branches, 4).count, 2);
+  EXPECT_EQ(win::FieldText(branches[1].szName), "滨江营业部");
+  EXPECT_EQ(branches[1].cMarketBits, 0xFC);
+
+  tagReq_Fun1002 login{};
+  win::CopyToField(login.szAccount, kCustomer);
+  win::CopyToField(login.szPassword, kPassword);
+  ASSERT_NE(Send(id, kLogin, login), 0);
+  EXPECT_EQ(Call(kState, id), kStateLoggingIn);
+  ASSERT_TRUE(Announced(id, kLogin));
+  EXPECT_EQ(Call(kState, id), kStateLoggedIn);
+  EXPECT_EQ(Call(kLoggedIn, id), 1);
+  EXPECT_EQ(Call(kLoggedIn, static_cast<WPARAM>(-1)), 1);
+
+  tagAns_Fun1002 record{};
+  const Answer answer = Read(id, kLogin, 0, sizeof record, &record, 1);
+  EXPECT_EQ(answer.count, 1);
+  EXPECT_EQ(answer.code, kAnswerSucceeded);
+  EXPECT_EQ(win::FieldText(record.szCustomer), kCustomer);
+  EXPECT_EQ(win::FieldText(record.szRoute), "HQ01");
+  EXPECT_EQ(win::FieldText(record.szName), "张三");
+  EXPECT_EQ(Read(id, kLogin, 1, sizeof(tagAns_Fun1002_Account)).count, 2) << "the accounts";
+  EXPECT_EQ(Read(id, kLogin, 2, kLoginFunctionSize).count, 11) << "the functions offered";
+
+  ASSERT_NE(Send(id, kHoldersQuery, tagReq_Fun1020{}), 0);
+  ASSERT_TRUE(Announced(id, kHoldersQuery));
+  const std::vector<tagAns_Fun1020_Ext> holders = Holders(id);
+  ASSERT_EQ(holders.size(), 2u);
+  EXPECT_EQ(+holders[0].nConnectID, id);
+  EXPECT_EQ(win::FieldText(holders[0].szHolder), "A123456789");
+  EXPECT_EQ(holders[0].cBoard, kBoardShanghai);
+  EXPECT_EQ(win::FieldText(holders[1].szFundAccount), "F10086");
+  EXPECT_EQ(win::FieldText(holders[1].szRoute), "HQ01");
+  EXPECT_EQ(holders[1].szPassword[0], 0) << "no password is handed out";
+
+  const std::vector<tradesvc::TradeCall> calls = server_.Calls();
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[1].requestCode, kLogin);
+  EXPECT_EQ(calls[1].route, "HQ01");
+  EXPECT_EQ(calls[1].record[offsetof(tagReq_Fun1002, szPassword)], 0) << "the server's record keeps no password";
+  EXPECT_FALSE(LogHolds(kPassword));
+}
+
+TEST_F(TradeCtrlTest, ARefusedLoginLeavesTheConnectionConnected) {
+  struct LoginCase {
+    const char* name;
+    const char* account;
+    const char* password;
+    const char* codeTyped;
+    const char* code;
+  };
+  const LoginCase cases[] = {
+      {"by shareholder code", "A123456789", kPassword, "1234", "000"},
+      {"wrong password", kCustomer, "24681", "1234", "101"},
+      {"unknown account", "99999", kPassword, "1234", "101"},
+      {"verification codes differ", kCustomer, kPassword, "1235", "102"},
+  };
+  for (const LoginCase& attempt : cases) {
+    const int id = Connected();
+    tagReq_Fun1002 login{};
+    win::CopyToField(login.szAccount, attempt.account);
+    win::CopyToField(login.szPassword, attempt.password);
+    std::memcpy(login.szCodeShown, "1234", 4);
+    std::memcpy(login.szCodeTyped, attempt.codeTyped, 4);
+    ASSERT_NE(Send(id, kLogin, login), 0) << attempt.name;
+    ASSERT_TRUE(Announced(id, kLogin)) << attempt.name;
+    const Answer answer = Read(id, kLogin, 0, sizeof(tagAns_Fun1002));
+    EXPECT_EQ(answer.code, attempt.code) << attempt.name;
+    const bool succeeded = answer.code == kAnswerSucceeded;
+    EXPECT_EQ(answer.count, succeeded ? 1 : 0) << attempt.name;
+    EXPECT_EQ(Call(kState, id), succeeded ? kStateLoggedIn : kStateConnected) << attempt.name;
+  }
+}
+
+struct OrderCase {
+  const char* name;
+  int holder;  // index of the shareholder record
+  const char* stock;
+  char board;
+  char side;
+  int quantity;
+  int price;         // 1/10000
+  const char* code;  // the answer code
+  bool filled;
+};
+
+class TradeOrderTest : public TradeCtrlTest, public testing::WithParamInterface<OrderCase> {};
+
+TEST_P(TradeOrderTest, AnOrderIsCheckedAndFillsWhenItMeetsTheQuote) {
+  const OrderCase& order = GetParam();
+  const int id = WithHolders();
+  const std::vector<tagAns_Fun1020_Ext> holders = Holders(id);
+  tagReq_Fun1010 request{};
+  std::memcpy(&request.account, reinterpret_cast<const char*>(&holders[order.holder]) + 4, sizeof request.account);
+  request.cBoard = order.board;
+  std::memcpy(request.szHolder, holders[order.holder].szHolder, sizeof request.szHolder);
+  win::CopyToField(request.szStock, order.stock);
+  request.nQuantity = order.quantity;
+  request.nPrice = order.price;
+  request.cSide = request.cSideCopy = order.side;
+  ASSERT_NE(Send(id, kOrder, request), 0);
+  ASSERT_TRUE(Announced(id, kOrder));
+
+  tagAns_Fun1010 answer{};
+  const Answer read = Read(id, kOrder, 0, sizeof answer, &answer, 1);
+  EXPECT_EQ(read.code, order.code) << read.message;
+  const std::vector<tradesvc::Order> orders = server_.Office().orders;
+  if (read.code != kAnswerSucceeded) {
+    EXPECT_EQ(read.count, 0);
+    EXPECT_TRUE(orders.empty());
+    return;
+  }
+  ASSERT_EQ(orders.size(), 1u);
+  EXPECT_EQ(win::FieldText(answer.szContract), orders[0].contract);
+  EXPECT_EQ(orders[0].filled, order.filled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, TradeOrderTest,
+    testing::Values(OrderCase{"BuyAtTheAsk", 0, "600000", kBoardShanghai, 'B', 100, 100100, "000", true},
+                    OrderCase{"BuyBelowTheAsk", 0, "600000", kBoardShanghai, 'B', 100, 99000, "000", false},
+                    OrderCase{"SellAtTheBid", 1, "000001", kBoardShenzhen, 'S', 500, 123000, "000", true},
+                    OrderCase{"SellAboveTheBid", 1, "000001", kBoardShenzhen, 'S', 100, 124000, "000", false},
+                    OrderCase{"MoreMoneyThanAvailable", 0, "600036", kBoardShanghai, 'B', 10000, 355200, "110", false},
+                    OrderCase{"MoreSharesThanHeld", 0, "600000", kBoardShanghai, 'S', 1001, 100000, "111", false},
+                    OrderCase{"BoardOfAnotherShareholder", 0, "000001", kBoardShenzhen, 'B', 100, 123100, "104", false},
+                    OrderCase{"NoQuantity", 0, "600000", kBoardShanghai, 'B', 0, 100100, "107", false},
+                    OrderCase{"NoPrice", 0, "600000", kBoardShanghai, 'B', 100, 0, "108", false}),
+    [](const testing::TestParamInfo<OrderCase>& info) { return info.param.name; });
+
+TEST_F(TradeCtrlTest, AvailableAmountAndHoldingsFollowAFilledBuy) {
+  const int id = WithHolders();
+  const tagAns_Fun1020_Ext holder = Holders(id)[0];
+  tagReq_Fun1010 order{};
+  std::memcpy(&order.account, reinterpret_cast<const char*>(&holder) + 4, sizeof order.account);
+  order.cBoard = kBoardShanghai;
+  std::memcpy(order.szHolder, holder.szHolder, sizeof order.szHolder);
+  win::CopyToField(order.szStock, "600000");
+  order.nQuantity = 200;
+  order.nPrice = 100100;
+  order.cSide = 'B';
+  ASSERT_NE(Send(id, kOrder, order), 0);
+  ASSERT_TRUE(Announced(id, kOrder));
+
+  tagReq_Fun1015 asked{};
+  asked.account = order.account;
+  win::CopyToField(asked.szStock, "600000");
+  ASSERT_NE(Send(id, kAvailable, asked), 0);
+  ASSERT_TRUE(Announced(id, kAvailable));
+  tagAns_Fun1015 available{};
+  ASSERT_EQ(Read(id, kAvailable, 0, sizeof available, &available, 1).count, 1);
+  EXPECT_EQ(+available.nShares, 1200);
+  EXPECT_DOUBLE_EQ(+available.dAvailable, 100000.0 - 200 * 10.01);
+
+  tagReq_Fun1023 holdings{};
+  holdings.account = order.account;
+  ASSERT_NE(Send(id, kHoldingsQuery, holdings), 0);
+  ASSERT_TRUE(Announced(id, kHoldingsQuery));
+  tagAns_Fun1023 rows[kMostRecords] = {};
+  ASSERT_EQ(Read(id, kHoldingsQuery, 1, sizeof rows[0], rows, kMostRecords).count, 2);
+  EXPECT_EQ(win::FieldText(rows[1].szStock), "600000");
+  EXPECT_EQ(+rows[1].nShares, 1200);
+  EXPECT_EQ(win::FieldText(rows[1].szHolder), "A123456789");
+  tagAns_Fun1023_Money money{};
+  ASSERT_EQ(Read(id, kHoldingsQuery, 0, sizeof money, &money, 1).count, 1);
+  EXPECT_EQ(money.cCurrency, '0');
+  EXPECT_DOUBLE_EQ(+money.dAvailable, +available.dAvailable);
+}
+
+TEST_F(TradeCtrlTest, ASendIsRefusedWithoutAConnectedConnectionOrAWholeBlock) {
+  tagReq_Fun1020 record{};
+  EXPECT_EQ(Send(99, kHoldersQuery, record), 0) << "no such connection";
+
+  const int failed = Connect(1);  // nothing listens on port 1
+  ASSERT_GT(failed, 0);
+  ASSERT_TRUE(zyltest::WaitUntil([&] { return Call(kState, failed) == kStateCreateFailed; }));
+  EXPECT_EQ(Send(failed, kHoldersQuery, record), 0) << "not connected";
+
+  const int id = Connected();
+  tagTradeSendReq block{};
+  block.nSize = sizeof block - 1;
+  block.nConnectID = id;
+  block.nRequestCode = kHoldersQuery;
+  EXPECT_EQ(Call(kSend, reinterpret_cast<WPARAM>(&block)), 0) << "a block of another size";
+  EXPECT_EQ(Send(id, kHoldersQuery, nullptr, 0), 1) << "a request without a record is sent as it is";
+  block.nSize = sizeof block;
+  block.nDataFlag = 1;
+  block.nDataSize = sizeof record;
+  EXPECT_EQ(Call(kSend, reinterpret_cast<WPARAM>(&block), 0), 0) << "a record announced but missing";
+
+  tagTradeConnect noAddress{};
+  EXPECT_LT(Call(kNewConnection, reinterpret_cast<WPARAM>(&noAddress)), 0);
+  EXPECT_LT(Call(kDefaultConnection), 0) << "no default server";
+}
+
+TEST_F(TradeCtrlTest, ADroppedSocketClosesTheConnectionAndTellsTheRegisteredWindows) {
+  ListeningWindow frame;
+  tagTradeNotifyReg registration{};
+  registration.nSize = sizeof registration;
+  registration.nWindow = frame.Value();
+  registration.nAnswerOneMsg = kAnswerOneMessage;
+  registration.nNoticeMsg = kConnectionNoticeMessage;
+  registration.nForeignMsg = kForeignTrafficMessage;
+  ASSERT_EQ(Call(kRegisterNotify, reinterpret_cast<WPARAM>(&registration)), 1);
+  const int id = LoggedIn();
+  EXPECT_TRUE(HeardAt(frame, kAnswerOneMessage, MAKELONG(0, kLogin))) << "the login answer has a set 1";
+
+  server_.Notify({kLoggedInElsewhere, 0});
+  EXPECT_TRUE(HeardAt(frame, kConnectionNoticeMessage, kLoggedInElsewhere));
+  server_.Notify({tradesvc::kForeignTrafficNotice, kOrder});
+  EXPECT_TRUE(HeardAt(frame, kForeignTrafficMessage, MAKELONG(0, kOrder)));
+
+  server_.DropConnections();
+  EXPECT_TRUE(HeardAt(frame, kConnectionNoticeMessage, kConnectionClosed));
+  EXPECT_EQ(Call(kState, id), kStateClosed);
+  EXPECT_EQ(Call(kLoggedIn, id), 0);
+  EXPECT_EQ(Send(id, kHoldersQuery, tagReq_Fun1020{}), 0);
+
+  EXPECT_EQ(Call(kUnregisterNotify, reinterpret_cast<WPARAM>(frame.handle)), 1);
+  EXPECT_EQ(Call(kUnregisterNotify, reinterpret_cast<WPARAM>(frame.handle)), 0);
+}
+
+// A server of the test's own that sends what it is given.
+class RawServer {
+ public:
+  RawServer() {
+    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    EXPECT_EQ(::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(::listen(m_listener, 1), 0);
+    EXPECT_EQ(::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    port = ntohs(address.sin_port);
+  }
+  ~RawServer() {
+    if (m_peer >= 0) ::close(m_peer);
+    ::close(m_listener);
+  }
+  void Accept() { m_peer = ::accept(m_listener, nullptr, nullptr); }
+  void Send(const tradesvc::WipedBytes& bytes) {
+    EXPECT_EQ(::send(m_peer, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+  }
+
+  int port = 0;
+
+ private:
+  int m_listener = -1;
+  int m_peer = -1;
+};
+
+TEST_F(TradeCtrlTest, ABadFrameIsDroppedAndLoggedAndTheConnectionGoesOnWhereItCan) {
+  struct BadFrameCase {
+    const char* name;
+    tradesvc::WipedBytes bytes;
+    int stateAfter;
+  };
+  const BadFrameCase cases[] = {
+      {"unknown kind", {3, 0, 0, 0, 9, 1, 2}, kStateConnected},
+      {"short", {2, 0, 0, 0, 2, 1}, kStateConnected},
+      {"answer to no request", tradesvc::WriteFrame(tradesvc::AnswerFrame{kOrder, 0, "000", "", {}}), kStateConnected},
+      {"over the bound", {0xFF, 0xFF, 0xFF, 0x7F, 2}, kStateClosed},
+  };
+  ListeningWindow frame;
+  tagTradeNotifyReg registration{};
+  registration.nSize = sizeof registration;
+  registration.nWindow = frame.Value();
+  ASSERT_EQ(Call(kRegisterNotify, reinterpret_cast<WPARAM>(&registration)), 1);
+  for (const BadFrameCase& bad : cases) {
+    RawServer server;
+    const int id = Connect(server.port);
+    server.Accept();
+    ASSERT_TRUE(zyltest::WaitUntil([&] { return Call(kState, id) == kStateConnected; })) << bad.name;
+    ListeningWindow::heard.clear();
+    server.Send(bad.bytes);
+    server.Send(tradesvc::WriteFrame(tradesvc::NoticeFrame{kAccountsChanged, 0}));
+    if (bad.stateAfter == kStateConnected)
+      EXPECT_TRUE(HeardAt(frame, kConnectionNoticeMessage, kAccountsChanged)) << bad.name << ": the next frame is read";
+    else
+      EXPECT_TRUE(HeardAt(frame, kConnectionNoticeMessage, kConnectionClosed)) << bad.name;
+    EXPECT_EQ(Call(kState, id), bad.stateAfter) << bad.name;
+    EXPECT_EQ(Call(kRead, 0), 0);
+  }
+  EXPECT_TRUE(LogHolds("dropped a frame: unknown frame kind 9"));
+  EXPECT_TRUE(LogHolds("dropped an answer to no request (1010)"));
+  EXPECT_TRUE(LogHolds("is over the bound"));
+}
+
+TEST_F(TradeCtrlTest, LateAnswersAreAnnouncedWhenTheyComeAndUnansweredOnesNever) {
+  const int id = WithHolders();
+  server_.Script(kAvailable, {ScriptedFate::Held, {}, {}});
+  server_.Script(kHoldingsQuery, {ScriptedFate::Unanswered, {}, {}});
+  ASSERT_NE(Send(id, kAvailable, tagReq_Fun1015{}), 0);
+  ASSERT_NE(Send(id, kHoldingsQuery, tagReq_Fun1023{}), 0);
+  ASSERT_TRUE(server_.WaitForCalls(4, zyltest::kPatience));
+  win::PumpMessages();
+  EXPECT_EQ(Read(id, kAvailable, 0, sizeof(tagAns_Fun1015)).code, "") << "not answered yet";
+
+  server_.ReleaseHeld();
+  EXPECT_TRUE(Announced(id, kAvailable));
+  EXPECT_EQ(Read(id, kHoldingsQuery, 0, sizeof(tagAns_Fun1023_Money)).count, 0);
+}
+
+TEST_F(TradeCtrlTest, ReadsCopyNoMoreThanCameOrThanThereIsRoomFor) {
+  const int id = WithHolders();
+  const std::string longMessage(100, 'x');
+  server_.Script(kAvailable, {ScriptedFate::Refused, "999", longMessage});
+  ASSERT_NE(Send(id, kAvailable, tagReq_Fun1015{}), 0);
+  ASSERT_TRUE(Announced(id, kAvailable));
+  const Answer refused = Read(id, kAvailable, 0, sizeof(tagAns_Fun1015));
+  EXPECT_EQ(refused.count, 0);
+  EXPECT_EQ(refused.code, "999");
+  EXPECT_EQ(refused.message, longMessage.substr(0, 59)) << "cut to the header's field with its NUL";
+
+  constexpr int kWide = sizeof(tagAns_Fun1020) + 8;
+  std::vector<char> wide(3 * kWide, '#');
+  EXPECT_EQ(Read(id, kHoldersQuery, 0, kWide, wide.data(), 3).count, 2);
+  EXPECT_EQ(wide[kWide - 1], 0) << "a longer record than came is padded with zeros";
+  EXPECT_EQ(wide[2 * kWide], '#') << "nothing past the records that came";
+  tagAns_Fun1020 one[2] = {};
+  EXPECT_EQ(Read(id, kHoldersQuery, 0, sizeof one[0], one, 1).count, 1);
+  EXPECT_EQ(one[1].cMarket, 0) << "no more than most";
+  EXPECT_EQ(Read(id, kHoldersQuery, 0, sizeof one[0], one, 0).count, 0);
+  EXPECT_EQ(Read(id, kHoldersQuery, 3, sizeof one[0]).count, 0) << "no such set";
+  EXPECT_EQ(Read(id, kOrder, 0, sizeof(tagAns_Fun1010)).count, 0) << "no such answer";
+
+  tagAns_Fun1020_Ext holders[3] = {};
+  EXPECT_EQ(Call(kHolders, id, sizeof holders[0], holders, 1), 1) << "the room is filled";
+  EXPECT_EQ(+holders[1].nConnectID, 0);
+  EXPECT_EQ(Call(kHolders, id, 240, holders, 3), 0) << "another record size";
+  EXPECT_EQ(Call(kHolders, 99, sizeof holders[0]), 0);
+  EXPECT_EQ(Call(kLogout, id), 1);
+  EXPECT_EQ(Call(kHolders, id, sizeof holders[0]), 0) << "a logout forgets the shareholders";
+  EXPECT_EQ(Call(kHolders, id, sizeof holders[0], holders, 3), 0);
+}
+
+TEST_F(TradeCtrlTest, ConnectionsAreCountedRecordedAndDeleted) {
+  const int first = Connected();
+  const int second = Connected();
+  int ids[4] = {};
+  EXPECT_EQ(Call(kConnectionCount), 2);
+  EXPECT_EQ(Call(kConnectionCount, 0, 0, ids, 1), 2);
+  EXPECT_EQ(ids[0], first);
+  EXPECT_EQ(ids[1], 0) << "no more ids than room";
+
+  tagTradeConnect record{};
+  ASSERT_EQ(Call(kConnectionRecord, first, 0, &record, sizeof record), 1);
+  EXPECT_EQ(record.bFilled, 1);
+  EXPECT_EQ(+record.nPort, server_.Port());
+  EXPECT_EQ(Call(kConnectionRecord, first, 0, &record, sizeof record - 1), 0);
+  record.nBranchType = 3;
+  ASSERT_EQ(Call(kConnectionRecord, first, 1, &record, sizeof record), 1) << "written back";
+  tagTradeConnect again{};
+  ASSERT_EQ(Call(kConnectionRecord, first, 0, &again, sizeof again), 1);
+  EXPECT_EQ(+again.nBranchType, 3);
+
+  char text[8] = "secret7";
+  EXPECT_EQ(Call(kConnectionText, first, 1, text, sizeof text), 1);
+  char back[4] = {};
+  EXPECT_EQ(Call(kConnectionText, first, 0, back, sizeof back), 1);
+  EXPECT_STREQ(back, "sec") << "cut to the buffer";
+  EXPECT_FALSE(LogHolds("secret7"));
+
+  EXPECT_EQ(Call(kDeleteConnection, second), 1);
+  EXPECT_EQ(Call(kDeleteConnection, second), 0);
+  EXPECT_EQ(Call(kState, second), kStateNone);
+  EXPECT_EQ(Call(kConnectionCount), 1);
+  EXPECT_TRUE(zyltest::WaitUntil([&] { return server_.ConnectionCount() == 1; }));
+}
+
+TEST_F(TradeCtrlTest, TheDefaultServerIsTheLoginAnswersTradingService) {
+  CQorNode answer("Answer");
+  CQorNode* service = answer.AddMultiLevelNode("Services/Service");
+  service->AddNode("ServiceType", zylhost::kTradeServiceType);
+  service->AddNode("IP", "127.0.0.1");
+  service->AddNode("Port", server_.Port());
+  control_->OnZylQorServerSet(&answer, 0);
+  const int id = Call(kDefaultConnection);
+  ASSERT_GT(id, 0);
+  EXPECT_TRUE(zyltest::WaitUntil([&] { return Call(kState, id) == kStateConnected; }));
+}
+
+TEST_F(TradeCtrlTest, PasswordsAreStoredSealedUnderAnOwnerOnlyKey) {
+  char path[256] = {};
+  ASSERT_EQ(Call(kSettingsPath, 0, 0, path, sizeof path), 1);
+  EXPECT_EQ(std::string(path), std::string("C:\\ZylQor") + zylhost::kTradeSettingsFile);
+
+  char buffer[256] = "246810";
+  ASSERT_EQ(Call(kPasswordForm, 0, 0, buffer, sizeof buffer), 1);
+  const std::string form = buffer;
+  EXPECT_TRUE(form.starts_with("G1"));
+  EXPECT_EQ(form.find("246810"), std::string::npos);
+  struct stat key {};
+  ASSERT_EQ(::stat(win::MapPath(std::string("C:\\ZylQor") + zylhost::kTradeKeyFile).c_str(), &key), 0);
+  EXPECT_EQ(key.st_mode & 0777, 0600);
+
+  ASSERT_EQ(Call(kPasswordForm, 1, 0, buffer, sizeof buffer), 1);
+  EXPECT_STREQ(buffer, "246810");
+
+  struct FormCase {
+    const char* name;
+    std::string form;
+  };
+  std::string tampered = form;
+  tampered[10] = tampered[10] == '0' ? '1' : '0';
+  for (const FormCase& bad :
+       {FormCase{"tampered", tampered}, FormCase{"not a form", "246810"}, FormCase{"cut short", form.substr(0, 20)}}) {
+    win::CopyToField(buffer, sizeof buffer, bad.form);
+    EXPECT_EQ(Call(kPasswordForm, 1, 0, buffer, sizeof buffer), 0) << bad.name;
+    EXPECT_STREQ(buffer, "") << bad.name;
+  }
+  char small[16] = "246810";
+  EXPECT_EQ(Call(kPasswordForm, 0, 0, small, sizeof small), 0) << "no room for the form";
+  EXPECT_STREQ(small, "246810");
+}
+
+TEST_F(TradeCtrlTest, TheWorkbenchKeepsItsAnswersAndMenuThroughTheControl) {
+  host_.Shutdown();
+  zylhost::ZylHost host;
+  {
+    zylhost::AnalysisStandIns standIns(host, ZYL_HOST_FIXTURES);
+    EXPECT_NE(dynamic_cast<zylhost::CZylTradCtrlResource*>(CZylDataChannelCtrl::GetResourceClass("ZylTradCtrl")),
+              nullptr);
+    EXPECT_NE(Call(-10), 0);
+    EXPECT_EQ(Call(-12), 1);
+    CMenu menu;
+    menu.CreatePopupMenu();
+    EXPECT_EQ(CZylDataChannelCtrl::GetResourceClass("ZylTradCtrl")->GetResourceAppStudioMenu(0, "交易", &menu), 1);
+    EXPECT_EQ(menu.GetMenuItemCount(), 2);
+    menu.DestroyMenu();
+    int requests = 0;
+    for (const zylhost::HostEvent& event : host.Log().EventsOf(zylhost::HostEvent::Kind::Request))
+      requests += event.subject == "ZylTradCtrl" && event.text.find("0xFFFFFFF4") != std::string::npos;  // -12
+    EXPECT_EQ(requests, 1) << "-12 is recorded";
+  }
+  host.Shutdown();
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+// The trading frames both ends read, and the trading server stand-in's back office fixture.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tradesvc/BackOffice.h"
+#include "tradesvc/TradeFrame.h"
+
+namespace {
+
+using tradesvc::AnswerFrame;
+using tradesvc::Frame;
+using tradesvc::FrameReader;
+using tradesvc::RequestFrame;
+using tradesvc::WipedBytes;
+
+WipedBytes Framed(std::vector<std::uint8_t> body) {
+  WipedBytes bytes(4);
+  const auto size = static_cast<std::uint32_t>(body.size());
+  std::memcpy(bytes.data(), &size, 4);
+  bytes.insert(bytes.end(), body.begin(), body.end());
+  return bytes;
+}
+
+TEST(TradeFrameTest, FramesReadBackAsWrittenAcrossAnyArrivals) {
+  RequestFrame request{-2, 1010, "HQ0123456", WipedBytes(238, 7)};
+  AnswerFrame answer{1023, 3, "000", "查询成功", {}};
+  answer.sets.push_back({139, 2, WipedBytes(278, 1)});
+  answer.sets.push_back({242, 0, {}});
+  WipedBytes stream = tradesvc::WriteFrame(request);
+  const WipedBytes second = tradesvc::WriteFrame(answer);
+  stream.insert(stream.end(), second.begin(), second.end());
+
+  FrameReader reader;
+  std::vector<Frame> frames;
+  for (std::uint8_t byte : stream) {
+    reader.Append({&byte, 1});
+    Frame frame;
+    std::string reason;
+    if (reader.Next(frame, reason) == FrameReader::Status::Read) frames.push_back(std::move(frame));
+  }
+  ASSERT_EQ(frames.size(), 2u);
+  const auto& readRequest = std::get<RequestFrame>(frames[0]);
+  EXPECT_EQ(readRequest.accountIndex, -2);
+  EXPECT_EQ(readRequest.route, "HQ012345") << "cut to its 8 bytes";
+  EXPECT_EQ(readRequest.record, request.record);
+  const auto& readAnswer = std::get<AnswerFrame>(frames[1]);
+  EXPECT_EQ(readAnswer.message, "查询成功");
+  ASSERT_EQ(readAnswer.sets.size(), 2u);
+  EXPECT_EQ(readAnswer.sets[0].count, 2u);
+  EXPECT_EQ(readAnswer.sets[0].records, answer.sets[0].records);
+}
+
+struct BadFrameCase {
+  const char* name;
+  WipedBytes bytes;
+  FrameReader::Status status;
+};
+
+TEST(TradeFrameTest, BadFramesAreDroppedAndTheStreamGoesOnWhereItCan) {
+  const BadFrameCase cases[] = {
+      {"empty", Framed({}), FrameReader::Status::Dropped},
+      {"short request", Framed({1, 0, 0}), FrameReader::Status::Dropped},
+      {"unknown kind", Framed({9, 1, 2, 3}), FrameReader::Status::Dropped},
+      {"bytes after the content", Framed({3, 6, 0, 0, 0, 0, 0, 0, 0, 9}), FrameReader::Status::Dropped},
+      {"record longer than came", Framed({1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0, 1}),
+       FrameReader::Status::Dropped},
+      {"set count over the bound", Framed({2, 0, 0, 0, 0, 0, 0, 0, 0, '0', '0', '0', 0, 0, 0, 9}),
+       FrameReader::Status::Dropped},
+      {"set larger than a frame",
+       Framed({2, 0, 0, 0, 0, 0, 0, 0, 0, '0', '0', '0', 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 1, 0}),
+       FrameReader::Status::Dropped},
+      {"length over the bound", WipedBytes{0x01, 0x00, 0x10, 0x00, 1}, FrameReader::Status::Broken},
+  };
+  const WipedBytes good = tradesvc::WriteFrame(tradesvc::NoticeFrame{6, 0});
+  for (const BadFrameCase& bad : cases) {
+    FrameReader reader;
+    reader.Append(bad.bytes);
+    reader.Append(good);
+    Frame frame;
+    std::string reason;
+    EXPECT_EQ(reader.Next(frame, reason), bad.status) << bad.name;
+    EXPECT_FALSE(reason.empty()) << bad.name;
+    const FrameReader::Status next = reader.Next(frame, reason);
+    if (bad.status == FrameReader::Status::Dropped)
+      EXPECT_TRUE(next == FrameReader::Status::Read && std::holds_alternative<tradesvc::NoticeFrame>(frame))
+          << bad.name;
+    else
+      EXPECT_EQ(next, FrameReader::Status::Broken) << bad.name << ": nothing is read after it";
+  }
+}
+
+TEST(BackOfficeTest, LinesThatCantBeReadAreSkippedWithTheirReasons) {
+  std::vector<std::string> problems;
+  const tradesvc::BackOffice office = tradesvc::ReadBackOffice(
+      "customer 1 pw 甲\n"
+      "fund 1 F1 12.5\n"
+      "fund 9 F9 1.00\n"  // no such customer
+      "holder F1 SHB B1\n"
+      "holder F2 SHA A1\n"              // no such fund account
+      "holder F1 XXA A1\n"              // no such market
+      "quote 600000 SH 10.00 9.99 x\n"  // ask below the bid
+      "fund 1 F3 1.23456\n"             // five places
+      "# a remark\n\n"
+      "trade 1\n",
+      problems);
+  EXPECT_EQ(problems.size(), 6u);
+  ASSERT_EQ(office.funds.count("F1"), 1u);
+  EXPECT_EQ(office.funds.at("F1").available, 125000);
+  ASSERT_EQ(office.holders.size(), 1u);
+  EXPECT_EQ(office.holders[0].market, 13);
+  EXPECT_EQ(office.holders[0].board, 1);
+  EXPECT_TRUE(office.quotes.empty());
+  EXPECT_EQ(office.FindByAccount("F1"), office.FindCustomer("1"));
+}
+
+}  // namespace

@@ -1,0 +1,266 @@
+// The request and answer records of the trading road, as both ends read them: the plug-in builds the requests
+// and reads the answers through "ZylTradCtrl"; the trading server stand-in reads the requests and builds the
+// answers.  Every record is packed and goes over the wire byte for byte: integers 32-bit little-endian,
+// doubles IEEE 754 little-endian, texts GBK, NUL-padded inside their field (a text that fills its field has
+// no NUL).  Bytes no comment names are zero.
+#pragma once
+
+#include <cstddef>
+
+#include "tradectrl/TradeCtrl.h"
+
+namespace tradectrl {
+
+// Request codes the trading server answers.
+enum RequestCode : int {
+  kBranchQuery = 1001,
+  kLogin = 1002,
+  kAfterLogin = 1004,
+  kOrder = 1010,
+  kAvailable = 1015,
+  kHoldersQuery = 1020,
+  kHoldingsQuery = 1023,
+  kAnnounceAccounts = 1260,
+  kWithdrawAccounts = 1261,
+  kLogoutRequest = 8999,
+};
+
+// Board bytes (the shareholder record's cBoard, the order's board).
+enum Board : char { kBoardShenzhen = 0, kBoardShanghai = 1, kBoardSpecial = 2 };
+
+}  // namespace tradectrl
+
+#pragma pack(push, 1)
+
+// The account block: bytes 4 to 148 of a tagAns_Fun1020_Ext, unchanged.  It is also the whole request 8999.
+struct tagTradeAccount {
+  char cMarket;
+  char szCustomer[16];
+  char szFundAccount[104];
+  char szPassword[24];
+};
+static_assert(sizeof(tagTradeAccount) == 145);
+static_assert(offsetof(tagTradeAccount, szFundAccount) == offsetof(tagAns_Fun1020_Ext, szFundAccount) - 4);
+static_assert(offsetof(tagTradeAccount, szPassword) == offsetof(tagAns_Fun1020_Ext, szPassword) - 4);
+
+// 1001, set 0: the market entries (at most 20); set 1: the branch rows (at most 200).
+struct tagAns_Fun1001_Market {
+  char cBoard;
+  char cMarket;  // 11, 12 or 13
+  char reserved2[2];
+  char szName[16];
+};
+static_assert(sizeof(tagAns_Fun1001_Market) == 20);
+
+struct tagAns_Fun1001_Branch {
+  char szBranchCode[8];
+  char szName[32];
+  unsigned char cMarketBits;  // +40: 0x80 market entry 0, down to 0x01 entry 7
+  char reserved41[3];
+  unsigned char cAccountTypeBits;  // +44: 0x80 account type 0, 0x40 type 1, 0x20 type 2
+  char reserved45[3];
+};
+static_assert(sizeof(tagAns_Fun1001_Branch) == 48);
+static_assert(offsetof(tagAns_Fun1001_Branch, cMarketBits) == 40 &&
+              offsetof(tagAns_Fun1001_Branch, cAccountTypeBits) == 44);
+
+// 1002, the login: an account and its password.  The two verification codes must be equal.
+struct tagReq_Fun1002 {
+  char cLoginKind;  // 'S' shareholder code, 'A' fund account, 'B' operator (customer) number
+  char cMarket;
+  char cBoard;
+  char szAccount[32];
+  char szPassword[24];
+  char szCodeShown[4];  // no NUL
+  char szCodeTyped[4];  // no NUL
+  char reserved67[16];
+};
+static_assert(sizeof(tagReq_Fun1002) == 83);
+static_assert(offsetof(tagReq_Fun1002, szAccount) == 3 && offsetof(tagReq_Fun1002, szPassword) == 35);
+static_assert(offsetof(tagReq_Fun1002, szCodeShown) == 59 && offsetof(tagReq_Fun1002, szCodeTyped) == 63);
+
+// 1002, set 0: the login record.
+struct tagAns_Fun1002 {
+  char identity[64];  // handed back unchanged in 1020 and 1004
+  char szRoute[8];
+  char szCustomer[16];     // +72
+  char szFundAccount[16];  // +88
+  char szBranchId[16];     // +104
+  char cKind;              // +120
+  char reserved121[2];
+  char cFollowUp;  // +123: 1 when the login asks for 1004
+  char szText124[8];
+  char szText132[8];
+  char szName[44];  // +140, the name shown on the tab
+};
+static_assert(sizeof(tagAns_Fun1002) == 184);
+static_assert(offsetof(tagAns_Fun1002, szCustomer) == 72 && offsetof(tagAns_Fun1002, cFollowUp) == 123);
+static_assert(offsetof(tagAns_Fun1002, szName) == 140);
+
+// 1002, set 1: the accounts of the login (at most 12).
+struct tagAns_Fun1002_Account {
+  char cMarket;
+  char cBoard;
+  char szHolder[16];
+  char szFundAccount[16];
+  char reserved34[58];
+};
+static_assert(sizeof(tagAns_Fun1002_Account) == 92);
+
+// 1002, set 2: the functions the server offers, one int each.
+inline constexpr int kLoginFunctionSize = 4;
+inline constexpr int kMostLoginAccounts = 12;
+
+// 1020, the shareholder query.
+struct tagReq_Fun1020 {
+  char cKind;              // login +120
+  char szFundAccount[16];  // login +88
+  char szBranchId[16];     // login +104
+  char szCustomer[16];     // login +72
+  char szText132[8];       // login +132
+  char identity[64];       // login +0
+  char szPassword[24];     // +121
+  char cOne;               // '1'
+  int nZero;
+  char cZero;
+  char reserved151[31];
+};
+static_assert(sizeof(tagReq_Fun1020) == 182);
+static_assert(offsetof(tagReq_Fun1020, identity) == 57 && offsetof(tagReq_Fun1020, szPassword) == 121);
+static_assert(offsetof(tagReq_Fun1020, cOne) == 145);
+
+// 1020, set 0: one shareholder account; the control turns each into a tagAns_Fun1020_Ext (code 42).
+struct tagAns_Fun1020 {
+  char cMarket;
+  char cBoard;
+  char cAccountKind;  // '2': a credit account
+  char reserved3;
+  char szCustomer[16];
+  char szFundAccount[16];
+  char szHolder[16];
+  char szRoute[8];
+  char szCustomerName[31];
+  char reserved91[33];
+};
+static_assert(sizeof(tagAns_Fun1020) == 124);
+static_assert(offsetof(tagAns_Fun1020, szHolder) == 36 && offsetof(tagAns_Fun1020, szCustomerName) == 60);
+
+// 1004, the follow-up after a login: bytes 0 to 144 as in 1020 (+121 the connection's text, code 17).
+struct tagReq_Fun1004 {
+  char cKind;
+  char szFundAccount[16];
+  char szBranchId[16];
+  char szCustomer[16];
+  char szText132[8];
+  char identity[64];
+  char szPassword[24];
+  char szText124[8];  // +145, login +124
+  char reserved153[83];
+};
+static_assert(sizeof(tagReq_Fun1004) == 236);
+static_assert(offsetof(tagReq_Fun1004, szPassword) == offsetof(tagReq_Fun1020, szPassword));
+static_assert(offsetof(tagReq_Fun1004, szText124) == 145);
+
+// 1260, the account announcement; 1261, the withdrawal (the first four bytes of the account block).
+struct tagTradeAnnouncedAccount {
+  char cMarket;
+  char cBoard;
+  char szHolder[16];
+};
+static_assert(sizeof(tagTradeAnnouncedAccount) == 18);
+
+struct tagReq_Fun1260 {
+  tagTradeAccount account;
+  int nCount;
+  tagTradeAnnouncedAccount entries[12];
+  char reserved365[16];
+};
+static_assert(sizeof(tagReq_Fun1260) == 381);
+
+inline constexpr int kWithdrawRequestSize = 4;
+
+// 1010, an order.
+struct tagReq_Fun1010 {
+  tagTradeAccount account;
+  char cSideCopy;
+  char cBatchKind;
+  char szOrderTime[6];  // hhmmss, no NUL
+  char reserved153[4];
+  char cBoard;        // +157
+  char szHolder[16];  // +158
+  char szStock[8];    // +174
+  int nQuantity;      // +182
+  int nPrice;         // +186, 1/10000 of the currency unit
+  char cSide;         // +190: 'B' buy, 'S' sell
+  char reserved191[47];
+};
+static_assert(sizeof(tagReq_Fun1010) == 238);
+static_assert(offsetof(tagReq_Fun1010, cBoard) == 157 && offsetof(tagReq_Fun1010, szStock) == 174);
+static_assert(offsetof(tagReq_Fun1010, nQuantity) == 182 && offsetof(tagReq_Fun1010, cSide) == 190);
+
+struct tagAns_Fun1010 {
+  char szContract[32];  // the contract number
+  char reserved32[55];
+};
+static_assert(sizeof(tagAns_Fun1010) == 87);
+
+// 1015, the available amount.
+struct tagReq_Fun1015 {
+  tagTradeAccount account;
+  char cBoard;
+  char szHolder[16];
+  char szStock[8];
+};
+static_assert(sizeof(tagReq_Fun1015) == 170);
+static_assert(offsetof(tagReq_Fun1015, szHolder) == 146 && offsetof(tagReq_Fun1015, szStock) == 162);
+
+struct tagAns_Fun1015 {
+  char reserved0[57];
+  int nShares;  // +57
+  char reserved61[4];
+  double dAvailable;  // +65
+  char reserved73[24];
+  int nBondInterest;  // +97, 1/10000
+  char reserved101[48];
+};
+static_assert(sizeof(tagAns_Fun1015) == 149);
+static_assert(offsetof(tagAns_Fun1015, dAvailable) == 65 && offsetof(tagAns_Fun1015, nBondInterest) == 97);
+
+// 1023, the holdings query: set 1 the holdings, set 0 the money records.
+struct tagReq_Fun1023 {
+  tagTradeAccount account;
+  char reserved145[63];
+};
+static_assert(sizeof(tagReq_Fun1023) == 208);
+
+struct tagAns_Fun1023 {
+  char reserved0[48];
+  char szFundAccount[16];  // +48
+  char cBoard;             // +64
+  char szHolder[16];       // +65
+  char szStock[8];         // +81
+  char szStockName[16];    // +89
+  char reserved105[29];
+  int nShares;  // +134
+  char reserved138[104];
+};
+static_assert(sizeof(tagAns_Fun1023) == 242);
+static_assert(offsetof(tagAns_Fun1023, szStock) == 81 && offsetof(tagAns_Fun1023, nShares) == 134);
+
+struct tagAns_Fun1023_Money {
+  char reserved0[16];
+  char szFundAccount[16];  // +16
+  char reserved32[8];
+  char cCurrency;  // +40: '0' renminbi
+  char reserved41[17];
+  double dAvailable;  // +58
+  char reserved66[24];
+  double dTotal;   // +90
+  double dProfit;  // +98
+  double dFrozen;  // +106
+  char reserved114[25];
+};
+static_assert(sizeof(tagAns_Fun1023_Money) == 139);
+static_assert(offsetof(tagAns_Fun1023_Money, dAvailable) == 58 && offsetof(tagAns_Fun1023_Money, dFrozen) == 106);
+
+#pragma pack(pop)

@@ -1,0 +1,106 @@
+// The trading server stand-in's back office: customers, fund accounts with their money, shareholder codes,
+// holdings, quotes and orders, read from a fixture text and changed by the requests the server answers.
+//
+// Fixture (UTF-8 lines; blank lines and lines starting with '#' are skipped; fields separated by blanks):
+//   branch <id> <name>
+//   customer <customer number> <password> <name>
+//   fund <customer number> <fund account> <money available>
+//   holder <fund account> <SHA|SZA|SHB|SZB|PTA|PTB> <shareholder code> [credit]
+//   holding <fund account> <stock code> <shares>
+//   quote <stock code> <SH|SZ|PT> <bid> <ask> <name>
+//   functions <function number>...
+// Money and prices are decimals with at most 4 places ("10.01").  A line that can't be read is skipped with
+// its reason; a fund account, holder or holding whose owner is not declared before it is skipped too.
+//
+// Threads: not guarded; the server holds its lock around every use.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tradesvc/TradeFrame.h"
+
+namespace tradesvc {
+
+struct MarketText {
+  std::string_view text;
+  char market;
+  char board;
+};
+
+// The markets of the holder lines, in the order of the branch query's market entries.
+inline constexpr MarketText kMarkets[] = {{"SZA", 11, 0}, {"SHA", 11, 1}, {"PTA", 11, 2},
+                                          {"SZB", 12, 0}, {"SHB", 13, 1}, {"PTB", 12, 2}};
+
+struct Branch {
+  std::string id;
+  std::string name;  // GBK
+};
+
+struct Customer {
+  std::string number;
+  WipedBytes password;
+  std::string name;  // GBK
+};
+
+struct Holder {
+  std::string fundAccount;
+  char market = 11;  // 11 A shares; 12, 13 B shares
+  char board = 0;    // tradectrl::Board
+  std::string code;
+  bool credit = false;
+};
+
+struct FundAccount {
+  std::string customer;
+  std::int64_t available = 0;  // 1/10000 of the currency unit
+  std::int64_t frozen = 0;
+  std::map<std::string, int> shares;  // by stock code
+};
+
+struct Quote {
+  std::string stock;
+  char board = 0;
+  std::int64_t bid = 0;  // 1/10000
+  std::int64_t ask = 0;
+  std::string name;  // GBK
+};
+
+struct Order {
+  std::string contract;
+  std::string fundAccount;
+  std::string stock;
+  char side = 'B';
+  int quantity = 0;
+  std::int64_t price = 0;
+  bool filled = false;
+};
+
+inline constexpr std::int64_t kPriceUnit = 10000;
+
+struct BackOffice {
+  std::vector<Branch> branches;
+  std::vector<Customer> customers;
+  std::map<std::string, FundAccount> funds;  // by fund account
+  std::vector<Holder> holders;
+  std::map<std::string, Quote> quotes;  // by stock code
+  std::vector<int> functions;
+  std::vector<Order> orders;
+
+  const Customer* FindCustomer(std::string_view number) const;
+  // The customer that owns the account, given as customer number, fund account or shareholder code; null
+  // when none does.
+  const Customer* FindByAccount(std::string_view account) const;
+  std::vector<const Holder*> HoldersOf(std::string_view customer) const;
+};
+
+// Reads a fixture text; problems hears one line per skipped line ("line 3: ...").
+BackOffice ReadBackOffice(std::string_view utf8, std::vector<std::string>& problems);
+
+// A decimal with at most 4 places in 1/10000; false for anything else.
+bool ParseAmount(std::string_view text, std::int64_t& amount);
+
+}  // namespace tradesvc

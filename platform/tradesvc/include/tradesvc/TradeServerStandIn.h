@@ -1,0 +1,136 @@
+// A stand-in for the trading server behind "ZylTradCtrl": a TCP server on 127.0.0.1 at a free port that
+// speaks the trading frames (tradesvc/TradeFrame.h) and is the back office (tradesvc/BackOffice.h), read from
+// "<fixtures>/trading/backoffice.txt" and changed by what it is asked.
+//
+// Each connection logs in with 1002 (account and password); the other requests but 1001 are refused until it
+// did, and act on the logged-in customer's accounts only.  It answers
+//   1001  the branches (set 0 their number, set 1 the rows)
+//   1002  the login record (set 0), the accounts (set 1, at most 12), the functions offered (set 2)
+//   1020  the shareholder accounts (set 0, tagAns_Fun1020)
+//   1004, 1260, 1261  success without records;  8999  logs the connection out
+//   1010  an order: checked for account, board, price, quantity, and money (buy) or shares (sell); a buy at or
+//         above the ask, or a sell at or below the bid, fills at once, others stay open; the answer is the
+//         contract number, or a refusal with its code and message
+//   1015  the shares held of the stock and the money available
+//   1023  the money records (set 0) and the holdings (set 1)
+// Other codes are refused with kUnknownRequestCode.  A request is one Handler; adding a code is one entry.
+//
+// Every request is recorded (Calls) with the passwords it carried overwritten.  Tests script what the next
+// requests of a code get (Script): refused, unanswered, or held until ReleaseHeld (late); DropConnections
+// closes every connection; Notify sends a notice to every connection.
+//
+// Threads: the owner makes and destroys it on one thread; the server runs threads of its own; every other
+// member may be called from any thread.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tradesvc/BackOffice.h"
+#include "tradesvc/TradeFrame.h"
+
+namespace tradesvc {
+
+inline constexpr char kBackOfficeFixture[] = "trading/backoffice.txt";
+inline constexpr char kUnknownRequestCode[] = "901";
+inline constexpr char kNotLoggedInCode[] = "902";
+
+struct TradeCall {
+  int requestCode = 0;
+  int accountIndex = 0;
+  std::string route;
+  std::vector<std::uint8_t> record;  // passwords overwritten with zero bytes
+};
+
+enum class ScriptedFate {
+  Answered,    // answered as the back office has it
+  Refused,     // answered with the scripted code and message
+  Unanswered,  // recorded, never answered
+  Held,        // answered at ReleaseHeld
+};
+
+struct ScriptedAnswer {
+  ScriptedFate fate = ScriptedFate::Answered;
+  std::string code;     // Refused: the answer code text
+  std::string message;  // Refused: the message (GBK)
+};
+
+class TradeServerStandIn {
+ public:
+  // Reads the fixtures' back office (none when the file is missing) and starts listening.
+  explicit TradeServerStandIn(const std::filesystem::path& fixtures);
+  ~TradeServerStandIn();
+  TradeServerStandIn(const TradeServerStandIn&) = delete;
+  TradeServerStandIn& operator=(const TradeServerStandIn&) = delete;
+
+  bool IsListening() const { return m_listener >= 0; }
+  int Port() const { return m_port; }
+  // Lines of the fixture that were skipped, with their reasons.
+  const std::vector<std::string>& FixtureProblems() const { return m_problems; }
+
+  std::vector<TradeCall> Calls() const;
+  // True once count requests were recorded; false when the limit passes first.
+  bool WaitForCalls(std::size_t count, std::chrono::milliseconds limit) const;
+  int ConnectionCount() const;
+
+  // What every later request of the code gets, until scripted again.
+  void Script(int requestCode, ScriptedAnswer answer);
+  // Sends the held answers, oldest first.
+  void ReleaseHeld();
+  void DropConnections();
+  void Notify(NoticeFrame notice);
+
+  // The back office as it stands now (a copy).
+  BackOffice Office() const;
+
+ private:
+  struct Connection;
+  using Handler = AnswerFrame (TradeServerStandIn::*)(Connection&, const RequestFrame&);
+
+  void Accept();
+  void Serve(std::shared_ptr<Connection> connection);
+  void Handle(Connection& connection, RequestFrame request);
+  AnswerFrame Answer(Connection& connection, const RequestFrame& request);
+  static void Send(Connection& connection, const Frame& frame);
+
+  AnswerFrame BranchQuery(Connection&, const RequestFrame&);
+  AnswerFrame Login(Connection&, const RequestFrame&);
+  AnswerFrame HoldersQuery(Connection&, const RequestFrame&);
+  AnswerFrame Succeed(Connection&, const RequestFrame&);
+  AnswerFrame Logout(Connection&, const RequestFrame&);
+  AnswerFrame PlaceOrder(Connection&, const RequestFrame&);
+  AnswerFrame Available(Connection&, const RequestFrame&);
+  AnswerFrame Holdings(Connection&, const RequestFrame&);
+
+  static const std::map<int, Handler>& Handlers();
+
+  std::vector<std::string> m_problems;
+  mutable std::mutex m_mutex;
+  mutable std::condition_variable m_changed;
+  BackOffice m_office;
+  std::vector<TradeCall> m_calls;
+  std::map<int, ScriptedAnswer> m_scripts;
+  struct HeldAnswer {
+    std::weak_ptr<Connection> connection;
+    AnswerFrame answer;
+  };
+  std::vector<HeldAnswer> m_held;
+  std::vector<std::shared_ptr<Connection>> m_connections;
+  std::vector<std::thread> m_threads;
+  int m_nextContract = 1;
+
+  int m_listener = -1;
+  int m_port = 0;
+  std::thread m_acceptor;
+};
+
+}  // namespace tradesvc

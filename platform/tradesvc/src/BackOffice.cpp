@@ -1,0 +1,166 @@
+#include "tradesvc/BackOffice.h"
+
+#include <algorithm>
+#include <charconv>
+#include <functional>
+#include <sstream>
+
+#include "win/gbk.h"
+
+namespace tradesvc {
+namespace {
+
+constexpr std::string_view kBoards[] = {"SZ", "SH", "PT"};
+constexpr std::size_t kMostFieldBytes = 15;  // a code or number must fit its 16-byte field with its NUL
+
+std::vector<std::string> Words(std::string_view line) {
+  std::istringstream in{std::string(line)};
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+bool ParseInt(std::string_view text, int& value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+bool IsCode(std::string_view text) { return !text.empty() && text.size() <= kMostFieldBytes; }
+
+// Reads one line into the office; the reason when it can't.
+class LineReader {
+ public:
+  explicit LineReader(BackOffice& office) : m_office(office) {}
+
+  std::string Read(const std::vector<std::string>& words) {
+    using Handler = std::string (LineReader::*)(const std::vector<std::string>&);
+    static const std::map<std::string, std::pair<std::size_t, Handler>, std::less<>> kKinds = {
+        {"branch", {3, &LineReader::ReadBranch}},      {"customer", {4, &LineReader::ReadCustomer}},
+        {"fund", {4, &LineReader::ReadFund}},          {"holder", {4, &LineReader::ReadHolder}},
+        {"holding", {4, &LineReader::ReadHolding}},    {"quote", {6, &LineReader::ReadQuote}},
+        {"functions", {2, &LineReader::ReadFunctions}}};
+    const auto kind = kKinds.find(words.front());
+    if (kind == kKinds.end()) return "unknown kind \"" + words.front() + "\"";
+    if (words.size() < kind->second.first) return "too few fields for " + words.front();
+    return (this->*kind->second.second)(words);
+  }
+
+ private:
+  std::string ReadBranch(const std::vector<std::string>& words) {
+    if (!IsCode(words[1])) return "bad branch id";
+    m_office.branches.push_back({words[1], win::Utf8ToGbk(words[2])});
+    return {};
+  }
+  std::string ReadCustomer(const std::vector<std::string>& words) {
+    if (!IsCode(words[1]) || m_office.FindCustomer(words[1])) return "bad or repeated customer number";
+    if (words[2].size() > kMostFieldBytes) return "password too long";
+    m_office.customers.push_back({words[1], WipedBytes(words[2].begin(), words[2].end()), win::Utf8ToGbk(words[3])});
+    return {};
+  }
+  std::string ReadFund(const std::vector<std::string>& words) {
+    FundAccount fund{words[1], 0, 0, {}};
+    if (!m_office.FindCustomer(words[1])) return "fund account of an unknown customer";
+    if (!IsCode(words[2]) || m_office.funds.contains(words[2])) return "bad or repeated fund account";
+    if (!ParseAmount(words[3], fund.available) || fund.available < 0) return "bad money amount";
+    m_office.funds.emplace(words[2], std::move(fund));
+    return {};
+  }
+  std::string ReadHolder(const std::vector<std::string>& words) {
+    if (!m_office.funds.contains(words[1])) return "holder of an unknown fund account";
+    const auto market = std::ranges::find(kMarkets, words[2], &MarketText::text);
+    if (market == std::end(kMarkets)) return "unknown market " + words[2];
+    if (!IsCode(words[3])) return "bad shareholder code";
+    m_office.holders.push_back(
+        {words[1], market->market, market->board, words[3], words.size() > 4 && words[4] == "credit"});
+    return {};
+  }
+  std::string ReadHolding(const std::vector<std::string>& words) {
+    const auto fund = m_office.funds.find(words[1]);
+    int shares = 0;
+    if (fund == m_office.funds.end()) return "holding of an unknown fund account";
+    if (!IsCode(words[2]) || !ParseInt(words[3], shares) || shares < 0) return "bad holding";
+    fund->second.shares[words[2]] = shares;
+    return {};
+  }
+  std::string ReadQuote(const std::vector<std::string>& words) {
+    Quote quote{words[1], 0, 0, 0, win::Utf8ToGbk(words[5])};
+    const auto board = std::ranges::find(kBoards, words[2]);
+    if (!IsCode(words[1]) || board == std::end(kBoards)) return "bad stock code or board";
+    quote.board = static_cast<char>(board - std::begin(kBoards));
+    if (!ParseAmount(words[3], quote.bid) || !ParseAmount(words[4], quote.ask) || quote.bid <= 0 ||
+        quote.ask < quote.bid)
+      return "bad bid or ask";
+    m_office.quotes[words[1]] = std::move(quote);
+    return {};
+  }
+  std::string ReadFunctions(const std::vector<std::string>& words) {
+    for (std::size_t i = 1; i < words.size(); ++i) {
+      int function = 0;
+      if (!ParseInt(words[i], function)) return "bad function number " + words[i];
+      m_office.functions.push_back(function);
+    }
+    return {};
+  }
+
+  BackOffice& m_office;
+};
+
+}  // namespace
+
+bool ParseAmount(std::string_view text, std::int64_t& amount) {
+  const std::size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view places = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  if (whole.empty() || whole.size() > 12 || places.size() > 4 || (point != std::string_view::npos && places.empty()))
+    return false;
+  const auto digits = [](std::string_view part) {
+    return std::ranges::all_of(part, [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (!digits(whole) || !digits(places)) return false;
+  std::int64_t value = 0;
+  for (char c : whole) value = value * 10 + (c - '0');
+  std::int64_t fraction = 0;
+  for (std::size_t i = 0; i < 4; ++i) fraction = fraction * 10 + (i < places.size() ? places[i] - '0' : 0);
+  amount = value * kPriceUnit + fraction;
+  return true;
+}
+
+const Customer* BackOffice::FindCustomer(std::string_view number) const {
+  const auto found = std::ranges::find(customers, number, &Customer::number);
+  return found == customers.end() ? nullptr : &*found;
+}
+
+const Customer* BackOffice::FindByAccount(std::string_view account) const {
+  if (const Customer* customer = FindCustomer(account)) return customer;
+  const auto holder = std::ranges::find(holders, account, &Holder::code);
+  const auto fund = funds.find(std::string(holder == holders.end() ? account : std::string_view(holder->fundAccount)));
+  return fund == funds.end() ? nullptr : FindCustomer(fund->second.customer);
+}
+
+std::vector<const Holder*> BackOffice::HoldersOf(std::string_view customer) const {
+  std::vector<const Holder*> found;
+  for (const Holder& holder : holders) {
+    const auto fund = funds.find(holder.fundAccount);
+    if (fund != funds.end() && fund->second.customer == customer) found.push_back(&holder);
+  }
+  return found;
+}
+
+BackOffice ReadBackOffice(std::string_view utf8, std::vector<std::string>& problems) {
+  BackOffice office;
+  LineReader reader(office);
+  int number = 0;
+  for (std::size_t start = 0; start <= utf8.size();) {
+    const std::size_t end = std::min(utf8.find('\n', start), utf8.size());
+    const std::string_view line = utf8.substr(start, end - start);
+    start = end + 1;
+    ++number;
+    const std::vector<std::string> words = Words(line);
+    if (words.empty() || words.front().starts_with('#')) continue;
+    if (std::string problem = reader.Read(words); !problem.empty())
+      problems.push_back("line " + std::to_string(number) + ": " + problem);
+  }
+  return office;
+}
+
+}  // namespace tradesvc
