@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -133,10 +134,13 @@ class TradeCtrlTest : public HostRootTest {
       });
     });
   }
-  bool HeardAt(const ListeningWindow& window, UINT message, LPARAM lParam) {
+  // Pumps until the window heard the message with that lParam (and, for a connection notice, of that
+  // connection: a connection closed earlier may still be telling of its end).
+  bool HeardAt(const ListeningWindow& window, UINT message, LPARAM lParam, std::optional<int> connectId = {}) {
     return zyltest::PumpUntil([&] {
       return std::ranges::any_of(ListeningWindow::heard, [&](const Heard& heard) {
-        return heard.window == window.handle && heard.message == message && heard.lParam == lParam;
+        return heard.window == window.handle && heard.message == message && heard.lParam == lParam &&
+               (!connectId || heard.wParam == static_cast<WPARAM>(*connectId));
       });
     });
   }
@@ -472,9 +476,10 @@ TEST_F(TradeCtrlTest, ABadFrameIsDroppedAndLoggedAndTheConnectionGoesOnWhereItCa
     server.Send(bad.bytes);
     server.Send(tradesvc::WriteFrame(tradesvc::NoticeFrame{kAccountsChanged, 0}));
     if (bad.stateAfter == kStateConnected)
-      EXPECT_TRUE(HeardAt(frame, kConnectionNoticeMessage, kAccountsChanged)) << bad.name << ": the next frame is read";
+      EXPECT_TRUE(HeardAt(frame, kConnectionNoticeMessage, kAccountsChanged, id))
+          << bad.name << ": the next frame is read";
     else
-      EXPECT_TRUE(HeardAt(frame, kConnectionNoticeMessage, kConnectionClosed)) << bad.name;
+      EXPECT_TRUE(HeardAt(frame, kConnectionNoticeMessage, kConnectionClosed, id)) << bad.name;
     EXPECT_EQ(Call(kState, id), bad.stateAfter) << bad.name;
     EXPECT_EQ(Call(kRead, 0), 0);
   }
