@@ -48,6 +48,7 @@ struct HostState {
   std::vector<HostCall> hostCalls;
   std::function<void(const HostCall&)> hostCallListener;
   std::map<std::pair<std::string, int>, int> registeredInts;  // by module name and key
+  std::map<std::string, int> registryInts;                     // the host's own, by name
   std::vector<ZylAccelerator> accelerators;
   int windowsNT2000XP = 1;
   std::string hostProgramPath;
@@ -486,6 +487,7 @@ void ReleaseHostRegistrations() {
     host.viewAliases.clear();
     host.hostCalls.clear();
     host.registeredInts.clear();
+    host.registryInts.clear();
     host.accelerators.clear();
     host.windowsNT2000XP = 1;
     host.hostProgramPath.clear();
@@ -612,6 +614,15 @@ BOOL CZylResource::RegistZylWndTemplate(int id, int n1, LPCSTR name, LPCSTR temp
   std::lock_guard lock(host.mutex);
   host.windowTemplates[id] = {name, windowClass};
   return TRUE;
+}
+
+CRuntimeClass* CZylResource::GetZylWndRuntimeClassFromTemplate(LPCSTR name) {
+  if (!name || !*name) return nullptr;
+  zylfc::HostState& host = zylfc::TheHost();
+  std::lock_guard lock(host.mutex);
+  for (const auto& [id, entry] : host.windowTemplates)
+    if (entry.first == name) return entry.second;
+  return nullptr;
 }
 
 HWND zylfc::OpenTemplateWindow(int templateId) {
@@ -844,6 +855,19 @@ int CZylDataChannelCtrl::GetRegisterInt(LPCSTR moduleName, int key, int defaultV
   std::lock_guard lock(host.mutex);
   const auto found = host.registeredInts.find({zylfc::Text(moduleName), key});
   return found == host.registeredInts.end() ? defaultValue : found->second;
+}
+
+int CZylDataChannelCtrl::GetRegistryInt(LPCSTR name, int defaultValue) {
+  zylfc::HostState& host = zylfc::TheHost();
+  std::lock_guard lock(host.mutex);
+  const auto found = host.registryInts.find(zylfc::Text(name));
+  return found == host.registryInts.end() ? defaultValue : found->second;
+}
+
+void zylfc::SetRegistryInt(std::string_view name, int value) {
+  HostState& host = TheHost();
+  std::lock_guard lock(host.mutex);
+  host.registryInts[std::string(name)] = value;
 }
 
 int CZylDataChannelCtrl::IsWindowsNT2000XP() {

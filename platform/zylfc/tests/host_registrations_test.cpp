@@ -156,6 +156,29 @@ TEST_F(HostRegistrationsTest, RepeatedAndUnusableRegistrationsAreRefusedAndNotRe
   EXPECT_EQ(g_heard.size(), viewsMade) << "no window was left behind by a refusal";
 }
 
+TEST_F(HostRegistrationsTest, WindowTemplatesAreFoundByNameUntilTheHostShutsDown) {
+  CProbeResource& module = Add(1, "Murmelo", 0);
+  ASSERT_TRUE(module.RegistZylWndTemplate(3002, 0, "TyrnWnd", "Tyrn", "", RUNTIME_CLASS(CProbeView), 0));
+  ASSERT_TRUE(module.RegistZylWndTemplate(3003, 0, "超文本视图", "窗口", "", RUNTIME_CLASS(CNotAWindow), 0));
+  EXPECT_EQ(CZylResource::GetZylWndRuntimeClassFromTemplate("TyrnWnd"), RUNTIME_CLASS(CProbeView));
+  EXPECT_EQ(CZylResource::GetZylWndRuntimeClassFromTemplate("超文本视图"), RUNTIME_CLASS(CNotAWindow));
+  for (const char* unknown : {"Tyrn", "tyrnwnd", "", static_cast<const char*>(nullptr)})
+    EXPECT_EQ(CZylResource::GetZylWndRuntimeClassFromTemplate(unknown), nullptr) << (unknown ? unknown : "null");
+  zylfc::ReleaseHostRegistrations();
+  EXPECT_EQ(CZylResource::GetZylWndRuntimeClassFromTemplate("TyrnWnd"), nullptr);
+}
+
+TEST_F(HostRegistrationsTest, RegistryIntegersAreTheHostsByNameWithTheCallersDefault) {
+  EXPECT_EQ(CZylDataChannelCtrl::GetRegistryInt(zylfc::kRegistryStartPage, 1), 1) << "unset";
+  zylfc::SetRegistryInt(zylfc::kRegistryStartPage, 0);
+  EXPECT_EQ(CZylDataChannelCtrl::GetRegistryInt(zylfc::kRegistryStartPage, 1), 0);
+  EXPECT_EQ(CZylDataChannelCtrl::GetRegisterInt(zylfc::kRegistryStartPage, 1, 7), 7)
+      << "apart from the modules' registered integers";
+  EXPECT_EQ(CZylDataChannelCtrl::GetRegistryInt(nullptr, 5), 5);
+  zylfc::ReleaseHostRegistrations();
+  EXPECT_EQ(CZylDataChannelCtrl::GetRegistryInt(zylfc::kRegistryStartPage, 1), 1);
+}
+
 TEST_F(HostRegistrationsTest, ViewsAreFoundShownHiddenActivatedAndDestroyedAtRelease) {
   CProbeResource& module = Add(1, "Murmelo", 0);
   ZylDockView* dock = module.LoadDockView("论坛", "", 0x80000041, 3023, 3214, kDockRect, RUNTIME_CLASS(CProbeView),

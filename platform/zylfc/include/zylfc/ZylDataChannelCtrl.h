@@ -241,6 +241,10 @@ class CZylDataChannelCtrl {
   // (defaultValue when none was set).  FALSE, with nothing kept, for a null or empty name.
   static BOOL SetRegisterInt(LPCSTR moduleName, int key, int value);
   static int GetRegisterInt(LPCSTR moduleName, int key, int defaultValue = 0);
+  // An integer of the host's own registry by name ("StartPage": whether a module runs as the workbench's
+  // start page), defaultValue when the host has none of that name.  The host sets them
+  // (zylfc::SetRegistryInt).
+  static int GetRegistryInt(LPCSTR name, int defaultValue = 0);
   // The animation of a window flying from one rectangle to another (screen coordinates).
   static void DrawWindowTrack(const RECT& from, const RECT& to, int style);
   // Hides (0) or shows (5, SW_SHOW) the host's main window.
