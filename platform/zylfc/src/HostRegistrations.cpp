@@ -1,3 +1,4 @@
+#include "Position.h"
 #include "WindowOfClass.h"
 #include "zylfc/HostRegistrations.h"
 
@@ -246,14 +247,6 @@ BOOL Activate(ZylDockView* view) {
   std::lock_guard lock(host.mutex);
   host.activeViewId = view->nViewID;
   return TRUE;
-}
-
-POSITION PositionOfIndex(std::size_t index) {
-  return reinterpret_cast<POSITION>(static_cast<std::uintptr_t>(index + 1));
-}
-
-std::size_t IndexOfPosition(POSITION position) {
-  return static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(position)) - 1;
 }
 
 void Tell(const std::string& name, int number, std::string_view event) {
