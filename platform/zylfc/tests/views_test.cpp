@@ -270,6 +270,36 @@ TEST_F(ZylViewsTest, ToolBarButtonsHideEnableCheckAndSendCommandsToTheTarget) {
   EXPECT_EQ(barRect.Width(), 400) << "docked along the top";
 }
 
+TEST_F(ZylViewsTest, AToolBarComesFromTheResourceModulesToolBarResource) {
+  ASSERT_TRUE(target_.CreateEx(0, nullptr, "target", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+  constexpr UINT kToolBar = 7001;
+  constexpr UINT kToolBitmap = 7008;
+  win::RegisterBitmapResource(kModule, kToolBitmap, win::PlaceholderPicture(kToolBitmap, 3 * 16, 16));
+  zylfc::RegisterToolBarResource(kModule, kToolBar, {32771, CZylToolBar::kSeparator, 32772, 32773}, 16, 16,
+                                 kToolBitmap);
+  CZylView view;
+  Open(view);
+  CZylToolBar* bar = view.LoadToolBar(kToolBar, "Tool_normal", 4500, 7000, &target_);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(view.GetZylToolBar("Tool_normal"), bar);
+  EXPECT_EQ(bar->GetLanguageGroup(), 4500);
+  EXPECT_EQ(bar->GetLanguageKeyID(), 7000u);
+  ASSERT_NE(bar->GetImageList(), nullptr) << "images from the resource's bitmap";
+  EXPECT_EQ(bar->GetButtonImage(32771), 0);
+  EXPECT_EQ(bar->GetButtonImage(32772), 1) << "the separator takes no image";
+  EXPECT_EQ(bar->GetButtonImage(32773), 2);
+  RECT rect{};
+  ASSERT_TRUE(bar->GetButtonRect(32772, &rect));
+  ASSERT_TRUE(win::ClickAt(*bar, CentreOf(rect)));
+  EXPECT_EQ(target_.commands, std::vector<UINT>{32772});
+
+  EXPECT_EQ(view.LoadToolBar(7002, "other", 4500, 7000), nullptr) << "no such resource";
+  AfxSetResourceHandle(reinterpret_cast<HINSTANCE>(0x7E20));
+  EXPECT_EQ(view.LoadToolBar(kToolBar, "Tool_other", 4500, 7000), nullptr) << "another module's resource";
+  AfxSetResourceHandle(kModule);
+  zylfc::UnregisterToolBarResources(kModule);
+}
+
 TEST_F(ZylViewsTest, AToolBarOfAViewMadeHiddenTakesItsPlaceBeforeTheViewShows) {
   CZylView view;
   ASSERT_TRUE(view.CreateEx(0, nullptr, "view", WS_POPUP, CRect(0, 0, 400, 300), nullptr, 0));

@@ -29,6 +29,11 @@ class CZylDockCtrl {
   // images.  Null when the host has no window or count is below 0.
   CZylToolBar* LoadToolBar(UINT bitmapId, COLORREF transparent, const UINT* ids, int count, int cx, int cy,
                            LPCSTR name, CWnd* owner, CWnd* target);
+  // A tool bar named name from tool bar resource toolBarId of the module AfxGetResourceHandle names
+  // (zylfc::RegisterToolBarResource: its buttons, separators and bitmap, magenta transparent), its texts
+  // under the language key (group, key id); otherwise as above.  Null when the module has no such resource.
+  CZylToolBar* LoadToolBar(UINT toolBarId, LPCSTR name, int languageGroup, UINT languageKeyId,
+                           CWnd* target = nullptr);
   // The tool bar of a name; null when none.
   CZylToolBar* GetZylToolBar(LPCSTR name) const;
 
