@@ -300,6 +300,12 @@ class CZylDataChannelCtrl {
   virtual int GetZylData(int id, void* buffer, int size);
   virtual int SetZylData(int id, const void* buffer, int size);
 
+  // ---- Processor codes -------------------------------------------------------------------------------------
+
+  // A processor code (WM_USER+1 with the code as wParam, or handed on by the host view to the windows of its
+  // mini dock); non-zero when handled.  The base handles nothing.
+  virtual LRESULT OnZylProcessor(UINT code, LPARAM param);
+
   // An accelerator of this object: the key (a virtual key) with the flags (0x8000 and the modifiers) gives
   // code to the object's command hook.  text1, text2 and flag describe it in the host's key list.  The host
   // records it (zylfc::RegisteredAccelerators).  FALSE for a key this object registered with the same flags.
