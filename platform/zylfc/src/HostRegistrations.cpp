@@ -16,6 +16,7 @@
 #include "zylfc/ResourceRegistry.h"
 #include "zylfc/SystemInformation.h"
 #include "zylfc/ZylAppStudioView.h"
+#include "zylfc/ZylDockCtrl.h"
 #include "zylfc/ZylMainMenuBar.h"
 #include "zylfc/ZylRegistZylFileType.h"
 #include "zylfc/ZylToolBar.h"
@@ -240,12 +241,23 @@ ZylDockView* FindDockView(const CWnd* window) {
 }
 
 // Shows a view and makes it the active one.
+// Tells a dock view that it became (or stopped being) the active one, when it has tool bars to be told with.
+void TellActivation(ZylDockView* view, bool activated) {
+  if (auto* dock = view ? dynamic_cast<CZylDockCtrl*>(view->pView) : nullptr) dock->OnActivateZylView(activated);
+}
+
 BOOL Activate(ZylDockView* view) {
   if (!view) return FALSE;
   view->pView->ShowWindow(SW_SHOW);
-  HostState& host = TheHost();
-  std::lock_guard lock(host.mutex);
-  host.activeViewId = view->nViewID;
+  int before = 0;
+  {
+    HostState& host = TheHost();
+    std::lock_guard lock(host.mutex);
+    before = host.activeViewId;
+    host.activeViewId = view->nViewID;
+  }
+  if (before != view->nViewID) TellActivation(FindDockView(before), false);
+  TellActivation(view, true);
   return TRUE;
 }
 

@@ -9,6 +9,7 @@
 #include "zylfc/ResourceRegistry.h"
 #include "zylfc/ZylAppStudioView.h"
 #include "zylfc/ZylResource.h"
+#include "zylfc/ZylView.h"
 
 namespace {
 
@@ -28,6 +29,16 @@ class CProbeView : public CWnd {
   }
 };
 IMPLEMENT_DYNCREATE(CProbeView, CWnd)
+
+// A dock view that notes when the host tells it of its activation.
+class CActivationView : public CZylView {
+  DECLARE_DYNCREATE(CActivationView)
+ public:
+  void OnActivateZylView(bool activated) override {
+    g_heard.push_back(std::to_string(GetDlgCtrlID()) + (activated ? " on" : " off"));
+  }
+};
+IMPLEMENT_DYNCREATE(CActivationView, CZylView)
 
 class CNotAWindow : public CCmdTarget {
   DECLARE_DYNCREATE(CNotAWindow)
@@ -166,6 +177,20 @@ TEST_F(HostRegistrationsTest, WindowTemplatesAreFoundByNameUntilTheHostShutsDown
     EXPECT_EQ(CZylResource::GetZylWndRuntimeClassFromTemplate(unknown), nullptr) << (unknown ? unknown : "null");
   zylfc::ReleaseHostRegistrations();
   EXPECT_EQ(CZylResource::GetZylWndRuntimeClassFromTemplate("TyrnWnd"), nullptr);
+}
+
+TEST_F(HostRegistrationsTest, ActivatingADockViewTellsItAndTheOneItReplaces) {
+  CProbeResource& module = Add(1, "Kestro", 0);
+  for (const int id : {3001, 3002})
+    ASSERT_NE(module.LoadDockView(("视图" + std::to_string(id)).c_str(), "", 0, id, 0, kDockRect,
+                                  RUNTIME_CLASS(CActivationView), nullptr, 0, 0, 0, 0, 0, 0),
+              nullptr);
+  g_heard.clear();
+  EXPECT_TRUE(CZylDataChannelCtrl::ActiveZylView(3001, -1, 0, 1));
+  EXPECT_TRUE(CZylDataChannelCtrl::ActiveZylView(3002, -1, 0, 1));
+  EXPECT_TRUE(CZylDataChannelCtrl::ActiveZylView(3002, -1, 0, 1));
+  EXPECT_EQ(g_heard, (std::vector<std::string>{"3001 on", "3001 off", "3002 on", "3002 on"}))
+      << "activated again: told again, nobody told off";
 }
 
 TEST_F(HostRegistrationsTest, RegistryIntegersAreTheHostsByNameWithTheCallersDefault) {

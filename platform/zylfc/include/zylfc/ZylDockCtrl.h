@@ -37,6 +37,11 @@ class CZylDockCtrl {
   // The tool bar of a name; null when none.
   CZylToolBar* GetZylToolBar(LPCSTR name) const;
 
+  // The host made this view the active one (activated true, also when it was already) or another view
+  // took its place (false): the host's dock views when ActiveZylView brings one up, a frame's views when its
+  // active view changes or the frame itself is told.  The base does nothing.
+  virtual void OnActivateZylView(bool activated);
+
   // Every tool bar of this host: a button of that id shown or hidden, enabled or disabled.
   void ShowToolBarButton(UINT id, BOOL show);
   void SetButtonEnable(UINT id, BOOL enable);
