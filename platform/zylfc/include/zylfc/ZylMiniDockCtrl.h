@@ -113,7 +113,7 @@ class CZylMiniDockCtrl {
 
   // A template: windows of wndType are made from runtimeClass (dynamic-creatable, derived from CZylWnd), with
   // a view of viewClass inside when it is given, captioned name.  number, n1, text and docClass are the
-  // host's and kept.  The first template of a window type serves it; names and numbers may repeat.  FALSE for
+  // host's and not used.  The first template of a window type serves it; names and numbers may repeat.  FALSE for
   // a class that is not a creatable CZylWnd, or a viewClass that is not a creatable window.
   BOOL AddZylWndTemplate(int number, LPCSTR name, CRuntimeClass* runtimeClass, int wndType, int n1, LPCSTR text,
                          CRuntimeClass* docClass, CRuntimeClass* viewClass);
@@ -147,7 +147,6 @@ class CZylMiniDockCtrl {
  private:
   struct Cell;
   struct Template {
-    int number;
     std::string name;
     CRuntimeClass* runtimeClass;
     int wndType;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "Position.h"
 #include "WindowOfClass.h"
@@ -153,12 +152,12 @@ void CZylMiniDockCtrl::RecalcMiniDockLayout(const CRect& rect) {
   if (m_root) m_root->Place(rect);
 }
 
-BOOL CZylMiniDockCtrl::AddZylWndTemplate(int number, LPCSTR name, CRuntimeClass* runtimeClass, int wndType, int,
+BOOL CZylMiniDockCtrl::AddZylWndTemplate(int, LPCSTR name, CRuntimeClass* runtimeClass, int wndType, int,
                                          LPCSTR, CRuntimeClass*, CRuntimeClass* viewClass) {
   if (!zylfc::IsCreatableWindowClass(runtimeClass) || !runtimeClass->IsDerivedFrom(RUNTIME_CLASS(CZylWnd)) ||
       (viewClass && !zylfc::IsCreatableWindowClass(viewClass)))
     return FALSE;
-  m_templates.push_back({number, name ? name : "", runtimeClass, wndType, viewClass});
+  m_templates.push_back({name ? name : "", runtimeClass, wndType, viewClass});
   return TRUE;
 }
 
