@@ -10,7 +10,7 @@ packages=(
   libpq-dev postgresql
   libcpp-httplib-dev dante-server tzdata
   libcairo2-dev libpango1.0-dev libjpeg62-turbo-dev fonts-wqy-microhei
-  libicu-dev libsqlite3-dev libssl-dev zlib1g-dev
+  libicu-dev libsqlite3-dev libssl-dev zlib1g-dev uuid-dev
 )
 # libFuzzer's engine (it brings clang, which the fuzz build does not use otherwise); ip, to bring up loopback
 # in the network namespace the targets run in.

@@ -1,3 +1,4 @@
+#include "Position.h"
 #include "WindowOfClass.h"
 #include "zylfc/HostRegistrations.h"
 
@@ -15,6 +16,7 @@
 #include "zylfc/ResourceRegistry.h"
 #include "zylfc/SystemInformation.h"
 #include "zylfc/ZylAppStudioView.h"
+#include "zylfc/ZylDockCtrl.h"
 #include "zylfc/ZylMainMenuBar.h"
 #include "zylfc/ZylRegistZylFileType.h"
 #include "zylfc/ZylToolBar.h"
@@ -48,6 +50,7 @@ struct HostState {
   std::vector<HostCall> hostCalls;
   std::function<void(const HostCall&)> hostCallListener;
   std::map<std::pair<std::string, int>, int> registeredInts;  // by module name and key
+  std::map<std::string, int> registryInts;                     // the host's own, by name
   std::vector<ZylAccelerator> accelerators;
   int windowsNT2000XP = 1;
   std::string hostProgramPath;
@@ -238,21 +241,24 @@ ZylDockView* FindDockView(const CWnd* window) {
 }
 
 // Shows a view and makes it the active one.
+// Tells a dock view that it became (or stopped being) the active one, when it has tool bars to be told with.
+void TellActivation(ZylDockView* view, bool activated) {
+  if (auto* dock = view ? dynamic_cast<CZylDockCtrl*>(view->pView) : nullptr) dock->OnActivateZylView(activated);
+}
+
 BOOL Activate(ZylDockView* view) {
   if (!view) return FALSE;
   view->pView->ShowWindow(SW_SHOW);
-  HostState& host = TheHost();
-  std::lock_guard lock(host.mutex);
-  host.activeViewId = view->nViewID;
+  int before = 0;
+  {
+    HostState& host = TheHost();
+    std::lock_guard lock(host.mutex);
+    before = host.activeViewId;
+    host.activeViewId = view->nViewID;
+  }
+  if (before != view->nViewID) TellActivation(FindDockView(before), false);
+  TellActivation(view, true);
   return TRUE;
-}
-
-POSITION PositionOfIndex(std::size_t index) {
-  return reinterpret_cast<POSITION>(static_cast<std::uintptr_t>(index + 1));
-}
-
-std::size_t IndexOfPosition(POSITION position) {
-  return static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(position)) - 1;
 }
 
 void Tell(const std::string& name, int number, std::string_view event) {
@@ -486,6 +492,7 @@ void ReleaseHostRegistrations() {
     host.viewAliases.clear();
     host.hostCalls.clear();
     host.registeredInts.clear();
+    host.registryInts.clear();
     host.accelerators.clear();
     host.windowsNT2000XP = 1;
     host.hostProgramPath.clear();
@@ -612,6 +619,15 @@ BOOL CZylResource::RegistZylWndTemplate(int id, int n1, LPCSTR name, LPCSTR temp
   std::lock_guard lock(host.mutex);
   host.windowTemplates[id] = {name, windowClass};
   return TRUE;
+}
+
+CRuntimeClass* CZylResource::GetZylWndRuntimeClassFromTemplate(LPCSTR name) {
+  if (!name || !*name) return nullptr;
+  zylfc::HostState& host = zylfc::TheHost();
+  std::lock_guard lock(host.mutex);
+  for (const auto& [id, entry] : host.windowTemplates)
+    if (entry.first == name) return entry.second;
+  return nullptr;
 }
 
 HWND zylfc::OpenTemplateWindow(int templateId) {
@@ -844,6 +860,19 @@ int CZylDataChannelCtrl::GetRegisterInt(LPCSTR moduleName, int key, int defaultV
   std::lock_guard lock(host.mutex);
   const auto found = host.registeredInts.find({zylfc::Text(moduleName), key});
   return found == host.registeredInts.end() ? defaultValue : found->second;
+}
+
+int CZylDataChannelCtrl::GetRegistryInt(LPCSTR name, int defaultValue) {
+  zylfc::HostState& host = zylfc::TheHost();
+  std::lock_guard lock(host.mutex);
+  const auto found = host.registryInts.find(zylfc::Text(name));
+  return found == host.registryInts.end() ? defaultValue : found->second;
+}
+
+void zylfc::SetRegistryInt(std::string_view name, int value) {
+  HostState& host = TheHost();
+  std::lock_guard lock(host.mutex);
+  host.registryInts[std::string(name)] = value;
 }
 
 int CZylDataChannelCtrl::IsWindowsNT2000XP() {

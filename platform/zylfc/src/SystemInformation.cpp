@@ -14,6 +14,7 @@
 #include "win/textfield.h"
 #include "zylfc/QorNode.h"
 #include "zylfc/ZylDataChannelCtrl.h"
+#include "zylfc/ZylResource.h"
 
 namespace zylfc {
 namespace {
@@ -25,6 +26,8 @@ struct HostState {
   std::string documentPath;
   int oemEdition = 0;
   std::int64_t ownFace = 0;  // the own user's texts are items
+  bool loggedIn = false;      // a server's login answer gave the own user
+  bool linkUp = true;
   std::vector<HostNotice> notices;
   std::function<void(const HostNotice&)> noticeListener;
 };
@@ -130,6 +133,7 @@ void ClearUserFolders() {
   host.route.clear();
   host.documentPath.clear();
   SetOwnUserItems(host, OwnUser{});
+  host.loggedIn = false;
 }
 
 OwnUser OwnUserOfLoginAnswer(const CQorNode& answer) {
@@ -142,6 +146,14 @@ void SetOwnUser(const OwnUser& user) {
   HostState& host = TheHost();
   std::lock_guard lock(host.mutex);
   SetOwnUserItems(host, user);
+  host.loggedIn = true;
+  host.linkUp = true;
+}
+
+void SetQorServiceOnline(bool online) {
+  HostState& host = TheHost();
+  std::lock_guard lock(host.mutex);
+  host.linkUp = online;
 }
 
 void SetOemEdition(int edition) {
@@ -158,6 +170,8 @@ void ResetHostInformation() {
   host.documentPath.clear();
   host.oemEdition = 0;
   host.ownFace = 0;
+  host.loggedIn = false;
+  host.linkUp = true;
 }
 
 std::vector<HostNotice> RecordedNotices() {
@@ -179,6 +193,12 @@ void SetNoticeListener(std::function<void(const HostNotice&)> listener) {
 }
 
 }  // namespace zylfc
+
+BOOL CZylResource::IsQorServiceOnline() {
+  zylfc::HostState& host = zylfc::TheHost();
+  std::lock_guard lock(host.mutex);
+  return host.loggedIn && host.linkUp ? TRUE : FALSE;
+}
 
 LPCSTR CZylDataChannelCtrl::GetZylQorSystemInformation(int item, int, LPARAM out) {
   if (item == zylfc::kSystemInfoHostTime) return zylfc::PointToCopy(win::CurrentClock().TimeOfDay());

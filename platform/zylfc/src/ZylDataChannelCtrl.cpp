@@ -72,6 +72,8 @@ int CZylDataChannelCtrl::GetZylData(int, void*, int) { return 0; }
 
 int CZylDataChannelCtrl::SetZylData(int, const void*, int) { return 0; }
 
+LRESULT CZylDataChannelCtrl::OnZylProcessor(UINT, LPARAM) { return 0; }
+
 BOOL CZylDataChannelCtrl::RegisterSaveData(int id, void* address, int size, int count, int) {
   if (size < 1 || count < 1) return FALSE;
   return m_saveData->Register(id, address, static_cast<std::size_t>(size) * static_cast<std::size_t>(count));

@@ -1,6 +1,7 @@
 #include "zylfc/ZylDraw.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "win/gdi_classes.h"
 
@@ -56,6 +57,50 @@ void CZylDraw::draw_ArrowEast(CDC* dc, int x, int y, int size, COLORREF colour) 
   const int tip = x + size - 1;
   for (int back = 1; back <= size / 3; ++back) dc->FillSolidRect(tip - back, y - back, 1, 2 * back + 1, colour);
   dc->SetBkColor(background);
+}
+
+void CZylDraw::draw_GradientFillNS(CDC* dc, const RECT& rect, int, COLORREF from, COLORREF to) {
+  if (!dc || !dc->m_hDC || IsRectEmpty(&rect)) return;
+  const auto vertex = [](LONG x, LONG y, COLORREF colour) {
+    return TRIVERTEX{x, y, static_cast<COLOR16>(GetRValue(colour) << 8), static_cast<COLOR16>(GetGValue(colour) << 8),
+                     static_cast<COLOR16>(GetBValue(colour) << 8), 0};
+  };
+  TRIVERTEX corners[] = {vertex(rect.left, rect.top, from), vertex(rect.right, rect.bottom, to)};
+  GRADIENT_RECT mesh{0, 1};
+  dc->GradientFill(corners, 2, &mesh, 1, GRADIENT_FILL_RECT_V);
+}
+
+void CZylDraw::draw_RectangleBorder(CDC* dc, const RECT& rect, COLORREF colour, int, int width) {
+  if (!dc || !dc->m_hDC || IsRectEmpty(&rect)) return;
+  const COLORREF background = dc->GetBkColor();  // FillSolidRect sets it
+  const int cx = rect.right - rect.left;
+  const int cy = rect.bottom - rect.top;
+  const int w = std::clamp(width, 1, std::min(cx, cy));
+  dc->FillSolidRect(rect.left, rect.top, cx, w, colour);
+  dc->FillSolidRect(rect.left, rect.bottom - w, cx, w, colour);
+  dc->FillSolidRect(rect.left, rect.top, w, cy, colour);
+  dc->FillSolidRect(rect.right - w, rect.top, w, cy, colour);
+  dc->SetBkColor(background);
+}
+
+void CZylDraw::draw_Ball(CDC* dc, int x, int y, COLORREF colour, int size) {
+  if (!dc || !dc->m_hDC || size < 1) return;
+  const double radius = size / 2.0;
+  const double centre = (size - 1) / 2.0;
+  const double highlight = centre - radius / 3;
+  const double glow = radius * 0.6;  // how far the highlight reaches
+  const auto lighter = [](BYTE channel, double share) {
+    return static_cast<BYTE>(std::lround(channel + (255 - channel) * share));
+  };
+  for (int row = 0; row < size; ++row) {
+    for (int column = 0; column < size; ++column) {
+      if (std::hypot(column - centre, row - centre) > radius) continue;
+      const double share = 0.7 * std::max(0.0, 1 - std::hypot(column - highlight, row - highlight) / glow);
+      dc->SetPixel(x + column, y + row,
+                   RGB(lighter(GetRValue(colour), share), lighter(GetGValue(colour), share),
+                       lighter(GetBValue(colour), share)));
+    }
+  }
 }
 
 BOOL CZylDraw::isInRectangle(const RECT& rect, POINT point) { return PtInRect(&rect, point); }

@@ -32,6 +32,16 @@ class CTestColourView : public CZylView {
 };
 IMPLEMENT_DYNCREATE(CTestColourView, CZylView)
 
+// A view that notes when it is told of its activation.
+class CTestActivationView : public CZylView {
+  DECLARE_DYNCREATE(CTestActivationView)
+
+ public:
+  std::vector<bool> told;
+  void OnActivateZylView(bool activated) override { told.push_back(activated); }
+};
+IMPLEMENT_DYNCREATE(CTestActivationView, CZylView)
+
 class ZylFramesTest : public testing::Test {
  protected:
   void SetUp() override { win::UiDriver::Instance().Reset(); }
@@ -148,4 +158,23 @@ TEST_F(ZylFramesTest, TheFramePaintsItsToolBarAndEachViewInItsPlace) {
   EXPECT_EQ(picture->Pixel(rightRect.CenterPoint().x, middle), kViewColours[1]);
   EXPECT_EQ(picture->Pixel(202, middle), ::GetSysColor(COLOR_BTNFACE)) << "the splitter";
   EXPECT_EQ(picture->Pixel(rightRect.right - 1, rightRect.bottom - 1), kViewColours[1]);
+}
+
+TEST_F(ZylFramesTest, TheViewsAreToldWhenTheActiveOneChangesAndWhenTheFrameIsTold) {
+  CZylSuperFrameWnd frame;
+  Open(frame);
+  auto* first = static_cast<CTestActivationView*>(
+      frame.AddView("委托明细", 0, 2, 0, RUNTIME_CLASS(CTestActivationView), nullptr, 0, 0.5f));
+  auto* second = static_cast<CTestActivationView*>(
+      frame.AddView("委托管理", 0, 2, 0, RUNTIME_CLASS(CTestActivationView), nullptr, 0, 0.2f));
+  ASSERT_TRUE(first && second);
+  EXPECT_TRUE(first->told.empty()) << "the first view becomes active without being told";
+  frame.OnActivateZylView(true);
+  EXPECT_EQ(first->told, std::vector<bool>{true});
+  ASSERT_TRUE(frame.SetActiveZylView(second));
+  ASSERT_TRUE(frame.SetActiveZylView(second));
+  EXPECT_EQ(first->told, (std::vector<bool>{true, false}));
+  EXPECT_EQ(second->told, std::vector<bool>{true}) << "told once: the second call changed nothing";
+  frame.OnActivateZylView(false);
+  EXPECT_EQ(second->told, (std::vector<bool>{true, false}));
 }

@@ -9,6 +9,7 @@
 #include "zylfc/ResourceRegistry.h"
 #include "zylfc/ZylAppStudioView.h"
 #include "zylfc/ZylResource.h"
+#include "zylfc/ZylView.h"
 
 namespace {
 
@@ -28,6 +29,16 @@ class CProbeView : public CWnd {
   }
 };
 IMPLEMENT_DYNCREATE(CProbeView, CWnd)
+
+// A dock view that notes when the host tells it of its activation.
+class CActivationView : public CZylView {
+  DECLARE_DYNCREATE(CActivationView)
+ public:
+  void OnActivateZylView(bool activated) override {
+    g_heard.push_back(std::to_string(GetDlgCtrlID()) + (activated ? " on" : " off"));
+  }
+};
+IMPLEMENT_DYNCREATE(CActivationView, CZylView)
 
 class CNotAWindow : public CCmdTarget {
   DECLARE_DYNCREATE(CNotAWindow)
@@ -154,6 +165,43 @@ TEST_F(HostRegistrationsTest, RepeatedAndUnusableRegistrationsAreRefusedAndNotRe
 
   EXPECT_EQ(zylfc::HostRegistrations().size(), before);
   EXPECT_EQ(g_heard.size(), viewsMade) << "no window was left behind by a refusal";
+}
+
+TEST_F(HostRegistrationsTest, WindowTemplatesAreFoundByNameUntilTheHostShutsDown) {
+  CProbeResource& module = Add(1, "Murmelo", 0);
+  ASSERT_TRUE(module.RegistZylWndTemplate(3002, 0, "TyrnWnd", "Tyrn", "", RUNTIME_CLASS(CProbeView), 0));
+  ASSERT_TRUE(module.RegistZylWndTemplate(3003, 0, "超文本视图", "窗口", "", RUNTIME_CLASS(CNotAWindow), 0));
+  EXPECT_EQ(CZylResource::GetZylWndRuntimeClassFromTemplate("TyrnWnd"), RUNTIME_CLASS(CProbeView));
+  EXPECT_EQ(CZylResource::GetZylWndRuntimeClassFromTemplate("超文本视图"), RUNTIME_CLASS(CNotAWindow));
+  for (const char* unknown : {"Tyrn", "tyrnwnd", "", static_cast<const char*>(nullptr)})
+    EXPECT_EQ(CZylResource::GetZylWndRuntimeClassFromTemplate(unknown), nullptr) << (unknown ? unknown : "null");
+  zylfc::ReleaseHostRegistrations();
+  EXPECT_EQ(CZylResource::GetZylWndRuntimeClassFromTemplate("TyrnWnd"), nullptr);
+}
+
+TEST_F(HostRegistrationsTest, ActivatingADockViewTellsItAndTheOneItReplaces) {
+  CProbeResource& module = Add(1, "Kestro", 0);
+  for (const int id : {3001, 3002})
+    ASSERT_NE(module.LoadDockView(("视图" + std::to_string(id)).c_str(), "", 0, id, 0, kDockRect,
+                                  RUNTIME_CLASS(CActivationView), nullptr, 0, 0, 0, 0, 0, 0),
+              nullptr);
+  g_heard.clear();
+  EXPECT_TRUE(CZylDataChannelCtrl::ActiveZylView(3001, -1, 0, 1));
+  EXPECT_TRUE(CZylDataChannelCtrl::ActiveZylView(3002, -1, 0, 1));
+  EXPECT_TRUE(CZylDataChannelCtrl::ActiveZylView(3002, -1, 0, 1));
+  EXPECT_EQ(g_heard, (std::vector<std::string>{"3001 on", "3001 off", "3002 on", "3002 on"}))
+      << "activated again: told again, nobody told off";
+}
+
+TEST_F(HostRegistrationsTest, RegistryIntegersAreTheHostsByNameWithTheCallersDefault) {
+  EXPECT_EQ(CZylDataChannelCtrl::GetRegistryInt(zylfc::kRegistryStartPage, 1), 1) << "unset";
+  zylfc::SetRegistryInt(zylfc::kRegistryStartPage, 0);
+  EXPECT_EQ(CZylDataChannelCtrl::GetRegistryInt(zylfc::kRegistryStartPage, 1), 0);
+  EXPECT_EQ(CZylDataChannelCtrl::GetRegisterInt(zylfc::kRegistryStartPage, 1, 7), 7)
+      << "apart from the modules' registered integers";
+  EXPECT_EQ(CZylDataChannelCtrl::GetRegistryInt(nullptr, 5), 5);
+  zylfc::ReleaseHostRegistrations();
+  EXPECT_EQ(CZylDataChannelCtrl::GetRegistryInt(zylfc::kRegistryStartPage, 1), 1);
 }
 
 TEST_F(HostRegistrationsTest, ViewsAreFoundShownHiddenActivatedAndDestroyedAtRelease) {

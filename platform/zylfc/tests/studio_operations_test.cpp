@@ -12,6 +12,7 @@
 #include "win/gdi.h"
 #include "zylfc/SystemInformation.h"
 #include "zylfc/ZylAppStudioBox.h"
+#include "zylfclng/ZylFCLng.h"
 
 using apptest::StudioViewTest;
 using testing::AllOf;
@@ -282,6 +283,19 @@ TEST(StudioLanguageMenuTest, ListsTheHostsLanguagesAsRadioItemsWithTheCurrentOne
   EXPECT_EQ(studio.CreateLanguageMenu(&unmade), 0);
   EXPECT_EQ(studio.CreateLanguageMenu(nullptr), 0);
   zylfc::ReleaseStudioRegistrations();
+}
+
+TEST(StudioLanguageMenuTest, TheLanguageLibraryFollowsTheHostsLanguage) {
+  for (const int codePage : {zylfc::kLanguageTraditionalChinese, zylfc::kLanguageEnglish,
+                             zylfc::kLanguageSimplifiedChinese}) {
+    ASSERT_TRUE(zylfc::SetHostLanguage(codePage));
+    EXPECT_EQ(GetLngLanguage(), codePage);
+  }
+  ASSERT_TRUE(zylfc::SetHostLanguage(zylfc::kLanguageTraditionalChinese));
+  EXPECT_FALSE(zylfc::SetHostLanguage(437));
+  EXPECT_EQ(GetLngLanguage(), zylfc::kLanguageTraditionalChinese) << "a refused language changes nothing";
+  zylfc::ReleaseStudioRegistrations();
+  EXPECT_EQ(GetLngLanguage(), zylfc::kLanguageSimplifiedChinese);
 }
 
 // ---- The studio box's saved set ----------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "host_services_test_support.h"
 #include "win/clock.h"
 #include "zylfc/ZylDataChannelCtrl.h"
+#include "zylfc/ZylResource.h"
 
 namespace {
 
@@ -60,6 +61,23 @@ TEST_F(SystemInformationTest, FlagsTimeAndEdition) {
   zylfc::SetOemEdition(0x1000001);
   EXPECT_EQ(Channel::GetQorOEM_Information(0), 0x1000001);
   EXPECT_EQ(Channel::GetQorOEM_Information(1), 0);
+}
+
+TEST_F(SystemInformationTest, ServiceIsOnlineWhileAUserIsLoggedInAndTheLinkIsUp) {
+  EXPECT_FALSE(CZylResource::IsQorServiceOnline()) << "before login";
+  ASSERT_TRUE(zylfc::SetUserFolders("000001", "zhang"));
+  EXPECT_FALSE(CZylResource::IsQorServiceOnline()) << "a document opened without the server";
+  zylfc::SetOwnUser({"张", "zhang", "000001", "zhang", 3});
+  EXPECT_TRUE(CZylResource::IsQorServiceOnline());
+  zylfc::SetQorServiceOnline(false);
+  EXPECT_FALSE(CZylResource::IsQorServiceOnline()) << "link down";
+  zylfc::SetQorServiceOnline(true);
+  EXPECT_TRUE(CZylResource::IsQorServiceOnline()) << "link back";
+  zylfc::ClearUserFolders();
+  EXPECT_FALSE(CZylResource::IsQorServiceOnline()) << "logged out";
+  zylfc::SetQorServiceOnline(false);
+  zylfc::SetOwnUser({"张", "zhang", "000001", "zhang", 3});
+  EXPECT_TRUE(CZylResource::IsQorServiceOnline()) << "a new login brings the link up";
 }
 
 TEST_F(SystemInformationTest, UserDefinitionSettingsLiveInTheClientHome) {

@@ -192,6 +192,41 @@ TEST_F(ZylViewsTest, ArchivesViewSwitchesTabsAndTellsTheView) {
   EXPECT_NE(view.GetActiveArchivesWnd(), nullptr) << "another archive becomes the active one";
 }
 
+// The archives in tab order with their ids and titles.
+std::vector<std::string> WalkArchives(const CZylArchivesView& view) {
+  std::vector<std::string> walked;
+  POSITION pos = view.GetFirstArchivesWndPosition();
+  while (pos) {
+    int id = 0;
+    CWnd* wnd = view.GetNextArchivesWnd(pos, &id);
+    walked.push_back(std::to_string(id) + " " + view.GetArchivesWndName(wnd).GetString());
+  }
+  return walked;
+}
+
+TEST_F(ZylViewsTest, ArchivesAreWalkedInTabOrderWithTheirNames) {
+  CTestArchivesHost view;
+  Open(view);
+  EXPECT_EQ(view.GetFirstArchivesWndPosition(), nullptr) << "no archives";
+  for (const int id : {4601, 4603, 4602})
+    ASSERT_NE(view.AddArchivesWnd(("我的委托" + std::to_string(id - 4600)).c_str(), "", 7009, id, nullptr, 0), nullptr);
+  view.SetArchivesWndText(4603, "连接3:未登录");
+  EXPECT_EQ(WalkArchives(view), (std::vector<std::string>{"4601 我的委托1", "4603 连接3:未登录", "4602 我的委托2"}));
+
+  POSITION pos = view.GetFirstArchivesWndPosition();
+  EXPECT_EQ(view.GetNextArchivesWnd(pos), view.GetArchivesWnd(4601)) << "the id is optional";
+  ASSERT_TRUE(view.DelArchivesWnd(4603));
+  ASSERT_TRUE(view.DelArchivesWnd(4602));
+  EXPECT_EQ(view.GetNextArchivesWnd(pos), nullptr) << "a position past the archives left ends the walk";
+  EXPECT_EQ(pos, nullptr);
+  POSITION none = nullptr;
+  EXPECT_EQ(view.GetNextArchivesWnd(none), nullptr);
+
+  CZylView stranger;
+  EXPECT_EQ(view.GetArchivesWndName(&stranger), "");
+  EXPECT_EQ(view.GetArchivesWndName(nullptr), "");
+}
+
 TEST_F(ZylViewsTest, ToolBarButtonsHideEnableCheckAndSendCommandsToTheTarget) {
   ASSERT_TRUE(target_.CreateEx(0, nullptr, "target", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
   CZylView view;
@@ -233,6 +268,36 @@ TEST_F(ZylViewsTest, ToolBarButtonsHideEnableCheckAndSendCommandsToTheTarget) {
   CRect barRect = RectIn(*bar, view);
   EXPECT_EQ(barRect.top, 0);
   EXPECT_EQ(barRect.Width(), 400) << "docked along the top";
+}
+
+TEST_F(ZylViewsTest, AToolBarComesFromTheResourceModulesToolBarResource) {
+  ASSERT_TRUE(target_.CreateEx(0, nullptr, "target", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+  constexpr UINT kToolBar = 7001;
+  constexpr UINT kToolBitmap = 7008;
+  win::RegisterBitmapResource(kModule, kToolBitmap, win::PlaceholderPicture(kToolBitmap, 3 * 16, 16));
+  zylfc::RegisterToolBarResource(kModule, kToolBar, {32771, CZylToolBar::kSeparator, 32772, 32773}, 16, 16,
+                                 kToolBitmap);
+  CZylView view;
+  Open(view);
+  CZylToolBar* bar = view.LoadToolBar(kToolBar, "Tool_normal", 4500, 7000, &target_);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(view.GetZylToolBar("Tool_normal"), bar);
+  EXPECT_EQ(bar->GetLanguageGroup(), 4500);
+  EXPECT_EQ(bar->GetLanguageKeyID(), 7000u);
+  ASSERT_NE(bar->GetImageList(), nullptr) << "images from the resource's bitmap";
+  EXPECT_EQ(bar->GetButtonImage(32771), 0);
+  EXPECT_EQ(bar->GetButtonImage(32772), 1) << "the separator takes no image";
+  EXPECT_EQ(bar->GetButtonImage(32773), 2);
+  RECT rect{};
+  ASSERT_TRUE(bar->GetButtonRect(32772, &rect));
+  ASSERT_TRUE(win::ClickAt(*bar, CentreOf(rect)));
+  EXPECT_EQ(target_.commands, std::vector<UINT>{32772});
+
+  EXPECT_EQ(view.LoadToolBar(7002, "other", 4500, 7000), nullptr) << "no such resource";
+  AfxSetResourceHandle(reinterpret_cast<HINSTANCE>(0x7E20));
+  EXPECT_EQ(view.LoadToolBar(kToolBar, "Tool_other", 4500, 7000), nullptr) << "another module's resource";
+  AfxSetResourceHandle(kModule);
+  zylfc::UnregisterToolBarResources(kModule);
 }
 
 TEST_F(ZylViewsTest, AToolBarOfAViewMadeHiddenTakesItsPlaceBeforeTheViewShows) {

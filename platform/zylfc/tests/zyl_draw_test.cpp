@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "win/gdi_classes.h"
+#include "zylfc/ZylResource.h"
 
 namespace {
 
@@ -153,6 +155,74 @@ TEST(ZylDraw, IsInRectangleCountsTheLeftAndTopEdgesOnly) {
   for (const PointCase& c : cases)
     EXPECT_EQ(CZylDraw::isInRectangle(link, c.point), c.inside) << c.point.x << "," << c.point.y;
   EXPECT_FALSE(CZylDraw::isInRectangle(RECT{30, 40, 10, 20}, POINT{15, 25})) << "an inverted rectangle is empty";
+}
+
+TEST(ZylDraw, GradientRunsFromTheTopColourToTheBottomColourAcrossTheWholeRow) {
+  constexpr COLORREF kTop = RGB(0, 100, 200);
+  constexpr COLORREF kBottom = RGB(200, 100, 0);
+  Surface surface(6, 12);
+  CZylDraw::draw_GradientFillNS(surface.dc(), RECT{1, 1, 5, 11}, -1, kTop, kBottom);
+  EXPECT_EQ(surface.Pixel(1, 1), kTop);
+  EXPECT_EQ(surface.Pixel(4, 1), kTop);
+  int previousRed = -1;
+  for (int y = 1; y < 11; ++y) {
+    EXPECT_EQ(surface.Pixel(1, y), surface.Pixel(4, y)) << "row " << y << " is one colour";
+    EXPECT_GT(GetRValue(surface.Pixel(1, y)), previousRed) << "row " << y << " moves towards the bottom colour";
+    previousRed = GetRValue(surface.Pixel(1, y));
+  }
+  EXPECT_GE(previousRed, 180) << "the last row is near the bottom colour";
+  for (const POINT outside : {POINT{0, 0}, POINT{5, 5}, POINT{2, 11}, POINT{2, 0}})
+    EXPECT_EQ(surface.Pixel(outside.x, outside.y), kWhite) << outside.x << "," << outside.y;
+
+  CZylDraw::draw_GradientFillNS(nullptr, RECT{0, 0, 6, 12}, -1, kInk, kInk);
+  CZylDraw::draw_GradientFillNS(surface.dc(), RECT{3, 3, 3, 9}, -1, kInk, kInk);
+  EXPECT_EQ(surface.Pixel(0, 0), kWhite) << "a null DC and an empty rect draw nothing";
+}
+
+TEST(ZylDraw, RectangleBorderLiesInsideTheRectangleAndKeepsTheBackgroundColour) {
+  const struct {
+    const char* name;
+    int width;
+    std::vector<std::string> sketch;
+  } cases[] = {
+      {"one pixel", 1, {"......", ".####.", ".#..#.", ".#..#.", ".####.", "......"}},
+      {"two pixels", 2, {"......", ".####.", ".####.", ".####.", ".####.", "......"}},
+      {"below one is one", 0, {"......", ".####.", ".#..#.", ".#..#.", ".####.", "......"}},
+  };
+  for (const auto& c : cases) {
+    Surface surface(6, 6);
+    SetBkColor(*surface.dc(), RGB(1, 2, 3));
+    CZylDraw::draw_RectangleBorder(surface.dc(), RECT{1, 1, 5, 5}, kInk, 0, c.width);
+    EXPECT_EQ(surface.Sketch(6, 6), c.sketch) << c.name;
+    EXPECT_EQ(GetBkColor(*surface.dc()), RGB(1, 2, 3)) << c.name;
+  }
+}
+
+TEST(ZylDraw, BallIsALitDiscInItsSquare) {
+  constexpr COLORREF kGreen = RGB(0, 255, 0);
+  constexpr int kSize = CZylDraw::kZylBallSize;
+  Surface surface(20, 20);
+  CZylDraw::draw_Ball(surface.dc(), 2, 3, kGreen);
+  for (const POINT corner : {POINT{2, 3}, POINT{2 + kSize - 1, 3}, POINT{2, 3 + kSize - 1}})
+    EXPECT_EQ(surface.Pixel(corner.x, corner.y), kWhite) << "corner " << corner.x << "," << corner.y;
+  EXPECT_EQ(surface.Pixel(2 + 11, 3 + 11), kGreen) << "the shaded side has the ball's colour";
+  const COLORREF lit = surface.Pixel(2 + 5, 3 + 5);
+  EXPECT_EQ(GetGValue(lit), 255);
+  EXPECT_GT(GetRValue(lit), 100) << "the highlight is lighter";
+  EXPECT_EQ(surface.Pixel(2 + kSize, 3 + 8), kWhite) << "nothing right of the square";
+  EXPECT_NE(surface.Pixel(2, 3 + 8), kWhite) << "the disc touches its square's left edge";
+
+  Surface untouched(4, 4);
+  CZylDraw::draw_Ball(untouched.dc(), 0, 0, kInk, 0);
+  CZylDraw::draw_Ball(nullptr, 0, 0, kInk);
+  EXPECT_EQ(untouched.Sketch(4, 4), std::vector<std::string>(4, "....")) << "size 0 and a null DC draw nothing";
+}
+
+TEST(ZylDraw, FrameColoursGiveAGradientABorderAndTheButtonFaceOtherwise) {
+  EXPECT_NE(CZylResource::GetFrameColor(kZylFrameGradient, 0), CZylResource::GetFrameColor(kZylFrameGradient, 1));
+  EXPECT_NE(CZylResource::GetFrameColor(kZylFrameBorder, 0), CZylResource::GetFrameColor(kZylFrameGradient, 0));
+  for (const auto& [item, part] : {std::pair{kZylFrameGradient, 2}, std::pair{7, 0}, std::pair{kZylFrameBorder, -1}})
+    EXPECT_EQ(CZylResource::GetFrameColor(item, part), GetSysColor(COLOR_BTNFACE)) << item << "/" << part;
 }
 
 }  // namespace

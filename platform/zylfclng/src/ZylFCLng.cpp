@@ -1,6 +1,7 @@
 #include "zylfclng/ZylFCLng.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <map>
 #include <mutex>
@@ -27,6 +28,8 @@ struct Language {
     return found == groups.end() ? nullptr : &*found;
   }
 };
+
+std::atomic<int> g_languageSetting{0};
 
 Language& TheLanguage() {
   static Language* language = new Language;  // reached from module libraries unloading at any time
@@ -110,7 +113,11 @@ BOOL LoadLngGroupTexts(int groupId, LPCSTR path) {
   return TRUE;
 }
 
+int GetLngLanguage() { return g_languageSetting.load(); }
+
 namespace zylfclng {
+
+void SetLngLanguage(int codePage) { g_languageSetting.store(codePage); }
 
 std::vector<LngGroup> RegisteredLngGroups() {
   Language& language = TheLanguage();

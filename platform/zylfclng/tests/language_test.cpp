@@ -70,4 +70,11 @@ TEST_F(LanguageTest, LoadedTextsReplaceDefaultsWhereTheFileHasThem) {
   EXPECT_FALSE(LoadLngGroupTexts(3099, "C:\\words.lng")) << "group not registered";
 }
 
+TEST(LanguageSettingTest, IsZeroUntilTheHostTellsOneAndThenFollowsIt) {
+  EXPECT_EQ(GetLngLanguage(), 0);
+  zylfclng::SetLngLanguage(950);
+  EXPECT_EQ(GetLngLanguage(), 950);
+  zylfclng::SetLngLanguage(0);
+}
+
 }  // namespace

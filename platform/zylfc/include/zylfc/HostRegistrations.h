@@ -95,6 +95,10 @@ void ClearHostCalls();
 void SetHostCallListener(std::function<void(const HostCall&)> listener);
 void RecordHostCall(std::string_view name, std::string arguments);
 
+// An integer of the host's registry (CZylDataChannelCtrl::GetRegistryInt), kept until the host shuts down.
+void SetRegistryInt(std::string_view name, int value);
+inline constexpr char kRegistryStartPage[] = "StartPage";
+
 // The host's answer to CZylDataChannelCtrl::IsWindowsNT2000XP; 1 until set.
 void SetWindowsNT2000XP(int value);
 // The host program's file (CZylDataChannelCtrl::GetHostProgramPath); empty: the default.

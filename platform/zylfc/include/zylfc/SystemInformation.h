@@ -71,6 +71,9 @@ struct OwnUser {
 OwnUser OwnUserOfLoginAnswer(const CQorNode& answer);
 // Items 0x1000-0x1004 answer this user from now on, until ClearUserFolders.
 void SetOwnUser(const OwnUser& user);
+// The link to the platform's server went down (false) or came back (true); CZylResource::IsQorServiceOnline
+// answers true while a user is logged in (SetOwnUser) and the link is up.  ClearUserFolders logs out.
+void SetQorServiceOnline(bool online);
 void SetOemEdition(int edition);
 // Forgets everything set above (tests, host shutdown).
 void ResetHostInformation();

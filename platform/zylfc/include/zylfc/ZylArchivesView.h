@@ -48,6 +48,13 @@ class CZylArchivesView : public CZylView {
   // The tab of the archive of an id, in client coordinates; FALSE when there is none.
   BOOL GetArchivesTabRect(int id, LPRECT rect) const;
   void SetArchivesWndText(int id, LPCSTR title);
+  // A walk over the archives in tab order: GetFirstArchivesWndPosition gives the first position (null when
+  // there is none); GetNextArchivesWnd gives the window at pos, its id in *id when id isn't null, and moves
+  // pos on (null after the last).  Null for a null pos, or one past the archives there are now.
+  POSITION GetFirstArchivesWndPosition() const;
+  CWnd* GetNextArchivesWnd(POSITION& pos, int* id = nullptr) const;
+  // The tab title of an archive window; "" for a window the view doesn't hold.
+  CString GetArchivesWndName(const CWnd* wnd) const;
 
  protected:
   // The archives area: a derived view may take part of rect (client coordinates) for itself.

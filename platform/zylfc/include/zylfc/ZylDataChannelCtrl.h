@@ -241,6 +241,10 @@ class CZylDataChannelCtrl {
   // (defaultValue when none was set).  FALSE, with nothing kept, for a null or empty name.
   static BOOL SetRegisterInt(LPCSTR moduleName, int key, int value);
   static int GetRegisterInt(LPCSTR moduleName, int key, int defaultValue = 0);
+  // An integer of the host's own registry by name ("StartPage": whether a module runs as the workbench's
+  // start page), defaultValue when the host has none of that name.  The host sets them
+  // (zylfc::SetRegistryInt).
+  static int GetRegistryInt(LPCSTR name, int defaultValue = 0);
   // The animation of a window flying from one rectangle to another (screen coordinates).
   static void DrawWindowTrack(const RECT& from, const RECT& to, int style);
   // Hides (0) or shows (5, SW_SHOW) the host's main window.
@@ -295,6 +299,12 @@ class CZylDataChannelCtrl {
   // id.  The base keeps nothing.
   virtual int GetZylData(int id, void* buffer, int size);
   virtual int SetZylData(int id, const void* buffer, int size);
+
+  // ---- Processor codes -------------------------------------------------------------------------------------
+
+  // A processor code (WM_USER+1 with the code as wParam, or handed on by the host view to the windows of its
+  // mini dock); non-zero when handled.  The base handles nothing.
+  virtual LRESULT OnZylProcessor(UINT code, LPARAM param);
 
   // An accelerator of this object: the key (a virtual key) with the flags (0x8000 and the modifiers) gives
   // code to the object's command hook.  text1, text2 and flag describe it in the host's key list.  The host

@@ -29,8 +29,18 @@ class CZylDockCtrl {
   // images.  Null when the host has no window or count is below 0.
   CZylToolBar* LoadToolBar(UINT bitmapId, COLORREF transparent, const UINT* ids, int count, int cx, int cy,
                            LPCSTR name, CWnd* owner, CWnd* target);
+  // A tool bar named name from tool bar resource toolBarId of the module AfxGetResourceHandle names
+  // (zylfc::RegisterToolBarResource: its buttons, separators and bitmap, magenta transparent), its texts
+  // under the language key (group, key id); otherwise as above.  Null when the module has no such resource.
+  CZylToolBar* LoadToolBar(UINT toolBarId, LPCSTR name, int languageGroup, UINT languageKeyId,
+                           CWnd* target = nullptr);
   // The tool bar of a name; null when none.
   CZylToolBar* GetZylToolBar(LPCSTR name) const;
+
+  // The host made this view the active one (activated true, also when it was already) or another view
+  // took its place (false): the host's dock views when ActiveZylView brings one up, a frame's views when its
+  // active view changes or the frame itself is told.  The base does nothing.
+  virtual void OnActivateZylView(bool activated);
 
   // Every tool bar of this host: a button of that id shown or hidden, enabled or disabled.
   void ShowToolBarButton(UINT id, BOOL show);

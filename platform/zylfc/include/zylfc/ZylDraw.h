@@ -1,4 +1,5 @@
-// The host's drawing helpers: bitmaps drawn from a part of themselves, a small arrow, and a hit test.
+// The host's drawing helpers: bitmaps drawn from a part of themselves, a small arrow, a vertical gradient, a
+// border, a ball, and a hit test.
 //
 // Everything here draws through the DC it is given (logical coordinates, win/gdi.h) and keeps the DC's
 // selections and colours as they were; any thread may call them with a DC of its own.
@@ -30,6 +31,17 @@ class CZylDraw {
   // size / 3.  Nothing for a null DC or a size below 1.
   static void draw_ArrowEast(CDC* dc, int x, int y, int size, COLORREF colour);
 
+  // Fills rect with a vertical gradient from `from` on its top row to `to` on its bottom row.  direction is
+  // the host's (-1) and every value draws the same.  Nothing for a null DC or an empty rect.
+  static void draw_GradientFillNS(CDC* dc, const RECT& rect, int direction, COLORREF from, COLORREF to);
+  // A border width pixels wide (1 when below 1) along the inside of rect's edges, in colour; the inside is
+  // left as it is.  style is the host's (0, solid) and kept.  Nothing for a null DC or an empty rect.
+  static void draw_RectangleBorder(CDC* dc, const RECT& rect, COLORREF colour, int style, int width);
+  // A lit ball size pixels across (kZylBallSize unless given) with its bounding square's top left at (x, y):
+  // a disc in colour, lighter towards a highlight up and left of its centre; the square's corners are left
+  // as they are.  Nothing for a null DC or a size below 1.
+  static constexpr int kZylBallSize = 16;
+  static void draw_Ball(CDC* dc, int x, int y, COLORREF colour, int size = kZylBallSize);
   // Whether point lies in rect: left and top inside, right and bottom outside (PtInRect).
   static BOOL isInRectangle(const RECT& rect, POINT point);
 };

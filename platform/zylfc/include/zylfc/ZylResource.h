@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "win/cstring.h"
+#include "win/gdi.h"
 #include "win/msgbox.h"
 #include "win/wnd.h"
 #include "zylfc/ZylDataChannelCtrl.h"
@@ -112,6 +113,20 @@ class CZylResource : public CCmdTarget, public CZylDataChannelCtrl {
   BOOL RegistZylWndTemplate(int id, int n1, LPCSTR name, LPCSTR templateName, LPCSTR text, CRuntimeClass* windowClass,
                             int n2);
 
+  // The run-time class of the window template named name (RegistZylWndTemplate, by any module); null when
+  // none is registered under that name (null and "" included).
+  static CRuntimeClass* GetZylWndRuntimeClassFromTemplate(LPCSTR name);
+
+  // ---- The host's state and look ------------------------------------------------------------------------
+
+  // Whether the host's platform service is online: a user logged in with the server's answer
+  // (zylfc::SetOwnUser) and the link not reported down since (zylfc::SetQorServiceOnline).
+  static BOOL IsQorServiceOnline();
+  // A colour of the host's frame scheme: item kZylFrameGradient parts 0 and 1 the top and bottom of the
+  // frames' vertical gradient, item kZylFrameBorder part 0 their border and part 1 its light edge, item
+  // kZylFrameText part 0 the text on them and part 1 a note's.  Any other item or part: the button face.
+  static COLORREF GetFrameColor(int item, int part);
+
   // ---- Named system messages ---------------------------------------------------------------------------
 
   // Raises a named system message: the host keeps it, with wParam and lParam, until it is opened or
@@ -147,6 +162,11 @@ class CZylResource : public CCmdTarget, public CZylDataChannelCtrl {
 
 // The answer of ZylMessageBox's first custom button.
 constexpr int kZylFirstCustomButton = win::kFirstCustomButton;
+
+// Items of GetFrameColor.
+constexpr int kZylFrameBorder = 20;
+constexpr int kZylFrameText = 30;
+constexpr int kZylFrameGradient = 50;
 
 // Bits of the flags of OnProcessSystemMessage.
 constexpr int kSystemMessageAct = 0x1;

@@ -34,8 +34,11 @@ class CZylSuperFrameWnd : public CZylView {
   BOOL ShowView(CWnd* view, BOOL show);
   // The view the frame's commands go to; null before the first view.
   CWnd* GetActiveZylView() const { return m_pActiveView; }
-  // FALSE, with the active view unchanged, for a window that isn't a view of this frame.
+  // FALSE, with the active view unchanged, for a window that isn't a view of this frame.  A change tells the
+  // view left (OnActivateZylView(false)) and the new one (true).
   BOOL SetActiveZylView(CWnd* view);
+  // The frame is told: its active view is told the same.
+  void OnActivateZylView(bool activated) override;
   int GetViewCount() const { return static_cast<int>(m_views.size()); }
   // The view added index-th, or null.
   CWnd* GetView(int index) const;

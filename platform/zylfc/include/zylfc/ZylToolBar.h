@@ -213,9 +213,11 @@ class CZylToolBar : public CWnd {
 namespace zylfc {
 
 // A module's tool bar resource: the command ids of its buttons in order, 0 for a separator (which takes no
-// image of the strip), each image cx by cy.  Registered (or replaced) under the module's instance before
-// LoadToolBarToFrame loads it; UnregisterToolBarResources forgets a module's, for its unloading.
-void RegisterToolBarResource(HINSTANCE module, UINT id, std::vector<UINT> buttons, int cx = 16, int cy = 16);
+// image of the strip), each image cx by cy, from the module's bitmap bitmapId (0: the bitmap of the resource's
+// own id).  Registered (or replaced) under the module's instance before LoadToolBarToFrame or
+// CZylDockCtrl::LoadToolBar loads it; UnregisterToolBarResources forgets a module's, for its unloading.
+void RegisterToolBarResource(HINSTANCE module, UINT id, std::vector<UINT> buttons, int cx = 16, int cy = 16,
+                             UINT bitmapId = 0);
 void UnregisterToolBarResources(HINSTANCE module);
 
 // The main frame's tool bar of a caption (LoadToolBarToFrame); null when none.

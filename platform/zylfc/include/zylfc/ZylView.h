@@ -2,7 +2,8 @@
 // (CZylDockCtrl), windows sharing its area (CZylMiniDockCtrl) and the data channel.
 //
 // On WM_SIZE the view lays out its tool bars, then the rest of its client area (LayoutZylView: the mini
-// dock's windows, or a derived view's own parts).  WM_PAINT fills the background with the button face and
+// dock's windows, or a derived view's own parts).  A processor code (WM_USER+1, the code as wParam) goes to
+// the view's OnZylProcessor, whose answer is the message's, then to every window of its mini dock.  WM_PAINT fills the background with the button face and
 // calls OnDraw.  Derived views that handle WM_CREATE call CZylView::OnCreate first and give up on -1.
 //
 // Owner thread only.
@@ -17,6 +18,8 @@
 
 // Sent to a view after its window and its host's are made (CZylWnd, archive windows); no parameters.
 constexpr UINT WM_INITIALUPDATE = 0x0364;
+// A processor code for a host view or window: wParam the code, lParam its parameter.
+constexpr UINT kZylProcessorMessage = WM_USER + 1;
 
 class CZylView : public CWnd, public CZylDockCtrl, public CZylMiniDockCtrl, public CZylDataChannelCtrl {
   DECLARE_DYNCREATE(CZylView)
@@ -44,6 +47,7 @@ class CZylView : public CWnd, public CZylDockCtrl, public CZylMiniDockCtrl, publ
   void OnPaint();
   BOOL OnEraseBkgnd(CDC* pDC);
   LRESULT OnInitialUpdateMessage(WPARAM wParam, LPARAM lParam);
+  LRESULT OnProcessorMessage(WPARAM wParam, LPARAM lParam);
 
   DECLARE_MESSAGE_MAP()
 };

@@ -45,9 +45,12 @@ class CZylWnd : public CWnd, public CZylDockCtrl, public CZylDataChannelCtrl {
 
   // The length this window asks for in its dock, in pixels: size.cx its width when it is docked at the left
   // or right of another window, size.cy its height at the top or bottom; 0 leaves the length to the ratio
-  // it was docked with.  The size arrives as (0, 0); the base asks for nothing.  The dock asks again at
-  // every layout: a window whose wish changes calls ReflashMainFrame.
+  // it was docked with.  The size arrives as (0, 0); the base asks for what SetDockSize set.  The dock asks
+  // again at every layout: a window whose wish changes calls ReflashMainFrame.
   virtual void OnSetZylWndDockSize(CSize& size);
+  // The length the base's OnSetZylWndDockSize asks for: cx when docked left or right, cy at the top or
+  // bottom; -1 (or below) leaves it to the ratio.  The dock is laid out again.
+  void SetDockSize(int cx, int cy);
   // Asks the host to lay out again the frame this window is docked in: the view holding its mini dock, its
   // tool bars and docked windows.
   void ReflashMainFrame();
@@ -72,6 +75,7 @@ class CZylWnd : public CWnd, public CZylDockCtrl, public CZylDataChannelCtrl {
   CZylMiniDockCtrl* m_pMiniDock = nullptr;
   std::unique_ptr<CWnd> m_pView;
   BOOL m_bLocked = FALSE;
+  CSize m_dockSize{0, 0};
   int m_nKind = 0;
   int m_nOption = 0;
   int m_nFlag = 0;

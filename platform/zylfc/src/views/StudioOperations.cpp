@@ -9,6 +9,7 @@
 #include "win/menu.h"
 #include "zylfc/HostRegistrations.h"
 #include "zylfc/ZylAppStudioView.h"
+#include "zylfclng/ZylFCLng.h"
 
 namespace zylfc {
 namespace {
@@ -132,6 +133,7 @@ void ReleaseStudioRegistrations() {
     std::lock_guard lock(studio.mutex);
     std::swap(released, studio.kept);
     studio.language = kLanguageSimplifiedChinese;
+    zylfclng::SetLngLanguage(kLanguageSimplifiedChinese);
   }
   for (const StudioMenuButton& button : released.menuBarButtons) DeleteBitmap(button.bitmap);
   DestroyIcons(released.fileTypeIcons);
@@ -156,6 +158,7 @@ bool SetHostLanguage(int codePage) {
   StudioState& studio = Studio();
   std::lock_guard lock(studio.mutex);
   studio.language = codePage;
+  zylfclng::SetLngLanguage(codePage);
   return true;
 }
 

@@ -1,3 +1,4 @@
+#include "Position.h"
 #include "WindowOfClass.h"
 #include "zylfc/ZylArchivesView.h"
 
@@ -113,6 +114,28 @@ void CZylArchivesView::SetArchivesWndText(int id, LPCSTR title) {
   if (index < 0) return;
   m_archives[static_cast<std::size_t>(index)]->title = title ? title : "";
   Invalidate();
+}
+
+POSITION CZylArchivesView::GetFirstArchivesWndPosition() const {
+  return m_archives.empty() ? nullptr : zylfc::PositionOfIndex(0);
+}
+
+CWnd* CZylArchivesView::GetNextArchivesWnd(POSITION& pos, int* id) const {
+  if (!pos) return nullptr;
+  const std::size_t index = zylfc::IndexOfPosition(pos);
+  if (index >= m_archives.size()) {
+    pos = nullptr;
+    return nullptr;
+  }
+  pos = index + 1 < m_archives.size() ? zylfc::PositionOfIndex(index + 1) : nullptr;
+  const Archive& archive = *m_archives[index];
+  if (id) *id = archive.id;
+  return archive.wnd.get();
+}
+
+CString CZylArchivesView::GetArchivesWndName(const CWnd* wnd) const {
+  const int index = IndexOf(wnd);
+  return index < 0 ? CString() : m_archives[static_cast<std::size_t>(index)]->title;
 }
 
 void CZylArchivesView::CalcArchivesViewsRect(RECT&) {}

@@ -34,6 +34,8 @@ CZylDockCtrl::CZylDockCtrl(CWnd* host) : m_pDockHost(host) {}
 
 CZylDockCtrl::~CZylDockCtrl() = default;
 
+void CZylDockCtrl::OnActivateZylView(bool) {}
+
 CZylToolBar* CZylDockCtrl::LoadToolBar(UINT bitmapId, COLORREF transparent, const UINT* ids, int count, int cx, int cy,
                                        LPCSTR name, CWnd* owner, CWnd* target) {
   if (!m_pDockHost || !m_pDockHost->GetSafeHwnd() || count < 0 || (count > 0 && !ids)) return nullptr;

@@ -20,6 +20,7 @@ struct ToolBarResource {
   std::vector<UINT> buttons;
   int cx;
   int cy;
+  UINT bitmapId;
 };
 
 struct ToolBarResources {
@@ -66,10 +67,10 @@ FrameDock* FrameDockOf(CWnd* frame) {
 
 }  // namespace
 
-void RegisterToolBarResource(HINSTANCE module, UINT id, std::vector<UINT> buttons, int cx, int cy) {
+void RegisterToolBarResource(HINSTANCE module, UINT id, std::vector<UINT> buttons, int cx, int cy, UINT bitmapId) {
   ToolBarResources& resources = Resources();
   std::lock_guard lock(resources.mutex);
-  resources.byModuleAndId[{module, id}] = ToolBarResource{std::move(buttons), cx, cy};
+  resources.byModuleAndId[{module, id}] = ToolBarResource{std::move(buttons), cx, cy, bitmapId ? bitmapId : id};
 }
 
 void UnregisterToolBarResources(HINSTANCE module) {
@@ -100,9 +101,20 @@ CZylToolBar* CZylToolBar::LoadToolBarToFrame(UINT toolBarId, LPCSTR caption, int
   zylfc::FrameDock* dock = zylfc::FrameDockOf(frame);
   if (CZylToolBar* loaded = dock->GetZylToolBar(caption)) return loaded;
   // The frame is the target until the bar is associated with the window that takes its commands.
-  CZylToolBar* bar = dock->LoadToolBar(toolBarId, zylfc::kStripTransparent, resource->buttons.data(),
+  CZylToolBar* bar = dock->LoadToolBar(resource->bitmapId, zylfc::kStripTransparent, resource->buttons.data(),
                                        static_cast<int>(resource->buttons.size()), resource->cx, resource->cy,
                                        caption, frame, frame);
   if (bar) bar->EnableDocking(1);
+  return bar;
+}
+
+CZylToolBar* CZylDockCtrl::LoadToolBar(UINT toolBarId, LPCSTR name, int languageGroup, UINT languageKeyId,
+                                       CWnd* target) {
+  const std::optional<zylfc::ToolBarResource> resource = zylfc::FindToolBarResource(AfxGetResourceHandle(), toolBarId);
+  if (!resource) return nullptr;
+  CZylToolBar* bar = LoadToolBar(resource->bitmapId, zylfc::kStripTransparent, resource->buttons.data(),
+                                 static_cast<int>(resource->buttons.size()), resource->cx, resource->cy, name, nullptr,
+                                 target);
+  if (bar) bar->RegisterLanguageKeyID(languageGroup, languageKeyId, name);
   return bar;
 }

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Position.h"
+#include "WindowOfClass.h"
+
 #include "zylfc/ZylDockCtrl.h"
 #include "zylfc/ZylToolBar.h"
 #include "zylfc/ZylWnd.h"
@@ -11,6 +14,14 @@ namespace {
 
 // Whether a split at side divides the width (else the height).
 bool IsAcross(int side) { return side == kZylSideLeft || side == kZylSideRight; }
+
+// The child ids of a mode's windows: the main window's, then one more for each next window.
+constexpr UINT kZylModeWndIdFirst = 0xE100;
+
+bool IsUsablePlacement(const ZylVIEW_WNDDEFINE& placement) {
+  return placement.bySide >= kZylSideLeft && placement.bySide <= kZylSideBottom && placement.fProportion > 0 &&
+         placement.fProportion < 1;
+}
 
 }  // namespace
 
@@ -102,6 +113,8 @@ CZylMiniDockCtrl::CZylMiniDockCtrl(CWnd* host) : m_pMiniDockHost(host) {}
 
 CZylMiniDockCtrl::~CZylMiniDockCtrl() {
   for (CZylWnd* wnd : m_windows) wnd->m_pMiniDock = nullptr;
+  m_windows.clear();
+  m_modeWnds.clear();  // the windows of the mode go with their objects
 }
 
 void CZylMiniDockCtrl::AddZylWnd(CZylWnd* wnd) {
@@ -137,4 +150,108 @@ void CZylMiniDockCtrl::Reflash(int) { zylfc::RequestHostLayout(m_pMiniDockHost);
 
 void CZylMiniDockCtrl::RecalcMiniDockLayout(const CRect& rect) {
   if (m_root) m_root->Place(rect);
+}
+
+BOOL CZylMiniDockCtrl::AddZylWndTemplate(int, LPCSTR name, CRuntimeClass* runtimeClass, int wndType, int,
+                                         LPCSTR, CRuntimeClass*, CRuntimeClass* viewClass) {
+  if (!zylfc::IsCreatableWindowClass(runtimeClass) || !runtimeClass->IsDerivedFrom(RUNTIME_CLASS(CZylWnd)) ||
+      (viewClass && !zylfc::IsCreatableWindowClass(viewClass)))
+    return FALSE;
+  m_templates.push_back({name ? name : "", runtimeClass, wndType, viewClass});
+  return TRUE;
+}
+
+BOOL CZylMiniDockCtrl::AddZylWndDockMode(const ZylVIEW_MODEDEFINE* mode, void*) {
+  if (!mode || mode->nGroupCount < 0 || (mode->nGroupCount > 0 && !mode->pGroups)) return FALSE;
+  DockMode copy{*mode, {}, {}};
+  for (int g = 0; g < mode->nGroupCount; ++g) {
+    const ZylVIEW_GROUPDEFINE& group = mode->pGroups[g];
+    if (group.nWndCount < 0 || (group.nWndCount > 0 && !group.pWnds)) return FALSE;
+    std::vector<ZylVIEW_WNDDEFINE> windows(group.pWnds, group.pWnds + group.nWndCount);
+    if (!std::ranges::all_of(windows, IsUsablePlacement)) return FALSE;
+    copy.groups.push_back(group);
+    copy.windows.push_back(std::move(windows));
+  }
+  // The copy points to its own arrays.
+  copy.mode.pGroups = nullptr;
+  for (std::size_t g = 0; g < copy.groups.size(); ++g) copy.groups[g].pWnds = copy.windows[g].data();
+  if (!copy.groups.empty()) copy.mode.pGroups = copy.groups.data();
+  std::erase_if(m_modes, [mode](const DockMode& known) { return known.mode.nMode == mode->nMode; });
+  m_modes.push_back(std::move(copy));
+  return TRUE;
+}
+
+const CZylMiniDockCtrl::Template* CZylMiniDockCtrl::TemplateOf(int wndType) const {
+  auto found = std::ranges::find(m_templates, wndType, &Template::wndType);
+  return found == m_templates.end() ? nullptr : &*found;
+}
+
+std::unique_ptr<CZylWnd> CZylMiniDockCtrl::MakeModeWnd(const Template& from, int index) {
+  std::unique_ptr<CZylWnd> wnd(static_cast<CZylWnd*>(from.runtimeClass->CreateObject()));
+  CRect area;
+  m_pMiniDockHost->GetClientRect(&area);
+  if (!wnd->Create(from.name.c_str(), from.wndType, area, 0, kZylModeWndIdFirst + static_cast<UINT>(index), this, 1,
+                   from.viewClass))
+    return nullptr;
+  wnd->LockDockStatus(1);
+  return wnd;
+}
+
+void CZylMiniDockCtrl::ClearModeWnds() {
+  m_retired.clear();
+  for (ModeWnd& shown : m_modeWnds) {
+    if (!shown.owned) continue;
+    shown.owned->DestroyWindow();
+    // A window's own handling may have asked for the change: its object outlives this call.
+    m_retired.push_back(std::move(shown.owned));
+  }
+  m_modeWnds.clear();
+}
+
+BOOL CZylMiniDockCtrl::SetZylWndDockMode(int mode) {
+  if (!m_pMiniDockHost || !m_pMiniDockHost->GetSafeHwnd()) return FALSE;
+  auto found = std::ranges::find_if(m_modes, [mode](const DockMode& known) { return known.mode.nMode == mode; });
+  const Template* mainTemplate = TemplateOf(mode);
+  if (found == m_modes.end() || !mainTemplate) return FALSE;
+  std::unique_ptr<CZylWnd> main = MakeModeWnd(*mainTemplate, 0);
+  if (!main) return FALSE;
+  ClearModeWnds();
+  CZylWnd* mainWnd = main.get();
+  if (!m_root || !Cell::Find(m_root, mainWnd)) m_root = std::make_unique<Cell>(Cell{mainWnd});
+  m_modeWnds.push_back({{mode, mainTemplate->runtimeClass, mainWnd}, std::move(main)});
+  for (const std::vector<ZylVIEW_WNDDEFINE>& group : found->windows) {
+    for (const ZylVIEW_WNDDEFINE& placement : group) {
+      const Template* from = TemplateOf(placement.nWndType);
+      std::unique_ptr<CZylWnd> wnd = from ? MakeModeWnd(*from, static_cast<int>(m_modeWnds.size())) : nullptr;
+      if (wnd) DockZylWnd(wnd.get(), mainWnd, placement.bySide, placement.fProportion, 0, 0);
+      m_modeWnds.push_back({{placement.nWndType, from ? from->runtimeClass : nullptr, wnd.get()}, std::move(wnd)});
+    }
+  }
+  m_nDockMode = mode;
+  for (ModeWnd& shown : m_modeWnds)
+    if (shown.owned) shown.owned->ShowWindow(SW_SHOW);
+  Reflash(1);
+  OnDynZylWndCreateAfter();
+  return TRUE;
+}
+
+POSITION CZylMiniDockCtrl::GetFirstZylMiniDockPosition() const {
+  return m_modeWnds.empty() ? nullptr : zylfc::PositionOfIndex(0);
+}
+
+const ZylMINIDOCK_WND* CZylMiniDockCtrl::GetNextZylMiniDock(POSITION& pos) const {
+  if (!pos) return nullptr;
+  const std::size_t index = zylfc::IndexOfPosition(pos);
+  if (index >= m_modeWnds.size()) {
+    pos = nullptr;
+    return nullptr;
+  }
+  pos = index + 1 < m_modeWnds.size() ? zylfc::PositionOfIndex(index + 1) : nullptr;
+  return &m_modeWnds[index].entry;
+}
+
+void CZylMiniDockCtrl::SendProcessorToZylWnds(UINT code, LPARAM param) {
+  const std::vector<CZylWnd*> windows = m_windows;
+  for (CZylWnd* wnd : windows)
+    if (std::ranges::find(m_windows, wnd) != m_windows.end()) wnd->OnZylProcessor(code, param);
 }

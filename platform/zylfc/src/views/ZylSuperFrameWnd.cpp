@@ -34,11 +34,24 @@ BOOL CZylSuperFrameWnd::ShowView(CWnd* view, BOOL show) {
   return TRUE;
 }
 
+namespace {
+
+void TellActivation(CWnd* view, bool activated) {
+  if (auto* dock = dynamic_cast<CZylDockCtrl*>(view)) dock->OnActivateZylView(activated);
+}
+
+}  // namespace
+
 BOOL CZylSuperFrameWnd::SetActiveZylView(CWnd* view) {
   if (!HoldsView(view)) return FALSE;
+  if (view == m_pActiveView) return TRUE;
+  TellActivation(m_pActiveView, false);
   m_pActiveView = view;
+  TellActivation(view, true);
   return TRUE;
 }
+
+void CZylSuperFrameWnd::OnActivateZylView(bool activated) { TellActivation(m_pActiveView, activated); }
 
 CWnd* CZylSuperFrameWnd::GetView(int index) const {
   return index >= 0 && index < GetViewCount() ? m_views[static_cast<size_t>(index)].wnd.get() : nullptr;

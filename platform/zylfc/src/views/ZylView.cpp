@@ -9,6 +9,7 @@ BEGIN_MESSAGE_MAP(CZylView, CWnd)
   ON_WM_PAINT()
   ON_WM_ERASEBKGND()
   ON_MESSAGE(WM_INITIALUPDATE, &CZylView::OnInitialUpdateMessage)
+  ON_MESSAGE(kZylProcessorMessage, &CZylView::OnProcessorMessage)
 END_MESSAGE_MAP()
 
 CZylView::CZylView() : CZylDockCtrl(this), CZylMiniDockCtrl(this) {}
@@ -53,4 +54,11 @@ void CZylView::OnPaint() {
 LRESULT CZylView::OnInitialUpdateMessage(WPARAM, LPARAM) {
   OnInitialUpdate();
   return 0;
+}
+
+LRESULT CZylView::OnProcessorMessage(WPARAM wParam, LPARAM lParam) {
+  const UINT code = static_cast<UINT>(wParam);
+  const LRESULT answer = OnZylProcessor(code, lParam);
+  SendProcessorToZylWnds(code, lParam);
+  return answer;
 }

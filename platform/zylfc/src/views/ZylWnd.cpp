@@ -57,7 +57,12 @@ void CZylWnd::Show(int show, int) {
   ReflashMainFrame();
 }
 
-void CZylWnd::OnSetZylWndDockSize(CSize&) {}
+void CZylWnd::OnSetZylWndDockSize(CSize& size) { size = m_dockSize; }
+
+void CZylWnd::SetDockSize(int cx, int cy) {
+  m_dockSize = CSize(std::max(cx, 0), std::max(cy, 0));
+  ReflashMainFrame();
+}
 
 void CZylWnd::ReflashMainFrame() {
   if (m_pMiniDock) m_pMiniDock->Reflash(1);

@@ -27,7 +27,15 @@ CString GetLngText(int groupId, int textId, LPCSTR defaultText);
 // be read.
 BOOL LoadLngGroupTexts(int groupId, LPCSTR path);
 
+// The user-interface language setting: the code page of the host's language (936 simplified Chinese, 950
+// traditional Chinese, 1252 English), or 0 while no host has told one (simplified Chinese).  The host keeps
+// it (zylfc::SetHostLanguage); modules read it here.
+int GetLngLanguage();
+
 namespace zylfclng {
+// For the host: its language changed to codePage.
+void SetLngLanguage(int codePage);
+
 struct LngGroup {
   int groupId;
   CString productName;
