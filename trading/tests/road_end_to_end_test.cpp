@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "support/TradingRoad.h"
+#include "tests/support/TradingRoad.h"
 #include "win/clock.h"
 #include "win/textfield.h"
 #include "zyltest/ClientHomeRoot.h"
