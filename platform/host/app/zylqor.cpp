@@ -5,9 +5,11 @@
 // stand-in for the back office's web services (zylwebsvc::WebServiceStandIn) answering from the fixtures'
 // "webservices" folder; the login answer's service addresses may name its port as "{websvc-port}", its mail
 // service serves the fixture mailbox "Mailbox.xml" with the mail token word of the client's settings, and its
-// offline-information service the store "Outlines.xml".  What happens is printed in UTF-8, the web-service
-// calls at the end, one line each (the requests and answers whole go to "webservices.log" in the output
-// folder), and last where the pictures' index is; what went wrong in the script goes to stderr and makes the
+// offline-information service the store "Outlines.xml".  A trading server stand-in (tradesvc::TradeServerStandIn)
+// runs on the fixtures' back office "trading/backoffice.txt", and the login answer's trading service ("WTServer")
+// may name its port as "{trade-port}".  What happens is printed in UTF-8, the trading server's and the
+// web-service calls at the end, one line each (the web-service requests and answers whole go to
+// "webservices.log" in the output folder), and last where the pictures' index is; what went wrong in the script goes to stderr and makes the
 // exit status 1.
 //
 //   zylqor [--session-ms N] [--script FILE] [--manual-clock] [--modules DIR] [--fixtures DIR] [--root DIR]
@@ -43,12 +45,14 @@
 #include "host/PictureIndex.h"
 #include "host/QorClientResource.h"
 #include "host/RiriZirResource.h"
+#include "host/TradeCtrlResource.h"
 #include "host/ScriptPlayer.h"
 #include "host/SessionScript.h"
 #include "host/VandDataResource.h"
 #include "host/WorkbenchResource.h"
 #include "host/ZylHost.h"
 #include "ticklonnet/KivNetwork.h"
+#include "tradesvc/TradeServerStandIn.h"
 #include "websvc/WebServiceStandIn.h"
 #include "win/clock.h"
 #include "win/gbk.h"
@@ -112,8 +116,10 @@ constexpr ClientFolder kClientFolders[] = {{"zylqorico", "C:\\ZylQor\\zylconfig\
 constexpr char kWebServiceLog[] = "webservices.log";
 // The notice the host asks the workbench for after a login (CZylAppStudioView::ShowNoticePopup).
 constexpr int kNoticeKind = 1;
-// Where a service address of the login answer names the web-service stand-in's port.
+// Where a service of the login answer names the port of a stand-in: the web services' in its address, the
+// trading server's in its "Port".
 constexpr char kStandInPortMark[] = "{websvc-port}";
+constexpr char kTradeServerPortMark[] = "{trade-port}";
 constexpr char kUsage[] =
     "usage: zylqor [--session-ms N] [--script FILE] [--manual-clock] [--modules DIR] [--fixtures DIR] [--root DIR] "
     "[--output DIR]\n";
@@ -232,26 +238,50 @@ void PrintRegistrations() {
 }
 
 // Service and page addresses of the login answer that name the stand-in's port get it.
-void PointServicesAtStandIn(CQorNode& login, int standInPort) {
-  for (const char* path : {"Services/Service/Reserved", "Popup"}) {
-    CNodeList addresses;
-    login.SelectNodes(path, &addresses);
-    for (int i = 0; i < addresses.GetCount(); ++i) {
-      CString address = addresses.GetAt(i)->GetValue();
-      if (address.Replace(kStandInPortMark, std::to_string(standInPort).c_str()) > 0)
-        addresses.GetAt(i)->SetValue(address);
+// The ports the stand-ins listen at, for the marks in the login answer.
+struct StandInPorts {
+  int webServices;
+  int tradeServer;
+};
+
+void PointServicesAtStandIns(CQorNode& login, const StandInPorts& ports) {
+  const std::pair<const char*, int> marks[] = {{kStandInPortMark, ports.webServices},
+                                               {kTradeServerPortMark, ports.tradeServer}};
+  for (const char* path : {"Services/Service/Reserved", "Services/Service/Port", "Popup"}) {
+    CNodeList values;
+    login.SelectNodes(path, &values);
+    for (int i = 0; i < values.GetCount(); ++i) {
+      CString value = values.GetAt(i)->GetValue();
+      int replaced = 0;
+      for (const auto& [mark, port] : marks) replaced += value.Replace(mark, std::to_string(port).c_str());
+      if (replaced > 0) values.GetAt(i)->SetValue(value);
     }
   }
 }
 
-void LogIn(const Options& options, const zylhost::ServerFixture& server, zylhost::ZylHost& host, int standInPort) {
+// The trading servers the login answer names, as the trading plug-in and control will read them.
+void PrintTradingServices(CQorNode& login) {
+  CNodeList services;
+  login.SelectNodes("Services/Service", &services);
+  for (int i = 0; i < services.GetCount(); ++i) {
+    const CQorNode* service = services.GetAt(i);
+    if (service->GetValue("ServiceType") != zylhost::kTradeServiceType) continue;
+    Print("login answer: trading service \"" + win::GbkToUtf8(service->GetValue("Name").GetString()) + "\" at " +
+          win::GbkToUtf8(service->GetValue("IP").GetString()) + ":" +
+          win::GbkToUtf8(service->GetValue("Port").GetString()));
+  }
+}
+
+void LogIn(const Options& options, const zylhost::ServerFixture& server, zylhost::ZylHost& host,
+           const StandInPorts& ports) {
   std::string reason;
   std::unique_ptr<CQorNode> login = zylhost::ReadXmlFixture(options.fixtures / "login.xml", reason);
   if (!login) {
     Print("no login: " + win::GbkToUtf8(reason));
     return;
   }
-  PointServicesAtStandIn(*login, standInPort);
+  PointServicesAtStandIns(*login, ports);
+  PrintTradingServices(*login);
   host.OpenUserDocument(login.get(), server.server.route, login->GetValue("User/UserID").GetString());
 }
 
@@ -341,6 +371,27 @@ void StartWebServices(zylwebsvc::WebServiceStandIn& standIn, const Options& opti
     Print("web services at " + standIn.Address("") + ", answers from " + WebServiceFolder(options).string());
   else
     Print("no web services: the stand-in could not listen");
+}
+
+void StartTradeServer(const tradesvc::TradeServerStandIn& server, const Options& options) {
+  if (!server.IsListening()) {
+    Print("no trading server: the stand-in could not listen");
+    return;
+  }
+  Print("trading server at 127.0.0.1:" + std::to_string(server.Port()) + ", back office from " +
+        (options.fixtures / tradesvc::kBackOfficeFixture).string());
+  for (const std::string& problem : server.FixtureProblems()) Print("trading back office: " + problem);
+}
+
+// One line a request the trading server had: its code, account index, route and the record's size (the record
+// itself, which may carry passwords, is never printed).
+void ReportTradeCalls(const tradesvc::TradeServerStandIn& server) {
+  const std::vector<tradesvc::TradeCall> calls = server.Calls();
+  for (const tradesvc::TradeCall& call : calls)
+    Print("trading server call " + std::to_string(call.requestCode) + ", account " +
+          std::to_string(call.accountIndex) + ", route \"" + win::GbkToUtf8(call.route) + "\", " +
+          std::to_string(call.record.size()) + " bytes");
+  Print(std::to_string(calls.size()) + " trading server call(s)");
 }
 
 // The files of the fixtures' client folders, copied into the client's folders; a folder the fixtures lack is
@@ -453,7 +504,7 @@ std::vector<std::string> RunSession(const Options& options, zylhost::SessionScri
   return player.Finish();
 }
 
-// The host's whole life: its files, the relay, the web services and the messaging network, the modules, the
+// The host's whole life: its files, the trading server, the relay, the web services and the messaging network, the modules, the
 // login, the session and the shutdown.  Returns the exit status.
 int RunHost(const Options& options, zylhost::SessionScript script) {
   std::error_code error;
@@ -467,6 +518,8 @@ int RunHost(const Options& options, zylhost::SessionScript script) {
   // Before the relay, which calls it, and the modules, whose login answer names it.
   InstallClientFiles(options);
   InstallClientFolders(options);
+  const tradesvc::TradeServerStandIn tradeServer(options.fixtures);
+  StartTradeServer(tradeServer, options);
   zylwebsvc::WebServiceStandIn webServices(WebServiceFolder(options));
   StartWebServices(webServices, options);
   PrepareMailService(webServices, options);
@@ -492,7 +545,7 @@ int RunHost(const Options& options, zylhost::SessionScript script) {
   PrintRegistrations();
   if (server) {
     zylqor::MarkMessagingEnabled();
-    LogIn(options, *server, host, webServices.Port());
+    LogIn(options, *server, host, {webServices.Port(), tradeServer.Port()});
     zylqor::SwitchMessagingOn(host.Log());
     PrintWorkbench();
     PrintStudioBox();
@@ -508,6 +561,7 @@ int RunHost(const Options& options, zylhost::SessionScript script) {
   hostWindow.DestroyWindow();
   host.Shutdown();
   Print("session ended");
+  ReportTradeCalls(tradeServer);
   ReportWebServiceCalls(webServices, options.output);
   for (const std::string& text : errors) std::cerr << "zylqor: error: " << text << "\n";
   return errors.empty() ? 0 : 1;

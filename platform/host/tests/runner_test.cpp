@@ -143,4 +143,33 @@ TEST(Runner, PlaysTheMessagingRoad) {
   EXPECT_EQ(log.find(Utf8(u8"议程见&amp;amp;")), std::string::npos) << "the marquee's text escaped twice";
 }
 
+// The port printed right after text (its digits up to the next comma or line end); empty when text isn't there.
+std::string PortAfter(const std::string& printed, const std::string& text) {
+  const std::size_t at = printed.find(text);
+  if (at == std::string::npos) return {};
+  const std::size_t from = at + text.size();
+  return printed.substr(from, printed.find_first_of(",\n", from) - from);
+}
+
+// A short session with the test modules: the trading server stand-in starts before the modules, the login
+// answer's trading service names its port, and its calls are listed after the session.
+TEST(Runner, StartsTheTradingServerAndNamesItsPortInTheLoginAnswer) {
+  const zyltest::TempFolder folder("zylqor_trading");
+  const fs::path script = folder.Path() / "short.txt";
+  std::ofstream(script) << "wait 100ms\n";
+  const RunnerOutcome outcome =
+      RunRunner({"--session-ms", "100", "--modules", ZYL_TEST_MODULE_DIR, "--script", script.string(), "--root",
+                 (folder.Path() / "root").string(), "--output", (folder.Path() / "output").string()});
+  EXPECT_TRUE(ExitedWith(outcome, 0)) << outcome.printed;
+  const std::string port = PortAfter(outcome.printed, "zylqor: trading server at 127.0.0.1:");
+  ASSERT_FALSE(port.empty()) << outcome.printed;
+  EXPECT_NE(port, "0");
+  EXPECT_EQ(PortAfter(outcome.printed, Utf8(u8"zylqor: login answer: trading service \"委托服务\" at 127.0.0.1:")), port)
+      << outcome.printed;
+  EXPECT_EQ(outcome.printed.find("trading back office:"), std::string::npos) << "the fixture reads whole";
+  const std::size_t listed = outcome.printed.find(" trading server call(s)\n");
+  ASSERT_NE(listed, std::string::npos) << outcome.printed;
+  EXPECT_GT(listed, outcome.printed.find("zylqor: session ended")) << "listed after the session";
+}
+
 }  // namespace

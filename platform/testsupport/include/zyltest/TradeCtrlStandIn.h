@@ -1,20 +1,46 @@
-// The trading control "ZylTradCtrl" as the trading plug-in meets it in its tests: the path of its settings
-// file (code -14), the rewrites it is told of (-15), the password's stored form (-16, a reversible transform
-// of the stand-in's own) and the titles (-11) and windows (6) it is given.  Other codes answer as the base.
-// Register it as kResourceName under kResourceId (zylhost::ZylHost::AddHostResource).
+// The trading control "ZylTradCtrl" as a trading plug-in meets it in tests that script its answers.  It keeps
+// every call, answers the settings codes (the path of its settings file, -14; the rewrites it is told of,
+// -15; the password's stored form, -16, a reversible transform of its own; the titles, -11, and windows, 6,
+// it is given), records the send blocks with their request records (10) and the reads (11), answers reads
+// from scripted answer sets, the shareholder records (42) from per-connection lists, and the number of
+// client modules (23).  Other codes answer 0.
+//
+// Register it as kResourceName under kResourceId (zylhost::ZylHost::AddHostResource), or attach it to a
+// registration of CZylResource's class (zylfc::AttachResourceObject).
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <map>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "tradectrl/TradeCtrl.h"
+#include "tradectrl/TradeRecords.h"
 #include "win/textfield.h"
 #include "zylfc/ZylResource.h"
 
 namespace zyltest {
+
+// A send the control took: the block and the request record's bytes (nDataSize of them).
+struct SentRequest {
+  tagTradeSendReq block;
+  std::string record;
+};
+
+// An answer set the control holds for (connection, request code, set).
+struct ScriptedAnswerSet {
+  std::string code = tradectrl::kAnswerSucceeded;
+  std::string message;
+  int recordSize = 0;
+  std::string records;     // recordSize bytes each
+  int countAnswered = -1;  // what a count read answers; -1: the number of records
+};
 
 class CTradeCtrlStandIn : public CZylResource {
  public:
@@ -23,10 +49,18 @@ class CTradeCtrlStandIn : public CZylResource {
   // What the stored form of a password starts with; the rest is its bytes, each changed and in hex.
   static constexpr std::string_view kStoredPrefix = "enc:";
 
+  struct Call {
+    int code;
+    WPARAM wParam;
+    LPARAM lParam;
+  };
+
+  CTradeCtrlStandIn() = default;
   // settingsPath: the Windows path code -14 answers ("" names no file).
   explicit CTradeCtrlStandIn(std::string settingsPath) : m_settingsPath(std::move(settingsPath)) {}
 
-  LONG ResourceData(int code, WPARAM wParam, LPARAM lParam, char* buffer, int length, char** out) override {
+  LONG ResourceData(int code, WPARAM wParam, LPARAM lParam, char* buffer, int length, char** /*out*/) override {
+    calls.push_back({code, wParam, lParam});
     switch (code) {
       case tradectrl::kSettingsPath:
         zylfc::PutReplyText(buffer, length, m_settingsPath);
@@ -42,8 +76,17 @@ class CTradeCtrlStandIn : public CZylResource {
       case tradectrl::kUnregisterNotify:
         unregistered.push_back(wParam);
         return 1;
+      case tradectrl::kSend:
+        return Send(*reinterpret_cast<tagTradeSendReq*>(wParam), lParam);
+      case tradectrl::kRead:
+        reads.push_back(*reinterpret_cast<tagTradeReadReq*>(wParam));
+        return Read(reads.back(), buffer, length);
+      case tradectrl::kHolders:
+        return Holders(static_cast<int>(wParam), buffer, length);
+      case tradectrl::kClientModules:
+        return clientModules;
       default:
-        return CZylResource::ResourceData(code, wParam, lParam, buffer, length, out);
+        return 0;
     }
   }
 
@@ -57,9 +100,46 @@ class CTradeCtrlStandIn : public CZylResource {
     return stored;
   }
 
+  // The codes called, in order.
+  std::vector<int> Codes() const {
+    std::vector<int> codes;
+    for (const Call& call : calls) codes.push_back(call.code);
+    return codes;
+  }
+  // (code, connection id) of the calls of the given codes, in order.
+  std::vector<std::pair<int, int>> CallsOf(std::initializer_list<int> wanted) const {
+    std::vector<std::pair<int, int>> found;
+    for (const Call& call : calls)
+      if (std::find(wanted.begin(), wanted.end(), call.code) != wanted.end())
+        found.emplace_back(call.code, static_cast<int>(call.wParam));
+    return found;
+  }
+
+  void SetAnswer(int connectId, int requestCode, int set, ScriptedAnswerSet answer) {
+    answers[{connectId, requestCode, set}] = std::move(answer);
+  }
+  // Answer set 2 of the login: the numbers of the functions the server offers.
+  void SetFunctions(int connectId, const std::vector<int>& numbers) {
+    ScriptedAnswerSet set;
+    set.recordSize = sizeof(int);
+    set.records.assign(reinterpret_cast<const char*>(numbers.data()), numbers.size() * sizeof(int));
+    SetAnswer(connectId, tradectrl::kLogin, 2, set);
+  }
+
+  std::vector<Call> calls;
+  // Settings.
   int rewrites = 0;
   std::vector<std::pair<int, std::string>> titles;  // view id and title of each -11
   std::vector<WPARAM> unregistered;
+  // The request road.
+  std::vector<SentRequest> sent;
+  std::vector<tagTradeReadReq> reads;
+  short outValue = 77;  // what a send leaves in the block's out value
+  int sendResult = 1;
+  int clientModules = 1;
+  std::map<int, std::vector<tagAns_Fun1020_Ext>> holders;  // per connection id
+  std::map<int, int> holderCountAnswered;                  // a count that differs from the records held
+  std::map<std::tuple<int, int, int>, ScriptedAnswerSet> answers;
 
  private:
   static constexpr unsigned char kMask = 0x5A;
@@ -82,6 +162,41 @@ class CTradeCtrlStandIn : public CZylResource {
     if (converted.size() >= static_cast<std::size_t>(length)) return -1;
     win::CopyToField(buffer, static_cast<std::size_t>(length), converted);
     return static_cast<LONG>(converted.size());
+  }
+
+  LONG Send(tagTradeSendReq& block, LPARAM request) {
+    block.nOut = outValue;
+    SentRequest taken{block, {}};
+    if (request && block.nDataSize > 0)
+      taken.record.assign(reinterpret_cast<const char*>(request), static_cast<std::size_t>(block.nDataSize));
+    sent.push_back(taken);
+    return sendResult;
+  }
+
+  LONG Read(const tagTradeReadReq& block, char* destination, int most) {
+    const auto found = answers.find({block.nConnectID, block.nRequestCode, block.nSet});
+    if (found == answers.end()) return 0;
+    const ScriptedAnswerSet& set = found->second;
+    if (block.pHead) {
+      std::strncpy(block.pHead->szCode, set.code.c_str(), sizeof block.pHead->szCode);
+      std::strncpy(block.pHead->szMessage, set.message.c_str(), sizeof block.pHead->szMessage);
+    }
+    const int held = set.recordSize > 0 ? static_cast<int>(set.records.size()) / set.recordSize : 0;
+    if (!destination) return set.countAnswered >= 0 ? set.countAnswered : held;
+    const int copied = std::min(held, most);
+    std::memcpy(destination, set.records.data(), static_cast<std::size_t>(copied * set.recordSize));
+    return copied;
+  }
+
+  LONG Holders(int connectId, char* buffer, int most) {
+    const std::vector<tagAns_Fun1020_Ext>& records = holders[connectId];
+    if (!buffer) {
+      const auto counted = holderCountAnswered.find(connectId);
+      return counted != holderCountAnswered.end() ? counted->second : static_cast<LONG>(records.size());
+    }
+    const int copied = std::min(static_cast<int>(records.size()), most);
+    std::memcpy(buffer, records.data(), static_cast<std::size_t>(copied) * sizeof(tagAns_Fun1020_Ext));
+    return copied;
   }
 
   std::string m_settingsPath;
