@@ -358,8 +358,10 @@ TEST_F(ComposePaneTest, ALineThePeerRefusesWaitsInTheOfflineQueue) {
     pane.SendOfflineQueue(*lock.Session(), kPeerAddress);
   }
   EXPECT_TRUE(pane.GetOfflineQueue().empty());
+  // The two lines go one after the other; the peer's network may still be reading the second.
+  ASSERT_TRUE(zyltest::WaitUntil([&] { return peer_.Messages().size() >= 2; }));
   std::vector<std::string> heard;
-  for (const auto& message : PeerHeard()) heard.push_back(message.text);
+  for (const auto& message : peer_.Messages()) heard.push_back(message.text);
   EXPECT_EQ(heard, (std::vector<std::string>{"你好", "再说"}));
 }
 
