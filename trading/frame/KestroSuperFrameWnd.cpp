@@ -25,6 +25,7 @@ constexpr char kSettingsFileKind[] = "设置文件";
 // The views of the function view's set-up, found by their class names.
 constexpr char kConnectionsViewClass[] = "CZylView_Archives";
 constexpr char kLockViewClass[] = "CZylView_SaveScreen";
+constexpr char kTradeMaeName[] = "TradeMae";
 constexpr int kQuietModeSlot = 81;
 constexpr BYTE kToolShowAtStart[5] = {1, 1, 1, 0, 0};
 
@@ -108,7 +109,6 @@ CKestro_SuperFrameWnd::CKestro_SuperFrameWnd() {
 
 CKestro_SuperFrameWnd::~CKestro_SuperFrameWnd() {
   if (g_pKestroFrame == this) g_pKestroFrame = nullptr;
-  delete[] m_pPartnerInfo;
   delete[] m_pBranchRows;
   int viewId = 0;
   std::memcpy(&viewId, m_SetZylBlock + kZylBlockViewOffset, sizeof viewId);
@@ -411,6 +411,23 @@ CZylWnd_TreeGroup* CKestro_SuperFrameWnd::FindSessionByConnectID(int connectId) 
     if (session && session->HasConnectID(connectId)) return session;
   }
   return nullptr;
+}
+
+void CKestro_SuperFrameWnd::AddPartnerViews() {
+  if (m_bPartnerViewsAdded) return;
+  m_bPartnerViewsAdded = 1;
+  m_pPartnerInfo = std::make_unique<tagTradePartner[]>(kMaxPartnerViews);
+  const int offered = m_pTradeCtrl.GetPartners(reinterpret_cast<char*>(m_pPartnerInfo.get()),
+                                               kMaxPartnerViews * static_cast<int>(sizeof(tagTradePartner)));
+  m_nPartnerCount = std::clamp(offered, 0, kMaxPartnerViews);
+  for (int i = 0; i < m_nPartnerCount; ++i) {
+    const tagTradePartner& partner = m_pPartnerInfo[i];
+    const std::string name = win::FieldText(partner.szName, sizeof partner.szName);
+    m_arrPartnerView[i] =
+        AddView(name.c_str(), 2, partner.nDockPosition, 0, partner.pViewClass, nullptr, 0, 0.2F, 1);
+    if (m_arrPartnerView[i]) ShowView(m_arrPartnerView[i], FALSE);
+    if (name == kTradeMaeName) m_bHasTradeMae = 1;
+  }
 }
 
 bool CKestro_SuperFrameWnd::TakesNotifications() const {

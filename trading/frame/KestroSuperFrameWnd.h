@@ -101,6 +101,9 @@ class CKestro_SuperFrameWnd : public CZylSuperFrameWnd {
   CZylWnd_TreeGroup* FindSessionByConnectID(int connectId) const;
   // Registers the settings file's ids with this frame.
   void RegisterSettings();
+  // Adds a hidden view for each partner module the control offers (code -18), at most kMaxPartnerViews;
+  // once per frame.
+  void AddPartnerViews();
 
   // Code 1000 with a block of at least kZylBlockSize bytes whose size and code fields agree: taken, 1.
   int SetZylData(int id, const void* buffer, int size) override;
@@ -147,7 +150,7 @@ class CKestro_SuperFrameWnd : public CZylSuperFrameWnd {
   int m_nLoginConnect = -1;
   int m_bLoginBusy = 0;
   int m_bReconnect = 0;
-  BYTE* m_pPartnerInfo = nullptr;
+  std::unique_ptr<tagTradePartner[]> m_pPartnerInfo;
   int m_nPartnerCount = 0;
   int m_bPartnerViewsAdded = 0;
   int m_bHasTradeMae = 0;

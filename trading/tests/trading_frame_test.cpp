@@ -3,6 +3,7 @@
 // notifications, closing, and what other modules hand over.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -32,11 +33,25 @@ class FrameTradeCtrl : public CTradeCtrlStandIn {
       return loggedIn;
     }
     if (code == tradectrl::kPassOnForeignTraffic) return passOn;
+    if (code == tradectrl::kPartners) {
+      const int fits = std::min(static_cast<int>(partners.size()), length / static_cast<int>(sizeof(tagTradePartner)));
+      std::memcpy(buffer, partners.data(), static_cast<std::size_t>(fits) * sizeof(tagTradePartner));
+      return fits;
+    }
     return CTradeCtrlStandIn::ResourceData(code, wParam, lParam, buffer, length, out);
   }
   int loggedIn = 0;
   int passOn = 0;
+  std::vector<tagTradePartner> partners;
 };
+
+tagTradePartner Partner(const char* name, int dockPosition) {
+  tagTradePartner partner{};
+  std::strncpy(partner.szName, name, sizeof partner.szName - 1);
+  partner.nDockPosition = dockPosition;
+  partner.pViewClass = RUNTIME_CLASS(CZylView);
+  return partner;
+}
 
 // Registers a resource object under a name for the test.
 class ScopedModule {
@@ -505,6 +520,40 @@ TEST_F(FrameTest, SelectConnectionCommandsShowTheTabOfTheirWindowId) {
   EXPECT_EQ(tabs->GetActiveArchivesWnd(), sessions_[0]);
   frame_->SendMessage(WM_COMMAND, kestro::kCommandSelectLast, 0);
   EXPECT_EQ(tabs->GetActiveArchivesWnd(), sessions_[0]) << "the last command of the range does nothing";
+}
+
+TEST_F(FrameTest, PartnerViewsAreAddedHiddenAndTakeTheirSessionsTraffic) {
+  ASSERT_NO_FATAL_FAILURE(CreateFrameWithSessions());
+  control_.partners = {Partner("Basket", 3), Partner("TradeMae", 4)};
+  frame_->AddPartnerViews();
+  frame_->AddPartnerViews();
+  ASSERT_EQ(frame_->m_nPartnerCount, 2);
+  EXPECT_EQ(frame_->GetViewCount(), 4) << "added once";
+  EXPECT_EQ(frame_->m_bHasTradeMae, 1);
+  CWnd* partner = frame_->m_arrPartnerView[0];
+  ASSERT_NE(partner, nullptr);
+  EXPECT_FALSE(partner->IsWindowVisible());
+  EXPECT_EQ(frame_->m_arrPartnerView[2], nullptr);
+
+  current_->m_hNotifyWnd = partner->GetSafeHwnd();
+  frame_->OnZylProcessor(32782, 0);
+  EXPECT_EQ(TakeProcessors(partner->GetSafeHwnd()),
+            (std::vector<std::pair<WPARAM, LPARAM>>{{kestro::kProcessorChooseFunction, 4}}));
+  MSG key = Message(frame_->GetSafeHwnd(), WM_KEYDOWN, VK_F1, 0);
+  EXPECT_TRUE(frame_->PreTranslateMessage(&key));
+  EXPECT_EQ(current_->m_nFunctionCode, 0) << "the partner view takes the key";
+  const LPARAM query = MAKELPARAM(0, 1023);
+  Notify(tradectrl::kForeignTrafficMessage, MAKEWPARAM(0, kConnectId), query);
+  EXPECT_EQ(TakeProcessors(partner->GetSafeHwnd()),
+            (std::vector<std::pair<WPARAM, LPARAM>>{{kestro::kProcessorForeignTraffic, query}}));
+  EXPECT_TRUE(TakeProcessors(frame_->m_pFunView->GetSafeHwnd()).empty());
+
+  frame_->OnZylProcessor(kestro::kProcessorShowView, reinterpret_cast<LPARAM>(partner->GetSafeHwnd()));
+  EXPECT_TRUE(partner->IsWindowVisible());
+  EXPECT_FALSE(frame_->m_pFunView->IsWindowVisible());
+  frame_->OnZylProcessor(kestro::kProcessorShowView, reinterpret_cast<LPARAM>(frame_->m_pFunView->GetSafeHwnd()));
+  EXPECT_FALSE(partner->IsWindowVisible());
+  EXPECT_TRUE(frame_->m_pFunView->IsWindowVisible());
 }
 
 }  // namespace
