@@ -189,12 +189,23 @@ void CKestro_SuperFrameWnd::AddViews() {
 
 void CKestro_SuperFrameWnd::OnDestroy() {
   KillTimer(kIdleLockTimer);
-  if (g_pKestroFrame == this) {
+  const bool pluginFrame = g_pKestroFrame == this;
+  if (pluginFrame) {
     CloseEverySession();
     g_pKestroFrame = nullptr;
   }
   CZylSuperFrameWnd::OnDestroy();
-  if (m_bRegistered) m_pTradeCtrl.UnregisterNotify(GetSafeHwnd());
+  if (pluginFrame) Unregister();
+}
+
+void CKestro_SuperFrameWnd::CloseForDocument() {
+  CloseEverySession();
+  Unregister();
+  if (g_pKestroFrame == this) g_pKestroFrame = nullptr;
+}
+
+void CKestro_SuperFrameWnd::Unregister() {
+  m_pTradeCtrl.UnregisterNotify(GetSafeHwnd());
   m_bRegistered = 0;
 }
 

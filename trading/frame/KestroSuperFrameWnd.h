@@ -99,6 +99,9 @@ class CKestro_SuperFrameWnd : public CZylSuperFrameWnd {
   void LockScreen(int silent);
   // The first session of the connections view that holds the connection, or null.
   CZylWnd_TreeGroup* FindSessionByConnectID(int connectId) const;
+  // The user's document closes: every session closes its connections, the frame unregisters from the control
+  // and stops being the plug-in's frame.
+  void CloseForDocument();
   // Registers the settings file's ids with this frame.
   void RegisterSettings();
   // Adds a hidden view for each partner module the control offers (code -18), at most kMaxPartnerViews;
@@ -179,6 +182,7 @@ class CKestro_SuperFrameWnd : public CZylSuperFrameWnd {
   void OnIdleTick();
   void CloseFrame();
   void CloseEverySession();
+  void Unregister();
   bool TakesNotifications() const;
   bool IsLockShown() const;
   bool IsPartnerView(HWND window) const;

@@ -135,6 +135,18 @@ class FrameTest : public testing::Test {
     TakeProcessors(frame_->GetSafeHwnd());
   }
 
+  // Back to no frame and no control, for the next case of a table.
+  void ResetFrame() {
+    if (frame_ && frame_->GetSafeHwnd()) frame_->DestroyWindow();
+    frame_.reset();
+    sessions_.clear();
+    current_ = nullptr;
+    zylfc::UnregisterResource(CKestro_TradeCtrl::kModuleName);
+    controlRegistered_ = false;
+    control_.calls.clear();
+    control_.unregistered.clear();
+  }
+
   LRESULT Notify(UINT message, WPARAM wParam, LPARAM lParam) { return frame_->SendMessage(message, wParam, lParam); }
 
   win::ManualClock* clock_ = nullptr;
@@ -147,13 +159,14 @@ class FrameTest : public testing::Test {
 };
 
 TEST_F(FrameTest, WithoutTheTradingControlTheFrameSaysSoAndMakesNoClient) {
+  const std::size_t before = win::UiDriver::Instance().Records(win::UiKind::MessageBox).size();
   win::UiDriver::Instance().ExpectMessageBox(IDOK);
   ASSERT_NO_FATAL_FAILURE(CreateFrame());
   const auto boxes = win::UiDriver::Instance().Records(win::UiKind::MessageBox);
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, "没有加载ZylTradCtrl资源，委托模块不能正常工作");
-  EXPECT_EQ(boxes[0].caption, "提示");
-  EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
+  ASSERT_EQ(boxes.size(), before + 1);
+  EXPECT_EQ(boxes.back().text, "没有加载ZylTradCtrl资源，委托模块不能正常工作");
+  EXPECT_EQ(boxes.back().caption, "提示");
+  EXPECT_EQ(boxes.back().type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
   EXPECT_EQ(frame_->m_pFunView, nullptr);
   EXPECT_EQ(frame_->m_pConnView, nullptr);
   EXPECT_EQ(frame_->m_bRegistered, 0);
@@ -361,15 +374,9 @@ TEST_F(FrameTest, ConnectionNotices) {
       const bool locked = frame_->m_pLockView && frame_->m_pLockView->IsWindowVisible();
       EXPECT_EQ(locked, c.expect == kLocked || lockedBefore);
       EXPECT_EQ(frame_->m_pFunView->IsWindowVisible(), !locked);
-      frame_->DestroyWindow();
     }
     EXPECT_EQ(control_.CallsOf({tradectrl::kScreenLock}).size(), 0u) << "a silent lock tells the control nothing";
-    frame_.reset();
-    sessions_.clear();
-    zylfc::UnregisterResource(CKestro_TradeCtrl::kModuleName);
-    controlRegistered_ = false;
-    control_.calls.clear();
-    control_.unregistered.clear();
+    ResetFrame();
   }
 }
 
@@ -459,22 +466,34 @@ TEST_F(FrameTest, CloseAsksUnlessTheClientIsTheStartPageOrSeveralConnectionsAreO
       EXPECT_EQ(boxes.back().type, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
     }
     EXPECT_EQ(frame_->GetSafeHwnd() == nullptr, c.closed);
-    if (frame_->GetSafeHwnd()) frame_->DestroyWindow();
-    frame_.reset();
-    sessions_.clear();
-    zylfc::UnregisterResource(CKestro_TradeCtrl::kModuleName);
-    controlRegistered_ = false;
+    ResetFrame();
   }
 }
 
-TEST_F(FrameTest, DestroyingTheFrameClosesEverySessionsConnections) {
-  ASSERT_NO_FATAL_FAILURE(CreateFrameWithSessions());
-  frame_->DestroyWindow();
-  const auto closes = control_.CallsOf({tradectrl::kLogout, tradectrl::kDeleteConnection});
-  EXPECT_EQ(closes, (std::vector<std::pair<int, int>>{{tradectrl::kLogout, kConnectId},
-                                                      {tradectrl::kDeleteConnection, kConnectId},
-                                                      {tradectrl::kLogout, kOtherConnectId},
-                                                      {tradectrl::kDeleteConnection, kOtherConnectId}}));
+TEST_F(FrameTest, DocumentCloseAndFrameDestructionCloseEverySessionsConnections) {
+  struct Case {
+    const char* name;
+    bool documentCloses;  // the resource object's document close comes before the frame's destruction
+  };
+  const Case cases[] = {{"frame destroyed", false}, {"document closed", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(CreateFrameWithSessions());
+    if (c.documentCloses) {
+      resource_.OnBeforeCloseUserDocument();
+      resource_.OnCloseUserDocument();
+      EXPECT_EQ(g_pKestroFrame, nullptr);
+    }
+    frame_->DestroyWindow();
+    const auto closes = control_.CallsOf({tradectrl::kLogout, tradectrl::kDeleteConnection});
+    EXPECT_EQ(closes, (std::vector<std::pair<int, int>>{{tradectrl::kLogout, kConnectId},
+                                                        {tradectrl::kDeleteConnection, kConnectId},
+                                                        {tradectrl::kLogout, kOtherConnectId},
+                                                        {tradectrl::kDeleteConnection, kOtherConnectId}}));
+    EXPECT_EQ(control_.unregistered.size(), 1u);
+    ResetFrame();
+    resource_.m_bClosing = 0;
+  }
 }
 
 TEST_F(FrameTest, SetZylDataTakesOnlyAWholeBlock) {
