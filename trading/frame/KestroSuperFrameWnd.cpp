@@ -339,7 +339,7 @@ LRESULT CKestro_SuperFrameWnd::OnZylProcessor(UINT code, LPARAM param) {
       }
       return 1;
     case kProcessorBack:
-      if (CWnd* active = GetActiveZylView()) active->PostMessage(WM_COMMAND, kCommandBack, 0);
+      if (CWnd* shown = ShownTradingView()) shown->PostMessage(WM_COMMAND, kCommandBack, 0);
       return 1;
     case kProcessorClose: CloseFrame(); return 1;
     case kProcessorFunction20: SelectFunction(CurrentSession(), 20); return 1;
@@ -407,6 +407,14 @@ CWnd* CKestro_SuperFrameWnd::PartnerViewOf(HWND window) const {
   if (!window) return nullptr;
   for (CWnd* partner : m_arrPartnerView)
     if (partner && partner->GetSafeHwnd() == window) return partner;
+  return nullptr;
+}
+
+// The one of the function view and the partner views that is shown, or null.
+CWnd* CKestro_SuperFrameWnd::ShownTradingView() const {
+  if (m_pFunView && m_pFunView->IsWindowVisible()) return m_pFunView;
+  for (CWnd* partner : m_arrPartnerView)
+    if (partner && partner->IsWindowVisible()) return partner;
   return nullptr;
 }
 

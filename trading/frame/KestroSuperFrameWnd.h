@@ -27,7 +27,6 @@ namespace kestro {
 // Timers of the frame.
 inline constexpr UINT_PTR kStartupTimer = 999;
 inline constexpr UINT_PTR kIdleLockTimer = 1000;
-inline constexpr UINT_PTR kLoginTimer = 1005;
 inline constexpr UINT kStartupDelayMs = 50;
 inline constexpr UINT kIdleTickMs = 1000;
 
@@ -61,9 +60,6 @@ inline constexpr int kSessionWindowIdBase = 4600;  // a session's window id: its
 // Messages the frame takes besides the control's notifications.
 inline constexpr UINT kMsgRefreshViews = 0x419;
 inline constexpr UINT kMsgServerList = 0x1401;
-
-// The stock tab of a session's tab strip.
-inline constexpr int kStockTabId = 40110;
 
 // The partner modules' views the frame holds.
 inline constexpr int kMaxPartnerViews = 31;
@@ -187,6 +183,7 @@ class CKestro_SuperFrameWnd : public CZylSuperFrameWnd {
   bool IsLockShown() const;
   bool IsPartnerView(HWND window) const;
   CWnd* PartnerViewOf(HWND window) const;
+  CWnd* ShownTradingView() const;
   CZylWnd_TreeGroup* CurrentSession() const;
   void ShowOnly(CWnd* shown);
   void ChooseFunction(int functionCode);

@@ -570,6 +570,10 @@ TEST_F(FrameTest, PartnerViewsAreAddedHiddenAndTakeTheirSessionsTraffic) {
   frame_->OnZylProcessor(kestro::kProcessorShowView, reinterpret_cast<LPARAM>(partner->GetSafeHwnd()));
   EXPECT_TRUE(partner->IsWindowVisible());
   EXPECT_FALSE(frame_->m_pFunView->IsWindowVisible());
+  frame_->OnZylProcessor(kestro::kProcessorBack, 0);
+  MSG back{};
+  ASSERT_TRUE(PeekMessage(&back, partner->GetSafeHwnd(), WM_COMMAND, WM_COMMAND, PM_REMOVE)) << "back goes to it";
+  EXPECT_EQ(back.wParam, kestro::kCommandBack);
   frame_->OnZylProcessor(kestro::kProcessorShowView, reinterpret_cast<LPARAM>(frame_->m_pFunView->GetSafeHwnd()));
   EXPECT_FALSE(partner->IsWindowVisible());
   EXPECT_TRUE(frame_->m_pFunView->IsWindowVisible());
