@@ -380,6 +380,33 @@ TEST_F(FrameTest, ConnectionNotices) {
   }
 }
 
+TEST_F(FrameTest, LockShowsOnlyTheLockViewAndTellsTheControlUnlessSilent) {
+  struct Case {
+    const char* name;
+    UINT code;
+    bool told;
+  };
+  const Case cases[] = {{"lock", kestro::kProcessorLock, true}, {"silent lock", kestro::kProcessorLockSilently, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(CreateFrameWithSessions());
+    frame_->OnZylProcessor(c.code, 0);
+    ASSERT_NE(frame_->m_pLockView, nullptr);
+    EXPECT_TRUE(frame_->m_pLockView->IsWindowVisible());
+    EXPECT_FALSE(frame_->m_pFunView->IsWindowVisible());
+    EXPECT_FALSE(frame_->m_pConnView->IsWindowVisible());
+    std::vector<CTradeCtrlStandIn::Call> locks;
+    for (const auto& call : control_.calls)
+      if (call.code == tradectrl::kScreenLock) locks.push_back(call);
+    ASSERT_EQ(locks.size(), c.told ? 1u : 0u);
+    if (c.told) {
+      EXPECT_EQ(locks[0].wParam, static_cast<WPARAM>(kConnectId));
+      EXPECT_EQ(locks[0].lParam, 1);
+    }
+    ResetFrame();
+  }
+}
+
 TEST_F(FrameTest, AnswerOneIsAnsweredOne) {
   ASSERT_NO_FATAL_FAILURE(CreateFrameWithSessions());
   EXPECT_EQ(Notify(tradectrl::kAnswerOneMessage, kConnectId, 0), 1);
