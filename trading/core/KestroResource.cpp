@@ -117,10 +117,7 @@ int CKestro_Resource::OnBeforeCloseUserDocument() {
 }
 
 int CKestro_Resource::OnCloseUserDocument() {
-  if (g_pKestroFrame) {
-    CKestro_TradeCtrl::Find().UnregisterNotify(g_pKestroFrame->GetSafeHwnd());
-    g_pKestroFrame = nullptr;
-  }
+  if (g_pKestroFrame) g_pKestroFrame->CloseForDocument();
   WriteTradeIni(0);
   return 1;
 }

@@ -17,6 +17,8 @@
 
 #include "win/types.h"
 
+struct CRuntimeClass;
+
 namespace tradectrl {
 
 // ResourceData codes.
@@ -189,6 +191,15 @@ static_assert(offsetof(tagAns_Fun1020_Ext, cAccountKind) == 181 && offsetof(tagA
 static_assert(offsetof(tagAns_Fun1020_Ext, szHolder) == 193 && offsetof(tagAns_Fun1020_Ext, szCustomerName) == 209);
 
 #pragma pack(pop)
+
+// A partner module's view (kPartners).  It stays in the process and holds the view's run-time class, so it
+// has its natural layout; the list is walked by sizeof.
+struct tagTradePartner {
+  char reserved0[8];
+  int nDockPosition;
+  char szName[24];             // the module's registered name
+  CRuntimeClass* pViewClass;   // the class of its view
+};
 
 // The read block (kRead).  It stays in the process and holds a pointer, so it has its natural layout.
 struct tagTradeReadReq {

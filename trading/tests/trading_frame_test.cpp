@@ -1,0 +1,609 @@
+// The trading frame over the recording stand-in of the trading control, on the manual clock: its start-up
+// without the control, its registration, the order-handler count, the idle lock, the keys, the control's
+// notifications, closing, and what other modules hand over.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/KestroResource.h"
+#include "frame/KestroSuperFrameWnd.h"
+#include "road/KestroFunView.h"
+#include "session/ZylWnd_TreeGroup.h"
+#include "support/TradeCtrlStandIn.h"
+#include "win/clock.h"
+#include "win/uidriver.h"
+#include "zylfc/ResourceRegistry.h"
+#include "zylfc/ZylArchivesView.h"
+
+namespace {
+
+using kestrotest::CTradeCtrlStandIn;
+
+// The stand-in also answering whether a connection is logged in (13) and whether another program's traffic
+// is passed on (25).
+class FrameTradeCtrl : public CTradeCtrlStandIn {
+ public:
+  LONG ResourceData(int code, WPARAM wParam, LPARAM lParam, char* buffer, int length, char** out) override {
+    if (code == tradectrl::kLoggedIn) {
+      calls.push_back({code, wParam, lParam});
+      return loggedIn;
+    }
+    if (code == tradectrl::kPassOnForeignTraffic) return passOn;
+    if (code == tradectrl::kPartners) {
+      const int fits = std::min(static_cast<int>(partners.size()), length / static_cast<int>(sizeof(tagTradePartner)));
+      std::memcpy(buffer, partners.data(), static_cast<std::size_t>(fits) * sizeof(tagTradePartner));
+      return fits;
+    }
+    return CTradeCtrlStandIn::ResourceData(code, wParam, lParam, buffer, length, out);
+  }
+  int loggedIn = 0;
+  int passOn = 0;
+  std::vector<tagTradePartner> partners;
+};
+
+tagTradePartner Partner(const char* name, int dockPosition) {
+  tagTradePartner partner{};
+  std::strncpy(partner.szName, name, sizeof partner.szName - 1);
+  partner.nDockPosition = dockPosition;
+  partner.pViewClass = RUNTIME_CLASS(CZylView);
+  return partner;
+}
+
+// Registers a resource object under a name for the test.
+class ScopedModule {
+ public:
+  explicit ScopedModule(const char* name, int id) : m_name(name) {
+    EXPECT_TRUE(CZylDataChannelCtrl::RegistZylExtResource(id, name, "", RUNTIME_CLASS(CZylResource)));
+    EXPECT_TRUE(zylfc::AttachResourceObject(name, &m_object));
+  }
+  ~ScopedModule() { zylfc::UnregisterResource(m_name); }
+
+ private:
+  const char* m_name;
+  CZylResource m_object;
+};
+
+MSG Message(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  MSG msg{};
+  msg.hwnd = window;
+  msg.message = message;
+  msg.wParam = wParam;
+  msg.lParam = lParam;
+  return msg;
+}
+
+std::vector<std::pair<WPARAM, LPARAM>> TakeProcessors(HWND window) {
+  std::vector<std::pair<WPARAM, LPARAM>> posted;
+  MSG msg{};
+  while (PeekMessage(&msg, window, kestro::kMsgZylProcessor, kestro::kMsgZylProcessor, PM_REMOVE))
+    posted.emplace_back(msg.wParam, msg.lParam);
+  return posted;
+}
+
+class FrameTest : public testing::Test {
+ protected:
+  static constexpr int kTradeCtrlId = 4591;
+  static constexpr int kConnectId = 5;
+  static constexpr int kOtherConnectId = 7;
+
+  void SetUp() override {
+    clock_ = &win::UseManualClock();
+    g_pKestroResource = &resource_;
+  }
+  void TearDown() override {
+    if (frame_ && frame_->GetSafeHwnd()) frame_->DestroyWindow();
+    frame_.reset();
+    if (controlRegistered_) zylfc::UnregisterResource(CKestro_TradeCtrl::kModuleName);
+    g_pKestroResource = nullptr;
+    win::UseRealClock();
+  }
+
+  void RegisterControl() {
+    ASSERT_TRUE(CZylDataChannelCtrl::RegistZylExtResource(kTradeCtrlId, CKestro_TradeCtrl::kModuleName, "",
+                                                          RUNTIME_CLASS(CZylResource)));
+    ASSERT_TRUE(zylfc::AttachResourceObject(CKestro_TradeCtrl::kModuleName, &control_));
+    controlRegistered_ = true;
+  }
+
+  void CreateFrame() {
+    frame_ = std::make_unique<CKestro_SuperFrameWnd>();
+    ASSERT_TRUE(frame_->CreateEx(0, nullptr, "frame", WS_POPUP | WS_VISIBLE, RECT{0, 0, 800, 600}, nullptr, 0));
+  }
+
+  // The control, the frame, and a session tab per connection; the first is the current one, its windows'
+  // notify target the function view.
+  void CreateFrameWithSessions(std::vector<int> connectIds = {kConnectId, kOtherConnectId}) {
+    ASSERT_NO_FATAL_FAILURE(RegisterControl());
+    ASSERT_NO_FATAL_FAILURE(CreateFrame());
+    ASSERT_NE(frame_->m_pFunView, nullptr);
+    ASSERT_NE(frame_->m_pConnView, nullptr);
+    for (const int id : connectIds) {
+      auto* session = dynamic_cast<CZylWnd_TreeGroup*>(frame_->m_pConnView->AddArchivesWnd(
+          "tab", "", 7009, id + kestro::kSessionWindowIdBase, RUNTIME_CLASS(CZylWnd_TreeGroup), 0));
+      ASSERT_NE(session, nullptr);
+      session->SetFunView(frame_->m_pFunView);
+      session->AddConnectID(id);
+      sessions_.push_back(session);
+    }
+    current_ = sessions_.front();
+    current_->m_hNotifyWnd = frame_->m_pFunView->GetSafeHwnd();
+    frame_->m_pFunView->m_pCurSession = current_;
+    TakeProcessors(frame_->GetSafeHwnd());
+  }
+
+  // Back to no frame and no control, for the next case of a table.
+  void ResetFrame() {
+    if (frame_ && frame_->GetSafeHwnd()) frame_->DestroyWindow();
+    frame_.reset();
+    sessions_.clear();
+    current_ = nullptr;
+    zylfc::UnregisterResource(CKestro_TradeCtrl::kModuleName);
+    controlRegistered_ = false;
+    control_.calls.clear();
+    control_.unregistered.clear();
+  }
+
+  LRESULT Notify(UINT message, WPARAM wParam, LPARAM lParam) { return frame_->SendMessage(message, wParam, lParam); }
+
+  win::ManualClock* clock_ = nullptr;
+  CKestro_Resource resource_;
+  FrameTradeCtrl control_;
+  bool controlRegistered_ = false;
+  std::unique_ptr<CKestro_SuperFrameWnd> frame_;
+  std::vector<CZylWnd_TreeGroup*> sessions_;
+  CZylWnd_TreeGroup* current_ = nullptr;
+};
+
+TEST_F(FrameTest, WithoutTheTradingControlTheFrameSaysSoAndMakesNoClient) {
+  const std::size_t before = win::UiDriver::Instance().Records(win::UiKind::MessageBox).size();
+  win::UiDriver::Instance().ExpectMessageBox(IDOK);
+  ASSERT_NO_FATAL_FAILURE(CreateFrame());
+  const auto boxes = win::UiDriver::Instance().Records(win::UiKind::MessageBox);
+  ASSERT_EQ(boxes.size(), before + 1);
+  EXPECT_EQ(boxes.back().text, "没有加载ZylTradCtrl资源，委托模块不能正常工作");
+  EXPECT_EQ(boxes.back().caption, "提示");
+  EXPECT_EQ(boxes.back().type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
+  EXPECT_EQ(frame_->m_pFunView, nullptr);
+  EXPECT_EQ(frame_->m_pConnView, nullptr);
+  EXPECT_EQ(frame_->m_bRegistered, 0);
+  EXPECT_EQ(frame_->GetViewCount(), 0);
+
+  MSG msg{};
+  while (PeekMessage(&msg, frame_->GetSafeHwnd(), 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+  EXPECT_FALSE(frame_->GetSafeHwnd()) << "the frame's window is gone";
+}
+
+TEST_F(FrameTest, RegistersWithTheControlAndUnregistersWhenDestroyed) {
+  ASSERT_NO_FATAL_FAILURE(RegisterControl());
+  ASSERT_NO_FATAL_FAILURE(CreateFrame());
+  const HWND window = frame_->GetSafeHwnd();
+
+  std::string expected(sizeof(tagTradeNotifyReg), '\0');
+  const auto put = [&expected](std::size_t offset, int value) { std::memcpy(&expected[offset], &value, 4); };
+  put(0, 2472);
+  put(4, static_cast<int>(HandleToUlong(window)));
+  put(8, 16);
+  put(12, 0x5211);
+  put(16, 0x5212);
+  put(20, 0x5210);
+  put(60, 300);
+  put(64, 5000);
+  put(68, 200);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&frame_->m_Registration), sizeof(tagTradeNotifyReg)),
+            expected);
+
+  const auto registrations = control_.CallsOf({tradectrl::kRegisterNotify});
+  ASSERT_EQ(registrations.size(), 1u);
+  EXPECT_EQ(control_.calls[0].code, tradectrl::kRegisterNotify) << "registered before anything else is asked";
+  EXPECT_EQ(control_.calls[0].wParam, reinterpret_cast<WPARAM>(&frame_->m_Registration));
+  EXPECT_EQ(frame_->m_bRegistered, 1);
+  EXPECT_EQ(g_pKestroFrame, frame_.get());
+
+  frame_->DestroyWindow();
+  EXPECT_EQ(control_.unregistered, std::vector<WPARAM>{reinterpret_cast<WPARAM>(window)});
+  EXPECT_EQ(g_pKestroFrame, nullptr);
+}
+
+TEST_F(FrameTest, ReadsTheHostSettingsWithTheirDefaults) {
+  ASSERT_NO_FATAL_FAILURE(RegisterControl());
+  ASSERT_NO_FATAL_FAILURE(CreateFrame());
+  EXPECT_STREQ(frame_->m_szSysTradeMarket, "11110000");
+  EXPECT_STREQ(frame_->m_szSysTradeName, "ZylmarQOR委托查询系统");
+  EXPECT_EQ(frame_->m_nSysTradeConSet, 1);
+  EXPECT_EQ(frame_->m_nMultiLinkFlag, 0);
+  const BYTE toolShow[kestro::kToolbarFlagCount] = {1, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  EXPECT_EQ(std::memcmp(frame_->m_arrToolShow, toolShow, sizeof toolShow), 0);
+  EXPECT_EQ(frame_->GetViewCount(), 2) << "the function view and the connections view";
+}
+
+TEST_F(FrameTest, CountsTheOtherOrderHandlers) {
+  struct Case {
+    const char* name;
+    int clientModules;  // what the control answers to 23
+    bool quickOrders;   // "ZylQuickWT" is registered
+    bool basketTasks;   // "VandBSTask" is registered
+    int expected;
+  };
+  const Case cases[] = {
+      {"control counts three modules", 3, false, false, 2},
+      {"control counts this plug-in alone", 1, false, false, 0},
+      {"one registered handler, the control not asked", 5, true, false, 1},
+      {"both registered handlers", 5, true, true, 2},
+  };
+  ASSERT_NO_FATAL_FAILURE(RegisterControl());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    control_.clientModules = c.clientModules;
+    std::unique_ptr<ScopedModule> quick, basket;
+    if (c.quickOrders) quick = std::make_unique<ScopedModule>("ZylQuickWT", 4592);
+    if (c.basketTasks) basket = std::make_unique<ScopedModule>("VandBSTask", 4593);
+    ASSERT_NO_FATAL_FAILURE(CreateFrame());
+    EXPECT_EQ(resource_.m_nOrderHandlerCount, c.expected);
+    frame_->DestroyWindow();
+  }
+}
+
+TEST_F(FrameTest, IdleLockAfterTheSetSecondsOnlyWhenLoggedIn) {
+  struct Case {
+    const char* name;
+    int loggedIn;
+    int ticks;
+    LPARAM mouseAtTick10;  // 0: no mouse move; the last position seen is 100
+    bool locks;
+    int idleAfter;
+  };
+  const Case cases[] = {
+      {"logged in, 20 ticks", 1, 20, 0, true, 20},
+      {"logged in, 19 ticks", 1, 19, 0, false, 19},
+      {"not logged in: the count starts again", 0, 20, 0, false, 0},
+      {"a repeated mouse position is no activity", 1, 20, 100, true, 20},
+      {"a new mouse position is", 1, 20, 101, false, 11},
+  };
+  ASSERT_NO_FATAL_FAILURE(CreateFrameWithSessions());
+  resource_.m_nAutoLockSeconds = 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    control_.loggedIn = c.loggedIn;
+    frame_->m_nIdleSeconds = 0;
+    frame_->m_nLastMouseParam = 100;
+    for (int tick = 1; tick <= c.ticks; ++tick) {
+      if (tick == 10 && c.mouseAtTick10) {
+        MSG move = Message(frame_->GetSafeHwnd(), WM_MOUSEMOVE, 0, c.mouseAtTick10);
+        frame_->PreTranslateMessage(&move);
+      }
+      Notify(WM_TIMER, kestro::kIdleLockTimer, 0);
+    }
+    const auto posted = TakeProcessors(frame_->GetSafeHwnd());
+    EXPECT_EQ(posted == (std::vector<std::pair<WPARAM, LPARAM>>{{kestro::kProcessorLock, 0}}), c.locks);
+    EXPECT_EQ(frame_->m_nIdleSeconds, c.idleAfter);
+  }
+}
+
+TEST_F(FrameTest, IdleLockFiresWhenTheSettingIsLoweredBelowTheCount) {
+  ASSERT_NO_FATAL_FAILURE(CreateFrameWithSessions());
+  control_.loggedIn = 1;
+  resource_.m_nAutoLockSeconds = 20;
+  frame_->m_nIdleSeconds = 30;
+  Notify(WM_TIMER, kestro::kIdleLockTimer, 0);
+  EXPECT_EQ(TakeProcessors(frame_->GetSafeHwnd()),
+            (std::vector<std::pair<WPARAM, LPARAM>>{{kestro::kProcessorLock, 0}}));
+}
+
+TEST_F(FrameTest, FunctionKeys) {
+  struct Case {
+    const char* name;
+    WPARAM key;
+    bool withSession;
+    BOOL swallowed;
+    int function;           // the current session's function afterwards
+    bool refreshPosted;     // F5: 32773 with 16 to the frame
+    bool resetsIdle;
+  };
+  const Case cases[] = {
+      {"F1 buys", VK_F1, true, TRUE, 4, false, false},
+      {"F2 sells", VK_F2, true, TRUE, 5, false, false},
+      {"F3", VK_F3, true, TRUE, 6, false, false},
+      {"F4", VK_F4, true, TRUE, 9, false, false},
+      {"F1 without a session passes on", VK_F1, false, FALSE, 0, false, true},
+      {"F5 refreshes", VK_F5, true, TRUE, 0, true, true},
+      {"F8 is swallowed", VK_F8, true, TRUE, 0, false, true},
+      {"F12 is swallowed", VK_F12, false, TRUE, 0, false, true},
+      {"other keys pass on", 'A', true, FALSE, 0, false, true},
+  };
+  ASSERT_NO_FATAL_FAILURE(CreateFrameWithSessions());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    current_->m_nFunctionCode = 0;
+    frame_->m_nIdleSeconds = 7;
+    frame_->m_pFunView->m_pCurSession = c.withSession ? current_ : nullptr;
+    MSG key = Message(frame_->GetSafeHwnd(), WM_KEYDOWN, c.key, 0);
+    EXPECT_EQ(frame_->PreTranslateMessage(&key), c.swallowed);
+    EXPECT_EQ(current_->m_nFunctionCode, c.function);
+    EXPECT_EQ(frame_->m_nIdleSeconds, c.resetsIdle ? 0 : 7);
+    const auto posted = TakeProcessors(frame_->GetSafeHwnd());
+    EXPECT_EQ(!posted.empty(), c.refreshPosted);
+    if (c.refreshPosted) {
+      EXPECT_EQ(posted[0], (std::pair<WPARAM, LPARAM>{kestro::kProcessorRefresh, 16}));
+      EXPECT_EQ(key.message, static_cast<UINT>(WM_NULL));
+    }
+  }
+}
+
+TEST_F(FrameTest, ConnectionNotices) {
+  enum Expect { kNothing, kHoldersRefreshed, kLocked, kClosed };
+  struct Case {
+    const char* name;
+    int connectId;
+    int kind;
+    int loggedIn;
+    bool lockShown;
+    int clientModules;
+    Expect expect;
+  };
+  const Case cases[] = {
+      {"accounts changed", kConnectId, tradectrl::kAccountsChanged, 1, false, 1, kHoldersRefreshed},
+      {"accounts of a connection the current session lacks", kOtherConnectId, tradectrl::kAccountsChanged, 1,
+       false, 1, kNothing},
+      {"logged in elsewhere locks", kConnectId, tradectrl::kLoggedInElsewhere, 1, false, 1, kLocked},
+      {"logged in elsewhere while logged out", kConnectId, tradectrl::kLoggedInElsewhere, 0, false, 1, kNothing},
+      {"closed by the control closes the client", kConnectId, tradectrl::kConnectionClosed, 1, false, 1, kClosed},
+      {"closed while locked", kConnectId, tradectrl::kConnectionClosed, 1, true, 1, kNothing},
+      {"closed, another session's connection", kOtherConnectId, tradectrl::kConnectionClosed, 1, false, 1, kNothing},
+      {"no order handler: ignored", kConnectId, tradectrl::kConnectionClosed, 1, false, 0, kNothing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(CreateFrameWithSessions());
+    control_.holders[kConnectId] = {kestrotest::Holder(kConnectId, '1', '0', "A1")};
+    control_.loggedIn = c.loggedIn;
+    control_.clientModules = c.clientModules;
+    if (c.lockShown) frame_->LockScreen(1);
+    const bool lockedBefore = frame_->m_pLockView && frame_->m_pLockView->IsWindowVisible();
+
+    Notify(tradectrl::kConnectionNoticeMessage, c.connectId, c.kind);
+
+    EXPECT_EQ(frame_->GetSafeHwnd() == nullptr, c.expect == kClosed);
+    if (c.expect == kClosed) {
+      EXPECT_EQ(control_.unregistered.size(), 1u);
+    } else {
+      EXPECT_EQ(current_->m_nHolderCount, c.expect == kHoldersRefreshed ? 1 : 0);
+      const bool locked = frame_->m_pLockView && frame_->m_pLockView->IsWindowVisible();
+      EXPECT_EQ(locked, c.expect == kLocked || lockedBefore);
+      EXPECT_EQ(frame_->m_pFunView->IsWindowVisible(), !locked);
+    }
+    EXPECT_EQ(control_.CallsOf({tradectrl::kScreenLock}).size(), 0u) << "a silent lock tells the control nothing";
+    ResetFrame();
+  }
+}
+
+TEST_F(FrameTest, LockShowsOnlyTheLockViewAndTellsTheControlUnlessSilent) {
+  struct Case {
+    const char* name;
+    UINT code;
+    bool told;
+  };
+  const Case cases[] = {{"lock", kestro::kProcessorLock, true}, {"silent lock", kestro::kProcessorLockSilently, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(CreateFrameWithSessions());
+    frame_->OnZylProcessor(c.code, 0);
+    ASSERT_NE(frame_->m_pLockView, nullptr);
+    EXPECT_TRUE(frame_->m_pLockView->IsWindowVisible());
+    EXPECT_FALSE(frame_->m_pFunView->IsWindowVisible());
+    EXPECT_FALSE(frame_->m_pConnView->IsWindowVisible());
+    std::vector<CTradeCtrlStandIn::Call> locks;
+    for (const auto& call : control_.calls)
+      if (call.code == tradectrl::kScreenLock) locks.push_back(call);
+    ASSERT_EQ(locks.size(), c.told ? 1u : 0u);
+    if (c.told) {
+      EXPECT_EQ(locks[0].wParam, static_cast<WPARAM>(kConnectId));
+      EXPECT_EQ(locks[0].lParam, 1);
+    }
+    ResetFrame();
+  }
+}
+
+TEST_F(FrameTest, AnswerOneIsAnsweredOne) {
+  ASSERT_NO_FATAL_FAILURE(CreateFrameWithSessions());
+  EXPECT_EQ(Notify(tradectrl::kAnswerOneMessage, kConnectId, 0), 1);
+}
+
+TEST_F(FrameTest, ForeignTrafficRouting) {
+  struct Case {
+    const char* name;
+    int connectId;
+    int requestCode;
+    int passOn;
+    bool staleCleared;   // 1023-1026 of the connection's session cleared
+    bool postedToView;   // 21006 with the lParam to the function view
+  };
+  const Case cases[] = {
+      {"order on the current session, passed on", kConnectId, 1010, 1, true, true},
+      {"order on the current session, not passed on", kConnectId, 1013, 0, true, false},
+      {"order on another session", kOtherConnectId, 1011, 1, true, false},
+      {"order on a connection no tab holds", 9, 1010, 1, false, false},
+      {"query on the current session", kConnectId, 1024, 0, false, true},
+      {"query on another session", kOtherConnectId, 1027, 0, false, false},
+      {"another code", kConnectId, 1015, 1, false, false},
+  };
+  ASSERT_NO_FATAL_FAILURE(CreateFrameWithSessions());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    control_.passOn = c.passOn;
+    for (CZylWnd_TreeGroup* session : sessions_) {
+      for (const int code : {1023, 1024, 1025, 1026}) {
+        tagTradeReqItem item{};
+        item.nRequestCode = code;
+        item.bAnswerValid = 1;
+        ASSERT_TRUE(session->SetRequestItem(item));
+      }
+    }
+    const LPARAM lParam = MAKELPARAM(3, c.requestCode);
+    Notify(tradectrl::kForeignTrafficMessage, MAKEWPARAM(0, c.connectId), lParam);
+
+    for (CZylWnd_TreeGroup* session : sessions_) {
+      const bool cleared = c.staleCleared && session->HasConnectID(c.connectId);
+      for (const int code : {1023, 1024, 1025, 1026}) {
+        tagTradeReqItem item{};
+        ASSERT_TRUE(session->GetRequestItem(0, code, &item));
+        EXPECT_EQ(item.bAnswerValid, cleared ? 0 : 1) << code;
+      }
+    }
+    const auto posted = TakeProcessors(frame_->m_pFunView->GetSafeHwnd());
+    if (c.postedToView) {
+      EXPECT_EQ(posted, (std::vector<std::pair<WPARAM, LPARAM>>{{kestro::kProcessorForeignTraffic, lParam}}));
+    } else {
+      EXPECT_TRUE(posted.empty());
+    }
+  }
+}
+
+TEST_F(FrameTest, CloseAsksUnlessTheClientIsTheStartPageOrSeveralConnectionsAreOpen) {
+  struct Case {
+    const char* name;
+    int runStartPage;
+    std::vector<int> connections;
+    int answer;  // 0: no question
+    bool closed;
+  };
+  const Case cases[] = {
+      {"yes closes", 0, {kConnectId}, IDYES, true},
+      {"no keeps it", 0, {kConnectId}, IDNO, false},
+      {"start page: the host closes", 1, {kConnectId}, 0, false},
+      {"two connections: the current one goes instead", 0, {kConnectId, kOtherConnectId}, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(CreateFrameWithSessions(c.connections));
+    frame_->m_bRunStartPage = c.runStartPage;
+    const std::size_t before = win::UiDriver::Instance().Records(win::UiKind::MessageBox).size();
+    if (c.answer) win::UiDriver::Instance().ExpectMessageBox(c.answer);
+
+    frame_->OnZylProcessor(kestro::kProcessorClose, 0);
+
+    const auto boxes = win::UiDriver::Instance().Records(win::UiKind::MessageBox);
+    ASSERT_EQ(boxes.size() - before, c.answer ? 1u : 0u);
+    if (c.answer) {
+      EXPECT_EQ(boxes.back().text, "是否退出委托系统?");
+      EXPECT_EQ(boxes.back().caption, "提示");
+      EXPECT_EQ(boxes.back().type, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
+    }
+    EXPECT_EQ(frame_->GetSafeHwnd() == nullptr, c.closed);
+    ResetFrame();
+  }
+}
+
+TEST_F(FrameTest, DocumentCloseAndFrameDestructionCloseEverySessionsConnections) {
+  struct Case {
+    const char* name;
+    bool documentCloses;  // the resource object's document close comes before the frame's destruction
+  };
+  const Case cases[] = {{"frame destroyed", false}, {"document closed", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(CreateFrameWithSessions());
+    if (c.documentCloses) {
+      resource_.OnBeforeCloseUserDocument();
+      resource_.OnCloseUserDocument();
+      EXPECT_EQ(g_pKestroFrame, nullptr);
+    }
+    frame_->DestroyWindow();
+    const auto closes = control_.CallsOf({tradectrl::kLogout, tradectrl::kDeleteConnection});
+    EXPECT_EQ(closes, (std::vector<std::pair<int, int>>{{tradectrl::kLogout, kConnectId},
+                                                        {tradectrl::kDeleteConnection, kConnectId},
+                                                        {tradectrl::kLogout, kOtherConnectId},
+                                                        {tradectrl::kDeleteConnection, kOtherConnectId}}));
+    EXPECT_EQ(control_.unregistered.size(), 1u);
+    ResetFrame();
+    resource_.m_bClosing = 0;
+  }
+}
+
+TEST_F(FrameTest, SetZylDataTakesOnlyAWholeBlock) {
+  struct Case {
+    const char* name;
+    int id;
+    int sizeField;
+    int codeField;
+    int size;
+    int taken;
+  };
+  const Case cases[] = {
+      {"whole block", 1000, 200, 1000, 200, 1},
+      {"size field too small", 1000, 100, 1000, 200, 0},
+      {"block too short", 1000, 200, 1000, 100, 0},
+      {"another code field", 1000, 200, 999, 200, 0},
+      {"another id", 999, 200, 1000, 200, 0},
+  };
+  ASSERT_NO_FATAL_FAILURE(CreateFrameWithSessions());
+  BYTE atStart[kestro::kZylBlockSize];
+  std::memcpy(atStart, frame_->m_SetZylBlock, sizeof atStart);
+  EXPECT_EQ(*reinterpret_cast<const int*>(atStart + kestro::kZylBlockViewOffset), -1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::memcpy(frame_->m_SetZylBlock, atStart, sizeof atStart);
+    std::vector<BYTE> block(static_cast<std::size_t>(c.size), 0x33);
+    std::memcpy(block.data(), &c.sizeField, 4);
+    std::memcpy(block.data() + 4, &c.codeField, 4);
+    EXPECT_EQ(frame_->SetZylData(c.id, block.data(), c.size), c.taken);
+    EXPECT_EQ(std::memcmp(frame_->m_SetZylBlock, c.taken ? block.data() : atStart, kestro::kZylBlockSize), 0);
+  }
+}
+
+// Command n shows the tab whose window id is n + 4600, the window id of connection n.
+TEST_F(FrameTest, SelectConnectionCommandsShowTheTabOfTheirWindowId) {
+  constexpr int kFirst = kestro::kCommandSelectFirst + 5;
+  constexpr int kSecond = kestro::kCommandSelectFirst + 7;
+  ASSERT_NO_FATAL_FAILURE(CreateFrameWithSessions({kFirst, kSecond}));
+  CZylArchivesView* tabs = frame_->m_pConnView;
+  frame_->SendMessage(WM_COMMAND, kSecond, 0);
+  EXPECT_EQ(tabs->GetActiveArchivesWnd(), sessions_[1]);
+  frame_->SendMessage(WM_COMMAND, kFirst, 0);
+  EXPECT_EQ(tabs->GetActiveArchivesWnd(), sessions_[0]);
+  frame_->SendMessage(WM_COMMAND, kestro::kCommandSelectLast, 0);
+  EXPECT_EQ(tabs->GetActiveArchivesWnd(), sessions_[0]) << "the last command of the range does nothing";
+}
+
+TEST_F(FrameTest, PartnerViewsAreAddedHiddenAndTakeTheirSessionsTraffic) {
+  ASSERT_NO_FATAL_FAILURE(CreateFrameWithSessions());
+  control_.partners = {Partner("Basket", 3), Partner("TradeMae", 4)};
+  frame_->AddPartnerViews();
+  frame_->AddPartnerViews();
+  ASSERT_EQ(frame_->m_nPartnerCount, 2);
+  EXPECT_EQ(frame_->GetViewCount(), 4) << "added once";
+  EXPECT_EQ(frame_->m_bHasTradeMae, 1);
+  CWnd* partner = frame_->m_arrPartnerView[0];
+  ASSERT_NE(partner, nullptr);
+  EXPECT_FALSE(partner->IsWindowVisible());
+  EXPECT_EQ(frame_->m_arrPartnerView[2], nullptr);
+
+  current_->m_hNotifyWnd = partner->GetSafeHwnd();
+  frame_->OnZylProcessor(32782, 0);
+  EXPECT_EQ(TakeProcessors(partner->GetSafeHwnd()),
+            (std::vector<std::pair<WPARAM, LPARAM>>{{kestro::kProcessorChooseFunction, 4}}));
+  MSG key = Message(frame_->GetSafeHwnd(), WM_KEYDOWN, VK_F1, 0);
+  EXPECT_TRUE(frame_->PreTranslateMessage(&key));
+  EXPECT_EQ(current_->m_nFunctionCode, 0) << "the partner view takes the key";
+  const LPARAM query = MAKELPARAM(0, 1023);
+  Notify(tradectrl::kForeignTrafficMessage, MAKEWPARAM(0, kConnectId), query);
+  EXPECT_EQ(TakeProcessors(partner->GetSafeHwnd()),
+            (std::vector<std::pair<WPARAM, LPARAM>>{{kestro::kProcessorForeignTraffic, query}}));
+  EXPECT_TRUE(TakeProcessors(frame_->m_pFunView->GetSafeHwnd()).empty());
+
+  frame_->OnZylProcessor(kestro::kProcessorShowView, reinterpret_cast<LPARAM>(partner->GetSafeHwnd()));
+  EXPECT_TRUE(partner->IsWindowVisible());
+  EXPECT_FALSE(frame_->m_pFunView->IsWindowVisible());
+  frame_->OnZylProcessor(kestro::kProcessorBack, 0);
+  MSG back{};
+  ASSERT_TRUE(PeekMessage(&back, partner->GetSafeHwnd(), WM_COMMAND, WM_COMMAND, PM_REMOVE)) << "back goes to it";
+  EXPECT_EQ(back.wParam, kestro::kCommandBack);
+  frame_->OnZylProcessor(kestro::kProcessorShowView, reinterpret_cast<LPARAM>(frame_->m_pFunView->GetSafeHwnd()));
+  EXPECT_FALSE(partner->IsWindowVisible());
+  EXPECT_TRUE(frame_->m_pFunView->IsWindowVisible());
+}
+
+}  // namespace
