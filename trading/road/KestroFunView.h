@@ -51,6 +51,9 @@ inline constexpr UINT kCmdLoginPassword = 32789;
 inline constexpr UINT kCmdRefresh = 32773;
 inline constexpr UINT kCmdExport = 32774;
 inline constexpr UINT kCmdProperties = 32775;
+// The analysis data module's code that cancels the subscriptions made under an identity (the buffer).
+inline constexpr int kVandDataCancelSubscriptions = static_cast<int>(0xF666F401u);
+
 // The login button's command: a new connection.
 inline constexpr UINT kCmdLoginButton = 42000;
 
@@ -120,6 +123,8 @@ class CKestro_FunView : public CZylView {
 
  protected:
   int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  // Cancels the view's market-data subscriptions with the analysis data module, under its identity.
+  void OnDestroy();
   void OnSetFocus(CWnd* pOldWnd);
   void OnDraw(CDC* pDC) override;
   void OnMouseMove(UINT nFlags, CPoint point);

@@ -344,3 +344,33 @@ TEST_F(LoginButtonTest, AClickStartsANewConnectionUnlessALoginIsOnItsWay) {
 }
 
 }  // namespace
+
+namespace {
+
+// The analysis data module: notes the code and buffer of each call.
+class CVandDataStandIn : public CZylResource {
+  DECLARE_DYNCREATE(CVandDataStandIn)
+
+ public:
+  LONG ResourceData(int code, WPARAM, LPARAM, char* buffer, int length, char**) override {
+    calls.emplace_back(code, buffer ? std::string(buffer, static_cast<std::size_t>(length)) : std::string());
+    return 1;
+  }
+  std::vector<std::pair<int, std::string>> calls;
+};
+IMPLEMENT_DYNCREATE(CVandDataStandIn, CZylResource)
+
+TEST_F(FunViewSetupTest, DestroyingTheViewCancelsItsSubscriptionsUnderItsIdentity) {
+  CVandDataStandIn data;
+  ASSERT_TRUE(CZylDataChannelCtrl::RegistZylExtResource(4591, kVandDataName, "", RUNTIME_CLASS(CVandDataStandIn)));
+  ASSERT_TRUE(zylfc::AttachResourceObject(kVandDataName, &data));
+  const UUID identity = view_->GetIdentity();
+  EXPECT_NE(std::string(reinterpret_cast<const char*>(&identity), 16), std::string(16, '\0'));
+  view_->DestroyWindow();
+  zylfc::UnregisterResource(kVandDataName);
+  const std::vector<std::pair<int, std::string>> expected = {
+      {kVandDataCancelSubscriptions, std::string(reinterpret_cast<const char*>(&identity), 16)}};
+  EXPECT_EQ(data.calls, expected);
+}
+
+}  // namespace

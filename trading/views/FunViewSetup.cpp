@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "road/KestroFunView.h"
+#include "session/ZylWnd_TreeGroup.h"
 #include "views/ZylWnd_TradeInfo.h"
 #include "win/textfield.h"
 #include "windows/KestroTradeWnd.h"
@@ -110,6 +111,13 @@ int CKestro_FunView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   ReadRegistSaveData();
   RestoreModelessMiniDockStatus();
   return 0;
+}
+
+void CKestro_FunView::OnDestroy() {
+  if (CZylResource* data = CZylDataChannelCtrl::GetResourceClass(kVandDataName))
+    data->ResourceData(kVandDataCancelSubscriptions, 0, 0, reinterpret_cast<char*>(&m_Identity), sizeof m_Identity,
+                       nullptr);
+  CZylView::OnDestroy();
 }
 
 void CKestro_FunView::RegisterTemplates() {
