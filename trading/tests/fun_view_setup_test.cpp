@@ -179,15 +179,16 @@ TEST_F(FunViewSetupTest, ToolbarStatesEnableBothToolbars) {
     const char* name;
     int state;
     int hasTradeMae;
-    bool newShown, deleteOn, lockOn, buyOn, backOn, refreshOn, exportOn, propertiesOn;
+    bool newShown, deleteOn, lockOn, connectionsBackOn, connectionsRefreshOn;
+    bool buyOn, backOn, refreshOn, exportOn, propertiesOn;
   };
   const Case cases[] = {
-      {"no window", -1, 0, true, false, true, false, false, true, false, true},
-      {"nothing usable", 0, 0, true, false, false, false, false, false, false, false},
-      {"a window", 1, 0, true, true, true, true, true, true, false, true},
-      {"partner trading hides new", 1, 1, false, true, true, true, true, true, false, true},
-      {"state 2 shows new for partners", 2, 1, true, true, true, true, true, true, true, true},
-      {"above 2", 7, 0, true, true, true, true, true, true, true, true},
+      {"no window", -1, 0, true, false, true, false, true, false, false, true, false, true},
+      {"nothing usable", 0, 0, true, false, false, false, false, false, false, false, false, false},
+      {"a window", 1, 0, true, true, true, true, true, true, true, true, false, true},
+      {"partner trading hides new", 1, 1, false, true, true, true, true, true, true, true, false, true},
+      {"state 2 shows new for partners", 2, 1, true, true, true, true, true, true, true, true, true, true},
+      {"above 2", 7, 0, true, true, true, true, true, true, true, true, true, true},
   };
   CZylView_Archives& archives = MakeArchives(1);
   CZylToolBar& connections = *archives.GetToolBar();
@@ -198,6 +199,8 @@ TEST_F(FunViewSetupTest, ToolbarStatesEnableBothToolbars) {
     EXPECT_EQ(connections.IsButtonVisible(kCmdNewConnection) != 0, c.newShown);
     EXPECT_EQ(connections.IsButtonEnabled(kCmdDeleteConnection) != 0, c.deleteOn);
     EXPECT_EQ(connections.IsButtonEnabled(32779) != 0, c.lockOn);
+    EXPECT_EQ(connections.IsButtonEnabled(32777) != 0, c.connectionsBackOn);
+    EXPECT_EQ(connections.IsButtonEnabled(32773) != 0, c.connectionsRefreshOn);
     EXPECT_EQ(Bar().IsButtonEnabled(kCmdBuy) != 0, c.buyOn);
     EXPECT_EQ(Bar().IsButtonEnabled(kCmdNews) != 0, c.buyOn);
     EXPECT_EQ(Bar().IsButtonEnabled(kCmdBack) != 0, c.backOn);

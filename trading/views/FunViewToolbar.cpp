@@ -39,6 +39,7 @@ constexpr ButtonText kButtonTexts[] = {
 // '0' off.  Columns: the connections view's 32771, 32772, 32780, 32776, 32787, 32778, 32773, 32775, 32777,
 // 32779, then the function view's 32782-32786 and 32788, 32777, 32773, 32774, 32775.
 constexpr UINT kArchivesColumns[] = {32771, 32772, 32780, 32776, 32787, 32778, 32773, 32775, 32777, 32779};
+// The function view's columns; the first stands for kTradeButtons.
 constexpr UINT kViewColumns[] = {0, kCmdBack, kCmdRefresh, kCmdExport, kCmdProperties};
 constexpr UINT kTradeButtons[] = {kCmdBuy, kCmdSell, kCmdHoldings, kCmdCancel, kCmdFilled, kCmdNews};
 
@@ -47,11 +48,11 @@ struct StateRow {
   const char* buttons;  // 10 connections-view columns, then 5 function-view columns
 };
 constexpr StateRow kStateRows[] = {
-    {-1, "b01000101" "1" "00101"},
-    {0, "b00000000" "0" "00000"},
-    {1, "b11111111" "1" "11101"},
-    {2, "s11111111" "1" "11111"},
-    {3, "b11111111" "1" "11111"},
+    {-1, "b010001001" "00101"},
+    {0, "b000000000" "00000"},
+    {1, "b111111111" "11101"},
+    {2, "s111111111" "11111"},
+    {3, "b111111111" "11111"},
 };
 
 const StateRow& RowOf(int state) {
