@@ -125,7 +125,10 @@ class CKestro_FunView : public CZylView {
   int OnCreate(LPCREATESTRUCT lpCreateStruct);
   // Cancels the view's market-data subscriptions with the analysis data module, under its identity.
   void OnDestroy();
+  // The focus goes to the first docked window that has a window.
   void OnSetFocus(CWnd* pOldWnd);
+  // Made active: the focus goes to the mode's main window.
+  void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
   void OnDraw(CDC* pDC) override;
   void OnMouseMove(UINT nFlags, CPoint point);
   void OnLButtonUp(UINT nFlags, CPoint point);

@@ -166,6 +166,19 @@ TEST_F(FunViewSetupTest, ARecreatedWindowGetsItsSetUpAndEveryProcessorCode) {
   EXPECT_EQ(again->codes, (std::vector<UINT>{20993, 20994}));
 }
 
+TEST_F(FunViewSetupTest, FocusAndActivationGoToTheMainWindow) {
+  ASSERT_TRUE(view_->SetZylWndDockMode(2));
+  const HWND main = MainWindow()->GetSafeHwnd();
+  ::SetFocus(nullptr);
+  view_->SendMessage(WM_SETFOCUS, 0, 0);
+  EXPECT_EQ(::GetFocus(), main);
+  ::SetFocus(nullptr);
+  view_->SendMessage(WM_ACTIVATE, WA_INACTIVE, 0);
+  EXPECT_NE(::GetFocus(), main);
+  view_->SendMessage(WM_ACTIVATE, WA_ACTIVE, 0);
+  EXPECT_EQ(::GetFocus(), main);
+}
+
 TEST_F(FunViewSetupTest, ToolbarTextsAndHiddenButtons) {
   EXPECT_EQ(std::string(Bar().GetButtonText(kCmdBuy)), "买入");
   EXPECT_EQ(std::string(Bar().GetButtonTip(kCmdCancel)), "当日可撤单");

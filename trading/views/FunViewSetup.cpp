@@ -152,3 +152,10 @@ void CKestro_FunView::OnSetFocus(CWnd* /*pOldWnd*/) {
     }
   }
 }
+
+void CKestro_FunView::OnActivate(UINT nState, CWnd* /*pWndOther*/, BOOL /*bMinimized*/) {
+  if (nState == WA_INACTIVE) return;
+  POSITION pos = GetFirstZylMiniDockPosition();
+  const ZylMINIDOCK_WND* main = pos ? GetNextZylMiniDock(pos) : nullptr;
+  if (main && main->pWnd && main->pWnd->GetSafeHwnd()) main->pWnd->SetFocus();
+}
