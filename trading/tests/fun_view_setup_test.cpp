@@ -77,7 +77,8 @@ class FunViewSetupTest : public SessionTest {
   CZylView_Archives& MakeArchives(int tabs) {
     archives_ = std::make_unique<CZylView_Archives>();
     EXPECT_TRUE(archives_->CreateEx(0, nullptr, "archives", WS_POPUP, RECT{0, 0, 600, 200}, nullptr, 0));
-    for (int i = 0; i < tabs; ++i) archives_->AddArchivesWnd(("连接:" + std::to_string(i)).c_str(), "", 0, 100 + i, nullptr, 0);
+    for (int i = 0; i < tabs; ++i)
+      archives_->AddArchivesWnd(("连接:" + std::to_string(i)).c_str(), "", 0, 100 + i, nullptr, 0);
     Frame().pArchives = archives_.get();
     return *archives_;
   }
@@ -93,10 +94,14 @@ TEST_F(FunViewSetupTest, ModesShowTheirMainWindowWithTheStatusStripBelow) {
     const char* mainClass;
   };
   const Case cases[] = {
-      {"login", 2, "CZylWnd_Register"},          {"main panel", 3, "CZylWnd_MainFun"},
-      {"assistant panel", 50, "CZylWnd_AssistFun"}, {"bank panel", 51, "CZylWnd_BankFun"},
-      {"history panel", 52, "CZylWnd_HisFun"},   {"other orders panel", 53, "CZylWnd_OtherFun"},
-      {"ETF panel", 59, "CZylWnd_ETFFun"},       {"open fund panel", 61, "CZylWnd_OpenFundFun"},
+      {"login", 2, "CZylWnd_Register"},
+      {"main panel", 3, "CZylWnd_MainFun"},
+      {"assistant panel", 50, "CZylWnd_AssistFun"},
+      {"bank panel", 51, "CZylWnd_BankFun"},
+      {"history panel", 52, "CZylWnd_HisFun"},
+      {"other orders panel", 53, "CZylWnd_OtherFun"},
+      {"ETF panel", 59, "CZylWnd_ETFFun"},
+      {"open fund panel", 61, "CZylWnd_OpenFundFun"},
       {"fund booking panel", 62, "CZylWnd_OpenFundYYWTFun"},
   };
   for (const Case& c : cases) {
@@ -161,8 +166,7 @@ TEST_F(FunViewSetupTest, ARecreatedWindowGetsItsSetUpAndEveryProcessorCode) {
   CProbeTradeWnd* again = ShowProbe();
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->resets, 1) << "the new window's own set-up";
-  for (const WPARAM code : {kProcessorAnswer, kProcessorStatusChanged})
-    view_->SendMessage(kMsgZylProcessor, code, 0);
+  for (const WPARAM code : {kProcessorAnswer, kProcessorStatusChanged}) view_->SendMessage(kMsgZylProcessor, code, 0);
   EXPECT_EQ(again->codes, (std::vector<UINT>{20993, 20994}));
 }
 
@@ -269,8 +273,8 @@ TEST_F(FunViewSetupTest, ModifyConnectionNeedsOneTabMatchingTheHostAccount) {
 
 TEST_F(FunViewSetupTest, ToolbarVisibilityFollowsTheUsersChoice) {
   CZylView_Archives& archives = MakeArchives(1);
-  Frame().toolShow[0] = 1;  // 32779
-  Frame().toolShow[4] = 1;  // 32776
+  Frame().toolShow[0] = 1;    // 32779
+  Frame().toolShow[4] = 1;    // 32776
   Frame().toolEnable[1] = 1;  // sell
   Frame().toolEnable[8] = 1;  // properties
   Frame().bHasTradeMae = 1;

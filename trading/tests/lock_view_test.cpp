@@ -42,8 +42,7 @@ class LockViewTest : public SessionTest {
     SessionTest::TearDown();
   }
   bool Unlocked() const {
-    return !lock_->IsWindowVisible() && archives_->GetToolBar()->IsButtonEnabled(kCmdLock) &&
-           Frame().nIdleSeconds == 0;
+    return !lock_->IsWindowVisible() && archives_->GetToolBar()->IsButtonEnabled(kCmdLock) && Frame().nIdleSeconds == 0;
   }
 
   std::unique_ptr<CZylView_Archives> archives_;

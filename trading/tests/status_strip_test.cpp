@@ -55,7 +55,7 @@ TEST(StatusStripTexts, BallColoursAndConnectionName) {
     int state;
     std::optional<COLORREF> colour;
   };
-  const Case cases[] = {{0, 0x0000FF}, {1, 0x0000FF}, {2, 0x00FFFF}, {3, 0x00FF00}, {4, 0x00FFFF},
+  const Case cases[] = {{0, 0x0000FF}, {1, 0x0000FF}, {2, 0x00FFFF},     {3, 0x00FF00},     {4, 0x00FFFF},
                         {5, 0x00FF00}, {6, 0x0000FF}, {7, std::nullopt}, {-1, std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(ConnectionBallColour(c.state), c.colour) << c.state;
   EXPECT_EQ(std::string(ConnectionName("交易:华南营业部")), "华南营业部");

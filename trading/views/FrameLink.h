@@ -16,12 +16,12 @@ namespace kestro {
 inline constexpr int kToolFlagCount = 20;
 
 struct FrameLink {
-  int bHasTradeMae = 0;              // the frame trades for a partner module: no new-connection button
-  BYTE toolShow[kToolFlagCount]{};   // the connections view's buttons the user shows (bytes 0, 2, 4)
-  BYTE toolEnable[kToolFlagCount]{}; // the function view's buttons the user shows (bytes 0-6, 8)
-  int bLoginBusy = 0;                // a login is on its way
-  int bRunStartPage = 0;             // the frame runs as the host's start page
-  int nMultiLinkFlag = 1;            // more than one connection allowed
+  int bHasTradeMae = 0;               // the frame trades for a partner module: no new-connection button
+  BYTE toolShow[kToolFlagCount]{};    // the connections view's buttons the user shows (bytes 0, 2, 4)
+  BYTE toolEnable[kToolFlagCount]{};  // the function view's buttons the user shows (bytes 0-6, 8)
+  int bLoginBusy = 0;                 // a login is on its way
+  int bRunStartPage = 0;              // the frame runs as the host's start page
+  int nMultiLinkFlag = 1;             // more than one connection allowed
   int nIdleSeconds = 0;
   int nAutoLockSeconds = 0;
   CZylView_Archives* pArchives = nullptr;  // the connections view, null until the frame made it

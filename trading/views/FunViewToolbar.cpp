@@ -27,10 +27,10 @@ struct ButtonText {
 };
 
 constexpr ButtonText kButtonTexts[] = {
-    {kCmdBuy, "买入", "买入委托"},          {kCmdSell, "卖出", "卖出委托"},
-    {kCmdHoldings, "持仓", "余额余股"},     {kCmdCancel, "撤单", "当日可撤单"},
-    {kCmdFilled, "成交", "当日成交"},       {kCmdNews, "资讯", "Tyrn"},
-    {kCmdBack, "返回", "返回上一次"},       {kCmdLoginPassword, "修改登录密码", "修改登录密码"},
+    {kCmdBuy, "买入", "买入委托"},         {kCmdSell, "卖出", "卖出委托"},
+    {kCmdHoldings, "持仓", "余额余股"},    {kCmdCancel, "撤单", "当日可撤单"},
+    {kCmdFilled, "成交", "当日成交"},      {kCmdNews, "资讯", "Tyrn"},
+    {kCmdBack, "返回", "返回上一次"},      {kCmdLoginPassword, "修改登录密码", "修改登录密码"},
     {kCmdRefresh, "刷新[F5]", "刷新[F5]"}, {kCmdExport, "输出", "数据输出"},
     {kCmdProperties, "属性", "界面属性"},
 };
@@ -48,11 +48,21 @@ struct StateRow {
   const char* buttons;  // 10 connections-view columns, then 5 function-view columns
 };
 constexpr StateRow kStateRows[] = {
-    {-1, "b010001001" "00101"},
-    {0, "b000000000" "00000"},
-    {1, "b111111111" "11101"},
-    {2, "s111111111" "11111"},
-    {3, "b111111111" "11111"},
+    {-1,
+     "b010001001"
+     "00101"},
+    {0,
+     "b000000000"
+     "00000"},
+    {1,
+     "b111111111"
+     "11101"},
+    {2,
+     "s111111111"
+     "11111"},
+    {3,
+     "b111111111"
+     "11111"},
 };
 
 const StateRow& RowOf(int state) {
@@ -119,7 +129,8 @@ bool CKestro_FunView::MayModifyConnection() const {
   const int connectId = m_pCurSession->GetConnectID();
   const int count = m_pTradeCtrl.Holders(connectId, nullptr, 0);
   std::vector<tagAns_Fun1020_Ext> holders(static_cast<std::size_t>(std::max(count, 0)));
-  if (count > 0) holders.resize(static_cast<std::size_t>(std::max(m_pTradeCtrl.Holders(connectId, holders.data(), count), 0)));
+  if (count > 0)
+    holders.resize(static_cast<std::size_t>(std::max(m_pTradeCtrl.Holders(connectId, holders.data(), count), 0)));
   return MatchesHostAccount(holders, g_pKestroResource->m_szHostLoginType, g_pKestroResource->m_szHostAccount);
 }
 

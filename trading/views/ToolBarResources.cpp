@@ -11,10 +11,9 @@ namespace {
 constexpr int kButtonSize = 16;
 
 const std::vector<UINT>& FunViewButtons() {
-  static const std::vector<UINT> buttons = {kCmdBuy,  kCmdSell,          kCmdHoldings, kCmdCancel,
-                                            kCmdFilled, kCmdNews,        CZylToolBar::kSeparator,
-                                            kCmdBack, kCmdLoginPassword, kCmdRefresh,  kCmdExport,
-                                            kCmdProperties};
+  static const std::vector<UINT> buttons = {
+      kCmdBuy,  kCmdSell,          kCmdHoldings, kCmdCancel, kCmdFilled,    kCmdNews, CZylToolBar::kSeparator,
+      kCmdBack, kCmdLoginPassword, kCmdRefresh,  kCmdExport, kCmdProperties};
   return buttons;
 }
 

@@ -61,10 +61,14 @@ struct StatusFont {
 
 COLORREF StatusColour(const KestroSettings& settings, int state) {
   switch (state) {
-    case kStatusSending: return settings.m_clrStatusRequest;
-    case kStatusDone: return settings.m_clrStatusAnswer;
-    case kStatusFailed: return settings.m_clrStatusError;
-    default: return settings.m_clrStatusNote;
+    case kStatusSending:
+      return settings.m_clrStatusRequest;
+    case kStatusDone:
+      return settings.m_clrStatusAnswer;
+    case kStatusFailed:
+      return settings.m_clrStatusError;
+    default:
+      return settings.m_clrStatusNote;
   }
 }
 
@@ -83,10 +87,18 @@ PreOrderLine PreOrderText(int total, int sent, int waiting, int next, int lead) 
 
 std::optional<COLORREF> ConnectionBallColour(int state) {
   switch (state) {
-    case 3: case 5: return COLORREF{0x00FF00};
-    case 2: case 4: return COLORREF{0x00FFFF};
-    case 0: case 1: case 6: return COLORREF{0x0000FF};
-    default: return std::nullopt;
+    case 3:
+    case 5:
+      return COLORREF{0x00FF00};
+    case 2:
+    case 4:
+      return COLORREF{0x00FFFF};
+    case 0:
+    case 1:
+    case 6:
+      return COLORREF{0x0000FF};
+    default:
+      return std::nullopt;
   }
 }
 
@@ -108,8 +120,8 @@ BEGIN_MESSAGE_MAP(CZylWnd_TradeInfo, CKestro_TradeWnd)
 END_MESSAGE_MAP()
 
 CZylWnd_TradeInfo::Columns CZylWnd_TradeInfo::ColumnsOf(const CRect& client) {
-  return {client.left + 2, client.right - 470, client.right - 350, client.right - 100, client.right - 70,
-          client.right - 1};
+  return {client.left + 2,    client.right - 470, client.right - 350,
+          client.right - 100, client.right - 70,  client.right - 1};
 }
 
 int CZylWnd_TradeInfo::OnCreate(LPCREATESTRUCT lpCreateStruct) {
@@ -134,7 +146,8 @@ void CZylWnd_TradeInfo::OnDraw(CDC* pDC) {
   CRect frame = client;
   pDC->Draw3dRect(&frame, ::GetSysColor(COLOR_BTNFACE), ::GetSysColor(COLOR_BTNFACE));
   frame.DeflateRect(1, 1);
-  pDC->Draw3dRect(&frame, CZylResource::GetFrameColor(kZylFrameBorder, 0), CZylResource::GetFrameColor(kZylFrameBorder, 0));
+  pDC->Draw3dRect(&frame, CZylResource::GetFrameColor(kZylFrameBorder, 0),
+                  CZylResource::GetFrameColor(kZylFrameBorder, 0));
   const Columns columns = ColumnsOf(client);
   for (const int x : {columns.x2, columns.x3, columns.x4, columns.x5}) {
     pDC->MoveTo(x, client.top);
@@ -165,8 +178,8 @@ void CZylWnd_TradeInfo::DrawLiveParts(CDC& dc, const CRect& client, const Column
              CurrentSettings().m_clrStatusNote, kCentredText);
   char idle[24];
   std::snprintf(idle, sizeof idle, "%4d/%3d", Frame().nIdleSeconds, Frame().nAutoLockSeconds);
-  DrawColumn(dc, idle, CRect(columns.x5 + 3, client.top, columns.x6 - 3, client.bottom), CurrentSettings().m_clrStatusNote,
-             kCentredText);
+  DrawColumn(dc, idle, CRect(columns.x5 + 3, client.top, columns.x6 - 3, client.bottom),
+             CurrentSettings().m_clrStatusNote, kCentredText);
 }
 
 void CZylWnd_TradeInfo::DrawConnectionBall(CDC& dc, const CRect& client, const Columns& columns) {
@@ -175,8 +188,8 @@ void CZylWnd_TradeInfo::DrawConnectionBall(CDC& dc, const CRect& client, const C
   tagTradeConnect record{};
   view->m_pTradeCtrl.GetConnection(connectId, &record);
   if (record.bFilled != 1) {
-    DrawColumn(dc, "SPX", CRect(columns.x4 + 3, client.top, columns.x5 - 3, client.bottom), CurrentSettings().m_clrStatusNote,
-               kCentredText);
+    DrawColumn(dc, "SPX", CRect(columns.x4 + 3, client.top, columns.x5 - 3, client.bottom),
+               CurrentSettings().m_clrStatusNote, kCentredText);
     return;
   }
   CZylDraw::draw_Ball(&dc, columns.x4 + 6, client.top + 3, kBallShadow);

@@ -50,9 +50,9 @@ class CZylWnd_Register : public CKestro_FunPanelWnd {
   tagTradeConnect m_Connect{};
 };
 
-#define KESTRO_DECLARE_PANEL(name)      \
+#define KESTRO_DECLARE_PANEL(name)          \
   class name : public CKestro_FunPanelWnd { \
-    DECLARE_DYNCREATE(name)             \
+    DECLARE_DYNCREATE(name)                 \
   };
 
 KESTRO_DECLARE_PANEL(CZylWnd_MainFun)

@@ -4,8 +4,8 @@
 
 #include "core/KestroModule.h"
 #include "road/KestroFunView.h"
-#include "views/ToolBarResources.h"
 #include "views/FrameLink.h"
+#include "views/ToolBarResources.h"
 #include "zylfc/ZylToolBar.h"
 #include "zylfclng/ZylFCLng.h"
 

@@ -21,8 +21,7 @@ constexpr int kPasswordMost = 23;  // the account password field less its NUL
 // Compares all bytes whatever matches first, so the time taken tells nothing of the password.
 bool SameSecret(const std::string& a, const std::string& b) {
   unsigned char diff = a.size() == b.size() ? 0 : 1;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    diff |= static_cast<unsigned char>(a[i] ^ (i < b.size() ? b[i] : 0));
+  for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ (i < b.size() ? b[i] : 0));
   return diff == 0;
 }
 
@@ -45,8 +44,7 @@ int CZylView_SaveScreen::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 
 void CZylView_SaveScreen::LayoutZylView(const CRect& rect) {
   const CPoint centre = rect.CenterPoint();
-  m_password.MoveWindow(centre.x - kPasswordWidth / 2, centre.y - kPasswordHeight / 2, kPasswordWidth,
-                        kPasswordHeight);
+  m_password.MoveWindow(centre.x - kPasswordWidth / 2, centre.y - kPasswordHeight / 2, kPasswordWidth, kPasswordHeight);
 }
 
 BOOL CZylView_SaveScreen::PreTranslateMessage(MSG* pMsg) {
