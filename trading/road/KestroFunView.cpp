@@ -70,9 +70,15 @@ IMPLEMENT_DYNCREATE(CKestro_FunView, CZylView)
 BEGIN_MESSAGE_MAP(CKestro_FunView, CZylView)
   ON_MESSAGE(tradectrl::kAnswerMessage, &CKestro_FunView::OnTradeAnswer)
   ON_MESSAGE(kMsgStatusText, &CKestro_FunView::OnStatusText)
+  ON_WM_CREATE()
+  ON_WM_DESTROY()
+  ON_WM_SETFOCUS()
+  ON_WM_ACTIVATE()
+  ON_WM_MOUSEMOVE()
+  ON_WM_LBUTTONUP()
 END_MESSAGE_MAP()
 
-CKestro_FunView::CKestro_FunView() : m_pTradeCtrl(CKestro_TradeCtrl::Find()) {}
+CKestro_FunView::CKestro_FunView() : m_pTradeCtrl(CKestro_TradeCtrl::Find()) { UuidCreate(&m_Identity); }
 CKestro_FunView::~CKestro_FunView() = default;
 
 int CKestro_FunView::SendRequest(HWND replyWnd, UINT replyMsg, int /*reserved*/, int connectId, short accountIndex,

@@ -15,6 +15,7 @@
 
 #include "core/KestroTradeCtrl.h"
 #include "session/TradeRecords.h"
+#include "win/rpc.h"
 #include "zylfc/ZylView.h"
 
 class CZylWnd_TreeGroup;
@@ -27,12 +28,34 @@ inline constexpr UINT kMsgStatusText = 0x4f02;  // wParam a text, lParam the sta
 // Processor codes of the road.
 inline constexpr WPARAM kProcessorAnswer = 20993;         // lParam: the answer message's lParam
 inline constexpr WPARAM kProcessorStatusChanged = 20994;  // lParam: the address of a tagTradeStatus
+inline constexpr WPARAM kProcessorViewActivated = 21029;  // settings changed or the view activated
 
 // Language texts of the plug-in: group and id of every user-visible text, the quoted text as default.
 inline constexpr int kLngGroup = 4500;
 inline constexpr int kLngId = 0;
 inline constexpr char kBannerText[] = "股市有风险 入市需谨慎";
 inline constexpr char kSendFailedText[] = "发送失败...";
+
+// Commands of the function view's toolbar (resource kFunViewToolBarId, "Tool_normal").
+inline constexpr UINT kFunViewToolBarId = 7001;
+inline constexpr UINT kFunViewBitmapId = 7008;
+inline constexpr char kFunViewToolBarName[] = "Tool_normal";
+inline constexpr UINT kCmdBuy = 32782;
+inline constexpr UINT kCmdSell = 32783;
+inline constexpr UINT kCmdHoldings = 32784;
+inline constexpr UINT kCmdCancel = 32785;
+inline constexpr UINT kCmdFilled = 32786;
+inline constexpr UINT kCmdNews = 32788;
+inline constexpr UINT kCmdBack = 32777;
+inline constexpr UINT kCmdLoginPassword = 32789;
+inline constexpr UINT kCmdRefresh = 32773;
+inline constexpr UINT kCmdExport = 32774;
+inline constexpr UINT kCmdProperties = 32775;
+// The analysis data module's code that cancels the subscriptions made under an identity (the buffer).
+inline constexpr int kVandDataCancelSubscriptions = static_cast<int>(0xF666F401u);
+
+// The login button's command: a new connection.
+inline constexpr UINT kCmdLoginButton = 42000;
 
 // A send block of the request (tagTradeSendReq): route is cut to its 8 bytes, the out value zeroed.
 tagTradeSendReq MakeSendBlock(int connectId, short accountIndex, int requestCode, LPCSTR route, int dataFlag,
@@ -74,10 +97,54 @@ class CKestro_FunView : public CZylView {
   // Posts a processor code to this view's window; FALSE when the view has no window.
   BOOL PostProcessor(WPARAM code, LPARAM lParam);
 
+  // ---- Set-up (views/FunViewSetup.cpp) ---------------------------------------------------------------------
+
+  // Gives every window of the mode just (re)made its set-up from the current session (ResetFromSession).
+  void OnDynZylWndCreateAfter() override;
+  // The news viewer's window class, found by its template when the view was made (null without it).
+  CRuntimeClass* GetNewsWndClass() const { return m_pNewsWndClass; }
+  const UUID& GetIdentity() const { return m_Identity; }
+
+  // ---- Toolbar and login button (views/FunViewToolbar.cpp) -------------------------------------------------
+
+  // Enables, disables and shows the buttons of both toolbars for a state: -1 (no window), 0 (none usable),
+  // 1, 2 (shown with its new-connection button) or 3 and above.  A state other than -1 is remembered.
+  void SetToolbarState(int state);
+  // Shows or hides the buttons the user chose (the frame's toolbar flags).
+  void ApplyToolbarVisibility();
+  int GetToolbarState() const { return m_nToolbarState; }
+  // The login button's text and rectangle as OnDraw lays them out in the client area.
+  CString LoginButtonText() const;
+  CRect LoginButtonRect(CDC* dc) const;
+
   CZylWnd_TreeGroup* m_pCurSession = nullptr;
   CKestro_TradeCtrl m_pTradeCtrl;  // found by name when the view is made
   tagTradeStatus m_Status{};
 
  protected:
+  int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  // Cancels the view's market-data subscriptions with the analysis data module, under its identity.
+  void OnDestroy();
+  // The focus goes to the first docked window that has a window.
+  void OnSetFocus(CWnd* pOldWnd);
+  // Made active: the focus goes to the mode's main window.
+  void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
+  void OnDraw(CDC* pDC) override;
+  void OnMouseMove(UINT nFlags, CPoint point);
+  void OnLButtonUp(UINT nFlags, CPoint point);
+
   DECLARE_MESSAGE_MAP()
+
+ private:
+  void RegisterTemplates();
+  void RegisterDockModes();
+  void LoadFunViewToolBar();
+  // The connections view's new-connection rule for button 32780.
+  bool MayModifyConnection() const;
+
+  CRuntimeClass* m_pNewsWndClass = nullptr;
+  UUID m_Identity{};
+  int m_nToolbarState = 0;  // saved-data id 1
+  CRect m_rcLoginButton;
+  bool m_bLoginHover = false;
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -37,6 +38,31 @@ inline tagAns_Fun1020_Ext Holder(int connectId, char market, char board, const c
   return record;
 }
 
+// The control's stand-in that also answers a connection's record (code 4) and state (41) from what the test
+// sets; a connection without either answers 0.
+class ConnectionStandIn : public CTradeCtrlStandIn {
+ public:
+  LONG ResourceData(int code, WPARAM wParam, LPARAM lParam, char* buffer, int length, char** out) override {
+    const int connectId = static_cast<int>(wParam);
+    if (code == tradectrl::kConnectionRecord) {
+      calls.push_back({code, wParam, lParam});
+      const auto found = connections.find(connectId);
+      if (found == connections.end() || !buffer || length < static_cast<int>(sizeof(tagTradeConnect))) return 0;
+      std::memcpy(buffer, &found->second, sizeof(tagTradeConnect));
+      return 1;
+    }
+    if (code == tradectrl::kState) {
+      calls.push_back({code, wParam, lParam});
+      const auto found = states.find(connectId);
+      return found == states.end() ? 0 : found->second;
+    }
+    return CTradeCtrlStandIn::ResourceData(code, wParam, lParam, buffer, length, out);
+  }
+
+  std::map<int, tagTradeConnect> connections;
+  std::map<int, int> states;
+};
+
 // Registers the stand-in as "ZylTradCtrl" for the test (before the session or view is made, which find it by
 // name) and forgets it afterwards.
 class TradeCtrlTest : public testing::Test {
@@ -49,7 +75,7 @@ class TradeCtrlTest : public testing::Test {
   void TearDown() override { zylfc::UnregisterResource(CKestro_TradeCtrl::kModuleName); }
 
   static constexpr int kTradeCtrlId = 4590;
-  CTradeCtrlStandIn control_;
+  ConnectionStandIn control_;
 };
 
 // A function view with its window and a current session of connection kConnectId, on the manual clock.

@@ -1,0 +1,49 @@
+#include "windows/KestroTradeWnd.h"
+
+#include "road/KestroFunView.h"
+#include "session/ZylWnd_TreeGroup.h"
+#include "win/textfield.h"
+#include "zylfclng/ZylFCLng.h"
+
+using namespace kestro;
+
+IMPLEMENT_DYNAMIC(CKestro_TradeWnd, CZylWnd)
+IMPLEMENT_DYNAMIC(CKestro_FunPanelWnd, CKestro_TradeWnd)
+IMPLEMENT_DYNCREATE(CZylWnd_Register, CKestro_FunPanelWnd)
+IMPLEMENT_DYNCREATE(CZylWnd_MainFun, CKestro_FunPanelWnd)
+IMPLEMENT_DYNCREATE(CZylWnd_AssistFun, CKestro_FunPanelWnd)
+IMPLEMENT_DYNCREATE(CZylWnd_BankFun, CKestro_FunPanelWnd)
+IMPLEMENT_DYNCREATE(CZylWnd_HisFun, CKestro_FunPanelWnd)
+IMPLEMENT_DYNCREATE(CZylWnd_OtherFun, CKestro_FunPanelWnd)
+IMPLEMENT_DYNCREATE(CZylWnd_ETFFun, CKestro_FunPanelWnd)
+IMPLEMENT_DYNCREATE(CZylWnd_OpenFundFun, CKestro_FunPanelWnd)
+IMPLEMENT_DYNCREATE(CZylWnd_OpenFundYYWTFun, CKestro_FunPanelWnd)
+
+CKestro_FunView* CKestro_TradeWnd::GetFunView() const { return dynamic_cast<CKestro_FunView*>(GetParentView()); }
+
+CZylWnd_TreeGroup* CKestro_TradeWnd::GetCurSession() const {
+  CKestro_FunView* view = GetFunView();
+  return view ? view->m_pCurSession : nullptr;
+}
+
+void CKestro_TradeWnd::ShowBannerStatus() {
+  CKestro_FunView* view = GetFunView();
+  if (!view || !view->m_pCurSession) return;
+  view->m_Status = tagTradeStatus{};
+  view->m_Status.nState = kStatusBanner;
+  win::CopyToField(view->m_Status.szText, GetLngText(kLngGroup, kLngId, kBannerText).GetString());
+  view->m_pCurSession->SetStatusInfo(&view->m_Status);
+  view->PostProcessor(kProcessorStatusChanged, reinterpret_cast<LPARAM>(&view->m_Status));
+}
+
+void CKestro_FunPanelWnd::ResetFromSession() {
+  ShowBannerStatus();
+  if (GetSafeHwnd()) SetFocus();
+}
+
+void CZylWnd_Register::ResetFromSession() {
+  CKestro_FunPanelWnd::ResetFromSession();
+  m_Connect = tagTradeConnect{};
+  CKestro_FunView* view = GetFunView();
+  if (view && view->m_pCurSession) view->m_pTradeCtrl.GetConnection(view->m_pCurSession->GetConnectID(), &m_Connect);
+}

@@ -1,0 +1,67 @@
+// The base of the trading windows the function view docks: each takes its set-up from the view's current
+// session (ResetFromSession) after every (re)creation of its dock mode, and keeps no accounts of its own.
+//
+// Owner thread: the host's user-interface thread.
+#pragma once
+
+#include "tradectrl/TradeCtrl.h"
+#include "zylfc/ZylWnd.h"
+
+class CKestro_FunView;
+class CZylWnd_TreeGroup;
+
+class CKestro_TradeWnd : public CZylWnd {
+  DECLARE_DYNAMIC(CKestro_TradeWnd)
+
+ public:
+  // The set-up from the current session.
+  virtual void ResetFromSession() = 0;
+
+  // The function view whose mini dock holds this window, or null.
+  CKestro_FunView* GetFunView() const;
+  // Its current session, or null.
+  CZylWnd_TreeGroup* GetCurSession() const;
+
+ protected:
+  // With a current session: the banner ("股市有风险 入市需谨慎", state 3) becomes the view's status, the
+  // session records it, and the windows hear 20994.
+  void ShowBannerStatus();
+};
+
+// The panels of the function catalogue's groups: their set-up shows the banner and takes the focus.
+class CKestro_FunPanelWnd : public CKestro_TradeWnd {
+  DECLARE_DYNAMIC(CKestro_FunPanelWnd)
+
+ public:
+  void ResetFromSession() override;
+};
+
+// The login window of a session that is not logged in: besides the banner it reads the session's connection
+// record.
+class CZylWnd_Register : public CKestro_FunPanelWnd {
+  DECLARE_DYNCREATE(CZylWnd_Register)
+
+ public:
+  void ResetFromSession() override;
+  // The connection record read at the last set-up (bFilled 0 when none).
+  const tagTradeConnect& GetConnectRecord() const { return m_Connect; }
+
+ private:
+  tagTradeConnect m_Connect{};
+};
+
+#define KESTRO_DECLARE_PANEL(name)          \
+  class name : public CKestro_FunPanelWnd { \
+    DECLARE_DYNCREATE(name)                 \
+  };
+
+KESTRO_DECLARE_PANEL(CZylWnd_MainFun)
+KESTRO_DECLARE_PANEL(CZylWnd_AssistFun)
+KESTRO_DECLARE_PANEL(CZylWnd_BankFun)
+KESTRO_DECLARE_PANEL(CZylWnd_HisFun)
+KESTRO_DECLARE_PANEL(CZylWnd_OtherFun)
+KESTRO_DECLARE_PANEL(CZylWnd_ETFFun)
+KESTRO_DECLARE_PANEL(CZylWnd_OpenFundFun)
+KESTRO_DECLARE_PANEL(CZylWnd_OpenFundYYWTFun)
+
+#undef KESTRO_DECLARE_PANEL
