@@ -42,7 +42,8 @@ class LockViewTest : public SessionTest {
     SessionTest::TearDown();
   }
   bool Unlocked() const {
-    return !lock_->IsWindowVisible() && archives_->GetToolBar()->IsButtonEnabled(kCmdLock) && frame_->m_nIdleSeconds == 0;
+    return !lock_->IsWindowVisible() && archives_->GetToolBar()->IsButtonEnabled(kCmdLock) &&
+           frame_->m_nIdleSeconds == 0;
   }
 
   std::unique_ptr<CKestro_SuperFrameWnd> frame_;
