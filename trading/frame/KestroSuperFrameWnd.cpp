@@ -6,9 +6,10 @@
 #include "core/KestroResource.h"
 #include "road/KestroFunView.h"
 #include "session/ZylWnd_TreeGroup.h"
+#include "windows/ZylView_Archives.h"
+#include "windows/ZylView_SaveScreen.h"
 #include "win/textfield.h"
 #include "zylfc/ZylAppStudioView.h"
-#include "zylfc/ZylArchivesView.h"
 #include "zylfc/ZylResource.h"
 #include "zylfclng/ZylFCLng.h"
 
@@ -22,9 +23,6 @@ constexpr char kNoControlText[] = "没有加载ZylTradCtrl资源，委托模块�
 constexpr char kCloseQuestion[] = "是否退出委托系统?";
 constexpr char kPromptCaption[] = "提示";
 constexpr char kSettingsFileKind[] = "设置文件";
-// The views of the function view's set-up, found by their class names.
-constexpr char kConnectionsViewClass[] = "CZylView_Archives";
-constexpr char kLockViewClass[] = "CZylView_SaveScreen";
 constexpr char kTradeMaeName[] = "TradeMae";
 constexpr int kQuietModeSlot = 81;
 constexpr BYTE kToolShowAtStart[5] = {1, 1, 1, 0, 0};
@@ -92,6 +90,9 @@ BEGIN_MESSAGE_MAP(CKestro_SuperFrameWnd, CZylSuperFrameWnd)
   ON_MESSAGE(tradectrl::kConnectionNoticeMessage, &CKestro_SuperFrameWnd::OnConnectionNotice)
   ON_COMMAND(kCommandNewConnection, &CKestro_SuperFrameWnd::OnNewConnection)
   ON_COMMAND(kCommandNewConnectionMenu, &CKestro_SuperFrameWnd::OnNewConnectionMenu)
+  ON_COMMAND(kCmdNewConnection, &CKestro_SuperFrameWnd::OnNewConnection)
+  ON_COMMAND(kCmdDeleteConnection, &CKestro_SuperFrameWnd::OnDeleteConnection)
+  ON_COMMAND(kCmdModifyConnection, &CKestro_SuperFrameWnd::OnChangeServer)
   ON_COMMAND_RANGE(kCommandSelectFirst, kCommandSelectLast, &CKestro_SuperFrameWnd::OnSelectConnection)
 END_MESSAGE_MAP()
 
@@ -180,10 +181,13 @@ void CKestro_SuperFrameWnd::RegisterSettings() {
 void CKestro_SuperFrameWnd::AddViews() {
   m_pFunView = dynamic_cast<CKestro_FunView*>(
       AddView(Lng("委托明细"), 2, 1, 0, RUNTIME_CLASS(CKestro_FunView), nullptr, 0, 0.5F, 1));
-  CRuntimeClass* connections = CRuntimeClass::FromName(kConnectionsViewClass);
-  m_pConnView = dynamic_cast<CZylArchivesView*>(
-      AddView(Lng("委托管理"), 2, 2, 0, connections ? connections : RUNTIME_CLASS(CZylArchivesView), nullptr, 0,
-              0.2F, 1));
+  m_pConnView = dynamic_cast<CZylView_Archives*>(
+      AddView(Lng("委托管理"), 2, 2, 0, RUNTIME_CLASS(CZylView_Archives), nullptr, 0, 0.2F, 1));
+  if (m_pConnView) m_pConnView->SetTabMenuCommands(kCmdNewConnection, kCmdModifyConnection, kCmdDeleteConnection);
+  if (m_pFunView) {
+    m_pFunView->ApplyToolbarVisibility();
+    m_pFunView->SetToolbarState(0);
+  }
   if (m_pLockView) ShowView(m_pLockView, FALSE);
 }
 
@@ -382,20 +386,22 @@ void CKestro_SuperFrameWnd::LockScreen(int silent) {
   CZylWnd_TreeGroup* session = CurrentSession();
   if (!session && !(CZylResource::IsQorServiceOnline() && g_pKestroResource && !g_pKestroResource->m_bServerSettings))
     return;
-  if (!m_pLockView) {
-    CRuntimeClass* lockClass = CRuntimeClass::FromName(kLockViewClass);
-    m_pLockView = AddView(Lng("屏幕锁定"), 2, 3, 0, lockClass, nullptr, 0, 0.5F, 0);
-  }
+  if (!m_pLockView)
+    m_pLockView = dynamic_cast<CZylView_SaveScreen*>(
+        AddView(Lng("屏幕锁定"), 2, 3, 0, RUNTIME_CLASS(CZylView_SaveScreen), nullptr, 0, 0.5F, 0));
   if (!m_pLockView) return;
-  ShowView(m_pConnView, FALSE);
+  m_pLockView->SetSession(session);
+  m_pFunView->SetToolbarState(-1);
+  if (m_pConnView) ShowView(m_pConnView, FALSE);
   ShowOnly(m_pLockView);
+  m_pLockView->FocusPassword();
   if (!silent && session) m_pTradeCtrl.ScreenLock(session->GetConnectID(), true);
 }
 
 // Shows one of the function view, the lock view and the partner views and hides the others.
 void CKestro_SuperFrameWnd::ShowOnly(CWnd* shown) {
   if (!shown) return;
-  for (CWnd* view : {static_cast<CWnd*>(m_pFunView), m_pLockView})
+  for (CWnd* view : {static_cast<CWnd*>(m_pFunView), static_cast<CWnd*>(m_pLockView)})
     if (view) ShowView(view, view == shown);
   for (CWnd* partner : m_arrPartnerView)
     if (partner) ShowView(partner, partner == shown);
@@ -506,7 +512,7 @@ LRESULT CKestro_SuperFrameWnd::OnConnectionNotice(WPARAM wParam, LPARAM lParam) 
 
 LRESULT CKestro_SuperFrameWnd::OnRefreshViews(WPARAM wParam, LPARAM lParam) {
   if (m_pFunView) m_pFunView->PostProcessor(kProcessorRefreshStrip, 0);
-  for (CWnd* view : {static_cast<CWnd*>(m_pConnView), m_pLockView})
+  for (CWnd* view : {static_cast<CWnd*>(m_pConnView), static_cast<CWnd*>(m_pLockView)})
     if (view) view->PostMessage(kMsgRefreshViews, wParam, lParam);
   return 0;
 }
@@ -518,6 +524,10 @@ LRESULT CKestro_SuperFrameWnd::OnTradeAnswer(WPARAM, LPARAM) { return 0; }
 void CKestro_SuperFrameWnd::OnNewConnection() { NewConnection(); }
 
 void CKestro_SuperFrameWnd::OnNewConnectionMenu() { ShowNewConnectionMenu(); }
+
+void CKestro_SuperFrameWnd::OnDeleteConnection() { DeleteConnection(); }
+
+void CKestro_SuperFrameWnd::OnChangeServer() { ChangeServer(); }
 
 void CKestro_SuperFrameWnd::OnSelectConnection(UINT id) {
   if (id >= kCommandSelectLast || !m_pConnView || m_pConnView->GetArchivesWndsCount() == 0) return;

@@ -6,7 +6,8 @@
 // frame-level keys and processor codes, and routes the control's notifications to the sessions.
 //
 // The connection roads (new, delete, change server, start-up connection, login timer, server list) land in
-// the methods of the same names; they do nothing yet.
+// the methods of the same names; they do nothing yet.  The connections view's tab menu and toolbar send their
+// commands here.
 //
 // Owner thread: the host's user-interface thread.  m_bBusy keeps the timer handler from running its work
 // twice while a message box inside it pumps messages.
@@ -19,7 +20,8 @@
 #include <memory>
 
 class CKestro_FunView;
-class CZylArchivesView;
+class CZylView_Archives;
+class CZylView_SaveScreen;
 class CZylWnd_TreeGroup;
 
 namespace kestro {
@@ -115,12 +117,12 @@ class CKestro_SuperFrameWnd : public CZylSuperFrameWnd {
   int OnCloseZylView() { return 1; }
 
   // The connection roads (landing places; they do nothing yet).
-  void RunStartupConnection() {}
-  void NewConnection() {}
-  void DeleteConnection() {}
-  void ChangeServer() {}
-  void OpenOptionPages() {}
-  void ShowNewConnectionMenu() {}
+  virtual void RunStartupConnection() {}
+  virtual void NewConnection() {}
+  virtual void DeleteConnection() {}
+  virtual void ChangeServer() {}
+  virtual void OpenOptionPages() {}
+  virtual void ShowNewConnectionMenu() {}
 
   char m_szSysTradeName[128]{};
   int m_nSysTradeMode = 0;
@@ -140,8 +142,8 @@ class CKestro_SuperFrameWnd : public CZylSuperFrameWnd {
   tagTradeServerRow* m_pBranchRows = nullptr;
   int m_nBranchRowCount = 0;
   CKestro_FunView* m_pFunView = nullptr;
-  CWnd* m_pLockView = nullptr;
-  CZylArchivesView* m_pConnView = nullptr;
+  CZylView_SaveScreen* m_pLockView = nullptr;
+  CZylView_Archives* m_pConnView = nullptr;
   CWnd* m_arrPartnerView[kestro::kMaxPartnerViews]{};
   int m_bBusy = 0;
   tagTradeNotifyReg m_Registration{};
@@ -167,6 +169,8 @@ class CKestro_SuperFrameWnd : public CZylSuperFrameWnd {
   LRESULT OnConnectionNotice(WPARAM wParam, LPARAM lParam);
   void OnNewConnection();
   void OnNewConnectionMenu();
+  void OnDeleteConnection();
+  void OnChangeServer();
   void OnSelectConnection(UINT id);
 
   DECLARE_MESSAGE_MAP()

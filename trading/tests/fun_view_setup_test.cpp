@@ -2,13 +2,14 @@
 // shown, processor codes handed to them, the toolbar states and the login button.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/KestroResource.h"
+#include "frame/KestroSuperFrameWnd.h"
 #include "support/TradeCtrlStandIn.h"
-#include "views/FrameLink.h"
 #include "views/ZylWnd_TradeInfo.h"
 #include "win/textfield.h"
 #include "windows/KestroTradeWnd.h"
@@ -41,13 +42,13 @@ constexpr int kProbeType = 900;
 class FunViewSetupTest : public SessionTest {
  protected:
   void SetUp() override {
-    Frame() = FrameLink{};
     ASSERT_NO_FATAL_FAILURE(SessionTest::SetUp());
+    frame_ = std::make_unique<CKestro_SuperFrameWnd>();
   }
   void TearDown() override {
     if (archives_) archives_->DestroyWindow();
     archives_.reset();
-    Frame() = FrameLink{};
+    frame_.reset();
     SessionTest::TearDown();
   }
 
@@ -79,11 +80,12 @@ class FunViewSetupTest : public SessionTest {
     EXPECT_TRUE(archives_->CreateEx(0, nullptr, "archives", WS_POPUP, RECT{0, 0, 600, 200}, nullptr, 0));
     for (int i = 0; i < tabs; ++i)
       archives_->AddArchivesWnd(("连接:" + std::to_string(i)).c_str(), "", 0, 100 + i, nullptr, 0);
-    Frame().pArchives = archives_.get();
+    frame_->m_pConnView = archives_.get();
     return *archives_;
   }
   CZylToolBar& Bar() const { return *view_->GetZylToolBar(kFunViewToolBarName); }
 
+  std::unique_ptr<CKestro_SuperFrameWnd> frame_;
   std::unique_ptr<CZylView_Archives> archives_;
 };
 
@@ -211,7 +213,7 @@ TEST_F(FunViewSetupTest, ToolbarStatesEnableBothToolbars) {
   CZylToolBar& connections = *archives.GetToolBar();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Frame().bHasTradeMae = c.hasTradeMae;
+    frame_->m_bHasTradeMae = c.hasTradeMae;
     view_->SetToolbarState(c.state);
     EXPECT_EQ(connections.IsButtonVisible(kCmdNewConnection) != 0, c.newShown);
     EXPECT_EQ(connections.IsButtonEnabled(kCmdDeleteConnection) != 0, c.deleteOn);
@@ -273,11 +275,13 @@ TEST_F(FunViewSetupTest, ModifyConnectionNeedsOneTabMatchingTheHostAccount) {
 
 TEST_F(FunViewSetupTest, ToolbarVisibilityFollowsTheUsersChoice) {
   CZylView_Archives& archives = MakeArchives(1);
-  Frame().toolShow[0] = 1;    // 32779
-  Frame().toolShow[4] = 1;    // 32776
-  Frame().toolEnable[1] = 1;  // sell
-  Frame().toolEnable[8] = 1;  // properties
-  Frame().bHasTradeMae = 1;
+  std::fill(std::begin(frame_->m_arrToolShow), std::end(frame_->m_arrToolShow), BYTE{0});
+  std::fill(std::begin(frame_->m_arrToolEnable), std::end(frame_->m_arrToolEnable), BYTE{0});
+  frame_->m_arrToolShow[0] = 1;    // 32779
+  frame_->m_arrToolShow[4] = 1;    // 32776
+  frame_->m_arrToolEnable[1] = 1;  // sell
+  frame_->m_arrToolEnable[8] = 1;  // properties
+  frame_->m_bHasTradeMae = 1;
   view_->ApplyToolbarVisibility();
   CZylToolBar& connections = *archives.GetToolBar();
   EXPECT_TRUE(connections.IsButtonVisible(32779));
@@ -295,7 +299,7 @@ TEST_F(FunViewSetupTest, TabMenuNamesTheTabAndGreysNewForASingleConnection) {
   CZylView_Archives& archives = MakeArchives(1);
   for (const int multi : {1, 0}) {
     SCOPED_TRACE(multi);
-    Frame().nMultiLinkFlag = multi;
+    frame_->m_nMultiLinkFlag = multi;
     CMenu menu;
     archives.BuildTabMenu(menu, "主账户");
     char text[64] = {};
@@ -343,7 +347,7 @@ TEST_F(LoginButtonTest, TextTellsOfALoginOnItsWay) {
   resource.OnCreate();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Frame().bLoginBusy = c.busy;
+    frame_->m_bLoginBusy = c.busy;
     resource.m_nServerCount = c.servers;
     win::CopyToField(resource.m_szHostLoginType, c.loginType);
     EXPECT_EQ(std::string(view_->LoginButtonText()), c.text);
@@ -353,10 +357,10 @@ TEST_F(LoginButtonTest, TextTellsOfALoginOnItsWay) {
 TEST_F(LoginButtonTest, AClickStartsANewConnectionUnlessALoginIsOnItsWay) {
   const CPoint centre = ButtonCentre();
   TakeCommands();
-  Frame().bLoginBusy = 1;
+  frame_->m_bLoginBusy = 1;
   view_->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(centre.x, centre.y));
   EXPECT_TRUE(TakeCommands().empty());
-  Frame().bLoginBusy = 0;
+  frame_->m_bLoginBusy = 0;
   view_->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
   EXPECT_TRUE(TakeCommands().empty()) << "outside the button";
   view_->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(centre.x, centre.y));

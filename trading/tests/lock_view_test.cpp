@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "support/TradeCtrlStandIn.h"
-#include "views/FrameLink.h"
+#include "frame/KestroSuperFrameWnd.h"
 #include "win/input.h"
 #include "win/textfield.h"
 #include "windows/ZylView_Archives.h"
@@ -20,31 +20,33 @@ using namespace kestro;
 class LockViewTest : public SessionTest {
  protected:
   void SetUp() override {
-    Frame() = FrameLink{};
     ASSERT_NO_FATAL_FAILURE(SessionTest::SetUp());
+    frame_ = std::make_unique<CKestro_SuperFrameWnd>();
     tagAns_Fun1020_Ext holder = Holder(kConnectId, 11, 0, "A100");
     win::CopyToField(holder.szPassword, "135790");
     control_.holders[kConnectId] = {holder};
     session_->RefreshHolders(kConnectId);
     archives_ = std::make_unique<CZylView_Archives>();
     ASSERT_TRUE(archives_->CreateEx(0, nullptr, "archives", WS_POPUP, RECT{0, 0, 400, 100}, nullptr, 0));
-    Frame().pArchives = archives_.get();
+    frame_->m_pConnView = archives_.get();
     lock_ = std::make_unique<CZylView_SaveScreen>();
     ASSERT_TRUE(lock_->CreateEx(0, nullptr, "lock", WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 300}, nullptr, 0));
     lock_->SetSession(session_.get());
     archives_->SetButtonEnable(kCmdLock, FALSE);
-    Frame().nIdleSeconds = 99;
+    frame_->m_nIdleSeconds = 99;
   }
   void TearDown() override {
     lock_->DestroyWindow();
     archives_->DestroyWindow();
-    Frame() = FrameLink{};
+    frame_.reset();
     SessionTest::TearDown();
   }
   bool Unlocked() const {
-    return !lock_->IsWindowVisible() && archives_->GetToolBar()->IsButtonEnabled(kCmdLock) && Frame().nIdleSeconds == 0;
+    return !lock_->IsWindowVisible() && archives_->GetToolBar()->IsButtonEnabled(kCmdLock) &&
+           frame_->m_nIdleSeconds == 0;
   }
 
+  std::unique_ptr<CKestro_SuperFrameWnd> frame_;
   std::unique_ptr<CZylView_Archives> archives_;
   std::unique_ptr<CZylView_SaveScreen> lock_;
 };

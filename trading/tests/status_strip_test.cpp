@@ -8,7 +8,6 @@
 #include "core/KestroResource.h"
 #include "frame/KestroSuperFrameWnd.h"
 #include "support/TradeCtrlStandIn.h"
-#include "views/FrameLink.h"
 #include "views/ZylWnd_TradeInfo.h"
 #include "win/gdi.h"
 #include "win/sound.h"
@@ -66,7 +65,6 @@ TEST(StatusStripTexts, BallColoursAndConnectionName) {
 class StatusStripTest : public SessionTest {
  protected:
   void SetUp() override {
-    Frame() = FrameLink{};
     ASSERT_NO_FATAL_FAILURE(SessionTest::SetUp());
     frame_ = std::make_unique<CKestro_SuperFrameWnd>();
     ASSERT_TRUE(view_->SetZylWndDockMode(3));
@@ -78,7 +76,6 @@ class StatusStripTest : public SessionTest {
   }
   void TearDown() override {
     frame_.reset();
-    Frame() = FrameLink{};
     SessionTest::TearDown();
     win::ClearSounds();
   }

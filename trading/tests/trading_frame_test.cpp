@@ -14,10 +14,14 @@
 #include "road/KestroFunView.h"
 #include "session/ZylWnd_TreeGroup.h"
 #include "support/TradeCtrlStandIn.h"
+#include "views/FrameLink.h"
+#include "views/ZylWnd_TradeInfo.h"
 #include "win/clock.h"
 #include "win/uidriver.h"
+#include "windows/ZylView_Archives.h"
+#include "windows/ZylView_SaveScreen.h"
 #include "zylfc/ResourceRegistry.h"
-#include "zylfc/ZylArchivesView.h"
+#include "zylfc/ZylToolBar.h"
 
 namespace {
 
@@ -395,6 +399,13 @@ TEST_F(FrameTest, LockShowsOnlyTheLockViewAndTellsTheControlUnlessSilent) {
     EXPECT_TRUE(frame_->m_pLockView->IsWindowVisible());
     EXPECT_FALSE(frame_->m_pFunView->IsWindowVisible());
     EXPECT_FALSE(frame_->m_pConnView->IsWindowVisible());
+    EXPECT_EQ(frame_->m_pLockView->GetSession(), current_);
+    const CWnd* focus = CWnd::GetFocus();
+    EXPECT_TRUE(focus && focus->GetParent() == frame_->m_pLockView) << "the password input takes the focus";
+    // The locked toolbar state: the connections view's refresh on, its delete off; the state is not kept.
+    EXPECT_TRUE(frame_->m_pConnView->GetToolBar()->IsButtonEnabled(kestro::kCmdRefresh));
+    EXPECT_FALSE(frame_->m_pConnView->GetToolBar()->IsButtonEnabled(kestro::kCmdDeleteConnection));
+    EXPECT_EQ(frame_->m_pFunView->GetToolbarState(), 0);
     std::vector<CTradeCtrlStandIn::Call> locks;
     for (const auto& call : control_.calls)
       if (call.code == tradectrl::kScreenLock) locks.push_back(call);
@@ -405,6 +416,74 @@ TEST_F(FrameTest, LockShowsOnlyTheLockViewAndTellsTheControlUnlessSilent) {
     }
     ResetFrame();
   }
+}
+
+// Made from the class the plug-in registers as its dock view, as the host makes it: the plug-in's function view
+// (with its status strip) and connections view, the toolbars set from the frame's own choices at state 0.
+TEST_F(FrameTest, MadeFromItsRegisteredClassTheFrameHoldsThePluginsViews) {
+  ASSERT_NO_FATAL_FAILURE(RegisterControl());
+  CRuntimeClass* frameClass = CRuntimeClass::FromName("CKestro_SuperFrameWnd");
+  ASSERT_NE(frameClass, nullptr);
+  frame_.reset(dynamic_cast<CKestro_SuperFrameWnd*>(frameClass->CreateObject()));
+  ASSERT_NE(frame_, nullptr);
+  ASSERT_TRUE(frame_->CreateEx(0, nullptr, "frame", WS_POPUP | WS_VISIBLE, RECT{0, 0, 800, 600}, nullptr, 0));
+  ASSERT_EQ(frame_->GetViewCount(), 2);
+  EXPECT_STREQ(frame_->GetView(0)->GetRuntimeClass()->m_lpszClassName, "CKestro_FunView");
+  EXPECT_STREQ(frame_->GetView(1)->GetRuntimeClass()->m_lpszClassName, "CZylView_Archives");
+  EXPECT_EQ(frame_->GetView(0), frame_->m_pFunView);
+  EXPECT_EQ(kestro::ConnectionsView(), frame_->m_pConnView);
+
+  Notify(WM_TIMER, kestro::kStartupTimer, 0);
+  EXPECT_TRUE(frame_->m_pFunView->IsWindowVisible());
+  EXPECT_TRUE(frame_->m_pConnView->IsWindowVisible());
+
+  CZylToolBar& connections = *frame_->m_pConnView->GetToolBar();
+  CZylToolBar& trading = *frame_->m_pFunView->GetZylToolBar(kestro::kFunViewToolBarName);
+  EXPECT_TRUE(connections.IsButtonVisible(32779));
+  EXPECT_FALSE(connections.IsButtonVisible(32776)) << "hidden by the frame's default choice";
+  EXPECT_TRUE(connections.IsButtonVisible(kestro::kCmdNewConnection));
+  EXPECT_FALSE(connections.IsButtonEnabled(kestro::kCmdDeleteConnection));
+  EXPECT_TRUE(trading.IsButtonVisible(kestro::kCmdBuy));
+  EXPECT_FALSE(trading.IsButtonEnabled(kestro::kCmdBuy));
+  EXPECT_EQ(frame_->m_pFunView->GetToolbarState(), 0);
+
+  ASSERT_TRUE(frame_->m_pFunView->SetZylWndDockMode(3));
+  bool strip = false;
+  POSITION pos = frame_->m_pFunView->GetFirstZylMiniDockPosition();
+  while (pos) {
+    const ZylMINIDOCK_WND* entry = frame_->m_pFunView->GetNextZylMiniDock(pos);
+    strip |= entry->pWnd && entry->pWnd->IsKindOf(RUNTIME_CLASS(CZylWnd_TradeInfo));
+  }
+  EXPECT_TRUE(strip) << "the status strip below the mode's main window";
+}
+
+// A frame that records which connection road a command reached.
+class RoadRecordingFrame : public CKestro_SuperFrameWnd {
+ public:
+  void NewConnection() override { roads.push_back("new"); }
+  void DeleteConnection() override { roads.push_back("delete"); }
+  void ChangeServer() override { roads.push_back("modify"); }
+  std::vector<std::string> roads;
+};
+
+TEST_F(FrameTest, TheConnectionsTabMenuCommandsComeBackToTheFrame) {
+  ASSERT_NO_FATAL_FAILURE(RegisterControl());
+  auto* frame = new RoadRecordingFrame;
+  frame_.reset(frame);
+  ASSERT_TRUE(frame->CreateEx(0, nullptr, "frame", WS_POPUP | WS_VISIBLE, RECT{0, 0, 800, 600}, nullptr, 0));
+  frame->m_nMultiLinkFlag = 1;
+  CZylView_Archives& connections = *frame->m_pConnView;
+  connections.ShowWindow(SW_SHOW);
+  connections.AddArchivesWnd("连接:1", "", 0, 4601, nullptr, 0);
+  CRect tab;
+  ASSERT_TRUE(connections.GetArchivesTabRect(4601, &tab));
+  for (const UINT command : {kestro::kCmdNewConnection, kestro::kCmdModifyConnection, kestro::kCmdDeleteConnection}) {
+    win::UiDriver::Instance().ExpectMenu(win::ui::MenuCommand(command));
+    connections.SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(tab.CenterPoint().x, tab.CenterPoint().y));
+    MSG msg{};
+    while (PeekMessage(&msg, frame->GetSafeHwnd(), WM_COMMAND, WM_COMMAND, PM_REMOVE)) DispatchMessage(&msg);
+  }
+  EXPECT_EQ(frame->roads, (std::vector<std::string>{"new", "modify", "delete"}));
 }
 
 TEST_F(FrameTest, AnswerOneIsAnsweredOne) {

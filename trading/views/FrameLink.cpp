@@ -4,10 +4,7 @@
 
 namespace kestro {
 
-FrameLink& Frame() {
-  static FrameLink link;
-  return link;
-}
+CZylView_Archives* ConnectionsView() { return g_pKestroFrame ? g_pKestroFrame->m_pConnView : nullptr; }
 
 const KestroSettings& CurrentSettings() {
   if (g_pKestroResource) return *g_pKestroResource;

@@ -87,6 +87,9 @@ bool MatchesHostAccount(const std::vector<tagAns_Fun1020_Ext>& holders, const ch
 constexpr COLORREF kLoginBorder = 0x808040;
 constexpr COLORREF kLoginHover = 0xFF0000;
 
+// The frame's login-on-its-way flag; none without a frame.
+int LoginBusy() { return g_pKestroFrame ? g_pKestroFrame->m_bLoginBusy : 0; }
+
 }  // namespace
 }  // namespace kestro
 
@@ -99,14 +102,14 @@ void CKestro_FunView::LoadFunViewToolBar() {
   if (!bar) return;
   for (const ButtonText& text : kButtonTexts)
     bar->SetButtonText(text.id, Lng(text.label).c_str(), "", Lng(text.description).c_str(), 0);
-  if (!Frame().bRunStartPage) bar->ShowToolBarButton(kCmdLoginPassword, FALSE);
+  if (!g_pKestroFrame || !g_pKestroFrame->m_bRunStartPage) bar->ShowToolBarButton(kCmdLoginPassword, FALSE);
   bar->ShowToolBarButton(kCmdRefresh, FALSE);
 }
 
 void CKestro_FunView::SetToolbarState(int state) {
   const StateRow& row = RowOf(state);
-  const bool b = Frame().bHasTradeMae == 0;
-  if (CZylView_Archives* archives = Frame().pArchives) {
+  const bool b = !g_pKestroFrame || g_pKestroFrame->m_bHasTradeMae == 0;
+  if (CZylView_Archives* archives = ConnectionsView()) {
     for (std::size_t i = 0; i < std::size(kArchivesColumns); ++i) {
       const char flag = row.buttons[i];
       if (i == 0)
@@ -123,7 +126,7 @@ void CKestro_FunView::SetToolbarState(int state) {
 }
 
 bool CKestro_FunView::MayModifyConnection() const {
-  CZylView_Archives* archives = Frame().pArchives;
+  CZylView_Archives* archives = ConnectionsView();
   if (!archives || archives->GetArchivesWndsCount() != 1) return false;
   if (!g_pKestroResource || g_pKestroResource->m_nServerCount <= 0 || !m_pCurSession) return true;
   const int connectId = m_pCurSession->GetConnectID();
@@ -135,22 +138,23 @@ bool CKestro_FunView::MayModifyConnection() const {
 }
 
 void CKestro_FunView::ApplyToolbarVisibility() {
-  const FrameLink& frame = Frame();
-  if (CZylView_Archives* archives = frame.pArchives) {
-    archives->ShowToolBarButton(32779, frame.toolShow[0] != 0);
-    archives->ShowToolBarButton(32778, frame.toolShow[2] != 0);
-    archives->ShowToolBarButton(32776, frame.toolShow[4] != 0);
-    archives->ShowToolBarButton(kCmdNewConnection, frame.bHasTradeMae == 0);
+  if (!g_pKestroFrame) return;
+  const CKestro_SuperFrameWnd& frame = *g_pKestroFrame;
+  if (CZylView_Archives* archives = frame.m_pConnView) {
+    archives->ShowToolBarButton(32779, frame.m_arrToolShow[0] != 0);
+    archives->ShowToolBarButton(32778, frame.m_arrToolShow[2] != 0);
+    archives->ShowToolBarButton(32776, frame.m_arrToolShow[4] != 0);
+    archives->ShowToolBarButton(kCmdNewConnection, frame.m_bHasTradeMae == 0);
   }
-  for (int i = 0; i < 5; ++i) ShowToolBarButton(kTradeButtons[i], frame.toolEnable[i] != 0);
-  ShowToolBarButton(kCmdBack, frame.toolEnable[5] != 0);
-  ShowToolBarButton(kCmdRefresh, frame.toolEnable[6] != 0);
-  ShowToolBarButton(kCmdProperties, frame.toolEnable[8] != 0);
+  for (int i = 0; i < 5; ++i) ShowToolBarButton(kTradeButtons[i], frame.m_arrToolEnable[i] != 0);
+  ShowToolBarButton(kCmdBack, frame.m_arrToolEnable[5] != 0);
+  ShowToolBarButton(kCmdRefresh, frame.m_arrToolEnable[6] != 0);
+  ShowToolBarButton(kCmdProperties, frame.m_arrToolEnable[8] != 0);
   ShowToolBarButton(kCmdExport, FALSE);
 }
 
 CString CKestro_FunView::LoginButtonText() const {
-  const bool busy = Frame().bLoginBusy == 1 && g_pKestroResource && g_pKestroResource->m_nServerCount > 0 &&
+  const bool busy = LoginBusy() == 1 && g_pKestroResource && g_pKestroResource->m_nServerCount > 0 &&
                     std::strcmp(g_pKestroResource->m_szHostLoginType, "H") != 0;
   return GetLngText(kLngGroup, kLngId, busy ? "正在登录交易... " : "登录交易系统 ");
 }
@@ -206,5 +210,5 @@ void CKestro_FunView::OnMouseMove(UINT /*nFlags*/, CPoint point) {
 }
 
 void CKestro_FunView::OnLButtonUp(UINT /*nFlags*/, CPoint point) {
-  if (m_rcLoginButton.PtInRect(point) && !Frame().bLoginBusy) PostMessage(WM_COMMAND, kCmdLoginButton, 0);
+  if (m_rcLoginButton.PtInRect(point) && !LoginBusy()) PostMessage(WM_COMMAND, kCmdLoginButton, 0);
 }

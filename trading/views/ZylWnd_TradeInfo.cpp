@@ -159,7 +159,8 @@ void CZylWnd_TradeInfo::OnDraw(CDC* pDC) {
   if (!session || !g_pKestroFrame) return;
   StatusFont font(*pDC);
   DrawLiveParts(*pDC, client, columns);
-  const CString name = Frame().pArchives ? ConnectionName(Frame().pArchives->GetArchivesWndName(session)) : CString();
+  CZylView_Archives* archives = ConnectionsView();
+  const CString name = archives ? ConnectionName(archives->GetArchivesWndName(session)) : CString();
   DrawColumn(*pDC, name.GetString(), CRect(columns.x3 + 3, client.top, columns.x4 - 3, client.bottom),
              CurrentSettings().m_clrStatusNote, kCentredText);
   DrawColumn(*pDC, win::FieldText(session->m_Status.szText),
@@ -177,7 +178,8 @@ void CZylWnd_TradeInfo::DrawLiveParts(CDC& dc, const CRect& client, const Column
   DrawColumn(dc, line.text, CRect(columns.x2 + 3, client.top, columns.x3 - 3, client.bottom),
              CurrentSettings().m_clrStatusNote, kCentredText);
   char idle[24];
-  std::snprintf(idle, sizeof idle, "%4d/%3d", Frame().nIdleSeconds, Frame().nAutoLockSeconds);
+  std::snprintf(idle, sizeof idle, "%4d/%3d", g_pKestroFrame ? g_pKestroFrame->m_nIdleSeconds : 0,
+                CurrentSettings().m_nAutoLockSeconds);
   DrawColumn(dc, idle, CRect(columns.x5 + 3, client.top, columns.x6 - 3, client.bottom),
              CurrentSettings().m_clrStatusNote, kCentredText);
 }

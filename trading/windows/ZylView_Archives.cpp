@@ -41,7 +41,7 @@ void CZylView_Archives::SetTabMenuCommands(UINT newCommand, UINT modifyCommand, 
 
 void CZylView_Archives::BuildTabMenu(CMenu& menu, LPCSTR name) const {
   menu.CreatePopupMenu();
-  const UINT newState = Frame().nMultiLinkFlag == 0 ? MF_GRAYED : MF_ENABLED;
+  const UINT newState = g_pKestroFrame && g_pKestroFrame->m_nMultiLinkFlag == 0 ? MF_GRAYED : MF_ENABLED;
   menu.AppendMenu(MF_STRING | newState, m_nNewCommand, Lng("新建连接").c_str());
   const std::string tab = name ? name : "";
   menu.AppendMenu(MF_STRING, m_nModifyCommand, FillPlaceholder(Lng("修改连接:%s"), "%s", tab).c_str());

@@ -80,7 +80,7 @@ bool CZylView_SaveScreen::IsAccountPassword(const char* password) const {
 
 void CZylView_SaveScreen::Unlock() {
   ShowWindow(SW_HIDE);
-  CZylView_Archives* archives = Frame().pArchives;
+  CZylView_Archives* archives = ConnectionsView();
   if (g_pKestroFrame) {
     for (int i = 0; i < g_pKestroFrame->GetViewCount(); ++i) {
       CWnd* view = g_pKestroFrame->GetView(i);
@@ -91,6 +91,6 @@ void CZylView_SaveScreen::Unlock() {
     if (g_pKestroFrame->GetSafeHwnd()) g_pKestroFrame->SetTimer(kFrameIdleTimer, 1000, nullptr);
   }
   if (archives) archives->SetButtonEnable(kCmdLock, TRUE);
-  Frame().nIdleSeconds = 0;
+  if (g_pKestroFrame) g_pKestroFrame->m_nIdleSeconds = 0;
   CKestro_TradeCtrl::Find().ScreenLock(m_pSession->GetConnectID(), false);
 }
