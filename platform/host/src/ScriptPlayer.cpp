@@ -256,8 +256,13 @@ class LinePlayer {
   }
 
   std::string operator()(const ViewShow& show) const {
-    if (CZylDataChannelCtrl::ActiveZylView(show.viewId)) return {};
-    return "there is no view " + std::to_string(show.viewId);
+    if (!CZylDataChannelCtrl::ActiveZylView(show.viewId)) return "there is no view " + std::to_string(show.viewId);
+    CWnd* view = CZylDataChannelCtrl::GetZylView(show.viewId);
+    if (m_context.log && view)
+      m_context.log->Add(HostEvent::Kind::Session, "view " + std::to_string(show.viewId),
+                         std::string(view->IsWindowVisible() ? "shown" : "active but hidden") + ", \"" +
+                             WindowText(view->GetSafeHwnd()) + "\"");
+    return {};
   }
 
   std::string operator()(const TemplateWindowShow& show) const {

@@ -87,7 +87,8 @@ TEST(Runner, EndsCleanlyOnSigterm) {
 // The runner's own session with the modules it is built with: the messaging module logs in over the
 // in-process network, loads the group tree from the fixture answers, asks the web services for its offline
 // records through the relay, hears the script's peers and is sent their files, runs past its timers; the
-// marquee module fetches and publishes marquees; and the session ends by itself with status 0.
+// marquee module fetches and publishes marquees; the trading plug-in's frame is shown beside the trading
+// server and the trading control fills its menu; and the session ends by itself with status 0.
 TEST(Runner, PlaysTheMessagingRoad) {
   const zyltest::TempFolder folder("zylqor_road");
   const RunnerOutcome outcome =
@@ -122,8 +123,15 @@ TEST(Runner, PlaysTheMessagingRoad) {
         u8"[request] ZylQorClient: SendZMDBySvr (posted) -> succeeded",
         u8"[request] ShellExecute: open \"explorer\" with \"http://www.zylmar.example/agenda\" (recorded, not run)",
         // Every function of the workbench's studio box found its picture among the fixtures.
-        u8"zylqor: studio box: 8 function(s), 8 with a picture"})
+        u8"zylqor: studio box: 8 function(s), 8 with a picture",
+        // The trading plug-in's frame shown as a dock view, the trading server it is given, and its calls.
+        u8"[session] view 4504: shown, \"Kestro委托交易\"", u8"zylqor: trading server at 127.0.0.1:",
+        u8"zylqor: login answer: trading service \"委托服务\" at 127.0.0.1:", u8" trading server call(s)\n"})
     EXPECT_NE(outcome.printed.find(Utf8(line)), std::string::npos) << Utf8(line) << "\n" << outcome.printed;
+  // The menu "交易" the script opens is the trading control's to fill, and its picture is in the gallery.
+  const std::size_t tradeMenu = outcome.printed.find(Utf8(u8": menu \"交易\"\n[request] ZylTradCtrl: GetResourceAppStudioMenu"));
+  EXPECT_NE(tradeMenu, std::string::npos) << outcome.printed;
+  EXPECT_NE(outcome.printed.find(Utf8(u8"text \"交易\" -> 1\n"), tradeMenu), std::string::npos) << outcome.printed;
   EXPECT_EQ(outcome.printed.find("001001000001, group"), std::string::npos) << outcome.printed;
   EXPECT_EQ(outcome.printed.find("has no picture"), std::string::npos) << outcome.printed;
   // The web-service calls are one line each on the console; the log beside the pictures has them whole.
@@ -131,6 +139,8 @@ TEST(Runner, PlaysTheMessagingRoad) {
   const fs::path output = folder.Path() / "output";
   EXPECT_NE(outcome.printed.find("zylqor: gallery: " + (output / "index.html").string() + "\n"), std::string::npos)
       << outcome.printed;
+  EXPECT_NE(ReadFile(output / "index.html").find(Utf8(u8"window &ldquo;Kestro委托交易&rdquo;")), std::string::npos)
+      << "the trading frame pictured";
   const std::string log = ReadFile(output / "webservices.log");
   for (const char8_t* line :
        {u8"GetOutLineInfo at /outline/OutlineInfo.asmx -> 200, ", u8"--- request\n", u8"--- answer\n",

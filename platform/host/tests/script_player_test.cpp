@@ -155,6 +155,11 @@ picture "ZylQor"/3001
       std::ranges::find(logged, std::string(zylhost::kHostWindowCaption), &zylhost::HostEvent::subject);
   ASSERT_NE(settings, logged.end());
   EXPECT_EQ(settings->text, "服务器设置: 名称 \"Zylmar测试服务器\", 地址 \"127.0.0.1:8703\"");
+  const auto shown = std::ranges::find(logged, std::string("view 3001"), &zylhost::HostEvent::subject);
+  ASSERT_NE(shown, logged.end());
+  char caption[64] = {};
+  GetWindowTextA(panel->GetSafeHwnd(), caption, sizeof caption);
+  EXPECT_EQ(shown->text, "shown, \"" + std::string(caption) + "\"");
 
   // The menu, the dialog as shown and as filled, the window afterwards, the panel's menu and the panel; each a
   // file, listed in order.

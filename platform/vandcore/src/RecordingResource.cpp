@@ -21,7 +21,11 @@ void PutScriptedOutput(const ScriptedAnswer& answer, char* buffer, int length) {
 
 void AppendScriptedItems(const ScriptedAnswer& answer, CMenu* menu) {
   if (!menu || !menu->GetSafeHmenu()) return;
-  for (const ScriptedMenuItem& item : answer.menuItems) menu->AppendMenu(MF_STRING, item.id, item.text.c_str());
+  // The host hands over the same menu each time it opens: an item it holds already is replaced, not doubled.
+  for (const ScriptedMenuItem& item : answer.menuItems) {
+    menu->DeleteMenu(item.id, MF_BYCOMMAND);
+    menu->AppendMenu(MF_STRING, item.id, item.text.c_str());
+  }
 }
 
 }  // namespace

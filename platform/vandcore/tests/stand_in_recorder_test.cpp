@@ -163,6 +163,12 @@ TEST_F(StandInRecorderTest, ScriptedMenuItemsFillTheMenuTheCallCarries) {
       << "the chart popup comes as the buffer";
   EXPECT_EQ(itemsAfter([&](CMenu& m) { chart.GetResourceAppStudioMenu(0, "分析", &m); }), items);
   EXPECT_EQ(itemsAfter([&](CMenu& m) {
+              chart.GetResourceAppStudioMenu(0, "分析", &m);
+              chart.GetResourceAppStudioMenu(0, "分析", &m);
+            }),
+            items)
+      << "a menu the host opens again keeps one of each item";
+  EXPECT_EQ(itemsAfter([&](CMenu& m) {
               index.ResourceData(vandcore::kFillSectorIndexMenu, asWParam(m), 0, nullptr, 0, nullptr);
             }),
             items);
