@@ -376,7 +376,9 @@ void CZylTradCtrlResource::Take(Connection& connection, AnswerFrame&& answer) {
   }
   --pending->second.waiting;
   const bool succeeded = answer.code == kAnswerSucceeded;
-  if (answer.requestCode == kLogin) connection.state = succeeded ? kStateLoggedIn : kStateConnected;
+  // A login is made only by a successful answer that holds the login record.
+  const bool loggedIn = succeeded && !answer.sets.empty() && answer.sets[0].count > 0;
+  if (answer.requestCode == kLogin) connection.state = loggedIn ? kStateLoggedIn : kStateConnected;
   if (answer.requestCode == kHoldersQuery && succeeded && !answer.sets.empty() &&
       answer.sets[0].recordSize == sizeof(tagAns_Fun1020)) {
     connection.holders.clear();
@@ -526,7 +528,10 @@ LONG CZylTradCtrlResource::ReadAnswer(const tagTradeReadReq* block, char* buffer
   if (found == connection->answers.end()) return 0;
   const AnswerFrame& answer = found->second;
   if (block->pHead && block->nHeadSize >= static_cast<int>(sizeof(tagTradeAnsHead))) {
-    win::CopyToField(block->pHead->szCode, answer.code);
+    // The code keeps all four bytes it came with (then no NUL): "000 " must not read as "000".
+    char* code = block->pHead->szCode;
+    std::memset(code, 0, sizeof block->pHead->szCode);
+    std::memcpy(code, answer.code.data(), std::min(answer.code.size(), sizeof block->pHead->szCode));
     win::CopyToField(block->pHead->szMessage, answer.message);
   }
   if (block->nSet < 0 || static_cast<std::size_t>(block->nSet) >= answer.sets.size()) return 0;

@@ -327,14 +327,18 @@ TEST_F(TradeCtrlTest, ARefusedLoginLeavesTheConnectionConnected) {
     const char* password;
     const char* codeTyped;
     const char* code;
+    bool scripted = false;  // the server answers with the code and no record
   };
   const LoginCase cases[] = {
       {"by shareholder code", "A123456789", kPassword, "1234", "000"},
       {"wrong password", kCustomer, "24681", "1234", "101"},
       {"unknown account", "99999", kPassword, "1234", "101"},
       {"verification codes differ", kCustomer, kPassword, "1235", "102"},
+      {"success code with a blank", kCustomer, kPassword, "1234", "000 ", true},
+      {"success without a login record", kCustomer, kPassword, "1234", "000", true},
   };
   for (const LoginCase& attempt : cases) {
+    if (attempt.scripted) server_.Script(kLogin, {ScriptedFate::Refused, attempt.code, "无登录记录"});
     const int id = Connected();
     tagReq_Fun1002 login{};
     win::CopyToField(login.szAccount, attempt.account);
@@ -345,8 +349,11 @@ TEST_F(TradeCtrlTest, ARefusedLoginLeavesTheConnectionConnected) {
     ASSERT_TRUE(Announced(id, kLogin)) << attempt.name;
     const Answer answer = Read(id, kLogin, 0, sizeof(tagAns_Fun1002));
     EXPECT_EQ(answer.code, attempt.code) << attempt.name;
-    const bool succeeded = answer.code == kAnswerSucceeded;
+    const bool succeeded = answer.code == kAnswerSucceeded && !attempt.scripted;
     EXPECT_EQ(answer.count, succeeded ? 1 : 0) << attempt.name;
+    if (attempt.scripted) {
+      EXPECT_EQ(answer.message, "无登录记录") << attempt.name << ": the message is kept";
+    }
     EXPECT_EQ(Call(kState, id), succeeded ? kStateLoggedIn : kStateConnected) << attempt.name;
   }
 }
