@@ -226,9 +226,9 @@ int CZylTradCtrlResource::Open(const tagTradeConnect& record) {
     std::lock_guard lock(m_mutex);
     connection = std::make_shared<Connection>(m_nextId++, record);
     connection->record.bFilled = 1;
-    connection->login = SettingsLogin();
     m_connections[connection->id] = connection;
   }
+  PrepareLogin(*connection);
   Note("connection " + std::to_string(connection->id) + " to " + address + ":" + std::to_string(record.nPort));
   connection->reader =
       std::thread([this, connection, address, port = record.nPort] { Read(connection, address, port); });
@@ -668,7 +668,7 @@ LONG CZylTradCtrlResource::PasswordForm(WPARAM back, char* buffer, int length) c
   return password ? 1 : 0;
 }
 
-WipedBytes CZylTradCtrlResource::SettingsLogin() const {
+void CZylTradCtrlResource::PrepareLogin(Connection& connection) const {
   char path[MAX_PATH] = {};
   char account[kMostSettingText] = {};
   char kind[kMostSettingText] = {};
@@ -684,17 +684,16 @@ WipedBytes CZylTradCtrlResource::SettingsLogin() const {
                      win::FieldText(account).size() < sizeof login.szAccount &&
                      password->size() < sizeof login.szPassword && kind[0] && std::strchr("SAB", kind[0]);
   if (!named) {
-    Note("login cancelled: the settings name no account");
-    return {};
+    Note("login of connection " + std::to_string(connection.id) + " cancelled: the settings name no account");
+    return;
   }
   login.cLoginKind = kind[0];
   login.cMarket = kMarketAShares;
   win::CopyToField(login.szAccount, account);
   std::memcpy(login.szPassword, password->data(), password->size());
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(&login);
-  WipedBytes record(bytes, bytes + sizeof login);
+  connection.login.assign(bytes, bytes + sizeof login);
   tradesvc::Wipe(&login, sizeof login);
-  return record;
 }
 
 void CZylTradCtrlResource::Note(std::string_view text) const {

@@ -41,8 +41,12 @@
 #include <vector>
 
 #include "tradectrl/TradeCtrl.h"
-#include "tradesvc/TradeFrame.h"
 #include "zylfc/ZylResource.h"
+
+namespace tradesvc {
+struct AnswerFrame;
+struct RequestFrame;
+}  // namespace tradesvc
 
 namespace zylhost {
 
@@ -97,8 +101,8 @@ class CZylTradCtrlResource : public CZylResource {
   LONG Send(tagTradeSendReq* block, const void* record);
   // Any thread: writes the request and waits for its answer, to be announced to reply.
   LONG Transmit(Connection& connection, tradesvc::RequestFrame request, Reply reply);
-  // The settings' login record, empty when the login is cancelled.
-  tradesvc::WipedBytes SettingsLogin() const;
+  // Gives the connection the settings' login record, or none when the login is cancelled.
+  void PrepareLogin(Connection& connection) const;
   LONG ForgetBranches(int connectId);
   LONG ReadAnswer(const tagTradeReadReq* block, char* buffer, int most) const;
   LONG Holders(int connectId, LPARAM recordSize, char* buffer, int most) const;
