@@ -102,7 +102,7 @@ struct CZylTradCtrlResource::Connection {
 
   const int id;
   tagTradeConnect record;
-  WipedBytes login;  // the 1002 record sent once connected; empty when the login was cancelled
+  WipedBytes login;  // the 1002 record to send once connected; empty when the login was cancelled or sent
   std::atomic<int> state{kStateConnecting};
   std::atomic<bool> closing{false};
   int socket = -1;
@@ -324,7 +324,7 @@ void CZylTradCtrlResource::Read(const std::shared_ptr<Connection>& connection, s
   if (!connection->login.empty()) {
     RequestFrame request;
     request.requestCode = kLogin;
-    request.record = connection->login;
+    request.record = std::move(connection->login);  // the password goes with the request, wiped after it
     Transmit(*connection, std::move(request), {nullptr, kAnswerMessage});
   }
   FrameReader reader;
