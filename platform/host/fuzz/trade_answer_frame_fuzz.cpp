@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -58,7 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   win::CopyToField(record.szServerAddress, "127.0.0.1");
   record.nPort = port;
   const int id = call(kNewConnection, reinterpret_cast<WPARAM>(&record));
-  const int server = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  int server = -1;
+  do server = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  while (server < 0 && errno == EINTR);  // the fuzzer's time-out alarm
   ::close(listener);
   if (id <= 0 || server < 0) zyltest::FuzzSetupFailed("no connection");
   WaitFor([&] { return call(kState, id) == kStateConnected; }, "the connection is made");

@@ -18,6 +18,7 @@
 #include "tradesvc/TradeFrame.h"
 #include "vandcore/RecordingResource.h"
 #include "win/path.h"
+#include "win/profile.h"
 #include "win/textfield.h"
 #include "win/window.h"
 #include "zylfc/QorNode.h"
@@ -31,6 +32,7 @@ using tradesvc::AnswerFrame;
 using tradesvc::AnswerSet;
 using tradesvc::FrameReader;
 using tradesvc::NoticeFrame;
+using tradesvc::RequestFrame;
 using tradesvc::WipedBytes;
 
 namespace {
@@ -44,6 +46,14 @@ constexpr int kConnectSliceMs = 100;
 constexpr int kConnectLimitMs = 10000;
 constexpr std::size_t kMostRequestBytes = 64 * 1024;
 constexpr int kMostConnectionText = 256;
+// The settings' account that a new connection logs in with: kind 'S', 'A' or 'B' (tagReq_Fun1002), the
+// account, and the password in its settings-file form (-16).
+constexpr char kLoginSection[] = "Login";
+constexpr char kLoginKindKey[] = "Kind";
+constexpr char kLoginAccountKey[] = "Account";
+constexpr char kLoginPasswordKey[] = "Password";
+constexpr int kMostSettingText = 512;
+constexpr char kMarketAShares = 11;
 
 using AnswerKey = std::pair<int, int>;  // account index, request code
 
@@ -92,6 +102,7 @@ struct CZylTradCtrlResource::Connection {
 
   const int id;
   tagTradeConnect record;
+  WipedBytes login;  // the 1002 record to send once connected; empty when the login was cancelled or sent
   std::atomic<int> state{kStateConnecting};
   std::atomic<bool> closing{false};
   int socket = -1;
@@ -162,8 +173,8 @@ LONG CZylTradCtrlResource::ResourceData(int code, WPARAM wParam, LPARAM lParam, 
     case kConnectionRecord: return ConnectionRecord(id, lParam, buffer, length);
     case kRegisterNotify: return Register(reinterpret_cast<const tagTradeNotifyReg*>(wParam));
     case kUnregisterNotify: return Unregister(reinterpret_cast<HWND>(wParam));
-    case kScreenLock:
-    case kBeforeBranchQuery: return Find(id) ? 1 : 0;
+    case kScreenLock: return Find(id) ? 1 : 0;
+    case kBeforeBranchQuery: return ForgetBranches(id);
     case kNewConnection: {
       const auto* record = reinterpret_cast<const tagTradeConnect*>(wParam);
       return record ? Open(*record) : -1;
@@ -217,6 +228,7 @@ int CZylTradCtrlResource::Open(const tagTradeConnect& record) {
     connection->record.bFilled = 1;
     m_connections[connection->id] = connection;
   }
+  PrepareLogin(*connection);
   Note("connection " + std::to_string(connection->id) + " to " + address + ":" + std::to_string(record.nPort));
   connection->reader =
       std::thread([this, connection, address, port = record.nPort] { Read(connection, address, port); });
@@ -309,6 +321,12 @@ void CZylTradCtrlResource::Read(const std::shared_ptr<Connection>& connection, s
     if (connection->closing) ::shutdown(socket, SHUT_RDWR);
     connection->state = kStateConnected;
   }
+  if (!connection->login.empty()) {
+    RequestFrame request;
+    request.requestCode = kLogin;
+    request.record = std::move(connection->login);  // the password goes with the request, wiped after it
+    Transmit(*connection, std::move(request), {nullptr, kAnswerMessage});
+  }
   FrameReader reader;
   std::uint8_t bytes[4096];
   for (bool reading = true; reading;) {
@@ -358,7 +376,9 @@ void CZylTradCtrlResource::Take(Connection& connection, AnswerFrame&& answer) {
   }
   --pending->second.waiting;
   const bool succeeded = answer.code == kAnswerSucceeded;
-  if (answer.requestCode == kLogin) connection.state = succeeded ? kStateLoggedIn : kStateConnected;
+  // A login is made only by a successful answer that holds the login record.
+  const bool loggedIn = succeeded && !answer.sets.empty() && answer.sets[0].count > 0;
+  if (answer.requestCode == kLogin) connection.state = loggedIn ? kStateLoggedIn : kStateConnected;
   if (answer.requestCode == kHoldersQuery && succeeded && !answer.sets.empty() &&
       answer.sets[0].recordSize == sizeof(tagAns_Fun1020)) {
     connection.holders.clear();
@@ -457,7 +477,7 @@ LONG CZylTradCtrlResource::Send(tagTradeSendReq* block, const void* record) {
     Note(what + " refused: no record or a record of a bad size");
     return 0;
   }
-  tradesvc::RequestFrame request;
+  RequestFrame request;
   request.accountIndex = static_cast<short>(block->nAccountIndex);
   request.requestCode = block->nRequestCode;
   request.route = win::FieldText(block->szRoute);
@@ -465,24 +485,32 @@ LONG CZylTradCtrlResource::Send(tagTradeSendReq* block, const void* record) {
     const auto* bytes = static_cast<const std::uint8_t*>(record);
     request.record.assign(bytes, bytes + block->nDataSize);
   }
+  return Transmit(*connection, std::move(request),
+                  {UlongToHandle(static_cast<DWORD>(block->nReplyWnd)),
+                   block->nReplyMsg ? static_cast<UINT>(block->nReplyMsg) : kAnswerMessage});
+}
+
+LONG CZylTradCtrlResource::Transmit(Connection& connection, RequestFrame request, Reply reply) {
+  const std::string what =
+      "request " + std::to_string(request.requestCode) + " on connection " + std::to_string(connection.id);
   const WipedBytes frame = tradesvc::WriteFrame(request);
   const AnswerKey key{request.accountIndex, request.requestCode};
   {
     std::lock_guard lock(m_mutex);
-    PendingRequest& pending = connection->pending[key];
-    pending.replyWindow = UlongToHandle(static_cast<DWORD>(block->nReplyWnd));
-    pending.replyMessage = block->nReplyMsg ? static_cast<UINT>(block->nReplyMsg) : kAnswerMessage;
+    PendingRequest& pending = connection.pending[key];
+    pending.replyWindow = reply.window;
+    pending.replyMessage = reply.message;
     ++pending.waiting;
-    if (request.requestCode == kLogin) connection->state = kStateLoggingIn;
+    if (request.requestCode == kLogin) connection.state = kStateLoggingIn;
   }
-  std::lock_guard write(connection->writeMutex);
+  std::lock_guard write(connection.writeMutex);
   std::size_t sent = 0;
   while (sent < frame.size()) {
-    const ssize_t part = ::send(connection->socket, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
+    const ssize_t part = ::send(connection.socket, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
     if (part <= 0) {
       Note(what + " could not be sent");
       std::lock_guard lock(m_mutex);
-      --connection->pending[key].waiting;
+      --connection.pending[key].waiting;
       return 0;
     }
     sent += static_cast<std::size_t>(part);
@@ -500,7 +528,10 @@ LONG CZylTradCtrlResource::ReadAnswer(const tagTradeReadReq* block, char* buffer
   if (found == connection->answers.end()) return 0;
   const AnswerFrame& answer = found->second;
   if (block->pHead && block->nHeadSize >= static_cast<int>(sizeof(tagTradeAnsHead))) {
-    win::CopyToField(block->pHead->szCode, answer.code);
+    // The code keeps all four bytes it came with (then no NUL): "000 " must not read as "000".
+    char* code = block->pHead->szCode;
+    std::memset(code, 0, sizeof block->pHead->szCode);
+    std::memcpy(code, answer.code.data(), std::min(answer.code.size(), sizeof block->pHead->szCode));
     win::CopyToField(block->pHead->szMessage, answer.message);
   }
   if (block->nSet < 0 || static_cast<std::size_t>(block->nSet) >= answer.sets.size()) return 0;
@@ -595,6 +626,14 @@ LONG CZylTradCtrlResource::ReadyForLogin(int connectId) {
   return 1;
 }
 
+LONG CZylTradCtrlResource::ForgetBranches(int connectId) {
+  const std::shared_ptr<Connection> connection = Find(connectId);
+  if (!connection) return 0;
+  std::lock_guard lock(m_mutex);
+  connection->answers.erase({0, kBranchQuery});
+  return 1;
+}
+
 LONG CZylTradCtrlResource::State(int connectId) const {
   const std::shared_ptr<Connection> connection = Find(connectId);
   return connection ? connection->state.load() : kStateNone;
@@ -627,6 +666,34 @@ LONG CZylTradCtrlResource::PasswordForm(WPARAM back, char* buffer, int length) c
   if (size) std::memcpy(buffer, password->data(), size);
   std::memset(buffer + size, 0, static_cast<std::size_t>(length) - size);
   return password ? 1 : 0;
+}
+
+void CZylTradCtrlResource::PrepareLogin(Connection& connection) const {
+  char path[MAX_PATH] = {};
+  char account[kMostSettingText] = {};
+  char kind[kMostSettingText] = {};
+  char form[kMostSettingText] = {};
+  if (SettingsPath(path, sizeof path)) {
+    GetPrivateProfileStringA(kLoginSection, kLoginAccountKey, "", account, sizeof account, path);
+    GetPrivateProfileStringA(kLoginSection, kLoginKindKey, "B", kind, sizeof kind, path);
+    GetPrivateProfileStringA(kLoginSection, kLoginPasswordKey, "", form, sizeof form, path);
+  }
+  const std::optional<WipedBytes> password = OpenPassword(win::FieldText(form), KeyFile());
+  tagReq_Fun1002 login{};
+  const bool named = account[0] && password && !password->empty() &&
+                     win::FieldText(account).size() < sizeof login.szAccount &&
+                     password->size() < sizeof login.szPassword && kind[0] && std::strchr("SAB", kind[0]);
+  if (!named) {
+    Note("login of connection " + std::to_string(connection.id) + " cancelled: the settings name no account");
+    return;
+  }
+  login.cLoginKind = kind[0];
+  login.cMarket = kMarketAShares;
+  win::CopyToField(login.szAccount, account);
+  std::memcpy(login.szPassword, password->data(), password->size());
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(&login);
+  connection.login.assign(bytes, bytes + sizeof login);
+  tradesvc::Wipe(&login, sizeof login);
 }
 
 void CZylTradCtrlResource::Note(std::string_view text) const {

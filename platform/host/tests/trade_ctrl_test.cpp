@@ -23,6 +23,7 @@
 #include "tradesvc/TradeServerStandIn.h"
 #include "win/menu.h"
 #include "win/path.h"
+#include "win/profile.h"
 #include "win/textfield.h"
 #include "win/window.h"
 #include "zylfc/QorNode.h"
@@ -241,6 +242,84 @@ TEST_F(TradeCtrlTest, LoginAnswersHoldTheLoginRecordAccountsAndFunctionsAndCode4
   EXPECT_FALSE(LogHolds(kPassword));
 }
 
+TEST_F(TradeCtrlTest, TheSecondServerTellsItsOwnBranchesWithTheirBitsAndCode22ForgetsTheHeldList) {
+  tradesvc::TradeServerStandIn second(ZYL_HOST_FIXTURES, tradesvc::kSecondBackOfficeFixture);
+  ASSERT_TRUE(second.IsListening());
+  EXPECT_NE(second.Port(), server_.Port());
+  EXPECT_TRUE(second.FixtureProblems().empty());
+  const int id = Connect(second.Port());
+  ASSERT_TRUE(zyltest::WaitUntil([&] { return Call(kState, id) == kStateConnected; }));
+
+  int one = 1;
+  EXPECT_EQ(Call(kBeforeBranchQuery, id, 1, &one, sizeof one), 1);
+  ASSERT_NE(Send(id, kBranchQuery, nullptr, 0), 0);
+  ASSERT_TRUE(Announced(id, kBranchQuery));
+  tagAns_Fun1001_Branch branches[2] = {};
+  ASSERT_EQ(Read(id, kBranchQuery, 1, sizeof branches[0], branches, 2).count, 2);
+  EXPECT_EQ(win::FieldText(branches[0].szBranchCode), "0101");
+  EXPECT_EQ(branches[0].cMarketBits, 0xFC);
+  EXPECT_EQ(branches[0].cAccountTypeBits, 0xE0);
+  EXPECT_EQ(win::FieldText(branches[1].szName), "城东营业部");
+  EXPECT_EQ(branches[1].cMarketBits, 0xA0);
+  EXPECT_EQ(branches[1].cAccountTypeBits, 0xA0);
+
+  EXPECT_EQ(Call(kBeforeBranchQuery, id, 1, &one, sizeof one), 1);
+  EXPECT_EQ(Read(id, kBranchQuery, 0, sizeof(tagAns_Fun1001_Market)).count, 0) << "the held list is forgotten";
+  EXPECT_EQ(Read(id, kBranchQuery, 1, sizeof branches[0]).count, 0);
+  EXPECT_EQ(Call(kBeforeBranchQuery, 99, 1, &one, sizeof one), 0) << "no such connection";
+}
+
+TEST_F(TradeCtrlTest, ANewConnectionLogsInWithTheSettingsAccountOrStaysConnectedWhenTheLoginIsCancelled) {
+  char path[256] = {};
+  ASSERT_EQ(Call(kSettingsPath, 0, 0, path, sizeof path), 1);
+  char sealed[256] = "246810";
+  ASSERT_EQ(Call(kPasswordForm, 0, 0, sealed, sizeof sealed), 1);
+  struct SettingsCase {
+    const char* name;
+    const char* kind;
+    const char* account;
+    const char* password;
+    int state;          // where the connection settles
+    const char* code;   // the 1002 answer's code; null: no 1002 sent
+  };
+  const SettingsCase cases[] = {
+      {"customer number", nullptr, kCustomer, sealed, kStateLoggedIn, "000"},
+      {"shareholder code", "S", "A123456789", sealed, kStateLoggedIn, "000"},
+      {"refused", "B", "99999", sealed, kStateConnected, "101"},
+      {"no account", nullptr, nullptr, sealed, kStateConnected, nullptr},
+      {"password in the clear", nullptr, kCustomer, kPassword, kStateConnected, nullptr},
+      {"unknown kind", "X", kCustomer, sealed, kStateConnected, nullptr},
+  };
+  for (const SettingsCase& settings : cases) {
+    WritePrivateProfileStringA("Login", nullptr, nullptr, path);
+    WritePrivateProfileStringA("Login", "Kind", settings.kind, path);
+    WritePrivateProfileStringA("Login", "Account", settings.account, path);
+    WritePrivateProfileStringA("Login", "Password", settings.password, path);
+    const std::size_t callsBefore = server_.Calls().size();
+    const int id = Connect(server_.Port());
+    ASSERT_GT(id, 0) << settings.name;
+    if (settings.code) {
+      ASSERT_TRUE(server_.WaitForCalls(callsBefore + 1, std::chrono::seconds(5))) << settings.name;
+      const tradesvc::TradeCall call = server_.Calls().back();
+      EXPECT_EQ(call.requestCode, kLogin) << settings.name;
+      EXPECT_EQ(call.record.size(), sizeof(tagReq_Fun1002)) << settings.name;
+      EXPECT_EQ(win::FieldText(reinterpret_cast<const char*>(call.record.data()) + offsetof(tagReq_Fun1002, szAccount),
+                               sizeof(tagReq_Fun1002::szAccount)),
+                settings.account)
+          << settings.name;
+      EXPECT_EQ(call.record[0], settings.kind ? settings.kind[0] : 'B') << settings.name;
+      ASSERT_TRUE(zyltest::WaitUntil([&] { return Call(kState, id) == settings.state; })) << settings.name;
+      ASSERT_TRUE(zyltest::PumpUntil([&] { return Read(id, kLogin, 0, sizeof(tagAns_Fun1002)).code == settings.code; }))
+          << settings.name << ": the answer is held as any other";
+    } else {
+      ASSERT_TRUE(zyltest::WaitUntil([&] { return Call(kState, id) == kStateConnected; })) << settings.name;
+      EXPECT_EQ(server_.Calls().size(), callsBefore) << settings.name << ": nothing is sent";
+    }
+    EXPECT_EQ(Call(kDeleteConnection, id), 1);
+  }
+  EXPECT_FALSE(LogHolds(kPassword));
+}
+
 TEST_F(TradeCtrlTest, ARefusedLoginLeavesTheConnectionConnected) {
   struct LoginCase {
     const char* name;
@@ -248,14 +327,18 @@ TEST_F(TradeCtrlTest, ARefusedLoginLeavesTheConnectionConnected) {
     const char* password;
     const char* codeTyped;
     const char* code;
+    bool scripted = false;  // the server answers with the code and no record
   };
   const LoginCase cases[] = {
       {"by shareholder code", "A123456789", kPassword, "1234", "000"},
       {"wrong password", kCustomer, "24681", "1234", "101"},
       {"unknown account", "99999", kPassword, "1234", "101"},
       {"verification codes differ", kCustomer, kPassword, "1235", "102"},
+      {"success code with a blank", kCustomer, kPassword, "1234", "000 ", true},
+      {"success without a login record", kCustomer, kPassword, "1234", "000", true},
   };
   for (const LoginCase& attempt : cases) {
+    if (attempt.scripted) server_.Script(kLogin, {ScriptedFate::Refused, attempt.code, "无登录记录"});
     const int id = Connected();
     tagReq_Fun1002 login{};
     win::CopyToField(login.szAccount, attempt.account);
@@ -266,8 +349,11 @@ TEST_F(TradeCtrlTest, ARefusedLoginLeavesTheConnectionConnected) {
     ASSERT_TRUE(Announced(id, kLogin)) << attempt.name;
     const Answer answer = Read(id, kLogin, 0, sizeof(tagAns_Fun1002));
     EXPECT_EQ(answer.code, attempt.code) << attempt.name;
-    const bool succeeded = answer.code == kAnswerSucceeded;
+    const bool succeeded = answer.code == kAnswerSucceeded && !attempt.scripted;
     EXPECT_EQ(answer.count, succeeded ? 1 : 0) << attempt.name;
+    if (attempt.scripted) {
+      EXPECT_EQ(answer.message, "无登录记录") << attempt.name << ": the message is kept";
+    }
     EXPECT_EQ(Call(kState, id), succeeded ? kStateLoggedIn : kStateConnected) << attempt.name;
   }
 }

@@ -103,10 +103,15 @@ TEST(BackOfficeTest, LinesThatCantBeReadAreSkippedWithTheirReasons) {
       "holder F1 XXA A1\n"              // no such market
       "quote 600000 SH 10.00 9.99 x\n"  // ask below the bid
       "fund 1 F3 1.23456\n"             // five places
+      "branch 01 甲 0xA0 0x80\n"
+      "branch 02 乙 0xA0\n"       // account-type bits missing
+      "branch 03 丙 0xA0 0x1FF\n"  // over a byte
+      "branch 04 丁 ZZ 0x80\n"
+      "branch 05 戊\n"
       "# a remark\n\n"
       "trade 1\n",
       problems);
-  EXPECT_EQ(problems.size(), 6u);
+  EXPECT_EQ(problems.size(), 9u);
   ASSERT_EQ(office.funds.count("F1"), 1u);
   EXPECT_EQ(office.funds.at("F1").available, 125000);
   ASSERT_EQ(office.holders.size(), 1u);
@@ -114,6 +119,11 @@ TEST(BackOfficeTest, LinesThatCantBeReadAreSkippedWithTheirReasons) {
   EXPECT_EQ(office.holders[0].board, 1);
   EXPECT_TRUE(office.quotes.empty());
   EXPECT_EQ(office.FindByAccount("F1"), office.FindCustomer("1"));
+  ASSERT_EQ(office.branches.size(), 2u);
+  EXPECT_EQ(office.branches[0].marketBits, 0xA0);
+  EXPECT_EQ(office.branches[0].accountTypeBits, 0x80);
+  EXPECT_EQ(office.branches[1].marketBits, tradesvc::kAllMarketBits) << "without bits: every market";
+  EXPECT_EQ(office.branches[1].accountTypeBits, tradesvc::kAllAccountTypeBits);
 }
 
 }  // namespace

@@ -25,6 +25,13 @@ bool ParseInt(std::string_view text, int& value) {
   return error == std::errc() && end == text.data() + text.size();
 }
 
+// A byte in hex ("0xA0" or "A0").
+bool ParseBits(std::string_view text, unsigned char& bits) {
+  if (text.starts_with("0x") || text.starts_with("0X")) text.remove_prefix(2);
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), bits, 16);
+  return !text.empty() && error == std::errc() && end == text.data() + text.size();
+}
+
 bool IsCode(std::string_view text) { return !text.empty() && text.size() <= kMostFieldBytes; }
 
 // Reads one line into the office; the reason when it can't.
@@ -48,7 +55,11 @@ class LineReader {
  private:
   std::string ReadBranch(const std::vector<std::string>& words) {
     if (!IsCode(words[1])) return "bad branch id";
-    m_office.branches.push_back({words[1], win::Utf8ToGbk(words[2])});
+    Branch branch{words[1], win::Utf8ToGbk(words[2])};
+    if (words.size() > 3 && (words.size() != 5 || !ParseBits(words[3], branch.marketBits) ||
+                             !ParseBits(words[4], branch.accountTypeBits)))
+      return "bad market or account-type bits";
+    m_office.branches.push_back(std::move(branch));
     return {};
   }
   std::string ReadCustomer(const std::vector<std::string>& words) {

@@ -23,7 +23,6 @@ namespace {
 
 constexpr char kRoute[] = "HQ01";
 constexpr char kSucceeded[] = "000";
-constexpr unsigned char kAllAccountTypes = 0xE0;
 constexpr std::size_t kPasswordStart = offsetof(tagTradeAccount, szPassword);
 
 struct PasswordRange {
@@ -114,8 +113,8 @@ const std::map<int, TradeServerStandIn::Handler>& TradeServerStandIn::Handlers()
   return kHandlers;
 }
 
-TradeServerStandIn::TradeServerStandIn(const std::filesystem::path& fixtures) {
-  std::ifstream file(fixtures / kBackOfficeFixture, std::ios::binary);
+TradeServerStandIn::TradeServerStandIn(const std::filesystem::path& fixtures, std::string_view backOffice) {
+  std::ifstream file(fixtures / backOffice, std::ios::binary);
   if (file) {
     std::ostringstream text;
     text << file.rdbuf();
@@ -272,20 +271,18 @@ BackOffice TradeServerStandIn::Office() const {
 
 AnswerFrame TradeServerStandIn::BranchQuery(Connection&, const RequestFrame& request) {
   std::vector<tagAns_Fun1001_Market> markets;
-  unsigned char marketBits = 0;
   for (const MarketText& text : kMarkets) {
     tagAns_Fun1001_Market& market = markets.emplace_back();
     market.cBoard = text.board;
     market.cMarket = text.market;
     win::CopyToField(market.szName, text.text);
-    marketBits |= static_cast<unsigned char>(0x80 >> (markets.size() - 1));
   }
   std::vector<tagAns_Fun1001_Branch> rows(m_office.branches.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
     win::CopyToField(rows[i].szBranchCode, m_office.branches[i].id);
     win::CopyToField(rows[i].szName, m_office.branches[i].name);
-    rows[i].cMarketBits = marketBits;
-    rows[i].cAccountTypeBits = kAllAccountTypes;
+    rows[i].cMarketBits = m_office.branches[i].marketBits;
+    rows[i].cAccountTypeBits = m_office.branches[i].accountTypeBits;
   }
   return Success(request, "营业部查询成功", {SetOf(markets), SetOf(rows)});
 }

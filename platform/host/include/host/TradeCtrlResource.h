@@ -9,6 +9,13 @@
 // request is answered again, and announced by posting 0x5013 to the reply window of its request.  Code 11 reads
 // the sets, code 42 the shareholder records the last successful 1020 answer gave.
 //
+// A new connection (code 8 or 14) logs in by itself as soon as it is connected, with the account the settings
+// file (-14) names in its [Login] section (Kind S, A or B, default B; Account; Password in its settings-file
+// form, -16): the 1002 goes out like any request, without a reply window, and its answer is held and read as
+// any other.  Without an account, or with a password that does not open, the login counts as cancelled and
+// the connection stays connected (3) for the caller's own 1002.  Code 22 forgets the branch list (1001) the
+// connection holds, so that a reader waits for the answer of the branch query that follows.
+//
 // Notices of the server go to the windows registered with code 5: kind 1 and 3 as 0x5212, another program's
 // request as 0x5210; an answer with a second set is also told as 0x5211.
 //
@@ -38,7 +45,8 @@
 
 namespace tradesvc {
 struct AnswerFrame;
-}
+struct RequestFrame;
+}  // namespace tradesvc
 
 namespace zylhost {
 
@@ -68,6 +76,10 @@ class CZylTradCtrlResource : public CZylResource {
 
  private:
   struct Connection;
+  struct Reply {
+    HWND window;
+    UINT message;
+  };
   struct Registration {
     HWND window;
     UINT answerOneMessage;
@@ -87,6 +99,11 @@ class CZylTradCtrlResource : public CZylResource {
   void Take(Connection& connection, tradesvc::AnswerFrame&& answer);
 
   LONG Send(tagTradeSendReq* block, const void* record);
+  // Any thread: writes the request and waits for its answer, to be announced to reply.
+  LONG Transmit(Connection& connection, tradesvc::RequestFrame request, Reply reply);
+  // Gives the connection the settings' login record, or none when the login is cancelled.
+  void PrepareLogin(Connection& connection) const;
+  LONG ForgetBranches(int connectId);
   LONG ReadAnswer(const tagTradeReadReq* block, char* buffer, int most) const;
   LONG Holders(int connectId, LPARAM recordSize, char* buffer, int most) const;
   LONG ConnectionIds(int* ids, int most) const;

@@ -2,7 +2,8 @@
 // holdings, quotes and orders, read from a fixture text and changed by the requests the server answers.
 //
 // Fixture (UTF-8 lines; blank lines and lines starting with '#' are skipped; fields separated by blanks):
-//   branch <id> <name>
+//   branch <id> <name> [<market bits> <account-type bits>]   (bits in hex, "0xA0"; without them every
+//          market and account type the branch query tells)
 //   customer <customer number> <password> <name>
 //   fund <customer number> <fund account> <money available>
 //   holder <fund account> <SHA|SZA|SHB|SZB|PTA|PTB> <shareholder code> [credit]
@@ -35,9 +36,15 @@ struct MarketText {
 inline constexpr MarketText kMarkets[] = {{"SZA", 11, 0}, {"SHA", 11, 1}, {"PTA", 11, 2},
                                           {"SZB", 12, 0}, {"SHB", 13, 1}, {"PTB", 12, 2}};
 
+// Every market entry of kMarkets, and the three account types (shareholder code, fund account, operator).
+inline constexpr unsigned char kAllMarketBits = 0xFC;
+inline constexpr unsigned char kAllAccountTypeBits = 0xE0;
+
 struct Branch {
   std::string id;
   std::string name;  // GBK
+  unsigned char marketBits = kAllMarketBits;  // 0x80 the first market entry, down to 0x01 the eighth
+  unsigned char accountTypeBits = kAllAccountTypeBits;
 };
 
 struct Customer {

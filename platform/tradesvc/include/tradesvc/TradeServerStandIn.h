@@ -4,7 +4,8 @@
 //
 // Each connection logs in with 1002 (account and password); the other requests but 1001 are refused until it
 // did, and act on the logged-in customer's accounts only.  It answers
-//   1001  the branches (set 0 their number, set 1 the rows)
+//   1001  the six market entries (set 0) and a row per branch with its market and account-type bits (set 1);
+//         every branch of the fixture, so readers meet more rows than they keep
 //   1002  the login record (set 0), the accounts (set 1, at most 12), the functions offered (set 2)
 //   1020  the shareholder accounts (set 0, tagAns_Fun1020)
 //   1004, 1260, 1261  success without records;  8999  logs the connection out
@@ -32,6 +33,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -41,6 +43,8 @@
 namespace tradesvc {
 
 inline constexpr char kBackOfficeFixture[] = "trading/backoffice.txt";
+// The back office of a second server, for changing servers: its own branches, the same customers.
+inline constexpr char kSecondBackOfficeFixture[] = "trading/backoffice_second.txt";
 inline constexpr char kUnknownRequestCode[] = "901";
 inline constexpr char kNotLoggedInCode[] = "902";
 
@@ -66,8 +70,8 @@ struct ScriptedAnswer {
 
 class TradeServerStandIn {
  public:
-  // Reads the fixtures' back office (none when the file is missing) and starts listening.
-  explicit TradeServerStandIn(const std::filesystem::path& fixtures);
+  // Reads the back office (none when the file is missing) under the fixtures and starts listening.
+  explicit TradeServerStandIn(const std::filesystem::path& fixtures, std::string_view backOffice = kBackOfficeFixture);
   ~TradeServerStandIn();
   TradeServerStandIn(const TradeServerStandIn&) = delete;
   TradeServerStandIn& operator=(const TradeServerStandIn&) = delete;
