@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "road/KestroFunView.h"
 #include "win/cstring.h"
 #include "win/edit.h"
 #include "win/gdi_classes.h"
@@ -10,10 +11,11 @@
 #include "zylfc/ZylDraw.h"
 #include "zylfclng/ZylFCLng.h"
 
+using kestro::kLngGroup;
+using kestro::kLngId;
+
 namespace {
 
-constexpr int kLngGroup = 4500;
-constexpr int kLngId = 0;
 constexpr char kHintText[] = "为了保护您的密码安全，请使用软键盘输入密码。";
 constexpr int kTraditionalChinese = 950;
 
