@@ -12,6 +12,7 @@
 #include "core/KestroResource.h"
 #include "frame/ConnectionRecords.h"
 #include "frame/KestroSuperFrameWnd.h"
+#include "settings/KestroSaveData.h"
 #include "road/KestroFunView.h"
 #include "session/ZylWnd_TreeGroup.h"
 #include "support/TradeCtrlStandIn.h"
@@ -325,7 +326,7 @@ TEST_F(ConnectionRoadTest, DeleteWithoutAnActiveTabDoesNothing) {
 
 // ---- Roads that only decide what to open (the recording stand-in of the control) ---------------------------
 
-class ServerListRoadTest : public kestrotest::TradeCtrlTest {
+class StandInRoadTest : public kestrotest::TradeCtrlTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(TradeCtrlTest::SetUp());
@@ -350,13 +351,37 @@ class ServerListRoadTest : public kestrotest::TradeCtrlTest {
     return response_.get();
   }
 
+  // A session tab per connection; the first is the function view's current session and the active tab.
+  std::vector<CZylWnd_TreeGroup*> Sessions(int count, int firstId = 1) {
+    std::vector<CZylWnd_TreeGroup*> sessions;
+    for (int id = firstId; id < firstId + count; ++id) {
+      auto* session = dynamic_cast<CZylWnd_TreeGroup*>(frame_->m_pConnView->AddArchivesWnd(
+          "tab", "", 7009, id + kestro::kSessionWindowIdBase, RUNTIME_CLASS(CZylWnd_TreeGroup), 0));
+      EXPECT_NE(session, nullptr);
+      if (!session) break;
+      session->SetFunView(frame_->m_pFunView);
+      session->AddConnectID(id);
+      sessions.push_back(session);
+    }
+    if (!sessions.empty()) frame_->m_pFunView->m_pCurSession = sessions.front();
+    return sessions;
+  }
+  void Answer(std::vector<int> answers) {
+    for (const int answer : answers) win::UiDriver::Instance().ExpectMessageBox(answer);
+  }
+  std::vector<win::UiRecord> BoxesSince(std::size_t before) const {
+    const auto boxes = win::UiDriver::Instance().Records(win::UiKind::MessageBox);
+    return {boxes.begin() + static_cast<std::ptrdiff_t>(before), boxes.end()};
+  }
+  std::size_t Boxes() const { return win::UiDriver::Instance().Records(win::UiKind::MessageBox).size(); }
+
   win::ManualClock* clock_ = nullptr;
   CKestro_Resource resource_;
   std::unique_ptr<CKestro_SuperFrameWnd> frame_;
   std::unique_ptr<CResponse> response_;
 };
 
-TEST_F(ServerListRoadTest, RowsSharingOneReservedTextConnectTheFirstElseNothingIsOpened) {
+TEST_F(StandInRoadTest, RowsSharingOneReservedTextConnectTheFirstElseNothingIsOpened) {
   struct Case {
     const char* name;
     const char* services;
@@ -392,7 +417,7 @@ TEST_F(ServerListRoadTest, RowsSharingOneReservedTextConnectTheFirstElseNothingI
   }
 }
 
-TEST_F(ServerListRoadTest, ContextThreeKeepsTheRowsWithoutStartingAndFailuresKeepThem) {
+TEST_F(StandInRoadTest, ContextThreeKeepsTheRowsWithoutStartingAndFailuresKeepThem) {
   EXPECT_EQ(frame_->OnServerAnswer(ServerList("<Service><IP>10.1.1.1</IP></Service>", 3)), 1);
   EXPECT_EQ(frame_->m_nBranchRowCount, 1);
   EXPECT_TRUE(control_.CallsOf({tradectrl::kNewConnection, tradectrl::kDefaultConnection}).empty());
@@ -403,6 +428,94 @@ TEST_F(ServerListRoadTest, ContextThreeKeepsTheRowsWithoutStartingAndFailuresKee
   EXPECT_EQ(frame_->OnServerAnswer(failed.get()), 0);
   EXPECT_EQ(frame_->m_nBranchRowCount, 1);
   EXPECT_EQ(frame_->OnServerAnswer(nullptr), 0);
+}
+
+TEST_F(StandInRoadTest, DeleteAsksForTheActiveTabAndReleasesItsConnections) {
+  const std::string deleteQuestion =
+      "账户:tab\r\n_________________________________________________\r\n\r\n是否删除, 请确认？";
+  const std::string lastQuestion = "只有一个连接设置!!!\r\n____________________________________\r\n\r\n删除此设置?";
+  struct Case {
+    const char* name;
+    int tabs;
+    int edition;
+    std::vector<int> answers;
+    std::vector<std::string> asked;
+    bool deleted;
+  };
+  const Case cases[] = {
+      {"single edition keeps its only tab", 1, 0x1000001, {IDOK}, {"只有一个连接设置\r\n 禁止删除此设置!"}, false},
+      {"no keeps it", 2, 0, {IDNO}, {deleteQuestion}, false},
+      {"yes deletes", 2, 0, {IDYES}, {deleteQuestion}, true},
+      {"the only tab asks twice", 1, 0, {IDYES, IDNO}, {deleteQuestion, lastQuestion}, false},
+      {"the only tab, yes twice", 1, 0, {IDYES, IDYES}, {deleteQuestion, lastQuestion}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto sessions = Sessions(c.tabs);
+    resource_.m_nEdition = c.edition;
+    control_.calls.clear();
+    const std::size_t before = Boxes();
+    Answer(c.answers);
+
+    frame_->DeleteConnection();
+
+    std::vector<std::string> asked;
+    for (const win::UiRecord& box : BoxesSince(before)) asked.push_back(box.text);
+    EXPECT_EQ(asked, c.asked);
+    const auto released = control_.CallsOf({tradectrl::kDeleteConnection});
+    EXPECT_EQ(released.size(), c.deleted ? 1u : 0u);
+    if (c.deleted) {
+      EXPECT_EQ(released[0].second, 1);
+    }
+    EXPECT_EQ(frame_->m_pConnView->GetArchivesWndsCount(), c.tabs - (c.deleted ? 1 : 0));
+    if (c.deleted && c.tabs > 1) {
+      EXPECT_EQ(frame_->m_pConnView->GetActiveArchivesWnd(), sessions[1]) << "the first remaining tab";
+      EXPECT_EQ(frame_->m_pFunView->m_pCurSession, nullptr);
+    }
+    while (frame_->m_pConnView->GetArchivesWndsCount() > 0)
+      frame_->m_pConnView->DelArchivesWnd(frame_->m_pConnView->GetActiveArchivesWnd()->GetDlgCtrlID());
+  }
+}
+
+TEST_F(StandInRoadTest, ChangeServerNeedsASecondServerAndTheUsersYes) {
+  resource_.m_nServerCount = 1;
+  std::size_t before = Boxes();
+  Answer({IDOK});
+  frame_->ChangeServer();
+  ASSERT_EQ(Boxes(), before + 1);
+  EXPECT_EQ(BoxesSince(before)[0].text, "只有一个委托处理机，无需修改！");
+
+  Sessions(1);
+  resource_.m_nServerCount = 2;
+  resource_.m_bServerChosen = 1;
+  before = Boxes();
+  Answer({IDNO});
+  frame_->ChangeServer();
+  ASSERT_EQ(Boxes(), before + 1);
+  EXPECT_EQ(BoxesSince(before)[0].text, "确认是否修改连接委托服务器?");
+  EXPECT_EQ(resource_.m_bServerChosen, 0);
+  EXPECT_EQ(frame_->m_pConnView->GetArchivesWndsCount(), 1);
+
+  frame_->m_bLoginBusy = 1;
+  before = Boxes();
+  frame_->ChangeServer();
+  EXPECT_EQ(Boxes(), before) << "no question while a login is busy";
+}
+
+TEST_F(StandInRoadTest, CollectingSavesEveryTabsConnectionUpToTheSettingsFilesRoom) {
+  const auto sessions = Sessions(101);
+  ASSERT_EQ(sessions.size(), 101u);
+  tagTradeConnect fromControl{};
+  win::CopyToField(fromControl.szServerAddress, "10.0.0.1");
+  control_.connections[1] = fromControl;
+  win::CopyToField(sessions[1]->m_Connect.szServerAddress, "10.0.0.2");
+
+  frame_->CollectConnections();
+
+  ASSERT_EQ(resource_.m_bHasConnect, kestro::kMaxSavedConnects);
+  EXPECT_EQ(win::FieldText(resource_.m_pConnect[0].szServerAddress), "10.0.0.1");
+  EXPECT_EQ(win::FieldText(resource_.m_pConnect[1].szServerAddress), "10.0.0.2") << "the session's own record";
+  EXPECT_EQ(win::FieldText(resource_.m_CurConnect.szServerAddress), "10.0.0.1");
 }
 
 }  // namespace
