@@ -430,6 +430,64 @@ TEST_F(StandInRoadTest, ContextThreeKeepsTheRowsWithoutStartingAndFailuresKeepTh
   EXPECT_EQ(frame_->OnServerAnswer(nullptr), 0);
 }
 
+TEST_F(StandInRoadTest, SessionOfALoginSendsTheFollowUpAndAnnouncesItsAccounts) {
+  constexpr int kId = 6;
+  tagAns_Fun1002 login = LoginAnswer();
+  login.cFollowUp = 1;
+  kestrotest::ScriptedAnswerSet answer;
+  answer.recordSize = sizeof login;
+  answer.records = Bytes(&login, sizeof login);
+  control_.SetAnswer(kId, tradectrl::kLogin, 0, answer);
+  control_.SetFunctions(kId, {1002, 1260});
+  control_.holders[kId] = {kestrotest::Holder(kId, 11, 1, "A1", "RT"), kestrotest::Holder(kId, 12, 0, "B2"),
+                           kestrotest::Holder(kId, 13, 1, "A1")};
+  tagTradeConnect record{};
+  win::CopyToField(record.szBranchName, "-Branch");
+  control_.connections[kId] = record;
+
+  CZylWnd_TreeGroup* session = frame_->OpenSession(1, kId);
+
+  ASSERT_NE(session, nullptr);
+  EXPECT_EQ(session->GetDlgCtrlID(), kId + kestro::kSessionWindowIdBase);
+  EXPECT_EQ(std::string(frame_->m_pConnView->GetArchivesWndName(session)), "Name-Branch");
+  EXPECT_EQ(session->m_nNextWndType, 3);
+  EXPECT_EQ(frame_->m_nLoginConnect, kId);
+  std::vector<int> codes;
+  for (const kestrotest::SentRequest& sent : control_.sent) codes.push_back(sent.block.nRequestCode);
+  ASSERT_EQ(codes, (std::vector<int>{tradectrl::kAfterLogin, tradectrl::kAnnounceAccounts}));
+  const kestrotest::SentRequest& followUp = control_.sent[0];
+  const tagReq_Fun1004 expected = kestro::MakeFollowUp(login);
+  EXPECT_EQ(followUp.record, Bytes(&expected, sizeof expected));
+  EXPECT_EQ(win::FieldText(followUp.block.szRoute), "HQ01");
+  EXPECT_EQ(followUp.block.nReplyWnd, static_cast<int>(HandleToUlong(frame_->m_pFunView->GetSafeHwnd())));
+  const kestrotest::SentRequest& announce = control_.sent[1];
+  ASSERT_EQ(announce.record.size(), 381u);
+  EXPECT_EQ(win::FieldText(announce.block.szRoute), "RT");
+  int entries = 0;
+  std::memcpy(&entries, announce.record.data() + 145, sizeof entries);
+  EXPECT_EQ(entries, 2) << "A1 once, B2";
+}
+
+TEST_F(StandInRoadTest, RefusedVerificationTakesTheFailureRoad) {
+  win::CopyToField(resource_.m_szHostLoginType, "S");
+  frame_->m_nLoginConnect = 5;
+  frame_->m_bLoginBusy = 1;
+  control_.sendResult = 0;
+  const std::size_t before = Boxes();
+  Answer({IDOK});
+
+  frame_->VerifyHolder();
+
+  ASSERT_EQ(Boxes(), before + 1);
+  EXPECT_EQ(BoxesSince(before)[0].text, "校验股东失败!");
+  EXPECT_EQ(frame_->m_bLoginBusy, 0) << "later connections may start";
+  EXPECT_EQ(frame_->m_nLoginConnect, -1);
+  EXPECT_EQ(frame_->m_bReconnect, 0);
+  const auto released = control_.CallsOf({tradectrl::kDeleteConnection});
+  ASSERT_EQ(released.size(), 1u);
+  EXPECT_EQ(released[0].second, 5);
+}
+
 TEST_F(StandInRoadTest, DeleteAsksForTheActiveTabAndReleasesItsConnections) {
   const std::string deleteQuestion =
       "账户:tab\r\n_________________________________________________\r\n\r\n是否删除, 请确认？";
