@@ -112,27 +112,7 @@ void CKestro_SuperFrameWnd::StartConnect() {
     resource.SetConnects(&record, 1);
   }
   if (fresh && HostAccountLogin() && resource.m_szHostAccount[0] != '\0') {
-    tagTradeConnect record = FirstServerRecord();
-    if (m_bReconnect) {
-      resource.m_bServerChosen = 1;
-      tagTradeServer chosen{};
-      if (PickBranchServer(chosen) != IDOK) {
-        KillTimer(kIdleLockTimer);
-        PostMessage(WM_CLOSE);
-        return;
-      }
-      record = RecordOfServer(chosen);
-    }
-    resource.SetConnects(&record, 1);
-    m_bLoginBusy = 1;
-    if (m_pFunView) m_pFunView->Invalidate();
-    m_nLoginConnect = OpenConnection(&record);
-    if (m_nLoginConnect < 0) {
-      FailLogin(Lng(kConnectFailedText));
-      return;
-    }
-    if (m_pTradeCtrl.State(m_nLoginConnect) == tradectrl::kStateConnected) VerifyHolder();
-    else SetTimer(kLoginStateTimer, kLoginStateTickMs);
+    ConnectHostAccount();
     return;
   }
   m_bOtherHandlerLogin = 0;
@@ -153,30 +133,63 @@ void CKestro_SuperFrameWnd::StartConnect() {
       open = m_pTradeCtrl.ConnectionCount();
     }
     if (open == 0) {
-      const std::vector<tagTradeServerRow> rows(m_pBranchRows, m_pBranchRows + m_nBranchRowCount);
-      const std::string first = rows.empty() ? std::string() : win::FieldText(rows[0].Reserved);
-      const bool shared = !first.empty() && std::all_of(rows.begin(), rows.end(), [&first](const auto& row) {
-        return win::FieldText(row.Reserved) == first;
-      });
-      if (!shared) {
-        ShowStartScreen();
-      } else {
-        tagTradeConnect record{};
-        record.bFilled = 1;
-        record.nSelectKind = 1;
-        record.ServerRow = rows[0];
-        win::CopyToField(record.szServerAddress, win::FieldText(rows[0].IP));
-        win::CopyToField(record.szServerName, win::FieldText(rows[0].Name));
-        record.nPort = rows[0].Port;
-        resource.SetConnects(&record, 1);
-        ConnectSaved();
-      }
+      ConnectFromServerRows();
     } else {
       TakeOtherHandlersConnections(true);
     }
   }
   if (m_bOtherHandlerLogin && resource.m_nOrderHandlerCount > 0 && resource.m_bLockOnRemoteLogin)
     PostMessage(kMsgZylProcessor, kProcessorLockSilently, 0);
+}
+
+// The host's own trading account: its connection is opened and verified (at once when connected, else on
+// timer 1005).  With m_bReconnect the user picks the server; a cancelled pick closes the client.
+void CKestro_SuperFrameWnd::ConnectHostAccount() {
+  CKestro_Resource& resource = *g_pKestroResource;
+  tagTradeConnect record = FirstServerRecord();
+  if (m_bReconnect) {
+    resource.m_bServerChosen = 1;
+    tagTradeServer chosen{};
+    if (PickBranchServer(chosen) != IDOK) {
+      KillTimer(kIdleLockTimer);
+      PostMessage(WM_CLOSE);
+      return;
+    }
+    record = RecordOfServer(chosen);
+  }
+  resource.SetConnects(&record, 1);
+  m_bLoginBusy = 1;
+  if (m_pFunView) m_pFunView->Invalidate();
+  m_nLoginConnect = OpenConnection(&record);
+  if (m_nLoginConnect < 0) {
+    FailLogin(Lng(kConnectFailedText));
+    return;
+  }
+  if (m_pTradeCtrl.State(m_nLoginConnect) == tradectrl::kStateConnected) VerifyHolder();
+  else SetTimer(kLoginStateTimer, kLoginStateTickMs);
+}
+
+// Server rows that all share one non-empty Reserved text connect the first row; any others leave the start
+// screen for the user.
+void CKestro_SuperFrameWnd::ConnectFromServerRows() {
+  const std::vector<tagTradeServerRow> rows(m_pBranchRows, m_pBranchRows + m_nBranchRowCount);
+  const std::string first = rows.empty() ? std::string() : win::FieldText(rows[0].Reserved);
+  const bool shared = !first.empty() && std::all_of(rows.begin(), rows.end(), [&first](const auto& row) {
+    return win::FieldText(row.Reserved) == first;
+  });
+  if (!shared) {
+    ShowStartScreen();
+    return;
+  }
+  tagTradeConnect record{};
+  record.bFilled = 1;
+  record.nSelectKind = 1;
+  record.ServerRow = rows[0];
+  win::CopyToField(record.szServerAddress, win::FieldText(rows[0].IP));
+  win::CopyToField(record.szServerName, win::FieldText(rows[0].Name));
+  record.nPort = rows[0].Port;
+  g_pKestroResource->SetConnects(&record, 1);
+  ConnectSaved();
 }
 
 // Connections another order handler opened: a session for the first; when none is logged in yet the client's

@@ -233,6 +233,8 @@ class CKestro_SuperFrameWnd : public CZylSuperFrameWnd {
   int OpenConnection(tagTradeConnect* record);
   tagTradeConnect FirstServerRecord() const;
   bool HostAccountLogin() const;
+  void ConnectHostAccount();
+  void ConnectFromServerRows();
   void TakeOtherHandlersConnections(bool saveFirst);
   void SaveConnectionOf(int connectId);
   void FailLogin(const CString& text);

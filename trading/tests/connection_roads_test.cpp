@@ -488,6 +488,48 @@ TEST_F(StandInRoadTest, RefusedVerificationTakesTheFailureRoad) {
   EXPECT_EQ(released[0].second, 5);
 }
 
+TEST_F(StandInRoadTest, LoginAnswersThatFailLeadBackToStartUp) {
+  struct Case {
+    const char* name;
+    int requestCode;
+    const char* code;
+    int records;
+  };
+  const Case cases[] = {
+      {"1002 refused", tradectrl::kLogin, "101", 1},
+      {"1002 \"000 \"", tradectrl::kLogin, "000 ", 1},
+      {"1002 without a record", tradectrl::kLogin, "000", 0},
+      {"1020 refused", tradectrl::kHoldersQuery, "101", 1},
+      {"1020 without a record", tradectrl::kHoldersQuery, "000", 0},
+  };
+  constexpr int kId = 5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kestrotest::ScriptedAnswerSet answer;
+    answer.code = std::string(c.code, std::strlen(c.code));
+    answer.message = "拒绝";
+    answer.recordSize = c.requestCode == tradectrl::kLogin ? 184 : 124;
+    answer.records = std::string(static_cast<std::size_t>(answer.recordSize * c.records), 'r');
+    control_.SetAnswer(kId, c.requestCode, 0, answer);
+    control_.calls.clear();
+    frame_->m_nLoginConnect = kId;
+    frame_->m_bLoginBusy = 1;
+    const std::size_t before = Boxes();
+    Answer({IDOK});
+
+    frame_->SendMessage(tradectrl::kAnswerMessage, 0, MAKELPARAM(0, c.requestCode));
+    EXPECT_EQ(Boxes(), before) << "wParam 0 is no answer";
+    frame_->SendMessage(tradectrl::kAnswerMessage, MAKEWPARAM(0, kId), MAKELPARAM(0, c.requestCode));
+
+    ASSERT_EQ(Boxes(), before + 1);
+    EXPECT_EQ(BoxesSince(before)[0].text, "拒绝");
+    EXPECT_EQ(frame_->m_bLoginBusy, 0);
+    EXPECT_EQ(frame_->m_nLoginConnect, -1);
+    EXPECT_EQ(frame_->m_bReconnect, 0);
+    EXPECT_EQ(control_.CallsOf({tradectrl::kDeleteConnection}).size(), 1u);
+  }
+}
+
 TEST_F(StandInRoadTest, DeleteAsksForTheActiveTabAndReleasesItsConnections) {
   const std::string deleteQuestion =
       "账户:tab\r\n_________________________________________________\r\n\r\n是否删除, 请确认？";
