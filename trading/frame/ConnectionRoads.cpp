@@ -150,7 +150,7 @@ void CKestro_SuperFrameWnd::ConnectHostAccount() {
   if (m_bReconnect) {
     resource.m_bServerChosen = 1;
     tagTradeServer chosen{};
-    if (PickBranchServer(chosen) != IDOK) {
+    if (!PickUsableServer(chosen)) {
       KillTimer(kIdleLockTimer);
       PostMessage(WM_CLOSE);
       return;
@@ -167,6 +167,13 @@ void CKestro_SuperFrameWnd::ConnectHostAccount() {
   }
   if (m_pTradeCtrl.State(m_nLoginConnect) == tradectrl::kStateConnected) VerifyHolder();
   else SetTimer(kLoginStateTimer, kLoginStateTickMs);
+}
+
+// The branch dialog until the user cancels it or picks a server with an address and a port.
+bool CKestro_SuperFrameWnd::PickUsableServer(tagTradeServer& chosen) {
+  while (PickBranchServer(chosen) == IDOK)
+    if (chosen.IP[0] != '\0' && chosen.Port != 0) return true;
+  return false;
 }
 
 // Server rows that all share one non-empty Reserved text connect the first row; any others leave the start

@@ -234,6 +234,7 @@ class CKestro_SuperFrameWnd : public CZylSuperFrameWnd {
   tagTradeConnect FirstServerRecord() const;
   bool HostAccountLogin() const;
   void ConnectHostAccount();
+  bool PickUsableServer(tagTradeServer& chosen);
   void ConnectFromServerRows();
   void TakeOtherHandlersConnections(bool saveFirst);
   void SaveConnectionOf(int connectId);

@@ -159,18 +159,23 @@ TEST(ConnectionRecordsTest, ServerRowsKeepFullWidthTextsAndMapTheIntranetFlag) {
 
 // ---- The roads against the trading server ----------------------------------------------------------------
 
-// A frame whose branch dialog a test answers: each call takes the next answer (IDCANCEL when none is left).
+// A frame whose branch dialog a test answers: each call takes the next answer (IDCANCEL when none is left);
+// IDOK picks the server given with it.
 class BranchAnsweringFrame : public CKestro_SuperFrameWnd {
  public:
+  struct Pick {
+    INT_PTR answer;
+    tagTradeServer server;
+  };
   INT_PTR PickBranchServer(tagTradeServer& chosen) override {
     ++asked;
     if (answers.empty()) return IDCANCEL;
-    const INT_PTR answer = answers.front();
+    const Pick pick = answers.front();
     answers.erase(answers.begin());
-    if (answer == IDOK && g_pKestroResource->m_pServers) chosen = g_pKestroResource->m_pServers[0];
-    return answer;
+    if (pick.answer == IDOK) chosen = pick.server;
+    return pick.answer;
   }
-  std::vector<INT_PTR> answers;
+  std::vector<Pick> answers;
   int asked = 0;
 };
 
@@ -277,7 +282,6 @@ TEST_F(ConnectionRoadTest, RefusedLoginReleasesTheConnectionAndOffersTheBranchDi
 
 TEST_F(ConnectionRoadTest, ConnectionThatCannotBeMadeFailsOnTheStateTimer) {
   HostAccount("S", "SHA", kestrotest::kRoadPassword, 1);
-  frame_->answers = {IDCANCEL};
   const std::size_t before = Boxes();
   win::UiDriver::Instance().ExpectMessageBox(IDOK);
   frame_->StartConnect();
@@ -292,6 +296,29 @@ TEST_F(ConnectionRoadTest, ConnectionThatCannotBeMadeFailsOnTheStateTimer) {
   EXPECT_EQ(LastBoxText(), "创建用户连接失败！");
   EXPECT_EQ(frame_->m_bLoginBusy, 0);
   EXPECT_EQ(frame_->m_nLoginConnect, -1);
+}
+
+TEST_F(ConnectionRoadTest, BranchDialogPicksTheServerAndServersWithoutAddressOrPortAreRefused) {
+  HostAccount("S", "SHA", kestrotest::kRoadPassword);
+  tagTradeServer good{};
+  win::CopyToField(good.IP, "127.0.0.1");
+  good.Port = road_->Server().Port();
+  tagTradeServer noPort = good;
+  noPort.Port = 0;
+  tagTradeServer noAddress = good;
+  noAddress.IP[0] = '\0';
+  frame_->answers = {{IDOK, noPort}, {IDOK, noAddress}, {IDOK, good}};
+  frame_->m_bReconnect = 1;
+
+  frame_->StartConnect();
+  frame_->m_bReconnect = 0;
+
+  EXPECT_EQ(frame_->asked, 3);
+  ASSERT_GE(frame_->m_nLoginConnect, 0);
+  ASSERT_EQ(resource_.m_bHasConnect, 1);
+  const int port = resource_.m_pConnect[0].nPort;  // packed
+  EXPECT_EQ(port, good.Port);
+  EXPECT_EQ(resource_.m_bServerChosen, 1);
 }
 
 TEST_F(ConnectionRoadTest, NewConnectionOpensTheHundredAndFirstTabButNoMore) {
