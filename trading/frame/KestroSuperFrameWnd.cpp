@@ -9,6 +9,7 @@
 #include "windows/ZylView_Archives.h"
 #include "windows/ZylView_SaveScreen.h"
 #include "win/textfield.h"
+#include "zylfc/ClntRequest.h"
 #include "zylfc/ZylAppStudioView.h"
 #include "zylfc/ZylResource.h"
 #include "zylfclng/ZylFCLng.h"
@@ -230,12 +231,14 @@ void CKestro_SuperFrameWnd::OnTimer(UINT_PTR nIDEvent) {
   if (!m_bBusy) {
     if (nIDEvent == kStartupTimer) {
       KillTimer(kStartupTimer);
-      RunStartupConnection();
+      StartConnect();
       if (m_pFunView) ShowView(m_pFunView, TRUE);
       if (m_pConnView) ShowView(m_pConnView, g_pKestroResource ? g_pKestroResource->m_bShowFunTree : TRUE);
       SetTimer(kIdleLockTimer, kIdleTickMs);
     } else if (nIDEvent == kIdleLockTimer) {
       OnIdleTick();
+    } else if (nIDEvent == kLoginStateTimer) {
+      OnLoginStateTick();
     }
   }
   CZylSuperFrameWnd::OnTimer(nIDEvent);
@@ -378,6 +381,7 @@ void CKestro_SuperFrameWnd::CloseFrame() {
 }
 
 void CKestro_SuperFrameWnd::OnBeforeSaveRegistSaveData() {
+  CollectConnections();
   if (m_pSaveData) m_pSaveData->Save(*this, m_pTradeCtrl);
 }
 
@@ -517,9 +521,17 @@ LRESULT CKestro_SuperFrameWnd::OnRefreshViews(WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
-LRESULT CKestro_SuperFrameWnd::OnServerList(WPARAM, LPARAM) { return 0; }
+LRESULT CKestro_SuperFrameWnd::OnServerList(WPARAM wParam, LPARAM) {
+  auto* response = reinterpret_cast<CResponse*>(wParam);
+  const std::unique_ptr<CResponse> owned(
+      response && (response->m_dwFlags & CResponse::kDeletedByReceiver) ? response : nullptr);
+  return OnServerAnswer(response);
+}
 
-LRESULT CKestro_SuperFrameWnd::OnTradeAnswer(WPARAM, LPARAM) { return 0; }
+LRESULT CKestro_SuperFrameWnd::OnTradeAnswer(WPARAM wParam, LPARAM lParam) {
+  OnLoginAnswer(wParam, lParam);
+  return 0;
+}
 
 void CKestro_SuperFrameWnd::OnNewConnection() { NewConnection(); }
 

@@ -5,15 +5,15 @@
 // the screen-lock view and the partner modules' views, runs the start-up and idle-lock timers, takes the
 // frame-level keys and processor codes, and routes the control's notifications to the sessions.
 //
-// The connection roads (new, delete, change server, start-up connection, login timer, server list) land in
-// the methods of the same names; they do nothing yet.  The connections view's tab menu and toolbar send their
-// commands here.
+// The connection roads (frame/ConnectionRoads.cpp) open, verify, delete and change the trading connections and
+// keep the trading server list.  The connections view's tab menu and toolbar send their commands here.
 //
 // Owner thread: the host's user-interface thread.  m_bBusy keeps the timer handler from running its work
 // twice while a message box inside it pumps messages.
 #pragma once
 
 #include "core/KestroTradeCtrl.h"
+#include "frame/ConnectionRecords.h"
 #include "settings/KestroSaveData.h"
 #include "zylfc/ZylSuperFrameWnd.h"
 
@@ -23,6 +23,8 @@ class CKestro_FunView;
 class CZylView_Archives;
 class CZylView_SaveScreen;
 class CZylWnd_TreeGroup;
+class CResponse;
+struct tagTradeServer;
 
 namespace kestro {
 
@@ -31,6 +33,8 @@ inline constexpr UINT_PTR kStartupTimer = 999;
 inline constexpr UINT_PTR kIdleLockTimer = 1000;
 inline constexpr UINT kStartupDelayMs = 50;
 inline constexpr UINT kIdleTickMs = 1000;
+inline constexpr UINT_PTR kLoginStateTimer = 1005;  // the state of the host account's connection
+inline constexpr UINT kLoginStateTickMs = 500;
 
 // Processor codes the frame takes.
 inline constexpr UINT kProcessorLockSilently = 21025;
@@ -58,6 +62,10 @@ inline constexpr UINT kCommandSelectFirst = 42100;
 inline constexpr UINT kCommandSelectLast = 42200;  // of the message map; only up to 42199 act
 inline constexpr UINT kCommandBack = 32212;
 inline constexpr int kSessionWindowIdBase = 4600;  // a session's window id: its connection id + this
+inline constexpr int kMostConnectionTabs = 101;     // a new connection is refused from this many tabs on
+inline constexpr UINT kMsgSessionSelect = 0x5204;   // a session's trees tell their notify windows
+inline constexpr int kMostNotifyWnds = 100;
+inline constexpr char kClientVersionTag[] = "HV11";
 
 // Messages the frame takes besides the control's notifications.
 inline constexpr UINT kMsgRefreshViews = 0x419;
@@ -116,11 +124,38 @@ class CKestro_SuperFrameWnd : public CZylSuperFrameWnd {
   void OnBeforeSaveRegistSaveData();
   int OnCloseZylView() { return 1; }
 
-  // The connection roads (landing places; they do nothing yet).
-  virtual void RunStartupConnection() {}
-  virtual void NewConnection() {}
-  virtual void DeleteConnection() {}
-  virtual void ChangeServer() {}
+  // ---- The connection roads (frame/ConnectionRoads.cpp) -------------------------------------------------
+
+  // The start-up road: the host's own trading account, the saved connection, connections another order
+  // handler opened, or the start screen.  Runs again after a failed or changed login.
+  void StartConnect();
+  // Connects the saved record, or takes over the connections another order handler opened.
+  void ConnectSaved();
+  // Commands 32771 and 42000: one more connection (refused from kMostConnectionTabs tabs on).
+  virtual void NewConnection();
+  // Sends 1002 for the host's own account on m_nLoginConnect.
+  void VerifyHolder();
+  // Sends 1020 after the host account's login answer.
+  void QueryHolders(const tagAns_Fun1002& login);
+  // A session tab for a logged-in connection; null when the tab can't be made.  copy: the connection's
+  // record goes into the session.
+  CZylWnd_TreeGroup* OpenSession(int copy, int connectId);
+  // 1260 / 1261 of a connection, when its login offers them.
+  void AnnounceAccounts(int connectId, CZylWnd_TreeGroup* session);
+  void WithdrawAccounts(int connectId);
+  // Commands 32772 and 42001: the active tab's session is closed (with the user's consent).
+  virtual void DeleteConnection();
+  // Commands 32780 and 42002: another trading server for the host account.
+  virtual void ChangeServer();
+  // A server-list answer (context 2 or 3); 1 when it succeeded.
+  int OnServerAnswer(CResponse* response);
+  // The frame's answer message for 1002 and 1020.
+  void OnLoginAnswer(WPARAM wParam, LPARAM lParam);
+  // Rebuilds the saved connection records from the tabs before the settings are saved.
+  void CollectConnections();
+  // The branch pick dialog, modal: IDOK with the chosen server in chosen, else IDCANCEL.
+  virtual INT_PTR PickBranchServer(tagTradeServer& chosen);
+
   virtual void OpenOptionPages() {}
   virtual void ShowNewConnectionMenu() {}
 
@@ -172,6 +207,7 @@ class CKestro_SuperFrameWnd : public CZylSuperFrameWnd {
   void OnDeleteConnection();
   void OnChangeServer();
   void OnSelectConnection(UINT id);
+  void OnLoginStateTick();
 
   DECLARE_MESSAGE_MAP()
 
@@ -192,6 +228,25 @@ class CKestro_SuperFrameWnd : public CZylSuperFrameWnd {
   void ShowOnly(CWnd* shown);
   void ChooseFunction(int functionCode);
   BOOL HandleFunctionKey(MSG* pMsg);
+  // Connection roads' helpers (frame/ConnectionRoads.cpp).
+  void ChooseRecordToOpen(bool fromServer, tagTradeConnect& record, tagTradeConnect*& chosen);
+  int OpenConnection(tagTradeConnect* record);
+  tagTradeConnect FirstServerRecord() const;
+  bool HostAccountLogin() const;
+  void ConnectHostAccount();
+  bool PickUsableServer(tagTradeServer& chosen);
+  void ConnectFromServerRows();
+  void TakeOtherHandlersConnections(bool saveFirst);
+  void SaveConnectionOf(int connectId);
+  void FailLogin(const CString& text);
+  void ReleaseLoginConnection();
+  int SendFromFrame(int connectId, int requestCode, LPCSTR route, const void* record, int size, HWND replyWnd);
+  CZylWnd_TreeGroup* AddSessionTab(int connectId);
+  void NameSessionTab(CZylWnd_TreeGroup* session, int connectId, const tagAns_Fun1002& login, int copy);
+  void BuildSessionTrees(CZylWnd_TreeGroup* session);
+  void ShowStartScreen();
+  bool Ask(const CString& text, UINT icon);
+  void Tell(const CString& text, UINT icon);
 
   std::unique_ptr<kestro::KestroSaveData> m_pSaveData;
 };

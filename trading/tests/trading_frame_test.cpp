@@ -548,12 +548,18 @@ TEST_F(FrameTest, CloseAsksUnlessTheClientIsTheStartPageOrSeveralConnectionsAreO
     std::vector<int> connections;
     int answer;  // 0: no question
     bool closed;
+    const char* question = "是否退出委托系统?";
   };
   const Case cases[] = {
       {"yes closes", 0, {kConnectId}, IDYES, true},
       {"no keeps it", 0, {kConnectId}, IDNO, false},
       {"start page: the host closes", 1, {kConnectId}, 0, false},
-      {"two connections: the current one goes instead", 0, {kConnectId, kOtherConnectId}, 0, false},
+      {"two connections: the active one is offered for deletion instead",
+       0,
+       {kConnectId, kOtherConnectId},
+       IDNO,
+       false,
+       "账户:tab\r\n_________________________________________________\r\n\r\n是否删除, 请确认？"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -567,7 +573,7 @@ TEST_F(FrameTest, CloseAsksUnlessTheClientIsTheStartPageOrSeveralConnectionsAreO
     const auto boxes = win::UiDriver::Instance().Records(win::UiKind::MessageBox);
     ASSERT_EQ(boxes.size() - before, c.answer ? 1u : 0u);
     if (c.answer) {
-      EXPECT_EQ(boxes.back().text, "是否退出委托系统?");
+      EXPECT_EQ(boxes.back().text, c.question);
       EXPECT_EQ(boxes.back().caption, "提示");
       EXPECT_EQ(boxes.back().type, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
     }
