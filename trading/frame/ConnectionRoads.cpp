@@ -17,6 +17,7 @@
 #include "settings/KestroSaveData.h"
 #include "win/clock.h"
 #include "win/textfield.h"
+#include "windows/ZylDialog_YYBList.h"
 #include "windows/ZylView_Archives.h"
 #include "zylfc/ClntRequest.h"
 #include "zylfc/QorNode.h"
@@ -511,9 +512,11 @@ void CKestro_SuperFrameWnd::ChangeServer() {
 
 // Until a branch dialog is given the frame, the first known server is the choice.
 INT_PTR CKestro_SuperFrameWnd::PickBranchServer(tagTradeServer& chosen) {
-  if (!g_pKestroResource || g_pKestroResource->m_nServerCount <= 0 || !g_pKestroResource->m_pServers) return IDCANCEL;
-  chosen = g_pKestroResource->m_pServers[0];
-  return IDOK;
+  kestro::ModuleResourceScope resources;
+  CZylDialog_YYBList dialog;
+  const INT_PTR result = dialog.DoModal();
+  if (result == IDOK) chosen = dialog.GetResult();
+  return result;
 }
 
 bool CKestro_SuperFrameWnd::Ask(const CString& text, UINT icon) {
