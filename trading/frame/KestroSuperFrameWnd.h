@@ -1,20 +1,16 @@
-// The trading frame: the dock view the resource object registers
-// (core/KestroResource.h), which the host makes in its dock container.  It is
-// the one frame of the plug-in, reachable through g_pKestroFrame while its
-// window lives.  It registers with the trading control for its notifications,
-// reads the host's trading settings and the user's settings file, holds the
-// function view, the connections view (one tab a session), the screen-lock view
-// and the partner modules' views, runs the start-up and idle-lock timers, takes
-// the frame-level keys and processor codes, and routes the control's
-// notifications to the sessions.
+// The trading frame: the dock view the resource object registers (core/KestroResource.h), which the host
+// makes in its dock container.  It is the one frame of the plug-in, reachable through g_pKestroFrame while
+// its window lives.  It registers with the trading control for its notifications, reads the host's trading
+// settings and the user's settings file, holds the function view, the connections view (one tab a session),
+// the screen-lock view and the partner modules' views, runs the start-up and idle-lock timers, takes the
+// frame-level keys and processor codes, and routes the control's notifications to the sessions.
 //
-// The connection roads (new, delete, change server, start-up connection, login
-// timer, server list) land in the methods of the same names; they do nothing
-// yet.  The connections view's tab menu and toolbar send their commands here.
+// The connection roads (new, delete, change server, start-up connection, login timer, server list) land in
+// the methods of the same names; they do nothing yet.  The connections view's tab menu and toolbar send their
+// commands here.
 //
-// Owner thread: the host's user-interface thread.  m_bBusy keeps the timer
-// handler from running its work twice while a message box inside it pumps
-// messages.
+// Owner thread: the host's user-interface thread.  m_bBusy keeps the timer handler from running its work
+// twice while a message box inside it pumps messages.
 #pragma once
 
 #include "core/KestroTradeCtrl.h"
@@ -38,10 +34,9 @@ inline constexpr UINT kIdleTickMs = 1000;
 
 // Processor codes the frame takes.
 inline constexpr UINT kProcessorLockSilently = 21025;
-inline constexpr UINT kProcessorShowView = 21026; // lParam: the window to show
+inline constexpr UINT kProcessorShowView = 21026;      // lParam: the window to show
 inline constexpr UINT kProcessorForeignTraffic = 21006;
-inline constexpr UINT kProcessorChooseFunction =
-    21011; // to a partner view, lParam the function code
+inline constexpr UINT kProcessorChooseFunction = 21011;  // to a partner view, lParam the function code
 inline constexpr UINT kProcessorRefreshStrip = 21029;
 inline constexpr UINT kProcessorFromMainFrame = 32336;
 inline constexpr UINT kProcessorNewConnection = 32771;
@@ -60,11 +55,9 @@ inline constexpr UINT kCommandChangeServer = 42002;
 inline constexpr UINT kCommandNewConnectionMenu = 42003;
 inline constexpr UINT kCommandOptions = 42005;
 inline constexpr UINT kCommandSelectFirst = 42100;
-inline constexpr UINT kCommandSelectLast =
-    42200; // of the message map; only up to 42199 act
+inline constexpr UINT kCommandSelectLast = 42200;  // of the message map; only up to 42199 act
 inline constexpr UINT kCommandBack = 32212;
-inline constexpr int kSessionWindowIdBase =
-    4600; // a session's window id: its connection id + this
+inline constexpr int kSessionWindowIdBase = 4600;  // a session's window id: its connection id + this
 
 // Messages the frame takes besides the control's notifications.
 inline constexpr UINT kMsgRefreshViews = 0x419;
@@ -79,8 +72,7 @@ inline constexpr int kZylBlockSize = 200;
 inline constexpr int kZylBlockViewOffset = 8;
 inline constexpr int kZylBlockValue12Offset = 12;
 
-// The registration block's values beside the window and the messages (the
-// control's own meaning).
+// The registration block's values beside the window and the messages (the control's own meaning).
 inline constexpr int kRegValue8 = 16;
 inline constexpr int kRegValue60 = 300;
 inline constexpr int kRegValue64 = 5000;
@@ -89,44 +81,39 @@ inline constexpr int kRegValue68 = 200;
 // The registration with the control for a frame window.
 tagTradeNotifyReg MakeNotifyRegistration(HWND frame);
 
-} // namespace kestro
+}  // namespace kestro
 
 class CKestro_SuperFrameWnd : public CZylSuperFrameWnd {
   DECLARE_DYNCREATE(CKestro_SuperFrameWnd)
 
-public:
+ public:
   CKestro_SuperFrameWnd();
   ~CKestro_SuperFrameWnd() override;
 
-  // Selects function functionCode in the session's trees, searched from the top
-  // level.
-  void SelectFunction(CZylWnd_TreeGroup *session, int functionCode);
-  // Fills the session's trees for its login (loggedIn 1) or with the first
-  // items only (0).
-  void RebuildFunctionTrees(int loggedIn, CZylWnd_TreeGroup *session);
-  // Hides the function view, the connections view and the partner views and
-  // shows the lock view; unless silent, tells the control the current session's
-  // connection is locked.
+  // Selects function functionCode in the session's trees, searched from the top level.
+  void SelectFunction(CZylWnd_TreeGroup* session, int functionCode);
+  // Fills the session's trees for its login (loggedIn 1) or with the first items only (0).
+  void RebuildFunctionTrees(int loggedIn, CZylWnd_TreeGroup* session);
+  // Hides the function view, the connections view and the partner views and shows the lock view; unless
+  // silent, tells the control the current session's connection is locked.
   void LockScreen(int silent);
-  // The first session of the connections view that holds the connection, or
-  // null.
-  CZylWnd_TreeGroup *FindSessionByConnectID(int connectId) const;
-  // The user's document closes: every session closes its connections, the frame
-  // unregisters from the control and stops being the plug-in's frame.
+  // The first session of the connections view that holds the connection, or null.
+  CZylWnd_TreeGroup* FindSessionByConnectID(int connectId) const;
+  // The user's document closes: every session closes its connections, the frame unregisters from the control
+  // and stops being the plug-in's frame.
   void CloseForDocument();
   // Registers the settings file's ids with this frame.
   void RegisterSettings();
-  // Adds a hidden view for each partner module the control offers (code -18),
-  // at most kMaxPartnerViews; once per frame.
+  // Adds a hidden view for each partner module the control offers (code -18), at most kMaxPartnerViews;
+  // once per frame.
   void AddPartnerViews();
 
-  // Code 1000 with a block of at least kZylBlockSize bytes whose size and code
-  // fields agree: taken, 1.
-  int SetZylData(int id, const void *buffer, int size) override;
+  // Code 1000 with a block of at least kZylBlockSize bytes whose size and code fields agree: taken, 1.
+  int SetZylData(int id, const void* buffer, int size) override;
   LRESULT OnZylProcessor(UINT code, LPARAM param) override;
-  BOOL PreTranslateMessage(MSG *pMsg) override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
   // The host's main frame pre-translates a key: F10 and F12 are blanked.
-  BOOL PreTranslateMessageFromMainFrame(MSG *pMsg);
+  BOOL PreTranslateMessageFromMainFrame(MSG* pMsg);
   // Rebuilds the saved connection records, then saves all registered data.
   void OnBeforeSaveRegistSaveData();
   int OnCloseZylView() { return 1; }
@@ -154,12 +141,12 @@ public:
   int m_bOtherHandlerLogin = 0;
   int m_bRunStartPage = 1;
   int m_nServerAnswerTick = 0;
-  tagTradeServerRow *m_pBranchRows = nullptr;
+  tagTradeServerRow* m_pBranchRows = nullptr;
   int m_nBranchRowCount = 0;
-  CKestro_FunView *m_pFunView = nullptr;
-  CZylView_SaveScreen *m_pLockView = nullptr;
-  CZylView_Archives *m_pConnView = nullptr;
-  CWnd *m_arrPartnerView[kestro::kMaxPartnerViews]{};
+  CKestro_FunView* m_pFunView = nullptr;
+  CZylView_SaveScreen* m_pLockView = nullptr;
+  CZylView_Archives* m_pConnView = nullptr;
+  CWnd* m_arrPartnerView[kestro::kMaxPartnerViews]{};
   int m_bBusy = 0;
   tagTradeNotifyReg m_Registration{};
   int m_bRegistered = 0;
@@ -172,7 +159,7 @@ public:
   int m_bHasTradeMae = 0;
   char m_szHostRoute[8]{};
 
-protected:
+ protected:
   int OnCreate(LPCREATESTRUCT lpCreateStruct);
   void OnDestroy();
   void OnTimer(UINT_PTR nIDEvent);
@@ -190,7 +177,7 @@ protected:
 
   DECLARE_MESSAGE_MAP()
 
-private:
+ private:
   void ReadHostSettings();
   void CountOrderHandlers();
   void AddViews();
@@ -201,14 +188,14 @@ private:
   bool TakesNotifications() const;
   bool IsLockShown() const;
   bool IsPartnerView(HWND window) const;
-  CWnd *PartnerViewOf(HWND window) const;
-  CWnd *ShownTradingView() const;
-  CZylWnd_TreeGroup *CurrentSession() const;
-  void ShowOnly(CWnd *shown);
+  CWnd* PartnerViewOf(HWND window) const;
+  CWnd* ShownTradingView() const;
+  CZylWnd_TreeGroup* CurrentSession() const;
+  void ShowOnly(CWnd* shown);
   void ChooseFunction(int functionCode);
-  BOOL HandleFunctionKey(MSG *pMsg);
+  BOOL HandleFunctionKey(MSG* pMsg);
 
   std::unique_ptr<kestro::KestroSaveData> m_pSaveData;
 };
 
-extern CKestro_SuperFrameWnd *g_pKestroFrame;
+extern CKestro_SuperFrameWnd* g_pKestroFrame;

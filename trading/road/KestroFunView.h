@@ -1,13 +1,11 @@
-// The function view: the view every trading window is docked in.  It carries
-// the request road of the plug-in: windows hand their request records to
-// SendRequest, the control announces each answer with
-// tradectrl::kAnswerMessage, the view passes the announcement on as processor
-// code kProcessorAnswer, and each window reads its answer sets back through
-// ReadAnswer.  It also keeps the status line of the current session
+// The function view: the view every trading window is docked in.  It carries the request road of the plug-in:
+// windows hand their request records to SendRequest, the control announces each answer with
+// tradectrl::kAnswerMessage, the view passes the announcement on as processor code kProcessorAnswer, and each
+// window reads its answer sets back through ReadAnswer.  It also keeps the status line of the current session
 // (SetRequestStatus), which the status strip shows.
 //
-// Processor codes travel to the view's window as kMsgZylProcessor with the code
-// as wParam; the view hands them to the windows docked in it.
+// Processor codes travel to the view's window as kMsgZylProcessor with the code as wParam; the view hands them
+// to the windows docked in it.
 //
 // Owner thread: the host's user-interface thread.
 #pragma once
@@ -25,29 +23,23 @@ class CZylWnd_TreeGroup;
 namespace kestro {
 
 inline constexpr UINT kMsgZylProcessor = WM_USER + 1;
-inline constexpr UINT kMsgStatusText =
-    0x4f02; // wParam a text, lParam the state
+inline constexpr UINT kMsgStatusText = 0x4f02;  // wParam a text, lParam the state
 
 // Processor codes of the road.
-inline constexpr WPARAM kProcessorAnswer =
-    20993; // lParam: the answer message's lParam
-inline constexpr WPARAM kProcessorStatusChanged =
-    20994; // lParam: the address of a tagTradeStatus
-inline constexpr WPARAM kProcessorViewActivated =
-    21029; // settings changed or the view activated
+inline constexpr WPARAM kProcessorAnswer = 20993;         // lParam: the answer message's lParam
+inline constexpr WPARAM kProcessorStatusChanged = 20994;  // lParam: the address of a tagTradeStatus
+inline constexpr WPARAM kProcessorViewActivated = 21029;  // settings changed or the view activated
 
 // A session's tree item picked: wParam the session, lParam the item data.
 inline constexpr UINT kMsgFunTreeNotify = 0x5204;
 
-// Language texts of the plug-in: group and id of every user-visible text, the
-// quoted text as default.
+// Language texts of the plug-in: group and id of every user-visible text, the quoted text as default.
 inline constexpr int kLngGroup = 4500;
 inline constexpr int kLngId = 0;
 inline constexpr char kBannerText[] = "股市有风险 入市需谨慎";
 inline constexpr char kSendFailedText[] = "发送失败...";
 
-// Commands of the function view's toolbar (resource kFunViewToolBarId,
-// "Tool_normal").
+// Commands of the function view's toolbar (resource kFunViewToolBarId, "Tool_normal").
 inline constexpr UINT kFunViewToolBarId = 7001;
 inline constexpr UINT kFunViewBitmapId = 7008;
 inline constexpr char kFunViewToolBarName[] = "Tool_normal";
@@ -62,136 +54,114 @@ inline constexpr UINT kCmdLoginPassword = 32789;
 inline constexpr UINT kCmdRefresh = 32773;
 inline constexpr UINT kCmdExport = 32774;
 inline constexpr UINT kCmdProperties = 32775;
-// The analysis data module's code that cancels the subscriptions made under an
-// identity (the buffer).
-inline constexpr int kVandDataCancelSubscriptions =
-    static_cast<int>(0xF666F401u);
+// The analysis data module's code that cancels the subscriptions made under an identity (the buffer).
+inline constexpr int kVandDataCancelSubscriptions = static_cast<int>(0xF666F401u);
 
 // The login button's command: a new connection.
 inline constexpr UINT kCmdLoginButton = 42000;
 
-// A send block of the request (tagTradeSendReq): route is cut to its 8 bytes,
-// the out value zeroed.
-tagTradeSendReq MakeSendBlock(int connectId, short accountIndex,
-                              int requestCode, LPCSTR route, int dataFlag,
+// A send block of the request (tagTradeSendReq): route is cut to its 8 bytes, the out value zeroed.
+tagTradeSendReq MakeSendBlock(int connectId, short accountIndex, int requestCode, LPCSTR route, int dataFlag,
                               int dataSize, UINT replyMsg, HWND replyWnd);
 
-// text with its first placeholder ("%d", "%s") replaced by value.  Texts may
-// come from a translation file, so they are never used as printf formats.
-std::string FillPlaceholder(std::string text, std::string_view placeholder,
-                            std::string_view value);
+// text with its first placeholder ("%d", "%s") replaced by value.  Texts may come from a translation file, so
+// they are never used as printf formats.
+std::string FillPlaceholder(std::string text, std::string_view placeholder, std::string_view value);
 
 // The status line's text while request code is being sent.
 CString SendingText(int requestCode);
 
-} // namespace kestro
+}  // namespace kestro
 
 class CKestro_FunView : public CZylView {
   DECLARE_DYNCREATE(CKestro_FunView)
 
-public:
+ public:
   CKestro_FunView();
   ~CKestro_FunView() override;
 
-  // Wraps request in a send block and hands it to the control.  0 when the
-  // request was not taken (or there is no control), else the control's answer.
-  // route: the account's route text, at most its 8 bytes are sent. out, when
-  // given, receives the block's out value after the call.
-  int SendRequest(HWND replyWnd, UINT replyMsg, int reserved, int connectId,
-                  short accountIndex, int requestCode, LPCSTR route,
-                  const void *request, int dataFlag, int dataSize, short *out);
-  // Reads answer set setNumber of the request.  With a null destination the
-  // number of records of the set, else the number copied (at most most).  head,
-  // when given, must be zeroed with its first int 96.
-  int ReadAnswer(int connectId, short accountIndex, int requestCode,
-                 int setNumber, tagTradeAnsHead *head, int recordSize,
-                 void *destination, int most);
-  // Sets the current session's status and posts kProcessorStatusChanged; 0,
-  // with nothing posted, without a current session.  A null text shows the
-  // banner, or for state 0 the request's sending text.
+  // Wraps request in a send block and hands it to the control.  0 when the request was not taken (or there is
+  // no control), else the control's answer.  route: the account's route text, at most its 8 bytes are sent.
+  // out, when given, receives the block's out value after the call.
+  int SendRequest(HWND replyWnd, UINT replyMsg, int reserved, int connectId, short accountIndex, int requestCode,
+                  LPCSTR route, const void* request, int dataFlag, int dataSize, short* out);
+  // Reads answer set setNumber of the request.  With a null destination the number of records of the set,
+  // else the number copied (at most most).  head, when given, must be zeroed with its first int 96.
+  int ReadAnswer(int connectId, short accountIndex, int requestCode, int setNumber, tagTradeAnsHead* head,
+                 int recordSize, void* destination, int most);
+  // Sets the current session's status and posts kProcessorStatusChanged; 0, with nothing posted, without a
+  // current session.  A null text shows the banner, or for state 0 the request's sending text.
   int SetRequestStatus(int state, int requestCode, LPCSTR text);
 
   // Handlers of tradectrl::kAnswerMessage and kMsgStatusText; both answer 1.
   LRESULT OnTradeAnswer(WPARAM wParam, LPARAM lParam);
   LRESULT OnStatusText(WPARAM wParam, LPARAM lParam);
 
-  // Posts a processor code to this view's window; FALSE when the view has no
-  // window.
+  // Posts a processor code to this view's window; FALSE when the view has no window.
   BOOL PostProcessor(WPARAM code, LPARAM lParam);
 
-  // ---- Set-up (views/FunViewSetup.cpp)
-  // ---------------------------------------------------------------------
+  // ---- Set-up (views/FunViewSetup.cpp) ---------------------------------------------------------------------
 
-  // Gives every window of the mode just (re)made its set-up from the current
-  // session (ResetFromSession).
+  // Gives every window of the mode just (re)made its set-up from the current session (ResetFromSession).
   void OnDynZylWndCreateAfter() override;
-  // The news viewer's window class, found by its template when the view was
-  // made (null without it).
-  CRuntimeClass *GetNewsWndClass() const { return m_pNewsWndClass; }
-  const UUID &GetIdentity() const { return m_Identity; }
+  // The news viewer's window class, found by its template when the view was made (null without it).
+  CRuntimeClass* GetNewsWndClass() const { return m_pNewsWndClass; }
+  const UUID& GetIdentity() const { return m_Identity; }
 
-  // ---- Toolbar and login button (views/FunViewToolbar.cpp)
-  // -------------------------------------------------
+  // ---- Toolbar and login button (views/FunViewToolbar.cpp) -------------------------------------------------
 
-  // Enables, disables and shows the buttons of both toolbars for a state: -1
-  // (no window), 0 (none usable), 1, 2 (shown with its new-connection button)
-  // or 3 and above.  A state other than -1 is remembered.
+  // Enables, disables and shows the buttons of both toolbars for a state: -1 (no window), 0 (none usable),
+  // 1, 2 (shown with its new-connection button) or 3 and above.  A state other than -1 is remembered.
   void SetToolbarState(int state);
   // Shows or hides the buttons the user chose (the frame's toolbar flags).
   void ApplyToolbarVisibility();
   int GetToolbarState() const { return m_nToolbarState; }
-  // The login button's text and rectangle as OnDraw lays them out in the client
-  // area.
+  // The login button's text and rectangle as OnDraw lays them out in the client area.
   CString LoginButtonText() const;
-  CRect LoginButtonRect(CDC *dc) const;
+  CRect LoginButtonRect(CDC* dc) const;
 
-  // ---- Tree dispatch, sessions and processor codes
-  // (views/FunViewDispatch.cpp) ------------------------------
+  // ---- Tree dispatch, sessions and processor codes (views/FunViewDispatch.cpp) ------------------------------
 
-  // A session's tree item was picked (kMsgFunTreeNotify: wParam the session,
-  // lParam the item data); 1.
+  // A session's tree item was picked (kMsgFunTreeNotify: wParam the session, lParam the item data); 1.
   LRESULT OnFunTreeNotify(WPARAM wParam, LPARAM lParam);
-  // Sets the toolbar state for the session's next window type and shows that
-  // window's dock mode.
-  void ShowSessionWnd(CZylWnd_TreeGroup *session);
-  // Closes the current session's connections (or, with other order modules on
-  // the control, locks the screen silently) and empties its trees.
+  // Sets the toolbar state for the session's next window type and shows that window's dock mode.
+  void ShowSessionWnd(CZylWnd_TreeGroup* session);
+  // Closes the current session's connections (or, with other order modules on the control, locks the
+  // screen silently) and empties its trees.
   void Disconnect();
-  // Logs the current session's connections out and brings back its login
-  // window.
+  // Logs the current session's connections out and brings back its login window.
   void Relogin();
   LRESULT OnZylProcessor(UINT code, LPARAM lParam) override;
   void OnActivateZylView(bool activated) override;
 
-  CZylWnd_TreeGroup *m_pCurSession = nullptr;
-  CKestro_TradeCtrl m_pTradeCtrl; // found by name when the view is made
+  CZylWnd_TreeGroup* m_pCurSession = nullptr;
+  CKestro_TradeCtrl m_pTradeCtrl;  // found by name when the view is made
   tagTradeStatus m_Status{};
 
-protected:
+ protected:
   int OnCreate(LPCREATESTRUCT lpCreateStruct);
-  // Cancels the view's market-data subscriptions with the analysis data module,
-  // under its identity.
+  // Cancels the view's market-data subscriptions with the analysis data module, under its identity.
   void OnDestroy();
   // The focus goes to the first docked window that has a window.
-  void OnSetFocus(CWnd *pOldWnd);
+  void OnSetFocus(CWnd* pOldWnd);
   // Made active: the focus goes to the mode's main window.
-  void OnActivate(UINT nState, CWnd *pWndOther, BOOL bMinimized);
-  void OnDraw(CDC *pDC) override;
+  void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
+  void OnDraw(CDC* pDC) override;
   void OnMouseMove(UINT nFlags, CPoint point);
   void OnLButtonUp(UINT nFlags, CPoint point);
 
   DECLARE_MESSAGE_MAP()
 
-private:
+ private:
   void RegisterTemplates();
   void RegisterDockModes();
   void LoadFunViewToolBar();
   // The connections view's new-connection rule for button 32780.
   bool MayModifyConnection() const;
 
-  CRuntimeClass *m_pNewsWndClass = nullptr;
+  CRuntimeClass* m_pNewsWndClass = nullptr;
   UUID m_Identity{};
-  int m_nToolbarState = 0; // saved-data id 1
+  int m_nToolbarState = 0;  // saved-data id 1
   CRect m_rcLoginButton;
   bool m_bLoginHover = false;
 };

@@ -33,19 +33,17 @@ inline constexpr int kFunctionFundReservation = 1080;
 
 struct TreeLogin {
   bool loggedIn = false;
-  int orderHandlerCount = 0; // the settings' m_nOrderHandlerCount
-  int controlOrderHandlers =
-      0; // the control's count of order handlers (code 23)
-  std::function<bool(int)> offers; // the login answer lists the function number
-  const int *support =
-      nullptr;         // the host's Support switches (kSupportCount of them)
-  int marketOrder = 1; // the settings' m_bMarketOrder
-  bool strategyTask = false; // the strategy task module is registered
+  int orderHandlerCount = 0;        // the settings' m_nOrderHandlerCount
+  int controlOrderHandlers = 0;     // the control's count of order handlers (code 23)
+  std::function<bool(int)> offers;  // the login answer lists the function number
+  const int* support = nullptr;     // the host's Support switches (kSupportCount of them)
+  int marketOrder = 1;              // the settings' m_bMarketOrder
+  bool strategyTask = false;        // the strategy task module is registered
 };
 
 struct TreeItemPlan {
   int tree = kStockTree;
-  int parent = -1; // index of the parent item in the plan, -1 at the top level
+  int parent = -1;  // index of the parent item in the plan, -1 at the top level
   std::string text;
   int data = 0;
   int image = 0;
@@ -53,15 +51,13 @@ struct TreeItemPlan {
 
 struct FunctionTreePlan {
   std::vector<TreeItemPlan> items;
-  bool fundTab = false; // the login offers funds: the second tab stays
+  bool fundTab = false;  // the login offers funds: the second tab stays
 };
 
-FunctionTreePlan PlanFunctionTrees(const FunCatalogue &catalogue,
-                                   const TreeLogin &login);
+FunctionTreePlan PlanFunctionTrees(const FunCatalogue& catalogue, const TreeLogin& login);
 
 // Empties both trees and inserts the plan's items.
-void FillFunctionTrees(const FunctionTreePlan &plan, CTreeCtrl &stockTree,
-                       CTreeCtrl &fundTree);
+void FillFunctionTrees(const FunctionTreePlan& plan, CTreeCtrl& stockTree, CTreeCtrl& fundTree);
 
 // The catalogue group of a function code: code / 10000 above 10000, the code
 // itself up to 100, else code / 100.
@@ -69,6 +65,6 @@ int FunctionGroupOf(int code);
 
 // Below start (the top level when null), the first item whose data is code,
 // searched depth first; null when none.
-HTREEITEM FindFunctionItem(const CTreeCtrl &tree, HTREEITEM start, int code);
+HTREEITEM FindFunctionItem(const CTreeCtrl& tree, HTREEITEM start, int code);
 
-} // namespace kestro
+}  // namespace kestro

@@ -16,7 +16,7 @@ namespace {
 using namespace kestro;
 
 class FunViewDispatchTest : public kestrotest::SessionTest {
-protected:
+ protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(SessionTest::SetUp());
     win::UiDriver::Instance().Reset();
@@ -27,15 +27,12 @@ protected:
     SessionTest::TearDown();
   }
 
-  void Pick(int data, CZylWnd_TreeGroup *from = nullptr) {
-    EXPECT_EQ(view_->OnFunTreeNotify(
-                  reinterpret_cast<WPARAM>(from ? from : session_.get()), data),
-              1);
+  void Pick(int data, CZylWnd_TreeGroup* from = nullptr) {
+    EXPECT_EQ(view_->OnFunTreeNotify(reinterpret_cast<WPARAM>(from ? from : session_.get()), data), 1);
   }
   std::vector<std::string> Boxes() const {
     std::vector<std::string> texts;
-    for (const win::UiRecord &box :
-         win::UiDriver::Instance().Records(win::UiKind::MessageBox))
+    for (const win::UiRecord& box : win::UiDriver::Instance().Records(win::UiKind::MessageBox))
       texts.push_back(box.text);
     return texts;
   }
@@ -48,9 +45,8 @@ TEST_F(FunViewDispatchTest, PickedItemsShowTheirWindow) {
     int wndType;
     int toolbarState;
   };
-  const Case cases[] = {{9, 7, 4},     {10, 5, 2},    {6, 6, 3},  {1300, 40, 1},
-                        {1806, 84, 1}, {1811, 85, 1}, {21, 3, -1}};
-  for (const Case &c : cases) {
+  const Case cases[] = {{9, 7, 4}, {10, 5, 2}, {6, 6, 3}, {1300, 40, 1}, {1806, 84, 1}, {1811, 85, 1}, {21, 3, -1}};
+  for (const Case& c : cases) {
     session_->m_nNextWndType = 3;
     Pick(c.data);
     EXPECT_EQ(session_->m_nFunctionCode, c.data);
@@ -76,10 +72,8 @@ TEST_F(FunViewDispatchTest, IgnoredAndRefused) {
   Pick(1713);
   EXPECT_TRUE(control_.calls.empty()) << "no need to ask the login";
   Pick(171103);
-  EXPECT_EQ(Boxes(),
-            (std::vector<std::string>{
-                kNotOfferedText, kNotOfferedText,
-                "tree itemdata=171103, nMainFun=17, nSubID=1711, nSubID1=3"}));
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{kNotOfferedText, kNotOfferedText,
+                                               "tree itemdata=171103, nMainFun=17, nSubID=1711, nSubID1=3"}));
 }
 
 TEST_F(FunViewDispatchTest, DisconnectAndReloginWithoutOrderHandlers) {
@@ -91,13 +85,11 @@ TEST_F(FunViewDispatchTest, DisconnectAndReloginWithoutOrderHandlers) {
   TakeProcessors();
   control_.calls.clear();
   view_->Relogin();
-  EXPECT_EQ(TakeProcessors(), (std::vector<std::pair<WPARAM, LPARAM>>{
-                                  {kProcessorStatusChanged, 0},
-                                  {kProcessorShowSession,
-                                   reinterpret_cast<LPARAM>(session_.get())}}));
-  EXPECT_EQ(
-      control_.CallsOf({tradectrl::kLogout}),
-      (std::vector<std::pair<int, int>>{{tradectrl::kLogout, kConnectId}}));
+  EXPECT_EQ(TakeProcessors(),
+            (std::vector<std::pair<WPARAM, LPARAM>>{
+                {kProcessorStatusChanged, 0}, {kProcessorShowSession, reinterpret_cast<LPARAM>(session_.get())}}));
+  EXPECT_EQ(control_.CallsOf({tradectrl::kLogout}),
+            (std::vector<std::pair<int, int>>{{tradectrl::kLogout, kConnectId}}));
   EXPECT_STREQ(view_->m_Status.szText, "重新注册");
 
   view_->m_pCurSession = nullptr;
@@ -117,8 +109,7 @@ TEST_F(FunViewDispatchTest, QuickOrdersAndEscape) {
   EXPECT_EQ(session_->m_strStockCode, CString("600000"));
   EXPECT_EQ(session_->m_strStockName, CString("浦发银行"));
   EXPECT_EQ(session_->m_strHolderCode, CString("A123"));
-  EXPECT_EQ(TakeProcessors(),
-            (std::vector<std::pair<WPARAM, LPARAM>>{{41013, 0}}));
+  EXPECT_EQ(TakeProcessors(), (std::vector<std::pair<WPARAM, LPARAM>>{{41013, 0}}));
 
   EXPECT_EQ(view_->OnZylProcessor(32212, 0), 0) << "Esc is the windows' own";
   session_->m_nNextWndType = 42;
@@ -126,4 +117,4 @@ TEST_F(FunViewDispatchTest, QuickOrdersAndEscape) {
   EXPECT_EQ(session_->m_nNextWndType, 3);
 }
 
-} // namespace
+}  // namespace

@@ -21,32 +21,26 @@ struct Login {
   int support[kSupportCount] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
   TreeLogin login;
 
-  explicit Login(std::set<int> without = {}, bool loggedIn = true)
-      : missing(std::move(without)) {
+  explicit Login(std::set<int> without = {}, bool loggedIn = true) : missing(std::move(without)) {
     login.loggedIn = loggedIn;
     login.support = support;
-    login.offers = [this](int function) {
-      return missing.count(function) == 0;
-    };
+    login.offers = [this](int function) { return missing.count(function) == 0; };
   }
 };
 
-std::vector<std::string> Texts(const FunctionTreePlan &plan, int tree,
-                               int parentData) {
+std::vector<std::string> Texts(const FunctionTreePlan& plan, int tree, int parentData) {
   std::vector<std::string> texts;
-  for (const TreeItemPlan &item : plan.items) {
+  for (const TreeItemPlan& item : plan.items) {
     const int parent = item.parent < 0 ? 0 : plan.items[item.parent].data;
-    if (item.tree == tree && parent == parentData)
-      texts.push_back(item.text);
+    if (item.tree == tree && parent == parentData) texts.push_back(item.text);
   }
   return texts;
 }
 
-std::vector<int> TopData(const FunctionTreePlan &plan, int tree) {
+std::vector<int> TopData(const FunctionTreePlan& plan, int tree) {
   std::vector<int> data;
-  for (const TreeItemPlan &item : plan.items)
-    if (item.tree == tree && item.parent < 0)
-      data.push_back(item.data);
+  for (const TreeItemPlan& item : plan.items)
+    if (item.tree == tree && item.parent < 0) data.push_back(item.data);
   return data;
 }
 
@@ -56,29 +50,24 @@ TEST(FunCatalogueTest, HeldNamesOrderAndGroups) {
   EXPECT_EQ(catalogue.ItemName(26), "对买对卖");
   EXPECT_EQ(catalogue.ItemName(27), "");
   EXPECT_EQ(catalogue.Order(),
-            (std::vector<int>{4,  5,  6,  26, 7,  8,  9,  10, 11, 12, 13,
-                              14, 15, 16, 17, 18, 19, 22, 23, 24, 25}));
+            (std::vector<int>{4, 5, 6, 26, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 22, 23, 24, 25}));
   catalogue.OfferNewsItem();
   catalogue.OfferNewsItem();
   EXPECT_EQ(catalogue.Order().back(), 20);
-  EXPECT_EQ(std::count(catalogue.Order().begin(), catalogue.Order().end(), 20),
-            1);
+  EXPECT_EQ(std::count(catalogue.Order().begin(), catalogue.Order().end(), 20), 1);
 
   // Every name fits its field; the wide groups keep names a 20-byte field would
   // cut.
-  for (int main : {12, 13, 14, 15, 16, 17, 18, 19, 22, 23, 24, 25,
-                   kFundReservationGroup}) {
-    const CatalogueGroup *group = catalogue.Group(main);
+  for (int main : {12, 13, 14, 15, 16, 17, 18, 19, 22, 23, 24, 25, kFundReservationGroup}) {
+    const CatalogueGroup* group = catalogue.Group(main);
     ASSERT_NE(group, nullptr) << main;
-    for (const std::string &name : group->names)
-      EXPECT_LT(name.size(), static_cast<size_t>(group->nameSize));
+    for (const std::string& name : group->names) EXPECT_LT(name.size(), static_cast<size_t>(group->nameSize));
   }
   EXPECT_EQ(catalogue.Group(24)->names[2], "3.自定义组合通可撤单查询");
   EXPECT_EQ(catalogue.Group(17)->Count(), 13);
   EXPECT_EQ(catalogue.Group(kFundReservationGroup)->CodeAt(1), 171101);
 
-  catalogue.SetItemName(
-      1, "一二三四五六七八九十壹"); // 22 bytes: cut at a character boundary
+  catalogue.SetItemName(1, "一二三四五六七八九十壹");  // 22 bytes: cut at a character boundary
   EXPECT_EQ(catalogue.ItemName(1), "一二三四五六七八九");
 }
 
@@ -100,18 +89,16 @@ TEST(FunctionTreesTest, EverythingOffered) {
   const FunctionTreePlan plan = PlanFunctionTrees(catalogue, all.login);
   EXPECT_TRUE(plan.fundTab);
   EXPECT_EQ(TopData(plan, kStockTree),
-            (std::vector<int>{4,  5,  6,  26, 7,  8,  9,  10, 11, 12,
-                              13, 14, 15, 16, 18, 19, 22, 23, 24, 25}));
+            (std::vector<int>{4, 5, 6, 26, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 19, 22, 23, 24, 25}));
   const std::vector<std::string> top = Texts(plan, kStockTree, 0);
   EXPECT_EQ(top[14], "15.融资融券") << "funds take no number";
   EXPECT_EQ(Texts(plan, kStockTree, 13).size(), 6u);
   EXPECT_EQ(Texts(plan, kStockTree, 16).size(), 7u);
   EXPECT_EQ(Texts(plan, kStockTree, 19).size(), 3u);
   EXPECT_EQ(TopData(plan, kFundTree).size(), 13u);
-  EXPECT_EQ(
-      Texts(plan, kFundTree, kFundReservationGroup),
-      (std::vector<std::string>{"1.预约认购", "2.预约申购", "3.预约赎回"}));
-  for (const TreeItemPlan &item : plan.items)
+  EXPECT_EQ(Texts(plan, kFundTree, kFundReservationGroup),
+            (std::vector<std::string>{"1.预约认购", "2.预约申购", "3.预约赎回"}));
+  for (const TreeItemPlan& item : plan.items)
     if (item.parent >= 0) {
       EXPECT_EQ(item.image, kSubFunctionImage);
       const int parentData = plan.items[item.parent].data;
@@ -122,10 +109,10 @@ TEST(FunctionTreesTest, EverythingOffered) {
 TEST(FunctionTreesTest, WhatTheLoginLeavesOut) {
   const FunCatalogue catalogue;
   struct Case {
-    const char *name;
+    const char* name;
     std::set<int> missing;
     Support off;
-    std::vector<int> absent; // top-level codes of the stock tree
+    std::vector<int> absent;  // top-level codes of the stock tree
     bool fundTab;
   };
   const Case cases[] = {
@@ -137,30 +124,24 @@ TEST(FunctionTreesTest, WhatTheLoginLeavesOut) {
       {"no ETF", {}, kSupportETF, {25}, true},
       {"no fund switch", {}, kSupportJJ, {17}, false},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     Login login(c.missing);
-    if (c.off != kSupportCount)
-      login.support[c.off] = 0;
+    if (c.off != kSupportCount) login.support[c.off] = 0;
     const FunctionTreePlan plan = PlanFunctionTrees(catalogue, login.login);
     const std::vector<int> top = TopData(plan, kStockTree);
-    for (int code : c.absent)
-      EXPECT_EQ(std::count(top.begin(), top.end(), code), 0)
-          << c.name << " " << code;
+    for (int code : c.absent) EXPECT_EQ(std::count(top.begin(), top.end(), code), 0) << c.name << " " << code;
     EXPECT_EQ(plan.fundTab, c.fundTab) << c.name;
     EXPECT_EQ(TopData(plan, kFundTree).empty(), !c.fundTab) << c.name;
-    EXPECT_EQ(login.support[kSupportRZRQ], c.off == kSupportRZRQ ? 0 : 1)
-        << c.name << ": host switch untouched";
+    EXPECT_EQ(login.support[kSupportRZRQ], c.off == kSupportRZRQ ? 0 : 1) << c.name << ": host switch untouched";
   }
 }
 
 TEST(FunctionTreesTest, ShortenedGroupsAndTheCatalogueKept) {
   const FunCatalogue catalogue;
-  Login partial(
-      {kFunctionBankBoth2, kFunctionClientInfo, kFunctionFundReservation});
+  Login partial({kFunctionBankBoth2, kFunctionClientInfo, kFunctionFundReservation});
   const FunctionTreePlan plan = PlanFunctionTrees(catalogue, partial.login);
   EXPECT_EQ(Texts(plan, kStockTree, 13).size(), 4u);
-  EXPECT_EQ(Texts(plan, kStockTree, 16).size(), 6u)
-      << "no strategy task module";
+  EXPECT_EQ(Texts(plan, kStockTree, 16).size(), 6u) << "no strategy task module";
   EXPECT_EQ(Texts(plan, kStockTree, 19).size(), 2u);
   const std::vector<int> funds = TopData(plan, kFundTree);
   EXPECT_EQ(std::count(funds.begin(), funds.end(), kFundReservationGroup), 0);
@@ -208,7 +189,7 @@ TEST(FunTreeDispatchTest, ItemDataToAction) {
       {171104, K::kNothing, 0, 0},  {180000, K::kNothing, 0, 0},
       {-5, K::kNothing, 0, 0},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     const TreeAction action = DispatchTreeItem(c.data);
     EXPECT_EQ(action.kind, c.kind) << c.data;
     EXPECT_EQ(action.wndType, c.wndType) << c.data;
@@ -218,4 +199,4 @@ TEST(FunTreeDispatchTest, ItemDataToAction) {
   EXPECT_TRUE(DispatchTreeItem(1606).postPreOrders);
 }
 
-} // namespace
+}  // namespace

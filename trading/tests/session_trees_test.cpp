@@ -14,32 +14,27 @@ using namespace kestro;
 constexpr UINT kNotifyMsg = 0x5204;
 
 class SessionTreesTest : public kestrotest::SessionTest {
-protected:
+ protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(SessionTest::SetUp());
-    ASSERT_TRUE(session_->CreateEx(0, nullptr, "session", WS_POPUP,
-                                   RECT{0, 0, 200, 400}, nullptr, 0));
+    ASSERT_TRUE(session_->CreateEx(0, nullptr, "session", WS_POPUP, RECT{0, 0, 200, 400}, nullptr, 0));
     const HWND views[] = {view_->GetSafeHwnd()};
     session_->SetNotifyWnds(views, kNotifyMsg, 1);
     session_->m_hNotifyWnd = view_->GetSafeHwnd();
   }
   void TearDown() override {
-    if (session_)
-      session_->DestroyWindow();
+    if (session_) session_->DestroyWindow();
     SessionTest::TearDown();
   }
 
-  void Offer(std::vector<int> functions) {
-    control_.SetFunctions(kConnectId, functions);
-  }
+  void Offer(std::vector<int> functions) { control_.SetFunctions(kConnectId, functions); }
 
   // The tree notifications posted to the view since the last call: the item
   // data of each.
   std::vector<LPARAM> TakeNotices() {
     std::vector<LPARAM> data;
     MSG msg{};
-    while (PeekMessage(&msg, view_->GetSafeHwnd(), kNotifyMsg, kNotifyMsg,
-                       PM_REMOVE)) {
+    while (PeekMessage(&msg, view_->GetSafeHwnd(), kNotifyMsg, kNotifyMsg, PM_REMOVE)) {
       EXPECT_EQ(msg.wParam, reinterpret_cast<WPARAM>(session_.get()));
       data.push_back(msg.lParam);
     }
@@ -47,7 +42,7 @@ protected:
   }
 
   int SelectedData(int tree) {
-    CTreeCtrl &control = session_->Tree(tree);
+    CTreeCtrl& control = session_->Tree(tree);
     const HTREEITEM item = control.GetSelectedItem();
     return item ? static_cast<int>(control.GetItemData(item)) : -1;
   }
@@ -62,8 +57,7 @@ TEST_F(SessionTreesTest, WithoutFundsTheFundTabGoesOnce) {
   EXPECT_EQ(session_->Tree(kFundTree).GetCount(), 0u);
   const UINT filled = session_->Tree(kStockTree).GetCount();
   session_->RebuildFunctionTrees(true);
-  EXPECT_EQ(session_->Tree(kStockTree).GetCount(), filled)
-      << "a rebuild replaces the items";
+  EXPECT_EQ(session_->Tree(kStockTree).GetCount(), filled) << "a rebuild replaces the items";
 
   session_->RebuildFunctionTrees(false);
   EXPECT_EQ(session_->Tree(kStockTree).GetCount(), 3u);
@@ -87,8 +81,7 @@ TEST_F(SessionTreesTest, SelectFunctionSwitchesTabs) {
   EXPECT_EQ(TakeNotices(), (std::vector<LPARAM>{5}));
 
   session_->SelectFunction(nullptr, 17);
-  EXPECT_EQ(TakeNotices(), (std::vector<LPARAM>{17}))
-      << "the fund group itself is told";
+  EXPECT_EQ(TakeNotices(), (std::vector<LPARAM>{17})) << "the fund group itself is told";
 }
 
 TEST_F(SessionTreesTest, DoubleClickTellsAgain) {
@@ -113,8 +106,7 @@ TEST_F(SessionTreesTest, F11GoesRoundTheTabs) {
   for (const int tab : {1, 0, 1}) {
     EXPECT_TRUE(session_->PreTranslateMessage(&f11));
     MSG msg{};
-    while (PeekMessage(&msg, session_->GetSafeHwnd(), 0, 0, PM_REMOVE))
-      DispatchMessage(&msg);
+    while (PeekMessage(&msg, session_->GetSafeHwnd(), 0, 0, PM_REMOVE)) DispatchMessage(&msg);
     EXPECT_EQ(session_->m_nCurTree, tab);
     EXPECT_EQ(session_->TabStrip().GetCurSel(), tab);
   }
@@ -133,10 +125,8 @@ TEST_F(SessionTreesTest, EachTabKeepsItsFunction) {
   EXPECT_EQ(session_->m_nNextWndType, 7);
   const auto posted = TakeProcessors();
   ASSERT_EQ(posted.size(), 2u);
-  EXPECT_EQ(posted[1],
-            std::make_pair(WPARAM{kProcessorShowSession},
-                           reinterpret_cast<LPARAM>(session_.get())));
+  EXPECT_EQ(posted[1], std::make_pair(WPARAM{kProcessorShowSession}, reinterpret_cast<LPARAM>(session_.get())));
   EXPECT_FALSE(session_->ShowTree(-1));
 }
 
-} // namespace
+}  // namespace

@@ -19,8 +19,7 @@ inline constexpr int kCatalogueNameSize = 20;
 inline constexpr int kCatalogueWideNameSize = 40;
 inline constexpr int kSubDataFactor = 100;
 inline constexpr int kFundReservationGroup = 1711;
-inline constexpr int kNewsItemCode =
-    20; // "Tyrn", offered only with the news viewer's window template
+inline constexpr int kNewsItemCode = 20;  // "Tyrn", offered only with the news viewer's window template
 
 // Main item codes the trees and the dispatch name.
 inline constexpr int kItemRelogin = 1;
@@ -31,8 +30,8 @@ inline constexpr int kItemMargin = 18;
 inline constexpr int kItemAssist = 19;
 
 struct CatalogueGroup {
-  int main = 0;      // the main item (or kFundReservationGroup)
-  int firstCode = 0; // the function code of index 0; index i has firstCode + i
+  int main = 0;       // the main item (or kFundReservationGroup)
+  int firstCode = 0;  // the function code of index 0; index i has firstCode + i
   int nameSize = kCatalogueNameSize;
   std::vector<std::string> names;
 
@@ -41,28 +40,28 @@ struct CatalogueGroup {
 };
 
 class FunCatalogue {
-public:
+ public:
   // The catalogue with its default names.
   FunCatalogue();
 
   // The name of main item code (1-26); empty for any other code.
-  const std::string &ItemName(int code) const;
+  const std::string& ItemName(int code) const;
   // Renames main item code, cut to its 20 bytes; other codes do nothing.
   void SetItemName(int code, std::string_view name);
 
   // The main item codes offered, in display order.
-  const std::vector<int> &Order() const { return m_order; }
+  const std::vector<int>& Order() const { return m_order; }
   // Appends "Tyrn" to the order once (the news viewer's window template was
   // found).
   void OfferNewsItem();
 
   // The sub-function group below main item (or kFundReservationGroup), or null.
-  const CatalogueGroup *Group(int main) const;
+  const CatalogueGroup* Group(int main) const;
 
-private:
+ private:
   std::vector<std::string> m_names;
   std::vector<int> m_order;
   std::vector<CatalogueGroup> m_groups;
 };
 
-} // namespace kestro
+}  // namespace kestro

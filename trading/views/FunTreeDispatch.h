@@ -7,23 +7,23 @@ namespace kestro {
 
 enum class TreeActionKind {
   kNothing,
-  kShow, // show window type wndType (after the offered check, when one is
-         // named)
-  kDisconnectOrRelogin, // item 1: disconnect with order handlers registered,
-                        // else log in again
+  kShow,                 // show window type wndType (after the offered check, when one is
+                         // named)
+  kDisconnectOrRelogin,  // item 1: disconnect with order handlers registered,
+                         // else log in again
   kDisconnect,
-  kClose,        // the frame's close command
-  kNotOffered,   // the "not offered" box without asking the server
-  kShowItemData, // a box with the item's data (fund reservation index 3)
+  kClose,         // the frame's close command
+  kNotOffered,    // the "not offered" box without asking the server
+  kShowItemData,  // a box with the item's data (fund reservation index 3)
 };
 
 struct TreeAction {
   TreeActionKind kind = TreeActionKind::kNothing;
   int wndType = 0;
-  int offered = 0;       // the function the login must list first (0: none)
-  int toolbarState = -1; // set before the window is shown (-1: untouched)
-  bool postPreOrders = false; // the pre-set orders' window (host view 1306)
-                              // gets command 32776 first
+  int offered = 0;             // the function the login must list first (0: none)
+  int toolbarState = -1;       // set before the window is shown (-1: untouched)
+  bool postPreOrders = false;  // the pre-set orders' window (host view 1306)
+                               // gets command 32776 first
 };
 
 inline constexpr char kNotOfferedText[] = "后台暂不开放此功能";
@@ -35,4 +35,4 @@ inline constexpr unsigned kPreOrderHostCommand = 32776;
 // gives kNothing.
 TreeAction DispatchTreeItem(int data);
 
-} // namespace kestro
+}  // namespace kestro

@@ -1,16 +1,15 @@
 // The docked view's tab strip: tabs with their commands and hints, removal,
 // colours and the hot tab.
-#include "zylfc/DockViewTabCtrl.h"
-
 #include <gtest/gtest.h>
+
+#include "zylfc/DockViewTabCtrl.h"
 
 namespace {
 
 class DockViewTabTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
-    ASSERT_TRUE(parent_.CreateEx(0, nullptr, "parent", WS_OVERLAPPEDWINDOW,
-                                 RECT{0, 0, 300, 100}, nullptr, 0));
+    ASSERT_TRUE(parent_.CreateEx(0, nullptr, "parent", WS_OVERLAPPEDWINDOW, RECT{0, 0, 300, 100}, nullptr, 0));
     ASSERT_TRUE(strip_.Create(&parent_, RECT{0, 0, 300, 19}, 7));
   }
   void TearDown() override { parent_.DestroyWindow(); }
@@ -57,12 +56,12 @@ TEST_F(DockViewTabTest, HotTabFollowsTheMouse) {
 }
 
 TEST_F(DockViewTabTest, Colours) {
-  const COLORREF colours[CDockViewTabCtrl::kColorCount] = {
-      0x808080, 0xF6F6F6, 0xF6F6F6, 255, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+  const COLORREF colours[CDockViewTabCtrl::kColorCount] = {0x808080, 0xF6F6F6, 0xF6F6F6, 255, 1, 2, 3,
+                                                           4,        5,        6,        7,   8, 9};
   strip_.SetColors(colours);
   EXPECT_EQ(strip_.Color(3), 255u);
   EXPECT_EQ(strip_.Color(12), 9u);
   EXPECT_EQ(strip_.Color(13), 0u);
 }
 
-} // namespace
+}  // namespace

@@ -13,11 +13,11 @@
 class CDockViewTabCtrl : public CTabCtrl {
   DECLARE_DYNAMIC(CDockViewTabCtrl)
 
-public:
+ public:
   static constexpr int kColorCount = 13;
 
   // A visible child strip of owner with control id.
-  BOOL Create(CWnd *owner, const RECT &rect, UINT id);
+  BOOL Create(CWnd* owner, const RECT& rect, UINT id);
 
   // Appends a tab; its index, or -1.
   int AddTab(LPCSTR text, UINT commandId, LPCSTR hint);
@@ -37,7 +37,7 @@ public:
   bool TrackHover(POINT point);
   int HotTab() const { return m_nHotTab; }
 
-private:
+ private:
   struct Tab {
     UINT command;
     CString hint;
