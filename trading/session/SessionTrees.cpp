@@ -40,6 +40,17 @@ const KestroSettings& Settings() {
   return defaults;
 }
 
+// The catalogue, with "Tyrn" when the news viewer's window template exists.
+const FunCatalogue& Catalogue(bool withNews) {
+  static const FunCatalogue plain;
+  static const FunCatalogue news = [] {
+    FunCatalogue catalogue;
+    catalogue.OfferNewsItem();
+    return catalogue;
+  }();
+  return withNews ? news : plain;
+}
+
 bool OffersFunction(CZylWnd_TreeGroup& session, int function) { return session.IsFunctionOpen(function) == 1; }
 
 }  // namespace
@@ -56,7 +67,6 @@ END_MESSAGE_MAP()
 
 int CZylWnd_TreeGroup::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CZylWnd::OnCreate(lpCreateStruct) == -1) return -1;
-  SetTreeFont();
   {
     ModuleResourceScope resources;
     m_imageList.Create(kImageSize, kImageSize, ILC_COLOR16 | ILC_MASK, kImageRoom, 1);
@@ -131,8 +141,7 @@ void CZylWnd_TreeGroup::RebuildFunctionTrees(bool loggedIn) {
   login.controlOrderHandlers = m_pTradeCtrl.IsPresent() ? m_pTradeCtrl.ClientModuleCount() : 0;
   login.strategyTask = CZylDataChannelCtrl::GetResourceClass(kStrategyTaskModule) != nullptr;
 
-  static const FunCatalogue catalogue;
-  const FunctionTreePlan plan = PlanFunctionTrees(catalogue, login);
+  const FunctionTreePlan plan = PlanFunctionTrees(Catalogue(m_pFunView && m_pFunView->GetNewsWndClass()), login);
   FillFunctionTrees(plan, m_arrTree[kStockTree], m_arrTree[kFundTree]);
   if (!plan.fundTab && m_bFundTab && m_wndTabs.RemoveTab(kFundTab)) {
     m_bFundTab = false;
