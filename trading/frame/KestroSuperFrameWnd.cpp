@@ -306,7 +306,13 @@ BOOL CKestro_SuperFrameWnd::PreTranslateMessageFromMainFrame(MSG* pMsg) {
 }
 
 void CKestro_SuperFrameWnd::SelectFunction(CZylWnd_TreeGroup* session, int functionCode) {
-  if (session) session->m_nFunctionCode = functionCode;
+  if (!session) return;
+  session->m_nFunctionCode = functionCode;
+  session->SelectFunction(nullptr, functionCode);
+}
+
+void CKestro_SuperFrameWnd::RebuildFunctionTrees(int loggedIn, CZylWnd_TreeGroup* session) {
+  if (session) session->RebuildFunctionTrees(loggedIn != 0);
 }
 
 int CKestro_SuperFrameWnd::SetZylData(int id, const void* buffer, int size) {

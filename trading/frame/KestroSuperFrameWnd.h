@@ -98,8 +98,10 @@ class CKestro_SuperFrameWnd : public CZylSuperFrameWnd {
   CKestro_SuperFrameWnd();
   ~CKestro_SuperFrameWnd() override;
 
-  // Selects function functionCode in the session's trees (their building comes with the session trees).
+  // Selects function functionCode in the session's trees, searched from the top level.
   void SelectFunction(CZylWnd_TreeGroup* session, int functionCode);
+  // Fills the session's trees for its login (loggedIn 1) or with the first items only (0).
+  void RebuildFunctionTrees(int loggedIn, CZylWnd_TreeGroup* session);
   // Hides the function view, the connections view and the partner views and shows the lock view; unless
   // silent, tells the control the current session's connection is locked.
   void LockScreen(int silent);

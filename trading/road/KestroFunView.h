@@ -30,6 +30,9 @@ inline constexpr WPARAM kProcessorAnswer = 20993;         // lParam: the answer 
 inline constexpr WPARAM kProcessorStatusChanged = 20994;  // lParam: the address of a tagTradeStatus
 inline constexpr WPARAM kProcessorViewActivated = 21029;  // settings changed or the view activated
 
+// A session's tree item picked: wParam the session, lParam the item data.
+inline constexpr UINT kMsgFunTreeNotify = 0x5204;
+
 // Language texts of the plug-in: group and id of every user-visible text, the quoted text as default.
 inline constexpr int kLngGroup = 4500;
 inline constexpr int kLngId = 0;
@@ -116,6 +119,20 @@ class CKestro_FunView : public CZylView {
   // The login button's text and rectangle as OnDraw lays them out in the client area.
   CString LoginButtonText() const;
   CRect LoginButtonRect(CDC* dc) const;
+
+  // ---- Tree dispatch, sessions and processor codes (views/FunViewDispatch.cpp) ------------------------------
+
+  // A session's tree item was picked (kMsgFunTreeNotify: wParam the session, lParam the item data); 1.
+  LRESULT OnFunTreeNotify(WPARAM wParam, LPARAM lParam);
+  // Sets the toolbar state for the session's next window type and shows that window's dock mode.
+  void ShowSessionWnd(CZylWnd_TreeGroup* session);
+  // Closes the current session's connections (or, with other order modules on the control, locks the
+  // screen silently) and empties its trees.
+  void Disconnect();
+  // Logs the current session's connections out and brings back its login window.
+  void Relogin();
+  LRESULT OnZylProcessor(UINT code, LPARAM lParam) override;
+  void OnActivateZylView(bool activated) override;
 
   CZylWnd_TreeGroup* m_pCurSession = nullptr;
   CKestro_TradeCtrl m_pTradeCtrl;  // found by name when the view is made

@@ -17,6 +17,8 @@
 #include "session/TradeRecords.h"
 #include "win/cstring.h"
 #include "win/sync.h"
+#include "win/treeview.h"
+#include "zylfc/DockViewTabCtrl.h"
 #include "zylfc/ZylWnd.h"
 
 class CKestro_FunView;
@@ -34,6 +36,16 @@ inline constexpr int kStockCategoriesSize = 1512;
 inline constexpr int kCategoryRowSize = 16;
 inline constexpr int kTabCountAtStart = 2;
 inline constexpr int kWaitAfterLogoutMs = 600;
+
+// The session's function trees and their tab strip.
+inline constexpr int kSessionTreeCount = 30;
+inline constexpr UINT kFirstTreeId = 40100;
+inline constexpr UINT kFirstTabCommand = 40110;
+inline constexpr UINT kTabStripId = 40099;
+inline constexpr int kTabHeight = 20;
+inline constexpr short kTreeItemHeightAtStart = 14;
+inline constexpr WPARAM kProcessorShowSession = 20995;  // lParam: the session
+inline constexpr WPARAM kProcessorPartnerShown = 21012;
 
 // CloseConnects modes besides a connection id.
 inline constexpr int kCloseEach = -1;  // logout each; delete it too when order handlers are registered
@@ -112,6 +124,30 @@ class CZylWnd_TreeGroup : public CZylWnd {
   // result text.  True when a record took it.
   bool RecordPreOrderAnswer(int connectId);
 
+  // ---- Function trees and tab strip (session/SessionTrees.cpp) ----
+
+  // Fills the stock and fund trees from the catalogue for this session's login (logged in) or with the
+  // first items only.  The fund tab goes when the login offers no funds.
+  void RebuildFunctionTrees(bool loggedIn);
+  // Switches to the tab of the code's group and selects the item whose data is the code, searched below
+  // start (the top level when null).
+  void SelectFunction(HTREEITEM start, int functionCode);
+  // Hides the current tree and shows tree tab; remembers and restores the function shown per tab.  True when
+  // the tree has a selected or a visible item.
+  bool ShowTree(int tab);
+  // Goes to tab (a click on the strip, or F11 with the next one after the current, the first after the last).
+  void SwitchToTab(int tab, bool byKey);
+  // Re-applies the tree font, colours and item height from the settings.
+  void SetTreeFont();
+  // Posts m_nNotifyMsg (this session, the selected item's data or -1) to m_hNotifyWnd.
+  void OnTreeSelChanged(int treeIndex);
+  CTreeCtrl& Tree(int index) { return m_arrTree[index]; }
+  CDockViewTabCtrl& TabStrip() { return m_wndTabs; }
+  bool HasFundTab() const { return m_bFundTab; }
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+
+  int m_nCurTree = 0;
+
   // ---- Data: the windows read and write these directly ----
 
   CKestro_TradeCtrl m_pTradeCtrl;
@@ -184,7 +220,31 @@ class CZylWnd_TreeGroup : public CZylWnd {
   int m_nPreOrderCount = 0;
   CString m_strPreOrderKey;
 
+ protected:
+  int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  void OnSize(UINT nType, int cx, int cy);
+  void OnTreeNotify(UINT id, NMHDR* header, LRESULT* result);
+  void OnTabCommand(UINT id);
+  LRESULT OnTabProcessor(WPARAM wParam, LPARAM lParam);
+  void OnLButtonDown(UINT nFlags, CPoint point);
+
+  DECLARE_MESSAGE_MAP()
+
  private:
+  void CreateTrees();
+  void LayOutTrees(int cx, int cy);
+  void PostToView(HWND view, WPARAM code, LPARAM lParam) const;
+  void NotifyFunction(LPARAM data) const;
+  HWND NotifyWnd(int entry) const;
+  bool IsPartnerTab(int tab) const;
+
+  CTreeCtrl m_arrTree[kestro::kSessionTreeCount];
+  CDockViewTabCtrl m_wndTabs;
+  CImageList m_imageList;
+  CFont m_fontTreeObject;
+  bool m_bCreated = false;
+  bool m_bFundTab = true;
+
   void AppendHolder(tagAns_Fun1020_Ext*& array, int& count, int& max, const tagAns_Fun1020_Ext& record, int growBy);
   void ReplaceHoldersOf(int connectId, const tagAns_Fun1020_Ext* records, int count);
   void AddDefaultHolders();

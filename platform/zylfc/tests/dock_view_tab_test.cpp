@@ -1,0 +1,67 @@
+// The docked view's tab strip: tabs with their commands and hints, removal,
+// colours and the hot tab.
+#include <gtest/gtest.h>
+
+#include "zylfc/DockViewTabCtrl.h"
+
+namespace {
+
+class DockViewTabTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(parent_.CreateEx(0, nullptr, "parent", WS_OVERLAPPEDWINDOW, RECT{0, 0, 300, 100}, nullptr, 0));
+    ASSERT_TRUE(strip_.Create(&parent_, RECT{0, 0, 300, 19}, 7));
+  }
+  void TearDown() override { parent_.DestroyWindow(); }
+
+  POINT CentreOf(int tab) const {
+    RECT rect{};
+    EXPECT_TRUE(strip_.GetItemRect(tab, &rect));
+    return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+  }
+
+  CWnd parent_;
+  CDockViewTabCtrl strip_;
+};
+
+TEST_F(DockViewTabTest, TabsKeepTheirCommandsAndHints) {
+  EXPECT_EQ(strip_.AddTab("股票", 40110, "【F11】切换"), 0);
+  EXPECT_EQ(strip_.AddTab("基金", 40111, nullptr), 1);
+  EXPECT_EQ(strip_.AddTab("伙伴", 40112, "p"), 2);
+  EXPECT_EQ(strip_.CommandOf(1), 40111u);
+  EXPECT_EQ(strip_.HintOf(0), CString("【F11】切换"));
+  EXPECT_EQ(strip_.HintOf(1), CString());
+
+  EXPECT_TRUE(strip_.RemoveTab(1));
+  EXPECT_FALSE(strip_.RemoveTab(2)) << "only two tabs are left";
+  EXPECT_EQ(strip_.GetItemCount(), 2);
+  EXPECT_EQ(strip_.CommandOf(1), 40112u);
+  EXPECT_EQ(strip_.CommandOf(2), 0u);
+  EXPECT_EQ(strip_.CommandOf(-1), 0u);
+}
+
+TEST_F(DockViewTabTest, HotTabFollowsTheMouse) {
+  strip_.AddTab("股票", 40110, "");
+  strip_.AddTab("基金", 40111, "");
+  EXPECT_EQ(strip_.TabAt(CentreOf(1)), 1);
+  EXPECT_TRUE(strip_.TrackHover(CentreOf(1)));
+  EXPECT_FALSE(strip_.TrackHover(CentreOf(1))) << "no change, no repaint";
+  EXPECT_EQ(strip_.HotTab(), 1);
+  EXPECT_TRUE(strip_.TrackHover(POINT{299, 18}));
+  EXPECT_EQ(strip_.HotTab(), -1);
+
+  strip_.TrackHover(CentreOf(1));
+  strip_.RemoveTab(1);
+  EXPECT_EQ(strip_.HotTab(), -1) << "the hot tab went with its tab";
+}
+
+TEST_F(DockViewTabTest, Colours) {
+  const COLORREF colours[CDockViewTabCtrl::kColorCount] = {0x808080, 0xF6F6F6, 0xF6F6F6, 255, 1, 2, 3,
+                                                           4,        5,        6,        7,   8, 9};
+  strip_.SetColors(colours);
+  EXPECT_EQ(strip_.Color(3), 255u);
+  EXPECT_EQ(strip_.Color(12), 9u);
+  EXPECT_EQ(strip_.Color(13), 0u);
+}
+
+}  // namespace

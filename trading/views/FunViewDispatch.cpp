@@ -1,0 +1,193 @@
+// The function view's dispatch of session tree items, the current session's
+// window, disconnect and re-login, and the processor codes addressed to the
+// view.
+#include <cstdio>
+
+#include "core/KestroResource.h"
+#include "frame/KestroSuperFrameWnd.h"
+#include "road/KestroFunView.h"
+#include "session/ZylWnd_TreeGroup.h"
+#include "views/FunCatalogue.h"
+#include "views/FunTreeDispatch.h"
+#include "win/textfield.h"
+#include "zylfc/ZylResource.h"
+#include "zylfclng/ZylFCLng.h"
+
+namespace {
+
+using namespace kestro;
+
+constexpr int kWndTypeStart = 1;
+constexpr int kWndTypeLogin = 2;
+constexpr int kWndTypeMainPanel = 3;
+constexpr int kWndTypeOrder = 20;
+constexpr int kWndTypeNews = 42;
+constexpr WPARAM kProcessorSelectSession = 20498;
+constexpr WPARAM kProcessorRefreshRequest = 21006;
+constexpr WPARAM kProcessorRefreshWindows = 20245;
+constexpr WPARAM kProcessorEscape = 32212;
+constexpr WPARAM kProcessorQuickBuy = 41010;
+constexpr WPARAM kProcessorQuickSell = 41011;
+constexpr WPARAM kQuickOrderShown = 2;  // 41012 after quick buy, 41013 after quick sell
+constexpr UINT kStartupTimerMs = 50;
+constexpr char kReloginText[] = "重新注册";
+constexpr char kItemDataFormat[] = "tree itemdata=%d, nMainFun=%d, nSubID=%d, nSubID1=%d";
+
+// m_QuickOrder: the holder code, stock code and stock name an order window left
+// for a quick order.
+constexpr int kQuickHolderOffset = 65;
+constexpr int kQuickStockCodeOffset = 81;
+constexpr int kQuickStockNameOffset = 89;
+constexpr int kQuickHolderSize = kQuickStockCodeOffset - kQuickHolderOffset;
+constexpr int kQuickStockCodeSize = kQuickStockNameOffset - kQuickStockCodeOffset;
+constexpr int kQuickStockNameSize = 20;
+
+CString Lng(LPCSTR text) { return GetLngText(kLngGroup, kLngId, text); }
+
+int OrderHandlerCount() { return g_pKestroResource ? g_pKestroResource->m_nOrderHandlerCount : 0; }
+
+// The toolbar state of a window type other than the login window and the main
+// panel.
+int ToolbarStateOf(int wndType) {
+  switch (wndType) {
+    case 5: return 2;
+    case 6: return 3;
+    case 7:
+    case 8:
+    case 41: return 4;
+    default: return 1;
+  }
+}
+
+CString QuickOrderText(const CZylWnd_TreeGroup& session, int offset, int size) {
+  return CString(win::FieldText(session.m_QuickOrder + offset, static_cast<std::size_t>(size)).c_str());
+}
+
+}  // namespace
+
+LRESULT CKestro_FunView::OnFunTreeNotify(WPARAM wParam, LPARAM lParam) {
+  CZylWnd_TreeGroup* session = reinterpret_cast<CZylWnd_TreeGroup*>(wParam);
+  const int data = static_cast<int>(lParam);
+  if (!session || session != m_pCurSession || data == 0) return 1;
+  session->m_nFunctionCode = data;
+  const TreeAction action = DispatchTreeItem(data);
+  switch (action.kind) {
+    case TreeActionKind::kNothing: break;
+    case TreeActionKind::kDisconnectOrRelogin: OrderHandlerCount() > 0 ? Disconnect() : Relogin(); break;
+    case TreeActionKind::kDisconnect: Disconnect(); break;
+    case TreeActionKind::kClose:
+      if (g_pKestroFrame) g_pKestroFrame->PostMessage(kMsgZylProcessor, kProcessorClose, 0);
+      break;
+    case TreeActionKind::kNotOffered: CZylResource::ZylMessageBox(this, Lng(kNotOfferedText), nullptr); break;
+    case TreeActionKind::kShowItemData: {
+      char text[128];
+      std::snprintf(text, sizeof text, kItemDataFormat, data, kItemFunds, data / kSubDataFactor, data % kSubDataFactor);
+      CZylResource::ZylMessageBox(this, text, nullptr);
+      break;
+    }
+    case TreeActionKind::kShow:
+      if (action.offered && session->IsFunctionOpen(action.offered) != 1) {
+        CZylResource::ZylMessageBox(this, Lng(kNotOfferedText), nullptr);
+        break;
+      }
+      if (action.toolbarState >= 0) SetToolbarState(action.toolbarState);
+      session->m_nNextWndType = action.wndType;
+      ShowSessionWnd(session);
+      break;
+  }
+  return 1;
+}
+
+void CKestro_FunView::ShowSessionWnd(CZylWnd_TreeGroup* session) {
+  if (!session) return;
+  const int type = session->m_nNextWndType;
+  SetToolbarState(type == kWndTypeLogin ? 0 : ToolbarStateOf(type));
+  SetZylWndDockMode(type);
+}
+
+void CKestro_FunView::Disconnect() {
+  CZylWnd_TreeGroup* session = m_pCurSession;
+  if (!session) return;
+  const int handlers = OrderHandlerCount();
+  if (handlers > 0 && m_pTradeCtrl.IsPresent() && m_pTradeCtrl.ClientModuleCount() > 1) {
+    if (g_pKestroFrame) g_pKestroFrame->PostMessage(kMsgZylProcessor, kProcessorLockSilently, 0);
+    return;
+  }
+  session->SavePreOrders();
+  session->CloseConnects(kCloseEach, handlers);
+  session->RebuildFunctionTrees(false);
+  session->m_nFunctionCode = 0;
+  if (handlers > 0) {
+    session->m_nNextWndType = kWndTypeStart;
+    PostProcessor(kProcessorShowSession, reinterpret_cast<LPARAM>(session));
+    m_pCurSession = nullptr;
+    return;
+  }
+  session->m_nNextWndType = kWndTypeLogin;
+  ShowSessionWnd(session);
+}
+
+void CKestro_FunView::Relogin() {
+  CZylWnd_TreeGroup* session = m_pCurSession;
+  if (!session) return;
+  m_Status.nState = 0;
+  win::CopyToField(m_Status.szText, Lng(kReloginText).GetString());
+  PostProcessor(kProcessorStatusChanged, 0);
+  session->m_csConnectIDs.Lock();
+  const std::list<int> ids = session->m_lstConnectID;
+  session->m_csConnectIDs.Unlock();
+  if (!ids.empty()) {
+    session->SavePreOrders();
+    for (int id : ids)
+      if (id >= 0 && m_pTradeCtrl.IsPresent()) m_pTradeCtrl.Logout(id);
+  }
+  session->m_nFunctionCode = 0;
+  session->m_nNextWndType = kWndTypeLogin;
+  session->RebuildFunctionTrees(false);
+  PostProcessor(kProcessorShowSession, reinterpret_cast<LPARAM>(session));
+}
+
+LRESULT CKestro_FunView::OnZylProcessor(UINT code, LPARAM lParam) {
+  CZylWnd_TreeGroup* session = reinterpret_cast<CZylWnd_TreeGroup*>(lParam);
+  switch (code) {
+    case kProcessorSelectSession:
+      if (session && session != m_pCurSession) {
+        m_pCurSession = session;
+        ShowSessionWnd(session);
+      }
+      return 1;
+    case kProcessorShowSession: ShowSessionWnd(session); return 1;
+    case kProcessorRefreshRequest: PostProcessor(kProcessorRefreshWindows, 0); return 1;
+    case kProcessorEscape:
+      if (!m_pCurSession || m_pCurSession->m_nNextWndType != kWndTypeNews) return 0;
+      m_pCurSession->m_nNextWndType = kWndTypeMainPanel;
+      ShowSessionWnd(m_pCurSession);
+      return 1;
+    case kProcessorOptions:
+      if (g_pKestroFrame) g_pKestroFrame->OpenOptionPages();
+      return 1;
+    case kProcessorQuickBuy:
+    case kProcessorQuickSell: {
+      if (!m_pCurSession) return 1;
+      CZylWnd_TreeGroup& current = *m_pCurSession;
+      current.m_nNextWndType = kWndTypeOrder;
+      current.m_nFunctionCode = code == kProcessorQuickBuy ? 4 : 5;
+      current.m_strHolderCode = QuickOrderText(current, kQuickHolderOffset, kQuickHolderSize);
+      current.m_strStockCode = QuickOrderText(current, kQuickStockCodeOffset, kQuickStockCodeSize);
+      current.m_strStockName = QuickOrderText(current, kQuickStockNameOffset, kQuickStockNameSize);
+      ShowSessionWnd(&current);
+      PostProcessor(code + kQuickOrderShown, 0);
+      return 1;
+    }
+    default: return CZylView::OnZylProcessor(code, lParam);
+  }
+}
+
+void CKestro_FunView::OnActivateZylView(bool activated) {
+  CZylView::OnActivateZylView(activated);
+  if (g_pKestroResource) g_pKestroResource->ReadTradeIni();
+  PostProcessor(kProcessorViewActivated, 0);
+  const bool saved = g_pKestroResource && g_pKestroResource->m_bConnectSaved;
+  if (!saved && m_pTradeCtrl.IsPresent() && m_pTradeCtrl.ConnectionCount() > 0 && g_pKestroFrame)
+    g_pKestroFrame->SetTimer(kStartupTimer, kStartupTimerMs, nullptr);
+}
