@@ -361,9 +361,6 @@ CZylWnd_TreeGroup* CKestro_SuperFrameWnd::AddSessionTab(int connectId) {
   return session;
 }
 
-// The session's trees are built from the function catalogue once it is logged in.
-void CKestro_SuperFrameWnd::BuildSessionTrees(CZylWnd_TreeGroup* /*session*/) {}
-
 CZylWnd_TreeGroup* CKestro_SuperFrameWnd::OpenSession(int copy, int connectId) {
   CZylWnd_TreeGroup* session = AddSessionTab(connectId);
   if (!session) {
@@ -380,7 +377,7 @@ CZylWnd_TreeGroup* CKestro_SuperFrameWnd::OpenSession(int copy, int connectId) {
     session->m_nLoginAccountCount = std::clamp(accounts, 0, kLoginAccountMax);
   }
   session->RefreshHolders(connectId);
-  BuildSessionTrees(session);
+  RebuildFunctionTrees(1, session);
   std::vector<HWND> notify;
   if (m_pFunView) notify.push_back(m_pFunView->GetSafeHwnd());
   for (CWnd* partner : m_arrPartnerView)

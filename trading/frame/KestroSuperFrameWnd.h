@@ -245,7 +245,6 @@ class CKestro_SuperFrameWnd : public CZylSuperFrameWnd {
   int SendFromFrame(int connectId, int requestCode, LPCSTR route, const void* record, int size, HWND replyWnd);
   CZylWnd_TreeGroup* AddSessionTab(int connectId);
   void NameSessionTab(CZylWnd_TreeGroup* session, int connectId, const tagAns_Fun1002& login, int copy);
-  void BuildSessionTrees(CZylWnd_TreeGroup* session);
   void ShowStartScreen();
   bool Ask(const CString& text, UINT icon);
   void Tell(const CString& text, UINT icon);
