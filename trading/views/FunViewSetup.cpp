@@ -8,6 +8,7 @@
 #include "views/ZylWnd_TradeInfo.h"
 #include "win/textfield.h"
 #include "windows/KestroTradeWnd.h"
+#include "windows/ZylWnd_StartTrade.h"
 #include "zylfc/ZylResource.h"
 #include "zylfc/ZylToolBar.h"
 
@@ -29,6 +30,7 @@ struct TemplateEntry {
 // The templates of the windows this plug-in has.
 const std::vector<TemplateEntry>& Templates() {
   static const std::vector<TemplateEntry> templates = {
+      {1, "StartTrade", RUNTIME_CLASS(CZylWnd_StartTrade), 1},
       {2, "Register", RUNTIME_CLASS(CZylWnd_Register), 2},
       {3, "MainFunction", RUNTIME_CLASS(CZylWnd_MainFun), 3},
       {5, "AssistFunction", RUNTIME_CLASS(CZylWnd_AssistFun), 50},
