@@ -16,6 +16,7 @@
 #include "win/cstring.h"
 #include "win/imagelist.h"
 #include "zylfc/ZylResource.h"
+#include "zylfc/ZylResourceApp.h"
 
 class CKivCtrlView;
 class CZylLocMsgManagerBaseView;
@@ -24,19 +25,6 @@ namespace ZylQor_BBS {
 class CQorBbsBaseView;
 }  // namespace ZylQor_BBS
 using ZylQor_BBS::CQorBbsBaseView;
-
-// The module's own resources selected for a scope (bitmaps, menus, dialog templates, image lists): built from
-// the module's instance handle, it makes them the class library's and puts back the caller's when it goes.
-class CZylResourceApp {
- public:
-  explicit CZylResourceApp(HINSTANCE instance) : m_previous(AfxGetResourceHandle()) { AfxSetResourceHandle(instance); }
-  ~CZylResourceApp() { AfxSetResourceHandle(m_previous); }
-  CZylResourceApp(const CZylResourceApp&) = delete;
-  CZylResourceApp& operator=(const CZylResourceApp&) = delete;
-
- private:
-  HINSTANCE m_previous;
-};
 
 // A contact whose face is a custom picture, and the index of that picture in both face lists.
 struct CUSTOM_FACE {

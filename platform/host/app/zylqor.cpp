@@ -541,6 +541,7 @@ int RunHost(const Options& options, zylhost::SessionScript script) {
   const int loaded = host.LoadModuleFolder(options.modules);
   Print(loaded == 0 ? "no plug-in modules loaded" : std::to_string(loaded) + " module(s) loaded");
   const zylhost::AnalysisStandIns standIns(host, options.fixtures);  // the analysis and outside modules' stand-ins
+  if (server && server->tradeAccount) zylhost::RegisterTradeAccount(*server->tradeAccount, host.Log());
   host.Start();
   PrintRegistrations();
   if (server) {

@@ -156,6 +156,18 @@ bool CZylQorClientResource::Push(const std::string& operation, QorAnswer answer,
   return true;
 }
 
+bool CZylQorClientResource::PostServerList(HWND window, DWORD_PTR context, QorAnswer answer, std::string& reason) {
+  std::unique_ptr<CResponse> response = MakeResponse(kServerListOperation, std::move(answer), context);
+  const bool succeeded = response->IsSucceeded();
+  if (!Post(window, std::move(response))) {
+    reason = kUndeliverable;
+    return false;
+  }
+  Note(std::string(kServerListOperation) + " (posted, context " + std::to_string(context) + ") -> " +
+       (succeeded ? "succeeded" : "failed"));
+  return true;
+}
+
 bool CZylQorClientResource::Post(HWND replyWindow, std::unique_ptr<CResponse> response) {
   response->m_dwFlags |= CResponse::kDeletedByReceiver;
   CResponse* posted = response.release();

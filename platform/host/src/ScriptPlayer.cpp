@@ -15,6 +15,7 @@
 #include "ticklon/TicklonHtmlViewCtrl.h"
 #include "ticklonnet/KivNetwork.h"
 #include "win/clock.h"
+#include "win/control.h"
 #include "win/dropfiles.h"
 #include "win/gbk.h"
 #include "win/input.h"
@@ -110,6 +111,22 @@ std::optional<POINT> ClickPoint(HWND window, const WindowClick& click, std::stri
   return std::nullopt;
 }
 
+// A click on the item of a tree or list control that shows the text, as the UI driver clicks it in a dialog;
+// empty when done, else the reason.
+std::string ClickItem(HWND window, const WindowClick& click) {
+  auto* target = dynamic_cast<win::UserActionTarget*>(win::ControlOf(window));
+  if (!target) target = dynamic_cast<win::UserActionTarget*>(CWnd::FromHandlePermanent(window));
+  if (!target) return click.window.Describe() + " is no control with items";
+  const win::UiItem item = win::UiItem::Named(*click.item);
+  const win::UiStep step = click.button == WindowClick::Button::Left     ? win::ui::Click(0, item)
+                           : click.button == WindowClick::Button::Double ? win::ui::DoubleClick(0, item)
+                                                                         : win::ui::RightClick(0, item);
+  std::string error;
+  if (target->PerformUserAction(step, &error)) return {};
+  if (error.empty()) return click.window.Describe() + " has no item \"" + win::GbkToUtf8(*click.item) + "\"";
+  return click.window.Describe() + ": " + error;
+}
+
 // How long (real time) a peer's command may take to reach the session's slot.
 constexpr std::chrono::milliseconds kDeliveryLimit{5000};
 
@@ -193,6 +210,7 @@ class LinePlayer {
   std::string operator()(const WindowClick& click) const {
     std::string reason;
     HWND window = FindScriptWindow(click.window, reason);
+    if (window && click.item) return ClickItem(window, click);
     const std::optional<POINT> point = window ? ClickPoint(window, click, reason) : std::nullopt;
     if (!point) return reason;
     const win::MouseButton button =
@@ -298,17 +316,33 @@ class LinePlayer {
 
   std::string operator()(const ServerPush& push) const {
     if (!m_context.server) return "this session has no server connection to push from";
-    const std::filesystem::path file = m_context.pushFolder / push.answerFile;
     std::string reason;
-    std::unique_ptr<CQorNode> tree = ReadXmlFixture(file, reason);
-    if (!tree) return "the answer file " + file.string() + ": " + win::GbkToUtf8(reason);
-    QorAnswer answer;
-    if (tree->GetName() == "Failure")
-      answer = std::string(tree->GetValue());
-    else
-      answer = std::move(tree);
-    if (m_context.server->Push(push.operation, std::move(answer), reason)) return {};
+    std::optional<QorAnswer> answer = ReadAnswerFile(push.answerFile, reason);
+    if (!answer) return reason;
+    if (m_context.server->Push(push.operation, std::move(*answer), reason)) return {};
     return win::GbkToUtf8(reason);
+  }
+  std::string operator()(const ServerListAnswer& list) const {
+    if (!m_context.server) return "this session has no server connection to answer from";
+    std::string reason;
+    HWND window = FindScriptWindow(list.window, reason);
+    if (!window) return reason;
+    std::optional<QorAnswer> answer = ReadAnswerFile(list.answerFile, reason);
+    if (!answer) return reason;
+    if (m_context.server->PostServerList(window, list.context, std::move(*answer), reason)) return {};
+    return win::GbkToUtf8(reason);
+  }
+  // The answer file of the pushes folder: its tree, or a failure with the text of a <Failure> root; nullopt with
+  // the reason (UTF-8) when it can't be read.
+  std::optional<QorAnswer> ReadAnswerFile(const std::string& name, std::string& reason) const {
+    const std::filesystem::path file = m_context.pushFolder / name;
+    std::unique_ptr<CQorNode> tree = ReadXmlFixture(file, reason);
+    if (!tree) {
+      reason = "the answer file " + file.string() + ": " + win::GbkToUtf8(reason);
+      return std::nullopt;
+    }
+    if (tree->GetName() == "Failure") return QorAnswer{std::string(tree->GetValue())};
+    return QorAnswer{std::move(tree)};
   }
 
   std::string operator()(const PeerEvent& peer) const {

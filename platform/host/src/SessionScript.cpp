@@ -312,17 +312,23 @@ POINT Point(LineReader& reader) {
   return POINT{static_cast<LONG>(Number(x, -32768, 32767, "x")), static_cast<LONG>(Number(y, -32768, 32767, "y"))};
 }
 
-// Where on the window a click lands: "at <x>,<y>", "on tab <id>", or nothing (the centre).
+// Where on the window a click lands: "at <x>,<y>", "on tab <id>", "on item "<text>"", or nothing (the centre).
 void ClickPlace(LineReader& reader, WindowClick& click) {
+  static constexpr char kPlaces[] = "at <x>,<y>, on tab <id> or on item \"<text>\"";
   if (reader.AtEnd()) return;
-  const std::string place = reader.Keyword("at <x>,<y> or on tab <id>");
+  const std::string place = reader.Keyword(kPlaces);
   if (place == "at") {
     click.at = Point(reader);
-  } else if (place == "on") {
-    if (reader.Keyword("tab") != "tab") Fail("expected tab <id> after on");
+    return;
+  }
+  if (place != "on") Fail(std::string("expected ") + kPlaces + " after the window");
+  const std::string what = reader.Keyword("tab <id> or item \"<text>\"");
+  if (what == "tab") {
     click.tab = static_cast<int>(Number(reader.Word("an archive id"), 0, 0xFFFF, "archive id"));
+  } else if (what == "item") {
+    click.item = win::Utf8ToGbk(reader.Text("an item's text"));
   } else {
-    Fail("expected at <x>,<y> or on tab <id> after the window");
+    Fail("expected tab <id> or item \"<text>\" after on");
   }
 }
 
@@ -362,12 +368,23 @@ ScriptAction Choice(LineReader& reader) {
   return MenuExpectation{win::ui::MenuCommand(static_cast<UINT>(Number(word, 1, 0xFFFF, "command id")))};
 }
 
-ScriptAction Push(LineReader& reader) {
-  const std::string operation = reader.Word("an operation");
+// An answer file, bare or "quoted": a plain file name in the pushes folder.
+std::string AnswerFile(LineReader& reader) {
   const std::string file = reader.NextIsQuoted() ? reader.Text("an answer file") : reader.Word("an answer file");
   if (!win::IsPlainFileName(file))
     Fail("the answer file " + Quoted(file) + " must be a plain file name in the pushes folder");
-  return ServerPush{win::Utf8ToGbk(operation), file};
+  return file;
+}
+
+ScriptAction Push(LineReader& reader) {
+  const std::string operation = reader.Word("an operation");
+  return ServerPush{win::Utf8ToGbk(operation), AnswerFile(reader)};
+}
+
+ScriptAction ServerList(LineReader& reader) {
+  WindowPath window = Window(reader);
+  const auto context = static_cast<DWORD>(Number(reader.Word("a context"), 0, 0x7FFFFFFF, "context"));
+  return ServerListAnswer{std::move(window), context, AnswerFile(reader)};
 }
 
 // A file a peer sends, "quoted": a plain file name in the files folder.
@@ -459,7 +476,7 @@ std::optional<ScriptAction> Action(const std::string& keyword, LineReader& reade
       {"doubleclick", WindowClick::Button::Double},
       {"rightclick", WindowClick::Button::Right}};
   if (const auto found = kClicks.find(keyword); found != kClicks.end()) {
-    WindowClick click{found->second, Window(reader), std::nullopt, std::nullopt};
+    WindowClick click{found->second, Window(reader)};
     ClickPlace(reader, click);
     return click;
   }
@@ -467,6 +484,7 @@ std::optional<ScriptAction> Action(const std::string& keyword, LineReader& reade
   if (keyword == "answer") return Answer(reader);
   if (keyword == "choose") return Choice(reader);
   if (keyword == "push") return Push(reader);
+  if (keyword == "serverlist") return ServerList(reader);
   if (keyword == "peer") return Peer(reader);
   if (keyword == "type") {
     WindowPath window = Window(reader);

@@ -23,6 +23,7 @@
 #include "win/gbk.h"
 #include "win/menu.h"
 #include "win/path.h"
+#include "win/treeview.h"
 #include "zylfc/ClntRequest.h"
 #include "zylfc/HostRegistrations.h"
 #include "zylfc/QorNode.h"
@@ -36,6 +37,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+std::string Gbk(const char8_t* text) { return win::Utf8ToGbk(Utf8(text)); }
 
 bool Contains(const std::vector<std::string>& texts, std::string_view part) {
   return std::ranges::any_of(texts, [&](const std::string& text) { return text.find(part) != text.npos; });
@@ -212,6 +214,40 @@ class CHeardSession : public CKivNet_Send {
 
 // Peer lines reach the session as head commands from the peer, with its ids; a connected peer hears what the
 // session sends it, in the host log.
+// Items of a tree by the text they show, as the trading session's trees are clicked: a collapsed item is
+// opened to, and a double click reaches the item too.
+TEST_F(ScriptPlayerTest, ClicksOnATreeItemByItsText) {
+  CPanelStandIn* panel = CPanelStandIn::Load();
+  ASSERT_NE(panel, nullptr);
+  CTreeCtrl tree;
+  ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS, RECT{0, 0, 200, 300}, panel, 77));
+  const HTREEITEM account = tree.InsertItem(Gbk(u8"账户").c_str());
+  tree.InsertItem(Gbk(u8"断开连接").c_str(), account);
+  const HTREEITEM query = tree.InsertItem(Gbk(u8"查询").c_str());
+
+  EXPECT_EQ(Play(Utf8(u8"show view 3001\nclick \"ZylQor\"/3001/77 on item \"断开连接\"\n")),
+            std::vector<std::string>{});
+  EXPECT_EQ(std::string(tree.GetItemText(tree.GetSelectedItem()).GetString()), Gbk(u8"断开连接"));
+  EXPECT_EQ(Play(Utf8(u8"doubleclick \"ZylQor\"/3001/77 on item \"查询\"\n")), std::vector<std::string>{});
+  EXPECT_EQ(tree.GetSelectedItem(), query);
+
+  const struct {
+    const char* what;
+    const char8_t* script;
+    const char8_t* error;
+  } failures[] = {
+      {"no such item", u8"rightclick \"ZylQor\"/3001/77 on item \"买入\"",
+       u8"s.txt:1: ZylQor/3001/77: control 77 has no \"买入\""},
+      {"a window without items", u8"click ZylQorHost on item \"x\"", u8"s.txt:1: ZylQorHost is no control with items"},
+  };
+  for (const auto& c : failures) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::string> errors = Play(Utf8(c.script));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind(Utf8(c.error), 0), 0u) << errors[0];
+  }
+}
+
 TEST_F(ScriptPlayerTest, PeerLinesReachTheSessionOverTheNetwork) {
   const CKivNetwork network;
   CHeardSession session("127.0.0.1:8702");
@@ -386,23 +422,30 @@ TEST_F(ScriptPlayerTest, SignOffClosesTheUserDocumentWhereTheScriptSays) {
   EXPECT_EQ(signOffs, 1);
 }
 
+// A top-level window that hears answers of the server connection: "<Name> <context>" of a tree, the error text
+// of a failure.
+struct AnswerWindow {
+  static inline std::vector<std::string> heard;
+  static LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_QOR_RESPONSE) return DefWindowProcA(window, message, wParam, lParam);
+    std::unique_ptr<CResponse> response(reinterpret_cast<CResponse*>(wParam));
+    heard.push_back(response->IsSucceeded() ? std::string(response->GetAnswer()->GetValue("Name")) + " " +
+                                                  std::to_string(response->m_dwContext)
+                                            : std::string(response->m_szError));
+    return 0;
+  }
+  static HWND Make(LPCSTR caption) {
+    heard.clear();
+    const WNDCLASS answerClass{0, &Proc, "AnswerWindow"};
+    RegisterClassA(&answerClass);
+    return CreateWindowExA(0, "AnswerWindow", caption, 0, 0, 0, 0, 0, nullptr, 0, nullptr);
+  }
+};
+
 // A pushed answer reaches the window of the operation's last posted request, with its context.
 TEST_F(ScriptPlayerTest, PushesAnswerTheLastPostedRequest) {
-  static std::vector<std::string> heard;
-  heard.clear();
-  const WNDCLASS replyClass{0,
-                            [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
-                              if (message != WM_QOR_RESPONSE) return DefWindowProcA(window, message, wParam, lParam);
-                              std::unique_ptr<CResponse> response(reinterpret_cast<CResponse*>(wParam));
-                              heard.push_back(response->IsSucceeded()
-                                                  ? std::string(response->GetAnswer()->GetValue("Name")) + " " +
-                                                        std::to_string(response->m_dwContext)
-                                                  : std::string(response->m_szError));
-                              return 0;
-                            },
-                            "PushReplyWindow"};
-  RegisterClassA(&replyClass);
-  const HWND reply = CreateWindowExA(0, "PushReplyWindow", "", 0, 0, 0, 0, 0, nullptr, 0, nullptr);
+  auto& heard = AnswerWindow::heard;
+  const HWND reply = AnswerWindow::Make("");
   zylhost::CZylQorClientResource server(&log_);
   server.SetHandler("Service!QueryList", [](const CClntRequest&) -> zylhost::QorAnswer {
     auto answer = std::make_unique<CQorNode>("Answer");
@@ -430,6 +473,27 @@ TEST_F(ScriptPlayerTest, PushesAnswerTheLastPostedRequest) {
   EXPECT_EQ(errors[0].find("s.txt:3: the answer file"), 0u) << errors[0];
   EXPECT_EQ(errors[1], Utf8(u8"s.txt:4: 没有等待应答的请求：Workroom!Login"));
   DestroyWindow(reply);
+}
+
+// The server list's answer, which no request asks for, goes to the window the script names with its context.
+TEST_F(ScriptPlayerTest, ServerListAnswersArePostedWithTheirContext) {
+  const HWND frame = AnswerWindow::Make("TradeFrame");
+  zylhost::CZylQorClientResource server(&log_);
+  fs::create_directories(folder_.Path() / "pushes");
+  std::ofstream(folder_.Path() / "pushes" / "list.xml") << "<Answer><Name>servers</Name></Answer>";
+  std::ofstream(folder_.Path() / "pushes" / "refused.xml") << "<Failure>busy</Failure>";
+
+  const std::vector<std::string> errors =
+      Play("serverlist TradeFrame 2 list.xml\nserverlist TradeFrame 3 refused.xml\nserverlist NoFrame 2 list.xml\n"
+           "serverlist TradeFrame 3 none.xml\n",
+           &server);
+  EXPECT_EQ(AnswerWindow::heard, (std::vector<std::string>{"servers 2", "busy"}));
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0], "s.txt:3: there is no window captioned \"NoFrame\"");
+  EXPECT_EQ(errors[1].find("s.txt:4: the answer file"), 0u) << errors[1];
+  EXPECT_EQ(Play("serverlist TradeFrame 2 list.xml\n"),
+            std::vector<std::string>{"s.txt:1: this session has no server connection to answer from"});
+  DestroyWindow(frame);
 }
 
 }  // namespace

@@ -77,6 +77,26 @@ TEST(SessionScript, ViewsAreShownAndTabsClicked) {
   EXPECT_EQ(click.tab, 10);
 }
 
+TEST(SessionScript, TreeAndListItemsAreClickedByTheirText) {
+  const SessionScript script = Parsed(Utf8(u8"doubleclick \"ZylQor\"/4504/7 on item \"断开连接\"\n"));
+  ASSERT_EQ(script.lines.size(), 1u);
+  const auto& click = std::get<zylhost::WindowClick>(script.lines[0].action);
+  EXPECT_EQ(click.button, zylhost::WindowClick::Button::Double);
+  EXPECT_EQ(click.window.controls, (std::vector<int>{4504, 7}));
+  EXPECT_EQ(click.item, win::Utf8ToGbk(Utf8(u8"断开连接")));
+  EXPECT_FALSE(click.at);
+  EXPECT_FALSE(click.tab);
+}
+
+TEST(SessionScript, ServerListAnswersNameTheirWindowContextAndFile) {
+  const SessionScript script = Parsed("serverlist \"ZylQor\"/4504 3 \"servers.xml\"\n");
+  ASSERT_EQ(script.lines.size(), 1u);
+  const auto& list = std::get<zylhost::ServerListAnswer>(script.lines[0].action);
+  EXPECT_EQ(list.window.controls, std::vector<int>{4504});
+  EXPECT_EQ(list.context, 3u);
+  EXPECT_EQ(list.answerFile, "servers.xml");
+}
+
 TEST(SessionScript, MenuBarMenusAreOpenedByCaption) {
   const SessionScript script = Parsed(Utf8(u8"choose 9661\nmenu \"视图\"\n"));
   ASSERT_EQ(script.lines.size(), 2u);
@@ -272,8 +292,13 @@ TEST(SessionScript, MalformedLinesAreRefusedNamingTheLine) {
       {"picture band of no rows", "picture ZylQorHost top 0", "s.txt:1: height 0 is out of range (1 to 32767)"},
       {"half a point", "rightclick ZylQorHost at 1,\r\n", "s.txt:1: expected y, found the end of the line"},
       {"unknown place", "click ZylQorHost by 1,2",
-       "s.txt:1: expected at <x>,<y> or on tab <id> after the window"},
-      {"on no tab", "click ZylQorHost on 10", "s.txt:1: expected tab <id> after on"},
+       "s.txt:1: expected at <x>,<y>, on tab <id> or on item \"<text>\" after the window"},
+      {"on no tab", "click ZylQorHost on 10", "s.txt:1: expected tab <id> or item \"<text>\" after on"},
+      {"item of no text", "click ZylQorHost on item row", "s.txt:1: expected an item's text in quotes, found \"row\""},
+      {"server list without a context", "serverlist W list.xml",
+       "s.txt:1: expected context (a number), found \"list.xml\""},
+      {"server list from another folder", "serverlist W 2 ../list.xml",
+       "s.txt:1: the answer file \"../list.xml\" must be a plain file name in the pushes folder"},
       {"show neither view nor window", "show dock 3001",
        "s.txt:1: expected view <id> or window <template id> after show"},
       {"message of no text", "message W 13621 path", "s.txt:1: expected \"<text>\" or file \"<file>\" after the number"},

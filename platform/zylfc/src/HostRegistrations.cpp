@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <list>
 #include <map>
 #include <memory>
@@ -51,6 +52,7 @@ struct HostState {
   std::function<void(const HostCall&)> hostCallListener;
   std::map<std::pair<std::string, int>, int> registeredInts;  // by module name and key
   std::map<std::string, int> registryInts;                     // the host's own, by name
+  std::map<int, std::string> registryStrings;                  // the host's own, by number
   std::vector<ZylAccelerator> accelerators;
   int windowsNT2000XP = 1;
   std::string hostProgramPath;
@@ -71,6 +73,12 @@ struct HostState {
 HostState& TheHost() {
   static HostState* state = new HostState;  // reached from module libraries unloading at any time
   return *state;
+}
+
+// The strings may hold the host's trading password: their bytes are cleared before they are let go.
+void WipeRegistryStrings(HostState& host) {
+  for (auto& [id, text] : host.registryStrings) explicit_bzero(text.data(), text.size());
+  host.registryStrings.clear();
 }
 
 std::string Text(LPCSTR text) { return text ? text : ""; }
@@ -493,6 +501,7 @@ void ReleaseHostRegistrations() {
     host.hostCalls.clear();
     host.registeredInts.clear();
     host.registryInts.clear();
+    WipeRegistryStrings(host);
     host.accelerators.clear();
     host.windowsNT2000XP = 1;
     host.hostProgramPath.clear();
@@ -772,6 +781,8 @@ BOOL CZylDataChannelCtrl::ShowZylView(CWnd* view, int show, int, int, int, int) 
   return TRUE;
 }
 
+BOOL CZylDataChannelCtrl::HideZylView(int) { return ShowZylView(GetChannelWnd(), 0); }
+
 CWnd* CZylDataChannelCtrl::GetActiveZylView(int) {
   const ZylDockView* active = zylfc::FindDockView(zylfc::ActiveZylViewId());
   return active ? active->pView : nullptr;
@@ -867,6 +878,26 @@ int CZylDataChannelCtrl::GetRegistryInt(LPCSTR name, int defaultValue) {
   std::lock_guard lock(host.mutex);
   const auto found = host.registryInts.find(zylfc::Text(name));
   return found == host.registryInts.end() ? defaultValue : found->second;
+}
+
+int CZylDataChannelCtrl::GetRegistryString(int id, LPSTR buffer, int size) {
+  if (!buffer || size < 1) return 0;
+  zylfc::HostState& host = zylfc::TheHost();
+  std::lock_guard lock(host.mutex);
+  std::fill_n(buffer, size, '\0');
+  const auto found = host.registryStrings.find(id);
+  if (found == host.registryStrings.end()) return 0;
+  const auto length = std::min(found->second.size(), static_cast<std::size_t>(size));
+  std::copy_n(found->second.data(), length, buffer);
+  return static_cast<int>(length);
+}
+
+void zylfc::SetRegistryString(int id, std::string_view text) {
+  HostState& host = TheHost();
+  std::lock_guard lock(host.mutex);
+  std::string& kept = host.registryStrings[id];
+  explicit_bzero(kept.data(), kept.size());
+  kept.assign(text);
 }
 
 void zylfc::SetRegistryInt(std::string_view name, int value) {

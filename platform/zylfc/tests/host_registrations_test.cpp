@@ -9,6 +9,7 @@
 #include "zylfc/ResourceRegistry.h"
 #include "zylfc/ZylAppStudioView.h"
 #include "zylfc/ZylResource.h"
+#include "zylfc/ZylResourceApp.h"
 #include "zylfc/ZylView.h"
 
 namespace {
@@ -19,7 +20,7 @@ using Kind = HostRegistration::Kind;
 // What the objects and windows of a test heard, in order.
 std::vector<std::string> g_heard;
 
-class CProbeView : public CWnd {
+class CProbeView : public CWnd, public CZylDataChannelCtrl {
   DECLARE_DYNCREATE(CProbeView)
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
@@ -204,6 +205,36 @@ TEST_F(HostRegistrationsTest, RegistryIntegersAreTheHostsByNameWithTheCallersDef
   EXPECT_EQ(CZylDataChannelCtrl::GetRegistryInt(zylfc::kRegistryStartPage, 1), 1);
 }
 
+TEST_F(HostRegistrationsTest, RegistryStringsFillTheirFieldToItsWidth) {
+  zylfc::SetRegistryString(zylfc::kRegistryTradeAccount, "0123456789ABCDEF");
+  zylfc::SetRegistryString(zylfc::kRegistryTradeMarket, "SHB");
+  zylfc::SetRegistryString(zylfc::kRegistryTradeRoute, "route-too-long");
+  struct Case {
+    const char* name;
+    int id;
+    int size;
+    std::string field;  // the whole field, zeros included
+    int written;
+  };
+  const Case cases[] = {
+      {"shorter text: zeros after it", zylfc::kRegistryTradeMarket, 4, std::string("SHB\0", 4), 3},
+      {"full width: no NUL", zylfc::kRegistryTradeAccount, 16, "0123456789ABCDEF", 16},
+      {"longer text: cut to the field", zylfc::kRegistryTradeRoute, 8, "route-to", 8},
+      {"unset: a zeroed field", zylfc::kRegistryTradeLoginKind, 4, std::string(4, '\0'), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string field(c.size, 'x');
+    EXPECT_EQ(CZylDataChannelCtrl::GetRegistryString(c.id, field.data(), c.size), c.written);
+    EXPECT_EQ(field, c.field);
+  }
+  EXPECT_EQ(CZylDataChannelCtrl::GetRegistryString(zylfc::kRegistryTradeAccount, nullptr, 16), 0);
+
+  zylfc::ReleaseHostRegistrations();
+  char field[4] = {'x', 'x', 'x', 'x'};
+  EXPECT_EQ(CZylDataChannelCtrl::GetRegistryString(zylfc::kRegistryTradeMarket, field, 4), 0) << "let go at shutdown";
+}
+
 TEST_F(HostRegistrationsTest, ViewsAreFoundShownHiddenActivatedAndDestroyedAtRelease) {
   CProbeResource& module = Add(1, "Murmelo", 0);
   ZylDockView* dock = module.LoadDockView("论坛", "", 0x80000041, 3023, 3214, kDockRect, RUNTIME_CLASS(CProbeView),
@@ -223,9 +254,13 @@ TEST_F(HostRegistrationsTest, ViewsAreFoundShownHiddenActivatedAndDestroyedAtRel
   EXPECT_FALSE(dock->pView->IsWindowVisible());
   EXPECT_TRUE(CZylDataChannelCtrl::ShowZylView(dock->pView, 1));
   EXPECT_TRUE(dock->pView->IsWindowVisible());
+  EXPECT_TRUE(dynamic_cast<CProbeView&>(*dock->pView).HideZylView(0));
+  EXPECT_FALSE(dock->pView->IsWindowVisible());
   CWnd stranger;
   EXPECT_FALSE(CZylDataChannelCtrl::ShowZylView(&stranger, 0)) << "no view of the host";
   EXPECT_FALSE(CZylDataChannelCtrl::ShowZylView(nullptr, 0));
+  CProbeView unregistered;
+  EXPECT_FALSE(unregistered.HideZylView(0)) << "a channel window that is no view of the host";
 
   zylfc::ReleaseHostRegistrations();
   EXPECT_EQ(g_heard, (std::vector<std::string>{"view created", "view destroyed"}));
@@ -329,3 +364,19 @@ TEST_F(HostRegistrationsTest, FileOpenRequestsAreRecordedInOrderAndForgottenAtRe
 }
 
 }  // namespace
+
+TEST(ZylResourceAppTest, ScopesNestAndPutBackTheCallersResources) {
+  const auto first = reinterpret_cast<HINSTANCE>(0x1000);
+  const auto second = reinterpret_cast<HINSTANCE>(0x2000);
+  const HINSTANCE caller = AfxGetResourceHandle();
+  {
+    const CZylResourceApp outer(first);
+    EXPECT_EQ(AfxGetResourceHandle(), first);
+    {
+      const CZylResourceApp inner(second);
+      EXPECT_EQ(AfxGetResourceHandle(), second);
+    }
+    EXPECT_EQ(AfxGetResourceHandle(), first);
+  }
+  EXPECT_EQ(AfxGetResourceHandle(), caller);
+}

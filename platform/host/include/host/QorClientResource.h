@@ -29,6 +29,8 @@ namespace zylhost {
 class HostLog;
 
 constexpr int kZylQorClientId = 10;
+// The operation of the server list's answer (the trading servers under "Services/Service").
+inline constexpr char kServerListOperation[] = "Service!QueryList";
 
 // An answer tree, or the text of a failure (GBK).
 using QorAnswer = std::variant<std::unique_ptr<CQorNode>, std::string>;
@@ -62,6 +64,10 @@ class CZylQorClientResource : public CZylResource {
   // with that request's context, as its answer was.  False, with the reason (GBK), when the operation had no
   // posted request or the window is gone.
   bool Push(const std::string& operation, QorAnswer answer, std::string& reason);
+  // The server list's answer, which no module's request asks for: posted (0x1401) as the answer of
+  // kServerListOperation to window with the context (the trading frame takes 2 and 3).  False, with the reason
+  // (GBK), when the window is gone.
+  bool PostServerList(HWND window, DWORD_PTR context, QorAnswer answer, std::string& reason);
 
   LONG ResourceData(int code, WPARAM wParam, LPARAM lParam, char* buffer, int length, char** out) override;
 

@@ -20,15 +20,21 @@
 //                                         program brings up by itself, at a time that depends on another
 //                                         process (an error when they have not all come within <time>)
 //
-//   click | doubleclick | rightclick <window> [at <x>,<y> | on tab <id>]
-//                                         at the point, or at the middle of the tab of archive <id> of a tab
-//                                         host (zylfc/ZylArchivesView.h); the centre of the window by default
+//   click | doubleclick | rightclick <window> [at <x>,<y> | on tab <id> | on item "<text>"]
+//                                         at the point, at the middle of the tab of archive <id> of a tab
+//                                         host (zylfc/ZylArchivesView.h), or on the item of a tree or list
+//                                         control that shows the text (the UI driver's item names: a tree's
+//                                         first item in its walk order); the centre of the window by default
 //   type <window> "<text>"                typed, the focus given to the window first
 //   key <window> <key>                    pressed, likewise
 //   command <window> <id>                 WM_COMMAND <id> posted, as a menu choice does
 //   push <operation> <file>               a server push: the answer file <file> of the "pushes" folder
 //                                         beside the script posted as the answer of the operation's last
 //                                         posted request (QorClientResource::Push)
+//   serverlist <window> <context> <file>  the server list's answer, the answer file <file> of the "pushes"
+//                                         folder, posted to the window with the context (the trading frame
+//                                         takes 2 and 3) as the host's server connection answers
+//                                         (QorClientResource::PostServerList)
 //   picture <window>                      the window is written as a picture now
 //   show view <id>                        the host's dock view <id> is shown and made the active one
 //   show window <template id>             the host opens a window of the registered window template
@@ -110,8 +116,9 @@ struct WindowClick {
   enum class Button { Left, Double, Right };
   Button button;
   WindowPath window;
-  std::optional<POINT> at;  // client coordinates; the centre of the client area when absent
-  std::optional<int> tab;   // instead of at: the archive id whose tab is clicked
+  std::optional<POINT> at{};  // client coordinates; the centre of the client area when absent
+  std::optional<int> tab{};   // instead of at: the archive id whose tab is clicked
+  std::optional<std::string> item{};  // instead of at: the text (GBK) of the control's item that is clicked
 };
 struct WindowTyping {
   WindowPath window;
@@ -177,6 +184,13 @@ struct ServerPush {
   std::string answerFile;  // a plain file name (UTF-8) in the script's pushes folder
 };
 
+// The server list's answer posted to a window with a context.
+struct ServerListAnswer {
+  WindowPath window;
+  DWORD context;
+  std::string answerFile;  // a plain file name (UTF-8) in the script's pushes folder
+};
+
 // A head command of a peer, pushed by the messaging network to the session under test; the peer joining
 // the network as a session that logs what it hears; a file or a message package the connected peer sends the
 // session; or a package the network hands the session from the peer.
@@ -205,7 +219,7 @@ using ScriptAction = std::variant<DialogExpectation, MessageBoxExpectation, Menu
                                   WindowClose,
                                   WindowPicture,
                                   PageCall, ViewShow, TemplateWindowShow, WindowMessage, TransferHold, SignOff,
-                                  ServerPush, PeerEvent>;
+                                  ServerPush, ServerListAnswer, PeerEvent>;
 
 struct ScriptLine {
   int number;            // in the file, from 1

@@ -99,6 +99,16 @@ void RecordHostCall(std::string_view name, std::string arguments);
 void SetRegistryInt(std::string_view name, int value);
 inline constexpr char kRegistryStartPage[] = "StartPage";
 
+// A string of the host's registry (CZylDataChannelCtrl::GetRegistryString), kept until the host shuts down;
+// its bytes are cleared when it is replaced or let go.  The numbers of the host's own trading account, with the
+// width of the field each is read into:
+inline constexpr int kRegistryTradeAccount = 1000;    // 16 bytes
+inline constexpr int kRegistryTradePassword = 1001;   // 32 bytes; never logged
+inline constexpr int kRegistryTradeMarket = 1002;     // 4 bytes
+inline constexpr int kRegistryTradeLoginKind = 1003;  // 4 bytes
+inline constexpr int kRegistryTradeRoute = 1004;      // 8 bytes
+void SetRegistryString(int id, std::string_view text);
+
 // The host's answer to CZylDataChannelCtrl::IsWindowsNT2000XP; 1 until set.
 void SetWindowsNT2000XP(int value);
 // The host program's file (CZylDataChannelCtrl::GetHostProgramPath); empty: the default.

@@ -88,6 +88,9 @@ class CZylDataChannelCtrl {
   // Shows (show non-zero) or hides one of the host's views, given by its window.  FALSE for a window that is
   // no view of the host.  The other arguments are the host's placement hints, not used here.
   static BOOL ShowZylView(CWnd* view, int show, int n1 = -1, int n2 = -1, int n3 = 0, int n4 = 0);
+  // Hides this object's window when it is one of the host's views (Esc in a dock view).  FALSE otherwise.
+  // reserved: 0.
+  BOOL HideZylView(int reserved = 0);
   // The active view, or null.  reserved: 0.
   static CWnd* GetActiveZylView(int reserved = 0);
   // The id of the view made active last; 0 when none was.
@@ -245,6 +248,11 @@ class CZylDataChannelCtrl {
   // start page), defaultValue when the host has none of that name.  The host sets them
   // (zylfc::SetRegistryInt).
   static int GetRegistryInt(LPCSTR name, int defaultValue = 0);
+  // A string of the host's registry by number (zylfc::SetRegistryString; 1000-1004: the host's own trading
+  // account) into a field of size bytes: the text cut to the field, the rest of it zeros, so a text that
+  // fills the field has no NUL.  The number of text bytes written; 0, with the field zeroed, when the host has
+  // no such string.  Nothing is written for a null buffer or a size below 1.
+  static int GetRegistryString(int id, LPSTR buffer, int size);
   // The animation of a window flying from one rectangle to another (screen coordinates).
   static void DrawWindowTrack(const RECT& from, const RECT& to, int style);
   // Hides (0) or shows (5, SW_SHOW) the host's main window.
