@@ -108,7 +108,10 @@ TEST_F(ReceiveRoadTest, ThreeWaitingMailsAreFetchedASecondApartStoredAndDeleted)
     SCOPED_TRACE(fetched);
     EXPECT_EQ(CountOf("GetMailInfoList"), fetched - 1) << "nothing before the second is up";
     Advance(1000);
-    PumpUntil([&] { return service_->WaitingMails(kUserId).size() == 3 - fetched; }, "fetched, stored, deleted");
+    // The service records a call after it has answered it, so the delete is waited for by its record too.
+    PumpUntil(
+        [&] { return service_->WaitingMails(kUserId).size() == 3 - fetched && CountOf("DeleteEmailInfo") == fetched; },
+        "fetched, stored, deleted");
     EXPECT_EQ(frame_->m_pInfoView->m_Mails.size(), fetched);
   }
   EXPECT_EQ(Operations(), (std::vector<std::string>{"ChenkUserPwd", "GetMailboxInfo", "GetMailInfoList",
