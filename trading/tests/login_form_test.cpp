@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "win/clock.h"
 #include "windows/RegisterForm.h"
 
 namespace kestro::login {
@@ -219,6 +220,44 @@ TEST(LoginFormTest, FailureTextEndsWithARule) {
   EXPECT_EQ(LoginFailureText(head), "密码错误\r\n_____________________________________");
   std::memset(head.szMessage, 'm', sizeof head.szMessage);  // a full field has no NUL
   EXPECT_EQ(LoginFailureText(head).substr(0, 61), std::string(60, 'm') + "\r");
+}
+
+}  // namespace
+}  // namespace kestro::login
+
+namespace kestro::login {
+namespace {
+
+class PendingRequestsTest : public testing::Test {
+ protected:
+  void TearDown() override { win::UseRealClock(); }
+  win::ManualClock& clock_ = win::UseManualClock();
+  PendingRequests pending_;
+};
+
+TEST_F(PendingRequestsTest, BothRequestsTimeOutAfterTheTimeOut) {
+  pending_.Sent(tradectrl::kBranchQuery);
+  clock_.Advance(5000);
+  pending_.Sent(tradectrl::kLogin);
+  clock_.Advance(15000);
+  EXPECT_TRUE(pending_.Expire(20).empty());  // 20 s is not yet over
+  clock_.Advance(1000);
+  EXPECT_EQ(pending_.Expire(20), std::vector<int>{tradectrl::kBranchQuery});
+  EXPECT_FALSE(pending_.IsPending(tradectrl::kBranchQuery));
+  EXPECT_TRUE(pending_.IsPending(tradectrl::kLogin));
+  clock_.Advance(5000);
+  EXPECT_EQ(pending_.Expire(20), std::vector<int>{tradectrl::kLogin});
+  EXPECT_TRUE(pending_.Expire(20).empty());
+}
+
+TEST_F(PendingRequestsTest, AnAnswerEndsTheWait) {
+  pending_.Sent(tradectrl::kLogin);
+  pending_.Sent(tradectrl::kBranchQuery);
+  pending_.Answered(tradectrl::kLogin);
+  pending_.Sent(tradectrl::kOrder);  // not one of the window's requests
+  clock_.Advance(60000);
+  EXPECT_EQ(pending_.Expire(20), std::vector<int>{tradectrl::kBranchQuery});
+  EXPECT_FALSE(pending_.IsPending(tradectrl::kOrder));
 }
 
 }  // namespace

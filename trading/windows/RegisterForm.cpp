@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "win/clock.h"
+
 namespace kestro::login {
 namespace {
 
@@ -166,6 +168,38 @@ tagReq_Fun1020 BuildHoldersQuery(const tagAns_Fun1002& answer, std::string_view 
 std::string LoginFailureText(const tagTradeAnsHead& head) {
   return std::string(head.szMessage, strnlen(head.szMessage, sizeof head.szMessage)) + "\r\n" +
          std::string(37, '_');
+}
+
+std::time_t* PendingRequests::SendTime(int requestCode) {
+  if (requestCode == tradectrl::kBranchQuery) return &m_sent1001;
+  if (requestCode == tradectrl::kLogin) return &m_sent1002;
+  return nullptr;
+}
+
+void PendingRequests::Sent(int requestCode) {
+  if (std::time_t* sent = SendTime(requestCode)) *sent = win::CurrentClock().TimeOfDay();
+}
+
+void PendingRequests::Answered(int requestCode) {
+  if (std::time_t* sent = SendTime(requestCode)) *sent = 0;
+}
+
+bool PendingRequests::IsPending(int requestCode) const {
+  if (requestCode == tradectrl::kBranchQuery) return m_sent1001 != 0;
+  return requestCode == tradectrl::kLogin && m_sent1002 != 0;
+}
+
+std::vector<int> PendingRequests::Expire(int timeoutSeconds) {
+  const std::time_t now = win::CurrentClock().TimeOfDay();
+  std::vector<int> expired;
+  for (int code : {int{tradectrl::kBranchQuery}, int{tradectrl::kLogin}}) {
+    std::time_t* sent = SendTime(code);
+    if (*sent != 0 && now - *sent > timeoutSeconds) {
+      *sent = 0;
+      expired.push_back(code);
+    }
+  }
+  return expired;
 }
 
 }  // namespace kestro::login

@@ -3,7 +3,7 @@
 // CZylWnd_Register draws and asks with them; all of it runs on the user-interface thread.
 #pragma once
 
-#include <optional>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,5 +81,24 @@ bool LoginSucceeded(const tagTradeAnsHead& head, int records);
 tagReq_Fun1020 BuildHoldersQuery(const tagAns_Fun1002& answer, std::string_view password);
 // The failure box's text for the answer's message.
 std::string LoginFailureText(const tagTradeAnsHead& head);
+
+// The send times of the window's two requests, the branch list (1001) and the login (1002), on the platform
+// clock's time of day.  Both time out alike: a request left unanswered longer than the resource's request
+// time-out gives the inputs back.
+class PendingRequests {
+ public:
+  void Sent(int requestCode);
+  void Answered(int requestCode);
+  void Clear() { m_sent1001 = m_sent1002 = 0; }
+  bool IsPending(int requestCode) const;
+  // The requests pending for more than timeoutSeconds, in code order; they are no longer pending.
+  std::vector<int> Expire(int timeoutSeconds);
+
+ private:
+  std::time_t* SendTime(int requestCode);
+
+  std::time_t m_sent1001 = 0;
+  std::time_t m_sent1002 = 0;
+};
 
 }  // namespace kestro::login
