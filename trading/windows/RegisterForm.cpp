@@ -170,6 +170,11 @@ std::string LoginFailureText(const tagTradeAnsHead& head) {
          std::string(37, '_');
 }
 
+void WipeSecret(void* data, size_t size) {
+  volatile unsigned char* bytes = static_cast<volatile unsigned char*>(data);
+  for (size_t i = 0; i < size; ++i) bytes[i] = 0;
+}
+
 std::time_t* PendingRequests::SendTime(int requestCode) {
   if (requestCode == tradectrl::kBranchQuery) return &m_sent1001;
   if (requestCode == tradectrl::kLogin) return &m_sent1002;

@@ -82,6 +82,9 @@ tagReq_Fun1020 BuildHoldersQuery(const tagAns_Fun1002& answer, std::string_view 
 // The failure box's text for the answer's message.
 std::string LoginFailureText(const tagTradeAnsHead& head);
 
+// Overwrites memory that held a password so the compiler cannot drop the writes.
+void WipeSecret(void* data, size_t size);
+
 // The send times of the window's two requests, the branch list (1001) and the login (1002), on the platform
 // clock's time of day.  Both time out alike: a request left unanswered longer than the resource's request
 // time-out gives the inputs back.

@@ -1,0 +1,162 @@
+// The login window over the recording control: the branch list, the login request it sends and what it does
+// with the answers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "support/TradeCtrlStandIn.h"
+#include "frame/KestroSuperFrameWnd.h"
+#include "win/uidriver.h"
+#include "windows/ZylWnd_Register.h"
+
+namespace {
+
+using kestrotest::ScriptedAnswerSet;
+using kestrotest::SessionTest;
+using namespace kestro;
+
+template <class Record>
+std::string Bytes(const Record& record) {
+  return std::string(reinterpret_cast<const char*>(&record), sizeof record);
+}
+
+class LoginWindowTest : public SessionTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(SessionTest::SetUp());
+    win::UiDriver::Instance().Reset();
+    tagTradeConnect connect{};
+    connect.bSaveAccount = 1;
+    connect.nMarketType = 1;  // the count of the branch's markets: reset to 0
+    connect.nLoginType = 1;
+    control_.connections[kConnectId] = connect;
+    tagAns_Fun1001_Market markets[3] = {{0, 11, {}, "SZA"}, {1, 11, {}, "SHA"}, {0, 12, {}, "SZB"}};
+    tagAns_Fun1001_Branch branch{};
+    std::memcpy(branch.szBranchCode, "0101", 4);
+    std::memcpy(branch.szName, "Main", 4);
+    branch.cMarketBits = 0x20;       // entry 2 alone
+    branch.cAccountTypeBits = 0xA0;  // shareholder code and operator number
+    control_.answers[{kConnectId, tradectrl::kBranchQuery, 0}] =
+        ScriptedAnswerSet{"000", "", sizeof markets[0], std::string(reinterpret_cast<char*>(markets), sizeof markets)};
+    control_.answers[{kConnectId, tradectrl::kBranchQuery, 1}] = ScriptedAnswerSet{"000", "", sizeof branch, Bytes(branch)};
+    frame_ = std::make_unique<CKestro_SuperFrameWnd>();
+    ASSERT_TRUE(view_->SetZylWndDockMode(kLoginMode));
+    POSITION pos = view_->GetFirstZylMiniDockPosition();
+    window_ = pos ? dynamic_cast<CZylWnd_Register*>(view_->GetNextZylMiniDock(pos)->pWnd) : nullptr;
+    ASSERT_NE(window_, nullptr);
+  }
+  void TearDown() override {
+    frame_.reset();
+    SessionTest::TearDown();
+  }
+
+  void Type(const char* account, const char* password, const char* code) {
+    window_->AccountBox().SetWindowText(account);
+    window_->PasswordBox().SetWindowText(password);
+    window_->CodeBox().SetWindowText(code);
+  }
+  void AnswerLogin(const char* code, int records, const char* message = "") {
+    tagAns_Fun1002 answer{};
+    std::memset(answer.identity, 'I', sizeof answer.identity);
+    std::memcpy(answer.szRoute, "R1", 2);
+    control_.answers[{kConnectId, tradectrl::kLogin, 0}] =
+        ScriptedAnswerSet{code, message, sizeof answer, records ? Bytes(answer) : std::string()};
+    window_->OnZylProcessor(kProcessorAnswer, MAKELPARAM(0, tradectrl::kLogin));
+  }
+  std::vector<int> SentCodes() const {
+    std::vector<int> codes;
+    for (const auto& sent : control_.sent) codes.push_back(sent.block.nRequestCode);
+    return codes;
+  }
+
+  static constexpr int kLoginMode = 2;
+  std::unique_ptr<CKestro_SuperFrameWnd> frame_;
+  CZylWnd_Register* window_ = nullptr;
+};
+
+TEST_F(LoginWindowTest, TheBranchOffersItsMarketsAndTypes) {
+  EXPECT_EQ(window_->BranchList().GetCount(), 1);
+  EXPECT_EQ(window_->MarketList().GetCount(), 1);
+  EXPECT_EQ(window_->AccountTypeList().GetCount(), 2);
+  EXPECT_EQ(window_->MarketList().GetCurSel(), 0);  // the stored 1 was the list's count
+  EXPECT_EQ(window_->AccountTypeList().GetCurSel(), 1);
+  EXPECT_EQ(window_->VerifyCode().find('4'), std::string::npos);
+}
+
+TEST_F(LoginWindowTest, LoginSendsTheChosenTypeMarketAndCodes) {
+  Type("A1", "pw", "9999");
+  window_->Login();
+  ASSERT_EQ(SentCodes(), std::vector<int>{tradectrl::kLogin});
+  const auto& sent = control_.sent[0];
+  EXPECT_STREQ(sent.block.szRoute, "0101");
+  const tagReq_Fun1002 expected =
+      login::BuildLoginRequest({'B', 12, 0, 1}, "A1", "pw", window_->VerifyCode(), "9999");
+  EXPECT_EQ(sent.record, Bytes(expected));
+  EXPECT_FALSE(window_->LoginButton().IsWindowEnabled());
+}
+
+TEST_F(LoginWindowTest, LoginWithAnEmptyBoxOrNoBranchSendsNothing) {
+  Type("A1", "", "9999");
+  window_->Login();
+  Type("A1", "pw", "9999");
+  window_->BranchList().SetCurSel(-1);
+  window_->Login();
+  EXPECT_TRUE(control_.sent.empty());
+}
+
+TEST_F(LoginWindowTest, ASuccessfulLoginAsksForTheHoldersAndRemembersTheAccount) {
+  Type("A1", "pw", "9999");
+  window_->Login();
+  AnswerLogin("000", 1);
+  ASSERT_EQ(SentCodes(), (std::vector<int>{tradectrl::kLogin, tradectrl::kHoldersQuery}));
+  EXPECT_EQ(control_.sent[1].record.substr(121, 3), std::string("pw\0", 3));
+  EXPECT_EQ(login::SavedAccounts(window_->GetConnectRecord()), std::vector<std::string>{"A1"});
+  EXPECT_EQ(session_->m_nNextWndType, 3);
+  EXPECT_EQ(window_->PasswordBox().GetWindowTextLength(), 0);
+  // The password reaches the control as the connection's text, and no connection record carries it.
+  EXPECT_NE(std::find(control_.Codes().begin(), control_.Codes().end(), tradectrl::kConnectionText),
+            control_.Codes().end());
+  EXPECT_EQ(window_->GetConnectRecord().szPassword[0], '\0');
+}
+
+TEST_F(LoginWindowTest, AFailedLoginShowsTheMessageAndANewCode) {
+  struct Case {
+    const char* name;
+    const char* code;
+    int records;
+  } cases[] = {{"refused", "012", 1}, {"no record", "000", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    win::UiDriver::Instance().Reset();
+    login::CodeRandom::Process().Seed(11);
+    Type("A1", "pw", "9999");
+    window_->Login();
+    AnswerLogin(c.code, c.records, "bad");
+    const auto boxes = win::UiDriver::Instance().Records(win::UiKind::MessageBox);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "登录失败提示");
+    EXPECT_EQ(boxes[0].text, "bad\r\n_____________________________________");
+    login::CodeRandom expected(11);
+    EXPECT_EQ(window_->VerifyCode(), login::NewVerifyCode(expected, GetTickCount()));
+    EXPECT_EQ(window_->PasswordBox().GetWindowTextLength(), 0);
+    EXPECT_EQ(window_->CodeBox().GetWindowTextLength(), 0);
+    EXPECT_TRUE(window_->AccountBox().IsWindowEnabled());
+  }
+}
+
+TEST_F(LoginWindowTest, AnUnansweredLoginTimesOut) {
+  Type("A1", "pw", "9999");
+  window_->Login();
+  EXPECT_FALSE(window_->AccountBox().IsWindowEnabled());
+  clock_->Advance(20000);
+  window_->OnTimer(kTimerRequestTimeOut);
+  EXPECT_FALSE(window_->AccountBox().IsWindowEnabled());
+  clock_->Advance(1000);
+  window_->OnTimer(kTimerRequestTimeOut);
+  EXPECT_TRUE(window_->AccountBox().IsWindowEnabled());
+  EXPECT_EQ(session_->m_Status.nState, kStatusFailed);
+  EXPECT_STREQ(session_->m_Status.szText, "请求响应超时...");
+}
+
+}  // namespace
