@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "support/TradeCtrlStandIn.h"
@@ -157,6 +158,40 @@ TEST_F(LoginWindowTest, AnUnansweredLoginTimesOut) {
   EXPECT_TRUE(window_->AccountBox().IsWindowEnabled());
   EXPECT_EQ(session_->m_Status.nState, kStatusFailed);
   EXPECT_STREQ(session_->m_Status.szText, "请求响应超时...");
+}
+
+TEST_F(LoginWindowTest, WithoutABranchOnlyTheCheckIsOffered) {
+  control_.answers[{kConnectId, tradectrl::kBranchQuery, 1}].records.clear();
+  struct Case {
+    const char* name;
+    std::function<void()> arrive;
+  } cases[] = {
+      {"answer", [&] { window_->OnZylProcessor(kProcessorAnswer, MAKELPARAM(0, tradectrl::kBranchQuery)); }},
+      {"timer", [&] { window_->OnTimer(kTimerWaitBranches); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    window_->EnableControls(2);
+    c.arrive();
+    EXPECT_EQ(window_->BranchList().GetCount(), 0);
+    EXPECT_TRUE(window_->CheckButton().IsWindowEnabled());
+    for (CWnd* input : std::initializer_list<CWnd*>{&window_->BranchList(), &window_->AccountBox(),
+                                                    &window_->PasswordBox(), &window_->LoginButton()})
+      EXPECT_FALSE(input->IsWindowEnabled());
+  }
+  Type("A1", "pw", "9999");
+  window_->Login();
+  EXPECT_TRUE(control_.sent.empty());
+}
+
+TEST_F(LoginWindowTest, AnUnansweredBranchRequestTimesOut) {
+  window_->RequestBranches();
+  ASSERT_EQ(SentCodes(), std::vector<int>{tradectrl::kBranchQuery});
+  EXPECT_FALSE(window_->AccountBox().IsWindowEnabled());
+  clock_->Advance(21000);
+  window_->OnTimer(kTimerRequestTimeOut);
+  EXPECT_TRUE(window_->AccountBox().IsWindowEnabled());
+  EXPECT_EQ(session_->m_Status.nState, kStatusFailed);
 }
 
 }  // namespace

@@ -113,12 +113,10 @@ void CZylWnd_Register::ResetFromSession() {
   if (m_Account.GetCount() > 0) m_Account.SetCurSel(0);
   ClearPasswordBoxes();
 
-  if (m_nBranchCount == 0) {
-    EnableControls(1);
-    m_CheckButton.EnableWindow(TRUE);
-  } else {
+  if (m_nBranchCount == 0)
+    OfferOnlyTheCheck();
+  else
     FillBranchList();
-  }
   SetTimer(kTimerWaitBranches, kWaitBranchesMs, nullptr);
   SetTimer(kTimerRequestTimeOut, kTimeOutCheckMs, nullptr);
   SetFocus();
@@ -136,6 +134,14 @@ void CZylWnd_Register::FillBranchList() {
   m_Branch.SetCurSel(m_Connect.nBranchType);
   OnBranchChanged();
   EnableControls(2);
+}
+
+// Without a branch nothing can be chosen: only "检测" asks again.
+void CZylWnd_Register::OfferOnlyTheCheck() {
+  m_Branch.ResetContent();
+  EnableControls(1);
+  m_CheckButton.EnableWindow(TRUE);
+  m_CheckButton.SetFocus();
 }
 
 void CZylWnd_Register::OnBranchChanged() {
@@ -201,8 +207,8 @@ void CZylWnd_Register::Login() {
   const int branch = m_Branch.GetCurSel();
   if (m_nBranchCount == 0 || branch < 0 || branch >= m_nBranchCount) return;
   const std::string account = Text(m_Account), code = Text(m_Code);
+  if (account.empty() || m_Password.GetWindowTextLength() == 0 || code.empty()) return;
   m_strPassword = Text(m_Password);
-  if (account.empty() || m_strPassword.empty() || code.empty()) return;
   m_Connect.nBranchType = branch;
   CString typeItem;
   if (m_AccountType.GetCurSel() >= 0) m_AccountType.GetLBText(m_AccountType.GetCurSel(), typeItem);
@@ -231,8 +237,7 @@ void CZylWnd_Register::OnBranchAnswer() {
   m_Pending.Answered(tradectrl::kBranchQuery);
   ReadBranches();
   if (m_nBranchCount == 0) {
-    m_CheckButton.EnableWindow(TRUE);
-    m_CheckButton.SetFocus();
+    OfferOnlyTheCheck();
     return;
   }
   const int stored = m_Connect.nBranchType;
@@ -308,8 +313,12 @@ void CZylWnd_Register::OnTimer(UINT_PTR id) {
     ReadBranches();
     if (m_nMarketCount > 0) {
       KillTimer(kTimerWaitBranches);
-      FillBranchList();
-      EnableControls(2);
+      if (m_nBranchCount == 0) {
+        OfferOnlyTheCheck();
+      } else {
+        FillBranchList();
+        m_Account.SetFocus();
+      }
     } else if (GetFunView()->m_pTradeCtrl.Resource() &&
                GetFunView()->m_pTradeCtrl.Resource()->ResourceData(tradectrl::kState, m_nConnectID, 0, nullptr, 0,
                                                                   nullptr) == 3) {

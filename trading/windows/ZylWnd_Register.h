@@ -75,6 +75,7 @@ class CZylWnd_Register : public CKestro_FunPanelWnd {
   void NewVerifyCode();
   void ReadBranches();
   void FillBranchList();
+  void OfferOnlyTheCheck();
   void OnBranchAnswer();
   void OnLoginAnswer();
   void LoginSucceeded(const tagAns_Fun1002& answer);
