@@ -42,6 +42,8 @@ class LoginWindowTest : public SessionTest {
         ScriptedAnswerSet{"000", "", sizeof markets[0], std::string(reinterpret_cast<char*>(markets), sizeof markets)};
     control_.answers[{kConnectId, tradectrl::kBranchQuery, 1}] = ScriptedAnswerSet{"000", "", sizeof branch, Bytes(branch)};
     frame_ = std::make_unique<CKestro_SuperFrameWnd>();
+    frame_->m_nSysTradeMode = SysTradeMode();
+    std::memcpy(frame_->m_szSysTradeMarket, "11110000", 8);
     ASSERT_TRUE(view_->SetZylWndDockMode(kLoginMode));
     POSITION pos = view_->GetFirstZylMiniDockPosition();
     window_ = pos ? dynamic_cast<CZylWnd_Register*>(view_->GetNextZylMiniDock(pos)->pWnd) : nullptr;
@@ -51,6 +53,8 @@ class LoginWindowTest : public SessionTest {
     frame_.reset();
     SessionTest::TearDown();
   }
+
+  virtual int SysTradeMode() const { return 0; }
 
   void Type(const char* account, const char* password, const char* code) {
     window_->AccountBox().SetWindowText(account);
@@ -192,6 +196,35 @@ TEST_F(LoginWindowTest, AnUnansweredBranchRequestTimesOut) {
   window_->OnTimer(kTimerRequestTimeOut);
   EXPECT_TRUE(window_->AccountBox().IsWindowEnabled());
   EXPECT_EQ(session_->m_Status.nState, kStatusFailed);
+}
+
+class LoginModeWindowTest : public LoginWindowTest {
+ protected:
+  int SysTradeMode() const override { return 1; }
+};
+
+TEST_F(LoginModeWindowTest, TheLoginModeDecidesTypeMarketAndBoard) {
+  ASSERT_TRUE(window_->IsLoginModeLayout());
+  EXPECT_EQ(window_->LoginModeList().GetCount(), 5);
+  EXPECT_FALSE(window_->BranchList().IsWindowVisible());
+  struct Case {
+    int mode;
+    char kind, market, board;
+    int accountType;
+  } cases[] = {{0, 'A', 11, 0, 1}, {3, 'S', 12, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    control_.sent.clear();
+    window_->EnableControls(2);
+    window_->LoginModeList().SetCurSel(c.mode);
+    Type("A1", "pw", "9999");
+    window_->Login();
+    ASSERT_EQ(control_.sent.size(), 1u);
+    const std::string& record = control_.sent[0].record;
+    EXPECT_EQ(record.substr(0, 3), (std::string{c.kind, c.market, c.board}));
+    EXPECT_EQ(window_->GetConnectRecord().nLoginType, c.accountType);
+    EXPECT_EQ(window_->GetConnectRecord().nRegistrationType, c.mode);
+  }
 }
 
 }  // namespace

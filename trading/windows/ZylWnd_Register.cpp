@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "frame/KestroSuperFrameWnd.h"
 #include "road/KestroFunView.h"
 #include "session/ZylWnd_TreeGroup.h"
 #include "settings/KestroSettings.h"
@@ -37,6 +38,7 @@ BEGIN_MESSAGE_MAP(CZylWnd_Register, CKestro_FunPanelWnd)
   ON_CBN_SELCHANGE(kIdRegisterBranch, &CZylWnd_Register::OnBranchChanged)
   ON_CBN_SELCHANGE(kIdRegisterMarket, &CZylWnd_Register::OnMarketChanged)
   ON_CBN_SELCHANGE(kIdRegisterAccountType, &CZylWnd_Register::OnAccountTypeChanged)
+  ON_CBN_SELCHANGE(kIdRegisterLoginMode, &CZylWnd_Register::OnLoginModeChanged)
   ON_EN_CHANGE(kIdRegisterPassword, &CZylWnd_Register::OnPasswordChanged)
 END_MESSAGE_MAP()
 
@@ -47,6 +49,7 @@ int CZylWnd_Register::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   m_Branch.Create(child | CBS_DROPDOWNLIST | WS_VSCROLL | CBS_AUTOHSCROLL, none, this, kIdRegisterBranch);
   m_Market.Create(child | CBS_DROPDOWNLIST, none, this, kIdRegisterMarket);
   m_AccountType.Create(child | CBS_DROPDOWNLIST, none, this, kIdRegisterAccountType);
+  m_LoginMode.Create(child | CBS_DROPDOWNLIST | WS_VSCROLL, none, this, kIdRegisterLoginMode);
   m_Account.Create(child | CBS_DROPDOWN, none, this, kIdRegisterAccount);
   m_Account.LimitText(kAccountLimit);
   m_Password.Create(child | WS_BORDER | WS_GROUP | ES_PASSWORD, none, this, kIdRegisterPassword);
@@ -56,7 +59,20 @@ int CZylWnd_Register::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   m_SaveCheck.Create("", child | BS_CHECKBOX, none, this, kIdRegisterSave);
   m_LoginButton.Create("登录", child | BS_PUSHBUTTON | WS_DISABLED, none, this, kIdRegisterLogin);
   m_CheckButton.Create("检测", child | BS_PUSHBUTTON, none, this, kIdRegisterCheck);
+  MakeLoginModeLayout();
   return 0;
+}
+
+void CZylWnd_Register::MakeLoginModeLayout() {
+  m_bLoginModeLayout = g_pKestroFrame && g_pKestroFrame->m_nSysTradeMode == 1;
+  if (!m_bLoginModeLayout) {
+    m_LoginMode.ShowWindow(SW_HIDE);
+    return;
+  }
+  const char* market = g_pKestroFrame->m_szSysTradeMarket;
+  for (const std::string& item : login::LoginModeItems({market, strnlen(market, sizeof g_pKestroFrame->m_szSysTradeMarket)}))
+    m_LoginMode.AddString(item.c_str());
+  for (CWnd* list : std::initializer_list<CWnd*>{&m_Branch, &m_Market, &m_AccountType}) list->ShowWindow(SW_HIDE);
 }
 
 LRESULT CZylWnd_Register::OnZylProcessor(UINT code, LPARAM param) {
@@ -104,6 +120,8 @@ void CZylWnd_Register::ResetFromSession() {
   ReadBranches();
   NewVerifyCode();
 
+  if (m_bLoginModeLayout)
+    m_LoginMode.SetCurSel(login::ClampIndex(m_Connect.nRegistrationType, m_LoginMode.GetCount()));
   m_SaveCheck.SetCheck(m_Connect.bSaveAccount ? BST_CHECKED : BST_UNCHECKED);
   m_Account.ResetContent();
   if (m_Connect.bSaveAccount) {
@@ -165,6 +183,7 @@ void CZylWnd_Register::OnBranchChanged() {
 
 void CZylWnd_Register::OnMarketChanged() { m_Connect.nMarketType = m_Market.GetCurSel(); }
 void CZylWnd_Register::OnAccountTypeChanged() { m_Connect.nLoginType = m_AccountType.GetCurSel(); }
+void CZylWnd_Register::OnLoginModeChanged() { m_Connect.nRegistrationType = m_LoginMode.GetCurSel(); }
 
 void CZylWnd_Register::OnPasswordChanged() {
   if (m_nBranchCount == 0) return;
@@ -180,8 +199,8 @@ void CZylWnd_Register::OnSaveAccountClicked() {
 void CZylWnd_Register::EnableControls(int state) {
   if (state != 1 && state != 2) return;
   const BOOL enable = state == 2;
-  for (CWnd* control : std::initializer_list<CWnd*>{&m_Branch, &m_Market, &m_AccountType, &m_Account, &m_Password,
-                                                    &m_Code, &m_CheckButton})
+  for (CWnd* control : std::initializer_list<CWnd*>{&m_Branch, &m_Market, &m_AccountType, &m_LoginMode, &m_Account,
+                                                    &m_Password, &m_Code, &m_CheckButton})
     control->EnableWindow(enable);
   m_LoginButton.EnableWindow(FALSE);
 }
@@ -210,11 +229,7 @@ void CZylWnd_Register::Login() {
   if (account.empty() || m_Password.GetWindowTextLength() == 0 || code.empty()) return;
   m_strPassword = Text(m_Password);
   m_Connect.nBranchType = branch;
-  CString typeItem;
-  if (m_AccountType.GetCurSel() >= 0) m_AccountType.GetLBText(m_AccountType.GetCurSel(), typeItem);
-  m_Choice = login::MarketChoice(m_Markets, m_nMarketCount, m_Branches[branch].cMarketBits, m_Market.GetCurSel(),
-                                 m_AccountType.GetCurSel(), std::string(typeItem), m_Choice);
-  m_Connect.nMarketType = m_Market.GetCurSel();
+  m_Choice = ChosenLogin(branch);
   m_Connect.nLoginType = m_Choice.nAccountType;
   tagReq_Fun1002 request = login::BuildLoginRequest(m_Choice, account, m_strPassword, m_strCode, code);
   WriteConnectRecord();
@@ -230,6 +245,19 @@ void CZylWnd_Register::Login() {
     return;
   }
   m_Pending.Sent(tradectrl::kLogin);
+}
+
+login::LoginChoice CZylWnd_Register::ChosenLogin(int branch) {
+  CComboBox& typeList = m_bLoginModeLayout ? m_LoginMode : m_AccountType;
+  CString item;
+  if (typeList.GetCurSel() >= 0) typeList.GetLBText(typeList.GetCurSel(), item);
+  if (m_bLoginModeLayout) {
+    m_Connect.nRegistrationType = m_LoginMode.GetCurSel();
+    return login::LoginModeChoice(m_LoginMode.GetCurSel(), std::string(item));
+  }
+  m_Connect.nMarketType = m_Market.GetCurSel();
+  return login::MarketChoice(m_Markets, m_nMarketCount, m_Branches[branch].cMarketBits, m_Market.GetCurSel(),
+                             m_AccountType.GetCurSel(), std::string(item), m_Choice);
 }
 
 void CZylWnd_Register::OnBranchAnswer() {

@@ -26,6 +26,7 @@ inline constexpr UINT kIdRegisterSave = 40014;
 inline constexpr UINT kIdRegisterBranch = 40025;
 inline constexpr UINT kIdRegisterMarket = 40026;
 inline constexpr UINT kIdRegisterAccountType = 40027;
+inline constexpr UINT kIdRegisterLoginMode = 40028;
 
 // Processor codes the window takes besides the road's answer.
 inline constexpr UINT kProcessorRequestBranches = 21015;
@@ -56,6 +57,10 @@ class CZylWnd_Register : public CKestro_FunPanelWnd {
   CComboBox& BranchList() { return m_Branch; }
   CComboBox& MarketList() { return m_Market; }
   CComboBox& AccountTypeList() { return m_AccountType; }
+  CComboBox& LoginModeList() { return m_LoginMode; }
+  // 1 when the frame's SysTradeMode chose the login-mode layout: one list of login modes for branch, market
+  // and account type.
+  bool IsLoginModeLayout() const { return m_bLoginModeLayout; }
   CComboBox& AccountBox() { return m_Account; }
   CEdit& PasswordBox() { return m_Password; }
   CEdit& CodeBox() { return m_Code; }
@@ -67,6 +72,7 @@ class CZylWnd_Register : public CKestro_FunPanelWnd {
   void OnBranchChanged();
   void OnMarketChanged();
   void OnAccountTypeChanged();
+  void OnLoginModeChanged();
   void OnPasswordChanged();
   void OnSaveAccountClicked();
   DECLARE_MESSAGE_MAP()
@@ -82,6 +88,8 @@ class CZylWnd_Register : public CKestro_FunPanelWnd {
   void LoginFailed(const tagTradeAnsHead& head);
   void ShowTimeOut();
   void WriteConnectRecord();
+  void MakeLoginModeLayout();
+  kestro::login::LoginChoice ChosenLogin(int branch);
   std::string Text(CWnd& control) const;
   void ClearPasswordBoxes();
   int TimeOutSeconds() const;
@@ -99,7 +107,8 @@ class CZylWnd_Register : public CKestro_FunPanelWnd {
   kestro::login::LoginChoice m_Choice;
   std::string m_strPassword;  // the password of the login in flight, wiped when its answer came
 
-  CComboBox m_Branch, m_Market, m_AccountType, m_Account;
+  bool m_bLoginModeLayout = false;
+  CComboBox m_Branch, m_Market, m_AccountType, m_LoginMode, m_Account;
   CEdit m_Password, m_Code;
   CButton m_SaveCheck, m_LoginButton, m_CheckButton;
 };
