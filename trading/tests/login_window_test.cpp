@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "support/TradeCtrlStandIn.h"
+#include "tests/support/TradingRoad.h"
+#include "zyltest/ClientHomeRoot.h"
 #include "frame/KestroSuperFrameWnd.h"
 #include "win/uidriver.h"
 #include "windows/ZylWnd_Register.h"
@@ -225,6 +227,58 @@ TEST_F(LoginModeWindowTest, TheLoginModeDecidesTypeMarketAndBoard) {
     EXPECT_EQ(window_->GetConnectRecord().nLoginType, c.accountType);
     EXPECT_EQ(window_->GetConnectRecord().nRegistrationType, c.mode);
   }
+}
+
+// Against the trading server, which compares the shown and the typed code.
+class LoginWindowRoadTest : public zyltest::ClientHomeRootTest {
+ protected:
+  LoginWindowRoadTest() : ClientHomeRootTest("kestro-login") {}
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(ClientHomeRootTest::SetUp());
+    win::UseManualClock();
+    win::UiDriver::Instance().Reset();
+    road_ = std::make_unique<kestrotest::TradingRoad>(KESTRO_HOST_FIXTURES);
+    ASSERT_TRUE(road_->IsReady());
+    frame_ = std::make_unique<CKestro_SuperFrameWnd>();
+  }
+  void TearDown() override {
+    frame_.reset();
+    road_.reset();
+    win::UseRealClock();
+    ClientHomeRootTest::TearDown();
+  }
+  std::unique_ptr<kestrotest::TradingRoad> road_;
+  std::unique_ptr<CKestro_SuperFrameWnd> frame_;
+};
+
+TEST_F(LoginWindowRoadTest, TheServerTakesTheShownCodeOnly) {
+  const int id = road_->Connect();
+  ASSERT_GT(id, 0);
+  road_->Session().AddConnectID(id);
+  ASSERT_TRUE(road_->View().SetZylWndDockMode(2));
+  POSITION pos = road_->View().GetFirstZylMiniDockPosition();
+  auto* window = pos ? dynamic_cast<CZylWnd_Register*>(road_->View().GetNextZylMiniDock(pos)->pWnd) : nullptr;
+  ASSERT_NE(window, nullptr);
+  window->RequestBranches();
+  ASSERT_TRUE(road_->AwaitAnswer(tradectrl::kBranchQuery));
+  ASSERT_GT(window->BranchCount(), 0);
+
+  std::string wrong = window->VerifyCode();
+  wrong[3] = wrong[3] == '0' ? '1' : '0';
+  window->AccountBox().SetWindowText(kestrotest::kRoadCustomer);
+  window->PasswordBox().SetWindowText(kestrotest::kRoadPassword);
+  window->CodeBox().SetWindowText(wrong.c_str());
+  window->Login();
+  ASSERT_TRUE(road_->AwaitAnswer(tradectrl::kLogin));
+  EXPECT_EQ(win::UiDriver::Instance().Records(win::UiKind::MessageBox).size(), 1u);
+  EXPECT_NE(road_->Session().m_nNextWndType, 3);
+
+  window->PasswordBox().SetWindowText(kestrotest::kRoadPassword);
+  window->CodeBox().SetWindowText(window->VerifyCode().c_str());
+  window->Login();
+  ASSERT_TRUE(road_->AwaitAnswer(tradectrl::kLogin));
+  EXPECT_EQ(road_->Session().m_nNextWndType, 3);
+  EXPECT_GT(road_->Session().m_nLoginAccountCount, 0);
 }
 
 }  // namespace
