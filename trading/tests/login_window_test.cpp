@@ -10,6 +10,8 @@
 #include "tests/support/TradingRoad.h"
 #include "zyltest/ClientHomeRoot.h"
 #include "frame/KestroSuperFrameWnd.h"
+#include "win/messages.h"
+#include "win/sound.h"
 #include "win/uidriver.h"
 #include "windows/ZylWnd_Register.h"
 
@@ -18,6 +20,15 @@ namespace {
 using kestrotest::ScriptedAnswerSet;
 using kestrotest::SessionTest;
 using namespace kestro;
+
+// A key-down for the window with the focus.
+MSG KeyDown(WPARAM key) {
+  MSG msg{};
+  msg.hwnd = GetFocus();
+  msg.message = WM_KEYDOWN;
+  msg.wParam = key;
+  return msg;
+}
 
 template <class Record>
 std::string Bytes(const Record& record) {
@@ -31,6 +42,7 @@ class LoginWindowTest : public SessionTest {
     win::UiDriver::Instance().Reset();
     tagTradeConnect connect{};
     connect.bSaveAccount = 1;
+    connect.bFilled = 1;  // the code box is on the keyboard's way
     connect.nMarketType = 1;  // the count of the branch's markets: reset to 0
     connect.nLoginType = 1;
     control_.connections[kConnectId] = connect;
@@ -198,6 +210,67 @@ TEST_F(LoginWindowTest, AnUnansweredBranchRequestTimesOut) {
   window_->OnTimer(kTimerRequestTimeOut);
   EXPECT_TRUE(window_->AccountBox().IsWindowEnabled());
   EXPECT_EQ(session_->m_Status.nState, kStatusFailed);
+}
+
+TEST_F(LoginWindowTest, KeysMoveThroughTheInputs) {
+  using Box = CWnd& (*)(CZylWnd_Register&);
+  const Box branch = [](CZylWnd_Register& w) -> CWnd& { return w.BranchList(); };
+  const Box market = [](CZylWnd_Register& w) -> CWnd& { return w.MarketList(); };
+  const Box type = [](CZylWnd_Register& w) -> CWnd& { return w.AccountTypeList(); };
+  const Box account = [](CZylWnd_Register& w) -> CWnd& { return w.AccountBox(); };
+  const Box password = [](CZylWnd_Register& w) -> CWnd& { return w.PasswordBox(); };
+  const Box code = [](CZylWnd_Register& w) -> CWnd& { return w.CodeBox(); };
+  struct Case {
+    const char* name;
+    Box from;
+    WPARAM key;
+    Box to;
+  } cases[] = {
+      {"enter on the branch", branch, VK_RETURN, market},  {"enter on the market", market, VK_RETURN, type},
+      {"enter on the type", type, VK_RETURN, account},     {"enter on the account", account, VK_RETURN, password},
+      {"down on the password", password, VK_DOWN, code},   {"tab on the account", account, VK_TAB, password},
+      {"up on the code", code, VK_UP, password},           {"up on the password", password, VK_UP, account},
+      {"up on the market", market, VK_UP, branch},         {"up on the account", account, VK_UP, type},
+      {"down on the only branch", branch, VK_DOWN, market},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.from(*window_).SetFocus();
+    MSG msg = KeyDown(c.key);
+    EXPECT_TRUE(window_->PreTranslateMessage(&msg));
+    const HWND focus = GetFocus();
+    const HWND expected = c.to(*window_).GetSafeHwnd();
+    EXPECT_TRUE(focus == expected || IsChild(expected, focus));
+  }
+}
+
+TEST_F(LoginWindowTest, SubmittingNeedsEveryBoxOrBeeps) {
+  win::ClearSounds();
+  window_->CodeBox().SetFocus();
+  MSG enter = KeyDown(VK_RETURN);
+  Type("A1", "pw", "");
+  window_->PreTranslateMessage(&enter);
+  ASSERT_EQ(win::RecordedSounds().size(), 1u);
+  EXPECT_EQ(win::RecordedSounds()[0].frequency, 1000u);
+  EXPECT_EQ(win::RecordedSounds()[0].durationMs, 100u);
+  MSG posted{};
+  EXPECT_FALSE(PeekMessage(&posted, window_->GetSafeHwnd(), WM_COMMAND, WM_COMMAND, PM_REMOVE));
+
+  Type("A1", "pw", "1235");
+  window_->PreTranslateMessage(&enter);
+  EXPECT_EQ(win::RecordedSounds().size(), 1u);
+  ASSERT_TRUE(PeekMessage(&posted, window_->GetSafeHwnd(), WM_COMMAND, WM_COMMAND, PM_REMOVE));
+  EXPECT_EQ(posted.wParam, kIdRegisterLogin);
+}
+
+TEST_F(LoginWindowTest, SpaceStepsThroughTheAccountTypes) {
+  window_->AccountBox().SetFocus();
+  MSG space = KeyDown(VK_SPACE);
+  for (int expected : {0, 1, 0}) {
+    window_->PreTranslateMessage(&space);
+    EXPECT_EQ(window_->AccountTypeList().GetCurSel(), expected);
+  }
+  EXPECT_EQ(window_->GetConnectRecord().nLoginType, 0);
 }
 
 class LoginModeWindowTest : public LoginWindowTest {

@@ -8,7 +8,9 @@
 #include "settings/KestroSettings.h"
 #include "views/FrameLink.h"
 #include "win/clock.h"
+#include "win/input.h"
 #include "win/msgbox.h"
+#include "win/sound.h"
 #include "zylfc/ZylResource.h"
 
 using namespace kestro;
@@ -382,3 +384,123 @@ void CZylWnd_Register::ClearPasswordBoxes() {
 }
 
 int CZylWnd_Register::TimeOutSeconds() const { return CurrentSettings().m_nTimeOut; }
+
+namespace {
+
+bool Holds(const CWnd& control, HWND focus) {
+  return focus && (focus == control.GetSafeHwnd() || IsChild(control.GetSafeHwnd(), focus));
+}
+
+constexpr int kAccountSelectEnd = 12;
+constexpr int kBoxSelectEnd = 8;
+constexpr int kCodeSelectFromUp = 4;
+constexpr DWORD kRefusedToneHz = 1000;
+constexpr DWORD kRefusedToneMs = 100;
+
+}  // namespace
+
+BOOL CZylWnd_Register::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message == WM_KEYDOWN && OnKey(pMsg->wParam, ::GetFocus())) return TRUE;
+  return CKestro_FunPanelWnd::PreTranslateMessage(pMsg);
+}
+
+bool CZylWnd_Register::OnKey(WPARAM key, HWND focus) {
+  switch (key) {
+    case VK_TAB:
+      if (GetKeyState(VK_CONTROL) < 0) return false;
+      if (Holds(m_Branch, focus)) {
+        m_CheckButton.SetFocus();
+        return false;
+      }
+      if (Holds(m_CheckButton, focus)) {
+        m_Market.SetFocus();
+        return false;
+      }
+      return OnForwardKey(VK_RETURN, focus);
+    case VK_RETURN:
+    case VK_DOWN:
+      return OnForwardKey(key, focus);
+    case VK_UP:
+      return OnUpKey(focus);
+    case VK_SPACE:
+      if (Holds(TypeList(), focus) || (!m_bLoginModeLayout && Holds(m_Account, focus))) {
+        NextType();
+        return true;
+      }
+      return false;
+    default:
+      return false;
+  }
+}
+
+bool CZylWnd_Register::OnForwardKey(WPARAM key, HWND focus) {
+  const bool onlyOneBranch = m_nBranchCount == 1;
+  if (Holds(m_Branch, focus)) {
+    if (key == VK_DOWN && !m_bLoginModeLayout && !onlyOneBranch) return false;
+    (m_bLoginModeLayout ? static_cast<CWnd&>(m_LoginMode) : m_Market).SetFocus();
+  } else if (!m_bLoginModeLayout && Holds(m_Market, focus)) {
+    m_AccountType.SetFocus();
+  } else if (Holds(TypeList(), focus)) {
+    FocusBox(m_Account, kAccountSelectEnd);
+  } else if (Holds(m_Password, focus)) {
+    if (CodeFlag())
+      FocusBox(m_Code, kBoxSelectEnd);
+    else
+      Submit(false);
+  } else if (Holds(m_Code, focus) || Holds(m_LoginButton, focus)) {
+    Submit(CodeFlag());
+  } else {
+    FocusBox(m_Password, kBoxSelectEnd);
+  }
+  return true;
+}
+
+bool CZylWnd_Register::OnUpKey(HWND focus) {
+  if (Holds(m_Password, focus)) {
+    FocusBox(m_Account, kAccountSelectEnd);
+  } else if (Holds(m_Code, focus)) {
+    FocusBox(m_Password, kBoxSelectEnd);
+  } else if (Holds(m_LoginButton, focus)) {
+    if (CodeFlag())
+      FocusBox(m_Code, kCodeSelectFromUp);
+    else
+      FocusBox(m_Password, kBoxSelectEnd);
+  } else if (!m_bLoginModeLayout && Holds(m_Market, focus)) {
+    m_Branch.SetFocus();
+  } else if (Holds(m_AccountType, focus)) {
+    m_Market.SetFocus();
+  } else if (!m_bLoginModeLayout && Holds(m_Branch, focus)) {
+    if (m_nBranchCount != 1) return false;
+    m_AccountType.SetFocus();
+  } else {
+    TypeList().SetFocus();
+  }
+  return true;
+}
+
+void CZylWnd_Register::Submit(bool needsCode) {
+  const bool typed = m_Account.GetWindowTextLength() > 0 && m_Password.GetWindowTextLength() > 0 &&
+                     (!needsCode || m_Code.GetWindowTextLength() > 0);
+  if (typed)
+    PostMessage(WM_COMMAND, kIdRegisterLogin, 0);
+  else
+    Beep(kRefusedToneHz, kRefusedToneMs);
+}
+
+void CZylWnd_Register::FocusBox(CWnd& box, int end) {
+  box.SetFocus();
+  if (&box == &m_Account)
+    m_Account.SetEditSel(0, end);
+  else
+    static_cast<CEdit&>(box).SetSel(MAKELONG(0, end));
+}
+
+void CZylWnd_Register::NextType() {
+  CComboBox& list = TypeList();
+  if (list.GetCount() == 0) return;
+  list.SetCurSel((list.GetCurSel() + 1) % list.GetCount());
+  if (m_bLoginModeLayout)
+    OnLoginModeChanged();
+  else
+    OnAccountTypeChanged();
+}

@@ -41,6 +41,8 @@ class CZylWnd_Register : public CKestro_FunPanelWnd {
 
  public:
   LRESULT OnZylProcessor(UINT code, LPARAM param) override;
+  // Enter, Tab, the arrows and Space move through the inputs and submit the login.
+  BOOL PreTranslateMessage(MSG* pMsg) override;
 
   // Reads the current session's connection and branch list again and starts over with a new code.
   void ResetFromSession() override;
@@ -89,6 +91,15 @@ class CZylWnd_Register : public CKestro_FunPanelWnd {
   void ShowTimeOut();
   void WriteConnectRecord();
   void MakeLoginModeLayout();
+  // A key-down with the focus on focus; true when taken.
+  bool OnKey(WPARAM key, HWND focus);
+  bool OnForwardKey(WPARAM key, HWND focus);
+  bool OnUpKey(HWND focus);
+  void Submit(bool needsCode);
+  void FocusBox(CWnd& box, int end);
+  void NextType();
+  bool CodeFlag() const { return m_Connect.bFilled == 1; }
+  CComboBox& TypeList() { return m_bLoginModeLayout ? m_LoginMode : m_AccountType; }
   kestro::login::LoginChoice ChosenLogin(int branch);
   std::string Text(CWnd& control) const;
   void ClearPasswordBoxes();
