@@ -273,6 +273,17 @@ TEST_F(LoginWindowTest, SpaceStepsThroughTheAccountTypes) {
   EXPECT_EQ(window_->GetConnectRecord().nLoginType, 0);
 }
 
+TEST_F(LoginWindowTest, TheKeyboardTogglesAndHandsOnToTheCode) {
+  const auto shown = [&] { return (window_->Keyboard().GetStyle() & WS_VISIBLE) != 0; };
+  EXPECT_FALSE(shown());
+  EXPECT_EQ(window_->OnZylProcessor(kIdRegisterKeyboardButton, 0), 1);
+  EXPECT_TRUE(shown());
+  window_->OnZylProcessor(kIdRegisterKeyboardButton, 0);
+  EXPECT_FALSE(shown());
+  EXPECT_EQ(window_->OnZylProcessor(kProcessorKeyboardConfirmed, 0), 1);
+  EXPECT_EQ(GetFocus(), window_->CodeBox().GetSafeHwnd());
+}
+
 class LoginModeWindowTest : public LoginWindowTest {
  protected:
   int SysTradeMode() const override { return 1; }

@@ -26,6 +26,13 @@ constexpr UINT kTimeOutCheckMs = 5000;
 constexpr int kAccountLimit = 16;
 constexpr int kPasswordLimit = 8;
 constexpr int kCodeLimit = 4;
+constexpr int kAccountSelectEnd = 12;
+constexpr int kBoxSelectEnd = 8;
+constexpr int kCodeSelectFromUp = 4;
+constexpr DWORD kRefusedToneHz = 1000;
+constexpr DWORD kRefusedToneMs = 100;
+constexpr RECT kKeyboardRect{0, 0, 265, 136};
+constexpr COLORREF kKeyboardHint = 0;
 
 }  // namespace
 
@@ -61,6 +68,9 @@ int CZylWnd_Register::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   m_SaveCheck.Create("", child | BS_CHECKBOX, none, this, kIdRegisterSave);
   m_LoginButton.Create("登录", child | BS_PUSHBUTTON | WS_DISABLED, none, this, kIdRegisterLogin);
   m_CheckButton.Create("检测", child | BS_PUSHBUTTON, none, this, kIdRegisterCheck);
+  m_Keyboard.CreateEx(0, nullptr, "Key", WS_CHILD | WS_BORDER, kKeyboardRect, this, kPassworkKeyId);
+  m_Keyboard.SetTarget(&m_Password, kProcessorKeyboardConfirmed, CZylResource::GetFrameColor(kZylFrameGradient, 0),
+                       CZylResource::GetFrameColor(kZylFrameGradient, 1), kKeyboardHint);
   MakeLoginModeLayout();
   return 0;
 }
@@ -91,6 +101,12 @@ LRESULT CZylWnd_Register::OnZylProcessor(UINT code, LPARAM param) {
       return 1;
     case kIdRegisterLogin:
       Login();
+      return 1;
+    case kProcessorKeyboardConfirmed:
+      FocusBox(m_Code, kBoxSelectEnd);
+      return 1;
+    case kIdRegisterKeyboardButton:
+      m_Keyboard.ShowWindow((m_Keyboard.GetStyle() & WS_VISIBLE) ? SW_HIDE : SW_SHOW);
       return 1;
     default:
       return 0;
@@ -333,7 +349,7 @@ void CZylWnd_Register::LoginFailed(const tagTradeAnsHead& head) {
   ClearPasswordBoxes();
   NewVerifyCode();
   m_Account.SetFocus();
-  m_Account.SetEditSel(0, 12);
+  m_Account.SetEditSel(0, kAccountSelectEnd);
   Invalidate();
   MessageBox(GetSafeHwnd(), login::LoginFailureText(head).c_str(), kFailureCaption, MB_ICONEXCLAMATION);
 }
@@ -391,11 +407,6 @@ bool Holds(const CWnd& control, HWND focus) {
   return focus && (focus == control.GetSafeHwnd() || IsChild(control.GetSafeHwnd(), focus));
 }
 
-constexpr int kAccountSelectEnd = 12;
-constexpr int kBoxSelectEnd = 8;
-constexpr int kCodeSelectFromUp = 4;
-constexpr DWORD kRefusedToneHz = 1000;
-constexpr DWORD kRefusedToneMs = 100;
 
 }  // namespace
 

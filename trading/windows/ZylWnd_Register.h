@@ -14,6 +14,7 @@
 #include "win/combobox.h"
 #include "win/edit.h"
 #include "windows/RegisterForm.h"
+#include "windows/Wnd_PassworkKey.h"
 #include "windows/KestroTradeWnd.h"
 
 // Ids of the window's controls, which are also its commands.
@@ -31,6 +32,9 @@ inline constexpr UINT kIdRegisterLoginMode = 40028;
 // Processor codes the window takes besides the road's answer.
 inline constexpr UINT kProcessorRequestBranches = 21015;
 inline constexpr UINT kProcessorShowMainPanel = 20995;
+// The keyboard's confirm key, and the command that shows or hides the keyboard.
+inline constexpr UINT kProcessorKeyboardConfirmed = 20496;
+inline constexpr UINT kIdRegisterKeyboardButton = 40015;
 
 // Its timers: waiting for the branch list, and the time-out of its requests.
 inline constexpr UINT_PTR kTimerWaitBranches = 1000;
@@ -68,6 +72,7 @@ class CZylWnd_Register : public CKestro_FunPanelWnd {
   CEdit& CodeBox() { return m_Code; }
   CButton& LoginButton() { return m_LoginButton; }
   CButton& CheckButton() { return m_CheckButton; }
+  CWnd_PassworkKey& Keyboard() { return m_Keyboard; }
 
  protected:
   int OnCreate(LPCREATESTRUCT lpCreateStruct);
@@ -122,4 +127,5 @@ class CZylWnd_Register : public CKestro_FunPanelWnd {
   CComboBox m_Branch, m_Market, m_AccountType, m_LoginMode, m_Account;
   CEdit m_Password, m_Code;
   CButton m_SaveCheck, m_LoginButton, m_CheckButton;
+  CWnd_PassworkKey m_Keyboard;
 };
