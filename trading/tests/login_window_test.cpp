@@ -278,7 +278,7 @@ TEST_F(LoginWindowTest, TheKeyboardTogglesAndHandsOnToTheCode) {
   EXPECT_FALSE(shown());
   EXPECT_EQ(window_->OnZylProcessor(kIdRegisterKeyboardButton, 0), 1);
   EXPECT_TRUE(shown());
-  window_->OnZylProcessor(kIdRegisterKeyboardButton, 0);
+  window_->SendMessage(WM_COMMAND, kIdRegisterKeyboardButton, 0);  // the button "键盘"
   EXPECT_FALSE(shown());
   EXPECT_EQ(window_->OnZylProcessor(kProcessorKeyboardConfirmed, 0), 1);
   EXPECT_EQ(GetFocus(), window_->CodeBox().GetSafeHwnd());

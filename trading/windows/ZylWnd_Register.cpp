@@ -33,6 +33,8 @@ constexpr DWORD kRefusedToneHz = 1000;
 constexpr DWORD kRefusedToneMs = 100;
 constexpr RECT kKeyboardRect{0, 0, 265, 136};
 constexpr COLORREF kKeyboardHint = 0;
+constexpr UINT kKeyboardIcon = 7008;
+constexpr BYTE kKeyboardIconSize = 32;
 
 }  // namespace
 
@@ -43,6 +45,7 @@ BEGIN_MESSAGE_MAP(CZylWnd_Register, CKestro_FunPanelWnd)
   ON_WM_TIMER()
   ON_COMMAND(kIdRegisterLogin, &CZylWnd_Register::Login)
   ON_COMMAND(kIdRegisterCheck, &CZylWnd_Register::RequestBranches)
+  ON_COMMAND(kIdRegisterKeyboardButton, &CZylWnd_Register::ToggleKeyboard)
   ON_BN_CLICKED(kIdRegisterSave, &CZylWnd_Register::OnSaveAccountClicked)
   ON_CBN_SELCHANGE(kIdRegisterBranch, &CZylWnd_Register::OnBranchChanged)
   ON_CBN_SELCHANGE(kIdRegisterMarket, &CZylWnd_Register::OnMarketChanged)
@@ -68,6 +71,9 @@ int CZylWnd_Register::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   m_SaveCheck.Create("", child | BS_CHECKBOX, none, this, kIdRegisterSave);
   m_LoginButton.Create("登录", child | BS_PUSHBUTTON | WS_DISABLED, none, this, kIdRegisterLogin);
   m_CheckButton.Create("检测", child | BS_PUSHBUTTON, none, this, kIdRegisterCheck);
+  m_KeyboardButton.Create("键盘", child | BS_PUSHBUTTON, none, this, kIdRegisterKeyboardButton);
+  m_KeyboardButton.PreSubclassWindow();
+  m_KeyboardButton.SetIcon(kKeyboardIcon, kKeyboardIcon, kKeyboardIconSize, kKeyboardIconSize);
   m_Keyboard.CreateEx(0, nullptr, "Key", WS_CHILD | WS_BORDER, kKeyboardRect, this, kPassworkKeyId);
   m_Keyboard.SetTarget(&m_Password, kProcessorKeyboardConfirmed, CZylResource::GetFrameColor(kZylFrameGradient, 0),
                        CZylResource::GetFrameColor(kZylFrameGradient, 1), kKeyboardHint);
@@ -106,7 +112,7 @@ LRESULT CZylWnd_Register::OnZylProcessor(UINT code, LPARAM param) {
       FocusBox(m_Code, kBoxSelectEnd);
       return 1;
     case kIdRegisterKeyboardButton:
-      m_Keyboard.ShowWindow((m_Keyboard.GetStyle() & WS_VISIBLE) ? SW_HIDE : SW_SHOW);
+      ToggleKeyboard();
       return 1;
     default:
       return 0;
@@ -203,6 +209,10 @@ void CZylWnd_Register::OnMarketChanged() { m_Connect.nMarketType = m_Market.GetC
 void CZylWnd_Register::OnAccountTypeChanged() { m_Connect.nLoginType = m_AccountType.GetCurSel(); }
 void CZylWnd_Register::OnLoginModeChanged() { m_Connect.nRegistrationType = m_LoginMode.GetCurSel(); }
 
+void CZylWnd_Register::ToggleKeyboard() {
+  m_Keyboard.ShowWindow((m_Keyboard.GetStyle() & WS_VISIBLE) ? SW_HIDE : SW_SHOW);
+}
+
 void CZylWnd_Register::OnPasswordChanged() {
   if (m_nBranchCount == 0) return;
   m_LoginButton.EnableWindow(!Text(m_Account).empty() && !Text(m_Password).empty());
@@ -218,7 +228,7 @@ void CZylWnd_Register::EnableControls(int state) {
   if (state != 1 && state != 2) return;
   const BOOL enable = state == 2;
   for (CWnd* control : std::initializer_list<CWnd*>{&m_Branch, &m_Market, &m_AccountType, &m_LoginMode, &m_Account,
-                                                    &m_Password, &m_Code, &m_CheckButton})
+                                                    &m_Password, &m_Code, &m_CheckButton, &m_KeyboardButton})
     control->EnableWindow(enable);
   m_LoginButton.EnableWindow(FALSE);
 }

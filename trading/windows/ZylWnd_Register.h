@@ -13,6 +13,7 @@
 #include "win/button.h"
 #include "win/combobox.h"
 #include "win/edit.h"
+#include "windows/IconButton.h"
 #include "windows/RegisterForm.h"
 #include "windows/Wnd_PassworkKey.h"
 #include "windows/KestroTradeWnd.h"
@@ -80,6 +81,7 @@ class CZylWnd_Register : public CKestro_FunPanelWnd {
   void OnMarketChanged();
   void OnAccountTypeChanged();
   void OnLoginModeChanged();
+  void ToggleKeyboard();
   void OnPasswordChanged();
   void OnSaveAccountClicked();
   DECLARE_MESSAGE_MAP()
@@ -127,5 +129,6 @@ class CZylWnd_Register : public CKestro_FunPanelWnd {
   CComboBox m_Branch, m_Market, m_AccountType, m_LoginMode, m_Account;
   CEdit m_Password, m_Code;
   CButton m_SaveCheck, m_LoginButton, m_CheckButton;
+  CIconButton m_KeyboardButton;
   CWnd_PassworkKey m_Keyboard;
 };
