@@ -53,8 +53,10 @@ class LoginWindowTest : public SessionTest {
     branch.cMarketBits = 0x20;       // entry 2 alone
     branch.cAccountTypeBits = 0xA0;  // shareholder code and operator number
     control_.answers[{kConnectId, tradectrl::kBranchQuery, 0}] =
-        ScriptedAnswerSet{"000", "", sizeof markets[0], std::string(reinterpret_cast<char*>(markets), sizeof markets)};
-    control_.answers[{kConnectId, tradectrl::kBranchQuery, 1}] = ScriptedAnswerSet{"000", "", sizeof branch, Bytes(branch)};
+        ScriptedAnswerSet{"000", "", sizeof markets[0],
+                          std::string(reinterpret_cast<char*>(markets), sizeof markets)};
+    control_.answers[{kConnectId, tradectrl::kBranchQuery, 1}] =
+        ScriptedAnswerSet{"000", "", sizeof branch, Bytes(branch)};
     frame_ = std::make_unique<CKestro_SuperFrameWnd>();
     frame_->m_nSysTradeMode = SysTradeMode();
     std::memcpy(frame_->m_szSysTradeMarket, "11110000", 8);

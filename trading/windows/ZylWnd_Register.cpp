@@ -88,8 +88,8 @@ void CZylWnd_Register::MakeLoginModeLayout() {
     return;
   }
   const char* market = g_pKestroFrame->m_szSysTradeMarket;
-  for (const std::string& item : login::LoginModeItems({market, strnlen(market, sizeof g_pKestroFrame->m_szSysTradeMarket)}))
-    m_LoginMode.AddString(item.c_str());
+  const std::string_view marketText(market, strnlen(market, sizeof g_pKestroFrame->m_szSysTradeMarket));
+  for (const std::string& item : login::LoginModeItems(marketText)) m_LoginMode.AddString(item.c_str());
   for (CWnd* list : std::initializer_list<CWnd*>{&m_Branch, &m_Market, &m_AccountType}) list->ShowWindow(SW_HIDE);
 }
 
@@ -127,9 +127,9 @@ void CZylWnd_Register::ReadBranches() {
   m_BranchHead = tagTradeAnsHead{};
   m_BranchHead.nSize = sizeof m_BranchHead;
   m_nMarketCount = GetFunView()->ReadAnswer(m_nConnectID, 0, tradectrl::kBranchQuery, 0, &m_BranchHead,
-                                          sizeof(tagAns_Fun1001_Market), m_Markets, std::size(m_Markets));
+                                            sizeof(tagAns_Fun1001_Market), m_Markets, std::size(m_Markets));
   m_nBranchCount = GetFunView()->ReadAnswer(m_nConnectID, 0, tradectrl::kBranchQuery, 1, nullptr,
-                                          sizeof(tagAns_Fun1001_Branch), m_Branches, std::size(m_Branches));
+                                            sizeof(tagAns_Fun1001_Branch), m_Branches, std::size(m_Branches));
 }
 
 void CZylWnd_Register::ResetFromSession() {
@@ -198,7 +198,8 @@ void CZylWnd_Register::OnBranchChanged() {
     m_Market.AddString(std::string(market.szName, strnlen(market.szName, sizeof market.szName)).c_str());
   }
   m_AccountType.ResetContent();
-  for (const std::string& item : login::AccountTypeItems(branch.cAccountTypeBits)) m_AccountType.AddString(item.c_str());
+  for (const std::string& item : login::AccountTypeItems(branch.cAccountTypeBits))
+    m_AccountType.AddString(item.c_str());
   m_Connect.nMarketType = login::ClampIndex(m_Connect.nMarketType, m_Market.GetCount());
   m_Market.SetCurSel(m_Connect.nMarketType);
   m_Connect.nLoginType = login::ClampIndex(m_Connect.nLoginType, m_AccountType.GetCount());
@@ -241,7 +242,7 @@ void CZylWnd_Register::RequestBranches() {
   EnableControls(1);
   GetFunView()->SetRequestStatus(kStatusSending, tradectrl::kBranchQuery, "正在营业部信息查询,请稍候...");
   if (!GetFunView()->SendRequest(GetFunView()->GetSafeHwnd(), tradectrl::kAnswerMessage, 0, m_nConnectID, 0,
-                               tradectrl::kBranchQuery, "", nullptr, 0, 0, nullptr)) {
+                                 tradectrl::kBranchQuery, "", nullptr, 0, 0, nullptr)) {
     GetFunView()->SetRequestStatus(kStatusFailed, tradectrl::kBranchQuery, kSendFailedText);
     EnableControls(2);
     return;
@@ -264,8 +265,8 @@ void CZylWnd_Register::Login() {
   EnableControls(1);
   GetFunView()->SetRequestStatus(kStatusSending, tradectrl::kLogin, nullptr);
   const int sent = GetFunView()->SendRequest(GetFunView()->GetSafeHwnd(), tradectrl::kAnswerMessage, 0, m_nConnectID,
-                                           0, tradectrl::kLogin, m_Branches[branch].szBranchCode, &request, 1,
-                                           sizeof request, nullptr);
+                                             0, tradectrl::kLogin, m_Branches[branch].szBranchCode, &request, 1,
+                                             sizeof request, nullptr);
   login::WipeSecret(&request, sizeof request);
   if (!sent) {
     GetFunView()->SetRequestStatus(kStatusFailed, tradectrl::kLogin, kSendFailedText);
@@ -308,7 +309,8 @@ void CZylWnd_Register::OnLoginAnswer() {
   tagTradeAnsHead head{};
   head.nSize = sizeof head;
   tagAns_Fun1002 answer{};
-  const int records = GetFunView()->ReadAnswer(m_nConnectID, 0, tradectrl::kLogin, 0, &head, sizeof answer, &answer, 1);
+  const int records =
+      GetFunView()->ReadAnswer(m_nConnectID, 0, tradectrl::kLogin, 0, &head, sizeof answer, &answer, 1);
   if (login::LoginSucceeded(head, records))
     LoginSucceeded(answer);
   else
@@ -322,8 +324,8 @@ void CZylWnd_Register::LoginSucceeded(const tagAns_Fun1002& answer) {
   CZylResource* control = GetFunView()->m_pTradeCtrl.Resource();
   if (session) {
     session->m_nLoginAccountCount = GetFunView()->ReadAnswer(m_nConnectID, 0, tradectrl::kLogin, 1, nullptr,
-                                                           kLoginAccountSize, session->m_arrLoginAccount,
-                                                           kLoginAccountMax);
+                                                             kLoginAccountSize, session->m_arrLoginAccount,
+                                                             kLoginAccountMax);
   }
   std::string password = m_strPassword;
   if (control)
@@ -331,14 +333,14 @@ void CZylWnd_Register::LoginSucceeded(const tagAns_Fun1002& answer) {
                           static_cast<int>(password.size()) + 1, nullptr);
   tagReq_Fun1020 query = login::BuildHoldersQuery(answer, m_strPassword);
   GetFunView()->SendRequest(GetFunView()->GetSafeHwnd(), tradectrl::kAnswerMessage, 0, m_nConnectID, 0,
-                          tradectrl::kHoldersQuery, answer.szRoute, &query, 1, sizeof query, nullptr);
+                            tradectrl::kHoldersQuery, answer.szRoute, &query, 1, sizeof query, nullptr);
   if (answer.cFollowUp == 1) {
     tagReq_Fun1004 followUp{};
     std::memcpy(&followUp, &query, offsetof(tagReq_Fun1004, szText124));
     std::memcpy(followUp.szText124, answer.szText124, sizeof followUp.szText124);
     GetFunView()->SetRequestStatus(kStatusSending, tradectrl::kAfterLogin, nullptr);
     GetFunView()->SendRequest(GetFunView()->GetSafeHwnd(), tradectrl::kAnswerMessage, 0, m_nConnectID, 0,
-                            tradectrl::kAfterLogin, answer.szRoute, &followUp, 1, sizeof followUp, nullptr);
+                              tradectrl::kAfterLogin, answer.szRoute, &followUp, 1, sizeof followUp, nullptr);
     login::WipeSecret(&followUp, sizeof followUp);
   }
   login::WipeSecret(&query, sizeof query);
