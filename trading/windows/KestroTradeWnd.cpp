@@ -9,7 +9,6 @@ using namespace kestro;
 
 IMPLEMENT_DYNAMIC(CKestro_TradeWnd, CZylWnd)
 IMPLEMENT_DYNAMIC(CKestro_FunPanelWnd, CKestro_TradeWnd)
-IMPLEMENT_DYNCREATE(CZylWnd_Register, CKestro_FunPanelWnd)
 IMPLEMENT_DYNCREATE(CZylWnd_MainFun, CKestro_FunPanelWnd)
 IMPLEMENT_DYNCREATE(CZylWnd_AssistFun, CKestro_FunPanelWnd)
 IMPLEMENT_DYNCREATE(CZylWnd_BankFun, CKestro_FunPanelWnd)
@@ -39,11 +38,4 @@ void CKestro_TradeWnd::ShowBannerStatus() {
 void CKestro_FunPanelWnd::ResetFromSession() {
   ShowBannerStatus();
   if (GetSafeHwnd()) SetFocus();
-}
-
-void CZylWnd_Register::ResetFromSession() {
-  CKestro_FunPanelWnd::ResetFromSession();
-  m_Connect = tagTradeConnect{};
-  CKestro_FunView* view = GetFunView();
-  if (view && view->m_pCurSession) view->m_pTradeCtrl.GetConnection(view->m_pCurSession->GetConnectID(), &m_Connect);
 }

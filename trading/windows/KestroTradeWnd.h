@@ -36,20 +36,6 @@ class CKestro_FunPanelWnd : public CKestro_TradeWnd {
   void ResetFromSession() override;
 };
 
-// The login window of a session that is not logged in: besides the banner it reads the session's connection
-// record.
-class CZylWnd_Register : public CKestro_FunPanelWnd {
-  DECLARE_DYNCREATE(CZylWnd_Register)
-
- public:
-  void ResetFromSession() override;
-  // The connection record read at the last set-up (bFilled 0 when none).
-  const tagTradeConnect& GetConnectRecord() const { return m_Connect; }
-
- private:
-  tagTradeConnect m_Connect{};
-};
-
 #define KESTRO_DECLARE_PANEL(name)          \
   class name : public CKestro_FunPanelWnd { \
     DECLARE_DYNCREATE(name)                 \
@@ -65,3 +51,6 @@ KESTRO_DECLARE_PANEL(CZylWnd_OpenFundFun)
 KESTRO_DECLARE_PANEL(CZylWnd_OpenFundYYWTFun)
 
 #undef KESTRO_DECLARE_PANEL
+
+// The login window, a panel of its own.
+#include "windows/ZylWnd_Register.h"  // IWYU pragma: export

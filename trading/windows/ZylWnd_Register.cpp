@@ -1,0 +1,529 @@
+#include "windows/ZylWnd_Register.h"
+
+#include <cstring>
+
+#include "frame/KestroSuperFrameWnd.h"
+#include "road/KestroFunView.h"
+#include "session/ZylWnd_TreeGroup.h"
+#include "settings/KestroSettings.h"
+#include "views/FrameLink.h"
+#include "win/clock.h"
+#include "win/input.h"
+#include "win/msgbox.h"
+#include "win/sound.h"
+#include "zylfc/ZylResource.h"
+
+using namespace kestro;
+namespace login = kestro::login;
+
+namespace {
+
+constexpr int kNextWndMainPanel = 3;
+constexpr char kFailureCaption[] = "登录失败提示";
+constexpr char kTimeOutText[] = "请求响应超时...";
+constexpr UINT kWaitBranchesMs = 50;
+constexpr UINT kTimeOutCheckMs = 5000;
+constexpr int kAccountLimit = 16;
+constexpr int kPasswordLimit = 8;
+constexpr int kCodeLimit = 4;
+constexpr int kAccountSelectEnd = 12;
+constexpr int kBoxSelectEnd = 8;
+constexpr int kCodeSelectFromUp = 4;
+constexpr DWORD kRefusedToneHz = 1000;
+constexpr DWORD kRefusedToneMs = 100;
+constexpr RECT kKeyboardRect{0, 0, 265, 136};
+constexpr COLORREF kKeyboardHint = 0;
+constexpr UINT kKeyboardIcon = 7008;
+constexpr BYTE kKeyboardIconSize = 32;
+
+}  // namespace
+
+IMPLEMENT_DYNCREATE(CZylWnd_Register, CKestro_FunPanelWnd)
+
+BEGIN_MESSAGE_MAP(CZylWnd_Register, CKestro_FunPanelWnd)
+  ON_WM_CREATE()
+  ON_WM_TIMER()
+  ON_COMMAND(kIdRegisterLogin, &CZylWnd_Register::Login)
+  ON_COMMAND(kIdRegisterCheck, &CZylWnd_Register::RequestBranches)
+  ON_COMMAND(kIdRegisterKeyboardButton, &CZylWnd_Register::ToggleKeyboard)
+  ON_BN_CLICKED(kIdRegisterSave, &CZylWnd_Register::OnSaveAccountClicked)
+  ON_CBN_SELCHANGE(kIdRegisterBranch, &CZylWnd_Register::OnBranchChanged)
+  ON_CBN_SELCHANGE(kIdRegisterMarket, &CZylWnd_Register::OnMarketChanged)
+  ON_CBN_SELCHANGE(kIdRegisterAccountType, &CZylWnd_Register::OnAccountTypeChanged)
+  ON_CBN_SELCHANGE(kIdRegisterLoginMode, &CZylWnd_Register::OnLoginModeChanged)
+  ON_EN_CHANGE(kIdRegisterPassword, &CZylWnd_Register::OnPasswordChanged)
+END_MESSAGE_MAP()
+
+int CZylWnd_Register::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+  if (CKestro_FunPanelWnd::OnCreate(lpCreateStruct) == -1) return -1;
+  const RECT none{0, 0, 100, 20};
+  const DWORD child = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+  m_Branch.Create(child | CBS_DROPDOWNLIST | WS_VSCROLL | CBS_AUTOHSCROLL, none, this, kIdRegisterBranch);
+  m_Market.Create(child | CBS_DROPDOWNLIST, none, this, kIdRegisterMarket);
+  m_AccountType.Create(child | CBS_DROPDOWNLIST, none, this, kIdRegisterAccountType);
+  m_LoginMode.Create(child | CBS_DROPDOWNLIST | WS_VSCROLL, none, this, kIdRegisterLoginMode);
+  m_Account.Create(child | CBS_DROPDOWN, none, this, kIdRegisterAccount);
+  m_Account.LimitText(kAccountLimit);
+  m_Password.Create(child | WS_BORDER | WS_GROUP | ES_PASSWORD, none, this, kIdRegisterPassword);
+  m_Password.LimitText(kPasswordLimit);
+  m_Code.Create(WS_CHILD | WS_TABSTOP | WS_BORDER | WS_GROUP, none, this, kIdRegisterCode);
+  m_Code.LimitText(kCodeLimit);
+  m_SaveCheck.Create("", child | BS_CHECKBOX, none, this, kIdRegisterSave);
+  m_LoginButton.Create("登录", child | BS_PUSHBUTTON | WS_DISABLED, none, this, kIdRegisterLogin);
+  m_CheckButton.Create("检测", child | BS_PUSHBUTTON, none, this, kIdRegisterCheck);
+  m_KeyboardButton.Create("键盘", child | BS_PUSHBUTTON, none, this, kIdRegisterKeyboardButton);
+  m_KeyboardButton.PreSubclassWindow();
+  m_KeyboardButton.SetIcon(kKeyboardIcon, kKeyboardIcon, kKeyboardIconSize, kKeyboardIconSize);
+  m_Keyboard.CreateEx(0, nullptr, "Key", WS_CHILD | WS_BORDER, kKeyboardRect, this, kPassworkKeyId);
+  m_Keyboard.SetTarget(&m_Password, kProcessorKeyboardConfirmed, CZylResource::GetFrameColor(kZylFrameGradient, 0),
+                       CZylResource::GetFrameColor(kZylFrameGradient, 1), kKeyboardHint);
+  MakeLoginModeLayout();
+  return 0;
+}
+
+void CZylWnd_Register::MakeLoginModeLayout() {
+  m_bLoginModeLayout = g_pKestroFrame && g_pKestroFrame->m_nSysTradeMode == 1;
+  if (!m_bLoginModeLayout) {
+    m_LoginMode.ShowWindow(SW_HIDE);
+    return;
+  }
+  const char* market = g_pKestroFrame->m_szSysTradeMarket;
+  const std::string_view marketText(market, strnlen(market, sizeof g_pKestroFrame->m_szSysTradeMarket));
+  for (const std::string& item : login::LoginModeItems(marketText)) m_LoginMode.AddString(item.c_str());
+  for (CWnd* list : std::initializer_list<CWnd*>{&m_Branch, &m_Market, &m_AccountType}) list->ShowWindow(SW_HIDE);
+}
+
+LRESULT CZylWnd_Register::OnZylProcessor(UINT code, LPARAM param) {
+  if (!GetCurSession()) return 0;
+  switch (code) {
+    case kProcessorAnswer: {
+      const int requestCode = HIWORD(param);
+      if (requestCode == tradectrl::kBranchQuery) OnBranchAnswer();
+      if (requestCode == tradectrl::kLogin) OnLoginAnswer();
+      return 1;
+    }
+    case kProcessorRequestBranches:
+      RequestBranches();
+      return 1;
+    case kIdRegisterLogin:
+      Login();
+      return 1;
+    case kProcessorKeyboardConfirmed:
+      FocusBox(m_Code, kBoxSelectEnd);
+      return 1;
+    case kIdRegisterKeyboardButton:
+      ToggleKeyboard();
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+void CZylWnd_Register::NewVerifyCode() {
+  m_strCode = login::NewVerifyCode(login::CodeRandom::Process(), GetTickCount());
+}
+
+void CZylWnd_Register::ReadBranches() {
+  m_BranchHead = tagTradeAnsHead{};
+  m_BranchHead.nSize = sizeof m_BranchHead;
+  m_nMarketCount = GetFunView()->ReadAnswer(m_nConnectID, 0, tradectrl::kBranchQuery, 0, &m_BranchHead,
+                                            sizeof(tagAns_Fun1001_Market), m_Markets, std::size(m_Markets));
+  m_nBranchCount = GetFunView()->ReadAnswer(m_nConnectID, 0, tradectrl::kBranchQuery, 1, nullptr,
+                                            sizeof(tagAns_Fun1001_Branch), m_Branches, std::size(m_Branches));
+}
+
+void CZylWnd_Register::ResetFromSession() {
+  ShowBannerStatus();
+  m_Code.ShowWindow(SW_SHOW);
+  m_Connect = tagTradeConnect{};
+  CZylWnd_TreeGroup* session = GetCurSession();
+  if (!session) return;
+  m_Pending.Clear();
+  m_nConnectID = session->GetConnectID();
+  GetFunView()->m_pTradeCtrl.GetConnection(m_nConnectID, &m_Connect);
+  ReadBranches();
+  NewVerifyCode();
+
+  if (m_bLoginModeLayout)
+    m_LoginMode.SetCurSel(login::ClampIndex(m_Connect.nRegistrationType, m_LoginMode.GetCount()));
+  m_SaveCheck.SetCheck(m_Connect.bSaveAccount ? BST_CHECKED : BST_UNCHECKED);
+  m_Account.ResetContent();
+  if (m_Connect.bSaveAccount) {
+    for (const std::string& account : login::SavedAccounts(m_Connect)) m_Account.AddString(account.c_str());
+  }
+  m_Account.SetWindowText("");
+  if (m_Account.GetCount() > 0) m_Account.SetCurSel(0);
+  ClearPasswordBoxes();
+
+  if (m_nBranchCount == 0)
+    OfferOnlyTheCheck();
+  else
+    FillBranchList();
+  SetTimer(kTimerWaitBranches, kWaitBranchesMs, nullptr);
+  SetTimer(kTimerRequestTimeOut, kTimeOutCheckMs, nullptr);
+  SetFocus();
+}
+
+void CZylWnd_Register::FillBranchList() {
+  m_Branch.ResetContent();
+  for (int i = 0; i < m_nBranchCount; ++i) {
+    const tagAns_Fun1001_Branch& branch = m_Branches[i];
+    const std::string item = std::string(branch.szBranchCode, strnlen(branch.szBranchCode, 8)) + ")  " +
+                             std::string(branch.szName, strnlen(branch.szName, sizeof branch.szName));
+    m_Branch.AddString(item.c_str());
+  }
+  m_Connect.nBranchType = login::ClampIndex(m_Connect.nBranchType, m_nBranchCount);
+  m_Branch.SetCurSel(m_Connect.nBranchType);
+  OnBranchChanged();
+  EnableControls(2);
+}
+
+// Without a branch nothing can be chosen: only "检测" asks again.
+void CZylWnd_Register::OfferOnlyTheCheck() {
+  m_Branch.ResetContent();
+  EnableControls(1);
+  m_CheckButton.EnableWindow(TRUE);
+  m_CheckButton.SetFocus();
+}
+
+void CZylWnd_Register::OnBranchChanged() {
+  const int index = m_Branch.GetCurSel();
+  if (index < 0 || index >= m_nBranchCount) return;
+  m_Connect.nBranchType = index;
+  const tagAns_Fun1001_Branch& branch = m_Branches[index];
+  std::memcpy(m_Connect.szBranchName, branch.szName, sizeof branch.szName);
+  m_Market.ResetContent();
+  for (int entry : login::OfferedMarkets(branch.cMarketBits, m_nMarketCount)) {
+    const tagAns_Fun1001_Market& market = m_Markets[entry];
+    m_Market.AddString(std::string(market.szName, strnlen(market.szName, sizeof market.szName)).c_str());
+  }
+  m_AccountType.ResetContent();
+  for (const std::string& item : login::AccountTypeItems(branch.cAccountTypeBits))
+    m_AccountType.AddString(item.c_str());
+  m_Connect.nMarketType = login::ClampIndex(m_Connect.nMarketType, m_Market.GetCount());
+  m_Market.SetCurSel(m_Connect.nMarketType);
+  m_Connect.nLoginType = login::ClampIndex(m_Connect.nLoginType, m_AccountType.GetCount());
+  m_AccountType.SetCurSel(m_Connect.nLoginType);
+}
+
+void CZylWnd_Register::OnMarketChanged() { m_Connect.nMarketType = m_Market.GetCurSel(); }
+void CZylWnd_Register::OnAccountTypeChanged() { m_Connect.nLoginType = m_AccountType.GetCurSel(); }
+void CZylWnd_Register::OnLoginModeChanged() { m_Connect.nRegistrationType = m_LoginMode.GetCurSel(); }
+
+void CZylWnd_Register::ToggleKeyboard() {
+  m_Keyboard.ShowWindow((m_Keyboard.GetStyle() & WS_VISIBLE) ? SW_HIDE : SW_SHOW);
+}
+
+void CZylWnd_Register::OnPasswordChanged() {
+  if (m_nBranchCount == 0) return;
+  m_LoginButton.EnableWindow(!Text(m_Account).empty() && !Text(m_Password).empty());
+}
+
+void CZylWnd_Register::OnSaveAccountClicked() {
+  const bool checked = m_SaveCheck.GetCheck() != BST_CHECKED;
+  m_SaveCheck.SetCheck(checked ? BST_CHECKED : BST_UNCHECKED);
+  m_Connect.bSaveAccount = checked ? 1 : 0;
+}
+
+void CZylWnd_Register::EnableControls(int state) {
+  if (state != 1 && state != 2) return;
+  const BOOL enable = state == 2;
+  for (CWnd* control : std::initializer_list<CWnd*>{&m_Branch, &m_Market, &m_AccountType, &m_LoginMode, &m_Account,
+                                                    &m_Password, &m_Code, &m_CheckButton, &m_KeyboardButton})
+    control->EnableWindow(enable);
+  m_LoginButton.EnableWindow(FALSE);
+}
+
+void CZylWnd_Register::RequestBranches() {
+  if (!GetFunView() || !GetFunView()->m_pTradeCtrl.IsPresent()) return;
+  int one = 1;
+  GetFunView()->m_pTradeCtrl.Resource()->ResourceData(tradectrl::kBeforeBranchQuery, m_nConnectID, 1,
+                                                     reinterpret_cast<char*>(&one), sizeof one, nullptr);
+  EnableControls(1);
+  GetFunView()->SetRequestStatus(kStatusSending, tradectrl::kBranchQuery, "正在营业部信息查询,请稍候...");
+  if (!GetFunView()->SendRequest(GetFunView()->GetSafeHwnd(), tradectrl::kAnswerMessage, 0, m_nConnectID, 0,
+                                 tradectrl::kBranchQuery, "", nullptr, 0, 0, nullptr)) {
+    GetFunView()->SetRequestStatus(kStatusFailed, tradectrl::kBranchQuery, kSendFailedText);
+    EnableControls(2);
+    return;
+  }
+  m_Pending.Sent(tradectrl::kBranchQuery);
+}
+
+void CZylWnd_Register::Login() {
+  if (!GetCurSession()) return;
+  const int branch = m_Branch.GetCurSel();
+  if (m_nBranchCount == 0 || branch < 0 || branch >= m_nBranchCount) return;
+  const std::string account = Text(m_Account), code = Text(m_Code);
+  if (account.empty() || m_Password.GetWindowTextLength() == 0 || code.empty()) return;
+  m_strPassword = Text(m_Password);
+  m_Connect.nBranchType = branch;
+  m_Choice = ChosenLogin(branch);
+  m_Connect.nLoginType = m_Choice.nAccountType;
+  tagReq_Fun1002 request = login::BuildLoginRequest(m_Choice, account, m_strPassword, m_strCode, code);
+  WriteConnectRecord();
+  EnableControls(1);
+  GetFunView()->SetRequestStatus(kStatusSending, tradectrl::kLogin, nullptr);
+  const int sent = GetFunView()->SendRequest(GetFunView()->GetSafeHwnd(), tradectrl::kAnswerMessage, 0, m_nConnectID,
+                                             0, tradectrl::kLogin, m_Branches[branch].szBranchCode, &request, 1,
+                                             sizeof request, nullptr);
+  login::WipeSecret(&request, sizeof request);
+  if (!sent) {
+    GetFunView()->SetRequestStatus(kStatusFailed, tradectrl::kLogin, kSendFailedText);
+    EnableControls(2);
+    return;
+  }
+  m_Pending.Sent(tradectrl::kLogin);
+}
+
+login::LoginChoice CZylWnd_Register::ChosenLogin(int branch) {
+  CComboBox& typeList = m_bLoginModeLayout ? m_LoginMode : m_AccountType;
+  CString item;
+  if (typeList.GetCurSel() >= 0) typeList.GetLBText(typeList.GetCurSel(), item);
+  if (m_bLoginModeLayout) {
+    m_Connect.nRegistrationType = m_LoginMode.GetCurSel();
+    return login::LoginModeChoice(m_LoginMode.GetCurSel(), std::string(item));
+  }
+  m_Connect.nMarketType = m_Market.GetCurSel();
+  return login::MarketChoice(m_Markets, m_nMarketCount, m_Branches[branch].cMarketBits, m_Market.GetCurSel(),
+                             m_AccountType.GetCurSel(), std::string(item), m_Choice);
+}
+
+void CZylWnd_Register::OnBranchAnswer() {
+  GetFunView()->SetRequestStatus(kStatusDone, tradectrl::kBranchQuery, nullptr);
+  m_Pending.Answered(tradectrl::kBranchQuery);
+  ReadBranches();
+  if (m_nBranchCount == 0) {
+    OfferOnlyTheCheck();
+    return;
+  }
+  const int stored = m_Connect.nBranchType;
+  FillBranchList();
+  if (stored != m_Connect.nBranchType) WriteConnectRecord();
+  m_Account.SetFocus();
+}
+
+void CZylWnd_Register::OnLoginAnswer() {
+  GetFunView()->SetRequestStatus(kStatusDone, tradectrl::kLogin, nullptr);
+  m_Pending.Answered(tradectrl::kLogin);
+  tagTradeAnsHead head{};
+  head.nSize = sizeof head;
+  tagAns_Fun1002 answer{};
+  const int records =
+      GetFunView()->ReadAnswer(m_nConnectID, 0, tradectrl::kLogin, 0, &head, sizeof answer, &answer, 1);
+  if (login::LoginSucceeded(head, records))
+    LoginSucceeded(answer);
+  else
+    LoginFailed(head);
+  login::WipeSecret(m_strPassword.data(), m_strPassword.size());
+  m_strPassword.clear();
+}
+
+void CZylWnd_Register::LoginSucceeded(const tagAns_Fun1002& answer) {
+  CZylWnd_TreeGroup* session = GetFunView()->m_pCurSession;
+  CZylResource* control = GetFunView()->m_pTradeCtrl.Resource();
+  if (session) {
+    session->m_nLoginAccountCount = GetFunView()->ReadAnswer(m_nConnectID, 0, tradectrl::kLogin, 1, nullptr,
+                                                             kLoginAccountSize, session->m_arrLoginAccount,
+                                                             kLoginAccountMax);
+  }
+  std::string password = m_strPassword;
+  if (control)
+    control->ResourceData(tradectrl::kConnectionText, m_nConnectID, 1, password.data(),
+                          static_cast<int>(password.size()) + 1, nullptr);
+  tagReq_Fun1020 query = login::BuildHoldersQuery(answer, m_strPassword);
+  GetFunView()->SendRequest(GetFunView()->GetSafeHwnd(), tradectrl::kAnswerMessage, 0, m_nConnectID, 0,
+                            tradectrl::kHoldersQuery, answer.szRoute, &query, 1, sizeof query, nullptr);
+  if (answer.cFollowUp == 1) {
+    tagReq_Fun1004 followUp{};
+    std::memcpy(&followUp, &query, offsetof(tagReq_Fun1004, szText124));
+    std::memcpy(followUp.szText124, answer.szText124, sizeof followUp.szText124);
+    GetFunView()->SetRequestStatus(kStatusSending, tradectrl::kAfterLogin, nullptr);
+    GetFunView()->SendRequest(GetFunView()->GetSafeHwnd(), tradectrl::kAnswerMessage, 0, m_nConnectID, 0,
+                              tradectrl::kAfterLogin, answer.szRoute, &followUp, 1, sizeof followUp, nullptr);
+    login::WipeSecret(&followUp, sizeof followUp);
+  }
+  login::WipeSecret(&query, sizeof query);
+  login::WipeSecret(password.data(), password.size());
+  if (session) {
+    session->LoadPreOrders(reinterpret_cast<const char*>(&answer));
+    session->m_nNextWndType = kNextWndMainPanel;
+    GetFunView()->PostProcessor(kProcessorShowMainPanel, reinterpret_cast<LPARAM>(session));
+  }
+  if (m_Connect.bSaveAccount) login::RememberAccount(m_Connect, Text(m_Account));
+  WriteConnectRecord();
+  if (session) session->m_Connect = m_Connect;
+  ClearPasswordBoxes();
+}
+
+void CZylWnd_Register::LoginFailed(const tagTradeAnsHead& head) {
+  EnableControls(2);
+  ClearPasswordBoxes();
+  NewVerifyCode();
+  m_Account.SetFocus();
+  m_Account.SetEditSel(0, kAccountSelectEnd);
+  Invalidate();
+  MessageBox(GetSafeHwnd(), login::LoginFailureText(head).c_str(), kFailureCaption, MB_ICONEXCLAMATION);
+}
+
+void CZylWnd_Register::OnTimer(UINT_PTR id) {
+  if (id == kTimerWaitBranches && GetFunView()) {
+    ReadBranches();
+    if (m_nMarketCount > 0) {
+      KillTimer(kTimerWaitBranches);
+      if (m_nBranchCount == 0) {
+        OfferOnlyTheCheck();
+      } else {
+        FillBranchList();
+        m_Account.SetFocus();
+      }
+    } else if (GetFunView()->m_pTradeCtrl.Resource() &&
+               GetFunView()->m_pTradeCtrl.Resource()->ResourceData(tradectrl::kState, m_nConnectID, 0, nullptr, 0,
+                                                                  nullptr) == 3) {
+      KillTimer(kTimerWaitBranches);
+      RequestBranches();
+    }
+  }
+  if (id == kTimerRequestTimeOut && !m_Pending.Expire(TimeOutSeconds()).empty()) ShowTimeOut();
+}
+
+void CZylWnd_Register::ShowTimeOut() {
+  EnableControls(2);
+  GetFunView()->SetRequestStatus(kStatusFailed, 0, kTimeOutText);
+}
+
+// The control gets a copy: writing the record back never changes the window's own.
+void CZylWnd_Register::WriteConnectRecord() {
+  tagTradeConnect written = m_Connect;
+  if (CZylResource* control = GetFunView()->m_pTradeCtrl.Resource())
+    control->ResourceData(tradectrl::kConnectionRecord, m_nConnectID, 1, reinterpret_cast<char*>(&written),
+                          sizeof written, nullptr);
+}
+
+std::string CZylWnd_Register::Text(CWnd& control) const {
+  std::string text(control.GetWindowTextLength() + 1, '\0');
+  text.resize(control.GetWindowText(text.data(), static_cast<int>(text.size())));
+  return text;
+}
+
+void CZylWnd_Register::ClearPasswordBoxes() {
+  m_Password.SetWindowText("");
+  m_Code.SetWindowText("");
+}
+
+int CZylWnd_Register::TimeOutSeconds() const { return CurrentSettings().m_nTimeOut; }
+
+namespace {
+
+bool Holds(const CWnd& control, HWND focus) {
+  return focus && (focus == control.GetSafeHwnd() || IsChild(control.GetSafeHwnd(), focus));
+}
+
+
+}  // namespace
+
+BOOL CZylWnd_Register::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message == WM_KEYDOWN && OnKey(pMsg->wParam, ::GetFocus())) return TRUE;
+  return CKestro_FunPanelWnd::PreTranslateMessage(pMsg);
+}
+
+bool CZylWnd_Register::OnKey(WPARAM key, HWND focus) {
+  switch (key) {
+    case VK_TAB:
+      if (GetKeyState(VK_CONTROL) < 0) return false;
+      if (Holds(m_Branch, focus)) {
+        m_CheckButton.SetFocus();
+        return false;
+      }
+      if (Holds(m_CheckButton, focus)) {
+        m_Market.SetFocus();
+        return false;
+      }
+      return OnForwardKey(VK_RETURN, focus);
+    case VK_RETURN:
+    case VK_DOWN:
+      return OnForwardKey(key, focus);
+    case VK_UP:
+      return OnUpKey(focus);
+    case VK_SPACE:
+      if (Holds(TypeList(), focus) || (!m_bLoginModeLayout && Holds(m_Account, focus))) {
+        NextType();
+        return true;
+      }
+      return false;
+    default:
+      return false;
+  }
+}
+
+bool CZylWnd_Register::OnForwardKey(WPARAM key, HWND focus) {
+  const bool onlyOneBranch = m_nBranchCount == 1;
+  if (Holds(m_Branch, focus)) {
+    if (key == VK_DOWN && !m_bLoginModeLayout && !onlyOneBranch) return false;
+    (m_bLoginModeLayout ? static_cast<CWnd&>(m_LoginMode) : m_Market).SetFocus();
+  } else if (!m_bLoginModeLayout && Holds(m_Market, focus)) {
+    m_AccountType.SetFocus();
+  } else if (Holds(TypeList(), focus)) {
+    FocusBox(m_Account, kAccountSelectEnd);
+  } else if (Holds(m_Password, focus)) {
+    if (CodeFlag())
+      FocusBox(m_Code, kBoxSelectEnd);
+    else
+      Submit(false);
+  } else if (Holds(m_Code, focus) || Holds(m_LoginButton, focus)) {
+    Submit(CodeFlag());
+  } else {
+    FocusBox(m_Password, kBoxSelectEnd);
+  }
+  return true;
+}
+
+bool CZylWnd_Register::OnUpKey(HWND focus) {
+  if (Holds(m_Password, focus)) {
+    FocusBox(m_Account, kAccountSelectEnd);
+  } else if (Holds(m_Code, focus)) {
+    FocusBox(m_Password, kBoxSelectEnd);
+  } else if (Holds(m_LoginButton, focus)) {
+    if (CodeFlag())
+      FocusBox(m_Code, kCodeSelectFromUp);
+    else
+      FocusBox(m_Password, kBoxSelectEnd);
+  } else if (!m_bLoginModeLayout && Holds(m_Market, focus)) {
+    m_Branch.SetFocus();
+  } else if (Holds(m_AccountType, focus)) {
+    m_Market.SetFocus();
+  } else if (!m_bLoginModeLayout && Holds(m_Branch, focus)) {
+    if (m_nBranchCount != 1) return false;
+    m_AccountType.SetFocus();
+  } else {
+    TypeList().SetFocus();
+  }
+  return true;
+}
+
+void CZylWnd_Register::Submit(bool needsCode) {
+  const bool typed = m_Account.GetWindowTextLength() > 0 && m_Password.GetWindowTextLength() > 0 &&
+                     (!needsCode || m_Code.GetWindowTextLength() > 0);
+  if (typed)
+    PostMessage(WM_COMMAND, kIdRegisterLogin, 0);
+  else
+    Beep(kRefusedToneHz, kRefusedToneMs);
+}
+
+void CZylWnd_Register::FocusBox(CWnd& box, int end) {
+  box.SetFocus();
+  if (&box == &m_Account)
+    m_Account.SetEditSel(0, end);
+  else
+    static_cast<CEdit&>(box).SetSel(MAKELONG(0, end));
+}
+
+void CZylWnd_Register::NextType() {
+  CComboBox& list = TypeList();
+  if (list.GetCount() == 0) return;
+  list.SetCurSel((list.GetCurSel() + 1) % list.GetCount());
+  if (m_bLoginModeLayout)
+    OnLoginModeChanged();
+  else
+    OnAccountTypeChanged();
+}
