@@ -74,8 +74,11 @@ function(zyl_add_benchmark name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
 
-# ---- Fuzz targets (the fuzz build kind, ZYL_FUZZ) -------------------------------------------------------
+# ---- Fuzz targets (the sanitize build kind, ZYL_FUZZ) ---------------------------------------------------
 #
+# The sanitize kind builds the fuzz targets beside the tests, from the same objects: every function of the
+# kind is instrumented, and what is not a fuzz target links zylfuzz_hooks, whose do-nothing hooks are weak
+# (a fuzz target's engine takes their place) and exported from every program (a module it loads calls them).
 # The targets are built with g++, since clang cannot compile our sources (their narrow literals are GB18030),
 # and driven by libFuzzer's engine from Debian's libFuzzer.a.  g++ instruments every function of the system
 # with -fsanitize-coverage=trace-pc (a call per basic block) and trace-cmp (comparison operands, which
@@ -84,6 +87,10 @@ endfunction()
 # turns the blocks into edge counters in the section libFuzzer reads as extra coverage.
 if(ZYL_FUZZ)
   add_compile_options(-fsanitize-coverage=trace-pc,trace-cmp)
+
+  add_library(zylfuzz_hooks STATIC ${PROJECT_SOURCE_DIR}/platform/testsupport/fuzz/CoverageHooks.cpp)
+  target_link_options(zylfuzz_hooks INTERFACE "LINKER:--export-dynamic-symbol=__sanitizer_cov_*")
+  link_libraries(zylfuzz_hooks)
 
   file(GLOB ZYL_LIBFUZZER_CANDIDATES /usr/lib/llvm-*/lib/libFuzzer.a)
   find_file(ZYL_LIBFUZZER libFuzzer.a PATHS /usr/lib/llvm-14/lib ${ZYL_LIBFUZZER_CANDIDATES} NO_DEFAULT_PATH

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Configures and builds one build folder.  Usage: build.sh <release|sanitize|fuzz> [folder [target...]]
+# Configures and builds one build folder.  Usage: build.sh <release|sanitize> [folder [target...]]
 # The folder defaults to build/<kind>, the targets to all of the kind (scripts/run.sh asks for `session` only).
 # Any folder of a kind, in any checkout, shares the compiler cache with the others of that kind: cached objects
 # are keyed by paths relative to the checkout.
@@ -19,17 +19,12 @@ case "$kind" in
   release)
     options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
              "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DZYL_WERROR=ON -DZYL_TESTS=OFF) ;;
-  # The benchmarks are measured in the release kind only, so the sanitize kind leaves them out.
+  # The benchmarks are measured in the release kind only, so the sanitize kind leaves them out.  It also builds
+  # the fuzz targets (ZYL_FUZZ): everything is instrumented for libFuzzer, so the targets link the very objects
+  # the tests do (see docs/build.md).
   sanitize)
     options=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DZYL_SANITIZE=ON
-             -DZYL_WERROR=ON -DZYL_BENCHMARKS=OFF) ;;
-  # The fuzz targets and what they link, sanitized and instrumented for libFuzzer (see docs/build.md);
-  # optimised a little, since a fuzzer's worth is the inputs it tries, and with assertions kept.  Warnings stay
-  # warnings: at -O1 with the sanitizers, g++ warns inside the standard library's <regex>.
-  fuzz)
-    options=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" "-DCMAKE_C_FLAGS_DEBUG=-g1 -O1"
-             -DZYL_SANITIZE=ON -DZYL_FUZZ=ON -DZYL_BENCHMARKS=OFF)
-    ((${#targets[@]})) || targets=(fuzz) ;;
+             -DZYL_FUZZ=ON -DZYL_WERROR=ON -DZYL_BENCHMARKS=OFF) ;;
   *) echo "unknown build kind: $kind" >&2; exit 2 ;;
 esac
 

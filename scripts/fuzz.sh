@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Runs fuzz targets over their seed corpora.  Usage: fuzz.sh TARGET [SECONDS] | fuzz.sh --all [SECONDS]
 #
-# Builds the fuzz kind (build/fuzz) first.  A target starts from its seed corpus in the checkout
-# (<folder>/fuzz/corpus/<target>, read only) and tries new inputs for SECONDS (10 by default).  Any crash,
-# sanitizer report, leak, violated invariant, input slower than ZYL_FUZZ_INPUT_SECONDS (3) or memory past
-# 2 GiB fails the run: the exit status is non-zero, the output is shown, and the input is kept in
-# build/fuzz/findings/<target>/.  With --all, as many targets run at once as there are cores.  Targets run in
-# a network namespace of their own when one can be made, so no input reaches past loopback.  See docs/build.md.
+# Builds the fuzz targets of the sanitize kind (the `fuzz` target of build/sanitize) first.  A target starts
+# from its seed corpus in the checkout (<folder>/fuzz/corpus/<target>, read only) and tries new inputs for
+# SECONDS (10 by default).  Any crash, sanitizer report, leak, violated invariant, input slower than
+# ZYL_FUZZ_INPUT_SECONDS (3) or memory past 2 GiB fails the run: the exit status is non-zero, the output is
+# shown, and the input is kept in build/sanitize/findings/<target>/.  With --all, as many targets run at once as
+# there are cores.  Targets run in a network namespace of their own when one can be made, so no input reaches
+# past loopback.  See docs/build.md.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,8 +19,8 @@ usage() {
 [[ ${2:-10} =~ ^[1-9][0-9]*$ ]] || usage
 seconds=${2:-10}
 
-folder=build/fuzz
-scripts/build.sh fuzz "$folder"
+folder=build/sanitize
+scripts/build.sh sanitize "$folder" fuzz
 
 declare -A corpus_of=()
 while read -r name corpus; do corpus_of[$name]=$corpus; done <"$folder/fuzz/targets.txt"

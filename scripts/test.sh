@@ -46,11 +46,8 @@ finish() {
 }
 trap finish EXIT
 
-if [[ -n ${1:-} ]]; then
-  phase setup scripts/setup.sh
-else
-  phase setup scripts/setup.sh fuzz
-fi
+# The sanitize kind links the fuzz targets, so it needs libFuzzer's engine even when no target runs.
+phase setup scripts/setup.sh fuzz
 phase "build sanitize" scripts/build.sh sanitize
 # CI (ZYL_CHECK_RELEASE=1) also builds the release kind, so a warning that only optimised code shows stops it too.
 if [[ ${ZYL_CHECK_RELEASE:-} == 1 ]]; then
@@ -67,6 +64,5 @@ phase tests ctest --test-dir build/sanitize --output-on-failure --no-tests=error
 
 # An input that once found a fault is in its target's corpus, so the fault coming back fails here.
 if [[ -z ${1:-} ]]; then
-  phase "build fuzz" scripts/build.sh fuzz
   phase fuzz scripts/fuzz.sh --all "${ZYL_FUZZ_SECONDS:-5}"
 fi
