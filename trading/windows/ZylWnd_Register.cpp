@@ -346,6 +346,7 @@ void CZylWnd_Register::LoginSucceeded(const tagAns_Fun1002& answer) {
   login::WipeSecret(&query, sizeof query);
   login::WipeSecret(password.data(), password.size());
   if (session) {
+    if (g_pKestroFrame) g_pKestroFrame->RebuildFunctionTrees(1, session);
     session->LoadPreOrders(reinterpret_cast<const char*>(&answer));
     session->m_nNextWndType = kNextWndMainPanel;
     GetFunView()->PostProcessor(kProcessorShowMainPanel, reinterpret_cast<LPARAM>(session));
