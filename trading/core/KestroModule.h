@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "win/types.h"
+#include "zylfc/ZylResourceApp.h"
 
 extern HINSTANCE g_hKestroInstance;
 
@@ -34,16 +35,10 @@ HICON Icon(UINT id);
 // Destroys every loaded icon; the result of the last destruction (TRUE when none was loaded).
 BOOL ReleaseIcons();
 
-// The library's own resources for a scope: its instance as the resource handle, the previous one restored.
-class ModuleResourceScope {
+// The library's own resources for a scope (the platform's module resource scope on the library's instance).
+class ModuleResourceScope : public CZylResourceApp {
  public:
   ModuleResourceScope();
-  ~ModuleResourceScope();
-  ModuleResourceScope(const ModuleResourceScope&) = delete;
-  ModuleResourceScope& operator=(const ModuleResourceScope&) = delete;
-
- private:
-  HINSTANCE m_previous;
 };
 
 }  // namespace kestro

@@ -58,10 +58,6 @@ BOOL ReleaseIcons() {
   return result;
 }
 
-ModuleResourceScope::ModuleResourceScope() : m_previous(AfxGetResourceHandle()) {
-  AfxSetResourceHandle(g_hKestroInstance);
-}
-
-ModuleResourceScope::~ModuleResourceScope() { AfxSetResourceHandle(m_previous); }
+ModuleResourceScope::ModuleResourceScope() : CZylResourceApp(g_hKestroInstance) {}
 
 }  // namespace kestro
