@@ -3,6 +3,7 @@
 #pragma once
 
 #include "win/bitmap.h"
+#include "zylfc/ZylResourceApp.h"
 
 namespace ticklon {
 
@@ -12,15 +13,9 @@ inline HINSTANCE ResourceInstance() {
 }
 
 // Dialog templates come from the module AfxGetResourceHandle names while the dialog is made.
-class ResourceScope {
+class ResourceScope : public CZylResourceApp {
  public:
-  ResourceScope() : m_previous(AfxGetResourceHandle()) { AfxSetResourceHandle(ResourceInstance()); }
-  ~ResourceScope() { AfxSetResourceHandle(m_previous); }
-  ResourceScope(const ResourceScope&) = delete;
-  ResourceScope& operator=(const ResourceScope&) = delete;
-
- private:
-  HINSTANCE m_previous;
+  ResourceScope() : CZylResourceApp(ResourceInstance()) {}
 };
 
 }  // namespace ticklon
