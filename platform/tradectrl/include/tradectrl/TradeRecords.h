@@ -17,9 +17,13 @@ enum RequestCode : int {
   kLogin = 1002,
   kAfterLogin = 1004,
   kOrder = 1010,
+  kCancel = 1011,
   kAvailable = 1015,
   kHoldersQuery = 1020,
   kHoldingsQuery = 1023,
+  kOrdersQuery = 1024,
+  kCancellableQuery = 1025,
+  kFillsQuery = 1026,
   kAnnounceAccounts = 1260,
   kWithdrawAccounts = 1261,
   kLogoutRequest = 8999,
@@ -195,8 +199,11 @@ struct tagReq_Fun1010 {
   char reserved191[47];
 };
 static_assert(sizeof(tagReq_Fun1010) == 238);
-static_assert(offsetof(tagReq_Fun1010, cBoard) == 157 && offsetof(tagReq_Fun1010, szStock) == 174);
-static_assert(offsetof(tagReq_Fun1010, nQuantity) == 182 && offsetof(tagReq_Fun1010, cSide) == 190);
+static_assert(offsetof(tagReq_Fun1010, cSideCopy) == 145 && offsetof(tagReq_Fun1010, cBatchKind) == 146);
+static_assert(offsetof(tagReq_Fun1010, szOrderTime) == 147 && offsetof(tagReq_Fun1010, reserved153) == 153);
+static_assert(offsetof(tagReq_Fun1010, cBoard) == 157 && offsetof(tagReq_Fun1010, szHolder) == 158);
+static_assert(offsetof(tagReq_Fun1010, szStock) == 174 && offsetof(tagReq_Fun1010, nQuantity) == 182);
+static_assert(offsetof(tagReq_Fun1010, nPrice) == 186 && offsetof(tagReq_Fun1010, cSide) == 190);
 
 struct tagAns_Fun1010 {
   char szContract[32];  // the contract number
@@ -212,7 +219,8 @@ struct tagReq_Fun1015 {
   char szStock[8];
 };
 static_assert(sizeof(tagReq_Fun1015) == 170);
-static_assert(offsetof(tagReq_Fun1015, szHolder) == 146 && offsetof(tagReq_Fun1015, szStock) == 162);
+static_assert(offsetof(tagReq_Fun1015, cBoard) == 145 && offsetof(tagReq_Fun1015, szHolder) == 146);
+static_assert(offsetof(tagReq_Fun1015, szStock) == 162);
 
 struct tagAns_Fun1015 {
   char reserved0[57];
@@ -224,7 +232,8 @@ struct tagAns_Fun1015 {
   char reserved101[48];
 };
 static_assert(sizeof(tagAns_Fun1015) == 149);
-static_assert(offsetof(tagAns_Fun1015, dAvailable) == 65 && offsetof(tagAns_Fun1015, nBondInterest) == 97);
+static_assert(offsetof(tagAns_Fun1015, nShares) == 57 && offsetof(tagAns_Fun1015, dAvailable) == 65);
+static_assert(offsetof(tagAns_Fun1015, nBondInterest) == 97);
 
 // 1023, the holdings query: set 1 the holdings, set 0 the money records.
 struct tagReq_Fun1023 {
@@ -245,7 +254,9 @@ struct tagAns_Fun1023 {
   char reserved138[104];
 };
 static_assert(sizeof(tagAns_Fun1023) == 242);
-static_assert(offsetof(tagAns_Fun1023, szStock) == 81 && offsetof(tagAns_Fun1023, nShares) == 134);
+static_assert(offsetof(tagAns_Fun1023, szFundAccount) == 48 && offsetof(tagAns_Fun1023, cBoard) == 64);
+static_assert(offsetof(tagAns_Fun1023, szHolder) == 65 && offsetof(tagAns_Fun1023, szStock) == 81);
+static_assert(offsetof(tagAns_Fun1023, szStockName) == 89 && offsetof(tagAns_Fun1023, nShares) == 134);
 
 struct tagAns_Fun1023_Money {
   char reserved0[16];
@@ -261,6 +272,53 @@ struct tagAns_Fun1023_Money {
   char reserved114[25];
 };
 static_assert(sizeof(tagAns_Fun1023_Money) == 139);
-static_assert(offsetof(tagAns_Fun1023_Money, dAvailable) == 58 && offsetof(tagAns_Fun1023_Money, dFrozen) == 106);
+static_assert(offsetof(tagAns_Fun1023_Money, szFundAccount) == 16 && offsetof(tagAns_Fun1023_Money, cCurrency) == 40);
+static_assert(offsetof(tagAns_Fun1023_Money, dAvailable) == 58 && offsetof(tagAns_Fun1023_Money, dTotal) == 90);
+static_assert(offsetof(tagAns_Fun1023_Money, dProfit) == 98 && offsetof(tagAns_Fun1023_Money, dFrozen) == 106);
+
+// The quote record of one stock (8,288 bytes): filled by "ZylVandData" (codes 0x10000003 and 0x10000004) and
+// handed over by the quote board and the price chart with their pick.  Prices are doubles in currency units,
+// indexed by item: dPrices[item] is byte 192 + 8 * item.
+struct VandQuote {
+  char reserved0[24];
+  int nBoardWord;  // +24: the board (0, 1, 2) in the high 16 bits
+  int nKind;       // +28: the stock kind
+  char szCode[8];  // +32
+  char reserved40;
+  char szName[16];  // +41
+  char reserved57;
+  char szMarket[4];  // +58: "SZ", "SH" or "PT"
+  char reserved62;
+  signed char cDecimals;  // +63: decimals of the prices
+  char reserved64[128];
+  double dPrices[100];  // +192
+  char reserved992[7296];
+};
+static_assert(sizeof(VandQuote) == 8288);
+static_assert(offsetof(VandQuote, nBoardWord) == 24 && offsetof(VandQuote, nKind) == 28);
+static_assert(offsetof(VandQuote, szCode) == 32 && offsetof(VandQuote, szName) == 41);
+static_assert(offsetof(VandQuote, szMarket) == 58 && offsetof(VandQuote, cDecimals) == 63);
+static_assert(offsetof(VandQuote, dPrices) == 192);
+
+namespace tradectrl {
+
+// The price items of VandQuote::dPrices the trading windows read.
+enum QuoteItem : int {
+  kQuoteReference = 13,  // +296
+  kQuoteLast = 17,       // +328
+  kQuoteBid1 = 40,       // +512, bids 1 to 5 up to +544
+  kQuoteAsk1 = 45,       // +552, asks 1 to 5 up to +584
+  kQuoteLimitUp = 91,    // +920
+  kQuoteLimitDown = 92,  // +928
+};
+inline constexpr int kQuoteLevels = 5;
+
+inline constexpr int QuoteBoard(const VandQuote& quote) { return quote.nBoardWord >> 16; }
+
+}  // namespace tradectrl
+
+static_assert(offsetof(VandQuote, dPrices) + 8 * tradectrl::kQuoteLast == 328);
+static_assert(offsetof(VandQuote, dPrices) + 8 * (tradectrl::kQuoteAsk1 + tradectrl::kQuoteLevels - 1) == 584);
+static_assert(offsetof(VandQuote, dPrices) + 8 * tradectrl::kQuoteLimitDown == 928);
 
 #pragma pack(pop)
