@@ -86,18 +86,22 @@ bool SendTradeRequest(CKestro_FunView& view, const tagAns_Fun1020_Ext& holder, s
   return false;
 }
 
+OrderAnswer DecodeOrderAnswer(const tagTradeAnsHead& head, const tagAns_Fun1010& record, int read) {
+  OrderAnswer answer;
+  answer.accepted = read > 0 && IsAnswerSucceeded(head);
+  if (answer.accepted)
+    answer.contract = win::FieldText(record.szContract);
+  else
+    answer.message = win::FieldText(head.szMessage);
+  return answer;
+}
+
 OrderAnswer ReadOrderAnswer(CKestro_FunView& view, int connectId, short accountIndex) {
   tagTradeAnsHead head;
   tagAns_Fun1010 record{};
   const int read = ReadOneRecord(view, connectId, accountIndex, tradectrl::kOrder, head, sizeof record, &record);
-  OrderAnswer answer;
-  answer.accepted = read > 0 && IsAnswerSucceeded(head);
-  if (answer.accepted) {
-    answer.contract = win::FieldText(record.szContract);
-  } else {
-    answer.message = win::FieldText(head.szMessage);
-    view.SetRequestStatus(kStatusDone, tradectrl::kOrder, answer.message.c_str());
-  }
+  OrderAnswer answer = DecodeOrderAnswer(head, record, read);
+  if (!answer.accepted) view.SetRequestStatus(kStatusDone, tradectrl::kOrder, answer.message.c_str());
   return answer;
 }
 

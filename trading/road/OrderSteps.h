@@ -77,6 +77,10 @@ struct OrderAnswer {
   std::string message;   // the answer's message, when refused
 };
 
+// What an order's answer header and record say, read records of it having been delivered: accepted only with a
+// record and the success code.  The texts are read within their fields.
+OrderAnswer DecodeOrderAnswer(const tagTradeAnsHead& head, const tagAns_Fun1010& record, int read);
+
 // Reads the answer to an order of the account and shows it in the status: answered, or the refusal's message.
 OrderAnswer ReadOrderAnswer(CKestro_FunView& view, int connectId, short accountIndex);
 // Reads the answer to an available-amount request into answer; false when it delivered no record.
