@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "road/OrderSteps.h"
 #include "tests/support/TradingRoad.h"
@@ -156,6 +157,26 @@ TEST(OrderStepsTest, OnlyZeroZeroZeroWithItsNulIsASuccess) {
   }
 }
 
+TEST(OrderStepsTest, TextsFillingTheirFieldsAreReadWithTheirWidths) {
+  tagTradeAnsHead head{};
+  tagAns_Fun1010 record{};
+  std::memset(record.szContract, '7', sizeof record.szContract);
+  std::memset(record.reserved32, 'x', sizeof record.reserved32);
+  std::memcpy(head.szCode, "000", 4);
+  EXPECT_EQ(kestro::DecodeOrderAnswer(head, record, 1).contract, std::string(32, '7'));
+
+  std::memcpy(head.szCode, "110", 4);
+  std::memset(head.szMessage, 'm', sizeof head.szMessage);
+  std::memset(head.reserved84, 'x', sizeof head.reserved84);
+  const kestro::OrderAnswer refused = kestro::DecodeOrderAnswer(head, record, 1);
+  EXPECT_FALSE(refused.accepted);
+  EXPECT_EQ(refused.message, std::string(60, 'm'));
+  EXPECT_TRUE(refused.contract.empty());
+
+  std::memcpy(head.szCode, "000", 4);
+  EXPECT_FALSE(kestro::DecodeOrderAnswer(head, record, 0).accepted) << "a success without its record";
+}
+
 TEST(OrderStepsTest, OrdersMarkTheAccountsCachedQueriesStaleAndAddNoEntry) {
   CZylWnd_TreeGroup session;
   struct Entry {
@@ -248,6 +269,34 @@ TEST_F(OrderRoadTest, AnOrderRefusedForMoneyShowsTheAnswersMessage) {
   EXPECT_FALSE(answer->message.empty());
   EXPECT_EQ(Status().nState, kestro::kStatusDone);
   EXPECT_EQ(win::FieldText(Status().szText), answer->message);
+}
+
+TEST_F(OrderRoadTest, AFilledBuyShowsInHoldingsAndFillsAndARefusedOneInNoList) {
+  const std::optional<kestro::OrderAnswer> filled = Buy("600036", 100, 35.60);
+  const std::optional<kestro::OrderAnswer> refused = Buy("600036", 100000, 35.60);
+  ASSERT_TRUE(filled && filled->accepted && refused && !refused->accepted);
+
+  // The lists ask again: the queries of the account, as their rows come back.
+  const auto rowsOf = [&](int code, int rowSize, const auto& matches) {
+    kestro::WipedRecord<tagReq_Fun1023> query;
+    kestro::CopyAccountBlock(ShanghaiHolder(), query.value.account);
+    EXPECT_TRUE(kestro::SendTradeRequest(road_->View(), ShanghaiHolder(), 0, code, &query.value, sizeof query.value));
+    EXPECT_TRUE(road_->AwaitAnswer(code));
+    std::vector<char> rows(static_cast<std::size_t>(rowSize) * 16);
+    tagTradeAnsHead head{};
+    head.nSize = sizeof head;
+    const int count = road_->View().ReadAnswer(id_, 0, code, 1, &head, rowSize, rows.data(), 16);
+    int matching = 0;
+    for (int i = 0; i < count; ++i) matching += matches(rows.data() + static_cast<std::size_t>(i) * rowSize);
+    return matching;
+  };
+  const auto ofStock = [](std::size_t offset) {
+    return [offset](const char* row) { return win::FieldText(row + offset, 8) == "600036"; };
+  };
+  EXPECT_EQ(rowsOf(kHoldingsQuery, sizeof(tagAns_Fun1023), ofStock(offsetof(tagAns_Fun1023, szStock))), 1);
+  EXPECT_EQ(rowsOf(kFillsQuery, sizeof(tagOrdwinFillRow), ofStock(offsetof(tagOrdwinFillRow, szStock))), 1);
+  EXPECT_EQ(rowsOf(kOrdersQuery, sizeof(tagOrdwinOrderRow), ofStock(offsetof(tagOrdwinOrderRow, szStock))), 1)
+      << "the refused order is in no list";
 }
 
 TEST_F(OrderRoadTest, ASendTheControlRefusesShowsSendFailedAndReachesNoServer) {
