@@ -1,8 +1,11 @@
 // Records of a trading session that the windows exchange with it: the request status, an entry of the
-// request table and a pre-set order.  They keep their byte layout (the pre-set orders go to a file).
+// request table, a pre-set order and a multi-stock order row.  They keep their byte layout (the pre-set
+// orders go to a file, the list's column definitions point into the rows by offset).
 #pragma once
 
 #include <cstddef>
+
+#include "tradectrl/TradeRecords.h"
 
 #pragma pack(push, 1)
 
@@ -49,6 +52,38 @@ struct tagPreShotOrder {
 static_assert(sizeof(tagPreShotOrder) == 362);
 static_assert(offsetof(tagPreShotOrder, szAnswerCode) == 56 && offsetof(tagPreShotOrder, szResult) == 60 &&
               offsetof(tagPreShotOrder, szStockCode) == 298);
+
+// A multi-stock order row (325 bytes): one stock of one account in a multi-stock batch.
+struct tagMultiStockRow {
+  int nConnectID;           // of the matched shareholder record
+  char szRoute[8];          // +4: its route text, sent with every order
+  tagTradeAccount account;  // +12: its account block
+  char bSelected;           // +157: 1 when the row takes part in the next batch
+  char cBoard;              // +158
+  char reserved159[2];
+  char szHolder[16];        // +161: shareholder code
+  char szStock[8];          // +177
+  char szStockName[16];     // +185
+  int nHeld;                // +201: shares held
+  int nOrderQuantity;       // +205
+  char szContract[28];      // +209: contract number of the accepted order
+  char szStatus[64];        // +237
+  int nOrdered;             // +301: quantity handed to orders in this batch
+  int nMaxBuy;              // +305
+  int nSendCount;           // +309
+  double dAvailable;        // +313
+  float fPrice;             // +321
+};
+static_assert(sizeof(tagMultiStockRow) == 325);
+static_assert(offsetof(tagMultiStockRow, szRoute) == 4 && offsetof(tagMultiStockRow, account) == 12);
+static_assert(offsetof(tagMultiStockRow, account) + offsetof(tagTradeAccount, szCustomer) == 13);
+static_assert(offsetof(tagMultiStockRow, account) + offsetof(tagTradeAccount, szFundAccount) == 29);
+static_assert(offsetof(tagMultiStockRow, bSelected) == 157 && offsetof(tagMultiStockRow, szHolder) == 161);
+static_assert(offsetof(tagMultiStockRow, szStock) == 177 && offsetof(tagMultiStockRow, szStockName) == 185);
+static_assert(offsetof(tagMultiStockRow, nHeld) == 201 && offsetof(tagMultiStockRow, szContract) == 209);
+static_assert(offsetof(tagMultiStockRow, szStatus) == 237 && offsetof(tagMultiStockRow, nOrdered) == 301);
+static_assert(offsetof(tagMultiStockRow, nSendCount) == 309 && offsetof(tagMultiStockRow, dAvailable) == 313);
+static_assert(offsetof(tagMultiStockRow, fPrice) == 321);
 
 #pragma pack(pop)
 

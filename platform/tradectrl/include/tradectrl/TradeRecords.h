@@ -17,9 +17,13 @@ enum RequestCode : int {
   kLogin = 1002,
   kAfterLogin = 1004,
   kOrder = 1010,
+  kCancel = 1011,
   kAvailable = 1015,
   kHoldersQuery = 1020,
   kHoldingsQuery = 1023,
+  kOrdersQuery = 1024,
+  kCancellableQuery = 1025,
+  kFillsQuery = 1026,
   kAnnounceAccounts = 1260,
   kWithdrawAccounts = 1261,
   kLogoutRequest = 8999,
@@ -195,8 +199,11 @@ struct tagReq_Fun1010 {
   char reserved191[47];
 };
 static_assert(sizeof(tagReq_Fun1010) == 238);
-static_assert(offsetof(tagReq_Fun1010, cBoard) == 157 && offsetof(tagReq_Fun1010, szStock) == 174);
-static_assert(offsetof(tagReq_Fun1010, nQuantity) == 182 && offsetof(tagReq_Fun1010, cSide) == 190);
+static_assert(offsetof(tagReq_Fun1010, cSideCopy) == 145 && offsetof(tagReq_Fun1010, cBatchKind) == 146);
+static_assert(offsetof(tagReq_Fun1010, szOrderTime) == 147 && offsetof(tagReq_Fun1010, reserved153) == 153);
+static_assert(offsetof(tagReq_Fun1010, cBoard) == 157 && offsetof(tagReq_Fun1010, szHolder) == 158);
+static_assert(offsetof(tagReq_Fun1010, szStock) == 174 && offsetof(tagReq_Fun1010, nQuantity) == 182);
+static_assert(offsetof(tagReq_Fun1010, nPrice) == 186 && offsetof(tagReq_Fun1010, cSide) == 190);
 
 struct tagAns_Fun1010 {
   char szContract[32];  // the contract number
@@ -212,7 +219,8 @@ struct tagReq_Fun1015 {
   char szStock[8];
 };
 static_assert(sizeof(tagReq_Fun1015) == 170);
-static_assert(offsetof(tagReq_Fun1015, szHolder) == 146 && offsetof(tagReq_Fun1015, szStock) == 162);
+static_assert(offsetof(tagReq_Fun1015, cBoard) == 145 && offsetof(tagReq_Fun1015, szHolder) == 146);
+static_assert(offsetof(tagReq_Fun1015, szStock) == 162);
 
 struct tagAns_Fun1015 {
   char reserved0[57];
@@ -224,7 +232,8 @@ struct tagAns_Fun1015 {
   char reserved101[48];
 };
 static_assert(sizeof(tagAns_Fun1015) == 149);
-static_assert(offsetof(tagAns_Fun1015, dAvailable) == 65 && offsetof(tagAns_Fun1015, nBondInterest) == 97);
+static_assert(offsetof(tagAns_Fun1015, nShares) == 57 && offsetof(tagAns_Fun1015, dAvailable) == 65);
+static_assert(offsetof(tagAns_Fun1015, nBondInterest) == 97);
 
 // 1023, the holdings query: set 1 the holdings, set 0 the money records.
 struct tagReq_Fun1023 {
@@ -245,7 +254,9 @@ struct tagAns_Fun1023 {
   char reserved138[104];
 };
 static_assert(sizeof(tagAns_Fun1023) == 242);
-static_assert(offsetof(tagAns_Fun1023, szStock) == 81 && offsetof(tagAns_Fun1023, nShares) == 134);
+static_assert(offsetof(tagAns_Fun1023, szFundAccount) == 48 && offsetof(tagAns_Fun1023, cBoard) == 64);
+static_assert(offsetof(tagAns_Fun1023, szHolder) == 65 && offsetof(tagAns_Fun1023, szStock) == 81);
+static_assert(offsetof(tagAns_Fun1023, szStockName) == 89 && offsetof(tagAns_Fun1023, nShares) == 134);
 
 struct tagAns_Fun1023_Money {
   char reserved0[16];
@@ -261,6 +272,120 @@ struct tagAns_Fun1023_Money {
   char reserved114[25];
 };
 static_assert(sizeof(tagAns_Fun1023_Money) == 139);
-static_assert(offsetof(tagAns_Fun1023_Money, dAvailable) == 58 && offsetof(tagAns_Fun1023_Money, dFrozen) == 106);
+static_assert(offsetof(tagAns_Fun1023_Money, szFundAccount) == 16 && offsetof(tagAns_Fun1023_Money, cCurrency) == 40);
+static_assert(offsetof(tagAns_Fun1023_Money, dAvailable) == 58 && offsetof(tagAns_Fun1023_Money, dTotal) == 90);
+static_assert(offsetof(tagAns_Fun1023_Money, dProfit) == 98 && offsetof(tagAns_Fun1023_Money, dFrozen) == 106);
+
+// 1024 (the day's orders) and 1025 (the cancellable ones), answer set 1: one order.  The request of these
+// queries and of 1026 is the account block followed by zero bytes, as tagReq_Fun1023.
+struct tagOrdwinOrderRow {
+  char szFundAccount[16];  // +0
+  char szContract[16];     // +16: the contract number the order was placed under
+  char cBoard;             // +32
+  char szHolder[16];       // +33
+  char szStock[8];         // +49
+  char szStockName[16];    // +57
+  char cSide;              // +73: 'B' buy, 'S' sell
+  char cState;             // +74: tradectrl::OrderState
+  char reserved75;
+  int nTime;               // +76: hhmmss
+  int nQuantity;           // +80
+  int nFilled;             // +84
+  double dPrice;           // +88, currency units
+  double dFillPrice;       // +96
+  char reserved104[24];
+};
+static_assert(sizeof(tagOrdwinOrderRow) == 128);
+static_assert(offsetof(tagOrdwinOrderRow, szContract) == 16 && offsetof(tagOrdwinOrderRow, szStock) == 49);
+static_assert(offsetof(tagOrdwinOrderRow, cSide) == 73 && offsetof(tagOrdwinOrderRow, nTime) == 76);
+static_assert(offsetof(tagOrdwinOrderRow, nQuantity) == 80 && offsetof(tagOrdwinOrderRow, dPrice) == 88);
+
+// 1026, answer set 1: one fill.
+struct tagOrdwinFillRow {
+  char szFundAccount[16];  // +0
+  char szContract[16];     // +16
+  char cBoard;             // +32
+  char szHolder[16];       // +33
+  char szStock[8];         // +49
+  char szStockName[16];    // +57
+  char cSide;              // +73
+  char reserved74[2];
+  int nTime;               // +76
+  int nQuantity;           // +80
+  double dPrice;           // +84
+  double dAmount;          // +92
+  char reserved100[28];
+};
+static_assert(sizeof(tagOrdwinFillRow) == 128);
+static_assert(offsetof(tagOrdwinFillRow, nQuantity) == 80 && offsetof(tagOrdwinFillRow, dAmount) == 92);
+
+// 1011, a cancel: the account block, then the order's contract number and stock.
+struct tagReq_Fun1011 {
+  tagTradeAccount account;
+  char cBoard;          // +145
+  char szContract[16];  // +146
+  char szStock[8];      // +162
+  char reserved170[30];
+};
+static_assert(sizeof(tagReq_Fun1011) == 200);
+static_assert(offsetof(tagReq_Fun1011, szContract) == 146 && offsetof(tagReq_Fun1011, szStock) == 162);
+
+namespace tradectrl {
+
+// tagOrdwinOrderRow::cState.
+enum OrderState : char {
+  kOrderStateOpen = '0',
+  kOrderStatePartFilled = '1',
+  kOrderStateFilled = '2',
+  kOrderStateCancelled = '3',
+  kOrderStateRefused = '4',
+};
+
+}  // namespace tradectrl
+
+// The quote record of one stock (8,288 bytes): filled by "ZylVandData" (codes 0x10000003 and 0x10000004) and
+// handed over by the quote board and the price chart with their pick.  Prices are doubles in currency units,
+// indexed by item: dPrices[item] is byte 192 + 8 * item.
+struct VandQuote {
+  char reserved0[24];
+  int nBoardWord;  // +24: the board (0, 1, 2) in the high 16 bits
+  int nKind;       // +28: the stock kind
+  char szCode[8];  // +32
+  char reserved40;
+  char szName[16];  // +41
+  char reserved57;
+  char szMarket[4];  // +58: "SZ", "SH" or "PT"
+  char reserved62;
+  signed char cDecimals;  // +63: decimals of the prices
+  char reserved64[128];
+  double dPrices[100];  // +192
+  char reserved992[7296];
+};
+static_assert(sizeof(VandQuote) == 8288);
+static_assert(offsetof(VandQuote, nBoardWord) == 24 && offsetof(VandQuote, nKind) == 28);
+static_assert(offsetof(VandQuote, szCode) == 32 && offsetof(VandQuote, szName) == 41);
+static_assert(offsetof(VandQuote, szMarket) == 58 && offsetof(VandQuote, cDecimals) == 63);
+static_assert(offsetof(VandQuote, dPrices) == 192);
+
+namespace tradectrl {
+
+// The price items of VandQuote::dPrices the trading windows read.
+enum QuoteItem : int {
+  kQuoteReference = 13,  // +296
+  kQuoteLast = 17,       // +328
+  kQuoteBid1 = 40,       // +512, bids 1 to 5 up to +544
+  kQuoteAsk1 = 45,       // +552, asks 1 to 5 up to +584
+  kQuoteLimitUp = 91,    // +920
+  kQuoteLimitDown = 92,  // +928
+};
+inline constexpr int kQuoteLevels = 5;
+
+inline constexpr int QuoteBoard(const VandQuote& quote) { return quote.nBoardWord >> 16; }
+
+}  // namespace tradectrl
+
+static_assert(offsetof(VandQuote, dPrices) + 8 * tradectrl::kQuoteLast == 328);
+static_assert(offsetof(VandQuote, dPrices) + 8 * (tradectrl::kQuoteAsk1 + tradectrl::kQuoteLevels - 1) == 584);
+static_assert(offsetof(VandQuote, dPrices) + 8 * tradectrl::kQuoteLimitDown == 928);
 
 #pragma pack(pop)
