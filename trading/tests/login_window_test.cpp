@@ -175,6 +175,13 @@ TEST_F(LoginWindowTest, TheCodeImageIsDrawnBesideTheCodeAndKeptUntilTheSettingsC
   EXPECT_EQ(window_->VerifyCode(), code) << "the same code in new fonts";
 }
 
+TEST_F(LoginWindowTest, TheWindowHandsItsFocusToTheAccountBox) {
+  window_->PasswordBox().SetFocus();
+  window_->SetFocus();
+  const HWND account = window_->AccountBox().GetSafeHwnd();
+  EXPECT_TRUE(GetFocus() == account || IsChild(account, GetFocus()));
+}
+
 TEST_F(LoginWindowTest, EscIsTakenInEveryBox) {
   for (CWnd* box : std::initializer_list<CWnd*>{&window_->AccountBox(), &window_->PasswordBox()}) {
     box->SetFocus();

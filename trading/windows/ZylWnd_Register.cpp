@@ -82,6 +82,7 @@ IMPLEMENT_DYNCREATE(CZylWnd_Register, CKestro_FunPanelWnd)
 BEGIN_MESSAGE_MAP(CZylWnd_Register, CKestro_FunPanelWnd)
   ON_WM_CREATE()
   ON_WM_WINDOWPOSCHANGED()
+  ON_WM_SETFOCUS()
   ON_WM_TIMER()
   ON_COMMAND(kIdRegisterLogin, &CZylWnd_Register::Login)
   ON_COMMAND(kIdRegisterCheck, &CZylWnd_Register::RequestBranches)
@@ -132,6 +133,11 @@ int CZylWnd_Register::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 void CZylWnd_Register::OnWindowPosChanged(WINDOWPOS* lpwndpos) {
   CKestro_FunPanelWnd::OnWindowPosChanged(lpwndpos);
   if (m_bCreated) RecalcLayout();
+}
+
+void CZylWnd_Register::OnSetFocus(CWnd* pOldWnd) {
+  CKestro_FunPanelWnd::OnSetFocus(pOldWnd);
+  if (m_bCreated) m_Account.SetFocus();
 }
 
 void CZylWnd_Register::MakeWindowFont() {

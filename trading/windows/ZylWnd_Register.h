@@ -84,6 +84,8 @@ class CZylWnd_Register : public CKestro_FunPanelWnd {
  protected:
   int OnCreate(LPCREATESTRUCT lpCreateStruct);
   void OnWindowPosChanged(WINDOWPOS* lpwndpos);
+  // The window hands the focus to the account box.
+  void OnSetFocus(CWnd* pOldWnd);
   void OnDraw(CDC* pDC) override;
   void OnBranchChanged();
   void OnMarketChanged();
