@@ -696,7 +696,8 @@ TEST_F(FrameTest, PartnerModulesFillTheirOwnTreesAndTheirTabsShowTheirOwnViews) 
   session->ShowTree(2);
   EXPECT_TRUE(session->Tree(3).IsWindowVisible());
   EXPECT_EQ(TakeProcessors(maeView->GetSafeHwnd()),
-            (std::vector<std::pair<WPARAM, LPARAM>>{{kestro::kProcessorPartnerShown, 0}, {kestro::kProcessorShowSession, 0}}));
+            (std::vector<std::pair<WPARAM, LPARAM>>{{kestro::kProcessorPartnerShown, 0},
+                                                    {kestro::kProcessorShowSession, 0}}));
 }
 
 TEST_F(FrameTest, PartnerViewsAreAddedHiddenAndTakeTheirSessionsTraffic) {

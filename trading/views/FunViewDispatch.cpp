@@ -183,7 +183,8 @@ void CKestro_FunView::NameLoggedInTab(CZylWnd_TreeGroup& session) {
 
 void CKestro_FunView::TellPreOrderHostView() {
   if (!CZylDataChannelCtrl::ActiveZylView(kPreOrderHostViewId)) return;
-  if (CWnd* host = CZylDataChannelCtrl::GetZylView(kPreOrderHostViewId)) host->PostMessage(WM_COMMAND, kPreOrderHostCommand, 0);
+  if (CWnd* host = CZylDataChannelCtrl::GetZylView(kPreOrderHostViewId))
+    host->PostMessage(WM_COMMAND, kPreOrderHostCommand, 0);
 }
 
 void CKestro_FunView::Disconnect() {

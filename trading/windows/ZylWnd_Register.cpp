@@ -2,12 +2,12 @@
 
 #include <cstring>
 
+#include "core/KestroResource.h"
 #include "frame/KestroSuperFrameWnd.h"
 #include "road/KestroFunView.h"
 #include "session/ZylWnd_TreeGroup.h"
 #include "settings/KestroSettings.h"
 #include "views/FrameLink.h"
-#include "core/KestroResource.h"
 #include "win/clock.h"
 #include "win/input.h"
 #include "win/msgbox.h"
@@ -56,7 +56,8 @@ constexpr int kLoginModeDropDown = 140;
 constexpr int kAccountDropDownRows = 6;
 
 // The labels of rows 1 to 6; row 3 has its own in the login-mode layout.
-constexpr const char* kRowLabels[] = {"营 业 部:", "市    场:", "账号类型:", "账    号:", "密    码:", "校 验 码:"};
+constexpr const char* kRowLabels[] = {"营 业 部:", "市    场:", "账号类型:",
+                                      "账    号:", "密    码:", "校 验 码:"};
 constexpr char kLoginModeLabel[] = "登录方式:";
 
 CString Lng(LPCSTR text) { return GetLngText(kLngGroup, kLngId, text); }
