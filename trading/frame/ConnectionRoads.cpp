@@ -380,8 +380,11 @@ CZylWnd_TreeGroup* CKestro_SuperFrameWnd::OpenSession(int copy, int connectId) {
   RebuildFunctionTrees(1, session);
   std::vector<HWND> notify;
   if (m_pFunView) notify.push_back(m_pFunView->GetSafeHwnd());
-  for (CWnd* partner : m_arrPartnerView)
-    if (partner && static_cast<int>(notify.size()) < kMostNotifyWnds) notify.push_back(partner->GetSafeHwnd());
+  for (int i = 0; i < m_nPartnerCount && static_cast<int>(notify.size()) < kMostNotifyWnds; ++i) {
+    if (!m_arrPartnerView[i]) continue;
+    AddPartnerTree(session, connectId, i, static_cast<int>(notify.size()));
+    notify.push_back(m_arrPartnerView[i]->GetSafeHwnd());
+  }
   session->SetNotifyWnds(notify.data(), kMsgSessionSelect, static_cast<int>(notify.size()));
   session->LoadPreOrders(reinterpret_cast<const char*>(&login));
   if (login.cFollowUp == 1 && m_pFunView) {
@@ -398,6 +401,19 @@ CZylWnd_TreeGroup* CKestro_SuperFrameWnd::OpenSession(int copy, int connectId) {
   m_pConnView->Invalidate();
   m_nLoginConnect = connectId;
   return session;
+}
+
+// A registered partner module fills the session's next free tree and adds its tab to the session's strip
+// (code 1); the tab shows the partner's view, entry notifyEntry of the session's notify windows.
+void CKestro_SuperFrameWnd::AddPartnerTree(CZylWnd_TreeGroup* session, int connectId, int partner,
+                                           int notifyEntry) {
+  const std::string name = win::FieldText(m_pPartnerInfo[partner].szName, sizeof m_pPartnerInfo[partner].szName);
+  CZylResource* module = CZylDataChannelCtrl::GetResourceClass(name.c_str());
+  CTreeCtrl* tree = session->NextPartnerTree();
+  if (!module || !tree) return;
+  module->ResourceData(kPartnerFillTree, reinterpret_cast<WPARAM>(tree), connectId,
+                       reinterpret_cast<char*>(&session->TabStrip()), 0, nullptr);
+  session->AddPartnerTab(notifyEntry);
 }
 
 // The tab shows the login's name and the branch (or the server's address) of the connection.

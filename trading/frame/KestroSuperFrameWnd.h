@@ -73,6 +73,9 @@ inline constexpr UINT kMsgServerList = 0x1401;
 
 // The partner modules' views the frame holds.
 inline constexpr int kMaxPartnerViews = 31;
+// The partner module's code that fills a session's tree and adds its tab (wParam the tree, lParam the
+// connection id, buffer the session's tab strip).
+inline constexpr int kPartnerFillTree = 1;
 
 // m_SetZylBlock, handed over with SetZylData code 1000.
 inline constexpr int kZylBlockCode = 1000;
@@ -245,6 +248,7 @@ class CKestro_SuperFrameWnd : public CZylSuperFrameWnd {
   int SendFromFrame(int connectId, int requestCode, LPCSTR route, const void* record, int size, HWND replyWnd);
   CZylWnd_TreeGroup* AddSessionTab(int connectId);
   void NameSessionTab(CZylWnd_TreeGroup* session, int connectId, const tagAns_Fun1002& login, int copy);
+  void AddPartnerTree(CZylWnd_TreeGroup* session, int connectId, int partner, int notifyEntry);
   void ShowStartScreen();
   bool Ask(const CString& text, UINT icon);
   void Tell(const CString& text, UINT icon);

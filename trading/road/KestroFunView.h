@@ -124,7 +124,8 @@ class CKestro_FunView : public CZylView {
 
   // A session's tree item was picked (kMsgFunTreeNotify: wParam the session, lParam the item data); 1.
   LRESULT OnFunTreeNotify(WPARAM wParam, LPARAM lParam);
-  // Sets the toolbar state for the session's next window type and shows that window's dock mode.
+  // Sets the toolbar state for the session's next window type and shows that window's dock mode; the login
+  // window and the main panel also name the session's tab.
   void ShowSessionWnd(CZylWnd_TreeGroup* session);
   // Closes the current session's connections (or, with other order modules on the control, locks the
   // screen silently) and empties its trees.
@@ -156,6 +157,12 @@ class CKestro_FunView : public CZylView {
   void RegisterTemplates();
   void RegisterDockModes();
   void LoadFunViewToolBar();
+  // The session's tab before a login ("未登录", the branch and the server) and after it (the login's name and
+  // the branch chosen).
+  void NameLoginTab(CZylWnd_TreeGroup& session);
+  void NameLoggedInTab(CZylWnd_TreeGroup& session);
+  // The pre-set orders' host view (1306) is brought up and told the command 32776.
+  void TellPreOrderHostView();
   // The connections view's new-connection rule for button 32780.
   bool MayModifyConnection() const;
 

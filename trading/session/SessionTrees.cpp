@@ -146,7 +146,40 @@ void CZylWnd_TreeGroup::RebuildFunctionTrees(bool loggedIn) {
   if (!plan.fundTab && m_bFundTab && m_wndTabs.RemoveTab(kFundTab)) {
     m_bFundTab = false;
     --m_nTabCount;
+    // The tabs after it move one place to the left; the fund tab's place shows the stock tree.
+    if (m_nCurTree == kFundTab) {
+      m_arrTree[kFundTree].ShowWindow(SW_HIDE);
+      m_arrTree[kStockTree].ShowWindow(SW_SHOW);
+      m_nCurTree = kStockTree;
+    } else if (m_nCurTree > kFundTab) {
+      --m_nCurTree;
+    }
   }
+}
+
+CTreeCtrl* CZylWnd_TreeGroup::NextPartnerTree() {
+  const std::size_t tree = kFundTree + 1 + m_partnerTabs.size();
+  return m_bCreated && tree < std::size(m_arrTree) ? &m_arrTree[tree] : nullptr;
+}
+
+void CZylWnd_TreeGroup::AddPartnerTab(int notifyEntry) {
+  if (!NextPartnerTree()) return;
+  m_partnerTabs.push_back({kFundTree + 1 + static_cast<int>(m_partnerTabs.size()), notifyEntry});
+  ++m_nTabCount;
+}
+
+int CZylWnd_TreeGroup::TreeOfTab(int tab) const {
+  if (tab < 0 || tab >= m_nTabCount) return -1;
+  if (tab < OwnTabs()) return tab;
+  const std::size_t partner = static_cast<std::size_t>(tab - OwnTabs());
+  return partner < m_partnerTabs.size() ? m_partnerTabs[partner].tree : -1;
+}
+
+int CZylWnd_TreeGroup::NotifyEntryOfTab(int tab) const {
+  if (tab < 0 || tab >= m_nTabCount) return -1;
+  if (tab < OwnTabs()) return 0;
+  const std::size_t partner = static_cast<std::size_t>(tab - OwnTabs());
+  return partner < m_partnerTabs.size() ? m_partnerTabs[partner].notifyEntry : -1;
 }
 
 void CZylWnd_TreeGroup::SelectFunction(HTREEITEM start, int functionCode) {
@@ -156,7 +189,7 @@ void CZylWnd_TreeGroup::SelectFunction(HTREEITEM start, int functionCode) {
   const int tab = funds ? kFundTree : kStockTree;
   if (m_nCurTree != tab) {
     m_wndTabs.SetCurSel(tab);
-    m_arrTree[m_nCurTree].ShowWindow(SW_HIDE);
+    if (const int shown = TreeOfTab(m_nCurTree); shown >= 0) m_arrTree[shown].ShowWindow(SW_HIDE);
     m_nCurTree = tab;
     m_arrTree[tab].ShowWindow(SW_SHOW);
     Invalidate();
@@ -169,7 +202,7 @@ void CZylWnd_TreeGroup::SelectFunction(HTREEITEM start, int functionCode) {
   }
 }
 
-bool CZylWnd_TreeGroup::IsPartnerTab(int tab) const { return tab >= 2 || (tab == kFundTab && !m_bFundTab); }
+bool CZylWnd_TreeGroup::IsPartnerTab(int tab) const { return tab >= OwnTabs(); }
 
 HWND CZylWnd_TreeGroup::NotifyWnd(int entry) const {
   return entry >= 0 && entry < m_nNotifyWndCount && m_pNotifyWnds ? m_pNotifyWnds[entry] : nullptr;
@@ -184,10 +217,11 @@ void CZylWnd_TreeGroup::NotifyFunction(LPARAM data) const {
 }
 
 bool CZylWnd_TreeGroup::ShowTree(int tab) {
-  if (!m_bCreated || tab >= kSessionTreeCount) return false;
-  m_arrTree[m_nCurTree].ShowWindow(SW_HIDE);
-  if (tab < 0) return false;
-  CTreeCtrl& tree = m_arrTree[tab];
+  if (!m_bCreated) return false;
+  if (const int shown = TreeOfTab(m_nCurTree); shown >= 0) m_arrTree[shown].ShowWindow(SW_HIDE);
+  const int treeIndex = TreeOfTab(tab);
+  if (treeIndex < 0) return false;
+  CTreeCtrl& tree = m_arrTree[treeIndex];
   tree.ShowWindow(SW_SHOW);
   const bool hasItem = tree.GetSelectedItem() || tree.GetFirstVisibleItem();
   const int left = m_nCurTree;
@@ -196,7 +230,7 @@ bool CZylWnd_TreeGroup::ShowTree(int tab) {
     if (leftOwnTab) {
       m_arrTabFunctionCode[left] = m_nFunctionCode;
       m_arrTabWndType[left] = m_nNextWndType;
-      PostToView(NotifyWnd(m_bFundTab ? tab - 1 : tab), kProcessorShowSession, 0);
+      PostToView(NotifyWnd(NotifyEntryOfTab(tab)), kProcessorShowSession, 0);
     }
   } else {
     if (left != tab && leftOwnTab) {
@@ -213,9 +247,8 @@ bool CZylWnd_TreeGroup::ShowTree(int tab) {
 
 void CZylWnd_TreeGroup::SwitchToTab(int tab, bool byKey) {
   if (!m_bCreated || tab < 0 || tab >= m_nTabCount) return;
-  const int ownTabs = m_bFundTab ? 2 : 1;
-  const int entry = tab < ownTabs ? 0 : tab - ownTabs + 1;
-  if (entry < m_nNotifyWndCount) {
+  const int entry = NotifyEntryOfTab(tab);
+  if (entry >= 0 && entry < m_nNotifyWndCount) {
     m_hNotifyWnd = NotifyWnd(entry);
     for (int i = 0; i < m_nNotifyWndCount; ++i)
       if (HWND view = NotifyWnd(i)) ::ShowWindow(view, i == entry ? SW_SHOW : SW_HIDE);

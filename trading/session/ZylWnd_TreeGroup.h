@@ -12,6 +12,7 @@
 #pragma once
 
 #include <list>
+#include <vector>
 
 #include "core/KestroTradeCtrl.h"
 #include "session/TradeRecords.h"
@@ -141,6 +142,12 @@ class CZylWnd_TreeGroup : public CZylWnd {
   void SetTreeFont();
   // Posts m_nNotifyMsg (this session, the selected item's data or -1) to m_hNotifyWnd.
   void OnTreeSelChanged(int treeIndex);
+  // The tree a partner module's next tab gets (the trees after the stock and fund trees, in order), or null
+  // when every tree is taken.
+  CTreeCtrl* NextPartnerTree();
+  // A partner module added a tab for that tree to the strip; its view is entry notifyEntry of the notify
+  // windows.
+  void AddPartnerTab(int notifyEntry);
   CTreeCtrl& Tree(int index) { return m_arrTree[index]; }
   CDockViewTabCtrl& TabStrip() { return m_wndTabs; }
   bool HasFundTab() const { return m_bFundTab; }
@@ -237,6 +244,18 @@ class CZylWnd_TreeGroup : public CZylWnd {
   void NotifyFunction(LPARAM data) const;
   HWND NotifyWnd(int entry) const;
   bool IsPartnerTab(int tab) const;
+  int OwnTabs() const { return m_bFundTab ? 2 : 1; }
+  // The tree tab shows (-1 for none), and the notify window entry of its view (0 for the stock and fund
+  // tabs, -1 for none).
+  int TreeOfTab(int tab) const;
+  int NotifyEntryOfTab(int tab) const;
+
+  // The partner modules' tabs in strip order, after the stock and fund tabs.
+  struct PartnerTab {
+    int tree;
+    int notifyEntry;
+  };
+  std::vector<PartnerTab> m_partnerTabs;
 
   CTreeCtrl m_arrTree[kestro::kSessionTreeCount];
   CDockViewTabCtrl m_wndTabs;

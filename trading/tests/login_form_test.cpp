@@ -64,6 +64,64 @@ TEST(LoginFormTest, DigitPositionsFollowTheCharacterWidth) {
   EXPECT_EQ(kCodeImageHeight, 36);
 }
 
+TEST(LoginFormTest, TheCodeImageDrawsItsNoiseThenEachDigitsFont) {
+  CodeRandom random(5), replay(5);
+  const CodeImagePlan plan = PlanCodeImage(random);
+  ASSERT_EQ(plan.strokes.size(), 15u);
+  for (int row = 0; row < 15; ++row) {
+    const int a = replay.Next(), b = replay.Next();
+    EXPECT_EQ(plan.strokes[row].row, row);
+    EXPECT_EQ(plan.strokes[row].from, a % 103);
+    EXPECT_EQ(plan.strokes[row].to, a % 103 + b % 5);
+  }
+  const char* faces[] = {"MS Sans Serif", "Arial", "宋体", "黑体"};
+  ASSERT_EQ(plan.fonts.size(), 4u);
+  for (const CodeDigitFont& font : plan.fonts) {
+    for (int skip = replay.Next() % 100; skip > 0; --skip) replay.Next();
+    EXPECT_STREQ(font.face, faces[replay.Next() % 4]);
+    EXPECT_EQ(font.height, replay.Next() % 18 + 20);
+    EXPECT_EQ(font.weight, replay.Next() % 2 == 1 ? 800 : 600);
+    EXPECT_EQ(font.italic, replay.Next() % 2 == 1);
+    EXPECT_EQ(font.underline, replay.Next() % 2 == 1);
+  }
+  EXPECT_EQ(random.Next(), replay.Next()) << "no draw more or less than the image takes";
+}
+
+TEST(LoginFormTest, TheLayoutFollowsTheCharacterSize) {
+  struct Case {
+    const char* name;
+    bool loginMode;
+    int row1Top, row6Top, row6Label;
+    RECT check, codeBox, loginButton, frame;
+    POINT codeImage;
+  } cases[] = {
+      // w = h = 12: H = 20, rows 32 apart.
+      {"normal", false, 87, 247, 250, {305, 87, 339, 108}, {120, 247, 240, 267}, {132, 289, 192, 309},
+       {30, 62, 366, 336}, {252, 248}},
+      {"login mode", true, 47, 207, 211, {305, 111, 339, 132}, {120, 207, 240, 227}, {132, 249, 192, 269},
+       {30, 62, 366, 297}, {252, 209}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FormLayout layout(12, 12, c.loginMode);
+    const auto same = [](const RECT& a, const RECT& b) {
+      return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+    EXPECT_EQ(layout.ControlX(), 120);
+    EXPECT_EQ(layout.ControlWidth(), 180);
+    EXPECT_EQ(layout.RowTop(1), c.row1Top);
+    EXPECT_EQ(layout.RowTop(6), c.row6Top);
+    EXPECT_EQ(layout.LabelTop(6), c.row6Label);
+    EXPECT_TRUE(same(layout.CheckButton(), c.check));
+    EXPECT_TRUE(same(layout.CodeBox(), c.codeBox));
+    EXPECT_TRUE(same(layout.LoginButton(), c.loginButton));
+    EXPECT_TRUE(same(layout.GroupFrame(), c.frame));
+    EXPECT_EQ(layout.CodeImage().x, c.codeImage.x);
+    EXPECT_EQ(layout.CodeImage().y, c.codeImage.y);
+    EXPECT_EQ(layout.CodeImage().y, layout.LabelTop(6) - 2) << "two pixels above the code's label line";
+  }
+}
+
 TEST(LoginFormTest, LoginModeItemsFollowTheMarketText) {
   struct Case {
     const char* name;

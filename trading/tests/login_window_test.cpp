@@ -10,6 +10,8 @@
 #include "tests/support/TradingRoad.h"
 #include "zyltest/ClientHomeRoot.h"
 #include "frame/KestroSuperFrameWnd.h"
+#include "session/FunctionTrees.h"
+#include "win/gdi_picture.h"
 #include "win/messages.h"
 #include "win/sound.h"
 #include "win/uidriver.h"
@@ -85,6 +87,38 @@ class LoginWindowTest : public SessionTest {
         ScriptedAnswerSet{code, message, sizeof answer, records ? Bytes(answer) : std::string()};
     window_->OnZylProcessor(kProcessorAnswer, MAKELPARAM(0, tradectrl::kLogin));
   }
+  // Every control stands where the layout of the window's font puts it; the lists by their left and top (a
+  // combo box is as high as its edit).
+  void ExpectControlsPlaced() {
+    const login::FormLayout layout = window_->Layout();
+    const RECT row4{layout.ControlX(), layout.RowTop(4), 0, 0};
+    const RECT row5{layout.ControlX(), layout.RowTop(5), layout.ControlX() + layout.ControlWidth(),
+                    layout.RowTop(5) + layout.ControlHeight()};
+    struct Case {
+      const char* name;
+      CWnd& control;
+      RECT expected;
+      bool sized;
+    } cases[] = {
+        {"check", window_->CheckButton(), layout.CheckButton(), true},
+        {"account", window_->AccountBox(), row4, false},
+        {"password", window_->PasswordBox(), row5, true},
+        {"code", window_->CodeBox(), layout.CodeBox(), true},
+        {"login", window_->LoginButton(), layout.LoginButton(), true},
+        {"keyboard", window_->Keyboard(), layout.Keyboard(), true},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      CRect placed;
+      c.control.GetWindowRect(&placed);
+      window_->ScreenToClient(&placed);
+      EXPECT_EQ(placed.left, c.expected.left);
+      EXPECT_EQ(placed.top, c.expected.top);
+      if (!c.sized) continue;
+      EXPECT_EQ(placed.right, c.expected.right);
+      EXPECT_EQ(placed.bottom, c.expected.bottom);
+    }
+  }
   std::vector<int> SentCodes() const {
     std::vector<int> codes;
     for (const auto& sent : control_.sent) codes.push_back(sent.block.nRequestCode);
@@ -103,6 +137,57 @@ TEST_F(LoginWindowTest, TheBranchOffersItsMarketsAndTypes) {
   EXPECT_EQ(window_->MarketList().GetCurSel(), 0);  // the stored 1 was the list's count
   EXPECT_EQ(window_->AccountTypeList().GetCurSel(), 1);
   EXPECT_EQ(window_->VerifyCode().find('4'), std::string::npos);
+}
+
+TEST_F(LoginWindowTest, ControlsStandWhereTheLayoutPutsThem) {
+  ExpectControlsPlaced();
+  EXPECT_GT(window_->Layout().ControlHeight(), 8);
+}
+
+TEST_F(LoginWindowTest, TheCodeImageIsDrawnBesideTheCodeAndKeptUntilTheSettingsChange) {
+  window_->MoveWindow(0, 0, 640, 480);
+  const auto render = [&] { return win::RenderWindow(window_->GetSafeHwnd()); };
+  std::optional<win::Picture> picture = render();
+  ASSERT_TRUE(picture.has_value());
+  CDC* image = window_->CodeImage();
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->GetPixel(login::kCodeImageWidth, 0), CLR_INVALID);
+  EXPECT_EQ(image->GetPixel(0, login::kCodeImageHeight), CLR_INVALID);
+  EXPECT_NE(image->GetPixel(login::kCodeImageWidth - 1, login::kCodeImageHeight - 1), CLR_INVALID);
+  const POINT at = window_->Layout().CodeImage();
+  int differing = 0, noise = 0;
+  for (int y = 0; y < login::kCodeImageHeight; ++y) {
+    for (int x = 0; x < login::kCodeImageWidth; ++x) {
+      differing += picture->Pixel(at.x + x, at.y + y) != image->GetPixel(x, y);
+      noise += image->GetPixel(x, y) == ::GetSysColor(COLOR_3DDKSHADOW);
+    }
+  }
+  EXPECT_EQ(differing, 0) << "the image stands at its place in the window";
+  EXPECT_GT(noise, 0);
+
+  render();
+  EXPECT_EQ(window_->CodeImage(), image) << "a repaint copies the kept image";
+  const std::string code = window_->VerifyCode();
+  EXPECT_EQ(window_->OnZylProcessor(kProcessorSettingsChanged, 0), 1);
+  EXPECT_EQ(window_->CodeImage(), nullptr);
+  render();
+  EXPECT_NE(window_->CodeImage(), nullptr);
+  EXPECT_EQ(window_->VerifyCode(), code) << "the same code in new fonts";
+}
+
+TEST_F(LoginWindowTest, TheWindowHandsItsFocusToTheAccountBox) {
+  window_->PasswordBox().SetFocus();
+  window_->SetFocus();
+  const HWND account = window_->AccountBox().GetSafeHwnd();
+  EXPECT_TRUE(GetFocus() == account || IsChild(account, GetFocus()));
+}
+
+TEST_F(LoginWindowTest, EscIsTakenInEveryBox) {
+  for (CWnd* box : std::initializer_list<CWnd*>{&window_->AccountBox(), &window_->PasswordBox()}) {
+    box->SetFocus();
+    MSG esc = KeyDown(VK_ESCAPE);
+    EXPECT_TRUE(window_->PreTranslateMessage(&esc));
+  }
 }
 
 TEST_F(LoginWindowTest, LoginSendsTheChosenTypeMarketAndCodes) {
@@ -139,6 +224,19 @@ TEST_F(LoginWindowTest, ASuccessfulLoginAsksForTheHoldersAndRemembersTheAccount)
   EXPECT_NE(std::find(control_.Codes().begin(), control_.Codes().end(), tradectrl::kConnectionText),
             control_.Codes().end());
   EXPECT_EQ(window_->GetConnectRecord().szPassword[0], '\0');
+}
+
+TEST_F(LoginWindowTest, ASuccessfulLoginGivesTheSessionItsFunctionTrees) {
+  ASSERT_TRUE(session_->CreateEx(0, nullptr, "session", WS_POPUP, RECT{0, 0, 200, 400}, nullptr, 0));
+  control_.SetFunctions(kConnectId, {1002, 1020, 1070});
+  session_->RebuildFunctionTrees(false);
+  const UINT loggedOut = session_->Tree(kStockTree).GetCount();
+  Type("A1", "pw", "9999");
+  window_->Login();
+  AnswerLogin("000", 1);
+  EXPECT_GT(session_->Tree(kStockTree).GetCount(), loggedOut);
+  EXPECT_GT(session_->Tree(kFundTree).GetCount(), 0u);
+  session_->DestroyWindow();
 }
 
 TEST_F(LoginWindowTest, AFailedLoginShowsTheMessageAndANewCode) {
@@ -290,6 +388,14 @@ class LoginModeWindowTest : public LoginWindowTest {
  protected:
   int SysTradeMode() const override { return 1; }
 };
+
+TEST_F(LoginModeWindowTest, ControlsStandWhereTheLoginModeLayoutPutsThem) {
+  ExpectControlsPlaced();
+  CRect list;
+  window_->LoginModeList().GetWindowRect(&list);
+  window_->ScreenToClient(&list);
+  EXPECT_EQ(list.top, window_->Layout().RowTop(3));
+}
 
 TEST_F(LoginModeWindowTest, TheLoginModeDecidesTypeMarketAndBoard) {
   ASSERT_TRUE(window_->IsLoginModeLayout());

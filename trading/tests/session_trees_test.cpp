@@ -129,4 +129,16 @@ TEST_F(SessionTreesTest, EachTabKeepsItsFunction) {
   EXPECT_FALSE(session_->ShowTree(-1));
 }
 
+TEST_F(SessionTreesTest, TheFundTabGoingWhileShownLeavesTheStockTree) {
+  Offer({1002, 1020, 1070});
+  session_->RebuildFunctionTrees(true);
+  session_->ShowTree(kFundTree);
+  Offer({1002, 1020});
+  session_->RebuildFunctionTrees(false);
+  EXPECT_EQ(session_->m_nCurTree, kStockTree);
+  EXPECT_TRUE(session_->Tree(kStockTree).GetStyle() & WS_VISIBLE);
+  EXPECT_FALSE(session_->Tree(kFundTree).GetStyle() & WS_VISIBLE);
+  EXPECT_FALSE(session_->ShowTree(kFundTree)) << "no tab shows the fund tree now";
+}
+
 }  // namespace

@@ -60,15 +60,30 @@ tagTradePartner Partner(const char* name, int dockPosition) {
 // Registers a resource object under a name for the test.
 class ScopedModule {
  public:
-  explicit ScopedModule(const char* name, int id) : m_name(name) {
+  // object: the module's resource object (null: a plain one of its own).
+  explicit ScopedModule(const char* name, int id, CZylResource* object = nullptr) : m_name(name) {
     EXPECT_TRUE(CZylDataChannelCtrl::RegistZylExtResource(id, name, "", RUNTIME_CLASS(CZylResource)));
-    EXPECT_TRUE(zylfc::AttachResourceObject(name, &m_object));
+    EXPECT_TRUE(zylfc::AttachResourceObject(name, object ? object : &m_object));
   }
   ~ScopedModule() { zylfc::UnregisterResource(m_name); }
 
  private:
   const char* m_name;
   CZylResource m_object;
+};
+
+// A partner module: code 1 keeps the tree and connection it is given and adds its tab to the strip.
+class PartnerModule : public CZylResource {
+ public:
+  LONG ResourceData(int code, WPARAM wParam, LPARAM lParam, char* buffer, int, char**) override {
+    if (code != kestro::kPartnerFillTree) return 0;
+    trees.push_back(reinterpret_cast<CTreeCtrl*>(wParam));
+    connections.push_back(static_cast<int>(lParam));
+    reinterpret_cast<CDockViewTabCtrl*>(buffer)->AddTab("伙伴", 0, "");
+    return 1;
+  }
+  std::vector<CTreeCtrl*> trees;
+  std::vector<int> connections;
 };
 
 MSG Message(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -651,6 +666,38 @@ TEST_F(FrameTest, SelectConnectionCommandsShowTheTabOfTheirWindowId) {
   EXPECT_EQ(tabs->GetActiveArchivesWnd(), sessions_[0]);
   frame_->SendMessage(WM_COMMAND, kestro::kCommandSelectLast, 0);
   EXPECT_EQ(tabs->GetActiveArchivesWnd(), sessions_[0]) << "the last command of the range does nothing";
+}
+
+TEST_F(FrameTest, PartnerModulesFillTheirOwnTreesAndTheirTabsShowTheirOwnViews) {
+  control_.partners = {Partner("Basket", 3), Partner("Absent", 3), Partner("TradeMae", 4)};
+  PartnerModule basket, mae;
+  ScopedModule basketModule("Basket", 4801, &basket), maeModule("TradeMae", 4802, &mae);
+  ASSERT_NO_FATAL_FAILURE(RegisterControl());
+  ASSERT_NO_FATAL_FAILURE(CreateFrame());
+  CZylWnd_TreeGroup* session = frame_->OpenSession(1, kConnectId);
+  ASSERT_NE(session, nullptr);
+  // The login offers no funds: the fund tab went before the partners' tabs came.
+  EXPECT_EQ(session->m_nTabCount, 3);
+  EXPECT_EQ(session->TabStrip().GetItemCount(), 3);
+  ASSERT_EQ(basket.trees.size(), 1u);
+  EXPECT_EQ(basket.trees[0], &session->Tree(2));
+  EXPECT_EQ(basket.connections[0], kConnectId);
+  ASSERT_EQ(mae.trees.size(), 1u);
+  EXPECT_EQ(mae.trees[0], &session->Tree(3));
+
+  // The last tab is TradeMae's: its view, not the absent module's before it, is the one shown and told.
+  CWnd* maeView = frame_->m_arrPartnerView[2];
+  TakeProcessors(maeView->GetSafeHwnd());
+  session->SwitchToTab(2, false);
+  EXPECT_EQ(session->m_hNotifyWnd, maeView->GetSafeHwnd());
+  EXPECT_TRUE(maeView->IsWindowVisible());
+  EXPECT_FALSE(frame_->m_arrPartnerView[1]->IsWindowVisible());
+  EXPECT_FALSE(frame_->m_pFunView->IsWindowVisible());
+  session->ShowTree(2);
+  EXPECT_TRUE(session->Tree(3).IsWindowVisible());
+  EXPECT_EQ(TakeProcessors(maeView->GetSafeHwnd()),
+            (std::vector<std::pair<WPARAM, LPARAM>>{{kestro::kProcessorPartnerShown, 0},
+                                                    {kestro::kProcessorShowSession, 0}}));
 }
 
 TEST_F(FrameTest, PartnerViewsAreAddedHiddenAndTakeTheirSessionsTraffic) {

@@ -1,15 +1,20 @@
 // The function view's dispatch of session tree items, the current session's
 // window, disconnect and re-login, and the processor codes addressed to the
 // view.
+#include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "core/KestroResource.h"
 #include "frame/KestroSuperFrameWnd.h"
 #include "road/KestroFunView.h"
 #include "session/ZylWnd_TreeGroup.h"
 #include "views/FunCatalogue.h"
+#include "views/FrameLink.h"
 #include "views/FunTreeDispatch.h"
 #include "win/textfield.h"
+#include "windows/ZylView_Archives.h"
 #include "zylfc/ZylResource.h"
 #include "zylfclng/ZylFCLng.h"
 
@@ -31,6 +36,12 @@ constexpr WPARAM kProcessorQuickSell = 41011;
 constexpr WPARAM kQuickOrderShown = 2;  // 41012 after quick buy, 41013 after quick sell
 constexpr UINT kStartupTimerMs = 50;
 constexpr char kReloginText[] = "重新注册";
+// The tab captions: "连接%d:" before the name when the frame numbers its connections, "未登录" before a
+// login, and the login's name after it.
+constexpr char kConnectionText[] = "连接";
+constexpr char kNotLoggedInText[] = "未登录";
+constexpr const char* kLoginNamePrefixes[] = {"", "账号:", "客户号:", "操作号:"};
+constexpr int kMostBranchRows = 128;
 constexpr char kItemDataFormat[] = "tree itemdata=%d, nMainFun=%d, nSubID=%d, nSubID1=%d";
 
 // m_QuickOrder: the holder code, stock code and stock name an order window left
@@ -57,6 +68,31 @@ int ToolbarStateOf(int wndType) {
     case 41: return 4;
     default: return 1;
   }
+}
+
+bool NumbersConnections() { return g_pKestroFrame && g_pKestroFrame->m_nSysTradeConSet; }
+
+std::string ConnectionPrefix(int number) {
+  return NumbersConnections() ? std::string(Lng(kConnectionText).GetString()) + std::to_string(number) + ":" : "";
+}
+
+// Before a login: the branch, and the chosen server row's name or the address once the record is filled.
+std::string LoginTabCaption(const tagTradeConnect& record) {
+  std::string caption = ConnectionPrefix(0) + Lng(kNotLoggedInText).GetString();
+  const std::string branch = win::FieldText(record.szBranchName);
+  if (!branch.empty()) caption += "[" + branch + "]";
+  if (record.bFilled == 1)
+    caption += record.nSelectKind == 1 ? win::FieldText(record.ServerRow.Name) : win::FieldText(record.szServerAddress);
+  return caption;
+}
+
+// After a login: the first of the login's name, account, customer and operator number, with its prefix.
+std::string LoginName(const tagAns_Fun1002& login) {
+  const std::string texts[] = {win::FieldText(login.szName), win::FieldText(login.szBranchId),
+                               win::FieldText(login.szFundAccount), win::FieldText(login.szCustomer)};
+  for (std::size_t i = 0; i < std::size(texts); ++i)
+    if (!texts[i].empty()) return kLoginNamePrefixes[i] + texts[i];
+  return "";
 }
 
 CString QuickOrderText(const CZylWnd_TreeGroup& session, int offset, int size) {
@@ -91,6 +127,7 @@ LRESULT CKestro_FunView::OnFunTreeNotify(WPARAM wParam, LPARAM lParam) {
         break;
       }
       if (action.toolbarState >= 0) SetToolbarState(action.toolbarState);
+      if (action.postPreOrders) TellPreOrderHostView();
       session->m_nNextWndType = action.wndType;
       ShowSessionWnd(session);
       break;
@@ -101,8 +138,53 @@ LRESULT CKestro_FunView::OnFunTreeNotify(WPARAM wParam, LPARAM lParam) {
 void CKestro_FunView::ShowSessionWnd(CZylWnd_TreeGroup* session) {
   if (!session) return;
   const int type = session->m_nNextWndType;
-  SetToolbarState(type == kWndTypeLogin ? 0 : ToolbarStateOf(type));
+  if (type == kWndTypeLogin) {
+    NameLoginTab(*session);
+  } else if (type == kWndTypeMainPanel) {
+    NameLoggedInTab(*session);
+  } else {
+    SetToolbarState(ToolbarStateOf(type));
+  }
   SetZylWndDockMode(type);
+}
+
+void CKestro_FunView::NameLoginTab(CZylWnd_TreeGroup& session) {
+  const int id = session.GetConnectID();
+  tagTradeConnect record{};
+  m_pTradeCtrl.GetConnection(id, &record);
+  SetToolbarState(0);
+  if (CZylView_Archives* tabs = ConnectionsView()) {
+    tabs->SetArchivesWndText(id + kSessionWindowIdBase, LoginTabCaption(record).c_str());
+    tabs->Invalidate();
+  }
+  SetFocus();
+}
+
+void CKestro_FunView::NameLoggedInTab(CZylWnd_TreeGroup& session) {
+  const int id = session.GetConnectID();
+  CZylView_Archives* tabs = ConnectionsView();
+  if (tabs && g_pKestroFrame) {
+    tagTradeConnect record{};
+    m_pTradeCtrl.GetConnection(id, &record);
+    tagAns_Fun1002 login{};
+    ReadAnswer(id, 0, tradectrl::kLogin, 0, nullptr, sizeof login, &login, 1);
+    std::string caption = ConnectionPrefix(id) + LoginName(login);
+    std::vector<tagAns_Fun1001_Branch> rows(kMostBranchRows);
+    const int count = ReadAnswer(id, 0, tradectrl::kBranchQuery, 1, nullptr, sizeof(tagAns_Fun1001_Branch),
+                                 rows.data(), kMostBranchRows);
+    if (record.nBranchType >= 0 && record.nBranchType < std::min(count, kMostBranchRows))
+      caption += "[" + win::FieldText(rows[static_cast<std::size_t>(record.nBranchType)].szName) + "]";
+    tabs->SetArchivesWndText(id + kSessionWindowIdBase, caption.c_str());
+    tabs->Invalidate();
+  }
+  SetToolbarState(1);
+  SetDocumentModify(TRUE);
+}
+
+void CKestro_FunView::TellPreOrderHostView() {
+  if (!CZylDataChannelCtrl::ActiveZylView(kPreOrderHostViewId)) return;
+  if (CWnd* host = CZylDataChannelCtrl::GetZylView(kPreOrderHostViewId))
+    host->PostMessage(WM_COMMAND, kPreOrderHostCommand, 0);
 }
 
 void CKestro_FunView::Disconnect() {
@@ -118,8 +200,10 @@ void CKestro_FunView::Disconnect() {
   session->RebuildFunctionTrees(false);
   session->m_nFunctionCode = 0;
   if (handlers > 0) {
+    // Shown before its tab goes: the session window goes with its tab.
     session->m_nNextWndType = kWndTypeStart;
-    PostProcessor(kProcessorShowSession, reinterpret_cast<LPARAM>(session));
+    ShowSessionWnd(session);
+    if (CZylView_Archives* tabs = ConnectionsView()) tabs->DelArchivesWnd(session->GetDlgCtrlID());
     m_pCurSession = nullptr;
     return;
   }

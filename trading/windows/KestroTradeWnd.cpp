@@ -3,6 +3,8 @@
 #include "road/KestroFunView.h"
 #include "session/ZylWnd_TreeGroup.h"
 #include "win/textfield.h"
+#include "zylfc/ZylDraw.h"
+#include "zylfc/ZylResource.h"
 #include "zylfclng/ZylFCLng.h"
 
 using namespace kestro;
@@ -17,6 +19,11 @@ IMPLEMENT_DYNCREATE(CZylWnd_OtherFun, CKestro_FunPanelWnd)
 IMPLEMENT_DYNCREATE(CZylWnd_ETFFun, CKestro_FunPanelWnd)
 IMPLEMENT_DYNCREATE(CZylWnd_OpenFundFun, CKestro_FunPanelWnd)
 IMPLEMENT_DYNCREATE(CZylWnd_OpenFundYYWTFun, CKestro_FunPanelWnd)
+
+void kestro::FillFrameGradient(CDC* dc, const RECT& rect) {
+  CZylDraw::draw_GradientFillNS(dc, rect, -1, CZylResource::GetFrameColor(kZylFrameGradient, 0),
+                                CZylResource::GetFrameColor(kZylFrameGradient, 1));
+}
 
 CKestro_FunView* CKestro_TradeWnd::GetFunView() const { return dynamic_cast<CKestro_FunView*>(GetParentView()); }
 

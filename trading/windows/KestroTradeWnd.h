@@ -8,6 +8,13 @@
 #include "zylfc/ZylWnd.h"
 
 class CKestro_FunView;
+
+namespace kestro {
+// Fills rect with the host's frame gradient (frame colour 50, parts 0 to 1, top to bottom), the background
+// of the trading windows.
+void FillFrameGradient(CDC* dc, const RECT& rect);
+}  // namespace kestro
+
 class CZylWnd_TreeGroup;
 
 class CKestro_TradeWnd : public CZylWnd {

@@ -63,6 +63,65 @@ std::vector<int> DigitPositions(int cw) {
   return {4, second, third, third + cw / 2 + 15};
 }
 
+CodeImagePlan PlanCodeImage(CodeRandom& random) {
+  static constexpr int kStrokeRows = 15;
+  static constexpr int kStrokeStartRange = 103;
+  static constexpr int kStrokeLengthRange = 5;
+  static constexpr const char* kFaces[] = {"MS Sans Serif", "Arial", "宋体", "黑体"};
+  CodeImagePlan plan;
+  for (int row = 0; row < kStrokeRows; ++row) {
+    const int from = random.Next() % kStrokeStartRange;
+    plan.strokes.push_back({row, from, from + random.Next() % kStrokeLengthRange});
+  }
+  for (int digit = 0; digit < 4; ++digit) {
+    for (int skip = random.Next() % 100; skip > 0; --skip) random.Next();
+    CodeDigitFont font{};
+    font.face = kFaces[random.Next() % 4];
+    font.height = random.Next() % 18 + 20;
+    font.weight = random.Next() % 2 == 1 ? 800 : 600;
+    font.italic = random.Next() % 2 == 1;
+    font.underline = random.Next() % 2 == 1;
+    plan.fonts.push_back(font);
+  }
+  return plan;
+}
+
+RECT FormLayout::CheckButton() const {
+  const int top = RowTop(CheckRow());
+  return {CompanionX(), top, CompanionX() + 2 * m_w + 10, top + ControlHeight() + 1};
+}
+
+RECT FormLayout::SaveCheck() const {
+  const int top = RowTop(4) + 4;
+  return {CompanionX(), top, CompanionX() + m_w, top + 14};
+}
+
+RECT FormLayout::KeyboardButton() const {
+  const int top = RowTop(5);
+  return {CompanionX(), top, CompanionX() + 3 * m_w, top + ControlHeight()};
+}
+
+// The keyboard opens below its button.
+RECT FormLayout::Keyboard() const {
+  static constexpr int kWidth = 265, kHeight = 136;
+  const int left = 20 * m_w + 100, top = RowTop(5) + ControlHeight();
+  return {left, top, left + kWidth, top + kHeight};
+}
+
+RECT FormLayout::CodeBox() const {
+  const int top = RowTop(6);
+  return {ControlX(), top, ControlX() + 10 * m_w, top + ControlHeight()};
+}
+
+RECT FormLayout::LoginButton() const {
+  const int left = 6 * m_w + 60, top = RowTop(6) + m_h + 30;
+  return {left, top, left + 5 * m_w, top + ControlHeight()};
+}
+
+RECT FormLayout::GroupFrame() const { return {30, m_h + 50, 23 * m_w + 90, 9 * m_h + Extra() + 150}; }
+
+POINT FormLayout::CodeImage() const { return {16 * m_w + 60, 6 * m_h + Extra() + 98}; }
+
 std::vector<std::string> LoginModeItems(std::string_view sysTradeMarket) {
   std::vector<std::string> items{kFundAccountItem};
   const size_t scanned = std::min(sysTradeMarket.find('\0'), std::size_t{6});

@@ -34,6 +34,63 @@ inline constexpr int kCodeImageWidth = 108;
 inline constexpr int kCodeImageHeight = 36;
 std::vector<int> DigitPositions(int cw);
 
+// The image's noise, one stroke per row from the top: pixels from..to (both inclusive) of row.
+struct CodeStroke {
+  int row;
+  int from;
+  int to;
+};
+// The font of one digit: face, pixel height, weight, italic and underline.
+struct CodeDigitFont {
+  const char* face;
+  int height;
+  int weight;
+  bool italic;
+  bool underline;
+};
+struct CodeImagePlan {
+  std::vector<CodeStroke> strokes;
+  std::vector<CodeDigitFont> fonts;  // one per digit
+};
+// Draws the strokes and the digits' fonts from random, in the order the image takes them: 15 strokes, then
+// for each digit skipped draws, face, height, weight, italic and underline.
+CodeImagePlan PlanCodeImage(CodeRandom& random);
+
+// Where the window's parts stand, from w and h, the width and height of "字" in the window font.  Rows 1
+// to 6 are branch, market, account type (or login mode), account, password and code; rows 1 and 2 are
+// shown in the normal layout only.
+class FormLayout {
+ public:
+  FormLayout(int w, int h, bool loginMode) : m_w(w), m_h(h), m_bLoginMode(loginMode) {}
+
+  int ControlHeight() const { return m_h + 8; }
+  int ControlX() const { return 5 * m_w + 60; }
+  int ControlWidth() const { return 15 * m_w; }
+  int CompanionX() const { return 20 * m_w + 65; }
+  int RowTop(int row) const { return row * (m_h + 20) + (m_bLoginMode ? 15 : 55); }
+  int LabelTop(int row) const { return row * (m_h + 20) + m_h / 2 + (m_bLoginMode ? 13 : 52); }
+  static constexpr int kLabelX = 60;
+  // The row of the list the "检测" button stands beside.
+  int CheckRow() const { return m_bLoginMode ? 3 : 1; }
+  RECT CheckButton() const;
+  RECT SaveCheck() const;
+  int SaveLabelX() const { return 21 * m_w + 70; }
+  RECT KeyboardButton() const;
+  RECT Keyboard() const;
+  RECT CodeBox() const;
+  RECT LoginButton() const;
+  // The group frame around the inputs; its bottom grows with the layout's extra height c.
+  RECT GroupFrame() const;
+  POINT CodeImage() const;
+
+ private:
+  int Extra() const { return m_h / 2 + (m_bLoginMode ? 33 : 72); }
+
+  int m_w;
+  int m_h;
+  bool m_bLoginMode;
+};
+
 // The items of the login-mode list: the fund-account item, then one per '1' among the first six characters
 // of SysTradeMarket (the scan ends at the first NUL).  Each item ends with its two-digit code.
 std::vector<std::string> LoginModeItems(std::string_view sysTradeMarket);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/KestroResource.h"
 #include "frame/KestroSuperFrameWnd.h"
 #include "road/KestroFunView.h"
 #include "session/ZylWnd_TreeGroup.h"
@@ -11,7 +12,9 @@
 #include "win/input.h"
 #include "win/msgbox.h"
 #include "win/sound.h"
+#include "win/textfield.h"
 #include "zylfc/ZylResource.h"
+#include "zylfclng/ZylFCLng.h"
 
 using namespace kestro;
 namespace login = kestro::login;
@@ -36,12 +39,51 @@ constexpr COLORREF kKeyboardHint = 0;
 constexpr UINT kKeyboardIcon = 7008;
 constexpr BYTE kKeyboardIconSize = 32;
 
+constexpr LONG kBoldWeight = 800;
+constexpr LONG kWindowFontWeight = 400;
+constexpr LONG kTitleFontWeight = 600;
+constexpr POINT kTitleAt{30, 20};
+constexpr COLORREF kTitleShadow = 0xC0C0C0;
+constexpr COLORREF kTitleColour = 0x0000FF;
+constexpr char kDefaultSystemName[] = "ZylmarQOR委托查询系统";
+constexpr char kFrameCaption[] = "登录";
+constexpr char kSaveLabel[] = "保存";
+// Drop-down heights of the lists, in pixels or in rows of h or H.
+constexpr int kBranchDropDown = 180;
+constexpr int kMarketDropDownRows = 10;
+constexpr int kAccountTypeDropDown = 80;
+constexpr int kLoginModeDropDown = 140;
+constexpr int kAccountDropDownRows = 6;
+
+// The labels of rows 1 to 6; row 3 has its own in the login-mode layout.
+constexpr const char* kRowLabels[] = {"营 业 部:", "市    场:", "账号类型:",
+                                      "账    号:", "密    码:", "校 验 码:"};
+constexpr char kLoginModeLabel[] = "登录方式:";
+
+CString Lng(LPCSTR text) { return GetLngText(kLngGroup, kLngId, text); }
+
+void MakeFont(CFont& font, const tagKestroFont& settings, LONG normalWeight) {
+  font.DeleteObject();
+  font.CreateFont(settings.nHeight, 0, 0, 0, settings.bBold == 1 ? kBoldWeight : normalWeight, settings.bItalic, 0,
+                  0, DEFAULT_CHARSET, 0, 0, PROOF_QUALITY, VARIABLE_PITCH,
+                  win::FieldText(settings.szFace).c_str());
+}
+
+// The frame's system name, or the default one without a frame.
+CString SystemName() {
+  if (g_pKestroFrame && g_pKestroFrame->m_szSysTradeName[0])
+    return CString(win::FieldText(g_pKestroFrame->m_szSysTradeName).c_str());
+  return Lng(kDefaultSystemName);
+}
+
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CZylWnd_Register, CKestro_FunPanelWnd)
 
 BEGIN_MESSAGE_MAP(CZylWnd_Register, CKestro_FunPanelWnd)
   ON_WM_CREATE()
+  ON_WM_WINDOWPOSCHANGED()
+  ON_WM_SETFOCUS()
   ON_WM_TIMER()
   ON_COMMAND(kIdRegisterLogin, &CZylWnd_Register::Login)
   ON_COMMAND(kIdRegisterCheck, &CZylWnd_Register::RequestBranches)
@@ -56,13 +98,19 @@ END_MESSAGE_MAP()
 
 int CZylWnd_Register::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CKestro_FunPanelWnd::OnCreate(lpCreateStruct) == -1) return -1;
+  MakeWindowFont();
   const RECT none{0, 0, 100, 20};
+  // A list is made as high as its field and its dropped list together; layouts move it by its field.
+  const auto dropDown = [](int height) { return RECT{0, 0, 100, height}; };
+  const int controlHeight = Layout().ControlHeight();
   const DWORD child = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
-  m_Branch.Create(child | CBS_DROPDOWNLIST | WS_VSCROLL | CBS_AUTOHSCROLL, none, this, kIdRegisterBranch);
-  m_Market.Create(child | CBS_DROPDOWNLIST, none, this, kIdRegisterMarket);
-  m_AccountType.Create(child | CBS_DROPDOWNLIST, none, this, kIdRegisterAccountType);
-  m_LoginMode.Create(child | CBS_DROPDOWNLIST | WS_VSCROLL, none, this, kIdRegisterLoginMode);
-  m_Account.Create(child | CBS_DROPDOWN, none, this, kIdRegisterAccount);
+  m_Branch.Create(child | CBS_DROPDOWNLIST | WS_VSCROLL | CBS_AUTOHSCROLL, dropDown(kBranchDropDown), this,
+                  kIdRegisterBranch);
+  m_Market.Create(child | CBS_DROPDOWNLIST, dropDown(kMarketDropDownRows * m_nCharHeight), this, kIdRegisterMarket);
+  m_AccountType.Create(child | CBS_DROPDOWNLIST, dropDown(kAccountTypeDropDown), this, kIdRegisterAccountType);
+  m_LoginMode.Create(child | CBS_DROPDOWNLIST | WS_VSCROLL, dropDown(kLoginModeDropDown), this,
+                     kIdRegisterLoginMode);
+  m_Account.Create(child | CBS_DROPDOWN, dropDown(kAccountDropDownRows * controlHeight), this, kIdRegisterAccount);
   m_Account.LimitText(kAccountLimit);
   m_Password.Create(child | WS_BORDER | WS_GROUP | ES_PASSWORD, none, this, kIdRegisterPassword);
   m_Password.LimitText(kPasswordLimit);
@@ -78,7 +126,140 @@ int CZylWnd_Register::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   m_Keyboard.SetTarget(&m_Password, kProcessorKeyboardConfirmed, CZylResource::GetFrameColor(kZylFrameGradient, 0),
                        CZylResource::GetFrameColor(kZylFrameGradient, 1), kKeyboardHint);
   MakeLoginModeLayout();
+  m_bCreated = true;
+  RecalcLayout();
   return 0;
+}
+
+void CZylWnd_Register::OnWindowPosChanged(WINDOWPOS* lpwndpos) {
+  CKestro_FunPanelWnd::OnWindowPosChanged(lpwndpos);
+  if (m_bCreated) RecalcLayout();
+}
+
+void CZylWnd_Register::OnSetFocus(CWnd* pOldWnd) {
+  CKestro_FunPanelWnd::OnSetFocus(pOldWnd);
+  if (m_bCreated) m_Account.SetFocus();
+}
+
+void CZylWnd_Register::MakeWindowFont() {
+  MakeFont(m_fontWindow, CurrentSettings().m_fontPrompt, kWindowFontWeight);
+  CClientDC dc(this);
+  CFont* previous = dc.SelectObject(&m_fontWindow);
+  const SIZE character = dc.GetTextExtent("字");
+  dc.SelectObject(previous);
+  m_nCharWidth = character.cx;
+  m_nCharHeight = character.cy;
+}
+
+void CZylWnd_Register::RecalcLayout() {
+  MakeWindowFont();
+  const login::FormLayout layout = Layout();
+  PlaceList(m_Branch, 1);
+  PlaceList(m_Market, 2);
+  PlaceList(m_AccountType, 3);
+  PlaceList(m_LoginMode, 3);
+  PlaceList(m_Account, 4);
+  const int top = layout.RowTop(5);
+  PlaceControl(m_Password,
+               {layout.ControlX(), top, layout.ControlX() + layout.ControlWidth(), top + layout.ControlHeight()});
+  PlaceControl(m_Code, layout.CodeBox());
+  PlaceControl(m_CheckButton, layout.CheckButton());
+  PlaceControl(m_SaveCheck, layout.SaveCheck());
+  PlaceControl(m_KeyboardButton, layout.KeyboardButton());
+  PlaceControl(m_LoginButton, layout.LoginButton());
+  const RECT keyboard = layout.Keyboard();
+  m_Keyboard.MoveWindow(&keyboard);
+}
+
+void CZylWnd_Register::PlaceControl(CWnd& control, const RECT& rect) {
+  control.SetFont(&m_fontWindow);
+  control.MoveWindow(&rect);
+}
+
+// A list keeps the height of its field; the drop-down height was given when it was made.
+void CZylWnd_Register::PlaceList(CComboBox& list, int row) {
+  list.SetFont(&m_fontWindow);
+  CRect field;
+  list.GetWindowRect(&field);
+  const login::FormLayout layout = Layout();
+  list.SetWindowPos(nullptr, layout.ControlX(), layout.RowTop(row), layout.ControlWidth(), field.Height(),
+                    SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CZylWnd_Register::OnDraw(CDC* pDC) {
+  const KestroSettings& settings = CurrentSettings();
+  CRect client;
+  GetClientRect(&client);
+  FillFrameGradient(pDC, client);
+  pDC->SetBkMode(TRANSPARENT);
+  const CString systemName = SystemName();
+  if (!m_bLoginModeLayout) {
+    CFont titleFont;
+    MakeFont(titleFont, settings.m_fontSystem, kTitleFontWeight);
+    CFont* previous = pDC->SelectObject(&titleFont);
+    pDC->SetTextColor(kTitleShadow);
+    pDC->TextOut(kTitleAt.x + 1, kTitleAt.y + 1, systemName.GetString());
+    pDC->SetTextColor(kTitleColour);
+    pDC->TextOut(kTitleAt.x, kTitleAt.y, systemName.GetString());
+    pDC->SelectObject(previous);
+  }
+  CFont* previous = pDC->SelectObject(&m_fontWindow);
+  pDC->SetTextColor(settings.m_clrPromptOther);
+  const login::FormLayout layout = Layout();
+  DrawLabels(pDC, layout);
+  const RECT frame = layout.GroupFrame();
+  const CString caption = m_bLoginModeLayout ? systemName : Lng(kFrameCaption);
+  if (g_pKestroResource)
+    g_pKestroResource->DrawTitleFrame(pDC, frame.left, frame.top, frame.right, frame.bottom, caption.GetString(),
+                                      caption.GetLength());
+  const POINT image = layout.CodeImage();
+  DrawVerifyCode(image.x, image.y, pDC);
+  pDC->SelectObject(previous);
+}
+
+void CZylWnd_Register::DrawLabels(CDC* dc, const login::FormLayout& layout) {
+  for (int row = m_bLoginModeLayout ? 3 : 1; row <= 6; ++row) {
+    const char* label = row == 3 && m_bLoginModeLayout ? kLoginModeLabel : kRowLabels[row - 1];
+    dc->TextOut(login::FormLayout::kLabelX, layout.LabelTop(row), Lng(label).GetString());
+  }
+  dc->TextOut(layout.SaveLabelX(), layout.LabelTop(4), Lng(kSaveLabel).GetString());
+}
+
+void CZylWnd_Register::DrawVerifyCode(int x, int y, CDC* dc) {
+  const int width = login::kCodeImageWidth, height = login::kCodeImageHeight;
+  if (!m_pCodeImage) {
+    auto image = std::make_unique<CodeImageCache>();
+    image->dc.CreateCompatibleDC(dc);
+    image->bitmap.CreateCompatibleBitmap(dc, width, height);
+    image->previous = image->dc.SelectObject(&image->bitmap);
+    FillFrameGradient(&image->dc, RECT{0, 0, width, height});
+    DrawCodeDigits(&image->dc, dc->GetTextExtent("字").cx);
+    m_pCodeImage = std::move(image);
+  }
+  dc->BitBlt(x, y, width, height, &m_pCodeImage->dc, 0, 0, SRCCOPY);
+}
+
+void CZylWnd_Register::DrawCodeDigits(CDC* image, int cw) {
+  const login::CodeImagePlan plan = login::PlanCodeImage(login::CodeRandom::Process());
+  CPen noise(PS_SOLID, 1, ::GetSysColor(COLOR_3DDKSHADOW));
+  CPen* previousPen = image->SelectObject(&noise);
+  for (const login::CodeStroke& stroke : plan.strokes) {
+    image->MoveTo(stroke.from, stroke.row);
+    image->LineTo(stroke.to, stroke.row);
+  }
+  image->SelectObject(previousPen);
+  image->SetBkMode(TRANSPARENT);
+  image->SetTextColor(CurrentSettings().m_clrPromptOther);
+  const std::vector<int> positions = login::DigitPositions(cw);
+  for (size_t i = 0; i < plan.fonts.size() && i < m_strCode.size(); ++i) {
+    const login::CodeDigitFont& digit = plan.fonts[i];
+    CFont font;
+    font.CreateFont(digit.height, 0, 0, 0, digit.weight, digit.italic, digit.underline, 0, DEFAULT_CHARSET, 0, 0,
+                    PROOF_QUALITY, VARIABLE_PITCH, digit.face);
+    CFont* previousFont = image->SelectObject(&font);
+    image->TextOut(positions[i], 0, std::string_view(&m_strCode[i], 1));
+    image->SelectObject(previousFont);
+  }
 }
 
 void CZylWnd_Register::MakeLoginModeLayout() {
@@ -94,6 +275,12 @@ void CZylWnd_Register::MakeLoginModeLayout() {
 }
 
 LRESULT CZylWnd_Register::OnZylProcessor(UINT code, LPARAM param) {
+  if (code == kProcessorSettingsChanged) {
+    m_pCodeImage.reset();
+    RecalcLayout();
+    Invalidate();
+    return 1;
+  }
   if (!GetCurSession()) return 0;
   switch (code) {
     case kProcessorAnswer: {
@@ -121,6 +308,7 @@ LRESULT CZylWnd_Register::OnZylProcessor(UINT code, LPARAM param) {
 
 void CZylWnd_Register::NewVerifyCode() {
   m_strCode = login::NewVerifyCode(login::CodeRandom::Process(), GetTickCount());
+  m_pCodeImage.reset();
 }
 
 void CZylWnd_Register::ReadBranches() {
@@ -446,6 +634,9 @@ bool CZylWnd_Register::OnKey(WPARAM key, HWND focus) {
       return OnForwardKey(key, focus);
     case VK_UP:
       return OnUpKey(focus);
+    case VK_ESCAPE:
+      if (g_pKestroFrame) g_pKestroFrame->HideZylView(0);
+      return true;
     case VK_SPACE:
       if (Holds(TypeList(), focus) || (!m_bLoginModeLayout && Holds(m_Account, focus))) {
         NextType();

@@ -4,15 +4,16 @@
 // remembers the account; on failure it shows the answer's message and draws a new code.  The rules it follows
 // are in windows/RegisterForm.h.
 //
-// This build has the controls and the request road; painting, the layouts and the keyboard keys come later.
-//
 // Owner thread: the host's user-interface thread.
 #pragma once
+
+#include <memory>
 
 #include "tradectrl/TradeRecords.h"
 #include "win/button.h"
 #include "win/combobox.h"
 #include "win/edit.h"
+#include "win/gdi_classes.h"
 #include "windows/IconButton.h"
 #include "windows/RegisterForm.h"
 #include "windows/Wnd_PassworkKey.h"
@@ -33,6 +34,7 @@ inline constexpr UINT kIdRegisterLoginMode = 40028;
 // Processor codes the window takes besides the road's answer.
 inline constexpr UINT kProcessorRequestBranches = 21015;
 inline constexpr UINT kProcessorShowMainPanel = 20995;
+inline constexpr UINT kProcessorSettingsChanged = 21029;
 // The keyboard's confirm key, and the command that shows or hides the keyboard.
 inline constexpr UINT kProcessorKeyboardConfirmed = 20496;
 inline constexpr UINT kIdRegisterKeyboardButton = 40015;
@@ -58,6 +60,10 @@ class CZylWnd_Register : public CKestro_FunPanelWnd {
   void OnTimer(UINT_PTR id);
 
   const std::string& VerifyCode() const { return m_strCode; }
+  // The code's image as last drawn (108 x 36), or null until the next paint draws it.
+  CDC* CodeImage() const { return m_pCodeImage ? &m_pCodeImage->dc : nullptr; }
+  // Where the controls, labels, frame and code image stand for the window font as last measured.
+  kestro::login::FormLayout Layout() const { return {m_nCharWidth, m_nCharHeight, m_bLoginModeLayout}; }
   // The connection record read at the last set-up (bFilled 0 when none).
   const tagTradeConnect& GetConnectRecord() const { return m_Connect; }
   int BranchCount() const { return m_nBranchCount; }
@@ -77,6 +83,10 @@ class CZylWnd_Register : public CKestro_FunPanelWnd {
 
  protected:
   int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  void OnWindowPosChanged(WINDOWPOS* lpwndpos);
+  // The window hands the focus to the account box.
+  void OnSetFocus(CWnd* pOldWnd);
+  void OnDraw(CDC* pDC) override;
   void OnBranchChanged();
   void OnMarketChanged();
   void OnAccountTypeChanged();
@@ -87,7 +97,27 @@ class CZylWnd_Register : public CKestro_FunPanelWnd {
   DECLARE_MESSAGE_MAP()
 
  private:
+  // The cached code image: a memory context holding its own 108 x 36 bitmap.
+  struct CodeImageCache {
+    CDC dc;
+    CBitmap bitmap;
+    CBitmap* previous = nullptr;
+    ~CodeImageCache() {
+      if (previous) dc.SelectObject(previous);
+    }
+  };
+
   void NewVerifyCode();
+  // Draws the code image at (x, y) of dc: the cached one, or a new one (noise and four digits in random
+  // fonts) that is then cached.
+  void DrawVerifyCode(int x, int y, CDC* dc);
+  void DrawCodeDigits(CDC* image, int cw);
+  void DrawLabels(CDC* dc, const kestro::login::FormLayout& layout);
+  // Makes the window font from the settings and measures "字" in it.
+  void MakeWindowFont();
+  void RecalcLayout();
+  void PlaceControl(CWnd& control, const RECT& rect);
+  void PlaceList(CComboBox& list, int row);
   void ReadBranches();
   void FillBranchList();
   void OfferOnlyTheCheck();
@@ -111,6 +141,12 @@ class CZylWnd_Register : public CKestro_FunPanelWnd {
   std::string Text(CWnd& control) const;
   void ClearPasswordBoxes();
   int TimeOutSeconds() const;
+
+  bool m_bCreated = false;
+  CFont m_fontWindow;
+  int m_nCharWidth = 0;
+  int m_nCharHeight = 0;
+  std::unique_ptr<CodeImageCache> m_pCodeImage;
 
   int m_nConnectID = 0;
   tagTradeConnect m_Connect{};

@@ -4,6 +4,7 @@
 #include "settings/KestroSettings.h"
 #include "views/FrameLink.h"
 #include "win/textfield.h"
+#include "windows/KestroTradeWnd.h"
 #include "zylfc/ZylDraw.h"
 #include "zylfc/ZylResource.h"
 #include "zylfclng/ZylFCLng.h"
@@ -18,11 +19,6 @@ constexpr COLORREF kButtonBorder = 0x808040;
 constexpr COLORREF kHotText = 0xFF0000;
 // The accelerators' values, handed to the host unchanged.
 constexpr UINT kAcceleratorFlags = 32772;
-
-void FillFrameGradient(CDC* dc, const RECT& rect) {
-  CZylDraw::draw_GradientFillNS(dc, rect, -1, CZylResource::GetFrameColor(kZylFrameGradient, 0),
-                                CZylResource::GetFrameColor(kZylFrameGradient, 1));
-}
 
 }  // namespace
 
