@@ -20,7 +20,9 @@
 #include "win/clock.h"
 #include "win/textfield.h"
 #include "win/uidriver.h"
+#include "win/window.h"
 #include "windows/ZylView_Archives.h"
+#include "windows/ZylWnd_StartTrade.h"
 #include "zylfc/ClntRequest.h"
 #include "zylfc/HostRegistrations.h"
 #include "zylfc/QorNode.h"
@@ -465,6 +467,16 @@ TEST_F(StandInRoadTest, ContextThreeKeepsTheRowsWithoutStartingAndFailuresKeepTh
   EXPECT_EQ(frame_->OnServerAnswer(failed.get()), 0);
   EXPECT_EQ(frame_->m_nBranchRowCount, 1);
   EXPECT_EQ(frame_->OnServerAnswer(nullptr), 0);
+}
+
+// The start screen's start reaches the frame, which opens one connection.
+TEST_F(StandInRoadTest, StartScreenStartsAConnectionThroughTheFrame) {
+  CZylWnd_StartTrade start;
+  ASSERT_TRUE(start.CreateEx(0, nullptr, "start", WS_POPUP, RECT{0, 0, 300, 200}, nullptr, 0));
+  EXPECT_EQ(start.OnZylProcessor(kProcessorStartTrade, 0), 1);
+  win::PumpMessages();
+  EXPECT_EQ(control_.CallsOf({tradectrl::kNewConnection, tradectrl::kDefaultConnection}).size(), 1u);
+  start.DestroyWindow();
 }
 
 TEST_F(StandInRoadTest, SessionOfALoginSendsTheFollowUpAndAnnouncesItsAccounts) {
