@@ -20,6 +20,7 @@
 #include "windows/ZylDialog_YYBList.h"
 #include "windows/ZylView_Archives.h"
 #include "zylfc/ClntRequest.h"
+#include "zylfc/HostRegistrations.h"
 #include "zylfc/QorNode.h"
 #include "zylfc/ZylResource.h"
 #include "zylfclng/ZylFCLng.h"
@@ -101,10 +102,22 @@ int CKestro_SuperFrameWnd::OpenConnection(tagTradeConnect* record) {
   return id;
 }
 
+// The host's own trading account as the host registered it: a field for each string, filled to its width.
+void CKestro_SuperFrameWnd::ReadHostAccount() {
+  CKestro_Resource& resource = *g_pKestroResource;
+  const auto read = [](int id, auto& field) { GetRegistryString(id, field, sizeof field); };
+  read(zylfc::kRegistryTradeAccount, resource.m_szHostAccount);
+  read(zylfc::kRegistryTradePassword, resource.m_szHostPassword);
+  read(zylfc::kRegistryTradeMarket, resource.m_szHostMarket);
+  read(zylfc::kRegistryTradeLoginKind, resource.m_szHostLoginType);
+  read(zylfc::kRegistryTradeRoute, m_szHostRoute);
+}
+
 void CKestro_SuperFrameWnd::StartConnect() {
   if (!g_pKestroResource) return;
   CKestro_Resource& resource = *g_pKestroResource;
   if (m_pFunView) ShowOnly(m_pFunView);
+  ReadHostAccount();
   int open = m_pTradeCtrl.ConnectionCount();
   const bool servers = resource.m_nServerCount > 0 && resource.m_pServers;
   const bool fresh = servers && open == 0 && !resource.m_bServerChosen;

@@ -237,6 +237,7 @@ class CKestro_SuperFrameWnd : public CZylSuperFrameWnd {
   void ChooseRecordToOpen(bool fromServer, tagTradeConnect& record, tagTradeConnect*& chosen);
   int OpenConnection(tagTradeConnect* record);
   tagTradeConnect FirstServerRecord() const;
+  void ReadHostAccount();
   bool HostAccountLogin() const;
   void ConnectHostAccount();
   bool PickUsableServer(tagTradeServer& chosen);

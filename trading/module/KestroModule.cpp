@@ -5,6 +5,7 @@
 
 #include "core/KestroModule.h"
 #include "core/KestroResource.h"
+#include "windows/RegisterForm.h"
 #include "zylfc/ZylModule.h"
 
 namespace {
@@ -34,3 +35,5 @@ int InitilizeResource_DLL(HINSTANCE, HICON* icon) {
 }
 
 int ReleaseResource_DLL() { return kestro::ReleaseIcons(); }
+
+void ZylSeedSessionRandom(unsigned seed) { kestro::login::CodeRandom::Process().Seed(seed); }

@@ -74,6 +74,7 @@ int CZylWnd_TreeGroup::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     if (bitmap.LoadBitmap(kImageListBitmap)) m_imageList.Add(&bitmap, kImageMask);
   }
   CreateTrees();
+  m_arrTree[m_nCurTree].ShowWindow(SW_SHOW);  // the current tab's tree, under the strip from the start
   const COLORREF* colours = TabColours();
   COLORREF tabColours[CDockViewTabCtrl::kColorCount];
   std::copy(colours, colours + CDockViewTabCtrl::kColorCount, tabColours);

@@ -20,8 +20,11 @@
 #include "win/clock.h"
 #include "win/textfield.h"
 #include "win/uidriver.h"
+#include "win/window.h"
 #include "windows/ZylView_Archives.h"
+#include "windows/ZylWnd_StartTrade.h"
 #include "zylfc/ClntRequest.h"
+#include "zylfc/HostRegistrations.h"
 #include "zylfc/QorNode.h"
 #include "zyltest/ClientHomeRoot.h"
 
@@ -34,6 +37,16 @@ std::string Bytes(const void* record, std::size_t size) {
 }
 
 void Put(std::string& bytes, std::size_t offset, std::string_view text) { bytes.replace(offset, text.size(), text); }
+
+// The host's own trading account as the host registers it (strings 1000-1004), which start-up reads; with no
+// arguments, none.
+void RegisterHostAccount(const char* kind = "", const char* market = "", const char* account = "",
+                         const char* password = "") {
+  zylfc::SetRegistryString(zylfc::kRegistryTradeLoginKind, kind);
+  zylfc::SetRegistryString(zylfc::kRegistryTradeMarket, market);
+  zylfc::SetRegistryString(zylfc::kRegistryTradeAccount, account);
+  zylfc::SetRegistryString(zylfc::kRegistryTradePassword, password);
+}
 
 tagAns_Fun1002 LoginAnswer() {
   tagAns_Fun1002 login{};
@@ -198,6 +211,7 @@ class ConnectionRoadTest : public zyltest::ClientHomeRootTest {
     if (frame_ && frame_->GetSafeHwnd()) frame_->DestroyWindow();
     frame_.reset();
     road_.reset();
+    RegisterHostAccount();
     g_pKestroResource = nullptr;
     win::UseRealClock();
     ClientHomeRootTest::TearDown();
@@ -209,10 +223,7 @@ class ConnectionRoadTest : public zyltest::ClientHomeRootTest {
     win::CopyToField(resource_.m_pServers[0].IP, "127.0.0.1");
     resource_.m_pServers[0].Port = port ? port : road_->Server().Port();
     resource_.m_nServerCount = 1;
-    win::CopyToField(resource_.m_szHostLoginType, kind);
-    win::CopyToField(resource_.m_szHostMarket, market);
-    win::CopyToField(resource_.m_szHostAccount, kestrotest::kRoadCustomer);
-    win::CopyToField(resource_.m_szHostPassword, password);
+    RegisterHostAccount(kind, market, kestrotest::kRoadCustomer, password);
   }
 
   // Start-up with the host account, until the state timer has seen the connection made.
@@ -365,6 +376,7 @@ class StandInRoadTest : public kestrotest::TradeCtrlTest {
   void TearDown() override {
     if (frame_->GetSafeHwnd()) frame_->DestroyWindow();
     frame_.reset();
+    RegisterHostAccount();
     g_pKestroResource = nullptr;
     win::UseRealClock();
     TradeCtrlTest::TearDown();
@@ -425,7 +437,7 @@ TEST_F(StandInRoadTest, RowsSharingOneReservedTextConnectTheFirstElseNothingIsOp
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    win::CopyToField(resource_.m_szHostLoginType, "H");
+    RegisterHostAccount("H");
     resource_.SetConnects(nullptr, 0);
     control_.calls.clear();
 
@@ -455,6 +467,16 @@ TEST_F(StandInRoadTest, ContextThreeKeepsTheRowsWithoutStartingAndFailuresKeepTh
   EXPECT_EQ(frame_->OnServerAnswer(failed.get()), 0);
   EXPECT_EQ(frame_->m_nBranchRowCount, 1);
   EXPECT_EQ(frame_->OnServerAnswer(nullptr), 0);
+}
+
+// The start screen's start reaches the frame, which opens one connection.
+TEST_F(StandInRoadTest, StartScreenStartsAConnectionThroughTheFrame) {
+  CZylWnd_StartTrade start;
+  ASSERT_TRUE(start.CreateEx(0, nullptr, "start", WS_POPUP, RECT{0, 0, 300, 200}, nullptr, 0));
+  EXPECT_EQ(start.OnZylProcessor(kProcessorStartTrade, 0), 1);
+  win::PumpMessages();
+  EXPECT_EQ(control_.CallsOf({tradectrl::kNewConnection, tradectrl::kDefaultConnection}).size(), 1u);
+  start.DestroyWindow();
 }
 
 TEST_F(StandInRoadTest, SessionOfALoginSendsTheFollowUpAndAnnouncesItsAccounts) {

@@ -112,6 +112,16 @@ TEST_F(SessionTreesTest, F11GoesRoundTheTabs) {
   }
 }
 
+// Only the current tab's tree shows, the stock tree from the start.
+TEST_F(SessionTreesTest, TheCurrentTabsTreeShows) {
+  const auto shown = [this](int tree) { return (session_->Tree(tree).GetStyle() & WS_VISIBLE) != 0; };
+  EXPECT_TRUE(shown(kStockTree));
+  EXPECT_FALSE(shown(kFundTree));
+  session_->ShowTree(kFundTree);
+  EXPECT_FALSE(shown(kStockTree));
+  EXPECT_TRUE(shown(kFundTree));
+}
+
 TEST_F(SessionTreesTest, EachTabKeepsItsFunction) {
   Offer({1002, 1020, 1070});
   session_->RebuildFunctionTrees(true);

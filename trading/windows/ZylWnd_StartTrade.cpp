@@ -1,5 +1,6 @@
 #include "windows/ZylWnd_StartTrade.h"
 
+#include "frame/KestroSuperFrameWnd.h"
 #include "road/KestroFunView.h"
 #include "settings/KestroSettings.h"
 #include "views/FrameLink.h"
@@ -28,6 +29,7 @@ BEGIN_MESSAGE_MAP(CZylWnd_StartTrade, CZylWnd)
   ON_WM_CREATE()
   ON_WM_MOUSEMOVE()
   ON_WM_LBUTTONUP()
+  ON_COMMAND(kCommandStartTrade, &CZylWnd_StartTrade::OnStartTradeCommand)
 END_MESSAGE_MAP()
 
 int CZylWnd_StartTrade::OnCreate(LPCREATESTRUCT lpCreateStruct) {
@@ -55,6 +57,11 @@ BOOL CZylWnd_StartTrade::PreTranslateMessage(MSG* pMsg) {
 }
 
 void CZylWnd_StartTrade::StartTrade() { PostMessage(WM_COMMAND, kCommandStartTrade, 0); }
+
+// The window's own command goes on to the frame, which starts the connection.
+void CZylWnd_StartTrade::OnStartTradeCommand() {
+  if (g_pKestroFrame) g_pKestroFrame->PostMessage(WM_COMMAND, kCommandStartTrade, 0);
+}
 
 void CZylWnd_StartTrade::OnDraw(CDC* pDC) {
   CRect client;

@@ -28,6 +28,7 @@ class CZylWnd_StartTrade : public CZylWnd {
   void OnDraw(CDC* pDC) override;
   void OnMouseMove(UINT nFlags, CPoint point);
   void OnLButtonUp(UINT nFlags, CPoint point);
+  void OnStartTradeCommand();
   DECLARE_MESSAGE_MAP()
 
  private:

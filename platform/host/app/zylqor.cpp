@@ -5,9 +5,11 @@
 // stand-in for the back office's web services (zylwebsvc::WebServiceStandIn) answering from the fixtures'
 // "webservices" folder; the login answer's service addresses may name its port as "{websvc-port}", its mail
 // service serves the fixture mailbox "Mailbox.xml" with the mail token word of the client's settings, and its
-// offline-information service the store "Outlines.xml".  A trading server stand-in (tradesvc::TradeServerStandIn)
-// runs on the fixtures' back office "trading/backoffice.txt", and the login answer's trading service ("WTServer")
-// may name its port as "{trade-port}".  What happens is printed in UTF-8, the trading server's and the
+// offline-information service the store "Outlines.xml".  Two trading server stand-ins (tradesvc::TradeServerStandIn)
+// run on the fixtures' back offices "trading/backoffice.txt" and "trading/backoffice_second.txt", and the login
+// answer's trading services ("WTServer") may name their ports as "{trade-port}" and "{second-trade-port}".  The
+// modules' session generators are seeded (ZylSeedSessionRandom), so the script knows the verification code the
+// trading login shows.  What happens is printed in UTF-8, the trading servers' and the
 // web-service calls at the end, one line each (the web-service requests and answers whole go to
 // "webservices.log" in the output folder), and last where the pictures' index is; what went wrong in the script goes to stderr and makes the
 // exit status 1.
@@ -117,9 +119,13 @@ constexpr char kWebServiceLog[] = "webservices.log";
 // The notice the host asks the workbench for after a login (CZylAppStudioView::ShowNoticePopup).
 constexpr int kNoticeKind = 1;
 // Where a service of the login answer names the port of a stand-in: the web services' in its address, the
-// trading server's in its "Port".
+// trading servers' in their "Port".
 constexpr char kStandInPortMark[] = "{websvc-port}";
 constexpr char kTradeServerPortMark[] = "{trade-port}";
+constexpr char kSecondTradeServerPortMark[] = "{second-trade-port}";
+// The seed of the modules' session generators (ZylSeedSessionRandom), so a session script can know the
+// verification code the trading login window shows.
+constexpr unsigned kSessionRandomSeed = 1;
 constexpr char kUsage[] =
     "usage: zylqor [--session-ms N] [--script FILE] [--manual-clock] [--modules DIR] [--fixtures DIR] [--root DIR] "
     "[--output DIR]\n";
@@ -242,11 +248,13 @@ void PrintRegistrations() {
 struct StandInPorts {
   int webServices;
   int tradeServer;
+  int secondTradeServer;
 };
 
 void PointServicesAtStandIns(CQorNode& login, const StandInPorts& ports) {
   const std::pair<const char*, int> marks[] = {{kStandInPortMark, ports.webServices},
-                                               {kTradeServerPortMark, ports.tradeServer}};
+                                               {kTradeServerPortMark, ports.tradeServer},
+                                               {kSecondTradeServerPortMark, ports.secondTradeServer}};
   for (const char* path : {"Services/Service/Reserved", "Services/Service/Port", "Popup"}) {
     CNodeList values;
     login.SelectNodes(path, &values);
@@ -373,25 +381,36 @@ void StartWebServices(zylwebsvc::WebServiceStandIn& standIn, const Options& opti
     Print("no web services: the stand-in could not listen");
 }
 
-void StartTradeServer(const tradesvc::TradeServerStandIn& server, const Options& options) {
-  if (!server.IsListening()) {
-    Print("no trading server: the stand-in could not listen");
+// A trading server of the session: the first on the fixtures' back office, the second, which the user changes
+// to, on its own; `name` is how the console names it.
+struct TradeServer {
+  std::string name;
+  std::string_view backOffice;
+  tradesvc::TradeServerStandIn standIn;
+
+  TradeServer(const Options& options, std::string serverName, std::string_view office)
+      : name(std::move(serverName)), backOffice(office), standIn(options.fixtures, office) {}
+};
+
+void StartTradeServer(const TradeServer& server, const Options& options) {
+  if (!server.standIn.IsListening()) {
+    Print("no " + server.name + ": the stand-in could not listen");
     return;
   }
-  Print("trading server at 127.0.0.1:" + std::to_string(server.Port()) + ", back office from " +
-        (options.fixtures / tradesvc::kBackOfficeFixture).string());
-  for (const std::string& problem : server.FixtureProblems()) Print("trading back office: " + problem);
+  Print(server.name + " at 127.0.0.1:" + std::to_string(server.standIn.Port()) + ", back office from " +
+        (options.fixtures / server.backOffice).string());
+  for (const std::string& problem : server.standIn.FixtureProblems()) Print(server.name + " back office: " + problem);
 }
 
 // One line a request the trading server had: its code, account index, route and the record's size (the record
 // itself, which may carry passwords, is never printed).
-void ReportTradeCalls(const tradesvc::TradeServerStandIn& server) {
-  const std::vector<tradesvc::TradeCall> calls = server.Calls();
+void ReportTradeCalls(const TradeServer& server) {
+  const std::vector<tradesvc::TradeCall> calls = server.standIn.Calls();
   for (const tradesvc::TradeCall& call : calls)
-    Print("trading server call " + std::to_string(call.requestCode) + ", account " +
+    Print(server.name + " call " + std::to_string(call.requestCode) + ", account " +
           std::to_string(call.accountIndex) + ", route \"" + win::GbkToUtf8(call.route) + "\", " +
           std::to_string(call.record.size()) + " bytes");
-  Print(std::to_string(calls.size()) + " trading server call(s)");
+  Print(std::to_string(calls.size()) + " " + server.name + " call(s)");
 }
 
 // The files of the fixtures' client folders, copied into the client's folders; a folder the fixtures lack is
@@ -518,8 +537,9 @@ int RunHost(const Options& options, zylhost::SessionScript script) {
   // Before the relay, which calls it, and the modules, whose login answer names it.
   InstallClientFiles(options);
   InstallClientFolders(options);
-  const tradesvc::TradeServerStandIn tradeServer(options.fixtures);
-  StartTradeServer(tradeServer, options);
+  const TradeServer tradeServer(options, "trading server", tradesvc::kBackOfficeFixture);
+  const TradeServer secondTradeServer(options, "second trading server", tradesvc::kSecondBackOfficeFixture);
+  for (const TradeServer* trading : {&tradeServer, &secondTradeServer}) StartTradeServer(*trading, options);
   zylwebsvc::WebServiceStandIn webServices(WebServiceFolder(options));
   StartWebServices(webServices, options);
   PrepareMailService(webServices, options);
@@ -541,12 +561,13 @@ int RunHost(const Options& options, zylhost::SessionScript script) {
   const int loaded = host.LoadModuleFolder(options.modules);
   Print(loaded == 0 ? "no plug-in modules loaded" : std::to_string(loaded) + " module(s) loaded");
   const zylhost::AnalysisStandIns standIns(host, options.fixtures);  // the analysis and outside modules' stand-ins
+  host.SeedSessionRandom(kSessionRandomSeed);
   if (server && server->tradeAccount) zylhost::RegisterTradeAccount(*server->tradeAccount, host.Log());
   host.Start();
   PrintRegistrations();
   if (server) {
     zylqor::MarkMessagingEnabled();
-    LogIn(options, *server, host, {webServices.Port(), tradeServer.Port()});
+    LogIn(options, *server, host, {webServices.Port(), tradeServer.standIn.Port(), secondTradeServer.standIn.Port()});
     zylqor::SwitchMessagingOn(host.Log());
     PrintWorkbench();
     PrintStudioBox();
@@ -562,7 +583,7 @@ int RunHost(const Options& options, zylhost::SessionScript script) {
   hostWindow.DestroyWindow();
   host.Shutdown();
   Print("session ended");
-  ReportTradeCalls(tradeServer);
+  for (const TradeServer* trading : {&tradeServer, &secondTradeServer}) ReportTradeCalls(*trading);
   ReportWebServiceCalls(webServices, options.output);
   for (const std::string& text : errors) std::cerr << "zylqor: error: " << text << "\n";
   return errors.empty() ? 0 : 1;

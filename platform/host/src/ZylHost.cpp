@@ -467,4 +467,13 @@ int ZylHost::WriteSessionPictures(const std::filesystem::path& folder) {
   return written;
 }
 
+void ZylHost::SeedSessionRandom(unsigned seed) {
+  for (const auto& module : m_modules) {
+    auto seedRandom = module->library->EntryFunction<SeedSessionRandomFunction>("ZylSeedSessionRandom");
+    if (!seedRandom) continue;
+    seedRandom(seed);
+    m_log.Add(HostEvent::Kind::Session, module->name, "session generators seeded with " + std::to_string(seed));
+  }
+}
+
 }  // namespace zylhost

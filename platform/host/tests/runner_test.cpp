@@ -126,7 +126,16 @@ TEST(Runner, PlaysTheMessagingRoad) {
         u8"zylqor: studio box: 8 function(s), 8 with a picture",
         // The trading plug-in's frame shown as a dock view, the trading server it is given, and its calls.
         u8"[session] view 4504: shown, \"Kestro委托交易\"", u8"zylqor: trading server at 127.0.0.1:",
-        u8"zylqor: login answer: trading service \"委托服务\" at 127.0.0.1:", u8" trading server call(s)\n"})
+        u8"zylqor: login answer: trading service \"委托服务\" at 127.0.0.1:", u8" trading server call(s)\n",
+        // The host's own trading account verified at start-up, the server changed through the branch dialog to the
+        // second server, where the account is verified again, and the start screen's S key after the delete.
+        u8"[session] Kestro: session generators seeded with 1",
+        u8"zylqor: trading server call 1002, account 0, route \"0001\", 83 bytes",
+        u8"zylqor: trading server call 1020, account 0, route \"HQ01\", 182 bytes",
+        u8"zylqor: dialog 26001 \"委托列表\", scripted, answer 1",
+        u8"zylqor: second trading server call 1002, account 0, route \"0001\", 83 bytes",
+        u8"zylqor: second trading server call 1020, account 0, route \"HQ01\", 182 bytes",
+        u8"[request] ZylTradCtrl: connection 3 to 127.0.0.1:"})
     EXPECT_NE(outcome.printed.find(Utf8(line)), std::string::npos) << Utf8(line) << "\n" << outcome.printed;
   // The menu "交易" the script opens is the trading control's to fill, and its picture is in the gallery.
   const std::size_t tradeMenu = outcome.printed.find(Utf8(u8": menu \"交易\"\n[request] ZylTradCtrl: GetResourceAppStudioMenu"));
@@ -141,6 +150,8 @@ TEST(Runner, PlaysTheMessagingRoad) {
       << outcome.printed;
   EXPECT_NE(ReadFile(output / "index.html").find(Utf8(u8"window &ldquo;Kestro委托交易&rdquo;")), std::string::npos)
       << "the trading frame pictured";
+  EXPECT_NE(ReadFile(output / "index.html").find(Utf8(u8"dialog 26001 &ldquo;委托列表&rdquo;")), std::string::npos)
+      << "the branch dialog pictured";
   const std::string log = ReadFile(output / "webservices.log");
   for (const char8_t* line :
        {u8"GetOutLineInfo at /outline/OutlineInfo.asmx -> 200, ", u8"--- request\n", u8"--- answer\n",

@@ -248,14 +248,18 @@ ZylDockView* FindDockView(const CWnd* window) {
   return FindView([window](const ZylDockView& view) { return view.pView == window; });
 }
 
-// Shows a view and makes it the active one.
 // Tells a dock view that it became (or stopped being) the active one, when it has tool bars to be told with.
 void TellActivation(ZylDockView* view, bool activated) {
   if (auto* dock = view ? dynamic_cast<CZylDockCtrl*>(view->pView) : nullptr) dock->OnActivateZylView(activated);
 }
 
+// Shows a view and makes it the active one: it lies over the workbench's area, above the views shown before.
 BOOL Activate(ZylDockView* view) {
   if (!view) return FALSE;
+  if (CWnd* frame = DockContainer()) {
+    const CRect area = WorkbenchArea(*frame);
+    view->pView->SetWindowPos(&CWnd::wndTop, area.left, area.top, area.Width(), area.Height(), 0);
+  }
   view->pView->ShowWindow(SW_SHOW);
   int before = 0;
   {

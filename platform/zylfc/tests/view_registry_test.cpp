@@ -126,7 +126,8 @@ TEST_F(ViewRegistryTest, HostViewsAreHiddenChildrenOfTheMainWindowAndRefuseClash
   EXPECT_EQ(CZylDataChannelCtrl::GetZylViewCount(), 3);
 }
 
-// The workbench's views fill the main window and follow its size; dock views keep their own place.
+// The workbench's views fill the main window and follow its size; dock views keep their own place until the
+// host shows one, which then lies over the same area, above the views shown before it.
 TEST_F(ViewRegistryTest, WorkbenchViewsFillTheMainWindow) {
   CWnd* frame = CZylDataChannelCtrl::GetZylMainWnd();
   frame->MoveWindow(0, 0, 800, 500, TRUE);
@@ -140,6 +141,13 @@ TEST_F(ViewRegistryTest, WorkbenchViewsFillTheMainWindow) {
   chart_->pView->GetWindowRect(&chart);
   frame->ScreenToClient(&chart);
   EXPECT_EQ(chart, CRect(0, 0, 400, 300));
+
+  ASSERT_TRUE(CZylDataChannelCtrl::ActiveZylView(studio_));
+  ASSERT_TRUE(CZylDataChannelCtrl::ActiveZylView("分析图表", 1));
+  chart_->pView->GetWindowRect(&chart);
+  frame->ScreenToClient(&chart);
+  EXPECT_EQ(chart, client);
+  EXPECT_EQ(::GetTopWindow(frame->GetSafeHwnd()), chart_->pView->GetSafeHwnd()) << "above the workbench";
 }
 
 TEST_F(ViewRegistryTest, ViewsAreFoundAndActivatedByIdNameAndWindow) {

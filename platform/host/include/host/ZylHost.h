@@ -78,6 +78,9 @@ class ZylHost {
   // Asks every module that can to write pictures of what it shows into folder, and writes the start picture
   // the start module asked for (kStartPictureFile); returns how many were written.
   int WriteSessionPictures(const std::filesystem::path& folder);
+  // Seeds the generators of every module that exports ZylSeedSessionRandom, so a session script knows their
+  // draws; each seeded module is logged.
+  void SeedSessionRandom(unsigned seed);
 
   // Registered names of the objects, in the order they were made.
   std::vector<std::string> ResourceNames() const;

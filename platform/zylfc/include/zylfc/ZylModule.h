@@ -50,6 +50,9 @@ ZYL_MODULE_EXPORT extern CRuntimeClass* ZylExtensionResourceClass;
 // Optional, for the headless runner: the module writes pictures of what it shows (PNG files) into a Linux
 // folder and answers how many it wrote.
 ZYL_MODULE_EXPORT int ZylWriteSessionPictures(const char* linuxFolder);
+// Optional, for the headless runner: the module seeds the generators whose draws a session script must know
+// beforehand (the verification code a login window shows), as a test seeds them.
+ZYL_MODULE_EXPORT void ZylSeedSessionRandom(unsigned seed);
 }
 
 using GetResourceNameFunction = decltype(&GetResourceName_DLL);
@@ -58,6 +61,7 @@ using InitilizeStartPageFunction = decltype(&InitilizeStartPage_DLL);
 using StartPageLoadResourceFunction = decltype(&StartPageLoadResource_DLL);
 using ReleaseResourceFunction = decltype(&ReleaseResource_DLL);
 using WriteSessionPicturesFunction = decltype(&ZylWriteSessionPictures);
+using SeedSessionRandomFunction = decltype(&ZylSeedSessionRandom);
 
 // The definition takes the C linkage and visibility of the declaration above.
 #define ZYL_EXTENSION_RESOURCE_CLASS(class_name) CRuntimeClass* ZylExtensionResourceClass = RUNTIME_CLASS(class_name)
