@@ -117,26 +117,27 @@ TEST_F(LockViewTest, TheRightPasswordEnteredUnlocksAndTellsTheControl) {
 TEST_F(LockViewTest, TheExpectedPasswordIsTheCurrentConnectionsUnlessItLogsInByTheHost) {
   struct Case {
     const char* name;
-    bool current;          // the resource holds a current connection with password "246810"
+    const char* current;  // the resource's current connection's password; null: no current connection
     const char* loginType;
-    bool loggedIn;         // the session's connection is logged in (its text kPassword)
+    bool loggedIn;  // the session's connection is logged in (its text kPassword)
     const char* typed;
     bool unlocks;
   };
   const Case cases[] = {
-      {"the current connection's", true, "", true, "246810", true},
-      {"not the control's then", true, "", true, kPassword, false},
-      {"the control's for the host's login", true, "H", true, kPassword, true},
-      {"the control's without a current connection", false, "", true, kPassword, true},
-      {"none: nothing unlocks", false, "", false, "", false},
-      {"none: not even a password", false, "", false, kPassword, false},
+      {"the current connection's", "246810", "", true, "246810", true},
+      {"not the control's then", "246810", "", true, kPassword, false},
+      {"the control's for the host's login", "246810", "H", true, kPassword, true},
+      {"the control's without a current connection", nullptr, "", true, kPassword, true},
+      {"the control's when the current one has none", "", "", true, kPassword, true},
+      {"none: nothing unlocks", nullptr, "", false, "", false},
+      {"none: not even a password", nullptr, "", false, kPassword, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     lock_->ShowWindow(SW_SHOW);
     resource_.m_CurConnect = tagTradeConnect{};
     resource_.m_CurConnect.bFilled = c.current ? 1 : 0;
-    win::CopyToField(resource_.m_CurConnect.szPassword, c.current ? "246810" : "");
+    win::CopyToField(resource_.m_CurConnect.szPassword, c.current ? c.current : "");
     win::CopyToField(resource_.m_szHostLoginType, c.loginType);
     if (c.loggedIn) control_.loggedIn.insert(kConnectId);
     else control_.loggedIn.clear();

@@ -284,14 +284,17 @@ void CZylView_SaveScreen::OnKeyboardButton() {
 
 // ---- Unlocking -------------------------------------------------------------------------------------------------
 
+// The resource's current password when it holds a current connection that does not log in by the host's
+// account and carries one; else the first logged-in connection's text.
 bool CZylView_SaveScreen::ExpectedPassword(char* buffer, int size) const {
   std::memset(buffer, 0, static_cast<std::size_t>(size));
   const CKestro_Resource* resource = g_pKestroResource;
   if (resource && resource->m_CurConnect.bFilled &&
-      win::FieldText(resource->m_szHostLoginType) != kHostLoginType) {
+      win::FieldText(resource->m_szHostLoginType) != kHostLoginType)
     win::CopyToField(buffer, static_cast<std::size_t>(size), win::FieldText(resource->m_CurConnect.szPassword));
-  } else if (const int connectId = FirstLoggedInConnection(); connectId >= 0) {
-    CKestro_TradeCtrl::Find().CopyConnectionText(connectId, buffer, size - 1);
+  if (buffer[0] == '\0') {
+    if (const int connectId = FirstLoggedInConnection(); connectId >= 0)
+      CKestro_TradeCtrl::Find().CopyConnectionText(connectId, buffer, size - 1);
   }
   buffer[size - 1] = '\0';
   return buffer[0] != '\0';
