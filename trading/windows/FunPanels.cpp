@@ -4,15 +4,14 @@
 #include <cstring>
 #include <vector>
 
-#include "core/KestroResource.h"
 #include "frame/KestroSuperFrameWnd.h"
 #include "road/KestroFunView.h"
 #include "session/FunctionTrees.h"
 #include "session/ZylWnd_TreeGroup.h"
 #include "views/FrameLink.h"
+#include "win/msgbox.h"
 #include "win/textfield.h"
 #include "windows/KestroNumberedPanel.h"
-#include "zylfc/ZylResource.h"
 #include "zylfclng/ZylFCLng.h"
 
 using namespace kestro;

@@ -1,7 +1,6 @@
 #include "windows/KestroNumberedPanel.h"
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 
 #include "core/KestroResource.h"
