@@ -435,6 +435,14 @@ TEST_F(MainPanelTest, ANoticeAfterTheLoginShowsItsRecordsInOneBox) {
     panel->OnZylProcessor(kProcessorAnswer, noticeAnswer);
     EXPECT_TRUE(win::UiDriver::Instance().Records(win::UiKind::MessageBox).empty());
   }
+  win::UiDriver::Instance().Reset();
+  zyltest::ScriptedAnswerSet huge = Notices({"一条"});
+  huge.countAnswered = 1000000;
+  control_.SetAnswer(0, 1004, 0, huge);
+  panel->OnZylProcessor(kProcessorAnswer, noticeAnswer);
+  ASSERT_EQ(win::UiDriver::Instance().Records(win::UiKind::MessageBox).size(), 1u);
+  EXPECT_EQ(win::UiDriver::Instance().Records(win::UiKind::MessageBox)[0].text, "一条") << "a count far too high";
+  EXPECT_EQ(control_.reads.back().nRecordSize, 32780);
 }
 
 }  // namespace
