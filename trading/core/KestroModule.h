@@ -28,6 +28,9 @@ inline constexpr int kOrderIconCount = 4;
 inline constexpr std::initializer_list<UINT> kAllIcons = {kIconModule, kIconSpare, kIconSession, kIconOrderFirst + 1,
                                                           kIconOrderFirst, kIconOrderFirst + 2, kIconOrderFirst + 3};
 
+// Icons the views load themselves: the screen lock's and the keyboard buttons'.
+inline constexpr std::initializer_list<UINT> kViewIcons = {128, 7008};
+
 // Loads the icons (under the library's own resources), each in place of the handle loaded before.
 void LoadIcons(std::initializer_list<UINT> ids);
 // The handle of a loaded icon; null when it isn't loaded.

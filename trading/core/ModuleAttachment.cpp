@@ -21,8 +21,9 @@ class Attachment {
  public:
   Attachment() {
     g_hKestroInstance = win::ModuleInstanceOf(this);
-    for (const UINT id : kAllIcons)
-      win::RegisterIconResource(g_hKestroInstance, id, win::PlaceholderPicture(id, kIconSize, kIconSize));
+    for (const std::initializer_list<UINT> ids : {kAllIcons, kViewIcons})
+      for (const UINT id : ids)
+        win::RegisterIconResource(g_hKestroInstance, id, win::PlaceholderPicture(id, kIconSize, kIconSize));
   }
   ~Attachment() {
     ReleaseIcons();

@@ -93,6 +93,7 @@ BEGIN_MESSAGE_MAP(CKestro_SuperFrameWnd, CZylSuperFrameWnd)
   ON_COMMAND(kCommandNewConnectionMenu, &CKestro_SuperFrameWnd::OnNewConnectionMenu)
   ON_COMMAND(kCmdNewConnection, &CKestro_SuperFrameWnd::OnNewConnection)
   ON_COMMAND(kCmdDeleteConnection, &CKestro_SuperFrameWnd::OnDeleteConnection)
+  ON_COMMAND(kProcessorLock, &CKestro_SuperFrameWnd::OnLockCommand)
   ON_COMMAND(kCmdModifyConnection, &CKestro_SuperFrameWnd::OnChangeServer)
   ON_COMMAND_RANGE(kCommandSelectFirst, kCommandSelectLast, &CKestro_SuperFrameWnd::OnSelectConnection)
 END_MESSAGE_MAP()
@@ -544,6 +545,8 @@ void CKestro_SuperFrameWnd::OnNewConnection() { NewConnection(); }
 void CKestro_SuperFrameWnd::OnNewConnectionMenu() { ShowNewConnectionMenu(); }
 
 void CKestro_SuperFrameWnd::OnDeleteConnection() { DeleteConnection(); }
+
+void CKestro_SuperFrameWnd::OnLockCommand() { LockScreen(0); }
 
 void CKestro_SuperFrameWnd::OnChangeServer() { ChangeServer(); }
 

@@ -210,6 +210,8 @@ class CKestro_SuperFrameWnd : public CZylSuperFrameWnd {
   void OnNewConnection();
   void OnNewConnectionMenu();
   void OnDeleteConnection();
+  // The lock button (32779) of the connections view's toolbar.
+  void OnLockCommand();
   void OnChangeServer();
   void OnSelectConnection(UINT id);
   void OnLoginStateTick();

@@ -138,6 +138,9 @@ class CKestro_FunView : public CZylView {
   CZylWnd_TreeGroup* m_pCurSession = nullptr;
   CKestro_TradeCtrl m_pTradeCtrl;  // found by name when the view is made
   tagTradeStatus m_Status{};
+  // The index last chosen in the main panel, and in any other numbered panel (one for them all).
+  int m_nMainPanelItem = -1;
+  int m_nPanelItem = -1;
 
  protected:
   int OnCreate(LPCREATESTRUCT lpCreateStruct);

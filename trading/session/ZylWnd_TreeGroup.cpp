@@ -404,6 +404,14 @@ int CZylWnd_TreeGroup::LoadPreOrders(const char* loginRecord) {
 }
 
 int CZylWnd_TreeGroup::SavePreOrders() {
+  const int result = WritePreOrders();
+  if (result < 0) return result;
+  FreePreOrders();
+  m_strPreOrderKey.Empty();
+  return result;
+}
+
+int CZylWnd_TreeGroup::WritePreOrders() {
   if (m_strPreOrderKey.IsEmpty()) return -1;
   int result = 0;
   if (*CZylDataChannelCtrl::GetUserDocumentPath()) {
@@ -417,8 +425,6 @@ int CZylWnd_TreeGroup::SavePreOrders() {
       if (std::fclose(file) != 0) result = 0;
     }
   }
-  FreePreOrders();
-  m_strPreOrderKey.Empty();
   return result;
 }
 

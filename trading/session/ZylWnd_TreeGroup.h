@@ -118,6 +118,8 @@ class CZylWnd_TreeGroup : public CZylWnd {
   // Writes the pre-set orders to their file and frees them: 1 when written, 0 when the file can't be written,
   // -1 without a key.
   int SavePreOrders();
+  // Writes the pre-set orders to their file and keeps them; answers as SavePreOrders.
+  int WritePreOrders();
   // Counts the pre-set orders; each out pointer may be null.  next: seconds to the next waiting order, -1
   // when none waits.
   void GetPreOrderInfo(int* total, int* sent, int* inactive, int* waiting, int* next) const;

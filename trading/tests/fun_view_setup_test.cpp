@@ -105,6 +105,12 @@ TEST_F(FunViewSetupTest, ModesShowTheirMainWindowWithTheStatusStripBelow) {
       {"ETF panel", 59, "CZylWnd_ETFFun"},
       {"open fund panel", 61, "CZylWnd_OpenFundFun"},
       {"fund booking panel", 62, "CZylWnd_OpenFundYYWTFun"},
+      {"single-account batch panel", 54, "CZylWnd_SuperBathFun"},
+      {"strategy panel", 55, "CZylWnd_SuperResourceFun"},
+      {"multi-account batch panel", 56, "CZylWnd_SuperBathExFun"},
+      {"system combination panel", 57, "CZylWnd_SysZHTFun"},
+      {"own combination panel", 58, "CZylWnd_SelfZHTFun"},
+      {"margin panel", 63, "CZylWnd_RZRQFun"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,36 +1,45 @@
-// The screen-lock view: one of the session's account passwords unlocks it, any other text leaves it shown.
+// The screen-lock view: the password it expects, what a wrong and a right one do, its account line, its box
+// and the inputs while the platform user is logged out.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
-#include "support/TradeCtrlStandIn.h"
+#include "core/KestroResource.h"
 #include "frame/KestroSuperFrameWnd.h"
+#include "support/TradeCtrlStandIn.h"
+#include "tradectrl/TradeRecords.h"
+#include "win/gdi.h"
 #include "win/input.h"
 #include "win/textfield.h"
+#include "win/uidriver.h"
 #include "windows/ZylView_Archives.h"
 #include "windows/ZylView_SaveScreen.h"
+#include "zylfc/SystemInformation.h"
 #include "zylfc/ZylToolBar.h"
 
 namespace {
 
-using kestrotest::Holder;
 using kestrotest::SessionTest;
 using namespace kestro;
+
+constexpr char kPassword[] = "135790";
 
 class LockViewTest : public SessionTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(SessionTest::SetUp());
+    win::UiDriver::Instance().Reset();
+    zylfc::ResetHostInformation();
+    g_pKestroResource = &resource_;
     frame_ = std::make_unique<CKestro_SuperFrameWnd>();
-    tagAns_Fun1020_Ext holder = Holder(kConnectId, 11, 0, "A100");
-    win::CopyToField(holder.szPassword, "135790");
-    control_.holders[kConnectId] = {holder};
-    session_->RefreshHolders(kConnectId);
+    control_.loggedIn.insert(kConnectId);
+    control_.texts[kConnectId] = kPassword;
     archives_ = std::make_unique<CZylView_Archives>();
     ASSERT_TRUE(archives_->CreateEx(0, nullptr, "archives", WS_POPUP, RECT{0, 0, 400, 100}, nullptr, 0));
     frame_->m_pConnView = archives_.get();
     lock_ = std::make_unique<CZylView_SaveScreen>();
-    ASSERT_TRUE(lock_->CreateEx(0, nullptr, "lock", WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 300}, nullptr, 0));
+    ASSERT_TRUE(lock_->CreateEx(0, nullptr, "lock", WS_POPUP | WS_VISIBLE, RECT{0, 0, 600, 400}, nullptr, 0));
     lock_->SetSession(session_.get());
     archives_->SetButtonEnable(kCmdLock, FALSE);
     frame_->m_nIdleSeconds = 99;
@@ -39,44 +48,161 @@ class LockViewTest : public SessionTest {
     lock_->DestroyWindow();
     archives_->DestroyWindow();
     frame_.reset();
+    g_pKestroResource = nullptr;
+    zylfc::ResetHostInformation();
+    win::UiDriver::Instance().Reset();
     SessionTest::TearDown();
   }
   bool Unlocked() const {
     return !lock_->IsWindowVisible() && archives_->GetToolBar()->IsButtonEnabled(kCmdLock) &&
            frame_->m_nIdleSeconds == 0;
   }
+  void Type(const char* text) {
+    lock_->PasswordBox().SetWindowText("");
+    ASSERT_TRUE(win::TypeText(lock_->PasswordBox().GetSafeHwnd(), text));
+  }
+  std::string Boxed() const {
+    char text[32] = {};
+    ::GetWindowTextA(lock_->PasswordBox().GetSafeHwnd(), text, sizeof text);
+    return text;
+  }
+  std::size_t WrongBoxes() const {
+    std::size_t found = 0;
+    for (const win::UiRecord& box : win::UiDriver::Instance().Records(win::UiKind::MessageBox))
+      found += box.text == "密码有误..." && box.caption == "提示";
+    return found;
+  }
+  void GiveLoginAnswer(const char* name, const char* fundAccount, const char* customer) {
+    tagAns_Fun1002 answer{};
+    win::CopyToField(answer.szName, name);
+    win::CopyToField(answer.szFundAccount, fundAccount);
+    win::CopyToField(answer.szCustomer, customer);
+    zyltest::ScriptedAnswerSet set;
+    set.recordSize = sizeof answer;
+    set.records.assign(reinterpret_cast<const char*>(&answer), sizeof answer);
+    control_.SetAnswer(kConnectId, tradectrl::kLogin, 0, set);
+  }
 
+  CKestro_Resource resource_;
   std::unique_ptr<CKestro_SuperFrameWnd> frame_;
   std::unique_ptr<CZylView_Archives> archives_;
   std::unique_ptr<CZylView_SaveScreen> lock_;
 };
 
-TEST_F(LockViewTest, OtherTextsLeaveTheScreenLocked) {
+TEST_F(LockViewTest, AWrongPasswordSaysSoAndTheScreenStaysLocked) {
   for (const char* text : {"", "13579", "1357900", "246800"}) {
     SCOPED_TRACE(text);
-    EXPECT_FALSE(lock_->TryUnlock(text));
+    win::UiDriver::Instance().Reset();
+    Type(text);
+    lock_->Unlock();
+    EXPECT_EQ(WrongBoxes(), 1u);
     EXPECT_FALSE(Unlocked());
   }
-  EXPECT_FALSE(lock_->TryUnlock(nullptr));
-  lock_->SetSession(nullptr);
-  EXPECT_FALSE(lock_->TryUnlock("135790")) << "without a session";
   EXPECT_TRUE(control_.CallsOf({tradectrl::kScreenLock}).empty());
 }
 
-TEST_F(LockViewTest, TheAccountPasswordTypedAndEnteredUnlocks) {
+TEST_F(LockViewTest, TheRightPasswordEnteredUnlocksAndTellsTheControl) {
   lock_->FocusPassword();
-  const HWND input = ::GetFocus();
-  ASSERT_NE(input, nullptr);
-  ASSERT_TRUE(win::TypeText(input, "135790"));
-  ASSERT_TRUE(win::PressKey(input, VK_RETURN));
+  ASSERT_TRUE(win::TypeText(lock_->PasswordBox().GetSafeHwnd(), kPassword));
+  ASSERT_TRUE(win::PressKey(lock_->PasswordBox().GetSafeHwnd(), VK_RETURN));
   EXPECT_TRUE(Unlocked());
-  ASSERT_EQ(control_.CallsOf({tradectrl::kScreenLock}).size(), 1u);
-  const auto& call = control_.calls.back();
-  EXPECT_EQ(static_cast<int>(call.wParam), kConnectId);
-  EXPECT_EQ(call.lParam, 2) << "unlocked";
-  char left[32] = {};
-  ::GetWindowTextA(input, left, sizeof left);
-  EXPECT_STREQ(left, "") << "the input is cleared";
+  const auto calls = control_.CallsOf({tradectrl::kScreenLock});
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].second, kConnectId);
+  EXPECT_EQ(control_.calls.back().lParam, 2) << "unlocked";
+  EXPECT_EQ(Boxed(), "");
+  EXPECT_EQ(WrongBoxes(), 0u);
+}
+
+TEST_F(LockViewTest, TheExpectedPasswordIsTheCurrentConnectionsUnlessItLogsInByTheHost) {
+  struct Case {
+    const char* name;
+    const char* current;  // the resource's current connection's password; null: no current connection
+    const char* loginType;
+    bool loggedIn;  // the session's connection is logged in (its text kPassword)
+    const char* typed;
+    bool unlocks;
+  };
+  const Case cases[] = {
+      {"the current connection's", "246810", "", true, "246810", true},
+      {"not the control's then", "246810", "", true, kPassword, false},
+      {"the control's for the host's login", "246810", "H", true, kPassword, true},
+      {"the control's without a current connection", nullptr, "", true, kPassword, true},
+      {"the control's when the current one has none", "", "", true, kPassword, true},
+      {"none: nothing unlocks", nullptr, "", false, "", false},
+      {"none: not even a password", nullptr, "", false, kPassword, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    lock_->ShowWindow(SW_SHOW);
+    resource_.m_CurConnect = tagTradeConnect{};
+    resource_.m_CurConnect.bFilled = c.current ? 1 : 0;
+    win::CopyToField(resource_.m_CurConnect.szPassword, c.current ? c.current : "");
+    win::CopyToField(resource_.m_szHostLoginType, c.loginType);
+    if (c.loggedIn) control_.loggedIn.insert(kConnectId);
+    else control_.loggedIn.clear();
+    Type(c.typed);
+    lock_->Unlock();
+    EXPECT_EQ(!lock_->IsWindowVisible(), c.unlocks);
+  }
+}
+
+TEST_F(LockViewTest, ThePasswordIsReadOnlyWhenConfirmedAndTheBoxTakesEightCharacters) {
+  GiveLoginAnswer("张三", "", "");
+  lock_->Invalidate();
+  ASSERT_TRUE(win::RenderWindow(lock_->GetSafeHwnd()));
+  EXPECT_TRUE(control_.CallsOf({tradectrl::kConnectionText}).empty()) << "not while painting";
+  Type("1234567890");
+  EXPECT_EQ(Boxed(), "12345678");
+  lock_->Unlock();
+  EXPECT_EQ(control_.CallsOf({tradectrl::kConnectionText}).size(), 1u);
+}
+
+TEST_F(LockViewTest, TheAccountLineNamesTheFirstLoggedInConnection) {
+  struct Case {
+    const char* name;
+    const char* fundAccount;
+    const char* customer;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"张三", "F1", "C1", "当前账号:         张三"},
+      {"", "F1", "C1", "客 户 号:           F1"},
+      {"", "", "C1", "经纪人号:           C1"},
+      {"", "", "", "当前账号:             "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    GiveLoginAnswer(c.name, c.fundAccount, c.customer);
+    EXPECT_EQ(std::string(lock_->AccountLine().GetString()), c.line);
+  }
+  control_.loggedIn.clear();
+  EXPECT_TRUE(lock_->AccountLine().IsEmpty()) << "without a logged-in connection";
+}
+
+TEST_F(LockViewTest, WithTheUserLoggedOutTheInputsTakeNothing) {
+  EXPECT_EQ(std::string(lock_->Message().GetString()), "屏幕锁定，请输入密码解锁");
+  zylfc::SetOwnUser({"张", "zhang", "000001", "zhang", 3});
+  lock_->CheckOnline();
+  EXPECT_TRUE(lock_->PasswordBox().IsWindowEnabled());
+  EXPECT_EQ(std::string(lock_->Message().GetString()), "用户已在线，请确认返回!");
+  zylfc::SetQorUserLogin(false);
+  lock_->CheckOnline();
+  EXPECT_FALSE(lock_->PasswordBox().IsWindowEnabled());
+  EXPECT_FALSE(lock_->GetDlgItem(kLockConfirmId)->IsWindowEnabled());
+  EXPECT_FALSE(lock_->GetDlgItem(kLockKeyboardButtonId)->IsWindowEnabled());
+  EXPECT_EQ(std::string(lock_->Message().GetString()), "用户不在线，委托中止...");
+  lock_->SetSession(nullptr);
+  lock_->CheckOnline();
+  EXPECT_FALSE(lock_->PasswordBox().IsWindowVisible()) << "no session: no box";
+}
+
+TEST_F(LockViewTest, TheKeyboardButtonShowsAndHidesTheKeyboard) {
+  EXPECT_FALSE(lock_->Keyboard().IsWindowVisible());
+  lock_->SendMessage(WM_COMMAND, kLockKeyboardButtonId, 0);
+  EXPECT_TRUE(lock_->Keyboard().IsWindowVisible());
+  lock_->SendMessage(WM_COMMAND, kLockKeyboardButtonId, 0);
+  EXPECT_FALSE(lock_->Keyboard().IsWindowVisible());
 }
 
 }  // namespace

@@ -404,12 +404,16 @@ TEST_F(FrameTest, LockShowsOnlyTheLockViewAndTellsTheControlUnlessSilent) {
     const char* name;
     UINT code;
     bool told;
+    bool byCommand;  // WM_COMMAND, as the connections view's lock button sends it
   };
-  const Case cases[] = {{"lock", kestro::kProcessorLock, true}, {"silent lock", kestro::kProcessorLockSilently, false}};
+  const Case cases[] = {{"lock", kestro::kProcessorLock, true, false},
+                        {"silent lock", kestro::kProcessorLockSilently, false, false},
+                        {"lock button", kestro::kProcessorLock, true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_NO_FATAL_FAILURE(CreateFrameWithSessions());
-    frame_->OnZylProcessor(c.code, 0);
+    if (c.byCommand) frame_->SendMessage(WM_COMMAND, c.code, 0);
+    else frame_->OnZylProcessor(c.code, 0);
     ASSERT_NE(frame_->m_pLockView, nullptr);
     EXPECT_TRUE(frame_->m_pLockView->IsWindowVisible());
     EXPECT_FALSE(frame_->m_pFunView->IsWindowVisible());

@@ -11,21 +11,16 @@ using namespace kestro;
 
 IMPLEMENT_DYNAMIC(CKestro_TradeWnd, CZylWnd)
 IMPLEMENT_DYNAMIC(CKestro_FunPanelWnd, CKestro_TradeWnd)
-IMPLEMENT_DYNCREATE(CZylWnd_MainFun, CKestro_FunPanelWnd)
-IMPLEMENT_DYNCREATE(CZylWnd_AssistFun, CKestro_FunPanelWnd)
-IMPLEMENT_DYNCREATE(CZylWnd_BankFun, CKestro_FunPanelWnd)
-IMPLEMENT_DYNCREATE(CZylWnd_HisFun, CKestro_FunPanelWnd)
-IMPLEMENT_DYNCREATE(CZylWnd_OtherFun, CKestro_FunPanelWnd)
-IMPLEMENT_DYNCREATE(CZylWnd_ETFFun, CKestro_FunPanelWnd)
-IMPLEMENT_DYNCREATE(CZylWnd_OpenFundFun, CKestro_FunPanelWnd)
-IMPLEMENT_DYNCREATE(CZylWnd_OpenFundYYWTFun, CKestro_FunPanelWnd)
 
 void kestro::FillFrameGradient(CDC* dc, const RECT& rect) {
   CZylDraw::draw_GradientFillNS(dc, rect, -1, CZylResource::GetFrameColor(kZylFrameGradient, 0),
                                 CZylResource::GetFrameColor(kZylFrameGradient, 1));
 }
 
-CKestro_FunView* CKestro_TradeWnd::GetFunView() const { return dynamic_cast<CKestro_FunView*>(GetParentView()); }
+// While the window is being made its mini dock is not yet known: its parent is the view.
+CKestro_FunView* CKestro_TradeWnd::GetFunView() const {
+  return dynamic_cast<CKestro_FunView*>(GetParentView() ? GetParentView() : GetParent());
+}
 
 CZylWnd_TreeGroup* CKestro_TradeWnd::GetCurSession() const {
   CKestro_FunView* view = GetFunView();

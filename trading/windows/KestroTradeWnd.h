@@ -35,7 +35,7 @@ class CKestro_TradeWnd : public CZylWnd {
   void ShowBannerStatus();
 };
 
-// The panels of the function catalogue's groups: their set-up shows the banner and takes the focus.
+// The panels of the function view: their set-up shows the banner and takes the focus.
 class CKestro_FunPanelWnd : public CKestro_TradeWnd {
   DECLARE_DYNAMIC(CKestro_FunPanelWnd)
 
@@ -43,21 +43,7 @@ class CKestro_FunPanelWnd : public CKestro_TradeWnd {
   void ResetFromSession() override;
 };
 
-#define KESTRO_DECLARE_PANEL(name)          \
-  class name : public CKestro_FunPanelWnd { \
-    DECLARE_DYNCREATE(name)                 \
-  };
 
-KESTRO_DECLARE_PANEL(CZylWnd_MainFun)
-KESTRO_DECLARE_PANEL(CZylWnd_AssistFun)
-KESTRO_DECLARE_PANEL(CZylWnd_BankFun)
-KESTRO_DECLARE_PANEL(CZylWnd_HisFun)
-KESTRO_DECLARE_PANEL(CZylWnd_OtherFun)
-KESTRO_DECLARE_PANEL(CZylWnd_ETFFun)
-KESTRO_DECLARE_PANEL(CZylWnd_OpenFundFun)
-KESTRO_DECLARE_PANEL(CZylWnd_OpenFundYYWTFun)
-
-#undef KESTRO_DECLARE_PANEL
-
-// The login window, a panel of its own.
-#include "windows/ZylWnd_Register.h"  // IWYU pragma: export
+// The numbered function panels and the login window.
+#include "windows/KestroNumberedPanel.h"  // IWYU pragma: export
+#include "windows/ZylWnd_Register.h"      // IWYU pragma: export

@@ -1,28 +1,81 @@
 #include "windows/ZylView_SaveScreen.h"
 
 #include <cstring>
+#include <list>
 #include <string>
 
+#include "core/KestroModule.h"
+#include "core/KestroResource.h"
 #include "frame/KestroSuperFrameWnd.h"
 #include "road/KestroFunView.h"
 #include "session/ZylWnd_TreeGroup.h"
+#include "tradectrl/TradeRecords.h"
 #include "views/FrameLink.h"
+#include "win/msgbox.h"
 #include "win/textfield.h"
 #include "windows/ZylView_Archives.h"
+#include "zylfc/ZylDraw.h"
+#include "zylfc/ZylResource.h"
+#include "zylfclng/ZylFCLng.h"
 
 using namespace kestro;
 
 namespace {
 
-constexpr int kPasswordWidth = 160;
-constexpr int kPasswordHeight = 22;
-constexpr int kPasswordMost = 23;  // the account password field less its NUL
+constexpr UINT kMsgColoursChanged = 0x419;
+constexpr int kControlPadding = 8;
+constexpr int kKeyboardWidth = 265;
+constexpr int kKeyboardHeight = 136;
+constexpr BYTE kKeyboardIconSize = 32;
+constexpr int kLockIconWidth = 39;
+constexpr int kLockIconHeight = 31;
+constexpr LONG kBoldWeight = 800;
+constexpr int kExpectedRoom = 25;  // the connection's text, terminator included
+constexpr int kTypedRoom = kLockPasswordLimit + 1;
+constexpr char kGlyph[] = "字";
+constexpr char kLockedText[] = "屏幕锁定，请输入密码解锁";
+constexpr char kUserOnlineText[] = "用户已在线，请确认返回!";
+constexpr char kUserOfflineText[] = "用户不在线，委托中止...";
+constexpr char kPasswordLabel[] = "用户密码:";
+constexpr char kWrongPasswordText[] = "密码有误...";
+constexpr char kWrongPasswordCaption[] = "提示";
+constexpr char kHostLoginType[] = "H";
 
-// Compares all bytes whatever matches first, so the time taken tells nothing of the password.
-bool SameSecret(const std::string& a, const std::string& b) {
-  unsigned char diff = a.size() == b.size() ? 0 : 1;
-  for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ (i < b.size() ? b[i] : 0));
+CString Lng(LPCSTR text) { return GetLngText(kLngGroup, kLngId, text); }
+
+// Compares every byte whatever differs first, so the time taken tells nothing of the password.
+bool SameSecret(const char* a, const char* b, std::size_t room) {
+  unsigned char diff = 0;
+  for (std::size_t i = 0; i < room; ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
   return diff == 0;
+}
+
+// The account of a login answer: the first non-empty of its name, branch, fund account and customer texts.
+struct AccountField {
+  std::size_t offset;
+  std::size_t size;
+  const char* label;
+};
+constexpr AccountField kAccountFields[] = {
+    {offsetof(tagAns_Fun1002, szName), sizeof(tagAns_Fun1002::szName), "当前账号"},
+    {offsetof(tagAns_Fun1002, szBranchId), sizeof(tagAns_Fun1002::szBranchId), "当前账号"},
+    {offsetof(tagAns_Fun1002, szFundAccount), sizeof(tagAns_Fun1002::szFundAccount), "客 户 号"},
+    {offsetof(tagAns_Fun1002, szCustomer), sizeof(tagAns_Fun1002::szCustomer), "经纪人号"},
+};
+
+CString AccountLineOf(const tagAns_Fun1002& answer) {
+  const char* bytes = reinterpret_cast<const char*>(&answer);
+  std::string text;
+  const char* label = kAccountFields[0].label;
+  for (const AccountField& field : kAccountFields) {
+    text = win::FieldText(bytes + field.offset, field.size);
+    label = field.label;
+    if (!text.empty()) break;
+  }
+  if (text.empty()) label = kAccountFields[0].label;
+  CString line;
+  line.Format("%s: %12s", Lng(label).GetString(), text.c_str());
+  return line;
 }
 
 }  // namespace
@@ -31,66 +84,259 @@ IMPLEMENT_DYNCREATE(CZylView_SaveScreen, CZylView)
 
 BEGIN_MESSAGE_MAP(CZylView_SaveScreen, CZylView)
   ON_WM_CREATE()
+  ON_WM_TIMER()
+  ON_WM_SETFOCUS()
+  ON_MESSAGE(kMsgColoursChanged, &CZylView_SaveScreen::OnColoursChanged)
+  ON_COMMAND(kLockConfirmId, &CZylView_SaveScreen::OnConfirm)
+  ON_COMMAND(kLockKeyboardButtonId, &CZylView_SaveScreen::OnKeyboardButton)
 END_MESSAGE_MAP()
 
 int CZylView_SaveScreen::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CZylView::OnCreate(lpCreateStruct) == -1) return -1;
-  if (!m_password.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_PASSWORD | ES_AUTOHSCROLL,
-                         RECT{0, 0, kPasswordWidth, kPasswordHeight}, this, kLockPasswordId))
+  ModuleResourceScope resources;
+  MakeFont();
+  const RECT none{0, 0, 100, 20};
+  if (!m_password.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_PASSWORD | ES_AUTOHSCROLL | WS_GROUP | WS_TABSTOP,
+                         none, this, kLockPasswordId))
     return -1;
-  m_password.LimitText(kPasswordMost);
+  m_password.LimitText(kLockPasswordLimit);
+  m_confirm.Create(Lng("确认"), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, none, this, kLockConfirmId);
+  m_keyboardButton.Create(Lng("键盘"), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, none, this, kLockKeyboardButtonId);
+  m_keyboardButton.PreSubclassWindow();
+  m_keyboardButton.SetIcon(kIconKeyboard, kIconKeyboard, kKeyboardIconSize, kKeyboardIconSize);
+  m_keyboard.CreateEx(0, nullptr, "Key", WS_CHILD | WS_VISIBLE | WS_BORDER, RECT{0, 0, kKeyboardWidth, kKeyboardHeight},
+                      this, kPassworkKeyId);
+  m_keyboard.ShowWindow(SW_HIDE);
+  BindKeyboard();
+  for (CWnd* control : std::initializer_list<CWnd*>{&m_password, &m_confirm, &m_keyboardButton})
+    control->SetFont(&m_font);
+  m_lockIcon = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(kIconLock));
+  m_unit = SIZE{CurrentSettings().m_fontSystem.nHeight, CurrentSettings().m_fontSystem.nHeight};
+  m_bCreated = true;
+  SetTimer(kLockOnlineTimer, kLockOnlineCheckMs, nullptr);
   return 0;
 }
 
-void CZylView_SaveScreen::LayoutZylView(const CRect& rect) {
-  const CPoint centre = rect.CenterPoint();
-  m_password.MoveWindow(centre.x - kPasswordWidth / 2, centre.y - kPasswordHeight / 2, kPasswordWidth, kPasswordHeight);
+void CZylView_SaveScreen::MakeFont() {
+  const tagKestroFont& font = CurrentSettings().m_fontSystem;
+  m_font.DeleteObject();
+  m_font.CreateFont(font.nHeight, 0, 0, 0, font.bBold ? kBoldWeight : FW_NORMAL, font.bItalic, 0, 0, DEFAULT_CHARSET,
+                    0, 0, 0, 0, win::FieldText(font.szFace).c_str());
 }
 
-BOOL CZylView_SaveScreen::PreTranslateMessage(MSG* pMsg) {
-  if (pMsg->message != WM_KEYDOWN || pMsg->wParam != VK_RETURN || pMsg->hwnd != m_password.GetSafeHwnd())
-    return CZylView::PreTranslateMessage(pMsg);
-  char typed[kPasswordMost + 1] = {};
-  m_password.GetWindowText(typed, sizeof typed);
-  TryUnlock(typed);
-  std::memset(typed, 0, sizeof typed);
-  return TRUE;
+void CZylView_SaveScreen::BindKeyboard() {
+  m_keyboard.SetTarget(&m_password, kLockKeyboardConfirmed, CZylResource::GetFrameColor(kZylFrameGradient, 0),
+                       CZylResource::GetFrameColor(kZylFrameGradient, 1),
+                       CZylResource::GetFrameColor(kZylFrameText, 0));
+}
+
+LRESULT CZylView_SaveScreen::OnColoursChanged(WPARAM, LPARAM) {
+  BindKeyboard();
+  return 0;
+}
+
+// ---- Layout and painting -------------------------------------------------------------------------------------
+
+void CZylView_SaveScreen::LayoutZylView(const CRect& rect) {
+  CZylView::LayoutZylView(rect);
+  if (m_bCreated) LayOut();
+}
+
+void CZylView_SaveScreen::LayOut() {
+  {
+    CClientDC dc(this);
+    CFont* previous = dc.SelectObject(&m_font);
+    m_unit = dc.GetTextExtent(kGlyph, 2);
+    dc.SelectObject(previous);
+  }
+  CRect client;
+  GetClientRect(&client);
+  const CPoint c = client.CenterPoint();
+  const int w = m_unit.cx;
+  const int height = m_unit.cy + kControlPadding;
+  m_password.MoveWindow(c.x, c.y, 8 * w, height);
+  m_keyboardButton.MoveWindow(c.x + 8 * w + 2, c.y, 3 * w, height);
+  m_keyboard.MoveWindow(c.x + 11 * w + 37, c.y, kKeyboardWidth, kKeyboardHeight);
+  m_confirm.MoveWindow(c.x + 2 * w, c.y + height + 10, 4 * w, height);
+}
+
+int CZylView_SaveScreen::FirstLoggedInConnection() const {
+  if (!m_pSession) return -1;
+  const CKestro_TradeCtrl control = CKestro_TradeCtrl::Find();
+  m_pSession->m_csConnectIDs.Lock();
+  const std::list<int> ids = m_pSession->m_lstConnectID;
+  m_pSession->m_csConnectIDs.Unlock();
+  for (const int id : ids)
+    if (control.IsLoggedIn(id) == 1) return id;
+  return -1;
+}
+
+CString CZylView_SaveScreen::AccountLine() const {
+  const int connectId = FirstLoggedInConnection();
+  if (connectId < 0) return CString();
+  tagTradeAnsHead head{};
+  head.nSize = sizeof head;
+  tagTradeReadReq block{};
+  block.nSize = sizeof block;
+  block.nConnectID = connectId;
+  block.nRequestCode = tradectrl::kLogin;
+  block.nRecordSize = sizeof(tagAns_Fun1002);
+  block.pHead = &head;
+  block.nHeadSize = sizeof head;
+  tagAns_Fun1002 answer{};
+  CKestro_TradeCtrl::Find().Read(&block, &answer, 1);
+  return AccountLineOf(answer);
+}
+
+CString CZylView_SaveScreen::Message() const {
+  if (!CZylResource::IsQorServiceOnline()) return Lng(kLockedText);
+  return Lng(CZylResource::IsQorUserLogin() ? kUserOnlineText : kUserOfflineText);
+}
+
+void CZylView_SaveScreen::OnDraw(CDC* pDC) {
+  CRect client;
+  GetClientRect(&client);
+  CZylDraw::draw_GradientFillNS(pDC, client, -1, CZylResource::GetFrameColor(kZylFrameGradient, 0),
+                                CZylResource::GetFrameColor(kZylFrameGradient, 1));
+  CFont* previous = pDC->SelectObject(&m_font);
+  pDC->SetBkMode(TRANSPARENT);
+  const COLORREF text = CZylResource::GetFrameColor(kZylFrameText, 0);
+  pDC->SetTextColor(text);
+  const CPoint c = client.CenterPoint();
+  const int w = m_unit.cx;
+  if (g_pKestroFrame) {
+    const CString account = AccountLine();
+    if (!account.IsEmpty()) {
+      pDC->TextOut(c.x - 5 * w, c.y - 40, account.GetString(), account.GetLength());
+      const CString label = Lng(kPasswordLabel);
+      pDC->TextOut(c.x - 5 * w, c.y + 2, label.GetString(), label.GetLength());
+    }
+  }
+  const RECT frame{c.x - 5 * w - 30, c.y - 58, c.x + 12 * w + 20, c.y + 70};
+  if (g_pKestroResource)
+    g_pKestroResource->DrawTitleFrame(pDC, frame.left, frame.top, frame.right, frame.bottom, "", 0);
+  else
+    pDC->Draw3dRect(&frame, ::GetSysColor(COLOR_BTNHIGHLIGHT), ::GetSysColor(COLOR_3DDKSHADOW));
+  const bool suspended = CZylResource::IsQorServiceOnline() && !CZylResource::IsQorUserLogin();
+  if (suspended) pDC->SetTextColor(CurrentSettings().m_clrStatusError);
+  const CString message = Message();
+  pDC->TextOut(c.x - 3 * w, c.y - 80, message.GetString(), message.GetLength());
+  pDC->SetTextColor(text);
+  if (m_lockIcon)
+    ::DrawIconEx(pDC->m_hDC, c.x - 5 * w - 20, c.y - 90, m_lockIcon, kLockIconWidth, kLockIconHeight, 0, nullptr,
+                 DI_NORMAL);
+  pDC->SelectObject(previous);
+}
+
+// ---- Input -----------------------------------------------------------------------------------------------------
+
+void CZylView_SaveScreen::OnSetFocus(CWnd* pOldWnd) {
+  CZylView::OnSetFocus(pOldWnd);
+  FocusPassword();
 }
 
 void CZylView_SaveScreen::FocusPassword() {
-  if (m_password.GetSafeHwnd()) m_password.SetFocus();
+  if (!m_password.GetSafeHwnd()) return;
+  m_password.SetFocus();
+  m_password.SetSel(0, kLockPasswordLimit);
 }
 
-BOOL CZylView_SaveScreen::TryUnlock(LPCSTR password) {
-  const bool unlocked = m_pSession && password && *password && IsAccountPassword(password);
-  if (m_password.GetSafeHwnd()) m_password.SetWindowText("");
-  if (!unlocked) return FALSE;
-  Unlock();
-  return TRUE;
+void CZylView_SaveScreen::OnTimer(UINT_PTR nIDEvent) {
+  if (nIDEvent == kLockOnlineTimer) CheckOnline();
+  CZylView::OnTimer(nIDEvent);
 }
 
-bool CZylView_SaveScreen::IsAccountPassword(const char* password) const {
-  m_pSession->m_csHolders.Lock();
-  bool found = false;
-  for (int i = 0; i < m_pSession->m_nHolderCount; ++i)
-    found |= SameSecret(win::FieldText(m_pSession->m_pHolders[i].szPassword), password);
-  m_pSession->m_csHolders.Unlock();
-  return found;
+void CZylView_SaveScreen::CheckOnline() {
+  if (!m_bCreated || !CZylResource::IsQorServiceOnline()) return;
+  const BOOL enable = CZylResource::IsQorUserLogin();
+  const BOOL wasEnabled = m_keyboardButton.IsWindowEnabled();
+  for (CWnd* control : std::initializer_list<CWnd*>{&m_confirm, &m_password, &m_keyboardButton})
+    control->EnableWindow(enable);
+  const int show = m_pSession ? SW_SHOW : SW_HIDE;
+  m_password.ShowWindow(show);
+  m_keyboardButton.ShowWindow(show);
+  if (wasEnabled != enable) Invalidate();
+}
+
+BOOL CZylView_SaveScreen::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN && pMsg->hwnd == m_password.GetSafeHwnd() &&
+      IsWindowVisible()) {
+    PostMessage(WM_COMMAND, kLockConfirmId, 0);
+    return TRUE;
+  }
+  return CZylView::PreTranslateMessage(pMsg);
+}
+
+LRESULT CZylView_SaveScreen::OnZylProcessor(UINT code, LPARAM lParam) {
+  switch (code) {
+    case kLockKeyboardConfirmed: FocusPassword(); return 1;
+    case kLockConfirmId: Unlock(); return 1;
+    case kLockKeyboardButtonId: OnKeyboardButton(); return 1;
+    default: return CZylView::OnZylProcessor(code, lParam);
+  }
+}
+
+void CZylView_SaveScreen::OnConfirm() { Unlock(); }
+
+void CZylView_SaveScreen::OnKeyboardButton() {
+  m_keyboard.ShowWindow((m_keyboard.GetStyle() & WS_VISIBLE) ? SW_HIDE : SW_SHOW);
+}
+
+// ---- Unlocking -------------------------------------------------------------------------------------------------
+
+// The resource's current password when it holds a current connection that does not log in by the host's
+// account and carries one; else the first logged-in connection's text.
+bool CZylView_SaveScreen::ExpectedPassword(char* buffer, int size) const {
+  std::memset(buffer, 0, static_cast<std::size_t>(size));
+  const CKestro_Resource* resource = g_pKestroResource;
+  if (resource && resource->m_CurConnect.bFilled &&
+      win::FieldText(resource->m_szHostLoginType) != kHostLoginType)
+    win::CopyToField(buffer, static_cast<std::size_t>(size), win::FieldText(resource->m_CurConnect.szPassword));
+  if (buffer[0] == '\0') {
+    if (const int connectId = FirstLoggedInConnection(); connectId >= 0)
+      CKestro_TradeCtrl::Find().CopyConnectionText(connectId, buffer, size - 1);
+  }
+  buffer[size - 1] = '\0';
+  return buffer[0] != '\0';
 }
 
 void CZylView_SaveScreen::Unlock() {
-  ShowWindow(SW_HIDE);
-  CZylView_Archives* archives = ConnectionsView();
-  if (g_pKestroFrame) {
-    for (int i = 0; i < g_pKestroFrame->GetViewCount(); ++i) {
-      CWnd* view = g_pKestroFrame->GetView(i);
-      if (view == this) g_pKestroFrame->ShowView(view, FALSE);
-      if (view && (view->IsKindOf(RUNTIME_CLASS(CKestro_FunView)) || view == archives))
-        g_pKestroFrame->ShowView(view, TRUE);
-    }
-    if (g_pKestroFrame->GetSafeHwnd()) g_pKestroFrame->SetTimer(kFrameIdleTimer, 1000, nullptr);
+  char typed[kExpectedRoom] = {};
+  char expected[kExpectedRoom] = {};
+  if (m_password.GetSafeHwnd()) m_password.GetWindowText(typed, kTypedRoom);
+  const bool match = ExpectedPassword(expected, sizeof expected) && SameSecret(typed, expected, sizeof expected);
+  explicit_bzero(typed, sizeof typed);
+  explicit_bzero(expected, sizeof expected);
+  if (!match) {
+    if (!g_pKestroFrame) return;
+    ::MessageBox(GetSafeHwnd(), Lng(kWrongPasswordText).GetString(), Lng(kWrongPasswordCaption).GetString(),
+                 MB_ICONSTOP);
+    FocusPassword();
+    return;
   }
-  if (archives) archives->SetButtonEnable(kCmdLock, TRUE);
-  if (g_pKestroFrame) g_pKestroFrame->m_nIdleSeconds = 0;
-  CKestro_TradeCtrl::Find().ScreenLock(m_pSession->GetConnectID(), false);
+  m_password.SetWindowText("");
+  ShowWindow(SW_HIDE);
+  RestoreFrame();
+  if (m_pSession) CKestro_TradeCtrl::Find().ScreenLock(m_pSession->GetConnectID(), false);
+}
+
+// The session's view comes back (the function view or a partner's; none when neither is the session's), with
+// the connections view, the lock button and the idle count.
+void CZylView_SaveScreen::RestoreFrame() {
+  CKestro_SuperFrameWnd* frame = g_pKestroFrame;
+  if (!frame) return;
+  const HWND sessionWnd = m_pSession ? m_pSession->m_hNotifyWnd : nullptr;
+  CZylView_Archives* archives = ConnectionsView();
+  for (int i = 0; i < frame->GetViewCount(); ++i) {
+    CWnd* view = frame->GetView(i);
+    if (!view || view == archives) continue;
+    frame->ShowView(view, view != this && view->GetSafeHwnd() == sessionWnd && sessionWnd);
+  }
+  if (archives) {
+    frame->ShowView(archives, TRUE);
+    archives->SetButtonEnable(kCmdLock, TRUE);
+  }
+  if (frame->m_pFunView) frame->m_pFunView->SetToolbarState(frame->m_pFunView->GetToolbarState());
+  frame->m_nIdleSeconds = 0;
+  if (frame->GetSafeHwnd()) frame->SetTimer(kFrameIdleTimer, 1000, nullptr);
 }

@@ -1,12 +1,24 @@
 // The screen-lock view: the frame shows it in place of its views while the screen is locked, with the session
-// that was current.  A password of one of the session's accounts unlocks: the view hides itself, shows the
-// function view and the connections view again, re-enables the lock button (32779), restarts the frame's
-// idle count and timer 1000, and tells the trading control the session's connection is unlocked (code 7, 2).
+// that was current.  It names the account of the session's first logged-in connection and asks for the
+// trading password, typed or entered with the on-screen keyboard; the right one unlocks: the view hides
+// itself, the frame's view of the session comes back with the connections view and the lock button (32779),
+// the frame's idle count and timer 1000 restart, and the trading control hears the connection is unlocked
+// (code 7, 2).
+//
+// The expected password is fetched only when the user confirms (the resource's current connection unless it
+// logs in by the host's account, else the connection's password from the control), compared in constant
+// time and wiped with every buffer that held it.  An empty expected password never unlocks.
+//
+// While the platform service is online, the inputs take orders only while the platform user is logged in
+// (CZylResource::IsQorUserLogin, checked every 500 ms); otherwise the view says trading is suspended.
 //
 // Owner thread: the host's user-interface thread.
 #pragma once
 
+#include "win/button.h"
 #include "win/edit.h"
+#include "windows/IconButton.h"
+#include "windows/Wnd_PassworkKey.h"
 #include "zylfc/ZylView.h"
 
 class CZylWnd_TreeGroup;
@@ -14,7 +26,15 @@ class CZylWnd_TreeGroup;
 namespace kestro {
 inline constexpr UINT kCmdLock = 32779;
 inline constexpr UINT kFrameIdleTimer = 1000;
-inline constexpr UINT kLockPasswordId = 1001;
+inline constexpr UINT kLockPasswordId = 41000;
+inline constexpr UINT kLockConfirmId = 40010;
+inline constexpr UINT kLockKeyboardButtonId = 40015;
+inline constexpr UINT kLockKeyboardConfirmed = 20496;
+inline constexpr UINT kLockOnlineTimer = 1000;
+inline constexpr UINT kLockOnlineCheckMs = 500;
+inline constexpr int kLockPasswordLimit = 8;
+inline constexpr UINT kIconLock = 128;
+inline constexpr UINT kIconKeyboard = 7008;
 }  // namespace kestro
 
 class CZylView_SaveScreen : public CZylView {
@@ -24,24 +44,53 @@ class CZylView_SaveScreen : public CZylView {
   // The session the lock belongs to; the frame stores it before showing the view.
   void SetSession(CZylWnd_TreeGroup* session) { m_pSession = session; }
   CZylWnd_TreeGroup* GetSession() const { return m_pSession; }
-  // The password input takes the focus.
+  // The password box takes the focus with its characters selected.
   void FocusPassword();
-  // Unlocks when password is one of the session's account passwords; the input is cleared either way.
-  // FALSE, and the view stays, for any other text, an empty one, or without a session.
-  BOOL TryUnlock(LPCSTR password);
+  // Compares the typed password with the expected one: unlocks on a match, else (with a frame) says
+  // "密码有误..." and keeps the screen locked.
+  void Unlock();
+  // The account line the view shows ("label: text" of the first logged-in connection), empty without one.
+  CString AccountLine() const;
+  // The message above the box for the platform's state.
+  CString Message() const;
+  // The online check of timer 1000.
+  void CheckOnline();
+
+  CEdit& PasswordBox() { return m_password; }
+  CWnd_PassworkKey& Keyboard() { return m_keyboard; }
 
  protected:
   int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  void OnTimer(UINT_PTR nIDEvent);
+  void OnSetFocus(CWnd* pOldWnd);
+  LRESULT OnColoursChanged(WPARAM wParam, LPARAM lParam);
   void LayoutZylView(const CRect& rect) override;
-  // Enter in the password input tries it.
+  void OnDraw(CDC* pDC) override;
+  LRESULT OnZylProcessor(UINT code, LPARAM lParam) override;
+  // Enter in the password box while the view is shown confirms.
   BOOL PreTranslateMessage(MSG* pMsg) override;
+  void OnConfirm();
+  void OnKeyboardButton();
 
   DECLARE_MESSAGE_MAP()
 
  private:
-  bool IsAccountPassword(const char* password) const;
-  void Unlock();
+  void MakeFont();
+  void BindKeyboard();
+  void LayOut();
+  // The first connection of the session the control reports logged in, or -1.
+  int FirstLoggedInConnection() const;
+  // The expected password into buffer (size bytes); false when there is none.
+  bool ExpectedPassword(char* buffer, int size) const;
+  void RestoreFrame();
 
   CZylWnd_TreeGroup* m_pSession = nullptr;
+  CFont m_font;
+  SIZE m_unit{0, 0};  // "字" in the view font
   CEdit m_password;
+  CButton m_confirm;
+  CIconButton m_keyboardButton;
+  CWnd_PassworkKey m_keyboard;
+  HICON m_lockIcon = nullptr;
+  bool m_bCreated = false;
 };

@@ -28,6 +28,7 @@ struct HostState {
   std::int64_t ownFace = 0;  // the own user's texts are items
   bool loggedIn = false;      // a server's login answer gave the own user
   bool linkUp = true;
+  bool userLogin = false;     // the platform user's login flag
   std::vector<HostNotice> notices;
   std::function<void(const HostNotice&)> noticeListener;
 };
@@ -134,6 +135,7 @@ void ClearUserFolders() {
   host.documentPath.clear();
   SetOwnUserItems(host, OwnUser{});
   host.loggedIn = false;
+  host.userLogin = false;
 }
 
 OwnUser OwnUserOfLoginAnswer(const CQorNode& answer) {
@@ -148,12 +150,19 @@ void SetOwnUser(const OwnUser& user) {
   SetOwnUserItems(host, user);
   host.loggedIn = true;
   host.linkUp = true;
+  host.userLogin = true;
 }
 
 void SetQorServiceOnline(bool online) {
   HostState& host = TheHost();
   std::lock_guard lock(host.mutex);
   host.linkUp = online;
+}
+
+void SetQorUserLogin(bool loggedIn) {
+  HostState& host = TheHost();
+  std::lock_guard lock(host.mutex);
+  host.userLogin = loggedIn;
 }
 
 void SetOemEdition(int edition) {
@@ -172,6 +181,7 @@ void ResetHostInformation() {
   host.ownFace = 0;
   host.loggedIn = false;
   host.linkUp = true;
+  host.userLogin = false;
 }
 
 std::vector<HostNotice> RecordedNotices() {
@@ -198,6 +208,12 @@ BOOL CZylResource::IsQorServiceOnline() {
   zylfc::HostState& host = zylfc::TheHost();
   std::lock_guard lock(host.mutex);
   return host.loggedIn && host.linkUp ? TRUE : FALSE;
+}
+
+BOOL CZylResource::IsQorUserLogin() {
+  zylfc::HostState& host = zylfc::TheHost();
+  std::lock_guard lock(host.mutex);
+  return host.userLogin ? TRUE : FALSE;
 }
 
 LPCSTR CZylDataChannelCtrl::GetZylQorSystemInformation(int item, int, LPARAM out) {

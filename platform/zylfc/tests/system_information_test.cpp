@@ -73,8 +73,14 @@ TEST_F(SystemInformationTest, ServiceIsOnlineWhileAUserIsLoggedInAndTheLinkIsUp)
   EXPECT_FALSE(CZylResource::IsQorServiceOnline()) << "link down";
   zylfc::SetQorServiceOnline(true);
   EXPECT_TRUE(CZylResource::IsQorServiceOnline()) << "link back";
+  EXPECT_TRUE(CZylResource::IsQorUserLogin());
+  zylfc::SetQorUserLogin(false);
+  EXPECT_TRUE(CZylResource::IsQorServiceOnline()) << "the server ended the login, the link stays";
+  EXPECT_FALSE(CZylResource::IsQorUserLogin());
+  zylfc::SetQorUserLogin(true);
   zylfc::ClearUserFolders();
   EXPECT_FALSE(CZylResource::IsQorServiceOnline()) << "logged out";
+  EXPECT_FALSE(CZylResource::IsQorUserLogin());
   zylfc::SetQorServiceOnline(false);
   zylfc::SetOwnUser({"张", "zhang", "000001", "zhang", 3});
   EXPECT_TRUE(CZylResource::IsQorServiceOnline()) << "a new login brings the link up";

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -38,8 +40,8 @@ inline tagAns_Fun1020_Ext Holder(int connectId, char market, char board, const c
   return record;
 }
 
-// The control's stand-in that also answers a connection's record (code 4) and state (41) from what the test
-// sets; a connection without either answers 0.
+// The control's stand-in that also answers a connection's record (code 4), state (41), logged-in test (13) and
+// stored text read back (17) from what the test sets; a connection without them answers 0.
 class ConnectionStandIn : public CTradeCtrlStandIn {
  public:
   LONG ResourceData(int code, WPARAM wParam, LPARAM lParam, char* buffer, int length, char** out) override {
@@ -56,11 +58,24 @@ class ConnectionStandIn : public CTradeCtrlStandIn {
       const auto found = states.find(connectId);
       return found == states.end() ? 0 : found->second;
     }
+    if (code == tradectrl::kLoggedIn) {
+      calls.push_back({code, wParam, lParam});
+      return loggedIn.count(connectId);
+    }
+    if (code == tradectrl::kConnectionText && lParam == 0) {
+      calls.push_back({code, wParam, lParam});
+      const auto found = texts.find(connectId);
+      if (found == texts.end() || !buffer || length < 1) return 0;
+      win::CopyToField(buffer, static_cast<std::size_t>(length), found->second);
+      return 1;
+    }
     return CTradeCtrlStandIn::ResourceData(code, wParam, lParam, buffer, length, out);
   }
 
   std::map<int, tagTradeConnect> connections;
   std::map<int, int> states;
+  std::set<int> loggedIn;
+  std::map<int, std::string> texts;
 };
 
 // Registers the stand-in as "ZylTradCtrl" for the test (before the session or view is made, which find it by

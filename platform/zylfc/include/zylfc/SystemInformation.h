@@ -74,6 +74,10 @@ void SetOwnUser(const OwnUser& user);
 // The link to the platform's server went down (false) or came back (true); CZylResource::IsQorServiceOnline
 // answers true while a user is logged in (SetOwnUser) and the link is up.  ClearUserFolders logs out.
 void SetQorServiceOnline(bool online);
+// The platform user's login flag (CZylResource::IsQorUserLogin): set by each login answer with a user
+// (SetOwnUser), cleared by ClearUserFolders and when the server ends the user's login (false here) while the
+// link may stay up.
+void SetQorUserLogin(bool loggedIn);
 void SetOemEdition(int edition);
 // Forgets everything set above (tests, host shutdown).
 void ResetHostInformation();

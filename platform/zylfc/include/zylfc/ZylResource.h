@@ -122,6 +122,9 @@ class CZylResource : public CCmdTarget, public CZylDataChannelCtrl {
   // Whether the host's platform service is online: a user logged in with the server's answer
   // (zylfc::SetOwnUser) and the link not reported down since (zylfc::SetQorServiceOnline).
   static BOOL IsQorServiceOnline();
+  // The platform user's login flag: set by each login answer that carries a user, cleared when the user is
+  // logged out (zylfc::SetQorUserLogin); the trading screen lock takes orders only while it is set.
+  static BOOL IsQorUserLogin();
   // A colour of the host's frame scheme: item kZylFrameGradient parts 0 and 1 the top and bottom of the
   // frames' vertical gradient, item kZylFrameBorder part 0 their border and part 1 its light edge, item
   // kZylFrameText part 0 the text on them and part 1 a note's.  Any other item or part: the button face.
