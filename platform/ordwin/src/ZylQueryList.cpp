@@ -35,6 +35,34 @@ const char* ByteText(const ZylLISTCTRL_HEAD& head, BYTE value) {
   return value < std::size(kBoardTexts) ? kBoardTexts[value] : "";
 }
 
+// The columns heads (the defaults) with the widths, marks and order of count saved definitions, which must be
+// columns of heads (by their numbers, with the same fields); the columns the saved table does not name
+// follow in their own order.  False, heads and order untouched, for a table that does not fit.
+bool MergeSavedColumns(const ZylLISTCTRL_HEAD* saved, int count, int rowSize, std::vector<ZylLISTCTRL_HEAD>& heads,
+                       std::vector<int>& order) {
+  const int columns = static_cast<int>(heads.size());
+  if (!saved || count <= 0 || count > columns) return false;
+  std::vector<ZylLISTCTRL_HEAD> merged = heads;
+  std::vector<int> merge;
+  std::vector<bool> seen(heads.size(), false);
+  for (int i = 0; i < count; ++i) {
+    const int column = saved[i].bColumn;
+    if (column >= columns || seen[static_cast<std::size_t>(column)] ||
+        !SameField(saved[i], heads[static_cast<std::size_t>(column)]) || !FitsRow(saved[i], rowSize))
+      return false;
+    seen[static_cast<std::size_t>(column)] = true;
+    ZylLISTCTRL_HEAD& head = merged[static_cast<std::size_t>(column)];
+    head.nWidth = std::clamp(saved[i].nWidth, 0, kZylListMaxColumnWidth);
+    head.bHidden = saved[i].bHidden ? 1 : 0;
+    merge.push_back(column);
+  }
+  for (int column = 0; column < columns; ++column)
+    if (!seen[static_cast<std::size_t>(column)]) merge.push_back(column);
+  heads = std::move(merged);
+  order = std::move(merge);
+  return true;
+}
+
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CZylList_Query, CZylSelectList)
@@ -59,7 +87,7 @@ BOOL CZylList_Query::SetFieldAndDataBuff(int fieldSet) {
   const FieldSet* set = FindFieldSet(fieldSet);
   if (!set) return FALSE;
   m_nFieldSet = fieldSet;
-  m_rowsByAccount.clear();
+  m_rowsByAccount.assign(static_cast<std::size_t>(m_accounts.Count()), {});
   return SetHeadDef(set->columns, set->columnCount, set->rowSize);
 }
 
@@ -110,7 +138,9 @@ int CZylList_Query::OnZylProcessor(int code, LPARAM value) {
 bool CZylList_Query::ReadAnswer(int requestCode, int accountIndex) {
   const tagAns_Fun1020_Ext* account = m_accounts.At(accountIndex);
   const FieldSet* set = CurrentFieldSet();
-  if (!account || !set || !m_road.Answered(requestCode, accountIndex)) return false;
+  if (!account || !set || static_cast<std::size_t>(accountIndex) >= m_rowsByAccount.size() ||
+      !m_road.Answered(requestCode, accountIndex))
+    return false;
   const short index = static_cast<short>(accountIndex);
   const int room = std::clamp(
       m_road.Read(account->nConnectID, index, requestCode, set->answerSet, nullptr, set->rowSize, nullptr, 0), 0,
@@ -187,22 +217,11 @@ int CZylList_Query::GetSavedColumns(ZylLISTCTRL_HEAD* out, int count) const {
 
 BOOL CZylList_Query::ApplySavedColumns(const ZylLISTCTRL_HEAD* saved, int count) {
   const FieldSet* set = CurrentFieldSet();
-  if (!saved || !set || count != set->columnCount) return FALSE;
+  if (!set) return FALSE;
   std::vector<ZylLISTCTRL_HEAD> heads(set->columns, set->columns + set->columnCount);
   std::vector<int> order;
-  std::vector<bool> seen(heads.size(), false);
-  for (int i = 0; i < count; ++i) {
-    const int column = saved[i].bColumn;
-    if (column >= count || seen[static_cast<std::size_t>(column)] ||
-        !SameField(saved[i], heads[static_cast<std::size_t>(column)]) || !FitsRow(saved[i], set->rowSize))
-      return FALSE;
-    seen[static_cast<std::size_t>(column)] = true;
-    ZylLISTCTRL_HEAD& head = heads[static_cast<std::size_t>(column)];
-    head.nWidth = std::clamp(saved[i].nWidth, 0, kZylListMaxColumnWidth);
-    head.bHidden = saved[i].bHidden ? 1 : 0;
-    order.push_back(column);
-  }
-  SetHeadDef(heads.data(), count, set->rowSize);
+  if (!MergeSavedColumns(saved, count, set->rowSize, heads, order)) return FALSE;
+  SetHeadDef(heads.data(), set->columnCount, set->rowSize);
   SetHeadOrder(order.data());
   return TRUE;
 }
@@ -228,25 +247,13 @@ void CZylList_HoldStock::ApplyTable(int table) {
   const int count = TableColumns(m_nCurTable);
   const auto& defaults = HoldColumns(m_nCurTable);
   ZylLISTCTRL_HEAD* own = m_tables[m_nCurTable];
-  // The own table as saved: display order, widths and marks; a table that does not fit takes the defaults.
   std::vector<ZylLISTCTRL_HEAD> heads(defaults.begin(), defaults.end());
   std::vector<int> order;
-  std::vector<bool> seen(heads.size(), false);
-  for (int i = 0; i < count; ++i) {
-    const int column = own[i].bColumn;
-    if (column >= count || seen[static_cast<std::size_t>(column)] ||
-        !SameField(own[i], heads[static_cast<std::size_t>(column)])) {
-      std::copy(defaults.begin(), defaults.end(), own);
-      order.resize(static_cast<std::size_t>(count));
-      std::iota(order.begin(), order.end(), 0);
-      std::fill(seen.begin(), seen.end(), true);
-      heads.assign(defaults.begin(), defaults.end());
-      break;
-    }
-    seen[static_cast<std::size_t>(column)] = true;
-    heads[static_cast<std::size_t>(column)].nWidth = std::clamp(own[i].nWidth, 0, kZylListMaxColumnWidth);
-    heads[static_cast<std::size_t>(column)].bHidden = own[i].bHidden ? 1 : 0;
-    order.push_back(column);
+  if (!MergeSavedColumns(own, count, sizeof(tagAns_Fun1023), heads, order)) {
+    // A damaged own table goes back to the defaults.
+    std::copy(defaults.begin(), defaults.end(), own);
+    order.resize(static_cast<std::size_t>(count));
+    std::iota(order.begin(), order.end(), 0);
   }
   constexpr int kCostColumns[] = {6, 11, 14};
   if (!m_bCostAdjust)

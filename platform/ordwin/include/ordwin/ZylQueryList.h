@@ -81,9 +81,10 @@ class CZylList_Query : public CZylSelectList {
   // Sends the field set's query for every account kept; the number sent.
   int QueryAll();
 
-  // Saved column tables: the columns in display order with their widths and hidden marks (count of them,
-  // at most the field set's; the number written), and back.  A table that does not hold exactly the field
-  // set's columns (same number, kinds, offsets and sizes) is refused, leaving the columns as they are.
+  // Saved column tables: the columns in display order with their widths and hidden marks (at most count of
+  // them; the number written), and back: the first count columns of such a table, the others following in
+  // their own order.  A table whose definitions are not the field set's columns (by column number, with the
+  // same kinds, offsets and sizes) is refused, leaving the columns as they are.
   int GetSavedColumns(ZylLISTCTRL_HEAD* out, int count) const;
   BOOL ApplySavedColumns(const ZylLISTCTRL_HEAD* saved, int count);
 
