@@ -8,6 +8,7 @@
 #include "host/TradeCtrlResource.h"
 #include "host/VandIndexStandIn.h"
 #include "host/ZylHost.h"
+#include "tradesvc/TradeServerStandIn.h"
 #include "vandcore/RecordingResource.h"
 #include "vandcore/StandInRecorder.h"
 #include "vandcore/ZylVandData.h"
@@ -69,6 +70,10 @@ bool AddVandDataStandIn(ZylHost& host, const std::filesystem::path& fixtures) {
     host.Log().Add(HostEvent::Kind::Session, vandcore::kZylVandDataName,
                    std::to_string(data->LoadCodeTable(table)) + " security code(s) from " +
                        win::Utf8ToGbk(table.string()));
+  const std::filesystem::path quotes = fixtures / tradesvc::kBackOfficeFixture;
+  if (data && std::filesystem::exists(quotes))
+    host.Log().Add(HostEvent::Kind::Session, vandcore::kZylVandDataName,
+                   std::to_string(data->LoadQuotes(quotes)) + " quote(s) from " + win::Utf8ToGbk(quotes.string()));
   return added;
 }
 

@@ -453,6 +453,90 @@ TEST_F(TradeCtrlTest, AvailableAmountAndHoldingsFollowAFilledBuy) {
   EXPECT_DOUBLE_EQ(+money.dAvailable, +available.dAvailable);
 }
 
+TEST_F(TradeCtrlTest, OrdersFillsAndCancelsAreAnsweredFromTheServersState) {
+  const int id = WithHolders();
+  const tagAns_Fun1020_Ext holder = Holders(id)[0];
+  tagReq_Fun1023 query{};
+  std::memcpy(&query.account, reinterpret_cast<const char*>(&holder) + 4, sizeof query.account);
+  const auto answered = [&](int code, const auto& record) {
+    ListeningWindow::heard.clear();  // so the answer awaited is this request's
+    return Send(id, code, record) != 0 && Announced(id, code);
+  };
+  const auto buy = [&](const char* stock, int price) {
+    tagReq_Fun1010 order{};
+    order.account = query.account;
+    order.cBoard = kBoardShanghai;
+    std::memcpy(order.szHolder, holder.szHolder, sizeof order.szHolder);
+    win::CopyToField(order.szStock, stock);
+    std::memcpy(order.szOrderTime, "093001", 6);
+    order.nQuantity = 100;
+    order.nPrice = price;
+    order.cSide = order.cSideCopy = 'B';
+    tagAns_Fun1010 answer{};
+    EXPECT_TRUE(answered(kOrder, order));
+    EXPECT_EQ(Read(id, kOrder, 0, sizeof answer, &answer, 1).code, kAnswerSucceeded);
+    return win::FieldText(answer.szContract);
+  };
+  const std::string filled = buy("600000", 105000);  // above the ask of 10.01: filled at the ask
+  const std::string open = buy("600036", 350000);    // below the ask of 35.52: stays open, its money frozen
+
+  tagOrdwinOrderRow orders[kMostRecords] = {};
+  ASSERT_TRUE(answered(kOrdersQuery, query));
+  ASSERT_EQ(Read(id, kOrdersQuery, 1, sizeof orders[0], orders, kMostRecords).count, 2);
+  EXPECT_EQ(win::FieldText(orders[0].szContract), filled);
+  EXPECT_EQ(orders[0].cState, kOrderStateFilled);
+  EXPECT_DOUBLE_EQ(+orders[0].dPrice, 10.5);
+  EXPECT_DOUBLE_EQ(+orders[0].dFillPrice, 10.01);
+  EXPECT_EQ(+orders[0].nTime, 93001);
+  EXPECT_EQ(win::FieldText(orders[1].szStockName), "招远银行");
+  EXPECT_EQ(orders[1].cState, kOrderStateOpen);
+  EXPECT_EQ(+orders[1].nFilled, 0);
+
+  tagOrdwinFillRow fills[kMostRecords] = {};
+  ASSERT_TRUE(answered(kFillsQuery, query));
+  ASSERT_EQ(Read(id, kFillsQuery, 1, sizeof fills[0], fills, kMostRecords).count, 1);
+  EXPECT_EQ(win::FieldText(fills[0].szContract), filled);
+  EXPECT_DOUBLE_EQ(+fills[0].dAmount, 1001.0);
+  tagAns_Fun1023_Money money{};
+  ASSERT_EQ(Read(id, kFillsQuery, 0, sizeof money, &money, 1).count, 1);
+  EXPECT_DOUBLE_EQ(+money.dAvailable, 100000.0 - 1001.0 - 3500.0);
+  EXPECT_DOUBLE_EQ(+money.dFrozen, 3500.0);
+
+  struct CancelCase {
+    const char* name;
+    std::string contract;
+    const char* code;
+  };
+  const CancelCase cancels[] = {
+      {"an unknown contract", "C99999999", "112"},
+      {"a filled order", filled, "113"},
+      {"the open order", open, "000"},
+      {"the same order again", open, "113"},
+  };
+  for (const CancelCase& cancel : cancels) {
+    tagReq_Fun1011 request{};
+    request.account = query.account;
+    win::CopyToField(request.szContract, cancel.contract);
+    ASSERT_TRUE(answered(kCancel, request)) << cancel.name;
+    EXPECT_EQ(Read(id, kCancel, 0, 0).code, cancel.code) << cancel.name;
+  }
+  ASSERT_TRUE(answered(kCancellableQuery, query));
+  EXPECT_EQ(Read(id, kCancellableQuery, 1, sizeof orders[0], orders, kMostRecords).count, 0);
+  ASSERT_EQ(Read(id, kCancellableQuery, 0, sizeof money, &money, 1).count, 1);
+  EXPECT_DOUBLE_EQ(+money.dAvailable, 100000.0 - 1001.0) << "the cancelled buy's money is back";
+  EXPECT_DOUBLE_EQ(+money.dFrozen, 0.0);
+
+  ASSERT_TRUE(answered(tradesvc::kEmptyQueries[0], query));
+  const Answer history = Read(id, tradesvc::kEmptyQueries[0], 1, sizeof orders[0]);
+  EXPECT_EQ(history.code, kAnswerSucceeded);
+  EXPECT_EQ(history.count, 0);
+  for (const tradesvc::TradeCall& call : server_.Calls()) {
+    if (call.record.size() >= sizeof(tagTradeAccount)) {
+      EXPECT_EQ(call.record[offsetof(tagTradeAccount, szPassword)], 0) << call.requestCode << ": no password kept";
+    }
+  }
+}
+
 TEST_F(TradeCtrlTest, ASendIsRefusedWithoutAConnectedConnectionOrAWholeBlock) {
   tagReq_Fun1020 record{};
   EXPECT_EQ(Send(99, kHoldersQuery, record), 0) << "no such connection";

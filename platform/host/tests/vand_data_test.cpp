@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/HostLog.h"
 #include "host/VandDataResource.h"
@@ -16,12 +18,16 @@ namespace {
 constexpr int kSecurityName = 0x10000053;
 constexpr int kSecurityRecordSize = 136;
 constexpr int kSecurityNameOffset = 11;
+constexpr int kQuote = 0x10000004;
+constexpr int kQuoteRecordSize = 8288;
 
 class AnalysisStandInsTest : public HostRootTest {
  protected:
   void SetUp() override {
     HostRootTest::SetUp();
     std::ofstream(root_ / zylhost::kCodeTableFixture) << win::GbkToUtf8("SH600000 浦江银行\n");
+    std::filesystem::create_directories(root_ / "trading");
+    std::ofstream(root_ / "trading" / "backoffice.txt") << win::GbkToUtf8("quote 600036 SH 35.50 35.52 招远银行\n");
   }
   void TearDown() override {
     host_.Shutdown();
@@ -55,6 +61,11 @@ TEST_F(AnalysisStandInsTest, WithoutAStartModuleTheHostServesEveryNameAndLogsThe
     for (const char* name : {"ZylVandData", "ZylVandIndex", "ZylBaseView", "ZylTradCtrl", "VandBSTask", "ZylDataCtrl"})
       EXPECT_NE(CZylDataChannelCtrl::GetResourceClass(name), nullptr) << name;
     EXPECT_EQ(SecurityName("600000"), "浦江银行") << "the fixtures' code table";
+    std::vector<char> quote(kQuoteRecordSize);
+    EXPECT_EQ(CZylDataChannelCtrl::GetResourceData("ZylVandData", kQuote, reinterpret_cast<WPARAM>("600036"), 0,
+                                                   quote.data(), kQuoteRecordSize, nullptr),
+              0x00010000)
+        << "the trading server's quotes";
     EXPECT_EQ(Ask("ZylTradCtrl", -12), 1);
     EXPECT_EQ(Ask("VandBSTask", 0x4000013), 4) << "the fixtures' answer script";
     EXPECT_EQ(Ask("ZylDataCtrl", 1), 0) << "no answer scripted";

@@ -308,9 +308,9 @@ struct StateText {
   COLORREF color;
 };
 constexpr StateText kStateTexts[] = {
-    {kOrderOpen, "未成交", RGB(0, 0, 200)},     {kOrderPartFilled, "部分成交", RGB(200, 100, 0)},
-    {kOrderFilled, "已成交", RGB(0, 128, 0)},   {kOrderCancelled, "已撤单", RGB(128, 128, 128)},
-    {kOrderRefused, "废单", RGB(200, 0, 0)},
+    {tradectrl::kOrderStateOpen, "未成交", RGB(0, 0, 200)},     {tradectrl::kOrderStatePartFilled, "部分成交", RGB(200, 100, 0)},
+    {tradectrl::kOrderStateFilled, "已成交", RGB(0, 128, 0)},   {tradectrl::kOrderStateCancelled, "已撤单", RGB(128, 128, 128)},
+    {tradectrl::kOrderStateRefused, "废单", RGB(200, 0, 0)},
 };
 
 const StateText* StateOf(char state) {
@@ -320,7 +320,7 @@ const StateText* StateOf(char state) {
 }
 
 bool Cancellable(const tagOrdwinOrderRow& row) {
-  return row.cState == kOrderOpen || row.cState == kOrderPartFilled;
+  return row.cState == tradectrl::kOrderStateOpen || row.cState == tradectrl::kOrderStatePartFilled;
 }
 
 }  // namespace
@@ -414,7 +414,7 @@ void CZylList_Order::OnRefreshButton() { QueryAll(); }
 
 int CZylList_Order::RecordColorOf(const BYTE* row) const {
   const auto* order = reinterpret_cast<const tagOrdwinOrderRow*>(row);
-  if (order->cState == kOrderCancelled || order->cState == kOrderRefused) return kColorCancel;
+  if (order->cState == tradectrl::kOrderStateCancelled || order->cState == tradectrl::kOrderStateRefused) return kColorCancel;
   if (order->cSide == 'B') return kColorBuy;
   return order->cSide == 'S' ? kColorSell : kColorOther;
 }

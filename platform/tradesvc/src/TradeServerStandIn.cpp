@@ -39,14 +39,24 @@ constexpr PasswordRange kPasswordRanges[] = {
     {kOrder, kPasswordStart, sizeof(tagTradeAccount::szPassword)},
     {kAvailable, kPasswordStart, sizeof(tagTradeAccount::szPassword)},
     {kHoldingsQuery, kPasswordStart, sizeof(tagTradeAccount::szPassword)},
+    {kOrdersQuery, kPasswordStart, sizeof(tagTradeAccount::szPassword)},
+    {kCancellableQuery, kPasswordStart, sizeof(tagTradeAccount::szPassword)},
+    {kFillsQuery, kPasswordStart, sizeof(tagTradeAccount::szPassword)},
+    {kCancel, kPasswordStart, sizeof(tagTradeAccount::szPassword)},
     {kAnnounceAccounts, kPasswordStart, sizeof(tagTradeAccount::szPassword)},
     {kLogoutRequest, kPasswordStart, sizeof(tagTradeAccount::szPassword)},
 };
 
+bool IsEmptyQuery(int requestCode) { return std::ranges::find(kEmptyQueries, requestCode) != std::end(kEmptyQueries); }
+
+bool CarriesPassword(const PasswordRange& range, int requestCode) {
+  return range.requestCode == requestCode || (range.offset == kPasswordStart && IsEmptyQuery(requestCode));
+}
+
 std::vector<std::uint8_t> WithoutPasswords(int requestCode, const WipedBytes& record) {
   std::vector<std::uint8_t> copy(record.begin(), record.end());
   for (const PasswordRange& range : kPasswordRanges)
-    if (range.requestCode == requestCode && copy.size() > range.offset)
+    if (CarriesPassword(range, requestCode) && copy.size() > range.offset)
       std::fill_n(copy.begin() + static_cast<std::ptrdiff_t>(range.offset),
                   std::min(range.size, copy.size() - range.offset), 0);
   return copy;
@@ -73,6 +83,42 @@ bool As(const RequestFrame& request, Record& record) {
   return true;
 }
 
+// The account block a query opens with, its password wiped; false when the record is shorter.
+bool AccountOf(const RequestFrame& request, tagTradeAccount& account) {
+  if (request.record.size() < sizeof account) return false;
+  std::memcpy(&account, request.record.data(), sizeof account);
+  Wipe(account.szPassword, sizeof account.szPassword);
+  return true;
+}
+
+// hhmmss of an order's six-digit time field; 0 when it holds anything else.
+int OrderTime(const char (&field)[6]) {
+  int time = 0;
+  for (const char digit : field) {
+    if (digit < '0' || digit > '9') return 0;
+    time = time * 10 + (digit - '0');
+  }
+  return time;
+}
+
+// Order and fill rows share their first fields.
+template <class Row>
+void FillRowHead(const Order& order, const std::string& stockName, Row& row) {
+  win::CopyToField(row.szFundAccount, order.fundAccount);
+  win::CopyToField(row.szContract, order.contract);
+  row.cBoard = order.board;
+  win::CopyToField(row.szHolder, order.holder);
+  win::CopyToField(row.szStock, order.stock);
+  win::CopyToField(row.szStockName, stockName);
+  row.cSide = order.side;
+  row.nTime = order.time;
+}
+
+char StateOf(const Order& order) {
+  if (order.cancelled) return kOrderStateCancelled;
+  return order.filled ? kOrderStateFilled : kOrderStateOpen;
+}
+
 std::string Money(std::int64_t amount) {
   char text[32];
   std::snprintf(text, sizeof text, "%lld.%02lld", static_cast<long long>(amount / kPriceUnit),
@@ -81,6 +127,17 @@ std::string Money(std::int64_t amount) {
 }
 
 double AsDouble(std::int64_t amount) { return static_cast<double>(amount) / kPriceUnit; }
+
+// The money record of a fund account (renminbi), without its total.
+std::vector<tagAns_Fun1023_Money> MoneyRecord(const std::string& fundAccount, const FundAccount& fund) {
+  std::vector<tagAns_Fun1023_Money> money(1);
+  win::CopyToField(money[0].szFundAccount, fundAccount);
+  money[0].cCurrency = '0';
+  money[0].dAvailable = AsDouble(fund.available);
+  money[0].dFrozen = AsDouble(fund.frozen);
+  money[0].dTotal = AsDouble(fund.available + fund.frozen);
+  return money;
+}
 
 bool SendAll(int socket, std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
@@ -109,8 +166,15 @@ const std::map<int, TradeServerStandIn::Handler>& TradeServerStandIn::Handlers()
       {kAnnounceAccounts, &TradeServerStandIn::Succeed},  {kWithdrawAccounts, &TradeServerStandIn::Succeed},
       {kLogoutRequest, &TradeServerStandIn::Logout},      {kOrder, &TradeServerStandIn::PlaceOrder},
       {kAvailable, &TradeServerStandIn::Available},       {kHoldingsQuery, &TradeServerStandIn::Holdings},
+      {kOrdersQuery, &TradeServerStandIn::Orders},        {kCancellableQuery, &TradeServerStandIn::Orders},
+      {kFillsQuery, &TradeServerStandIn::Fills},          {kCancel, &TradeServerStandIn::Cancel},
   };
-  return kHandlers;
+  static const std::map<int, Handler> kWithEmptyQueries = [] {
+    std::map<int, Handler> all = kHandlers;
+    for (const int code : kEmptyQueries) all.emplace(code, &TradeServerStandIn::EmptyQuery);
+    return all;
+  }();
+  return kWithEmptyQueries;
 }
 
 TradeServerStandIn::TradeServerStandIn(const std::filesystem::path& fixtures, std::string_view backOffice) {
@@ -381,18 +445,23 @@ AnswerFrame TradeServerStandIn::PlaceOrder(Connection& connection, const Request
 
   char contract[16];
   std::snprintf(contract, sizeof contract, "C%08d", m_nextContract++);
-  const bool fills = buy ? order.nPrice >= quote->second.ask : order.nPrice <= quote->second.bid;
+  const std::int64_t fillPrice = buy ? quote->second.ask : quote->second.bid;
+  const bool fills = buy ? order.nPrice >= fillPrice : order.nPrice <= fillPrice;
+  const std::int64_t filledAmount = fillPrice * order.nQuantity;
   if (buy) {
-    money.available -= amount;
-    if (fills)
+    if (fills) {
+      money.available -= filledAmount;
       shares += order.nQuantity;
-    else
+    } else {
+      money.available -= amount;
       money.frozen += amount;
+    }
   } else {
     shares -= order.nQuantity;
-    if (fills) money.available += amount;
+    if (fills) money.available += filledAmount;
   }
-  m_office.orders.push_back({contract, fundAccount, stock, order.cSide, order.nQuantity, order.nPrice, fills});
+  m_office.orders.push_back({contract, fundAccount, stock, order.cSide, order.nQuantity, order.nPrice, fills,
+                             holderCode, order.cBoard, OrderTime(order.szOrderTime), fills ? fillPrice : 0, false});
   std::vector<tagAns_Fun1010> answer(1);
   win::CopyToField(answer[0].szContract, contract);
   return Success(request, fills ? "委托成交" : "委托已报", {SetOf(answer)});
@@ -420,11 +489,6 @@ AnswerFrame TradeServerStandIn::Holdings(Connection& connection, const RequestFr
   const auto fund = m_office.funds.find(fundAccount);
   if (fund == m_office.funds.end() || fund->second.customer != connection.customer)
     return Refusal(request, "103", "资金账号不属于本客户");
-  std::vector<tagAns_Fun1023_Money> money(1);
-  win::CopyToField(money[0].szFundAccount, fundAccount);
-  money[0].cCurrency = '0';
-  money[0].dAvailable = AsDouble(fund->second.available);
-  money[0].dFrozen = AsDouble(fund->second.frozen);
   std::int64_t total = fund->second.available + fund->second.frozen;
   std::vector<tagAns_Fun1023> holdings;
   for (const auto& [stock, shares] : fund->second.shares) {
@@ -442,8 +506,87 @@ AnswerFrame TradeServerStandIn::Holdings(Connection& connection, const RequestFr
       if (holder.fundAccount == fundAccount && holder.board == quote->second.board)
         win::CopyToField(holding.szHolder, holder.code);
   }
+  std::vector<tagAns_Fun1023_Money> money = MoneyRecord(fundAccount, fund->second);
   money[0].dTotal = AsDouble(total);
   return Success(request, "查询成功", {SetOf(money), SetOf(holdings)});
+}
+
+FundAccount* TradeServerStandIn::FundOf(const Connection& connection, const tagTradeAccount& account) {
+  const auto fund = m_office.funds.find(win::FieldText(account.szFundAccount));
+  if (fund == m_office.funds.end() || fund->second.customer != connection.customer) return nullptr;
+  return &fund->second;
+}
+
+AnswerFrame TradeServerStandIn::Orders(Connection& connection, const RequestFrame& request) {
+  tagTradeAccount account;
+  if (!AccountOf(request, account)) return Refusal(request, "100", "请求格式错误");
+  const FundAccount* fund = FundOf(connection, account);
+  if (!fund) return Refusal(request, "103", "资金账号不属于本客户");
+  const std::string fundAccount = win::FieldText(account.szFundAccount);
+  const bool openOnly = request.requestCode == kCancellableQuery;
+  std::vector<tagOrdwinOrderRow> rows;
+  for (const Order& order : m_office.orders) {
+    if (order.fundAccount != fundAccount || (openOnly && !order.IsOpen())) continue;
+    tagOrdwinOrderRow& row = rows.emplace_back();
+    FillRowHead(order, StockName(order.stock), row);
+    row.cState = StateOf(order);
+    row.nQuantity = order.quantity;
+    row.nFilled = order.filled ? order.quantity : 0;
+    row.dPrice = AsDouble(order.price);
+    row.dFillPrice = AsDouble(order.fillPrice);
+  }
+  return Success(request, "查询成功", {SetOf(MoneyRecord(fundAccount, *fund)), SetOf(rows)});
+}
+
+AnswerFrame TradeServerStandIn::Fills(Connection& connection, const RequestFrame& request) {
+  tagTradeAccount account;
+  if (!AccountOf(request, account)) return Refusal(request, "100", "请求格式错误");
+  const FundAccount* fund = FundOf(connection, account);
+  if (!fund) return Refusal(request, "103", "资金账号不属于本客户");
+  const std::string fundAccount = win::FieldText(account.szFundAccount);
+  std::vector<tagOrdwinFillRow> rows;
+  for (const Order& order : m_office.orders) {
+    if (order.fundAccount != fundAccount || !order.filled) continue;
+    tagOrdwinFillRow& row = rows.emplace_back();
+    FillRowHead(order, StockName(order.stock), row);
+    row.nQuantity = order.quantity;
+    row.dPrice = AsDouble(order.fillPrice);
+    row.dAmount = AsDouble(order.fillPrice * order.quantity);
+  }
+  return Success(request, "查询成功", {SetOf(MoneyRecord(fundAccount, *fund)), SetOf(rows)});
+}
+
+AnswerFrame TradeServerStandIn::Cancel(Connection& connection, const RequestFrame& request) {
+  tagReq_Fun1011 cancel;
+  if (!As(request, cancel)) return Refusal(request, "100", "撤单请求格式错误");
+  Wipe(cancel.account.szPassword, sizeof cancel.account.szPassword);
+  FundAccount* fund = FundOf(connection, cancel.account);
+  if (!fund) return Refusal(request, "103", "资金账号不属于本客户");
+  const std::string fundAccount = win::FieldText(cancel.account.szFundAccount);
+  const std::string contract = win::FieldText(cancel.szContract);
+  const auto order = std::ranges::find_if(m_office.orders, [&](const Order& placed) {
+    return placed.fundAccount == fundAccount && placed.contract == contract;
+  });
+  if (order == m_office.orders.end()) return Refusal(request, "112", "委托不存在");
+  if (!order->IsOpen()) return Refusal(request, "113", "委托已成交或已撤销，不能撤单");
+  order->cancelled = true;
+  if (order->side == 'B') {
+    const std::int64_t amount = order->price * order->quantity;
+    fund->frozen -= amount;
+    fund->available += amount;
+  } else {
+    fund->shares[order->stock] += order->quantity;
+  }
+  return Success(request, "撤单成功");
+}
+
+AnswerFrame TradeServerStandIn::EmptyQuery(Connection&, const RequestFrame& request) {
+  return Success(request, "查询成功", {AnswerSet{sizeof(tagAns_Fun1023_Money), 0, {}}, AnswerSet{}});
+}
+
+std::string TradeServerStandIn::StockName(const std::string& stock) const {
+  const auto quote = m_office.quotes.find(stock);
+  return quote == m_office.quotes.end() ? std::string() : quote->second.name;
 }
 
 }  // namespace tradesvc

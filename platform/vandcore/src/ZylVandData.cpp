@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <string>
 
+#include "tradectrl/TradeRecords.h"
+#include "tradesvc/BackOffice.h"
 #include "win/gbk.h"
 #include "win/path.h"
 #include "win/textfield.h"
@@ -30,6 +33,14 @@ std::uint32_t StockKey(std::string_view market, std::string_view number) {
   const std::uint32_t marketPart = market == "SZ" ? 0 : market == "SH" ? 1 : 2;
   return marketPart * 1000000 + static_cast<std::uint32_t>(std::stoul(std::string(number)));
 }
+
+constexpr char kBoardMarkets[][3] = {"SZ", "SH", "PT"};
+constexpr int kQuoteDecimals = 2;
+constexpr double kLevelStep = 0.01;
+constexpr double kLimitRatio = 0.1;
+
+double Units(std::int64_t amount) { return static_cast<double>(amount) / tradesvc::kPriceUnit; }
+double Cents(double price) { return std::round(price * 100) / 100; }
 
 std::string Upper(std::string_view text) {
   std::string upper(text);
@@ -81,9 +92,29 @@ int CZylVandData::LoadCodeText(std::string_view utf8) {
   return added;
 }
 
+int CZylVandData::LoadQuotes(const std::filesystem::path& backOffice) {
+  const std::optional<std::string> text = win::ReadWholeFile(backOffice.string());
+  if (!text) {
+    NoteStandIn(kZylVandDataName, "quotes " + win::Utf8ToGbk(backOffice.string()) + " can't be read");
+    return 0;
+  }
+  return LoadQuoteText(*text);
+}
+
+int CZylVandData::LoadQuoteText(std::string_view utf8) {
+  std::vector<std::string> problems;
+  const tradesvc::BackOffice office = tradesvc::ReadBackOffice(utf8, problems);
+  for (const std::string& problem : problems) NoteStandIn(kZylVandDataName, "quotes, " + problem);
+  std::lock_guard lock(m_mutex);
+  for (const auto& [stock, quote] : office.quotes) m_quotes[stock] = {quote.board, quote.bid, quote.ask, quote.name};
+  return static_cast<int>(office.quotes.size());
+}
+
 LONG CZylVandData::AnswerResourceData(int code, WPARAM wParam, LPARAM lParam, char* buffer, int length, char** out) {
   if (code == kVandDataSecurityName)
     return SecurityName(reinterpret_cast<LPCSTR>(wParam), reinterpret_cast<LPCSTR>(lParam), buffer, length);
+  if (code == kVandDataQuote)
+    return Quote(reinterpret_cast<LPCSTR>(wParam), reinterpret_cast<LPCSTR>(lParam), buffer, length);
   if (code == kVandDataCategoryRows) return CategoryRows(reinterpret_cast<char*>(lParam), buffer, length);
   return CZylRecordingResource::AnswerResourceData(code, wParam, lParam, buffer, length, out);
 }
@@ -128,6 +159,46 @@ LONG CZylVandData::SecurityName(LPCSTR number, LPCSTR market, char* buffer, int 
   win::CopyToField(record.szName, name);
   std::memcpy(buffer, &record, sizeof record);
   return 0;
+}
+
+LONG CZylVandData::Quote(LPCSTR code, LPCSTR market, char* buffer, int length) {
+  if (!code || !buffer || length < static_cast<int>(sizeof(VandQuote))) {
+    NoteStandIn(kZylVandDataName, "quote: bad arguments");
+    return -1;
+  }
+  const std::string stock = win::FieldText(code, sizeof(VandQuote::szCode));
+  FixtureQuote quote;
+  {
+    std::lock_guard lock(m_mutex);
+    const auto found = m_quotes.find(stock);
+    if (found == m_quotes.end()) {
+      NoteStandIn(kZylVandDataName, "quote: unknown stock " + stock);
+      return -1;
+    }
+    quote = found->second;
+  }
+  const char* boardMarket = kBoardMarkets[static_cast<unsigned char>(quote.board) % std::size(kBoardMarkets)];
+  if (market && Upper(win::FieldText(market, 3)) != boardMarket) {
+    NoteStandIn(kZylVandDataName, "quote: " + stock + " is not of market " + win::FieldText(market, 3));
+    return -1;
+  }
+  VandQuote record{};
+  record.nBoardWord = quote.board << 16;
+  win::CopyToField(record.szCode, stock);
+  win::CopyToField(record.szName, quote.name);
+  win::CopyToField(record.szMarket, boardMarket);
+  record.cDecimals = kQuoteDecimals;
+  const double bid = Units(quote.bid);
+  const double ask = Units(quote.ask);
+  record.dPrices[tradectrl::kQuoteLast] = record.dPrices[tradectrl::kQuoteReference] = bid;
+  for (int level = 0; level < tradectrl::kQuoteLevels; ++level) {
+    record.dPrices[tradectrl::kQuoteBid1 + level] = Cents(bid - level * kLevelStep);
+    record.dPrices[tradectrl::kQuoteAsk1 + level] = Cents(ask + level * kLevelStep);
+  }
+  record.dPrices[tradectrl::kQuoteLimitUp] = Cents(bid * (1 + kLimitRatio));
+  record.dPrices[tradectrl::kQuoteLimitDown] = Cents(bid * (1 - kLimitRatio));
+  std::memcpy(buffer, &record, sizeof record);
+  return record.nBoardWord;
 }
 
 }  // namespace vandcore

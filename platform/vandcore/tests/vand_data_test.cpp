@@ -2,10 +2,12 @@
 
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "vandcore/StandInRecorder.h"
+#include "tradectrl/TradeRecords.h"
 #include "vandcore/ZylVandData.h"
 #include "win/gbk.h"
 #include "zyltest/TempFolder.h"
@@ -113,3 +115,78 @@ TEST_F(VandDataTest, CategoryRowsAreTheTableInCodeOrderCutToTheRoomGiven) {
   EXPECT_EQ(ask(block.data(), one, 1), 1) << "no more rows than the room";
   EXPECT_EQ(one[1].dwStockKey, 0u);
 }
+
+namespace {
+
+// Quotes come from the trading server's back-office fixture, so prices and fills agree.
+class VandQuoteTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    vandcore::SetStandInListener([this](const std::string&, const std::string& text) { notes_.push_back(text); });
+    loaded_ = data_.LoadQuoteText(win::GbkToUtf8(
+        "customer 1 2 某人\nquote 600000 SH 10.00 10.01 浦江银行\nquote 000001 SZ 12.30 12.31 平海银行\n"
+        "quote 000002 XX 1.00 1.01 坏板块\nquote 000003 SZ 2.00 1.00 买卖颠倒\n"));
+  }
+  void TearDown() override { vandcore::SetStandInListener(nullptr); }
+
+  LONG Ask(const char* code, const char* market, VandQuote& quote, int length = sizeof(VandQuote)) {
+    return data_.ResourceData(vandcore::kVandDataQuote, reinterpret_cast<WPARAM>(code),
+                              reinterpret_cast<LPARAM>(market), reinterpret_cast<char*>(&quote), length, nullptr);
+  }
+
+  vandcore::CZylVandData data_;
+  std::vector<std::string> notes_;
+  int loaded_ = 0;
+};
+
+TEST_F(VandQuoteTest, AKnownStockFillsTheQuoteRecordAndAnswersItsBoard) {
+  EXPECT_EQ(loaded_, 2);
+  EXPECT_EQ(notes_.size(), 2u) << "the two bad quote lines are noted";
+  auto quote = std::make_unique<VandQuote>();
+  std::memset(quote.get(), 0x55, sizeof *quote);
+  ASSERT_EQ(Ask("600000", "SH", *quote), 0x00010000);
+  const char* raw = reinterpret_cast<const char*>(quote.get());
+  EXPECT_EQ(tradectrl::QuoteBoard(*quote), tradectrl::kBoardShanghai);
+  EXPECT_STREQ(raw + 32, "600000");
+  EXPECT_STREQ(raw + 41, "浦江银行");
+  EXPECT_STREQ(raw + 58, "SH");
+  EXPECT_EQ(raw[63], 2) << "price decimals";
+  const struct {
+    const char* name;
+    std::size_t offset;
+    double price;
+  } prices[] = {
+      {"last", 328, 10.00},  {"reference", 296, 10.00}, {"bid 1", 512, 10.00}, {"bid 5", 544, 9.96},
+      {"ask 1", 552, 10.01}, {"ask 5", 584, 10.05},     {"upper limit", 920, 11.00}, {"lower limit", 928, 9.00},
+  };
+  for (const auto& price : prices) {
+    double read;
+    std::memcpy(&read, raw + price.offset, sizeof read);
+    EXPECT_DOUBLE_EQ(read, price.price) << price.name;
+  }
+  EXPECT_EQ(raw[100], 0) << "the rest cleared";
+  EXPECT_EQ(Ask("000001", nullptr, *quote), 0) << "without a market: the Shenzhen board";
+}
+
+TEST_F(VandQuoteTest, AnUnknownStockOrAnotherMarketGivesMinusOneAndLeavesTheBuffer) {
+  const struct {
+    const char* name;
+    const char* code;
+    const char* market;
+    int length;
+  } cases[] = {
+      {"unknown stock", "600036", "SH", sizeof(VandQuote)},
+      {"a bad line's stock", "000003", "SZ", sizeof(VandQuote)},
+      {"another board's market", "600000", "SZ", sizeof(VandQuote)},
+      {"short buffer", "600000", "SH", sizeof(VandQuote) - 1},
+      {"no code", nullptr, "SH", sizeof(VandQuote)},
+  };
+  auto quote = std::make_unique<VandQuote>();
+  for (const auto& c : cases) {
+    std::memset(quote.get(), 0x55, sizeof *quote);
+    EXPECT_EQ(Ask(c.code, c.market, *quote, c.length), -1) << c.name;
+    EXPECT_EQ(reinterpret_cast<const unsigned char*>(quote.get())[32], 0x55) << c.name;
+  }
+}
+
+}  // namespace

@@ -26,8 +26,8 @@ constexpr int kVandBSTaskId = 106;
 constexpr int kZylDataCtrlId = 107;
 
 // Registers the market-data stand-in under "ZylVandData" (id 100) unless an object of that name is registered
-// already, then loads the fixtures' code table into whichever stand-in serves the name.  True when it
-// registered it.
+// already, then loads the fixtures' code table and the trading server's quotes (trading/backoffice.txt) into
+// whichever stand-in serves the name.  True when it registered it.
 bool AddVandDataStandIn(ZylHost& host, const std::filesystem::path& fixtures);
 
 // The stand-ins of the host, made once its modules are loaded: the market-data and index modules (unless a

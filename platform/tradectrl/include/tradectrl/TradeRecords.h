@@ -276,6 +276,73 @@ static_assert(offsetof(tagAns_Fun1023_Money, szFundAccount) == 16 && offsetof(ta
 static_assert(offsetof(tagAns_Fun1023_Money, dAvailable) == 58 && offsetof(tagAns_Fun1023_Money, dTotal) == 90);
 static_assert(offsetof(tagAns_Fun1023_Money, dProfit) == 98 && offsetof(tagAns_Fun1023_Money, dFrozen) == 106);
 
+// 1024 (the day's orders) and 1025 (the cancellable ones), answer set 1: one order.  The request of these
+// queries and of 1026 is the account block followed by zero bytes, as tagReq_Fun1023.
+struct tagOrdwinOrderRow {
+  char szFundAccount[16];  // +0
+  char szContract[16];     // +16: the contract number the order was placed under
+  char cBoard;             // +32
+  char szHolder[16];       // +33
+  char szStock[8];         // +49
+  char szStockName[16];    // +57
+  char cSide;              // +73: 'B' buy, 'S' sell
+  char cState;             // +74: tradectrl::OrderState
+  char reserved75;
+  int nTime;               // +76: hhmmss
+  int nQuantity;           // +80
+  int nFilled;             // +84
+  double dPrice;           // +88, currency units
+  double dFillPrice;       // +96
+  char reserved104[24];
+};
+static_assert(sizeof(tagOrdwinOrderRow) == 128);
+static_assert(offsetof(tagOrdwinOrderRow, szContract) == 16 && offsetof(tagOrdwinOrderRow, szStock) == 49);
+static_assert(offsetof(tagOrdwinOrderRow, cSide) == 73 && offsetof(tagOrdwinOrderRow, nTime) == 76);
+static_assert(offsetof(tagOrdwinOrderRow, nQuantity) == 80 && offsetof(tagOrdwinOrderRow, dPrice) == 88);
+
+// 1026, answer set 1: one fill.
+struct tagOrdwinFillRow {
+  char szFundAccount[16];  // +0
+  char szContract[16];     // +16
+  char cBoard;             // +32
+  char szHolder[16];       // +33
+  char szStock[8];         // +49
+  char szStockName[16];    // +57
+  char cSide;              // +73
+  char reserved74[2];
+  int nTime;               // +76
+  int nQuantity;           // +80
+  double dPrice;           // +84
+  double dAmount;          // +92
+  char reserved100[28];
+};
+static_assert(sizeof(tagOrdwinFillRow) == 128);
+static_assert(offsetof(tagOrdwinFillRow, nQuantity) == 80 && offsetof(tagOrdwinFillRow, dAmount) == 92);
+
+// 1011, a cancel: the account block, then the order's contract number and stock.
+struct tagReq_Fun1011 {
+  tagTradeAccount account;
+  char cBoard;          // +145
+  char szContract[16];  // +146
+  char szStock[8];      // +162
+  char reserved170[30];
+};
+static_assert(sizeof(tagReq_Fun1011) == 200);
+static_assert(offsetof(tagReq_Fun1011, szContract) == 146 && offsetof(tagReq_Fun1011, szStock) == 162);
+
+namespace tradectrl {
+
+// tagOrdwinOrderRow::cState.
+enum OrderState : char {
+  kOrderStateOpen = '0',
+  kOrderStatePartFilled = '1',
+  kOrderStateFilled = '2',
+  kOrderStateCancelled = '3',
+  kOrderStateRefused = '4',
+};
+
+}  // namespace tradectrl
+
 // The quote record of one stock (8,288 bytes): filled by "ZylVandData" (codes 0x10000003 and 0x10000004) and
 // handed over by the quote board and the price chart with their pick.  Prices are doubles in currency units,
 // indexed by item: dPrices[item] is byte 192 + 8 * item.

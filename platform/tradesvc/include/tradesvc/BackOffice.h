@@ -84,6 +84,13 @@ struct Order {
   int quantity = 0;
   std::int64_t price = 0;
   bool filled = false;
+  std::string holder;
+  char board = 0;
+  int time = 0;                // hhmmss, the order's own time
+  std::int64_t fillPrice = 0;  // the ask of a filled buy, the bid of a filled sell
+  bool cancelled = false;
+
+  bool IsOpen() const { return !filled && !cancelled; }
 };
 
 inline constexpr std::int64_t kPriceUnit = 10000;

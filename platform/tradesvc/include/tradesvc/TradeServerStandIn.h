@@ -10,10 +10,16 @@
 //   1020  the shareholder accounts (set 0, tagAns_Fun1020)
 //   1004, 1260, 1261  success without records;  8999  logs the connection out
 //   1010  an order: checked for account, board, price, quantity, and money (buy) or shares (sell); a buy at or
-//         above the ask, or a sell at or below the bid, fills at once, others stay open; the answer is the
-//         contract number, or a refusal with its code and message
+//         above the ask fills at once at the ask, a sell at or below the bid at the bid, others stay open (a
+//         buy's money frozen, a sell's shares taken); the answer is the contract number, or a refusal with its
+//         code and message
+//   1011  cancels an open order of the account by its contract number: a buy's money and a sell's shares
+//         come back
 //   1015  the shares held of the stock and the money available
 //   1023  the money records (set 0) and the holdings (set 1)
+//   1024, 1025, 1026  the money records (set 0) and the account's orders of the day, its open orders, or its
+//         fills (set 1, tagOrdwinOrderRow or tagOrdwinFillRow)
+//   history, bank, combination and credit queries (kEmptyQueries)  success with empty sets 0 and 1
 // Other codes are refused with kUnknownRequestCode.  A request is one Handler; adding a code is one entry.
 //
 // Every request is recorded (Calls) with the passwords it carried overwritten.  Tests script what the next
@@ -40,7 +46,14 @@
 #include "tradesvc/BackOffice.h"
 #include "tradesvc/TradeFrame.h"
 
+struct tagTradeAccount;
+
 namespace tradesvc {
+
+// The queries the back office keeps no rows for: history (1030 to 1036), bank transfers (1044), fund orders
+// (1075 to 1078), credit contracts (1808 to 1810), combination and basket orders (2301 to 2504).
+inline constexpr int kEmptyQueries[] = {1030, 1031, 1032, 1033, 1034, 1035, 1036, 1044, 1075, 1076, 1077, 1078,
+                                        1808, 1809, 1810, 2301, 2302, 2303, 2402, 2403, 2404, 2502, 2503, 2504};
 
 inline constexpr char kBackOfficeFixture[] = "trading/backoffice.txt";
 // The back office of a second server, for changing servers: its own branches, the same customers.
@@ -114,6 +127,13 @@ class TradeServerStandIn {
   AnswerFrame PlaceOrder(Connection&, const RequestFrame&);
   AnswerFrame Available(Connection&, const RequestFrame&);
   AnswerFrame Holdings(Connection&, const RequestFrame&);
+  AnswerFrame Orders(Connection&, const RequestFrame&);
+  AnswerFrame Fills(Connection&, const RequestFrame&);
+  AnswerFrame Cancel(Connection&, const RequestFrame&);
+  AnswerFrame EmptyQuery(Connection&, const RequestFrame&);
+  // The customer's fund account the request's account block names, or null.
+  FundAccount* FundOf(const Connection& connection, const tagTradeAccount& account);
+  std::string StockName(const std::string& stock) const;
 
   static const std::map<int, Handler>& Handlers();
 

@@ -7,6 +7,7 @@
 // | 0x10000053 | LPCSTR number, six digits    | LPCSTR market, "SH" or "SZ"  | ZylSecurityRecord, 136 | 0, or < 0  |
 // | 0x10000002 | 0                            | 0                            | none                   | row count  |
 // | 0x10000002 | 0                            | the 1512-byte category block | rows, length = most    | rows filled|
+// | 0x10000004 | LPCSTR code                  | LPCSTR market or 0           | VandQuote, 8288        | board << 16|
 // | any other  | recorded                     |                              |                        | the table's|
 //
 // Code 0x10000053 fills the record (zeroed first) for a known security; an unknown one, a bad argument or
@@ -15,6 +16,13 @@
 // Code 0x10000002 without a block answers the number of rows of the current category; with one it writes the
 // category's name (GBK) at byte kCategoryNameOffset of the block and fills at most length ZylCategoryRow rows
 // into buffer.  Only the name's bytes of the block are written.
+//
+// Code 0x10000004 fills the quote record (zeroed first) of a stock of the quote table and answers its board in
+// the high 16 bits; the market text ("SH", "SZ" or "PT"), when given, must be the stock's.  An unknown stock, a
+// market of another board or a buffer shorter than the record gives -1 and leaves the buffer as it was.  The
+// quote table comes from the trading server's back-office fixture (its "quote" lines: stock, board, bid, ask,
+// name), so the prices shown are those orders fill at: bid 1 and ask 1 are the fixture's, the further levels a
+// cent apart each, the last and reference prices the bid, the limits 10% either side of it, two decimals.
 //
 // Code table file: UTF-8 lines "<market><number> <name>" ("SH600000 名称"); blank lines and lines starting
 // with '#' are skipped.
@@ -47,6 +55,7 @@ struct ZylSecurityRecord {
 static_assert(sizeof(ZylSecurityRecord) == 136);
 static_assert(offsetof(ZylSecurityRecord, szName) == 11);
 
+inline constexpr int kVandDataQuote = 0x10000004;
 inline constexpr int kVandDataCategoryRows = 0x10000002;
 inline constexpr int kCategoryBlockSize = 1512;
 inline constexpr int kCategoryNameOffset = 20;
@@ -76,6 +85,10 @@ class CZylVandData : public CZylRecordingResource {
   int LoadCodeText(std::string_view utf8);
   // market: two letters, any case; number: six digits; name: GBK.  False when one doesn't fit.
   bool AddSecurity(std::string_view market, std::string_view number, std::string_view name);
+  // Adds the quotes of a back-office fixture file, or of its text (UTF-8); returns how many.  Only the quote
+  // lines are kept; a line that can't be read is noted and skipped.
+  int LoadQuotes(const std::filesystem::path& backOffice);
+  int LoadQuoteText(std::string_view utf8);
 
  protected:
   LONG AnswerResourceData(int code, WPARAM wParam, LPARAM lParam, char* buffer, int length, char** out) override;
@@ -83,9 +96,19 @@ class CZylVandData : public CZylRecordingResource {
  private:
   LONG SecurityName(LPCSTR number, LPCSTR market, char* buffer, int length);
   LONG CategoryRows(char* block, char* buffer, int length);
+  LONG Quote(LPCSTR code, LPCSTR market, char* buffer, int length);
 
-  std::mutex m_mutex;  // the table is read on any thread that asks
+  // A stock of the quote table; prices in 1/10000 of the currency unit.
+  struct FixtureQuote {
+    char board = 0;
+    std::int64_t bid = 0;
+    std::int64_t ask = 0;
+    std::string name;  // GBK
+  };
+
+  std::mutex m_mutex;  // the tables are read on any thread that asks
   std::map<std::string, std::string, std::less<>> m_names;  // "SH600000" -> name
+  std::map<std::string, FixtureQuote, std::less<>> m_quotes;  // by stock code
 };
 
 }  // namespace vandcore
