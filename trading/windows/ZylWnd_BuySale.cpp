@@ -6,6 +6,7 @@
 
 #include "ordwin/OrderEntry.h"
 #include "road/KestroFunView.h"
+#include "road/OrderSteps.h"
 #include "session/ZylWnd_TreeGroup.h"
 #include "settings/KestroSettings.h"
 #include "views/FrameLink.h"
@@ -47,6 +48,10 @@ constexpr int kSideTabHeight = 22;
 constexpr int kSideListsTop = 24;
 constexpr int kSideLineX = 462;
 constexpr int kStackedGradientHeight = 270;
+constexpr int kBoardLeft = 250;
+constexpr int kBoardTop = 15;
+constexpr int kBoardWidth = 186;
+constexpr int kBoardHeight = 236;
 
 // Saved-data ids besides the column tables (1 to 3) and their flag (4): the tabs of slots 0 to 3.
 constexpr int kFirstTabId = 5;
@@ -145,6 +150,8 @@ int CZylWnd_BuySale::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   m_made.Create("成交信息", this, kMadeId, kChildRect, WS_CHILD);
   m_orders.Create("委托信息", this, kOrdersId, kChildRect, WS_CHILD);
   m_orders.SetFieldAndDataBuff(tradectrl::kOrdersQuery);
+  m_board.CreateEx(0, nullptr, "报价板", WS_CHILD | WS_VISIBLE, kChildRect, this, kBoardId);
+  m_chart.CreateEx(0, nullptr, "走势图", WS_CHILD, kChildRect, this, kChartId);
   m_saved.ApplyToLists();
   return 0;
 }
@@ -260,16 +267,31 @@ LRESULT CZylWnd_BuySale::OnZylProcessor(UINT code, LPARAM param) {
     case kProcessorEscBack: Back(); return 1;
     case kProcessorRefreshKey:
     case ordwin::kProcessorRefresh: Refresh(); return 1;
-    case ordwin::kProcessorStockChanged: return 1;
+    case ordwin::kProcessorStockChanged: ShowStock(); return 1;
     case ordwin::kProcessorHoldingsDoubleClick: OnHoldingsDoubleClick(); return 1;
     case ordwin::kProcessorAnswer: {
-      LRESULT handled = m_form.OnZylProcessor(code, param);
-      for (int index = 0; index < 3; ++index)
-        if (List(index)->GetSafeHwnd()) handled |= List(index)->SendMessage(ordwin::kProcessorMessage, code, param);
+      LRESULT handled = 0;
+      OnAnswer(code, param, &handled);
       return handled;
     }
     default: return CKestro_TradeWnd::OnZylProcessor(code, param);
   }
+}
+
+void CZylWnd_BuySale::OnAnswer(UINT code, LPARAM param, LRESULT* handled) {
+  const int accepted = m_form.m_nAccepted;
+  *handled = m_form.OnZylProcessor(code, param);
+  CZylWnd_TreeGroup* session = GetCurSession();
+  if (session && m_form.m_nAccepted != accepted) MarkQueriesStale(*session);
+  for (int index = 0; index < 3; ++index)
+    if (List(index)->GetSafeHwnd()) *handled |= List(index)->SendMessage(ordwin::kProcessorMessage, code, param);
+}
+
+void CZylWnd_BuySale::ShowStock() {
+  const std::string code = win::FieldText(m_form.m_Quote.szCode);
+  const std::string market = win::FieldText(m_form.m_Quote.szMarket);
+  m_board.SetStockCode(code.c_str(), market.c_str(), this, ordwin::kQuotePickMessage);
+  m_chart.SetStockCode(code.c_str(), market.c_str(), this, ordwin::kQuotePickMessage);
 }
 
 void CZylWnd_BuySale::ShowTab(int index) {
@@ -281,6 +303,7 @@ void CZylWnd_BuySale::ShowTab(int index) {
     shown.SetFocus();
     shown.PostMessage(ordwin::kProcessorMessage, static_cast<WPARAM>(ordwin::kProcessorRefresh), 0);
   }
+  if (m_chart.GetSafeHwnd()) m_chart.ShowWindow(index == 3 ? SW_SHOW : SW_HIDE);
   if (!m_bFormFocused) {
     m_bFormFocused = 1;
     if (m_form.GetSafeHwnd()) m_form.SetFocus();
@@ -434,7 +457,10 @@ void CZylWnd_BuySale::LayOut() {
     form = CRect(CPoint(left, top), CSize(kFormWidth, height));
   }
   for (int index = 0; index < 3; ++index) List(index)->MoveWindow(&lists);
+  m_chart.MoveWindow(&lists);
   m_form.MoveWindow(&form);
+  m_board.MoveWindow(CRect(CPoint(left + kBoardLeft, top + kBoardTop), CSize(kBoardWidth, kBoardHeight)));
+  m_board.BringWindowToTop();
   m_tabs.SetArrangement(stacked ? CZylDockViewTab::kStacked : CZylDockViewTab::kSideBySide, tab);
 }
 

@@ -11,6 +11,7 @@
 // Owner thread: the host's user-interface thread.
 #pragma once
 
+#include "glancel/Glancel.h"
 #include "ordwin/ZylDockViewTab.h"
 #include "ordwin/ZylQueryList.h"
 #include "ordwin/ZylWnd_CreateBS.h"
@@ -26,6 +27,8 @@ class CZylWnd_BuySale : public CKestro_TradeWnd {
   static constexpr UINT kHoldingsId = 1002;
   static constexpr UINT kMadeId = 1003;
   static constexpr UINT kOrdersId = 10104;
+  static constexpr UINT kBoardId = 1005;
+  static constexpr UINT kChartId = 1006;
   static constexpr char kSaveKind[] = "BuySale";
   // The functions that keep a form state and a tab, in slot order.
   static constexpr int kSlotFunctions[4] = {4, 5, 7, 8};
@@ -54,6 +57,8 @@ class CZylWnd_BuySale : public CKestro_TradeWnd {
   CZylList_HoldStock& Holdings() { return m_holdings; }
   CZylList_Made& Made() { return m_made; }
   CZylList_Order& Orders() { return m_orders; }
+  CZylWnd_MiniBSKiv& Board() { return m_board; }
+  CZylWnd_MiniMap& Chart() { return m_chart; }
   const kestro::SavedColumnTables& SavedTables() const { return m_saved; }
   int RememberedTab(int slot) const { return m_arrTab[slot]; }
   int LastFunction() const { return m_nLastFunction; }
@@ -75,6 +80,8 @@ class CZylWnd_BuySale : public CKestro_TradeWnd {
   void Refresh();
   void OnHoldingsDoubleClick();
   void Back();
+  void ShowStock();
+  void OnAnswer(UINT code, LPARAM param, LRESULT* handled);
   void LayOut();
   CZylList_Query* List(int index);
 
@@ -83,6 +90,8 @@ class CZylWnd_BuySale : public CKestro_TradeWnd {
   CZylList_HoldStock m_holdings;
   CZylList_Made m_made;
   CZylList_Order m_orders;
+  CZylWnd_MiniBSKiv m_board;
+  CZylWnd_MiniMap m_chart;
   int m_nEntryOrderCopy = -1;
   int m_arrTab[4] = {};
   int m_nLastFunction = -1;

@@ -354,6 +354,7 @@ void CZylWnd_CreateBS::ReadOrderAnswer(int accountIndex) {
     m_parts.clear();
     return;
   }
+  ++m_nAccepted;
   char text[96];
   std::snprintf(text, sizeof text, kPlacedFormat, win::FieldText(answer.szContract).c_str());
   m_road.Status(kStatusAnswered, text);

@@ -108,6 +108,8 @@ class CZylWnd_CreateBS : public CWnd, public CZylDataChannelCtrl {
   int m_bListPick = 0;
   int m_bPreFilled = 0;
   tagAns_Fun1015 m_Available{};
+  // Orders the form has seen accepted (answer "000").
+  int m_nAccepted = 0;
   CEdit m_editCode;
 
  protected:
