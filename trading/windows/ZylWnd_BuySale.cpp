@@ -319,7 +319,7 @@ void CZylWnd_BuySale::Refresh() {
   const tagAns_Fun1020_Ext* account = m_form.Holders().Empty() ? nullptr : m_form.CurrentAccount();
   for (int index = 0; index < 3; ++index) {
     CZylList_Query& list = *List(index);
-    if (!list.GetSafeHwnd() || !list.IsWindowVisible()) continue;
+    if (!list.GetSafeHwnd() || !(list.GetStyle() & WS_VISIBLE)) continue;
     if (account && list.HasAccount()) {
       if (&list == &m_holdings) m_holdings.OnSetHoldInfo(account, 1, 0, 0, 0);
       if (&list == &m_made) m_made.OnSetHoldInfo(account, 1, 0, 0);
@@ -412,7 +412,7 @@ BOOL CZylWnd_BuySale::PreTranslateMessage(MSG* pMsg) {
         m_form.SetFocusItem(m_form.GetFocusItem());
       } else {
         for (int index = 0; index < 3; ++index)
-          if (List(index)->GetSafeHwnd() && List(index)->IsWindowVisible()) {
+          if (List(index)->GetSafeHwnd() && (List(index)->GetStyle() & WS_VISIBLE)) {
             List(index)->SetFocus();
             break;
           }

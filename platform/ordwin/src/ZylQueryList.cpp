@@ -86,8 +86,14 @@ CZylList_Query::~CZylList_Query() = default;
 BOOL CZylList_Query::SetFieldAndDataBuff(int fieldSet) {
   const FieldSet* set = FindFieldSet(fieldSet);
   if (!set) return FALSE;
+  const FieldSet* before = CurrentFieldSet();
   m_nFieldSet = fieldSet;
   m_rowsByAccount.assign(static_cast<std::size_t>(m_accounts.Count()), {});
+  // A set with the same columns keeps the columns as the user left them.
+  if (before && before->columns == set->columns) {
+    SetListData(nullptr, 0);
+    return TRUE;
+  }
   return SetHeadDef(set->columns, set->columnCount, set->rowSize);
 }
 
@@ -457,7 +463,7 @@ CZylList_BankZZ::CZylList_BankZZ() { SetFieldAndDataBuff(1044); }
 
 void CZylList_BankZZ::OnSetHoldInfo(const tagAns_Fun1020_Ext* records, int count) { TakeAccounts(records, count, 0); }
 
-CZylList_CombOrder::CZylList_CombOrder() { SetFieldAndDataBuff(tradectrl::kOrdersQuery); }
+CZylList_CombOrder::CZylList_CombOrder() { CZylList_Query::SetFieldAndDataBuff(tradectrl::kOrdersQuery); }
 
 void CZylList_CombOrder::OnSetHoldInfo(const tagAns_Fun1020_Ext* records, int count, int hold) {
   TakeAccounts(records, count, hold);

@@ -63,7 +63,8 @@ class CZylList_Query : public CZylSelectList {
   CZylList_Query();
   ~CZylList_Query() override;
 
-  // The field set: columns and the query.  FALSE, keeping the set, for an unknown id.
+  // The field set: columns and the query; a set with the columns of the current one keeps the columns as they
+  // are.  FALSE, keeping the set, for an unknown id.
   BOOL SetFieldAndDataBuff(int fieldSet);
   int GetFieldSet() const { return m_nFieldSet; }
   const ordwin::FieldSet* CurrentFieldSet() const { return ordwin::FindFieldSet(m_nFieldSet); }
