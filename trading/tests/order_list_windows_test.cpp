@@ -169,7 +169,6 @@ TEST_F(OrderListWndsTest, SavedColumnsComeBackAfterARestartAndADamagedTableGives
   EXPECT_EQ(comb->OrderList().GetHeadDef(3)->nWidth, 80) << "a new window shows the default columns";
   comb->OrderList().OnSetListHeadColumeWidth(3, 155);
   comb->OrderList().OnAdjustHeadOrder(2, 1);
-  Show(3, 0);  // the window goes, saving its data
   comb = dynamic_cast<CZylListVip_Comb*>(Show(71, 2301));
   EXPECT_EQ(comb->SavedTables().Valid(), 1);
   EXPECT_EQ(comb->OrderList().GetDisplayColumnHead(1), 2);
@@ -177,7 +176,6 @@ TEST_F(OrderListWndsTest, SavedColumnsComeBackAfterARestartAndADamagedTableGives
 
   auto* holdings = ShownList<CZylListVip_HoldStock>(5, 10);
   holdings->OnSetListHeadColumeWidth(2, 140);
-  Show(3, 0);
   holdings = ShownList<CZylListVip_HoldStock>(5, 10);
   EXPECT_EQ(holdings->GetHeadDef(2)->nWidth, 140);
   holdings->HeadTable(0)[4].nOffset = 9999;

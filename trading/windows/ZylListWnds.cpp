@@ -252,11 +252,15 @@ int CZylListVip_HoldStock::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   RegisterKey(*this, kKeyEscape, kProcessorEscBack, kExitText);
   RegisterSaveData(1, HeadTable(0), sizeof(ZylLISTCTRL_HEAD), ordwin::kHoldColumnsStocks, kSaveDataKind);
   RegisterSaveData(2, HeadTable(1), sizeof(ZylLISTCTRL_HEAD), ordwin::kHoldColumnsFunds, kSaveDataKind);
-  ReadRegistSaveDataFromFrame(*this, kSaveKind);
-  const SessionOf at(this);
-  if (at && at.session->IsFunctionOpen(kFunctionCostAdjust) == 0) m_bCostAdjust = 0;
-  ApplyTable(GetCurTable());
   return 0;
+}
+
+void CZylListVip_HoldStock::ReadSavedData(CZylWnd_TreeGroup& session) {
+  if (m_bSavedDataRead) return;
+  m_bSavedDataRead = true;
+  ReadRegistSaveDataFromFrame(*this, kSaveKind);
+  if (session.IsFunctionOpen(kFunctionCostAdjust) == 0) m_bCostAdjust = 0;
+  ApplyTable(GetCurTable());
 }
 
 void CZylListVip_HoldStock::OnDestroy() {
@@ -265,6 +269,7 @@ void CZylListVip_HoldStock::OnDestroy() {
 }
 
 void CZylListVip_HoldStock::OnBeforeSaveRegistSaveData() {
+  if (!m_bSavedDataRead) return;
   const int table = GetCurTable();
   GetSavedColumns(HeadTable(table), TableColumns(table));
   SaveRegistSaveDataToFrame(*this, kSaveKind);
@@ -273,6 +278,7 @@ void CZylListVip_HoldStock::OnBeforeSaveRegistSaveData() {
 void CZylListVip_HoldStock::ResetFromSession() {
   const SessionOf at(this);
   if (!at) return;
+  ReadSavedData(*at.session);
   SetOwnerWnd(at.view->GetSafeHwnd());
   const HolderHandOver holders(*at.session, HolderFilter::kNonCredit, true);
   if (holders.Count() == 0) return;
@@ -464,11 +470,16 @@ int CZylListVip_Comb::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   RegisterKey(*this, kKeyEscape, kProcessorEscBack, kExitText);
   constexpr int kValidFlagId = 7;
   m_saved.Register(*this, kValidFlagId);
-  ReadRegistSaveDataFromFrame(*this, kSaveKind);
   m_made.Create("组合成交信息", this, kMadeListId, kChildRect, WS_CHILD);
   m_orders.Create("组合委托信息", this, kOrderListId, kChildRect, WS_CHILD);
-  m_saved.ApplyToLists();
   return 0;
+}
+
+void CZylListVip_Comb::ReadSavedData() {
+  if (m_bSavedDataRead) return;
+  m_bSavedDataRead = true;
+  ReadRegistSaveDataFromFrame(*this, kSaveKind);
+  m_saved.ApplyToLists();
 }
 
 void CZylListVip_Comb::OnDestroy() {
@@ -477,6 +488,7 @@ void CZylListVip_Comb::OnDestroy() {
 }
 
 void CZylListVip_Comb::OnBeforeSaveRegistSaveData() {
+  if (!m_bSavedDataRead) return;
   m_saved.CollectFromLists();
   SaveRegistSaveDataToFrame(*this, kSaveKind);
 }
@@ -484,6 +496,7 @@ void CZylListVip_Comb::OnBeforeSaveRegistSaveData() {
 void CZylListVip_Comb::ResetFromSession() {
   const SessionOf at(this);
   if (!at) return;
+  ReadSavedData();
   const int function = at.session->m_nFunctionCode;
   const auto* mode = std::find_if(std::begin(kCombModes), std::end(kCombModes),
                                   [function](const CombMode& entry) { return entry.function == function; });

@@ -3,6 +3,9 @@
 // settings' appearance, time-out and colours, and know the way back to the function panel.  For holdings a
 // double click on a row opens a sell order of it in the buy/sell window.
 //
+// The windows that keep saved column tables read them at their first set-up rather than at creation: the mini
+// dock makes a mode's new windows before it destroys the old ones, whose saved data is written as they go.
+//
 // Two shapes: the window is the list (CZylList_OrderQue, CZylListVip_Made, CZylListVip_HoldStock,
 // CZylListVip_Normal, each deriving from its library list and docked as the view of a CKestro_ListHostWnd), or
 // a trading window holding the list(s) (CZylListVip_BankZZ, CZylListVip_Comb, CZylListVIP_CreditOrdBarg).
@@ -83,7 +86,10 @@ class CZylListVip_HoldStock : public CZylList_HoldStock, public CKestro_ListSetU
   DECLARE_MESSAGE_MAP()
 
  private:
+  void ReadSavedData(CZylWnd_TreeGroup& session);
   void OpenSellOrder();
+
+  bool m_bSavedDataRead = false;
 };
 
 class CZylListVip_Normal : public CZylList_Normal, public CKestro_ListSetUp {
@@ -151,10 +157,12 @@ class CZylListVip_Comb : public CKestro_TradeWnd {
  private:
   void ApplySettings();
   void Back();
+  void ReadSavedData();
 
   CZylList_CombMade m_made;
   CZylList_CombOrder m_orders;
   kestro::SavedColumnTables m_saved;
+  bool m_bSavedDataRead = false;
 };
 
 class CZylListVIP_CreditOrdBarg : public CKestro_TradeWnd {

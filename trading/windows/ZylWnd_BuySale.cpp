@@ -142,8 +142,6 @@ int CZylWnd_BuySale::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   RegisterAccelerator(kKeyEscape, kAcceleratorFlags, kProcessorEscBack, 0, 0, "", kExitText, 0);
   m_saved.Register(*this, 4);
   for (int slot = 0; slot < 4; ++slot) RegisterSaveData(kFirstTabId + slot, &m_arrTab[slot], 1, kSaveDataKind);
-  ReadRegistSaveDataFromFrame(*this, kSaveKind);
-  for (int& tab : m_arrTab) tab = std::clamp(tab, 0, CZylDockViewTab::kTabCount - 1);
   m_form.Create("", this, kFormId, kChildRect);
   m_tabs.Create(this, kTabId, kChildRect);
   m_holdings.Create("持仓信息", this, kHoldingsId, kChildRect);
@@ -152,8 +150,15 @@ int CZylWnd_BuySale::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   m_orders.SetFieldAndDataBuff(tradectrl::kOrdersQuery);
   m_board.CreateEx(0, nullptr, "报价板", WS_CHILD | WS_VISIBLE, kChildRect, this, kBoardId);
   m_chart.CreateEx(0, nullptr, "走势图", WS_CHILD, kChildRect, this, kChartId);
-  m_saved.ApplyToLists();
   return 0;
+}
+
+void CZylWnd_BuySale::ReadSavedData() {
+  if (m_bSavedDataRead) return;
+  m_bSavedDataRead = true;
+  ReadRegistSaveDataFromFrame(*this, kSaveKind);
+  for (int& tab : m_arrTab) tab = std::clamp(tab, 0, CZylDockViewTab::kTabCount - 1);
+  m_saved.ApplyToLists();
 }
 
 void CZylWnd_BuySale::OnDestroy() {
@@ -163,6 +168,7 @@ void CZylWnd_BuySale::OnDestroy() {
 
 void CZylWnd_BuySale::OnBeforeSaveRegistSaveData() {
   SwapFormState(false);
+  if (!m_bSavedDataRead) return;
   m_saved.CollectFromLists();
   SaveRegistSaveDataToFrame(*this, kSaveKind);
 }
@@ -171,6 +177,7 @@ void CZylWnd_BuySale::ResetFromSession() {
   CKestro_FunView* view = GetFunView();
   CZylWnd_TreeGroup* session = GetCurSession();
   if (!view || !session) return;
+  ReadSavedData();
   const HWND owner = view->GetSafeHwnd();
   m_form.SetOwnerWnd(owner);
   for (int index = 0; index < 3; ++index) List(index)->SetOwnerWnd(owner);

@@ -6,7 +6,9 @@
 // reply window.
 //
 // Saved data ("Kestro.BuySale.Set"): ids 1 to 3 the column tables of the orders (15), holdings (18) and trades
-// (16) lists, id 4 their valid flag, ids 5 to 8 the tab remembered for functions 4, 5, 7 and 8.
+// (16) lists, id 4 their valid flag, ids 5 to 8 the tab remembered for functions 4, 5, 7 and 8.  It is read at
+// the first set-up rather than at creation: the mini dock makes a mode's new windows before it destroys the
+// old ones, whose saved data is written as they go.
 //
 // Owner thread: the host's user-interface thread.
 #pragma once
@@ -74,6 +76,7 @@ class CZylWnd_BuySale : public CKestro_TradeWnd {
   DECLARE_MESSAGE_MAP()
 
  private:
+  void ReadSavedData();
   void ApplyListSettings();
   void ApplySettings();
   void ShowTab(int index);
@@ -96,5 +99,6 @@ class CZylWnd_BuySale : public CKestro_TradeWnd {
   int m_arrTab[4] = {};
   int m_nLastFunction = -1;
   int m_bFormFocused = 0;
+  bool m_bSavedDataRead = false;
   kestro::SavedColumnTables m_saved;
 };

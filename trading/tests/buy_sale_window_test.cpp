@@ -1,0 +1,190 @@
+// The buy/sell window: the form's contents per function, the pre-filled sell order, the accounts of the form
+// and the lists, quote picks, the layout and the settings.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/KestroResource.h"
+#include "support/OrderWndTest.h"
+#include "windows/ZylWnd_BuySale.h"
+
+namespace {
+
+using kestrotest::OrderWndTest;
+using namespace kestro;
+
+class BuySaleWndTest : public OrderWndTest {
+ protected:
+  void TearDown() override {
+    g_pKestroResource = nullptr;
+    OrderWndTest::TearDown();
+  }
+  CZylWnd_BuySale& ShowBuySale(int function) {
+    auto* wnd = dynamic_cast<CZylWnd_BuySale*>(Show(20, function));
+    EXPECT_NE(wnd, nullptr);
+    return *wnd;
+  }
+  static std::string Text(const CWnd& window) {
+    char text[64] = "";
+    window.GetWindowText(text, sizeof text);
+    return text;
+  }
+  static bool Shown(const CWnd& window) { return (window.GetStyle() & WS_VISIBLE) != 0; }
+  // Types into the form as a user does.
+  static void Fill(CZylWnd_BuySale& wnd, const char* code, int account, const char* price, const char* quantity) {
+    CZylWnd_CreateBS& form = wnd.Form();
+    form.SetCode(code);
+    form.m_nAccountIndex = account;
+    form.GetDlgItem(CZylWnd_CreateBS::kPriceId)->SetWindowText(price);
+    form.GetDlgItem(CZylWnd_CreateBS::kQuantityId)->SetWindowText(quantity);
+  }
+};
+
+TEST_F(BuySaleWndTest, EachOfTheFourFunctionsGetsItsFormBackAndOtherFunctionsKeepNone) {
+  SetFourAccounts();
+  CZylWnd_BuySale* wnd = &ShowBuySale(4);
+  Fill(*wnd, "600000", 1, "10.07", "500");
+  wnd->Tabs().OnRepondKey(119, 1);
+  wnd = &ShowBuySale(5);
+  EXPECT_EQ(win::FieldText(wnd->Form().m_szCode), "") << "function 5 was never used";
+  EXPECT_EQ(wnd->Form().m_cSide, 'S');
+  Fill(*wnd, "000001", 2, "8.50", "200");
+  wnd = &ShowBuySale(6);
+  EXPECT_EQ(win::FieldText(wnd->Form().m_szCode), "") << "function 6 keeps nothing";
+  EXPECT_EQ(wnd->Tabs().GetCurTab(), 0);
+  EXPECT_TRUE(Shown(wnd->Holdings()));
+  wnd = &ShowBuySale(4);
+  EXPECT_EQ(win::FieldText(wnd->Form().m_szCode), "600000");
+  EXPECT_EQ(wnd->Form().m_nAccountIndex, 1);
+  EXPECT_DOUBLE_EQ(wnd->Form().m_dPrice, 10.07);
+  EXPECT_EQ(wnd->Form().m_nQuantity, 500);
+  EXPECT_EQ(Text(*wnd->Form().GetDlgItem(CZylWnd_CreateBS::kQuantityId)), "500");
+  EXPECT_EQ(wnd->Tabs().GetCurTab(), 2) << "the orders tab that function 4 had";
+  EXPECT_TRUE(Shown(wnd->Orders()));
+  EXPECT_EQ(wnd->Holdings().Accounts().At(0)->szHolder, std::string("A2")) << "the lists show the form's account";
+  wnd = &ShowBuySale(5);
+  EXPECT_EQ(win::FieldText(wnd->Form().m_szCode), "000001");
+  EXPECT_EQ(wnd->Form().m_nQuantity, 200);
+}
+
+struct PreFillCase {
+  const char* name;
+  const char* code;
+  const char* fundAccount;
+  std::string formCode;
+  int formAccount;
+  const char* listHolder;
+  int preFilled;
+};
+
+TEST_F(BuySaleWndTest, ASellOrderIsPreFilledFromTheSessionsHandOver) {
+  const PreFillCase cases[] = {
+      {"matching account", "600000", "F3", "600000", 1, "A2", 1},
+      {"unmatched account takes the first kept", "600000", "F9", "600000", 0, "A1", 1},
+      {"five characters are ignored", "60000", "F3", "", 0, "A1", 0},
+  };
+  for (const PreFillCase& c : cases) {
+    SetFourAccounts();
+    std::memset(session_->m_arrFormState, 0, sizeof session_->m_arrFormState);
+    win::CopyToField(session_->m_szStockCode, c.code);
+    win::CopyToField(session_->m_szFundAccount, c.fundAccount);
+    CZylWnd_BuySale& wnd = ShowBuySale(5);
+    EXPECT_EQ(win::FieldText(wnd.Form().m_szCode), c.formCode) << c.name;
+    EXPECT_EQ(wnd.Form().m_nAccountIndex, c.formAccount) << c.name;
+    EXPECT_EQ(wnd.Holdings().Accounts().At(0)->szHolder, std::string(c.listHolder)) << c.name;
+    EXPECT_EQ(wnd.Form().m_bPreFilled, c.preFilled) << c.name;
+    if (c.preFilled) {
+      EXPECT_EQ(std::string(session_->m_szStockCode, 8), std::string(8, '\0')) << c.name;
+    }
+    ShowBuySale(6);
+  }
+}
+
+TEST_F(BuySaleWndTest, TheFormsAccountStaysWithinTheKeptAccountsAndNoneLeavesTheListsWithout) {
+  SetFourAccounts();
+  tagFormState state{};
+  state.nAccountIndex = 7;  // from a session with more accounts
+  WriteFormState(*session_, 0, state);
+  CZylWnd_BuySale* wnd = &ShowBuySale(4);
+  EXPECT_EQ(wnd->Form().m_nAccountIndex, 2);
+  EXPECT_EQ(wnd->Holdings().Accounts().At(0)->szHolder, std::string("A3"));
+
+  SetAccounts({Account("C1", "F1", true), Account("C2", "F2", true)});
+  wnd = &ShowBuySale(6);
+  EXPECT_EQ(wnd->Form().Holders().Count(), 0);
+  EXPECT_EQ(wnd->Form().m_nAccountIndex, -1);
+  EXPECT_FALSE(wnd->Holdings().HasAccount());
+  EXPECT_FALSE(wnd->Orders().HasAccount());
+  EXPECT_FALSE(wnd->Made().HasAccount());
+}
+
+struct PickCase {
+  int function;
+  int item;
+  double price;  // the form's price afterwards
+  int source;
+};
+
+TEST_F(BuySaleWndTest, AQuotePickSetsThePriceInFunctionsFourAndFiveAndAlwaysThePriceSource) {
+  SetFourAccounts();
+  VandQuote quote{};
+  quote.cDecimals = 2;
+  quote.dPrices[17] = 10.5;
+  quote.dPrices[45] = 10.52;
+  quote.dPrices[42] = 10.47;
+  quote.dPrices[92] = 9.45;
+  const double level441 = 10.61;
+  std::memcpy(reinterpret_cast<char*>(&quote) + 192 + 8 * 441, &level441, sizeof level441);
+  const PickCase cases[] = {
+      {4, 17, 10.5, 1},  {4, 45, 10.52, 2}, {5, 42, 10.47, 9}, {5, 92, 9.45, 13}, {4, 441, 10.61, 0},
+      {4, 50, 1.0, 0},   {7, 45, 1.0, 2},   {8, 17, 1.0, 1},
+  };
+  for (const PickCase& c : cases) {
+    CZylWnd_BuySale& wnd = ShowBuySale(c.function);
+    wnd.Form().m_dPrice = 1.0;
+    wnd.Form().m_nPriceSource = 99;
+    wnd.Form().m_bListPick = 1;
+    wnd.Form().UpdateData(FALSE);
+    EXPECT_EQ(wnd.SendMessage(0x4F01, reinterpret_cast<WPARAM>(&quote), c.item), 1);
+    EXPECT_DOUBLE_EQ(wnd.Form().m_dPrice, c.price) << c.function << " item " << c.item;
+    EXPECT_EQ(wnd.Form().m_nPriceSource, c.source) << c.function << " item " << c.item;
+    EXPECT_EQ(wnd.Form().m_bListPick, c.item == 50 ? 1 : 0) << c.function << " item " << c.item;
+  }
+}
+
+TEST_F(BuySaleWndTest, TheListsStandBesideTheFormWhenTheWindowIsWideEnough) {
+  const std::tuple<int, int, bool> cases[] = {
+      {660, 370, true}, {662, 370, false}, {460, 270, true}, {461, 269, false}, {1200, 900, true}, {1200, 500, false},
+  };
+  for (const auto& [width, height, stacked] : cases)
+    EXPECT_EQ(CZylWnd_BuySale::Stacks(width, height), stacked) << width << "x" << height;
+  SetFourAccounts();
+  CZylWnd_BuySale& wnd = ShowBuySale(4);
+  wnd.MoveWindow(0, 0, 900, 300);
+  EXPECT_EQ(wnd.Tabs().GetArrangement(), CZylDockViewTab::kSideBySide);
+  CRect tab;
+  wnd.Tabs().GetWindowRect(&tab);
+  wnd.ScreenToClient(&tab);
+  EXPECT_EQ(tab, CRect(463, 2, 900, 24));
+  wnd.MoveWindow(0, 0, 500, 700);
+  EXPECT_EQ(wnd.Tabs().GetArrangement(), CZylDockViewTab::kStacked);
+}
+
+TEST_F(BuySaleWndTest, ChangedSettingsRelabelTheEntriesWhenTheEntryOrderChanged) {
+  CKestro_Resource resource;
+  g_pKestroResource = &resource;
+  resource.m_nEntryOrder = 1;
+  SetFourAccounts();
+  CZylWnd_BuySale& wnd = ShowBuySale(5);
+  EXPECT_EQ(wnd.Form().GetEntryLabel(0), "卖出价格:");
+  EXPECT_EQ(wnd.OnZylProcessor(21029, 0), 0);
+  EXPECT_EQ(wnd.Form().GetEntryLabel(0), "卖出价格:") << "unchanged order";
+  resource.m_nEntryOrder = 0;
+  resource.m_nSplitQuantity = 300;
+  wnd.OnZylProcessor(21029, 0);
+  EXPECT_EQ(wnd.Form().GetEntryLabel(0), "卖出数量:");
+  EXPECT_EQ(wnd.Form().GetEntryLabel(1), "卖出价格:");
+  EXPECT_EQ(wnd.Form().m_nSplitQuantity, 300);
+}
+
+}  // namespace
