@@ -5,7 +5,10 @@
 #include <string>
 
 #include "core/KestroResource.h"
+#include "host/VandDataResource.h"
 #include "support/OrderWndTest.h"
+#include "support/TradingRoad.h"
+#include "zyltest/ClientHomeRoot.h"
 #include "windows/ZylWnd_BuySale.h"
 
 namespace {
@@ -185,6 +188,133 @@ TEST_F(BuySaleWndTest, ChangedSettingsRelabelTheEntriesWhenTheEntryOrderChanged)
   EXPECT_EQ(wnd.Form().GetEntryLabel(0), "卖出数量:");
   EXPECT_EQ(wnd.Form().GetEntryLabel(1), "卖出价格:");
   EXPECT_EQ(wnd.Form().m_nSplitQuantity, 300);
+}
+
+}  // namespace
+
+// The buy/sell window against the trading server, through the host's trading control.
+namespace {
+
+using kestrotest::TradingRoad;
+
+class BuySaleRoadTest : public zyltest::ClientHomeRootTest {
+ protected:
+  BuySaleRoadTest() : ClientHomeRootTest("kestro-buy-sale-road") {}
+
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(ClientHomeRootTest::SetUp());
+    win::UseManualClock();
+    win::UiDriver::Instance().Reset();
+    road_ = std::make_unique<TradingRoad>(KESTRO_HOST_FIXTURES);
+    ASSERT_TRUE(road_->IsReady());
+    zylhost::AddVandDataStandIn(road_->Host(), KESTRO_HOST_FIXTURES);
+    ASSERT_GT(road_->LogIn(), 0);
+  }
+  void TearDown() override {
+    road_.reset();
+    win::UiDriver::Instance().Reset();
+    win::UseRealClock();
+    ClientHomeRootTest::TearDown();
+  }
+
+  CZylWnd_BuySale& Show(int function) {
+    road_->Session().m_nFunctionCode = function;
+    EXPECT_TRUE(road_->View().SetZylWndDockMode(20));
+    POSITION pos = road_->View().GetFirstZylMiniDockPosition();
+    auto* wnd = dynamic_cast<CZylWnd_BuySale*>(road_->View().GetNextZylMiniDock(pos)->pWnd);
+    EXPECT_NE(wnd, nullptr);
+    road_->HandleReady();
+    return *wnd;
+  }
+  // Types the order into the form and gives its order command, confirmed.
+  void Order(CZylWnd_BuySale& wnd, const char* code, const char* price, const char* quantity) {
+    CZylWnd_CreateBS& form = wnd.Form();
+    form.GetDlgItem(CZylWnd_CreateBS::kCodeId)->SetWindowText(code);
+    ASSERT_TRUE(road_->AwaitAnswer(tradectrl::kAvailable));
+    form.GetDlgItem(CZylWnd_CreateBS::kPriceId)->SetWindowText(price);
+    form.GetDlgItem(CZylWnd_CreateBS::kQuantityId)->SetWindowText(quantity);
+    win::UiDriver::Instance().ExpectMessageBox(IDYES);
+    form.OnOrderCommand();
+  }
+  // The rows of a list of the window once it has asked again, as stock codes.
+  std::vector<std::string> Rows(CZylList_Query& list, int requestCode, std::size_t stockOffset) {
+    EXPECT_TRUE(road_->AwaitAnswer(requestCode)) << requestCode;
+    std::vector<std::string> stocks;
+    for (int i = 0; i < list.GetItemCount(); ++i)
+      stocks.push_back(win::FieldText(reinterpret_cast<const char*>(list.GetItemData(i)) + stockOffset, 8));
+    return stocks;
+  }
+  const tagTradeStatus& Status() const { return road_->Session().m_Status; }
+
+  std::unique_ptr<TradingRoad> road_;
+};
+
+TEST_F(BuySaleRoadTest, AFilledBuyShowsInHoldingsAndFillsAfterARefresh) {
+  CZylWnd_BuySale& wnd = Show(4);
+  Order(wnd, "600036", "35.60", "100");
+  ASSERT_TRUE(road_->AwaitAnswer(tradectrl::kOrder));
+  EXPECT_EQ(Status().nState, kStatusDone);
+  EXPECT_EQ(win::FieldText(Status().szText).rfind("委托请求已发，合同号:", 0), 0u) << win::FieldText(Status().szText);
+  const tradesvc::TradeCall order = road_->Server().Calls().back();
+  tagReq_Fun1010 sent{};
+  std::memcpy(&sent, order.record.data(), sizeof sent);
+  EXPECT_EQ(int{sent.nPrice}, 356000);
+  EXPECT_EQ(sent.cSide, 'B');
+
+  wnd.OnZylProcessor(47012, 0);
+  const auto holdings = Rows(wnd.Holdings(), tradectrl::kHoldingsQuery, offsetof(tagAns_Fun1023, szStock));
+  EXPECT_NE(std::find(holdings.begin(), holdings.end(), "600036"), holdings.end());
+  wnd.Tabs().OnRepondKey(118, 1);
+  const auto fills = Rows(wnd.Made(), tradectrl::kFillsQuery, offsetof(tagOrdwinFillRow, szStock));
+  EXPECT_EQ(fills, std::vector<std::string>{"600036"});
+}
+
+TEST_F(BuySaleRoadTest, AnOrderRefusedForMoneyShowsItsMessageAndIsNotListed) {
+  CZylWnd_BuySale& wnd = Show(4);
+  Order(wnd, "600036", "35.60", "100000");
+  ASSERT_TRUE(road_->AwaitAnswer(tradectrl::kOrder));
+  EXPECT_EQ(Status().nState, kStatusDone);
+  EXPECT_FALSE(win::FieldText(Status().szText).empty());
+  EXPECT_EQ(win::FieldText(Status().szText).find("委托请求已发"), std::string::npos);
+  wnd.Tabs().OnRepondKey(119, 1);
+  EXPECT_EQ(Rows(wnd.Orders(), tradectrl::kOrdersQuery, offsetof(tagOrdwinOrderRow, szStock)),
+            std::vector<std::string>{});
+}
+
+TEST_F(BuySaleRoadTest, AnOrderTheControlRefusesShowsSendFailed) {
+  road_->Session().m_pHolders[0].nConnectID += 100;  // no connection of the control
+  CZylWnd_BuySale& wnd = Show(4);
+  const std::size_t calls = road_->Server().Calls().size();
+  win::UiDriver::Instance().ExpectMessageBox(IDYES);
+  wnd.Form().SetCode("600000");
+  wnd.Form().RequestStockKiv();
+  wnd.Form().GetDlgItem(CZylWnd_CreateBS::kPriceId)->SetWindowText("10.01");
+  wnd.Form().GetDlgItem(CZylWnd_CreateBS::kQuantityId)->SetWindowText("100");
+  wnd.Form().OnOrderCommand();
+  EXPECT_EQ(Status().nState, kStatusFailed);
+  EXPECT_EQ(win::FieldText(Status().szText), kSendFailedText);
+  EXPECT_EQ(road_->Server().Calls().size(), calls);
+}
+
+TEST_F(BuySaleRoadTest, EntriesThatDoNotParseAreRefusedWithAMessageAndSendNothing) {
+  CZylWnd_BuySale& wnd = Show(4);
+  CZylWnd_CreateBS& form = wnd.Form();
+  form.GetDlgItem(CZylWnd_CreateBS::kCodeId)->SetWindowText("600000");
+  ASSERT_TRUE(road_->AwaitAnswer(tradectrl::kAvailable));
+  const std::size_t calls = road_->Server().Calls().size();
+  const std::pair<const char*, const char*> entries[] = {
+      {"10.011", "100"}, {"214748.37", "100"}, {"10.01", "0"}, {"10.01", "-100"}, {"abc", "100"}};
+  for (const auto& [price, quantity] : entries) {
+    form.GetDlgItem(CZylWnd_CreateBS::kPriceId)->SetWindowText(price);
+    form.GetDlgItem(CZylWnd_CreateBS::kQuantityId)->SetWindowText(quantity);
+    win::UiDriver::Instance().ExpectMessageBox(IDOK);
+    EXPECT_EQ(form.OnOrderCommand(), 0) << price << " x " << quantity;
+    EXPECT_EQ(Status().nState, kStatusFailed) << price << " x " << quantity;
+  }
+  form.GetDlgItem(CZylWnd_CreateBS::kCodeId)->SetWindowText("999999");
+  win::UiDriver::Instance().ExpectMessageBox(IDOK);
+  EXPECT_EQ(form.OnOrderCommand(), 0) << "an unknown stock";
+  EXPECT_EQ(road_->Server().Calls().size(), calls);
 }
 
 }  // namespace
