@@ -313,7 +313,7 @@ int CZylWnd_CreateBS::OnOrderCommand() {
   m_order = tagReq_Fun1010{};
   m_order.account = AccountBlock(account);
   m_order.cSide = m_order.cSideCopy = m_cSide;
-  char time[8];
+  char time[16];
   std::snprintf(time, sizeof time, "%06d", OrderTimeNow());
   std::memcpy(m_order.szOrderTime, time, sizeof m_order.szOrderTime);
   m_order.cBoard = static_cast<char>(tradectrl::QuoteBoard(m_Quote));
