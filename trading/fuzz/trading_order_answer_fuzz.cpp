@@ -28,8 +28,8 @@ void CheckAnswer(const tagTradeAnsHead& head, const tagAns_Fun1010& record, int 
   zyltest::FuzzRequire(answer.accepted == (success && read > 0), "accepted only with \"000\", its NUL and a record");
   zyltest::FuzzRequire(answer.contract.size() <= sizeof record.szContract, "the contract within its field");
   zyltest::FuzzRequire(answer.message.size() <= sizeof head.szMessage, "the message within its field");
-  zyltest::FuzzRequire(answer.contract.find('\0') == std::string::npos && answer.message.find('\0') == std::string::npos,
-                       "texts end at their NUL");
+  const bool noNul = answer.contract.find('\0') == std::string::npos && answer.message.find('\0') == std::string::npos;
+  zyltest::FuzzRequire(noNul, "texts end at their NUL");
   zyltest::FuzzRequire(answer.accepted || answer.contract.empty(), "no contract for a refusal");
 }
 

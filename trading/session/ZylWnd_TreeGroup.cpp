@@ -162,7 +162,7 @@ CZylWnd_TreeGroup::~CZylWnd_TreeGroup() {
   WipeAndFree(m_pHolders, m_nHolderMax);
   WipeAndFree(m_pDefHolders, m_nDefHolderMax);
   delete[] m_pCategoryBuf;
-  delete[] m_pMultiStockRows;
+  WipeAndFree(m_pMultiStockRows, m_nMultiStockRowCount * kMultiStockRowSize);  // rows carry account blocks
   FreePreOrders();
   delete[] m_pNotifyWnds;
   explicit_bzero(m_szHostPassword, sizeof m_szHostPassword);

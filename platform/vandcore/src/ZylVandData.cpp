@@ -48,6 +48,17 @@ std::string Upper(std::string_view text) {
   return upper;
 }
 
+// The market text a caller handed over ("SH", "SZ", "PT", any case), or "" for none or for what is no market
+// text (the code entry's picked stock record).
+std::string MarketTextOf(LPCSTR market) {
+  if (!market) return {};
+  const std::string text = Upper(win::FieldText(market, kMarketLength + 1));
+  return std::ranges::find_if(kBoardMarkets, [&](const char* board) { return text == board; }) ==
+                 std::end(kBoardMarkets)
+             ? std::string()
+             : text;
+}
+
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CZylVandData, CZylRecordingResource)
@@ -178,8 +189,9 @@ LONG CZylVandData::Quote(LPCSTR code, LPCSTR market, char* buffer, int length) {
     quote = found->second;
   }
   const char* boardMarket = kBoardMarkets[static_cast<unsigned char>(quote.board) % std::size(kBoardMarkets)];
-  if (market && Upper(win::FieldText(market, 3)) != boardMarket) {
-    NoteStandIn(kZylVandDataName, "quote: " + stock + " is not of market " + win::FieldText(market, 3));
+  const std::string asked = MarketTextOf(market);
+  if (!asked.empty() && asked != boardMarket) {
+    NoteStandIn(kZylVandDataName, "quote: " + stock + " is not of market " + asked);
     return -1;
   }
   VandQuote record{};

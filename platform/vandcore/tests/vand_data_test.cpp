@@ -166,6 +166,9 @@ TEST_F(VandQuoteTest, AKnownStockFillsTheQuoteRecordAndAnswersItsBoard) {
   }
   EXPECT_EQ(raw[100], 0) << "the rest cleared";
   EXPECT_EQ(Ask("000001", nullptr, *quote), 0) << "without a market: the Shenzhen board";
+  const char pickedRecord[16] = "\x02\x01xyz";
+  EXPECT_EQ(Ask("600000", pickedRecord, *quote), 0x00010000) << "a picked record in place of a market text";
+  EXPECT_EQ(Ask("600000", "sh", *quote), 0x00010000);
 }
 
 TEST_F(VandQuoteTest, AnUnknownStockOrAnotherMarketGivesMinusOneAndLeavesTheBuffer) {

@@ -7,7 +7,7 @@
 // | 0x10000053 | LPCSTR number, six digits    | LPCSTR market, "SH" or "SZ"  | ZylSecurityRecord, 136 | 0, or < 0  |
 // | 0x10000002 | 0                            | 0                            | none                   | row count  |
 // | 0x10000002 | 0                            | the 1512-byte category block | rows, length = most    | rows filled|
-// | 0x10000004 | LPCSTR code                  | LPCSTR market or 0           | VandQuote, 8288        | board << 16|
+// | 0x10000004 | LPCSTR code                  | market text, a record, or 0  | VandQuote, 8288        | board << 16|
 // | any other  | recorded                     |                              |                        | the table's|
 //
 // Code 0x10000053 fills the record (zeroed first) for a known security; an unknown one, a bad argument or
@@ -18,7 +18,8 @@
 // into buffer.  Only the name's bytes of the block are written.
 //
 // Code 0x10000004 fills the quote record (zeroed first) of a stock of the quote table and answers its board in
-// the high 16 bits; the market text ("SH", "SZ" or "PT"), when given, must be the stock's.  An unknown stock, a
+// the high 16 bits; a market text ("SH", "SZ" or "PT") must be the stock's, while anything else in lParam (the
+// code entry's picked stock record) leaves the look-up to the code.  An unknown stock, a
 // market of another board or a buffer shorter than the record gives -1 and leaves the buffer as it was.  The
 // quote table comes from the trading server's back-office fixture (its "quote" lines: stock, board, bid, ask,
 // name), so the prices shown are those orders fill at: bid 1 and ask 1 are the fixture's, the further levels a
