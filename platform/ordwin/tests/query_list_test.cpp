@@ -206,7 +206,7 @@ TEST_F(QueryListTest, CancellingAnOpenOrderSendsItsContractAfterTheConfirmation)
   const auto& cancel = *reinterpret_cast<const tagReq_Fun1011*>(control_.sent[0].record.data());
   EXPECT_EQ(control_.sent[0].block.nRequestCode, tradectrl::kCancel);
   EXPECT_EQ(win::FieldText(cancel.szContract), "C2");
-  EXPECT_EQ(win::FieldText(cancel.account.szPassword), "secret") << "where the control reads it";
+  EXPECT_TRUE(win::FieldText(cancel.account.szPassword) == "secret") << "where the control reads it";
 
   list.SetCursorLine(0);
   win::UiDriver::Instance().ExpectMessageBox(IDOK);
