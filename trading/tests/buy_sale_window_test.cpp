@@ -2,6 +2,9 @@
 // and the lists, quote picks, the layout and the settings.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "core/KestroResource.h"
@@ -119,6 +122,54 @@ TEST_F(BuySaleWndTest, TheFormsAccountStaysWithinTheKeptAccountsAndNoneLeavesThe
   EXPECT_FALSE(wnd->Holdings().HasAccount());
   EXPECT_FALSE(wnd->Orders().HasAccount());
   EXPECT_FALSE(wnd->Made().HasAccount());
+}
+
+TEST_F(BuySaleWndTest, AHoldingsDoubleClickFillsTheFormInFunctionEightAndOpensASellOrderElsewhere) {
+  SetFourAccounts();
+  tagAns_Fun1023 row{};
+  win::CopyToField(row.szStock, "600036");
+  win::CopyToField(row.szFundAccount, "F3");
+  row.nShares = 700;
+  CZylWnd_BuySale* wnd = &ShowBuySale(8);
+  wnd->Holdings().SetListData(&row, 1);
+  TakeProcessors();
+  wnd->OnZylProcessor(47026, 0);
+  EXPECT_EQ(win::FieldText(wnd->Form().m_szCode), "600036");
+  EXPECT_EQ(wnd->Form().m_nQuantity, 700);
+  EXPECT_EQ(session_->m_nFunctionCode, 8) << "the window stays";
+  for (const auto& [code, value] : TakeProcessors()) EXPECT_NE(code, WPARAM{20995}) << "no other window shown";
+
+  wnd = &ShowBuySale(4);
+  wnd->Holdings().SetListData(&row, 1);
+  wnd->OnZylProcessor(47026, 0);
+  EXPECT_EQ(session_->m_nFunctionCode, 5);
+  EXPECT_EQ(session_->m_nNextWndType, 20);
+  const auto posted = TakeProcessors();
+  ASSERT_FALSE(posted.empty());
+  EXPECT_EQ(posted.back(), std::make_pair(WPARAM{20995}, reinterpret_cast<LPARAM>(session_.get())));
+  wnd = &ShowBuySale(5);
+  EXPECT_EQ(win::FieldText(wnd->Form().m_szCode), "600036");
+  EXPECT_EQ(wnd->Form().m_nAccountIndex, 1) << "the row's fund account";
+  EXPECT_EQ(wnd->Form().m_nQuantity, 0);
+}
+
+TEST_F(BuySaleWndTest, NoPasswordReachesTheSavedData) {
+  tagAns_Fun1020_Ext account = Account("A1", "F1");
+  win::CopyToField(account.szPassword, "pw-7Hq2-secret");
+  SetAccounts({account});
+  ShowBuySale(4).Form().SetCode("600000");
+  ShowBuySale(5);
+  Show(5, 10);
+  Show(3, 0);
+  int files = 0;
+  const auto folder = win::MapPath(CZylDataChannelCtrl::GetUserDocumentPath());
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::ifstream file(entry.path(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.find("pw-7Hq2-secret"), std::string::npos) << entry.path().filename();
+    ++files;
+  }
+  EXPECT_GE(files, 2) << "the buy/sell window's and the holdings list's";
 }
 
 struct PickCase {
