@@ -411,10 +411,11 @@ BOOL CZylWnd_BuySale::PreTranslateMessage(MSG* pMsg) {
   switch (pMsg->wParam) {
     case VK_TAB: {
       const HWND focus = ::GetFocus();
-      const bool onList = std::any_of(std::begin({0, 1, 2}), std::end({0, 1, 2}), [&](int index) {
+      bool onList = false;
+      for (int index = 0; index < 3; ++index) {
         const HWND list = List(index)->GetSafeHwnd();
-        return list && (focus == list || ::IsChild(list, focus));
-      });
+        onList = onList || (list && (focus == list || ::IsChild(list, focus)));
+      }
       if (onList) {
         m_form.SetFocusItem(m_form.GetFocusItem());
       } else {

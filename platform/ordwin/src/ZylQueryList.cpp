@@ -106,9 +106,9 @@ void CZylList_Query::TakeAccounts(const tagAns_Fun1020_Ext* records, int count, 
 std::vector<char> CZylList_Query::QueryRecord(const tagAns_Fun1020_Ext& account) const {
   // Every query opens with the account block; the holdings query is the longest record.
   std::vector<char> record(sizeof(tagReq_Fun1023), 0);
-  const tagTradeAccount block = AccountBlock(account);
+  tagTradeAccount block = AccountBlock(account);
   std::memcpy(record.data(), &block, sizeof block);
-  WipeBytes(const_cast<tagTradeAccount*>(&block), sizeof block);
+  WipeBytes(&block, sizeof block);
   return record;
 }
 
@@ -435,11 +435,6 @@ int CZylList_Order::OnGetListItemInfo(int col, int line, int flags, char* text, 
   win::CopyToField(text, kZylListCellTextSize, state ? state->text : "");
   if (state) *textColor = state->color;
   return kZylListCellOwnerDrawn;
-}
-
-void CZylList_Order::OnDrawOwnerItem(CDC* pDC, const RECT& cell, int col, int line, int flags, LPCSTR text,
-                                     COLORREF textColor) {
-  CZylList_Query::OnDrawOwnerItem(pDC, cell, col, line, flags, text, textColor);
 }
 
 // ---- Fills, history, bank, combinations, credit ------------------------------------------------------------

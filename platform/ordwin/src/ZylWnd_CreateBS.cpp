@@ -275,20 +275,23 @@ void CZylWnd_CreateBS::Refuse(LPCSTR text) {
 }
 
 bool CZylWnd_CreateBS::CheckEntries(std::int32_t* price, std::int32_t* quantity) {
-  if (!CurrentAccount()) return Refuse(kNoAccountText), false;
-  std::string text;
-  text = EntryText(m_editCode);
-  if (static_cast<int>(text.size()) != kCodeLength) return Refuse(kBadCodeText), false;
-  if (!m_bQuoteValid || win::FieldText(m_Quote.szCode) != text) return Refuse(kUnknownStockText), false;
-  text = EntryText(m_editPrice);
-  const auto typedPrice = ParsePrice(text, m_nPriceDecimals);
-  if (!typedPrice) return Refuse(kBadPriceText), false;
-  text = EntryText(m_editQuantity);
-  const auto typedQuantity = ParseQuantity(text);
-  if (!typedQuantity) return Refuse(kBadQuantityText), false;
+  const char* refusal = EntriesRefusal(price, quantity);
+  if (refusal) Refuse(refusal);
+  return refusal == nullptr;
+}
+
+const char* CZylWnd_CreateBS::EntriesRefusal(std::int32_t* price, std::int32_t* quantity) const {
+  if (!CurrentAccount()) return kNoAccountText;
+  const std::string code = EntryText(m_editCode);
+  if (code.size() != kCodeLength) return kBadCodeText;
+  if (!m_bQuoteValid || win::FieldText(m_Quote.szCode) != code) return kUnknownStockText;
+  const auto typedPrice = ParsePrice(EntryText(m_editPrice), m_nPriceDecimals);
+  if (!typedPrice) return kBadPriceText;
+  const auto typedQuantity = ParseQuantity(EntryText(m_editQuantity));
+  if (!typedQuantity) return kBadQuantityText;
   *price = *typedPrice;
   *quantity = *typedQuantity;
-  return true;
+  return nullptr;
 }
 
 bool CZylWnd_CreateBS::Confirm(std::int32_t price, std::int32_t quantity) {

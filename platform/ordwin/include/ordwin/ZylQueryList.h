@@ -163,7 +163,7 @@ class CZylList_HoldStock : public CZylList_Query {
 
 // The orders of the day or the cancellable ones (1024, 1025; 1075, 1076 for funds), with a row of buttons
 // above the rows: "撤单" cancels the selected orders (request 1011 each, after a confirmation), "刷新" queries
-// again.  The state column is drawn by the list (OnDrawOwnerItem).
+// again.  The state column is an owner-drawn cell (its text and colour by the order's state).
 class CZylList_Order : public CZylList_Query {
   DECLARE_DYNCREATE(CZylList_Order)
 
@@ -183,8 +183,6 @@ class CZylList_Order : public CZylList_Query {
 
   int OnGetListItemInfo(int col, int line, int flags, char* text, COLORREF* textColor, COLORREF* background1,
                         COLORREF* background2, int* icon, COLORREF* iconColor) override;
-  void OnDrawOwnerItem(CDC* pDC, const RECT& cell, int col, int line, int flags, LPCSTR text,
-                       COLORREF textColor) override;
   int OnZylProcessor(int code, LPARAM value) override;
   using CZylList_Query::OnZylProcessor;
 

@@ -125,7 +125,10 @@ class CZylWnd_CreateBS : public CWnd, public CZylDataChannelCtrl {
   DECLARE_MESSAGE_MAP()
 
  private:
+  // Reads the entries; false, with the refusal shown, when they do not make an order.
   bool CheckEntries(std::int32_t* price, std::int32_t* quantity);
+  // The refusal's text, or null with price and quantity filled.
+  const char* EntriesRefusal(std::int32_t* price, std::int32_t* quantity) const;
   bool Confirm(std::int32_t price, std::int32_t quantity);
   void SendNextPart();
   void ReadOrderAnswer(int accountIndex);
