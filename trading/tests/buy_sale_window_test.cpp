@@ -172,6 +172,71 @@ TEST_F(BuySaleWndTest, NoPasswordReachesTheSavedData) {
   EXPECT_GE(files, 2) << "the buy/sell window's and the holdings list's";
 }
 
+TEST_F(BuySaleWndTest, ALargeOrderGoesOutInPartsOfTheSplitQuantityEachAfterTheAnswerBefore) {
+  SetFourAccounts();
+  CZylWnd_BuySale& wnd = ShowBuySale(4);
+  CZylWnd_CreateBS& form = wnd.Form();
+  form.m_nSplitMode = 1;
+  form.m_nSplitQuantity = 100;
+  form.SetCode("600000");
+  win::CopyToField(form.m_Quote.szCode, "600000");
+  form.m_Quote.nBoardWord = 1 << 16;
+  form.m_bQuoteValid = 1;
+  form.GetDlgItem(CZylWnd_CreateBS::kPriceId)->SetWindowText("10.07");
+  form.GetDlgItem(CZylWnd_CreateBS::kQuantityId)->SetWindowText("250");
+  zyltest::ScriptedAnswerSet accepted;
+  accepted.recordSize = sizeof(tagAns_Fun1010);
+  accepted.records.assign(sizeof(tagAns_Fun1010), '\0');
+  control_.SetAnswer(kConnectId, tradectrl::kOrder, 0, accepted);
+  Pump();
+  const auto orders = [&] {
+    std::vector<zyltest::SentRequest> found;
+    for (const zyltest::SentRequest& sent : control_.sent)
+      if (sent.block.nRequestCode == tradectrl::kOrder) found.push_back(sent);
+    return found;
+  };
+  win::UiDriver::Instance().ExpectMessageBox(IDYES);
+  EXPECT_EQ(form.OnOrderCommand(), 3);
+  std::vector<int> quantities;
+  for (int answer = 0; answer < 3; ++answer) {
+    ASSERT_EQ(orders().size(), static_cast<std::size_t>(answer + 1)) << "one part at a time";
+    const zyltest::SentRequest sent = orders().back();
+    ASSERT_EQ(sent.record.size(), sizeof(tagReq_Fun1010));
+    tagReq_Fun1010 order{};
+    std::memcpy(&order, sent.record.data(), sizeof order);
+    quantities.push_back(int{order.nQuantity});
+    EXPECT_EQ(int{order.nPrice}, 100700);
+    EXPECT_EQ(order.cBoard, 1);
+    EXPECT_EQ(sent.record[180], '\0') << "the six-character code's NUL";
+    EXPECT_EQ(std::string(order.szOrderTime, 6).find_first_not_of("0123456789"), std::string::npos);
+    EXPECT_EQ(order.cSide, 'B');
+    EXPECT_EQ(order.cSideCopy, 'B');
+    wnd.OnZylProcessor(20993, MAKELPARAM(0, tradectrl::kOrder));
+  }
+  EXPECT_EQ(quantities, (std::vector<int>{100, 100, 50}));
+  EXPECT_EQ(orders().size(), 3u);
+  EXPECT_EQ(form.m_nAccepted, 3);
+}
+
+TEST_F(BuySaleWndTest, KeysPickTabsRefreshAndGoBack) {
+  SetFourAccounts();
+  CZylWnd_BuySale& wnd = ShowBuySale(4);
+  const HWND entry = wnd.Form().GetDlgItem(CZylWnd_CreateBS::kQuantityId)->GetSafeHwnd();
+  const auto press = [&](WPARAM key) {
+    MSG msg{entry, WM_KEYDOWN, key, 0, 0, {}};
+    win::HandleMessage(msg);
+  };
+  press(VK_F7);
+  EXPECT_EQ(wnd.Tabs().GetCurTab(), 1);
+  EXPECT_TRUE(Shown(wnd.Made()));
+  press(VK_F8);
+  EXPECT_EQ(wnd.Tabs().GetCurTab(), 2);
+  TakeProcessors();
+  press(VK_ESCAPE);
+  Pump();
+  EXPECT_EQ(session_->m_nNextWndType, 3);
+}
+
 struct PickCase {
   int function;
   int item;
