@@ -231,6 +231,11 @@ TEST_F(BuySaleWndTest, KeysPickTabsRefreshAndGoBack) {
   EXPECT_TRUE(Shown(wnd.Made()));
   press(VK_F8);
   EXPECT_EQ(wnd.Tabs().GetCurTab(), 2);
+  ::SetFocus(entry);
+  press(VK_TAB);
+  EXPECT_EQ(::GetFocus(), wnd.Orders().GetSafeHwnd()) << "Tab goes to the list shown";
+  press(VK_INSERT);
+  EXPECT_EQ(::GetFocus(), entry) << "Insert goes back to the form's entry";
   TakeProcessors();
   press(VK_ESCAPE);
   Pump();

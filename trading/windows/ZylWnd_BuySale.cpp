@@ -80,11 +80,6 @@ double QuotePrice(const VandQuote& quote, int item) {
   return price;
 }
 
-struct SessionOf {
-  CKestro_FunView* view;
-  CZylWnd_TreeGroup* session;
-};
-
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CZylWnd_BuySale, CKestro_TradeWnd)

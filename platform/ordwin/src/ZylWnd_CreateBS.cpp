@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "ordwin/OrderEntry.h"
 #include "win/clock.h"
@@ -71,6 +72,10 @@ ON_WM_TIMER()
 ON_EN_CHANGE(CZylWnd_CreateBS::kCodeId, &CZylWnd_CreateBS::OnCodeChanged)
 ON_CBN_SELCHANGE(CZylWnd_CreateBS::kAccountId, &CZylWnd_CreateBS::OnAccountChanged)
 ON_BN_CLICKED(CZylWnd_CreateBS::kOrderButtonId, &CZylWnd_CreateBS::OnOrderButton)
+ON_EN_SETFOCUS(CZylWnd_CreateBS::kCodeId, &CZylWnd_CreateBS::OnCodeFocused)
+ON_EN_SETFOCUS(CZylWnd_CreateBS::kPriceId, &CZylWnd_CreateBS::OnPriceFocused)
+ON_EN_SETFOCUS(CZylWnd_CreateBS::kQuantityId, &CZylWnd_CreateBS::OnQuantityFocused)
+ON_CBN_SETFOCUS(CZylWnd_CreateBS::kAccountId, &CZylWnd_CreateBS::OnAccountFocused)
 ON_MESSAGE(kProcessorMessage, &CZylWnd_CreateBS::OnProcessorMessage)
 END_MESSAGE_MAP()
 
@@ -264,10 +269,16 @@ void CZylWnd_CreateBS::UpdateData(BOOL save) {
 }
 
 void CZylWnd_CreateBS::SetFocusItem(int item) {
-  m_nFocusItem = item;
   CWnd* entries[] = {&m_editCode, &m_editPrice, &m_editQuantity, &m_comboAccount};
-  if (item >= 0 && item < 4 && entries[item]->GetSafeHwnd()) entries[item]->SetFocus();
+  if (item < 0 || item >= static_cast<int>(std::size(entries))) return;
+  m_nFocusItem = item;
+  if (entries[item]->GetSafeHwnd()) entries[item]->SetFocus();
 }
+
+void CZylWnd_CreateBS::OnCodeFocused() { m_nFocusItem = kItemCode; }
+void CZylWnd_CreateBS::OnPriceFocused() { m_nFocusItem = kItemPrice; }
+void CZylWnd_CreateBS::OnQuantityFocused() { m_nFocusItem = kItemQuantity; }
+void CZylWnd_CreateBS::OnAccountFocused() { m_nFocusItem = kItemAccount; }
 
 void CZylWnd_CreateBS::Refuse(LPCSTR text) {
   m_road.Status(kStatusFailed, text);

@@ -32,7 +32,6 @@ inline constexpr int kProcessorOrderCommand = 47009;
 inline constexpr int kProcessorHoldingsDoubleClick = 47026;
 inline constexpr int kProcessorFirstTab = 47001;
 inline constexpr int kProcessorSelect = 32188;
-inline constexpr int kProcessorConfirm = 32180;
 
 // Status states as the owner's status line knows them.
 inline constexpr int kStatusSending = 0;

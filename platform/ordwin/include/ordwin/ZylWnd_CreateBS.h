@@ -70,7 +70,7 @@ class CZylWnd_CreateBS : public CWnd, public CZylDataChannelCtrl {
   void UpdateData(BOOL save);
   // Puts the code into the code entry and the code buffer.
   void SetCode(LPCSTR code);
-  // Moves the focus to an entry item.
+  // Moves the focus to an entry item; the item the focus went to last is the current one.
   void SetFocusItem(int item);
   int GetFocusItem() const { return m_nFocusItem; }
   // The two entry labels as shown.
@@ -121,6 +121,10 @@ class CZylWnd_CreateBS : public CWnd, public CZylDataChannelCtrl {
   void OnCodeChanged();
   void OnAccountChanged();
   void OnOrderButton();
+  void OnCodeFocused();
+  void OnPriceFocused();
+  void OnQuantityFocused();
+  void OnAccountFocused();
   LRESULT OnProcessorMessage(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
