@@ -8,6 +8,7 @@
 #include "views/ZylWnd_TradeInfo.h"
 #include "win/textfield.h"
 #include "windows/KestroTradeWnd.h"
+#include "windows/ZylListWnds.h"
 #include "windows/ZylWnd_StartTrade.h"
 #include "zylfc/ZylResource.h"
 #include "zylfc/ZylToolBar.h"
@@ -164,6 +165,7 @@ void CKestro_FunView::OnDestroy() {
 void CKestro_FunView::RegisterTemplates() {
   for (const TemplateEntry& entry : Templates())
     AddZylWndTemplate(entry.number, entry.name, entry.runtimeClass, entry.wndType, 0, "", nullptr, nullptr);
+  RegisterOrderWndTemplates(*this);
   if (m_pNewsWndClass) AddZylWndTemplate(48, "SpecInfo", m_pNewsWndClass, kNewsWndType, 0, "", nullptr, nullptr);
   AddZylWndTemplate(-1, "交易信息", RUNTIME_CLASS(CZylWnd_TradeInfo), kStatusStripWndType, 0, "", nullptr, nullptr);
 }
@@ -178,8 +180,9 @@ void CKestro_FunView::OnDynZylWndCreateAfter() {
   while (pos) {
     const ZylMINIDOCK_WND* entry = GetNextZylMiniDock(pos);
     if (!entry || !entry->pWnd || !entry->pWnd->GetSafeHwnd()) continue;
-    if (entry->pWnd->IsKindOf(RUNTIME_CLASS(CKestro_TradeWnd)))
-      static_cast<CKestro_TradeWnd*>(entry->pWnd)->ResetFromSession();
+    if (!entry->pWnd->IsKindOf(RUNTIME_CLASS(CKestro_TradeWnd))) continue;
+    if (m_pCurSession) PrepareOrderWnd(*entry->pWnd, *m_pCurSession);
+    static_cast<CKestro_TradeWnd*>(entry->pWnd)->ResetFromSession();
   }
 }
 

@@ -109,6 +109,8 @@ class SessionTest : public TradeCtrlTest {
     view_->m_pCurSession = session_.get();
   }
   void TearDown() override {
+    // As the connections view does when it closes a session: the view forgets it first.
+    if (view_) view_->m_pCurSession = nullptr;
     session_.reset();
     if (view_) view_->DestroyWindow();
     view_.reset();

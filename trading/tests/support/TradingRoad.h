@@ -55,6 +55,7 @@ class TradingRoad {
     m_view->m_pCurSession = m_session.get();
   }
   ~TradingRoad() {
+    m_view->m_pCurSession = nullptr;
     m_session.reset();
     m_view->DestroyWindow();
     m_view.reset();

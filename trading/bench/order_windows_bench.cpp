@@ -1,0 +1,224 @@
+// The order windows, each beside the platform part it stands on, in one run:
+//
+// - Order entry: 1,000 orders typed into the buy/sell window's form and sent by Enter (the form's checks, the
+//   confirmation answered by the UI driver, the 1010 record to the trading server through the host's trading
+//   control, the answer read back by the form through the function view), beside the same records sent with
+//   CKestro_FunView::SendRequest and read back with ReadAnswer.  Each order buys one share at 0.01, far below
+//   the ask, so it stays open and every order is accepted however many runs.  Aim: within 1.5 times.
+// - Holdings: a holdings list of 5,000 rows refreshed from a 1023 answer (the query sent, the answer read
+//   through the trading control's stand-in, the rows shown) and painted, beside SetListData of the same rows on
+//   a bare CZylSelectList with the same columns, painted.  Aim: within 2 times.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/VandDataResource.h"
+#include "tests/support/TradingRoad.h"
+#include "win/path.h"
+#include "win/textfield.h"
+#include "win/uidriver.h"
+#include "windows/ZylWnd_BuySale.h"
+#include "zylfc/ResourceRegistry.h"
+#include "zylfc/SystemInformation.h"
+#include "zyltest/TempFolder.h"
+
+namespace {
+
+using namespace tradectrl;
+
+constexpr int kOrdersInARow = 1000;
+constexpr int kHolderIndex = 0;  // the Shanghai account
+constexpr char kStock[] = "600000";
+constexpr int kPrice = 100;  // 0.01 in 1/10000
+constexpr int kHoldingRows = 5000;
+constexpr int kConnectId = 3;
+constexpr char kTradeCtrlName[] = "ZylTradCtrl";
+
+// Runs the benchmarks registered so far and forgets them: the two pairs need the trading control's name each.
+void RunRegistered() {
+  benchmark::ConsoleReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::ClearRegisteredBenchmarks();
+}
+
+// ---- Order entry ----
+
+void ThroughTheForm(benchmark::State& state, kestrotest::TradingRoad& road, CZylWnd_BuySale& wnd) {
+  CWnd* price = wnd.Form().GetDlgItem(CZylWnd_CreateBS::kPriceId);
+  const int acceptedBefore = wnd.Form().m_nAccepted;
+  for (auto _ : state) {
+    road.ForgetHeard();
+    for (int i = 0; i < kOrdersInARow; ++i) {
+      win::UiDriver::Instance().ExpectMessageBox(IDYES);
+      MSG enter{price->GetSafeHwnd(), WM_KEYDOWN, VK_RETURN, 0, 0, {}};
+      win::HandleMessage(enter);
+      road.BlockForAnswer(kOrder);
+    }
+    state.PauseTiming();
+    win::UiDriver::Instance().Reset();
+    state.ResumeTiming();
+  }
+  state.counters["accepted"] = wnd.Form().m_nAccepted - acceptedBefore;
+  state.SetItemsProcessed(state.iterations() * kOrdersInARow);
+}
+
+void WithSendRequest(benchmark::State& state, kestrotest::TradingRoad& road, int connectId) {
+  const tagReq_Fun1010 order = road.Order(kHolderIndex, kStock, 'B', 1, kPrice);
+  int accepted = 0;
+  for (auto _ : state) {
+    road.ForgetHeard();
+    for (int i = 0; i < kOrdersInARow; ++i) {
+      if (!road.SendOrder(connectId, kHolderIndex, order)) {
+        state.SkipWithError("an order was not taken");
+        return;
+      }
+      road.BlockForAnswer(kOrder);
+      tagTradeAnsHead head{};
+      head.nSize = sizeof head;
+      tagAns_Fun1010 answer{};
+      accepted += road.View().ReadAnswer(connectId, kHolderIndex, kOrder, 0, &head, sizeof answer, &answer, 1);
+    }
+  }
+  state.counters["accepted"] = accepted;
+  state.SetItemsProcessed(state.iterations() * kOrdersInARow);
+}
+
+// ---- Holdings ----
+
+// The trading control as the holdings list meets it here: it takes every request and answers the holdings query
+// with the rows it holds (set 1) and nothing else.
+class HoldingsControl : public CZylResource {
+ public:
+  static constexpr int kId = 90101;
+
+  explicit HoldingsControl(std::vector<tagAns_Fun1023> rows) : m_rows(std::move(rows)) {}
+
+  LONG ResourceData(int code, WPARAM wParam, LPARAM, char* buffer, int length, char**) override {
+    if (code == kSend) return 1;
+    if (code != kRead) return 0;
+    const auto& read = *reinterpret_cast<const tagTradeReadReq*>(wParam);
+    if (read.nRequestCode != kHoldingsQuery || read.nSet != 1) return 0;
+    const int held = static_cast<int>(m_rows.size());
+    if (!buffer) return held;
+    const int copied = std::min(held, length);
+    std::memcpy(buffer, m_rows.data(), static_cast<std::size_t>(copied) * sizeof(tagAns_Fun1023));
+    return copied;
+  }
+
+ private:
+  std::vector<tagAns_Fun1023> m_rows;
+};
+
+std::vector<tagAns_Fun1023> HoldingRows() {
+  std::vector<tagAns_Fun1023> rows(kHoldingRows);
+  for (int i = 0; i < kHoldingRows; ++i) {
+    char code[8];
+    std::snprintf(code, sizeof code, "6%05d", i);
+    win::CopyToField(rows[static_cast<std::size_t>(i)].szStock, code);
+    win::CopyToField(rows[static_cast<std::size_t>(i)].szStockName, "浦江银行");
+    win::CopyToField(rows[static_cast<std::size_t>(i)].szFundAccount, "F10086");
+    rows[static_cast<std::size_t>(i)].nShares = 100 * (i + 1);
+  }
+  return rows;
+}
+
+void Paint(CWnd& list) {
+  list.Invalidate();
+  list.UpdateWindow();
+}
+
+void HoldingsRefreshed(benchmark::State& state, CWnd& parent) {
+  CZylList_HoldStock list;
+  list.Create("持仓信息", &parent, 100, RECT{0, 0, 800, 600});
+  list.SetOwnerWnd(parent.GetSafeHwnd());
+  tagAns_Fun1020_Ext account{};
+  account.nConnectID = kConnectId;
+  list.OnSetHoldInfo(&account, 1, 1, 0, 1);
+  for (auto _ : state) {
+    list.ReqHoldData();
+    list.OnZylProcessor(ordwin::kProcessorAnswer, MAKELPARAM(0, kHoldingsQuery));
+    Paint(list);
+  }
+  state.counters["rows"] = list.GetItemCount();
+  list.DestroyWindow();
+}
+
+void BareSelectList(benchmark::State& state, const std::vector<tagAns_Fun1023>& rows, CWnd& parent) {
+  CZylSelectList list;
+  list.Create("持仓信息", &parent, 101, RECT{0, 0, 800, 600});
+  const std::vector<ZylLISTCTRL_HEAD>& heads = ordwin::HoldColumns(0);
+  list.SetHeadDef(heads.data(), static_cast<int>(heads.size()), sizeof(tagAns_Fun1023));
+  for (auto _ : state) {
+    list.SetListData(rows.data(), static_cast<int>(rows.size()));
+    Paint(list);
+  }
+  state.counters["rows"] = list.GetItemCount();
+  list.DestroyWindow();
+}
+
+// Runs the holdings pair with the trading control's stand-in answering the query.
+void RunHoldings() {
+  const std::vector<tagAns_Fun1023> rows = HoldingRows();
+  HoldingsControl control(rows);
+  CZylDataChannelCtrl::RegistZylExtResource(HoldingsControl::kId, kTradeCtrlName, "", RUNTIME_CLASS(CZylResource));
+  zylfc::AttachResourceObject(kTradeCtrlName, &control);
+  CWnd parent;
+  parent.CreateEx(0, nullptr, "owner", WS_POPUP, RECT{0, 0, 800, 600}, nullptr, 0);
+  benchmark::RegisterBenchmark("Holdings5000/RefreshedFromTheAnswer",
+                               [&](benchmark::State& state) { HoldingsRefreshed(state, parent); })
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Holdings5000/BareSelectList",
+                               [&](benchmark::State& state) { BareSelectList(state, rows, parent); })
+      ->Unit(benchmark::kMillisecond);
+  RunRegistered();
+  parent.DestroyWindow();
+  zylfc::UnregisterResource(kTradeCtrlName);
+}
+
+// Runs the order-entry pair on the trading road; false when the road could not be set up.
+bool RunOrderEntry() {
+  kestrotest::TradingRoad road(KESTRO_HOST_FIXTURES);
+  zylhost::AddVandDataStandIn(road.Host(), KESTRO_HOST_FIXTURES);
+  const int connectId = road.IsReady() ? road.LogIn() : -1;
+  if (connectId < 0) return false;
+  road.Session().m_nFunctionCode = 4;
+  road.View().SetZylWndDockMode(20);
+  POSITION pos = road.View().GetFirstZylMiniDockPosition();
+  auto* wnd = pos ? dynamic_cast<CZylWnd_BuySale*>(road.View().GetNextZylMiniDock(pos)->pWnd) : nullptr;
+  if (!wnd) return false;
+  CZylWnd_CreateBS& form = wnd->Form();
+  form.GetDlgItem(CZylWnd_CreateBS::kCodeId)->SetWindowText(kStock);
+  if (!road.AwaitAnswer(kAvailable)) return false;
+  form.GetDlgItem(CZylWnd_CreateBS::kPriceId)->SetWindowText("0.01");
+  form.GetDlgItem(CZylWnd_CreateBS::kQuantityId)->SetWindowText("1");
+  benchmark::RegisterBenchmark("Orders1000/EnterInTheForm",
+                               [&](benchmark::State& state) { ThroughTheForm(state, road, *wnd); })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark("Orders1000/SendRequest",
+                               [&](benchmark::State& state) { WithSendRequest(state, road, connectId); })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  RunRegistered();
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  const zyltest::TempFolder root("kestro-order-windows-bench");
+  win::SetFileSystemRoot(root.Path().string());
+  zylfc::SetClientHome("C:\\ZylQor");
+  RunHoldings();
+  if (!RunOrderEntry()) {
+    std::fprintf(stderr, "the trading road could not show the buy/sell window\n");
+    return 1;
+  }
+  benchmark::Shutdown();
+  return 0;
+}

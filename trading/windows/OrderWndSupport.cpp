@@ -1,0 +1,134 @@
+#include "windows/OrderWndSupport.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string.h>
+
+#include "road/KestroFunView.h"
+#include "session/ZylWnd_TreeGroup.h"
+#include "settings/KestroSettings.h"
+#include "views/FrameLink.h"
+
+namespace kestro {
+namespace {
+
+constexpr char kCreditAccount = '2';
+constexpr char kSaveFilePrefix[] = "Kestro.";
+constexpr char kSaveFileSuffix[] = ".Set";
+constexpr char kSaveFileKind[] = "设置文件";
+
+bool SameFundAccount(const tagAns_Fun1020_Ext& a, const tagAns_Fun1020_Ext& b) {
+  return strncmp(a.szFundAccount, b.szFundAccount, sizeof a.szFundAccount) == 0;
+}
+
+bool SetSaveFile(CZylDataChannelCtrl& owner, const char* kind) {
+  const CString folder = CZylDataChannelCtrl::GetUserDocumentPath();
+  if (folder.IsEmpty()) return false;
+  owner.SetSaveDataFileName(folder + "\\" + kSaveFilePrefix + kind + kSaveFileSuffix, kSaveFileKind);
+  return true;
+}
+
+}  // namespace
+
+HolderHandOver::HolderHandOver(CZylWnd_TreeGroup& session, HolderFilter filter, bool distinctFundAccounts) {
+  session.m_csHolders.Lock();
+  for (int i = 0; i < session.m_nHolderCount && session.m_pHolders; ++i) {
+    const tagAns_Fun1020_Ext& record = session.m_pHolders[i];
+    const bool credit = record.cAccountKind == kCreditAccount;
+    if (credit != (filter == HolderFilter::kCreditOnly)) continue;
+    if (distinctFundAccounts && std::any_of(m_records.begin(), m_records.end(), [&](const tagAns_Fun1020_Ext& kept) {
+          return SameFundAccount(kept, record);
+        }))
+      continue;
+    m_records.push_back(record);
+  }
+  session.m_csHolders.Unlock();
+}
+
+HolderHandOver::~HolderHandOver() { ordwin::WipeBytes(m_records.data(), m_records.size() * sizeof(tagAns_Fun1020_Ext)); }
+
+const tagAns_Fun1020_Ext* HolderHandOver::At(int index) const {
+  return index >= 0 && index < Count() ? &m_records[static_cast<std::size_t>(index)] : nullptr;
+}
+
+int HolderHandOver::FindFundAccount(const char* fundAccount, std::size_t size) const {
+  const std::size_t compared = std::min(size, sizeof(tagAns_Fun1020_Ext::szFundAccount));
+  for (int i = 0; i < Count(); ++i)
+    if (strncmp(m_records[static_cast<std::size_t>(i)].szFundAccount, fundAccount, compared) == 0) return i;
+  return -1;
+}
+
+tagFormState ReadFormState(const CZylWnd_TreeGroup& session, int slot) {
+  tagFormState state{};
+  std::memcpy(&state, session.m_arrFormState[slot], sizeof state);
+  return state;
+}
+
+void WriteFormState(CZylWnd_TreeGroup& session, int slot, const tagFormState& state) {
+  static_assert(sizeof state <= kFormStateSize);
+  std::memcpy(session.m_arrFormState[slot], &state, sizeof state);
+}
+
+void SelectFunction(CZylWnd_TreeGroup& session, int functionCode) {
+  session.m_nFunctionCode = functionCode;
+  session.SelectFunction(nullptr, functionCode);
+}
+
+CKestro_FunView* FunViewOf(const CWnd* window) {
+  for (CWnd* at = window ? window->GetParent() : nullptr; at; at = at->GetParent())
+    if (auto* view = dynamic_cast<CKestro_FunView*>(at)) return view;
+  return nullptr;
+}
+
+void ShowNextWnd(CKestro_FunView& view, CZylWnd_TreeGroup& session, int wndType) {
+  session.m_nNextWndType = wndType;
+  view.PostProcessor(kProcessorShowSession, reinterpret_cast<LPARAM>(&session));
+}
+
+void ApplyAppearance(CZylSelectList& list) {
+  const KestroSettings& settings = CurrentSettings();
+  list.SetListSet(settings.m_ListFonts, settings.m_ListColors, settings.m_ListSet);
+  list.SetZylScrollColorSet(settings.m_ScrollColors);
+}
+
+void ApplyQueryColors(CZylList_Query& list) {
+  const KestroSettings& settings = CurrentSettings();
+  list.SetRecordColor(ordwin::kColorBuy, settings.m_clrQueryBuy);
+  list.SetRecordColor(ordwin::kColorSell, settings.m_clrQuerySell);
+  list.SetRecordColor(ordwin::kColorCancel, settings.m_clrQueryCancel);
+  list.SetRecordColor(ordwin::kColorOther, settings.m_clrQueryOther);
+}
+
+void ApplyTimeOut(CZylList_Query& list) { list.SetTimeOut(CurrentSettings().m_nTimeOut); }
+
+bool ReadRegistSaveDataFromFrame(CZylDataChannelCtrl& owner, const char* kind) {
+  return SetSaveFile(owner, kind) && owner.ReadRegistSaveData();
+}
+
+bool SaveRegistSaveDataToFrame(CZylDataChannelCtrl& owner, const char* kind) {
+  return SetSaveFile(owner, kind) && owner.SaveRegistSaveData();
+}
+
+void SavedColumnTables::Add(int id, CZylList_Query* list, int savedCount) {
+  m_tables.push_back(Entry{id, list, std::clamp(savedCount, 0, kColumnTableRoom), {}});
+}
+
+void SavedColumnTables::Register(CZylDataChannelCtrl& owner, int flagId) {
+  for (Entry& table : m_tables)
+    owner.RegisterSaveData(table.id, table.heads, sizeof(ZylLISTCTRL_HEAD), table.savedCount, kSaveDataKind);
+  owner.RegisterSaveData(flagId, &m_nValid, 1, kSaveDataKind);
+}
+
+void SavedColumnTables::ApplyToLists() {
+  if (m_nValid == 1)
+    for (Entry& table : m_tables)
+      if (table.list) table.list->ApplySavedColumns(table.heads, table.savedCount);
+  m_nValid = 1;
+}
+
+void SavedColumnTables::CollectFromLists() {
+  for (Entry& table : m_tables)
+    if (table.list) table.list->GetSavedColumns(table.heads, kColumnTableRoom);
+}
+
+}  // namespace kestro

@@ -1,0 +1,488 @@
+#include "windows/ZylWnd_BuySale.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+#include "ordwin/OrderEntry.h"
+#include "road/KestroFunView.h"
+#include "road/OrderSteps.h"
+#include "session/ZylWnd_TreeGroup.h"
+#include "settings/KestroSettings.h"
+#include "views/FrameLink.h"
+#include "win/textfield.h"
+#include "zylfc/ZylDraw.h"
+#include "zylfc/ZylResource.h"
+
+using namespace kestro;
+
+namespace {
+
+constexpr int kProcessorViewSettings = 21029;
+constexpr int kProcessorEscBack = 32212;
+constexpr int kProcessorRefreshKey = 32773;
+constexpr UINT kKeyEscape = 27;
+constexpr UINT kAcceleratorFlags = 0x8000;
+constexpr char kExitText[] = "退出";
+
+constexpr int kWndTypeMainPanel = 3;
+constexpr int kWndTypeBuySale = 20;
+constexpr int kFunctionBuy = 4;
+constexpr int kFunctionSell = 5;
+constexpr int kFunctionMarketBuy = 7;
+constexpr int kFunctionMarketSell = 8;
+constexpr int kFunctionNewShares = 1404;
+constexpr int kFirstMarketSlot = 2;
+constexpr int kPreFillMinLength = 6;
+const CRect kChildRect(10, 10, 10, 10);
+
+// Layout of WM_WINDOWPOSCHANGED.
+constexpr int kSideMinFormWidth = 460;
+constexpr int kStackedTop = 269;
+constexpr int kStackedTabTop = 265;
+constexpr int kStackedTabHeight = 26;
+constexpr int kStackedListsTop = 291;
+constexpr int kSideLeft = 463;
+constexpr int kSideTabTop = 2;
+constexpr int kSideTabHeight = 22;
+constexpr int kSideListsTop = 24;
+constexpr int kSideLineX = 462;
+constexpr int kStackedGradientHeight = 270;
+constexpr int kBoardLeft = 250;
+constexpr int kBoardTop = 15;
+constexpr int kBoardWidth = 186;
+constexpr int kBoardHeight = 236;
+
+// Saved-data ids besides the column tables (1 to 3) and their flag (4): the tabs of slots 0 to 3.
+constexpr int kFirstTabId = 5;
+
+// Quote picks: the items whose price goes into the form, and the price source each item gives.
+bool IsPricedItem(int item) {
+  return item == 13 || item == 17 || (item >= 40 && item <= 49) || item == 91 || item == 92 ||
+         (item >= 440 && item <= 449);
+}
+
+int PriceSourceOf(int item) {
+  if (item == 17) return 1;
+  if (item >= 45 && item <= 49) return item - 45 + 2;
+  if (item >= 40 && item <= 44) return item - 40 + 7;
+  if (item == 91) return 12;
+  if (item == 92) return 13;
+  return 0;
+}
+
+// The quote record's price of an item (byte 192 + 8 * item), 0 outside the record.
+double QuotePrice(const VandQuote& quote, int item) {
+  const std::size_t offset = offsetof(VandQuote, dPrices) + 8 * static_cast<std::size_t>(item);
+  double price = 0;
+  if (item >= 0 && offset + sizeof price <= sizeof quote)
+    std::memcpy(&price, reinterpret_cast<const char*>(&quote) + offset, sizeof price);
+  return price;
+}
+
+}  // namespace
+
+IMPLEMENT_DYNCREATE(CZylWnd_BuySale, CKestro_TradeWnd)
+
+BEGIN_MESSAGE_MAP(CZylWnd_BuySale, CKestro_TradeWnd)
+ON_WM_CREATE()
+ON_WM_DESTROY()
+ON_WM_WINDOWPOSCHANGED()
+ON_WM_SETFOCUS()
+ON_MESSAGE(ordwin::kQuotePickMessage, &CZylWnd_BuySale::OnQuotePick)
+ON_MESSAGE(ordwin::kProcessorMessage, &CZylWnd_BuySale::OnProcessorMessage)
+END_MESSAGE_MAP()
+
+CZylWnd_BuySale::CZylWnd_BuySale() {
+  m_form.m_cSide = 'B';
+  m_made.m_nQueryCode = tradectrl::kFillsQuery;
+  ApplyListSettings();
+  m_form.m_nSplitMode = CurrentSettings().m_nSplitMode;
+  m_form.m_nSplitQuantity = CurrentSettings().m_nSplitQuantity;
+  m_saved.Add(1, &m_orders, 15);
+  m_saved.Add(2, &m_holdings, 18);
+  m_saved.Add(3, &m_made, 16);
+}
+
+CZylWnd_BuySale::~CZylWnd_BuySale() = default;
+
+int CZylWnd_BuySale::SlotOf(int function) {
+  const auto* found = std::find(std::begin(kSlotFunctions), std::end(kSlotFunctions), function);
+  return found == std::end(kSlotFunctions) ? -1 : static_cast<int>(found - std::begin(kSlotFunctions));
+}
+
+bool CZylWnd_BuySale::Stacks(int width, int height) { return (width - kSideMinFormWidth) / 2 < height - kStackedTop; }
+
+CZylList_Query* CZylWnd_BuySale::List(int index) {
+  CZylList_Query* lists[] = {&m_holdings, &m_made, &m_orders};
+  return index >= 0 && index < 3 ? lists[index] : nullptr;
+}
+
+void CZylWnd_BuySale::ApplyListSettings() {
+  const KestroSettings& settings = CurrentSettings();
+  for (int index = 0; index < 3; ++index) {
+    ApplyAppearance(*List(index));
+    ApplyTimeOut(*List(index));
+  }
+  m_holdings.SetRecordColor(ordwin::kHoldOther, settings.m_clrHoldOther);
+  m_holdings.SetRecordColor(ordwin::kHoldHolding, settings.m_clrHoldHolding);
+  m_holdings.SetRecordColor(ordwin::kHoldProfit, settings.m_clrHoldProfit);
+  m_holdings.SetRecordColor(ordwin::kHoldLoss, settings.m_clrHoldLoss);
+  ApplyQueryColors(m_made);
+  ApplyQueryColors(m_orders);
+}
+
+int CZylWnd_BuySale::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+  if (CKestro_TradeWnd::OnCreate(lpCreateStruct) == -1) return -1;
+  RegisterAccelerator(kKeyEscape, kAcceleratorFlags, kProcessorEscBack, 0, 0, "", kExitText, 0);
+  m_saved.Register(*this, 4);
+  for (int slot = 0; slot < 4; ++slot) RegisterSaveData(kFirstTabId + slot, &m_arrTab[slot], 1, kSaveDataKind);
+  m_form.Create("", this, kFormId, kChildRect);
+  m_tabs.Create(this, kTabId, kChildRect);
+  m_holdings.Create("持仓信息", this, kHoldingsId, kChildRect);
+  m_made.Create("成交信息", this, kMadeId, kChildRect, WS_CHILD);
+  m_orders.Create("委托信息", this, kOrdersId, kChildRect, WS_CHILD);
+  m_orders.SetFieldAndDataBuff(tradectrl::kOrdersQuery);
+  m_board.CreateEx(0, nullptr, "报价板", WS_CHILD | WS_VISIBLE, kChildRect, this, kBoardId);
+  m_chart.CreateEx(0, nullptr, "走势图", WS_CHILD, kChildRect, this, kChartId);
+  return 0;
+}
+
+void CZylWnd_BuySale::ReadSavedData() {
+  if (m_bSavedDataRead) return;
+  m_bSavedDataRead = true;
+  ReadRegistSaveDataFromFrame(*this, kSaveKind);
+  for (int& tab : m_arrTab) tab = std::clamp(tab, 0, CZylDockViewTab::kTabCount - 1);
+  m_saved.ApplyToLists();
+}
+
+void CZylWnd_BuySale::OnDestroy() {
+  OnBeforeSaveRegistSaveData();
+  CKestro_TradeWnd::OnDestroy();
+}
+
+void CZylWnd_BuySale::OnBeforeSaveRegistSaveData() {
+  SwapFormState(false);
+  if (!m_bSavedDataRead) return;
+  m_saved.CollectFromLists();
+  SaveRegistSaveDataToFrame(*this, kSaveKind);
+}
+
+void CZylWnd_BuySale::ResetFromSession() {
+  CKestro_FunView* view = GetFunView();
+  CZylWnd_TreeGroup* session = GetCurSession();
+  if (!view || !session) return;
+  ReadSavedData();
+  const HWND owner = view->GetSafeHwnd();
+  m_form.SetOwnerWnd(owner);
+  for (int index = 0; index < 3; ++index) List(index)->SetOwnerWnd(owner);
+
+  const KestroSettings& settings = CurrentSettings();
+  const int function = session->m_nFunctionCode;
+  const bool buy = function == kFunctionBuy || function == kFunctionMarketBuy || function == kFunctionNewShares;
+  m_form.m_clrValue = buy ? settings.m_clrTitleBuy : settings.m_clrTitleSell;
+  m_form.m_bNewShare = function == kFunctionNewShares ? 1 : 0;
+  m_bFormFocused = 0;
+  m_form.CreateControl(buy ? 'B' : 'S', settings.m_nEntryOrder);
+  m_nEntryOrderCopy = settings.m_nEntryOrder;
+  m_form.m_nSplitMode = settings.m_nSplitMode;
+  m_form.m_nSplitQuantity = settings.m_nSplitQuantity;
+  m_form.ResetCtrlPos();
+  Invalidate();
+  m_form.Invalidate();
+  if (m_nLastFunction != function) {
+    SwapFormState(true);
+    m_nLastFunction = function;
+  }
+
+  const HolderHandOver kept(*session, HolderFilter::kNonCredit, false);
+  const tagAns_Fun1020_Ext* listAccount = nullptr;
+  if (function == kFunctionSell && strnlen(session->m_szStockCode, sizeof session->m_szStockCode) >= kPreFillMinLength) {
+    m_form.SetCode(win::FieldText(session->m_szStockCode).c_str());
+    std::fill(std::begin(session->m_szStockCode), std::end(session->m_szStockCode), '\0');
+    const int match = kept.FindFundAccount(session->m_szFundAccount, sizeof session->m_szFundAccount);
+    listAccount = kept.At(std::max(match, 0));
+    if (match >= 0) m_form.m_nAccountIndex = match;
+    m_form.m_bPreFilled = 1;
+  } else {
+    listAccount = kept.At(std::clamp(m_form.m_nAccountIndex, 0, std::max(kept.Count() - 1, 0)));
+    m_form.m_bPreFilled = 0;
+  }
+  const int accounts = listAccount ? 1 : 0;
+  m_holdings.OnSetHoldInfo(listAccount, accounts, 0, 0, 1);
+  m_made.OnSetHoldInfo(listAccount, accounts, 0, 1);
+  m_made.SetFieldAndDataBuff();
+  m_orders.OnSetHoldInfo(listAccount, accounts, 0, 1);
+  m_orders.SetFieldAndDataBuff(tradectrl::kOrdersQuery);
+
+  m_form.OnSetStockHoldInfo(kept.Data(), kept.Count());
+  m_form.OnSetDefHoldInfo(session->m_pDefHolders, session->m_nDefHolderCount);
+  m_form.UpdateData(FALSE);
+  if (m_form.m_szCode[0]) m_form.RequestStockKiv();
+  const int slot = SlotOf(function);
+  m_tabs.OnRepondKey(CZylDockViewTab::kTabKeys[slot >= 0 ? m_arrTab[slot] : 0], 0);
+  SetFocus();
+}
+
+void CZylWnd_BuySale::SwapFormState(bool restore) {
+  CZylWnd_TreeGroup* session = GetCurSession();
+  if (!session) return;
+  const int lastSlot = SlotOf(m_nLastFunction);
+  if (lastSlot >= 0) {
+    m_form.UpdateData(TRUE);
+    const bool market = lastSlot >= kFirstMarketSlot;
+    tagFormState state{};
+    std::memcpy(state.szCode, m_form.m_szCode, sizeof state.szCode);
+    std::memcpy(state.szText2, m_form.m_szText2, sizeof state.szText2);
+    state.szText2[sizeof state.szText2 - 1] = '\0';
+    state.nAccountIndex = m_form.m_nAccountIndex;
+    state.nPriceSource = market ? m_form.m_nMarketKind : m_form.m_nPriceSource;
+    state.nQuantity = m_form.m_nQuantity;
+    state.dPrice = market ? 0.0 : m_form.m_dPrice;
+    WriteFormState(*session, lastSlot, state);
+  }
+  const int slot = SlotOf(session->m_nFunctionCode);
+  if (!restore || slot < 0) return;
+  const tagFormState state = ReadFormState(*session, slot);
+  const bool market = slot >= kFirstMarketSlot;
+  m_form.SetCode(win::FieldText(state.szCode).c_str());
+  m_form.m_nAccountIndex = state.nAccountIndex;
+  std::memcpy(m_form.m_szText2, state.szText2, sizeof m_form.m_szText2);
+  (market ? m_form.m_nMarketKind : m_form.m_nPriceSource) = state.nPriceSource;
+  m_form.m_nQuantity = state.nQuantity;
+  m_form.m_dPrice = market ? 0.0 : state.dPrice;
+  m_form.UpdateData(FALSE);
+}
+
+LRESULT CZylWnd_BuySale::OnProcessorMessage(WPARAM wParam, LPARAM lParam) {
+  return OnZylProcessor(static_cast<UINT>(wParam), lParam);
+}
+
+LRESULT CZylWnd_BuySale::OnZylProcessor(UINT code, LPARAM param) {
+  const int processor = static_cast<int>(code);
+  if (processor >= ordwin::kProcessorFirstTab && processor < ordwin::kProcessorFirstTab + CZylDockViewTab::kTabCount) {
+    ShowTab(processor - ordwin::kProcessorFirstTab);
+    return 1;
+  }
+  switch (processor) {
+    case kProcessorViewSettings: ApplySettings(); return 0;
+    case kProcessorEscBack: Back(); return 1;
+    case kProcessorRefreshKey:
+    case ordwin::kProcessorRefresh: Refresh(); return 1;
+    case ordwin::kProcessorStockChanged: ShowStock(); return 1;
+    case ordwin::kProcessorHoldingsDoubleClick: OnHoldingsDoubleClick(); return 1;
+    case ordwin::kProcessorAnswer: {
+      LRESULT handled = 0;
+      OnAnswer(code, param, &handled);
+      return handled;
+    }
+    default: return CKestro_TradeWnd::OnZylProcessor(code, param);
+  }
+}
+
+void CZylWnd_BuySale::OnAnswer(UINT code, LPARAM param, LRESULT* handled) {
+  const int accepted = m_form.m_nAccepted;
+  *handled = m_form.OnZylProcessor(code, param);
+  CZylWnd_TreeGroup* session = GetCurSession();
+  if (session && m_form.m_nAccepted != accepted) MarkQueriesStale(*session);
+  for (int index = 0; index < 3; ++index)
+    if (List(index)->GetSafeHwnd()) *handled |= List(index)->SendMessage(ordwin::kProcessorMessage, code, param);
+}
+
+void CZylWnd_BuySale::ShowStock() {
+  const std::string code = win::FieldText(m_form.m_Quote.szCode);
+  const std::string market = win::FieldText(m_form.m_Quote.szMarket);
+  m_board.SetStockCode(code.c_str(), market.c_str(), this, ordwin::kQuotePickMessage);
+  m_chart.SetStockCode(code.c_str(), market.c_str(), this, ordwin::kQuotePickMessage);
+}
+
+void CZylWnd_BuySale::ShowTab(int index) {
+  for (int list = 0; list < 3; ++list) {
+    CZylList_Query& shown = *List(list);
+    if (!shown.GetSafeHwnd()) continue;
+    shown.ShowWindow(list == index ? SW_SHOW : SW_HIDE);
+    if (list != index) continue;
+    shown.SetFocus();
+    shown.PostMessage(ordwin::kProcessorMessage, static_cast<WPARAM>(ordwin::kProcessorRefresh), 0);
+  }
+  if (m_chart.GetSafeHwnd()) m_chart.ShowWindow(index == 3 ? SW_SHOW : SW_HIDE);
+  if (!m_bFormFocused) {
+    m_bFormFocused = 1;
+    if (m_form.GetSafeHwnd()) m_form.SetFocus();
+  }
+  CZylWnd_TreeGroup* session = GetCurSession();
+  const int slot = session ? SlotOf(session->m_nFunctionCode) : -1;
+  if (slot >= 0) m_arrTab[slot] = index;
+}
+
+void CZylWnd_BuySale::Refresh() {
+  if (m_form.GetSafeHwnd())
+    m_form.PostMessage(ordwin::kProcessorMessage, static_cast<WPARAM>(ordwin::kProcessorRefresh), 0);
+  const tagAns_Fun1020_Ext* account = m_form.Holders().Empty() ? nullptr : m_form.CurrentAccount();
+  for (int index = 0; index < 3; ++index) {
+    CZylList_Query& list = *List(index);
+    if (!list.GetSafeHwnd() || !(list.GetStyle() & WS_VISIBLE)) continue;
+    if (account && list.HasAccount()) {
+      if (&list == &m_holdings) m_holdings.OnSetHoldInfo(account, 1, 0, 0, 0);
+      if (&list == &m_made) m_made.OnSetHoldInfo(account, 1, 0, 0);
+      if (&list == &m_orders) m_orders.OnSetHoldInfo(account, 1, 0, 0);
+    } else {
+      list.PostMessage(ordwin::kProcessorMessage, static_cast<WPARAM>(ordwin::kProcessorRefresh), 0);
+    }
+    list.SetListData(nullptr, 0);
+  }
+}
+
+void CZylWnd_BuySale::OnHoldingsDoubleClick() {
+  CKestro_FunView* view = GetFunView();
+  CZylWnd_TreeGroup* session = GetCurSession();
+  if (!view || !session) return;
+  const BYTE* row = m_holdings.GetItemData(m_holdings.GetDataBufferRecord(m_holdings.GetCursorLine()));
+  const auto* holding = reinterpret_cast<const tagAns_Fun1023*>(row);
+  if (session->m_nFunctionCode == kFunctionMarketSell) {
+    if (!holding) return;
+    m_form.SetCode(win::FieldText(holding->szStock).c_str());
+    m_form.m_nQuantity = holding->nShares;
+    m_form.UpdateData(FALSE);
+    m_form.RequestStockKiv();
+    m_form.OnRequeBSData();
+    return;
+  }
+  session->m_nFunctionCode = kFunctionSell;
+  ShowNextWnd(*view, *session, kWndTypeBuySale);
+  if (!holding) return;
+  std::fill(std::begin(session->m_szStockCode), std::end(session->m_szStockCode), '\0');
+  std::copy_n(holding->szStock, kPreFillCodeLength, session->m_szStockCode);
+  std::copy_n(holding->szFundAccount, sizeof session->m_szFundAccount, session->m_szFundAccount);
+  tagFormState sell = ReadFormState(*session, kSellFormSlot);
+  sell.nQuantity = 0;
+  WriteFormState(*session, kSellFormSlot, sell);
+}
+
+void CZylWnd_BuySale::Back() {
+  CKestro_FunView* view = GetFunView();
+  CZylWnd_TreeGroup* session = GetCurSession();
+  if (view && session) ShowNextWnd(*view, *session, kWndTypeMainPanel);
+}
+
+void CZylWnd_BuySale::ApplySettings() {
+  const KestroSettings& settings = CurrentSettings();
+  ApplyListSettings();
+  m_form.m_nSplitMode = settings.m_nSplitMode;
+  m_form.m_nSplitQuantity = settings.m_nSplitQuantity;
+  m_form.m_clrValue = m_form.m_cSide == 'S' ? settings.m_clrTitleSell : settings.m_clrTitleBuy;
+  if (settings.m_nEntryOrder == m_nEntryOrderCopy) return;
+  m_nEntryOrderCopy = settings.m_nEntryOrder;
+  m_form.CreateControl(m_form.m_cSide, m_nEntryOrderCopy);
+  m_form.ResetCtrlPos();
+  Invalidate();
+}
+
+LRESULT CZylWnd_BuySale::OnQuotePick(WPARAM wParam, LPARAM lParam) {
+  const auto* quote = reinterpret_cast<const VandQuote*>(wParam);
+  const int item = static_cast<int>(lParam);
+  CZylWnd_TreeGroup* session = GetCurSession();
+  if (quote && IsPricedItem(item)) {
+    m_form.UpdateData(TRUE);
+    m_form.m_Quote = *quote;
+    const int function = session ? session->m_nFunctionCode : 0;
+    if (function == kFunctionBuy || function == kFunctionSell) {
+      m_form.m_dPrice = QuotePrice(*quote, item);
+      m_form.m_nPriceDecimals = std::clamp<int>(quote->cDecimals, 0, ordwin::kMaxPriceDecimals);
+      m_form.OnGetHoldInfo();
+      m_form.SetFocusItem(CZylWnd_CreateBS::kItemPrice);
+    }
+    m_form.m_bListPick = 0;
+  }
+  m_form.m_nPriceSource = PriceSourceOf(item);
+  m_form.UpdateData(FALSE);
+  return 1;
+}
+
+BOOL CZylWnd_BuySale::PreTranslateMessage(MSG* pMsg) {
+  const HWND self = GetSafeHwnd();
+  if (pMsg->message != WM_KEYDOWN || (pMsg->hwnd != self && !::IsChild(self, pMsg->hwnd)))
+    return CKestro_TradeWnd::PreTranslateMessage(pMsg);
+  switch (pMsg->wParam) {
+    case VK_TAB: {
+      const HWND focus = ::GetFocus();
+      bool onList = false;
+      for (int index = 0; index < 3; ++index) {
+        const HWND list = List(index)->GetSafeHwnd();
+        onList = onList || (list && (focus == list || ::IsChild(list, focus)));
+      }
+      if (onList) {
+        m_form.SetFocusItem(m_form.GetFocusItem());
+      } else {
+        for (int index = 0; index < 3; ++index)
+          if (List(index)->GetSafeHwnd() && (List(index)->GetStyle() & WS_VISIBLE)) {
+            List(index)->SetFocus();
+            break;
+          }
+      }
+      return TRUE;
+    }
+    case VK_ESCAPE: PostMessage(ordwin::kProcessorMessage, kProcessorEscBack, 0); return TRUE;
+    case VK_INSERT: m_form.SetFocusItem(m_form.GetFocusItem()); return TRUE;
+    case VK_F5: PostMessage(ordwin::kProcessorMessage, ordwin::kProcessorRefresh, 0); return TRUE;
+    case VK_F6:
+    case VK_F7:
+    case VK_F8: m_tabs.OnRepondKey(static_cast<UINT>(pMsg->wParam), 1); return TRUE;
+    default: return CKestro_TradeWnd::PreTranslateMessage(pMsg);
+  }
+}
+
+void CZylWnd_BuySale::OnWindowPosChanged(WINDOWPOS* pos) {
+  CKestro_TradeWnd::OnWindowPosChanged(pos);
+  LayOut();
+}
+
+void CZylWnd_BuySale::LayOut() {
+  if (!m_form.GetSafeHwnd()) return;
+  m_form.ResetCtrlPos();
+  CRect client;
+  GetClientRect(&client);
+  const int left = client.left;
+  const int top = client.top;
+  const int width = client.Width();
+  const int height = client.Height();
+  const bool stacked = Stacks(width, height);
+  CRect tab;
+  CRect lists;
+  CRect form;
+  if (stacked) {
+    tab = CRect(CPoint(left, top + kStackedTabTop), CSize(width, kStackedTabHeight));
+    lists = CRect(CPoint(left, top + kStackedListsTop), CSize(width, height - kStackedListsTop));
+    form = CRect(CPoint(left, top), CSize(kFormWidth, kStackedFormHeight));
+  } else {
+    tab = CRect(CPoint(left + kSideLeft, top + kSideTabTop), CSize(width - kSideLeft, kSideTabHeight));
+    lists = CRect(CPoint(left + kSideLeft, top + kSideListsTop), CSize(width - kSideLeft, height - kSideListsTop));
+    form = CRect(CPoint(left, top), CSize(kFormWidth, height));
+  }
+  for (int index = 0; index < 3; ++index) List(index)->MoveWindow(&lists);
+  m_chart.MoveWindow(&lists);
+  m_form.MoveWindow(&form);
+  m_board.MoveWindow(CRect(CPoint(left + kBoardLeft, top + kBoardTop), CSize(kBoardWidth, kBoardHeight)));
+  m_board.BringWindowToTop();
+  m_tabs.SetArrangement(stacked ? CZylDockViewTab::kStacked : CZylDockViewTab::kSideBySide, tab);
+}
+
+void CZylWnd_BuySale::OnSetFocus(CWnd*) {
+  if (m_form.GetSafeHwnd()) m_form.SetFocus();
+}
+
+void CZylWnd_BuySale::OnDraw(CDC* pDC) {
+  CRect client;
+  GetClientRect(&client);
+  const bool stacked = Stacks(client.Width(), client.Height());
+  CRect gradient = client;
+  if (stacked) gradient.bottom = std::min<int>(gradient.bottom, gradient.top + kStackedGradientHeight);
+  CZylDraw::draw_GradientFillNS(pDC, gradient, -1, CZylResource::GetFrameColor(kZylFrameGradient, 0),
+                                CZylResource::GetFrameColor(kZylFrameGradient, 1));
+  if (stacked) return;
+  CPen line(PS_SOLID, 1, CZylResource::GetFrameColor(kZylFrameBorder, 0));
+  CPen* old = pDC->SelectObject(&line);
+  pDC->MoveTo(client.left + kSideLineX, client.top);
+  pDC->LineTo(client.left + kSideLineX, client.bottom);
+  pDC->SelectObject(old);
+}

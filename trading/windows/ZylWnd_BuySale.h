@@ -1,0 +1,104 @@
+// The buy/sell window (window type 20, template "BuySale"): the trading library's order form with the
+// holdings, trades and orders lists under its tab strip.  Its own work is the wiring: which account goes to
+// which list, which key does what, the layout, the form's contents per function (slots 0 to 3 of the
+// session's form states for functions 4, 5, 7 and 8) and the tab per function, and the pre-filled sell order a
+// holdings double-click opens.  The form and the lists send their own requests with the function view as
+// reply window.
+//
+// Saved data ("Kestro.BuySale.Set"): ids 1 to 3 the column tables of the orders (15), holdings (18) and trades
+// (16) lists, id 4 their valid flag, ids 5 to 8 the tab remembered for functions 4, 5, 7 and 8.  It is read at
+// the first set-up rather than at creation: the mini dock makes a mode's new windows before it destroys the
+// old ones, whose saved data is written as they go.
+//
+// Owner thread: the host's user-interface thread.
+#pragma once
+
+#include "glancel/Glancel.h"
+#include "ordwin/ZylDockViewTab.h"
+#include "ordwin/ZylQueryList.h"
+#include "ordwin/ZylWnd_CreateBS.h"
+#include "windows/KestroTradeWnd.h"
+#include "windows/OrderWndSupport.h"
+
+class CZylWnd_BuySale : public CKestro_TradeWnd {
+  DECLARE_DYNCREATE(CZylWnd_BuySale)
+
+ public:
+  static constexpr UINT kFormId = 1000;
+  static constexpr UINT kTabId = 1001;
+  static constexpr UINT kHoldingsId = 1002;
+  static constexpr UINT kMadeId = 1003;
+  static constexpr UINT kOrdersId = 10104;
+  static constexpr UINT kBoardId = 1005;
+  static constexpr UINT kChartId = 1006;
+  static constexpr char kSaveKind[] = "BuySale";
+  // The functions that keep a form state and a tab, in slot order.
+  static constexpr int kSlotFunctions[4] = {4, 5, 7, 8};
+  // The form's rectangle and the place the quote board takes in it.
+  static constexpr int kFormWidth = 260;
+  static constexpr int kStackedFormHeight = 260;
+
+  CZylWnd_BuySale();
+  ~CZylWnd_BuySale() override;
+
+  void ResetFromSession() override;
+  LRESULT OnZylProcessor(UINT code, LPARAM param) override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  // Stores the form into the slot of the last function and, with restore, fills it from the current one's.
+  void SwapFormState(bool restore);
+  // The form state, the columns and the tabs into the saved data, written.
+  void OnBeforeSaveRegistSaveData();
+
+  // Whether a client area of width by height stacks the lists under the form (else they stand beside it).
+  static bool Stacks(int width, int height);
+  // The slot of a function's form state and tab, -1 for functions without.
+  static int SlotOf(int function);
+
+  CZylWnd_CreateBS& Form() { return m_form; }
+  CZylDockViewTab& Tabs() { return m_tabs; }
+  CZylList_HoldStock& Holdings() { return m_holdings; }
+  CZylList_Made& Made() { return m_made; }
+  CZylList_Order& Orders() { return m_orders; }
+  CZylWnd_MiniBSKiv& Board() { return m_board; }
+  CZylWnd_MiniMap& Chart() { return m_chart; }
+  const kestro::SavedColumnTables& SavedTables() const { return m_saved; }
+  int RememberedTab(int slot) const { return m_arrTab[slot]; }
+  int LastFunction() const { return m_nLastFunction; }
+
+ protected:
+  int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  void OnDestroy();
+  void OnWindowPosChanged(WINDOWPOS* pos);
+  void OnSetFocus(CWnd* pOldWnd);
+  void OnDraw(CDC* pDC) override;
+  LRESULT OnQuotePick(WPARAM wParam, LPARAM lParam);
+  LRESULT OnProcessorMessage(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void ReadSavedData();
+  void ApplyListSettings();
+  void ApplySettings();
+  void ShowTab(int index);
+  void Refresh();
+  void OnHoldingsDoubleClick();
+  void Back();
+  void ShowStock();
+  void OnAnswer(UINT code, LPARAM param, LRESULT* handled);
+  void LayOut();
+  CZylList_Query* List(int index);
+
+  CZylWnd_CreateBS m_form;
+  CZylDockViewTab m_tabs;
+  CZylList_HoldStock m_holdings;
+  CZylList_Made m_made;
+  CZylList_Order m_orders;
+  CZylWnd_MiniBSKiv m_board;
+  CZylWnd_MiniMap m_chart;
+  int m_nEntryOrderCopy = -1;
+  int m_arrTab[4] = {};
+  int m_nLastFunction = -1;
+  int m_bFormFocused = 0;
+  bool m_bSavedDataRead = false;
+  kestro::SavedColumnTables m_saved;
+};
