@@ -485,6 +485,35 @@ TEST_F(ZylViewsTest, AnArchivesViewWithAToolBarPaintsItsTabsAndButtons) {
   EXPECT_TRUE(std::filesystem::exists(png));
 }
 
+// The number of pixels of colour in the right half of the tab strip, above its bottom line.
+int StripPixelsOf(const CZylArchivesView& view, COLORREF colour) {
+  const auto picture = win::RenderWindow(const_cast<CZylArchivesView&>(view));
+  CRect client;
+  view.GetClientRect(&client);
+  int count = 0;
+  for (int x = client.Width() / 2; x < client.right; ++x)
+    for (int y = 0; y < kZylArchivesTabHeight - 1; ++y) count += picture && picture->Pixel(x, y) == colour;
+  return count;
+}
+
+TEST_F(ZylViewsTest, AnArchivesViewShowsItsTitleWhereTheActiveArchiveHasNoLabel) {
+  CTestArchivesHost view;
+  Open(view);
+  view.AddArchivesWnd("用户管理", "", 0, 0, nullptr, 0);
+  const COLORREF grey = ::GetSysColor(COLOR_GRAYTEXT);
+  EXPECT_EQ(StripPixelsOf(view, grey), 0) << "no title yet";
+
+  view.SetArchivesViewTitle("营业部或工作室管理: 龙岗工作室");
+  EXPECT_STREQ(view.GetZylViewTitle().GetString(), "营业部或工作室管理: 龙岗工作室");
+  const int titlePixels = StripPixelsOf(view, grey);
+  EXPECT_GT(titlePixels, 0);
+
+  view.AddArchivesWnd("联系人名单", "用户列表", 3412, 10, nullptr, 0);
+  view.SetArchivesLabel("用户列表", 3412, "联系人", "我的好友");
+  ASSERT_TRUE(view.ShowArchivesWnd(10, 1));
+  EXPECT_NE(StripPixelsOf(view, grey), titlePixels) << "the label stands there instead";
+}
+
 // ---- Animated buttons, pop-up menus and language keys of tool bars; document icons -------------------------
 
 // A bar of two buttons over the strip, its first button animating a 7-frame strip of 24-pixel frames.

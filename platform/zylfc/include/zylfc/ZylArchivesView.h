@@ -6,7 +6,7 @@
 // left click on a tab makes its archive the active one (OnActiveArchivesWnd); a right click on the strip
 // calls OnArchivesFrameRButtonUp with code kZylArchivesTabFrame.  Each archive has a label (SetArchivesLabel
 // describes a label: its icon, short text and description), shown at the right end of the strip for the
-// active archive.
+// active archive.  The view's title (SetArchivesViewTitle) stands there when the active archive has no label.
 //
 // The view makes and owns the archive windows.  Owner thread only.
 #pragma once
@@ -55,6 +55,8 @@ class CZylArchivesView : public CZylView {
   CWnd* GetNextArchivesWnd(POSITION& pos, int* id = nullptr) const;
   // The tab title of an archive window; "" for a window the view doesn't hold.
   CString GetArchivesWndName(const CWnd* wnd) const;
+  // The view's title: its window text (CZylView::SetZylViewTitle), drawn at the right end of the strip.
+  void SetArchivesViewTitle(LPCSTR title);
 
  protected:
   // The archives area: a derived view may take part of rect (client coordinates) for itself.
@@ -85,9 +87,11 @@ class CZylArchivesView : public CZylView {
   void Activate(int index);
   CRect TabRect(int index) const;
   void DrawTabStrip(CDC& dc);
+  void DrawStripText(CDC& dc, const CString& text);
 
   std::vector<std::unique_ptr<Archive>> m_archives;
   std::vector<Label> m_labels;
+  CString m_strViewTitle;
   int m_nActive = -1;
   CRect m_rcTabs;
 };

@@ -138,6 +138,12 @@ CString CZylArchivesView::GetArchivesWndName(const CWnd* wnd) const {
   return index < 0 ? CString() : m_archives[static_cast<std::size_t>(index)]->title;
 }
 
+void CZylArchivesView::SetArchivesViewTitle(LPCSTR title) {
+  m_strViewTitle = title ? title : "";
+  SetZylViewTitle(m_strViewTitle);
+  Invalidate();
+}
+
 void CZylArchivesView::CalcArchivesViewsRect(RECT&) {}
 
 void CZylArchivesView::OnActiveArchivesWnd(CWnd*) {}
@@ -207,15 +213,19 @@ void CZylArchivesView::DrawTabStrip(CDC& dc) {
     dc.DrawText(static_cast<LPCSTR>(m_archives[static_cast<std::size_t>(i)]->title), &tab,
                 DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   }
-  if (m_nActive < 0) return;
-  const CString& label = m_archives[static_cast<std::size_t>(m_nActive)]->label;
+  const CString label = m_nActive < 0 ? CString() : m_archives[static_cast<std::size_t>(m_nActive)]->label;
   auto found = std::ranges::find(m_labels, label, &Label::name);
-  if (found == m_labels.end()) return;
-  CRect text = m_rcTabs;
-  text.right -= kTabPadding;
+  if (m_nActive >= 0 && found != m_labels.end())
+    DrawStripText(dc, found->shortText + "：" + found->description);
+  else if (!m_strViewTitle.IsEmpty())
+    DrawStripText(dc, m_strViewTitle);
+}
+
+void CZylArchivesView::DrawStripText(CDC& dc, const CString& text) {
+  CRect area = m_rcTabs;
+  area.right -= kTabPadding;
   dc.SetTextColor(::GetSysColor(COLOR_GRAYTEXT));
-  dc.DrawText(static_cast<LPCSTR>(found->shortText + "：" + found->description), &text,
-              DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+  dc.DrawText(static_cast<LPCSTR>(text), &area, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
 }
 
 void CZylArchivesView::OnLButtonDown(UINT, CPoint point) {
