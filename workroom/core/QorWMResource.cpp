@@ -25,6 +25,7 @@ int CQorWMResource::OnCreate() {
   const auto& n = kViewNumbers;
   LoadDockView(kViewCaption, kViewCaption2, kViewStyle, atelion::kModuleResourceId, 0, kViewRect,
                RUNTIME_CLASS(CQorWMFrame), nullptr, n[0], n[1], n[2], n[3], n[4], n[5]);
+  ShowFloatFrame();
   return 1;
 }
 
@@ -35,7 +36,7 @@ LONG CQorWMResource::ResourceData(int code, WPARAM wParam, LPARAM lParam, char*,
   }
   const auto* workroomId = reinterpret_cast<LPCSTR>(wParam);
   const auto* userId = reinterpret_cast<LPCSTR>(lParam);
-  CQorWMFrame* frame = CQorWMFrame::Of(GetZylView(atelion::kModuleResourceId));
+  CQorWMFrame* frame = CQorWMFrame::Of(GetZylWnd(atelion::kModuleResourceId, -1, -1, nullptr));
   if (!workroomId || !userId || !frame) return kFailed;
   if (!frame->Login(workroomId, userId)) return kFailed;
   if (!frame->IsWindowVisible()) ActiveZylView(atelion::kModuleResourceId, 1, 1, 1);

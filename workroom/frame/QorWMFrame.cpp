@@ -80,6 +80,7 @@ CQorWMFrame* CQorWMFrame::Of(CWnd* view) { return dynamic_cast<CQorWMFrame*>(vie
 int CQorWMFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CZylArchivesView::OnCreate(lpCreateStruct) == -1) return -1;
   atelion::ModuleResourceScope resources;
+  SetArchivesViewStyle(0, kZylArchivesNoTabs);
   AddTab(*this, kUsersTab, RUNTIME_CLASS(CUserListView));
   if (!IsSpecialEdition()) AddTab(*this, kServicesTab, nullptr);
   ShowArchivesWnd(kTabUsers, 1, 1);
@@ -126,7 +127,7 @@ BOOL CQorWMFrame::Login(LPCSTR workroomId, LPCSTR userId) {
   const std::string newId = win::FieldText(g_WorkroomRecord.WorkroomID);
   if (win::FieldText(m_szSavedWorkroomID) != newId) m_bSavedChanged = true;
   win::CopyToField(m_szSavedWorkroomID, newId);
-  SetZylViewTitle(CString(kTitlePrefix) + g_WorkroomRecord.Name);
+  SetArchivesViewTitle(CString(kTitlePrefix) + g_WorkroomRecord.Name);
   if (CUserListView* users = UserListView()) users->Reset();
   RebuildFlagTabs();
   return TRUE;
@@ -160,5 +161,5 @@ int CQorWMFrame::OnOpenUserDocument(LPCSTR documentFolder, LPCSTR) {
 
 int CQorWMFrame::OnCloseZylView() {
   if (m_bSavedChanged) SaveRegistSaveData();
-  return 1;
+  return CZylArchivesView::OnCloseZylView();
 }

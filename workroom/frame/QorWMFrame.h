@@ -35,9 +35,9 @@ class CQorWMFrame : public CZylArchivesView {
 
   // The user's document opened (its folder): reads the saved workroom id and logs it in again for the user of
   // the server connection.
-  int OnOpenUserDocument(LPCSTR documentFolder, LPCSTR reserved);
+  int OnOpenUserDocument(LPCSTR documentFolder, LPCSTR documentName) override;
   // The view closes: the saved workroom id is written when a log-in changed it.
-  int OnCloseZylView();
+  int OnCloseZylView() override;
   LRESULT OnZylProcessor(UINT, LPARAM) override { return 0; }
 
   CString SavedWorkroomId() const;

@@ -382,16 +382,12 @@ void CUserListWnd::OnMemberDetails() {
 
 void CUserListWnd::OnBeginDrag(NMHDR*, LRESULT* pResult) {
   *pResult = 0;
-  m_draggedRows.clear();
-  for (int row = m_List.GetNextItem(-1, LVNI_SELECTED); row >= 0; row = m_List.GetNextItem(row, LVNI_SELECTED))
-    m_draggedRows.push_back(row);
+  m_draggedRows = m_List.GetSelectedItems();
   if (m_draggedRows.empty() || !m_pGroupWnd) return;
   CPoint origin;
-  m_pDragImage.reset(m_List.CreateDragImage(m_draggedRows.front(), &origin));
-  if (m_draggedRows.size() > 1) {
+  {
     atelion::ModuleResourceScope resources;
-    m_pDragImage = std::make_unique<CImageList>();
-    if (!m_pDragImage->Create(kBitmapSeveralUsers, kImageSize, 0, kTransparentColour)) m_pDragImage.reset();
+    m_pDragImage.reset(m_List.CreateSelectionDragImage(&origin, kBitmapSeveralUsers));
   }
   if (m_pDragImage) {
     m_pDragImage->BeginDrag(0, CPoint(kDragHotSpot, kDragHotSpot));

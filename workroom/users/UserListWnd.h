@@ -12,7 +12,7 @@
 #include "win/cstring.h"
 #include "win/edit.h"
 #include "win/imagelist.h"
-#include "win/listview.h"
+#include "qorclbas/CJListCtrl.h"
 #include "zylfc/ZylWnd.h"
 
 class CGroupWnd;
@@ -57,7 +57,7 @@ class CUserListWnd : public CZylWnd {
   // Goes to page (0-based) when the group has it and it is not the current one.
   void GoToPage(int page);
 
-  CListCtrl& List() { return m_List; }
+  CCJListCtrl& List() { return m_List; }
   const CString& GroupId() const { return m_strGroupID; }
   bool IsSortGroup() const { return m_bSortGroup; }
   int PageCount() const { return m_nPageCount; }
@@ -97,7 +97,7 @@ class CUserListWnd : public CZylWnd {
   void EndDrag();
   void MoveDraggedUsers(const CString& targetGroupId, bool keepMembership);
 
-  CListCtrl m_List;
+  CCJListCtrl m_List;
   CImageList m_Images;
   CEdit m_PageBox;
   CZylToolBar* m_pToolBar = nullptr;
