@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -68,13 +69,17 @@ class AtelionUnderHost {
   AtelionUnderHost(const AtelionUnderHost&) = delete;
   AtelionUnderHost& operator=(const AtelionUnderHost&) = delete;
 
-  // The operation answers with the tree of the XML text; with failure set, it fails with that text instead.
+  // The operation answers with the tree of the XML text, or of the text answer gives for each request; Fail
+  // makes it fail with the reason instead.
   void Answer(const std::string& operation, const std::string& xml) {
-    m_answers[operation] = {xml, false};
+    AnswerBy(operation, [xml](const atelion_test::SentRequest&) { return xml; });
+  }
+  void AnswerBy(const std::string& operation, std::function<std::string(const atelion_test::SentRequest&)> answer) {
+    m_answers[operation] = {std::move(answer), false};
     SetHandler(operation);
   }
   void Fail(const std::string& operation, const std::string& reason) {
-    m_answers[operation] = {reason, true};
+    m_answers[operation] = {[reason](const atelion_test::SentRequest&) { return reason; }, true};
     SetHandler(operation);
   }
 
@@ -105,7 +110,7 @@ class AtelionUnderHost {
 
  private:
   struct Reply {
-    std::string text;
+    std::function<std::string(const atelion_test::SentRequest&)> text;
     bool failure;
   };
 
@@ -114,9 +119,10 @@ class AtelionUnderHost {
       sent.push_back({request.m_szOperation, request.m_szRoute,
                       request.m_pBody ? std::string(request.m_pBody->ConvertToXML()) : std::string()});
       const Reply& reply = m_answers[operation];
-      if (reply.failure) return reply.text;
+      const std::string text = reply.text(sent.back());
+      if (reply.failure) return text;
       auto answer = std::make_unique<CQorNode>();
-      answer->LoadXML(reply.text.c_str());
+      answer->LoadXML(text.c_str());
       return answer;
     });
   }
