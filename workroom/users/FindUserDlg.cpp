@@ -60,8 +60,7 @@ BOOL CFindUserDlg::OnInitDialog() {
 }
 
 void CFindUserDlg::OnFieldChanged() {
-  auto* chooser = static_cast<CComboBox*>(GetDlgItem(kFieldId));
-  const int field = chooser ? chooser->GetCurSel() : 0;
+  const int field = static_cast<int>(SendDlgItemMessage(kFieldId, CB_GETCURSEL, 0, 0));
   if (field < 0 || field >= static_cast<int>(std::size(kUserSearchFields))) return;
   SetDlgItemText(kKeywordLabelId, CString(kUserSearchFields[field].item) + "：");
   CWnd* prefix = GetDlgItem(kPrefixId);
