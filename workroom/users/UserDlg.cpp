@@ -157,6 +157,13 @@ BOOL CUserDlg::OnInitDialog() {
     EndDialog(IDCANCEL);
     return result;
   }
+  // An empty text would select the first entry of the list; the user chooses the province and city.
+  const std::pair<int, const CString*> places[] = {{kStateId, &m_strState}, {kCityId, &m_strCity}};
+  for (const auto& [id, text] : places) {
+    if (!text->IsEmpty()) continue;
+    SendDlgItemMessage(id, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    SetDlgItemText(id, "");
+  }
   if (IsSpecialEdition()) SetDlgItemText(kAccountLabelId, "资金帐号：");
   if (m_nMode == kModeAdd) {
     char caption[64] = {};
