@@ -83,6 +83,11 @@ class AtelionUnderHost {
     SetHandler(operation);
   }
 
+  // Requests of the route go to the handler (the workroom's server: zylhost::LinkToQorServer).
+  void LinkRoute(const std::string& route, zylhost::QorRequestHandler handler) {
+    m_client->SetRouteHandler(route, std::move(handler));
+  }
+
   bool OpenDocument() { return host.OpenUserDocument(nullptr, atelion_test::kRoute, atelion_test::kAdmin); }
   void CloseDocument() { host.CloseUserDocument(); }
 
