@@ -5,6 +5,7 @@
 
 #include "atelion_test_support.h"
 #include "users/FindUserDlg.h"
+#include "users/ModGroupUserDlg.h"
 #include "users/UserSearch.h"
 #include "users/UserListWnd.h"
 #include "win/input.h"
@@ -273,6 +274,83 @@ TEST_F(UserListTest, DropsOntoTheCurrentGroupTheRootOrTheWorkroomsGroupsAreRefus
   DragRows(0, tree_->Tree().GetRootItem());
   EXPECT_TRUE(driver_.Records().empty());
   EXPECT_EQ(module_->Operations(), std::vector<std::string>{});
+}
+
+}  // namespace
+
+namespace {
+
+class UserCommandTest : public UserListTest {
+ protected:
+  CPoint RowCentre(int row) {
+    CRect rect;
+    list_->List().GetItemRect(row, &rect, LVIR_LABEL);
+    return rect.CenterPoint();
+  }
+  // The menu a right click on the row shows, its items' texts; the menu is dismissed.
+  std::vector<std::string> MenuOf(int row) {
+    driver_.Reset();
+    driver_.ExpectMenu(ui::MenuDismissed());
+    win::ClickAt(list_->List().m_hWnd, RowCentre(row), win::MouseButton::Right);
+    std::vector<std::string> texts;
+    for (const win::UiRecord& menu : driver_.Records(win::UiKind::Menu))
+      for (const win::MenuItemShown& item : menu.items) texts.push_back(item.separator ? "-" : item.text);
+    return texts;
+  }
+};
+
+TEST_F(UserCommandTest, TheMenuOffersWhatTheGroupAllows) {
+  const struct {
+    const char* group;
+    std::vector<std::string> items;
+  } cases[] = {
+      {"成员组", {"添加用户(&A)", "删除用户(&D)", "-", "修改用户信息(&E)", "申请加入(&A).."}},
+      {"甲组", {"从该组中移除(&R)", "设置附加信息(&M)..."}},
+      {"用户组", {"剔除用户(&R)", "设置附加信息(&M)..."}},
+  };
+  for (const auto& c : cases) {
+    Select(c.group);
+    EXPECT_EQ(MenuOf(0), c.items) << c.group;
+  }
+}
+
+TEST_F(UserCommandTest, RemovingFromTheUserGroupNamesTheWorkroom) {
+  module_->Answer("DelGroupUser", "<Answer/>");
+  for (const char* group : {"甲组", "用户组"}) {
+    SCOPED_TRACE(group);
+    Select(group);
+    module_->sent.clear();
+    driver_.ExpectMenu(ui::MenuCommand(CUserListWnd::kCommandRemoveFromGroup));
+    driver_.ExpectMessageBox(IDYES);
+    win::ClickAt(list_->List().m_hWnd, RowCentre(1), win::MouseButton::Right);
+    ASSERT_EQ(module_->Operations(), std::vector<std::string>{"DelGroupUser"});
+    const std::string workroom = std::string(group) == "用户组" ? "<WorkroomID>001001W00001</WorkroomID>" : "";
+    EXPECT_EQ(module_->sent[0].body, "<Business><GroupUser><GroupID>" +
+                                         std::string(std::string(group) == "用户组" ? kUserGroup : kGroupA) +
+                                         "</GroupID><UserID>001001U00901</UserID>" + workroom + "</GroupUser></Business>");
+    EXPECT_EQ(list_->List().GetItemCount(), 2);
+  }
+}
+
+TEST_F(UserCommandTest, OutsideASortGroupOnlyMembersOfTheWorkroomOpen) {
+  Select("甲组");
+  list_->List().SetItemText(2, CUserListWnd::kColumnBelongGroupId, "001001G00099");
+  driver_.ExpectMessageBox(IDOK);
+  win::ClickAt(list_->List().m_hWnd, RowCentre(2), win::MouseButton::Left, true);
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"不能修改或者查看非本营业部组用户详细信息！"});
+}
+
+TEST_F(UserCommandTest, AnEmptyLevelOpensTheMemberDialogWithZero) {
+  module_->Answer("ModGroupUser", "<Answer/>");
+  Select("甲组");
+  list_->List().SetItemText(0, CUserListWnd::kColumnLevel, "");
+  list_->List().SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+  module_->sent.clear();
+  driver_.ExpectDialog(CModGroupUserDlg::kTemplateId, {ui::Press(IDOK)});
+  Command(CUserListWnd::kCommandMemberDetails);
+  ASSERT_EQ(module_->sent.size(), 1u);
+  EXPECT_EQ(Between(module_->sent[0].body, "<Level>", "</Level>"), "0");
+  EXPECT_EQ(list_->List().GetItemText(0, CUserListWnd::kColumnLevel), "0");
 }
 
 }  // namespace
