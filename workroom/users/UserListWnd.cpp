@@ -7,6 +7,7 @@
 #include "core/ResourceIds.h"
 #include "core/WorkroomRecord.h"
 #include "core/WorkroomRequest.h"
+#include "frame/QorWMFrame.h"
 #include "groups/GroupWnd.h"
 #include "users/FindUserDlg.h"
 #include "users/ModGroupUserDlg.h"
@@ -106,7 +107,8 @@ int CUserListWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
                                      this, kPageBoxId))
     m_pToolBar->InsertControl(kPageBoxId, &m_PageBox, kPageBoxRect, 0);
   if (m_pToolBar) {
-    m_pToolBar->SetButtonText(kCommandApplyJoin, "", "", "", 0);
+    const char* applyJoin = CZylDataChannelCtrl::GetQorOEM_Information(0) == CQorWMFrame::kSpecialEdition ? "加入大客户组" : "申请加入";
+    m_pToolBar->SetButtonText(kCommandApplyJoin, applyJoin, "", applyJoin, 0);
     m_pToolBar->ShowToolBarButton(kCommandAddUser, FALSE);
     m_pToolBar->ShowToolBarButton(kCommandApplyJoin, FALSE);
   }
