@@ -1,6 +1,7 @@
 #include "frame/QorWMFrame.h"
 
 #include "core/ModuleResources.h"
+#include "core/WorkroomAnswers.h"
 #include "core/WorkroomRequest.h"
 #include "users/UserListView.h"
 #include "win/msgbox.h"
@@ -44,34 +45,6 @@ CWnd* AddTab(CZylArchivesView& view, const TabTitle& tab, CRuntimeClass* viewCla
 }
 
 bool IsSpecialEdition() { return CZylDataChannelCtrl::GetQorOEM_Information(0) == CQorWMFrame::kSpecialEdition; }
-
-void CopyAnswerText(char* field, std::size_t size, const CQorNode& workroom, LPCSTR name) {
-  const CString text = workroom.GetValue(name);
-  win::CopyToField(field, size, std::string_view(text.GetString(), text.GetLength()));
-}
-
-template <std::size_t N>
-void CopyAnswerText(char (&field)[N], const CQorNode& workroom, LPCSTR name) {
-  CopyAnswerText(field, N, workroom, name);
-}
-
-// The record a log-in answer gives for the workroom id.
-tagWorkroomRecord RecordOf(LPCSTR workroomId, const CQorNode& workroom) {
-  tagWorkroomRecord record = {};
-  win::CopyToField(record.WorkroomID, workroomId);
-  CopyAnswerText(record.Name, workroom, "Name");
-  CopyAnswerText(record.GroupID, workroom, "GroupID");
-  CopyAnswerText(record.UserGroupID, workroom, "UserGroupID");
-  CopyAnswerText(record.MemberGroupID, workroom, "MemberGroupID");
-  CopyAnswerText(record.ServGroupID, workroom, "ServGroupID");
-  CopyAnswerText(record.AdminUserID, workroom, "AdminUserID");
-  CopyAnswerText(record.InfoSortID, workroom, "InfoSortID");
-  CopyAnswerText(record.TableName, workroom, "TableName");
-  record.AllowJoin = IsFlagTrue(workroom.GetValue("AllowJoin")) ? 1 : 0;
-  record.AllowApply = IsFlagTrue(workroom.GetValue("AllowApply")) ? 1 : 0;
-  record.HasInfoSort = IsFlagTrue(workroom.GetValue("HasInfoSort")) ? 1 : 0;
-  return record;
-}
 
 }  // namespace
 
@@ -123,7 +96,7 @@ BOOL CQorWMFrame::Login(LPCSTR workroomId, LPCSTR userId) {
     return Fail(kNoWorkroomNode);
   if (workroom->GetValue("AdminUserID") != userId) return Fail(kNotAdministrator);
 
-  g_WorkroomRecord = RecordOf(workroomId, *workroom);
+  g_WorkroomRecord = WorkroomRecordOf(workroomId, *workroom);
   const std::string newId = win::FieldText(g_WorkroomRecord.WorkroomID);
   if (win::FieldText(m_szSavedWorkroomID) != newId) m_bSavedChanged = true;
   win::CopyToField(m_szSavedWorkroomID, newId);

@@ -6,6 +6,7 @@
 
 #include "atelion_test_support.h"
 #include "core/ModuleResources.h"
+#include "core/WorkroomAnswers.h"
 #include "users/ModGroupUserDlg.h"
 #include "users/UserDlg.h"
 #include "win/clock.h"
@@ -209,6 +210,24 @@ TEST_F(UserDialogTest, TheMemberDialogSendsIdentityLevelAndRemark) {
   EXPECT_EQ(module_->sent[0].body,
             "<Business><GroupUser><GroupID>001001G00003</GroupID><UserID>001001U00007</UserID><Job>顾问</Job>"
             "<Level>3</Level><Remark>备注</Remark></GroupUser></Business>");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UserAnswerTest, BirthdaysReadOnlyInTheWireFormAndCapitalInUnitsOf10000) {
+  const struct {
+    const char* text;
+    bool read;
+  } dates[] = {{"1980-02-29", true}, {"2023-02-29", false}, {"1980-2-3", false}, {"1600-01-01", false},
+               {"2000-13-01", false}, {"2000-01-01x", false}, {"", false}};
+  for (const auto& date : dates) EXPECT_EQ(atelion::DateOf(date.text).has_value(), date.read) << date.text;
+  const struct {
+    const char* text;
+    long units;
+  } capitals[] = {{"50000", 5}, {"120000.0", 12}, {"-20000", -2}, {"9999", 0}, {"1e300", 0}, {"abc", 0}, {"", 0}};
+  for (const auto& capital : capitals) EXPECT_EQ(atelion::CapitalOf(capital.text), capital.units) << capital.text;
 }
 
 }  // namespace

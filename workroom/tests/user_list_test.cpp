@@ -4,6 +4,7 @@
 #include <array>
 
 #include "atelion_test_support.h"
+#include "core/WorkroomAnswers.h"
 #include "users/FindUserDlg.h"
 #include "users/ModGroupUserDlg.h"
 #include "users/UserSearch.h"
@@ -217,6 +218,14 @@ TEST_F(UserListTest, ASearchNeedsAGroupAndAKeyword) {
   Command(CUserListWnd::kCommandSearch);
   EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"请先选择组！", "请输入需要查询的关键字！"}));
   EXPECT_EQ(module_->Operations(), std::vector<std::string>{});
+}
+
+TEST(PageCountTest, TheTotalGivesWholePagesAndAnythingElseNone) {
+  const struct {
+    const char* total;
+    int pages;
+  } cases[] = {{"250", 3}, {"100", 1}, {"101", 2}, {"0", 0}, {"-5", 0}, {"many", 0}, {"3 ", 0}, {"999999999999", 0}};
+  for (const auto& c : cases) EXPECT_EQ(atelion::PageCountOf(c.total, 100), c.pages) << c.total;
 }
 
 TEST(UserSearchTest, KeywordsWithControlCharactersAndUnknownFieldsGiveNoCondition) {

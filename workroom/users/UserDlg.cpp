@@ -1,9 +1,9 @@
 #include "users/UserDlg.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string_view>
 
+#include "core/WorkroomAnswers.h"
 #include "core/WorkroomRequest.h"
 #include "frame/QorWMFrame.h"
 #include "win/combobox.h"
@@ -19,7 +19,6 @@ using namespace atelion;
 
 constexpr int kLabelId = -1;
 constexpr double kCapitalUnit = 10000.0;
-constexpr long long kCapitalUnitInteger = 10000;
 constexpr char kAccountForbidden[] = "!@#$%^&*()-+=|\\/.,><?\"':;~`";
 constexpr int kAccountDigitsRefused = 12;
 constexpr char kIdentityCard[] = "身份证";
@@ -80,9 +79,6 @@ win::DialogTemplate UserTemplate() {
                     AutoCheckBox("添加成功后不关闭对话框，继续添加下一个用户", CUserDlg::kKeepOpenId, 7, 215, 220, 10),
                     DefPushButton("确定", IDOK, 200, 230, 50, 14), PushButton("取消", IDCANCEL, 260, 230, 50, 14)}};
 }
-
-// The capital fields: integers of 10,000 on the wire as a floating-point value.
-long CapitalOf(const CString& wire) { return static_cast<long>(std::atoll(wire.GetString()) / kCapitalUnitInteger); }
 
 }  // namespace
 
@@ -215,14 +211,7 @@ bool CUserDlg::ReadUser(const CQorNode& user, CString& missing) {
     return false;
   }
   // The wire form; a birthday that doesn't read leaves today's date.
-  int year = 0, month = 0, day = 0;
-  if (std::sscanf(birthday.GetString(), "%4d-%2d-%2d", &year, &month, &day) == 3 && month >= 1 && month <= 12 &&
-      day >= 1 && day <= 31 && year >= 1601 && year <= 9999) {
-    m_Birthday = {};
-    m_Birthday.wYear = static_cast<WORD>(year);
-    m_Birthday.wMonth = static_cast<WORD>(month);
-    m_Birthday.wDay = static_cast<WORD>(day);
-  }
+  if (const std::optional<SYSTEMTIME> date = DateOf(birthday)) m_Birthday = *date;
   const std::pair<const char*, CString*> optional[] = {
       {"Job", &m_strJob},         {"Tel", &m_strTel},         {"Fax", &m_strFax},         {"MobileTel", &m_strMobile},
       {"Country", &m_strCountry}, {"State", &m_strState},     {"City", &m_strCity},       {"Address", &m_strAddress},

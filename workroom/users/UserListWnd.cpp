@@ -5,6 +5,7 @@
 
 #include "core/ModuleResources.h"
 #include "core/ResourceIds.h"
+#include "core/WorkroomAnswers.h"
 #include "core/WorkroomRecord.h"
 #include "core/WorkroomRequest.h"
 #include "frame/QorWMFrame.h"
@@ -188,12 +189,8 @@ void CUserListWnd::ListGroup(const CString& groupId, const CString& groupName, b
   }
   InsertRows(request.Answer(), kGroupBelong);
   if (m_List.GetItemCount() == 0 || page != 0 || m_nPageCount != 0) return;
-  // A total that is not a number gives no pages.
-  const CString total = request.Answer()->GetValue("Page/Total");
-  char* end = nullptr;
-  const long count = std::strtol(total.GetString(), &end, 10);
-  if (total.IsEmpty() || *end != '\0' || count <= 0 || count > INT32_MAX - kPageSize) return;
-  m_nPageCount = static_cast<int>((count + kPageSize - 1) / kPageSize);
+  m_nPageCount = PageCountOf(request.Answer()->GetValue("Page/Total"), kPageSize);
+  if (m_nPageCount == 0) return;
   m_nCurrentPage = 0;
   SetPageBox();
 }
