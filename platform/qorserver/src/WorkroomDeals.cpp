@@ -83,6 +83,16 @@ class CWorkroomDeal : public CDealBase {
   std::string Field(std::string_view path) const {
     return m_pXMLDoc->SelectSingleNode("Request/Business/" + std::string(path)).GetText();
   }
+  // The first of the "|"-separated paths that the body has; empty when it has none.
+  std::string FirstField(std::string_view paths) const {
+    for (std::size_t start = 0;;) {
+      const std::size_t bar = paths.find('|', start);
+      const std::string path(paths.substr(start, bar == std::string_view::npos ? bar : bar - start));
+      if (const CXmlNode node = m_pXMLDoc->SelectSingleNode("Request/Business/" + path)) return node.GetText();
+      if (bar == std::string_view::npos) return {};
+      start = bar + 1;
+    }
+  }
   // Calls a procedure on a connection borrowed from the pool for the call.
   CDbRowSet Call(std::string_view procedure, std::span<const DbValue> parameters) {
     CDataConnectionEx* connection = nullptr;
@@ -110,7 +120,7 @@ class CProcedureDeal : public CWorkroomDeal {
  public:
   struct Definition {
     const char* procedure;
-    std::vector<const char*> parameters;  // body paths, in the procedure's order
+    std::vector<const char*> parameters;  // body paths, in the procedure's order; "a|b": a, or b when a is missing
     AnswerShape answer;
     bool changesGroups = false;
   };
@@ -119,7 +129,7 @@ class CProcedureDeal : public CWorkroomDeal {
  protected:
   std::string Business() override {
     std::vector<DbValue> values;
-    for (const char* path : m_definition.parameters) values.emplace_back(Field(path));
+    for (const char* path : m_definition.parameters) values.emplace_back(FirstField(path));
     const CDbRowSet rows = Call(m_definition.procedure, values);
     if (m_definition.changesGroups) ReloadGroups();
     return AnswerOf(rows, m_definition.answer);
@@ -146,8 +156,8 @@ class CMoveGroupDeal : public CProcedureDeal {
   }
 };
 
-// "MoveGroupUser": the moved user's group list changes for the rights checks too.
-class CMoveGroupUserDeal : public CProcedureDeal {
+// "MoveGroupUser" and "DelGroupUser": the user's group list changes for the rights checks too.
+class CMembershipDeal : public CProcedureDeal {
  public:
   using CProcedureDeal::CProcedureDeal;
 
@@ -221,6 +231,29 @@ const CProcedureDeal::Definition kQryUser{
       "Email", "MobileTel", "Country", "State", "City", "Address", "PostCode", "TrustCapital", "ContributeIncome",
       "HasUserDoc"},
      "用户不存在"}};
+// The user's fields in the order "AddUser" and "ModUser" send them.
+const std::vector<const char*> kUserFields = {
+    "User/UserAccount", "User/UserID",    "User/Name",      "User/Nickname",     "User/Job",
+    "User/Sex",         "User/Birthday",  "User/CardType",  "User/CardID",       "User/Tel",
+    "User/Fax",         "User/Email",     "User/MobileTel", "User/Country",      "User/State",
+    "User/City",        "User/Address",   "User/PostCode",  "User/TrustCapital", "User/ContributeIncome",
+    "User/Password",    "User/IsMD5",     "User/HasUserDoc"};
+
+std::vector<const char*> With(std::vector<const char*> paths, const char* more) {
+  paths.push_back(more);
+  return paths;
+}
+
+const CProcedureDeal::Definition kAddUser{"dbo.spAddUser",
+                                          With(kUserFields, "User/Group/GroupID|Group/GroupID"),
+                                          {"", "User", {"UserID"}, "无法添加用户"}};
+const CProcedureDeal::Definition kModUser{"dbo.spModUser", kUserFields, {}};
+const CProcedureDeal::Definition kDelUser{"dbo.spDelUser", {"User/UserID"}, {}};
+const CProcedureDeal::Definition kDelGroupUser{"dbo.spDelGroupUser", {"GroupUser/GroupID", "GroupUser/UserID"}, {}};
+const CProcedureDeal::Definition kModGroupUser{
+    "dbo.spModGroupUser",
+    {"GroupUser/GroupID", "GroupUser/UserID", "GroupUser/Job", "GroupUser/Level", "GroupUser/Remark"},
+    {}};
 const CProcedureDeal::Definition kMoveGroupUser{
     "dbo.spMoveGroupUser", {"GroupUser/UserID", "GroupUser/GroupID", "Group/GroupID", "RemoveFromOld"}, {}};
 
@@ -238,7 +271,12 @@ std::unique_ptr<CDealBase> MakeWorkroomDeal(std::string_view operation) {
       {"QryGroupUser", [] { return std::make_unique<CGroupUserDeal>(false); }},
       {"QryUser!ByCondition", [] { return std::make_unique<CGroupUserDeal>(true); }},
       {"QryUser", [] { return std::make_unique<CProcedureDeal>(kQryUser); }},
-      {"MoveGroupUser", [] { return std::make_unique<CMoveGroupUserDeal>(kMoveGroupUser); }},
+      {"MoveGroupUser", [] { return std::make_unique<CMembershipDeal>(kMoveGroupUser); }},
+      {"AddUser", [] { return std::make_unique<CProcedureDeal>(kAddUser); }},
+      {"ModUser", [] { return std::make_unique<CProcedureDeal>(kModUser); }},
+      {"DelUser", [] { return std::make_unique<CProcedureDeal>(kDelUser); }},
+      {"DelGroupUser", [] { return std::make_unique<CMembershipDeal>(kDelGroupUser); }},
+      {"ModGroupUser", [] { return std::make_unique<CProcedureDeal>(kModGroupUser); }},
   };
   const auto found = kDeals.find(operation);
   return found == kDeals.end() ? nullptr : found->second();

@@ -211,6 +211,53 @@ TEST_F(WorkroomServerTest, MovingAUserKeepsOrLeavesHisFormerGroup) {
   EXPECT_EQ(members(kMembers), 50u);
 }
 
+// "AddUser" and "ModUser" bodies in the order the user dialog sends them; the password as its MD5 text.
+std::string UserBody(const std::string& userID, const std::string& password, const std::string& isMd5) {
+  std::string user = "<User><UserAccount>newbie</UserAccount><UserID>" + userID +
+                     "</UserID><Name>新用户</Name><Nickname/><Job>个人用户</Job><Sex>女</Sex>"
+                     "<Birthday>1990-02-28</Birthday><CardType>身份证</CardType><CardID>440300199002280000</CardID>"
+                     "<Tel/><Fax/><Email>new@example.com</Email><MobileTel/><Country>中国</Country><State>广东</State>"
+                     "<City>深圳</City><Address/><PostCode/><TrustCapital>20000.0</TrustCapital>"
+                     "<ContributeIncome>0.0</ContributeIncome><Version>5.3.31.3070515</Version>";
+  if (!password.empty()) user += "<Password>" + password + "</Password>";
+  if (!isMd5.empty()) user += "<IsMD5>" + isMd5 + "</IsMD5>";
+  return user + "<HasUserDoc>Fa</HasUserDoc><Group><GroupID>001001G00003</GroupID></Group></User>";
+}
+
+TEST_F(WorkroomServerTest, UsersAreAddedEditedAndRemovedWithTheirPasswordsAsMd5Text) {
+  const char* md5 = "E10ADC3949BA59ABBE56E057F20F883E";
+  const auto plain = Ask("AddUser", UserBody("待添加成功后返回", "123456", ""));
+  EXPECT_EQ(Text(*plain, "Head/Code"), "-1") << "a password that is not MD5 text";
+  const auto added = Ask("AddUser", UserBody("待添加成功后返回", md5, "Tr"));
+  ASSERT_EQ(Text(*added, "Head/Code"), "1") << Text(*added, "Head/Msg");
+  const std::string id = Text(*added, "Business/User/UserID");
+  EXPECT_EQ(id.substr(0, 6), "001001");
+  EXPECT_EQ(s_server->Execute("SELECT password FROM dbo.Users WHERE user_id = '" + id + "'"),
+            "e10adc3949ba59abbe56e057f20f883e");
+
+  const auto user = [&] { return Ask("QryUser", "<User><UserID>" + id + "</UserID><AllInfo>Tr</AllInfo></User>"); };
+  EXPECT_EQ(Text(*user(), "Business/User/Birthday"), "1990-02-28");
+  EXPECT_EQ(Text(*user(), "Business/User/TrustCapital"), "20000");
+  ASSERT_EQ(Text(*Ask("ModUser", UserBody(id, "", "")), "Head/Code"), "0");
+  EXPECT_EQ(s_server->Execute("SELECT password FROM dbo.Users WHERE user_id = '" + id + "'"),
+            "e10adc3949ba59abbe56e057f20f883e")
+      << "no password element keeps the password";
+
+  const std::string membership = "<GroupUser><GroupID>001001G00003</GroupID><UserID>" + id + "</UserID>";
+  ASSERT_EQ(Text(*Ask("ModGroupUser", membership + "<Job>顾问</Job><Level>3</Level><Remark>新</Remark></GroupUser>"),
+                 "Head/Code"),
+            "0");
+  const auto row = Ask("QryGroupUser", "<Group><GroupID>001001G00003</GroupID><Condition>U.UserID = '" + id +
+                                           "'</Condition></Group>");
+  EXPECT_EQ(Text(*row, "Business/Users/User/Job") + Text(*row, "Business/Users/User/Level") +
+                Text(*row, "Business/Users/User/Remark"),
+            "顾问3新");
+  EXPECT_EQ(Text(*Ask("DelGroupUser", membership + "</GroupUser>"), "Head/Code"), "0");
+  EXPECT_EQ(Text(*Ask("DelGroupUser", membership + "</GroupUser>"), "Head/Code"), "-1") << "no longer a member";
+  EXPECT_EQ(Text(*Ask("DelUser", "<User><UserID>" + id + "</UserID></User>"), "Head/Code"), "0");
+  EXPECT_EQ(Text(*user(), "Head/Msg"), "用户不存在");
+}
+
 TEST_F(WorkroomServerTest, TheSocketPutsTheUserOnlineAndAnswersInOrder) {
   CQorSocketServer front(m_server);
   const std::string path = (Folder() / "qorserver.sock").string();
