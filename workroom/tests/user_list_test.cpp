@@ -100,8 +100,8 @@ class UserListTest : public AtelionRootTest {
     module_->sent.clear();
     return pages;
   }
-  // Drags the selected rows from row onto a group of the tree.
-  void DragRows(int row, HTREEITEM target) {
+  // Drags the selected rows from row onto a group of the tree, the modifier keys held.
+  void DragRows(int row, HTREEITEM target, unsigned modifiers = win::kNoModifier) {
     CListCtrl& list = list_->List();
     CRect rowRect;
     list.GetItemRect(row, &rowRect, LVIR_LABEL);
@@ -112,7 +112,7 @@ class UserListTest : public AtelionRootTest {
     list.ScreenToClient(&onTarget);
     const CPoint from = rowRect.CenterPoint();
     const std::array<POINT, 3> path = {from, CPoint(from.x + 8, from.y + 8), onTarget};
-    win::DragAlong(list.m_hWnd, path);
+    win::DragAlong(list.m_hWnd, path, win::MouseButton::Left, modifiers);
   }
   void SelectRows(std::initializer_list<int> rows) {
     for (const int row : rows) list_->List().SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
@@ -241,14 +241,18 @@ TEST_F(UserListTest, DraggedUsersMoveOneByOneAndTheListReloads) {
   const struct {
     const char* name;
     const char* from;
-    std::vector<int> rows;
+    std::vector<int> rows;  // selected before the drag, which starts on the first
+    bool ctrl;              // held from the press on, which also adds the row pressed to the selection
+    std::vector<int> moved;
     const char* question;
     const char* removeFromOld;
   } cases[] = {
-      {"one user", "甲组", {1}, "确认移动用户(用户代码:001001U00901)到组(组代码:001001G00006),\n吗？", "Tr"},
-      {"several users", "甲组", {0, 2},
+      {"one user", "甲组", {1}, false, {1}, "确认移动用户(用户代码:001001U00901)到组(组代码:001001G00006),\n吗？", "Tr"},
+      {"several users", "甲组", {0, 2}, false, {0, 2},
        "确认移动用户(用户代码:001001U00900)等到组(组代码:001001G00006),\n吗？", "Tr"},
-      {"out of the user group, which they stay in", "用户组", {0},
+      {"with Ctrl the users stay in their group", "甲组", {2}, true, {1, 2},
+       "确认移动用户(用户代码:001001U00901)等到组(组代码:001001G00006),\n并保留用户仍为现有组的一员吗？", "Fa"},
+      {"out of the user group, which they stay in", "用户组", {0}, false, {0},
        "确认移动用户(用户代码:001001U00900)到组(组代码:001001G00005),\n并保留用户仍为现有组的一员吗？", "Fa"},
   };
   for (const auto& c : cases) {
@@ -258,17 +262,18 @@ TEST_F(UserListTest, DraggedUsersMoveOneByOneAndTheListReloads) {
     driver_.Reset();
     for (const int row : c.rows) SelectRows({row});
     driver_.ExpectMessageBox(IDYES);
-    DragRows(c.rows.front(), Group(std::string(c.from) == "用户组" ? "甲组" : "乙组"));
+    DragRows(c.ctrl ? c.moved.front() : c.rows.front(), Group(std::string(c.from) == "用户组" ? "甲组" : "乙组"),
+             c.ctrl ? win::kControl : win::kNoModifier);
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{c.question});
     std::vector<std::string> moved;
     for (const SentRequest& request : module_->sent)
       if (request.operation == "MoveGroupUser") moved.push_back(request.body);
-    ASSERT_EQ(moved.size(), c.rows.size());
+    ASSERT_EQ(moved.size(), c.moved.size());
     const std::string source = std::string(c.from) == "用户组" ? kUserGroup : kGroupA;
     const std::string target = std::string(c.from) == "用户组" ? kGroupA : "001001G00006";
     for (std::size_t i = 0; i < moved.size(); ++i)
       EXPECT_EQ(moved[i], "<Business><GroupUser><GroupID>" + source + "</GroupID><UserID>001001U0090" +
-                              std::to_string(c.rows[i]) + "</UserID></GroupUser><Group><GroupID>" + target +
+                              std::to_string(c.moved[i]) + "</UserID></GroupUser><Group><GroupID>" + target +
                               "</GroupID></Group><RemoveFromOld>" + c.removeFromOld + "</RemoveFromOld></Business>");
     EXPECT_EQ(module_->sent.back().operation, "QryGroupUser") << "the list reloads";
   }

@@ -126,7 +126,13 @@ TEST(Runner, PlaysTheMessagingRoad) {
         u8"zylqor: studio box: 8 function(s), 8 with a picture",
         // The trading plug-in's frame shown as a dock view, the trading server it is given, and its calls.
         u8"[session] view 4504: shown, \"Kestro委托交易\"", u8"zylqor: trading server at 127.0.0.1:",
-        u8"zylqor: login answer: trading service \"委托服务\" at 127.0.0.1:", u8" trading server call(s)\n"})
+        u8"zylqor: login answer: trading service \"委托服务\" at 127.0.0.1:", u8" trading server call(s)\n",
+        // The workroom frame logged in by code 1, its tree and list served by qorserver, a user dragged onto a
+        // group with Ctrl.
+        u8"[session] resource: ZylQorWM 1 -> 1515311472", u8"[request] ZylQorClient: Workroom!Login (wait) -> succeeded",
+        u8"[request] ZylQorClient: QryUser (wait) -> succeeded",
+        u8"[request] ZylQorClient: MoveGroupUser (wait) -> succeeded\n[request] ZylQorClient: QryGroupUser (wait)",
+        u8"[session] drag: row 2 onto \"大客户组\" with Ctrl, dropped with the arrow cursor"})
     EXPECT_NE(outcome.printed.find(Utf8(line)), std::string::npos) << Utf8(line) << "\n" << outcome.printed;
   // The menu "交易" the script opens is the trading control's to fill, and its picture is in the gallery.
   const std::size_t tradeMenu = outcome.printed.find(Utf8(u8": menu \"交易\"\n[request] ZylTradCtrl: GetResourceAppStudioMenu"));
@@ -141,6 +147,8 @@ TEST(Runner, PlaysTheMessagingRoad) {
       << outcome.printed;
   EXPECT_NE(ReadFile(output / "index.html").find(Utf8(u8"window &ldquo;Kestro委托交易&rdquo;")), std::string::npos)
       << "the trading frame pictured";
+  for (const char8_t* picture : {u8"window &ldquo;营业部或工作室管理: 龙岗工作室&rdquo;", u8"dialog 145 &ldquo;用户&rdquo;"})
+    EXPECT_NE(ReadFile(output / "index.html").find(Utf8(picture)), std::string::npos) << "the workroom pictured";
   const std::string log = ReadFile(output / "webservices.log");
   for (const char8_t* line :
        {u8"GetOutLineInfo at /outline/OutlineInfo.asmx -> 200, ", u8"--- request\n", u8"--- answer\n",
