@@ -35,7 +35,6 @@ using namespace atelion;
 
 constexpr DWORD kTreeStyle =
     WS_CHILD | WS_VISIBLE | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
-constexpr int kImageCount = 3;
 constexpr int kDragHotSpot = -15;
 constexpr char kToolBarName[] = "组";
 constexpr char kRootMenuText[] = "添加组(&A)";

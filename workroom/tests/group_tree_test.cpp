@@ -15,7 +15,6 @@ namespace {
 using namespace atelion_test;
 
 constexpr char kRoot[] = "001001G00001";
-constexpr char kUserGroup[] = "001001G00002";
 constexpr char kMemberGroup[] = "001001G00003";
 constexpr char kGroupA[] = "001001G00005";
 

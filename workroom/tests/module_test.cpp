@@ -2,9 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "win/bitmap.h"
+#include "win/dialog.h"
+#include "win/menu.h"
+#include "win/module_instance.h"
 #include "zylfc/ZylResource.h"
 #include "zyltest/ModuleLibraryTest.h"
 
@@ -27,6 +32,28 @@ TEST_F(AtelionModuleTest, HostBindsTheModuleAndItsFrameView) {
   CWnd* view = CZylDataChannelCtrl::GetZylView(2402);
   ASSERT_NE(view, nullptr);
   EXPECT_STREQ(view->GetRuntimeClass()->m_lpszClassName, "CQorWMFrame");
+}
+
+TEST_F(AtelionModuleTest, TheModuleBringsItsDialogsMenuAndPictures) {
+  ASSERT_TRUE(host_.LoadModule(ATELION_MODULE));
+  CZylResource* resource = CZylDataChannelCtrl::GetResourceClass("ZylQorWM");
+  ASSERT_NE(resource, nullptr);
+  // The class record lives in the library, so its address names the module.
+  const HINSTANCE module = win::ModuleInstanceOf(resource->GetRuntimeClass());
+  const std::map<UINT, std::string> dialogs = {{143, "组"}, {145, "用户"}, {4010, "组用户附加信息"}, {11023, "查找用户"}};
+  for (const auto& [id, caption] : dialogs) {
+    const std::optional<win::DialogTemplate> dialog = win::FindDialogTemplate(module, id);
+    ASSERT_TRUE(dialog.has_value()) << id;
+    EXPECT_EQ(dialog->caption, caption) << id;
+  }
+  const HMENU menu = ::LoadMenuA(module, MAKEINTRESOURCEA(136));
+  EXPECT_NE(menu, nullptr);
+  ::DestroyMenu(menu);
+  for (const UINT id : {134u, 135u, 11005u, 136u, 11021u}) {
+    const HBITMAP bitmap = ::LoadBitmapA(module, MAKEINTRESOURCEA(static_cast<WORD>(id)));
+    EXPECT_NE(bitmap, nullptr) << id;
+    ::DeleteObject(bitmap);
+  }
 }
 
 TEST_F(AtelionModuleTest, CodeOneWithANullIdAnswersMinusOne) {

@@ -18,7 +18,6 @@ using namespace atelion_test;
 using win::UiItem;
 namespace ui = win::ui;
 
-constexpr char kRoot[] = "001001G00001";
 constexpr char kUserGroup[] = "001001G00002";
 constexpr char kMemberGroup[] = "001001G00003";
 constexpr char kGroupA[] = "001001G00005";

@@ -66,6 +66,7 @@ constexpr char kGroupBelong[] = "Belong";
 constexpr char kSearchBelong[] = "UserBelong";
 constexpr char kNormalStatus[] = "正常";
 
+constexpr char kSureCaption[] = "确定";
 constexpr char kQueryFailed[] = "查询组用户失败：\n%s";
 constexpr char kNoGroupText[] = "请先选择组！";
 constexpr char kNotMemberText[] = "不能修改或者查看非本营业部组用户详细信息！";
@@ -330,7 +331,7 @@ void CUserListWnd::OnDeleteUser() {
   const CString userId = m_List.GetItemText(row, kColumnUserId);
   CString question;
   question.Format(kDeleteQuestion, userId.GetString(), m_List.GetItemText(row, kColumnAccount).GetString());
-  if (::MessageBoxA(nullptr, question, "确定", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  if (::MessageBoxA(nullptr, question, kSureCaption, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
   WorkroomRequest request("DelUser");
   request.Body().AddMultiLevelNode("User/UserID", userId);
   if (!request.Send(userId)) {
@@ -343,7 +344,7 @@ void CUserListWnd::OnDeleteUser() {
 void CUserListWnd::OnRemoveFromGroup() {
   const int row = SelectedRow();
   if (row < 0) return;
-  if (ShowMessage(kRemoveQuestion, m_List.GetItemText(row, kColumnAccount), "确定", MB_YESNO | MB_ICONQUESTION) != IDYES)
+  if (ShowMessage(kRemoveQuestion, m_List.GetItemText(row, kColumnAccount), kSureCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
   const CString userId = m_List.GetItemText(row, kColumnUserId);
   WorkroomRequest request("DelGroupUser");
