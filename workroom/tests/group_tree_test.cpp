@@ -132,6 +132,12 @@ TEST_F(GroupTreeTest, DragsOntoItselfItsParentOrItsSubtreeAndOfTheWorkroomsGroup
   driver_.Reset();
   Drag(Find("乙"), Find("甲组"));
   EXPECT_TRUE(driver_.Records().empty()) << "a refused drop asks nothing";
+  CRect client;
+  Tree().GetClientRect(&client);
+  const CPoint from = Centre(Find("乙"));
+  const std::array<POINT, 3> outside = {from, CPoint(from.x + 8, from.y + 8), CPoint(client.right - 2, client.bottom - 2)};
+  win::DragAlong(Tree().m_hWnd, outside);
+  EXPECT_TRUE(driver_.Records().empty()) << "a drop outside any item does nothing";
   EXPECT_EQ(module_->Operations(), (std::vector<std::string>{"QryChildGroup", "QryChildGroup", "QryChildGroup"}));
 }
 
