@@ -14,6 +14,8 @@ namespace {
 
 constexpr int kPoolConnections = 2;
 constexpr int kPoolMaximum = 8;
+// A user id: 12 characters ("001001000001"), as the online-user record and the processor keep it.
+constexpr std::size_t kMaxUserIDLength = 12;
 
 // The answers the processor holds, the first of them as text up to its first zero byte (the XML region).
 std::string PullAnswer(CQorProcessor& processor) {
@@ -59,6 +61,7 @@ bool CQorServer::Start(const std::string& connectionString, std::string& whyNot)
 }
 
 std::unique_ptr<QorConnection> CQorServer::Connect(std::string_view userID) {
+  if (userID.empty() || userID.size() > kMaxUserIDLength) return nullptr;
   auto connection = std::make_unique<QorConnection>();
   connection->userID = std::string(userID);
   connection->processor = static_cast<CQorProcessor*>(RUNTIME_CLASS(CQorProcessor)->CreateObject());

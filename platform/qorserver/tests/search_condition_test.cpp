@@ -20,6 +20,7 @@ TEST(SearchConditionTest, TheFieldKeywordAndSortGroupAreReadOut) {
       {"MobileTel = '138' AND U.BelongGroupID = '001001G00003'", {"MobileTel", "138", false, "001001G00003"}},
       {"U.UserAccount = '吴_'", {"UserAccount", "吴_", false, ""}},
       {"U.Name LIKE '吴\\%' ESCAPE '|'", {"Name", "吴\\", true, ""}},
+      {"U.Email LIKE 'a!%b!_c!!%' ESCAPE '!'", {"Email", "a%b_c!", true, ""}},
   };
   for (const auto& c : cases) {
     std::string whyNot;

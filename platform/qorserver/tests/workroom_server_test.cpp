@@ -151,6 +151,8 @@ TEST_F(WorkroomServerTest, AUserWhoIsNotOnlineIsAnsweredThatHeIsNotLoggedIn) {
   EXPECT_EQ(Text(*answer, "Head/Code"), "-1");
   EXPECT_EQ(Text(*answer, "Head/Msg"), "您没有登录！");
 
+  EXPECT_EQ(m_server.Connect(""), nullptr);
+  EXPECT_EQ(m_server.Connect("0010010000011"), nullptr) << "longer than a user id";
   const auto unknown = Ask("Group!Explode", "");
   EXPECT_EQ(Text(*unknown, "Head/Msg"), "服务器不能处理请求：Group!Explode");
 }

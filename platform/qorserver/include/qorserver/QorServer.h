@@ -40,7 +40,7 @@ class CQorServer {
   bool Start(const std::string& connectionString, std::string& whyNot);
 
   // A new connection for userID: a processor registered with the kernel, the user put online over it with his
-  // groups.  Null when the registry refuses it.
+  // groups.  Null for an empty user id or one longer than 12 characters, or when the registry refuses it.
   std::unique_ptr<QorConnection> Connect(std::string_view userID);
   // The connection ends: the user goes offline, the processor leaves the registry and is destroyed.
   void Disconnect(std::unique_ptr<QorConnection> connection);
