@@ -8,6 +8,8 @@
 
 #include "atelion_test_support.h"
 #include "groups/GroupWnd.h"
+#include "users/FindUserDlg.h"
+#include "users/UserListWnd.h"
 #include "host/QorServerLink.h"
 #include "qorserver/PgCluster.h"
 #include "qorserver/QorServer.h"
@@ -150,6 +152,34 @@ TEST_F(ServerRoadTest, MovingAGroupNeedsTheRightToManageTheTarget) {
   EXPECT_EQ(Children(Find(kCustomers)), std::vector<std::string>{kVip});
   ASSERT_NO_FATAL_FAILURE(GrantManage(kService, false));
   ASSERT_NO_FATAL_FAILURE(GrantManage(kCustomers, false));
+}
+
+TEST_F(ServerRoadTest, TheMemberGroupsUsersComeInPagesAndTheSearchFindsThemLiterally) {
+  ASSERT_EQ(LogIn(), ZYL_MODULE_CHECK_VALUE);
+  Tree().Expand(Tree().GetRootItem(), TVE_EXPAND);
+  Tree().SelectItem(Find("001001G00003"));
+  CUserListWnd& list = module_->Users()->UserListWnd();
+  EXPECT_EQ(list.List().GetItemCount(), 100);
+  EXPECT_EQ(list.PageText(), "1 / 3");
+  list.SendMessage(WM_COMMAND, CUserListWnd::kCommandLastPage, 0);
+  EXPECT_EQ(list.PageText(), "3 / 3");
+  EXPECT_EQ(list.List().GetItemCount(), 50);
+
+  const struct {
+    const char* keyword;
+    bool prefix;
+    int rows;
+  } searches[] = {{"user00", true, 9}, {"user_0", true, 0}, {"user1%", true, 0}, {"user250", false, 1},
+                  {"o'user1", false, 0}};
+  for (const auto& search : searches) {
+    std::vector<win::UiStep> steps = {win::ui::Type(CFindUserDlg::kKeywordId, search.keyword)};
+    if (search.prefix) steps.push_back(win::ui::Check(CFindUserDlg::kPrefixId));
+    steps.push_back(win::ui::Press(IDOK));
+    driver_.ExpectDialog(CFindUserDlg::kTemplateId, steps);
+    list.SendMessage(WM_COMMAND, CUserListWnd::kCommandSearch, 0);
+    EXPECT_EQ(list.List().GetItemCount(), search.rows) << search.keyword;
+  }
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{}) << "the server took every condition";
 }
 
 TEST_F(ServerRoadTest, AUserWhoIsNotOnlineIsToldSo) {
