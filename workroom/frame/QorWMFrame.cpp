@@ -44,9 +44,9 @@ CWnd* AddTab(CZylArchivesView& view, const TabTitle& tab, CRuntimeClass* viewCla
   return view.AddArchivesWnd(tab.title, tab.caption, 0, tab.tab, viewClass, 0);
 }
 
-bool IsSpecialEdition() { return CZylDataChannelCtrl::GetQorOEM_Information(0) == CQorWMFrame::kSpecialEdition; }
-
 }  // namespace
+
+bool CQorWMFrame::IsSpecialEdition() { return GetQorOEM_Information(0) == kSpecialEdition; }
 
 CQorWMFrame* CQorWMFrame::Of(CWnd* view) { return dynamic_cast<CQorWMFrame*>(view); }
 

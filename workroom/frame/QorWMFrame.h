@@ -26,6 +26,8 @@ class CQorWMFrame : public CZylArchivesView {
   static constexpr int kSavedWorkroomItem = 1;
   static constexpr int kSavedWorkroomSize = 16;
 
+  // The host's edition is 0x1000001, where the module shows less and asks for more.
+  static bool IsSpecialEdition();
   // The frame the host made for the dock view, or null.
   static CQorWMFrame* Of(CWnd* view);
 

@@ -35,8 +35,6 @@ constexpr const char* kCities[] = {
     "珠海", "海口", "湛江", "宁波", "温州", "无锡", "苏州", "常州", "镇江", "香港", "澳门", "台北", "台中",
     "台南", "高雄"};
 
-bool IsSpecialEdition() { return CZylDataChannelCtrl::GetQorOEM_Information(0) == CQorWMFrame::kSpecialEdition; }
-
 std::vector<std::string> Entries(std::initializer_list<const char*> texts) { return {texts.begin(), texts.end()}; }
 template <std::size_t N>
 std::vector<std::string> Entries(const char* const (&texts)[N]) {
@@ -160,7 +158,7 @@ BOOL CUserDlg::OnInitDialog() {
     SendDlgItemMessage(id, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
     SetDlgItemText(id, "");
   }
-  if (IsSpecialEdition()) SetDlgItemText(kAccountLabelId, "资金帐号：");
+  if (CQorWMFrame::IsSpecialEdition()) SetDlgItemText(kAccountLabelId, "资金帐号：");
   if (m_nMode == kModeAdd) {
     char caption[64] = {};
     GetWindowText(caption, sizeof caption);
@@ -168,7 +166,7 @@ BOOL CUserDlg::OnInitDialog() {
   } else {
     for (const int id : {kInitialGroupLabelId, kInitialGroupId, kKeepOpenId})
       if (CWnd* control = GetDlgItem(id)) control->ShowWindow(SW_HIDE);
-    if (IsSpecialEdition())
+    if (CQorWMFrame::IsSpecialEdition())
       if (CWnd* account = GetDlgItem(kAccountId)) account->EnableWindow(FALSE);
   }
   return result;
@@ -233,7 +231,7 @@ bool CUserDlg::CheckFields() {
   for (CString* field : {&m_strName, &m_strNickname, &m_strJob, &m_strAccount, &m_strCardType, &m_strCardID,
                          &m_strAddress, &m_strPostCode, &m_strState, &m_strCity, &m_strEmail, &m_strMobile})
     field->Trim();
-  const bool special = IsSpecialEdition();
+  const bool special = CQorWMFrame::IsSpecialEdition();
   bool allDigits = m_strAccount.GetLength() == kAccountDigitsRefused;
   for (int i = 0; allDigits && i < m_strAccount.GetLength(); ++i) allDigits = m_strAccount[i] >= '0' && m_strAccount[i] <= '9';
   if (m_strAccount.IsEmpty()) return !Refuse("请输入用户账号！", kAccountId);

@@ -109,7 +109,7 @@ int CUserListWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
                                      this, kPageBoxId))
     m_pToolBar->InsertControl(kPageBoxId, &m_PageBox, kPageBoxRect, 0);
   if (m_pToolBar) {
-    const char* applyJoin = CZylDataChannelCtrl::GetQorOEM_Information(0) == CQorWMFrame::kSpecialEdition ? "加入大客户组" : "申请加入";
+    const char* applyJoin = CQorWMFrame::IsSpecialEdition() ? "加入大客户组" : "申请加入";
     m_pToolBar->SetButtonText(kCommandApplyJoin, applyJoin, "", applyJoin, 0);
     m_pToolBar->ShowToolBarButton(kCommandAddUser, FALSE);
     m_pToolBar->ShowToolBarButton(kCommandApplyJoin, FALSE);
