@@ -26,6 +26,8 @@ int CCJListCtrl::ColumnCount() const {
 BOOL CCJListCtrl::SetSubItemImage(int item, int subItem, int image) {
   if (item < 0 || item >= GetItemCount() || subItem < 0 || subItem >= std::max(ColumnCount(), 1)) return FALSE;
   if (subItem == 0) return SetItem(item, 0, LVIF_IMAGE, nullptr, image, 0, 0, 0);
+  // Rows inserted where no parent reflected the notice (a parent without a class-library object) count too.
+  if (m_subItemImages.size() < static_cast<std::size_t>(GetItemCount())) m_subItemImages.resize(static_cast<std::size_t>(GetItemCount()));
   std::map<int, int>& images = m_subItemImages[static_cast<std::size_t>(item)];
   if (image < 0)
     images.erase(subItem);
@@ -43,6 +45,7 @@ int CCJListCtrl::GetSubItemImage(int item, int subItem) const {
     row.iItem = item;
     return GetItem(&row) ? row.iImage : -1;
   }
+  if (static_cast<std::size_t>(item) >= m_subItemImages.size()) return -1;
   const std::map<int, int>& images = m_subItemImages[static_cast<std::size_t>(item)];
   const auto found = images.find(subItem);
   return found == images.end() ? -1 : found->second;
