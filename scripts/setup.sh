@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libxml2-dev
+  libxml2-dev libxlsxwriter-dev python3-openpyxl
   libpq-dev postgresql
   libcpp-httplib-dev dante-server tzdata
   libcairo2-dev libpango1.0-dev libjpeg62-turbo-dev fonts-wqy-microhei

@@ -135,7 +135,13 @@ TEST(Runner, PlaysTheMessagingRoad) {
         u8"zylqor: dialog 26001 \"委托列表\", scripted, answer 1",
         u8"zylqor: second trading server call 1002, account 0, route \"0001\", 83 bytes",
         u8"zylqor: second trading server call 1020, account 0, route \"HQ01\", 182 bytes",
-        u8"[request] ZylTradCtrl: connection 3 to 127.0.0.1:"})
+        u8"[request] ZylTradCtrl: connection 3 to 127.0.0.1:",
+        // The workroom frame logged in by code 1, its tree and list served by qorserver, a user dragged onto a
+        // group with Ctrl.
+        u8"[session] resource: ZylQorWM 1 -> 1515311472", u8"[request] ZylQorClient: Workroom!Login (wait) -> succeeded",
+        u8"[request] ZylQorClient: QryUser (wait) -> succeeded",
+        u8"[request] ZylQorClient: MoveGroupUser (wait) -> succeeded\n[request] ZylQorClient: QryGroupUser (wait)",
+        u8"[session] drag: row 2 onto \"大客户组\" with Ctrl, dropped with the arrow cursor"})
     EXPECT_NE(outcome.printed.find(Utf8(line)), std::string::npos) << Utf8(line) << "\n" << outcome.printed;
   // The menu "交易" the script opens is the trading control's to fill, and its picture is in the gallery.
   const std::size_t tradeMenu = outcome.printed.find(Utf8(u8": menu \"交易\"\n[request] ZylTradCtrl: GetResourceAppStudioMenu"));
@@ -152,6 +158,8 @@ TEST(Runner, PlaysTheMessagingRoad) {
       << "the trading frame pictured";
   EXPECT_NE(ReadFile(output / "index.html").find(Utf8(u8"dialog 26001 &ldquo;委托列表&rdquo;")), std::string::npos)
       << "the branch dialog pictured";
+  for (const char8_t* picture : {u8"window &ldquo;营业部或工作室管理: 龙岗工作室&rdquo;", u8"dialog 145 &ldquo;用户&rdquo;"})
+    EXPECT_NE(ReadFile(output / "index.html").find(Utf8(picture)), std::string::npos) << "the workroom pictured";
   const std::string log = ReadFile(output / "webservices.log");
   for (const char8_t* line :
        {u8"GetOutLineInfo at /outline/OutlineInfo.asmx -> 200, ", u8"--- request\n", u8"--- answer\n",

@@ -1,0 +1,92 @@
+// The module as a loaded library: attaching it (loading, or starting a program it is linked into) registers
+// its generated pictures, menu, tool bars and dialog templates under its own instance handle; detaching
+// withdraws them.
+#include <utility>
+
+#include "core/QorWMResource.h"
+#include "core/ResourceIds.h"
+#include "groups/GroupDlg.h"
+#include "groups/GroupWnd.h"
+#include "users/FindUserDlg.h"
+#include "users/ModGroupUserDlg.h"
+#include "users/UserDlg.h"
+#include "users/UserListWnd.h"
+#include "win/bitmap.h"
+#include "win/menu.h"
+#include "win/module_instance.h"
+#include "zylfc/ZylToolBar.h"
+
+HINSTANCE g_hAtelionInstance = nullptr;
+
+namespace atelion {
+namespace {
+
+using Group = CGroupWnd;
+using Users = CUserListWnd;
+
+const std::vector<UINT> kGroupBarButtons = {Group::kCommandAddGroup, Group::kCommandDeleteGroup, Group::kCommandEditGroup,
+                                            0, Group::kCommandSettings, Group::kCommandFiles};
+const std::vector<UINT> kUserBarButtons = {Users::kCommandSearch,   0, Users::kCommandFirstPage, Users::kCommandPreviousPage,
+                                           Users::kPageBoxId,       Users::kCommandNextPage, Users::kCommandLastPage, 0,
+                                           Users::kCommandApplyJoin, 0, Users::kCommandStatistics, Users::kCommandAddUser};
+
+// A strip of count square images: each a placeholder inside a one-pixel border of the transparent colour.
+void RegisterStrip(HINSTANCE instance, UINT id, int count) {
+  win::Picture strip(kImageSize * count, kImageSize, kTransparentColour);
+  for (int image = 0; image < count; ++image) {
+    const win::Picture inner = win::PlaceholderPicture(id + static_cast<UINT>(image), kImageSize - 2, kImageSize - 2);
+    for (int y = 0; y < inner.Height(); ++y)
+      for (int x = 0; x < inner.Width(); ++x) strip.SetPixel(image * kImageSize + 1 + x, 1 + y, inner.Pixel(x, y));
+  }
+  win::RegisterBitmapResource(instance, id, std::move(strip));
+}
+
+int ImageCount(const std::vector<UINT>& buttons) {
+  int count = 0;
+  for (const UINT id : buttons) count += id != 0 ? 1 : 0;
+  return count;
+}
+
+void RegisterPictures(HINSTANCE instance) {
+  RegisterStrip(instance, kBitmapGroupTree, 3);
+  RegisterStrip(instance, kBitmapUserList, 1);
+  RegisterStrip(instance, kBitmapSeveralUsers, 1);
+  RegisterStrip(instance, kToolBarGroup, ImageCount(kGroupBarButtons));
+  RegisterStrip(instance, kToolBarUserList, ImageCount(kUserBarButtons));
+}
+
+void RegisterMenusAndBars(HINSTANCE instance) {
+  win::RegisterMenuResource(instance, kMenuGroup,
+                            {{"组", 0, MF_POPUP,
+                              {{"添加组", Group::kCommandAddGroup},
+                               {"删除组", Group::kCommandDeleteGroup},
+                               {"编辑组", Group::kCommandEditGroup},
+                               {"", 0, MF_SEPARATOR},
+                               {"组权限(&G)", Group::kCommandGroupRights}}}});
+  zylfc::RegisterToolBarResource(instance, kToolBarGroup, kGroupBarButtons);
+  zylfc::RegisterToolBarResource(instance, kToolBarUserList, kUserBarButtons);
+}
+
+class Attachment {
+ public:
+  Attachment() {
+    g_hAtelionInstance = win::ModuleInstanceOf(this);
+    RegisterPictures(g_hAtelionInstance);
+    RegisterMenusAndBars(g_hAtelionInstance);
+    CGroupDlg::RegisterTemplate(g_hAtelionInstance);
+    CUserDlg::RegisterTemplate(g_hAtelionInstance);
+    CModGroupUserDlg::RegisterTemplate(g_hAtelionInstance);
+    CFindUserDlg::RegisterTemplate(g_hAtelionInstance);
+  }
+  ~Attachment() {
+    zylfc::UnregisterToolBarResources(g_hAtelionInstance);
+    win::UnregisterResources(g_hAtelionInstance);
+  }
+  Attachment(const Attachment&) = delete;
+  Attachment& operator=(const Attachment&) = delete;
+};
+
+const Attachment g_attachment;
+
+}  // namespace
+}  // namespace atelion

@@ -1,0 +1,32 @@
+// Numbers of the module's registrations, dialog templates, menus, tool bars and pictures.  Templates, menus
+// and pictures are registered under the module's instance (g_hAtelionInstance) when the module is attached
+// (core/ModuleAttachment.cpp).
+#pragma once
+
+#include "win/gdi_picture.h"
+#include "win/types.h"
+
+namespace atelion {
+
+// Registrations with the host.
+constexpr int kModuleResourceId = 2402;  // the resource class "ZylQorWM" and its dock view (frame/QorWMFrame.h)
+
+// Dialog templates.
+constexpr UINT kDialogGroup = 143;        // groups/GroupDlg.h
+constexpr UINT kDialogUser = 145;         // users/UserDlg.h
+constexpr UINT kDialogGroupMember = 4010; // users/ModGroupUserDlg.h
+constexpr UINT kDialogFindUser = 11023;   // users/FindUserDlg.h
+
+// Menus and tool bars.
+constexpr UINT kMenuGroup = 136;          // the group tree's context menu (sub-menu 0)
+constexpr UINT kToolBarGroup = 136;       // the group tree's bar "组"
+constexpr UINT kToolBarUserList = 11021;  // the user list's bar
+
+// Pictures.
+constexpr UINT kBitmapGroupTree = 134;    // three 16-pixel images: group, root group, sort group
+constexpr UINT kBitmapUserList = 135;     // one 16-pixel image: a user
+constexpr UINT kBitmapSeveralUsers = 11005;  // the drag image of several users
+constexpr int kImageSize = 16;
+constexpr COLORREF kTransparentColour = 0xFF00FF;
+
+}  // namespace atelion

@@ -1,0 +1,30 @@
+// The workroom's readers of answer texts beyond the XML reader: the workroom record of a log-in answer, the
+// page count of a user listing's total, a user's birthday and the capital fields in units of 10,000.
+// Outside text: each reader takes any text and gives a value within its bounds, or nothing.
+#pragma once
+
+#include <optional>
+
+#include "core/WorkroomRecord.h"
+#include "win/clock.h"
+#include "win/cstring.h"
+
+class CQorNode;
+
+namespace atelion {
+
+// The record of the log-in answer's "Workroom" element for the workroom id: texts cut to their fields at a
+// character boundary, missing elements empty, the flags 1 exactly for "Tr".
+tagWorkroomRecord WorkroomRecordOf(LPCSTR workroomId, const CQorNode& workroom);
+
+// The pages of pageSize rows that a total gives: 0 for a total that is not a whole positive number.
+int PageCountOf(const CString& total, int pageSize);
+
+// A date in the wire form "%Y-%m-%d" (years 1601 to 9999, days within their month); nothing otherwise.
+std::optional<SYSTEMTIME> DateOf(const CString& text);
+
+// A capital field's value (an integer or a floating-point text) in units of 10,000, within a 32-bit long;
+// 0 for a text that is no number.
+long CapitalOf(const CString& text);
+
+}  // namespace atelion

@@ -1,0 +1,63 @@
+// The workroom management frame, dock view 2402: a tab host with the user management tab ("用户管理", tab
+// 0), the services tab ("服务管理", tab 4, not in edition 0x1000001) and the tabs a log-in adds from the
+// workroom's flags: "信息管理" (1), "申请管理" (2), "申请结果" (3).
+//
+// Login sends "Workroom!Login" and accepts only the user logged in on the server connection, and only when
+// the server names that user the workroom's administrator; it then fills g_WorkroomRecord and rebuilds tabs 1
+// to 3.  The workroom id of the last log-in is kept in the user's document as "%s\ZylQorWM.cfg" (saved-data
+// item 1, 16 bytes): read when the document opens (logging in again), written when the view closes after a
+// log-in changed it.
+//
+// User-interface thread only.
+#pragma once
+
+#include "core/WorkroomRecord.h"
+#include "win/cstring.h"
+#include "zylfc/ZylArchivesView.h"
+
+class CUserListView;
+
+class CQorWMFrame : public CZylArchivesView {
+  DECLARE_DYNCREATE(CQorWMFrame)
+
+ public:
+  enum Tab : int { kTabUsers = 0, kTabInfo = 1, kTabJoin = 2, kTabApplyResult = 3, kTabServices = 4 };
+  static constexpr int kSpecialEdition = 0x1000001;
+  static constexpr int kSavedWorkroomItem = 1;
+  static constexpr int kSavedWorkroomSize = 16;
+
+  // The host's edition is 0x1000001, where the module shows less and asks for more.
+  static bool IsSpecialEdition();
+  // The frame the host made for the dock view, or null.
+  static CQorWMFrame* Of(CWnd* view);
+
+  // Logs the workroom in for the user; FALSE after a failure it has shown (record, saved id and tabs as
+  // they were).
+  BOOL Login(LPCSTR workroomId, LPCSTR userId);
+
+  // The user's document opened (its folder): reads the saved workroom id and logs it in again for the user of
+  // the server connection.
+  int OnOpenUserDocument(LPCSTR documentFolder, LPCSTR documentName) override;
+  // The view closes: the saved workroom id is written when a log-in changed it.
+  int OnCloseZylView() override;
+  LRESULT OnZylProcessor(UINT, LPARAM) override { return 0; }
+
+  CString SavedWorkroomId() const;
+  bool IsSavedWorkroomChanged() const { return m_bSavedChanged; }
+  CUserListView* UserListView() const;
+
+ protected:
+  int OnCreate(LPCREATESTRUCT lpCreateStruct);
+
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  // The user logged in on the current server connection (code 9's entry); empty without a connection.
+  static CString ConnectionUserId();
+  // Shows the log-in failure with its reason; FALSE.
+  static BOOL Fail(const CString& reason);
+  void RebuildFlagTabs();
+
+  char m_szSavedWorkroomID[kSavedWorkroomSize] = {};
+  bool m_bSavedChanged = false;
+};

@@ -1,0 +1,163 @@
+// The workroom module's resource object under a host of the test's own, as the runner drives it, with the
+// host's server connection "ZylQorClient" answering the workroom's requests.  Each request the connection
+// gets is kept (operation, route and body), and each operation answers from an XML text or fails with a text.
+//
+// Tests make it inside an AtelionRootTest, so the host's folders lie under the test's root; the user's
+// document opens with OpenDocument and closes with CloseDocument.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/QorWMResource.h"
+#include "core/WorkroomRecord.h"
+#include "frame/QorWMFrame.h"
+#include "host/QorClientResource.h"
+#include "host/ZylHost.h"
+#include "users/UserListView.h"
+#include "win/textfield.h"
+#include "zylfc/ClntRequest.h"
+#include "win/uidriver.h"
+#include "zylfc/QorNode.h"
+#include "zylfc/SystemInformation.h"
+#include "zyltest/ClientHomeRoot.h"
+
+namespace atelion_test {
+
+inline constexpr char kRoute[] = "001001";
+inline constexpr char kAdmin[] = "001001000001";
+inline constexpr char kWorkroom[] = "001001W00001";
+
+struct SentRequest {
+  std::string operation;
+  std::string route;
+  std::string body;  // the body's XML
+};
+
+// A "Workroom!Login" answer of the administrator kAdmin with the three flags.
+inline std::string LoginAnswer(const char* allowJoin = "Fa", const char* allowApply = "Fa", const char* hasInfoSort = "Fa",
+                               const char* admin = kAdmin) {
+  return std::string("<Answer><Workroom><AdminUserID>") + admin +
+         "</AdminUserID><Name>第一工作室</Name><GroupID>001001G00001</GroupID><UserGroupID>001001G00002</UserGroupID>"
+         "<MemberGroupID>001001G00003</MemberGroupID><ServGroupID>001001G00004</ServGroupID>"
+         "<InfoSortID>001001S00001</InfoSortID><TableName>Info_W1</TableName><AllowJoin>" +
+         allowJoin + "</AllowJoin><AllowApply>" + allowApply + "</AllowApply><HasInfoSort>" + hasInfoSort +
+         "</HasInfoSort></Workroom></Answer>";
+}
+
+}  // namespace atelion_test
+
+class AtelionUnderHost {
+ public:
+  static constexpr int kModuleId = 2402;
+
+  // servers: whether the server connection has the server of kRoute with kAdmin logged in.
+  explicit AtelionUnderHost(bool servers = true) {
+    auto client = std::make_unique<zylhost::CZylQorClientResource>();
+    m_client = client.get();
+    if (servers) m_client->AddServer({"工作室服务器", atelion_test::kRoute, atelion_test::kAdmin, "", true});
+    host.AddHostResource(zylhost::kZylQorClientId, kZylQorClientName, "", std::move(client));
+    host.AddHostResource(kModuleId, "ZylQorWM", "证券营业部或工作室管理", std::make_unique<CQorWMResource>());
+    host.Start();
+  }
+  ~AtelionUnderHost() { host.Shutdown(); }
+  AtelionUnderHost(const AtelionUnderHost&) = delete;
+  AtelionUnderHost& operator=(const AtelionUnderHost&) = delete;
+
+  // The operation answers with the tree of the XML text, or of the text answer gives for each request; Fail
+  // makes it fail with the reason instead.
+  void Answer(const std::string& operation, const std::string& xml) {
+    AnswerBy(operation, [xml](const atelion_test::SentRequest&) { return xml; });
+  }
+  void AnswerBy(const std::string& operation, std::function<std::string(const atelion_test::SentRequest&)> answer) {
+    m_answers[operation] = {std::move(answer), false};
+    SetHandler(operation);
+  }
+  void Fail(const std::string& operation, const std::string& reason) {
+    m_answers[operation] = {[reason](const atelion_test::SentRequest&) { return reason; }, true};
+    SetHandler(operation);
+  }
+
+  // Requests of the route go to the handler (the workroom's server: zylhost::LinkToQorServer).
+  void LinkRoute(const std::string& route, zylhost::QorRequestHandler handler) {
+    m_client->SetRouteHandler(route, std::move(handler));
+  }
+
+  bool OpenDocument() { return host.OpenUserDocument(nullptr, atelion_test::kRoute, atelion_test::kAdmin); }
+  void CloseDocument() { host.CloseUserDocument(); }
+
+  CQorWMFrame* Frame() const { return CQorWMFrame::Of(CZylDataChannelCtrl::GetZylWnd(kModuleId)); }
+  CUserListView* Users() const { return Frame() ? Frame()->UserListView() : nullptr; }
+  // The frame's tabs by number, in tab order.
+  std::vector<int> Tabs() const {
+    std::vector<int> tabs;
+    CQorWMFrame* frame = Frame();
+    if (!frame) return tabs;
+    int id = 0;
+    for (POSITION position = frame->GetFirstArchivesWndPosition(); position;)
+      if (frame->GetNextArchivesWnd(position, &id)) tabs.push_back(id);
+    return tabs;
+  }
+  // The operations sent, in order.
+  std::vector<std::string> Operations() const {
+    std::vector<std::string> operations;
+    for (const atelion_test::SentRequest& request : sent) operations.push_back(request.operation);
+    return operations;
+  }
+
+  zylhost::ZylHost host;
+  std::vector<atelion_test::SentRequest> sent;
+
+ private:
+  struct Reply {
+    std::function<std::string(const atelion_test::SentRequest&)> text;
+    bool failure;
+  };
+
+  void SetHandler(const std::string& operation) {
+    m_client->SetHandler(operation, [this, operation](const CClntRequest& request) -> zylhost::QorAnswer {
+      sent.push_back({request.m_szOperation, request.m_szRoute,
+                      request.m_pBody ? std::string(request.m_pBody->ConvertToXML()) : std::string()});
+      const Reply& reply = m_answers[operation];
+      const std::string text = reply.text(sent.back());
+      if (reply.failure) return text;
+      auto answer = std::make_unique<CQorNode>();
+      answer->LoadXML(text.c_str());
+      return answer;
+    });
+  }
+
+  zylhost::CZylQorClientResource* m_client = nullptr;
+  std::map<std::string, Reply> m_answers;
+};
+
+// A private root folder with the client home; the UI driver reset, and every expectation met at the end.
+class AtelionRootTest : public zyltest::ClientHomeRootTest {
+ protected:
+  AtelionRootTest() : ClientHomeRootTest("atelion") {}
+
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(ClientHomeRootTest::SetUp());
+    driver_.Reset();
+    g_WorkroomRecord = {};
+  }
+  void TearDown() override {
+    EXPECT_EQ(driver_.Finish(), std::vector<std::string>{});
+    g_WorkroomRecord = {};
+    ClientHomeRootTest::TearDown();
+  }
+
+  // The texts of the message boxes shown since the driver was reset, in order.
+  std::vector<std::string> MessageTexts() const {
+    std::vector<std::string> texts;
+    for (const win::UiRecord& record : driver_.Records(win::UiKind::MessageBox)) texts.push_back(record.text);
+    return texts;
+  }
+
+  win::UiDriver& driver_ = win::UiDriver::Instance();
+};

@@ -1,0 +1,129 @@
+// ExportToExcel: the splitting rule, the workbook as Debian's python3-openpyxl reads it back, and the failures
+// with the lines written before them.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "export/ExportToExcel.h"
+#include "win/gbk.h"
+#include "win/msgbox.h"
+#include "win/uidriver.h"
+#include "zyltest/TempFolder.h"
+
+namespace {
+
+using atelion::SplitList;
+
+std::vector<std::string> Pieces(std::string_view text, char separator) {
+  std::vector<std::string> pieces;
+  for (std::string_view piece : SplitList(text, separator)) pieces.emplace_back(piece);
+  return pieces;
+}
+
+TEST(ExportSplitTest, EveryPieceBeforeASeparatorCountsTheLastOnlyWhenNotEmpty) {
+  const struct {
+    const char* name;
+    const char* text;
+    std::vector<std::string> pieces;
+  } cases[] = {
+      {"empty", "", {}},
+      {"two names each followed by a separator", "a;b;", {"a", "b"}},
+      {"two names one separator", "a;b", {"a", "b"}},
+      {"two separators between", "a;;b", {"a", "", "b"}},
+      {"a lone separator", ";", {""}},
+      {"a leading separator", ";a", {"", "a"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Pieces(c.text, ';'), c.pieces) << c.name;
+  EXPECT_EQ(Pieces("1\t2\t", '\t'), (std::vector<std::string>{"1", "2"})) << "a line ending in a tab loses nothing";
+  EXPECT_EQ(Pieces("x\n\ny\n", '\n'), (std::vector<std::string>{"x", "", "y"})) << "a final line feed adds no line";
+}
+
+TEST(ExportSplitTest, SheetNamesLoseTheFormatsForbiddenCharactersAndStopAt31Characters) {
+  EXPECT_EQ(atelion::SheetName("a[b]c:d*e?f/g\\h"), "a_b_c_d_e_f_g_h");
+  // Literals are GBK; the sheet name is UTF-8.
+  EXPECT_EQ(atelion::SheetName("组“一组”用户统计"), win::GbkToUtf8("组“一组”用户统计"));
+  EXPECT_EQ(atelion::SheetName(std::string(40, 'x') + "用户"), std::string(31, 'x'));
+  EXPECT_EQ(atelion::SheetName(std::string(30, 'x') + "用户"), std::string(30, 'x') + win::GbkToUtf8("用"));
+}
+
+class ExportTest : public ::testing::Test {
+ protected:
+  void SetUp() override { driver_.Reset(); }
+  void TearDown() override { EXPECT_EQ(driver_.Finish(), std::vector<std::string>{}); }
+
+  // The workbook as openpyxl reads it (GBK): "sheet\t<name>", then a line per row.
+  static std::vector<std::string> ReadBack(const std::string& path) {
+    const std::string command = std::string("PYTHONIOENCODING=utf-8 ") + ATELION_PYTHON + " " + ATELION_READ_WORKBOOK + " '" + path + "'";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return {"cannot run " + command};
+    std::vector<std::string> lines;
+    std::array<char, 4096> buffer;
+    std::string line;
+    while (std::fgets(buffer.data(), buffer.size(), pipe)) {
+      line += buffer.data();
+      if (!line.empty() && line.back() == '\n') {
+        line.pop_back();
+        lines.push_back(win::Utf8ToGbk(line));
+        line.clear();
+      }
+    }
+    const int status = ::pclose(pipe);
+    if (status != 0) lines.push_back("exit " + std::to_string(status));
+    return lines;
+  }
+
+  // Runs the export expecting one message box with the text; its result.
+  BOOL ExportExpectingMessage(const std::string& rows, const char* names, const char* types, const std::string& path,
+                              const std::string& message) {
+    driver_.ExpectMessageBox(IDOK);
+    const BOOL result = ExportToExcel(rows.c_str(), "表", names, types, path.c_str());
+    const std::vector<win::UiRecord> records = driver_.Records();
+    EXPECT_EQ(records.empty() ? std::string() : records.back().text, message);
+    return result;
+  }
+
+  zyltest::TempFolder folder_{"atelion-export"};
+  win::UiDriver& driver_ = win::UiDriver::Instance();
+};
+
+TEST_F(ExportTest, WritesTheSheetHeaderAndEveryValueNumbersOnlyInIntAndDoubleColumns) {
+  const std::string path = (folder_.Path() / "users.xls").string();
+  EXPECT_TRUE(ExportToExcel("1\t2.5\t3\t4\t5\t张三\t\n-1\t1e3\t'q'\t[b]\t07\t\t\n", "用户[统计]",
+                            "整数;小数;文本;Text;INT;姓名", "int;double;TEXT;Text;INT;TEXT", path.c_str()));
+  EXPECT_EQ(ReadBack(path), (std::vector<std::string>{
+                                "sheet\t用户_统计_",
+                                "s:整数\ts:小数\ts:文本\ts:Text\ts:INT\ts:姓名",
+                                "n:1.0\tn:2.5\ts:3\ts:4\ts:5\ts:张三",
+                                "n:-1.0\tn:1000.0\ts:'q'\ts:[b]\ts:07\t-",
+                            }));
+}
+
+TEST_F(ExportTest, AnEmptyListMakesTheHeaderAloneAndAnExistingFileIsReplaced) {
+  const std::string path = (folder_.Path() / "empty.xlsx").string();
+  std::FILE* old = std::fopen(path.c_str(), "wb");
+  std::fputs("not a workbook", old);
+  std::fclose(old);
+  EXPECT_TRUE(ExportToExcel("", "t", "a;b;", "TEXT;int;", path.c_str()));
+  EXPECT_EQ(ReadBack(path), (std::vector<std::string>{"sheet\tt", "s:a\ts:b"}));
+}
+
+TEST_F(ExportTest, ACountMismatchOnLineThreeKeepsLinesOneAndTwo) {
+  const std::string path = (folder_.Path() / "partial.xlsx").string();
+  EXPECT_FALSE(ExportExpectingMessage("a\t1\nb\t2\nc\n", "n;v", "TEXT;int", path,
+                                      "Excel驱动没有安装: 记录的数目与列的数目不一致！"));
+  EXPECT_EQ(ReadBack(path), (std::vector<std::string>{"sheet\t表", "s:n\ts:v", "s:a\tn:1.0", "s:b\tn:2.0"}));
+}
+
+TEST_F(ExportTest, FailuresShowTheirMessageAndGiveFalse) {
+  const std::string path = (folder_.Path() / "f.xlsx").string();
+  EXPECT_FALSE(ExportExpectingMessage("a\n", "a;b", "TEXT", path, "Excel驱动没有安装: 列表与列类型数目不一致！"));
+  EXPECT_FALSE(ExportExpectingMessage("a\n\nb\n", "a", "TEXT", path, "Excel驱动没有安装: 记录的数目与列的数目不一致！"))
+      << "a blank line in the middle has no cells";
+  const std::string unwritable = (folder_.Path() / "no-such-folder" / "f.xlsx").string();
+  EXPECT_FALSE(ExportExpectingMessage("a\n", "a", "TEXT", unwritable, "Excel驱动没有安装: 无法打开Excel链接!"));
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+// libAtelion.so as the host loads it: its entry functions, the object the host makes and what it registers.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "win/bitmap.h"
+#include "win/dialog.h"
+#include "win/menu.h"
+#include "win/module_instance.h"
+#include "zylfc/ZylResource.h"
+#include "zyltest/ModuleLibraryTest.h"
+
+namespace {
+
+class AtelionModuleTest : public zyltest::ModuleLibraryTest {
+ protected:
+  AtelionModuleTest() : ModuleLibraryTest("atelion-module") {}
+};
+
+TEST_F(AtelionModuleTest, HostBindsTheModuleAndItsFrameView) {
+  ASSERT_TRUE(host_.LoadModule(ATELION_MODULE));
+  EXPECT_EQ(LogTexts(zylhost::HostEvent::Kind::Registered),
+            std::vector<std::string>{"ZylQorWM: id 2402, \"证券营业部或工作室管理\", class CQorWMResource, from libAtelion.so"});
+  host_.Start();
+  EXPECT_EQ(Registered(Kind::DockView),
+            (std::map<std::string, std::string>{
+                {"2402 证券营业部或工作室管理",
+                 "style 0x40, icon 0, rect 0 0 300 300, view CQorWMFrame, frame none, numbers 3 1 1 0 1 1"}}));
+  CWnd* view = CZylDataChannelCtrl::GetZylView(2402);
+  ASSERT_NE(view, nullptr);
+  EXPECT_STREQ(view->GetRuntimeClass()->m_lpszClassName, "CQorWMFrame");
+}
+
+TEST_F(AtelionModuleTest, TheModuleBringsItsDialogsMenuAndPictures) {
+  ASSERT_TRUE(host_.LoadModule(ATELION_MODULE));
+  CZylResource* resource = CZylDataChannelCtrl::GetResourceClass("ZylQorWM");
+  ASSERT_NE(resource, nullptr);
+  // The class record lives in the library, so its address names the module.
+  const HINSTANCE module = win::ModuleInstanceOf(resource->GetRuntimeClass());
+  const std::map<UINT, std::string> dialogs = {{143, "组"}, {145, "用户"}, {4010, "组用户附加信息"}, {11023, "查找用户"}};
+  for (const auto& [id, caption] : dialogs) {
+    const std::optional<win::DialogTemplate> dialog = win::FindDialogTemplate(module, id);
+    ASSERT_TRUE(dialog.has_value()) << id;
+    EXPECT_EQ(dialog->caption, caption) << id;
+  }
+  const HMENU menu = ::LoadMenuA(module, MAKEINTRESOURCEA(136));
+  EXPECT_NE(menu, nullptr);
+  ::DestroyMenu(menu);
+  for (const UINT id : {134u, 135u, 11005u, 136u, 11021u}) {
+    const HBITMAP bitmap = ::LoadBitmapA(module, MAKEINTRESOURCEA(static_cast<WORD>(id)));
+    EXPECT_NE(bitmap, nullptr) << id;
+    ::DeleteObject(bitmap);
+  }
+}
+
+TEST_F(AtelionModuleTest, CodeOneWithANullIdAnswersMinusOne) {
+  ASSERT_TRUE(host_.LoadModule(ATELION_MODULE));
+  host_.Start();
+  EXPECT_EQ(CZylDataChannelCtrl::GetResourceData("ZylQorWM", 1, 0, 0, nullptr, 0, nullptr), -1);
+  host_.Shutdown();
+  EXPECT_EQ(CZylDataChannelCtrl::GetResourceClass("ZylQorWM"), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+// The module against the workroom's server: qorserver's library on a PostgreSQL of the test program's own,
+// reached through the host's server connection over the server's socket.  The log-in and the group tree come
+// from the database; "MoveGroup" needs the right to manage the target group; a user who is not online is told
+// so.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "atelion_test_support.h"
+#include "groups/GroupWnd.h"
+#include "users/FindUserDlg.h"
+#include "users/UserListWnd.h"
+#include "host/QorServerLink.h"
+#include "qorserver/PgCluster.h"
+#include "qorserver/QorServer.h"
+#include "qorserver/QorSocketServer.h"
+#include "qorserver/WorkroomDatabase.h"
+#include "win/input.h"
+#include "win/msgbox.h"
+#include "zylfc/ZylModule.h"
+#include "zyltest/Peers.h"
+#include "zyltest/TempFolder.h"
+
+namespace {
+
+using namespace atelion_test;
+
+constexpr char kCustomers[] = "001001G00004";
+constexpr char kVip[] = "001001G00005";
+constexpr char kService[] = "001001G00006";
+constexpr int kManageRight = 0x20000;
+
+class ServerRoadTest : public AtelionRootTest {
+ protected:
+  static void SetUpTestSuite() {
+    // In /tmp, whatever $TMPDIR says: the sockets' paths must stay within the limit of a Unix socket address.
+    s_folder = std::make_unique<zyltest::TempFolder>("atpg", "/tmp");
+    s_cluster = qorserver::PgCluster::Start(s_folder->Path(), s_whyNot);
+    if (!s_cluster ||
+        !qorserver::LoadWorkroomDatabase(*s_cluster, ATELION_KERNEL_SQL, ATELION_WORKROOM_FIXTURES, s_whyNot))
+      return;
+    s_server = std::make_unique<qorserver::CQorServer>();
+    if (!s_server->Start(s_cluster->ConnectionString(), s_whyNot)) return;
+    s_socket = std::make_unique<qorserver::CQorSocketServer>(*s_server);
+    if (!s_socket->Listen(SocketPath(), s_whyNot)) s_socket.reset();
+  }
+  static void TearDownTestSuite() {
+    if (s_socket) s_socket->Stop();
+    s_socket.reset();
+    s_server.reset();
+    s_cluster.reset();
+    s_folder.reset();
+  }
+  static std::filesystem::path SocketPath() { return s_folder->Path() / "qor.sock"; }
+
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(AtelionRootTest::SetUp());
+    if (!s_socket) ZYLTEST_PEER_MISSING() << "no workroom server: " << s_whyNot;
+    module_ = std::make_unique<AtelionUnderHost>();
+    module_->LinkRoute(kRoute, zylhost::LinkToQorServer(SocketPath(), kAdmin));
+    ASSERT_TRUE(CZylDataChannelCtrl::ActiveZylView(2402));
+    // Wide enough for the tree to show its deeper items whole.
+    module_->Frame()->MoveWindow(0, 0, 900, 600);
+  }
+  void TearDown() override {
+    module_.reset();
+    AtelionRootTest::TearDown();
+  }
+
+  LONG LogIn() {
+    return CZylDataChannelCtrl::GetResourceData("ZylQorWM", 1, reinterpret_cast<WPARAM>(kWorkroom),
+                                                reinterpret_cast<LPARAM>(kAdmin), nullptr, 0, nullptr);
+  }
+  CTreeCtrl& Tree() { return module_->Users()->GroupWnd().Tree(); }
+  CGroupWnd& Groups() { return module_->Users()->GroupWnd(); }
+  HTREEITEM Find(const char* groupId, HTREEITEM from = nullptr) {
+    for (HTREEITEM item = from ? Tree().GetChildItem(from) : Tree().GetRootItem(); item; item = Tree().GetNextSiblingItem(item)) {
+      if (Groups().GroupIdOf(item) == groupId) return item;
+      if (HTREEITEM found = Find(groupId, item)) return found;
+    }
+    return nullptr;
+  }
+  std::vector<std::string> Children(HTREEITEM parent) {
+    std::vector<std::string> ids;
+    for (HTREEITEM item = Tree().GetChildItem(parent); item; item = Tree().GetNextSiblingItem(item))
+      ids.emplace_back(Groups().GroupIdOf(item));
+    return ids;
+  }
+  CPoint Centre(HTREEITEM item) {
+    CRect rect;
+    Tree().EnsureVisible(item);
+    Tree().GetItemRect(item, &rect, TRUE);
+    return rect.CenterPoint();
+  }
+  void Drag(HTREEITEM item, HTREEITEM target) {
+    const CPoint from = Centre(item);
+    const std::array<POINT, 3> path = {from, CPoint(from.x + 8, from.y + 8), Centre(target)};
+    win::DragAlong(Tree().m_hWnd, path);
+  }
+  static void GrantManage(const char* group, bool grant) {
+    s_cluster->Execute(grant ? "INSERT INTO dbo.OpRight (op_type, principal_id, target_code, principal_type, rights) VALUES "
+                               "('G', '" + std::string(kAdmin) + "', '" + group + "', 1, " + std::to_string(kManageRight) + ")"
+                             : "DELETE FROM dbo.OpRight WHERE target_code = '" + std::string(group) + "'");
+    ASSERT_EQ(s_server->Rights().QryAllOpRight(), 1);
+  }
+
+  static inline std::unique_ptr<zyltest::TempFolder> s_folder;
+  static inline std::unique_ptr<qorserver::PgCluster> s_cluster;
+  static inline std::unique_ptr<qorserver::CQorServer> s_server;
+  static inline std::unique_ptr<qorserver::CQorSocketServer> s_socket;
+  static inline std::string s_whyNot;
+  std::unique_ptr<AtelionUnderHost> module_;
+};
+
+TEST_F(ServerRoadTest, TheLogInAndTheGroupTreeComeFromTheDatabase) {
+  ASSERT_EQ(LogIn(), ZYL_MODULE_CHECK_VALUE);
+  EXPECT_EQ(win::FieldText(g_WorkroomRecord.Name), "龙岗工作室");
+  EXPECT_EQ(win::FieldText(g_WorkroomRecord.MemberGroupID), "001001G00003");
+  EXPECT_EQ(g_WorkroomRecord.AllowJoin, 1);
+  HTREEITEM root = Tree().GetRootItem();
+  ASSERT_NE(root, nullptr);
+  Tree().Expand(root, TVE_EXPAND);
+  std::vector<std::string> children = Children(root);
+  std::sort(children.begin(), children.end());
+  EXPECT_EQ(children, (std::vector<std::string>{"001001G00002", "001001G00003", kCustomers, kService}));
+  EXPECT_TRUE(Groups().IsSortGroup(Find("001001G00003")));
+}
+
+TEST_F(ServerRoadTest, MovingAGroupNeedsTheRightToManageTheTarget) {
+  ASSERT_EQ(LogIn(), ZYL_MODULE_CHECK_VALUE);
+  Tree().Expand(Tree().GetRootItem(), TVE_EXPAND);
+  Tree().Expand(Find(kCustomers), TVE_EXPAND);
+  driver_.ExpectMessageBox(IDYES);
+  driver_.ExpectMessageBox(IDOK);
+  Drag(Find(kVip), Find(kService));
+  ASSERT_EQ(MessageTexts().size(), 2u);
+  EXPECT_EQ(MessageTexts()[1], "移动组失败：\n您无法进行进行MoveGroup操作:\n您没有权限！！！");
+  EXPECT_EQ(Children(Find(kCustomers)), std::vector<std::string>{kVip});
+
+  ASSERT_NO_FATAL_FAILURE(GrantManage(kService, true));
+  driver_.Reset();
+  driver_.ExpectMessageBox(IDYES);
+  Drag(Find(kVip), Find(kService));
+  EXPECT_EQ(Children(Find(kService)), std::vector<std::string>{kVip});
+  EXPECT_EQ(Children(Find(kCustomers)), std::vector<std::string>{});
+  EXPECT_FALSE(Tree().ItemHasChildren(Find(kCustomers)));
+
+  // The database as it was, for the other tests.
+  ASSERT_NO_FATAL_FAILURE(GrantManage(kCustomers, true));
+  driver_.ExpectMessageBox(IDYES);
+  Drag(Find(kVip), Find(kCustomers));
+  EXPECT_EQ(Children(Find(kCustomers)), std::vector<std::string>{kVip});
+  ASSERT_NO_FATAL_FAILURE(GrantManage(kService, false));
+  ASSERT_NO_FATAL_FAILURE(GrantManage(kCustomers, false));
+}
+
+TEST_F(ServerRoadTest, TheMemberGroupsUsersComeInPagesAndTheSearchFindsThemLiterally) {
+  ASSERT_EQ(LogIn(), ZYL_MODULE_CHECK_VALUE);
+  Tree().Expand(Tree().GetRootItem(), TVE_EXPAND);
+  Tree().SelectItem(Find("001001G00003"));
+  CUserListWnd& list = module_->Users()->UserListWnd();
+  EXPECT_EQ(list.List().GetItemCount(), 100);
+  EXPECT_EQ(list.PageText(), "1 / 3");
+  list.SendMessage(WM_COMMAND, CUserListWnd::kCommandLastPage, 0);
+  EXPECT_EQ(list.PageText(), "3 / 3");
+  EXPECT_EQ(list.List().GetItemCount(), 50);
+
+  const struct {
+    const char* keyword;
+    bool prefix;
+    int rows;
+  } searches[] = {{"user00", true, 9}, {"user_0", true, 0}, {"user1%", true, 0}, {"user250", false, 1},
+                  {"o'user1", false, 0}};
+  for (const auto& search : searches) {
+    std::vector<win::UiStep> steps = {win::ui::Type(CFindUserDlg::kKeywordId, search.keyword)};
+    if (search.prefix) steps.push_back(win::ui::Check(CFindUserDlg::kPrefixId));
+    steps.push_back(win::ui::Press(IDOK));
+    driver_.ExpectDialog(CFindUserDlg::kTemplateId, steps);
+    list.SendMessage(WM_COMMAND, CUserListWnd::kCommandSearch, 0);
+    EXPECT_EQ(list.List().GetItemCount(), search.rows) << search.keyword;
+  }
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{}) << "the server took every condition";
+}
+
+TEST_F(ServerRoadTest, AUserWhoIsNotOnlineIsToldSo) {
+  ASSERT_EQ(LogIn(), ZYL_MODULE_CHECK_VALUE);
+  s_server->OnlineUsers().RemoveOnlineUser(kAdmin);
+  driver_.ExpectMessageBox(IDOK);
+  EXPECT_EQ(LogIn(), -1);
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"登录证券营业部或工作室失败：\n您没有登录！！"});
+}
+
+}  // namespace
