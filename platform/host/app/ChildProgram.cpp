@@ -10,7 +10,8 @@
 
 namespace zylqor {
 
-ChildProgram::ChildProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
+ChildProgram::ChildProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                           const std::filesystem::path& workingFolder) {
   int output[2];
   if (::pipe2(output, O_CLOEXEC) != 0) return;
   std::vector<std::string> words{program.string()};
@@ -18,6 +19,7 @@ ChildProgram::ChildProgram(const std::filesystem::path& program, const std::vect
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+  const std::string folder = workingFolder.string();
   const pid_t runner = ::getpid();
   m_pid = ::fork();
   if (m_pid == 0) {
@@ -28,6 +30,7 @@ ChildProgram::ChildProgram(const std::filesystem::path& program, const std::vect
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     ::dup2(output[1], STDOUT_FILENO);
+    if (!folder.empty() && ::chdir(folder.c_str()) != 0) ::_exit(126);
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }

@@ -12,7 +12,9 @@ namespace zylqor {
 
 class ChildProgram {
  public:
-  ChildProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments);
+  // workingFolder: the program's current directory (where it writes its own files); empty: the runner's.
+  ChildProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+               const std::filesystem::path& workingFolder = {});
   // Stop(0) unless stopped.
   ~ChildProgram();
   ChildProgram(const ChildProgram&) = delete;

@@ -21,8 +21,9 @@ SessionQorServer::SessionQorServer(const fs::path& fixtures) {
     return;
   }
   m_program = std::make_unique<ChildProgram>(
-      program, std::vector<std::string>{"--socket", (m_folder / "qorserver.sock").string(), "--fixtures",
-                                        fixtures.string()});
+      program,
+      std::vector<std::string>{"--socket", (m_folder / "qorserver.sock").string(), "--fixtures", fs::absolute(fixtures).string()},
+      m_folder);  // its server log "qorsvr.log" goes there too
   m_bReady = m_program->ReadyWithin(kStartMs);
   Print(m_bReady ? "workroom server qorserver started" : "workroom server qorserver did not start");
 }

@@ -1,5 +1,6 @@
-// The workroom's server program qorserver for a runner's session: qorserver from this program's folder, with
-// its socket in a folder of the session's own, started before the modules log in and ended after them.  The
+// The workroom's server program qorserver for a runner's session: qorserver from this program's folder, run
+// in a folder of the session's own that holds its socket and its log, started before the modules log in and
+// ended after them.  The
 // server connection sends the requests of the workroom's route there (host/QorServerLink.h).
 #pragma once
 
