@@ -192,6 +192,33 @@ TEST_F(ZylViewsTest, ArchivesViewSwitchesTabsAndTellsTheView) {
   EXPECT_NE(view.GetActiveArchivesWnd(), nullptr) << "another archive becomes the active one";
 }
 
+TEST_F(ZylViewsTest, ArchivesViewWithoutTabsGivesTheActiveArchiveTheWholeArea) {
+  CTestArchivesHost view;
+  Open(view);
+  CWnd* first = view.AddArchivesWnd("我的委托1", "", 7009, 4601, nullptr, 0);
+  CWnd* second = view.AddArchivesWnd("我的委托2", "", 7009, 4602, nullptr, 0);
+  ASSERT_TRUE(first && second);
+  RECT tab{};
+  ASSERT_TRUE(view.GetArchivesTabRect(4602, &tab));
+  const CPoint onSecondTab = CentreOf(tab);
+
+  view.SetArchivesViewStyle(0, kZylArchivesNoTabs | kZylArchivesFlat);
+  EXPECT_EQ(view.GetArchivesViewStyle(), kZylArchivesNoTabs | kZylArchivesFlat);
+  CRect client;
+  view.GetClientRect(&client);
+  EXPECT_EQ(RectIn(*first, view), client) << "no strip above the archive";
+  ASSERT_TRUE(win::ClickAt(view, onSecondTab));
+  ASSERT_TRUE(win::ClickAt(view, onSecondTab, win::MouseButton::Right));
+  EXPECT_EQ(view.GetActiveArchivesWnd(), first) << "no tab to click";
+  EXPECT_TRUE(view.rightClicks.empty());
+  EXPECT_TRUE(view.ShowArchivesWnd(4602, 1, 0));
+  EXPECT_EQ(RectIn(*second, view), client);
+
+  view.SetArchivesViewStyle(kZylArchivesNoTabs, 0);
+  EXPECT_EQ(view.GetArchivesViewStyle(), kZylArchivesFlat);
+  EXPECT_EQ(RectIn(*second, view).top, kZylArchivesTabHeight) << "the strip is back";
+}
+
 // The archives in tab order with their ids and titles.
 std::vector<std::string> WalkArchives(const CZylArchivesView& view) {
   std::vector<std::string> walked;

@@ -6,7 +6,7 @@
 // left click on a tab makes its archive the active one (OnActiveArchivesWnd); a right click on the strip
 // calls OnArchivesFrameRButtonUp with code kZylArchivesTabFrame.  Each archive has a label (SetArchivesLabel
 // describes a label: its icon, short text and description), shown at the right end of the strip for the
-// active archive.
+// active archive.  Styles (SetArchivesViewStyle) take the strip away or draw it flat.
 //
 // The view makes and owns the archive windows.  Owner thread only.
 #pragma once
@@ -20,6 +20,13 @@
 constexpr int kZylArchivesTabHeight = 22;
 // OnArchivesFrameRButtonUp's code for the tab strip.
 constexpr int kZylArchivesTabFrame = 10;
+
+// Styles of a tab host.
+// No tab strip: the active archive fills the archives area; another becomes active only through
+// ShowArchivesWnd, and no right click reaches OnArchivesFrameRButtonUp.
+constexpr DWORD kZylArchivesNoTabs = 0x00001;
+// Tabs with a plain one-line frame instead of raised edges.
+constexpr DWORD kZylArchivesFlat = 0x40000;
 
 class CZylArchivesView : public CZylView {
   DECLARE_DYNCREATE(CZylArchivesView)
@@ -41,6 +48,9 @@ class CZylArchivesView : public CZylView {
   // FALSE for one the view doesn't hold.
   BOOL ShowArchivesWnd(int id, int activate = 0, int n2 = 0);
   BOOL ShowArchivesWnd(CWnd* wnd, int activate = 0, int n2 = 0);
+  // Takes the styles remove away and adds add (kZylArchives*), then lays the view out again.
+  void SetArchivesViewStyle(DWORD remove, DWORD add);
+  DWORD GetArchivesViewStyle() const { return m_dwArchivesStyle; }
   // The active archive window (null when there is none).
   CWnd* GetActiveArchivesWnd() const;
   int GetArchivesWndsCount() const { return static_cast<int>(m_archives.size()); }
@@ -89,5 +99,6 @@ class CZylArchivesView : public CZylView {
   std::vector<std::unique_ptr<Archive>> m_archives;
   std::vector<Label> m_labels;
   int m_nActive = -1;
+  DWORD m_dwArchivesStyle = 0;
   CRect m_rcTabs;
 };

@@ -93,6 +93,13 @@ BOOL CZylArchivesView::ShowArchivesWnd(CWnd* wnd, int activate, int n2) {
   return index < 0 ? FALSE : ShowArchivesWnd(m_archives[static_cast<std::size_t>(index)]->id, activate, n2);
 }
 
+void CZylArchivesView::SetArchivesViewStyle(DWORD remove, DWORD add) {
+  m_dwArchivesStyle = (m_dwArchivesStyle & ~remove) | add;
+  if (!GetSafeHwnd()) return;
+  RecalcLayout();
+  Invalidate();
+}
+
 CWnd* CZylArchivesView::GetActiveArchivesWnd() const {
   return m_nActive < 0 ? nullptr : m_archives[static_cast<std::size_t>(m_nActive)]->wnd.get();
 }
@@ -186,12 +193,15 @@ void CZylArchivesView::Activate(int index) {
 void CZylArchivesView::LayoutZylView(const CRect& rect) {
   RECT area = rect;
   CalcArchivesViewsRect(area);
-  m_rcTabs = CRect(area.left, area.top, area.right, std::min<int>(area.bottom, area.top + kZylArchivesTabHeight));
+  const int stripHeight = (m_dwArchivesStyle & kZylArchivesNoTabs) ? 0 : kZylArchivesTabHeight;
+  m_rcTabs = CRect(area.left, area.top, area.right, std::min<int>(area.bottom, area.top + stripHeight));
   const CRect page(area.left, m_rcTabs.bottom, area.right, std::max<int>(m_rcTabs.bottom, area.bottom));
   if (CWnd* wnd = GetActiveArchivesWnd()) wnd->MoveWindow(&page);
 }
 
-void CZylArchivesView::OnDraw(CDC* pDC) { DrawTabStrip(*pDC); }
+void CZylArchivesView::OnDraw(CDC* pDC) {
+  if (!m_rcTabs.IsRectEmpty()) DrawTabStrip(*pDC);
+}
 
 void CZylArchivesView::DrawTabStrip(CDC& dc) {
   dc.SetBkMode(TRANSPARENT);
@@ -203,7 +213,10 @@ void CZylArchivesView::DrawTabStrip(CDC& dc) {
       tab.top -= 2;
       dc.FillSolidRect(&tab, ::GetSysColor(COLOR_WINDOW));
     }
-    dc.Draw3dRect(&tab, ::GetSysColor(COLOR_BTNHIGHLIGHT), ::GetSysColor(COLOR_BTNSHADOW));
+    if (m_dwArchivesStyle & kZylArchivesFlat)
+      dc.Draw3dRect(&tab, ::GetSysColor(COLOR_BTNSHADOW), ::GetSysColor(COLOR_BTNSHADOW));
+    else
+      dc.Draw3dRect(&tab, ::GetSysColor(COLOR_BTNHIGHLIGHT), ::GetSysColor(COLOR_BTNSHADOW));
     dc.DrawText(static_cast<LPCSTR>(m_archives[static_cast<std::size_t>(i)]->title), &tab,
                 DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   }
