@@ -120,6 +120,10 @@ CKestro_SuperFrameWnd::~CKestro_SuperFrameWnd() {
   }
 }
 
+void CKestro_SuperFrameWnd::OpenOptionPages() {
+  if (m_pFunView) m_pFunView->ShowOptions();
+}
+
 int CKestro_SuperFrameWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CZylSuperFrameWnd::OnCreate(lpCreateStruct) == -1) return -1;
   g_pKestroFrame = this;

@@ -120,6 +120,17 @@ class CKestro_FunView : public CZylView {
   CString LoginButtonText() const;
   CRect LoginButtonRect(CDC* dc) const;
 
+  // ---- Option pages (views/FunViewOptions.cpp) ---------------------------------------------------------------
+
+  // Opens the option pages over the view (the frame's options command, processor code 32775).
+  void ShowOptions();
+  // The two pages, "框架" and "列表设置": every item bound to a setting of the resource or to a toolbar flag of
+  // the frame; none without a resource.
+  int OnSetPropertyInfo() override;
+  // After an edit: the sessions' tree fonts, the connections view shown as the setting says, the toolbars, the
+  // SYSTRADE section written and the control told, kProcessorViewActivated posted, the document modified.
+  int OnChangePropertyItemInfo(int page, LPCSTR caption) override;
+
   // ---- Tree dispatch, sessions and processor codes (views/FunViewDispatch.cpp) ------------------------------
 
   // A session's tree item was picked (kMsgFunTreeNotify: wParam the session, lParam the item data); 1.
