@@ -8,6 +8,7 @@
 #include "road/KestroFunView.h"
 #include "session/ZylWnd_TreeGroup.h"
 #include "views/FunCatalogue.h"
+#include "views/FrameLink.h"
 #include "views/FunTreeDispatch.h"
 #include "win/textfield.h"
 #include "zylfc/ZylResource.h"
@@ -22,7 +23,6 @@ constexpr int kWndTypeLogin = 2;
 constexpr int kWndTypeMainPanel = 3;
 constexpr int kWndTypeOrder = 20;
 constexpr int kWndTypeNews = 42;
-constexpr WPARAM kProcessorSelectSession = 20498;
 constexpr WPARAM kProcessorRefreshRequest = 21006;
 constexpr WPARAM kProcessorRefreshWindows = 20245;
 constexpr WPARAM kProcessorEscape = 32212;
@@ -151,7 +151,7 @@ LRESULT CKestro_FunView::OnZylProcessor(UINT code, LPARAM lParam) {
   CZylWnd_TreeGroup* session = reinterpret_cast<CZylWnd_TreeGroup*>(lParam);
   switch (code) {
     case kProcessorSelectSession:
-      if (session && session != m_pCurSession) {
+      if (session && session != m_pCurSession && IsSessionTab(session)) {
         m_pCurSession = session;
         ShowSessionWnd(session);
       }
