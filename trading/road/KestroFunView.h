@@ -123,7 +123,8 @@ class CKestro_FunView : public CZylView {
 
   // ---- Option pages (views/FunViewOptions.cpp) ---------------------------------------------------------------
 
-  // Opens the option pages over the view (the frame's options command, processor code 32775).
+  // Opens the option pages over the view (the frame's options command, processor code 32775, the toolbar's
+  // "属性").
   void ShowOptions();
   // The two pages, "框架" and "列表设置": every item bound to a setting of the resource or to a toolbar flag of
   // the frame; none without a resource.

@@ -12,6 +12,7 @@
 #include "frame/KestroSuperFrameWnd.h"
 #include "support/TradeCtrlStandIn.h"
 #include "win/gdi.h"
+#include "win/input.h"
 #include "win/textfield.h"
 #include "win/uidriver.h"
 #include "windows/ZylView_Archives.h"
@@ -23,6 +24,18 @@ namespace {
 
 using kestrotest::SessionTest;
 using namespace kestro;
+
+// The frame's stand-in: notes the processor codes it receives, posted ones included once they are dispatched.
+class CRecordingFrame : public CWnd {
+ public:
+  std::vector<std::pair<WPARAM, LPARAM>> received;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == kMsgZylProcessor) received.emplace_back(wParam, lParam);
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
 
 class ConnectionsViewTest : public SessionTest {
  protected:
@@ -47,6 +60,7 @@ class ConnectionsViewTest : public SessionTest {
     archives_ = std::make_unique<CZylView_Archives>();
     EXPECT_TRUE(archives_->Create(nullptr, "委托管理", WS_CHILD | WS_VISIBLE, RECT{0, 0, 300, 400}, &host_, 1));
     archives_->SetMenuCommandIDs(kCmdNewConnection, kCmdModifyConnection, kCmdDeleteConnection);
+    archives_->RecalcLayout();
     return *archives_;
   }
   // A session tab whose function view is the test's.
@@ -56,16 +70,23 @@ class ConnectionsViewTest : public SessionTest {
     if (session) session->SetFunView(view_.get());
     return session;
   }
-  static std::vector<std::pair<WPARAM, LPARAM>> Processors(HWND window) {
+  // The processor codes posted to the function view since the last call.
+  std::vector<std::pair<WPARAM, LPARAM>> ViewProcessors() {
     std::vector<std::pair<WPARAM, LPARAM>> posted;
     MSG msg{};
-    while (PeekMessage(&msg, window, kMsgZylProcessor, kMsgZylProcessor, PM_REMOVE))
+    while (PeekMessage(&msg, view_->GetSafeHwnd(), kMsgZylProcessor, kMsgZylProcessor, PM_REMOVE))
       posted.emplace_back(msg.wParam, msg.lParam);
     return posted;
   }
+  // The processor codes the frame received since the last call.
+  std::vector<std::pair<WPARAM, LPARAM>> FrameProcessors() {
+    MSG msg{};
+    while (PeekMessage(&msg, host_.GetSafeHwnd(), 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+    return std::exchange(host_.received, {});
+  }
 
   CKestro_Resource resource_;
-  CWnd host_;
+  CRecordingFrame host_;
   std::unique_ptr<CZylView_Archives> archives_;
 };
 
@@ -97,6 +118,14 @@ TEST_F(ConnectionsViewTest, TheToolbarStartsWithItsTextsAndStates) {
     EXPECT_EQ(bar.GetLanguageKeyID(), 7000u);
     EXPECT_EQ(bar.GetLanguageKeyName(), "Tool_normal");
   }
+
+  CZylToolBar& bar = *archives_->GetToolBar();
+  CRect lock;
+  ASSERT_TRUE(bar.GetButtonRect(32779, &lock));
+  FrameProcessors();
+  ASSERT_TRUE(win::ClickAt(bar, lock.CenterPoint()));
+  EXPECT_EQ(FrameProcessors(), (std::vector<std::pair<WPARAM, LPARAM>>{{32779, 0}}))
+      << "a click reaches the frame as its processor code";
 }
 
 TEST_F(ConnectionsViewTest, TheTabMenuGreysWhatTheClickedTabCannotDo) {
@@ -143,14 +172,14 @@ TEST_F(ConnectionsViewTest, ActivatingATabMakesItsSessionCurrentAndItsViewShown)
   CZylWnd_TreeGroup* first = AddSession(4605);
   CZylWnd_TreeGroup* second = AddSession(4607);
   ASSERT_TRUE(first && second);
-  Processors(view_->GetSafeHwnd());
-  Processors(host_.GetSafeHwnd());
+  ViewProcessors();
+  FrameProcessors();
 
   ASSERT_TRUE(archives_->ShowArchivesWnd(second, 1));
   EXPECT_EQ(archives_->GetActiveSession(), second);
-  EXPECT_EQ(Processors(view_->GetSafeHwnd()),
+  EXPECT_EQ(ViewProcessors(),
             (std::vector<std::pair<WPARAM, LPARAM>>{{kProcessorSelectSession, reinterpret_cast<LPARAM>(second)}}));
-  EXPECT_EQ(Processors(host_.GetSafeHwnd()),
+  EXPECT_EQ(FrameProcessors(),
             (std::vector<std::pair<WPARAM, LPARAM>>{
                 {kProcessorShowView, reinterpret_cast<LPARAM>(view_->GetSafeHwnd())}}));
 }

@@ -66,7 +66,7 @@ int CZylView_Archives::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 }
 
 void CZylView_Archives::LoadArchivesToolBar() {
-  CZylToolBar* bar = LoadToolBar(kArchivesToolBarId, kArchivesToolBarName, kLngGroup, kArchivesToolBarId, GetParent());
+  CZylToolBar* bar = LoadToolBar(kArchivesToolBarId, kArchivesToolBarName, kLngGroup, kArchivesToolBarId, this);
   if (!bar) return;
   bar->RegisterLanguageKeyID(kLngGroup, kArchivesToolBarId, kArchivesToolBarName);
   for (const ButtonText& text : kButtonTexts)
@@ -145,6 +145,15 @@ void CZylView_Archives::OnArchivesFrameRButtonUp(int /*code*/, CPoint point, LPC
   menu.DestroyMenu();
   CWnd* frame = GetParent();
   if (chosen != 0 && frame) frame->PostMessage(WM_COMMAND, chosen, 0);
+}
+
+BOOL CZylView_Archives::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const UINT id = LOWORD(wParam);
+  CZylToolBar* bar = GetToolBar();
+  CWnd* frame = GetParent();
+  if (lParam != 0 || !bar || bar->GetButtonImage(id) < 0 || !frame) return CZylArchivesView::OnCommand(wParam, lParam);
+  frame->PostMessage(kMsgZylProcessor, id, 0);
+  return TRUE;
 }
 
 LRESULT CZylView_Archives::OnRefreshTreeFonts(WPARAM, LPARAM) {

@@ -1,7 +1,7 @@
 // The connections view "委托管理": one tab per session window, shown without a tab strip (the function view's
 // session tabs switch them).  Its toolbar (resource 7000, "Tool_normal") carries the connection commands, which
-// the function view shows, hides, enables and disables after creation; its tab menu offers a new, modify and
-// delete connection.  Both send their commands to the frame.  Activating a tab makes its session the current
+// the function view shows, hides, enables and disables after creation, and whose clicks reach the frame as
+// processor codes; its tab menu offers a new, modify and delete connection, whose command is posted to the frame.  Activating a tab makes its session the current
 // one of its function view.
 //
 // Owner thread: the host's user-interface thread.
@@ -55,6 +55,8 @@ class CZylView_Archives : public CZylArchivesView {
   void OnDraw(CDC* pDC) override;
   void OnActiveArchivesWnd(CWnd* wnd) override;
   void OnArchivesFrameRButtonUp(int code, CPoint point, LPCSTR title, int index) override;
+  // A button of the toolbar: its id goes to the frame as a processor code.
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
   DECLARE_MESSAGE_MAP()
 
