@@ -191,11 +191,18 @@ TEST_F(PropertyCtrlTest, CancelPutsBackWhatWasEdited) {
   EXPECT_EQ(owner.changes, (std::vector<std::string>{"0 功能树行距:", "0 显示功能树", "0 功能树行距:", "0 显示功能树"}));
 }
 
-TEST_F(PropertyCtrlTest, AnOwnerWithoutItemsShowsNothing) {
+TEST_F(PropertyCtrlTest, NothingIsShownWithoutItemsOrOverAnotherSheet) {
   CZylDataChannelCtrl empty;
   EXPECT_EQ(CZylDataChannelCtrl::ActivePropertyPage(&empty, 1, 0), -1);
   EXPECT_EQ(CZylDataChannelCtrl::ActivePropertyPage(&owner, 0, 0), -1) << "show 0";
   EXPECT_TRUE(win::UiDriver::Instance().Records().empty());
+
+  INT_PTR second = 0;
+  win::UiDriver::Instance().ExpectDialog(
+      0, {ui::Call([&] { second = CZylDataChannelCtrl::ActivePropertyPage(&owner, 1, 0); }), ui::Press(IDOK)});
+  EXPECT_EQ(CZylDataChannelCtrl::ActivePropertyPage(&owner, 1, 0), IDOK);
+  EXPECT_EQ(second, -1);
+  EXPECT_EQ(win::UiDriver::Instance().Records().size(), 1u);
 }
 
 }  // namespace

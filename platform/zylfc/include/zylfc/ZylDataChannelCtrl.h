@@ -325,7 +325,8 @@ class CZylDataChannelCtrl {
   // Shows owner's pages as a modal property sheet ("属性" and the name of the language key) over the owner's
   // window: the owner fills them first (OnSetPropertyInfo), every edit writes its value and tells the owner
   // (OnChangePropertyItemInfo); Cancel puts back every value edited and tells the owner again.  show 0 shows
-  // nothing; page is the page shown first; reserved: 0.  IDOK or IDCANCEL; -1 when the owner has no item.
+  // nothing; page is the page shown first; reserved: 0.  IDOK or IDCANCEL; -1 when the owner has no item or a
+  // sheet is shown already.
   static INT_PTR ActivePropertyPage(CZylDataChannelCtrl* owner, int show, int page, int reserved = 0);
   // The host asks for the pages: the object adds its items.  The base adds none; 1.
   virtual int OnSetPropertyInfo();

@@ -381,7 +381,13 @@ void PutBack(CZylDataChannelCtrl& owner, const std::vector<std::vector<BYTE>>& v
 }  // namespace
 
 INT_PTR CZylDataChannelCtrl::ActivePropertyPage(CZylDataChannelCtrl* owner, int show, int page, int) {
-  if (!owner || !show) return -1;
+  // One sheet at a time: a second would rebuild the pages the first one edits.
+  static bool sheetShown = false;
+  if (!owner || !show || sheetShown) return -1;
+  sheetShown = true;
+  struct SheetClosing {
+    ~SheetClosing() { sheetShown = false; }
+  } closing;
   owner->OnSetPropertyInfo();
   PropertyPages& pages = owner->GetPropertyPages();
   const std::vector<int> numbers = pages.Pages();
