@@ -110,7 +110,8 @@ TEST_F(ConnectionsViewTest, TheToolbarStartsWithItsTextsAndStates) {
     CZylToolBar& bar = *MakeView().GetToolBar();
     EXPECT_EQ(bar.IsButtonVisible(kCmdModifyConnection) != 0, c.modifyShown);
     for (const UINT shown : {32779u, 32778u, 32776u}) EXPECT_TRUE(bar.IsButtonVisible(shown)) << shown;
-    for (const UINT hidden : {32771u, 32772u, 32787u, 32773u, 32781u}) EXPECT_FALSE(bar.IsButtonVisible(hidden)) << hidden;
+    for (const UINT hidden : {32771u, 32772u, 32787u, 32773u, 32781u})
+      EXPECT_FALSE(bar.IsButtonVisible(hidden)) << hidden;
     EXPECT_FALSE(bar.IsButtonEnabled(kCmdDeleteConnection));
     EXPECT_EQ(bar.GetButtonText(32779), "锁屏");
     EXPECT_EQ(bar.GetButtonTip(32779), "屏幕锁定");
@@ -179,9 +180,9 @@ TEST_F(ConnectionsViewTest, ActivatingATabMakesItsSessionCurrentAndItsViewShown)
   EXPECT_EQ(archives_->GetActiveSession(), second);
   EXPECT_EQ(ViewProcessors(),
             (std::vector<std::pair<WPARAM, LPARAM>>{{kProcessorSelectSession, reinterpret_cast<LPARAM>(second)}}));
-  EXPECT_EQ(FrameProcessors(),
-            (std::vector<std::pair<WPARAM, LPARAM>>{
-                {kProcessorShowView, reinterpret_cast<LPARAM>(view_->GetSafeHwnd())}}));
+  EXPECT_EQ(
+      FrameProcessors(),
+      (std::vector<std::pair<WPARAM, LPARAM>>{{kProcessorShowView, reinterpret_cast<LPARAM>(view_->GetSafeHwnd())}}));
 }
 
 TEST_F(ConnectionsViewTest, ASessionGoneBeforeItsActivationArrivesIsNotMadeCurrent) {

@@ -148,8 +148,9 @@ TEST_F(OptionPagesTest, EveryItemIsBoundToItsSetting) {
 
 TEST_F(OptionPagesTest, TheOptionsCommandOpensThePagesThatTakeOnlyValuesWithinTheirLimits) {
   win::UiDriver::Instance().ExpectDialog(
-      0, {ui::Click(Option(3, "不锁屏")), ui::Type(Option(1, "功能树行距:"), "31"),
-          ui::Type(Option(2, "自动锁屏:"), "19"), ui::Type(Option(4, "批量委托单笔上限:"), "5000"), ui::Press(IDOK)});
+      kZylPropertySheetId,
+      {ui::Click(Option(3, "不锁屏")), ui::Type(Option(1, "功能树行距:"), "31"), ui::Type(Option(2, "自动锁屏:"), "19"),
+       ui::Type(Option(4, "批量委托单笔上限:"), "5000"), ui::Press(IDOK)});
   frame_->SendMessage(kestro::kMsgZylProcessor, kestro::kProcessorOptions, 0);
   const std::vector<win::UiRecord> sheets = win::UiDriver::Instance().Records(win::UiKind::Dialog);
   ASSERT_EQ(sheets.size(), 1u);
@@ -159,7 +160,7 @@ TEST_F(OptionPagesTest, TheOptionsCommandOpensThePagesThatTakeOnlyValuesWithinTh
   EXPECT_EQ(resource_.m_nAutoLockSeconds, 1200) << "19 is below 20";
   EXPECT_EQ(resource_.m_nBatchMax, 5000);
 
-  win::UiDriver::Instance().ExpectDialog(0, {ui::Click(Option(3, "锁屏")), ui::Press(IDOK)});
+  win::UiDriver::Instance().ExpectDialog(kZylPropertySheetId, {ui::Click(Option(3, "锁屏")), ui::Press(IDOK)});
   View().ShowOptions();
   EXPECT_EQ(resource_.m_bLockOnRemoteLogin, 1) << "锁屏";
 }
@@ -167,8 +168,9 @@ TEST_F(OptionPagesTest, TheOptionsCommandOpensThePagesThatTakeOnlyValuesWithinTh
 TEST_F(OptionPagesTest, ClearingTheFunctionTreeHidesTheConnectionsViewAtOnce) {
   bool hiddenWhileOpen = false;
   win::UiDriver::Instance().ExpectDialog(
-      0, {ui::Uncheck(Option(0, "显示功能树")),
-          ui::Call([&] { hiddenWhileOpen = !frame_->m_pConnView->IsWindowVisible(); }), ui::Press(IDOK)});
+      kZylPropertySheetId,
+      {ui::Uncheck(Option(0, "显示功能树")),
+       ui::Call([&] { hiddenWhileOpen = !frame_->m_pConnView->IsWindowVisible(); }), ui::Press(IDOK)});
   View().ShowOptions();
   EXPECT_TRUE(hiddenWhileOpen);
   EXPECT_EQ(resource_.m_bShowFunTree, 0);

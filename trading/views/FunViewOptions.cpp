@@ -66,10 +66,14 @@ class OptionPages {
     m_view.SetPropertyData(kFramePage, "颜色字体", kColorGroup, -1, -1);
     Colors(kFramePage, kColorGroup, 0, "窗口颜色", {{"功能树前景", &s.m_clrTreeText}});
     Colors(kFramePage, kColorGroup, 1, "标题颜色",
-           {{"系统名称", &s.m_clrTitleSystem}, {"买委托", &s.m_clrTitleBuy}, {"卖委托", &s.m_clrTitleSell},
+           {{"系统名称", &s.m_clrTitleSystem},
+            {"买委托", &s.m_clrTitleBuy},
+            {"卖委托", &s.m_clrTitleSell},
             {"其它", &s.m_clrTitleOther}});
     Colors(kFramePage, kColorGroup, 2, "状态颜色",
-           {{"请求", &s.m_clrStatusRequest}, {"应答", &s.m_clrStatusAnswer}, {"出错", &s.m_clrStatusError},
+           {{"请求", &s.m_clrStatusRequest},
+            {"应答", &s.m_clrStatusAnswer},
+            {"出错", &s.m_clrStatusError},
             {"说明", &s.m_clrStatusNote}});
     Colors(kFramePage, kColorGroup, 3, "提示颜色",
            {{"买提示", &s.m_clrPromptBuy}, {"卖提示", &s.m_clrPromptSell}, {"其它提示", &s.m_clrPromptOther}});
@@ -91,21 +95,26 @@ class OptionPages {
     m_view.SetPropertyListColSplit(kListPage, kScrollGroup, &kScrollSplit);
     m_view.SetPropertyData(kListPage, "列表", kListGroup, -1, -1);
     Colors(kListPage, kListGroup, 0, "余额余股",
-           {{"盈利", &s.m_clrHoldProfit}, {"亏损", &s.m_clrHoldLoss}, {"持仓", &s.m_clrHoldHolding},
+           {{"盈利", &s.m_clrHoldProfit},
+            {"亏损", &s.m_clrHoldLoss},
+            {"持仓", &s.m_clrHoldHolding},
             {"其它", &s.m_clrHoldOther}});
     Colors(kListPage, kListGroup, 1, "查询记录",
-           {{"买入", &s.m_clrQueryBuy}, {"卖出", &s.m_clrQuerySell}, {"撤销", &s.m_clrQueryCancel},
+           {{"买入", &s.m_clrQueryBuy},
+            {"卖出", &s.m_clrQuerySell},
+            {"撤销", &s.m_clrQueryCancel},
             {"其它", &s.m_clrQueryOther}});
     Colors(kListPage, kListGroup, 2, "银证转帐",
            {{"转入", &s.m_clrBankIn}, {"转出", &s.m_clrBankOut}, {"其它", &s.m_clrBankOther}});
     Colors(kListPage, kListGroup, 3, "开放基金",
-           {{"认购", &s.m_clrFundSubscribe}, {"申购", &s.m_clrFundPurchase}, {"赎回", &s.m_clrFundRedeem},
+           {{"认购", &s.m_clrFundSubscribe},
+            {"申购", &s.m_clrFundPurchase},
+            {"赎回", &s.m_clrFundRedeem},
             {"其它", &s.m_clrFundOther}});
     m_view.SetPropertyData(kListPage, "", kListGroup, kListSetFirstRow - 1, -1);
-    CZylResourceTemplate::SetPropertyInfo(&m_view, kListPage, kListGroup, kListSetFirstRow, &s.m_ListFonts,
-                                          &s.m_ListColors, &s.m_ListSet,
-                                          CZylResourceTemplate::kListFonts | CZylResourceTemplate::kListColors |
-                                              CZylResourceTemplate::kListOptions);
+    CZylResourceTemplate::SetPropertyInfo(
+        &m_view, kListPage, kListGroup, kListSetFirstRow, &s.m_ListFonts, &s.m_ListColors, &s.m_ListSet,
+        CZylResourceTemplate::kListFonts | CZylResourceTemplate::kListColors | CZylResourceTemplate::kListOptions);
     m_view.SetPropertyData(kListPage, "选项", kScrollGroup, -1, -1);
     CZylResourceTemplate::SetPropertyInfo(&m_view, kListPage, kScrollGroup, 0, &s.m_ScrollColors);
   }
@@ -140,7 +149,8 @@ class OptionPages {
       BYTE* show = frame->m_arrToolShow;
       BYTE* enable = frame->m_arrToolEnable;
       Flags(row++, "工具条选项", {{"锁屏", &show[0]}, {"增加", &show[1]}, {"退出", &show[2]}, {"功能树", &show[4]}});
-      Flags(row++, kGoOn, {{"买入", &enable[0]}, {"卖出", &enable[1]}, {"余额余股", &enable[2]}, {"当日委托", &enable[3]}});
+      Flags(row++, kGoOn,
+            {{"买入", &enable[0]}, {"卖出", &enable[1]}, {"余额余股", &enable[2]}, {"当日委托", &enable[3]}});
       Flags(row++, kGoOn, {{"当日成交", &enable[4]}, {"返回", &enable[5]}, {"刷新", &enable[6]}, {"输出", &enable[7]}});
     }
     Decimal(row++, "买股票费率(‰):", &s.m_dBuyFeeRate, "买股票费率的值区间(0-1000)");

@@ -30,10 +30,14 @@ struct ButtonText {
   const char* tip;
 };
 constexpr ButtonText kButtonTexts[] = {
-    {kCmdLock, "锁屏", "屏幕锁定"},         {kCmdNewConnection, "增加", "新建连接"},
-    {kCmdDeleteConnection, "删除连接", "删除连接"}, {kCmdModifyConnection, "修改连接", "修改连接"},
-    {kCmdExit, "退出", "退出"},             {kCmdRefresh, "刷新[F5]", "刷新(F5)"},
-    {kCmdToggleTree, "功能树", "显/隐功能树"}, {kCmdRelogin, "重新登录", "重新登录"},
+    {kCmdLock, "锁屏", "屏幕锁定"},
+    {kCmdNewConnection, "增加", "新建连接"},
+    {kCmdDeleteConnection, "删除连接", "删除连接"},
+    {kCmdModifyConnection, "修改连接", "修改连接"},
+    {kCmdExit, "退出", "退出"},
+    {kCmdRefresh, "刷新[F5]", "刷新(F5)"},
+    {kCmdToggleTree, "功能树", "显/隐功能树"},
+    {kCmdRelogin, "重新登录", "重新登录"},
 };
 
 std::string Lng(const char* text) { return GetLngText(kLngGroup, kLngId, text).GetString(); }
@@ -50,9 +54,9 @@ bool OffersModify() {
 IMPLEMENT_DYNCREATE(CZylView_Archives, CZylArchivesView)
 
 BEGIN_MESSAGE_MAP(CZylView_Archives, CZylArchivesView)
-  ON_WM_CREATE()
-  ON_WM_DESTROY()
-  ON_MESSAGE(kMsgRefreshTreeFonts, &CZylView_Archives::OnRefreshTreeFonts)
+ON_WM_CREATE()
+ON_WM_DESTROY()
+ON_MESSAGE(kMsgRefreshTreeFonts, &CZylView_Archives::OnRefreshTreeFonts)
 END_MESSAGE_MAP()
 
 int CZylView_Archives::OnCreate(LPCREATESTRUCT lpCreateStruct) {

@@ -1,8 +1,8 @@
 // The connections view "委托管理": one tab per session window, shown without a tab strip (the function view's
 // session tabs switch them).  Its toolbar (resource 7000, "Tool_normal") carries the connection commands, which
 // the function view shows, hides, enables and disables after creation, and whose clicks reach the frame as
-// processor codes; its tab menu offers a new, modify and delete connection, whose command is posted to the frame.  Activating a tab makes its session the current
-// one of its function view.
+// processor codes; its tab menu offers a new, modify and delete connection, whose command is posted to the frame.
+// Activating a tab makes its session the current one of its function view.
 //
 // Owner thread: the host's user-interface thread.
 #pragma once

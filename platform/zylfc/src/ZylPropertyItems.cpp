@@ -20,18 +20,25 @@ using Type = PropertyBinding::Type;
 // The types an editing kind may be bound to; None for a label.
 bool Accepts(int kind, Type type) {
   switch (kind) {
-    case kZylPropLabel: return true;
+    case kZylPropLabel:
+      return true;
     case kZylPropInteger:
     case kZylPropChoice:
-    case kZylPropFontSize: return type == Type::Int;
-    case kZylPropDecimal: return type == Type::Double;
+    case kZylPropFontSize:
+      return type == Type::Int;
+    case kZylPropDecimal:
+      return type == Type::Double;
     case kZylPropCheck:
     case kZylPropCheckCell:
     case kZylPropBold:
-    case kZylPropItalic: return type == Type::Int || type == Type::Byte;
-    case kZylPropColor: return type == Type::Color || type == Type::Int;
-    case kZylPropFontFace: return type == Type::Text;
-    default: return false;
+    case kZylPropItalic:
+      return type == Type::Int || type == Type::Byte;
+    case kZylPropColor:
+      return type == Type::Color || type == Type::Int;
+    case kZylPropFontFace:
+      return type == Type::Text;
+    default:
+      return false;
   }
 }
 
@@ -76,12 +83,18 @@ std::string RangeError(const ZylPROPERTY_FORMAT& limits) {
 
 std::size_t PropertyBinding::GetSize() const {
   switch (GetType()) {
-    case Type::Int: return sizeof(int);
-    case Type::Byte: return sizeof(BYTE);
-    case Type::Double: return sizeof(double);
-    case Type::Color: return sizeof(COLORREF);
-    case Type::Text: return m_size;
-    case Type::None: break;
+    case Type::Int:
+      return sizeof(int);
+    case Type::Byte:
+      return sizeof(BYTE);
+    case Type::Double:
+      return sizeof(double);
+    case Type::Color:
+      return sizeof(COLORREF);
+    case Type::Text:
+      return m_size;
+    case Type::None:
+      break;
   }
   return 0;
 }
@@ -98,7 +111,8 @@ bool PropertyItem::IsCheck() const {
 std::string PropertyItem::Text() const {
   void* address = bound.GetAddress();
   switch (bound.GetType()) {
-    case Type::Int: return std::to_string(*static_cast<int*>(address));
+    case Type::Int:
+      return std::to_string(*static_cast<int*>(address));
     case Type::Double: {
       const std::string pattern = "%." + std::to_string(std::clamp(format.nDecimals, 0, 6)) + "f";
       return Format(pattern.c_str(), *static_cast<double*>(address));
@@ -107,7 +121,8 @@ std::string PropertyItem::Text() const {
       const char* text = static_cast<const char*>(address);
       return std::string(text, strnlen(text, bound.GetSize()));
     }
-    default: return {};
+    default:
+      return {};
   }
 }
 
@@ -228,7 +243,8 @@ std::vector<int> PropertyPages::Pages() const {
 }
 
 PropertyItem* PropertyPages::Find(int page, std::string_view caption) {
-  auto found = std::ranges::find_if(m_items, [&](const PropertyItem& i) { return i.page == page && i.caption == caption; });
+  auto found =
+      std::ranges::find_if(m_items, [&](const PropertyItem& i) { return i.page == page && i.caption == caption; });
   return found == m_items.end() ? nullptr : &*found;
 }
 
@@ -247,8 +263,8 @@ constexpr int kColorsPerRow = 4;
 constexpr int kMostLineSpacing = 30;
 
 // Adds the four items of a font on a row captioned caption.
-void AddFontRow(CZylDataChannelCtrl& owner, int page, int group, int row, const char* caption, int& height,
-                BYTE& bold, BYTE& italic, char (&face)[28]) {
+void AddFontRow(CZylDataChannelCtrl& owner, int page, int group, int row, const char* caption, int& height, BYTE& bold,
+                BYTE& italic, char (&face)[28]) {
   owner.SetPropertyData(page, caption, group, row, -1);
   owner.SetPropertyData(page, "字体名称", group, row, 0, kZylPropFontFace, 0, face, nullptr, "");
   owner.SetPropertyData(page, "字体大小", group, row, 1, kZylPropFontSize, 0, &height, nullptr, "");
@@ -266,8 +282,7 @@ int CZylResourceTemplate::SetPropertyInfo(CZylDataChannelCtrl* owner, int page, 
   if ((kinds & kListFonts) && fonts) {
     for (int i = 0; i < 4; ++i) {
       ZylLISTFONT_ITEM& font = fonts->font[i];
-      AddFontRow(*owner, page, group, row++, kListFontCaptions[i], font.nHeight, font.bBold, font.bItalic,
-                 font.szFace);
+      AddFontRow(*owner, page, group, row++, kListFontCaptions[i], font.nHeight, font.bBold, font.bItalic, font.szFace);
     }
   }
   if ((kinds & kListColors) && colors) {

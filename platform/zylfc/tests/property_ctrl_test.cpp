@@ -164,31 +164,32 @@ TEST_F(PropertyCtrlTest, ChecksWriteOneOrZeroAndChoicesTheirValue) {
 
 TEST_F(PropertyCtrlTest, TheSheetEditsTheValuesAndTellsTheOwner) {
   win::UiDriver::Instance().ExpectDialog(
-      0, {ui::Type(PropertyOwner::Editor(kLockSecondsItem), "19"), ui::Type(PropertyOwner::Editor(kRowHeightItem), "20"),
-          ui::Uncheck(PropertyOwner::Editor(kShowTreeItem)), ui::Click(PropertyOwner::Editor(kLockChoiceItem - 1)),
-          ui::Select(AFX_IDC_TAB_CONTROL, UiItem::Row(1)),
-          ui::Select(PropertyOwner::Editor(kTreeColorItem), UiItem::Row(2)), ui::Picture(), ui::Press(IDOK)});
+      kZylPropertySheetId,
+      {ui::Type(PropertyOwner::Editor(kLockSecondsItem), "19"), ui::Type(PropertyOwner::Editor(kRowHeightItem), "20"),
+       ui::Uncheck(PropertyOwner::Editor(kShowTreeItem)), ui::Click(PropertyOwner::Editor(kLockChoiceItem - 1)),
+       ui::Select(AFX_IDC_TAB_CONTROL, UiItem::Row(1)),
+       ui::Select(PropertyOwner::Editor(kTreeColorItem), UiItem::Row(2)), ui::Picture(), ui::Press(IDOK)});
   EXPECT_EQ(CZylDataChannelCtrl::ActivePropertyPage(&owner, 1, 0), IDOK);
   EXPECT_EQ(owner.lockSeconds, 1200) << "19 is refused";
   EXPECT_EQ(owner.rowHeight, 20);
   EXPECT_EQ(owner.showTree, 0);
   EXPECT_EQ(owner.lockMode, 0);
   EXPECT_EQ(owner.treeColor, 0x008000u) << "the third colour of the list";
-  EXPECT_EQ(owner.changes,
-            (std::vector<std::string>{"0 功能树行距:", "0 显示功能树", "0 不锁屏", "1 功能树前景"}));
+  EXPECT_EQ(owner.changes, (std::vector<std::string>{"0 功能树行距:", "0 显示功能树", "0 不锁屏", "1 功能树前景"}));
   const std::vector<win::UiRecord> records = win::UiDriver::Instance().Records();
   ASSERT_FALSE(records.empty());
   EXPECT_EQ(records.back().caption, "属性 - 委托交易");
 }
 
 TEST_F(PropertyCtrlTest, CancelPutsBackWhatWasEdited) {
-  win::UiDriver::Instance().ExpectDialog(
-      0, {ui::Type(PropertyOwner::Editor(kRowHeightItem), "3"), ui::Uncheck(PropertyOwner::Editor(kShowTreeItem)),
-          ui::Press(IDCANCEL)});
+  win::UiDriver::Instance().ExpectDialog(kZylPropertySheetId,
+                                         {ui::Type(PropertyOwner::Editor(kRowHeightItem), "3"),
+                                          ui::Uncheck(PropertyOwner::Editor(kShowTreeItem)), ui::Press(IDCANCEL)});
   EXPECT_EQ(CZylDataChannelCtrl::ActivePropertyPage(&owner, 1, 0), IDCANCEL);
   EXPECT_EQ(owner.rowHeight, 16);
   EXPECT_EQ(owner.showTree, 1);
-  EXPECT_EQ(owner.changes, (std::vector<std::string>{"0 功能树行距:", "0 显示功能树", "0 功能树行距:", "0 显示功能树"}));
+  EXPECT_EQ(owner.changes,
+            (std::vector<std::string>{"0 功能树行距:", "0 显示功能树", "0 功能树行距:", "0 显示功能树"}));
 }
 
 TEST_F(PropertyCtrlTest, NothingIsShownWithoutItemsOrOverAnotherSheet) {
@@ -199,7 +200,8 @@ TEST_F(PropertyCtrlTest, NothingIsShownWithoutItemsOrOverAnotherSheet) {
 
   INT_PTR second = 0;
   win::UiDriver::Instance().ExpectDialog(
-      0, {ui::Call([&] { second = CZylDataChannelCtrl::ActivePropertyPage(&owner, 1, 0); }), ui::Press(IDOK)});
+      kZylPropertySheetId,
+      {ui::Call([&] { second = CZylDataChannelCtrl::ActivePropertyPage(&owner, 1, 0); }), ui::Press(IDOK)});
   EXPECT_EQ(CZylDataChannelCtrl::ActivePropertyPage(&owner, 1, 0), IDOK);
   EXPECT_EQ(second, -1);
   EXPECT_EQ(win::UiDriver::Instance().Records().size(), 1u);

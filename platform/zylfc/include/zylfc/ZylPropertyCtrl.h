@@ -47,6 +47,8 @@ constexpr COLORREF kZylPropTextColor = 0;
 constexpr COLORREF kZylPropBackColor = 0xFEFEFE;
 constexpr COLORREF kZylPropHeaderColor = 0xEAEAEA;
 
+// The number the UI driver knows the property sheet by (a dialog template number no module uses).
+constexpr UINT kZylPropertySheetId = 0x4FFE;
 // The control ids of the n-th item added (from 0): its editor, and its caption's label.
 constexpr int kZylPropFirstEditorId = 0x5000;
 constexpr int kZylPropFirstCaptionId = 0x6000;

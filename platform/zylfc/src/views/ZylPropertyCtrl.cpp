@@ -1,5 +1,7 @@
 // The property control's sheet: one property page a page of items, made from a dialog template laid out from
 // the items, and the data channel's property calls.
+#include "zylfc/ZylPropertyCtrl.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -16,7 +18,6 @@
 #include "win/propsheet.h"
 #include "win/static.h"
 #include "zylfc/ZylDataChannelCtrl.h"
-#include "zylfc/ZylPropertyCtrl.h"
 #include "zylfc/ZylResourceApp.h"
 #include "zylfclng/ZylFCLng.h"
 
@@ -56,10 +57,10 @@ struct NamedColor {
   COLORREF color;
 };
 constexpr NamedColor kPalette[] = {
-    {"黑色", 0x000000}, {"褐红", 0x000080}, {"深绿", 0x008000}, {"橄榄", 0x008080}, {"藏青", 0x800000},
-    {"紫色", 0x800080}, {"蓝绿", 0x808000}, {"银色", 0xC0C0C0}, {"灰色", 0x808080}, {"红色", 0x0000FF},
-    {"绿色", 0x00FF00}, {"黄色", 0x00FFFF}, {"蓝色", 0xFF0000}, {"品红", 0xFF00FF}, {"青色", 0xFFFF00},
-    {"白色", 0xFFFFFF},
+    {"黑色", 0x000000}, {"褐红", 0x000080}, {"深绿", 0x008000}, {"橄榄", 0x008080},
+    {"藏青", 0x800000}, {"紫色", 0x800080}, {"蓝绿", 0x808000}, {"银色", 0xC0C0C0},
+    {"灰色", 0x808080}, {"红色", 0x0000FF}, {"绿色", 0x00FF00}, {"黄色", 0x00FFFF},
+    {"蓝色", 0xFF0000}, {"品红", 0xFF00FF}, {"青色", 0xFFFF00}, {"白色", 0xFFFFFF},
 };
 constexpr const char* kFaces[] = {"宋体", "黑体", "楷体_GB2312", "仿宋_GB2312", "Ms Sans Serif", "Arial", "Tahoma"};
 
@@ -105,13 +106,14 @@ class PageLayout {
         AddCaption(*items[i], 0, kPageWidth - 2 * kMargin, y, kHeaderHeight);
         y += kHeaderHeight;
       } else {
-        LayOutRow({items.begin() + static_cast<std::ptrdiff_t>(i), items.begin() + static_cast<std::ptrdiff_t>(end)}, y);
+        LayOutRow({items.begin() + static_cast<std::ptrdiff_t>(i), items.begin() + static_cast<std::ptrdiff_t>(end)},
+                  y);
         y += kRowHeight;
       }
       i = end;
     }
-    m_items.push_back(win::dlg::Control("Static", kHelpId, "", SS_LEFT, kMargin, y + 2, kPageWidth - 2 * kMargin,
-                                        kHelpHeight - 4));
+    m_items.push_back(
+        win::dlg::Control("Static", kHelpId, "", SS_LEFT, kMargin, y + 2, kPageWidth - 2 * kMargin, kHelpHeight - 4));
     page.cx = kPageWidth;
     page.cy = y + kHelpHeight;
     page.items = std::move(m_items);
@@ -144,10 +146,10 @@ class PageLayout {
       AddEditor(item, x, width, y);
       return;
     }
-    const int captionWidth = item.caption.empty()
-                                 ? 0
-                                 : std::min(static_cast<int>(Shown(m_pages, item.caption).size()) * kUnitsPerByte + 2,
-                                            width / 2);
+    const int captionWidth =
+        item.caption.empty()
+            ? 0
+            : std::min(static_cast<int>(Shown(m_pages, item.caption).size()) * kUnitsPerByte + 2, width * 2 / 3);
     if (captionWidth > 0) AddCaption(item, x, captionWidth, y, kControlHeight);
     AddEditor(item, x + captionWidth, width - captionWidth, y);
   }
@@ -161,7 +163,9 @@ class PageLayout {
     const int id = kZylPropFirstEditorId + item.number;
     const int editorWidth = std::max(std::min(width - 2, kMostEditorWidth), 8);
     switch (item.kind) {
-      case kZylPropLabel: AddCaption(item, x, width, y, kControlHeight); return;
+      case kZylPropLabel:
+        AddCaption(item, x, width, y, kControlHeight);
+        return;
       case kZylPropChoice:
       case kZylPropCheck:
       case kZylPropCheckCell:
@@ -321,7 +325,8 @@ class CZylPropertyPage : public CPropertyPage {
       item.SetColor(kPalette[chosen].color);
     } else {
       char face[64] = {};
-      if (editor->SendMessage(CB_GETLBTEXTLEN, static_cast<WPARAM>(chosen)) >= static_cast<LRESULT>(sizeof face)) return;
+      if (editor->SendMessage(CB_GETLBTEXTLEN, static_cast<WPARAM>(chosen)) >= static_cast<LRESULT>(sizeof face))
+        return;
       editor->SendMessage(CB_GETLBTEXT, static_cast<WPARAM>(chosen), reinterpret_cast<LPARAM>(face));
       std::string error;
       if (!item.SetText(face, &error)) {
@@ -355,8 +360,16 @@ class CZylPropertyPage : public CPropertyPage {
 };
 
 BEGIN_MESSAGE_MAP(CZylPropertyPage, CPropertyPage)
-  ON_WM_CTLCOLOR()
+ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
+
+// The sheet, known to the UI driver by its own number.
+class CZylPropertySheet : public CPropertySheet {
+ public:
+  CZylPropertySheet(LPCSTR caption, CWnd* parent, UINT firstPage) : CPropertySheet(caption, parent, firstPage) {
+    m_nIDTemplate = kZylPropertySheetId;
+  }
+};
 
 // The bytes of every bound value, to put back on Cancel.
 std::vector<std::vector<BYTE>> Snapshot(const PropertyPages& pages) {
@@ -403,8 +416,8 @@ INT_PTR CZylDataChannelCtrl::ActivePropertyPage(CZylDataChannelCtrl* owner, int 
       pages.GetLanguageName().empty() ? "属性" : "属性 - " + Shown(pages, pages.GetLanguageName());
   const auto first = std::ranges::find(numbers, page);
   CZylResourceApp resources(PropertyModule());
-  CPropertySheet sheet(caption.c_str(), owner->GetChannelWnd(),
-                       static_cast<UINT>(first == numbers.end() ? 0 : first - numbers.begin()));
+  CZylPropertySheet sheet(caption.c_str(), owner->GetChannelWnd(),
+                          static_cast<UINT>(first == numbers.end() ? 0 : first - numbers.begin()));
   for (const auto& sheetPage : sheetPages) sheet.AddPage(sheetPage.get());
   const std::vector<std::vector<BYTE>> before = Snapshot(pages);
   const INT_PTR result = sheet.DoModal();
