@@ -200,7 +200,7 @@ TEST_F(ConnectionsViewTest, ASessionGoneBeforeItsActivationArrivesIsNotMadeCurre
 
 TEST_F(ConnectionsViewTest, WithoutAConnectionTheViewIsFlatInTheFrameColour) {
   CZylView_Archives& view = MakeView();
-  EXPECT_EQ(view.SendMessage(kMsgRefreshTreeFonts), 1);
+  EXPECT_EQ(view.SendMessage(kMsgRefreshViews), 1);
   const std::optional<win::Picture> picture = win::RenderWindow(view.GetSafeHwnd());
   ASSERT_TRUE(picture.has_value());
   const COLORREF flat = CZylResource::GetFrameColor(kZylFrameGradient, 0);

@@ -54,9 +54,9 @@ bool OffersModify() {
 IMPLEMENT_DYNCREATE(CZylView_Archives, CZylArchivesView)
 
 BEGIN_MESSAGE_MAP(CZylView_Archives, CZylArchivesView)
-ON_WM_CREATE()
-ON_WM_DESTROY()
-ON_MESSAGE(kMsgRefreshTreeFonts, &CZylView_Archives::OnRefreshTreeFonts)
+  ON_WM_CREATE()
+  ON_WM_DESTROY()
+  ON_MESSAGE(kMsgRefreshViews, &CZylView_Archives::OnRefreshTreeFonts)
 END_MESSAGE_MAP()
 
 int CZylView_Archives::OnCreate(LPCREATESTRUCT lpCreateStruct) {

@@ -27,8 +27,6 @@ inline constexpr UINT kArchivesToolBarId = 7000;
 inline constexpr char kArchivesToolBarName[] = "Tool_normal";
 // The menu's pictures: bitmap 7008, 16 pixels a picture; picture 4 is overlay 1.
 inline constexpr UINT kArchivesImagesId = 7008;
-// WM_USER+25: the fonts changed, every session takes the tree font again.
-inline constexpr UINT kMsgRefreshTreeFonts = WM_USER + 25;
 
 }  // namespace kestro
 
@@ -46,7 +44,8 @@ class CZylView_Archives : public CZylArchivesView {
   CWnd* GetActiveSession() const { return m_pActiveSession; }
   CImageList& GetImageList() { return m_imageList; }
 
-  // Every session takes the tree font and colours again; 1.
+  // The frame's kMsgRefreshViews (0x419, the settings changed): every session takes the tree font and colours
+  // again; 1.
   LRESULT OnRefreshTreeFonts(WPARAM wParam, LPARAM lParam);
 
  protected:

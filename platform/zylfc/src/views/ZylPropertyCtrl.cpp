@@ -360,7 +360,7 @@ class CZylPropertyPage : public CPropertyPage {
 };
 
 BEGIN_MESSAGE_MAP(CZylPropertyPage, CPropertyPage)
-ON_WM_CTLCOLOR()
+  ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
 // The sheet, known to the UI driver by its own number.
