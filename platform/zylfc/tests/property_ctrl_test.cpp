@@ -2,6 +2,8 @@
 // sheet the UI driver edits.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,8 @@
 #include "win/uidriver.h"
 #include "zylfc/ZylDataChannelCtrl.h"
 #include "zylfc/ZylPropertyCtrl.h"
+#include "zylfclng/ZylFCLng.h"
+#include "zyltest/TempRoot.h"
 
 namespace {
 
@@ -66,6 +70,26 @@ constexpr int kShowTreeItem = 5;
 constexpr int kToolFlagItem = 6;
 constexpr int kLockChoiceItem = 9;
 constexpr int kTreeColorItem = 11;
+
+// The text of the caption of the n-th item in the sheet's page shown.
+std::string CaptionOf(HWND sheet, int number) {
+  struct Search {
+    int id;
+    HWND found;
+  } search{kZylPropFirstCaptionId + number, nullptr};
+  EnumChildWindows(
+      sheet,
+      [](HWND window, LPARAM context) -> BOOL {
+        auto* wanted = reinterpret_cast<Search*>(context);
+        if (GetDlgCtrlID(window) != wanted->id) return TRUE;
+        wanted->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  char text[64] = {};
+  if (search.found) GetWindowTextA(search.found, text, sizeof text);
+  return text;
+}
 
 class PropertyCtrlTest : public testing::Test {
  protected:
@@ -205,6 +229,37 @@ TEST_F(PropertyCtrlTest, NothingIsShownWithoutItemsOrOverAnotherSheet) {
   EXPECT_EQ(CZylDataChannelCtrl::ActivePropertyPage(&owner, 1, 0), IDOK);
   EXPECT_EQ(second, -1);
   EXPECT_EQ(win::UiDriver::Instance().Records().size(), 1u);
+}
+
+// The language key's group translates the captions by their text and the sheet's name by the key's id.
+class PropertyLanguageTest : public zyltest::TempRootTest {
+ protected:
+  PropertyLanguageTest() : TempRootTest("zylfc_property_language") {}
+  void TearDown() override {
+    zylfclng::ResetLanguage();
+    EXPECT_TRUE(win::UiDriver::Instance().Finish().empty());
+    TempRootTest::TearDown();
+  }
+};
+
+TEST_F(PropertyLanguageTest, CaptionsAreTranslatedByTheirTextAndTheNameByTheKeysId) {
+  ASSERT_TRUE(RegisterLngGroup(4003, "Kestro", "属性", 1));
+  std::filesystem::create_directories(root_ / "c");
+  std::ofstream(root_ / "c" / "options.lng", std::ios::binary) << "1=Trading\n功能树行距:=Row spacing:\n";
+  ASSERT_TRUE(LoadLngGroupTexts(4003, "C:\\options.lng"));
+  win::UiDriver::Instance().Reset();
+  PropertyOwner owner;
+  std::string rowCaption, lockCaption;
+  win::UiDriver::Instance().ExpectDialog(kZylPropertySheetId, {ui::Call([&] {
+                                                                 HWND sheet = ::GetActiveWindow();
+                                                                 rowCaption = CaptionOf(sheet, kRowHeightItem);
+                                                                 lockCaption = CaptionOf(sheet, kLockSecondsItem);
+                                                               }),
+                                                               ui::Press(IDOK)});
+  EXPECT_EQ(CZylDataChannelCtrl::ActivePropertyPage(&owner, 1, 0), IDOK);
+  EXPECT_EQ(win::UiDriver::Instance().Records().back().caption, "属性 - Trading");
+  EXPECT_EQ(rowCaption, "Row spacing:");
+  EXPECT_EQ(lockCaption, "自动锁屏:") << "no translation: the caption as it is";
 }
 
 }  // namespace

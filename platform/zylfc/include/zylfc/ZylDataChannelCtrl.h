@@ -334,7 +334,8 @@ class CZylDataChannelCtrl {
   // nothing; 1.
   virtual int OnChangePropertyItemInfo(int page, LPCSTR caption);
   void DeleteAllPropertyPages();
-  // The language library's key of the captions and the sheet's name.
+  // The language key of the pages: the group whose texts translate the captions and help texts (looked up by
+  // their text), and the id under which it keeps the sheet's name.
   void RegisterPropertyLanguageKeyID(int group, int keyId, LPCSTR name);
   // An item at (group, row, column) of the page, bound to the value bound points to (see
   // zylfc::PropertyPages::Add for what is refused: FALSE).  format: a number's, null for none.

@@ -76,10 +76,18 @@ bool InPalette(COLORREF color) {
   return std::ranges::any_of(kPalette, [color](const NamedColor& named) { return named.color == color; });
 }
 
-// A caption as the user reads it: the language library's, under the pages' key.
+// A caption or help text as the user reads it: the language library's, by its text in the key's group.
 std::string Shown(const PropertyPages& pages, const std::string& text) {
   if (text.empty() || pages.GetLanguageGroup() == 0) return text;
-  return GetLngText(pages.GetLanguageGroup(), pages.GetLanguageKeyId(), text.c_str()).GetString();
+  return GetLngText(pages.GetLanguageGroup(), 0, text.c_str()).GetString();
+}
+
+// The sheet's caption: "属性" and the name of the key, which the library keeps under the key's id.
+std::string SheetCaption(const PropertyPages& pages) {
+  if (pages.GetLanguageName().empty()) return "属性";
+  return "属性 - " + std::string(GetLngText(pages.GetLanguageGroup(), pages.GetLanguageKeyId(),
+                                            pages.GetLanguageName().c_str())
+                                     .GetString());
 }
 
 // Lays out one page's template from its items.
@@ -412,8 +420,7 @@ INT_PTR CZylDataChannelCtrl::ActivePropertyPage(CZylDataChannelCtrl* owner, int 
     win::RegisterDialogTemplate(PropertyModule(), templateId, PageLayout(pages, numbers[i]).Build());
     sheetPages.push_back(std::make_unique<CZylPropertyPage>(templateId, *owner, ownerResources));
   }
-  const std::string caption =
-      pages.GetLanguageName().empty() ? "属性" : "属性 - " + Shown(pages, pages.GetLanguageName());
+  const std::string caption = SheetCaption(pages);
   const auto first = std::ranges::find(numbers, page);
   CZylResourceApp resources(PropertyModule());
   CZylPropertySheet sheet(caption.c_str(), owner->GetChannelWnd(),
