@@ -71,12 +71,12 @@ constexpr int kToolFlagItem = 6;
 constexpr int kLockChoiceItem = 9;
 constexpr int kTreeColorItem = 11;
 
-// The text of the caption of the n-th item in the sheet's page shown.
-std::string CaptionOf(HWND sheet, int number) {
+// The text of a control of the sheet's page shown.
+std::string TextOf(HWND sheet, int id) {
   struct Search {
     int id;
     HWND found;
-  } search{kZylPropFirstCaptionId + number, nullptr};
+  } search{id, nullptr};
   EnumChildWindows(
       sheet,
       [](HWND window, LPARAM context) -> BOOL {
@@ -86,10 +86,12 @@ std::string CaptionOf(HWND sheet, int number) {
         return FALSE;
       },
       reinterpret_cast<LPARAM>(&search));
-  char text[64] = {};
+  char text[128] = {};
   if (search.found) GetWindowTextA(search.found, text, sizeof text);
   return text;
 }
+
+std::string CaptionOf(HWND sheet, int number) { return TextOf(sheet, kZylPropFirstCaptionId + number); }
 
 class PropertyCtrlTest : public testing::Test {
  protected:
@@ -187,14 +189,17 @@ TEST_F(PropertyCtrlTest, ChecksWriteOneOrZeroAndChoicesTheirValue) {
 }
 
 TEST_F(PropertyCtrlTest, TheSheetEditsTheValuesAndTellsTheOwner) {
+  std::string refusal;
   win::UiDriver::Instance().ExpectDialog(
       kZylPropertySheetId,
       {ui::Type(PropertyOwner::Editor(kLockSecondsItem), "19"), ui::Type(PropertyOwner::Editor(kRowHeightItem), "20"),
+       ui::Call([&] { refusal = TextOf(::GetActiveWindow(), kZylPropHelpId); }),
        ui::Uncheck(PropertyOwner::Editor(kShowTreeItem)), ui::Click(PropertyOwner::Editor(kLockChoiceItem - 1)),
        ui::Select(AFX_IDC_TAB_CONTROL, UiItem::Row(1)),
        ui::Select(PropertyOwner::Editor(kTreeColorItem), UiItem::Row(2)), ui::Picture(), ui::Press(IDOK)});
   EXPECT_EQ(CZylDataChannelCtrl::ActivePropertyPage(&owner, 1, 0), IDOK);
   EXPECT_EQ(owner.lockSeconds, 1200) << "19 is refused";
+  EXPECT_EQ(refusal, "自动锁屏: 请输入20到90000之间的数") << "the help line says why";
   EXPECT_EQ(owner.rowHeight, 20);
   EXPECT_EQ(owner.showTree, 0);
   EXPECT_EQ(owner.lockMode, 0);

@@ -52,6 +52,8 @@ constexpr UINT kZylPropertySheetId = 0x4FFE;
 // The control ids of the n-th item added (from 0): its editor, and its caption's label.
 constexpr int kZylPropFirstEditorId = 0x5000;
 constexpr int kZylPropFirstCaptionId = 0x6000;
+// The help line under a page's items: the help text of the item being edited, or why an edit was refused.
+constexpr int kZylPropHelpId = 0x4FFF;
 
 // The format of a number item.
 struct ZylPROPERTY_FORMAT {

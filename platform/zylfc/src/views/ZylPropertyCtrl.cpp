@@ -32,8 +32,6 @@ HINSTANCE PropertyModule() {
   return reinterpret_cast<HINSTANCE>(const_cast<char*>(&tag));
 }
 
-// The page's help line, under the items.
-constexpr int kHelpId = 0x4FFF;
 // The colour swatch beside a colour's list: id of the n-th item.
 constexpr int kFirstSwatchId = 0x7000;
 
@@ -121,7 +119,7 @@ class PageLayout {
       i = end;
     }
     m_items.push_back(
-        win::dlg::Control("Static", kHelpId, "", SS_LEFT, kMargin, y + 2, kPageWidth - 2 * kMargin, kHelpHeight - 4));
+        win::dlg::Control("Static", kZylPropHelpId, "", SS_LEFT, kMargin, y + 2, kPageWidth - 2 * kMargin, kHelpHeight - 4));
     page.cx = kPageWidth;
     page.cy = y + kHelpHeight;
     page.items = std::move(m_items);
@@ -246,7 +244,8 @@ class CZylPropertyPage : public CPropertyPage {
     std::vector<PropertyItem>& items = Items();
     if (index < 0 || index >= static_cast<int>(items.size())) return CPropertyPage::OnCommand(wParam, lParam);
     PropertyItem& item = items[static_cast<std::size_t>(index)];
-    if (code == EN_SETFOCUS) ShowHelp(Shown(Pages(), item.help), false);
+    // A refusal stays on the help line until the next edit is taken.
+    if (code == EN_SETFOCUS && !m_bHelpError) ShowHelp(Shown(Pages(), item.help), false);
     if (code == EN_KILLFOCUS) TakeText(item);
     if (code == BN_CLICKED && item.IsCheck()) {
       item.SetChecked(item.kind == kZylPropChoice || !item.Checked());
@@ -259,7 +258,7 @@ class CZylPropertyPage : public CPropertyPage {
   HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
     if (nCtlColor == CTLCOLOR_DLG) return Brush(kZylPropBackColor);
     const int id = pWnd ? pWnd->GetDlgCtrlID() : 0;
-    if (id == kHelpId) {
+    if (id == kZylPropHelpId) {
       pDC->SetTextColor(m_bHelpError ? kErrorColor : kZylPropTextColor);
       pDC->SetBkColor(kZylPropBackColor);
       return Brush(kZylPropBackColor);
@@ -358,7 +357,7 @@ class CZylPropertyPage : public CPropertyPage {
 
   void ShowHelp(const std::string& text, bool error) {
     m_bHelpError = error;
-    if (CWnd* help = GetDlgItem(kHelpId)) help->SetWindowText(text.c_str());
+    if (CWnd* help = GetDlgItem(kZylPropHelpId)) help->SetWindowText(text.c_str());
   }
 
   CZylDataChannelCtrl& m_owner;
