@@ -121,6 +121,10 @@ CKestro_SuperFrameWnd::~CKestro_SuperFrameWnd() {
   }
 }
 
+void CKestro_SuperFrameWnd::OpenOptionPages() {
+  if (m_pFunView) m_pFunView->ShowOptions();
+}
+
 int CKestro_SuperFrameWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CZylSuperFrameWnd::OnCreate(lpCreateStruct) == -1) return -1;
   g_pKestroFrame = this;
@@ -185,7 +189,7 @@ void CKestro_SuperFrameWnd::AddViews() {
       AddView(Lng("委托明细"), 2, 1, 0, RUNTIME_CLASS(CKestro_FunView), nullptr, 0, 0.5F, 1));
   m_pConnView = dynamic_cast<CZylView_Archives*>(
       AddView(Lng("委托管理"), 2, 2, 0, RUNTIME_CLASS(CZylView_Archives), nullptr, 0, 0.2F, 1));
-  if (m_pConnView) m_pConnView->SetTabMenuCommands(kCmdNewConnection, kCmdModifyConnection, kCmdDeleteConnection);
+  if (m_pConnView) m_pConnView->SetMenuCommandIDs(kCmdNewConnection, kCmdModifyConnection, kCmdDeleteConnection);
   if (m_pFunView) {
     m_pFunView->ApplyToolbarVisibility();
     m_pFunView->SetToolbarState(0);

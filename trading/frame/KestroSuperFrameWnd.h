@@ -161,7 +161,8 @@ class CKestro_SuperFrameWnd : public CZylSuperFrameWnd {
   // The branch pick dialog, modal: IDOK with the chosen server in chosen, else IDCANCEL.
   virtual INT_PTR PickBranchServer(tagTradeServer& chosen);
 
-  virtual void OpenOptionPages() {}
+  // Commands 32775 and 42005: the function view's option pages.
+  virtual void OpenOptionPages();
   virtual void ShowNewConnectionMenu() {}
 
   char m_szSysTradeName[128]{};

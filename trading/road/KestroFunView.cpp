@@ -77,6 +77,7 @@ BEGIN_MESSAGE_MAP(CKestro_FunView, CZylView)
   ON_WM_ACTIVATE()
   ON_WM_MOUSEMOVE()
   ON_WM_LBUTTONUP()
+  ON_COMMAND(kCmdProperties, &CKestro_FunView::ShowOptions)
 END_MESSAGE_MAP()
 
 CKestro_FunView::CKestro_FunView() : m_pTradeCtrl(CKestro_TradeCtrl::Find()) { UuidCreate(&m_Identity); }

@@ -29,6 +29,7 @@ inline constexpr UINT kMsgStatusText = 0x4f02;  // wParam a text, lParam the sta
 inline constexpr WPARAM kProcessorAnswer = 20993;         // lParam: the answer message's lParam
 inline constexpr WPARAM kProcessorStatusChanged = 20994;  // lParam: the address of a tagTradeStatus
 inline constexpr WPARAM kProcessorViewActivated = 21029;  // settings changed or the view activated
+inline constexpr WPARAM kProcessorSelectSession = 20498;  // lParam: the session that becomes the current one
 
 // A session's tree item picked: wParam the session, lParam the item data.
 inline constexpr UINT kMsgFunTreeNotify = 0x5204;
@@ -119,6 +120,18 @@ class CKestro_FunView : public CZylView {
   // The login button's text and rectangle as OnDraw lays them out in the client area.
   CString LoginButtonText() const;
   CRect LoginButtonRect(CDC* dc) const;
+
+  // ---- Option pages (views/FunViewOptions.cpp) ---------------------------------------------------------------
+
+  // Opens the option pages over the view (the frame's options command, processor code 32775, the toolbar's
+  // "属性").
+  void ShowOptions();
+  // The two pages, "框架" and "列表设置": every item bound to a setting of the resource or to a toolbar flag of
+  // the frame; none without a resource.
+  int OnSetPropertyInfo() override;
+  // After an edit: the sessions' tree fonts, the connections view shown as the setting says, the toolbars, the
+  // SYSTRADE section written and the control told, kProcessorViewActivated posted, the document modified.
+  int OnChangePropertyItemInfo(int page, LPCSTR caption) override;
 
   // ---- Tree dispatch, sessions and processor codes (views/FunViewDispatch.cpp) ------------------------------
 

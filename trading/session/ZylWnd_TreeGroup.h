@@ -76,6 +76,7 @@ class CZylWnd_TreeGroup : public CZylWnd {
 
   // The function view whose road this session's own requests and reads take.
   void SetFunView(CKestro_FunView* view) { m_pFunView = view; }
+  CKestro_FunView* GetFunView() const { return m_pFunView; }
   // The host's login: its password goes into the shareholder records the control returns (unless the login
   // type is "H"), as the requests of those accounts carry it.
   void SetHostLogin(LPCSTR password, LPCSTR loginType);

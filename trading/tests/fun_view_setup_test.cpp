@@ -204,7 +204,7 @@ TEST_F(FunViewSetupTest, ToolbarStatesEnableBothToolbars) {
     const char* name;
     int state;
     int hasTradeMae;
-    bool newShown, deleteOn, lockOn, connectionsBackOn, connectionsRefreshOn;
+    bool newShown, deleteOn, lockOn, reloginOn, connectionsRefreshOn;
     bool buyOn, backOn, refreshOn, exportOn, propertiesOn;
   };
   const Case cases[] = {
@@ -224,7 +224,7 @@ TEST_F(FunViewSetupTest, ToolbarStatesEnableBothToolbars) {
     EXPECT_EQ(connections.IsButtonVisible(kCmdNewConnection) != 0, c.newShown);
     EXPECT_EQ(connections.IsButtonEnabled(kCmdDeleteConnection) != 0, c.deleteOn);
     EXPECT_EQ(connections.IsButtonEnabled(32779) != 0, c.lockOn);
-    EXPECT_EQ(connections.IsButtonEnabled(32777) != 0, c.connectionsBackOn);
+    EXPECT_EQ(connections.IsButtonEnabled(32787) != 0, c.reloginOn);
     EXPECT_EQ(connections.IsButtonEnabled(32773) != 0, c.connectionsRefreshOn);
     EXPECT_EQ(Bar().IsButtonEnabled(kCmdBuy) != 0, c.buyOn);
     EXPECT_EQ(Bar().IsButtonEnabled(kCmdNews) != 0, c.buyOn);
@@ -299,23 +299,6 @@ TEST_F(FunViewSetupTest, ToolbarVisibilityFollowsTheUsersChoice) {
   EXPECT_FALSE(Bar().IsButtonVisible(kCmdBack));
   EXPECT_TRUE(Bar().IsButtonVisible(kCmdProperties));
   EXPECT_FALSE(Bar().IsButtonVisible(kCmdExport));
-}
-
-TEST_F(FunViewSetupTest, TabMenuNamesTheTabAndGreysNewForASingleConnection) {
-  CZylView_Archives& archives = MakeArchives(1);
-  for (const int multi : {1, 0}) {
-    SCOPED_TRACE(multi);
-    frame_->m_nMultiLinkFlag = multi;
-    CMenu menu;
-    archives.BuildTabMenu(menu, "主账户");
-    char text[64] = {};
-    ::GetMenuStringA(menu, kCmdModifyConnection, text, sizeof text, MF_BYCOMMAND);
-    EXPECT_STREQ(text, "修改连接:主账户");
-    ::GetMenuStringA(menu, kCmdDeleteConnection, text, sizeof text, MF_BYCOMMAND);
-    EXPECT_STREQ(text, "删除连接:主账户");
-    const UINT state = ::GetMenuState(menu, kCmdNewConnection, MF_BYCOMMAND);
-    EXPECT_EQ((state & MF_GRAYED) != 0, multi == 0);
-  }
 }
 
 // The login button: its text, and a click inside it.

@@ -493,6 +493,7 @@ TEST_F(FrameTest, TheConnectionsTabMenuCommandsComeBackToTheFrame) {
   frame->m_nMultiLinkFlag = 1;
   CZylView_Archives& connections = *frame->m_pConnView;
   connections.ShowWindow(SW_SHOW);
+  connections.SetArchivesViewStyle(kZylArchivesNoTabs, 0);  // a tab strip to click on
   connections.AddArchivesWnd("连接:1", "", 0, 4601, nullptr, 0);
   CRect tab;
   ASSERT_TRUE(connections.GetArchivesTabRect(4601, &tab));

@@ -15,6 +15,10 @@ namespace kestro {
 // The frame's connections view, or null without a frame or before the frame made it.
 CZylView_Archives* ConnectionsView();
 
+// Whether the window is a tab of the frame's connections view now: a session posted to a view may be gone when
+// the message arrives.
+bool IsSessionTab(const CWnd* wnd);
+
 // The settings of the resource object, or the defaults of the interface language before there is one.
 const KestroSettings& CurrentSettings();
 

@@ -27,7 +27,6 @@ constexpr int kWndTypeLogin = 2;
 constexpr int kWndTypeMainPanel = 3;
 constexpr int kWndTypeOrder = 20;
 constexpr int kWndTypeNews = 42;
-constexpr WPARAM kProcessorSelectSession = 20498;
 constexpr WPARAM kProcessorRefreshRequest = 21006;
 constexpr WPARAM kProcessorRefreshWindows = 20245;
 constexpr WPARAM kProcessorEscape = 32212;
@@ -235,7 +234,7 @@ LRESULT CKestro_FunView::OnZylProcessor(UINT code, LPARAM lParam) {
   CZylWnd_TreeGroup* session = reinterpret_cast<CZylWnd_TreeGroup*>(lParam);
   switch (code) {
     case kProcessorSelectSession:
-      if (session && session != m_pCurSession) {
+      if (session && session != m_pCurSession && IsSessionTab(session)) {
         m_pCurSession = session;
         ShowSessionWnd(session);
       }

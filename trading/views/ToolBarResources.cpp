@@ -1,5 +1,8 @@
 #include "views/ToolBarResources.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "core/KestroModule.h"
 #include "road/KestroFunView.h"
 #include "win/bitmap.h"
@@ -9,6 +12,8 @@ namespace kestro {
 namespace {
 
 constexpr int kButtonSize = 16;
+constexpr int kArchivesButtonSize = 17;
+constexpr UINT kArchivesToolBar = 7000;
 
 const std::vector<UINT>& FunViewButtons() {
   static const std::vector<UINT> buttons = {
@@ -17,24 +22,28 @@ const std::vector<UINT>& FunViewButtons() {
   return buttons;
 }
 
-void RegisterStrip(UINT bitmapId, std::size_t images) {
-  win::RegisterBitmapResource(g_hKestroInstance, bitmapId,
-                              win::PlaceholderPicture(bitmapId, kButtonSize * static_cast<int>(images), kButtonSize));
+// The connections view's buttons, in their order on its bar.
+const std::vector<UINT>& ArchivesButtons() {
+  static const std::vector<UINT> buttons = {32779, 32771, 32772, 32780, 32778, 32773, 32776, CZylToolBar::kSeparator,
+                                            32787, CZylToolBar::kSeparator, 32781};
+  return buttons;
+}
+
+// A strip of placeholder pictures for the buttons of a bar (separators take none).
+void RegisterStrip(UINT bitmapId, const std::vector<UINT>& buttons, int size) {
+  const auto images = static_cast<int>(std::ranges::count_if(buttons, [](UINT id) { return id != CZylToolBar::kSeparator; }));
+  win::RegisterBitmapResource(g_hKestroInstance, bitmapId, win::PlaceholderPicture(bitmapId, size * images, size));
 }
 
 }  // namespace
 
-const std::vector<UINT>& ArchivesToolBarButtons() {
-  static const std::vector<UINT> buttons = {32771, 32772, 32773, 32774, 32775, 32776,
-                                            32777, 32778, 32779, 32780, 32787};
-  return buttons;
-}
-
 void RegisterViewToolBars() {
-  RegisterStrip(kFunViewBitmapId, FunViewButtons().size() - 1);
+  RegisterStrip(kFunViewBitmapId, FunViewButtons(), kButtonSize);
   zylfc::RegisterToolBarResource(g_hKestroInstance, kFunViewToolBarId, FunViewButtons(), kButtonSize, kButtonSize,
                                  kFunViewBitmapId);
-  RegisterStrip(kArchivesBitmapId, ArchivesToolBarButtons().size());
+  RegisterStrip(kArchivesToolBar, ArchivesButtons(), kArchivesButtonSize);
+  zylfc::RegisterToolBarResource(g_hKestroInstance, kArchivesToolBar, ArchivesButtons(), kArchivesButtonSize,
+                                 kArchivesButtonSize, kArchivesToolBar);
 }
 
 }  // namespace kestro

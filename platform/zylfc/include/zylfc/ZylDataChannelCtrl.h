@@ -14,6 +14,7 @@
 #include "win/geometry.h"
 #include "win/runtime_class.h"
 #include "win/types.h"
+#include "zylfc/ZylPropertyCtrl.h"
 
 class CWnd;
 class CZylDocument;
@@ -334,6 +335,34 @@ class CZylDataChannelCtrl {
   // records it (zylfc::RegisteredAccelerators).  FALSE for a key this object registered with the same flags.
   BOOL RegisterAccelerator(UINT key, UINT flags, UINT code, int n1, int n2, LPCSTR text1, LPCSTR text2, int flag);
 
+  // ---- Property pages of this object (zylfc/ZylPropertyCtrl.h) ------------------------------------------
+
+  // Shows owner's pages as a modal property sheet ("属性" and the name of the language key) over the owner's
+  // window: the owner fills them first (OnSetPropertyInfo), every edit writes its value and tells the owner
+  // (OnChangePropertyItemInfo); Cancel puts back every value edited and tells the owner again.  show 0 shows
+  // nothing; page is the page shown first; reserved: 0.  IDOK or IDCANCEL; -1 when the owner has no item or a
+  // sheet is shown already.
+  static INT_PTR ActivePropertyPage(CZylDataChannelCtrl* owner, int show, int page, int reserved = 0);
+  // The host asks for the pages: the object adds its items.  The base adds none; 1.
+  virtual int OnSetPropertyInfo();
+  // An item of the page with that caption (as registered) was edited, its value written.  The base does
+  // nothing; 1.
+  virtual int OnChangePropertyItemInfo(int page, LPCSTR caption);
+  void DeleteAllPropertyPages();
+  // The language key of the pages: the group whose texts translate the captions and help texts (looked up by
+  // their text), and the id under which it keeps the sheet's name.
+  void RegisterPropertyLanguageKeyID(int group, int keyId, LPCSTR name);
+  // An item at (group, row, column) of the page, bound to the value bound points to (see
+  // zylfc::PropertyPages::Add for what is refused: FALSE).  format: a number's, null for none.
+  BOOL SetPropertyData(int page, LPCSTR caption, int group, int row, int column, int kind, int choice,
+                       zylfc::PropertyBinding bound, const ZylPROPERTY_FORMAT* format, LPCSTR help,
+                       COLORREF textColor = kZylPropTextColor, COLORREF backColor = kZylPropBackColor);
+  // A caption: a page's root, a group's header or a row's caption, on the header colour.
+  BOOL SetPropertyData(int page, LPCSTR caption, int group, int row, int column);
+  // The cell proportions of a group's rows.  FALSE for a negative rate or rates above 1 in all.
+  BOOL SetPropertyListColSplit(int page, int group, const ZylPROPERTY_COLSPLITRATE* rates);
+  zylfc::PropertyPages& GetPropertyPages();
+
   // ---- Saved data of this object -----------------------------------------------------------------------
   //
   // Buffers registered by id are filled from the object's saved-data file and written back to it.  A buffer
@@ -387,4 +416,5 @@ class CZylDataChannelCtrl {
                            int maxCount);
 
   std::unique_ptr<zylfc::SaveDataSet> m_saveData;
+  std::unique_ptr<zylfc::PropertyPages> m_properties;
 };
