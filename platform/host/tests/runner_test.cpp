@@ -170,6 +170,22 @@ TEST(Runner, PlaysTheMessagingRoad) {
         u8"议程见&amp;lt;http://www.zylmar.example/agenda&amp;gt;"})
     EXPECT_NE(log.find(Utf8(line)), std::string::npos) << Utf8(line) << "\n" << log;
   EXPECT_EQ(log.find(Utf8(u8"议程见&amp;amp;")), std::string::npos) << "the marquee's text escaped twice";
+  // The start screen's connection is left to the user, who logs in with the login window: its branch list
+  // (1001), the login and the shareholders; signing off logs the session out (8999).
+  std::size_t road = outcome.printed.find("[request] ZylTradCtrl: login of connection 3 cancelled");
+  for (const char* line : {"zylqor: trading server call 1001, account 0, route \"\", 0 bytes",
+                           "zylqor: trading server call 1002, account 0, route \"0001\", 83 bytes",
+                           "zylqor: trading server call 1020, account 0, route \"HQ01\", 182 bytes",
+                           "zylqor: trading server call 8999, account 0, route \"HQ01\", 145 bytes"}) {
+    road = road == std::string::npos ? road : outcome.printed.find(line, road);
+    EXPECT_NE(road, std::string::npos) << line << ", in this order\n" << outcome.printed;
+  }
+  // The trading pictures at their script times: the main panel and the margin panel, the lock view with its
+  // keyboard, the start screen, the login window with its keyboard and the main panel after the login.
+  const std::string index = ReadFile(output / "index.html");
+  const std::string tradingPicture = Utf8(u8"window &ldquo;Kestro委托交易&rdquo; <span class=\"meta\">at ");
+  for (const char* at : {"10:30.000", "10:32.000", "11:11.000", "11:20.000", "11:30.000"})
+    EXPECT_NE(index.find(tradingPicture + at), std::string::npos) << at;
 }
 
 // The port printed right after text (its digits up to the next comma or line end); empty when text isn't there.
