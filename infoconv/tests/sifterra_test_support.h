@@ -40,8 +40,11 @@ class SifterraFilesTest : public zyltest::TempRootTest {
     std::ifstream in(win::MapPath(windowsPath), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
+  // Writes the file, making its folders first.
   static void WriteBytes(const char* windowsPath, std::string_view bytes) {
-    std::ofstream(win::MapPathForCreate(windowsPath), std::ios::binary).write(bytes.data(), bytes.size());
+    const std::filesystem::path path = win::MapPathForCreate(windowsPath);
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary).write(bytes.data(), bytes.size());
   }
   static bool Exists(const char* windowsPath) { return std::filesystem::exists(win::MapPath(windowsPath)); }
 
