@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "data/AsciiCase.h"
@@ -98,22 +99,22 @@ bool WriteRecords(TitleFileHandle& file, long long offset, const char* records, 
 std::vector<NameIndexEntry> BuildNameIndex(char* records, int count, int recordSize, NameIndexEntry* names,
                                            int idRule) {
   std::vector<NameIndexEntry> index;
+  std::unordered_map<std::string_view, std::size_t> taken;  // a name (in the caller's array) to its entry
   std::vector<std::int32_t> recordIds(count);
   for (int i = 0; i < count; ++i) {
     LowerAsciiLetters(names[i].name, sizeof names[i].name);
-    auto found = std::find_if(index.begin(), index.end(),
-                              [&](const NameIndexEntry& entry) { return NameOf(entry) == NameOf(names[i]); });
-    if (found == index.end()) {
+    const auto [found, isNew] = taken.try_emplace(NameOf(names[i]), index.size());
+    if (isNew) {
       NameIndexEntry entry = names[i];
       entry.id = IdForNewEntry(entry, idRule);
       index.push_back(entry);
-      found = index.end() - 1;
     }
-    recordIds[i] = found->id;
+    recordIds[i] = index[found->second].id;
   }
   if (records != nullptr && recordSize >= info_record::kSize) {
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
       SetInt(records + static_cast<std::size_t>(i) * recordSize, info_record::kNameKey, recordIds[i]);
+    }
   }
   return index;
 }
