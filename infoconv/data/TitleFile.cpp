@@ -20,14 +20,6 @@ namespace sifterra {
 
 namespace info_record {
 
-std::int32_t Int(const char* record, int offset) {
-  std::int32_t value;
-  std::memcpy(&value, record + offset, sizeof value);
-  return value;
-}
-
-void SetInt(char* record, int offset, std::int32_t value) { std::memcpy(record + offset, &value, sizeof value); }
-
 void SetCheckWord(char* record) {
   const auto check = CZylDataChannelCtrl::CalCRC(record + kCheckedFrom, kSize - kCheckedFrom);
   SetInt(record, kCheckWord, static_cast<std::int32_t>(check));
