@@ -1,0 +1,41 @@
+#include "data/PackedDate.h"
+
+#include "win/clock.h"
+
+namespace sifterra {
+
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int DaysInMonth(int year, int month) {
+  constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month == 2 && IsLeapYear(year)) return 29;
+  return kDays[(month - 1) % 12];
+}
+
+int TodayPacked() {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  return now.wYear * 10000 + now.wMonth * 100 + now.wDay;
+}
+
+int StepBackDays(int date, std::int16_t days) {
+  int year = date / 10000;
+  int month = date / 100 % 100;
+  int day = date % 100;
+  if (month < 1 || month > 12) return date;
+  for (int step = 0; step < days; ++step) {
+    if (day >= 2) {
+      --day;
+    } else if (month > 1) {
+      --month;
+      day = DaysInMonth(year, month);
+    } else {
+      --year;
+      month = 12;
+      day = 31;
+    }
+  }
+  return year * 10000 + month * 100 + day;
+}
+
+}  // namespace sifterra
