@@ -418,7 +418,10 @@ TEST_F(WorkroomServerTest, TheRightsTheDialogStoresAreTheRightsTheKernelChecks) 
   for (const auto& modify : foreign)
     EXPECT_EQ(Code("InfoRight!Modify", InfoRightBody(modify.sort, {"CanDelete"}, modify.rightID)), modify.code)
         << modify.name;
-  EXPECT_EQ(rightsOf(), ticked);
+  std::string trueIsNotTr = InfoRightBody(sort, ticked, rightID);
+  trueIsNotTr.replace(trueIsNotTr.find("<CanDelete>Fa"), 13, "<CanDelete>true");
+  EXPECT_EQ(Code("InfoRight!Modify", trueIsNotTr), "0");
+  EXPECT_EQ(rightsOf(), ticked) << "only \"Tr\" sets a right";
 
   std::set<std::string> withDelete = ticked;
   withDelete.insert("CanDelete");
