@@ -1,5 +1,6 @@
 #include "WorkroomDeals.h"
 
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <span>
@@ -13,12 +14,34 @@
 #include "keelbrin/OnlineUserMgr.h"
 #include "keelbrin/UserRightMgr.h"
 #include "keelbrin/XmlDocument.h"
+#include "win/textfield.h"
 
 namespace qorserver {
 namespace {
 
 using keelbrin::CDbRowSet;
 using keelbrin::DbValue;
+
+// A right of the rights word and the element that carries it ("Tr" or "Fa").
+struct RightFlag {
+  const char* element;
+  DWORD bit;
+};
+// The information rights in the order the rights dialog sends them, and the operation rights likewise.
+constexpr RightFlag kInfoRightFlags[] = {
+    {"CanSee", 0x20},           {"CanRead", 0x10},          {"CanCommit", 0x1},       {"CanReply", 0x10000},
+    {"CanDelete", 0x2},         {"CanModify", 0x4},         {"Accessory", 0x400},     {"CanBrowse", 0x8},
+    {"CanCheckup", 0x40},       {"CanAssignRight", 0x80},   {"CanCreateChildSort", 0x100},
+    {"Reserved1", 0x800},       {"Reserved2", 0x1000},      {"CanModNoteStatus", 0x2000},
+    {"CanQryDraft", 0x4000},    {"CanQryChildList", 0x8000}};
+constexpr RightFlag kOpRightFlags[] = {
+    {"CanRead", 0x10},          {"CanCommit", 0x1},         {"CanDelete", 0x2},       {"CanModify", 0x4},
+    {"CanBrowse", 0x8},         {"CanStat", 0x200},         {"CanManage", kCanManage}, {"Reserved1", 0x800},
+    {"Reserved2", 0x1000},      {"CanAssignRight", 0x80}};
+
+// Stands for the rights word: as a parameter, the word the flag elements of the body give; as a column, the
+// word the procedure answers, written as its flag elements.
+constexpr std::string_view kRightsWord = "#rights";
 
 // How rows become the answer's elements: with a list name, "<list><row>...</row>...</list>"; without one,
 // the first row as "<row>...</row>" (a missing row fails with missing); without a row name, nothing.
@@ -27,6 +50,7 @@ struct AnswerShape {
   const char* row = "";
   std::vector<const char*> columns;
   const char* missing = "";
+  std::span<const RightFlag> rights = {};
 };
 
 const std::vector<const char*> kUserRowColumns = {"UserID", "UserAccount", "Sex",           "Job",   "State", "City",
@@ -49,22 +73,31 @@ std::string Element(std::string_view name, std::string_view text) {
   return "<" + std::string(name) + ">" + XmlText(text) + "</" + std::string(name) + ">";
 }
 
-std::string RowElement(const CDbRowSet& rows, std::size_t row, const char* name,
-                       const std::vector<const char*>& columns) {
-  std::string element = "<" + std::string(name) + ">";
-  for (std::size_t column = 0; column < columns.size(); ++column)
-    element += Element(columns[column], rows.GetText(row, column + 1));
-  return element + "</" + name + ">";
+std::string FlagElements(std::span<const RightFlag> rights, DWORD word) {
+  std::string elements;
+  for (const RightFlag& right : rights) elements += Element(right.element, (word & right.bit) ? "Tr" : "Fa");
+  return elements;
+}
+
+std::string RowElement(const CDbRowSet& rows, std::size_t row, const AnswerShape& shape) {
+  std::string element = "<" + std::string(shape.row) + ">";
+  for (std::size_t column = 0; column < shape.columns.size(); ++column) {
+    const std::string text = rows.GetText(row, column + 1);
+    element += shape.columns[column] == kRightsWord
+                   ? FlagElements(shape.rights, static_cast<DWORD>(std::strtoul(text.c_str(), nullptr, 10)))
+                   : Element(shape.columns[column], text);
+  }
+  return element + "</" + shape.row + ">";
 }
 
 std::string AnswerOf(const CDbRowSet& rows, const AnswerShape& shape) {
   if (!*shape.row) return {};
   if (!*shape.list) {
     if (rows.GetRowCount() == 0) throw CDealError(shape.missing);
-    return RowElement(rows, 0, shape.row, shape.columns);
+    return RowElement(rows, 0, shape);
   }
   std::string list = "<" + std::string(shape.list) + ">";
-  for (std::size_t row = 0; row < rows.GetRowCount(); ++row) list += RowElement(rows, row, shape.row, shape.columns);
+  for (std::size_t row = 0; row < rows.GetRowCount(); ++row) list += RowElement(rows, row, shape);
   return list + "</" + shape.list + ">";
 }
 
@@ -109,30 +142,73 @@ class CWorkroomDeal : public CDealBase {
   CDbRowSet Call(std::string_view procedure, std::initializer_list<DbValue> parameters) {
     return Call(procedure, std::span<const DbValue>(parameters.begin(), parameters.size()));
   }
-  // The rights model reads the groups again after a change of the tree.
-  void ReloadGroups() {
-    if (m_pUserRightMgr) m_pUserRightMgr->QryAllGroup();
-  }
 };
+
+// What the rights model reads again after a handler's change.
+enum Reload : unsigned { kReloadGroups = 1, kReloadSorts = 2, kReloadInfoRights = 4, kReloadOpRights = 8 };
 
 // A handler that calls one procedure with body fields as its parameters and answers its rows.
 class CProcedureDeal : public CWorkroomDeal {
  public:
   struct Definition {
     const char* procedure;
-    std::vector<const char*> parameters;  // body paths, in the procedure's order; "a|b": a, or b when a is missing
-    AnswerShape answer;
-    bool changesGroups = false;
+    // Body paths, in the procedure's order; "a|b": a, or b when a is missing; kRightsWord: the word that the
+    // flags (rights) under the element rightsElement give, each "Tr" setting its bit.
+    std::vector<const char*> parameters = {};
+    AnswerShape answer = {};
+    unsigned reloads = 0;  // Reload bits
+    // The body path of the category whose information rights the request needs (infoRight) or, for a
+    // rights-only request, asks for; empty for requests about no category.
+    const char* category = "";
+    DWORD infoRight = 0;
+    const char* rightsElement = "";
+    std::span<const RightFlag> rights = {};
   };
   explicit CProcedureDeal(const Definition& definition) : m_definition(definition) {}
 
  protected:
+  int LoadUserReq() override {
+    if (!CDealBase::LoadUserReq()) return 0;
+    if (*m_definition.category) {
+      m_sInfoSortCode = Field(m_definition.category);
+      m_bCheckInfoRight = 1;
+      m_bNeedCheckRight = m_definition.infoRight != 0;
+      m_dwRight = m_bOnlyCheckRight ? kInfoRights : m_definition.infoRight;
+    }
+    return 1;
+  }
+
   std::string Business() override {
-    std::vector<DbValue> values;
-    for (const char* path : m_definition.parameters) values.emplace_back(FirstField(path));
-    const CDbRowSet rows = Call(m_definition.procedure, values);
-    if (m_definition.changesGroups) ReloadGroups();
+    std::vector<std::string> texts;
+    for (const char* path : m_definition.parameters)
+      texts.push_back(path == kRightsWord ? std::to_string(RightsWord()) : FirstField(path));
+    const CDbRowSet rows = Call(m_definition.procedure, std::vector<DbValue>(texts.begin(), texts.end()));
+    Reload(m_definition.reloads);
+    if (!m_definition.rights.empty()) LogStoredRight(texts);
     return AnswerOf(rows, m_definition.answer);
+  }
+
+ private:
+  DWORD RightsWord() const {
+    DWORD word = 0;
+    for (const RightFlag& right : m_definition.rights) {
+      if (Field(std::string(m_definition.rightsElement) + "/" + right.element) == "Tr") word |= right.bit;
+    }
+    return word;
+  }
+  // The server log names every right stored: who stored it, the request, and its values (ids, the holder's
+  // kind and the rights word, which carry nothing secret).
+  void LogStoredRight(const std::vector<std::string>& texts) const {
+    std::string line = "用户" + win::FieldText(m_pRequest->szUserID) + "保存权限" + m_pRequest->szAnsName + ":";
+    for (const std::string& text : texts) line += " " + text;
+    write_DebugInfo(line.c_str(), 1);
+  }
+  void Reload(unsigned reloads) {
+    if (m_pUserRightMgr == nullptr) return;
+    if (reloads & kReloadGroups) m_pUserRightMgr->QryAllGroup();
+    if (reloads & kReloadSorts) m_pUserRightMgr->QryAllInfoSort();
+    if (reloads & kReloadInfoRights) m_pUserRightMgr->QryAllInfoRight();
+    if (reloads & kReloadOpRights) m_pUserRightMgr->QryAllOpRight();
   }
 
  private:
@@ -152,6 +228,27 @@ class CMoveGroupDeal : public CProcedureDeal {
     m_cOpType = 'G';
     m_dwRight = kCanManage;
     m_sOpCode = Field("SupGroup/GroupID");
+    return 1;
+  }
+};
+
+// "OpRight!Insert", "!Modify" and "!Delete": changing operation rights needs the operation right to assign
+// rights over the group they concern (the new right's target group, the stored right's, or the holder's).
+class COpRightChangeDeal : public CProcedureDeal {
+ public:
+  using CProcedureDeal::CProcedureDeal;
+
+ protected:
+  int LoadUserReq() override {
+    if (!CDealBase::LoadUserReq()) return 0;
+    const CDbRowSet group = Call("dbo.spOpRightGroup",
+                                 {Field("IsUserRight"), FirstField("OpRight/UserID|OpRight/GroupID"),
+                                  Field("OpRight/RightGroupID"), Field("OpRight/RightID")});
+    m_bNeedCheckRight = 1;
+    m_bCheckInfoRight = 0;
+    m_cOpType = 'G';
+    m_dwRight = kCanAssignRight;
+    m_sOpCode = group.GetRowCount() > 0 ? group.GetText(0, 1) : "";
     return 1;
   }
 };
@@ -216,13 +313,14 @@ const CProcedureDeal::Definition kAddGroup{
     "dbo.spAddGroup",
     {"Group/Name", "Group/Desc", "Group/SupGroupID", "Group/Alias", "Group/IsSortGroup", "Group/IsWorkroom"},
     {"", "Group", {"GroupID"}, "组不存在"},
-    true};
+    kReloadGroups};
 const CProcedureDeal::Definition kModGroup{
     "dbo.spModGroup",
     {"Group/Name", "Group/Desc", "Group/GroupID", "Group/Alias", "Group/IsSortGroup", "Group/IsWorkroom"},
     {}};
-const CProcedureDeal::Definition kDelGroup{"dbo.spDelGroup", {"Group/GroupID"}, {}, true};
-const CProcedureDeal::Definition kMoveGroup{"dbo.spMoveGroup", {"Group/GroupID", "SupGroup/GroupID"}, {}, true};
+const CProcedureDeal::Definition kDelGroup{"dbo.spDelGroup", {"Group/GroupID"}, {}, kReloadGroups};
+const CProcedureDeal::Definition kMoveGroup{
+    "dbo.spMoveGroup", {"Group/GroupID", "SupGroup/GroupID"}, {}, kReloadGroups};
 const CProcedureDeal::Definition kQryUser{
     "dbo.spQryUser",
     {"User/UserID"},
@@ -257,6 +355,125 @@ const CProcedureDeal::Definition kModGroupUser{
 const CProcedureDeal::Definition kMoveGroupUser{
     "dbo.spMoveGroupUser", {"GroupUser/UserID", "GroupUser/GroupID", "Group/GroupID", "RemoveFromOld"}, {}};
 
+// The information categories: the tree, a category's fields, and its changes.
+const std::vector<const char*> kInfoSortFields = {
+    "InfoSort/InfoSortID",   "InfoSort/Name",           "InfoSort/ParentSortID",   "InfoSort/IsPublic",
+    "InfoSort/MustCheckup",  "InfoSort/CanRevert",      "InfoSort/CanSaveFile",    "InfoSort/SaveToFS",
+    "InfoSort/CanHasChild",  "InfoSort/IsHidden",       "InfoSort/IsFaq",          "InfoSort/IsAutoNotify",
+    "InfoSort/Brief",        "InfoSort/TableName",      "InfoSort/StoredBy",       "InfoSort/Manager1UserID",
+    "InfoSort/Manager2UserID", "InfoSort/Manager3UserID", "InfoSort/HomePage"};
+const CProcedureDeal::Definition kQryChildInfoSort{
+    .procedure = "dbo.spQryChildInfoSort",
+    .parameters = {"InfoSort/InfoSortID", "ShowHidden"},
+    .answer = {"InfoSorts", "InfoSort", {"InfoSortID", "Name", "ChildNum", "IsHidden"}},
+    .category = "InfoSort/InfoSortID"};
+const CProcedureDeal::Definition kQryInfoSort{
+    .procedure = "dbo.spQryInfoSort",
+    .parameters = {"InfoSort/InfoSortID"},
+    .answer = {"", "InfoSort",
+               {"Name", "IsPublic", "MustCheckup", "CanRevert", "CanSaveFile", "SaveToFS", "CanHasChild", "IsHidden",
+                "IsFaq", "IsAutoNotify", "Brief", "TableName", "StoredBy", "Manager1UserID", "Manager2UserID",
+                "Manager3UserID", "Manager1Account", "Manager2Account", "Manager3Account", "HomePage"},
+               "信息分类不存在"},
+    .category = "InfoSort/InfoSortID"};
+const CProcedureDeal::Definition kAddInfoSort{.procedure = "dbo.spAddInfoSort",
+                                              .parameters = kInfoSortFields,
+                                              .answer = {"", "InfoSort", {"InfoSortID"}, "无法添加信息分类"},
+                                              .reloads = kReloadSorts,
+                                              .category = "InfoSort/ParentSortID",
+                                              .infoRight = kCanCreateChildSort};
+const CProcedureDeal::Definition kModInfoSort{.procedure = "dbo.spModInfoSort",
+                                              .parameters = kInfoSortFields,
+                                              .category = "InfoSort/InfoSortID",
+                                              .infoRight = kCanModify};
+const CProcedureDeal::Definition kDelInfoSort{.procedure = "dbo.spDelInfoSort",
+                                              .parameters = {"InfoSort/InfoSortID"},
+                                              .reloads = kReloadSorts | kReloadInfoRights,
+                                              .category = "InfoSort/InfoSortID",
+                                              .infoRight = kCanDelete};
+const CProcedureDeal::Definition kModInfoSortOrder{.procedure = "dbo.spModInfoSortOrder",
+                                                   .parameters = {"InfoSort/InfoSortID", "InfoSort/NextInfoSortID"},
+                                                   .category = "InfoSort/InfoSortID",
+                                                   .infoRight = kCanModify};
+
+// A category's information rights; assigning them needs "CanAssignRight" on the category.
+const CProcedureDeal::Definition kInfoRightList{
+    .procedure = "dbo.spQryInfoRightList",
+    .parameters = {"InfoSort/InfoSortID"},
+    .answer = {"InfoRights", "InfoRight", {"IsUserRight", "UserOrGroupID", "Name", "UserAccount", "RightID",
+                                           kRightsWord.data()}, "", kInfoRightFlags},
+    .category = "InfoSort/InfoSortID"};
+const std::vector<const char*> kInfoRightFields = {"InfoSort/InfoSortID", "IsUserRight",
+                                                   "InfoRight/UserID|InfoRight/GroupID", kRightsWord.data()};
+const CProcedureDeal::Definition kInfoRightInsert{.procedure = "dbo.spInsertInfoRight",
+                                                  .parameters = kInfoRightFields,
+                                                  .reloads = kReloadInfoRights,
+                                                  .category = "InfoSort/InfoSortID",
+                                                  .infoRight = kCanAssignRight,
+                                                  .rightsElement = "InfoRight",
+                                                  .rights = kInfoRightFlags};
+const CProcedureDeal::Definition kInfoRightModify{.procedure = "dbo.spModInfoRight",
+                                                  .parameters = With(kInfoRightFields, "InfoRight/RightID"),
+                                                  .reloads = kReloadInfoRights,
+                                                  .category = "InfoSort/InfoSortID",
+                                                  .infoRight = kCanAssignRight,
+                                                  .rightsElement = "InfoRight",
+                                                  .rights = kInfoRightFlags};
+const CProcedureDeal::Definition kInfoRightDelete{.procedure = "dbo.spDelInfoRight",
+                                                  .parameters = {"InfoSort/InfoSortID", "IsUserRight",
+                                                                 "InfoRight/RightID"},
+                                                  .reloads = kReloadInfoRights,
+                                                  .category = "InfoSort/InfoSortID",
+                                                  .infoRight = kCanAssignRight};
+
+// Operation rights: a holder's, and those over one group; the kinds of operation object.
+const CProcedureDeal::Definition kOpRightList{
+    .procedure = "dbo.spQryOpRightList",
+    .parameters = {"IsUserRight", "User/UserID|Group/GroupID"},
+    .answer = {"OpRights", "OpRight", {"RightID", "CodeDefineID", kRightsWord.data(), "Name"}, "", kOpRightFlags}};
+const CProcedureDeal::Definition kGroupOpRights{
+    .procedure = "dbo.spQryGroupOpRights",
+    .parameters = {"RightGroup/GroupID"},
+    .answer = {"OpRights", "OpRight",
+               {"RightID", "CodeDefineID", kRightsWord.data(), "UserOrGroupID", "UserOrGroupName", "IsUserRight"},
+               "", kOpRightFlags}};
+const CProcedureDeal::Definition kCodeDefineList{
+    .procedure = "dbo.spQryCodeDefineList", .answer = {"CodeDefines", "CodeDefine", {"CodeDefineID", "Name"}}};
+const std::vector<const char*> kOpRightFields = {"IsUserRight", "OpRight/CodeDefineID",
+                                                 "OpRight/UserID|OpRight/GroupID", kRightsWord.data()};
+const CProcedureDeal::Definition kOpRightInsert{.procedure = "dbo.spInsertOpRight",
+                                                .parameters = With(kOpRightFields, "OpRight/RightGroupID"),
+                                                .reloads = kReloadOpRights,
+                                                .rightsElement = "OpRight",
+                                                .rights = kOpRightFlags};
+const CProcedureDeal::Definition kOpRightModify{.procedure = "dbo.spModOpRight",
+                                                .parameters = With(kOpRightFields, "OpRight/RightID"),
+                                                .reloads = kReloadOpRights,
+                                                .rightsElement = "OpRight",
+                                                .rights = kOpRightFlags};
+const CProcedureDeal::Definition kOpRightDelete{.procedure = "dbo.spDelOpRight",
+                                                .parameters = {"IsUserRight", "OpRight/RightID"},
+                                                .reloads = kReloadOpRights};
+
+// A category's notification list; changing it needs "CanModify" on the category.
+const CProcedureDeal::Definition kAutoNotifyList{
+    .procedure = "dbo.spQryAutoNotifyList",
+    .parameters = {"AutoNotify/InfoSortID"},
+    .answer = {"AutoNotifies", "AutoNotify",
+               {"ID", "UserID", "UserAccount", "GroupID", "GroupName", "ToUser", "IsReplyNotify"}},
+    .category = "AutoNotify/InfoSortID"};
+const CProcedureDeal::Definition kAutoNotifyInsert{
+    .procedure = "dbo.spInsertAutoNotify",
+    .parameters = {"AutoNotify/InfoSortID", "AutoNotify/ToUser", "AutoNotify/UserID|AutoNotify/GroupID",
+                   "AutoNotify/IsReplyNotify"},
+    .answer = {"", "AutoNotify", {"ID"}, "无法添加自动通知"},
+    .category = "AutoNotify/InfoSortID",
+    .infoRight = kCanModify};
+const CProcedureDeal::Definition kAutoNotifyDelete{.procedure = "dbo.spDelAutoNotify",
+                                                   .parameters = {"AutoNotify/InfoSortID", "AutoNotify/ID"},
+                                                   .category = "AutoNotify/InfoSortID",
+                                                   .infoRight = kCanModify};
+
 }  // namespace
 
 std::unique_ptr<CDealBase> MakeWorkroomDeal(std::string_view operation) {
@@ -277,6 +494,25 @@ std::unique_ptr<CDealBase> MakeWorkroomDeal(std::string_view operation) {
       {"DelUser", [] { return std::make_unique<CProcedureDeal>(kDelUser); }},
       {"DelGroupUser", [] { return std::make_unique<CMembershipDeal>(kDelGroupUser); }},
       {"ModGroupUser", [] { return std::make_unique<CProcedureDeal>(kModGroupUser); }},
+      {"QryChildInfoSort", [] { return std::make_unique<CProcedureDeal>(kQryChildInfoSort); }},
+      {"QryInfoSort", [] { return std::make_unique<CProcedureDeal>(kQryInfoSort); }},
+      {"AddInfoSort", [] { return std::make_unique<CProcedureDeal>(kAddInfoSort); }},
+      {"ModInfoSort", [] { return std::make_unique<CProcedureDeal>(kModInfoSort); }},
+      {"DelInfoSort", [] { return std::make_unique<CProcedureDeal>(kDelInfoSort); }},
+      {"ModInfoSortOrder", [] { return std::make_unique<CProcedureDeal>(kModInfoSortOrder); }},
+      {"InfoRight!QueryList", [] { return std::make_unique<CProcedureDeal>(kInfoRightList); }},
+      {"InfoRight!Insert", [] { return std::make_unique<CProcedureDeal>(kInfoRightInsert); }},
+      {"InfoRight!Modify", [] { return std::make_unique<CProcedureDeal>(kInfoRightModify); }},
+      {"InfoRight!Delete", [] { return std::make_unique<CProcedureDeal>(kInfoRightDelete); }},
+      {"OpRight!QueryList", [] { return std::make_unique<CProcedureDeal>(kOpRightList); }},
+      {"OpRight!QryGroupRights", [] { return std::make_unique<CProcedureDeal>(kGroupOpRights); }},
+      {"OpRight!Insert", [] { return std::make_unique<COpRightChangeDeal>(kOpRightInsert); }},
+      {"OpRight!Modify", [] { return std::make_unique<COpRightChangeDeal>(kOpRightModify); }},
+      {"OpRight!Delete", [] { return std::make_unique<COpRightChangeDeal>(kOpRightDelete); }},
+      {"QryCodeDefineList", [] { return std::make_unique<CProcedureDeal>(kCodeDefineList); }},
+      {"AutoNotify!QueryList", [] { return std::make_unique<CProcedureDeal>(kAutoNotifyList); }},
+      {"AutoNotify!Insert", [] { return std::make_unique<CProcedureDeal>(kAutoNotifyInsert); }},
+      {"AutoNotify!Delete", [] { return std::make_unique<CProcedureDeal>(kAutoNotifyDelete); }},
   };
   const auto found = kDeals.find(operation);
   return found == kDeals.end() ? nullptr : found->second();

@@ -6,17 +6,21 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "PgSuiteTest.h"
+#include "WorkroomDeals.h"
 #include "ServerHarness.h"
 #include "keelbrin/XmlDocument.h"
 #include "qorserver/QorFrames.h"
 #include "qorserver/QorServer.h"
 #include "qorserver/QorSocketServer.h"
 #include "qorserver/WorkroomDatabase.h"
+#include "win/gbk.h"
 
 namespace qorserver {
 namespace {
@@ -54,9 +58,15 @@ class WorkroomServerTest : public keelbrin::testing::PgSuiteTest<WorkroomServerT
     PgSuiteTest::TearDown();
   }
 
-  // The answer to a request of the connection's user, loaded.
+  // The answer to a request of the connection's user (or of another connection), loaded.
   std::unique_ptr<CXmlDocument> Ask(const char* operation, const std::string& business) {
-    return LoadAnswer(m_server.Serve(*m_connection, operation, Body(business), 7));
+    return AskAs(*m_connection, operation, business);
+  }
+  std::unique_ptr<CXmlDocument> AskAs(QorConnection& connection, const char* operation, const std::string& business) {
+    return LoadAnswer(m_server.Serve(connection, operation, Body(business), 7));
+  }
+  std::string Code(const char* operation, const std::string& business) {
+    return Text(*Ask(operation, business), "Head/Code");
   }
   static std::string Text(const CXmlDocument& answer, const std::string& path) {
     return answer.SelectSingleNode("Response/" + path).GetText();
@@ -92,7 +102,7 @@ TEST_F(WorkroomServerTest, TheLoginAndTheGroupTreeComeFromTheDatabase) {
   EXPECT_EQ(Text(*login, "Business/Workroom/MemberGroupID"), kMembers);
   EXPECT_EQ(Text(*login, "Business/Workroom/AllowJoin") + Text(*login, "Business/Workroom/AllowApply") +
                 Text(*login, "Business/Workroom/HasInfoSort"),
-            "TrFaFa");
+            "TrFaTr");
   const auto unknown = Ask("Workroom!Login", "<Workroom><WorkroomID>001001W99999</WorkroomID></Workroom>");
   EXPECT_EQ(Text(*unknown, "Head/Code"), "-1");
   EXPECT_EQ(Text(*unknown, "Head/Msg"), "证券营业部或工作室不存在");
@@ -258,6 +268,257 @@ TEST_F(WorkroomServerTest, UsersAreAddedEditedAndRemovedWithTheirPasswordsAsMd5T
   EXPECT_EQ(Text(*Ask("DelGroupUser", membership + "</GroupUser>"), "Head/Code"), "-1") << "no longer a member";
   EXPECT_EQ(Text(*Ask("DelUser", "<User><UserID>" + id + "</UserID></User>"), "Head/Code"), "0");
   EXPECT_EQ(Text(*user(), "Head/Msg"), "用户不存在");
+}
+
+constexpr char kInfoRoot[] = "001001C00001";
+constexpr char kResearch[] = "001001C00003";
+constexpr char kMorning[] = "001001C00004";
+constexpr char kCustomer[] = "001001000002";  // a member of the member group and of G00004
+
+std::string SortBody(const std::string& id) { return "<InfoSort><InfoSortID>" + id + "</InfoSortID></InfoSort>"; }
+
+// The "InfoSort" element as the category dialog sends it.
+std::string InfoSortBody(const std::string& id, const std::string& name, const std::string& parent,
+                         const std::string& storedBy) {
+  return "<InfoSort><InfoSortID>" + id + "</InfoSortID><Name>" + name + "</Name><ParentSortID>" + parent +
+         "</ParentSortID><IsPublic>Tr</IsPublic><MustCheckup>Fa</MustCheckup><CanRevert>Tr</CanRevert>"
+         "<CanSaveFile>Fa</CanSaveFile><SaveToFS>Fa</SaveToFS><CanHasChild>Tr</CanHasChild><IsHidden>Tr</IsHidden>"
+         "<IsFaq>Fa</IsFaq><IsAutoNotify>Tr</IsAutoNotify><Brief>简介</Brief><TableName>WR_001001</TableName>"
+         "<StoredBy>" + storedBy + "</StoredBy><Manager1UserID>001001000002</Manager1UserID><Manager2UserID/>"
+         "<Manager3UserID/><HomePage/></InfoSort>";
+}
+
+// The "InfoRight" body of the rights dialog: the holder, then the flags, "Tr" for each ticked one.
+std::string InfoRightBody(const std::string& sort, const std::set<std::string>& ticked, const std::string& rightID) {
+  static const char* const kFlags[] = {"CanSee",     "CanRead",        "CanCommit",          "CanReply",
+                                       "CanDelete",  "CanModify",      "Accessory",          "CanBrowse",
+                                       "CanCheckup", "CanAssignRight", "CanCreateChildSort", "Reserved1",
+                                       "Reserved2",  "CanModNoteStatus", "CanQryDraft",      "CanQryChildList"};
+  std::string body = "<InfoSort><InfoSortID>" + sort + "</InfoSortID></InfoSort><IsUserRight>Tr</IsUserRight>"
+                     "<InfoRight><UserID>" + std::string(kCustomer) + "</UserID>";
+  for (const char* flag : kFlags) body += "<" + std::string(flag) + ">" + (ticked.count(flag) ? "Tr" : "Fa") + "</" + flag + ">";
+  if (!rightID.empty()) body += "<RightID>" + rightID + "</RightID>";
+  return body + "</InfoRight>";
+}
+
+// The rights that are "Tr" in an answer's element (a "<Rights>" body or a rights row).
+std::set<std::string> TickedIn(const CXmlDocument& answer, const std::string& path) {
+  std::set<std::string> ticked;
+  for (const CXmlNode& flag : answer.SelectNodes(path + "/*"))
+    if (flag.GetText() == "Tr") ticked.insert(flag.GetName());
+  return ticked;
+}
+
+std::vector<std::string> Column(const CXmlDocument& answer, const std::string& path) {
+  std::vector<std::string> texts;
+  for (const CXmlNode& node : answer.SelectNodes("Response/Business/" + path)) texts.push_back(node.GetText());
+  return texts;
+}
+
+// The server log's last line (UTF-8), in the current folder where the kernel writes it.
+std::string LastLogLine() {
+  std::ifstream log("qorsvr.log");
+  std::string line, last;
+  while (std::getline(log, line)) last = line;
+  return last;
+}
+
+// The text of a failure answer: a database failure's text comes after its number.
+bool Says(const CXmlDocument& answer, const std::string& text) {
+  return answer.SelectSingleNode("Response/Head/Msg").GetText().find(text) != std::string::npos;
+}
+
+TEST_F(WorkroomServerTest, CategoriesAreListedAddedReorderedEditedAndDeleted) {
+  const auto children = [this](const char* sort, const char* showHidden) {
+    return Column(*Ask("QryChildInfoSort", SortBody(sort) + "<ShowHidden>" + showHidden + "</ShowHidden>"),
+                  "InfoSorts/InfoSort/InfoSortID");
+  };
+  const auto root = Ask("QryChildInfoSort", SortBody(kInfoRoot) + "<ShowHidden>Tr</ShowHidden>");
+  EXPECT_EQ(Column(*root, "InfoSorts/InfoSort/Name"), (std::vector<std::string>{"公告", "研究报告", "内部资料"}));
+  EXPECT_EQ(Column(*root, "InfoSorts/InfoSort/ChildNum"), (std::vector<std::string>{"0", "1", "0"}));
+  EXPECT_EQ(Column(*root, "InfoSorts/InfoSort/IsHidden"), (std::vector<std::string>{"Fa", "Fa", "Tr"}));
+  EXPECT_EQ(children(kInfoRoot, "Fa").size(), 2u) << "hidden ones only on request";
+
+  EXPECT_TRUE(Says(*Ask("AddInfoSort", InfoSortBody("待添加后返回", "  ", kResearch, "T")), "请输入信息分类名称！"));
+  EXPECT_TRUE(Says(*Ask("AddInfoSort", InfoSortBody("待添加后返回", "周报", kResearch, "X")), "存储方式错误！"));
+  const auto added = Ask("AddInfoSort", InfoSortBody("待添加后返回", "周报", kResearch, "T"));
+  ASSERT_EQ(Text(*added, "Head/Code"), "1") << Text(*added, "Head/Msg");
+  const std::string id = Text(*added, "Business/InfoSort/InfoSortID");
+  EXPECT_EQ(id.substr(0, 7), "001001C");
+  EXPECT_EQ(children(kResearch, "Tr"), (std::vector<std::string>{kMorning, id}));
+
+  const struct {
+    const char* name;
+    std::string next;
+    const char* code;
+    std::vector<std::string> order;
+  } moves[] = {{"in front of its sibling", kMorning, "0", {id, kMorning}},
+               {"to the end", "", "0", {kMorning, id}},
+               {"in front of a category elsewhere", "001001C00002", "-1", {kMorning, id}}};
+  for (const auto& move : moves) {
+    EXPECT_EQ(Code("ModInfoSortOrder", "<InfoSort><InfoSortID>" + id + "</InfoSortID><NextInfoSortID>" + move.next +
+                                           "</NextInfoSortID></InfoSort>"),
+              move.code)
+        << move.name;
+    EXPECT_EQ(children(kResearch, "Tr"), move.order) << move.name;
+  }
+
+  ASSERT_EQ(Code("ModInfoSort", InfoSortBody(id, "周报汇编", "", "0")), "0");
+  const auto stored = Ask("QryInfoSort", SortBody(id));
+  EXPECT_EQ(Text(*stored, "Business/InfoSort/Name"), "周报汇编");
+  EXPECT_EQ(Text(*stored, "Business/InfoSort/StoredBy"), "T") << "the storage mode stays as added";
+  EXPECT_EQ(Text(*stored, "Business/InfoSort/IsHidden") + Text(*stored, "Business/InfoSort/IsAutoNotify"), "TrTr");
+  EXPECT_EQ(Text(*stored, "Business/InfoSort/Manager1Account"), "user002");
+
+  EXPECT_TRUE(Says(*Ask("DelInfoSort", SortBody(kInfoRoot)), "不能删除根分类"));
+  ASSERT_EQ(Code("DelInfoSort", SortBody(id)), "0");
+  EXPECT_EQ(children(kResearch, "Tr"), std::vector<std::string>{kMorning});
+  EXPECT_EQ(Text(*Ask("QryInfoSort", SortBody(id)), "Head/Msg"), "信息分类不存在");
+}
+
+TEST_F(WorkroomServerTest, TheRightsTheDialogStoresAreTheRightsTheKernelChecks) {
+  const auto added = Ask("AddInfoSort", InfoSortBody("待添加后返回", "客户专区", kInfoRoot, "T"));
+  ASSERT_EQ(Text(*added, "Head/Code"), "1") << Text(*added, "Head/Msg");
+  const std::string sort = Text(*added, "Business/InfoSort/InfoSortID");
+  std::unique_ptr<QorConnection> customer = m_server.Connect(kCustomer);
+  ASSERT_NE(customer, nullptr);
+  const auto rightsOf = [&] {
+    return TickedIn(*AskAs(*customer, "QryInfoSort", SortBody(sort) + "<CheckRight>Tr</CheckRight>"),
+                    "Response/Business/Rights");
+  };
+  const auto deleteAsCustomer = [&] { return Text(*AskAs(*customer, "DelInfoSort", SortBody(sort)), "Head/Code"); };
+  EXPECT_EQ(rightsOf(), std::set<std::string>{}) << "no record: nothing";
+
+  const std::set<std::string> ticked = {"CanSee", "CanRead", "CanBrowse", "CanModify"};
+  ASSERT_EQ(Code("InfoRight!Insert", InfoRightBody(sort, ticked, "")), "0");
+  EXPECT_NE(LastLogLine().find(win::GbkToUtf8("用户001001000001保存权限InfoRight!Insert: " + sort + " Tr 001001000002 60")),
+            std::string::npos)
+      << LastLogLine();
+  EXPECT_EQ(Code("InfoRight!Insert", InfoRightBody(sort, ticked, "")), "-1") << "one record per holder";
+  const auto list = Ask("InfoRight!QueryList", "<IsInfoSort>Tr</IsInfoSort>" + SortBody(sort));
+  ASSERT_EQ(Column(*list, "InfoRights/InfoRight/UserAccount"), std::vector<std::string>{"user002"});
+  EXPECT_EQ(Text(*list, "Business/InfoRights/InfoRight/IsUserRight"), "Tr");
+  EXPECT_EQ(Text(*list, "Business/InfoRights/InfoRight/Name"), "用户2");
+  std::set<std::string> listed = TickedIn(*list, "Response/Business/InfoRights/InfoRight");
+  listed.erase("IsUserRight");
+  EXPECT_EQ(listed, ticked);
+  const std::string rightID = Text(*list, "Business/InfoRights/InfoRight/RightID");
+
+  EXPECT_EQ(rightsOf(), ticked);
+  EXPECT_EQ(deleteAsCustomer(), "-100");
+  EXPECT_EQ(Text(*AskAs(*customer, "InfoRight!Insert", InfoRightBody(sort, {"CanAssignRight"}, "")), "Head/Code"),
+            "-100")
+      << "assigning rights needs the right to";
+
+  const struct {
+    const char* name;
+    std::string sort, rightID;
+    const char* code;
+  } foreign[] = {{"another category's right", kMorning, rightID, "-1"}, {"not a number", sort, "x1", "-1"}};
+  for (const auto& modify : foreign)
+    EXPECT_EQ(Code("InfoRight!Modify", InfoRightBody(modify.sort, {"CanDelete"}, modify.rightID)), modify.code)
+        << modify.name;
+  std::string trueIsNotTr = InfoRightBody(sort, ticked, rightID);
+  trueIsNotTr.replace(trueIsNotTr.find("<CanDelete>Fa"), 13, "<CanDelete>true");
+  EXPECT_EQ(Code("InfoRight!Modify", trueIsNotTr), "0");
+  EXPECT_EQ(rightsOf(), ticked) << "only \"Tr\" sets a right";
+
+  std::set<std::string> withDelete = ticked;
+  withDelete.insert("CanDelete");
+  ASSERT_EQ(Code("InfoRight!Modify", InfoRightBody(sort, withDelete, rightID)), "0");
+  EXPECT_EQ(rightsOf(), withDelete);
+  const auto deleteRight = [&](const std::string& of, const std::string& id) {
+    return Code("InfoRight!Delete", SortBody(of) + "<Info><InfoID/></Info><IsUserRight>Tr</IsUserRight><InfoRight>"
+                                    "<RightID>" + id + "</RightID></InfoRight>");
+  };
+  EXPECT_EQ(deleteRight(kMorning, rightID), "-1") << "the right belongs to another category";
+  ASSERT_EQ(deleteRight(sort, rightID), "0");
+  EXPECT_EQ(rightsOf(), std::set<std::string>{});
+  EXPECT_EQ(deleteAsCustomer(), "-100");
+
+  ASSERT_EQ(Code("InfoRight!Insert", InfoRightBody(sort, withDelete, "")), "0");
+  ASSERT_EQ(deleteAsCustomer(), "0");
+  EXPECT_EQ(Text(*Ask("QryInfoSort", SortBody(sort)), "Head/Msg"), "信息分类不存在");
+  EXPECT_EQ(s_server->Execute("SELECT count(*) FROM dbo.InfoRight WHERE sort_code = '" + sort + "'"), "0")
+      << "the category's rights go with it";
+  m_server.Disconnect(std::move(customer));
+}
+
+TEST_F(WorkroomServerTest, AGroupGivenManageOverAGroupGrantsItToItsMembersUntilTheRowIsDeleted) {
+  const std::vector<std::string> customerGroups = {kMembers, kCustomers};
+  const auto manages = [&] {
+    return m_server.Rights().IsHasOpRight(kCustomer, customerGroups, 'G', kCanManage, kService) > 0;
+  };
+  EXPECT_EQ(Column(*Ask("QryCodeDefineList", ""), "CodeDefines/CodeDefine/CodeDefineID"),
+            (std::vector<std::string>{"G", "U", "I", "F", "S"}));
+  ASSERT_FALSE(manages());
+
+  const std::string grant = "<IsUserRight>Fa</IsUserRight><OpRight><CodeDefineID>G</CodeDefineID><GroupID>" +
+                            std::string(kCustomers) + "</GroupID><CanRead>Fa</CanRead><CanCommit>Fa</CanCommit>"
+                            "<CanDelete>Fa</CanDelete><CanModify>Fa</CanModify><CanBrowse>Tr</CanBrowse><CanStat>Fa</CanStat>"
+                            "<CanManage>Tr</CanManage><Reserved1>Fa</Reserved1><Reserved2>Fa</Reserved2>"
+                            "<CanAssignRight>Fa</CanAssignRight><RightGroupID>" + kService + "</RightGroupID></OpRight>";
+  std::unique_ptr<QorConnection> customer = m_server.Connect(kCustomer);
+  ASSERT_NE(customer, nullptr);
+  const auto customerAsks = [&](const char* operation, const std::string& body) {
+    return Text(*AskAs(*customer, operation, body), "Head/Code");
+  };
+  EXPECT_EQ(customerAsks("OpRight!Insert", grant), "-100") << "a member may not give his group rights";
+  ASSERT_EQ(Code("OpRight!Insert", grant), "0");
+  EXPECT_EQ(Code("OpRight!Insert", grant), "-1") << "one row per holder and group";
+  const auto rows = Ask("OpRight!QryGroupRights", "<RightGroup><GroupID>001001G00006</GroupID></RightGroup>");
+  EXPECT_EQ(Column(*rows, "OpRights/OpRight/UserOrGroupName"), std::vector<std::string>{"大客户组"});
+  EXPECT_EQ(Text(*rows, "Business/OpRights/OpRight/IsUserRight"), "Fa");
+  EXPECT_EQ(TickedIn(*rows, "Response/Business/OpRights/OpRight"), (std::set<std::string>{"CanBrowse", "CanManage"}));
+  EXPECT_TRUE(manages());
+  EXPECT_EQ(Column(*Ask("OpRight!QueryList", "<IsUserRight>Fa</IsUserRight><Group><GroupID>001001G00004</GroupID></Group>"),
+                   "OpRights/OpRight/RightID"),
+            std::vector<std::string>{})
+      << "a holder's list leaves out rights over one group";
+  std::string ownRight = grant;
+  ownRight.replace(ownRight.find("<CodeDefineID>G"), 15, "<CodeDefineID>I");
+  ownRight.erase(ownRight.find("<RightGroupID>"), ownRight.find("</OpRight>") - ownRight.find("<RightGroupID>"));
+  ASSERT_EQ(Code("OpRight!Insert", ownRight), "0");
+  const auto holderRows = Ask("OpRight!QueryList", "<IsUserRight>Fa</IsUserRight><Group><GroupID>001001G00004</GroupID></Group>");
+  EXPECT_EQ(Column(*holderRows, "OpRights/OpRight/Name"), std::vector<std::string>{"信息"});
+  EXPECT_EQ(Code("OpRight!Delete", "<IsUserRight>Fa</IsUserRight><OpRight><RightID>" +
+                                       Text(*holderRows, "Business/OpRights/OpRight/RightID") + "</RightID></OpRight>"),
+            "0");
+
+  const std::string deleteRow =
+      "<IsUserRight>Fa</IsUserRight><OpRight><RightID>" + Text(*rows, "Business/OpRights/OpRight/RightID") +
+      "</RightID></OpRight>";
+  EXPECT_EQ(customerAsks("OpRight!Delete", deleteRow), "-100");
+  ASSERT_EQ(Code("OpRight!Delete", deleteRow), "0");
+  EXPECT_FALSE(manages());
+  m_server.Disconnect(std::move(customer));
+}
+
+TEST_F(WorkroomServerTest, ANotificationListKeepsUsersAndGroupsOfItsCategory) {
+  const auto insert = [this](const char* toUser, const std::string& holder, const char* reply) {
+    const std::string element = std::string(toUser) == "Tr" ? "UserID" : "GroupID";
+    return Ask("AutoNotify!Insert", "<AutoNotify><InfoSortID>001001C00004</InfoSortID><ToUser>" + std::string(toUser) +
+                                        "</ToUser><" + element + ">" + holder + "</" + element + "><IsReplyNotify>" +
+                                        reply + "</IsReplyNotify></AutoNotify>");
+  };
+  const std::string user = Text(*insert("Tr", kCustomer, "Tr"), "Business/AutoNotify/ID");
+  const std::string group = Text(*insert("Fa", kService, "Fa"), "Business/AutoNotify/ID");
+  ASSERT_FALSE(user.empty() || group.empty());
+  EXPECT_TRUE(Says(*insert("Tr", "001001999999", "Fa"), "用户不存在"));
+  const auto list = Ask("AutoNotify!QueryList", "<AutoNotify><InfoSortID>001001C00004</InfoSortID></AutoNotify>");
+  EXPECT_EQ(Column(*list, "AutoNotifies/AutoNotify/ID"), (std::vector<std::string>{user, group}));
+  EXPECT_EQ(Column(*list, "AutoNotifies/AutoNotify/UserAccount"), (std::vector<std::string>{"user002", ""}));
+  EXPECT_EQ(Column(*list, "AutoNotifies/AutoNotify/GroupName"), (std::vector<std::string>{"", "服务组"}));
+  EXPECT_EQ(Column(*list, "AutoNotifies/AutoNotify/IsReplyNotify"), (std::vector<std::string>{"Tr", "Fa"}));
+
+  const auto remove = [this](const char* sort, const std::string& id) {
+    return Code("AutoNotify!Delete", "<AutoNotify><InfoSortID>" + std::string(sort) + "</InfoSortID><ID>" + id +
+                                         "</ID></AutoNotify>");
+  };
+  EXPECT_EQ(remove(kResearch, user), "-1") << "an entry of another category";
+  EXPECT_EQ(remove(kMorning, user), "0");
+  EXPECT_EQ(remove(kMorning, group), "0");
+  EXPECT_EQ(remove(kMorning, group), "-1");
 }
 
 TEST_F(WorkroomServerTest, TheSocketPutsTheUserOnlineAndAnswersInOrder) {
