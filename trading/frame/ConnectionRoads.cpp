@@ -45,6 +45,7 @@ constexpr char kFailedWord[] = "失败";
 constexpr char kSessionCaption[] = "我的委托%d";
 constexpr int kStartScreenMode = 1;
 constexpr int kSessionShownWndType = 3;
+constexpr int kLoginWndType = 2;
 constexpr int kLoginAccountSet = 1;
 constexpr int kEditionSingleA = 0x1000001;
 constexpr int kEditionSingleB = 0x1000003;
@@ -390,7 +391,10 @@ CZylWnd_TreeGroup* CKestro_SuperFrameWnd::OpenSession(int copy, int connectId) {
     session->m_nLoginAccountCount = std::clamp(accounts, 0, kLoginAccountMax);
   }
   session->RefreshHolders(connectId);
-  RebuildFunctionTrees(1, session);
+  // Code 8 logs in by itself; a connection it hands back without a login (the user gave no account) opens in
+  // the form of a session that is not logged in, with the login window.
+  const bool loggedIn = m_pTradeCtrl.IsLoggedIn(connectId) == 1;
+  RebuildFunctionTrees(loggedIn ? 1 : 0, session);
   std::vector<HWND> notify;
   if (m_pFunView) notify.push_back(m_pFunView->GetSafeHwnd());
   for (int i = 0; i < m_nPartnerCount && static_cast<int>(notify.size()) < kMostNotifyWnds; ++i) {
@@ -407,13 +411,20 @@ CZylWnd_TreeGroup* CKestro_SuperFrameWnd::OpenSession(int copy, int connectId) {
     SendFromFrame(connectId, tradectrl::kAfterLogin, route.c_str(), &followUp, sizeof followUp,
                   m_pFunView->GetSafeHwnd());
   }
-  session->m_nNextWndType = kSessionShownWndType;
-  m_pConnView->ShowArchivesWnd(session, 1);
+  session->m_nNextWndType = loggedIn ? kSessionShownWndType : kLoginWndType;
+  ShowSessionTab(session);
   NameSessionTab(session, connectId, login, copy);
   AnnounceAccounts(connectId, session);
   m_pConnView->Invalidate();
   m_nLoginConnect = connectId;
   return session;
+}
+
+// The tab is shown and made active, and the function view makes its session the current one.  The first tab
+// became active as it was added, before the session knew its function view, so the view is told here.
+void CKestro_SuperFrameWnd::ShowSessionTab(CZylWnd_TreeGroup* session) {
+  m_pConnView->ShowArchivesWnd(session, 1);
+  if (m_pFunView) m_pFunView->PostProcessor(kProcessorSelectSession, reinterpret_cast<LPARAM>(session));
 }
 
 // A registered partner module fills the session's next free tree and adds its tab to the session's strip
@@ -517,7 +528,7 @@ void CKestro_SuperFrameWnd::DeleteConnection() {
   if (m_pFunView) m_pFunView->m_pCurSession = nullptr;
   m_pConnView->DelArchivesWnd(session->GetDlgCtrlID());
   POSITION pos = m_pConnView->GetFirstArchivesWndPosition();
-  if (CWnd* first = m_pConnView->GetNextArchivesWnd(pos)) m_pConnView->ShowArchivesWnd(first, 1);
+  if (auto* first = dynamic_cast<CZylWnd_TreeGroup*>(m_pConnView->GetNextArchivesWnd(pos))) ShowSessionTab(first);
   else ShowStartScreen();
   m_pConnView->Invalidate();
 }

@@ -250,6 +250,7 @@ class CKestro_SuperFrameWnd : public CZylSuperFrameWnd {
   void ReleaseLoginConnection();
   int SendFromFrame(int connectId, int requestCode, LPCSTR route, const void* record, int size, HWND replyWnd);
   CZylWnd_TreeGroup* AddSessionTab(int connectId);
+  void ShowSessionTab(CZylWnd_TreeGroup* session);
   void NameSessionTab(CZylWnd_TreeGroup* session, int connectId, const tagAns_Fun1002& login, int copy);
   void AddPartnerTree(CZylWnd_TreeGroup* session, int connectId, int partner, int notifyEntry);
   void ShowStartScreen();

@@ -29,6 +29,7 @@ inline constexpr UINT kMsgStatusText = 0x4f02;  // wParam a text, lParam the sta
 inline constexpr WPARAM kProcessorAnswer = 20993;         // lParam: the answer message's lParam
 inline constexpr WPARAM kProcessorStatusChanged = 20994;  // lParam: the address of a tagTradeStatus
 inline constexpr WPARAM kProcessorViewActivated = 21029;  // settings changed or the view activated
+inline constexpr WPARAM kProcessorSelectSession = 20498;  // lParam: the session that becomes the current one
 
 // A session's tree item picked: wParam the session, lParam the item data.
 inline constexpr UINT kMsgFunTreeNotify = 0x5204;

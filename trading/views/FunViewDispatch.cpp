@@ -27,7 +27,6 @@ constexpr int kWndTypeLogin = 2;
 constexpr int kWndTypeMainPanel = 3;
 constexpr int kWndTypeOrder = 20;
 constexpr int kWndTypeNews = 42;
-constexpr WPARAM kProcessorSelectSession = 20498;
 constexpr WPARAM kProcessorRefreshRequest = 21006;
 constexpr WPARAM kProcessorRefreshWindows = 20245;
 constexpr WPARAM kProcessorEscape = 32212;
