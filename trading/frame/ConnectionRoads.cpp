@@ -412,19 +412,21 @@ CZylWnd_TreeGroup* CKestro_SuperFrameWnd::OpenSession(int copy, int connectId) {
                   m_pFunView->GetSafeHwnd());
   }
   session->m_nNextWndType = loggedIn ? kSessionShownWndType : kLoginWndType;
-  ShowSessionTab(session);
   NameSessionTab(session, connectId, login, copy);
   AnnounceAccounts(connectId, session);
   m_pConnView->Invalidate();
   m_nLoginConnect = connectId;
+  ShowSessionTab(session);
   return session;
 }
 
-// The tab is shown and made active, and the function view makes its session the current one.  The first tab
-// became active as it was added, before the session knew its function view, so the view is told here.
+// The tab is shown and made active, and the function view makes its session the current one and shows the
+// session's next window.  A first tab became active as it was added, before the session knew its function
+// view, so the view is told here; at once, since a posted session could be gone when the message came.
 void CKestro_SuperFrameWnd::ShowSessionTab(CZylWnd_TreeGroup* session) {
   m_pConnView->ShowArchivesWnd(session, 1);
-  if (m_pFunView) m_pFunView->PostProcessor(kProcessorSelectSession, reinterpret_cast<LPARAM>(session));
+  if (m_pFunView && m_pFunView->GetSafeHwnd())
+    m_pFunView->SendMessage(kMsgZylProcessor, kProcessorSelectSession, reinterpret_cast<LPARAM>(session));
 }
 
 // A registered partner module fills the session's next free tree and adds its tab to the session's strip

@@ -493,12 +493,15 @@ TEST_F(StandInRoadTest, SessionOfALoginSendsTheFollowUpAndAnnouncesItsAccounts) 
   tagTradeConnect record{};
   win::CopyToField(record.szBranchName, "-Branch");
   control_.connections[kId] = record;
+  control_.loggedIn.insert(kId);
 
   CZylWnd_TreeGroup* session = frame_->OpenSession(1, kId);
 
   ASSERT_NE(session, nullptr);
   EXPECT_EQ(session->GetDlgCtrlID(), kId + kestro::kSessionWindowIdBase);
-  EXPECT_EQ(std::string(frame_->m_pConnView->GetArchivesWndName(session)), "Name-Branch");
+  EXPECT_EQ(win::FieldText(session->m_Connect.szBranchName), "-Branch") << "the connection's record, copied";
+  const std::string tab = static_cast<LPCSTR>(frame_->m_pConnView->GetArchivesWndName(session));
+  EXPECT_TRUE(tab.ends_with("6:Name")) << "named as the function view shows a logged-in session: " << tab;
   EXPECT_EQ(session->m_nNextWndType, 3);
   EXPECT_EQ(frame_->m_nLoginConnect, kId);
   std::vector<int> codes;
@@ -515,6 +518,32 @@ TEST_F(StandInRoadTest, SessionOfALoginSendsTheFollowUpAndAnnouncesItsAccounts) 
   int entries = 0;
   std::memcpy(&entries, announce.record.data() + 145, sizeof entries);
   EXPECT_EQ(entries, 2) << "A1 once, B2";
+}
+
+// The opened session is the function view's current one at once, first tab or not; a connection the control
+// hands back without a login shows the login window and the trees of a session that is not logged in.
+TEST_F(StandInRoadTest, OpenedSessionBecomesCurrentAndWithoutALoginShowsTheLoginWindow) {
+  struct Case {
+    const char* name;
+    int id;
+    bool loggedIn;
+    int shown;  // window type, the function view's dock mode
+  };
+  const Case cases[] = {{"first tab, logged in", 1, true, 3},
+                        {"second tab, login left to the user", 2, false, 2},
+                        {"third tab, logged in", 3, true, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.loggedIn) control_.loggedIn.insert(c.id);
+    control_.SetFunctions(c.id, {1002});
+    CZylWnd_TreeGroup* session = frame_->OpenSession(1, c.id);
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(frame_->m_pFunView->m_pCurSession, session);
+    EXPECT_EQ(frame_->m_pConnView->GetActiveArchivesWnd(), session);
+    EXPECT_EQ(session->m_nNextWndType, c.shown);
+    EXPECT_EQ(frame_->m_pFunView->GetZylWndDockMode(), c.shown);
+    EXPECT_EQ(session->Tree(0).GetCount() <= 3, !c.loggedIn) << "the first items of the catalogue only";
+  }
 }
 
 TEST_F(StandInRoadTest, RefusedVerificationTakesTheFailureRoad) {
@@ -619,7 +648,7 @@ TEST_F(StandInRoadTest, DeleteAsksForTheActiveTabAndReleasesItsConnections) {
     EXPECT_EQ(frame_->m_pConnView->GetArchivesWndsCount(), c.tabs - (c.deleted ? 1 : 0));
     if (c.deleted && c.tabs > 1) {
       EXPECT_EQ(frame_->m_pConnView->GetActiveArchivesWnd(), sessions[1]) << "the first remaining tab";
-      EXPECT_EQ(frame_->m_pFunView->m_pCurSession, nullptr);
+      EXPECT_EQ(frame_->m_pFunView->m_pCurSession, sessions[1]) << "the function view's current session";
     }
     while (frame_->m_pConnView->GetArchivesWndsCount() > 0)
       frame_->m_pConnView->DelArchivesWnd(frame_->m_pConnView->GetActiveArchivesWnd()->GetDlgCtrlID());

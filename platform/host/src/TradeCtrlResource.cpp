@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -44,6 +45,7 @@ constexpr UINT kAnswerArrived = WM_USER + 0x300;  // lParam MAKELPARAM(account i
 constexpr UINT kNoticeArrived = WM_USER + 0x301;  // lParam the index of the notice in the connection's queue
 constexpr int kConnectSliceMs = 100;
 constexpr int kConnectLimitMs = 10000;
+constexpr std::chrono::seconds kOwnLoginWait{5};
 constexpr std::size_t kMostRequestBytes = 64 * 1024;
 constexpr int kMostConnectionText = 256;
 // The settings' account that a new connection logs in with: kind 'S', 'A' or 'B' (tagReq_Fun1002), the
@@ -229,10 +231,22 @@ int CZylTradCtrlResource::Open(const tagTradeConnect& record) {
     m_connections[connection->id] = connection;
   }
   PrepareLogin(*connection);
+  const bool logsIn = !connection->login.empty();
   Note("connection " + std::to_string(connection->id) + " to " + address + ":" + std::to_string(record.nPort));
   connection->reader =
       std::thread([this, connection, address, port = record.nPort] { Read(connection, address, port); });
+  if (logsIn) AwaitOwnLogin(*connection);
   return connection->id;
+}
+
+// A new connection is handed back once its own login is answered, as the login dialogue it stands for does;
+// a server that does not answer holds the caller no longer than kOwnLoginWait.
+void CZylTradCtrlResource::AwaitOwnLogin(const Connection& connection) {
+  std::unique_lock lock(m_mutex);
+  m_settled.wait_for(lock, kOwnLoginWait, [&connection] {
+    const int state = connection.state.load();
+    return state != kStateConnecting && state != kStateLoggingIn;
+  });
 }
 
 LONG CZylTradCtrlResource::OpenDefault() {
@@ -315,11 +329,13 @@ void CZylTradCtrlResource::Read(const std::shared_ptr<Connection>& connection, s
     std::lock_guard lock(m_mutex);
     if (socket < 0) {
       connection->state = kStateCreateFailed;
+      m_settled.notify_all();
       return;
     }
     connection->socket = socket;
     if (connection->closing) ::shutdown(socket, SHUT_RDWR);
-    connection->state = kStateConnected;
+    // With a login of its own the connection goes on to log in at once.
+    connection->state = connection->login.empty() ? kStateConnected : kStateLoggingIn;
   }
   if (!connection->login.empty()) {
     RequestFrame request;
@@ -360,6 +376,7 @@ void CZylTradCtrlResource::Read(const std::shared_ptr<Connection>& connection, s
   connection->state = kStateClosed;
   ::shutdown(socket, SHUT_RDWR);
   std::lock_guard lock(m_mutex);
+  m_settled.notify_all();
   connection->notices.push_back({kConnectionClosed, 0});
   PostMessageA(m_window, kNoticeArrived, static_cast<WPARAM>(connection->id),
                static_cast<LPARAM>(connection->notices.size() - 1));
@@ -378,7 +395,10 @@ void CZylTradCtrlResource::Take(Connection& connection, AnswerFrame&& answer) {
   const bool succeeded = answer.code == kAnswerSucceeded;
   // A login is made only by a successful answer that holds the login record.
   const bool loggedIn = succeeded && !answer.sets.empty() && answer.sets[0].count > 0;
-  if (answer.requestCode == kLogin) connection.state = loggedIn ? kStateLoggedIn : kStateConnected;
+  if (answer.requestCode == kLogin) {
+    connection.state = loggedIn ? kStateLoggedIn : kStateConnected;
+    m_settled.notify_all();
+  }
   if (answer.requestCode == kHoldersQuery && succeeded && !answer.sets.empty() &&
       answer.sets[0].recordSize == sizeof(tagAns_Fun1020)) {
     connection.holders.clear();
@@ -511,6 +531,10 @@ LONG CZylTradCtrlResource::Transmit(Connection& connection, RequestFrame request
       Note(what + " could not be sent");
       std::lock_guard lock(m_mutex);
       --connection.pending[key].waiting;
+      if (request.requestCode == kLogin) {
+        connection.state = kStateConnected;
+        m_settled.notify_all();
+      }
       return 0;
     }
     sent += static_cast<std::size_t>(part);

@@ -299,6 +299,7 @@ TEST_F(TradeCtrlTest, ANewConnectionLogsInWithTheSettingsAccountOrStaysConnected
     const int id = Connect(server_.Port());
     ASSERT_GT(id, 0) << settings.name;
     if (settings.code) {
+      EXPECT_EQ(Call(kState, id), settings.state) << settings.name << ": code 8 returns once its login is answered";
       ASSERT_TRUE(server_.WaitForCalls(callsBefore + 1, std::chrono::seconds(5))) << settings.name;
       const tradesvc::TradeCall call = server_.Calls().back();
       EXPECT_EQ(call.requestCode, kLogin) << settings.name;

@@ -34,6 +34,7 @@
 // registered windows.
 #pragma once
 
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -96,6 +97,8 @@ class CZylTradCtrlResource : public CZylResource {
   void CloseAll();
   std::shared_ptr<Connection> Find(int connectId) const;
   void Read(const std::shared_ptr<Connection>& connection, std::string address, int port);  // the reader thread
+  // Until the connection's own login is answered or fails, at most kOwnLoginWait.
+  void AwaitOwnLogin(const Connection& connection);
   void Take(Connection& connection, tradesvc::AnswerFrame&& answer);
 
   LONG Send(tagTradeSendReq* block, const void* record);
@@ -130,6 +133,7 @@ class CZylTradCtrlResource : public CZylResource {
   int m_defaultPort = 0;
 
   mutable std::mutex m_mutex;  // the connections and what each holds
+  std::condition_variable m_settled;  // a connection's state left connecting or logging in
   std::map<int, std::shared_ptr<Connection>> m_connections;
   int m_nextId = 1;
 };
