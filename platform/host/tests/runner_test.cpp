@@ -145,23 +145,6 @@ TEST(Runner, PlaysTheMessagingRoad) {
         u8"[request] ZylQorClient: MoveGroupUser (wait) -> succeeded\n[request] ZylQorClient: QryGroupUser (wait)",
         u8"[session] drag: row 2 onto \"大客户组\" with Ctrl, dropped with the arrow cursor"})
     EXPECT_NE(outcome.printed.find(Utf8(line)), std::string::npos) << Utf8(line) << "\n" << outcome.printed;
-  // The start screen's connection is left to the user, who logs in with the login window: its branch list
-  // (1001), the login and the shareholders; then the orders of the buy/sell window (a buy filled at the ask, the
-  // pre-filled sell, a buy below the ask) and the cancel of the open one from the cancellable orders (1025,
-  // 1011); signing off logs the session out (8999).
-  std::size_t road = outcome.printed.find("[request] ZylTradCtrl: login of connection 3 cancelled");
-  for (const char* line : {"zylqor: trading server call 1001, account 0, route \"\", 0 bytes",
-                           "zylqor: trading server call 1002, account 0, route \"0001\", 83 bytes",
-                           "zylqor: trading server call 1020, account 0, route \"HQ01\", 182 bytes",
-                           "zylqor: trading server call 1010, account 0, route \"HQ01\", 238 bytes",
-                           "zylqor: trading server call 1010, account 0, route \"HQ01\", 238 bytes",
-                           "zylqor: trading server call 1010, account 0, route \"HQ01\", 238 bytes",
-                           "zylqor: trading server call 1025, account 0, route \"HQ01\", 208 bytes",
-                           "zylqor: trading server call 1011, account 0, route \"HQ01\", 200 bytes",
-                           "zylqor: trading server call 8999, account 0, route \"HQ01\", 145 bytes"}) {
-    road = road == std::string::npos ? road : outcome.printed.find(line, road);
-    EXPECT_NE(road, std::string::npos) << line << ", in this order\n" << outcome.printed;
-  }
   // The menu "交易" the script opens is the trading control's to fill, and its picture is in the gallery.
   const std::size_t tradeMenu = outcome.printed.find(Utf8(u8": menu \"交易\"\n[request] ZylTradCtrl: GetResourceAppStudioMenu"));
   EXPECT_NE(tradeMenu, std::string::npos) << outcome.printed;
@@ -179,13 +162,6 @@ TEST(Runner, PlaysTheMessagingRoad) {
       << "the branch dialog pictured";
   for (const char8_t* picture : {u8"window &ldquo;营业部或工作室管理: 龙岗工作室&rdquo;", u8"dialog 145 &ldquo;用户&rdquo;"})
     EXPECT_NE(ReadFile(output / "index.html").find(Utf8(picture)), std::string::npos) << "the workroom pictured";
-  // The trading pictures at their script times: the main panel and the margin panel, the lock view with its
-  // keyboard, the start screen, the login window with its keyboard, the main panel after the login, the buy
-  // window after the fill, the pre-filled sell window and the cancellable orders.
-  const std::string index = ReadFile(output / "index.html");
-  for (const char* at : {"10:30.000", "10:32.000", "11:11.000", "11:20.000", "11:30.000", "12:30.000", "12:40.000",
-                         "13:50.000"})
-    EXPECT_NE(index.find(Utf8(u8"window &ldquo;Kestro委托交易&rdquo; <span class=\"meta\">at ") + at), std::string::npos) << at;
   const std::string log = ReadFile(output / "webservices.log");
   for (const char8_t* line :
        {u8"GetOutLineInfo at /outline/OutlineInfo.asmx -> 200, ", u8"--- request\n", u8"--- answer\n",
@@ -196,6 +172,31 @@ TEST(Runner, PlaysTheMessagingRoad) {
         u8"议程见&amp;lt;http://www.zylmar.example/agenda&amp;gt;"})
     EXPECT_NE(log.find(Utf8(line)), std::string::npos) << Utf8(line) << "\n" << log;
   EXPECT_EQ(log.find(Utf8(u8"议程见&amp;amp;")), std::string::npos) << "the marquee's text escaped twice";
+  // The start screen's connection is left to the user, who logs in with the login window: its branch list
+  // (1001), the login and the shareholders; then the orders of the buy/sell window (a buy filled at the ask, the
+  // pre-filled sell, a buy below the ask) and the cancel of the open one from the cancellable orders (1025,
+  // 1011); signing off logs the session out (8999).
+  std::size_t road = outcome.printed.find("[request] ZylTradCtrl: login of connection 3 cancelled");
+  for (const char* line : {"zylqor: trading server call 1001, account 0, route \"\", 0 bytes",
+                           "zylqor: trading server call 1002, account 0, route \"0001\", 83 bytes",
+                           "zylqor: trading server call 1020, account 0, route \"HQ01\", 182 bytes",
+                           "zylqor: trading server call 1010, account 0, route \"HQ01\", 238 bytes",
+                           "zylqor: trading server call 1010, account 0, route \"HQ01\", 238 bytes",
+                           "zylqor: trading server call 1010, account 0, route \"HQ01\", 238 bytes",
+                           "zylqor: trading server call 1025, account 0, route \"HQ01\", 208 bytes",
+                           "zylqor: trading server call 1011, account 0, route \"HQ01\", 200 bytes",
+                           "zylqor: trading server call 8999, account 0, route \"HQ01\", 145 bytes"}) {
+    road = road == std::string::npos ? road : outcome.printed.find(line, road);
+    EXPECT_NE(road, std::string::npos) << line << ", in this order\n" << outcome.printed;
+  }
+  // The trading pictures at their script times: the main panel and the margin panel, the lock view with its
+  // keyboard, the start screen, the login window with its keyboard, the main panel after the login, the buy
+  // window after the fill, the pre-filled sell window and the cancellable orders.
+  const std::string index = ReadFile(output / "index.html");
+  const std::string tradingPicture = Utf8(u8"window &ldquo;Kestro委托交易&rdquo; <span class=\"meta\">at ");
+  for (const char* at : {"10:30.000", "10:32.000", "11:11.000", "11:20.000", "11:30.000", "12:30.000", "12:40.000",
+                         "13:50.000"})
+    EXPECT_NE(index.find(tradingPicture + at), std::string::npos) << at;
 }
 
 // The port printed right after text (its digits up to the next comma or line end); empty when text isn't there.
