@@ -292,6 +292,12 @@ TEST_F(BuySaleWndTest, TheListsStandBesideTheFormWhenTheWindowIsWideEnough) {
   EXPECT_EQ(tab, CRect(463, 2, 900, 24));
   wnd.MoveWindow(0, 0, 500, 700);
   EXPECT_EQ(wnd.Tabs().GetArrangement(), CZylDockViewTab::kStacked);
+  // The form's account list, a drop-down, stays one field high above the entries below it.
+  CRect account;
+  CRect price;
+  wnd.Form().GetDlgItem(CZylWnd_CreateBS::kAccountId)->GetWindowRect(&account);
+  wnd.Form().GetDlgItem(CZylWnd_CreateBS::kPriceId)->GetWindowRect(&price);
+  EXPECT_LE(account.bottom, price.top);
 }
 
 TEST_F(BuySaleWndTest, ChangedSettingsRelabelTheEntriesWhenTheEntryOrderChanged) {
@@ -388,6 +394,16 @@ TEST_F(BuySaleRoadTest, AFilledBuyShowsInHoldingsAndFillsAfterARefresh) {
   wnd.Tabs().OnRepondKey(118, 1);
   const auto fills = Rows(wnd.Made(), tradectrl::kFillsQuery, offsetof(tagOrdwinFillRow, szStock));
   EXPECT_EQ(fills, std::vector<std::string>{"600036"});
+}
+
+TEST_F(BuySaleRoadTest, APreFilledSellShowsTheStocksQuoteAndTheSharesTheAccountHolds) {
+  win::CopyToField(road_->Session().m_szStockCode, "600000");
+  win::CopyToField(road_->Session().m_szFundAccount, "F10086");
+  CZylWnd_BuySale& wnd = Show(5);
+  ASSERT_NE(wnd.Board().GetQuote(), nullptr);
+  EXPECT_EQ(win::FieldText(wnd.Board().GetQuote()->szCode), "600000");
+  ASSERT_TRUE(road_->AwaitAnswer(tradectrl::kAvailable));
+  EXPECT_EQ(wnd.Form().AvailableQuantity(), 1000);
 }
 
 TEST_F(BuySaleRoadTest, AnOrderRefusedForMoneyShowsItsMessageAndIsNotListed) {

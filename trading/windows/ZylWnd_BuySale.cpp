@@ -218,7 +218,10 @@ void CZylWnd_BuySale::ResetFromSession() {
   m_form.OnSetStockHoldInfo(kept.Data(), kept.Count());
   m_form.OnSetDefHoldInfo(session->m_pDefHolders, session->m_nDefHolderCount);
   m_form.UpdateData(FALSE);
-  if (m_form.m_szCode[0]) m_form.RequestStockKiv();
+  if (m_form.m_szCode[0]) {
+    m_form.RequestStockKiv();
+    ShowStock();
+  }
   const int slot = SlotOf(function);
   m_tabs.OnRepondKey(CZylDockViewTab::kTabKeys[slot >= 0 ? m_arrTab[slot] : 0], 0);
   SetFocus();

@@ -136,6 +136,8 @@ TEST(Runner, PlaysTheMessagingRoad) {
         u8"zylqor: second trading server call 1002, account 0, route \"0001\", 83 bytes",
         u8"zylqor: second trading server call 1020, account 0, route \"HQ01\", 182 bytes",
         u8"[request] ZylTradCtrl: connection 3 to 127.0.0.1:",
+        // The orders confirmed and the open one's cancel asked.
+        u8"zylqor: message box \"委托确认\", scripted, answer 6", u8"zylqor: message box \"撤单确认\", scripted, answer 6",
         // The workroom frame logged in by code 1, its tree and list served by qorserver, a user dragged onto a
         // group with Ctrl.
         u8"[session] resource: ZylQorWM 1 -> 1515311472", u8"[request] ZylQorClient: Workroom!Login (wait) -> succeeded",
@@ -171,20 +173,29 @@ TEST(Runner, PlaysTheMessagingRoad) {
     EXPECT_NE(log.find(Utf8(line)), std::string::npos) << Utf8(line) << "\n" << log;
   EXPECT_EQ(log.find(Utf8(u8"议程见&amp;amp;")), std::string::npos) << "the marquee's text escaped twice";
   // The start screen's connection is left to the user, who logs in with the login window: its branch list
-  // (1001), the login and the shareholders; signing off logs the session out (8999).
+  // (1001), the login and the shareholders; then the orders of the buy/sell window (a buy filled at the ask, the
+  // pre-filled sell, a buy below the ask) and the cancel of the open one from the cancellable orders (1025,
+  // 1011); signing off logs the session out (8999).
   std::size_t road = outcome.printed.find("[request] ZylTradCtrl: login of connection 3 cancelled");
   for (const char* line : {"zylqor: trading server call 1001, account 0, route \"\", 0 bytes",
                            "zylqor: trading server call 1002, account 0, route \"0001\", 83 bytes",
                            "zylqor: trading server call 1020, account 0, route \"HQ01\", 182 bytes",
+                           "zylqor: trading server call 1010, account 0, route \"HQ01\", 238 bytes",
+                           "zylqor: trading server call 1010, account 0, route \"HQ01\", 238 bytes",
+                           "zylqor: trading server call 1010, account 0, route \"HQ01\", 238 bytes",
+                           "zylqor: trading server call 1025, account 0, route \"HQ01\", 208 bytes",
+                           "zylqor: trading server call 1011, account 0, route \"HQ01\", 200 bytes",
                            "zylqor: trading server call 8999, account 0, route \"HQ01\", 145 bytes"}) {
     road = road == std::string::npos ? road : outcome.printed.find(line, road);
     EXPECT_NE(road, std::string::npos) << line << ", in this order\n" << outcome.printed;
   }
   // The trading pictures at their script times: the main panel and the margin panel, the lock view with its
-  // keyboard, the start screen, the login window with its keyboard and the main panel after the login.
+  // keyboard, the start screen, the login window with its keyboard, the main panel after the login, the buy
+  // window after the fill, the pre-filled sell window and the cancellable orders.
   const std::string index = ReadFile(output / "index.html");
   const std::string tradingPicture = Utf8(u8"window &ldquo;Kestro委托交易&rdquo; <span class=\"meta\">at ");
-  for (const char* at : {"10:30.000", "10:32.000", "11:11.000", "11:20.000", "11:30.000"})
+  for (const char* at : {"10:30.000", "10:32.000", "11:11.000", "11:20.000", "11:30.000", "12:30.000", "12:40.000",
+                         "13:50.000"})
     EXPECT_NE(index.find(tradingPicture + at), std::string::npos) << at;
 }
 

@@ -134,7 +134,11 @@ void CZylWnd_CreateBS::ResetCtrlPos() {
   const int x = kMargin + kLabelWidth;
   auto row = [&](int index) { return CRect(x, kMargin + index * kRowHeight, x + kEntryWidth, kMargin + index * kRowHeight + kEntryHeight); };
   m_editCode.MoveWindow(row(0));
-  m_comboAccount.MoveWindow(CRect(row(1).left, row(1).top, row(1).right, row(1).top + kAccountListHeight));
+  // The account list keeps the field height it gave itself: moved with its list's height, it would cover the
+  // rows below.
+  CRect account;
+  m_comboAccount.GetWindowRect(&account);
+  m_comboAccount.MoveWindow(CRect(row(1).TopLeft(), CSize(kEntryWidth, account.Height())));
   CEdit& first = m_nEntryOrder ? m_editPrice : m_editQuantity;
   CEdit& second = m_nEntryOrder ? m_editQuantity : m_editPrice;
   first.MoveWindow(row(3));
@@ -235,7 +239,8 @@ BOOL CZylWnd_CreateBS::OnRequeBSData() {
 }
 
 int CZylWnd_CreateBS::AvailableQuantity() const {
-  if (IsSell(m_cSide)) return std::max(0, m_Available.nShares);
+  const int shares = m_Available.nShares;  // a packed record's field, read by value
+  if (IsSell(m_cSide)) return std::max(0, shares);
   if (m_dPrice <= 0 || m_Available.dAvailable <= 0) return 0;
   return static_cast<int>(std::floor(m_Available.dAvailable / m_dPrice / kLot)) * kLot;
 }
