@@ -247,12 +247,14 @@ TEST_F(SessionTabTest, TheMainPanelNamesTheTabByTheLogin) {
 TEST_F(SessionTabTest, DisconnectWithOrderHandlersDeletesTheTab) {
   resource_.m_nOrderHandlerCount = 1;
   TakeProcessors();
+  const auto gone = reinterpret_cast<LPARAM>(tabbed_);
   view_->Disconnect();
   EXPECT_EQ(tabs_.GetArchivesWndsCount(), 1);
   EXPECT_EQ(tabs_.GetArchivesWnd(kConnectId + kSessionWindowIdBase), nullptr);
   EXPECT_EQ(view_->m_pCurSession, nullptr);
   EXPECT_EQ(view_->GetZylWndDockMode(), 1) << "the start screen";
-  EXPECT_TRUE(TakeProcessors().empty()) << "nothing left that names the session gone";
+  // The remaining tab, made active, may announce itself; nothing may name the session gone.
+  for (const auto& [code, data] : TakeProcessors()) EXPECT_NE(data, gone) << "processor code " << code;
 }
 
 }  // namespace

@@ -205,15 +205,18 @@ TEST(WindowMessages, AThreadWaitingInSendStillHandlesSendsToItsOwnWindows) {
   DestroyWindow(mine);
 }
 
-// A worker that reports to the waiting thread's window by SendMessage and posts to it, then waits for `go`.
+// A worker that reports to the waiting thread's window by SendMessage and posts to it, sets `reported` once its
+// sends are answered, then waits for `go`.
 struct ReportingWorker {
   HWND owner;
   HANDLE go;
+  HANDLE reported;
   static DWORD Main(LPVOID self) {
     auto* worker = static_cast<ReportingWorker*>(self);
     SendMessageA(worker->owner, WM_RECORD, 1, 0);
     PostMessageA(worker->owner, WM_RECORD, 2, 0);
     SendMessageA(worker->owner, WM_RECORD, 3, 0);
+    SetEvent(worker->reported);
     WaitForSingleObject(worker->go, INFINITE);
     return 5;
   }
@@ -223,12 +226,13 @@ TEST(WindowMessages, AWaitForAThreadHandlesItsSendsLeavesItsPostsAndIsBounded) {
   std::vector<std::string> log;
   Recorder::log = &log;
   HWND mine = MakeWindow("waiting");
-  ReportingWorker report{mine, CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+  ReportingWorker report{mine, CreateEventA(nullptr, TRUE, FALSE, nullptr), CreateEventA(nullptr, TRUE, FALSE, nullptr)};
   HANDLE thread = CreateThread(nullptr, 0, &ReportingWorker::Main, &report, 0, nullptr);
 
   win::ManualClock& clock = win::UseManualClock();
   std::atomic<bool> ticking{true};
   std::thread ticker([&] {
+    WaitForSingleObject(report.reported, INFINITE);  // the time-out runs out only after both sends
     while (ticking) {
       clock.Advance(100);
       std::this_thread::yield();
@@ -250,6 +254,7 @@ TEST(WindowMessages, AWaitForAThreadHandlesItsSendsLeavesItsPostsAndIsBounded) {
   CloseHandle(thread);
   EXPECT_EQ(win::WaitHandlingSends(thread, 0), WAIT_FAILED) << "a closed handle";
   CloseHandle(report.go);
+  CloseHandle(report.reported);
   DestroyWindow(mine);
   Recorder::log = nullptr;
 }
