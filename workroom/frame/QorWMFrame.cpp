@@ -3,6 +3,7 @@
 #include "core/ModuleResources.h"
 #include "core/WorkroomAnswers.h"
 #include "core/WorkroomRequest.h"
+#include "info/InfoManView.h"
 #include "users/UserListView.h"
 #include "win/msgbox.h"
 #include "win/textfield.h"
@@ -65,6 +66,8 @@ CUserListView* CQorWMFrame::UserListView() const {
   return dynamic_cast<CUserListView*>(GetArchivesWnd(kTabUsers));
 }
 
+CInfoManView* CQorWMFrame::InfoManView() const { return dynamic_cast<CInfoManView*>(GetArchivesWnd(kTabInfo)); }
+
 CString CQorWMFrame::SavedWorkroomId() const { return win::FieldText(m_szSavedWorkroomID).c_str(); }
 
 CString CQorWMFrame::ConnectionUserId() {
@@ -110,7 +113,8 @@ void CQorWMFrame::RebuildFlagTabs() {
   atelion::ModuleResourceScope resources;
   for (const int tab : {kTabInfo, kTabJoin, kTabApplyResult}) DelArchivesWnd(tab);
   if (g_WorkroomRecord.AllowJoin) AddTab(*this, kJoinTab, nullptr);
-  if (g_WorkroomRecord.HasInfoSort) AddTab(*this, kInfoTab, nullptr);
+  if (g_WorkroomRecord.HasInfoSort) AddTab(*this, kInfoTab, RUNTIME_CLASS(CInfoManView));
+  if (CInfoManView* info = InfoManView()) info->ResetTree();
   if (g_WorkroomRecord.AllowApply) AddTab(*this, kApplyResultTab, nullptr);
 }
 

@@ -70,16 +70,22 @@ class AtelionUnderHost {
   AtelionUnderHost& operator=(const AtelionUnderHost&) = delete;
 
   // The operation answers with the tree of the XML text, or of the text answer gives for each request; Fail
-  // makes it fail with the reason instead.
+  // makes it fail with the reason instead; DecideBy answers each request with an outcome of either kind.
+  struct Outcome {
+    bool failure;
+    std::string text;  // the answer's XML, or the failure's reason
+  };
   void Answer(const std::string& operation, const std::string& xml) {
     AnswerBy(operation, [xml](const atelion_test::SentRequest&) { return xml; });
   }
   void AnswerBy(const std::string& operation, std::function<std::string(const atelion_test::SentRequest&)> answer) {
-    m_answers[operation] = {std::move(answer), false};
-    SetHandler(operation);
+    DecideBy(operation, [answer](const atelion_test::SentRequest& request) { return Outcome{false, answer(request)}; });
   }
   void Fail(const std::string& operation, const std::string& reason) {
-    m_answers[operation] = {[reason](const atelion_test::SentRequest&) { return reason; }, true};
+    DecideBy(operation, [reason](const atelion_test::SentRequest&) { return Outcome{true, reason}; });
+  }
+  void DecideBy(const std::string& operation, std::function<Outcome(const atelion_test::SentRequest&)> decide) {
+    m_answers[operation] = std::move(decide);
     SetHandler(operation);
   }
 
@@ -114,26 +120,20 @@ class AtelionUnderHost {
   std::vector<atelion_test::SentRequest> sent;
 
  private:
-  struct Reply {
-    std::function<std::string(const atelion_test::SentRequest&)> text;
-    bool failure;
-  };
-
   void SetHandler(const std::string& operation) {
     m_client->SetHandler(operation, [this, operation](const CClntRequest& request) -> zylhost::QorAnswer {
       sent.push_back({request.m_szOperation, request.m_szRoute,
                       request.m_pBody ? std::string(request.m_pBody->ConvertToXML()) : std::string()});
-      const Reply& reply = m_answers[operation];
-      const std::string text = reply.text(sent.back());
-      if (reply.failure) return text;
+      const Outcome outcome = m_answers[operation](sent.back());
+      if (outcome.failure) return outcome.text;
       auto answer = std::make_unique<CQorNode>();
-      answer->LoadXML(text.c_str());
+      answer->LoadXML(outcome.text.c_str());
       return answer;
     });
   }
 
   zylhost::CZylQorClientResource* m_client = nullptr;
-  std::map<std::string, Reply> m_answers;
+  std::map<std::string, std::function<Outcome(const atelion_test::SentRequest&)>> m_answers;
 };
 
 // A private root folder with the client home; the UI driver reset, and every expectation met at the end.
