@@ -19,6 +19,7 @@
 #include "frame/QorWMFrame.h"
 #include "host/QorClientResource.h"
 #include "host/ZylHost.h"
+#include "qorclbas/ChooseUserDlg.h"
 #include "users/UserListView.h"
 #include "win/textfield.h"
 #include "zylfc/ClntRequest.h"
@@ -161,3 +162,36 @@ class AtelionRootTest : public zyltest::ClientHomeRootTest {
 
   win::UiDriver& driver_ = win::UiDriver::Instance();
 };
+
+namespace atelion_test {
+
+// The client library's chooser as the workroom's server feeds it: the root group's sub-groups "大客户组"
+// (kChooserGroup, whose only user is zhangsan, kChooserUser) and "散户组" (no users).
+inline constexpr char kChooserGroup[] = "001001G00006";
+inline constexpr char kChooserUser[] = "001001000101";
+
+inline void AnswerChooser(AtelionUnderHost& module) {
+  module.AnswerBy("QryChildGroup", [](const SentRequest& request) {
+    if (request.body.find("<GroupID>001001G00001</GroupID>") == std::string::npos) return std::string("<Answer/>");
+    return std::string("<Answer><Groups><Group><GroupID>001001G00006</GroupID><Name>大客户组</Name><ChildNum>0</ChildNum>"
+                       "</Group><Group><GroupID>001001G00007</GroupID><Name>散户组</Name><ChildNum>0</ChildNum></Group>"
+                       "</Groups></Answer>");
+  });
+  module.AnswerBy("QryGroupUser", [](const SentRequest& request) {
+    if (request.body.find("<GroupID>001001G00006</GroupID>") == std::string::npos)
+      return std::string("<Answer><Users/><Page><Total>0</Total></Page></Answer>");
+    return std::string("<Answer><Users><User><UserID>001001000101</UserID><UserAccount>zhangsan</UserAccount></User>"
+                       "</Users><Page><Total>1</Total></Page></Answer>");
+  });
+}
+
+// The chooser's steps that take zhangsan, or the group of the name.
+inline std::vector<win::UiStep> ChooseUserSteps() {
+  return {win::ui::Click(CChooseUserDlg::kGroupTreeId, win::UiItem::Named("大客户组")),
+          win::ui::Click(CChooseUserDlg::kUserListId, win::UiItem::Row(0)), win::ui::Press(IDOK)};
+}
+inline std::vector<win::UiStep> ChooseGroupSteps(const std::string& name) {
+  return {win::ui::Click(CChooseUserDlg::kGroupTreeId, win::UiItem::Named(name)), win::ui::Press(IDOK)};
+}
+
+}  // namespace atelion_test

@@ -147,4 +147,28 @@ TEST_F(InfoSortDialogTest, AFailedSaveKeepsTheDialogOpen) {
   EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"添加信息分类失败:\n名称重复", "添加信息分类失败:\n名称重复"}));
 }
 
+TEST_F(InfoSortDialogTest, ManagersAreChosenAmongTheWorkroomsUsersAndCleared) {
+  AnswerChooser(*module_);
+  Dlg dialog;
+  dialog.Setup(Dlg::kModeAdd, "丙类", kParent);
+  driver_.ExpectDialog(Dlg::kTemplateId,
+                       {ui::Type(Dlg::kNameId, "新类"), ui::Click(Dlg::kChooseManagerIds[0]), ui::Click(Dlg::kChooseManagerIds[2]),
+                        ui::Click(Dlg::kChooseManagerIds[1]),
+                        ui::Call([&] {
+                          char account[32] = {};
+                          dialog.GetDlgItemText(Dlg::kManagerBoxIds[2], account, sizeof account);
+                          EXPECT_STREQ(account, "zhangsan");
+                        }),
+                        ui::Click(Dlg::kClearManagerIds[2]), ui::Press(IDOK)});
+  driver_.ExpectDialog(CChooseUserDlg::kTemplateId, ChooseUserSteps());
+  driver_.ExpectDialog(CChooseUserDlg::kTemplateId, ChooseUserSteps());
+  driver_.ExpectDialog(CChooseUserDlg::kTemplateId, {ui::Press(IDCANCEL)});
+  ASSERT_EQ(dialog.DoModal(), IDOK);
+  const std::vector<win::UiRecord> dialogs = driver_.Records(win::UiKind::Dialog);
+  ASSERT_EQ(dialogs.size(), 4u);
+  EXPECT_EQ(dialogs[1].caption, "选择用户") << "only users may manage a category";
+  const std::string body = module_->sent.back().body;
+  EXPECT_NE(body.find("<Manager1UserID>001001000101</Manager1UserID><Manager2UserID/><Manager3UserID/>"), std::string::npos);
+}
+
 }  // namespace

@@ -112,4 +112,40 @@ TEST_F(NotifyDialogTest, FailuresShowTheirReasonOrUnknownError) {
   EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"确认删除该信息自动通知设置条目？", "删除信息自动通知设置失败：\n条目已被删除！"}));
 }
 
+TEST_F(NotifyDialogTest, AnAddedEntryNeedsTheIdTheServerGaveAndTakesTheReplyOption) {
+  AnswerChooser(*module_);
+  module_->Answer("AutoNotify!QueryList", "<Answer/>");
+  int inserts = 0;
+  module_->AnswerBy("AutoNotify!Insert", [&](const SentRequest&) {
+    return ++inserts == 1 ? std::string("<Answer/>")
+                          : "<Answer><AutoNotify><ID>" + std::to_string(14 + inserts) + "</ID></AutoNotify></Answer>";
+  });
+  Dlg dialog;
+  dialog.Setup(kSort);
+  driver_.ExpectDialog(Dlg::kTemplateId,
+                       {ui::Check(Dlg::kReplyOptionId), ui::Press(Dlg::kAddId), ui::Press(Dlg::kAddId),
+                        ui::Uncheck(Dlg::kReplyOptionId), ui::Press(Dlg::kAddId),
+                        ui::Call([&] {
+                          EXPECT_EQ(Rows(dialog), (std::vector<std::string>{"16|zhangsan(用户编号: 001001000101)|是",
+                                                                            "17|散户组(组代码: 001001G00007)|否"}));
+                        }),
+                        ui::Press(IDCANCEL)});
+  driver_.ExpectDialog(CChooseUserDlg::kTemplateId, ChooseUserSteps());
+  driver_.ExpectMessageBox(IDOK);
+  driver_.ExpectDialog(CChooseUserDlg::kTemplateId, ChooseUserSteps());
+  driver_.ExpectDialog(CChooseUserDlg::kTemplateId, ChooseGroupSteps("散户组"));
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"增加信息自动通知设置失败：\n没有找到自动通知ID节点!！"});
+  std::vector<std::string> bodies;
+  for (const SentRequest& request : module_->sent)
+    if (request.operation == "AutoNotify!Insert") bodies.push_back(request.body);
+  EXPECT_EQ(bodies, (std::vector<std::string>{
+                        "<Business><AutoNotify><InfoSortID>001001S00004</InfoSortID><ToUser>Tr</ToUser><UserID>001001000101</UserID>"
+                        "<IsReplyNotify>Tr</IsReplyNotify></AutoNotify></Business>",
+                        "<Business><AutoNotify><InfoSortID>001001S00004</InfoSortID><ToUser>Tr</ToUser><UserID>001001000101</UserID>"
+                        "<IsReplyNotify>Tr</IsReplyNotify></AutoNotify></Business>",
+                        "<Business><AutoNotify><InfoSortID>001001S00004</InfoSortID><ToUser>Fa</ToUser><GroupID>001001G00007</GroupID>"
+                        "<IsReplyNotify>Fa</IsReplyNotify></AutoNotify></Business>"}));
+}
+
 }  // namespace

@@ -278,4 +278,83 @@ TEST_F(RightsDialogTest, GroupModeShowsTheAssignRightAndLosesAddWithoutTheOperat
   EXPECT_TRUE(Bodies("OpRight!Delete").empty());
 }
 
+// ---- Holders added through the chooser -------------------------------------------------------------------------
+
+TEST_F(RightsDialogTest, AddedInformationHoldersStartWithThreeRightsAndDuplicatesAreRefused) {
+  AnswerChooser(*module_);
+  module_->Answer("InfoRight!QueryList",
+                  "<Answer><InfoRights>" +
+                      Row("InfoRight", "<IsUserRight>Fa</IsUserRight><UserOrGroupID>001001G00006</UserOrGroupID>"
+                                       "<Name>大客户组</Name><RightID>12</RightID>",
+                          {"CanSee"}) +
+                      "</InfoRights></Answer>");
+  module_->Answer("InfoRight!Insert", "<Answer/>");
+  CInfoRightDlg dialog;
+  dialog.Setup("001001", kSort);
+  driver_.ExpectDialog(CInfoRightDlg::kTemplateId,
+                       {ui::Press(CInfoRightDlg::kAddId), ui::Press(CInfoRightDlg::kAddId),
+                        ui::Call([&] {
+                          EXPECT_EQ(Texts(dialog, kHolders),
+                                    (std::vector<std::string>{"大客户组(组代码: 001001G00006)", "zhangsan(用户代码: 001001000101)"}));
+                          EXPECT_EQ(List(dialog, kHolders).GetSelectionMark(), 1);
+                          EXPECT_EQ(Ticked(dialog, kInfoChecks), (std::vector<int>{0, 1, 7}));
+                        }),
+                        ui::Press(CInfoRightDlg::kAddId), ui::Press(CInfoRightDlg::kDeleteId),
+                        ui::Press(CInfoRightDlg::kAddId),
+                        ui::Call([&] { EXPECT_EQ(Texts(dialog, kHolders).size(), 2u) << "a chooser closed adds nothing"; }),
+                        ui::Press(IDOK)});
+  driver_.ExpectDialog(CChooseUserDlg::kTemplateId, ChooseUserSteps());
+  driver_.ExpectDialog(CChooseUserDlg::kTemplateId, ChooseGroupSteps("大客户组"));
+  driver_.ExpectMessageBox(IDOK);
+  driver_.ExpectDialog(CChooseUserDlg::kTemplateId, ChooseGroupSteps("散户组"));
+  driver_.ExpectDialog(CChooseUserDlg::kTemplateId, {ui::Press(IDCANCEL)});
+  ASSERT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"已经存在组(代码:001001G00006)!"});
+  EXPECT_TRUE(Bodies("InfoRight!Delete").empty()) << "a new row deleted was never on the server";
+  EXPECT_EQ(Bodies("InfoRight!Insert"),
+            std::vector<std::string>{
+                "<Business><InfoSort><InfoSortID>001001S00004</InfoSortID></InfoSort><IsUserRight>Tr</IsUserRight><InfoRight>"
+                "<UserID>001001000101</UserID><CanSee>Tr</CanSee><CanRead>Tr</CanRead><CanCommit>Fa</CanCommit>"
+                "<CanReply>Fa</CanReply><CanDelete>Fa</CanDelete><CanModify>Fa</CanModify><Accessory>Fa</Accessory>"
+                "<CanBrowse>Tr</CanBrowse><CanCheckup>Fa</CanCheckup><CanAssignRight>Fa</CanAssignRight>"
+                "<CanCreateChildSort>Fa</CanCreateChildSort><Reserved1>Fa</Reserved1><Reserved2>Fa</Reserved2>"
+                "<CanModNoteStatus>Fa</CanModNoteStatus><CanQryDraft>Fa</CanQryDraft><CanQryChildList>Fa</CanQryChildList>"
+                "</InfoRight></Business>"});
+  EXPECT_TRUE(Bodies("InfoRight!Modify").empty());
+}
+
+TEST_F(RightsDialogTest, HoldersAddedInGroupModeCarryTheRightGroup) {
+  AnswerChooser(*module_);
+  module_->Answer("OpRight!QryGroupRights",
+                  "<Answer><OpRights>" +
+                      Row("OpRight", "<RightID>31</RightID><CodeDefineID>G</CodeDefineID><UserOrGroupID>001001000101</UserOrGroupID>"
+                                     "<UserOrGroupName>zhangsan</UserOrGroupName><IsUserRight>Tr</IsUserRight>",
+                          {"CanBrowse"}) +
+                      "</OpRights></Answer>");
+  module_->Answer("QryCodeDefineList", "<Answer/>");
+  module_->Answer("OpRight!Insert", "<Answer/>");
+  COpRightDlg dialog;
+  dialog.SetupGroup("001001", "001001G00006", "大客户组");
+  driver_.ExpectDialog(COpRightDlg::kTemplateId,
+                       {ui::Press(COpRightDlg::kAddId), ui::Press(COpRightDlg::kAddId),
+                        ui::Call([&] {
+                          EXPECT_EQ(Texts(dialog, kOpRows), (std::vector<std::string>{"zhangsan(用户代码: 001001000101)",
+                                                                                      "散户组(组代码: 001001G00007)"}));
+                          EXPECT_EQ(Ticked(dialog, kOpChecks), std::vector<int>{4});
+                        }),
+                        ui::Check(kOpChecks, win::UiItem::Row(6)), ui::Press(IDOK)});
+  driver_.ExpectDialog(CChooseUserDlg::kTemplateId, ChooseUserSteps());
+  driver_.ExpectMessageBox(IDOK);
+  driver_.ExpectDialog(CChooseUserDlg::kTemplateId, ChooseGroupSteps("散户组"));
+  ASSERT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"针对该组或者用户的权限已经存在！"});
+  EXPECT_EQ(Bodies("OpRight!Insert"),
+            std::vector<std::string>{"<Business><IsUserRight>Fa</IsUserRight><OpRight><CodeDefineID>G</CodeDefineID>"
+                                     "<GroupID>001001G00007</GroupID><CanRead>Fa</CanRead><CanCommit>Fa</CanCommit>"
+                                     "<CanDelete>Fa</CanDelete><CanModify>Fa</CanModify><CanBrowse>Tr</CanBrowse>"
+                                     "<CanStat>Fa</CanStat><CanManage>Tr</CanManage><Reserved1>Fa</Reserved1>"
+                                     "<Reserved2>Fa</Reserved2><CanAssignRight>Fa</CanAssignRight>"
+                                     "<RightGroupID>001001G00006</RightGroupID></OpRight></Business>"});
+}
+
 }  // namespace
