@@ -14,6 +14,7 @@
 #include "keelbrin/OnlineUserMgr.h"
 #include "keelbrin/UserRightMgr.h"
 #include "keelbrin/XmlDocument.h"
+#include "win/textfield.h"
 
 namespace qorserver {
 namespace {
@@ -178,11 +179,12 @@ class CProcedureDeal : public CWorkroomDeal {
   }
 
   std::string Business() override {
-    std::vector<DbValue> values;
+    std::vector<std::string> texts;
     for (const char* path : m_definition.parameters)
-      values.emplace_back(path == kRightsWord ? std::to_string(RightsWord()) : FirstField(path));
-    const CDbRowSet rows = Call(m_definition.procedure, values);
+      texts.push_back(path == kRightsWord ? std::to_string(RightsWord()) : FirstField(path));
+    const CDbRowSet rows = Call(m_definition.procedure, std::vector<DbValue>(texts.begin(), texts.end()));
     Reload(m_definition.reloads);
+    if (!m_definition.rights.empty()) LogStoredRight(texts);
     return AnswerOf(rows, m_definition.answer);
   }
 
@@ -193,6 +195,13 @@ class CProcedureDeal : public CWorkroomDeal {
       if (Field(std::string(m_definition.rightsElement) + "/" + right.element) == "Tr") word |= right.bit;
     }
     return word;
+  }
+  // The server log names every right stored: who stored it, the request, and its values (ids, the holder's
+  // kind and the rights word, which carry nothing secret).
+  void LogStoredRight(const std::vector<std::string>& texts) const {
+    std::string line = "用户" + win::FieldText(m_pRequest->szUserID) + "保存权限" + m_pRequest->szAnsName + ":";
+    for (const std::string& text : texts) line += " " + text;
+    write_DebugInfo(line.c_str(), 1);
   }
   void Reload(unsigned reloads) {
     if (m_pUserRightMgr == nullptr) return;

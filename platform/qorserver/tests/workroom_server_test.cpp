@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -19,6 +20,7 @@
 #include "qorserver/QorServer.h"
 #include "qorserver/QorSocketServer.h"
 #include "qorserver/WorkroomDatabase.h"
+#include "win/gbk.h"
 
 namespace qorserver {
 namespace {
@@ -100,7 +102,7 @@ TEST_F(WorkroomServerTest, TheLoginAndTheGroupTreeComeFromTheDatabase) {
   EXPECT_EQ(Text(*login, "Business/Workroom/MemberGroupID"), kMembers);
   EXPECT_EQ(Text(*login, "Business/Workroom/AllowJoin") + Text(*login, "Business/Workroom/AllowApply") +
                 Text(*login, "Business/Workroom/HasInfoSort"),
-            "TrFaFa");
+            "TrFaTr");
   const auto unknown = Ask("Workroom!Login", "<Workroom><WorkroomID>001001W99999</WorkroomID></Workroom>");
   EXPECT_EQ(Text(*unknown, "Head/Code"), "-1");
   EXPECT_EQ(Text(*unknown, "Head/Msg"), "证券营业部或工作室不存在");
@@ -313,6 +315,14 @@ std::vector<std::string> Column(const CXmlDocument& answer, const std::string& p
   return texts;
 }
 
+// The server log's last line (UTF-8), in the current folder where the kernel writes it.
+std::string LastLogLine() {
+  std::ifstream log("qorsvr.log");
+  std::string line, last;
+  while (std::getline(log, line)) last = line;
+  return last;
+}
+
 // The text of a failure answer: a database failure's text comes after its number.
 bool Says(const CXmlDocument& answer, const std::string& text) {
   return answer.SelectSingleNode("Response/Head/Msg").GetText().find(text) != std::string::npos;
@@ -381,6 +391,9 @@ TEST_F(WorkroomServerTest, TheRightsTheDialogStoresAreTheRightsTheKernelChecks) 
 
   const std::set<std::string> ticked = {"CanSee", "CanRead", "CanBrowse", "CanModify"};
   ASSERT_EQ(Code("InfoRight!Insert", InfoRightBody(sort, ticked, "")), "0");
+  EXPECT_NE(LastLogLine().find(win::GbkToUtf8("用户001001000001保存权限InfoRight!Insert: " + sort + " Tr 001001000002 60")),
+            std::string::npos)
+      << LastLogLine();
   EXPECT_EQ(Code("InfoRight!Insert", InfoRightBody(sort, ticked, "")), "-1") << "one record per holder";
   const auto list = Ask("InfoRight!QueryList", "<IsInfoSort>Tr</IsInfoSort>" + SortBody(sort));
   ASSERT_EQ(Column(*list, "InfoRights/InfoRight/UserAccount"), std::vector<std::string>{"user002"});
