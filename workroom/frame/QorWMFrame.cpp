@@ -54,7 +54,6 @@ CQorWMFrame* CQorWMFrame::Of(CWnd* view) { return dynamic_cast<CQorWMFrame*>(vie
 int CQorWMFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CZylArchivesView::OnCreate(lpCreateStruct) == -1) return -1;
   atelion::ModuleResourceScope resources;
-  SetArchivesViewStyle(0, kZylArchivesNoTabs);
   AddTab(*this, kUsersTab, RUNTIME_CLASS(CUserListView));
   if (!IsSpecialEdition()) AddTab(*this, kServicesTab, nullptr);
   ShowArchivesWnd(kTabUsers, 1, 1);
