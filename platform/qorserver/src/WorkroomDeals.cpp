@@ -232,6 +232,27 @@ class CMoveGroupDeal : public CProcedureDeal {
   }
 };
 
+// "OpRight!Insert", "!Modify" and "!Delete": changing operation rights needs the operation right to assign
+// rights over the group they concern (the new right's target group, the stored right's, or the holder's).
+class COpRightChangeDeal : public CProcedureDeal {
+ public:
+  using CProcedureDeal::CProcedureDeal;
+
+ protected:
+  int LoadUserReq() override {
+    if (!CDealBase::LoadUserReq()) return 0;
+    const CDbRowSet group = Call("dbo.spOpRightGroup",
+                                 {Field("IsUserRight"), FirstField("OpRight/UserID|OpRight/GroupID"),
+                                  Field("OpRight/RightGroupID"), Field("OpRight/RightID")});
+    m_bNeedCheckRight = 1;
+    m_bCheckInfoRight = 0;
+    m_cOpType = 'G';
+    m_dwRight = kCanAssignRight;
+    m_sOpCode = group.GetRowCount() > 0 ? group.GetText(0, 1) : "";
+    return 1;
+  }
+};
+
 // "MoveGroupUser" and "DelGroupUser": the user's group list changes for the rights checks too.
 class CMembershipDeal : public CProcedureDeal {
  public:
@@ -485,9 +506,9 @@ std::unique_ptr<CDealBase> MakeWorkroomDeal(std::string_view operation) {
       {"InfoRight!Delete", [] { return std::make_unique<CProcedureDeal>(kInfoRightDelete); }},
       {"OpRight!QueryList", [] { return std::make_unique<CProcedureDeal>(kOpRightList); }},
       {"OpRight!QryGroupRights", [] { return std::make_unique<CProcedureDeal>(kGroupOpRights); }},
-      {"OpRight!Insert", [] { return std::make_unique<CProcedureDeal>(kOpRightInsert); }},
-      {"OpRight!Modify", [] { return std::make_unique<CProcedureDeal>(kOpRightModify); }},
-      {"OpRight!Delete", [] { return std::make_unique<CProcedureDeal>(kOpRightDelete); }},
+      {"OpRight!Insert", [] { return std::make_unique<COpRightChangeDeal>(kOpRightInsert); }},
+      {"OpRight!Modify", [] { return std::make_unique<COpRightChangeDeal>(kOpRightModify); }},
+      {"OpRight!Delete", [] { return std::make_unique<COpRightChangeDeal>(kOpRightDelete); }},
       {"QryCodeDefineList", [] { return std::make_unique<CProcedureDeal>(kCodeDefineList); }},
       {"AutoNotify!QueryList", [] { return std::make_unique<CProcedureDeal>(kAutoNotifyList); }},
       {"AutoNotify!Insert", [] { return std::make_unique<CProcedureDeal>(kAutoNotifyInsert); }},

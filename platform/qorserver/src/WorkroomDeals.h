@@ -16,7 +16,7 @@ namespace qorserver {
 // Bits of the rights word.  "CanManage" is what moving a group under another asks of the target group; the
 // category requests ask information rights of their category: "CanCreateChildSort" of the parent to add,
 // "CanModify" to edit, reorder or change the notification list, "CanDelete" to delete, "CanAssignRight" to
-// change the category's rights.
+// change the category's rights; changing operation rights asks "CanAssignRight" over the group concerned.
 constexpr unsigned kCanDelete = 0x2;
 constexpr unsigned kCanModify = 0x4;
 constexpr unsigned kCanAssignRight = 0x80;

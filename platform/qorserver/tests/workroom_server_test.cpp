@@ -418,7 +418,10 @@ TEST_F(WorkroomServerTest, TheRightsTheDialogStoresAreTheRightsTheKernelChecks) 
   for (const auto& modify : foreign)
     EXPECT_EQ(Code("InfoRight!Modify", InfoRightBody(modify.sort, {"CanDelete"}, modify.rightID)), modify.code)
         << modify.name;
-  EXPECT_EQ(rightsOf(), ticked);
+  std::string trueIsNotTr = InfoRightBody(sort, ticked, rightID);
+  trueIsNotTr.replace(trueIsNotTr.find("<CanDelete>Fa"), 13, "<CanDelete>true");
+  EXPECT_EQ(Code("InfoRight!Modify", trueIsNotTr), "0");
+  EXPECT_EQ(rightsOf(), ticked) << "only \"Tr\" sets a right";
 
   std::set<std::string> withDelete = ticked;
   withDelete.insert("CanDelete");
@@ -455,6 +458,12 @@ TEST_F(WorkroomServerTest, AGroupGivenManageOverAGroupGrantsItToItsMembersUntilT
                             "<CanDelete>Fa</CanDelete><CanModify>Fa</CanModify><CanBrowse>Tr</CanBrowse><CanStat>Fa</CanStat>"
                             "<CanManage>Tr</CanManage><Reserved1>Fa</Reserved1><Reserved2>Fa</Reserved2>"
                             "<CanAssignRight>Fa</CanAssignRight><RightGroupID>" + kService + "</RightGroupID></OpRight>";
+  std::unique_ptr<QorConnection> customer = m_server.Connect(kCustomer);
+  ASSERT_NE(customer, nullptr);
+  const auto customerAsks = [&](const char* operation, const std::string& body) {
+    return Text(*AskAs(*customer, operation, body), "Head/Code");
+  };
+  EXPECT_EQ(customerAsks("OpRight!Insert", grant), "-100") << "a member may not give his group rights";
   ASSERT_EQ(Code("OpRight!Insert", grant), "0");
   EXPECT_EQ(Code("OpRight!Insert", grant), "-1") << "one row per holder and group";
   const auto rows = Ask("OpRight!QryGroupRights", "<RightGroup><GroupID>001001G00006</GroupID></RightGroup>");
@@ -466,10 +475,23 @@ TEST_F(WorkroomServerTest, AGroupGivenManageOverAGroupGrantsItToItsMembersUntilT
                    "OpRights/OpRight/RightID"),
             std::vector<std::string>{})
       << "a holder's list leaves out rights over one group";
+  std::string ownRight = grant;
+  ownRight.replace(ownRight.find("<CodeDefineID>G"), 15, "<CodeDefineID>I");
+  ownRight.erase(ownRight.find("<RightGroupID>"), ownRight.find("</OpRight>") - ownRight.find("<RightGroupID>"));
+  ASSERT_EQ(Code("OpRight!Insert", ownRight), "0");
+  const auto holderRows = Ask("OpRight!QueryList", "<IsUserRight>Fa</IsUserRight><Group><GroupID>001001G00004</GroupID></Group>");
+  EXPECT_EQ(Column(*holderRows, "OpRights/OpRight/Name"), std::vector<std::string>{"信息"});
+  EXPECT_EQ(Code("OpRight!Delete", "<IsUserRight>Fa</IsUserRight><OpRight><RightID>" +
+                                       Text(*holderRows, "Business/OpRights/OpRight/RightID") + "</RightID></OpRight>"),
+            "0");
 
-  const std::string rightID = Text(*rows, "Business/OpRights/OpRight/RightID");
-  ASSERT_EQ(Code("OpRight!Delete", "<IsUserRight>Fa</IsUserRight><OpRight><RightID>" + rightID + "</RightID></OpRight>"), "0");
+  const std::string deleteRow =
+      "<IsUserRight>Fa</IsUserRight><OpRight><RightID>" + Text(*rows, "Business/OpRights/OpRight/RightID") +
+      "</RightID></OpRight>";
+  EXPECT_EQ(customerAsks("OpRight!Delete", deleteRow), "-100");
+  ASSERT_EQ(Code("OpRight!Delete", deleteRow), "0");
   EXPECT_FALSE(manages());
+  m_server.Disconnect(std::move(customer));
 }
 
 TEST_F(WorkroomServerTest, ANotificationListKeepsUsersAndGroupsOfItsCategory) {
