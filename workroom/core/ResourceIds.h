@@ -34,6 +34,9 @@ constexpr UINT kBitmapSeveralUsers = 11005;  // the drag image of several users
 constexpr UINT kBitmapInfoSort = 1007;    // six 16-pixel images; 3 a category, 4 a selected one, 5 a hidden one
 constexpr UINT kBitmapHolders = 10029;    // two 16-pixel images: a group, a user
 constexpr UINT kBitmapOpRights = 11006;   // three 16-pixel images: a group, a user, an operation object
+// Images of bitmaps 10029 and 11006.
+constexpr int kImageGroup = 0;
+constexpr int kImageUser = 1;
 constexpr int kImageSize = 16;
 constexpr COLORREF kTransparentColour = 0xFF00FF;
 

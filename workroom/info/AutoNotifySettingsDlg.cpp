@@ -19,8 +19,6 @@ using namespace atelion;
 using Dlg = CAutoNotifySettingsDlg;
 
 constexpr int kLabelId = -1;
-constexpr int kImageGroup = 0;
-constexpr int kImageUser = 1;
 constexpr char kQueryFailed[] = "查询自动通知列表失败：\n%s！";
 constexpr char kInsertFailed[] = "增加信息自动通知设置失败：\n%s！";
 constexpr char kDeleteFailed[] = "删除信息自动通知设置失败：\n%s！";
@@ -41,10 +39,6 @@ win::DialogTemplate AutoNotifyTemplate() {
                     PushButton("添加(&A)", Dlg::kAddId, 155, 179, 50, 14),
                     PushButton("删除(&D)", Dlg::kDeleteId, 214, 179, 50, 14),
                     PushButton("关闭(&C)", IDCANCEL, 273, 179, 50, 14)}};
-}
-
-void ShowWarning(LPCSTR format, const CString& reason) {
-  ShowMessage(format, ReasonOrUnknown(reason), kPromptCaption, MB_OK | MB_ICONWARNING);
 }
 
 CString ShownHolder(bool toUser, const CString& accountOrName, const CString& id) {

@@ -116,7 +116,7 @@ bool CInfoRightDlg::LoadRights() {
   request.Body().AddNode("IsInfoSort", kTrue);
   request.Body().AddMultiLevelNode("InfoSort/InfoSortID", m_strInfoSortID);
   if (!request.Send(m_strRoute)) {
-    ShowMessage(kQueryFailed, ReasonOrUnknown(request.Error()), kPromptCaption, MB_OK | MB_ICONWARNING);
+    ShowWarning(kQueryFailed, request.Error());
     return false;
   }
   CNodeList rows;
@@ -177,7 +177,7 @@ void CInfoRightDlg::OnDelete() {
     request.Body().AddNode("IsUserRight", FlagText(item->bIsUser != 0));
     request.Body().AddMultiLevelNode("InfoRight/RightID", std::to_string(item->nRightID).c_str());
     if (!request.Send(m_strRoute)) {
-      ShowMessage(kDeleteFailed, ReasonOrUnknown(request.Error()), kPromptCaption, MB_OK | MB_ICONWARNING);
+      ShowWarning(kDeleteFailed, request.Error());
       return;
     }
   }

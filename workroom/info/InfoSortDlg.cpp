@@ -104,10 +104,6 @@ win::DialogTemplate InfoSortTemplate() {
 constexpr int kNeverShownIds[] = {Dlg::kPublicId, Dlg::kMustCheckId, Dlg::kCanSaveFileId,
                                   Dlg::kSaveToFsId, Dlg::kCanHasChildId, Dlg::kFaqId};
 
-void ShowWarning(LPCSTR format, const CString& reason) {
-  ShowMessage(format, ReasonOrUnknown(reason), kPromptCaption, MB_OK | MB_ICONWARNING);
-}
-
 }  // namespace
 
 CInfoSortDlg::CInfoSortDlg() : CZylDialog(kTemplateId, nullptr), m_strCode(kPendingCode) {}
@@ -153,14 +149,15 @@ void CInfoSortDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CInfoSortDlg::OnInitDialog() {
   CString failure;
+  bool loaded = true;
   if (m_nMode == kModeAdd) {
     m_nStoredBy = kTableStorage;
     m_strTableName = win::FieldText(g_WorkroomRecord.TableName).c_str();
-  } else if (!LoadSort(&failure)) {
+  } else if (!(loaded = LoadSort(&failure))) {
     ShowWarning(kQueryFailed, failure);
   }
   const BOOL result = CZylDialog::OnInitDialog();
-  if (m_nMode == kModeModify && !failure.IsEmpty()) {
+  if (!loaded) {
     EndDialog(IDCANCEL);
     return result;
   }
@@ -176,7 +173,7 @@ bool CInfoSortDlg::LoadSort(CString* error) {
   WorkroomRequest request("QryInfoSort");
   request.Body().AddMultiLevelNode("InfoSort/InfoSortID", m_strCode);
   if (!request.Send(m_strCode)) {
-    *error = ReasonOrUnknown(request.Error());
+    *error = request.Error();
     return false;
   }
   CQorNode* sort = nullptr;

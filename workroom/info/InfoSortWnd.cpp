@@ -86,10 +86,6 @@ bool ReadSortRow(const CQorNode& row, SortRow* out, CString* error) {
   return true;
 }
 
-void ShowFailure(LPCSTR format, const CString& reason) {
-  ShowMessage(format, reason, kPromptCaption, MB_OK | MB_ICONWARNING);
-}
-
 }  // namespace
 
 CInfoSortWnd::CInfoSortWnd() = default;
@@ -206,7 +202,7 @@ bool CInfoSortWnd::LoadChildren(HTREEITEM item) {
   request.Body().AddMultiLevelNode("InfoSort/InfoSortID", sortId);
   request.Body().AddNode("ShowHidden", kTrue);
   if (!request.Send(sortId)) {
-    ShowFailure(kQueryFailed, ReasonOrUnknown(request.Error()));
+    ShowWarning(kQueryFailed, request.Error());
     return true;
   }
   CNodeList rows;
@@ -215,7 +211,7 @@ bool CInfoSortWnd::LoadChildren(HTREEITEM item) {
     SortRow row;
     CString error;
     if (!ReadSortRow(*rows.GetNext(position), &row, &error)) {
-      ShowFailure(kQueryFailed, error);
+      ShowWarning(kQueryFailed, error);
       return true;
     }
     InsertSort(item, row.name, row.id, row.childNum != "0", IsFlagTrue(row.hidden));
@@ -289,7 +285,7 @@ void CInfoSortWnd::OnDeleteSort() {
   WorkroomRequest request("DelInfoSort");
   request.Body().AddMultiLevelNode("InfoSort/InfoSortID", SortIdOf(item));
   if (!request.Send(FieldString(g_WorkroomRecord.WorkroomID))) {
-    ShowFailure(kDeleteFailed, ReasonOrUnknown(request.Error()));
+    ShowWarning(kDeleteFailed, request.Error());
     return;
   }
   m_Tree.DeleteItem(item);
@@ -315,7 +311,7 @@ bool CInfoSortWnd::MoveSort(HTREEITEM item, HTREEITEM next) {
   sort->AddNode("InfoSortID", sortId);
   sort->AddNode("NextInfoSortID", next ? SortIdOf(next) : CString());
   if (!request.Send(sortId)) {
-    ShowFailure(kMoveFailed, ReasonOrUnknown(request.Error()));
+    ShowWarning(kMoveFailed, request.Error());
     return false;
   }
   HTREEITEM parent = m_Tree.GetParentItem(item);

@@ -61,10 +61,6 @@ win::DialogTemplate OpRightTemplate() {
                     PushButton("取消", IDCANCEL, 303, 179, 50, 14)}};
 }
 
-void ShowWarning(LPCSTR format, const CString& reason) {
-  ShowMessage(format, ReasonOrUnknown(reason), kPromptCaption, MB_OK | MB_ICONWARNING);
-}
-
 CString HolderText(const CString& shown, bool isUser, const CString& id) {
   CString text;
   text.Format("%s(%s代码: %s)", shown.GetString(), HolderKind(isUser), id.GetString());

@@ -13,6 +13,7 @@
 #include <memory>
 #include <span>
 
+#include "core/ResourceIds.h"
 #include "win/cstring.h"
 #include "win/listview.h"
 #include "zylfc/QorNode.h"
@@ -28,8 +29,6 @@ struct RightFlag {
 constexpr DWORD kNewRow = 0x40000000;
 constexpr DWORD kChangedRow = 0x80000000;
 constexpr DWORD kRowMarks = kNewRow | kChangedRow;
-constexpr int kImageGroup = 0;
-constexpr int kImageUser = 1;
 constexpr std::size_t kIdFieldSize = 16;  // 15 bytes of text and the NUL
 
 // The row record a list row owns (its item data), freed when the row is deleted.
