@@ -357,4 +357,18 @@ TEST_F(RightsDialogTest, HoldersAddedInGroupModeCarryTheRightGroup) {
                                      "<RightGroupID>001001G00006</RightGroupID></OpRight></Business>"});
 }
 
+TEST_F(RightsDialogTest, IdsLongerThanTheirFieldsAreCutAtACharacterBoundary) {
+  AnswerChooser(*module_);
+  module_->Answer("InfoRight!QueryList", "<Answer/>");
+  module_->Answer("InfoRight!Insert", "<Answer/>");
+  CInfoRightDlg dialog;
+  dialog.Setup("001001", "001001分类代码超长");  // 18 bytes: the 15th would split a character
+  driver_.ExpectDialog(CInfoRightDlg::kTemplateId, {ui::Press(CInfoRightDlg::kAddId), ui::Press(IDOK)});
+  driver_.ExpectDialog(CChooseUserDlg::kTemplateId, ChooseUserSteps());
+  ASSERT_EQ(dialog.DoModal(), IDOK);
+  const std::vector<std::string> inserted = Bodies("InfoRight!Insert");
+  ASSERT_EQ(inserted.size(), 1u);
+  EXPECT_NE(inserted[0].find("<InfoSortID>001001分类代码</InfoSortID>"), std::string::npos) << inserted[0];
+}
+
 }  // namespace
