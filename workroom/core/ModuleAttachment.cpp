@@ -7,6 +7,11 @@
 #include "core/ResourceIds.h"
 #include "groups/GroupDlg.h"
 #include "groups/GroupWnd.h"
+#include "info/AutoNotifySettingsDlg.h"
+#include "info/InfoRightDlg.h"
+#include "info/InfoSortDlg.h"
+#include "info/InfoSortWnd.h"
+#include "rights/OpRightDlg.h"
 #include "users/FindUserDlg.h"
 #include "users/ModGroupUserDlg.h"
 #include "users/UserDlg.h"
@@ -23,6 +28,7 @@ namespace {
 
 using Group = CGroupWnd;
 using Users = CUserListWnd;
+using Sorts = CInfoSortWnd;
 
 const std::vector<UINT> kGroupBarButtons = {Group::kCommandAddGroup, Group::kCommandDeleteGroup, Group::kCommandEditGroup,
                                             0, Group::kCommandSettings, Group::kCommandFiles};
@@ -51,6 +57,9 @@ void RegisterPictures(HINSTANCE instance) {
   RegisterStrip(instance, kBitmapGroupTree, 3);
   RegisterStrip(instance, kBitmapUserList, 1);
   RegisterStrip(instance, kBitmapSeveralUsers, 1);
+  RegisterStrip(instance, kBitmapInfoSort, 6);
+  RegisterStrip(instance, kBitmapHolders, 2);
+  RegisterStrip(instance, kBitmapOpRights, 3);
   RegisterStrip(instance, kToolBarGroup, ImageCount(kGroupBarButtons));
   RegisterStrip(instance, kToolBarUserList, ImageCount(kUserBarButtons));
 }
@@ -63,6 +72,18 @@ void RegisterMenusAndBars(HINSTANCE instance) {
                                {"编辑组", Group::kCommandEditGroup},
                                {"", 0, MF_SEPARATOR},
                                {"组权限(&G)", Group::kCommandGroupRights}}}});
+  win::RegisterMenuResource(instance, kMenuInfoSort,
+                            {{"信息分类", 0, MF_POPUP,
+                              {{"添加信息分类(&A)", Sorts::kCommandAdd},
+                               {"删除信息分类(&D)", Sorts::kCommandDelete},
+                               {"修改分类信息(&M)", Sorts::kCommandEdit},
+                               {"", 0, MF_SEPARATOR},
+                               {"向上移动(U)", Sorts::kCommandMoveUp},
+                               {"向下移动(J)", Sorts::kCommandMoveDown},
+                               {"", 0, MF_SEPARATOR},
+                               {"信息通知设置(&S)...", Sorts::kCommandNotify},
+                               {"", 0, MF_SEPARATOR},
+                               {"权限(&R)...", Sorts::kCommandRights}}}});
   zylfc::RegisterToolBarResource(instance, kToolBarGroup, kGroupBarButtons);
   zylfc::RegisterToolBarResource(instance, kToolBarUserList, kUserBarButtons);
 }
@@ -77,6 +98,10 @@ class Attachment {
     CUserDlg::RegisterTemplate(g_hAtelionInstance);
     CModGroupUserDlg::RegisterTemplate(g_hAtelionInstance);
     CFindUserDlg::RegisterTemplate(g_hAtelionInstance);
+    CInfoSortDlg::RegisterTemplate(g_hAtelionInstance);
+    CInfoRightDlg::RegisterTemplate(g_hAtelionInstance);
+    COpRightDlg::RegisterTemplate(g_hAtelionInstance);
+    CAutoNotifySettingsDlg::RegisterTemplate(g_hAtelionInstance);
   }
   ~Attachment() {
     zylfc::UnregisterToolBarResources(g_hAtelionInstance);

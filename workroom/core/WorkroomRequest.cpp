@@ -63,4 +63,8 @@ int ShowMessage(LPCSTR format, const CString& text, LPCSTR caption, UINT type) {
   return ::MessageBoxA(nullptr, message, caption, type);
 }
 
+int ShowWarning(LPCSTR format, const CString& reason) {
+  return ShowMessage(format, ReasonOrUnknown(reason), kPromptCaption, MB_OK | MB_ICONWARNING);
+}
+
 }  // namespace atelion

@@ -52,6 +52,8 @@ class WorkroomRequest {
 
 // A message box over the active window with the text made by format from one text argument.
 int ShowMessage(LPCSTR format, const CString& text, LPCSTR caption, UINT type);
+// A warning ("提示") made by format from the reason, or from "未知的错误" when the reason is empty.
+int ShowWarning(LPCSTR format, const CString& reason);
 
 // The wait cursor while the scope lives; the previous cursor after.
 class WaitCursor {

@@ -3,6 +3,7 @@
 #include "core/ModuleResources.h"
 #include "core/WorkroomAnswers.h"
 #include "core/WorkroomRequest.h"
+#include "info/InfoManView.h"
 #include "users/UserListView.h"
 #include "win/msgbox.h"
 #include "win/textfield.h"
@@ -53,7 +54,6 @@ CQorWMFrame* CQorWMFrame::Of(CWnd* view) { return dynamic_cast<CQorWMFrame*>(vie
 int CQorWMFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CZylArchivesView::OnCreate(lpCreateStruct) == -1) return -1;
   atelion::ModuleResourceScope resources;
-  SetArchivesViewStyle(0, kZylArchivesNoTabs);
   AddTab(*this, kUsersTab, RUNTIME_CLASS(CUserListView));
   if (!IsSpecialEdition()) AddTab(*this, kServicesTab, nullptr);
   ShowArchivesWnd(kTabUsers, 1, 1);
@@ -64,6 +64,8 @@ int CQorWMFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 CUserListView* CQorWMFrame::UserListView() const {
   return dynamic_cast<CUserListView*>(GetArchivesWnd(kTabUsers));
 }
+
+CInfoManView* CQorWMFrame::InfoManView() const { return dynamic_cast<CInfoManView*>(GetArchivesWnd(kTabInfo)); }
 
 CString CQorWMFrame::SavedWorkroomId() const { return win::FieldText(m_szSavedWorkroomID).c_str(); }
 
@@ -110,7 +112,8 @@ void CQorWMFrame::RebuildFlagTabs() {
   atelion::ModuleResourceScope resources;
   for (const int tab : {kTabInfo, kTabJoin, kTabApplyResult}) DelArchivesWnd(tab);
   if (g_WorkroomRecord.AllowJoin) AddTab(*this, kJoinTab, nullptr);
-  if (g_WorkroomRecord.HasInfoSort) AddTab(*this, kInfoTab, nullptr);
+  if (g_WorkroomRecord.HasInfoSort) AddTab(*this, kInfoTab, RUNTIME_CLASS(CInfoManView));
+  if (CInfoManView* info = InfoManView()) info->ResetTree();
   if (g_WorkroomRecord.AllowApply) AddTab(*this, kApplyResultTab, nullptr);
 }
 

@@ -1,6 +1,6 @@
 // The workroom management frame, dock view 2402: a tab host with the user management tab ("用户管理", tab
 // 0), the services tab ("服务管理", tab 4, not in edition 0x1000001) and the tabs a log-in adds from the
-// workroom's flags: "信息管理" (1), "申请管理" (2), "申请结果" (3).
+// workroom's flags: "信息管理" (1, the category tree CInfoManView), "申请管理" (2), "申请结果" (3).
 //
 // Login sends "Workroom!Login" and accepts only the user logged in on the server connection, and only when
 // the server names that user the workroom's administrator; it then fills g_WorkroomRecord and rebuilds tabs 1
@@ -15,6 +15,7 @@
 #include "win/cstring.h"
 #include "zylfc/ZylArchivesView.h"
 
+class CInfoManView;
 class CUserListView;
 
 class CQorWMFrame : public CZylArchivesView {
@@ -45,6 +46,8 @@ class CQorWMFrame : public CZylArchivesView {
   CString SavedWorkroomId() const;
   bool IsSavedWorkroomChanged() const { return m_bSavedChanged; }
   CUserListView* UserListView() const;
+  // The "信息管理" tab's view; null when the workroom has no information categories.
+  CInfoManView* InfoManView() const;
 
  protected:
   int OnCreate(LPCREATESTRUCT lpCreateStruct);

@@ -1,9 +1,13 @@
 // Answers of the workroom's server as the module reads them beyond the XML reader: the workroom record of a
-// log-in answer, the page count of a listing's total, a user's birthday and capital fields.  Whatever the
-// answer, nothing crashes, every record text ends within its field, and the values stay within their bounds.
+// log-in answer, the page count of a listing's total, a user's birthday and capital fields, the rows of the
+// information and operation rights.  Whatever the answer, nothing crashes, every record text ends within its
+// field, and the values stay within their bounds.
 #include <cstring>
 
 #include "core/WorkroomAnswers.h"
+#include "info/InfoRightDlg.h"
+#include "rights/OpRightDlg.h"
+#include "rights/RightsRows.h"
 #include "zylfc/QorNode.h"
 #include "zyltest/FuzzSupport.h"
 
@@ -12,6 +16,19 @@ namespace {
 template <std::size_t N>
 bool EndsInField(const char (&field)[N]) {
   return std::memchr(field, '\0', N) != nullptr;
+}
+
+// Every row of the list: its flags are rights of the table, never a row's marks; its RightID reads as a number.
+void ReadRights(CQorNode& answer, LPCSTR rows, std::span<const atelion::RightFlag> flags) {
+  DWORD all = 0;
+  for (const atelion::RightFlag& flag : flags) all |= flag.bit;
+  CNodeList list;
+  answer.SelectNodes(rows, &list);
+  for (POSITION position = list.GetHeadPosition(); position;) {
+    const CQorNode& row = *list.GetNext(position);
+    zyltest::FuzzRequire((atelion::FlagsOf(row, flags) & ~all) == 0, "only the table's flags");
+    atelion::RightIdOf(row.GetValue("RightID"));
+  }
 }
 
 }  // namespace
@@ -31,5 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (const std::optional<SYSTEMTIME> date = atelion::DateOf(answer.GetValue("User/Birthday")))
     zyltest::FuzzRequire(date->wMonth >= 1 && date->wMonth <= 12 && date->wDay >= 1 && date->wDay <= 31, "a real date");
   atelion::CapitalOf(answer.GetValue("User/TrustCapital"));
+  ReadRights(answer, "InfoRights/InfoRight", CInfoRightDlg::Rights());
+  ReadRights(answer, "OpRights/OpRight", COpRightDlg::Rights());
   return 0;
 }

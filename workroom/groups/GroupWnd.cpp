@@ -7,6 +7,7 @@
 #include "core/WorkroomRecord.h"
 #include "core/WorkroomRequest.h"
 #include "groups/GroupDlg.h"
+#include "rights/OpRightDlg.h"
 #include "users/UserListWnd.h"
 #include "win/menu.h"
 #include "win/msgbox.h"
@@ -27,6 +28,8 @@ ON_NOTIFY(TVN_DELETEITEM, CGroupWnd::kTreeId, &CGroupWnd::OnDeleteItem)
 ON_COMMAND(CGroupWnd::kCommandAddGroup, &CGroupWnd::OnAddGroup)
 ON_COMMAND(CGroupWnd::kCommandDeleteGroup, &CGroupWnd::OnDeleteGroup)
 ON_COMMAND(CGroupWnd::kCommandEditGroup, &CGroupWnd::OnEditGroup)
+ON_COMMAND(CGroupWnd::kCommandGroupRights, &CGroupWnd::OnGroupRights)
+ON_COMMAND(CGroupWnd::kCommandHolderRights, &CGroupWnd::OnHolderRights)
 END_MESSAGE_MAP()
 
 namespace {
@@ -253,6 +256,26 @@ void CGroupWnd::OnEditGroup() {
   m_Tree.SetItemText(item, result.name);
   const int image = result.sortGroup ? kImageSortGroup : kImageGroup;
   m_Tree.SetItemImage(item, image, image);
+}
+
+void CGroupWnd::OnGroupRights() {
+  HTREEITEM item = TakeCommandItem();
+  if (!item) return;
+  const CString groupId = GroupIdOf(item);
+  atelion::ModuleResourceScope resources;
+  COpRightDlg dialog;
+  dialog.SetupGroup(RouteOf(groupId), groupId, m_Tree.GetItemText(item));
+  dialog.DoModal();
+}
+
+void CGroupWnd::OnHolderRights() {
+  HTREEITEM item = TakeCommandItem();
+  if (!item) return;
+  const CString groupId = GroupIdOf(item);
+  atelion::ModuleResourceScope resources;
+  COpRightDlg dialog;
+  dialog.SetupHolder(FALSE, RouteOf(groupId), groupId, m_Tree.GetItemText(item));
+  dialog.DoModal();
 }
 
 void CGroupWnd::OnDeleteGroup() {

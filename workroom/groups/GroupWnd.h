@@ -26,6 +26,7 @@ class CGroupWnd : public CZylWnd {
   static constexpr UINT kCommandDeleteGroup = 141;
   static constexpr UINT kCommandEditGroup = 142;
   static constexpr UINT kCommandGroupRights = 32772;
+  static constexpr UINT kCommandHolderRights = 11010;  // sent by no menu or bar of the module
   static constexpr UINT kCommandSettings = 32784;
   static constexpr UINT kCommandFiles = 32785;
   enum Image : int { kImageGroup = 0, kImageRoot = 1, kImageSortGroup = 2 };
@@ -67,6 +68,8 @@ class CGroupWnd : public CZylWnd {
   void OnAddGroup();
   void OnDeleteGroup();
   void OnEditGroup();
+  void OnGroupRights();
+  void OnHolderRights();
 
   DECLARE_MESSAGE_MAP()
 

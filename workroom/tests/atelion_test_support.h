@@ -19,6 +19,7 @@
 #include "frame/QorWMFrame.h"
 #include "host/QorClientResource.h"
 #include "host/ZylHost.h"
+#include "qorclbas/ChooseUserDlg.h"
 #include "users/UserListView.h"
 #include "win/textfield.h"
 #include "zylfc/ClntRequest.h"
@@ -70,16 +71,22 @@ class AtelionUnderHost {
   AtelionUnderHost& operator=(const AtelionUnderHost&) = delete;
 
   // The operation answers with the tree of the XML text, or of the text answer gives for each request; Fail
-  // makes it fail with the reason instead.
+  // makes it fail with the reason instead; DecideBy answers each request with an outcome of either kind.
+  struct Outcome {
+    bool failure;
+    std::string text;  // the answer's XML, or the failure's reason
+  };
   void Answer(const std::string& operation, const std::string& xml) {
     AnswerBy(operation, [xml](const atelion_test::SentRequest&) { return xml; });
   }
   void AnswerBy(const std::string& operation, std::function<std::string(const atelion_test::SentRequest&)> answer) {
-    m_answers[operation] = {std::move(answer), false};
-    SetHandler(operation);
+    DecideBy(operation, [answer](const atelion_test::SentRequest& request) { return Outcome{false, answer(request)}; });
   }
   void Fail(const std::string& operation, const std::string& reason) {
-    m_answers[operation] = {[reason](const atelion_test::SentRequest&) { return reason; }, true};
+    DecideBy(operation, [reason](const atelion_test::SentRequest&) { return Outcome{true, reason}; });
+  }
+  void DecideBy(const std::string& operation, std::function<Outcome(const atelion_test::SentRequest&)> decide) {
+    m_answers[operation] = std::move(decide);
     SetHandler(operation);
   }
 
@@ -114,26 +121,20 @@ class AtelionUnderHost {
   std::vector<atelion_test::SentRequest> sent;
 
  private:
-  struct Reply {
-    std::function<std::string(const atelion_test::SentRequest&)> text;
-    bool failure;
-  };
-
   void SetHandler(const std::string& operation) {
     m_client->SetHandler(operation, [this, operation](const CClntRequest& request) -> zylhost::QorAnswer {
       sent.push_back({request.m_szOperation, request.m_szRoute,
                       request.m_pBody ? std::string(request.m_pBody->ConvertToXML()) : std::string()});
-      const Reply& reply = m_answers[operation];
-      const std::string text = reply.text(sent.back());
-      if (reply.failure) return text;
+      const Outcome outcome = m_answers[operation](sent.back());
+      if (outcome.failure) return outcome.text;
       auto answer = std::make_unique<CQorNode>();
-      answer->LoadXML(text.c_str());
+      answer->LoadXML(outcome.text.c_str());
       return answer;
     });
   }
 
   zylhost::CZylQorClientResource* m_client = nullptr;
-  std::map<std::string, Reply> m_answers;
+  std::map<std::string, std::function<Outcome(const atelion_test::SentRequest&)>> m_answers;
 };
 
 // A private root folder with the client home; the UI driver reset, and every expectation met at the end.
@@ -161,3 +162,36 @@ class AtelionRootTest : public zyltest::ClientHomeRootTest {
 
   win::UiDriver& driver_ = win::UiDriver::Instance();
 };
+
+namespace atelion_test {
+
+// The client library's chooser as the workroom's server feeds it: the root group's sub-groups "大客户组"
+// (kChooserGroup, whose only user is zhangsan, kChooserUser) and "散户组" (no users).
+inline constexpr char kChooserGroup[] = "001001G00006";
+inline constexpr char kChooserUser[] = "001001000101";
+
+inline void AnswerChooser(AtelionUnderHost& module) {
+  module.AnswerBy("QryChildGroup", [](const SentRequest& request) {
+    if (request.body.find("<GroupID>001001G00001</GroupID>") == std::string::npos) return std::string("<Answer/>");
+    return std::string("<Answer><Groups><Group><GroupID>001001G00006</GroupID><Name>大客户组</Name><ChildNum>0</ChildNum>"
+                       "</Group><Group><GroupID>001001G00007</GroupID><Name>散户组</Name><ChildNum>0</ChildNum></Group>"
+                       "</Groups></Answer>");
+  });
+  module.AnswerBy("QryGroupUser", [](const SentRequest& request) {
+    if (request.body.find("<GroupID>001001G00006</GroupID>") == std::string::npos)
+      return std::string("<Answer><Users/><Page><Total>0</Total></Page></Answer>");
+    return std::string("<Answer><Users><User><UserID>001001000101</UserID><UserAccount>zhangsan</UserAccount></User>"
+                       "</Users><Page><Total>1</Total></Page></Answer>");
+  });
+}
+
+// The chooser's steps that take zhangsan, or the group of the name.
+inline std::vector<win::UiStep> ChooseUserSteps() {
+  return {win::ui::Click(CChooseUserDlg::kGroupTreeId, win::UiItem::Named("大客户组")),
+          win::ui::Click(CChooseUserDlg::kUserListId, win::UiItem::Row(0)), win::ui::Press(IDOK)};
+}
+inline std::vector<win::UiStep> ChooseGroupSteps(const std::string& name) {
+  return {win::ui::Click(CChooseUserDlg::kGroupTreeId, win::UiItem::Named(name)), win::ui::Press(IDOK)};
+}
+
+}  // namespace atelion_test

@@ -76,6 +76,7 @@ TEST_F(LoginTest, TheAdministratorFillsTheRecordAndGetsTheTabsItsFlagsGive) {
     EXPECT_EQ(module_->sent[0].body,
               "<Business><Workroom><WorkroomID>001001W00001</WorkroomID><UserID>001001000001</UserID></Workroom></Business>");
     EXPECT_EQ(module_->Tabs(), c.tabs);
+    EXPECT_FALSE(module_->Frame()->GetArchivesViewStyle() & kZylArchivesNoTabs) << "the tabs are the way to them";
     EXPECT_EQ(win::FieldText(g_WorkroomRecord.WorkroomID), kWorkroom);
     EXPECT_EQ(win::FieldText(g_WorkroomRecord.Name), "第一工作室");
     EXPECT_EQ(win::FieldText(g_WorkroomRecord.MemberGroupID), "001001G00003");

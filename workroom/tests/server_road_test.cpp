@@ -1,13 +1,16 @@
 // The module against the workroom's server: qorserver's library on a PostgreSQL of the test program's own,
 // reached through the host's server connection over the server's socket.  The log-in and the group tree come
-// from the database; "MoveGroup" needs the right to manage the target group; a user who is not online is told
-// so.
+// from the database; "MoveGroup" needs the right to manage the target group; the operation-rights dialog's rows
+// are the rights the kernel checks; a user who is not online is told so.
 #include <gtest/gtest.h>
 
 #include <array>
 
 #include "atelion_test_support.h"
+#include "core/ModuleResources.h"
 #include "groups/GroupWnd.h"
+#include "info/InfoRightDlg.h"
+#include "rights/OpRightDlg.h"
 #include "users/FindUserDlg.h"
 #include "users/UserListWnd.h"
 #include "host/QorServerLink.h"
@@ -152,6 +155,68 @@ TEST_F(ServerRoadTest, MovingAGroupNeedsTheRightToManageTheTarget) {
   EXPECT_EQ(Children(Find(kCustomers)), std::vector<std::string>{kVip});
   ASSERT_NO_FATAL_FAILURE(GrantManage(kService, false));
   ASSERT_NO_FATAL_FAILURE(GrantManage(kCustomers, false));
+}
+
+TEST_F(ServerRoadTest, TheManageRightGivenInGroupModeReachesTheGroupsMembersUntilTheRowIsDeleted) {
+  ASSERT_EQ(LogIn(), ZYL_MODULE_CHECK_VALUE);
+  Tree().Expand(Tree().GetRootItem(), TVE_EXPAND);
+  // A member of the member group and of the customers' group, with no right of his own.
+  const std::vector<std::string> memberGroups = {"001001G00003", kCustomers};
+  const auto manages = [&] {
+    return s_server->Rights().IsHasOpRight("001001000002", memberGroups, 'G', kManageRight, kService) > 0;
+  };
+  ASSERT_FALSE(manages());
+
+  // The member group is given "管理" over the service group.
+  Tree().SelectItem(Find(kService));
+  driver_.ExpectDialog(COpRightDlg::kTemplateId, {win::ui::Press(COpRightDlg::kAddId),
+                                                  win::ui::Check(COpRightDlg::kCheckListId, win::UiItem::Row(6)),
+                                                  win::ui::Press(IDOK)});
+  driver_.ExpectDialog(CChooseUserDlg::kTemplateId, ChooseGroupSteps("成员组"));
+  Groups().SendMessage(WM_COMMAND, CGroupWnd::kCommandGroupRights, 0);
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
+  EXPECT_TRUE(manages()) << "the kernel checks what the dialog stored";
+
+  // The row deleted in the dialog takes the right away.
+  driver_.ExpectDialog(COpRightDlg::kTemplateId, {win::ui::Click(COpRightDlg::kRightsListId, win::UiItem::Row(0)),
+                                                  win::ui::Press(COpRightDlg::kDeleteId), win::ui::Press(IDCANCEL)});
+  driver_.ExpectMessageBox(IDYES);
+  Groups().SendMessage(WM_COMMAND, CGroupWnd::kCommandGroupRights, 0);
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"确实需要删除该用户此权限吗？"});
+  EXPECT_FALSE(manages());
+  EXPECT_EQ(s_cluster->Execute("SELECT count(*) FROM dbo.OpRight WHERE target_code = '" + std::string(kService) + "'"), "0");
+}
+
+TEST_F(ServerRoadTest, TheInformationRightsTickedForAUserAreTheRightsTheKernelGivesHim) {
+  ASSERT_EQ(LogIn(), ZYL_MODULE_CHECK_VALUE);
+  constexpr char kResearch[] = "001001C00003";
+  constexpr DWORD kEveryRight = 0x1FFFF;
+  const std::vector<std::string> groups = {"001001G00003", kCustomers};
+  const auto rights = [&] { return s_server->Rights().IsHasInfoRight("001001000002", groups, kEveryRight, kResearch, ""); };
+  ASSERT_LE(rights(), 0) << "none";
+
+  // user002, the customers' only user, added with "删除" ticked beside the three rights a new row starts with.
+  CInfoRightDlg dialog;
+  dialog.Setup("001001", kResearch);
+  driver_.ExpectDialog(CInfoRightDlg::kTemplateId, {win::ui::Press(CInfoRightDlg::kAddId),
+                                                    win::ui::Check(CInfoRightDlg::kCheckListId, win::UiItem::Row(4)),
+                                                    win::ui::Press(IDOK)});
+  driver_.ExpectDialog(CChooseUserDlg::kTemplateId, ChooseUserSteps());
+  {
+    atelion::ModuleResourceScope resources;
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+  }
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
+  EXPECT_EQ(rights(), 0x20 | 0x10 | 0x8 | 0x2) << "可见, 读取, 查询列表 and 删除";
+
+  CInfoRightDlg again;
+  again.Setup("001001", kResearch);
+  driver_.ExpectDialog(CInfoRightDlg::kTemplateId, {win::ui::Press(CInfoRightDlg::kDeleteId), win::ui::Press(IDCANCEL)});
+  {
+    atelion::ModuleResourceScope resources;
+    again.DoModal();
+  }
+  EXPECT_LE(rights(), 0) << "the row deleted at once";
 }
 
 TEST_F(ServerRoadTest, TheMemberGroupsUsersComeInPagesAndTheSearchFindsThemLiterally) {

@@ -5,6 +5,7 @@
 
 #include "atelion_test_support.h"
 #include "core/WorkroomAnswers.h"
+#include "rights/OpRightDlg.h"
 #include "users/FindUserDlg.h"
 #include "users/ModGroupUserDlg.h"
 #include "users/UserSearch.h"
@@ -364,6 +365,29 @@ TEST_F(UserCommandTest, AnEmptyLevelOpensTheMemberDialogWithZero) {
   ASSERT_EQ(module_->sent.size(), 1u);
   EXPECT_EQ(Between(module_->sent[0].body, "<Level>", "</Level>"), "0");
   EXPECT_EQ(list_->List().GetItemText(0, CUserListWnd::kColumnLevel), "0");
+}
+
+TEST_F(UserListTest, TheRightsCommandsOpenTheOperationRightsOfTheSelectedUserOrGroup) {
+  module_->Answer("OpRight!QueryList", "<Answer/>");
+  module_->Answer("OpRight!QryGroupRights", "<Answer/>");
+  module_->Answer("QryCodeDefineList", "<Answer/>");
+  Select("甲组");
+  list_->List().SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+  module_->sent.clear();
+  driver_.Reset();
+  for (int run = 0; run < 3; ++run) driver_.ExpectDialog(COpRightDlg::kTemplateId, {ui::Press(IDCANCEL)});
+  Command(CUserListWnd::kCommandUserRights);
+  tree_->SendMessage(WM_COMMAND, CGroupWnd::kCommandHolderRights, 0);
+  tree_->SendMessage(WM_COMMAND, CGroupWnd::kCommandGroupRights, 0);
+  std::vector<std::string> captions;
+  for (const win::UiRecord& record : driver_.Records(win::UiKind::Dialog)) captions.push_back(record.caption);
+  EXPECT_EQ(captions, (std::vector<std::string>{"用户“user901”拥的操作权限", "组“甲组”拥的操作权限", "拥有对组“甲组”的操作权限"}))
+      << "a user shows as the row's account";
+  ASSERT_EQ(module_->Operations(), (std::vector<std::string>{"OpRight!QueryList", "QryCodeDefineList", "OpRight!QueryList",
+                                                             "QryCodeDefineList", "OpRight!QryGroupRights", "QryCodeDefineList"}));
+  EXPECT_EQ(module_->sent[0].body, "<Business><IsUserRight>Tr</IsUserRight><User><UserID>001001U00901</UserID></User></Business>");
+  EXPECT_EQ(module_->sent[2].body, "<Business><IsUserRight>Fa</IsUserRight><Group><GroupID>001001G00005</GroupID></Group></Business>");
+  EXPECT_EQ(module_->sent[4].body, "<Business><RightGroup><GroupID>001001G00005</GroupID></RightGroup></Business>");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/WorkroomRequest.h"
 #include "frame/QorWMFrame.h"
 #include "groups/GroupWnd.h"
+#include "rights/OpRightDlg.h"
 #include "users/FindUserDlg.h"
 #include "users/ModGroupUserDlg.h"
 #include "users/UserDlg.h"
@@ -35,6 +36,7 @@ ON_COMMAND(CUserListWnd::kCommandNextPage, &CUserListWnd::OnNextPage)
 ON_COMMAND(CUserListWnd::kCommandLastPage, &CUserListWnd::OnLastPage)
 ON_COMMAND(CUserListWnd::kCommandAddUser, &CUserListWnd::OnAddUser)
 ON_COMMAND(CUserListWnd::kCommandEditUser, &CUserListWnd::OnEditUser)
+ON_COMMAND(CUserListWnd::kCommandUserRights, &CUserListWnd::OnUserRights)
 ON_COMMAND(CUserListWnd::kCommandDeleteUser, &CUserListWnd::OnDeleteUser)
 ON_COMMAND(CUserListWnd::kCommandRemoveFromGroup, &CUserListWnd::OnRemoveFromGroup)
 ON_COMMAND(CUserListWnd::kCommandMemberDetails, &CUserListWnd::OnMemberDetails)
@@ -323,6 +325,16 @@ void CUserListWnd::OnEditUser() {
                                                      {kColumnJob, &dialog.m_strJob},         {kColumnState, &dialog.m_strState},
                                                      {kColumnCity, &dialog.m_strCity}};
   for (const auto& [column, text] : written) m_List.SetItemText(row, column, CellText(*text));
+}
+
+void CUserListWnd::OnUserRights() {
+  const int row = SelectedRow();
+  if (row < 0) return;
+  const CString userId = m_List.GetItemText(row, kColumnUserId);
+  atelion::ModuleResourceScope resources;
+  COpRightDlg dialog;
+  dialog.SetupHolder(TRUE, RouteOf(userId), userId, m_List.GetItemText(row, kColumnAccount));
+  dialog.DoModal();
 }
 
 void CUserListWnd::OnDeleteUser() {

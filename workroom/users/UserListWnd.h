@@ -39,6 +39,7 @@ class CUserListWnd : public CZylWnd {
   static constexpr UINT kCommandEditUser = 152;
   static constexpr UINT kCommandRemoveFromGroup = 154;
   static constexpr UINT kCommandMemberDetails = 4013;
+  static constexpr UINT kCommandUserRights = 153;  // sent by no menu or bar of the module
   enum Column : int {
     kColumnUserId, kColumnAccount, kColumnSex, kColumnJob, kColumnState, kColumnCity, kColumnBelong,
     kColumnStatus, kColumnBelongGroupId, kColumnLevel, kColumnRemark, kColumnCount
@@ -79,6 +80,7 @@ class CUserListWnd : public CZylWnd {
   void OnLastPage() { GoToPage(m_nPageCount - 1); }
   void OnAddUser();
   void OnEditUser();
+  void OnUserRights();
   void OnDeleteUser();
   void OnRemoveFromGroup();
   void OnMemberDetails();

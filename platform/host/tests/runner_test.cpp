@@ -143,7 +143,14 @@ TEST(Runner, PlaysTheMessagingRoad) {
         u8"[session] resource: ZylQorWM 1 -> 1515311472", u8"[request] ZylQorClient: Workroom!Login (wait) -> succeeded",
         u8"[request] ZylQorClient: QryUser (wait) -> succeeded",
         u8"[request] ZylQorClient: MoveGroupUser (wait) -> succeeded\n[request] ZylQorClient: QryGroupUser (wait)",
-        u8"[session] drag: row 2 onto \"大客户组\" with Ctrl, dropped with the arrow cursor"})
+        u8"[session] drag: row 2 onto \"大客户组\" with Ctrl, dropped with the arrow cursor",
+        // The tab "信息管理": a category's rights given to a group picked in the chooser and stored by qorserver,
+        // then the category opened in its dialog.
+        u8"[request] ZylQorClient: QryChildInfoSort (wait) -> succeeded",
+        u8"[request] ZylQorClient: InfoRight!QueryList (wait) -> succeeded",
+        u8"zylqor: dialog 30210 \"选择用户或组\", scripted, answer 1",
+        u8"[request] ZylQorClient: InfoRight!Insert (wait) -> succeeded", u8"zylqor: dialog 10028 \"权限\", scripted, answer 1",
+        u8"[request] ZylQorClient: QryInfoSort (wait) -> succeeded"})
     EXPECT_NE(outcome.printed.find(Utf8(line)), std::string::npos) << Utf8(line) << "\n" << outcome.printed;
   // The menu "交易" the script opens is the trading control's to fill, and its picture is in the gallery.
   const std::size_t tradeMenu = outcome.printed.find(Utf8(u8": menu \"交易\"\n[request] ZylTradCtrl: GetResourceAppStudioMenu"));
@@ -160,7 +167,8 @@ TEST(Runner, PlaysTheMessagingRoad) {
       << "the trading frame pictured";
   EXPECT_NE(ReadFile(output / "index.html").find(Utf8(u8"dialog 26001 &ldquo;委托列表&rdquo;")), std::string::npos)
       << "the branch dialog pictured";
-  for (const char8_t* picture : {u8"window &ldquo;营业部或工作室管理: 龙岗工作室&rdquo;", u8"dialog 145 &ldquo;用户&rdquo;"})
+  for (const char8_t* picture : {u8"window &ldquo;营业部或工作室管理: 龙岗工作室&rdquo;", u8"dialog 145 &ldquo;用户&rdquo;",
+                                 u8"dialog 10028 &ldquo;权限&rdquo;", u8"dialog 155 &ldquo;信息分类&rdquo;"})
     EXPECT_NE(ReadFile(output / "index.html").find(Utf8(picture)), std::string::npos) << "the workroom pictured";
   const std::string log = ReadFile(output / "webservices.log");
   for (const char8_t* line :
