@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -59,17 +63,41 @@ std::string MarketTextOf(LPCSTR market) {
              : text;
 }
 
+// Takes the optional "|<kind>" off the end of a code table line's name: the kind, 0 without one, none when it
+// is no number.
+std::optional<int> TakeKind(std::string_view& name) {
+  const std::size_t bar = name.rfind('|');
+  if (bar == std::string_view::npos) return 0;
+  const std::string digits(name.substr(bar + 1));
+  name = name.substr(0, bar);
+  char* end = nullptr;
+  errno = 0;
+  const long kind = std::strtol(digits.c_str(), &end, 0);
+  if (digits.empty() || *end != '\0' || errno != 0 || kind < INT32_MIN || kind > INT32_MAX) return std::nullopt;
+  return static_cast<int>(kind);
+}
+
+ZylSecurityRecord SecurityRecord(std::string_view key, const std::string& name, int kind) {
+  ZylSecurityRecord record{};
+  win::CopyToField(record.szMarket, key.substr(0, kMarketLength));
+  win::CopyToField(record.szCode, key.substr(kMarketLength));
+  win::CopyToField(record.szName, name);
+  record.nKind = kind;
+  return record;
+}
+
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CZylVandData, CZylRecordingResource)
 
 CZylVandData::CZylVandData() : CZylRecordingResource(kZylVandDataName) {}
 
-bool CZylVandData::AddSecurity(std::string_view market, std::string_view number, std::string_view name) {
+bool CZylVandData::AddSecurity(std::string_view market, std::string_view number, std::string_view name, int kind) {
   if (!IsMarket(market) || !IsNumber(number) || name.empty() || name.size() >= sizeof(ZylSecurityRecord::szName))
     return false;
   std::lock_guard lock(m_mutex);
-  m_names[Upper(market) + std::string(number)] = std::string(name);
+  m_securities[Upper(market) + std::string(number)] = {std::string(name), kind};
+  m_slotRecords.clear();
   return true;
 }
 
@@ -93,9 +121,10 @@ int CZylVandData::LoadCodeText(std::string_view utf8) {
     if (line.empty() || line.front() == '#') continue;
     const std::size_t blank = line.find(' ');
     const std::string_view code = line.substr(0, blank);
-    const std::string_view name = blank == std::string_view::npos ? std::string_view{} : line.substr(blank + 1);
-    if (code.size() == kMarketLength + kNumberLength &&
-        AddSecurity(code.substr(0, kMarketLength), code.substr(kMarketLength), win::Utf8ToGbk(name)))
+    std::string_view name = blank == std::string_view::npos ? std::string_view{} : line.substr(blank + 1);
+    const std::optional<int> kind = TakeKind(name);
+    if (kind && code.size() == kMarketLength + kNumberLength &&
+        AddSecurity(code.substr(0, kMarketLength), code.substr(kMarketLength), win::Utf8ToGbk(name), *kind))
       ++added;
     else
       NoteStandIn(kZylVandDataName, "code table line refused: " + win::Utf8ToGbk(line));
@@ -127,16 +156,17 @@ LONG CZylVandData::AnswerResourceData(int code, WPARAM wParam, LPARAM lParam, ch
   if (code == kVandDataQuote)
     return Quote(reinterpret_cast<LPCSTR>(wParam), reinterpret_cast<LPCSTR>(lParam), buffer, length);
   if (code == kVandDataCategoryRows) return CategoryRows(reinterpret_cast<char*>(lParam), buffer, length);
+  if (code == kVandDataSlotCodes || code == kVandDataSlotCodesAgain) return SlotRecords(wParam, out);
   return CZylRecordingResource::AnswerResourceData(code, wParam, lParam, buffer, length, out);
 }
 
 LONG CZylVandData::CategoryRows(char* block, char* buffer, int length) {
   std::lock_guard lock(m_mutex);
-  if (!block) return static_cast<LONG>(m_names.size());
+  if (!block) return static_cast<LONG>(m_securities.size());
   win::CopyToField(block + kCategoryNameOffset, kCategoryNameSize, kAllSecuritiesCategory);
   if (!buffer || length <= 0) return 0;
-  const std::size_t most = std::min(m_names.size(), static_cast<std::size_t>(length));
-  auto security = m_names.begin();
+  const std::size_t most = std::min(m_securities.size(), static_cast<std::size_t>(length));
+  auto security = m_securities.begin();
   for (std::size_t i = 0; i < most; ++i, ++security) {
     const std::string_view code = security->first;
     ZylCategoryRow row{};
@@ -154,22 +184,34 @@ LONG CZylVandData::SecurityName(LPCSTR number, LPCSTR market, char* buffer, int 
     return -1;
   }
   const std::string key = Upper(market) + number;
-  std::string name;
+  Security security;
   {
     std::lock_guard lock(m_mutex);
-    const auto found = m_names.find(key);
-    if (found != m_names.end()) name = found->second;
+    const auto found = m_securities.find(key);
+    if (found != m_securities.end()) security = found->second;
   }
-  if (!IsMarket(market) || !IsNumber(number) || name.empty()) {
+  if (!IsMarket(market) || !IsNumber(number) || security.name.empty()) {
     NoteStandIn(kZylVandDataName, "security name: unknown code " + key);
     return -1;
   }
-  ZylSecurityRecord record{};
-  win::CopyToField(record.szMarket, Upper(market));
-  win::CopyToField(record.szCode, number);
-  win::CopyToField(record.szName, name);
+  const ZylSecurityRecord record = SecurityRecord(key, security.name, security.kind);
   std::memcpy(buffer, &record, sizeof record);
   return 0;
+}
+
+LONG CZylVandData::SlotRecords(WPARAM slot, char** out) {
+  if (slot >= kMarketSlots || !out || *kMarketOfSlot[slot] == '\0') return 0;
+  const std::string_view market = kMarketOfSlot[slot];
+  std::lock_guard lock(m_mutex);
+  auto [made, isNew] = m_slotRecords.try_emplace(slot);
+  std::vector<ZylSecurityRecord>& records = made->second;
+  if (isNew) {
+    for (const auto& [key, security] : m_securities)
+      if (std::string_view(key).starts_with(market)) records.push_back(SecurityRecord(key, security.name, security.kind));
+  }
+  if (records.empty()) return 0;
+  *out = reinterpret_cast<char*>(records.data());
+  return static_cast<LONG>(records.size());
 }
 
 LONG CZylVandData::Quote(LPCSTR code, LPCSTR market, char* buffer, int length) {

@@ -118,6 +118,57 @@ TEST_F(VandDataTest, CategoryRowsAreTheTableInCodeOrderCutToTheRoomGiven) {
 
 namespace {
 
+struct SlotAnswer {
+  LONG count = 0;
+  const ZylSecurityRecord* records = nullptr;
+};
+
+SlotAnswer AskSlot(vandcore::CZylVandData& data, int code, WPARAM slot) {
+  char* out = nullptr;
+  const LONG count = data.ResourceData(code, slot, 0, nullptr, 0, &out);
+  return {count, reinterpret_cast<const ZylSecurityRecord*>(out)};
+}
+
+// Codes 0x10002001 and 0x10002002: the contiguous 136-byte records of a market slot, with the table's kind.
+TEST(VandDataSlotTest, ASlotAnswersItsMarketsRecordsInCodeOrderWithTheirKind) {
+  vandcore::CZylVandData data;
+  EXPECT_EQ(data.LoadCodeText(win::GbkToUtf8("SH600036 招远银行|0x10\nSH600000 浦 发|32\nSZ000001 平安示例\n"
+                                             "SH600004 坏种类|x1\nHK000005 港股示例|7\n")),
+            4)
+      << "a kind that is no number refuses its line";
+  for (const int code : {vandcore::kVandDataSlotCodes, vandcore::kVandDataSlotCodesAgain}) {
+    SCOPED_TRACE(code);
+    const SlotAnswer sh = AskSlot(data, code, 1);
+    ASSERT_EQ(sh.count, 2);
+    const auto* raw = reinterpret_cast<const char*>(sh.records);
+    EXPECT_STREQ(raw + 4, "600000");
+    EXPECT_STREQ(raw + 11, "浦 发");
+    EXPECT_EQ(sh.records[0].nKind, 32);
+    EXPECT_STREQ(raw + 76, "SH");
+    EXPECT_EQ(sh.records[0].dwExtension, 0u);
+    EXPECT_STREQ(raw + 136 + 4, "600036") << "records are contiguous";
+    EXPECT_EQ(sh.records[1].nKind, 0x10);
+    EXPECT_EQ(AskSlot(data, code, 0).records[0].nKind, 0) << "no kind given";
+    EXPECT_STREQ(AskSlot(data, code, 6).records[0].szMarket, "HK");
+  }
+  const struct {
+    const char* what;
+    WPARAM slot;
+  } empty[] = {{"market without securities", 2}, {"slot without a market", 4}, {"slot out of range", 12},
+               {"negative slot", static_cast<WPARAM>(-1)}};
+  for (const auto& c : empty) {
+    char* out = reinterpret_cast<char*>(&data);
+    EXPECT_EQ(data.ResourceData(vandcore::kVandDataSlotCodes, c.slot, 0, nullptr, 0, &out), 0) << c.what;
+    EXPECT_EQ(out, reinterpret_cast<char*>(&data)) << c.what;
+  }
+  EXPECT_EQ(data.ResourceData(vandcore::kVandDataSlotCodes, 1, 0, nullptr, 0, nullptr), 0) << "no out pointer";
+  ZylSecurityRecord named{};
+  ASSERT_EQ(data.ResourceData(vandcore::kVandDataSecurityName, reinterpret_cast<WPARAM>("600036"),
+                              reinterpret_cast<LPARAM>("SH"), reinterpret_cast<char*>(&named), sizeof named, nullptr),
+            0);
+  EXPECT_EQ(named.nKind, 0x10) << "the security name's record has the same layout";
+}
+
 // Quotes come from the trading server's back-office fixture, so prices and fills agree.
 class VandQuoteTest : public testing::Test {
  protected:

@@ -5,6 +5,7 @@
 
 #include "win/clock.h"
 #include "win/sync.h"
+#include "win/winthread.h"
 
 namespace {
 
@@ -81,6 +82,82 @@ TEST(Threads, AThreadHandleIsSignalledWithTheExitCodeWhenTheThreadEnds) {
   EXPECT_TRUE(GetExitCodeThread(thread, &exitCode));
   EXPECT_EQ(exitCode, 42u);
   CloseHandle(thread);
+}
+
+DWORD SuspendItself(LPVOID suspended) {
+  const DWORD previous = SuspendThread(*static_cast<HANDLE*>(suspended));
+  return previous == 0 ? 7 : 8;
+}
+
+TEST(Threads, ACreatedSuspendedThreadStartsOnlyWhenResumed) {
+  std::atomic<bool> started{false};
+  auto mark = [](LPVOID flag) -> DWORD { return static_cast<std::atomic<bool>*>(flag)->exchange(true), 0; };
+  HANDLE thread = CreateThread(nullptr, 0, mark, &started, CREATE_SUSPENDED, nullptr);
+  ASSERT_NE(thread, nullptr);
+  EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_TIMEOUT);
+  EXPECT_FALSE(started);
+  EXPECT_EQ(ResumeThread(thread), 1u);
+  EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+  EXPECT_TRUE(started);
+  EXPECT_EQ(ResumeThread(thread), 0u) << "a running thread: nothing to resume";
+  CloseHandle(thread);
+}
+
+TEST(Threads, AThreadSuspendsOnlyItselfAndGoesOnWhenResumed) {
+  HANDLE self = nullptr;
+  HANDLE thread = CreateThread(nullptr, 0, &SuspendItself, &self, CREATE_SUSPENDED, nullptr);
+  self = thread;
+  EXPECT_EQ(SuspendThread(thread), kThreadSuspendFailed) << "another thread's handle";
+  ResumeThread(thread);
+  // The resume counts only once the thread has suspended itself.
+  while (ResumeThread(thread) == 0) std::this_thread::yield();
+  EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+  DWORD exitCode = 0;
+  GetExitCodeThread(thread, &exitCode);
+  EXPECT_EQ(exitCode, 7u) << "SuspendThread gave the count before it";
+  HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  EXPECT_EQ(ResumeThread(event), kThreadSuspendFailed);
+  EXPECT_EQ(SuspendThread(event), kThreadSuspendFailed);
+  CloseHandle(event);
+  CloseHandle(thread);
+}
+
+// A class-library thread made from its run-time class: counts its turns, suspending itself after each.
+class CountingThread : public CWinThread {
+  DECLARE_DYNCREATE(CountingThread)
+
+ public:
+  BOOL InitInstance() override { return TRUE; }
+  int Run() override {
+    while (++turns < 3) SuspendThread();
+    return ExitInstance() + turns;
+  }
+  std::atomic<int> turns{0};
+};
+IMPLEMENT_DYNCREATE(CountingThread, CWinThread)
+
+TEST(Threads, AClassLibraryThreadRunsItsObjectAfterBeingResumed) {
+  auto* thread = static_cast<CountingThread*>(AfxBeginThread(RUNTIME_CLASS(CountingThread), 0, 0, CREATE_SUSPENDED));
+  ASSERT_NE(thread, nullptr);
+  thread->m_bAutoDelete = FALSE;
+  EXPECT_NE(thread->m_nThreadID, 0u);
+  EXPECT_EQ(thread->turns, 0);
+  EXPECT_EQ(thread->ResumeThread(), 1u);
+  while (WaitForSingleObject(thread->m_hThread, 0) == WAIT_TIMEOUT) {
+    thread->ResumeThread();
+    std::this_thread::yield();
+  }
+  DWORD exitCode = 0;
+  GetExitCodeThread(thread->m_hThread, &exitCode);
+  EXPECT_EQ(exitCode, 3u);
+  delete thread;
+
+  EXPECT_EQ(AfxBeginThread(RUNTIME_CLASS(CObject)), nullptr) << "not a thread class";
+  HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  auto signal = [](LPVOID event) -> UINT { return SetEvent(static_cast<HANDLE>(event)), 0u; };
+  ASSERT_NE(AfxBeginThread(signal, done), nullptr) << "a worker function; the object deletes itself";
+  EXPECT_EQ(WaitForSingleObject(done, INFINITE), WAIT_OBJECT_0);
+  CloseHandle(done);
 }
 
 TEST(TimedWaits, EndWhenTheManualClockPassesTheirDeadlineAndNotBefore) {

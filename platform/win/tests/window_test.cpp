@@ -205,6 +205,55 @@ TEST(WindowMessages, AThreadWaitingInSendStillHandlesSendsToItsOwnWindows) {
   DestroyWindow(mine);
 }
 
+// A worker that reports to the waiting thread's window by SendMessage and posts to it, then waits for `go`.
+struct ReportingWorker {
+  HWND owner;
+  HANDLE go;
+  static DWORD Main(LPVOID self) {
+    auto* worker = static_cast<ReportingWorker*>(self);
+    SendMessageA(worker->owner, WM_RECORD, 1, 0);
+    PostMessageA(worker->owner, WM_RECORD, 2, 0);
+    SendMessageA(worker->owner, WM_RECORD, 3, 0);
+    WaitForSingleObject(worker->go, INFINITE);
+    return 5;
+  }
+};
+
+TEST(WindowMessages, AWaitForAThreadHandlesItsSendsLeavesItsPostsAndIsBounded) {
+  std::vector<std::string> log;
+  Recorder::log = &log;
+  HWND mine = MakeWindow("waiting");
+  ReportingWorker report{mine, CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+  HANDLE thread = CreateThread(nullptr, 0, &ReportingWorker::Main, &report, 0, nullptr);
+
+  win::ManualClock& clock = win::UseManualClock();
+  std::atomic<bool> ticking{true};
+  std::thread ticker([&] {
+    while (ticking) {
+      clock.Advance(100);
+      std::this_thread::yield();
+    }
+  });
+  EXPECT_EQ(win::WaitHandlingSends(thread, 3000), WAIT_TIMEOUT) << "the worker still waits";
+  ticking = false;
+  ticker.join();
+  win::UseRealClock();
+  EXPECT_EQ(log, (std::vector<std::string>{"1", "3"})) << "the sends handled, the post left queued";
+
+  SetEvent(report.go);
+  EXPECT_EQ(win::WaitHandlingSends(thread, INFINITE), WAIT_OBJECT_0);
+  DWORD exitCode = 0;
+  GetExitCodeThread(thread, &exitCode);
+  EXPECT_EQ(exitCode, 5u);
+  EXPECT_EQ(win::PumpMessages(), 1);
+  EXPECT_EQ(log.back(), "2");
+  CloseHandle(thread);
+  EXPECT_EQ(win::WaitHandlingSends(thread, 0), WAIT_FAILED) << "a closed handle";
+  CloseHandle(report.go);
+  DestroyWindow(mine);
+  Recorder::log = nullptr;
+}
+
 TEST(WindowMessages, SendToAWindowOfAThreadThatEndedAnswersZero) {
   HWND orphan = nullptr;
   std::thread([&] { orphan = MakeWindow("orphan"); }).join();

@@ -1,6 +1,6 @@
 // The market-data module "ZylVandData" as far as modules ask it: the name of a security by code, from a code
-// table, the current stock category (every security of the table, in code order), and a recording stand-in for
-// every other code (RecordingResource.h).
+// table, the current stock category (every security of the table, in code order), the code records of a market
+// slot, and a recording stand-in for every other code (RecordingResource.h).
 //
 // | code       | wParam                       | lParam                       | buffer                 | result     |
 // |------------|------------------------------|------------------------------|------------------------|------------|
@@ -8,6 +8,8 @@
 // | 0x10000002 | 0                            | 0                            | none                   | row count  |
 // | 0x10000002 | 0                            | the 1512-byte category block | rows, length = most    | rows filled|
 // | 0x10000004 | LPCSTR code                  | market text, a record, or 0  | VandQuote, 8288        | board << 16|
+// | 0x10002001 | market slot 0-11             | 0                            | none; out: the records | record count|
+// | 0x10002002 | the same                     | 0                            | none; out: the records | record count|
 // | any other  | recorded                     |                              |                        | the table's|
 //
 // Code 0x10000053 fills the record (zeroed first) for a known security; an unknown one, a bad argument or
@@ -25,8 +27,14 @@
 // name), so the prices shown are those orders fill at: bid 1 and ask 1 are the fixture's, the further levels a
 // cent apart each, the last and reference prices the bid, the limits 10% either side of it, two decimals.
 //
-// Code table file: UTF-8 lines "<market><number> <name>" ("SH600000 名称"); blank lines and lines starting
-// with '#' are skipped.
+// Codes 0x10002001 and 0x10002002 answer alike: *out points at the contiguous security records of the slot's
+// market (kMarketOfSlot, in code order) and the result is their count; a slot out of range, an empty market, no
+// out pointer or a market without securities gives 0 and leaves *out as it was.  The records stay the module's
+// and stay valid until the code table next changes; callers copy them at once.
+//
+// Code table file: UTF-8 lines "<market><number> <name>" ("SH600000 名称"), optionally followed by "|<kind>"
+// ("SH600000 名称|0x10", decimal or 0x-hex, the record's kind); blank lines and lines starting with '#' are
+// skipped.  A security without a kind has kind 0.
 #pragma once
 
 #include <cstddef>
@@ -36,6 +44,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "vandcore/RecordingResource.h"
 
@@ -45,16 +54,29 @@ inline constexpr char kZylVandDataName[] = "ZylVandData";
 constexpr int kZylVandDataId = 100;
 constexpr int kVandDataSecurityName = 0x10000053;
 
-// The security record of code 0x10000053.
+// The security record of codes 0x10000053, 0x10002001 and 0x10002002.
 struct ZylSecurityRecord {
-  char szMarket[3];       // "SH"
-  char szCode[8];         // "600000"
-  char szName[32];        // GBK, NUL-terminated
-  char reserved[89];
-  std::uint32_t dwExtension;  // an extension block for the caller to free; this module attaches none (0)
+  char reserved0[4];
+  char szCode[7];              // "600000"
+  char szName[33];             // GBK, NUL-terminated
+  std::int32_t nKind;          // the code table's kind; bits 4-7 tell the kinds matched by short name
+  char reserved1[28];
+  char szMarket[4];            // "SH"
+  char reserved2[52];
+  std::uint32_t dwExtension;   // a block of this module's; none attached (0)
 };
 static_assert(sizeof(ZylSecurityRecord) == 136);
+static_assert(offsetof(ZylSecurityRecord, szCode) == 4);
 static_assert(offsetof(ZylSecurityRecord, szName) == 11);
+static_assert(offsetof(ZylSecurityRecord, nKind) == 44);
+static_assert(offsetof(ZylSecurityRecord, szMarket) == 76);
+static_assert(offsetof(ZylSecurityRecord, dwExtension) == 132);
+
+inline constexpr int kVandDataSlotCodes = 0x10002001;
+inline constexpr int kVandDataSlotCodesAgain = 0x10002002;
+constexpr int kMarketSlots = 12;
+// The market of each slot; "" where the slot has none.
+inline constexpr const char* kMarketOfSlot[kMarketSlots] = {"SZ", "SH", "PT", "HZ", "", "", "HK", "SP", "FE", "", "", ""};
 
 inline constexpr int kVandDataQuote = 0x10000004;
 inline constexpr int kVandDataCategoryRows = 0x10000002;
@@ -85,7 +107,7 @@ class CZylVandData : public CZylRecordingResource {
   // The same from the text (UTF-8).
   int LoadCodeText(std::string_view utf8);
   // market: two letters, any case; number: six digits; name: GBK.  False when one doesn't fit.
-  bool AddSecurity(std::string_view market, std::string_view number, std::string_view name);
+  bool AddSecurity(std::string_view market, std::string_view number, std::string_view name, int kind = 0);
   // Adds the quotes of a back-office fixture file, or of its text (UTF-8); returns how many.  Only the quote
   // lines are kept; a line that can't be read is noted and skipped.
   int LoadQuotes(const std::filesystem::path& backOffice);
@@ -98,6 +120,7 @@ class CZylVandData : public CZylRecordingResource {
   LONG SecurityName(LPCSTR number, LPCSTR market, char* buffer, int length);
   LONG CategoryRows(char* block, char* buffer, int length);
   LONG Quote(LPCSTR code, LPCSTR market, char* buffer, int length);
+  LONG SlotRecords(WPARAM slot, char** out);
 
   // A stock of the quote table; prices in 1/10000 of the currency unit.
   struct FixtureQuote {
@@ -107,8 +130,15 @@ class CZylVandData : public CZylRecordingResource {
     std::string name;  // GBK
   };
 
+  struct Security {
+    std::string name;  // GBK
+    int kind = 0;
+  };
+
   std::mutex m_mutex;  // the tables are read on any thread that asks
-  std::map<std::string, std::string, std::less<>> m_names;  // "SH600000" -> name
+  std::map<std::string, Security, std::less<>> m_securities;  // "SH600000" -> name and kind
+  // The records handed out per slot, made when first asked after the code table changed.
+  std::map<WPARAM, std::vector<ZylSecurityRecord>> m_slotRecords;
   std::map<std::string, FixtureQuote, std::less<>> m_quotes;  // by stock code
 };
 

@@ -34,10 +34,17 @@ BOOL SetEvent(HANDLE hEvent);
 BOOL ResetEvent(HANDLE hEvent);
 HANDLE CreateSemaphoreA(void* securityAttributes, LONG lInitialCount, LONG lMaximumCount, LPCSTR lpName);
 BOOL ReleaseSemaphore(HANDLE hSemaphore, LONG lReleaseCount, LONG* lpPreviousCount);
-// Starts a thread (CREATE_SUSPENDED is not supported: the flag makes the call fail).  The handle is signalled
-// when the thread ends.
+// Starts a thread; with CREATE_SUSPENDED it waits before its start routine until resumed.  The handle is
+// signalled when the thread ends.
 HANDLE CreateThread(void* securityAttributes, std::size_t stackSize, LPTHREAD_START_ROUTINE startAddress,
                     LPVOID parameter, DWORD creationFlags, DWORD* threadId);
+constexpr DWORD kThreadSuspendFailed = 0xFFFFFFFF;
+// Counts a resume: a thread whose suspend count comes back to 0 goes on.  Returns the previous count, or
+// kThreadSuspendFailed for a handle that is no thread.
+DWORD ResumeThread(HANDLE hThread);
+// A thread suspends itself only: the calling thread waits (on a condition, no real suspend) until another
+// resumes it, and gets its previous suspend count.  Any other thread's handle gives kThreadSuspendFailed.
+DWORD SuspendThread(HANDLE hThread);
 // Thread ids are small numbers handed out by the platform as threads first ask.
 DWORD GetCurrentThreadId();
 DWORD GetCurrentProcessId();

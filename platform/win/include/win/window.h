@@ -433,4 +433,9 @@ int PumpMessages();
 // The standard loop: runs until WM_QUIT and returns its exit code.
 int RunMessageLoop();
 
+// Waits like WaitForSingleObject (on the platform clock) while handling the messages other threads send to the
+// calling thread's windows; posted messages stay queued.  For a thread that must wait for another which may
+// send to it meanwhile (a worker reporting progress while its owner waits for its end).
+DWORD WaitHandlingSends(HANDLE object, DWORD timeoutMs);
+
 }  // namespace win

@@ -5,7 +5,9 @@
 #include <signal.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <unordered_map>
@@ -14,7 +16,7 @@
 #include "threads/process_objects.h"
 #include "threads/wakeups.h"
 
-namespace {
+namespace win::detail {
 
 class KernelObject {
  public:
@@ -23,6 +25,12 @@ class KernelObject {
   // Called when a wait is satisfied by this object: auto-reset events reset, semaphores count down.
   virtual void Consume() {}
 };
+
+}  // namespace win::detail
+
+namespace {
+
+using win::detail::KernelObject;
 
 class Event final : public KernelObject {
  public:
@@ -55,9 +63,17 @@ class Semaphore final : public KernelObject {
   LONG m_maximum;
 };
 
+// A thread may be held before its start (created suspended) or hold itself (SuspendThread on its own handle):
+// either waits on the table's condition until the suspend count is back at 0.
 class Thread final : public KernelObject {
  public:
+  explicit Thread(DWORD suspendCount) : m_suspendCount(suspendCount) {}
   bool IsSignaled() const override { return m_finished; }
+  DWORD Id() const { return m_id; }
+  void SetId(DWORD id) { m_id = id; }
+  bool IsHeld() const { return m_suspendCount > 0; }
+  DWORD Suspend() { return m_suspendCount++; }
+  DWORD Resume() { return m_suspendCount > 0 ? m_suspendCount-- : 0; }
   void Finish(DWORD exitCode) {
     m_exitCode = exitCode;
     m_finished = true;
@@ -67,6 +83,8 @@ class Thread final : public KernelObject {
  private:
   bool m_finished = false;
   DWORD m_exitCode = 0;
+  DWORD m_id = 0;
+  DWORD m_suspendCount;
 };
 
 // A process of the user: signalled when it ended (a program this process started is reaped and noted at once;
@@ -88,6 +106,14 @@ struct Dispatcher {
   std::condition_variable changed;
   std::unordered_map<std::uintptr_t, std::shared_ptr<KernelObject>> objects;
   std::uintptr_t nextHandle = 0x1000;
+  // The waits other loops drive (win::detail::ObjectWait), told of every change.
+  std::vector<const std::function<void()>*> listeners;
+
+  // The caller holds the lock.
+  void NotifyChanged() {
+    changed.notify_all();
+    for (const auto* listener : listeners) (*listener)();
+  }
 };
 
 Dispatcher& TheDispatcher() {
@@ -119,7 +145,7 @@ BOOL ChangeObject(HANDLE handle, Change change) {
   std::lock_guard lock(d.mutex);
   T* object = FindObject<T>(handle);
   if (!object || !change(*object)) return FALSE;
-  d.changed.notify_all();
+  d.NotifyChanged();
   return TRUE;
 }
 
@@ -147,7 +173,27 @@ namespace win::detail {
 void WakeTimedWaits() {
   Dispatcher& d = TheDispatcher();
   std::lock_guard lock(d.mutex);
-  d.changed.notify_all();
+  d.NotifyChanged();
+}
+
+ObjectWait::ObjectWait(HANDLE handle, std::function<void()> onChange) : m_onChange(std::move(onChange)) {
+  Dispatcher& d = TheDispatcher();
+  std::lock_guard lock(d.mutex);
+  auto found = d.objects.find(reinterpret_cast<std::uintptr_t>(handle));
+  if (found == d.objects.end()) return;
+  m_object = found->second;
+  d.listeners.push_back(&m_onChange);
+}
+
+ObjectWait::~ObjectWait() {
+  Dispatcher& d = TheDispatcher();
+  std::lock_guard lock(d.mutex);
+  std::erase(d.listeners, &m_onChange);
+}
+
+bool ObjectWait::Poll() {
+  std::lock_guard lock(TheDispatcher().mutex);
+  return TrySatisfy({m_object}, false) == 0;
 }
 
 }  // namespace win::detail
@@ -182,29 +228,59 @@ BOOL ReleaseSemaphore(HANDLE hSemaphore, LONG lReleaseCount, LONG* lpPreviousCou
 
 HANDLE CreateThread(void*, std::size_t, LPTHREAD_START_ROUTINE startAddress, LPVOID parameter,
                     DWORD creationFlags, DWORD* threadId) {
-  if (!startAddress || (creationFlags & CREATE_SUSPENDED)) return nullptr;
-  auto thread = std::make_shared<Thread>();
+  if (!startAddress) return nullptr;
+  auto thread = std::make_shared<Thread>((creationFlags & CREATE_SUSPENDED) ? 1 : 0);
   HANDLE handle = AddObject(thread);
   Dispatcher& d = TheDispatcher();
   std::mutex started;
   std::condition_variable startedSignal;
   DWORD newThreadId = 0;
   std::thread([=, &started, &startedSignal, &newThreadId, &d] {
+    const DWORD id = GetCurrentThreadId();
+    {
+      std::lock_guard lock(d.mutex);
+      thread->SetId(id);
+    }
     {
       // Notifying under the lock: the creator cannot return (and drop these locals) before it is done.
       std::lock_guard lock(started);
-      newThreadId = GetCurrentThreadId();
+      newThreadId = id;
       startedSignal.notify_one();
+    }
+    {
+      std::unique_lock lock(d.mutex);
+      d.changed.wait(lock, [&] { return !thread->IsHeld(); });
     }
     DWORD exitCode = startAddress(parameter);
     std::lock_guard lock(d.mutex);
     thread->Finish(exitCode);
-    d.changed.notify_all();
+    d.NotifyChanged();
   }).detach();
   std::unique_lock lock(started);
   startedSignal.wait(lock, [&] { return newThreadId != 0; });
   if (threadId) *threadId = newThreadId;
   return handle;
+}
+
+DWORD ResumeThread(HANDLE hThread) {
+  Dispatcher& d = TheDispatcher();
+  std::lock_guard lock(d.mutex);
+  Thread* thread = FindObject<Thread>(hThread);
+  if (!thread) return kThreadSuspendFailed;
+  const DWORD previous = thread->Resume();
+  d.NotifyChanged();
+  return previous;
+}
+
+DWORD SuspendThread(HANDLE hThread) {
+  Dispatcher& d = TheDispatcher();
+  std::unique_lock lock(d.mutex);
+  auto found = d.objects.find(reinterpret_cast<std::uintptr_t>(hThread));
+  const auto thread = found == d.objects.end() ? nullptr : std::dynamic_pointer_cast<Thread>(found->second);
+  if (!thread || thread->Id() != GetCurrentThreadId()) return kThreadSuspendFailed;
+  const DWORD previous = thread->Suspend();
+  d.changed.wait(lock, [&] { return !thread->IsHeld(); });
+  return previous;
 }
 
 BOOL GetExitCodeThread(HANDLE hThread, DWORD* exitCode) {
@@ -231,7 +307,7 @@ void NoteProcessEnded(pid_t pid) {
   std::lock_guard lock(d.mutex);
   for (auto& [handle, object] : d.objects)
     if (auto* process = dynamic_cast<Process*>(object.get()); process && process->Pid() == pid) process->End();
-  d.changed.notify_all();
+  d.NotifyChanged();
 }
 
 }  // namespace win::detail

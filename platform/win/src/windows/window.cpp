@@ -494,4 +494,23 @@ int RunMessageLoop() {
   return static_cast<int>(msg.wParam);
 }
 
+DWORD WaitHandlingSends(HANDLE object, DWORD timeoutMs) {
+  using namespace win::detail;
+  const std::shared_ptr<ThreadQueue> own = CurrentQueueShared();
+  std::atomic<bool> changed{false};
+  ObjectWait wait(object, [&] {
+    changed.store(true, std::memory_order_release);
+    own->Wake();
+  });
+  if (!wait.IsValid()) return WAIT_FAILED;
+  const Deadline deadline = DeadlineAfter(timeoutMs);
+  for (;;) {
+    changed.store(false, std::memory_order_release);
+    if (wait.Poll()) return WAIT_OBJECT_0;
+    if (HasPassed(deadline)) return WAIT_TIMEOUT;
+    HandleIncomingSends(*own);
+    own->Sleep({.answered = &changed}, RealWaitMsUntil(deadline));
+  }
+}
+
 }  // namespace win
