@@ -1,5 +1,7 @@
 #include "data/PackedDate.h"
 
+#include "win/clock.h"
+
 namespace sifterra {
 
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
@@ -10,9 +12,13 @@ int DaysInMonth(int year, int month) {
   return kDays[(month - 1) % 12];
 }
 
-}  // namespace sifterra
+int TodayPacked() {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  return now.wYear * 10000 + now.wMonth * 100 + now.wDay;
+}
 
-int StepBackDays(int date, int16_t days) {
+int StepBackDays(int date, std::int16_t days) {
   int year = date / 10000;
   int month = date / 100 % 100;
   int day = date % 100;
@@ -22,7 +28,7 @@ int StepBackDays(int date, int16_t days) {
       --day;
     } else if (month > 1) {
       --month;
-      day = sifterra::DaysInMonth(year, month);
+      day = DaysInMonth(year, month);
     } else {
       --year;
       month = 12;
@@ -31,3 +37,5 @@ int StepBackDays(int date, int16_t days) {
   }
   return year * 10000 + month * 100 + day;
 }
+
+}  // namespace sifterra

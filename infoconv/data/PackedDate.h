@@ -8,8 +8,9 @@ namespace sifterra {
 
 bool IsLeapYear(int year);
 int DaysInMonth(int year, int month);
+// Today's packed date on the platform clock.
+int TodayPacked();
+// The packed date `days` days before `date`, stepped one day at a time; fewer than one day gives `date`.
+int StepBackDays(int date, std::int16_t days);
 
 }  // namespace sifterra
-
-// The packed date `days` days before `date`, stepped one day at a time; fewer than one day gives `date`.
-int StepBackDays(int date, int16_t days);

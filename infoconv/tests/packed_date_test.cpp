@@ -25,7 +25,7 @@ TEST(PackedDateTest, StepBackDays) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(StepBackDays(c.date, c.days), c.expected);
+    EXPECT_EQ(sifterra::StepBackDays(c.date, c.days), c.expected);
   }
 }
 

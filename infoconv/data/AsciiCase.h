@@ -1,0 +1,13 @@
+// Case changes of the ASCII letters in GBK text, in place: the second byte of a double-byte character can
+// look like an ASCII letter and is left alone.
+#pragma once
+
+#include <cstddef>
+
+namespace sifterra {
+
+// Both walk the text up to its first NUL or `size` bytes, whichever comes first.
+void LowerAsciiLetters(char* text, std::size_t size);
+void UpperAsciiLetters(char* text, std::size_t size);
+
+}  // namespace sifterra

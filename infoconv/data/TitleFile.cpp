@@ -1,0 +1,607 @@
+#include "data/TitleFile.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "data/AsciiCase.h"
+#include "data/TitleFileHandle.h"
+#include "win/clock.h"
+#include "win/path.h"
+#include "win/sound.h"
+#include "zylfc/ZylDataChannelCtrl.h"
+
+namespace sifterra {
+
+namespace info_record {
+
+std::int32_t Int(const char* record, int offset) {
+  std::int32_t value;
+  std::memcpy(&value, record + offset, sizeof value);
+  return value;
+}
+
+void SetInt(char* record, int offset, std::int32_t value) { std::memcpy(record + offset, &value, sizeof value); }
+
+void SetCheckWord(char* record) {
+  const auto check = CZylDataChannelCtrl::CalCRC(record + kCheckedFrom, kSize - kCheckedFrom);
+  SetInt(record, kCheckWord, static_cast<std::int32_t>(check));
+}
+
+}  // namespace info_record
+
+namespace {
+
+using info_record::Int;
+using info_record::SetInt;
+
+constexpr DWORD kFailureBeepHz = 1200;
+constexpr DWORD kFailureBeepMs = 30;
+constexpr DWORD kNameIdBeepMs = 50;
+constexpr DWORD kPauseMs = 3;
+// The shortest directory name an index merge takes.
+constexpr std::size_t kShortestIndexDirectory = 19;
+
+// The writer's and the appender's ending: a beep when a write failed, then the pause.
+int FinishWriting(const TitleFileHandle& file, bool written) {
+  if (!written) Beep(kFailureBeepHz, kFailureBeepMs);
+  Sleep(kPauseMs);
+  return file.Descriptor();
+}
+
+std::string_view NameOf(const NameIndexEntry& entry) {
+  return std::string_view(entry.name, strnlen(entry.name, sizeof entry.name));
+}
+
+bool SameNameIgnoringAsciiCase(const NameIndexEntry& stored, const NameIndexEntry& lowered) {
+  NameIndexEntry copy = stored;
+  LowerAsciiLetters(copy.name, sizeof copy.name);
+  return NameOf(copy) == NameOf(lowered);
+}
+
+// The id a new entry is stored with: the one its name gives under the rule; under rule 1 a caller's id that
+// disagrees is sounded.
+std::int32_t IdForNewEntry(const NameIndexEntry& entry, int idRule) {
+  const std::int32_t id = NameIndexId(entry.name, idRule);
+  if (idRule == kDatedNameRule && id != entry.id) Beep(kFailureBeepHz, kNameIdBeepMs);
+  return id;
+}
+
+// The number read as atoi does from the name's character `back` places before its end; 0 when that is
+// before the first character.  Overflow wraps.
+std::uint32_t NumberFromEnd(std::string_view name, std::size_t back) {
+  if (back > name.size()) return 0;
+  std::string_view text = name.substr(name.size() - back);
+  std::size_t pos = 0;
+  while (pos < text.size() && (text[pos] == ' ' || (text[pos] >= '\t' && text[pos] <= '\r'))) ++pos;
+  bool negative = false;
+  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) negative = text[pos++] == '-';
+  std::uint32_t value = 0;
+  for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos) value = value * 10 + (text[pos] - '0');
+  return negative ? 0u - value : value;
+}
+
+// Index entries as the bytes of a file: `count` entries of kNameEntrySize bytes.
+bool WriteEntries(TitleFileHandle& file, long long offset, const NameIndexEntry* entries, int count) {
+  return count <= 0 || file.WriteAt(offset, entries, static_cast<std::size_t>(count) * kNameEntrySize);
+}
+
+bool WriteRecords(TitleFileHandle& file, long long offset, const char* records, int count, int recordSize) {
+  if (count <= 0 || records == nullptr) return true;
+  return file.WriteAt(offset, records, static_cast<std::size_t>(count) * recordSize);
+}
+
+// The name index of a whole-file write from one entry per record: names lowered in place, distinct names in
+// order of first use, and each record's name-index key set to its entry's id.
+std::vector<NameIndexEntry> BuildNameIndex(char* records, int count, int recordSize, NameIndexEntry* names,
+                                           int idRule) {
+  std::vector<NameIndexEntry> index;
+  std::vector<std::int32_t> recordIds(count);
+  for (int i = 0; i < count; ++i) {
+    LowerAsciiLetters(names[i].name, sizeof names[i].name);
+    auto found = std::find_if(index.begin(), index.end(),
+                              [&](const NameIndexEntry& entry) { return NameOf(entry) == NameOf(names[i]); });
+    if (found == index.end()) {
+      NameIndexEntry entry = names[i];
+      entry.id = IdForNewEntry(entry, idRule);
+      index.push_back(entry);
+      found = index.end() - 1;
+    }
+    recordIds[i] = found->id;
+  }
+  if (records != nullptr && recordSize >= info_record::kSize) {
+    for (int i = 0; i < count; ++i)
+      SetInt(records + static_cast<std::size_t>(i) * recordSize, info_record::kNameKey, recordIds[i]);
+  }
+  return index;
+}
+
+// Whether the header's index and records lie inside a file of fileSize bytes.
+bool FitsInFile(const TitleFileHeader& header, long long fileSize) {
+  if (header.recordCount < 0 || header.recordSize < 0 || header.nameCapacity < 0 || header.nameEntrySize < 0) {
+    return false;
+  }
+  const long long needed = kTitleHeaderSize + static_cast<long long>(header.nameCapacity) * header.nameEntrySize +
+                           static_cast<long long>(header.recordCount) * header.recordSize;
+  return needed <= fileSize;
+}
+
+bool IsIndexedHeader(const TitleFileHeader& header) {
+  return HasTitleMark(header) && header.recordSize == info_record::kSize && header.headerSize == kTitleHeaderSize;
+}
+
+void ShowNoIndex(TitleFileHeader& header) {
+  header.nameCount = 0;
+  header.nameCapacity = 0;
+  header.nameEntrySize = kNameEntrySize;
+}
+
+bool SameTextFileAndName(const char* a, const char* b) {
+  return std::strncmp(a + info_record::kTextFileName, b + info_record::kTextFileName, info_record::kTextFileNameSize) ==
+             0 &&
+         Int(a, info_record::kNameKey) == Int(b, info_record::kNameKey);
+}
+
+enum class MergeKind { Link, Index };
+
+int MergeRecord(const char* path, const char* dirName, char* record, int remove, MergeKind kind) {
+  int count = 0;
+  TitleFileHeader header{};
+  std::unique_ptr<NameIndexEntry[]> stored;
+  std::unique_ptr<char[]> records = ReadIndexedTitleFile(path, count, &header, stored);
+  if (kind == MergeKind::Index && std::strlen(dirName) < kShortestIndexDirectory) return 0;
+
+  std::vector<NameIndexEntry> index;
+  if (stored) index.assign(stored.get(), stored.get() + std::min(header.nameCount, header.nameCapacity));
+  NameIndexEntry entry{};
+  std::snprintf(entry.name, sizeof entry.name, "%s", dirName);
+  const auto found =
+      std::find_if(index.begin(), index.end(), [&](const NameIndexEntry& e) { return NameOf(e) == NameOf(entry); });
+  if (found != index.end()) {
+    entry.id = found->id;
+  } else if (remove) {
+    return 0;
+  } else {
+    entry.id =
+        kind == MergeKind::Link ? Int(record, info_record::kChangeDate) : NameIndexId(dirName, kNumberedNameRule);
+    index.push_back(entry);
+  }
+  SetInt(record, info_record::kNameKey, entry.id);
+  info_record::SetCheckWord(record);
+
+  constexpr std::size_t kSize = info_record::kSize;
+  int matched = -1;
+  for (int i = 0; i < count && matched < 0; ++i) {
+    char* candidate = records.get() + i * kSize;
+    if (remove) {
+      if (std::memcmp(candidate + info_record::kInfoKey, record + info_record::kInfoKey,
+                      kSize - info_record::kInfoKey) == 0 ||
+          SameTextFileAndName(candidate, record)) {
+        matched = i;
+      }
+    } else if (std::memcmp(candidate, record, kSize) == 0) {
+      return 0;
+    } else if (SameTextFileAndName(candidate, record)) {
+      matched = i;
+    }
+  }
+  const int idRule = kind == MergeKind::Link ? kDatedNameRule : kNumberedNameRule;
+  if (matched < 0) {
+    if (remove) return 0;
+    return UpdateTitleFile(path, record, 1, kSize, kIndexedTitleKind, record, &entry, idRule) >= 0 ? 1 : 0;
+  }
+  char* target = records.get() + matched * kSize;
+  if (remove) {
+    std::memmove(target, target + kSize, (count - matched - 1) * kSize);
+    --count;
+  } else {
+    std::memcpy(target, record, kSize);
+  }
+  if (count == 0) {
+    DeleteFileA(path);
+    return 0;
+  }
+  const int written =
+      WriteTitleFile(path, records.get(), count, kSize, kIndexedTitleKind, records.get(),
+                     records.get() + (count - 1) * kSize, index.data(), static_cast<int>(index.size()), 1, idRule);
+  return written >= 0 ? 1 : 0;
+}
+
+// The packed date one calendar month before today, on the same day number.
+int MonthBeforeToday() {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  const int year = now.wMonth == 1 ? now.wYear - 1 : now.wYear;
+  const int month = now.wMonth == 1 ? 12 : now.wMonth - 1;
+  return year * 10000 + month * 100 + now.wDay;
+}
+
+// The sorted records a trim keeps by the window: changed within the last month or not after their input, and
+// when these are still too many, walked from the oldest with a quota of maxCount, keeping the ones marked to
+// be kept first until the rest fit the quota.
+std::vector<char> KeepByWindow(const std::vector<char>& sorted, int maxCount) {
+  constexpr std::size_t kSize = info_record::kSize;
+  const int monthBefore = MonthBeforeToday();
+  std::vector<char> recent;
+  for (std::size_t at = 0; at < sorted.size(); at += kSize) {
+    const char* record = sorted.data() + at;
+    const int changed = Int(record, info_record::kChangeDate);
+    if (changed <= Int(record, info_record::kInputDate) || changed >= monthBefore) {
+      recent.insert(recent.end(), record, record + kSize);
+    }
+  }
+  const int count = static_cast<int>(recent.size() / kSize);
+  if (count <= maxCount) return recent;
+  std::vector<char> kept;
+  int quota = maxCount;
+  for (int i = 0; i < count; ++i) {
+    const char* record = recent.data() + i * kSize;
+    if (count - i < quota) {
+      kept.insert(kept.end(), record, static_cast<const char*>(recent.data() + recent.size()));
+      break;
+    }
+    if (record[info_record::kKeepFirst] == 1) {
+      kept.insert(kept.end(), record, record + kSize);
+      --quota;
+    }
+  }
+  return kept;
+}
+
+void SetCheckWords(std::vector<char>& records) {
+  for (std::size_t at = 0; at < records.size(); at += info_record::kSize) info_record::SetCheckWord(&records[at]);
+}
+
+void SortAscending(std::vector<char>& records) {
+  const int count = static_cast<int>(records.size() / info_record::kSize);
+  char swap[info_record::kSize];
+  if (count > 1) SortRecordsByKey(records.data(), swap, 0, count - 1, true);
+}
+
+// Rewrites a trimmed file from offset 0 and cuts it after its last record.
+int RewriteTrimmed(TitleFileHandle& file, TitleFileHeader header, std::vector<NameIndexEntry>& index,
+                   const std::vector<char>& records) {
+  const int count = static_cast<int>(records.size() / info_record::kSize);
+  header.recordCount = count;
+  header.recordSize = info_record::kSize;
+  header.headerSize = kTitleHeaderSize;
+  std::memcpy(header.firstKey, records.data(), kTitleKeySize);
+  std::memcpy(header.lastKey, records.data() + records.size() - info_record::kSize, kTitleKeySize);
+  const int indexBytes = PurgeNameIndex(index.data(), header, records.data());
+  const long long length = kTitleHeaderSize + indexBytes + static_cast<long long>(records.size());
+  const bool written = file.WriteAt(0, &header, sizeof header) &&
+                       (indexBytes == 0 || file.WriteAt(kTitleHeaderSize, index.data(), indexBytes)) &&
+                       file.WriteAt(kTitleHeaderSize + indexBytes, records.data(), records.size()) &&
+                       file.Truncate(length);
+  return written ? 1 : 0;
+}
+
+}  // namespace
+
+TitleFileHeader NewTitleHeader(std::int32_t kind, std::int32_t recordSize, std::int32_t recordCount) {
+  TitleFileHeader header{};
+  std::memcpy(header.mark, kTitleMarkText, kTitleMarkSize);
+  std::copy(std::begin(kTitleSignature), std::end(kTitleSignature), header.signature);
+  header.kind = kind;
+  header.headerSize = kTitleHeaderSize;
+  header.recordSize = recordSize;
+  header.recordCount = recordCount;
+  return header;
+}
+
+bool HasTitleMark(const TitleFileHeader& header) {
+  return std::memcmp(header.mark, kTitleMarkText, kTitleMarkSize) == 0;
+}
+
+int CompareTitleKeys(const void* a, const void* b) {
+  const char* left = static_cast<const char*>(a);
+  const char* right = static_cast<const char*>(b);
+  for (const int offset : {info_record::kInputDate, info_record::kInputTime, info_record::kInfoKey}) {
+    const std::int32_t x = Int(left, offset);
+    const std::int32_t y = Int(right, offset);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return 0;
+}
+
+std::int32_t NameIndexId(const char* name, int idRule) {
+  const std::string_view text(name, strnlen(name, kNameLength));
+  const auto n = [&](std::size_t back) { return NumberFromEnd(text, back); };
+  const std::uint32_t id =
+      idRule == kDatedNameRule ? n(12) * 10000u + n(5) : (n(18) * 1000u + n(14) - 1900u) * 1000u + n(7);
+  return static_cast<std::int32_t>(id);
+}
+
+int WriteTitleFile(const char* path, char* records, int count, int recordSize, int kind, const void* firstKey,
+                   const void* lastKey, NameIndexEntry* names, int nameCount, int namesAsGiven, int idRule) {
+  TitleFileHandle file = TitleFileHandle::OpenOrCreate(path);
+  if (!file) {
+    Beep(kFailureBeepHz, kFailureBeepMs);
+    Sleep(kPauseMs);
+    return -1;
+  }
+  TitleFileHeader header = NewTitleHeader(kind, recordSize, count);
+  if (firstKey != nullptr && lastKey != nullptr) {
+    std::memcpy(header.firstKey, firstKey, kTitleKeySize);
+    std::memcpy(header.lastKey, lastKey, kTitleKeySize);
+  }
+  std::vector<NameIndexEntry> built;
+  const NameIndexEntry* index = nullptr;
+  int indexCount = 0;
+  if (names != nullptr && namesAsGiven) {
+    index = names;
+    indexCount = std::max(nameCount, 0);
+  } else if (names != nullptr && count > 0) {
+    built = BuildNameIndex(records, count, recordSize, names, idRule);
+    index = built.data();
+    indexCount = static_cast<int>(built.size());
+  }
+  if (index != nullptr) {
+    header.nameCount = header.nameCapacity = indexCount;
+    header.nameEntrySize = kNameEntrySize;
+  }
+  const long long recordsAt = kTitleHeaderSize + static_cast<long long>(indexCount) * kNameEntrySize;
+  const bool written = file.WriteAt(0, &header, sizeof header) &&
+                       WriteEntries(file, kTitleHeaderSize, index, indexCount) &&
+                       WriteRecords(file, recordsAt, records, count, recordSize);
+  return FinishWriting(file, written);
+}
+
+int UpdateTitleFile(const char* path, const char* records, int count, int recordSize, int kind, const void* key,
+                    NameIndexEntry* nameEntry, int idRule) {
+  TitleFileHandle file = TitleFileHandle::OpenOrCreate(path);
+  if (!file) {
+    Sleep(kPauseMs);
+    return -1;
+  }
+  TitleFileHeader header{};
+  const bool accepted = file.ReadAt(0, &header, sizeof header) && HasTitleMark(header) &&
+                        header.recordSize == recordSize && header.kind == kind &&
+                        header.headerSize == kTitleHeaderSize && FitsInFile(header, file.Size()) &&
+                        header.nameCount <= header.nameCapacity;
+  if (!accepted) {
+    header = NewTitleHeader(kind, recordSize, count);
+    if (key != nullptr) {
+      std::memcpy(header.firstKey, key, kTitleKeySize);
+      std::memcpy(header.lastKey, key, kTitleKeySize);
+    }
+    if (nameEntry != nullptr) {
+      header.nameCount = header.nameCapacity = 1;
+      header.nameEntrySize = kNameEntrySize;
+    }
+    const bool written =
+        file.WriteAt(0, &header, sizeof header) && WriteEntries(file, kTitleHeaderSize, nameEntry, nameEntry ? 1 : 0) &&
+        WriteRecords(file, kTitleHeaderSize + (nameEntry ? kNameEntrySize : 0), records, count, recordSize);
+    return FinishWriting(file, written);
+  }
+
+  const int oldCount = header.recordCount;
+  const int oldCapacity = header.nameCapacity;
+  const long long oldIndexBytes = static_cast<long long>(oldCapacity) * header.nameEntrySize;
+  header.recordCount += count;
+  if (key != nullptr) {
+    if (CompareTitleKeys(key, header.firstKey) < 0) std::memcpy(header.firstKey, key, kTitleKeySize);
+    if (std::memcmp(key, header.lastKey, kTitleKeySize) != 0 && CompareTitleKeys(key, header.lastKey) > 0) {
+      std::memcpy(header.lastKey, key, kTitleKeySize);
+    }
+  }
+  if (nameEntry == nullptr) {
+    const bool written =
+        file.WriteAt(0, &header, sizeof header) &&
+        WriteRecords(file, kTitleHeaderSize + oldIndexBytes + static_cast<long long>(oldCount) * recordSize, records,
+                     count, recordSize);
+    return FinishWriting(file, written);
+  }
+
+  LowerAsciiLetters(nameEntry->name, sizeof nameEntry->name);
+  std::vector<NameIndexEntry> index;
+  if (oldCapacity > 0 && header.nameEntrySize == kNameEntrySize) {
+    index.resize(oldCapacity);
+    if (!file.ReadAt(kTitleHeaderSize, index.data(), oldIndexBytes)) index.clear();
+  }
+  const auto inUse = index.begin() + std::min<std::size_t>(index.size(), std::max(header.nameCount, 0));
+  const auto found = std::find_if(index.begin(), inUse,
+                                  [&](const NameIndexEntry& e) { return SameNameIgnoringAsciiCase(e, *nameEntry); });
+  if (found != inUse) {
+    nameEntry->id = found->id;
+  } else {
+    NameIndexEntry entry = *nameEntry;
+    entry.id = IdForNewEntry(entry, idRule);
+    const int slot = std::max(header.nameCount, 0);
+    if (static_cast<int>(index.size()) <= slot) index.resize(slot + 1);
+    index[slot] = entry;
+    header.nameCount = slot + 1;
+    header.nameCapacity = std::max(header.nameCapacity, header.nameCount);
+    header.nameEntrySize = kNameEntrySize;
+  }
+
+  const long long newIndexBytes = static_cast<long long>(header.nameCapacity) * kNameEntrySize;
+  const std::size_t oldRecordBytes = static_cast<std::size_t>(oldCount) * recordSize;
+  bool written = file.WriteAt(0, &header, sizeof header);
+  if (header.nameCapacity == oldCapacity) {
+    written = written && WriteEntries(file, kTitleHeaderSize, index.data(), header.nameCapacity) &&
+              WriteRecords(file, kTitleHeaderSize + newIndexBytes + oldRecordBytes, records, count, recordSize);
+  } else {
+    // The index grew: the stored records move up behind it.
+    std::vector<char> oldRecords(oldRecordBytes);
+    written =
+        written &&
+        (oldRecordBytes == 0 || file.ReadAt(kTitleHeaderSize + oldIndexBytes, oldRecords.data(), oldRecordBytes)) &&
+        WriteEntries(file, kTitleHeaderSize, index.data(), header.nameCapacity) &&
+        WriteRecords(file, kTitleHeaderSize + newIndexBytes, oldRecords.data(), oldCount, recordSize) &&
+        WriteRecords(file, kTitleHeaderSize + newIndexBytes + oldRecordBytes, records, count, recordSize);
+  }
+  return FinishWriting(file, written);
+}
+
+int MergeLinkFile(const char* path, const char* dirName, char* record, int remove) {
+  return MergeRecord(path, dirName, record, remove, MergeKind::Link);
+}
+
+int MergeIndexFile(const char* path, const char* dirName, char* record, int remove) {
+  return MergeRecord(path, dirName, record, remove, MergeKind::Index);
+}
+
+int TrimTitleFile(const char* path, int fromDate, int maxCount, int recomputeChecks, int byWindow) {
+  TitleFileHandle file = TitleFileHandle::OpenExisting(path);
+  if (!file) return 0;
+  TitleFileHeader header{};
+  const bool usable = file.ReadAt(0, &header, sizeof header) && IsIndexedHeader(header) && header.recordCount > 0 &&
+                      FitsInFile(header, file.Size()) &&
+                      (header.nameCapacity == 0 || header.nameEntrySize == kNameEntrySize);
+  std::vector<NameIndexEntry> index(usable ? header.nameCapacity : 0);
+  std::vector<char> records(usable ? static_cast<std::size_t>(header.recordCount) * info_record::kSize : 0);
+  if (!usable || !file.ReadAt(kTitleHeaderSize, index.data(), index.size() * kNameEntrySize) ||
+      !file.ReadAt(kTitleHeaderSize + static_cast<long long>(index.size()) * kNameEntrySize, records.data(),
+                   records.size())) {
+    file.Close();
+    DeleteFileA(path);
+    return 0;
+  }
+  if (header.nameCapacity == 0) header.nameEntrySize = 0;
+
+  std::vector<char> kept;
+  for (std::size_t at = 0; at < records.size(); at += info_record::kSize) {
+    if (Int(&records[at], info_record::kChangeDate) >= fromDate) {
+      kept.insert(kept.end(), records.begin() + at, records.begin() + at + info_record::kSize);
+    }
+  }
+  const int keptCount = static_cast<int>(kept.size() / info_record::kSize);
+  if (kept.size() == records.size() && keptCount <= maxCount) {
+    if (recomputeChecks) SetCheckWords(kept);
+    SortAscending(kept);
+    if (std::memcmp(header.firstKey, kept.data(), kTitleKeySize) == 0 &&
+        std::memcmp(header.lastKey, kept.data() + kept.size() - info_record::kSize, kTitleKeySize) == 0) {
+      return 1;
+    }
+    return RewriteTrimmed(file, header, index, kept);
+  }
+  if (recomputeChecks) SetCheckWords(kept);
+  SortAscending(kept);
+  if (keptCount > maxCount) {
+    if (byWindow) {
+      kept = KeepByWindow(kept, maxCount);
+    } else {
+      kept.erase(kept.begin(), kept.end() - static_cast<std::ptrdiff_t>(std::max(maxCount, 0)) * info_record::kSize);
+    }
+  }
+  if (kept.empty()) {
+    file.Close();
+    DeleteFileA(path);
+    return 1;
+  }
+  return RewriteTrimmed(file, header, index, kept);
+}
+
+std::unique_ptr<char[]> ReadIndexedTitleFile(const char* path, int& count, TitleFileHeader* header,
+                                             std::unique_ptr<NameIndexEntry[]>& index) {
+  count = 0;
+  index.reset();
+  if (path == nullptr || header == nullptr) return nullptr;
+  *header = TitleFileHeader{};
+  TitleFileHandle file = TitleFileHandle::OpenForReading(path);
+  if (!file) return nullptr;
+  if (!file.ReadAt(0, header, sizeof *header) || !IsIndexedHeader(*header)) {
+    *header = TitleFileHeader{};
+    return nullptr;
+  }
+  if (header->nameCapacity <= 0 || header->nameCount <= 0 || header->nameEntrySize != kNameEntrySize ||
+      header->nameCount > header->nameCapacity || header->recordCount <= 0 || !FitsInFile(*header, file.Size())) {
+    ShowNoIndex(*header);
+    return nullptr;
+  }
+  auto entries = std::make_unique<NameIndexEntry[]>(header->nameCapacity);
+  const std::size_t recordBytes = static_cast<std::size_t>(header->recordCount) * info_record::kSize;
+  auto records = std::make_unique<char[]>(recordBytes);
+  const long long indexBytes = static_cast<long long>(header->nameCapacity) * kNameEntrySize;
+  if (!file.ReadAt(kTitleHeaderSize, entries.get(), indexBytes) ||
+      !file.ReadAt(kTitleHeaderSize + indexBytes, records.get(), recordBytes)) {
+    return nullptr;
+  }
+  count = header->recordCount;
+  index = std::move(entries);
+  return records;
+}
+
+std::unique_ptr<char[]> ReadTitleRecords(const char* path, int& count, int recordSize) {
+  count = 0;
+  if (path == nullptr || recordSize <= 0) return nullptr;
+  TitleFileHandle file = TitleFileHandle::OpenForReading(path);
+  TitleFileHeader header{};
+  if (!file || !file.ReadAt(0, &header, sizeof header) || !HasTitleMark(header) || header.recordSize != recordSize ||
+      header.headerSize != kTitleHeaderSize || header.recordCount < 0 ||
+      kTitleHeaderSize + static_cast<long long>(header.recordCount) * recordSize > file.Size()) {
+    return nullptr;
+  }
+  const std::size_t bytes = static_cast<std::size_t>(header.recordCount) * recordSize;
+  auto records = std::make_unique<char[]>(bytes);
+  if (!file.ReadAt(kTitleHeaderSize, records.get(), bytes)) return nullptr;
+  count = header.recordCount;
+  return records;
+}
+
+int IsIndexFile(const char* path) {
+  TitleFileHandle file = TitleFileHandle::OpenExisting(path);
+  TitleFileHeader header{};
+  return file && file.ReadAt(0, &header, sizeof header) && IsIndexedHeader(header) ? 1 : 0;
+}
+
+void SortRecordsByKey(char* records, char* swap, int low, int high, bool ascending) {
+  constexpr std::size_t kSize = info_record::kSize;
+  const auto before = [ascending](const char* a, const char* b) {
+    const int order = CompareTitleKeys(a, b);
+    return ascending ? order < 0 : order > 0;
+  };
+  while (low < high) {
+    char pivot[kTitleKeySize];
+    std::memcpy(pivot, records + (low + (high - low) / 2) * kSize, kTitleKeySize);
+    int i = low;
+    int j = high;
+    while (i <= j) {
+      while (before(records + i * kSize, pivot)) ++i;
+      while (before(pivot, records + j * kSize)) --j;
+      if (i <= j) {
+        if (i != j) {
+          std::memcpy(swap, records + i * kSize, kSize);
+          std::memcpy(records + i * kSize, records + j * kSize, kSize);
+          std::memcpy(records + j * kSize, swap, kSize);
+        }
+        ++i;
+        --j;
+      }
+    }
+    // The smaller part recursively and the larger one in the loop, so the depth stays logarithmic.
+    if (j - low < high - i) {
+      SortRecordsByKey(records, swap, low, j, ascending);
+      low = i;
+    } else {
+      SortRecordsByKey(records, swap, i, high, ascending);
+      high = j;
+    }
+  }
+}
+
+int PurgeNameIndex(NameIndexEntry* index, TitleFileHeader& header, const char* records) {
+  if (static_cast<long long>(header.nameEntrySize) * header.nameCapacity <= 0) return 0;
+  if (header.recordCount <= 0 || records == nullptr) {
+    ShowNoIndex(header);
+    return 0;
+  }
+  int inUse = std::clamp(header.nameCount, 0, header.nameCapacity);
+  const auto referenced = [&](std::int32_t id) {
+    for (int r = 0; r < header.recordCount; ++r) {
+      if (Int(records + static_cast<std::size_t>(r) * info_record::kSize, info_record::kNameKey) == id) return true;
+    }
+    return false;
+  };
+  const NameIndexEntry* end =
+      std::remove_if(index, index + inUse, [&](const NameIndexEntry& e) { return !referenced(e.id); });
+  const int remaining = static_cast<int>(end - index);
+  header.nameCount = remaining;
+  if (remaining != inUse) header.nameCapacity = remaining;
+  return header.nameEntrySize * header.nameCapacity;
+}
+
+}  // namespace sifterra

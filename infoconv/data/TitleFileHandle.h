@@ -1,0 +1,39 @@
+// An open data file of the module, closed with the object: reads and writes at offsets, all or nothing.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+namespace sifterra {
+
+class TitleFileHandle {
+ public:
+  // Opened for reading and writing, created when missing; an existing file is never truncated.
+  static TitleFileHandle OpenOrCreate(const char* path);
+  // Opened for reading and writing when it exists.
+  static TitleFileHandle OpenExisting(const char* path);
+  static TitleFileHandle OpenForReading(const char* path);
+
+  TitleFileHandle(TitleFileHandle&& other) noexcept;
+  TitleFileHandle& operator=(TitleFileHandle&&) = delete;
+  TitleFileHandle(const TitleFileHandle&) = delete;
+  ~TitleFileHandle();
+
+  explicit operator bool() const { return file_ != nullptr; }
+  // The descriptor number of the open file, -1 when none is open.
+  int Descriptor() const;
+  long long Size() const;
+  // False unless all `size` bytes were read (or written) at offset.
+  bool ReadAt(long long offset, void* data, std::size_t size);
+  bool WriteAt(long long offset, const void* data, std::size_t size);
+  // Cuts the file at length bytes.
+  bool Truncate(long long length);
+  void Close();
+
+ private:
+  explicit TitleFileHandle(std::FILE* file) : file_(file) {}
+
+  std::FILE* file_;
+};
+
+}  // namespace sifterra
