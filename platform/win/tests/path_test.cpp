@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -97,6 +100,82 @@ TEST_F(PathTest, RelativePathsStayRelativeToTheCurrentDirectory) {
   };
   for (const auto& c : cases) EXPECT_EQ(win::MapPath(c.windowsPath), c.expected) << c.windowsPath;
   fs::current_path(previous);
+}
+
+TEST_F(PathTest, RelativePathsResolveFromTheCurrentFolderInsideItsDrive) {
+  MakeFolder("c/ZylQor/bin");
+  MakeFile("c/ZylQor/zylconfig/Sifterra.set");
+  ASSERT_TRUE(SetCurrentDirectoryA("c:\\zylqor\\BIN\\"));
+  char current[32];
+  EXPECT_EQ(GetCurrentDirectoryA(sizeof current, current), 13u);
+  EXPECT_STREQ(current, "C:\\zylqor\\BIN");
+  EXPECT_EQ(GetCurrentDirectoryA(13, current), 14u) << "too small: the size needed";
+  const struct {
+    std::string_view windowsPath;
+    std::string expected;  // relative to the root
+  } cases[] = {
+      {"..\\zylconfig\\sifterra.set", "c/ZylQor/zylconfig/Sifterra.set"},
+      {"..\\..\\..\\..\\zylconfig", "c/zylconfig"},
+      {"new\\file.txt", "c/ZylQor/bin/new/file.txt"},
+      {"D:\\other", "d/other"},
+      {"\\ZylQor", "c/ZylQor"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(win::MapPath(c.windowsPath), (root_ / c.expected).string()) << c.windowsPath;
+  EXPECT_TRUE(SetCurrentDirectoryA("..\\zylconfig")) << "relative to the current folder";
+  EXPECT_EQ(win::MapPath("Sifterra.set"), (root_ / "c/ZylQor/zylconfig/Sifterra.set").string());
+  EXPECT_FALSE(SetCurrentDirectoryA("..\\missing"));
+  EXPECT_FALSE(SetCurrentDirectoryA("..\\zylconfig\\Sifterra.set")) << "a file";
+  EXPECT_EQ(win::MapPath("Sifterra.set"), (root_ / "c/ZylQor/zylconfig/Sifterra.set").string()) << "kept";
+  EXPECT_TRUE(SetCurrentDirectoryA(""));
+  EXPECT_EQ(GetCurrentDirectoryA(sizeof current, current), 0u);
+  EXPECT_EQ(win::MapPath("sub\\x"), "sub/x") << "relative to the Linux current directory again";
+  EXPECT_FALSE(SetCurrentDirectoryA("sub")) << "nothing to be relative to";
+}
+
+TEST_F(PathTest, OpenOrCreateNeverTruncatesAndSetFileLengthCuts) {
+  const fs::path existing = MakeFile("c/data/title.dat", "0123456789");
+  std::FILE* file = win::OpenOrCreateFile("C:\\DATA\\TITLE.DAT");
+  ASSERT_NE(file, nullptr);
+  std::FILE* second = win::OpenOrCreateFile("C:\\data\\title.dat");
+  ASSERT_NE(second, nullptr) << "shared with another opener";
+  char head[4] = {};
+  ASSERT_EQ(std::fread(head, 1, 3, second), 3u);
+  EXPECT_STREQ(head, "012") << "kept";
+  std::fclose(second);
+  std::fseek(file, 2, SEEK_SET);
+  std::fwrite("ab", 1, 2, file);
+  EXPECT_TRUE(win::SetFileLength(file, 6));
+  std::fclose(file);
+  EXPECT_EQ(Content(existing), "01ab45");
+
+  file = win::OpenOrCreateFile("C:\\data\\new.dat");
+  ASSERT_NE(file, nullptr) << "created when missing";
+  EXPECT_TRUE(win::SetFileLength(file, 3));
+  EXPECT_FALSE(win::SetFileLength(file, -1));
+  std::fclose(file);
+  EXPECT_EQ(Content(root_ / "c/data/new.dat"), std::string(3, '\0'));
+  EXPECT_EQ(win::OpenOrCreateFile("C:\\data"), nullptr) << "a folder";
+}
+
+TEST_F(PathTest, AFileStampIsItsLengthAndLocalPackedWriteTime) {
+  const fs::path file = MakeFile("c/info/id0102/text.txt", "12345");
+  std::tm local{};
+  local.tm_year = 2024 - 1900;
+  local.tm_mon = 1;
+  local.tm_mday = 29;
+  local.tm_hour = 9;
+  local.tm_min = 25;
+  local.tm_sec = 7;
+  local.tm_isdst = -1;
+  const std::time_t moment = std::mktime(&local);
+  fs::last_write_time(file, fs::file_time_type::clock::from_sys(std::chrono::system_clock::from_time_t(moment)));
+  const std::optional<win::FileStamp> stamp = win::GetFileStamp("C:\\INFO\\id0102\\text.txt");
+  ASSERT_TRUE(stamp);
+  EXPECT_EQ(stamp->length, 5);
+  EXPECT_EQ(stamp->written.date, 20240229);
+  EXPECT_EQ(stamp->written.time, 92507);
+  EXPECT_FALSE(win::GetFileStamp("C:\\info\\missing.txt"));
+  EXPECT_FALSE(win::GetFileStamp("C:\\info\\id0102")) << "a folder";
 }
 
 TEST_F(PathTest, GbkNamesAreUtf8OnDisk) {

@@ -110,6 +110,7 @@ void SetClientHome(std::string_view windowsPath) {
   SetItem(host, kSystemInfoUsersData, under("users"));
   SetItem(host, kSystemInfoTemplateFolder, under("zylconfig"));
   SetItem(host, kSystemInfoWorkbookFolder, under("zylconfig"));
+  win::SetCurrentFolder(under(kHostFolder));
 }
 
 bool SetUserFolders(std::string_view route, std::string_view userId) {
@@ -175,6 +176,7 @@ void ResetHostInformation() {
   HostState& host = TheHost();
   std::lock_guard lock(host.mutex);
   host.items.clear();
+  win::SetCurrentFolder({});
   host.route.clear();
   host.documentPath.clear();
   host.oemEdition = 0;

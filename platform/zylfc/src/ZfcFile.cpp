@@ -27,9 +27,8 @@ FileStamp PackLocalTime(const std::tm& local) {
 }
 
 FileStamp StampOf(std::time_t when) {
-  std::tm local{};
-  localtime_r(&when, &local);
-  return PackLocalTime(local);
+  const win::PackedDateTime packed = win::PackLocalDateTime(when);
+  return {packed.date, packed.time};
 }
 
 // The moment a packed local date and time name; nullopt for a date or time that doesn't exist.

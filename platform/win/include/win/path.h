@@ -8,7 +8,9 @@
 // - '\' and '/' both separate components; empty and "." components are dropped;
 // - ".." removes the component before it and never climbs above the drive folder; in a relative path the
 //   leading ".." that have nothing to remove stay, since the current directory sits anywhere;
-// - a relative path stays relative to the current directory;
+// - a relative path resolves from the current folder (SetCurrentDirectoryA, a Windows path the host sets inside
+//   the client home, so "..\zylconfig" is the client home's); until one is set it stays relative to the Linux
+//   current directory;
 // - each component that exists is found without regard to ASCII case, as Windows does, so "ZylConfig"
 //   finds an existing "zylconfig"; where several names match, the exact spelling wins, else the first in
 //   byte order; components that don't exist yet keep the spelling given;
@@ -19,6 +21,7 @@
 #pragma once
 
 #include <cstdio>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +44,27 @@ std::string MapPathForCreate(std::string_view windowsPath);
 // fopen over MapPath (MapPathForCreate when the mode writes).  Null with errno set when it fails.  There is no
 // text mode: "rt" reads the bytes as they are.
 std::FILE* OpenFile(std::string_view windowsPath, const char* fopenMode);
+
+// Opens for reading and writing, shared with every other opener, and creates the file (read and write
+// permission) when it is missing; never truncates.  Null with errno set when it fails.
+std::FILE* OpenOrCreateFile(std::string_view windowsPath);
+// Cuts an open file at `length` bytes (or extends it with zeros), after flushing what is buffered.  False with
+// errno set when it fails.
+bool SetFileLength(std::FILE* file, long long length);
+
+// A moment as local packed date (year * 10000 + month * 100 + day) and packed time (hour * 10000 + minute * 100
+// + second).
+struct PackedDateTime {
+  int date = 0;
+  int time = 0;
+};
+PackedDateTime PackLocalDateTime(std::time_t moment);
+// A file's length and its last write as local packed date and time; nullopt when it is missing or a folder.
+struct FileStamp {
+  long long length = 0;
+  PackedDateTime written;
+};
+std::optional<FileStamp> GetFileStamp(std::string_view windowsPath);
 
 // Whether a name that came from outside (a server, a peer, a file) names an entry directly inside a folder:
 // not empty, not "." or "..", no separator, no drive or stream colon, no NUL.
@@ -99,6 +123,22 @@ BOOL CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExis
 // Renames a file or folder; fails when the destination exists.
 BOOL MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName);
 
+// The current folder that relative paths resolve from: an existing folder, given absolute or relative to the
+// current one.  An empty or null path forgets it (relative paths go back to the Linux current directory).
+BOOL SetCurrentDirectoryA(LPCSTR lpPathName);
+// Copies the current folder (absolute, no trailing separator) with its NUL and returns its length; when the
+// buffer is too small, returns the size needed and copies nothing; 0 when none is set.
+DWORD GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer);
+
+namespace win {
+// Sets the current folder without looking at the disk (the host, before the folder may exist); "" forgets it.
+void SetCurrentFolder(std::string windowsPath);
+}  // namespace win
+
+inline BOOL SetCurrentDirectory(LPCSTR lpPathName) { return SetCurrentDirectoryA(lpPathName); }
+inline DWORD GetCurrentDirectory(DWORD nBufferLength, LPSTR lpBuffer) {
+  return GetCurrentDirectoryA(nBufferLength, lpBuffer);
+}
 inline BOOL CreateDirectory(LPCSTR lpPathName, void* lpSecurityAttributes) {
   return CreateDirectoryA(lpPathName, lpSecurityAttributes);
 }

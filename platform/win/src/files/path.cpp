@@ -29,6 +29,7 @@ constexpr char kDefaultDrive = 'c';
 
 std::mutex rootMutex;
 std::string root;  // guarded by rootMutex; empty until first needed
+std::string currentFolder;  // guarded by rootMutex; a Windows path with a drive, empty when none is set
 
 std::string AbsoluteFolder(std::string_view folder) {
   std::error_code error;
@@ -127,10 +128,33 @@ std::string Resolve(const ParsedPath& parsed) {
 
 enum class DriveFolderPolicy { LeaveAsIs, CreateWhenMissing };
 
+std::string CurrentFolder() {
+  std::lock_guard lock(rootMutex);
+  return currentFolder;
+}
+
+// The path with a relative one put under the current folder, when one is set.
+std::string FromCurrentFolder(std::string_view windowsPath) {
+  if (Parse(windowsPath).drive) return std::string(windowsPath);
+  const std::string current = CurrentFolder();
+  return current.empty() ? std::string(windowsPath) : current + "\\" + std::string(windowsPath);
+}
+
+// The absolute Windows path ("C:\a\b", "C:" for the drive) that a path names, or "" for a relative one.
+std::string AbsoluteWindowsPath(std::string_view windowsPath) {
+  const std::string full = FromCurrentFolder(windowsPath);
+  const ParsedPath parsed = Parse(full);
+  if (!parsed.drive) return {};
+  std::string absolute{static_cast<char>(*parsed.drive - 'a' + 'A'), ':'};
+  for (std::string_view component : parsed.components) absolute.append("\\").append(component);
+  return absolute;
+}
+
 std::string Map(std::string_view windowsPath, DriveFolderPolicy policy) {
   windowsPath = windowsPath.substr(0, windowsPath.find('\0'));
   if (windowsPath.empty()) return {};
-  const ParsedPath parsed = Parse(windowsPath);
+  const std::string full = FromCurrentFolder(windowsPath);
+  const ParsedPath parsed = Parse(full);
   if (parsed.drive && policy == DriveFolderPolicy::CreateWhenMissing) {
     std::error_code ignored;  // a failure shows in the operation that follows
     fs::create_directories(DriveFolder(*parsed.drive), ignored);
@@ -178,6 +202,43 @@ std::FILE* OpenFile(std::string_view windowsPath, const char* fopenMode) {
   const bool writes = std::strpbrk(fopenMode, "wa+") != nullptr;
   const std::string path = writes ? MapPathForCreate(windowsPath) : MapPath(windowsPath);
   return std::fopen(path.c_str(), fopenMode);
+}
+
+std::FILE* OpenOrCreateFile(std::string_view windowsPath) {
+  const std::string path = MapPathForCreate(windowsPath);
+  const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (descriptor < 0) return nullptr;
+  std::FILE* file = ::fdopen(descriptor, "r+b");
+  if (!file) ::close(descriptor);
+  return file;
+}
+
+bool SetFileLength(std::FILE* file, long long length) {
+  if (!file || length < 0) {
+    errno = EINVAL;
+    return false;
+  }
+  return std::fflush(file) == 0 && ::ftruncate(::fileno(file), static_cast<off_t>(length)) == 0;
+}
+
+PackedDateTime PackLocalDateTime(std::time_t moment) {
+  std::tm local{};
+  localtime_r(&moment, &local);
+  return {(local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday,
+          local.tm_hour * 10000 + local.tm_min * 100 + local.tm_sec};
+}
+
+std::optional<FileStamp> GetFileStamp(std::string_view windowsPath) {
+  const std::string path = MapPath(windowsPath);
+  struct stat status {};
+  if (path.empty() || ::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  return FileStamp{static_cast<long long>(status.st_size), PackLocalDateTime(status.st_mtime)};
+}
+
+void SetCurrentFolder(std::string windowsPath) {
+  std::string absolute = windowsPath.empty() ? std::string() : AbsoluteWindowsPath(windowsPath);
+  std::lock_guard lock(rootMutex);
+  currentFolder = std::move(absolute);
 }
 
 bool IsPlainFileName(std::string_view name) {
@@ -292,4 +353,23 @@ BOOL MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName) {
   const std::string source = win::MapPath(lpExistingFileName);
   const std::string destination = win::MapPathForCreate(lpNewFileName);
   return ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0;
+}
+
+BOOL SetCurrentDirectoryA(LPCSTR lpPathName) {
+  if (!lpPathName || !*lpPathName) {
+    win::SetCurrentFolder({});
+    return TRUE;
+  }
+  if (win::AbsoluteWindowsPath(lpPathName).empty()) return FailWith(EINVAL);
+  if (GetFileAttributesA(lpPathName) != FILE_ATTRIBUTE_DIRECTORY) return FailWith(ENOENT);
+  win::SetCurrentFolder(lpPathName);
+  return TRUE;
+}
+
+DWORD GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer) {
+  const std::string current = win::CurrentFolder();
+  if (current.empty()) return 0;
+  if (!lpBuffer || nBufferLength <= current.size()) return static_cast<DWORD>(current.size() + 1);
+  std::memcpy(lpBuffer, current.c_str(), current.size() + 1);
+  return static_cast<DWORD>(current.size());
 }

@@ -45,8 +45,11 @@ inline constexpr char kUserDefSection[] = "ZylQor";
 // Sets the text of an item; an empty text removes it.  Items 7 and 8 are set by SetUserFolders.
 void SetSystemInformation(int item, std::string_view text);
 // Sets the client home (item 1), the users' data folder (item 4) "<home>\users", the template folder (item
-// 3, where template.ini lies) "<home>\zylconfig" and the workbook's folder (item 11) "<home>\zylconfig".
+// 3, where template.ini lies) "<home>\zylconfig" and the workbook's folder (item 11) "<home>\zylconfig", and
+// makes the host's folder "<home>\bin" the current folder (win/path.h), so a relative "..\zylconfig" is the
+// client home's.  ResetHostInformation forgets the current folder again.
 void SetClientHome(std::string_view windowsPath);
+inline constexpr char kHostFolder[] = "bin";
 // After login: the route and user id from the server give items 7 and 8, the route text (GetQorID) and the
 // user's document folder (item 8).  Both come from outside, so each must be a plain name (win/path.h
 // IsPlainFileName) and item 4 must be set; otherwise nothing changes and the result is false.
