@@ -115,6 +115,7 @@ IMPLEMENT_DYNCREATE(CZylSifterra_View, CZylView)
 
 BEGIN_MESSAGE_MAP(CZylSifterra_View, CZylView)
 ON_WM_CREATE()
+ON_WM_DESTROY()
 ON_COMMAND(CZylSifterra_View::kCmdStart, &CZylSifterra_View::OnStartDownload)
 ON_COMMAND(CZylSifterra_View::kCmdDetails, &CZylSifterra_View::OnShowDetail)
 ON_COMMAND(CZylSifterra_View::kCmdStop, &CZylSifterra_View::OnStopDownload)
@@ -139,6 +140,12 @@ CZylSifterra_View::CZylSifterra_View() {
 }
 
 CZylSifterra_View::~CZylSifterra_View() { EndWorker(); }
+
+// The worker reports to the lists, so it ends while they are still there.
+void CZylSifterra_View::OnDestroy() {
+  EndWorker();
+  CZylView::OnDestroy();
+}
 
 void CZylSifterra_View::EndWorker() {
   if (!m_pWorker) return;

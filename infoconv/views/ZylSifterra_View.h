@@ -116,6 +116,7 @@ class CZylSifterra_View : public CZylView {
   void OnActivateZylView(bool activated) override;
   LRESULT OnZylProcessor(UINT code, LPARAM value) override;
   int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  void OnDestroy();
   void OnStartDownload();
   void OnStopDownload();
   void OnShowDetail();
