@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <string_view>
 
 #include "core/SifterraResource.h"
@@ -146,8 +148,11 @@ void CZylList_Sifterra::TakeReport(int code, TransProgress& report) {
   if (report.total <= 0) report.total = 1;
   SifterraItem& item = *Item(report.row);
   item.progress = sifterra::ProgressPercent(report.current, report.total);
-  win::CopyToField(item.progressText, sizeof item.progressText,
-                   win::FieldText(report.text, sizeof report.text));
+  // The whole field, without room kept for a NUL: the column shows at most its 48 bytes.
+  const std::string text = win::FieldText(report.text, sizeof report.text);
+  const std::string_view shown = win::CutAtCharBoundary(text, sizeof item.progressText);
+  std::memset(item.progressText, 0, sizeof item.progressText);
+  std::memcpy(item.progressText, shown.data(), shown.size());
   if (code == sifterra::kProgressEndNow) PackedNow(item.lastDate, item.lastTime);
   if (code == sifterra::kProgressEndAtRecord) {
     item.lastDate = report.date;

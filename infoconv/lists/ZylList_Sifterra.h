@@ -18,8 +18,6 @@ namespace sifterra {
 // The category of the broker information items, which the user may delete.
 inline constexpr int kBrokerCategory = 3;
 
-// The text the item list shows as a report's progress text: its first bytes, cut at a character boundary.
-inline constexpr int kProgressTextBytes = 48;
 // Per cent done of a report: (current + 1) * 100 / total, a total of 0 or less counting as 1.
 float ProgressPercent(int current, int total);
 

@@ -1,6 +1,5 @@
 #include "lists/ZylList_TransDetail.h"
 
-#include <algorithm>
 #include <cstddef>
 
 #include "lists/ListSetup.h"
@@ -36,7 +35,7 @@ ON_WM_LBUTTONDOWN()
 ON_WM_RBUTTONDOWN()
 END_MESSAGE_MAP()
 
-CZylList_TransDetail::CZylList_TransDetail() { m_staging.reserve(kCapacity + 2); }
+CZylList_TransDetail::CZylList_TransDetail() = default;
 
 CZylList_TransDetail::~CZylList_TransDetail() = default;
 
@@ -53,12 +52,8 @@ int CZylList_TransDetail::OnZylProcessor(int code, LPARAM value) {
 }
 
 void CZylList_TransDetail::AddNewest(const TransProgress& report) {
-  const int kept = std::min(GetItemCount(), kCapacity - 1);
-  m_staging.clear();
-  m_staging.push_back(report);
-  const auto* rows = reinterpret_cast<const TransProgress*>(GetDataBuffer());
-  if (rows) m_staging.insert(m_staging.end(), rows, rows + kept);
-  SetListData(m_staging.data(), static_cast<int>(m_staging.size()));
+  InsertItem(&report, 0);
+  while (GetItemCount() > kCapacity) DeleteItem(GetItemCount() - 1);
 }
 
 void CZylList_TransDetail::OnLButtonDown(UINT nFlags, CPoint point) {

@@ -4,8 +4,6 @@
 // Owner thread: the user-interface thread (reports from the worker arrive by SendMessage).
 #pragma once
 
-#include <vector>
-
 #include "lists/TransProgress.h"
 #include "zylfc/ZylSelectList.h"
 
@@ -35,5 +33,4 @@ class CZylList_TransDetail : public CZylSelectList {
   void AddNewest(const TransProgress& report);
 
   CZylSifterra_View* m_pView = nullptr;
-  std::vector<TransProgress> m_staging;
 };
