@@ -1,6 +1,10 @@
 #include "host/QorClientResource.h"
 
 #include <algorithm>
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "host/Fixtures.h"
 #include "host/HostLog.h"
@@ -34,6 +38,43 @@ QorRequestHandler AnswerFromText(CString xml) {
   };
 }
 
+// An answer file's name: the operation, and for a file that answers only some requests, the element path of
+// the request body (levels joined by '.') and the value it must hold.
+struct AnswerFileName {
+  std::string operation;
+  std::string path;  // "Service/Type"; empty for the operation's answer to any request
+  std::string value;
+};
+
+std::optional<AnswerFileName> ParseAnswerFileName(const std::string& stem) {
+  const std::size_t at = stem.find('@');
+  if (at == std::string::npos) return AnswerFileName{stem, {}, {}};
+  const std::size_t equals = stem.find('=', at);
+  if (at == 0 || equals == std::string::npos || equals == at + 1) return std::nullopt;
+  std::string path = stem.substr(at + 1, equals - at - 1);
+  std::ranges::replace(path, '.', '/');
+  return AnswerFileName{stem.substr(0, at), std::move(path), stem.substr(equals + 1)};
+}
+
+// The answers of one operation: those that ask for a value in the request body, in name order, then the one
+// for any request (may be none).
+struct OperationAnswers {
+  std::vector<std::pair<AnswerFileName, QorRequestHandler>> byValue;
+  QorRequestHandler otherwise;
+};
+
+QorRequestHandler AnswerByBody(std::string operation, OperationAnswers answers) {
+  return [operation = std::move(operation), answers = std::move(answers)](const CClntRequest& request) -> QorAnswer {
+    for (const auto& [name, answer] : answers.byValue) {
+      CString value;
+      if (request.m_pBody && request.m_pBody->GetValue(name.path.c_str(), value) && value == name.value.c_str())
+        return answer(request);
+    }
+    if (answers.otherwise) return answers.otherwise(request);
+    return "服务器不能处理请求：" + operation;
+  };
+}
+
 }  // namespace
 
 IMPLEMENT_DYNAMIC(CZylQorClientResource, CZylResource)
@@ -64,20 +105,30 @@ void CZylQorClientResource::SetHandler(std::string operation, QorRequestHandler 
 }
 
 int CZylQorClientResource::LoadAnswerFolder(const std::filesystem::path& folder) {
-  int loaded = 0;
+  std::vector<std::filesystem::path> files;
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    if (entry.path().extension() != ".xml") continue;
-    const std::string operation = win::Utf8ToGbk(entry.path().stem().string());
-    std::string reason;
-    const std::unique_ptr<CQorNode> tree = ReadXmlFixture(entry.path(), reason);
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+    if (entry.path().extension() == ".xml") files.push_back(entry.path());
+  std::ranges::sort(files);
+  std::map<std::string, OperationAnswers> answers;
+  int loaded = 0;
+  for (const std::filesystem::path& file : files) {
+    const std::string stem = win::Utf8ToGbk(file.stem().string());
+    const std::optional<AnswerFileName> name = ParseAnswerFileName(stem);
+    std::string reason = "the name is no <operation>@<element path>=<value>";
+    const std::unique_ptr<CQorNode> tree = name ? ReadXmlFixture(file, reason) : nullptr;
     if (!tree) {
-      Note("answer file for " + operation + " refused: " + reason);
+      Note("answer file " + stem + " refused: " + reason);
       continue;
     }
-    SetHandler(operation, AnswerFromText(tree->ConvertToXML()));
+    OperationAnswers& operation = answers[name->operation];
+    if (name->path.empty())
+      operation.otherwise = AnswerFromText(tree->ConvertToXML());
+    else
+      operation.byValue.emplace_back(*name, AnswerFromText(tree->ConvertToXML()));
     ++loaded;
   }
+  for (auto& [operation, its] : answers) SetHandler(operation, AnswerByBody(operation, std::move(its)));
   return loaded;
 }
 

@@ -77,6 +77,9 @@ struct ZylHost::Module {
   // The workbench's view classes InitilizeStartPage_DLL handed back, made into views once the objects run.
   CRuntimeClass* startViewClass = nullptr;
   CRuntimeClass* studioViewClass = nullptr;
+  // A plug-in's own start page (it exports both initialisers): its view class and product text.
+  CRuntimeClass* pageViewClass = nullptr;
+  std::string pageName;
   bool workbenchViewsMade = false;
 };
 
@@ -85,7 +88,9 @@ struct ZylHost::OpenedLibrary {
   std::unique_ptr<ModuleLibrary> library;  // null when it can't be loaded
   std::string loaderError;
 
-  bool IsStartModule() const { return library && library->Symbol("InitilizeStartPage_DLL"); }
+  bool IsStartModule() const {
+    return library && library->Symbol("InitilizeStartPage_DLL") && !library->Symbol("InitilizeResource_DLL");
+  }
 };
 
 struct ZylHost::ResourceObject {
@@ -204,26 +209,32 @@ bool ZylHost::BindEntryFunctions(Module& module) {
   return RunInitialisers(module);
 }
 
-// InitilizeResource_DLL, or for the workbench start module (which has none) InitilizeStartPage_DLL; then
-// StartPageLoadResource_DLL.  Objects are made after each step, as the next step may already call them.
+// InitilizeResource_DLL, then InitilizeStartPage_DLL (the workbench start module has only this one; a plug-in
+// with both gets its own start page); then StartPageLoadResource_DLL.  Objects are made after each step, as
+// the next step may already call them.
 bool ZylHost::RunInitialisers(Module& module) {
   const ModuleLibrary& library = *module.library;
   const HINSTANCE instance = library.Instance();
   std::vector<std::string> known = RegisteredNames();
   HICON icon = nullptr;
-  int check = 0;
+  int check = ZYL_MODULE_CHECK_VALUE;
   module.initialised = true;
-  if (const auto initResource = library.EntryFunction<InitilizeResourceFunction>("InitilizeResource_DLL")) {
-    check = initResource(instance, &icon);
-  } else {
-    const auto initStartPage = library.EntryFunction<InitilizeStartPageFunction>("InitilizeStartPage_DLL");
+  const auto initResource = library.EntryFunction<InitilizeResourceFunction>("InitilizeResource_DLL");
+  if (initResource) check = initResource(instance, &icon);
+  const auto initStartPage = library.EntryFunction<InitilizeStartPageFunction>("InitilizeStartPage_DLL");
+  if (initStartPage && check == ZYL_MODULE_CHECK_VALUE) {
     void* bitmap = nullptr;
     char productText[ZYL_PRODUCT_TEXT_BUFFER_SIZE] = {};
     CRuntimeClass* startView = nullptr;
     CRuntimeClass* studioView = nullptr;
     check = initStartPage(instance, &icon, &bitmap, productText, &startView, &studioView, nullptr);
-    module.startViewClass = startView;
-    module.studioViewClass = studioView;
+    if (initResource) {
+      module.pageViewClass = startView;
+      module.pageName = win::FieldText(productText);
+    } else {
+      module.startViewClass = startView;
+      module.studioViewClass = studioView;
+    }
     m_log.Add(HostEvent::Kind::Session, module.name,
               "start page \"" + win::FieldText(productText) + "\", start view " + ClassName(startView) +
                   ", studio view " + ClassName(studioView));
@@ -337,10 +348,12 @@ void ZylHost::Start() {
   BuildMenuBar(m_log);
 }
 
-// The start view and the studio view from the classes the start module handed back, once.
+// The start view and the studio view from the classes the start module handed back, once; a plug-in's own
+// start page becomes a host view under the further id its start-page call registered its name with.
 void ZylHost::MakeWorkbenchViews(Module& module) {
   if (module.workbenchViewsMade) return;
   module.workbenchViewsMade = true;
+  if (module.pageViewClass) MakeStartPageView(module);
   const struct {
     CRuntimeClass* viewClass;
     int id;
@@ -356,6 +369,21 @@ void ZylHost::MakeWorkbenchViews(Module& module) {
     else
       m_log.Add(HostEvent::Kind::Refused, module.name, what + " can't be made");
   }
+}
+
+void ZylHost::MakeStartPageView(const Module& module) {
+  const std::vector<zylfc::RegisteredResource> registered = zylfc::RegisteredResources();
+  const auto entry = std::ranges::find(registered, module.name, &zylfc::RegisteredResource::name);
+  const std::string what = "start page view \"" + module.pageName + "\", class " + ClassName(module.pageViewClass);
+  if (entry == registered.end() || entry->furtherIds.empty()) {
+    m_log.Add(HostEvent::Kind::Refused, module.name, what + ": no id of its own");
+    return;
+  }
+  const int id = entry->furtherIds.back();
+  if (zylfc::AddHostView(id, module.pageName.c_str(), module.pageViewClass, module.name))
+    m_log.Add(HostEvent::Kind::Registered, module.name, what + ", id " + std::to_string(id));
+  else
+    m_log.Add(HostEvent::Kind::Refused, module.name, what + " can't be made");
 }
 
 bool ZylHost::OpenUserDocument(CQorNode* loginAnswer, std::string_view route, std::string_view userId) {

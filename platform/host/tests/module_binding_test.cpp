@@ -167,6 +167,25 @@ TEST_F(ModuleBindingTest, StartPageModuleIsBoundThroughItsStartPageAndItsViewsCo
   EXPECT_EQ(CZylDataChannelCtrl::GetZylViewCount(), 0);
 }
 
+// A plug-in with both initialisers is no start module: both are called, the name registered twice names one
+// object, and its start view is a host view under the second id.
+TEST_F(ModuleBindingTest, APluginsOwnStartPageIsCalledAfterItsResourceAndShownUnderItsSecondId) {
+  ASSERT_TRUE(host_.LoadModule(kTestModules / "libPageProbe.so"));
+  EXPECT_EQ(Journal("PageProbe"), "InitilizeResource_DLL,InitilizeStartPage_DLL");
+  EXPECT_EQ(host_.ResourceNames(), std::vector<std::string>{"PageProbe"});
+  EXPECT_EQ(zylfc::RegisteredNameOfId(7033), "PageProbe");
+  host_.Start();
+  EXPECT_EQ(Journal("PageProbe"), "InitilizeResource_DLL,InitilizeStartPage_DLL,OnCreate,OnInitResource,start view made");
+  EXPECT_EQ(CZylDataChannelCtrl::GetZylView(zylfc::kStartViewId), nullptr) << "the workbench's start view is not its";
+  CWnd* page = CZylDataChannelCtrl::GetZylView(7033);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(CZylDataChannelCtrl::GetZylView("探针插件页", 0), page);
+  EXPECT_THAT(Texts(HostEvent::Kind::Registered, "PageProbe"),
+              testing::Contains("start page view \"探针插件页\", class CProbeStartView, id 7033"));
+  host_.Shutdown();
+  EXPECT_EQ(CZylDataChannelCtrl::GetZylViewCount(), 0);
+}
+
 // A start module loaded after the start has its views made at once.
 TEST_F(ModuleBindingTest, StartModuleLoadedLateGetsItsViewsAtOnce) {
   host_.Start();

@@ -194,11 +194,43 @@ TEST_F(QorClientTest, AnswerFilesAnswerByOperationName) {
   const std::filesystem::path folder = root_ / "answers";
   std::filesystem::create_directories(folder);
   // Answer files are UTF-8; the literals here are GBK.
-  auto write = [&](const char* name, std::string_view gbk) { std::ofstream(folder / name) << win::GbkToUtf8(gbk); };
+  auto write = [&](const char* name, std::string_view gbk) {
+    std::ofstream(folder / win::GbkToUtf8(name)) << win::GbkToUtf8(gbk);
+  };
   write("Info!Query.xml", "<Answer><Info><Title>公告</Title></Info></Answer>");
   write("Info!Refused.xml", "<Failure>没有权限</Failure>");
   write("Info!Broken.xml", "<Answer><Info>");
-  EXPECT_EQ(client_->LoadAnswerFolder(folder), 2);
+  write("Service!QueryList@Service.Type=信息资讯.xml", "<Services><Service><Name>资讯</Name></Service></Services>");
+  write("Service!QueryList@Service.Type=交易.xml", "<Services><Service><Name>交易</Name></Service></Services>");
+  write("Service!QueryList@=x.xml", "<Services/>");
+  write("Only!ByValue@Kind=1.xml", "<One/>");
+  EXPECT_EQ(client_->LoadAnswerFolder(folder), 5) << "the broken file and the one without a path refused";
+
+  const struct {
+    const char* name;
+    const char* operation;
+    const char* type;  // Service/Type of the body, or none
+    const char* answered;  // Services/Service/Name, or null for a failure
+  } byBody[] = {
+      {"first value", "Service!QueryList", "信息资讯", "资讯"},
+      {"second value", "Service!QueryList", "交易", "交易"},
+      {"no file for the value", "Service!QueryList", "其他", nullptr},
+      {"no body", "Service!QueryList", nullptr, nullptr},
+      {"no plain answer", "Only!ByValue", nullptr, nullptr},
+  };
+  for (const auto& c : byBody) {
+    SCOPED_TRACE(c.name);
+    CQorNode body("Business");
+    if (c.type) body.AddMultiLevelNode("Service/Type", c.type);
+    CClntRequest request;
+    Fill(request, c.operation);
+    if (c.type) request.m_pBody = &body;
+    ASSERT_GE(Send(&request).result, 0);
+    ASSERT_EQ(request.GetResponse()->IsSucceeded(), c.answered != nullptr) << request.GetResponse()->m_szError;
+    if (c.answered) {
+      EXPECT_EQ(request.GetResponse()->GetAnswer()->GetValue("Service/Name"), c.answered);
+    }
+  }
 
   CClntRequest query;
   Fill(query, "Info!Query");

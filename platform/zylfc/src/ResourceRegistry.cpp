@@ -16,6 +16,11 @@ struct Registry {
     auto found = std::ranges::find(entries, name, &RegisteredResource::name);
     return found == entries.end() ? nullptr : &*found;
   }
+  RegisteredResource* FindId(int id) {
+    auto found = std::ranges::find_if(
+        entries, [id](const RegisteredResource& entry) { return entry.id == id || std::ranges::count(entry.furtherIds, id); });
+    return found == entries.end() ? nullptr : &*found;
+  }
 };
 
 Registry& TheRegistry() {
@@ -47,6 +52,13 @@ std::string RegisteredNameOf(const CZylResource* object) {
   return object && found != registry.entries.end() ? found->name : std::string();
 }
 
+std::string RegisteredNameOfId(int id) {
+  Registry& registry = TheRegistry();
+  std::lock_guard lock(registry.mutex);
+  const RegisteredResource* entry = registry.FindId(id);
+  return entry ? entry->name : std::string();
+}
+
 void UnregisterResource(std::string_view name) {
   Registry& registry = TheRegistry();
   std::lock_guard lock(registry.mutex);
@@ -59,9 +71,12 @@ BOOL CZylDataChannelCtrl::RegistZylExtResource(int id, LPCSTR name, LPCSTR capti
   if (!name || !*name || !runtimeClass || !runtimeClass->IsDerivedFrom(RUNTIME_CLASS(CZylResource))) return FALSE;
   zylfc::Registry& registry = zylfc::TheRegistry();
   std::lock_guard lock(registry.mutex);
-  const bool taken = std::ranges::any_of(
-      registry.entries, [&](const zylfc::RegisteredResource& entry) { return entry.id == id || entry.name == name; });
-  if (taken) return FALSE;
+  if (registry.FindId(id)) return FALSE;
+  if (zylfc::RegisteredResource* again = registry.Find(name)) {
+    if (again->runtimeClass != runtimeClass) return FALSE;
+    again->furtherIds.push_back(id);
+    return TRUE;
+  }
   registry.entries.push_back({id, name, caption ? caption : "", runtimeClass, nullptr});
   return TRUE;
 }

@@ -59,7 +59,10 @@ void CZylDraw::draw_ArrowEast(CDC* dc, int x, int y, int size, COLORREF colour) 
   dc->SetBkColor(background);
 }
 
-void CZylDraw::draw_GradientFillNS(CDC* dc, const RECT& rect, int, COLORREF from, COLORREF to) {
+namespace {
+
+// A two-colour gradient over rect, GRADIENT_FILL_RECT_V (top to bottom) or _H (left to right).
+void FillGradient(CDC* dc, const RECT& rect, COLORREF from, COLORREF to, ULONG mode) {
   if (!dc || !dc->m_hDC || IsRectEmpty(&rect)) return;
   const auto vertex = [](LONG x, LONG y, COLORREF colour) {
     return TRIVERTEX{x, y, static_cast<COLOR16>(GetRValue(colour) << 8), static_cast<COLOR16>(GetGValue(colour) << 8),
@@ -67,7 +70,17 @@ void CZylDraw::draw_GradientFillNS(CDC* dc, const RECT& rect, int, COLORREF from
   };
   TRIVERTEX corners[] = {vertex(rect.left, rect.top, from), vertex(rect.right, rect.bottom, to)};
   GRADIENT_RECT mesh{0, 1};
-  dc->GradientFill(corners, 2, &mesh, 1, GRADIENT_FILL_RECT_V);
+  dc->GradientFill(corners, 2, &mesh, 1, mode);
+}
+
+}  // namespace
+
+void CZylDraw::draw_GradientFillNS(CDC* dc, const RECT& rect, int, COLORREF from, COLORREF to) {
+  FillGradient(dc, rect, from, to, GRADIENT_FILL_RECT_V);
+}
+
+void CZylDraw::draw_GradientFillWE(CDC* dc, const RECT& rect, int, COLORREF from, COLORREF to) {
+  FillGradient(dc, rect, from, to, GRADIENT_FILL_RECT_H);
 }
 
 void CZylDraw::draw_RectangleBorder(CDC* dc, const RECT& rect, COLORREF colour, int, int width) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "zylfc/ResourceRegistry.h"
 #include "zylfc/ZylResource.h"
@@ -43,7 +44,8 @@ TEST_F(ResourceChannelTest, RegistrationRefusesDuplicatesAndForeignClasses) {
   };
   const Case refused[] = {
       {3008, "Other", RUNTIME_CLASS(CEchoResource)},     // id taken
-      {3009, "Tickerra", RUNTIME_CLASS(CEchoResource)},  // name taken
+      {3009, "Tickerra", RUNTIME_CLASS(CZylResource)},   // name taken by another class
+      {3008, "Tickerra", RUNTIME_CLASS(CEchoResource)},  // the same registration again
       {3010, "Plain", RUNTIME_CLASS(CNotAResource)},     // not a resource class
       {3011, "", RUNTIME_CLASS(CEchoResource)},
       {3012, nullptr, RUNTIME_CLASS(CEchoResource)},
@@ -57,6 +59,22 @@ TEST_F(ResourceChannelTest, RegistrationRefusesDuplicatesAndForeignClasses) {
   EXPECT_EQ(registered[0].id, 3008);
   EXPECT_EQ(registered[0].caption, "滚动");
   EXPECT_EQ(registered[0].object, nullptr);
+}
+
+TEST_F(ResourceChannelTest, TheSameNameAndClassUnderAnotherIdNamesTheSameObject) {
+  ASSERT_TRUE(CZylDataChannelCtrl::RegistZylExtResource(4033, "Sifterra", "信息转换", RUNTIME_CLASS(CEchoResource)));
+  ASSERT_TRUE(CZylDataChannelCtrl::RegistZylExtResource(4035, "Sifterra", "信息转换", RUNTIME_CLASS(CEchoResource)));
+  EXPECT_FALSE(CZylDataChannelCtrl::RegistZylExtResource(4035, "Other", "", RUNTIME_CLASS(CEchoResource)))
+      << "a further id is taken too";
+  const auto registered = zylfc::RegisteredResources();
+  ASSERT_EQ(registered.size(), 1u);
+  EXPECT_EQ(registered[0].id, 4033);
+  EXPECT_EQ(registered[0].furtherIds, std::vector<int>{4035});
+  ASSERT_TRUE(zylfc::AttachResourceObject("Sifterra", &echo_));
+  EXPECT_EQ(zylfc::RegisteredNameOfId(4033), "Sifterra");
+  EXPECT_EQ(zylfc::RegisteredNameOfId(4035), "Sifterra");
+  EXPECT_EQ(zylfc::RegisteredNameOfId(4034), "");
+  EXPECT_EQ(CZylDataChannelCtrl::GetResourceClass("Sifterra"), &echo_) << "one object for both";
 }
 
 TEST_F(ResourceChannelTest, CallsReachTheAttachedObjectByName) {

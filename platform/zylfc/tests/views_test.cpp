@@ -414,6 +414,8 @@ TEST_F(ZylViewsTest, DockZylWndRefusesWhatCannotBeDockedAndAHiddenPartGivesWay) 
   EXPECT_EQ(RectIn(a, view), CRect(0, 0, 400, 300)) << "b is hidden: a takes the whole area";
   b.Show(1);
   EXPECT_EQ(RectIn(a, view), CRect(0, 0, 400, 176));
+  b.Show(0);
+  EXPECT_EQ(RectIn(a, view), CRect(0, 0, 400, 300)) << "hidden again: a takes the whole area back";
 }
 
 TEST_F(ZylViewsTest, ATreeItemDraggedOntoAListIsDroppedThere) {

@@ -157,26 +157,40 @@ TEST(ZylDraw, IsInRectangleCountsTheLeftAndTopEdgesOnly) {
   EXPECT_FALSE(CZylDraw::isInRectangle(RECT{30, 40, 10, 20}, POINT{15, 25})) << "an inverted rectangle is empty";
 }
 
-TEST(ZylDraw, GradientRunsFromTheTopColourToTheBottomColourAcrossTheWholeRow) {
-  constexpr COLORREF kTop = RGB(0, 100, 200);
-  constexpr COLORREF kBottom = RGB(200, 100, 0);
-  Surface surface(6, 12);
-  CZylDraw::draw_GradientFillNS(surface.dc(), RECT{1, 1, 5, 11}, -1, kTop, kBottom);
-  EXPECT_EQ(surface.Pixel(1, 1), kTop);
-  EXPECT_EQ(surface.Pixel(4, 1), kTop);
-  int previousRed = -1;
-  for (int y = 1; y < 11; ++y) {
-    EXPECT_EQ(surface.Pixel(1, y), surface.Pixel(4, y)) << "row " << y << " is one colour";
-    EXPECT_GT(GetRValue(surface.Pixel(1, y)), previousRed) << "row " << y << " moves towards the bottom colour";
-    previousRed = GetRValue(surface.Pixel(1, y));
-  }
-  EXPECT_GE(previousRed, 180) << "the last row is near the bottom colour";
-  for (const POINT outside : {POINT{0, 0}, POINT{5, 5}, POINT{2, 11}, POINT{2, 0}})
-    EXPECT_EQ(surface.Pixel(outside.x, outside.y), kWhite) << outside.x << "," << outside.y;
+TEST(ZylDraw, GradientsRunFromTheFirstColourToTheSecondAndAreEvenAcross) {
+  constexpr COLORREF kFirst = RGB(0, 100, 200);
+  constexpr COLORREF kSecond = RGB(200, 100, 0);
+  using Fill = void (*)(CDC*, const RECT&, int, COLORREF, COLORREF);
+  const struct {
+    const char* name;
+    Fill fill;
+    bool alongX;  // the colour changes from left to right, else from top to bottom
+  } gradients[] = {{"north to south", &CZylDraw::draw_GradientFillNS, false},
+                   {"west to east", &CZylDraw::draw_GradientFillWE, true}};
+  for (const auto& g : gradients) {
+    SCOPED_TRACE(g.name);
+    // 10 steps along the gradient, 4 across it, one pixel in from the surface's edge.
+    Surface surface(g.alongX ? 12 : 6, g.alongX ? 6 : 12);
+    const auto at = [&](int along, int across) {
+      return g.alongX ? surface.Pixel(along, across) : surface.Pixel(across, along);
+    };
+    g.fill(surface.dc(), g.alongX ? RECT{1, 1, 11, 5} : RECT{1, 1, 5, 11}, g.alongX ? 0 : -1, kFirst, kSecond);
+    EXPECT_EQ(at(1, 1), kFirst);
+    EXPECT_EQ(at(1, 4), kFirst);
+    int previousRed = -1;
+    for (int step = 1; step < 11; ++step) {
+      EXPECT_EQ(at(step, 1), at(step, 4)) << "step " << step << " is one colour across";
+      EXPECT_GT(GetRValue(at(step, 1)), previousRed) << "step " << step << " moves towards the second colour";
+      previousRed = GetRValue(at(step, 1));
+    }
+    EXPECT_GE(previousRed, 180) << "the last step is near the second colour";
+    for (const POINT outside : {POINT{0, 0}, POINT{5, 5}, POINT{11, 2}, POINT{0, 2}})
+      EXPECT_EQ(at(outside.x, outside.y), kWhite) << outside.x << "," << outside.y;
 
-  CZylDraw::draw_GradientFillNS(nullptr, RECT{0, 0, 6, 12}, -1, kInk, kInk);
-  CZylDraw::draw_GradientFillNS(surface.dc(), RECT{3, 3, 3, 9}, -1, kInk, kInk);
-  EXPECT_EQ(surface.Pixel(0, 0), kWhite) << "a null DC and an empty rect draw nothing";
+    g.fill(nullptr, RECT{0, 0, 6, 6}, 0, kInk, kInk);
+    g.fill(surface.dc(), RECT{3, 3, 3, 5}, 0, kInk, kInk);
+    EXPECT_EQ(at(0, 0), kWhite) << "a null DC and an empty rect draw nothing";
+  }
 }
 
 TEST(ZylDraw, RectangleBorderLiesInsideTheRectangleAndKeepsTheBackgroundColour) {

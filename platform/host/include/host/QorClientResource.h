@@ -4,6 +4,9 @@
 //
 // Answer files: "<operation>.xml" (the operation name as the file name, "Service!QueryList.xml") holds
 // the answer tree; a file whose root element is "Failure" gives a failed answer with the root's text.
+// "<operation>@<element path>=<value>.xml", the path's levels joined by '.'
+// ("Service!QueryList@Service.Type=信息资讯.xml"), answers only a request whose body holds that value at that
+// path (its first node); such files are tried in name order, then the plain one; a request none fits fails.
 //
 // Safe to call from any thread; a handler runs on the thread of the call.
 #pragma once

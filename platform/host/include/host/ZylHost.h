@@ -21,7 +21,10 @@
 // The workbench start module (one that exports InitilizeStartPage_DLL) is bound before the other modules of a
 // folder.  The two view classes it hands back become the start view and the studio view
 // (zylfc::AddHostView, ids zylfc::kStartViewId and kStudioViewId) once the resource objects are started; the
-// host owns them and destroys them at Shutdown with the other views.
+// host owns them and destroys them at Shutdown with the other views.  A plug-in that exports both
+// InitilizeResource_DLL and InitilizeStartPage_DLL is no start module: the host calls both, in that order, and
+// its start view becomes a host view named by its product text under the further id that its start-page call
+// registered its name with (zylfc/ResourceRegistry.h).
 //
 // The host runs on one thread, the user-interface thread of the modules.  There is one host in a process: it
 // hears every notice the modules show (zylfc/SystemInformation.h) and notes it in its log.
@@ -101,6 +104,7 @@ class ZylHost {
   void CreateObjectsForNewRegistrations(const std::vector<std::string>& known, Module* module);
   void StartObject(ResourceObject& resource);
   void MakeWorkbenchViews(Module& module);
+  void MakeStartPageView(const Module& module);
   void NoteResult(const std::string& name, std::string_view step, int result);
   void Refuse(const std::filesystem::path& library, std::string_view reason);
   template <class Operation>

@@ -4,6 +4,9 @@
 //   PROBE_START_PAGE             bound by InitilizeStartPage_DLL and StartPageLoadResource_DLL: hands back a
 //                                start view and a studio view and publishes application slots and the start
 //                                picture (its bitmap kProbeStartPicture)
+//   PROBE_PLUGIN_PAGE            a plug-in with a start page of its own: InitilizeResource_DLL and then
+//                                InitilizeStartPage_DLL, which registers the name again under PROBE_ID + 2
+//                                and hands back a start view
 //   PROBE_EXTENSION              no entry functions; exports ZylExtensionResourceClass
 #include "probe_module.h"
 
@@ -82,9 +85,10 @@ int GetResourceName_DLL(char* name, int, int*) {
   return PROBE_CHECK_VALUE;
 }
 
-#ifdef PROBE_START_PAGE
+#if defined(PROBE_START_PAGE) || defined(PROBE_PLUGIN_PAGE)
 
-// The workbench's two views; each notes in the journal when the host makes it and when the object goes.
+// The start view (the workbench's, or the plug-in's own); notes in the journal when the host makes it and when
+// the object goes.
 class CProbeStartView : public CZylView {
   DECLARE_DYNCREATE(CProbeStartView)
 
@@ -93,6 +97,10 @@ class CProbeStartView : public CZylView {
   ~CProbeStartView() override { Note("start view deleted"); }
 };
 IMPLEMENT_DYNCREATE(CProbeStartView, CZylView)
+
+#endif
+
+#ifdef PROBE_START_PAGE
 
 class CProbeStudioView : public CZylView {
   DECLARE_DYNCREATE(CProbeStudioView)
@@ -140,6 +148,20 @@ int InitilizeResource_DLL(HINSTANCE module, HICON*) {
   CZylDataChannelCtrl::RegistZylExtResource(PROBE_ID, PROBE_NAME, "探针", RUNTIME_CLASS(CProbeResource));
   return PROBE_CHECK_VALUE;
 }
+
+#ifdef PROBE_PLUGIN_PAGE
+
+int InitilizeStartPage_DLL(HINSTANCE, HICON*, void*, char* productText, CRuntimeClass** startView,
+                           CRuntimeClass** studioView, void*) {
+  Note("InitilizeStartPage_DLL");
+  std::strcpy(productText, "探针插件页");
+  CZylDataChannelCtrl::RegistZylExtResource(PROBE_ID + 2, PROBE_NAME, "探针", RUNTIME_CLASS(CProbeResource));
+  *startView = RUNTIME_CLASS(CProbeStartView);
+  *studioView = nullptr;
+  return PROBE_CHECK_VALUE;
+}
+
+#endif
 
 #endif
 

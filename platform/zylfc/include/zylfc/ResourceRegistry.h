@@ -12,12 +12,15 @@ class CZylResource;
 
 namespace zylfc {
 
+// A name registered again with the same class under another id (a module's start page) adds that id to the
+// one registration: both ids name the same resource object.
 struct RegisteredResource {
   int id;
   std::string name;
   std::string caption;
   CRuntimeClass* runtimeClass;
   CZylResource* object;  // null until the host attaches one
+  std::vector<int> furtherIds = {};  // the ids of the later registrations, in order
 };
 
 // Every registration, in the order it was made.
@@ -27,6 +30,8 @@ std::vector<RegisteredResource> RegisteredResources();
 bool AttachResourceObject(std::string_view name, CZylResource* object);
 // The name object is registered under; "" when it is attached to none.
 std::string RegisteredNameOf(const CZylResource* object);
+// The name registered under id, first or further; "" when none is.
+std::string RegisteredNameOfId(int id);
 // Forgets a registration and its object (the object is not deleted).
 void UnregisterResource(std::string_view name);
 

@@ -34,6 +34,9 @@ class CZylDraw {
   // Fills rect with a vertical gradient from `from` on its top row to `to` on its bottom row.  direction is
   // the host's (-1) and every value draws the same.  Nothing for a null DC or an empty rect.
   static void draw_GradientFillNS(CDC* dc, const RECT& rect, int direction, COLORREF from, COLORREF to);
+  // The same from west to east: `from` on rect's left column, `to` on its right column.  border is the host's
+  // (0, no border) and every value draws the same.
+  static void draw_GradientFillWE(CDC* dc, const RECT& rect, int border, COLORREF from, COLORREF to);
   // A border width pixels wide (1 when below 1) along the inside of rect's edges, in colour; the inside is
   // left as it is.  style is the host's (0, solid) and kept.  Nothing for a null DC or an empty rect.
   static void draw_RectangleBorder(CDC* dc, const RECT& rect, COLORREF colour, int style, int width);
