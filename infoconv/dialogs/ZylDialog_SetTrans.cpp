@@ -61,11 +61,9 @@ win::DialogTemplate SetTransTemplate() {
 }
 
 void FillCombo(CWnd& dialog, int id, std::initializer_list<const char*> entries, int selection) {
-  auto* combo = static_cast<CComboBox*>(dialog.GetDlgItem(id));
-  if (!combo) return;
-  combo->ResetContent();
-  for (const char* entry : entries) combo->AddString(entry);
-  combo->SetCurSel(selection);
+  dialog.SendDlgItemMessage(id, CB_RESETCONTENT, 0, 0);
+  for (const char* entry : entries) dialog.SendDlgItemMessage(id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
+  dialog.SendDlgItemMessage(id, CB_SETCURSEL, static_cast<WPARAM>(selection), 0);
 }
 
 }  // namespace
@@ -189,8 +187,8 @@ void CZylDialog_SetTrans::OnItemChanged(NMHDR* pNMHDR, LRESULT* pResult) {
 
 void CZylDialog_SetTrans::OnModeChange() {
   SifterraItem* item = Current();
-  const auto* combo = static_cast<CComboBox*>(GetDlgItem(kMode));
-  if (item && combo && combo->GetCurSel() >= 0) item->mode = combo->GetCurSel();
+  const auto selection = static_cast<int>(SendDlgItemMessage(kMode, CB_GETCURSEL, 0, 0));
+  if (item && selection >= 0) item->mode = selection;
   OnSpecialCheck();
 }
 

@@ -86,8 +86,7 @@ void CZylDialog_SpecSet::DoDataExchange(CDataExchange* pDX) {
 BOOL CZylDialog_SpecSet::OnInitDialog() {
   const BOOL result = CZylDialog::OnInitDialog();
   for (const int id : {kFixedWeekday, kExtra1Weekday, kExtra2Weekday})
-    if (auto* combo = static_cast<CComboBox*>(GetDlgItem(id)))
-      for (const std::string& day : kWeekdays) combo->AddString(day.c_str());
+    for (const std::string& day : kWeekdays) SendDlgItemMessage(id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(day.c_str()));
   m_nFixedWeekday = m_Item.fixedWeekday;
   m_nExtra1Weekday = m_Item.extra1Weekday;
   m_nExtra2Weekday = m_Item.extra2Weekday;
