@@ -1,7 +1,6 @@
 #include "data/TitleFileHandle.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <utility>
 
@@ -9,12 +8,7 @@
 
 namespace sifterra {
 
-TitleFileHandle TitleFileHandle::OpenOrCreate(const char* path) {
-  std::FILE* file = win::OpenFile(path, "r+b");
-  // "w+b" only where nothing exists yet, so no file is ever truncated.
-  if (file == nullptr && GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) file = win::OpenFile(path, "w+b");
-  return TitleFileHandle(file);
-}
+TitleFileHandle TitleFileHandle::OpenOrCreate(const char* path) { return TitleFileHandle(win::OpenOrCreateFile(path)); }
 
 TitleFileHandle TitleFileHandle::OpenExisting(const char* path) { return TitleFileHandle(win::OpenFile(path, "r+b")); }
 
@@ -46,8 +40,6 @@ bool TitleFileHandle::WriteAt(long long offset, const void* data, std::size_t si
   return std::fwrite(data, 1, size, file_) == size && std::fflush(file_) == 0;
 }
 
-bool TitleFileHandle::Truncate(long long length) {
-  return file_ != nullptr && std::fflush(file_) == 0 && ftruncate(fileno(file_), length) == 0;
-}
+bool TitleFileHandle::Truncate(long long length) { return file_ != nullptr && win::SetFileLength(file_, length); }
 
 }  // namespace sifterra

@@ -14,8 +14,9 @@ namespace {
 using namespace sifterra_test;
 using sifterra::SifterraItem;
 
-constexpr char kSettings[] = "C:\\ZylQor\\zylconfig\\sifterra.set";
-constexpr char kBrokers[] = "C:\\ZylQor\\zylconfig\\Sifterra.INI";
+// The files as the module names them, relative to the host's folder "C:\ZylQor\bin".
+constexpr const char* kSettings = sifterra::kSettingsFile;
+constexpr const char* kBrokers = sifterra::kBrokerListFile;
 constexpr int kToday = 20100813;
 constexpr int kCutOff = 20100724;  // 20 days before
 
@@ -29,10 +30,6 @@ std::string SettingsHeader(int count, int interval) {
 
 class SettingsTest : public SifterraFilesTest {
  protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(SifterraFilesTest::SetUp());
-    std::filesystem::create_directories(root_ / "c" / "zylqor" / "zylconfig");
-  }
   void WriteBrokers(std::string_view text) { WriteBytes(kBrokers, text); }
 
   std::vector<SifterraItem> Load() {
@@ -48,7 +45,7 @@ TEST_F(SettingsTest, DefaultItemsSavedMatchTheHandWorkedBytesAndReadBackByteForB
   const std::vector<SifterraItem> items = sifterra::DefaultItems(kToday);
   ASSERT_EQ(items.size(), 15u);
   ASSERT_TRUE(sifterra::SaveSettings(kSettings, items, {}));
-  const std::string bytes = Bytes(kSettings);
+  const std::string bytes = Bytes("C:\\ZylQor\\zylconfig\\sifterra.set");
   ASSERT_EQ(bytes.size(), 108u + 15u * 320u);
   EXPECT_EQ(bytes.substr(0, 108), SettingsHeader(15, 50));
 
@@ -190,7 +187,7 @@ TEST_F(SettingsTest, HostSettingsGiveTheHeadAndTheMarketFlags) {
   EXPECT_EQ(slots.Name(4), "");
 
   WriteBytes("C:\\ZylQor\\zylconfig\\zylQorset.set", head.substr(0, 540) + Le32(-100000));
-  EXPECT_EQ(sifterra::ReadHostSettings("C:\\ZylQor", nullptr, slots), 0);
+  EXPECT_EQ(sifterra::ReadHostSettings("", nullptr, slots), 0) << "without a home, from the host's folder";
   EXPECT_EQ(slots.Enabled(0), 0) << "blocks outside a short file read as zero";
 
   slots.SetEnabled(1, 1);

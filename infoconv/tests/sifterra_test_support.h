@@ -14,19 +14,20 @@
 #include "win/clock.h"
 #include "win/path.h"
 #include "win/sound.h"
-#include "zyltest/TempRoot.h"
+#include "zyltest/ClientHomeRoot.h"
 
 namespace sifterra_test {
 
 // 2010-08-13 12:00:00 UTC: the same day in every time zone a test machine may use.
 constexpr std::time_t kAugust13th2010 = 1281700800;
 
-class SifterraFilesTest : public zyltest::TempRootTest {
+// The client home "C:\ZylQor" with its "zylconfig" folder, its "bin" the current folder.
+class SifterraFilesTest : public zyltest::ClientHomeRootTest {
  protected:
-  SifterraFilesTest() : zyltest::TempRootTest("sifterra") {}
+  SifterraFilesTest() : zyltest::ClientHomeRootTest("sifterra") {}
 
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(zyltest::TempRootTest::SetUp());
+    ASSERT_NO_FATAL_FAILURE(zyltest::ClientHomeRootTest::SetUp());
     clock_ = &win::UseManualClock(kAugust13th2010);
     std::filesystem::create_directories(root_ / "c" / "data");
     win::ClearSounds();
@@ -34,6 +35,7 @@ class SifterraFilesTest : public zyltest::TempRootTest {
   void TearDown() override {
     win::UseRealClock();
     win::ClearSounds();
+    zyltest::ClientHomeRootTest::TearDown();
   }
 
   static std::string Bytes(const char* windowsPath) {
