@@ -1,11 +1,5 @@
 #include "SessionRelay.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -30,61 +24,19 @@ SessionRelay::SessionRelay() {
     Print("no relay: " + program.string() + " is missing");
     return;
   }
-  Start(program);
-  Print(ReadyWithin(kWaitMs) ? "relay ferrywell started" : "relay ferrywell did not start");
+  m_program = std::make_unique<ChildProgram>(program, std::vector<std::string>{"--windows-dir=" + m_folder.string()});
+  Print(m_program->ReadyWithin(ChildProgram::kWaitMs) ? "relay ferrywell started" : "relay ferrywell did not start");
 }
 
 SessionRelay::~SessionRelay() {
-  if (m_pid > 0) {
+  if (m_program && m_program->IsRunning()) {
     SendCloseCommand();
-    if (!ExitsWithin(kWaitMs)) ::kill(m_pid, SIGTERM);
-    if (!ExitsWithin(kWaitMs)) ::kill(m_pid, SIGKILL);
-    ::waitpid(m_pid, nullptr, 0);
+    m_program->Stop(ChildProgram::kWaitMs);
     Print("relay ferrywell ended");
   }
-  for (const int fd : {m_output, m_pidFd}) {
-    if (fd >= 0) ::close(fd);
-  }
+  m_program.reset();
   std::error_code ignored;
   if (!m_folder.empty()) fs::remove_all(m_folder, ignored);
-}
-
-void SessionRelay::Start(const fs::path& program) {
-  int output[2];
-  if (::pipe2(output, O_CLOEXEC) != 0) return;
-  const std::string path = program.string();
-  const std::string folderOption = "--windows-dir=" + m_folder.string();
-  const pid_t runner = ::getpid();
-  m_pid = ::fork();
-  if (m_pid == 0) {
-    // System calls only: a fork of a threaded process.  The relay ends with the runner, even when it dies.
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (::getppid() != runner) ::_exit(1);
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    ::dup2(output[1], STDOUT_FILENO);
-    ::execl(path.c_str(), path.c_str(), folderOption.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(output[1]);
-  m_output = output[0];
-  if (m_pid > 0) m_pidFd = static_cast<int>(::syscall(SYS_pidfd_open, m_pid, 0));
-}
-
-bool SessionRelay::ReadyWithin(int milliseconds) const {
-  std::string line;
-  pollfd wait{m_output, POLLIN, 0};
-  for (char byte = 0; m_pid > 0 && ::poll(&wait, 1, milliseconds) == 1 && ::read(m_output, &byte, 1) == 1;) {
-    if (byte == '\n') return line == "ready";
-    line += byte;
-  }
-  return false;
-}
-
-bool SessionRelay::ExitsWithin(int milliseconds) const {
-  pollfd wait{m_pidFd, POLLIN, 0};
-  return m_pidFd >= 0 && ::poll(&wait, 1, milliseconds) == 1;
 }
 
 // Relay packet: header size 20, version 1, command 1, total length, urgent 1; the text "关闭" and its NUL.

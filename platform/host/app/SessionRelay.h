@@ -1,9 +1,10 @@
 // The relay program ferrywell, for a runner's session.
 #pragma once
 
-#include <sys/types.h>
-
 #include <filesystem>
+#include <memory>
+
+#include "ChildProgram.h"
 
 namespace zylqor {
 
@@ -17,18 +18,11 @@ class SessionRelay {
   SessionRelay& operator=(const SessionRelay&) = delete;
 
  private:
-  static constexpr int kWaitMs = 10000;
-
-  void Start(const std::filesystem::path& program);
-  // The relay says "ready" on its stdout once plug-ins can reach it.
-  bool ReadyWithin(int milliseconds) const;
-  bool ExitsWithin(int milliseconds) const;
   static void SendCloseCommand();
 
   std::filesystem::path m_folder;
-  pid_t m_pid = -1;
-  int m_pidFd = -1;
-  int m_output = -1;
+  // The relay says "ready" on its stdout once plug-ins can reach it.
+  std::unique_ptr<ChildProgram> m_program;
 };
 
 }  // namespace zylqor

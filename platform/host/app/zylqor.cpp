@@ -1,7 +1,8 @@
 // zylqor: the host program.  Loads every module library beside it, logs in with the fixture login answer,
 // plays a session script of user actions and server pushes (host/SessionScript.h) through the UI driver in a
 // headless session of bounded length, and shuts down through the lifecycle, at the end of the session or on
-// SIGINT / SIGTERM.  The relay program ferrywell, when it is beside it, runs for the session, and so does a
+// SIGINT / SIGTERM.  The relay program ferrywell, when it is beside it, runs for the session, so does the
+// workroom's server program qorserver (the requests of the user's route go to it), and so does a
 // stand-in for the back office's web services (zylwebsvc::WebServiceStandIn) answering from the fixtures'
 // "webservices" folder; the login answer's service addresses may name its port as "{websvc-port}", its mail
 // service serves the fixture mailbox "Mailbox.xml" with the mail token word of the client's settings, and its
@@ -41,11 +42,13 @@
 
 #include "MessagingLink.h"
 #include "RunnerOutput.h"
+#include "SessionQorServer.h"
 #include "SessionRelay.h"
 #include "host/Fixtures.h"
 #include "host/HostWindow.h"
 #include "host/PictureIndex.h"
 #include "host/QorClientResource.h"
+#include "host/QorServerLink.h"
 #include "host/RiriZirResource.h"
 #include "host/TradeCtrlResource.h"
 #include "host/ScriptPlayer.h"
@@ -234,6 +237,15 @@ std::unique_ptr<zylhost::CZylQorClientResource> MakeServerConnection(
   }
   Print(std::to_string(client->LoadAnswerFolder(options.fixtures / "answers")) + " server answer(s)");
   return client;
+}
+
+// The workroom's requests (route: the first six characters of the user id) go to the session's qorserver.
+void LinkWorkroomServer(zylhost::CZylQorClientResource& connection, const zylhost::QorServer& server,
+                        const fs::path& socketPath) {
+  if (socketPath.empty()) return;
+  const std::string route = server.userId.substr(0, 6);
+  connection.SetRouteHandler(route, zylhost::LinkToQorServer(socketPath, server.userId));
+  Print("requests of route " + route + " go to the workroom server");
 }
 
 void PrintRegistrations() {
@@ -545,6 +557,7 @@ int RunHost(const Options& options, zylhost::SessionScript script) {
   PrepareMailService(webServices, options);
   PrepareOutlineService(webServices, options);
   const zylqor::SessionRelay relay;
+  const zylqor::SessionQorServer workroomServer(options.fixtures / "workroom");
   // The messaging server and the peers: the messaging module connects to it under the branch's messaging address.
   const CKivNetwork network;
   zylhost::ZylHost host;
@@ -552,6 +565,7 @@ int RunHost(const Options& options, zylhost::SessionScript script) {
   const std::optional<zylhost::ServerFixture> server = ReadServer(options);
   std::unique_ptr<zylhost::CZylQorClientResource> connection = MakeServerConnection(options, server, host);
   zylhost::CZylQorClientResource& serverConnection = *connection;  // the host owns it until Shutdown
+  if (server) LinkWorkroomServer(serverConnection, server->server, workroomServer.SocketPath());
   host.AddHostResource(zylhost::kZylQorClientId, kZylQorClientName, "服务器连接", std::move(connection));
   host.AddHostResource(zylhost::kWorkbenchId, zylhost::kWorkbenchName, "个人工作台",
                        std::make_unique<zylhost::CWorkbenchResource>(&host.Log()));

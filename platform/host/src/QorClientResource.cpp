@@ -104,6 +104,14 @@ void CZylQorClientResource::SetHandler(std::string operation, QorRequestHandler 
   m_handlers[std::move(operation)] = std::move(handler);
 }
 
+void CZylQorClientResource::SetRouteHandler(std::string route, QorRequestHandler handler) {
+  std::lock_guard lock(m_mutex);
+  if (handler)
+    m_routeHandlers[std::move(route)] = std::move(handler);
+  else
+    m_routeHandlers.erase(route);
+}
+
 int CZylQorClientResource::LoadAnswerFolder(const std::filesystem::path& folder) {
   std::vector<std::filesystem::path> files;
   std::error_code error;
@@ -159,9 +167,14 @@ LONG CZylQorClientResource::SendRequest(CClntRequest* request, DWORD* status, ch
       if (status) *status = kLinkDownStatus;
       return Fail(buffer, length, "与服务器的连接已中断");
     }
-    auto found = m_handlers.find(operation);
-    if (found == m_handlers.end()) return Fail(buffer, length, "服务器不能处理请求：" + operation);
-    handler = found->second;
+    const auto byRoute = m_routeHandlers.find(win::FieldText(request->m_szRoute));
+    const auto byOperation = m_handlers.find(operation);
+    if (byRoute != m_routeHandlers.end())
+      handler = byRoute->second;
+    else if (byOperation != m_handlers.end())
+      handler = byOperation->second;
+    else
+      return Fail(buffer, length, "服务器不能处理请求：" + operation);
     if (request->IsPostMode()) m_lastPosted[operation] = {request->m_hReplyWnd, request->m_dwContext};
   }
   std::unique_ptr<CResponse> response = MakeResponse(operation, handler(*request), request->m_dwContext);

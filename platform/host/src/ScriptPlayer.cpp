@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "ScriptItems.h"
 #include "ScriptPeers.h"
 #include "WindowText.h"
 #include "host/Fixtures.h"
@@ -301,6 +302,31 @@ class LinePlayer {
     });
   }
 
+  std::string operator()(const ResourceDataCall& call) const {
+    char buffer[256] = {};
+    const LONG result = CZylDataChannelCtrl::GetResourceData(
+        call.module.c_str(), call.code, reinterpret_cast<WPARAM>(call.wParamText.c_str()),
+        reinterpret_cast<LPARAM>(call.lParamText.c_str()), buffer, sizeof buffer, nullptr);
+    Note("resource", call.module + " " + std::to_string(call.code) + " -> " + std::to_string(result) +
+                         (result < 0 && buffer[0] ? std::string(": ") + buffer : std::string()));
+    return {};
+  }
+  std::string operator()(const WindowSelect& select) const {
+    std::string reason;
+    HWND window = FindScriptWindow(select.window, reason);
+    return window ? SelectItem(window, select.item) : reason;
+  }
+  std::string operator()(const WindowDrag& drag) const {
+    std::string reason;
+    HWND window = FindScriptWindow(drag.window, reason);
+    if (!window) return reason;
+    const DragOutcome outcome = DragItem(window, drag.item, drag.target, drag.ctrl);
+    if (outcome.error.empty())
+      Note("drag", ItemName(drag.item) + " onto " + ItemName(drag.target) + (drag.ctrl ? " with Ctrl" : "") +
+                       ", dropped with the " + outcome.cursor + " cursor");
+    return outcome.error;
+  }
+
   std::string operator()(const TransferHold& hold) const {
     CKivNetwork* network = CKivNetwork::GetCurrent();
     if (!network) return "this session has no messaging network";
@@ -376,6 +402,11 @@ class LinePlayer {
         return "no session is connected at " + win::GbkToUtf8(m_context.sessionAddress);
       default: return "the messaging network refused the head command";
     }
+  }
+
+  // A line of the session's log (GBK).
+  void Note(const std::string& where, const std::string& text) const {
+    if (m_context.log) m_context.log->Add(HostEvent::Kind::Session, where, text);
   }
 
   // The next line finds what the peer's command did: the session's delivery thread has handed it over, and what

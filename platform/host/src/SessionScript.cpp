@@ -526,6 +526,28 @@ std::optional<ScriptAction> Action(const std::string& keyword, LineReader& reade
     if (reader.Keyword("a text or file") != "file") Fail("expected \"<text>\" or file \"<file>\" after the number");
     return WindowMessage{std::move(window), message, "", PeerFile(reader, "the file whose path the message carries")};
   }
+  if (keyword == "resource") {
+    ResourceDataCall call{win::Utf8ToGbk(reader.Text("the module's registered name")), 0, "", ""};
+    call.code = static_cast<int>(Number(reader.Word("a resource-data code"), 0, 0x7FFFFFFF, "resource-data code"));
+    call.wParamText = win::Utf8ToGbk(reader.Text("the text of wParam"));
+    call.lParamText = win::Utf8ToGbk(reader.Text("the text of lParam"));
+    return call;
+  }
+  if (keyword == "select") {
+    WindowPath window = Window(reader);
+    return WindowSelect{std::move(window), Item(reader)};
+  }
+  if (keyword == "drag") {
+    WindowDrag drag{Window(reader), {}, {}, false};
+    drag.item = Item(reader);
+    if (reader.Keyword("onto") != "onto") Fail("expected onto <item> after the dragged item");
+    drag.target = Item(reader);
+    if (!reader.AtEnd()) {
+      if (reader.Keyword("ctrl or the end of the line") != "ctrl") Fail("expected ctrl or the end after the target");
+      drag.ctrl = true;
+    }
+    return drag;
+  }
   if (keyword == "signoff") return SignOff{};
   if (keyword == "await") return ExpectationsAwait{Duration(reader.Word("a time"))};
   if (keyword == "page") {

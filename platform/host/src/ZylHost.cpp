@@ -402,6 +402,7 @@ bool ZylHost::OpenUserDocument(CQorNode* loginAnswer, std::string_view route, st
   CallEach("OnZylQorServerSet", [loginAnswer](CZylResource& r) { r.OnZylQorServerSet(loginAnswer, 0); });
   CallEach("OnOpenUserDocument", [](CZylResource& r) { return r.OnOpenUserDocument(); });
   CallEach("OnAfterOpenUserDocument", [](CZylResource& r) { return r.OnAfterOpenUserDocument(); });
+  zylfc::OpenUserDocumentInViews();
   if (CZylAppStudioView* studio = StudioView()) {
     NoteResult(zylfc::kStudioViewName, "OnOpenUserDocument", studio->OnOpenUserDocument(0, 0));
     NoteResult(zylfc::kStudioViewName, "DrawMenuBarButtons", studio->DrawMenuBarButtons(loginAnswer, 0));
@@ -413,6 +414,7 @@ bool ZylHost::OpenUserDocument(CQorNode* loginAnswer, std::string_view route, st
 
 void ZylHost::CloseUserDocument() {
   if (!m_documentOpen) return;
+  zylfc::CloseUserDocumentInViews();
   CallEach("OnBeforeCloseUserDocument", [](CZylResource& r) { return r.OnBeforeCloseUserDocument(); });
   CallEach("OnCloseUserDocument", [](CZylResource& r) { return r.OnCloseUserDocument(); });
   if (CZylAppStudioView* studio = StudioView()) {

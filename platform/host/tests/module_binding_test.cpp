@@ -16,6 +16,7 @@
 #include "zylfc/ResourceRegistry.h"
 #include "zylfc/ZylAppStudioView.h"
 #include "zylfc/ZylResource.h"
+#include "zylfc/ZylView.h"
 
 namespace {
 
@@ -127,6 +128,49 @@ TEST_F(ModuleBindingTest, LifecycleRunsInTheHostsOrder) {
                                       "OnBeforeCloseUserDocument -> 15", "OnCloseUserDocument -> 16",
                                       "OnReleaseResource -> 17", "deleted", "ReleaseResource_DLL -> 77"}));
   EXPECT_EQ(Texts(HostEvent::Kind::Unloaded, "libHostProbe.so").size(), 1u);
+}
+
+// A dock view that notes, at each hook of the user's document, how far the probe module's journal had come.
+class CDocumentHookView : public CZylView {
+  DECLARE_DYNCREATE(CDocumentHookView)
+
+ public:
+  static inline std::vector<std::string> heard;
+  int OnOpenUserDocument(LPCSTR documentPath, LPCSTR text) override {
+    heard.push_back(std::string("open ") + documentPath + " " + text + " after " + LastStep());
+    return 1;
+  }
+  int OnCloseZylView() override {
+    heard.push_back(std::string("close in ") + CZylDataChannelCtrl::GetUserDocumentPath() + " after " + LastStep());
+    return 1;
+  }
+
+ private:
+  static std::string LastStep() {
+    char journal[512] = {};
+    CZylDataChannelCtrl::GetResourceData("HostProbe", kProbeJournal, 0, 0, journal, sizeof journal, nullptr);
+    const std::string steps = journal;
+    return steps.substr(steps.rfind(',') + 1);
+  }
+};
+IMPLEMENT_DYNCREATE(CDocumentHookView, CZylView)
+
+TEST_F(ModuleBindingTest, DockViewsHearTheUserDocumentAfterTheModulesOpenItAndBeforeTheyClose) {
+  ASSERT_TRUE(host_.LoadModule(kTestModules / "libHostProbe.so"));
+  host_.Start();
+  CZylResource maker;
+  ASSERT_NE(maker.LoadDockView("证券营业部或工作室管理", "", 0x40, 2402, 0, RECT{0, 0, 300, 300},
+                               RUNTIME_CLASS(CDocumentHookView), nullptr, 3, 1, 1, 0, 1, 1),
+            nullptr);
+  CDocumentHookView::heard.clear();
+  CQorNode login("Answer");
+  ASSERT_TRUE(host_.OpenUserDocument(&login, "001001", "001001000001"));
+  const std::string folder = CZylDataChannelCtrl::GetUserDocumentPath();
+  host_.CloseUserDocument();
+  EXPECT_EQ(CDocumentHookView::heard,
+            (std::vector<std::string>{"open " + folder + " 001001000001 after OnAfterOpenUserDocument",
+                                      "close in " + folder + " after OnAfterOpenUserDocument"}));
+  host_.Shutdown();
 }
 
 TEST_F(ModuleBindingTest, LoginWithAnOutsideFolderNameCallsNothing) {

@@ -1,14 +1,22 @@
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/QorClientResource.h"
+#include "host/QorServerLink.h"
 #include "host/ZylHost.h"
 #include "host_test_support.h"
 #include "win/gbk.h"
+#include "qorserver/QorFrames.h"
 #include "win/window.h"
+#include "zyltest/TempFolder.h"
 #include "zylfc/ClntRequest.h"
 #include "zylfc/QorNode.h"
 
@@ -243,6 +251,95 @@ TEST_F(QorClientTest, AnswerFilesAnswerByOperationName) {
   CClntRequest broken;
   Fill(broken, "Info!Broken");
   EXPECT_LT(Send(&broken).result, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A server program of the test's own on a Unix socket: it takes one connection, notes its user and each
+// request ("id operation xml"), and answers "Workroom!Login" with a refusal and anything else with a group.
+class FramePeer {
+ public:
+  explicit FramePeer(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    m_listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    EXPECT_EQ(bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(listen(m_listener, 1), 0);
+    m_thread = std::thread([this] { Serve(); });
+  }
+  ~FramePeer() {
+    shutdown(m_listener, SHUT_RDWR);
+    m_thread.join();
+    close(m_listener);
+  }
+  std::vector<std::string> heard;
+
+ private:
+  void Serve() {
+    const int client = accept(m_listener, nullptr, nullptr);
+    if (client < 0) return;
+    for (std::optional<std::string> frame = qorserver::ReadFrame(client); frame; frame = qorserver::ReadFrame(client)) {
+      const std::optional<qorserver::RequestFrame> request = qorserver::DecodeRequest(*frame);
+      heard.push_back(request ? std::to_string(request->id) + " " + request->operation + " " + request->xml : *frame);
+      if (!request) continue;
+      qorserver::WriteFrame(client, request->operation == "Workroom!Login"
+                                        ? "<Response><Head><Code>-100</Code><Msg>您没有权限！</Msg></Head></Response>"
+                                        : "<Response><Head><Code>1</Code></Head><Business><Groups><Group><GroupID>"
+                                          "001001G00002</GroupID></Group></Groups></Business></Response>");
+    }
+    close(client);
+  }
+
+  int m_listener = -1;
+  std::thread m_thread;
+};
+
+TEST_F(QorClientTest, TheWorkroomsRouteGoesToTheServerProgram) {
+  const zyltest::TempFolder folder("qorlink", "/tmp");
+  const std::string socketPath = (folder.Path() / "qorserver.sock").string();
+  client_->SetRouteHandler("001001", zylhost::LinkToQorServer("/nonexistent/qorserver.sock", "001001000001"));
+  CClntRequest unreachable;
+  unreachable.SetOperation("QryChildGroup");
+  unreachable.SetRoute("001001");
+  ASSERT_GE(Send(&unreachable).result, 0);
+  EXPECT_STREQ(unreachable.GetResponse()->m_szError, "无法连接服务器");
+
+  std::vector<std::string> heard;
+  {
+    FramePeer peer(socketPath);
+    client_->SetRouteHandler("001001", zylhost::LinkToQorServer(socketPath, "001001000001"));
+    CQorNode body("Business");
+    body.AddMultiLevelNode("Group/GroupID", "001001G00001");
+    CClntRequest groups;
+    Fill(groups, "QryChildGroup");
+    groups.SetRoute("001001");
+    groups.m_pBody = &body;
+    ASSERT_GE(Send(&groups).result, 0);
+    ASSERT_TRUE(groups.GetResponse()->IsSucceeded());
+    EXPECT_EQ(groups.GetResponse()->GetAnswer()->GetName(), "Business");
+    EXPECT_EQ(groups.GetResponse()->GetAnswer()->GetValue("Groups/Group/GroupID"), "001001G00002");
+
+    CClntRequest login;
+    Fill(login, "Workroom!Login");
+    login.SetRoute("001001");
+    ASSERT_GE(Send(&login).result, 0);
+    EXPECT_FALSE(login.GetResponse()->IsSucceeded());
+    EXPECT_STREQ(login.GetResponse()->m_szError, "您没有权限！") << "the route's server, not the operation's handler";
+
+    CClntRequest other;
+    Fill(other, "Workroom!Login");
+    ASSERT_GE(Send(&other).result, 0);
+    EXPECT_STREQ(other.GetResponse()->m_szError, "密码错误") << "another route keeps the operation's handler";
+    client_->SetRouteHandler("001001", nullptr);  // the link closes before the peer ends
+    heard = peer.heard;
+  }
+  EXPECT_EQ(heard, (std::vector<std::string>{
+                       "001001000001",
+                       "1 QryChildGroup <Request><Business><Group><GroupID>001001G00001</GroupID></Group></Business></Request>",
+                       "2 Workroom!Login <Request><Business/></Request>"}));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "host/HostWindow.h"
 #include "host/PictureIndex.h"
 #include "host/QorClientResource.h"
+#include "host/ZylHost.h"
 #include "ticklon/TicklonHtmlViewCtrl.h"
 #include "ticklonnet/HeadCmdPacket.h"
 #include "ticklonnet/KivNet_Send.h"
@@ -21,8 +22,10 @@
 #include "win/clock.h"
 #include "win/dropfiles.h"
 #include "win/gbk.h"
+#include "win/listview.h"
 #include "win/menu.h"
 #include "win/path.h"
+#include "win/textfield.h"
 #include "win/treeview.h"
 #include "zylfc/ClntRequest.h"
 #include "zylfc/HostRegistrations.h"
@@ -246,6 +249,120 @@ TEST_F(ScriptPlayerTest, ClicksOnATreeItemByItsText) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].rfind(Utf8(c.error), 0), 0u) << errors[0];
   }
+}
+
+// A module's window with a group tree (4000) that loads each level when first expanded, and a user list (4001)
+// whose rows are dragged onto the tree's groups: the drag allows every group but "成员组", showing the arrow
+// or the no-drop cursor, and notes the drop with the Ctrl key's state.
+class CGroupsAndUsers : public CWnd {
+ public:
+  CTreeCtrl tree;
+  CListCtrl list;
+  std::vector<std::string> heard;  // GBK
+
+  bool Open(CWnd* parent) {
+    if (!CreateEx(0, nullptr, "groups", WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 300), parent, 2402)) return false;
+    tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS, RECT{0, 0, 150, 300}, this, 4000);
+    list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, RECT{150, 0, 400, 300}, this, 4001);
+    list.InsertColumn(0, "用户编号", LVCFMT_LEFT, 100);
+    for (const char* user : {"001001000001", "001001000002", "001001000003"}) list.InsertItem(list.GetItemCount(), user);
+    TVINSERTSTRUCT root{};
+    root.hParent = TVI_ROOT;
+    root.hInsertAfter = TVI_LAST;
+    root.item.mask = TVIF_TEXT | TVIF_CHILDREN;
+    root.item.pszText = const_cast<LPSTR>("龙岗证券营业部");
+    root.item.cChildren = 1;  // its groups come when it is first expanded
+    tree.InsertItem(&root);
+    return true;
+  }
+
+ protected:
+  BOOL OnNotify(WPARAM, LPARAM lParam, LRESULT* result) override {
+    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    const auto* change = reinterpret_cast<const NMTREEVIEW*>(lParam);
+    if (header->code == TVN_ITEMEXPANDING && !tree.GetChildItem(change->itemNew.hItem)) {
+      heard.push_back("load " + std::string(tree.GetItemText(change->itemNew.hItem).GetString()));
+      for (const char* group : {"用户组", "成员组", "大客户组"}) tree.InsertItem(group, change->itemNew.hItem);
+    } else if (header->code == TVN_SELCHANGED) {
+      heard.push_back("selected " + std::string(tree.GetItemText(change->itemNew.hItem).GetString()));
+    } else if (header->code == LVN_BEGINDRAG) {
+      m_bDragging = true;
+      SetCapture();
+    } else {
+      return CWnd::OnNotify(0, lParam, result);
+    }
+    *result = 0;
+    return TRUE;
+  }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (!m_bDragging || (message != WM_MOUSEMOVE && message != WM_LBUTTONUP)) return CWnd::WindowProc(message, wParam, lParam);
+    CPoint point(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+    MapWindowPoints(&tree, &point, 1);
+    const HTREEITEM target = tree.HitTest(point);
+    const bool allowed = target && tree.GetItemText(target) != "成员组";
+    if (message == WM_MOUSEMOVE) {
+      ::SetCursor(LoadCursor(nullptr, allowed ? IDC_ARROW : IDC_NO));
+      return 0;
+    }
+    m_bDragging = false;
+    ReleaseCapture();
+    heard.push_back("dropped on " + std::string(target ? tree.GetItemText(target).GetString() : "nothing") +
+                    ((GetKeyState(VK_CONTROL) & 0x8000) ? " with Ctrl" : ""));
+    return 0;
+  }
+
+ private:
+  bool m_bDragging = false;
+};
+
+// A module's resource object that notes the resource-data calls it hears.
+class CNotingResource : public CZylResource {
+ public:
+  static inline std::vector<std::string> heard;
+  LONG ResourceData(int code, WPARAM wParam, LPARAM lParam, char* buffer, int length, char**) override {
+    heard.push_back(std::to_string(code) + " " + reinterpret_cast<const char*>(wParam) + " " +
+                    reinterpret_cast<const char*>(lParam));
+    if (code == 1) return 0x4D5A;
+    win::CopyToField(buffer, static_cast<std::size_t>(length), "非法的命令！");
+    return -1;
+  }
+};
+
+TEST_F(ScriptPlayerTest, ResourceCallsSelectionsAndDragsReachTheModule) {
+  zylhost::ZylHost host;
+  ASSERT_TRUE(host.AddHostResource(2402, "ZylQorWM", "证券营业部或工作室管理", std::make_unique<CNotingResource>()));
+  CNotingResource::heard.clear();
+  CPanelStandIn* panel = CPanelStandIn::Load();
+  ASSERT_NE(panel, nullptr);
+  CGroupsAndUsers module;
+  ASSERT_TRUE(module.Open(panel));
+
+  EXPECT_EQ(Play(Utf8(u8"show view 3001\n"
+                      u8"resource \"ZylQorWM\" 1 \"001001W00001\" \"001001000001\"\n"
+                      u8"resource \"ZylQorWM\" 7 \"\" \"\"\n"
+                      u8"select \"ZylQor\"/3001/2402/4000 \"龙岗证券营业部/成员组\"\n"
+                      u8"select \"ZylQor\"/3001/2402/4001 row 1\n")),
+            std::vector<std::string>{});
+  EXPECT_EQ(module.list.GetNextItem(-1, LVNI_SELECTED), 1) << "row 1 selected";
+  EXPECT_EQ(Play(Utf8(u8"drag \"ZylQor\"/3001/2402/4001 row 1 onto \"大客户组\" ctrl\n"
+                      u8"drag \"ZylQor\"/3001/2402/4001 row 2 onto \"成员组\"\n")),
+            std::vector<std::string>{});
+  EXPECT_EQ(CNotingResource::heard, (std::vector<std::string>{"1 001001W00001 001001000001", "7  "}));
+  EXPECT_EQ(module.heard, (std::vector<std::string>{"load 龙岗证券营业部", "selected 成员组", "dropped on 大客户组 with Ctrl",
+                                                    "dropped on 成员组"}));
+  std::vector<std::string> lines;
+  for (const zylhost::HostEvent& event : log_.EventsOf(zylhost::HostEvent::Kind::Session)) lines.push_back(event.text);
+  EXPECT_TRUE(Contains(lines, "ZylQorWM 1 -> 19802"));
+  EXPECT_TRUE(Contains(lines, "ZylQorWM 7 -> -1: 非法的命令！"));
+  EXPECT_TRUE(Contains(lines, "row 1 onto \"大客户组\" with Ctrl, dropped with the arrow cursor"));
+  EXPECT_TRUE(Contains(lines, "dropped with the no-drop cursor"));
+
+  const std::vector<std::string> errors = Play(Utf8(u8"select \"ZylQor\"/3001/2402/4000 \"龙岗证券营业部/无此组\"\n"
+                                                    u8"drag \"ZylQor\"/3001/2402/4001 row 0 onto \"无此组\"\n"));
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_NE(errors[0].find("control 4000 has no"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[1].find("no tree or list of the window has"), std::string::npos) << errors[1];
+  host.Shutdown();
 }
 
 TEST_F(ScriptPlayerTest, PeerLinesReachTheSessionOverTheNetwork) {

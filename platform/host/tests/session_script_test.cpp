@@ -270,6 +270,29 @@ TEST(SessionScript, APictureMayTakeOnlyTheTopBandOfItsWindow) {
   EXPECT_EQ(std::get<zylhost::WindowPicture>(Parsed("picture ZylQor/3001 top 45").lines[0].action).topRows, 45);
 }
 
+TEST(SessionScript, ResourceCallsSelectionsAndDragsNameTheirItems) {
+  const SessionScript script = Parsed(Utf8(
+      u8"resource \"ZylQorWM\" 1 \"001001W00001\" \"001001000001\"\n"
+      u8"select \"ZylQor\"/2402/4000 \"龙岗证券营业部/成员组\"\n"
+      u8"select \"ZylQor\"/2402/4001 row 3\n"
+      u8"drag \"ZylQor\"/2402/4001 row 2 onto \"大客户组\" ctrl\n"
+      u8"drag W \"a\" onto row 0\n"));
+  ASSERT_EQ(script.lines.size(), 5u);
+  const auto& call = std::get<zylhost::ResourceDataCall>(script.lines[0].action);
+  EXPECT_EQ(call.module, "ZylQorWM");
+  EXPECT_EQ(call.code, 1);
+  EXPECT_EQ(call.wParamText + " " + call.lParamText, "001001W00001 001001000001");
+  const auto& path = std::get<zylhost::WindowSelect>(script.lines[1].action);
+  EXPECT_EQ(path.window.controls, (std::vector<int>{2402, 4000}));
+  EXPECT_EQ(path.item.text, "龙岗证券营业部/成员组");  // GBK
+  EXPECT_EQ(std::get<zylhost::WindowSelect>(script.lines[2].action).item.index, 3);
+  const auto& drag = std::get<zylhost::WindowDrag>(script.lines[3].action);
+  EXPECT_EQ(drag.item.index, 2);
+  EXPECT_EQ(drag.target.text, "大客户组");
+  EXPECT_TRUE(drag.ctrl);
+  EXPECT_FALSE(std::get<zylhost::WindowDrag>(script.lines[4].action).ctrl);
+}
+
 // Every error names the script, the line (blank lines and comments counted) and what is wrong.
 TEST(SessionScript, MalformedLinesAreRefusedNamingTheLine) {
   const struct {
@@ -318,6 +341,14 @@ TEST(SessionScript, MalformedLinesAreRefusedNamingTheLine) {
        "s.txt:1: unknown peer event \"wave\" (connect, online, chat, friend, offline, file, fetch, package, push-package, "
        "typing or screen)"},
       {"transfers neither held nor released", "transfers pause", "s.txt:1: transfers are held or released, not \"pause\""},
+      {"a resource call without its texts", "resource \"ZylQorWM\" 1 \"001001W00001\"",
+       "s.txt:1: expected the text of lParam in quotes, found the end of the line"},
+      {"a resource code that is no number", "resource \"ZylQorWM\" login \"a\" \"b\"",
+       "s.txt:1: expected resource-data code (a number), found \"login\""},
+      {"a selection without its item", "select W", "s.txt:1: expected an item (row <n> or a text in quotes), found the end of the line"},
+      {"a drag without onto", "drag W row 1 \"x\"", "s.txt:1: expected onto, found \"\"x\"\""},
+      {"a drag with another key", "drag W row 1 onto \"x\" shift",
+       "s.txt:1: expected ctrl or the end after the target"},
       {"a screen answer of another kind", "peer \"h:1\" \"a\" \"1\" screen maybe",
        "s.txt:1: a peer's screen answer is accept, stop or refuse, not \"maybe\""},
       {"an unknown modifier", "key ZylQorHost hyper+s", "s.txt:1: unknown modifier \"hyper\" (ctrl, alt or shift)"},

@@ -479,6 +479,34 @@ void SetFileOpenListener(std::function<void(const FileOpenRequest&)> listener) {
   host.fileOpenListener = std::move(listener);
 }
 
+namespace {
+
+// The data channels of the dock views, in the order they were made; taken under the lock, called without it.
+std::vector<CZylDataChannelCtrl*> DockViewChannels() {
+  std::vector<CWnd*> views;
+  {
+    HostState& host = TheHost();
+    std::lock_guard lock(host.mutex);
+    for (const ZylDockView& dockView : host.dockViews) views.push_back(dockView.pView);
+  }
+  std::vector<CZylDataChannelCtrl*> channels;
+  for (CWnd* view : views)
+    if (CZylDataChannelCtrl* channel = CZylDataChannelCtrl::GetZylDataChannelCtrl(view)) channels.push_back(channel);
+  return channels;
+}
+
+}  // namespace
+
+void OpenUserDocumentInViews() {
+  const CString documentName = CZylDataChannelCtrl::GetUserDocumentName();
+  for (CZylDataChannelCtrl* channel : DockViewChannels())
+    channel->OnOpenUserDocument(CZylDataChannelCtrl::GetUserDocumentPath(), documentName);
+}
+
+void CloseUserDocumentInViews() {
+  for (CZylDataChannelCtrl* channel : DockViewChannels()) channel->OnCloseZylView();
+}
+
 void ReleaseHostRegistrations() {
   for (const WaitingSystemMessage& message : WaitingSystemMessages()) WithdrawSystemMessage(message.name, message.number);
   ReleaseFrameToolBars();
@@ -769,6 +797,11 @@ CWnd* CZylDataChannelCtrl::GetZylView(LPCSTR name, int open) {
   if (!dockView) return nullptr;
   if (open) dockView->pView->ShowWindow(SW_SHOW);
   return dockView->pView;
+}
+
+CWnd* CZylDataChannelCtrl::GetZylWnd(int viewId, int, int, CRuntimeClass* viewClass) {
+  CWnd* view = GetZylView(viewId);
+  return view && (!viewClass || view->IsKindOf(viewClass)) ? view : nullptr;
 }
 
 BOOL CZylDataChannelCtrl::ActiveZylView(int viewId, int, int, int) {

@@ -74,6 +74,10 @@ int CZylDataChannelCtrl::SetZylData(int, const void*, int) { return 0; }
 
 LRESULT CZylDataChannelCtrl::OnZylProcessor(UINT, LPARAM) { return 0; }
 
+int CZylDataChannelCtrl::OnOpenUserDocument(LPCSTR, LPCSTR) { return 0; }
+
+int CZylDataChannelCtrl::OnCloseZylView() { return 0; }
+
 BOOL CZylDataChannelCtrl::RegisterSaveData(int id, void* address, int size, int count, int) {
   if (size < 1 || count < 1) return FALSE;
   return m_saveData->Register(id, address, static_cast<std::size_t>(size) * static_cast<std::size_t>(count));
@@ -159,6 +163,8 @@ BOOL CZylDataChannelCtrl::CreateP2PService_DN(int firstPort, int lastPort) {
 void CZylDataChannelCtrl::DrawWindowTrack(const RECT& from, const RECT& to, int style) {
   zylfc::RecordHostCall("DrawWindowTrack", "from " + Rect(from) + ", to " + Rect(to) + ", style " + std::to_string(style));
 }
+
+void CZylDataChannelCtrl::ShowFloatFrame() { zylfc::RecordHostCall("ShowFloatFrame", ""); }
 
 void CZylDataChannelCtrl::ShowApp(int show) { zylfc::RecordHostCall("ShowApp", "show " + std::to_string(show)); }
 

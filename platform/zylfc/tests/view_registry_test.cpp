@@ -7,6 +7,7 @@
 
 #include "win/messages.h"
 #include "zylfc/HostRegistrations.h"
+#include "zylfc/SystemInformation.h"
 #include "zylfc/ZylResource.h"
 #include "zylfc/ZylView.h"
 
@@ -202,6 +203,53 @@ TEST_F(ViewRegistryTest, DocumentViewIsReachedThroughItsTwoValuesAndItsDataChann
   EXPECT_EQ(window, studio_) << "nothing written without such a view";
   EXPECT_EQ(first, 9u);
   EXPECT_FALSE(CZylDataChannelCtrl::GetActiveZylDocumentView(nullptr, nullptr, nullptr, nullptr, 1, 0, 0));
+}
+
+TEST_F(ViewRegistryTest, GetZylWndFindsADockViewWithoutShowingIt) {
+  EXPECT_EQ(CZylDataChannelCtrl::GetZylWnd(7101, -1, -1, nullptr), chart_->pView);
+  EXPECT_FALSE(chart_->pView->IsWindowVisible());
+  EXPECT_EQ(CZylDataChannelCtrl::GetZylWnd(7101, -1, -1, RUNTIME_CLASS(CChartView)), chart_->pView);
+  EXPECT_EQ(CZylDataChannelCtrl::GetZylWnd(zylfc::kStudioViewId, -1, -1, RUNTIME_CLASS(CChartView)), nullptr)
+      << "a view of another class";
+  EXPECT_EQ(CZylDataChannelCtrl::GetZylWnd(2402), nullptr);
+
+  zylfc::ClearHostCalls();
+  CZylDataChannelCtrl::ShowFloatFrame();
+  ASSERT_EQ(zylfc::RecordedHostCalls().size(), 1u);
+  EXPECT_EQ(zylfc::RecordedHostCalls()[0].name, "ShowFloatFrame");
+}
+
+// A dock view that notes what it hears of the user's document.
+class CDocumentView : public CZylView {
+  DECLARE_DYNCREATE(CDocumentView)
+
+ public:
+  std::vector<std::string> heard;
+  int OnOpenUserDocument(LPCSTR documentPath, LPCSTR text) override {
+    heard.push_back(std::string("open ") + documentPath + " " + text);
+    return 1;
+  }
+  int OnCloseZylView() override {
+    heard.push_back(std::string("close ") + CZylDataChannelCtrl::GetUserDocumentPath());
+    return 1;
+  }
+};
+IMPLEMENT_DYNCREATE(CDocumentView, CZylView)
+
+TEST_F(ViewRegistryTest, DockViewsHearTheUserDocumentOpenAndCloseWhileItsFolderIsSet) {
+  ZylDockView* dockView = module_.LoadDockView("证券营业部或工作室管理", "网上营业部", 0x40, 2402, 0,
+                                               RECT{0, 0, 300, 300}, RUNTIME_CLASS(CDocumentView), nullptr, 3, 1, 1, 0,
+                                               1, 1);
+  ASSERT_NE(dockView, nullptr);
+  auto* view = static_cast<CDocumentView*>(dockView->pView);
+  zylfc::SetClientHome("C:\\ZylQor");
+  ASSERT_TRUE(zylfc::SetUserFolders("001001", "001001000001"));
+  const std::string folder = CZylDataChannelCtrl::GetUserDocumentPath();
+  zylfc::OpenUserDocumentInViews();
+  zylfc::CloseUserDocumentInViews();
+  zylfc::ClearUserFolders();
+  zylfc::SetClientHome("");
+  EXPECT_EQ(view->heard, (std::vector<std::string>{"open " + folder + " 001001000001", "close " + folder}));
 }
 
 TEST_F(ViewRegistryTest, AcceleratorsAreKeptPerObjectUntilItGoes) {

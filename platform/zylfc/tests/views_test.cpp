@@ -192,6 +192,33 @@ TEST_F(ZylViewsTest, ArchivesViewSwitchesTabsAndTellsTheView) {
   EXPECT_NE(view.GetActiveArchivesWnd(), nullptr) << "another archive becomes the active one";
 }
 
+TEST_F(ZylViewsTest, ArchivesViewWithoutTabsGivesTheActiveArchiveTheWholeArea) {
+  CTestArchivesHost view;
+  Open(view);
+  CWnd* first = view.AddArchivesWnd("我的委托1", "", 7009, 4601, nullptr, 0);
+  CWnd* second = view.AddArchivesWnd("我的委托2", "", 7009, 4602, nullptr, 0);
+  ASSERT_TRUE(first && second);
+  RECT tab{};
+  ASSERT_TRUE(view.GetArchivesTabRect(4602, &tab));
+  const CPoint onSecondTab = CentreOf(tab);
+
+  view.SetArchivesViewStyle(0, kZylArchivesNoTabs | kZylArchivesFlat);
+  EXPECT_EQ(view.GetArchivesViewStyle(), kZylArchivesNoTabs | kZylArchivesFlat);
+  CRect client;
+  view.GetClientRect(&client);
+  EXPECT_EQ(RectIn(*first, view), client) << "no strip above the archive";
+  ASSERT_TRUE(win::ClickAt(view, onSecondTab));
+  ASSERT_TRUE(win::ClickAt(view, onSecondTab, win::MouseButton::Right));
+  EXPECT_EQ(view.GetActiveArchivesWnd(), first) << "no tab to click";
+  EXPECT_TRUE(view.rightClicks.empty());
+  EXPECT_TRUE(view.ShowArchivesWnd(4602, 1, 0));
+  EXPECT_EQ(RectIn(*second, view), client);
+
+  view.SetArchivesViewStyle(kZylArchivesNoTabs, 0);
+  EXPECT_EQ(view.GetArchivesViewStyle(), kZylArchivesFlat);
+  EXPECT_EQ(RectIn(*second, view).top, kZylArchivesTabHeight) << "the strip is back";
+}
+
 // The archives in tab order with their ids and titles.
 std::vector<std::string> WalkArchives(const CZylArchivesView& view) {
   std::vector<std::string> walked;
@@ -485,6 +512,35 @@ TEST_F(ZylViewsTest, AnArchivesViewWithAToolBarPaintsItsTabsAndButtons) {
   const std::string png = (folder.Path() / "archives_view.png").string();
   EXPECT_TRUE(win::SavePictureAsPng(*picture, png));
   EXPECT_TRUE(std::filesystem::exists(png));
+}
+
+// The number of pixels of colour in the right half of the tab strip, above its bottom line.
+int StripPixelsOf(const CZylArchivesView& view, COLORREF colour) {
+  const auto picture = win::RenderWindow(const_cast<CZylArchivesView&>(view));
+  CRect client;
+  view.GetClientRect(&client);
+  int count = 0;
+  for (int x = client.Width() / 2; x < client.right; ++x)
+    for (int y = 0; y < kZylArchivesTabHeight - 1; ++y) count += picture && picture->Pixel(x, y) == colour;
+  return count;
+}
+
+TEST_F(ZylViewsTest, AnArchivesViewShowsItsTitleWhereTheActiveArchiveHasNoLabel) {
+  CTestArchivesHost view;
+  Open(view);
+  view.AddArchivesWnd("用户管理", "", 0, 0, nullptr, 0);
+  const COLORREF grey = ::GetSysColor(COLOR_GRAYTEXT);
+  EXPECT_EQ(StripPixelsOf(view, grey), 0) << "no title yet";
+
+  view.SetArchivesViewTitle("营业部或工作室管理: 龙岗工作室");
+  EXPECT_STREQ(view.GetZylViewTitle().GetString(), "营业部或工作室管理: 龙岗工作室");
+  const int titlePixels = StripPixelsOf(view, grey);
+  EXPECT_GT(titlePixels, 0);
+
+  view.AddArchivesWnd("联系人名单", "用户列表", 3412, 10, nullptr, 0);
+  view.SetArchivesLabel("用户列表", 3412, "联系人", "我的好友");
+  ASSERT_TRUE(view.ShowArchivesWnd(10, 1));
+  EXPECT_NE(StripPixelsOf(view, grey), titlePixels) << "the label stands there instead";
 }
 
 // ---- Animated buttons, pop-up menus and language keys of tool bars; document icons -------------------------

@@ -9,8 +9,9 @@
 #include <string>
 
 #include "KernelTest.h"
-#include "PgTestServer.h"
+#include "qorserver/PgCluster.h"
 #include "zyltest/Peers.h"
+#include "zyltest/TempFolder.h"
 
 namespace keelbrin::testing {
 
@@ -19,14 +20,18 @@ template <class Suite>
 class PgSuiteTest : public KernelTest {
  protected:
   static void StartServer(const std::string& schema) {
-    s_server = PgTestServer::Start(s_whyNot);
+    s_folder = std::make_unique<zyltest::TempFolder>("kbpg", "/tmp");
+    s_server = qorserver::PgCluster::Start(s_folder->Path(), s_whyNot);
     try {
       if (s_server) s_server->Execute(schema);
     } catch (const std::exception& error) {
       s_schemaError = error.what();
     }
   }
-  static void TearDownTestSuite() { s_server.reset(); }
+  static void TearDownTestSuite() {
+    s_server.reset();
+    s_folder.reset();
+  }
 
   void SetUp() override {
     if (!s_server) ZYLTEST_PEER_MISSING() << "no PostgreSQL server: " << s_whyNot;
@@ -34,7 +39,9 @@ class PgSuiteTest : public KernelTest {
     KernelTest::SetUp();
   }
 
-  static inline std::unique_ptr<PgTestServer> s_server;
+  // In /tmp, whatever $TMPDIR says: the socket's path must stay within the limit of a Unix socket address.
+  static inline std::unique_ptr<zyltest::TempFolder> s_folder;
+  static inline std::unique_ptr<qorserver::PgCluster> s_server;
   static inline std::string s_whyNot;
   static inline std::string s_schemaError;
 };

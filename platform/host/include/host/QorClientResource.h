@@ -1,6 +1,6 @@
 // The host's server connection "ZylQorClient" (calls and codes: zylfc/ZylQorClient.h), as a scriptable
-// stand-in: its servers are configured, and requests are answered by handlers registered by operation
-// name, from tests or from a folder of answer files.
+// stand-in: its servers are configured, and requests are answered by handlers registered by route (a server
+// program of our own) or else by operation name, from tests or from a folder of answer files.
 //
 // Answer files: "<operation>.xml" (the operation name as the file name, "Service!QueryList.xml") holds
 // the answer tree; a file whose root element is "Failure" gives a failed answer with the root's text.
@@ -61,6 +61,9 @@ class CZylQorClientResource : public CZylResource {
   void SetAccessTypes(std::vector<std::string> accessTypes);
   // Replaces the handler of an operation.
   void SetHandler(std::string operation, QorRequestHandler handler);
+  // Requests whose route is route go to this handler, whatever their operation (the workroom's server:
+  // host/QorServerLink.h); an empty handler takes the route's away.
+  void SetRouteHandler(std::string route, QorRequestHandler handler);
   // Handlers for every answer file in folder; returns how many.
   int LoadAnswerFolder(const std::filesystem::path& folder);
   // A server push: the answer posted (0x1401) to the reply window of the operation's last posted request,
@@ -94,6 +97,7 @@ class CZylQorClientResource : public CZylResource {
   std::vector<QorServer> m_servers;
   std::vector<std::string> m_accessTypes;
   std::map<std::string, QorRequestHandler, std::less<>> m_handlers;
+  std::map<std::string, QorRequestHandler, std::less<>> m_routeHandlers;
   struct PostedRequest {
     HWND replyWindow;
     DWORD_PTR context;

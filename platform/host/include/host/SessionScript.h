@@ -35,6 +35,17 @@
 //                                         folder, posted to the window with the context (the trading frame
 //                                         takes 2 and 3) as the host's server connection answers
 //                                         (QorClientResource::PostServerList)
+//   resource "<module>" <code> "<text>" "<text>"
+//                                         a resource-data call as another module makes it: the module's
+//                                         ResourceData with the code, the two texts as wParam and lParam and a
+//                                         256-byte text buffer; its result goes into the log
+//   select <window> <item>                the item chosen as the dialog step select does (a click on it): a
+//                                         list's row <n> or "<text>"; a tree item by "<text>" or by its path,
+//                                         "<top>/<child>/...", whose items are expanded on the way
+//   drag <window> <item> onto <item> [ctrl]
+//                                         the item dragged onto the target item, an item of the same control or
+//                                         of another tree or list of the same top-level window, with Ctrl held
+//                                         for ctrl; the cursor shown at the drop (arrow or no-drop) is logged
 //   picture <window>                      the window is written as a picture now
 //   show view <id>                        the host's dock view <id> is shown and made the active one
 //   show window <template id>             the host opens a window of the registered window template
@@ -178,6 +189,26 @@ struct TransferHold {
 // while it signs off (a dialog) is played by the lines above.
 struct SignOff {};
 
+// A resource-data call of another module (CZylDataChannelCtrl::GetResourceData).
+struct ResourceDataCall {
+  std::string module;  // GBK
+  int code;
+  std::string wParamText;  // GBK; its address is wParam
+  std::string lParamText;  // GBK; its address is lParam
+};
+// An item of a tree or list chosen as the dialog step "select" does.
+struct WindowSelect {
+  WindowPath window;
+  win::UiItem item;  // a tree item's text may be its path, "<top>/<child>"
+};
+// An item dragged onto another item of the control or of another tree or list of the same top-level window.
+struct WindowDrag {
+  WindowPath window;
+  win::UiItem item;
+  win::UiItem target;
+  bool ctrl = false;  // Ctrl held through the drag
+};
+
 // A server push: the answer file delivered as the answer of the operation's last posted request.
 struct ServerPush {
   std::string operation;   // GBK
@@ -219,7 +250,8 @@ using ScriptAction = std::variant<DialogExpectation, MessageBoxExpectation, Menu
                                   WindowClose,
                                   WindowPicture,
                                   PageCall, ViewShow, TemplateWindowShow, WindowMessage, TransferHold, SignOff,
-                                  ServerPush, ServerListAnswer, PeerEvent>;
+                                  ServerPush, ServerListAnswer, PeerEvent, ResourceDataCall, WindowSelect,
+                                  WindowDrag>;
 
 struct ScriptLine {
   int number;            // in the file, from 1

@@ -4,9 +4,11 @@
 //   LoadModuleFolder / LoadModule    entry functions, registrations, objects created
 //   Start                            OnCreate, then OnInitResource, of every object
 //   OpenUserDocument                 the user's folders; OnZylQorServerSet with the login answer,
-//                                    OnOpenUserDocument, OnAfterOpenUserDocument
+//                                    OnOpenUserDocument, OnAfterOpenUserDocument; then the dock views'
+//                                    OnOpenUserDocument (zylfc::OpenUserDocumentInViews)
 //   ... the session: ProcessSystemMessage / ReleaseSystemMessage, resource-data calls
-//   CloseUserDocument                OnBeforeCloseUserDocument, OnCloseUserDocument
+//   CloseUserDocument                the dock views' OnCloseZylView, then OnBeforeCloseUserDocument,
+//                                    OnCloseUserDocument
 //   Shutdown (or the destructor)     OnReleaseResource, waiting system messages released, the windows
 //                                    made for registrations destroyed and the registrations forgotten
 //                                    (zylfc/HostRegistrations.h), objects deleted (last made first),

@@ -40,8 +40,10 @@ bool ClickAt(HWND hwnd, POINT clientPoint, MouseButton button = MouseButton::Lef
 // A button pressed at `from`, the mouse moved to `to` with it held, and the button let go there.
 bool DragTo(HWND hwnd, POINT from, POINT to, MouseButton button = MouseButton::Left);
 // A button pressed at the first point of `path`, the mouse moved with it held to each later point in turn, and
-// the button let go at the last; false for an empty path.
-bool DragAlong(HWND hwnd, std::span<const POINT> path, MouseButton button = MouseButton::Left);
+// the button let go at the last, the modifier keys held throughout; false for an empty path.  cursorAtDrop (may
+// be null) receives the cursor shown just before the button is let go.
+bool DragAlong(HWND hwnd, std::span<const POINT> path, MouseButton button = MouseButton::Left,
+               unsigned modifiers = kNoModifier, HCURSOR* cursorAtDrop = nullptr);
 // WM_MOUSEMOVE at the point, with the buttons GetKeyState has down.
 bool MoveMouseTo(HWND hwnd, POINT clientPoint);
 

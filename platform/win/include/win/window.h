@@ -272,6 +272,8 @@ UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerF
 BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent);
 
 HWND FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName);
+// The window's class name, cut to nMaxCount - 1 bytes and NUL-terminated; its length, 0 for no window.
+int GetClassNameA(HWND hWnd, LPSTR lpClassName, int nMaxCount);
 int GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount);
 int GetWindowTextLengthA(HWND hWnd);
 BOOL SetWindowTextA(HWND hWnd, LPCSTR lpString);

@@ -206,10 +206,12 @@ bool DragTo(HWND hwnd, POINT from, POINT to, MouseButton button) {
   return DragAlong(hwnd, path, button);
 }
 
-bool DragAlong(HWND hwnd, std::span<const POINT> path, MouseButton button) {
+bool DragAlong(HWND hwnd, std::span<const POINT> path, MouseButton button, unsigned modifiers, HCURSOR* cursorAtDrop) {
   ExpectCallersWindow(hwnd);
+  HeldModifiers held(modifiers);
   if (path.empty() || !PressButton(hwnd, path.front(), button, false)) return false;
   for (const POINT& point : path.subspan(1)) MoveMouseTo(hwnd, point);
+  if (cursorAtDrop) *cursorAtDrop = GetCursor();
   return ReleaseButton(hwnd, path.back(), button);
 }
 

@@ -431,6 +431,16 @@ int GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount) {
   return static_cast<int>(length);
 }
 
+int GetClassNameA(HWND hWnd, LPSTR lpClassName, int nMaxCount) {
+  if (!lpClassName || nMaxCount <= 0) return 0;
+  std::string className;
+  Windows().Inspect(hWnd, [&](const WindowRecord& r) { className = r.className; });
+  const std::size_t length = std::min(className.size(), static_cast<std::size_t>(nMaxCount - 1));
+  std::memcpy(lpClassName, className.data(), length);
+  lpClassName[length] = '\0';
+  return static_cast<int>(length);
+}
+
 int GetWindowTextLengthA(HWND hWnd) {
   std::size_t length = 0;
   Windows().Inspect(hWnd, [&](const WindowRecord& r) { length = r.caption.size(); });

@@ -81,6 +81,12 @@ inline constexpr char kStudioViewName[] = "工作台";
 // a creatable window or whose window can't be made.
 CWnd* AddHostView(int viewId, LPCSTR name, CRuntimeClass* viewClass, std::string_view owner);
 
+// The user's document opened or is about to close: every dock view with a data channel hears
+// OnOpenUserDocument (the document folder and name) or OnCloseZylView, in the order the views were made.  The
+// host calls them after the resource objects' OnOpenUserDocument and before their OnBeforeCloseUserDocument.
+void OpenUserDocumentInViews();
+void CloseUserDocumentInViews();
+
 // A call of a host service that the host records and does not carry out (CZylDataChannelCtrl::AddShortCut,
 // ShowSystemTray, CreateP2PService_DN, SetRegisterInt, DrawWindowTrack, ShowApp, RunIE, RunExternExe,
 // UpgradeSoft, IgnoreWindowTrack, HtmlHelp): the service's name and its arguments as text, "key value, key

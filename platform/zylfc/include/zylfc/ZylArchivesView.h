@@ -6,7 +6,8 @@
 // left click on a tab makes its archive the active one (OnActiveArchivesWnd); a right click on the strip
 // calls OnArchivesFrameRButtonUp with code kZylArchivesTabFrame.  Each archive has a label (SetArchivesLabel
 // describes a label: its icon, short text and description), shown at the right end of the strip for the
-// active archive.
+// active archive.  The view's title (SetArchivesViewTitle) stands there when the active archive has no label.
+// Styles (SetArchivesViewStyle) take the strip away or draw it flat.
 //
 // The view makes and owns the archive windows.  Owner thread only.
 #pragma once
@@ -20,6 +21,13 @@
 constexpr int kZylArchivesTabHeight = 22;
 // OnArchivesFrameRButtonUp's code for the tab strip.
 constexpr int kZylArchivesTabFrame = 10;
+
+// Styles of a tab host.
+// No tab strip: the active archive fills the archives area; another becomes active only through
+// ShowArchivesWnd, and no right click reaches OnArchivesFrameRButtonUp.
+constexpr DWORD kZylArchivesNoTabs = 0x00001;
+// Tabs with a plain one-line frame instead of raised edges.
+constexpr DWORD kZylArchivesFlat = 0x40000;
 
 class CZylArchivesView : public CZylView {
   DECLARE_DYNCREATE(CZylArchivesView)
@@ -41,6 +49,9 @@ class CZylArchivesView : public CZylView {
   // FALSE for one the view doesn't hold.
   BOOL ShowArchivesWnd(int id, int activate = 0, int n2 = 0);
   BOOL ShowArchivesWnd(CWnd* wnd, int activate = 0, int n2 = 0);
+  // Takes the styles remove away and adds add (kZylArchives*), then lays the view out again.
+  void SetArchivesViewStyle(DWORD remove, DWORD add);
+  DWORD GetArchivesViewStyle() const { return m_dwArchivesStyle; }
   // The active archive window (null when there is none).
   CWnd* GetActiveArchivesWnd() const;
   int GetArchivesWndsCount() const { return static_cast<int>(m_archives.size()); }
@@ -55,6 +66,8 @@ class CZylArchivesView : public CZylView {
   CWnd* GetNextArchivesWnd(POSITION& pos, int* id = nullptr) const;
   // The tab title of an archive window; "" for a window the view doesn't hold.
   CString GetArchivesWndName(const CWnd* wnd) const;
+  // The view's title: its window text (CZylView::SetZylViewTitle), drawn at the right end of the strip.
+  void SetArchivesViewTitle(LPCSTR title);
 
  protected:
   // The archives area: a derived view may take part of rect (client coordinates) for itself.
@@ -85,9 +98,12 @@ class CZylArchivesView : public CZylView {
   void Activate(int index);
   CRect TabRect(int index) const;
   void DrawTabStrip(CDC& dc);
+  void DrawStripText(CDC& dc, const CString& text);
 
   std::vector<std::unique_ptr<Archive>> m_archives;
   std::vector<Label> m_labels;
+  CString m_strViewTitle;
   int m_nActive = -1;
+  DWORD m_dwArchivesStyle = 0;
   CRect m_rcTabs;
 };

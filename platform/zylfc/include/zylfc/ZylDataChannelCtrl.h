@@ -81,6 +81,12 @@ class CZylDataChannelCtrl {
   static CWnd* GetZylView(int viewId, int instance = -1, int open = 0);
   // The view whose name is name (compared exactly), or null.  open: non-zero also shows it.
   static CWnd* GetZylView(LPCSTR name, int open);
+  // The window of the dock view registered under viewId, without showing it; null when there is none, or
+  // when viewClass is given and the view is not of that class.  instance and n: -1 (any).
+  static CWnd* GetZylWnd(int viewId, int instance = -1, int n = -1, CRuntimeClass* viewClass = nullptr);
+  // Shows the host's floating frame, where dock views of the floating style live.  The host keeps no frame
+  // of its own: it records the call (zylfc::RecordedHostCalls).
+  static void ShowFloatFrame();
   // Shows the view and makes it the active one.  FALSE when there is no such view.
   static BOOL ActiveZylView(int viewId, int instance = -1, int n1 = 0, int n2 = 1);
   static BOOL ActiveZylView(LPCSTR name, int n);
@@ -307,6 +313,15 @@ class CZylDataChannelCtrl {
   // id.  The base keeps nothing.
   virtual int GetZylData(int id, void* buffer, int size);
   virtual int SetZylData(int id, const void* buffer, int size);
+
+  // ---- The user's document, as a dock view hears it ------------------------------------------------------
+
+  // The user's document opened (zylfc::OpenUserDocumentInViews): documentPath is its folder (a Windows path),
+  // text the user's document name.  The base does nothing; the answer is the view's.
+  virtual int OnOpenUserDocument(LPCSTR documentPath, LPCSTR text);
+  // The user's document closes, while its folder is still set (zylfc::CloseUserDocumentInViews).  The base
+  // does nothing; the answer is the view's.
+  virtual int OnCloseZylView();
 
   // ---- Processor codes -------------------------------------------------------------------------------------
 

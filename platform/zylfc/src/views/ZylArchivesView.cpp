@@ -93,6 +93,13 @@ BOOL CZylArchivesView::ShowArchivesWnd(CWnd* wnd, int activate, int n2) {
   return index < 0 ? FALSE : ShowArchivesWnd(m_archives[static_cast<std::size_t>(index)]->id, activate, n2);
 }
 
+void CZylArchivesView::SetArchivesViewStyle(DWORD remove, DWORD add) {
+  m_dwArchivesStyle = (m_dwArchivesStyle & ~remove) | add;
+  if (!GetSafeHwnd()) return;
+  RecalcLayout();
+  Invalidate();
+}
+
 CWnd* CZylArchivesView::GetActiveArchivesWnd() const {
   return m_nActive < 0 ? nullptr : m_archives[static_cast<std::size_t>(m_nActive)]->wnd.get();
 }
@@ -136,6 +143,12 @@ CWnd* CZylArchivesView::GetNextArchivesWnd(POSITION& pos, int* id) const {
 CString CZylArchivesView::GetArchivesWndName(const CWnd* wnd) const {
   const int index = IndexOf(wnd);
   return index < 0 ? CString() : m_archives[static_cast<std::size_t>(index)]->title;
+}
+
+void CZylArchivesView::SetArchivesViewTitle(LPCSTR title) {
+  m_strViewTitle = title ? title : "";
+  SetZylViewTitle(m_strViewTitle);
+  Invalidate();
 }
 
 void CZylArchivesView::CalcArchivesViewsRect(RECT&) {}
@@ -186,12 +199,15 @@ void CZylArchivesView::Activate(int index) {
 void CZylArchivesView::LayoutZylView(const CRect& rect) {
   RECT area = rect;
   CalcArchivesViewsRect(area);
-  m_rcTabs = CRect(area.left, area.top, area.right, std::min<int>(area.bottom, area.top + kZylArchivesTabHeight));
+  const int stripHeight = (m_dwArchivesStyle & kZylArchivesNoTabs) ? 0 : kZylArchivesTabHeight;
+  m_rcTabs = CRect(area.left, area.top, area.right, std::min<int>(area.bottom, area.top + stripHeight));
   const CRect page(area.left, m_rcTabs.bottom, area.right, std::max<int>(m_rcTabs.bottom, area.bottom));
   if (CWnd* wnd = GetActiveArchivesWnd()) wnd->MoveWindow(&page);
 }
 
-void CZylArchivesView::OnDraw(CDC* pDC) { DrawTabStrip(*pDC); }
+void CZylArchivesView::OnDraw(CDC* pDC) {
+  if (!m_rcTabs.IsRectEmpty()) DrawTabStrip(*pDC);
+}
 
 void CZylArchivesView::DrawTabStrip(CDC& dc) {
   dc.SetBkMode(TRANSPARENT);
@@ -203,19 +219,26 @@ void CZylArchivesView::DrawTabStrip(CDC& dc) {
       tab.top -= 2;
       dc.FillSolidRect(&tab, ::GetSysColor(COLOR_WINDOW));
     }
-    dc.Draw3dRect(&tab, ::GetSysColor(COLOR_BTNHIGHLIGHT), ::GetSysColor(COLOR_BTNSHADOW));
+    if (m_dwArchivesStyle & kZylArchivesFlat)
+      dc.Draw3dRect(&tab, ::GetSysColor(COLOR_BTNSHADOW), ::GetSysColor(COLOR_BTNSHADOW));
+    else
+      dc.Draw3dRect(&tab, ::GetSysColor(COLOR_BTNHIGHLIGHT), ::GetSysColor(COLOR_BTNSHADOW));
     dc.DrawText(static_cast<LPCSTR>(m_archives[static_cast<std::size_t>(i)]->title), &tab,
                 DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   }
-  if (m_nActive < 0) return;
-  const CString& label = m_archives[static_cast<std::size_t>(m_nActive)]->label;
+  const CString label = m_nActive < 0 ? CString() : m_archives[static_cast<std::size_t>(m_nActive)]->label;
   auto found = std::ranges::find(m_labels, label, &Label::name);
-  if (found == m_labels.end()) return;
-  CRect text = m_rcTabs;
-  text.right -= kTabPadding;
+  if (m_nActive >= 0 && found != m_labels.end())
+    DrawStripText(dc, found->shortText + "：" + found->description);
+  else if (!m_strViewTitle.IsEmpty())
+    DrawStripText(dc, m_strViewTitle);
+}
+
+void CZylArchivesView::DrawStripText(CDC& dc, const CString& text) {
+  CRect area = m_rcTabs;
+  area.right -= kTabPadding;
   dc.SetTextColor(::GetSysColor(COLOR_GRAYTEXT));
-  dc.DrawText(static_cast<LPCSTR>(found->shortText + "：" + found->description), &text,
-              DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+  dc.DrawText(static_cast<LPCSTR>(text), &area, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
 }
 
 void CZylArchivesView::OnLButtonDown(UINT, CPoint point) {

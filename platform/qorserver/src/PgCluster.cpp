@@ -1,8 +1,9 @@
-#include "PgTestServer.h"
+#include "qorserver/PgCluster.h"
 
 #include <fcntl.h>
 #include <libpq-fe.h>
 #include <pwd.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,10 +18,10 @@
 
 extern char** environ;
 
-namespace keelbrin::testing {
-namespace {
-
+namespace qorserver {
 namespace fs = std::filesystem;
+
+namespace {
 
 constexpr const char* kServerUser = "postgres";
 
@@ -40,7 +41,7 @@ std::string NewestBinFolder() {
 
 }  // namespace
 
-std::unique_ptr<PgTestServer> PgTestServer::Start(std::string& whyNot) {
+std::unique_ptr<PgCluster> PgCluster::Start(const fs::path& folder, std::string& whyNot) {
   const std::string binFolder = NewestBinFolder();
   if (binFolder.empty()) {
     whyNot = "PostgreSQL is not installed";
@@ -52,7 +53,7 @@ std::unique_ptr<PgTestServer> PgTestServer::Start(std::string& whyNot) {
     whyNot = "running as root and there is no postgres user to run the server as";
     return nullptr;
   }
-  std::unique_ptr<PgTestServer> server(new PgTestServer(binFolder, asRoot));
+  std::unique_ptr<PgCluster> server(new PgCluster(folder.string(), binFolder, asRoot));
   if (asRoot && chown(server->m_folder.c_str(), serverUser->pw_uid, serverUser->pw_gid) != 0) {
     whyNot = "cannot give the temporary folder to the postgres user";
     return nullptr;
@@ -61,12 +62,12 @@ std::unique_ptr<PgTestServer> PgTestServer::Start(std::string& whyNot) {
   return server;
 }
 
-PgTestServer::PgTestServer(std::string binFolder, bool asPostgresUser)
-    : m_binFolder(std::move(binFolder)), m_bAsPostgresUser(asPostgresUser) {}
+PgCluster::PgCluster(std::string folder, std::string binFolder, bool asPostgresUser)
+    : m_folder(std::move(folder)), m_binFolder(std::move(binFolder)), m_bAsPostgresUser(asPostgresUser) {}
 
-PgTestServer::~PgTestServer() { Stop(); }
+PgCluster::~PgCluster() { Stop(); }
 
-bool PgTestServer::Boot(std::string& whyNot) {
+bool PgCluster::Boot(std::string& whyNot) {
   const std::string data = m_folder + "/data";
   if (!Run("initdb", {"-D", data, "-U", kServerUser, "-A", "trust", "--no-sync", "-E", "UTF8", "--locale=C.UTF-8"},
            whyNot))
@@ -82,7 +83,7 @@ bool PgTestServer::Boot(std::string& whyNot) {
   return true;
 }
 
-void PgTestServer::Stop() {
+void PgCluster::Stop() {
   if (m_admin != nullptr) PQfinish(m_admin);
   m_admin = nullptr;
   std::string ignored;
@@ -92,7 +93,7 @@ void PgTestServer::Stop() {
 
 // Runs one of the server's programs, as the postgres user when the tests run as root, with its output in the
 // folder's tool log.
-bool PgTestServer::Run(const std::string& program, const std::vector<std::string>& arguments,
+bool PgCluster::Run(const std::string& program, const std::vector<std::string>& arguments,
                        std::string& whyNot) const {
   std::vector<std::string> command;
   if (m_bAsPostgresUser) command = {"runuser", "-u", kServerUser, "--"};
@@ -108,8 +109,17 @@ bool PgTestServer::Run(const std::string& program, const std::vector<std::string
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, toolLog.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
   posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  // The server's programs start with no signal blocked, whatever the caller blocks (the server program waits
+  // for SIGINT and SIGTERM with them blocked).
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
   pid_t child = 0;
-  const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   int status = 0;
   if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
@@ -121,21 +131,21 @@ bool PgTestServer::Run(const std::string& program, const std::vector<std::string
   return true;
 }
 
-std::string PgTestServer::ConnectionString() const {
+std::string PgCluster::ConnectionString() const {
   return "host=" + m_folder + " user=" + kServerUser + " dbname=postgres";
 }
 
-std::string PgTestServer::Execute(const std::string& sql) {
+std::string PgCluster::Execute(const std::string& sql) {
   PGresult* result = PQexec(m_admin, sql.c_str());
   const ExecStatusType status = PQresultStatus(result);
   if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
     const std::string message = PQresultErrorMessage(result);
     PQclear(result);
-    throw std::runtime_error("test SQL failed: " + message);
+    throw std::runtime_error("SQL failed: " + message);
   }
   std::string first = PQntuples(result) > 0 && PQnfields(result) > 0 ? PQgetvalue(result, 0, 0) : "";
   PQclear(result);
   return first;
 }
 
-}  // namespace keelbrin::testing
+}  // namespace qorserver

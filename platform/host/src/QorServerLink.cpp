@@ -1,0 +1,89 @@
+#include "host/QorServerLink.h"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+#include "qorserver/QorFrames.h"
+#include "win/textfield.h"
+#include "zylfc/ClntRequest.h"
+#include "zylfc/QorNode.h"
+
+namespace zylhost {
+namespace {
+
+constexpr char kNoServer[] = "无法连接服务器";
+
+class QorServerLink {
+ public:
+  QorServerLink(std::filesystem::path socketPath, std::string userId)
+      : m_socketPath(std::move(socketPath)), m_userId(std::move(userId)) {}
+  QorServerLink(const QorServerLink&) = delete;
+  QorServerLink& operator=(const QorServerLink&) = delete;
+  ~QorServerLink() { Close(); }
+
+  QorAnswer Send(const CClntRequest& request) {
+    std::lock_guard lock(m_mutex);
+    if (m_socket < 0 && !Open()) return std::string(kNoServer);
+    const std::string body = request.m_pBody ? std::string(request.m_pBody->ConvertToXML()) : "<Business/>";
+    const qorserver::RequestFrame frame{++m_lastId, win::FieldText(request.m_szOperation),
+                                        "<Request>" + body + "</Request>"};
+    std::optional<std::string> answer;
+    if (qorserver::WriteFrame(m_socket, qorserver::EncodeRequest(frame))) answer = qorserver::ReadFrame(m_socket);
+    if (!answer) {
+      Close();
+      return std::string(kNoServer);
+    }
+    return AnswerOfKernelText(*answer);
+  }
+
+ private:
+  bool Open() {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = m_socketPath.string();
+    if (path.size() >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    m_socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_socket >= 0 && ::connect(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        qorserver::WriteFrame(m_socket, m_userId))
+      return true;
+    Close();
+    return false;
+  }
+  void Close() {
+    if (m_socket >= 0) ::close(m_socket);
+    m_socket = -1;
+  }
+
+  std::mutex m_mutex;
+  std::filesystem::path m_socketPath;
+  std::string m_userId;
+  int m_socket = -1;
+  std::uint32_t m_lastId = 0;
+};
+
+}  // namespace
+
+QorAnswer AnswerOfKernelText(const std::string& text) {
+  CQorNode response;
+  CString reason;
+  if (!response.LoadXML(CString(text.c_str()), &reason)) return "应答无法解析：" + std::string(reason);
+  if (std::atoi(response.GetValue("Head/Code")) < 0) return std::string(response.GetValue("Head/Msg"));
+  CQorNode* business = nullptr;
+  auto answer = std::make_unique<CQorNode>("Business");
+  if (response.SelectSingleNode("Business", &business)) answer->LoadXML(business->ConvertToXML());
+  return answer;
+}
+
+QorRequestHandler LinkToQorServer(std::filesystem::path socketPath, std::string userId) {
+  auto link = std::make_shared<QorServerLink>(std::move(socketPath), std::move(userId));
+  return [link](const CClntRequest& request) { return link->Send(request); };
+}
+
+}  // namespace zylhost

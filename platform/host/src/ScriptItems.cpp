@@ -1,0 +1,176 @@
+#include "ScriptItems.h"
+
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "win/input.h"
+#include "win/listview.h"
+#include "win/treeview.h"
+
+namespace zylhost {
+namespace {
+
+enum class ItemControl { Tree, List, Other };
+
+ItemControl KindOf(HWND control) {
+  char name[64] = {};
+  GetClassNameA(control, name, sizeof name);
+  if (std::strcmp(name, WC_TREEVIEW) == 0) return ItemControl::Tree;
+  if (std::strcmp(name, WC_LISTVIEW) == 0) return ItemControl::List;
+  return ItemControl::Other;
+}
+
+POINT CentreOf(const RECT& box) { return {(box.left + box.right) / 2, (box.top + box.bottom) / 2}; }
+
+std::string TreeText(HWND tree, HTREEITEM item) {
+  char text[260] = {};
+  TVITEMA fields{};
+  fields.mask = TVIF_TEXT | TVIF_HANDLE;
+  fields.hItem = item;
+  fields.pszText = text;
+  fields.cchTextMax = sizeof text;
+  SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&fields));
+  return text;
+}
+
+HTREEITEM TreeNext(HWND tree, HTREEITEM item, UINT code) {
+  return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(item)));
+}
+
+// The first item showing text in walk order (each item before its children), from first and its siblings on.
+HTREEITEM FindInWalk(HWND tree, HTREEITEM first, const std::string& text) {
+  for (HTREEITEM item = first; item; item = TreeNext(tree, item, TVGN_NEXT)) {
+    if (TreeText(tree, item) == text) return item;
+    if (HTREEITEM below = FindInWalk(tree, TreeNext(tree, item, TVGN_CHILD), text)) return below;
+  }
+  return nullptr;
+}
+
+// The item at the path from the top, each item on the way expanded so that its children are there.
+HTREEITEM FindByPath(HWND tree, const std::string& path) {
+  HTREEITEM level = TreeNext(tree, nullptr, TVGN_ROOT);
+  HTREEITEM found = nullptr;
+  for (std::size_t start = 0; start <= path.size();) {
+    const std::size_t slash = std::min(path.find('/', start), path.size());
+    const std::string name = path.substr(start, slash - start);
+    for (found = level; found && TreeText(tree, found) != name;) found = TreeNext(tree, found, TVGN_NEXT);
+    if (!found) return nullptr;
+    start = slash + 1;
+    if (start > path.size()) break;
+    SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(found));
+    level = TreeNext(tree, found, TVGN_CHILD);
+  }
+  return found;
+}
+
+std::optional<RECT> TreeItemBox(HWND tree, const win::UiItem& item) {
+  if (item.index >= 0) return std::nullopt;
+  const HTREEITEM found = item.text.find('/') != std::string::npos
+                              ? FindByPath(tree, item.text)
+                              : FindInWalk(tree, TreeNext(tree, nullptr, TVGN_ROOT), item.text);
+  if (!found) return std::nullopt;
+  SendMessageA(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(found));
+  RECT box{};
+  std::memcpy(&box, &found, sizeof found);
+  if (!SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&box))) return std::nullopt;
+  return box;
+}
+
+std::optional<RECT> ListItemBox(HWND list, const win::UiItem& item) {
+  const int count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+  int row = item.index;
+  for (int index = 0; row < 0 && index < count; ++index) {
+    char text[260] = {};
+    LVITEMA fields{};
+    fields.pszText = text;
+    fields.cchTextMax = sizeof text;
+    SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&fields));
+    if (item.text == text) row = index;
+  }
+  if (row < 0 || row >= count) return std::nullopt;
+  SendMessageA(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+  RECT box{};
+  box.left = LVIR_LABEL;
+  if (!SendMessageA(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&box))) return std::nullopt;
+  return box;
+}
+
+// The item's rectangle in the control's client coordinates; nullopt when the control has no such item.
+std::optional<RECT> ItemBox(HWND control, const win::UiItem& item) {
+  switch (KindOf(control)) {
+    case ItemControl::Tree: return TreeItemBox(control, item);
+    case ItemControl::List: return ListItemBox(control, item);
+    case ItemControl::Other: return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::string NoItem(HWND control, const win::UiItem& item) {
+  if (KindOf(control) == ItemControl::Other) return "control " + std::to_string(GetDlgCtrlID(control)) + " has no items";
+  return "control " + std::to_string(GetDlgCtrlID(control)) + " has no " + item.Describe();
+}
+
+// The target's centre in the control's client coordinates: an item of the control, else of another tree or
+// list under the same top-level window.
+std::optional<POINT> TargetPoint(HWND control, const win::UiItem& target) {
+  if (const std::optional<RECT> box = ItemBox(control, target)) return CentreOf(*box);
+  struct Search {
+    HWND control;
+    const win::UiItem* target;
+    std::optional<POINT> screen;
+  } search{control, &target, std::nullopt};
+  EnumChildWindows(
+      GetAncestor(control, GA_ROOT),
+      [](HWND child, LPARAM param) -> BOOL {
+        auto& s = *reinterpret_cast<Search*>(param);
+        if (child == s.control || KindOf(child) == ItemControl::Other) return TRUE;
+        const std::optional<RECT> box = ItemBox(child, *s.target);
+        if (!box) return TRUE;
+        POINT centre = CentreOf(*box);
+        ClientToScreen(child, &centre);
+        s.screen = centre;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  if (!search.screen) return std::nullopt;
+  POINT point = *search.screen;
+  ScreenToClient(control, &point);
+  return point;
+}
+
+std::string CursorName(HCURSOR cursor) {
+  if (cursor == LoadCursor(nullptr, IDC_ARROW)) return "arrow";
+  if (cursor == LoadCursor(nullptr, IDC_NO)) return "no-drop";
+  return "another cursor";
+}
+
+}  // namespace
+
+std::string ItemName(const win::UiItem& item) {
+  return item.index >= 0 ? "row " + std::to_string(item.index) : "\"" + item.text + "\"";
+}
+
+std::string SelectItem(HWND control, const win::UiItem& item) {
+  const std::optional<RECT> box = ItemBox(control, item);
+  if (!box) return NoItem(control, item);
+  return win::ClickAt(control, CentreOf(*box)) ? std::string() : "the click reached no window";
+}
+
+DragOutcome DragItem(HWND control, const win::UiItem& item, const win::UiItem& target, bool ctrl) {
+  // The target is found first, so the dragged item is in view even if bringing the target in moved it.
+  const std::optional<POINT> end = TargetPoint(control, target);
+  if (!end) return {"no tree or list of the window has " + target.Describe(), ""};
+  const std::optional<RECT> from = ItemBox(control, item);
+  if (!from) return {NoItem(control, item), ""};
+  constexpr int kPastDragSlack = 3;
+  const POINT start = CentreOf(*from);
+  const auto towards = [](LONG a, LONG b) { return a == b ? 0 : (b > a ? kPastDragSlack : -kPastDragSlack); };
+  const POINT path[] = {start, {start.x + towards(start.x, end->x), start.y + towards(start.y, end->y)}, *end};
+  HCURSOR cursor = nullptr;
+  if (!win::DragAlong(control, path, win::MouseButton::Left, ctrl ? win::kControl : win::kNoModifier, &cursor))
+    return {"the drag reached no window", ""};
+  return {"", CursorName(cursor)};
+}
+
+}  // namespace zylhost

@@ -1,0 +1,30 @@
+// The session script's steps on the items of a window's tree or list control outside a dialog: choosing an
+// item and dragging one onto another (host/SessionScript.h, "select" and "drag"), through the user's input
+// (win/input.h), so the control and its parent go through everything a real click or drag makes them do.
+#pragma once
+
+#include <string>
+
+#include "win/uidriver.h"
+#include "win/window.h"
+
+namespace zylhost {
+
+// Clicks the item, brought into view: a list's row or the row whose first column shows the text, or the first
+// tree item (in walk order) that shows the text, or, for a text with "/", the tree item at that path from the
+// top, its items expanded on the way (an item loaded on expansion is there once its parent expands).  Empty
+// when done, else the reason.
+std::string SelectItem(HWND control, const win::UiItem& item);
+
+// The item as the log names it (GBK): row <n> or "<text>".
+std::string ItemName(const win::UiItem& item);
+
+struct DragOutcome {
+  std::string error;   // empty when the drag was made
+  std::string cursor;  // the cursor at the drop: "arrow", "no-drop" or "another cursor"
+};
+// Presses on the item, moves out of the drag rectangle and on to the target item (of the control, else of the
+// first other tree or list under the same top-level window that has it) and lets go there, Ctrl held when ctrl.
+DragOutcome DragItem(HWND control, const win::UiItem& item, const win::UiItem& target, bool ctrl);
+
+}  // namespace zylhost

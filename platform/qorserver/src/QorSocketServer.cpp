@@ -1,0 +1,105 @@
+#include "qorserver/QorSocketServer.h"
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "qorserver/QorFrames.h"
+#include "qorserver/QorServer.h"
+
+namespace qorserver {
+namespace {
+
+bool PeerIsSameUser(int socket) {
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  return getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == geteuid();
+}
+
+}  // namespace
+
+CQorSocketServer::CQorSocketServer(CQorServer& server) : m_server(server) {}
+
+CQorSocketServer::~CQorSocketServer() { Stop(); }
+
+bool CQorSocketServer::Listen(const std::filesystem::path& socketPath, std::string& whyNot) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = socketPath.string();
+  if (path.size() >= sizeof address.sun_path) {
+    whyNot = "the socket's path is too long: " + path;
+    return false;
+  }
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  m_listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ::unlink(path.c_str());
+  const mode_t previous = umask(0177);
+  const bool bound = m_listener >= 0 && bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  umask(previous);
+  if (!bound || listen(m_listener, 16) != 0) {
+    whyNot = "cannot listen on " + path + ": " + std::strerror(errno);
+    if (m_listener >= 0) ::close(m_listener);
+    m_listener = -1;
+    return false;
+  }
+  m_socketPath = socketPath;
+  m_acceptor = std::thread([this] { AcceptLoop(); });
+  return true;
+}
+
+void CQorSocketServer::Stop() {
+  if (m_listener < 0) return;
+  ::shutdown(m_listener, SHUT_RDWR);
+  if (m_acceptor.joinable()) m_acceptor.join();
+  ::close(m_listener);
+  m_listener = -1;
+  std::vector<std::thread> threads;
+  {
+    std::lock_guard lock(m_mutex);
+    for (const int socket : m_sockets) ::shutdown(socket, SHUT_RDWR);
+    threads.swap(m_threads);
+  }
+  for (std::thread& thread : threads) thread.join();
+  ::unlink(m_socketPath.c_str());
+}
+
+void CQorSocketServer::AcceptLoop() {
+  for (;;) {
+    const int socket = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+    if (socket < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      return;
+    }
+    if (!PeerIsSameUser(socket)) {
+      ::close(socket);
+      continue;
+    }
+    std::lock_guard lock(m_mutex);
+    m_sockets.push_back(socket);
+    m_threads.emplace_back([this, socket] { Serve(socket); });
+  }
+}
+
+void CQorSocketServer::Serve(int socket) {
+  if (const std::optional<std::string> userID = ReadFrame(socket)) {
+    std::unique_ptr<QorConnection> connection = m_server.Connect(*userID);
+    while (connection) {
+      const std::optional<std::string> frame = ReadFrame(socket);
+      const std::optional<RequestFrame> request = frame ? DecodeRequest(*frame) : std::nullopt;
+      if (!request) break;
+      const std::string answer =
+          m_server.Serve(*connection, request->operation, request->xml, static_cast<int>(request->id));
+      if (!WriteFrame(socket, answer)) break;
+    }
+    m_server.Disconnect(std::move(connection));
+  }
+  std::lock_guard lock(m_mutex);
+  m_sockets.erase(std::ranges::find(m_sockets, socket));
+  ::close(socket);
+}
+
+}  // namespace qorserver

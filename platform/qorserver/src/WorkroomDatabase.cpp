@@ -1,0 +1,41 @@
+#include "qorserver/WorkroomDatabase.h"
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "qorserver/PgCluster.h"
+#include "win/gbk.h"
+
+namespace qorserver {
+
+std::string WorkroomDatabaseSql(const std::filesystem::path& kernelSql, const std::filesystem::path& fixtures,
+                                std::string& whyNot) {
+  std::string sql;
+  for (const std::filesystem::path& file : {kernelSql, fixtures / "workroom.sql", fixtures / "seed.sql"}) {
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream) {
+      whyNot = "cannot read " + file.string();
+      return {};
+    }
+    std::ostringstream text;
+    text << stream.rdbuf();
+    sql += text.str() + "\n";
+  }
+  return win::Utf8ToGbk(sql);
+}
+
+bool LoadWorkroomDatabase(PgCluster& cluster, const std::filesystem::path& kernelSql,
+                          const std::filesystem::path& fixtures, std::string& whyNot) {
+  const std::string sql = WorkroomDatabaseSql(kernelSql, fixtures, whyNot);
+  if (sql.empty()) return false;
+  try {
+    cluster.Execute(sql);
+    return true;
+  } catch (const std::exception& error) {
+    whyNot = error.what();
+    return false;
+  }
+}
+
+}  // namespace qorserver
