@@ -128,6 +128,12 @@ bool FitsInFile(const TitleFileHeader& header, long long fileSize) {
   return needed <= fileSize;
 }
 
+// A name index of 84-byte entries, or none; never more entries in use than stored.
+bool HasUsableIndexFields(const TitleFileHeader& header) {
+  return header.nameCount <= header.nameCapacity &&
+         (header.nameCapacity == 0 || header.nameEntrySize == kNameEntrySize);
+}
+
 bool IsIndexedHeader(const TitleFileHeader& header) {
   return HasTitleMark(header) && header.recordSize == info_record::kSize && header.headerSize == kTitleHeaderSize;
 }
@@ -359,8 +365,8 @@ int UpdateTitleFile(const char* path, const char* records, int count, int record
   TitleFileHeader header{};
   const bool accepted = file.ReadAt(0, &header, sizeof header) && HasTitleMark(header) &&
                         header.recordSize == recordSize && header.kind == kind &&
-                        header.headerSize == kTitleHeaderSize && FitsInFile(header, file.Size()) &&
-                        header.nameCount <= header.nameCapacity;
+                        header.headerSize == kTitleHeaderSize && HasUsableIndexFields(header) &&
+                        FitsInFile(header, file.Size());
   if (!accepted) {
     header = NewTitleHeader(kind, recordSize, count);
     if (key != nullptr) {
@@ -417,6 +423,7 @@ int UpdateTitleFile(const char* path, const char* records, int count, int record
     header.nameEntrySize = kNameEntrySize;
   }
 
+  index.resize(std::max<std::size_t>(index.size(), header.nameCapacity));
   const long long newIndexBytes = static_cast<long long>(header.nameCapacity) * kNameEntrySize;
   const std::size_t oldRecordBytes = static_cast<std::size_t>(oldCount) * recordSize;
   bool written = file.WriteAt(0, &header, sizeof header);
@@ -449,8 +456,7 @@ int TrimTitleFile(const char* path, int fromDate, int maxCount, int recomputeChe
   if (!file) return 0;
   TitleFileHeader header{};
   const bool usable = file.ReadAt(0, &header, sizeof header) && IsIndexedHeader(header) && header.recordCount > 0 &&
-                      FitsInFile(header, file.Size()) &&
-                      (header.nameCapacity == 0 || header.nameEntrySize == kNameEntrySize);
+                      HasUsableIndexFields(header) && FitsInFile(header, file.Size());
   std::vector<NameIndexEntry> index(usable ? header.nameCapacity : 0);
   std::vector<char> records(usable ? static_cast<std::size_t>(header.recordCount) * info_record::kSize : 0);
   if (!usable || !file.ReadAt(kTitleHeaderSize, index.data(), index.size() * kNameEntrySize) ||

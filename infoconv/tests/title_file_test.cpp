@@ -173,11 +173,26 @@ TEST_F(TitleFileTest, AppendingANameInAnotherCaseReusesItsIdAndANewNameMovesTheR
                                          Record(first) + second + third);
 }
 
-TEST_F(TitleFileTest, AppendingToAFileOfAnotherShapeStartsItAnew) {
-  WriteBytes(kPath, TitleHeaderBytes(1, 40, 2, "", "", 0, 0, 0) + Zeros(80));
-  const std::string record = Record({1, 1, 1, 1, "1.htt"});
-  ASSERT_GE(sifterra::UpdateTitleFile(kPath, record.data(), 1, 176, 1, nullptr, nullptr, 0), 0);
-  EXPECT_EQ(Bytes(kPath), TitleHeaderBytes(1, 176, 1, "", "", 0, 0, 0) + record);
+TEST_F(TitleFileTest, AppendingToAFileOfAnotherShapeOrDamagedStartsItAnew) {
+  const std::string stored = Record({1, 1, 1, 1, "1.htt"});
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"another record size", TitleHeaderBytes(1, 40, 2, "", "", 0, 0, 0) + Zeros(80)},
+      {"more records than the file holds", TitleHeaderBytes(1, 176, 9, "", "", 0, 0, 0) + stored},
+      {"index entries of no size", TitleHeaderBytes(1, 176, 1, "", "", 0, 0x6c746974, 0) + stored},
+      {"more names in use than stored", TitleHeaderBytes(1, 176, 1, "", "", 2, 1, 84) + Entry(1, kDir13) + stored},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(kPath, c.bytes);
+    const std::string record = Record({2, 2, 2, 2, "2.htt"});
+    NameIndexEntry name = NameEntry(20100813, kDir13);
+    ASSERT_GE(sifterra::UpdateTitleFile(kPath, record.data(), 1, 176, 1, nullptr, &name, 1), 0);
+    EXPECT_EQ(Bytes(kPath).substr(0, 108 + 84 + 176),
+              TitleHeaderBytes(1, 176, 1, "", "", 1, 1, 84) + Entry(20100813, kDir13) + record);
+  }
 }
 
 TEST_F(TitleFileTest, LinkMerges) {

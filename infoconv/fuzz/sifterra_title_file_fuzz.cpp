@@ -1,0 +1,51 @@
+// Title files from outside the module's control (damaged on disk, or another writer's): every reader keeps
+// within the file, and a merge and a trim over whatever is there neither crash nor leave a file the reader
+// takes for more than it holds.
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "data/TitleFile.h"
+#include "win/path.h"
+#include "zyltest/FuzzSupport.h"
+
+namespace {
+
+constexpr char kPath[] = "C:\\fuzz\\link.hlk";
+
+void CheckReadable() {
+  int count = 0;
+  sifterra::TitleFileHeader header{};
+  std::unique_ptr<sifterra::NameIndexEntry[]> index;
+  const auto records = sifterra::ReadIndexedTitleFile(kPath, count, &header, index);
+  const auto size = static_cast<long long>(
+      std::filesystem::exists(win::MapPath(kPath)) ? std::filesystem::file_size(win::MapPath(kPath)) : 0);
+  zyltest::FuzzRequire(count >= 0, "no negative count");
+  zyltest::FuzzRequire(records != nullptr || count == 0, "records whenever there is a count");
+  if (records == nullptr) return;
+  zyltest::FuzzRequire(index != nullptr && 108 + 84LL * header.nameCapacity + 176LL * count <= size,
+                       "what is read lies inside the file");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes = zyltest::FuzzText({data, size});
+  std::filesystem::create_directories(zyltest::FuzzRoot() / "c" / "fuzz");
+  zyltest::WriteFuzzFile(kPath, bytes);
+  CheckReadable();
+  int count = 0;
+  for (const int recordSize : {176, 320, 40}) sifterra::ReadTitleRecords(kPath, count, recordSize);
+  sifterra::IsIndexFile(kPath);
+
+  char record[176] = {};
+  std::memcpy(record + 88, "1.htt", 5);
+  const std::int32_t date = 20100813;
+  std::memcpy(record, &date, sizeof date);
+  std::memcpy(record + 16, &date, sizeof date);
+  if (sifterra::MergeLinkFile(kPath, "..\\basedata\\info\\hknw2010\\id0813\\", record, 0) == 1) {
+    sifterra::TrimTitleFile(kPath, -1, 4, 1, 1);
+  }
+  CheckReadable();
+  return 0;
+}
