@@ -114,7 +114,10 @@ class CZylSifterra_View : public CZylView {
   void OnDraw(CDC* pDC) override;
   void LayoutZylView(const CRect& rect) override;
   void OnActivateZylView(bool activated) override;
+  // Code 1 answers 1, any other 0.
   LRESULT OnZylProcessor(UINT code, LPARAM value) override;
+  // The host may not close the view: -1.
+  int OnCloseZylView() override { return -1; }
   int OnCreate(LPCREATESTRUCT lpCreateStruct);
   void OnDestroy();
   void OnStartDownload();
