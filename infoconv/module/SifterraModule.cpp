@@ -3,6 +3,7 @@
 // start page, and ReleaseResource_DLL at unloading (core/SifterraBinding.h).  The library's instance handle
 // is set when it is attached (core/ModuleAttachment.cpp).
 #include "core/SifterraBinding.h"
+#include "zylfc/ZylModule.h"
 
 int GetResourceName_DLL(char* name, int, int* flag) { return sifterra::BindName(name, flag); }
 
