@@ -135,7 +135,10 @@ TEST(Runner, PlaysTheMessagingRoad) {
         u8"zylqor: dialog 26001 \"委托列表\", scripted, answer 1",
         u8"zylqor: second trading server call 1002, account 0, route \"0001\", 83 bytes",
         u8"zylqor: second trading server call 1020, account 0, route \"HQ01\", 182 bytes",
-        u8"[request] ZylTradCtrl: connection 3 to 127.0.0.1:"})
+        u8"[request] ZylTradCtrl: connection 3 to 127.0.0.1:",
+        // The information conversion module: its view, its settings dialog, and a record handed to it.
+        u8"[session] view 4034: shown, \"信息下载\"", u8"zylqor: dialog 11000 \"设置下载转换信息\", scripted",
+        u8"[session] resource: Sifterra 1 -> 0"})
     EXPECT_NE(outcome.printed.find(Utf8(line)), std::string::npos) << Utf8(line) << "\n" << outcome.printed;
   // The menu "交易" the script opens is the trading control's to fill, and its picture is in the gallery.
   const std::size_t tradeMenu = outcome.printed.find(Utf8(u8": menu \"交易\"\n[request] ZylTradCtrl: GetResourceAppStudioMenu"));
@@ -152,6 +155,10 @@ TEST(Runner, PlaysTheMessagingRoad) {
       << "the trading frame pictured";
   EXPECT_NE(ReadFile(output / "index.html").find(Utf8(u8"dialog 26001 &ldquo;委托列表&rdquo;")), std::string::npos)
       << "the branch dialog pictured";
+  // The record's text file and the link of the security its title names.
+  const fs::path info = folder.Path() / "root/c/ZylQor/basedata/info";
+  EXPECT_TRUE(fs::exists(info / "hknw2026/id1216/1001.htt"));
+  EXPECT_TRUE(fs::exists(info / "link_sh/sh600000.hlk"));
   const std::string log = ReadFile(output / "webservices.log");
   for (const char8_t* line :
        {u8"GetOutLineInfo at /outline/OutlineInfo.asmx -> 200, ", u8"--- request\n", u8"--- answer\n",
