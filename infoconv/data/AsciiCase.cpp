@@ -11,8 +11,13 @@ namespace {
 template <typename Change>
 void ChangeAsciiLetters(char* text, std::size_t size, Change change) {
   const std::string_view view(text, strnlen(text, size));
-  for (std::size_t pos = 0; pos < view.size(); pos += win::GbkCharLength(view, pos)) {
-    text[pos] = change(text[pos]);
+  for (std::size_t pos = 0; pos < view.size();) {
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      text[pos] = change(text[pos]);
+      ++pos;
+    } else {
+      pos += win::GbkCharLength(view, pos);
+    }
   }
 }
 

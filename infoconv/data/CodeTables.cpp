@@ -262,8 +262,8 @@ int CodeList::Add(char* code, char* market) {
   UpperAsciiLetters(code, std::strlen(code));
   UpperAsciiLetters(market, std::strlen(market));
   CodeListEntry entry{};
-  std::strncpy(entry.market, market, sizeof entry.market);
-  std::strncpy(entry.code, code, sizeof entry.code);
+  CopyBounded(entry.market, sizeof entry.market, market, std::strlen(market));
+  CopyBounded(entry.code, sizeof entry.code, code, std::strlen(code));
   const auto present = std::any_of(entries_.begin(), entries_.begin() + count_,
                                    [&](const CodeListEntry& e) { return std::memcmp(&e, &entry, sizeof entry) == 0; });
   if (present) return 0;

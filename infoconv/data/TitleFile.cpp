@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "data/AsciiCase.h"
@@ -11,19 +13,12 @@
 #include "win/clock.h"
 #include "win/path.h"
 #include "win/sound.h"
+#include "win/textfield.h"
 #include "zylfc/ZylDataChannelCtrl.h"
 
 namespace sifterra {
 
 namespace info_record {
-
-std::int32_t Int(const char* record, int offset) {
-  std::int32_t value;
-  std::memcpy(&value, record + offset, sizeof value);
-  return value;
-}
-
-void SetInt(char* record, int offset, std::int32_t value) { std::memcpy(record + offset, &value, sizeof value); }
 
 void SetCheckWord(char* record) {
   const auto check = CZylDataChannelCtrl::CalCRC(record + kCheckedFrom, kSize - kCheckedFrom);
@@ -98,24 +93,100 @@ bool WriteRecords(TitleFileHandle& file, long long offset, const char* records, 
 std::vector<NameIndexEntry> BuildNameIndex(char* records, int count, int recordSize, NameIndexEntry* names,
                                            int idRule) {
   std::vector<NameIndexEntry> index;
+  std::unordered_map<std::string_view, std::size_t> taken;  // a name (in the caller's array) to its entry
   std::vector<std::int32_t> recordIds(count);
   for (int i = 0; i < count; ++i) {
     LowerAsciiLetters(names[i].name, sizeof names[i].name);
-    auto found = std::find_if(index.begin(), index.end(),
-                              [&](const NameIndexEntry& entry) { return NameOf(entry) == NameOf(names[i]); });
-    if (found == index.end()) {
+    const auto [found, isNew] = taken.try_emplace(NameOf(names[i]), index.size());
+    if (isNew) {
       NameIndexEntry entry = names[i];
       entry.id = IdForNewEntry(entry, idRule);
       index.push_back(entry);
-      found = index.end() - 1;
     }
-    recordIds[i] = found->id;
+    recordIds[i] = index[found->second].id;
   }
   if (records != nullptr && recordSize >= info_record::kSize) {
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
       SetInt(records + static_cast<std::size_t>(i) * recordSize, info_record::kNameKey, recordIds[i]);
+    }
   }
   return index;
+}
+
+// A new file in place of one the appender does not accept: the header, the name entry as the caller gave it,
+// the records.
+bool StartAnew(TitleFileHandle& file, const char* records, int count, int recordSize, int kind, const void* key,
+               const NameIndexEntry* nameEntry) {
+  TitleFileHeader header = NewTitleHeader(kind, recordSize, count);
+  if (key != nullptr) {
+    std::memcpy(header.firstKey, key, kTitleKeySize);
+    std::memcpy(header.lastKey, key, kTitleKeySize);
+  }
+  const int names = nameEntry != nullptr ? 1 : 0;
+  if (names) {
+    header.nameCount = header.nameCapacity = 1;
+    header.nameEntrySize = kNameEntrySize;
+  }
+  return file.WriteAt(0, &header, sizeof header) && WriteEntries(file, kTitleHeaderSize, nameEntry, names) &&
+         WriteRecords(file, kTitleHeaderSize + names * kNameEntrySize, records, count, recordSize);
+}
+
+// The header's keys widened by a key: a smaller one becomes firstKey, a greater one (of other bytes) lastKey.
+void WidenKeys(TitleFileHeader& header, const void* key) {
+  if (CompareTitleKeys(key, header.firstKey) < 0) std::memcpy(header.firstKey, key, kTitleKeySize);
+  if (std::memcmp(key, header.lastKey, kTitleKeySize) != 0 && CompareTitleKeys(key, header.lastKey) > 0) {
+    std::memcpy(header.lastKey, key, kTitleKeySize);
+  }
+}
+
+// What an appended file held before: its records and its name index.
+struct StoredShape {
+  int count;
+  int nameCapacity;
+  long long indexBytes;
+};
+
+// The stored index (nameCapacity entries) with the entry's name: the entry takes the id of a stored one of the
+// same name (ASCII case aside), or joins the index with the id its name gives.  The header follows.
+std::vector<NameIndexEntry> IndexWithName(TitleFileHandle& file, TitleFileHeader& header, NameIndexEntry& nameEntry,
+                                          int idRule) {
+  LowerAsciiLetters(nameEntry.name, sizeof nameEntry.name);
+  std::vector<NameIndexEntry> index(header.nameCapacity);
+  if (!file.ReadAt(kTitleHeaderSize, index.data(), index.size() * kNameEntrySize)) index.assign(index.size(), {});
+  const auto inUse = index.begin() + header.nameCount;
+  const auto found = std::find_if(index.begin(), inUse,
+                                  [&](const NameIndexEntry& e) { return SameNameIgnoringAsciiCase(e, nameEntry); });
+  if (found != inUse) {
+    nameEntry.id = found->id;
+    return index;
+  }
+  NameIndexEntry entry = nameEntry;
+  entry.id = IdForNewEntry(entry, idRule);
+  const int slot = header.nameCount;
+  if (static_cast<int>(index.size()) <= slot) index.resize(slot + 1);
+  index[slot] = entry;
+  header.nameCount = slot + 1;
+  header.nameCapacity = std::max(header.nameCapacity, header.nameCount);
+  header.nameEntrySize = kNameEntrySize;
+  return index;
+}
+
+// The index and the appended records behind the header; when the index grew, the stored records move up
+// behind it.
+bool WriteBehindIndex(TitleFileHandle& file, const TitleFileHeader& header, const StoredShape& old,
+                      const std::vector<NameIndexEntry>& index, const char* records, int count, int recordSize) {
+  const long long indexBytes = static_cast<long long>(header.nameCapacity) * kNameEntrySize;
+  const std::size_t oldRecordBytes = static_cast<std::size_t>(old.count) * recordSize;
+  const long long appendAt = kTitleHeaderSize + indexBytes + static_cast<long long>(oldRecordBytes);
+  if (header.nameCapacity == old.nameCapacity) {
+    return WriteEntries(file, kTitleHeaderSize, index.data(), header.nameCapacity) &&
+           WriteRecords(file, appendAt, records, count, recordSize);
+  }
+  std::vector<char> oldRecords(oldRecordBytes);
+  return file.ReadAt(kTitleHeaderSize + old.indexBytes, oldRecords.data(), oldRecordBytes) &&
+         WriteEntries(file, kTitleHeaderSize, index.data(), header.nameCapacity) &&
+         WriteRecords(file, kTitleHeaderSize + indexBytes, oldRecords.data(), old.count, recordSize) &&
+         WriteRecords(file, appendAt, records, count, recordSize);
 }
 
 // Whether the header's index and records lie inside a file of fileSize bytes.
@@ -130,7 +201,7 @@ bool FitsInFile(const TitleFileHeader& header, long long fileSize) {
 
 // A name index of 84-byte entries, or none; never more entries in use than stored.
 bool HasUsableIndexFields(const TitleFileHeader& header) {
-  return header.nameCount <= header.nameCapacity &&
+  return header.nameCount >= 0 && header.nameCount <= header.nameCapacity &&
          (header.nameCapacity == 0 || header.nameEntrySize == kNameEntrySize);
 }
 
@@ -152,6 +223,43 @@ bool SameTextFileAndName(const char* a, const char* b) {
 
 enum class MergeKind { Link, Index };
 
+// The index entry of dirName, appended to the index when it is new; nullopt when a removal names a directory
+// the index lacks.
+std::optional<NameIndexEntry> EntryForDirectory(std::vector<NameIndexEntry>& index, const char* dirName,
+                                                const char* record, int remove, MergeKind kind) {
+  NameIndexEntry entry{};
+  win::CopyToField(entry.name, dirName);
+  const auto found =
+      std::find_if(index.begin(), index.end(), [&](const NameIndexEntry& e) { return NameOf(e) == NameOf(entry); });
+  if (found != index.end()) return *found;
+  if (remove) return std::nullopt;
+  entry.id = kind == MergeKind::Link ? Int(record, info_record::kChangeDate) : NameIndexId(dirName, kNumberedNameRule);
+  index.push_back(entry);
+  return entry;
+}
+
+constexpr int kNoStoredMatch = -1;
+constexpr int kIdenticalStored = -2;
+
+// The stored record a merge replaces or removes, kNoStoredMatch, or kIdenticalStored when adding a record
+// that is stored already.
+int FindStoredMatch(const char* records, int count, const char* record, int remove) {
+  constexpr std::size_t kSize = info_record::kSize;
+  for (int i = 0; i < count; ++i) {
+    const char* candidate = records + i * kSize;
+    if (remove) {
+      const bool sameBeyondKey = std::memcmp(candidate + info_record::kInfoKey, record + info_record::kInfoKey,
+                                             kSize - info_record::kInfoKey) == 0;
+      if (sameBeyondKey || SameTextFileAndName(candidate, record)) return i;
+    } else if (std::memcmp(candidate, record, kSize) == 0) {
+      return kIdenticalStored;
+    } else if (SameTextFileAndName(candidate, record)) {
+      return i;
+    }
+  }
+  return kNoStoredMatch;
+}
+
 int MergeRecord(const char* path, const char* dirName, char* record, int remove, MergeKind kind) {
   int count = 0;
   TitleFileHeader header{};
@@ -161,42 +269,18 @@ int MergeRecord(const char* path, const char* dirName, char* record, int remove,
 
   std::vector<NameIndexEntry> index;
   if (stored) index.assign(stored.get(), stored.get() + std::min(header.nameCount, header.nameCapacity));
-  NameIndexEntry entry{};
-  std::snprintf(entry.name, sizeof entry.name, "%s", dirName);
-  const auto found =
-      std::find_if(index.begin(), index.end(), [&](const NameIndexEntry& e) { return NameOf(e) == NameOf(entry); });
-  if (found != index.end()) {
-    entry.id = found->id;
-  } else if (remove) {
-    return 0;
-  } else {
-    entry.id =
-        kind == MergeKind::Link ? Int(record, info_record::kChangeDate) : NameIndexId(dirName, kNumberedNameRule);
-    index.push_back(entry);
-  }
-  SetInt(record, info_record::kNameKey, entry.id);
+  std::optional<NameIndexEntry> entry = EntryForDirectory(index, dirName, record, remove, kind);
+  if (!entry) return 0;
+  SetInt(record, info_record::kNameKey, entry->id);
   info_record::SetCheckWord(record);
 
   constexpr std::size_t kSize = info_record::kSize;
-  int matched = -1;
-  for (int i = 0; i < count && matched < 0; ++i) {
-    char* candidate = records.get() + i * kSize;
-    if (remove) {
-      if (std::memcmp(candidate + info_record::kInfoKey, record + info_record::kInfoKey,
-                      kSize - info_record::kInfoKey) == 0 ||
-          SameTextFileAndName(candidate, record)) {
-        matched = i;
-      }
-    } else if (std::memcmp(candidate, record, kSize) == 0) {
-      return 0;
-    } else if (SameTextFileAndName(candidate, record)) {
-      matched = i;
-    }
-  }
+  const int matched = FindStoredMatch(records.get(), count, record, remove);
+  if (matched == kIdenticalStored) return 0;
   const int idRule = kind == MergeKind::Link ? kDatedNameRule : kNumberedNameRule;
   if (matched < 0) {
     if (remove) return 0;
-    return UpdateTitleFile(path, record, 1, kSize, kIndexedTitleKind, record, &entry, idRule) >= 0 ? 1 : 0;
+    return UpdateTitleFile(path, record, 1, kSize, kIndexedTitleKind, record, &*entry, idRule) >= 0 ? 1 : 0;
   }
   char* target = records.get() + matched * kSize;
   if (remove) {
@@ -367,80 +451,22 @@ int UpdateTitleFile(const char* path, const char* records, int count, int record
                         header.recordSize == recordSize && header.kind == kind &&
                         header.headerSize == kTitleHeaderSize && HasUsableIndexFields(header) &&
                         FitsInFile(header, file.Size());
-  if (!accepted) {
-    header = NewTitleHeader(kind, recordSize, count);
-    if (key != nullptr) {
-      std::memcpy(header.firstKey, key, kTitleKeySize);
-      std::memcpy(header.lastKey, key, kTitleKeySize);
-    }
-    if (nameEntry != nullptr) {
-      header.nameCount = header.nameCapacity = 1;
-      header.nameEntrySize = kNameEntrySize;
-    }
-    const bool written =
-        file.WriteAt(0, &header, sizeof header) && WriteEntries(file, kTitleHeaderSize, nameEntry, nameEntry ? 1 : 0) &&
-        WriteRecords(file, kTitleHeaderSize + (nameEntry ? kNameEntrySize : 0), records, count, recordSize);
-    return FinishWriting(file, written);
-  }
+  if (!accepted) return FinishWriting(file, StartAnew(file, records, count, recordSize, kind, key, nameEntry));
 
-  const int oldCount = header.recordCount;
-  const int oldCapacity = header.nameCapacity;
-  const long long oldIndexBytes = static_cast<long long>(oldCapacity) * header.nameEntrySize;
+  const StoredShape old{header.recordCount, header.nameCapacity,
+                        static_cast<long long>(header.nameCapacity) * header.nameEntrySize};
   header.recordCount += count;
-  if (key != nullptr) {
-    if (CompareTitleKeys(key, header.firstKey) < 0) std::memcpy(header.firstKey, key, kTitleKeySize);
-    if (std::memcmp(key, header.lastKey, kTitleKeySize) != 0 && CompareTitleKeys(key, header.lastKey) > 0) {
-      std::memcpy(header.lastKey, key, kTitleKeySize);
-    }
-  }
+  if (key != nullptr) WidenKeys(header, key);
   if (nameEntry == nullptr) {
     const bool written =
         file.WriteAt(0, &header, sizeof header) &&
-        WriteRecords(file, kTitleHeaderSize + oldIndexBytes + static_cast<long long>(oldCount) * recordSize, records,
+        WriteRecords(file, kTitleHeaderSize + old.indexBytes + static_cast<long long>(old.count) * recordSize, records,
                      count, recordSize);
     return FinishWriting(file, written);
   }
-
-  LowerAsciiLetters(nameEntry->name, sizeof nameEntry->name);
-  std::vector<NameIndexEntry> index;
-  if (oldCapacity > 0 && header.nameEntrySize == kNameEntrySize) {
-    index.resize(oldCapacity);
-    if (!file.ReadAt(kTitleHeaderSize, index.data(), oldIndexBytes)) index.clear();
-  }
-  const auto inUse = index.begin() + std::min<std::size_t>(index.size(), std::max(header.nameCount, 0));
-  const auto found = std::find_if(index.begin(), inUse,
-                                  [&](const NameIndexEntry& e) { return SameNameIgnoringAsciiCase(e, *nameEntry); });
-  if (found != inUse) {
-    nameEntry->id = found->id;
-  } else {
-    NameIndexEntry entry = *nameEntry;
-    entry.id = IdForNewEntry(entry, idRule);
-    const int slot = std::max(header.nameCount, 0);
-    if (static_cast<int>(index.size()) <= slot) index.resize(slot + 1);
-    index[slot] = entry;
-    header.nameCount = slot + 1;
-    header.nameCapacity = std::max(header.nameCapacity, header.nameCount);
-    header.nameEntrySize = kNameEntrySize;
-  }
-
-  index.resize(std::max<std::size_t>(index.size(), header.nameCapacity));
-  const long long newIndexBytes = static_cast<long long>(header.nameCapacity) * kNameEntrySize;
-  const std::size_t oldRecordBytes = static_cast<std::size_t>(oldCount) * recordSize;
-  bool written = file.WriteAt(0, &header, sizeof header);
-  if (header.nameCapacity == oldCapacity) {
-    written = written && WriteEntries(file, kTitleHeaderSize, index.data(), header.nameCapacity) &&
-              WriteRecords(file, kTitleHeaderSize + newIndexBytes + oldRecordBytes, records, count, recordSize);
-  } else {
-    // The index grew: the stored records move up behind it.
-    std::vector<char> oldRecords(oldRecordBytes);
-    written =
-        written &&
-        (oldRecordBytes == 0 || file.ReadAt(kTitleHeaderSize + oldIndexBytes, oldRecords.data(), oldRecordBytes)) &&
-        WriteEntries(file, kTitleHeaderSize, index.data(), header.nameCapacity) &&
-        WriteRecords(file, kTitleHeaderSize + newIndexBytes, oldRecords.data(), oldCount, recordSize) &&
-        WriteRecords(file, kTitleHeaderSize + newIndexBytes + oldRecordBytes, records, count, recordSize);
-  }
-  return FinishWriting(file, written);
+  const std::vector<NameIndexEntry> index = IndexWithName(file, header, *nameEntry, idRule);
+  return FinishWriting(file, file.WriteAt(0, &header, sizeof header) &&
+                                 WriteBehindIndex(file, header, old, index, records, count, recordSize));
 }
 
 int MergeLinkFile(const char* path, const char* dirName, char* record, int remove) {

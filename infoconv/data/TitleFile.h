@@ -29,6 +29,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace sifterra {
@@ -99,8 +100,12 @@ constexpr int kTextFileNameSize = 12;
 constexpr int kKeepFirst = 167;  // 1: kept first when a trim must drop records
 constexpr int kNameKey = 172;
 
-std::int32_t Int(const char* record, int offset);
-void SetInt(char* record, int offset, std::int32_t value);
+inline std::int32_t Int(const char* record, int offset) {
+  std::int32_t value;
+  std::memcpy(&value, record + offset, sizeof value);
+  return value;
+}
+inline void SetInt(char* record, int offset, std::int32_t value) { std::memcpy(record + offset, &value, sizeof value); }
 // Sets the check word from the record's bytes 16-175.
 void SetCheckWord(char* record);
 }  // namespace info_record

@@ -9,6 +9,7 @@
 
 #include "data/CodeTables.h"
 #include "sifterra_test_support.h"
+#include "vandcore/ZylVandData.h"
 
 namespace {
 
@@ -127,6 +128,29 @@ TEST_F(CodeTablesTest, TablesFromTheCodeFilesOfEnabledSlotsOnly) {
   EXPECT_EQ(slots_.Count(0), 1);
   EXPECT_STREQ(slots_.Table(0)->front().market, "SZ");
   EXPECT_EQ(slots_.Count(1), 0) << "disabled: the old table is dropped and none loaded";
+}
+
+// The market-data stand-in hands out its records per slot: they are copied byte for byte, and a slot it has
+// none for (both codes answer 0) is left disabled without a table.
+TEST_F(CodeTablesTest, TablesFromTheMarketDataModule) {
+  vandcore::CZylVandData marketData;
+  ASSERT_TRUE(marketData.AddSecurity("SH", "600000", "浦发银行", 0x10));
+  ASSERT_TRUE(marketData.AddSecurity("SH", "600001", "邯郸钢铁"));
+  ASSERT_TRUE(marketData.AddSecurity("SZ", "000001", "平安银行"));
+  slots_.SetEnabled(4, 1);
+  slots_.Replace(4, std::make_shared<const sifterra::CodeTable>(1, Code("999999", "old")));
+
+  sifterra::LoadCodeTablesFromMarketData(slots_, marketData);
+
+  ASSERT_EQ(slots_.Count(1), 2);
+  const CodeRecord& first = slots_.Table(1)->front();
+  EXPECT_EQ(
+      std::string(reinterpret_cast<const char*>(&first), 136),
+      Zeros(4) + Field("600000", 7) + Field("浦发银行", 33) + Le32(0x10) + Zeros(28) + Field("SH", 4) + Zeros(56));
+  EXPECT_EQ(slots_.Enabled(1), 1);
+  EXPECT_EQ(slots_.Count(0), 1);
+  EXPECT_EQ(slots_.Enabled(4), 0);
+  EXPECT_EQ(slots_.Table(4), nullptr);
 }
 
 TEST(CodeMatchTest, Modes) {

@@ -393,6 +393,38 @@ TEST(TitleKeySortTest, SortsMoreRecordsThanSixteenBitIndicesReachBothWays) {
     ASSERT_GE(sifterra::CompareTitleKeys(&records[(i - 1) * 176], &records[i * 176]), 0) << i;
 }
 
+TEST(TitleNamePurgeTest, DropsEntriesNoRecordRefersTo) {
+  const std::string records = Record({1, 1, 1, 1, "1.htt", 30}) + Record({2, 2, 2, 2, "2.htt", 10});
+  const struct {
+    const char* name;
+    std::vector<int> stored;  // the ids of the stored entries
+    int nameCount;
+    int nameEntrySize;
+    int recordCount;
+    int bytes;
+    std::vector<int> left;  // the entries left in use
+    int capacityAfter;
+  } cases[] = {
+      {"the middle entry unused: the last moves up", {10, 20, 30}, 3, 84, 2, 168, {10, 30}, 2},
+      {"every entry in use, room for one more", {10, 30, 20}, 2, 84, 2, 252, {10, 30}, 3},
+      {"no records", {10, 20, 30}, 3, 84, 0, 0, {}, 0},
+      {"no name index", {10, 20, 30}, 0, 0, 2, 0, {}, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sifterra::TitleFileHeader header = sifterra::NewTitleHeader(0, 176, c.recordCount);
+    header.nameCount = c.nameCount;
+    header.nameCapacity = static_cast<int>(c.stored.size());
+    header.nameEntrySize = c.nameEntrySize;
+    std::vector<NameIndexEntry> index;
+    for (const int id : c.stored) index.push_back(NameEntry(id, "name"));
+    EXPECT_EQ(sifterra::PurgeNameIndex(index.data(), header, records.data()), c.bytes);
+    EXPECT_EQ(header.nameCount, static_cast<int>(c.left.size()));
+    EXPECT_EQ(header.nameCapacity, c.capacityAfter);
+    for (std::size_t i = 0; i < c.left.size(); ++i) EXPECT_EQ(index[i].id, c.left[i]);
+  }
+}
+
 TEST(TitleNameIdTest, DirectoryNamesGiveTheirIds) {
   const struct {
     const char* name;
