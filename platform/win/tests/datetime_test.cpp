@@ -66,6 +66,57 @@ TEST_F(DateTimeTest, InvalidTimesAndNoneWithoutShowNoneAreRefused) {
   EXPECT_FALSE(m_picker.SetTime(&kLeapDay)) << "outside the range";
 }
 
+TEST(OleDateTime, ATimeAloneLiesOnTheZeroDateAndANonExistentOneIsInvalid) {
+  const struct {
+    const char* name;
+    COleDateTime value;
+    COleDateTime::DateTimeStatus status;
+    const char* shown;  // as DateOf, for a valid value
+  } cases[] = {
+      {"default", COleDateTime(), COleDateTime::valid, "1899-12-30 00:00:00 w6"},
+      {"a time", [] { COleDateTime t; t.SetTime(16, 0, 0); return t; }(), COleDateTime::valid, "1899-12-30 16:00:00 w6"},
+      {"a date", [] { COleDateTime t; t.SetDate(2024, 2, 29); return t; }(), COleDateTime::valid, "2024-02-29 00:00:00 w4"},
+      {"minute 60", [] { COleDateTime t; t.SetTime(1, 60, 0); return t; }(), COleDateTime::invalid, nullptr},
+      {"February 30", COleDateTime(2023, 2, 29, 0, 0, 0), COleDateTime::invalid, nullptr},
+      {"year 99", COleDateTime(99, 1, 1, 0, 0, 0), COleDateTime::invalid, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.value.GetStatus(), c.status);
+    SYSTEMTIME time{};
+    EXPECT_EQ(c.value.GetAsSystemTime(time), c.shown != nullptr);
+    if (c.shown) {
+      EXPECT_EQ(DateOf(time), c.shown);
+    }
+  }
+  COleDateTime time;
+  EXPECT_EQ(time.SetTime(24, 0, 0), 1);
+  EXPECT_EQ(time.SetTime(9, 25, 0), 0);
+  EXPECT_EQ(time.GetHour() * 10000 + time.GetMinute() * 100 + time.GetSecond(), 92500);
+}
+
+TEST_F(DateTimeTest, ATimePickerTakesAndGivesTheZeroDate) {
+  Make(DTS_TIMEFORMAT | DTS_SHOWNONE);
+  COleDateTime time;
+  time.SetTime(16, 5, 9);
+  ASSERT_TRUE(m_picker.SetTime(time));
+  EXPECT_EQ(Shown(), "16:05:09");
+  COleDateTime shown(2000, 1, 1, 0, 0, 0);
+  ASSERT_TRUE(m_picker.GetTime(shown));
+  EXPECT_EQ(shown.GetYear() * 10000 + shown.GetMonth() * 100 + shown.GetDay(), 18991230);
+  EXPECT_EQ(shown.GetHour() * 10000 + shown.GetMinute() * 100 + shown.GetSecond(), 160509);
+
+  COleDateTime bad;
+  bad.SetTime(1, 60, 0);
+  EXPECT_FALSE(m_picker.SetTime(bad)) << "an invalid time is refused";
+  EXPECT_EQ(Shown(), "16:05:09") << "the picker keeps its time";
+  COleDateTime none;
+  none.SetStatus(COleDateTime::null);
+  EXPECT_TRUE(m_picker.SetTime(none));
+  EXPECT_FALSE(m_picker.GetTime(shown));
+  EXPECT_EQ(shown.GetStatus(), COleDateTime::null);
+}
+
 TEST_F(DateTimeTest, ShowNoneClearsThePicker) {
   Make(DTS_SHOWNONE);
   EXPECT_TRUE(m_picker.SetTime(nullptr));

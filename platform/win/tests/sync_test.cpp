@@ -133,8 +133,12 @@ class CountingThread : public CWinThread {
     return ExitInstance() + turns;
   }
   std::atomic<int> turns{0};
+
+  DECLARE_MESSAGE_MAP()
 };
 IMPLEMENT_DYNCREATE(CountingThread, CWinThread)
+BEGIN_MESSAGE_MAP(CountingThread, CWinThread)
+END_MESSAGE_MAP()
 
 TEST(Threads, AClassLibraryThreadRunsItsObjectAfterBeingResumed) {
   auto* thread = static_cast<CountingThread*>(AfxBeginThread(RUNTIME_CLASS(CountingThread), 0, 0, CREATE_SUSPENDED));

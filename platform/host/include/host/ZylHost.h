@@ -20,8 +20,8 @@
 // An extension module (one that exports ZylExtensionResourceClass instead of entry functions) is registered
 // under its file name without "lib" and ".so", with an id from kExtensionModuleFirstId on.
 //
-// The workbench start module (one that exports InitilizeStartPage_DLL) is bound before the other modules of a
-// folder.  The two view classes it hands back become the start view and the studio view
+// The workbench start module (one that exports InitilizeStartPage_DLL and no InitilizeResource_DLL) is bound
+// before the other modules of a folder.  The two view classes it hands back become the start view and the studio view
 // (zylfc::AddHostView, ids zylfc::kStartViewId and kStudioViewId) once the resource objects are started; the
 // host owns them and destroys them at Shutdown with the other views.  A plug-in that exports both
 // InitilizeResource_DLL and InitilizeStartPage_DLL is no start module: the host calls both, in that order, and
@@ -58,8 +58,8 @@ class ZylHost {
   ZylHost& operator=(const ZylHost&) = delete;
 
   // Loads every "lib*.so" in folder, but those the process has loaded already (the host's own libraries):
-  // the start module (it exports InitilizeStartPage_DLL) first, then the others in name order; returns how
-  // many were loaded.  A missing folder loads none and says so in the log.
+  // the start module (it exports InitilizeStartPage_DLL alone) first, then the others in name order; returns
+  // how many were loaded.  A missing folder loads none and says so in the log.
   int LoadModuleFolder(const std::filesystem::path& folder);
   bool LoadModule(const std::filesystem::path& library);
   // Registers one of the host's own resources with its object, which the host then owns and drives like

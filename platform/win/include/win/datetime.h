@@ -69,6 +69,43 @@ struct NMDATETIMECHANGE {
 };
 using LPNMDATETIMECHANGE = NMDATETIMECHANGE*;
 
+// The class library's date and time.  A time alone lies on its zero date, 30 December 1899 (as a time picker
+// shows it); a date alone at 00:00:00.  Years 100 to 9999; a date or time that doesn't exist makes the value
+// invalid (status `invalid`, the fields those of the zero date), and setters then answer 1, else 0.
+class COleDateTime {
+ public:
+  enum DateTimeStatus { valid = 0, invalid = 1, null = 2 };
+  static constexpr int kZeroYear = 1899;
+  static constexpr int kZeroMonth = 12;
+  static constexpr int kZeroDay = 30;
+
+  // The zero date at 00:00:00.
+  COleDateTime() = default;
+  COleDateTime(int nYear, int nMonth, int nDay, int nHour, int nMin, int nSec);
+  explicit COleDateTime(const SYSTEMTIME& time);
+
+  int SetDateTime(int nYear, int nMonth, int nDay, int nHour, int nMin, int nSec);
+  int SetDate(int nYear, int nMonth, int nDay) { return SetDateTime(nYear, nMonth, nDay, 0, 0, 0); }
+  int SetTime(int nHour, int nMin, int nSec) { return SetDateTime(kZeroYear, kZeroMonth, kZeroDay, nHour, nMin, nSec); }
+  // FALSE unless valid.
+  BOOL GetAsSystemTime(SYSTEMTIME& time) const;
+
+  DateTimeStatus GetStatus() const { return m_status; }
+  void SetStatus(DateTimeStatus status) { m_status = status; }
+  int GetYear() const { return m_time.wYear; }
+  int GetMonth() const { return m_time.wMonth; }
+  int GetDay() const { return m_time.wDay; }
+  int GetHour() const { return m_time.wHour; }
+  int GetMinute() const { return m_time.wMinute; }
+  int GetSecond() const { return m_time.wSecond; }
+
+ private:
+  static constexpr SYSTEMTIME kZeroDate{kZeroYear, kZeroMonth, 6, kZeroDay, 0, 0, 0, 0};
+
+  SYSTEMTIME m_time = kZeroDate;
+  DateTimeStatus m_status = valid;
+};
+
 class CDateTimeCtrl : public CWnd {
   DECLARE_DYNAMIC(CDateTimeCtrl)
 
@@ -83,6 +120,10 @@ class CDateTimeCtrl : public CWnd {
     return static_cast<BOOL>(
         SendMessage(DTM_SETSYSTEMTIME, pTimeNew ? GDT_VALID : GDT_NONE, reinterpret_cast<LPARAM>(pTimeNew)));
   }
+  // A null value clears the picker (DTS_SHOWNONE); an invalid one is refused.
+  BOOL SetTime(const COleDateTime& timeNew);
+  // FALSE, with the value made null, when the picker shows none.
+  BOOL GetTime(COleDateTime& timeDest) const;
   BOOL SetFormat(LPCSTR pstrFormat) {
     return static_cast<BOOL>(SendMessage(DTM_SETFORMAT, 0, reinterpret_cast<LPARAM>(pstrFormat)));
   }

@@ -382,7 +382,55 @@ void RegisterDateTimeClass() { RegisterClassic<DateTimePicker>(DATETIMEPICK_CLAS
 
 }  // namespace win::classic
 
+COleDateTime::COleDateTime(int nYear, int nMonth, int nDay, int nHour, int nMin, int nSec) {
+  SetDateTime(nYear, nMonth, nDay, nHour, nMin, nSec);
+}
+
+COleDateTime::COleDateTime(const SYSTEMTIME& time) {
+  SetDateTime(time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute, time.wSecond);
+}
+
+int COleDateTime::SetDateTime(int nYear, int nMonth, int nDay, int nHour, int nMin, int nSec) {
+  constexpr int kEarliestOleYear = 100;
+  const bool exists = nYear >= kEarliestOleYear && nYear <= win::classic::kLatestYear && nMonth >= 1 && nMonth <= 12 &&
+                      nDay >= 1 && nDay <= win::classic::DaysIn(nYear, nMonth) && nHour >= 0 && nHour < 24 &&
+                      nMin >= 0 && nMin < 60 && nSec >= 0 && nSec < 60;
+  if (!exists) {
+    m_time = kZeroDate;
+    m_status = invalid;
+    return 1;
+  }
+  m_time = SYSTEMTIME{static_cast<WORD>(nYear), static_cast<WORD>(nMonth), win::classic::DayOfWeek(nYear, nMonth, nDay),
+                      static_cast<WORD>(nDay),  static_cast<WORD>(nHour),  static_cast<WORD>(nMin),
+                      static_cast<WORD>(nSec),  0};
+  m_status = valid;
+  return 0;
+}
+
+BOOL COleDateTime::GetAsSystemTime(SYSTEMTIME& time) const {
+  if (m_status != valid) return FALSE;
+  time = m_time;
+  return TRUE;
+}
+
 IMPLEMENT_DYNAMIC(CDateTimeCtrl, CWnd)
+
+BOOL CDateTimeCtrl::SetTime(const COleDateTime& timeNew) {
+  if (timeNew.GetStatus() == COleDateTime::null) return SetTime(nullptr);
+  SYSTEMTIME time{};
+  return timeNew.GetAsSystemTime(time) && SetTime(&time);
+}
+
+BOOL CDateTimeCtrl::GetTime(COleDateTime& timeDest) const {
+  SYSTEMTIME time{};
+  if (GetTime(&time) != GDT_VALID) {
+    timeDest = COleDateTime();
+    timeDest.SetStatus(COleDateTime::null);
+    return FALSE;
+  }
+  timeDest = COleDateTime(time);
+  return TRUE;
+}
 
 BOOL CDateTimeCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
   return CWnd::Create(DATETIMEPICK_CLASSA, nullptr, dwStyle, rect, pParentWnd, nID);
