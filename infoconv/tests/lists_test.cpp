@@ -106,3 +106,51 @@ TEST_F(SifterraListsTest, TheItemMenuOffersConvertAndDeleteOnlyWhileStopped) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace sifterra_test;
+
+class SifterraItemCellsTest : public SifterraViewTest {};
+
+// The cell of the column titled title on the line of record row.
+std::string Cell(CZylList_Sifterra& list, int row, const char* title) {
+  for (int col = 0; col < list.GetDisplayColumnCount(); ++col)
+    if (std::string(list.GetHeadDef(list.GetDisplayColumnHead(col))->szTitle) == title)
+      return list.GetCellText(col, list.GetRecordLine(row));
+  return "<no column>";
+}
+
+TEST_F(SifterraItemCellsTest, ModeCategoryTimeAndLastInfoTexts) {
+  CZylList_Sifterra& list = view_->ItemList();
+  SifterraItem broker = sifterra::NewBrokerItem("zqxx", 15, 20260224);
+  broker.lastTime = 93005;
+  const int brokerRow = list.InsertItem(&broker);
+  SifterraItem odd = broker;
+  odd.mode = 9;
+  odd.category = 7;
+  const int oddRow = list.InsertItem(&odd);
+  const struct {
+    int row;
+    const char* title;
+    std::string text;
+  } cases[] = {
+      {0, "接收方式", "小时"},          {1, "接收方式", "天"},         {5, "接收方式", "周"},
+      {brokerRow, "接收方式", "分钟"}, {0, "类型", "基本资料"},       {1, "类型", "基金"},
+      {13, "类型", "股票"},           {brokerRow, "类型", "交易所/营业部信息"}, {oddRow, "类型", ""},
+      {brokerRow, "上次接收时间", "09:30:05"}, {0, "最后日期时间", "  "},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Cell(list, c.row, c.title), c.text) << c.row << " " << c.title;
+  EXPECT_NE(Cell(list, 13, "最后日期时间"), "  ");
+  EXPECT_NE(Cell(list, brokerRow, "最后日期时间"), "  ");
+}
+
+TEST_F(SifterraItemCellsTest, ACheckBoxSetsTheResourceItem) {
+  CZylList_Sifterra& list = view_->ItemList();
+  list.SetCheck(list.GetRecordLine(4), FALSE);
+  EXPECT_EQ(resource_->ItemAt(4)->enabled, 0);
+  list.SetCheck(list.GetRecordLine(4), TRUE);
+  EXPECT_EQ(resource_->ItemAt(4)->enabled, 1);
+}
+
+}  // namespace
