@@ -109,6 +109,7 @@ constexpr ClientFile kClientFiles[] = {
     {"UserDef.ini", "C:\\ZylQor\\zylconfig\\UserDef.ini", true},
     {"agmt.rtf", "C:\\ZylQor\\zylconfig\\agmt.rtf", false},
     {"template.ini", "C:\\ZylQor\\zylconfig\\template.ini", true},
+    {"zylQorset.set", "C:\\ZylQor\\zylconfig\\zylQorset.set", false},
 };
 // A fixture folder whose files are installed, as they are, into a folder of the client: the pictures of the
 // workbench's studio box, by function name.

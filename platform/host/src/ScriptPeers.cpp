@@ -162,6 +162,12 @@ std::optional<std::string> ScriptPeers::CopyForUser(const std::string& file, std
   return folder ? CopyInto(*folder, file, reason) : std::nullopt;
 }
 
+std::optional<std::string> ScriptPeers::FileBytes(const std::string& file, std::string& reason) const {
+  std::optional<std::string> bytes = win::ReadWholeFile((m_fileFolder / file).string());
+  if (!bytes) reason = "the file " + (m_fileFolder / file).string() + " can't be read";
+  return bytes;
+}
+
 std::optional<std::string> ScriptPeers::MadeFolder(const std::string& folder, std::string& reason) {
   std::error_code error;
   std::filesystem::create_directories(win::MapPathForCreate(folder), error);

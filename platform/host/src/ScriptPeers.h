@@ -51,6 +51,8 @@ class ScriptPeers {
   // The fixture file copied to the user's own disk (a folder of the script's), for the user to drop or open: its
   // Windows path, or nullopt with the reason.
   std::optional<std::string> CopyForUser(const std::string& file, std::string& reason) const;
+  // The bytes of a fixture file, or nullopt with the reason.
+  std::optional<std::string> FileBytes(const std::string& file, std::string& reason) const;
 
  private:
   class Endpoint;

@@ -303,13 +303,22 @@ class LinePlayer {
   }
 
   std::string operator()(const ResourceDataCall& call) const {
+    std::string reason;
+    const std::optional<std::string> wParam = ArgumentBytes(call.wParamText, call.wParamFile, reason);
+    const std::optional<std::string> lParam = wParam ? ArgumentBytes(call.lParamText, call.lParamFile, reason)
+                                                     : std::nullopt;
+    if (!lParam) return reason;
     char buffer[256] = {};
     const LONG result = CZylDataChannelCtrl::GetResourceData(
-        call.module.c_str(), call.code, reinterpret_cast<WPARAM>(call.wParamText.c_str()),
-        reinterpret_cast<LPARAM>(call.lParamText.c_str()), buffer, sizeof buffer, nullptr);
+        call.module.c_str(), call.code, reinterpret_cast<WPARAM>(wParam->c_str()),
+        reinterpret_cast<LPARAM>(lParam->c_str()), buffer, sizeof buffer, nullptr);
     Note("resource", call.module + " " + std::to_string(call.code) + " -> " + std::to_string(result) +
                          (result < 0 && buffer[0] ? std::string(": ") + buffer : std::string()));
     return {};
+  }
+  // A resource-data argument: its text, or the bytes of its file.
+  std::optional<std::string> ArgumentBytes(const std::string& text, const std::string& file, std::string& reason) const {
+    return file.empty() ? std::optional<std::string>(text) : m_peers.FileBytes(file, reason);
   }
   std::string operator()(const WindowSelect& select) const {
     std::string reason;

@@ -394,6 +394,16 @@ std::string PeerFile(LineReader& reader, std::string_view what) {
   return file;
 }
 
+// A resource-data argument: "<text>", or file "<file>" of the files folder.
+void ResourceDataArgument(LineReader& reader, const std::string& which, std::string& text, std::string& file) {
+  if (reader.NextIsQuoted() || reader.AtEnd()) {
+    text = win::Utf8ToGbk(reader.Text("the text of " + which));
+    return;
+  }
+  if (reader.Keyword("a text or file") != "file") Fail("expected \"<text>\" or file \"<file>\" as " + which);
+  file = PeerFile(reader, "the file whose bytes are " + which);
+}
+
 // "<page.htm>" ["<picture>" ...]: the files of a message package, the page first.
 std::vector<std::string> PackageFiles(LineReader& reader) {
   std::vector<std::string> files{PeerFile(reader, "the package's page")};
@@ -527,10 +537,10 @@ std::optional<ScriptAction> Action(const std::string& keyword, LineReader& reade
     return WindowMessage{std::move(window), message, "", PeerFile(reader, "the file whose path the message carries")};
   }
   if (keyword == "resource") {
-    ResourceDataCall call{win::Utf8ToGbk(reader.Text("the module's registered name")), 0, "", ""};
+    ResourceDataCall call{win::Utf8ToGbk(reader.Text("the module's registered name")), 0, "", "", "", ""};
     call.code = static_cast<int>(Number(reader.Word("a resource-data code"), 0, 0x7FFFFFFF, "resource-data code"));
-    call.wParamText = win::Utf8ToGbk(reader.Text("the text of wParam"));
-    call.lParamText = win::Utf8ToGbk(reader.Text("the text of lParam"));
+    ResourceDataArgument(reader, "wParam", call.wParamText, call.wParamFile);
+    ResourceDataArgument(reader, "lParam", call.lParamText, call.lParamFile);
     return call;
   }
   if (keyword == "select") {

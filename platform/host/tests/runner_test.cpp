@@ -150,7 +150,10 @@ TEST(Runner, PlaysTheMessagingRoad) {
         u8"[request] ZylQorClient: InfoRight!QueryList (wait) -> succeeded",
         u8"zylqor: dialog 30210 \"选择用户或组\", scripted, answer 1",
         u8"[request] ZylQorClient: InfoRight!Insert (wait) -> succeeded", u8"zylqor: dialog 10028 \"权限\", scripted, answer 1",
-        u8"[request] ZylQorClient: QryInfoSort (wait) -> succeeded"})
+        u8"[request] ZylQorClient: QryInfoSort (wait) -> succeeded",
+        // The information conversion module: its view, its settings dialog, and a record handed to it.
+        u8"[session] view 4034: shown, \"信息下载\"", u8"zylqor: dialog 11000 \"设置下载转换信息\", scripted",
+        u8"[session] resource: Sifterra 1 -> 0"})
     EXPECT_NE(outcome.printed.find(Utf8(line)), std::string::npos) << Utf8(line) << "\n" << outcome.printed;
   // The menu "交易" the script opens is the trading control's to fill, and its picture is in the gallery.
   const std::size_t tradeMenu = outcome.printed.find(Utf8(u8": menu \"交易\"\n[request] ZylTradCtrl: GetResourceAppStudioMenu"));
@@ -170,6 +173,10 @@ TEST(Runner, PlaysTheMessagingRoad) {
   for (const char8_t* picture : {u8"window &ldquo;营业部或工作室管理: 龙岗工作室&rdquo;", u8"dialog 145 &ldquo;用户&rdquo;",
                                  u8"dialog 10028 &ldquo;权限&rdquo;", u8"dialog 155 &ldquo;信息分类&rdquo;"})
     EXPECT_NE(ReadFile(output / "index.html").find(Utf8(picture)), std::string::npos) << "the workroom pictured";
+  // The record's text file and the link of the security its title names.
+  const fs::path info = folder.Path() / "root/c/ZylQor/basedata/info";
+  EXPECT_TRUE(fs::exists(info / "hknw2026/id1216/1001.htt"));
+  EXPECT_TRUE(fs::exists(info / "link_sh/sh600000.hlk"));
   const std::string log = ReadFile(output / "webservices.log");
   for (const char8_t* line :
        {u8"GetOutLineInfo at /outline/OutlineInfo.asmx -> 200, ", u8"--- request\n", u8"--- answer\n",

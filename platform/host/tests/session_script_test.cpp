@@ -276,8 +276,9 @@ TEST(SessionScript, ResourceCallsSelectionsAndDragsNameTheirItems) {
       u8"select \"ZylQor\"/2402/4000 \"龙岗证券营业部/成员组\"\n"
       u8"select \"ZylQor\"/2402/4001 row 3\n"
       u8"drag \"ZylQor\"/2402/4001 row 2 onto \"大客户组\" ctrl\n"
-      u8"drag W \"a\" onto row 0\n"));
-  ASSERT_EQ(script.lines.size(), 5u);
+      u8"drag W \"a\" onto row 0\n"
+      u8"resource \"Sifterra\" 1 \"\" file \"info-600000.rec\"\n"));
+  ASSERT_EQ(script.lines.size(), 6u);
   const auto& call = std::get<zylhost::ResourceDataCall>(script.lines[0].action);
   EXPECT_EQ(call.module, "ZylQorWM");
   EXPECT_EQ(call.code, 1);
@@ -291,6 +292,9 @@ TEST(SessionScript, ResourceCallsSelectionsAndDragsNameTheirItems) {
   EXPECT_EQ(drag.target.text, "大客户组");
   EXPECT_TRUE(drag.ctrl);
   EXPECT_FALSE(std::get<zylhost::WindowDrag>(script.lines[4].action).ctrl);
+  const auto& fileCall = std::get<zylhost::ResourceDataCall>(script.lines[5].action);
+  EXPECT_EQ(fileCall.wParamText + "|" + fileCall.wParamFile, "|");
+  EXPECT_EQ(fileCall.lParamFile, "info-600000.rec");
 }
 
 // Every error names the script, the line (blank lines and comments counted) and what is wrong.
@@ -343,6 +347,10 @@ TEST(SessionScript, MalformedLinesAreRefusedNamingTheLine) {
       {"transfers neither held nor released", "transfers pause", "s.txt:1: transfers are held or released, not \"pause\""},
       {"a resource call without its texts", "resource \"ZylQorWM\" 1 \"001001W00001\"",
        "s.txt:1: expected the text of lParam in quotes, found the end of the line"},
+      {"a resource file that is no plain name", "resource \"Sifterra\" 1 \"\" file \"../x.rec\"",
+       "s.txt:1: the file \"../x.rec\" must be a plain file name in the files folder"},
+      {"a resource argument neither text nor file", "resource \"Sifterra\" 1 \"\" bytes",
+       "s.txt:1: expected \"<text>\" or file \"<file>\" as lParam"},
       {"a resource code that is no number", "resource \"ZylQorWM\" login \"a\" \"b\"",
        "s.txt:1: expected resource-data code (a number), found \"login\""},
       {"a selection without its item", "select W", "s.txt:1: expected an item (row <n> or a text in quotes), found the end of the line"},

@@ -38,7 +38,8 @@
 //   resource "<module>" <code> "<text>" "<text>"
 //                                         a resource-data call as another module makes it: the module's
 //                                         ResourceData with the code, the two texts as wParam and lParam and a
-//                                         256-byte text buffer; its result goes into the log
+//                                         256-byte text buffer; its result goes into the log.  Either text may be
+//                                         file "<file>": the bytes of a file of the files folder
 //   select <window> <item>                the item chosen as the dialog step select does (a click on it): a
 //                                         list's row <n> or "<text>"; a tree item by "<text>" or by its path,
 //                                         "<top>/<child>/...", whose items are expanded on the way
@@ -195,6 +196,8 @@ struct ResourceDataCall {
   int code;
   std::string wParamText;  // GBK; its address is wParam
   std::string lParamText;  // GBK; its address is lParam
+  std::string wParamFile;  // or: a plain file name (UTF-8) in the files folder, whose bytes' address is wParam
+  std::string lParamFile;  // the same for lParam
 };
 // An item of a tree or list chosen as the dialog step "select" does.
 struct WindowSelect {

@@ -1,0 +1,99 @@
+// The module's resource object CZylResource_Sifterra: the shared state of every class of the module (the
+// branch server whose route each request carries, the client home, the information service) and the module's
+// answers to the host: the link probe, the information-service query and ResourceData codes 1 and 2, which
+// store an information text and link it to the securities it names.
+//
+// Threads: the host's user-interface thread, except IsServerConnected, which the worker thread calls too.
+// m_bStopped and m_bManualRun are written by one thread and read by the other, so they are atomics; the
+// user-interface thread changes the items only while the worker is paused (views/ZylSifterra_View.h).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "data/CodeTables.h"
+#include "data/SifterraSettings.h"
+#include "win/cstring.h"
+#include "zylfc/ZylQorClient.h"
+#include "zylfc/ZylResource.h"
+
+// The information service the server offers: its name and the category it files information under.
+struct SifterraInfoService {
+  char Name[40];
+  char SetInfoSortID[40];
+  char reserved[8];
+};
+static_assert(sizeof(SifterraInfoService) == 88);
+
+class CZylResource_Sifterra : public CZylResource {
+  DECLARE_DYNCREATE(CZylResource_Sifterra)
+
+ public:
+  // ResourceData codes: store the text only (1), or its title followed by the text (2).
+  static constexpr int kCodeStoreText = 1;
+  static constexpr int kCodeStoreTitledText = 2;
+
+  CZylResource_Sifterra();
+  ~CZylResource_Sifterra() override;
+
+  int OnCreate() override;
+  int OnInitResource() override;
+  // Reads "Sifterra.INI" and "sifterra.set" and merges the broker items in.
+  int OnOpenUserDocument() override;
+  // Codes 1 and 2: wParam picks the text (1 the text, 2 the record's title and the text, other: the title),
+  // lParam the 176-byte information index record, buffer the text (may be null) of length bytes.  Always 0.
+  LONG ResourceData(int code, WPARAM wParam, LPARAM lParam, char* buffer, int length, char** out) override;
+
+  // 1 when the current route's link is up; otherwise one beep and 0.
+  int IsServerConnected();
+  // Takes the current branch server and asks it for the information service ("Service!QueryList"); 1 when
+  // one came back (m_InfoService holds it), else 0.
+  int QueryServices();
+  // The client home from host information 1, ".." when the host has none.
+  void TakeHomeDir();
+  const char* Route() const { return m_Branch.szRoute; }
+  // The current entry of the host's branch list becomes m_Branch; false, keeping it, when there is none.
+  bool TakeCurrentBranch();
+
+  // ---- The items -------------------------------------------------------------------------------------------
+  const std::vector<sifterra::SifterraItem>& Items() const { return m_Items; }
+  int ItemCount() const { return static_cast<int>(m_Items.size()); }
+  // Null outside the table.
+  sifterra::SifterraItem* ItemAt(int index);
+  void SetItem(int index, const sifterra::SifterraItem& item);
+  void SetItemEnabled(int index, bool enabled);
+  // The following items move up by one.
+  void RemoveItem(int index);
+
+  // Writes "sifterra.set": 1, or 0 when it could not be written (the old file stays).
+  int SaveSettings();
+  // Reads "zylQorset.set" into m_HostSettings and the market slots; -1 without the file, else 0.
+  int ReadHostSettings();
+  // Every market's code table again from its code file, for the markets that have one.
+  void ReloadCodeTables();
+
+  tagBranchServer m_Branch{};
+  char m_szHomeDir[128] = {};
+  // 1 while downloading is stopped, 0 while the worker may convert.
+  std::atomic<int> m_bStopped{1};
+  // 1 during a one-item run the user started, 0 during a scheduled run.
+  std::atomic<int> m_bManualRun{1};
+  int m_nBaseDataSortIndex = -1;
+  int m_nInfoSortIndex = -1;
+  SifterraInfoService m_InfoService{};
+  int m_bCodeTablesLoaded = 0;
+  sifterra::GlobalSettings m_Settings;
+  sifterra::MarketSlots m_Markets;
+  sifterra::QorHostSettings m_HostSettings{};
+  std::vector<sifterra::SifterraItem> m_Items;
+
+ private:
+  void PrepareCodeTablesAndFolders();
+  // Stores the text of an information record and links it to the securities it names.
+  void StoreInfoText(int code, WPARAM wParam, char* record, const char* buffer, int length);
+  void LinkToSecurity(const char* record, const sifterra::CodeRecord& security, int changeDate);
+};
+
+// The module's resource object, set by OnCreate and by every ResourceData call; null before.
+extern CZylResource_Sifterra* g_pSifterraResource;

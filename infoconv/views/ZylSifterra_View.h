@@ -1,0 +1,153 @@
+// The conversion view "信息下载" (view id 4034): the tool bar "Tool_Sifterra", the item list and the detail
+// list, the worker thread (worker/ZylTrans_Thread.h) and the commands: start, stop, settings, details,
+// delete a broker item, clear the details, convert one item now.  The converters are reached through the
+// dispatch by item type (RunConverter); each registers itself with RegisterConverter.
+//
+// Stopping and editing.  Stop (32773) only asks the worker to pause (m_bStopped := 1); the worker confirms
+// after the conversion in progress (CZylTrans_Thread::IsPaused) and posts kMsgWorkerPaused, which enables
+// the editing commands again.  Until then settings, delete, convert-now, the double click and the item menu
+// are refused; the user-interface thread never waits for the worker.  Convert-now runs one item on the
+// user-interface thread with a stop request of its own (m_bConvertStop), leaving m_bStopped at 1 so the
+// worker stays paused.
+//
+// Schedule.  Dates and times are packed (year * 10000 + month * 100 + day, hour * 10000 + minute * 100 +
+// second); the due test compares minutes of the day and ignores seconds.
+//
+// Threads: the user-interface thread, except RunScheduled, IsItemDue, RefreshHostData and the converters,
+// which the worker runs while the user-interface thread leaves the items alone.
+#pragma once
+
+#include <atomic>
+#include <functional>
+
+#include "data/SifterraSettings.h"
+#include "lists/TransProgress.h"
+#include "lists/ZylList_Sifterra.h"
+#include "lists/ZylList_TransDetail.h"
+#include "zylfc/ZylView.h"
+
+class CZylTrans_Thread;
+class CZylToolBar;
+
+class CZylSifterra_View : public CZylView {
+  DECLARE_DYNCREATE(CZylSifterra_View)
+
+ public:
+  // Commands.
+  static constexpr UINT kCmdStart = 32771;
+  static constexpr UINT kCmdDetails = 32772;
+  static constexpr UINT kCmdStop = 32773;
+  static constexpr UINT kCmdAnnouncement = 32775;
+  static constexpr UINT kCmdSettings = 32777;
+  static constexpr UINT kCmdDelete = 11009;
+  static constexpr UINT kCmdClearDetails = 11012;
+  static constexpr UINT kCmdConvertNow = 19712;
+  // Posted by the worker when it has paused.
+  static constexpr UINT kMsgWorkerPaused = WM_USER + 0x120;
+  static constexpr char kToolBarName[] = "Tool_Sifterra";
+  static constexpr int kItemListId = 8;
+  static constexpr int kDetailListId = 9;
+  // The longest the view's destruction waits for the worker to end.
+  static constexpr DWORD kWorkerEndWaitMs = 30000;
+
+  // Now on the local clock: packed date, minute of the day, weekday (0 Sunday).
+  struct LocalNow {
+    int date;
+    int minute;
+    int weekday;
+  };
+
+  // A converter: the view, the item's row, and force (1 only for a one-item run of the base data).
+  using Converter = std::function<void(CZylSifterra_View& view, int row, int force)>;
+  // Registers the converter of an item type (300 stands for 300 to 399); a null one removes it.
+  static void RegisterConverter(int type, Converter converter);
+
+  CZylSifterra_View();
+  ~CZylSifterra_View() override;
+
+  // ---- Schedule (worker/Schedule.cpp) -------------------------------------------------------------------
+  static int DayBefore(int date);
+  static int NextDay(int date);
+  static LocalNow Now();
+  // The minute of the day of a packed time.
+  static int MinuteOf(int time);
+  // The due test of item at now; it updates the item's extra-run done flags.
+  static bool IsDueAt(sifterra::SifterraItem& item, const LocalNow& now);
+  // After an information converter moved the item's last-info stamp: keeps it as the previous one and moves
+  // the next window's start back 5 minutes when the stamp moved forward.
+  static void MoveInfoWindow(sifterra::SifterraItem& item);
+  // 1 when the item in that row of the list is due now, else 0.
+  int IsItemDue(int row);
+  // Every 100th run (the first included): the host settings, the code tables, code 802.
+  void RefreshHostData();
+  // One walk over the items (the worker).
+  void RunScheduled();
+  // One item at once (the user-interface thread); force 1 skips the due test.
+  void RunItemNow(int row, int force);
+
+  // ---- Services for the lists and converters -----------------------------------------------------------
+  // Whether the item editing commands may run: stopped, and the worker has paused.
+  bool CanEditItems() const;
+  // Whether a stop was asked of the run in progress (the worker's, or the one-item run's).
+  bool StopRequested() const;
+  void SetActiveList(CWnd* list) { m_pActiveList = list; }
+  CWnd* GetActiveList() const { return m_pActiveList; }
+  // Sets the resource object's item enabled byte (the list's check box).
+  void SetItemEnabled(int index, bool enabled);
+  // Sends a report to the detail list when the details are shown.
+  void ShowDetail(TransProgress& report);
+  // Sends m_Progress to the item list with code.
+  void ReportProgress(int code);
+  CZylList_Sifterra& ItemList() { return m_ItemList; }
+  CZylList_TransDetail& DetailList() { return m_DetailList; }
+  CZylTrans_Thread* Worker() const { return m_pWorker; }
+
+  static int GetFileStamp(LPCSTR path, int* length, int* date, int* time);
+  static void HexToBytes(BYTE* destination, LPCSTR source, int count);
+  static BYTE LinkClassOf(short subtype);
+
+  TransProgress m_Progress{};
+  int m_bSaveNeeded = 0;
+  int m_nRunCount = 0;
+
+ protected:
+  void OnDraw(CDC* pDC) override;
+  void LayoutZylView(const CRect& rect) override;
+  void OnActivateZylView(bool activated) override;
+  // Code 1 answers 1, any other 0.
+  LRESULT OnZylProcessor(UINT code, LPARAM value) override;
+  // The host may not close the view: -1.
+  int OnCloseZylView() override { return -1; }
+  int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  void OnDestroy();
+  void OnStartDownload();
+  void OnStopDownload();
+  void OnShowDetail();
+  void OnSetTrans();
+  void OnDeleteItem();
+  void OnClearDetail();
+  void OnConvertItem();
+  LRESULT OnWorkerPaused(WPARAM wParam, LPARAM lParam);
+
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void SetUpToolBar();
+  void ShowRunningState(bool running);
+  void GiveItemsToList();
+  void RunConverter(int row, int force);
+  void RunInfoConverter(const Converter& converter, int row);
+  void CopyBackRow(int row);
+  void EndWorker();
+  void CreateFolders();
+
+  CZylList_Sifterra m_ItemList;
+  CZylList_TransDetail m_DetailList;
+  CZylToolBar* m_pToolBar = nullptr;
+  CZylTrans_Thread* m_pWorker = nullptr;
+  CWnd* m_pActiveList = nullptr;
+  int m_bFirstActivation = 1;
+  // The stop request of a one-item run.
+  std::atomic<int> m_bConvertStop{0};
+  bool m_bConverting = false;
+};

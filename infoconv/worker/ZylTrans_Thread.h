@@ -1,0 +1,46 @@
+// The worker thread of the conversion view: wakes every kWakeMs, and while downloading runs walks the items
+// (CZylSifterra_View::RunScheduled).  When downloading is stopped it pauses: it marks itself paused, tells the
+// view (CZylSifterra_View::kMsgWorkerPaused) and suspends itself until the view resumes it.
+//
+// The view makes it suspended (paused from the start), clears the pause mark and resumes it to start
+// downloading (Resume), and ends it by RequestQuit and a wait for the thread's end.
+#pragma once
+
+#include <atomic>
+
+#include "win/sync.h"
+#include "win/winthread.h"
+
+class CZylSifterra_View;
+
+class CZylTrans_Thread : public CWinThread {
+  DECLARE_DYNCREATE(CZylTrans_Thread)
+
+ public:
+  static constexpr DWORD kWakeMs = 1500;
+
+  CZylTrans_Thread();
+  ~CZylTrans_Thread() override;
+
+  BOOL InitInstance() override { return TRUE; }
+  int Run() override;
+
+  void SetView(CZylSifterra_View* view) { m_pView = view; }
+  // The walk should end: the thread is ending.
+  bool QuitRequested() const { return m_bQuit.load() != 0; }
+  // The worker has paused (or not started yet) and walks no items.
+  bool IsPaused() const { return m_bPaused.load() != 0; }
+  // Clears the pause mark and resumes the thread.  False when the thread had not suspended itself yet (its
+  // pause report is on the way): call again later.
+  bool Resume();
+  // Sets the quit flag, wakes the thread and lets a suspended thread go on.
+  void RequestQuit();
+
+ private:
+  void Pause();
+
+  HANDLE m_hWake;
+  std::atomic<int> m_bQuit{0};
+  std::atomic<int> m_bPaused{1};
+  CZylSifterra_View* m_pView = nullptr;
+};
