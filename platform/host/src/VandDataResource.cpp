@@ -74,6 +74,10 @@ bool AddVandDataStandIn(ZylHost& host, const std::filesystem::path& fixtures) {
   if (data && std::filesystem::exists(quotes))
     host.Log().Add(HostEvent::Kind::Session, vandcore::kZylVandDataName,
                    std::to_string(data->LoadQuotes(quotes)) + " quote(s) from " + win::Utf8ToGbk(quotes.string()));
+  const std::filesystem::path ticks = fixtures / tradesvc::kTickFixture;
+  if (data && std::filesystem::exists(ticks))
+    host.Log().Add(HostEvent::Kind::Session, vandcore::kZylVandDataName,
+                   std::to_string(data->LoadTicks(ticks)) + " tick(s) from " + win::Utf8ToGbk(ticks.string()));
   return added;
 }
 
