@@ -8,6 +8,7 @@
 #include "host/TradeCtrlResource.h"
 #include "host/VandIndexStandIn.h"
 #include "host/ZylHost.h"
+#include "tradesvc/Ticks.h"
 #include "tradesvc/TradeServerStandIn.h"
 #include "vandcore/RecordingResource.h"
 #include "vandcore/StandInRecorder.h"
