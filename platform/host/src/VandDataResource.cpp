@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "host/EditStockCode.h"
 #include "host/HostLog.h"
 #include "host/TradeCtrlResource.h"
 #include "host/VandIndexStandIn.h"
@@ -75,6 +76,7 @@ bool AddVandDataStandIn(ZylHost& host, const std::filesystem::path& fixtures) {
   if (data && std::filesystem::exists(quotes))
     host.Log().Add(HostEvent::Kind::Session, vandcore::kZylVandDataName,
                    std::to_string(data->LoadQuotes(quotes)) + " quote(s) from " + win::Utf8ToGbk(quotes.string()));
+  if (data) RegisterEditStockCode(*data);
   const std::filesystem::path ticks = fixtures / tradesvc::kTickFixture;
   if (data && std::filesystem::exists(ticks))
     host.Log().Add(HostEvent::Kind::Session, vandcore::kZylVandDataName,
