@@ -1,5 +1,8 @@
 #include "zylfc/ZylCtrlGroup.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include "win/gdi.h"
 #include "zylfc/ZylDraw.h"
 
@@ -9,28 +12,243 @@ constexpr COLORREF kButtonTop = RGB(255, 255, 255);
 constexpr COLORREF kButtonBottom = RGB(212, 208, 200);
 constexpr COLORREF kHotText = RGB(0, 0, 255);
 constexpr COLORREF kFocusFrame = RGB(0, 0, 0);
+constexpr COLORREF kValueBack = RGB(255, 255, 255);
+constexpr COLORREF kValueFrame = RGB(128, 128, 128);
+constexpr int kChoiceListHeight = 200;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
+
+bool ZylParseCtrlNumber(const std::string& text, int decimals, double minimum, double maximum, double& value) {
+  size_t first = text.find_first_not_of(' ');
+  size_t last = text.find_last_not_of(' ');
+  const std::string number = first == std::string::npos ? "" : text.substr(first, last - first + 1);
+  double parsed = 0;
+  if (!number.empty()) {
+    size_t pos = number[0] == '-' || number[0] == '+' ? 1 : 0;
+    const size_t intStart = pos;
+    while (pos < number.size() && IsDigit(number[pos])) ++pos;
+    size_t digits = pos - intStart;
+    if (pos < number.size() && number[pos] == '.') {
+      const size_t fracStart = ++pos;
+      while (pos < number.size() && IsDigit(number[pos])) ++pos;
+      if (static_cast<int>(pos - fracStart) > decimals) return false;
+      digits += pos - fracStart;
+    }
+    if (pos != number.size() || digits == 0 || digits > 15) return false;
+    parsed = std::strtod(number.c_str(), nullptr);
+  }
+  if (parsed < minimum || parsed > maximum) return false;
+  value = parsed;
+  return true;
+}
+
+std::string ZylFormatCtrlNumber(double value, int decimals) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.*f", decimals < 0 ? 0 : decimals, value);
+  return buffer;
+}
+
+std::vector<std::string> ZylCtrlGroup_Item::Entries() const {
+  std::vector<std::string> entries;
+  size_t start = 0;
+  for (size_t end; (end = text.find(';', start)) != std::string::npos; start = end + 1)
+    entries.push_back(text.substr(start, end - start));
+  if (start < text.size()) entries.push_back(text.substr(start));
+  return entries;
+}
 
 CZylCtrlGroup::CZylCtrlGroup(CWnd* owner) : m_pOwner(owner) {}
 
 ZylCtrlGroup_Item* CZylCtrlGroup::AddCtrl(LPCSTR text, CWnd* /*parent*/, UINT id, int, int, DWORD style,
-                                          int /*decimals*/, void* /*data*/, int, CFont* font, int) {
+                                          int decimals, void* data, int, CFont* font, int) {
   auto item = std::make_unique<ZylCtrlGroup_Item>();
   item->text = text ? text : "";
   item->id = id;
   item->style = style;
   item->font = font;
+  item->decimals = decimals;
+  item->data = item->IsChoice() || item->IsNumber() ? data : nullptr;
+  if (item->IsChoice()) item->selection = item->Entries().empty() ? -1 : 0;
   m_items.push_back(std::move(item));
   return m_items.back().get();
 }
 
-void CZylCtrlGroup::SetFocusItem(ZylCtrlGroup_Item* item, int redraw) {
-  m_pFocus = item;
-  if (m_pOwner && m_pOwner->GetSafeHwnd()) {
-    m_pOwner->Invalidate(FALSE);
-    if (redraw) m_pOwner->UpdateWindow();
+ZylCtrlGroup_Item* CZylCtrlGroup::FindItem(UINT id) const {
+  for (const auto& item : m_items)
+    if (item->id == id) return item.get();
+  return nullptr;
+}
+
+bool CZylCtrlGroup::ControlsReady() {
+  if (!m_pOwner || !m_pOwner->GetSafeHwnd()) return false;
+  if (!m_edit.GetSafeHwnd())
+    m_edit.Create(WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, CRect(0, 0, 0, 0), m_pOwner, kZylCtrlGroupEditId);
+  if (!m_combo.GetSafeHwnd())
+    m_combo.Create(WS_CHILD | WS_VSCROLL | CBS_DROPDOWNLIST, CRect(0, 0, 0, 0), m_pOwner, kZylCtrlGroupChoiceId);
+  return m_edit.GetSafeHwnd() && m_combo.GetSafeHwnd();
+}
+
+// The focused item takes what its control holds.
+void CZylCtrlGroup::TakeFromControl() {
+  if (!m_pFocus) return;
+  if (m_pFocus->IsNumber() && m_edit.GetSafeHwnd()) {
+    std::string text(static_cast<size_t>(m_edit.GetWindowTextLength()) + 1, '\0');
+    text.resize(static_cast<size_t>(m_edit.GetWindowText(text.data(), static_cast<int>(text.size()))));
+    m_pFocus->text = text;
+  } else if (m_pFocus->IsChoice() && m_combo.GetSafeHwnd()) {
+    m_pFocus->selection = m_combo.GetCurSel();
   }
+}
+
+// The group's controls are made the first time an item needs one.
+void CZylCtrlGroup::ShowControlOn(ZylCtrlGroup_Item* item, bool giveFocus) {
+  const bool needsControl = item && (item->IsNumber() || item->IsChoice());
+  if (needsControl ? !ControlsReady() : !m_edit.GetSafeHwnd()) return;
+  CWnd* shown = nullptr;
+  if (item && item->IsNumber()) {
+    m_edit.MoveWindow(Placed(*item), FALSE);
+    m_edit.SetWindowText(item->text.c_str());
+    shown = &m_edit;
+  } else if (item && item->IsChoice()) {
+    CRect rect = Placed(*item);
+    rect.bottom = rect.top + kChoiceListHeight;
+    m_combo.MoveWindow(rect, FALSE);
+    m_combo.ResetContent();
+    for (const std::string& entry : item->Entries()) m_combo.AddString(entry.c_str());
+    m_combo.SetCurSel(item->selection);
+    shown = &m_combo;
+  }
+  if (shown && item->font) shown->SetFont(item->font, FALSE);
+  m_edit.ShowWindow(shown == &m_edit ? SW_SHOW : SW_HIDE);
+  m_combo.ShowWindow(shown == &m_combo ? SW_SHOW : SW_HIDE);
+  if (shown && giveFocus) shown->SetFocus();
+}
+
+void CZylCtrlGroup::SetFocusItem(ZylCtrlGroup_Item* item, int redraw) {
+  TakeFromControl();
+  m_pFocus = item;
+  ShowControlOn(item, redraw != 0);
+  Repaint(redraw != 0);
+}
+
+void CZylCtrlGroup::RefreshItem(ZylCtrlGroup_Item* item) {
+  if (!item) return;
+  if (item->IsChoice() && item->selection >= static_cast<int>(item->Entries().size())) item->selection = -1;
+  if (item == m_pFocus) ShowControlOn(item, false);
+  Repaint(false);
+}
+
+BOOL CZylCtrlGroup::UpdateData(BOOL saveAndValidate) {
+  if (!saveAndValidate) {
+    for (const auto& item : m_items) {
+      if (!item->data) continue;
+      if (item->IsChoice()) item->selection = *static_cast<int*>(item->data);
+      else item->text = ZylFormatCtrlNumber(*static_cast<double*>(item->data), item->decimals);
+      RefreshItem(item.get());
+    }
+    return TRUE;
+  }
+  TakeFromControl();
+  BOOL allTaken = TRUE;
+  for (const auto& item : m_items) {
+    if (!item->data) continue;
+    if (item->IsChoice()) {
+      *static_cast<int*>(item->data) = item->selection;
+    } else if (!ZylParseCtrlNumber(item->text, item->decimals, item->minValue, item->maxValue,
+                                   *static_cast<double*>(item->data))) {
+      allTaken = FALSE;
+    }
+  }
+  return allTaken;
+}
+
+std::string CZylCtrlGroup::GetComboText(const ZylCtrlGroup_Item* item) const {
+  if (!item || !item->IsChoice()) return "";
+  int selection = item->selection;
+  if (item == m_pFocus && m_combo.GetSafeHwnd()) selection = m_combo.GetCurSel();
+  const std::vector<std::string> entries = item->Entries();
+  return selection >= 0 && selection < static_cast<int>(entries.size()) ? entries[static_cast<size_t>(selection)]
+                                                                        : "";
+}
+
+bool CZylCtrlGroup::OwnsWindow(HWND hwnd) const {
+  return hwnd && ((m_pOwner && hwnd == m_pOwner->GetSafeHwnd()) || hwnd == m_edit.GetSafeHwnd() ||
+                  hwnd == m_combo.GetSafeHwnd());
+}
+
+BOOL CZylCtrlGroup::PreTranslateMessage(MSG* msg) {
+  if (!msg || !OwnsWindow(msg->hwnd)) return FALSE;
+  if (msg->message == WM_CHAR && m_pFocus && m_pFocus->IsNumber() && msg->hwnd == m_edit.GetSafeHwnd()) {
+    const char c = static_cast<char>(msg->wParam);
+    if (c == '+' || c == '=') return Step(*m_pFocus, 1);
+    if (c == '-' || c == '_') return Step(*m_pFocus, -1);
+    return FALSE;
+  }
+  if (msg->message != WM_KEYDOWN) return FALSE;
+  const bool onChoice = m_pFocus && m_pFocus->IsChoice();
+  switch (static_cast<int>(msg->wParam)) {
+    case VK_TAB:
+      MoveFocus(::GetKeyState(VK_SHIFT) < 0 ? -1 : 1);
+      return TRUE;
+    case VK_RETURN:
+      if (m_pFocus && m_pFocus->IsButton()) Press(*m_pFocus);
+      else MoveFocus(1);
+      return TRUE;
+    case VK_DOWN:
+      if (onChoice) return FALSE;
+      MoveFocus(1);
+      return TRUE;
+    case VK_UP:
+      if (onChoice) return FALSE;
+      MoveFocus(-1);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+void CZylCtrlGroup::MoveFocus(int direction) {
+  const int count = static_cast<int>(m_items.size());
+  int index = -1;
+  for (int i = 0; i < count; ++i)
+    if (m_items[static_cast<size_t>(i)].get() == m_pFocus) index = i;
+  for (int tried = 0; tried < count; ++tried) {
+    index = ((index + direction) % count + count) % count;
+    ZylCtrlGroup_Item* candidate = m_items[static_cast<size_t>(index)].get();
+    if (candidate->CanFocus()) {
+      SetFocusItem(candidate, 1);
+      return;
+    }
+  }
+}
+
+// '+' and '-' on a numeric entry: what is typed must be a number for the step to apply, and '-' leaves at
+// least one step (half a step tells that apart from rounding).
+bool CZylCtrlGroup::Step(ZylCtrlGroup_Item& item, int direction) {
+  TakeFromControl();
+  double value = 0;
+  if (!ZylParseCtrlNumber(item.text, item.decimals, -item.maxValue, item.maxValue, value)) return true;
+  const double unit = item.step / std::pow(10.0, item.decimals);
+  const double stepped = value + direction * unit;
+  const bool keeps = direction > 0 ? stepped <= item.maxValue : stepped > unit / 2 && stepped >= item.minValue;
+  if (keeps) {
+    item.text = ZylFormatCtrlNumber(stepped, item.decimals);
+    if (&item == m_pFocus) m_edit.SetWindowText(item.text.c_str());
+    Repaint(false);
+  }
+  return true;
+}
+
+void CZylCtrlGroup::Press(const ZylCtrlGroup_Item& item) {
+  if (m_pOwner && m_pOwner->GetSafeHwnd()) m_pOwner->SendMessage(kZylCtrlGroupCommand, item.id, 0);
+}
+
+void CZylCtrlGroup::Repaint(bool now) {
+  if (!m_pOwner || !m_pOwner->GetSafeHwnd()) return;
+  m_pOwner->Invalidate(FALSE);
+  if (now) m_pOwner->UpdateWindow();
 }
 
 CRect CZylCtrlGroup::Placed(const ZylCtrlGroup_Item& item) const {
@@ -47,10 +265,9 @@ ZylCtrlGroup_Item* CZylCtrlGroup::ItemAt(CPoint point) const {
 
 BOOL CZylCtrlGroup::OnLButtonDown(UINT /*nFlags*/, CPoint point) {
   ZylCtrlGroup_Item* item = ItemAt(point);
-  if (!item) return FALSE;
-  SetFocusItem(item, 0);
-  if (item->IsButton() && m_pOwner && m_pOwner->GetSafeHwnd())
-    m_pOwner->SendMessage(kZylCtrlGroupCommand, item->id, 0);
+  if (!item || !item->CanFocus()) return FALSE;
+  SetFocusItem(item, 1);
+  if (item->IsButton()) Press(*item);
   return TRUE;
 }
 
@@ -58,7 +275,12 @@ void CZylCtrlGroup::OnMouseMove(UINT /*nFlags*/, CPoint point) {
   ZylCtrlGroup_Item* hot = ItemAt(point);
   if (hot == m_pHot) return;
   m_pHot = hot;
-  if (m_pOwner && m_pOwner->GetSafeHwnd()) m_pOwner->Invalidate(FALSE);
+  Repaint(false);
+}
+
+void CZylCtrlGroup::SetCtrlGroupPos(int x, int y) {
+  m_offset = CPoint(x, y);
+  if (m_pFocus) ShowControlOn(m_pFocus, false);
 }
 
 CRect CZylCtrlGroup::CalcCtrlGroupRect(CDC* /*dc*/) {
@@ -70,8 +292,34 @@ CRect CZylCtrlGroup::CalcCtrlGroupRect(CDC* /*dc*/) {
 
 void CZylCtrlGroup::OnDraw(CDC* dc) {
   if (!dc) return;
-  for (const auto& item : m_items)
-    if (item->visible && item->IsButton()) DrawButton(dc, *item);
+  for (const auto& item : m_items) {
+    if (!item->visible) continue;
+    if (item->IsButton()) DrawButton(dc, *item);
+    else if (item->IsTextOnly()) DrawText(dc, *item, Placed(*item), DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    else DrawValue(dc, *item);
+  }
+}
+
+void CZylCtrlGroup::DrawText(CDC* dc, const ZylCtrlGroup_Item& item, CRect rect, UINT format) const {
+  CFont* previous = item.font ? dc->SelectObject(item.font) : nullptr;
+  dc->SetBkMode(TRANSPARENT);
+  COLORREF colour = item.textColor;
+  if (!item.enabled) colour = ::GetSysColor(COLOR_GRAYTEXT);
+  else if (item.IsButton()) colour = &item == m_pHot ? kHotText : ::GetSysColor(COLOR_BTNTEXT);
+  dc->SetTextColor(colour);
+  const std::string text = item.IsChoice() ? GetComboText(&item) : item.text;
+  dc->DrawText(text.c_str(), &rect, format);
+  if (previous) dc->SelectObject(previous);
+}
+
+// A choice or numeric entry without the focus: its value in a framed white field.
+void CZylCtrlGroup::DrawValue(CDC* dc, const ZylCtrlGroup_Item& item) const {
+  const CRect rect = Placed(item);
+  dc->FillSolidRect(&rect, kValueBack);
+  CZylDraw::draw_RectangleBorder(dc, rect, kValueFrame, 0, 1);
+  CRect textRect = rect;
+  textRect.DeflateRect(3, 0);
+  DrawText(dc, item, textRect, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
 }
 
 void CZylCtrlGroup::DrawButton(CDC* dc, const ZylCtrlGroup_Item& item) const {
@@ -83,13 +331,5 @@ void CZylCtrlGroup::DrawButton(CDC* dc, const ZylCtrlGroup_Item& item) const {
     focus.DeflateRect(2, 2);
     CZylDraw::draw_RectangleBorder(dc, focus, kFocusFrame, 0, 1);
   }
-  CFont* previous = item.font ? dc->SelectObject(item.font) : nullptr;
-  dc->SetBkMode(TRANSPARENT);
-  COLORREF colour = ::GetSysColor(COLOR_BTNTEXT);
-  if (!item.enabled) colour = ::GetSysColor(COLOR_GRAYTEXT);
-  else if (&item == m_pHot) colour = kHotText;
-  dc->SetTextColor(colour);
-  CRect textRect = rect;
-  dc->DrawText(item.text, &textRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-  if (previous) dc->SelectObject(previous);
+  DrawText(dc, item, rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }

@@ -1,11 +1,13 @@
 // The control group's buttons: a press reported to the owner as 0x418 with the button's id, the focus and
-// hot items, the group's offset, and the drawing of the focus frame.
+// hot items, the group's offset, and the drawing of the focus frame.  Its form items: choices and numeric
+// entries bound to members, their strict reading, the step keys, focus moves and the notifications.
 #include <gtest/gtest.h>
 
 #include <utility>
 #include <vector>
 
 #include "win/gdi.h"
+#include "win/input.h"
 #include "win/window.h"
 #include "zylfc/ZylCtrlGroup.h"
 
@@ -109,6 +111,215 @@ TEST_F(CtrlGroupTest, TheFocusedButtonIsDrawnWithAFocusFrame) {
   EXPECT_EQ(shown->Pixel(67, 70), RGB(0, 0, 0)) << "the focused button's frame";
   EXPECT_NE(shown->Pixel(207, 70), RGB(0, 0, 0)) << "none on the other";
   EXPECT_EQ(shown->Pixel(180, 70), RGB(255, 255, 255)) << "nothing between them";
+}
+
+TEST(CtrlGroupNumberTest, EntriesAreReadStrictly) {
+  struct Case {
+    const char* name;
+    const char* text;
+    int decimals;
+    bool taken;
+    double value;
+  };
+  const Case cases[] = {
+      {"a whole number", "300", 0, true, 300},
+      {"blanks around it", " 9.99 ", 2, true, 9.99},
+      {"empty is zero", "", 2, true, 0},
+      {"the maximum", "2000000000", 0, true, 2000000000},
+      {"fewer decimals", "10.5", 2, true, 10.5},
+      {"a letter after it", "12a", 0, false, 7},
+      {"an exponent", "1e3", 0, false, 7},
+      {"hexadecimal", "0x10", 0, false, 7},
+      {"not a number", "nan", 2, false, 7},
+      {"only a point", ".", 2, false, 7},
+      {"more decimals than the item", "9.999", 2, false, 7},
+      {"a decimal on a whole entry", "100.5", 0, false, 7},
+      {"below the minimum", "-1", 0, false, 7},
+      {"above the maximum", "2000000000.01", 2, false, 7},
+      {"grouped digits", "10,000", 0, false, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    double value = 7;
+    EXPECT_EQ(ZylParseCtrlNumber(c.text, c.decimals, 0, 2000000000.0, value), c.taken);
+    EXPECT_DOUBLE_EQ(value, c.value);
+  }
+}
+
+// An owner with a form: a label, a choice, two numeric entries, a hidden entry and a button; it hands the
+// group its messages to translate and notes the notifications it gets.
+class FormOwner : public CWnd {
+ public:
+  CZylCtrlGroup group{this};
+  std::vector<std::pair<UINT, UINT>> commands;  // (control id, notification)
+  std::vector<WPARAM> presses;
+
+  BOOL PreTranslateMessage(MSG* msg) override {
+    return group.PreTranslateMessage(msg) || CWnd::PreTranslateMessage(msg);
+  }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_COMMAND && (LOWORD(wParam) == kZylCtrlGroupEditId || LOWORD(wParam) == kZylCtrlGroupChoiceId))
+      commands.emplace_back(LOWORD(wParam), HIWORD(wParam));
+    if (message == kZylCtrlGroupCommand) presses.push_back(wParam);
+    if (message == WM_PAINT) {
+      CPaintDC dc(this);
+      dc.FillSolidRect(0, 0, 300, 200, RGB(255, 255, 255));
+      group.OnDraw(&dc);
+      return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+class CtrlGroupFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(owner_.CreateEx(0, nullptr, "form", WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 200}, nullptr, 0));
+    CZylCtrlGroup& group = owner_.group;
+    Place(group.AddCtrl("批量方式:", nullptr, 0, 0, 0, kZylCtrlGroupLabel), 0);
+    mode_ = Place(group.AddCtrl("总量买入;单笔买入;金额买入;", nullptr, 43011, 0, 0, kZylCtrlGroupChoice, 0, &modeIndex_), 1);
+    quantity_ = Place(group.AddCtrl("", nullptr, 43013, 0, 0, kZylCtrlGroupNumber, 0, &quantity), 2);
+    quantity_->step = 100;
+    hidden_ = Place(group.AddCtrl("", nullptr, 41206, 0, 0, kZylCtrlGroupNumber, 0, &hidden), 3);
+    hidden_->visible = false;
+    price_ = Place(group.AddCtrl("", nullptr, 41205, 0, 0, kZylCtrlGroupNumber, 2, &price), 4);
+    order_ = Place(group.AddCtrl("买入", nullptr, 40010, 0, 0, kZylCtrlGroupButton), 5);
+  }
+  void TearDown() override { owner_.DestroyWindow(); }
+
+  ZylCtrlGroup_Item* Place(ZylCtrlGroup_Item* item, int row) {
+    item->rect = CRect(100, 5 + row * 30, 250, 27 + row * 30);
+    return item;
+  }
+  HWND Edit() const { return ::GetDlgItem(owner_.GetSafeHwnd(), kZylCtrlGroupEditId); }
+  HWND Choice() const { return ::GetDlgItem(owner_.GetSafeHwnd(), kZylCtrlGroupChoiceId); }
+  void TypeInto(ZylCtrlGroup_Item* item, const char* text) {
+    owner_.group.SetFocusItem(item, 1);
+    ::SetWindowTextA(Edit(), "");
+    win::TypeText(Edit(), text);
+  }
+
+  FormOwner owner_;
+  int modeIndex_ = 2;
+  double quantity = 1000;
+  double hidden = 0;
+  double price = 9.99;
+  ZylCtrlGroup_Item* mode_ = nullptr;
+  ZylCtrlGroup_Item* quantity_ = nullptr;
+  ZylCtrlGroup_Item* hidden_ = nullptr;
+  ZylCtrlGroup_Item* price_ = nullptr;
+  ZylCtrlGroup_Item* order_ = nullptr;
+};
+
+TEST_F(CtrlGroupFormTest, MembersAreShownAndTypedValuesTakenBack) {
+  owner_.group.UpdateData(FALSE);
+  EXPECT_EQ(quantity_->text, "1000");
+  EXPECT_EQ(price_->text, "9.99");
+  EXPECT_EQ(owner_.group.GetComboText(mode_), "金额买入");
+
+  TypeInto(price_, "10.05");
+  EXPECT_FALSE(owner_.commands.empty());
+  EXPECT_EQ(owner_.commands.back(), std::make_pair(kZylCtrlGroupEditId, static_cast<UINT>(EN_CHANGE)));
+  owner_.group.SetFocusItem(mode_, 1);
+  ::SendMessageA(Choice(), CB_SETCURSEL, 0, 0);
+  EXPECT_TRUE(owner_.group.UpdateData(TRUE));
+  EXPECT_DOUBLE_EQ(price, 10.05);
+  EXPECT_EQ(modeIndex_, 0);
+  EXPECT_EQ(owner_.group.GetComboText(mode_), "总量买入");
+}
+
+TEST_F(CtrlGroupFormTest, ARefusedEntryLeavesItsMemberAndTheOthersAreTaken) {
+  owner_.group.UpdateData(FALSE);
+  TypeInto(quantity_, "12a");
+  TypeInto(price_, "8.5");
+  EXPECT_FALSE(owner_.group.UpdateData(TRUE));
+  EXPECT_DOUBLE_EQ(quantity, 1000) << "refused";
+  EXPECT_DOUBLE_EQ(price, 8.5);
+  EXPECT_EQ(quantity_->text, "12a") << "what was typed stays to be mended";
+}
+
+TEST_F(CtrlGroupFormTest, ChoosingAnEntryNotifiesTheOwner) {
+  owner_.group.UpdateData(FALSE);
+  owner_.group.SetFocusItem(mode_, 1);
+  owner_.commands.clear();
+  win::PressKey(Choice(), VK_UP);
+  ASSERT_FALSE(owner_.commands.empty());
+  EXPECT_EQ(owner_.commands.back(), std::make_pair(kZylCtrlGroupChoiceId, static_cast<UINT>(CBN_SELCHANGE)));
+  EXPECT_EQ(owner_.group.GetFocusItem(), mode_) << "Up chose an entry, it did not move the focus";
+  EXPECT_EQ(owner_.group.GetComboText(mode_), "单笔买入");
+}
+
+TEST_F(CtrlGroupFormTest, TheStepKeys) {
+  struct Case {
+    const char* name;
+    ZylCtrlGroup_Item* item;
+    const char* before;
+    const char* keys;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"'+' on the price adds a cent", price_, "0.01", "+", "0.02"},
+      {"'=' also adds", price_, "9.99", "=", "10.00"},
+      {"'-' keeps the last cent", price_, "0.01", "-", "0.01"},
+      {"'_' takes a cent away", price_, "0.05", "_", "0.04"},
+      {"quantities step by the hundred", quantity_, "300", "+-+", "400"},
+      {"'-' keeps the last hundred", quantity_, "100", "-", "100"},
+      {"never past the maximum", quantity_, "1999999950", "+", "1999999950"},
+      {"a refused entry is not stepped", quantity_, "abc", "+", "abc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TypeInto(c.item, c.before);
+    win::TypeText(Edit(), c.keys);
+    EXPECT_EQ(owner_.group.GetFocusItem()->text, c.after);
+    EXPECT_EQ(CWnd::FromHandle(Edit())->GetWindowTextLength(), static_cast<int>(std::string(c.after).size()));
+  }
+}
+
+TEST_F(CtrlGroupFormTest, TabEnterAndTheArrowsMoveTheFocusOverTheItemsThatTakeIt) {
+  owner_.group.SetFocusItem(quantity_, 1);
+  struct Case {
+    const char* name;
+    int key;
+    unsigned modifiers;
+    ZylCtrlGroup_Item* focus;
+  };
+  const Case cases[] = {
+      {"Tab skips the hidden entry", VK_TAB, win::kNoModifier, price_},
+      {"Enter goes on to the button", VK_RETURN, win::kNoModifier, order_},
+      {"Down wraps over the label", VK_DOWN, win::kNoModifier, mode_},
+      {"Shift+Tab goes back", VK_TAB, win::kShift, order_},
+      {"Up goes back", VK_UP, win::kNoModifier, price_},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZylCtrlGroup_Item* focus = owner_.group.GetFocusItem();
+    HWND target = focus->IsNumber() ? Edit() : focus->IsChoice() ? Choice() : owner_.GetSafeHwnd();
+    win::PressKey(target, c.key, c.modifiers);
+    EXPECT_EQ(owner_.group.GetFocusItem(), c.focus);
+  }
+  EXPECT_TRUE(owner_.presses.empty());
+  owner_.group.SetFocusItem(order_, 1);
+  win::PressKey(owner_.GetSafeHwnd(), VK_RETURN);
+  EXPECT_EQ(owner_.presses, std::vector<WPARAM>{40010}) << "Enter on the button presses it";
+}
+
+TEST_F(CtrlGroupFormTest, LabelsAndValuesAreDrawnAndTheEditCoversTheFocusedEntry) {
+  owner_.group.UpdateData(FALSE);
+  owner_.group.SetFocusItem(price_, 1);
+  CRect edit;
+  ::GetWindowRect(Edit(), &edit);
+  owner_.ScreenToClient(&edit);
+  EXPECT_EQ(edit, price_->rect);
+  EXPECT_TRUE(::IsWindowVisible(Edit()));
+  EXPECT_FALSE(::IsWindowVisible(Choice()));
+  const std::optional<win::Picture> shown = win::RenderWindow(owner_.GetSafeHwnd());
+  ASSERT_TRUE(shown.has_value());
+  EXPECT_EQ(shown->Pixel(100, 5 + 2 * 30), RGB(128, 128, 128)) << "the quantity's frame";
+  owner_.group.KillFocusItem();
+  EXPECT_FALSE(::IsWindowVisible(Edit()));
 }
 
 }  // namespace

@@ -1,63 +1,117 @@
-// A control group: items drawn by the group on a window of their owner (no child windows of their own),
-// laid out by the owner through each item's rectangle.  Of the item kinds the button is built: a press on
-// it (OnLButtonDown, handed on by the owner) is reported to the owner as kZylCtrlGroupCommand with the
-// item's id as wParam.  One item of the group has the focus and is drawn with a focus frame; the item under
-// the mouse (OnMouseMove) is drawn hot.
+// A control group: a form of items drawn by the group on a window of their owner, laid out by the owner
+// through each item's rectangle.  The item kinds, by style:
 //
-// The group belongs to its owner, which hands it its mouse messages and its paint; the items belong to the
-// group.  Owner thread only.
+// - a label (style 0) and a read-only text (kZylCtrlGroupReadOnly) show their text;
+// - a choice (kZylCtrlGroupChoice) is bound to an int, the index of its entry; its text holds the entries,
+//   each followed by ';';
+// - a numeric entry (kZylCtrlGroupNumber) is bound to a double, with decimals, a minimum, a maximum and a
+//   step ('+' or '=' adds step / 10^decimals, '-' or '_' takes it away while that leaves at least one step
+//   and stays within the minimum);
+// - a button (kZylCtrlGroupButton): a press on it (OnLButtonDown, handed on by the owner), or Enter while it
+//   has the focus, is reported to the owner as kZylCtrlGroupCommand with the item's id as wParam.
+//
+// One item of the group has the focus and is drawn with a focus frame; the item under the mouse
+// (OnMouseMove) is drawn hot.  The focused choice or numeric entry is edited in a real control that the group
+// lays over it, a child of the owner: a drop-down list with control id kZylCtrlGroupChoiceId, whose
+// CBN_SELCHANGE reaches the owner as WM_COMMAND, and an edit with control id kZylCtrlGroupEditId, whose
+// EN_CHANGE does; the owner tells which item changed by GetFocusItem.  PreTranslateMessage, handed each
+// message by the owner, moves the focus (Tab and Enter forward, Shift+Tab back, Down and Up on the items
+// other than a choice) and takes the step keys.
+//
+// UpdateData(TRUE) copies the values into the bound members, UpdateData(FALSE) shows the members.  Numbers
+// are read strictly: an entry that is not a plain decimal number with at most the item's decimals, or that
+// lies outside its bounds, is refused and its member keeps its value.
+//
+// The group belongs to its owner, which hands it its mouse messages, its paint and its messages to
+// translate; the items belong to the group.  Owner thread only.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "win/combobox.h"
+#include "win/edit.h"
 #include "win/gdi_classes.h"
 #include "win/wnd.h"
 
 // The message a control group sends its owner for a pressed button (WM_USER+24; wParam the item's id).
 constexpr UINT kZylCtrlGroupCommand = 0x418;
-// The item styles: a push button.
+// The item styles.
+constexpr DWORD kZylCtrlGroupLabel = 0;
 constexpr DWORD kZylCtrlGroupButton = 0x20000040;
+constexpr DWORD kZylCtrlGroupChoice = 0x60000070;
+constexpr DWORD kZylCtrlGroupNumber = 0x70000054;
+constexpr DWORD kZylCtrlGroupReadOnly = 0x88300000;
+// The control ids of the group's edit and drop-down list, as their notifications reach the owner.
+constexpr UINT kZylCtrlGroupEditId = 16;
+constexpr UINT kZylCtrlGroupChoiceId = 32;
 
 struct ZylCtrlGroup_Item {
-  std::string text;  // GBK
+  std::string text;  // GBK; a choice's entries, each followed by ';'; a numeric entry's value as typed
   UINT id = 0;
   DWORD style = 0;
   CRect rect;  // in the owner's client coordinates, before the group's offset
   CFont* font = nullptr;
+  COLORREF textColor = RGB(0, 0, 0);
   bool visible = true;
   bool enabled = true;
+  int decimals = 0;
+  double minValue = 0;
+  double maxValue = 2000000000.0;
+  double step = 1;  // in units of the last decimal
+  int selection = -1;  // a choice's entry
+  void* data = nullptr;  // the bound member: int for a choice, double for a numeric entry
 
-  bool IsButton() const { return (style & kZylCtrlGroupButton) == kZylCtrlGroupButton; }
+  bool IsButton() const { return style == kZylCtrlGroupButton; }
+  bool IsChoice() const { return style == kZylCtrlGroupChoice; }
+  bool IsNumber() const { return style == kZylCtrlGroupNumber; }
+  bool IsTextOnly() const { return style == kZylCtrlGroupLabel || style == kZylCtrlGroupReadOnly; }
+  bool CanFocus() const { return visible && enabled && (IsButton() || IsChoice() || IsNumber()); }
+  std::vector<std::string> Entries() const;
 };
 
 class CZylCtrlGroup {
  public:
   explicit CZylCtrlGroup(CWnd* owner);
 
-  // Adds an item showing text with id and style on parent (the group's owner when null).  font, when given,
-  // draws the text.  decimals and data bind the value items that are not built yet and are kept unused; the
-  // arguments the host passes as 0 are ignored.
+  // Adds an item showing text with id and style on parent (the group's owner when null).  A numeric entry
+  // takes decimals; data binds a choice (int) or a numeric entry (double).  font, when given, draws the text.
+  // The arguments the host passes as 0 are ignored.
   ZylCtrlGroup_Item* AddCtrl(LPCSTR text, CWnd* parent, UINT id, int, int, DWORD style, int decimals = 0,
                              void* data = nullptr, int = 0, CFont* font = nullptr, int = 0);
   const std::vector<std::unique_ptr<ZylCtrlGroup_Item>>& Items() const { return m_items; }
+  ZylCtrlGroup_Item* FindItem(UINT id) const;
 
   ZylCtrlGroup_Item* GetFocusItem() const { return m_pFocus; }
-  // Gives item (one of the group's) the focus; redraw non-zero repaints the owner at once.
+  // Gives item (one of the group's, or null) the focus; redraw non-zero also gives its control the keyboard
+  // focus and repaints the owner at once.
   void SetFocusItem(ZylCtrlGroup_Item* item, int redraw);
+  void KillFocusItem() { SetFocusItem(nullptr, 0); }
   ZylCtrlGroup_Item* GetHotItem() const { return m_pHot; }
+
+  // TRUE: the controls' values into the bound members; FALSE when an entry was refused (the others are
+  // taken).  FALSE: the members into the items.
+  BOOL UpdateData(BOOL saveAndValidate);
+  // The current entry of choice item ("" when none is chosen).
+  std::string GetComboText(const ZylCtrlGroup_Item* item) const;
+  // Re-reads the entries or value of item after its text changed (the focused item's control too).
+  void RefreshItem(ZylCtrlGroup_Item* item);
+
+  // Focus moves and step keys; TRUE when the message was taken.
+  BOOL PreTranslateMessage(MSG* msg);
 
   // The visible, enabled item at point (owner client coordinates), or null.
   ZylCtrlGroup_Item* ItemAt(CPoint point) const;
 
-  // A press: a button under point takes the focus and is reported to the owner.  TRUE when an item took it.
+  // A press: an item that can have the focus takes it; a button is reported to the owner.  TRUE when an
+  // item took the press.
   BOOL OnLButtonDown(UINT nFlags, CPoint point);
   // The item under point becomes the hot one; the owner is invalidated when that changes.
   void OnMouseMove(UINT nFlags, CPoint point);
 
   // Moves every item by (x, y) when drawn and hit.
-  void SetCtrlGroupPos(int x, int y) { m_offset = CPoint(x, y); }
+  void SetCtrlGroupPos(int x, int y);
   // The rectangle around the visible items (owner coordinates, with the offset), for dc's layout.
   CRect CalcCtrlGroupRect(CDC* dc);
   void OnDraw(CDC* dc);
@@ -65,6 +119,16 @@ class CZylCtrlGroup {
  private:
   CRect Placed(const ZylCtrlGroup_Item& item) const;
   void DrawButton(CDC* dc, const ZylCtrlGroup_Item& item) const;
+  void DrawValue(CDC* dc, const ZylCtrlGroup_Item& item) const;
+  void DrawText(CDC* dc, const ZylCtrlGroup_Item& item, CRect rect, UINT format) const;
+  bool OwnsWindow(HWND hwnd) const;
+  bool ControlsReady();
+  void TakeFromControl();
+  void ShowControlOn(ZylCtrlGroup_Item* item, bool giveFocus);
+  void MoveFocus(int direction);
+  bool Step(ZylCtrlGroup_Item& item, int direction);
+  void Press(const ZylCtrlGroup_Item& item);
+  void Repaint(bool now);
 
   CWnd* m_pOwner;
   std::vector<std::unique_ptr<ZylCtrlGroup_Item>> m_items;
@@ -72,4 +136,11 @@ class CZylCtrlGroup {
   ZylCtrlGroup_Item* m_pHot = nullptr;
   CPoint m_offset{0, 0};
   CRect m_rcGroup;
+  CEdit m_edit;
+  CComboBox m_combo;
 };
+
+// Reads text as a number of at most decimals decimals within [minimum, maximum]; false leaves value alone.
+bool ZylParseCtrlNumber(const std::string& text, int decimals, double minimum, double maximum, double& value);
+// The text a numeric entry shows for value.
+std::string ZylFormatCtrlNumber(double value, int decimals);
