@@ -137,6 +137,23 @@ double PresetTotalQuantity(double availableMoney, double price) {
   return static_cast<double>(Lots(std::min({quantity, kPresetCeiling, kItemMaximum})));
 }
 
+std::optional<MarketBoard> AccountMarket(int stockKind, int boardWord, const std::string& code) {
+  constexpr int kMarketA = 11, kMarketB = 12, kMarketC = 13, kBoardKindBits = 0x16;
+  if (code.size() < 6) return std::nullopt;
+  const int board = boardWord >> 16;
+  if (stockKind == 0) {
+    switch (code[0]) {
+      case '0': return MarketBoard{kMarketA, 0};
+      case '2': return MarketBoard{kMarketB, 0};
+      case '6': return MarketBoard{kMarketA, 1};
+      case '9': return MarketBoard{kMarketC, 1};
+      default: return std::nullopt;
+    }
+  }
+  if ((stockKind & kBoardKindBits) == kBoardKindBits) return MarketBoard{board == 0 ? kMarketB : kMarketC, board};
+  return MarketBoard{kMarketA, board};
+}
+
 // --- The multi-account allocation ---
 
 namespace {

@@ -76,6 +76,15 @@ class SingleBatchRun {
 // in whole lots, and never beyond what the item holds.
 double PresetTotalQuantity(double availableMoney, double price);
 
+// The market and board of the accounts that trade a stock: from the quote's kind and board word, or for a
+// stock of kind 0 (every stock the quotes don't know) from the first digit of its code; nothing for a code
+// shorter than six characters or whose first digit names no market.
+struct MarketBoard {
+  int market;
+  int board;
+};
+std::optional<MarketBoard> AccountMarket(int stockKind, int boardWord, const std::string& code);
+
 // --- The multi-account allocation ---
 
 inline constexpr int kFirstStrategy = 2200;
