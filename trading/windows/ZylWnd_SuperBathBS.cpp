@@ -4,30 +4,22 @@
 #include <cstdio>
 #include <cstring>
 
-#include "ordwin/OrdwinRoad.h"
 #include "road/KestroFunView.h"
 #include "session/ZylWnd_TreeGroup.h"
 #include "settings/KestroSettings.h"
 #include "views/FrameLink.h"
 #include "win/msgbox.h"
 #include "win/textfield.h"
-#include "zylfc/ZylDataChannelCtrl.h"
 
 using namespace kestro;
 using namespace kestro::batch;
 
 namespace {
 
-constexpr int kProcessorEscBack = 32212;
-constexpr int kProcessorShowNext = 20995;
 constexpr int kWndTypeBatchPanel = 54;
-constexpr UINT kTimeOutCheckMs = 3000;
-constexpr int kVandDataQuote = 0x10000004;
-constexpr int kCodeLength = 6;
 constexpr char kModeEntries[] = "总量买入;总笔买入;总额买入;总量卖出;总笔卖出;";
 constexpr const char* kModeTexts[] = {"总量买入", "总笔买入", "总额买入", "总量卖出", "总笔卖出"};
 constexpr char kNoticeCaption[] = "提示";
-constexpr char kTimeOutText[] = "请求响应超时...";
 constexpr char kEmptyCodeText[] = "证券代码不能为空";
 constexpr char kCannotSendText[] = "不能发送委托请求\n所设批量条件不合";
 constexpr char kRule[] = "━━━━━━━━━━━━━━━━━";
@@ -95,13 +87,6 @@ std::string ConfirmationText(const SingleBatchPlan& plan, int mode, double value
   return confirmation;
 }
 
-// The text of an edit, at most its first characters.
-std::string EditText(const CWnd& edit, int limit) {
-  char text[33]{};
-  edit.GetWindowText(text, std::min<int>(sizeof text, limit + 1));
-  return text;
-}
-
 BatchLimits CurrentLimits() {
   const KestroSettings& settings = CurrentSettings();
   return {settings.m_nBatchMin, settings.m_nBatchMax, settings.m_nBatchMaxCount};
@@ -109,30 +94,14 @@ BatchLimits CurrentLimits() {
 
 }  // namespace
 
-IMPLEMENT_DYNCREATE(CZylWnd_SuperBathBS, CKestro_TradeWnd)
+IMPLEMENT_DYNCREATE(CZylWnd_SuperBathBS, CKestro_BatchOrderWnd)
 
-BEGIN_MESSAGE_MAP(CZylWnd_SuperBathBS, CKestro_TradeWnd)
-ON_WM_CREATE()
-ON_WM_TIMER()
-ON_WM_LBUTTONDOWN()
-ON_MESSAGE(kZylCtrlGroupCommand, &CZylWnd_SuperBathBS::OnGroupCommand)
-ON_MESSAGE(ordwin::kProcessorMessage, &CZylWnd_SuperBathBS::OnProcessorMessage)
-END_MESSAGE_MAP()
-
-CZylWnd_SuperBathBS::CZylWnd_SuperBathBS() { m_dValueB = CurrentSettings().m_nBatchMin; }
-
-CZylWnd_SuperBathBS::~CZylWnd_SuperBathBS() = default;
-
-int CZylWnd_SuperBathBS::OnCreate(LPCREATESTRUCT lpCreateStruct) {
-  if (CKestro_TradeWnd::OnCreate(lpCreateStruct) == -1) return -1;
-  m_code.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, Row(3, true), this, kCodeId);
-  m_code.LimitText(kCodeLength);
-  BuildForm();
-  SetTimer(kTimerTimeOut, kTimeOutCheckMs, nullptr);
-  return 0;
+CZylWnd_SuperBathBS::CZylWnd_SuperBathBS() : CKestro_BatchOrderWnd(kAccountId, kValueAId, kWndTypeBatchPanel) {
+  m_dValueB = CurrentSettings().m_nBatchMin;
 }
 
 void CZylWnd_SuperBathBS::BuildForm() {
+  m_code.MoveWindow(Row(3, true));
   const char* labels[] = {"批量方式:", "股东代码:", "资金账号:", "证券品种:"};
   for (int row = 0; row < 4; ++row) m_form.AddCtrl(labels[row], nullptr, 0, 0, 0, kZylCtrlGroupLabel)->rect = Row(row, false);
   m_form.AddCtrl(kModeEntries, nullptr, kModeId, 0, 0, kZylCtrlGroupChoice, 0, &m_nMode)->rect = Row(0, true);
@@ -171,81 +140,19 @@ void CZylWnd_SuperBathBS::ShowModeLabels() {
 void CZylWnd_SuperBathBS::ResetFromSession() {
   CZylWnd_TreeGroup* session = GetCurSession();
   if (!session) return;
-  m_run.Stop();
-  m_pending.Clear();
   m_nMode = std::clamp(session->m_nFunctionCode - kTotalBuy, 0, 4);
   m_dValueA = 0;
   m_dValueB = (Function() == kCountBuy || Function() == kCountSell) ? 1 : CurrentSettings().m_nBatchMin;
-  m_accounts = std::make_unique<HolderHandOver>(*session, HolderFilter::kNonCredit, false);
-  FillAccounts();
+  KeepAccounts(*session);
   ShowModeLabels();
   m_code.SetWindowText(session->m_strStockCode.GetString());
   m_code.SetFocus();
   EnterStock();
 }
 
-void CZylWnd_SuperBathBS::FillAccounts() {
-  std::string entries;
-  for (int i = 0; i < m_accounts->Count(); ++i) {
-    const tagAns_Fun1020_Ext& record = *m_accounts->At(i);
-    if (record.szHolder[0]) entries += win::FieldText(record.szHolder) + "       ";
-    entries += win::FieldText(record.szFundAccount) + ";";
-  }
-  m_nAccount = 0;
-  ZylCtrlGroup_Item* accounts = m_form.FindItem(kAccountId);
-  accounts->text = entries;
-  m_form.RefreshItem(accounts);
-}
-
-const tagAns_Fun1020_Ext* CZylWnd_SuperBathBS::ChosenAccount() const {
-  return m_accounts ? m_accounts->At(m_nAccount) : nullptr;
-}
-
-void CZylWnd_SuperBathBS::EnterStock() {
-  CZylWnd_TreeGroup* session = GetCurSession();
-  if (!session) return;
-  m_strStock = TypedCode();
-  session->m_strStockCode = m_strStock.c_str();
-  if (m_strStock.empty()) return;
-  m_Quote = VandQuote{};
-  const LONG found = CZylDataChannelCtrl::GetResourceData(kVandDataName, kVandDataQuote,
-                                                          reinterpret_cast<WPARAM>(m_strStock.c_str()), 0,
-                                                          reinterpret_cast<char*>(&m_Quote), sizeof m_Quote, nullptr);
-  if (found < 0) m_Quote = VandQuote{};
-  const std::optional<MarketBoard> market = AccountMarket(m_Quote.nKind, m_Quote.nBoardWord, m_strStock);
-  if (!market) return;
-  if (found >= 0) {
-    const double last = m_Quote.dPrices[17] > 0 ? m_Quote.dPrices[17] : m_Quote.dPrices[13];
-    m_dPrice = last;
-    session->m_strStockName = win::FieldText(m_Quote.szName).c_str();
-    m_form.UpdateData(FALSE);
-  }
-  ChooseAccount(*market);
-  const tagAns_Fun1020_Ext* account = ChosenAccount();
-  if (!account) return;
-  FillAvailableRequest(*account, m_strStock.c_str(), m_available.value);
-  if (SendTradeRequest(*GetFunView(), *account, static_cast<short>(m_nAccount), tradectrl::kAvailable,
-                       &m_available.value, sizeof m_available.value))
-    m_pending.Sent(tradectrl::kAvailable);
-}
-
-std::string CZylWnd_SuperBathBS::TypedCode() const { return EditText(m_code, kCodeLength); }
-
-void CZylWnd_SuperBathBS::ChooseAccount(const MarketBoard& wanted) {
-  const tagAns_Fun1020_Ext* current = ChosenAccount();
-  const std::string fund = current ? win::FieldText(current->szFundAccount) : std::string();
-  for (int i = 0; i < m_accounts->Count(); ++i) {
-    const tagAns_Fun1020_Ext& record = *m_accounts->At(i);
-    if (record.cMarket == wanted.market && record.cBoard == wanted.board &&
-        (fund.empty() || win::FieldText(record.szFundAccount) == fund))
-      m_nAccount = i;
-  }
+void CZylWnd_SuperBathBS::OnStockFound(double price) {
+  m_dPrice = price;
   m_form.UpdateData(FALSE);
-}
-
-void CZylWnd_SuperBathBS::Refuse(const std::string& text, UINT focusId) {
-  ::MessageBox(GetSafeHwnd(), text.c_str(), kNoticeCaption, MB_ICONEXCLAMATION);
-  m_form.SetFocusItem(m_form.FindItem(focusId), 1);
 }
 
 void CZylWnd_SuperBathBS::Confirm() {
@@ -281,48 +188,23 @@ void CZylWnd_SuperBathBS::Confirm() {
 }
 
 bool CZylWnd_SuperBathBS::SendNext() {
-  const tagAns_Fun1020_Ext* account = ChosenAccount();
-  const std::optional<int> quantity = m_steps && account ? m_steps->Next() : std::nullopt;
+  const std::optional<int> quantity = m_steps ? m_steps->Next() : std::nullopt;
   if (!quantity) return false;
-  m_terms.stock = m_strStock.c_str();
   m_terms.quantity = *quantity;
-  FillOrderRequest(*account, m_terms, m_order.value);
-  const bool taken = SendTradeRequest(*GetFunView(), *account, static_cast<short>(m_nAccount), tradectrl::kOrder,
-                                      &m_order.value, sizeof m_order.value);
-  m_run.CountSend(taken);
-  if (taken) m_pending.Sent(tradectrl::kOrder);
-  return taken;
+  return SendOrder(m_terms);
 }
 
-void CZylWnd_SuperBathBS::OnAnswer(LPARAM param) {
-  const int code = HIWORD(param);
-  const tagAns_Fun1020_Ext* account = ChosenAccount();
-  if (!account) return;
-  if (code == tradectrl::kAvailable) {
-    m_pending.Answered(code);
-    GetFunView()->SetRequestStatus(kStatusDone, code, nullptr);
-    return;
-  }
-  m_pending.Answered(code);
-  m_run.CountAnswer(ReadOrderAnswer(*GetFunView(), account->nConnectID, static_cast<short>(LOWORD(param))).accepted);
-  if (m_run.IsActive() && !SendNext()) FinishRun();
-}
-
-void CZylWnd_SuperBathBS::FinishRun() {
-  m_run.Stop();
-  ::MessageBox(GetSafeHwnd(), m_run.Summary("本次批量委托完成").c_str(), "委托信息", MB_ICONINFORMATION);
+void CZylWnd_SuperBathBS::OnOrderAnswer() {
+  if (!m_run.IsActive() || SendNext()) return;
   m_steps.reset();
-  if (CZylWnd_TreeGroup* session = GetCurSession()) FinishBatch(*session, m_run, 1);
-  m_code.SetFocus();
-  m_code.SetSel(0, kCodeLength);
+  FinishRun("本次批量委托完成");
 }
 
-void CZylWnd_SuperBathBS::CheckTimeOuts() {
-  for (const int code : m_pending.Expire(CurrentSettings().m_nTimeOut)) Status(kStatusFailed, code, kTimeOutText);
-}
-
-void CZylWnd_SuperBathBS::Status(int state, int requestCode, const char* text) {
-  if (CKestro_FunView* view = GetFunView()) view->SetRequestStatus(state, requestCode, text);
+void CZylWnd_SuperBathBS::OnChoiceChanged(const ZylCtrlGroup_Item& item) {
+  if (item.id != kModeId) return;
+  if (CZylWnd_TreeGroup* session = GetCurSession()) session->m_nFunctionCode = Function();
+  m_run.Stop();
+  ShowModeLabels();
 }
 
 void CZylWnd_SuperBathBS::Reset() {
@@ -331,85 +213,11 @@ void CZylWnd_SuperBathBS::Reset() {
   m_code.SetFocus();
 }
 
-void CZylWnd_SuperBathBS::Back() {
-  CZylWnd_TreeGroup* session = GetCurSession();
-  if (!session) return;
-  session->m_nNextWndType = kWndTypeBatchPanel;
-  if (CKestro_FunView* view = GetFunView()) view->PostProcessor(kProcessorShowNext, reinterpret_cast<LPARAM>(session));
-}
-
-void CZylWnd_SuperBathBS::OnTimer(UINT_PTR id) {
-  if (id == kTimerTimeOut) CheckTimeOuts();
-}
-
-void CZylWnd_SuperBathBS::OnLButtonDown(UINT flags, CPoint point) { m_form.OnLButtonDown(flags, point); }
-
-BOOL CZylWnd_SuperBathBS::OnCommand(WPARAM wParam, LPARAM lParam) {
-  const UINT id = LOWORD(wParam);
-  const UINT notification = HIWORD(wParam);
-  if (id == kCodeId && notification == EN_KILLFOCUS) {
-    EnterStock();
-    return TRUE;
-  }
-  if (id == kZylCtrlGroupChoiceId && notification == CBN_SELCHANGE) {
-    const ZylCtrlGroup_Item* focus = m_form.GetFocusItem();
-    m_form.UpdateData(TRUE);
-    if (focus && focus->id == kModeId) {
-      if (CZylWnd_TreeGroup* session = GetCurSession()) session->m_nFunctionCode = Function();
-      m_run.Stop();
-      ShowModeLabels();
-    }
-    return TRUE;
-  }
-  return CKestro_TradeWnd::OnCommand(wParam, lParam);
-}
-
-LRESULT CZylWnd_SuperBathBS::OnGroupCommand(WPARAM wParam, LPARAM /*lParam*/) {
-  if (wParam == kOrderId) Confirm();
-  if (wParam == kResetId) Reset();
-  return 0;
-}
-
-LRESULT CZylWnd_SuperBathBS::OnProcessorMessage(WPARAM wParam, LPARAM lParam) {
-  return OnZylProcessor(static_cast<UINT>(wParam), lParam);
-}
-
-LRESULT CZylWnd_SuperBathBS::OnZylProcessor(UINT code, LPARAM param) {
-  switch (static_cast<int>(code)) {
-    case static_cast<int>(kProcessorAnswer): {
-      const int request = HIWORD(param);
-      if (!m_pending.IsPending(request) && !(request == tradectrl::kOrder && m_run.IsActive())) return 0;
-      OnAnswer(param);
-      return 1;
-    }
-    case kProcessorEscBack: Back(); return 1;
-    case static_cast<int>(kOrderId): Confirm(); return 1;
-    case static_cast<int>(kResetId): Reset(); return 1;
-    default: return CKestro_TradeWnd::OnZylProcessor(code, param);
-  }
-}
-
 BOOL CZylWnd_SuperBathBS::PreTranslateMessage(MSG* pMsg) {
-  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE) {
-    Back();
-    return TRUE;
-  }
-  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN && pMsg->hwnd == m_code.GetSafeHwnd()) {
-    EnterStock();
-    m_form.SetFocusItem(m_form.FindItem(kValueAId), 1);
-    return TRUE;
-  }
   if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN && m_form.GetFocusItem() &&
       m_form.GetFocusItem()->id == kPriceId) {
     Confirm();
     return TRUE;
   }
-  return m_form.PreTranslateMessage(pMsg) || CKestro_TradeWnd::PreTranslateMessage(pMsg);
-}
-
-void CZylWnd_SuperBathBS::OnDraw(CDC* pDC) {
-  CRect client;
-  GetClientRect(&client);
-  FillFrameGradient(pDC, client);
-  m_form.OnDraw(pDC);
+  return CKestro_BatchOrderWnd::PreTranslateMessage(pMsg);
 }
