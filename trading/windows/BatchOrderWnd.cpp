@@ -206,6 +206,7 @@ LRESULT CKestro_BatchOrderWnd::OnZylProcessor(UINT code, LPARAM param) {
       m_pending.Answered(request);
       if (request != tradectrl::kOrder) {
         Status(kStatusDone, request, nullptr);
+        OnAvailableAnswer(param);
         return 1;
       }
       m_run.CountAnswer(ReadAnswer(param).accepted);

@@ -65,6 +65,8 @@ class CKestro_BatchOrderWnd : public CKestro_TradeWnd {
   virtual void BuildForm() = 0;
   // A stock the quotes know: the price to start from (its last price, else its reference price).
   virtual void OnStockFound(double price) = 0;
+  // The answer to the available amount (1015) arrived.
+  virtual void OnAvailableAnswer(LPARAM /*param*/) {}
   // The answer of the order in flight; the window sends the next or ends the run.
   virtual void OnOrderAnswer() = 0;
   // Another choice of the form than the account changed (the focused item).
