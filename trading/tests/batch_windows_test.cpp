@@ -13,6 +13,7 @@
 #include "win/textfield.h"
 #include "win/uidriver.h"
 #include "windows/ZylWnd_SuperBathBS.h"
+#include "windows/ZylWnd_SuperBathExBS.h"
 #include "windows/ZylWnd_SuperResourceBS.h"
 #include "zyltest/ClientHomeRoot.h"
 
@@ -23,6 +24,7 @@ using kestrotest::TradingRoad;
 
 constexpr int kWndTypeSingleBatch = 15;
 constexpr int kWndTypeLadder = 24;
+constexpr int kWndTypeMultiBatch = 27;
 
 class BatchWndTest : public zyltest::ClientHomeRootTest {
  protected:
@@ -152,6 +154,38 @@ TEST_F(BatchWndTest, AnUnansweredOrderTimesOutOnceAndALateAnswerStillContinues) 
   road_->Server().ReleaseHeld();
   AwaitOrders(2);
   EXPECT_EQ(OrdersAtServer(), (std::vector<int>{100, 100}));
+}
+
+TEST_F(BatchWndTest, AMultiAccountRoundSendsEveryOrderAtOnceAndSummarisesWhenAllAreAnswered) {
+  auto& wnd = Show<CZylWnd_SuperBathExBS>(2200, "600000", kWndTypeMultiBatch);
+  ASSERT_EQ(wnd.List().Rows().size(), 1u) << "the Shanghai account only";
+  EXPECT_EQ(wnd.List().Rows()[0].dMoney, 100000.0);
+  EXPECT_EQ(wnd.List().Rows()[0].dHeld, 1000.0);
+  wnd.m_dValueA = 1000;
+  wnd.m_dValueB = 300;
+  wnd.m_dPrice = 10.01;
+  wnd.Form().UpdateData(FALSE);
+  win::UiDriver::Instance().ExpectMessageBox(IDYES);
+  wnd.Confirm();
+  EXPECT_EQ(wnd.Run().Sent(), 4) << "all at once";
+  EXPECT_NE(MessageBoxTexts()[0].find("共需发送4次请求"), std::string::npos) << MessageBoxTexts()[0];
+  AwaitOrders(4);
+  EXPECT_EQ(OrdersAtServer(), (std::vector<int>{300, 300, 300, 100}));
+  EXPECT_EQ(MessageBoxTexts().back(), "本次批量委托完成\n共请求:  4\n  成功:  4\n");
+  EXPECT_FALSE(wnd.Run().IsActive());
+}
+
+TEST_F(BatchWndTest, AMultiAccountRoundWithEverySendRefusedSaysSo) {
+  auto& wnd = Show<CZylWnd_SuperBathExBS>(2206, "600000", kWndTypeMultiBatch);
+  road_->Session().m_pHolders[0].nConnectID += 100;  // no connection of the control
+  wnd.m_dValueB = 200;
+  wnd.m_dPrice = 10.01;
+  wnd.Form().UpdateData(FALSE);
+  win::UiDriver::Instance().ExpectMessageBox(IDYES);
+  wnd.Confirm();
+  EXPECT_EQ(MessageBoxTexts().back(), "不能发送委托请求\n所设批量条件不合");
+  EXPECT_FALSE(wnd.Run().IsActive());
+  EXPECT_EQ(wnd.OnZylProcessor(kestro::kProcessorAnswer, MAKELPARAM(0, kOrder)), 0) << "not awaited: another's";
 }
 
 // Sets the ladder's values and confirms with Yes.

@@ -11,6 +11,7 @@
 #include "windows/ZylListWnds.h"
 #include "windows/ZylWnd_StartTrade.h"
 #include "windows/ZylWnd_SuperBathBS.h"
+#include "windows/ZylWnd_SuperBathExBS.h"
 #include "windows/ZylWnd_SuperResourceBS.h"
 #include "zylfc/ZylResource.h"
 #include "zylfc/ZylToolBar.h"
@@ -50,6 +51,7 @@ const std::vector<TemplateEntry>& Templates() {
       {17, "HisFun", RUNTIME_CLASS(CZylWnd_HisFun), 52},
       {18, "BankFun", RUNTIME_CLASS(CZylWnd_BankFun), 51},
       {37, "SuperBathBS", RUNTIME_CLASS(CZylWnd_SuperBathBS), 15},
+      {38, "SuperBathExBS", RUNTIME_CLASS(CZylWnd_SuperBathExBS), 27},
       {40, "SuperResourBS", RUNTIME_CLASS(CZylWnd_SuperResourceBS), 24},
   };
   return templates;

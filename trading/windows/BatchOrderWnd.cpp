@@ -98,7 +98,11 @@ void CKestro_BatchOrderWnd::EnterStock() {
     const double last = m_Quote.dPrices[kLastPriceItem];
     OnStockFound(last > 0 ? last : m_Quote.dPrices[kReferencePriceItem]);
   }
-  ChooseAccount(*market);
+  OnStockMarket(*market);
+}
+
+void CKestro_BatchOrderWnd::OnStockMarket(const batch::MarketBoard& market) {
+  ChooseAccount(market);
   const tagAns_Fun1020_Ext* account = ChosenAccount();
   if (!account || !GetFunView()) return;
   FillAvailableRequest(*account, m_strStock.c_str(), m_available.value);
@@ -108,6 +112,7 @@ void CKestro_BatchOrderWnd::EnterStock() {
 }
 
 void CKestro_BatchOrderWnd::ChooseAccount(const batch::MarketBoard& wanted) {
+  if (!m_accounts) return;
   const tagAns_Fun1020_Ext* current = ChosenAccount();
   const std::string fund = current ? win::FieldText(current->szFundAccount) : std::string();
   for (int i = 0; i < m_accounts->Count(); ++i) {
@@ -131,10 +136,15 @@ bool CKestro_BatchOrderWnd::SendOrder(OrderTerms terms) {
   return taken;
 }
 
-OrderAnswer CKestro_BatchOrderWnd::ReadAnswer(LPARAM param) {
+int CKestro_BatchOrderWnd::AnswerConnectId(short /*accountIndex*/) const {
   const tagAns_Fun1020_Ext* account = ChosenAccount();
-  if (!account || !GetFunView()) return {};
-  return ReadOrderAnswer(*GetFunView(), account->nConnectID, static_cast<short>(LOWORD(param)));
+  return account ? account->nConnectID : -1;
+}
+
+OrderAnswer CKestro_BatchOrderWnd::ReadAnswer(LPARAM param) {
+  const auto index = static_cast<short>(LOWORD(param));
+  if (!GetFunView()) return {};
+  return ReadOrderAnswer(*GetFunView(), AnswerConnectId(index), index);
 }
 
 void CKestro_BatchOrderWnd::Refuse(const std::string& text, UINT focusId) {
@@ -175,7 +185,8 @@ BOOL CKestro_BatchOrderWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
   const UINT id = LOWORD(wParam);
   const UINT notification = HIWORD(wParam);
   if (id == kCodeId && notification == EN_KILLFOCUS) {
-    EnterStock();
+    // Only a changed code: the focus also leaves for the window's own message boxes.
+    if (TypedCode() != m_strStock) EnterStock();
     return TRUE;
   }
   if (id == kZylCtrlGroupChoiceId && notification == CBN_SELCHANGE) {

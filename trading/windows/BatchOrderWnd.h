@@ -65,6 +65,11 @@ class CKestro_BatchOrderWnd : public CKestro_TradeWnd {
   virtual void BuildForm() = 0;
   // A stock the quotes know: the price to start from (its last price, else its reference price).
   virtual void OnStockFound(double price) = 0;
+  // The stock's accounts are of this market and board: the default chooses the account and asks its
+  // available amount (1015).
+  virtual void OnStockMarket(const kestro::batch::MarketBoard& market);
+  // The connection of the account index an answer names (the default: the chosen account's).
+  virtual int AnswerConnectId(short accountIndex) const;
   // The answer to the available amount (1015) arrived.
   virtual void OnAvailableAnswer(LPARAM /*param*/) {}
   // The answer of the order in flight; the window sends the next or ends the run.
@@ -81,6 +86,8 @@ class CKestro_BatchOrderWnd : public CKestro_TradeWnd {
   // The chosen account's answer to the order in flight.
   kestro::OrderAnswer ReadAnswer(LPARAM param);
   void Refuse(const std::string& text, UINT focusId);
+  // A request went out that the window awaits an answer to (1015 or 1010).
+  void MarkSent(int requestCode) { m_pending.Sent(requestCode); }
   void Status(int state, int requestCode, const char* text);
   // The run is over: the summary under headline and the end in the session.
   void FinishRun(const char* headline);
