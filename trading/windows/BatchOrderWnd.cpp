@@ -25,6 +25,14 @@ constexpr int kReferencePriceItem = 13;
 constexpr char kNoticeCaption[] = "提示";
 constexpr char kTimeOutText[] = "请求响应超时...";
 const CRect kCodeRect(95, 125, 155, 145);
+constexpr int kFirstRowTop = 35;
+constexpr int kRowGap = 10;
+constexpr int kRowHeight = 20;
+constexpr int kLabelLeft = 15;
+constexpr int kEntryGap = 30;
+constexpr int kCharWidth = 12;
+constexpr int kLabelChars = 5;
+constexpr int kEntryChars = 9;
 
 }  // namespace
 
@@ -50,6 +58,26 @@ int CKestro_BatchOrderWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   BuildForm();
   SetTimer(kTimerTimeOut, kTimeOutCheckMs, nullptr);
   return 0;
+}
+
+CRect CKestro_BatchOrderWnd::FormRow(int row, bool entry) {
+  const int top = kFirstRowTop + row * (kRowHeight + kRowGap);
+  const int left = entry ? kLabelLeft + kLabelChars * kCharWidth + kEntryGap : kLabelLeft;
+  return CRect(left, top, left + (entry ? kEntryChars : kLabelChars) * kCharWidth, top + kRowHeight);
+}
+
+bool CKestro_BatchOrderWnd::TakeTypedCode() {
+  m_strStock = TypedCode();
+  if (!m_strStock.empty()) return true;
+  Status(kStatusFailed, tradectrl::kOrder, "证券代码不能为空");
+  m_code.SetFocus();
+  return false;
+}
+
+void CKestro_BatchOrderWnd::CannotSend() {
+  ::MessageBox(GetSafeHwnd(), "不能发送委托请求\n所设批量条件不合", kNoticeCaption, MB_ICONQUESTION);
+  m_run.Stop();
+  if (CZylWnd_TreeGroup* session = GetCurSession()) FinishBatch(*session, m_run, 0);
 }
 
 void CKestro_BatchOrderWnd::KeepAccounts(CZylWnd_TreeGroup& session) {

@@ -19,6 +19,11 @@
 #include "windows/RegisterForm.h"
 #include "zylfc/ZylCtrlGroup.h"
 
+namespace kestro {
+// The rule line of the confirmation texts.
+inline constexpr char kConfirmRule[] = "━━━━━━━━━━━━━━━━━";
+}  // namespace kestro
+
 class CKestro_BatchOrderWnd : public CKestro_TradeWnd {
   DECLARE_DYNAMIC(CKestro_BatchOrderWnd)
 
@@ -78,6 +83,12 @@ class CKestro_BatchOrderWnd : public CKestro_TradeWnd {
   virtual void OnChoiceChanged(const ZylCtrlGroup_Item& /*item*/) {}
   virtual void Reset() = 0;
 
+  // The rectangle of a form row's label or entry: rows from y = 35, labels at x = 15, entries beside them.
+  static CRect FormRow(int row, bool entry);
+  // The typed code becomes the stock; false (and the status says so) when it is empty.
+  bool TakeTypedCode();
+  // No order of a confirmed run went out: the box says so and the run ends.
+  void CannotSend();
   // The session's non-credit accounts kept and listed in the account choice; the first chosen.
   void KeepAccounts(CZylWnd_TreeGroup& session);
   std::string TypedCode() const;

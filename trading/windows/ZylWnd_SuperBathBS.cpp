@@ -19,10 +19,6 @@ namespace {
 constexpr int kWndTypeBatchPanel = 54;
 constexpr char kModeEntries[] = "总量买入;总笔买入;总额买入;总量卖出;总笔卖出;";
 constexpr const char* kModeTexts[] = {"总量买入", "总笔买入", "总额买入", "总量卖出", "总笔卖出"};
-constexpr char kNoticeCaption[] = "提示";
-constexpr char kEmptyCodeText[] = "证券代码不能为空";
-constexpr char kCannotSendText[] = "不能发送委托请求\n所设批量条件不合";
-constexpr char kRule[] = "━━━━━━━━━━━━━━━━━";
 
 // The labels of value A and value B by mode, and the price's by side.
 struct ModeLabels {
@@ -34,21 +30,6 @@ constexpr ModeLabels kModeLabels[] = {
     {"买入总量:", "单笔数量:", 0}, {"单笔数量:", "笔    数:", 0}, {"买入金额:", "单笔数量:", 2},
     {"卖出总量:", "单笔数量:", 0}, {"单笔数量:", "笔    数:", 0},
 };
-
-// The layout of the form: rows from y = 35, labels at x = 15, entries five characters further.
-constexpr int kFirstRowTop = 35;
-constexpr int kRowGap = 10;
-constexpr int kLabelLeft = 15;
-constexpr int kEntryGap = 30;
-constexpr int kCharWidth = 12;
-constexpr int kRowHeight = 20;
-constexpr int kEntryWidth = 9 * kCharWidth;
-
-CRect Row(int row, bool entry) {
-  const int top = kFirstRowTop + row * (kRowHeight + kRowGap);
-  const int left = entry ? kLabelLeft + 5 * kCharWidth + kEntryGap : kLabelLeft;
-  return CRect(left, top, left + (entry ? kEntryWidth : 5 * kCharWidth), top + kRowHeight);
-}
 
 std::string PriceText(int scaledPrice) {
   char text[32];
@@ -65,17 +46,17 @@ std::string ConfirmationText(const SingleBatchPlan& plan, int mode, double value
   const std::string price = PriceText(plan.scaledPrice);
   if (plan.mode == kCountBuy || plan.mode == kCountSell) {
     std::snprintf(text, sizeof text, "%s。\n%s\n%s: %s\n%s: %s %s\n%s: %d\n%s: %lld\n　　%s: %s\n%s", "请确信您的委托",
-                  kRule, "股东代码", holder.c_str(), modeText, code.c_str(), name.c_str(), "单笔数量", plan.quantity,
-                  "委托笔数", static_cast<long long>(plan.target), "价格", price.c_str(), kRule);
+                  kConfirmRule, "股东代码", holder.c_str(), modeText, code.c_str(), name.c_str(), "单笔数量", plan.quantity,
+                  "委托笔数", static_cast<long long>(plan.target), "价格", price.c_str(), kConfirmRule);
   } else if (plan.mode == kAmountBuy) {
     std::snprintf(text, sizeof text, "%s。\n%s\n%s: %s\n%s: %s %s\n%s: %.2f\n%s: %d\n　　%s: %s\n%s\n%s%d%s",
-                  "请确信您的委托", kRule, "股东代码", holder.c_str(), modeText, code.c_str(), name.c_str(), "委托总额",
-                  valueA, "单笔数量", plan.quantity, "价格", price.c_str(), kRule, "共需约发送", plan.orderCount,
+                  "请确信您的委托", kConfirmRule, "股东代码", holder.c_str(), modeText, code.c_str(), name.c_str(), "委托总额",
+                  valueA, "单笔数量", plan.quantity, "价格", price.c_str(), kConfirmRule, "共需约发送", plan.orderCount,
                   "次请求");
   } else {
     std::snprintf(text, sizeof text, "%s。\n%s\n%s: %s\n%s: %s %s\n%s: %lld\n%s: %d\n　　%s: %s\n%s\n共需发送%d次请求",
-                  "请确信您的委托", kRule, "股东代码", holder.c_str(), modeText, code.c_str(), name.c_str(), "委托总量",
-                  static_cast<long long>(plan.target), "单笔数量", plan.quantity, "价格", price.c_str(), kRule,
+                  "请确信您的委托", kConfirmRule, "股东代码", holder.c_str(), modeText, code.c_str(), name.c_str(), "委托总量",
+                  static_cast<long long>(plan.target), "单笔数量", plan.quantity, "价格", price.c_str(), kConfirmRule,
                   plan.orderCount);
   }
   std::string confirmation = text;
@@ -101,20 +82,20 @@ CZylWnd_SuperBathBS::CZylWnd_SuperBathBS() : CKestro_BatchOrderWnd(kAccountId, k
 }
 
 void CZylWnd_SuperBathBS::BuildForm() {
-  m_code.MoveWindow(Row(3, true));
+  m_code.MoveWindow(FormRow(3, true));
   const char* labels[] = {"批量方式:", "股东代码:", "资金账号:", "证券品种:"};
-  for (int row = 0; row < 4; ++row) m_form.AddCtrl(labels[row], nullptr, 0, 0, 0, kZylCtrlGroupLabel)->rect = Row(row, false);
-  m_form.AddCtrl(kModeEntries, nullptr, kModeId, 0, 0, kZylCtrlGroupChoice, 0, &m_nMode)->rect = Row(0, true);
-  m_form.AddCtrl("", nullptr, kAccountId, 0, 0, kZylCtrlGroupChoice, 0, &m_nAccount)->rect = Row(1, true);
+  for (int row = 0; row < 4; ++row) m_form.AddCtrl(labels[row], nullptr, 0, 0, 0, kZylCtrlGroupLabel)->rect = FormRow(row, false);
+  m_form.AddCtrl(kModeEntries, nullptr, kModeId, 0, 0, kZylCtrlGroupChoice, 0, &m_nMode)->rect = FormRow(0, true);
+  m_form.AddCtrl("", nullptr, kAccountId, 0, 0, kZylCtrlGroupChoice, 0, &m_nAccount)->rect = FormRow(1, true);
   const UINT values[] = {kValueAId, kValueBId, kPriceId};
   double* members[] = {&m_dValueA, &m_dValueB, &m_dPrice};
   for (int i = 0; i < 3; ++i) {
-    m_form.AddCtrl("", nullptr, 0, 0, 0, kZylCtrlGroupLabel)->rect = Row(4 + i, false);
+    m_form.AddCtrl("", nullptr, 0, 0, 0, kZylCtrlGroupLabel)->rect = FormRow(4 + i, false);
     ZylCtrlGroup_Item* item = m_form.AddCtrl("", nullptr, values[i], 0, 0, kZylCtrlGroupNumber, 2, members[i]);
-    item->rect = Row(4 + i, true);
+    item->rect = FormRow(4 + i, true);
   }
-  m_form.AddCtrl("", nullptr, kOrderId, 0, 0, kZylCtrlGroupButton)->rect = Row(7, false);
-  m_form.AddCtrl("重置", nullptr, kResetId, 0, 0, kZylCtrlGroupButton)->rect = Row(7, true);
+  m_form.AddCtrl("", nullptr, kOrderId, 0, 0, kZylCtrlGroupButton)->rect = FormRow(7, false);
+  m_form.AddCtrl("重置", nullptr, kResetId, 0, 0, kZylCtrlGroupButton)->rect = FormRow(7, true);
 }
 
 // The value labels, decimals and the order button of the mode.
@@ -160,11 +141,7 @@ void CZylWnd_SuperBathBS::Confirm() {
   const tagAns_Fun1020_Ext* account = ChosenAccount();
   if (!session || !GetFunView()) return;
   if (!m_form.UpdateData(TRUE)) return;  // an entry the item refused: its value is kept, nothing is sent
-  m_strStock = TypedCode();
-  if (m_strStock.empty() || !account) {
-    Status(kStatusFailed, tradectrl::kOrder, kEmptyCodeText);
-    return;
-  }
+  if (!TakeTypedCode() || !account) return;
   const BatchLimits limits = CurrentLimits();
   const auto planned = PlanSingleBatch(Function(), m_dValueA, m_dValueB, m_dPrice, limits);
   if (const auto* refusal = std::get_if<Refusal>(&planned)) {
@@ -180,11 +157,7 @@ void CZylWnd_SuperBathBS::Confirm() {
   m_terms = OrderTerms{m_strStock.c_str(), Side(), 0, plan.scaledPrice, kinds[m_nMode], OrderTimeNow()};
   m_run.Begin();
   m_steps.emplace(plan, limits.batchMaxCount);
-  if (!SendNext()) {
-    ::MessageBox(GetSafeHwnd(), kCannotSendText, kNoticeCaption, MB_ICONQUESTION);
-    m_run.Stop();
-    FinishBatch(*session, m_run, 0);
-  }
+  if (!SendNext()) CannotSend();
 }
 
 bool CZylWnd_SuperBathBS::SendNext() {

@@ -19,16 +19,7 @@ constexpr int kWndTypeMultiBatchPanel = 56;
 constexpr char kStrategyEntries[] =
     "总量平均买入;总量按顺序买入;总量按可用比买入;总额平均买入;总额按顺序买入;总额按可用比买入;等量买入;"
     "总量平均卖出;总量按顺序卖出;总量按可用比卖出;等量卖出;";
-constexpr char kNoticeCaption[] = "提示";
-constexpr char kRule[] = "━━━━━━━━━━━━━━━━━";
 
-constexpr int kCharWidth = 12;
-constexpr int kRowHeight = 20;
-CRect Row(int row, bool entry) {
-  const int top = 35 + row * (kRowHeight + 10);
-  const int left = entry ? 15 + 5 * kCharWidth + 30 : 15;
-  return CRect(left, top, left + (entry ? 9 : 5) * kCharWidth, top + kRowHeight);
-}
 
 bool IsBuy(int strategy) { return strategy <= kLastBuyStrategy; }
 char BatchKind(int strategy) {
@@ -44,18 +35,18 @@ CZylWnd_SuperBathExBS::CZylWnd_SuperBathExBS() : CKestro_BatchOrderWnd(0, kValue
 
 void CZylWnd_SuperBathExBS::BuildForm() {
   const char* labels[] = {"委托策略:", "证券代码:", "", "", ""};
-  for (int row = 0; row < 5; ++row) m_form.AddCtrl(labels[row], nullptr, 0, 0, 0, kZylCtrlGroupLabel)->rect = Row(row, false);
-  m_form.AddCtrl(kStrategyEntries, nullptr, kStrategyId, 0, 0, kZylCtrlGroupChoice, 0, &m_nStrategy)->rect = Row(0, true);
-  m_code.MoveWindow(Row(1, true));
+  for (int row = 0; row < 5; ++row) m_form.AddCtrl(labels[row], nullptr, 0, 0, 0, kZylCtrlGroupLabel)->rect = FormRow(row, false);
+  m_form.AddCtrl(kStrategyEntries, nullptr, kStrategyId, 0, 0, kZylCtrlGroupChoice, 0, &m_nStrategy)->rect = FormRow(0, true);
+  m_code.MoveWindow(FormRow(1, true));
   const UINT ids[] = {kValueAId, kValueBId, kPriceId};
   double* members[] = {&m_dValueA, &m_dValueB, &m_dPrice};
   for (int i = 0; i < 3; ++i) {
     ZylCtrlGroup_Item* item = m_form.AddCtrl("", nullptr, ids[i], 0, 0, kZylCtrlGroupNumber, 2, members[i]);
-    item->rect = Row(2 + i, true);
+    item->rect = FormRow(2 + i, true);
     item->step = 1;
   }
-  m_form.AddCtrl("", nullptr, kOrderId, 0, 0, kZylCtrlGroupButton)->rect = Row(5, false);
-  m_form.AddCtrl("重置", nullptr, kResetId, 0, 0, kZylCtrlGroupButton)->rect = Row(5, true);
+  m_form.AddCtrl("", nullptr, kOrderId, 0, 0, kZylCtrlGroupButton)->rect = FormRow(5, false);
+  m_form.AddCtrl("重置", nullptr, kResetId, 0, 0, kZylCtrlGroupButton)->rect = FormRow(5, true);
   m_list.Create("股东信息", this, kListId, CRect(440, 0, 900, 400));
 }
 
@@ -136,12 +127,7 @@ void CZylWnd_SuperBathExBS::Confirm() {
   if (!session || !GetFunView()) return;
   if (!m_form.UpdateData(TRUE)) return;  // an entry the item refused: its value is kept, nothing is sent
   Allocate();
-  m_strStock = TypedCode();
-  if (m_strStock.empty()) {
-    Status(kStatusFailed, tradectrl::kOrder, "证券代码不能为空");
-    m_code.SetFocus();
-    return;
-  }
+  if (!TakeTypedCode()) return;
   const int strategy = Strategy();
   if (strategy <= 2202 && static_cast<long long>(m_dValueA) / kLot * kLot < kLot)
     return Refuse("委托总量应不对", kValueAId);
@@ -164,9 +150,9 @@ void CZylWnd_SuperBathExBS::Confirm() {
   }();
   char text[512];
   std::snprintf(text, sizeof text, "%s。\n%s\n%s: %s %s\n%s: %.0f\n%s: %d\n　　%s: %d.%04d\n%s\n共需发送%d次请求",
-                "请确信您的委托", kRule, names[m_nStrategy].c_str(), m_strStock.c_str(),
+                "请确信您的委托", kConfirmRule, names[m_nStrategy].c_str(), m_strStock.c_str(),
                 session->m_strStockName.GetString(), "委托数", AllocationTotal(strategy, m_dValueA, m_dValueB),
-                "委托笔数", count, "价格", *scaled / kPriceScale, *scaled % kPriceScale, kRule, count);
+                "委托笔数", count, "价格", *scaled / kPriceScale, *scaled % kPriceScale, kConfirmRule, count);
   if (::MessageBox(GetSafeHwnd(), text, "确信吗?", MB_YESNO | MB_ICONINFORMATION) != IDYES) return;
   m_run.Begin();
   const OrderTerms terms{m_strStock.c_str(), IsBuy(strategy) ? 'B' : 'S', 0, *scaled, BatchKind(strategy),
@@ -176,9 +162,7 @@ void CZylWnd_SuperBathExBS::Confirm() {
     MarkSent(tradectrl::kOrder);
     return;
   }
-  ::MessageBox(GetSafeHwnd(), "不能发送委托请求\n所设批量条件不合", kNoticeCaption, MB_ICONQUESTION);
-  m_run.Stop();
-  FinishBatch(*session, m_run, 0);
+  CannotSend();
 }
 
 void CZylWnd_SuperBathExBS::OnOrderAnswer() {

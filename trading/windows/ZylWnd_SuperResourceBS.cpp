@@ -16,17 +16,8 @@ namespace {
 constexpr int kWndTypeLadderPanel = 55;
 constexpr double kQuantityMaximum = 200000000.0;
 constexpr double kBuyableShare = 0.9970089730807579;
-constexpr char kNoticeCaption[] = "提示";
-constexpr char kRule[] = "━━━━━━━━━━━━━━━━━";
+const CRect kInfoRect(250, 30, 406, 225);
 
-// The form's rows: labels at x = 15, entries five characters further, from y = 35.
-constexpr int kCharWidth = 12;
-constexpr int kRowHeight = 20;
-CRect Row(int row, bool entry) {
-  const int top = 35 + row * (kRowHeight + 10);
-  const int left = entry ? 15 + 5 * kCharWidth + 30 : 15;
-  return CRect(left, top, left + (entry ? 9 : 5) * kCharWidth, top + kRowHeight);
-}
 
 std::string Formatted(const char* format, double value) {
   char text[64];
@@ -48,22 +39,22 @@ int CZylWnd_SuperResourceBS::Function() const {
 
 void CZylWnd_SuperResourceBS::BuildForm() {
   const char* labels[] = {"股东代码:", "资金账号:", "证券品种:", "", "", "价格位差:"};
-  for (int row = 0; row < 6; ++row) m_form.AddCtrl(labels[row], nullptr, 0, 0, 0, kZylCtrlGroupLabel)->rect = Row(row, false);
-  m_form.AddCtrl("", nullptr, kAccountId, 0, 0, kZylCtrlGroupChoice, 0, &m_nAccount)->rect = Row(0, true);
-  m_code.MoveWindow(Row(2, true));
+  for (int row = 0; row < 6; ++row) m_form.AddCtrl(labels[row], nullptr, 0, 0, 0, kZylCtrlGroupLabel)->rect = FormRow(row, false);
+  m_form.AddCtrl("", nullptr, kAccountId, 0, 0, kZylCtrlGroupChoice, 0, &m_nAccount)->rect = FormRow(0, true);
+  m_code.MoveWindow(FormRow(2, true));
   ZylCtrlGroup_Item* quantity = m_form.AddCtrl("", nullptr, kQuantityId, 0, 0, kZylCtrlGroupNumber, 0, &m_dQuantity);
-  quantity->rect = Row(3, true);
+  quantity->rect = FormRow(3, true);
   quantity->step = kLot;
   quantity->maxValue = kQuantityMaximum;
   ZylCtrlGroup_Item* price = m_form.AddCtrl("", nullptr, kStartPriceId, 0, 0, kZylCtrlGroupNumber, 2, &m_dStartPrice);
-  price->rect = Row(4, true);
+  price->rect = FormRow(4, true);
   price->maxValue = kQuantityMaximum;
   ZylCtrlGroup_Item* step = m_form.AddCtrl("", nullptr, kStepId, 0, 0, kZylCtrlGroupNumber, 0, &m_dStep);
-  step->rect = Row(5, true);
+  step->rect = FormRow(5, true);
   step->minValue = 1;
-  m_form.AddCtrl("下单", nullptr, kOrderId, 0, 0, kZylCtrlGroupButton)->rect = Row(6, false);
-  m_form.AddCtrl("重置", nullptr, kResetId, 0, 0, kZylCtrlGroupButton)->rect = Row(6, true);
-  m_info.Create(nullptr, "买卖信息", WS_CHILD | WS_VISIBLE, CRect(250, 30, 250 + 13 * kCharWidth, 225), this, kInfoId);
+  m_form.AddCtrl("下单", nullptr, kOrderId, 0, 0, kZylCtrlGroupButton)->rect = FormRow(6, false);
+  m_form.AddCtrl("重置", nullptr, kResetId, 0, 0, kZylCtrlGroupButton)->rect = FormRow(6, true);
+  m_info.Create(nullptr, "买卖信息", WS_CHILD | WS_VISIBLE, kInfoRect, this, kInfoId);
 }
 
 void CZylWnd_SuperResourceBS::ResetFromSession() {
@@ -123,33 +114,24 @@ void CZylWnd_SuperResourceBS::Confirm() {
   const tagAns_Fun1020_Ext* account = ChosenAccount();
   if (!session || !account) return;
   if (!m_form.UpdateData(TRUE)) return;  // an entry the item refused: its value is kept, nothing is sent
-  m_strStock = TypedCode();
-  if (m_strStock.empty()) {
-    Status(kStatusFailed, tradectrl::kOrder, "证券代码不能为空");
-    m_code.SetFocus();
-    return;
-  }
+  if (!TakeTypedCode()) return;
   if (const auto refusal = LadderQuantityRefusal(m_dQuantity)) return Refuse(*refusal, kQuantityId);
   const std::optional<int> scaled = ScaledPrice(m_dStartPrice);
   if (!scaled || *scaled <= 0) return Refuse("委托价格不能小于零", kStartPriceId);
   const int decimals = m_bStockFound ? m_Quote.cDecimals : 2;
   const int quantity = static_cast<int>(m_dQuantity);
   char text[512];
-  std::snprintf(text, sizeof text, "%s。\n%s\n%s: %s\n%s: %s %s\n%s: %d\n　　%s: %d.%04d\n%s", "请确信您的委托", kRule,
+  std::snprintf(text, sizeof text, "%s。\n%s\n%s: %s\n%s: %s %s\n%s: %d\n　　%s: %d.%04d\n%s", "请确信您的委托", kConfirmRule,
                 "股东代码", win::FieldText(account->szHolder).c_str(),
                 Function() == kLadderBuy ? "挂单买入" : "挂单卖出", m_strStock.c_str(),
                 session->m_strStockName.GetString(), "委托数量", quantity, "价格", *scaled / kPriceScale,
-                *scaled % kPriceScale, kRule);
+                *scaled % kPriceScale, kConfirmRule);
   if (::MessageBox(GetSafeHwnd(), text, "确信吗?", MB_YESNO | MB_ICONINFORMATION) != IDYES) return;
   m_prices = LadderPrices(Function(), *scaled, static_cast<int>(m_dStep), decimals);
   m_nNextPrice = 0;
   m_terms = OrderTerms{nullptr, Function() == kLadderBuy ? 'B' : 'S', quantity, 0, 'P', OrderTimeNow()};
   m_run.Begin();
-  if (!SendNext()) {
-    ::MessageBox(GetSafeHwnd(), "不能发送委托请求\n所设批量条件不合", kNoticeCaption, MB_ICONQUESTION);
-    m_run.Stop();
-    FinishBatch(*session, m_run, 0);
-  }
+  if (!SendNext()) CannotSend();
 }
 
 bool CZylWnd_SuperResourceBS::SendNext() {
