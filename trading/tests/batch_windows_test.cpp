@@ -139,6 +139,24 @@ TEST_F(BatchWndTest, RefusedValuesSendNothing) {
   EXPECT_FALSE(wnd.Run().IsActive());
 }
 
+TEST_F(BatchWndTest, StepKeysReachTheFormAndMinusKeepsAPriceOfOneStep) {
+  CZylWnd_SuperBathBS& wnd = Show(1500, "600000");
+  wnd.m_dPrice = 0.01;
+  wnd.Form().UpdateData(FALSE);
+  wnd.Form().SetFocusItem(wnd.Form().FindItem(CZylWnd_SuperBathBS::kPriceId), 1);
+  CWnd* edit = wnd.GetDlgItem(kZylCtrlGroupEditId);
+  ASSERT_NE(edit, nullptr);
+  for (const char key : {'-', '+', '-', '-'}) {
+    MSG typed{};
+    typed.hwnd = edit->GetSafeHwnd();
+    typed.message = WM_CHAR;
+    typed.wParam = static_cast<WPARAM>(key);
+    EXPECT_TRUE(wnd.PreTranslateMessage(&typed)) << key;
+  }
+  wnd.Form().UpdateData(TRUE);
+  EXPECT_DOUBLE_EQ(wnd.m_dPrice, 0.01);
+}
+
 TEST_F(BatchWndTest, AnUnansweredOrderTimesOutOnceAndALateAnswerStillContinues) {
   CZylWnd_SuperBathBS& wnd = Show(1504, "600000");
   road_->Server().Script(kOrder, {tradesvc::ScriptedFate::Held, "", ""});
