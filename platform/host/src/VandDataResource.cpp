@@ -4,10 +4,12 @@
 #include <memory>
 #include <string>
 
+#include "host/EditStockCode.h"
 #include "host/HostLog.h"
 #include "host/TradeCtrlResource.h"
 #include "host/VandIndexStandIn.h"
 #include "host/ZylHost.h"
+#include "tradesvc/Ticks.h"
 #include "tradesvc/TradeServerStandIn.h"
 #include "vandcore/RecordingResource.h"
 #include "vandcore/StandInRecorder.h"
@@ -74,6 +76,11 @@ bool AddVandDataStandIn(ZylHost& host, const std::filesystem::path& fixtures) {
   if (data && std::filesystem::exists(quotes))
     host.Log().Add(HostEvent::Kind::Session, vandcore::kZylVandDataName,
                    std::to_string(data->LoadQuotes(quotes)) + " quote(s) from " + win::Utf8ToGbk(quotes.string()));
+  if (data) RegisterEditStockCode(*data);
+  const std::filesystem::path ticks = fixtures / tradesvc::kTickFixture;
+  if (data && std::filesystem::exists(ticks))
+    host.Log().Add(HostEvent::Kind::Session, vandcore::kZylVandDataName,
+                   std::to_string(data->LoadTicks(ticks)) + " tick(s) from " + win::Utf8ToGbk(ticks.string()));
   return added;
 }
 

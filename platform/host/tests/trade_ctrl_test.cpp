@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@
 #include "host/ZylHost.h"
 #include "host_test_support.h"
 #include "tradectrl/TradeRecords.h"
+#include "tradesvc/Ticks.h"
 #include "tradesvc/TradeServerStandIn.h"
 #include "win/menu.h"
 #include "win/path.h"
@@ -101,8 +103,9 @@ class TradeCtrlTest : public HostRootTest {
     record.nPort = port;
     return Call(kNewConnection, reinterpret_cast<WPARAM>(&record));
   }
-  int Connected() {
-    const int id = Connect(server_.Port());
+  // Connected to the server at port, server_ without one.
+  int Connected(int port = 0) {
+    const int id = Connect(port ? port : server_.Port());
     EXPECT_GT(id, 0);
     EXPECT_TRUE(zyltest::WaitUntil([&] { return Call(kState, id) == kStateConnected; }));
     return id;
@@ -159,8 +162,8 @@ class TradeCtrlTest : public HostRootTest {
     return answer;
   }
 
-  int LoggedIn(const char* account = kCustomer, const char* password = kPassword) {
-    const int id = Connected();
+  int LoggedIn(const char* account = kCustomer, const char* password = kPassword, int port = 0) {
+    const int id = Connected(port);
     tagReq_Fun1002 login{};
     win::CopyToField(login.szAccount, account);
     win::CopyToField(login.szPassword, password);
@@ -168,8 +171,8 @@ class TradeCtrlTest : public HostRootTest {
     EXPECT_TRUE(Announced(id, kLogin));
     return id;
   }
-  int WithHolders() {
-    const int id = LoggedIn();
+  int WithHolders(int port = 0) {
+    const int id = LoggedIn(kCustomer, kPassword, port);
     EXPECT_NE(Send(id, kHoldersQuery, tagReq_Fun1020{}), 0);
     EXPECT_TRUE(Announced(id, kHoldersQuery));
     return id;
@@ -414,6 +417,38 @@ INSTANTIATE_TEST_SUITE_P(
                     OrderCase{"NoQuantity", 0, "600000", kBoardShanghai, 'B', 0, 100100, "107", false},
                     OrderCase{"NoPrice", 0, "600000", kBoardShanghai, 'B', 100, 0, "108", false}),
     [](const testing::TestParamInfo<OrderCase>& info) { return info.param.name; });
+
+TEST_F(TradeCtrlTest, TheQuotesFollowTheTicksThatFellDue) {
+  std::filesystem::create_directories(root_ / "trading");
+  std::filesystem::copy_file(std::filesystem::path(ZYL_HOST_FIXTURES) / tradesvc::kBackOfficeFixture,
+                             root_ / tradesvc::kBackOfficeFixture);
+  std::ofstream(root_ / tradesvc::kTickFixture) << "tick 0 601166 19.00 19.01\ntick 4000000000 601166 1.00 1.01\n";
+  tradesvc::TradeServerStandIn moving(root_);
+  ASSERT_TRUE(moving.FixtureProblems().empty());
+  const int id = WithHolders(moving.Port());
+  const tagAns_Fun1020_Ext holder = Holders(id)[0];
+  const auto buy = [&](int price) {
+    tagReq_Fun1010 request{};
+    std::memcpy(&request.account, reinterpret_cast<const char*>(&holder) + 4, sizeof request.account);
+    request.cBoard = kBoardShanghai;
+    std::memcpy(request.szHolder, holder.szHolder, sizeof request.szHolder);
+    win::CopyToField(request.szStock, "601166");
+    request.nQuantity = 100;
+    request.nPrice = price;
+    request.cSide = request.cSideCopy = 'B';
+    const std::size_t before = moving.Office().orders.size();
+    EXPECT_NE(Send(id, kOrder, request), 0);
+    EXPECT_TRUE(zyltest::WaitUntil([&] { return moving.Office().orders.size() == before + 1; }));
+  };
+  buy(180100);  // the fixture's ask, passed by the first tick
+  buy(190100);
+  const tradesvc::BackOffice office = moving.Office();
+  ASSERT_EQ(office.orders.size(), 2u);
+  EXPECT_FALSE(office.orders[0].filled);
+  EXPECT_TRUE(office.orders[1].filled);
+  EXPECT_EQ(office.orders[1].fillPrice, 190100);
+  EXPECT_EQ(office.quotes.at("601166").bid, 190000) << "the later tick is not due";
+}
 
 TEST_F(TradeCtrlTest, AvailableAmountAndHoldingsFollowAFilledBuy) {
   const int id = WithHolders();

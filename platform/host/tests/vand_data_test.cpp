@@ -6,11 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "host/EditStockCode.h"
 #include "host/HostLog.h"
 #include "host/VandDataResource.h"
 #include "host/ZylHost.h"
 #include "host_test_support.h"
 #include "win/gbk.h"
+#include "win/input.h"
+#include "win/window.h"
 #include "zylfc/ZylResource.h"
 
 namespace {
@@ -85,6 +88,81 @@ TEST_F(AnalysisStandInsTest, NamesRegisteredAlreadyKeepTheirObjectsWhichTakeTheF
   EXPECT_EQ(CZylDataChannelCtrl::GetResourceClass("ZylVandData"), data);
   EXPECT_EQ(SecurityName("600001"), "第二家") << "the table went into the object that serves the name";
   EXPECT_TRUE(host_.Log().EventsOf(zylhost::HostEvent::Kind::Refused).empty()) << "nothing registered twice";
+}
+
+// A form holding the stock code entry of the host's template; it notes the entry's notifications.
+class CodeForm : public CWnd {
+ public:
+  std::vector<std::pair<UINT, UINT>> commands;  // (id, notification)
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_COMMAND) commands.emplace_back(LOWORD(wParam), HIWORD(wParam));
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+TEST_F(AnalysisStandInsTest, TheStockCodeEntryListsTheCodeTableAndPicksAStock) {
+  std::ofstream(root_ / zylhost::kCodeTableFixture) << win::GbkToUtf8("SH600000 浦江银行\nSH600036 招远银行\nSZ000001 平海银行\n");
+  zylhost::AnalysisStandIns standIns(host_, root_);
+  CRuntimeClass* entryClass = CZylResource::GetZylWndRuntimeClassFromTemplate("CZylEditStockCode");
+  ASSERT_NE(entryClass, nullptr) << "registered with the stand-ins";
+  CodeForm form;
+  ASSERT_TRUE(form.CreateEx(0, nullptr, "form", WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 200}, nullptr, 0));
+  std::unique_ptr<CObject> made(entryClass->CreateObject());
+  auto* entry = dynamic_cast<zylhost::CZylEditStockCode*>(made.get());
+  ASSERT_NE(entry, nullptr);
+  ASSERT_TRUE(entry->CreateEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER, RECT{10, 10, 90, 30}, &form, 43010));
+  const auto picked = [&] {
+    return reinterpret_cast<const char*>(entry->OnZylProcessor(zylhost::kPickedStock, 0)) + 8;
+  };
+
+  const struct {
+    const char* name;
+    LPARAM listOn;
+    const char* typed;
+    int listed;
+  } cases[] = {
+      {"the list is off at first", -1, "6", 0},
+      {"both Shanghai banks", 1, "6", 2},
+      {"narrowed", 1, "60003", 1},
+      {"no such number", 1, "9", 0},
+      {"off again", 0, "6", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.listOn >= 0) {
+      EXPECT_EQ(entry->OnZylProcessor(zylhost::kStockCodeListOn, c.listOn), 1);
+    }
+    entry->SetWindowText("");
+    win::TypeText(entry->GetSafeHwnd(), c.typed);
+    EXPECT_EQ(entry->GetListedCount(), c.listed);
+  }
+
+  entry->OnZylProcessor(zylhost::kStockCodeListOn, 1);
+  entry->SetWindowText("");
+  form.commands.clear();
+  win::TypeText(entry->GetSafeHwnd(), "6");
+  win::PressKey(entry->GetSafeHwnd(), VK_DOWN);
+  win::PressKey(entry->GetSafeHwnd(), VK_RETURN);
+  EXPECT_STREQ(picked(), "600036");
+  EXPECT_STREQ(entry->GetPicked().szName, "招远银行");
+  EXPECT_EQ(entry->GetListedCount(), 0);
+  char text[16] = {};
+  entry->GetWindowText(text, sizeof text);
+  EXPECT_STREQ(text, "600036");
+  EXPECT_NE(std::ranges::find(form.commands, std::make_pair(43010u, static_cast<UINT>(EN_KILLFOCUS))),
+            form.commands.end())
+      << "the stock is entered";
+
+  win::TypeText(entry->GetSafeHwnd(), "1");
+  EXPECT_STREQ(picked(), "") << "typing drops the pick";
+  win::TypeText(entry->GetSafeHwnd(), "\b");
+  entry->SetWindowText("6");
+  entry->SendMessage(WM_COMMAND, zylhost::kPrepareForCode);
+  EXPECT_EQ(entry->GetListedCount(), 0);
+  entry->DestroyWindow();
+  form.DestroyWindow();
 }
 
 }  // namespace

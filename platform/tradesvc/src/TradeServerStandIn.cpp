@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "tradectrl/TradeRecords.h"
+#include "win/clock.h"
 #include "win/textfield.h"
 
 namespace tradesvc {
@@ -184,6 +185,12 @@ TradeServerStandIn::TradeServerStandIn(const std::filesystem::path& fixtures, st
     text << file.rdbuf();
     m_office = ReadBackOffice(text.str(), m_problems);
   }
+  std::ifstream ticks(fixtures / kTickFixture, std::ios::binary);
+  if (ticks) {
+    std::ostringstream text;
+    text << ticks.rdbuf();
+    m_ticks = TickTape(ReadTicks(text.str(), m_problems), win::CurrentClock().MonotonicMs());
+  }
   m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -267,7 +274,17 @@ void TradeServerStandIn::Handle(Connection& connection, RequestFrame request) {
   Send(connection, answer);
 }
 
+void TradeServerStandIn::FollowTicks() {
+  for (const Tick& tick : m_ticks.TakeDue(win::CurrentClock().MonotonicMs())) {
+    const auto quote = m_office.quotes.find(tick.stock);
+    if (quote == m_office.quotes.end()) continue;
+    quote->second.bid = tick.bid;
+    quote->second.ask = tick.ask;
+  }
+}
+
 AnswerFrame TradeServerStandIn::Answer(Connection& connection, const RequestFrame& request) {
+  FollowTicks();
   const auto handler = Handlers().find(request.requestCode);
   if (handler == Handlers().end())
     return Refusal(request, kUnknownRequestCode, "不支持的请求" + std::to_string(request.requestCode));

@@ -13,9 +13,13 @@
 
 #include "tradectrl/TradeRecords.h"
 #include "tradesvc/BackOffice.h"
+#include "tradesvc/Ticks.h"
+#include "win/clock.h"
 #include "win/gbk.h"
 #include "win/path.h"
 #include "win/textfield.h"
+#include "win/window.h"
+#include "zylfc/ZylView.h"
 
 namespace vandcore {
 namespace {
@@ -88,9 +92,33 @@ ZylSecurityRecord SecurityRecord(std::string_view key, const std::string& name, 
 
 }  // namespace
 
+// A hidden window whose timer, on the platform clock, delivers the pushes on the thread that subscribed.
+class CZylVandData::TickPump : public CWnd {
+ public:
+  static constexpr UINT_PTR kTimer = 1;
+
+  explicit TickPump(CZylVandData& data) : m_data(data) {
+    CreateEx(0, nullptr, "ZylVandData ticks", WS_POPUP, RECT{0, 0, 0, 0}, nullptr, 0);
+  }
+  ~TickPump() override { DestroyWindow(); }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message != WM_TIMER || wParam != kTimer) return CWnd::WindowProc(message, wParam, lParam);
+    KillTimer(kTimer);
+    m_data.DeliverPushes();
+    return 0;
+  }
+
+ private:
+  CZylVandData& m_data;
+};
+
 IMPLEMENT_DYNCREATE(CZylVandData, CZylRecordingResource)
 
 CZylVandData::CZylVandData() : CZylRecordingResource(kZylVandDataName) {}
+
+CZylVandData::~CZylVandData() = default;
 
 bool CZylVandData::AddSecurity(std::string_view market, std::string_view number, std::string_view name, int kind) {
   if (!IsMarket(market) || !IsNumber(number) || name.empty() || name.size() >= sizeof(ZylSecurityRecord::szName))
@@ -150,7 +178,142 @@ int CZylVandData::LoadQuoteText(std::string_view utf8) {
   return static_cast<int>(office.quotes.size());
 }
 
+int CZylVandData::LoadTicks(const std::filesystem::path& file) {
+  const std::optional<std::string> text = win::ReadWholeFile(file.string());
+  if (!text) {
+    NoteStandIn(kZylVandDataName, "ticks " + win::Utf8ToGbk(file.string()) + " can't be read");
+    return 0;
+  }
+  return LoadTickText(*text);
+}
+
+int CZylVandData::LoadTickText(std::string_view utf8) {
+  std::vector<std::string> problems;
+  std::vector<tradesvc::Tick> ticks = tradesvc::ReadTicks(utf8, problems);
+  for (const std::string& problem : problems) NoteStandIn(kZylVandDataName, "ticks, " + problem);
+  const int count = static_cast<int>(ticks.size());
+  {
+    std::lock_guard lock(m_mutex);
+    m_tape = std::make_unique<tradesvc::TickTape>(std::move(ticks), win::CurrentClock().MonotonicMs());
+  }
+  StartPump();
+  return count;
+}
+
+UINT CZylVandData::ApplyTick(const std::string& stock, std::int64_t bid, std::int64_t ask) {
+  const auto found = m_quotes.find(stock);
+  if (found == m_quotes.end()) return 0;
+  FixtureQuote& quote = found->second;
+  const UINT push = quote.bid != bid ? kVandDataPushTrade : quote.ask != ask ? kVandDataPushLevels : 0;
+  quote.bid = bid;
+  quote.ask = ask;
+  return push;
+}
+
+std::vector<std::pair<std::string, UINT>> CZylVandData::ApplyDueTicks() {
+  std::vector<std::pair<std::string, UINT>> changes;
+  if (!m_tape) return changes;
+  for (const tradesvc::Tick& tick : m_tape->TakeDue(win::CurrentClock().MonotonicMs()))
+    if (const UINT push = ApplyTick(tick.stock, tick.bid, tick.ask)) changes.emplace_back(tick.stock, push);
+  return changes;
+}
+
+bool CZylVandData::PushTick(std::string_view stock, std::int64_t bid, std::int64_t ask) {
+  if (bid <= 0 || ask < bid) return false;
+  UINT push = 0;
+  {
+    std::lock_guard lock(m_mutex);
+    if (!m_quotes.contains(stock)) return false;
+    push = ApplyTick(std::string(stock), bid, ask);
+  }
+  if (push) Push({{std::string(stock), push}});
+  return true;
+}
+
+// Each push goes to the subscriptions still open when it is sent: a window may end one while it handles
+// another.
+void CZylVandData::Push(const std::vector<std::pair<std::string, UINT>>& changes) {
+  std::vector<std::pair<LONG, UINT>> due;
+  {
+    std::lock_guard lock(m_mutex);
+    for (auto& [handle, subscription] : m_subscriptions) {
+      if (std::exchange(subscription.quoteDue, false)) due.emplace_back(handle, kVandDataPushQuote);
+      for (const auto& [stock, push] : changes)
+        if (stock == subscription.stock) due.emplace_back(handle, push);
+    }
+  }
+  for (const auto& [handle, push] : due) {
+    HWND window = nullptr;
+    {
+      std::lock_guard lock(m_mutex);
+      const auto open = m_subscriptions.find(handle);
+      if (open == m_subscriptions.end()) continue;
+      window = open->second.window;
+      if (!::IsWindow(window)) {
+        m_subscriptions.erase(open);
+        continue;
+      }
+    }
+    ::SendMessage(window, kZylProcessorMessage, push, handle);
+  }
+}
+
+void CZylVandData::DeliverPushes() {
+  std::vector<std::pair<std::string, UINT>> changes;
+  {
+    std::lock_guard lock(m_mutex);
+    changes = ApplyDueTicks();
+  }
+  Push(changes);
+  ArmPump();
+}
+
+void CZylVandData::StartPump() {
+  if (!m_pump) m_pump = std::make_unique<TickPump>(*this);
+  ArmPump();
+}
+
+void CZylVandData::ArmPump() {
+  std::int64_t delay = -1;
+  {
+    std::lock_guard lock(m_mutex);
+    if (!m_pump || !m_pump->GetSafeHwnd()) return;
+    const bool quoteDue = std::ranges::any_of(m_subscriptions, [](const auto& open) { return open.second.quoteDue; });
+    delay = quoteDue ? 0 : m_tape ? m_tape->MsToNext(win::CurrentClock().MonotonicMs()) : -1;
+  }
+  if (delay >= 0) m_pump->SetTimer(TickPump::kTimer, static_cast<UINT>(std::min<std::int64_t>(delay, UINT_MAX)));
+}
+
+LONG CZylVandData::Subscribe(HWND window, LPARAM previous, const char* record) {
+  if (!::IsWindow(window) || !record) {
+    NoteStandIn(kZylVandDataName, "subscribe: bad arguments");
+    return -1;
+  }
+  const std::string stock = win::FieldText(record + offsetof(ZylSecurityRecord, szCode), sizeof(VandQuote::szCode));
+  LONG handle = -1;
+  {
+    std::lock_guard lock(m_mutex);
+    const auto old = m_subscriptions.find(static_cast<LONG>(previous));
+    if (old != m_subscriptions.end() && old->second.window == window) m_subscriptions.erase(old);
+    if (!m_quotes.contains(stock)) {
+      NoteStandIn(kZylVandDataName, "subscribe: unknown stock " + stock);
+      return -1;
+    }
+    handle = m_nextHandle++;
+    m_subscriptions[handle] = {window, stock};
+  }
+  StartPump();
+  return handle;
+}
+
+LONG CZylVandData::Unsubscribe(LPARAM handle) {
+  std::lock_guard lock(m_mutex);
+  return m_subscriptions.erase(static_cast<LONG>(handle)) ? 1 : 0;
+}
+
 LONG CZylVandData::AnswerResourceData(int code, WPARAM wParam, LPARAM lParam, char* buffer, int length, char** out) {
+  if (code == kVandDataSubscribe) return Subscribe(reinterpret_cast<HWND>(wParam), lParam, buffer);
+  if (code == kVandDataUnsubscribe) return Unsubscribe(lParam);
   if (code == kVandDataSecurityName)
     return SecurityName(reinterpret_cast<LPCSTR>(wParam), reinterpret_cast<LPCSTR>(lParam), buffer, length);
   if (code == kVandDataQuote)

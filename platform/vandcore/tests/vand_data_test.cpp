@@ -9,7 +9,10 @@
 #include "vandcore/StandInRecorder.h"
 #include "tradectrl/TradeRecords.h"
 #include "vandcore/ZylVandData.h"
+#include "win/clock.h"
 #include "win/gbk.h"
+#include "win/window.h"
+#include "zylfc/ZylView.h"
 #include "zyltest/TempFolder.h"
 
 namespace {
@@ -241,6 +244,134 @@ TEST_F(VandQuoteTest, AnUnknownStockOrAnotherMarketGivesMinusOneAndLeavesTheBuff
     EXPECT_EQ(Ask(c.code, c.market, *quote, c.length), -1) << c.name;
     EXPECT_EQ(reinterpret_cast<const unsigned char*>(quote.get())[32], 0x55) << c.name;
   }
+}
+
+// A window that notes the pushes it is sent: (code, handle).
+class Subscriber : public CWnd {
+ public:
+  std::vector<std::pair<UINT, LONG>> pushes;
+
+  Subscriber() { CreateEx(0, nullptr, "subscriber", WS_POPUP, RECT{0, 0, 10, 10}, nullptr, 0); }
+  ~Subscriber() override { DestroyWindow(); }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == kZylProcessorMessage) pushes.emplace_back(static_cast<UINT>(wParam), static_cast<LONG>(lParam));
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+// Subscriptions on the manual clock, with a tape of ticks.
+class VandPushTest : public VandQuoteTest {
+ protected:
+  void SetUp() override {
+    VandQuoteTest::SetUp();
+    clock_ = &win::UseManualClock();
+    ticks_ = data_.LoadTickText(
+        "tick 1000 600000 10.01 10.02\ntick 2000 600000 10.01 10.03\ntick 1500 000001 12.31 12.32\n"
+        "tick 2500 600000 10.01 10.03\ntick 3000 600036 1.00 1.01\ntick x 600000 1 2\n");
+  }
+  void TearDown() override {
+    win::UseRealClock();
+    VandQuoteTest::TearDown();
+  }
+
+  LONG Subscribe(Subscriber& window, const char* code, LONG previous = -1) {
+    ZylSecurityRecord record{};
+    std::strcpy(record.szCode, code);
+    return data_.ResourceData(vandcore::kVandDataSubscribe, reinterpret_cast<WPARAM>(window.GetSafeHwnd()), previous,
+                              reinterpret_cast<char*>(&record), 1, nullptr);
+  }
+  LONG End(LONG handle) { return data_.ResourceData(vandcore::kVandDataUnsubscribe, 0, handle, nullptr, 0, nullptr); }
+  void Pass(std::uint64_t milliseconds) {
+    clock_->Advance(milliseconds);
+    MSG msg{};
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) win::HandleMessage(msg);
+  }
+
+  win::ManualClock* clock_ = nullptr;
+  int ticks_ = 0;
+};
+
+TEST_F(VandPushTest, ASubscriberGetsTheWholeQuoteThenEachTickOfItsStockAsItFallsDue) {
+  EXPECT_EQ(ticks_, 5) << "the bad line skipped";
+  Subscriber bank, other;
+  const LONG bankHandle = Subscribe(bank, "600000");
+  const LONG otherHandle = Subscribe(other, "000001");
+  ASSERT_GT(bankHandle, 0);
+  ASSERT_GT(otherHandle, 0);
+  EXPECT_NE(bankHandle, otherHandle);
+  using Pushes = std::vector<std::pair<UINT, LONG>>;
+  const struct {
+    const char* name;
+    std::uint64_t pass;
+    Pushes bank;
+    Pushes other;
+  } steps[] = {
+      {"the whole quote first", 0, {{vandcore::kVandDataPushQuote, bankHandle}}, {{vandcore::kVandDataPushQuote, otherHandle}}},
+      {"not yet due", 999, {}, {}},
+      {"the bid moved", 1, {{vandcore::kVandDataPushTrade, bankHandle}}, {}},
+      {"the other stock", 500, {}, {{vandcore::kVandDataPushTrade, otherHandle}}},
+      {"only the ask moved", 500, {{vandcore::kVandDataPushLevels, bankHandle}}, {}},
+      {"no change, no push", 500, {}, {}},
+      {"a stock no one asked for", 500, {}, {}},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    bank.pushes.clear();
+    other.pushes.clear();
+    Pass(step.pass);
+    EXPECT_EQ(bank.pushes, step.bank);
+    EXPECT_EQ(other.pushes, step.other);
+  }
+  auto quote = std::make_unique<VandQuote>();
+  ASSERT_EQ(Ask("600000", "SH", *quote), 0x00010000);
+  EXPECT_DOUBLE_EQ(quote->dPrices[tradectrl::kQuoteBid1], 10.01) << "the quote table follows the ticks";
+  EXPECT_DOUBLE_EQ(quote->dPrices[tradectrl::kQuoteAsk1], 10.03);
+}
+
+TEST_F(VandPushTest, AnEndedOrReplacedSubscriptionIsPushedNothing) {
+  Subscriber window;
+  const LONG first = Subscribe(window, "600000");
+  Pass(0);
+  EXPECT_EQ(End(first), 1);
+  EXPECT_EQ(End(first), 0) << "already ended";
+  EXPECT_TRUE(data_.PushTick("600000", 10.50 * 10000, 10.51 * 10000));
+  Pass(5000);
+  EXPECT_EQ(window.pushes.size(), 1u) << "only the whole quote before the end";
+
+  window.pushes.clear();
+  const LONG second = Subscribe(window, "600000");
+  const LONG third = Subscribe(window, "000001", second);
+  Pass(0);
+  ASSERT_TRUE(data_.PushTick("600000", 10.60 * 10000, 10.61 * 10000));
+  ASSERT_TRUE(data_.PushTick("000001", 12.60 * 10000, 12.61 * 10000));
+  using Pushes = std::vector<std::pair<UINT, LONG>>;
+  EXPECT_EQ(window.pushes, (Pushes{{vandcore::kVandDataPushQuote, third}, {vandcore::kVandDataPushTrade, third}}))
+      << "the replaced subscription is over";
+
+  const struct {
+    const char* name;
+    bool taken;
+    bool pushed;
+  } refusals[] = {
+      {"unknown stock", Subscribe(window, "600036") > 0, data_.PushTick("600036", 10000, 10100)},
+      {"bid above the ask", false, data_.PushTick("600000", 10100, 10000)},
+      {"no bid", false, data_.PushTick("600000", 0, 10000)},
+  };
+  for (const auto& refusal : refusals) {
+    EXPECT_FALSE(refusal.taken) << refusal.name;
+    EXPECT_FALSE(refusal.pushed) << refusal.name;
+  }
+  EXPECT_EQ(data_.ResourceData(vandcore::kVandDataSubscribe, 0, -1, nullptr, 1, nullptr), -1) << "no window";
+}
+
+TEST_F(VandPushTest, AWindowThatIsGoneLosesItsSubscription) {
+  auto window = std::make_unique<Subscriber>();
+  const LONG handle = Subscribe(*window, "600000");
+  window.reset();
+  Pass(1000);
+  EXPECT_EQ(End(handle), 0) << "ended when its push found no window";
 }
 
 }  // namespace

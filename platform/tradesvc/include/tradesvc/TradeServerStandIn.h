@@ -1,6 +1,8 @@
 // A stand-in for the trading server behind "ZylTradCtrl": a TCP server on 127.0.0.1 at a free port that
 // speaks the trading frames (tradesvc/TradeFrame.h) and is the back office (tradesvc/BackOffice.h), read from
-// "<fixtures>/trading/backoffice.txt" and changed by what it is asked.
+// "<fixtures>/trading/backoffice.txt" and changed by what it is asked.  Its quotes follow the tick fixture
+// "<fixtures>/trading/ticks.txt" (tradesvc/Ticks.h) on the platform clock from the server's start: each request
+// first takes the ticks that fell due, so orders fill at the prices the market-data stand-in shows.
 //
 // Each connection logs in with 1002 (account and password); the other requests but 1001 are refused until it
 // did, and act on the logged-in customer's accounts only.  It answers
@@ -44,6 +46,7 @@
 #include <vector>
 
 #include "tradesvc/BackOffice.h"
+#include "tradesvc/Ticks.h"
 #include "tradesvc/TradeFrame.h"
 
 struct tagTradeAccount;
@@ -136,11 +139,14 @@ class TradeServerStandIn {
   std::string StockName(const std::string& stock) const;
 
   static const std::map<int, Handler>& Handlers();
+  // The quotes take the ticks that fell due (under m_mutex).
+  void FollowTicks();
 
   std::vector<std::string> m_problems;
   mutable std::mutex m_mutex;
   mutable std::condition_variable m_changed;
   BackOffice m_office;
+  TickTape m_ticks;
   std::vector<TradeCall> m_calls;
   std::map<int, ScriptedAnswer> m_scripts;
   struct HeldAnswer {

@@ -10,6 +10,8 @@
 // | 0x10000004 | LPCSTR code                  | market text, a record, or 0  | VandQuote, 8288        | board << 16|
 // | 0x10002001 | market slot 0-11             | 0                            | none; out: the records | record count|
 // | 0x10002002 | the same                     | 0                            | none; out: the records | record count|
+// | 0xF666F115 | HWND window                  | the previous handle, or -1   | ZylSecurityRecord, 1   | handle, -1 |
+// | 0xF666F000 | 0                            | the handle                   | none                   | 1 ended, 0 |
 // | any other  | recorded                     |                              |                        | the table's|
 //
 // Code 0x10000053 fills the record (zeroed first) for a known security; an unknown one, a bad argument or
@@ -32,6 +34,20 @@
 // out pointer or a market without securities gives 0 and leaves *out as it was.  The records stay the module's
 // and stay valid until the code table next changes; callers copy them at once.
 //
+// Code 0xF666F115 subscribes window to the quotes of the record's stock (its code at byte 4; the market int
+// at 0 and the market text at 76 are not needed, the code is unique in the quote table) and ends the previous
+// subscription when the handle is one of window's; the result is the new handle, -1 for a stock the quote
+// table lacks, no window or no record.  Code 0xF666F000 ends a subscription.  While subscribed the window is
+// sent processor codes (kZylProcessorMessage, the code as wParam, the handle as lParam): 0xF666FFFE once
+// after the subscription started (the whole quote), then for every tick of its stock 0xF666FFFA when the bid
+// (the last price here) moved and 0xF666FFFB when only the ask did.  The pushes are sent on the thread that
+// subscribed, from a timer on the platform clock; nothing is sent for a subscription that has ended, nor to a
+// window that is gone (its subscription ends).
+//
+// Ticks (tradesvc/Ticks.h): LoadTicks starts a tape of them on the platform clock, its timer on the calling
+// thread; each tick that falls due changes the quote table (what 0x10000004 answers from then on) and pushes
+// to the stock's subscribers.  PushTick applies a tick at once, for tests and the runner.
+//
 // Code table file: UTF-8 lines "<market><number> <name>" ("SH600000 名称"), optionally followed by "|<kind>"
 // ("SH600000 名称|0x10", decimal or 0x-hex, the record's kind); blank lines and lines starting with '#' are
 // skipped.  A security without a kind has kind 0.
@@ -41,12 +57,17 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "vandcore/RecordingResource.h"
+
+namespace tradesvc {
+class TickTape;
+}
 
 namespace vandcore {
 
@@ -85,6 +106,12 @@ inline constexpr int kCategoryNameOffset = 20;
 inline constexpr int kCategoryNameSize = 128;
 inline constexpr char kAllSecuritiesCategory[] = "全部证券";
 
+inline constexpr int kVandDataSubscribe = static_cast<int>(0xF666F115u);
+inline constexpr int kVandDataUnsubscribe = static_cast<int>(0xF666F000u);
+inline constexpr UINT kVandDataPushQuote = 0xF666FFFE;
+inline constexpr UINT kVandDataPushTrade = 0xF666FFFA;
+inline constexpr UINT kVandDataPushLevels = 0xF666FFFB;
+
 // One row of code 0x10000002: a security of the category.
 struct ZylCategoryRow {
   char szMarket[2];            // "SH", not NUL-terminated
@@ -100,6 +127,7 @@ class CZylVandData : public CZylRecordingResource {
 
  public:
   CZylVandData();
+  ~CZylVandData() override;
 
   // Adds the securities of a code table; returns how many.  A line that isn't "<market><number> <name>"
   // with a two-letter market, six digits and a name that fits the record is skipped with its reason noted.
@@ -112,6 +140,12 @@ class CZylVandData : public CZylRecordingResource {
   // lines are kept; a line that can't be read is noted and skipped.
   int LoadQuotes(const std::filesystem::path& backOffice);
   int LoadQuoteText(std::string_view utf8);
+  // Starts the tape of a tick fixture file, or of its text (UTF-8), now; returns how many ticks it holds.
+  int LoadTicks(const std::filesystem::path& file);
+  int LoadTickText(std::string_view utf8);
+  // The stock's bid and ask (1/10000) become these now and its subscribers are told, on this thread.  False
+  // for a stock the quote table lacks or prices out of order.
+  bool PushTick(std::string_view stock, std::int64_t bid, std::int64_t ask);
 
  protected:
   LONG AnswerResourceData(int code, WPARAM wParam, LPARAM lParam, char* buffer, int length, char** out) override;
@@ -121,6 +155,25 @@ class CZylVandData : public CZylRecordingResource {
   LONG CategoryRows(char* block, char* buffer, int length);
   LONG Quote(LPCSTR code, LPCSTR market, char* buffer, int length);
   LONG SlotRecords(WPARAM slot, char** out);
+  LONG Subscribe(HWND window, LPARAM previous, const char* record);
+  LONG Unsubscribe(LPARAM handle);
+
+  class TickPump;
+  struct Subscription {
+    HWND window = nullptr;
+    std::string stock;
+    bool quoteDue = true;  // the whole quote is still to be pushed
+  };
+  // Applies the ticks now due to the quote table; the push each changed stock gets.
+  std::vector<std::pair<std::string, UINT>> ApplyDueTicks();
+  // The quote table's change by one tick; the push it makes, 0 for none.
+  UINT ApplyTick(const std::string& stock, std::int64_t bid, std::int64_t ask);
+  // Sends the due pushes and sets the pump's timer for the next tick.
+  void DeliverPushes();
+  void Push(const std::vector<std::pair<std::string, UINT>>& changes);
+  // Makes the pump on this thread when there is none, and sets its timer.
+  void StartPump();
+  void ArmPump();
 
   // A stock of the quote table; prices in 1/10000 of the currency unit.
   struct FixtureQuote {
@@ -140,6 +193,10 @@ class CZylVandData : public CZylRecordingResource {
   // The records handed out per slot, made when first asked after the code table changed.
   std::map<WPARAM, std::vector<ZylSecurityRecord>> m_slotRecords;
   std::map<std::string, FixtureQuote, std::less<>> m_quotes;  // by stock code
+  std::unique_ptr<tradesvc::TickTape> m_tape;
+  std::map<LONG, Subscription> m_subscriptions;  // by handle
+  LONG m_nextHandle = 1;
+  std::unique_ptr<TickPump> m_pump;  // made by the first subscription, on its thread
 };
 
 }  // namespace vandcore
