@@ -107,6 +107,7 @@ class BatchWndTest : public zyltest::ClientHomeRootTest {
 
 TEST_F(BatchWndTest, ATotalBuyGoesOutOneOrderPerAnswerAndEndsWithItsSummary) {
   CZylWnd_SuperBathBS& wnd = Show(1500, "600000");
+  EXPECT_NE(dynamic_cast<CZylDataChannelCtrl*>(&wnd.CodeEntry()), nullptr) << "the host's stock code entry";
   Confirm(wnd, 1000, 300, 10.01);
   EXPECT_EQ(wnd.Run().Sent(), 1) << "one order in flight";
   AwaitOrders(4);

@@ -10,6 +10,7 @@
 #include "win/msgbox.h"
 #include "win/textfield.h"
 #include "zylfc/ZylDataChannelCtrl.h"
+#include "zylfc/ZylResource.h"
 
 using namespace kestro;
 
@@ -25,6 +26,23 @@ constexpr int kReferencePriceItem = 13;
 constexpr char kNoticeCaption[] = "提示";
 constexpr char kTimeOutText[] = "请求响应超时...";
 const CRect kCodeRect(95, 125, 155, 145);
+constexpr char kStockCodeTemplate[] = "CZylEditStockCode";
+constexpr UINT kPrepareForCode = 32661;
+constexpr UINT kCodeListOn = 3;
+constexpr UINT kPickedStock = 1;
+constexpr std::size_t kPickedCodeOffset = 8;
+
+// The host's stock code entry when its template is registered, else a plain edit.
+std::unique_ptr<CEdit> MakeCodeEntry() {
+  if (CRuntimeClass* entryClass = CZylResource::GetZylWndRuntimeClassFromTemplate(kStockCodeTemplate)) {
+    std::unique_ptr<CObject> made(entryClass->CreateObject());
+    if (auto* edit = dynamic_cast<CEdit*>(made.get())) {
+      made.release();
+      return std::unique_ptr<CEdit>(edit);
+    }
+  }
+  return std::make_unique<CEdit>();
+}
 constexpr int kFirstRowTop = 35;
 constexpr int kRowGap = 10;
 constexpr int kRowHeight = 20;
@@ -47,7 +65,9 @@ ON_MESSAGE(ordwin::kProcessorMessage, &CKestro_BatchOrderWnd::OnProcessorMessage
 END_MESSAGE_MAP()
 
 CKestro_BatchOrderWnd::CKestro_BatchOrderWnd(UINT accountId, UINT firstValueId, int backWndType)
-    : m_nAccountId(accountId), m_nFirstValueId(firstValueId), m_nBackWndType(backWndType) {}
+    : m_pCode(MakeCodeEntry()),
+      m_code(*m_pCode),
+      m_nAccountId(accountId), m_nFirstValueId(firstValueId), m_nBackWndType(backWndType) {}
 
 CKestro_BatchOrderWnd::~CKestro_BatchOrderWnd() = default;
 
@@ -55,6 +75,7 @@ int CKestro_BatchOrderWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CKestro_TradeWnd::OnCreate(lpCreateStruct) == -1) return -1;
   m_code.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, kCodeRect, this, kCodeId);
   m_code.LimitText(kCodeLength);
+  if (auto* channel = dynamic_cast<CZylDataChannelCtrl*>(&m_code)) channel->OnZylProcessor(kCodeListOn, 1);
   BuildForm();
   SetTimer(kTimerTimeOut, kTimeOutCheckMs, nullptr);
   return 0;
@@ -80,6 +101,11 @@ void CKestro_BatchOrderWnd::CannotSend() {
   if (CZylWnd_TreeGroup* session = GetCurSession()) FinishBatch(*session, m_run, 0);
 }
 
+void CKestro_BatchOrderWnd::ShowCode(const char* code) {
+  m_code.SendMessage(WM_COMMAND, kPrepareForCode, 0);
+  m_code.SetWindowText(code);
+}
+
 void CKestro_BatchOrderWnd::KeepAccounts(CZylWnd_TreeGroup& session) {
   m_run.Stop();
   m_pending.Clear();
@@ -102,6 +128,10 @@ const tagAns_Fun1020_Ext* CKestro_BatchOrderWnd::ChosenAccount() const {
 }
 
 std::string CKestro_BatchOrderWnd::TypedCode() const {
+  if (auto* channel = dynamic_cast<CZylDataChannelCtrl*>(&m_code)) {
+    const auto* picked = reinterpret_cast<const char*>(channel->OnZylProcessor(kPickedStock, 0));
+    if (picked && picked[kPickedCodeOffset]) return std::string(picked + kPickedCodeOffset).substr(0, kCodeLength);
+  }
   char text[kCodeLength + 1]{};
   m_code.GetWindowText(text, sizeof text);
   return text;

@@ -46,7 +46,7 @@ class CKestro_BatchOrderWnd : public CKestro_TradeWnd {
   void CheckTimeOuts();
 
   CZylCtrlGroup& Form() { return m_form; }
-  CEdit& CodeEntry() { return m_code; }
+  CEdit& CodeEntry() { return *m_pCode; }
   const kestro::BatchRun& Run() const { return m_run; }
   // The kept account the orders go to, or null.
   const tagAns_Fun1020_Ext* ChosenAccount() const;
@@ -91,7 +91,10 @@ class CKestro_BatchOrderWnd : public CKestro_TradeWnd {
   void CannotSend();
   // The session's non-credit accounts kept and listed in the account choice; the first chosen.
   void KeepAccounts(CZylWnd_TreeGroup& session);
+  // The entry's code: the picked stock's when one was picked from its list, else the text typed.
   std::string TypedCode() const;
+  // Sets the entry's text as the window's own (no code list opens for it).
+  void ShowCode(const char* code);
   // One order of the chosen account with these terms; false when none went out.  Counted in the run.
   bool SendOrder(kestro::OrderTerms terms);
   // The chosen account's answer to the order in flight.
@@ -105,7 +108,9 @@ class CKestro_BatchOrderWnd : public CKestro_TradeWnd {
   void Back();
 
   CZylCtrlGroup m_form{this};
-  CEdit m_code;
+  // The host's stock code entry ("CZylEditStockCode", with its code list) when it has one, else a plain edit.
+  std::unique_ptr<CEdit> m_pCode;
+  CEdit& m_code;
   std::string m_strStock;
   VandQuote m_Quote{};
   bool m_bStockFound = false;

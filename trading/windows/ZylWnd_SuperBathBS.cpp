@@ -126,7 +126,7 @@ void CZylWnd_SuperBathBS::ResetFromSession() {
   m_dValueB = (Function() == kCountBuy || Function() == kCountSell) ? 1 : CurrentSettings().m_nBatchMin;
   KeepAccounts(*session);
   ShowModeLabels();
-  m_code.SetWindowText(session->m_strStockCode.GetString());
+  ShowCode(session->m_strStockCode.GetString());
   m_code.SetFocus();
   EnterStock();
 }

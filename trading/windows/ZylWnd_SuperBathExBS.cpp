@@ -66,7 +66,7 @@ void CZylWnd_SuperBathExBS::ResetFromSession() {
   m_form.FindItem(kValueBId)->decimals = 0;
   m_form.FindItem(kOrderId)->text = IsBuy(Strategy()) ? "买入" : "卖出";
   m_form.UpdateData(FALSE);
-  m_code.SetWindowText(session->m_strStockCode.GetString());
+  ShowCode(session->m_strStockCode.GetString());
   m_code.SetFocus();
   EnterStock();
 }

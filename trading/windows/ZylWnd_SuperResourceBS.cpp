@@ -66,7 +66,7 @@ void CZylWnd_SuperResourceBS::ResetFromSession() {
   m_form.Items()[4]->text = buy ? "买入起价:" : "卖出起价:";
   m_Available = tagAns_Fun1015{};
   m_prices.clear();
-  m_code.SetWindowText(session->m_strStockCode.GetString());
+  ShowCode(session->m_strStockCode.GetString());
   m_code.SetFocus();
   EnterStock();
   FillInfoPanel();
@@ -148,7 +148,7 @@ void CZylWnd_SuperResourceBS::OnOrderAnswer() {
 }
 
 void CZylWnd_SuperResourceBS::Reset() {
-  m_code.SetWindowText("");
+  ShowCode("");
   m_dStartPrice = m_dQuantity = 0;
   m_dStep = 1;
   m_form.UpdateData(FALSE);
