@@ -8,6 +8,10 @@
 // - Holdings: a holdings list of 5,000 rows refreshed from a 1023 answer (the query sent, the answer read
 //   through the trading control's stand-in, the rows shown) and painted, beside SetListData of the same rows on
 //   a bare CZylSelectList with the same columns, painted.  Aim: within 2 times.
+// - Batches: a single-account batch of 500 orders (mode 1501 with a count limit of 500, one order per answer)
+//   and a multi-account round of 1,000 orders (2200, a total of 100,000 in orders of 100, all sent at once, the
+//   summary after the last answer), beside 500 and 1,000 orders of SendRequest.  The fixtures' customer has
+//   one account on the board, so the round's orders are that account's.  Aim: within 1.5 times.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,7 +25,10 @@
 #include "win/path.h"
 #include "win/textfield.h"
 #include "win/uidriver.h"
+#include "core/KestroResource.h"
 #include "windows/ZylWnd_BuySale.h"
+#include "windows/ZylWnd_SuperBathBS.h"
+#include "windows/ZylWnd_SuperBathExBS.h"
 #include "zylfc/ResourceRegistry.h"
 #include "zylfc/SystemInformation.h"
 #include "zyltest/TempFolder.h"
@@ -66,12 +73,13 @@ void ThroughTheForm(benchmark::State& state, kestrotest::TradingRoad& road, CZyl
   state.SetItemsProcessed(state.iterations() * kOrdersInARow);
 }
 
-void WithSendRequest(benchmark::State& state, kestrotest::TradingRoad& road, int connectId) {
+void WithSendRequest(benchmark::State& state, kestrotest::TradingRoad& road, int connectId,
+                     int orders = kOrdersInARow) {
   const tagReq_Fun1010 order = road.Order(kHolderIndex, kStock, 'B', 1, kPrice);
   int accepted = 0;
   for (auto _ : state) {
     road.ForgetHeard();
-    for (int i = 0; i < kOrdersInARow; ++i) {
+    for (int i = 0; i < orders; ++i) {
       if (!road.SendOrder(connectId, kHolderIndex, order)) {
         state.SkipWithError("an order was not taken");
         return;
@@ -84,7 +92,73 @@ void WithSendRequest(benchmark::State& state, kestrotest::TradingRoad& road, int
     }
   }
   state.counters["accepted"] = accepted;
-  state.SetItemsProcessed(state.iterations() * kOrdersInARow);
+  state.SetItemsProcessed(state.iterations() * orders);
+}
+
+// ---- Batches ----
+
+constexpr int kSingleBatchOrders = 500;
+constexpr int kRoundOrders = 1000;
+
+// The window of the type for the function on the road, its stock entered; null when it did not show.
+template <class Wnd>
+Wnd* ShowBatchWnd(kestrotest::TradingRoad& road, int wndType, int function) {
+  road.Session().m_nFunctionCode = function;
+  road.Session().m_strStockCode = kStock;
+  road.View().SetZylWndDockMode(wndType);
+  POSITION pos = road.View().GetFirstZylMiniDockPosition();
+  auto* wnd = pos ? dynamic_cast<Wnd*>(road.View().GetNextZylMiniDock(pos)->pWnd) : nullptr;
+  return wnd && road.AwaitAnswer(kAvailable) ? wnd : nullptr;
+}
+
+// Confirms the window's batch (Yes, then OK to its summary) and waits for the answers of all its orders.
+template <class Wnd>
+void RunBatch(benchmark::State& state, kestrotest::TradingRoad& road, Wnd& wnd, int orders) {
+  for (auto _ : state) {
+    road.ForgetHeard();
+    win::UiDriver::Instance().ExpectMessageBox(IDYES);
+    win::UiDriver::Instance().ExpectMessageBox(IDOK);
+    wnd.Confirm();
+    for (int i = 0; i < orders; ++i) road.BlockForAnswer(kOrder);
+    if (wnd.Run().IsActive()) state.SkipWithError("the batch did not end");
+  }
+  state.counters["accepted"] = wnd.Run().Accepted();
+  state.SetItemsProcessed(state.iterations() * orders);
+}
+
+// Runs the batch pairs on the trading road; false when a window did not show.
+bool RunBatches(kestrotest::TradingRoad& road, int connectId) {
+  auto* single = ShowBatchWnd<CZylWnd_SuperBathBS>(road, 15, 1501);
+  if (!single) return false;
+  single->m_dValueA = 100;
+  single->m_dValueB = kSingleBatchOrders;
+  single->m_dPrice = 0.01;
+  single->Form().UpdateData(FALSE);
+  benchmark::RegisterBenchmark("Batch500/SingleAccountWindow",
+                               [&](benchmark::State& state) { RunBatch(state, road, *single, kSingleBatchOrders); })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark("Batch500/SendRequest", [&](benchmark::State& state) {
+    WithSendRequest(state, road, connectId, kSingleBatchOrders);
+  })->Unit(benchmark::kMillisecond)->UseRealTime();
+  RunRegistered();
+
+  auto* multi = ShowBatchWnd<CZylWnd_SuperBathExBS>(road, 27, 2200);
+  if (!multi) return false;
+  multi->m_dValueA = kRoundOrders * 100;
+  multi->m_dValueB = 100;
+  multi->m_dPrice = 0.01;
+  multi->Form().UpdateData(FALSE);
+  benchmark::RegisterBenchmark("Round1000/MultiAccountWindow",
+                               [&](benchmark::State& state) { RunBatch(state, road, *multi, kRoundOrders); })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark("Round1000/SendRequest",
+                               [&](benchmark::State& state) { WithSendRequest(state, road, connectId); })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  RunRegistered();
+  return true;
 }
 
 // ---- Holdings ----
@@ -204,7 +278,7 @@ bool RunOrderEntry() {
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
   RunRegistered();
-  return true;
+  return RunBatches(road, connectId);
 }
 
 }  // namespace
@@ -214,9 +288,15 @@ int main(int argc, char** argv) {
   const zyltest::TempFolder root("kestro-order-windows-bench");
   win::SetFileSystemRoot(root.Path().string());
   zylfc::SetClientHome("C:\\ZylQor");
+  CKestro_Resource resource;
+  resource.m_nBatchMin = 100;
+  resource.m_nBatchMaxCount = kSingleBatchOrders;
+  g_pKestroResource = &resource;
   RunHoldings();
-  if (!RunOrderEntry()) {
-    std::fprintf(stderr, "the trading road could not show the buy/sell window\n");
+  const bool ran = RunOrderEntry();
+  g_pKestroResource = nullptr;
+  if (!ran) {
+    std::fprintf(stderr, "the trading road could not show the order windows\n");
     return 1;
   }
   benchmark::Shutdown();

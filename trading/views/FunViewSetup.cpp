@@ -10,6 +10,9 @@
 #include "windows/KestroTradeWnd.h"
 #include "windows/ZylListWnds.h"
 #include "windows/ZylWnd_StartTrade.h"
+#include "windows/ZylWnd_SuperBathBS.h"
+#include "windows/ZylWnd_SuperBathExBS.h"
+#include "windows/ZylWnd_SuperResourceBS.h"
 #include "zylfc/ZylResource.h"
 #include "zylfc/ZylToolBar.h"
 
@@ -47,6 +50,9 @@ const std::vector<TemplateEntry>& Templates() {
       {16, "OtherFun", RUNTIME_CLASS(CZylWnd_OtherFun), 53},
       {17, "HisFun", RUNTIME_CLASS(CZylWnd_HisFun), 52},
       {18, "BankFun", RUNTIME_CLASS(CZylWnd_BankFun), 51},
+      {37, "SuperBathBS", RUNTIME_CLASS(CZylWnd_SuperBathBS), 15},
+      {38, "SuperBathExBS", RUNTIME_CLASS(CZylWnd_SuperBathExBS), 27},
+      {40, "SuperResourBS", RUNTIME_CLASS(CZylWnd_SuperResourceBS), 24},
   };
   return templates;
 }

@@ -235,8 +235,8 @@ void WipeSecret(void* data, size_t size) {
 }
 
 std::time_t* PendingRequests::SendTime(int requestCode) {
-  if (requestCode == tradectrl::kBranchQuery) return &m_sent1001;
-  if (requestCode == tradectrl::kLogin) return &m_sent1002;
+  for (int i = 0; i < 2; ++i)
+    if (requestCode == m_codes[i]) return &m_sent[i];
   return nullptr;
 }
 
@@ -249,18 +249,18 @@ void PendingRequests::Answered(int requestCode) {
 }
 
 bool PendingRequests::IsPending(int requestCode) const {
-  if (requestCode == tradectrl::kBranchQuery) return m_sent1001 != 0;
-  return requestCode == tradectrl::kLogin && m_sent1002 != 0;
+  for (int i = 0; i < 2; ++i)
+    if (requestCode == m_codes[i]) return m_sent[i] != 0;
+  return false;
 }
 
 std::vector<int> PendingRequests::Expire(int timeoutSeconds) {
   const std::time_t now = win::CurrentClock().TimeOfDay();
   std::vector<int> expired;
-  for (int code : {int{tradectrl::kBranchQuery}, int{tradectrl::kLogin}}) {
-    std::time_t* sent = SendTime(code);
-    if (*sent != 0 && now - *sent > timeoutSeconds) {
-      *sent = 0;
-      expired.push_back(code);
+  for (int i = 0; i < 2; ++i) {
+    if (m_sent[i] != 0 && now - m_sent[i] > timeoutSeconds) {
+      m_sent[i] = 0;
+      expired.push_back(m_codes[i]);
     }
   }
   return expired;

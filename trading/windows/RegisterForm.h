@@ -142,23 +142,25 @@ std::string LoginFailureText(const tagTradeAnsHead& head);
 // Overwrites memory that held a password so the compiler cannot drop the writes.
 void WipeSecret(void* data, size_t size);
 
-// The send times of the window's two requests, the branch list (1001) and the login (1002), on the platform
-// clock's time of day.  Both time out alike: a request left unanswered longer than the resource's request
-// time-out gives the inputs back.
+// The send times of a window's two requests (the login window's: the branch list, 1001, and the login, 1002),
+// on the platform clock's time of day.  Both time out alike: a request left unanswered longer than the
+// resource's request time-out is reported once.
 class PendingRequests {
  public:
+  PendingRequests(int firstCode = tradectrl::kBranchQuery, int secondCode = tradectrl::kLogin)
+      : m_codes{firstCode, secondCode} {}
   void Sent(int requestCode);
   void Answered(int requestCode);
-  void Clear() { m_sent1001 = m_sent1002 = 0; }
+  void Clear() { m_sent[0] = m_sent[1] = 0; }
   bool IsPending(int requestCode) const;
-  // The requests pending for more than timeoutSeconds, in code order; they are no longer pending.
+  // The requests pending for more than timeoutSeconds, first code first; they are no longer pending.
   std::vector<int> Expire(int timeoutSeconds);
 
  private:
   std::time_t* SendTime(int requestCode);
 
-  std::time_t m_sent1001 = 0;
-  std::time_t m_sent1002 = 0;
+  int m_codes[2];
+  std::time_t m_sent[2] = {};
 };
 
 }  // namespace kestro::login

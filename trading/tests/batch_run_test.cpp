@@ -1,0 +1,168 @@
+// A batch run's counts and summary, its end in the session, and the multi-account round against the trading
+// server: every order out at once, the answers in any order, refused sends counted as rejected.
+#include "windows/BatchRun.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/TradingRoad.h"
+#include "win/clock.h"
+#include "zyltest/ClientHomeRoot.h"
+
+namespace {
+
+using namespace tradectrl;
+using kestro::BatchRun;
+using kestro::RoundRow;
+
+TEST(BatchRunTest, TheSummaryComesOnlyWhenEveryOrderHasItsOutcome) {
+  const struct {
+    const char* name;
+    std::vector<bool> answers;  // accepted or not, in the order they come
+  } cases[] = {
+      {"all accepted", {true, true, true}},
+      {"a refusal first", {false, true, true}},
+      {"a refusal last", {true, true, false}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BatchRun run;
+    run.Begin();
+    for (std::size_t i = 0; i < c.answers.size(); ++i) run.CountSend(true);
+    for (std::size_t i = 0; i < c.answers.size(); ++i) {
+      EXPECT_FALSE(run.AllAnswered());
+      run.CountAnswer(c.answers[i]);
+    }
+    EXPECT_TRUE(run.AllAnswered());
+    EXPECT_EQ(run.Accepted() + run.Rejected(), 3);
+  }
+}
+
+TEST(BatchRunTest, ANewRunCountsOnlyItsOwnAnswers) {
+  BatchRun run;
+  run.Begin();
+  run.CountSend(true);
+  run.CountSend(false);  // refused: rejected at once
+  EXPECT_EQ(run.Rejected(), 1);
+  run.CountAnswer(false);
+  EXPECT_TRUE(run.AllAnswered());
+  EXPECT_EQ(run.Summary("本次批量委托完成"), "本次批量委托完成\n共请求:  2\n  成功:  0\n");
+
+  run.Begin();
+  run.CountSend(true);
+  run.CountSend(true);
+  run.CountAnswer(true);
+  EXPECT_FALSE(run.AllAnswered()) << "the rejections of the run before do not count";
+  run.CountAnswer(true);
+  EXPECT_TRUE(run.AllAnswered());
+  EXPECT_EQ(run.Summary("本次批量委托完成"), "本次批量委托完成\n共请求:  2\n  成功:  2\n");
+}
+
+TEST(BatchRunTest, AnAcceptedRunMarksTheQueriesOfEveryLoginAccountStale) {
+  for (const bool accepted : {true, false}) {
+    SCOPED_TRACE(accepted ? "accepted" : "all rejected");
+    CZylWnd_TreeGroup session;
+    session.m_nLoginAccountCount = 3;
+    session.m_strHandOver1 = "1000";
+    session.m_strHandOver3 = "300";
+    for (short index = 0; index < 4; ++index) {
+      tagTradeReqItem item{};
+      item.nAccountIndex = index;
+      item.nRequestCode = kOrdersQuery;
+      item.bAnswerValid = 1;
+      ASSERT_TRUE(session.SetRequestItem(item));
+    }
+    BatchRun run;
+    run.Begin();
+    run.CountSend(true);
+    run.CountAnswer(accepted);
+    kestro::FinishBatch(session, run, session.m_nLoginAccountCount);
+
+    EXPECT_TRUE(session.m_strHandOver1.IsEmpty() && session.m_strHandOver3.IsEmpty());
+    for (short index = 0; index < 4; ++index) {
+      tagTradeReqItem item{};
+      ASSERT_TRUE(session.GetRequestItem(index, kOrdersQuery, &item));
+      const bool stale = accepted && index < 3;
+      EXPECT_EQ(item.bAnswerValid, stale ? 0 : 1) << index;
+    }
+  }
+}
+
+// The round against the trading server, logged in as the fixtures' customer (Shanghai and Shenzhen accounts).
+class BatchRoundTest : public zyltest::ClientHomeRootTest {
+ protected:
+  BatchRoundTest() : ClientHomeRootTest("kestro-batch-round") {}
+
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(ClientHomeRootTest::SetUp());
+    win::UseManualClock();
+    road_ = std::make_unique<kestrotest::TradingRoad>(KESTRO_HOST_FIXTURES);
+    ASSERT_TRUE(road_->IsReady());
+    id_ = road_->LogIn();
+    ASSERT_GT(id_, 0);
+    ASSERT_EQ(road_->Session().m_nHolderCount, 2);
+  }
+  void TearDown() override {
+    road_.reset();
+    win::UseRealClock();
+    ClientHomeRootTest::TearDown();
+  }
+
+  const char* HolderCode(int index) const { return road_->Session().m_pHolders[index].szHolder; }
+  bool SendRound(std::initializer_list<RoundRow> rows, std::int64_t limit) {
+    const kestro::OrderTerms terms{"600000", 'B', 0, 100100, 'B', 93000};
+    return kestro::SendBatchRound(road_->View(), road_->Session(), std::vector<RoundRow>(rows), limit, terms, run_);
+  }
+  // Reads each order answer as it comes until the run has every outcome; false when answers stop coming.
+  bool AnswerAll() {
+    while (!run_.AllAnswered()) {
+      if (!road_->AwaitAnswer(kOrder)) return false;
+      run_.CountAnswer(kestro::ReadOrderAnswer(road_->View(), id_, 0).accepted);
+    }
+    return true;
+  }
+  int OrdersAtServer() const {
+    int orders = 0;
+    for (const auto& call : road_->Server().Calls()) orders += call.requestCode == kOrder;
+    return orders;
+  }
+
+  std::unique_ptr<kestrotest::TradingRoad> road_;
+  int id_ = -1;
+  BatchRun run_;
+};
+
+TEST_F(BatchRoundTest, EveryOrderOfTheTickedRowsGoesOutAtOnce) {
+  run_.Begin();
+  ASSERT_TRUE(SendRound({{HolderCode(0), true, 1000}, {HolderCode(1), false, 500}}, 300));
+  EXPECT_EQ(run_.Sent(), 4);
+  ASSERT_TRUE(AnswerAll());
+  EXPECT_EQ(OrdersAtServer(), 4);
+  EXPECT_EQ(run_.Summary("本次批量委托完成"), "本次批量委托完成\n共请求:  4\n  成功:  4\n");
+}
+
+TEST_F(BatchRoundTest, ARefusedSendIsRejectedAndTheSummaryStillComes) {
+  road_->Session().m_pHolders[1].nConnectID = id_ + 100;  // no connection of the control
+  run_.Begin();
+  ASSERT_TRUE(SendRound({{HolderCode(0), true, 200}, {HolderCode(1), true, 200}}, 100))
+      << "orders went out, though the last send was refused";
+  EXPECT_EQ(run_.Sent(), 4);
+  EXPECT_EQ(run_.Rejected(), 2);
+  ASSERT_TRUE(AnswerAll());
+  EXPECT_EQ(run_.Accepted(), 2);
+  EXPECT_EQ(OrdersAtServer(), 2);
+}
+
+TEST_F(BatchRoundTest, ARoundWithEverySendRefusedSaysNothingWentOut) {
+  road_->Session().m_pHolders[0].nConnectID = id_ + 100;
+  run_.Begin();
+  EXPECT_FALSE(SendRound({{HolderCode(0), true, 200}}, 100));
+  EXPECT_EQ(run_.Sent(), 2);
+  EXPECT_TRUE(run_.AllAnswered());
+  EXPECT_EQ(run_.Accepted(), 0);
+}
+
+}  // namespace

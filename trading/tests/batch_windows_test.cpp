@@ -1,0 +1,282 @@
+// The single-account batch and ladder windows against the trading server: one order per answer, refusals
+// before sending, time-outs on the manual clock and answers that still continue the run, the ladder's prices.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/VandDataResource.h"
+#include "support/TradingRoad.h"
+#include "win/clock.h"
+#include "win/textfield.h"
+#include "win/uidriver.h"
+#include "windows/ZylWnd_SuperBathBS.h"
+#include "windows/ZylWnd_SuperBathExBS.h"
+#include "windows/ZylWnd_SuperResourceBS.h"
+#include "zyltest/ClientHomeRoot.h"
+
+namespace {
+
+using namespace tradectrl;
+using kestrotest::TradingRoad;
+
+constexpr int kWndTypeSingleBatch = 15;
+constexpr int kWndTypeLadder = 24;
+constexpr int kWndTypeMultiBatch = 27;
+
+class BatchWndTest : public zyltest::ClientHomeRootTest {
+ protected:
+  BatchWndTest() : ClientHomeRootTest("kestro-super-bath") {}
+
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(ClientHomeRootTest::SetUp());
+    clock_ = &win::UseManualClock();
+    win::UiDriver::Instance().Reset();
+    road_ = std::make_unique<TradingRoad>(KESTRO_HOST_FIXTURES);
+    ASSERT_TRUE(road_->IsReady());
+    zylhost::AddVandDataStandIn(road_->Host(), KESTRO_HOST_FIXTURES);
+    ASSERT_GT(road_->LogIn(), 0);
+  }
+  void TearDown() override {
+    road_.reset();
+    win::UiDriver::Instance().Reset();
+    win::UseRealClock();
+    ClientHomeRootTest::TearDown();
+  }
+
+  // The window of the type for the function, the stock entered and its available amount answered.
+  template <class Wnd = CZylWnd_SuperBathBS>
+  Wnd& Show(int function, const char* stock, int wndType = kWndTypeSingleBatch) {
+    road_->Session().m_nFunctionCode = function;
+    road_->Session().m_strStockCode = stock;
+    EXPECT_TRUE(road_->View().SetZylWndDockMode(wndType));
+    POSITION pos = road_->View().GetFirstZylMiniDockPosition();
+    auto* wnd = dynamic_cast<Wnd*>(road_->View().GetNextZylMiniDock(pos)->pWnd);
+    EXPECT_NE(wnd, nullptr);
+    EXPECT_TRUE(road_->AwaitAnswer(kAvailable));
+    road_->HandleReady();
+    return *wnd;
+  }
+  CZylWnd_SuperResourceBS& ShowLadder(int function, const char* stock) {
+    return Show<CZylWnd_SuperResourceBS>(function, stock, kWndTypeLadder);
+  }
+  // Sets the values and confirms with Yes.
+  void Confirm(CZylWnd_SuperBathBS& wnd, double valueA, double valueB, double price) {
+    wnd.m_dValueA = valueA;
+    wnd.m_dValueB = valueB;
+    wnd.m_dPrice = price;
+    wnd.Form().UpdateData(FALSE);
+    win::UiDriver::Instance().ExpectMessageBox(IDYES);
+    wnd.Confirm();
+  }
+  // The orders the server got.
+  std::vector<tagReq_Fun1010> SentOrders() const {
+    std::vector<tagReq_Fun1010> orders;
+    for (const tradesvc::TradeCall& call : road_->Server().Calls()) {
+      if (call.requestCode != kOrder) continue;
+      orders.emplace_back();
+      std::memcpy(&orders.back(), call.record.data(), sizeof orders.back());
+    }
+    return orders;
+  }
+  std::vector<int> OrdersAtServer() const {
+    std::vector<int> quantities;
+    for (const tagReq_Fun1010& order : SentOrders()) quantities.push_back(int{order.nQuantity});
+    return quantities;
+  }
+  std::vector<int> PricesAtServer() const {
+    std::vector<int> prices;
+    for (const tagReq_Fun1010& order : SentOrders()) prices.push_back(int{order.nPrice});
+    return prices;
+  }
+  std::vector<std::string> MessageBoxTexts() const {
+    std::vector<std::string> texts;
+    for (const win::UiRecord& record : win::UiDriver::Instance().Records(win::UiKind::MessageBox))
+      texts.push_back(record.text);
+    return texts;
+  }
+  void AwaitOrders(int count) {
+    for (int i = 0; i < count; ++i) ASSERT_TRUE(road_->AwaitAnswer(kOrder)) << i;
+  }
+
+  win::ManualClock* clock_ = nullptr;
+  std::unique_ptr<TradingRoad> road_;
+};
+
+TEST_F(BatchWndTest, ATotalBuyGoesOutOneOrderPerAnswerAndEndsWithItsSummary) {
+  CZylWnd_SuperBathBS& wnd = Show(1500, "600000");
+  EXPECT_NE(dynamic_cast<CZylDataChannelCtrl*>(&wnd.CodeEntry()), nullptr) << "the host's stock code entry";
+  Confirm(wnd, 1000, 300, 10.01);
+  EXPECT_EQ(wnd.Run().Sent(), 1) << "one order in flight";
+  AwaitOrders(4);
+  EXPECT_EQ(OrdersAtServer(), (std::vector<int>{300, 300, 300, 100}));
+  const std::vector<std::string> boxes = MessageBoxTexts();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_NE(boxes[0].find("共需发送4次请求"), std::string::npos) << boxes[0];
+  EXPECT_EQ(boxes[1], "本次批量委托完成\n共请求:  4\n  成功:  4\n");
+  EXPECT_FALSE(wnd.Run().IsActive());
+}
+
+TEST_F(BatchWndTest, ARejectedOrderDoesNotStopTheBatch) {
+  CZylWnd_SuperBathBS& wnd = Show(1501, "600036");
+  Confirm(wnd, 1000, 3, 35.52);  // 35,520 a time: the money (100,000) holds two
+  AwaitOrders(3);
+  EXPECT_EQ(OrdersAtServer(), (std::vector<int>{1000, 1000, 1000}));
+  EXPECT_EQ(wnd.Run().Accepted(), 2);
+  EXPECT_EQ(MessageBoxTexts().back(), "本次批量委托完成\n共请求:  3\n  成功:  2\n");
+}
+
+TEST_F(BatchWndTest, RefusedValuesSendNothing) {
+  CZylWnd_SuperBathBS& wnd = Show(1500, "600000");
+  wnd.m_dValueA = 1050;
+  wnd.m_dValueB = 300;
+  wnd.m_dPrice = 10.01;
+  wnd.Form().UpdateData(FALSE);
+  wnd.Confirm();
+  EXPECT_EQ(MessageBoxTexts(), std::vector<std::string>{"委托总量不规则！"});
+  EXPECT_TRUE(OrdersAtServer().empty());
+  EXPECT_FALSE(wnd.Run().IsActive());
+}
+
+TEST_F(BatchWndTest, StepKeysReachTheFormAndMinusKeepsAPriceOfOneStep) {
+  CZylWnd_SuperBathBS& wnd = Show(1500, "600000");
+  wnd.m_dPrice = 0.01;
+  wnd.Form().UpdateData(FALSE);
+  wnd.Form().SetFocusItem(wnd.Form().FindItem(CZylWnd_SuperBathBS::kPriceId), 1);
+  CWnd* edit = wnd.GetDlgItem(kZylCtrlGroupEditId);
+  ASSERT_NE(edit, nullptr);
+  for (const char key : {'-', '+', '-', '-'}) {
+    MSG typed{};
+    typed.hwnd = edit->GetSafeHwnd();
+    typed.message = WM_CHAR;
+    typed.wParam = static_cast<WPARAM>(key);
+    EXPECT_TRUE(wnd.PreTranslateMessage(&typed)) << key;
+  }
+  wnd.Form().UpdateData(TRUE);
+  EXPECT_DOUBLE_EQ(wnd.m_dPrice, 0.01);
+}
+
+TEST_F(BatchWndTest, AnUnansweredOrderTimesOutOnceAndALateAnswerStillContinues) {
+  CZylWnd_SuperBathBS& wnd = Show(1504, "600000");
+  road_->Server().Script(kOrder, {tradesvc::ScriptedFate::Held, "", ""});
+  Confirm(wnd, 100, 2, 10.00);
+  ASSERT_TRUE(road_->Server().WaitForCalls(road_->Server().Calls().size(), std::chrono::seconds(5)));
+  clock_->Advance(21000);
+  wnd.CheckTimeOuts();
+  EXPECT_EQ(win::FieldText(road_->Session().m_Status.szText), "请求响应超时...");
+  road_->Session().m_Status.szText[0] = '\0';
+  wnd.CheckTimeOuts();
+  EXPECT_EQ(win::FieldText(road_->Session().m_Status.szText), "") << "once";
+  road_->Server().Script(kOrder, {});
+  road_->Server().ReleaseHeld();
+  AwaitOrders(2);
+  EXPECT_EQ(OrdersAtServer(), (std::vector<int>{100, 100}));
+}
+
+TEST_F(BatchWndTest, AMultiAccountRoundSendsEveryOrderAtOnceAndSummarisesWhenAllAreAnswered) {
+  auto& wnd = Show<CZylWnd_SuperBathExBS>(2200, "600000", kWndTypeMultiBatch);
+  ASSERT_EQ(wnd.List().Rows().size(), 1u) << "the Shanghai account only";
+  EXPECT_EQ(wnd.List().Rows()[0].dMoney, 100000.0);
+  EXPECT_EQ(wnd.List().Rows()[0].dHeld, 1000.0);
+  wnd.m_dValueA = 1000;
+  wnd.m_dValueB = 300;
+  wnd.m_dPrice = 10.01;
+  wnd.Form().UpdateData(FALSE);
+  win::UiDriver::Instance().ExpectMessageBox(IDYES);
+  wnd.Confirm();
+  EXPECT_EQ(wnd.Run().Sent(), 4) << "all at once";
+  EXPECT_NE(MessageBoxTexts()[0].find("共需发送4次请求"), std::string::npos) << MessageBoxTexts()[0];
+  AwaitOrders(4);
+  EXPECT_EQ(OrdersAtServer(), (std::vector<int>{300, 300, 300, 100}));
+  EXPECT_EQ(MessageBoxTexts().back(), "本次批量委托完成\n共请求:  4\n  成功:  4\n");
+  EXPECT_FALSE(wnd.Run().IsActive());
+}
+
+TEST_F(BatchWndTest, AMultiAccountRoundWithEverySendRefusedSaysSo) {
+  auto& wnd = Show<CZylWnd_SuperBathExBS>(2206, "600000", kWndTypeMultiBatch);
+  road_->Session().m_pHolders[0].nConnectID += 100;  // no connection of the control
+  wnd.m_dValueB = 200;
+  wnd.m_dPrice = 10.01;
+  wnd.Form().UpdateData(FALSE);
+  win::UiDriver::Instance().ExpectMessageBox(IDYES);
+  wnd.Confirm();
+  EXPECT_EQ(MessageBoxTexts().back(), "不能发送委托请求\n所设批量条件不合");
+  EXPECT_FALSE(wnd.Run().IsActive());
+  EXPECT_EQ(wnd.OnZylProcessor(kestro::kProcessorAnswer, MAKELPARAM(0, kOrder)), 0) << "not awaited: another's";
+}
+
+// Sets the ladder's values and confirms with Yes.
+void ConfirmLadder(CZylWnd_SuperResourceBS& wnd, double quantity, double startPrice, double step) {
+  wnd.m_dQuantity = quantity;
+  wnd.m_dStartPrice = startPrice;
+  wnd.m_dStep = step;
+  wnd.Form().UpdateData(FALSE);
+  win::UiDriver::Instance().ExpectMessageBox(IDYES);
+  wnd.Confirm();
+}
+
+TEST_F(BatchWndTest, ALadderBuysFiveTimesAtRisingPricesOneAfterAnother) {
+  CZylWnd_SuperResourceBS& wnd = ShowLadder(1602, "600000");
+  ConfirmLadder(wnd, 100, 10.00, 2);
+  EXPECT_EQ(wnd.Run().Sent(), 1);
+  AwaitOrders(5);
+  EXPECT_EQ(PricesAtServer(), (std::vector<int>{100000, 100200, 100400, 100600, 100800}));
+  EXPECT_EQ(MessageBoxTexts().back(), "本次追价委托完成\n共请求:  5\n  成功:  5\n");
+}
+
+TEST_F(BatchWndTest, ASellLadderThatReachesZeroEndsEarly) {
+  CZylWnd_SuperResourceBS& wnd = ShowLadder(1603, "600000");
+  ConfirmLadder(wnd, 100, 0.03, 1);
+  AwaitOrders(3);
+  EXPECT_EQ(PricesAtServer(), (std::vector<int>{300, 200, 100}));
+  EXPECT_FALSE(wnd.Run().IsActive());
+}
+
+TEST_F(BatchWndTest, EscStopsALadderWithoutItsReport) {
+  CZylWnd_SuperResourceBS& wnd = ShowLadder(1602, "600000");
+  road_->Server().Script(kOrder, {tradesvc::ScriptedFate::Held, "", ""});
+  ConfirmLadder(wnd, 100, 10.00, 1);
+  MSG esc{};
+  esc.hwnd = wnd.GetSafeHwnd();
+  esc.message = WM_KEYDOWN;
+  esc.wParam = VK_ESCAPE;
+  wnd.PreTranslateMessage(&esc);
+  road_->Server().Script(kOrder, {});
+  road_->Server().ReleaseHeld();
+  AwaitOrders(1);
+  road_->HandleReady();
+  EXPECT_EQ(SentOrders().size(), 1u);
+  EXPECT_EQ(MessageBoxTexts().size(), 1u) << "the confirmation only";
+}
+
+TEST_F(BatchWndTest, LadderQuantitiesAreWholeLotsAndThePanelPreviewsTheOrders) {
+  CZylWnd_SuperResourceBS& wnd = ShowLadder(1603, "600000");
+  ConfirmLadder(wnd, 150, 10.00, 1);
+  ConfirmLadder(wnd, 50, 10.00, 1);
+  const std::vector<std::string> boxes = MessageBoxTexts();
+  ASSERT_GE(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0], "委托数量不规则！");
+  EXPECT_EQ(boxes[1], "委托数量不正确");
+  EXPECT_TRUE(SentOrders().empty());
+  win::UiDriver::Instance().Reset();
+
+  wnd.m_dQuantity = 300;
+  wnd.m_dStartPrice = 10.00;
+  wnd.FillInfoPanel();
+  EXPECT_EQ(wnd.Info().m_nLineCount, 7);  // money, shares and the five orders of a sell
+}
+
+TEST_F(BatchWndTest, AnUnknownCodeOfNoMarketSendsNoAvailableAmount) {
+  CZylWnd_SuperResourceBS& wnd = ShowLadder(1602, "600000");
+  for (const char* code : {"100000", "300000", "700000", "800000", "60000"}) {
+    const std::size_t calls = road_->Server().Calls().size();
+    wnd.CodeEntry().SetWindowText(code);
+    wnd.EnterStock();
+    road_->HandleReady();
+    EXPECT_EQ(road_->Server().Calls().size(), calls) << code;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,310 @@
+#include "windows/BatchOrderWnd.h"
+
+#include <algorithm>
+
+#include "ordwin/OrdwinRoad.h"
+#include "road/KestroFunView.h"
+#include "session/ZylWnd_TreeGroup.h"
+#include "settings/KestroSettings.h"
+#include "views/FrameLink.h"
+#include "win/msgbox.h"
+#include "win/textfield.h"
+#include "zylfc/ZylDataChannelCtrl.h"
+#include "zylfc/ZylResource.h"
+
+using namespace kestro;
+
+namespace {
+
+constexpr int kProcessorEscBack = 32212;
+constexpr int kProcessorShowNext = 20995;
+constexpr UINT kTimeOutCheckMs = 3000;
+constexpr int kVandDataQuote = 0x10000004;
+constexpr int kCodeLength = 6;
+constexpr int kLastPriceItem = 17;
+constexpr int kReferencePriceItem = 13;
+constexpr char kNoticeCaption[] = "提示";
+constexpr char kTimeOutText[] = "请求响应超时...";
+const CRect kCodeRect(95, 125, 155, 145);
+constexpr char kStockCodeTemplate[] = "CZylEditStockCode";
+constexpr UINT kPrepareForCode = 32661;
+constexpr UINT kCodeListOn = 3;
+constexpr UINT kPickedStock = 1;
+constexpr std::size_t kPickedCodeOffset = 8;
+
+// The host's stock code entry when its template is registered, else a plain edit.
+std::unique_ptr<CEdit> MakeCodeEntry() {
+  if (CRuntimeClass* entryClass = CZylResource::GetZylWndRuntimeClassFromTemplate(kStockCodeTemplate)) {
+    std::unique_ptr<CObject> made(entryClass->CreateObject());
+    if (auto* edit = dynamic_cast<CEdit*>(made.get())) {
+      made.release();
+      return std::unique_ptr<CEdit>(edit);
+    }
+  }
+  return std::make_unique<CEdit>();
+}
+constexpr int kFirstRowTop = 35;
+constexpr int kRowGap = 10;
+constexpr int kRowHeight = 20;
+constexpr int kLabelLeft = 15;
+constexpr int kEntryGap = 30;
+constexpr int kCharWidth = 12;
+constexpr int kLabelChars = 5;
+constexpr int kEntryChars = 9;
+
+}  // namespace
+
+IMPLEMENT_DYNAMIC(CKestro_BatchOrderWnd, CKestro_TradeWnd)
+
+BEGIN_MESSAGE_MAP(CKestro_BatchOrderWnd, CKestro_TradeWnd)
+ON_WM_CREATE()
+ON_WM_TIMER()
+ON_WM_LBUTTONDOWN()
+ON_MESSAGE(kZylCtrlGroupCommand, &CKestro_BatchOrderWnd::OnGroupCommand)
+ON_MESSAGE(ordwin::kProcessorMessage, &CKestro_BatchOrderWnd::OnProcessorMessage)
+END_MESSAGE_MAP()
+
+CKestro_BatchOrderWnd::CKestro_BatchOrderWnd(UINT accountId, UINT firstValueId, int backWndType)
+    : m_pCode(MakeCodeEntry()),
+      m_code(*m_pCode),
+      m_nAccountId(accountId), m_nFirstValueId(firstValueId), m_nBackWndType(backWndType) {}
+
+CKestro_BatchOrderWnd::~CKestro_BatchOrderWnd() = default;
+
+int CKestro_BatchOrderWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+  if (CKestro_TradeWnd::OnCreate(lpCreateStruct) == -1) return -1;
+  m_code.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, kCodeRect, this, kCodeId);
+  m_code.LimitText(kCodeLength);
+  if (auto* channel = dynamic_cast<CZylDataChannelCtrl*>(&m_code)) channel->OnZylProcessor(kCodeListOn, 1);
+  BuildForm();
+  SetTimer(kTimerTimeOut, kTimeOutCheckMs, nullptr);
+  return 0;
+}
+
+CRect CKestro_BatchOrderWnd::FormRow(int row, bool entry) {
+  const int top = kFirstRowTop + row * (kRowHeight + kRowGap);
+  const int left = entry ? kLabelLeft + kLabelChars * kCharWidth + kEntryGap : kLabelLeft;
+  return CRect(left, top, left + (entry ? kEntryChars : kLabelChars) * kCharWidth, top + kRowHeight);
+}
+
+bool CKestro_BatchOrderWnd::TakeTypedCode() {
+  m_strStock = TypedCode();
+  if (!m_strStock.empty()) return true;
+  Status(kStatusFailed, tradectrl::kOrder, "证券代码不能为空");
+  m_code.SetFocus();
+  return false;
+}
+
+void CKestro_BatchOrderWnd::CannotSend() {
+  ::MessageBox(GetSafeHwnd(), "不能发送委托请求\n所设批量条件不合", kNoticeCaption, MB_ICONQUESTION);
+  m_run.Stop();
+  if (CZylWnd_TreeGroup* session = GetCurSession()) FinishBatch(*session, m_run, 0);
+}
+
+void CKestro_BatchOrderWnd::ShowCode(const char* code) {
+  m_code.SendMessage(WM_COMMAND, kPrepareForCode, 0);
+  m_code.SetWindowText(code);
+}
+
+void CKestro_BatchOrderWnd::KeepAccounts(CZylWnd_TreeGroup& session) {
+  m_run.Stop();
+  m_pending.Clear();
+  m_accounts = std::make_unique<HolderHandOver>(session, HolderFilter::kNonCredit, false);
+  std::string entries;
+  for (int i = 0; i < m_accounts->Count(); ++i) {
+    const tagAns_Fun1020_Ext& record = *m_accounts->At(i);
+    if (record.szHolder[0]) entries += win::FieldText(record.szHolder) + "       ";
+    entries += win::FieldText(record.szFundAccount) + ";";
+  }
+  m_nAccount = 0;
+  if (ZylCtrlGroup_Item* accounts = m_form.FindItem(m_nAccountId)) {
+    accounts->text = entries;
+    m_form.RefreshItem(accounts);
+  }
+}
+
+const tagAns_Fun1020_Ext* CKestro_BatchOrderWnd::ChosenAccount() const {
+  return m_accounts ? m_accounts->At(m_nAccount) : nullptr;
+}
+
+std::string CKestro_BatchOrderWnd::TypedCode() const {
+  if (auto* channel = dynamic_cast<CZylDataChannelCtrl*>(&m_code)) {
+    const auto* picked = reinterpret_cast<const char*>(channel->OnZylProcessor(kPickedStock, 0));
+    if (picked && picked[kPickedCodeOffset]) return std::string(picked + kPickedCodeOffset).substr(0, kCodeLength);
+  }
+  char text[kCodeLength + 1]{};
+  m_code.GetWindowText(text, sizeof text);
+  return text;
+}
+
+void CKestro_BatchOrderWnd::EnterStock() {
+  CZylWnd_TreeGroup* session = GetCurSession();
+  if (!session) return;
+  m_strStock = TypedCode();
+  session->m_strStockCode = m_strStock.c_str();
+  if (m_strStock.empty()) return;
+  m_Quote = VandQuote{};
+  const LONG found = CZylDataChannelCtrl::GetResourceData(kVandDataName, kVandDataQuote,
+                                                          reinterpret_cast<WPARAM>(m_strStock.c_str()), 0,
+                                                          reinterpret_cast<char*>(&m_Quote), sizeof m_Quote, nullptr);
+  m_bStockFound = found >= 0;
+  if (!m_bStockFound) m_Quote = VandQuote{};
+  const std::optional<batch::MarketBoard> market = batch::AccountMarket(m_Quote.nKind, m_Quote.nBoardWord, m_strStock);
+  if (!market) return;
+  if (m_bStockFound) {
+    session->m_strStockName = win::FieldText(m_Quote.szName).c_str();
+    const double last = m_Quote.dPrices[kLastPriceItem];
+    OnStockFound(last > 0 ? last : m_Quote.dPrices[kReferencePriceItem]);
+  }
+  OnStockMarket(*market);
+}
+
+void CKestro_BatchOrderWnd::OnStockMarket(const batch::MarketBoard& market) {
+  ChooseAccount(market);
+  const tagAns_Fun1020_Ext* account = ChosenAccount();
+  if (!account || !GetFunView()) return;
+  FillAvailableRequest(*account, m_strStock.c_str(), m_available.value);
+  if (SendTradeRequest(*GetFunView(), *account, static_cast<short>(m_nAccount), tradectrl::kAvailable,
+                       &m_available.value, sizeof m_available.value))
+    m_pending.Sent(tradectrl::kAvailable);
+}
+
+void CKestro_BatchOrderWnd::ChooseAccount(const batch::MarketBoard& wanted) {
+  if (!m_accounts) return;
+  const tagAns_Fun1020_Ext* current = ChosenAccount();
+  const std::string fund = current ? win::FieldText(current->szFundAccount) : std::string();
+  for (int i = 0; i < m_accounts->Count(); ++i) {
+    const tagAns_Fun1020_Ext& record = *m_accounts->At(i);
+    if (record.cMarket == wanted.market && record.cBoard == wanted.board &&
+        (fund.empty() || win::FieldText(record.szFundAccount) == fund))
+      m_nAccount = i;
+  }
+  m_form.UpdateData(FALSE);
+}
+
+bool CKestro_BatchOrderWnd::SendOrder(OrderTerms terms) {
+  const tagAns_Fun1020_Ext* account = ChosenAccount();
+  if (!account || !GetFunView()) return false;
+  terms.stock = m_strStock.c_str();
+  FillOrderRequest(*account, terms, m_order.value);
+  const bool taken = SendTradeRequest(*GetFunView(), *account, static_cast<short>(m_nAccount), tradectrl::kOrder,
+                                      &m_order.value, sizeof m_order.value);
+  m_run.CountSend(taken);
+  if (taken) m_pending.Sent(tradectrl::kOrder);
+  return taken;
+}
+
+int CKestro_BatchOrderWnd::AnswerConnectId(short /*accountIndex*/) const {
+  const tagAns_Fun1020_Ext* account = ChosenAccount();
+  return account ? account->nConnectID : -1;
+}
+
+OrderAnswer CKestro_BatchOrderWnd::ReadAnswer(LPARAM param) {
+  const auto index = static_cast<short>(LOWORD(param));
+  if (!GetFunView()) return {};
+  return ReadOrderAnswer(*GetFunView(), AnswerConnectId(index), index);
+}
+
+void CKestro_BatchOrderWnd::Refuse(const std::string& text, UINT focusId) {
+  ::MessageBox(GetSafeHwnd(), text.c_str(), kNoticeCaption, MB_ICONEXCLAMATION);
+  m_form.SetFocusItem(m_form.FindItem(focusId), 1);
+}
+
+void CKestro_BatchOrderWnd::Status(int state, int requestCode, const char* text) {
+  if (CKestro_FunView* view = GetFunView()) view->SetRequestStatus(state, requestCode, text);
+}
+
+void CKestro_BatchOrderWnd::FinishRun(const char* headline) {
+  m_run.Stop();
+  ::MessageBox(GetSafeHwnd(), m_run.Summary(headline).c_str(), "委托信息", MB_ICONINFORMATION);
+  if (CZylWnd_TreeGroup* session = GetCurSession()) FinishBatch(*session, m_run, 1);
+  m_code.SetFocus();
+  m_code.SetSel(0, kCodeLength);
+}
+
+void CKestro_BatchOrderWnd::CheckTimeOuts() {
+  for (const int code : m_pending.Expire(CurrentSettings().m_nTimeOut)) Status(kStatusFailed, code, kTimeOutText);
+}
+
+void CKestro_BatchOrderWnd::Back() {
+  CZylWnd_TreeGroup* session = GetCurSession();
+  if (!session) return;
+  session->m_nNextWndType = m_nBackWndType;
+  if (CKestro_FunView* view = GetFunView()) view->PostProcessor(kProcessorShowNext, reinterpret_cast<LPARAM>(session));
+}
+
+void CKestro_BatchOrderWnd::OnTimer(UINT_PTR id) {
+  if (id == kTimerTimeOut) CheckTimeOuts();
+}
+
+void CKestro_BatchOrderWnd::OnLButtonDown(UINT flags, CPoint point) { m_form.OnLButtonDown(flags, point); }
+
+BOOL CKestro_BatchOrderWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const UINT id = LOWORD(wParam);
+  const UINT notification = HIWORD(wParam);
+  if (id == kCodeId && notification == EN_KILLFOCUS) {
+    // Only a changed code: the focus also leaves for the window's own message boxes.
+    if (TypedCode() != m_strStock) EnterStock();
+    return TRUE;
+  }
+  if (id == kZylCtrlGroupChoiceId && notification == CBN_SELCHANGE) {
+    m_form.UpdateData(TRUE);
+    const ZylCtrlGroup_Item* focus = m_form.GetFocusItem();
+    if (focus && focus->id != m_nAccountId) OnChoiceChanged(*focus);
+    return TRUE;
+  }
+  return CKestro_TradeWnd::OnCommand(wParam, lParam);
+}
+
+LRESULT CKestro_BatchOrderWnd::OnGroupCommand(WPARAM wParam, LPARAM /*lParam*/) {
+  if (wParam == kOrderId) Confirm();
+  if (wParam == kResetId) Reset();
+  return 0;
+}
+
+LRESULT CKestro_BatchOrderWnd::OnProcessorMessage(WPARAM wParam, LPARAM lParam) {
+  return OnZylProcessor(static_cast<UINT>(wParam), lParam);
+}
+
+LRESULT CKestro_BatchOrderWnd::OnZylProcessor(UINT code, LPARAM param) {
+  switch (static_cast<int>(code)) {
+    case static_cast<int>(kProcessorAnswer): {
+      const int request = HIWORD(param);
+      const bool awaited = m_pending.IsPending(request) || (request == tradectrl::kOrder && m_run.IsActive());
+      if (!awaited) return 0;  // another window's
+      m_pending.Answered(request);
+      if (request != tradectrl::kOrder) {
+        Status(kStatusDone, request, nullptr);
+        OnAvailableAnswer(param);
+        return 1;
+      }
+      m_run.CountAnswer(ReadAnswer(param).accepted);
+      OnOrderAnswer();
+      return 1;
+    }
+    case kProcessorEscBack: Back(); return 1;
+    case static_cast<int>(kOrderId): Confirm(); return 1;
+    case static_cast<int>(kResetId): Reset(); return 1;
+    default: return CKestro_TradeWnd::OnZylProcessor(code, param);
+  }
+}
+
+BOOL CKestro_BatchOrderWnd::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE) {
+    Back();
+    return TRUE;
+  }
+  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN && pMsg->hwnd == m_code.GetSafeHwnd()) {
+    EnterStock();
+    m_form.SetFocusItem(m_form.FindItem(m_nFirstValueId), 1);
+    return TRUE;
+  }
+  return m_form.PreTranslateMessage(pMsg) || CKestro_TradeWnd::PreTranslateMessage(pMsg);
+}
+
+void CKestro_BatchOrderWnd::OnDraw(CDC* pDC) {
+  CRect client;
+  GetClientRect(&client);
+  FillFrameGradient(pDC, client);
+  m_form.OnDraw(pDC);
+}

@@ -1,0 +1,129 @@
+// The base of the windows that send a run of orders for one stock from a form of their own (the single-account
+// batch and the ladder): the control group and the stock code entry (43010), the session's non-credit
+// accounts with the one chosen, the stock entered (its quote from "ZylVandData", the account of its market and
+// board, the available amount 1015), one order sent at a time, the answers it waits for, time-outs on timer
+// 1001, and the buttons 40010 (place) and 40011 (reset).  The windows give the form, the checks and what an
+// answer leads to.
+//
+// Owner thread: the host's user-interface thread.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "road/OrderSteps.h"
+#include "windows/BatchRules.h"
+#include "windows/BatchRun.h"
+#include "windows/KestroTradeWnd.h"
+#include "windows/OrderWndSupport.h"
+#include "windows/RegisterForm.h"
+#include "zylfc/ZylCtrlGroup.h"
+
+namespace kestro {
+// The rule line of the confirmation texts.
+inline constexpr char kConfirmRule[] = "━━━━━━━━━━━━━━━━━";
+}  // namespace kestro
+
+class CKestro_BatchOrderWnd : public CKestro_TradeWnd {
+  DECLARE_DYNAMIC(CKestro_BatchOrderWnd)
+
+ public:
+  static constexpr UINT kCodeId = 43010;
+  static constexpr UINT kOrderId = 40010;
+  static constexpr UINT kResetId = 40011;
+  static constexpr UINT kTimerTimeOut = 1001;
+
+  ~CKestro_BatchOrderWnd() override;
+
+  LRESULT OnZylProcessor(UINT code, LPARAM param) override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+
+  // The stock in the code entry: quote, account choice by market and board, and the available amount (1015).
+  void EnterStock();
+  // The place button: the checks, the confirmation and the first order.
+  virtual void Confirm() = 0;
+  // The time-out check of timer 1001.
+  void CheckTimeOuts();
+
+  CZylCtrlGroup& Form() { return m_form; }
+  CEdit& CodeEntry() { return *m_pCode; }
+  const kestro::BatchRun& Run() const { return m_run; }
+  // The kept account the orders go to, or null.
+  const tagAns_Fun1020_Ext* ChosenAccount() const;
+
+  int m_nAccount = 0;
+
+ protected:
+  // The form's account choice, the value Enter in the code entry moves to, and the panel Esc goes back to.
+  CKestro_BatchOrderWnd(UINT accountId, UINT firstValueId, int backWndType);
+
+  int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  void OnTimer(UINT_PTR id);
+  void OnLButtonDown(UINT flags, CPoint point);
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  LRESULT OnGroupCommand(WPARAM wParam, LPARAM lParam);
+  LRESULT OnProcessorMessage(WPARAM wParam, LPARAM lParam);
+  void OnDraw(CDC* pDC) override;
+  DECLARE_MESSAGE_MAP()
+
+  // The window's own items of the form, the code entry made.
+  virtual void BuildForm() = 0;
+  // A stock the quotes know: the price to start from (its last price, else its reference price).
+  virtual void OnStockFound(double price) = 0;
+  // The stock's accounts are of this market and board: the default chooses the account and asks its
+  // available amount (1015).
+  virtual void OnStockMarket(const kestro::batch::MarketBoard& market);
+  // The connection of the account index an answer names (the default: the chosen account's).
+  virtual int AnswerConnectId(short accountIndex) const;
+  // The answer to the available amount (1015) arrived.
+  virtual void OnAvailableAnswer(LPARAM /*param*/) {}
+  // The answer of the order in flight; the window sends the next or ends the run.
+  virtual void OnOrderAnswer() = 0;
+  // Another choice of the form than the account changed (the focused item).
+  virtual void OnChoiceChanged(const ZylCtrlGroup_Item& /*item*/) {}
+  virtual void Reset() = 0;
+
+  // The rectangle of a form row's label or entry: rows from y = 35, labels at x = 15, entries beside them.
+  static CRect FormRow(int row, bool entry);
+  // The typed code becomes the stock; false (and the status says so) when it is empty.
+  bool TakeTypedCode();
+  // No order of a confirmed run went out: the box says so and the run ends.
+  void CannotSend();
+  // The session's non-credit accounts kept and listed in the account choice; the first chosen.
+  void KeepAccounts(CZylWnd_TreeGroup& session);
+  // The entry's code: the picked stock's when one was picked from its list, else the text typed.
+  std::string TypedCode() const;
+  // Sets the entry's text as the window's own (no code list opens for it).
+  void ShowCode(const char* code);
+  // One order of the chosen account with these terms; false when none went out.  Counted in the run.
+  bool SendOrder(kestro::OrderTerms terms);
+  // The chosen account's answer to the order in flight.
+  kestro::OrderAnswer ReadAnswer(LPARAM param);
+  void Refuse(const std::string& text, UINT focusId);
+  // A request went out that the window awaits an answer to (1015 or 1010).
+  void MarkSent(int requestCode) { m_pending.Sent(requestCode); }
+  void Status(int state, int requestCode, const char* text);
+  // The run is over: the summary under headline and the end in the session.
+  void FinishRun(const char* headline);
+  void Back();
+
+  CZylCtrlGroup m_form{this};
+  // The host's stock code entry ("CZylEditStockCode", with its code list) when it has one, else a plain edit.
+  std::unique_ptr<CEdit> m_pCode;
+  CEdit& m_code;
+  std::string m_strStock;
+  VandQuote m_Quote{};
+  bool m_bStockFound = false;
+  kestro::BatchRun m_run;
+
+ private:
+  void ChooseAccount(const kestro::batch::MarketBoard& wanted);
+
+  UINT m_nAccountId;
+  UINT m_nFirstValueId;
+  int m_nBackWndType;
+  std::unique_ptr<kestro::HolderHandOver> m_accounts;
+  kestro::login::PendingRequests m_pending{tradectrl::kAvailable, tradectrl::kOrder};
+  kestro::WipedRecord<tagReq_Fun1010> m_order;
+  kestro::WipedRecord<tagReq_Fun1015> m_available;
+};

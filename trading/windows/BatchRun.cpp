@@ -1,0 +1,82 @@
+#include "windows/BatchRun.h"
+
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "session/ZylWnd_TreeGroup.h"
+#include "windows/BatchRules.h"
+
+namespace kestro {
+
+void BatchRun::Begin() {
+  *this = BatchRun{};
+  m_bActive = true;
+}
+
+void BatchRun::CountSend(bool taken) {
+  ++m_nSent;
+  if (taken)
+    ++m_nTaken;
+  else
+    ++m_nRejected;
+}
+
+void BatchRun::CountAnswer(bool accepted) {
+  if (accepted)
+    ++m_nAccepted;
+  else
+    ++m_nRejected;
+}
+
+std::string BatchRun::Summary(const char* headline) const {
+  char text[256];
+  std::snprintf(text, sizeof text, "%s\n%s:%3d\n  %s:%3d\n", headline, "共请求", m_nSent, "成功", m_nAccepted);
+  return text;
+}
+
+namespace {
+
+bool IsRowHolder(const tagAns_Fun1020_Ext& holder, const char* holderCode) {
+  return holder.cAccountKind != '2' && std::strncmp(holder.szHolder, holderCode, sizeof holder.szHolder) == 0;
+}
+
+// One order of the holder's account; false when the control did not take it.
+bool SendOrder(CKestro_FunView& view, const tagAns_Fun1020_Ext& holder, short accountIndex, int quantity,
+               OrderTerms terms, WipedRecord<tagReq_Fun1010>& order) {
+  terms.quantity = quantity;
+  FillOrderRequest(holder, terms, order.value);
+  return SendTradeRequest(view, holder, accountIndex, tradectrl::kOrder, &order.value, sizeof order.value);
+}
+
+}  // namespace
+
+bool SendBatchRound(CKestro_FunView& view, CZylWnd_TreeGroup& session, std::span<const RoundRow> rows,
+                    std::int64_t limit, OrderTerms terms, BatchRun& run) {
+  bool anyTaken = false;
+  WipedRecord<tagReq_Fun1010> order;
+  for (const RoundRow& row : rows) {
+    if (!row.ticked) continue;
+    for (int j = 0; j < session.m_nHolderCount; ++j) {
+      const tagAns_Fun1020_Ext& holder = session.m_pHolders[j];
+      if (!IsRowHolder(holder, row.holderCode)) continue;
+      for (const std::int64_t quantity : batch::SplitRowOrders(row.quantity, limit)) {
+        const bool taken = quantity <= std::numeric_limits<int>::max() &&
+                           SendOrder(view, holder, static_cast<short>(j), static_cast<int>(quantity), terms, order);
+        run.CountSend(taken);
+        anyTaken = anyTaken || taken;
+      }
+    }
+  }
+  return anyTaken;
+}
+
+void FinishBatch(CZylWnd_TreeGroup& session, const BatchRun& run, int accountIndexes) {
+  session.m_strHandOver1.Empty();
+  session.m_strHandOver2.Empty();
+  session.m_strHandOver3.Empty();
+  if (run.Accepted() == 0) return;
+  for (int index = 0; index < accountIndexes; ++index) MarkQueriesStale(session, static_cast<short>(index));
+}
+
+}  // namespace kestro

@@ -1,0 +1,196 @@
+#include "windows/ZylWnd_SuperBathBS.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "road/KestroFunView.h"
+#include "session/ZylWnd_TreeGroup.h"
+#include "settings/KestroSettings.h"
+#include "views/FrameLink.h"
+#include "win/msgbox.h"
+#include "win/textfield.h"
+
+using namespace kestro;
+using namespace kestro::batch;
+
+namespace {
+
+constexpr int kWndTypeBatchPanel = 54;
+constexpr char kModeEntries[] = "总量买入;总笔买入;总额买入;总量卖出;总笔卖出;";
+constexpr const char* kModeTexts[] = {"总量买入", "总笔买入", "总额买入", "总量卖出", "总笔卖出"};
+
+// The labels of value A and value B by mode, and the price's by side.
+struct ModeLabels {
+  const char* valueA;
+  const char* valueB;
+  int decimalsA;
+};
+constexpr ModeLabels kModeLabels[] = {
+    {"买入总量:", "单笔数量:", 0}, {"单笔数量:", "笔    数:", 0}, {"买入金额:", "单笔数量:", 2},
+    {"卖出总量:", "单笔数量:", 0}, {"单笔数量:", "笔    数:", 0},
+};
+
+std::string PriceText(int scaledPrice) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%ld.%04ld", static_cast<long>(scaledPrice / kPriceScale),
+                static_cast<long>(scaledPrice % kPriceScale));
+  return text;
+}
+
+// The confirmation box's text for a plan.
+std::string ConfirmationText(const SingleBatchPlan& plan, int mode, double valueA, const std::string& holder,
+                             const std::string& code, const std::string& name, const BatchLimits& limits) {
+  char text[1024];
+  const char* modeText = kModeTexts[mode];
+  const std::string price = PriceText(plan.scaledPrice);
+  if (plan.mode == kCountBuy || plan.mode == kCountSell) {
+    std::snprintf(text, sizeof text, "%s。\n%s\n%s: %s\n%s: %s %s\n%s: %d\n%s: %lld\n　　%s: %s\n%s", "请确信您的委托",
+                  kConfirmRule, "股东代码", holder.c_str(), modeText, code.c_str(), name.c_str(), "单笔数量", plan.quantity,
+                  "委托笔数", static_cast<long long>(plan.target), "价格", price.c_str(), kConfirmRule);
+  } else if (plan.mode == kAmountBuy) {
+    std::snprintf(text, sizeof text, "%s。\n%s\n%s: %s\n%s: %s %s\n%s: %.2f\n%s: %d\n　　%s: %s\n%s\n%s%d%s",
+                  "请确信您的委托", kConfirmRule, "股东代码", holder.c_str(), modeText, code.c_str(), name.c_str(), "委托总额",
+                  valueA, "单笔数量", plan.quantity, "价格", price.c_str(), kConfirmRule, "共需约发送", plan.orderCount,
+                  "次请求");
+  } else {
+    std::snprintf(text, sizeof text, "%s。\n%s\n%s: %s\n%s: %s %s\n%s: %lld\n%s: %d\n　　%s: %s\n%s\n共需发送%d次请求",
+                  "请确信您的委托", kConfirmRule, "股东代码", holder.c_str(), modeText, code.c_str(), name.c_str(), "委托总量",
+                  static_cast<long long>(plan.target), "单笔数量", plan.quantity, "价格", price.c_str(), kConfirmRule,
+                  plan.orderCount);
+  }
+  std::string confirmation = text;
+  if (plan.overLimit) {
+    std::snprintf(text, sizeof text, "\n委托笔数大于系统限制值%d, 本次只发送%d笔...", limits.batchMaxCount,
+                  limits.batchMaxCount);
+    confirmation += text;
+  }
+  return confirmation;
+}
+
+BatchLimits CurrentLimits() {
+  const KestroSettings& settings = CurrentSettings();
+  return {settings.m_nBatchMin, settings.m_nBatchMax, settings.m_nBatchMaxCount};
+}
+
+}  // namespace
+
+IMPLEMENT_DYNCREATE(CZylWnd_SuperBathBS, CKestro_BatchOrderWnd)
+
+CZylWnd_SuperBathBS::CZylWnd_SuperBathBS() : CKestro_BatchOrderWnd(kAccountId, kValueAId, kWndTypeBatchPanel) {
+  m_dValueB = CurrentSettings().m_nBatchMin;
+}
+
+void CZylWnd_SuperBathBS::BuildForm() {
+  m_code.MoveWindow(FormRow(3, true));
+  const char* labels[] = {"批量方式:", "股东代码:", "资金账号:", "证券品种:"};
+  for (int row = 0; row < 4; ++row) m_form.AddCtrl(labels[row], nullptr, 0, 0, 0, kZylCtrlGroupLabel)->rect = FormRow(row, false);
+  m_form.AddCtrl(kModeEntries, nullptr, kModeId, 0, 0, kZylCtrlGroupChoice, 0, &m_nMode)->rect = FormRow(0, true);
+  m_form.AddCtrl("", nullptr, kAccountId, 0, 0, kZylCtrlGroupChoice, 0, &m_nAccount)->rect = FormRow(1, true);
+  const UINT values[] = {kValueAId, kValueBId, kPriceId};
+  double* members[] = {&m_dValueA, &m_dValueB, &m_dPrice};
+  for (int i = 0; i < 3; ++i) {
+    m_form.AddCtrl("", nullptr, 0, 0, 0, kZylCtrlGroupLabel)->rect = FormRow(4 + i, false);
+    ZylCtrlGroup_Item* item = m_form.AddCtrl("", nullptr, values[i], 0, 0, kZylCtrlGroupNumber, 2, members[i]);
+    item->rect = FormRow(4 + i, true);
+  }
+  m_form.AddCtrl("", nullptr, kOrderId, 0, 0, kZylCtrlGroupButton)->rect = FormRow(7, false);
+  m_form.AddCtrl("重置", nullptr, kResetId, 0, 0, kZylCtrlGroupButton)->rect = FormRow(7, true);
+}
+
+// The value labels, decimals and the order button of the mode.
+void CZylWnd_SuperBathBS::ShowModeLabels() {
+  const ModeLabels& labels = kModeLabels[m_nMode];
+  const auto& items = m_form.Items();
+  int valueRow = 0;
+  for (std::size_t i = 0; i + 1 < items.size(); ++i) {
+    ZylCtrlGroup_Item& label = *items[i];
+    if (label.id != 0 || !items[i + 1]->IsNumber()) continue;
+    const char* texts[] = {labels.valueA, labels.valueB, Side() == 'B' ? "买入价格:" : "卖出价格:"};
+    label.text = texts[valueRow];
+    const int decimals = valueRow == 0 ? labels.decimalsA : valueRow == 1 ? 0 : 2;
+    items[i + 1]->decimals = decimals;
+    items[i + 1]->step = decimals == 0 ? kLot : 1;
+    ++valueRow;
+  }
+  m_form.FindItem(kOrderId)->text = Side() == 'B' ? "买入" : "卖出";
+  m_form.UpdateData(FALSE);
+  if (GetSafeHwnd()) Invalidate();
+}
+
+void CZylWnd_SuperBathBS::ResetFromSession() {
+  CZylWnd_TreeGroup* session = GetCurSession();
+  if (!session) return;
+  m_nMode = std::clamp(session->m_nFunctionCode - kTotalBuy, 0, 4);
+  m_dValueA = 0;
+  m_dValueB = (Function() == kCountBuy || Function() == kCountSell) ? 1 : CurrentSettings().m_nBatchMin;
+  KeepAccounts(*session);
+  ShowModeLabels();
+  ShowCode(session->m_strStockCode.GetString());
+  m_code.SetFocus();
+  EnterStock();
+}
+
+void CZylWnd_SuperBathBS::OnStockFound(double price) {
+  m_dPrice = price;
+  m_form.UpdateData(FALSE);
+}
+
+void CZylWnd_SuperBathBS::Confirm() {
+  CZylWnd_TreeGroup* session = GetCurSession();
+  const tagAns_Fun1020_Ext* account = ChosenAccount();
+  if (!session || !GetFunView()) return;
+  if (!m_form.UpdateData(TRUE)) return;  // an entry the item refused: its value is kept, nothing is sent
+  if (!TakeTypedCode() || !account) return;
+  const BatchLimits limits = CurrentLimits();
+  const auto planned = PlanSingleBatch(Function(), m_dValueA, m_dValueB, m_dPrice, limits);
+  if (const auto* refusal = std::get_if<Refusal>(&planned)) {
+    const UINT focus[] = {kValueAId, kValueBId, kPriceId};
+    Refuse(refusal->text, focus[static_cast<int>(refusal->focus)]);
+    return;
+  }
+  const SingleBatchPlan& plan = std::get<SingleBatchPlan>(planned);
+  const std::string text = ConfirmationText(plan, m_nMode, m_dValueA, win::FieldText(account->szHolder), m_strStock,
+                                            win::FieldText(m_Quote.szName), limits);
+  if (::MessageBox(GetSafeHwnd(), text.c_str(), "确信吗?", MB_YESNO | MB_ICONINFORMATION) != IDYES) return;
+  const char kinds[] = {'B', 'E', 'F', 'B', 'E'};
+  m_terms = OrderTerms{m_strStock.c_str(), Side(), 0, plan.scaledPrice, kinds[m_nMode], OrderTimeNow()};
+  m_run.Begin();
+  m_steps.emplace(plan, limits.batchMaxCount);
+  if (!SendNext()) CannotSend();
+}
+
+bool CZylWnd_SuperBathBS::SendNext() {
+  const std::optional<int> quantity = m_steps ? m_steps->Next() : std::nullopt;
+  if (!quantity) return false;
+  m_terms.quantity = *quantity;
+  return SendOrder(m_terms);
+}
+
+void CZylWnd_SuperBathBS::OnOrderAnswer() {
+  if (!m_run.IsActive() || SendNext()) return;
+  m_steps.reset();
+  FinishRun("本次批量委托完成");
+}
+
+void CZylWnd_SuperBathBS::OnChoiceChanged(const ZylCtrlGroup_Item& item) {
+  if (item.id != kModeId) return;
+  if (CZylWnd_TreeGroup* session = GetCurSession()) session->m_nFunctionCode = Function();
+  m_run.Stop();
+  ShowModeLabels();
+}
+
+void CZylWnd_SuperBathBS::Reset() {
+  m_dValueA = m_dValueB = m_dPrice = 0;
+  m_form.UpdateData(FALSE);
+  m_code.SetFocus();
+}
+
+BOOL CZylWnd_SuperBathBS::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN && m_form.GetFocusItem() &&
+      m_form.GetFocusItem()->id == kPriceId) {
+    Confirm();
+    return TRUE;
+  }
+  return CKestro_BatchOrderWnd::PreTranslateMessage(pMsg);
+}

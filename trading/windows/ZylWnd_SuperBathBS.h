@@ -1,0 +1,54 @@
+// The single-account batch window (window type 15, functions 1500 to 1504): one stock, one shareholder account,
+// a price and a batch rule (BatchRules.h), confirmed once; then one order goes out, and the next on each
+// answer, until the rule is met, a send is refused, or the count limit is reached, and the summary shows.
+//
+// The form: the mode (43011) and account (1020) choices, the values A (43013) and B (41206) and the price
+// (41205), besides what the base has.  An answer that arrives after the time-out still continues the batch;
+// nothing is sent again by itself.
+//
+// Owner thread: the host's user-interface thread.
+#pragma once
+
+#include <optional>
+
+#include "windows/BatchOrderWnd.h"
+
+class CZylWnd_SuperBathBS : public CKestro_BatchOrderWnd {
+  DECLARE_DYNCREATE(CZylWnd_SuperBathBS)
+
+ public:
+  static constexpr UINT kModeId = 43011;
+  static constexpr UINT kValueAId = 43013;
+  static constexpr UINT kValueBId = 41206;
+  static constexpr UINT kPriceId = 41205;
+  static constexpr UINT kAccountId = 1020;
+
+  CZylWnd_SuperBathBS();
+
+  void ResetFromSession() override;
+  void Confirm() override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+
+  int Mode() const { return m_nMode; }
+
+  int m_nMode = 0;
+  double m_dValueA = 0;
+  double m_dValueB = 0;
+  double m_dPrice = 0;
+
+ protected:
+  void BuildForm() override;
+  void OnStockFound(double price) override;
+  void OnOrderAnswer() override;
+  void OnChoiceChanged(const ZylCtrlGroup_Item& item) override;
+  void Reset() override;
+
+ private:
+  int Function() const { return kestro::batch::kTotalBuy + m_nMode; }
+  char Side() const { return Function() <= kestro::batch::kAmountBuy ? 'B' : 'S'; }
+  void ShowModeLabels();
+  bool SendNext();
+
+  std::optional<kestro::batch::SingleBatchRun> m_steps;
+  kestro::OrderTerms m_terms{};
+};

@@ -1,0 +1,188 @@
+#include "windows/ZylWnd_SuperBathExBS.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "road/KestroFunView.h"
+#include "session/ZylWnd_TreeGroup.h"
+#include "win/msgbox.h"
+#include "win/textfield.h"
+
+using namespace kestro;
+using namespace kestro::batch;
+
+namespace {
+
+constexpr int kWndTypeMultiBatchPanel = 56;
+constexpr char kStrategyEntries[] =
+    "总量平均买入;总量按顺序买入;总量按可用比买入;总额平均买入;总额按顺序买入;总额按可用比买入;等量买入;"
+    "总量平均卖出;总量按顺序卖出;总量按可用比卖出;等量卖出;";
+
+
+bool IsBuy(int strategy) { return strategy <= kLastBuyStrategy; }
+char BatchKind(int strategy) {
+  if (strategy >= 2203 && strategy <= 2205) return 'F';
+  return IsBuy(strategy) ? 'B' : 'S';
+}
+
+}  // namespace
+
+IMPLEMENT_DYNCREATE(CZylWnd_SuperBathExBS, CKestro_BatchOrderWnd)
+
+CZylWnd_SuperBathExBS::CZylWnd_SuperBathExBS() : CKestro_BatchOrderWnd(0, kValueAId, kWndTypeMultiBatchPanel) {}
+
+void CZylWnd_SuperBathExBS::BuildForm() {
+  const char* labels[] = {"委托策略:", "证券代码:", "", "", ""};
+  for (int row = 0; row < 5; ++row) m_form.AddCtrl(labels[row], nullptr, 0, 0, 0, kZylCtrlGroupLabel)->rect = FormRow(row, false);
+  m_form.AddCtrl(kStrategyEntries, nullptr, kStrategyId, 0, 0, kZylCtrlGroupChoice, 0, &m_nStrategy)->rect = FormRow(0, true);
+  m_code.MoveWindow(FormRow(1, true));
+  const UINT ids[] = {kValueAId, kValueBId, kPriceId};
+  double* members[] = {&m_dValueA, &m_dValueB, &m_dPrice};
+  for (int i = 0; i < 3; ++i) {
+    ZylCtrlGroup_Item* item = m_form.AddCtrl("", nullptr, ids[i], 0, 0, kZylCtrlGroupNumber, 2, members[i]);
+    item->rect = FormRow(2 + i, true);
+    item->step = 1;
+  }
+  m_form.AddCtrl("", nullptr, kOrderId, 0, 0, kZylCtrlGroupButton)->rect = FormRow(5, false);
+  m_form.AddCtrl("重置", nullptr, kResetId, 0, 0, kZylCtrlGroupButton)->rect = FormRow(5, true);
+  m_list.Create("股东信息", this, kListId, CRect(440, 0, 900, 400));
+}
+
+void CZylWnd_SuperBathExBS::ResetFromSession() {
+  CZylWnd_TreeGroup* session = GetCurSession();
+  if (!session) return;
+  m_run.Stop();
+  m_nStrategy = std::clamp(session->m_nFunctionCode - kFirstStrategy, 0, kLastStrategy - kFirstStrategy);
+  const bool equal = Strategy() == 2206 || Strategy() == 2210;
+  const bool money = Strategy() >= 2203 && Strategy() <= 2205;
+  const char* valueA = money ? "买入总额:" : IsBuy(Strategy()) ? "买入总量:" : "卖出总量:";
+  m_form.Items()[2]->text = valueA;
+  m_form.Items()[3]->text = equal ? "委托数量:" : "单笔上限:";
+  m_form.Items()[4]->text = IsBuy(Strategy()) ? "买入价格:" : "卖出价格:";
+  m_form.Items()[2]->visible = m_form.FindItem(kValueAId)->visible = !equal;
+  m_form.FindItem(kValueAId)->decimals = money ? 2 : 0;
+  m_form.FindItem(kValueBId)->decimals = 0;
+  m_form.FindItem(kOrderId)->text = IsBuy(Strategy()) ? "买入" : "卖出";
+  m_form.UpdateData(FALSE);
+  ShowCode(session->m_strStockCode.GetString());
+  m_code.SetFocus();
+  EnterStock();
+}
+
+void CZylWnd_SuperBathExBS::OnStockFound(double price) {
+  m_dValueA = 0;
+  m_dPrice = price;
+  m_form.UpdateData(FALSE);
+}
+
+const tagAns_Fun1020_Ext* CZylWnd_SuperBathExBS::SessionHolder(int index) const {
+  const CZylWnd_TreeGroup* session = GetCurSession();
+  if (!session || index < 0 || index >= session->m_nHolderCount) return nullptr;
+  return &session->m_pHolders[index];
+}
+
+void CZylWnd_SuperBathExBS::OnStockMarket(const MarketBoard& market) {
+  CZylWnd_TreeGroup* session = GetCurSession();
+  if (!session || !GetFunView()) return;
+  std::vector<tagUserInfoRow> rows;
+  WipedRecord<tagReq_Fun1015> request;
+  for (int j = 0; j < session->m_nHolderCount; ++j) {
+    const tagAns_Fun1020_Ext& holder = session->m_pHolders[j];
+    if (holder.cBoard != market.board || holder.cAccountKind == '2') continue;
+    tagUserInfoRow row{};
+    std::memcpy(row.szFundAccount, holder.szFundAccount, sizeof row.szFundAccount);
+    std::memcpy(row.szHolder, holder.szHolder, sizeof row.szHolder);
+    rows.push_back(row);
+    FillAvailableRequest(holder, m_strStock.c_str(), request.value);
+    if (SendTradeRequest(*GetFunView(), holder, static_cast<short>(j), tradectrl::kAvailable, &request.value,
+                         sizeof request.value))
+      MarkSent(tradectrl::kAvailable);
+  }
+  m_list.SetRows(std::move(rows));
+}
+
+int CZylWnd_SuperBathExBS::AnswerConnectId(short accountIndex) const {
+  const tagAns_Fun1020_Ext* holder = SessionHolder(accountIndex);
+  return holder ? holder->nConnectID : -1;
+}
+
+void CZylWnd_SuperBathExBS::OnAvailableAnswer(LPARAM param) {
+  const auto index = static_cast<short>(LOWORD(param));
+  const tagAns_Fun1020_Ext* holder = SessionHolder(index);
+  tagAns_Fun1015 answer{};
+  if (!holder || holder->cAccountKind == '2' ||
+      !ReadAvailableAnswer(*GetFunView(), holder->nConnectID, index, answer))
+    return;
+  m_list.SetAvailable(holder->szHolder, answer.nShares, answer.dAvailable);
+}
+
+void CZylWnd_SuperBathExBS::Allocate() {
+  m_list.Allocate(Strategy(), AllocationTotal(Strategy(), m_dValueA, m_dValueB), m_dPrice);
+}
+
+void CZylWnd_SuperBathExBS::Confirm() {
+  CZylWnd_TreeGroup* session = GetCurSession();
+  if (!session || !GetFunView()) return;
+  if (!m_form.UpdateData(TRUE)) return;  // an entry the item refused: its value is kept, nothing is sent
+  Allocate();
+  if (!TakeTypedCode()) return;
+  const int strategy = Strategy();
+  if (strategy <= 2202 && static_cast<long long>(m_dValueA) / kLot * kLot < kLot)
+    return Refuse("委托总量应不对", kValueAId);
+  if (strategy >= 2203 && strategy <= 2205 && static_cast<long long>(m_dValueA) <= 0)
+    return Refuse("委托总额应大于零", kValueAId);
+  const std::optional<int> scaled = ScaledPrice(m_dPrice);
+  if (!scaled || *scaled <= 0) return Refuse("委托价格不能小于零", kPriceId);
+  const std::vector<AllocationRow> rows = m_list.AllocationRows();
+  const auto limit = static_cast<std::int64_t>(m_dValueB);
+  const int count = CountRoundOrders(rows, limit);
+  if (std::none_of(rows.begin(), rows.end(), [](const AllocationRow& row) { return row.ticked; }))
+    return Refuse("请选择股东账户", kValueAId);
+  if (count == 0) return Refuse(strategy == 2208 || strategy == 2209 ? "没有可卖的股票" : "请重设委托数量", kValueAId);
+  const std::vector<std::string> names = [] {
+    std::vector<std::string> texts;
+    std::string entries = kStrategyEntries;
+    for (std::size_t start = 0, end; (end = entries.find(';', start)) != std::string::npos; start = end + 1)
+      texts.push_back(entries.substr(start, end - start));
+    return texts;
+  }();
+  char text[512];
+  std::snprintf(text, sizeof text, "%s。\n%s\n%s: %s %s\n%s: %.0f\n%s: %d\n　　%s: %d.%04d\n%s\n共需发送%d次请求",
+                "请确信您的委托", kConfirmRule, names[m_nStrategy].c_str(), m_strStock.c_str(),
+                session->m_strStockName.GetString(), "委托数", AllocationTotal(strategy, m_dValueA, m_dValueB),
+                "委托笔数", count, "价格", *scaled / kPriceScale, *scaled % kPriceScale, kConfirmRule, count);
+  if (::MessageBox(GetSafeHwnd(), text, "确信吗?", MB_YESNO | MB_ICONINFORMATION) != IDYES) return;
+  m_run.Begin();
+  const OrderTerms terms{m_strStock.c_str(), IsBuy(strategy) ? 'B' : 'S', 0, *scaled, BatchKind(strategy),
+                         OrderTimeNow()};
+  const std::vector<RoundRow> round = m_list.RoundRows();
+  if (SendBatchRound(*GetFunView(), *session, round, limit, terms, m_run)) {
+    MarkSent(tradectrl::kOrder);
+    return;
+  }
+  CannotSend();
+}
+
+void CZylWnd_SuperBathExBS::OnOrderAnswer() {
+  if (!m_run.IsActive() || !m_run.AllAnswered()) return;
+  const CZylWnd_TreeGroup* session = GetCurSession();
+  m_run.Stop();
+  ::MessageBox(GetSafeHwnd(), m_run.Summary("本次批量委托完成").c_str(), "委托信息", MB_ICONINFORMATION);
+  if (session) FinishBatch(*GetCurSession(), m_run, session->m_nLoginAccountCount);
+  m_code.SetFocus();
+}
+
+void CZylWnd_SuperBathExBS::OnChoiceChanged(const ZylCtrlGroup_Item& item) {
+  if (item.id != kStrategyId) return;
+  if (CZylWnd_TreeGroup* session = GetCurSession()) session->m_nFunctionCode = Strategy();
+  m_run.Stop();
+  Allocate();
+}
+
+void CZylWnd_SuperBathExBS::Reset() {
+  m_dValueA = m_dValueB = m_dPrice = 0;
+  m_form.UpdateData(FALSE);
+  m_code.SetFocus();
+}

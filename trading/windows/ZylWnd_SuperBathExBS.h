@@ -1,0 +1,55 @@
+// The multi-account batch window (window type 27, strategies 2200 to 2210): one stock, a price and a total
+// that a strategy spreads over the ticked accounts of the stock's board in the allocation list (1000); on
+// confirmation every order of every ticked account goes out in one round, and the summary shows once every
+// order has its outcome.
+//
+// The form: the strategy choice (43011), the values A (43013) and B (41206) and the price (41205), besides
+// what the base has.  Each account of the board gets its available amount (1015, the session's account index
+// as the answer's); its answer fills only the rows of that account.
+//
+// Owner thread: the host's user-interface thread.
+#pragma once
+
+#include "windows/BatchOrderWnd.h"
+#include "windows/ZylList_UserInfo.h"
+
+class CZylWnd_SuperBathExBS : public CKestro_BatchOrderWnd {
+  DECLARE_DYNCREATE(CZylWnd_SuperBathExBS)
+
+ public:
+  static constexpr UINT kStrategyId = 43011;
+  static constexpr UINT kValueAId = 43013;
+  static constexpr UINT kValueBId = 41206;
+  static constexpr UINT kPriceId = 41205;
+  static constexpr UINT kListId = 1000;
+
+  CZylWnd_SuperBathExBS();
+
+  void ResetFromSession() override;
+  void Confirm() override;
+  // The allocation over the ticked rows with the form's values.
+  void Allocate();
+
+  CZylList_UserInfo& List() { return m_list; }
+  int Strategy() const { return kestro::batch::kFirstStrategy + m_nStrategy; }
+
+  int m_nStrategy = 0;
+  double m_dValueA = 0;
+  double m_dValueB = 1000000;
+  double m_dPrice = 0;
+
+ protected:
+  void BuildForm() override;
+  void OnStockFound(double price) override;
+  void OnStockMarket(const kestro::batch::MarketBoard& market) override;
+  int AnswerConnectId(short accountIndex) const override;
+  void OnAvailableAnswer(LPARAM param) override;
+  void OnOrderAnswer() override;
+  void OnChoiceChanged(const ZylCtrlGroup_Item& item) override;
+  void Reset() override;
+
+ private:
+  const tagAns_Fun1020_Ext* SessionHolder(int index) const;
+
+  CZylList_UserInfo m_list;
+};

@@ -1,0 +1,168 @@
+#include "windows/ZylWnd_SuperResourceBS.h"
+
+#include <cstdio>
+#include <string>
+
+#include "road/KestroFunView.h"
+#include "session/ZylWnd_TreeGroup.h"
+#include "win/msgbox.h"
+#include "win/textfield.h"
+
+using namespace kestro;
+using namespace kestro::batch;
+
+namespace {
+
+constexpr int kWndTypeLadderPanel = 55;
+constexpr double kQuantityMaximum = 200000000.0;
+constexpr double kBuyableShare = 0.9970089730807579;
+const CRect kInfoRect(250, 30, 406, 225);
+
+
+std::string Formatted(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+}  // namespace
+
+IMPLEMENT_DYNCREATE(CZylWnd_SuperResourceBS, CKestro_BatchOrderWnd)
+
+CZylWnd_SuperResourceBS::CZylWnd_SuperResourceBS()
+    : CKestro_BatchOrderWnd(kAccountId, kQuantityId, kWndTypeLadderPanel) {}
+
+int CZylWnd_SuperResourceBS::Function() const {
+  const CZylWnd_TreeGroup* session = GetCurSession();
+  return session && session->m_nFunctionCode == kLadderSell ? kLadderSell : kLadderBuy;
+}
+
+void CZylWnd_SuperResourceBS::BuildForm() {
+  const char* labels[] = {"股东代码:", "资金账号:", "证券品种:", "", "", "价格位差:"};
+  for (int row = 0; row < 6; ++row) m_form.AddCtrl(labels[row], nullptr, 0, 0, 0, kZylCtrlGroupLabel)->rect = FormRow(row, false);
+  m_form.AddCtrl("", nullptr, kAccountId, 0, 0, kZylCtrlGroupChoice, 0, &m_nAccount)->rect = FormRow(0, true);
+  m_code.MoveWindow(FormRow(2, true));
+  ZylCtrlGroup_Item* quantity = m_form.AddCtrl("", nullptr, kQuantityId, 0, 0, kZylCtrlGroupNumber, 0, &m_dQuantity);
+  quantity->rect = FormRow(3, true);
+  quantity->step = kLot;
+  quantity->maxValue = kQuantityMaximum;
+  ZylCtrlGroup_Item* price = m_form.AddCtrl("", nullptr, kStartPriceId, 0, 0, kZylCtrlGroupNumber, 2, &m_dStartPrice);
+  price->rect = FormRow(4, true);
+  price->maxValue = kQuantityMaximum;
+  ZylCtrlGroup_Item* step = m_form.AddCtrl("", nullptr, kStepId, 0, 0, kZylCtrlGroupNumber, 0, &m_dStep);
+  step->rect = FormRow(5, true);
+  step->minValue = 1;
+  m_form.AddCtrl("下单", nullptr, kOrderId, 0, 0, kZylCtrlGroupButton)->rect = FormRow(6, false);
+  m_form.AddCtrl("重置", nullptr, kResetId, 0, 0, kZylCtrlGroupButton)->rect = FormRow(6, true);
+  m_info.Create(nullptr, "买卖信息", WS_CHILD | WS_VISIBLE, kInfoRect, this, kInfoId);
+}
+
+void CZylWnd_SuperResourceBS::ResetFromSession() {
+  CZylWnd_TreeGroup* session = GetCurSession();
+  if (!session) return;
+  KeepAccounts(*session);
+  const bool buy = Function() == kLadderBuy;
+  m_form.Items()[3]->text = buy ? "买入数量:" : "卖出数量:";
+  m_form.Items()[4]->text = buy ? "买入起价:" : "卖出起价:";
+  m_Available = tagAns_Fun1015{};
+  m_prices.clear();
+  ShowCode(session->m_strStockCode.GetString());
+  m_code.SetFocus();
+  EnterStock();
+  FillInfoPanel();
+}
+
+void CZylWnd_SuperResourceBS::OnStockFound(double price) {
+  m_dStartPrice = price;
+  m_form.UpdateData(FALSE);
+}
+
+void CZylWnd_SuperResourceBS::OnAvailableAnswer(LPARAM param) {
+  const tagAns_Fun1020_Ext* account = ChosenAccount();
+  if (!account || !GetFunView()) return;
+  if (!ReadAvailableAnswer(*GetFunView(), account->nConnectID, static_cast<short>(LOWORD(param)), m_Available))
+    m_Available = tagAns_Fun1015{};
+  FillInfoPanel();
+  m_form.SetFocusItem(m_form.FindItem(kQuantityId), 1);
+}
+
+void CZylWnd_SuperResourceBS::FillInfoPanel() {
+  if (!m_info.GetSafeHwnd()) return;
+  m_info.ClearItems();
+  int line = 0;
+  const auto add = [&](const std::string& label, const std::string& value) {
+    m_info.SetItemText(0, line, label.c_str());
+    m_info.SetItemText(1, line, value.c_str());
+    m_info.m_nLineCount = ++line;
+  };
+  const double funds = m_Available.dAvailable;
+  add("可用资金:", Formatted("%9.2f", funds));
+  add("持股数量:", std::to_string(int{m_Available.nShares}));
+  if (Function() == kLadderBuy) {
+    add("以委托价:", Formatted("%5.4f", m_dStartPrice));
+    const long long buyable = m_dStartPrice > 0 ? static_cast<long long>(funds / m_dStartPrice * kBuyableShare) : 0;
+    add("可以购买:", std::to_string(buyable));
+  }
+  const int decimals = m_bStockFound ? m_Quote.cDecimals : 2;
+  for (const PreviewLine& preview :
+       LadderPreview(Function(), m_dStartPrice, static_cast<int>(m_dStep), decimals, m_dQuantity))
+    add(preview.label, preview.value);
+}
+
+void CZylWnd_SuperResourceBS::Confirm() {
+  CZylWnd_TreeGroup* session = GetCurSession();
+  const tagAns_Fun1020_Ext* account = ChosenAccount();
+  if (!session || !account) return;
+  if (!m_form.UpdateData(TRUE)) return;  // an entry the item refused: its value is kept, nothing is sent
+  if (!TakeTypedCode()) return;
+  if (const auto refusal = LadderQuantityRefusal(m_dQuantity)) return Refuse(*refusal, kQuantityId);
+  const std::optional<int> scaled = ScaledPrice(m_dStartPrice);
+  if (!scaled || *scaled <= 0) return Refuse("委托价格不能小于零", kStartPriceId);
+  const int decimals = m_bStockFound ? m_Quote.cDecimals : 2;
+  const int quantity = static_cast<int>(m_dQuantity);
+  char text[512];
+  std::snprintf(text, sizeof text, "%s。\n%s\n%s: %s\n%s: %s %s\n%s: %d\n　　%s: %d.%04d\n%s", "请确信您的委托", kConfirmRule,
+                "股东代码", win::FieldText(account->szHolder).c_str(),
+                Function() == kLadderBuy ? "挂单买入" : "挂单卖出", m_strStock.c_str(),
+                session->m_strStockName.GetString(), "委托数量", quantity, "价格", *scaled / kPriceScale,
+                *scaled % kPriceScale, kConfirmRule);
+  if (::MessageBox(GetSafeHwnd(), text, "确信吗?", MB_YESNO | MB_ICONINFORMATION) != IDYES) return;
+  m_prices = LadderPrices(Function(), *scaled, static_cast<int>(m_dStep), decimals);
+  m_nNextPrice = 0;
+  m_terms = OrderTerms{nullptr, Function() == kLadderBuy ? 'B' : 'S', quantity, 0, 'P', OrderTimeNow()};
+  m_run.Begin();
+  if (!SendNext()) CannotSend();
+}
+
+bool CZylWnd_SuperResourceBS::SendNext() {
+  if (m_nNextPrice >= m_prices.size()) return false;
+  m_terms.scaledPrice = m_prices[m_nNextPrice++];
+  return SendOrder(m_terms);
+}
+
+void CZylWnd_SuperResourceBS::OnOrderAnswer() {
+  if (!m_run.IsActive() || SendNext()) return;
+  m_dQuantity = 0;
+  m_form.UpdateData(FALSE);
+  FinishRun("本次追价委托完成");
+}
+
+void CZylWnd_SuperResourceBS::Reset() {
+  ShowCode("");
+  m_dStartPrice = m_dQuantity = 0;
+  m_dStep = 1;
+  m_form.UpdateData(FALSE);
+  m_code.SetFocus();
+}
+
+BOOL CZylWnd_SuperResourceBS::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE) m_run.Stop();  // silently, then back
+  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN && m_form.GetFocusItem() &&
+      m_form.GetFocusItem()->id == kStepId) {
+    Confirm();
+    return TRUE;
+  }
+  const BOOL taken = CKestro_BatchOrderWnd::PreTranslateMessage(pMsg);
+  if (taken && pMsg->message == WM_KEYDOWN) FillInfoPanel();
+  return taken;
+}

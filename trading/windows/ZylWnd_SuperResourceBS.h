@@ -1,0 +1,57 @@
+// The ladder window (window type 24, template "SuperResourBS"; function 1602 buys, 1603 sells): one order of a
+// quantity up to five times, each at a price one step (price step x the stock's price unit) further, the next
+// sent when the answer to the one before arrived.  Beside the form the info panel (43041) shows the account's
+// money and shares and the five orders to come.
+//
+// A run ends after five orders, before a price not above 0 (or beyond the record), on a refused send (with the
+// summary), on Esc or on a new set-up (without it).
+//
+// Owner thread: the host's user-interface thread.
+#pragma once
+
+#include <vector>
+
+#include "windows/BatchOrderWnd.h"
+#include "windows/Wnd_BSInfo.h"
+
+class CZylWnd_SuperResourceBS : public CKestro_BatchOrderWnd {
+  DECLARE_DYNCREATE(CZylWnd_SuperResourceBS)
+
+ public:
+  static constexpr UINT kAccountId = 41200;
+  static constexpr UINT kQuantityId = 43013;
+  static constexpr UINT kStartPriceId = 41205;
+  static constexpr UINT kStepId = 43011;
+  static constexpr UINT kInfoId = 43041;
+
+  CZylWnd_SuperResourceBS();
+
+  void ResetFromSession() override;
+  void Confirm() override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  // The info panel's lines from the last available amount and the form.
+  void FillInfoPanel();
+
+  CWnd_BSInfo& Info() { return m_info; }
+
+  double m_dQuantity = 0;
+  double m_dStartPrice = 0;
+  double m_dStep = 1;
+
+ protected:
+  void BuildForm() override;
+  void OnStockFound(double price) override;
+  void OnAvailableAnswer(LPARAM param) override;
+  void OnOrderAnswer() override;
+  void Reset() override;
+
+ private:
+  int Function() const;
+  bool SendNext();
+
+  CWnd_BSInfo m_info;
+  tagAns_Fun1015 m_Available{};
+  std::vector<int> m_prices;
+  std::size_t m_nNextPrice = 0;
+  kestro::OrderTerms m_terms{};
+};
