@@ -347,6 +347,10 @@ std::vector<const char*> With(std::vector<const char*> paths, const char* more) 
   paths.push_back(more);
   return paths;
 }
+std::vector<const char*> Before(const char* first, std::vector<const char*> paths) {
+  paths.insert(paths.begin(), first);
+  return paths;
+}
 
 const CProcedureDeal::Definition kAddUser{"dbo.spAddUser",
                                           With(kUserFields, "User/Group/GroupID|Group/GroupID"),
@@ -533,9 +537,12 @@ const std::vector<const char*> kServiceFields = {
     "Service/ServiceID",    "Service/Name",     "Service/Type",  "Service/IP",       "Service/Port",
     "Service/ReplyToClient", "Service/NeedSaveSet", "Service/LimitGroupID", "Service/Password", "Service/Level",
     "Service/Reserved",     "Service/WorkroomID", "Service/IsStaticIP"};
-const CProcedureDeal::Definition kServiceInsert{.procedure = "dbo.spInsertService", .parameters = kServiceFields};
-const CProcedureDeal::Definition kServiceModify{.procedure = "dbo.spModService", .parameters = kServiceFields};
-const CProcedureDeal::Definition kServiceDelete{.procedure = "dbo.spDelService", .parameters = {"Service/ServiceID"}};
+const CProcedureDeal::Definition kServiceInsert{.procedure = "dbo.spInsertService",
+                                                .parameters = Before(kRequestUser.data(), kServiceFields)};
+const CProcedureDeal::Definition kServiceModify{.procedure = "dbo.spModService",
+                                                .parameters = Before(kRequestUser.data(), kServiceFields)};
+const CProcedureDeal::Definition kServiceDelete{.procedure = "dbo.spDelService",
+                                                .parameters = {kRequestUser.data(), "Service/ServiceID"}};
 
 // The files kept under a category, and the users of a group counted by their category.
 const CProcedureDeal::Definition kFileList{

@@ -685,6 +685,14 @@ TEST_F(WorkroomServerTest, ServicesAreListedQueriedAddedChangedAndDeleted) {
   const auto changed = Ask("Service!Query", "<Service><ServiceID>WT003</ServiceID></Service>");
   EXPECT_EQ(Text(*changed, "Business/Service/Port") + Text(*changed, "Business/Service/Level"), "70043");
   EXPECT_EQ(list(), (std::vector<std::string>{"WT001", "WT002", "WT003"}));
+  std::unique_ptr<QorConnection> customer = m_server.Connect(kCustomer);
+  ASSERT_NE(customer, nullptr);
+  const std::string deleteBody = "<Service><ServiceID>WT003</ServiceID></Service>";
+  for (const auto& [operation, body] : {std::pair{"Service!Insert", ServiceBody("WT004", "7004", "")},
+                                        std::pair{"Service!Modify", ServiceBody("WT003", "7004", "")},
+                                        std::pair{"Service!Delete", deleteBody}})
+    EXPECT_TRUE(Says(*AskAs(*customer, operation, body), "只有工作室管理员可以进行此操作")) << operation;
+  m_server.Disconnect(std::move(customer));
   EXPECT_EQ(Code("Service!Delete", "<Service><ServiceID>WT003</ServiceID></Service>"), "0");
   EXPECT_EQ(Code("Service!Delete", "<Service><ServiceID>WT003</ServiceID></Service>"), "-1");
   EXPECT_EQ(list(), (std::vector<std::string>{"WT001", "WT002"}));
@@ -707,8 +715,8 @@ TEST_F(WorkroomServerTest, TheFilesOfACategoryAreListedAndDeletedAndUsersCounted
   };
   const auto members = stat(kMembers);
   EXPECT_EQ(Column(*members, "StatUsers/StatUser/BelongGroupID"), std::vector<std::string>{kMembers});
-  EXPECT_EQ(Text(*members, "Business/StatUsers/StatUser/UserBelong") + Text(*members, "Business/StatUsers/StatUser/Total"),
-            "成员组250");
+  const std::string row = "Business/StatUsers/StatUser/";
+  EXPECT_EQ(Text(*members, row + "UserBelong") + Text(*members, row + "Total"), "成员组250");
   EXPECT_EQ(Column(*stat("001001G09999"), "StatUsers/StatUser/Total"), std::vector<std::string>{});
 }
 
