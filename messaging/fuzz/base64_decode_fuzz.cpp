@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/Base64.h"
+#include "zylfc/Base64.h"
 #include "zyltest/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                            part[static_cast<std::size_t>(smallCapacity)] == 0xA5,
                        "a small buffer gets the same bytes, and none past its end");
 
-  const CString encoded = Base64EncodeLines(whole.data(), whole.size());
+  const CString encoded = zylfc::Base64EncodeLines(whole.data(), whole.size());
   std::vector<BYTE> again(whole.size() + 1);
   int againLength = static_cast<int>(whole.size());
   zyltest::FuzzRequire(Base64Decode(encoded, static_cast<unsigned>(encoded.GetLength()), again.data(), &againLength) ==

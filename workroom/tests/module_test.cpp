@@ -40,7 +40,10 @@ TEST_F(AtelionModuleTest, TheModuleBringsItsDialogsMenuAndPictures) {
   ASSERT_NE(resource, nullptr);
   // The class record lives in the library, so its address names the module.
   const HINSTANCE module = win::ModuleInstanceOf(resource->GetRuntimeClass());
-  const std::map<UINT, std::string> dialogs = {{143, "组"}, {145, "用户"}, {4010, "组用户附加信息"}, {11023, "查找用户"}};
+  const std::map<UINT, std::string> dialogs = {{143, "组"},           {145, "用户"},        {4010, "组用户附加信息"},
+                                               {11023, "查找用户"},   {4012, "审批确认"},   {4004, "邀请用户"},
+                                               {4011, "申请加入"},    {11007, "服务"},      {4007, "营业部文件管理"},
+                                               {4006, "证券工作室或营业部设置"},           {11025, "用户统计"}};
   for (const auto& [id, caption] : dialogs) {
     const std::optional<win::DialogTemplate> dialog = win::FindDialogTemplate(module, id);
     ASSERT_TRUE(dialog.has_value()) << id;
@@ -49,11 +52,14 @@ TEST_F(AtelionModuleTest, TheModuleBringsItsDialogsMenuAndPictures) {
   const HMENU menu = ::LoadMenuA(module, MAKEINTRESOURCEA(136));
   EXPECT_NE(menu, nullptr);
   ::DestroyMenu(menu);
-  for (const UINT id : {134u, 135u, 11005u, 136u, 11021u}) {
+  for (const UINT id : {134u, 135u, 11005u, 136u, 11021u, 4000u, 11022u}) {
     const HBITMAP bitmap = ::LoadBitmapA(module, MAKEINTRESOURCEA(static_cast<WORD>(id)));
     EXPECT_NE(bitmap, nullptr) << id;
     ::DeleteObject(bitmap);
   }
+  char hint[32];
+  EXPECT_EQ(::LoadStringA(module, 32777, hint, sizeof hint), 12);
+  EXPECT_STREQ(hint, "邀请用户加入");
 }
 
 TEST_F(AtelionModuleTest, CodeOneWithANullIdAnswersMinusOne) {

@@ -1,8 +1,10 @@
-// Outside text read as the stand-ins' answer script, the index module's stock menu list and the market-data
-// module's code table.  Every line taken is a line of the text; reading the same text again takes the same lines.
+// Outside text read as the stand-ins' answer script (the trade extension polling its answer as the script says),
+// the index module's stock menu list and the market-data module's code table.  Every line taken is a line of the text; reading the same text again takes the same lines.
 #include <algorithm>
+#include <vector>
 
 #include "vandcore/StandInRecorder.h"
+#include "vandcore/ZylTrdExt.h"
 #include "vandcore/ZylVandData.h"
 #include "vandcore/ZylVandIndex.h"
 #include "zyltest/FuzzSupport.h"
@@ -13,6 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int taken = vandcore::LoadAnswerText(text);
   zyltest::FuzzRequire(taken >= 0 && taken <= lines, "at most one answer a line");
   zyltest::FuzzRequire(vandcore::LoadAnswerText(text) == taken, "the same script takes the same lines again");
+  vandcore::CZylTrdExt ext;
+  std::vector<char> answer(vandcore::CZylTrdExt::kAnswerSize);
+  ext.ResourceData(vandcore::CZylTrdExt::kPollAnswer, reinterpret_cast<WPARAM>(answer.data()), 0, nullptr, 0, nullptr);
+  const char status = answer[vandcore::CZylTrdExt::kStatusOffset];
+  zyltest::FuzzRequire(status == 0 || status == '0' || status == '1', "a poll answers pending, '0' or '1'");
+  vandcore::ClearRecordedCalls();
   vandcore::ResetAnswers();
 
   vandcore::CZylVandIndex index;
