@@ -8,6 +8,7 @@
 
 #include "core/WorkroomAnswers.h"
 #include "core/WorkroomRequest.h"
+#include "export/ExportToExcel.h"
 #include "win/textfield.h"
 #include "zylfc/QorNode.h"
 
@@ -86,10 +87,8 @@ std::string ExportCell(const tagJoinWorkroomItem& item, const ZylLISTCTRL_HEAD& 
     case kZylColNumber: return std::to_string(field(std::int32_t{}));
     case kZylColRowNumber: return std::to_string(number);
     default: {
-      std::string text = win::FieldText(bytes + column.nOffset, static_cast<std::size_t>(column.nSize));
-      for (char& c : text)
-        if (c == '\t' || c == '\r' || c == '\n') c = ' ';
-      return text.empty() ? " " : text;
+      const std::string text = win::FieldText(bytes + column.nOffset, static_cast<std::size_t>(column.nSize));
+      return text.empty() ? " " : ExportCellText(text);
     }
   }
 }
