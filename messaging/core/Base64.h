@@ -1,10 +1,7 @@
-// Base64 with the alphabet "A-Z a-z 0-9 + /": the decoder of texts the server sends (custom face pictures)
-// and the encoder of pictures the module sends.
+// Base64 with the alphabet "A-Z a-z 0-9 + /": the decoder of texts the server sends (custom face pictures).
+// The encoder of pictures the module sends is the platform's (zylfc/Base64.h).
 #pragma once
 
-#include <cstddef>
-
-#include "win/cstring.h"
 #include "win/types.h"
 
 // Decodes length characters of data into out.  Characters outside the alphabet, "=" and line breaks among
@@ -14,7 +11,3 @@
 // Result: 1 when every byte was written; 0 when out was null or too small, and at once (nothing changed)
 // when data or capacity is null.
 int Base64Decode(LPCSTR data, unsigned length, BYTE* out, int* capacity);
-
-// The bytes in Base64 as MIME writes it: "=" padding, lines of 76 characters separated by CR LF (none
-// after the last line).  Empty for no bytes.
-CString Base64EncodeLines(const BYTE* data, std::size_t length);

@@ -5,7 +5,6 @@
 #include <limits>
 #include <memory>
 
-#include "core/Base64.h"
 #include "core/TextGroups.h"
 #include "faces/FaceNumbering.h"
 #include "queue/SyncRequest.h"
@@ -15,6 +14,7 @@
 #include "ticklon/ZuZavuNode.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
 #include "win/textfield.h"
+#include "zylfc/Base64.h"
 #include "zylfc/ClntRequest.h"
 #include "zylfc/QorNode.h"
 #include "zylfc/SystemInformation.h"
@@ -122,7 +122,7 @@ CString CustomFaceText() {
   int length = 0;
   const std::unique_ptr<char[]> picture(CZylDataChannelCtrl::read_ZfcFile(path, -1, &length));
   if (!picture) return CString();
-  return Base64EncodeLines(reinterpret_cast<const BYTE*>(picture.get()), static_cast<std::size_t>(length));
+  return zylfc::Base64EncodeLines(reinterpret_cast<const BYTE*>(picture.get()), static_cast<std::size_t>(length));
 }
 
 // What AddInfoDt says in the request and in its notices, by mode.

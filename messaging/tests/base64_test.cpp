@@ -1,10 +1,11 @@
-// Base64 as the module reads custom faces from the server and writes its own pictures.
+// Base64 as the module reads custom faces from the server, its own pictures among them.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "core/Base64.h"
+#include "zylfc/Base64.h"
 
 namespace {
 
@@ -58,22 +59,10 @@ TEST(Base64Test, DecodeWithoutDataOrCapacityDoesNothing) {
   EXPECT_EQ(out[0], 0);
 }
 
-TEST(Base64Test, EncodeWritesLinesOf76AndDecodesBack) {
-  const struct {
-    std::string bytes;
-    std::string text;
-  } cases[] = {{"", ""}, {"A", "QQ=="}, {"AB", "QUI="}, {"ABC", "QUJD"}, {"\xfb\xff\xbf", "+/+/"}};
-  for (const auto& c : cases)
-    EXPECT_EQ(std::string(Base64EncodeLines(reinterpret_cast<const BYTE*>(c.bytes.data()), c.bytes.size())), c.text);
-
+TEST(Base64Test, DecodesThePlatformsLinesBack) {
   std::vector<BYTE> bytes(199);
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<BYTE>(i * 7);
-  const CString text = Base64EncodeLines(bytes.data(), bytes.size());
-  EXPECT_EQ(text.GetLength(), 268 + 2 * 3) << "268 characters in four lines";
-  EXPECT_EQ(text.Find("\r\n"), 76);
-  EXPECT_EQ(text.Find("\r\n", 78), 154);
-  EXPECT_EQ(text.Right(2), "==");
-
+  const CString text = zylfc::Base64EncodeLines(bytes.data(), bytes.size());
   std::vector<BYTE> back(bytes.size());
   int capacity = static_cast<int>(back.size());
   EXPECT_EQ(Base64Decode(text, static_cast<unsigned>(text.GetLength()), back.data(), &capacity), 1);

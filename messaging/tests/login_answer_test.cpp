@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/Base64.h"
 #include "module_host_support.h"
 #include "murmelo_test_support.h"
 #include "win/path.h"
 #include "win/profile.h"
+#include "zylfc/Base64.h"
 #include "zylfc/SystemInformation.h"
 
 namespace {
@@ -251,12 +251,12 @@ TEST_F(LoginAnswerTest, TheReferenceGroupComesFromTheConfigurationFile) {
 
 TEST_F(LoginAnswerTest, TheCustomFaceIsWrittenOnceAsFarAsItDecodes) {
   const std::string picture = "BM picture bytes";
-  const CString encoded = Base64EncodeLines(reinterpret_cast<const BYTE*>(picture.data()), picture.size());
+  const CString encoded = zylfc::Base64EncodeLines(reinterpret_cast<const BYTE*>(picture.data()), picture.size());
   ModuleUnderHost module;
   ASSERT_TRUE(module.LogIn(Answer(UserOf("001001000001", Element("CustomFace", encoded.GetString())))));
   EXPECT_EQ(win::ReadWholeFile(FaceOnDisk("001001000001").string()), picture);
 
-  const CString other = Base64EncodeLines(reinterpret_cast<const BYTE*>("other"), 5);
+  const CString other = zylfc::Base64EncodeLines(reinterpret_cast<const BYTE*>("other"), 5);
   ASSERT_TRUE(module.LogIn(Answer(UserOf("001001000001", Element("CustomFace", other.GetString())))));
   EXPECT_EQ(win::ReadWholeFile(FaceOnDisk("001001000001").string()), picture) << "never overwritten";
 

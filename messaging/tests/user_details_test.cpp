@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "answers_test_support.h"
-#include "core/Base64.h"
 #include "faces/FaceNumbering.h"
 #include "faces/FaceVariant.h"
 #include "views/BaseTreeView.h"
 #include "views/LinkManView.h"
 #include "win/path.h"
+#include "zylfc/Base64.h"
 #include "zylfc/ZylFileCombinate.h"
 
 namespace {
@@ -35,7 +35,7 @@ std::string PictureBytes(const fs::path& scratch, COLORREF colour) {
 }
 
 std::string Base64Of(const std::string& bytes) {
-  return Base64EncodeLines(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size()).GetString();
+  return zylfc::Base64EncodeLines(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size()).GetString();
 }
 
 // A "User!Get" answer naming one user.

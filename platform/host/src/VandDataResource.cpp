@@ -11,6 +11,7 @@
 #include "tradesvc/TradeServerStandIn.h"
 #include "vandcore/RecordingResource.h"
 #include "vandcore/StandInRecorder.h"
+#include "vandcore/ZylTrdExt.h"
 #include "vandcore/ZylVandData.h"
 #include "win/gbk.h"
 #include "zylfc/ResourceRegistry.h"
@@ -26,13 +27,20 @@ struct OutsideModule {
   int id;
   const char* name;
   const char* caption;
+  std::unique_ptr<CZylResource> (*make)(const char* name);
 };
 
+std::unique_ptr<CZylResource> MakeRecording(const char* name) {
+  return std::make_unique<vandcore::CZylRecordingResource>(name);
+}
+std::unique_ptr<CZylResource> MakeTrdExt(const char*) { return std::make_unique<vandcore::CZylTrdExt>(); }
+
 constexpr OutsideModule kOutsideModules[] = {
-    {kZylBaseViewId, vandcore::kZylBaseViewName, "资讯"},
-    {kZylTradCtrlId, vandcore::kZylTradCtrlName, "交易"},
-    {kVandBSTaskId, vandcore::kVandBSTaskName, "快速交易"},
-    {kZylDataCtrlId, vandcore::kZylDataCtrlName, "分析数据管理"},
+    {kZylBaseViewId, vandcore::kZylBaseViewName, "资讯", MakeRecording},
+    {kZylTradCtrlId, vandcore::kZylTradCtrlName, "交易", MakeRecording},
+    {kVandBSTaskId, vandcore::kVandBSTaskName, "快速交易", MakeRecording},
+    {kZylDataCtrlId, vandcore::kZylDataCtrlName, "分析数据管理", MakeRecording},
+    {kZylTrdExtId, vandcore::kZylTrdExtName, "委托处理机", MakeTrdExt},
 };
 
 // The trading control takes the recording stand-in's id and caption, and answers what the workbench asks of it
@@ -46,8 +54,7 @@ void AddTradeCtrl(ZylHost& host) {
 void AddOutsideModuleStandIns(ZylHost& host) {
   for (const OutsideModule& module : kOutsideModules)
     if (!IsRegistered(module.name))
-      host.AddHostResource(module.id, module.name, module.caption,
-                           std::make_unique<vandcore::CZylRecordingResource>(module.name));
+      host.AddHostResource(module.id, module.name, module.caption, module.make(module.name));
 }
 
 void LoadAnswerScript(ZylHost& host, const std::filesystem::path& fixtures) {

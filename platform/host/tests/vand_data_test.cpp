@@ -55,10 +55,11 @@ class AnalysisStandInsTest : public HostRootTest {
 };
 
 TEST_F(AnalysisStandInsTest, WithoutAStartModuleTheHostServesEveryNameAndLogsTheCalls) {
-  std::ofstream(root_ / zylhost::kAnswerScriptFixture) << "VandBSTask 0x4000013 4\n";
+  std::ofstream(root_ / zylhost::kAnswerScriptFixture) << "VandBSTask 0x4000013 4\nZylTrdExt 4 -1\n";
   {
     zylhost::AnalysisStandIns standIns(host_, root_);
-    for (const char* name : {"ZylVandData", "ZylVandIndex", "ZylBaseView", "ZylTradCtrl", "VandBSTask", "ZylDataCtrl"})
+    for (const char* name :
+         {"ZylVandData", "ZylVandIndex", "ZylBaseView", "ZylTradCtrl", "VandBSTask", "ZylDataCtrl", "ZylTrdExt"})
       EXPECT_NE(CZylDataChannelCtrl::GetResourceClass(name), nullptr) << name;
     EXPECT_EQ(SecurityName("600000"), "浦江银行") << "the fixtures' code table";
     std::vector<char> quote(kQuoteRecordSize);
@@ -69,6 +70,7 @@ TEST_F(AnalysisStandInsTest, WithoutAStartModuleTheHostServesEveryNameAndLogsThe
     EXPECT_EQ(Ask("ZylTradCtrl", -12), 1);
     EXPECT_EQ(Ask("VandBSTask", 0x4000013), 4) << "the fixtures' answer script";
     EXPECT_EQ(Ask("ZylDataCtrl", 1), 0) << "no answer scripted";
+    EXPECT_EQ(Ask("ZylTrdExt", 4), -1) << "the trade extension's connection refused by the script";
     EXPECT_EQ(RequestsOf("ZylTradCtrl"), 1);
     EXPECT_EQ(RequestsOf("ZylDataCtrl"), 1);
   }

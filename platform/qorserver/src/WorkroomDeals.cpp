@@ -42,6 +42,8 @@ constexpr RightFlag kOpRightFlags[] = {
 // Stands for the rights word: as a parameter, the word the flag elements of the body give; as a column, the
 // word the procedure answers, written as its flag elements.
 constexpr std::string_view kRightsWord = "#rights";
+// Stands for the requesting user's id as a parameter, for procedures that check who asks.
+constexpr std::string_view kRequestUser = "#user";
 
 // How rows become the answer's elements: with a list name, "<list><row>...</row>...</list>"; without one,
 // the first row as "<row>...</row>" (a missing row fails with missing); without a row name, nothing.
@@ -180,8 +182,7 @@ class CProcedureDeal : public CWorkroomDeal {
 
   std::string Business() override {
     std::vector<std::string> texts;
-    for (const char* path : m_definition.parameters)
-      texts.push_back(path == kRightsWord ? std::to_string(RightsWord()) : FirstField(path));
+    for (const char* path : m_definition.parameters) texts.push_back(Parameter(path));
     const CDbRowSet rows = Call(m_definition.procedure, std::vector<DbValue>(texts.begin(), texts.end()));
     Reload(m_definition.reloads);
     if (!m_definition.rights.empty()) LogStoredRight(texts);
@@ -189,6 +190,11 @@ class CProcedureDeal : public CWorkroomDeal {
   }
 
  private:
+  std::string Parameter(std::string_view path) const {
+    if (path == kRightsWord) return std::to_string(RightsWord());
+    if (path == kRequestUser) return win::FieldText(m_pRequest->szUserID);
+    return FirstField(path);
+  }
   DWORD RightsWord() const {
     DWORD word = 0;
     for (const RightFlag& right : m_definition.rights) {
@@ -474,6 +480,75 @@ const CProcedureDeal::Definition kAutoNotifyDelete{.procedure = "dbo.spDelAutoNo
                                                    .category = "AutoNotify/InfoSortID",
                                                    .infoRight = kCanModify};
 
+// Join applications and invitations; dealing with them is the workroom administrator's.
+const CProcedureDeal::Definition kJoinRequestList{
+    .procedure = "dbo.spQryJoinRequestList",
+    .parameters = {"JoinWorkroom/StartTime", "JoinWorkroom/EndTime", "JoinWorkroom/WorkroomID", "JoinWorkroom/Op",
+                   "JoinWorkroom/Dealed", "JoinWorkroom/Accept", "JoinWorkroom/MinTrustCapital",
+                   "JoinWorkroom/MaxTrustCapital", "JoinWorkroom/MinContributeIncome",
+                   "JoinWorkroom/MaxContributeIncome", "JoinWorkroom/BelongGroupID"},
+    .answer = {"JoinWorkrooms", "JoinWorkroom",
+               {"ID", "Name", "UserID", "UserAccount", "Op", "Remark", "Answer", "UserBelong", "UserName",
+                "TrustCapital", "ContributeIncome", "Time", "ReplyTime", "Accept"}}};
+const CProcedureDeal::Definition kJoinRequestDeal{
+    .procedure = "dbo.spDealJoinRequest",
+    .parameters = {kRequestUser.data(), "JoinWorkroom/ID", "JoinWorkroom/Accept", "JoinWorkroom/Answer"},
+    .reloads = kReloadGroups};
+const CProcedureDeal::Definition kJoinRequestCancel{.procedure = "dbo.spCancelJoinRequest",
+                                                    .parameters = {"JoinWorkroom/ID"}};
+const CProcedureDeal::Definition kJoinRequestAdd{
+    .procedure = "dbo.spAddJoinRequest",
+    .parameters = {"JoinWorkroom/WorkroomID", "JoinWorkroom/UserID", "JoinWorkroom/Op", "JoinWorkroom/Remark"},
+    .answer = {"", "JoinWorkroom", {"ID"}, "无法添加请求"}};
+const CProcedureDeal::Definition kWorkroomList{
+    .procedure = "dbo.spQryWorkroomList", .answer = {"Workrooms", "Workroom", {"WorkroomID", "Name", "AllowJoin"}}};
+const CProcedureDeal::Definition kAllGroups{.procedure = "dbo.spQryGroupList",
+                                            .parameters = {"IsSortGroup"},
+                                            .answer = {"Groups", "Group", {"GroupID", "Name"}}};
+
+// A workroom's settings; changing them is its administrator's.
+const CProcedureDeal::Definition kWorkroomSettings{
+    .procedure = "dbo.spQryWorkroomSettings",
+    .parameters = {"Workroom/WorkroomID"},
+    .answer = {"", "Workroom", {"Name", "Remark", "MainPath", "AllowBrowse", "ServUserID", "Icon"},
+               "证券营业部或工作室不存在"}};
+const CProcedureDeal::Definition kWorkroomModSettings{
+    .procedure = "dbo.spModWorkroomSettings",
+    .parameters = {kRequestUser.data(), "Workroom/WorkroomID", "Workroom/Name", "Workroom/Remark",
+                   "Workroom/AllowBrowse", "Workroom/ServUserID", "Workroom/MainPath", "Workroom/Icon"}};
+
+// Services of a workroom.
+const CProcedureDeal::Definition kServiceList{
+    .procedure = "dbo.spQryServiceList",
+    .parameters = {"Service/WorkroomID"},
+    .answer = {"Services", "Service", {"ServiceID", "Name", "Type", "Level", "SetInfoSortID"}}};
+const CProcedureDeal::Definition kServiceQuery{
+    .procedure = "dbo.spQryService",
+    .parameters = {"Service/ServiceID"},
+    .answer = {"", "Service",
+               {"Name", "Type", "Level", "IP", "Port", "SetInfoSortID", "LimitGroupID", "Password", "Reserved",
+                "ReplyToClient", "IsStaticIP"},
+               "服务不存在"}};
+const std::vector<const char*> kServiceFields = {
+    "Service/ServiceID",    "Service/Name",     "Service/Type",  "Service/IP",       "Service/Port",
+    "Service/ReplyToClient", "Service/NeedSaveSet", "Service/LimitGroupID", "Service/Password", "Service/Level",
+    "Service/Reserved",     "Service/WorkroomID", "Service/IsStaticIP"};
+const CProcedureDeal::Definition kServiceInsert{.procedure = "dbo.spInsertService", .parameters = kServiceFields};
+const CProcedureDeal::Definition kServiceModify{.procedure = "dbo.spModService", .parameters = kServiceFields};
+const CProcedureDeal::Definition kServiceDelete{.procedure = "dbo.spDelService", .parameters = {"Service/ServiceID"}};
+
+// The files kept under a category, and the users of a group counted by their category.
+const CProcedureDeal::Definition kFileList{
+    .procedure = "dbo.spQryFileList",
+    .parameters = {"InfoSort/InfoSortID"},
+    .answer = {"Files", "File", {"FileName", "Size", "ModifyTime", "FileID"}}};
+const CProcedureDeal::Definition kDelFile{.procedure = "dbo.spDelFile",
+                                          .parameters = {"File/FileName", "InfoSort/InfoSortID"}};
+const CProcedureDeal::Definition kStatUser{
+    .procedure = "dbo.spStatUserByBelongGroup",
+    .parameters = {"StatUser/GroupID"},
+    .answer = {"StatUsers", "StatUser", {"BelongGroupID", "UserBelong", "Total"}}};
+
 }  // namespace
 
 std::unique_ptr<CDealBase> MakeWorkroomDeal(std::string_view operation) {
@@ -513,6 +588,22 @@ std::unique_ptr<CDealBase> MakeWorkroomDeal(std::string_view operation) {
       {"AutoNotify!QueryList", [] { return std::make_unique<CProcedureDeal>(kAutoNotifyList); }},
       {"AutoNotify!Insert", [] { return std::make_unique<CProcedureDeal>(kAutoNotifyInsert); }},
       {"AutoNotify!Delete", [] { return std::make_unique<CProcedureDeal>(kAutoNotifyDelete); }},
+      {"JoinWorkroom!QueryList", [] { return std::make_unique<CProcedureDeal>(kJoinRequestList); }},
+      {"JoinWorkroom!Deal", [] { return std::make_unique<CProcedureDeal>(kJoinRequestDeal); }},
+      {"JoinWorkroom!Cancel", [] { return std::make_unique<CProcedureDeal>(kJoinRequestCancel); }},
+      {"JoinWorkroom", [] { return std::make_unique<CProcedureDeal>(kJoinRequestAdd); }},
+      {"Workroom!QueryList", [] { return std::make_unique<CProcedureDeal>(kWorkroomList); }},
+      {"QryAllGroup", [] { return std::make_unique<CProcedureDeal>(kAllGroups); }},
+      {"Workroom!Query", [] { return std::make_unique<CProcedureDeal>(kWorkroomSettings); }},
+      {"Workroom!ModSettings", [] { return std::make_unique<CProcedureDeal>(kWorkroomModSettings); }},
+      {"Service!QueryList", [] { return std::make_unique<CProcedureDeal>(kServiceList); }},
+      {"Service!Query", [] { return std::make_unique<CProcedureDeal>(kServiceQuery); }},
+      {"Service!Insert", [] { return std::make_unique<CProcedureDeal>(kServiceInsert); }},
+      {"Service!Modify", [] { return std::make_unique<CProcedureDeal>(kServiceModify); }},
+      {"Service!Delete", [] { return std::make_unique<CProcedureDeal>(kServiceDelete); }},
+      {"QryFileList", [] { return std::make_unique<CProcedureDeal>(kFileList); }},
+      {"DelFile", [] { return std::make_unique<CProcedureDeal>(kDelFile); }},
+      {"StatUser!ByBelongGroup", [] { return std::make_unique<CProcedureDeal>(kStatUser); }},
   };
   const auto found = kDeals.find(operation);
   return found == kDeals.end() ? nullptr : found->second();

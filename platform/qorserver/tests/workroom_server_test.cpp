@@ -521,6 +521,197 @@ TEST_F(WorkroomServerTest, ANotificationListKeepsUsersAndGroupsOfItsCategory) {
   EXPECT_EQ(remove(kMorning, group), "-1");
 }
 
+std::string JoinBody(const std::string& filters) {
+  return "<JoinWorkroom><StartTime>2000-01-01</StartTime><EndTime>2100-01-01 23:59:59</EndTime>" + filters +
+         "</JoinWorkroom>";
+}
+constexpr char kOwnWorkroom[] = "<WorkroomID>001001W00001</WorkroomID>";
+
+TEST_F(WorkroomServerTest, JoinRequestsAreListedByTheFiltersTheListSends) {
+  const struct {
+    const char* name;
+    std::string filters;
+    std::vector<std::string> users;
+  } cases[] = {
+      {"every record, newest first", kOwnWorkroom, {"001001000100", "001001000101", "001001000102"}},
+      {"not dealt with", std::string(kOwnWorkroom) + "<Dealed>Fa</Dealed>", {"001001000100"}},
+      {"rejected", std::string(kOwnWorkroom) + "<Dealed>Tr</Dealed><Accept>Fa</Accept>", {"001001000102"}},
+      {"accepted", std::string(kOwnWorkroom) + "<Dealed>Tr</Dealed><Accept>Tr</Accept>", {"001001000101"}},
+      {"invitations", std::string(kOwnWorkroom) + "<Op>邀请加入</Op>", {"001001000102"}},
+      {"ten million and more, sent as a double", std::string(kOwnWorkroom) +
+                                                     "<MinTrustCapital>10000000.000000</MinTrustCapital>",
+       {"001001000100"}},
+      {"below a million", std::string(kOwnWorkroom) + "<MinTrustCapital>0</MinTrustCapital>"
+                                                      "<MaxTrustCapital>1000000</MaxTrustCapital>",
+       {"001001000101", "001001000102"}},
+      {"contribution from 100,000", std::string(kOwnWorkroom) + "<MinContributeIncome>100000</MinContributeIncome>",
+       {"001001000100"}},
+      {"the members' applications to any workroom", "<BelongGroupID>001001G00003</BelongGroupID><Op>申请加入</Op>",
+       {"001001000100", "001001000002", "001001000101"}},
+  };
+  for (const auto& c : cases) {
+    const auto answer = Ask("JoinWorkroom!QueryList", JoinBody(c.filters));
+    EXPECT_EQ(Column(*answer, "JoinWorkrooms/JoinWorkroom/UserID"), c.users) << c.name << Text(*answer, "Head/Msg");
+  }
+  const auto pending = Ask("JoinWorkroom!QueryList", JoinBody(std::string(kOwnWorkroom) + "<Dealed>Fa</Dealed>"));
+  const std::string row = "Business/JoinWorkrooms/JoinWorkroom/";
+  EXPECT_EQ(Text(*pending, row + "Time").substr(10), " 09:30:15.123");
+  EXPECT_EQ(Text(*pending, row + "ReplyTime") + Text(*pending, row + "Accept"), "") << "pending";
+  EXPECT_EQ(Text(*pending, row + "Name") + Text(*pending, row + "UserAccount") + Text(*pending, row + "UserBelong"),
+            "龙岗工作室user100成员组");
+  EXPECT_EQ(Text(*pending, row + "TrustCapital") + "/" + Text(*pending, row + "ContributeIncome"), "12000000/150000");
+  EXPECT_TRUE(Says(*Ask("JoinWorkroom!QueryList", JoinBody("<MinTrustCapital>many</MinTrustCapital>")), "numeric"))
+      << "a bound that is no number is refused with its reason";
+}
+
+TEST_F(WorkroomServerTest, OnlyTheAdministratorDealsWithARequestAndOnlyOnce) {
+  const auto deal = [this](QorConnection& connection, const std::string& id, const char* accept) {
+    return AskAs(connection, "JoinWorkroom!Deal", "<JoinWorkroom><ID>" + id + "</ID><Accept>" + accept +
+                                                      "</Accept><Answer>资料齐全</Answer></JoinWorkroom>");
+  };
+  const std::string pending =
+      Column(*Ask("JoinWorkroom!QueryList", JoinBody(std::string(kOwnWorkroom) + "<Dealed>Fa</Dealed>")),
+             "JoinWorkrooms/JoinWorkroom/ID")
+          .at(0);
+  std::unique_ptr<QorConnection> customer = m_server.Connect(kCustomer);
+  ASSERT_NE(customer, nullptr);
+  EXPECT_TRUE(Says(*deal(*customer, pending, "Tr"), "只有工作室管理员可以进行此操作"));
+  m_server.Disconnect(std::move(customer));
+  EXPECT_EQ(Text(*deal(*m_connection, pending, "Tr"), "Head/Code"), "0");
+  EXPECT_TRUE(Says(*deal(*m_connection, pending, "Fa"), "该请求已经处理"));
+  EXPECT_TRUE(Says(*deal(*m_connection, "x", "Tr"), "请求不存在")) << "an id that is no number reads 0";
+  const auto dealt = Ask("JoinWorkroom!QueryList", JoinBody(std::string(kOwnWorkroom) + "<Op>申请加入</Op>"));
+  EXPECT_EQ(Text(*dealt, "Business/JoinWorkrooms/JoinWorkroom/Accept"), "Tr");
+  EXPECT_EQ(Text(*dealt, "Business/JoinWorkrooms/JoinWorkroom/Answer"), "资料齐全");
+  EXPECT_FALSE(Text(*dealt, "Business/JoinWorkrooms/JoinWorkroom/ReplyTime").empty());
+  s_server->Execute("UPDATE dbo.JoinRequest SET accept = NULL, answer = '', reply_time = NULL WHERE id = " + pending);
+}
+
+TEST_F(WorkroomServerTest, AnInvitationNamesItsUserByIdOrAccountAndCanBeWithdrawnWhilePending) {
+  const auto invite = [this](const std::string& user) {
+    return Ask("JoinWorkroom", "<JoinWorkroom>" + std::string(kOwnWorkroom) + "<UserID>" + user +
+                                   "</UserID><Op>邀请加入</Op><Remark>欢迎</Remark></JoinWorkroom>");
+  };
+  const std::string byAccount = Text(*invite("user007"), "Business/JoinWorkroom/ID");
+  const std::string byID = Text(*invite("001001000008"), "Business/JoinWorkroom/ID");
+  ASSERT_FALSE(byAccount.empty() || byID.empty());
+  EXPECT_TRUE(Says(*invite("nobody"), "用户不存在"));
+  const auto invited = Ask("JoinWorkroom!QueryList", JoinBody(std::string(kOwnWorkroom) + "<Op>邀请加入</Op>"));
+  EXPECT_EQ(Column(*invited, "JoinWorkrooms/JoinWorkroom/UserID"),
+            (std::vector<std::string>{"001001000008", "001001000007", "001001000102"}));
+  const auto cancel = [this](const std::string& id) {
+    return Code("JoinWorkroom!Cancel", "<JoinWorkroom><ID>" + id + "</ID></JoinWorkroom>");
+  };
+  EXPECT_EQ(cancel(byAccount), "0");
+  EXPECT_EQ(cancel(byID), "0");
+  EXPECT_EQ(cancel(byID), "-1");
+  const std::string rejected =
+      Column(*invited, "JoinWorkrooms/JoinWorkroom/ID").back();
+  EXPECT_EQ(cancel(rejected), "-1") << "a request dealt with stays";
+}
+
+TEST_F(WorkroomServerTest, TheWorkroomsAndTheUserCategoriesAreListedForTheChoosers) {
+  const auto workrooms = Ask("Workroom!QueryList", "");
+  EXPECT_EQ(Column(*workrooms, "Workrooms/Workroom/WorkroomID"),
+            (std::vector<std::string>{"001001W00001", "002001W00001", "003001W00001"}));
+  EXPECT_EQ(Column(*workrooms, "Workrooms/Workroom/AllowJoin"), (std::vector<std::string>{"Tr", "Fa", "Tr"}));
+  EXPECT_EQ(Column(*Ask("QryAllGroup", "<IsSortGroup>Tr</IsSortGroup>"), "Groups/Group/GroupID"),
+            std::vector<std::string>{kMembers});
+}
+
+TEST_F(WorkroomServerTest, TheSettingsComeWithTheIconInHexAndGoBackWithItInBase64) {
+  const std::string body = "<Workroom>" + std::string(kOwnWorkroom) + "</Workroom>";
+  const auto stored = Ask("Workroom!Query", body);
+  EXPECT_EQ(Text(*stored, "Business/Workroom/Remark"), "龙岗工作室\n服务深圳客户\n欢迎加入");
+  EXPECT_EQ(Text(*stored, "Business/Workroom/ServUserID"), "001001000003");
+  EXPECT_EQ(Text(*stored, "Business/Workroom/AllowBrowse"), "Tr");
+  const std::string icon = Text(*stored, "Business/Workroom/Icon");
+  EXPECT_EQ(icon.substr(0, 8), "424D4600") << "a bitmap of 70 bytes";
+  EXPECT_EQ(icon.size(), 140u);
+
+  const auto modify = [this](QorConnection& connection, const std::string& icon) {
+    return AskAs(connection, "Workroom!ModSettings",
+                 "<Workroom>" + std::string(kOwnWorkroom) +
+                     "<Name>龙岗工作室</Name><Remark><![CDATA[a]]]]><![CDATA[>b\r\nc]]></Remark>"
+                     "<AllowBrowse>Fa</AllowBrowse><ServUserID></ServUserID><MainPath></MainPath>" + icon +
+                     "</Workroom>");
+  };
+  std::unique_ptr<QorConnection> customer = m_server.Connect(kCustomer);
+  ASSERT_NE(customer, nullptr);
+  EXPECT_TRUE(Says(*modify(*customer, ""), "只有工作室管理员可以进行此操作"));
+  m_server.Disconnect(std::move(customer));
+  EXPECT_TRUE(Says(*modify(*m_connection, "<Icon><![CDATA[Q*k=]]></Icon>"), "图标不是有效的Base64文本"));
+  const auto saved = modify(*m_connection, "<Icon><![CDATA[Qk0=\r\n]]></Icon>");
+  EXPECT_EQ(Text(*saved, "Head/Code"), "0") << Text(*saved, "Head/Msg");
+  const auto changed = Ask("Workroom!Query", body);
+  EXPECT_EQ(Text(*changed, "Business/Workroom/Remark"), "a]]>b\nc") << "the split sections joined, CR LF read as LF";
+  EXPECT_EQ(Text(*changed, "Business/Workroom/Icon"), "424D");
+  EXPECT_EQ(Text(*changed, "Business/Workroom/AllowBrowse") + Text(*changed, "Business/Workroom/ServUserID"), "Fa");
+  EXPECT_EQ(Text(*modify(*m_connection, ""), "Head/Code"), "0");
+  EXPECT_EQ(Text(*Ask("Workroom!Query", body), "Business/Workroom/Icon"), "424D") << "no icon keeps the stored one";
+
+  s_server->Execute("UPDATE dbo.Workroom SET remark = E'龙岗工作室\\n服务深圳客户\\n欢迎加入', allow_browse = 1, "
+                    "serv_user_id = '001001000003', main_path = 'http://127.0.0.1/workroom/', icon = decode('" +
+                    icon + "', 'hex') WHERE id = '001001W00001'");
+}
+
+std::string ServiceBody(const std::string& id, const std::string& port, const std::string& password) {
+  return "<Service><ServiceID>" + id + "</ServiceID><Name>行情服务</Name><Type>委托处理</Type><IP>127.0.0.1</IP><Port>" +
+         port + "</Port><ReplyToClient>Tr</ReplyToClient><NeedSaveSet>Fa</NeedSaveSet><LimitGroupID></LimitGroupID>"
+         "<Password>" + password + "</Password><Level>3</Level><Reserved></Reserved>" + kOwnWorkroom +
+         "<IsStaticIP>Tr</IsStaticIP></Service>";
+}
+
+TEST_F(WorkroomServerTest, ServicesAreListedQueriedAddedChangedAndDeleted) {
+  const auto list = [this] {
+    return Column(*Ask("Service!QueryList", "<Service>" + std::string(kOwnWorkroom) + "</Service>"),
+                  "Services/Service/ServiceID");
+  };
+  EXPECT_EQ(list(), (std::vector<std::string>{"WT001", "WT002"}));
+  const auto first = Ask("Service!Query", "<Service><ServiceID>WT001</ServiceID></Service>");
+  EXPECT_EQ(Text(*first, "Business/Service/LimitGroupID"), kCustomers);
+  EXPECT_EQ(Text(*first, "Business/Service/Port"), "7001");
+  EXPECT_EQ(Text(*first, "Business/Service/ReplyToClient") + Text(*first, "Business/Service/IsStaticIP"), "TrFa");
+  EXPECT_EQ(Text(*first, "Business/Service/Password").size(), 32u);
+  EXPECT_EQ(Text(*Ask("Service!Query", "<Service><ServiceID>WT002</ServiceID></Service>"),
+                 "Business/Service/SetInfoSortID"),
+            "001001C00002");
+
+  EXPECT_EQ(Code("Service!Insert", ServiceBody("WT003", "7003", "secret")), "0");
+  EXPECT_TRUE(Says(*Ask("Service!Insert", ServiceBody("WT003", "7003", "")), "服务代码已存在"));
+  EXPECT_TRUE(Says(*Ask("Service!Insert", ServiceBody("", "7003", "")), "请输入服务代码"));
+  EXPECT_TRUE(Says(*Ask("Service!Modify", ServiceBody("WT003", "70000", "")), "无效的端口"));
+  EXPECT_EQ(Code("Service!Modify", ServiceBody("WT003", "7004", "secret")), "0");
+  const auto changed = Ask("Service!Query", "<Service><ServiceID>WT003</ServiceID></Service>");
+  EXPECT_EQ(Text(*changed, "Business/Service/Port") + Text(*changed, "Business/Service/Level"), "70043");
+  EXPECT_EQ(list(), (std::vector<std::string>{"WT001", "WT002", "WT003"}));
+  EXPECT_EQ(Code("Service!Delete", "<Service><ServiceID>WT003</ServiceID></Service>"), "0");
+  EXPECT_EQ(Code("Service!Delete", "<Service><ServiceID>WT003</ServiceID></Service>"), "-1");
+  EXPECT_EQ(list(), (std::vector<std::string>{"WT001", "WT002"}));
+}
+
+TEST_F(WorkroomServerTest, TheFilesOfACategoryAreListedAndDeletedAndUsersCountedByCategory) {
+  const std::string sort = "<InfoSort><InfoSortID>001001C00001</InfoSortID></InfoSort>";
+  const auto files = Ask("QryFileList", sort);
+  EXPECT_EQ(Column(*files, "Files/File/FileName"), (std::vector<std::string>{"needchkfile.xml", "营业部简介.doc"}));
+  EXPECT_EQ(Column(*files, "Files/File/Size"), (std::vector<std::string>{"79", "2048"}));
+  EXPECT_EQ(Text(*files, "Business/Files/File/ModifyTime"), "2010-08-13 09:30:00");
+  EXPECT_EQ(Code("DelFile", "<File><FileName>营业部简介.doc</FileName></File>" + sort), "0");
+  EXPECT_EQ(Code("DelFile", "<File><FileName>营业部简介.doc</FileName></File>" + sort), "-1");
+  EXPECT_EQ(Column(*Ask("QryFileList", sort), "Files/File/FileName"), std::vector<std::string>{"needchkfile.xml"});
+  s_server->Execute("INSERT INTO dbo.WorkroomFile (sort_code, name, size, modify_time) VALUES ('001001C00001', "
+                    "'营业部简介.doc', 2048, TIMESTAMP '2010-08-12 16:05:00')");
+
+  const auto stat = [this](const char* group) {
+    return Ask("StatUser!ByBelongGroup", "<StatUser><GroupID>" + std::string(group) + "</GroupID></StatUser>");
+  };
+  const auto members = stat(kMembers);
+  EXPECT_EQ(Column(*members, "StatUsers/StatUser/BelongGroupID"), std::vector<std::string>{kMembers});
+  EXPECT_EQ(Text(*members, "Business/StatUsers/StatUser/UserBelong") + Text(*members, "Business/StatUsers/StatUser/Total"),
+            "成员组250");
+  EXPECT_EQ(Column(*stat("001001G09999"), "StatUsers/StatUser/Total"), std::vector<std::string>{});
+}
+
 TEST_F(WorkroomServerTest, TheSocketPutsTheUserOnlineAndAnswersInOrder) {
   CQorSocketServer front(m_server);
   const std::string path = (Folder() / "qorserver.sock").string();

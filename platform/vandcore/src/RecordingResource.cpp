@@ -36,11 +36,10 @@ CZylRecordingResource::CZylRecordingResource(std::string name) : m_name(std::mov
 
 LONG CZylRecordingResource::ResourceData(int code, WPARAM wParam, LPARAM lParam, char* buffer, int length,
                                          char** out) {
-  RecordedCall call{m_name, CallKind::ResourceData, code, wParam, lParam, BufferText(buffer, length), {}, 0};
+  RecordedCall call{m_name, CallKind::ResourceData, code, wParam, lParam, BufferText(buffer, length),
+                    RecordOfCall(code, wParam, lParam), 0};
   if (const std::optional<ScriptedAnswer> answer = FindAnswer(m_name, CallKind::ResourceData, code)) {
-    AppendScriptedItems(*answer, MenuOfCall(code, wParam, buffer));
-    PutScriptedOutput(*answer, buffer, length);
-    call.result = answer->result;
+    call.result = AnswerFromTable(*answer, code, wParam, lParam, buffer, length);
   } else {
     call.result = AnswerResourceData(code, wParam, lParam, buffer, length, out);
   }
@@ -68,5 +67,14 @@ int CZylRecordingResource::GetResourceAppStudioMenu(int reserved, LPCSTR caption
 LONG CZylRecordingResource::AnswerResourceData(int, WPARAM, LPARAM, char*, int, char**) { return kUnscriptedResult; }
 
 CMenu* CZylRecordingResource::MenuOfCall(int, WPARAM, char*) { return nullptr; }
+
+LONG CZylRecordingResource::AnswerFromTable(const ScriptedAnswer& answer, int code, WPARAM wParam, LPARAM,
+                                            char* buffer, int length) {
+  AppendScriptedItems(answer, MenuOfCall(code, wParam, buffer));
+  PutScriptedOutput(answer, buffer, length);
+  return answer.result;
+}
+
+std::vector<std::uint8_t> CZylRecordingResource::RecordOfCall(int, WPARAM, LPARAM) { return {}; }
 
 }  // namespace vandcore

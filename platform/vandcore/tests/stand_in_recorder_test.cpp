@@ -8,6 +8,7 @@
 #include "vandcore/RecordingResource.h"
 #include "vandcore/StandInRecorder.h"
 #include "vandcore/ZylVandChart.h"
+#include "vandcore/ZylTrdExt.h"
 #include "vandcore/ZylVandIndex.h"
 #include "win/gbk.h"
 #include "win/menu.h"
@@ -209,6 +210,66 @@ TEST_F(StandInRecorderTest, AMenuFillForACaptionComesBeforeTheModulesAnswerForAn
 
   vandcore::ResetAnswers();
   EXPECT_EQ(fill(chart, "报价"), std::make_pair(0, std::vector<UINT>{}));
+}
+
+// The statuses of a request's polls, after the table's script for command 3 (none: the module's own).
+std::string PollStatuses(const char* script, int polls) {
+  vandcore::CZylTrdExt ext;
+  if (script) vandcore::LoadAnswerText(std::string("ZylTrdExt 3 1 ") + script);
+  std::vector<std::uint8_t> request(vandcore::CZylTrdExt::kRequestSize);
+  ext.ResourceData(vandcore::CZylTrdExt::kSendRequest, reinterpret_cast<WPARAM>(request.data()), 0, nullptr, 0, nullptr);
+  std::string statuses;
+  for (int i = 0; i < polls; ++i) {
+    std::vector<char> answer(vandcore::CZylTrdExt::kAnswerSize);
+    char* out = nullptr;
+    EXPECT_EQ(ext.ResourceData(vandcore::CZylTrdExt::kPollAnswer, reinterpret_cast<WPARAM>(answer.data()), 0, nullptr,
+                               0, &out),
+              1);
+    const char status = answer[vandcore::CZylTrdExt::kStatusOffset];
+    statuses += status ? status : '.';
+  }
+  vandcore::ResetAnswers();
+  return statuses;
+}
+
+TEST_F(StandInRecorderTest, TheTradeExtensionAnswersItsPollsAsScripted) {
+  const struct {
+    const char* name;
+    const char* script;
+    std::string statuses;
+  } cases[] = {
+      {"no script: done at once", nullptr, "111"},
+      {"pending for two polls, then done", "2 1", "..11"},
+      {"pending for one poll, then failed", "1 0", ".0"},
+      {"never answered", "0 never", "...."},
+      {"a script it can't read: done at once", "soon", "1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PollStatuses(c.script, static_cast<int>(c.statuses.size())), c.statuses) << c.name;
+}
+
+TEST_F(StandInRecorderTest, TheTradeExtensionRecordsItsConnectionAndTheRequestBytes) {
+  vandcore::CZylTrdExt ext;
+  const std::string address = "127.0.0.1:7001";
+  char name[] = "处理机名";
+  EXPECT_EQ(ext.ResourceData(vandcore::CZylTrdExt::kConnectToAddress, 900, reinterpret_cast<LPARAM>(address.c_str()),
+                             name, 0, nullptr),
+            1);
+  EXPECT_EQ(ext.GetConnectedAddress(), address);
+  EXPECT_EQ(ext.ResourceData(vandcore::CZylTrdExt::kConnectDefault, 0, 0, nullptr, 0, nullptr), 1);
+  std::vector<std::uint8_t> request(vandcore::CZylTrdExt::kRequestSize);
+  request[60] = 91;
+  request[75] = '1';
+  ext.ResourceData(vandcore::CZylTrdExt::kSendRequest, reinterpret_cast<WPARAM>(request.data()), 0, nullptr, 0, nullptr);
+  const std::vector<RecordedCall> calls = vandcore::RecordedCallsOf(vandcore::kZylTrdExtName);
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0].code, 1);
+  EXPECT_EQ(calls[0].wParam, 900u);
+  EXPECT_EQ(calls[2].bytes, request);
+  EXPECT_EQ(lines_.front(), "ZylTrdExt: connect " + address);
+
+  vandcore::LoadAnswerText("ZylTrdExt 4 -1");
+  EXPECT_EQ(ext.ResourceData(vandcore::CZylTrdExt::kConnectDefault, 0, 0, nullptr, 0, nullptr), -1)
+      << "a refused connection as the table says";
 }
 
 }  // namespace

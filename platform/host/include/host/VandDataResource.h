@@ -3,8 +3,8 @@
 //
 // The workbench start module registers "ZylVandData", "ZylVandIndex", "ZylVandChart" and "ZylPlotwick" itself,
 // by the stand-ins' run-time classes; without it the host registers the market-data and index modules.  The
-// outside modules that no module of ours brings ("ZylBaseView", "ZylTradCtrl", "VandBSTask", "ZylDataCtrl") are
-// the host's in any case.  Each is registered only while its name is free.
+// outside modules that no module of ours brings ("ZylBaseView", "ZylTradCtrl", "VandBSTask", "ZylDataCtrl",
+// "ZylTrdExt") are the host's in any case.  Each is registered only while its name is free.
 //
 // Threads: the host's user-interface thread.
 #pragma once
@@ -24,6 +24,7 @@ constexpr int kZylBaseViewId = 104;
 constexpr int kZylTradCtrlId = 105;
 constexpr int kVandBSTaskId = 106;
 constexpr int kZylDataCtrlId = 107;
+constexpr int kZylTrdExtId = 108;
 
 // Registers the market-data stand-in under "ZylVandData" (id 100) unless an object of that name is registered
 // already, then loads the fixtures' code table and the trading server's quotes (trading/backoffice.txt) into
@@ -31,7 +32,7 @@ constexpr int kZylDataCtrlId = 107;
 bool AddVandDataStandIn(ZylHost& host, const std::filesystem::path& fixtures);
 
 // The stand-ins of the host, made once its modules are loaded: the market-data and index modules (unless a
-// module registered them), the four outside modules, the fixtures' answer script.  While it lives every call a
+// module registered them), the five outside modules, the fixtures' answer script.  While it lives every call a
 // stand-in records, and each of its remarks, goes into the host's log as a Request event of the module; when
 // it goes, the answer table is back to its built-in answers.  Make it after the host and let it go before.
 class AnalysisStandIns {

@@ -9,7 +9,9 @@
 // Threads: the host's user-interface thread, except ResourceData (any thread, as the channel allows).
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "vandcore/StandInRecorder.h"
 #include "win/menu.h"
@@ -44,6 +46,12 @@ class CZylRecordingResource : public CZylResource {
   // The menu a ResourceData call of the code hands the module to fill (a scripted answer's items go into it),
   // or null; none here.
   virtual CMenu* MenuOfCall(int code, WPARAM wParam, char* buffer);
+  // A table answer to a ResourceData call: its menu items into the call's menu, its text or record into
+  // buffer, its result.
+  virtual LONG AnswerFromTable(const ScriptedAnswer& answer, int code, WPARAM wParam, LPARAM lParam, char* buffer,
+                               int length);
+  // The bytes of the record a ResourceData call of the code hands over, to be recorded with it; none here.
+  virtual std::vector<std::uint8_t> RecordOfCall(int code, WPARAM wParam, LPARAM lParam);
 
  private:
   std::string m_name;
