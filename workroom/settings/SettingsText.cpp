@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "core/WorkroomRequest.h"
+#include "zylfc/Base64.h"
+#include "zylfc/QorNode.h"
+
 namespace atelion {
 
 namespace {
@@ -30,23 +34,6 @@ std::optional<std::string> IconBytesOf(std::string_view hex) {
   return bytes;
 }
 
-CString CDataSections(std::string_view text) {
-  // "]]" ends one section and ">" starts the next, so neither section holds the closing mark.
-  std::string out = "<![CDATA[";
-  for (std::size_t pos = 0;;) {
-    const std::size_t close = text.find("]]>", pos);
-    if (close == std::string_view::npos) {
-      out += text.substr(pos);
-      break;
-    }
-    out += text.substr(pos, close + 2 - pos);
-    out += "]]><![CDATA[";
-    pos = close + 2;
-  }
-  out += "]]>";
-  return CString(out);
-}
-
 CString WithCrLf(const CString& text) {
   std::string out;
   char previous = '\0';
@@ -56,6 +43,31 @@ CString WithCrLf(const CString& text) {
     previous = c;
   }
   return CString(out);
+}
+
+WorkroomSettings SettingsOf(const CQorNode& workroom) {
+  WorkroomSettings settings;
+  settings.name = workroom.GetValue("Name");
+  settings.remark = WithCrLf(workroom.GetValue("Remark"));
+  settings.mainPath = workroom.GetValue("MainPath");
+  settings.allowBrowse = IsFlagTrue(workroom.GetValue("AllowBrowse"));
+  settings.servUserId = workroom.GetValue("ServUserID");
+  return settings;
+}
+
+void AddSettingsElements(CQorNode& workroom, const CString& workroomId, const WorkroomSettings& settings,
+                         const std::optional<std::string>& icon) {
+  CString name = settings.name;
+  CString remark = settings.remark;
+  workroom.AddNode("WorkroomID", workroomId);
+  workroom.AddNode("Name", name.Trim());
+  workroom.AddNode("Remark", remark.Trim());
+  workroom.AddNode("AllowBrowse", FlagText(settings.allowBrowse));
+  workroom.AddNode("ServUserID", settings.servUserId);
+  workroom.AddNode("MainPath", settings.mainPath);
+  if (icon) {
+    workroom.AddNode("Icon", zylfc::Base64EncodeLines(reinterpret_cast<const BYTE*>(icon->data()), icon->size()));
+  }
 }
 
 bool IsPlainWorkroomId(std::string_view id) {
