@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "join/ChannelCode.h"
 #include "join/JoinWorkroomItem.h"
 #include "zylfc/QorNode.h"
 
@@ -132,6 +133,32 @@ TEST(JoinListTest, FundAccountEditionColumns) {
   EXPECT_EQ(columns[2].nOffset, static_cast<int>(offsetof(tagJoinWorkroomItem, UserAccount)));
   EXPECT_STREQ(columns[3].szTitle, "姓名");
   EXPECT_EQ(columns[3].nWidth, 70);
+}
+
+TEST(ChannelCodeTest, RequestBytes) {
+  const std::array<char, atelion::kChannelRequestSize> request = atelion::ChannelCodeRequest("A01", "张三");
+  std::array<char, atelion::kChannelRequestSize> expected = {};
+  expected[60] = 91;
+  expected[75] = '1';
+  std::memcpy(&expected[76], "A01", 3);
+  std::memcpy(&expected[128], "张三", 4);
+  EXPECT_EQ(request, expected);
+
+  const std::string longName(80, 'n');
+  const auto cut = atelion::ChannelCodeRequest(CString(std::string(60, 'c')), CString(longName));
+  EXPECT_EQ(cut[127], '\0') << "the code ends before the user's name";
+  EXPECT_EQ(std::string(&cut[128]), std::string(71, 'n')) << "the name ends within the request";
+}
+
+TEST(ChannelCodeTest, AnswerStatus) {
+  std::array<char, atelion::kChannelAnswerSize> answer = {};
+  EXPECT_EQ(atelion::ChannelCodeStatus(answer), std::nullopt);
+  answer[470] = '1';
+  EXPECT_EQ(atelion::ChannelCodeStatus(answer), true);
+  answer[470] = '0';
+  EXPECT_EQ(atelion::ChannelCodeStatus(answer), false);
+  answer[470] = 'x';
+  EXPECT_EQ(atelion::ChannelCodeStatus(answer), std::nullopt);
 }
 
 }  // namespace
