@@ -189,25 +189,68 @@ void AddJoinChoiceFilters(CQorNode& join, const JoinQueryChoice& choice) {
   if (!choice.groupId.IsEmpty()) join.AddNode("BelongGroupID", choice.groupId);
 }
 
-std::vector<ZylLISTCTRL_HEAD> JoinColumns(bool fundAccountEdition) {
+std::vector<ZylLISTCTRL_HEAD> JoinColumns(JoinList list, bool fundAccountEdition) {
   using Item = tagJoinWorkroomItem;
-  std::vector<ZylLISTCTRL_HEAD> columns = {
+  const bool results = list == JoinList::Results;
+  const ZylLISTCTRL_HEAD all[] = {
       Column("操作", kZylColText, offsetof(Item, Op), sizeof(Item::Op), 50, 0),
-      Column("申报时间", kZylColStamp, offsetof(Item, Time), sizeof(Item::Time), 100, 1),
-      fundAccountEdition ? Column("资金帐号", kZylColText, offsetof(Item, UserAccount), sizeof(Item::UserAccount), 100, 2)
-                         : Column("用户ID", kZylColText, offsetof(Item, UserID), sizeof(Item::UserID), 80, 2),
+      Column("申报时间", kZylColStamp, offsetof(Item, Time), sizeof(Item::Time), 100, 0),
       fundAccountEdition
-          ? Column("姓名", kZylColText, offsetof(Item, UserName), sizeof(Item::UserName), 70, 3)
-          : Column("用户名/资金帐号", kZylColText, offsetof(Item, UserAccount), sizeof(Item::UserAccount), 100, 3),
-      Column("托管资产(万)", kZylColNumber, offsetof(Item, TrustCapital), sizeof(Item::TrustCapital), 70, 4),
-      Column("贡献度(万)", kZylColNumber, offsetof(Item, ContributeIncome), sizeof(Item::ContributeIncome), 70, 5),
-      Column("用户类别", kZylColText, offsetof(Item, UserBelong), sizeof(Item::UserBelong), 100, 6),
-      Column("申请记述", kZylColText, offsetof(Item, Remark), sizeof(Item::Remark), 220, 7),
-      Column("审批结果", kZylColProvided, offsetof(Item, State), sizeof(Item::State), 60, 8),
-      Column("审批时间", kZylColStamp, offsetof(Item, ReplyTime), sizeof(Item::ReplyTime), 120, 9),
-      Column("审批意见", kZylColText, offsetof(Item, Answer), sizeof(Item::Answer), 150, 10),
+          ? Column("资金帐号", kZylColText, offsetof(Item, UserAccount), sizeof(Item::UserAccount), 100, 0)
+          : Column("用户ID", kZylColText, offsetof(Item, UserID), sizeof(Item::UserID), 80, 0),
+      fundAccountEdition
+          ? Column("姓名", kZylColText, offsetof(Item, UserName), sizeof(Item::UserName), 70, 0)
+          : Column("用户名/资金帐号", kZylColText, offsetof(Item, UserAccount), sizeof(Item::UserAccount), 100, 0),
+      Column("托管资产(万)", kZylColNumber, offsetof(Item, TrustCapital), sizeof(Item::TrustCapital), 70, 0),
+      Column("贡献度(万)", kZylColNumber, offsetof(Item, ContributeIncome), sizeof(Item::ContributeIncome), 70, 0),
+      Column("用户类别", kZylColText, offsetof(Item, UserBelong), sizeof(Item::UserBelong), 100, 0),
+      Column("申请加入", kZylColText, offsetof(Item, Name), sizeof(Item::Name), 130, 0),
+      Column("申请记述", kZylColText, offsetof(Item, Remark), sizeof(Item::Remark), 220, 0),
+      Column("审批结果", kZylColProvided, offsetof(Item, State), sizeof(Item::State), 60, 0),
+      Column("审批时间", kZylColStamp, offsetof(Item, ReplyTime), sizeof(Item::ReplyTime), 120, 0),
+      Column("审批意见", kZylColText, offsetof(Item, Answer), sizeof(Item::Answer), 150, 0),
   };
+  constexpr std::size_t kOpColumn = 0;
+  constexpr std::size_t kNameColumn = 7;
+  std::vector<ZylLISTCTRL_HEAD> columns;
+  for (std::size_t index = 0; index < std::size(all); ++index) {
+    if (index == (results ? kOpColumn : kNameColumn)) continue;
+    columns.push_back(all[index]);
+    columns.back().bColumn = static_cast<BYTE>(columns.size() - 1);
+  }
   return columns;
+}
+
+void AddJoinDates(CQorNode& join, const SYSTEMTIME& start, const SYSTEMTIME& end) {
+  CString text;
+  text.Format("%04u-%02u-%02u", start.wYear, start.wMonth, start.wDay);
+  join.AddNode("StartTime", text);
+  text.Format("%04u-%02u-%02u 23:59:59", end.wYear, end.wMonth, end.wDay);
+  join.AddNode("EndTime", text);
+}
+
+void AddApplicationFilters(CQorNode& join, const CString& workroomId, const CString& op) {
+  join.AddNode("WorkroomID", workroomId);
+  join.AddNode("Op", op);
+}
+
+void AddResultFilters(CQorNode& join, const CString& memberGroupId) {
+  join.AddNode("BelongGroupID", memberGroupId);
+  join.AddNode("Op", "申请加入");
+}
+
+CString JoinExportTitle(JoinList list, const SYSTEMTIME& start, const SYSTEMTIME& end) {
+  CString title;
+  title.Format("从%04u%02u%02u到%04u%02u%02u%s列表", start.wYear, start.wMonth, start.wDay, end.wYear, end.wMonth,
+               end.wDay, list == JoinList::Results ? "申请" : "申请结果");
+  return title;
+}
+
+CString ApplicationRemark(bool channelAndSoftware, bool vip, const CString& text) {
+  CString remark;
+  if (channelAndSoftware) remark += "通道及软件;";
+  if (vip) remark += "VIP;";
+  return remark + text;
 }
 
 CString ExportNames(std::span<const ZylLISTCTRL_HEAD> columns) {

@@ -89,9 +89,25 @@ std::span<const JoinRange> ContributionRanges();
 // Adds the deal state, range and category elements of the choice to a query's "JoinWorkroom" node.
 void AddJoinChoiceFilters(CQorNode& join, const JoinQueryChoice& choice);
 
-// The column definitions of the join list (edition 0x1000001: the fund account and the name in place of
-// the user's account and id).
-std::vector<ZylLISTCTRL_HEAD> JoinColumns(bool fundAccountEdition);
+// The two lists of requests: the workroom's applications and invitations ("申请管理"), and the results of the
+// applications of its members to other workrooms ("申请结果").
+enum class JoinList { Applications, Results };
+
+// The column definitions of a list (edition 0x1000001: the fund account and the name in place of the user's
+// id and account).
+std::vector<ZylLISTCTRL_HEAD> JoinColumns(JoinList list, bool fundAccountEdition);
+
+// The query's dates: "StartTime" "%Y-%m-%d" and "EndTime" "%Y-%m-%d 23:59:59".
+void AddJoinDates(CQorNode& join, const SYSTEMTIME& start, const SYSTEMTIME& end);
+// The list's own filters: the applications' "WorkroomID" and "Op" (empty for all operations); the results'
+// "BelongGroupID" (the workroom's member group) and "Op" "申请加入".
+void AddApplicationFilters(CQorNode& join, const CString& workroomId, const CString& op);
+void AddResultFilters(CQorNode& join, const CString& memberGroupId);
+// "从%s到%s%s列表" with the dates as "%Y%m%d" and "申请结果" or "申请".
+CString JoinExportTitle(JoinList list, const SYSTEMTIME& start, const SYSTEMTIME& end);
+
+// The remark of an application made for a user: "通道及软件;" and "VIP;" when chosen, then the text.
+CString ApplicationRemark(bool channelAndSoftware, bool vip, const CString& text);
 
 // The export's column names ("托管资产(万)" as "托管资产") and types, each followed by ";".
 CString ExportNames(std::span<const ZylLISTCTRL_HEAD> columns);

@@ -139,7 +139,7 @@ TEST_F(ExportTest, JoinApplicationsReadBackWithPendingReplyTimesEmpty) {
       "<ReplyTime>2010-08-13 10:00:00</ReplyTime></JoinWorkroom></JoinWorkrooms></Answer>"));
   CNodeList rows;
   answer.SelectNodes("JoinWorkrooms/JoinWorkroom", &rows);
-  const std::vector<ZylLISTCTRL_HEAD> columns = atelion::JoinColumns(false);
+  const std::vector<ZylLISTCTRL_HEAD> columns = atelion::JoinColumns(atelion::JoinList::Applications, false);
   CString lines;
   int number = 0;
   for (POSITION position = rows.GetHeadPosition(); position;)

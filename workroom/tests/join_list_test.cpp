@@ -111,7 +111,7 @@ TEST(JoinListTest, LongTextsAreCutAtACharacterBoundary) {
 }
 
 TEST(JoinListTest, ExportNamesTypesAndLines) {
-  const std::vector<ZylLISTCTRL_HEAD> columns = atelion::JoinColumns(false);
+  const std::vector<ZylLISTCTRL_HEAD> columns = atelion::JoinColumns(atelion::JoinList::Applications, false);
   EXPECT_EQ(atelion::ExportNames(columns),
             "操作;申报时间;用户ID;用户名/资金帐号;托管资产;贡献度;用户类别;申请记述;审批结果;审批时间;审批意见;");
   EXPECT_EQ(atelion::ExportTypes(columns), "TEXT;datetime;TEXT;TEXT;int;int;TEXT;TEXT;TEXT;datetime;TEXT;");
@@ -127,12 +127,38 @@ TEST(JoinListTest, ExportNamesTypesAndLines) {
             "申请加入\t2010-08-13 09:30:15\t001001000104\tzhang\t3500\t0\t \ta b c\t驳回\t2010-08-13 09:30:15\t \t\n");
 }
 
-TEST(JoinListTest, FundAccountEditionColumns) {
-  const std::vector<ZylLISTCTRL_HEAD> columns = atelion::JoinColumns(true);
-  EXPECT_STREQ(columns[2].szTitle, "资金帐号");
-  EXPECT_EQ(columns[2].nOffset, static_cast<int>(offsetof(tagJoinWorkroomItem, UserAccount)));
-  EXPECT_STREQ(columns[3].szTitle, "姓名");
-  EXPECT_EQ(columns[3].nWidth, 70);
+TEST(JoinListTest, ResultsColumnsInTheFundAccountEdition) {
+  const std::vector<ZylLISTCTRL_HEAD> columns = atelion::JoinColumns(atelion::JoinList::Results, true);
+  EXPECT_EQ(atelion::ExportNames(columns),
+            "申报时间;资金帐号;姓名;托管资产;贡献度;用户类别;申请加入;申请记述;审批结果;审批时间;审批意见;");
+  EXPECT_EQ(columns[1].nOffset, static_cast<int>(offsetof(tagJoinWorkroomItem, UserAccount)));
+  EXPECT_EQ(columns[2].nWidth, 70);
+  EXPECT_EQ(columns[6].nOffset, static_cast<int>(offsetof(tagJoinWorkroomItem, Name)));
+  EXPECT_EQ(columns[10].bColumn, 10);
+}
+
+TEST(JoinListTest, QueryHeadAndTitlePerList) {
+  const SYSTEMTIME start = {2010, 8, 5, 6, 0, 0, 0, 0};
+  const SYSTEMTIME end = {2010, 8, 5, 13, 15, 20, 0, 0};
+  CQorNode applications("JoinWorkroom");
+  atelion::AddJoinDates(applications, start, end);
+  atelion::AddApplicationFilters(applications, "001001W00001", "");
+  atelion::AddJoinChoiceFilters(applications, {1, 0, 0, ""});
+  EXPECT_EQ(Elements(applications),
+            "StartTime=2010-08-06;EndTime=2010-08-13 23:59:59;WorkroomID=001001W00001;Op=;Dealed=Fa;");
+  EXPECT_EQ(atelion::JoinExportTitle(atelion::JoinList::Applications, start, end), "从20100806到20100813申请结果列表");
+
+  CQorNode results("JoinWorkroom");
+  atelion::AddResultFilters(results, "001001G00003");
+  atelion::AddJoinChoiceFilters(results, {0, 0, 0, ""});
+  EXPECT_EQ(Elements(results), "BelongGroupID=001001G00003;Op=申请加入;");
+  EXPECT_EQ(atelion::JoinExportTitle(atelion::JoinList::Results, start, end), "从20100806到20100813申请列表");
+}
+
+TEST(JoinListTest, ApplicationRemark) {
+  EXPECT_EQ(atelion::ApplicationRemark(true, true, "老客户"), "通道及软件;VIP;老客户");
+  EXPECT_EQ(atelion::ApplicationRemark(false, true, ""), "VIP;");
+  EXPECT_EQ(atelion::ApplicationRemark(false, false, "x"), "x");
 }
 
 TEST(ChannelCodeTest, RequestBytes) {
