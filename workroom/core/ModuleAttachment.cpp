@@ -1,5 +1,5 @@
 // The module as a loaded library: attaching it (loading, or starting a program it is linked into) registers
-// its generated pictures, menu, tool bars and dialog templates under its own instance handle; detaching
+// its generated pictures, menu, tool bars, strings and dialog templates under its own instance handle; detaching
 // withdraws them.
 #include <utility>
 
@@ -32,6 +32,15 @@ using Sorts = CInfoSortWnd;
 
 const std::vector<UINT> kGroupBarButtons = {Group::kCommandAddGroup, Group::kCommandDeleteGroup, Group::kCommandEditGroup,
                                             0, Group::kCommandSettings, Group::kCommandFiles};
+// The join list's query bar (its buttons hold the date pickers and lists) and its command bar.
+constexpr UINT kToolBarJoinQuery = 4000;
+constexpr UINT kToolBarJoinCommands = 11022;
+const std::vector<UINT> kJoinQueryBarButtons = {32771, 32772, 0, 32773, 32778, 32789, 32792, 32793};
+const std::vector<UINT> kJoinCommandBarButtons = {32774, 0, 32775, 32776, 32783, 0, 32777, 0, 32787};
+// The host's hints of the join list's commands.
+const std::pair<UINT, const char*> kJoinCommandHints[] = {
+    {32774, "刷新"}, {32775, "接受"}, {32776, "拒绝"}, {32777, "邀请用户加入"}, {32782, "撤销"}};
+
 const std::vector<UINT> kUserBarButtons = {Users::kCommandSearch,   0, Users::kCommandFirstPage, Users::kCommandPreviousPage,
                                            Users::kPageBoxId,       Users::kCommandNextPage, Users::kCommandLastPage, 0,
                                            Users::kCommandApplyJoin, 0, Users::kCommandStatistics, Users::kCommandAddUser};
@@ -62,6 +71,8 @@ void RegisterPictures(HINSTANCE instance) {
   RegisterStrip(instance, kBitmapOpRights, 3);
   RegisterStrip(instance, kToolBarGroup, ImageCount(kGroupBarButtons));
   RegisterStrip(instance, kToolBarUserList, ImageCount(kUserBarButtons));
+  RegisterStrip(instance, kToolBarJoinQuery, ImageCount(kJoinQueryBarButtons));
+  RegisterStrip(instance, kToolBarJoinCommands, ImageCount(kJoinCommandBarButtons));
 }
 
 void RegisterMenusAndBars(HINSTANCE instance) {
@@ -86,6 +97,12 @@ void RegisterMenusAndBars(HINSTANCE instance) {
                                {"权限(&R)...", Sorts::kCommandRights}}}});
   zylfc::RegisterToolBarResource(instance, kToolBarGroup, kGroupBarButtons);
   zylfc::RegisterToolBarResource(instance, kToolBarUserList, kUserBarButtons);
+  zylfc::RegisterToolBarResource(instance, kToolBarJoinQuery, kJoinQueryBarButtons);
+  zylfc::RegisterToolBarResource(instance, kToolBarJoinCommands, kJoinCommandBarButtons);
+}
+
+void RegisterStrings(HINSTANCE instance) {
+  for (const auto& [id, text] : kJoinCommandHints) win::RegisterStringResource(instance, id, text);
 }
 
 class Attachment {
@@ -94,6 +111,7 @@ class Attachment {
     g_hAtelionInstance = win::ModuleInstanceOf(this);
     RegisterPictures(g_hAtelionInstance);
     RegisterMenusAndBars(g_hAtelionInstance);
+    RegisterStrings(g_hAtelionInstance);
     CGroupDlg::RegisterTemplate(g_hAtelionInstance);
     CUserDlg::RegisterTemplate(g_hAtelionInstance);
     CModGroupUserDlg::RegisterTemplate(g_hAtelionInstance);

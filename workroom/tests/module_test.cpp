@@ -49,11 +49,14 @@ TEST_F(AtelionModuleTest, TheModuleBringsItsDialogsMenuAndPictures) {
   const HMENU menu = ::LoadMenuA(module, MAKEINTRESOURCEA(136));
   EXPECT_NE(menu, nullptr);
   ::DestroyMenu(menu);
-  for (const UINT id : {134u, 135u, 11005u, 136u, 11021u}) {
+  for (const UINT id : {134u, 135u, 11005u, 136u, 11021u, 4000u, 11022u}) {
     const HBITMAP bitmap = ::LoadBitmapA(module, MAKEINTRESOURCEA(static_cast<WORD>(id)));
     EXPECT_NE(bitmap, nullptr) << id;
     ::DeleteObject(bitmap);
   }
+  char hint[32];
+  EXPECT_EQ(::LoadStringA(module, 32777, hint, sizeof hint), 12);
+  EXPECT_STREQ(hint, "邀请用户加入");
 }
 
 TEST_F(AtelionModuleTest, CodeOneWithANullIdAnswersMinusOne) {

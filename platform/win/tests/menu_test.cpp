@@ -268,6 +268,20 @@ TEST_F(MenuResourceTest, NumbersAreLookedUpInTheScopeOfTheModuleThatLoads) {
   EXPECT_TRUE(driver.Errors().empty());
 }
 
+TEST_F(MenuResourceTest, StringsAreLookedUpLikeMenusAndCutToTheBuffer) {
+  win::RegisterStringResource(kMessaging, 32774, "刷新");
+  win::RegisterStringResource(nullptr, 32777, "邀请用户加入");
+  char text[16] = "x";
+  EXPECT_EQ(LoadStringA(kMessaging, 32774, text, sizeof text), 4);
+  EXPECT_STREQ(text, "刷新");
+  EXPECT_EQ(LoadStringA(kMail, 32777, text, sizeof text), 12) << "the null module's serves every module";
+  EXPECT_EQ(LoadStringA(kMail, 32774, text, sizeof text), 0);
+  EXPECT_STREQ(text, "");
+  EXPECT_EQ(LoadStringA(nullptr, 32777, text, 5), 4) << "cut to the buffer with its NUL";
+  win::UnregisterResources(kMessaging);
+  EXPECT_EQ(LoadStringA(kMessaging, 32774, text, sizeof text), 0);
+}
+
 TEST_F(MenuResourceTest, AnUnregisteredNumberFailsWithAnErrorNamingIt) {
   win::RegisterMenuResource(kMessaging, 3065, {{"状态", 0, MF_POPUP, {}}});
   EXPECT_EQ(LoadMenuA(kMail, MAKEINTRESOURCE(3065)), nullptr) << "registered for another module only";

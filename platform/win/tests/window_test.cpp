@@ -345,6 +345,22 @@ TEST(WindowMessages, GetMessageReturnsFalseAtQuitWithItsCode) {
   EXPECT_EQ(msg.wParam, 3u);
 }
 
+TEST(WindowMessages, AWaitHandlesTheNextMessageAndPostsQuitAgain) {
+  std::vector<std::string> log;
+  Recorder::log = &log;
+  HWND hwnd = MakeWindow();
+  PostMessageA(hwnd, WM_RECORD, 1, 0);
+  PostQuitMessage(5);
+  EXPECT_TRUE(win::HandleNextMessage());
+  EXPECT_EQ(log, std::vector<std::string>{"1"});
+  EXPECT_FALSE(win::HandleNextMessage());
+  MSG msg;
+  EXPECT_FALSE(GetMessageA(&msg, nullptr, 0, 0)) << "the quit is there again for the loop outside";
+  EXPECT_EQ(msg.wParam, 5u);
+  DestroyWindow(hwnd);
+  Recorder::log = nullptr;
+}
+
 class WindowTimers : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -383,6 +399,15 @@ TEST_F(WindowTimers, FireWhenTheClockPassesTheirTimeAndNotBefore) {
   clock->Advance(5000);
   win::PumpMessages();
   EXPECT_EQ(log.size(), 3u);
+  DestroyWindow(hwnd);
+}
+
+TEST_F(WindowTimers, AWaitOnAnIdleQueueWakesAtTheTimer) {
+  HWND hwnd = MakeWindow();
+  SetTimer(hwnd, 9, 500, nullptr);
+  clock->Advance(500);
+  EXPECT_TRUE(win::HandleNextMessage());
+  EXPECT_EQ(log, std::vector<std::string>{"timer 9"});
   DestroyWindow(hwnd);
 }
 

@@ -77,6 +77,12 @@ void AfxSetResourceHandle(HINSTANCE hInstResource);
 
 inline HBITMAP LoadBitmap(HINSTANCE instance, LPCSTR name) { return LoadBitmapA(instance, name); }
 inline HICON LoadIcon(HINSTANCE instance, LPCSTR name) { return LoadIconA(instance, name); }
+// A module's numbered string (else the null module's) into buffer, cut to max - 1 bytes with its NUL; its
+// length.  0, and an empty buffer, when there is no such string.
+int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int max);
+inline int LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int max) {
+  return LoadStringA(instance, id, buffer, max);
+}
 inline HANDLE LoadImage(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT load) {
   return LoadImageA(instance, name, type, cx, cy, load);
 }
@@ -92,8 +98,10 @@ std::optional<Picture> ReadBmpFile(std::string_view windowsPath, std::string* er
 // Registers (or replaces) a module's numbered bitmap or icon.  An icon's mask is kept; a bitmap's dropped.
 void RegisterBitmapResource(HINSTANCE module, UINT id, Picture picture);
 void RegisterIconResource(HINSTANCE module, UINT id, Picture picture);
-// Forgets every numbered resource a module registered, of every kind (bitmaps, icons, menus, dialog templates),
-// for its unloading.
+// Registers (or replaces) a module's numbered string (GBK), which LoadStringA reads.
+void RegisterStringResource(HINSTANCE module, UINT id, std::string text);
+// Forgets every numbered resource a module registered, of every kind (bitmaps, icons, menus, dialog templates,
+// strings), for its unloading.
 void UnregisterResources(HINSTANCE module);
 
 // A generated stand-in picture for resource number id: a field in a colour made from the number inside a

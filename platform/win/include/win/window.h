@@ -432,6 +432,11 @@ void HandleMessage(MSG& msg);
 // but not counted.  Returns early at WM_QUIT, which it leaves in the queue.
 int PumpMessages();
 
+// One turn of a thread's own GetMessage/DispatchMessage loop, for a wait that lets the thread's windows work
+// meanwhile: blocks until the next message (a timer of the platform clock wakes it) and handles it.  False at
+// WM_QUIT, which it posts again with its exit code so that the loops outside end too.
+bool HandleNextMessage();
+
 // The standard loop: runs until WM_QUIT and returns its exit code.
 int RunMessageLoop();
 

@@ -498,6 +498,16 @@ int PumpMessages() {
   return handled;
 }
 
+bool HandleNextMessage() {
+  MSG msg;
+  if (!GetMessageA(&msg, nullptr, 0, 0)) {
+    PostQuitMessage(static_cast<int>(msg.wParam));
+    return false;
+  }
+  HandleMessage(msg);
+  return true;
+}
+
 int RunMessageLoop() {
   MSG msg;
   while (GetMessageA(&msg, nullptr, 0, 0)) HandleMessage(msg);
