@@ -1,5 +1,8 @@
-// The channel-code request that registers an accepted applicant with the trade extension "ZylTrdExt", and
-// the status its answer reports.
+// The channel-code step after an accepted application: when the user definition "Ostrel_Manager_Check" asks
+// for it, the applicant is registered with the trade extension "ZylTrdExt" under the installation's channel
+// code, and the answer is polled while the thread's messages go on.
+//
+// User-interface thread only.
 #pragma once
 
 #include <array>
@@ -29,5 +32,22 @@ std::array<char, kChannelRequestSize> ChannelCodeRequest(const CString& code, co
 
 // The answer's status: true for '1' (registered), false for '0' (refused), nothing while it is pending.
 std::optional<bool> ChannelCodeStatus(const std::array<char, kChannelAnswerSize>& answer);
+
+// User-definition keys of the step; the wait's limit is in seconds.
+inline constexpr char kChannelCheckKey[] = "Ostrel_Manager_Check";
+inline constexpr char kChannelCodeKey[] = "Ostrel_Manager_CheckCode";
+inline constexpr char kChannelAddressKey[] = "Ostrel_Manager_CheckIP";
+inline constexpr char kChannelWaitKey[] = "Ostrel_Manager_CheckWait";
+constexpr int kChannelWaitDefaultSeconds = 30;
+constexpr unsigned kChannelPollMilliseconds = 200;
+
+// Runs the step for the user's name: nothing unless the check is set; otherwise connects once for the
+// module's lifetime, hands over the request and polls on a timer of the platform clock, handling the thread's
+// messages between polls, until '1', '0' ("设置渠道代码失败!"), a failed poll or the time limit (the same text).
+// A WM_QUIT met while waiting ends the step and is posted again.  Failures show their message box.
+void RegisterChannelCode(const CString& userName);
+
+// Forgets the connection, as a new module load would (tests).
+void ForgetChannelConnection();
 
 }  // namespace atelion
