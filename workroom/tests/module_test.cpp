@@ -40,7 +40,10 @@ TEST_F(AtelionModuleTest, TheModuleBringsItsDialogsMenuAndPictures) {
   ASSERT_NE(resource, nullptr);
   // The class record lives in the library, so its address names the module.
   const HINSTANCE module = win::ModuleInstanceOf(resource->GetRuntimeClass());
-  const std::map<UINT, std::string> dialogs = {{143, "组"}, {145, "用户"}, {4010, "组用户附加信息"}, {11023, "查找用户"}};
+  const std::map<UINT, std::string> dialogs = {{143, "组"},           {145, "用户"},        {4010, "组用户附加信息"},
+                                               {11023, "查找用户"},   {4012, "审批确认"},   {4004, "邀请用户"},
+                                               {4011, "申请加入"},    {11007, "服务"},      {4007, "营业部文件管理"},
+                                               {4006, "证券工作室或营业部设置"},           {11025, "用户统计"}};
   for (const auto& [id, caption] : dialogs) {
     const std::optional<win::DialogTemplate> dialog = win::FindDialogTemplate(module, id);
     ASSERT_TRUE(dialog.has_value()) << id;

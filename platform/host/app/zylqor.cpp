@@ -43,6 +43,7 @@
 #include "MessagingLink.h"
 #include "RunnerOutput.h"
 #include "SessionQorServer.h"
+#include "SessionServerFiles.h"
 #include "SessionRelay.h"
 #include "host/Fixtures.h"
 #include "host/HostWindow.h"
@@ -558,6 +559,7 @@ int RunHost(const Options& options, zylhost::SessionScript script) {
   PrepareOutlineService(webServices, options);
   const zylqor::SessionRelay relay;
   const zylqor::SessionQorServer workroomServer(options.fixtures / "workroom");
+  zylqor::SessionServerFiles serverFiles(options.fixtures, options.root / "serverfiles");
   // The messaging server and the peers: the messaging module connects to it under the branch's messaging address.
   const CKivNetwork network;
   zylhost::ZylHost host;

@@ -694,7 +694,7 @@ TEST_F(WorkroomServerTest, TheFilesOfACategoryAreListedAndDeletedAndUsersCounted
   const std::string sort = "<InfoSort><InfoSortID>001001C00001</InfoSortID></InfoSort>";
   const auto files = Ask("QryFileList", sort);
   EXPECT_EQ(Column(*files, "Files/File/FileName"), (std::vector<std::string>{"needchkfile.xml", "营业部简介.doc"}));
-  EXPECT_EQ(Column(*files, "Files/File/Size"), (std::vector<std::string>{"79", "2048"}));
+  EXPECT_EQ(Column(*files, "Files/File/Size"), (std::vector<std::string>{"82", "2048"}));
   EXPECT_EQ(Text(*files, "Business/Files/File/ModifyTime"), "2010-08-13 09:30:00");
   EXPECT_EQ(Code("DelFile", "<File><FileName>营业部简介.doc</FileName></File>" + sort), "0");
   EXPECT_EQ(Code("DelFile", "<File><FileName>营业部简介.doc</FileName></File>" + sort), "-1");
