@@ -11,6 +11,8 @@
 #include "gdi_test_canvas.h"
 #include "win/bitmap.h"
 #include "win/path.h"
+#include "win/static.h"
+#include "win/window.h"
 #include "zyltest/TempRoot.h"
 
 namespace {
@@ -228,6 +230,24 @@ TEST_F(GdiBmpFileTest, LoadsAFileAsABitmapAndAsAStretchedCopy) {
   EXPECT_EQ(smallPicture->Pixel(8, 0), RGB(255, 0, 0));
   DeleteObject(bitmap);
   DeleteObject(small);
+}
+
+TEST_F(GdiBmpFileTest, ABitmapStaticShowsAFileLoadedThroughTheChecks) {
+  win::Picture picture(8, 8, RGB(0, 0, 255));
+  picture.SetPixel(7, 7, RGB(255, 255, 0));
+  WriteFile(root_ / "c/face/001001W00001.bmp", EncodeBmp(picture, kDepths[6]));
+  auto* bitmap =
+      static_cast<HBITMAP>(LoadImageA(nullptr, "C:\\face\\001001W00001.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+  ASSERT_NE(bitmap, nullptr);
+  HWND view = CreateWindowExA(0, WC_STATICA, "", WS_POPUP | WS_VISIBLE | SS_BITMAP, 0, 0, 16, 16, nullptr, 0, nullptr);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(SendMessageA(view, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)), 0);
+  const auto shown = win::RenderWindow(view);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->Pixel(0, 0), RGB(0, 0, 255));
+  EXPECT_EQ(shown->Pixel(7, 7), RGB(255, 255, 0));
+  DestroyWindow(view);
+  DeleteObject(bitmap);
 }
 
 TEST_F(GdiBmpFileTest, MissingOrBrokenFilesFailWithTheirPath) {
