@@ -70,6 +70,7 @@ class CGroupWnd : public CZylWnd {
   void OnEditGroup();
   void OnGroupRights();
   void OnHolderRights();
+  void OnSettings();
 
   DECLARE_MESSAGE_MAP()
 
