@@ -6,6 +6,7 @@
 #include "core/ResourceIds.h"
 #include "core/WorkroomRecord.h"
 #include "core/WorkroomRequest.h"
+#include "files/WmFileManageDlg.h"
 #include "groups/GroupDlg.h"
 #include "rights/OpRightDlg.h"
 #include "settings/WorkroomSettingsDlg.h"
@@ -32,6 +33,7 @@ ON_COMMAND(CGroupWnd::kCommandEditGroup, &CGroupWnd::OnEditGroup)
 ON_COMMAND(CGroupWnd::kCommandGroupRights, &CGroupWnd::OnGroupRights)
 ON_COMMAND(CGroupWnd::kCommandHolderRights, &CGroupWnd::OnHolderRights)
 ON_COMMAND(CGroupWnd::kCommandSettings, &CGroupWnd::OnSettings)
+ON_COMMAND(CGroupWnd::kCommandFiles, &CGroupWnd::OnFiles)
 END_MESSAGE_MAP()
 
 namespace {
@@ -286,6 +288,15 @@ void CGroupWnd::OnSettings() {
   atelion::ModuleResourceScope resources;
   CWorkroomSettingsDlg dialog(this);
   dialog.SetWorkroom(workroomId);
+  dialog.DoModal();
+}
+
+void CGroupWnd::OnFiles() {
+  const CString workroomId(win::FieldText(g_WorkroomRecord.WorkroomID));
+  if (workroomId.IsEmpty()) return;
+  atelion::ModuleResourceScope resources;
+  CWmFileManageDlg dialog(this);
+  dialog.SetFileArea(RouteOf(workroomId), CString(win::FieldText(g_WorkroomRecord.InfoSortID)));
   dialog.DoModal();
 }
 

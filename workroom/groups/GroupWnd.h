@@ -71,6 +71,7 @@ class CGroupWnd : public CZylWnd {
   void OnGroupRights();
   void OnHolderRights();
   void OnSettings();
+  void OnFiles();
 
   DECLARE_MESSAGE_MAP()
 
