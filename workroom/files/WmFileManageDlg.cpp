@@ -18,6 +18,8 @@ ON_COMMAND(CWmFileManageDlg::kMenuUpload, &CWmFileManageDlg::OnUpload)
 ON_COMMAND(CWmFileManageDlg::kMenuDelete, &CWmFileManageDlg::OnDelete)
 ON_COMMAND(CWmFileManageDlg::kMenuAddToCheckList, &CWmFileManageDlg::OnAddToCheckList)
 ON_COMMAND(CWmFileManageDlg::kMenuRemoveFromCheckList, &CWmFileManageDlg::OnRemoveFromCheckList)
+ON_NOTIFY(NM_RCLICK, CWmFileManageDlg::kFileListId, &CWmFileManageDlg::OnFileListRightClick)
+ON_NOTIFY(NM_RCLICK, CWmFileManageDlg::kCheckListId, &CWmFileManageDlg::OnCheckListRightClick)
 END_MESSAGE_MAP()
 
 namespace {
@@ -102,6 +104,35 @@ void CWmFileManageDlg::LoadCheckList() {
   if (!stored) return;
   for (const CString& name : ReadCheckList({stored.get(), static_cast<std::size_t>(length)}))
     m_CheckList.InsertItem(m_CheckList.GetItemCount(), name);
+}
+
+void CWmFileManageDlg::ShowRowMenu(CListCtrl& list, void (*addItems)(CMenu& menu)) {
+  const DWORD position = ::GetMessagePos();
+  const CPoint screen(static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position)));
+  CPoint point = screen;
+  list.ScreenToClient(&point);
+  if (list.HitTest(point) < 0) return;
+  CMenu menu;
+  menu.CreatePopupMenu();
+  addItems(menu);
+  menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, screen.x, screen.y, this);
+}
+
+void CWmFileManageDlg::OnFileListRightClick(NMHDR*, LRESULT* pResult) {
+  *pResult = 0;
+  ShowRowMenu(m_FileList, [](CMenu& menu) {
+    menu.AppendMenu(MF_STRING, kMenuUpload, "上载(&U)");
+    menu.AppendMenu(MF_SEPARATOR, 0, "");
+    menu.AppendMenu(MF_STRING, kMenuDownload, "下载(&D)");
+    menu.AppendMenu(MF_STRING, kMenuDelete, "删除(&R)");
+    menu.AppendMenu(MF_SEPARATOR, 0, "");
+    menu.AppendMenu(MF_STRING, kMenuAddToCheckList, "添加至需更新列表(&A)");
+  });
+}
+
+void CWmFileManageDlg::OnCheckListRightClick(NMHDR*, LRESULT* pResult) {
+  *pResult = 0;
+  ShowRowMenu(m_CheckList, [](CMenu& menu) { menu.AppendMenu(MF_STRING, kMenuRemoveFromCheckList, "移除(&R)"); });
 }
 
 void CWmFileManageDlg::OnDownload() {

@@ -7,6 +7,7 @@
 
 #include "win/cstring.h"
 #include "win/listview.h"
+#include "win/menu.h"
 #include "zylfc/ZylDialog.h"
 
 class CWmFileManageDlg : public CZylDialog {
@@ -37,6 +38,8 @@ class CWmFileManageDlg : public CZylDialog {
   void OnDelete();
   void OnAddToCheckList();
   void OnRemoveFromCheckList();
+  void OnFileListRightClick(NMHDR* pNMHDR, LRESULT* pResult);
+  void OnCheckListRightClick(NMHDR* pNMHDR, LRESULT* pResult);
 
   DECLARE_MESSAGE_MAP()
 
@@ -44,6 +47,8 @@ class CWmFileManageDlg : public CZylDialog {
   bool LoadFiles();
   void LoadCheckList();
   CString ServerPath(const CString& name) const;
+  // The menu at the cursor when it is over a row of the list; the menu's items are added by addItems.
+  void ShowRowMenu(CListCtrl& list, void (*addItems)(CMenu& menu));
 
   CString m_strRoute;
   CString m_strInfoSortID;

@@ -76,7 +76,6 @@ class FileDialogTest : public AtelionRootTest {
     }
     return rows;
   }
-  static void Command(UINT id) { CWnd::GetActiveWindow()->SendMessage(WM_COMMAND, id, 0); }
 
   MemoryFileStore store_;
   std::unique_ptr<AtelionUnderHost> module_;
@@ -93,9 +92,8 @@ TEST_F(FileDialogTest, AddsToTheCheckListUploadsOverAnotherCaseAndWritesTheListA
                        {ui::Call([] {
                           EXPECT_EQ(Rows(Dlg::kCheckListId, 1), std::vector<std::string>{"a&b.doc"});
                           List(Dlg::kFileListId)->SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
-                          List(Dlg::kFileListId)->SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
-                          Command(Dlg::kMenuAddToCheckList);
                         }),
+                        ui::RightClick(Dlg::kFileListId, win::UiItem::Row(2)),
                         ui::Press(Dlg::kUploadId),
                         ui::Call([] {
                           EXPECT_EQ(Rows(Dlg::kFileListId, 3),
@@ -104,8 +102,12 @@ TEST_F(FileDialogTest, AddsToTheCheckListUploadsOverAnotherCaseAndWritesTheListA
                                                               "x.txt|1|2010-08-03 10:00:00"}));
                         }),
                         ui::Press(IDOK)});
+  driver_.ExpectMenu(ui::MenuCommand(Dlg::kMenuAddToCheckList));
   driver_.ExpectOpenFile({std::string(local)});
   OpenFromTheTree();
+  const std::vector<win::UiRecord> menus = driver_.Records(win::UiKind::Menu);
+  ASSERT_EQ(menus.size(), 1u);
+  EXPECT_EQ(menus[0].answerText, "添加至需更新列表(&A)");
   EXPECT_EQ(store_.files[kCheckListKey],
             std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" ?><Files><File>a&amp;b.doc</File><File>x.txt</File>"
                         "</Files>") + '\0');
