@@ -70,6 +70,7 @@ bool CServiceDlg::Load() {
     m_nReplyToClient = m_fields.replyToClient ? 1 : 0;
     m_nStaticIp = m_fields.isStaticIp ? 1 : 0;
     m_strLimitGroupShown = m_fields.limitGroupId;
+    m_strSetInfoSortID = service->GetValue("SetInfoSortID");
     return true;
   }
   atelion::ShowMessage(kQueryFailed, sent ? CString(kNoServiceNode) : atelion::ReasonOrUnknown(request.Error()),

@@ -30,6 +30,8 @@ class CServiceDlg : public CZylDialog {
   // Only the first call counts: add mode (true) or the service to modify, and the whole workroom id.
   void SetService(bool addMode, const CString& workroomId, const CString& serviceId);
   const atelion::ServiceFields& Fields() const { return m_fields; }
+  // The information category the service sets, as "Service!Query" gave it (never edited here).
+  const CString& SetInfoSortID() const { return m_strSetInfoSortID; }
 
   BOOL OnInitDialog() override;
   void OnOK() override;
@@ -52,5 +54,6 @@ class CServiceDlg : public CZylDialog {
   int m_nReplyToClient = 1;
   int m_nStaticIp = 0;
   CString m_strLimitGroupShown;
+  CString m_strSetInfoSortID;
   CComboBox m_TypeList;
 };

@@ -1,10 +1,12 @@
-// The service dialog: a modified service sends its stored password back unseen, the code fixed; an added one
-// is checked before anything is sent; a failed query closes it.
+// The services: the tab lists the workroom's services at log-in and deletes them; the service dialog sends a
+// modified service's stored password back unseen, the code fixed; an added one is checked before anything is
+// sent; a failed query closes it.
 #include <gtest/gtest.h>
 
 #include "atelion_test_support.h"
 #include "core/ModuleResources.h"
 #include "services/ServiceDlg.h"
+#include "services/ServiceListView.h"
 #include "win/msgbox.h"
 
 namespace {
@@ -80,6 +82,34 @@ TEST_F(ServiceDialogTest, AddChecksBeforeSendingAndAFailedQueryCloses) {
   EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"请输入服务代码", "请输入有效的端口！",
                                                       "无法查询服务详细信息:\n无法找到服务节点！"}));
   EXPECT_EQ(module_->Operations(), std::vector<std::string>{"Service!Query"});
+}
+
+TEST_F(ServiceDialogTest, TheTabListsTheServicesAtLogInAndDeletesOne) {
+  module_->Answer("Workroom!Login", LoginAnswer());
+  module_->Answer("QryChildGroup", "<Answer/>");
+  module_->Answer("QryGroupUser", "<Answer/>");
+  module_->Answer("Service!QueryList",
+                  "<Answer><Services><Service><ServiceID>WT001</ServiceID><Name>委托一</Name><Type>委托处理</Type>"
+                  "<Level>2</Level><SetInfoSortID></SetInfoSortID></Service><Service><ServiceID>WT002</ServiceID>"
+                  "<Name>委托二</Name><Type>委托处理</Type><Level>1</Level><SetInfoSortID>001001C00002</SetInfoSortID>"
+                  "</Service></Services></Answer>");
+  module_->Answer("Service!Delete", "<Answer/>");
+  ASSERT_TRUE(CZylDataChannelCtrl::ActiveZylView(2402));
+  ASSERT_TRUE(module_->Frame()->Login(kWorkroom, kAdmin));
+  auto* view = dynamic_cast<CServiceListView*>(module_->Frame()->GetArchivesWnd(CQorWMFrame::kTabServices));
+  ASSERT_NE(view, nullptr);
+  CListCtrl& list = view->List();
+  ASSERT_EQ(list.GetItemCount(), 2);
+  EXPECT_EQ(list.GetItemText(1, CServiceListView::kColumnSetInfoSort), "001001C00002");
+  module_->sent.clear();
+  list.SetSelectionMark(0);
+  driver_.ExpectMessageBox(IDYES);
+  view->SendMessage(WM_COMMAND, CServiceListView::kCommandDelete, 0);
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"确认删除服务“委托一”吗？"});
+  ASSERT_EQ(module_->Operations(), std::vector<std::string>{"Service!Delete"});
+  EXPECT_EQ(module_->sent[0].body, "<Business><Service><ServiceID>WT001</ServiceID></Service></Business>");
+  ASSERT_EQ(list.GetItemCount(), 1);
+  EXPECT_EQ(list.GetItemText(0, CServiceListView::kColumnId), "WT002");
 }
 
 }  // namespace
