@@ -126,6 +126,15 @@ std::string SheetName(std::string_view gbkTableName) {
   return name;
 }
 
+std::string ExportCellText(std::string_view text) {
+  std::string cell(text);
+  for (char& c : cell)
+    if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+  return cell;
+}
+
+std::string WorkbookFileName(std::string_view title) { return std::string(title) + ".xlsx"; }
+
 }  // namespace atelion
 
 BOOL ExportToExcel(LPCSTR rows, LPCSTR tableName, LPCSTR columnNames, LPCSTR columnTypes, LPCSTR path) {

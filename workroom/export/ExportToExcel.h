@@ -12,6 +12,7 @@
 // User-interface thread only.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +28,14 @@ std::vector<std::string_view> SplitList(std::string_view text, char separator);
 
 // The sheet name a table name gives (UTF-8): the format's forbidden characters replaced, cut to 31 characters.
 std::string SheetName(std::string_view gbkTableName);
+
+// A cell's text for the rows: tabs, carriage returns and line feeds made blanks, so no text breaks its line
+// or its cell count.
+std::string ExportCellText(std::string_view text);
+
+// The name a save dialog proposes for a list's title: the title with ".xlsx", the format that is written.
+std::string WorkbookFileName(std::string_view title);
+inline constexpr char kWorkbookFilter[] = "Excel文件 (*.xls)|*.xls;*.xlsx||";
 
 inline constexpr char kNoDriverFormat[] = "Excel驱动没有安装: %s";
 inline constexpr char kCannotOpenText[] = "无法打开Excel链接!";

@@ -4,6 +4,7 @@
 #include "core/WorkroomAnswers.h"
 #include "core/WorkroomRequest.h"
 #include "info/InfoManView.h"
+#include "services/ServiceListView.h"
 #include "users/UserListView.h"
 #include "win/msgbox.h"
 #include "win/textfield.h"
@@ -55,7 +56,7 @@ int CQorWMFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CZylArchivesView::OnCreate(lpCreateStruct) == -1) return -1;
   atelion::ModuleResourceScope resources;
   AddTab(*this, kUsersTab, RUNTIME_CLASS(CUserListView));
-  if (!IsSpecialEdition()) AddTab(*this, kServicesTab, nullptr);
+  if (!IsSpecialEdition()) AddTab(*this, kServicesTab, RUNTIME_CLASS(CServiceListView));
   ShowArchivesWnd(kTabUsers, 1, 1);
   RegisterSaveData(kSavedWorkroomItem, m_szSavedWorkroomID, kSavedWorkroomSize, 1, 0);
   return 0;
@@ -104,6 +105,7 @@ BOOL CQorWMFrame::Login(LPCSTR workroomId, LPCSTR userId) {
   win::CopyToField(m_szSavedWorkroomID, newId);
   SetArchivesViewTitle(CString(kTitlePrefix) + g_WorkroomRecord.Name);
   if (CUserListView* users = UserListView()) users->Reset();
+  if (auto* services = dynamic_cast<CServiceListView*>(GetArchivesWnd(kTabServices))) services->SetWorkroom(workroomId);
   RebuildFlagTabs();
   return TRUE;
 }

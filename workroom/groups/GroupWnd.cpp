@@ -6,8 +6,10 @@
 #include "core/ResourceIds.h"
 #include "core/WorkroomRecord.h"
 #include "core/WorkroomRequest.h"
+#include "files/WmFileManageDlg.h"
 #include "groups/GroupDlg.h"
 #include "rights/OpRightDlg.h"
+#include "settings/WorkroomSettingsDlg.h"
 #include "users/UserListWnd.h"
 #include "win/menu.h"
 #include "win/msgbox.h"
@@ -30,6 +32,8 @@ ON_COMMAND(CGroupWnd::kCommandDeleteGroup, &CGroupWnd::OnDeleteGroup)
 ON_COMMAND(CGroupWnd::kCommandEditGroup, &CGroupWnd::OnEditGroup)
 ON_COMMAND(CGroupWnd::kCommandGroupRights, &CGroupWnd::OnGroupRights)
 ON_COMMAND(CGroupWnd::kCommandHolderRights, &CGroupWnd::OnHolderRights)
+ON_COMMAND(CGroupWnd::kCommandSettings, &CGroupWnd::OnSettings)
+ON_COMMAND(CGroupWnd::kCommandFiles, &CGroupWnd::OnFiles)
 END_MESSAGE_MAP()
 
 namespace {
@@ -275,6 +279,24 @@ void CGroupWnd::OnHolderRights() {
   atelion::ModuleResourceScope resources;
   COpRightDlg dialog;
   dialog.SetupHolder(FALSE, RouteOf(groupId), groupId, m_Tree.GetItemText(item));
+  dialog.DoModal();
+}
+
+void CGroupWnd::OnSettings() {
+  const CString workroomId(win::FieldText(g_WorkroomRecord.WorkroomID));
+  if (workroomId.IsEmpty()) return;
+  atelion::ModuleResourceScope resources;
+  CWorkroomSettingsDlg dialog(this);
+  dialog.SetWorkroom(workroomId);
+  dialog.DoModal();
+}
+
+void CGroupWnd::OnFiles() {
+  const CString workroomId(win::FieldText(g_WorkroomRecord.WorkroomID));
+  if (workroomId.IsEmpty()) return;
+  atelion::ModuleResourceScope resources;
+  CWmFileManageDlg dialog(this);
+  dialog.SetFileArea(RouteOf(workroomId), CString(win::FieldText(g_WorkroomRecord.InfoSortID)));
   dialog.DoModal();
 }
 

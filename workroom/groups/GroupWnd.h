@@ -70,6 +70,8 @@ class CGroupWnd : public CZylWnd {
   void OnEditGroup();
   void OnGroupRights();
   void OnHolderRights();
+  void OnSettings();
+  void OnFiles();
 
   DECLARE_MESSAGE_MAP()
 

@@ -64,6 +64,7 @@ class AtelionUnderHost {
     if (servers) m_client->AddServer({"工作室服务器", atelion_test::kRoute, atelion_test::kAdmin, "", true});
     host.AddHostResource(zylhost::kZylQorClientId, kZylQorClientName, "", std::move(client));
     host.AddHostResource(kModuleId, "ZylQorWM", "证券营业部或工作室管理", std::make_unique<CQorWMResource>());
+    Answer("Service!QueryList", "<Answer/>");  // the services' tab lists them at every log-in
     host.Start();
   }
   ~AtelionUnderHost() { host.Shutdown(); }

@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "export/ExportToExcel.h"
+#include "join/JoinWorkroomItem.h"
+#include "stats/UserStatistics.h"
 #include "win/gbk.h"
 #include "win/msgbox.h"
 #include "win/uidriver.h"
+#include "zylfc/QorNode.h"
 #include "zyltest/TempFolder.h"
 
 namespace {
@@ -124,6 +127,56 @@ TEST_F(ExportTest, FailuresShowTheirMessageAndGiveFalse) {
       << "a blank line in the middle has no cells";
   const std::string unwritable = (folder_.Path() / "no-such-folder" / "f.xlsx").string();
   EXPECT_FALSE(ExportExpectingMessage("a\n", "a", "TEXT", unwritable, "Excel驱动没有安装: 无法打开Excel链接!"));
+}
+
+TEST_F(ExportTest, JoinApplicationsReadBackWithPendingReplyTimesEmpty) {
+  CQorNode answer;
+  ASSERT_TRUE(answer.LoadXML(
+      "<Answer><JoinWorkrooms><JoinWorkroom><UserID>001001000104</UserID><UserAccount>zhang</UserAccount>"
+      "<Op>申请加入</Op><Remark>第一行\t第二行</Remark><TrustCapital>35000000</TrustCapital>"
+      "<Time>2010-08-13 09:30:15.123</Time></JoinWorkroom><JoinWorkroom><UserID>001001000105</UserID>"
+      "<Op>邀请加入</Op><Accept>Tr</Accept><Answer>欢迎</Answer><Time>2010-08-12 08:00:00</Time>"
+      "<ReplyTime>2010-08-13 10:00:00</ReplyTime></JoinWorkroom></JoinWorkrooms></Answer>"));
+  CNodeList rows;
+  answer.SelectNodes("JoinWorkrooms/JoinWorkroom", &rows);
+  const std::vector<ZylLISTCTRL_HEAD> columns = atelion::JoinColumns(atelion::JoinList::Applications, false);
+  CString lines;
+  int number = 0;
+  for (POSITION position = rows.GetHeadPosition(); position;)
+    lines += atelion::ExportLine(atelion::JoinItemOf(*rows.GetNext(position)), columns, ++number);
+  const std::string path = (folder_.Path() / "applications.xlsx").string();
+  EXPECT_TRUE(ExportToExcel(lines, "从20100806到20100813申请列表", atelion::ExportNames(columns),
+                            atelion::ExportTypes(columns), path.c_str()));
+  EXPECT_EQ(ReadBack(path),
+            (std::vector<std::string>{
+                "sheet\t从20100806到20100813申请列表",
+                "s:操作\ts:申报时间\ts:用户ID\ts:用户名/资金帐号\ts:托管资产\ts:贡献度\ts:用户类别\ts:申请记述\ts:审批结果"
+                "\ts:审批时间\ts:审批意见",
+                "s:申请加入\ts:2010-08-13 09:30:15\ts:001001000104\ts:zhang\tn:3500.0\tn:0.0\ts: \ts:第一行 第二行\ts:待审"
+                "\t-\ts: ",
+                "s:邀请加入\ts:2010-08-12 08:00:00\ts:001001000105\ts: \tn:0.0\tn:0.0\ts: \ts: \ts:通过"
+                "\ts:2010-08-13 10:00:00\ts:欢迎",
+            }));
+}
+
+TEST_F(ExportTest, UserStatisticsReadBackAndAnEmptyTableGivesTheHeaderAlone) {
+  CQorNode answer;
+  ASSERT_TRUE(answer.LoadXML(
+      "<Answer><StatUsers><StatUser><BelongGroupID>G01</BelongGroupID><UserBelong>个人\r\n用户</UserBelong>"
+      "<Total>12</Total></StatUser></StatUsers></Answer>"));
+  EXPECT_EQ(atelion::WorkbookFileName(atelion::StatTitle("营业部").GetString()), "组“营业部”用户统计.xlsx");
+  const std::string path = (folder_.Path() / "statistics.xlsx").string();
+  EXPECT_TRUE(ExportToExcel(atelion::StatExportRows(atelion::StatRowsOf(answer)), atelion::StatTitle("营业部"),
+                            atelion::kStatNames, atelion::kStatTypes, path.c_str()));
+  EXPECT_EQ(ReadBack(path), (std::vector<std::string>{"sheet\t组“营业部”用户统计", "s:代码\ts:类别\ts:总数",
+                                                      "s:G01\ts:个人 用户\tn:12.0"}));
+
+  CQorNode none;
+  ASSERT_TRUE(none.LoadXML("<Answer/>"));
+  EXPECT_TRUE(ExportToExcel(atelion::StatExportRows(atelion::StatRowsOf(none)), "t", atelion::kStatNames,
+                            atelion::kStatTypes, path.c_str()));
+  EXPECT_EQ(ReadBack(path), (std::vector<std::string>{"sheet\tt", "s:代码\ts:类别\ts:总数"}));
+  EXPECT_EQ(atelion::StatGroupLine("营业部", "G01"), "营业部(组代码：G01)");
 }
 
 }  // namespace

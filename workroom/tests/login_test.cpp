@@ -71,7 +71,13 @@ TEST_F(LoginTest, TheAdministratorFillsTheRecordAndGetsTheTabsItsFlagsGive) {
     Remake();
     module_->Answer(kLoginOperation, LoginAnswer(c.join, c.apply, c.infoSort));
     EXPECT_EQ(CodeOne(), ZYL_MODULE_CHECK_VALUE);
-    ASSERT_EQ(module_->sent.size(), 1u);
+    const bool services = c.edition != CQorWMFrame::kSpecialEdition;
+    std::vector<std::string> operations = {kLoginOperation};
+    if (services) operations.push_back("Service!QueryList");
+    ASSERT_EQ(module_->Operations(), operations) << "the services' tab lists the workroom's services";
+    if (services) {
+      EXPECT_EQ(module_->sent[1].body, "<Business><Service><WorkroomID>001001W00001</WorkroomID></Service></Business>");
+    }
     EXPECT_EQ(module_->sent[0].route, kRoute);
     EXPECT_EQ(module_->sent[0].body,
               "<Business><Workroom><WorkroomID>001001W00001</WorkroomID><UserID>001001000001</UserID></Workroom></Business>");
@@ -157,7 +163,7 @@ TEST_F(LoginTest, TheSavedWorkroomLogsInAgainWhenTheDocumentOpens) {
   Remake();
   module_->Answer(kLoginOperation, LoginAnswer());
   ASSERT_NO_FATAL_FAILURE(OpenDocument());
-  ASSERT_EQ(module_->sent.size(), 1u);
+  ASSERT_EQ(module_->Operations(), (std::vector<std::string>{kLoginOperation, "Service!QueryList"}));
   EXPECT_NE(module_->sent[0].body.find("<WorkroomID>001001W00001</WorkroomID><UserID>001001000001</UserID>"),
             std::string::npos);
   EXPECT_FALSE(module_->Frame()->IsSavedWorkroomChanged()) << "the same workroom again";

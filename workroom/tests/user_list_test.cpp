@@ -6,6 +6,7 @@
 #include "atelion_test_support.h"
 #include "core/WorkroomAnswers.h"
 #include "rights/OpRightDlg.h"
+#include "stats/UserStatDlg.h"
 #include "users/FindUserDlg.h"
 #include "users/ModGroupUserDlg.h"
 #include "users/UserSearch.h"
@@ -388,6 +389,18 @@ TEST_F(UserListTest, TheRightsCommandsOpenTheOperationRightsOfTheSelectedUserOrG
   EXPECT_EQ(module_->sent[0].body, "<Business><IsUserRight>Tr</IsUserRight><User><UserID>001001U00901</UserID></User></Business>");
   EXPECT_EQ(module_->sent[2].body, "<Business><IsUserRight>Fa</IsUserRight><Group><GroupID>001001G00005</GroupID></Group></Business>");
   EXPECT_EQ(module_->sent[4].body, "<Business><RightGroup><GroupID>001001G00005</GroupID></RightGroup></Business>");
+}
+
+TEST_F(UserListTest, StatisticsOpenForTheListedGroupOnly) {
+  Command(CUserListWnd::kCommandStatistics);
+  EXPECT_EQ(module_->sent.size(), 0u) << "no group listed, no dialog";
+  Select("甲组");
+  module_->sent.clear();
+  module_->Answer("StatUser!ByBelongGroup", "<Answer/>");
+  driver_.ExpectDialog(CUserStatDlg::kTemplateId, {ui::Press(IDCANCEL)});
+  Command(CUserListWnd::kCommandStatistics);
+  ASSERT_EQ(module_->sent.size(), 1u);
+  EXPECT_EQ(module_->sent[0].body, "<Business><StatUser><GroupID>001001G00005</GroupID></StatUser></Business>");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "frame/QorWMFrame.h"
 #include "groups/GroupWnd.h"
 #include "rights/OpRightDlg.h"
+#include "stats/UserStatDlg.h"
 #include "users/FindUserDlg.h"
 #include "users/ModGroupUserDlg.h"
 #include "users/UserDlg.h"
@@ -40,6 +41,7 @@ ON_COMMAND(CUserListWnd::kCommandUserRights, &CUserListWnd::OnUserRights)
 ON_COMMAND(CUserListWnd::kCommandDeleteUser, &CUserListWnd::OnDeleteUser)
 ON_COMMAND(CUserListWnd::kCommandRemoveFromGroup, &CUserListWnd::OnRemoveFromGroup)
 ON_COMMAND(CUserListWnd::kCommandMemberDetails, &CUserListWnd::OnMemberDetails)
+ON_COMMAND(CUserListWnd::kCommandStatistics, &CUserListWnd::OnStatistics)
 END_MESSAGE_MAP()
 
 namespace {
@@ -369,6 +371,14 @@ void CUserListWnd::OnRemoveFromGroup() {
     return;
   }
   m_List.DeleteItem(row);
+}
+
+void CUserListWnd::OnStatistics() {
+  if (m_strGroupID.IsEmpty()) return;
+  atelion::ModuleResourceScope resources;
+  CUserStatDlg dialog(this);
+  dialog.SetGroup(RouteOf(m_strGroupID), m_strGroupID, m_strGroupName);
+  dialog.DoModal();
 }
 
 void CUserListWnd::OnMemberDetails() {

@@ -84,6 +84,7 @@ class CUserListWnd : public CZylWnd {
   void OnDeleteUser();
   void OnRemoveFromGroup();
   void OnMemberDetails();
+  void OnStatistics();
 
   DECLARE_MESSAGE_MAP()
 

@@ -1,0 +1,77 @@
+// The user statistics dialog: the group line and rows of the answer, the workbook it proposes, and a failed
+// query closing it.
+#include <gtest/gtest.h>
+
+#include "atelion_test_support.h"
+#include "core/ModuleResources.h"
+#include "stats/UserStatDlg.h"
+#include "users/UserListWnd.h"
+#include "win/listview.h"
+
+namespace {
+
+using namespace atelion_test;
+namespace ui = win::ui;
+using Dlg = CUserStatDlg;
+
+const char kStatistics[] =
+    "<Answer><StatUsers><StatUser><BelongGroupID>001001G00004</BelongGroupID><UserBelong>个人用户</UserBelong>"
+    "<Total>12</Total></StatUser><StatUser><BelongGroupID>001001G00005</BelongGroupID><UserBelong>机构用户</UserBelong>"
+    "<Total>3</Total></StatUser></StatUsers></Answer>";
+
+class UserStatDialogTest : public AtelionRootTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(AtelionRootTest::SetUp());
+    module_ = std::make_unique<AtelionUnderHost>();
+  }
+  void TearDown() override {
+    module_.reset();
+    AtelionRootTest::TearDown();
+  }
+
+  static std::vector<std::string> Rows(Dlg& dialog) {
+    auto* table = static_cast<CListCtrl*>(dialog.GetDlgItem(Dlg::kTableId));
+    std::vector<std::string> rows;
+    for (int row = 0; row < table->GetItemCount(); ++row)
+      rows.emplace_back(table->GetItemText(row, 0) + "|" + table->GetItemText(row, 1) + "|" + table->GetItemText(row, 2));
+    return rows;
+  }
+
+  std::unique_ptr<AtelionUnderHost> module_;
+  atelion::ModuleResourceScope resources_;
+};
+
+TEST_F(UserStatDialogTest, ShowsTheGroupsCategoriesAndProposesAWorkbook) {
+  module_->Answer("StatUser!ByBelongGroup", kStatistics);
+  Dlg dialog;
+  dialog.SetGroup("001001", "001001G00003", "成员组");
+  driver_.ExpectDialog(Dlg::kTemplateId,
+                       {ui::Call([&] {
+                          CString line;
+                          dialog.GetDlgItemText(Dlg::kGroupLineId, line);
+                          EXPECT_EQ(line, "成员组(组代码：001001G00003)");
+                          EXPECT_EQ(Rows(dialog), (std::vector<std::string>{"001001G00004|个人用户|12",
+                                                                            "001001G00005|机构用户|3"}));
+                        }),
+                        ui::Press(Dlg::kExportId), ui::Press(IDCANCEL)});
+  driver_.ExpectFileDialogCancel();
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  const std::vector<win::UiRecord> saves = driver_.Records(win::UiKind::SaveFile);
+  ASSERT_EQ(saves.size(), 1u);
+  EXPECT_EQ(saves[0].text, "组“成员组”用户统计.xlsx");
+  ASSERT_EQ(module_->Operations(), std::vector<std::string>{"StatUser!ByBelongGroup"});
+  EXPECT_EQ(module_->sent[0].route, "001001");
+  EXPECT_EQ(module_->sent[0].body, "<Business><StatUser><GroupID>001001G00003</GroupID></StatUser></Business>");
+}
+
+TEST_F(UserStatDialogTest, AFailedQueryClosesTheDialogAfterItsMessage) {
+  module_->Fail("StatUser!ByBelongGroup", "");
+  Dlg dialog;
+  dialog.SetGroup("001001", "001001G00003", "成员组");
+  driver_.ExpectMessageBox(IDOK);
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"查询用户统计失败：\n未知的错误！"});
+}
+
+}  // namespace
