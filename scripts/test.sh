@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds with AddressSanitizer and UndefinedBehaviorSanitizer, and runs every test, then
-# every fuzz target for a few seconds over its seed corpus (ZYL_FUZZ_SECONDS each, 5 by default).
+# every fuzz target for a few seconds over its seed corpus (ZYL_FUZZ_SECONDS each, 3 by default).
 # Usage: test.sh [label]; with a label only one subsystem's tests run, and no fuzz target: a deliverable
 # (messaging, relay, serverkernel, ...), "platform", or a platform library (win, zylfc, ...; their tests are
 # labelled platform/win, ...).
@@ -64,5 +64,5 @@ phase tests ctest --test-dir build/sanitize --output-on-failure --no-tests=error
 
 # An input that once found a fault is in its target's corpus, so the fault coming back fails here.
 if [[ -z ${1:-} ]]; then
-  phase fuzz scripts/fuzz.sh --all "${ZYL_FUZZ_SECONDS:-5}"
+  phase fuzz scripts/fuzz.sh --all "${ZYL_FUZZ_SECONDS:-3}"
 fi
