@@ -173,6 +173,8 @@ TEST(Runner, PlaysTheMessagingRoad) {
   for (const char8_t* picture : {u8"window &ldquo;营业部或工作室管理: 龙岗工作室&rdquo;", u8"dialog 145 &ldquo;用户&rdquo;",
                                  u8"dialog 10028 &ldquo;权限&rdquo;", u8"dialog 155 &ldquo;信息分类&rdquo;"})
     EXPECT_NE(ReadFile(output / "index.html").find(Utf8(picture)), std::string::npos) << "the workroom pictured";
+  EXPECT_NE(ReadFile(output / "index.html").find(Utf8(u8"window &ldquo;Zylmar信息转换&rdquo;")), std::string::npos)
+      << "the information conversion module's start page pictured";
   // The record's text file and the link of the security its title names.
   const fs::path info = folder.Path() / "root/c/ZylQor/basedata/info";
   EXPECT_TRUE(fs::exists(info / "hknw2026/id1216/1001.htt"));
