@@ -3,7 +3,7 @@
 #include "core/SifterraModule.h"
 #include "core/SifterraResource.h"
 #include "dialogs/PickerTimes.h"
-#include "dialogs/ZylDialog_SpecSet.h"
+#include "dialogs/ZylDialog_SpecialTimes.h"
 #include "win/button.h"
 #include "win/combobox.h"
 #include "win/datetime.h"

@@ -8,7 +8,7 @@
 #include "core/SifterraModule.h"
 #include "core/SifterraResource.h"
 #include "dialogs/ZylDialog_SetTrans.h"
-#include "dialogs/ZylDialog_SpecSet.h"
+#include "dialogs/ZylDialog_SpecialTimes.h"
 #include "win/clock.h"
 #include "win/dialog_items.h"
 #include "win/textfield.h"

@@ -1,4 +1,4 @@
-#include "dialogs/ZylDialog_SpecSet.h"
+#include "dialogs/ZylDialog_SpecialTimes.h"
 
 #include <cstddef>
 #include <cstring>
