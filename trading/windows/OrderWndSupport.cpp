@@ -101,6 +101,12 @@ void ApplyQueryColors(CZylList_Query& list) {
 
 void ApplyTimeOut(CZylList_Query& list) { list.SetTimeOut(CurrentSettings().m_nTimeOut); }
 
+void ApplyQueryListSettings(CZylList_Query& list) {
+  ApplyTimeOut(list);
+  ApplyQueryColors(list);
+  ApplyAppearance(list);
+}
+
 bool ReadRegistSaveDataFromFrame(CZylDataChannelCtrl& owner, const char* kind) {
   return SetSaveFile(owner, kind) && owner.ReadRegistSaveData();
 }

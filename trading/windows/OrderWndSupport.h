@@ -81,6 +81,8 @@ void ShowNextWnd(CKestro_FunView& view, CZylWnd_TreeGroup& session, int wndType)
 void ApplyAppearance(CZylSelectList& list);
 void ApplyQueryColors(CZylList_Query& list);
 void ApplyTimeOut(CZylList_Query& list);
+// All three of them: a query list's time-out, record colours and appearance.
+void ApplyQueryListSettings(CZylList_Query& list);
 
 // ---- Saved column tables ----
 

@@ -145,9 +145,7 @@ ON_WM_CREATE()
 END_MESSAGE_MAP()
 
 CZylList_OrderQue::CZylList_OrderQue() {
-  ApplyTimeOut(*this);
-  ApplyQueryColors(*this);
-  ApplyAppearance(*this);
+  ApplyQueryListSettings(*this);
 }
 
 int CZylList_OrderQue::OnCreate(LPCREATESTRUCT lpCreateStruct) {
@@ -173,9 +171,7 @@ void CZylList_OrderQue::ResetFromSession() {
 int CZylList_OrderQue::OnZylProcessor(int code, LPARAM value) {
   switch (code) {
     case kProcessorViewSettings:
-      ApplyTimeOut(*this);
-      ApplyQueryColors(*this);
-      ApplyAppearance(*this);
+      ApplyQueryListSettings(*this);
       return 0;
     case kProcessorEscBack: {
       const SessionOf at(this);
@@ -198,9 +194,7 @@ ON_WM_CREATE()
 END_MESSAGE_MAP()
 
 CZylListVip_Made::CZylListVip_Made() {
-  ApplyQueryColors(*this);
-  ApplyTimeOut(*this);
-  ApplyAppearance(*this);
+  ApplyQueryListSettings(*this);
 }
 
 int CZylListVip_Made::OnCreate(LPCREATESTRUCT lpCreateStruct) {
@@ -458,11 +452,8 @@ CZylListVip_Comb::CZylListVip_Comb() {
 }
 
 void CZylListVip_Comb::ApplySettings() {
-  for (CZylList_Query* list : {static_cast<CZylList_Query*>(&m_made), static_cast<CZylList_Query*>(&m_orders)}) {
-    ApplyAppearance(*list);
-    ApplyTimeOut(*list);
-    ApplyQueryColors(*list);
-  }
+  ApplyQueryListSettings(m_made);
+  ApplyQueryListSettings(m_orders);
 }
 
 int CZylListVip_Comb::OnCreate(LPCREATESTRUCT lpCreateStruct) {
