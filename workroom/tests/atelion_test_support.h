@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ModuleResources.h"
 #include "core/QorWMResource.h"
 #include "core/WorkroomRecord.h"
 #include "frame/QorWMFrame.h"
@@ -194,5 +195,29 @@ inline std::vector<win::UiStep> ChooseUserSteps() {
 inline std::vector<win::UiStep> ChooseGroupSteps(const std::string& name) {
   return {win::ui::Click(CChooseUserDlg::kGroupTreeId, win::UiItem::Named(name)), win::ui::Press(IDOK)};
 }
+
+// The module under the host with the administrator logged in to kWorkroom (an empty group tree and member list),
+// the requests sent so far and the driver's records cleared; the module's resources are the current ones.
+class AdminLoggedInTest : public AtelionRootTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(AtelionRootTest::SetUp());
+    module_ = std::make_unique<AtelionUnderHost>();
+    module_->Answer("Workroom!Login", LoginAnswer());
+    module_->Answer("QryChildGroup", "<Answer/>");
+    module_->Answer("QryGroupUser", "<Answer/>");
+    ASSERT_TRUE(CZylDataChannelCtrl::ActiveZylView(2402));
+    ASSERT_TRUE(module_->Frame()->Login(kWorkroom, kAdmin));
+    module_->sent.clear();
+    driver_.Reset();
+  }
+  void TearDown() override {
+    module_.reset();
+    AtelionRootTest::TearDown();
+  }
+
+  std::unique_ptr<AtelionUnderHost> module_;
+  atelion::ModuleResourceScope resources_;
+};
 
 }  // namespace atelion_test

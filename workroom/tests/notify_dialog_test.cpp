@@ -22,24 +22,8 @@ const char kEntries[] =
     "<AutoNotify><ID>9</ID><GroupID>001001G00007</GroupID><GroupName>散户组</GroupName><ToUser>Fa</ToUser></AutoNotify>"
     "</AutoNotifies></Answer>";
 
-class NotifyDialogTest : public AtelionRootTest {
+class NotifyDialogTest : public AdminLoggedInTest {
  protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(AtelionRootTest::SetUp());
-    module_ = std::make_unique<AtelionUnderHost>();
-    module_->Answer("Workroom!Login", LoginAnswer());
-    module_->Answer("QryChildGroup", "<Answer/>");
-    module_->Answer("QryGroupUser", "<Answer/>");
-    ASSERT_TRUE(CZylDataChannelCtrl::ActiveZylView(2402));
-    ASSERT_TRUE(module_->Frame()->Login(kWorkroom, kAdmin));
-    module_->sent.clear();
-    driver_.Reset();
-  }
-  void TearDown() override {
-    module_.reset();
-    AtelionRootTest::TearDown();
-  }
-
   // Each row's cells joined by "|".
   static std::vector<std::string> Rows(Dlg& dialog) {
     auto* list = static_cast<CListCtrl*>(dialog.GetDlgItem(Dlg::kEntryListId));
@@ -48,9 +32,6 @@ class NotifyDialogTest : public AtelionRootTest {
       rows.emplace_back(list->GetItemText(row, 0) + "|" + list->GetItemText(row, 1) + "|" + list->GetItemText(row, 2));
     return rows;
   }
-
-  std::unique_ptr<AtelionUnderHost> module_;
-  atelion::ModuleResourceScope resources_;
 };
 
 TEST_F(NotifyDialogTest, DeleteRemovesTheTopmostSelectedEntryAfterAsking) {

@@ -22,24 +22,8 @@ std::string Row(const std::string& element, const std::string& fields, const std
   return xml + "</" + element + ">";
 }
 
-class RightsDialogTest : public AtelionRootTest {
+class RightsDialogTest : public AdminLoggedInTest {
  protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(AtelionRootTest::SetUp());
-    module_ = std::make_unique<AtelionUnderHost>();
-    module_->Answer("Workroom!Login", LoginAnswer());
-    module_->Answer("QryChildGroup", "<Answer/>");
-    module_->Answer("QryGroupUser", "<Answer/>");
-    ASSERT_TRUE(CZylDataChannelCtrl::ActiveZylView(2402));
-    ASSERT_TRUE(module_->Frame()->Login(kWorkroom, kAdmin));
-    module_->sent.clear();
-    driver_.Reset();
-  }
-  void TearDown() override {
-    module_.reset();
-    AtelionRootTest::TearDown();
-  }
-
   static CListCtrl& List(CDialog& dialog, int id) { return *static_cast<CListCtrl*>(dialog.GetDlgItem(id)); }
   static std::vector<std::string> Texts(CDialog& dialog, int id) {
     std::vector<std::string> texts;
@@ -65,9 +49,6 @@ class RightsDialogTest : public AtelionRootTest {
       if (request.operation == operation) bodies.push_back(request.body);
     return bodies;
   }
-
-  std::unique_ptr<AtelionUnderHost> module_;
-  atelion::ModuleResourceScope resources_;
 };
 
 // ---- Information rights ----------------------------------------------------------------------------------------
