@@ -86,23 +86,12 @@ constexpr char kWorkrooms[] =
     "<Workroom><WorkroomID>006001W00001</WorkroomID><Name>甲工作室</Name><AllowJoin>Tr</AllowJoin></Workroom>"
     "</Workrooms></Answer>";
 
-std::vector<std::string> Offered() {
-  auto* list = static_cast<CComboBox*>(CWnd::GetActiveWindow()->GetDlgItem(CJoinWorkroomDlg::kWorkroomListId));
-  std::vector<std::string> names;
-  for (int item = 0; item < list->GetCount(); ++item) {
-    CString name;
-    list->GetLBText(item, name);
-    names.emplace_back(name);
-  }
-  return names;
-}
-
 TEST_F(JoinDialogTest, TheChooserOffersOnlyWorkroomsTakingApplications) {
   module_->Answer("Workroom!QueryList", kWorkrooms);
   CJoinWorkroomDlg dialog;
   dialog.SetRoute("002001");
   driver_.ExpectDialog(CJoinWorkroomDlg::kTemplateId,
-                       {ui::Call([] { EXPECT_EQ(Offered(), (std::vector<std::string>{"甲工作室", "乙工作室"})); }),
+                       {ui::Call([] { EXPECT_EQ(ComboItems(CJoinWorkroomDlg::kWorkroomListId), (std::vector<std::string>{"甲工作室", "乙工作室"})); }),
                         ui::Select(CJoinWorkroomDlg::kWorkroomListId, win::UiItem::Named("乙工作室")),
                         ui::Check(CJoinWorkroomDlg::kVipId), ui::Type(CJoinWorkroomDlg::kRemarkId, "大户"),
                         ui::Press(IDOK)});
