@@ -337,7 +337,7 @@ struct ElemColumns {
             ElemColumn(kZylColProvided, ORDWIN_MUSTER(cCashFlag), 0, "现金替代", 60),
             ElemColumn(kZylColDouble, ORDWIN_MUSTER(dPremiumRatio), 4, "溢价比例", 70),
             ElemColumn(kZylColDouble, ORDWIN_MUSTER(dCashAmount), 2, "替代金额", 80),
-            ElemColumn(kZylColDouble, ORDWIN_MUSTER_PRICE(tradectrl::kMusterLast), 3, "委托价格", 70),
+            ElemColumn(kZylColProvided, ORDWIN_MUSTER_PRICE(tradectrl::kMusterLast), 3, "委托价格", 70),
             ElemColumn(kZylColDouble, ORDWIN_MUSTER_PRICE(tradectrl::kMusterLast), 3, "最新价", 70),
             ElemColumn(kZylColDouble, ORDWIN_MUSTER_PRICE(tradectrl::kMusterBid1), 3, "买一价", 70),
             ElemColumn(kZylColDouble, ORDWIN_MUSTER_PRICE(tradectrl::kMusterAsk1), 3, "卖一价", 70),
@@ -350,6 +350,7 @@ struct ElemColumns {
   }
 };
 
+constexpr int kCashFlagColumn = 4;
 constexpr int kAmountColumn = kElemColumns - 1;
 
 const char* CashFlagText(char flag) {
@@ -375,9 +376,6 @@ BOOL CZylList_ElemStock::SetFieldAndDataBuff() {
 BOOL CZylList_ElemStock::OnSetListDataAndPrcType(const tag_ETFMuster* records, int count, int priceType) {
   m_nPriceType = std::clamp(priceType, 0, tradectrl::kMusterPriceCount - 1);
   if (GetHeadCount() == 0) SetFieldAndDataBuff();
-  const std::int32_t offset = static_cast<std::int32_t>(offsetof(tag_ETFMuster, dPrices) + 8 * m_nPriceType);
-  for (const int column : {kPriceColumn, kAmountColumn})
-    if (ZylLISTCTRL_HEAD* head = GetHeadDef(column)) head->nOffset = offset;
   const std::vector<tag_ETFMuster> rows = Bounded(records, count);
   return SetListData(rows.empty() ? nullptr : rows.data(), static_cast<int>(rows.size()));
 }
@@ -389,11 +387,14 @@ int CZylList_ElemStock::OnGetListItemInfo(int col, int line, int flags, char* te
       CZylSelectList::OnGetListItemInfo(col, line, flags, text, textColor, background1, background2, icon, iconColor);
   const int headIndex = GetDisplayColumnHead(col);
   const BYTE* row = GetItemData(GetDataBufferRecord(line));
-  if (!row || (headIndex != 4 && headIndex != kAmountColumn)) return answer;
+  if (!row || (headIndex != kCashFlagColumn && headIndex != kPriceColumn && headIndex != kAmountColumn))
+    return answer;
   tag_ETFMuster component;
   std::memcpy(&component, row, sizeof component);
-  const std::string shown = headIndex == 4 ? CashFlagText(component.cCashFlag)
-                                           : Formatted("%.2f", component.nQuantity * PriceOf(component, m_nPriceType));
+  const double price = PriceOf(component, m_nPriceType);
+  const std::string shown = headIndex == kCashFlagColumn ? CashFlagText(component.cCashFlag)
+                            : headIndex == kPriceColumn  ? Formatted("%.3f", price)
+                                                         : Formatted("%.2f", component.nQuantity * price);
   win::CopyToField(text, kZylListCellTextSize, shown);
   return answer;
 }
