@@ -53,15 +53,11 @@ class CZylWnd_ETFBS : public CZylWnd_TradeForm {
   // The arbitrage choice (entries each followed by ';'): shown with entries, hidden without.
   void SetArbitrageChoices(LPCSTR entries);
   std::string GetArbitrageText() const;
-  // Puts code into the code entry (which asks the fund's list).
-  void SetCode(LPCSTR code);
   std::string GetCode() const;
   // Asks the list and the components of the code's fund; FALSE when not sent.
   BOOL RequestComponents();
   // The order command: every component at the price type, m_dUnits baskets.  TRUE when the first order went.
   BOOL SendBasketOrder();
-  // Orders of the basket placed so far (answered "000").
-  int PlacedOrders() const { return m_nPlaced; }
   // A component record picked in the list: shown as the form's current component.
   void OnSetPrcNum(const tag_ETFMuster& component);
   const tag_ETFMuster* PickedComponent() const { return m_bPicked ? &m_picked : nullptr; }
@@ -75,8 +71,6 @@ class CZylWnd_ETFBS : public CZylWnd_TradeForm {
   // The fund's last price from its quote (0 without one).
   double FundPrice() const { return m_dFundPrice; }
   int GetPriceType() const { return m_nPriceType; }
-  // The byte the component list is handed with the price type: the side.
-  char GetModeByte() const { return m_cSide; }
 
   int m_nPriceType = tradectrl::kMusterLast;
   double m_dUnits = 1;
