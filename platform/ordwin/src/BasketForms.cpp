@@ -142,6 +142,10 @@ std::string CZylWnd_ETFBS::GetArbitrageText() const {
   return m_pArbitrage ? const_cast<CZylWnd_ETFBS*>(this)->GetCtrlGroup().GetComboText(m_pArbitrage) : "";
 }
 
+void CZylWnd_ETFBS::SetCode(LPCSTR code) {
+  if (m_pCode) m_pCode->SetWindowText(code ? code : "");
+}
+
 std::string CZylWnd_ETFBS::GetCode() const { return m_pCode ? EditText(*m_pCode) : ""; }
 
 void CZylWnd_ETFBS::OnCodeChanged() {

@@ -419,7 +419,7 @@ TEST_F(BasketTest, ACodeThatNamesNoFundReportsNoComponents) {
   CZylWnd_ETFBS form;
   Make(form);
   ScriptFund(3);
-  Type(form, CZylWnd_ETFBS::kCodeId, "159999");
+  form.SetCode("159999");
   owner_.codes.clear();
   EXPECT_EQ(Answer(form, tradectrl::kEtfQuery), 1);
   EXPECT_EQ(control_.sent.size(), 1u) << "no components asked";

@@ -53,6 +53,8 @@ class CZylWnd_ETFBS : public CZylWnd_TradeForm {
   // The arbitrage choice (entries each followed by ';'): shown with entries, hidden without.
   void SetArbitrageChoices(LPCSTR entries);
   std::string GetArbitrageText() const;
+  // Puts code into the code entry, which asks the funds when it holds six characters.
+  void SetCode(LPCSTR code);
   std::string GetCode() const;
   // Asks the list and the components of the code's fund; FALSE when not sent.
   BOOL RequestComponents();
