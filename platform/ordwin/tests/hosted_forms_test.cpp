@@ -9,7 +9,9 @@
 #include "ordwin/AccountForms.h"
 #include "ordwin/BasketForms.h"
 #include "ordwin/OrderForms.h"
+#include "vandcore/ZylVandData.h"
 #include "win/dialog_items.h"
+#include "win/gbk.h"
 #include "win/textfield.h"
 #include "win/uidriver.h"
 #include "win/window.h"
@@ -20,6 +22,7 @@ namespace {
 
 using zyltest::CTradeCtrlStandIn;
 using zyltest::ScriptedAnswerSet;
+using vandcore::CZylVandData;
 
 constexpr int kConnectId = 7;
 constexpr char kStoredPassword[] = "secret";
@@ -345,6 +348,11 @@ TEST_F(HostedFormsTest, TheAssetPanelAsksTheMoneyOfItsAccountAndShowsAGoodAnswer
 
 class BasketTest : public HostedFormsTest {
  protected:
+  static constexpr char kVandData[] = "ZylVandData";
+  void TearDown() override {
+    zylfc::UnregisterResource(kVandData);
+    HostedFormsTest::TearDown();
+  }
   // The funds' answer (the fund 510050 among two) and its count components, one of them cash only.
   void ScriptFund(int count) {
     std::vector<tagAns_Fun2510> funds(2);
@@ -377,6 +385,9 @@ class BasketTest : public HostedFormsTest {
     EXPECT_EQ(Answer(form, tradectrl::kEtfComponents), 1);
     control_.sent.clear();
   }
+
+  // The quotes of the analysis data module, when a test attaches it.
+  CZylVandData data_;
 };
 
 TEST_F(BasketTest, ASixCharacterCodeAsksTheFundThenItsComponentsWhichAreReportedToTheParent) {
@@ -413,6 +424,23 @@ TEST_F(BasketTest, ASixCharacterCodeAsksTheFundThenItsComponentsWhichAreReported
     EXPECT_EQ(form.Components()[0].dPrices[tradectrl::kMusterLast], 10) << c.name << ": no quote, the answer's price";
     EXPECT_EQ(owner_.codes, (std::vector<int>{ordwin::kProcessorComponents, ordwin::kProcessorRecalculate})) << c.name;
   }
+}
+
+TEST_F(BasketTest, ComponentPricesComeFromTheQuotesAndTheAnswersPriceOnlyWithoutOne) {
+  ASSERT_TRUE(CZylDataChannelCtrl::RegistZylExtResource(4592, kVandData, "", RUNTIME_CLASS(CZylVandData)));
+  ASSERT_TRUE(zylfc::AttachResourceObject(kVandData, &data_));
+  ASSERT_EQ(data_.LoadQuoteText(win::GbkToUtf8("quote 600000 SH 9.98 10.02 浦江银行\nquote 510050 SH 2.50 2.51 50ETF\n")), 2);
+  CZylWnd_ETFBS form;
+  Make(form);
+  LoadFund(form, 2);
+  ASSERT_EQ(form.ComponentCount(), 2);
+  const tag_ETFMuster& quoted = form.Components()[0];
+  EXPECT_EQ(quoted.dPrices[tradectrl::kMusterBid1], 9.98);
+  EXPECT_EQ(quoted.dPrices[tradectrl::kMusterAsk1], 10.02);
+  const tag_ETFMuster& unquoted = form.Components()[1];
+  EXPECT_EQ(unquoted.dPrices[tradectrl::kMusterLast], 10);
+  EXPECT_EQ(unquoted.dPrices[tradectrl::kMusterAsk1], 0);
+  EXPECT_GT(form.FundPrice(), 0) << "the fund's own quote";
 }
 
 TEST_F(BasketTest, ACodeThatNamesNoFundReportsNoComponents) {
