@@ -11,6 +11,7 @@
 #include "data/TextTrim.h"
 #include "view_test_support.h"
 #include "win/path.h"
+#include "win/sound.h"
 #include "zylfc/ZfcFile.h"
 #include "zylfcex/BdhTableText.h"
 
@@ -292,6 +293,19 @@ TEST_F(BaseDataTest, BadLogsAndMissingFilesLoseNothing) {
     EXPECT_EQ(Local("basedata\\old.syc"), kLocalBytes) << c.name;
   }
   EXPECT_EQ(Local("basedata\\name.hzb"), kServerBytes);
+}
+
+TEST_F(BaseDataTest, AWorkingCopyThatCantBeWrittenBeepsAndSaysSo) {
+  std::filesystem::create_directories(win::MapPathForCreate(Home("basedata\\hcupdate.qor")));
+  SetLog(ChangeLog(1, {{"!name", {"6"}}}));
+  win::ClearSounds();
+  Run(0);
+  EXPECT_TRUE(Reported("写入失败 basedata\\hcupdate.qor"));
+  const std::vector<win::SoundRecord> sounds = win::RecordedSounds();
+  EXPECT_TRUE(std::any_of(sounds.begin(), sounds.end(),
+                          [](const win::SoundRecord& sound) { return sound.frequency == 2000 && sound.durationMs == 50; }));
+  EXPECT_EQ(Reports().back(), "完成更新!!!");
+  win::ClearSounds();
 }
 
 TEST(TextTrimTest, RemovesSpacesOnly) {
