@@ -252,6 +252,7 @@ TEST_F(BaseDataTest, NamesThatAreNoPlainNamesAreSkipped) {
                        {"@a\\b", {"6"}},
                        {"#c:x", {"6"}},
                        {"$..", {"6"}},
+                       {"#.", {"6"}},
                        {"#x..y", {"6"}},
                        {"#中.txt", {"6"}},
                        {"..\\..\\x", {"6"}},

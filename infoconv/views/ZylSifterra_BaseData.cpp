@@ -3,7 +3,7 @@
 // that the log no longer names are deleted.
 //
 // Names from the log become local file names only when they are plain (letters, digits, '_', '-', '.', no
-// ".."), so no file is written outside "basedata".
+// "..", not "."), so no file is written outside "basedata".
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -49,7 +49,8 @@ bool IsNameByte(char c) {
 
 // A name from the log that may become a file name inside "basedata".
 bool IsPlainBaseDataName(std::string_view name) {
-  return !name.empty() && std::all_of(name.begin(), name.end(), IsNameByte) && name.find("..") == std::string_view::npos;
+  return win::IsPlainFileName(name) && std::all_of(name.begin(), name.end(), IsNameByte) &&
+         name.find("..") == std::string_view::npos;
 }
 
 // One run over the change log.
