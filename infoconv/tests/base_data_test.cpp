@@ -185,7 +185,9 @@ TEST_F(BaseDataTest, FetchesTheFilesWhoseLocalCopyDiffers) {
       const bool fetched = std::find(c.fetched.begin(), c.fetched.end(), file) != c.fetched.end();
       EXPECT_EQ(Local(file), fetched ? kServerBytes : c.localCopies ? kLocalBytes : "") << c.name << ": " << file;
     }
-    EXPECT_EQ(Local("basedata\\hcupdate.log").size(), server_.files.at(std::string(kRoute) + "/" + kCategory + "/hcupdate.log").bytes.size()) << c.name;
+    EXPECT_EQ(Local("basedata\\hcupdate.log").size(),
+              server_.files.at(std::string(kRoute) + "/" + kCategory + "/hcupdate.log").bytes.size())
+        << c.name;
     EXPECT_FALSE(std::filesystem::exists(win::MapPath(Home("basedata\\hcupdate.qor")))) << c.name;
     EXPECT_EQ(Reports().back(), "完成更新!!!") << c.name;
   }
@@ -303,8 +305,9 @@ TEST_F(BaseDataTest, AWorkingCopyThatCantBeWrittenBeepsAndSaysSo) {
   Run(0);
   EXPECT_TRUE(Reported("写入失败 basedata\\hcupdate.qor"));
   const std::vector<win::SoundRecord> sounds = win::RecordedSounds();
-  EXPECT_TRUE(std::any_of(sounds.begin(), sounds.end(),
-                          [](const win::SoundRecord& sound) { return sound.frequency == 2000 && sound.durationMs == 50; }));
+  EXPECT_TRUE(std::any_of(sounds.begin(), sounds.end(), [](const win::SoundRecord& sound) {
+    return sound.frequency == 2000 && sound.durationMs == 50;
+  }));
   EXPECT_EQ(Reports().back(), "完成更新!!!");
   win::ClearSounds();
 }

@@ -43,8 +43,7 @@ constexpr char kDone[] = "完成更新!!!";
 constexpr char kCodeField[] = "COMCODE";
 
 bool IsNameByte(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-         c == '.';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.';
 }
 
 // A name from the log that may become a file name inside "basedata".
@@ -69,7 +68,8 @@ class BaseDataRun {
   };
 
   void Report(int code, int current, int total, const CString& text);
-  CString HomePath(LPCSTR format, LPCSTR name) const;
+  // The local file "<home>\basedata\<name>".
+  CString BaseDataPath(LPCSTR name) const;
   CString ServerPath(LPCSTR name) const;
   // Walks the working copy; true when a stop ended the walk.
   bool WalkLog(LPCSTR workingCopy);
@@ -90,7 +90,8 @@ class BaseDataRun {
   int m_nTotal = 1;
 };
 
-// The record's file `number` (1 to 5); nullopt when the log has no length field for it.
+// The integer of the current record's field named by format and number ("LEN_HC%d", 1); nullopt when the log
+// has no such field.
 std::optional<int> FieldNumber(const CZylBDHBase& log, const char* format, int number) {
   CString name, text;
   name.Format(format, number);
@@ -108,9 +109,9 @@ void BaseDataRun::Report(int code, int current, int total, const CString& text) 
   m_view.ReportProgress(code);
 }
 
-CString BaseDataRun::HomePath(LPCSTR format, LPCSTR name) const {
+CString BaseDataRun::BaseDataPath(LPCSTR name) const {
   CString path;
-  path.Format(format, m_resource.m_szHomeDir, name);
+  path.Format("%s\\basedata\\%s", m_resource.m_szHomeDir, name);
   return path;
 }
 
@@ -130,14 +131,13 @@ void BaseDataRun::Run() {
   m_strCategory = win::FieldText(m_resource.m_arrChildSort[static_cast<std::size_t>(index)].InfoSortID).c_str();
   if (!m_resource.IsServerConnected()) return;
 
-  const CString workingCopy = HomePath("%s\\basedata\\%s", "hcupdate.qor");
+  const CString workingCopy = BaseDataPath("hcupdate.qor");
   bool stopped = false;
   int length = 0, date = 0, time = 0;
   const std::unique_ptr<char[]> log(
       CZylDataChannelCtrl::read_ZfcFile(ServerPath("hcupdate.log"), -1, &length, &date, &time, 0, 1));
   if (log && length > 0) {
-    CZylDataChannelCtrl::write_ZfcFile(HomePath("%s\\basedata\\%s", "hcupdate.log"), log.get(), -1, length, date,
-                                       time, kFileKind, 0);
+    CZylDataChannelCtrl::write_ZfcFile(BaseDataPath("hcupdate.log"), log.get(), -1, length, date, time, kFileKind, 0);
     if (CZylDataChannelCtrl::write_ZfcFile(workingCopy, log.get(), -1, length, date, time, kFileKind, 0) < 1) {
       ::Beep(kWriteFailedBeepHz, kWriteFailedBeepMs);
       Report(sifterra::kProgressRunning, 0, 1, kWriteFailed);
@@ -199,7 +199,7 @@ void BaseDataRun::UpdateTableFile(char kind, const std::string& name, const CZyl
   CString fileName(name.c_str());
   if (kind == '!') fileName += ".hzb";
   if (kind == '@') fileName += ".syc";
-  UpdateFile(HomePath("%s\\basedata\\%s", fileName), ServerPath(fileName), logged, m_force != 0);
+  UpdateFile(BaseDataPath(fileName), ServerPath(fileName), logged, m_force != 0);
 }
 
 void BaseDataRun::UpdateCompanyFiles(const std::string& code, const CZylBDHBase& log) {
@@ -210,9 +210,9 @@ void BaseDataRun::UpdateCompanyFiles(const std::string& code, const CZylBDHBase&
     const LoggedFile logged{*length, FieldNumber(log, "DATE_HC%d", file + 1).value_or(0),
                             FieldNumber(log, "TIME_HC%d", file + 1).value_or(0)};
     CString local, server;
-    local.Format("%s\\basedata\\company%d\\%s.co%d", m_resource.m_szHomeDir, file, code.c_str(), file);
+    local.Format("company%d\\%s.co%d", file, code.c_str(), file);
     server.Format("company%d_%s.co%d", file, code.c_str(), file);
-    UpdateFile(local, ServerPath(server), logged, false);
+    UpdateFile(BaseDataPath(local), ServerPath(server), logged, false);
   }
 }
 
@@ -240,7 +240,7 @@ void BaseDataRun::UpdateFile(const CString& local, const CString& server, const 
 void BaseDataRun::DeleteUnnamedSyncTables() const {
   const std::vector<std::string>& named = m_view.m_arrSyncTable;
   CFileFind finder;
-  for (BOOL more = finder.FindFile(HomePath("%s\\basedata\\%s", "*.syc")); more;) {
+  for (BOOL more = finder.FindFile(BaseDataPath("*.syc")); more;) {
     more = finder.FindNextFile();
     if (finder.IsDirectory()) continue;
     std::string title(finder.GetFileTitle().GetString());

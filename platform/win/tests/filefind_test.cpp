@@ -48,10 +48,9 @@ TEST_F(FileFindTest, FindsTheFolderEntriesThatMatchThePattern) {
        "C:\\zylqor\\BaseData\\*.syc",
        {"Sh|C:\\zylqor\\BaseData\\Sh.syc", "b|C:\\zylqor\\BaseData\\b.SYC"}},
       {"question mark", "C:\\ZylQor\\basedata\\?.hzb", {"d|C:\\ZylQor\\basedata\\d.hzb"}},
-      {"folders and the dots",
-       "C:\\ZylQor\\basedata\\*o*",
-       {"company0/|C:\\ZylQor\\basedata\\company0"}},
-      {"star dot star takes the dots", "C:\\ZylQor\\basedata\\company0\\*.*",
+      {"a folder", "C:\\ZylQor\\basedata\\*o*", {"company0/|C:\\ZylQor\\basedata\\company0"}},
+      {"star dot star takes the dots",
+       "C:\\ZylQor\\basedata\\company0\\*.*",
        {"./|C:\\ZylQor\\basedata\\company0\\.", "./|C:\\ZylQor\\basedata\\company0\\..",
         "x|C:\\ZylQor\\basedata\\company0\\x.co0"}},
       {"no match", "C:\\ZylQor\\basedata\\*.qor", {}},
@@ -66,11 +65,12 @@ TEST(FilePatternTest, MatchesWildcardsWithoutRegardToCase) {
     const char* pattern;
     bool matches;
   } cases[] = {
-      {"abc.syc", "*.syc", true},   {"ABC.SYC", "*.syc", true},  {"abc.sy", "*.syc", false},
-      {"abc.syc", "a?c.*", true},   {"ac.syc", "a?c.*", false},  {"", "*", true},
-      {"aaab", "*a*a*b", true},     {"aaa", "*a*a*b", false},    {"a.b.c", "*.c", true},
+      {"abc.syc", "*.syc", true}, {"ABC.SYC", "*.syc", true}, {"abc.sy", "*.syc", false},
+      {"abc.syc", "a?c.*", true}, {"ac.syc", "a?c.*", false}, {"", "*", true},
+      {"aaab", "*a*a*b", true},   {"aaa", "*a*a*b", false},   {"a.b.c", "*.c", true},
   };
-  for (const auto& c : cases) EXPECT_EQ(win::MatchesFilePattern(c.name, c.pattern), c.matches) << c.name << " " << c.pattern;
+  for (const auto& c : cases)
+    EXPECT_EQ(win::MatchesFilePattern(c.name, c.pattern), c.matches) << c.name << " " << c.pattern;
 }
 
 TEST_F(FileFindTest, NothingIsCurrentBeforeTheFirstStepOrAfterClose) {

@@ -12,8 +12,8 @@ namespace {
 
 using zylfcex::BdhTableText;
 
-const std::string kTwoRecords = BdhTableText({{"COMCODE", 12}, {"LEN_HC1", 8}},
-                                             {{"  !Name", "1024"}, {"600000", "77"}});
+const std::string kTwoRecords =
+    BdhTableText({{"COMCODE", 12}, {"LEN_HC1", 8}}, {{"  !Name", "1024"}, {"600000", "77"}});
 
 // The field's text, or "<missing>" for -1.
 std::string Field(const CZylFoxBase& table, const char* name) {

@@ -35,7 +35,7 @@ class CFileFind {
   CString GetFilePath() const;   // the pattern's folder, a separator and the name
   CString GetFileTitle() const;  // the name without its last extension
   BOOL IsDirectory() const;
-  BOOL IsDots() const;           // "." or ".."
+  BOOL IsDots() const;  // "." or ".."
 
  private:
   struct Entry {

@@ -88,9 +88,7 @@ const CFileFind::Entry* CFileFind::Current() const { return m_next == 0 ? nullpt
 
 CString CFileFind::GetFileName() const { return Current() ? CString(Current()->name.c_str()) : CString(); }
 
-CString CFileFind::GetFilePath() const {
-  return Current() ? CString((m_folder + Current()->name).c_str()) : CString();
-}
+CString CFileFind::GetFilePath() const { return Current() ? CString((m_folder + Current()->name).c_str()) : CString(); }
 
 CString CFileFind::GetFileTitle() const {
   if (!Current()) return CString();

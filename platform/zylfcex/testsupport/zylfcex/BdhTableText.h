@@ -14,7 +14,8 @@ struct BdhField {
 
 // The table of these fields and records; each record gives one text per field, padded with spaces to the
 // field's width (a longer text is cut).
-inline std::string BdhTableText(const std::vector<BdhField>& fields, const std::vector<std::vector<std::string>>& records) {
+inline std::string BdhTableText(const std::vector<BdhField>& fields,
+                                const std::vector<std::vector<std::string>>& records) {
   std::string table = "ZYLBDH\n";
   for (const BdhField& field : fields) table += field.name + " " + std::to_string(field.width) + "\n";
   table += "\n";
