@@ -26,6 +26,12 @@ struct SifterraInfoService {
 };
 static_assert(sizeof(SifterraInfoService) == 88);
 
+// A child category of the module's root category on the server: its name and its id text.
+struct tagChildSort {
+  char Name[40];
+  char InfoSortID[40];
+};
+
 class CZylResource_Sifterra : public CZylResource {
   DECLARE_DYNCREATE(CZylResource_Sifterra)
 
@@ -79,6 +85,9 @@ class CZylResource_Sifterra : public CZylResource {
   std::atomic<int> m_bStopped{1};
   // 1 during a one-item run the user started, 0 during a scheduled run.
   std::atomic<int> m_bManualRun{1};
+  // The information category table: the root category's children.  m_nBaseDataSortIndex and
+  // m_nInfoSortIndex mark the base-data and the information-service entries (-1: none).
+  std::vector<tagChildSort> m_arrChildSort;
   int m_nBaseDataSortIndex = -1;
   int m_nInfoSortIndex = -1;
   SifterraInfoService m_InfoService{};

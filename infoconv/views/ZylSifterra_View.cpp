@@ -137,6 +137,7 @@ void CZylSifterra_View::RegisterConverter(int type, Converter converter) {
 CZylSifterra_View::CZylSifterra_View() {
   m_ItemList.SetView(this);
   m_DetailList.SetView(this);
+  RegisterBaseDataUpdate();
 }
 
 CZylSifterra_View::~CZylSifterra_View() { EndWorker(); }

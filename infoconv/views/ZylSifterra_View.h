@@ -19,6 +19,8 @@
 
 #include <atomic>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "data/SifterraSettings.h"
 #include "lists/TransProgress.h"
@@ -102,6 +104,13 @@ class CZylSifterra_View : public CZylView {
   CZylList_TransDetail& DetailList() { return m_DetailList; }
   CZylTrans_Thread* Worker() const { return m_pWorker; }
 
+  // ---- The base-data update (views/ZylSifterra_BaseData.cpp) ----------------------------------------------
+  // Fetches the base-data files that the server's change log lists and the local copies lack; force 1
+  // fetches the table files even when they are up to date.
+  void UpdateBaseData(int row, int force);
+  // Registers UpdateBaseData as the converter of item type 1.
+  static void RegisterBaseDataUpdate();
+
   static int GetFileStamp(LPCSTR path, int* length, int* date, int* time);
   static void HexToBytes(BYTE* destination, LPCSTR source, int count);
   static BYTE LinkClassOf(short subtype);
@@ -109,6 +118,8 @@ class CZylSifterra_View : public CZylView {
   TransProgress m_Progress{};
   int m_bSaveNeeded = 0;
   int m_nRunCount = 0;
+  // The synchronised tables ("@" records) the current base-data run's change log names, lower-cased.
+  std::vector<std::string> m_arrSyncTable;
 
  protected:
   void OnDraw(CDC* pDC) override;

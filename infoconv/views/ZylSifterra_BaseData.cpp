@@ -1,0 +1,262 @@
+// The base-data update: the server's change log (a table, zylfcex/ZylBDHBase.h) lists every base-data file
+// with its length and stamp; the files whose local copy differs are fetched, and the synchronised tables
+// that the log no longer names are deleted.
+//
+// Names from the log become local file names only when they are plain (letters, digits, '_', '-', '.', no
+// "..", not "."), so no file is written outside "basedata".
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/SifterraResource.h"
+#include "data/AsciiCase.h"
+#include "data/TextTrim.h"
+#include "views/ZylSifterra_View.h"
+#include "win/clock.h"
+#include "win/filefind.h"
+#include "win/path.h"
+#include "win/sound.h"
+#include "win/textfield.h"
+#include "zylfc/ZylDataChannelCtrl.h"
+#include "zylfcex/ZylBDHBase.h"
+
+namespace {
+
+constexpr int kItemTypeBaseData = 1;
+constexpr int kCompanyFiles = 5;
+constexpr DWORD kUpToDatePauseMs = 5;
+constexpr DWORD kWriteFailedBeepHz = 2000;
+constexpr DWORD kWriteFailedBeepMs = 50;
+
+constexpr char kFileKind[] = "设置文件";
+constexpr char kNoBaseDataService[] = "QOR上没有设置基本资料服务";
+constexpr char kWriteFailed[] = "写入失败 basedata\\hcupdate.qor";
+constexpr char kComparing[] = "正在比较更新:%s";
+constexpr char kReadFailed[] = "读取qor原文:%s失败";
+constexpr char kNotPlainName[] = "文件名不合法:%s";
+constexpr char kStopped[] = "中断转换?";
+constexpr char kDone[] = "完成更新!!!";
+
+constexpr char kCodeField[] = "COMCODE";
+
+bool IsNameByte(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.';
+}
+
+// A name from the log that may become a file name inside "basedata".
+bool IsPlainBaseDataName(std::string_view name) {
+  return win::IsPlainFileName(name) && std::all_of(name.begin(), name.end(), IsNameByte) &&
+         name.find("..") == std::string_view::npos;
+}
+
+// One run over the change log.
+class BaseDataRun {
+ public:
+  BaseDataRun(CZylSifterra_View& view, CZylResource_Sifterra& resource, int row, int force)
+      : m_view(view), m_resource(resource), m_row(row), m_force(force) {}
+
+  void Run();
+
+ private:
+  struct LoggedFile {
+    int length = 0;
+    int date = 0;
+    int time = 0;
+  };
+
+  void Report(int code, int current, int total, const CString& text);
+  // The local file "<home>\basedata\<name>".
+  CString BaseDataPath(LPCSTR name) const;
+  CString ServerPath(LPCSTR name) const;
+  // Walks the working copy; true when a stop ended the walk.
+  bool WalkLog(LPCSTR workingCopy);
+  void UpdateRecord(const std::string& code, const CZylBDHBase& log);
+  void UpdateTableFile(char kind, const std::string& name, const CZylBDHBase& log);
+  void UpdateCompanyFiles(const std::string& code, const CZylBDHBase& log);
+  // Fetches the server file into the local path unless the local copy matches the log (force: always).
+  void UpdateFile(const CString& local, const CString& server, const LoggedFile& logged, bool force);
+  void DeleteUnnamedSyncTables() const;
+
+  CZylSifterra_View& m_view;
+  CZylResource_Sifterra& m_resource;
+  const int m_row;
+  const int m_force;
+  CString m_strCategory;
+  std::string m_strCode;  // the record being compared
+  int m_nRecord = 0;
+  int m_nTotal = 1;
+};
+
+// The integer of the current record's field named by format and number ("LEN_HC%d", 1); nullopt when the log
+// has no such field.
+std::optional<int> FieldNumber(const CZylBDHBase& log, const char* format, int number) {
+  CString name, text;
+  name.Format(format, number);
+  int width = 0, position = 0;
+  if (log.Get_Field_Var(name, text, width, position) == -1) return std::nullopt;
+  return std::atoi(text);
+}
+
+void BaseDataRun::Report(int code, int current, int total, const CString& text) {
+  m_view.m_Progress = {};
+  m_view.m_Progress.row = m_row;
+  m_view.m_Progress.current = current;
+  m_view.m_Progress.total = total;
+  win::CopyToField(m_view.m_Progress.text, text.GetString());
+  m_view.ReportProgress(code);
+}
+
+CString BaseDataRun::BaseDataPath(LPCSTR name) const {
+  CString path;
+  path.Format("%s\\basedata\\%s", m_resource.m_szHomeDir, name);
+  return path;
+}
+
+CString BaseDataRun::ServerPath(LPCSTR name) const {
+  CString path;
+  path.Format("qor:%s\\%s\\%s", m_resource.Route(), m_strCategory.GetString(), name);
+  return path;
+}
+
+void BaseDataRun::Run() {
+  m_view.m_arrSyncTable.clear();
+  const int index = m_resource.m_nBaseDataSortIndex;
+  if (index < 0 || index >= static_cast<int>(m_resource.m_arrChildSort.size())) {
+    Report(sifterra::kProgressRunning, 0, 1, kNoBaseDataService);
+    return;
+  }
+  m_strCategory = win::FieldText(m_resource.m_arrChildSort[static_cast<std::size_t>(index)].InfoSortID).c_str();
+  if (!m_resource.IsServerConnected()) return;
+
+  const CString workingCopy = BaseDataPath("hcupdate.qor");
+  bool stopped = false;
+  int length = 0, date = 0, time = 0;
+  const std::unique_ptr<char[]> log(
+      CZylDataChannelCtrl::read_ZfcFile(ServerPath("hcupdate.log"), -1, &length, &date, &time, 0, 1));
+  if (log && length > 0) {
+    CZylDataChannelCtrl::write_ZfcFile(BaseDataPath("hcupdate.log"), log.get(), -1, length, date, time, kFileKind, 0);
+    if (CZylDataChannelCtrl::write_ZfcFile(workingCopy, log.get(), -1, length, date, time, kFileKind, 0) < 1) {
+      ::Beep(kWriteFailedBeepHz, kWriteFailedBeepMs);
+      Report(sifterra::kProgressRunning, 0, 1, kWriteFailed);
+    }
+    stopped = WalkLog(workingCopy);
+    if (!stopped && !m_view.m_arrSyncTable.empty()) DeleteUnnamedSyncTables();
+  }
+  if (!stopped) Report(sifterra::kProgressEndNow, m_nRecord, m_nTotal, kDone);
+  ::DeleteFileA(workingCopy);
+}
+
+bool BaseDataRun::WalkLog(LPCSTR workingCopy) {
+  CZylBDHBase log;
+  if (!log.OpenBDH(workingCopy, 0) || log.m_nRecordCount < 1) return false;
+  m_nTotal = log.m_nRecordCount + 1;
+  while (true) {
+    m_nRecord = log.m_nRecNo;
+    CString text;
+    int width = 0, position = 0;
+    if (log.Get_Field_Var(kCodeField, text, width, position) != -1) {
+      std::string code(text.GetString());
+      sifterra::TrimSpaces(code.data());
+      code.resize(std::char_traits<char>::length(code.c_str()));
+      sifterra::LowerAsciiLetters(code.data(), code.size());
+      CString comparing;
+      comparing.Format(kComparing, code.c_str());
+      Report(sifterra::kProgressRunning, m_nRecord, m_nTotal, comparing);
+      UpdateRecord(code, log);
+    }
+    if (m_view.StopRequested()) {
+      Report(sifterra::kProgressEndNow, m_nRecord, m_nTotal, kStopped);
+      return true;
+    }
+    if (log.Skip(1) == -1) return false;
+  }
+}
+
+void BaseDataRun::UpdateRecord(const std::string& code, const CZylBDHBase& log) {
+  m_strCode = code;
+  const char kind = code.empty() ? '\0' : code[0];
+  const bool tableFile = kind == '!' || kind == '@' || kind == '#' || kind == '$';
+  const std::string name = tableFile ? code.substr(1) : code;
+  if (!IsPlainBaseDataName(name)) {
+    CString skipped;
+    skipped.Format(kNotPlainName, code.c_str());
+    Report(sifterra::kProgressRunning, m_nRecord, m_nTotal, skipped);
+    return;
+  }
+  if (tableFile)
+    UpdateTableFile(kind, name, log);
+  else
+    UpdateCompanyFiles(code, log);
+}
+
+void BaseDataRun::UpdateTableFile(char kind, const std::string& name, const CZylBDHBase& log) {
+  if (kind == '@') m_view.m_arrSyncTable.push_back(name);
+  const LoggedFile logged{FieldNumber(log, "LEN_HC%d", 1).value_or(0), FieldNumber(log, "DATE_HC%d", 1).value_or(0),
+                          FieldNumber(log, "TIME_HC%d", 1).value_or(0)};
+  CString fileName(name.c_str());
+  if (kind == '!') fileName += ".hzb";
+  if (kind == '@') fileName += ".syc";
+  UpdateFile(BaseDataPath(fileName), ServerPath(fileName), logged, m_force != 0);
+}
+
+void BaseDataRun::UpdateCompanyFiles(const std::string& code, const CZylBDHBase& log) {
+  for (int file = 0; file < kCompanyFiles; ++file) {
+    const std::optional<int> length = FieldNumber(log, "LEN_HC%d", file + 1);
+    if (!length) return;
+    if (*length <= 0) continue;
+    const LoggedFile logged{*length, FieldNumber(log, "DATE_HC%d", file + 1).value_or(0),
+                            FieldNumber(log, "TIME_HC%d", file + 1).value_or(0)};
+    CString local, server;
+    local.Format("company%d\\%s.co%d", file, code.c_str(), file);
+    server.Format("company%d_%s.co%d", file, code.c_str(), file);
+    UpdateFile(BaseDataPath(local), ServerPath(server), logged, false);
+  }
+}
+
+void BaseDataRun::UpdateFile(const CString& local, const CString& server, const LoggedFile& logged, bool force) {
+  int length = 0, date = 0, time = 0;
+  const bool upToDate = CZylSifterra_View::GetFileStamp(local, &length, &date, &time) && length == logged.length &&
+                        date == logged.date && time == logged.time;
+  if (upToDate && !force) {
+    ::Sleep(kUpToDatePauseMs);
+    return;
+  }
+  if (!m_resource.IsServerConnected()) return;
+  const std::unique_ptr<char[]> data(CZylDataChannelCtrl::read_ZfcFile(server, -1, &length, &date, &time, 0, 1));
+  if (!data || length <= 0) {
+    CString failed;
+    failed.Format(kReadFailed, m_strCode.c_str());
+    Report(sifterra::kProgressRunning, m_nRecord, m_nTotal, failed);
+    return;
+  }
+  CZylDataChannelCtrl::write_ZfcFile(local, data.get(), -1, length, date, time, kFileKind, 0);
+  ::Sleep(static_cast<DWORD>(std::max(m_resource.m_Settings.m_nRecordInterval, sifterra::kShortestRecordInterval)));
+  m_view.m_bSaveNeeded = 1;
+}
+
+void BaseDataRun::DeleteUnnamedSyncTables() const {
+  const std::vector<std::string>& named = m_view.m_arrSyncTable;
+  CFileFind finder;
+  for (BOOL more = finder.FindFile(BaseDataPath("*.syc")); more;) {
+    more = finder.FindNextFile();
+    if (finder.IsDirectory()) continue;
+    std::string title(finder.GetFileTitle().GetString());
+    sifterra::LowerAsciiLetters(title.data(), title.size());
+    if (std::find(named.begin(), named.end(), title) == named.end()) ::DeleteFileA(finder.GetFilePath());
+  }
+}
+
+}  // namespace
+
+void CZylSifterra_View::UpdateBaseData(int row, int force) {
+  if (!g_pSifterraResource) return;
+  BaseDataRun(*this, *g_pSifterraResource, row, force).Run();
+}
+
+void CZylSifterra_View::RegisterBaseDataUpdate() {
+  RegisterConverter(kItemTypeBaseData,
+                    [](CZylSifterra_View& view, int row, int force) { view.UpdateBaseData(row, force); });
+}
