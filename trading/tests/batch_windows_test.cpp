@@ -197,7 +197,7 @@ TEST_F(BatchWndTest, AMultiAccountRoundSendsEveryOrderAtOnceAndSummarisesWhenAll
   auto& wnd = Show<CZylWnd_SuperBathExBS>(2200, "600000", kWndTypeMultiBatch);
   ASSERT_EQ(wnd.List().Rows().size(), 1u) << "the Shanghai account only";
   EXPECT_EQ(wnd.List().Rows()[0].dMoney, 100000.0);
-  EXPECT_EQ(wnd.List().Rows()[0].dHeld, 1000.0);
+  EXPECT_EQ(wnd.List().Rows()[0].nHeld, 1000);
   wnd.m_dValueA = 1000;
   wnd.m_dValueB = 300;
   wnd.m_dPrice = 10.01;
@@ -454,11 +454,41 @@ TEST_F(BatchWndTest, EditsAndKeysAllocateAgain) {
   edit->SetWindowText("300");
   road_->HandleReady();
   ASSERT_EQ(wnd.List().Rows().size(), 1u);
-  EXPECT_EQ(wnd.List().Rows()[0].dQuantity, 300) << "an edit";
+  EXPECT_EQ(wnd.List().Rows()[0].nQuantity, 300) << "an edit";
   wnd.m_dValueB = 500;
   wnd.Form().UpdateData(FALSE);
   EXPECT_TRUE(Press(wnd, edit->GetSafeHwnd(), VK_DOWN));
-  EXPECT_EQ(wnd.List().Rows()[0].dQuantity, 500) << "a key";
+  EXPECT_EQ(wnd.List().Rows()[0].nQuantity, 500) << "a key";
+}
+
+TEST_F(BatchWndTest, TheAllocationListShowsMoneyOnlyWhenThereIsSome) {
+  auto& wnd = Show<CZylWnd_SuperBathExBS>(2200, "600000", kWndTypeMultiBatch);
+  constexpr int kMoneyColumn = 3;  // after the tick, the row number and the fund account
+  constexpr int kUsedColumn = 7;
+  const struct {
+    const char* name;
+    double money;
+    double used;
+    const char* moneyText;
+    const char* usedText;
+  } cases[] = {
+      {"money and money used", 1234.5, 300.25, "1234.50", "300.25"},
+      {"a cent of money, a fraction used", 0.01, 0.000004, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tagUserInfoRow row{};
+    row.dMoney = c.money;
+    row.dMoneyUsed = c.used;
+    wnd.List().SetRows({row});
+    char text[kZylListCellTextSize]{};
+    COLORREF colour = 0, back1 = 0, back2 = 0, iconColour = 0;
+    int icon = 0;
+    wnd.List().OnGetListItemInfo(kMoneyColumn, 0, 0, text, &colour, &back1, &back2, &icon, &iconColour);
+    EXPECT_STREQ(text, c.moneyText);
+    wnd.List().OnGetListItemInfo(kUsedColumn, 0, 0, text, &colour, &back1, &back2, &icon, &iconColour);
+    EXPECT_STREQ(text, c.usedText);
+  }
 }
 
 TEST_F(BatchWndTest, TheSummaryIsInTheLanguageLoaded) {
