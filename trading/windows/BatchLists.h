@@ -54,7 +54,8 @@ class BatchLists {
   void ShowAccount(const tagAns_Fun1020_Ext* account, bool setUp);
   // The quote board and the chart show the stock; picks go to notify as 0x4F01.
   void ShowStock(const VandQuote& quote, CWnd* notify);
-  // Tab index (0 holdings, 1 fills, 2 orders, 3 the chart) shown and remembered; the list shown queries again.
+  // Tab index (0 holdings, 1 fills, 2 orders, 3 the chart) shown and remembered; the list shown queries again
+  // (the focus stays where it is: Tab takes it to the list).
   void ShowTab(int index);
   void ReopenTab();
   // F6, F7, F8: the strip's keys.

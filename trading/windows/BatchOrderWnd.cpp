@@ -323,6 +323,15 @@ bool CKestro_BatchOrderWnd::FocusIs(UINT id) const {
   return focus && focus->id == id;
 }
 
+void CKestro_BatchOrderWnd::ApplySettings() {
+  if (BatchLists* lists = Lists()) lists->ApplySettings();
+  if (!GetSafeHwnd()) return;
+  CRect client;
+  GetClientRect(&client);
+  LayOut(client);
+  Invalidate();
+}
+
 void CKestro_BatchOrderWnd::SetUpLists() {
   BatchLists* lists = Lists();
   CKestro_FunView* view = GetFunView();
@@ -439,6 +448,7 @@ LRESULT CKestro_BatchOrderWnd::OnZylProcessor(UINT code, LPARAM param) {
       if (lists) lists->Refresh();
       return 1;
     case ordwin::kProcessorHoldingsDoubleClick: OnHoldingsDoubleClick(); return 1;
+    case static_cast<int>(::kProcessorSettingsChanged): ApplySettings(); return 0;
     case kProcessorEscBack: Back(); return 1;
     case static_cast<int>(kOrderId): Confirm(); return 1;
     case static_cast<int>(kResetId): Reset(); return 1;

@@ -167,6 +167,8 @@ class CKestro_BatchOrderWnd : public CKestro_TradeWnd {
 
  private:
   void ChooseAccount(const kestro::batch::MarketBoard& wanted);
+  // The settings changed (21029): the lists take them, the window is laid out and painted again.
+  void ApplySettings();
   void Subscribe();
   void EndSubscription();
   // A key of the lists (Tab, Insert, F5-F8) handled; false for other keys.
