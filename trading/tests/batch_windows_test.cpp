@@ -2,6 +2,7 @@
 // before sending, time-outs on the manual clock and answers that still continue the run, the ladder's prices.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -160,6 +161,8 @@ TEST_F(BatchWndTest, RefusedValuesSendNothing) {
 
 TEST_F(BatchWndTest, StepKeysReachTheFormAndMinusKeepsAPriceOfOneStep) {
   CZylWnd_SuperBathBS& wnd = Show(1500, "600000");
+  AwaitHoldings();
+  wnd.m_dValueA = 0;
   wnd.m_dPrice = 0.01;
   wnd.Form().UpdateData(FALSE);
   wnd.Form().SetFocusItem(wnd.Form().FindItem(CZylWnd_SuperBathBS::kPriceId), 1);
@@ -174,6 +177,8 @@ TEST_F(BatchWndTest, StepKeysReachTheFormAndMinusKeepsAPriceOfOneStep) {
   }
   wnd.Form().UpdateData(TRUE);
   EXPECT_DOUBLE_EQ(wnd.m_dPrice, 0.01);
+  EXPECT_DOUBLE_EQ(wnd.m_dValueA, std::trunc(wnd.Lists()->AvailableMoney() / 0.01)) << "what the money buys";
+  EXPECT_GT(wnd.m_dValueA, 0);
 }
 
 TEST_F(BatchWndTest, AnUnansweredOrderTimesOutOnceAndALateAnswerStillContinues) {

@@ -1,6 +1,7 @@
 #include "windows/ZylWnd_SuperBathBS.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -273,5 +274,15 @@ BOOL CZylWnd_SuperBathBS::PreTranslateMessage(MSG* pMsg) {
                   BatchText("每次最多笔数为").c_str(), settings.m_nBatchMaxCount);
     ShowStatus(kStatusBanner, text);
   }
-  return CKestro_BatchOrderWnd::PreTranslateMessage(pMsg);
+  const bool priceStep = pMsg->message == WM_CHAR && FocusIs(kPriceId) && pMsg->wParam < 0x80 &&
+                         std::strchr("+=-_", static_cast<char>(pMsg->wParam));
+  const BOOL taken = CKestro_BatchOrderWnd::PreTranslateMessage(pMsg);
+  if (priceStep && taken) PresetFromPrice();
+  return taken;
+}
+
+void CZylWnd_SuperBathBS::PresetFromPrice() {
+  if (!m_form.UpdateData(TRUE) || m_dValueA > 0 || !(m_dPrice > 0)) return;
+  m_dValueA = std::min(std::trunc(m_lists.AvailableMoney() / m_dPrice), kItemMaximum);
+  m_form.UpdateData(FALSE);
 }

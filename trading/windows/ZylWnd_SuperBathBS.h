@@ -8,8 +8,9 @@
 //
 // A stock entered presets the price (and, with value A empty, the values of its mode: PresetOnStock); the
 // first push of its quotes after a set-up, or any while the price is 0, takes the price again (and in mode
-// 1500 the total the money buys).  A holdings double-click sells the holding: in modes 1503 and 1504 here, in
-// the others through the sell window.  Enter on value A or B shows the batch limits in the status strip.
+// 1500 the total the money buys); a price stepped with value A empty sets it to what the money buys.  A
+// holdings double-click sells the holding: in modes 1503 and 1504 here, in the others through the sell
+// window.  Enter on value A or B shows the batch limits in the status strip.
 //
 // Saved data ("Kestro.SuperBathBS.Set"): ids 1 to 3 the orders, holdings and fills column tables, id 4 the tab
 // (its strip key), id 5 their valid flag.
@@ -63,7 +64,8 @@ class CZylWnd_SuperBathBS : public CKestro_BatchOrderWnd {
   void ShowModeLabels();
   bool SendNext();
 
-  void PresetValues(double price);
+  // A price stepped with '+' or '-' and value A empty: value A becomes what the money buys at it.
+  void PresetFromPrice();
 
   kestro::BatchLists m_lists{{"SuperBathBS", 1, 2, 3, 5, 4, kestro::BatchLists::TabSaving::kKey}};
   bool m_bQuoteTaken = false;
