@@ -356,6 +356,19 @@ TEST_F(BatchWndTest, TheTabAndColumnsAreSavedWhenTheWindowGoes) {
   EXPECT_EQ(second.Lists()->SavedTables().Valid(), 1);
 }
 
+TEST_F(BatchWndTest, TheAllocationListKeepsItsColumnWidths) {
+  ASSERT_TRUE(zylfc::SetUserFolders("route", "u1"));
+  std::filesystem::create_directories(win::MapPathForCreate(CZylDataChannelCtrl::GetUserDocumentPath()));
+  constexpr int kFundAccountColumn = 2;
+  auto& first = Show<CZylWnd_SuperBathExBS>(2200, "600000", kWndTypeMultiBatch);
+  first.List().OnSetListHeadColumeWidth(kFundAccountColumn, 123);
+  road_->Session().m_nFunctionCode = 1500;
+  ASSERT_TRUE(road_->View().SetZylWndDockMode(kWndTypeSingleBatch));  // the list goes with its window
+  road_->HandleReady();
+  auto& second = Show<CZylWnd_SuperBathExBS>(2200, "600000", kWndTypeMultiBatch);
+  EXPECT_EQ(second.List().GetHeadDef(second.List().GetDisplayColumnHead(kFundAccountColumn))->nWidth, 123);
+}
+
 TEST_F(BatchWndTest, QuotePushesOfTheSubscribedStockTakeThePrice) {
   CZylWnd_SuperBathBS& wnd = Show(1500, "601166");
   AwaitHoldings();

@@ -6,9 +6,12 @@
 #include "win/textfield.h"
 #include "windows/BatchRules.h"
 #include "windows/BatchRun.h"
+#include "windows/OrderWndSupport.h"
 
 namespace {
 
+constexpr char kSaveKind[] = "UserInfo";
+constexpr int kSavedColumnsId = 1;
 constexpr double kLeastMoneyShown = 0.01;
 constexpr double kLeastMoneyUsedShown = 0.000005;
 
@@ -29,6 +32,7 @@ IMPLEMENT_DYNCREATE(CZylList_UserInfo, CZylSelectList)
 
 BEGIN_MESSAGE_MAP(CZylList_UserInfo, CZylSelectList)
 ON_WM_CREATE()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 int CZylList_UserInfo::OnCreate(LPCREATESTRUCT lpCreateStruct) {
@@ -42,11 +46,24 @@ int CZylList_UserInfo::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   SetColumn(m_heads[6], 5, kZylColNumber, offsetof(tagUserInfoRow, nQuantity), 4, 0, "委托数量", 80);
   SetColumn(m_heads[7], 7, kZylColDouble, offsetof(tagUserInfoRow, dMoneyUsed), 8, 2, "使用金额", 80);
   SetColumn(m_heads[8], 6, kZylColText, offsetof(tagUserInfoRow, szRemark), 16, 0, "备注", 80);
+  RegisterSaveData(kSavedColumnsId, m_saved, kColumns, kestro::kSaveDataKind);
+  const bool read = kestro::ReadRegistSaveDataFromFrame(*this, kSaveKind);
+  for (int i = 0; read && i < kColumns; ++i)
+    if (m_saved[i].nKind == m_heads[i].nKind && m_saved[i].nOffset == m_heads[i].nOffset &&
+        m_saved[i].bColumn == m_heads[i].bColumn)
+      m_heads[i].nWidth = m_saved[i].nWidth;
   EnableCheck(TRUE);
   EnableSort(TRUE);
   SetHeadDef(m_heads, kColumns, sizeof(tagUserInfoRow));
   SetHeadOrder(m_order);
   return 0;
+}
+
+void CZylList_UserInfo::OnDestroy() {
+  for (int i = 0; i < kColumns; ++i)
+    if (const ZylLISTCTRL_HEAD* live = GetHeadDef(i)) m_saved[i] = *live;
+  kestro::SaveRegistSaveDataToFrame(*this, kSaveKind);
+  CZylSelectList::OnDestroy();
 }
 
 void CZylList_UserInfo::SetRows(std::vector<tagUserInfoRow> rows) {

@@ -4,6 +4,9 @@
 // (BatchRules.h).  The rows are the list's owner array, so an allocation shows at the next paint.  Column
 // titles are language texts; the money cells stay empty for nothing (at most 0.01 available, 0.000005 used).
 //
+// Saved data ("Kestro.UserInfo.Set", id 1): the column definitions with their widths, read when the list is
+// made (a saved definition of another kind or place is left out) and written when it goes.
+//
 // Owner thread: the host's user-interface thread.
 #pragma once
 
@@ -49,6 +52,7 @@ class CZylList_UserInfo : public CZylSelectList {
 
  protected:
   int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -56,6 +60,7 @@ class CZylList_UserInfo : public CZylSelectList {
 
   static constexpr int kColumns = 9;
   ZylLISTCTRL_HEAD m_heads[kColumns]{};
+  ZylLISTCTRL_HEAD m_saved[kColumns]{};
   int m_order[kColumns] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
   std::vector<tagUserInfoRow> m_rows;
 };
