@@ -318,8 +318,8 @@ void CKestro_BatchOrderWnd::ShowStatus(int state, const std::string& text) {
   view->PostProcessor(kProcessorStatusChanged, reinterpret_cast<LPARAM>(&view->m_Status));
 }
 
-bool CKestro_BatchOrderWnd::FocusIs(UINT id) const {
-  const ZylCtrlGroup_Item* focus = const_cast<CZylCtrlGroup&>(m_form).GetFocusItem();
+bool CKestro_BatchOrderWnd::FocusIs(UINT id) {
+  const ZylCtrlGroup_Item* focus = m_form.GetFocusItem();
   return focus && focus->id == id;
 }
 

@@ -149,7 +149,7 @@ class CKestro_BatchOrderWnd : public CKestro_TradeWnd {
   // holding's code and fund account, the sell form's quantity cleared.
   void SellHolding(const tagAns_Fun1023* holding);
   // Whether the form's focused item is id.
-  bool FocusIs(UINT id) const;
+  bool FocusIs(UINT id);
   // The window's title in a 20-pixel bold font at the point, over a grey shadow one pixel lower right.
   static void DrawTitle(CDC* dc, const std::string& text, COLORREF colour, CPoint at);
   // The run is over: the summary under headline and the end in the session.

@@ -148,9 +148,15 @@ void CZylWnd_SuperResourceBS::OnAvailableAnswer(LPARAM param) {
 void CZylWnd_SuperResourceBS::FillInfoPanel() {
   if (!m_info.GetSafeHwnd()) return;
   m_info.ClearItems();
-  const LadderInfo info{
-      Function(),    m_Available.dAvailable,    m_Available.nShares, m_Available.nBondInterest,
-      m_dStartPrice, static_cast<int>(m_dStep), m_dQuantity,         m_bStockFound ? &m_Quote : nullptr};
+  LadderInfo info{};
+  info.function = Function();
+  info.funds = m_Available.dAvailable;
+  info.shares = m_Available.nShares;
+  info.bondInterest = m_Available.nBondInterest;
+  info.startPrice = m_dStartPrice;
+  info.step = static_cast<int>(m_dStep);
+  info.quantity = m_dQuantity;
+  info.quote = m_bStockFound ? &m_Quote : nullptr;
   int line = 0;
   for (const PreviewLine& shown : LadderInfoLines(info)) {
     m_info.SetItemText(0, line, shown.label.c_str());
