@@ -1,147 +1,17 @@
 #include "data/FundHoldings.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <string_view>
+#include <cstdlib>
 #include <vector>
 
 #include "data/AsciiCase.h"
 #include "data/TitleFile.h"
 #include "win/textfield.h"
-#include "zylfc/QorNode.h"
 #include "zylfc/ZylSortIndex.h"
 
 namespace sifterra {
 
 namespace {
-
-// How an answer element is stored.
-enum class FieldKind {
-  kText,            // cut to the field, NUL-padded; a text that fills it has no NUL
-  kTerminatedText,  // cut to the field less one byte, NUL-terminated
-  kInteger,         // 32-bit decimal
-  kAmount,          // double
-  kDate,            // packed date
-  kStamp,           // packed date, then packed time in the next 4 bytes
-};
-
-struct AnswerField {
-  const char* element;
-  const char* missingText;
-  FieldKind kind;
-  int offset;
-  int width;
-};
-
-constexpr AnswerField kReportFields[] = {
-    {"ReportID", "无法获得公告ID节点！", FieldKind::kInteger, fund_report::kReportId, 4},
-    {"FundID", "无法获得基金代码节点！", FieldKind::kText, fund_report::kFundId, fund_report::kFundIdSize},
-    {"ReportDate", "无法获得公告日期节点！", FieldKind::kDate, fund_report::kReportDate, 4},
-    {"FirstDate", "无法获得期初日期节点！", FieldKind::kDate, fund_report::kFirstDate, 4},
-    {"PublishDate", "无法获得发布日期节点！", FieldKind::kDate, fund_report::kPublishDate, 4},
-    {"NetValue", "无法获得基金净值节点！", FieldKind::kAmount, fund_report::kNetValue, 8},
-    {"Share", "无法获得基金份额节点！", FieldKind::kAmount, fund_report::kShare, 8},
-    {"IsNew", "无法获得是否最新公告节点！", FieldKind::kTerminatedText, fund_report::kIsNew, fund_report::kIsNewSize},
-    {"BuySum", "无法获得买入合计节点！", FieldKind::kAmount, fund_report::kBuySum, 8},
-    {"SellSum", "无法获得卖出合计节点！", FieldKind::kAmount, fund_report::kSellSum, 8},
-    {"ApplyAmount", "无法获得申购数量节点！", FieldKind::kAmount, fund_report::kApplyAmount, 8},
-    {"RedeemAmount", "无法获得赎回数量节点！", FieldKind::kAmount, fund_report::kRedeemAmount, 8},
-    {"StockInvest", "无法获得证券投资节点！", FieldKind::kAmount, fund_report::kStockInvest, 8},
-    {"InputTime", "无法获得采集时间节点！", FieldKind::kStamp, fund_report::kInputDate, 8},
-};
-
-constexpr AnswerField kDetailFields[] = {
-    {"ReportDtID", "无法获得公告明细代码节点！", FieldKind::kInteger, report_detail::kReportDtId, 4},
-    {"ReportID", "无法获得公告代码节点！", FieldKind::kInteger, report_detail::kReportId, 4},
-    {"ObjectType", "无法获得对象类型节点！", FieldKind::kText, report_detail::kObjectType,
-     report_detail::kObjectTypeSize},
-    {"ObjectID", "无法获得对象代码节点！", FieldKind::kText, report_detail::kObjectId, report_detail::kObjectIdSize},
-    {"ObjectName", "无法获得对象名称节点！", FieldKind::kText, report_detail::kObjectName,
-     report_detail::kObjectNameSize},
-    {"Amount", "无法获得份额节点！", FieldKind::kAmount, report_detail::kAmount, 8},
-    {"Value", "无法获得值节点！", FieldKind::kAmount, report_detail::kValue, 8},
-    {"TableNo", "无法获得表号节点！", FieldKind::kText, report_detail::kTableNo, report_detail::kTableNoSize},
-    {"Sn", "无法获得序号节点！", FieldKind::kInteger, report_detail::kSn, 4},
-    {"Level", "无法获得级数节点！", FieldKind::kInteger, report_detail::kLevel, 4},
-};
-
-// Dates are read from the text's first characters only.
-constexpr std::size_t kDateTextLimit = 255;
-constexpr std::size_t kMonthAt = 5;
-constexpr std::size_t kDayAt = 8;
-constexpr std::size_t kHourAt = 11;
-constexpr std::size_t kMinuteAt = 14;
-constexpr std::size_t kSecondAt = 17;
-
-std::string_view SkipSpaces(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  return text;
-}
-
-// The decimal number the text begins with; 0 when it begins with none.
-std::int32_t LeadingInteger(std::string_view text) {
-  text = SkipSpaces(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  std::int32_t value = 0;
-  if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc{}) return 0;
-  return value;
-}
-
-double LeadingAmount(std::string_view text) {
-  text = SkipSpaces(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  double value = 0;
-  if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc{} || !std::isfinite(value))
-    return 0;
-  return value;
-}
-
-std::int32_t NumberAt(std::string_view text, std::size_t at) {
-  return at < text.size() ? LeadingInteger(text.substr(at)) : 0;
-}
-
-std::int32_t PackedDate(std::string_view text) {
-  text = text.substr(0, std::min(text.size(), kDateTextLimit));
-  return NumberAt(text, 0) * 10000 + NumberAt(text, kMonthAt) * 100 + NumberAt(text, kDayAt);
-}
-
-std::int32_t PackedTime(std::string_view text) {
-  text = text.substr(0, std::min(text.size(), kDateTextLimit));
-  return NumberAt(text, kHourAt) * 10000 + NumberAt(text, kMinuteAt) * 100 + NumberAt(text, kSecondAt);
-}
-
-void StoreText(char* field, int width, std::string_view text) {
-  const std::string_view cut = win::CutAtCharBoundary(text, static_cast<std::size_t>(width));
-  std::memset(field, 0, static_cast<std::size_t>(width));
-  std::memcpy(field, cut.data(), cut.size());
-}
-
-void StoreField(const AnswerField& field, std::string_view text, char* record) {
-  switch (field.kind) {
-    case FieldKind::kText: StoreText(record + field.offset, field.width, text); break;
-    case FieldKind::kTerminatedText:
-      win::CopyToField(record + field.offset, static_cast<std::size_t>(field.width), text);
-      break;
-    case FieldKind::kInteger: SetRecordValue(record, field.offset, LeadingInteger(text)); break;
-    case FieldKind::kAmount: SetRecordValue(record, field.offset, LeadingAmount(text)); break;
-    case FieldKind::kDate: SetRecordValue(record, field.offset, PackedDate(text)); break;
-    case FieldKind::kStamp:
-      SetRecordValue(record, field.offset, PackedDate(text));
-      SetRecordValue(record, field.offset + 4, PackedTime(text));
-      break;
-  }
-}
-
-template <std::size_t N>
-const char* ReadFields(const AnswerField (&fields)[N], const CQorNode& element, char* record) {
-  CString text;
-  for (const AnswerField& field : fields) {
-    if (!element.GetValue(field.element, text)) return field.missingText;
-    StoreField(field, std::string_view(text.GetString(), static_cast<std::size_t>(text.GetLength())), record);
-  }
-  return nullptr;
-}
 
 float Ratio(double part, double whole) { return whole != 0 ? static_cast<float>(part / whole) : 0.0f; }
 float Percent(double part, double whole) { return whole != 0 ? static_cast<float>(part / whole * 100) : 0.0f; }
@@ -170,89 +40,77 @@ void AppendRecords(std::vector<char>& to, const char* records, int count, int re
 bool SameHolding(const char* a, const char* b) {
   using namespace report_detail;
   return RecordValue<std::int32_t>(a, kReportId) == RecordValue<std::int32_t>(b, kReportId) &&
-         LeadingInteger(FieldString(a, kTableNo, kTableNoSize)) ==
-             LeadingInteger(FieldString(b, kTableNo, kTableNoSize)) &&
+         std::atoi(FieldString(a, kTableNo, kTableNoSize).c_str()) ==
+             std::atoi(FieldString(b, kTableNo, kTableNoSize).c_str()) &&
          FieldString(a, kObjectType, kObjectTypeSize) == FieldString(b, kObjectType, kObjectTypeSize) &&
          FieldString(a, kObjectId, kObjectIdSize) == FieldString(b, kObjectId, kObjectIdSize);
 }
 
-// One history record per report (count reports in report-date order) into history.
-void BuildFundHistory(const char* fund, const char* reports, int count, char* history) {
-  namespace r = fund_report;
-  namespace h = fund_history;
-  std::memset(history, 0, static_cast<std::size_t>(count) * h::kSize);
-  const bool shanghai = fund[fund_fields::kMarketId] == '5';
-  for (int i = 0; i < count; ++i) {
-    const char* report = reports + static_cast<std::ptrdiff_t>(i) * r::kSize;
-    const char* previous = i > 0 ? report - r::kSize : nullptr;
-    char* out = history + static_cast<std::ptrdiff_t>(i) * h::kSize;
-    const auto value = [](const char* record, int offset) {
-      return record ? RecordValue<double>(record, offset) : 0.0;
-    };
-    const auto perShare = [](const char* record) {
-      return record ? RecordValue<float>(record, r::kNetValuePerShare) : 0.0f;
-    };
-    const double netValue = value(report, r::kNetValue);
-    const double share = value(report, r::kShare);
-    const double stockInvest = value(report, r::kStockInvest);
-    const double sellSum = value(report, r::kSellSum);
-    const double apply = value(report, r::kApplyAmount);
-    const double redeem = value(report, r::kRedeemAmount);
-
-    SetRecordValue(out, h::kReportDate, RecordValue<std::int32_t>(report, r::kReportDate));
-    std::memcpy(out + h::kMarketId, fund + fund_fields::kMarketId, h::kMarketIdSize);
-    std::memcpy(out + h::kShortName, fund + fund_fields::kShortName, h::kShortNameSize);
-    SetRecordValue(out, h::kPublishDate, RecordValue<std::int32_t>(report, r::kPublishDate));
-    win::CopyToField(out + h::kMarket, h::kMarketSize, shanghai ? "SH" : "SZ");
-    std::memcpy(out + h::kFundId, report + r::kFundId, h::kFundIdSize);
-    SetRecordValue(out, h::kNetValue, netValue);
-    SetRecordValue(out, h::kShare, share);
-    SetRecordValue(out, h::kNetValueChange, netValue - value(previous, r::kNetValue));
-    SetRecordValue(out, h::kShareChange, share - value(previous, r::kShare));
-    SetRecordValue(out, h::kApplyAmount, apply);
-    SetRecordValue(out, h::kRedeemAmount, redeem);
-    SetRecordValue(out, h::kNetApply, apply - redeem);
-    SetRecordValue(out, h::kStockInvest, stockInvest);
-    SetRecordValue(out, h::kBuySum, value(report, r::kBuySum));
-    SetRecordValue(out, h::kSellSum, sellSum);
-    SetRecordValue(out, h::kNetValuePerShare, perShare(report));
-    if (previous) {
-      SetRecordValue(out, h::kPerShareChange, Ratio(perShare(report) - perShare(previous), perShare(previous)));
-      SetRecordValue(out, h::kNetValueChangePercent, ChangePercent(netValue, value(previous, r::kNetValue)));
-      SetRecordValue(out, h::kShareChangePercent, ChangePercent(share, value(previous, r::kShare)));
-      SetRecordValue(out, h::kStockInvestChangePercent, ChangePercent(stockInvest, value(previous, r::kStockInvest)));
-    }
-    SetRecordValue(out, h::kStockInvestPercent, Percent(stockInvest, netValue));
-    SetRecordValue(out, h::kSellSumPercent, Percent(sellSum, netValue));
-  }
+double Amount(const char* record, int offset) { return record ? RecordValue<double>(record, offset) : 0.0; }
+float PerShare(const char* record) {
+  return record ? RecordValue<float>(record, fund_report::kNetValuePerShare) : 0.0f;
 }
 
-// The stored history without the fund's records, followed by its new ones.
-bool ReplaceFundHistory(const std::string& path, const char* fund, const char* stored, int storedCount,
-                        const char* history, int count) {
-  using namespace fund_history;
-  const std::string fundId = FieldString(fund, fund_fields::kFundId, fund_fields::kFundIdSize);
-  std::vector<char> records;
-  for (int i = 0; i < storedCount; ++i) {
-    const char* record = stored + static_cast<std::ptrdiff_t>(i) * kSize;
-    if (FieldString(record, kFundId, kFundIdSize) != fundId) AppendRecords(records, record, 1, kSize);
+// The history record of a report that follows previous (null for the first report) into out (zeroed).
+void BuildHistoryRecord(const char* fund, const char* report, const char* previous, char* out) {
+  namespace r = fund_report;
+  namespace h = fund_history;
+  const double netValue = Amount(report, r::kNetValue);
+  const double share = Amount(report, r::kShare);
+  const double stockInvest = Amount(report, r::kStockInvest);
+  const double sellSum = Amount(report, r::kSellSum);
+  const double apply = Amount(report, r::kApplyAmount);
+  const double redeem = Amount(report, r::kRedeemAmount);
+
+  SetRecordValue(out, h::kReportDate, RecordValue<std::int32_t>(report, r::kReportDate));
+  std::memcpy(out + h::kMarketId, fund + fund_fields::kMarketId, h::kMarketIdSize);
+  std::memcpy(out + h::kShortName, fund + fund_fields::kShortName, h::kShortNameSize);
+  SetRecordValue(out, h::kPublishDate, RecordValue<std::int32_t>(report, r::kPublishDate));
+  win::CopyToField(out + h::kMarket, h::kMarketSize, fund[fund_fields::kMarketId] == '5' ? "SH" : "SZ");
+  std::memcpy(out + h::kFundId, report + r::kFundId, h::kFundIdSize);
+  SetRecordValue(out, h::kNetValue, netValue);
+  SetRecordValue(out, h::kShare, share);
+  SetRecordValue(out, h::kNetValueChange, netValue - Amount(previous, r::kNetValue));
+  SetRecordValue(out, h::kShareChange, share - Amount(previous, r::kShare));
+  SetRecordValue(out, h::kApplyAmount, apply);
+  SetRecordValue(out, h::kRedeemAmount, redeem);
+  SetRecordValue(out, h::kNetApply, apply - redeem);
+  SetRecordValue(out, h::kStockInvest, stockInvest);
+  SetRecordValue(out, h::kBuySum, Amount(report, r::kBuySum));
+  SetRecordValue(out, h::kSellSum, sellSum);
+  SetRecordValue(out, h::kNetValuePerShare, PerShare(report));
+  if (previous) {
+    SetRecordValue(out, h::kPerShareChange, Ratio(PerShare(report) - PerShare(previous), PerShare(previous)));
+    SetRecordValue(out, h::kNetValueChangePercent, ChangePercent(netValue, Amount(previous, r::kNetValue)));
+    SetRecordValue(out, h::kShareChangePercent, ChangePercent(share, Amount(previous, r::kShare)));
+    SetRecordValue(out, h::kStockInvestChangePercent, ChangePercent(stockInvest, Amount(previous, r::kStockInvest)));
   }
-  AppendRecords(records, history, count, kSize);
-  return WriteRecords(path, records, kSize);
+  SetRecordValue(out, h::kStockInvestPercent, Percent(stockInvest, netValue));
+  SetRecordValue(out, h::kSellSumPercent, Percent(sellSum, netValue));
+}
+
+// The history records of count reports sorted earliest first into history (zeroed), latest first: the order
+// a stable sort by report date, latest first, gives (reports of one date keep their order).
+void BuildFundHistory(const char* fund, const char* reports, int count, char* history) {
+  namespace r = fund_report;
+  const auto report = [&](int i) { return reports + static_cast<std::ptrdiff_t>(i) * r::kSize; };
+  const auto date = [&](int i) { return RecordValue<std::int32_t>(report(i), r::kReportDate); };
+  char* out = history;
+  for (int end = count; end > 0;) {
+    int start = end - 1;
+    while (start > 0 && date(start - 1) == date(end - 1)) --start;
+    for (int i = start; i < end; ++i, out += fund_history::kSize)
+      BuildHistoryRecord(fund, report(i), i > 0 ? report(i - 1) : nullptr, out);
+    end = start;
+  }
 }
 
 }  // namespace
 
-const char* ReadFundReport(const CQorNode& element, char* record) {
-  if (const char* missing = ReadFields(kReportFields, element, record)) return missing;
+void SetNetValuePerShare(char* report) {
   using namespace fund_report;
-  SetRecordValue(record, kNetValuePerShare,
-                 Ratio(RecordValue<double>(record, kNetValue), RecordValue<double>(record, kShare)));
-  return nullptr;
-}
-
-const char* ReadReportDetail(const CQorNode& element, char* record) {
-  return ReadFields(kDetailFields, element, record);
+  SetRecordValue(report, kNetValuePerShare,
+                 Ratio(RecordValue<double>(report, kNetValue), RecordValue<double>(report, kShare)));
 }
 
 bool IsPlainField(const char* field, int width) {
@@ -282,7 +140,7 @@ bool IsStockHolding(const char* detail) {
   const std::string market = FieldString(detail, kObjectType, kObjectTypeSize);
   return FieldString(detail, kTableNo, kTableNoSize).starts_with("10") &&
          std::find(std::begin(kStockMarkets), std::end(kStockMarkets), market) != std::end(kStockMarkets) &&
-         IsPlainField(detail + kObjectId, kObjectIdSize);
+         detail[kObjectId] != '\0';
 }
 
 bool ReplaceReportHoldings(const std::string& path, const char* stored, int storedCount, const char* details,
@@ -321,18 +179,22 @@ int UpdateFundHistory(const std::string& path, const char* fund, char* reports, 
   namespace h = fund_history;
   if (!fund || !reports || count < 1) return 0;
   CZylSortIndex::Sort(reports, r::kReportDate, 4, count, r::kSize, CZylSortIndex::kKeyInt32, CZylSortIndex::kAscending);
-  for (int i = 0; i < count; ++i) {
-    char* report = reports + static_cast<std::ptrdiff_t>(i) * r::kSize;
-    if (const double share = RecordValue<double>(report, r::kShare); share != 0)
-      SetRecordValue(report, r::kNetValuePerShare, Ratio(RecordValue<double>(report, r::kNetValue), share));
-  }
-  std::vector<char> history(static_cast<std::size_t>(count) * h::kSize);
-  BuildFundHistory(fund, reports, count, history.data());
-  CZylSortIndex::Sort(history.data(), h::kReportDate, 4, count, h::kSize, CZylSortIndex::kKeyInt32,
-                      CZylSortIndex::kDescending);
+  for (int i = 0; i < count; ++i) SetNetValuePerShare(reports + static_cast<std::ptrdiff_t>(i) * r::kSize);
+
+  // The stored records of other funds, then the fund's.
   int storedCount = 0;
   const std::unique_ptr<char[]> stored = ReadTitleRecords(path.c_str(), storedCount, h::kSize);
-  return ReplaceFundHistory(path, fund, stored.get(), storedCount, history.data(), count) ? 1 : 0;
+  const std::string fundId = FieldString(fund, fund_fields::kFundId, fund_fields::kFundIdSize);
+  std::vector<char> records;
+  records.reserve(static_cast<std::size_t>(storedCount + count) * h::kSize);
+  for (int i = 0; i < storedCount; ++i) {
+    const char* record = stored.get() + static_cast<std::ptrdiff_t>(i) * h::kSize;
+    if (FieldString(record, h::kFundId, h::kFundIdSize) != fundId) AppendRecords(records, record, 1, h::kSize);
+  }
+  const std::size_t kept = records.size();
+  records.resize(kept + static_cast<std::size_t>(count) * h::kSize);
+  BuildFundHistory(fund, reports, count, records.data() + kept);
+  return WriteRecords(path, records, h::kSize) ? 1 : 0;
 }
 
 }  // namespace sifterra

@@ -18,11 +18,10 @@
 #include <cstring>
 #include <string>
 
-class CQorNode;
-
 namespace sifterra {
 
-// The 152-byte report record, one per "Rpts/Rpt" element of "FundReport!QueryList".
+// The 152-byte report record, one per "Rpts/Rpt" element of "FundReport!QueryList"; the 24 bytes from 128
+// and the 28 from 96 stay zero.
 namespace fund_report {
 constexpr int kSize = 152;
 constexpr int kFundId = 0;
@@ -124,11 +123,8 @@ void SetRecordValue(char* record, int offset, T value) {
   std::memcpy(record + offset, &value, sizeof value);
 }
 
-// ---- Answers ---------------------------------------------------------------------------------------------------
-// Fill a zeroed record from one answer element, reading its elements in the order the server's records list
-// them.  Null on success, else the text that names the first missing element.
-const char* ReadFundReport(const CQorNode& element, char* record);
-const char* ReadReportDetail(const CQorNode& element, char* record);
+// Sets a report's float at 124: NetValue / Share, 0 when Share is 0.
+void SetNetValuePerShare(char* report);
 
 // ---- Names -----------------------------------------------------------------------------------------------------
 // Whether the text of a field (up to its NUL, or all width bytes) is not empty and only letters and digits.
@@ -140,8 +136,8 @@ std::string StockHoldersPath(const char* home, const std::string& market, const 
 std::string FundHistoryPath(const char* home);
 
 // ---- Holdings --------------------------------------------------------------------------------------------------
-// Whether a detail goes into its stock's file: a table number beginning with "10" and a stock of market
-// "SZ", "SH" or "PT" whose code may name a file.
+// Whether a detail belongs in its stock's file: a table number beginning with "10" and a stock of market
+// "SZ", "SH" or "PT" with a code (which the caller checks with IsPlainField before it names a file).
 bool IsStockHolding(const char* detail);
 // The stored holdings (count records) with the report's records replaced by the count new details, written
 // to the fund's holdings file.  false when the file could not be written.
@@ -154,8 +150,9 @@ bool MergeStockHolding(const std::string& path, const char* stored, int count, c
 
 // ---- History ---------------------------------------------------------------------------------------------------
 // Rebuilds the fund's part of the history file: sorts the count 152-byte reports in place by report date,
-// earliest first, sets their float at 124, makes one history record per report, and writes the file's
-// records of other funds followed by the fund's, latest first.  1, or 0 without a fund, without reports or
+// earliest first (CZylSortIndex::Sort), sets their float at 124, makes one history record per report, and
+// writes the file's records of other funds followed by the fund's, latest first (made in that order, so
+// they need no second sort).  1, or 0 without a fund, without reports or
 // when the file could not be written.
 int UpdateFundHistory(const std::string& path, const char* fund, char* reports, int count);
 

@@ -1,16 +1,14 @@
-// The fund report files against bytes worked out by hand: the report and detail records an answer fills,
-// their missing elements, the history records, the holdings of a stock, and the names files get.
+// The fund report files against bytes worked out by hand: the history records, the holdings of a stock, and
+// the names files get.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "data/FundHoldings.h"
 #include "sifterra_test_support.h"
-#include "zylfc/QorNode.h"
 
 namespace {
 
@@ -21,38 +19,6 @@ constexpr char kHome[] = "C:\\ZylQor";
 constexpr char kHistoryFile[] = "C:\\ZylQor\\basedata\\fund\\hold_tz.rep";
 constexpr char kStockFile[] = "C:\\ZylQor\\basedata\\fund\\fund_sz\\sz000001.rep";
 
-using Elements = std::vector<std::pair<const char*, const char*>>;
-
-const Elements kReportElements = {
-    {"ReportID", "7001"},          {"FundID", "500001"},        {"ReportDate", "2003-07-15 00:00:00"},
-    {"FirstDate", "2003-01-01"},   {"PublishDate", "2003-07-20"}, {"NetValue", "200"},
-    {"Share", "100"},              {"IsNew", "Tr"},             {"BuySum", "10"},
-    {"SellSum", "25"},             {"ApplyAmount", "4"},        {"RedeemAmount", "1"},
-    {"StockInvest", "50"},         {"InputTime", "2003-07-21 09:30:15"},
-};
-
-// An object name of 35 letters and one two-byte character: cut before the character.
-const std::string kLongName = std::string(35, 'A') + "深";
-
-const Elements kDetailElements = {
-    {"ReportDtID", "9001"}, {"ReportID", "7001"},          {"ObjectType", "SZ"}, {"ObjectID", "000001"},
-    {"ObjectName", kLongName.c_str()}, {"Amount", "4"},    {"Value", "12.5"},    {"TableNo", "10"},
-    {"Sn", "3"},            {"Level", "2"},
-};
-
-std::unique_ptr<CQorNode> Element(const Elements& elements, const char* without = "") {
-  auto node = std::make_unique<CQorNode>("Rpt");
-  for (const auto& [name, value] : elements)
-    if (std::strcmp(name, without) != 0) node->AddNode(name, value);
-  return node;
-}
-
-std::string ReadReport(const Elements& elements) {
-  std::string record(sifterra::fund_report::kSize, '\0');
-  EXPECT_EQ(sifterra::ReadFundReport(*Element(elements), record.data()), nullptr);
-  return record;
-}
-
 // Little-endian doubles and floats, spelled out.
 const std::string kD0 = Zeros(8);
 const std::string kD1 = Hex("000000000000f03f");
@@ -61,7 +27,6 @@ const std::string kD3 = Hex("0000000000000840");
 const std::string kD4 = Hex("0000000000001040");
 const std::string kD8 = Hex("0000000000002040");
 const std::string kD10 = Hex("0000000000002440");
-const std::string kD12_5 = Hex("0000000000002940");
 const std::string kD25 = Hex("0000000000003940");
 const std::string kD50 = Hex("0000000000004940");
 const std::string kD100 = Hex("0000000000005940");
@@ -72,80 +37,6 @@ const std::string kF2 = Hex("00000040");
 const std::string kF25 = Hex("0000c841");
 const std::string kF50 = Hex("00004842");
 const std::string kF100 = Hex("0000c842");
-
-TEST(FundAnswerRecords, AReportFillsItsRecord) {
-  const std::string expected = Field("500001", 8) + Field("Tr", 4) + Le32(20030715) + Le32(20030101) +
-                               Le32(20030720) + Le32(7001) + Zeros(4) + kD200 + kD100 + kD50 + kD10 + kD25 + kD4 +
-                               kD1 + Le32(20030721) + Le32(93015) + Zeros(28) + kF2 + Zeros(24);
-  EXPECT_EQ(ReadReport(kReportElements), expected);
-}
-
-TEST(FundAnswerRecords, ADetailFillsItsRecordWithTheNameCutAtACharacter) {
-  const std::string expected = Le32(3) + Field("10", 4) + Zeros(8) + Zeros(4) + Field("SZ", 4) + Field("000001", 12) +
-                               Field(std::string(35, 'A'), 36) + kD4 + kD12_5 + Le32(2) + kF0 + Le32(9001) +
-                               Le32(7001);
-  std::string record(sifterra::report_detail::kSize, '\0');
-  ASSERT_EQ(sifterra::ReadReportDetail(*Element(kDetailElements), record.data()), nullptr);
-  EXPECT_EQ(record, expected);
-}
-
-TEST(FundAnswerRecords, FullWidthTextsHaveNoNulAndBadNumbersReadZero) {
-  Elements elements = kReportElements;
-  elements[0].second = "x12";              // ReportID
-  elements[1].second = "50000123456";      // FundID, cut to 8
-  elements[5].second = "abc";              // NetValue
-  elements[6].second = "nan";              // Share
-  elements[7].second = "True";             // IsNew, cut to 3
-  const std::string record = ReadReport(elements);
-  EXPECT_EQ(record.substr(0, 8), "50000123");
-  EXPECT_EQ(record.substr(8, 4), std::string("Tru") + '\0');
-  EXPECT_EQ(ReadLe32(record, 24), 0);
-  EXPECT_EQ(record.substr(32, 16), Zeros(16));
-  EXPECT_EQ(record.substr(124, 4), kF0);
-}
-
-TEST(FundAnswerRecords, AMissingElementNamesItself) {
-  struct Missing {
-    const Elements& elements;
-    const char* element;
-    const char* text;
-  };
-  const Missing cases[] = {
-      {kReportElements, "ReportID", "无法获得公告ID节点！"},
-      {kReportElements, "FundID", "无法获得基金代码节点！"},
-      {kReportElements, "ReportDate", "无法获得公告日期节点！"},
-      {kReportElements, "FirstDate", "无法获得期初日期节点！"},
-      {kReportElements, "PublishDate", "无法获得发布日期节点！"},
-      {kReportElements, "NetValue", "无法获得基金净值节点！"},
-      {kReportElements, "Share", "无法获得基金份额节点！"},
-      {kReportElements, "IsNew", "无法获得是否最新公告节点！"},
-      {kReportElements, "BuySum", "无法获得买入合计节点！"},
-      {kReportElements, "SellSum", "无法获得卖出合计节点！"},
-      {kReportElements, "ApplyAmount", "无法获得申购数量节点！"},
-      {kReportElements, "RedeemAmount", "无法获得赎回数量节点！"},
-      {kReportElements, "StockInvest", "无法获得证券投资节点！"},
-      {kReportElements, "InputTime", "无法获得采集时间节点！"},
-      {kDetailElements, "ReportDtID", "无法获得公告明细代码节点！"},
-      {kDetailElements, "ReportID", "无法获得公告代码节点！"},
-      {kDetailElements, "ObjectType", "无法获得对象类型节点！"},
-      {kDetailElements, "ObjectID", "无法获得对象代码节点！"},
-      {kDetailElements, "ObjectName", "无法获得对象名称节点！"},
-      {kDetailElements, "Amount", "无法获得份额节点！"},
-      {kDetailElements, "Value", "无法获得值节点！"},
-      {kDetailElements, "TableNo", "无法获得表号节点！"},
-      {kDetailElements, "Sn", "无法获得序号节点！"},
-      {kDetailElements, "Level", "无法获得级数节点！"},
-  };
-  for (const Missing& c : cases) {
-    SCOPED_TRACE(c.element);
-    std::string record(sifterra::fund_report::kSize, '\0');
-    const bool report = &c.elements == &kReportElements;
-    const auto element = Element(c.elements, c.element);
-    const char* text = report ? sifterra::ReadFundReport(*element, record.data())
-                              : sifterra::ReadReportDetail(*element, record.data());
-    EXPECT_STREQ(text, c.text);
-  }
-}
 
 TEST(FundFileNames, ArePlainPartsUnderTheFundFolderInLowerCase) {
   EXPECT_EQ(sifterra::ReportListPath(kHome, "ABC1"), "c:\\zylqor\\basedata\\fund\\fund_hj\\hjabc1.rid");
@@ -187,7 +78,6 @@ TEST(FundStockHoldings, OnlyStocksOfTableTenReachAStockFile) {
       {"Hong Kong", Detail(1, "10", "HK", "00001", kD1), false},
       {"table 11", Detail(1, "11", "SZ", "000001", kD1), false},
       {"no code", Detail(1, "10", "PT", "", kD1), false},
-      {"code that climbs", Detail(1, "10", "SZ", "..\\..\\x", kD1), false},
   };
   for (const Case& c : cases) EXPECT_EQ(sifterra::IsStockHolding(c.detail.data()), c.reaches) << c.name;
 }
@@ -283,6 +173,22 @@ TEST_F(FundFilesTest, APreviousNetValueOfZeroLeavesNoChangeRatio) {
   EXPECT_EQ(newer.substr(36, 4), Field("SZ", 4));
   EXPECT_EQ(newer.substr(64, 8), kD200);
   EXPECT_EQ(newer.substr(144, 4), kF0);
+}
+
+TEST_F(FundFilesTest, ReportsOfOneDateKeepTheirOrderInTheHistory) {
+  const std::string fund = Fund("500001", "510050");
+  std::string reports = ReportRecord({20030630, 0, 1, 1, 0, 0, 0, 0, 0}) +
+                        ReportRecord({20021231, 0, 2, 1, 0, 0, 0, 0, 0}) +
+                        ReportRecord({20030630, 0, 3, 1, 0, 0, 0, 0, 0});
+
+  ASSERT_EQ(sifterra::UpdateFundHistory(sifterra::FundHistoryPath(kHome), fund.data(), reports.data(), 3), 1);
+
+  const std::string file = Bytes(kHistoryFile);
+  ASSERT_EQ(file.size(), 108u + 3 * 168);
+  EXPECT_EQ(file.substr(108 + 48, 8), kD1);
+  EXPECT_EQ(file.substr(108 + 168 + 48, 8), kD3);
+  EXPECT_EQ(file.substr(108 + 2 * 168 + 48, 8), kD2);
+  EXPECT_EQ(file.substr(108 + 168 + 64, 8), kD2) << "3 after 1";
 }
 
 TEST_F(FundFilesTest, NoFundOrNoReportWritesNoHistory) {
