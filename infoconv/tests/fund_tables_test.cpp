@@ -3,11 +3,13 @@
 // and the scheduled walk of their items.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -21,6 +23,7 @@
 #include "views/ZylSifterra_View.h"
 #include "win/path.h"
 #include "win/textfield.h"
+#include "worker/ZylTrans_Thread.h"
 #include "zylfc/ClntRequest.h"
 #include "zylfc/QorNode.h"
 #include "zylfc/SystemInformation.h"
@@ -39,6 +42,16 @@ constexpr char kRoute[] = "R00001";
 constexpr std::time_t kMonday = 1773655200;
 
 std::string Le16(int value) { return Le32(value).substr(0, 2); }
+double DoubleAt(std::string_view bytes, std::size_t offset) {
+  double value;
+  std::memcpy(&value, bytes.data() + offset, sizeof value);
+  return value;
+}
+float FloatAt(std::string_view bytes, std::size_t offset) {
+  float value;
+  std::memcpy(&value, bytes.data() + offset, sizeof value);
+  return value;
+}
 
 // One answer element per record, its children in the order given.
 std::unique_ptr<CQorNode> AnswerOf(const char* path, const std::vector<Elements>& records) {
@@ -126,6 +139,11 @@ class FundTablesTest : public zyltest::ClientHomeRootTest {
     client_->SetHandler(operation, [](const CClntRequest&) -> zylhost::QorAnswer { return "数据库忙"; });
   }
   static std::string FundFile(const char* name) { return std::string("C:\\ZylQor\\basedata\\fund\\") + name; }
+  static fs::path FundPath(const char* name) { return win::MapPath(FundFile(name).c_str()); }
+  static std::string FundBytes(const char* name) {
+    std::ifstream in(FundPath(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
   std::string ProgressText() const { return win::FieldText(view_->m_Progress.text); }
 
   struct Heard {
@@ -334,6 +352,258 @@ TEST_F(FundTablesTest, ALinkDownIsShownInAManualRunAndWaitedOutInAScheduledOne) 
   EXPECT_EQ(resource_->QueryFunds(count, error), nullptr);
   EXPECT_STREQ(error.GetString(), "数据库忙");
   EXPECT_TRUE(zylfc::RecordedNotices().empty());
+}
+
+// ---- The table files -----------------------------------------------------------------------------------------
+
+class FundTableFilesTest : public FundTablesTest {
+ protected:
+  void Convert() { view_->ConvertFunds(1, kRow); }
+  void AnswerFunds(const std::vector<std::string>& ids) {
+    std::vector<Elements> records;
+    for (const std::string& id : ids) records.push_back(Fund(id));
+    Answer("Fund!QueryList", "Funds/Fund", records);
+  }
+  static std::string FileBytes() { return FundBytes("fundcode.rep"); }
+  // The stored record of a fund, as the query fills it.
+  std::string RecordOf(const std::string& id) {
+    AnswerFunds({id});
+    int count = 0;
+    CString error;
+    const std::unique_ptr<char[]> records = resource_->QueryFunds(count, error);
+    return std::string(records.get(), 512);
+  }
+  static fs::path FilePath() { return FundPath("fundcode.rep"); }
+
+  static constexpr int kRow = 2;
+};
+
+TEST_F(FundTableFilesTest, AnAnswerWithoutRecordsWritesAHeaderEveryRun) {
+  AnswerFunds({});
+  Convert();
+  const std::string header = TitleHeaderBytes(1, 512, 0, "", "", 0, 0, 0);
+  EXPECT_EQ(FileBytes(), header);
+  const auto stamp = fs::file_time_type::clock::now() - std::chrono::hours(48);
+  fs::last_write_time(FilePath(), stamp);
+  Convert();
+  EXPECT_EQ(FileBytes(), header);
+  EXPECT_NE(fs::last_write_time(FilePath()), stamp) << "written again";
+  EXPECT_EQ(ProgressText(), "转换基金品种,共有:0");
+  EXPECT_EQ(view_->m_Progress.row, kRow);
+  EXPECT_EQ(view_->m_Progress.total, 1);
+}
+
+TEST_F(FundTableFilesTest, TheSameRecordsInAnotherOrderLeaveTheFileAlone) {
+  const std::string a = RecordOf("000001"), b = RecordOf("000002"), c = RecordOf("000003");
+  AnswerFunds({"000001", "000002"});
+  Convert();
+  ASSERT_EQ(FileBytes(), TitleHeaderBytes(1, 512, 2, "", "", 0, 0, 0) + a + b);
+  const auto stamp = fs::file_time_type::clock::now() - std::chrono::hours(48);
+  fs::last_write_time(FilePath(), stamp);
+
+  AnswerFunds({"000002", "000001"});
+  Convert();
+  EXPECT_EQ(FileBytes(), TitleHeaderBytes(1, 512, 2, "", "", 0, 0, 0) + a + b);
+  EXPECT_EQ(fs::last_write_time(FilePath()), stamp);
+  EXPECT_EQ(ProgressText(), "转换基金品种,共有:2");
+  // The table is the answer's, in the answer's order.
+  ASSERT_EQ(resource_->m_Funds.count, 2);
+  EXPECT_EQ(std::string(resource_->m_Funds.records.get(), 512), b);
+
+  // One record more rewrites the whole file.
+  AnswerFunds({"000002", "000001", "000003"});
+  Convert();
+  EXPECT_EQ(FileBytes(), TitleHeaderBytes(1, 512, 3, "", "", 0, 0, 0) + b + a + c);
+
+  // A shorter answer leaves the old tail after its records.
+  AnswerFunds({"000003"});
+  Convert();
+  EXPECT_EQ(FileBytes(), TitleHeaderBytes(1, 512, 1, "", "", 0, 0, 0) + c + a + c);
+}
+
+TEST_F(FundTableFilesTest, AStoredFileOfAnotherShapeIsWrittenAnew) {
+  const std::string a = RecordOf("000001");
+  const struct {
+    const char* name;
+    std::string stored;
+  } cases[] = {
+      {"another mark", "X" + (TitleHeaderBytes(1, 512, 1, "", "", 0, 0, 0) + a).substr(1)},
+      {"another record size", TitleHeaderBytes(1, 256, 2, "", "", 0, 0, 0) + a},
+      {"another header size",
+       (TitleHeaderBytes(1, 512, 1, "", "", 0, 0, 0) + a).replace(52, 4, Le32(112))},
+      {"records cut short", TitleHeaderBytes(1, 512, 1, "", "", 0, 0, 0) + a.substr(0, 100)},
+  };
+  for (const auto& c : cases) {
+    fs::remove(FilePath());
+    std::ofstream(FilePath(), std::ios::binary) << c.stored;
+    AnswerFunds({"000001"});
+    Convert();
+    EXPECT_EQ(FileBytes().substr(0, 620), TitleHeaderBytes(1, 512, 1, "", "", 0, 0, 0) + a) << c.name;
+  }
+}
+
+TEST_F(FundTableFilesTest, AFailedQueryKeepsFileAndTable) {
+  const struct {
+    const char* name;
+    int type;
+    const char* operation;
+    const char* path;
+    Elements record;
+    const char* file;
+    const char* doneText;
+    const char* failedText;
+    sifterra::RecordTable CZylResource_Sifterra::*table;
+  } cases[] = {
+      {"table definitions", 100, "TableDef!QueryList", "TableDefs/TableDef",
+       TableDef("10", "资产组合"), "funddef.rep", "转换基金报表定义,共有:1", "转换基金报表定义,共有:-1",
+       &CZylResource_Sifterra::m_FundTableDefs},
+      {"fund companies", 101, "FundCorp!QueryList", "FundCorps/FundCorp",
+       FundCompany("1001"), "fundcomp.rep", "转换基金公司表,共有:1", "转换基金公司表,没有更新...",
+       &CZylResource_Sifterra::m_FundCompanies},
+      {"funds", 102, "Fund!QueryList", "Funds/Fund", Fund("000001"), "fundcode.rep",
+       "转换基金品种,共有:1", "转换基金品种,共有:-1", &CZylResource_Sifterra::m_Funds},
+  };
+  for (const auto& c : cases) {
+    Answer(c.operation, c.path, {c.record});
+    View::StandardConverter(c.type)(*view_, kRow, 0);
+    EXPECT_EQ(ProgressText(), c.doneText) << c.name;
+    const std::string stored = FundBytes(c.file);
+    ASSERT_GT(stored.size(), 108u) << c.name;
+    const char* table = (resource_->*c.table).records.get();
+
+    Refuse(c.operation);
+    View::StandardConverter(c.type)(*view_, kRow, 0);
+    EXPECT_EQ(ProgressText(), c.failedText) << c.name;
+    EXPECT_EQ(view_->m_Progress.current, 0) << c.name;
+    EXPECT_EQ(FundBytes(c.file), stored) << c.name;
+    EXPECT_EQ((resource_->*c.table).records.get(), table) << c.name;
+    EXPECT_EQ((resource_->*c.table).count, 1) << c.name;
+  }
+}
+
+TEST_F(FundTableFilesTest, WithoutWriteTheFundsFillOnlyTheTable) {
+  AnswerFunds({"000001", "000002"});
+  view_->m_Progress = {};
+  view_->ConvertFunds(0, 0);
+  EXPECT_EQ(resource_->m_Funds.count, 2);
+  EXPECT_FALSE(fs::exists(FilePath()));
+  EXPECT_EQ(ProgressText(), "");
+}
+
+// ---- The holding statistics -------------------------------------------------------------------------------------
+
+class HoldingStatisticsTest : public FundTablesTest {
+ protected:
+  void Convert() { view_->ConvertHoldingStatistics("10", "Hold_ZC.rep", 1, 5); }
+  static std::string FileBytes() { return FundBytes("hold_zc.rep"); }
+  // Record i of the file.
+  static std::string Record(const std::string& file, int i) { return file.substr(108 + 88 * i, 88); }
+};
+
+TEST_F(HoldingStatisticsTest, EachRecordGetsItsChangeAgainstTheNextReportOfItsObject) {
+  Answer("FundReportDt!StatHoldStock", "RptSums/RptSum",
+         {Statistic("2010-06-30", "000001", "1500", "300"),   // against 2010-03-31 of 000001
+          Statistic("2010-06-30", "000002", "800", "40"),     // against 2010-03-31 of 000002, whose value is 0
+          Statistic("2010-03-31", "000001", "1200", "400"),   // against 2009-12-31 (the same date is skipped)
+          Statistic("2010-03-31", "000001", "999", "99"),     // against 2009-12-31
+          Statistic("2010-03-31", "000002", "0", "10"),       // the oldest of its object
+          Statistic("2010-03-31", "000001", "1000", "100", "SH"),  // another object: its type differs
+          Statistic("2009-12-31", "000001", "1000", "500")});
+  Convert();
+  const std::string file = FileBytes();
+  ASSERT_EQ(file.size(), 108u + 7 * 88);
+  EXPECT_EQ(file.substr(0, 108), TitleHeaderBytes(1, 88, 7, "", "", 0, 0, 0));
+  const struct {
+    int record;
+    double valueChange;
+    float percent;
+    double amountChange;
+  } expected[] = {
+      {0, 300, 25, -100}, {1, 800, 0, 30}, {2, 200, 20, -100}, {3, -1, -0.1f, -401},
+      {4, 0, 0, 0},       {5, 0, 0, 0},    {6, 0, 0, 0},
+  };
+  for (const auto& e : expected) {
+    const std::string record = Record(file, e.record);
+    EXPECT_DOUBLE_EQ(DoubleAt(record, 64), e.valueChange) << e.record;
+    EXPECT_FLOAT_EQ(FloatAt(record, 72), e.percent) << e.record;
+    EXPECT_EQ(record.substr(76, 4), Zeros(4)) << e.record;
+    EXPECT_DOUBLE_EQ(DoubleAt(record, 80), e.amountChange) << e.record;
+  }
+  EXPECT_EQ(ProgressText(), "转换基金持仓表Hold_ZC.rep,共有:7");
+  EXPECT_EQ(view_->m_Progress.row, 5);
+  EXPECT_EQ(view_->m_bSaveNeeded, 1);
+}
+
+TEST_F(HoldingStatisticsTest, AShorterAnswerLeavesTheTailAndAFailureWritesNothing) {
+  Answer("FundReportDt!StatHoldStock", "RptSums/RptSum",
+         {Statistic("2010-06-30", "000001", "1", "1"), Statistic("2010-06-30", "000002", "2", "2")});
+  Convert();
+  const std::string before = FileBytes();
+  Answer("FundReportDt!StatHoldStock", "RptSums/RptSum", {Statistic("2010-09-30", "000003", "3", "3")});
+  Convert();
+  const std::string after = FileBytes();
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_EQ(after.substr(0, 108), TitleHeaderBytes(1, 88, 1, "", "", 0, 0, 0));
+  EXPECT_EQ(ReadLe32(Record(after, 0), 0), 20100930);
+  EXPECT_EQ(Record(after, 1), Record(before, 1));
+
+  Refuse("FundReportDt!StatHoldStock");
+  view_->m_bSaveNeeded = 0;
+  Convert();
+  EXPECT_EQ(FileBytes(), after);
+  EXPECT_EQ(ProgressText(), "转换基金持仓表Hold_ZC.rep,共有:-1");
+  EXPECT_EQ(view_->m_bSaveNeeded, 0);
+}
+
+// ---- The scheduled walk ----------------------------------------------------------------------------------------
+
+TEST_F(FundTablesTest, TheWorkerConvertsTheFundItemsOncePerPeriod) {
+  Answer("TableDef!QueryList", "TableDefs/TableDef", {TableDef("10", "资产组合")});
+  Answer("FundCorp!QueryList", "FundCorps/FundCorp", {FundCompany("1001")});
+  Answer("Fund!QueryList", "Funds/Fund", {Fund("000001")});
+  Answer("FundReportDt!StatHoldStock", "RptSums/RptSum", {Statistic("2010-06-30", "000001", "1", "1")});
+  const std::map<int, std::string> texts = {{100, "转换基金报表定义,共有:1"},
+                                            {101, "转换基金公司表,共有:1"},
+                                            {102, "转换基金品种,共有:1"},
+                                            {105, "转换基金持仓表Hold_ZC.rep,共有:1"}};
+  std::map<int, int> rows;  // by type
+  for (int row = 0; row < view_->ItemList().GetItemCount(); ++row) {
+    sifterra::SifterraItem* item = view_->ItemList().Item(row);
+    const bool keep = texts.contains(item->type);
+    view_->ItemList().SetCheck(view_->ItemList().GetRecordLine(row), keep);
+    if (!keep) continue;
+    rows[item->type] = row;
+    item->lastDate = 20200101;
+    item->fixedOn = 0;  // due at any time of the day
+  }
+  view_->SendMessage(WM_COMMAND, View::kCmdStart);
+  const auto allStamped = [&] {
+    return std::ranges::all_of(rows, [&](const auto& typeRow) {
+      return resource_->ItemAt(typeRow.second)->lastDate == 20260316;
+    });
+  };
+  const auto walk = [&](const auto& condition) {
+    return zyltest::PumpUntil([&] {
+      if (condition()) return true;
+      clock_->Advance(CZylTrans_Thread::kWakeMs);
+      return false;
+    });
+  };
+  ASSERT_TRUE(walk(allStamped));
+  view_->SendMessage(WM_COMMAND, View::kCmdStop);
+  ASSERT_TRUE(walk([&] { return view_->CanEditItems(); }));
+
+  for (const auto& [type, row] : rows) {
+    EXPECT_EQ(win::FieldText(resource_->ItemAt(row)->progressText), texts.at(type)) << type;
+    EXPECT_FLOAT_EQ(resource_->ItemAt(row)->progress, 100.0f) << type;
+  }
+  for (const char* file : {"funddef.rep", "fundcomp.rep", "fundcode.rep", "hold_zc.rep"})
+    EXPECT_TRUE(fs::exists(FundPath(file))) << file;
+  EXPECT_EQ(heard_.size(), 4u);
+
+  // An hour on, none of them is due again.
+  clock_->Advance(3600 * 1000);
+  for (const auto& [type, row] : rows) EXPECT_EQ(view_->IsItemDue(row), 0) << type;
 }
 
 }  // namespace
