@@ -69,6 +69,16 @@ class CZylResource_Sifterra : public CZylResource {
   std::unique_ptr<char[]> QueryHoldingStatistics(const char* tableNo, int& count, CString& error, int startDate,
                                                  int endDate, const char* objectType, const char* objectId);
 
+  // ---- The report queries (core/SifterraFundReports.cpp) ---------------------------------------------------
+  // A fund's reports (152-byte records, data/FundHoldings.h) from startDate (0: from the first) to today, with
+  // isNew 1 only the newest; null with count 0 and the failure text in error when the query failed.
+  std::unique_ptr<char[]> QueryFundReports(const char* fundId, int startDate, int isNew, int& count, CString& error);
+  // The holdings a report lists (104-byte records), of one table when tableNo is given: count 0 for none; null
+  // with count -1 and the failure text in error when the query failed.  status receives the connection's
+  // status word, or the failed answer's status bits.
+  std::unique_ptr<char[]> QueryReportDetails(int reportId, const char* tableNo, int& count, CString& error,
+                                             DWORD& status);
+
   // ---- The items -------------------------------------------------------------------------------------------
   const std::vector<sifterra::SifterraItem>& Items() const { return m_Items; }
   int ItemCount() const { return static_cast<int>(m_Items.size()); }

@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 #include "data/SifterraSettings.h"
 #include "lists/TransProgress.h"
@@ -100,6 +101,22 @@ class CZylSifterra_View : public CZylView {
   // Query a holding statistics table of the last five years and, with write 1, rewrite its file with the
   // change of each record against its comparison record, and report.
   void ConvertHoldingStatistics(const char* tableNo, const char* fileName, int write, int row);
+
+  // ---- Fund reports and holdings (views/ZylSifterra_ViewFundHoldings.cpp) ----------------------------------
+  // The converter of item type 103: for every fund of the fund list (queried first when the resource object
+  // has none) its reports, their holdings and the files under "<home>\basedata\fund"; ends with the text
+  // "转换完毕!", or "中断转换?" after the fund during which a stop came.
+  void ConvertFundHoldings(int row);
+  // The fund's reports from the server (152-byte records); null with count 0 when the query failed.
+  std::unique_ptr<char[]> GetFundReports(const char* fundId, int& count);
+  // The fund's stored report list, its holdings and a stock's holdings (152- and 104-byte records); null with
+  // count 0 when the file is missing or not of that record size.  The parts must be letters and digits.
+  std::unique_ptr<char[]> ReadStoredReports(const char* fundId, int& count);
+  std::unique_ptr<char[]> ReadFundHoldings(const char* fundId, int& count);
+  std::unique_ptr<char[]> ReadStockHolders(const char* market, const char* code, int& count);
+  // Rebuilds the fund's (512-byte record) part of "hold_TZ.rep" from its count reports, which are left
+  // sorted by report date; 1, or 0 without fund or reports.
+  int UpdateFundHistory(const char* fund, char* reports, int count);
 
   // ---- Services for the lists and converters -----------------------------------------------------------
   // Whether the item editing commands may run: stopped, and the worker has paused.

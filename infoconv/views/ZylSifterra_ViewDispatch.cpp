@@ -8,7 +8,8 @@ using View = CZylSifterra_View;
 constexpr int kTypeTableDefs = 100;
 constexpr int kTypeFundCompanies = 101;
 constexpr int kTypeFunds = 102;
-// Type 103, the fund holdings, has its converter (with the end report of RunConverter) next to the fund tables.
+// RunConverter reports the end of the fund holdings' run.
+constexpr int kTypeFundHoldings = 103;
 
 // The holding statistics items: their statistics table and file.
 struct StatisticsItem {
@@ -33,6 +34,7 @@ View::Converter CZylSifterra_View::StandardConverter(int type) {
     case kTypeTableDefs: return [](View& view, int row, int) { view.ConvertFundTableDefs(kWrite, row); };
     case kTypeFundCompanies: return [](View& view, int row, int) { view.ConvertFundCompanies(kWrite, row); };
     case kTypeFunds: return [](View& view, int row, int) { view.ConvertFunds(kWrite, row); };
+    case kTypeFundHoldings: return [](View& view, int row, int) { view.ConvertFundHoldings(row); };
     default: break;
   }
   for (const StatisticsItem& item : kStatisticsItems) {
