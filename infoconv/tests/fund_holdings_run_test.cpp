@@ -171,6 +171,9 @@ class FundHoldingsRunTest : public SifterraFilesTest {
 };
 
 TEST_F(FundHoldingsRunTest, AFundWithoutAStoredListConvertsEveryReport) {
+  // Files that can't be read count as empty.
+  WriteBytes(kHoldings, "damaged");
+  WriteBytes(kStock, TitleHeaderBytes(1, 152, 1, "", "", 0, 0, 0));
   resource_->m_Settings.m_nFundMode = 1;
   CZylSifterra_View::StandardConverter(103)(*view_, 0, 0);
   EXPECT_EQ(detailQueries_, (std::vector<int>{1, 2}));
