@@ -289,25 +289,30 @@ TEST_F(FundHoldingsRunTest, LinkDownDuringADetailQuery) {
   struct Case {
     const char* name;
     bool stop;
+    int manualRun;
+    std::uint64_t waitedMs;
     std::vector<int> answered;
     bool listWritten;
     const char* lastText;
   };
-  // Each link-down answer is waited for 5000 ms; with the stop, each report is asked once.
+  // Two link-down answers: a scheduled run waits 5000 ms for each; with the stop each report is asked once,
+  // and a one-item run, which shows the notice instead, asks once.
   const Case cases[] = {
-      {"repeats until it answers", false, {1, 2}, true, "转换完毕!"},
-      {"a stop ends the repeat", true, {}, false, "中断转换?"},
+      {"repeats until it answers", false, 0, 10000, {1, 2}, true, "转换完毕!"},
+      {"a stop ends the repeat", true, 0, 10000, {}, false, "中断转换?"},
+      {"a one-item run asks once", false, 1, 0, {}, false, "转换完毕!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove(win::MapPath(kReportList));
     resource_->m_bStopped = 0;
+    resource_->m_bManualRun = c.manualRun;
     client_->linkDownAnswers = 2;
     client_->stopWithLinkDown = c.stop;
     const std::uint64_t before = win::CurrentClock().MonotonicMs();
     Convert(1);
-    EXPECT_GE(win::CurrentClock().MonotonicMs() - before, 10000u);
-    EXPECT_LT(win::CurrentClock().MonotonicMs() - before, 15000u);
+    EXPECT_GE(win::CurrentClock().MonotonicMs() - before, c.waitedMs);
+    EXPECT_LT(win::CurrentClock().MonotonicMs() - before, c.waitedMs + 5000);
     EXPECT_EQ(detailQueries_, c.answered);
     EXPECT_EQ(Exists(kReportList), c.listWritten);
     EXPECT_EQ(LastText(), c.lastText);

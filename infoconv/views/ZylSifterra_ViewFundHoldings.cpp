@@ -151,7 +151,8 @@ class FundHoldingsRun {
     return true;
   }
 
-  // The details of a report, asked again while the link is down and no stop came; count -1 on failure.
+  // The details of a report, asked again while the link is down and no stop came; count -1 on failure.  A
+  // one-item run holds the user-interface thread, where no stop could reach it, so it asks only once.
   std::unique_ptr<char[]> QueryDetails(std::int32_t reportId, int& count) {
     for (;;) {
       CString error;
@@ -160,7 +161,7 @@ class FundHoldingsRun {
           g_pSifterraResource->QueryReportDetails(reportId, nullptr, count, error, status);
       if (count >= 0 || !(status & CResponse::kLinkDownBits)) return details;
       Report(kLinkFailed);
-      if (m_view.StopRequested()) return nullptr;
+      if (m_view.StopRequested() || g_pSifterraResource->m_bManualRun == 1) return nullptr;
     }
   }
 
