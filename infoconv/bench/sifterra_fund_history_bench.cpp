@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data/FundHoldings.h"
+#include "data/FundRecords.h"
 #include "win/path.h"
 #include "zylfc/ZylSortIndex.h"
 #include "zyltest/TempFolder.h"
@@ -48,10 +49,11 @@ std::vector<char> Reports() {
 }
 
 std::vector<char> Fund() {
-  std::vector<char> fund(512, '\0');
-  std::memcpy(fund.data() + sifterra::fund_fields::kFundId, "500001", 6);
-  std::memcpy(fund.data() + sifterra::fund_fields::kMarketId, "500001", 6);
-  return fund;
+  sifterra::FundRecord record{};
+  std::memcpy(record.fundId, "500001", 6);
+  std::memcpy(record.marketId, "500001", 6);
+  const char* bytes = reinterpret_cast<const char*>(&record);
+  return std::vector<char>(bytes, bytes + sizeof record);
 }
 
 struct HistoryRow {

@@ -1,10 +1,12 @@
 #include "data/FundHoldings.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <vector>
 
 #include "data/AsciiCase.h"
+#include "data/FundRecords.h"
 #include "data/TitleFile.h"
 #include "win/textfield.h"
 #include "zylfc/ZylSortIndex.h"
@@ -17,9 +19,12 @@ float Ratio(double part, double whole) { return whole != 0 ? static_cast<float>(
 float Percent(double part, double whole) { return whole != 0 ? static_cast<float>(part / whole * 100) : 0.0f; }
 float ChangePercent(double now, double before) { return Percent(now - before, before); }
 
-std::string FieldString(const char* record, int offset, int width) {
-  return win::FieldText(record + offset, static_cast<std::size_t>(width));
+std::string FieldString(const char* record, std::size_t offset, std::size_t width) {
+  return win::FieldText(record + offset, width);
 }
+
+static_assert(sizeof(FundRecord::marketId) == fund_history::kMarketIdSize);
+static_assert(sizeof(FundRecord::shortName) == fund_history::kShortNameSize);
 
 std::string FundFile(const char* home, const std::string& name) {
   std::string path = std::string(home) + "\\basedata\\fund\\" + name;
@@ -35,6 +40,18 @@ bool WriteRecords(const std::string& path, std::vector<char>& records, int recor
 
 void AppendRecords(std::vector<char>& to, const char* records, int count, int recordSize) {
   to.insert(to.end(), records, records + static_cast<std::ptrdiff_t>(count) * recordSize);
+}
+
+// The stored records that keep accepts, in order, with room for extra records more.
+template <class Keep>
+std::vector<char> KeptRecords(const char* stored, int count, int recordSize, int extra, Keep keep) {
+  std::vector<char> records;
+  records.reserve(static_cast<std::size_t>(count + extra) * static_cast<std::size_t>(recordSize));
+  for (int i = 0; i < count; ++i) {
+    const char* record = stored + static_cast<std::ptrdiff_t>(i) * recordSize;
+    if (keep(record)) AppendRecords(records, record, 1, recordSize);
+  }
+  return records;
 }
 
 bool SameHolding(const char* a, const char* b) {
@@ -63,10 +80,11 @@ void BuildHistoryRecord(const char* fund, const char* report, const char* previo
   const double redeem = Amount(report, r::kRedeemAmount);
 
   SetRecordValue(out, h::kReportDate, RecordValue<std::int32_t>(report, r::kReportDate));
-  std::memcpy(out + h::kMarketId, fund + fund_fields::kMarketId, h::kMarketIdSize);
-  std::memcpy(out + h::kShortName, fund + fund_fields::kShortName, h::kShortNameSize);
+  const char* marketId = fund + offsetof(FundRecord, marketId);
+  std::memcpy(out + h::kMarketId, marketId, h::kMarketIdSize);
+  std::memcpy(out + h::kShortName, fund + offsetof(FundRecord, shortName), h::kShortNameSize);
   SetRecordValue(out, h::kPublishDate, RecordValue<std::int32_t>(report, r::kPublishDate));
-  win::CopyToField(out + h::kMarket, h::kMarketSize, fund[fund_fields::kMarketId] == '5' ? "SH" : "SZ");
+  win::CopyToField(out + h::kMarket, h::kMarketSize, marketId[0] == '5' ? "SH" : "SZ");
   std::memcpy(out + h::kFundId, report + r::kFundId, h::kFundIdSize);
   SetRecordValue(out, h::kNetValue, netValue);
   SetRecordValue(out, h::kShare, share);
@@ -147,11 +165,9 @@ bool ReplaceReportHoldings(const std::string& path, const char* stored, int stor
                            int count) {
   using namespace report_detail;
   const std::int32_t reportId = RecordValue<std::int32_t>(details, kReportId);
-  std::vector<char> records;
-  for (int i = 0; i < storedCount; ++i) {
-    const char* record = stored + static_cast<std::ptrdiff_t>(i) * kSize;
-    if (RecordValue<std::int32_t>(record, kReportId) != reportId) AppendRecords(records, record, 1, kSize);
-  }
+  std::vector<char> records = KeptRecords(stored, storedCount, kSize, count, [&](const char* record) {
+    return RecordValue<std::int32_t>(record, kReportId) != reportId;
+  });
   AppendRecords(records, details, count, kSize);
   return WriteRecords(path, records, kSize);
 }
@@ -184,13 +200,10 @@ int UpdateFundHistory(const std::string& path, const char* fund, char* reports, 
   // The stored records of other funds, then the fund's.
   int storedCount = 0;
   const std::unique_ptr<char[]> stored = ReadTitleRecords(path.c_str(), storedCount, h::kSize);
-  const std::string fundId = FieldString(fund, fund_fields::kFundId, fund_fields::kFundIdSize);
-  std::vector<char> records;
-  records.reserve(static_cast<std::size_t>(storedCount + count) * h::kSize);
-  for (int i = 0; i < storedCount; ++i) {
-    const char* record = stored.get() + static_cast<std::ptrdiff_t>(i) * h::kSize;
-    if (FieldString(record, h::kFundId, h::kFundIdSize) != fundId) AppendRecords(records, record, 1, h::kSize);
-  }
+  const std::string fundId = FieldString(fund, offsetof(FundRecord, fundId), sizeof(FundRecord::fundId));
+  std::vector<char> records = KeptRecords(stored.get(), storedCount, h::kSize, count, [&](const char* record) {
+    return FieldString(record, h::kFundId, h::kFundIdSize) != fundId;
+  });
   const std::size_t kept = records.size();
   records.resize(kept + static_cast<std::size_t>(count) * h::kSize);
   BuildFundHistory(fund, reports, count, records.data() + kept);

@@ -102,16 +102,6 @@ constexpr int kStockInvestPercent = 156;
 constexpr int kSellSumPercent = 160;
 }  // namespace fund_history
 
-// The fields of the 512-byte fund record that the history takes.
-namespace fund_fields {
-constexpr int kFundId = 8;
-constexpr int kFundIdSize = 8;
-constexpr int kShortName = 16;
-constexpr int kShortNameSize = 20;
-constexpr int kMarketId = 138;
-constexpr int kMarketIdSize = 8;
-}  // namespace fund_fields
-
 template <class T>
 T RecordValue(const char* record, int offset) {
   T value;
@@ -145,11 +135,11 @@ bool ReplaceReportHoldings(const std::string& path, const char* stored, int stor
                            int count);
 // Puts a detail into its stock's file (stored holds count records): a record equal to it leaves the file as
 // it is (false); the first record of the same report, table number, market and code is replaced, else the
-// detail is added at the end, and the file is written (true).
+// detail is added at the end, and the file is written (true, whether or not the write succeeded).
 bool MergeStockHolding(const std::string& path, const char* stored, int count, const char* detail);
 
 // ---- History ---------------------------------------------------------------------------------------------------
-// Rebuilds the fund's part of the history file: sorts the count 152-byte reports in place by report date,
+// Rebuilds the part of the fund (a 512-byte FundRecord, data/FundRecords.h) in the history file: sorts the count 152-byte reports in place by report date,
 // earliest first (CZylSortIndex::Sort), sets their float at 124, makes one history record per report, and
 // writes the file's records of other funds followed by the fund's, latest first (made in that order, so
 // they need no second sort).  1, or 0 without a fund, without reports or

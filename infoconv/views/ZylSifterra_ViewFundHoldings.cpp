@@ -1,6 +1,7 @@
 // The holdings conversion (item type 103): for every fund of the fund list its reports, the holdings each
 // report lists, the fund's report list and holdings files, the files of the stocks held, and the history.
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -23,6 +24,8 @@ using sifterra::RecordValue;
 using sifterra::SetRecordValue;
 
 constexpr int kMinRecordIntervalMs = 50;
+constexpr int kFundIdSize = sizeof(sifterra::FundRecord::fundId);
+static_assert(kFundIdSize == detail::kFundIdSize);
 // Fund modes: every report is converted (0), or only the new and changed ones and those after them (1).
 constexpr int kEveryReport = 0;
 constexpr int kChangedReports = 1;
@@ -97,10 +100,10 @@ class FundHoldingsRun {
   void Pause() const { ::Sleep(static_cast<DWORD>(m_interval)); }
 
   void ConvertFund(const char* fund) {
-    const auto& record = *reinterpret_cast<const sifterra::FundRecord*>(fund);
-    const std::string fundId = win::FieldText(record.fundId);
+    const char* fundIdField = fund + offsetof(sifterra::FundRecord, fundId);
+    const std::string fundId = win::FieldText(fundIdField, kFundIdSize);
     Report(kConvertingFund, fundId.c_str());
-    if (!sifterra::IsPlainField(record.fundId, sizeof record.fundId)) {
+    if (!sifterra::IsPlainField(fundIdField, kFundIdSize)) {
       LogSkipped("fund code", fundId);
       return;
     }
@@ -138,7 +141,7 @@ class FundHoldingsRun {
     const double netValue = RecordValue<double>(current, report::kNetValue);
     for (int i = 0; i < count; ++i) {
       char* holding = details.get() + std::size_t(i) * detail::kSize;
-      std::memcpy(holding + detail::kFundId, fund + offsetof(sifterra::FundRecord, fundId), detail::kFundIdSize);
+      std::memcpy(holding + detail::kFundId, fund + offsetof(sifterra::FundRecord, fundId), kFundIdSize);
       SetRecordValue(holding, detail::kReportDate, RecordValue<std::int32_t>(current, report::kReportDate));
       if (netValue != 0)
         SetRecordValue(holding, detail::kValueShare,
