@@ -139,11 +139,11 @@ bool ReplaceReportHoldings(const std::string& path, const char* stored, int stor
 bool MergeStockHolding(const std::string& path, const char* stored, int count, const char* detail);
 
 // ---- History ---------------------------------------------------------------------------------------------------
-// Rebuilds the part of the fund (a 512-byte FundRecord, data/FundRecords.h) in the history file: sorts the count 152-byte reports in place by report date,
-// earliest first (CZylSortIndex::Sort), sets their float at 124, makes one history record per report, and
-// writes the file's records of other funds followed by the fund's, latest first (made in that order, so
-// they need no second sort).  1, or 0 without a fund, without reports or
-// when the file could not be written.
+// Rebuilds the part of the fund (a 512-byte FundRecord, data/FundRecords.h) in the history file: sorts the
+// count 152-byte reports in place by report date, earliest first (CZylSortIndex::Sort), sets their float at
+// 124, makes one history record per report, and writes the file's records of other funds followed by the
+// fund's, latest first (made in that order, so they need no second sort).  1, or 0 without a fund, without
+// reports or when the file could not be written.
 int UpdateFundHistory(const std::string& path, const char* fund, char* reports, int count);
 
 }  // namespace sifterra
