@@ -28,6 +28,7 @@
 #include "zylfc/QorNode.h"
 #include "zylfc/SystemInformation.h"
 #include "zylfc/ZylDataChannelCtrl.h"
+#include "zyltest/ClientHomeRoot.h"
 #include "zyltest/WaitUntil.h"
 
 namespace {
@@ -272,6 +273,7 @@ TEST_F(FundTablesTest, NumbersThatDoNotReadAsNumbersReadZero) {
       {"nan", 0, 0, 0},
       {"2003-7-15", 2003, 2003, 20030705},
       {"2003-07-15", 2003, 2003, 20030715},
+      {"99999999999-99-99", 99999999999, 99999999999, 99990899},  // wraps in 32 bits, as no date does
   };
   for (const auto& c : cases) {
     EXPECT_EQ(sifterra::ReadDecimal(c.name), c.decimal) << c.name;
@@ -352,6 +354,51 @@ TEST_F(FundTablesTest, ALinkDownIsShownInAManualRunAndWaitedOutInAScheduledOne) 
   EXPECT_EQ(resource_->QueryFunds(count, error), nullptr);
   EXPECT_STREQ(error.GetString(), "数据库忙");
   EXPECT_TRUE(zylfc::RecordedNotices().empty());
+}
+
+// A server connection whose every answer is a failure with the link-down status bit 0x10.
+class CLinkDownAnswers : public CZylResource {
+ public:
+  LONG ResourceData(int code, WPARAM wParam, LPARAM lParam, char*, int, char**) override {
+    if (code != kQorClientSendRequest) return 0;
+    auto* request = reinterpret_cast<CClntRequest*>(wParam);
+    *reinterpret_cast<DWORD*>(lParam) = 0;
+    request->SetResponse(CResponse::CreateFailed(request->m_szOperation, "应答超时", -1, 0x10));
+    return 0;
+  }
+};
+
+class FundQueryTest : public zyltest::ClientHomeRootTest {
+ protected:
+  FundQueryTest() : ClientHomeRootTest("sifterra-fund-query") {}
+};
+
+TEST_F(FundQueryTest, AFailedAnswerWhileTheLinkIsDownIsShownOrWaitedOut) {
+  win::ManualClock& clock = win::UseManualClock(kMonday);
+  zylhost::ZylHost host;
+  ASSERT_TRUE(host.AddHostResource(zylhost::kZylQorClientId, kZylQorClientName, "", std::make_unique<CLinkDownAnswers>()));
+  auto owned = std::make_unique<CZylResource_Sifterra>();
+  CZylResource_Sifterra& resource = *owned;
+  ASSERT_TRUE(host.AddHostResource(4033, "Sifterra", "信息转换", std::move(owned)));
+  host.Start();
+  for (const int manual : {0, 1}) {
+    resource.m_bManualRun = manual;
+    zylfc::ClearNotices();
+    const std::uint64_t before = clock.MonotonicMs();
+    int count = 0;
+    CString error;
+    EXPECT_EQ(resource.QueryTableDefs(count, error), nullptr);
+    EXPECT_EQ(count, -1);
+    EXPECT_STREQ(error.GetString(), "应答超时");
+    EXPECT_EQ(clock.MonotonicMs() - before, manual ? 0u : 5000u) << manual;
+    const auto notices = zylfc::RecordedNotices();
+    ASSERT_EQ(notices.size(), manual ? 1u : 0u) << manual;
+    if (manual) {
+      EXPECT_EQ(notices[0].text, "响应QOR应答失败...");
+    }
+  }
+  host.Shutdown();
+  win::UseRealClock();
 }
 
 // ---- The table files -----------------------------------------------------------------------------------------
