@@ -8,7 +8,6 @@ using View = CZylSifterra_View;
 constexpr int kTypeTableDefs = 100;
 constexpr int kTypeFundCompanies = 101;
 constexpr int kTypeFunds = 102;
-// Type 103, the fund holdings, has its converter (with the end report of RunConverter) next to the fund tables.
 
 // The holding statistics items: their statistics table and file.
 struct StatisticsItem {
@@ -33,6 +32,7 @@ View::Converter CZylSifterra_View::StandardConverter(int type) {
     case kTypeTableDefs: return [](View& view, int row, int) { view.ConvertFundTableDefs(kWrite, row); };
     case kTypeFundCompanies: return [](View& view, int row, int) { view.ConvertFundCompanies(kWrite, row); };
     case kTypeFunds: return [](View& view, int row, int) { view.ConvertFunds(kWrite, row); };
+    // 103, the holdings by security, takes the row only; RunConverter sends its end report.
     default: break;
   }
   for (const StatisticsItem& item : kStatisticsItems) {
