@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -212,26 +213,32 @@ TEST_F(FundTablesTest, AnAnswerFillsEachKindOfRecordByItsLayout) {
 }
 
 TEST_F(FundTablesTest, AMissingElementFailsTheQueryWithItsText) {
+  using Query = std::function<std::unique_ptr<char[]>(CZylResource_Sifterra&, int&, CString&)>;
   const struct {
     const char* operation;
+    Query query;
     const char* path;
     Elements record;
     std::vector<const char*> texts;  // by the record's elements, in order
   } queries[] = {
-      {"TableDef!QueryList", "TableDefs/TableDef", TableDef("10", "资产组合"),
+      {"TableDef!QueryList", &CZylResource_Sifterra::QueryTableDefs, "TableDefs/TableDef", TableDef("10", "资产组合"),
        {"无法获得表号节点！", "无法获得表名节点！"}},
-      {"FundCorp!QueryList", "FundCorps/FundCorp", FundCompany("1001"),
+      {"FundCorp!QueryList", &CZylResource_Sifterra::QueryFundCompanies, "FundCorps/FundCorp", FundCompany("1001"),
        {"无法获得基金公司代码节点！", "无法获得基金公司名称节点！", "无法获得法人代表节点！", "无法获得总经理节点！",
         "无法获得注册地址节点！", "无法获得办公地址节点！", "无法获得办公电话节点！", "无法获得传真节点！",
         "无法获得网址节点！"}},
-      {"Fund!QueryList", "Funds/Fund", Fund("000001"),
+      {"Fund!QueryList", &CZylResource_Sifterra::QueryFunds, "Funds/Fund", Fund("000001"),
        {"无法获得基金公司代码节点！", "无法获得基金品种代码节点！", "无法获得基金品种简称节点！",
         "无法获得基金品种节点！", "无法获得基金类型节点！", "无法获得基金分类节点！", "无法获得基金特性节点！",
         "无法获得基金报表节点！", "无法获得交易所代码节点！", "无法获得基金公司定义的代码节点！",
         "无法获得基金发起人节点！", "无法获得基金托管人节点！", "无法获得基金会计事务所节点！",
         "无法获得基金律师事务所节点！", "无法获得基金状态节点！", "无法获得基金首次发行份额节点！",
         "无法获得基金成立日期节点！", "无法获得基金上市日期节点！", "无法获得基金终止日期节点！"}},
-      {"FundReportDt!StatHoldStock", "RptSums/RptSum", Statistic("2010-06-30", "000001", "1", "1"),
+      {"FundReportDt!StatHoldStock",
+       [](CZylResource_Sifterra& resource, int& count, CString& error) {
+         return resource.QueryHoldingStatistics("10", count, error, 0, 0, nullptr, nullptr);
+       },
+       "RptSums/RptSum", Statistic("2010-06-30", "000001", "1", "1"),
        {"无法获得报告日期节点！", "无法获得对象类型节点！", "无法获得对象id节点！", "无法获得对象名称节点！",
         "无法获得份额总计节点！", "无法获得市值总计节点！", "无法获得基金个数节点！"}},
   };
@@ -244,14 +251,7 @@ TEST_F(FundTablesTest, AMissingElementFailsTheQueryWithItsText) {
       Answer(query.operation, query.path, {query.record, record});
       int count = 0;
       CString error;
-      std::unique_ptr<char[]> records;
-      const std::string operation = query.operation;
-      if (operation == "TableDef!QueryList") records = resource_->QueryTableDefs(count, error);
-      if (operation == "FundCorp!QueryList") records = resource_->QueryFundCompanies(count, error);
-      if (operation == "Fund!QueryList") records = resource_->QueryFunds(count, error);
-      if (operation == "FundReportDt!StatHoldStock")
-        records = resource_->QueryHoldingStatistics("10", count, error, 0, 0, nullptr, nullptr);
-      EXPECT_EQ(records, nullptr) << query.record[missing].first;
+      EXPECT_EQ(query.query(*resource_, count, error), nullptr) << query.record[missing].first;
       EXPECT_EQ(count, -1) << query.record[missing].first;
       EXPECT_STREQ(error.GetString(), query.texts[missing]) << query.record[missing].first;
     }
@@ -376,7 +376,8 @@ class FundQueryTest : public zyltest::ClientHomeRootTest {
 TEST_F(FundQueryTest, AFailedAnswerWhileTheLinkIsDownIsShownOrWaitedOut) {
   win::ManualClock& clock = win::UseManualClock(kMonday);
   zylhost::ZylHost host;
-  ASSERT_TRUE(host.AddHostResource(zylhost::kZylQorClientId, kZylQorClientName, "", std::make_unique<CLinkDownAnswers>()));
+  ASSERT_TRUE(
+      host.AddHostResource(zylhost::kZylQorClientId, kZylQorClientName, "", std::make_unique<CLinkDownAnswers>()));
   auto owned = std::make_unique<CZylResource_Sifterra>();
   CZylResource_Sifterra& resource = *owned;
   ASSERT_TRUE(host.AddHostResource(4033, "Sifterra", "信息转换", std::move(owned)));
