@@ -75,6 +75,11 @@ std::int32_t NumberAt(std::string_view text, std::size_t position) {
   return position < text.size() ? Saturated<std::int32_t>(ReadDecimal(text.substr(position))) : 0;
 }
 
+// Three numbers packed as first * 10000 + second * 100 + third, in 32 bits that wrap for numbers no date has.
+std::int32_t Packed(std::int64_t first, std::int64_t second, std::int64_t third) {
+  return static_cast<std::int32_t>(first * 10000 + second * 100 + third);
+}
+
 std::unique_ptr<char[]> Fail(int& count, CString& error, const char* text) {
   count = -1;
   error = text && *text ? text : kUnknownError;
@@ -126,11 +131,11 @@ std::unique_ptr<char[]> RunFundQuery(CZylResource_Sifterra& resource, const Fund
 }
 
 std::int32_t ReadPackedDate(std::string_view text) {
-  return NumberAt(text, 0) * 10000 + NumberAt(text, 5) * 100 + NumberAt(text, 8);
+  return Packed(NumberAt(text, 0), NumberAt(text, 5), NumberAt(text, 8));
 }
 
 std::int32_t ReadPackedTime(std::string_view text) {
-  return NumberAt(text, 11) * 10000 + NumberAt(text, 14) * 100 + NumberAt(text, 17);
+  return Packed(NumberAt(text, 11), NumberAt(text, 14), NumberAt(text, 17));
 }
 
 std::int64_t ReadDecimal(std::string_view text) {

@@ -58,12 +58,9 @@ std::string FundFilePath(const char* home, const char* fileName) {
   return path;
 }
 
-TableWrite WriteTableUnlessSame(const char* path, const char* records, int count, int recordSize) {
+void WriteTableUnlessSame(const char* path, const char* records, int count, int recordSize) {
   TitleFileHandle file = TitleFileHandle::OpenOrCreate(path);
-  if (!file) return TableWrite::kNotOpened;
-  if (HoldsSameRecords(file, records, count, recordSize)) return TableWrite::kUnchanged;
-  WriteTo(file, records, count, recordSize);
-  return TableWrite::kWritten;
+  if (file && !HoldsSameRecords(file, records, count, recordSize)) WriteTo(file, records, count, recordSize);
 }
 
 bool WriteTable(const char* path, const char* records, int count, int recordSize) {

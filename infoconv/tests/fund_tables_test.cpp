@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -28,6 +29,7 @@
 #include "zylfc/QorNode.h"
 #include "zylfc/SystemInformation.h"
 #include "zylfc/ZylDataChannelCtrl.h"
+#include "zyltest/ClientHomeRoot.h"
 #include "zyltest/WaitUntil.h"
 
 namespace {
@@ -211,26 +213,32 @@ TEST_F(FundTablesTest, AnAnswerFillsEachKindOfRecordByItsLayout) {
 }
 
 TEST_F(FundTablesTest, AMissingElementFailsTheQueryWithItsText) {
+  using Query = std::function<std::unique_ptr<char[]>(CZylResource_Sifterra&, int&, CString&)>;
   const struct {
     const char* operation;
+    Query query;
     const char* path;
     Elements record;
     std::vector<const char*> texts;  // by the record's elements, in order
   } queries[] = {
-      {"TableDef!QueryList", "TableDefs/TableDef", TableDef("10", "资产组合"),
+      {"TableDef!QueryList", &CZylResource_Sifterra::QueryTableDefs, "TableDefs/TableDef", TableDef("10", "资产组合"),
        {"无法获得表号节点！", "无法获得表名节点！"}},
-      {"FundCorp!QueryList", "FundCorps/FundCorp", FundCompany("1001"),
+      {"FundCorp!QueryList", &CZylResource_Sifterra::QueryFundCompanies, "FundCorps/FundCorp", FundCompany("1001"),
        {"无法获得基金公司代码节点！", "无法获得基金公司名称节点！", "无法获得法人代表节点！", "无法获得总经理节点！",
         "无法获得注册地址节点！", "无法获得办公地址节点！", "无法获得办公电话节点！", "无法获得传真节点！",
         "无法获得网址节点！"}},
-      {"Fund!QueryList", "Funds/Fund", Fund("000001"),
+      {"Fund!QueryList", &CZylResource_Sifterra::QueryFunds, "Funds/Fund", Fund("000001"),
        {"无法获得基金公司代码节点！", "无法获得基金品种代码节点！", "无法获得基金品种简称节点！",
         "无法获得基金品种节点！", "无法获得基金类型节点！", "无法获得基金分类节点！", "无法获得基金特性节点！",
         "无法获得基金报表节点！", "无法获得交易所代码节点！", "无法获得基金公司定义的代码节点！",
         "无法获得基金发起人节点！", "无法获得基金托管人节点！", "无法获得基金会计事务所节点！",
         "无法获得基金律师事务所节点！", "无法获得基金状态节点！", "无法获得基金首次发行份额节点！",
         "无法获得基金成立日期节点！", "无法获得基金上市日期节点！", "无法获得基金终止日期节点！"}},
-      {"FundReportDt!StatHoldStock", "RptSums/RptSum", Statistic("2010-06-30", "000001", "1", "1"),
+      {"FundReportDt!StatHoldStock",
+       [](CZylResource_Sifterra& resource, int& count, CString& error) {
+         return resource.QueryHoldingStatistics("10", count, error, 0, 0, nullptr, nullptr);
+       },
+       "RptSums/RptSum", Statistic("2010-06-30", "000001", "1", "1"),
        {"无法获得报告日期节点！", "无法获得对象类型节点！", "无法获得对象id节点！", "无法获得对象名称节点！",
         "无法获得份额总计节点！", "无法获得市值总计节点！", "无法获得基金个数节点！"}},
   };
@@ -243,14 +251,7 @@ TEST_F(FundTablesTest, AMissingElementFailsTheQueryWithItsText) {
       Answer(query.operation, query.path, {query.record, record});
       int count = 0;
       CString error;
-      std::unique_ptr<char[]> records;
-      const std::string operation = query.operation;
-      if (operation == "TableDef!QueryList") records = resource_->QueryTableDefs(count, error);
-      if (operation == "FundCorp!QueryList") records = resource_->QueryFundCompanies(count, error);
-      if (operation == "Fund!QueryList") records = resource_->QueryFunds(count, error);
-      if (operation == "FundReportDt!StatHoldStock")
-        records = resource_->QueryHoldingStatistics("10", count, error, 0, 0, nullptr, nullptr);
-      EXPECT_EQ(records, nullptr) << query.record[missing].first;
+      EXPECT_EQ(query.query(*resource_, count, error), nullptr) << query.record[missing].first;
       EXPECT_EQ(count, -1) << query.record[missing].first;
       EXPECT_STREQ(error.GetString(), query.texts[missing]) << query.record[missing].first;
     }
@@ -272,6 +273,7 @@ TEST_F(FundTablesTest, NumbersThatDoNotReadAsNumbersReadZero) {
       {"nan", 0, 0, 0},
       {"2003-7-15", 2003, 2003, 20030705},
       {"2003-07-15", 2003, 2003, 20030715},
+      {"99999999999-99-99", 99999999999, 99999999999, 99990899},  // wraps in 32 bits, as no date does
   };
   for (const auto& c : cases) {
     EXPECT_EQ(sifterra::ReadDecimal(c.name), c.decimal) << c.name;
@@ -352,6 +354,52 @@ TEST_F(FundTablesTest, ALinkDownIsShownInAManualRunAndWaitedOutInAScheduledOne) 
   EXPECT_EQ(resource_->QueryFunds(count, error), nullptr);
   EXPECT_STREQ(error.GetString(), "数据库忙");
   EXPECT_TRUE(zylfc::RecordedNotices().empty());
+}
+
+// A server connection whose every answer is a failure with the link-down status bit 0x10.
+class CLinkDownAnswers : public CZylResource {
+ public:
+  LONG ResourceData(int code, WPARAM wParam, LPARAM lParam, char*, int, char**) override {
+    if (code != kQorClientSendRequest) return 0;
+    auto* request = reinterpret_cast<CClntRequest*>(wParam);
+    *reinterpret_cast<DWORD*>(lParam) = 0;
+    request->SetResponse(CResponse::CreateFailed(request->m_szOperation, "应答超时", -1, 0x10));
+    return 0;
+  }
+};
+
+class FundQueryTest : public zyltest::ClientHomeRootTest {
+ protected:
+  FundQueryTest() : ClientHomeRootTest("sifterra-fund-query") {}
+};
+
+TEST_F(FundQueryTest, AFailedAnswerWhileTheLinkIsDownIsShownOrWaitedOut) {
+  win::ManualClock& clock = win::UseManualClock(kMonday);
+  zylhost::ZylHost host;
+  ASSERT_TRUE(
+      host.AddHostResource(zylhost::kZylQorClientId, kZylQorClientName, "", std::make_unique<CLinkDownAnswers>()));
+  auto owned = std::make_unique<CZylResource_Sifterra>();
+  CZylResource_Sifterra& resource = *owned;
+  ASSERT_TRUE(host.AddHostResource(4033, "Sifterra", "信息转换", std::move(owned)));
+  host.Start();
+  for (const int manual : {0, 1}) {
+    resource.m_bManualRun = manual;
+    zylfc::ClearNotices();
+    const std::uint64_t before = clock.MonotonicMs();
+    int count = 0;
+    CString error;
+    EXPECT_EQ(resource.QueryTableDefs(count, error), nullptr);
+    EXPECT_EQ(count, -1);
+    EXPECT_STREQ(error.GetString(), "应答超时");
+    EXPECT_EQ(clock.MonotonicMs() - before, manual ? 0u : 5000u) << manual;
+    const auto notices = zylfc::RecordedNotices();
+    ASSERT_EQ(notices.size(), manual ? 1u : 0u) << manual;
+    if (manual) {
+      EXPECT_EQ(notices[0].text, "响应QOR应答失败...");
+    }
+  }
+  host.Shutdown();
+  win::UseRealClock();
 }
 
 // ---- The table files -----------------------------------------------------------------------------------------

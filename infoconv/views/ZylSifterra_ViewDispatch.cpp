@@ -8,7 +8,7 @@ using View = CZylSifterra_View;
 constexpr int kTypeTableDefs = 100;
 constexpr int kTypeFundCompanies = 101;
 constexpr int kTypeFunds = 102;
-// RunConverter reports the end of the fund holdings' run.
+// RunConverter sends the end report of the holdings by security.
 constexpr int kTypeFundHoldings = 103;
 
 // The holding statistics items: their statistics table and file.

@@ -29,7 +29,8 @@ class CZylSortIndex {
   static bool Sort(void* table, int keyOffset, int keyLength, int rowCount, int rowSize, int kind, int order);
 
   // The first row of a table in the order Sort gives whose key equals key (an int32, an int64 or a text, as
-  // the kind says), by binary search; -1 when there is none or the arguments are refused as by Sort.
+  // the kind says; a text counts up to the key length), by binary search; -1 when there is none or the
+  // arguments are refused as by Sort.
   static int Find(const void* table, int keyOffset, int keyLength, int rowCount, int rowSize, int kind, int order,
                   const void* key);
 
