@@ -10,8 +10,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "core/FundQuery.h"
 #include "data/CodeTables.h"
 #include "data/SifterraSettings.h"
 #include "win/cstring.h"
@@ -62,6 +64,27 @@ class CZylResource_Sifterra : public CZylResource {
   // The current entry of the host's branch list becomes m_Branch; false, keeping it, when there is none.
   bool TakeCurrentBranch();
 
+  // ---- The fund queries (core/FundQuery.h) -----------------------------------------------------------------
+  // The whole table: 40-byte FundTableDef, 310-byte FundCompany, 512-byte FundRecord records
+  // (data/FundRecords.h); null with count -1 and the failure text in error when the query failed.
+  std::unique_ptr<char[]> QueryTableDefs(int& count, CString& error);
+  std::unique_ptr<char[]> QueryFundCompanies(int& count, CString& error);
+  std::unique_ptr<char[]> QueryFunds(int& count, CString& error);
+  // The 88-byte HoldingStatistics records of a statistics table between two packed dates (0: five years
+  // back, today); an empty objectType or objectId asks for every object.
+  std::unique_ptr<char[]> QueryHoldingStatistics(const char* tableNo, int& count, CString& error, int startDate,
+                                                 int endDate, const char* objectType, const char* objectId);
+
+  // ---- The report queries (core/SifterraFundReports.cpp) ---------------------------------------------------
+  // A fund's reports (152-byte records, data/FundHoldings.h) from startDate (0: from the first) to today, with
+  // isNew 1 only the newest; null with count 0 and the failure text in error when the query failed.
+  std::unique_ptr<char[]> QueryFundReports(const char* fundId, int startDate, int isNew, int& count, CString& error);
+  // The holdings a report lists (104-byte records), of one table when tableNo is given: count 0 for none; null
+  // with count -1 and the failure text in error when the query failed.  status receives the connection's
+  // status word, or the failed answer's status bits.
+  std::unique_ptr<char[]> QueryReportDetails(int reportId, const char* tableNo, int& count, CString& error,
+                                             DWORD& status);
+
   // ---- The items -------------------------------------------------------------------------------------------
   const std::vector<sifterra::SifterraItem>& Items() const { return m_Items; }
   int ItemCount() const { return static_cast<int>(m_Items.size()); }
@@ -96,6 +119,10 @@ class CZylResource_Sifterra : public CZylResource {
   sifterra::MarketSlots m_Markets;
   sifterra::QorHostSettings m_HostSettings{};
   std::vector<sifterra::SifterraItem> m_Items;
+  // The fund tables of the last successful queries; the holdings conversion walks m_Funds.
+  sifterra::RecordTable m_FundTableDefs;
+  sifterra::RecordTable m_FundCompanies;
+  sifterra::RecordTable m_Funds;
 
  private:
   void PrepareCodeTablesAndFolders();

@@ -1,10 +1,11 @@
 // Title files from outside the module's control (damaged on disk, or another writer's): every reader keeps
 // within the file, and a merge and a trim over whatever is there neither crash nor leave a file the reader
-// takes for more than it holds.
+// takes for more than it holds; a fund table written over whatever is there reads back as the table.
 #include <cstring>
 #include <filesystem>
 #include <memory>
 
+#include "data/FundFiles.h"
 #include "data/TitleFile.h"
 #include "win/path.h"
 #include "zyltest/FuzzSupport.h"
@@ -37,6 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int count = 0;
   for (const int recordSize : {176, 320, 40}) sifterra::ReadTitleRecords(kPath, count, recordSize);
   sifterra::IsIndexFile(kPath);
+
+  const sifterra::FundTableDef tableDef{"10", "股票投资明细"};
+  const auto fundTable = reinterpret_cast<const char*>(&tableDef);
+  sifterra::WriteTableUnlessSame(kPath, fundTable, 1, sizeof tableDef);
+  const auto stored = sifterra::ReadTitleRecords(kPath, count, sizeof tableDef);
+  zyltest::FuzzRequire(count == 1 && std::memcmp(stored.get(), fundTable, sizeof tableDef) == 0,
+                       "the fund table reads back");
+  zyltest::WriteFuzzFile(kPath, bytes);
 
   char record[176] = {};
   std::memcpy(record + 88, "1.htt", 5);

@@ -88,7 +88,7 @@ std::map<int, CZylSifterra_View::Converter>& Converters() {
 CZylSifterra_View::Converter ConverterOf(int type) {
   std::lock_guard lock(g_convertersMutex);
   const auto found = Converters().find(ConverterKey(type));
-  return found == Converters().end() ? nullptr : found->second;
+  return found == Converters().end() ? CZylSifterra_View::StandardConverter(type) : found->second;
 }
 
 void PauseBeforeItem() {

@@ -1,7 +1,8 @@
 // The conversion view "信息下载" (view id 4034): the tool bar "Tool_Sifterra", the item list and the detail
 // list, the worker thread (worker/ZylTrans_Thread.h) and the commands: start, stop, settings, details,
 // delete a broker item, clear the details, convert one item now.  The converters are reached through the
-// dispatch by item type (RunConverter); each registers itself with RegisterConverter.
+// dispatch by item type (RunConverter): a converter registered with RegisterConverter, else the module's own
+// (StandardConverter).
 //
 // Stopping and editing.  Stop (32773) only asks the worker to pause (m_bStopped := 1); the worker confirms
 // after the conversion in progress (CZylTrans_Thread::IsPaused) and posts kMsgWorkerPaused, which enables
@@ -19,6 +20,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,10 @@ class CZylSifterra_View : public CZylView {
   // Registers the converter of an item type (300 stands for 300 to 399); a null one removes it.
   static void RegisterConverter(int type, Converter converter);
 
+  // The module's own converter of an item type (views/ZylSifterra_ViewDispatch.cpp), null when there is
+  // none; a registered converter of the type goes before it.
+  static Converter StandardConverter(int type);
+
   CZylSifterra_View();
   ~CZylSifterra_View() override;
 
@@ -87,6 +93,33 @@ class CZylSifterra_View : public CZylView {
   // One item at once (the user-interface thread); force 1 skips the due test.
   void RunItemNow(int row, int force);
 
+  // ---- Fund tables and holding statistics (views/ZylSifterra_ViewFunds.cpp) -------------------------------
+  // Query a fund table and keep it in the resource object; with write 1 also write its file under
+  // "<home>\basedata\fund" unless the file holds the same records already, and report to the item's row
+  // (ConvertFunds reports only then).
+  void ConvertFundTableDefs(int write, int row);
+  void ConvertFundCompanies(int write, int row);
+  void ConvertFunds(int write, int row);
+  // Query a holding statistics table of the last five years and, with write 1, rewrite its file with the
+  // change of each record against its comparison record, and report.
+  void ConvertHoldingStatistics(const char* tableNo, const char* fileName, int write, int row);
+
+  // ---- Fund reports and holdings (views/ZylSifterra_ViewFundHoldings.cpp) ----------------------------------
+  // The converter of item type 103: for every fund of the fund list (queried first when the resource object
+  // has none) its reports, their holdings and the files under "<home>\basedata\fund"; ends with the text
+  // "转换完毕!", or "中断转换?" after the fund during which a stop came.
+  void ConvertFundHoldings(int row);
+  // The fund's reports from the server (152-byte records); null with count 0 when the query failed.
+  std::unique_ptr<char[]> GetFundReports(const char* fundId, int& count);
+  // The fund's stored report list, its holdings and a stock's holdings (152- and 104-byte records); null with
+  // count 0 when the file is missing or not of that record size.  The parts must be letters and digits.
+  std::unique_ptr<char[]> ReadStoredReports(const char* fundId, int& count);
+  std::unique_ptr<char[]> ReadFundHoldings(const char* fundId, int& count);
+  std::unique_ptr<char[]> ReadStockHolders(const char* market, const char* code, int& count);
+  // Rebuilds the fund's (512-byte record) part of "hold_TZ.rep" from its count reports, which are left
+  // sorted by report date; 1, or 0 without fund or reports.
+  int UpdateFundHistory(const char* fund, char* reports, int count);
+
   // ---- Services for the lists and converters -----------------------------------------------------------
   // Whether the item editing commands may run: stopped, and the worker has paused.
   bool CanEditItems() const;
@@ -100,6 +133,8 @@ class CZylSifterra_View : public CZylView {
   void ShowDetail(TransProgress& report);
   // Sends m_Progress to the item list with code.
   void ReportProgress(int code);
+  // Sends the end of the row's run with the text (code 18008: current 0, total 1).
+  void ReportEnd(int row, const char* text);
   CZylList_Sifterra& ItemList() { return m_ItemList; }
   CZylList_TransDetail& DetailList() { return m_DetailList; }
   CZylTrans_Thread* Worker() const { return m_pWorker; }

@@ -153,7 +153,14 @@ TEST(Runner, PlaysTheMessagingRoad) {
         u8"[request] ZylQorClient: QryInfoSort (wait) -> succeeded",
         // The information conversion module: its view, its settings dialog, and a record handed to it.
         u8"[session] view 4034: shown, \"信息下载\"", u8"zylqor: dialog 11000 \"设置下载转换信息\", scripted",
-        u8"[session] resource: Sifterra 1 -> 0"})
+        u8"[session] resource: Sifterra 1 -> 0",
+        // Its fund items converted one at a time from the item list's menu.
+        u8"zylqor: pop-up menu \"\", scripted, answer 19712 \"转换:基金据表定义\"",
+        u8"zylqor: pop-up menu \"\", scripted, answer 19712 \"转换:基金重仓股表\"",
+        u8"[request] ZylQorClient: TableDef!QueryList (wait) -> succeeded",
+        u8"[request] ZylQorClient: FundCorp!QueryList (wait) -> succeeded",
+        u8"[request] ZylQorClient: Fund!QueryList (wait) -> succeeded",
+        u8"[request] ZylQorClient: FundReportDt!StatHoldStock (wait) -> succeeded"})
     EXPECT_NE(outcome.printed.find(Utf8(line)), std::string::npos) << Utf8(line) << "\n" << outcome.printed;
   // The menu "交易" the script opens is the trading control's to fill, and its picture is in the gallery.
   const std::size_t tradeMenu = outcome.printed.find(Utf8(u8": menu \"交易\"\n[request] ZylTradCtrl: GetResourceAppStudioMenu"));
@@ -179,6 +186,9 @@ TEST(Runner, PlaysTheMessagingRoad) {
   const fs::path info = folder.Path() / "root/c/ZylQor/basedata/info";
   EXPECT_TRUE(fs::exists(info / "hknw2026/id1216/1001.htt"));
   EXPECT_TRUE(fs::exists(info / "link_sh/sh600000.hlk"));
+  // The fund tables and the stocks most held by funds.
+  for (const char* file : {"funddef.rep", "fundcomp.rep", "fundcode.rep", "hold_zc.rep"})
+    EXPECT_TRUE(fs::exists(folder.Path() / "root/c/ZylQor/basedata/fund" / file)) << file;
   const std::string log = ReadFile(output / "webservices.log");
   for (const char8_t* line :
        {u8"GetOutLineInfo at /outline/OutlineInfo.asmx -> 200, ", u8"--- request\n", u8"--- answer\n",

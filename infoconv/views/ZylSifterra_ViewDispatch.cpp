@@ -1,0 +1,47 @@
+// The module's converters by item type.
+#include "views/ZylSifterra_View.h"
+
+namespace {
+
+using View = CZylSifterra_View;
+
+constexpr int kTypeTableDefs = 100;
+constexpr int kTypeFundCompanies = 101;
+constexpr int kTypeFunds = 102;
+// RunConverter sends the end report of the holdings by security.
+constexpr int kTypeFundHoldings = 103;
+
+// The holding statistics items: their statistics table and file.
+struct StatisticsItem {
+  int type;
+  const char* tableNo;
+  const char* fileName;
+};
+constexpr StatisticsItem kStatisticsItems[] = {
+    {105, "10", "Hold_ZC.rep"},
+    {106, "13", "Hold_MR.rep"},
+    {107, "14", "Hold_MC.rep"},
+    {108, "11", "Hold_HY.rep"},
+};
+
+// Converter arguments: write the files.
+constexpr int kWrite = 1;
+
+}  // namespace
+
+View::Converter CZylSifterra_View::StandardConverter(int type) {
+  switch (type) {
+    case kTypeTableDefs: return [](View& view, int row, int) { view.ConvertFundTableDefs(kWrite, row); };
+    case kTypeFundCompanies: return [](View& view, int row, int) { view.ConvertFundCompanies(kWrite, row); };
+    case kTypeFunds: return [](View& view, int row, int) { view.ConvertFunds(kWrite, row); };
+    case kTypeFundHoldings: return [](View& view, int row, int) { view.ConvertFundHoldings(row); };
+    default: break;
+  }
+  for (const StatisticsItem& item : kStatisticsItems) {
+    if (item.type == type)
+      return [item](View& view, int row, int) {
+        view.ConvertHoldingStatistics(item.tableNo, item.fileName, kWrite, row);
+      };
+  }
+  return nullptr;
+}
