@@ -13,6 +13,7 @@
 #include "join/InputAnswerDlg.h"
 #include "win/filedialog.h"
 #include "win/msgbox.h"
+#include "win/path.h"
 #include "win/textfield.h"
 #include "zylfc/ZylToolBar.h"
 
@@ -386,6 +387,8 @@ void CJoinWorkroomListWnd::ExportList() {
   const std::string proposed = WorkbookFileName({title.GetString(), static_cast<std::size_t>(title.GetLength())});
   CFileDialog dialog(FALSE, nullptr, proposed.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kWorkbookFilter, this);
   if (dialog.DoModal() != IDOK) return;
-  if (!ExportToExcel(lines, title, ExportNames(columns), ExportTypes(columns), dialog.GetPathName()))
+  // The dialog names a Windows path; the workbook library writes where the system keeps that file.
+  const std::string path = win::MapPathForCreate(dialog.GetPathName().GetString());
+  if (!ExportToExcel(lines, title, ExportNames(columns), ExportTypes(columns), path.c_str()))
     ::MessageBoxA(nullptr, kExportFailed, kPromptCaption, MB_OK | MB_ICONWARNING);
 }
