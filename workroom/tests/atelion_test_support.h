@@ -22,6 +22,7 @@
 #include "host/ZylHost.h"
 #include "qorclbas/ChooseUserDlg.h"
 #include "users/UserListView.h"
+#include "win/combobox.h"
 #include "win/textfield.h"
 #include "zylfc/ClntRequest.h"
 #include "win/uidriver.h"
@@ -220,5 +221,17 @@ class AdminLoggedInTest : public AtelionRootTest {
   std::unique_ptr<AtelionUnderHost> module_;
   atelion::ModuleResourceScope resources_;
 };
+
+// The items of a combo box of the active dialog, in list order.
+inline std::vector<std::string> ComboItems(int id) {
+  auto* list = static_cast<CComboBox*>(CWnd::GetActiveWindow()->GetDlgItem(id));
+  std::vector<std::string> items;
+  for (int item = 0; item < list->GetCount(); ++item) {
+    CString text;
+    list->GetLBText(item, text);
+    items.emplace_back(text);
+  }
+  return items;
+}
 
 }  // namespace atelion_test

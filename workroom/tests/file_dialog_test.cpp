@@ -1,6 +1,6 @@
 // The workroom's file area dialog, opened from the group tree's command: the server's files and the check
 // list read at opening, files added to the check list and written back at OK byte for byte, an upload over a
-// row of another letter case, and OK without changes writing nothing.
+// row of another letter case, OK without changes writing nothing, downloads and deletions from a row's menu.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -65,16 +65,24 @@ class FileDialogTest : public AtelionRootTest {
   }
 
   void OpenFromTheTree() { module_->Users()->GroupWnd().SendMessage(WM_COMMAND, CGroupWnd::kCommandFiles, 0); }
-  static CListCtrl* List(int id) { return static_cast<CListCtrl*>(CWnd::GetActiveWindow()->GetDlgItem(id)); }
-  static std::vector<std::string> Rows(int id, int columns) {
+  // The dialog is the active window until a message box without an owner has been shown.
+  static CListCtrl* List(int id, CWnd* dialog = CWnd::GetActiveWindow()) {
+    return static_cast<CListCtrl*>(dialog->GetDlgItem(id));
+  }
+  static std::vector<std::string> Rows(int id, int columns, CWnd* dialog = CWnd::GetActiveWindow()) {
     std::vector<std::string> rows;
-    CListCtrl* list = List(id);
+    CListCtrl* list = List(id, dialog);
     for (int row = 0; row < list->GetItemCount(); ++row) {
       std::string text = std::string(list->GetItemText(row, 0));
       for (int column = 1; column < columns; ++column) text += "|" + std::string(list->GetItemText(row, column));
       rows.push_back(text);
     }
     return rows;
+  }
+
+  // A local path in the client's home.
+  static std::string LocalPath(const char* name) {
+    return std::string(CZylDataChannelCtrl::GetZylQorSystemInformation(zylfc::kSystemInfoClientHome)) + "\\" + name;
   }
 
   MemoryFileStore store_;
@@ -121,6 +129,93 @@ TEST_F(FileDialogTest, OkWithoutChangesWritesNothing) {
                                           ui::Press(IDOK)});
   OpenFromTheTree();
   EXPECT_EQ(store_.files.count(kCheckListKey), 0u);
+}
+
+TEST_F(FileDialogTest, ADownloadProposesTheServerNamesBaseNameAndCopiesTheFile) {
+  const struct {
+    const char* name;
+    const char* serverName;
+    bool stored;
+    const char* proposed;
+    std::vector<std::string> messages;
+    const char* copied;  // the downloaded file's bytes, "" for none
+  } cases[] = {
+      {"a plain name", "report.doc", true, "report.doc", {}, "server bytes"},
+      {"a name with folders, refused by the server's files", "..\\..\\report.doc", true, "report.doc",
+       {"下载文件“..\\..\\report.doc”失败！"}, ""},
+      {"a file the server lacks", "report.doc", false, "report.doc", {"下载文件“report.doc”失败！"}, ""},
+  };
+  int run = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    store_.files.clear();
+    if (c.stored) store_.files[std::string("001001/001001S00001/") + c.serverName] = "server bytes";
+    module_->Answer("QryFileList", std::string("<Answer><Files><File><FileName>") + c.serverName +
+                                       "</FileName><Size>12</Size><ModifyTime>2010-08-01 10:00:00</ModifyTime>"
+                                       "<FileID>1</FileID></File></Files></Answer>");
+    const std::string local = LocalPath(("got" + std::to_string(++run) + ".doc").c_str());
+    driver_.Reset();
+    driver_.ExpectDialog(Dlg::kTemplateId, {ui::RightClick(Dlg::kFileListId, win::UiItem::Row(0)), ui::Press(IDCANCEL)});
+    driver_.ExpectMenu(ui::MenuCommand(Dlg::kMenuDownload));
+    driver_.ExpectSaveFile(local);
+    for (std::size_t box = 0; box < c.messages.size(); ++box) driver_.ExpectMessageBox(IDOK);
+    OpenFromTheTree();
+    const std::vector<win::UiRecord> saves = driver_.Records(win::UiKind::SaveFile);
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(saves[0].text, c.proposed);
+    EXPECT_EQ(MessageTexts(), c.messages);
+    int length = 0;
+    const std::unique_ptr<char[]> copied(CZylDataChannelCtrl::read_ZfcFile(local.c_str(), -1, &length));
+    EXPECT_EQ(copied ? std::string(copied.get(), length) : std::string(), c.copied);
+    EXPECT_EQ(driver_.Finish(), std::vector<std::string>{});
+  }
+}
+
+TEST_F(FileDialogTest, ADeletionAsksSendsTheNameAndCategoryAndRemovesTheRowOnSuccess) {
+  const struct {
+    const char* name;
+    int answer;
+    bool fails;
+    std::vector<std::string> messages;
+    std::vector<std::string> rowsLeft;
+  } cases[] = {
+      {"confirmed", IDYES, false, {"确认删除文件“x.txt”吗？"}, {"report.doc", "a&b.doc"}},
+      {"declined", IDNO, false, {"确认删除文件“x.txt”吗？"}, {"report.doc", "a&b.doc", "x.txt"}},
+      {"refused by the server", IDYES, true, {"确认删除文件“x.txt”吗？", "删除文件失败：\n文件正在使用"},
+       {"report.doc", "a&b.doc", "x.txt"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.fails) {
+      module_->Fail("DelFile", "文件正在使用");
+    } else {
+      module_->Answer("DelFile", "<Answer/>");
+    }
+    module_->sent.clear();
+    driver_.Reset();
+    std::vector<std::string> rowsLeft;
+    CWnd* dialog = nullptr;
+    driver_.ExpectDialog(Dlg::kTemplateId, {ui::Call([&dialog] { dialog = CWnd::GetActiveWindow(); }),
+                                            ui::RightClick(Dlg::kFileListId, win::UiItem::Row(2)),
+                                            ui::Call([&] { rowsLeft = Rows(Dlg::kFileListId, 1, dialog); }),
+                                            ui::Press(IDCANCEL)});
+    driver_.ExpectMenu(ui::MenuCommand(Dlg::kMenuDelete));
+    driver_.ExpectMessageBox(c.answer);
+    if (c.fails) driver_.ExpectMessageBox(IDOK);
+    OpenFromTheTree();
+    EXPECT_EQ(MessageTexts(), c.messages);
+    EXPECT_EQ(rowsLeft, c.rowsLeft);
+    const std::vector<std::string> operations = module_->Operations();
+    if (c.answer == IDNO) {
+      EXPECT_EQ(operations, std::vector<std::string>{"QryFileList"});
+    } else {
+      ASSERT_EQ(operations, (std::vector<std::string>{"QryFileList", "DelFile"}));
+      EXPECT_EQ(module_->sent[1].route, kRoute);
+      EXPECT_EQ(module_->sent[1].body, "<Business><File><FileName>x.txt</FileName></File><InfoSort>"
+                                       "<InfoSortID>001001S00001</InfoSortID></InfoSort></Business>");
+    }
+    EXPECT_EQ(driver_.Finish(), std::vector<std::string>{});
+  }
 }
 
 }  // namespace

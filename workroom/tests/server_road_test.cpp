@@ -1,7 +1,8 @@
 // The module against the workroom's server: qorserver's library on a PostgreSQL of the test program's own,
 // reached through the host's server connection over the server's socket.  The log-in and the group tree come
 // from the database; "MoveGroup" needs the right to manage the target group; the operation-rights dialog's rows
-// are the rights the kernel checks; a user who is not online is told so.
+// are the rights the kernel checks; an invitation gets the server's new id and the chooser of an application
+// offers the workrooms the server says take them; a user who is not online is told so.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,6 +11,8 @@
 #include "core/ModuleResources.h"
 #include "groups/GroupWnd.h"
 #include "info/InfoRightDlg.h"
+#include "join/InviteUserDlg.h"
+#include "join/JoinWorkroomDlg.h"
 #include "rights/OpRightDlg.h"
 #include "users/FindUserDlg.h"
 #include "users/UserListWnd.h"
@@ -253,6 +256,34 @@ TEST_F(ServerRoadTest, AUserWhoIsNotOnlineIsToldSo) {
   driver_.ExpectMessageBox(IDOK);
   EXPECT_EQ(LogIn(), -1);
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{"登录证券营业部或工作室失败：\n您没有登录！！"});
+}
+
+namespace ui = win::ui;
+
+TEST_F(ServerRoadTest, AnInvitationGetsTheNewIdAndTheChooserOffersTheWorkroomsTakingApplications) {
+  ASSERT_EQ(LogIn(), ZYL_MODULE_CHECK_VALUE);
+  atelion::ModuleResourceScope resources;
+  CInviteUserDlg invited;
+  driver_.ExpectDialog(CInviteUserDlg::kTemplateId, {ui::Type(CInviteUserDlg::kUserId, "user005"), ui::Press(IDOK)});
+  ASSERT_EQ(invited.DoModal(), IDOK);
+  EXPECT_GT(invited.RequestId(), 0);
+  s_cluster->Execute("DELETE FROM dbo.JoinRequest WHERE id = " + std::to_string(invited.RequestId()));
+
+  CInviteUserDlg unknown;
+  driver_.ExpectDialog(CInviteUserDlg::kTemplateId,
+                       {ui::Type(CInviteUserDlg::kUserId, "nobody"), ui::Press(IDOK), ui::Press(IDCANCEL)});
+  driver_.ExpectMessageBox(IDOK);
+  EXPECT_EQ(unknown.DoModal(), IDCANCEL);
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"处理请求失败：\n1: 用户不存在\n！"});
+
+  CJoinWorkroomDlg chooser;
+  chooser.SetRoute(kRoute);
+  std::vector<std::string> offered;
+  driver_.ExpectDialog(CJoinWorkroomDlg::kTemplateId,
+                       {ui::Call([&offered] { offered = ComboItems(CJoinWorkroomDlg::kWorkroomListId); }), ui::Press(IDOK)});
+  ASSERT_EQ(chooser.DoModal(), IDOK);
+  EXPECT_EQ(offered, (std::vector<std::string>{"龙岗工作室", "罗湖营业部"}));
+  EXPECT_EQ(chooser.WorkroomId(), "001001W00001");
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
-// The services: the tab lists the workroom's services at log-in and deletes them; the service dialog sends a
-// modified service's stored password back unseen, the code fixed; an added one is checked before anything is
-// sent; a failed query closes it.
+// The services: the tab lists the workroom's services at log-in, deletes them and offers only adding below its
+// rows; the service dialog sends a modified service's stored password back unseen, the code fixed; an added one
+// is checked before anything is sent; a failed query closes it.
 #include <gtest/gtest.h>
 
 #include "atelion_test_support.h"
 #include "core/ModuleResources.h"
 #include "services/ServiceDlg.h"
 #include "services/ServiceListView.h"
+#include "win/input.h"
 #include "win/msgbox.h"
 
 namespace {
@@ -29,6 +30,19 @@ class ServiceDialogTest : public AtelionRootTest {
   void TearDown() override {
     module_.reset();
     AtelionRootTest::TearDown();
+  }
+  // Logs in with the two services WT001 and WT002 listed; the services' tab.
+  CServiceListView* LogInWithTwoServices() {
+    module_->Answer("Workroom!Login", LoginAnswer());
+    module_->Answer("QryChildGroup", "<Answer/>");
+    module_->Answer("QryGroupUser", "<Answer/>");
+    module_->Answer("Service!QueryList",
+                    "<Answer><Services><Service><ServiceID>WT001</ServiceID><Name>委托一</Name><Type>委托处理</Type>"
+                    "<Level>2</Level><SetInfoSortID></SetInfoSortID></Service><Service><ServiceID>WT002</ServiceID>"
+                    "<Name>委托二</Name><Type>委托处理</Type><Level>1</Level><SetInfoSortID>001001C00002</SetInfoSortID>"
+                    "</Service></Services></Answer>");
+    if (!CZylDataChannelCtrl::ActiveZylView(2402) || !module_->Frame()->Login(kWorkroom, kAdmin)) return nullptr;
+    return dynamic_cast<CServiceListView*>(module_->Frame()->GetArchivesWnd(CQorWMFrame::kTabServices));
   }
   static CString Text(int id) {
     CString text;
@@ -85,18 +99,8 @@ TEST_F(ServiceDialogTest, AddChecksBeforeSendingAndAFailedQueryCloses) {
 }
 
 TEST_F(ServiceDialogTest, TheTabListsTheServicesAtLogInAndDeletesOne) {
-  module_->Answer("Workroom!Login", LoginAnswer());
-  module_->Answer("QryChildGroup", "<Answer/>");
-  module_->Answer("QryGroupUser", "<Answer/>");
-  module_->Answer("Service!QueryList",
-                  "<Answer><Services><Service><ServiceID>WT001</ServiceID><Name>委托一</Name><Type>委托处理</Type>"
-                  "<Level>2</Level><SetInfoSortID></SetInfoSortID></Service><Service><ServiceID>WT002</ServiceID>"
-                  "<Name>委托二</Name><Type>委托处理</Type><Level>1</Level><SetInfoSortID>001001C00002</SetInfoSortID>"
-                  "</Service></Services></Answer>");
   module_->Answer("Service!Delete", "<Answer/>");
-  ASSERT_TRUE(CZylDataChannelCtrl::ActiveZylView(2402));
-  ASSERT_TRUE(module_->Frame()->Login(kWorkroom, kAdmin));
-  auto* view = dynamic_cast<CServiceListView*>(module_->Frame()->GetArchivesWnd(CQorWMFrame::kTabServices));
+  CServiceListView* view = LogInWithTwoServices();
   ASSERT_NE(view, nullptr);
   CListCtrl& list = view->List();
   ASSERT_EQ(list.GetItemCount(), 2);
@@ -110,6 +114,33 @@ TEST_F(ServiceDialogTest, TheTabListsTheServicesAtLogInAndDeletesOne) {
   EXPECT_EQ(module_->sent[0].body, "<Business><Service><ServiceID>WT001</ServiceID></Service></Business>");
   ASSERT_EQ(list.GetItemCount(), 1);
   EXPECT_EQ(list.GetItemText(0, CServiceListView::kColumnId), "WT002");
+}
+
+TEST_F(ServiceDialogTest, BelowTheRowsTheMenuOffersOnlyAdding) {
+  CServiceListView* view = LogInWithTwoServices();
+  ASSERT_NE(view, nullptr);
+  module_->Frame()->ShowArchivesWnd(CQorWMFrame::kTabServices, 1, 1);
+  CListCtrl& list = view->List();
+  CRect lastRow;
+  list.GetItemRect(list.GetItemCount() - 1, &lastRow, LVIR_LABEL);
+  const struct {
+    const char* name;
+    CPoint at;
+    std::vector<std::string> items;
+  } cases[] = {
+      {"on a row", lastRow.CenterPoint(), {"添加服务(&A)", "删除服务(&D)", "修改服务(&E)"}},
+      {"below the rows", CPoint(lastRow.CenterPoint().x, lastRow.bottom + lastRow.Height()), {"添加服务(&A)"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    driver_.Reset();
+    driver_.ExpectMenu(ui::MenuDismissed());
+    ASSERT_TRUE(win::ClickAt(list.m_hWnd, c.at, win::MouseButton::Right));
+    std::vector<std::string> items;
+    for (const win::UiRecord& menu : driver_.Records(win::UiKind::Menu))
+      for (const win::MenuItemShown& item : menu.items) items.push_back(item.text);
+    EXPECT_EQ(items, c.items);
+  }
 }
 
 }  // namespace

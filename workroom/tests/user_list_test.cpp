@@ -5,6 +5,7 @@
 
 #include "atelion_test_support.h"
 #include "core/WorkroomAnswers.h"
+#include "join/JoinWorkroomDlg.h"
 #include "rights/OpRightDlg.h"
 #include "stats/UserStatDlg.h"
 #include "users/FindUserDlg.h"
@@ -366,6 +367,71 @@ TEST_F(UserCommandTest, AnEmptyLevelOpensTheMemberDialogWithZero) {
   ASSERT_EQ(module_->sent.size(), 1u);
   EXPECT_EQ(Between(module_->sent[0].body, "<Level>", "</Level>"), "0");
   EXPECT_EQ(list_->List().GetItemText(0, CUserListWnd::kColumnLevel), "0");
+}
+
+constexpr char kOtherWorkrooms[] =
+    "<Answer><Workrooms><Workroom><WorkroomID>002001W00001</WorkroomID><Name>乙工作室</Name><AllowJoin>Tr</AllowJoin>"
+    "</Workroom></Workrooms></Answer>";
+
+TEST_F(UserCommandTest, ApplyingToJoinSendsOneApplicationPerSelectedUserAndCollectsTheFailures) {
+  module_->Answer("Workroom!QueryList", kOtherWorkrooms);
+  module_->DecideBy("JoinWorkroom", [](const SentRequest& request) {
+    const bool refused = request.body.find("<UserID>001001U00002</UserID>") != std::string::npos;
+    return AtelionUnderHost::Outcome{refused, refused ? "已经申请" : "<Answer/>"};
+  });
+  Select("成员组");
+  SelectRows({1, 2});
+  module_->sent.clear();
+  driver_.ExpectDialog(CJoinWorkroomDlg::kTemplateId,
+                       {ui::Check(CJoinWorkroomDlg::kVipId), ui::Type(CJoinWorkroomDlg::kRemarkId, "大户"), ui::Press(IDOK)});
+  driver_.ExpectMessageBox(IDOK);
+  Command(CUserListWnd::kCommandApplyJoin);
+  ASSERT_EQ(module_->Operations(), (std::vector<std::string>{"Workroom!QueryList", "JoinWorkroom", "JoinWorkroom"}));
+  EXPECT_EQ(module_->sent[0].route, kRoute);
+  EXPECT_EQ(module_->sent[1].route, kRoute);
+  EXPECT_EQ(module_->sent[1].body,
+            "<Business><JoinWorkroom><WorkroomID>002001W00001</WorkroomID><UserID>001001U00001</UserID>"
+            "<Op>申请加入</Op><Remark>通道及软件;VIP;大户</Remark></JoinWorkroom></Business>");
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"申请加入到“乙工作室”(编号: 002001W00001)产生错误：\n\n"
+                                                     "用户“user2”(编号: 001001U00002)失败: 已经申请\n"});
+}
+
+TEST_F(UserCommandTest, ApplyingToJoinNeedsMembersOfTheWorkroomSelected) {
+  const struct {
+    const char* group;
+    const char* refusal;
+  } cases[] = {
+      {"甲组", "仅本工作室成员可以申请加入其他工作室！"},
+      {"成员组", "请选择用户申请加入！"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.group);
+    Select(c.group);
+    module_->sent.clear();
+    driver_.Reset();
+    driver_.ExpectMessageBox(IDOK);
+    Command(CUserListWnd::kCommandApplyJoin);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{c.refusal});
+    EXPECT_EQ(module_->Operations(), std::vector<std::string>{});
+  }
+}
+
+TEST_F(UserCommandTest, TheFundAccountEditionAsksForEachUser) {
+  zylfc::SetOemEdition(CQorWMFrame::kSpecialEdition);
+  module_->Answer("Workroom!QueryList", kOtherWorkrooms);
+  module_->Answer("JoinWorkroom", "<Answer/>");
+  Select("成员组");
+  SelectRows({0, 1});
+  module_->sent.clear();
+  driver_.ExpectDialog(CJoinWorkroomDlg::kTemplateId, {ui::Press(IDOK)});
+  driver_.ExpectMessageBox(IDNO);
+  driver_.ExpectMessageBox(IDYES);
+  Command(CUserListWnd::kCommandApplyJoin);
+  zylfc::SetOemEdition(0);
+  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"确认为资金帐号“ user0”申请“通道及软件;”吗",
+                                                      "确认为资金帐号“ user1”申请“通道及软件;”吗"}));
+  ASSERT_EQ(module_->Operations(), (std::vector<std::string>{"Workroom!QueryList", "JoinWorkroom"}));
+  EXPECT_NE(module_->sent[1].body.find("<UserID>001001U00001</UserID>"), std::string::npos);
 }
 
 TEST_F(UserListTest, TheRightsCommandsOpenTheOperationRightsOfTheSelectedUserOrGroup) {

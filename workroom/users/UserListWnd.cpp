@@ -10,6 +10,7 @@
 #include "core/WorkroomRequest.h"
 #include "frame/QorWMFrame.h"
 #include "groups/GroupWnd.h"
+#include "join/JoinWorkroomDlg.h"
 #include "rights/OpRightDlg.h"
 #include "stats/UserStatDlg.h"
 #include "users/FindUserDlg.h"
@@ -42,6 +43,7 @@ ON_COMMAND(CUserListWnd::kCommandDeleteUser, &CUserListWnd::OnDeleteUser)
 ON_COMMAND(CUserListWnd::kCommandRemoveFromGroup, &CUserListWnd::OnRemoveFromGroup)
 ON_COMMAND(CUserListWnd::kCommandMemberDetails, &CUserListWnd::OnMemberDetails)
 ON_COMMAND(CUserListWnd::kCommandStatistics, &CUserListWnd::OnStatistics)
+ON_COMMAND(CUserListWnd::kCommandApplyJoin, &CUserListWnd::OnApplyJoin)
 END_MESSAGE_MAP()
 
 namespace {
@@ -82,6 +84,12 @@ constexpr char kMemberTitle[] = "用户“%s”在组“%s”的附加信息";
 constexpr char kMoveQuestion[] = "确认移动用户(用户代码:%s)%s到组(组代码:%s),\n%s吗？";
 constexpr char kMoveFailed[] = "移动组用户(用户代码:%s)到组(组代码:%s)失败：\n%s";
 constexpr char kUnknownErrorMark[] = "未知的错误！";
+constexpr char kNotMemberApplyText[] = "仅本工作室成员可以申请加入其他工作室！";
+constexpr char kNoApplicantText[] = "请选择用户申请加入！";
+constexpr char kApplyQuestion[] = "确认为资金帐号“ %s”申请“%s”吗";
+constexpr char kApplyOp[] = "申请加入";
+constexpr char kApplyFailedLine[] = "用户“%s”(编号: %s)失败: %s\n";
+constexpr char kApplyFailed[] = "申请加入到“%s”(编号: %s)产生错误：\n\n%s";
 
 constexpr UINT kPagingButtons[] = {CUserListWnd::kCommandFirstPage, CUserListWnd::kCommandPreviousPage,
                                    CUserListWnd::kPageBoxId, CUserListWnd::kCommandNextPage,
@@ -379,6 +387,52 @@ void CUserListWnd::OnStatistics() {
   CUserStatDlg dialog(this);
   dialog.SetGroup(RouteOf(m_strGroupID), m_strGroupID, m_strGroupName);
   dialog.DoModal();
+}
+
+void CUserListWnd::OnApplyJoin() {
+  if (!m_bSortGroup) {
+    ::MessageBoxA(nullptr, kNotMemberApplyText, kPromptCaption, MB_OK | MB_ICONWARNING);
+    return;
+  }
+  const std::vector<int> rows = m_List.GetSelectedItems();
+  if (rows.empty()) {
+    ::MessageBoxA(nullptr, kNoApplicantText, kPromptCaption, MB_OK | MB_ICONWARNING);
+    return;
+  }
+  CJoinWorkroomDlg dialog(this);
+  dialog.SetRoute(RouteOf(m_strGroupID));
+  {
+    atelion::ModuleResourceScope resources;
+    if (dialog.DoModal() != IDOK) return;
+  }
+  const CString remark = dialog.ApplicationRemark();
+  const bool askPerUser = CQorWMFrame::IsSpecialEdition();
+  CString failures;
+  for (const int row : rows) {
+    CString question;
+    question.Format(kApplyQuestion, m_List.GetItemText(row, kColumnAccount).GetString(), remark.GetString());
+    if (askPerUser && ::MessageBoxA(nullptr, question, kPromptCaption, MB_YESNO | MB_ICONQUESTION) != IDYES) continue;
+    CString failure;
+    if (ApplyToJoin(row, dialog.WorkroomId(), remark, failure)) continue;
+    failures.AppendFormat(kApplyFailedLine, m_List.GetItemText(row, kColumnAccount).GetString(),
+                          m_List.GetItemText(row, kColumnUserId).GetString(), failure.GetString());
+  }
+  if (failures.IsEmpty()) return;
+  CString text;
+  text.Format(kApplyFailed, dialog.WorkroomName().GetString(), dialog.WorkroomId().GetString(), failures.GetString());
+  ::MessageBoxA(nullptr, text, kPromptCaption, MB_OK | MB_ICONWARNING);
+}
+
+bool CUserListWnd::ApplyToJoin(int row, const CString& workroomId, const CString& remark, CString& failure) {
+  WorkroomRequest request("JoinWorkroom");
+  CQorNode* join = request.Body().AddNode("JoinWorkroom");
+  join->AddNode("WorkroomID", workroomId);
+  join->AddNode("UserID", m_List.GetItemText(row, kColumnUserId));
+  join->AddNode("Op", kApplyOp);
+  join->AddNode("Remark", remark);
+  if (request.Send(m_strGroupID)) return true;
+  failure = ReasonOrUnknown(request.Error());
+  return false;
 }
 
 void CUserListWnd::OnMemberDetails() {

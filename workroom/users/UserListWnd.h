@@ -85,6 +85,7 @@ class CUserListWnd : public CZylWnd {
   void OnRemoveFromGroup();
   void OnMemberDetails();
   void OnStatistics();
+  void OnApplyJoin();
 
   DECLARE_MESSAGE_MAP()
 
@@ -99,6 +100,8 @@ class CUserListWnd : public CZylWnd {
   bool IsWorkroomUserGroup() const;
   void EndDrag();
   void MoveDraggedUsers(const CString& targetGroupId, bool keepMembership);
+  // Sends the application of the row's user; false with the failure's text.
+  bool ApplyToJoin(int row, const CString& workroomId, const CString& remark, CString& failure);
 
   CCJListCtrl m_List;
   CImageList m_Images;
