@@ -11,6 +11,7 @@
 #include "frame/QorWMFrame.h"
 #include "join/ChannelCode.h"
 #include "join/InputAnswerDlg.h"
+#include "join/InviteUserDlg.h"
 #include "win/filedialog.h"
 #include "win/msgbox.h"
 #include "win/path.h"
@@ -360,15 +361,16 @@ void CJoinWorkroomListWnd::CancelRequest() {
   DeleteItem(*record);
 }
 
-std::optional<CJoinWorkroomListWnd::Invitation> CJoinWorkroomListWnd::RunInviteDialog() { return std::nullopt; }
-
 void CJoinWorkroomListWnd::InviteUser() {
-  const std::optional<Invitation> invitation = RunInviteDialog();
-  if (!invitation) return;
+  CInviteUserDlg dialog(this);
+  {
+    ModuleResourceScope resources;
+    if (dialog.DoModal() != IDOK) return;
+  }
   tagJoinWorkroomItem item{};
-  item.ID = invitation->requestId;
+  item.ID = dialog.RequestId();
   win::CopyToField(item.Op, kInvitationOp);
-  const std::string_view user(invitation->userText.GetString(), static_cast<std::size_t>(invitation->userText.GetLength()));
+  const std::string_view user(dialog.UserText().GetString(), static_cast<std::size_t>(dialog.UserText().GetLength()));
   win::CopyToField(item.UserID, user);
   win::CopyToField(item.UserAccount, user);
   item.State = kJoinPending;

@@ -101,13 +101,6 @@ class CJoinWorkroomListWnd : public CZylSelectList, public CZylDockCtrl {
   atelion::JoinQueryChoice QueryChoice() const;
   void QueryDates(SYSTEMTIME& start, SYSTEMTIME& end) const;
 
-  // The invitation the administrator registered in the invitation dialog; nothing when he cancelled.
-  struct Invitation {
-    int requestId = 0;
-    CString userText;
-  };
-  std::optional<Invitation> RunInviteDialog();
-
   atelion::JoinList m_list;
   CZylToolBar* m_pQueryBar = nullptr;
   CZylToolBar* m_pCommandBar = nullptr;

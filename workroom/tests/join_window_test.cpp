@@ -7,6 +7,7 @@
 #include "atelion_test_support.h"
 #include "join/ChannelCode.h"
 #include "join/InputAnswerDlg.h"
+#include "join/InviteUserDlg.h"
 #include "join/JoinWorkroomListWnd.h"
 #include "read_workbook.h"
 #include "win/clock.h"
@@ -229,6 +230,28 @@ TEST_F(JoinWindowTest, TheChannelCodeStepFollowsAnAcceptOnlyWhenSwitchedOn) {
     EXPECT_EQ(driver_.Finish(), std::vector<std::string>{});
     EXPECT_EQ(MessageTexts(), c.messages);
   }
+}
+
+TEST_F(JoinWindowTest, AnInvitationBecomesTheFirstRowPendingSinceNow) {
+  ListRows(Row("Tr"));
+  driver_.Reset();
+  module_->Answer("JoinWorkroom", "<Answer><JoinWorkroom><ID>42</ID></JoinWorkroom></Answer>");
+  driver_.ExpectDialog(CInviteUserDlg::kTemplateId, {ui::Type(CInviteUserDlg::kUserId, "zhangsan"), ui::Press(IDOK)});
+  list_->SendMessage(WM_COMMAND, List::kCommandInvite);
+  ASSERT_EQ(list_->GetLineCount(), 2);
+  const tagJoinWorkroomItem& invited = *list_->ItemOfLine(0);
+  EXPECT_EQ(invited.ID, 42);
+  EXPECT_EQ(Cell("操作"), "邀请加入");
+  EXPECT_EQ(Cell("用户ID"), "zhangsan");
+  EXPECT_EQ(Cell("用户名/资金帐号"), "zhangsan");
+  EXPECT_EQ(Cell("审批结果"), "待审");
+  SYSTEMTIME now{};
+  ::GetLocalTime(&now);
+  EXPECT_EQ(Cell("申报时间"), atelion::JoinStampText(atelion::JoinStampOf(now), false));
+
+  driver_.ExpectDialog(CInviteUserDlg::kTemplateId, {ui::Press(IDCANCEL)});
+  list_->InviteUser();
+  EXPECT_EQ(list_->GetLineCount(), 2) << "a cancelled invitation adds no row";
 }
 
 TEST_F(JoinWindowTest, TheExportProposesTheTitleAndWritesTheRowsAsShown) {
