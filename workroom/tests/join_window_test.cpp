@@ -207,6 +207,19 @@ TEST_F(JoinWindowTest, DealAndCancel) {
   }
 }
 
+TEST_F(JoinWindowTest, ALongCommentIsSentWholeAndKeptCutAtACharacterBoundary) {
+  std::string comment;
+  for (int i = 0; i < CInputAnswerDlg::kAnswerLimit / 2; ++i) comment += "中";
+  ListRows(Row(""));
+  driver_.Reset();
+  module_->Answer("JoinWorkroom!Deal", "<Answer/>");
+  driver_.ExpectDialog(CInputAnswerDlg::kTemplateId, {ui::Type(CInputAnswerDlg::kAnswerId, comment), ui::Press(IDOK)});
+  list_->DealApplication(false);
+  ASSERT_EQ(module_->sent.size(), 1u);
+  EXPECT_NE(module_->sent[0].body.find("<Answer>" + comment + "</Answer>"), std::string::npos);
+  EXPECT_EQ(std::string(list_->ItemOfLine(0)->Answer), comment.substr(0, sizeof(tagJoinWorkroomItem::Answer) - 2));
+}
+
 TEST_F(JoinWindowTest, TheChannelCodeStepFollowsAnAcceptOnlyWhenSwitchedOn) {
   const struct {
     const char* name;
