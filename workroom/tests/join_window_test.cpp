@@ -267,6 +267,19 @@ TEST_F(JoinWindowTest, AnInvitationBecomesTheFirstRowPendingSinceNow) {
   EXPECT_EQ(list_->GetLineCount(), 2) << "a cancelled invitation adds no row";
 }
 
+TEST_F(JoinWindowTest, TheFundAccountEditionOffersNoInvitationAndShowsTheAccountAndName) {
+  zylfc::SetOemEdition(CQorWMFrame::kSpecialEdition);
+  const BOOL loggedIn = module_->Frame()->Login(kWorkroom, kAdmin);
+  zylfc::SetOemEdition(0);
+  ASSERT_TRUE(loggedIn);
+  List* list = module_->Frame()->JoinListWnd();
+  ASSERT_NE(list, nullptr);
+  EXPECT_FALSE(list->GetZylToolBar("命令")->IsButtonVisible(List::kCommandInvite));
+  EXPECT_TRUE(list->GetZylToolBar("命令")->IsButtonVisible(List::kCommandAccept));
+  EXPECT_STREQ(list->GetHeadDef(2)->szTitle, "资金帐号");
+  EXPECT_STREQ(list->GetHeadDef(3)->szTitle, "姓名");
+}
+
 TEST_F(JoinWindowTest, TheExportProposesTheTitleAndWritesTheRowsAsShown) {
   ListRows(Row("") + Row("Tr"));
   driver_.Reset();
