@@ -4,10 +4,12 @@
 #include "core/WorkroomAnswers.h"
 #include "core/WorkroomRequest.h"
 #include "info/InfoManView.h"
+#include "join/JoinWorkroomListWnd.h"
 #include "services/ServiceListView.h"
 #include "users/UserListView.h"
 #include "win/msgbox.h"
 #include "win/textfield.h"
+#include "zylfc/ZylMiniDockCtrl.h"
 #include "zylfc/ZylQorClient.h"
 
 tagWorkroomRecord g_WorkroomRecord = {};
@@ -40,6 +42,12 @@ constexpr TabTitle kUsersTab = {CQorWMFrame::kTabUsers, "用户管理", "用户�
 constexpr TabTitle kServicesTab = {CQorWMFrame::kTabServices, "服务管理", "服务管理"};
 constexpr TabTitle kJoinTab = {CQorWMFrame::kTabJoin, "申请管理", "申请管理"};
 constexpr TabTitle kInfoTab = {CQorWMFrame::kTabInfo, "信息管理", "信息管理 - 请右键点击分类查看操作"};
+constexpr char kJoinListTitle[] = "用户或营业部成员加入本营业部的申请列表";
+// The list's window in the tab's dock: kind, rectangle, option, child id.
+constexpr int kListWndKind = 31;
+constexpr RECT kListWndRect = {0, 0, 200, 200};
+constexpr int kListWndOption = 1;
+constexpr UINT kListWndId = 1;
 constexpr TabTitle kApplyResultTab = {CQorWMFrame::kTabApplyResult, "申请结果", "申请结果"};
 
 CWnd* AddTab(CZylArchivesView& view, const TabTitle& tab, CRuntimeClass* viewClass) {
@@ -67,6 +75,10 @@ CUserListView* CQorWMFrame::UserListView() const {
 }
 
 CInfoManView* CQorWMFrame::InfoManView() const { return dynamic_cast<CInfoManView*>(GetArchivesWnd(kTabInfo)); }
+
+CJoinWorkroomListWnd* CQorWMFrame::JoinListWnd() const {
+  return m_pJoinWnd ? dynamic_cast<CJoinWorkroomListWnd*>(m_pJoinWnd->GetZylWndView()) : nullptr;
+}
 
 CString CQorWMFrame::SavedWorkroomId() const { return win::FieldText(m_szSavedWorkroomID).c_str(); }
 
@@ -112,11 +124,28 @@ BOOL CQorWMFrame::Login(LPCSTR workroomId, LPCSTR userId) {
 
 void CQorWMFrame::RebuildFlagTabs() {
   atelion::ModuleResourceScope resources;
+  m_pJoinWnd.reset();
   for (const int tab : {kTabInfo, kTabJoin, kTabApplyResult}) DelArchivesWnd(tab);
-  if (g_WorkroomRecord.AllowJoin) AddTab(*this, kJoinTab, nullptr);
+  if (g_WorkroomRecord.AllowJoin) AddJoinListTab(kTabJoin, kJoinListTitle, RUNTIME_CLASS(CJoinWorkroomListWnd), m_pJoinWnd);
   if (g_WorkroomRecord.HasInfoSort) AddTab(*this, kInfoTab, RUNTIME_CLASS(CInfoManView));
   if (CInfoManView* info = InfoManView()) info->ResetTree();
   if (g_WorkroomRecord.AllowApply) AddTab(*this, kApplyResultTab, nullptr);
+}
+
+CJoinWorkroomListWnd* CQorWMFrame::AddJoinListTab(int tab, LPCSTR title, CRuntimeClass* listClass,
+                                                  std::unique_ptr<CZylWnd>& holder) {
+  const TabTitle& tabTitle = tab == kTabJoin ? kJoinTab : kApplyResultTab;
+  auto* dock = dynamic_cast<CZylMiniDockCtrl*>(AddTab(*this, tabTitle, nullptr));
+  if (!dock) return nullptr;
+  holder = std::make_unique<CZylWnd>();
+  if (!holder->Create(title, kListWndKind, kListWndRect, kListWndOption, kListWndId, dock, 1, listClass)) {
+    holder.reset();
+    return nullptr;
+  }
+  holder->Show(1);
+  auto* list = dynamic_cast<CJoinWorkroomListWnd*>(holder->GetZylWndView());
+  if (list) list->ResetList();
+  return list;
 }
 
 int CQorWMFrame::OnOpenUserDocument(LPCSTR documentFolder, LPCSTR) {

@@ -1,6 +1,7 @@
 // The workroom management frame, dock view 2402: a tab host with the user management tab ("用户管理", tab
 // 0), the services tab ("服务管理", tab 4, not in edition 0x1000001) and the tabs a log-in adds from the
-// workroom's flags: "信息管理" (1, the category tree CInfoManView), "申请管理" (2), "申请结果" (3).
+// workroom's flags: "信息管理" (1, the category tree CInfoManView), "申请管理" (2, the list CJoinWorkroomListWnd in a
+// window of the tab's dock), "申请结果" (3).
 //
 // Login sends "Workroom!Login" and accepts only the user logged in on the server connection, and only when
 // the server names that user the workroom's administrator; it then fills g_WorkroomRecord and rebuilds tabs 1
@@ -11,11 +12,15 @@
 // User-interface thread only.
 #pragma once
 
+#include <memory>
+
 #include "core/WorkroomRecord.h"
 #include "win/cstring.h"
 #include "zylfc/ZylArchivesView.h"
+#include "zylfc/ZylWnd.h"
 
 class CInfoManView;
+class CJoinWorkroomListWnd;
 class CUserListView;
 
 class CQorWMFrame : public CZylArchivesView {
@@ -48,6 +53,8 @@ class CQorWMFrame : public CZylArchivesView {
   CUserListView* UserListView() const;
   // The "信息管理" tab's view; null when the workroom has no information categories.
   CInfoManView* InfoManView() const;
+  // The "申请管理" tab's list; null when the workroom takes no applications.
+  CJoinWorkroomListWnd* JoinListWnd() const;
 
  protected:
   int OnCreate(LPCREATESTRUCT lpCreateStruct);
@@ -60,7 +67,11 @@ class CQorWMFrame : public CZylArchivesView {
   // Shows the log-in failure with its reason; FALSE.
   static BOOL Fail(const CString& reason);
   void RebuildFlagTabs();
+  // Makes a list of listClass (CJoinWorkroomListWnd or a class derived from it) in the plain view of the tab,
+  // inside a window of the view's dock titled title that holder keeps, and resets it.
+  CJoinWorkroomListWnd* AddJoinListTab(int tab, LPCSTR title, CRuntimeClass* listClass, std::unique_ptr<CZylWnd>& holder);
 
   char m_szSavedWorkroomID[kSavedWorkroomSize] = {};
   bool m_bSavedChanged = false;
+  std::unique_ptr<CZylWnd> m_pJoinWnd;
 };

@@ -67,6 +67,7 @@ class AtelionUnderHost {
     host.AddHostResource(zylhost::kZylQorClientId, kZylQorClientName, "", std::move(client));
     host.AddHostResource(kModuleId, "ZylQorWM", "证券营业部或工作室管理", std::make_unique<CQorWMResource>());
     Answer("Service!QueryList", "<Answer/>");  // the services' tab lists them at every log-in
+    Answer("QryAllGroup", "<Answer/>");        // the join list's categories, at a log-in that gives its tab
     host.Start();
   }
   ~AtelionUnderHost() { host.Shutdown(); }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "export/ExportToExcel.h"
+#include "read_workbook.h"
 #include "join/JoinWorkroomItem.h"
 #include "stats/UserStatistics.h"
 #include "win/gbk.h"
@@ -57,26 +58,7 @@ class ExportTest : public ::testing::Test {
   void SetUp() override { driver_.Reset(); }
   void TearDown() override { EXPECT_EQ(driver_.Finish(), std::vector<std::string>{}); }
 
-  // The workbook as openpyxl reads it (GBK): "sheet\t<name>", then a line per row.
-  static std::vector<std::string> ReadBack(const std::string& path) {
-    const std::string command = std::string("PYTHONIOENCODING=utf-8 ") + ATELION_PYTHON + " " + ATELION_READ_WORKBOOK + " '" + path + "'";
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return {"cannot run " + command};
-    std::vector<std::string> lines;
-    std::array<char, 4096> buffer;
-    std::string line;
-    while (std::fgets(buffer.data(), buffer.size(), pipe)) {
-      line += buffer.data();
-      if (!line.empty() && line.back() == '\n') {
-        line.pop_back();
-        lines.push_back(win::Utf8ToGbk(line));
-        line.clear();
-      }
-    }
-    const int status = ::pclose(pipe);
-    if (status != 0) lines.push_back("exit " + std::to_string(status));
-    return lines;
-  }
+  static std::vector<std::string> ReadBack(const std::string& path) { return atelion_test::ReadWorkbook(path); }
 
   // Runs the export expecting one message box with the text; its result.
   BOOL ExportExpectingMessage(const std::string& rows, const char* names, const char* types, const std::string& path,

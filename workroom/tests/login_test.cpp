@@ -74,7 +74,9 @@ TEST_F(LoginTest, TheAdministratorFillsTheRecordAndGetsTheTabsItsFlagsGive) {
     const bool services = c.edition != CQorWMFrame::kSpecialEdition;
     std::vector<std::string> operations = {kLoginOperation};
     if (services) operations.push_back("Service!QueryList");
-    ASSERT_EQ(module_->Operations(), operations) << "the services' tab lists the workroom's services";
+    if (std::string(c.join) == "Tr") operations.push_back("QryAllGroup");
+    ASSERT_EQ(module_->Operations(), operations) << "the services' tab lists the workroom's services, the join "
+                                                    "list the user categories";
     if (services) {
       EXPECT_EQ(module_->sent[1].body, "<Business><Service><WorkroomID>001001W00001</WorkroomID></Service></Business>");
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "read_workbook.h"
 #include "zyltest/TempFolder.h"
 
 namespace {
@@ -151,6 +152,14 @@ TEST(Runner, PlaysTheMessagingRoad) {
         u8"zylqor: dialog 30210 \"选择用户或组\", scripted, answer 1",
         u8"[request] ZylQorClient: InfoRight!Insert (wait) -> succeeded", u8"zylqor: dialog 10028 \"权限\", scripted, answer 1",
         u8"[request] ZylQorClient: QryInfoSort (wait) -> succeeded",
+        // The tab "申请管理": the week's pending application accepted with a comment; then the file area, the
+        // settings and the user statistics opened from the group tree and the user list.
+        u8"[request] ZylQorClient: QryAllGroup (wait) -> succeeded",
+        u8"[request] ZylQorClient: JoinWorkroom!QueryList (wait) -> succeeded",
+        u8"[request] ZylQorClient: JoinWorkroom!Deal (wait) -> succeeded",
+        u8"zylqor: dialog 4012 \"审批确认\", scripted, answer 1", u8"[request] ZylQorClient: QryFileList (wait) -> succeeded",
+        u8"[request] ZylQorClient: Workroom!Query (wait) -> succeeded",
+        u8"[request] ZylQorClient: StatUser!ByBelongGroup (wait) -> succeeded",
         // The information conversion module: its view, its settings dialog, and a record handed to it.
         u8"[session] view 4034: shown, \"信息下载\"", u8"zylqor: dialog 11000 \"设置下载转换信息\", scripted",
         u8"[session] resource: Sifterra 1 -> 0",
@@ -178,7 +187,9 @@ TEST(Runner, PlaysTheMessagingRoad) {
   EXPECT_NE(ReadFile(output / "index.html").find(Utf8(u8"dialog 26001 &ldquo;委托列表&rdquo;")), std::string::npos)
       << "the branch dialog pictured";
   for (const char8_t* picture : {u8"window &ldquo;营业部或工作室管理: 龙岗工作室&rdquo;", u8"dialog 145 &ldquo;用户&rdquo;",
-                                 u8"dialog 10028 &ldquo;权限&rdquo;", u8"dialog 155 &ldquo;信息分类&rdquo;"})
+                                 u8"dialog 10028 &ldquo;权限&rdquo;", u8"dialog 155 &ldquo;信息分类&rdquo;",
+                                 u8"dialog 4007 &ldquo;营业部文件管理&rdquo;", u8"dialog 4006 &ldquo;证券工作室或营业部设置&rdquo;",
+                                 u8"dialog 11025 &ldquo;用户统计&rdquo;"})
     EXPECT_NE(ReadFile(output / "index.html").find(Utf8(picture)), std::string::npos) << "the workroom pictured";
   EXPECT_NE(ReadFile(output / "index.html").find(Utf8(u8"window &ldquo;Zylmar信息转换&rdquo;")), std::string::npos)
       << "the information conversion module's start page pictured";
@@ -224,6 +235,17 @@ TEST(Runner, PlaysTheMessagingRoad) {
   for (const char* at : {"10:30.000", "10:32.000", "11:11.000", "11:20.000", "11:30.000", "12:30.000", "12:40.000",
                          "13:50.000"})
     EXPECT_NE(index.find(tradingPicture + at), std::string::npos) << at;
+  // The join applications exported after the accept (the dates are the session's week).
+  const std::vector<std::string> applications =
+      atelion_test::ReadWorkbook((folder.Path() / "root/c/ScriptUser" / fs::path(u8"申请列表.xlsx")).string());
+  ASSERT_EQ(applications.size(), 3u) << ::testing::PrintToString(applications);
+  EXPECT_TRUE(applications[0].starts_with("sheet\t从") && applications[0].ends_with("申请结果列表")) << applications[0];
+  EXPECT_EQ(applications[1], "s:操作\ts:申报时间\ts:用户ID\ts:用户名/资金帐号\ts:托管资产\ts:贡献度\ts:用户类别\ts:申请记述"
+                             "\ts:审批结果\ts:审批时间\ts:审批意见");
+  EXPECT_TRUE(applications[2].starts_with("s:申请加入\ts:") &&
+              applications[2].ends_with(" 09:30:15\ts:001001000100\ts:user100\tn:1200.0\tn:15.0\ts:成员组"
+                                        "\ts:希望加入工作室\ts:通过\t-\ts:资料齐全"))
+      << applications[2];
 }
 
 // The port printed right after text (its digits up to the next comma or line end); empty when text isn't there.

@@ -8,6 +8,7 @@
 #include "win/bitmap.h"
 #include "win/clock.h"
 #include "win/combobox.h"
+#include "win/edit.h"
 #include "win/gdi.h"
 #include "win/input.h"
 #include "win/uidriver.h"
@@ -355,6 +356,36 @@ TEST_F(ZylViewsTest, ADropDownListOnABarKeepsTheBarsHeight) {
   EXPECT_EQ(place.right - place.left, 100);
   EXPECT_EQ(place.bottom - place.top, field.Height());
   EXPECT_LT(field.Height(), 200);
+}
+
+// A control's label (SetButtonText option 1) stands left of it: the button widens and the control moves right;
+// a text given with another option leaves the control where it was.
+TEST_F(ZylViewsTest, ALabelledControlStandsRightOfItsLabel) {
+  CZylView view;
+  Open(view);
+  const UINT ids[] = {42980, 42916};
+  CZylToolBar* bar = view.LoadToolBar(kStripBitmap, 0xFF00FF, ids, 2, 24, 24, "bar", &view, &view);
+  ASSERT_NE(bar, nullptr);
+  CEdit box;
+  ASSERT_TRUE(box.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 80, 20), bar, 42980));
+  ASSERT_TRUE(bar->InsertControl(42980, &box, CRect(0, 0, 80, 20), 0));
+  const struct {
+    const char* name;
+    int option;
+    bool labelled;
+  } cases[] = {{"label", 1, true}, {"plain text", 0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(bar->SetButtonText(42980, "操作:", "", "", c.option));
+    RECT place{};
+    ASSERT_TRUE(bar->GetButtonRect(42980, &place));
+    CRect control;
+    box.GetWindowRect(&control);
+    bar->ScreenToClient(&control);
+    EXPECT_EQ(control.Width(), 80);
+    EXPECT_EQ(control.right, place.right);
+    EXPECT_EQ(control.left > place.left, c.labelled);
+  }
 }
 
 TEST_F(ZylViewsTest, ADropButtonSendsItsDropCommandFromItsArrow) {

@@ -85,7 +85,8 @@ class CZylToolBar : public CWnd {
   void SetOptionByte(BYTE option) { m_nOptionByte = option; }
 
   // Texts of a button: text shown (with the text display on), text2 the host's second text, tip the tool
-  // tip.  option 1 labels an inserted control.  FALSE for an id the bar doesn't have.
+  // tip.  option 1 labels an inserted control: the text stands left of it, the control moved right to make
+  // room.  FALSE for an id the bar doesn't have.
   BOOL SetButtonText(UINT id, LPCSTR text, LPCSTR text2, LPCSTR tip, int option);
   BOOL ShowToolBarButton(UINT id, BOOL show);
   BOOL EnableButton(UINT id, BOOL enable);
@@ -180,6 +181,8 @@ class CZylToolBar : public CWnd {
   template <class Change>
   BOOL ChangeButton(UINT id, bool relayout, Change change);
   CSize ButtonSize(const Button& button) const;
+  // The room of a control's label (text and gap), 0 when it has none.
+  int LabelWidth(const Button& button) const;
   // The bar's text mode for this button: a kZylButtonText button shows its text on a bar without texts.
   int TextModeOf(const Button& button) const;
   bool IsVertical() const { return m_nAlign == 1 || m_nAlign == 3; }

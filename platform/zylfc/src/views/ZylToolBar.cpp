@@ -72,6 +72,7 @@ struct CZylToolBar::Button {
   OwnedIcon stripIcon{};  // GetButtonICON's icon of the strip image, made on first use
   CWnd* control = nullptr;
   CSize controlSize{};
+  bool label = false;  // the text labels the control, left of it (SetButtonText's option 1)
   bool visible = true;
   bool enabled = true;
   bool checked = false;
@@ -148,8 +149,9 @@ BOOL CZylToolBar::ChangeButton(UINT id, bool relayout, Change change) {
   return TRUE;
 }
 
-BOOL CZylToolBar::SetButtonText(UINT id, LPCSTR text, LPCSTR text2, LPCSTR tip, int) {
+BOOL CZylToolBar::SetButtonText(UINT id, LPCSTR text, LPCSTR text2, LPCSTR tip, int option) {
   return ChangeButton(id, true, [&](Button& button) {
+    button.label = option == 1;
     button.text = text ? text : "";
     button.text2 = text2 ? text2 : "";
     button.tip = tip ? tip : "";
@@ -341,8 +343,14 @@ int CZylToolBar::TextModeOf(const Button& button) const {
   return m_nTextMode;
 }
 
+int CZylToolBar::LabelWidth(const Button& button) const {
+  if (!button.control || !button.label || button.text.IsEmpty()) return 0;
+  CClientDC dc(const_cast<CZylToolBar*>(this));
+  return dc.GetTextExtent(static_cast<LPCSTR>(button.text)).cx + kTextGap;
+}
+
 CSize CZylToolBar::ButtonSize(const Button& button) const {
-  if (button.control) return button.controlSize;
+  if (button.control) return CSize(button.controlSize.cx + LabelWidth(button), button.controlSize.cy);
   if (button.id == kSeparator)
     return IsVertical() ? CSize(m_cxImage + 2 * kButtonPadding, kSeparatorWidth)
                         : CSize(kSeparatorWidth, m_cyImage + 2 * kButtonPadding);
@@ -383,7 +391,11 @@ void CZylToolBar::LayoutButtons() {
     const CSize size = ButtonSize(*button);
     button->rect = CRect(at.x, at.y, at.x + size.cx, at.y + size.cy);
     (IsVertical() ? at.y : at.x) += IsVertical() ? size.cy : size.cx;
-    if (button->control) button->control->MoveWindow(&button->rect);
+    if (button->control) {
+      CRect place = button->rect;
+      place.left += LabelWidth(*button);
+      button->control->MoveWindow(&place);
+    }
     if (m_tip.GetSafeHwnd() && !button->tip.IsEmpty()) {
       m_tip.DelTool(this, button->id);
       m_tip.AddTool(this, button->tip, &button->rect, button->id);
@@ -411,8 +423,17 @@ void CZylToolBar::OnPaint() {
   dc.FillSolidRect(&client, ::GetSysColor(COLOR_BTNFACE));
   dc.Draw3dRect(&client, ::GetSysColor(COLOR_BTNHIGHLIGHT), ::GetSysColor(COLOR_BTNSHADOW));
   dc.SetBkMode(TRANSPARENT);
-  for (const auto& button : m_buttons)
-    if (button->visible && !button->control) PaintButton(dc, *button);
+  for (const auto& button : m_buttons) {
+    if (!button->visible) continue;
+    if (!button->control)
+      PaintButton(dc, *button);
+    else if (const int width = LabelWidth(*button)) {
+      CRect label = button->rect;
+      label.right = label.left + width;
+      dc.SetTextColor(::GetSysColor(COLOR_BTNTEXT));
+      dc.DrawText(static_cast<LPCSTR>(button->text), &label, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    }
+  }
 }
 
 void CZylToolBar::PaintSeparator(CDC& dc, const Button& separator) const {
