@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,6 +99,59 @@ TEST(SingleBatchTest, ThePresetTotalStaysWithinTheItem) {
   EXPECT_EQ(PresetTotalQuantity(0, 10), 0);
   // Money for more than the item can hold: the item's maximum, never a wrapped or negative quantity.
   EXPECT_EQ(PresetTotalQuantity(1e13, 0.01), kItemMaximum);
+}
+
+TEST(SingleBatchTest, AStockEnteredPresetsTheValuesOfItsMode) {
+  constexpr int kMin = 300;
+  const struct {
+    const char* name;
+    int mode;
+    double price;
+    std::optional<int> held;
+    SingleBatchValues current;
+    std::optional<SingleBatchValues> preset;
+  } cases[] = {
+      {"total buy: what the money buys", kTotalBuy, 9.999, std::nullopt, {0, 0}, SingleBatchValues{9000, kMin}},
+      {"amount buy: the money", kAmountBuy, 10, std::nullopt, {0, 0}, SingleBatchValues{100000, kMin}},
+      {"count buy: the minimum per order", kCountBuy, 10, std::nullopt, {0, 7}, SingleBatchValues{kMin, 7}},
+      {"count sell", kCountSell, 10, std::nullopt, {0, 7}, SingleBatchValues{kMin, 7}},
+      {"total sell: the shares held", kTotalSell, 10, 1200, {0, 7}, SingleBatchValues{1200, 7}},
+      {"total sell of a stock not held", kTotalSell, 10, std::nullopt, {0, 7}, std::nullopt},
+      {"a value A typed already", kTotalBuy, 10, std::nullopt, {500, 0}, std::nullopt},
+      {"a price of one cent", kTotalBuy, 0.01, std::nullopt, {0, 0}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto preset = PresetOnStock(c.mode, c.price, 100000, c.held, kMin, c.current);
+    ASSERT_EQ(preset.has_value(), c.preset.has_value());
+    if (!preset) continue;
+    EXPECT_DOUBLE_EQ(preset->valueA, c.preset->valueA);
+    EXPECT_DOUBLE_EQ(preset->valueB, c.preset->valueB);
+  }
+}
+
+// --- Quotes ---
+
+TEST(QuoteTest, PicksOfPricedItemsAndPushesGiveThePrice) {
+  auto quote = std::make_unique<VandQuote>();
+  for (int item = 0; item < 100; ++item) quote->dPrices[item] = item + 0.5;
+  const struct {
+    const char* name;
+    int item;
+    std::optional<double> price;
+  } picks[] = {
+      {"reference", 13, 13.5}, {"last", 17, 17.5},       {"bid 1", 40, 40.5},       {"ask 5", 49, 49.5},
+      {"limit up", 91, 91.5},  {"limit down", 92, 92.5}, {"a further level", 449, 0.0},
+      {"volume", 18, std::nullopt}, {"between the levels", 439, std::nullopt}, {"negative", -1, std::nullopt},
+  };
+  for (const auto& pick : picks) EXPECT_EQ(PickedPrice(*quote, pick.item), pick.price) << pick.name;
+
+  EXPECT_DOUBLE_EQ(PushedStartPrice(*quote), 6.5) << "the pushed last price";
+  quote->dPrices[tradectrl::kQuoteTickLast] = 0;
+  EXPECT_DOUBLE_EQ(PushedStartPrice(*quote), 2.5) << "else the pushed reference price";
+  EXPECT_DOUBLE_EQ(EnteredPrice(*quote), 17.5);
+  quote->dPrices[tradectrl::kQuoteLast] = 0;
+  EXPECT_DOUBLE_EQ(EnteredPrice(*quote), 13.5);
 }
 
 // --- The allocation ---
@@ -215,6 +270,40 @@ TEST(LadderTest, ThePreviewShowsTheFiveOrders) {
   const auto empty = LadderPreview(kLadderBuy, 10.0, 1, 2, 0);
   EXPECT_EQ(empty[2].label, "买单3:");
   EXPECT_EQ(empty[2].value, "");
+}
+
+TEST(LadderTest, TheInfoPanelShowsMoneyBondsLimitsAndTheOrders) {
+  auto stock = std::make_unique<VandQuote>();
+  stock->cDecimals = 2;
+  stock->dPrices[tradectrl::kQuoteLimitUp] = 11.0;
+  stock->dPrices[tradectrl::kQuoteLimitDown] = 9.0;
+  auto bond = std::make_unique<VandQuote>(*stock);
+  bond->nKind = 0x31;
+  bond->dPrices[tradectrl::kQuoteLimitUp] = 0;
+  using Lines = std::vector<std::string>;
+  const struct {
+    const char* name;
+    int function;
+    const VandQuote* quote;
+    Lines labels;  // before the five orders
+    Lines values;
+  } cases[] = {
+      {"a buy of a stock", kLadderBuy, stock.get(), {"可用资金:", "持股数量:", "以委托价:", "可以购买:", "涨跌停价:"},
+       {" 10000.00", "200", "10.0000", "997", "11.000/9.000"}},
+      {"a sell of a bond without limits", kLadderSell, bond.get(), {"可用资金:", "持股数量:", "债券利息:"},
+       {" 10000.00", "200", "1.234"}},
+      {"a stock the quotes don't know", kLadderSell, nullptr, {"可用资金:", "持股数量:"}, {" 10000.00", "200"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto lines = LadderInfoLines({c.function, 10000, 200, 12340, 10.0, 1, 300, c.quote});
+    ASSERT_EQ(lines.size(), c.labels.size() + kLadderOrders);
+    for (std::size_t i = 0; i < c.labels.size(); ++i) {
+      EXPECT_EQ(lines[i].label, c.labels[i]);
+      EXPECT_EQ(lines[i].value, c.values[i]);
+    }
+    EXPECT_EQ(lines[c.labels.size()].value, "10.000     300");
+  }
 }
 
 }  // namespace

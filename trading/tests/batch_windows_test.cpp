@@ -2,7 +2,10 @@
 // before sending, time-outs on the manual clock and answers that still continue the run, the ladder's prices.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,11 +13,14 @@
 #include "host/VandDataResource.h"
 #include "support/TradingRoad.h"
 #include "win/clock.h"
+#include "win/path.h"
 #include "win/textfield.h"
 #include "win/uidriver.h"
 #include "windows/ZylWnd_SuperBathBS.h"
 #include "windows/ZylWnd_SuperBathExBS.h"
 #include "windows/ZylWnd_SuperResourceBS.h"
+#include "zylfc/SystemInformation.h"
+#include "zylfclng/ZylFCLng.h"
 #include "zyltest/ClientHomeRoot.h"
 
 namespace {
@@ -100,6 +106,19 @@ class BatchWndTest : public zyltest::ClientHomeRootTest {
   void AwaitOrders(int count) {
     for (int i = 0; i < count; ++i) ASSERT_TRUE(road_->AwaitAnswer(kOrder)) << i;
   }
+  // The holdings list of the window filled from the server.
+  void AwaitHoldings() {
+    ASSERT_TRUE(road_->AwaitAnswer(kHoldingsQuery));
+    road_->HandleReady();
+  }
+  // A key pressed on a window of wnd.
+  static BOOL Press(CKestro_BatchOrderWnd& wnd, HWND at, UINT key) {
+    MSG msg{};
+    msg.hwnd = at;
+    msg.message = WM_KEYDOWN;
+    msg.wParam = key;
+    return wnd.PreTranslateMessage(&msg);
+  }
 
   win::ManualClock* clock_ = nullptr;
   std::unique_ptr<TradingRoad> road_;
@@ -142,6 +161,8 @@ TEST_F(BatchWndTest, RefusedValuesSendNothing) {
 
 TEST_F(BatchWndTest, StepKeysReachTheFormAndMinusKeepsAPriceOfOneStep) {
   CZylWnd_SuperBathBS& wnd = Show(1500, "600000");
+  AwaitHoldings();
+  wnd.m_dValueA = 0;
   wnd.m_dPrice = 0.01;
   wnd.Form().UpdateData(FALSE);
   wnd.Form().SetFocusItem(wnd.Form().FindItem(CZylWnd_SuperBathBS::kPriceId), 1);
@@ -156,6 +177,8 @@ TEST_F(BatchWndTest, StepKeysReachTheFormAndMinusKeepsAPriceOfOneStep) {
   }
   wnd.Form().UpdateData(TRUE);
   EXPECT_DOUBLE_EQ(wnd.m_dPrice, 0.01);
+  EXPECT_DOUBLE_EQ(wnd.m_dValueA, std::trunc(wnd.Lists()->AvailableMoney() / 0.01)) << "what the money buys";
+  EXPECT_GT(wnd.m_dValueA, 0);
 }
 
 TEST_F(BatchWndTest, AnUnansweredOrderTimesOutOnceAndALateAnswerStillContinues) {
@@ -179,7 +202,7 @@ TEST_F(BatchWndTest, AMultiAccountRoundSendsEveryOrderAtOnceAndSummarisesWhenAll
   auto& wnd = Show<CZylWnd_SuperBathExBS>(2200, "600000", kWndTypeMultiBatch);
   ASSERT_EQ(wnd.List().Rows().size(), 1u) << "the Shanghai account only";
   EXPECT_EQ(wnd.List().Rows()[0].dMoney, 100000.0);
-  EXPECT_EQ(wnd.List().Rows()[0].dHeld, 1000.0);
+  EXPECT_EQ(wnd.List().Rows()[0].nHeld, 1000);
   wnd.m_dValueA = 1000;
   wnd.m_dValueB = 300;
   wnd.m_dPrice = 10.01;
@@ -265,7 +288,7 @@ TEST_F(BatchWndTest, LadderQuantitiesAreWholeLotsAndThePanelPreviewsTheOrders) {
   wnd.m_dQuantity = 300;
   wnd.m_dStartPrice = 10.00;
   wnd.FillInfoPanel();
-  EXPECT_EQ(wnd.Info().m_nLineCount, 7);  // money, shares and the five orders of a sell
+  EXPECT_EQ(wnd.Info().m_nLineCount, 8);  // money, shares, the limit prices and the five orders of a sell
 }
 
 TEST_F(BatchWndTest, AnUnknownCodeOfNoMarketSendsNoAvailableAmount) {
@@ -277,6 +300,225 @@ TEST_F(BatchWndTest, AnUnknownCodeOfNoMarketSendsNoAvailableAmount) {
     road_->HandleReady();
     EXPECT_EQ(road_->Server().Calls().size(), calls) << code;
   }
+}
+
+// --- Lists, quotes and keys ---
+
+TEST_F(BatchWndTest, TheListsShowTheAccountAndTheBoardTheStockEntered) {
+  CZylWnd_SuperBathBS& wnd = Show(1500, "600000");
+  kestro::BatchLists& lists = *wnd.Lists();
+  AwaitHoldings();
+  EXPECT_TRUE(lists.Holdings().HasAccount());
+  EXPECT_NE(lists.FindHolding("600000"), nullptr) << "the fixture account holds it";
+  ASSERT_NE(lists.Board().GetQuote(), nullptr);
+  EXPECT_EQ(win::FieldText(lists.Board().GetQuote()->szCode), "600000");
+  EXPECT_GE(wnd.Subscription(), 0);
+  EXPECT_EQ(lists.Holdings().GetOwnerWnd(), road_->View().GetSafeHwnd()) << "the lists ask through the view";
+}
+
+TEST_F(BatchWndTest, ListKeysPickTabsAndMoveTheFocus) {
+  CZylWnd_SuperResourceBS& wnd = ShowLadder(1602, "600000");
+  kestro::BatchLists& lists = *wnd.Lists();
+  const struct {
+    const char* name;
+    UINT key;
+    int tab;
+    bool onList;
+  } keys[] = {
+      {"F7: the fills", VK_F7, 1, false},
+      {"Tab: to the list shown", VK_TAB, 1, true},
+      {"F8 on a list: the orders, the fills hidden with the focus", VK_F8, 2, false},
+      {"Tab: to the orders", VK_TAB, 2, true},
+      {"Tab on a list: back to the form", VK_TAB, 2, false},
+      {"F6: the holdings", VK_F6, 0, false},
+  };
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.name);
+    EXPECT_TRUE(Press(wnd, ::GetFocus(), k.key));
+    road_->HandleReady();
+    EXPECT_EQ(lists.Tab(), k.tab);
+    EXPECT_EQ(lists.HasFocus(), k.onList);
+  }
+  EXPECT_TRUE(Press(wnd, ::GetFocus(), VK_INSERT));
+  EXPECT_EQ(::GetFocus(), wnd.CodeEntry().GetSafeHwnd());
+}
+
+TEST_F(BatchWndTest, TheTabAndColumnsAreSavedWhenTheWindowGoes) {
+  ASSERT_TRUE(zylfc::SetUserFolders("route", "u1"));
+  std::filesystem::create_directories(win::MapPathForCreate(CZylDataChannelCtrl::GetUserDocumentPath()));
+  CZylWnd_SuperBathBS& first = Show(1500, "600000");
+  first.OnZylProcessor(ordwin::kProcessorFirstTab + 2, 0);
+  road_->Session().m_nFunctionCode = 1602;
+  ASSERT_TRUE(road_->View().SetZylWndDockMode(kWndTypeLadder));  // the batch window goes
+  road_->HandleReady();
+  CZylWnd_SuperBathBS& second = Show(1500, "600000");
+  EXPECT_EQ(second.Lists()->Tab(), 2);
+  EXPECT_EQ(second.Lists()->SavedTables().Valid(), 1);
+}
+
+TEST_F(BatchWndTest, TheAllocationListKeepsItsColumnWidths) {
+  ASSERT_TRUE(zylfc::SetUserFolders("route", "u1"));
+  std::filesystem::create_directories(win::MapPathForCreate(CZylDataChannelCtrl::GetUserDocumentPath()));
+  constexpr int kFundAccountColumn = 2;
+  auto& first = Show<CZylWnd_SuperBathExBS>(2200, "600000", kWndTypeMultiBatch);
+  first.List().OnSetListHeadColumeWidth(kFundAccountColumn, 123);
+  road_->Session().m_nFunctionCode = 1500;
+  ASSERT_TRUE(road_->View().SetZylWndDockMode(kWndTypeSingleBatch));  // the list goes with its window
+  road_->HandleReady();
+  auto& second = Show<CZylWnd_SuperBathExBS>(2200, "600000", kWndTypeMultiBatch);
+  EXPECT_EQ(second.List().GetHeadDef(second.List().GetDisplayColumnHead(kFundAccountColumn))->nWidth, 123);
+}
+
+TEST_F(BatchWndTest, QuotePushesOfTheSubscribedStockTakeThePrice) {
+  CZylWnd_SuperBathBS& wnd = Show(1500, "601166");
+  AwaitHoldings();
+  ASSERT_GE(wnd.Subscription(), 0);
+  EXPECT_DOUBLE_EQ(wnd.m_dPrice, 18.00);
+  wnd.m_dPrice = 0;
+  wnd.Form().UpdateData(FALSE);
+  clock_->Advance(3000);  // the tick fixture's first move: bid 18.01
+  ASSERT_TRUE(road_->PumpUntil([&] { return wnd.m_dPrice > 0; }));
+  EXPECT_DOUBLE_EQ(wnd.m_dPrice, 18.01);
+  EXPECT_DOUBLE_EQ(wnd.m_dValueA, kestro::batch::PresetTotalQuantity(wnd.Lists()->AvailableMoney(), 18.01));
+  EXPECT_GT(wnd.m_dValueA, 0);
+
+  wnd.m_dPrice = 0;
+  EXPECT_EQ(wnd.OnZylProcessor(0xF666FFFA, wnd.Subscription() + 1), 0) << "an ended subscription's push";
+  EXPECT_DOUBLE_EQ(wnd.m_dPrice, 0);
+}
+
+TEST_F(BatchWndTest, TheLadderStartsFromThePushedQuote) {
+  CZylWnd_SuperResourceBS& wnd = ShowLadder(1602, "601166");
+  ASSERT_GE(wnd.Subscription(), 0);
+  clock_->Advance(3000);
+  road_->HandleReady();
+  EXPECT_DOUBLE_EQ(wnd.m_dStartPrice, 18.00) << "filled once: later pushes leave it";
+  wnd.m_dStartPrice = 0;
+  EXPECT_EQ(wnd.OnZylProcessor(0xF666FFFE, wnd.Subscription()), 1);
+  EXPECT_DOUBLE_EQ(wnd.m_dStartPrice, 18.01);
+}
+
+TEST_F(BatchWndTest, AQuotePickOfAPricedItemSetsThePrice) {
+  CZylWnd_SuperBathBS& single = Show(1500, "600000");
+  auto picked = std::make_unique<VandQuote>(single.Quote());
+  picked->dPrices[kQuoteAsk1] = 10.07;
+  picked->dPrices[18] = 5;
+  const struct {
+    const char* name;
+    int item;
+    double price;
+  } picks[] = {{"ask 1", kQuoteAsk1, 10.07}, {"not a price", 18, 10.07}};
+  for (const auto& pick : picks) {
+    single.SendMessage(glancel::kQuotePickMessage, reinterpret_cast<WPARAM>(picked.get()), pick.item);
+    EXPECT_DOUBLE_EQ(single.m_dPrice, pick.price) << pick.name;
+  }
+  auto& multi = Show<CZylWnd_SuperBathExBS>(2200, "600000", kWndTypeMultiBatch);
+  multi.SendMessage(glancel::kQuotePickMessage, reinterpret_cast<WPARAM>(picked.get()), kQuoteAsk1);
+  EXPECT_DOUBLE_EQ(multi.m_dPrice, 10.07);
+}
+
+TEST_F(BatchWndTest, AHoldingsDoubleClickSellsTheHolding) {
+  const struct {
+    const char* name;
+    int function;
+    int wndType;
+    int functionAfter;  // the sell window's function when the holding goes there
+  } cases[] = {
+      {"a total sell takes it here", 1503, kWndTypeSingleBatch, 1503},
+      {"a sell ladder takes it here", 1603, kWndTypeLadder, 1603},
+      {"a buy opens the sell window", 1500, kWndTypeSingleBatch, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto& wnd = Show<CKestro_BatchOrderWnd>(c.function, "600036", c.wndType);
+    AwaitHoldings();
+    CZylList_HoldStock& holdings = wnd.Lists()->Holdings();
+    const auto* held = wnd.Lists()->FindHolding("600000");
+    ASSERT_NE(held, nullptr);
+    for (int line = 0; line < holdings.GetLineCount(); ++line)
+      if (holdings.GetItemData(holdings.GetDataBufferRecord(line)) == reinterpret_cast<const BYTE*>(held))
+        holdings.SetCursorLine(line);
+    wnd.OnZylProcessor(ordwin::kProcessorHoldingsDoubleClick, 0);
+    road_->HandleReady();
+    EXPECT_EQ(road_->Session().m_nFunctionCode, c.functionAfter);
+    if (c.functionAfter == 5) {
+      EXPECT_EQ(win::FieldText(road_->Session().m_szStockCode), "600000");
+      continue;
+    }
+    char code[16]{};
+    wnd.CodeEntry().GetWindowText(code, sizeof code);
+    EXPECT_STREQ(code, "600000");
+    const auto* single = dynamic_cast<CZylWnd_SuperBathBS*>(&wnd);
+    const auto* ladder = dynamic_cast<CZylWnd_SuperResourceBS*>(&wnd);
+    EXPECT_DOUBLE_EQ(single ? single->m_dValueA : ladder->m_dQuantity, 1000) << "the shares held";
+  }
+}
+
+TEST_F(BatchWndTest, EnterOnAValueShowsTheBatchLimits) {
+  CZylWnd_SuperBathBS& wnd = Show(1500, "600000");
+  wnd.Form().SetFocusItem(wnd.Form().FindItem(CZylWnd_SuperBathBS::kValueBId), 1);
+  Press(wnd, ::GetFocus(), VK_RETURN);
+  EXPECT_EQ(win::FieldText(road_->Session().m_Status.szText), "单笔数量下限为:1000, 每次最多笔数为:100");
+  EXPECT_EQ(road_->Session().m_Status.nState, kestro::kStatusBanner);
+}
+
+TEST_F(BatchWndTest, EditsAndKeysAllocateAgain) {
+  auto& wnd = Show<CZylWnd_SuperBathExBS>(2206, "600000", kWndTypeMultiBatch);
+  wnd.m_dPrice = 10.01;
+  wnd.Form().UpdateData(FALSE);
+  wnd.Form().SetFocusItem(wnd.Form().FindItem(CZylWnd_SuperBathExBS::kValueBId), 1);
+  CWnd* edit = wnd.GetDlgItem(kZylCtrlGroupEditId);
+  ASSERT_NE(edit, nullptr);
+  edit->SetWindowText("300");
+  road_->HandleReady();
+  ASSERT_EQ(wnd.List().Rows().size(), 1u);
+  EXPECT_EQ(wnd.List().Rows()[0].nQuantity, 300) << "an edit";
+  wnd.m_dValueB = 500;
+  wnd.Form().UpdateData(FALSE);
+  EXPECT_TRUE(Press(wnd, edit->GetSafeHwnd(), VK_DOWN));
+  EXPECT_EQ(wnd.List().Rows()[0].nQuantity, 500) << "a key";
+}
+
+TEST_F(BatchWndTest, TheAllocationListShowsMoneyOnlyWhenThereIsSome) {
+  auto& wnd = Show<CZylWnd_SuperBathExBS>(2200, "600000", kWndTypeMultiBatch);
+  constexpr int kMoneyColumn = 3;  // after the tick, the row number and the fund account
+  constexpr int kUsedColumn = 7;
+  const struct {
+    const char* name;
+    double money;
+    double used;
+    const char* moneyText;
+    const char* usedText;
+  } cases[] = {
+      {"money and money used", 1234.5, 300.25, "1234.50", "300.25"},
+      {"a cent of money, a fraction used", 0.01, 0.000004, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tagUserInfoRow row{};
+    row.dMoney = c.money;
+    row.dMoneyUsed = c.used;
+    wnd.List().SetRows({row});
+    char text[kZylListCellTextSize]{};
+    COLORREF colour = 0, back1 = 0, back2 = 0, iconColour = 0;
+    int icon = 0;
+    wnd.List().OnGetListItemInfo(kMoneyColumn, 0, 0, text, &colour, &back1, &back2, &icon, &iconColour);
+    EXPECT_STREQ(text, c.moneyText);
+    wnd.List().OnGetListItemInfo(kUsedColumn, 0, 0, text, &colour, &back1, &back2, &icon, &iconColour);
+    EXPECT_STREQ(text, c.usedText);
+  }
+}
+
+TEST_F(BatchWndTest, TheSummaryIsInTheLanguageLoaded) {
+  ASSERT_TRUE(RegisterLngGroup(kestro::kLngGroup, "Kestro", "words", 1));
+  std::filesystem::create_directories(root_ / "c");
+  std::ofstream(root_ / "c" / "batch.lng", std::ios::binary) << "本次批量委托完成=Batch done\n成功=Accepted\n";
+  ASSERT_TRUE(LoadLngGroupTexts(kestro::kLngGroup, "C:\\batch.lng"));
+  CZylWnd_SuperBathBS& wnd = Show(1504, "600000");
+  Confirm(wnd, 100, 1, 10.01);
+  AwaitOrders(1);
+  zylfclng::ResetLanguage();
+  EXPECT_EQ(MessageBoxTexts().back(), "Batch done\n共请求:  1\n  Accepted:  1\n");
 }
 
 }  // namespace

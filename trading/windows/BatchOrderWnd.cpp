@@ -1,6 +1,8 @@
 #include "windows/BatchOrderWnd.h"
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 
 #include "ordwin/OrdwinRoad.h"
 #include "road/KestroFunView.h"
@@ -21,9 +23,30 @@ constexpr int kProcessorShowNext = 20995;
 constexpr UINT kTimeOutCheckMs = 3000;
 constexpr int kVandDataQuote = 0x10000004;
 constexpr int kCodeLength = 6;
-constexpr int kLastPriceItem = 17;
-constexpr int kReferencePriceItem = 13;
 constexpr char kNoticeCaption[] = "提示";
+constexpr int kProcessorRefreshKey = 32773;
+constexpr int kFunctionSell = 5;
+constexpr int kVandDataSubscribe = static_cast<int>(0xF666F115u);
+constexpr int kVandDataUnsubscribe = static_cast<int>(0xF666F000u);
+constexpr UINT kPushQuote = 0xF666FFFE;
+constexpr UINT kPushTrade = 0xF666FFFA;
+constexpr UINT kPushLevels = 0xF666FFFB;
+
+// The subscription record of "ZylVandData" (136 bytes): the quote's market int, the code and the market text;
+// the int at 108 is -1, the rest zero.
+#pragma pack(push, 1)
+struct tagQuoteSubscription {
+  int nMarket;
+  char szCode[7];
+  char reserved11[65];
+  char szMarket[4];  // +76
+  char reserved80[28];
+  int nReserved108;
+  char reserved112[24];
+};
+#pragma pack(pop)
+static_assert(sizeof(tagQuoteSubscription) == 136);
+static_assert(offsetof(tagQuoteSubscription, szMarket) == 76 && offsetof(tagQuoteSubscription, nReserved108) == 108);
 constexpr char kTimeOutText[] = "请求响应超时...";
 const CRect kCodeRect(95, 125, 155, 145);
 constexpr char kStockCodeTemplate[] = "CZylEditStockCode";
@@ -58,16 +81,21 @@ IMPLEMENT_DYNAMIC(CKestro_BatchOrderWnd, CKestro_TradeWnd)
 
 BEGIN_MESSAGE_MAP(CKestro_BatchOrderWnd, CKestro_TradeWnd)
 ON_WM_CREATE()
+ON_WM_DESTROY()
+ON_WM_WINDOWPOSCHANGED()
 ON_WM_TIMER()
 ON_WM_LBUTTONDOWN()
 ON_MESSAGE(kZylCtrlGroupCommand, &CKestro_BatchOrderWnd::OnGroupCommand)
 ON_MESSAGE(ordwin::kProcessorMessage, &CKestro_BatchOrderWnd::OnProcessorMessage)
+ON_MESSAGE(glancel::kQuotePickMessage, &CKestro_BatchOrderWnd::OnQuotePick)
 END_MESSAGE_MAP()
 
 CKestro_BatchOrderWnd::CKestro_BatchOrderWnd(UINT accountId, UINT firstValueId, int backWndType)
     : m_pCode(MakeCodeEntry()),
       m_code(*m_pCode),
-      m_nAccountId(accountId), m_nFirstValueId(firstValueId), m_nBackWndType(backWndType) {}
+      m_nAccountId(accountId),
+      m_nFirstValueId(firstValueId),
+      m_nBackWndType(backWndType) {}
 
 CKestro_BatchOrderWnd::~CKestro_BatchOrderWnd() = default;
 
@@ -77,8 +105,22 @@ int CKestro_BatchOrderWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   m_code.LimitText(kCodeLength);
   if (auto* channel = dynamic_cast<CZylDataChannelCtrl*>(&m_code)) channel->OnZylProcessor(kCodeListOn, 1);
   BuildForm();
+  if (BatchLists* lists = Lists()) lists->Create(*this);
   SetTimer(kTimerTimeOut, kTimeOutCheckMs, nullptr);
   return 0;
+}
+
+void CKestro_BatchOrderWnd::OnDestroy() {
+  EndSubscription();
+  if (BatchLists* lists = Lists()) lists->Save(*this);
+  CKestro_TradeWnd::OnDestroy();
+}
+
+void CKestro_BatchOrderWnd::OnWindowPosChanged(WINDOWPOS* pos) {
+  CKestro_TradeWnd::OnWindowPosChanged(pos);
+  CRect client;
+  GetClientRect(&client);
+  LayOut(client);
 }
 
 CRect CKestro_BatchOrderWnd::FormRow(int row, bool entry) {
@@ -90,13 +132,14 @@ CRect CKestro_BatchOrderWnd::FormRow(int row, bool entry) {
 bool CKestro_BatchOrderWnd::TakeTypedCode() {
   m_strStock = TypedCode();
   if (!m_strStock.empty()) return true;
-  Status(kStatusFailed, tradectrl::kOrder, "证券代码不能为空");
+  ShowStatus(kStatusFailed, BatchText("证券代码不能为空"));
   m_code.SetFocus();
   return false;
 }
 
 void CKestro_BatchOrderWnd::CannotSend() {
-  ::MessageBox(GetSafeHwnd(), "不能发送委托请求\n所设批量条件不合", kNoticeCaption, MB_ICONQUESTION);
+  ::MessageBox(GetSafeHwnd(), BatchText("不能发送委托请求\n所设批量条件不合").c_str(),
+               BatchText(kNoticeCaption).c_str(), MB_ICONQUESTION);
   m_run.Stop();
   if (CZylWnd_TreeGroup* session = GetCurSession()) FinishBatch(*session, m_run, 0);
 }
@@ -144,19 +187,59 @@ void CKestro_BatchOrderWnd::EnterStock() {
   session->m_strStockCode = m_strStock.c_str();
   if (m_strStock.empty()) return;
   m_Quote = VandQuote{};
-  const LONG found = CZylDataChannelCtrl::GetResourceData(kVandDataName, kVandDataQuote,
-                                                          reinterpret_cast<WPARAM>(m_strStock.c_str()), 0,
-                                                          reinterpret_cast<char*>(&m_Quote), sizeof m_Quote, nullptr);
+  const LONG found =
+      CZylDataChannelCtrl::GetResourceData(kVandDataName, kVandDataQuote, reinterpret_cast<WPARAM>(m_strStock.c_str()),
+                                           0, reinterpret_cast<char*>(&m_Quote), sizeof m_Quote, nullptr);
   m_bStockFound = found >= 0;
   if (!m_bStockFound) m_Quote = VandQuote{};
   const std::optional<batch::MarketBoard> market = batch::AccountMarket(m_Quote.nKind, m_Quote.nBoardWord, m_strStock);
   if (!market) return;
   if (m_bStockFound) {
+    const bool newCode = m_strStock != m_strSubscribed;
+    if (newCode) {
+      m_strSubscribed = m_strStock;
+      Subscribe();
+    }
     session->m_strStockName = win::FieldText(m_Quote.szName).c_str();
-    const double last = m_Quote.dPrices[kLastPriceItem];
-    OnStockFound(last > 0 ? last : m_Quote.dPrices[kReferencePriceItem]);
+    OnStockFound(batch::EnteredPrice(m_Quote), newCode);
   }
+  ShowQuoteBoards();
   OnStockMarket(*market);
+}
+
+void CKestro_BatchOrderWnd::ShowQuoteBoards() {
+  if (BatchLists* lists = Lists()) lists->ShowStock(m_Quote, this);
+}
+
+void CKestro_BatchOrderWnd::Subscribe() {
+  tagQuoteSubscription record{};
+  std::memcpy(&record.nMarket, &m_Quote, sizeof record.nMarket);
+  win::CopyToField(record.szCode, m_strStock);
+  std::memcpy(record.szMarket, m_Quote.szMarket, sizeof record.szMarket);
+  record.nReserved108 = -1;
+  m_nSubscription =
+      CZylDataChannelCtrl::GetResourceData(kVandDataName, kVandDataSubscribe, reinterpret_cast<WPARAM>(GetSafeHwnd()),
+                                           m_nSubscription, reinterpret_cast<char*>(&record), 1, nullptr);
+}
+
+void CKestro_BatchOrderWnd::EndSubscription() {
+  if (m_nSubscription < 0) return;
+  CZylDataChannelCtrl::GetResourceData(kVandDataName, kVandDataUnsubscribe, 0, m_nSubscription, nullptr, 0, nullptr);
+  m_nSubscription = -1;
+  m_strSubscribed.clear();
+}
+
+bool CKestro_BatchOrderWnd::RefreshQuote() {
+  const std::string code = win::FieldText(m_Quote.szCode);
+  const std::string market = win::FieldText(m_Quote.szMarket);
+  if (code.empty()) return false;
+  auto quote = std::make_unique<VandQuote>();
+  if (CZylDataChannelCtrl::GetResourceData(kVandDataName, kVandDataQuote, reinterpret_cast<WPARAM>(code.c_str()),
+                                           reinterpret_cast<LPARAM>(market.c_str()),
+                                           reinterpret_cast<char*>(quote.get()), sizeof *quote, nullptr) < 0)
+    return false;
+  m_Quote = *quote;
+  return true;
 }
 
 void CKestro_BatchOrderWnd::OnStockMarket(const batch::MarketBoard& market) {
@@ -206,7 +289,7 @@ OrderAnswer CKestro_BatchOrderWnd::ReadAnswer(LPARAM param) {
 }
 
 void CKestro_BatchOrderWnd::Refuse(const std::string& text, UINT focusId) {
-  ::MessageBox(GetSafeHwnd(), text.c_str(), kNoticeCaption, MB_ICONEXCLAMATION);
+  ::MessageBox(GetSafeHwnd(), BatchText(text.c_str()).c_str(), BatchText(kNoticeCaption).c_str(), MB_ICONEXCLAMATION);
   m_form.SetFocusItem(m_form.FindItem(focusId), 1);
 }
 
@@ -216,10 +299,65 @@ void CKestro_BatchOrderWnd::Status(int state, int requestCode, const char* text)
 
 void CKestro_BatchOrderWnd::FinishRun(const char* headline) {
   m_run.Stop();
-  ::MessageBox(GetSafeHwnd(), m_run.Summary(headline).c_str(), "委托信息", MB_ICONINFORMATION);
+  ::MessageBox(GetSafeHwnd(), m_run.Summary(BatchText(headline).c_str()).c_str(), BatchText("委托信息").c_str(),
+               MB_ICONINFORMATION);
+  PostMessage(ordwin::kProcessorMessage, static_cast<WPARAM>(ordwin::kProcessorRefresh), 0);
   if (CZylWnd_TreeGroup* session = GetCurSession()) FinishBatch(*session, m_run, 1);
   m_code.SetFocus();
   m_code.SetSel(0, kCodeLength);
+}
+
+void CKestro_BatchOrderWnd::ShowStatus(int state, const std::string& text) {
+  CKestro_FunView* view = GetFunView();
+  CZylWnd_TreeGroup* session = GetCurSession();
+  if (!view || !session) return;
+  view->m_Status = tagTradeStatus{};
+  view->m_Status.nState = state;
+  win::CopyToField(view->m_Status.szText, text);
+  session->SetStatusInfo(&view->m_Status);
+  view->PostProcessor(kProcessorStatusChanged, reinterpret_cast<LPARAM>(&view->m_Status));
+}
+
+bool CKestro_BatchOrderWnd::FocusIs(UINT id) {
+  const ZylCtrlGroup_Item* focus = m_form.GetFocusItem();
+  return focus && focus->id == id;
+}
+
+void CKestro_BatchOrderWnd::ApplySettings() {
+  if (BatchLists* lists = Lists()) lists->ApplySettings();
+  if (!GetSafeHwnd()) return;
+  CRect client;
+  GetClientRect(&client);
+  LayOut(client);
+  Invalidate();
+}
+
+void CKestro_BatchOrderWnd::SetUpLists() {
+  BatchLists* lists = Lists();
+  CKestro_FunView* view = GetFunView();
+  if (!lists || !view) return;
+  lists->ReadSaved(*this);
+  lists->SetOwner(view->GetSafeHwnd());
+  ShowAccountInLists(true);
+  lists->ReopenTab();
+}
+
+void CKestro_BatchOrderWnd::ShowAccountInLists(bool setUp) {
+  if (BatchLists* lists = Lists()) lists->ShowAccount(ChosenAccount(), setUp);
+}
+
+void CKestro_BatchOrderWnd::SellHolding(const tagAns_Fun1023* holding) {
+  CZylWnd_TreeGroup* session = GetCurSession();
+  if (!session) return;
+  if (holding) {
+    std::fill(std::begin(session->m_szStockCode), std::end(session->m_szStockCode), '\0');
+    std::copy_n(holding->szStock, kPreFillCodeLength, session->m_szStockCode);
+    std::copy_n(holding->szFundAccount, sizeof session->m_szFundAccount, session->m_szFundAccount);
+    tagFormState sell = ReadFormState(*session, kSellFormSlot);
+    sell.nQuantity = 0;
+    WriteFormState(*session, kSellFormSlot, sell);
+  }
+  SelectFunction(*session, kFunctionSell);  // last: the sell window takes this one's place
 }
 
 void CKestro_BatchOrderWnd::CheckTimeOuts() {
@@ -247,10 +385,19 @@ BOOL CKestro_BatchOrderWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
     if (TypedCode() != m_strStock) EnterStock();
     return TRUE;
   }
+  if (id == kZylCtrlGroupEditId && notification == EN_CHANGE) {
+    OnEntryEdited();
+    return TRUE;
+  }
   if (id == kZylCtrlGroupChoiceId && notification == CBN_SELCHANGE) {
     m_form.UpdateData(TRUE);
     const ZylCtrlGroup_Item* focus = m_form.GetFocusItem();
-    if (focus && focus->id != m_nAccountId) OnChoiceChanged(*focus);
+    if (!focus) return TRUE;
+    if (focus->id == m_nAccountId) {
+      OnAccountChosen();
+    } else {
+      OnChoiceChanged(*focus);
+    }
     return TRUE;
   }
   return CKestro_TradeWnd::OnCommand(wParam, lParam);
@@ -266,26 +413,82 @@ LRESULT CKestro_BatchOrderWnd::OnProcessorMessage(WPARAM wParam, LPARAM lParam) 
   return OnZylProcessor(static_cast<UINT>(wParam), lParam);
 }
 
+LRESULT CKestro_BatchOrderWnd::OnAnswer(UINT code, LPARAM param) {
+  const int request = HIWORD(param);
+  const bool awaited = m_pending.IsPending(request) || (request == tradectrl::kOrder && m_run.IsActive());
+  if (!awaited) return Lists() ? Lists()->PassAnswer(code, param) : 0;  // the lists' or another window's
+  m_pending.Answered(request);
+  if (request != tradectrl::kOrder) {
+    Status(kStatusDone, request, nullptr);
+    OnAvailableAnswer(param);
+    return 1;
+  }
+  m_run.CountAnswer(ReadAnswer(param).accepted);
+  OnOrderAnswer();
+  return 1;
+}
+
 LRESULT CKestro_BatchOrderWnd::OnZylProcessor(UINT code, LPARAM param) {
-  switch (static_cast<int>(code)) {
-    case static_cast<int>(kProcessorAnswer): {
-      const int request = HIWORD(param);
-      const bool awaited = m_pending.IsPending(request) || (request == tradectrl::kOrder && m_run.IsActive());
-      if (!awaited) return 0;  // another window's
-      m_pending.Answered(request);
-      if (request != tradectrl::kOrder) {
-        Status(kStatusDone, request, nullptr);
-        OnAvailableAnswer(param);
-        return 1;
-      }
-      m_run.CountAnswer(ReadAnswer(param).accepted);
-      OnOrderAnswer();
+  if (code == kPushQuote || code == kPushTrade || code == kPushLevels) {
+    if (m_nSubscription < 0 || param != m_nSubscription) return 0;  // an ended subscription's
+    OnQuotePush(code);
+    return 1;
+  }
+  const int processor = static_cast<int>(code);
+  BatchLists* lists = Lists();
+  if (lists && processor >= ordwin::kProcessorFirstTab &&
+      processor < ordwin::kProcessorFirstTab + CZylDockViewTab::kTabCount) {
+    lists->ShowTab(processor - ordwin::kProcessorFirstTab);
+    return 1;
+  }
+  switch (processor) {
+    case static_cast<int>(kProcessorAnswer): return OnAnswer(code, param);
+    case kProcessorRefreshKey:
+    case ordwin::kProcessorRefresh:
+      if (lists) lists->Refresh();
       return 1;
-    }
+    case ordwin::kProcessorHoldingsDoubleClick: OnHoldingsDoubleClick(); return 1;
+    case static_cast<int>(::kProcessorSettingsChanged): ApplySettings(); return 0;
     case kProcessorEscBack: Back(); return 1;
     case static_cast<int>(kOrderId): Confirm(); return 1;
     case static_cast<int>(kResetId): Reset(); return 1;
     default: return CKestro_TradeWnd::OnZylProcessor(code, param);
+  }
+}
+
+LRESULT CKestro_BatchOrderWnd::OnQuotePick(WPARAM wParam, LPARAM lParam) {
+  const auto* quote = reinterpret_cast<const VandQuote*>(wParam);
+  const std::optional<double> price = quote ? batch::PickedPrice(*quote, static_cast<int>(lParam)) : std::nullopt;
+  if (!price) return 1;
+  m_form.UpdateData(TRUE);
+  m_Quote = *quote;
+  OnPickedPrice(*price);
+  return 1;
+}
+
+bool CKestro_BatchOrderWnd::ListKey(UINT key) {
+  BatchLists* lists = Lists();
+  switch (key) {
+    case VK_INSERT: m_code.SetFocus(); return true;
+    case VK_TAB:
+      if (!lists) return false;
+      if (lists->HasFocus()) {
+        m_form.SetFocusItem(m_form.GetFocusItem(), 1);
+      } else {
+        lists->FocusFirstVisible();
+      }
+      return true;
+    case VK_F5:
+      if (!lists) return false;
+      PostMessage(ordwin::kProcessorMessage, static_cast<WPARAM>(ordwin::kProcessorRefresh), 0);
+      return true;
+    case VK_F6:
+    case VK_F7:
+    case VK_F8:
+      if (!lists) return false;
+      lists->PressTabKey(key);
+      return true;
+    default: return false;
   }
 }
 
@@ -294,12 +497,28 @@ BOOL CKestro_BatchOrderWnd::PreTranslateMessage(MSG* pMsg) {
     Back();
     return TRUE;
   }
+  if (pMsg->message == WM_KEYDOWN && ListKey(static_cast<UINT>(pMsg->wParam))) return TRUE;
+  if (Lists() && Lists()->HasFocus()) return CKestro_TradeWnd::PreTranslateMessage(pMsg);  // the list's keys
   if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN && pMsg->hwnd == m_code.GetSafeHwnd()) {
     EnterStock();
     m_form.SetFocusItem(m_form.FindItem(m_nFirstValueId), 1);
     return TRUE;
   }
   return m_form.PreTranslateMessage(pMsg) || CKestro_TradeWnd::PreTranslateMessage(pMsg);
+}
+
+void CKestro_BatchOrderWnd::DrawTitle(CDC* dc, const std::string& text, COLORREF colour, CPoint at) {
+  constexpr int kTitleHeight = 20;
+  constexpr COLORREF kShadow = 0xB4B4B4;
+  CFont font;
+  font.CreateFont(kTitleHeight, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "宋体");
+  CFont* old = dc->SelectObject(&font);
+  dc->SetBkMode(TRANSPARENT);
+  dc->SetTextColor(kShadow);
+  dc->TextOut(at.x + 1, at.y + 1, text);
+  dc->SetTextColor(colour);
+  dc->TextOut(at.x, at.y, text);
+  dc->SelectObject(old);
 }
 
 void CKestro_BatchOrderWnd::OnDraw(CDC* pDC) {

@@ -5,6 +5,16 @@
 // 1001, and the buttons 40010 (place) and 40011 (reset).  The windows give the form, the checks and what an
 // answer leads to.
 //
+// The stock's quotes: a stock the quotes know, entered with a new code of six characters, is subscribed
+// (0xF666F115, the previous subscription replaced; ended with the window); pushes of the subscription in force
+// reach OnQuotePush, others are ignored.  A pick of a priced item on the quote board or chart (0x4F01) takes the
+// picked quote and gives its price to the window.  A window with lists (BatchLists) has them follow the chosen
+// account and the stock, passes them the answers it does not await, and takes the list keys: F5 refreshes,
+// F6-F8 pick a tab, Tab goes between the form and the lists, Insert back to the code entry; while a list has
+// the focus only these and Esc are the window's.
+//
+// Texts the user reads in boxes and the words filled into them are language texts (group 4500, id 0).
+//
 // Owner thread: the host's user-interface thread.
 #pragma once
 
@@ -12,6 +22,7 @@
 #include <string>
 
 #include "road/OrderSteps.h"
+#include "windows/BatchLists.h"
 #include "windows/BatchRules.h"
 #include "windows/BatchRun.h"
 #include "windows/KestroTradeWnd.h"
@@ -46,6 +57,11 @@ class CKestro_BatchOrderWnd : public CKestro_TradeWnd {
   void CheckTimeOuts();
 
   CZylCtrlGroup& Form() { return m_form; }
+  // The lists beside the form, or null for a window without.
+  virtual kestro::BatchLists* Lists() { return nullptr; }
+  // The quote subscription in force, -1 for none.
+  LONG Subscription() const { return m_nSubscription; }
+  const VandQuote& Quote() const { return m_Quote; }
   CEdit& CodeEntry() { return *m_pCode; }
   const kestro::BatchRun& Run() const { return m_run; }
   // The kept account the orders go to, or null.
@@ -58,18 +74,32 @@ class CKestro_BatchOrderWnd : public CKestro_TradeWnd {
   CKestro_BatchOrderWnd(UINT accountId, UINT firstValueId, int backWndType);
 
   int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  void OnDestroy();
+  void OnWindowPosChanged(WINDOWPOS* pos);
   void OnTimer(UINT_PTR id);
   void OnLButtonDown(UINT flags, CPoint point);
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   LRESULT OnGroupCommand(WPARAM wParam, LPARAM lParam);
   LRESULT OnProcessorMessage(WPARAM wParam, LPARAM lParam);
+  LRESULT OnQuotePick(WPARAM wParam, LPARAM lParam);
   void OnDraw(CDC* pDC) override;
   DECLARE_MESSAGE_MAP()
 
   // The window's own items of the form, the code entry made.
   virtual void BuildForm() = 0;
-  // A stock the quotes know: the price to start from (its last price, else its reference price).
-  virtual void OnStockFound(double price) = 0;
+  // A stock the quotes know: the price to start from (its last price, else its reference price); newCode when
+  // it is another stock than the one subscribed before.
+  virtual void OnStockFound(double price, bool newCode) = 0;
+  // A push of the subscription in force (0xF666FFFE, 0xF666FFFA or 0xF666FFFB).
+  virtual void OnQuotePush(UINT /*push*/) {}
+  // A priced pick of the quote board or chart: the price of the picked item, the quote taken already.
+  virtual void OnPickedPrice(double price) = 0;
+  // The holdings list's double-click (windows with lists).
+  virtual void OnHoldingsDoubleClick() {}
+  // The quote boards show the stock entered (by default the lists' board and chart).
+  virtual void ShowQuoteBoards();
+  // Lays the form and the children out in the client rectangle.
+  virtual void LayOut(const CRect& /*client*/) {}
   // The stock's accounts are of this market and board: the default chooses the account and asks its
   // available amount (1015).
   virtual void OnStockMarket(const kestro::batch::MarketBoard& market);
@@ -79,6 +109,10 @@ class CKestro_BatchOrderWnd : public CKestro_TradeWnd {
   virtual void OnAvailableAnswer(LPARAM /*param*/) {}
   // The answer of the order in flight; the window sends the next or ends the run.
   virtual void OnOrderAnswer() = 0;
+  // Another account was chosen: the lists show it.
+  virtual void OnAccountChosen() { ShowAccountInLists(false); }
+  // The text of the form's focused numeric entry was edited.
+  virtual void OnEntryEdited() {}
   // Another choice of the form than the account changed (the focused item).
   virtual void OnChoiceChanged(const ZylCtrlGroup_Item& /*item*/) {}
   virtual void Reset() = 0;
@@ -103,6 +137,21 @@ class CKestro_BatchOrderWnd : public CKestro_TradeWnd {
   // A request went out that the window awaits an answer to (1015 or 1010).
   void MarkSent(int requestCode) { m_pending.Sent(requestCode); }
   void Status(int state, int requestCode, const char* text);
+  // A status text of the window's own (no request's): the view's status record, the session's, and 20994.
+  void ShowStatus(int state, const std::string& text);
+  // The quote of the stock shown asked again; false when the quotes don't know it.
+  bool RefreshQuote();
+  // The lists' set-up: the saved data read once, the view as owner, the chosen account, the tab reopened.
+  void SetUpLists();
+  // The lists show the chosen account.
+  void ShowAccountInLists(bool setUp);
+  // The holding goes to the sell window: the sell function is selected and the session pre-fills it with the
+  // holding's code and fund account, the sell form's quantity cleared.
+  void SellHolding(const tagAns_Fun1023* holding);
+  // Whether the form's focused item is id.
+  bool FocusIs(UINT id);
+  // The window's title in a 20-pixel bold font at the point, over a grey shadow one pixel lower right.
+  static void DrawTitle(CDC* dc, const std::string& text, COLORREF colour, CPoint at);
   // The run is over: the summary under headline and the end in the session.
   void FinishRun(const char* headline);
   void Back();
@@ -118,6 +167,13 @@ class CKestro_BatchOrderWnd : public CKestro_TradeWnd {
 
  private:
   void ChooseAccount(const kestro::batch::MarketBoard& wanted);
+  // The settings changed (21029): the lists take them, the window is laid out and painted again.
+  void ApplySettings();
+  void Subscribe();
+  void EndSubscription();
+  // A key of the lists (Tab, Insert, F5-F8) handled; false for other keys.
+  bool ListKey(UINT key);
+  LRESULT OnAnswer(UINT code, LPARAM param);
 
   UINT m_nAccountId;
   UINT m_nFirstValueId;
@@ -126,4 +182,6 @@ class CKestro_BatchOrderWnd : public CKestro_TradeWnd {
   kestro::login::PendingRequests m_pending{tradectrl::kAvailable, tradectrl::kOrder};
   kestro::WipedRecord<tagReq_Fun1010> m_order;
   kestro::WipedRecord<tagReq_Fun1015> m_available;
+  std::string m_strSubscribed;
+  LONG m_nSubscription = -1;
 };

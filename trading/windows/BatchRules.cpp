@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "road/OrderSteps.h"
@@ -66,12 +68,9 @@ std::optional<Refusal> CheckValues(SingleBatchPlan& plan, double valueA, double 
 int ConfirmedOrderCount(const SingleBatchPlan& plan, double valueA) {
   switch (plan.mode) {
     case kCountBuy:
-    case kCountSell:
-      return static_cast<int>(plan.target);
-    case kAmountBuy:
-      return static_cast<int>(valueA / (plan.quantity * (plan.scaledPrice / double(kPriceScale))) + 1);
-    default:
-      return static_cast<int>((plan.target + plan.quantity - 1) / plan.quantity);
+    case kCountSell: return static_cast<int>(plan.target);
+    case kAmountBuy: return static_cast<int>(valueA / (plan.quantity * (plan.scaledPrice / double(kPriceScale))) + 1);
+    default: return static_cast<int>((plan.target + plan.quantity - 1) / plan.quantity);
   }
 }
 
@@ -124,8 +123,7 @@ std::optional<int> SingleBatchRun::Next() {
         m_plan.quantity = quantity;
       }
       break;
-    default:
-      return std::nullopt;
+    default: return std::nullopt;
   }
   ++m_nSent;
   return quantity;
@@ -135,6 +133,44 @@ double PresetTotalQuantity(double availableMoney, double price) {
   const double quantity = availableMoney / (price + kPresetPriceAddend);
   if (!(quantity > 0)) return 0;
   return static_cast<double>(Lots(std::min({quantity, kPresetCeiling, kItemMaximum})));
+}
+
+std::optional<SingleBatchValues> PresetOnStock(int mode, double price, double availableMoney,
+                                               std::optional<int> sharesHeld, int batchMin, SingleBatchValues current) {
+  constexpr double kLeastPresetPrice = 0.01;
+  if (!(price > kLeastPresetPrice) || current.valueA > 0) return std::nullopt;
+  switch (mode) {
+    case kTotalBuy: return SingleBatchValues{PresetTotalQuantity(availableMoney, price), double(batchMin)};
+    case kAmountBuy: return SingleBatchValues{std::min(availableMoney, kItemMaximum), double(batchMin)};
+    case kCountBuy:
+    case kCountSell: return SingleBatchValues{double(batchMin), current.valueB};
+    case kTotalSell:
+      if (!sharesHeld) return std::nullopt;
+      return SingleBatchValues{double(*sharesHeld), current.valueB};
+    default: return std::nullopt;
+  }
+}
+
+std::optional<double> PickedPrice(const VandQuote& quote, int item) {
+  const bool priced = item == tradectrl::kQuoteReference || item == tradectrl::kQuoteLast ||
+                      (item >= tradectrl::kQuoteBid1 && item < tradectrl::kQuoteAsk1 + tradectrl::kQuoteLevels) ||
+                      item == tradectrl::kQuoteLimitUp || item == tradectrl::kQuoteLimitDown ||
+                      (item >= 440 && item <= 449);
+  const std::size_t offset = offsetof(VandQuote, dPrices) + 8 * static_cast<std::size_t>(item);
+  if (!priced || offset + sizeof(double) > sizeof quote) return std::nullopt;
+  double price = 0;
+  std::memcpy(&price, reinterpret_cast<const char*>(&quote) + offset, sizeof price);
+  return price;
+}
+
+double EnteredPrice(const VandQuote& quote) {
+  const double last = quote.dPrices[tradectrl::kQuoteLast];
+  return last > 0 ? last : quote.dPrices[tradectrl::kQuoteReference];
+}
+
+double PushedStartPrice(const VandQuote& quote) {
+  const double last = quote.dPrices[tradectrl::kQuoteTickLast];
+  return last > 0 ? last : quote.dPrices[tradectrl::kQuoteTickReference];
 }
 
 std::optional<MarketBoard> AccountMarket(int stockKind, int boardWord, const std::string& code) {
@@ -228,14 +264,16 @@ void Allocate(int strategy, double total, double price, std::span<AllocationRow>
   switch (strategy) {
     case 2200: FillEach(rows, Lots(total / ticked)); break;
     case 2201:
-      FillInOrder(total, rows, [price](const AllocationRow& r) { return r.money / price; }, lots,
-                  [](double room) { return static_cast<double>(Lots(room)); });
+      FillInOrder(
+          total, rows, [price](const AllocationRow& r) { return r.money / price; }, lots,
+          [](double room) { return static_cast<double>(Lots(room)); });
       break;
     case 2202: FillByWeight(rows, money, [total](double part) { return Lots(part * total); }); break;
     case 2203: FillEach(rows, Lots(total / ticked / price)); break;
     case 2204:
-      FillInOrder(total, rows, money, [price](double amount) { return Lots(amount / price); },
-                  [](double amount) { return amount; });
+      FillInOrder(
+          total, rows, money, [price](double amount) { return Lots(amount / price); },
+          [](double amount) { return amount; });
       break;
     case 2205: FillByWeight(rows, money, [total, price](double part) { return Lots(part / price * total); }); break;
     case 2207: FillEach(rows, static_cast<std::int64_t>(total / ticked)); break;
@@ -302,6 +340,43 @@ std::vector<PreviewLine> LadderPreview(int function, double startPrice, int step
     std::snprintf(text, sizeof text, "%.3f  %6d", startPrice + k * move, static_cast<int>(Lots(quantity)));
     lines[k].value = text;
   }
+  return lines;
+}
+
+namespace {
+
+std::string Formatted(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+}  // namespace
+
+std::vector<PreviewLine> LadderInfoLines(const LadderInfo& info) {
+  constexpr int kBondKindMask = 0xF0, kBondKind = 0x30;
+  constexpr double kBuyableShare = 0.9970089730807579;
+  constexpr int kDefaultDecimals = 2;
+  std::vector<PreviewLine> lines;
+  lines.push_back({"可用资金:", Formatted("%9.2f", info.funds)});
+  lines.push_back({"持股数量:", std::to_string(info.shares)});
+  if (info.quote && (info.quote->nKind & kBondKindMask) == kBondKind)
+    lines.push_back({"债券利息:", Formatted("%5.3f", info.bondInterest * 0.0001)});
+  if (info.function == kLadderBuy) {
+    lines.push_back({"以委托价:", Formatted("%5.4f", info.startPrice)});
+    const long long buyable =
+        info.startPrice > 0 ? static_cast<long long>(info.funds / info.startPrice * kBuyableShare) : 0;
+    lines.push_back({"可以购买:", std::to_string(buyable)});
+  }
+  if (info.quote && info.quote->dPrices[tradectrl::kQuoteLimitUp] > 0) {
+    char limits[64];
+    std::snprintf(limits, sizeof limits, "%.3f/%.3f", info.quote->dPrices[tradectrl::kQuoteLimitUp],
+                  info.quote->dPrices[tradectrl::kQuoteLimitDown]);
+    lines.push_back({"涨跌停价:", limits});
+  }
+  const int decimals = info.quote ? info.quote->cDecimals : kDefaultDecimals;
+  for (PreviewLine& preview : LadderPreview(info.function, info.startPrice, info.step, decimals, info.quantity))
+    lines.push_back(std::move(preview));
   return lines;
 }
 

@@ -15,12 +15,14 @@
 #include <variant>
 #include <vector>
 
+#include "tradectrl/TradeRecords.h"
+
 namespace kestro::batch {
 
 // Function codes of the single-account batch.
-inline constexpr int kTotalBuy = 1500;    // a total quantity, orders of value B
-inline constexpr int kCountBuy = 1501;    // value B orders of value A
-inline constexpr int kAmountBuy = 1502;   // a total amount of money, orders of value B
+inline constexpr int kTotalBuy = 1500;   // a total quantity, orders of value B
+inline constexpr int kCountBuy = 1501;   // value B orders of value A
+inline constexpr int kAmountBuy = 1502;  // a total amount of money, orders of value B
 inline constexpr int kTotalSell = 1503;
 inline constexpr int kCountSell = 1504;
 
@@ -49,8 +51,8 @@ struct SingleBatchPlan {
   std::int64_t target = 0;  // total quantity, number of orders or whole currency units, by mode
   int quantity = 0;         // per order
   int scaledPrice = 0;
-  int orderCount = 0;       // the count the confirmation announces (about, for 1502)
-  bool overLimit = false;   // more orders than batchMaxCount: the confirmation says only that many go out
+  int orderCount = 0;      // the count the confirmation announces (about, for 1502)
+  bool overLimit = false;  // more orders than batchMaxCount: the confirmation says only that many go out
 };
 
 // The checks of the confirmation, in their order; the plan or the first refusal.
@@ -76,6 +78,26 @@ class SingleBatchRun {
 // in whole lots, and never beyond what the item holds.
 double PresetTotalQuantity(double availableMoney, double price);
 
+// The values a stock entered presets, once its price is above 0.01 and value A is 0 or less (else nothing):
+// 1500 the total that money buys (PresetTotalQuantity) and value B the batch minimum, 1502 the money and the
+// minimum, 1501 and 1504 value A the minimum, 1503 the shares held of the stock (nothing when none are).
+struct SingleBatchValues {
+  double valueA;
+  double valueB;
+};
+std::optional<SingleBatchValues> PresetOnStock(int mode, double price, double availableMoney,
+                                               std::optional<int> sharesHeld, int batchMin, SingleBatchValues current);
+
+// --- Quotes ---
+
+// The price a quote board or chart pick of item gives (the quote's dPrices[item]): only for the items 13, 17,
+// 40-49, 91, 92 and 440-449 of the record, else nothing.
+std::optional<double> PickedPrice(const VandQuote& quote, int item);
+// The price a stock entered starts from: its last price, else its reference price.
+double EnteredPrice(const VandQuote& quote);
+// The price a ladder starts from when the quote is pushed: the pushed last price, else its reference price.
+double PushedStartPrice(const VandQuote& quote);
+
 // The market and board of the accounts that trade a stock: from the quote's kind and board word, or for a
 // stock of kind 0 (every stock the quotes don't know) from the first digit of its code; nothing for a code
 // shorter than six characters or whose first digit names no market.
@@ -94,10 +116,10 @@ inline constexpr int kLastBuyStrategy = 2206;
 // One account row of the allocation list.
 struct AllocationRow {
   bool ticked = false;
-  double money = 0;          // available money
-  std::int64_t held = 0;     // shares held
-  std::int64_t quantity = 0; // allocated
-  double moneyUsed = 0;      // quantity x price
+  double money = 0;           // available money
+  std::int64_t held = 0;      // shares held
+  std::int64_t quantity = 0;  // allocated
+  double moneyUsed = 0;       // quantity x price
 };
 
 // Spreads total (shares or money, by strategy) over the ticked rows at price (currency), then rounds every
@@ -137,5 +159,20 @@ struct PreviewLine {
   std::string value;
 };
 std::vector<PreviewLine> LadderPreview(int function, double startPrice, int step, int decimals, double quantity);
+
+// What the ladder's info panel shows: the available amount's money and shares, a bond's interest, for a buy
+// the start price and the shares the money buys, the quote's limit prices (of a stock the quotes know, when
+// the upper one is above 0), then the five orders of LadderPreview.
+struct LadderInfo {
+  int function;
+  double funds;
+  int shares;
+  int bondInterest;  // 1/10000
+  double startPrice;
+  int step;
+  double quantity;
+  const VandQuote* quote;  // null for a stock the quotes don't know
+};
+std::vector<PreviewLine> LadderInfoLines(const LadderInfo& info);
 
 }  // namespace kestro::batch

@@ -4,10 +4,14 @@
 #include <cstring>
 #include <limits>
 
+#include "road/KestroFunView.h"
 #include "session/ZylWnd_TreeGroup.h"
 #include "windows/BatchRules.h"
+#include "zylfclng/ZylFCLng.h"
 
 namespace kestro {
+
+std::string BatchText(const char* text) { return GetLngText(kLngGroup, kLngId, text).GetString(); }
 
 void BatchRun::Begin() {
   *this = BatchRun{};
@@ -31,7 +35,8 @@ void BatchRun::CountAnswer(bool accepted) {
 
 std::string BatchRun::Summary(const char* headline) const {
   char text[256];
-  std::snprintf(text, sizeof text, "%s\n%s:%3d\n  %s:%3d\n", headline, "共请求", m_nSent, "成功", m_nAccepted);
+  std::snprintf(text, sizeof text, "%s\n%s:%3d\n  %s:%3d\n", headline, BatchText("共请求").c_str(), m_nSent,
+                BatchText("成功").c_str(), m_nAccepted);
   return text;
 }
 

@@ -19,6 +19,9 @@ class CZylWnd_TreeGroup;
 
 namespace kestro {
 
+// The language text of a batch window's text (group 4500, id 0): the text itself while none is loaded.
+std::string BatchText(const char* text);
+
 class BatchRun {
  public:
   // A new run: active, nothing sent.

@@ -1,18 +1,28 @@
 #include "windows/ZylList_UserInfo.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "win/textfield.h"
 #include "windows/BatchRules.h"
+#include "windows/BatchRun.h"
+#include "windows/OrderWndSupport.h"
 
 namespace {
 
-void SetColumn(ZylLISTCTRL_HEAD& head, char kind, int offset, int size, int decimals, const char* title, int width) {
+constexpr char kSaveKind[] = "UserInfo";
+constexpr int kSavedColumnsId = 1;
+constexpr double kLeastMoneyShown = 0.01;
+constexpr double kLeastMoneyUsedShown = 0.000005;
+
+void SetColumn(ZylLISTCTRL_HEAD& head, int column, char kind, int offset, int size, int decimals, const char* title,
+               int width) {
+  head.bColumn = static_cast<BYTE>(column);
   head.nKind = kind;
   head.nOffset = offset;
   head.nSize = size;
   head.nDecimals = decimals;
-  win::CopyToField(head.szTitle, title);
+  win::CopyToField(head.szTitle, kestro::BatchText(title));
   head.nWidth = width;
 }
 
@@ -22,21 +32,38 @@ IMPLEMENT_DYNCREATE(CZylList_UserInfo, CZylSelectList)
 
 BEGIN_MESSAGE_MAP(CZylList_UserInfo, CZylSelectList)
 ON_WM_CREATE()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 int CZylList_UserInfo::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CZylSelectList::OnCreate(lpCreateStruct) == -1) return -1;
-  SetColumn(m_heads[0], kZylColCheck, 0, 0, 0, "选", 24);
-  SetColumn(m_heads[1], kZylColText, offsetof(tagUserInfoRow, szFundAccount), 16, 0, "资金账号", 100);
-  SetColumn(m_heads[2], kZylColText, offsetof(tagUserInfoRow, szHolder), 16, 0, "股东代码", 100);
-  SetColumn(m_heads[3], kZylColDouble, offsetof(tagUserInfoRow, dMoney), 8, 2, "可用资金", 100);
-  SetColumn(m_heads[4], kZylColDouble, offsetof(tagUserInfoRow, dHeld), 8, 0, "持股数量", 80);
-  SetColumn(m_heads[5], kZylColDouble, offsetof(tagUserInfoRow, dQuantity), 8, 0, "委托数量", 80);
-  SetColumn(m_heads[6], kZylColDouble, offsetof(tagUserInfoRow, dMoneyUsed), 8, 2, "占用资金", 100);
+  SetColumn(m_heads[0], 8, kZylColCheck, 0, 0, 0, "选", 24);
+  SetColumn(m_heads[1], 0, kZylColRowNumber, 0, 1, 0, "序号", 40);
+  SetColumn(m_heads[2], 1, kZylColText, offsetof(tagUserInfoRow, szFundAccount), 16, 0, "资金账号", 80);
+  SetColumn(m_heads[3], 2, kZylColDouble, offsetof(tagUserInfoRow, dMoney), 8, 0, "可用资金", 80);
+  SetColumn(m_heads[4], 3, kZylColText, offsetof(tagUserInfoRow, szHolder), 16, 0, "股东代码", 80);
+  SetColumn(m_heads[5], 4, kZylColNumber, offsetof(tagUserInfoRow, nHeld), 4, 0, "可用数", 80);
+  SetColumn(m_heads[6], 5, kZylColNumber, offsetof(tagUserInfoRow, nQuantity), 4, 0, "委托数量", 80);
+  SetColumn(m_heads[7], 7, kZylColDouble, offsetof(tagUserInfoRow, dMoneyUsed), 8, 2, "使用金额", 80);
+  SetColumn(m_heads[8], 6, kZylColText, offsetof(tagUserInfoRow, szRemark), 16, 0, "备注", 80);
+  RegisterSaveData(kSavedColumnsId, m_saved, kColumns, kestro::kSaveDataKind);
+  const bool read = kestro::ReadRegistSaveDataFromFrame(*this, kSaveKind);
+  for (int i = 0; read && i < kColumns; ++i)
+    if (m_saved[i].nKind == m_heads[i].nKind && m_saved[i].nOffset == m_heads[i].nOffset &&
+        m_saved[i].bColumn == m_heads[i].bColumn)
+      m_heads[i].nWidth = m_saved[i].nWidth;
   EnableCheck(TRUE);
-  SetHeadDef(m_heads, 7, sizeof(tagUserInfoRow));
+  EnableSort(TRUE);
+  SetHeadDef(m_heads, kColumns, sizeof(tagUserInfoRow));
   SetHeadOrder(m_order);
   return 0;
+}
+
+void CZylList_UserInfo::OnDestroy() {
+  for (int i = 0; i < kColumns; ++i)
+    if (const ZylLISTCTRL_HEAD* live = GetHeadDef(i)) m_saved[i] = *live;
+  kestro::SaveRegistSaveDataToFrame(*this, kSaveKind);
+  CZylSelectList::OnDestroy();
 }
 
 void CZylList_UserInfo::SetRows(std::vector<tagUserInfoRow> rows) {
@@ -46,10 +73,24 @@ void CZylList_UserInfo::SetRows(std::vector<tagUserInfoRow> rows) {
   if (GetSafeHwnd()) Invalidate();
 }
 
-void CZylList_UserInfo::SetAvailable(const char* holderCode, double held, double money) {
+int CZylList_UserInfo::OnGetListItemInfo(int col, int line, int flags, char* text, COLORREF* textColor,
+                                         COLORREF* background1, COLORREF* background2, int* icon, COLORREF* iconColor) {
+  const int answer =
+      CZylSelectList::OnGetListItemInfo(col, line, flags, text, textColor, background1, background2, icon, iconColor);
+  const ZylLISTCTRL_HEAD* head = GetHeadDef(GetDisplayColumnHead(col));
+  const auto* row = reinterpret_cast<const tagUserInfoRow*>(GetItemData(GetDataBufferRecord(line)));
+  if (!head || !row) return answer;
+  if (head->nOffset == static_cast<int>(offsetof(tagUserInfoRow, dMoney)) && head->nKind == kZylColDouble)
+    std::snprintf(text, kZylListCellTextSize, row->dMoney > kLeastMoneyShown ? "%.2f" : "", row->dMoney);
+  if (head->nOffset == static_cast<int>(offsetof(tagUserInfoRow, dMoneyUsed)))
+    std::snprintf(text, kZylListCellTextSize, row->dMoneyUsed > kLeastMoneyUsedShown ? "%.2f" : "", row->dMoneyUsed);
+  return answer;
+}
+
+void CZylList_UserInfo::SetAvailable(const char* holderCode, int held, double money) {
   for (tagUserInfoRow& row : m_rows) {
     if (std::strncmp(row.szHolder, holderCode, sizeof row.szHolder) != 0) continue;
-    row.dHeld = held;
+    row.nHeld = held;
     row.dMoney = money;
   }
   if (GetSafeHwnd()) Invalidate();
@@ -65,8 +106,7 @@ std::vector<kestro::batch::AllocationRow> CZylList_UserInfo::AllocationRows() co
   std::vector<kestro::batch::AllocationRow> rows;
   for (std::size_t i = 0; i < m_rows.size(); ++i) {
     const tagUserInfoRow& row = m_rows[i];
-    rows.push_back({IsTicked(i), row.dMoney, static_cast<std::int64_t>(row.dHeld),
-                    static_cast<std::int64_t>(row.dQuantity), row.dMoneyUsed});
+    rows.push_back({IsTicked(i), row.dMoney, row.nHeld, row.nQuantity, row.dMoneyUsed});
   }
   return rows;
 }
@@ -75,7 +115,7 @@ void CZylList_UserInfo::Allocate(int strategy, double total, double price) {
   std::vector<kestro::batch::AllocationRow> rows = AllocationRows();
   kestro::batch::Allocate(strategy, total, price, rows);
   for (std::size_t i = 0; i < m_rows.size(); ++i) {
-    m_rows[i].dQuantity = static_cast<double>(rows[i].quantity);
+    m_rows[i].nQuantity = static_cast<int>(rows[i].quantity);
     m_rows[i].dMoneyUsed = rows[i].moneyUsed;
   }
   if (GetSafeHwnd()) Invalidate();
@@ -84,6 +124,6 @@ void CZylList_UserInfo::Allocate(int strategy, double total, double price) {
 std::vector<kestro::RoundRow> CZylList_UserInfo::RoundRows() const {
   std::vector<kestro::RoundRow> rows;
   for (std::size_t i = 0; i < m_rows.size(); ++i)
-    rows.push_back({m_rows[i].szHolder, IsTicked(i), static_cast<std::int64_t>(m_rows[i].dQuantity)});
+    rows.push_back({m_rows[i].szHolder, IsTicked(i), m_rows[i].nQuantity});
   return rows;
 }

@@ -1,7 +1,11 @@
 // The allocation list of the multi-account batch: one 72-byte row per account of the stock's board (fund
-// account, shareholder code, available money, shares held, the allocated quantity and the money it uses), each
-// with its tick (the list's check column).  Allocate spreads a total over the ticked rows (BatchRules.h).  The
-// rows are the list's owner array, so an allocation shows at the next paint.
+// account, shareholder code, the allocated quantity, shares held, available money and the money the quantity
+// uses), each with its tick (the list's check column).  Allocate spreads a total over the ticked rows
+// (BatchRules.h).  The rows are the list's owner array, so an allocation shows at the next paint.  Column
+// titles are language texts; the money cells stay empty for nothing (at most 0.01 available, 0.000005 used).
+//
+// Saved data ("Kestro.UserInfo.Set", id 1): the column definitions with their widths, read when the list is
+// made (a saved definition of another kind or place is left out) and written when it goes.
 //
 // Owner thread: the host's user-interface thread.
 #pragma once
@@ -16,14 +20,15 @@
 struct tagUserInfoRow {
   char szFundAccount[16];
   char szHolder[16];
-  double dMoney;
-  double dHeld;
-  double dQuantity;
-  double dMoneyUsed;
-  char reserved64[8];
+  int nQuantity;       // +32: allocated
+  int nHeld;           // +36: shares held (the available amount's answer)
+  double dMoney;       // +40: available money (the same)
+  double dMoneyUsed;   // +48: quantity x price
+  char szRemark[16];   // +56
 };
 static_assert(sizeof(tagUserInfoRow) == 72);
-static_assert(offsetof(tagUserInfoRow, dMoney) == 32 && offsetof(tagUserInfoRow, dMoneyUsed) == 56);
+static_assert(offsetof(tagUserInfoRow, nQuantity) == 32 && offsetof(tagUserInfoRow, nHeld) == 36);
+static_assert(offsetof(tagUserInfoRow, dMoney) == 40 && offsetof(tagUserInfoRow, dMoneyUsed) == 48);
 
 class CZylList_UserInfo : public CZylSelectList {
   DECLARE_DYNCREATE(CZylList_UserInfo)
@@ -35,21 +40,27 @@ class CZylList_UserInfo : public CZylSelectList {
   void SetRows(std::vector<tagUserInfoRow> rows);
   const std::vector<tagUserInfoRow>& Rows() const { return m_rows; }
   // The shares held and available money of every row of the shareholder code (a 16-byte field).
-  void SetAvailable(const char* holderCode, double held, double money);
+  void SetAvailable(const char* holderCode, int held, double money);
   // Spreads total at price over the ticked rows, with the final pass.
   void Allocate(int strategy, double total, double price);
   // The rows as the send round takes them, ticks included.
   std::vector<kestro::RoundRow> RoundRows() const;
   std::vector<kestro::batch::AllocationRow> AllocationRows() const;
 
+  int OnGetListItemInfo(int col, int line, int flags, char* text, COLORREF* textColor, COLORREF* background1,
+                        COLORREF* background2, int* icon, COLORREF* iconColor) override;
+
  protected:
   int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
  private:
   bool IsTicked(std::size_t record) const;
 
-  ZylLISTCTRL_HEAD m_heads[7]{};
-  int m_order[7] = {0, 1, 2, 3, 4, 5, 6};
+  static constexpr int kColumns = 9;
+  ZylLISTCTRL_HEAD m_heads[kColumns]{};
+  ZylLISTCTRL_HEAD m_saved[kColumns]{};
+  int m_order[kColumns] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
   std::vector<tagUserInfoRow> m_rows;
 };

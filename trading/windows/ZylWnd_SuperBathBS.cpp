@@ -1,7 +1,9 @@
 #include "windows/ZylWnd_SuperBathBS.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "road/KestroFunView.h"
@@ -17,6 +19,11 @@ using namespace kestro::batch;
 namespace {
 
 constexpr int kWndTypeBatchPanel = 54;
+constexpr int kFormWidth = 465;
+constexpr int kStackedTop = 305;
+constexpr int kListTabHeight = 26;
+constexpr int kListsBelowTab = 25;
+const CRect kBoardRect(265, 25, 265 + 186, 25 + 236);
 constexpr char kModeEntries[] = "总量买入;总笔买入;总额买入;总量卖出;总笔卖出;";
 constexpr const char* kModeTexts[] = {"总量买入", "总笔买入", "总额买入", "总量卖出", "总笔卖出"};
 
@@ -45,19 +52,23 @@ std::string ConfirmationText(const SingleBatchPlan& plan, int mode, double value
   const char* modeText = kModeTexts[mode];
   const std::string price = PriceText(plan.scaledPrice);
   if (plan.mode == kCountBuy || plan.mode == kCountSell) {
-    std::snprintf(text, sizeof text, "%s。\n%s\n%s: %s\n%s: %s %s\n%s: %d\n%s: %lld\n　　%s: %s\n%s", "请确信您的委托",
-                  kConfirmRule, "股东代码", holder.c_str(), modeText, code.c_str(), name.c_str(), "单笔数量", plan.quantity,
-                  "委托笔数", static_cast<long long>(plan.target), "价格", price.c_str(), kConfirmRule);
+    std::snprintf(text, sizeof text, "%s。\n%s\n%s: %s\n%s: %s %s\n%s: %d\n%s: %lld\n　　%s: %s\n%s",
+                  BatchText("请确信您的委托").c_str(), kConfirmRule, BatchText("股东代码").c_str(), holder.c_str(),
+                  modeText, code.c_str(), name.c_str(), BatchText("单笔数量").c_str(), plan.quantity,
+                  BatchText("委托笔数").c_str(), static_cast<long long>(plan.target), BatchText("价格").c_str(),
+                  price.c_str(), kConfirmRule);
   } else if (plan.mode == kAmountBuy) {
     std::snprintf(text, sizeof text, "%s。\n%s\n%s: %s\n%s: %s %s\n%s: %.2f\n%s: %d\n　　%s: %s\n%s\n%s%d%s",
-                  "请确信您的委托", kConfirmRule, "股东代码", holder.c_str(), modeText, code.c_str(), name.c_str(), "委托总额",
-                  valueA, "单笔数量", plan.quantity, "价格", price.c_str(), kConfirmRule, "共需约发送", plan.orderCount,
-                  "次请求");
+                  BatchText("请确信您的委托").c_str(), kConfirmRule, BatchText("股东代码").c_str(), holder.c_str(),
+                  modeText, code.c_str(), name.c_str(), BatchText("委托总额").c_str(), valueA,
+                  BatchText("单笔数量").c_str(), plan.quantity, BatchText("价格").c_str(), price.c_str(), kConfirmRule,
+                  BatchText("共需约发送").c_str(), plan.orderCount, BatchText("次请求").c_str());
   } else {
     std::snprintf(text, sizeof text, "%s。\n%s\n%s: %s\n%s: %s %s\n%s: %lld\n%s: %d\n　　%s: %s\n%s\n共需发送%d次请求",
-                  "请确信您的委托", kConfirmRule, "股东代码", holder.c_str(), modeText, code.c_str(), name.c_str(), "委托总量",
-                  static_cast<long long>(plan.target), "单笔数量", plan.quantity, "价格", price.c_str(), kConfirmRule,
-                  plan.orderCount);
+                  BatchText("请确信您的委托").c_str(), kConfirmRule, BatchText("股东代码").c_str(), holder.c_str(),
+                  modeText, code.c_str(), name.c_str(), BatchText("委托总量").c_str(),
+                  static_cast<long long>(plan.target), BatchText("单笔数量").c_str(), plan.quantity,
+                  BatchText("价格").c_str(), price.c_str(), kConfirmRule, plan.orderCount);
   }
   std::string confirmation = text;
   if (plan.overLimit) {
@@ -84,7 +95,8 @@ CZylWnd_SuperBathBS::CZylWnd_SuperBathBS() : CKestro_BatchOrderWnd(kAccountId, k
 void CZylWnd_SuperBathBS::BuildForm() {
   m_code.MoveWindow(FormRow(3, true));
   const char* labels[] = {"批量方式:", "股东代码:", "资金账号:", "证券品种:"};
-  for (int row = 0; row < 4; ++row) m_form.AddCtrl(labels[row], nullptr, 0, 0, 0, kZylCtrlGroupLabel)->rect = FormRow(row, false);
+  for (int row = 0; row < 4; ++row)
+    m_form.AddCtrl(labels[row], nullptr, 0, 0, 0, kZylCtrlGroupLabel)->rect = FormRow(row, false);
   m_form.AddCtrl(kModeEntries, nullptr, kModeId, 0, 0, kZylCtrlGroupChoice, 0, &m_nMode)->rect = FormRow(0, true);
   m_form.AddCtrl("", nullptr, kAccountId, 0, 0, kZylCtrlGroupChoice, 0, &m_nAccount)->rect = FormRow(1, true);
   const UINT values[] = {kValueAId, kValueBId, kPriceId};
@@ -124,16 +136,79 @@ void CZylWnd_SuperBathBS::ResetFromSession() {
   m_nMode = std::clamp(session->m_nFunctionCode - kTotalBuy, 0, 4);
   m_dValueA = 0;
   m_dValueB = (Function() == kCountBuy || Function() == kCountSell) ? 1 : CurrentSettings().m_nBatchMin;
+  m_bQuoteTaken = false;
   KeepAccounts(*session);
+  SetUpLists();
   ShowModeLabels();
   ShowCode(session->m_strStockCode.GetString());
   m_code.SetFocus();
   EnterStock();
 }
 
-void CZylWnd_SuperBathBS::OnStockFound(double price) {
-  m_dPrice = price;
+void CZylWnd_SuperBathBS::OnStockFound(double price, bool newCode) {
+  if (newCode && (Function() == kTotalBuy || Function() == kTotalSell)) m_dValueA = 0;
+  char rounded[64];
+  std::snprintf(rounded, sizeof rounded, "%.*f", std::clamp<int>(m_Quote.cDecimals, 0, 4), price);
+  m_dPrice = std::strtod(rounded, nullptr);
+  const tagAns_Fun1023* held = m_lists.FindHolding(m_strStock);
+  const std::optional<int> shares = held ? std::optional<int>(int{held->nShares}) : std::nullopt;
+  const std::optional<SingleBatchValues> preset = PresetOnStock(Function(), m_dPrice, m_lists.AvailableMoney(), shares,
+                                                                CurrentSettings().m_nBatchMin, {m_dValueA, m_dValueB});
+  if (preset) {
+    m_dValueA = preset->valueA;
+    m_dValueB = preset->valueB;
+  }
   m_form.UpdateData(FALSE);
+}
+
+void CZylWnd_SuperBathBS::OnQuotePush(UINT /*push*/) {
+  if (m_dPrice > 0 && m_bQuoteTaken) return;
+  m_bQuoteTaken = true;
+  if (!RefreshQuote()) return;
+  m_dPrice = EnteredPrice(m_Quote);
+  if (Function() == kTotalBuy) {
+    m_dValueA = PresetTotalQuantity(m_lists.AvailableMoney(), m_dPrice);
+    m_dValueB = CurrentSettings().m_nBatchMin;
+  }
+  m_form.UpdateData(FALSE);
+}
+
+void CZylWnd_SuperBathBS::OnPickedPrice(double price) {
+  m_dPrice = price;
+  m_form.FindItem(kPriceId)->decimals = std::clamp<int>(m_Quote.cDecimals, 0, 4);
+  m_form.UpdateData(FALSE);
+  m_form.SetFocusItem(m_form.FindItem(kPriceId), 1);
+}
+
+void CZylWnd_SuperBathBS::OnHoldingsDoubleClick() {
+  const tagAns_Fun1023* holding = m_lists.CursorHolding();
+  if (Function() != kTotalSell && Function() != kCountSell) return SellHolding(holding);
+  if (!holding) return;
+  const int shares = holding->nShares;
+  ShowCode(win::FieldText(holding->szStock).c_str());
+  EnterStock();  // after the stock entry, which clears the total of another stock
+  if (Function() == kTotalSell) m_dValueA = shares;
+  m_form.UpdateData(FALSE);
+  m_form.SetFocusItem(m_form.FindItem(kValueBId), 1);
+}
+
+void CZylWnd_SuperBathBS::LayOut(const CRect& client) {
+  const int width = client.Width();
+  const bool sideBySide = client.bottom - kStackedTop < (width - kFormWidth) / 2;
+  const CPoint origin = client.TopLeft();
+  const CRect tab = sideBySide ? CRect(origin + CSize(kFormWidth, 0), CSize(width - kFormWidth, kListTabHeight))
+                               : CRect(origin + CSize(0, kStackedTop), CSize(width, kListTabHeight));
+  const CRect lists(tab.TopLeft() + CSize(0, kListsBelowTab), client.BottomRight());
+  CRect board = kBoardRect;
+  board.OffsetRect(origin);
+  m_lists.Place(tab, lists, sideBySide ? CZylDockViewTab::kSideBySide : CZylDockViewTab::kStacked, board);
+}
+
+void CZylWnd_SuperBathBS::OnDraw(CDC* pDC) {
+  CKestro_BatchOrderWnd::OnDraw(pDC);
+  const KestroSettings& settings = CurrentSettings();
+  DrawTitle(pDC, BatchText(Side() == 'B' ? "单账号-批量买入" : "单账号-批量卖出"),
+            Side() == 'B' ? settings.m_clrTitleBuy : settings.m_clrTitleSell, CPoint(20, 5));
 }
 
 void CZylWnd_SuperBathBS::Confirm() {
@@ -152,7 +227,8 @@ void CZylWnd_SuperBathBS::Confirm() {
   const SingleBatchPlan& plan = std::get<SingleBatchPlan>(planned);
   const std::string text = ConfirmationText(plan, m_nMode, m_dValueA, win::FieldText(account->szHolder), m_strStock,
                                             win::FieldText(m_Quote.szName), limits);
-  if (::MessageBox(GetSafeHwnd(), text.c_str(), "确信吗?", MB_YESNO | MB_ICONINFORMATION) != IDYES) return;
+  if (::MessageBox(GetSafeHwnd(), text.c_str(), BatchText("确信吗?").c_str(), MB_YESNO | MB_ICONINFORMATION) != IDYES)
+    return;
   const char kinds[] = {'B', 'E', 'F', 'B', 'E'};
   m_terms = OrderTerms{m_strStock.c_str(), Side(), 0, plan.scaledPrice, kinds[m_nMode], OrderTimeNow()};
   m_run.Begin();
@@ -187,10 +263,26 @@ void CZylWnd_SuperBathBS::Reset() {
 }
 
 BOOL CZylWnd_SuperBathBS::PreTranslateMessage(MSG* pMsg) {
-  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN && m_form.GetFocusItem() &&
-      m_form.GetFocusItem()->id == kPriceId) {
+  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN && FocusIs(kPriceId)) {
     Confirm();
     return TRUE;
   }
-  return CKestro_BatchOrderWnd::PreTranslateMessage(pMsg);
+  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN && (FocusIs(kValueAId) || FocusIs(kValueBId))) {
+    const KestroSettings& settings = CurrentSettings();
+    char text[128];
+    std::snprintf(text, sizeof text, "%s:%d, %s:%d", BatchText("单笔数量下限为").c_str(), settings.m_nBatchMin,
+                  BatchText("每次最多笔数为").c_str(), settings.m_nBatchMaxCount);
+    ShowStatus(kStatusBanner, text);
+  }
+  const bool priceStep = pMsg->message == WM_CHAR && FocusIs(kPriceId) && pMsg->wParam < 0x80 &&
+                         std::strchr("+=-_", static_cast<char>(pMsg->wParam));
+  const BOOL taken = CKestro_BatchOrderWnd::PreTranslateMessage(pMsg);
+  if (priceStep && taken) PresetFromPrice();
+  return taken;
+}
+
+void CZylWnd_SuperBathBS::PresetFromPrice() {
+  if (!m_form.UpdateData(TRUE) || m_dValueA > 0 || !(m_dPrice > 0)) return;
+  m_dValueA = std::min(std::trunc(m_lists.AvailableMoney() / m_dPrice), kItemMaximum);
+  m_form.UpdateData(FALSE);
 }

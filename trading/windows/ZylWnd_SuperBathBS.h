@@ -6,6 +6,15 @@
 // (41205), besides what the base has.  An answer that arrives after the time-out still continues the batch;
 // nothing is sent again by itself.
 //
+// A stock entered presets the price (and, with value A empty, the values of its mode: PresetOnStock); the
+// first push of its quotes after a set-up, or any while the price is 0, takes the price again (and in mode
+// 1500 the total the money buys); a price stepped with value A empty sets it to what the money buys.  A
+// holdings double-click sells the holding: in modes 1503 and 1504 here, in the others through the sell
+// window.  Enter on value A or B shows the batch limits in the status strip.
+//
+// Saved data ("Kestro.SuperBathBS.Set"): ids 1 to 3 the orders, holdings and fills column tables, id 4 the tab
+// (its strip key), id 5 their valid flag.
+//
 // Owner thread: the host's user-interface thread.
 #pragma once
 
@@ -30,6 +39,7 @@ class CZylWnd_SuperBathBS : public CKestro_BatchOrderWnd {
   BOOL PreTranslateMessage(MSG* pMsg) override;
 
   int Mode() const { return m_nMode; }
+  kestro::BatchLists* Lists() override { return &m_lists; }
 
   int m_nMode = 0;
   double m_dValueA = 0;
@@ -38,7 +48,12 @@ class CZylWnd_SuperBathBS : public CKestro_BatchOrderWnd {
 
  protected:
   void BuildForm() override;
-  void OnStockFound(double price) override;
+  void OnStockFound(double price, bool newCode) override;
+  void OnQuotePush(UINT push) override;
+  void OnPickedPrice(double price) override;
+  void OnHoldingsDoubleClick() override;
+  void LayOut(const CRect& client) override;
+  void OnDraw(CDC* pDC) override;
   void OnOrderAnswer() override;
   void OnChoiceChanged(const ZylCtrlGroup_Item& item) override;
   void Reset() override;
@@ -49,6 +64,11 @@ class CZylWnd_SuperBathBS : public CKestro_BatchOrderWnd {
   void ShowModeLabels();
   bool SendNext();
 
+  // A price stepped with '+' or '-' and value A empty: value A becomes what the money buys at it.
+  void PresetFromPrice();
+
+  kestro::BatchLists m_lists{{"SuperBathBS", 1, 2, 3, 5, 4, kestro::BatchLists::TabSaving::kKey}};
+  bool m_bQuoteTaken = false;
   std::optional<kestro::batch::SingleBatchRun> m_steps;
   kestro::OrderTerms m_terms{};
 };

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
+#include "ordwin/OrdwinRoad.h"
 #include "road/KestroFunView.h"
 #include "session/ZylWnd_TreeGroup.h"
+#include "settings/KestroSettings.h"
+#include "views/FrameLink.h"
 #include "win/msgbox.h"
 #include "win/textfield.h"
 
@@ -16,10 +20,13 @@ using namespace kestro::batch;
 namespace {
 
 constexpr int kWndTypeMultiBatchPanel = 56;
+const CRect kBoardRect(250, 35, 250 + 186, 35 + 236);
+constexpr int kListBelowTop = 320;
+constexpr int kListBelowWidthPart = 450;
+constexpr int kListBesideLeft = 440;
 constexpr char kStrategyEntries[] =
     "总量平均买入;总量按顺序买入;总量按可用比买入;总额平均买入;总额按顺序买入;总额按可用比买入;等量买入;"
     "总量平均卖出;总量按顺序卖出;总量按可用比卖出;等量卖出;";
-
 
 bool IsBuy(int strategy) { return strategy <= kLastBuyStrategy; }
 char BatchKind(int strategy) {
@@ -35,8 +42,10 @@ CZylWnd_SuperBathExBS::CZylWnd_SuperBathExBS() : CKestro_BatchOrderWnd(0, kValue
 
 void CZylWnd_SuperBathExBS::BuildForm() {
   const char* labels[] = {"委托策略:", "证券代码:", "", "", ""};
-  for (int row = 0; row < 5; ++row) m_form.AddCtrl(labels[row], nullptr, 0, 0, 0, kZylCtrlGroupLabel)->rect = FormRow(row, false);
-  m_form.AddCtrl(kStrategyEntries, nullptr, kStrategyId, 0, 0, kZylCtrlGroupChoice, 0, &m_nStrategy)->rect = FormRow(0, true);
+  for (int row = 0; row < 5; ++row)
+    m_form.AddCtrl(labels[row], nullptr, 0, 0, 0, kZylCtrlGroupLabel)->rect = FormRow(row, false);
+  m_form.AddCtrl(kStrategyEntries, nullptr, kStrategyId, 0, 0, kZylCtrlGroupChoice, 0, &m_nStrategy)->rect =
+      FormRow(0, true);
   m_code.MoveWindow(FormRow(1, true));
   const UINT ids[] = {kValueAId, kValueBId, kPriceId};
   double* members[] = {&m_dValueA, &m_dValueB, &m_dPrice};
@@ -47,7 +56,8 @@ void CZylWnd_SuperBathExBS::BuildForm() {
   }
   m_form.AddCtrl("", nullptr, kOrderId, 0, 0, kZylCtrlGroupButton)->rect = FormRow(5, false);
   m_form.AddCtrl("重置", nullptr, kResetId, 0, 0, kZylCtrlGroupButton)->rect = FormRow(5, true);
-  m_list.Create("股东信息", this, kListId, CRect(440, 0, 900, 400));
+  m_list.Create(BatchText("股东信息").c_str(), this, kListId, CRect(440, 0, 900, 400));
+  m_board.CreateEx(0, nullptr, "报价板", WS_CHILD | WS_VISIBLE, kBoardRect, this, kBoardId);
 }
 
 void CZylWnd_SuperBathExBS::ResetFromSession() {
@@ -71,10 +81,74 @@ void CZylWnd_SuperBathExBS::ResetFromSession() {
   EnterStock();
 }
 
-void CZylWnd_SuperBathExBS::OnStockFound(double price) {
+void CZylWnd_SuperBathExBS::OnStockFound(double price, bool /*newCode*/) {
   m_dValueA = 0;
   m_dPrice = price;
   m_form.UpdateData(FALSE);
+}
+
+void CZylWnd_SuperBathExBS::ShowQuoteBoards() {
+  const std::string code = win::FieldText(m_Quote.szCode);
+  const std::string market = win::FieldText(m_Quote.szMarket);
+  if (m_board.GetSafeHwnd()) m_board.SetStockCode(code.c_str(), market.c_str(), this, glancel::kQuotePickMessage);
+}
+
+void CZylWnd_SuperBathExBS::OnPickedPrice(double price) {
+  m_dPrice = price;
+  m_form.UpdateData(FALSE);
+  m_form.SetFocusItem(m_form.FindItem(kPriceId), 1);
+  Allocate();
+}
+
+void CZylWnd_SuperBathExBS::OnEntryEdited() {
+  if (m_form.UpdateData(TRUE)) AllocateOnChange();
+}
+
+void CZylWnd_SuperBathExBS::AllocateOnChange() {
+  const double values[] = {m_dValueA, m_dValueB, m_dPrice};
+  if (std::equal(std::begin(values), std::end(values), std::begin(m_arrAllocated))) return;
+  Allocate();
+}
+
+void CZylWnd_SuperBathExBS::LayOut(const CRect& client) {
+  const int width = client.Width();
+  const int height = client.Height();
+  const CPoint origin = client.TopLeft();
+  const CRect list = height - kListBelowTop > (width - kListBelowWidthPart) / 2
+                         ? CRect(origin + CSize(0, kListBelowTop), client.BottomRight())
+                         : CRect(origin + CSize(kListBesideLeft, 0), client.BottomRight());
+  if (m_list.GetSafeHwnd()) m_list.MoveWindow(&list);
+  CRect board = kBoardRect;
+  board.OffsetRect(origin);
+  if (m_board.GetSafeHwnd()) m_board.MoveWindow(&board);
+}
+
+void CZylWnd_SuperBathExBS::OnDraw(CDC* pDC) {
+  CKestro_BatchOrderWnd::OnDraw(pDC);
+  const KestroSettings& settings = CurrentSettings();
+  const bool buy = IsBuy(Strategy());
+  DrawTitle(pDC, buy ? "多账号买入" : "多账号卖出", buy ? settings.m_clrTitleBuy : settings.m_clrTitleSell,
+            CPoint(20, 5));
+}
+
+BOOL CZylWnd_SuperBathExBS::PreTranslateMessage(MSG* pMsg) {
+  const bool moves =
+      pMsg->message == WM_KEYDOWN &&
+      (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_DOWN || pMsg->wParam == VK_UP || pMsg->wParam == VK_TAB) &&
+      !(::GetKeyState(VK_SHIFT) < 0 || ::GetKeyState(VK_CONTROL) < 0 || ::GetKeyState(VK_MENU) < 0);
+  if (!moves) return CKestro_BatchOrderWnd::PreTranslateMessage(pMsg);
+  if (pMsg->hwnd == m_code.GetSafeHwnd()) {
+    if (TypedCode().size() < 6) return FALSE;
+    EnterStock();
+  }
+  if (pMsg->wParam == VK_RETURN && FocusIs(kPriceId)) {
+    PostMessage(ordwin::kProcessorMessage, static_cast<WPARAM>(kOrderId), 0);
+  } else {
+    m_form.PreTranslateMessage(pMsg);
+  }
+  m_form.UpdateData(TRUE);
+  Allocate();
+  return TRUE;
 }
 
 const tagAns_Fun1020_Ext* CZylWnd_SuperBathExBS::SessionHolder(int index) const {
@@ -112,14 +186,17 @@ void CZylWnd_SuperBathExBS::OnAvailableAnswer(LPARAM param) {
   const auto index = static_cast<short>(LOWORD(param));
   const tagAns_Fun1020_Ext* holder = SessionHolder(index);
   tagAns_Fun1015 answer{};
-  if (!holder || holder->cAccountKind == '2' ||
-      !ReadAvailableAnswer(*GetFunView(), holder->nConnectID, index, answer))
+  if (!holder || holder->cAccountKind == '2' || !ReadAvailableAnswer(*GetFunView(), holder->nConnectID, index, answer))
     return;
   m_list.SetAvailable(holder->szHolder, answer.nShares, answer.dAvailable);
 }
 
 void CZylWnd_SuperBathExBS::Allocate() {
+  m_arrAllocated[0] = m_dValueA;
+  m_arrAllocated[1] = m_dValueB;
+  m_arrAllocated[2] = m_dPrice;
   m_list.Allocate(Strategy(), AllocationTotal(Strategy(), m_dValueA, m_dValueB), m_dPrice);
+  if (m_list.GetSafeHwnd()) m_list.Invalidate();
 }
 
 void CZylWnd_SuperBathExBS::Confirm() {
@@ -150,10 +227,11 @@ void CZylWnd_SuperBathExBS::Confirm() {
   }();
   char text[512];
   std::snprintf(text, sizeof text, "%s。\n%s\n%s: %s %s\n%s: %.0f\n%s: %d\n　　%s: %d.%04d\n%s\n共需发送%d次请求",
-                "请确信您的委托", kConfirmRule, names[m_nStrategy].c_str(), m_strStock.c_str(),
-                session->m_strStockName.GetString(), "委托数", AllocationTotal(strategy, m_dValueA, m_dValueB),
-                "委托笔数", count, "价格", *scaled / kPriceScale, *scaled % kPriceScale, kConfirmRule, count);
-  if (::MessageBox(GetSafeHwnd(), text, "确信吗?", MB_YESNO | MB_ICONINFORMATION) != IDYES) return;
+                BatchText("请确信您的委托").c_str(), kConfirmRule, names[m_nStrategy].c_str(), m_strStock.c_str(),
+                session->m_strStockName.GetString(), BatchText("委托数").c_str(),
+                AllocationTotal(strategy, m_dValueA, m_dValueB), BatchText("委托笔数").c_str(), count,
+                BatchText("价格").c_str(), *scaled / kPriceScale, *scaled % kPriceScale, kConfirmRule, count);
+  if (::MessageBox(GetSafeHwnd(), text, BatchText("确信吗?").c_str(), MB_YESNO | MB_ICONINFORMATION) != IDYES) return;
   m_run.Begin();
   const OrderTerms terms{m_strStock.c_str(), IsBuy(strategy) ? 'B' : 'S', 0, *scaled, BatchKind(strategy),
                          OrderTimeNow()};
@@ -169,7 +247,8 @@ void CZylWnd_SuperBathExBS::OnOrderAnswer() {
   if (!m_run.IsActive() || !m_run.AllAnswered()) return;
   const CZylWnd_TreeGroup* session = GetCurSession();
   m_run.Stop();
-  ::MessageBox(GetSafeHwnd(), m_run.Summary("本次批量委托完成").c_str(), "委托信息", MB_ICONINFORMATION);
+  ::MessageBox(GetSafeHwnd(), m_run.Summary(BatchText("本次批量委托完成").c_str()).c_str(),
+               BatchText("委托信息").c_str(), MB_ICONINFORMATION);
   if (session) FinishBatch(*GetCurSession(), m_run, session->m_nLoginAccountCount);
   m_code.SetFocus();
 }

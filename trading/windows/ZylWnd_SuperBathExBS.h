@@ -7,9 +7,14 @@
 // what the base has.  Each account of the board gets its available amount (1015, the session's account index
 // as the answer's); its answer fills only the rows of that account.
 //
+// The allocation runs again whenever an input changes: an edit of value A, value B or the price that changes
+// one of them, Enter, Down, Tab or Up in the form, a strategy chosen.  The quote board (1007) shows the stock;
+// a pick of a priced item sets the price.
+//
 // Owner thread: the host's user-interface thread.
 #pragma once
 
+#include "glancel/Glancel.h"
 #include "windows/BatchOrderWnd.h"
 #include "windows/ZylList_UserInfo.h"
 
@@ -22,6 +27,7 @@ class CZylWnd_SuperBathExBS : public CKestro_BatchOrderWnd {
   static constexpr UINT kValueBId = 41206;
   static constexpr UINT kPriceId = 41205;
   static constexpr UINT kListId = 1000;
+  static constexpr UINT kBoardId = 1007;
 
   CZylWnd_SuperBathExBS();
 
@@ -31,6 +37,8 @@ class CZylWnd_SuperBathExBS : public CKestro_BatchOrderWnd {
   void Allocate();
 
   CZylList_UserInfo& List() { return m_list; }
+  CZylWnd_MiniBSKiv& Board() { return m_board; }
+  BOOL PreTranslateMessage(MSG* pMsg) override;
   int Strategy() const { return kestro::batch::kFirstStrategy + m_nStrategy; }
 
   int m_nStrategy = 0;
@@ -40,7 +48,12 @@ class CZylWnd_SuperBathExBS : public CKestro_BatchOrderWnd {
 
  protected:
   void BuildForm() override;
-  void OnStockFound(double price) override;
+  void OnStockFound(double price, bool newCode) override;
+  void OnPickedPrice(double price) override;
+  void ShowQuoteBoards() override;
+  void OnEntryEdited() override;
+  void LayOut(const CRect& client) override;
+  void OnDraw(CDC* pDC) override;
   void OnStockMarket(const kestro::batch::MarketBoard& market) override;
   int AnswerConnectId(short accountIndex) const override;
   void OnAvailableAnswer(LPARAM param) override;
@@ -50,6 +63,10 @@ class CZylWnd_SuperBathExBS : public CKestro_BatchOrderWnd {
 
  private:
   const tagAns_Fun1020_Ext* SessionHolder(int index) const;
+  // The allocation again when value A, value B or the price differs from the last allocation's.
+  void AllocateOnChange();
 
   CZylList_UserInfo m_list;
+  CZylWnd_MiniBSKiv m_board;
+  double m_arrAllocated[3] = {};
 };

@@ -1,10 +1,13 @@
 #include "windows/ZylWnd_SuperResourceBS.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "road/KestroFunView.h"
 #include "session/ZylWnd_TreeGroup.h"
+#include "settings/KestroSettings.h"
+#include "views/FrameLink.h"
 #include "win/msgbox.h"
 #include "win/textfield.h"
 
@@ -15,15 +18,12 @@ namespace {
 
 constexpr int kWndTypeLadderPanel = 55;
 constexpr double kQuantityMaximum = 200000000.0;
-constexpr double kBuyableShare = 0.9970089730807579;
 const CRect kInfoRect(250, 30, 406, 225);
-
-
-std::string Formatted(const char* format, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
+constexpr int kTabTop = 275;
+constexpr int kListTabHeight = 26;
+constexpr int kListsTop = 300;
+const CRect kBoardRect(438, 20, 438 + 186, 20 + 236);
+constexpr UINT kPushQuote = 0xF666FFFE;
 
 }  // namespace
 
@@ -39,7 +39,8 @@ int CZylWnd_SuperResourceBS::Function() const {
 
 void CZylWnd_SuperResourceBS::BuildForm() {
   const char* labels[] = {"股东代码:", "资金账号:", "证券品种:", "", "", "价格位差:"};
-  for (int row = 0; row < 6; ++row) m_form.AddCtrl(labels[row], nullptr, 0, 0, 0, kZylCtrlGroupLabel)->rect = FormRow(row, false);
+  for (int row = 0; row < 6; ++row)
+    m_form.AddCtrl(labels[row], nullptr, 0, 0, 0, kZylCtrlGroupLabel)->rect = FormRow(row, false);
   m_form.AddCtrl("", nullptr, kAccountId, 0, 0, kZylCtrlGroupChoice, 0, &m_nAccount)->rect = FormRow(0, true);
   m_code.MoveWindow(FormRow(2, true));
   ZylCtrlGroup_Item* quantity = m_form.AddCtrl("", nullptr, kQuantityId, 0, 0, kZylCtrlGroupNumber, 0, &m_dQuantity);
@@ -66,15 +67,73 @@ void CZylWnd_SuperResourceBS::ResetFromSession() {
   m_form.Items()[4]->text = buy ? "买入起价:" : "卖出起价:";
   m_Available = tagAns_Fun1015{};
   m_prices.clear();
+  m_bStartFilled = false;
+  SetUpLists();
   ShowCode(session->m_strStockCode.GetString());
   m_code.SetFocus();
   EnterStock();
   FillInfoPanel();
 }
 
-void CZylWnd_SuperResourceBS::OnStockFound(double price) {
+void CZylWnd_SuperResourceBS::OnStockFound(double price, bool newCode) {
+  if (newCode) m_dQuantity = 0;
   m_dStartPrice = price;
   m_form.UpdateData(FALSE);
+}
+
+void CZylWnd_SuperResourceBS::OnQuotePush(UINT push) {
+  if (m_dStartPrice != 0 && m_bStartFilled) return;
+  m_bStartFilled = true;
+  if (!RefreshQuote()) return;
+  if (push == kPushQuote) {
+    m_dStartPrice = PushedStartPrice(m_Quote);
+    m_form.UpdateData(FALSE);
+  } else {
+    FillInfoPanel();
+  }
+}
+
+void CZylWnd_SuperResourceBS::OnPickedPrice(double price) {
+  m_dStartPrice = price;
+  m_form.FindItem(kStartPriceId)->decimals = std::clamp<int>(m_Quote.cDecimals, 0, 4);
+  m_form.UpdateData(FALSE);
+  FillInfoPanel();
+}
+
+void CZylWnd_SuperResourceBS::OnHoldingsDoubleClick() {
+  const tagAns_Fun1023* holding = m_lists.CursorHolding();
+  if (Function() == kLadderBuy) return SellHolding(holding);
+  if (!holding) return;
+  const int shares = holding->nShares;
+  ShowCode(win::FieldText(holding->szStock).c_str());
+  EnterStock();  // after the stock entry, which clears the quantity of another stock
+  m_dQuantity = shares;
+  m_form.UpdateData(FALSE);
+  FillInfoPanel();
+  m_form.SetFocusItem(m_form.FindItem(kQuantityId), 1);
+}
+
+void CZylWnd_SuperResourceBS::OnAccountChosen() {
+  ShowAccountInLists(false);
+  EnterStock();
+}
+
+void CZylWnd_SuperResourceBS::LayOut(const CRect& client) {
+  const CPoint origin = client.TopLeft();
+  const CRect tab(origin + CSize(0, kTabTop), CSize(client.Width(), kListTabHeight));
+  const CRect lists(origin + CSize(0, kListsTop), client.BottomRight());
+  CRect board = kBoardRect;
+  board.OffsetRect(origin);
+  m_lists.Place(tab, lists, CZylDockViewTab::kStacked, board);
+  if (m_info.GetSafeHwnd()) m_info.ShowWindow(CurrentSettings().m_nLadderLayout == 1 ? SW_SHOW : SW_HIDE);
+}
+
+void CZylWnd_SuperResourceBS::OnDraw(CDC* pDC) {
+  CKestro_BatchOrderWnd::OnDraw(pDC);
+  const KestroSettings& settings = CurrentSettings();
+  const bool buy = Function() == kLadderBuy;
+  DrawTitle(pDC, BatchText(buy ? "挂单买入" : "挂单卖出"), buy ? settings.m_clrTitleBuy : settings.m_clrTitleSell,
+            CPoint(20, 8));
 }
 
 void CZylWnd_SuperResourceBS::OnAvailableAnswer(LPARAM param) {
@@ -89,24 +148,21 @@ void CZylWnd_SuperResourceBS::OnAvailableAnswer(LPARAM param) {
 void CZylWnd_SuperResourceBS::FillInfoPanel() {
   if (!m_info.GetSafeHwnd()) return;
   m_info.ClearItems();
+  LadderInfo info{};
+  info.function = Function();
+  info.funds = m_Available.dAvailable;
+  info.shares = m_Available.nShares;
+  info.bondInterest = m_Available.nBondInterest;
+  info.startPrice = m_dStartPrice;
+  info.step = static_cast<int>(m_dStep);
+  info.quantity = m_dQuantity;
+  info.quote = m_bStockFound ? &m_Quote : nullptr;
   int line = 0;
-  const auto add = [&](const std::string& label, const std::string& value) {
-    m_info.SetItemText(0, line, label.c_str());
-    m_info.SetItemText(1, line, value.c_str());
+  for (const PreviewLine& shown : LadderInfoLines(info)) {
+    m_info.SetItemText(0, line, shown.label.c_str());
+    m_info.SetItemText(1, line, shown.value.c_str());
     m_info.m_nLineCount = ++line;
-  };
-  const double funds = m_Available.dAvailable;
-  add("可用资金:", Formatted("%9.2f", funds));
-  add("持股数量:", std::to_string(int{m_Available.nShares}));
-  if (Function() == kLadderBuy) {
-    add("以委托价:", Formatted("%5.4f", m_dStartPrice));
-    const long long buyable = m_dStartPrice > 0 ? static_cast<long long>(funds / m_dStartPrice * kBuyableShare) : 0;
-    add("可以购买:", std::to_string(buyable));
   }
-  const int decimals = m_bStockFound ? m_Quote.cDecimals : 2;
-  for (const PreviewLine& preview :
-       LadderPreview(Function(), m_dStartPrice, static_cast<int>(m_dStep), decimals, m_dQuantity))
-    add(preview.label, preview.value);
 }
 
 void CZylWnd_SuperResourceBS::Confirm() {
@@ -121,12 +177,13 @@ void CZylWnd_SuperResourceBS::Confirm() {
   const int decimals = m_bStockFound ? m_Quote.cDecimals : 2;
   const int quantity = static_cast<int>(m_dQuantity);
   char text[512];
-  std::snprintf(text, sizeof text, "%s。\n%s\n%s: %s\n%s: %s %s\n%s: %d\n　　%s: %d.%04d\n%s", "请确信您的委托", kConfirmRule,
-                "股东代码", win::FieldText(account->szHolder).c_str(),
-                Function() == kLadderBuy ? "挂单买入" : "挂单卖出", m_strStock.c_str(),
-                session->m_strStockName.GetString(), "委托数量", quantity, "价格", *scaled / kPriceScale,
-                *scaled % kPriceScale, kConfirmRule);
-  if (::MessageBox(GetSafeHwnd(), text, "确信吗?", MB_YESNO | MB_ICONINFORMATION) != IDYES) return;
+  std::snprintf(text, sizeof text, "%s。\n%s\n%s: %s\n%s: %s %s\n%s: %d\n　　%s: %d.%04d\n%s",
+                BatchText("请确信您的委托").c_str(), kConfirmRule, BatchText("股东代码").c_str(),
+                win::FieldText(account->szHolder).c_str(),
+                BatchText(Function() == kLadderBuy ? "挂单买入" : "挂单卖出").c_str(), m_strStock.c_str(),
+                session->m_strStockName.GetString(), BatchText("委托数量").c_str(), quantity, BatchText("价格").c_str(),
+                *scaled / kPriceScale, *scaled % kPriceScale, kConfirmRule);
+  if (::MessageBox(GetSafeHwnd(), text, BatchText("确信吗?").c_str(), MB_YESNO | MB_ICONINFORMATION) != IDYES) return;
   m_prices = LadderPrices(Function(), *scaled, static_cast<int>(m_dStep), decimals);
   m_nNextPrice = 0;
   m_terms = OrderTerms{nullptr, Function() == kLadderBuy ? 'B' : 'S', quantity, 0, 'P', OrderTimeNow()};

@@ -6,6 +6,14 @@
 // A run ends after five orders, before a price not above 0 (or beyond the record), on a refused send (with the
 // summary), on Esc or on a new set-up (without it).
 //
+// Below the form the lists of the chosen account; the quote board beside it.  Until the start price is filled
+// from the stock's pushed quote (0xF666FFFE: its pushed last price, else its pushed reference price) or while
+// it is 0, a push of the quote fills it, and the other pushes fill the info panel.  A holdings double-click
+// sells the holding: here in a sell ladder (its code and shares), else through the sell window.
+//
+// Saved data ("Kestro.SuperResourBS.Set"): ids 1 to 3 the orders, holdings and fills column tables, id 4
+// their valid flag, id 5 the tab (its index).
+//
 // Owner thread: the host's user-interface thread.
 #pragma once
 
@@ -33,6 +41,7 @@ class CZylWnd_SuperResourceBS : public CKestro_BatchOrderWnd {
   void FillInfoPanel();
 
   CWnd_BSInfo& Info() { return m_info; }
+  kestro::BatchLists* Lists() override { return &m_lists; }
 
   double m_dQuantity = 0;
   double m_dStartPrice = 0;
@@ -40,7 +49,13 @@ class CZylWnd_SuperResourceBS : public CKestro_BatchOrderWnd {
 
  protected:
   void BuildForm() override;
-  void OnStockFound(double price) override;
+  void OnStockFound(double price, bool newCode) override;
+  void OnQuotePush(UINT push) override;
+  void OnPickedPrice(double price) override;
+  void OnHoldingsDoubleClick() override;
+  void OnAccountChosen() override;
+  void LayOut(const CRect& client) override;
+  void OnDraw(CDC* pDC) override;
   void OnAvailableAnswer(LPARAM param) override;
   void OnOrderAnswer() override;
   void Reset() override;
@@ -49,7 +64,9 @@ class CZylWnd_SuperResourceBS : public CKestro_BatchOrderWnd {
   int Function() const;
   bool SendNext();
 
+  kestro::BatchLists m_lists{{"SuperResourBS", 1, 2, 3, 4, 5, kestro::BatchLists::TabSaving::kIndex}};
   CWnd_BSInfo m_info;
+  bool m_bStartFilled = false;
   tagAns_Fun1015 m_Available{};
   std::vector<int> m_prices;
   std::size_t m_nNextPrice = 0;

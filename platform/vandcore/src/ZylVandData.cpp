@@ -408,6 +408,7 @@ LONG CZylVandData::Quote(LPCSTR code, LPCSTR market, char* buffer, int length) {
   const double bid = Units(quote.bid);
   const double ask = Units(quote.ask);
   record.dPrices[tradectrl::kQuoteLast] = record.dPrices[tradectrl::kQuoteReference] = bid;
+  record.dPrices[tradectrl::kQuoteTickLast] = record.dPrices[tradectrl::kQuoteTickReference] = bid;
   for (int level = 0; level < tradectrl::kQuoteLevels; ++level) {
     record.dPrices[tradectrl::kQuoteBid1 + level] = Cents(bid - level * kLevelStep);
     record.dPrices[tradectrl::kQuoteAsk1 + level] = Cents(ask + level * kLevelStep);

@@ -328,6 +328,8 @@ TEST_F(VandPushTest, ASubscriberGetsTheWholeQuoteThenEachTickOfItsStockAsItFalls
   ASSERT_EQ(Ask("600000", "SH", *quote), 0x00010000);
   EXPECT_DOUBLE_EQ(quote->dPrices[tradectrl::kQuoteBid1], 10.01) << "the quote table follows the ticks";
   EXPECT_DOUBLE_EQ(quote->dPrices[tradectrl::kQuoteAsk1], 10.03);
+  EXPECT_DOUBLE_EQ(quote->dPrices[tradectrl::kQuoteTickLast], 10.01) << "the pushed quote's last price";
+  EXPECT_DOUBLE_EQ(quote->dPrices[tradectrl::kQuoteTickReference], 10.01);
 }
 
 TEST_F(VandPushTest, AnEndedOrReplacedSubscriptionIsPushedNothing) {

@@ -515,6 +515,8 @@ namespace tradectrl {
 
 // The price items of VandQuote::dPrices the trading windows read.
 enum QuoteItem : int {
+  kQuoteTickReference = 2,  // +208: the reference price of the pushed quote
+  kQuoteTickLast = 6,       // +240: the last price of the pushed quote
   kQuoteReference = 13,  // +296
   kQuoteLast = 17,       // +328
   kQuoteBid1 = 40,       // +512, bids 1 to 5 up to +544
@@ -528,6 +530,8 @@ inline constexpr int QuoteBoard(const VandQuote& quote) { return quote.nBoardWor
 
 }  // namespace tradectrl
 
+static_assert(offsetof(VandQuote, dPrices) + 8 * tradectrl::kQuoteTickReference == 208);
+static_assert(offsetof(VandQuote, dPrices) + 8 * tradectrl::kQuoteTickLast == 240);
 static_assert(offsetof(VandQuote, dPrices) + 8 * tradectrl::kQuoteLast == 328);
 static_assert(offsetof(VandQuote, dPrices) + 8 * (tradectrl::kQuoteAsk1 + tradectrl::kQuoteLevels - 1) == 584);
 static_assert(offsetof(VandQuote, dPrices) + 8 * tradectrl::kQuoteLimitDown == 928);

@@ -27,7 +27,8 @@
 // market of another board or a buffer shorter than the record gives -1 and leaves the buffer as it was.  The
 // quote table comes from the trading server's back-office fixture (its "quote" lines: stock, board, bid, ask,
 // name), so the prices shown are those orders fill at: bid 1 and ask 1 are the fixture's, the further levels a
-// cent apart each, the last and reference prices the bid, the limits 10% either side of it, two decimals.
+// cent apart each, the last and reference prices (items 17 and 13, and those of the pushed quote, 6 and 2) the
+// bid, the limits 10% either side of it, two decimals.
 //
 // Codes 0x10002001 and 0x10002002 answer alike: *out points at the contiguous security records of the slot's
 // market (kMarketOfSlot, in code order) and the result is their count; a slot out of range, an empty market, no
