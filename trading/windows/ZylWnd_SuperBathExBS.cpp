@@ -182,13 +182,13 @@ void CZylWnd_SuperBathExBS::OnStockMarket(const MarketBoard& market) {
 
 LRESULT CZylWnd_SuperBathExBS::OnZylProcessor(UINT code, LPARAM param) {
   // The base awaits one answer per request code; every account of the board has its own 1015 in flight, and
-  // the last one's answer ends the wait there.
+  // the last one's answer ends the wait there too.
   const bool available = code == kProcessorAnswer && HIWORD(param) == tradectrl::kAvailable;
-  if (available && m_availableAwaited.erase(static_cast<short>(LOWORD(param))) && !m_availableAwaited.empty()) {
-    OnAvailableAnswer(param);
-    return 1;
-  }
-  return CKestro_BatchOrderWnd::OnZylProcessor(code, param);
+  if (!available || !m_availableAwaited.erase(static_cast<short>(LOWORD(param))))
+    return CKestro_BatchOrderWnd::OnZylProcessor(code, param);
+  OnAvailableAnswer(param);
+  if (m_availableAwaited.empty()) CKestro_BatchOrderWnd::OnZylProcessor(code, param);
+  return 1;
 }
 
 int CZylWnd_SuperBathExBS::AnswerConnectId(short accountIndex) const {
