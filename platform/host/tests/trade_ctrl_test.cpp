@@ -983,7 +983,7 @@ TEST_F(TradeServicesTest, ACreditAccountBorrowsRepaysAndReturnsShares) {
       {"a sale pays the debt first", 2, kSellToRepay, 200, 100000, "000", 0, 19990000, 200, 0},
       {"a short sale owes the shares", 2, kShortSell, 100, 100000, "000", 0, 29990000, 200, 100},
       {"returning more than owed is refused", 2, kReturnHeld, 101, 100000, "116", 0, 29990000, 200, 100},
-      {"held shares pay the shares owed", 2, kReturnHeld, 100, 100000, "000", 0, 29990000, 100, 0},
+      {"held shares pay the shares owed, at no price", 2, kReturnHeld, 100, 0, "000", 0, 29990000, 100, 0},
       {"buying to return without a debt is refused", 2, kBuyToReturn, 100, 100100, "116", 0, 29990000, 100, 0},
       {"an unknown kind is refused", 2, '9', 100, 100100, "106", 0, 29990000, 100, 0},
   };
