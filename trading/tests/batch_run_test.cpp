@@ -103,7 +103,7 @@ class BatchRoundTest : public zyltest::ClientHomeRootTest {
     ASSERT_TRUE(road_->IsReady());
     id_ = road_->LogIn();
     ASSERT_GT(id_, 0);
-    ASSERT_EQ(road_->Session().m_nHolderCount, 2);
+    ASSERT_EQ(road_->Session().m_nHolderCount, 4);
   }
   void TearDown() override {
     road_.reset();

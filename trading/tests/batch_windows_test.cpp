@@ -198,6 +198,15 @@ TEST_F(BatchWndTest, AnUnansweredOrderTimesOutOnceAndALateAnswerStillContinues) 
   EXPECT_EQ(OrdersAtServer(), (std::vector<int>{100, 100}));
 }
 
+TEST_F(BatchWndTest, EveryAccountOfTheBoardGetsItsOwnAvailableAmount) {
+  auto& wnd = Show<CZylWnd_SuperBathExBS>(2200, "000001", kWndTypeMultiBatch);
+  for (int later = 0; later < 2; ++later) ASSERT_TRUE(road_->AwaitAnswer(kAvailable)) << later;
+  road_->HandleReady();
+  std::vector<double> money;
+  for (const tagUserInfoRow& row : wnd.List().Rows()) money.push_back(row.dMoney);
+  EXPECT_EQ(money, (std::vector<double>{100000.0, 50000.0, 30000.0})) << "the three Shenzhen accounts";
+}
+
 TEST_F(BatchWndTest, AMultiAccountRoundSendsEveryOrderAtOnceAndSummarisesWhenAllAreAnswered) {
   auto& wnd = Show<CZylWnd_SuperBathExBS>(2200, "600000", kWndTypeMultiBatch);
   ASSERT_EQ(wnd.List().Rows().size(), 1u) << "the Shanghai account only";

@@ -92,7 +92,7 @@ TEST_F(RoadEndToEndTest, TheLoginRoadIsAnsweredByTheServerAndReadBackThroughTheV
   ASSERT_NE(announced, road_->Heard().end());
   EXPECT_EQ(HIWORD(announced->wParam), id);
   EXPECT_EQ(announced->holderCount, 0);
-  EXPECT_EQ(answers[2].holderCount, 2);
+  EXPECT_EQ(answers[2].holderCount, 4);
   CZylWnd_TreeGroup& session = road_->Session();
   EXPECT_EQ(session.m_pHolders[0].nConnectID, id);
   EXPECT_EQ(win::FieldText(session.m_pHolders[0].szHolder), "A123456789");

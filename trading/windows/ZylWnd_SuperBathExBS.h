@@ -15,6 +15,8 @@
 #pragma once
 
 #include "glancel/Glancel.h"
+#include <set>
+
 #include "windows/BatchOrderWnd.h"
 #include "windows/ZylList_UserInfo.h"
 
@@ -33,6 +35,7 @@ class CZylWnd_SuperBathExBS : public CKestro_BatchOrderWnd {
 
   void ResetFromSession() override;
   void Confirm() override;
+  LRESULT OnZylProcessor(UINT code, LPARAM param) override;
   // The allocation over the ticked rows with the form's values.
   void Allocate();
 
@@ -69,4 +72,6 @@ class CZylWnd_SuperBathExBS : public CKestro_BatchOrderWnd {
   CZylList_UserInfo m_list;
   CZylWnd_MiniBSKiv m_board;
   double m_arrAllocated[3] = {};
+  // The account indexes whose available amount (1015) is still to come.
+  std::set<short> m_availableAwaited;
 };

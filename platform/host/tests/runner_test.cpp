@@ -213,28 +213,48 @@ TEST(Runner, PlaysTheMessagingRoad) {
   // The start screen's connection is left to the user, who logs in with the login window: its branch list
   // (1001), the login and the shareholders; then the orders of the buy/sell window (a buy filled at the ask, the
   // pre-filled sell, a buy below the ask) and the cancel of the open one from the cancellable orders (1025,
-  // 1011); signing off logs the session out (8999).
+  // 1011); the batches: four orders of the single-account batch one after another, one order for each of the
+  // three Shenzhen accounts (indexes 1 to 3) after their available amounts, and the ladder's five orders;
+  // signing off logs the session out (8999).
+  const std::string order = "zylqor: trading server call 1010, account 0, route \"HQ01\", 238 bytes";
+  const auto call = [](int code, int account, int bytes) {
+    return "zylqor: trading server call " + std::to_string(code) + ", account " + std::to_string(account) +
+           ", route \"HQ01\", " + std::to_string(bytes) + " bytes";
+  };
+  std::vector<std::string> lines = {"zylqor: trading server call 1001, account 0, route \"\", 0 bytes",
+                                    "zylqor: trading server call 1002, account 0, route \"0001\", 83 bytes",
+                                    "zylqor: trading server call 1020, account 0, route \"HQ01\", 182 bytes",
+                                    order,
+                                    order,
+                                    order,
+                                    "zylqor: trading server call 1025, account 0, route \"HQ01\", 208 bytes",
+                                    "zylqor: trading server call 1011, account 0, route \"HQ01\", 200 bytes"};
+  lines.insert(lines.end(), 4, order);
+  for (int account = 1; account <= 3; ++account) lines.push_back(call(1015, account, 170));
+  for (int account = 1; account <= 3; ++account) lines.push_back(call(1010, account, 238));
+  lines.insert(lines.end(), 5, order);
+  lines.push_back("zylqor: trading server call 8999, account 0, route \"HQ01\", 145 bytes");
   std::size_t road = outcome.printed.find("[request] ZylTradCtrl: login of connection 3 cancelled");
-  for (const char* line : {"zylqor: trading server call 1001, account 0, route \"\", 0 bytes",
-                           "zylqor: trading server call 1002, account 0, route \"0001\", 83 bytes",
-                           "zylqor: trading server call 1020, account 0, route \"HQ01\", 182 bytes",
-                           "zylqor: trading server call 1010, account 0, route \"HQ01\", 238 bytes",
-                           "zylqor: trading server call 1010, account 0, route \"HQ01\", 238 bytes",
-                           "zylqor: trading server call 1010, account 0, route \"HQ01\", 238 bytes",
-                           "zylqor: trading server call 1025, account 0, route \"HQ01\", 208 bytes",
-                           "zylqor: trading server call 1011, account 0, route \"HQ01\", 200 bytes",
-                           "zylqor: trading server call 8999, account 0, route \"HQ01\", 145 bytes"}) {
-    road = road == std::string::npos ? road : outcome.printed.find(line, road);
+  for (const std::string& line : lines) {
+    road = road == std::string::npos ? road : outcome.printed.find(line, road + 1);
     EXPECT_NE(road, std::string::npos) << line << ", in this order\n" << outcome.printed;
   }
   // The trading pictures at their script times: the main panel and the margin panel, the lock view with its
   // keyboard, the start screen, the login window with its keyboard, the main panel after the login, the buy
-  // window after the fill, the pre-filled sell window and the cancellable orders.
+  // window after the fill, the pre-filled sell window, the cancellable orders and the ladder with its info
+  // panel; the batch windows' summaries and the allocation list after the round.
   const std::string index = ReadFile(output / "index.html");
   const std::string tradingPicture = Utf8(u8"window &ldquo;Kestro委托交易&rdquo; <span class=\"meta\">at ");
   for (const char* at : {"10:30.000", "10:32.000", "11:11.000", "11:20.000", "11:30.000", "12:30.000", "12:40.000",
-                         "13:50.000"})
+                         "13:50.000", "17:48.000"})
     EXPECT_NE(index.find(tradingPicture + at), std::string::npos) << at;
+  const std::size_t batches = index.find(tradingPicture + "16:");
+  EXPECT_NE(batches, std::string::npos) << "the single-account batch after its summary";
+  EXPECT_NE(index.find(Utf8(u8"window &ldquo;股东信息&rdquo; <span class=\"meta\">at 17:"), batches), std::string::npos)
+      << "the allocation list after the round";
+  EXPECT_NE(index.find(Utf8(u8"message box &ldquo;委托信息&rdquo; <span class=\"meta\">at 17:48"), batches),
+            std::string::npos)
+      << "the ladder's summary";
   // The join applications exported after the accept (the dates are the session's week).
   const std::vector<std::string> applications =
       atelion_test::ReadWorkbook((folder.Path() / "root/c/ScriptUser" / fs::path(u8"申请列表.xlsx")).string());

@@ -223,13 +223,13 @@ TEST_F(TradeCtrlTest, LoginAnswersHoldTheLoginRecordAccountsAndFunctionsAndCode4
   EXPECT_EQ(win::FieldText(record.szCustomer), kCustomer);
   EXPECT_EQ(win::FieldText(record.szRoute), "HQ01");
   EXPECT_EQ(win::FieldText(record.szName), "张三");
-  EXPECT_EQ(Read(id, kLogin, 1, sizeof(tagAns_Fun1002_Account)).count, 2) << "the accounts";
+  EXPECT_EQ(Read(id, kLogin, 1, sizeof(tagAns_Fun1002_Account)).count, 4) << "the accounts";
   EXPECT_EQ(Read(id, kLogin, 2, kLoginFunctionSize).count, 11) << "the functions offered";
 
   ASSERT_NE(Send(id, kHoldersQuery, tagReq_Fun1020{}), 0);
   ASSERT_TRUE(Announced(id, kHoldersQuery));
   const std::vector<tagAns_Fun1020_Ext> holders = Holders(id);
-  ASSERT_EQ(holders.size(), 2u);
+  ASSERT_EQ(holders.size(), 4u);
   EXPECT_EQ(+holders[0].nConnectID, id);
   EXPECT_EQ(win::FieldText(holders[0].szHolder), "A123456789");
   EXPECT_EQ(holders[0].cBoard, kBoardShanghai);
@@ -721,10 +721,10 @@ TEST_F(TradeCtrlTest, ReadsCopyNoMoreThanCameOrThanThereIsRoomFor) {
   EXPECT_EQ(refused.message, longMessage.substr(0, 59)) << "cut to the header's field with its NUL";
 
   constexpr int kWide = sizeof(tagAns_Fun1020) + 8;
-  std::vector<char> wide(3 * kWide, '#');
-  EXPECT_EQ(Read(id, kHoldersQuery, 0, kWide, wide.data(), 3).count, 2);
+  std::vector<char> wide(5 * kWide, '#');
+  EXPECT_EQ(Read(id, kHoldersQuery, 0, kWide, wide.data(), 5).count, 4);
   EXPECT_EQ(wide[kWide - 1], 0) << "a longer record than came is padded with zeros";
-  EXPECT_EQ(wide[2 * kWide], '#') << "nothing past the records that came";
+  EXPECT_EQ(wide[4 * kWide], '#') << "nothing past the records that came";
   tagAns_Fun1020 one[2] = {};
   EXPECT_EQ(Read(id, kHoldersQuery, 0, sizeof one[0], one, 1).count, 1);
   EXPECT_EQ(one[1].cMarket, 0) << "no more than most";
@@ -983,7 +983,7 @@ TEST_F(TradeServicesTest, ACreditAccountBorrowsRepaysAndReturnsShares) {
       {"a sale pays the debt first", 2, kSellToRepay, 200, 100000, "000", 0, 19990000, 200, 0},
       {"a short sale owes the shares", 2, kShortSell, 100, 100000, "000", 0, 29990000, 200, 100},
       {"returning more than owed is refused", 2, kReturnHeld, 101, 100000, "116", 0, 29990000, 200, 100},
-      {"held shares pay the shares owed", 2, kReturnHeld, 100, 100000, "000", 0, 29990000, 100, 0},
+      {"held shares pay the shares owed, at no price", 2, kReturnHeld, 100, 0, "000", 0, 29990000, 100, 0},
       {"buying to return without a debt is refused", 2, kBuyToReturn, 100, 100100, "116", 0, 29990000, 100, 0},
       {"an unknown kind is refused", 2, '9', 100, 100100, "106", 0, 29990000, 100, 0},
   };

@@ -14,6 +14,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (const tradesvc::Holder& holder : office.holders)
     zyltest::FuzzRequire(office.funds.contains(holder.fundAccount), "a holder has its fund account");
+  for (const tradesvc::BankAccount& bank : office.banks)
+    zyltest::FuzzRequire(office.funds.contains(bank.fundAccount), "a bank account has its fund account");
+  for (const auto& [code, etf] : office.etfs) {
+    zyltest::FuzzRequire(etf.unit > 0, "a creation unit has shares");
+    for (const tradesvc::EtfComponent& component : etf.components)
+      zyltest::FuzzRequire(component.shares > 0 && component.cashFlag >= '0' && component.cashFlag <= '2',
+                           "a component has shares and a known cash flag");
+  }
   for (const auto& [stock, quote] : office.quotes)
     zyltest::FuzzRequire(quote.bid > 0 && quote.ask >= quote.bid, "a quote's bid and ask are in order");
   return 0;

@@ -42,8 +42,7 @@ AnswerFrame TradeServerStandIn::OtherOrder(Connection& connection, const Request
   tagReq_Fun1013 other;
   if (!As(request, other)) return Refusal(request, "100", "委托请求格式错误");
   Wipe(other.account.szPassword, sizeof other.account.szPassword);
-  tagReq_Fun1010 order = AsOrder(other);
-  order.szOrderTime[0] = 0;
+  const tagReq_Fun1010 order = AsOrder(other);
   OrderParty party;
   if (auto refusal = CheckOrder(connection, request, order, party)) return *std::move(refusal);
   // Exercise and subscription pay money; conversion and redemption hand in the shares.
@@ -66,10 +65,10 @@ AnswerFrame TradeServerStandIn::MarginOrder(Connection& connection, const Reques
   tagReq_Fun1010 order;
   if (!As(request, order)) return Refusal(request, "100", "委托请求格式错误");
   Wipe(order.account.szPassword, sizeof order.account.szPassword);
-  OrderParty party;
-  if (auto refusal = CheckOrder(connection, request, order, party)) return *std::move(refusal);
-  if (!party.credit) return Refusal(request, "114", "非信用账户");
   const char kind = order.cCreditKind;
+  OrderParty party;
+  if (auto refusal = CheckOrder(connection, request, order, party, kind != kReturnHeld)) return *std::move(refusal);
+  if (!party.credit) return Refusal(request, "114", "非信用账户");
   const bool buy = kind == kMarginBuy || kind == kBuyToReturn;
   if (!buy && kind != kShortSell && kind != kSellToRepay && kind != kReturnHeld)
     return Refusal(request, "106", "信用委托类别不正确");

@@ -426,7 +426,8 @@ AnswerFrame TradeServerStandIn::PlaceOrder(Connection& connection, const Request
 }
 
 std::optional<AnswerFrame> TradeServerStandIn::CheckOrder(const Connection& connection, const RequestFrame& request,
-                                                          const tagReq_Fun1010& order, OrderParty& party) {
+                                                          const tagReq_Fun1010& order, OrderParty& party,
+                                                          bool priced) {
   party.fundAccount = win::FieldText(order.account.szFundAccount);
   party.holder = win::FieldText(order.szHolder);
   party.stock = win::FieldText(order.szStock);
@@ -442,7 +443,7 @@ std::optional<AnswerFrame> TradeServerStandIn::CheckOrder(const Connection& conn
     return Refusal(request, "105", "证券代码不存在");
   party.quote = &quote->second;
   if (order.nQuantity <= 0) return Refusal(request, "107", "委托数量不正确");
-  if (order.nPrice <= 0) return Refusal(request, "108", "委托价格不正确");
+  if (priced && order.nPrice <= 0) return Refusal(request, "108", "委托价格不正确");
   return std::nullopt;
 }
 

@@ -165,9 +165,9 @@ class TradeServerStandIn {
     bool credit = false;  // the shareholder code is a credit account's
   };
   // The checks of every order: the customer's fund account, the shareholder code on the order's board, the
-  // stock on that board, a quantity and a price; the refusal when one fails.
+  // stock on that board, a quantity and (priced) a price; the refusal when one fails.
   std::optional<AnswerFrame> CheckOrder(const Connection& connection, const RequestFrame& request,
-                                        const tagReq_Fun1010& order, OrderParty& party);
+                                        const tagReq_Fun1010& order, OrderParty& party, bool priced = true);
   // Keeps the order in the day's orders (filled when fillPrice is not 0); its contract number.
   std::string Record(const tagReq_Fun1010& order, const OrderParty& party, char side, std::int64_t fillPrice);
   std::string NextContract();
