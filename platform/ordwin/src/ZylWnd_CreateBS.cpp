@@ -77,6 +77,7 @@ ON_EN_SETFOCUS(CZylWnd_CreateBS::kPriceId, &CZylWnd_CreateBS::OnPriceFocused)
 ON_EN_SETFOCUS(CZylWnd_CreateBS::kQuantityId, &CZylWnd_CreateBS::OnQuantityFocused)
 ON_CBN_SETFOCUS(CZylWnd_CreateBS::kAccountId, &CZylWnd_CreateBS::OnAccountFocused)
 ON_MESSAGE(kProcessorMessage, &CZylWnd_CreateBS::OnProcessorMessage)
+ON_MESSAGE(tradectrl::kAnswerMessage, &CZylWnd_CreateBS::OnMsgUserDataRespone)
 END_MESSAGE_MAP()
 
 CZylWnd_CreateBS::CZylWnd_CreateBS() {
@@ -215,13 +216,46 @@ BOOL CZylWnd_CreateBS::RequestStockKiv() {
   m_Quote = quote;
   m_bQuoteValid = 1;
   m_nPriceDecimals = std::clamp<int>(m_Quote.cDecimals, 0, kMaxPriceDecimals);
-  if (m_dPrice == 0 && !m_bMarketPrice) {
-    m_dPrice = m_Quote.dPrices[IsSell(m_cSide) ? tradectrl::kQuoteBid1 : tradectrl::kQuoteAsk1];
-    UpdateData(FALSE);
-  }
+  if (m_dPrice == 0 && !m_bMarketPrice) GetBSPrice();
   OnRequeBSData();
   if (GetSafeHwnd()) Invalidate();
   return TRUE;
+}
+
+double CZylWnd_CreateBS::QuotePrice() const {
+  return m_Quote.dPrices[IsSell(m_cSide) ? tradectrl::kQuoteBid1 : tradectrl::kQuoteAsk1];
+}
+
+BOOL CZylWnd_CreateBS::GetBSPrice() {
+  if (!m_bQuoteValid) return FALSE;
+  m_dPrice = QuotePrice();
+  UpdateData(FALSE);
+  return TRUE;
+}
+
+void CZylWnd_CreateBS::OnSetCode(const VandQuote* quote, int accountIndex) {
+  if (!quote) return;
+  if (accountIndex >= 0 && m_holders.At(accountIndex)) m_nAccountIndex = accountIndex;
+  m_Quote = *quote;
+  m_bQuoteValid = 1;
+  m_nPriceDecimals = std::clamp<int>(m_Quote.cDecimals, 0, kMaxPriceDecimals);
+  SetCode(win::FieldText(m_Quote.szCode).c_str());
+  GetBSPrice();
+  OnRequeBSData();
+  if (GetSafeHwnd()) Invalidate();
+}
+
+void CZylWnd_CreateBS::Init() {
+  m_dPrice = 0;
+  m_nQuantity = 0;
+  m_parts.clear();
+  UpdateData(FALSE);
+  SetFocusItem(kItemCode);
+}
+
+LRESULT CZylWnd_CreateBS::OnMsgUserDataRespone(WPARAM wParam, LPARAM lParam) {
+  if (wParam == 0) return 0;
+  return OnZylProcessor(static_cast<UINT>(kProcessorAnswer), lParam);
 }
 
 BOOL CZylWnd_CreateBS::OnRequeBSData() {
@@ -339,6 +373,7 @@ int CZylWnd_CreateBS::OnOrderCommand() {
   std::memcpy(m_order.szHolder, account.szHolder, sizeof m_order.szHolder);
   std::memcpy(m_order.szStock, m_szCode, sizeof m_order.szStock);
   m_order.nPrice = price;
+  CompleteOrder(m_order);
   m_nOrderAccount = static_cast<short>(m_nAccountIndex);
   const std::int32_t part = m_nSplitMode && m_nSplitQuantity > 0 ? m_nSplitQuantity : quantity;
   for (std::int32_t rest = quantity; rest > 0; rest -= part) m_parts.push_back(std::min(part, rest));
@@ -355,7 +390,7 @@ void CZylWnd_CreateBS::SendNextPart() {
   }
   m_order.nQuantity = m_parts.front();
   m_parts.pop_front();
-  if (!m_road.Send(*account, 0, tradectrl::kOrder, &m_order, sizeof m_order)) {
+  if (!m_road.Send(*account, 0, OrderRequestCode(), &m_order, sizeof m_order)) {
     m_parts.clear();
     return;
   }
@@ -366,7 +401,7 @@ void CZylWnd_CreateBS::ReadOrderAnswer(int accountIndex) {
   const tagAns_Fun1020_Ext* account = m_holders.At(m_nOrderAccount);
   tagTradeAnsHead head{};
   tagAns_Fun1010 answer{};
-  if (account) m_road.Read(account->nConnectID, static_cast<short>(accountIndex), tradectrl::kOrder, 0, &head,
+  if (account) m_road.Read(account->nConnectID, static_cast<short>(accountIndex), OrderRequestCode(), 0, &head,
                            sizeof answer, &answer, 1);
   if (!AnswerSucceeded(head)) {
     m_road.Status(kStatusAnswered, win::FieldText(head.szMessage).c_str());
@@ -398,10 +433,10 @@ LRESULT CZylWnd_CreateBS::OnZylProcessor(UINT code, LPARAM param) {
   if (code != static_cast<UINT>(kProcessorAnswer)) return 0;
   const int requestCode = HIWORD(param);
   const int accountIndex = static_cast<short>(LOWORD(param));
-  if (requestCode != tradectrl::kOrder && requestCode != tradectrl::kAvailable) return 0;
+  if (requestCode != OrderRequestCode() && requestCode != tradectrl::kAvailable) return 0;
   if (!m_road.Answered(requestCode, accountIndex)) return 0;
   if (!m_road.IsWaitingForAny()) KillTimer(kTimeOutTimer);
-  if (requestCode == tradectrl::kOrder) {
+  if (requestCode == OrderRequestCode()) {
     ReadOrderAnswer(accountIndex);
   } else {
     ReadAvailableAnswer(accountIndex);

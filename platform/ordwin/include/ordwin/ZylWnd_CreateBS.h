@@ -63,8 +63,21 @@ class CZylWnd_CreateBS : public CWnd, public CZylDataChannelCtrl {
   BOOL RequestStockKiv();
   // Asks the available amount (1015) of the current account and stock.  FALSE when not sent.
   BOOL OnRequeBSData();
+  BOOL OnRequeBSData(int) { return OnRequeBSData(); }
   // Recomputes what may be bought or sold at the form's price.
   void OnGetHoldInfo();
+  // Takes the stock of a quote record (its code and quote) and the account index (kept within the records;
+  // negative keeps the current one), then asks the available amount.
+  void OnSetCode(const VandQuote* quote, int accountIndex);
+  // The price for the form's side from its quote (the first ask to buy, the first bid to sell), shown.  FALSE
+  // without a quote.
+  BOOL GetBSPrice();
+  // The answer message of the form's own requests (tradectrl::kAnswerMessage: wParam the connection, lParam
+  // the request code in the high word, the account index in the low word), for a window that names itself as
+  // reply window.  1 when the answer was the form's.
+  LRESULT OnMsgUserDataRespone(WPARAM wParam, LPARAM lParam);
+  // A new set-up: no price, no quantity, the code entry focused.
+  void Init();
   // Controls to members (save TRUE) or members to controls.  Reading keeps a member whose entry does not
   // parse.
   void UpdateData(BOOL save);
@@ -113,6 +126,12 @@ class CZylWnd_CreateBS : public CWnd, public CZylDataChannelCtrl {
   CEdit m_editCode;
 
  protected:
+  // The request an order goes as and what a derived form adds to its record.
+  virtual int OrderRequestCode() const { return tradectrl::kOrder; }
+  virtual void CompleteOrder(tagReq_Fun1010&) const {}
+  // The price a new quote gives the form (m_dPrice 0: none typed yet).
+  virtual double QuotePrice() const;
+
   int OnCreate(LPCREATESTRUCT lpCreateStruct);
   void OnDestroy();
   void OnPaint();

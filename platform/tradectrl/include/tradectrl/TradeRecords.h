@@ -24,6 +24,15 @@ enum RequestCode : int {
   kOrdersQuery = 1024,
   kCancellableQuery = 1025,
   kFillsQuery = 1026,
+  kPasswordChange = 1003,
+  kOtherOrder = 1013,
+  kBankTransfer = 1042,
+  kBankBalance = 1043,
+  kCreditOrder = 1810,
+  kCreditRepay = 1811,
+  kEtfQuery = 2510,
+  kBasketOrder = 2511,
+  kCreationRedemption = 2512,
   kAnnounceAccounts = 1260,
   kWithdrawAccounts = 1261,
   kLogoutRequest = 8999,
@@ -196,7 +205,8 @@ struct tagReq_Fun1010 {
   int nQuantity;      // +182
   int nPrice;         // +186, 1/10000 of the currency unit
   char cSide;         // +190: 'B' buy, 'S' sell
-  char reserved191[47];
+  char cCreditType;   // +191: the margin order's type ('0' to '4') in 1810; zero in 1010
+  char reserved192[46];
 };
 static_assert(sizeof(tagReq_Fun1010) == 238);
 static_assert(offsetof(tagReq_Fun1010, cSideCopy) == 145 && offsetof(tagReq_Fun1010, cBatchKind) == 146);
@@ -204,6 +214,7 @@ static_assert(offsetof(tagReq_Fun1010, szOrderTime) == 147 && offsetof(tagReq_Fu
 static_assert(offsetof(tagReq_Fun1010, cBoard) == 157 && offsetof(tagReq_Fun1010, szHolder) == 158);
 static_assert(offsetof(tagReq_Fun1010, szStock) == 174 && offsetof(tagReq_Fun1010, nQuantity) == 182);
 static_assert(offsetof(tagReq_Fun1010, nPrice) == 186 && offsetof(tagReq_Fun1010, cSide) == 190);
+static_assert(offsetof(tagReq_Fun1010, cCreditType) == 191);
 
 struct tagAns_Fun1010 {
   char szContract[32];  // the contract number
@@ -330,6 +341,131 @@ struct tagReq_Fun1011 {
 static_assert(sizeof(tagReq_Fun1011) == 200);
 static_assert(offsetof(tagReq_Fun1011, szContract) == 146 && offsetof(tagReq_Fun1011, szStock) == 162);
 
+// 1013, the other orders (warrant exercise, bond conversion, LOF subscription and redemption): the places of
+// tagReq_Fun1010.  Its answer, set 0, is a tagAns_Fun1010.
+struct tagReq_Fun1013 {
+  tagTradeAccount account;
+  char reserved145[12];
+  char cBoard;        // +157
+  char szHolder[16];  // +158
+  char szStock[8];    // +174
+  int nQuantity;      // +182
+  int nPrice;         // +186, 1/10000
+  char cFundKind;     // +190: 'G' LOF subscription, 'H' LOF redemption, zero otherwise
+  char cOrderKind;    // +191: '1' exercise, '4' conversion, '2' subscription and redemption
+  char reserved192[2];
+  char szText[8];     // +194: the shareholder record's text at byte 233
+  char reserved202[36];
+};
+static_assert(sizeof(tagReq_Fun1013) == 238);
+static_assert(offsetof(tagReq_Fun1013, cBoard) == 157 && offsetof(tagReq_Fun1013, nPrice) == 186);
+static_assert(offsetof(tagReq_Fun1013, cFundKind) == 190 && offsetof(tagReq_Fun1013, szText) == 194);
+using tagAns_Fun1013 = tagAns_Fun1010;
+
+// 1003, the password change of an account: the block carries the old password as typed, the new one follows.
+struct tagReq_Fun1003 {
+  tagTradeAccount account;
+  char cPasswordKind;        // +145: '1' the trading password
+  char szNewPassword[24];    // +146
+  char reserved170[30];
+};
+static_assert(sizeof(tagReq_Fun1003) == 200);
+static_assert(offsetof(tagReq_Fun1003, szNewPassword) == 146);
+
+// 1042 (a transfer between bank and securities account) and 1043 (the bank balance).
+struct tagReq_Fun1042 {
+  tagTradeAccount account;
+  char cDirection;          // +145: '1' bank to securities, '2' securities to bank; '0' in 1043
+  char cCurrency;           // +146: '0' renminbi
+  char szBankPassword[24];  // +147
+  double dAmount;           // +171, currency units; 0 in 1043
+  char reserved179[21];
+};
+static_assert(sizeof(tagReq_Fun1042) == 200);
+static_assert(offsetof(tagReq_Fun1042, szBankPassword) == 147 && offsetof(tagReq_Fun1042, dAmount) == 171);
+
+// 1042 and 1043, set 0.
+struct tagAns_Fun1042 {
+  char szSerial[16];  // the transfer's serial number (1042)
+  double dBalance;    // +16: the bank balance (1043), the securities account's available money (1042)
+  char reserved24[40];
+};
+static_assert(sizeof(tagAns_Fun1042) == 64);
+
+// 1811, a direct repayment of margin debt in money.
+struct tagReq_Fun1811 {
+  tagTradeAccount account;
+  double dAmount;  // +145
+  char reserved153[17];
+};
+static_assert(sizeof(tagReq_Fun1811) == 170);
+
+// One component of an ETF or combination basket (2510, set 1).
+struct tag_ETFMuster {
+  char szCode[8];
+  char szName[16];     // +8
+  char cBoard;         // +24
+  char cCashFlag;      // +25: '0' no cash substitution, '1' allowed, '2' cash only
+  char reserved26[2];
+  int nQuantity;       // +28: shares per creation unit
+  double dPremiumRatio;  // +32: the premium of an allowed cash substitution
+  double dCashAmount;    // +40: the cash of a cash-only component per unit
+  double dPrices[6];     // +48: last, bid 1, ask 1, limit up, limit down, reference (tradectrl::MusterPrice)
+  char reserved96[208];
+};
+static_assert(sizeof(tag_ETFMuster) == 304);
+static_assert(offsetof(tag_ETFMuster, nQuantity) == 28 && offsetof(tag_ETFMuster, dPrices) == 48);
+
+// The creation and redemption list of an ETF (2510, set 0, inside tagAns_Fun2510).
+struct ZylETFCreationRedemptionList {
+  char szCode[8];            // the fund's trading code
+  char szCreationCode[8];    // +8: the code creation and redemption go under
+  int nUnit;                 // +16: the least creation or redemption unit, shares
+  int nComponents;           // +20
+  int nTDate;                // +24: yyyymmdd
+  int nT1Date;               // +28
+  double dEstimatedCash;     // +32: the estimated cash balance of day T
+  double dCashRatioLimit;    // +40
+  double dT1CashPerUnit;     // +48
+  double dT1NavPerUnit;      // +56
+  double dT1Nav;             // +64: the fund's unit net value of T-1
+  char cPublishIopv;         // +72: 1 published
+  char cControl;             // +73: 1 creation and redemption open
+  char reserved74[6];
+};
+static_assert(sizeof(ZylETFCreationRedemptionList) == 80);
+static_assert(offsetof(ZylETFCreationRedemptionList, dEstimatedCash) == 32 &&
+              offsetof(ZylETFCreationRedemptionList, cControl) == 73);
+
+// 2510, the ETF or combination query: the account block and the fund's code.
+struct tagReq_Fun2510 {
+  tagTradeAccount account;
+  char szCode[8];  // +145
+  char reserved153[17];
+};
+static_assert(sizeof(tagReq_Fun2510) == 170);
+
+struct tagAns_Fun2510 {
+  ZylETFCreationRedemptionList list;
+  char szFundName[32];  // +80
+  double dLast;         // +112: the fund's last price
+  char reserved120[8];
+};
+static_assert(sizeof(tagAns_Fun2510) == 128);
+
+// 2511, a basket order (every component at once), and 2512, a creation ('G') or redemption ('H').  Their
+// answer, set 0, is a tagAns_Fun1010.
+struct tagReq_Fun2511 {
+  tagTradeAccount account;
+  char cSide;       // +145: 'B' or 'S'; 2512: 'G' or 'H'
+  char szCode[8];   // +146
+  int nQuantity;    // +154: baskets (2511), fund shares (2512)
+  char cPriceType;  // +158: the component price the orders take (tradectrl::MusterPrice)
+  char reserved159[11];
+};
+static_assert(sizeof(tagReq_Fun2511) == 170);
+static_assert(offsetof(tagReq_Fun2511, nQuantity) == 154 && offsetof(tagReq_Fun2511, cPriceType) == 158);
+
 namespace tradectrl {
 
 // tagOrdwinOrderRow::cState.
@@ -339,6 +475,17 @@ enum OrderState : char {
   kOrderStateFilled = '2',
   kOrderStateCancelled = '3',
   kOrderStateRefused = '4',
+};
+
+// tag_ETFMuster::dPrices.
+enum MusterPrice : int {
+  kMusterLast = 0,
+  kMusterBid1 = 1,
+  kMusterAsk1 = 2,
+  kMusterLimitUp = 3,
+  kMusterLimitDown = 4,
+  kMusterReference = 5,
+  kMusterPriceCount = 6,
 };
 
 }  // namespace tradectrl
