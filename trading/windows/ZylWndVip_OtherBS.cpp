@@ -102,8 +102,8 @@ tagReq_Fun1013 BuildOtherOrder(int mode, const tagAns_Fun1020_Ext& account, cons
   request.nPrice = mode == kLofSubscription ? kSubscriptionPrice : price;
   request.cFundKind = TextOf(mode).fundKind;
   request.cOrderKind = TextOf(mode).orderKind;
-  std::strncpy(request.szHolderText, reinterpret_cast<const char*>(&account) + kHolderTextOffset,
-               sizeof request.szHolderText - 1);
+  std::strncpy(request.szText, reinterpret_cast<const char*>(&account) + kHolderTextOffset,
+               sizeof request.szText - 1);
   return request;
 }
 
@@ -226,7 +226,7 @@ bool CZylWndVip_OtherBS::SendOtherOrder() {
   }
   EnableOrderButton(false);
   tagReq_Fun1013 request = BuildOtherOrder(m_nMode, *account, m_form.m_Quote, m_form.m_szCode, *quantity, *price);
-  const bool taken = m_road.Send(*account, 0, kOtherOrderRequest, &request, sizeof request);
+  const bool taken = m_road.Send(*account, 0, tradectrl::kOtherOrder, &request, sizeof request);
   ordwin::WipeBytes(&request, sizeof request);
   if (!taken) CZylResource::ZylMessageBox(this, kHandOverFailed, kFailedCaption, MB_OK | MB_ICONERROR);
   ReadyForNextOrder();
@@ -252,27 +252,28 @@ LRESULT CZylWndVip_OtherBS::OnAnswerMessage(WPARAM wParam, LPARAM lParam) {
 void CZylWndVip_OtherBS::ShowOtherOrderAnswer(WPARAM wParam, LPARAM lParam) {
   if (wParam == 0) return;
   const int requestCode = HIWORD(lParam);
-  if (requestCode != kOtherOrderRequest) {
-    m_form.OnZylProcessor(static_cast<UINT>(ordwin::kProcessorAnswer), lParam);
+  if (requestCode != tradectrl::kOtherOrder) {
+    m_form.OnMsgUserDataRespone(wParam, lParam);
     return;
   }
   const short accountIndex = static_cast<short>(LOWORD(lParam));
-  m_road.Answered(kOtherOrderRequest, accountIndex);
+  m_road.Answered(tradectrl::kOtherOrder, accountIndex);
   const tagAns_Fun1020_Ext* account = m_form.CurrentAccount();
   const int connectId = account ? account->nConnectID : 0;
   tagTradeAnsHead head{};
-  const int count = m_road.Read(connectId, accountIndex, kOtherOrderRequest, 0, &head, sizeof(tagAns_Fun1013), nullptr, 0);
+  const int count = m_road.Read(connectId, accountIndex, tradectrl::kOtherOrder, 0, &head, sizeof(tagAns_Fun1013), nullptr, 0);
   if (count < 1 || !ordwin::AnswerSucceeded(head)) {
     CZylResource::ZylMessageBox(this, win::FieldText(head.szMessage).c_str(), kFailedCaption, MB_OK | MB_ICONERROR);
     return;
   }
   PostMessage(ordwin::kProcessorMessage, static_cast<WPARAM>(ordwin::kProcessorRefresh), 0);
   tagAns_Fun1013 answer{};
-  m_road.Read(connectId, accountIndex, kOtherOrderRequest, 0, &head, sizeof answer, &answer, 1);
+  m_road.Read(connectId, accountIndex, tradectrl::kOtherOrder, 0, &head, sizeof answer, &answer, 1);
   char text[sizeof answer.szContract + 32];
   std::snprintf(text, sizeof text, kContractFormat, win::FieldText(answer.szContract).c_str());
   CZylResource::ZylMessageBox(this, text, kHintCaption, MB_OK | MB_ICONINFORMATION);
   m_form.OnRequeBSData();
+  m_form.GetBSPrice();
 }
 
 void CZylWndVip_OtherBS::Back(bool selectInTree) {

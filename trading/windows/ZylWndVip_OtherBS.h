@@ -21,34 +21,6 @@
 
 namespace kestro {
 
-#pragma pack(push, 1)
-// Request 1013: the places of tagReq_Fun1010, with the order kind after the side byte.
-struct tagReq_Fun1013 {
-  tagTradeAccount account;
-  char reserved145[12];
-  char cBoard;         // +157
-  char szHolder[16];   // +158
-  char szStock[8];     // +174
-  int nQuantity;       // +182
-  int nPrice;          // +186, 1/10000 of the currency unit
-  char cFundKind;      // +190: 'G' LOF subscription, 'H' LOF redemption
-  char cOrderKind;     // +191: '1' exercise, '4' conversion, '2' LOF
-  char reserved192[2];
-  char szHolderText[8];  // +194: the shareholder record's text at byte 233
-  char reserved202[36];
-};
-static_assert(sizeof(tagReq_Fun1013) == 238);
-static_assert(offsetof(tagReq_Fun1013, cBoard) == 157 && offsetof(tagReq_Fun1013, szStock) == 174);
-static_assert(offsetof(tagReq_Fun1013, nPrice) == 186 && offsetof(tagReq_Fun1013, cOrderKind) == 191);
-static_assert(offsetof(tagReq_Fun1013, szHolderText) == 194);
-
-struct tagAns_Fun1013 {
-  char szContract[87];  // the contract number, NUL-terminated
-};
-static_assert(sizeof(tagAns_Fun1013) == 87);
-#pragma pack(pop)
-
-inline constexpr int kOtherOrderRequest = 1013;
 inline constexpr int kFirstOtherFunction = 1400;
 enum OtherOrderMode : int { kWarrantExercise = 0, kBondConversion = 1, kLofSubscription = 2, kLofRedemption = 3 };
 // The price a LOF subscription always sends: 1.0000.
