@@ -13,6 +13,7 @@
 #include "windows/ZylWnd_SuperBathBS.h"
 #include "windows/ZylWnd_SuperBathExBS.h"
 #include "windows/ZylWnd_SuperResourceBS.h"
+#include "windows/ZylWnd_SynBS.h"
 #include "windows/ZylWndVip_OtherBS.h"
 #include "zylfc/ZylResource.h"
 #include "zylfc/ZylToolBar.h"
@@ -51,6 +52,7 @@ const std::vector<TemplateEntry>& Templates() {
       {16, "OtherFun", RUNTIME_CLASS(CZylWnd_OtherFun), 53},
       {17, "HisFun", RUNTIME_CLASS(CZylWnd_HisFun), 52},
       {18, "BankFun", RUNTIME_CLASS(CZylWnd_BankFun), 51},
+      {27, "SynBuySale", RUNTIME_CLASS(CZylWnd_SynBS), 60},
       {29, "OtherBS", RUNTIME_CLASS(CZylWndVip_OtherBS), 22},
       {37, "SuperBathBS", RUNTIME_CLASS(CZylWnd_SuperBathBS), 15},
       {38, "SuperBathExBS", RUNTIME_CLASS(CZylWnd_SuperBathExBS), 27},

@@ -56,12 +56,7 @@ constexpr int kBoardHeight = 236;
 // Saved-data ids besides the column tables (1 to 3) and their flag (4): the tabs of slots 0 to 3.
 constexpr int kFirstTabId = 5;
 
-// Quote picks: the items whose price goes into the form, and the price source each item gives.
-bool IsPricedItem(int item) {
-  return item == 13 || item == 17 || (item >= 40 && item <= 49) || item == 91 || item == 92 ||
-         (item >= 440 && item <= 449);
-}
-
+// Quote picks: the price source each item gives.
 int PriceSourceOf(int item) {
   if (item == 17) return 1;
   if (item >= 45 && item <= 49) return item - 45 + 2;
@@ -69,15 +64,6 @@ int PriceSourceOf(int item) {
   if (item == 91) return 12;
   if (item == 92) return 13;
   return 0;
-}
-
-// The quote record's price of an item (byte 192 + 8 * item), 0 outside the record.
-double QuotePrice(const VandQuote& quote, int item) {
-  const std::size_t offset = offsetof(VandQuote, dPrices) + 8 * static_cast<std::size_t>(item);
-  double price = 0;
-  if (item >= 0 && offset + sizeof price <= sizeof quote)
-    std::memcpy(&price, reinterpret_cast<const char*>(&quote) + offset, sizeof price);
-  return price;
 }
 
 }  // namespace
@@ -385,12 +371,12 @@ LRESULT CZylWnd_BuySale::OnQuotePick(WPARAM wParam, LPARAM lParam) {
   const auto* quote = reinterpret_cast<const VandQuote*>(wParam);
   const int item = static_cast<int>(lParam);
   CZylWnd_TreeGroup* session = GetCurSession();
-  if (quote && IsPricedItem(item)) {
+  if (quote && IsPricedQuoteItem(item)) {
     m_form.UpdateData(TRUE);
     m_form.m_Quote = *quote;
     const int function = session ? session->m_nFunctionCode : 0;
     if (function == kFunctionBuy || function == kFunctionSell) {
-      m_form.m_dPrice = QuotePrice(*quote, item);
+      m_form.m_dPrice = QuoteItemPrice(*quote, item);
       m_form.m_nPriceDecimals = std::clamp<int>(quote->cDecimals, 0, ordwin::kMaxPriceDecimals);
       m_form.OnGetHoldInfo();
       m_form.SetFocusItem(CZylWnd_CreateBS::kItemPrice);
