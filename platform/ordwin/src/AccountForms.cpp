@@ -78,7 +78,8 @@ void CZylWnd_BankZZ::OnCommand(UINT id) {
 
 BOOL CZylWnd_BankZZ::SendBankRequest() {
   const BankMode& mode = kBankModes[m_nMode];
-  if (!GetCtrlGroup().UpdateData(TRUE) || (mode.amount && m_dAmount < m_pAmount->minValue)) {
+  const bool taken = GetCtrlGroup().UpdateData(TRUE) != FALSE;
+  if (mode.amount && (!taken || m_dAmount < m_pAmount->minValue)) {
     ClearPasswords();
     Refuse(kBadAmountText);
     return FALSE;

@@ -111,6 +111,12 @@ void CZylWnd_TradeForm::ShowRow(const void* input, bool visible) {
   ResetCtrlPos();
 }
 
+ZylCtrlGroup_Item* CZylWnd_TradeForm::LabelOf(const void* input) const {
+  for (const Row& row : m_rows)
+    if (row.item == input || row.edit == input) return row.label;
+  return nullptr;
+}
+
 void CZylWnd_TradeForm::SetTitle(LPCSTR title) {
   m_strTitle = title ? title : "";
   if (GetSafeHwnd()) Invalidate();

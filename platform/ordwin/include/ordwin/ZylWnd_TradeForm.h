@@ -74,7 +74,9 @@ class CZylWnd_TradeForm : public CWnd, public CZylDataChannelCtrl {
   // A real edit for what the group has no kind for; password edits draw '*'.
   CEdit* AddEditRow(LPCSTR label, UINT id, int limit, bool password);
   ZylCtrlGroup_Item* AddButton(LPCSTR text, UINT id);
+  // Shows or hides the row of an input (a group item or an edit); its label, or null.
   void ShowRow(const void* input, bool visible);
+  ZylCtrlGroup_Item* LabelOf(const void* input) const;
   static std::string EditText(const CEdit& edit);
   // Reads a password edit into a record's field (at most size - 1 bytes, NUL-padded); false when empty.
   static bool ReadPassword(const CEdit& edit, char* field, std::size_t size);

@@ -1,0 +1,497 @@
+#include "ordwin/BasketForms.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "win/textfield.h"
+
+using namespace ordwin;
+
+namespace {
+
+constexpr int kCodeLength = 6;
+constexpr char kArbitragePremium[] = "溢价套利过程";
+constexpr char kNoComponentsText[] = "没有成分股信息";
+constexpr char kBadUnitsText[] = "委托数量无效";
+constexpr char kBadCodeText[] = "请输入正确的基金代码";
+constexpr char kPlacedFormat[] = "委托已发，合同号: %s";
+constexpr int kPerMilleTenths = 10000;  // a slot of 10 is 1.0 per mille
+
+// The price of a component for price type, its last price when the type has none.
+double PriceOf(const tag_ETFMuster& component, int priceType) {
+  const double price = component.dPrices[priceType];
+  return price > 0 ? price : component.dPrices[tradectrl::kMusterLast];
+}
+
+std::vector<tag_ETFMuster> Bounded(const tag_ETFMuster* records, int count) {
+  if (!records || count <= 0) return {};
+  return {records, records + std::min(count, kMaxComponents)};
+}
+
+std::string Formatted(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+}  // namespace
+
+// ---- CZylWnd_ETFBS -----------------------------------------------------------------------------------------
+
+IMPLEMENT_DYNCREATE(CZylWnd_ETFBS, CWnd)
+
+BEGIN_MESSAGE_MAP(CZylWnd_ETFBS, CZylWnd_TradeForm)
+ON_WM_CREATE()
+ON_EN_CHANGE(CZylWnd_ETFBS::kCodeId, &CZylWnd_ETFBS::OnCodeChanged)
+END_MESSAGE_MAP()
+
+int CZylWnd_ETFBS::OnCreate(LPCREATESTRUCT create) {
+  CZylWnd_TradeForm::OnCreate(create);
+  m_pCode = AddEditRow("基金代码:", kCodeId, kCodeLength, false);
+  AddItemRow("价格类型:", kPriceTypeEntries, kPriceTypeId, kZylCtrlGroupChoice, 0, &m_nPriceType);
+  ZylCtrlGroup_Item* units = AddItemRow("篮子数量:", "", kUnitsId, kZylCtrlGroupNumber, 0, &m_dUnits);
+  units->minValue = 1;
+  units->maxValue = kMostUnits;
+  m_pArbitrage = AddItemRow("套利方式:", "", kArbitrageId, kZylCtrlGroupChoice, 0, &m_nArbitrage);
+  m_pPicked = AddItemRow("成分股:", "", kPickedId, kZylCtrlGroupReadOnly);
+  ShowRow(m_pArbitrage, false);
+  AddButton("查询", kFirstButtonId);
+  AddButton("", kSecondButtonId);
+  CreateControl(m_cSide);
+  return 0;
+}
+
+void CZylWnd_ETFBS::CreateControl(char side) {
+  if (side != 'B' && side != 'S') return;
+  m_cSide = side;
+  SetTitle(TitleOf(side));
+  if (ZylCtrlGroup_Item* button = GetCtrlGroup().FindItem(kSecondButtonId)) button->text = side == 'S' ? "卖出" : "买入";
+  GetCtrlGroup().UpdateData(FALSE);
+  ResetCtrlPos();
+}
+
+const char* CZylWnd_ETFBS::TitleOf(char side) const { return side == 'S' ? "篮子卖出" : "篮子买入"; }
+
+void CZylWnd_ETFBS::SetCaption(int index, LPCSTR text) {
+  const void* input = index == 1 ? static_cast<const void*>(GetCtrlGroup().FindItem(kPriceTypeId)) : m_pCode;
+  if (ZylCtrlGroup_Item* label = LabelOf(input)) label->text = text ? text : "";
+  Invalidate();
+}
+
+void CZylWnd_ETFBS::SetArbitrageChoices(LPCSTR entries) {
+  m_pArbitrage->text = entries ? entries : "";
+  GetCtrlGroup().RefreshItem(m_pArbitrage);
+  ShowRow(m_pArbitrage, !m_pArbitrage->text.empty());
+  m_nArbitrage = 0;
+  GetCtrlGroup().UpdateData(FALSE);
+}
+
+std::string CZylWnd_ETFBS::GetArbitrageText() const {
+  return m_pArbitrage ? const_cast<CZylWnd_ETFBS*>(this)->GetCtrlGroup().GetComboText(m_pArbitrage) : "";
+}
+
+void CZylWnd_ETFBS::SetCode(LPCSTR code) {
+  if (m_pCode) m_pCode->SetWindowText(code ? code : "");
+}
+
+std::string CZylWnd_ETFBS::GetCode() const { return m_pCode ? EditText(*m_pCode) : ""; }
+
+void CZylWnd_ETFBS::OnCodeChanged() {
+  if (m_bFilling) return;
+  ClearComponents();
+  if (GetCode().size() == kCodeLength) RequestComponents();
+}
+
+void CZylWnd_ETFBS::ClearComponents() {
+  m_components.clear();
+  m_info = tagAns_Fun2510{};
+  m_bPicked = false;
+  if (m_pPicked) m_pPicked->text.clear();
+}
+
+BOOL CZylWnd_ETFBS::RequestComponents() {
+  const std::string code = GetCode();
+  if (code.size() != kCodeLength || !CurrentAccount()) return FALSE;
+  tagReq_Fun2510 request{};
+  request.account = AccountBlock(*CurrentAccount());
+  win::CopyToField(request.szCode, code);
+  return SendRecord(tradectrl::kEtfQuery, &request, sizeof request);
+}
+
+void CZylWnd_ETFBS::ReadComponents(int accountIndex) {
+  tagTradeAnsHead head{};
+  tagAns_Fun2510 info{};
+  const int lists = ReadAnswer(tradectrl::kEtfQuery, accountIndex, 0, &head, sizeof info, &info, 1);
+  ClearComponents();
+  if (lists < 1 || !AnswerSucceeded(head)) {
+    m_road.Status(kStatusFailed, lists < 1 && AnswerSucceeded(head) ? kNoComponentsText
+                                                                     : win::FieldText(head.szMessage).c_str());
+    Report(kProcessorComponents);
+    return;
+  }
+  m_info = info;
+  const int count = ReadAnswer(tradectrl::kEtfQuery, accountIndex, 1, nullptr, sizeof(tag_ETFMuster), nullptr, 0);
+  m_components.resize(static_cast<std::size_t>(std::clamp(count, 0, kMaxComponents)));
+  const int read = ReadAnswer(tradectrl::kEtfQuery, accountIndex, 1, nullptr, sizeof(tag_ETFMuster),
+                              m_components.data(), static_cast<int>(m_components.size()));
+  m_components.resize(static_cast<std::size_t>(std::clamp(read, 0, static_cast<int>(m_components.size()))));
+  m_road.Status(kStatusAnswered, "");
+  Report(kProcessorComponents);
+  Report(kProcessorRecalculate);
+  Invalidate();
+}
+
+void CZylWnd_ETFBS::Report(int code) {
+  if (CWnd* parent = GetParent()) parent->SendMessage(kProcessorMessage, static_cast<WPARAM>(code), 0);
+}
+
+void CZylWnd_ETFBS::OnSetPrcNum(const tag_ETFMuster& component) {
+  m_picked = component;
+  m_bPicked = true;
+  char text[64];
+  std::snprintf(text, sizeof text, "%s %d", win::FieldText(component.szCode).c_str(), component.nQuantity);
+  m_pPicked->text = text;
+  Invalidate();
+}
+
+std::string CZylWnd_ETFBS::FundName() const { return win::FieldText(m_info.szFundName); }
+
+BOOL CZylWnd_ETFBS::SendBasketOrder() {
+  if (!HasComponents()) {
+    Refuse(kNoComponentsText);
+    return FALSE;
+  }
+  if (!GetCtrlGroup().UpdateData(TRUE) || m_dUnits < 1) {
+    Refuse(kBadUnitsText);
+    return FALSE;
+  }
+  const std::string code = GetCode();
+  if (code.size() != kCodeLength) {
+    Refuse(kBadCodeText);
+    return FALSE;
+  }
+  tagReq_Fun2511 request{};
+  if (const tagAns_Fun1020_Ext* account = CurrentAccount()) request.account = AccountBlock(*account);
+  request.cSide = m_cSide;
+  win::CopyToField(request.szCode, code);
+  request.nQuantity = static_cast<int>(m_dUnits);
+  request.cPriceType = static_cast<char>(m_nPriceType);
+  return SendRecord(tradectrl::kBasketOrder, &request, sizeof request);
+}
+
+void CZylWnd_ETFBS::OnCommand(UINT id) {
+  if (id == kFirstButtonId) RequestComponents();
+  if (id == kSecondButtonId) SendBasketOrder();
+}
+
+bool CZylWnd_ETFBS::IsOwnRequest(int requestCode) const {
+  return requestCode == tradectrl::kEtfQuery || requestCode == tradectrl::kBasketOrder;
+}
+
+void CZylWnd_ETFBS::OnAnswer(int requestCode, int accountIndex) {
+  if (requestCode == tradectrl::kEtfQuery) {
+    ReadComponents(accountIndex);
+    return;
+  }
+  tagTradeAnsHead head{};
+  tagAns_Fun1010 answer{};
+  ReadAnswer(requestCode, accountIndex, 0, &head, sizeof answer, &answer, 1);
+  char text[96];
+  std::snprintf(text, sizeof text, kPlacedFormat, win::FieldText(answer.szContract).c_str());
+  ShowAnswer(head, text);
+}
+
+LRESULT CZylWnd_ETFBS::OnZylProcessor(UINT code, LPARAM param) {
+  if (code == static_cast<UINT>(kProcessorRefresh)) return RequestComponents();
+  return CZylWnd_TradeForm::OnZylProcessor(code, param);
+}
+
+// ---- CZylWnd_CombBS ----------------------------------------------------------------------------------------
+
+IMPLEMENT_DYNCREATE(CZylWnd_CombBS, CWnd)
+
+BEGIN_MESSAGE_MAP(CZylWnd_CombBS, CZylWnd_ETFBS)
+ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+int CZylWnd_CombBS::OnCreate(LPCREATESTRUCT create) {
+  CZylWnd_ETFBS::OnCreate(create);
+  m_pNeeded = AddItemRow("所需资金:", "", kNeededId, kZylCtrlGroupReadOnly);
+  return 0;
+}
+
+const char* CZylWnd_CombBS::TitleOf(char side) const { return side == 'S' ? "组合通卖出" : "组合通买入"; }
+
+double CZylWnd_CombBS::OnCalculateUseFun(const tag_ETFMuster* records, int count) {
+  GetCtrlGroup().UpdateData(TRUE);
+  double needed = 0;
+  for (const tag_ETFMuster& component : Bounded(records, count))
+    needed += component.cCashFlag == '2' ? component.dCashAmount
+                                         : component.nQuantity * PriceOf(component, m_nPriceType);
+  needed *= m_dUnits;
+  if (m_pNeeded) {
+    m_pNeeded->text = Formatted("%.2f", needed);
+    Invalidate();
+  }
+  return needed;
+}
+
+// ---- CZylWnd_ETFSGSH ---------------------------------------------------------------------------------------
+
+IMPLEMENT_DYNCREATE(CZylWnd_ETFSGSH, CWnd)
+
+BEGIN_MESSAGE_MAP(CZylWnd_ETFSGSH, CZylWnd_TradeForm)
+ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+int CZylWnd_ETFSGSH::OnCreate(LPCREATESTRUCT create) {
+  CZylWnd_TradeForm::OnCreate(create);
+  m_pCode = AddEditRow("基金代码:", kCodeId, kCodeLength, false);
+  ZylCtrlGroup_Item* quantity = AddItemRow("", "", kQuantityId, kZylCtrlGroupNumber, 0, &m_dQuantity);
+  quantity->minValue = 1;
+  AddButton("", kFirstButtonId);
+  CreateControl(m_cKind);
+  return 0;
+}
+
+void CZylWnd_ETFSGSH::CreateControl(char kind) {
+  if (kind != 'G' && kind != 'H') return;
+  m_cKind = kind;
+  const bool creation = kind == 'G';
+  SetTitle(creation ? "ETF申购" : "ETF赎回");
+  LabelOf(GetCtrlGroup().FindItem(kQuantityId))->text = creation ? "申购数量:" : "赎回数量:";
+  if (ZylCtrlGroup_Item* button = GetCtrlGroup().FindItem(kFirstButtonId)) button->text = creation ? "申购" : "赎回";
+  Invalidate();
+}
+
+void CZylWnd_ETFSGSH::Init() {
+  m_dQuantity = 0;
+  GetCtrlGroup().UpdateData(FALSE);
+  if (m_pCode) m_pCode->SetFocus();
+}
+
+void CZylWnd_ETFSGSH::OnCommand(UINT id) {
+  if (id == kFirstButtonId) SendCreationRedemption();
+}
+
+BOOL CZylWnd_ETFSGSH::SendCreationRedemption() {
+  const std::string code = m_pCode ? EditText(*m_pCode) : "";
+  if (code.size() != kCodeLength) {
+    Refuse(kBadCodeText);
+    return FALSE;
+  }
+  if (!GetCtrlGroup().UpdateData(TRUE) || m_dQuantity < 1) {
+    Refuse(kBadUnitsText);
+    return FALSE;
+  }
+  tagReq_Fun2511 request{};
+  if (const tagAns_Fun1020_Ext* account = CurrentAccount()) request.account = AccountBlock(*account);
+  request.cSide = m_cKind;
+  win::CopyToField(request.szCode, code);
+  request.nQuantity = static_cast<int>(m_dQuantity);
+  return SendRecord(tradectrl::kCreationRedemption, &request, sizeof request);
+}
+
+bool CZylWnd_ETFSGSH::IsOwnRequest(int requestCode) const { return requestCode == tradectrl::kCreationRedemption; }
+
+void CZylWnd_ETFSGSH::OnAnswer(int requestCode, int accountIndex) {
+  tagTradeAnsHead head{};
+  tagAns_Fun1010 answer{};
+  ReadAnswer(requestCode, accountIndex, 0, &head, sizeof answer, &answer, 1);
+  char text[96];
+  std::snprintf(text, sizeof text, kPlacedFormat, win::FieldText(answer.szContract).c_str());
+  ShowAnswer(head, text);
+}
+
+// ---- CZylList_ElemStock ------------------------------------------------------------------------------------
+
+IMPLEMENT_DYNCREATE(CZylList_ElemStock, CZylSelectList)
+
+namespace {
+
+ZylLISTCTRL_HEAD ElemColumn(int kind, std::size_t offset, std::size_t size, int decimals, const char* title,
+                            int width) {
+  ZylLISTCTRL_HEAD head{};
+  head.nKind = kind;
+  head.nOffset = static_cast<std::int32_t>(offset);
+  head.nSize = static_cast<std::int32_t>(size);
+  head.nDecimals = decimals;
+  win::CopyToField(head.szTitle, title);
+  head.nWidth = width;
+  return head;
+}
+
+#define ORDWIN_MUSTER(field) offsetof(tag_ETFMuster, field), sizeof(tag_ETFMuster::field)
+#define ORDWIN_MUSTER_PRICE(type) offsetof(tag_ETFMuster, dPrices) + 8 * (type), 8
+
+struct ElemColumns {
+  ZylLISTCTRL_HEAD heads[kElemColumns];
+  ElemColumns()
+      : heads{
+            ElemColumn(kZylColRowNumber, 0, 4, 0, "序号", 40),
+            ElemColumn(kZylColText, ORDWIN_MUSTER(szCode), 0, "证券代码", 70),
+            ElemColumn(kZylColText, ORDWIN_MUSTER(szName), 0, "证券名称", 80),
+            ElemColumn(kZylColNumber, ORDWIN_MUSTER(nQuantity), 0, "股份数量", 70),
+            ElemColumn(kZylColProvided, ORDWIN_MUSTER(cCashFlag), 0, "现金替代", 60),
+            ElemColumn(kZylColDouble, ORDWIN_MUSTER(dPremiumRatio), 4, "溢价比例", 70),
+            ElemColumn(kZylColDouble, ORDWIN_MUSTER(dCashAmount), 2, "替代金额", 80),
+            ElemColumn(kZylColProvided, ORDWIN_MUSTER_PRICE(tradectrl::kMusterLast), 3, "委托价格", 70),
+            ElemColumn(kZylColDouble, ORDWIN_MUSTER_PRICE(tradectrl::kMusterLast), 3, "最新价", 70),
+            ElemColumn(kZylColDouble, ORDWIN_MUSTER_PRICE(tradectrl::kMusterBid1), 3, "买一价", 70),
+            ElemColumn(kZylColDouble, ORDWIN_MUSTER_PRICE(tradectrl::kMusterAsk1), 3, "卖一价", 70),
+            ElemColumn(kZylColDouble, ORDWIN_MUSTER_PRICE(tradectrl::kMusterLimitUp), 3, "涨停价", 70),
+            ElemColumn(kZylColDouble, ORDWIN_MUSTER_PRICE(tradectrl::kMusterLimitDown), 3, "跌停价", 70),
+            ElemColumn(kZylColDouble, ORDWIN_MUSTER_PRICE(tradectrl::kMusterReference), 3, "昨收价", 70),
+            ElemColumn(kZylColProvided, ORDWIN_MUSTER_PRICE(tradectrl::kMusterLast), 2, "金额", 90),
+        } {
+    for (int i = 0; i < kElemColumns; ++i) heads[i].bColumn = static_cast<BYTE>(i);
+  }
+};
+
+constexpr int kCashFlagColumn = 4;
+constexpr int kAmountColumn = kElemColumns - 1;
+
+const char* CashFlagText(char flag) {
+  switch (flag) {
+    case '0': return "禁止";
+    case '1': return "允许";
+    case '2': return "必须";
+    default: return "";
+  }
+}
+
+}  // namespace
+
+const ZylLISTCTRL_HEAD* CZylList_ElemStock::DefaultColumns() {
+  static const ElemColumns columns;
+  return columns.heads;
+}
+
+BOOL CZylList_ElemStock::SetFieldAndDataBuff() {
+  return SetHeadDef(DefaultColumns(), kElemColumns, sizeof(tag_ETFMuster));
+}
+
+BOOL CZylList_ElemStock::OnSetListDataAndPrcType(const tag_ETFMuster* records, int count, int priceType) {
+  m_nPriceType = std::clamp(priceType, 0, tradectrl::kMusterPriceCount - 1);
+  if (GetHeadCount() == 0) SetFieldAndDataBuff();
+  const std::vector<tag_ETFMuster> rows = Bounded(records, count);
+  return SetListData(rows.empty() ? nullptr : rows.data(), static_cast<int>(rows.size()));
+}
+
+int CZylList_ElemStock::OnGetListItemInfo(int col, int line, int flags, char* text, COLORREF* textColor,
+                                          COLORREF* background1, COLORREF* background2, int* icon,
+                                          COLORREF* iconColor) {
+  const int answer =
+      CZylSelectList::OnGetListItemInfo(col, line, flags, text, textColor, background1, background2, icon, iconColor);
+  const int headIndex = GetDisplayColumnHead(col);
+  const BYTE* row = GetItemData(GetDataBufferRecord(line));
+  if (!row || (headIndex != kCashFlagColumn && headIndex != kPriceColumn && headIndex != kAmountColumn))
+    return answer;
+  tag_ETFMuster component;
+  std::memcpy(&component, row, sizeof component);
+  const double price = PriceOf(component, m_nPriceType);
+  const std::string shown = headIndex == kCashFlagColumn ? CashFlagText(component.cCashFlag)
+                            : headIndex == kPriceColumn  ? Formatted("%.3f", price)
+                                                         : Formatted("%.2f", component.nQuantity * price);
+  win::CopyToField(text, kZylListCellTextSize, shown);
+  return answer;
+}
+
+// ---- CZylWnd_ShowCalInfo -----------------------------------------------------------------------------------
+
+IMPLEMENT_DYNCREATE(CZylWnd_ShowCalInfo, CWnd)
+
+BEGIN_MESSAGE_MAP(CZylWnd_ShowCalInfo, CWnd)
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
+BOOL CZylWnd_ShowCalInfo::Create(LPCSTR title, CWnd* parent, UINT id, const RECT& rect, DWORD style) {
+  return CWnd::Create(nullptr, title ? title : "", style, rect, parent, id);
+}
+
+void CZylWnd_ShowCalInfo::SetFeeSlot(int slot, int value) {
+  if (slot >= 1 && slot <= kSlotCount) m_nFees[slot - 1] = value;
+}
+
+int CZylWnd_ShowCalInfo::GetFeeSlot(int slot) const {
+  return slot >= 1 && slot <= kSlotCount ? m_nFees[slot - 1] : 0;
+}
+
+void CZylWnd_ShowCalInfo::OnSetData(const tag_ETFMuster* records, int count, ZylETFCreationRedemptionList list,
+                                    LPCSTR choice) {
+  m_components = Bounded(records, count);
+  m_list = list;
+  m_strChoice = choice ? choice : "";
+}
+
+double CZylWnd_ShowCalInfo::TradeFee(double value, bool buying, int shares) const {
+  if (value <= 0) return 0;
+  const double commission = std::max<double>(GetFeeSlot(kMinFee), value * GetFeeSlot(buying ? kBuyFee : kSellFee) /
+                                                                      kPerMilleTenths);
+  const double stamp = value * GetFeeSlot(buying ? kBuyStamp : kSellStamp) / kPerMilleTenths;
+  const double transfer = shares / 1000.0 * GetFeeSlot(kTransferFee);
+  return commission + stamp + transfer;
+}
+
+CZylWnd_ShowCalInfo::Side CZylWnd_ShowCalInfo::Basket(bool buying) const {
+  Side side;
+  for (const tag_ETFMuster& component : m_components) {
+    if (component.cCashFlag == '2') {
+      side.value += component.dCashAmount;
+      continue;
+    }
+    const double value =
+        component.nQuantity * PriceOf(component, buying ? tradectrl::kMusterAsk1 : tradectrl::kMusterBid1);
+    side.value += value;
+    side.fees += TradeFee(value, buying, component.nQuantity);
+  }
+  return side;
+}
+
+void CZylWnd_ShowCalInfo::OnSetCalETFInfo() {
+  m_lines.clear();
+  m_dProfit = 0;
+  if (!m_components.empty()) {
+    const bool premium = m_strChoice == kArbitragePremium;
+    const Side basket = Basket(premium);
+    const double fund = m_list.nUnit * m_dFundPrice;
+    // The fund's own leg pays commission only.
+    const double fundFee = fund > 0 ? std::max<double>(GetFeeSlot(kMinFee), fund * GetFeeSlot(premium ? kSellFee : kBuyFee) /
+                                                                                  kPerMilleTenths)
+                                    : 0;
+    const double unitFee = fund * GetFeeSlot(premium ? kCreationFee : kRedemptionFee) / kPerMilleTenths;
+    const double cash = m_list.dEstimatedCash;
+    m_dProfit = premium ? fund - fundFee - basket.value - basket.fees - cash - unitFee
+                        : basket.value - basket.fees + cash - fund - fundFee - unitFee;
+    m_lines = {
+        m_strChoice,
+        Formatted(premium ? "买入一篮子股票: %.2f" : "卖出一篮子股票: %.2f", basket.value),
+        Formatted("股票交易费用: %.2f", basket.fees),
+        Formatted("现金差额: %.2f", cash),
+        Formatted(premium ? "申购费用: %.2f" : "赎回费用: %.2f", unitFee),
+        Formatted(premium ? "卖出基金: %.2f" : "买入基金: %.2f", fund),
+        Formatted("基金交易费用: %.2f", fundFee),
+        Formatted("预计盈亏: %.2f", m_dProfit),
+    };
+  }
+  if (GetSafeHwnd()) Invalidate();
+}
+
+BOOL CZylWnd_ShowCalInfo::OnEraseBkgnd(CDC*) { return TRUE; }
+
+void CZylWnd_ShowCalInfo::OnPaint() {
+  CPaintDC dc(this);
+  CRect client;
+  GetClientRect(&client);
+  dc.FillSolidRect(&client, RGB(255, 255, 240));
+  dc.SetBkMode(TRANSPARENT);
+  constexpr int kLineHeight = 20;
+  int top = 8;
+  for (const std::string& line : m_lines) {
+    dc.TextOut(10, top, line.c_str());
+    top += kLineHeight;
+  }
+}
