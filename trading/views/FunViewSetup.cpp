@@ -14,6 +14,7 @@
 #include "windows/ZylWnd_SuperBathExBS.h"
 #include "windows/ZylWnd_SuperResourceBS.h"
 #include "windows/ZylWnd_SynBS.h"
+#include "windows/ZylWndVip_ETFCal.h"
 #include "windows/ZylWndVip_OtherBS.h"
 #include "zylfc/ZylResource.h"
 #include "zylfc/ZylToolBar.h"
@@ -57,6 +58,7 @@ const std::vector<TemplateEntry>& Templates() {
       {37, "SuperBathBS", RUNTIME_CLASS(CZylWnd_SuperBathBS), 15},
       {38, "SuperBathExBS", RUNTIME_CLASS(CZylWnd_SuperBathExBS), 27},
       {40, "SuperResourBS", RUNTIME_CLASS(CZylWnd_SuperResourceBS), 24},
+      {45, "ETFCAL", RUNTIME_CLASS(CZylWndVip_ETFCal), 75},
   };
   return templates;
 }
