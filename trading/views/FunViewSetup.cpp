@@ -15,6 +15,7 @@
 #include "windows/ZylWnd_SuperResourceBS.h"
 #include "windows/ZylWnd_SynBS.h"
 #include "windows/ZylWndVip_ETFCal.h"
+#include "windows/ZylWndVip_HostedForms.h"
 #include "windows/ZylWndVip_OtherBS.h"
 #include "zylfc/ZylResource.h"
 #include "zylfc/ZylToolBar.h"
@@ -40,6 +41,7 @@ const std::vector<TemplateEntry>& Templates() {
       {1, "StartTrade", RUNTIME_CLASS(CZylWnd_StartTrade), 1},
       {2, "Register", RUNTIME_CLASS(CZylWnd_Register), 2},
       {3, "MainFunction", RUNTIME_CLASS(CZylWnd_MainFun), 3},
+      {4, "ChangePwd", RUNTIME_CLASS(CZylWndVip_ChangePassWord), 4},
       {5, "AssistFunction", RUNTIME_CLASS(CZylWnd_AssistFun), 50},
       {6, "OpenFund", RUNTIME_CLASS(CZylWnd_OpenFundFun), 61},
       {7, "OpenFundYYWT", RUNTIME_CLASS(CZylWnd_OpenFundYYWTFun), 62},
@@ -55,9 +57,13 @@ const std::vector<TemplateEntry>& Templates() {
       {18, "BankFun", RUNTIME_CLASS(CZylWnd_BankFun), 51},
       {27, "SynBuySale", RUNTIME_CLASS(CZylWnd_SynBS), 60},
       {29, "OtherBS", RUNTIME_CLASS(CZylWndVip_OtherBS), 22},
+      {30, "CombBS", RUNTIME_CLASS(CZylWndVip_CombBS), 70},
+      {33, "ETFBS", RUNTIME_CLASS(CZylWndVip_ETFBS), 73},
+      {35, "YZZZ", RUNTIME_CLASS(CZylWndVip_BankZZ), 40},
       {37, "SuperBathBS", RUNTIME_CLASS(CZylWnd_SuperBathBS), 15},
       {38, "SuperBathExBS", RUNTIME_CLASS(CZylWnd_SuperBathExBS), 27},
       {40, "SuperResourBS", RUNTIME_CLASS(CZylWnd_SuperResourceBS), 24},
+      {41, "ETFSHSH", RUNTIME_CLASS(CZylWndVip_SGSH), 74},
       {45, "ETFCAL", RUNTIME_CLASS(CZylWndVip_ETFCal), 75},
   };
   return templates;
