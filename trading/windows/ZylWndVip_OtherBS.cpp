@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string.h>
 
 #include "ordwin/OrderEntry.h"
 #include "road/KestroFunView.h"
@@ -79,6 +80,13 @@ const char* QuantityRefusal(const std::string& text) {
   return whole ? kQuantityRefusal : kBadQuantityText;
 }
 
+// Copies at most size - 1 characters of source (read within sourceSize) into a zeroed field of size bytes,
+// which keeps its NUL.
+template <std::size_t size>
+void CopyText(char (&field)[size], const char* source, std::size_t sourceSize) {
+  std::memcpy(field, source, strnlen(source, std::min(sourceSize, size - 1)));
+}
+
 }  // namespace
 
 namespace kestro {
@@ -96,14 +104,13 @@ tagReq_Fun1013 BuildOtherOrder(int mode, const tagAns_Fun1020_Ext& account, cons
   tagReq_Fun1013 request{};
   request.account = ordwin::AccountBlock(account);
   request.cBoard = static_cast<char>(tradectrl::QuoteBoard(quote));
-  std::strncpy(request.szHolder, account.szHolder, sizeof request.szHolder - 1);
-  std::strncpy(request.szStock, code ? code : "", sizeof request.szStock - 1);
+  CopyText(request.szHolder, account.szHolder, sizeof account.szHolder);
+  CopyText(request.szStock, code ? code : "", sizeof request.szStock);
   request.nQuantity = quantity;
   request.nPrice = mode == kLofSubscription ? kSubscriptionPrice : price;
   request.cFundKind = TextOf(mode).fundKind;
   request.cOrderKind = TextOf(mode).orderKind;
-  std::strncpy(request.szText, reinterpret_cast<const char*>(&account) + kHolderTextOffset,
-               sizeof request.szText - 1);
+  CopyText(request.szText, reinterpret_cast<const char*>(&account) + kHolderTextOffset, sizeof request.szText);
   return request;
 }
 
