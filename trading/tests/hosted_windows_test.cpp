@@ -6,6 +6,7 @@
 
 #include "support/OrderWndTest.h"
 #include "windows/ZylWndVip_HostedForms.h"
+#include "windows/ZylWndVip_MarginWnds.h"
 
 namespace {
 
@@ -28,6 +29,8 @@ class HostedWndTest : public OrderWndTest {
     if (auto* comb = dynamic_cast<CZylWndVip_CombBS*>(wnd)) return comb->Form().Holders().Count();
     if (auto* etf = dynamic_cast<CZylWndVip_ETFBS*>(wnd)) return etf->Form().Holders().Count();
     if (auto* sgsh = dynamic_cast<CZylWndVip_SGSH*>(wnd)) return sgsh->Form().Holders().Count();
+    if (auto* margin = dynamic_cast<CZylWndVip_RZRQ_BS*>(wnd)) return margin->Form().Holders().Count();
+    if (auto* repay = dynamic_cast<CZylWndVip_RZRQ_BackFun*>(wnd)) return repay->Form().Holders().Count();
     ADD_FAILURE() << "no hosted window of type " << wndType;
     return -1;
   }
@@ -53,6 +56,9 @@ TEST_F(HostedWndTest, TheFunctionPicksTheFormsMode) {
   EXPECT_EQ(ShowHosted<CZylWndVip_CombBS>(70, 2401).Form().GetSide(), 'S');
   EXPECT_EQ(ShowHosted<CZylWndVip_SGSH>(74, 2505).Form().GetKind(), 'G');
   EXPECT_EQ(ShowHosted<CZylWndVip_SGSH>(74, 2506).Form().GetKind(), 'H') << "any other function redeems";
+  const std::pair<int, char> margin[] = {{1800, '0'}, {1801, '1'}, {1802, '2'}, {1803, '4'}, {1804, '3'}};
+  for (const auto& [function, type] : margin)
+    EXPECT_EQ(ShowHosted<CZylWndVip_RZRQ_BS>(80, function).Form().GetCreditType(), type) << function;
 }
 
 TEST_F(HostedWndTest, OnlyThePasswordChangeGetsTheCreditAccounts) {
@@ -66,6 +72,7 @@ TEST_F(HostedWndTest, OnlyThePasswordChangeGetsTheCreditAccounts) {
   const FilterCase cases[] = {
       {"bank transfers", 40, 1300, 0, 3}, {"password change", 4, 1900, 2, 4}, {"combinations", 70, 2300, 0, 3},
       {"ETF baskets", 73, 2500, 0, 3},    {"ETF creation", 74, 2505, 0, 3},
+      {"margin orders: credit only", 80, 1800, 2, 1}, {"direct repayment: credit only", 81, 1805, 2, 1},
   };
   for (const FilterCase& c : cases) {
     SetAccounts({Account("C1", "F1", true), Account("C2", "F2", true)});
@@ -97,6 +104,8 @@ TEST_F(HostedWndTest, EscAndTheBackCodeLeadToEachWindowsPanel) {
       {"combination, other function, back code", 70, 2302, false, 0, 2302},
       {"ETF basket, Esc", 73, 2500, true, 59, 25},
       {"ETF creation, back code", 74, 2505, false, 59, 2505},
+      {"margin orders, Esc", 80, 1801, true, 63, 18},
+      {"direct repayment, back code", 81, 1805, false, 63, 1805},
   };
   SetFourAccounts();
   for (const BackCase& c : cases) {
@@ -140,6 +149,51 @@ TEST_F(HostedWndTest, TheComponentListMovesBesideTheFormExactlyWhereTheWidthAllo
     wnd.List().GetWindowRect(&list);
     wnd.ScreenToClient(&list);
     EXPECT_EQ(list, c.list) << c.width << "x" << c.height;
+  }
+}
+
+TEST_F(HostedWndTest, TheMarginTabsShowOnePartAndTheListsGetTheFirstCreditAccount) {
+  struct TabCase {
+    int code;
+    bool orders;
+    bool chart;
+    bool assets;
+    bool holdings;
+  };
+  const TabCase cases[] = {
+      {47003, true, false, false, false},
+      {47004, false, true, false, false},
+      {47037, false, false, true, false},
+      {47038, false, false, false, true},
+  };
+  SetAccounts({Account("A1", "F1"), Account("C1", "F2", true), Account("C2", "F3", true)});
+  CZylWndVip_RZRQ_BS& wnd = ShowHosted<CZylWndVip_RZRQ_BS>(80, 1800);
+  EXPECT_EQ(wnd.Holdings().Accounts().At(0)->szHolder, std::string("C1"));
+  EXPECT_EQ(wnd.Orders().Accounts().At(0)->szHolder, std::string("C1"));
+  const auto shown = [](CWnd* window) { return (window->GetStyle() & WS_VISIBLE) != 0; };
+  for (const TabCase& c : cases) {
+    EXPECT_EQ(wnd.OnZylProcessor(c.code, 0), 1) << c.code;
+    EXPECT_EQ(shown(&wnd.Orders()), c.orders) << c.code;
+    EXPECT_EQ(shown(wnd.GetDlgItem(CZylWndVip_RZRQ_BS::kChartId)), c.chart) << c.code;
+    EXPECT_EQ(shown(&wnd.Assets()), c.assets) << c.code;
+    EXPECT_EQ(shown(&wnd.Holdings()), c.holdings) << c.code;
+  }
+  EXPECT_EQ(wnd.OnZylProcessor(47026, 0), 0) << "a holdings double-click is not the margin window's";
+}
+
+TEST_F(HostedWndTest, AQuotePickPricesTheMarginFormOnlyForTheListedItems) {
+  SetAccounts({Account("C1", "F1", true)});
+  VandQuote quote{};
+  win::CopyToField(quote.szCode, "600000");
+  quote.cDecimals = 2;
+  quote.dPrices[45] = 10.52;
+  quote.dPrices[50] = 77;
+  const std::pair<int, double> cases[] = {{45, 10.52}, {50, 1.0}, {-1, 1.0}};
+  for (const auto& [item, price] : cases) {
+    CZylWndVip_RZRQ_BS& wnd = ShowHosted<CZylWndVip_RZRQ_BS>(80, 1800);
+    wnd.Form().m_dPrice = 1.0;
+    EXPECT_EQ(wnd.SendMessage(0x4F01, reinterpret_cast<WPARAM>(&quote), item), 1);
+    EXPECT_DOUBLE_EQ(wnd.Form().m_dPrice, price) << item;
   }
 }
 

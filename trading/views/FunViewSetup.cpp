@@ -16,6 +16,7 @@
 #include "windows/ZylWnd_SynBS.h"
 #include "windows/ZylWndVip_ETFCal.h"
 #include "windows/ZylWndVip_HostedForms.h"
+#include "windows/ZylWndVip_MarginWnds.h"
 #include "windows/ZylWndVip_OtherBS.h"
 #include "zylfc/ZylResource.h"
 #include "zylfc/ZylToolBar.h"
@@ -64,6 +65,8 @@ const std::vector<TemplateEntry>& Templates() {
       {38, "SuperBathExBS", RUNTIME_CLASS(CZylWnd_SuperBathExBS), 27},
       {40, "SuperResourBS", RUNTIME_CLASS(CZylWnd_SuperResourceBS), 24},
       {41, "ETFSHSH", RUNTIME_CLASS(CZylWndVip_SGSH), 74},
+      {42, "RZRQBS", RUNTIME_CLASS(CZylWndVip_RZRQ_BS), 80},
+      {43, "RZRQDICFun", RUNTIME_CLASS(CZylWndVip_RZRQ_BackFun), 81},
       {45, "ETFCAL", RUNTIME_CLASS(CZylWndVip_ETFCal), 75},
   };
   return templates;
