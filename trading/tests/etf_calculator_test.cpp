@@ -36,31 +36,28 @@ class EtfCalculatorTest : public OrderWndTest {
     for (int slot = 1; slot <= CZylWnd_ShowCalInfo::kSlotCount; ++slot) slots.push_back(wnd.Calculator().GetFeeSlot(slot));
     return slots;
   }
-  // The trading server's answer to the form's fund query: its list and count components.
+  // The trading server's answers to the form's fund and component queries: 50ETF with count components.
   void AnswerFund(CZylWndVip_ETFCal& wnd, int count) {
-    tagAns_Fun2510 info{};
-    win::CopyToField(info.list.szCode, "510050");
-    info.list.nUnit = 900000;
-    info.list.cControl = 1;
-    win::CopyToField(info.szFundName, "50ETF");
-    info.dLast = 2.5;
-    zyltest::ScriptedAnswerSet list;
-    list.recordSize = sizeof info;
-    list.records.assign(reinterpret_cast<const char*>(&info), sizeof info);
-    control_.SetAnswer(kConnectId, tradectrl::kEtfQuery, 0, list);
-    tag_ETFMuster component{};
-    win::CopyToField(component.szCode, "600000");
-    component.nQuantity = 100;
-    component.cCashFlag = '1';
-    component.dPrices[tradectrl::kMusterBid1] = 9.9;
-    component.dPrices[tradectrl::kMusterAsk1] = 10;
+    tagAns_Fun2510 fund{};
+    win::CopyToField(fund.szEtf, "510050");
+    win::CopyToField(fund.szEtfName, "50ETF");
+    fund.nUnit = 900000;
+    zyltest::ScriptedAnswerSet funds;
+    funds.recordSize = sizeof fund;
+    funds.records.assign(reinterpret_cast<const char*>(&fund), sizeof fund);
+    control_.SetAnswer(kConnectId, tradectrl::kEtfQuery, 0, funds);
+    tagAns_Fun2511 row{};
+    win::CopyToField(row.szStock, "600000");
+    row.nShares = 100;
+    row.cCashFlag = '1';
+    row.dPrice = 10;
     zyltest::ScriptedAnswerSet components;
-    components.recordSize = sizeof component;
-    for (int index = 0; index < count; ++index)
-      components.records.append(reinterpret_cast<const char*>(&component), sizeof component);
-    control_.SetAnswer(kConnectId, tradectrl::kEtfQuery, 1, components);
+    components.recordSize = sizeof row;
+    for (int index = 0; index < count; ++index) components.records.append(reinterpret_cast<const char*>(&row), sizeof row);
+    control_.SetAnswer(kConnectId, tradectrl::kEtfComponents, 0, components);
     wnd.Form().SetCode("510050");
     wnd.OnZylProcessor(20993, MAKELPARAM(0, tradectrl::kEtfQuery));
+    wnd.OnZylProcessor(20993, MAKELPARAM(0, tradectrl::kEtfComponents));
   }
 };
 

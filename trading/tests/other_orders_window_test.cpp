@@ -208,8 +208,8 @@ TEST_F(OtherOrdersWndTest, OnlyAnAnswerCodeOfExactlyThreeZerosShowsTheContractNu
     zyltest::ScriptedAnswerSet set;
     set.code = c.code;
     set.message = "额度不足";
-    set.recordSize = sizeof(tagAns_Fun1013);
-    set.records.assign(static_cast<std::size_t>(c.records) * sizeof(tagAns_Fun1013), '\0');
+    set.recordSize = sizeof(tagAns_Fun1010);
+    set.records.assign(static_cast<std::size_t>(c.records) * sizeof(tagAns_Fun1010), '\0');
     if (c.records) set.records.replace(0, 5, "H0815");
     control_.SetAnswer(kConnectId, 1013, 0, set);
     win::UiDriver::Instance().ExpectMessageBox(IDOK);

@@ -49,10 +49,14 @@ struct ModeText {
   char orderKind;
 };
 constexpr ModeText kModes[] = {
-    {"权证行权", "行权价格:", "行权数量:", "行权", "股东代码: %s\n行权品种: %s %s\n行权数量: %d\n行权价格: %4.3f", 0, '1'},
-    {"债转股", "转股价格:", "转股数量:", "转债", "股东代码: %s\n转债品种: %s %s\n转股数量: %d\n转股价格: %4.3f", 0, '4'},
-    {"LOF申购", nullptr, "申购数量:", "申购", "股东代码: %s\n申购品种: %s %s\n申购数量:%d", 'G', '2'},
-    {"LOF赎回", nullptr, "赎回数量:", "赎回", "股东代码: %s\n赎回品种: %s %s\n赎回数量: %d", 'H', '2'},
+    {"权证行权", "行权价格:", "行权数量:", "行权", "股东代码: %s\n行权品种: %s %s\n行权数量: %d\n行权价格: %4.3f", 0,
+     tradectrl::kExercise},
+    {"债转股", "转股价格:", "转股数量:", "转债", "股东代码: %s\n转债品种: %s %s\n转股数量: %d\n转股价格: %4.3f", 0,
+     tradectrl::kConversion},
+    {"LOF申购", nullptr, "申购数量:", "申购", "股东代码: %s\n申购品种: %s %s\n申购数量:%d", 'G',
+     tradectrl::kFundOrder},
+    {"LOF赎回", nullptr, "赎回数量:", "赎回", "股东代码: %s\n赎回品种: %s %s\n赎回数量: %d", 'H',
+     tradectrl::kFundOrder},
 };
 
 const ModeText& TextOf(int mode) { return kModes[std::clamp(mode, 0, static_cast<int>(std::size(kModes)) - 1)]; }
@@ -109,8 +113,8 @@ tagReq_Fun1013 BuildOtherOrder(int mode, const tagAns_Fun1020_Ext& account, cons
   request.nQuantity = quantity;
   request.nPrice = mode == kLofSubscription ? kSubscriptionPrice : price;
   request.cFundKind = TextOf(mode).fundKind;
-  request.cOrderKind = TextOf(mode).orderKind;
-  CopyText(request.szText, reinterpret_cast<const char*>(&account) + kHolderTextOffset, sizeof request.szText);
+  request.cKind = TextOf(mode).orderKind;
+  CopyText(request.szHolderText, reinterpret_cast<const char*>(&account) + kHolderTextOffset, sizeof request.szHolderText);
   return request;
 }
 
@@ -268,13 +272,13 @@ void CZylWndVip_OtherBS::ShowOtherOrderAnswer(WPARAM wParam, LPARAM lParam) {
   const tagAns_Fun1020_Ext* account = m_form.CurrentAccount();
   const int connectId = account ? account->nConnectID : 0;
   tagTradeAnsHead head{};
-  const int count = m_road.Read(connectId, accountIndex, tradectrl::kOtherOrder, 0, &head, sizeof(tagAns_Fun1013), nullptr, 0);
+  const int count = m_road.Read(connectId, accountIndex, tradectrl::kOtherOrder, 0, &head, sizeof(tagAns_Fun1010), nullptr, 0);
   if (count < 1 || !ordwin::AnswerSucceeded(head)) {
     CZylResource::ZylMessageBox(this, win::FieldText(head.szMessage).c_str(), kFailedCaption, MB_OK | MB_ICONERROR);
     return;
   }
   PostMessage(ordwin::kProcessorMessage, static_cast<WPARAM>(ordwin::kProcessorRefresh), 0);
-  tagAns_Fun1013 answer{};
+  tagAns_Fun1010 answer{};
   m_road.Read(connectId, accountIndex, tradectrl::kOtherOrder, 0, &head, sizeof answer, &answer, 1);
   char text[sizeof answer.szContract + 32];
   std::snprintf(text, sizeof text, kContractFormat, win::FieldText(answer.szContract).c_str());

@@ -845,3 +845,293 @@ TEST_F(TradeCtrlTest, TheWorkbenchKeepsItsAnswersAndMenuThroughTheControl) {
 }
 
 }  // namespace
+
+// The server's account services, each on a back office of the test's own or the host's.
+class TradeServicesTest : public TradeCtrlTest {
+ protected:
+  // A server on the back office text (UTF-8), logged in as customer 10086 with its shareholder codes read.
+  tradesvc::TradeServerStandIn& OpenOn(const char* backOffice) {
+    std::filesystem::create_directories(root_ / "trading");
+    std::ofstream(root_ / tradesvc::kBackOfficeFixture) << backOffice;
+    own_ = std::make_unique<tradesvc::TradeServerStandIn>(root_);
+    EXPECT_TRUE(own_->FixtureProblems().empty());
+    Open(own_->Port());
+    return *own_;
+  }
+  void Open(int port = 0) {
+    id_ = WithHolders(port);
+    holders_ = Holders(id_);
+  }
+  tagTradeAccount Account(std::size_t holder) const {
+    tagTradeAccount account{};
+    std::memcpy(&account, reinterpret_cast<const char*>(&holders_.at(holder)) + 4, sizeof account);
+    return account;
+  }
+  // An order of the shareholder code at the index, as 1010, 1013 and 1820 lay it out.
+  tagReq_Fun1010 OrderOf(std::size_t holder, const char* stock, int quantity, int price) const {
+    tagReq_Fun1010 order{};
+    order.account = Account(holder);
+    order.cBoard = holders_.at(holder).cBoard;
+    std::memcpy(order.szHolder, holders_.at(holder).szHolder, sizeof order.szHolder);
+    win::CopyToField(order.szStock, stock);
+    order.nQuantity = quantity;
+    order.nPrice = price;
+    return order;
+  }
+  // Sends the record and reads set 0 of its answer into into (at most most records).
+  template <class Record, class Row = char>
+  Answer Ask(int code, const Record& record, Row* into = nullptr, int most = 0) {
+    ListeningWindow::heard.clear();
+    EXPECT_NE(Send(id_, code, record), 0);
+    EXPECT_TRUE(Announced(id_, code));
+    return Read(id_, code, 0, into ? sizeof(Row) : 0, into, most);
+  }
+  const tradesvc::TradeServerStandIn& Server() const { return own_ ? *own_ : server_; }
+  const tradesvc::FundAccount& Fund(const tradesvc::BackOffice& office, const char* account) const {
+    return office.funds.at(account);
+  }
+
+  std::unique_ptr<tradesvc::TradeServerStandIn> own_;
+  int id_ = 0;
+  std::vector<tagAns_Fun1020_Ext> holders_;
+};
+
+constexpr char kOtherOrdersOffice[] =
+    "customer 10086 246810 Zhang\n"
+    "fund 10086 F10086 10000.00\n"
+    "holder F10086 SHA A123456789\n"
+    "holder F10086 SZA 0123456789\n"
+    "holding F10086 580001 1000\n"
+    "holding F10086 110001 100\n"
+    "holding F10086 160105 2000\n"
+    "fund 10086 C10086 1000.00\n"
+    "holder C10086 SHA E000000001 credit\n"
+    "holding C10086 600000 300\n"
+    "quote 580001 SH 1.200 1.210 Warrant\n"
+    "quote 110001 SH 105.00 105.10 Bond\n"
+    "quote 160105 SZ 1.050 1.051 Fund\n"
+    "quote 600000 SH 10.00 10.01 Bank\n";
+
+struct OtherOrderCase {
+  const char* name;
+  std::size_t holder;
+  const char* stock;
+  char kind;
+  char fundKind;
+  int quantity;
+  int price;
+  const char* code;
+  std::int64_t moneyAfter;  // 1/10000
+  int sharesAfter;
+};
+
+class OtherOrderTest : public TradeServicesTest, public testing::WithParamInterface<OtherOrderCase> {};
+
+TEST_P(OtherOrderTest, AnOtherOrderPaysOrHandsInAtOnce) {
+  const OtherOrderCase& test = GetParam();
+  const tradesvc::TradeServerStandIn& server = OpenOn(kOtherOrdersOffice);
+  tagReq_Fun1013 other{};
+  const tagReq_Fun1010 order = OrderOf(test.holder, test.stock, test.quantity, test.price);
+  std::memcpy(&other, &order, sizeof other);
+  other.cKind = test.kind;
+  other.cFundKind = test.fundKind;
+  tagAns_Fun1010 answer{};
+  const Answer read = Ask(kOtherOrder, other, &answer, 1);
+  EXPECT_EQ(read.code, test.code) << read.message;
+  EXPECT_EQ(read.count, read.code == kAnswerSucceeded ? 1 : 0);
+  const tradesvc::BackOffice office = server.Office();
+  EXPECT_EQ(Fund(office, "F10086").available, test.moneyAfter);
+  EXPECT_EQ(Fund(office, "F10086").shares.at(test.stock), test.sharesAfter);
+  if (read.code == kAnswerSucceeded) {
+    ASSERT_EQ(office.orders.size(), 1u);
+    EXPECT_EQ(win::FieldText(answer.szContract), office.orders[0].contract);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, OtherOrderTest,
+    testing::Values(
+        OtherOrderCase{"ExerciseHandsInTheWarrantsAndPays", 0, "580001", kExercise, 0, 1000, 50000, "000", 50000000, 0},
+        OtherOrderCase{"ConversionHandsInTheBonds", 0, "110001", kConversion, 0, 100, 1000000, "000", 100000000, 0},
+        OtherOrderCase{"SubscriptionPaysAtOne", 1, "160105", kFundOrder, 'G', 3000, 10000, "000", 70000000, 2000},
+        OtherOrderCase{"RedemptionHandsInTheShares", 1, "160105", kFundOrder, 'H', 2000, 10500, "000", 100000000, 0},
+        OtherOrderCase{"ExerciseBeyondTheWarrants", 0, "580001", kExercise, 0, 1001, 50000, "111", 100000000, 1000},
+        OtherOrderCase{"SubscriptionBeyondTheMoney", 1, "160105", kFundOrder, 'G', 10001, 10000, "110", 100000000, 2000},
+        OtherOrderCase{"FundOrderWithoutItsKind", 1, "160105", kFundOrder, 0, 100, 10000, "106", 100000000, 2000},
+        OtherOrderCase{"UnknownKind", 0, "580001", '7', 0, 100, 50000, "106", 100000000, 1000},
+        OtherOrderCase{"NoQuantity", 0, "110001", kConversion, 0, 0, 1000000, "107", 100000000, 100}),
+    [](const testing::TestParamInfo<OtherOrderCase>& info) { return info.param.name; });
+
+TEST_F(TradeServicesTest, ACreditAccountBorrowsRepaysAndReturnsShares) {
+  const tradesvc::TradeServerStandIn& server = OpenOn(kOtherOrdersOffice);
+  struct Step {
+    const char* name;
+    std::size_t holder;
+    char kind;
+    int quantity;
+    int price;
+    const char* code;
+    std::int64_t debt;
+    std::int64_t available;
+    int shares;
+    int owed;
+  };
+  const Step steps[] = {
+      {"a cash account is refused", 0, kMarginBuy, 100, 100100, "114", 0, 10000000, 300, 0},
+      {"a margin buy borrows the money", 2, kMarginBuy, 100, 100100, "000", 10010000, 10000000, 400, 0},
+      {"a price short of the ask is refused", 2, kMarginBuy, 100, 100000, "115", 10010000, 10000000, 400, 0},
+      {"a sale pays the debt first", 2, kSellToRepay, 200, 100000, "000", 0, 19990000, 200, 0},
+      {"a short sale owes the shares", 2, kShortSell, 100, 100000, "000", 0, 29990000, 200, 100},
+      {"returning more than owed is refused", 2, kReturnHeld, 101, 100000, "116", 0, 29990000, 200, 100},
+      {"held shares pay the shares owed", 2, kReturnHeld, 100, 100000, "000", 0, 29990000, 100, 0},
+      {"buying to return without a debt is refused", 2, kBuyToReturn, 100, 100100, "116", 0, 29990000, 100, 0},
+      {"an unknown kind is refused", 2, '9', 100, 100100, "106", 0, 29990000, 100, 0},
+  };
+  for (const Step& step : steps) {
+    tagReq_Fun1010 order = OrderOf(step.holder, "600000", step.quantity, step.price);
+    order.cCreditKind = step.kind;
+    EXPECT_EQ(Ask(kMarginOrder, order).code, step.code) << step.name;
+    const tradesvc::FundAccount fund = Fund(server.Office(), "C10086");
+    EXPECT_EQ(fund.debt, step.debt) << step.name;
+    EXPECT_EQ(fund.available, step.available) << step.name;
+    EXPECT_EQ(fund.shares.at("600000"), step.shares) << step.name;
+    const auto owed = fund.shortShares.find("600000");
+    EXPECT_EQ(owed == fund.shortShares.end() ? 0 : owed->second, step.owed) << step.name;
+  }
+}
+
+TEST_F(TradeServicesTest, TransfersCheckTheBankPasswordAndMoveTheMoney) {
+  Open();
+  const auto transfer = [&](const char* bank, const char* password, char direction, std::int64_t amount) {
+    tagReq_Fun1042 request{};
+    request.account = Account(0);
+    win::CopyToField(request.szBank, bank);
+    win::CopyToField(request.szBankPassword, password);
+    request.cDirection = direction;
+    request.llAmount = amount;
+    return request;
+  };
+  struct Step {
+    const char* name;
+    tagReq_Fun1042 request;
+    const char* code;
+    double available;
+    double bankBalance;
+  };
+  const Step steps[] = {
+      {"a wrong bank password", transfer("0102", "135247", kTransferIn, 10000000), "121", 100000.0, 50000.0},
+      {"a bank without an account", transfer("0999", "135246", kTransferIn, 10000000), "120", 100000.0, 50000.0},
+      {"in", transfer("0102", "135246", kTransferIn, 10000000), "000", 101000.0, 49000.0},
+      {"out", transfer("0102", "135246", kTransferOut, 5000000), "000", 100500.0, 49500.0},
+      {"more than the bank holds", transfer("0102", "135246", kTransferIn, 495000001), "124", 100500.0, 49500.0},
+      {"more than available", transfer("0102", "135246", kTransferOut, 1005000001), "110", 100500.0, 49500.0},
+      {"no amount", transfer("0102", "135246", kTransferIn, 0), "123", 100500.0, 49500.0},
+      {"no direction", transfer("0102", "135246", '3', 10000), "122", 100500.0, 49500.0},
+  };
+  for (const Step& step : steps) {
+    EXPECT_EQ(Ask(kBankTransfer, step.request).code, step.code) << step.name;
+    tagAns_Fun1042 balance{};
+    ASSERT_EQ(Ask(kBankBalance, transfer("0102", "135246", 0, 0), &balance, 1).code, kAnswerSucceeded);
+    EXPECT_DOUBLE_EQ(+balance.dAvailable, step.available) << step.name;
+    EXPECT_DOUBLE_EQ(+balance.dBankBalance, step.bankBalance) << step.name;
+  }
+  EXPECT_EQ(Ask(kBankBalance, transfer("0102", "000000", 0, 0)).code, "121");
+
+  tagAns_Fun1040 banks[kMostRecords] = {};
+  ASSERT_EQ(Ask(kBanksQuery, Account(0), banks, kMostRecords).count, 2);
+  EXPECT_EQ(win::FieldText(banks[1].szBank), "0105");
+  EXPECT_EQ(win::FieldText(banks[1].szBankName), "建设银行");
+  tagAns_Fun1044 transfers[kMostRecords] = {};
+  ASSERT_TRUE(Ask(kTransfersQuery, Account(0)).code == kAnswerSucceeded);
+  ASSERT_EQ(Read(id_, kTransfersQuery, 1, sizeof transfers[0], transfers, kMostRecords).count, 2);
+  EXPECT_EQ(transfers[0].cDirection, kTransferIn);
+  EXPECT_DOUBLE_EQ(+transfers[1].dAmount, 500.0);
+
+  for (const tradesvc::TradeCall& call : server_.Calls()) {
+    if (call.requestCode == kBankTransfer || call.requestCode == kBankBalance) {
+      EXPECT_EQ(call.record[offsetof(tagReq_Fun1042, szBankPassword)], 0) << "no bank password kept";
+    }
+  }
+}
+
+TEST_F(TradeServicesTest, ThePasswordChangeNeedsTheOldPasswordAndTheLoginTakesTheNewOne) {
+  Open();
+  const auto change = [&](const char* old, const char* wanted) {
+    tagReq_Fun1006 request{};
+    request.account = Account(0);
+    win::CopyToField(request.account.szPassword, old);
+    win::CopyToField(request.szNewPassword, wanted);
+    return Ask(kChangePassword, request).code;
+  };
+  EXPECT_EQ(change("135790", "112233"), "101") << "a wrong old password";
+  EXPECT_EQ(change(kPassword, ""), "117") << "no new password";
+  EXPECT_EQ(change(kPassword, "112233"), kAnswerSucceeded);
+  for (const tradesvc::TradeCall& call : server_.Calls()) {
+    if (call.requestCode != kChangePassword) continue;
+    EXPECT_EQ(call.record[offsetof(tagTradeAccount, szPassword)], 0) << "no old password kept";
+    EXPECT_EQ(call.record[offsetof(tagReq_Fun1006, szNewPassword)], 0) << "no new password kept";
+  }
+  EXPECT_EQ(Call(kState, LoggedIn(kCustomer, kPassword)), kStateConnected);
+  EXPECT_EQ(Call(kState, LoggedIn(kCustomer, "112233")), kStateLoggedIn);
+}
+
+TEST_F(TradeServicesTest, AFundIsCreatedFromItsBasketAndRedeemedIntoIt) {
+  const tradesvc::TradeServerStandIn& server = OpenOn(
+      "customer 10086 246810 Zhang\n"
+      "fund 10086 F10086 200000.00\n"
+      "holder F10086 SHA A123456789\n"
+      "holding F10086 600000 10000\n"
+      "quote 600000 SH 10.00 10.01 Bank\n"
+      "quote 600036 SH 35.50 35.52 Merchant\n"
+      "quote 601166 SH 18.00 18.01 Broker\n"
+      "etf 510050 SH 100000 1500.00 Fifty\n"
+      "component 510050 600000 10000 0\n"
+      "component 510050 600036 2000 1\n"
+      "component 510050 601166 3000 2\n");
+  tagAns_Fun2510 funds[kMostRecords] = {};
+  ASSERT_EQ(Ask(kEtfQuery, Account(0), funds, kMostRecords).count, 1);
+  EXPECT_EQ(+funds[0].nUnit, 100000);
+  EXPECT_EQ(+funds[0].nComponents, 3);
+  EXPECT_DOUBLE_EQ(+funds[0].dUnitValue, 100000.0 + 71000.0 + 54000.0 + 1500.0);
+  const auto asked = [&](const char* etf, char kind, int units) {
+    tagReq_Fun2511 request{};
+    request.account = Account(0);
+    win::CopyToField(request.szEtf, etf);
+    request.cKind = kind;
+    request.nUnits = units;
+    return request;
+  };
+  tagAns_Fun2511 components[kMostRecords] = {};
+  ASSERT_EQ(Ask(kEtfComponents, asked("510050", 0, 0), components, kMostRecords).count, 3);
+  EXPECT_EQ(win::FieldText(components[1].szStock), "600036");
+  EXPECT_EQ(components[1].cCashFlag, '1');
+  EXPECT_EQ(win::FieldText(components[2].szStockName), "Broker");
+  EXPECT_EQ(Ask(kEtfComponents, asked("510300", 0, 0)).code, "130");
+
+  struct Step {
+    const char* name;
+    char kind;
+    int units;
+    const char* code;
+    std::int64_t available;  // 1/10000
+    int etfShares;
+    int held600000;
+    int held600036;
+  };
+  const Step steps[] = {
+      // The missing 600036 and the cash-only 601166 at their asks, with the cash component.
+      {"a creation", 'G', 1, "000", 2000000000 - 710400000 - 540300000 - 15000000, 100000, 0, 0},
+      {"a second one without the components", 'G', 1, "111", 734300000, 100000, 0, 0},
+      {"a redemption beyond the shares", 'H', 2, "111", 734300000, 100000, 0, 0},
+      {"no units", 'H', 0, "107", 734300000, 100000, 0, 0},
+      {"a redemption", 'H', 1, "000", 734300000 + 540000000 + 15000000, 0, 10000, 2000},
+  };
+  for (const Step& step : steps) {
+    EXPECT_EQ(Ask(kEtfCreation, asked("510050", step.kind, step.units)).code, step.code) << step.name;
+    const tradesvc::FundAccount fund = Fund(server.Office(), "F10086");
+    EXPECT_EQ(fund.available, step.available) << step.name;
+    EXPECT_EQ(fund.shares.at("510050"), step.etfShares) << step.name;
+    EXPECT_EQ(fund.shares.at("600000"), step.held600000) << step.name;
+    EXPECT_EQ(fund.shares.at("600036"), step.held600036) << step.name;
+  }
+}

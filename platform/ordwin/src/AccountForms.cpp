@@ -1,5 +1,6 @@
 #include "ordwin/AccountForms.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -13,22 +14,25 @@ constexpr int kPasswordLimit = 23;
 constexpr int kAmountDecimals = 2;
 constexpr char kAmountLabel[] = "转账金额:";
 constexpr char kBankPasswordLabel[] = "银行密码:";
-constexpr char kFundPasswordLabel[] = "资金密码:";
 constexpr char kBadAmountText[] = "转账金额无效";
 constexpr char kNoPasswordText[] = "密码输入不能为空";
 constexpr char kPasswordsDifferText[] = "你输入的新密码和确认密码不一样";
+constexpr char kNoAccountText[] = "没有可用的股东账号";
 
 struct BankMode {
   const char* title;
   const char* button;
   bool amount;
-  bool bankPassword;
 };
 constexpr BankMode kBankModes[] = {
-    {"银行转证券", "转入", true, true},
-    {"证券转银行", "转出", true, false},
-    {"银行余额查询", "查询", false, true},
+    {"银行转证券", "转入", true},
+    {"证券转银行", "转出", true},
+    {"银行余额查询", "查询", false},
 };
+constexpr char kNoBankText[] = "没有可用的银行账户";
+
+// Currency units to the records' 1/10000.
+long long Scaled(double amount) { return std::llround(amount * 10000); }
 
 // An amount item: 2 decimals, at least one cent, at most most.
 void MakeAmount(ZylCtrlGroup_Item* item, double most) {
@@ -48,10 +52,10 @@ END_MESSAGE_MAP()
 
 int CZylWnd_BankZZ::OnCreate(LPCREATESTRUCT create) {
   CZylWnd_TradeForm::OnCreate(create);
+  m_pBank = AddItemRow("银行:", "", kBankItemId, kZylCtrlGroupChoice, 0, &m_nBankIndex);
   m_pAmount = AddItemRow(kAmountLabel, "", kAmountId, kZylCtrlGroupNumber, kAmountDecimals, &m_dAmount);
   MakeAmount(m_pAmount, kMostAmount);
   m_pBankPassword = AddEditRow(kBankPasswordLabel, kBankPasswordId, kPasswordLimit, true);
-  m_pFundPassword = AddEditRow(kFundPasswordLabel, kFundPasswordId, kPasswordLimit, true);
   AddButton("", kFirstButtonId);
   CreateControl(m_nMode);
   return 0;
@@ -65,55 +69,87 @@ void CZylWnd_BankZZ::CreateControl(int mode) {
   SetTitle(shown.title);
   GetCtrlGroup().FindItem(kFirstButtonId)->text = shown.button;
   ShowRow(m_pAmount, shown.amount);
-  ShowRow(m_pBankPassword, shown.bankPassword);
-  ShowRow(m_pFundPassword, mode == kTransferOut);
   m_dAmount = 0;
   ClearPasswords();
   GetCtrlGroup().UpdateData(FALSE);
+}
+
+BOOL CZylWnd_BankZZ::RequestBanks() {
+  m_banks.clear();
+  m_nBankIndex = 0;
+  if (m_pBank) {
+    m_pBank->text.clear();
+    GetCtrlGroup().RefreshItem(m_pBank);
+  }
+  const tagAns_Fun1020_Ext* account = CurrentAccount();
+  if (!account) return FALSE;
+  tagTradeAccount request = AccountBlock(*account);
+  return SendRecord(tradectrl::kBanksQuery, &request, sizeof request);
+}
+
+void CZylWnd_BankZZ::ReadBanks(int accountIndex) {
+  tagTradeAnsHead head{};
+  m_banks.resize(kMostBanks);
+  const int read = ReadAnswer(tradectrl::kBanksQuery, accountIndex, 0, &head, sizeof(tagAns_Fun1040), m_banks.data(),
+                              kMostBanks);
+  m_banks.resize(static_cast<std::size_t>(AnswerSucceeded(head) ? std::clamp(read, 0, kMostBanks) : 0));
+  std::string entries;
+  for (const tagAns_Fun1040& bank : m_banks) entries += win::FieldText(bank.szBankName) + ";";
+  m_pBank->text = entries;
+  GetCtrlGroup().RefreshItem(m_pBank);
+  GetCtrlGroup().UpdateData(FALSE);
+  m_road.Status(AnswerSucceeded(head) ? kStatusAnswered : kStatusFailed, win::FieldText(head.szMessage).c_str());
 }
 
 void CZylWnd_BankZZ::OnCommand(UINT id) {
   if (id == kFirstButtonId) SendBankRequest();
 }
 
-BOOL CZylWnd_BankZZ::SendBankRequest() {
-  const BankMode& mode = kBankModes[m_nMode];
+const char* CZylWnd_BankZZ::EntriesRefusal() {
   const bool taken = GetCtrlGroup().UpdateData(TRUE) != FALSE;
-  if (mode.amount && (!taken || m_dAmount < m_pAmount->minValue)) {
-    ClearPasswords();
-    Refuse(kBadAmountText);
-    return FALSE;
-  }
-  const tagAns_Fun1020_Ext* account = CurrentAccount();
+  if (!CurrentAccount()) return kNoAccountText;
+  if (m_nBankIndex < 0 || m_nBankIndex >= BankCount()) return kNoBankText;
+  if (kBankModes[m_nMode].amount && (!taken || m_dAmount < m_pAmount->minValue)) return kBadAmountText;
+  return nullptr;
+}
+
+BOOL CZylWnd_BankZZ::SendBankRequest() {
   tagReq_Fun1042 request{};
-  if (account) request.account = AccountBlock(*account);
-  request.cDirection = m_nMode == kTransferIn ? '1' : m_nMode == kTransferOut ? '2' : '0';
-  request.cCurrency = '0';
-  request.dAmount = mode.amount ? m_dAmount : 0;
-  const bool typed = m_nMode == kTransferOut
-                         ? ReadPassword(*m_pFundPassword, request.account.szPassword, sizeof request.account.szPassword)
-                         : ReadPassword(*m_pBankPassword, request.szBankPassword, sizeof request.szBankPassword);
-  if (!typed) {
+  const char* refusal = EntriesRefusal();
+  if (!refusal && !ReadPassword(*m_pBankPassword, request.szBankPassword, sizeof request.szBankPassword))
+    refusal = kNoPasswordText;
+  if (refusal) {
     WipeBytes(&request, sizeof request);
     ClearPasswords();
-    Refuse(kNoPasswordText);
+    Refuse(refusal);
     return FALSE;
+  }
+  request.account = AccountBlock(*CurrentAccount());
+  std::memcpy(request.szBank, m_banks[static_cast<std::size_t>(m_nBankIndex)].szBank, sizeof request.szBank);
+  if (m_nMode != kBalance) {
+    request.cDirection = m_nMode == kTransferIn ? tradectrl::kTransferIn : tradectrl::kTransferOut;
+    request.llAmount = Scaled(m_dAmount);
   }
   const int code = m_nMode == kBalance ? tradectrl::kBankBalance : tradectrl::kBankTransfer;
   return SendRecord(code, &request, sizeof request);
 }
 
 bool CZylWnd_BankZZ::IsOwnRequest(int requestCode) const {
-  return requestCode == tradectrl::kBankTransfer || requestCode == tradectrl::kBankBalance;
+  return requestCode == tradectrl::kBanksQuery || requestCode == tradectrl::kBankTransfer ||
+         requestCode == tradectrl::kBankBalance;
 }
 
 void CZylWnd_BankZZ::OnAnswer(int requestCode, int accountIndex) {
+  if (requestCode == tradectrl::kBanksQuery) {
+    ReadBanks(accountIndex);
+    return;
+  }
   tagTradeAnsHead head{};
   tagAns_Fun1042 answer{};
   ReadAnswer(requestCode, accountIndex, 0, &head, sizeof answer, &answer, 1);
   char text[96];
   if (requestCode == tradectrl::kBankBalance) {
-    std::snprintf(text, sizeof text, "银行余额: %.2f", answer.dBalance);
+    std::snprintf(text, sizeof text, "银行余额: %.2f", static_cast<double>(answer.dBankBalance));
   } else {
     std::snprintf(text, sizeof text, "转账成功，流水号: %s", win::FieldText(answer.szSerial).c_str());
   }
@@ -149,9 +185,8 @@ void CZylWnd_ChangePassword::OnCommand(UINT id) {
 BOOL CZylWnd_ChangePassword::SendPasswordChange() {
   GetCtrlGroup().UpdateData(TRUE);
   const tagAns_Fun1020_Ext* account = CurrentAccount();
-  tagReq_Fun1003 request{};
+  tagReq_Fun1006 request{};
   if (account) request.account = AccountBlock(*account);
-  request.cPasswordKind = '1';
   char repeated[sizeof request.szNewPassword];
   const bool typed =
       ReadPassword(*m_pOld, request.account.szPassword, sizeof request.account.szPassword) &
@@ -165,11 +200,11 @@ BOOL CZylWnd_ChangePassword::SendPasswordChange() {
     Refuse(typed ? kPasswordsDifferText : kNoPasswordText);
     return FALSE;
   }
-  return SendRecord(tradectrl::kPasswordChange, &request, sizeof request);
+  return SendRecord(tradectrl::kChangePassword, &request, sizeof request);
 }
 
 bool CZylWnd_ChangePassword::IsOwnRequest(int requestCode) const {
-  return requestCode == tradectrl::kPasswordChange;
+  return requestCode == tradectrl::kChangePassword;
 }
 
 void CZylWnd_ChangePassword::OnAnswer(int requestCode, int accountIndex) {
@@ -210,13 +245,13 @@ BOOL CZylWnd_DirectFun::SendRepayment() {
     Refuse(kBadAmountText);
     return FALSE;
   }
-  tagReq_Fun1811 request{};
+  tagReq_Fun1821 request{};
   if (const tagAns_Fun1020_Ext* account = CurrentAccount()) request.account = AccountBlock(*account);
-  request.dAmount = m_dAmount;
-  return SendRecord(tradectrl::kCreditRepay, &request, sizeof request);
+  request.llAmount = Scaled(m_dAmount);
+  return SendRecord(tradectrl::kMarginRepay, &request, sizeof request);
 }
 
-bool CZylWnd_DirectFun::IsOwnRequest(int requestCode) const { return requestCode == tradectrl::kCreditRepay; }
+bool CZylWnd_DirectFun::IsOwnRequest(int requestCode) const { return requestCode == tradectrl::kMarginRepay; }
 
 void CZylWnd_DirectFun::OnAnswer(int requestCode, int accountIndex) {
   tagTradeAnsHead head{};

@@ -4,7 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
+#include "ordwin/OrderEntry.h"
+#include "ordwin/ZylWnd_CreateBS.h"
+#include "win/clock.h"
 #include "win/textfield.h"
 
 using namespace ordwin;
@@ -18,6 +22,52 @@ constexpr char kBadUnitsText[] = "委托数量无效";
 constexpr char kBadCodeText[] = "请输入正确的基金代码";
 constexpr char kPlacedFormat[] = "委托已发，合同号: %s";
 constexpr int kPerMilleTenths = 10000;  // a slot of 10 is 1.0 per mille
+
+constexpr char kUnknownFundText[] = "基金代码不存在";
+constexpr char kBusyText[] = "篮子委托正在发送";
+constexpr char kNoAccountText[] = "没有可用的股东账号";
+constexpr char kBadComponentText[] = "成分股价格或数量无效";
+constexpr char kBasketPlacedFormat[] = "篮子委托已发 %d 笔";
+constexpr double kMostShares = 2147483647.0;
+
+// The order price in 1/10000, or none for a price that is not positive or does not fit the record.
+std::optional<std::int32_t> OrderPrice(double price) {
+  const double scaled = std::round(price * kPriceScale);
+  if (!(scaled > 0) || scaled > kMostShares) return std::nullopt;
+  return static_cast<std::int32_t>(scaled);
+}
+
+int TodayDate() {
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  return now.wYear * 10000 + now.wMonth * 100 + now.wDay;
+}
+
+bool LookUpQuote(const std::string& code, VandQuote& quote) {
+  return CZylDataChannelCtrl::GetResourceData("ZylVandData", CZylWnd_CreateBS::kVandDataQuote,
+                                              reinterpret_cast<WPARAM>(code.c_str()), 0,
+                                              reinterpret_cast<char*>(&quote), sizeof quote, nullptr) >= 0;
+}
+
+// A component of the 2511 answer with the prices of its quote (the answer's last price without one).
+tag_ETFMuster MusterOf(const tagAns_Fun2511& row) {
+  tag_ETFMuster component{};
+  std::memcpy(component.szCode, row.szStock, sizeof component.szCode);
+  std::memcpy(component.szName, row.szStockName, sizeof component.szName);
+  component.cBoard = row.cBoard;
+  component.cCashFlag = row.cCashFlag;
+  component.nQuantity = row.nShares;
+  VandQuote quote{};
+  if (!LookUpQuote(win::FieldText(row.szStock), quote)) {
+    component.dPrices[tradectrl::kMusterLast] = row.dPrice;
+    return component;
+  }
+  const int items[tradectrl::kMusterPriceCount] = {tradectrl::kQuoteLast,    tradectrl::kQuoteBid1,
+                                                   tradectrl::kQuoteAsk1,    tradectrl::kQuoteLimitUp,
+                                                   tradectrl::kQuoteLimitDown, tradectrl::kQuoteReference};
+  for (int type = 0; type < tradectrl::kMusterPriceCount; ++type) component.dPrices[type] = quote.dPrices[items[type]];
+  return component;
+}
 
 // The price of a component for price type, its last price when the type has none.
 double PriceOf(const tag_ETFMuster& component, int priceType) {
@@ -99,44 +149,74 @@ void CZylWnd_ETFBS::SetCode(LPCSTR code) {
 std::string CZylWnd_ETFBS::GetCode() const { return m_pCode ? EditText(*m_pCode) : ""; }
 
 void CZylWnd_ETFBS::OnCodeChanged() {
-  if (m_bFilling) return;
   ClearComponents();
   if (GetCode().size() == kCodeLength) RequestComponents();
 }
 
 void CZylWnd_ETFBS::ClearComponents() {
   m_components.clear();
-  m_info = tagAns_Fun2510{};
+  m_list = ZylETFCreationRedemptionList{};
+  m_strFundName.clear();
+  m_dFundPrice = 0;
   m_bPicked = false;
+  m_nNextOrder = -1;
   if (m_pPicked) m_pPicked->text.clear();
 }
 
 BOOL CZylWnd_ETFBS::RequestComponents() {
-  const std::string code = GetCode();
-  if (code.size() != kCodeLength || !CurrentAccount()) return FALSE;
-  tagReq_Fun2510 request{};
-  request.account = AccountBlock(*CurrentAccount());
-  win::CopyToField(request.szCode, code);
+  if (GetCode().size() != kCodeLength || !CurrentAccount()) return FALSE;
+  tagTradeAccount request = AccountBlock(*CurrentAccount());
   return SendRecord(tradectrl::kEtfQuery, &request, sizeof request);
+}
+
+bool CZylWnd_ETFBS::ReadFund(int accountIndex) {
+  tagTradeAnsHead head{};
+  std::vector<tagAns_Fun2510> funds(kMaxFunds);
+  const int read =
+      ReadAnswer(tradectrl::kEtfQuery, accountIndex, 0, &head, sizeof(tagAns_Fun2510), funds.data(), kMaxFunds);
+  if (!AnswerSucceeded(head)) {
+    m_road.Status(kStatusFailed, win::FieldText(head.szMessage).c_str());
+    return false;
+  }
+  const std::string code = GetCode();
+  funds.resize(static_cast<std::size_t>(std::clamp(read, 0, kMaxFunds)));
+  const auto fund = std::find_if(funds.begin(), funds.end(),
+                                 [&](const tagAns_Fun2510& row) { return win::FieldText(row.szEtf) == code; });
+  if (fund == funds.end()) {
+    m_road.Status(kStatusFailed, kUnknownFundText);
+    return false;
+  }
+  std::memcpy(m_list.szCode, fund->szEtf, sizeof m_list.szCode);
+  std::memcpy(m_list.szCreationCode, fund->szEtf, sizeof m_list.szCreationCode);
+  m_list.nUnit = fund->nUnit;
+  m_list.nComponents = fund->nComponents;
+  m_list.nTDate = TodayDate();
+  m_list.dEstimatedCash = fund->dCash;
+  m_list.dT1CashPerUnit = fund->dCash;
+  m_list.dT1NavPerUnit = fund->dUnitValue;
+  m_list.dT1Nav = fund->nUnit > 0 ? fund->dUnitValue / fund->nUnit : 0;
+  m_list.cPublishIopv = 1;
+  m_list.cControl = 1;
+  m_strFundName = win::FieldText(fund->szEtfName);
+  VandQuote quote{};
+  m_dFundPrice = LookUpQuote(code, quote) ? quote.dPrices[tradectrl::kQuoteLast] : 0;
+  return true;
 }
 
 void CZylWnd_ETFBS::ReadComponents(int accountIndex) {
   tagTradeAnsHead head{};
-  tagAns_Fun2510 info{};
-  const int lists = ReadAnswer(tradectrl::kEtfQuery, accountIndex, 0, &head, sizeof info, &info, 1);
-  ClearComponents();
-  if (lists < 1 || !AnswerSucceeded(head)) {
-    m_road.Status(kStatusFailed, lists < 1 && AnswerSucceeded(head) ? kNoComponentsText
-                                                                     : win::FieldText(head.szMessage).c_str());
+  const int count = ReadAnswer(tradectrl::kEtfComponents, accountIndex, 0, &head, sizeof(tagAns_Fun2511), nullptr, 0);
+  std::vector<tagAns_Fun2511> rows(static_cast<std::size_t>(std::clamp(count, 0, kMaxComponents)));
+  const int read = ReadAnswer(tradectrl::kEtfComponents, accountIndex, 0, &head, sizeof(tagAns_Fun2511), rows.data(),
+                              static_cast<int>(rows.size()));
+  if (!AnswerSucceeded(head)) {
+    m_road.Status(kStatusFailed, win::FieldText(head.szMessage).c_str());
     Report(kProcessorComponents);
     return;
   }
-  m_info = info;
-  const int count = ReadAnswer(tradectrl::kEtfQuery, accountIndex, 1, nullptr, sizeof(tag_ETFMuster), nullptr, 0);
-  m_components.resize(static_cast<std::size_t>(std::clamp(count, 0, kMaxComponents)));
-  const int read = ReadAnswer(tradectrl::kEtfQuery, accountIndex, 1, nullptr, sizeof(tag_ETFMuster),
-                              m_components.data(), static_cast<int>(m_components.size()));
-  m_components.resize(static_cast<std::size_t>(std::clamp(read, 0, static_cast<int>(m_components.size()))));
+  rows.resize(static_cast<std::size_t>(std::clamp(read, 0, static_cast<int>(rows.size()))));
+  m_components.clear();
+  for (const tagAns_Fun2511& row : rows) m_components.push_back(MusterOf(row));
   m_road.Status(kStatusAnswered, "");
   Report(kProcessorComponents);
   Report(kProcessorRecalculate);
@@ -156,29 +236,73 @@ void CZylWnd_ETFBS::OnSetPrcNum(const tag_ETFMuster& component) {
   Invalidate();
 }
 
-std::string CZylWnd_ETFBS::FundName() const { return win::FieldText(m_info.szFundName); }
-
 BOOL CZylWnd_ETFBS::SendBasketOrder() {
-  if (!HasComponents()) {
-    Refuse(kNoComponentsText);
+  const char* refusal = nullptr;
+  if (!HasComponents()) refusal = kNoComponentsText;
+  else if (!GetCtrlGroup().UpdateData(TRUE) || m_dUnits < 1) refusal = kBadUnitsText;
+  else if (m_nNextOrder >= 0) refusal = kBusyText;
+  else if (!CurrentAccount()) refusal = kNoAccountText;
+  bool orderable = false;
+  for (const tag_ETFMuster& component : m_components) {
+    if (refusal || component.cCashFlag == '2') continue;
+    const double shares = static_cast<double>(component.nQuantity) * m_dUnits;
+    if (!OrderPrice(PriceOf(component, m_nPriceType)) || shares < 1 || shares > kMostShares)
+      refusal = kBadComponentText;
+    orderable = true;
+  }
+  if (!refusal && !orderable) refusal = kNoComponentsText;
+  if (refusal) {
+    Refuse(refusal);
     return FALSE;
   }
-  if (!GetCtrlGroup().UpdateData(TRUE) || m_dUnits < 1) {
-    Refuse(kBadUnitsText);
-    return FALSE;
+  m_cOrderSide = m_cSide;
+  m_nOrderUnits = static_cast<int>(m_dUnits);
+  m_nOrderPriceType = m_nPriceType;
+  m_nPlaced = 0;
+  m_nNextOrder = 0;
+  SendNextOrder();
+  return m_nNextOrder >= 0;
+}
+
+void CZylWnd_ETFBS::SendNextOrder() {
+  const tagAns_Fun1020_Ext* account = CurrentAccount();
+  while (m_nNextOrder >= 0 && m_nNextOrder < ComponentCount() &&
+         m_components[static_cast<std::size_t>(m_nNextOrder)].cCashFlag == '2')
+    ++m_nNextOrder;
+  if (!account || m_nNextOrder < 0 || m_nNextOrder >= ComponentCount()) {
+    if (m_nNextOrder >= 0 && m_nPlaced > 0) {
+      char text[64];
+      std::snprintf(text, sizeof text, kBasketPlacedFormat, m_nPlaced);
+      tagTradeAnsHead done{};
+      std::memcpy(done.szCode, tradectrl::kAnswerSucceeded, sizeof tradectrl::kAnswerSucceeded);
+      ShowAnswer(done, text);
+    }
+    m_nNextOrder = -1;
+    return;
   }
-  const std::string code = GetCode();
-  if (code.size() != kCodeLength) {
-    Refuse(kBadCodeText);
-    return FALSE;
+  const tag_ETFMuster& component = m_components[static_cast<std::size_t>(m_nNextOrder++)];
+  tagReq_Fun1010 order{};
+  order.account = AccountBlock(*account);
+  order.cSide = order.cSideCopy = m_cOrderSide;
+  order.cBoard = component.cBoard;
+  std::memcpy(order.szHolder, account->szHolder, sizeof order.szHolder);
+  std::memcpy(order.szStock, component.szCode, sizeof order.szStock);
+  order.nQuantity = component.nQuantity * m_nOrderUnits;
+  order.nPrice = *OrderPrice(PriceOf(component, m_nOrderPriceType));
+  if (!SendRecord(tradectrl::kOrder, &order, sizeof order)) m_nNextOrder = -1;
+}
+
+void CZylWnd_ETFBS::ReadOrderAnswer(int accountIndex) {
+  tagTradeAnsHead head{};
+  tagAns_Fun1010 answer{};
+  ReadAnswer(tradectrl::kOrder, accountIndex, 0, &head, sizeof answer, &answer, 1);
+  if (!AnswerSucceeded(head)) {
+    m_nNextOrder = -1;
+    ShowAnswer(head, "");
+    return;
   }
-  tagReq_Fun2511 request{};
-  if (const tagAns_Fun1020_Ext* account = CurrentAccount()) request.account = AccountBlock(*account);
-  request.cSide = m_cSide;
-  win::CopyToField(request.szCode, code);
-  request.nQuantity = static_cast<int>(m_dUnits);
-  request.cPriceType = static_cast<char>(m_nPriceType);
-  return SendRecord(tradectrl::kBasketOrder, &request, sizeof request);
+  ++m_nPlaced;
+  SendNextOrder();
 }
 
 void CZylWnd_ETFBS::OnCommand(UINT id) {
@@ -187,20 +311,27 @@ void CZylWnd_ETFBS::OnCommand(UINT id) {
 }
 
 bool CZylWnd_ETFBS::IsOwnRequest(int requestCode) const {
-  return requestCode == tradectrl::kEtfQuery || requestCode == tradectrl::kBasketOrder;
+  return requestCode == tradectrl::kEtfQuery || requestCode == tradectrl::kEtfComponents ||
+         requestCode == tradectrl::kOrder;
 }
 
 void CZylWnd_ETFBS::OnAnswer(int requestCode, int accountIndex) {
-  if (requestCode == tradectrl::kEtfQuery) {
+  if (requestCode == tradectrl::kOrder) {
+    ReadOrderAnswer(accountIndex);
+    return;
+  }
+  if (requestCode == tradectrl::kEtfComponents) {
     ReadComponents(accountIndex);
     return;
   }
-  tagTradeAnsHead head{};
-  tagAns_Fun1010 answer{};
-  ReadAnswer(requestCode, accountIndex, 0, &head, sizeof answer, &answer, 1);
-  char text[96];
-  std::snprintf(text, sizeof text, kPlacedFormat, win::FieldText(answer.szContract).c_str());
-  ShowAnswer(head, text);
+  if (!ReadFund(accountIndex)) {
+    Report(kProcessorComponents);
+    return;
+  }
+  tagReq_Fun2511 request{};
+  request.account = AccountBlock(*CurrentAccount());
+  win::CopyToField(request.szEtf, GetCode());
+  SendRecord(tradectrl::kEtfComponents, &request, sizeof request);
 }
 
 LRESULT CZylWnd_ETFBS::OnZylProcessor(UINT code, LPARAM param) {
@@ -251,6 +382,7 @@ int CZylWnd_ETFSGSH::OnCreate(LPCREATESTRUCT create) {
   m_pCode = AddEditRow("基金代码:", kCodeId, kCodeLength, false);
   ZylCtrlGroup_Item* quantity = AddItemRow("", "", kQuantityId, kZylCtrlGroupNumber, 0, &m_dQuantity);
   quantity->minValue = 1;
+  quantity->maxValue = kMostUnits;
   AddButton("", kFirstButtonId);
   CreateControl(m_cKind);
   return 0;
@@ -261,7 +393,7 @@ void CZylWnd_ETFSGSH::CreateControl(char kind) {
   m_cKind = kind;
   const bool creation = kind == 'G';
   SetTitle(creation ? "ETF申购" : "ETF赎回");
-  LabelOf(GetCtrlGroup().FindItem(kQuantityId))->text = creation ? "申购数量:" : "赎回数量:";
+  LabelOf(GetCtrlGroup().FindItem(kQuantityId))->text = creation ? "申购份数:" : "赎回份数:";
   if (ZylCtrlGroup_Item* button = GetCtrlGroup().FindItem(kFirstButtonId)) button->text = creation ? "申购" : "赎回";
   Invalidate();
 }
@@ -288,13 +420,13 @@ BOOL CZylWnd_ETFSGSH::SendCreationRedemption() {
   }
   tagReq_Fun2511 request{};
   if (const tagAns_Fun1020_Ext* account = CurrentAccount()) request.account = AccountBlock(*account);
-  request.cSide = m_cKind;
-  win::CopyToField(request.szCode, code);
-  request.nQuantity = static_cast<int>(m_dQuantity);
-  return SendRecord(tradectrl::kCreationRedemption, &request, sizeof request);
+  request.cKind = m_cKind;
+  win::CopyToField(request.szEtf, code);
+  request.nUnits = static_cast<int>(m_dQuantity);
+  return SendRecord(tradectrl::kEtfCreation, &request, sizeof request);
 }
 
-bool CZylWnd_ETFSGSH::IsOwnRequest(int requestCode) const { return requestCode == tradectrl::kCreationRedemption; }
+bool CZylWnd_ETFSGSH::IsOwnRequest(int requestCode) const { return requestCode == tradectrl::kEtfCreation; }
 
 void CZylWnd_ETFSGSH::OnAnswer(int requestCode, int accountIndex) {
   tagTradeAnsHead head{};

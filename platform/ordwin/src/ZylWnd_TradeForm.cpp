@@ -42,6 +42,7 @@ ON_WM_LBUTTONDOWN()
 ON_WM_MOUSEMOVE()
 ON_WM_SETFOCUS()
 ON_MESSAGE(kZylCtrlGroupCommand, &CZylWnd_TradeForm::OnGroupCommand)
+ON_CBN_SELCHANGE(kZylCtrlGroupChoiceId, &CZylWnd_TradeForm::OnGroupChoiceChanged)
 ON_MESSAGE(kProcessorMessage, &CZylWnd_TradeForm::OnProcessorMessage)
 END_MESSAGE_MAP()
 
@@ -239,6 +240,22 @@ LRESULT CZylWnd_TradeForm::OnZylProcessor(UINT code, LPARAM param) {
 
 LRESULT CZylWnd_TradeForm::OnProcessorMessage(WPARAM wParam, LPARAM lParam) {
   return OnZylProcessor(static_cast<UINT>(wParam), lParam);
+}
+
+void CZylWnd_TradeForm::OnGroupChoiceChanged() {
+  m_group.UpdateData(TRUE);
+  ZylCtrlGroup_Item* item = m_group.GetFocusItem();
+  if (item == m_pAccountItem) {
+    SelectAccount(m_nAccountIndex);
+  } else if (item) {
+    OnChoiceChanged(item);
+  }
+}
+
+void CZylWnd_TradeForm::SelectAccount(int index) {
+  m_nAccountIndex = m_holders.Empty() ? 0 : std::clamp(index, 0, m_holders.Count() - 1);
+  m_group.UpdateData(FALSE);
+  OnAccountsChanged();
 }
 
 LRESULT CZylWnd_TradeForm::OnGroupCommand(WPARAM wParam, LPARAM) {

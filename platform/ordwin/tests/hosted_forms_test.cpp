@@ -9,7 +9,9 @@
 #include "ordwin/AccountForms.h"
 #include "ordwin/BasketForms.h"
 #include "ordwin/OrderForms.h"
+#include "vandcore/ZylVandData.h"
 #include "win/dialog_items.h"
+#include "win/gbk.h"
 #include "win/textfield.h"
 #include "win/uidriver.h"
 #include "win/window.h"
@@ -20,6 +22,7 @@ namespace {
 
 using zyltest::CTradeCtrlStandIn;
 using zyltest::ScriptedAnswerSet;
+using vandcore::CZylVandData;
 
 constexpr int kConnectId = 7;
 constexpr char kStoredPassword[] = "secret";
@@ -116,93 +119,109 @@ class HostedFormsTest : public testing::Test {
 
 // ---- Bank transfers and the bank balance -------------------------------------------------------------------
 
-TEST_F(HostedFormsTest, BankRequestsCarryOnlyWhatWasTypedAndThePasswordEditsAreEmptiedOnceSent) {
+class BankTest : public HostedFormsTest {
+ protected:
+  // A bank form in mode with the banks of its account read (bankCount of them).
+  void MakeBank(CZylWnd_BankZZ& form, int mode, int bankCount = 1, bool withAccount = true) {
+    control_.sent.clear();
+    std::vector<tagAns_Fun1040> banks(static_cast<std::size_t>(bankCount));
+    for (tagAns_Fun1040& bank : banks) {
+      win::CopyToField(bank.szBank, "B01");
+      win::CopyToField(bank.szBankName, "工商银行");
+    }
+    ScriptedAnswerSet set;
+    set.recordSize = sizeof(tagAns_Fun1040);
+    set.records = Bytes(banks);
+    control_.SetAnswer(kConnectId, tradectrl::kBanksQuery, 0, set);
+    Make(form, withAccount);
+    if (withAccount) {
+      ASSERT_EQ(control_.sent.size(), 1u);
+      EXPECT_EQ(control_.sent[0].block.nRequestCode, tradectrl::kBanksQuery);
+      EXPECT_EQ(Answer(form, tradectrl::kBanksQuery), 1);
+      EXPECT_EQ(form.BankCount(), bankCount);
+    }
+    form.CreateControl(mode);
+    control_.sent.clear();
+  }
+};
+
+TEST_F(BankTest, BankRequestsCarryOnlyWhatWasTypedAndThePasswordEditIsEmptiedOnceSent) {
   struct Case {
     const char* name;
     int mode;
-    const char* bankPassword;
-    const char* fundPassword;
     const char* amount;
     int requestCode;
     char direction;
-    const char* bankField;
-    const char* blockPassword;
-    double sentAmount;
+    long long sentAmount;
   };
   const Case cases[] = {
-      {"bank to securities", 0, "9999", "", "500.00", tradectrl::kBankTransfer, '1', "9999", kStoredPassword, 500},
-      {"securities to bank", 1, "", "7777", "200.5", tradectrl::kBankTransfer, '2', "", "7777", 200.5},
-      {"bank balance", 2, "9999", "", "", tradectrl::kBankBalance, '0', "9999", kStoredPassword, 0},
+      {"bank to securities", 0, "500.00", tradectrl::kBankTransfer, tradectrl::kTransferIn, 5000000},
+      {"securities to bank", 1, "200.5", tradectrl::kBankTransfer, tradectrl::kTransferOut, 2005000},
+      {"bank balance", 2, "", tradectrl::kBankBalance, 0, 0},
   };
   for (const Case& c : cases) {
     CZylWnd_BankZZ form;
-    Make(form);
-    form.CreateControl(c.mode);
-    control_.sent.clear();
-    Type(form, CZylWnd_BankZZ::kBankPasswordId, c.bankPassword);
-    Type(form, CZylWnd_BankZZ::kFundPasswordId, c.fundPassword);
+    MakeBank(form, c.mode);
+    Type(form, CZylWnd_BankZZ::kBankPasswordId, "9999");
     SetItem(form, CZylWnd_BankZZ::kAmountId, c.amount);
     EXPECT_TRUE(form.SendBankRequest()) << c.name;
     ASSERT_EQ(control_.sent.size(), 1u) << c.name;
     EXPECT_EQ(control_.sent[0].block.nRequestCode, c.requestCode) << c.name;
     const auto request = RecordOf<tagReq_Fun1042>(control_.sent[0]);
+    EXPECT_EQ(win::FieldText(request.szBank), "B01") << c.name;
+    EXPECT_EQ(win::FieldText(request.szBankPassword), "9999") << c.name;
     EXPECT_EQ(request.cDirection, c.direction) << c.name;
-    EXPECT_EQ(win::FieldText(request.szBankPassword), c.bankField) << c.name;
-    EXPECT_EQ(win::FieldText(request.account.szPassword), c.blockPassword) << c.name;
-    EXPECT_EQ(static_cast<double>(request.dAmount), c.sentAmount) << c.name;
-    for (const UINT id : {CZylWnd_BankZZ::kBankPasswordId, CZylWnd_BankZZ::kFundPasswordId}) {
-      EXPECT_EQ(Text(form, id), "") << c.name;
-      EXPECT_EQ(static_cast<CEdit*>(CWnd::FromHandle(::GetDlgItem(form.GetSafeHwnd(), static_cast<int>(id))))
-                    ->GetPasswordChar(),
-                '*')
-          << c.name << ": drawn masked";
-    }
+    EXPECT_EQ(static_cast<long long>(request.llAmount), c.sentAmount) << c.name;
+    EXPECT_EQ(Text(form, CZylWnd_BankZZ::kBankPasswordId), "") << c.name;
+    EXPECT_EQ(static_cast<CEdit*>(CWnd::FromHandle(::GetDlgItem(form.GetSafeHwnd(), CZylWnd_BankZZ::kBankPasswordId)))
+                  ->GetPasswordChar(),
+              '*')
+        << c.name << ": drawn masked";
     form.DestroyWindow();
   }
 }
 
-TEST_F(HostedFormsTest, BankEntriesThatMakeNoRequestAreRefusedAndNothingIsSent) {
+TEST_F(BankTest, BankEntriesThatMakeNoRequestAreRefusedAndNothingIsSent) {
   struct Case {
     const char* name;
     bool account;
+    int banks;
     int mode;
     const char* amount;
     const char* password;
     const char* refusal;
   };
   const Case cases[] = {
-      {"no bank password", true, 0, "1.00", "", "密码输入不能为空"},
-      {"amount not a number", true, 0, "abc", "9999", "转账金额无效"},
-      {"amount zero", true, 1, "0", "7777", "转账金额无效"},
-      {"amount with three decimals", true, 1, "1.001", "7777", "转账金额无效"},
-      {"no account", false, 2, "", "9999", "没有可用的股东账号"},
+      {"no bank password", true, 1, 0, "1.00", "", "密码输入不能为空"},
+      {"amount not a number", true, 1, 0, "abc", "9999", "转账金额无效"},
+      {"amount zero", true, 1, 1, "0", "9999", "转账金额无效"},
+      {"amount with three decimals", true, 1, 1, "1.001", "9999", "转账金额无效"},
+      {"no bank of the account", true, 0, 2, "", "9999", "没有可用的银行账户"},
+      {"no account", false, 1, 2, "", "9999", "没有可用的股东账号"},
   };
   for (const Case& c : cases) {
     CZylWnd_BankZZ form;
-    Make(form, c.account);
-    form.CreateControl(c.mode);
-    Type(form, c.mode == 1 ? CZylWnd_BankZZ::kFundPasswordId : CZylWnd_BankZZ::kBankPasswordId, c.password);
+    MakeBank(form, c.mode, c.banks, c.account);
+    Type(form, CZylWnd_BankZZ::kBankPasswordId, c.password);
     SetItem(form, CZylWnd_BankZZ::kAmountId, c.amount);
     EXPECT_FALSE(form.SendBankRequest()) << c.name;
     EXPECT_TRUE(control_.sent.empty()) << c.name;
     EXPECT_EQ(LastBox(), c.refusal) << c.name;
-    EXPECT_EQ(Text(form, c.mode == 1 ? CZylWnd_BankZZ::kFundPasswordId : CZylWnd_BankZZ::kBankPasswordId), "")
-        << c.name << ": a refused password is not kept either";
+    EXPECT_EQ(Text(form, CZylWnd_BankZZ::kBankPasswordId), "") << c.name << ": a refused password is not kept either";
     form.DestroyWindow();
   }
 }
 
-TEST_F(HostedFormsTest, OnlyTheThreeModesChangeTheBankForm) {
+TEST_F(BankTest, OnlyTheThreeModesChangeTheBankForm) {
   CZylWnd_BankZZ form;
-  Make(form);
-  form.CreateControl(CZylWnd_BankZZ::kBalance);
+  MakeBank(form, CZylWnd_BankZZ::kBalance);
   form.CreateControl(3);
   form.CreateControl(-1);
   EXPECT_EQ(form.GetMode(), CZylWnd_BankZZ::kBalance);
   EXPECT_EQ(form.GetTitle(), "银行余额查询");
 }
 
-TEST_F(HostedFormsTest, AnAccountServiceAnswerShowsTheFormsTextOnlyForCode000) {
+TEST_F(BankTest, ABankAnswerShowsTheFormsTextOnlyForCode000) {
   struct Case {
     const char* name;
     int mode;
@@ -211,21 +230,20 @@ TEST_F(HostedFormsTest, AnAccountServiceAnswerShowsTheFormsTextOnlyForCode000) {
     const char* shown;
   };
   const Case cases[] = {
-      {"transfer placed", 0, "000", "", "转账成功，流水号: S1"},
-      {"transfer refused", 0, "201", "银行密码错误", "银行密码错误"},
+      {"transfer placed", 0, "000", "转账成功", "转账成功，流水号: T00000001"},
+      {"transfer refused", 0, "121", "银行密码错误", "银行密码错误"},
       {"code 00 is no success", 0, "00", "失败", "失败"},
-      {"balance", 2, "000", "", "银行余额: 1234.50"},
+      {"balance", 2, "000", "查询成功", "银行余额: 1234.50"},
   };
   for (const Case& c : cases) {
     CZylWnd_BankZZ form;
-    Make(form);
-    form.CreateControl(c.mode);
+    MakeBank(form, c.mode);
     Type(form, CZylWnd_BankZZ::kBankPasswordId, "9999");
     SetItem(form, CZylWnd_BankZZ::kAmountId, "10");
     ASSERT_TRUE(form.SendBankRequest()) << c.name;
     tagAns_Fun1042 answer{};
-    win::CopyToField(answer.szSerial, "S1");
-    answer.dBalance = 1234.5;
+    win::CopyToField(answer.szSerial, "T00000001");
+    answer.dBankBalance = 1234.5;
     ScriptedAnswerSet set;
     set.code = c.code;
     set.message = c.message;
@@ -272,8 +290,8 @@ TEST_F(HostedFormsTest, APasswordChangeCarriesOldAndNewInItsRecordAndNeverKeepsT
       EXPECT_EQ(LastBox(), c.refusal) << c.name;
     } else {
       ASSERT_EQ(control_.sent.size(), 1u);
-      EXPECT_EQ(control_.sent[0].block.nRequestCode, tradectrl::kPasswordChange);
-      const auto request = RecordOf<tagReq_Fun1003>(control_.sent[0]);
+      EXPECT_EQ(control_.sent[0].block.nRequestCode, tradectrl::kChangePassword);
+      const auto request = RecordOf<tagReq_Fun1006>(control_.sent[0]);
       EXPECT_EQ(win::FieldText(request.account.szPassword), c.old);
       EXPECT_EQ(win::FieldText(request.szNewPassword), c.fresh);
       EXPECT_EQ(std::string(form.LastMessage()).find(c.fresh), std::string::npos);
@@ -295,8 +313,8 @@ TEST_F(HostedFormsTest, ARepaymentSendsTheTypedAmountAndRefusesWhatIsNoAmount) {
   EXPECT_TRUE(control_.sent.empty());
   SetItem(form, CZylWnd_DirectFun::kAmountId, "3000.25");
   ASSERT_TRUE(form.SendRepayment());
-  EXPECT_EQ(control_.sent[0].block.nRequestCode, tradectrl::kCreditRepay);
-  EXPECT_EQ(static_cast<double>(RecordOf<tagReq_Fun1811>(control_.sent[0]).dAmount), 3000.25);
+  EXPECT_EQ(control_.sent[0].block.nRequestCode, tradectrl::kMarginRepay);
+  EXPECT_EQ(static_cast<long long>(RecordOf<tagReq_Fun1821>(control_.sent[0]).llAmount), 30002500);
 }
 
 TEST_F(HostedFormsTest, TheAssetPanelAsksTheMoneyOfItsAccountAndShowsAGoodAnswerOnly) {
@@ -330,32 +348,64 @@ TEST_F(HostedFormsTest, TheAssetPanelAsksTheMoneyOfItsAccountAndShowsAGoodAnswer
 
 class BasketTest : public HostedFormsTest {
  protected:
-  // The fund's answer: its list and count components.
-  void AnswerFund(int count) {
-    tagAns_Fun2510 info{};
-    win::CopyToField(info.list.szCode, "510050");
-    info.list.nUnit = 900000;
-    win::CopyToField(info.szFundName, "50ETF");
-    ScriptedAnswerSet list;
-    list.recordSize = sizeof info;
-    list.records = Bytes(std::vector<tagAns_Fun2510>{info});
-    control_.SetAnswer(kConnectId, tradectrl::kEtfQuery, 0, list);
-    ScriptedAnswerSet components;
-    components.recordSize = sizeof(tag_ETFMuster);
-    components.records = Bytes(std::vector<tag_ETFMuster>(static_cast<std::size_t>(count), Component("600000", 100, 9.9, 10)));
-    control_.SetAnswer(kConnectId, tradectrl::kEtfQuery, 1, components);
+  static constexpr char kVandData[] = "ZylVandData";
+  void TearDown() override {
+    zylfc::UnregisterResource(kVandData);
+    HostedFormsTest::TearDown();
   }
+  // The funds' answer (the fund 510050 among two) and its count components, one of them cash only.
+  void ScriptFund(int count) {
+    std::vector<tagAns_Fun2510> funds(2);
+    win::CopyToField(funds[0].szEtf, "510180");
+    win::CopyToField(funds[1].szEtf, "510050");
+    win::CopyToField(funds[1].szEtfName, "50ETF");
+    funds[1].nUnit = 900000;
+    funds[1].dCash = 1500;
+    ScriptedAnswerSet list;
+    list.recordSize = sizeof(tagAns_Fun2510);
+    list.records = Bytes(funds);
+    control_.SetAnswer(kConnectId, tradectrl::kEtfQuery, 0, list);
+    std::vector<tagAns_Fun2511> rows(static_cast<std::size_t>(count));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      win::CopyToField(rows[i].szStock, i == 0 ? "600000" : "600001");
+      rows[i].nShares = 100;
+      rows[i].cCashFlag = i == 2 ? '2' : '1';
+      rows[i].dPrice = 10;
+    }
+    ScriptedAnswerSet components;
+    components.recordSize = sizeof(tagAns_Fun2511);
+    components.records = Bytes(rows);
+    control_.SetAnswer(kConnectId, tradectrl::kEtfComponents, 0, components);
+  }
+  // Types the code and answers the funds and the components.
+  void LoadFund(CZylWnd_ETFBS& form, int count) {
+    ScriptFund(count);
+    Type(form, CZylWnd_ETFBS::kCodeId, "510050");
+    EXPECT_EQ(Answer(form, tradectrl::kEtfQuery), 1);
+    EXPECT_EQ(Answer(form, tradectrl::kEtfComponents), 1);
+    control_.sent.clear();
+  }
+
+  // The quotes of the analysis data module, when a test attaches it.
+  CZylVandData data_;
 };
 
-TEST_F(BasketTest, ASixCharacterCodeAsksTheFundAndItsComponentsAreReportedToTheParent) {
+TEST_F(BasketTest, ASixCharacterCodeAsksTheFundThenItsComponentsWhichAreReportedToTheParent) {
   CZylWnd_ETFBS form;
   Make(form);
   Type(form, CZylWnd_ETFBS::kCodeId, "51005");
   EXPECT_TRUE(control_.sent.empty());
+  ScriptFund(3);
   Type(form, CZylWnd_ETFBS::kCodeId, "510050");
   ASSERT_EQ(control_.sent.size(), 1u);
   EXPECT_EQ(control_.sent[0].block.nRequestCode, tradectrl::kEtfQuery);
-  EXPECT_EQ(win::FieldText(RecordOf<tagReq_Fun2510>(control_.sent[0]).szCode), "510050");
+  EXPECT_EQ(Answer(form, tradectrl::kEtfQuery), 1);
+  ASSERT_EQ(control_.sent.size(), 2u);
+  EXPECT_EQ(control_.sent[1].block.nRequestCode, tradectrl::kEtfComponents);
+  EXPECT_EQ(win::FieldText(RecordOf<tagReq_Fun2511>(control_.sent[1]).szEtf), "510050");
+  EXPECT_EQ(form.FundName(), "50ETF");
+  EXPECT_EQ(static_cast<int>(form.CreationRedemption().nUnit), 900000);
+  EXPECT_EQ(static_cast<double>(form.CreationRedemption().dEstimatedCash), 1500);
 
   struct Case {
     const char* name;
@@ -364,43 +414,94 @@ TEST_F(BasketTest, ASixCharacterCodeAsksTheFundAndItsComponentsAreReportedToTheP
   };
   const Case cases[] = {{"a basket", 3, 3}, {"more than the room", ordwin::kMaxComponents + 5, ordwin::kMaxComponents}};
   for (const Case& c : cases) {
+    ScriptFund(c.held);
     owner_.codes.clear();
-    AnswerFund(c.held);
-    form.RequestComponents();
+    ASSERT_TRUE(form.SendMessage(ordwin::kProcessorMessage, static_cast<WPARAM>(ordwin::kProcessorRefresh), 0));
     EXPECT_EQ(Answer(form, tradectrl::kEtfQuery), 1) << c.name;
+    EXPECT_EQ(Answer(form, tradectrl::kEtfComponents), 1) << c.name;
     EXPECT_EQ(form.ComponentCount(), c.kept) << c.name;
-    EXPECT_EQ(form.FundName(), "50ETF") << c.name;
+    EXPECT_EQ(win::FieldText(form.Components()[0].szCode), "600000") << c.name;
+    EXPECT_EQ(form.Components()[0].dPrices[tradectrl::kMusterLast], 10) << c.name << ": no quote, the answer's price";
     EXPECT_EQ(owner_.codes, (std::vector<int>{ordwin::kProcessorComponents, ordwin::kProcessorRecalculate})) << c.name;
   }
 }
 
-TEST_F(BasketTest, ABasketOrderCarriesSideCodeUnitsAndPriceTypeAndNeedsComponents) {
+TEST_F(BasketTest, ComponentPricesComeFromTheQuotesAndTheAnswersPriceOnlyWithoutOne) {
+  ASSERT_TRUE(CZylDataChannelCtrl::RegistZylExtResource(4592, kVandData, "", RUNTIME_CLASS(CZylVandData)));
+  ASSERT_TRUE(zylfc::AttachResourceObject(kVandData, &data_));
+  ASSERT_EQ(data_.LoadQuoteText(win::GbkToUtf8("quote 600000 SH 9.98 10.02 浦江银行\nquote 510050 SH 2.50 2.51 50ETF\n")), 2);
   CZylWnd_ETFBS form;
   Make(form);
-  form.CreateControl('S');
-  form.CreateControl('X');
-  EXPECT_EQ(form.GetSide(), 'S');
-  Type(form, CZylWnd_ETFBS::kCodeId, "510050");
-  EXPECT_FALSE(form.SendBasketOrder()) << "no components yet";
-  AnswerFund(2);
-  Answer(form, tradectrl::kEtfQuery);
-  control_.sent.clear();
-  for (const char* refused : {"0", "abc", "1.5"}) {
-    SetItem(form, CZylWnd_ETFBS::kUnitsId, refused);
-    EXPECT_FALSE(form.SendBasketOrder()) << refused;
+  LoadFund(form, 2);
+  ASSERT_EQ(form.ComponentCount(), 2);
+  const tag_ETFMuster& quoted = form.Components()[0];
+  EXPECT_EQ(quoted.dPrices[tradectrl::kMusterBid1], 9.98);
+  EXPECT_EQ(quoted.dPrices[tradectrl::kMusterAsk1], 10.02);
+  const tag_ETFMuster& unquoted = form.Components()[1];
+  EXPECT_EQ(unquoted.dPrices[tradectrl::kMusterLast], 10);
+  EXPECT_EQ(unquoted.dPrices[tradectrl::kMusterAsk1], 0);
+  EXPECT_GT(form.FundPrice(), 0) << "the fund's own quote";
+}
+
+TEST_F(BasketTest, ACodeThatNamesNoFundReportsNoComponents) {
+  CZylWnd_ETFBS form;
+  Make(form);
+  ScriptFund(3);
+  form.SetCode("159999");
+  owner_.codes.clear();
+  EXPECT_EQ(Answer(form, tradectrl::kEtfQuery), 1);
+  EXPECT_EQ(control_.sent.size(), 1u) << "no components asked";
+  EXPECT_FALSE(form.HasComponents());
+  EXPECT_EQ(owner_.codes, std::vector<int>{ordwin::kProcessorComponents});
+}
+
+TEST_F(BasketTest, ABasketIsOrderedComponentByComponentAndStopsAtTheFirstRefusal) {
+  struct Case {
+    const char* name;
+    const char* secondCode;
+    int orders;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"all placed", "000", 2, "篮子委托已发 2 笔"},
+      {"the second refused", "111", 2, "可用股份不足"},
+  };
+  for (const Case& c : cases) {
+    CZylWnd_ETFBS form;
+    Make(form);
+    form.CreateControl('S');
+    form.CreateControl('X');
+    EXPECT_EQ(form.GetSide(), 'S');
+    Type(form, CZylWnd_ETFBS::kCodeId, "510050");
+    control_.sent.clear();
+    EXPECT_FALSE(form.SendBasketOrder()) << "no components yet";
+    LoadFund(form, 3);
+    for (const char* refused : {"0", "abc", "1.5"}) {
+      SetItem(form, CZylWnd_ETFBS::kUnitsId, refused);
+      EXPECT_FALSE(form.SendBasketOrder()) << refused;
+    }
+    SetItem(form, CZylWnd_ETFBS::kUnitsId, "3");
+    ASSERT_TRUE(form.SendBasketOrder()) << c.name;
+    ScriptedAnswerSet placed;
+    placed.recordSize = sizeof(tagAns_Fun1010);
+    placed.records = std::string(sizeof(tagAns_Fun1010), '\0');
+    control_.SetAnswer(kConnectId, tradectrl::kOrder, 0, placed);
+    EXPECT_EQ(Answer(form, tradectrl::kOrder), 1) << c.name;
+    placed.code = c.secondCode;
+    placed.message = "可用股份不足";
+    control_.SetAnswer(kConnectId, tradectrl::kOrder, 0, placed);
+    EXPECT_EQ(Answer(form, tradectrl::kOrder), 1) << c.name;
+    ASSERT_EQ(static_cast<int>(control_.sent.size()), c.orders) << c.name << ": the cash-only component is not ordered";
+    const auto order = RecordOf<tagReq_Fun1010>(control_.sent[0]);
+    EXPECT_EQ(control_.sent[0].block.nRequestCode, tradectrl::kOrder);
+    EXPECT_EQ(order.cSide, 'S');
+    EXPECT_EQ(win::FieldText(order.szStock), "600000");
+    EXPECT_EQ(static_cast<int>(order.nQuantity), 300);
+    EXPECT_EQ(static_cast<int>(order.nPrice), 100000);
+    EXPECT_EQ(LastBox(), c.shown) << c.name;
+    EXPECT_EQ(Answer(form, tradectrl::kOrder), 0) << c.name << ": nothing more sent";
+    form.DestroyWindow();
   }
-  SetItem(form, CZylWnd_ETFBS::kUnitsId, "3");
-  form.m_nPriceType = tradectrl::kMusterAsk1;
-  form.GetCtrlGroup().UpdateData(FALSE);
-  SetItem(form, CZylWnd_ETFBS::kUnitsId, "3");
-  ASSERT_TRUE(form.SendBasketOrder());
-  ASSERT_EQ(control_.sent.size(), 1u);
-  const auto order = RecordOf<tagReq_Fun2511>(control_.sent[0]);
-  EXPECT_EQ(control_.sent[0].block.nRequestCode, tradectrl::kBasketOrder);
-  EXPECT_EQ(order.cSide, 'S');
-  EXPECT_EQ(win::FieldText(order.szCode), "510050");
-  EXPECT_EQ(static_cast<int>(order.nQuantity), 3);
-  EXPECT_EQ(order.cPriceType, tradectrl::kMusterAsk1);
 }
 
 TEST_F(BasketTest, TheArbitrageChoiceGivesTheTextOfItsEntry) {
@@ -429,23 +530,27 @@ TEST_F(BasketTest, TheCombinationNeedsTheComponentsAtItsPriceTypeTimesTheBaskets
   EXPECT_EQ(form.OnCalculateUseFun(nullptr, 3), 0);
 }
 
-TEST_F(BasketTest, CreationAndRedemptionSendTheirKindCodeAndShares) {
+TEST_F(BasketTest, CreationAndRedemptionSendTheirKindCodeAndUnits) {
   for (const char kind : {'G', 'H'}) {
     CZylWnd_ETFSGSH form;
     Make(form);
     form.CreateControl(kind);
+    form.CreateControl('B');
+    EXPECT_EQ(form.GetKind(), kind);
     form.Init();
-    control_.sent.clear();
     Type(form, CZylWnd_ETFSGSH::kCodeId, "510051");
-    SetItem(form, CZylWnd_ETFSGSH::kQuantityId, "0");
-    EXPECT_FALSE(form.SendCreationRedemption()) << kind;
-    SetItem(form, CZylWnd_ETFSGSH::kQuantityId, "900000");
+    for (const char* refused : {"0", "101", "x"}) {
+      SetItem(form, CZylWnd_ETFSGSH::kQuantityId, refused);
+      EXPECT_FALSE(form.SendCreationRedemption()) << kind << refused;
+    }
+    SetItem(form, CZylWnd_ETFSGSH::kQuantityId, "2");
     ASSERT_TRUE(form.SendCreationRedemption()) << kind;
     const auto request = RecordOf<tagReq_Fun2511>(control_.sent.at(0));
-    EXPECT_EQ(control_.sent[0].block.nRequestCode, tradectrl::kCreationRedemption);
-    EXPECT_EQ(request.cSide, kind);
-    EXPECT_EQ(win::FieldText(request.szCode), "510051");
-    EXPECT_EQ(static_cast<int>(request.nQuantity), 900000);
+    EXPECT_EQ(control_.sent[0].block.nRequestCode, tradectrl::kEtfCreation);
+    EXPECT_EQ(request.cKind, kind);
+    EXPECT_EQ(win::FieldText(request.szEtf), "510051");
+    EXPECT_EQ(static_cast<int>(request.nUnits), 2);
+    control_.sent.clear();
     form.DestroyWindow();
   }
 }
@@ -530,7 +635,7 @@ VandQuote Quote(const char* code) {
   return quote;
 }
 
-TEST_F(HostedFormsTest, AMarginOrderGoesAs1810WithItsTypeAndTheTypesSide) {
+TEST_F(HostedFormsTest, AMarginOrderGoesAs1820WithItsTypeAndTheTypesSide) {
   struct Case {
     char type;
     char side;
@@ -552,9 +657,9 @@ TEST_F(HostedFormsTest, AMarginOrderGoesAs1810WithItsTypeAndTheTypesSide) {
     win::UiDriver::Instance().ExpectMessageBox(IDYES);
     ASSERT_EQ(form.OnOrderCommand(), 1) << c.type;
     ASSERT_EQ(control_.sent.size(), 1u) << c.type;
-    EXPECT_EQ(control_.sent[0].block.nRequestCode, tradectrl::kCreditOrder) << c.type;
+    EXPECT_EQ(control_.sent[0].block.nRequestCode, tradectrl::kMarginOrder) << c.type;
     const auto order = RecordOf<tagReq_Fun1010>(control_.sent[0]);
-    EXPECT_EQ(order.cCreditType, c.type);
+    EXPECT_EQ(order.cCreditKind, c.type);
     EXPECT_EQ(order.cSide, c.side) << c.type;
     EXPECT_EQ(static_cast<int>(order.nPrice), c.side == 'B' ? 100100 : 100000) << c.type;
     form.DestroyWindow();

@@ -12,6 +12,8 @@ namespace {
 
 constexpr std::string_view kBoards[] = {"SZ", "SH", "PT"};
 constexpr std::size_t kMostFieldBytes = 15;  // a code or number must fit its 16-byte field with its NUL
+constexpr std::size_t kMostStockBytes = 7;   // stock and bank codes have 8-byte fields
+constexpr std::size_t kMostBankCodeBytes = 7;
 
 std::vector<std::string> Words(std::string_view line) {
   std::istringstream in{std::string(line)};
@@ -45,7 +47,8 @@ class LineReader {
         {"branch", {3, &LineReader::ReadBranch}},      {"customer", {4, &LineReader::ReadCustomer}},
         {"fund", {4, &LineReader::ReadFund}},          {"holder", {4, &LineReader::ReadHolder}},
         {"holding", {4, &LineReader::ReadHolding}},    {"quote", {6, &LineReader::ReadQuote}},
-        {"functions", {2, &LineReader::ReadFunctions}}};
+        {"functions", {2, &LineReader::ReadFunctions}}, {"bank", {6, &LineReader::ReadBank}},
+        {"etf", {6, &LineReader::ReadEtf}},            {"component", {5, &LineReader::ReadComponent}}};
     const auto kind = kKinds.find(words.front());
     if (kind == kKinds.end()) return "unknown kind \"" + words.front() + "\"";
     if (words.size() < kind->second.first) return "too few fields for " + words.front();
@@ -69,7 +72,8 @@ class LineReader {
     return {};
   }
   std::string ReadFund(const std::vector<std::string>& words) {
-    FundAccount fund{words[1], 0, 0, {}};
+    FundAccount fund;
+    fund.customer = words[1];
     if (!m_office.FindCustomer(words[1])) return "fund account of an unknown customer";
     if (!IsCode(words[2]) || m_office.funds.contains(words[2])) return "bad or repeated fund account";
     if (!ParseAmount(words[3], fund.available) || fund.available < 0) return "bad money amount";
@@ -110,6 +114,37 @@ class LineReader {
       if (!ParseInt(words[i], function)) return "bad function number " + words[i];
       m_office.functions.push_back(function);
     }
+    return {};
+  }
+
+  std::string ReadBank(const std::vector<std::string>& words) {
+    if (!m_office.funds.contains(words[1])) return "bank account of an unknown fund account";
+    if (!IsCode(words[2]) || words[2].size() > kMostBankCodeBytes) return "bad bank code";
+    if (words[3].size() > kMostFieldBytes) return "bank password too long";
+    BankAccount bank{words[1], words[2], WipedBytes(words[3].begin(), words[3].end()), 0, win::Utf8ToGbk(words[5])};
+    if (!ParseAmount(words[4], bank.balance)) return "bad bank balance";
+    m_office.banks.push_back(std::move(bank));
+    return {};
+  }
+  std::string ReadEtf(const std::vector<std::string>& words) {
+    Etf etf{words[1], 0, 0, 0, win::Utf8ToGbk(words[5]), {}};
+    const auto board = std::ranges::find(kBoards, words[2]);
+    if (!IsCode(words[1]) || words[1].size() > kMostStockBytes || board == std::end(kBoards))
+      return "bad fund code or board";
+    etf.board = static_cast<char>(board - std::begin(kBoards));
+    if (!ParseInt(words[3], etf.unit) || etf.unit <= 0) return "bad creation unit";
+    if (!ParseAmount(words[4], etf.cash)) return "bad cash component";
+    m_office.etfs[words[1]] = std::move(etf);
+    return {};
+  }
+  std::string ReadComponent(const std::vector<std::string>& words) {
+    const auto etf = m_office.etfs.find(words[1]);
+    if (etf == m_office.etfs.end()) return "component of an unknown fund";
+    EtfComponent component{words[2], 0, words[4].front()};
+    if (!IsCode(words[2]) || words[2].size() > kMostStockBytes) return "bad stock code";
+    if (!ParseInt(words[3], component.shares) || component.shares <= 0) return "bad component shares";
+    if (words[4].size() != 1 || component.cashFlag < '0' || component.cashFlag > '2') return "bad cash flag";
+    etf->second.components.push_back(std::move(component));
     return {};
   }
 

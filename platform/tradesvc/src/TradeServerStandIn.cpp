@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "Answers.h"
 #include "tradectrl/TradeRecords.h"
 #include "win/clock.h"
 #include "win/textfield.h"
@@ -19,11 +20,11 @@
 namespace tradesvc {
 
 using namespace tradectrl;
+using namespace answers;
 
 namespace {
 
 constexpr char kRoute[] = "HQ01";
-constexpr char kSucceeded[] = "000";
 constexpr std::size_t kPasswordStart = offsetof(tagTradeAccount, szPassword);
 
 struct PasswordRange {
@@ -46,6 +47,19 @@ constexpr PasswordRange kPasswordRanges[] = {
     {kCancel, kPasswordStart, sizeof(tagTradeAccount::szPassword)},
     {kAnnounceAccounts, kPasswordStart, sizeof(tagTradeAccount::szPassword)},
     {kLogoutRequest, kPasswordStart, sizeof(tagTradeAccount::szPassword)},
+    {kChangePassword, kPasswordStart, sizeof(tagTradeAccount::szPassword)},
+    {kChangePassword, offsetof(tagReq_Fun1006, szNewPassword), sizeof(tagReq_Fun1006::szNewPassword)},
+    {kOtherOrder, kPasswordStart, sizeof(tagTradeAccount::szPassword)},
+    {kBanksQuery, kPasswordStart, sizeof(tagTradeAccount::szPassword)},
+    {kBankTransfer, kPasswordStart, sizeof(tagTradeAccount::szPassword)},
+    {kBankTransfer, offsetof(tagReq_Fun1042, szBankPassword), sizeof(tagReq_Fun1042::szBankPassword)},
+    {kBankBalance, kPasswordStart, sizeof(tagTradeAccount::szPassword)},
+    {kBankBalance, offsetof(tagReq_Fun1042, szBankPassword), sizeof(tagReq_Fun1042::szBankPassword)},
+    {kTransfersQuery, kPasswordStart, sizeof(tagTradeAccount::szPassword)},
+    {kMarginOrder, kPasswordStart, sizeof(tagTradeAccount::szPassword)},
+    {kEtfQuery, kPasswordStart, sizeof(tagTradeAccount::szPassword)},
+    {kEtfComponents, kPasswordStart, sizeof(tagTradeAccount::szPassword)},
+    {kEtfCreation, kPasswordStart, sizeof(tagTradeAccount::szPassword)},
 };
 
 bool IsEmptyQuery(int requestCode) { return std::ranges::find(kEmptyQueries, requestCode) != std::end(kEmptyQueries); }
@@ -61,35 +75,6 @@ std::vector<std::uint8_t> WithoutPasswords(int requestCode, const WipedBytes& re
       std::fill_n(copy.begin() + static_cast<std::ptrdiff_t>(range.offset),
                   std::min(range.size, copy.size() - range.offset), 0);
   return copy;
-}
-
-AnswerFrame Refusal(const RequestFrame& request, std::string code, std::string message) {
-  return {request.requestCode, request.accountIndex, std::move(code), std::move(message), {}};
-}
-
-AnswerFrame Success(const RequestFrame& request, std::string message, std::vector<AnswerSet> sets = {}) {
-  return {request.requestCode, request.accountIndex, kSucceeded, std::move(message), std::move(sets)};
-}
-
-template <class Record>
-AnswerSet SetOf(const std::vector<Record>& records) {
-  return MakeAnswerSet<Record>(records);
-}
-
-// The request's record as its layout; false when its size is not the layout's.
-template <class Record>
-bool As(const RequestFrame& request, Record& record) {
-  if (request.record.size() != sizeof(Record)) return false;
-  std::memcpy(&record, request.record.data(), sizeof(Record));
-  return true;
-}
-
-// The account block a query opens with, its password wiped; false when the record is shorter.
-bool AccountOf(const RequestFrame& request, tagTradeAccount& account) {
-  if (request.record.size() < sizeof account) return false;
-  std::memcpy(&account, request.record.data(), sizeof account);
-  Wipe(account.szPassword, sizeof account.szPassword);
-  return true;
 }
 
 // hhmmss of an order's six-digit time field; 0 when it holds anything else.
@@ -120,26 +105,6 @@ char StateOf(const Order& order) {
   return order.filled ? kOrderStateFilled : kOrderStateOpen;
 }
 
-std::string Money(std::int64_t amount) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%lld.%02lld", static_cast<long long>(amount / kPriceUnit),
-                static_cast<long long>(amount % kPriceUnit / 100));
-  return text;
-}
-
-double AsDouble(std::int64_t amount) { return static_cast<double>(amount) / kPriceUnit; }
-
-// The money record of a fund account (renminbi), without its total.
-std::vector<tagAns_Fun1023_Money> MoneyRecord(const std::string& fundAccount, const FundAccount& fund) {
-  std::vector<tagAns_Fun1023_Money> money(1);
-  win::CopyToField(money[0].szFundAccount, fundAccount);
-  money[0].cCurrency = '0';
-  money[0].dAvailable = AsDouble(fund.available);
-  money[0].dFrozen = AsDouble(fund.frozen);
-  money[0].dTotal = AsDouble(fund.available + fund.frozen);
-  return money;
-}
-
 bool SendAll(int socket, std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
     const ssize_t sent = ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
@@ -151,15 +116,6 @@ bool SendAll(int socket, std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-struct TradeServerStandIn::Connection {
-  explicit Connection(int socket) : socket(socket) {}
-  ~Connection() { ::close(socket); }
-
-  const int socket;
-  std::mutex writeMutex;
-  std::string customer;  // the logged-in customer's number; empty before the login (under the server's lock)
-};
-
 const std::map<int, TradeServerStandIn::Handler>& TradeServerStandIn::Handlers() {
   static const std::map<int, Handler> kHandlers = {
       {kBranchQuery, &TradeServerStandIn::BranchQuery},   {kLogin, &TradeServerStandIn::Login},
@@ -169,6 +125,11 @@ const std::map<int, TradeServerStandIn::Handler>& TradeServerStandIn::Handlers()
       {kAvailable, &TradeServerStandIn::Available},       {kHoldingsQuery, &TradeServerStandIn::Holdings},
       {kOrdersQuery, &TradeServerStandIn::Orders},        {kCancellableQuery, &TradeServerStandIn::Orders},
       {kFillsQuery, &TradeServerStandIn::Fills},          {kCancel, &TradeServerStandIn::Cancel},
+      {kOtherOrder, &TradeServerStandIn::OtherOrder},     {kChangePassword, &TradeServerStandIn::ChangePassword},
+      {kBanksQuery, &TradeServerStandIn::Banks},          {kBankTransfer, &TradeServerStandIn::BankTransfer},
+      {kBankBalance, &TradeServerStandIn::BankBalance},   {kTransfersQuery, &TradeServerStandIn::Transfers},
+      {kMarginOrder, &TradeServerStandIn::MarginOrder},   {kEtfQuery, &TradeServerStandIn::Etfs},
+      {kEtfComponents, &TradeServerStandIn::EtfComponents}, {kEtfCreation, &TradeServerStandIn::EtfCreation},
   };
   static const std::map<int, Handler> kWithEmptyQueries = [] {
     std::map<int, Handler> all = kHandlers;
@@ -376,9 +337,7 @@ AnswerFrame TradeServerStandIn::Login(Connection& connection, const RequestFrame
     return Refusal(request, "102", "验证码错误");
   }
   const Customer* customer = m_office.FindByAccount(win::FieldText(login.szAccount));
-  const std::size_t given = strnlen(login.szPassword, sizeof login.szPassword);
-  const bool matches = customer && customer->password.size() == given &&
-                       CRYPTO_memcmp(customer->password.data(), login.szPassword, given) == 0;
+  const bool matches = customer && PasswordMatches(customer->password, login.szPassword);
   Wipe(&login, sizeof login);
   if (!matches) return Refusal(request, "101", "账号或密码错误");
   connection.customer = customer->number;
@@ -436,33 +395,18 @@ AnswerFrame TradeServerStandIn::PlaceOrder(Connection& connection, const Request
   tagReq_Fun1010 order;
   if (!As(request, order)) return Refusal(request, "100", "委托请求格式错误");
   Wipe(order.account.szPassword, sizeof order.account.szPassword);
-  const std::string fundAccount = win::FieldText(order.account.szFundAccount);
-  const std::string holderCode = win::FieldText(order.szHolder);
-  const std::string stock = win::FieldText(order.szStock);
-  const auto fund = m_office.funds.find(fundAccount);
-  if (fund == m_office.funds.end() || fund->second.customer != connection.customer)
-    return Refusal(request, "103", "资金账号不属于本客户");
-  const bool holderMatches = std::ranges::any_of(m_office.holders, [&](const Holder& holder) {
-    return holder.fundAccount == fundAccount && holder.code == holderCode && holder.board == order.cBoard;
-  });
-  if (!holderMatches) return Refusal(request, "104", "股东代码与板块不符");
-  const auto quote = m_office.quotes.find(stock);
-  if (quote == m_office.quotes.end() || quote->second.board != order.cBoard)
-    return Refusal(request, "105", "证券代码不存在");
+  OrderParty party;
+  if (auto refusal = CheckOrder(connection, request, order, party)) return *std::move(refusal);
   if (order.cSide != 'B' && order.cSide != 'S') return Refusal(request, "106", "买卖方向不正确");
-  if (order.nQuantity <= 0) return Refusal(request, "107", "委托数量不正确");
-  if (order.nPrice <= 0) return Refusal(request, "108", "委托价格不正确");
 
-  FundAccount& money = fund->second;
+  FundAccount& money = *party.fund;
   const std::int64_t amount = std::int64_t{order.nPrice} * order.nQuantity;
-  int& shares = money.shares[stock];
+  int& shares = money.shares[party.stock];
   const bool buy = order.cSide == 'B';
   if (buy && amount > money.available) return Refusal(request, "110", "可用资金不足，可用" + Money(money.available));
   if (!buy && order.nQuantity > shares) return Refusal(request, "111", "可用股份不足");
 
-  char contract[16];
-  std::snprintf(contract, sizeof contract, "C%08d", m_nextContract++);
-  const std::int64_t fillPrice = buy ? quote->second.ask : quote->second.bid;
+  const std::int64_t fillPrice = buy ? party.quote->ask : party.quote->bid;
   const bool fills = buy ? order.nPrice >= fillPrice : order.nPrice <= fillPrice;
   const std::int64_t filledAmount = fillPrice * order.nQuantity;
   if (buy) {
@@ -477,11 +421,51 @@ AnswerFrame TradeServerStandIn::PlaceOrder(Connection& connection, const Request
     shares -= order.nQuantity;
     if (fills) money.available += filledAmount;
   }
-  m_office.orders.push_back({contract, fundAccount, stock, order.cSide, order.nQuantity, order.nPrice, fills,
-                             holderCode, order.cBoard, OrderTime(order.szOrderTime), fills ? fillPrice : 0, false});
+  const std::string contract = Record(order, party, order.cSide, fills ? fillPrice : 0);
+  return Contract(request, contract, fills ? "委托成交" : "委托已报");
+}
+
+std::optional<AnswerFrame> TradeServerStandIn::CheckOrder(const Connection& connection, const RequestFrame& request,
+                                                          const tagReq_Fun1010& order, OrderParty& party) {
+  party.fundAccount = win::FieldText(order.account.szFundAccount);
+  party.holder = win::FieldText(order.szHolder);
+  party.stock = win::FieldText(order.szStock);
+  party.fund = FundOf(connection, order.account);
+  if (!party.fund) return Refusal(request, "103", "资金账号不属于本客户");
+  const auto holder = std::ranges::find_if(m_office.holders, [&](const Holder& held) {
+    return held.fundAccount == party.fundAccount && held.code == party.holder && held.board == order.cBoard;
+  });
+  if (holder == m_office.holders.end()) return Refusal(request, "104", "股东代码与板块不符");
+  party.credit = holder->credit;
+  const auto quote = m_office.quotes.find(party.stock);
+  if (quote == m_office.quotes.end() || quote->second.board != order.cBoard)
+    return Refusal(request, "105", "证券代码不存在");
+  party.quote = &quote->second;
+  if (order.nQuantity <= 0) return Refusal(request, "107", "委托数量不正确");
+  if (order.nPrice <= 0) return Refusal(request, "108", "委托价格不正确");
+  return std::nullopt;
+}
+
+std::string TradeServerStandIn::NextContract() {
+  char contract[16];
+  std::snprintf(contract, sizeof contract, "C%08d", m_nextContract++);
+  return contract;
+}
+
+std::string TradeServerStandIn::Record(const tagReq_Fun1010& order, const OrderParty& party, char side,
+                                       std::int64_t fillPrice) {
+  const std::string contract = NextContract();
+  m_office.orders.push_back({contract, party.fundAccount, party.stock, side, order.nQuantity, order.nPrice,
+                             fillPrice != 0, party.holder, order.cBoard, OrderTime(order.szOrderTime), fillPrice,
+                             false});
+  return contract;
+}
+
+AnswerFrame TradeServerStandIn::Contract(const RequestFrame& request, const std::string& contract,
+                                         std::string message) {
   std::vector<tagAns_Fun1010> answer(1);
   win::CopyToField(answer[0].szContract, contract);
-  return Success(request, fills ? "委托成交" : "委托已报", {SetOf(answer)});
+  return Success(request, std::move(message), {SetOf(answer)});
 }
 
 AnswerFrame TradeServerStandIn::Available(Connection& connection, const RequestFrame& request) {

@@ -5,44 +5,58 @@
 // Owner thread: the host's user-interface thread.
 #pragma once
 
+#include <vector>
+
 #include "ordwin/ZylWnd_TradeForm.h"
 
-// Transfers between bank and securities account (request 1042) and the bank balance (1043).  Modes: 0 bank
-// to securities (amount and bank password), 1 securities to bank (amount and the fund password), 2 the bank
-// balance (bank password).  The typed passwords go into the request record only.
+// Transfers between bank and securities account (request 1042) and the bank balance (1043), for one of the
+// banks of the chosen account (asked as 1040 whenever the account changes).  Modes: 0 bank to securities,
+// 1 securities to bank (both with an amount), 2 the bank balance; each checked with the bank password, which
+// goes into the request record only.
 class CZylWnd_BankZZ : public CZylWnd_TradeForm {
   DECLARE_DYNCREATE(CZylWnd_BankZZ)
 
  public:
   enum Mode : int { kTransferIn = 0, kTransferOut = 1, kBalance = 2 };
-  static constexpr UINT kAmountId = 1202;
-  static constexpr UINT kBankPasswordId = 1203;
-  static constexpr UINT kFundPasswordId = 1204;
+  static constexpr UINT kBankItemId = 1202;
+  static constexpr UINT kAmountId = 1203;
+  static constexpr UINT kBankPasswordId = 1204;
   static constexpr double kMostAmount = 100000000.0;
+  static constexpr int kMostBanks = 16;
 
   // The mode's rows, title and button; other values keep the mode.
   void CreateControl(int mode);
   int GetMode() const { return m_nMode; }
   void OnSetHoldInfo(const tagAns_Fun1020_Ext* records, int count) { OnSetStockHoldInfo(records, count); }
+  // Asks the banks of the chosen account; FALSE when not sent.
+  BOOL RequestBanks();
+  int BankCount() const { return static_cast<int>(m_banks.size()); }
   // Checks the entries and sends the mode's request; TRUE when sent.
   BOOL SendBankRequest();
   double m_dAmount = 0;
+  int m_nBankIndex = 0;
 
  protected:
   int OnCreate(LPCREATESTRUCT lpCreateStruct);
   void OnCommand(UINT id) override;
   void OnAnswer(int requestCode, int accountIndex) override;
   bool IsOwnRequest(int requestCode) const override;
+  void OnAccountsChanged() override { RequestBanks(); }
   DECLARE_MESSAGE_MAP()
 
  private:
+  void ReadBanks(int accountIndex);
+  // The refusal of the entries, or null.
+  const char* EntriesRefusal();
+
   int m_nMode = kTransferIn;
+  ZylCtrlGroup_Item* m_pBank = nullptr;
   ZylCtrlGroup_Item* m_pAmount = nullptr;
   CEdit* m_pBankPassword = nullptr;
-  CEdit* m_pFundPassword = nullptr;
+  std::vector<tagAns_Fun1040> m_banks;
 };
 
-// The trading password of an account (request 1003): the old one, the new one and its repetition.  Neither
+// The trading password of an account (request 1006): the old one, the new one and its repetition.  Neither
 // password is shown or kept: they go into the request record, and the three edits are emptied once it is
 // sent or refused.
 class CZylWnd_ChangePassword : public CZylWnd_TradeForm {
@@ -68,7 +82,7 @@ class CZylWnd_ChangePassword : public CZylWnd_TradeForm {
   CEdit* m_pRepeat = nullptr;
 };
 
-// The direct repayment of a credit account's debt in money (request 1811).
+// The direct repayment of a credit account's debt in money (request 1821).
 class CZylWnd_DirectFun : public CZylWnd_TradeForm {
   DECLARE_DYNCREATE(CZylWnd_DirectFun)
 

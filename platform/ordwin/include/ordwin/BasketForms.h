@@ -2,10 +2,13 @@
 // (CZylWnd_CombBS), the ETF creation and redemption form (CZylWnd_ETFSGSH), the component list
 // (CZylList_ElemStock) and the arbitrage calculator (CZylWnd_ShowCalInfo).
 //
-// A basket form asks the fund's creation and redemption list and its components (request 2510, set 0 one
-// tagAns_Fun2510, set 1 the tag_ETFMuster records) when its code entry holds six characters, and on refresh
-// (47012).  When they arrive it reports processor code 47025 (new component records) and then 47034 (figures
-// to recompute) to its parent, as kProcessorMessage.  Its order command sends the whole basket (2511).
+// A basket form asks the funds (request 2510) when its code entry holds six characters, and on refresh
+// (47012); when the code is among them it asks the fund's components (2511).  Component prices come from the
+// analysis data module's quote of each stock (its last price from the answer when it has none).  When the
+// components arrive the form reports processor code 47025 (new component records) and then 47034 (figures to
+// recompute) to its parent, as kProcessorMessage; a code that names no fund reports 47025 with none.  Its
+// order command sends one order (1010) per component that is not cash only, each after the answer to the one
+// before, and stops at the first refusal.
 //
 // Owner thread: the host's user-interface thread.
 #pragma once
@@ -22,6 +25,8 @@ inline constexpr int kProcessorComponents = 47025;
 inline constexpr int kProcessorRecalculate = 47034;
 // The most component records a form, the list and the calculator take.
 inline constexpr int kMaxComponents = 1000;
+// The most funds a 2510 answer is read for.
+inline constexpr int kMaxFunds = 200;
 // The price types of a basket (tradectrl::MusterPrice), as its choice lists them.
 inline constexpr char kPriceTypeEntries[] = "最新价;买一价;卖一价;涨停价;跌停价;昨收价;";
 // The columns of the component list.
@@ -48,12 +53,12 @@ class CZylWnd_ETFBS : public CZylWnd_TradeForm {
   // The arbitrage choice (entries each followed by ';'): shown with entries, hidden without.
   void SetArbitrageChoices(LPCSTR entries);
   std::string GetArbitrageText() const;
-  // Puts code into the code entry (which asks the fund's list).
+  // Puts code into the code entry, which asks the funds when it holds six characters.
   void SetCode(LPCSTR code);
   std::string GetCode() const;
   // Asks the list and the components of the code's fund; FALSE when not sent.
   BOOL RequestComponents();
-  // The order command: the whole basket at the price type, m_dUnits baskets.  TRUE when sent.
+  // The order command: every component at the price type, m_dUnits baskets.  TRUE when the first order went.
   BOOL SendBasketOrder();
   // A component record picked in the list: shown as the form's current component.
   void OnSetPrcNum(const tag_ETFMuster& component);
@@ -63,12 +68,11 @@ class CZylWnd_ETFBS : public CZylWnd_TradeForm {
   const tag_ETFMuster* Components() const { return m_components.empty() ? nullptr : m_components.data(); }
   int ComponentCount() const { return static_cast<int>(m_components.size()); }
   bool HasComponents() const { return !m_components.empty(); }
-  const ZylETFCreationRedemptionList& CreationRedemption() const { return m_info.list; }
-  std::string FundName() const;
-  double FundPrice() const { return m_info.dLast; }
+  const ZylETFCreationRedemptionList& CreationRedemption() const { return m_list; }
+  const std::string& FundName() const { return m_strFundName; }
+  // The fund's last price from its quote (0 without one).
+  double FundPrice() const { return m_dFundPrice; }
   int GetPriceType() const { return m_nPriceType; }
-  // The byte the component list is handed with the price type: the side.
-  char GetModeByte() const { return m_cSide; }
 
   int m_nPriceType = tradectrl::kMusterLast;
   double m_dUnits = 1;
@@ -90,17 +94,27 @@ class CZylWnd_ETFBS : public CZylWnd_TradeForm {
   char m_cSide = 'B';
 
  private:
+  bool ReadFund(int accountIndex);
   void ReadComponents(int accountIndex);
   void ClearComponents();
+  void SendNextOrder();
+  void ReadOrderAnswer(int accountIndex);
 
   CEdit* m_pCode = nullptr;
   ZylCtrlGroup_Item* m_pArbitrage = nullptr;
   ZylCtrlGroup_Item* m_pPicked = nullptr;
-  tagAns_Fun2510 m_info{};
+  ZylETFCreationRedemptionList m_list{};
+  std::string m_strFundName;
+  double m_dFundPrice = 0;
   std::vector<tag_ETFMuster> m_components;
   tag_ETFMuster m_picked{};
   bool m_bPicked = false;
-  bool m_bFilling = false;
+  // The basket being ordered: the next component, its side, baskets and price type.
+  int m_nNextOrder = -1;
+  int m_nPlaced = 0;
+  char m_cOrderSide = 'B';
+  int m_nOrderUnits = 0;
+  int m_nOrderPriceType = 0;
 };
 
 // The combination form: a basket form whose mode (0 buy, 1 sell) is set by its host before CreateControl(),
@@ -126,13 +140,14 @@ class CZylWnd_CombBS : public CZylWnd_ETFBS {
   ZylCtrlGroup_Item* m_pNeeded = nullptr;
 };
 
-// ETF creation ('G') and redemption ('H') of fund shares (request 2512).
+// ETF creation ('G') and redemption ('H') in creation units (request 2512).
 class CZylWnd_ETFSGSH : public CZylWnd_TradeForm {
   DECLARE_DYNCREATE(CZylWnd_ETFSGSH)
 
  public:
   static constexpr UINT kCodeId = 1202;
   static constexpr UINT kQuantityId = 1203;
+  static constexpr int kMostUnits = 100;
 
   // 'G' creation, 'H' redemption; other values keep the kind.
   void CreateControl(char kind);

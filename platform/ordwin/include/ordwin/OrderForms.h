@@ -6,8 +6,9 @@
 
 #include "ordwin/ZylWnd_CreateBS.h"
 
-// Margin orders on a credit account, request 1810 (the order record with the type at byte 191): '0' buy on
-// margin, '1' sell short, '2' buy to return borrowed shares, '3' sell to repay, '4' return held shares.
+// Margin orders on a credit account, request 1820 (the order record with the type at byte 191,
+// tradectrl::MarginKind): '0' buy on margin, '1' sell short, '2' buy to return borrowed shares, '3' sell to
+// repay, '4' return held shares.
 class CZylWnd_RZRQ_BS : public CZylWnd_CreateBS {
   DECLARE_DYNCREATE(CZylWnd_RZRQ_BS)
 
@@ -19,8 +20,8 @@ class CZylWnd_RZRQ_BS : public CZylWnd_CreateBS {
   static char SideOf(char type);
 
  protected:
-  int OrderRequestCode() const override { return tradectrl::kCreditOrder; }
-  void CompleteOrder(tagReq_Fun1010& order) const override { order.cCreditType = m_cCreditType; }
+  int OrderRequestCode() const override { return tradectrl::kMarginOrder; }
+  void CompleteOrder(tagReq_Fun1010& order) const override { order.cCreditKind = m_cCreditType; }
 
  private:
   char m_cCreditType = '0';

@@ -46,6 +46,8 @@ class CZylWnd_TradeForm : public CWnd, public CZylDataChannelCtrl {
   void OnSetStockHoldInfo(const tagAns_Fun1020_Ext* records, int count);
   const ordwin::HolderCopy& Holders() const { return m_holders; }
   const tagAns_Fun1020_Ext* CurrentAccount() const { return m_holders.At(m_nAccountIndex); }
+  // Chooses the account at index (kept within the accounts).
+  void SelectAccount(int index);
   int m_nAccountIndex = 0;
 
   void SetTitle(LPCSTR title);
@@ -98,7 +100,10 @@ class CZylWnd_TradeForm : public CWnd, public CZylDataChannelCtrl {
   virtual void OnAnswer(int requestCode, int accountIndex) { (void)requestCode, (void)accountIndex; }
   // The codes of the form's own requests.
   virtual bool IsOwnRequest(int requestCode) const = 0;
+  // The accounts were handed over, or another one was chosen.
   virtual void OnAccountsChanged() {}
+  // A choice other than the account's was changed by the user (its value is in its member).
+  virtual void OnChoiceChanged(ZylCtrlGroup_Item* item) { (void)item; }
 
   int OnCreate(LPCREATESTRUCT lpCreateStruct);
   void OnDestroy();
@@ -110,6 +115,7 @@ class CZylWnd_TradeForm : public CWnd, public CZylDataChannelCtrl {
   void OnMouseMove(UINT nFlags, CPoint point);
   void OnSetFocus(CWnd* pOldWnd);
   LRESULT OnGroupCommand(WPARAM wParam, LPARAM lParam);
+  void OnGroupChoiceChanged();
   LRESULT OnProcessorMessage(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 

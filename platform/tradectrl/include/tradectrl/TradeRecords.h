@@ -16,23 +16,25 @@ enum RequestCode : int {
   kBranchQuery = 1001,
   kLogin = 1002,
   kAfterLogin = 1004,
+  kChangePassword = 1006,
   kOrder = 1010,
   kCancel = 1011,
+  kOtherOrder = 1013,
   kAvailable = 1015,
   kHoldersQuery = 1020,
   kHoldingsQuery = 1023,
   kOrdersQuery = 1024,
   kCancellableQuery = 1025,
   kFillsQuery = 1026,
-  kPasswordChange = 1003,
-  kOtherOrder = 1013,
+  kBanksQuery = 1040,
   kBankTransfer = 1042,
   kBankBalance = 1043,
-  kCreditOrder = 1810,
-  kCreditRepay = 1811,
+  kTransfersQuery = 1044,
+  kMarginOrder = 1820,
+  kMarginRepay = 1821,
   kEtfQuery = 2510,
-  kBasketOrder = 2511,
-  kCreationRedemption = 2512,
+  kEtfComponents = 2511,
+  kEtfCreation = 2512,
   kAnnounceAccounts = 1260,
   kWithdrawAccounts = 1261,
   kLogoutRequest = 8999,
@@ -192,7 +194,7 @@ static_assert(sizeof(tagReq_Fun1260) == 381);
 
 inline constexpr int kWithdrawRequestSize = 4;
 
-// 1010, an order.
+// 1010, an order; 1820, an order of a credit account, in the same layout.
 struct tagReq_Fun1010 {
   tagTradeAccount account;
   char cSideCopy;
@@ -205,7 +207,7 @@ struct tagReq_Fun1010 {
   int nQuantity;      // +182
   int nPrice;         // +186, 1/10000 of the currency unit
   char cSide;         // +190: 'B' buy, 'S' sell
-  char cCreditType;   // +191: the margin order's type ('0' to '4') in 1810; zero in 1010
+  char cCreditKind;   // +191: 1820 (a credit account's order) only, tradectrl::MarginKind
   char reserved192[46];
 };
 static_assert(sizeof(tagReq_Fun1010) == 238);
@@ -214,7 +216,7 @@ static_assert(offsetof(tagReq_Fun1010, szOrderTime) == 147 && offsetof(tagReq_Fu
 static_assert(offsetof(tagReq_Fun1010, cBoard) == 157 && offsetof(tagReq_Fun1010, szHolder) == 158);
 static_assert(offsetof(tagReq_Fun1010, szStock) == 174 && offsetof(tagReq_Fun1010, nQuantity) == 182);
 static_assert(offsetof(tagReq_Fun1010, nPrice) == 186 && offsetof(tagReq_Fun1010, cSide) == 190);
-static_assert(offsetof(tagReq_Fun1010, cCreditType) == 191);
+static_assert(offsetof(tagReq_Fun1010, cCreditKind) == 191);
 
 struct tagAns_Fun1010 {
   char szContract[32];  // the contract number
@@ -341,8 +343,8 @@ struct tagReq_Fun1011 {
 static_assert(sizeof(tagReq_Fun1011) == 200);
 static_assert(offsetof(tagReq_Fun1011, szContract) == 146 && offsetof(tagReq_Fun1011, szStock) == 162);
 
-// 1013, the other orders (warrant exercise, bond conversion, LOF subscription and redemption): the places of
-// tagReq_Fun1010.  Its answer, set 0, is a tagAns_Fun1010.
+// 1013, an order that is not a plain buy or sell: the layout of 1010 with the kind bytes in place of the side.
+// The answer is a tagAns_Fun1010 (the contract number).
 struct tagReq_Fun1013 {
   tagTradeAccount account;
   char reserved145[12];
@@ -351,76 +353,141 @@ struct tagReq_Fun1013 {
   char szStock[8];    // +174
   int nQuantity;      // +182
   int nPrice;         // +186, 1/10000
-  char cFundKind;     // +190: 'G' LOF subscription, 'H' LOF redemption, zero otherwise
-  char cOrderKind;    // +191: '1' exercise, '4' conversion, '2' subscription and redemption
+  char cFundKind;     // +190: 'G' subscription, 'H' redemption of a listed open-end fund; 0 otherwise
+  char cKind;         // +191: tradectrl::OtherOrderKind
   char reserved192[2];
-  char szText[8];     // +194: the shareholder record's text at byte 233
+  char szHolderText[8];  // +194
   char reserved202[36];
 };
 static_assert(sizeof(tagReq_Fun1013) == 238);
-static_assert(offsetof(tagReq_Fun1013, cBoard) == 157 && offsetof(tagReq_Fun1013, nPrice) == 186);
-static_assert(offsetof(tagReq_Fun1013, cFundKind) == 190 && offsetof(tagReq_Fun1013, szText) == 194);
-using tagAns_Fun1013 = tagAns_Fun1010;
+static_assert(offsetof(tagReq_Fun1013, cBoard) == 157 && offsetof(tagReq_Fun1013, szHolder) == 158);
+static_assert(offsetof(tagReq_Fun1013, szStock) == 174 && offsetof(tagReq_Fun1013, nQuantity) == 182);
+static_assert(offsetof(tagReq_Fun1013, nPrice) == 186 && offsetof(tagReq_Fun1013, cFundKind) == 190);
+static_assert(offsetof(tagReq_Fun1013, cKind) == 191 && offsetof(tagReq_Fun1013, szHolderText) == 194);
 
-// 1003, the password change of an account: the block carries the old password as typed, the new one follows.
-struct tagReq_Fun1003 {
+// 1006, the password change: the account block carries the old password.
+struct tagReq_Fun1006 {
   tagTradeAccount account;
-  char cPasswordKind;        // +145: '1' the trading password
-  char szNewPassword[24];    // +146
-  char reserved170[30];
+  char szNewPassword[24];  // +145
 };
-static_assert(sizeof(tagReq_Fun1003) == 200);
-static_assert(offsetof(tagReq_Fun1003, szNewPassword) == 146);
+static_assert(sizeof(tagReq_Fun1006) == 169);
+static_assert(offsetof(tagReq_Fun1006, szNewPassword) == 145);
 
-// 1042 (a transfer between bank and securities account) and 1043 (the bank balance).
+// 1040 (the banks of the fund account; the request is the account block), answer set 0: one bank.
+struct tagAns_Fun1040 {
+  char szBank[8];          // +0: the bank's code
+  char szBankName[32];     // +8
+  char cCurrency;          // +40: '0' renminbi
+  char szFundAccount[16];  // +41
+};
+static_assert(sizeof(tagAns_Fun1040) == 57);
+static_assert(offsetof(tagAns_Fun1040, szBankName) == 8 && offsetof(tagAns_Fun1040, cCurrency) == 40);
+static_assert(offsetof(tagAns_Fun1040, szFundAccount) == 41);
+
+// 1042 (a transfer) and 1043 (the bank balance; cDirection and llAmount zero): checked with the bank password.
 struct tagReq_Fun1042 {
   tagTradeAccount account;
-  char cDirection;          // +145: '1' bank to securities, '2' securities to bank; '0' in 1043
-  char cCurrency;           // +146: '0' renminbi
-  char szBankPassword[24];  // +147
-  double dAmount;           // +171, currency units; 0 in 1043
-  char reserved179[21];
+  char szBank[8];           // +145
+  char szBankPassword[24];  // +153
+  char cDirection;          // +177: tradectrl::TransferDirection
+  long long llAmount;       // +178, 1/10000
 };
-static_assert(sizeof(tagReq_Fun1042) == 200);
-static_assert(offsetof(tagReq_Fun1042, szBankPassword) == 147 && offsetof(tagReq_Fun1042, dAmount) == 171);
+static_assert(sizeof(tagReq_Fun1042) == 186);
+static_assert(offsetof(tagReq_Fun1042, szBank) == 145 && offsetof(tagReq_Fun1042, szBankPassword) == 153);
+static_assert(offsetof(tagReq_Fun1042, cDirection) == 177 && offsetof(tagReq_Fun1042, llAmount) == 178);
 
-// 1042 and 1043, set 0.
+// 1042 and 1043, answer set 0: the transfer's number (none for 1043) and both balances after it.
 struct tagAns_Fun1042 {
-  char szSerial[16];  // the transfer's serial number (1042)
-  double dBalance;    // +16: the bank balance (1043), the securities account's available money (1042)
-  char reserved24[40];
+  char szSerial[16];    // +0
+  double dAvailable;    // +16: the fund account's money available
+  double dBankBalance;  // +24
 };
-static_assert(sizeof(tagAns_Fun1042) == 64);
+static_assert(sizeof(tagAns_Fun1042) == 32);
+static_assert(offsetof(tagAns_Fun1042, dAvailable) == 16 && offsetof(tagAns_Fun1042, dBankBalance) == 24);
 
-// 1811, a direct repayment of margin debt in money.
-struct tagReq_Fun1811 {
+// 1044 (the request is the account block), answer set 0 the money record, set 1: one transfer of the day.
+struct tagAns_Fun1044 {
+  char szSerial[16];  // +0
+  char szBank[8];     // +16
+  char cDirection;    // +24
+  char cState;        // +25: '0' done
+  char reserved26[2];
+  double dAmount;  // +28
+};
+static_assert(sizeof(tagAns_Fun1044) == 36);
+static_assert(offsetof(tagAns_Fun1044, cDirection) == 24 && offsetof(tagAns_Fun1044, dAmount) == 28);
+
+// 2510 (the exchange-traded funds; the request is the account block), answer set 0: one fund.
+struct tagAns_Fun2510 {
+  char szEtf[8];        // +0: the fund's trading code
+  char szEtfName[16];   // +8
+  char cBoard;          // +24
+  int nUnit;            // +25: shares of one creation unit
+  double dCash;         // +29: the cash component of one unit
+  double dUnitValue;    // +37: the net value of one unit
+  int nComponents;      // +45
+  char reserved49[15];
+};
+static_assert(sizeof(tagAns_Fun2510) == 64);
+static_assert(offsetof(tagAns_Fun2510, cBoard) == 24 && offsetof(tagAns_Fun2510, nUnit) == 25);
+static_assert(offsetof(tagAns_Fun2510, dCash) == 29 && offsetof(tagAns_Fun2510, nComponents) == 45);
+
+// 2511 (the components of one fund) and 2512 (a creation or redemption).
+struct tagReq_Fun2511 {
   tagTradeAccount account;
-  double dAmount;  // +145
+  char szEtf[8];   // +145
+  char cKind;      // +153, 2512: 'G' creation, 'H' redemption
+  int nUnits;      // +154, 2512: creation units
+  char reserved158[10];
+};
+static_assert(sizeof(tagReq_Fun2511) == 168);
+static_assert(offsetof(tagReq_Fun2511, szEtf) == 145 && offsetof(tagReq_Fun2511, cKind) == 153);
+static_assert(offsetof(tagReq_Fun2511, nUnits) == 154);
+
+// 2511, answer set 0: one component of the basket.
+struct tagAns_Fun2511 {
+  char szStock[8];       // +0
+  char szStockName[16];  // +8
+  char cBoard;           // +24
+  int nShares;           // +25: shares in one creation unit
+  char cCashFlag;        // +29: '0' delivered, '1' may be cash, '2' must be cash
+  double dPrice;         // +30: the component's last price
+  char reserved38[26];
+};
+static_assert(sizeof(tagAns_Fun2511) == 64);
+static_assert(offsetof(tagAns_Fun2511, nShares) == 25 && offsetof(tagAns_Fun2511, cCashFlag) == 29);
+static_assert(offsetof(tagAns_Fun2511, dPrice) == 30);
+
+// 1821, a direct repayment of a credit account's debt in money.
+struct tagReq_Fun1821 {
+  tagTradeAccount account;
+  long long llAmount;  // +145, 1/10000
   char reserved153[17];
 };
-static_assert(sizeof(tagReq_Fun1811) == 170);
+static_assert(sizeof(tagReq_Fun1821) == 170);
+static_assert(offsetof(tagReq_Fun1821, llAmount) == 145);
 
-// One component of an ETF or combination basket (2510, set 1).
+// The records the basket forms hand their hosts (never on the wire): one component of an ETF basket, and the
+// fund's creation and redemption figures.
 struct tag_ETFMuster {
   char szCode[8];
   char szName[16];     // +8
   char cBoard;         // +24
-  char cCashFlag;      // +25: '0' no cash substitution, '1' allowed, '2' cash only
+  char cCashFlag;      // +25: '0' delivered, '1' may be cash, '2' must be cash
   char reserved26[2];
-  int nQuantity;       // +28: shares per creation unit
-  double dPremiumRatio;  // +32: the premium of an allowed cash substitution
+  int nQuantity;       // +28: shares in one creation unit
+  double dPremiumRatio;  // +32: the premium of a cash substitution
   double dCashAmount;    // +40: the cash of a cash-only component per unit
-  double dPrices[6];     // +48: last, bid 1, ask 1, limit up, limit down, reference (tradectrl::MusterPrice)
+  double dPrices[6];     // +48: tradectrl::MusterPrice
   char reserved96[208];
 };
 static_assert(sizeof(tag_ETFMuster) == 304);
 static_assert(offsetof(tag_ETFMuster, nQuantity) == 28 && offsetof(tag_ETFMuster, dPrices) == 48);
 
-// The creation and redemption list of an ETF (2510, set 0, inside tagAns_Fun2510).
 struct ZylETFCreationRedemptionList {
   char szCode[8];            // the fund's trading code
   char szCreationCode[8];    // +8: the code creation and redemption go under
-  int nUnit;                 // +16: the least creation or redemption unit, shares
+  int nUnit;                 // +16: shares of one creation unit
   int nComponents;           // +20
   int nTDate;                // +24: yyyymmdd
   int nT1Date;               // +28
@@ -437,34 +504,32 @@ static_assert(sizeof(ZylETFCreationRedemptionList) == 80);
 static_assert(offsetof(ZylETFCreationRedemptionList, dEstimatedCash) == 32 &&
               offsetof(ZylETFCreationRedemptionList, cControl) == 73);
 
-// 2510, the ETF or combination query: the account block and the fund's code.
-struct tagReq_Fun2510 {
-  tagTradeAccount account;
-  char szCode[8];  // +145
-  char reserved153[17];
-};
-static_assert(sizeof(tagReq_Fun2510) == 170);
+namespace tradectrl {
 
-struct tagAns_Fun2510 {
-  ZylETFCreationRedemptionList list;
-  char szFundName[32];  // +80
-  double dLast;         // +112: the fund's last price
-  char reserved120[8];
+// tagReq_Fun1013::cKind.
+enum OtherOrderKind : char { kExercise = '1', kFundOrder = '2', kConversion = '4' };
+// tagReq_Fun1042::cDirection.
+enum TransferDirection : char { kTransferIn = '1', kTransferOut = '2' };
+// tag_ETFMuster::dPrices.
+enum MusterPrice : int {
+  kMusterLast = 0,
+  kMusterBid1 = 1,
+  kMusterAsk1 = 2,
+  kMusterLimitUp = 3,
+  kMusterLimitDown = 4,
+  kMusterReference = 5,
+  kMusterPriceCount = 6,
 };
-static_assert(sizeof(tagAns_Fun2510) == 128);
+// tagReq_Fun1010::cCreditKind of request 1820.
+enum MarginKind : char {
+  kMarginBuy = '0',
+  kShortSell = '1',
+  kBuyToReturn = '2',
+  kSellToRepay = '3',
+  kReturnHeld = '4',
+};
 
-// 2511, a basket order (every component at once), and 2512, a creation ('G') or redemption ('H').  Their
-// answer, set 0, is a tagAns_Fun1010.
-struct tagReq_Fun2511 {
-  tagTradeAccount account;
-  char cSide;       // +145: 'B' or 'S'; 2512: 'G' or 'H'
-  char szCode[8];   // +146
-  int nQuantity;    // +154: baskets (2511), fund shares (2512)
-  char cPriceType;  // +158: the component price the orders take (tradectrl::MusterPrice)
-  char reserved159[11];
-};
-static_assert(sizeof(tagReq_Fun2511) == 170);
-static_assert(offsetof(tagReq_Fun2511, nQuantity) == 154 && offsetof(tagReq_Fun2511, cPriceType) == 158);
+}  // namespace tradectrl
 
 namespace tradectrl {
 
@@ -475,17 +540,6 @@ enum OrderState : char {
   kOrderStateFilled = '2',
   kOrderStateCancelled = '3',
   kOrderStateRefused = '4',
-};
-
-// tag_ETFMuster::dPrices.
-enum MusterPrice : int {
-  kMusterLast = 0,
-  kMusterBid1 = 1,
-  kMusterAsk1 = 2,
-  kMusterLimitUp = 3,
-  kMusterLimitDown = 4,
-  kMusterReference = 5,
-  kMusterPriceCount = 6,
 };
 
 }  // namespace tradectrl

@@ -8,8 +8,12 @@
 //   fund <customer number> <fund account> <money available>
 //   holder <fund account> <SHA|SZA|SHB|SZB|PTA|PTB> <shareholder code> [credit]
 //   holding <fund account> <stock code> <shares>
+//          (a credit account's debts start at zero: money borrowed by margin buys, shares owed by short sales)
 //   quote <stock code> <SH|SZ|PT> <bid> <ask> <name>
 //   functions <function number>...
+//   bank <fund account> <bank code> <bank password> <bank balance> <bank name>
+//   etf <fund code> <SH|SZ|PT> <shares of one creation unit> <cash component of one unit> <name>
+//   component <fund code> <stock code> <shares in one unit> <0 delivered|1 may be cash|2 must be cash>
 // Money and prices are decimals with at most 4 places ("10.01").  A line that can't be read is skipped with
 // its reason; a fund account, holder or holding whose owner is not declared before it is skipped too.
 //
@@ -66,6 +70,39 @@ struct FundAccount {
   std::int64_t available = 0;  // 1/10000 of the currency unit
   std::int64_t frozen = 0;
   std::map<std::string, int> shares;  // by stock code
+  std::int64_t debt = 0;                   // money borrowed by margin buys, 1/10000
+  std::map<std::string, int> shortShares;  // shares owed by short sales, by stock code
+};
+
+struct BankAccount {
+  std::string fundAccount;
+  std::string bank;  // the bank's code
+  WipedBytes password;
+  std::int64_t balance = 0;  // 1/10000
+  std::string name;          // GBK
+};
+
+struct Transfer {
+  std::string serial;
+  std::string fundAccount;
+  std::string bank;
+  char direction = '1';  // tradectrl::TransferDirection
+  std::int64_t amount = 0;
+};
+
+struct EtfComponent {
+  std::string stock;
+  int shares = 0;  // in one creation unit
+  char cashFlag = '0';  // '0' delivered, '1' may be cash, '2' must be cash
+};
+
+struct Etf {
+  std::string code;
+  char board = 0;
+  int unit = 0;            // shares of one creation unit
+  std::int64_t cash = 0;   // cash component of one unit, 1/10000
+  std::string name;        // GBK
+  std::vector<EtfComponent> components;
 };
 
 struct Quote {
@@ -103,6 +140,9 @@ struct BackOffice {
   std::map<std::string, Quote> quotes;  // by stock code
   std::vector<int> functions;
   std::vector<Order> orders;
+  std::vector<BankAccount> banks;
+  std::vector<Transfer> transfers;
+  std::map<std::string, Etf> etfs;  // by fund code
 
   const Customer* FindCustomer(std::string_view number) const;
   // The customer that owns the account, given as customer number, fund account or shareholder code; null

@@ -21,7 +21,15 @@
 //   1023  the money records (set 0) and the holdings (set 1)
 //   1024, 1025, 1026  the money records (set 0) and the account's orders of the day, its open orders, or its
 //         fills (set 1, tagOrdwinOrderRow or tagOrdwinFillRow)
-//   history, bank, combination and credit queries (kEmptyQueries)  success with empty sets 0 and 1
+//   1013  an exercise, a conversion, or a listed fund's subscription or redemption: checked as 1010, paid or
+//         delivered at once
+//   1006  the password change: the old password must be the customer's
+//   1040  the fund account's banks;  1042  a transfer in or out, checked with the bank password;  1043  the
+//         bank balance, checked with the bank password;  1044  the day's transfers
+//   1820  an order of a credit account (margin buy, short sale, buy to return, sell to repay, return held),
+//         filled at once at the quote
+//   2510  the exchange-traded funds;  2511  a fund's basket;  2512  a creation or redemption of whole units
+//   history, combination and credit queries (kEmptyQueries)  success with empty sets 0 and 1
 // Other codes are refused with kUnknownRequestCode.  A request is one Handler; adding a code is one entry.
 //
 // Every request is recorded (Calls) with the passwords it carried overwritten.  Tests script what the next
@@ -40,6 +48,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -50,12 +59,13 @@
 #include "tradesvc/TradeFrame.h"
 
 struct tagTradeAccount;
+struct tagReq_Fun1010;
 
 namespace tradesvc {
 
-// The queries the back office keeps no rows for: history (1030 to 1036), bank transfers (1044), fund orders
+// The queries the back office keeps no rows for: history (1030 to 1036), fund orders
 // (1075 to 1078), credit contracts (1808 to 1810), combination and basket orders (2301 to 2504).
-inline constexpr int kEmptyQueries[] = {1030, 1031, 1032, 1033, 1034, 1035, 1036, 1044, 1075, 1076, 1077, 1078,
+inline constexpr int kEmptyQueries[] = {1030, 1031, 1032, 1033, 1034, 1035, 1036, 1075, 1076, 1077, 1078,
                                         1808, 1809, 1810, 2301, 2302, 2303, 2402, 2403, 2404, 2502, 2503, 2504};
 
 inline constexpr char kBackOfficeFixture[] = "trading/backoffice.txt";
@@ -134,8 +144,40 @@ class TradeServerStandIn {
   AnswerFrame Fills(Connection&, const RequestFrame&);
   AnswerFrame Cancel(Connection&, const RequestFrame&);
   AnswerFrame EmptyQuery(Connection&, const RequestFrame&);
+  AnswerFrame OtherOrder(Connection&, const RequestFrame&);
+  AnswerFrame MarginOrder(Connection&, const RequestFrame&);
+  AnswerFrame ChangePassword(Connection&, const RequestFrame&);
+  AnswerFrame Banks(Connection&, const RequestFrame&);
+  AnswerFrame BankTransfer(Connection&, const RequestFrame&);
+  AnswerFrame BankBalance(Connection&, const RequestFrame&);
+  AnswerFrame Transfers(Connection&, const RequestFrame&);
+  AnswerFrame Etfs(Connection&, const RequestFrame&);
+  AnswerFrame EtfComponents(Connection&, const RequestFrame&);
+  AnswerFrame EtfCreation(Connection&, const RequestFrame&);
+
+  // What an order's checks found.
+  struct OrderParty {
+    std::string fundAccount;
+    std::string holder;
+    std::string stock;
+    FundAccount* fund = nullptr;
+    const Quote* quote = nullptr;
+    bool credit = false;  // the shareholder code is a credit account's
+  };
+  // The checks of every order: the customer's fund account, the shareholder code on the order's board, the
+  // stock on that board, a quantity and a price; the refusal when one fails.
+  std::optional<AnswerFrame> CheckOrder(const Connection& connection, const RequestFrame& request,
+                                        const tagReq_Fun1010& order, OrderParty& party);
+  // Keeps the order in the day's orders (filled when fillPrice is not 0); its contract number.
+  std::string Record(const tagReq_Fun1010& order, const OrderParty& party, char side, std::int64_t fillPrice);
+  std::string NextContract();
+  static AnswerFrame Contract(const RequestFrame& request, const std::string& contract, std::string message);
   // The customer's fund account the request's account block names, or null.
   FundAccount* FundOf(const Connection& connection, const tagTradeAccount& account);
+  // The net value of one creation unit at the bids, with its cash component.
+  std::int64_t UnitValue(const Etf& etf) const;
+  // The fund account's bank account at the bank, or null.
+  BankAccount* BankOf(const std::string& fundAccount, const std::string& bank);
   std::string StockName(const std::string& stock) const;
 
   static const std::map<int, Handler>& Handlers();
@@ -157,6 +199,7 @@ class TradeServerStandIn {
   std::vector<std::shared_ptr<Connection>> m_connections;
   std::vector<std::thread> m_threads;
   int m_nextContract = 1;
+  int m_nextTransfer = 1;
 
   int m_listener = -1;
   int m_port = 0;
