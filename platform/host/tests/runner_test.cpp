@@ -202,17 +202,21 @@ TEST(Runner, PlaysTheMessagingRoad) {
                            "zylqor: trading server call 1010, account 0, route \"HQ01\", 238 bytes",
                            "zylqor: trading server call 1025, account 0, route \"HQ01\", 208 bytes",
                            "zylqor: trading server call 1011, account 0, route \"HQ01\", 200 bytes",
+                           // The LOF subscription of the other-orders window and the bank transfer in.
+                           "zylqor: trading server call 1013, account 0, route \"HQ01\", 238 bytes",
+                           "zylqor: trading server call 1042, account 0, route \"HQ01\", 186 bytes",
                            "zylqor: trading server call 8999, account 0, route \"HQ01\", 145 bytes"}) {
     road = road == std::string::npos ? road : outcome.printed.find(line, road);
     EXPECT_NE(road, std::string::npos) << line << ", in this order\n" << outcome.printed;
   }
   // The trading pictures at their script times: the main panel and the margin panel, the lock view with its
   // keyboard, the start screen, the login window with its keyboard, the main panel after the login, the buy
-  // window after the fill, the pre-filled sell window and the cancellable orders.
+  // window after the fill, the pre-filled sell window and the cancellable orders; the combined window, the
+  // other-orders window, the bank transfer form and the ETF calculator.
   const std::string index = ReadFile(output / "index.html");
   const std::string tradingPicture = Utf8(u8"window &ldquo;Kestro委托交易&rdquo; <span class=\"meta\">at ");
   for (const char* at : {"10:30.000", "10:32.000", "11:11.000", "11:20.000", "11:30.000", "12:30.000", "12:40.000",
-                         "13:50.000"})
+                         "13:50.000", "18:22.000", "18:30.000", "18:31.000", "18:41.000"})
     EXPECT_NE(index.find(tradingPicture + at), std::string::npos) << at;
 }
 
