@@ -2,11 +2,13 @@
 // accounts each hands over, the way back to the panels and the basket windows' layout.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "support/OrderWndTest.h"
 #include "windows/ZylWndVip_HostedForms.h"
 #include "windows/ZylWndVip_MarginWnds.h"
+#include "windows/ZylWndVip_SPBuySale.h"
 
 namespace {
 
@@ -29,6 +31,7 @@ class HostedWndTest : public OrderWndTest {
     if (auto* comb = dynamic_cast<CZylWndVip_CombBS*>(wnd)) return comb->Form().Holders().Count();
     if (auto* etf = dynamic_cast<CZylWndVip_ETFBS*>(wnd)) return etf->Form().Holders().Count();
     if (auto* sgsh = dynamic_cast<CZylWndVip_SGSH*>(wnd)) return sgsh->Form().Holders().Count();
+    if (auto* sweep = dynamic_cast<CZylWndVip_SPBuySale*>(wnd)) return sweep->Form().Holders().Count();
     if (auto* margin = dynamic_cast<CZylWndVip_RZRQ_BS*>(wnd)) return margin->Form().Holders().Count();
     if (auto* repay = dynamic_cast<CZylWndVip_RZRQ_BackFun*>(wnd)) return repay->Form().Holders().Count();
     ADD_FAILURE() << "no hosted window of type " << wndType;
@@ -72,6 +75,7 @@ TEST_F(HostedWndTest, OnlyThePasswordChangeGetsTheCreditAccounts) {
   const FilterCase cases[] = {
       {"bank transfers", 40, 1300, 0, 3}, {"password change", 4, 1900, 2, 4}, {"combinations", 70, 2300, 0, 3},
       {"ETF baskets", 73, 2500, 0, 3},    {"ETF creation", 74, 2505, 0, 3},
+      {"sweep orders", 79, 1604, 0, 3},
       {"margin orders: credit only", 80, 1800, 2, 1}, {"direct repayment: credit only", 81, 1805, 2, 1},
   };
   for (const FilterCase& c : cases) {
@@ -105,6 +109,7 @@ TEST_F(HostedWndTest, EscAndTheBackCodeLeadToEachWindowsPanel) {
       {"ETF basket, Esc", 73, 2500, true, 59, 25},
       {"ETF creation, back code", 74, 2505, false, 59, 2505},
       {"margin orders, Esc", 80, 1801, true, 63, 18},
+      {"sweep orders, back code selects too", 79, 1605, false, 55, 16},
       {"direct repayment, back code", 81, 1805, false, 63, 1805},
   };
   SetFourAccounts();
@@ -149,6 +154,37 @@ TEST_F(HostedWndTest, TheComponentListMovesBesideTheFormExactlyWhereTheWidthAllo
     wnd.List().GetWindowRect(&list);
     wnd.ScreenToClient(&list);
     EXPECT_EQ(list, c.list) << c.width << "x" << c.height;
+  }
+}
+
+TEST_F(HostedWndTest, ASweepOrderHoldingsDoubleClickFillsTheFormOnlyInTheSellFunction) {
+  SetFourAccounts();
+  tagAns_Fun1023 row{};
+  win::CopyToField(row.szStock, "600036");
+  win::CopyToField(row.szFundAccount, "F3");
+  row.nShares = 700;
+  struct ClickCase {
+    const char* name;
+    int function;
+    const char* formCode;
+    int formQuantity;
+    int functionAfter;
+    const char* handedOver;
+  };
+  const ClickCase cases[] = {
+      {"sweep sell fills its form", 1605, "600036", 700, 1605, ""},
+      {"sweep buy opens a sell order", 1604, "", 0, 5, "600036"},
+  };
+  for (const ClickCase& c : cases) {
+    std::memset(session_->m_szStockCode, 0, sizeof session_->m_szStockCode);
+    CZylWndVip_SPBuySale& wnd = ShowHosted<CZylWndVip_SPBuySale>(79, c.function);
+    EXPECT_EQ(wnd.Form().m_cSide, c.function == 1604 ? 'B' : 'S') << c.name;
+    wnd.Holdings().SetListData(&row, 1);
+    EXPECT_EQ(wnd.OnZylProcessor(47026, 0), 1) << c.name;
+    EXPECT_EQ(win::FieldText(wnd.Form().m_szCode), c.formCode) << c.name;
+    EXPECT_EQ(wnd.Form().m_nQuantity, c.formQuantity) << c.name;
+    EXPECT_EQ(session_->m_nFunctionCode, c.functionAfter) << c.name;
+    EXPECT_EQ(win::FieldText(session_->m_szStockCode), c.handedOver) << c.name;
   }
 }
 

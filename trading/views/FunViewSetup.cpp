@@ -18,6 +18,7 @@
 #include "windows/ZylWndVip_HostedForms.h"
 #include "windows/ZylWndVip_MarginWnds.h"
 #include "windows/ZylWndVip_OtherBS.h"
+#include "windows/ZylWndVip_SPBuySale.h"
 #include "zylfc/ZylResource.h"
 #include "zylfc/ZylToolBar.h"
 
@@ -68,6 +69,7 @@ const std::vector<TemplateEntry>& Templates() {
       {42, "RZRQBS", RUNTIME_CLASS(CZylWndVip_RZRQ_BS), 80},
       {43, "RZRQDICFun", RUNTIME_CLASS(CZylWndVip_RZRQ_BackFun), 81},
       {45, "ETFCAL", RUNTIME_CLASS(CZylWndVip_ETFCal), 75},
+      {47, "SPMM", RUNTIME_CLASS(CZylWndVip_SPBuySale), 79},
   };
   return templates;
 }
