@@ -7,6 +7,7 @@
 #include "session/ZylWnd_TreeGroup.h"
 #include "settings/KestroSettings.h"
 #include "views/FrameLink.h"
+#include "windows/ZylWndVip_HostedForms.h"
 
 using namespace kestro;
 
@@ -160,12 +161,7 @@ LRESULT CZylWndVip_ETFCal::OnZylProcessor(UINT code, LPARAM param) {
 }
 
 void CZylWndVip_ETFCal::OnPickComponent() {
-  if (m_list.GetItemCount() > 0) {
-    const int record = m_list.GetDataBufferRecord(m_list.GetCursorLine());
-    if (const BYTE* picked = m_list.GetItemData(record))
-      m_form.OnSetPrcNum(*reinterpret_cast<const tag_ETFMuster*>(picked));
-  }
-  m_list.OnSetListDataAndPrcType(m_form.Components(), m_form.ComponentCount(), m_form.GetPriceType());
+  PickComponent(m_list, m_form);
   if (m_form.HasComponents()) CalcArbitrage();
 }
 

@@ -24,6 +24,13 @@ constexpr int kEtfGroup = 25;
 
 }  // namespace
 
+void kestro::PickComponent(CZylList_ElemStock& list, CZylWnd_ETFBS& form) {
+  if (list.GetItemCount() > 0)
+    if (const BYTE* picked = list.GetItemData(list.GetDataBufferRecord(list.GetCursorLine())))
+      form.OnSetPrcNum(*reinterpret_cast<const tag_ETFMuster*>(picked));
+  list.OnSetListDataAndPrcType(form.Components(), form.ComponentCount(), form.GetPriceType());
+}
+
 // ---- One form -----------------------------------------------------------------------------------------------
 
 IMPLEMENT_DYNAMIC(CKestro_SingleFormWnd, CKestro_HostedWnd)
@@ -204,12 +211,7 @@ LRESULT CKestro_BasketHostWnd::OnZylProcessor(UINT code, LPARAM param) {
   }
 }
 
-void CKestro_BasketHostWnd::OnPickComponent() {
-  if (m_list.GetItemCount() <= 0) return;
-  if (const BYTE* picked = m_list.GetItemData(m_list.GetDataBufferRecord(m_list.GetCursorLine())))
-    m_rForm.OnSetPrcNum(*reinterpret_cast<const tag_ETFMuster*>(picked));
-  ShowComponents();
-}
+void CKestro_BasketHostWnd::OnPickComponent() { PickComponent(m_list, m_rForm); }
 
 void CKestro_BasketHostWnd::OnWindowPosChanged(WINDOWPOS* pos) {
   CKestro_HostedWnd::OnWindowPosChanged(pos);

@@ -14,6 +14,14 @@
 #include "ordwin/BasketForms.h"
 #include "windows/KestroHostedWnd.h"
 
+namespace kestro {
+
+// A component picked in the list (the record under its cursor) goes to the form, and the list shows the form's
+// components again.
+void PickComponent(CZylList_ElemStock& list, CZylWnd_ETFBS& form);
+
+}  // namespace kestro
+
 // A window whose one form fills its client area.
 class CKestro_SingleFormWnd : public CKestro_HostedWnd {
   DECLARE_DYNAMIC(CKestro_SingleFormWnd)
