@@ -127,7 +127,7 @@ TEST_F(FunViewSetupTest, ModesShowTheirMainWindowWithTheStatusStripBelow) {
 }
 
 TEST_F(FunViewSetupTest, ModesOfWindowsNotHereAndTheNewsModeAreNotShown) {
-  EXPECT_FALSE(view_->SetZylWndDockMode(60)) << "combined buy and sell window";
+  EXPECT_FALSE(view_->SetZylWndDockMode(25)) << "multi-stock order window";
   EXPECT_FALSE(view_->SetZylWndDockMode(42)) << "no news viewer template";
   EXPECT_EQ(view_->GetNewsWndClass(), nullptr);
   EXPECT_FALSE(Bar().IsButtonVisible(kCmdNews));

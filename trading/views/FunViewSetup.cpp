@@ -13,6 +13,12 @@
 #include "windows/ZylWnd_SuperBathBS.h"
 #include "windows/ZylWnd_SuperBathExBS.h"
 #include "windows/ZylWnd_SuperResourceBS.h"
+#include "windows/ZylWnd_SynBS.h"
+#include "windows/ZylWndVip_ETFCal.h"
+#include "windows/ZylWndVip_HostedForms.h"
+#include "windows/ZylWndVip_MarginWnds.h"
+#include "windows/ZylWndVip_OtherBS.h"
+#include "windows/ZylWndVip_SPBuySale.h"
 #include "zylfc/ZylResource.h"
 #include "zylfc/ZylToolBar.h"
 
@@ -37,6 +43,7 @@ const std::vector<TemplateEntry>& Templates() {
       {1, "StartTrade", RUNTIME_CLASS(CZylWnd_StartTrade), 1},
       {2, "Register", RUNTIME_CLASS(CZylWnd_Register), 2},
       {3, "MainFunction", RUNTIME_CLASS(CZylWnd_MainFun), 3},
+      {4, "ChangePwd", RUNTIME_CLASS(CZylWndVip_ChangePassWord), 4},
       {5, "AssistFunction", RUNTIME_CLASS(CZylWnd_AssistFun), 50},
       {6, "OpenFund", RUNTIME_CLASS(CZylWnd_OpenFundFun), 61},
       {7, "OpenFundYYWT", RUNTIME_CLASS(CZylWnd_OpenFundYYWTFun), 62},
@@ -50,9 +57,19 @@ const std::vector<TemplateEntry>& Templates() {
       {16, "OtherFun", RUNTIME_CLASS(CZylWnd_OtherFun), 53},
       {17, "HisFun", RUNTIME_CLASS(CZylWnd_HisFun), 52},
       {18, "BankFun", RUNTIME_CLASS(CZylWnd_BankFun), 51},
+      {27, "SynBuySale", RUNTIME_CLASS(CZylWnd_SynBS), 60},
+      {29, "OtherBS", RUNTIME_CLASS(CZylWndVip_OtherBS), 22},
+      {30, "CombBS", RUNTIME_CLASS(CZylWndVip_CombBS), 70},
+      {33, "ETFBS", RUNTIME_CLASS(CZylWndVip_ETFBS), 73},
+      {35, "YZZZ", RUNTIME_CLASS(CZylWndVip_BankZZ), 40},
       {37, "SuperBathBS", RUNTIME_CLASS(CZylWnd_SuperBathBS), 15},
       {38, "SuperBathExBS", RUNTIME_CLASS(CZylWnd_SuperBathExBS), 27},
       {40, "SuperResourBS", RUNTIME_CLASS(CZylWnd_SuperResourceBS), 24},
+      {41, "ETFSHSH", RUNTIME_CLASS(CZylWndVip_SGSH), 74},
+      {42, "RZRQBS", RUNTIME_CLASS(CZylWndVip_RZRQ_BS), 80},
+      {43, "RZRQDICFun", RUNTIME_CLASS(CZylWndVip_RZRQ_BackFun), 81},
+      {45, "ETFCAL", RUNTIME_CLASS(CZylWndVip_ETFCal), 75},
+      {47, "SPMM", RUNTIME_CLASS(CZylWndVip_SPBuySale), 79},
   };
   return templates;
 }

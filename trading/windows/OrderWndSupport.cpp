@@ -1,6 +1,7 @@
 #include "windows/OrderWndSupport.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string.h>
 
@@ -67,6 +68,19 @@ tagFormState ReadFormState(const CZylWnd_TreeGroup& session, int slot) {
 void WriteFormState(CZylWnd_TreeGroup& session, int slot, const tagFormState& state) {
   static_assert(sizeof state <= kFormStateSize);
   std::memcpy(session.m_arrFormState[slot], &state, sizeof state);
+}
+
+bool IsPricedQuoteItem(int item) {
+  return item == 13 || item == 17 || (item >= 40 && item <= 49) || item == 91 || item == 92 ||
+         (item >= 440 && item <= 449);
+}
+
+double QuoteItemPrice(const VandQuote& quote, int item) {
+  const std::size_t offset = offsetof(VandQuote, dPrices) + 8 * static_cast<std::size_t>(item);
+  double price = 0;
+  if (item >= 0 && offset + sizeof price <= sizeof quote)
+    std::memcpy(&price, reinterpret_cast<const char*>(&quote) + offset, sizeof price);
+  return price;
 }
 
 void SelectFunction(CZylWnd_TreeGroup& session, int functionCode) {

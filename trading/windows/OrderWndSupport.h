@@ -77,6 +77,11 @@ CKestro_FunView* FunViewOf(const CWnd* window);
 // Sets the session's next window type and has the function view show it (processor code 20995, posted).
 void ShowNextWnd(CKestro_FunView& view, CZylWnd_TreeGroup& session, int wndType);
 
+// Quote picks (0x4F01 from the quote board or the chart): the items whose price goes into an order form, and
+// the record's price of an item (byte 192 + 8 * item; 0 outside the record).
+bool IsPricedQuoteItem(int item);
+double QuoteItemPrice(const VandQuote& quote, int item);
+
 // The list settings of the settings record.
 void ApplyAppearance(CZylSelectList& list);
 void ApplyQueryColors(CZylList_Query& list);

@@ -56,12 +56,7 @@ constexpr int kBoardHeight = 236;
 // Saved-data ids besides the column tables (1 to 3) and their flag (4): the tabs of slots 0 to 3.
 constexpr int kFirstTabId = 5;
 
-// Quote picks: the items whose price goes into the form, and the price source each item gives.
-bool IsPricedItem(int item) {
-  return item == 13 || item == 17 || (item >= 40 && item <= 49) || item == 91 || item == 92 ||
-         (item >= 440 && item <= 449);
-}
-
+// Quote picks: the price source each item gives.
 int PriceSourceOf(int item) {
   if (item == 17) return 1;
   if (item >= 45 && item <= 49) return item - 45 + 2;
@@ -69,15 +64,6 @@ int PriceSourceOf(int item) {
   if (item == 91) return 12;
   if (item == 92) return 13;
   return 0;
-}
-
-// The quote record's price of an item (byte 192 + 8 * item), 0 outside the record.
-double QuotePrice(const VandQuote& quote, int item) {
-  const std::size_t offset = offsetof(VandQuote, dPrices) + 8 * static_cast<std::size_t>(item);
-  double price = 0;
-  if (item >= 0 && offset + sizeof price <= sizeof quote)
-    std::memcpy(&price, reinterpret_cast<const char*>(&quote) + offset, sizeof price);
-  return price;
 }
 
 }  // namespace
@@ -93,7 +79,9 @@ ON_MESSAGE(ordwin::kQuotePickMessage, &CZylWnd_BuySale::OnQuotePick)
 ON_MESSAGE(ordwin::kProcessorMessage, &CZylWnd_BuySale::OnProcessorMessage)
 END_MESSAGE_MAP()
 
-CZylWnd_BuySale::CZylWnd_BuySale() {
+CZylWnd_BuySale::CZylWnd_BuySale() : CZylWnd_BuySale(std::make_unique<CZylWnd_CreateBS>()) {}
+
+CZylWnd_BuySale::CZylWnd_BuySale(std::unique_ptr<CZylWnd_CreateBS> form) : m_pForm(std::move(form)), m_form(*m_pForm) {
   m_form.m_cSide = 'B';
   m_made.m_nQueryCode = tradectrl::kFillsQuery;
   ApplyListSettings();
@@ -136,7 +124,7 @@ int CZylWnd_BuySale::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CKestro_TradeWnd::OnCreate(lpCreateStruct) == -1) return -1;
   RegisterAccelerator(kKeyEscape, kAcceleratorFlags, kProcessorEscBack, 0, 0, "", kExitText, 0);
   m_saved.Register(*this, 4);
-  for (int slot = 0; slot < 4; ++slot) RegisterSaveData(kFirstTabId + slot, &m_arrTab[slot], 1, kSaveDataKind);
+  RegisterTabs();
   m_form.Create("", this, kFormId, kChildRect);
   m_tabs.Create(this, kTabId, kChildRect);
   m_holdings.Create("持仓信息", this, kHoldingsId, kChildRect);
@@ -148,11 +136,25 @@ int CZylWnd_BuySale::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   return 0;
 }
 
+void CZylWnd_BuySale::RegisterTabs() {
+  for (int slot = 0; slot < 4; ++slot) RegisterSaveData(kFirstTabId + slot, &m_arrTab[slot], 1, kSaveDataKind);
+}
+
+int* CZylWnd_BuySale::TabOf(int function) {
+  const int slot = SlotOf(function);
+  return slot >= 0 ? &m_arrTab[slot] : nullptr;
+}
+
+char CZylWnd_BuySale::SideOf(int function) const {
+  return function == kFunctionBuy || function == kFunctionMarketBuy || function == kFunctionNewShares ? 'B' : 'S';
+}
+
+int CZylWnd_BuySale::FillingFunction() const { return kFunctionMarketSell; }
+
 void CZylWnd_BuySale::ReadSavedData() {
   if (m_bSavedDataRead) return;
   m_bSavedDataRead = true;
-  ReadRegistSaveDataFromFrame(*this, kSaveKind);
-  for (int& tab : m_arrTab) tab = std::clamp(tab, 0, CZylDockViewTab::kTabCount - 1);
+  ReadRegistSaveDataFromFrame(*this, SaveKind());
   m_saved.ApplyToLists();
 }
 
@@ -165,7 +167,7 @@ void CZylWnd_BuySale::OnBeforeSaveRegistSaveData() {
   SwapFormState(false);
   if (!m_bSavedDataRead) return;
   m_saved.CollectFromLists();
-  SaveRegistSaveDataToFrame(*this, kSaveKind);
+  SaveRegistSaveDataToFrame(*this, SaveKind());
 }
 
 void CZylWnd_BuySale::ResetFromSession() {
@@ -179,7 +181,7 @@ void CZylWnd_BuySale::ResetFromSession() {
 
   const KestroSettings& settings = CurrentSettings();
   const int function = session->m_nFunctionCode;
-  const bool buy = function == kFunctionBuy || function == kFunctionMarketBuy || function == kFunctionNewShares;
+  const bool buy = SideOf(function) == 'B';
   m_form.m_clrValue = buy ? settings.m_clrTitleBuy : settings.m_clrTitleSell;
   m_form.m_bNewShare = function == kFunctionNewShares ? 1 : 0;
   m_bFormFocused = 0;
@@ -222,8 +224,8 @@ void CZylWnd_BuySale::ResetFromSession() {
     m_form.RequestStockKiv();
     ShowStock();
   }
-  const int slot = SlotOf(function);
-  m_tabs.OnRepondKey(CZylDockViewTab::kTabKeys[slot >= 0 ? m_arrTab[slot] : 0], 0);
+  const int* tab = TabOf(function);
+  m_tabs.OnRepondKey(CZylDockViewTab::kTabKeys[tab ? std::clamp(*tab, 0, CZylDockViewTab::kTabCount - 1) : 0], 0);
   SetFocus();
 }
 
@@ -314,8 +316,7 @@ void CZylWnd_BuySale::ShowTab(int index) {
     if (m_form.GetSafeHwnd()) m_form.SetFocus();
   }
   CZylWnd_TreeGroup* session = GetCurSession();
-  const int slot = session ? SlotOf(session->m_nFunctionCode) : -1;
-  if (slot >= 0) m_arrTab[slot] = index;
+  if (int* tab = session ? TabOf(session->m_nFunctionCode) : nullptr) *tab = index;
 }
 
 void CZylWnd_BuySale::Refresh() {
@@ -342,7 +343,7 @@ void CZylWnd_BuySale::OnHoldingsDoubleClick() {
   if (!view || !session) return;
   const BYTE* row = m_holdings.GetItemData(m_holdings.GetDataBufferRecord(m_holdings.GetCursorLine()));
   const auto* holding = reinterpret_cast<const tagAns_Fun1023*>(row);
-  if (session->m_nFunctionCode == kFunctionMarketSell) {
+  if (session->m_nFunctionCode == FillingFunction()) {
     if (!holding) return;
     m_form.SetCode(win::FieldText(holding->szStock).c_str());
     m_form.m_nQuantity = holding->nShares;
@@ -385,12 +386,12 @@ LRESULT CZylWnd_BuySale::OnQuotePick(WPARAM wParam, LPARAM lParam) {
   const auto* quote = reinterpret_cast<const VandQuote*>(wParam);
   const int item = static_cast<int>(lParam);
   CZylWnd_TreeGroup* session = GetCurSession();
-  if (quote && IsPricedItem(item)) {
+  if (quote && IsPricedQuoteItem(item)) {
     m_form.UpdateData(TRUE);
     m_form.m_Quote = *quote;
     const int function = session ? session->m_nFunctionCode : 0;
     if (function == kFunctionBuy || function == kFunctionSell) {
-      m_form.m_dPrice = QuotePrice(*quote, item);
+      m_form.m_dPrice = QuoteItemPrice(*quote, item);
       m_form.m_nPriceDecimals = std::clamp<int>(quote->cDecimals, 0, ordwin::kMaxPriceDecimals);
       m_form.OnGetHoldInfo();
       m_form.SetFocusItem(CZylWnd_CreateBS::kItemPrice);

@@ -13,6 +13,8 @@
 // Owner thread: the host's user-interface thread.
 #pragma once
 
+#include <memory>
+
 #include "glancel/Glancel.h"
 #include "ordwin/ZylDockViewTab.h"
 #include "ordwin/ZylQueryList.h"
@@ -66,6 +68,18 @@ class CZylWnd_BuySale : public CKestro_TradeWnd {
   int LastFunction() const { return m_nLastFunction; }
 
  protected:
+  // A window on the same parts with its own form (the sweep-order window).
+  explicit CZylWnd_BuySale(std::unique_ptr<CZylWnd_CreateBS> form);
+  // What such a window does differently: the form's side for a function, its saved data's kind and tabs, the
+  // tab remembered for a function (null: none), the function whose holdings double-click fills the form
+  // rather than opening a sell order, and the way back.
+  virtual char SideOf(int function) const;
+  virtual const char* SaveKind() const { return kSaveKind; }
+  virtual void RegisterTabs();
+  virtual int* TabOf(int function);
+  virtual int FillingFunction() const;
+  virtual void Back();
+
   int OnCreate(LPCREATESTRUCT lpCreateStruct);
   void OnDestroy();
   void OnWindowPosChanged(WINDOWPOS* pos);
@@ -82,13 +96,13 @@ class CZylWnd_BuySale : public CKestro_TradeWnd {
   void ShowTab(int index);
   void Refresh();
   void OnHoldingsDoubleClick();
-  void Back();
   void ShowStock();
   void OnAnswer(UINT code, LPARAM param, LRESULT* handled);
   void LayOut();
   CZylList_Query* List(int index);
 
-  CZylWnd_CreateBS m_form;
+  std::unique_ptr<CZylWnd_CreateBS> m_pForm;
+  CZylWnd_CreateBS& m_form;
   CZylDockViewTab m_tabs;
   CZylList_HoldStock m_holdings;
   CZylList_Made m_made;

@@ -214,8 +214,8 @@ TEST(Runner, PlaysTheMessagingRoad) {
   // (1001), the login and the shareholders; then the orders of the buy/sell window (a buy filled at the ask, the
   // pre-filled sell, a buy below the ask) and the cancel of the open one from the cancellable orders (1025,
   // 1011); the batches: four orders of the single-account batch one after another, one order for each of the
-  // three Shenzhen accounts (indexes 1 to 3) after their available amounts, and the ladder's five orders;
-  // signing off logs the session out (8999).
+  // three Shenzhen accounts (indexes 1 to 3) after their available amounts, and the ladder's five orders; the
+  // LOF subscription (1013) and the bank transfer in (1042); signing off logs the session out (8999).
   const std::string order = "zylqor: trading server call 1010, account 0, route \"HQ01\", 238 bytes";
   const auto call = [](int code, int account, int bytes) {
     return "zylqor: trading server call " + std::to_string(code) + ", account " + std::to_string(account) +
@@ -233,6 +233,9 @@ TEST(Runner, PlaysTheMessagingRoad) {
   for (int account = 1; account <= 3; ++account) lines.push_back(call(1015, account, 170));
   for (int account = 1; account <= 3; ++account) lines.push_back(call(1010, account, 238));
   lines.insert(lines.end(), 5, order);
+  // The LOF subscription of the other-orders window and the bank transfer in.
+  lines.push_back(call(1013, 0, 238));
+  lines.push_back(call(1042, 0, 186));
   lines.push_back("zylqor: trading server call 8999, account 0, route \"HQ01\", 145 bytes");
   std::size_t road = outcome.printed.find("[request] ZylTradCtrl: login of connection 3 cancelled");
   for (const std::string& line : lines) {
@@ -242,11 +245,12 @@ TEST(Runner, PlaysTheMessagingRoad) {
   // The trading pictures at their script times: the main panel and the margin panel, the lock view with its
   // keyboard, the start screen, the login window with its keyboard, the main panel after the login, the buy
   // window after the fill, the pre-filled sell window, the cancellable orders and the ladder with its info
-  // panel; the batch windows' summaries and the allocation list after the round.
+  // panel; the batch windows' summaries and the allocation list after the round; the combined window, the
+  // other-orders window, the bank transfer form and the ETF calculator.
   const std::string index = ReadFile(output / "index.html");
   const std::string tradingPicture = Utf8(u8"window &ldquo;Kestro委托交易&rdquo; <span class=\"meta\">at ");
   for (const char* at : {"10:30.000", "10:32.000", "11:11.000", "11:20.000", "11:30.000", "12:30.000", "12:40.000",
-                         "13:50.000", "17:48.000"})
+                         "13:50.000", "17:48.000", "18:22.000", "18:30.000", "18:31.000", "18:41.000"})
     EXPECT_NE(index.find(tradingPicture + at), std::string::npos) << at;
   const std::size_t batches = index.find(tradingPicture + "16:");
   EXPECT_NE(batches, std::string::npos) << "the single-account batch after its summary";
