@@ -5,6 +5,7 @@
 #include "core/WorkroomRequest.h"
 #include "info/InfoManView.h"
 #include "join/JoinWorkroomListWnd.h"
+#include "join/JoinWorkroomResultWnd.h"
 #include "services/ServiceListView.h"
 #include "users/UserListView.h"
 #include "win/msgbox.h"
@@ -49,6 +50,7 @@ constexpr RECT kListWndRect = {0, 0, 200, 200};
 constexpr int kListWndOption = 1;
 constexpr UINT kListWndId = 1;
 constexpr TabTitle kApplyResultTab = {CQorWMFrame::kTabApplyResult, "申请结果", "申请结果"};
+constexpr char kResultListTitle[] = "本营业部成员加入其它营业部的申请结果列表";
 
 CWnd* AddTab(CZylArchivesView& view, const TabTitle& tab, CRuntimeClass* viewClass) {
   return view.AddArchivesWnd(tab.title, tab.caption, 0, tab.tab, viewClass, 0);
@@ -78,6 +80,10 @@ CInfoManView* CQorWMFrame::InfoManView() const { return dynamic_cast<CInfoManVie
 
 CJoinWorkroomListWnd* CQorWMFrame::JoinListWnd() const {
   return m_pJoinWnd ? dynamic_cast<CJoinWorkroomListWnd*>(m_pJoinWnd->GetZylWndView()) : nullptr;
+}
+
+CJoinWorkroomResultWnd* CQorWMFrame::ResultListWnd() const {
+  return m_pResultWnd ? dynamic_cast<CJoinWorkroomResultWnd*>(m_pResultWnd->GetZylWndView()) : nullptr;
 }
 
 CString CQorWMFrame::SavedWorkroomId() const { return win::FieldText(m_szSavedWorkroomID).c_str(); }
@@ -125,11 +131,13 @@ BOOL CQorWMFrame::Login(LPCSTR workroomId, LPCSTR userId) {
 void CQorWMFrame::RebuildFlagTabs() {
   atelion::ModuleResourceScope resources;
   m_pJoinWnd.reset();
+  m_pResultWnd.reset();
   for (const int tab : {kTabInfo, kTabJoin, kTabApplyResult}) DelArchivesWnd(tab);
   if (g_WorkroomRecord.AllowJoin) AddJoinListTab(kTabJoin, kJoinListTitle, RUNTIME_CLASS(CJoinWorkroomListWnd), m_pJoinWnd);
   if (g_WorkroomRecord.HasInfoSort) AddTab(*this, kInfoTab, RUNTIME_CLASS(CInfoManView));
   if (CInfoManView* info = InfoManView()) info->ResetTree();
-  if (g_WorkroomRecord.AllowApply) AddTab(*this, kApplyResultTab, nullptr);
+  if (g_WorkroomRecord.AllowApply)
+    AddJoinListTab(kTabApplyResult, kResultListTitle, RUNTIME_CLASS(CJoinWorkroomResultWnd), m_pResultWnd);
 }
 
 CJoinWorkroomListWnd* CQorWMFrame::AddJoinListTab(int tab, LPCSTR title, CRuntimeClass* listClass,

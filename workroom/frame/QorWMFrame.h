@@ -1,7 +1,7 @@
 // The workroom management frame, dock view 2402: a tab host with the user management tab ("用户管理", tab
 // 0), the services tab ("服务管理", tab 4, not in edition 0x1000001) and the tabs a log-in adds from the
 // workroom's flags: "信息管理" (1, the category tree CInfoManView), "申请管理" (2, the list CJoinWorkroomListWnd in a
-// window of the tab's dock), "申请结果" (3).
+// window of the tab's dock), "申请结果" (3, the results list CJoinWorkroomResultWnd, likewise).
 //
 // Login sends "Workroom!Login" and accepts only the user logged in on the server connection, and only when
 // the server names that user the workroom's administrator; it then fills g_WorkroomRecord and rebuilds tabs 1
@@ -21,6 +21,7 @@
 
 class CInfoManView;
 class CJoinWorkroomListWnd;
+class CJoinWorkroomResultWnd;
 class CUserListView;
 
 class CQorWMFrame : public CZylArchivesView {
@@ -55,6 +56,8 @@ class CQorWMFrame : public CZylArchivesView {
   CInfoManView* InfoManView() const;
   // The "申请管理" tab's list; null when the workroom takes no applications.
   CJoinWorkroomListWnd* JoinListWnd() const;
+  // The "申请结果" tab's list; null when the workroom's members may not apply elsewhere.
+  CJoinWorkroomResultWnd* ResultListWnd() const;
 
  protected:
   int OnCreate(LPCREATESTRUCT lpCreateStruct);
@@ -74,4 +77,5 @@ class CQorWMFrame : public CZylArchivesView {
   char m_szSavedWorkroomID[kSavedWorkroomSize] = {};
   bool m_bSavedChanged = false;
   std::unique_ptr<CZylWnd> m_pJoinWnd;
+  std::unique_ptr<CZylWnd> m_pResultWnd;
 };

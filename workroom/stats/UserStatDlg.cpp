@@ -5,6 +5,7 @@
 #include "win/ddx.h"
 #include "win/filedialog.h"
 #include "win/msgbox.h"
+#include "win/path.h"
 
 BEGIN_MESSAGE_MAP(CUserStatDlg, CZylDialog)
 ON_COMMAND(CUserStatDlg::kExportId, &CUserStatDlg::ExportStatistics)
@@ -64,7 +65,8 @@ void CUserStatDlg::ExportStatistics() {
   CFileDialog dialog(FALSE, nullptr, proposed.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, atelion::kWorkbookFilter,
                      this);
   if (dialog.DoModal() != IDOK) return;
-  if (!ExportToExcel(atelion::StatExportRows(m_rows), title, atelion::kStatNames, atelion::kStatTypes,
-                     dialog.GetPathName()))
+  // The dialog names a Windows path; the workbook library writes where the system keeps that file.
+  const std::string path = win::MapPathForCreate(dialog.GetPathName().GetString());
+  if (!ExportToExcel(atelion::StatExportRows(m_rows), title, atelion::kStatNames, atelion::kStatTypes, path.c_str()))
     atelion::ShowMessage("%s", kExportFailed, atelion::kPromptCaption, MB_OK | MB_ICONWARNING);
 }

@@ -1,5 +1,6 @@
 // The join application list of the tab "申请管理": the query its bar sends, the rows and cells it shows,
-// accepting, rejecting and withdrawing a request, and the export read back.
+// accepting, rejecting and withdrawing a request, and the export read back; and the results list of the tab
+// "申请结果" built on it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include "join/InputAnswerDlg.h"
 #include "join/InviteUserDlg.h"
 #include "join/JoinWorkroomListWnd.h"
+#include "join/JoinWorkroomResultWnd.h"
 #include "read_workbook.h"
 #include "win/clock.h"
 #include "win/combobox.h"
@@ -298,6 +300,63 @@ TEST_F(JoinWindowTest, TheExportProposesTheTitleAndWritesTheRowsAsShown) {
                 "s:申请加入" + row + "待审\t-\ts: ",
                 "s:申请加入" + row + "通过\t-\ts: ",
             }));
+}
+
+TEST_F(JoinWindowTest, TheResultsListAsksForTheMembersApplicationsAndTitlesItsExportByTheDates) {
+  module_->Answer("Workroom!Login", LoginAnswer("Fa", "Tr"));
+  ASSERT_TRUE(module_->Frame()->Login(kWorkroom, kAdmin));
+  EXPECT_EQ(module_->Frame()->JoinListWnd(), nullptr);
+  CJoinWorkroomResultWnd* results = module_->Frame()->ResultListWnd();
+  ASSERT_NE(results, nullptr);
+  list_ = results;
+  module_->sent.clear();
+
+  CZylToolBar* queryBar = results->GetZylToolBar("查询条件");
+  CZylToolBar* commandBar = results->GetZylToolBar("命令");
+  for (const UINT hidden : {List::kOperationListId, List::kCategoryListId})
+    EXPECT_FALSE(queryBar->IsButtonVisible(hidden)) << hidden;
+  for (const UINT dropped : {List::kCommandAccept, List::kCommandReject, List::kCommandInvite})
+    EXPECT_FALSE(commandBar->IsButtonVisible(dropped)) << dropped;
+  for (const UINT kept : {List::kCommandQuery, List::kCommandCancel, List::kCommandExport})
+    EXPECT_TRUE(commandBar->IsButtonVisible(kept)) << kept;
+  EXPECT_EQ(QueryList(List::kCategoryListId).GetCount(), 1) << "no categories loaded";
+
+  const std::string results_filter =
+      "<StartTime>2025-12-25</StartTime><EndTime>2026-01-01 23:59:59</EndTime>"
+      "<BelongGroupID>001001G00003</BelongGroupID><Op>申请加入</Op>";
+  const struct {
+    const char* name;
+    const char* dealState;
+    std::string choice;
+  } cases[] = {
+      {"as the bar opens: every record", nullptr, ""},
+      {"a deal state chosen", "已通过", "<Dealed>Tr</Dealed><Accept>Tr</Accept>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.dealState) Choose(List::kDealStateListId, c.dealState);
+    module_->Answer("JoinWorkroom!QueryList", "<Answer><JoinWorkrooms>" + Row("Tr") + "</JoinWorkrooms></Answer>");
+    results->SendMessage(WM_COMMAND, List::kCommandQuery);
+    ASSERT_EQ(module_->Operations(), std::vector<std::string>{"JoinWorkroom!QueryList"});
+    EXPECT_EQ(module_->sent[0].body,
+              "<Business><JoinWorkroom>" + results_filter + c.choice + "</JoinWorkroom></Business>");
+    EXPECT_EQ(Cell("申请加入"), "") << "the results' columns";
+    EXPECT_EQ(Cell("审批结果"), "通过");
+    module_->sent.clear();
+  }
+
+  for (const auto& [picker, day] : {std::pair{List::kStartDateId, 6}, std::pair{List::kEndDateId, 13}}) {
+    SYSTEMTIME date{};
+    date.wYear = 2010;
+    date.wMonth = 8;
+    date.wDay = static_cast<WORD>(day);
+    static_cast<CDateTimeCtrl*>(queryBar->GetDlgItem(static_cast<int>(picker)))->SetTime(&date);
+  }
+  driver_.Reset();
+  results->SendMessage(WM_COMMAND, List::kCommandExport);
+  const std::vector<win::UiRecord> saves = driver_.Records(win::UiKind::SaveFile);
+  ASSERT_EQ(saves.size(), 1u);
+  EXPECT_EQ(saves[0].text, "从20100806到20100813申请列表.xlsx");
 }
 
 }  // namespace

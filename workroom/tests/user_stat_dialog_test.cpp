@@ -1,9 +1,12 @@
-// The user statistics dialog: the group line and rows of the answer, the workbook it proposes, and a failed
-// query closing it.
+// The user statistics dialog: the group line and rows of the answer, the workbook it proposes and writes
+// where the save dialog says, and a failed query closing it.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "atelion_test_support.h"
 #include "core/ModuleResources.h"
+#include "read_workbook.h"
 #include "stats/UserStatDlg.h"
 #include "users/UserListWnd.h"
 #include "win/listview.h"
@@ -42,7 +45,7 @@ class UserStatDialogTest : public AtelionRootTest {
   atelion::ModuleResourceScope resources_;
 };
 
-TEST_F(UserStatDialogTest, ShowsTheGroupsCategoriesAndProposesAWorkbook) {
+TEST_F(UserStatDialogTest, ShowsTheGroupsCategoriesAndExportsThemWhereTheSaveDialogSays) {
   module_->Answer("StatUser!ByBelongGroup", kStatistics);
   Dlg dialog;
   dialog.SetGroup("001001", "001001G00003", "成员组");
@@ -55,11 +58,15 @@ TEST_F(UserStatDialogTest, ShowsTheGroupsCategoriesAndProposesAWorkbook) {
                                                                             "001001G00005|机构用户|3"}));
                         }),
                         ui::Press(Dlg::kExportId), ui::Press(IDCANCEL)});
-  driver_.ExpectFileDialogCancel();
+  std::filesystem::create_directories(root_ / "c" / "export");
+  driver_.ExpectSaveFile("C:\\export\\statistics.xlsx");
   EXPECT_EQ(dialog.DoModal(), IDCANCEL);
   const std::vector<win::UiRecord> saves = driver_.Records(win::UiKind::SaveFile);
   ASSERT_EQ(saves.size(), 1u);
   EXPECT_EQ(saves[0].text, "组“成员组”用户统计.xlsx");
+  EXPECT_EQ(ReadWorkbook((root_ / "c" / "export" / "statistics.xlsx").string()),
+            (std::vector<std::string>{"sheet\t组“成员组”用户统计", "s:代码\ts:类别\ts:总数",
+                                      "s:001001G00004\ts:个人用户\tn:12.0", "s:001001G00005\ts:机构用户\tn:3.0"}));
   ASSERT_EQ(module_->Operations(), std::vector<std::string>{"StatUser!ByBelongGroup"});
   EXPECT_EQ(module_->sent[0].route, "001001");
   EXPECT_EQ(module_->sent[0].body, "<Business><StatUser><GroupID>001001G00003</GroupID></StatUser></Business>");

@@ -25,6 +25,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <ctime>
@@ -501,6 +502,22 @@ void ReportWebServiceCalls(const zylwebsvc::WebServiceStandIn& standIn, const fs
             : "no web-service log: " + logFile.string() + " can't be written");
 }
 
+// The files the information conversion's fund items wrote under basedata\fund, in name order, with their sizes.
+void ReportFundFiles() {
+  const std::string folder = std::string(kClientHome) + "\\basedata\\fund";
+  const fs::path mapped = win::MapPath(folder);
+  std::error_code error;
+  std::vector<fs::path> files;
+  for (fs::recursive_directory_iterator entry(mapped, error), end; !error && entry != end; entry.increment(error))
+    if (entry->is_regular_file(error)) files.push_back(entry->path());
+  std::ranges::sort(files);
+  for (const fs::path& file : files) {
+    std::string name = file.lexically_relative(mapped).string();
+    std::ranges::replace(name, '/', '\\');
+    Print("fund file " + folder + "\\" + name + ", " + std::to_string(fs::file_size(file, error)) + " bytes");
+  }
+}
+
 // Where the user finds the session's pictures.
 void PrintGallery(const fs::path& output) {
   std::error_code error;
@@ -600,6 +617,7 @@ int RunHost(const Options& options, zylhost::SessionScript script) {
   hostWindow.DestroyWindow();
   host.Shutdown();
   Print("session ended");
+  ReportFundFiles();
   for (const TradeServer* trading : {&tradeServer, &secondTradeServer}) ReportTradeCalls(*trading);
   ReportWebServiceCalls(webServices, options.output);
   for (const std::string& text : errors) std::cerr << "zylqor: error: " << text << "\n";

@@ -160,12 +160,15 @@ TEST(Runner, PlaysTheMessagingRoad) {
         u8"zylqor: dialog 4012 \"审批确认\", scripted, answer 1", u8"[request] ZylQorClient: QryFileList (wait) -> succeeded",
         u8"[request] ZylQorClient: Workroom!Query (wait) -> succeeded",
         u8"[request] ZylQorClient: StatUser!ByBelongGroup (wait) -> succeeded",
+        // Tab 3 "申请结果": the members' applications to other workrooms listed.
+        u8": command \"ZylQor\"/2402/3/1/59648 32774\n[request] ZylQorClient: JoinWorkroom!QueryList (wait) -> succeeded",
         // The information conversion module: its view, its settings dialog, and a record handed to it.
         u8"[session] view 4034: shown, \"信息下载\"", u8"zylqor: dialog 11000 \"设置下载转换信息\", scripted",
         u8"[session] resource: Sifterra 1 -> 0",
         // Its fund items converted one at a time from the item list's menu.
         u8"zylqor: pop-up menu \"\", scripted, answer 19712 \"转换:基金据表定义\"",
         u8"zylqor: pop-up menu \"\", scripted, answer 19712 \"转换:基金重仓股表\"",
+        u8"zylqor: pop-up menu \"\", scripted, answer 19712 \"转换:基金行业统计表\"",
         u8"[request] ZylQorClient: TableDef!QueryList (wait) -> succeeded",
         u8"[request] ZylQorClient: FundCorp!QueryList (wait) -> succeeded",
         u8"[request] ZylQorClient: Fund!QueryList (wait) -> succeeded",
@@ -189,7 +192,8 @@ TEST(Runner, PlaysTheMessagingRoad) {
   for (const char8_t* picture : {u8"window &ldquo;营业部或工作室管理: 龙岗工作室&rdquo;", u8"dialog 145 &ldquo;用户&rdquo;",
                                  u8"dialog 10028 &ldquo;权限&rdquo;", u8"dialog 155 &ldquo;信息分类&rdquo;",
                                  u8"dialog 4007 &ldquo;营业部文件管理&rdquo;", u8"dialog 4006 &ldquo;证券工作室或营业部设置&rdquo;",
-                                 u8"dialog 11025 &ldquo;用户统计&rdquo;"})
+                                 u8"dialog 11025 &ldquo;用户统计&rdquo;",
+                                 u8"window &ldquo;营业部或工作室管理: 龙岗工作室&rdquo; <span class=\"meta\">at 20:04.000"})
     EXPECT_NE(ReadFile(output / "index.html").find(Utf8(picture)), std::string::npos) << "the workroom pictured";
   EXPECT_NE(ReadFile(output / "index.html").find(Utf8(u8"window &ldquo;Zylmar信息转换&rdquo;")), std::string::npos)
       << "the information conversion module's start page pictured";
@@ -197,9 +201,16 @@ TEST(Runner, PlaysTheMessagingRoad) {
   const fs::path info = folder.Path() / "root/c/ZylQor/basedata/info";
   EXPECT_TRUE(fs::exists(info / "hknw2026/id1216/1001.htt"));
   EXPECT_TRUE(fs::exists(info / "link_sh/sh600000.hlk"));
-  // The fund tables and the stocks most held by funds.
-  for (const char* file : {"funddef.rep", "fundcomp.rep", "fundcode.rep", "hold_zc.rep"})
-    EXPECT_TRUE(fs::exists(folder.Path() / "root/c/ZylQor/basedata/fund" / file)) << file;
+  // The files the fund items wrote, as the runner lists them: the fund tables, the holdings of fund 510050 and
+  // the holdings by security, the stocks most held by funds and the industries they hold.
+  for (const char* file : {"funddef.rep", "fundcomp.rep", "fundcode.rep", "fund_hj\\hj510050.rid",
+                           "fund_hj\\hj510050.rep", "hold_tz.rep", "hold_zc.rep", "hold_hy.rep"})
+    EXPECT_NE(outcome.printed.find(std::string("zylqor: fund file C:\\ZylQor\\basedata\\fund\\") + file + ", "),
+              std::string::npos)
+        << file << "\n" << outcome.printed;
+  EXPECT_NE(ReadFile(folder.Path() / "root/c/ZylQor/basedata/fund/hold_hy.rep").find("\xd6\xc6\xd4\xec\xd2\xb5"),
+            std::string::npos)
+      << "the industries' answer (制造业 in GBK)";
   const std::string log = ReadFile(output / "webservices.log");
   for (const char8_t* line :
        {u8"GetOutLineInfo at /outline/OutlineInfo.asmx -> 200, ", u8"--- request\n", u8"--- answer\n",

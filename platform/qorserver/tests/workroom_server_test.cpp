@@ -102,7 +102,7 @@ TEST_F(WorkroomServerTest, TheLoginAndTheGroupTreeComeFromTheDatabase) {
   EXPECT_EQ(Text(*login, "Business/Workroom/MemberGroupID"), kMembers);
   EXPECT_EQ(Text(*login, "Business/Workroom/AllowJoin") + Text(*login, "Business/Workroom/AllowApply") +
                 Text(*login, "Business/Workroom/HasInfoSort"),
-            "TrFaTr");
+            "TrTrTr");
   const auto unknown = Ask("Workroom!Login", "<Workroom><WorkroomID>001001W99999</WorkroomID></Workroom>");
   EXPECT_EQ(Text(*unknown, "Head/Code"), "-1");
   EXPECT_EQ(Text(*unknown, "Head/Msg"), "证券营业部或工作室不存在");
