@@ -13,6 +13,7 @@
 
 #include "core/SifterraResource.h"
 #include "host/ZylHost.h"
+#include "mapping_scope.h"
 #include "views/ZylSifterra_View.h"
 #include "win/clock.h"
 #include "win/textfield.h"
@@ -142,6 +143,7 @@ class SifterraViewTest : public zyltest::ClientHomeRootTest {
     });
   }
 
+  PrivateMappingScope mappingScope_;  // before the host, whose view maps the store
   zylhost::ZylHost host_;
   win::ManualClock* clock_ = nullptr;
   CRecordingQorClient* client_ = nullptr;
