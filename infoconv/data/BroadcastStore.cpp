@@ -1,13 +1,17 @@
 #include "data/BroadcastStore.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "data/PackedDate.h"
 #include "data/TitleFile.h"
 #include "data/TitleFileHandle.h"
 #include "win/filemapping.h"
 #include "win/gbk.h"
+#include "win/path.h"
 
 namespace sifterra {
 namespace {
@@ -83,18 +87,18 @@ void StoreReleased(T& field, T value) {
   __atomic_store_n(&field, value, __ATOMIC_RELEASE);
 }
 
-bool Contains(const std::vector<char>& data, std::string_view bytes) {
-  return std::search(data.begin(), data.end(), bytes.begin(), bytes.end()) != data.end();
-}
-
 // Writes a block that may be empty.
 bool WriteBlock(TitleFileHandle& file, long long offset, const void* data, std::size_t size) {
   return size == 0 || file.WriteAt(offset, data, size);
 }
 
 // Moves a full file's data block 100 entries further and widens its index.
-bool GrowFile(TitleFileHandle& file, tagBroadcastHeader& header, std::vector<BroadcastIndexEntry>& index,
-              const std::vector<char>& data) {
+bool GrowFile(TitleFileHandle& file, tagBroadcastHeader& header) {
+  std::vector<BroadcastIndexEntry> index(static_cast<std::size_t>(header.count));
+  std::vector<char> data(static_cast<std::size_t>(header.dataSize));
+  if (!file.ReadAt(header.indexOffset, index.data(), index.size() * kBroadcastEntrySize) ||
+      !file.ReadAt(header.dataOffset, data.data(), data.size()))
+    return false;
   constexpr int kShift = kFileCapacityStep * kBroadcastEntrySize;
   for (BroadcastIndexEntry& entry : index) entry.offset += kShift;
   header.capacity += kFileCapacityStep;
@@ -104,15 +108,31 @@ bool GrowFile(TitleFileHandle& file, tagBroadcastHeader& header, std::vector<Bro
          file.WriteAt(0, &header, sizeof header);
 }
 
-int StartFileAnew(TitleFileHandle& file, int day, const char* record, int length) {
-  tagBroadcastHeader header = NewHeader(day, 1, kBroadcastHeaderSize + kBroadcastEntrySize);
+int StartFileAnew(TitleFileHandle& file, int day, const char* record, int length, BroadcastAppendState& state) {
+  tagBroadcastHeader& header = state.header;
+  header = NewHeader(day, 1, kBroadcastHeaderSize + kBroadcastEntrySize);
   header.count = 1;
   header.dataSize = length;
   const BroadcastIndexEntry entry{header.dataOffset, length};
   const bool written = file.WriteAt(0, &header, sizeof header) && file.WriteAt(sizeof header, &entry, sizeof entry) &&
                        file.WriteAt(header.dataOffset, record, static_cast<std::size_t>(length)) &&
                        file.Truncate(header.dataOffset + length);
+  state.valid = written;
+  state.paths.clear();
+  if (written) state.paths.emplace(BroadcastRecordPath(record, length));
   return written ? 1 : 0;
+}
+
+// The file's stamp as the appender last left it.
+bool SameStamp(const struct stat& a, const struct stat& b) {
+  return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+         a.st_ino == b.st_ino;
+}
+
+std::optional<struct stat> StampOf(const char* path) {
+  struct stat status {};
+  if (::stat(win::MapPath(path).c_str(), &status) != 0) return std::nullopt;
+  return status;
 }
 
 }  // namespace
@@ -196,22 +216,33 @@ bool WriteBroadcastFile(const char* path, const char* store) {
          file.Truncate(header.dataOffset + static_cast<long long>(header.dataSize));
 }
 
-int AppendBroadcastRecord(const char* path, int storeDay, const char* record, int length) {
-  const int today = TodayPacked();
+BroadcastAppendState ReadBroadcastAppendState(const char* path) {
   BroadcastFile read = ReadBroadcastFile(path);
-  tagBroadcastHeader& header = read.header;
+  BroadcastAppendState state;
+  state.valid = IsFileHeader(read.header);
+  state.header = read.header;
+  if (state.valid)
+    for (const BroadcastIndexEntry& entry : read.index)
+      state.paths.emplace(BroadcastRecordPath(read.data.data() + (entry.offset - read.header.dataOffset), entry.length));
+  return state;
+}
+
+int AppendBroadcastRecord(const char* path, int storeDay, const char* record, int length,
+                          BroadcastAppendState& state) {
+  const int today = TodayPacked();
   TitleFileHandle file = TitleFileHandle::OpenOrCreate(path);
   if (!file) return 0;
-  const bool valid = IsFileHeader(header);
-  if (valid && header.day > storeDay) return 0;
-  if (!valid || (header.day != storeDay && header.day != today))
-    return StartFileAnew(file, std::min(today, storeDay), record, length);
+  tagBroadcastHeader& header = state.header;
+  if (state.valid && header.day > storeDay) return 0;
+  if (!state.valid || (header.day != storeDay && header.day != today))
+    return StartFileAnew(file, std::min(today, storeDay), record, length, state);
 
-  if (header.count >= header.capacity && !GrowFile(file, header, read.index, read.data)) return 0;
   const std::string_view recordPath = BroadcastRecordPath(record, length);
-  // The path's NUL is part of what is looked for, so a longer path that starts alike is not a duplicate.
-  if (recordPath.data() == nullptr || Contains(read.data, {recordPath.data(), recordPath.size() + 1})) return 0;
-
+  if (recordPath.data() == nullptr || state.paths.count(std::string(recordPath))) return 0;
+  if (header.count >= header.capacity && !GrowFile(file, header)) {
+    state.valid = false;
+    return 0;
+  }
   const BroadcastIndexEntry entry{header.dataOffset + header.dataSize, length};
   header.dataSize += length;
   header.count += 1;
@@ -219,7 +250,17 @@ int AppendBroadcastRecord(const char* path, int storeDay, const char* record, in
       file.WriteAt(header.indexOffset + static_cast<long long>(header.count - 1) * kBroadcastEntrySize, &entry,
                    sizeof entry) &&
       file.WriteAt(entry.offset, record, static_cast<std::size_t>(length)) && file.WriteAt(0, &header, sizeof header);
-  return written ? 1 : 0;
+  if (!written) {
+    state.valid = false;
+    return 0;
+  }
+  state.paths.emplace(recordPath);
+  return 1;
+}
+
+int AppendBroadcastRecord(const char* path, int storeDay, const char* record, int length) {
+  BroadcastAppendState state = ReadBroadcastAppendState(path);
+  return AppendBroadcastRecord(path, storeDay, record, length, state);
 }
 
 // ---- The store in memory ---------------------------------------------------------------------------------
@@ -309,9 +350,21 @@ int BroadcastStore::Add(const char* indexRecord, int kind, std::string_view path
   StoreReleased(mutableHeader.count, header.count + 1);
 
   const int length = static_cast<int>(record.size());
-  if (AppendBroadcastRecord(filePath, Header().day, record.data(), length) == 1 && appended)
-    appended(record.data(), length);
+  if (AppendKept(filePath, record.data(), length) == 1 && appended) appended(record.data(), length);
   return 1;
+}
+
+int BroadcastStore::AppendKept(const char* filePath, const char* record, int length) {
+  const std::optional<struct stat> before = StampOf(filePath);
+  const bool kept = m_file && m_file->path == filePath && before && SameStamp(*before, m_file->stamp);
+  if (!kept) m_file = KeptFile{filePath, ReadBroadcastAppendState(filePath), {}};
+  const int appended = AppendBroadcastRecord(filePath, Header().day, record, length, m_file->state);
+  const std::optional<struct stat> after = StampOf(filePath);
+  if (after)
+    m_file->stamp = *after;
+  else
+    m_file.reset();
+  return appended;
 }
 
 }  // namespace sifterra

@@ -27,11 +27,15 @@
 // memory that goes by the count finds only whole records.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "win/types.h"
@@ -123,10 +127,20 @@ BroadcastFile ReadBroadcastFile(const char* path);
 // Writes the store as the whole file: capacity = count, data right after the index, entries pointing into
 // the file.  False when the file could not be written.
 bool WriteBroadcastFile(const char* path, const char* store);
+// What the appender knows of the day's file: whether it is valid, its header and the paths of its records.
+struct BroadcastAppendState {
+  bool valid = false;
+  tagBroadcastHeader header{};
+  std::unordered_set<std::string> paths;
+};
+BroadcastAppendState ReadBroadcastAppendState(const char* path);
 // Appends a record to the file of the store's day: 1 appended, or the file started anew with it (a missing,
 // damaged or older file); 0 for a file of a later day, a record whose path the file already holds, or a file
-// that cannot be opened or written.
+// that cannot be opened or written.  The first form reads the file's state, the second goes by the state
+// given (as the file is now) and keeps it up to date.
 int AppendBroadcastRecord(const char* path, int storeDay, const char* record, int length);
+int AppendBroadcastRecord(const char* path, int storeDay, const char* record, int length,
+                          BroadcastAppendState& state);
 
 // The store in its memory.
 class BroadcastStore {
@@ -160,12 +174,22 @@ class BroadcastStore {
           const char* filePath, const Reporter& report, const Appended& appended);
 
  private:
+  // The file as this store last left it, so an append need not read it again; read again when the file's
+  // stamp (size, modification time, inode) shows another writer.
+  struct KeptFile {
+    std::string path;
+    BroadcastAppendState state;
+    struct stat stamp;
+  };
+
   tagBroadcastHeader& MutableHeader();
   void Reset(int today, const char* filePath, const Reporter& report);
+  int AppendKept(const char* filePath, const char* record, int length);
 
   HANDLE m_hMapping = nullptr;
   char* m_pMemory = nullptr;
   std::size_t m_size = 0;
+  std::optional<KeptFile> m_file;
 };
 
 }  // namespace sifterra

@@ -137,6 +137,18 @@ TEST_F(BroadcastStoreTest, ARecordWhosePathTheFileHoldsIsKeptInMemoryOnly) {
   EXPECT_EQ(appended_.size(), 2u);
 }
 
+TEST_F(BroadcastStoreTest, AFileChangedByAnotherWriterIsReadAgain) {
+  auto store = Open();
+  ASSERT_EQ(Add(*store, {}, PathOf(1)), 1);
+  ASSERT_EQ(Add(*store, {}, PathOf(2)), 1);
+  std::filesystem::remove(win::MapPath(kFile));
+  ASSERT_EQ(Add(*store, {}, PathOf(3)), 1);
+  EXPECT_EQ(ReadLe32(Bytes(kFile), 60), 1) << "started anew";
+  ASSERT_EQ(Add(*store, {}, PathOf(1)), 1);
+  EXPECT_EQ(ReadLe32(Bytes(kFile), 60), 2) << "the path it held before is new to the new file";
+  EXPECT_EQ(appended_.size(), 4u);
+}
+
 TEST_F(BroadcastStoreTest, AFullStoreRefusesRecords) {
   struct Case {
     const char* name;
