@@ -70,6 +70,7 @@ void BM_AddBroadcastRecord_8000(benchmark::State& state) {
     if (store.Header().count != kTaken || store.Header().dataSize != kTaken * kRecordBytes)
       state.SkipWithError("the store did not take the records that fit");
   }
+  win::UnlinkNamedMapping(sifterra::kBroadcastMemoryName);
 }
 BENCHMARK(BM_AddBroadcastRecord_8000)->Unit(benchmark::kMillisecond);
 
