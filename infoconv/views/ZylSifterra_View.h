@@ -108,6 +108,10 @@ class CZylSifterra_View : public CZylView {
   CZylList_TransDetail& DetailList() { return m_DetailList; }
   CZylTrans_Thread* Worker() const { return m_pWorker; }
 
+  static int GetFileStamp(LPCSTR path, int* length, int* date, int* time);
+  static void HexToBytes(BYTE* destination, LPCSTR source, int count);
+  static BYTE LinkClassOf(short subtype);
+
   // ---- The day's broadcast store and the local-network broadcast (views/ZylSifterra_ViewBroadcast.cpp) ---
   // Whether the switch file "..\ZYLCONFIG\IPXFLAG.REG" exists.
   static bool IsBroadcastEnabled();
@@ -132,11 +136,6 @@ class CZylSifterra_View : public CZylView {
   // Command 32775: the broker's announcement, edited in its dialog, kept in "news\qszmd.txt" and sent.
   void PublishBrokerNotice();
   const sifterra::BroadcastStore* BroadcastStore() const { return m_pBroadcastStore.get(); }
-  const std::string& BroadcastFilePath() const { return m_sBroadcastFile; }
-
-  static int GetFileStamp(LPCSTR path, int* length, int* date, int* time);
-  static void HexToBytes(BYTE* destination, LPCSTR source, int count);
-  static BYTE LinkClassOf(short subtype);
 
   TransProgress m_Progress{};
   int m_bSaveNeeded = 0;
