@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "data/IpxBroadcast.h"
 #include "data/SifterraSettings.h"
