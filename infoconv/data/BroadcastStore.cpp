@@ -20,21 +20,6 @@ constexpr char kStoreReset[] = "清空播报信息...";
 constexpr char kStoreFull[] = "当日播报信息太多...";
 constexpr int kProgressCode = 18007;
 
-// The fields of the information index record a broadcast record takes.
-namespace source {
-constexpr int kChangeDate = 16;
-constexpr int kChangeTime = 20;
-constexpr int kTitle = 24;
-constexpr int kTitleSize = 64;
-constexpr int kSource = 100;
-constexpr int kSourceSize = 18;
-constexpr int kType = 118;
-constexpr int kTypeSize = 16;
-constexpr int kKind = 134;
-constexpr int kKindSize = 18;
-constexpr int kOffset = 156;
-constexpr int kLength = 160;
-}  // namespace source
 
 tagBroadcastHeader NewHeader(int day, int capacity, int dataOffset) {
   tagBroadcastHeader header{};
@@ -150,7 +135,10 @@ std::string_view GbkPrefix(std::string_view text, std::size_t maxBytes) {
 
 std::vector<char> BuildBroadcastRecord(const char* indexRecord, int kind, std::string_view path, const char* codes,
                                        int codeCount) {
-  using namespace source;
+  using namespace info_fields;
+  using info_record::kChangeDate;
+  using info_record::kTitle;
+  using info_record::kTitleSize;
   tagBroadcastRecord head{};
   head.kind = kind;
   head.date = info_record::Int(indexRecord, kChangeDate);
@@ -293,6 +281,7 @@ bool BroadcastStore::Map(const char* name, std::size_t size, std::string& messag
 }
 
 void BroadcastStore::Load(const char* filePath) {
+  if (!m_pMemory) return;
   const BroadcastFile file = ReadBroadcastFile(filePath);
   tagBroadcastHeader header = file.header;
   const int count = std::min(header.count, kStoreCapacity);
@@ -328,7 +317,7 @@ void BroadcastStore::Reset(int today, const char* filePath, const Reporter& repo
 int BroadcastStore::Add(const char* indexRecord, int kind, std::string_view path, const char* codes, int codeCount,
                         const char* filePath, const Reporter& report, const Appended& appended) {
   if (!m_pMemory || !indexRecord) return 0;
-  const int date = info_record::Int(indexRecord, source::kChangeDate);
+  const int date = info_record::Int(indexRecord, info_record::kChangeDate);
   const int today = TodayPacked();
   if (date < Header().day) return 0;
   if (date > Header().day && Header().day != today) {

@@ -106,6 +106,19 @@ enum BroadcastKind : std::int32_t {
   kBrandNoticeRecord = 3,
 };
 
+// The fields of the 176-byte information index record a broadcast record takes, beside info_record's.
+namespace info_fields {
+constexpr int kChangeTime = 20;
+constexpr int kSource = 100;
+constexpr int kSourceSize = 18;
+constexpr int kType = 118;
+constexpr int kTypeSize = 16;
+constexpr int kKind = 134;
+constexpr int kKindSize = 18;
+constexpr int kOffset = 156;
+constexpr int kLength = 160;
+}  // namespace info_fields
+
 // The bytes of a GBK text up to its first NUL or maxBytes, never ending inside a character.
 std::string_view GbkPrefix(std::string_view text, std::size_t maxBytes);
 

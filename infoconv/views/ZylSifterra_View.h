@@ -173,6 +173,8 @@ class CZylSifterra_View : public CZylView {
   void EndWorker();
   void CreateFolders();
 
+  // The text, cut at a character boundary to the progress record's field.
+  void SetProgressText(std::string_view text);
   void ReportBroadcast(const char* text, int code);
 
   CZylList_Sifterra m_ItemList;

@@ -27,7 +27,6 @@ constexpr char kFileKind[] = "设置文件";
 constexpr char kBrandNoticeTitle[] = "Zylmar公告";
 constexpr int kIpxNetworkBytes = 4;
 constexpr int kNowStamp = -1;
-constexpr int kChangeTime = 20;  // of the information index record
 
 // A file read through the host's file container, freed with the object.
 struct ContainerFile {
@@ -78,10 +77,14 @@ void NowPacked(int& date, int& time) {
 
 bool CZylSifterra_View::IsBroadcastEnabled() { return GetFileAttributesA(kSwitchFile) != INVALID_FILE_ATTRIBUTES; }
 
-void CZylSifterra_View::ReportBroadcast(const char* text, int code) {
+void CZylSifterra_View::SetProgressText(std::string_view text) {
   const std::string_view shown = sifterra::GbkPrefix(text, sizeof m_Progress.text - 1);
   std::memset(m_Progress.text, 0, sizeof m_Progress.text);
   std::memcpy(m_Progress.text, shown.data(), shown.size());
+}
+
+void CZylSifterra_View::ReportBroadcast(const char* text, int code) {
+  SetProgressText(text);
   ReportProgress(code);
 }
 
@@ -105,9 +108,7 @@ int CZylSifterra_View::MapBroadcastStore(LPCSTR name, std::size_t size) {
   auto store = std::make_unique<sifterra::BroadcastStore>();
   std::string message;
   const bool mapped = store->Map(name, size, message);
-  const std::string_view shown = sifterra::GbkPrefix(message, sizeof m_Progress.text - 1);
-  std::memset(m_Progress.text, 0, sizeof m_Progress.text);
-  std::memcpy(m_Progress.text, shown.data(), shown.size());
+  SetProgressText(message);
   if (mapped) m_pBroadcastStore = std::move(store);
   return mapped ? 1 : 0;
 }
@@ -177,7 +178,7 @@ int CZylSifterra_View::PublishBrandNotices(LPCSTR baseDataCategoryId) {
   info::SetInt(indexRecord, info::kInputDate, notice->date);
   info::SetInt(indexRecord, info::kInputTime, notice->time);
   info::SetInt(indexRecord, info::kChangeDate, notice->date);
-  info::SetInt(indexRecord, kChangeTime, notice->time);
+  info::SetInt(indexRecord, sifterra::info_fields::kChangeTime, notice->time);
   std::strcpy(indexRecord + info::kTitle, kBrandNoticeTitle);
   AddBroadcastRecord(indexRecord, sifterra::kBrandNoticeRecord, sifterra::kBrandNoticePath, nullptr, 0);
   return 1;
