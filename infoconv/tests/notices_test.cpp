@@ -2,7 +2,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <map>
+#include <thread>
 
 #include "UdpReceiver.h"
 #include "core/SifterraModule.h"
@@ -109,6 +111,26 @@ class NoticesTest : public SifterraViewTest {
   const nettest::UdpReceiver receiver_;
   win::UiDriver& driver_ = win::UiDriver::Instance();
 };
+
+TEST_F(NoticesTest, TheWorkersBroadcastsAndTheUserInterfacesNeverMeet) {
+  // The worker's reports are sent to the user-interface thread, which may be waiting for the socket itself.
+  constexpr int kEach = 40;
+  const std::string fromWorker = NoticeRecord(3, 20260316, 1, "worker", "..\\NEWS\\ZylZMD.TXT", "Zylmar公告");
+  const std::string fromView = NoticeRecord(2, 20260316, 2, "view", "..\\NEWS\\QSZMD.TXT", "券商公告");
+  std::atomic<int> workerSent{0};
+  std::thread worker([&] {
+    for (int i = 0; i < kEach; ++i)
+      workerSent += view_->BroadcastRecord(fromWorker.data(), static_cast<int>(fromWorker.size()));
+  });
+  int viewSent = 0;
+  for (int i = 0; i < kEach; ++i) viewSent += view_->BroadcastRecord(fromView.data(), static_cast<int>(fromView.size()));
+  ASSERT_TRUE(zyltest::PumpUntil([&] { return workerSent == kEach; }));
+  worker.join();
+  EXPECT_EQ(viewSent, kEach);
+  const std::vector<std::string> received = Received();
+  EXPECT_EQ(std::count(received.begin(), received.end(), Datagram(fromWorker)), kEach);
+  EXPECT_EQ(std::count(received.begin(), received.end(), Datagram(fromView)), kEach);
+}
 
 class NoticesWithoutSwitchTest : public NoticesTest {
  protected:
