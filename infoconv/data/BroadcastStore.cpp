@@ -114,9 +114,9 @@ bool SameStamp(const struct stat& a, const struct stat& b) {
          a.st_ino == b.st_ino;
 }
 
-std::optional<struct stat> StampOf(const char* path) {
+std::optional<struct stat> StampOf(const std::string& linuxPath) {
   struct stat status {};
-  if (::stat(win::MapPath(path).c_str(), &status) != 0) return std::nullopt;
+  if (::stat(linuxPath.c_str(), &status) != 0) return std::nullopt;
   return status;
 }
 
@@ -215,11 +215,9 @@ BroadcastAppendState ReadBroadcastAppendState(const char* path) {
   return state;
 }
 
-int AppendBroadcastRecord(const char* path, int storeDay, const char* record, int length,
+int AppendBroadcastRecord(TitleFileHandle& file, int storeDay, const char* record, int length,
                           BroadcastAppendState& state) {
   const int today = TodayPacked();
-  TitleFileHandle file = TitleFileHandle::OpenOrCreate(path);
-  if (!file) return 0;
   tagBroadcastHeader& header = state.header;
   if (state.valid && header.day > storeDay) return 0;
   if (!state.valid || (header.day != storeDay && header.day != today))
@@ -248,7 +246,8 @@ int AppendBroadcastRecord(const char* path, int storeDay, const char* record, in
 
 int AppendBroadcastRecord(const char* path, int storeDay, const char* record, int length) {
   BroadcastAppendState state = ReadBroadcastAppendState(path);
-  return AppendBroadcastRecord(path, storeDay, record, length, state);
+  TitleFileHandle file = TitleFileHandle::OpenOrCreate(path);
+  return file ? AppendBroadcastRecord(file, storeDay, record, length, state) : 0;
 }
 
 // ---- The store in memory ---------------------------------------------------------------------------------
@@ -344,15 +343,21 @@ int BroadcastStore::Add(const char* indexRecord, int kind, std::string_view path
 }
 
 int BroadcastStore::AppendKept(const char* filePath, const char* record, int length) {
-  const std::optional<struct stat> before = StampOf(filePath);
-  const bool kept = m_file && m_file->path == filePath && before && SameStamp(*before, m_file->stamp);
-  if (!kept) m_file = KeptFile{filePath, ReadBroadcastAppendState(filePath), {}};
-  const int appended = AppendBroadcastRecord(filePath, Header().day, record, length, m_file->state);
-  const std::optional<struct stat> after = StampOf(filePath);
-  if (after)
-    m_file->stamp = *after;
-  else
-    m_file.reset();
+  if (!m_file || m_file->path != filePath) m_file.emplace(filePath);
+  KeptFile& kept = *m_file;
+  const std::optional<struct stat> before = StampOf(kept.linuxPath);
+  if (!kept.handle || !before || !SameStamp(*before, kept.stamp)) {
+    kept.handle.reset();
+    kept.state = ReadBroadcastAppendState(filePath);
+    kept.handle.emplace(TitleFileHandle::OpenOrCreate(filePath));
+    if (!*kept.handle) {
+      m_file.reset();
+      return 0;
+    }
+    kept.linuxPath = win::MapPath(filePath);  // the file exists now, whatever case its folders have
+  }
+  const int appended = AppendBroadcastRecord(*kept.handle, Header().day, record, length, kept.state);
+  if (::fstat(kept.handle->Descriptor(), &kept.stamp) != 0) m_file.reset();
   return appended;
 }
 

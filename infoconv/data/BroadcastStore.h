@@ -38,6 +38,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "data/TitleFileHandle.h"
 #include "win/types.h"
 
 namespace sifterra {
@@ -149,10 +150,10 @@ struct BroadcastAppendState {
 BroadcastAppendState ReadBroadcastAppendState(const char* path);
 // Appends a record to the file of the store's day: 1 appended, or the file started anew with it (a missing,
 // damaged or older file); 0 for a file of a later day, a record whose path the file already holds, or a file
-// that cannot be opened or written.  The first form reads the file's state, the second goes by the state
-// given (as the file is now) and keeps it up to date.
+// that cannot be opened or written.  The first form opens the file and reads its state, the second writes
+// to the open file by the state given (as the file is now) and keeps the state up to date.
 int AppendBroadcastRecord(const char* path, int storeDay, const char* record, int length);
-int AppendBroadcastRecord(const char* path, int storeDay, const char* record, int length,
+int AppendBroadcastRecord(TitleFileHandle& file, int storeDay, const char* record, int length,
                           BroadcastAppendState& state);
 
 // The store in its memory.
@@ -187,12 +188,15 @@ class BroadcastStore {
           const char* filePath, const Reporter& report, const Appended& appended);
 
  private:
-  // The file as this store last left it, so an append need not read it again; read again when the file's
-  // stamp (size, modification time, inode) shows another writer.
+  // The file as this store last left it, kept open, so an append need not read it again; read again when
+  // the stamp of the file at its path (size, modification time, inode) shows another writer.
   struct KeptFile {
+    explicit KeptFile(const char* windowsPath) : path(windowsPath) {}
     std::string path;
+    std::string linuxPath;
     BroadcastAppendState state;
-    struct stat stamp;
+    std::optional<TitleFileHandle> handle;
+    struct stat stamp {};
   };
 
   tagBroadcastHeader& MutableHeader();
