@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -13,8 +15,10 @@
 
 #include "core/SifterraResource.h"
 #include "host/ZylHost.h"
+#include "mapping_scope.h"
 #include "views/ZylSifterra_View.h"
 #include "win/clock.h"
+#include "win/path.h"
 #include "win/textfield.h"
 #include "worker/ZylTrans_Thread.h"
 #include "zylfc/ZylDataChannelCtrl.h"
@@ -96,6 +100,7 @@ class SifterraViewTest : public zyltest::ClientHomeRootTest {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(ClientHomeRootTest::SetUp());
     clock_ = &win::UseManualClock(kMonday);
+    PrepareHome();
     auto client = std::make_unique<CRecordingQorClient>();
     client_ = client.get();
     ASSERT_TRUE(host_.AddHostResource(10, kZylQorClientName, "", std::move(client)));
@@ -115,6 +120,15 @@ class SifterraViewTest : public zyltest::ClientHomeRootTest {
     for (int type : {1, 100, 101, 102, 103, 105, 106, 107, 108, 201, 202, 203, 300}) View::RegisterConverter(type, nullptr);
     win::UseRealClock();
     ClientHomeRootTest::TearDown();
+  }
+
+  // Files the view finds at its first activation.
+  virtual void PrepareHome() {}
+  // Writes a file of the client home's drive, making its folders first.
+  static void WriteHomeFile(const char* windowsPath, std::string_view bytes) {
+    const std::filesystem::path path = win::MapPathForCreate(windowsPath);
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
 
   // Only the item of this type stays ticked, and it is due.
@@ -142,6 +156,7 @@ class SifterraViewTest : public zyltest::ClientHomeRootTest {
     });
   }
 
+  PrivateMappingScope mappingScope_;  // before the host, whose view maps the store
   zylhost::ZylHost host_;
   win::ManualClock* clock_ = nullptr;
   CRecordingQorClient* client_ = nullptr;

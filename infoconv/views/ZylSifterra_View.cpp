@@ -7,6 +7,8 @@
 
 #include "core/SifterraModule.h"
 #include "core/SifterraResource.h"
+#include "data/BroadcastStore.h"
+#include "data/IpxBroadcast.h"
 #include "dialogs/ZylDialog_SetTrans.h"
 #include "win/path.h"
 #include "win/textfield.h"
@@ -123,6 +125,7 @@ ON_COMMAND(CZylSifterra_View::kCmdSettings, &CZylSifterra_View::OnSetTrans)
 ON_COMMAND(CZylSifterra_View::kCmdDelete, &CZylSifterra_View::OnDeleteItem)
 ON_COMMAND(CZylSifterra_View::kCmdClearDetails, &CZylSifterra_View::OnClearDetail)
 ON_COMMAND(CZylSifterra_View::kCmdConvertNow, &CZylSifterra_View::OnConvertItem)
+ON_COMMAND(CZylSifterra_View::kCmdAnnouncement, &CZylSifterra_View::PublishBrokerNotice)
 ON_MESSAGE(CZylSifterra_View::kMsgWorkerPaused, &CZylSifterra_View::OnWorkerPaused)
 END_MESSAGE_MAP()
 
@@ -226,6 +229,7 @@ void CZylSifterra_View::OnActivateZylView(bool activated) {
     CZylDataChannelCtrl::ShowTrayMessageInfo(kNoInfoService, nullptr, nullptr, 0, kTrayStyle);
   if (resource.m_nBaseDataSortIndex == -1)
     CZylDataChannelCtrl::ShowTrayMessageInfo(kNoBaseDataService, nullptr, nullptr, 0, kTrayStyle);
+  OpenBroadcastStore();
   m_bFirstActivation = 0;
   if (resource.m_Settings.m_bAutoDownload) {
     if (m_pToolBar) m_pToolBar->CheckButton(kCmdDetails, TRUE);

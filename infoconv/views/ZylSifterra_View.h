@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "data/IpxBroadcast.h"
 #include "data/SifterraSettings.h"
 #include "lists/TransProgress.h"
 #include "lists/ZylList_Sifterra.h"
@@ -32,6 +33,9 @@
 
 class CZylTrans_Thread;
 class CZylToolBar;
+namespace sifterra {
+class BroadcastStore;
+}  // namespace sifterra
 
 class CZylSifterra_View : public CZylView {
   DECLARE_DYNCREATE(CZylSifterra_View)
@@ -150,6 +154,31 @@ class CZylSifterra_View : public CZylView {
   static void HexToBytes(BYTE* destination, LPCSTR source, int count);
   static BYTE LinkClassOf(short subtype);
 
+  // ---- The day's broadcast store and the local-network broadcast (views/ZylSifterra_ViewBroadcast.cpp) ---
+  // Whether the switch file "..\ZYLCONFIG\IPXFLAG.REG" exists.
+  static bool IsBroadcastEnabled();
+  // The socket number (base + 26520) and the networks (at most 12, each of 8 hexadecimal characters) of the
+  // host settings.
+  static sifterra::IpxTargets IpxTargetsOf(const sifterra::QorHostSettings& host);
+  // The first activation's opening of the store: the file under the client home, the networks of the host
+  // settings and the announcement button when the broadcast is enabled, the shared memory and the file's
+  // records.  A memory that can't be mapped is shown as a system message and leaves the store closed.
+  void OpenBroadcastStore();
+  // Maps the named memory; the outcome's text goes to m_Progress.  1 when mapped.
+  int MapBroadcastStore(LPCSTR name, std::size_t size);
+  // Adds a record of the information index record to the day's store (sifterra::BroadcastStore::Add) and
+  // broadcasts it when the file took it, the broadcast is enabled and m_bLanBroadcast is on.  Any thread.
+  int AddBroadcastRecord(const char* indexRecord, int kind, const char* path, const char* codes, int codeCount);
+  // Sends the record to the configured networks (sifterra::IpxBroadcaster).  Any thread.
+  int BroadcastRecord(const char* record, int length);
+  // The brand announcement of the base-data category (its id, from the category table): a new one is kept in
+  // "news\ZylZMD.TXT" and sent, or stored as a record of the day while the broadcast is off.  0 without the
+  // category or the server link, else 1.
+  int PublishBrandNotices(LPCSTR baseDataCategoryId);
+  // Command 32775: the broker's announcement, edited in its dialog, kept in "news\qszmd.txt" and sent.
+  void PublishBrokerNotice();
+  const sifterra::BroadcastStore* BroadcastStore() const { return m_pBroadcastStore.get(); }
+
   TransProgress m_Progress{};
   int m_bSaveNeeded = 0;
   int m_nRunCount = 0;
@@ -187,6 +216,10 @@ class CZylSifterra_View : public CZylView {
   void EndWorker();
   void CreateFolders();
 
+  // The text, cut at a character boundary to the progress record's field.
+  void SetProgressText(std::string_view text);
+  void ReportBroadcast(const char* text, int code);
+
   CZylList_Sifterra m_ItemList;
   CZylList_TransDetail m_DetailList;
   CZylToolBar* m_pToolBar = nullptr;
@@ -196,4 +229,8 @@ class CZylSifterra_View : public CZylView {
   // The stop request of a one-item run.
   std::atomic<int> m_bConvertStop{0};
   bool m_bConverting = false;
+  bool m_bBroadcastEnabled = false;
+  std::string m_sBroadcastFile = "..\\NEWS\\NMemInfo.htb";
+  std::unique_ptr<sifterra::IpxBroadcaster> m_pBroadcaster;
+  std::unique_ptr<sifterra::BroadcastStore> m_pBroadcastStore;
 };

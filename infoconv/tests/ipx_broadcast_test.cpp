@@ -1,0 +1,148 @@
+#include "data/IpxBroadcast.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "UdpReceiver.h"
+#include "data/BroadcastStore.h"
+#include "sifterra_test_support.h"
+#include "views/ZylSifterra_View.h"
+#include "win/clock.h"
+#include "win/textfield.h"
+
+namespace sifterra_test {
+namespace {
+
+using sifterra::IpxBroadcaster;
+using sifterra::IpxTargets;
+
+inline std::string Le16(int value) { return {static_cast<char>(value & 0xff), static_cast<char>((value >> 8) & 0xff)}; }
+
+// A record with a title of titleBytes - 1 letters, the path "p", no third text or type, and codeCount codes.
+std::string RecordBytes(int titleBytes, int codeCount) {
+  std::string record = Le32(0) + Le32(20100813) + Le32(93000) + Le32(-1) + Le32(0) + Le16(titleBytes) + Le16(2) +
+                       Le16(1) + Le16(1) + Le16(codeCount) + Le16(12);
+  record += std::string(static_cast<std::size_t>(titleBytes - 1), 't') + std::string("\0p\0\0\0", 5);
+  for (int i = 0; i < codeCount; ++i) record += Field("SZ", 4) + Field(std::to_string(100000 + i), 8);
+  return record;
+}
+
+std::string DatagramHead(int sent) { return "\x01" + Le16(sent + 3) + "\xff" + Le16(sent + 3); }
+
+class IpxBroadcastTest : public ::testing::Test {
+ protected:
+  void TearDown() override { SockClearIpxNetworks(); }
+
+  IpxTargets Targets(std::vector<IpxNetwork> networks) const {
+    IpxTargets targets;
+    targets.socketNumber = receiver_.Port();
+    targets.networkCount = static_cast<int>(networks.size());
+    for (std::size_t i = 0; i < networks.size() && i < targets.networks.size(); ++i) targets.networks[i] = networks[i];
+    return targets;
+  }
+  int Broadcast(IpxBroadcaster& broadcaster, const std::string& record) {
+    return broadcaster.BroadcastRecord(record.data(), static_cast<int>(record.size()),
+                                       [this](const char* text, int code) {
+                                         reports_.push_back(std::to_string(code) + " " + text);
+                                       });
+  }
+  std::vector<std::string> Received() const {
+    std::vector<std::string> datagrams;
+    while (auto datagram = receiver_.Receive(datagrams.empty() ? 2000 : 100)) datagrams.push_back(*datagram);
+    return datagrams;
+  }
+
+  const nettest::UdpReceiver receiver_;
+  std::vector<std::string> reports_;
+};
+
+TEST_F(IpxBroadcastTest, EachNetworkGetsTheDatagramOnce) {
+  IpxBroadcaster broadcaster;
+  broadcaster.SetTargets(Targets({{0, 0, 0, 1}, {0, 0, 0, 2}}));
+  const std::string record = RecordBytes(6, 2);
+  ASSERT_EQ(Broadcast(broadcaster, record), 1);
+  const std::string datagram = DatagramHead(static_cast<int>(record.size())) + record;
+  EXPECT_EQ(Received(), (std::vector<std::string>{datagram, datagram}));
+  EXPECT_EQ(reports_, (std::vector<std::string>{"18007 共2网段,正在播报:00000001", "18007 共2网段,正在播报:00000002"}));
+}
+
+TEST_F(IpxBroadcastTest, RecordsLongerThan470BytesAreCutWithTheirCodeCount) {
+  struct Case {
+    const char* name;
+    std::string record;
+    std::string sent;
+  };
+  // 32 + 100 + 2 + 1 + 1 = 136 bytes before the codes.
+  const std::string whole = RecordBytes(100, 27);  // 136 + 324 = 460
+  const std::string at470 = RecordBytes(110, 27);  // 146 + 324 = 470
+  const std::string at500 = RecordBytes(104, 30);  // 140 + 360 = 500
+  std::string cut = at500.substr(0, 470);
+  cut.replace(28, 2, Le16((438 - 104 - 2 - 1 - 1) / 12));  // 27 codes fit
+  const Case cases[] = {
+      {"460 bytes", whole, whole},
+      {"470 bytes", at470, at470},
+      {"500 bytes", at500, cut},
+  };
+  IpxBroadcaster broadcaster;
+  broadcaster.SetTargets(Targets({{0, 0, 0, 1}}));
+  for (const Case& c : cases) {
+    ASSERT_EQ(Broadcast(broadcaster, c.record), 1) << c.name;
+    const std::vector<std::string> received = Received();
+    ASSERT_EQ(received.size(), 1u) << c.name;
+    EXPECT_EQ(received[0], DatagramHead(static_cast<int>(c.sent.size())) + c.sent) << c.name;
+  }
+  EXPECT_EQ(sifterra::BuildIpxDatagram(at500.data(), 500).size(), 476u);
+}
+
+TEST_F(IpxBroadcastTest, HostSettingsNameTheSocketAndTheNetworks) {
+  sifterra::QorHostSettings host{};
+  host.ipxSocketBase = receiver_.Port() - sifterra::kIpxSocketOffset;
+  host.ipxNetworkCount = 14;
+  for (auto& network : host.ipxNetworks) win::CopyToField(network, "0000000A");
+  win::CopyToField(host.ipxNetworks[1], "80FFx1");
+  const IpxTargets targets = CZylSifterra_View::IpxTargetsOf(host);
+  EXPECT_EQ(targets.socketNumber, receiver_.Port());
+  EXPECT_EQ(targets.networkCount, 12);
+  EXPECT_EQ(targets.networks[0], (IpxNetwork{0, 0, 0, 0x0a}));
+  EXPECT_EQ(targets.networks[1], (IpxNetwork{0x80, 0xff, 0x01, 0})) << "a character that is no digit counts 0";
+
+  const nettest::UdpReceiver networkTen("127.0.0.10");
+  SockMapIpxNetwork({0, 0, 0, 0x0a}, ::inet_addr("127.0.0.10"));
+  IpxTargets toTen = targets;
+  toTen.socketNumber = networkTen.Port();
+  IpxBroadcaster broadcaster;
+  broadcaster.SetTargets(toTen);
+  ASSERT_EQ(Broadcast(broadcaster, RecordBytes(4, 0)), 1);
+  int atTen = 0;
+  while (networkTen.Receive(atTen == 0 ? 2000 : 100)) ++atTen;
+  EXPECT_EQ(atTen, 11) << "every network 0000000a of the twelve";
+  ASSERT_EQ(reports_.size(), 12u);
+  EXPECT_EQ(reports_[0], "18007 共12网段,正在播报:0000000a");
+  EXPECT_EQ(reports_[1], "18007 共12网段,正在播报:80ff0100");
+}
+
+TEST_F(IpxBroadcastTest, AFailingSendIsTriedTenTimesTenMillisecondsApart) {
+  win::UseManualClock();
+  const DWORD start = GetTickCount();
+  const SOCKADDR_IPX address{AF_IPX, {}, {}, 1};
+  EXPECT_EQ(sifterra::SendIpxDatagram(&address, INVALID_SOCKET, "datagram", 8), 0);
+  EXPECT_EQ(GetTickCount() - start, 9 * sifterra::kIpxRetryWaitMs);
+  win::UseRealClock();
+}
+
+TEST_F(IpxBroadcastTest, NoReceiverChangesNothingForTheSender) {
+  IpxBroadcaster broadcaster;
+  IpxTargets nobody = Targets({{0, 0, 0, 1}});
+  nobody.socketNumber = 9;  // the discard port: nobody listens on loopback
+  broadcaster.SetTargets(nobody);
+  EXPECT_EQ(Broadcast(broadcaster, RecordBytes(4, 0)), 1);
+  EXPECT_EQ(Broadcast(broadcaster, RecordBytes(4, 0)), 1);
+  EXPECT_EQ(reports_.size(), 2u);
+  EXPECT_EQ(sifterra::BuildIpxDatagram(nullptr, 40), std::vector<char>{});
+}
+
+}  // namespace
+}  // namespace sifterra_test
