@@ -147,7 +147,7 @@ int CZylResource_Sifterra::ReadServerIndex(int entry) {
   CString path;
   path.Format("qor:%s\\%s\\Zyl%s.IDX", Route(), root.c_str(), id.c_str());
   int length = 0, date = 0, time = 0;
-  const std::unique_ptr<char[]> bytes(CZylDataChannelCtrl::read_ZfcFile(path, -1, &length, &date, &time));
+  const std::unique_ptr<char[]> bytes(CZylDataChannelCtrl::read_ZfcFile(path, -1, &length, &date, &time, 0, 1));
   if (!bytes || length < static_cast<int>(sizeof(std::int32_t))) return 0;
   std::int32_t count = 0;
   std::memcpy(&count, bytes.get(), sizeof count);
