@@ -35,7 +35,6 @@ constexpr int kIndexTopByInput = 1000;
 constexpr char kFalse[] = "Fa";
 constexpr char kTrue[] = "Tr";
 
-constexpr int kMaxServerIndexEntries = 99;
 constexpr char kInfoServiceMark[] = "Zylmar信息资讯";
 constexpr char kBaseDataMark[] = "基本资料";
 constexpr std::size_t kCategoryIdWidth = 39;
@@ -148,14 +147,9 @@ int CZylResource_Sifterra::ReadServerIndex(int entry) {
   path.Format("qor:%s\\%s\\Zyl%s.IDX", Route(), root.c_str(), id.c_str());
   int length = 0, date = 0, time = 0;
   const std::unique_ptr<char[]> bytes(CZylDataChannelCtrl::read_ZfcFile(path, -1, &length, &date, &time, 0, 1));
-  if (!bytes || length < static_cast<int>(sizeof(std::int32_t))) return 0;
-  std::int32_t count = 0;
-  std::memcpy(&count, bytes.get(), sizeof count);
-  const auto needed = sizeof count + sizeof(ServerIndexEntry) * static_cast<std::size_t>(count);
-  if (count < 1 || count > kMaxServerIndexEntries || static_cast<std::size_t>(length) < needed) return 0;
-  const auto* entries = reinterpret_cast<const ServerIndexEntry*>(bytes.get() + sizeof count);
-  child.IndexEntries.assign(entries, entries + count);
-  return count;
+  if (!bytes) return 0;
+  child.IndexEntries = sifterra::ReadServerIndexEntries({bytes.get(), static_cast<std::size_t>(length)});
+  return static_cast<int>(child.IndexEntries.size());
 }
 
 void CZylResource_Sifterra::TakeInfoCategories() {

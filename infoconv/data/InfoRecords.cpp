@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace sifterra {
 
@@ -12,6 +13,7 @@ constexpr std::size_t kFolderChars = 8;
 constexpr int kKeyYearBase = 1980;
 constexpr int kDirectoryYearBase = 1900;
 constexpr int kSequencesPerFolder = 10000;
+constexpr std::int32_t kMaxServerIndexEntries = 99;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetterOrDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -27,6 +29,17 @@ int DigitsAt(std::string_view text, std::size_t at, std::size_t width) {
 }
 
 }  // namespace
+
+std::vector<ServerIndexEntry> ReadServerIndexEntries(std::string_view bytes) {
+  std::int32_t count = 0;
+  if (bytes.size() < sizeof count) return {};
+  std::memcpy(&count, bytes.data(), sizeof count);
+  if (count < 1 || count > kMaxServerIndexEntries) return {};
+  if (bytes.size() < sizeof count + sizeof(ServerIndexEntry) * static_cast<std::size_t>(count)) return {};
+  std::vector<ServerIndexEntry> entries(static_cast<std::size_t>(count));
+  std::memcpy(entries.data(), bytes.data() + sizeof count, entries.size() * sizeof(ServerIndexEntry));
+  return entries;
+}
 
 std::int32_t LeadingNumber(std::string_view text) {
   std::size_t at = 0;

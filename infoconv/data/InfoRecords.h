@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/TitleFile.h"
 
@@ -101,6 +102,10 @@ struct InfoCodePair {
   char Code[8];
 };
 static_assert(sizeof(InfoCodePair) == 12);
+
+// The entries of a server index file: a 32-bit count of 1 to 99 and that many entries; none when the bytes
+// hold another count or fewer entries than it says.
+std::vector<ServerIndexEntry> ReadServerIndexEntries(std::string_view bytes);
 
 // The number an id text starts with: optional spaces and a sign, then digits up to the first other character;
 // 0 when there is none.  Digits beyond what 32 bits hold wrap.

@@ -153,7 +153,11 @@ TEST(Runner, PlaysTheMessagingRoad) {
         u8"[request] ZylQorClient: QryInfoSort (wait) -> succeeded",
         // The information conversion module: its view, its settings dialog, and a record handed to it.
         u8"[session] view 4034: shown, \"信息下载\"", u8"zylqor: dialog 11000 \"设置下载转换信息\", scripted",
-        u8"[session] resource: Sifterra 1 -> 0"})
+        u8"[session] resource: Sifterra 1 -> 0",
+        // Its category definitions and base data converted from the item list's menu.
+        u8"zylqor: pop-up menu \"\", scripted, answer 19712 \"转换:信息分类定义表\"",
+        u8"[request] ZylQorClient: SortDef!QueryList (wait) -> succeeded",
+        u8"zylqor: pop-up menu \"\", scripted, answer 19712 \"转换:基本资料下载\""})
     EXPECT_NE(outcome.printed.find(Utf8(line)), std::string::npos) << Utf8(line) << "\n" << outcome.printed;
   // The menu "交易" the script opens is the trading control's to fill, and its picture is in the gallery.
   const std::size_t tradeMenu = outcome.printed.find(Utf8(u8": menu \"交易\"\n[request] ZylTradCtrl: GetResourceAppStudioMenu"));
@@ -179,6 +183,11 @@ TEST(Runner, PlaysTheMessagingRoad) {
   const fs::path info = folder.Path() / "root/c/ZylQor/basedata/info";
   EXPECT_TRUE(fs::exists(info / "hknw2026/id1216/1001.htt"));
   EXPECT_TRUE(fs::exists(info / "link_sh/sh600000.hlk"));
+  // The category definitions of "SortDef!QueryList" (a header and three records), and the files the base-data
+  // category's change log lists.
+  EXPECT_EQ(fs::file_size(info / "infodef.rep"), 108u + 3 * 76u);
+  for (const char* file : {"stkname.hzb", "fin.syc", "company0/600000.co0"})
+    EXPECT_TRUE(fs::exists(info.parent_path() / file)) << file;
   const std::string log = ReadFile(output / "webservices.log");
   for (const char8_t* line :
        {u8"GetOutLineInfo at /outline/OutlineInfo.asmx -> 200, ", u8"--- request\n", u8"--- answer\n",
