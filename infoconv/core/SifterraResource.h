@@ -3,9 +3,11 @@
 // answers to the host: the link probe, the information-service query and ResourceData codes 1 and 2, which
 // store an information text and link it to the securities it names.
 //
-// Threads: the host's user-interface thread, except IsServerConnected, which the worker thread calls too.
-// m_bStopped and m_bManualRun are written by one thread and read by the other, so they are atomics; the
-// user-interface thread changes the items only while the worker is paused (views/ZylSifterra_View.h).
+// Threads: the host's user-interface thread, except IsServerConnected and the information queries, which the
+// worker thread's converters call too.  m_bStopped and m_bManualRun are written by one thread and read by the
+// other, so they are atomics; the user-interface thread changes the items only while the worker is paused
+// (views/ZylSifterra_View.h).  The category tables are written at the first activation, before any run, and
+// by the converters, one run at a time.
 #pragma once
 
 #include <atomic>
