@@ -3,9 +3,11 @@
 // answers to the host: the link probe, the information-service query and ResourceData codes 1 and 2, which
 // store an information text and link it to the securities it names.
 //
-// Threads: the host's user-interface thread, except IsServerConnected, which the worker thread calls too.
-// m_bStopped and m_bManualRun are written by one thread and read by the other, so they are atomics; the
-// user-interface thread changes the items only while the worker is paused (views/ZylSifterra_View.h).
+// Threads: the host's user-interface thread, except IsServerConnected and the information queries, which the
+// worker thread's converters call too.  m_bStopped and m_bManualRun are written by one thread and read by the
+// other, so they are atomics; the user-interface thread changes the items only while the worker is paused
+// (views/ZylSifterra_View.h).  The category tables are written at the first activation, before any run, and
+// by the converters, one run at a time.
 #pragma once
 
 #include <atomic>
@@ -15,8 +17,10 @@
 
 #include "core/FundQuery.h"
 #include "data/CodeTables.h"
+#include "data/InfoRecords.h"
 #include "data/SifterraSettings.h"
 #include "win/cstring.h"
+#include "zylfc/ClntRequest.h"
 #include "zylfc/ZylQorClient.h"
 #include "zylfc/ZylResource.h"
 
@@ -28,11 +32,15 @@ struct SifterraInfoService {
 };
 static_assert(sizeof(SifterraInfoService) == 88);
 
-// A child category of the module's root category on the server: its name and its id text.
+// A child category of the module's root category on the server: its name, its id text and the entries of its
+// server index file (none until read).
 struct tagChildSort {
   char Name[40];
   char InfoSortID[40];
+  std::vector<sifterra::ServerIndexEntry> IndexEntries{};
 };
+
+class CQorNode;
 
 class CZylResource_Sifterra : public CZylResource {
   DECLARE_DYNCREATE(CZylResource_Sifterra)
@@ -85,6 +93,39 @@ class CZylResource_Sifterra : public CZylResource {
   std::unique_ptr<char[]> QueryReportDetails(int reportId, const char* tableNo, int& count, CString& error,
                                              DWORD& status);
 
+  // ---- The information service's queries (core/SifterraInfoQueries.cpp) ----------------------------------
+  // Each fails with the error text in m_strQueryError.  With no reply window a query waits for its answer;
+  // with one it is posted (the answer comes to the window with the context) and answers nothing.
+  //
+  // The category definitions ("SortDef!QueryList"): their count, or -1 on any failure, which keeps nothing.
+  // result gets the send's result.
+  int QuerySortDefs(std::vector<sifterra::tagSortDef>& defs, HWND replyWindow = nullptr, LONG* result = nullptr,
+                    DWORD_PTR context = 0);
+  // The children of the root category ("QryChildInfoSort"): on success they replace m_arrChildSort (without
+  // index entries) and their count is answered; on any failure nothing changes and 0 is answered.
+  int QueryChildSorts();
+  // Reads the server index file "Zyl<child>.IDX" of the entry into its IndexEntries: a count of 1 to 99 with
+  // the bytes of that many entries, else none.  The entry's count.
+  int ReadServerIndex(int entry);
+  // The stock codes of the information index ("InfoIndex!QueryList") since the start of the month window of
+  // the packed date; sortId and infoId may be null.  count gets their number, -1 on failure.
+  std::vector<sifterra::InfoCodePair> QueryInfoCodes(LPCSTR sortId, LPCSTR infoId, int date, int* count,
+                                                     DWORD* status);
+  // The information index ("InfoIndex!QueryList"): mode 0 selects by change time, any other mode by input
+  // time, between start and end; every text and the code record may be null.  count gets their number, -1 on
+  // failure.  Posted when a reply window is given (the context is the code record's first word).
+  std::vector<sifterra::tagInfoListItem> QueryInfoIndex(int mode, LPCSTR sortId, LPCSTR type,
+                                                        const sifterra::CodeRecord* code, int* count, LPCSTR start,
+                                                        LPCSTR end, HWND replyWindow, DWORD* status, LPCSTR infoId,
+                                                        LPCSTR onK, LPCSTR statusText);
+  // The first activation's step: the child categories, each one's server index file, and the marks of the
+  // information-service and base-data entries (the last whose name holds "Zylmar信息资讯" or "基本资料").
+  void TakeInfoCategories();
+  // The name of the first child category whose id is that text, or null.
+  LPCSTR ChildSortName(LPCSTR id) const;
+  // The start of QueryInfoCodes' window: the first of the month two months before the date's, at 10:00:00.
+  static CString InfoMonthStart(int date);
+
   // ---- The items -------------------------------------------------------------------------------------------
   const std::vector<sifterra::SifterraItem>& Items() const { return m_Items; }
   int ItemCount() const { return static_cast<int>(m_Items.size()); }
@@ -113,6 +154,10 @@ class CZylResource_Sifterra : public CZylResource {
   std::vector<tagChildSort> m_arrChildSort;
   int m_nBaseDataSortIndex = -1;
   int m_nInfoSortIndex = -1;
+  // The category-definition table, replaced by each successful category conversion.
+  std::vector<sifterra::tagSortDef> m_arrSortDef;
+  // The error text of the last failed query.
+  CString m_strQueryError;
   SifterraInfoService m_InfoService{};
   int m_bCodeTablesLoaded = 0;
   sifterra::GlobalSettings m_Settings;
@@ -125,6 +170,13 @@ class CZylResource_Sifterra : public CZylResource {
   sifterra::RecordTable m_Funds;
 
  private:
+  // Sends the request with its body (the request pattern of the information queries): false with the error
+  // in m_strQueryError on failure.  status gets the send's status word, in wait mode the answer's status
+  // bits when it failed; result the send's result.  quiet: a lost link neither shows a message nor pauses.
+  bool SendInfoQuery(CClntRequest& request, CQorNode& body, HWND replyWindow, DWORD_PTR context, DWORD* status,
+                     LONG* result, bool quiet);
+  // What a lost link does outside a quiet query: the message in a run the user started, else a pause.
+  void OnLinkDown(LPCSTR message) const;
   void PrepareCodeTablesAndFolders();
   // Stores the text of an information record and links it to the securities it names.
   void StoreInfoText(int code, WPARAM wParam, char* record, const char* buffer, int length);

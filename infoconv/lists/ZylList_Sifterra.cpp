@@ -62,6 +62,14 @@ void PutPackedTime(char* text, int time) {
   std::snprintf(text, kZylListCellTextSize, "%02d:%02d:%02d", time / 10000, time / 100 % 100, time % 100);
 }
 
+// A broker item is named by the information category whose id its name holds, when there is one.
+std::string CategoryText(const SifterraItem& item) {
+  if (item.category < 0 || item.category > kBrokerCategory) return "";
+  if (item.category == kBrokerCategory && g_pSifterraResource)
+    if (LPCSTR name = g_pSifterraResource->ChildSortName(win::FieldText(item.name).c_str())) return name;
+  return kCategoryTexts[item.category];
+}
+
 void PackedNow(int& date, int& time) {
   SYSTEMTIME now{};
   ::GetLocalTime(&now);
@@ -110,9 +118,7 @@ int CZylList_Sifterra::OnGetListItemInfo(int col, int line, int flags, char* tex
     case kColMode:
       if (item->mode >= 0 && item->mode < static_cast<int>(std::size(kModeTexts))) PutCellText(text, kModeTexts[item->mode]);
       break;
-    case kColCategory:
-      PutCellText(text, item->category >= 0 && item->category <= kBrokerCategory ? kCategoryTexts[item->category] : "");
-      break;
+    case kColCategory: PutCellText(text, CategoryText(*item)); break;
     case kColLastTime: PutPackedTime(text, item->lastTime); break;
     case kColLastInfo:
       if (!ShowsLastInfo(item->type)) PutCellText(text, "  ");

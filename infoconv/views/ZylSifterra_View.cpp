@@ -141,6 +141,7 @@ CZylSifterra_View::CZylSifterra_View() {
   m_ItemList.SetView(this);
   m_DetailList.SetView(this);
   RegisterBaseDataUpdate();
+  RegisterSortDefConversion();
 }
 
 CZylSifterra_View::~CZylSifterra_View() { EndWorker(); }
@@ -224,7 +225,7 @@ void CZylSifterra_View::OnActivateZylView(bool activated) {
   GiveItemsToList();
   resource.m_nInfoSortIndex = -1;
   resource.m_nBaseDataSortIndex = -1;
-  resource.QueryServices();
+  if (resource.QueryServices()) resource.TakeInfoCategories();
   if (resource.m_nInfoSortIndex == -1)
     CZylDataChannelCtrl::ShowTrayMessageInfo(kNoInfoService, nullptr, nullptr, 0, kTrayStyle);
   if (resource.m_nBaseDataSortIndex == -1)

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "data/CodeTables.h"
+#include "data/InfoRecords.h"
 #include "data/IpxBroadcast.h"
 #include "data/SifterraSettings.h"
 #include "lists/TransProgress.h"
@@ -150,6 +152,27 @@ class CZylSifterra_View : public CZylView {
   // Registers UpdateBaseData as the converter of item type 1.
   static void RegisterBaseDataUpdate();
 
+  // ---- Information categories and index files (views/ZylSifterra_InfoIndex.cpp) ---------------------------
+  // The category conversion: asks for the definitions, replaces the category-definition table and, with
+  // write 1, rewrites "basedata\info\infodef.rep" when they changed and reports the run's end on row.
+  void ConvertSortDefs(int write, int row);
+  // Registers ConvertSortDefs as the converter of item type 201.
+  static void RegisterSortDefConversion();
+  // The index writers file a record (remove 0) or take it out (remove 1) of one kind of local index file; the
+  // prefix is the record's text directory prefix.  Each file written is trimmed to its newest 1024 records.
+  // The kind's file: 1 when the record's kind is an exported top-level kind, else 0.
+  int AddToKindIndex(LPCSTR prefix, sifterra::tagInfoIndex& record, int remove);
+  // The file of the first exported subject whose name the subjects text holds: 1 when one matched, else 0.
+  int AddToSubjectIndex(LPCSTR subjects, LPCSTR prefix, sifterra::tagInfoIndex& record, int remove);
+  // The file of the code "<code>@<market>": 1 when the text is a valid code pair, else 0.
+  int AddToCodeIndex(LPCSTR codeText, LPCSTR prefix, sifterra::tagInfoIndex& record, int remove);
+  // The news file of each code the title and content name (records of the last 30 days).
+  void AddToCodeNewsIndex(LPCSTR content, LPCSTR prefix, sifterra::tagInfoIndex& record, int remove);
+  // The latest-news file, for a record of the last 30 days of an exported kind.
+  void AddToLatestNews(LPCSTR prefix, sifterra::tagInfoIndex& record, int remove);
+  // Adds a code pair to the code list of the information being filed (upper-cased, once each).
+  int AddCodeToList(LPCSTR code, LPCSTR market);
+
   static int GetFileStamp(LPCSTR path, int* length, int* date, int* time);
   static void HexToBytes(BYTE* destination, LPCSTR source, int count);
   static BYTE LinkClassOf(short subtype);
@@ -184,6 +207,8 @@ class CZylSifterra_View : public CZylView {
   int m_nRunCount = 0;
   // The synchronised tables ("@" records) the current base-data run's change log names, lower-cased.
   std::vector<std::string> m_arrSyncTable;
+  // The stock codes the information being filed touches.
+  sifterra::CodeList m_CodeList;
 
  protected:
   void OnDraw(CDC* pDC) override;

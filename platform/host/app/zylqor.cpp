@@ -112,6 +112,7 @@ constexpr ClientFile kClientFiles[] = {
     {"agmt.rtf", "C:\\ZylQor\\zylconfig\\agmt.rtf", false},
     {"template.ini", "C:\\ZylQor\\zylconfig\\template.ini", true},
     {"zylQorset.set", "C:\\ZylQor\\zylconfig\\zylQorset.set", false},
+    {"Sifterra.INI", "C:\\ZylQor\\zylconfig\\Sifterra.INI", true},
 };
 // A fixture folder whose files are installed, as they are, into a folder of the client: the pictures of the
 // workbench's studio box, by function name.

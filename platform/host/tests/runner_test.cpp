@@ -172,7 +172,11 @@ TEST(Runner, PlaysTheMessagingRoad) {
         u8"[request] ZylQorClient: TableDef!QueryList (wait) -> succeeded",
         u8"[request] ZylQorClient: FundCorp!QueryList (wait) -> succeeded",
         u8"[request] ZylQorClient: Fund!QueryList (wait) -> succeeded",
-        u8"[request] ZylQorClient: FundReportDt!StatHoldStock (wait) -> succeeded"})
+        u8"[request] ZylQorClient: FundReportDt!StatHoldStock (wait) -> succeeded",
+        // Its category definitions and base data converted from the item list's menu.
+        u8"zylqor: pop-up menu \"\", scripted, answer 19712 \"转换:信息分类定义表\"",
+        u8"[request] ZylQorClient: SortDef!QueryList (wait) -> succeeded",
+        u8"zylqor: pop-up menu \"\", scripted, answer 19712 \"转换:基本资料下载\""})
     EXPECT_NE(outcome.printed.find(Utf8(line)), std::string::npos) << Utf8(line) << "\n" << outcome.printed;
   // The menu "交易" the script opens is the trading control's to fill, and its picture is in the gallery.
   const std::size_t tradeMenu = outcome.printed.find(Utf8(u8": menu \"交易\"\n[request] ZylTradCtrl: GetResourceAppStudioMenu"));
@@ -211,6 +215,11 @@ TEST(Runner, PlaysTheMessagingRoad) {
   EXPECT_NE(ReadFile(folder.Path() / "root/c/ZylQor/basedata/fund/hold_hy.rep").find("\xd6\xc6\xd4\xec\xd2\xb5"),
             std::string::npos)
       << "the industries' answer (制造业 in GBK)";
+  // The category definitions of "SortDef!QueryList" (a header and three records), and the files the base-data
+  // category's change log lists.
+  EXPECT_EQ(fs::file_size(info / "infodef.rep"), 108u + 3 * 76u);
+  for (const char* file : {"stkname.hzb", "fin.syc", "company0/600000.co0"})
+    EXPECT_TRUE(fs::exists(info.parent_path() / file)) << file;
   const std::string log = ReadFile(output / "webservices.log");
   for (const char8_t* line :
        {u8"GetOutLineInfo at /outline/OutlineInfo.asmx -> 200, ", u8"--- request\n", u8"--- answer\n",

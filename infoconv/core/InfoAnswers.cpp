@@ -1,0 +1,106 @@
+#include "core/InfoAnswers.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "win/textfield.h"
+#include "zylfc/QorNode.h"
+
+namespace sifterra {
+
+namespace {
+
+constexpr char kTitleEnd[] = "||||";
+constexpr char kNoType[] = "无法获取信息类型节点！";
+constexpr char kNoTime[] = "无法获取信息时间节点！";
+
+// A field reader: the element's text into the record.
+template <class Record>
+struct FieldReader {
+  const char* element;
+  const char* missing;
+  void (*read)(Record& record, const std::string& text);
+};
+
+// Reads every field in order; the first one missing stops with its text.
+template <class Record, std::size_t N>
+const char* ReadFields(const CQorNode& element, Record& record, const FieldReader<Record> (&fields)[N]) {
+  for (const FieldReader<Record>& field : fields) {
+    CString text;
+    if (!element.GetValue(field.element, text)) return field.missing;
+    field.read(record, std::string(text.GetString()));
+  }
+  return nullptr;
+}
+
+int Number(const std::string& text) { return std::atoi(text.c_str()); }
+
+constexpr FieldReader<tagSortDef> kSortDefFields[] = {
+    {"ID", "无法获取信息分类ID节点！", [](tagSortDef& d, const std::string& t) { d.ID = Number(t); }},
+    {"Name", "无法获取信息分类名称节点！", [](tagSortDef& d, const std::string& t) { win::CopyToField(d.Name, t); }},
+    {"Type", "无法获取信息子类节点！", [](tagSortDef& d, const std::string& t) { win::CopyToField(d.Type, t); }},
+    {"ParentID", "无法获取信息分类代码节点！", [](tagSortDef& d, const std::string& t) { d.ParentID = Number(t); }},
+    {"ExportFlag", "无法获取信息导出标志节点！",
+     [](tagSortDef& d, const std::string& t) { d.ExportFlag = Number(t); }},
+};
+
+constexpr FieldReader<InfoCodePair> kCodePairFields[] = {
+    {"CodeType", kNoType, [](InfoCodePair& p, const std::string& t) { win::CopyToField(p.CodeType, t); }},
+    {"Code", "无法获取信息代码节点！", [](InfoCodePair& p, const std::string& t) { win::CopyToField(p.Code, t); }},
+};
+
+constexpr FieldReader<tagInfoListItem> kListItemFields[] = {
+    {"ID", "无法获取信息索引id节点！", [](tagInfoListItem& r, const std::string& t) { r.Index.ID = Number(t); }},
+    {"InfoID", "无法获取信息分类代码节点！", [](tagInfoListItem& r, const std::string& t) { SetInfoId(r, t); }},
+    {"SubType", kNoType,
+     [](tagInfoListItem& r, const std::string& t) {
+       r.Index.SubType = static_cast<std::uint16_t>(Number(t));
+       win::CopyToField(r.Index.Type, t);
+     }},
+    {"Reserved", "无法获取信息门类节点！",
+     [](tagInfoListItem& r, const std::string& t) { win::CopyToField(r.Index.Kind, t); }},
+    {"OnK", kNoType,
+     [](tagInfoListItem& r, const std::string& t) { r.Index.OnK = !t.empty() && t[0] == 'T' ? 1 : 0; }},
+    {"CodeType", kNoType, [](tagInfoListItem& r, const std::string& t) { win::CopyToField(r.CodeType, t); }},
+    {"Code", "无法获取信息代码节点！", [](tagInfoListItem& r, const std::string& t) { win::CopyToField(r.Code, t); }},
+    {"Title", "无法获取信息标题节点！",
+     [](tagInfoListItem& r, const std::string& t) { win::CopyToField(r.Index.Title, t); }},
+    {"Offset", "无法获取信息偏移量节点！", [](tagInfoListItem& r, const std::string& t) { r.Index.Offset = Number(t); }},
+    {"Length", "无法获取信息短语长度节点！",
+     [](tagInfoListItem& r, const std::string& t) {
+       r.Index.Length = Number(t);
+       if (r.Index.Offset == 0 && r.Index.Length == 0) r.Index.Offset = -1;
+     }},
+    {"LinkTime", kNoTime,
+     [](tagInfoListItem& r, const std::string& t) { ReadPackedStamp(t, r.Index.ChangeDate, r.Index.ChangeTime); }},
+    {"InputTime", kNoTime,
+     [](tagInfoListItem& r, const std::string& t) { ReadPackedStamp(t, r.Index.InputDate, r.Index.InputTime); }},
+    {"Status", "无法获取信息状态节点！", [](tagInfoListItem& r, const std::string& t) { win::CopyToField(r.Status, t); }},
+};
+
+}  // namespace
+
+const char* ReadSortDef(const CQorNode& element, tagSortDef& def) { return ReadFields(element, def, kSortDefFields); }
+
+const char* ReadInfoCodePair(const CQorNode& element, InfoCodePair& pair) {
+  return ReadFields(element, pair, kCodePairFields);
+}
+
+const char* ReadInfoListItem(const CQorNode& element, tagInfoListItem& item) {
+  return ReadFields(element, item, kListItemFields);
+}
+
+void SetInfoTitle(tagInfoIndex& record, std::string_view title) {
+  win::CopyToField(record.Title, title.substr(0, title.find(kTitleEnd)));
+}
+
+void SetInfoId(tagInfoListItem& item, std::string_view infoId) {
+  win::CopyToField(item.InfoID, infoId);
+  char name[32];
+  std::snprintf(name, sizeof name, "%ld.htt", static_cast<long>(LeadingNumber(infoId)));
+  win::CopyToField(item.Index.TextFile, name);
+  item.Index.InfoKey = InfoKeyOf(infoId);
+}
+
+}  // namespace sifterra
