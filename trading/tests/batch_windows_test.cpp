@@ -106,10 +106,10 @@ class BatchWndTest : public zyltest::ClientHomeRootTest {
   void AwaitOrders(int count) {
     for (int i = 0; i < count; ++i) ASSERT_TRUE(road_->AwaitAnswer(kOrder)) << i;
   }
-  // The holdings list of the window filled from the server.
-  void AwaitHoldings() {
-    ASSERT_TRUE(road_->AwaitAnswer(kHoldingsQuery));
-    road_->HandleReady();
+  // The window's own holdings list filled from the server.  Not the next holdings answer at the view: that can
+  // be the answer to a window shown before, still on its way.
+  void AwaitHoldings(CKestro_BatchOrderWnd& wnd) {
+    ASSERT_TRUE(road_->PumpUntil([&] { return wnd.Lists()->Holdings().GetItemCount() > 0; }));
   }
   // A key pressed on a window of wnd.
   static BOOL Press(CKestro_BatchOrderWnd& wnd, HWND at, UINT key) {
@@ -161,7 +161,7 @@ TEST_F(BatchWndTest, RefusedValuesSendNothing) {
 
 TEST_F(BatchWndTest, StepKeysReachTheFormAndMinusKeepsAPriceOfOneStep) {
   CZylWnd_SuperBathBS& wnd = Show(1500, "600000");
-  AwaitHoldings();
+  AwaitHoldings(wnd);
   wnd.m_dValueA = 0;
   wnd.m_dPrice = 0.01;
   wnd.Form().UpdateData(FALSE);
@@ -316,7 +316,7 @@ TEST_F(BatchWndTest, AnUnknownCodeOfNoMarketSendsNoAvailableAmount) {
 TEST_F(BatchWndTest, TheListsShowTheAccountAndTheBoardTheStockEntered) {
   CZylWnd_SuperBathBS& wnd = Show(1500, "600000");
   kestro::BatchLists& lists = *wnd.Lists();
-  AwaitHoldings();
+  AwaitHoldings(wnd);
   EXPECT_TRUE(lists.Holdings().HasAccount());
   EXPECT_NE(lists.FindHolding("600000"), nullptr) << "the fixture account holds it";
   ASSERT_NE(lists.Board().GetQuote(), nullptr);
@@ -380,7 +380,7 @@ TEST_F(BatchWndTest, TheAllocationListKeepsItsColumnWidths) {
 
 TEST_F(BatchWndTest, QuotePushesOfTheSubscribedStockTakeThePrice) {
   CZylWnd_SuperBathBS& wnd = Show(1500, "601166");
-  AwaitHoldings();
+  AwaitHoldings(wnd);
   ASSERT_GE(wnd.Subscription(), 0);
   EXPECT_DOUBLE_EQ(wnd.m_dPrice, 18.00);
   wnd.m_dPrice = 0;
@@ -440,7 +440,7 @@ TEST_F(BatchWndTest, AHoldingsDoubleClickSellsTheHolding) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto& wnd = Show<CKestro_BatchOrderWnd>(c.function, "600036", c.wndType);
-    AwaitHoldings();
+    AwaitHoldings(wnd);
     CZylList_HoldStock& holdings = wnd.Lists()->Holdings();
     const auto* held = wnd.Lists()->FindHolding("600000");
     ASSERT_NE(held, nullptr);
