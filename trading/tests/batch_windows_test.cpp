@@ -300,6 +300,42 @@ TEST_F(BatchWndTest, LadderQuantitiesAreWholeLotsAndThePanelPreviewsTheOrders) {
   EXPECT_EQ(wnd.Info().m_nLineCount, 8);  // money, shares, the limit prices and the five orders of a sell
 }
 
+// The value of the info panel's line with the label, or "(none)".
+std::string InfoValue(CWnd_BSInfo& info, const std::string& label) {
+  for (int line = 0; line < info.m_nLineCount; ++line)
+    if (label == info.GetItemText(0, line).GetString()) return info.GetItemText(1, line).GetString();
+  return "(none)";
+}
+
+TEST_F(BatchWndTest, TheLaddersPreviewFollowsTheTypedEntries) {
+  CZylWnd_SuperResourceBS& wnd = ShowLadder(1602, "600000");
+  const struct {
+    const char* name;
+    UINT item;
+    const char* typed;
+    const char* first;  // 买单1
+    const char* last;   // 买单5
+  } steps[] = {
+      {"a start price without a quantity: no orders", CZylWnd_SuperResourceBS::kStartPriceId, "10.00", "", ""},
+      {"a quantity", CZylWnd_SuperResourceBS::kQuantityId, "300", "10.000     300", "10.040     300"},
+      {"a step of two ticks", CZylWnd_SuperResourceBS::kStepId, "2", "10.000     300", "10.080     300"},
+      {"an odd quantity: whole lots", CZylWnd_SuperResourceBS::kQuantityId, "250", "10.000     200", "10.080     200"},
+      {"a refused quantity keeps the last", CZylWnd_SuperResourceBS::kQuantityId, "2x", "10.000     200",
+       "10.080     200"},
+      {"another start price", CZylWnd_SuperResourceBS::kStartPriceId, "9.5", "9.500     200", "9.580     200"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    wnd.Form().SetFocusItem(wnd.Form().FindItem(step.item), 1);
+    CWnd* edit = wnd.GetDlgItem(kZylCtrlGroupEditId);
+    ASSERT_NE(edit, nullptr);
+    edit->SetWindowText(step.typed);
+    road_->HandleReady();
+    EXPECT_EQ(InfoValue(wnd.Info(), "买单1:"), step.first);
+    EXPECT_EQ(InfoValue(wnd.Info(), "买单5:"), step.last);
+  }
+}
+
 TEST_F(BatchWndTest, AnUnknownCodeOfNoMarketSendsNoAvailableAmount) {
   CZylWnd_SuperResourceBS& wnd = ShowLadder(1602, "600000");
   for (const char* code : {"100000", "300000", "700000", "800000", "60000"}) {
