@@ -458,6 +458,7 @@ TEST_F(BatchWndTest, AQuotePickOfAPricedItemSetsThePrice) {
     EXPECT_DOUBLE_EQ(single.m_dPrice, pick.price) << pick.name;
   }
   auto& multi = Show<CZylWnd_SuperBathExBS>(2200, "600000", kWndTypeMultiBatch);
+  multi.Form().SetFocusItem(multi.Form().FindItem(CZylWnd_SuperBathExBS::kValueAId), 1);  // an entry before it
   multi.SendMessage(glancel::kQuotePickMessage, reinterpret_cast<WPARAM>(picked.get()), kQuoteAsk1);
   EXPECT_DOUBLE_EQ(multi.m_dPrice, 10.07);
 }

@@ -101,7 +101,7 @@ void CZylWnd_SuperBathExBS::OnPickedPrice(double price) {
 }
 
 void CZylWnd_SuperBathExBS::OnEntryEdited() {
-  if (m_form.UpdateData(TRUE)) AllocateOnChange();
+  if (TakeEditedEntry()) AllocateOnChange();
 }
 
 void CZylWnd_SuperBathExBS::AllocateOnChange() {

@@ -119,7 +119,7 @@ void CZylWnd_SuperResourceBS::OnAccountChosen() {
 }
 
 void CZylWnd_SuperResourceBS::OnEntryEdited() {
-  m_form.UpdateData(TRUE);  // an entry the item refuses keeps its value: the panel shows the last one taken
+  TakeEditedEntry();  // a text the item refuses keeps its value: the panel shows the last one taken
   FillInfoPanel();
 }
 
