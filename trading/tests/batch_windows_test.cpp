@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/VandDataResource.h"
@@ -19,6 +20,7 @@
 #include "windows/ZylWnd_SuperBathBS.h"
 #include "windows/ZylWnd_SuperBathExBS.h"
 #include "windows/ZylWnd_SuperResourceBS.h"
+#include "zylfc/HostRegistrations.h"
 #include "zylfc/SystemInformation.h"
 #include "zylfclng/ZylFCLng.h"
 #include "zyltest/ClientHomeRoot.h"
@@ -553,6 +555,57 @@ TEST_F(BatchWndTest, TheAllocationListShowsMoneyOnlyWhenThereIsSome) {
     wnd.List().OnGetListItemInfo(kUsedColumn, 0, 0, text, &colour, &back1, &back2, &icon, &iconColour);
     EXPECT_STREQ(text, c.usedText);
   }
+}
+
+TEST_F(BatchWndTest, TheAllocationListTakesItsOwnKeysAndItsEscLeadsBack) {
+  auto& wnd = Show<CZylWnd_SuperBathExBS>(2200, "000001", kWndTypeMultiBatch);
+  CZylList_UserInfo& list = wnd.List();
+  ASSERT_EQ(list.Rows().size(), 3u);
+  std::vector<std::pair<UINT, UINT>> registered;
+  for (const zylfc::ZylAccelerator& accelerator : zylfc::RegisteredAccelerators())
+    if (accelerator.owner == &list) registered.emplace_back(accelerator.key, accelerator.code);
+  EXPECT_EQ(registered, (std::vector<std::pair<UINT, UINT>>{{VK_SPACE, 32188},
+                                                            {VK_RETURN, 32180},
+                                                            {VK_ESCAPE, 32212},
+                                                            {'A', 32450},
+                                                            {'a', 32450},
+                                                            {'D', 32462},
+                                                            {'d', 32462},
+                                                            {'T', 32526},
+                                                            {'t', 32526},
+                                                            {'H', 32478},
+                                                            {'h', 32478},
+                                                            {'S', 32522},
+                                                            {'s', 32522}}));
+  wnd.Form().SetFocusItem(wnd.Form().FindItem(CZylWnd_SuperBathExBS::kPriceId), 1);  // where Enter confirms
+  list.SetFocus();
+  const struct {
+    const char* name;
+    UINT key;
+    int cursorLine;
+    bool firstTicked;
+  } keys[] = {
+      {"Space unticks the cursor line", VK_SPACE, 0, false},
+      {"Down moves the cursor line", VK_DOWN, 1, false},
+      {"Up moves it back", VK_UP, 0, false},
+      {"Space ticks it again", VK_SPACE, 0, true},
+      {"Enter on the list confirms nothing", VK_RETURN, 0, true},
+      {"a letter goes no further", 'S', 0, true},
+  };
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.name);
+    MSG msg{list.GetSafeHwnd(), WM_KEYDOWN, k.key, 0, 0, {}};
+    win::HandleMessage(msg);
+    road_->HandleReady();
+    EXPECT_EQ(list.GetCursorLine(), k.cursorLine);
+    EXPECT_EQ(list.GetCheck(0) != FALSE, k.firstTicked);
+    EXPECT_TRUE(MessageBoxTexts().empty());
+  }
+  MSG esc{list.GetSafeHwnd(), WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
+  EXPECT_TRUE(win::PreTranslate(esc));
+  EXPECT_EQ(road_->Session().m_nNextWndType, 56) << "the multi-account batch panel";
+  road_->HandleReady();
+  EXPECT_EQ(road_->ProcessorCodes(20995).size(), 1u) << "the view shows it";
 }
 
 TEST_F(BatchWndTest, TheSummaryIsInTheLanguageLoaded) {
