@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/VandDataResource.h"
@@ -19,6 +20,7 @@
 #include "windows/ZylWnd_SuperBathBS.h"
 #include "windows/ZylWnd_SuperBathExBS.h"
 #include "windows/ZylWnd_SuperResourceBS.h"
+#include "zylfc/HostRegistrations.h"
 #include "zylfc/SystemInformation.h"
 #include "zylfclng/ZylFCLng.h"
 #include "zyltest/ClientHomeRoot.h"
@@ -106,10 +108,10 @@ class BatchWndTest : public zyltest::ClientHomeRootTest {
   void AwaitOrders(int count) {
     for (int i = 0; i < count; ++i) ASSERT_TRUE(road_->AwaitAnswer(kOrder)) << i;
   }
-  // The holdings list of the window filled from the server.
-  void AwaitHoldings() {
-    ASSERT_TRUE(road_->AwaitAnswer(kHoldingsQuery));
-    road_->HandleReady();
+  // The window's own holdings list filled from the server.  Not the next holdings answer at the view: that can
+  // be the answer to a window shown before, still on its way.
+  void AwaitHoldings(CKestro_BatchOrderWnd& wnd) {
+    ASSERT_TRUE(road_->PumpUntil([&] { return wnd.Lists()->Holdings().GetItemCount() > 0; }));
   }
   // A key pressed on a window of wnd.
   static BOOL Press(CKestro_BatchOrderWnd& wnd, HWND at, UINT key) {
@@ -161,7 +163,7 @@ TEST_F(BatchWndTest, RefusedValuesSendNothing) {
 
 TEST_F(BatchWndTest, StepKeysReachTheFormAndMinusKeepsAPriceOfOneStep) {
   CZylWnd_SuperBathBS& wnd = Show(1500, "600000");
-  AwaitHoldings();
+  AwaitHoldings(wnd);
   wnd.m_dValueA = 0;
   wnd.m_dPrice = 0.01;
   wnd.Form().UpdateData(FALSE);
@@ -300,6 +302,42 @@ TEST_F(BatchWndTest, LadderQuantitiesAreWholeLotsAndThePanelPreviewsTheOrders) {
   EXPECT_EQ(wnd.Info().m_nLineCount, 8);  // money, shares, the limit prices and the five orders of a sell
 }
 
+// The value of the info panel's line with the label, or "(none)".
+std::string InfoValue(CWnd_BSInfo& info, const std::string& label) {
+  for (int line = 0; line < info.m_nLineCount; ++line)
+    if (label == info.GetItemText(0, line).GetString()) return info.GetItemText(1, line).GetString();
+  return "(none)";
+}
+
+TEST_F(BatchWndTest, TheLaddersPreviewFollowsTheTypedEntries) {
+  CZylWnd_SuperResourceBS& wnd = ShowLadder(1602, "600000");
+  const struct {
+    const char* name;
+    UINT item;
+    const char* typed;
+    const char* first;  // 买单1
+    const char* last;   // 买单5
+  } steps[] = {
+      {"a start price without a quantity: no orders", CZylWnd_SuperResourceBS::kStartPriceId, "10.00", "", ""},
+      {"a quantity", CZylWnd_SuperResourceBS::kQuantityId, "300", "10.000     300", "10.040     300"},
+      {"a step of two ticks", CZylWnd_SuperResourceBS::kStepId, "2", "10.000     300", "10.080     300"},
+      {"an odd quantity: whole lots", CZylWnd_SuperResourceBS::kQuantityId, "250", "10.000     200", "10.080     200"},
+      {"a refused quantity keeps the last", CZylWnd_SuperResourceBS::kQuantityId, "2x", "10.000     200",
+       "10.080     200"},
+      {"another start price", CZylWnd_SuperResourceBS::kStartPriceId, "9.5", "9.500     200", "9.580     200"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    wnd.Form().SetFocusItem(wnd.Form().FindItem(step.item), 1);
+    CWnd* edit = wnd.GetDlgItem(kZylCtrlGroupEditId);
+    ASSERT_NE(edit, nullptr);
+    edit->SetWindowText(step.typed);
+    road_->HandleReady();
+    EXPECT_EQ(InfoValue(wnd.Info(), "买单1:"), step.first);
+    EXPECT_EQ(InfoValue(wnd.Info(), "买单5:"), step.last);
+  }
+}
+
 TEST_F(BatchWndTest, AnUnknownCodeOfNoMarketSendsNoAvailableAmount) {
   CZylWnd_SuperResourceBS& wnd = ShowLadder(1602, "600000");
   for (const char* code : {"100000", "300000", "700000", "800000", "60000"}) {
@@ -316,7 +354,7 @@ TEST_F(BatchWndTest, AnUnknownCodeOfNoMarketSendsNoAvailableAmount) {
 TEST_F(BatchWndTest, TheListsShowTheAccountAndTheBoardTheStockEntered) {
   CZylWnd_SuperBathBS& wnd = Show(1500, "600000");
   kestro::BatchLists& lists = *wnd.Lists();
-  AwaitHoldings();
+  AwaitHoldings(wnd);
   EXPECT_TRUE(lists.Holdings().HasAccount());
   EXPECT_NE(lists.FindHolding("600000"), nullptr) << "the fixture account holds it";
   ASSERT_NE(lists.Board().GetQuote(), nullptr);
@@ -380,7 +418,7 @@ TEST_F(BatchWndTest, TheAllocationListKeepsItsColumnWidths) {
 
 TEST_F(BatchWndTest, QuotePushesOfTheSubscribedStockTakeThePrice) {
   CZylWnd_SuperBathBS& wnd = Show(1500, "601166");
-  AwaitHoldings();
+  AwaitHoldings(wnd);
   ASSERT_GE(wnd.Subscription(), 0);
   EXPECT_DOUBLE_EQ(wnd.m_dPrice, 18.00);
   wnd.m_dPrice = 0;
@@ -422,6 +460,7 @@ TEST_F(BatchWndTest, AQuotePickOfAPricedItemSetsThePrice) {
     EXPECT_DOUBLE_EQ(single.m_dPrice, pick.price) << pick.name;
   }
   auto& multi = Show<CZylWnd_SuperBathExBS>(2200, "600000", kWndTypeMultiBatch);
+  multi.Form().SetFocusItem(multi.Form().FindItem(CZylWnd_SuperBathExBS::kValueAId), 1);  // an entry before it
   multi.SendMessage(glancel::kQuotePickMessage, reinterpret_cast<WPARAM>(picked.get()), kQuoteAsk1);
   EXPECT_DOUBLE_EQ(multi.m_dPrice, 10.07);
 }
@@ -440,7 +479,7 @@ TEST_F(BatchWndTest, AHoldingsDoubleClickSellsTheHolding) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto& wnd = Show<CKestro_BatchOrderWnd>(c.function, "600036", c.wndType);
-    AwaitHoldings();
+    AwaitHoldings(wnd);
     CZylList_HoldStock& holdings = wnd.Lists()->Holdings();
     const auto* held = wnd.Lists()->FindHolding("600000");
     ASSERT_NE(held, nullptr);
@@ -516,6 +555,57 @@ TEST_F(BatchWndTest, TheAllocationListShowsMoneyOnlyWhenThereIsSome) {
     wnd.List().OnGetListItemInfo(kUsedColumn, 0, 0, text, &colour, &back1, &back2, &icon, &iconColour);
     EXPECT_STREQ(text, c.usedText);
   }
+}
+
+TEST_F(BatchWndTest, TheAllocationListTakesItsOwnKeysAndItsEscLeadsBack) {
+  auto& wnd = Show<CZylWnd_SuperBathExBS>(2200, "000001", kWndTypeMultiBatch);
+  CZylList_UserInfo& list = wnd.List();
+  ASSERT_EQ(list.Rows().size(), 3u);
+  std::vector<std::pair<UINT, UINT>> registered;
+  for (const zylfc::ZylAccelerator& accelerator : zylfc::RegisteredAccelerators())
+    if (accelerator.owner == &list) registered.emplace_back(accelerator.key, accelerator.code);
+  EXPECT_EQ(registered, (std::vector<std::pair<UINT, UINT>>{{VK_SPACE, 32188},
+                                                            {VK_RETURN, 32180},
+                                                            {VK_ESCAPE, 32212},
+                                                            {'A', 32450},
+                                                            {'a', 32450},
+                                                            {'D', 32462},
+                                                            {'d', 32462},
+                                                            {'T', 32526},
+                                                            {'t', 32526},
+                                                            {'H', 32478},
+                                                            {'h', 32478},
+                                                            {'S', 32522},
+                                                            {'s', 32522}}));
+  wnd.Form().SetFocusItem(wnd.Form().FindItem(CZylWnd_SuperBathExBS::kPriceId), 1);  // where Enter confirms
+  list.SetFocus();
+  const struct {
+    const char* name;
+    UINT key;
+    int cursorLine;
+    bool firstTicked;
+  } keys[] = {
+      {"Space unticks the cursor line", VK_SPACE, 0, false},
+      {"Down moves the cursor line", VK_DOWN, 1, false},
+      {"Up moves it back", VK_UP, 0, false},
+      {"Space ticks it again", VK_SPACE, 0, true},
+      {"Enter on the list confirms nothing", VK_RETURN, 0, true},
+      {"a letter goes no further", 'S', 0, true},
+  };
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.name);
+    MSG msg{list.GetSafeHwnd(), WM_KEYDOWN, k.key, 0, 0, {}};
+    win::HandleMessage(msg);
+    road_->HandleReady();
+    EXPECT_EQ(list.GetCursorLine(), k.cursorLine);
+    EXPECT_EQ(list.GetCheck(0) != FALSE, k.firstTicked);
+    EXPECT_TRUE(MessageBoxTexts().empty());
+  }
+  MSG esc{list.GetSafeHwnd(), WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
+  EXPECT_TRUE(win::PreTranslate(esc));
+  EXPECT_EQ(road_->Session().m_nNextWndType, 56) << "the multi-account batch panel";
+  road_->HandleReady();
+  EXPECT_EQ(road_->ProcessorCodes(20995).size(), 1u) << "the view shows it";
 }
 
 TEST_F(BatchWndTest, TheSummaryIsInTheLanguageLoaded) {

@@ -129,6 +129,15 @@ CRect CKestro_BatchOrderWnd::FormRow(int row, bool entry) {
   return CRect(left, top, left + (entry ? kEntryChars : kLabelChars) * kCharWidth, top + kRowHeight);
 }
 
+bool CKestro_BatchOrderWnd::TakeEditedEntry() {
+  const ZylCtrlGroup_Item* item = m_form.GetFocusItem();
+  if (!item || !item->IsNumber() || !item->data || !GetDlgItem(kZylCtrlGroupEditId)) return false;
+  CString text;
+  GetDlgItemText(kZylCtrlGroupEditId, text);
+  return ZylParseCtrlNumber(text.GetString(), item->decimals, item->minValue, item->maxValue,
+                            *static_cast<double*>(item->data));
+}
+
 bool CKestro_BatchOrderWnd::TakeTypedCode() {
   m_strStock = TypedCode();
   if (!m_strStock.empty()) return true;

@@ -111,7 +111,7 @@ class CKestro_BatchOrderWnd : public CKestro_TradeWnd {
   virtual void OnOrderAnswer() = 0;
   // Another account was chosen: the lists show it.
   virtual void OnAccountChosen() { ShowAccountInLists(false); }
-  // The text of the form's focused numeric entry was edited.
+  // The text of the form's focused numeric entry was edited (also when the form writes its values back).
   virtual void OnEntryEdited() {}
   // Another choice of the form than the account changed (the focused item).
   virtual void OnChoiceChanged(const ZylCtrlGroup_Item& /*item*/) {}
@@ -119,6 +119,10 @@ class CKestro_BatchOrderWnd : public CKestro_TradeWnd {
 
   // The rectangle of a form row's label or entry: rows from y = 35, labels at x = 15, entries beside them.
   static CRect FormRow(int row, bool entry);
+  // The edited text of the form's focused numeric entry read into its member, the other items left alone: the
+  // form writing its values back edits the focused entry before the items after it, whose texts are then still
+  // the old ones.  False when the item refuses the text (its member keeps its value).
+  bool TakeEditedEntry();
   // The typed code becomes the stock; false (and the status says so) when it is empty.
   bool TakeTypedCode();
   // No order of a confirmed run went out: the box says so and the run ends.

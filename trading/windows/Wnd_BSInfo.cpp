@@ -49,6 +49,11 @@ void CWnd_BSInfo::SetItemText(int bValue, int nLine, const char* text) {
   if (GetSafeHwnd()) Invalidate(TRUE);
 }
 
+CString CWnd_BSInfo::GetItemText(int bValue, int nLine) const {
+  if (nLine < 0 || nLine >= kInfoLineRoom) return CString();
+  return (bValue ? m_strValue : m_strLabel)[nLine];
+}
+
 BOOL CWnd_BSInfo::OnEraseBkgnd(CDC* /*pDC*/) { return TRUE; }
 
 void CWnd_BSInfo::OnPaint() {

@@ -23,6 +23,8 @@ class CWnd_BSInfo : public CWnd {
   void ClearItems();
   // The value (bValue non-zero) or the label of line nLine (0-19), and a repaint; other lines are ignored.
   void SetItemText(int bValue, int nLine, const char* text);
+  // The value or label of line nLine; empty for other lines.
+  CString GetItemText(int bValue, int nLine) const;
 
   COLORREF GetLabelColor() const { return m_clrLabel; }
   COLORREF GetValueColor() const { return m_clrValue; }

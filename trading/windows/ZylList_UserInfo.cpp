@@ -15,6 +15,29 @@ constexpr int kSavedColumnsId = 1;
 constexpr double kLeastMoneyShown = 0.01;
 constexpr double kLeastMoneyUsedShown = 0.000005;
 
+constexpr UINT kAcceleratorFlags = 0x8000;
+constexpr UINT kLowerCase = 'a' - 'A';
+
+// The list's keys: the virtual key, its processor code, the text the host shows and the last argument of the
+// registration (1 for the letters, registered in both cases).
+struct ListKey {
+  UINT key;
+  int code;
+  const char* text;
+  int flag;
+};
+constexpr ListKey kListKeys[] = {
+    {VK_SPACE, kZylListSelectCode, "选中", 0}, {VK_RETURN, 32180, "确认", 0}, {VK_ESCAPE, 32212, "退出", 0},
+    {'A', 32450, "0", 1}, {'D', 32462, "0", 1}, {'T', 32526, "0", 1}, {'H', 32478, "0", 1}, {'S', 32522, "0", 1},
+};
+
+// The list's key of a key-down's virtual key (a letter's is its capital in both cases), or null.
+const ListKey* FindListKey(WPARAM key) {
+  for (const ListKey& listKey : kListKeys)
+    if (listKey.key == key) return &listKey;
+  return nullptr;
+}
+
 void SetColumn(ZylLISTCTRL_HEAD& head, int column, char kind, int offset, int size, int decimals, const char* title,
                int width) {
   head.bColumn = static_cast<BYTE>(column);
@@ -52,6 +75,11 @@ int CZylList_UserInfo::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     if (m_saved[i].nKind == m_heads[i].nKind && m_saved[i].nOffset == m_heads[i].nOffset &&
         m_saved[i].bColumn == m_heads[i].bColumn)
       m_heads[i].nWidth = m_saved[i].nWidth;
+  for (const ListKey& listKey : kListKeys) {
+    const auto code = static_cast<UINT>(listKey.code);
+    RegisterAccelerator(listKey.key, kAcceleratorFlags, code, 0, 0, "", listKey.text, listKey.flag);
+    if (listKey.flag) RegisterAccelerator(kLowerCase + listKey.key, kAcceleratorFlags, code, 0, 0, "", listKey.text, 1);
+  }
   EnableCheck(TRUE);
   EnableSort(TRUE);
   SetHeadDef(m_heads, kColumns, sizeof(tagUserInfoRow));
@@ -64,6 +92,13 @@ void CZylList_UserInfo::OnDestroy() {
     if (const ZylLISTCTRL_HEAD* live = GetHeadDef(i)) m_saved[i] = *live;
   kestro::SaveRegistSaveDataToFrame(*this, kSaveKind);
   CZylSelectList::OnDestroy();
+}
+
+BOOL CZylList_UserInfo::PreTranslateMessage(MSG* pMsg) {
+  const ListKey* listKey = pMsg->message == WM_KEYDOWN ? FindListKey(pMsg->wParam) : nullptr;
+  if (!listKey) return CZylSelectList::PreTranslateMessage(pMsg);
+  OnZylProcessor(listKey->code, 0);
+  return TRUE;
 }
 
 void CZylList_UserInfo::SetRows(std::vector<tagUserInfoRow> rows) {

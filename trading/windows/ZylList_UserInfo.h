@@ -4,6 +4,11 @@
 // (BatchRules.h).  The rows are the list's owner array, so an allocation shows at the next paint.  Column
 // titles are language texts; the money cells stay empty for nothing (at most 0.01 available, 0.000005 used).
 //
+// Keys (registered with the host as the list's accelerators, flag 0x8000): Space (32188) flips the cursor
+// line's tick; Enter (32180), Esc (32212) and the letters A, D, T, H and S (32450, 32462, 32526, 32478,
+// 32522; both cases registered) go to the window holding the list, whose Esc leads back.  A key-down of these
+// keys on the list becomes its code and goes no further, as the host's accelerators do.
+//
 // Saved data ("Kestro.UserInfo.Set", id 1): the column definitions with their widths, read when the list is
 // made (a saved definition of another kind or place is left out) and written when it goes.
 //
@@ -49,6 +54,7 @@ class CZylList_UserInfo : public CZylSelectList {
 
   int OnGetListItemInfo(int col, int line, int flags, char* text, COLORREF* textColor, COLORREF* background1,
                         COLORREF* background2, int* icon, COLORREF* iconColor) override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
 
  protected:
   int OnCreate(LPCREATESTRUCT lpCreateStruct);

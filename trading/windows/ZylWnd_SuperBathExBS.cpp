@@ -101,7 +101,7 @@ void CZylWnd_SuperBathExBS::OnPickedPrice(double price) {
 }
 
 void CZylWnd_SuperBathExBS::OnEntryEdited() {
-  if (m_form.UpdateData(TRUE)) AllocateOnChange();
+  if (TakeEditedEntry()) AllocateOnChange();
 }
 
 void CZylWnd_SuperBathExBS::AllocateOnChange() {
@@ -136,7 +136,9 @@ BOOL CZylWnd_SuperBathExBS::PreTranslateMessage(MSG* pMsg) {
       pMsg->message == WM_KEYDOWN &&
       (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_DOWN || pMsg->wParam == VK_UP || pMsg->wParam == VK_TAB) &&
       !(::GetKeyState(VK_SHIFT) < 0 || ::GetKeyState(VK_CONTROL) < 0 || ::GetKeyState(VK_MENU) < 0);
-  if (!moves) return CKestro_BatchOrderWnd::PreTranslateMessage(pMsg);
+  // Up and Down on the allocation list move its cursor line.
+  const bool listMoves = pMsg->hwnd == m_list.GetSafeHwnd() && (pMsg->wParam == VK_DOWN || pMsg->wParam == VK_UP);
+  if (!moves || listMoves) return CKestro_BatchOrderWnd::PreTranslateMessage(pMsg);
   if (pMsg->hwnd == m_code.GetSafeHwnd()) {
     if (TypedCode().size() < 6) return FALSE;
     EnterStock();

@@ -118,6 +118,11 @@ void CZylWnd_SuperResourceBS::OnAccountChosen() {
   EnterStock();
 }
 
+void CZylWnd_SuperResourceBS::OnEntryEdited() {
+  TakeEditedEntry();  // a text the item refuses keeps its value: the panel shows the last one taken
+  FillInfoPanel();
+}
+
 void CZylWnd_SuperResourceBS::LayOut(const CRect& client) {
   const CPoint origin = client.TopLeft();
   const CRect tab(origin + CSize(0, kTabTop), CSize(client.Width(), kListTabHeight));

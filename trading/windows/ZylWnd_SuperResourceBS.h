@@ -1,7 +1,7 @@
 // The ladder window (window type 24, template "SuperResourBS"; function 1602 buys, 1603 sells): one order of a
 // quantity up to five times, each at a price one step (price step x the stock's price unit) further, the next
 // sent when the answer to the one before arrived.  Beside the form the info panel (43041) shows the account's
-// money and shares and the five orders to come.
+// money and shares and the five orders to come, filled again as the quantity, start price or step is typed.
 //
 // A run ends after five orders, before a price not above 0 (or beyond the record), on a refused send (with the
 // summary), on Esc or on a new set-up (without it).
@@ -54,6 +54,7 @@ class CZylWnd_SuperResourceBS : public CKestro_BatchOrderWnd {
   void OnPickedPrice(double price) override;
   void OnHoldingsDoubleClick() override;
   void OnAccountChosen() override;
+  void OnEntryEdited() override;
   void LayOut(const CRect& client) override;
   void OnDraw(CDC* pDC) override;
   void OnAvailableAnswer(LPARAM param) override;
