@@ -544,7 +544,7 @@ std::string ScriptPlayer::AwaitExpectations(std::uint64_t limitMs) {
       break;
     }
     if (win::CurrentClock().IsManual())
-      MoveManualClockOn(deadline);
+      MoveManualClockOn(deadline, kAwaitSpeedup);
     else
       WaitMessage();
   }
@@ -578,18 +578,18 @@ bool ScriptPlayer::HandleReadyMessages() {
   return true;
 }
 
-void ScriptPlayer::MoveManualClockOn(std::uint64_t due) {
+void ScriptPlayer::MoveManualClockOn(std::uint64_t due, std::uint64_t speedup) {
   const std::uint64_t now = m_sessionTime.Ms();
   const std::uint64_t step = due > now ? std::min(due - now, kManualStepMs) : 0;
-  if (m_context.paceManualClock && !Paced(step)) return;
+  if (m_context.paceManualClock && !Paced(step, speedup)) return;
   ::Sleep(static_cast<DWORD>(step));  // on the manual clock: moves it on, and the timers due wake
 }
 
 // Whether real time has earned the step; if not, waits a little for it and answers false.
-bool ScriptPlayer::Paced(std::uint64_t step) {
-  // Real time earns session time at kManualSpeedup to one, and at most kManualCreditMs of it is saved up.
+bool ScriptPlayer::Paced(std::uint64_t step, std::uint64_t speedup) {
+  // Real time earns session time at speedup to one, and at most kManualCreditMs of it is saved up.
   const auto realNow = std::chrono::steady_clock::now();
-  const double earned = std::chrono::duration<double, std::milli>(realNow - m_paced).count() * kManualSpeedup;
+  const double earned = std::chrono::duration<double, std::milli>(realNow - m_paced).count() * speedup;
   m_paced = realNow;
   m_creditMs = std::min(m_creditMs + earned, static_cast<double>(kManualCreditMs));
   if (m_creditMs < static_cast<double>(step)) {

@@ -17,7 +17,9 @@
 // real time (with no more than kManualCreditMs of it saved up for a burst), so that another process (the
 // relay), which answers in real time, still answers before a time-out of the session runs out: an answer that
 // takes 5 ms of real time takes 5 s of session time.  Ten minutes of session time pass in well under a second
-// and a half.  A dialog's wait step moves the clock on by itself (win/modal.h), unpaced.
+// and a half.  While an await line waits for what another process brings, session time runs at most
+// kAwaitSpeedup times as fast, so that a busy machine's answers still come within the line's limit.  A dialog's
+// wait step moves the clock on by itself (win/modal.h), unpaced.
 //
 // Ending.  The session is over when its length (the script's time or the length given, whichever is longer)
 // has passed and every line has been played.  RequestStop (from any thread) ends it early and at once: every
@@ -48,6 +50,7 @@ class ScriptPlayer {
  public:
   static constexpr std::uint64_t kManualStepMs = 50;
   static constexpr std::uint64_t kManualSpeedup = 1000;
+  static constexpr std::uint64_t kAwaitSpeedup = 20;
   static constexpr std::uint64_t kManualCreditMs = 1000;
 
   struct Context {
@@ -94,9 +97,9 @@ class ScriptPlayer {
   bool HandleReadyMessages();
   // Plays the session on until every expectation queued is met; an error when limitMs passed first.
   std::string AwaitExpectations(std::uint64_t limitMs);
-  // Moves the manual clock one step towards due (the session time of what comes next), paced.
-  void MoveManualClockOn(std::uint64_t due);
-  bool Paced(std::uint64_t step);
+  // Moves the manual clock one step towards due (the session time of what comes next), paced at speedup.
+  void MoveManualClockOn(std::uint64_t due, std::uint64_t speedup = kManualSpeedup);
+  bool Paced(std::uint64_t step, std::uint64_t speedup);
 
   const SessionScript m_script;
   const Context m_context;
