@@ -1057,7 +1057,7 @@ TEST_F(TradeServicesTest, TransfersCheckTheBankPasswordAndMoveTheMoney) {
 TEST_F(TradeServicesTest, ThePasswordChangeNeedsTheOldPasswordAndTheLoginTakesTheNewOne) {
   Open();
   const auto change = [&](const char* old, const char* wanted) {
-    tagReq_Fun1006 request{};
+    tagReq_ChangePassword request{};
     request.account = Account(0);
     win::CopyToField(request.account.szPassword, old);
     win::CopyToField(request.szNewPassword, wanted);
@@ -1069,7 +1069,7 @@ TEST_F(TradeServicesTest, ThePasswordChangeNeedsTheOldPasswordAndTheLoginTakesTh
   for (const tradesvc::TradeCall& call : server_.Calls()) {
     if (call.requestCode != kChangePassword) continue;
     EXPECT_EQ(call.record[offsetof(tagTradeAccount, szPassword)], 0) << "no old password kept";
-    EXPECT_EQ(call.record[offsetof(tagReq_Fun1006, szNewPassword)], 0) << "no new password kept";
+    EXPECT_EQ(call.record[offsetof(tagReq_ChangePassword, szNewPassword)], 0) << "no new password kept";
   }
   EXPECT_EQ(Call(kState, LoggedIn(kCustomer, kPassword)), kStateConnected);
   EXPECT_EQ(Call(kState, LoggedIn(kCustomer, "112233")), kStateLoggedIn);

@@ -23,7 +23,7 @@
 //         fills (set 1, tagOrdwinOrderRow or tagOrdwinFillRow)
 //   1013  an exercise, a conversion, or a listed fund's subscription or redemption: checked as 1010, paid or
 //         delivered at once
-//   1006  the password change: the old password must be the customer's
+//   1098  the password change: the old password must be the customer's
 //   1040  the fund account's banks;  1042  a transfer in or out, checked with the bank password;  1043  the
 //         bank balance, checked with the bank password;  1044  the day's transfers
 //   1820  an order of a credit account (margin buy, short sale, buy to return, sell to repay, return held),
