@@ -130,7 +130,8 @@ void CZylWnd_OpenFundPactWH::ShowRecord() {
   if (!m_pRecord || !GetSafeHwnd()) return;
   const char* bytes = reinterpret_cast<const char*>(m_pRecord);
   for (const TextField& field : kTextFields)
-    if (ZylCtrlGroup_Item* item = m_group.FindItem(field.id)) item->text = win::FieldText(bytes + field.offset, field.size);
+    if (ZylCtrlGroup_Item* item = m_group.FindItem(field.id))
+      item->text = win::FieldText(bytes + field.offset, field.size);
   const tagReq_Fun1085& record = *m_pRecord;
   m_dAmount = std::isfinite(record.dAmount) && record.dAmount > 0 ? record.dAmount : 0;
   m_nCurrency = CodeIndex(record.cCurrency, 2);
