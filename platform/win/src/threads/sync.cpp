@@ -3,6 +3,7 @@
 #include "win/sync.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "threads/mapping_objects.h"
 #include "threads/process_objects.h"
 #include "threads/wakeups.h"
 
@@ -99,6 +101,20 @@ class Process final : public KernelObject {
  private:
   pid_t m_pid;
   bool m_ended = false;
+};
+
+// The descriptor of a shared memory object; never signalled.
+class Mapping final : public KernelObject {
+ public:
+  explicit Mapping(int descriptor) : m_descriptor(descriptor) {}
+  ~Mapping() override { ::close(m_descriptor); }
+  Mapping(const Mapping&) = delete;
+  Mapping& operator=(const Mapping&) = delete;
+  bool IsSignaled() const override { return false; }
+  int Descriptor() const { return m_descriptor; }
+
+ private:
+  int m_descriptor;
 };
 
 struct Dispatcher {
@@ -308,6 +324,14 @@ void NoteProcessEnded(pid_t pid) {
   for (auto& [handle, object] : d.objects)
     if (auto* process = dynamic_cast<Process*>(object.get()); process && process->Pid() == pid) process->End();
   d.NotifyChanged();
+}
+
+HANDLE AddMappingObject(int descriptor) { return AddObject(std::make_shared<Mapping>(descriptor)); }
+
+int MappingDescriptorOfHandle(HANDLE handle) {
+  std::lock_guard lock(TheDispatcher().mutex);
+  const Mapping* mapping = FindObject<Mapping>(handle);
+  return mapping ? mapping->Descriptor() : -1;
 }
 
 }  // namespace win::detail

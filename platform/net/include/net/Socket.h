@@ -68,8 +68,9 @@ inline int WSACleanup() { return 0; }
 // The calling thread's last error.
 int SockGetLastError();
 
-// A socket of the given family, type and protocol (AF_INET, SOCK_STREAM, 0 for TCP) with address reuse on,
-// or INVALID_SOCKET.  The socket never blocks: every wait of the layer is bounded by the caller's time-out.
+// A socket of the given family, type and protocol (AF_INET, SOCK_STREAM, 0 for TCP; AF_IPX, SOCK_DGRAM,
+// NSPROTO_IPX for an IPX datagram socket, carried on UDP as net/Ipx.h says) with address reuse on, or
+// INVALID_SOCKET.  The socket never blocks: every wait of the layer is bounded by the caller's time-out.
 SOCKET SockCreate(int addressFamily, int type, int protocol);
 
 // Connects within the time-out; 0, or -1.

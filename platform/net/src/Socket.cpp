@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "SocketError.h"
+#include "net/Ipx.h"
 
 namespace {
 
@@ -124,6 +125,10 @@ std::optional<std::uint32_t> LookupOnThread(const std::string& host, DWORD timeo
 int SockStartup() { return 0; }
 
 SOCKET SockCreate(int addressFamily, int type, int protocol) {
+  if (addressFamily == AF_IPX && type == SOCK_DGRAM && protocol == NSPROTO_IPX) {
+    addressFamily = AF_INET;  // carried on UDP (net/Ipx.h)
+    protocol = 0;
+  }
   const SOCKET created = ::socket(addressFamily, type | SOCK_NONBLOCK | SOCK_CLOEXEC, protocol);
   if (created < 0) {
     SetSockErrorFromErrno(errno);
