@@ -26,6 +26,22 @@ TEST_F(CategoryTreeTest, ShowsTheCategoriesAndLoadsTheFirstOnesIndex) {
   EXPECT_TRUE(NoticeTexts().empty());
 }
 
+// A view made before the login builds its tree into the user's folder when it is first shown.
+TEST_F(CategoryTreeTest, AViewMadeBeforeTheLoginBuildsItsTreeWhenShown) {
+  PutCategories({{"要闻", "", ""}});
+  zylfc::ClearUserFolders();
+  ASSERT_NO_FATAL_FAILURE(Start());
+  EXPECT_TRUE(TreeItems().empty());
+  EXPECT_TRUE(site_.Requests().empty());
+  ASSERT_TRUE(zylfc::SetUserFolders(kRoute, kUserId));
+  ASSERT_TRUE(CZylDataChannelCtrl::ActiveZylView(newsmere::kDockViewId));
+  EXPECT_EQ(TreeItems(), (std::vector<std::string>{"Tyrn -1", "要闻 0"}));
+  EXPECT_TRUE(std::filesystem::exists(LocalFile("Tyrn_NEWS.ini")));
+  view_->ShowWindow(SW_HIDE);
+  view_->ShowWindow(SW_SHOW);
+  EXPECT_EQ(site_.Requests().size(), 1u) << "built once";
+}
+
 // A category without an index, or whose index name could leave the folder, shows the empty-category page and
 // an empty list without any download; the root changes nothing.
 TEST_F(CategoryTreeTest, ACategoryWithoutAPlainIndexShowsTheEmptyPage) {

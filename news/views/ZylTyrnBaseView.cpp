@@ -3,6 +3,7 @@
 #include "core/NewsmereModule.h"
 #include "html/KivHtmlViewCtrl_Tyrnex.h"
 #include "list/ZylTyrnListWnd.h"
+#include "zylfc/SystemInformation.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ int CZylTyrnBaseView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     }
     for (CZylWnd* pane : {static_cast<CZylWnd*>(&m_treeWnd), &m_listPane, &m_htmlPane})
       if (pane->GetSafeHwnd()) pane->Show(1, -1);
-    if (m_treeWnd.GetSafeHwnd()) m_treeWnd.SendMessage(newsmere::kMsgBuildTree);
+    if (UserFolderKnown()) BuildTree();
     if (CZylTyrnListWnd* list = GetListWnd())
       list->PostMessage(kZylProcessorMessage, newsmere::kCodeListFocus, 0);
   }
@@ -130,8 +131,21 @@ void CZylTyrnBaseView::MoveFocusOn() {
   tree.Invalidate();
 }
 
+bool CZylTyrnBaseView::UserFolderKnown() {
+  const LPCSTR folder = CZylDataChannelCtrl::GetZylQorSystemInformation(zylfc::kSystemInfoUserFolder);
+  return folder && *folder;
+}
+
+void CZylTyrnBaseView::BuildTree() {
+  if (m_bTreeBuilt || !m_treeWnd.GetSafeHwnd()) return;
+  m_bTreeBuilt = true;
+  const newsmere::ModuleResourceScope resources;
+  m_treeWnd.SendMessage(newsmere::kMsgBuildTree);
+}
+
 void CZylTyrnBaseView::OnShowWindow(BOOL bShow, UINT nStatus) {
   CZylView::OnShowWindow(bShow, nStatus);
+  if (bShow && UserFolderKnown()) BuildTree();
   Reflash(kReflashReason);
   if (m_treeWnd.GetTreeCtrl().GetSafeHwnd()) m_treeWnd.GetTreeCtrl().Invalidate();
 }

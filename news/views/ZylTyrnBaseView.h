@@ -5,6 +5,9 @@
 // to the host view that holds this view and goes no further; Tab moves the focus from the tree to the list,
 // from the list to the page, and from anywhere else back to the tree.
 //
+// The tree is built once per view, into the user's folder: a view made before the user's folder is known (the
+// host makes its dock views when the modules register them, before the login) builds it when first shown.
+//
 // The select list is a window of its own rather than a dock window, so the list sits in a pane of the mini
 // dock as that pane's view, as the article view does.
 //
@@ -47,12 +50,15 @@ class CZylTyrnBaseView : public CZylView {
 
  private:
   bool CreatePanes();
+  static bool UserFolderKnown();
+  void BuildTree();
   void PostEscapeToHostView();
   void MoveFocusOn();
 
   CZylWnd m_listPane;
   CZylTyrnTreeWnd m_treeWnd;
   CZylWnd m_htmlPane;
+  bool m_bTreeBuilt = false;
 };
 
 // The window template "TyrnWnd": a window holding a news view of its own.
