@@ -153,7 +153,12 @@ TEST(Runner, PlaysTheMessagingRoad) {
         u8"[request] ZylQorClient: QryInfoSort (wait) -> succeeded",
         // The information conversion module: its view, its settings dialog, and a record handed to it.
         u8"[session] view 4034: shown, \"信息下载\"", u8"zylqor: dialog 11000 \"设置下载转换信息\", scripted",
-        u8"[session] resource: Sifterra 1 -> 0"})
+        u8"[session] resource: Sifterra 1 -> 0",
+        // The news viewer: its view built at its first showing from the news site whose address the server names,
+        // the second category's index, its HTML article and its plain-text article.
+        u8"[session] view 3021: shown, \"Tyrn\"", u8"web page GET /news/Tyrn_NEWS.ini -> 200",
+        u8"web page GET /news/scpl/scpl.idx -> 200", u8"web page GET /news/2026/12/today.htm -> 200",
+        u8"web page GET /news/2026/12/market.txt -> 200"})
     EXPECT_NE(outcome.printed.find(Utf8(line)), std::string::npos) << Utf8(line) << "\n" << outcome.printed;
   // The menu "交易" the script opens is the trading control's to fill, and its picture is in the gallery.
   const std::size_t tradeMenu = outcome.printed.find(Utf8(u8": menu \"交易\"\n[request] ZylTradCtrl: GetResourceAppStudioMenu"));
@@ -170,6 +175,8 @@ TEST(Runner, PlaysTheMessagingRoad) {
       << "the trading frame pictured";
   EXPECT_NE(ReadFile(output / "index.html").find(Utf8(u8"dialog 26001 &ldquo;委托列表&rdquo;")), std::string::npos)
       << "the branch dialog pictured";
+  EXPECT_NE(ReadFile(output / "index.html").find(Utf8(u8"window &ldquo;Tyrn&rdquo;")), std::string::npos)
+      << "the news view pictured";
   for (const char8_t* picture : {u8"window &ldquo;营业部或工作室管理: 龙岗工作室&rdquo;", u8"dialog 145 &ldquo;用户&rdquo;",
                                  u8"dialog 10028 &ldquo;权限&rdquo;", u8"dialog 155 &ldquo;信息分类&rdquo;"})
     EXPECT_NE(ReadFile(output / "index.html").find(Utf8(picture)), std::string::npos) << "the workroom pictured";
