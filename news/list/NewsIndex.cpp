@@ -1,13 +1,12 @@
 #include "list/NewsIndex.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
-#include "win/cstring.h"
 #include "win/path.h"
-#include "win/textfield.h"
 
 namespace newsmere {
 
@@ -22,6 +21,20 @@ bool SignatureMatches(const TyrnIndexHead& head) {
 
 bool MarksMatch(const TyrnIndexHead& head) {
   return std::equal(std::begin(head.marks), std::end(head.marks), std::begin(kIndexMarks));
+}
+
+// Copies a GBK path, '\\' that is a character of its own becoming '/' (a second byte of a character stays).
+void CopyPathWithSlashes(const char* path, std::size_t length, char* out) {
+  for (std::size_t i = 0; i < length; ++i) {
+    const auto byte = static_cast<unsigned char>(path[i]);
+    if (byte >= 0x81 && byte <= 0xFE && i + 1 < length) {
+      out[i] = path[i];
+      ++i;
+      out[i] = path[i];
+    } else {
+      out[i] = path[i] == '\\' ? '/' : path[i];
+    }
+  }
 }
 
 }  // namespace
@@ -51,18 +64,16 @@ std::optional<std::vector<TyrnIndexItem>> ReadNewsIndexFile(LPCSTR localFile) {
   return ReadNewsIndex(bytes);
 }
 
-std::vector<TyrnListRow> MakeListRows(const std::vector<TyrnIndexItem>& items) {
-  std::vector<TyrnListRow> rows(items.size());
+void MakeListRows(const std::vector<TyrnIndexItem>& items, std::vector<TyrnListRow>& rows) {
+  rows.resize(items.size());
   auto row = rows.begin();
   for (auto item = items.rbegin(); item != items.rend(); ++item, ++row) {
     *row = {};
-    win::CopyToField(row->szTitle, win::FieldText(item->szTitle, sizeof item->szTitle));
-    win::CopyToField(row->szTime, std::to_string(item->publishTime));
-    CString path(win::FieldText(item->szPath, sizeof item->szPath).c_str());
-    path.Replace('\\', '/');
-    win::CopyToField(row->szPath, path.GetString());
+    // Both texts are shorter than their row fields, so they are copied whole.
+    std::memcpy(row->szTitle, item->szTitle, strnlen(item->szTitle, sizeof item->szTitle));
+    std::to_chars(row->szTime, row->szTime + sizeof row->szTime - 1, item->publishTime);
+    CopyPathWithSlashes(item->szPath, strnlen(item->szPath, sizeof item->szPath), row->szPath);
   }
-  return rows;
 }
 
 }  // namespace newsmere

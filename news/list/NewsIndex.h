@@ -60,7 +60,7 @@ std::optional<std::vector<TyrnIndexItem>> ReadNewsIndex(std::string_view bytes);
 // The same from a local file (a Windows path); nothing when it can't be read.
 std::optional<std::vector<TyrnIndexItem>> ReadNewsIndexFile(LPCSTR localFile);
 
-// The list rows of the records, the last record first.
-std::vector<TyrnListRow> MakeListRows(const std::vector<TyrnIndexItem>& items);
+// The list rows of the records into rows (resized to them), the last record first.
+void MakeListRows(const std::vector<TyrnIndexItem>& items, std::vector<TyrnListRow>& rows);
 
 }  // namespace newsmere

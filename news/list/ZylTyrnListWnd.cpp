@@ -66,8 +66,8 @@ void CZylTyrnListWnd::LoadNewsIndex(LPCSTR localFile, LPCSTR baseAddress) {
   std::optional<std::vector<newsmere::TyrnIndexItem>> items = newsmere::ReadNewsIndexFile(localFile);
   if (!items) return;
   m_items = std::move(*items);
-  const std::vector<TyrnListRow> rows = newsmere::MakeListRows(m_items);
-  SetListData(rows.data(), static_cast<int>(rows.size()));
+  newsmere::MakeListRows(m_items, m_rows);
+  SetListDataPointer(m_rows.data(), static_cast<int>(m_rows.size()));
 }
 
 void CZylTyrnListWnd::OnChangedSelectItem(int oldLine, int newLine) {

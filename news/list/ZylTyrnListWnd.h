@@ -40,5 +40,7 @@ class CZylTyrnListWnd : public CZylSelectList {
 
  private:
   std::vector<newsmere::TyrnIndexItem> m_items;
+  // The rows the list shows in place; kept between loads, so a reload reuses their memory.
+  std::vector<newsmere::TyrnListRow> m_rows;
   CString m_strBaseAddress;
 };

@@ -9,7 +9,9 @@ namespace {
 std::vector<std::string> TitlesOf(const std::optional<std::vector<newsmere::TyrnIndexItem>>& items) {
   std::vector<std::string> titles;
   if (!items) return {"(refused)"};
-  for (const newsmere::TyrnListRow& row : newsmere::MakeListRows(*items)) titles.push_back(row.szTitle);
+  std::vector<newsmere::TyrnListRow> rows;
+  newsmere::MakeListRows(*items, rows);
+  for (const newsmere::TyrnListRow& row : rows) titles.push_back(row.szTitle);
   return titles;
 }
 
@@ -49,16 +51,17 @@ TEST(NewsIndex, RowsCarryTheRecordsTexts) {
   const std::string longTitle(68, 'T');
   const std::string longPath(44, 'p');
   const std::optional<std::vector<newsmere::TyrnIndexItem>> items = newsmere::ReadNewsIndex(
-      IndexFile(2, {{-5, "2007\\07\\a.htm", "标题"}, {20070701, longPath, longTitle}}));
+      IndexFile(2, {{-5, "2007\\07\\禱\\a.htm", "标题"}, {20070701, longPath, longTitle}}));
   ASSERT_TRUE(items.has_value());
-  const std::vector<newsmere::TyrnListRow> rows = newsmere::MakeListRows(*items);
+  std::vector<newsmere::TyrnListRow> rows(5);
+  newsmere::MakeListRows(*items, rows);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(std::string(rows[0].szTitle), longTitle);
   EXPECT_EQ(std::string(rows[0].szPath), longPath);
   EXPECT_EQ(std::string(rows[0].szTime), "20070701");
   EXPECT_EQ(std::string(rows[1].szTitle), "标题");
   EXPECT_EQ(std::string(rows[1].szTime), "-5");
-  EXPECT_EQ(std::string(rows[1].szPath), "2007/07/a.htm");
+  EXPECT_EQ(std::string(rows[1].szPath), "2007/07/禱/a.htm") << "a character's second byte stays";
 }
 
 using ArticleListTest = NewsViewTest;
