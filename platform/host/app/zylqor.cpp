@@ -11,7 +11,7 @@
 // answer's trading services ("WTServer") may name their ports as "{trade-port}" and "{second-trade-port}".  The
 // modules' session generators are seeded (ZylSeedSessionRandom), so the script knows the verification code the
 // trading login shows.  What happens is printed in UTF-8, the trading servers' and the
-// web-service calls at the end, one line each (the web-service requests and answers whole go to
+// web-service calls and page requests at the end, one line each (the web-service requests and answers whole go to
 // "webservices.log" in the output folder), and last where the pictures' index is; what went wrong in the script goes to stderr and makes the
 // exit status 1.
 //
@@ -233,13 +233,16 @@ std::optional<zylhost::ServerFixture> ReadServer(const Options& options) {
 }
 
 std::unique_ptr<zylhost::CZylQorClientResource> MakeServerConnection(
-    const Options& options, const std::optional<zylhost::ServerFixture>& server, zylhost::ZylHost& host) {
+    const Options& options, const std::optional<zylhost::ServerFixture>& server, zylhost::ZylHost& host,
+    int webServicePort) {
   auto client = std::make_unique<zylhost::CZylQorClientResource>(&host.Log());
   if (server) {
     client->AddServer(server->server);
     client->SetAccessTypes(server->accessTypes);
   }
-  Print(std::to_string(client->LoadAnswerFolder(options.fixtures / "answers")) + " server answer(s)");
+  const int loaded =
+      client->LoadAnswerFolder(options.fixtures / "answers", {{kStandInPortMark, std::to_string(webServicePort)}});
+  Print(std::to_string(loaded) + " server answer(s)");
   return client;
 }
 
@@ -501,6 +504,8 @@ void ReportWebServiceCalls(const zylwebsvc::WebServiceStandIn& standIn, const fs
   log.close();
   Print(log ? std::to_string(calls.size()) + " web-service call(s) logged whole in " + logFile.string()
             : "no web-service log: " + logFile.string() + " can't be written");
+  for (const zylwebsvc::WebPageRequest& page : standIn.PageRequests())
+    Print("web page GET " + page.target + " -> " + std::to_string(page.status));
 }
 
 // The files the information conversion's fund items wrote under basedata\fund, in name order, with their sizes.
@@ -584,7 +589,7 @@ int RunHost(const Options& options, zylhost::SessionScript script) {
   zylhost::ZylHost host;
   host.Log().SetListener(PrintEvent);
   const std::optional<zylhost::ServerFixture> server = ReadServer(options);
-  std::unique_ptr<zylhost::CZylQorClientResource> connection = MakeServerConnection(options, server, host);
+  std::unique_ptr<zylhost::CZylQorClientResource> connection = MakeServerConnection(options, server, host, webServices.Port());
   zylhost::CZylQorClientResource& serverConnection = *connection;  // the host owns it until Shutdown
   if (server) LinkWorkroomServer(serverConnection, server->server, workroomServer.SocketPath());
   host.AddHostResource(zylhost::kZylQorClientId, kZylQorClientName, "服务器连接", std::move(connection));

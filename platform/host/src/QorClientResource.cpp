@@ -112,7 +112,8 @@ void CZylQorClientResource::SetRouteHandler(std::string route, QorRequestHandler
     m_routeHandlers.erase(route);
 }
 
-int CZylQorClientResource::LoadAnswerFolder(const std::filesystem::path& folder) {
+int CZylQorClientResource::LoadAnswerFolder(const std::filesystem::path& folder,
+                                            const std::map<std::string, std::string>& marks) {
   std::vector<std::filesystem::path> files;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(folder, error))
@@ -129,11 +130,13 @@ int CZylQorClientResource::LoadAnswerFolder(const std::filesystem::path& folder)
       Note("answer file " + stem + " refused: " + reason);
       continue;
     }
+    CString xml = tree->ConvertToXML();
+    for (const auto& [mark, value] : marks) xml.Replace(mark.c_str(), value.c_str());
     OperationAnswers& operation = answers[name->operation];
     if (name->path.empty())
-      operation.otherwise = AnswerFromText(tree->ConvertToXML());
+      operation.otherwise = AnswerFromText(xml);
     else
-      operation.byValue.emplace_back(*name, AnswerFromText(tree->ConvertToXML()));
+      operation.byValue.emplace_back(*name, AnswerFromText(xml));
     ++loaded;
   }
   for (auto& [operation, its] : answers) SetHandler(operation, AnswerByBody(operation, std::move(its)));

@@ -114,9 +114,14 @@ std::optional<POINT> ClickPoint(HWND window, const WindowClick& click, std::stri
 
 // A click on the item of a tree or list control that shows the text, as the UI driver clicks it in a dialog;
 // empty when done, else the reason.
-std::string ClickItem(HWND window, const WindowClick& click) {
+// The window's own handler of the UI driver's steps (a control of the class library's), or null.
+win::UserActionTarget* ActionTargetOf(HWND window) {
   auto* target = dynamic_cast<win::UserActionTarget*>(win::ControlOf(window));
-  if (!target) target = dynamic_cast<win::UserActionTarget*>(CWnd::FromHandlePermanent(window));
+  return target ? target : dynamic_cast<win::UserActionTarget*>(CWnd::FromHandlePermanent(window));
+}
+
+std::string ClickItem(HWND window, const WindowClick& click) {
+  win::UserActionTarget* target = ActionTargetOf(window);
   if (!target) return click.window.Describe() + " is no control with items";
   const win::UiItem item = win::UiItem::Named(*click.item);
   const win::UiStep step = click.button == WindowClick::Button::Left     ? win::ui::Click(0, item)
@@ -323,7 +328,13 @@ class LinePlayer {
   std::string operator()(const WindowSelect& select) const {
     std::string reason;
     HWND window = FindScriptWindow(select.window, reason);
-    return window ? SelectItem(window, select.item) : reason;
+    if (!window) return reason;
+    const std::string error = SelectItem(window, select.item);
+    // A list of the class library's own (a select list) chooses its item as the dialog step does.
+    win::UserActionTarget* target = error.empty() ? nullptr : ActionTargetOf(window);
+    std::string targetError;
+    if (target && target->PerformUserAction(win::ui::Click(0, select.item), &targetError)) return {};
+    return targetError.empty() ? error : select.window.Describe() + ": " + targetError;
   }
   std::string operator()(const WindowDrag& drag) const {
     std::string reason;

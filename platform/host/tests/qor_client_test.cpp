@@ -212,7 +212,10 @@ TEST_F(QorClientTest, AnswerFilesAnswerByOperationName) {
   write("Service!QueryList@Service.Type=交易.xml", "<Services><Service><Name>交易</Name></Service></Services>");
   write("Service!QueryList@=x.xml", "<Services/>");
   write("Only!ByValue@Kind=1.xml", "<One/>");
-  EXPECT_EQ(client_->LoadAnswerFolder(folder), 5) << "the broken file and the one without a path refused";
+  write("Service!QueryList@Service.Type=指定资讯.xml",
+        "<Services><Service><Name>{websvc-port}</Name><Reserved>http://h:{websvc-port}/</Reserved></Service></Services>");
+  EXPECT_EQ(client_->LoadAnswerFolder(folder, {{"{websvc-port}", "8123"}}), 6)
+      << "the broken file and the one without a path refused";
 
   const struct {
     const char* name;
@@ -222,6 +225,7 @@ TEST_F(QorClientTest, AnswerFilesAnswerByOperationName) {
   } byBody[] = {
       {"first value", "Service!QueryList", "信息资讯", "资讯"},
       {"second value", "Service!QueryList", "交易", "交易"},
+      {"a value whose answer names a port", "Service!QueryList", "指定资讯", "8123"},
       {"no file for the value", "Service!QueryList", "其他", nullptr},
       {"no body", "Service!QueryList", nullptr, nullptr},
       {"no plain answer", "Only!ByValue", nullptr, nullptr},

@@ -176,7 +176,12 @@ TEST(Runner, PlaysTheMessagingRoad) {
         // Its category definitions and base data converted from the item list's menu.
         u8"zylqor: pop-up menu \"\", scripted, answer 19712 \"转换:信息分类定义表\"",
         u8"[request] ZylQorClient: SortDef!QueryList (wait) -> succeeded",
-        u8"zylqor: pop-up menu \"\", scripted, answer 19712 \"转换:基本资料下载\""})
+        u8"zylqor: pop-up menu \"\", scripted, answer 19712 \"转换:基本资料下载\"",
+        // The news viewer: its view built at its first showing from the news site whose address the server names,
+        // the second category's index, its HTML article and its plain-text article.
+        u8"[session] view 3021: shown, \"Tyrn\"", u8"web page GET /news/Tyrn_NEWS.ini -> 200",
+        u8"web page GET /news/scpl/scpl.idx -> 200", u8"web page GET /news/2026/12/today.htm -> 200",
+        u8"web page GET /news/2026/12/market.txt -> 200"})
     EXPECT_NE(outcome.printed.find(Utf8(line)), std::string::npos) << Utf8(line) << "\n" << outcome.printed;
   // The menu "交易" the script opens is the trading control's to fill, and its picture is in the gallery.
   const std::size_t tradeMenu = outcome.printed.find(Utf8(u8": menu \"交易\"\n[request] ZylTradCtrl: GetResourceAppStudioMenu"));
@@ -193,6 +198,8 @@ TEST(Runner, PlaysTheMessagingRoad) {
       << "the trading frame pictured";
   EXPECT_NE(ReadFile(output / "index.html").find(Utf8(u8"dialog 26001 &ldquo;委托列表&rdquo;")), std::string::npos)
       << "the branch dialog pictured";
+  EXPECT_NE(ReadFile(output / "index.html").find(Utf8(u8"window &ldquo;Tyrn&rdquo;")), std::string::npos)
+      << "the news view pictured";
   for (const char8_t* picture : {u8"window &ldquo;营业部或工作室管理: 龙岗工作室&rdquo;", u8"dialog 145 &ldquo;用户&rdquo;",
                                  u8"dialog 10028 &ldquo;权限&rdquo;", u8"dialog 155 &ldquo;信息分类&rdquo;",
                                  u8"dialog 4007 &ldquo;营业部文件管理&rdquo;", u8"dialog 4006 &ldquo;证券工作室或营业部设置&rdquo;",

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "HtmlPages.h"
+#include "ticklon/HtmlResources.h"
 #include "ticklon/HtmlLayout.h"
 #include "ticklon/PageText.h"
 #include "win/clipboard.h"
@@ -53,6 +54,48 @@ ticklon::PageLoadError ReadLocalPage(std::string_view windowsPath, std::size_t m
   if (!read) return ticklon::PageLoadError::Unreadable;
   bytes = std::move(*read);
   return ticklon::PageLoadError::None;
+}
+
+bool EndsWithIgnoreCase(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && win::GbkEqualsIgnoreCase(text.substr(text.size() - suffix.size()), suffix);
+}
+
+// A plain-text document as a browser shows it: the text escaped inside <PRE>.
+std::string PlainTextSource(std::string_view text) {
+  std::string source = "<PRE>";
+  for (const char c : text) {
+    switch (c) {
+      case '&': source += "&amp;"; break;
+      case '<': source += "&lt;"; break;
+      case '>': source += "&gt;"; break;
+      default: source += c;
+    }
+  }
+  return source + "</PRE>";
+}
+
+bool IsPlainTextType(std::string_view contentType) {
+  return StartsWithIgnoreCase(contentType, "text/plain");
+}
+
+// What the browser shows for an address it could not load.
+std::string NotFoundPage(std::string_view address) {
+  return std::string("<HTML><HEAD><TITLE>") + CTicklonHtmlViewCtrl::kNotFoundTitle + "</TITLE></HEAD><BODY><P>" +
+         CTicklonHtmlViewCtrl::kNotFoundTitle + "</P>" + PlainTextSource(address) + "</BODY></HTML>";
+}
+
+// The "src" of the page's frames and inline frames, in document order, at most limit of them.
+void CollectFrameSources(const xmlNode* node, std::size_t limit, std::vector<std::string>& sources) {
+  for (; node != nullptr && sources.size() < limit; node = node->next) {
+    if (node->type != XML_ELEMENT_NODE) continue;
+    if (xmlStrEqual(node->name, BAD_CAST "frame") || xmlStrEqual(node->name, BAD_CAST "iframe")) {
+      if (xmlChar* src = xmlGetProp(node, BAD_CAST "src")) {
+        sources.push_back(win::Utf8ToGbk(reinterpret_cast<const char*>(src)));
+        xmlFree(src);
+      }
+    }
+    CollectFrameSources(node->children, limit, sources);
+  }
 }
 
 bool IsAnchor(const xmlNode* node) {
@@ -107,6 +150,7 @@ ON_WM_TIMER()
 ON_WM_LBUTTONDOWN()
 ON_WM_RBUTTONDOWN()
 ON_COMMAND(CTicklonHtmlViewCtrl::kCopyCommand, &CTicklonHtmlViewCtrl::OnCopyCommand)
+ON_MESSAGE(CTicklonHtmlViewCtrl::kBrowserEventMessage, &CTicklonHtmlViewCtrl::OnBrowserEvent)
 ON_COMMAND_RANGE(CTicklonHtmlViewCtrl::kFontSizeLargest, CTicklonHtmlViewCtrl::kFontSizeSmallest,
                  &CTicklonHtmlViewCtrl::OnFontSizeCommand)
 END_MESSAGE_MAP()
@@ -137,18 +181,38 @@ int CTicklonHtmlViewCtrl::LoadResourcePage(LPCSTR name) {
   m_document.LoadPage(*page);
   m_nScrollTop = 0;
   PageChanged();
+  m_source = std::string(*page);
   OnDocumentComplete(name);
   return 0;
 }
 
+BOOL CTicklonHtmlViewCtrl::LoadFromResource(LPCSTR name) {
+  const std::optional<std::string> page = ticklon::FindHtmlResource(AfxGetResourceHandle(), TextOf(name));
+  if (!page) return FALSE;
+  const std::string text = win::Utf8ToGbk(*page);
+  m_document.LoadPage(text);
+  m_nScrollTop = 0;
+  PageChanged();
+  m_source = text;
+  OnDocumentComplete(name);
+  if (m_bBrowserMode) AnnounceDocuments(std::string(kModulePageScheme) + std::string(TextOf(name)));
+  return TRUE;
+}
+
+CString CTicklonHtmlViewCtrl::GetDocumentSource() const {
+  return CString(m_source ? *m_source : m_document.PageHtml());
+}
+
 void CTicklonHtmlViewCtrl::SetHtmlStr(LPCSTR html) {
   m_document.SetBodyHtml(TextOf(html));
+  m_source.reset();
   m_nScrollTop = 0;
   PageChanged();
 }
 
 void CTicklonHtmlViewCtrl::InsertHtmlStr(LPCSTR html) {
   m_document.AppendBodyHtml(TextOf(html));
+  m_source.reset();
   m_bodyAppended = true;
   if (GetSafeHwnd()) Invalidate();
 }
@@ -157,6 +221,7 @@ CString CTicklonHtmlViewCtrl::GetHtmlStr() const { return CString(m_document.Bod
 
 BOOL CTicklonHtmlViewCtrl::ReplaceHtmlByID(LPCSTR id, LPCSTR html) {
   if (!m_document.ReplaceElement(TextOf(id), TextOf(html))) return FALSE;
+  m_source.reset();
   PageChanged();
   return TRUE;
 }
@@ -268,7 +333,10 @@ BOOL CTicklonHtmlViewCtrl::Navigate(LPCSTR url) {
     address = ticklon::ResolveAddress(base, address);
   }
   const std::optional<std::string> shown = LoadAndShow(address);
-  if (!shown) return FALSE;
+  if (!shown) {
+    if (m_bBrowserMode && m_lastFailure.error != ticklon::PageLoadError::Cancelled) ShowNotFound(address);
+    return FALSE;
+  }
   if (!m_history.empty()) m_history.resize(m_historyEntry + 1);
   m_history.push_back(*shown);
   m_historyEntry = m_history.size() - 1;
@@ -302,6 +370,7 @@ CTicklonHtmlViewCtrl::NavigateFailure CTicklonHtmlViewCtrl::GetLastNavigateError
 BOOL CTicklonHtmlViewCtrl::GoToHistoryEntry(std::size_t entry) {
   const std::string address = m_history[entry];  // a copy: the hook may navigate and change the history
   const std::optional<std::string> shown = LoadAndShow(address);
+  if (!shown && m_bBrowserMode && m_lastFailure.error != ticklon::PageLoadError::Cancelled) ShowNotFound(address);
   if (!shown || entry >= m_history.size()) return FALSE;
   m_history[entry] = *shown;
   m_historyEntry = entry;
@@ -320,6 +389,7 @@ std::optional<std::string> CTicklonHtmlViewCtrl::LoadAndShow(const std::string& 
   m_document.LoadPage(page->text);
   m_nScrollTop = 0;
   PageChanged();
+  m_source = std::move(page->text);
   m_location = std::move(page->address);
   return m_location;
 }
@@ -338,23 +408,76 @@ std::optional<CTicklonHtmlViewCtrl::LoadedPage> CTicklonHtmlViewCtrl::LoadAddres
   if (ticklon::IsHttpAddress(address)) {
     ticklon::HttpPage page = ticklon::GetHttpPage(address, m_httpLimits);
     if (page.error != PageLoadError::None) return fail(page.error, page.status);
-    return LoadedPage{std::move(page.address), ticklon::PageTextAsGbk(page.contentType, page.body)};
+    std::string text = ticklon::PageTextAsGbk(page.contentType, page.body);
+    if (IsPlainTextType(page.contentType)) text = PlainTextSource(text);
+    return LoadedPage{std::move(page.address), std::move(text)};
   }
   if (ticklon::IsWindowsPath(address)) {
     std::string bytes;
     const PageLoadError error = ReadLocalPage(address, m_httpLimits.maxPageBytes, bytes);
     if (error != PageLoadError::None) return fail(error);
-    return LoadedPage{address, ticklon::PageTextAsGbk({}, bytes)};
+    std::string text = ticklon::PageTextAsGbk({}, bytes);
+    if (EndsWithIgnoreCase(address, ".txt")) text = PlainTextSource(text);
+    return LoadedPage{address, std::move(text)};
   }
   return fail(PageLoadError::BadAddress);
 }
 
 void CTicklonHtmlViewCtrl::CompleteNavigation() {
   const std::string address = m_location;  // the hook may navigate on
+  if (m_bBrowserMode) AnnounceDocuments(address);
   OnDocumentComplete(address.c_str());
   OnCommandStateChange(kForwardCommand, m_historyEntry + 1 < m_history.size() ? TRUE : FALSE);
   OnCommandStateChange(kBackCommand, m_historyEntry > 0 ? TRUE : FALSE);
 }
+
+void CTicklonHtmlViewCtrl::ShowNotFound(const std::string& address) {
+  std::string page = NotFoundPage(address);
+  m_document.LoadPage(page);
+  m_nScrollTop = 0;
+  PageChanged();
+  m_source = std::move(page);
+  m_location = address;
+  AnnounceDocuments(address);
+}
+
+void CTicklonHtmlViewCtrl::AnnounceDocuments(const std::string& address) {
+  const DocumentId page = ++m_lastDocumentId;
+  PostBrowserEvent(false, page, address);
+  std::vector<std::string> sources;
+  if (const xmlDoc* doc = m_document.Raw()) CollectFrameSources(doc->children, kMaxFrames, sources);
+  const NavigateFailure pageOutcome = m_lastFailure;  // a frame's failure is not the page's
+  for (const std::string& source : sources) {
+    const std::string frameAddress = ticklon::ResolveAddress(address, source);
+    const std::optional<LoadedPage> frame = LoadAddress(frameAddress);
+    const std::string shown = frame ? frame->address : frameAddress;
+    const DocumentId document = ++m_lastDocumentId;
+    PostBrowserEvent(false, document, shown);
+    PostBrowserEvent(true, document, shown);
+  }
+  m_lastFailure = pageOutcome;
+  PostBrowserEvent(true, page, address);
+}
+
+void CTicklonHtmlViewCtrl::PostBrowserEvent(bool complete, DocumentId document, const std::string& url) {
+  if (!GetSafeHwnd()) return;
+  m_browserEvents.push_back({complete, document, url});
+  PostMessage(kBrowserEventMessage);
+}
+
+LRESULT CTicklonHtmlViewCtrl::OnBrowserEvent(WPARAM, LPARAM) {
+  if (m_browserEvents.empty()) return 0;
+  const BrowserEvent event = std::move(m_browserEvents.front());
+  m_browserEvents.pop_front();
+  if (event.complete)
+    DocumentComplete(event.document, event.url.c_str());
+  else
+    NavigateComplete2(event.document, event.url.c_str());
+  return 0;
+}
+
+void CTicklonHtmlViewCtrl::NavigateComplete2(DocumentId, LPCSTR) {}
+void CTicklonHtmlViewCtrl::DocumentComplete(DocumentId, LPCSTR) {}
 
 // ---- Clicks --------------------------------------------------------------------------------------------------
 

@@ -14,10 +14,14 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "ticklon/HtmlResources.h"
 #include "ticklon/HttpPage.h"
 #include "ticklon/TicklonHtmlViewCtrl.h"
+#include "win/window.h"
+#include "zylfc/ZylResourceApp.h"
 #include "zyltest/TempRoot.h"
 #include "zyltest/WaitUntil.h"
 
@@ -37,6 +41,15 @@ class NavigationView : public CTicklonHtmlViewCtrl {
     return cancelNavigation;
   }
   void OnDocumentComplete(LPCSTR url) override { calls.push_back(std::string("complete ") + url); }
+  // Browser mode's events: the event, the document's identity and the address.
+  struct Event {
+    std::string what;
+    DocumentId document;
+    std::string url;
+  };
+  std::vector<Event> events;
+  void NavigateComplete2(DocumentId document, LPCSTR url) override { events.push_back({"navigated", document, url}); }
+  void DocumentComplete(DocumentId document, LPCSTR url) override { events.push_back({"completed", document, url}); }
   void OnCommandStateChange(long command, BOOL enable) override {
     calls.push_back((command == kForwardCommand ? "forward " : "back ") + std::to_string(enable));
   }
@@ -101,6 +114,9 @@ class PageServer {
     page("/b.html", "<p id=text>B</p>", "text/html");
     page("/dir/c.html", "<p id=text>C</p><a id=up href=\"../a.html\">up</a>", "text/html");
     page("/big.html", std::string(2000, 'x'), "text/html");
+    page("/frames.html", "<p id=text>F</p><iframe src=\"a.html\"></iframe><frameset><frame src=\"gone.html\">"
+         "</frameset>", "text/html");
+    page("/notes.txt", "a <b>&c</b>\r\n二", "text/plain; charset=gbk");
     server_.Get("/count.html", [this](const httplib::Request&, httplib::Response& res) {
       res.set_content("<p id=text>" + std::to_string(++hits_) + "</p>", "text/html");
     });
@@ -451,6 +467,112 @@ TEST_F(HtmlNavigationTest, CallsExternalMethodsByName) {
     EXPECT_EQ(found, c.found) << c.name;
   }
   EXPECT_STREQ(view_.CallExternal("Missing", {}), "") << "found may be left out";
+}
+
+
+// ---- Browser mode ------------------------------------------------------------------------------------------
+
+class HtmlBrowserModeTest : public HtmlNavigationTest {
+ protected:
+  void SetUp() override {
+    HtmlNavigationTest::SetUp();
+    view_.SetBrowserMode(TRUE);
+  }
+  // The events posted so far, once the view's messages have run.
+  std::vector<NavigationView::Event> Events(std::size_t expected) {
+    zyltest::PumpUntil([&] { return view_.events.size() >= expected; });
+    win::PumpMessages();
+    return std::exchange(view_.events, {});
+  }
+};
+
+// The page's navigation first, each frame's pair (a failed one too) before the page's completion, each
+// document with an identity of its own; the events come from the message loop, after Navigate returned.
+TEST_F(HtmlBrowserModeTest, AnnouncesThePageAndItsFramesInTheBrowsersOrder) {
+  const std::string page = server_.Address("/frames.html");
+  ASSERT_TRUE(view_.Navigate(page.c_str()));
+  EXPECT_TRUE(view_.events.empty());
+  const std::vector<NavigationView::Event> events = Events(6);
+  ASSERT_EQ(events.size(), 6u);
+  const std::pair<std::string, std::string> expected[] = {
+      {"navigated", page}, {"navigated", server_.Address("/a.html")}, {"completed", server_.Address("/a.html")},
+      {"navigated", server_.Address("/gone.html")}, {"completed", server_.Address("/gone.html")},
+      {"completed", page}};
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    EXPECT_EQ(events[i].what, expected[i].first) << i;
+    EXPECT_EQ(events[i].url, expected[i].second) << i;
+    EXPECT_NE(events[i].document, 0u) << i;
+  }
+  EXPECT_EQ(events[0].document, events[5].document);
+  EXPECT_EQ(events[1].document, events[2].document);
+  EXPECT_NE(events[1].document, events[0].document);
+  EXPECT_NE(events[3].document, events[1].document);
+  EXPECT_EQ(Text(), "F") << "frames are loaded, not shown";
+  EXPECT_EQ(view_.GetLastNavigateError().error, PageLoadError::None) << "a frame's failure is not the page's";
+}
+
+// A failed load shows the not-found page at the address and announces it; the history and the answer stay.
+TEST_F(HtmlBrowserModeTest, AFailedLoadShowsTheNotFoundPage) {
+  Load(server_.Address("/a.html"));
+  Events(2);
+  const std::string missing = server_.Address("/missing.html");
+  EXPECT_FALSE(view_.Navigate(missing.c_str()));
+  EXPECT_NE(std::string(view_.GetDocumentSource()).find("<TITLE>无法找到该页</TITLE>"), std::string::npos);
+  EXPECT_STREQ(view_.GetLocationURL(), missing.c_str());
+  const std::vector<NavigationView::Event> events = Events(2);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].what + " " + events[0].url, "navigated " + missing);
+  EXPECT_EQ(events[1].what + " " + events[1].url, "completed " + missing);
+  EXPECT_FALSE(view_.GoForward());
+
+  view_.cancelNavigation = TRUE;
+  EXPECT_FALSE(view_.Navigate(server_.Address("/b.html").c_str()));
+  win::PumpMessages();
+  EXPECT_TRUE(view_.events.empty()) << "a cancelled navigation shows nothing";
+}
+
+// A plain-text document is its text escaped inside <PRE>, over HTTP and from a local ".txt" file; its markup
+// never becomes elements.
+TEST_F(HtmlNavigationTest, PlainTextIsShownEscapedInsidePre) {
+  std::filesystem::create_directories(root_ / "c");
+  std::ofstream(root_ / "c" / "note.txt") << "x<i>y</i>";
+  const struct {
+    const char* what;
+    std::string url;
+    std::string source;
+  } cases[] = {
+      {"text/plain over http", server_.Address("/notes.txt"), "<PRE>a &lt;b&gt;&amp;c&lt;/b&gt;\r\n二</PRE>"},
+      {"a local .txt file", "C:\\note.txt", "<PRE>x&lt;i&gt;y&lt;/i&gt;</PRE>"},
+  };
+  for (const auto& c : cases) {
+    Load(c.url);
+    EXPECT_EQ(std::string(view_.GetDocumentSource()), c.source) << c.what;
+    EXPECT_EQ(std::string(view_.GetHtmlStr()).find("<b>"), std::string::npos) << c.what;
+    EXPECT_EQ(std::string(view_.GetHtmlStr()).find("<i>"), std::string::npos) << c.what;
+  }
+  Load(server_.Address("/a.html"));
+  EXPECT_EQ(std::string(view_.GetDocumentSource()), "<p id=text>A</p>") << "an HTML page's source as it came";
+  view_.SetHtmlStr("<p>new</p>");
+  EXPECT_NE(std::string(view_.GetDocumentSource()).find("<p>new</p>"), std::string::npos);
+}
+
+// A module's HTML resource, UTF-8, from the module whose resources are current.
+TEST_F(HtmlBrowserModeTest, LoadsTheCurrentModulesHtmlResource) {
+  static const int module = 0;
+  const auto instance = reinterpret_cast<HINSTANCE>(const_cast<int*>(&module));
+  ticklon::RegisterHtmlResource(instance, "VIEW.HTM", Utf8(u8"<p id=text>暂时还没有资讯。</p>"));
+  {
+    const CZylResourceApp resources(instance);
+    EXPECT_TRUE(view_.LoadFromResource("view.htm"));
+    EXPECT_EQ(Text(), "暂时还没有资讯。");
+    EXPECT_FALSE(view_.LoadFromResource("OTHER.HTM"));
+  }
+  EXPECT_FALSE(view_.LoadFromResource("VIEW.HTM")) << "another module's resources are current";
+  ticklon::UnregisterHtmlResources(instance);
+  const std::vector<NavigationView::Event> events = Events(2);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[1].what + " " + events[1].url, "completed res://view.htm");
+  EXPECT_EQ(view_.calls, std::vector<std::string>{"complete view.htm"});
 }
 
 }  // namespace

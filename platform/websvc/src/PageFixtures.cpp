@@ -55,16 +55,20 @@ std::string DeclaredCharset(std::string_view content) {
   return end > start ? head.substr(start, end - start) : std::string(kDefaultPageCharset);
 }
 
-// The entry of folder named name without regard to ASCII case, the exact spelling first; a regular file only.
-std::optional<std::filesystem::path> FindFileIgnoringCase(const std::filesystem::path& folder,
-                                                          const std::string& name) {
+// The entry of folder named name without regard to ASCII case, the exact spelling first; a regular file, or a
+// folder when asked for one.
+std::optional<std::filesystem::path> FindEntryIgnoringCase(const std::filesystem::path& folder,
+                                                           const std::string& name, bool folderWanted) {
   std::error_code error;
-  if (std::filesystem::is_regular_file(folder / name, error)) return folder / name;
+  const auto isWanted = [folderWanted, &error](const std::filesystem::path& path) {
+    return folderWanted ? std::filesystem::is_directory(path, error) : std::filesystem::is_regular_file(path, error);
+  };
+  if (isWanted(folder / name)) return folder / name;
   const std::string lowerName = Lower(name);
   std::optional<std::filesystem::path> found;
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
     const std::string entryName = entry.path().filename().string();
-    if (Lower(entryName) != lowerName || !entry.is_regular_file(error)) continue;
+    if (Lower(entryName) != lowerName || !isWanted(entry.path())) continue;
     if (!found || entryName < found->filename().string()) found = entry.path();
   }
   return found;
@@ -102,9 +106,24 @@ std::vector<std::string> PageFixtureNames(std::string_view name, std::string_vie
 std::optional<std::filesystem::path> FindPageFixture(const std::filesystem::path& folder, std::string_view name,
                                                      std::string_view query) {
   for (const std::string& fixture : PageFixtureNames(name, query)) {
-    if (std::optional<std::filesystem::path> file = FindFileIgnoringCase(folder, fixture)) return file;
+    if (std::optional<std::filesystem::path> file = FindEntryIgnoringCase(folder, fixture, false)) return file;
   }
   return std::nullopt;
+}
+
+std::optional<std::filesystem::path> FindSiteFile(const std::filesystem::path& folder, std::string_view path) {
+  std::filesystem::path found = folder;
+  while (true) {
+    const std::size_t slash = path.find('/');
+    const std::string_view segment = path.substr(0, slash);
+    if (!win::IsPlainFileName(segment)) return std::nullopt;
+    const bool last = slash == std::string_view::npos;
+    std::optional<std::filesystem::path> entry = FindEntryIgnoringCase(found, std::string(segment), !last);
+    if (!entry) return std::nullopt;
+    if (last) return entry;
+    found = std::move(*entry);
+    path.remove_prefix(slash + 1);
+  }
 }
 
 std::string PageContentType(const std::filesystem::path& file, std::string_view content) {
@@ -114,6 +133,7 @@ std::string PageContentType(const std::filesystem::path& file, std::string_view 
   if (extension == ".gif") return "image/gif";
   if (extension == ".jpg" || extension == ".jpeg") return "image/jpeg";
   if (extension == ".png") return "image/png";
+  if (extension == ".txt") return "text/plain; charset=gbk";
   return "application/octet-stream";
 }
 

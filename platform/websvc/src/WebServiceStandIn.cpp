@@ -151,6 +151,14 @@ std::vector<WebPageRequest> WebServiceStandIn::PageRequests() const {
   return m_pageRequests;
 }
 
+void WebServiceStandIn::AnswerWithFile(const std::optional<std::filesystem::path>& file,
+                                       httplib::Response& response) {
+  if (std::optional<std::string> content = file ? win::ReadWholeFile(file->string()) : std::nullopt) {
+    response.status = kOk;
+    response.set_content(*content, PageContentType(*file, *content));
+  }
+}
+
 void WebServiceStandIn::ServePage(const httplib::Request& request, httplib::Response& response) {
   response.status = kNotFound;
   if (request.path.starts_with(kPagePath)) {
@@ -158,11 +166,10 @@ void WebServiceStandIn::ServePage(const httplib::Request& request, httplib::Resp
     const std::size_t queryStart = request.target.find('?');
     const std::string_view query =
         queryStart == std::string::npos ? std::string_view() : std::string_view(request.target).substr(queryStart + 1);
-    const std::optional<std::filesystem::path> file = FindPageFixture(m_fixtureFolder / kPageFolder, name, query);
-    if (std::optional<std::string> content = file ? win::ReadWholeFile(file->string()) : std::nullopt) {
-      response.status = kOk;
-      response.set_content(*content, PageContentType(*file, *content));
-    }
+    AnswerWithFile(FindPageFixture(m_fixtureFolder / kPageFolder, name, query), response);
+  } else if (request.path.starts_with(kNewsPath)) {
+    const std::string_view path = std::string_view(request.path).substr(kNewsPath.size());
+    AnswerWithFile(FindSiteFile(m_fixtureFolder / kNewsFolder, path), response);
   }
   std::lock_guard lock(m_mutex);
   m_pageRequests.push_back({request.target, response.status});

@@ -191,6 +191,10 @@ class WebPagesTest : public ::testing::Test {
     std::ofstream(pages / "style.css") << "p {}";
     std::ofstream(pages / "sub" / "inner.html") << "inner";
     std::ofstream(folder_.Path() / "Secret.xml") << "<Outputs/>";
+    const std::filesystem::path news = folder_.Path() / "news";
+    std::filesystem::create_directories(news / "Yw" / "2007");
+    std::ofstream(news / "Tyrn_NEWS.ini") << "[NewsConfigInfo]";
+    std::ofstream(news / "Yw" / "2007" / "a.txt") << "text";
     ASSERT_TRUE(standIn_.Start());
   }
 
@@ -238,6 +242,31 @@ TEST_F(WebPagesTest, AnswersNotFoundOutsideThePageFolder) {
   const std::vector<zylwebsvc::WebPageRequest> requests = standIn_.PageRequests();
   ASSERT_FALSE(requests.empty());
   EXPECT_EQ(requests.back().status, 404);
+}
+
+// The news site: files below the news folder by their path, each segment a plain name.
+TEST_F(WebPagesTest, ServesTheNewsSiteByPath) {
+  const struct {
+    const char* target;
+    int status;
+    const char* contentType;
+    const char* body;
+  } cases[] = {
+      {"/news/Tyrn_NEWS.ini", 200, "application/octet-stream", "[NewsConfigInfo]"},
+      {"/news/yw/2007/A.TXT", 200, "text/plain; charset=gbk", "text"},
+      {"/news/Yw/2007", 404, "", ""},
+      {"/news/Yw/../../Secret.xml", 404, "", ""},
+      {"/news/Yw//2007/a.txt", 404, "", ""},
+      {"/news/", 404, "", ""},
+      {"/news/Yw/2007/a.txt/", 404, "", ""},
+  };
+  for (const auto& c : cases) {
+    const Page page = Get(standIn_, c.target);
+    EXPECT_EQ(page.status, c.status) << c.target;
+    if (c.status != 200) continue;
+    EXPECT_EQ(page.contentType, c.contentType) << c.target;
+    EXPECT_EQ(page.body, c.body) << c.target;
+  }
 }
 
 // The runner's forum pages, at the addresses the forum view asks for.

@@ -64,8 +64,9 @@ class CZylQorClientResource : public CZylResource {
   // Requests whose route is route go to this handler, whatever their operation (the workroom's server:
   // host/QorServerLink.h); an empty handler takes the route's away.
   void SetRouteHandler(std::string route, QorRequestHandler handler);
-  // Handlers for every answer file in folder; returns how many.
-  int LoadAnswerFolder(const std::filesystem::path& folder);
+  // Handlers for every answer file in folder; returns how many.  Each mark of marks in an answer's text is
+  // replaced by its value (GBK), as the runner names its stand-ins' ports ("{websvc-port}").
+  int LoadAnswerFolder(const std::filesystem::path& folder, const std::map<std::string, std::string>& marks = {});
   // A server push: the answer posted (0x1401) to the reply window of the operation's last posted request,
   // with that request's context, as its answer was.  False, with the reason (GBK), when the operation had no
   // posted request or the window is gone.

@@ -42,7 +42,9 @@
 //                                         file "<file>": the bytes of a file of the files folder
 //   select <window> <item>                the item chosen as the dialog step select does (a click on it): a
 //                                         list's row <n> or "<text>"; a tree item by "<text>" or by its path,
-//                                         "<top>/<child>/...", whose items are expanded on the way
+//                                         "<top>/<child>/...", whose items are expanded on the way; in a
+//                                         list of the class library's own (a select list) as its UI driver
+//                                         step chooses it
 //   drag <window> <item> onto <item> [ctrl]
 //                                         the item dragged onto the target item, an item of the same control or
 //                                         of another tree or list of the same top-level window, with Ctrl held

@@ -19,12 +19,19 @@
 // Click and RightClick click the element where it is drawn, Check and Uncheck click a check box whose state
 // differs.  The page scrolls to bring the element into view first.
 //
+// Browser mode (SetBrowserMode, off by default) makes the view behave as a browser for a view that follows
+// documents: each load by address is announced by the browser's events (NavigateComplete2, DocumentComplete),
+// the page's frames and inline frames are loaded as documents of their own, and a failed load shows the
+// not-found page.
+//
 // Texts in and out are GBK.  Font size: commands 53000 (largest) to 53004 (smallest) through OnChangeFontSize;
 // the drawing reads GetFontSizeLevel.  Timer 26 (500 ms, kScrollToEndTimer) scrolls the page to its end once.
 //
 // Owner thread only.
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -79,6 +86,11 @@ class CTicklonHtmlViewCtrl : public CWnd, public CZylDataChannelCtrl, public win
   // 0 on success, then OnDocumentComplete(name); kUnknownPage (page unchanged) for any other name.  The page
   // is shown outside the history: the address shown and the history stay as Navigate left them.
   int LoadResourcePage(LPCSTR name);
+
+  // Shows the HTML resource name (UTF-8, ticklon/HtmlResources.h) of the module whose resources are current,
+  // outside the history, as LoadResourcePage does: OnDocumentComplete(name), and in browser mode the browser's
+  // events with "res://<name>".  FALSE (page unchanged) when the module has no such page.
+  BOOL LoadFromResource(LPCSTR name);
 
   // The body's content: replaced, appended to, read.  The page's head (styles) stays.
   void SetHtmlStr(LPCSTR html);
@@ -160,6 +172,33 @@ class CTicklonHtmlViewCtrl : public CWnd, public CZylDataChannelCtrl, public win
   };
   NavigateFailure GetLastNavigateError() const;
 
+  // ---- Browser mode ------------------------------------------------------------------------------------
+  // The title of the page a failed load shows in browser mode.
+  static constexpr char kNotFoundTitle[] = "无法找到该页";
+  // Frames and inline frames loaded per page, at most.
+  static constexpr int kMaxFrames = 16;
+  // A document's identity in the browser's events: the page and each of its frames get one of their own at
+  // each load, never 0.
+  using DocumentId = std::uint64_t;
+  // The view's own message that carries one posted browser event.
+  static constexpr UINT kBrowserEventMessage = WM_APP + 0x3D0;
+
+  // In browser mode every load by address (Navigate, GoBack, GoForward, Refresh, LoadFromResource) is
+  // announced with NavigateComplete2 of the page's document, then, for each frame and inline frame of the
+  // page (their "src" resolved against the page and loaded as Navigate loads, without showing them),
+  // NavigateComplete2 and DocumentComplete of the frame's document, then DocumentComplete of the page.  The
+  // events are posted: they reach the view from its message loop, in that order, after the call that loaded
+  // the page has returned.  A load that fails shows the not-found page (kNotFoundTitle, with the address) at
+  // that address, announced the same way; the history stays and Navigate still answers FALSE.
+  void SetBrowserMode(BOOL on) { m_bBrowserMode = on != FALSE; }
+  BOOL IsBrowserMode() const { return m_bBrowserMode ? TRUE : FALSE; }
+  // The source of the page shown as the last load gave it (GBK); after the body was changed, the page's
+  // markup.  A plain-text document (Content-Type text/plain, or a local ".txt" file) is shown as its text
+  // HTML-escaped inside "<PRE>" and "</PRE>", and that is its source.
+  CString GetDocumentSource() const;
+  // The window that takes the keyboard focus for the page: the view's own.
+  HWND GetBrowserWindow() const { return GetSafeHwnd(); }
+
   // The page's external object: methods callable by name, arguments and answers as text (numbers in
   // decimal).  CallExternal answers empty, with *found FALSE, for a name nobody registered.
   using ExternalMethod = std::function<CString(const std::vector<CString>& args)>;
@@ -201,6 +240,9 @@ class CTicklonHtmlViewCtrl : public CWnd, public CZylDataChannelCtrl, public win
   virtual int OnDoElementProcessor(const HtmlElementInfo& element, CPoint point);
   // A page was loaded (Navigate, GoBack, GoForward, Refresh, LoadResourcePage).
   virtual void OnDocumentComplete(LPCSTR url);
+  // Browser mode's events (see SetBrowserMode); the defaults do nothing.
+  virtual void NavigateComplete2(DocumentId document, LPCSTR url);
+  virtual void DocumentComplete(DocumentId document, LPCSTR url);
   // Font size command 53000..53004 (others are ignored).
   virtual void OnChangeFontSize(UINT commandId);
   // After each load by address: command 1 (forward) and 2 (back) with whether the history allows them.
@@ -220,6 +262,7 @@ class CTicklonHtmlViewCtrl : public CWnd, public CZylDataChannelCtrl, public win
   void OnRButtonDown(UINT nFlags, CPoint point);
   void OnFontSizeCommand(UINT commandId);
   void OnCopyCommand();
+  LRESULT OnBrowserEvent(WPARAM wParam, LPARAM lParam);
 
   DECLARE_MESSAGE_MAP()
 
@@ -228,7 +271,12 @@ class CTicklonHtmlViewCtrl : public CWnd, public CZylDataChannelCtrl, public win
   void FollowHref(const std::string& href);
   struct LoadedPage {
     std::string address;  // after redirects
-    std::string text;     // GBK
+    std::string text;     // GBK; a plain-text document's as the view shows it
+  };
+  struct BrowserEvent {
+    bool complete;  // DocumentComplete, else NavigateComplete2
+    DocumentId document;
+    std::string url;
   };
   // The page at a resolved address; nothing (m_lastFailure set) when it can't be loaded.
   std::optional<LoadedPage> LoadAddress(const std::string& address);
@@ -237,6 +285,11 @@ class CTicklonHtmlViewCtrl : public CWnd, public CZylDataChannelCtrl, public win
   std::optional<std::string> LoadAndShow(const std::string& address);
   // Announces the page just shown: OnDocumentComplete, then the forward and back states.
   void CompleteNavigation();
+  // Shows the not-found page for address (browser mode).
+  void ShowNotFound(const std::string& address);
+  // Browser mode: posts the events of the page just shown at address and of its frames.
+  void AnnounceDocuments(const std::string& address);
+  void PostBrowserEvent(bool complete, DocumentId document, const std::string& url);
   // Shows the history's entry again, and makes it the current one when it loads.
   BOOL GoToHistoryEntry(std::size_t entry);
   // A click on node: a check box toggles, an anchor follows its href.  FALSE for anything else.
@@ -254,6 +307,11 @@ class CTicklonHtmlViewCtrl : public CWnd, public CZylDataChannelCtrl, public win
   void PictureFoldersChanged();
 
   ticklon::HtmlDocument m_document;
+  // The last load's source; nothing once the page was changed otherwise.
+  std::optional<std::string> m_source;
+  bool m_bBrowserMode = false;
+  DocumentId m_lastDocumentId = 0;
+  std::deque<BrowserEvent> m_browserEvents;
   std::map<std::string, ScriptFunction> m_scriptFunctions;
   std::vector<ScriptCall> m_scriptCalls;
   std::map<std::string, ExternalMethod> m_externalMethods;

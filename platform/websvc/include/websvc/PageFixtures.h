@@ -29,9 +29,13 @@ std::vector<std::string> PageFixtureNames(std::string_view name, std::string_vie
 std::optional<std::filesystem::path> FindPageFixture(const std::filesystem::path& folder, std::string_view name,
                                                      std::string_view query);
 
+// The file of a site folder at a relative path ("2007/07/a.htm"): every segment a plain file name, matched
+// without regard to ASCII case, folders on the way and a regular file at its end; nothing otherwise.
+std::optional<std::filesystem::path> FindSiteFile(const std::filesystem::path& folder, std::string_view path);
+
 // The Content-Type of a fixture page by its extension: "text/html; charset=<the charset its <meta> names,
-// else gbk>" for .html and .htm, "text/css", "image/gif", "image/jpeg", "image/png", else
-// "application/octet-stream".
+// else gbk>" for .html and .htm, "text/css", "image/gif", "image/jpeg", "image/png", "text/plain;
+// charset=gbk" for .txt, else "application/octet-stream".
 std::string PageContentType(const std::filesystem::path& file, std::string_view content);
 
 }  // namespace zylwebsvc

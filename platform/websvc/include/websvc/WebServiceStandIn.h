@@ -12,7 +12,8 @@
 //     be read, or the owner told the stand-in to fail the operation.
 // GET requests of "/Qor_BBS/<page>" are answered with the forum's pages: the files of the fixture folder's
 // "Qor_BBS" subfolder (kPageFolder) as websvc/PageFixtures.h picks them, 200 with the file and its
-// Content-Type, or 404 when the page name is no plain file name or has no fixture; any other GET gets 404.
+// Content-Type, or 404 when the page name is no plain file name or has no fixture; "/news/<path>" with the
+// partner's news site, the files below the "news" subfolder (kNewsFolder) by their path; any other GET gets 404.
 // Page requests are recorded apart from the calls (PageRequests).
 //
 // Mail.  Once the owner has loaded a mailbox (LoadMailbox), the mail operations (GetMailboxInfo, ChenkUserPwd,
@@ -82,6 +83,10 @@ class WebServiceStandIn {
   // The path under which the forum's pages are served, and their folder in the fixture folder.
   static constexpr std::string_view kPagePath = "/Qor_BBS/";
   static constexpr std::string_view kPageFolder = "Qor_BBS";
+  // The path of the partner's news site, and its folder in the fixture folder (websvc/PageFixtures.h
+  // FindSiteFile: plain-name segments only).
+  static constexpr std::string_view kNewsPath = "/news/";
+  static constexpr std::string_view kNewsFolder = "news";
 
   explicit WebServiceStandIn(std::filesystem::path fixtureFolder);
   // Stops the server.
@@ -153,6 +158,8 @@ class WebServiceStandIn {
 
   void Serve(const httplib::Request& request, httplib::Response& response);
   void ServePage(const httplib::Request& request, httplib::Response& response);
+  // 200 with the file and its Content-Type; the response is left as it is without a readable file.
+  static void AnswerWithFile(const std::optional<std::filesystem::path>& file, httplib::Response& response);
   Answer AnswerFor(const httplib::Request& request);
   Answer FixtureAnswer(const SoapCall& call) const;
   // The answer of a service held in memory, or nullopt when none answers the call.

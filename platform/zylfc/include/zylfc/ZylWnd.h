@@ -32,6 +32,10 @@ class CZylWnd : public CWnd, public CZylDockCtrl, public CZylDataChannelCtrl {
   // can't be made.
   BOOL Create(LPCSTR title, int kind, const RECT& rect, int option, UINT id, CZylMiniDockCtrl* miniDock,
               int flag = 1, CRuntimeClass* viewClass = nullptr, CRuntimeClass* docClass = nullptr, int reserved = 0);
+  // Makes the window's view from viewClass (a dynamic-creatable CWnd class) over its client area, for a
+  // window made otherwise than by Create (a window template's): it gets WM_INITIALUPDATE.  docClass is not
+  // used yet.  FALSE when the window has a view already or the view can't be made.
+  BOOL CreateDocView(CRuntimeClass* viewClass, CRuntimeClass* docClass = nullptr);
   // Locked: the window stays in its dock and shows no caption strip.
   void LockDockStatus(int lock = 1);
   BOOL IsDockStatusLocked() const { return m_bLocked; }

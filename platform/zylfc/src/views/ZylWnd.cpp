@@ -38,6 +38,11 @@ BOOL CZylWnd::Create(LPCSTR title, int kind, const RECT& rect, int option, UINT 
   return TRUE;
 }
 
+BOOL CZylWnd::CreateDocView(CRuntimeClass* viewClass, CRuntimeClass*) {
+  if (!GetSafeHwnd() || m_pView) return FALSE;
+  return CreateView(viewClass);
+}
+
 BOOL CZylWnd::CreateView(CRuntimeClass* viewClass) {
   std::unique_ptr<CWnd> view =
       zylfc::CreateWindowOfClass(viewClass, "", WS_CHILD | WS_VISIBLE, ViewRect(), this, kZylWndViewId);

@@ -1,0 +1,78 @@
+// The article list's load of a news index of 3,000 items (the file read and checked, the rows made and the
+// list filled) beside reading and checking the same file alone, in one run.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "list/NewsIndex.h"
+#include "list/ZylTyrnListWnd.h"
+#include "win/path.h"
+#include "zyltest/TempFolder.h"
+
+namespace {
+
+constexpr char kIndexPath[] = "C:\\bench\\news.idx";
+constexpr char kBaseAddress[] = "http://127.0.0.1/news/";
+
+// A full index written as the partner writes it.
+void WriteIndex() {
+  std::string bytes(sizeof(newsmere::TyrnIndexHead) + sizeof(newsmere::TyrnIndexItem) * newsmere::kMaxIndexItems,
+                    '\0');
+  auto* head = reinterpret_cast<newsmere::TyrnIndexHead*>(bytes.data());
+  const std::string signature = newsmere::IndexSignature();
+  std::memcpy(head->szSignature, signature.c_str(), signature.size() + 1);
+  std::memcpy(head->marks, newsmere::kIndexMarks, sizeof head->marks);
+  head->count = newsmere::kMaxIndexItems;
+  auto* items = reinterpret_cast<newsmere::TyrnIndexItem*>(bytes.data() + sizeof(newsmere::TyrnIndexHead));
+  for (int i = 0; i < newsmere::kMaxIndexItems; ++i) {
+    items[i].publishTime = 20260101 + i;
+    std::snprintf(items[i].szPath, sizeof items[i].szPath, "2026\\12\\%d.htm", i);
+    std::snprintf(items[i].szTitle, sizeof items[i].szTitle, "新闻标题 %d", i);
+  }
+  std::ofstream(win::MapPathForCreate(kIndexPath), std::ios::binary) << bytes;
+}
+
+void Prepare() {
+  static zyltest::TempFolder root("newsmere_index_bench");
+  static const bool made = [] {
+    win::SetFileSystemRoot(root.Path().string());
+    std::filesystem::create_directories(root.Path() / "c" / "bench");
+    WriteIndex();
+    return true;
+  }();
+  (void)made;
+}
+
+void BM_LoadNewsIndex_3000(benchmark::State& state) {
+  Prepare();
+  CWnd parent;
+  parent.CreateEx(0, nullptr, "bench", WS_POPUP, RECT{0, 0, 600, 400}, nullptr, 0);
+  CZylTyrnListWnd list;
+  list.Create("list", &parent, 2, RECT{0, 0, 600, 400});
+  for (auto _ : state) {
+    list.LoadNewsIndex(kIndexPath, kBaseAddress);
+    benchmark::DoNotOptimize(list.GetItemCount());
+  }
+  if (list.GetItemCount() != newsmere::kMaxIndexItems) state.SkipWithError("the index did not load");
+  list.DestroyWindow();
+  parent.DestroyWindow();
+}
+
+void BM_ReadAndCheckIndex_3000(benchmark::State& state) {
+  Prepare();
+  for (auto _ : state) {
+    auto items = newsmere::ReadNewsIndexFile(kIndexPath);
+    benchmark::DoNotOptimize(items);
+  }
+}
+
+BENCHMARK(BM_LoadNewsIndex_3000);
+BENCHMARK(BM_ReadAndCheckIndex_3000);
+
+}  // namespace
+
+BENCHMARK_MAIN();

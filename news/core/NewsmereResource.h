@@ -1,0 +1,39 @@
+// The news viewer's resource object: registers the dock view "Tyrn" (3021) and the window template "TyrnWnd",
+// starts the socket layer, and owns the one downloader of the module, which the category tree uses for the
+// category file and the news indexes.
+//
+// Owner thread: the host's user-interface thread; downloads block it for at most their time-outs.
+#pragma once
+
+#include "net/HttpDownload.h"
+#include "win/cstring.h"
+#include "zylfc/ZylResource.h"
+
+class CNewsmereResource : public CZylResource {
+  DECLARE_DYNCREATE(CNewsmereResource)
+
+ public:
+  // The category file's address unless the server names another: the user-definition setting
+  // kCategoryAddressKey, by default kDefaultCategoryAddress.
+  static constexpr char kCategoryAddressKey[] = "TyrnNewsUrl";
+  static constexpr char kDefaultCategoryAddress[] = "http://tyrn.zylmar.cn/Tyrn_NEWS/Tyrn_NEWS.ini";
+
+  CNewsmereResource();
+  ~CNewsmereResource() override;
+
+  int OnCreate() override { return 1; }
+  int OnAfterOpenUserDocument() override { return OnCreate(); }
+  // The dock view, the sockets, the window template; 1.
+  int OnInitResource() override;
+  // Ends the sockets; 1.
+  int OnReleaseResource() override;
+
+  CHttpDownload& Downloader() { return m_download; }
+  static CString DefaultCategoryAddress();
+
+ private:
+  CHttpDownload m_download;
+};
+
+// The module's resource object, set by its constructor; null before and after it lives.
+extern CNewsmereResource* g_pNewsmereResource;
