@@ -35,6 +35,15 @@ function(zyl_add_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gmock GTest::gtest_main)
+  # A test's own sources are checked for memory errors only: the undefined-behaviour checks and the fuzz
+  # coverage hooks are there for the code under test, whose libraries keep both.  On test sources, whose
+  # tables and expectation macros make long functions, they cost some two fifths of the compile.
+  if(ZYL_SANITIZE)
+    target_compile_options(${name} PRIVATE -fno-sanitize=undefined)
+  endif()
+  if(ZYL_FUZZ)
+    target_compile_options(${name} PRIVATE -fno-sanitize-coverage=trace-pc,trace-cmp)
+  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(NOT ZYL_TESTS)
     # Still a target, for what its folder sets on it, but built only when asked for and never registered.
