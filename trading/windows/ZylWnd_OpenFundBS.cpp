@@ -237,7 +237,6 @@ constexpr double kAmountStep = 100.0;
 constexpr int kAmountDecimals = 2;
 constexpr double kAmountMost = 9999999999900.0;
 constexpr double kLeastAmount = 0.0000005;
-constexpr DWORD kDateStyle = 0x60000081;
 constexpr char kNoticeCaption[] = "提示";
 constexpr char kOrderButtonText[] = "下单";
 
@@ -353,7 +352,7 @@ void CZylWnd_OpenFundBS::BuildForm() {
   const ValueItem values[kRowCount] = {
       {kAccountId, kZylCtrlGroupChoice, &m_nAccountIndex}, {kCompanyId, kZylCtrlGroupChoice, &m_nCompanyIndex},
       {kFundId, kZylCtrlGroupChoice, &m_nFundIndex},       {kTargetId, kZylCtrlGroupChoice, &m_nTargetIndex},
-      {0, kZylCtrlGroupReadOnly, nullptr},                 {kBookDateId, kDateStyle, &m_nBookDate},
+      {0, kZylCtrlGroupReadOnly, nullptr},                 {kBookDateId, kZylCtrlGroupDate, &m_nBookDate},
       {0, kZylCtrlGroupReadOnly, nullptr},                 {0, kZylCtrlGroupReadOnly, nullptr},
       {kAmountId, kZylCtrlGroupNumber, &m_dAmount},        {kModeId, kZylCtrlGroupChoice, &m_nModeIndex}};
   const FundFunction* function = Function();
@@ -629,7 +628,7 @@ void CZylWnd_OpenFundBS::PlaceOrder() {
   if (!m_form) return;
   if (!m_form->UpdateData(TRUE)) {
     // A typed amount that does not read as one is never replaced by the value before it.
-    CZylResource::ZylMessageBox(this, "金额/份额输入有误", kNoticeCaption, MB_OK);
+    CZylResource::ZylMessageBox(this, "金额/份额或预约日期输入有误", kNoticeCaption, MB_OK);
     m_form->SetFocusItem(m_values[kRowAmount], 1);
     return;
   }
