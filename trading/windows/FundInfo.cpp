@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
 #include "road/KestroFunView.h"
 #include "road/OrderSteps.h"
@@ -79,14 +80,14 @@ FundInfo ReadFundInfo(CKestro_FunView& view, const tagAns_Fun1020_Ext& holder, s
 }
 
 std::vector<tagOpenFundRow> JoinFundRows(const FundInfo& info) {
+  std::unordered_map<std::string, const tagAns_Fun1079_Company*> byCode;
+  for (const tagAns_Fun1079_Company& company : info.companies)
+    byCode.emplace(win::FieldText(company.szCompany), &company);  // the first of a code stays
   std::vector<tagOpenFundRow> rows(info.funds.size());
   for (std::size_t i = 0; i < info.funds.size(); ++i) {
-    const tagAns_Fun1079_Fund& fund = info.funds[i];
-    rows[i].fund = fund;
-    const auto company = std::find_if(info.companies.begin(), info.companies.end(), [&](const auto& candidate) {
-      return win::FieldText(candidate.szCompany) == win::FieldText(fund.szCompany);
-    });
-    if (company != info.companies.end()) rows[i].company = *company;
+    rows[i].fund = info.funds[i];
+    const auto company = byCode.find(win::FieldText(info.funds[i].szCompany));
+    if (company != byCode.end()) rows[i].company = *company->second;
   }
   return rows;
 }
