@@ -559,15 +559,20 @@ void CZylWnd_OpenFundBS::OnAmountEdited() {
 }
 
 bool CZylWnd_OpenFundBS::AmountKey(MSG* pMsg) {
-  BOOL typed = FALSE;
-  const char ch = GetCharFromKeyDownMessage(pMsg->wParam, pMsg->lParam, &typed);
-  if (!typed) return false;
-  if (ch == '+' || ch == '=' || ch == '-' || ch == '_') {
-    m_dAmount = std::max(0.0, m_dAmount + (ch == '+' || ch == '=' ? kAmountStep : -kAmountStep));
+  char typed = 0;
+  if (pMsg->message == WM_CHAR) {
+    typed = static_cast<char>(pMsg->wParam);
+  } else {
+    BOOL valid = FALSE;
+    typed = GetCharFromKeyDownMessage(pMsg->wParam, pMsg->lParam, &valid);
+    if (!valid) return false;
+  }
+  if (typed == '+' || typed == '=' || typed == '-' || typed == '_') {
+    m_dAmount = std::max(0.0, m_dAmount + (typed == '+' || typed == '=' ? kAmountStep : -kAmountStep));
     m_form->UpdateData(FALSE);
     return true;
   }
-  return ch > '9';
+  return typed > '9';
 }
 
 void CZylWnd_OpenFundBS::Back() {
@@ -579,10 +584,12 @@ void CZylWnd_OpenFundBS::Back() {
 }
 
 BOOL CZylWnd_OpenFundBS::PreTranslateMessage(MSG* pMsg) {
-  if (pMsg->message != WM_KEYDOWN || !m_form) return CKestro_TradeWnd::PreTranslateMessage(pMsg);
+  const bool key = pMsg->message == WM_KEYDOWN;
+  if (!m_form || (!key && pMsg->message != WM_CHAR)) return CKestro_TradeWnd::PreTranslateMessage(pMsg);
   m_form->UpdateData(TRUE);
   const bool swallowed = [&] {
     if (FocusIs(kAmountId) && AmountKey(pMsg)) return true;
+    if (!key) return false;
     if (pMsg->wParam == VK_RETURN &&
         ((FocusIs(kAmountId) && !m_values[kRowMode]->visible) || FocusIs(kModeId))) {
       PostMessage(WM_COMMAND, kOrderId, 0);

@@ -173,7 +173,7 @@ class CZylWnd_OpenFundBS : public CKestro_TradeWnd {
   void OnChoiceChanged();
   void OnAccountChanged();
   void OnAmountEdited();
-  // A key of the amount row: true when it was swallowed.
+  // A key (WM_KEYDOWN) or character (WM_CHAR) of the amount row: true when it was swallowed.
   bool AmountKey(MSG* pMsg);
   bool AskRiskFirst();
   // The checks before an order; false (and the box shown) when one fails.
