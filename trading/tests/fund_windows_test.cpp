@@ -216,4 +216,50 @@ TEST_F(FundWndTest, ALostOrFailedFundInformationAnswerLetsTheFormAskAgain) {
   }
 }
 
+class FundListTest : public FundWndTest {
+ protected:
+  CZylList_OpenFundInfo& ShowList() {
+    road_->Session().m_nFunctionCode = 1712;
+    auto* host = Docked<CZylList_OpenFundInfoHost>(kWndTypeFundList);
+    EXPECT_NE(host, nullptr);
+    EXPECT_TRUE(road_->AwaitAnswer(kFundInfoQuery));
+    road_->HandleReady();
+    return *host->GetFundList();
+  }
+  // The display column titled title, or -1.
+  static int ColumnTitled(CZylList_OpenFundInfo& list, const char* title) {
+    for (int col = 0; col < list.GetDisplayColumnCount(); ++col)
+      if (win::FieldText(list.GetHeadDef(list.GetDisplayColumnHead(col))->szTitle) == title) return col;
+    return -1;
+  }
+};
+
+TEST_F(FundListTest, CodeColumnsShowTheirTextsAndOtherBytesRaw) {
+  struct Case {
+    const char* column;
+    char code;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"币种", '0', "人民币"},          {"币种", '1', "港币"},           {"币种", '7', "7"},
+      {"收费方式", '0', "前端收费"},    {"收费方式", '1', "后端收费"},   {"收费方式", '2', "C类收费"},
+      {"收费方式", '3', "3"},           {"分红方式", '0', "红利转投"},   {"分红方式", '1', "现金分红"},
+      {"分红方式", '2', "开户时设置"},  {"分红方式", 'x', "x"},          {"认购申购方式", '0', "金额认购"},
+      {"认购申购方式", '1', "份额认购"}, {"认购申购方式", '2', "2"},
+  };
+  CZylList_OpenFundInfo& list = ShowList();
+  for (const Case& c : cases) {
+    tagOpenFundRow row{};
+    row.fund.cCurrency = row.fund.cCharge = row.fund.cDividend = row.fund.cSubscribeMode = c.code;
+    row.fund.nNetValue = 12346;
+    row.fund.nIssuePrice = 10000;
+    list.SetListData(&row, 1);
+    const int col = ColumnTitled(list, c.column);
+    ASSERT_GE(col, 0) << c.column;
+    EXPECT_EQ(list.GetCellText(col, 0), c.text) << c.column << " " << c.code;
+    EXPECT_EQ(list.GetCellText(ColumnTitled(list, "净值"), 0), "1.235");
+    EXPECT_EQ(list.GetCellText(ColumnTitled(list, "发行价格"), 0), "1.000");
+  }
+}
+
 }  // namespace
