@@ -420,4 +420,50 @@ TEST_F(FundListTest, CodeColumnsShowTheirTextsAndOtherBytesRaw) {
   }
 }
 
+TEST_F(FundListTest, RowsJoinTheAnswerAndTheCountFollowsThem) {
+  road_->Session().m_nFunctionCode = 1712;
+  auto* host = Docked<CZylList_OpenFundInfoHost>(kWndTypeFundList);
+  ASSERT_NE(host, nullptr);
+  CZylList_OpenFundInfo& list = *host->GetFundList();
+  EXPECT_EQ(list.CountText(), "共0条");
+  ASSERT_TRUE(road_->AwaitAnswer(kFundInfoQuery));
+  road_->HandleReady();
+  EXPECT_EQ(list.CountText(), "共6条");
+  ASSERT_EQ(list.GetItemCount(), 6);
+  struct Case {
+    const char* fund;
+    const char* company;
+    const char* taAccount;
+  };
+  const Case cases[] = {
+      {"050001", "江海基金", "TA0010086"},
+      {"050002", "江海基金", "TA0010086"},
+      {"160101", "平海基金", "TA0020086"},
+      {"519001", "浦江基金", ""},  // no fund account at this company yet
+  };
+  const int fundCol = ColumnTitled(list, "基金代码");
+  for (const Case& c : cases) {
+    int line = 0;
+    while (line < list.GetLineCount() && list.GetCellText(fundCol, line) != c.fund) ++line;
+    ASSERT_LT(line, list.GetLineCount()) << c.fund;
+    EXPECT_EQ(list.GetCellText(ColumnTitled(list, "公司名称"), line), c.company) << c.fund;
+    EXPECT_EQ(list.GetCellText(ColumnTitled(list, "基金账号"), line), c.taAccount) << c.fund;
+  }
+}
+
+TEST_F(FundListTest, RefreshAlwaysAsksAndF5OnlyWithoutACachedAnswer) {
+  CZylList_OpenFundInfo& list = ShowList();
+  const int asked = CallsOf(kFundInfoQuery);
+  auto* host = dynamic_cast<CZylList_OpenFundInfoHost*>(list.GetParent());
+  ASSERT_NE(host, nullptr);
+  EXPECT_EQ(host->OnZylProcessor(32773, 0), 1);
+  road_->HandleReady();
+  EXPECT_EQ(CallsOf(kFundInfoQuery), asked) << "F5 with the answer cached";
+  list.SendMessage(kZylCtrlGroupCommand, CZylList_OpenFundInfo::kRefreshId, 0);
+  EXPECT_TRUE(road_->PumpUntil([&] { return CallsOf(kFundInfoQuery) == asked + 1; })) << "the refresh button";
+  ASSERT_TRUE(road_->AwaitAnswer(kFundInfoQuery));
+  road_->HandleReady();
+  EXPECT_EQ(list.CountText(), "共6条");
+}
+
 }  // namespace
