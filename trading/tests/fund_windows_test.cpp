@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,10 +14,12 @@
 #include "core/KestroResource.h"
 #include "support/TradingRoad.h"
 #include "win/clock.h"
+#include "win/path.h"
 #include "win/textfield.h"
 #include "win/uidriver.h"
 #include "windows/ZylList_OpenFundInfo.h"
 #include "windows/ZylWnd_OpenFundBS.h"
+#include "zylfc/SystemInformation.h"
 #include "zyltest/ClientHomeRoot.h"
 
 namespace {
@@ -464,6 +467,21 @@ TEST_F(FundListTest, RefreshAlwaysAsksAndF5OnlyWithoutACachedAnswer) {
   ASSERT_TRUE(road_->AwaitAnswer(kFundInfoQuery));
   road_->HandleReady();
   EXPECT_EQ(list.CountText(), "共6条");
+}
+
+TEST_F(FundListTest, MovedAndWidenedColumnsComeBackWithTheList) {
+  ASSERT_TRUE(zylfc::SetUserFolders("route", "u1"));
+  std::filesystem::create_directories(win::MapPathForCreate(CZylDataChannelCtrl::GetUserDocumentPath()));
+  CZylList_OpenFundInfo& first = ShowList();
+  const int name = ColumnTitled(first, "基金名称");
+  ASSERT_GT(name, 0);
+  first.OnSetListHeadColumeWidth(name, 222);
+  first.OnAdjustHeadOrder(name, 0);
+  ASSERT_TRUE(road_->View().SetZylWndDockMode(61));  // the list goes, its columns saved
+  CZylList_OpenFundInfo& again = ShowList();
+  EXPECT_EQ(ColumnTitled(again, "基金名称"), 0);
+  EXPECT_EQ(again.GetHeadDef(again.GetDisplayColumnHead(0))->nWidth, 222);
+  EXPECT_EQ(again.GetDisplayColumnCount(), CZylList_OpenFundInfo::kColumnCount);
 }
 
 }  // namespace
