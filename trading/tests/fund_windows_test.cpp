@@ -90,13 +90,6 @@ class FundWndTest : public zyltest::ClientHomeRootTest {
     return wnd.PreTranslateMessage(&msg);
   }
 
-  // The answers of the request code the view heard since it last forgot.
-  int AnswersHeard(int requestCode) const {
-    const std::vector<kestrotest::HeardAtView> heard = road_->ProcessorCodes(kestro::kProcessorAnswer);
-    return static_cast<int>(std::count_if(heard.begin(), heard.end(), [&](const kestrotest::HeardAtView& answer) {
-      return HIWORD(answer.lParam) == requestCode;
-    }));
-  }
   // Another account chosen in the account row.
   static void ChooseAccount(CZylWnd_OpenFundBS& wnd, int index) {
     wnd.Form().SetFocusItem(wnd.Value(Row::kRowAccount), 0);
@@ -311,16 +304,13 @@ TEST_F(FundWndTest, OrdersAreCheckedAskedAboutAndConfirmedBeforeTheyGo) {
   };
   for (const Case& c : cases) {
     resource_.m_bShowAnswerBox = c.showAnswerBox ? 1 : 0;
-    road_->HandleReady();
-    road_->ForgetHeard();
-    const int quotes = CallsOf(kFundQuote);
     CZylWnd_OpenFundBS& wnd = ShowForm(c.function);
     wnd.Form().SetFocusItem(wnd.Value(Row::kRowCompany), 0);
     wnd.m_nCompanyIndex = c.company;
     wnd.Form().UpdateData(FALSE);
     wnd.SendMessage(WM_COMMAND, MAKEWPARAM(kZylCtrlGroupChoiceId, CBN_SELCHANGE), 0);
-    ASSERT_TRUE(road_->PumpUntil([&] { return AnswersHeard(kFundQuote) == CallsOf(kFundQuote) - quotes; }))
-        << c.name << ": every quote answered";
+    const char risk = c.company == 1 ? '1' : '2';  // 平海股票 lies above the customer's risk tolerance
+    ASSERT_TRUE(road_->PumpUntil([&] { return wnd.RiskMatch() == risk; })) << c.name << ": the quote read";
     if (wnd.Value(Row::kRowAmount)->visible) TypeAmount(wnd, c.amount);
     win::UiDriver::Instance().Reset();
     for (const int answer : c.answers) win::UiDriver::Instance().ExpectMessageBox(answer);
