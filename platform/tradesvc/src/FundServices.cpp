@@ -458,7 +458,8 @@ AnswerFrame TradeServerStandIn::AccountOpen(Connection& connection, const Reques
   if (!owned) return Refusal(request, "103", "资金账号不属于本客户");
   if (!m_fundOffice.FindCompany(company)) return Refusal(request, "140", "基金公司不存在");
   if (m_fundOffice.FindAccount(fundsAccount, company)) return Refusal(request, "148", "已在该基金公司开户");
-  if (m_fundOffice.RiskToleranceOf(connection.customer) == 0) return Refusal(request, "149", "尚未进行风险承受能力评估");
+  if (m_fundOffice.RiskToleranceOf(connection.customer) == 0)
+    return Refusal(request, "149", "尚未进行风险承受能力评估");
   char number[16];
   std::snprintf(number, sizeof number, "%06d", m_nextTaAccount++);
   if (taAccount.empty()) taAccount = "TA" + std::string(number);
@@ -481,7 +482,13 @@ AnswerFrame TradeServerStandIn::CustomerData(Connection& connection, const Reque
 AnswerFrame TradeServerStandIn::CustomerDataChange(Connection& connection, const RequestFrame& request) {
   tagReq_Fun1006 change;
   if (!As(request, change)) return Refusal(request, "100", kBadRecord);
-  Wipe(change.account.szPassword, sizeof change.account.szPassword);
+  AnswerFrame answer = ChangeCustomerData(connection, request, change);
+  Wipe(&change, sizeof change);
+  return answer;
+}
+
+AnswerFrame TradeServerStandIn::ChangeCustomerData(const Connection& connection, const RequestFrame& request,
+                                                   const tagReq_Fun1006& change) {
   if (!FundOf(connection, change.account)) return Refusal(request, "103", "资金账号不属于本客户");
   const auto found = m_fundOffice.profiles.find(win::FieldText(change.account.szFundAccount));
   if (found == m_fundOffice.profiles.end()) return Refusal(request, "150", "没有客户资料");
@@ -502,7 +509,6 @@ AnswerFrame TradeServerStandIn::CustomerDataChange(Connection& connection, const
   win::CopyToField(profile.szPager, win::FieldText(change.szPager));
   win::CopyToField(profile.szFax, win::FieldText(change.szFax));
   win::CopyToField(profile.szEmail, win::FieldText(change.szEmail));
-  Wipe(&change, sizeof change);
   return Success(request, "客户资料修改成功", {PlainSet(kCustomerDataChangeAnswerSize)});
 }
 

@@ -6,7 +6,8 @@
 //   each followed by ';';
 // - a numeric entry (kZylCtrlGroupNumber) is bound to a double, with decimals, a minimum, a maximum and a
 //   step ('+' or '=' adds step / 10^decimals, '-' or '_' takes it away while that leaves at least one step
-//   and stays within the minimum; with stepToMinimum a '-' that would pass the minimum gives the minimum);
+//   and stays within the minimum; with stepToMinimum a '-' that would pass the minimum gives the minimum;
+//   with digitsOnly a typed character above '9', a letter, is dropped);
 // - a date (kZylCtrlGroupDate) is bound to an int yyyymmdd (0 shows empty); it is typed as "yyyymmdd" or
 //   "yyyy-mm-dd" and must be a day of the calendar;
 // - an edit (kZylCtrlGroupEdit) holds its text, at most limit bytes when limit is set; it is bound to nothing:
@@ -15,8 +16,8 @@
 //   has the focus, is reported to the owner as kZylCtrlGroupCommand with the item's id as wParam.
 //
 // One item of the group has the focus and is drawn with a focus frame; the item under the mouse
-// (OnMouseMove) is drawn hot.  The focused choice or numeric entry is edited in a real control that the group
-// lays over it (a date and an edit too), a child of the owner: a drop-down list with control id kZylCtrlGroupChoiceId, whose
+// (OnMouseMove) is drawn hot.  The focused choice, numeric entry, date or edit is edited in a real control that
+// the group lays over it, a child of the owner: a drop-down list with control id kZylCtrlGroupChoiceId, whose
 // CBN_SELCHANGE reaches the owner as WM_COMMAND, and an edit with control id kZylCtrlGroupEditId, whose
 // EN_CHANGE does; the owner tells which item changed by GetFocusItem.  PreTranslateMessage, handed each
 // message by the owner, moves the focus (Tab and Enter forward, Shift+Tab back, Down and Up on the items
@@ -67,6 +68,7 @@ struct ZylCtrlGroup_Item {
   double maxValue = 2000000000.0;
   double step = 1;  // in units of the last decimal
   bool stepToMinimum = false;
+  bool digitsOnly = false;
   int limit = 0;  // an edit's most bytes, 0 for no limit
   int selection = -1;  // a choice's entry
   void* data = nullptr;  // the bound member: int for a choice or a date, double for a numeric entry
