@@ -367,6 +367,25 @@ TEST_F(FundWndTest, AnAcceptedOrderClearsTheAmountAndMarksTheFundQueriesStale) {
   EXPECT_EQ(win::FieldText(order.head.szFund), "050001");
 }
 
+TEST_F(FundWndTest, AnUnansweredOrderIsReportedOnce) {
+  road_->Server().Script(kFundBuy, {tradesvc::ScriptedFate::Unanswered, "", ""});
+  resource_.m_bShowAnswerBox = 0;
+  CZylWnd_OpenFundBS& wnd = ShowForm(1702);
+  ASSERT_TRUE(road_->AwaitAnswer(kFundQuote)) << "no query left to time out";
+  TypeAmount(wnd, "500");
+  wnd.PlaceOrder();
+  ASSERT_TRUE(road_->PumpUntil([&] { return CallsOf(kFundBuy) == 1; }));
+  road_->HandleReady();
+  road_->ForgetHeard();
+  clock_->Advance((kTimeOutSeconds + 1) * 1000);
+  wnd.CheckTimeOuts();
+  wnd.CheckTimeOuts();
+  road_->HandleReady();
+  EXPECT_EQ(road_->ProcessorCodes(kestro::kProcessorStatusChanged).size(), 1u);
+  EXPECT_EQ(win::FieldText(road_->View().m_Status.szText), "请求响应超时...");
+  EXPECT_EQ(wnd.m_dAmount, 500) << "the amount stays for another try";
+}
+
 class FundListTest : public FundWndTest {
  protected:
   CZylList_OpenFundInfo& ShowList() {
