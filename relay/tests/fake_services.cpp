@@ -10,7 +10,10 @@
 namespace relaytest {
 namespace {
 
-constexpr auto kGateLimit = std::chrono::seconds(30);
+constexpr auto kStartLimit = std::chrono::seconds(30);
+// Longer than any test holds an answer (the load tests hold one while a loaded machine queues 8000 packets);
+// only a test that never opens the gate meets it.
+constexpr auto kGateLimit = std::chrono::seconds(150);
 
 std::string OperationOfAction(std::string action) {
   if (action.size() >= 2 && action.front() == '"' && action.back() == '"') action = action.substr(1, action.size() - 2);
@@ -41,7 +44,7 @@ FakeServices::FakeServices() {
   m_port = m_server.bind_to_any_port("127.0.0.1");
   m_thread = std::thread([this] { m_server.listen_after_bind(); });
   // A server stopped before it runs would run on for ever.
-  zyltest::WaitUntil([this] { return m_server.is_running(); }, kGateLimit);
+  zyltest::WaitUntil([this] { return m_server.is_running(); }, kStartLimit);
 }
 
 FakeServices::~FakeServices() {

@@ -30,6 +30,14 @@ namespace {
 constexpr int kSenders = 16;
 // A loaded machine may take long over 8000 packets; a broken relay still fails the test in bounded time.
 constexpr auto kLoadPatience = std::chrono::seconds(100);
+constexpr char kBlockerOperation[] = "GetMailboxInfo";
+
+// The call that holds the dispatcher lasts as long as the test holds it at the services' gate.
+RelaySettings HoldingSettings() {
+  RelaySettings settings = QuickSettings();
+  settings.soap.timeoutMs = static_cast<DWORD>(std::chrono::milliseconds(kLoadPatience).count());
+  return settings;
+}
 
 std::size_t AllocatedBytes() {
 #if defined(__SANITIZE_ADDRESS__)
@@ -51,7 +59,10 @@ struct SenderResult {
 
 class LoadTest : public ::testing::Test {
  protected:
-  LoadTest() { m_relay.Transmitter().SetServiceUrl(m_services.Address("svc/EmailInfo.asmx"), 1); }
+  LoadTest() {
+    m_relay.Transmitter().SetServiceUrl(m_services.Address("svc/EmailInfo.asmx"), 1);
+    m_services.Script(kBlockerOperation, {200, AnswerBody(kBlockerOperation, {}), false, true});
+  }
 
   LRESULT Deliver(const std::vector<BYTE>& packet, HWND requester) {
     COPYDATASTRUCT data{0, static_cast<DWORD>(packet.size()), const_cast<BYTE*>(packet.data())};
@@ -70,14 +81,22 @@ class LoadTest : public ::testing::Test {
     return results;
   }
 
-  // One round in which the dispatcher is held by a mail call while the senders hand in their packets; once
-  // all of them wait in the queue it is let go.
+  std::size_t BlockerCalls() const {
+    const auto calls = m_services.Calls();
+    return static_cast<std::size_t>(std::count_if(calls.begin(), calls.end(), [](const ReceivedCall& call) {
+      return call.operation == kBlockerOperation;
+    }));
+  }
+
+  // One round in which the dispatcher is held by a mail call at the services' gate while the senders hand in
+  // their packets; once all of them wait in the queue it is let go.  The mail call itself is awaited: packets
+  // of the round before that want no answer may still be on their way to the services.
   std::vector<SenderResult> HeldRound(int packetsPerSender) {
     m_services.CloseGate();
-    const std::size_t callsBefore = m_services.Calls().size();
+    const std::size_t blockersBefore = BlockerCalls();
     CAnswerWindow blockerWindow;
     Deliver(RequestPacket(kCmdGetMailboxInfo, TextPayload("u1")), blockerWindow);
-    EXPECT_TRUE(m_services.WaitForCalls(callsBefore + 1));
+    EXPECT_TRUE(zyltest::WaitUntil([&] { return BlockerCalls() > blockersBefore; }));
 
     std::vector<SenderResult> results;
     std::thread round([&] { results = Round(packetsPerSender); });
@@ -114,7 +133,7 @@ class LoadTest : public ::testing::Test {
   }
 
   FakeServices m_services{};
-  InProcessRelay m_relay;
+  InProcessRelay m_relay{HoldingSettings()};
 };
 
 // Each sender got exactly one answer for every packet that wanted one, and those of its ordinary packets in

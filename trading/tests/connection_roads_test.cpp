@@ -226,14 +226,17 @@ class ConnectionRoadTest : public zyltest::ClientHomeRootTest {
     RegisterHostAccount(kind, market, kestrotest::kRoadCustomer, password);
   }
 
-  // Start-up with the host account, until the state timer has seen the connection made.
+  // Start-up with the host account, until the verification is sent: at once when the connection was made
+  // before the frame looked at it, else by the state timer once it is made.  After the verification the
+  // connection no longer stays connected (it logs in, or a refusal releases it), so what is awaited is only
+  // that the connection was made.
   int StartHostLogin() {
     frame_->StartConnect();
     const int id = frame_->m_nLoginConnect;
     if (id < 0) return id;
     EXPECT_EQ(frame_->m_bLoginBusy, 1);
-    EXPECT_TRUE(road_->PumpUntil([&] { return road_->Control().State(id) == tradectrl::kStateConnected; }));
-    clock_->Advance(kestro::kLoginStateTickMs);
+    EXPECT_TRUE(road_->PumpUntil([&] { return road_->Control().State(id) != tradectrl::kStateConnecting; }));
+    clock_->Advance(kestro::kLoginStateTickMs);  // no timer is due when the verification went at once
     return id;
   }
 

@@ -598,6 +598,12 @@ TEST_F(FrameTest, CloseAsksUnlessTheClientIsTheStartPageOrSeveralConnectionsAreO
       EXPECT_EQ(boxes.back().type, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
     }
     EXPECT_EQ(frame_->GetSafeHwnd() == nullptr, c.closed);
+    if (c.runStartPage) {
+      // Taken back, or the next case to handle this thread's messages would close the host's main window.
+      MSG close{};
+      EXPECT_TRUE(PeekMessage(&close, CZylDataChannelCtrl::GetZylMainWnd()->GetSafeHwnd(), WM_CLOSE, WM_CLOSE,
+                              PM_REMOVE));
+    }
     ResetFrame();
   }
 }
