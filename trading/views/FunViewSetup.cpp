@@ -9,6 +9,7 @@
 #include "win/textfield.h"
 #include "windows/KestroTradeWnd.h"
 #include "windows/ZylListWnds.h"
+#include "windows/ZylList_OpenFundInfo.h"
 #include "windows/ZylWnd_StartTrade.h"
 #include "windows/ZylWnd_SuperBathBS.h"
 #include "windows/ZylWnd_SuperBathExBS.h"
@@ -189,6 +190,7 @@ void CKestro_FunView::RegisterTemplates() {
   for (const TemplateEntry& entry : Templates())
     AddZylWndTemplate(entry.number, entry.name, entry.runtimeClass, entry.wndType, 0, "", nullptr, nullptr);
   RegisterOrderWndTemplates(*this);
+  RegisterFundWndTemplates(*this);
   if (m_pNewsWndClass) AddZylWndTemplate(48, "SpecInfo", m_pNewsWndClass, kNewsWndType, 0, "", nullptr, nullptr);
   AddZylWndTemplate(-1, "交易信息", RUNTIME_CLASS(CZylWnd_TradeInfo), kStatusStripWndType, 0, "", nullptr, nullptr);
 }
