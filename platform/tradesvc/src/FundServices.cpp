@@ -458,7 +458,8 @@ AnswerFrame TradeServerStandIn::AccountOpen(Connection& connection, const Reques
   if (!owned) return Refusal(request, "103", "资金账号不属于本客户");
   if (!m_fundOffice.FindCompany(company)) return Refusal(request, "140", "基金公司不存在");
   if (m_fundOffice.FindAccount(fundsAccount, company)) return Refusal(request, "148", "已在该基金公司开户");
-  if (m_fundOffice.RiskToleranceOf(connection.customer) == 0) return Refusal(request, "149", "尚未进行风险承受能力评估");
+  if (m_fundOffice.RiskToleranceOf(connection.customer) == 0)
+    return Refusal(request, "149", "尚未进行风险承受能力评估");
   char number[16];
   std::snprintf(number, sizeof number, "%06d", m_nextTaAccount++);
   if (taAccount.empty()) taAccount = "TA" + std::string(number);

@@ -15,8 +15,8 @@
 //   has the focus, is reported to the owner as kZylCtrlGroupCommand with the item's id as wParam.
 //
 // One item of the group has the focus and is drawn with a focus frame; the item under the mouse
-// (OnMouseMove) is drawn hot.  The focused choice or numeric entry is edited in a real control that the group
-// lays over it (a date and an edit too), a child of the owner: a drop-down list with control id kZylCtrlGroupChoiceId, whose
+// (OnMouseMove) is drawn hot.  The focused choice, numeric entry, date or edit is edited in a real control that
+// the group lays over it, a child of the owner: a drop-down list with control id kZylCtrlGroupChoiceId, whose
 // CBN_SELCHANGE reaches the owner as WM_COMMAND, and an edit with control id kZylCtrlGroupEditId, whose
 // EN_CHANGE does; the owner tells which item changed by GetFocusItem.  PreTranslateMessage, handed each
 // message by the owner, moves the focus (Tab and Enter forward, Shift+Tab back, Down and Up on the items
