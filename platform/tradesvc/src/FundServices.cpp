@@ -482,7 +482,13 @@ AnswerFrame TradeServerStandIn::CustomerData(Connection& connection, const Reque
 AnswerFrame TradeServerStandIn::CustomerDataChange(Connection& connection, const RequestFrame& request) {
   tagReq_Fun1006 change;
   if (!As(request, change)) return Refusal(request, "100", kBadRecord);
-  Wipe(change.account.szPassword, sizeof change.account.szPassword);
+  AnswerFrame answer = ChangeCustomerData(connection, request, change);
+  Wipe(&change, sizeof change);
+  return answer;
+}
+
+AnswerFrame TradeServerStandIn::ChangeCustomerData(const Connection& connection, const RequestFrame& request,
+                                                   const tagReq_Fun1006& change) {
   if (!FundOf(connection, change.account)) return Refusal(request, "103", "资金账号不属于本客户");
   const auto found = m_fundOffice.profiles.find(win::FieldText(change.account.szFundAccount));
   if (found == m_fundOffice.profiles.end()) return Refusal(request, "150", "没有客户资料");
@@ -503,7 +509,6 @@ AnswerFrame TradeServerStandIn::CustomerDataChange(Connection& connection, const
   win::CopyToField(profile.szPager, win::FieldText(change.szPager));
   win::CopyToField(profile.szFax, win::FieldText(change.szFax));
   win::CopyToField(profile.szEmail, win::FieldText(change.szEmail));
-  Wipe(&change, sizeof change);
   return Success(request, "客户资料修改成功", {PlainSet(kCustomerDataChangeAnswerSize)});
 }
 

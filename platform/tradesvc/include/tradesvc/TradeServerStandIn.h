@@ -72,6 +72,7 @@
 struct tagTradeAccount;
 struct tagReq_Fun1010;
 struct tagFundOrderHead;
+struct tagReq_Fun1006;
 
 namespace tradesvc {
 
@@ -199,6 +200,9 @@ class TradeServerStandIn {
   AnswerFrame AccountOpen(Connection&, const RequestFrame&);
   AnswerFrame CustomerData(Connection&, const RequestFrame&);
   AnswerFrame CustomerDataChange(Connection&, const RequestFrame&);
+  // The checks and the change of 1006 (the caller wipes the record).
+  AnswerFrame ChangeCustomerData(const Connection& connection, const RequestFrame& request,
+                                 const tagReq_Fun1006& change);
 
   // What an order's checks found.
   struct OrderParty {
