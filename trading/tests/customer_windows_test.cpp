@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,9 @@
 #include "win/uidriver.h"
 #include "windows/CustomerData.h"
 #include "windows/ZylWnd_ChanageInfo.h"
+#include "windows/ZylWnd_OpenFunAccount.h"
+#include "win/shell.h"
+#include "zylfc/ZylDataChannelCtrl.h"
 #include "zyltest/ClientHomeRoot.h"
 
 namespace {
@@ -23,6 +27,7 @@ using namespace tradectrl;
 using kestrotest::TradingRoad;
 
 constexpr int kWndTypeCustomerData = 10;
+constexpr int kWndTypeFundAccountOpening = 67;
 constexpr int kTimeOutSeconds = 20;
 
 class CustomerWndTest : public zyltest::ClientHomeRootTest {
@@ -39,6 +44,7 @@ class CustomerWndTest : public zyltest::ClientHomeRootTest {
     ASSERT_TRUE(road_->IsReady());
   }
   void TearDown() override {
+    win::ClearShellRequests();
     road_.reset();
     g_pKestroResource = nullptr;
     win::UiDriver::Instance().Reset();
@@ -78,6 +84,14 @@ class CustomerWndTest : public zyltest::ClientHomeRootTest {
     form.SetFocusItem(item, 0);
     item->text = text;
     form.RefreshItem(item);
+  }
+  // The fund account opening form with the customer's data and the companies shown.
+  CZylWnd_OpenFunAccount& ShowOpening() {
+    road_->Session().m_nFunctionCode = 1700;
+    auto& wnd = Docked<CZylWnd_OpenFunAccount>(kWndTypeFundAccountOpening);
+    EXPECT_TRUE(Answered(kCustomerDataQuery));
+    EXPECT_TRUE(Answered(kFundInfoQuery));
+    return wnd;
   }
   static BOOL PressKey(CWnd& wnd, WPARAM key) {
     MSG msg{};
@@ -229,6 +243,150 @@ TEST_F(CustomerWndTest, ANoToTheQuestionOrALostAnswerSendsNothingMore) {
   wnd.CheckTimeOuts();
   EXPECT_EQ(road_->View().m_Status.nState, kestro::kStatusFailed);
   EXPECT_EQ(win::FieldText(road_->View().m_Status.szText), "请求响应超时...");
+}
+
+TEST_F(CustomerWndTest, OpensAFundAccountAtTheChosenCompanyAfterTheRiskCheck) {
+  ASSERT_GT(road_->LogIn(), 0);
+  CZylWnd_OpenFunAccount& wnd = ShowOpening();
+  EXPECT_EQ(wnd.CustomerCodeItem()->text, "10086");
+  EXPECT_EQ(wnd.CustomerNameItem()->text, "张三");
+  EXPECT_EQ(wnd.IdNumberItem()->text, "110101199001011234");
+  EXPECT_EQ(wnd.Item(CZylWnd_OpenFunAccount::kAddressId)->text, "北京市东城区江海路1号");
+  EXPECT_EQ(wnd.Item(CZylWnd_OpenFunAccount::kCompanyId)->Entries(),
+            (std::vector<std::string>{"8001  江海基金", "8002  平海基金", "8003  浦江基金"}));
+
+  wnd.m_nCompanyIndex = 2;
+  wnd.Form().UpdateData(FALSE);
+  win::UiDriver::Instance().ExpectMessageBox(IDYES);
+  wnd.PlaceOpening();
+  ASSERT_TRUE(Answered(kFundRiskCheck));
+  ASSERT_TRUE(Answered(kFundAccountOpen));
+
+  const auto boxes = MessageBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_NE(boxes[0].text.find("8003 浦江基金"), std::string::npos);
+  EXPECT_EQ(boxes[1].text, "基金开户成功");
+  EXPECT_EQ(boxes[1].caption, "交易信息");
+  const tradesvc::FundOffice funds = road_->Server().Funds();
+  EXPECT_NE(funds.FindAccount("F10086", "8003"), nullptr);
+  const auto calls = road_->Server().Calls();
+  const auto opening = std::find_if(calls.begin(), calls.end(), [](const tradesvc::TradeCall& call) {
+    return call.requestCode == kFundAccountOpen;
+  });
+  ASSERT_NE(opening, calls.end());
+  ASSERT_EQ(opening->record.size(), sizeof(tagReq_Fun1086));
+  tagReq_Fun1086 sent;
+  std::memcpy(&sent, opening->record.data(), sizeof sent);
+  EXPECT_EQ(win::FieldText(sent.szShanghaiHolder), "A123456789");
+  EXPECT_EQ(win::FieldText(sent.szShenzhenHolder), "0123456791") << "the last Shenzhen record's";
+  EXPECT_EQ(win::FieldText(sent.szTaAccount), "") << "a first account at the company";
+}
+
+TEST_F(CustomerWndTest, AnOpeningStopsWithoutItsFundAccountOrACompany) {
+  struct Case {
+    const char* name;
+    bool companies;
+    int mode;
+    const char* taAccount;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {"opened elsewhere without the fund account", true, CZylWnd_OpenFunAccount::kOpenedElsewhere, "",
+       "基金账号不能为空！"},
+      {"no company answered", false, CZylWnd_OpenFunAccount::kFirstAccount, "", "基金没有对应要开户的基金公司！"},
+  };
+  ASSERT_GT(road_->LogIn(), 0);
+  for (const Case& c : cases) {
+    win::UiDriver::Instance().Reset();
+    road_->Server().Script(kFundInfoQuery, c.companies ? tradesvc::ScriptedAnswer{}
+                                                       : tradesvc::ScriptedAnswer{tradesvc::ScriptedFate::Refused,
+                                                                                  "501", "无基金信息"});
+    CZylWnd_OpenFunAccount& wnd = ShowOpening();
+    wnd.m_nOpenMode = c.mode;
+    wnd.Form().UpdateData(FALSE);
+    wnd.OnOpenModeChanged();
+    wnd.Item(CZylWnd_OpenFunAccount::kTaAccountId)->text = c.taAccount;
+    wnd.Open();
+    ASSERT_EQ(MessageBoxes().size(), 1u) << c.name;
+    EXPECT_EQ(MessageBoxes()[0].text, c.refusal) << c.name;
+  }
+  EXPECT_EQ(CallsOf(kFundAccountOpen), 0);
+}
+
+TEST_F(CustomerWndTest, TheFirstOpeningModeEmptiesAndDisablesTheFundAccount) {
+  ASSERT_GT(road_->LogIn(), 0);
+  CZylWnd_OpenFunAccount& wnd = ShowOpening();
+  ZylCtrlGroup_Item* taAccount = wnd.Item(CZylWnd_OpenFunAccount::kTaAccountId);
+  EXPECT_FALSE(taAccount->enabled);
+  wnd.m_nOpenMode = CZylWnd_OpenFunAccount::kOpenedElsewhere;
+  wnd.OnOpenModeChanged();
+  EXPECT_TRUE(taAccount->enabled);
+  taAccount->text = "TA0090086";
+  wnd.m_nOpenMode = CZylWnd_OpenFunAccount::kFirstAccount;
+  wnd.OnOpenModeChanged();
+  EXPECT_FALSE(taAccount->enabled);
+  EXPECT_EQ(taAccount->text, "");
+}
+
+TEST_F(CustomerWndTest, AnUnevaluatedCustomerIsOfferedOnlyAPlainEvaluationAddress) {
+  struct Case {
+    const char* name;
+    const char* setting;
+    int answer;
+    bool opened;
+  };
+  const Case cases[] = {
+      {"No leaves it", "https://risk.example.com/eval?id=20010", IDNO, false},
+      {"Yes opens the page", "https://risk.example.com/eval?id=20010", IDYES, true},
+      {"an address with a blank", "https://risk.example.com/a b", IDYES, false},
+      {"an address with a quote", "http://risk.example.com/\"x", IDYES, false},
+      {"not a web address", "file:///etc/passwd", IDYES, false},
+      {"no address set", "", IDYES, false},
+  };
+  ASSERT_GT(road_->LogIn("20010", "135790"), 0);
+  CZylWnd_OpenFunAccount& wnd = ShowOpening();
+  for (const Case& c : cases) {
+    win::UiDriver::Instance().Reset();
+    win::ClearShellRequests();
+    ASSERT_TRUE(CZylDataChannelCtrl::WritePrivateProfileString_UserDef("FUNEVALUATEADDR", c.setting));
+    win::UiDriver::Instance().ExpectMessageBox(c.answer);
+    wnd.PlaceOpening();
+    ASSERT_TRUE(Answered(kFundRiskCheck)) << c.name;
+    const auto boxes = MessageBoxes();
+    ASSERT_GE(boxes.size(), 1u) << c.name;
+    EXPECT_EQ(boxes[0].text, "当前账号还没有进行风险承受能力，不允许进行开户操作,是否进行评估？") << c.name;
+    const auto opened = win::ShellRequests();
+    ASSERT_EQ(opened.size(), c.opened ? 1u : 0u) << c.name;
+    if (c.opened) {
+      EXPECT_EQ(opened[0].target, "iexplore.exe");
+      EXPECT_EQ(opened[0].parameters, c.setting);
+    }
+    const bool refused = c.answer == IDYES && !c.opened;
+    ASSERT_EQ(boxes.size(), refused ? 2u : 1u) << c.name;
+    if (refused) {
+      EXPECT_EQ(boxes[1].text, "没有设置风险评估网页地址") << c.name;
+    }
+  }
+  EXPECT_EQ(CallsOf(kFundAccountOpen), 0);
+}
+
+TEST_F(CustomerWndTest, OneRiskCheckAtATimeUntilItsAnswerOrTimeOut) {
+  ASSERT_GT(road_->LogIn(), 0);
+  road_->Server().Script(kFundRiskCheck, {tradesvc::ScriptedFate::Unanswered, "", ""});
+  CZylWnd_OpenFunAccount& wnd = ShowOpening();
+  wnd.PlaceOpening();
+  wnd.PlaceOpening();
+  ASSERT_TRUE(road_->PumpUntil([&] { return CallsOf(kFundRiskCheck) == 1; }));
+  road_->HandleReady();
+  EXPECT_EQ(CallsOf(kFundRiskCheck), 1);
+  EXPECT_TRUE(wnd.IsRiskCheckPending());
+
+  clock_->Advance((kTimeOutSeconds + 1) * 1000);
+  wnd.CheckTimeOuts();
+  EXPECT_FALSE(wnd.IsRiskCheckPending());
+  EXPECT_EQ(win::FieldText(road_->View().m_Status.szText), "请求响应超时...");
+  wnd.PlaceOpening();
+  EXPECT_TRUE(road_->PumpUntil([&] { return CallsOf(kFundRiskCheck) == 2; }));
 }
 
 }  // namespace

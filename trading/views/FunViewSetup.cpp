@@ -11,6 +11,7 @@
 #include "windows/ZylListWnds.h"
 #include "windows/ZylList_OpenFundInfo.h"
 #include "windows/ZylWnd_ChanageInfo.h"
+#include "windows/ZylWnd_OpenFunAccount.h"
 #include "windows/ZylWnd_StartTrade.h"
 #include "windows/ZylWnd_SuperBathBS.h"
 #include "windows/ZylWnd_SuperBathExBS.h"
@@ -73,6 +74,7 @@ const std::vector<TemplateEntry>& Templates() {
       {43, "RZRQDICFun", RUNTIME_CLASS(CZylWndVip_RZRQ_BackFun), 81},
       {45, "ETFCAL", RUNTIME_CLASS(CZylWndVip_ETFCal), 75},
       {47, "SPMM", RUNTIME_CLASS(CZylWndVip_SPBuySale), 79},
+      {48, "SPMM", RUNTIME_CLASS(CZylWnd_OpenFunAccount), 67},
   };
   return templates;
 }
