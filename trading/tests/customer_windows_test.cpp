@@ -1,10 +1,12 @@
-// The customer data window and the fund account opening form against the trading server: the accounts offered,
-// the customer's data shown, the change and its answer, the opening modes, the risk check and the evaluation
-// page, the opening.
+// The customer data window, the fund account opening form and the agreement list against the trading server:
+// the accounts offered, the customer's data shown, the change and its answer; the opening modes, the risk check
+// and the evaluation page, the opening; the agreements, their addition, modification and deletion through the
+// agreement dialog, and the stamps of operations awaited.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +17,9 @@
 #include "win/textfield.h"
 #include "win/uidriver.h"
 #include "windows/CustomerData.h"
+#include "ordwin/FundPactForm.h"
+#include "win/input.h"
+#include "windows/ZylList_OpenFundPactWH.h"
 #include "windows/ZylWnd_ChanageInfo.h"
 #include "windows/ZylWnd_OpenFunAccount.h"
 #include "win/shell.h"
@@ -28,6 +33,7 @@ using kestrotest::TradingRoad;
 
 constexpr int kWndTypeCustomerData = 10;
 constexpr int kWndTypeFundAccountOpening = 67;
+constexpr int kWndTypePacts = 65;
 constexpr int kTimeOutSeconds = 20;
 
 class CustomerWndTest : public zyltest::ClientHomeRootTest {
@@ -92,6 +98,33 @@ class CustomerWndTest : public zyltest::ClientHomeRootTest {
     EXPECT_TRUE(Answered(kCustomerDataQuery));
     EXPECT_TRUE(Answered(kFundInfoQuery));
     return wnd;
+  }
+  // The agreement list with the first account's agreements shown.
+  CZylList_OpenFundPactWH& ShowPacts() {
+    auto& host = Docked<CZylList_OpenFundPactWHHost>(kWndTypePacts);
+    EXPECT_TRUE(Answered(kFundPactQuery));
+    return *host.GetPactList();
+  }
+  // Steps of the agreement dialog while the list runs it: typing into an item of its form, pressing a button.
+  static win::UiStep TypeIntoPact(CZylList_OpenFundPactWH& list, UINT item, std::string text) {
+    return win::ui::Call([&list, item, text] {
+      CZylWnd_OpenFundPactWH& form = list.ActiveDialog()->Form();
+      form.GetCtrlGroup().SetFocusItem(form.GetCtrlGroup().FindItem(item), 1);
+      HWND edit = ::GetDlgItem(form.GetSafeHwnd(), kZylCtrlGroupEditId);
+      ::SetWindowTextA(edit, "");
+      win::TypeText(edit, text);
+    });
+  }
+  static win::UiStep PressInPact(CZylList_OpenFundPactWH& list, UINT button) {
+    return win::ui::Call([&list, button] {
+      CZylWnd_OpenFundPactWH& form = list.ActiveDialog()->Form();
+      win::ClickAt(form.GetSafeHwnd(), form.GetCtrlGroup().FindItem(button)->rect.CenterPoint());
+    });
+  }
+  static std::vector<std::string> PactCodes(const tradesvc::FundOffice& funds) {
+    std::vector<std::string> codes;
+    for (const auto& [account, pact] : funds.pacts) codes.push_back(account + ":" + win::FieldText(pact.szPact));
+    return codes;
   }
   static BOOL PressKey(CWnd& wnd, WPARAM key) {
     MSG msg{};
@@ -387,6 +420,118 @@ TEST_F(CustomerWndTest, OneRiskCheckAtATimeUntilItsAnswerOrTimeOut) {
   EXPECT_EQ(win::FieldText(road_->View().m_Status.szText), "请求响应超时...");
   wnd.PlaceOpening();
   EXPECT_TRUE(road_->PumpUntil([&] { return CallsOf(kFundRiskCheck) == 2; }));
+}
+
+TEST_F(CustomerWndTest, EachAgreementOperationReloadsTheListAfterItsBox) {
+  using Pact = CZylWnd_OpenFundPactWH;
+  struct Case {
+    const char* name;
+    std::function<void(CZylList_OpenFundPactWH&)> run;
+    const char* word;
+    std::vector<std::string> pactsAfter;
+    double firstAmount;
+  };
+  const auto add = [this](CZylList_OpenFundPactWH& list) {
+    win::UiDriver::Instance().ExpectDialog(
+        CDialog_FundPactWH::kTemplateId,
+        {TypeIntoPact(list, Pact::kCompanyId, "8001"), TypeIntoPact(list, Pact::kTaAccountId, "TA0010086"),
+         TypeIntoPact(list, Pact::kFundId, "050002"), TypeIntoPact(list, Pact::kFundInnerId, "JH050002"),
+         TypeIntoPact(list, Pact::kPeriodTypeId, "1"),
+         TypeIntoPact(list, Pact::kPeriodCountId, "1"), TypeIntoPact(list, Pact::kAmountId, "200.00"),
+         TypeIntoPact(list, Pact::kNextDebitDateId, "20270201"), PressInPact(list, Pact::kOkButtonId)});
+    list.Add();
+  };
+  const auto modify = [this](CZylList_OpenFundPactWH& list) {
+    win::UiDriver::Instance().ExpectDialog(
+        CDialog_FundPactWH::kTemplateId,
+        {TypeIntoPact(list, Pact::kAmountId, "800.00"), PressInPact(list, Pact::kOkButtonId)});
+    list.Modify();
+  };
+  const auto remove = [](CZylList_OpenFundPactWH& list) {
+    win::UiDriver::Instance().ExpectMessageBox(IDYES);
+    list.Delete();
+  };
+  const Case cases[] = {
+      {"add", add, "增加", {"F10086:PACT0001", "F10086:P000001"}, 500},
+      {"modify", modify, "修改", {"F10086:PACT0001"}, 800},
+      {"delete", remove, "删除", {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    road_.reset();  // a fresh back office for each operation
+    road_ = std::make_unique<TradingRoad>(KESTRO_HOST_FIXTURES);
+    ASSERT_GT(road_->LogIn(), 0);
+    win::UiDriver::Instance().Reset();
+    CZylList_OpenFundPactWH& list = ShowPacts();
+    ASSERT_EQ(list.GetItemCount(), 1);
+    EXPECT_EQ(list.CountText(), "共1条");
+    c.run(list);
+    ASSERT_TRUE(Answered(kFundPactEdit));
+    const auto boxes = MessageBoxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().caption, "提示信息") << boxes.back().text;
+    EXPECT_EQ(boxes.back().text.rfind(std::string(c.word) + "协议请求指令已发\r\n合同号为:", 0), 0u) << boxes.back().text;
+    ASSERT_TRUE(Answered(kFundPactQuery)) << "the list is asked again";
+    EXPECT_EQ(PactCodes(road_->Server().Funds()), c.pactsAfter);
+    EXPECT_EQ(list.GetItemCount(), static_cast<int>(c.pactsAfter.size()));
+    EXPECT_EQ(list.CountText(), "共" + std::to_string(c.pactsAfter.size()) + "条");
+    if (!c.pactsAfter.empty()) {
+      EXPECT_DOUBLE_EQ(road_->Server().Funds().pacts.front().second.dAmount, c.firstAmount);
+    }
+    EXPECT_EQ(win::UiDriver::Instance().Finish(), std::vector<std::string>{});
+  }
+}
+
+TEST_F(CustomerWndTest, ACancelledDialogOrANoSendsNoAgreementRequest) {
+  ASSERT_GT(road_->LogIn(), 0);
+  CZylList_OpenFundPactWH& list = ShowPacts();
+  std::string shown;
+  win::UiDriver::Instance().ExpectDialog(
+      CDialog_FundPactWH::kTemplateId,
+      {win::ui::Call([&] {
+         CZylCtrlGroup& group = list.ActiveDialog()->Form().GetCtrlGroup();
+         shown = group.FindItem(CZylWnd_OpenFundPactWH::kPactId)->text + "|" +
+                 group.FindItem(CZylWnd_OpenFundPactWH::kAmountId)->text;
+       }),
+       TypeIntoPact(list, CZylWnd_OpenFundPactWH::kAmountId, "900.00"),
+       PressInPact(list, CZylWnd_OpenFundPactWH::kCancelButtonId)});
+  list.Modify();
+  EXPECT_EQ(shown, "PACT0001|500.00") << "the dialog opens with the row";
+  win::UiDriver::Instance().ExpectMessageBox(IDNO);
+  list.Delete();
+  road_->HandleReady();
+  EXPECT_EQ(CallsOf(kFundPactEdit), 0);
+  const auto boxes = MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "协议代码:PACT0001\n_______________________________\n删除基金协议,请确认?\n");
+  EXPECT_EQ(PactCodes(road_->Server().Funds()), std::vector<std::string>{"F10086:PACT0001"});
+  EXPECT_EQ(win::UiDriver::Instance().Finish(), std::vector<std::string>{});
+}
+
+TEST_F(CustomerWndTest, AgreementOperationsKeepTheirOwnStamps) {
+  ASSERT_GT(road_->LogIn(), 0);
+  CZylList_OpenFundPactWH& list = ShowPacts();
+  road_->Server().Script(kFundPactEdit, {tradesvc::ScriptedFate::Held, "", ""});
+  win::UiDriver::Instance().ExpectDialog(CDialog_FundPactWH::kTemplateId,
+                                         {PressInPact(list, CZylWnd_OpenFundPactWH::kOkButtonId)});
+  list.Modify();
+  ASSERT_TRUE(road_->PumpUntil([&] { return CallsOf(kFundPactEdit) == 1; }));
+  road_->Server().Script(kFundPactEdit, {tradesvc::ScriptedFate::Unanswered, "", ""});
+  win::UiDriver::Instance().ExpectMessageBox(IDYES);
+  list.Delete();
+  ASSERT_TRUE(road_->PumpUntil([&] { return CallsOf(kFundPactEdit) == 2; }));
+  std::vector<int> indexes;
+  for (const tradesvc::TradeCall& call : road_->Server().Calls())
+    if (call.requestCode == kFundPactEdit) indexes.push_back(call.accountIndex);
+  EXPECT_EQ(indexes, (std::vector<int>{1, 2})) << "each operation under its own index";
+
+  road_->Server().ReleaseHeld();
+  ASSERT_TRUE(Answered(kFundPactEdit));
+  ASSERT_TRUE(Answered(kFundPactQuery));
+  EXPECT_EQ(MessageBoxes().back().text.rfind("修改协议请求指令已发", 0), 0u) << MessageBoxes().back().text;
+  clock_->Advance((kTimeOutSeconds + 1) * 1000);
+  list.CheckTimeOuts();
+  EXPECT_EQ(win::FieldText(road_->View().m_Status.szText), "请求响应超时...") << "the deletion is still awaited";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "windows/KestroTradeWnd.h"
 #include "windows/ZylListWnds.h"
 #include "windows/ZylList_OpenFundInfo.h"
+#include "windows/ZylList_OpenFundPactWH.h"
 #include "windows/ZylWnd_ChanageInfo.h"
 #include "windows/ZylWnd_OpenFunAccount.h"
 #include "windows/ZylWnd_StartTrade.h"
@@ -195,6 +196,7 @@ void CKestro_FunView::RegisterTemplates() {
     AddZylWndTemplate(entry.number, entry.name, entry.runtimeClass, entry.wndType, 0, "", nullptr, nullptr);
   RegisterOrderWndTemplates(*this);
   RegisterFundWndTemplates(*this);
+  RegisterPactWndTemplate(*this);
   if (m_pNewsWndClass) AddZylWndTemplate(48, "SpecInfo", m_pNewsWndClass, kNewsWndType, 0, "", nullptr, nullptr);
   AddZylWndTemplate(-1, "交易信息", RUNTIME_CLASS(CZylWnd_TradeInfo), kStatusStripWndType, 0, "", nullptr, nullptr);
 }
