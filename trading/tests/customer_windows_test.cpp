@@ -413,6 +413,14 @@ TEST_F(CustomerWndTest, OneRiskCheckAtATimeUntilItsAnswerOrTimeOut) {
   road_->HandleReady();
   EXPECT_EQ(CallsOf(kFundRiskCheck), 1);
   EXPECT_TRUE(wnd.IsRiskCheckPending());
+  for (const tradesvc::TradeCall& call : road_->Server().Calls()) {
+    if (call.requestCode != kFundRiskCheck) continue;
+    const std::string bytes(call.record.begin(), call.record.end());
+    EXPECT_EQ(bytes.size(), sizeof(tagReq_Fun1087));
+    EXPECT_EQ(bytes.substr(offsetof(tagTradeAccount, szFundAccount), 7), std::string("F10086\0", 7))
+        << "the first record's account block";
+    EXPECT_EQ(bytes.substr(sizeof(tagTradeAccount)), std::string(17, '\0'));
+  }
 
   clock_->Advance((kTimeOutSeconds + 1) * 1000);
   wnd.CheckTimeOuts();

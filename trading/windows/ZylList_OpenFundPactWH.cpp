@@ -156,7 +156,8 @@ END_MESSAGE_MAP()
 CDialog_FundPactWH::CDialog_FundPactWH(CWnd* parent)
     : CDialog(kTemplateId, parent), m_form(std::make_unique<CZylWnd_OpenFundPactWH>()) {
   const HINSTANCE module = AfxGetResourceHandle();
-  if (!win::FindDialogTemplate(module, kTemplateId)) win::RegisterDialogTemplate(module, kTemplateId, PactDialogTemplate());
+  if (!win::FindDialogTemplate(module, kTemplateId))
+    win::RegisterDialogTemplate(module, kTemplateId, PactDialogTemplate());
 }
 
 CDialog_FundPactWH::~CDialog_FundPactWH() { explicit_bzero(&m_record, sizeof m_record); }
