@@ -90,13 +90,6 @@ class FundWndTest : public zyltest::ClientHomeRootTest {
     return wnd.PreTranslateMessage(&msg);
   }
 
-  // The answers of the request code the view heard since it last forgot.
-  int AnswersHeard(int requestCode) const {
-    const std::vector<kestrotest::HeardAtView> heard = road_->ProcessorCodes(kestro::kProcessorAnswer);
-    return static_cast<int>(std::count_if(heard.begin(), heard.end(), [&](const kestrotest::HeardAtView& answer) {
-      return HIWORD(answer.lParam) == requestCode;
-    }));
-  }
   // Another account chosen in the account row.
   static void ChooseAccount(CZylWnd_OpenFundBS& wnd, int index) {
     wnd.Form().SetFocusItem(wnd.Value(Row::kRowAccount), 0);
@@ -311,16 +304,13 @@ TEST_F(FundWndTest, OrdersAreCheckedAskedAboutAndConfirmedBeforeTheyGo) {
   };
   for (const Case& c : cases) {
     resource_.m_bShowAnswerBox = c.showAnswerBox ? 1 : 0;
-    road_->HandleReady();
-    road_->ForgetHeard();
-    const int quotes = CallsOf(kFundQuote);
     CZylWnd_OpenFundBS& wnd = ShowForm(c.function);
     wnd.Form().SetFocusItem(wnd.Value(Row::kRowCompany), 0);
     wnd.m_nCompanyIndex = c.company;
     wnd.Form().UpdateData(FALSE);
     wnd.SendMessage(WM_COMMAND, MAKEWPARAM(kZylCtrlGroupChoiceId, CBN_SELCHANGE), 0);
-    ASSERT_TRUE(road_->PumpUntil([&] { return AnswersHeard(kFundQuote) == CallsOf(kFundQuote) - quotes; }))
-        << c.name << ": every quote answered";
+    const char risk = c.company == 1 ? '1' : '2';  // 平海股票 lies above the customer's risk tolerance
+    ASSERT_TRUE(road_->PumpUntil([&] { return wnd.RiskMatch() == risk; })) << c.name << ": the quote read";
     if (wnd.Value(Row::kRowAmount)->visible) TypeAmount(wnd, c.amount);
     win::UiDriver::Instance().Reset();
     for (const int answer : c.answers) win::UiDriver::Instance().ExpectMessageBox(answer);
@@ -375,6 +365,25 @@ TEST_F(FundWndTest, AnAcceptedOrderClearsTheAmountAndMarksTheFundQueriesStale) {
   EXPECT_EQ(int{order.nKind}, 2);
   EXPECT_EQ(double{order.dAmount}, 1000.0);
   EXPECT_EQ(win::FieldText(order.head.szFund), "050001");
+}
+
+TEST_F(FundWndTest, AnUnansweredOrderIsReportedOnce) {
+  road_->Server().Script(kFundBuy, {tradesvc::ScriptedFate::Unanswered, "", ""});
+  resource_.m_bShowAnswerBox = 0;
+  CZylWnd_OpenFundBS& wnd = ShowForm(1702);
+  ASSERT_TRUE(road_->AwaitAnswer(kFundQuote)) << "no query left to time out";
+  TypeAmount(wnd, "500");
+  wnd.PlaceOrder();
+  ASSERT_TRUE(road_->PumpUntil([&] { return CallsOf(kFundBuy) == 1; }));
+  road_->HandleReady();
+  road_->ForgetHeard();
+  clock_->Advance((kTimeOutSeconds + 1) * 1000);
+  wnd.CheckTimeOuts();
+  wnd.CheckTimeOuts();
+  road_->HandleReady();
+  EXPECT_EQ(road_->ProcessorCodes(kestro::kProcessorStatusChanged).size(), 1u);
+  EXPECT_EQ(win::FieldText(road_->View().m_Status.szText), "请求响应超时...");
+  EXPECT_EQ(wnd.m_dAmount, 500) << "the amount stays for another try";
 }
 
 class FundListTest : public FundWndTest {

@@ -213,7 +213,7 @@ BOOL CZylCtrlGroup::PreTranslateMessage(MSG* msg) {
     const char c = static_cast<char>(msg->wParam);
     if (c == '+' || c == '=') return Step(*m_pFocus, 1);
     if (c == '-' || c == '_') return Step(*m_pFocus, -1);
-    return FALSE;
+    return m_pFocus->digitsOnly && static_cast<unsigned char>(c) > '9';
   }
   if (msg->message != WM_KEYDOWN) return FALSE;
   const bool onChoice = m_pFocus && m_pFocus->IsChoice();

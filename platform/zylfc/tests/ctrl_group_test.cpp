@@ -311,8 +311,9 @@ TEST_F(CtrlGroupFormTest, TheStepKeys) {
   }
 }
 
-TEST_F(CtrlGroupFormTest, AStepToTheMinimumStopsThere) {
+TEST_F(CtrlGroupFormTest, AnAmountThatStepsToItsMinimumAndTakesDigitsOnly) {
   price_->stepToMinimum = true;
+  price_->digitsOnly = true;
   price_->step = 10000;  // 100.00
   struct Case {
     const char* name;
@@ -325,11 +326,13 @@ TEST_F(CtrlGroupFormTest, AStepToTheMinimumStopsThere) {
       {"'-' below zero stops at zero", "50.00", "-", "0.00"},
       {"'-' onto zero gives zero", "100.00", "-", "0.00"},
       {"'-' at zero stays", "0", "-", "0.00"},
+      {"letters are dropped", "12", "aZ.5", "12.5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TypeInto(price_, c.before);
     win::TypeText(Edit(), c.keys);
+    owner_.group.UpdateData(TRUE);
     EXPECT_EQ(price_->text, c.after);
   }
 }

@@ -6,7 +6,8 @@
 //   each followed by ';';
 // - a numeric entry (kZylCtrlGroupNumber) is bound to a double, with decimals, a minimum, a maximum and a
 //   step ('+' or '=' adds step / 10^decimals, '-' or '_' takes it away while that leaves at least one step
-//   and stays within the minimum; with stepToMinimum a '-' that would pass the minimum gives the minimum);
+//   and stays within the minimum; with stepToMinimum a '-' that would pass the minimum gives the minimum;
+//   with digitsOnly a typed character above '9', a letter, is dropped);
 // - a date (kZylCtrlGroupDate) is bound to an int yyyymmdd (0 shows empty); it is typed as "yyyymmdd" or
 //   "yyyy-mm-dd" and must be a day of the calendar;
 // - an edit (kZylCtrlGroupEdit) holds its text, at most limit bytes when limit is set; it is bound to nothing:
@@ -67,6 +68,7 @@ struct ZylCtrlGroup_Item {
   double maxValue = 2000000000.0;
   double step = 1;  // in units of the last decimal
   bool stepToMinimum = false;
+  bool digitsOnly = false;
   int limit = 0;  // an edit's most bytes, 0 for no limit
   int selection = -1;  // a choice's entry
   void* data = nullptr;  // the bound member: int for a choice or a date, double for a numeric entry
