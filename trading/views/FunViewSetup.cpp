@@ -10,6 +10,9 @@
 #include "windows/KestroTradeWnd.h"
 #include "windows/ZylListWnds.h"
 #include "windows/ZylList_OpenFundInfo.h"
+#include "windows/ZylList_OpenFundPactWH.h"
+#include "windows/ZylWnd_ChanageInfo.h"
+#include "windows/ZylWnd_OpenFunAccount.h"
 #include "windows/ZylWnd_StartTrade.h"
 #include "windows/ZylWnd_SuperBathBS.h"
 #include "windows/ZylWnd_SuperBathExBS.h"
@@ -58,6 +61,7 @@ const std::vector<TemplateEntry>& Templates() {
       {16, "OtherFun", RUNTIME_CLASS(CZylWnd_OtherFun), 53},
       {17, "HisFun", RUNTIME_CLASS(CZylWnd_HisFun), 52},
       {18, "BankFun", RUNTIME_CLASS(CZylWnd_BankFun), 51},
+      {19, "ChangeInfo", RUNTIME_CLASS(CZylWnd_ChanageInfo), 10},
       {27, "SynBuySale", RUNTIME_CLASS(CZylWnd_SynBS), 60},
       {29, "OtherBS", RUNTIME_CLASS(CZylWndVip_OtherBS), 22},
       {30, "CombBS", RUNTIME_CLASS(CZylWndVip_CombBS), 70},
@@ -71,6 +75,7 @@ const std::vector<TemplateEntry>& Templates() {
       {43, "RZRQDICFun", RUNTIME_CLASS(CZylWndVip_RZRQ_BackFun), 81},
       {45, "ETFCAL", RUNTIME_CLASS(CZylWndVip_ETFCal), 75},
       {47, "SPMM", RUNTIME_CLASS(CZylWndVip_SPBuySale), 79},
+      {48, "SPMM", RUNTIME_CLASS(CZylWnd_OpenFunAccount), 67},
   };
   return templates;
 }
@@ -191,6 +196,7 @@ void CKestro_FunView::RegisterTemplates() {
     AddZylWndTemplate(entry.number, entry.name, entry.runtimeClass, entry.wndType, 0, "", nullptr, nullptr);
   RegisterOrderWndTemplates(*this);
   RegisterFundWndTemplates(*this);
+  RegisterPactWndTemplate(*this);
   if (m_pNewsWndClass) AddZylWndTemplate(48, "SpecInfo", m_pNewsWndClass, kNewsWndType, 0, "", nullptr, nullptr);
   AddZylWndTemplate(-1, "交易信息", RUNTIME_CLASS(CZylWnd_TradeInfo), kStatusStripWndType, 0, "", nullptr, nullptr);
 }
