@@ -14,6 +14,7 @@
 #include "windows/ZylWnd_SuperBathExBS.h"
 #include "windows/ZylWnd_SuperResourceBS.h"
 #include "windows/ZylWnd_SynBS.h"
+#include "windows/ZylWndVip_DefHold.h"
 #include "windows/ZylWndVip_ETFCal.h"
 #include "windows/ZylWndVip_HostedForms.h"
 #include "windows/ZylWndVip_MarginWnds.h"
@@ -68,6 +69,7 @@ const std::vector<TemplateEntry>& Templates() {
       {41, "ETFSHSH", RUNTIME_CLASS(CZylWndVip_SGSH), 74},
       {42, "RZRQBS", RUNTIME_CLASS(CZylWndVip_RZRQ_BS), 80},
       {43, "RZRQDICFun", RUNTIME_CLASS(CZylWndVip_RZRQ_BackFun), 81},
+      {44, "SETDEFHOLD", RUNTIME_CLASS(CZylWndVip_DefHold), 82},
       {45, "ETFCAL", RUNTIME_CLASS(CZylWndVip_ETFCal), 75},
       {47, "SPMM", RUNTIME_CLASS(CZylWndVip_SPBuySale), 79},
   };
