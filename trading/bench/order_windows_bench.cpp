@@ -8,6 +8,9 @@
 // - Holdings: a holdings list of 5,000 rows refreshed from a 1023 answer (the query sent, the answer read
 //   through the trading control's stand-in, the rows shown) and painted, beside SetListData of the same rows on
 //   a bare CZylSelectList with the same columns, painted.  Aim: within 2 times.
+// - Fund list: a 1079 answer of 5,000 funds of 200 companies read by the fund list, joined into its rows and
+//   painted, beside SetListData of the same rows on a bare CZylSelectList with its columns, painted.  Aim:
+//   within 2 times.
 // - Batches: a single-account batch of 500 orders (mode 1501 with a count limit of 500, one order per answer)
 //   and a multi-account round of 1,000 orders (2200, a total of 100,000 in orders of 100, all sent at once, the
 //   summary after the last answer), beside 500 and 1,000 orders of SendRequest.  The fixtures' customer has
@@ -17,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,6 +30,7 @@
 #include "win/textfield.h"
 #include "win/uidriver.h"
 #include "core/KestroResource.h"
+#include "windows/ZylList_OpenFundInfo.h"
 #include "windows/ZylWnd_BuySale.h"
 #include "windows/ZylWnd_SuperBathBS.h"
 #include "windows/ZylWnd_SuperBathExBS.h"
@@ -163,28 +168,50 @@ bool RunBatches(kestrotest::TradingRoad& road, int connectId) {
 
 // ---- Holdings ----
 
-// The trading control as the holdings list meets it here: it takes every request and answers the holdings query
-// with the rows it holds (set 1) and nothing else.
-class HoldingsControl : public CZylResource {
+// The trading control as the lists meet it here: it takes every request and answers the reads of the sets it
+// was given (request code and set number) with their records, and nothing else.
+class RecordsControl : public CZylResource {
  public:
   static constexpr int kId = 90101;
 
-  explicit HoldingsControl(std::vector<tagAns_Fun1023> rows) : m_rows(std::move(rows)) {}
+  template <class Record>
+  void Answer(int requestCode, int set, const std::vector<Record>& records) {
+    m_sets[{requestCode, set}] = {std::string(reinterpret_cast<const char*>(records.data()),
+                                              records.size() * sizeof(Record)),
+                                  static_cast<int>(sizeof(Record))};
+  }
 
   LONG ResourceData(int code, WPARAM wParam, LPARAM, char* buffer, int length, char**) override {
     if (code == kSend) return 1;
     if (code != kRead) return 0;
     const auto& read = *reinterpret_cast<const tagTradeReadReq*>(wParam);
-    if (read.nRequestCode != kHoldingsQuery || read.nSet != 1) return 0;
-    const int held = static_cast<int>(m_rows.size());
+    const auto found = m_sets.find({read.nRequestCode, read.nSet});
+    if (found == m_sets.end() || found->second.recordSize != read.nRecordSize) return 0;
+    const int held = static_cast<int>(found->second.bytes.size()) / found->second.recordSize;
     if (!buffer) return held;
     const int copied = std::min(held, length);
-    std::memcpy(buffer, m_rows.data(), static_cast<std::size_t>(copied) * sizeof(tagAns_Fun1023));
+    std::memcpy(buffer, found->second.bytes.data(), static_cast<std::size_t>(copied * found->second.recordSize));
     return copied;
   }
 
  private:
-  std::vector<tagAns_Fun1023> m_rows;
+  struct Set {
+    std::string bytes;
+    int recordSize = 0;
+  };
+  std::map<std::pair<int, int>, Set> m_sets;
+};
+
+// Registers control as the trading control for the lifetime of the object.
+class ControlRegistration {
+ public:
+  explicit ControlRegistration(RecordsControl& control) {
+    CZylDataChannelCtrl::RegistZylExtResource(RecordsControl::kId, kTradeCtrlName, "", RUNTIME_CLASS(CZylResource));
+    zylfc::AttachResourceObject(kTradeCtrlName, &control);
+  }
+  ~ControlRegistration() { zylfc::UnregisterResource(kTradeCtrlName); }
+  ControlRegistration(const ControlRegistration&) = delete;
+  ControlRegistration& operator=(const ControlRegistration&) = delete;
 };
 
 std::vector<tagAns_Fun1023> HoldingRows() {
@@ -237,9 +264,9 @@ void BareSelectList(benchmark::State& state, const std::vector<tagAns_Fun1023>& 
 // Runs the holdings pair with the trading control's stand-in answering the query.
 void RunHoldings() {
   const std::vector<tagAns_Fun1023> rows = HoldingRows();
-  HoldingsControl control(rows);
-  CZylDataChannelCtrl::RegistZylExtResource(HoldingsControl::kId, kTradeCtrlName, "", RUNTIME_CLASS(CZylResource));
-  zylfc::AttachResourceObject(kTradeCtrlName, &control);
+  RecordsControl control;
+  control.Answer(kHoldingsQuery, 1, rows);
+  const ControlRegistration registration(control);
   CWnd parent;
   parent.CreateEx(0, nullptr, "owner", WS_POPUP, RECT{0, 0, 800, 600}, nullptr, 0);
   benchmark::RegisterBenchmark("Holdings5000/RefreshedFromTheAnswer",
@@ -250,7 +277,93 @@ void RunHoldings() {
       ->Unit(benchmark::kMillisecond);
   RunRegistered();
   parent.DestroyWindow();
-  zylfc::UnregisterResource(kTradeCtrlName);
+}
+
+// ---- Fund list ----
+
+constexpr int kFundCompanies = 200;
+constexpr int kFunds = 5000;
+
+kestro::fund::FundInfo FundAnswer() {
+  kestro::fund::FundInfo info;
+  info.companies.resize(kFundCompanies);
+  info.funds.resize(kFunds);
+  char code[16];
+  for (int i = 0; i < kFundCompanies; ++i) {
+    tagAns_Fun1079_Company& company = info.companies[static_cast<std::size_t>(i)];
+    std::snprintf(code, sizeof code, "C%04d", i);
+    win::CopyToField(company.szCompany, code);
+    win::CopyToField(company.szCompanyName, "浦江基金管理");
+    win::CopyToField(company.szTaAccount, "TA10086");
+  }
+  for (int i = 0; i < kFunds; ++i) {
+    tagAns_Fun1079_Fund& fund = info.funds[static_cast<std::size_t>(i)];
+    std::snprintf(code, sizeof code, "C%04d", i % kFundCompanies);
+    win::CopyToField(fund.szCompany, code);
+    std::snprintf(code, sizeof code, "%06d", i);
+    win::CopyToField(fund.szFund, code);
+    win::CopyToField(fund.szFundName, "浦江成长混合");
+    fund.cCurrency = '0';
+    fund.cCharge = static_cast<char>('0' + i % 3);
+    fund.cDividend = static_cast<char>('0' + i % 2);
+    fund.nNetValue = 10000 + i;
+  }
+  return info;
+}
+
+void FundListFilled(benchmark::State& state, CZylList_OpenFundInfo& list) {
+  for (auto _ : state) {
+    list.OnZylProcessor(static_cast<int>(kestro::kProcessorAnswer), MAKELPARAM(0, kFundInfoQuery));
+    Paint(list);
+  }
+  state.counters["rows"] = list.GetItemCount();
+}
+
+void FundRowsOnBareList(benchmark::State& state, const CZylList_OpenFundInfo& fundList, CWnd& parent) {
+  CZylSelectList list;
+  list.Create("基金", &parent, 102, RECT{0, 0, 800, 600});
+  std::vector<ZylLISTCTRL_HEAD> heads;
+  for (int i = 0; i < fundList.GetHeadCount(); ++i) heads.push_back(*fundList.GetHeadDef(i));
+  list.SetHeadDef(heads.data(), static_cast<int>(heads.size()), sizeof(tagOpenFundRow));
+  const std::vector<tagOpenFundRow> rows = kestro::fund::JoinFundRows(FundAnswer());
+  for (auto _ : state) {
+    list.SetListData(rows.data(), static_cast<int>(rows.size()));
+    Paint(list);
+  }
+  state.counters["rows"] = list.GetItemCount();
+  list.DestroyWindow();
+}
+
+// Runs the fund list pair: the list in a function view whose session has one account, the trading control's
+// stand-in answering 1079 with the companies and funds.
+void RunFundList() {
+  const kestro::fund::FundInfo info = FundAnswer();
+  RecordsControl control;
+  control.Answer(kFundInfoQuery, 0, info.companies);
+  control.Answer(kFundInfoQuery, 1, info.funds);
+  const ControlRegistration registration(control);
+  CKestro_FunView view;
+  view.CreateEx(0, nullptr, "view", WS_POPUP, RECT{0, 0, 800, 600}, nullptr, 0);
+  CZylWnd_TreeGroup session;
+  session.SetFunView(&view);
+  session.m_pHolders[0].nConnectID = kConnectId;
+  win::CopyToField(session.m_pHolders[0].szFundAccount, "F10086");
+  session.m_nHolderCount = 1;
+  view.m_pCurSession = &session;
+  CZylList_OpenFundInfo list;
+  list.Create("基金", &view, 103, RECT{0, 0, 800, 600});
+  list.InitListHead(0);
+  list.ResetFromSession();
+  benchmark::RegisterBenchmark("FundList5000/JoinedFromTheAnswer",
+                               [&](benchmark::State& state) { FundListFilled(state, list); })
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("FundList5000/BareSelectList",
+                               [&](benchmark::State& state) { FundRowsOnBareList(state, list, view); })
+      ->Unit(benchmark::kMillisecond);
+  RunRegistered();
+  list.DestroyWindow();
+  view.m_pCurSession = nullptr;
+  view.DestroyWindow();
 }
 
 // Runs the order-entry pair on the trading road; false when the road could not be set up.
@@ -293,6 +406,7 @@ int main(int argc, char** argv) {
   resource.m_nBatchMaxCount = kSingleBatchOrders;
   g_pKestroResource = &resource;
   RunHoldings();
+  RunFundList();
   const bool ran = RunOrderEntry();
   g_pKestroResource = nullptr;
   if (!ran) {

@@ -115,7 +115,11 @@ bool ReadAvailableAnswer(CKestro_FunView& view, int connectId, short accountInde
 }
 
 void MarkQueriesStale(CZylWnd_TreeGroup& session, short accountIndex) {
-  for (const int code : kQueriesStaleAfterOrders) {
+  MarkQueriesStale(session, kQueriesStaleAfterOrders, accountIndex);
+}
+
+void MarkQueriesStale(CZylWnd_TreeGroup& session, std::span<const int> codes, short accountIndex) {
+  for (const int code : codes) {
     tagTradeReqItem item{};
     if (!session.GetRequestItem(accountIndex, code, &item)) continue;
     item.bAnswerValid = 0;

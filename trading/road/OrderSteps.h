@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "tradectrl/TradeCtrl.h"
@@ -89,5 +90,7 @@ bool ReadAvailableAnswer(CKestro_FunView& view, int connectId, short accountInde
 // After orders: the cached answers of the cancellable orders, orders, holdings and fills queries of the
 // account index are marked stale, so the next visit asks again.  A query with no entry is left without one.
 void MarkQueriesStale(CZylWnd_TreeGroup& session, short accountIndex = 0);
+// The same for the queries of codes, in their order.
+void MarkQueriesStale(CZylWnd_TreeGroup& session, std::span<const int> codes, short accountIndex);
 
 }  // namespace kestro

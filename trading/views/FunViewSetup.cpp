@@ -9,6 +9,8 @@
 #include "win/textfield.h"
 #include "windows/KestroTradeWnd.h"
 #include "windows/ZylListWnds.h"
+#include "windows/ZylList_OpenFundInfo.h"
+#include "windows/ZylWnd_ChanageInfo.h"
 #include "windows/ZylWnd_StartTrade.h"
 #include "windows/ZylWnd_SuperBathBS.h"
 #include "windows/ZylWnd_SuperBathExBS.h"
@@ -58,6 +60,7 @@ const std::vector<TemplateEntry>& Templates() {
       {16, "OtherFun", RUNTIME_CLASS(CZylWnd_OtherFun), 53},
       {17, "HisFun", RUNTIME_CLASS(CZylWnd_HisFun), 52},
       {18, "BankFun", RUNTIME_CLASS(CZylWnd_BankFun), 51},
+      {19, "ChangeInfo", RUNTIME_CLASS(CZylWnd_ChanageInfo), 10},
       {27, "SynBuySale", RUNTIME_CLASS(CZylWnd_SynBS), 60},
       {29, "OtherBS", RUNTIME_CLASS(CZylWndVip_OtherBS), 22},
       {30, "CombBS", RUNTIME_CLASS(CZylWndVip_CombBS), 70},
@@ -191,6 +194,7 @@ void CKestro_FunView::RegisterTemplates() {
   for (const TemplateEntry& entry : Templates())
     AddZylWndTemplate(entry.number, entry.name, entry.runtimeClass, entry.wndType, 0, "", nullptr, nullptr);
   RegisterOrderWndTemplates(*this);
+  RegisterFundWndTemplates(*this);
   if (m_pNewsWndClass) AddZylWndTemplate(48, "SpecInfo", m_pNewsWndClass, kNewsWndType, 0, "", nullptr, nullptr);
   AddZylWndTemplate(-1, "交易信息", RUNTIME_CLASS(CZylWnd_TradeInfo), kStatusStripWndType, 0, "", nullptr, nullptr);
 }

@@ -36,7 +36,7 @@ HolderHandOver::HolderHandOver(CZylWnd_TreeGroup& session, HolderFilter filter, 
   for (int i = 0; i < session.m_nHolderCount && session.m_pHolders; ++i) {
     const tagAns_Fun1020_Ext& record = session.m_pHolders[i];
     const bool credit = record.cAccountKind == kCreditAccount;
-    if (credit != (filter == HolderFilter::kCreditOnly)) continue;
+    if (filter != HolderFilter::kAll && credit != (filter == HolderFilter::kCreditOnly)) continue;
     if (distinctFundAccounts && std::any_of(m_records.begin(), m_records.end(), [&](const tagAns_Fun1020_Ext& kept) {
           return SameFundAccount(kept, record);
         }))

@@ -27,7 +27,7 @@ class CZylWnd_TreeGroup;
 namespace kestro {
 
 // Which of the session's shareholder records a window hands on.
-enum class HolderFilter { kNonCredit, kCreditOnly };
+enum class HolderFilter { kNonCredit, kCreditOnly, kAll };
 
 // A wiped copy of the session's shareholder records that a filter admits, in their order; with
 // distinctFundAccounts a record whose fund account (byte 21) repeats one kept already is dropped.

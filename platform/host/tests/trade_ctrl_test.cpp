@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -225,7 +226,7 @@ TEST_F(TradeCtrlTest, LoginAnswersHoldTheLoginRecordAccountsAndFunctionsAndCode4
   EXPECT_EQ(win::FieldText(record.szRoute), "HQ01");
   EXPECT_EQ(win::FieldText(record.szName), "张三");
   EXPECT_EQ(Read(id, kLogin, 1, sizeof(tagAns_Fun1002_Account)).count, 4) << "the accounts";
-  EXPECT_EQ(Read(id, kLogin, 2, kLoginFunctionSize).count, 11) << "the functions offered";
+  EXPECT_EQ(Read(id, kLogin, 2, kLoginFunctionSize).count, 12) << "the functions offered";
 
   ASSERT_NE(Send(id, kHoldersQuery, tagReq_Fun1020{}), 0);
   ASSERT_TRUE(Announced(id, kHoldersQuery));
@@ -1142,7 +1143,7 @@ TEST_F(TradeServicesTest, HoldingsAreAnsweredUnderTheAccountIndexTheyWereAskedWi
 TEST_F(TradeServicesTest, ThePasswordChangeNeedsTheOldPasswordAndTheLoginTakesTheNewOne) {
   Open();
   const auto change = [&](const char* old, const char* wanted) {
-    tagReq_Fun1006 request{};
+    tagReq_ChangePassword request{};
     request.account = Account(0);
     win::CopyToField(request.account.szPassword, old);
     win::CopyToField(request.szNewPassword, wanted);
@@ -1154,7 +1155,7 @@ TEST_F(TradeServicesTest, ThePasswordChangeNeedsTheOldPasswordAndTheLoginTakesTh
   for (const tradesvc::TradeCall& call : server_.Calls()) {
     if (call.requestCode != kChangePassword) continue;
     EXPECT_EQ(call.record[offsetof(tagTradeAccount, szPassword)], 0) << "no old password kept";
-    EXPECT_EQ(call.record[offsetof(tagReq_Fun1006, szNewPassword)], 0) << "no new password kept";
+    EXPECT_EQ(call.record[offsetof(tagReq_ChangePassword, szNewPassword)], 0) << "no new password kept";
   }
   EXPECT_EQ(Call(kState, LoggedIn(kCustomer, kPassword)), kStateConnected);
   EXPECT_EQ(Call(kState, LoggedIn(kCustomer, "112233")), kStateLoggedIn);
@@ -1219,4 +1220,282 @@ TEST_F(TradeServicesTest, AFundIsCreatedFromItsBasketAndRedeemedIntoIt) {
     EXPECT_EQ(fund.shares.at("600000"), step.held600000) << step.name;
     EXPECT_EQ(fund.shares.at("600036"), step.held600036) << step.name;
   }
+}
+
+// The open-end funds and customer data of the stand-in's fixtures, for customer 10086 (funds account F10086).
+class FundServicesTest : public TradeServicesTest {
+ protected:
+  void SetUp() override {
+    TradeServicesTest::SetUp();
+    Open();
+  }
+  // The head of a fund request for the fund, with the customer's fund account at its company (none there:
+  // the given one).
+  tagFundOrderHead HeadFor(const char* fundCode, const char* taAccount = nullptr) const {
+    const tradesvc::FundOffice funds = server_.Funds();
+    const tradesvc::OpenFund* fund = funds.FindFund(fundCode);
+    EXPECT_NE(fund, nullptr);
+    const tradesvc::TaAccount* account = funds.FindAccount("F10086", fund->company);
+    tagFundOrderHead head{};
+    head.account = Account(0);
+    win::CopyToField(head.szCompany, fund->company);
+    win::CopyToField(head.szTaAccount, taAccount ? taAccount : account ? account->account : "");
+    win::CopyToField(head.szTradeAccount, account ? account->tradeAccount : "");
+    win::CopyToField(head.szFund, fund->code);
+    win::CopyToField(head.szFundInner, fund->inner);
+    return head;
+  }
+  std::int64_t SharesOf(const char* fund) const { return server_.Funds().shares["F10086"][fund]; }
+  std::int64_t Money() const { return server_.Office().funds.at("F10086").available; }
+};
+
+TEST_F(FundServicesTest, FundInformationJoinsEveryCompanyWithTheCustomersAccountAndTheQuoteTellsTheRiskMatch) {
+  tagReq_Fun1079 info{};
+  info.account = Account(0);
+  info.cKind4 = kFundQueryKind4;
+  info.cKind1 = kFundQueryKind1;
+  tagAns_Fun1079_Company companies[kMostRecords];
+  EXPECT_EQ(Ask(kFundInfoQuery, info, companies, kMostRecords).count, 3);
+  EXPECT_EQ(win::FieldText(companies[0].szTaAccount), "TA0010086");
+  EXPECT_EQ(win::FieldText(companies[0].szFundAccount), "F10086");
+  EXPECT_EQ(win::FieldText(companies[2].szTaAccount), "") << "no account at the third company";
+  tagAns_Fun1079_Fund funds[kMostRecords];
+  ASSERT_EQ(Read(id_, kFundInfoQuery, 1, sizeof funds[0], funds, kMostRecords).count, 6);
+  EXPECT_EQ(win::FieldText(funds[0].szFund), "050001");
+  EXPECT_EQ(win::FieldText(funds[0].szCompany), "8001");
+  EXPECT_EQ(int{funds[0].nNetValue}, 12345);
+  EXPECT_EQ(funds[3].cCharge, '2');
+  info.cKind4 = 0;
+  EXPECT_EQ(Ask(kFundInfoQuery, info).code, "100") << "the kind bytes are checked";
+
+  struct Case {
+    const char* name;
+    const char* fund;
+    char riskMatch;
+    double redeemable;
+  };
+  const Case cases[] = {
+      {"a fund within the tolerance", "050001", kRiskMatched, 10000},
+      {"a fund above it", "160101", kRiskUnmatched, 2000.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const tagFundOrderHead head = HeadFor(c.fund);
+    tagReq_Fun1082 quote{};
+    quote.account = head.account;
+    quote.cQuoteKind = kFundKindPurchase;
+    std::memcpy(quote.szCompany, head.szCompany, sizeof quote.szCompany);
+    std::memcpy(quote.szTaAccount, head.szTaAccount, sizeof quote.szTaAccount);
+    std::memcpy(quote.szTradeAccount, head.szTradeAccount, sizeof quote.szTradeAccount);
+    std::memcpy(quote.szFund, head.szFund, sizeof quote.szFund);
+    std::memcpy(quote.szFundInner, head.szFundInner, sizeof quote.szFundInner);
+    tagAns_Fun1082 answer{};
+    EXPECT_EQ(Ask(kFundQuote, quote, &answer, 1).code, kAnswerSucceeded);
+    EXPECT_EQ(answer.cRiskMatch, c.riskMatch);
+    EXPECT_DOUBLE_EQ(double{answer.dRedeemable}, c.redeemable);
+    EXPECT_DOUBLE_EQ(double{answer.dAvailable}, 100000);
+  }
+}
+
+TEST_F(FundServicesTest, FundOrdersAreCheckedAndMoveMoneyAndShares) {
+  const auto purchase = [&](const char* fund, double amount, int kind = kFundKindPurchase, const char* ta = nullptr) {
+    tagReq_Fun1070 order{};
+    order.head = HeadFor(fund, ta);
+    order.nKind = kind;
+    order.dAmount = amount;
+    return Ask(kFundBuy, order).code;
+  };
+  const auto redeem = [&](const char* fund, double shares) {
+    tagReq_Fun1071 order{};
+    order.head = HeadFor(fund);
+    order.nKind = kFundKindRedeem;
+    order.dShares = shares;
+    return Ask(kFundRedeem, order).code;
+  };
+  const auto convert = [&](const char* fund, const char* target, double shares) {
+    tagReq_Fun1073 order{};
+    order.head = HeadFor(fund);
+    const tradesvc::FundOffice funds = server_.Funds();
+    win::CopyToField(order.szTargetFund, target);
+    win::CopyToField(order.szTargetInner, funds.FindFund(target) ? funds.FindFund(target)->inner : "");
+    order.nKind = kFundKindConvert;
+    order.dShares = shares;
+    order.cLargeRedemption = kLargeRedemptionDefer;
+    return Ask(kFundConvert, order).code;
+  };
+  struct Step {
+    const char* name;
+    std::function<std::string()> send;
+    std::string code;
+    std::int64_t money;         // of F10086 afterwards, 1/10000
+    std::int64_t sourceShares;  // of 050001 afterwards, 1/10000
+  };
+  const Step steps[] = {
+      {"a purchase at the net value", [&] { return purchase("050001", 1234.5); }, kAnswerSucceeded, 987655000,
+       110000000},
+      {"a zero amount", [&] { return purchase("050001", 0); }, "107", 987655000, 110000000},
+      {"more than the money", [&] { return purchase("050001", 1e8); }, "110", 987655000, 110000000},
+      {"a kind that is not a purchase", [&] { return purchase("050001", 10, kFundKindRedeem); }, "106", 987655000,
+       110000000},
+      {"another fund account", [&] { return purchase("050001", 10, kFundKindPurchase, "TA9"); }, "141", 987655000,
+       110000000},
+      {"no account at the company", [&] { return purchase("519001", 10); }, "141", 987655000, 110000000},
+      {"a redemption at the net value", [&] { return redeem("050001", 1000); }, kAnswerSucceeded, 1000000000,
+       100000000},
+      {"more shares than held", [&] { return redeem("050001", 10001); }, "111", 1000000000, 100000000},
+      {"a conversion within the company", [&] { return convert("050001", "050002", 100); }, kAnswerSucceeded,
+       1000000000, 99000000},
+      {"a conversion to another company", [&] { return convert("050001", "160101", 100); }, "144", 1000000000,
+       99000000},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    EXPECT_EQ(step.send(), step.code);
+    EXPECT_EQ(Money(), step.money);
+    EXPECT_EQ(SharesOf("050001"), step.sourceShares);
+  }
+  EXPECT_EQ(SharesOf("050002"), 1250000) << "100 shares at 1.2345 into 0.9876";
+
+  tagReq_Fun1081 booked{};
+  booked.head = HeadFor("050001");
+  booked.nKind = kFundKindBookRedeem;
+  booked.dShares = 10;
+  booked.nBookDate = 20261301;
+  EXPECT_EQ(Ask(kFundBookRedeem, booked).code, "145") << "not a date";
+  booked.nBookDate = 20261231;
+  EXPECT_EQ(Ask(kFundBookRedeem, booked).code, kAnswerSucceeded);
+  EXPECT_EQ(SharesOf("050001"), 99000000) << "an appointment waits";
+
+  tagTradeAccount account = Account(0);
+  tagOrdwinOrderRow rows[kMostRecords];
+  EXPECT_EQ(Ask(kFundCancellableQuery, account).code, kAnswerSucceeded);
+  ASSERT_EQ(Read(id_, kFundCancellableQuery, 1, sizeof rows[0], rows, kMostRecords).count, 1);
+  EXPECT_EQ(rows[0].cState, kOrderStateOpen);
+  EXPECT_EQ(Ask(kFundOrdersQuery, account).code, kAnswerSucceeded);
+  EXPECT_EQ(Read(id_, kFundOrdersQuery, 1, sizeof rows[0], rows, kMostRecords).count, 4);
+  for (const tradesvc::TradeCall& call : server_.Calls()) {
+    if (tradesvc::TradeServerStandIn::IsFundRequest(call.requestCode)) {
+      EXPECT_EQ(call.record[offsetof(tagTradeAccount, szPassword)], 0) << "no password kept";
+    }
+  }
+}
+
+TEST_F(FundServicesTest, AgreementsAreAddedModifiedAndDeletedByTheirCode) {
+  tagReq_Fun1084 query{};
+  query.account = Account(0);
+  query.cKind4 = kFundQueryKind4;
+  query.cKind1 = kFundQueryKind1;
+  tagAns_Fun1084 pacts[kMostRecords];
+  const auto listed = [&] {
+    std::vector<std::string> codes;
+    const int count = Ask(kFundPactQuery, query, pacts, kMostRecords).count;
+    for (int i = 0; i < count; ++i) codes.push_back(win::FieldText(pacts[i].szPact));
+    return codes;
+  };
+  const auto edit = [&](char operation, const char* pact, double amount) {
+    tagReq_Fun1085 record{};
+    record.head = HeadFor("050002");
+    win::CopyToField(record.szPact, pact);
+    record.cOperation = operation;
+    record.cOne = 1;
+    record.cPeriodType = '1';
+    record.nPeriodCount = 1;
+    record.nNextDebitDate = 20270110;
+    record.dAmount = amount;
+    tagAns_Fun1085 answer{};
+    const Answer asked = Ask(kFundPactEdit, record, &answer, 1);
+    return asked.code == kAnswerSucceeded ? win::FieldText(answer.szContract) : asked.code;
+  };
+  EXPECT_EQ(listed(), std::vector<std::string>{"PACT0001"});
+  EXPECT_EQ(win::FieldText(pacts[0].szFundName), "江海成长");
+  EXPECT_EQ(edit(kPactAdd, "", 0), "107") << "no amount";
+  EXPECT_NE(edit(kPactAdd, "", 300), "") << "a contract number";
+  EXPECT_EQ(listed(), (std::vector<std::string>{"PACT0001", "P000001"}));
+  EXPECT_DOUBLE_EQ(double{pacts[1].dAmount}, 300);
+  EXPECT_EQ(int{pacts[1].nNextDebitDate}, 20270110);
+  edit(kPactModify, "P000001", 450);
+  listed();
+  EXPECT_DOUBLE_EQ(double{pacts[1].dAmount}, 450);
+  EXPECT_EQ(edit(kPactModify, "P999999", 450), "146") << "no such agreement";
+  EXPECT_EQ(edit('9', "P000001", 450), "106") << "no such operation";
+  edit(kPactDelete, "PACT0001", 0);
+  EXPECT_EQ(listed(), std::vector<std::string>{"P000001"});
+}
+
+TEST_F(FundServicesTest, AFundAccountIsOpenedOnceAtACompanyForAnEvaluatedCustomer) {
+  tagReq_Fun1087 check{};
+  check.account = Account(0);
+  tagAns_Fun1087 risk{};
+  EXPECT_EQ(Ask(kFundRiskCheck, check, &risk, 1).code, kAnswerSucceeded);
+  EXPECT_EQ(risk.cNotEvaluated, kRiskEvaluated);
+  const auto open = [&](const char* company, const char* taAccount) {
+    tagReq_Fun1086 opening{};
+    opening.account = Account(0);
+    win::CopyToField(opening.szCompany, company);
+    win::CopyToField(opening.szTaAccount, taAccount);
+    win::CopyToField(opening.szAddress, "北京市东城区江海路1号");
+    return Ask(kFundAccountOpen, opening).code;
+  };
+  EXPECT_EQ(open("8009", ""), "140") << "no such company";
+  EXPECT_EQ(open("8003", ""), kAnswerSucceeded);
+  EXPECT_EQ(open("8003", ""), "148") << "one account a company";
+  EXPECT_EQ(open("8002", "TA7"), "148");
+  const tradesvc::FundOffice funds = server_.Funds();
+  const tradesvc::TaAccount* opened = funds.FindAccount("F10086", "8003");
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(opened->account.substr(0, 2), "TA");
+
+  id_ = LoggedIn("20010", "135790");
+  ASSERT_NE(Send(id_, kHoldersQuery, tagReq_Fun1020{}), 0);
+  ASSERT_TRUE(Announced(id_, kHoldersQuery));
+  holders_ = Holders(id_);
+  check.account = Account(0);
+  EXPECT_EQ(Ask(kFundRiskCheck, check, &risk, 1).code, kAnswerSucceeded);
+  EXPECT_EQ(risk.cNotEvaluated, kRiskUnevaluated);
+  EXPECT_EQ(open("8003", "TA8"), "149") << "never evaluated";
+}
+
+TEST_F(FundServicesTest, CustomerDataChangesOnlyWithTheDocumentHandedBackUnchanged) {
+  tagReq_Fun1005 query{};
+  query.account = Account(0);
+  tagAns_Fun1005 data{};
+  ASSERT_EQ(Ask(kCustomerDataQuery, query, &data, 1).code, kAnswerSucceeded);
+  EXPECT_EQ(data.cIdKind, '0');
+  EXPECT_EQ(win::FieldText(data.szIdNumber), "110101199001011234");
+  EXPECT_EQ(win::FieldText(data.szAddress), "北京市东城区江海路1号");
+  EXPECT_EQ(data.cSex, '0');
+  EXPECT_EQ(data.cContactMethod, '3');
+
+  struct Case {
+    const char* name;
+    bool keepDocument;
+    const char* address;
+    char method;
+    std::string code;
+    const char* addressAfter;
+  };
+  const Case cases[] = {
+      {"a blank document", false, "新地址1号", '1', "151", "北京市东城区江海路1号"},
+      {"no contact address", true, "", '1', "152", "北京市东城区江海路1号"},
+      {"a contact method out of range", true, "新地址1号", '7', "153", "北京市东城区江海路1号"},
+      {"the document handed back", true, "新地址1号", '1', kAnswerSucceeded, "新地址1号"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tagReq_Fun1006 change{};
+    change.account = Account(0);
+    if (c.keepDocument) {
+      change.cIdKind = data.cIdKind;
+      std::memcpy(change.szIdNumber, data.szIdNumber, sizeof change.szIdNumber);
+    }
+    win::CopyToField(change.szAddress, c.address);
+    change.cContactMethod = c.method;
+    change.cContactFrequency = '0';
+    win::CopyToField(change.szPostcode, "1000100");
+    EXPECT_EQ(Ask(kCustomerDataChange, change).code, c.code);
+    const tagAns_Fun1005 kept = server_.Funds().profiles.at("F10086");
+    EXPECT_EQ(win::FieldText(kept.szAddress), c.addressAfter);
+    EXPECT_EQ(win::FieldText(kept.szIdNumber), "110101199001011234");
+  }
+  EXPECT_EQ(win::FieldText(server_.Funds().profiles.at("F10086").szPostcode), "1000100");
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tradesvc/BackOffice.h"
+#include "tradesvc/FundOffice.h"
 #include "tradesvc/TradeFrame.h"
 
 namespace {
@@ -89,6 +90,44 @@ TEST(TradeFrameTest, BadFramesAreDroppedAndTheStreamGoesOnWhereItCan) {
           << bad.name;
     else
       EXPECT_EQ(next, FrameReader::Status::Broken) << bad.name << ": nothing is read after it";
+  }
+}
+
+TEST(FundOfficeTest, LinesThatCantBeReadAreSkippedWithTheirReasons) {
+  struct Case {
+    const char* name;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"a fund of an unknown company", "fund 9 050009 X 00000 1 1 0 1 甲"},
+      {"a fund code too long", "fund 1 050000001 X 00000 1 1 0 1 甲"},
+      {"four codes", "fund 1 050009 X 0000 1 1 0 1 甲"},
+      {"no net value", "fund 1 050009 X 00000 1 0 0 1 甲"},
+      {"risk level 6", "fund 1 050009 X 00000 1 1 0 6 甲"},
+      {"an account at an unknown company", "taaccount F1 9 TA1 JY1"},
+      {"a repeated account", "taaccount F1 1 TA2 JY2"},
+      {"shares of an unknown fund", "shares F1 999999 10"},
+      {"negative shares", "shares F1 050001 -1"},
+      {"an agreement without an account", "pact F2 P1 050001 100 1 1 20270101"},
+      {"an agreement without a date", "pact F1 P1 050001 100 1 1 20271301"},
+      {"a profile field unknown", "profile F1 colour red"},
+      {"a document kind out of range", "profile F1 idkind 4"},
+      {"a postal code too long", "profile F1 postcode 12345678"},
+      {"an unknown kind", "broker 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> problems;
+    const tradesvc::FundOffice office = tradesvc::ReadFundOffice(
+        std::string("company 1 甲基金\nfund 1 050001 J1 00000 1.00 1.2345 100 2 甲成长 open trading\n"
+                    "taaccount F1 1 TA1 JY1\n# a remark\n\n") + c.line,
+        problems);
+    ASSERT_EQ(problems.size(), 1u) << testing::PrintToString(problems);
+    EXPECT_EQ(problems[0].rfind("funds line 6: ", 0), 0u) << problems[0];
+    ASSERT_EQ(office.funds.size(), 1u);
+    EXPECT_EQ(office.funds[0].netValue, 12345);
+    EXPECT_EQ(office.funds[0].statusText, "open trading") << "the rest of the line";
+    EXPECT_TRUE(office.pacts.empty() && office.shares.empty());
   }
 }
 

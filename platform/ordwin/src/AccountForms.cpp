@@ -185,7 +185,7 @@ void CZylWnd_ChangePassword::OnCommand(UINT id) {
 BOOL CZylWnd_ChangePassword::SendPasswordChange() {
   GetCtrlGroup().UpdateData(TRUE);
   const tagAns_Fun1020_Ext* account = CurrentAccount();
-  tagReq_Fun1006 request{};
+  tagReq_ChangePassword request{};
   if (account) request.account = AccountBlock(*account);
   char repeated[sizeof request.szNewPassword];
   const bool typed =

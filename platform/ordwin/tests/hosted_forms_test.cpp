@@ -291,7 +291,7 @@ TEST_F(HostedFormsTest, APasswordChangeCarriesOldAndNewInItsRecordAndNeverKeepsT
     } else {
       ASSERT_EQ(control_.sent.size(), 1u);
       EXPECT_EQ(control_.sent[0].block.nRequestCode, tradectrl::kChangePassword);
-      const auto request = RecordOf<tagReq_Fun1006>(control_.sent[0]);
+      const auto request = RecordOf<tagReq_ChangePassword>(control_.sent[0]);
       EXPECT_EQ(win::FieldText(request.account.szPassword), c.old);
       EXPECT_EQ(win::FieldText(request.szNewPassword), c.fresh);
       EXPECT_EQ(std::string(form.LastMessage()).find(c.fresh), std::string::npos);

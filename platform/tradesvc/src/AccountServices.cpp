@@ -113,7 +113,7 @@ AnswerFrame TradeServerStandIn::MarginOrder(Connection& connection, const Reques
 }
 
 AnswerFrame TradeServerStandIn::ChangePassword(Connection& connection, const RequestFrame& request) {
-  tagReq_Fun1006 change;
+  tagReq_ChangePassword change;
   if (!As(request, change)) return Refusal(request, "100", "请求格式错误");
   const auto customer = std::ranges::find(m_office.customers, connection.customer, &Customer::number);
   const bool owned = FundOf(connection, change.account) != nullptr;

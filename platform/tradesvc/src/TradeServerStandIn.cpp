@@ -48,7 +48,8 @@ constexpr PasswordRange kPasswordRanges[] = {
     {kAnnounceAccounts, kPasswordStart, sizeof(tagTradeAccount::szPassword)},
     {kLogoutRequest, kPasswordStart, sizeof(tagTradeAccount::szPassword)},
     {kChangePassword, kPasswordStart, sizeof(tagTradeAccount::szPassword)},
-    {kChangePassword, offsetof(tagReq_Fun1006, szNewPassword), sizeof(tagReq_Fun1006::szNewPassword)},
+    {kChangePassword, offsetof(tagReq_ChangePassword, szNewPassword),
+     sizeof(tagReq_ChangePassword::szNewPassword)},
     {kOtherOrder, kPasswordStart, sizeof(tagTradeAccount::szPassword)},
     {kLedgerTransfer, kPasswordStart, sizeof(tagTradeAccount::szPassword)},
     {kLedgerTransfer, offsetof(tagReq_Fun1007, szPassword), sizeof(tagReq_Fun1007::szPassword)},
@@ -71,7 +72,9 @@ constexpr PasswordRange kPasswordRanges[] = {
 bool IsEmptyQuery(int requestCode) { return std::ranges::find(kEmptyQueries, requestCode) != std::end(kEmptyQueries); }
 
 bool CarriesPassword(const PasswordRange& range, int requestCode) {
-  return range.requestCode == requestCode || (range.offset == kPasswordStart && IsEmptyQuery(requestCode));
+  return range.requestCode == requestCode ||
+         (range.offset == kPasswordStart &&
+          (IsEmptyQuery(requestCode) || TradeServerStandIn::IsFundRequest(requestCode)));
 }
 
 std::vector<std::uint8_t> WithoutPasswords(int requestCode, const WipedBytes& record) {
@@ -140,6 +143,7 @@ const std::map<int, TradeServerStandIn::Handler>& TradeServerStandIn::Handlers()
   };
   static const std::map<int, Handler> kWithEmptyQueries = [] {
     std::map<int, Handler> all = kHandlers;
+    all.insert(FundHandlers().begin(), FundHandlers().end());
     for (const int code : kEmptyQueries) all.emplace(code, &TradeServerStandIn::EmptyQuery);
     return all;
   }();
@@ -152,6 +156,12 @@ TradeServerStandIn::TradeServerStandIn(const std::filesystem::path& fixtures, st
     std::ostringstream text;
     text << file.rdbuf();
     m_office = ReadBackOffice(text.str(), m_problems);
+  }
+  std::ifstream funds(fixtures / kFundFixture, std::ios::binary);
+  if (funds) {
+    std::ostringstream text;
+    text << funds.rdbuf();
+    m_fundOffice = ReadFundOffice(text.str(), m_problems);
   }
   std::ifstream ticks(fixtures / kTickFixture, std::ios::binary);
   if (ticks) {

@@ -50,6 +50,31 @@ std::string ZylFormatCtrlNumber(double value, int decimals) {
   return buffer;
 }
 
+bool ZylParseCtrlDate(const std::string& text, int& date) {
+  const size_t first = text.find_first_not_of(' ');
+  const size_t last = text.find_last_not_of(' ');
+  std::string digits = first == std::string::npos ? "" : text.substr(first, last - first + 1);
+  if (digits.size() == 10 && digits[4] == '-' && digits[7] == '-')
+    digits = digits.substr(0, 4) + digits.substr(5, 2) + digits.substr(8);
+  if (digits.size() != 8) return false;
+  int value = 0;
+  for (const char c : digits) {
+    if (!IsDigit(c)) return false;
+    value = value * 10 + (c - '0');
+  }
+  const int year = value / 10000;
+  const int month = value / 100 % 100;
+  const int day = value % 100;
+  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (year < 1900 || month < 1 || month > 12 || day < 1) return false;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  if (day > kDays[month - 1] + (month == 2 && leap ? 1 : 0)) return false;
+  date = value;
+  return true;
+}
+
+std::string ZylFormatCtrlDate(int date) { return date == 0 ? "" : std::to_string(date); }
+
 std::vector<std::string> ZylCtrlGroup_Item::Entries() const {
   std::vector<std::string> entries;
   size_t start = 0;
@@ -69,7 +94,7 @@ ZylCtrlGroup_Item* CZylCtrlGroup::AddCtrl(LPCSTR text, CWnd* /*parent*/, UINT id
   item->style = style;
   item->font = font;
   item->decimals = decimals;
-  item->data = item->IsChoice() || item->IsNumber() ? data : nullptr;
+  item->data = item->IsChoice() || item->IsNumber() || item->IsDate() ? data : nullptr;
   if (item->IsChoice()) item->selection = item->Entries().empty() ? -1 : 0;
   m_items.push_back(std::move(item));
   return m_items.back().get();
@@ -93,7 +118,7 @@ bool CZylCtrlGroup::ControlsReady() {
 // The focused item takes what its control holds.
 void CZylCtrlGroup::TakeFromControl() {
   if (!m_pFocus) return;
-  if (m_pFocus->IsNumber() && m_edit.GetSafeHwnd()) {
+  if (m_pFocus->IsTyped() && m_edit.GetSafeHwnd()) {
     std::string text(static_cast<size_t>(m_edit.GetWindowTextLength()) + 1, '\0');
     text.resize(static_cast<size_t>(m_edit.GetWindowText(text.data(), static_cast<int>(text.size()))));
     m_pFocus->text = text;
@@ -104,11 +129,12 @@ void CZylCtrlGroup::TakeFromControl() {
 
 // The group's controls are made the first time an item needs one.
 void CZylCtrlGroup::ShowControlOn(ZylCtrlGroup_Item* item, bool giveFocus) {
-  const bool needsControl = item && (item->IsNumber() || item->IsChoice());
+  const bool needsControl = item && (item->IsTyped() || item->IsChoice());
   if (needsControl ? !ControlsReady() : !m_edit.GetSafeHwnd()) return;
   CWnd* shown = nullptr;
-  if (item && item->IsNumber()) {
+  if (item && item->IsTyped()) {
     m_edit.MoveWindow(Placed(*item), FALSE);
+    m_edit.LimitText(item->IsEdit() ? item->limit : 0);
     m_edit.SetWindowText(item->text.c_str());
     shown = &m_edit;
   } else if (item && item->IsChoice()) {
@@ -145,6 +171,7 @@ BOOL CZylCtrlGroup::UpdateData(BOOL saveAndValidate) {
     for (const auto& item : m_items) {
       if (!item->data) continue;
       if (item->IsChoice()) item->selection = *static_cast<int*>(item->data);
+      else if (item->IsDate()) item->text = ZylFormatCtrlDate(*static_cast<int*>(item->data));
       else item->text = ZylFormatCtrlNumber(*static_cast<double*>(item->data), item->decimals);
       RefreshItem(item.get());
     }
@@ -156,6 +183,8 @@ BOOL CZylCtrlGroup::UpdateData(BOOL saveAndValidate) {
     if (!item->data) continue;
     if (item->IsChoice()) {
       *static_cast<int*>(item->data) = item->selection;
+    } else if (item->IsDate()) {
+      if (!ZylParseCtrlDate(item->text, *static_cast<int*>(item->data))) allTaken = FALSE;
     } else if (!ZylParseCtrlNumber(item->text, item->decimals, item->minValue, item->maxValue,
                                    *static_cast<double*>(item->data))) {
       allTaken = FALSE;
@@ -225,14 +254,18 @@ void CZylCtrlGroup::MoveFocus(int direction) {
 }
 
 // '+' and '-' on a numeric entry: what is typed must be a number for the step to apply, and '-' leaves at
-// least one step (half a step tells that apart from rounding).
+// least one step (half a step tells that apart from rounding) or, with stepToMinimum, stops at the minimum.
 bool CZylCtrlGroup::Step(ZylCtrlGroup_Item& item, int direction) {
   TakeFromControl();
   double value = 0;
   if (!ZylParseCtrlNumber(item.text, item.decimals, -item.maxValue, item.maxValue, value)) return true;
   const double unit = item.step / std::pow(10.0, item.decimals);
-  const double stepped = value + direction * unit;
-  const bool keeps = direction > 0 ? stepped <= item.maxValue : stepped > unit / 2 && stepped >= item.minValue;
+  double stepped = value + direction * unit;
+  bool keeps = direction > 0 ? stepped <= item.maxValue : stepped > unit / 2 && stepped >= item.minValue;
+  if (!keeps && direction < 0 && item.stepToMinimum) {
+    stepped = item.minValue;
+    keeps = true;
+  }
   if (keeps) {
     item.text = ZylFormatCtrlNumber(stepped, item.decimals);
     if (&item == m_pFocus) m_edit.SetWindowText(item.text.c_str());

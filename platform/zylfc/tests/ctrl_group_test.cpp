@@ -1,6 +1,6 @@
 // The control group's buttons: a press reported to the owner as 0x418 with the button's id, the focus and
-// hot items, the group's offset, and the drawing of the focus frame.  Its form items: choices and numeric
-// entries bound to members, their strict reading, the step keys, focus moves and the notifications.
+// hot items, the group's offset, and the drawing of the focus frame.  Its form items: choices, numeric entries
+// and dates bound to members, edits, their strict reading, the step keys, focus moves and the notifications.
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -146,6 +146,39 @@ TEST(CtrlGroupNumberTest, EntriesAreReadStrictly) {
   }
 }
 
+TEST(CtrlGroupDateTest, DatesAreReadStrictly) {
+  struct Case {
+    const char* name;
+    const char* text;
+    bool taken;
+    int date;
+  };
+  const Case cases[] = {
+      {"eight digits", "20261216", true, 20261216},
+      {"with dashes and blanks", " 2026-02-28 ", true, 20260228},
+      {"a leap day", "20240229", true, 20240229},
+      {"a leap day of a century divisible by 400", "20000229", true, 20000229},
+      {"no leap day in a common year", "20260229", false, 7},
+      {"no leap day in 1900", "19000229", false, 7},
+      {"the 31st of a 30-day month", "20260431", false, 7},
+      {"month 13", "20261301", false, 7},
+      {"day 0", "20261200", false, 7},
+      {"before 1900", "18991231", false, 7},
+      {"empty", "", false, 7},
+      {"seven digits", "2026121", false, 7},
+      {"a sign", "+20261216", false, 7},
+      {"dashes misplaced", "202-61-216", false, 7},
+      {"slashes", "2026/12/16", false, 7},
+      {"a letter", "2026121a", false, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int date = 7;
+    EXPECT_EQ(ZylParseCtrlDate(c.text, date), c.taken);
+    EXPECT_EQ(date, c.date);
+  }
+}
+
 // An owner with a form: a label, a choice, two numeric entries, a hidden entry and a button; it hands the
 // group its messages to translate and notes the notifications it gets.
 class FormOwner : public CWnd {
@@ -276,6 +309,51 @@ TEST_F(CtrlGroupFormTest, TheStepKeys) {
     EXPECT_EQ(owner_.group.GetFocusItem()->text, c.after);
     EXPECT_EQ(CWnd::FromHandle(Edit())->GetWindowTextLength(), static_cast<int>(std::string(c.after).size()));
   }
+}
+
+TEST_F(CtrlGroupFormTest, AStepToTheMinimumStopsThere) {
+  price_->stepToMinimum = true;
+  price_->step = 10000;  // 100.00
+  struct Case {
+    const char* name;
+    const char* before;
+    const char* keys;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"'+' adds a hundred", "50.00", "+", "150.00"},
+      {"'-' below zero stops at zero", "50.00", "-", "0.00"},
+      {"'-' onto zero gives zero", "100.00", "-", "0.00"},
+      {"'-' at zero stays", "0", "-", "0.00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TypeInto(price_, c.before);
+    win::TypeText(Edit(), c.keys);
+    EXPECT_EQ(price_->text, c.after);
+  }
+}
+
+TEST_F(CtrlGroupFormTest, DatesAndEditsAreTypedIntoTheGroupsEdit) {
+  int bookDate = 20261216;
+  ZylCtrlGroup_Item* date = Place(owner_.group.AddCtrl("", nullptr, 41209, 0, 0, kZylCtrlGroupDate, 0, &bookDate), 6);
+  ZylCtrlGroup_Item* postcode = Place(owner_.group.AddCtrl("", nullptr, 41219, 0, 0, kZylCtrlGroupEdit), 7);
+  postcode->limit = 7;
+  owner_.group.UpdateData(FALSE);
+  EXPECT_EQ(date->text, "20261216");
+
+  TypeInto(date, "2026-12-31");
+  TypeInto(postcode, "3100001234");
+  EXPECT_TRUE(owner_.group.UpdateData(TRUE));
+  EXPECT_EQ(bookDate, 20261231);
+  EXPECT_EQ(postcode->text, "3100001") << "cut to the limit";
+  EXPECT_EQ(postcode->data, nullptr);
+
+  TypeInto(date, "20260230");
+  EXPECT_FALSE(owner_.group.UpdateData(TRUE));
+  EXPECT_EQ(bookDate, 20261231) << "refused";
+  postcode->enabled = false;
+  EXPECT_FALSE(postcode->CanFocus());
 }
 
 TEST_F(CtrlGroupFormTest, TabEnterAndTheArrowsMoveTheFocusOverTheItemsThatTakeIt) {

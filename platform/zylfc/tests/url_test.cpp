@@ -30,4 +30,30 @@ TEST(ParseUrlTest, GivesTheDirectoryPartOfAnAddress) {
   }
 }
 
+TEST(PlainWebAddressTest, OnlyAbsoluteWebAddressesWithoutBlanksQuotesOrControlCharacters) {
+  struct Case {
+    const char* name;
+    const char* address;
+    bool plain;
+  };
+  const Case cases[] = {
+      {"http", "http://risk.example.com/evaluate?id=1", true},
+      {"https in capitals", "HTTPS://risk.example.com/", true},
+      {"empty", "", false},
+      {"a scheme alone", "https://", false},
+      {"no host", "http:///path", false},
+      {"a file", "file:///C:/Windows/system32/cmd.exe", false},
+      {"a relative path", "risk.html", false},
+      {"a program with an argument", "http://a.example.com/ -new-window", false},
+      {"a quote", "http://a.example.com/\"onload", false},
+      {"a tab", "http://a.example.com/\tx", false},
+      {"a line break", "http://a.example.com/\nx", false},
+      {"a byte above 0x7E", "http://a.example.com/\xB0\xA1", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(zylfc::IsPlainWebAddress(c.address), c.plain);
+  }
+}
+
 }  // namespace

@@ -56,7 +56,7 @@ class CZylWnd_BankZZ : public CZylWnd_TradeForm {
   std::vector<tagAns_Fun1040> m_banks;
 };
 
-// The trading password of an account (request 1006): the old one, the new one and its repetition.  Neither
+// The trading password of an account (request 1098): the old one, the new one and its repetition.  Neither
 // password is shown or kept: they go into the request record, and the three edits are emptied once it is
 // sent or refused.
 class CZylWnd_ChangePassword : public CZylWnd_TradeForm {

@@ -16,7 +16,7 @@ enum RequestCode : int {
   kBranchQuery = 1001,
   kLogin = 1002,
   kAfterLogin = 1004,
-  kChangePassword = 1006,
+  kChangePassword = 1098,  // the trading password (the hosted form's own code)
   kLedgerTransfer = 1007,
   kLedgerCollection = 1008,
   kOrder = 1010,
@@ -367,13 +367,13 @@ static_assert(offsetof(tagReq_Fun1013, szStock) == 174 && offsetof(tagReq_Fun101
 static_assert(offsetof(tagReq_Fun1013, nPrice) == 186 && offsetof(tagReq_Fun1013, cFundKind) == 190);
 static_assert(offsetof(tagReq_Fun1013, cKind) == 191 && offsetof(tagReq_Fun1013, szHolderText) == 194);
 
-// 1006, the password change: the account block carries the old password.
-struct tagReq_Fun1006 {
+// kChangePassword, the password change: the account block carries the old password.
+struct tagReq_ChangePassword {
   tagTradeAccount account;
   char szNewPassword[24];  // +145
 };
-static_assert(sizeof(tagReq_Fun1006) == 169);
-static_assert(offsetof(tagReq_Fun1006, szNewPassword) == 145);
+static_assert(sizeof(tagReq_ChangePassword) == 169);
+static_assert(offsetof(tagReq_ChangePassword, szNewPassword) == 145);
 
 // 1007, a transfer between two fund accounts of one customer: the paying account's block and its typed
 // password, the receiving account's fund account, route and stored password.
@@ -589,6 +589,438 @@ enum OrderState : char {
   kOrderStateCancelled = '3',
   kOrderStateRefused = '4',
 };
+
+}  // namespace tradectrl
+
+namespace tradectrl {
+
+// The open-end fund and customer data requests.
+enum FundRequestCode : int {
+  kCustomerDataQuery = 1005,
+  kCustomerDataChange = 1006,
+  kFundBuy = 1070,              // subscription or purchase
+  kFundRedeem = 1071,
+  kFundConvert = 1073,
+  kFundDividendMode = 1074,
+  kFundOrdersQuery = 1075,      // the fund orders of the day
+  kFundCancellableQuery = 1076,
+  kFundOrderHistory = 1077,
+  kFundFillHistory = 1078,
+  kFundInfoQuery = 1079,
+  kFundBookBuy = 1080,          // appointment subscription or purchase
+  kFundBookRedeem = 1081,
+  kFundQuote = 1082,
+  kFundSharesQuery = 1083,
+  kFundPactQuery = 1084,
+  kFundPactEdit = 1085,
+  kFundAccountOpen = 1086,
+  kFundRiskCheck = 1087,
+};
+
+}  // namespace tradectrl
+
+// 1079, set 0: a fund company at which the customer holds a fund account.
+struct tagAns_Fun1079_Company {
+  char szCustomer[16];
+  char szFundAccount[16];    // +16: the funds account (资金账号)
+  char szCompany[8];         // +32: the fund company code
+  char szCompanyName[24];    // +40
+  char szTaAccount[16];      // +64: the fund account at the company (基金账号)
+  char szTradeAccount[24];   // +80
+  char szAttribute[16];      // +104
+  char reserved120[17];
+};
+static_assert(sizeof(tagAns_Fun1079_Company) == 137);
+static_assert(offsetof(tagAns_Fun1079_Company, szCompany) == 32 && offsetof(tagAns_Fun1079_Company, szTaAccount) == 64);
+static_assert(offsetof(tagAns_Fun1079_Company, szTradeAccount) == 80 &&
+              offsetof(tagAns_Fun1079_Company, szAttribute) == 104);
+
+// 1079, set 1: a fund; szCompany joins it to its company.
+struct tagAns_Fun1079_Fund {
+  char reserved0[32];
+  char szCompany[8];       // +32
+  char szFund[8];          // +40: the fund code
+  char szFundInner[16];    // +48: the fund's internal code
+  char szFundName[24];     // +64
+  char cCurrency;          // +88: '0' renminbi, '1' Hong Kong dollars
+  char cCharge;            // +89: '0' front-end, '1' back-end, '2' class C
+  char cDividend;          // +90: FundDividend
+  char cSubscribeMode;     // +91: '0' by amount, '1' by shares
+  char cStatus;            // +92
+  char szStatusText[16];   // +93
+  int nIssuePrice;         // +109: 1/10000
+  int nNetValue;           // +113: the previous day's, 1/10000
+  double dTotalShares;     // +117
+  char szRemark[16];       // +125
+};
+static_assert(sizeof(tagAns_Fun1079_Fund) == 141);
+static_assert(offsetof(tagAns_Fun1079_Fund, szFund) == 40 && offsetof(tagAns_Fun1079_Fund, szFundName) == 64);
+static_assert(offsetof(tagAns_Fun1079_Fund, cCurrency) == 88 && offsetof(tagAns_Fun1079_Fund, szStatusText) == 93);
+static_assert(offsetof(tagAns_Fun1079_Fund, nIssuePrice) == 109 && offsetof(tagAns_Fun1079_Fund, nNetValue) == 113);
+static_assert(offsetof(tagAns_Fun1079_Fund, dTotalShares) == 117 && offsetof(tagAns_Fun1079_Fund, szRemark) == 125);
+
+// 1079, the fund information query: the account block and two fixed kind bytes.
+struct tagReq_Fun1079 {
+  tagTradeAccount account;
+  char reserved145[32];
+  char cKind4;  // +177: '4'
+  char cKind1;  // +178: '1'
+  char reserved179[36];
+};
+static_assert(sizeof(tagReq_Fun1079) == 215);
+static_assert(offsetof(tagReq_Fun1079, cKind4) == 177 && offsetof(tagReq_Fun1079, cKind1) == 178);
+
+// The company and fund a fund request is about; the head of the orders (1070 to 1081) and of 1085.
+struct tagFundOrderHead {
+  tagTradeAccount account;
+  char szCompany[8];        // +145: company +32
+  char szTaAccount[16];     // +153: company +64
+  char szTradeAccount[24];  // +169: company +80
+  char szFund[8];           // +193: fund +40
+  char szFundInner[16];     // +201: fund +48
+};
+static_assert(sizeof(tagFundOrderHead) == 217);
+static_assert(offsetof(tagFundOrderHead, szCompany) == 145 && offsetof(tagFundOrderHead, szTaAccount) == 153);
+static_assert(offsetof(tagFundOrderHead, szTradeAccount) == 169 && offsetof(tagFundOrderHead, szFund) == 193);
+static_assert(offsetof(tagFundOrderHead, szFundInner) == 201);
+
+// 1082, the fund quote: money available, shares redeemable and the risk match.
+struct tagReq_Fun1082 {
+  tagTradeAccount account;
+  char cQuoteKind;          // +145: FundOrderKind of the function, 0 for 1704 and 1705
+  char reserved146[17];
+  char szCompany[8];        // +163
+  char szTaAccount[16];     // +171
+  char szTradeAccount[24];  // +187
+  char szFund[8];           // +211
+  char szFundInner[16];     // +219
+};
+static_assert(sizeof(tagReq_Fun1082) == 235);
+static_assert(offsetof(tagReq_Fun1082, szCompany) == 163 && offsetof(tagReq_Fun1082, szTaAccount) == 171);
+static_assert(offsetof(tagReq_Fun1082, szTradeAccount) == 187 && offsetof(tagReq_Fun1082, szFund) == 211);
+static_assert(offsetof(tagReq_Fun1082, szFundInner) == 219);
+
+struct tagAns_Fun1082 {
+  char reserved0[153];
+  char cRiskMatch;        // +153: FundRiskMatch
+  double dRedeemable;     // +154
+  char reserved162[8];
+  double dAvailable;      // +170
+  char reserved178[40];
+};
+static_assert(sizeof(tagAns_Fun1082) == 218);
+static_assert(offsetof(tagAns_Fun1082, cRiskMatch) == 153 && offsetof(tagAns_Fun1082, dRedeemable) == 154);
+static_assert(offsetof(tagAns_Fun1082, dAvailable) == 170);
+
+// 1070, subscription (kind 1) or purchase (kind 2).
+struct tagReq_Fun1070 {
+  tagFundOrderHead head;
+  char cCharge;  // +217: fund +89
+  int nKind;     // +218
+  double dAmount;  // +222
+  char reserved230[8];
+};
+static_assert(sizeof(tagReq_Fun1070) == 238);
+static_assert(offsetof(tagReq_Fun1070, nKind) == 218 && offsetof(tagReq_Fun1070, dAmount) == 222);
+
+// 1071, redemption (kind 3).
+struct tagReq_Fun1071 {
+  tagFundOrderHead head;
+  char cCharge;  // +217
+  int nKind;     // +218
+  char reserved222[8];
+  double dShares;  // +230
+  char reserved238[33];
+};
+static_assert(sizeof(tagReq_Fun1071) == 271);
+static_assert(offsetof(tagReq_Fun1071, nKind) == 218 && offsetof(tagReq_Fun1071, dShares) == 230);
+
+// 1073, conversion (kind 4) into another fund of the same company.
+struct tagReq_Fun1073 {
+  tagFundOrderHead head;
+  char szTargetFund[8];    // +217
+  char szTargetInner[16];  // +225
+  char cCharge;            // +241: the source fund's
+  char cDividend;          // +242: the source fund's
+  int nKind;               // +243
+  char reserved247[8];
+  double dShares;          // +255
+  char cLargeRedemption;   // +263: LargeRedemption
+  char reserved264[32];
+};
+static_assert(sizeof(tagReq_Fun1073) == 296);
+static_assert(offsetof(tagReq_Fun1073, szTargetInner) == 225 && offsetof(tagReq_Fun1073, cCharge) == 241);
+static_assert(offsetof(tagReq_Fun1073, nKind) == 243 && offsetof(tagReq_Fun1073, dShares) == 255);
+static_assert(offsetof(tagReq_Fun1073, cLargeRedemption) == 263);
+
+// 1074, the dividend mode (kind 5).
+struct tagReq_Fun1074 {
+  tagFundOrderHead head;
+  char cCharge;          // +217
+  char cDividendChoice;  // +218: FundDividend, '0' or '1'
+  int nKind;             // +219
+  int nZero;             // +223
+};
+static_assert(sizeof(tagReq_Fun1074) == 227);
+static_assert(offsetof(tagReq_Fun1074, cDividendChoice) == 218 && offsetof(tagReq_Fun1074, nKind) == 219);
+
+// 1080, appointment subscription (kind 11) or purchase (kind 12).
+struct tagReq_Fun1080 {
+  tagFundOrderHead head;
+  char cCharge;    // +217
+  int nBookDate;   // +218: yyyymmdd
+  int nKind;       // +222
+  double dAmount;  // +226
+  char reserved234[8];
+};
+static_assert(sizeof(tagReq_Fun1080) == 242);
+static_assert(offsetof(tagReq_Fun1080, nBookDate) == 218 && offsetof(tagReq_Fun1080, dAmount) == 226);
+
+// 1081, appointment redemption (kind 13).
+struct tagReq_Fun1081 {
+  tagFundOrderHead head;
+  char cCharge;   // +217
+  int nBookDate;  // +218
+  int nKind;      // +222
+  char reserved226[8];
+  double dShares;  // +234
+  char reserved242[33];
+};
+static_assert(sizeof(tagReq_Fun1081) == 275);
+static_assert(offsetof(tagReq_Fun1081, nKind) == 222 && offsetof(tagReq_Fun1081, dShares) == 234);
+
+// 1084, the agreements of an account.
+struct tagReq_Fun1084 {
+  tagTradeAccount account;
+  char reserved145[108];
+  char cKind4;  // +253: '4'
+  char cKind1;  // +254: '1'
+  char reserved255[36];
+};
+static_assert(sizeof(tagReq_Fun1084) == 291);
+static_assert(offsetof(tagReq_Fun1084, cKind4) == 253 && offsetof(tagReq_Fun1084, cKind1) == 254);
+
+// 1084, set 0: one agreement (a standing plan of periodic purchases).
+struct tagAns_Fun1084 {
+  char reserved0[40];
+  char szPact[36];          // +40: the agreement code
+  char szOrderNo[28];       // +76
+  char szApplyNo[36];       // +104
+  char szCustomer[16];      // +140
+  char szFundAccount[16];   // +156
+  char szCompany[8];        // +172
+  char szCompanyName[24];   // +180
+  char szTaAccount[16];     // +204
+  char szTradeAccount[24];  // +220
+  char szFund[8];           // +244
+  char szFundInner[16];     // +252
+  char szFundName[24];      // +268
+  char szAgency[16];        // +292: the outside institution
+  char szBroker[16];        // +308
+  char cPactKind;           // +324
+  char cCurrency;           // +325
+  char cCharge;             // +326
+  char szRemark[16];        // +327
+  char szOtherRemark[16];   // +343
+  char cPeriodType;         // +359
+  int nPeriodCount;         // +360
+  int nPayDate;             // +364: yyyymmdd
+  int nNextDebitDate;       // +368: yyyymmdd
+  int nDebitFailures;       // +372
+  int nTerm;                // +376
+  int nAllowedFailures;     // +380
+  int nValidYears;          // +384
+  int nTradeKind;           // +388
+  double dAmount;           // +392
+  double dDiscount;         // +400: the share discount ratio
+};
+static_assert(sizeof(tagAns_Fun1084) == 408);
+static_assert(offsetof(tagAns_Fun1084, szPact) == 40 && offsetof(tagAns_Fun1084, szCompany) == 172);
+static_assert(offsetof(tagAns_Fun1084, szTaAccount) == 204 && offsetof(tagAns_Fun1084, szFund) == 244);
+static_assert(offsetof(tagAns_Fun1084, szAgency) == 292 && offsetof(tagAns_Fun1084, cPactKind) == 324);
+static_assert(offsetof(tagAns_Fun1084, szOtherRemark) == 343 && offsetof(tagAns_Fun1084, nPeriodCount) == 360);
+static_assert(offsetof(tagAns_Fun1084, nNextDebitDate) == 368 && offsetof(tagAns_Fun1084, nTradeKind) == 388);
+static_assert(offsetof(tagAns_Fun1084, dAmount) == 392 && offsetof(tagAns_Fun1084, dDiscount) == 400);
+
+// 1085, adds, modifies or deletes one agreement.
+struct tagReq_Fun1085 {
+  tagFundOrderHead head;
+  char szPact[36];       // +217
+  char szOrderNo[28];    // +253
+  char szApplyNo[36];    // +281
+  char szBroker[16];     // +317
+  char szAgency[16];     // +333
+  char reserved349[84];
+  char cOperation;       // +433: PactOperation
+  char cPactKind;        // +434
+  char cCurrency;        // +435
+  char cCharge;          // +436
+  char cOne;             // +437: 1
+  char szRemark[16];     // +438
+  char cPeriodType;      // +454
+  int nPeriodCount;      // +455
+  int nNextDebitDate;    // +459
+  int nTerm;             // +463
+  int nAllowedFailures;  // +467
+  int nValidYears;       // +471
+  int nTradeKind;        // +475
+  double dAmount;        // +479
+  double dDiscount;      // +487
+};
+static_assert(sizeof(tagReq_Fun1085) == 495);
+static_assert(offsetof(tagReq_Fun1085, szPact) == 217 && offsetof(tagReq_Fun1085, szBroker) == 317);
+static_assert(offsetof(tagReq_Fun1085, szAgency) == 333 && offsetof(tagReq_Fun1085, cOperation) == 433);
+static_assert(offsetof(tagReq_Fun1085, cOne) == 437 && offsetof(tagReq_Fun1085, szRemark) == 438);
+static_assert(offsetof(tagReq_Fun1085, cPeriodType) == 454 && offsetof(tagReq_Fun1085, nNextDebitDate) == 459);
+static_assert(offsetof(tagReq_Fun1085, nTradeKind) == 475 && offsetof(tagReq_Fun1085, dAmount) == 479);
+static_assert(offsetof(tagReq_Fun1085, dDiscount) == 487);
+
+// 1085, set 0: the contract number of the agreement request.
+struct tagAns_Fun1085 {
+  char reserved0[36];
+  char szContract[64];  // +36
+};
+static_assert(sizeof(tagAns_Fun1085) == 100);
+
+// The answers of the fund orders: one record whose leading text is the contract number.
+template <std::size_t Size>
+struct tagAns_FundOrder {
+  char szContract[24];
+  char reserved24[Size - 24];
+};
+using tagAns_Fun1070 = tagAns_FundOrder<133>;
+using tagAns_Fun1071 = tagAns_FundOrder<134>;
+using tagAns_Fun1073 = tagAns_FundOrder<159>;
+using tagAns_Fun1074 = tagAns_FundOrder<122>;
+using tagAns_Fun1080 = tagAns_FundOrder<137>;
+using tagAns_Fun1081 = tagAns_FundOrder<138>;
+static_assert(sizeof(tagAns_Fun1070) == 133 && sizeof(tagAns_Fun1081) == 138);
+
+// 1087, the risk evaluation check of the account.
+struct tagReq_Fun1087 {
+  tagTradeAccount account;
+  char reserved145[17];
+};
+static_assert(sizeof(tagReq_Fun1087) == 162);
+
+struct tagAns_Fun1087 {
+  char cNotEvaluated;  // +0: '0' evaluated, '1' not
+  char reserved1[154];
+};
+static_assert(sizeof(tagAns_Fun1087) == 155);
+
+// 1086, opens a fund account at a fund company.  Texts keep a NUL inside their field except szTaAccount.
+struct tagReq_Fun1086 {
+  tagTradeAccount account;
+  char szCompany[8];           // +145
+  char szTaAccount[16];        // +153: empty for a first account at the company
+  char szTradeAccount[24];     // +169
+  char szName[26];             // +193
+  char szIdNumber[97];         // +219
+  char szShanghaiHolder[16];   // +316: of the last board-1 shareholder record
+  char szShenzhenHolder[16];   // +332: of the last board-0 shareholder record
+  char cSex;                   // +348: '0' male, '1' female
+  char szAddress[96];          // +349
+  char szPostcode[8];          // +445
+  char szPhone[16];            // +453
+  char szHomePhone[16];        // +469
+  char szOfficePhone[16];      // +485
+  char szMobile[16];           // +501
+  char szPager[16];            // +517
+  char szFax[16];              // +533
+  char szEmail[56];            // +549
+};
+static_assert(sizeof(tagReq_Fun1086) == 605);
+static_assert(offsetof(tagReq_Fun1086, szName) == 193 && offsetof(tagReq_Fun1086, szIdNumber) == 219);
+static_assert(offsetof(tagReq_Fun1086, szShanghaiHolder) == 316 && offsetof(tagReq_Fun1086, cSex) == 348);
+static_assert(offsetof(tagReq_Fun1086, szAddress) == 349 && offsetof(tagReq_Fun1086, szPostcode) == 445);
+static_assert(offsetof(tagReq_Fun1086, szMobile) == 501 && offsetof(tagReq_Fun1086, szPager) == 517);
+static_assert(offsetof(tagReq_Fun1086, szEmail) == 549);
+
+// 1005, the customer data of an account.
+struct tagReq_Fun1005 {
+  tagTradeAccount account;
+  char reserved145[288];
+};
+static_assert(sizeof(tagReq_Fun1005) == 433);
+
+// 1005, set 0: the customer data record.  The document address's field is 97 bytes; its last byte (+198) is
+// read as the sex by the fund account opening, so the address keeps at most 95 characters.
+struct tagAns_Fun1005 {
+  char reserved0[65];
+  char cIdKind;               // +65: '0' identity card, '1' passport, '2' business licence, '3' other
+  char szIdNumber[36];        // +66
+  char szIdAddress[96];       // +102
+  char cSex;                  // +198: '0' male
+  char cContactMethod;        // +199: '0' to '6'
+  char cContactFrequency;     // +200: '0' to '3'
+  char szAddress[96];         // +201: the contact address
+  char szPostcode[8];         // +297
+  char szPhone[16];           // +305
+  char szMobile[16];          // +321
+  char szPager[16];           // +337
+  char szFax[16];             // +353
+  char szEmail[64];           // +369
+};
+static_assert(sizeof(tagAns_Fun1005) == 433);
+static_assert(offsetof(tagAns_Fun1005, cIdKind) == 65 && offsetof(tagAns_Fun1005, szIdAddress) == 102);
+static_assert(offsetof(tagAns_Fun1005, cSex) == 198 && offsetof(tagAns_Fun1005, cContactMethod) == 199);
+static_assert(offsetof(tagAns_Fun1005, szAddress) == 201 && offsetof(tagAns_Fun1005, szPostcode) == 297);
+static_assert(offsetof(tagAns_Fun1005, szPhone) == 305 && offsetof(tagAns_Fun1005, szPager) == 337);
+static_assert(offsetof(tagAns_Fun1005, szEmail) == 369);
+
+// 1006, changes the customer data; the document kind and number are handed back as 1005 gave them.
+struct tagReq_Fun1006 {
+  tagTradeAccount account;
+  char cIdKind;             // +145
+  char szIdNumber[36];      // +146
+  char szIdAddress[96];     // +182
+  char cContactMethod;      // +278
+  char cContactFrequency;   // +279
+  char szAddress[96];       // +280
+  char szPostcode[8];       // +376
+  char szPhone[16];         // +384
+  char szMobile[16];        // +400
+  char szPager[16];         // +416
+  char szFax[16];           // +432
+  char szEmail[36];         // +448
+};
+static_assert(sizeof(tagReq_Fun1006) == 484);
+static_assert(offsetof(tagReq_Fun1006, szIdNumber) == 146 && offsetof(tagReq_Fun1006, szIdAddress) == 182);
+static_assert(offsetof(tagReq_Fun1006, cContactMethod) == 278 && offsetof(tagReq_Fun1006, szAddress) == 280);
+static_assert(offsetof(tagReq_Fun1006, szPostcode) == 376 && offsetof(tagReq_Fun1006, szPhone) == 384);
+static_assert(offsetof(tagReq_Fun1006, szFax) == 432 && offsetof(tagReq_Fun1006, szEmail) == 448);
+
+namespace tradectrl {
+
+// Records of a size only: nothing in them is read but the answer header.
+inline constexpr int kFundAccountOpenAnswerSize = 84;
+inline constexpr int kCustomerDataChangeAnswerSize = 28;
+
+// The kind value of the fund orders and quotes, by function.
+enum FundOrderKind : int {
+  kFundKindSubscribe = 1,
+  kFundKindPurchase = 2,
+  kFundKindRedeem = 3,
+  kFundKindConvert = 4,
+  kFundKindDividend = 5,
+  kFundKindBookSubscribe = 11,
+  kFundKindBookPurchase = 12,
+  kFundKindBookRedeem = 13,
+};
+// tagAns_Fun1082::cRiskMatch.
+enum FundRiskMatch : char { kRiskUnmatched = '1', kRiskMatched = '2', kRiskNotEvaluated = '3' };
+// tagReq_Fun1073::cLargeRedemption.
+enum LargeRedemption : char { kLargeRedemptionCancel = '0', kLargeRedemptionDefer = '1' };
+// tagAns_Fun1079_Fund::cDividend, tagReq_Fun1074::cDividendChoice.
+enum FundDividend : char { kDividendReinvest = '0', kDividendCash = '1', kDividendAtOpening = '2' };
+// tagReq_Fun1085::cOperation.
+enum PactOperation : char { kPactAdd = '0', kPactModify = '1', kPactDelete = '2' };
+// tagAns_Fun1087::cNotEvaluated.
+enum RiskEvaluation : char { kRiskEvaluated = '0', kRiskUnevaluated = '1' };
+// tagReq_Fun1079 and tagReq_Fun1084's fixed kind bytes.
+inline constexpr char kFundQueryKind4 = '4';
+inline constexpr char kFundQueryKind1 = '1';
 
 }  // namespace tradectrl
 

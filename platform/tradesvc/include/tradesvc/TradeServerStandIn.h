@@ -23,7 +23,7 @@
 //         fills (set 1, tagOrdwinOrderRow or tagOrdwinFillRow)
 //   1013  an exercise, a conversion, or a listed fund's subscription or redemption: checked as 1010, paid or
 //         delivered at once
-//   1006  the password change: the old password must be the customer's
+//   1098  the password change: the old password must be the customer's
 //   1007  moves an amount between two fund accounts of the customer;  1008  gathers the money of the customer's
 //         other fund accounts into the chosen one; both check the password typed for the paying account
 //   1040  the fund account's banks;  1042  a transfer in or out, checked with the bank password;  1043  the
@@ -31,6 +31,16 @@
 //   1820  an order of a credit account (margin buy, short sale, buy to return, sell to repay, return held),
 //         filled at once at the quote
 //   2510  the exchange-traded funds;  2511  a fund's basket;  2512  a creation or redemption of whole units
+//   open-end funds and customer data from "<fixtures>/trading/funds.txt" (tradesvc/FundOffice.h):
+//   1079  every fund company (with the customer's fund account there, if any) and every fund;  1082  the
+//         money available, the shares redeemable and the risk match of the customer and the fund
+//   1070, 1071, 1073, 1074  a subscription or purchase (paid at once at the issue price or net value), a
+//         redemption, a conversion within one company, a dividend choice;  1080, 1081  appointments, booked
+//   1075, 1076, 1077, 1078  the fund orders of the day, the waiting appointments, all, the ones carried out;
+//         1083  the fund shares held
+//   1084  the agreements;  1085  adds, modifies or deletes one;  1087  whether the customer's risk tolerance
+//         was evaluated;  1086  opens a fund account at a company (evaluated customers only, one a company)
+//   1005  the customer data of the funds account;  1006  changes it: the document must come back unchanged
 //   history, combination and credit queries (kEmptyQueries)  success with empty sets 0 and 1
 // Other codes are refused with kUnknownRequestCode.  A request is one Handler; adding a code is one entry.
 //
@@ -57,18 +67,21 @@
 #include <vector>
 
 #include "tradesvc/BackOffice.h"
+#include "tradesvc/FundOffice.h"
 #include "tradesvc/Ticks.h"
 #include "tradesvc/TradeFrame.h"
 
 struct tagTradeAccount;
 struct tagReq_Fun1010;
+struct tagFundOrderHead;
+struct tagReq_Fun1006;
 
 namespace tradesvc {
 
-// The queries the back office keeps no rows for: history (1030 to 1036), fund orders
-// (1075 to 1078), credit contracts (1808 to 1810), combination and basket orders (2301 to 2504).
-inline constexpr int kEmptyQueries[] = {1030, 1031, 1032, 1033, 1034, 1035, 1036, 1075, 1076, 1077, 1078,
-                                        1808, 1809, 1810, 2301, 2302, 2303, 2402, 2403, 2404, 2502, 2503, 2504};
+// The queries the back office keeps no rows for: history (1030 to 1036), credit contracts (1808 to 1810),
+// combination and basket orders (2301 to 2504).
+inline constexpr int kEmptyQueries[] = {1030, 1031, 1032, 1033, 1034, 1035, 1036, 1808, 1809,
+                                        1810, 2301, 2302, 2303, 2402, 2403, 2404, 2502, 2503, 2504};
 
 inline constexpr char kBackOfficeFixture[] = "trading/backoffice.txt";
 // The back office of a second server, for changing servers: its own branches, the same customers.
@@ -123,6 +136,10 @@ class TradeServerStandIn {
 
   // The back office as it stands now (a copy).
   BackOffice Office() const;
+  // The funds and customer data as they stand now (a copy).
+  FundOffice Funds() const;
+  // Whether the request is one of the funds and customer data (they all open with the account block).
+  static bool IsFundRequest(int requestCode);
 
  private:
   struct Connection;
@@ -158,6 +175,38 @@ class TradeServerStandIn {
   AnswerFrame EtfCreation(Connection&, const RequestFrame&);
   AnswerFrame LedgerTransfer(Connection&, const RequestFrame&);
   AnswerFrame LedgerCollection(Connection&, const RequestFrame&);
+
+  // The open-end funds and customer data (FundServices.cpp).
+  static const std::map<int, Handler>& FundHandlers();
+  struct FundParty;
+  // The checks of every fund request's head: the customer's funds account, the company, the customer's fund
+  // account there and the company's fund; the refusal when one fails.
+  std::optional<AnswerFrame> CheckFundHead(const Connection& connection, const RequestFrame& request,
+                                           const tagFundOrderHead& head, FundParty& party);
+  // shares (1/10000) of a request's double, no more than held; the refusal when not.
+  std::optional<AnswerFrame> TakeShares(const RequestFrame& request, const FundParty& party, double asked,
+                                        std::int64_t& shares);
+  // Keeps the order with a new contract number; the number.
+  std::string RecordFundOrder(FundOrder order);
+  AnswerFrame FundInfo(Connection&, const RequestFrame&);
+  AnswerFrame FundQuote(Connection&, const RequestFrame&);
+  AnswerFrame FundBuy(Connection&, const RequestFrame&);
+  AnswerFrame FundRedeem(Connection&, const RequestFrame&);
+  AnswerFrame FundConvert(Connection&, const RequestFrame&);
+  AnswerFrame FundDividendMode(Connection&, const RequestFrame&);
+  AnswerFrame FundBookBuy(Connection&, const RequestFrame&);
+  AnswerFrame FundBookRedeem(Connection&, const RequestFrame&);
+  AnswerFrame FundOrders(Connection&, const RequestFrame&);
+  AnswerFrame FundShares(Connection&, const RequestFrame&);
+  AnswerFrame PactQuery(Connection&, const RequestFrame&);
+  AnswerFrame PactEdit(Connection&, const RequestFrame&);
+  AnswerFrame RiskCheck(Connection&, const RequestFrame&);
+  AnswerFrame AccountOpen(Connection&, const RequestFrame&);
+  AnswerFrame CustomerData(Connection&, const RequestFrame&);
+  AnswerFrame CustomerDataChange(Connection&, const RequestFrame&);
+  // The checks and the change of 1006 (the caller wipes the record).
+  AnswerFrame ChangeCustomerData(const Connection& connection, const RequestFrame& request,
+                                 const tagReq_Fun1006& change);
 
   // What an order's checks found.
   struct OrderParty {
@@ -199,6 +248,9 @@ class TradeServerStandIn {
   mutable std::mutex m_mutex;
   mutable std::condition_variable m_changed;
   BackOffice m_office;
+  FundOffice m_fundOffice;
+  int m_nextPact = 1;
+  int m_nextTaAccount = 1;
   TickTape m_ticks;
   std::vector<TradeCall> m_calls;
   std::map<int, ScriptedAnswer> m_scripts;

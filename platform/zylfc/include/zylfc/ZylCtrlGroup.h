@@ -6,13 +6,17 @@
 //   each followed by ';';
 // - a numeric entry (kZylCtrlGroupNumber) is bound to a double, with decimals, a minimum, a maximum and a
 //   step ('+' or '=' adds step / 10^decimals, '-' or '_' takes it away while that leaves at least one step
-//   and stays within the minimum);
+//   and stays within the minimum; with stepToMinimum a '-' that would pass the minimum gives the minimum);
+// - a date (kZylCtrlGroupDate) is bound to an int yyyymmdd (0 shows empty); it is typed as "yyyymmdd" or
+//   "yyyy-mm-dd" and must be a day of the calendar;
+// - an edit (kZylCtrlGroupEdit) holds its text, at most limit bytes when limit is set; it is bound to nothing:
+//   the owner reads and sets the item's text;
 // - a button (kZylCtrlGroupButton): a press on it (OnLButtonDown, handed on by the owner), or Enter while it
 //   has the focus, is reported to the owner as kZylCtrlGroupCommand with the item's id as wParam.
 //
 // One item of the group has the focus and is drawn with a focus frame; the item under the mouse
-// (OnMouseMove) is drawn hot.  The focused choice or numeric entry is edited in a real control that the group
-// lays over it, a child of the owner: a drop-down list with control id kZylCtrlGroupChoiceId, whose
+// (OnMouseMove) is drawn hot.  The focused choice, numeric entry, date or edit is edited in a real control that
+// the group lays over it, a child of the owner: a drop-down list with control id kZylCtrlGroupChoiceId, whose
 // CBN_SELCHANGE reaches the owner as WM_COMMAND, and an edit with control id kZylCtrlGroupEditId, whose
 // EN_CHANGE does; the owner tells which item changed by GetFocusItem.  PreTranslateMessage, handed each
 // message by the owner, moves the focus (Tab and Enter forward, Shift+Tab back, Down and Up on the items
@@ -43,12 +47,14 @@ constexpr DWORD kZylCtrlGroupButton = 0x20000040;
 constexpr DWORD kZylCtrlGroupChoice = 0x60000070;
 constexpr DWORD kZylCtrlGroupNumber = 0x70000054;
 constexpr DWORD kZylCtrlGroupReadOnly = 0x88300000;
+constexpr DWORD kZylCtrlGroupDate = 0x60000081;
+constexpr DWORD kZylCtrlGroupEdit = 0x68900060;
 // The control ids of the group's edit and drop-down list, as their notifications reach the owner.
 constexpr UINT kZylCtrlGroupEditId = 16;
 constexpr UINT kZylCtrlGroupChoiceId = 32;
 
 struct ZylCtrlGroup_Item {
-  std::string text;  // GBK; a choice's entries, each followed by ';'; a numeric entry's value as typed
+  std::string text;  // GBK; a choice's entries, each followed by ';'; an entry's value as typed
   UINT id = 0;
   DWORD style = 0;
   CRect rect;  // in the owner's client coordinates, before the group's offset
@@ -60,14 +66,20 @@ struct ZylCtrlGroup_Item {
   double minValue = 0;
   double maxValue = 2000000000.0;
   double step = 1;  // in units of the last decimal
+  bool stepToMinimum = false;
+  int limit = 0;  // an edit's most bytes, 0 for no limit
   int selection = -1;  // a choice's entry
-  void* data = nullptr;  // the bound member: int for a choice, double for a numeric entry
+  void* data = nullptr;  // the bound member: int for a choice or a date, double for a numeric entry
 
   bool IsButton() const { return style == kZylCtrlGroupButton; }
   bool IsChoice() const { return style == kZylCtrlGroupChoice; }
   bool IsNumber() const { return style == kZylCtrlGroupNumber; }
+  bool IsDate() const { return style == kZylCtrlGroupDate; }
+  bool IsEdit() const { return style == kZylCtrlGroupEdit; }
+  // Typed into the group's edit.
+  bool IsTyped() const { return IsNumber() || IsDate() || IsEdit(); }
   bool IsTextOnly() const { return style == kZylCtrlGroupLabel || style == kZylCtrlGroupReadOnly; }
-  bool CanFocus() const { return visible && enabled && (IsButton() || IsChoice() || IsNumber()); }
+  bool CanFocus() const { return visible && enabled && (IsButton() || IsChoice() || IsTyped()); }
   std::vector<std::string> Entries() const;
 };
 
@@ -76,7 +88,7 @@ class CZylCtrlGroup {
   explicit CZylCtrlGroup(CWnd* owner);
 
   // Adds an item showing text with id and style on parent (the group's owner when null).  A numeric entry
-  // takes decimals; data binds a choice (int) or a numeric entry (double).  font, when given, draws the text.
+  // takes decimals; data binds a choice or a date (int) or a numeric entry (double).  font, when given, draws the text.
   // The arguments the host passes as 0 are ignored.
   ZylCtrlGroup_Item* AddCtrl(LPCSTR text, CWnd* parent, UINT id, int, int, DWORD style, int decimals = 0,
                              void* data = nullptr, int = 0, CFont* font = nullptr, int = 0);
@@ -144,3 +156,8 @@ class CZylCtrlGroup {
 bool ZylParseCtrlNumber(const std::string& text, int decimals, double minimum, double maximum, double& value);
 // The text a numeric entry shows for value.
 std::string ZylFormatCtrlNumber(double value, int decimals);
+// Reads text ("yyyymmdd" or "yyyy-mm-dd", blanks around it) as a day of the calendar (years 1900 to 9999)
+// into yyyymmdd; false leaves date alone.
+bool ZylParseCtrlDate(const std::string& text, int& date);
+// The text a date item shows for date: "yyyymmdd", empty for 0.
+std::string ZylFormatCtrlDate(int date);

@@ -2,6 +2,8 @@
 // Any thread.
 #pragma once
 
+#include <string_view>
+
 #include "win/cstring.h"
 
 namespace zylfc {
@@ -10,5 +12,9 @@ namespace zylfc {
 // page name can be put after it.  The query ('?') and the fragment ('#') are not part of the path; an
 // address without a path gives its root ("http://host" -> "http://host/").  "" for a null or empty text.
 CString ParseUrl(LPCSTR url);
+
+// Whether address is a plain web page address that may be handed to the browser as its one argument: "http://"
+// or "https://" (any case), then a host, and no blank, quote, control character or byte above 0x7E anywhere.
+bool IsPlainWebAddress(std::string_view address);
 
 }  // namespace zylfc

@@ -1,0 +1,88 @@
+// What the fund windows share: the fund information query (1079) of one account, whose answer names the fund
+// companies where the customer holds a fund account (set 0) and the funds of those companies (set 1); the
+// join of the two sets into the fund list's rows; the accounts the fund windows offer; and the time stamp of
+// a request awaited, reported as "请求响应超时..." when no answer came in time.
+//
+// The fund windows keep the session's shareholder records without the credit accounts and without a fund
+// account that repeats one kept already; the position chosen among them is the account index their fund
+// information is asked and read under, so the form and the list share the cached answer of an account.
+//
+// Owner thread: the host's user-interface thread.
+#pragma once
+
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tradectrl/TradeRecords.h"
+
+class CKestro_FunView;
+class CZylWnd_TreeGroup;
+
+namespace kestro {
+class HolderHandOver;
+}
+
+#pragma pack(push, 1)
+// A row of the fund list (278 bytes): the fund's company (all zero when the answer names none) and the fund.
+struct tagOpenFundRow {
+  tagAns_Fun1079_Company company;
+  tagAns_Fun1079_Fund fund;
+};
+#pragma pack(pop)
+static_assert(sizeof(tagOpenFundRow) == 278 && offsetof(tagOpenFundRow, fund) == 137);
+
+namespace kestro::fund {
+
+inline constexpr char kTimeOutText[] = "请求响应超时...";
+// The fund functions panel that Esc goes back to.
+inline constexpr int kFundPanelWndType = 61;
+
+// The answer sets of 1079 for one account: what came, read with their widths.
+struct FundInfo {
+  std::vector<tagAns_Fun1079_Company> companies;
+  std::vector<tagAns_Fun1079_Fund> funds;
+};
+
+// The send time of a request awaited, on the platform clock; 0 when none is awaited.
+class RequestStamp {
+ public:
+  void Set();
+  void Clear() { m_sent = 0; }
+  bool IsSet() const { return m_sent != 0; }
+  // True once when more than timeoutSeconds have passed since Set; the stamp is cleared then.
+  bool Expire(int timeoutSeconds);
+
+ private:
+  std::time_t m_sent = 0;
+};
+
+// The accounts of the fund windows (see above).
+std::unique_ptr<kestro::HolderHandOver> FundAccounts(CZylWnd_TreeGroup& session);
+// The fund accounts of the kept records as the entries of an account choice, each followed by ';'.
+std::string AccountEntries(const kestro::HolderHandOver& accounts);
+
+// Clears request and fills it: the fund information of the holder's account.
+void FillFundInfoRequest(const tagAns_Fun1020_Ext& holder, tagReq_Fun1079& request);
+// The number of company records of the account's cached answer.
+int CachedCompanyCount(CKestro_FunView& view, const tagAns_Fun1020_Ext& holder, short accountIndex);
+// Sends the fund information query of the account (status as SendTradeRequest); false when it was not taken.
+bool SendFundInfoQuery(CKestro_FunView& view, const tagAns_Fun1020_Ext& holder, short accountIndex);
+// The account's answer as the control keeps it.
+FundInfo ReadFundInfo(CKestro_FunView& view, const tagAns_Fun1020_Ext& holder, short accountIndex);
+
+// One row per fund, in answer order, with the first company of the same company code.
+std::vector<tagOpenFundRow> JoinFundRows(const FundInfo& info);
+
+// A language text of the plug-in (group 4500, id 0), text its default.
+std::string Lng(const char* text);
+
+// The texts of fields as shown: a fund's net value or issue price (1/10000) with three decimals.
+std::string NetValueText(int scaled);
+
+// A request unanswered in time: the view's status becomes failed with kTimeOutText, the session records it,
+// and the windows hear 20994.
+void ShowTimeOut(CKestro_FunView& view);
+
+}  // namespace kestro::fund

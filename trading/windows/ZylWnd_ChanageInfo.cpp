@@ -1,0 +1,428 @@
+#include "windows/ZylWnd_ChanageInfo.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "road/KestroFunView.h"
+#include "session/ZylWnd_TreeGroup.h"
+#include "settings/KestroSettings.h"
+#include "views/FrameLink.h"
+#include "win/offscreen_dc.h"
+#include "win/textfield.h"
+#include "windows/CustomerData.h"
+#include "windows/OrderWndSupport.h"
+#include "zylfc/ZylResource.h"
+
+using namespace kestro;
+using namespace kestro::customer;
+using kestro::fund::Lng;
+
+namespace {
+
+constexpr UINT kTimeOutCheckMs = 5000;
+constexpr int kProcessorEscBack = 32212;
+constexpr int kProcessorShowNext = 20995;
+constexpr UINT kAcceleratorFlags = 0x8000;
+constexpr int kAssistPanelWndType = 50;
+constexpr int kChangeRequestIndex = 0;
+constexpr std::size_t kAnswerTextMost = 60;
+constexpr char kNoAccountText[] = "没有可选择的资金账号";
+constexpr char kNoAddressText[] = "请填写联系地址";
+constexpr char kNotLoadedText[] = "客户资料尚未查询成功,不能修改";
+constexpr char kChangedText[] = "客户资料修改成功";
+
+// The form's geometry: the title, the rows and the buttons (a: the prompt font's height, at least 14).
+constexpr int kTitleLeft = 20;
+constexpr int kTitleTop = 5;
+constexpr int kTitleBottom = 28;
+constexpr int kRowsTop = 35;
+constexpr int kFirstColumnLeft = 16;
+constexpr int kLeastFontHeight = 14;
+constexpr int kRowGap = 20;
+constexpr int kButtonHeight = 24;
+constexpr COLORREF kShadowColour = 0xB4B4B4;
+
+// An input of the form: its label, id and kind; in the second column beside the input before it; wide.
+struct FormRow {
+  const char* label;
+  UINT id;
+  DWORD style;
+  bool secondColumn;
+  bool wide;
+};
+using W = CZylWnd_ChanageInfo;
+constexpr FormRow kFormRows[] = {
+    {"资金账号:", W::kAccountId, kZylCtrlGroupChoice, false, false},
+    {"证件类型:", 0, kZylCtrlGroupReadOnly, false, false},
+    {"证件号码:", 0, kZylCtrlGroupReadOnly, true, false},
+    {"证件地址:", W::kIdAddressId, kZylCtrlGroupEdit, false, true},
+    {"联系电话:", W::kPhoneId, kZylCtrlGroupEdit, false, false},
+    {"手机号码:", W::kMobileId, kZylCtrlGroupEdit, true, false},
+    {"传呼号码:", W::kPagerId, kZylCtrlGroupEdit, false, false},
+    {"传真号码:", W::kFaxId, kZylCtrlGroupEdit, true, false},
+    {"联络方式:", W::kContactMethodId, kZylCtrlGroupChoice, false, false},
+    {"联络频率:", W::kContactFrequencyId, kZylCtrlGroupChoice, true, false},
+    {"  E-Mail:", W::kEmailId, kZylCtrlGroupEdit, false, true},
+    {"邮政编码:", W::kPostcodeId, kZylCtrlGroupEdit, false, false},
+    {"联系地址:", W::kAddressId, kZylCtrlGroupEdit, false, true},
+};
+constexpr std::size_t kIdKindRow = 1;
+constexpr std::size_t kIdNumberRow = 2;
+constexpr std::size_t kPostcodeRow = 11;
+
+void MakeFont(CFont& font, int height, int weight, BOOL italic) {
+  font.DeleteObject();
+  font.CreateFont(height, 0, 0, 0, weight, italic, 0, 0, DEFAULT_CHARSET, 0, 0, PROOF_QUALITY, VARIABLE_PITCH,
+                  "宋体");
+}
+
+int PromptHeight() { return std::max(static_cast<int>(CurrentSettings().m_fontPrompt.nHeight), kLeastFontHeight); }
+
+}  // namespace
+
+IMPLEMENT_DYNCREATE(CZylWnd_ChanageInfo, CKestro_TradeWnd)
+
+BEGIN_MESSAGE_MAP(CZylWnd_ChanageInfo, CKestro_TradeWnd)
+ON_WM_CREATE()
+ON_WM_WINDOWPOSCHANGED()
+ON_WM_TIMER()
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONDOWN()
+ON_MESSAGE(kZylCtrlGroupCommand, &CZylWnd_ChanageInfo::OnGroupCommand)
+ON_MESSAGE(kMsgZylProcessor, &CZylWnd_ChanageInfo::OnProcessorMessage)
+END_MESSAGE_MAP()
+
+CZylWnd_ChanageInfo::CZylWnd_ChanageInfo() = default;
+
+CZylWnd_ChanageInfo::~CZylWnd_ChanageInfo() = default;
+
+int CZylWnd_ChanageInfo::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+  if (CKestro_TradeWnd::OnCreate(lpCreateStruct) == -1) return -1;
+  RegisterAccelerator(VK_ESCAPE, kAcceleratorFlags, kProcessorEscBack, 0, 0, "", "退出", 0);
+  const tagKestroFont& prompt = CurrentSettings().m_fontPrompt;
+  MakeFont(m_fontTitle, 20, FW_BOLD, FALSE);
+  m_fontPrompt.CreateFont(prompt.nHeight, 0, 0, 0, prompt.bBold == 1 ? 800 : 400, prompt.bItalic, 0, 0,
+                          DEFAULT_CHARSET, 0, 0, PROOF_QUALITY, VARIABLE_PITCH, win::FieldText(prompt.szFace).c_str());
+  SetTimer(kTimerTimeOut, kTimeOutCheckMs, nullptr);
+  return 0;
+}
+
+const tagAns_Fun1020_Ext* CZylWnd_ChanageInfo::ChosenAccount() const {
+  return m_accounts ? m_accounts->At(m_nAccountIndex) : nullptr;
+}
+
+void CZylWnd_ChanageInfo::ResetFromSession() {
+  ShowBannerStatus();
+  BuildForm();
+  LayoutForm();
+  if (CZylWnd_TreeGroup* session = GetCurSession()) LoadAccounts(*session);
+  SendQuery();
+  if (GetSafeHwnd()) SetFocus();
+}
+
+ZylCtrlGroup_Item* CZylWnd_ChanageInfo::AddRow(const char* label, UINT id, DWORD style, void* data) {
+  ZylCtrlGroup_Item* labelItem =
+      m_form->AddCtrl(Lng(label).c_str(), this, 0, 0, 0, kZylCtrlGroupLabel, 0, nullptr, 0, &m_fontPrompt);
+  ZylCtrlGroup_Item* input = m_form->AddCtrl("", this, id, 0, 0, style, 0, data, 0, &m_fontPrompt);
+  m_rows.emplace_back(input, labelItem);
+  return input;
+}
+
+void CZylWnd_ChanageInfo::BuildForm() {
+  m_form = std::make_unique<CZylCtrlGroup>(this);
+  m_rows.clear();
+  m_nLoadedAccount = -1;
+  const CZylWnd_TreeGroup* session = GetCurSession();
+  const std::string title = Lng(CatalogueName(session ? session->m_nFunctionCode : 0).c_str());
+  m_shadow = m_form->AddCtrl(title.c_str(), this, 0, 0, 0, kZylCtrlGroupLabel, 0, nullptr, 0, &m_fontTitle);
+  m_shadow->textColor = kShadowColour;
+  m_title = m_form->AddCtrl(title.c_str(), this, 0, 0, 0, kZylCtrlGroupLabel, 0, nullptr, 0, &m_fontTitle);
+  m_title->textColor = CurrentSettings().m_clrTitleSystem;
+  for (const FormRow& row : kFormRows) {
+    void* data = row.id == kAccountId           ? &m_nAccountIndex
+                 : row.id == kContactMethodId    ? &m_nContactMethod
+                 : row.id == kContactFrequencyId ? &m_nContactFrequency
+                                                 : nullptr;
+    AddRow(row.label, row.id, row.style, data);
+  }
+  m_idKind = m_rows[kIdKindRow].first;
+  m_idNumber = m_rows[kIdNumberRow].first;
+  Item(kContactMethodId)->text = kContactMethodEntries;
+  Item(kContactFrequencyId)->text = kContactFrequencyEntries;
+  m_modify = m_form->AddCtrl(Lng("修改").c_str(), this, kModifyId, 0, 0, kZylCtrlGroupButton, 0, nullptr, 0,
+                             &m_fontPrompt);
+  m_back = m_form->AddCtrl(Lng("返回").c_str(), this, kBackId, 0, 0, kZylCtrlGroupButton, 0, nullptr, 0,
+                           &m_fontPrompt);
+  m_modify->visible = !session || const_cast<CZylWnd_TreeGroup*>(session)->IsFunctionOpen(
+                                      tradectrl::kCustomerDataChange) == 1;
+  m_nAccountIndex = m_nContactMethod = m_nContactFrequency = 0;
+  m_form->UpdateData(FALSE);
+  m_form->SetFocusItem(m_rows.front().first, 0);
+}
+
+void CZylWnd_ChanageInfo::LayoutForm() {
+  if (!m_form || !GetSafeHwnd()) return;
+  CRect client;
+  GetClientRect(&client);
+  const int a = PromptHeight();
+  m_title->rect = CRect(client.left + kTitleLeft, client.top + kTitleTop, client.right, client.top + kTitleBottom);
+  m_shadow->rect = m_title->rect;
+  m_shadow->rect.OffsetRect(1, 1);
+  const int inputOffset = 9 * (a / 2) + 10;
+  const int secondColumn = 9 * (a / 2) + 12 * a + 78;
+  int y = client.top + kRowsTop;
+  int rowTop = y;
+  for (std::size_t i = 0; i < m_rows.size(); ++i) {
+    const FormRow& row = kFormRows[i];
+    auto [input, label] = m_rows[i];
+    if (!row.secondColumn) rowTop = y;
+    const int left = client.left + (row.secondColumn ? secondColumn : kFirstColumnLeft);
+    label->rect = CRect(left, rowTop, left + 4 * a, rowTop + a);
+    const int inputLeft = left + inputOffset;
+    input->rect = CRect(inputLeft, rowTop - 2, inputLeft + (row.wide ? 33 : 12) * a, rowTop - 2 + a + 8);
+    label->visible = input->visible;
+    if (!row.secondColumn && input->visible) y += a + kRowGap;
+  }
+  const int right = m_rows[kPostcodeRow].first->rect.right;
+  m_modify->rect = CRect(right - 6 * a, y, right, y + kButtonHeight);
+  m_back->rect = CRect(right + 2 * a, y, right + 8 * a, y + kButtonHeight);
+  Invalidate();
+}
+
+void CZylWnd_ChanageInfo::LoadAccounts(CZylWnd_TreeGroup& session) {
+  auto accounts = std::make_unique<HolderHandOver>(session, HolderFilter::kAll, true);
+  if (accounts->Count() == 0) return;
+  m_nAccountIndex = 0;
+  m_accounts = std::move(accounts);
+  std::string entries;
+  for (int i = 0; i < m_accounts->Count(); ++i) entries += win::FieldText(m_accounts->At(i)->szFundAccount) + ";";
+  if (!m_form) return;
+  ZylCtrlGroup_Item* choice = Item(kAccountId);
+  choice->text = entries;
+  m_form->RefreshItem(choice);
+  m_form->UpdateData(FALSE);
+  Invalidate();
+}
+
+void CZylWnd_ChanageInfo::SendQuery() {
+  m_nLoadedAccount = -1;
+  const tagAns_Fun1020_Ext* account = ChosenAccount();
+  CKestro_FunView* view = GetFunView();
+  if (!account || !view) return;
+  WipedRecord<tagReq_Fun1005> request;
+  FillCustomerQuery(*account, request.value);
+  if (SendTradeRequest(*view, *account, static_cast<short>(m_nAccountIndex), tradectrl::kCustomerDataQuery,
+                       &request.value, sizeof request.value))
+    m_query.Set();
+}
+
+void CZylWnd_ChanageInfo::SetText(UINT id, const std::string& text) {
+  if (ZylCtrlGroup_Item* item = Item(id)) {
+    item->text = text;
+    m_form->RefreshItem(item);
+  }
+}
+
+std::string CZylWnd_ChanageInfo::Text(UINT id) const {
+  const ZylCtrlGroup_Item* item = Item(id);
+  return item ? item->text : std::string();
+}
+
+void CZylWnd_ChanageInfo::ShowAnswer() {
+  explicit_bzero(&m_customer.value, sizeof m_customer.value);
+  const tagAns_Fun1020_Ext* account = ChosenAccount();
+  CKestro_FunView* view = GetFunView();
+  if (!account || !view || !m_form) return;
+  tagTradeAnsHead head{};
+  head.nSize = sizeof head;
+  const int read = view->ReadAnswer(account->nConnectID, static_cast<short>(m_nAccountIndex),
+                                    tradectrl::kCustomerDataQuery, 0, &head, sizeof m_customer.value,
+                                    &m_customer.value, 1);
+  if (read <= 0 || !IsAnswerSucceeded(head)) {
+    const std::string message = win::FieldText(head.szMessage);
+    Status(kStatusFailed, tradectrl::kCustomerDataQuery, message.empty() ? nullptr : message.c_str());
+    return;
+  }
+  const tagAns_Fun1005& record = m_customer.value;
+  m_nLoadedAccount = m_nAccountIndex;
+  m_idKind->text = IdKindText(record.cIdKind);
+  m_idNumber->text = win::FieldText(record.szIdNumber);
+  SetText(kIdAddressId, win::FieldText(record.szIdAddress));
+  m_nContactMethod = ChoiceOfCode(record.cContactMethod, kContactMethodCount);
+  m_nContactFrequency = ChoiceOfCode(record.cContactFrequency, kContactFrequencyCount);
+  SetText(kAddressId, win::FieldText(record.szAddress));
+  SetText(kPostcodeId, win::FieldText(record.szPostcode));
+  SetText(kPhoneId, win::FieldText(record.szPhone));
+  SetText(kMobileId, win::FieldText(record.szMobile));
+  SetText(kPagerId, win::FieldText(record.szPager));
+  SetText(kFaxId, win::FieldText(record.szFax));
+  SetText(kEmailId, win::FieldText(record.szEmail));
+  m_form->UpdateData(FALSE);
+  Invalidate();
+}
+
+void CZylWnd_ChanageInfo::SendModify() {
+  if (!m_form) return;
+  m_form->UpdateData(TRUE);
+  const tagAns_Fun1020_Ext* account = ChosenAccount();
+  if (!account) {
+    CZylResource::ZylMessageBox(this, Lng(kNoAccountText).c_str(), "", MB_OK);
+    return;
+  }
+  if (Text(kAddressId).empty()) {
+    CZylResource::ZylMessageBox(this, Lng(kNoAddressText).c_str(), "", MB_OK);
+    m_form->SetFocusItem(Item(kAddressId), 1);
+    return;
+  }
+  if (m_nLoadedAccount != m_nAccountIndex) {
+    CZylResource::ZylMessageBox(this, Lng(kNotLoadedText).c_str(), "", MB_OK);
+    return;
+  }
+  const CustomerEdits edits{Text(kIdAddressId), Text(kAddressId), Text(kPostcodeId), Text(kPhoneId),
+                            Text(kMobileId),    Text(kPagerId),   Text(kFaxId),      Text(kEmailId),
+                            m_nContactMethod,   m_nContactFrequency};
+  WipedRecord<tagReq_Fun1006> change;
+  FillCustomerChange(*account, m_customer.value, edits, change.value);
+  char question[512];
+  std::snprintf(question, sizeof question, "%s\n━━━━━━━━━━━━━━━━━\n %s %s\n━━━━━━━━━━━━━━━━━",
+                Lng("请确信修改客户资料").c_str(), Lng("资金账号:").c_str(),
+                win::FieldText(account->szFundAccount).c_str());
+  if (CZylResource::ZylMessageBox(this, question, Lng("确信吗?").c_str(), MB_YESNO | MB_ICONINFORMATION) != IDYES)
+    return;
+  CKestro_FunView* view = GetFunView();
+  if (view && SendTradeRequest(*view, *account, kChangeRequestIndex, tradectrl::kCustomerDataChange,
+                               &change.value, sizeof change.value))
+    m_change.Set();
+}
+
+void CZylWnd_ChanageInfo::OnChangeAnswer() {
+  const tagAns_Fun1020_Ext* account = ChosenAccount();
+  CKestro_FunView* view = GetFunView();
+  if (!account || !view) return;
+  tagTradeAnsHead head{};
+  head.nSize = sizeof head;
+  char record[tradectrl::kCustomerDataChangeAnswerSize]{};
+  view->ReadAnswer(account->nConnectID, kChangeRequestIndex, tradectrl::kCustomerDataChange, 0, &head,
+                   sizeof record, record, 1);
+  const bool changed = IsAnswerSucceeded(head);
+  std::string text = win::FieldText(head.szMessage).substr(0, kAnswerTextMost);
+  if (changed && text.empty()) text = Lng(kChangedText);
+  Status(changed ? kStatusDone : kStatusFailed, tradectrl::kCustomerDataChange, text.c_str());
+  CZylResource::ZylMessageBox(this, text.c_str(), Lng("交易信息").c_str(),
+                              MB_OK | (changed ? MB_ICONINFORMATION : MB_ICONERROR));
+}
+
+void CZylWnd_ChanageInfo::Status(int state, int requestCode, const char* text) {
+  if (CKestro_FunView* view = GetFunView()) view->SetRequestStatus(state, requestCode, text);
+}
+
+void CZylWnd_ChanageInfo::Back() {
+  CZylWnd_TreeGroup* session = GetCurSession();
+  CKestro_FunView* view = GetFunView();
+  if (!session || !view) return;
+  session->m_nNextWndType = kAssistPanelWndType;
+  view->PostProcessor(kProcessorShowNext, reinterpret_cast<LPARAM>(session));
+}
+
+void CZylWnd_ChanageInfo::CheckTimeOuts() {
+  CKestro_FunView* view = GetFunView();
+  if (!view) return;
+  const int timeout = CurrentSettings().m_nTimeOut;
+  const bool queryLost = m_query.Expire(timeout);
+  if (m_change.Expire(timeout) || queryLost) fund::ShowTimeOut(*view);
+}
+
+LRESULT CZylWnd_ChanageInfo::OnZylProcessor(UINT code, LPARAM param) {
+  switch (static_cast<int>(code)) {
+    case static_cast<int>(kProcessorAnswer):
+      switch (HIWORD(param)) {
+        case tradectrl::kCustomerDataQuery:
+          Status(kStatusDone, tradectrl::kCustomerDataQuery, nullptr);
+          m_query.Clear();
+          ShowAnswer();
+          return 1;
+        case tradectrl::kCustomerDataChange:
+          Status(kStatusDone, tradectrl::kCustomerDataChange, nullptr);
+          m_change.Clear();
+          OnChangeAnswer();
+          return 1;
+        default: return 0;
+      }
+    case static_cast<int>(kModifyId): SendModify(); return 1;
+    case static_cast<int>(kBackId):
+    case kProcessorEscBack: Back(); return 1;
+    default: return CKestro_TradeWnd::OnZylProcessor(code, param);
+  }
+}
+
+LRESULT CZylWnd_ChanageInfo::OnProcessorMessage(WPARAM wParam, LPARAM lParam) {
+  return OnZylProcessor(static_cast<UINT>(wParam), lParam);
+}
+
+LRESULT CZylWnd_ChanageInfo::OnGroupCommand(WPARAM wParam, LPARAM /*lParam*/) {
+  if (wParam == kModifyId || wParam == kBackId) PostMessage(WM_COMMAND, wParam, 0);
+  return 1;
+}
+
+BOOL CZylWnd_ChanageInfo::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const UINT id = LOWORD(wParam);
+  const UINT notification = HIWORD(wParam);
+  if (m_form && id == kZylCtrlGroupChoiceId && notification == CBN_SELCHANGE) {
+    const ZylCtrlGroup_Item* focus = m_form->GetFocusItem();
+    m_form->UpdateData(TRUE);
+    if (focus && focus->id == kAccountId) SendQuery();
+    return TRUE;
+  }
+  if ((id == kModifyId || id == kBackId) && notification == 0) {
+    OnZylProcessor(id, 0);
+    return TRUE;
+  }
+  return CKestro_TradeWnd::OnCommand(wParam, lParam);
+}
+
+BOOL CZylWnd_ChanageInfo::PreTranslateMessage(MSG* pMsg) {
+  if (!m_form || pMsg->message != WM_KEYDOWN) return CKestro_TradeWnd::PreTranslateMessage(pMsg);
+  const ZylCtrlGroup_Item* focus = m_form->GetFocusItem();
+  const bool enterOnAddress = pMsg->wParam == VK_RETURN && focus && focus->id == kAddressId;
+  if (enterOnAddress || pMsg->wParam == VK_ESCAPE) {
+    if (enterOnAddress) {
+      m_form->UpdateData(TRUE);
+      PostMessage(WM_COMMAND, kModifyId, 0);
+    } else {
+      Back();
+    }
+    pMsg->message = 0;
+    pMsg->wParam = 0;
+    return TRUE;
+  }
+  return m_form->PreTranslateMessage(pMsg) || CKestro_TradeWnd::PreTranslateMessage(pMsg);
+}
+
+void CZylWnd_ChanageInfo::OnWindowPosChanged(WINDOWPOS* pos) {
+  CKestro_TradeWnd::OnWindowPosChanged(pos);
+  LayoutForm();
+}
+
+void CZylWnd_ChanageInfo::OnTimer(UINT_PTR id) {
+  if (id == kTimerTimeOut) CheckTimeOuts();
+}
+
+void CZylWnd_ChanageInfo::OnMouseMove(UINT flags, CPoint point) {
+  if (m_form && !GetCapture()) m_form->OnMouseMove(flags, point);
+  CKestro_TradeWnd::OnMouseMove(flags, point);
+}
+
+void CZylWnd_ChanageInfo::OnLButtonDown(UINT flags, CPoint point) {
+  if (m_form) m_form->OnLButtonDown(flags, point);
+  CKestro_TradeWnd::OnLButtonDown(flags, point);
+}
+
+void CZylWnd_ChanageInfo::OnDraw(CDC* pDC) {
+  COffscreenDC dc(pDC);
+  CRect client;
+  GetClientRect(&client);
+  dc.FillSolidRect(&client, CZylResource::GetFrameColor(kZylFrameGradient, 0));
+  if (!m_form) return;
+  m_form->SetCtrlGroupPos(0, 0);
+  m_form->OnDraw(&dc);
+}

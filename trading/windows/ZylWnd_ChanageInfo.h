@@ -1,0 +1,118 @@
+// The customer data window (window type 10, template "ChangeInfo", function 1902): the data the broker keeps
+// for one fund account of the customer (document, addresses, phones, contact preferences), asked with 1005
+// and changed with 1006.
+//
+// The account choice offers each fund account of the session once (credit accounts too); choosing one asks its
+// data.  "修改" (shown when the login offers 1006) and Enter in the contact address send the change after a
+// confirmation, and only once the chosen account's data has come with "000": the change hands back the
+// document as it came and every other field as the form holds it, so a change before that would blank them.
+// The change's answer shows in a box: its message, with the error icon when it was refused.  A query or
+// change unanswered for the settings' time-out is reported once.  Esc and "返回" go back to the assistant
+// functions panel.
+//
+// The customer record and the requests hold the account block and the customer's data: they are wiped when
+// they go and never logged.
+//
+// Owner thread: the host's user-interface thread.
+#pragma once
+
+#include <memory>
+
+#include "road/OrderSteps.h"
+#include "tradectrl/TradeRecords.h"
+#include "win/gdi_classes.h"
+#include "windows/FundInfo.h"
+#include "windows/KestroTradeWnd.h"
+#include "zylfc/ZylCtrlGroup.h"
+
+namespace kestro {
+class HolderHandOver;
+}
+
+class CZylWnd_ChanageInfo : public CKestro_TradeWnd {
+  DECLARE_DYNCREATE(CZylWnd_ChanageInfo)
+
+ public:
+  static constexpr UINT kAccountId = 41200;
+  static constexpr UINT kMobileId = 41210;
+  static constexpr UINT kPhoneId = 41211;
+  static constexpr UINT kPagerId = 41212;
+  static constexpr UINT kContactMethodId = 41213;
+  static constexpr UINT kAddressId = 41214;
+  static constexpr UINT kIdAddressId = 41215;
+  static constexpr UINT kContactFrequencyId = 41216;
+  static constexpr UINT kEmailId = 41217;
+  static constexpr UINT kFaxId = 41218;
+  static constexpr UINT kPostcodeId = 41219;
+  static constexpr UINT kModifyId = 40010;
+  static constexpr UINT kBackId = 40011;
+  static constexpr UINT kTimerTimeOut = 1001;
+
+  CZylWnd_ChanageInfo();
+  ~CZylWnd_ChanageInfo() override;
+
+  void ResetFromSession() override;
+  LRESULT OnZylProcessor(UINT code, LPARAM param) override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+
+  void BuildForm();
+  void LayoutForm();
+  // The session's records, each fund account once, become the account choice.
+  void LoadAccounts(CZylWnd_TreeGroup& session);
+  void SendQuery();
+  void SendModify();
+  // The chosen account's 1005 answer into the form; a failed one leaves the form as it is.
+  void ShowAnswer();
+  // The time-out check of timer 1001.
+  void CheckTimeOuts();
+
+  CZylCtrlGroup& Form() { return *m_form; }
+  ZylCtrlGroup_Item* Item(UINT id) const { return m_form ? m_form->FindItem(id) : nullptr; }
+  ZylCtrlGroup_Item* IdKindItem() const { return m_idKind; }
+  ZylCtrlGroup_Item* IdNumberItem() const { return m_idNumber; }
+  ZylCtrlGroup_Item* TitleItem() const { return m_title; }
+  ZylCtrlGroup_Item* ModifyButton() const { return m_modify; }
+
+  int m_nAccountIndex = 0;
+  int m_nContactMethod = 0;
+  int m_nContactFrequency = 0;
+
+ protected:
+  int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  void OnWindowPosChanged(WINDOWPOS* pos);
+  void OnTimer(UINT_PTR id);
+  void OnMouseMove(UINT flags, CPoint point);
+  void OnLButtonDown(UINT flags, CPoint point);
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  LRESULT OnGroupCommand(WPARAM wParam, LPARAM lParam);
+  LRESULT OnProcessorMessage(WPARAM wParam, LPARAM lParam);
+  void OnDraw(CDC* pDC) override;
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  const tagAns_Fun1020_Ext* ChosenAccount() const;
+  ZylCtrlGroup_Item* AddRow(const char* label, UINT id, DWORD style, void* data = nullptr);
+  void SetText(UINT id, const std::string& text);
+  std::string Text(UINT id) const;
+  void OnChangeAnswer();
+  void Back();
+  void Status(int state, int requestCode, const char* text);
+
+  std::unique_ptr<CZylCtrlGroup> m_form;
+  ZylCtrlGroup_Item* m_title = nullptr;
+  ZylCtrlGroup_Item* m_shadow = nullptr;
+  ZylCtrlGroup_Item* m_idKind = nullptr;
+  ZylCtrlGroup_Item* m_idNumber = nullptr;
+  ZylCtrlGroup_Item* m_modify = nullptr;
+  ZylCtrlGroup_Item* m_back = nullptr;
+  // Each input item with its label, in form order.
+  std::vector<std::pair<ZylCtrlGroup_Item*, ZylCtrlGroup_Item*>> m_rows;
+  CFont m_fontTitle;
+  CFont m_fontPrompt;
+  std::unique_ptr<kestro::HolderHandOver> m_accounts;
+  kestro::WipedRecord<tagAns_Fun1005> m_customer;
+  // The account whose data came with "000", -1 while none has.
+  int m_nLoadedAccount = -1;
+  kestro::fund::RequestStamp m_query;
+  kestro::fund::RequestStamp m_change;
+};
