@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   zyltest::FuzzRequire(items == 0 || static_cast<int>(index.GetMenuList().size()) == items, "the list is the text's");
 
   vandcore::CZylVandIndex categories;
-  const int taken = categories.LoadCategoryText(text);
-  zyltest::FuzzRequire(taken >= 0 && taken <= lines, "at most one category or list a line");
+  const int categoryLines = categories.LoadCategoryText(text);
+  zyltest::FuzzRequire(categoryLines >= 0 && categoryLines <= lines, "at most one category or list a line");
   for (const vandcore::StockCategory& category : categories.GetCategories())
     zyltest::FuzzRequire(category.group >= 0 && category.group < vandcore::kCategoryGroups, "a known group");
 
