@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "support/OrderWndTest.h"
 #include "win/path.h"
 #include "windows/SelfCombFile.h"
+#include "windows/ZylWndVip_SelfComb.h"
 #include "zyltest/TempFolder.h"
 
 namespace {
@@ -156,6 +158,114 @@ TEST_F(SelfCombFileOnDisk, ALinkAtTheFilesNameIsNeitherFollowedNorWritten) {
   EXPECT_FALSE(selfcomb::Save(kPath, &one, 1));
   std::ifstream in(target);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "keep");
+}
+
+constexpr int kSelfCombWndType = 72;
+constexpr int kSelfCombFunction = 2400;
+
+class SelfCombWndTest : public kestrotest::OrderWndTest {
+ protected:
+  // The session's accounts: a credit one of customer "CR", then one of customer.
+  void SetCustomer(const char* customer) {
+    tagAns_Fun1020_Ext credit = Account("C1", "F0", true);
+    win::CopyToField(credit.szCustomer, "CR");
+    tagAns_Fun1020_Ext own = Account("A1", "F1");
+    win::CopyToField(own.szCustomer, customer);
+    SetAccounts({credit, own});
+  }
+  CZylWndVip_SelfComb& ShowSelfComb() {
+    auto* wnd = dynamic_cast<CZylWndVip_SelfComb*>(Show(kSelfCombWndType, kSelfCombFunction));
+    EXPECT_NE(wnd, nullptr);
+    return *wnd;
+  }
+  std::string FileOf(const char* customer) const {
+    return win::MapPath(std::string(CZylDataChannelCtrl::GetUserDocumentPath()) + "\\userbomb_" + customer);
+  }
+  static std::string Read(const std::string& linuxPath) {
+    std::ifstream in(linuxPath, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  static int IntAt(const std::string& bytes, std::size_t offset) {
+    int value = 0;
+    if (bytes.size() >= offset + sizeof value) std::memcpy(&value, bytes.data() + offset, sizeof value);
+    return value;
+  }
+  std::vector<std::string> Boxes() const {
+    std::vector<std::string> texts;
+    for (const win::UiRecord& record : win::UiDriver::Instance().Records(win::UiKind::MessageBox))
+      texts.push_back(record.text);
+    return texts;
+  }
+};
+
+TEST_F(SelfCombWndTest, TheFirstSetUpCreatesAnEmptyFileAndTheFirstChangeWritesIt) {
+  SetCustomer("K100");
+  CZylWndVip_SelfComb& wnd = ShowSelfComb();
+  EXPECT_EQ(Read(FileOf("K100")), "") << "the first non-credit account's customer names the file";
+  EXPECT_FALSE(std::filesystem::exists(FileOf("CR")));
+
+  ASSERT_TRUE(wnd.CombList().AddComb("one"));
+  const std::string bytes = Read(FileOf("K100"));
+  ASSERT_EQ(bytes.size(), kHead + kRecord);
+  EXPECT_EQ(IntAt(bytes, 150), 1);
+  EXPECT_EQ(IntAt(bytes, 154), 10848);
+  EXPECT_EQ(bytes.substr(kHead, 3), "one");
+  EXPECT_EQ(wnd.ShownComb(), 0) << "the new combination's members are shown";
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(SelfCombWndTest, DeletingTheLastOfThreeKeepsTheFilesLength) {
+  SetCustomer("K100");
+  CZylWndVip_SelfComb& wnd = ShowSelfComb();
+  for (const char* name : {"one", "two", "three"}) ASSERT_TRUE(wnd.CombList().AddComb(name));
+  ASSERT_TRUE(wnd.CombList().DeleteComb(2));
+  const std::string bytes = Read(FileOf("K100"));
+  EXPECT_EQ(IntAt(bytes, 150), 2);
+  ASSERT_EQ(bytes.size(), kHead + 3 * kRecord);
+  EXPECT_EQ(bytes.substr(kHead + 2 * kRecord, 5), "three");
+
+  CZylWndVip_SelfComb& again = ShowSelfComb();
+  EXPECT_EQ(again.CombList().GetItemCount(), 2) << "loaded at the next set-up";
+}
+
+TEST_F(SelfCombWndTest, AMemberAddedOrRemovedCountsOnTheCursorCombination) {
+  SetCustomer("K100");
+  CZylWndVip_SelfComb& wnd = ShowSelfComb();
+  ASSERT_TRUE(wnd.CombList().AddComb("one"));
+  ASSERT_TRUE(wnd.CombList().AddComb("two"));
+  ASSERT_TRUE(wnd.CombList().SetCursorLine(0));
+  struct Step {
+    int code;
+    int count;
+  };
+  for (const Step step : {Step{47030, 1}, Step{47030, 2}, Step{47031, 1}}) {
+    wnd.OnZylProcessor(static_cast<UINT>(step.code), 0);
+    const std::string bytes = Read(FileOf("K100"));
+    EXPECT_EQ(IntAt(bytes, kHead + 40), step.count) << step.code;
+    EXPECT_EQ(IntAt(bytes, kHead + kRecord + 40), 0) << "the other combination";
+  }
+  EXPECT_EQ(wnd.ShownComb(), 0);
+}
+
+TEST_F(SelfCombWndTest, TheFileIsWrittenWhenTheWindowGoes) {
+  SetCustomer("");
+  CZylWndVip_SelfComb& wnd = ShowSelfComb();
+  EXPECT_TRUE(std::filesystem::exists(FileOf(""))) << "an empty customer number names \"userbomb_\"";
+  tagSelfCombRecord record = Combination('z', 0);
+  wnd.CombList().SetListData(&record, 1);
+  wnd.OnZylProcessor(47032, 0);
+  ASSERT_EQ(Read(FileOf("")).size(), kHead + kRecord);
+  wnd.DestroyWindow();
+  EXPECT_EQ(IntAt(Read(FileOf("")), 150), 1);
+}
+
+TEST_F(SelfCombWndTest, ACustomerNumberThatNamesNoPlainFileIsRefused) {
+  SetCustomer("../K1");
+  CZylWndVip_SelfComb& wnd = ShowSelfComb();
+  EXPECT_TRUE(wnd.FilePath().empty());
+  wnd.CombList().AddComb("one");
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"打开自定义组合通文件失败！", "保存自定义组合通文件失败！"}));
+  EXPECT_FALSE(std::filesystem::exists(FileOf("../K1")));
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "windows/ZylWndVip_MarginWnds.h"
 #include "windows/ZylWndVip_OtherBS.h"
 #include "windows/ZylWndVip_SPBuySale.h"
+#include "windows/ZylWndVip_SelfComb.h"
 #include "zylfc/ZylResource.h"
 #include "zylfc/ZylToolBar.h"
 
@@ -64,6 +65,7 @@ const std::vector<TemplateEntry>& Templates() {
       {27, "SynBuySale", RUNTIME_CLASS(CZylWnd_SynBS), 60},
       {29, "OtherBS", RUNTIME_CLASS(CZylWndVip_OtherBS), 22},
       {30, "CombBS", RUNTIME_CLASS(CZylWndVip_CombBS), 70},
+      {31, "OtherBS", RUNTIME_CLASS(CZylWndVip_SelfComb), 72},
       {33, "ETFBS", RUNTIME_CLASS(CZylWndVip_ETFBS), 73},
       {35, "YZZZ", RUNTIME_CLASS(CZylWndVip_BankZZ), 40},
       {37, "SuperBathBS", RUNTIME_CLASS(CZylWnd_SuperBathBS), 15},
