@@ -11,6 +11,7 @@
 #include "windows/ZylListWnds.h"
 #include "windows/ZylList_OpenFundInfo.h"
 #include "windows/ZylWnd_ChanageInfo.h"
+#include "windows/ZylWnd_MoneyTrans.h"
 #include "windows/ZylWnd_StartTrade.h"
 #include "windows/ZylWnd_SuperBathBS.h"
 #include "windows/ZylWnd_SuperBathExBS.h"
@@ -62,6 +63,7 @@ const std::vector<TemplateEntry>& Templates() {
       {17, "HisFun", RUNTIME_CLASS(CZylWnd_HisFun), 52},
       {18, "BankFun", RUNTIME_CLASS(CZylWnd_BankFun), 51},
       {19, "ChangeInfo", RUNTIME_CLASS(CZylWnd_ChanageInfo), 10},
+      {20, "MoneyTrans", RUNTIME_CLASS(CZylWnd_MoneyTrans), 28},
       {27, "SynBuySale", RUNTIME_CLASS(CZylWnd_SynBS), 60},
       {29, "OtherBS", RUNTIME_CLASS(CZylWndVip_OtherBS), 22},
       {30, "CombBS", RUNTIME_CLASS(CZylWndVip_CombBS), 70},
