@@ -70,19 +70,18 @@ bool WriteAll(int descriptor, const void* data, std::size_t size, off_t offset) 
   return true;
 }
 
-// At most size bytes from the start of the file.
-std::optional<std::string> ReadFront(int descriptor, std::size_t size) {
-  std::string bytes(size, '\0');
+// Reads at most size bytes at offset into buffer; the bytes read, or nullopt when reading fails.
+std::optional<std::size_t> ReadAt(int descriptor, void* buffer, std::size_t size, off_t offset) {
+  char* bytes = static_cast<char*>(buffer);
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t got = ::pread(descriptor, bytes.data() + done, size - done, static_cast<off_t>(done));
+    const ssize_t got = ::pread(descriptor, bytes + done, size - done, offset + static_cast<off_t>(done));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return std::nullopt;
     if (got == 0) break;
     done += static_cast<std::size_t>(got);
   }
-  bytes.resize(done);
-  return bytes;
+  return done;
 }
 
 // The records a file of length bytes that begins with head holds in full, as far as its header counts them.
@@ -134,13 +133,17 @@ std::optional<std::vector<tagSelfCombRecord>> Load(const std::string& windowsPat
   }
   off_t length = 0;
   if (!file.IsPlainFile(&length)) return std::nullopt;
-  const std::optional<std::string> head = ReadFront(file.Get(), kHeadSize);
-  if (!head) return std::nullopt;
-  const std::size_t count = HeldRecords(*head, static_cast<std::size_t>(length));
-  if (count == 0) return std::vector<tagSelfCombRecord>{};
-  const std::optional<std::string> bytes = ReadFront(file.Get(), kHeadSize + count * kRecordSize);
-  if (!bytes) return std::nullopt;
-  return Decode(*bytes);
+  std::string head(kHeadSize, '\0');
+  const std::optional<std::size_t> headRead = ReadAt(file.Get(), head.data(), kHeadSize, 0);
+  if (!headRead) return std::nullopt;
+  head.resize(*headRead);
+  // The records go straight into their place; a file that shrank meanwhile gives the records it still held.
+  std::vector<tagSelfCombRecord> records(HeldRecords(head, static_cast<std::size_t>(length)));
+  const std::optional<std::size_t> read =
+      ReadAt(file.Get(), records.data(), records.size() * kRecordSize, static_cast<off_t>(kHeadSize));
+  if (!read) return std::nullopt;
+  records.resize(*read / kRecordSize);
+  return records;
 }
 
 bool Save(const std::string& windowsPath, const tagSelfCombRecord* records, int count) {
