@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -439,6 +440,25 @@ TEST_F(CtrlGroupFormTest, PasswordEntriesAreTypedMaskedReadOnlyThroughTheGroupAn
   };
   for (const Case& c : cases) EXPECT_EQ(typed(c.item, c.room), c.read) << c.name;
   EXPECT_TRUE(paying->text.empty()) << "never kept as the item's text";
+
+  // Drawn as an entry showing as many '*' as characters, never as the characters.
+  const auto shownAs = [&](const char* text, int row) {
+    ZylCtrlGroup_Item* shown = group.AddCtrl(text, nullptr, 0, 0, 0, kZylCtrlGroupNumber);
+    shown->rect = CRect(5, 5 + row * 30, 95, 27 + row * 30);
+    return row * 30;
+  };
+  const int masked = shownAs("******", 2);
+  const int plain = shownAs("246810", 3);
+  const std::optional<win::Picture> picture = win::RenderWindow(owner_.GetSafeHwnd());
+  ASSERT_TRUE(picture.has_value());
+  const auto sameAs = [&](int offset) {
+    for (int y = 5; y < 27; ++y)
+      for (int x = 5; x < 95; ++x)
+        if (picture->Pixel(x, y) != picture->Pixel(x, y + offset)) return false;
+    return true;
+  };
+  EXPECT_TRUE(sameAs(masked));
+  EXPECT_FALSE(sameAs(plain));
 
   group.SetFocusItem(paying, 1);
   group.WipePassword(paying);

@@ -14,7 +14,8 @@
 //                     full area, adds nothing);  Delete: the cursor member removed, 47031;  '+' / '-': the
 //                     cursor member's planned quantity up or down by kSelfCombQuantityStep (not below 0), 47032
 // The member list changes only members it was pointed at (SetListDataPointer or OnSetSelfCombElem); after
-// 47030 and 47031 the parent adds or takes one from the member count at +40.
+// 47030 and 47031 the parent adds or takes one from the member count at +40.  The combination list's records
+// move when it adds or removes one, so a member list pointed into them is pointed again after 47027 and 47028.
 //
 // Owner thread: the host's user-interface thread.
 #pragma once
