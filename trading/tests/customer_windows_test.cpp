@@ -1,9 +1,12 @@
-// The customer data window and the fund account opening form against the trading server: the accounts offered,
-// the customer's data shown, the change and its answer, the opening modes, the risk check and the evaluation
-// page, the opening.
+// The customer data window, the fund account opening form and the agreement list against the trading server:
+// the accounts offered, the customer's data shown, the change and its answer; the opening modes, the risk check
+// and the evaluation page, the opening; the agreements, their addition, modification and deletion through the
+// agreement dialog, and the stamps of operations awaited.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,7 +17,13 @@
 #include "win/textfield.h"
 #include "win/uidriver.h"
 #include "windows/CustomerData.h"
+#include "ordwin/FundPactForm.h"
+#include "win/input.h"
+#include "windows/ZylList_OpenFundPactWH.h"
 #include "windows/ZylWnd_ChanageInfo.h"
+#include "windows/ZylWnd_OpenFunAccount.h"
+#include "win/shell.h"
+#include "zylfc/ZylDataChannelCtrl.h"
 #include "zyltest/ClientHomeRoot.h"
 
 namespace {
@@ -23,6 +32,8 @@ using namespace tradectrl;
 using kestrotest::TradingRoad;
 
 constexpr int kWndTypeCustomerData = 10;
+constexpr int kWndTypeFundAccountOpening = 67;
+constexpr int kWndTypePacts = 65;
 constexpr int kTimeOutSeconds = 20;
 
 class CustomerWndTest : public zyltest::ClientHomeRootTest {
@@ -39,6 +50,7 @@ class CustomerWndTest : public zyltest::ClientHomeRootTest {
     ASSERT_TRUE(road_->IsReady());
   }
   void TearDown() override {
+    win::ClearShellRequests();
     road_.reset();
     g_pKestroResource = nullptr;
     win::UiDriver::Instance().Reset();
@@ -78,6 +90,41 @@ class CustomerWndTest : public zyltest::ClientHomeRootTest {
     form.SetFocusItem(item, 0);
     item->text = text;
     form.RefreshItem(item);
+  }
+  // The fund account opening form with the customer's data and the companies shown.
+  CZylWnd_OpenFunAccount& ShowOpening() {
+    road_->Session().m_nFunctionCode = 1700;
+    auto& wnd = Docked<CZylWnd_OpenFunAccount>(kWndTypeFundAccountOpening);
+    EXPECT_TRUE(Answered(kCustomerDataQuery));
+    EXPECT_TRUE(Answered(kFundInfoQuery));
+    return wnd;
+  }
+  // The agreement list with the first account's agreements shown.
+  CZylList_OpenFundPactWH& ShowPacts() {
+    auto& host = Docked<CZylList_OpenFundPactWHHost>(kWndTypePacts);
+    EXPECT_TRUE(Answered(kFundPactQuery));
+    return *host.GetPactList();
+  }
+  // Steps of the agreement dialog while the list runs it: typing into an item of its form, pressing a button.
+  static win::UiStep TypeIntoPact(CZylList_OpenFundPactWH& list, UINT item, std::string text) {
+    return win::ui::Call([&list, item, text] {
+      CZylWnd_OpenFundPactWH& form = list.ActiveDialog()->Form();
+      form.GetCtrlGroup().SetFocusItem(form.GetCtrlGroup().FindItem(item), 1);
+      HWND edit = ::GetDlgItem(form.GetSafeHwnd(), kZylCtrlGroupEditId);
+      ::SetWindowTextA(edit, "");
+      win::TypeText(edit, text);
+    });
+  }
+  static win::UiStep PressInPact(CZylList_OpenFundPactWH& list, UINT button) {
+    return win::ui::Call([&list, button] {
+      CZylWnd_OpenFundPactWH& form = list.ActiveDialog()->Form();
+      win::ClickAt(form.GetSafeHwnd(), form.GetCtrlGroup().FindItem(button)->rect.CenterPoint());
+    });
+  }
+  static std::vector<std::string> PactCodes(const tradesvc::FundOffice& funds) {
+    std::vector<std::string> codes;
+    for (const auto& [account, pact] : funds.pacts) codes.push_back(account + ":" + win::FieldText(pact.szPact));
+    return codes;
   }
   static BOOL PressKey(CWnd& wnd, WPARAM key) {
     MSG msg{};
@@ -229,6 +276,270 @@ TEST_F(CustomerWndTest, ANoToTheQuestionOrALostAnswerSendsNothingMore) {
   wnd.CheckTimeOuts();
   EXPECT_EQ(road_->View().m_Status.nState, kestro::kStatusFailed);
   EXPECT_EQ(win::FieldText(road_->View().m_Status.szText), "请求响应超时...");
+}
+
+TEST_F(CustomerWndTest, OpensAFundAccountAtTheChosenCompanyAfterTheRiskCheck) {
+  ASSERT_GT(road_->LogIn(), 0);
+  CZylWnd_OpenFunAccount& wnd = ShowOpening();
+  EXPECT_EQ(wnd.CustomerCodeItem()->text, "10086");
+  EXPECT_EQ(wnd.CustomerNameItem()->text, "张三");
+  EXPECT_EQ(wnd.IdNumberItem()->text, "110101199001011234");
+  EXPECT_EQ(wnd.Item(CZylWnd_OpenFunAccount::kAddressId)->text, "北京市东城区江海路1号");
+  EXPECT_EQ(wnd.Item(CZylWnd_OpenFunAccount::kCompanyId)->Entries(),
+            (std::vector<std::string>{"8001  江海基金", "8002  平海基金", "8003  浦江基金"}));
+
+  wnd.m_nCompanyIndex = 2;
+  wnd.Form().UpdateData(FALSE);
+  win::UiDriver::Instance().ExpectMessageBox(IDYES);
+  wnd.PlaceOpening();
+  ASSERT_TRUE(Answered(kFundRiskCheck));
+  ASSERT_TRUE(Answered(kFundAccountOpen));
+
+  const auto boxes = MessageBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_NE(boxes[0].text.find("8003 浦江基金"), std::string::npos);
+  EXPECT_EQ(boxes[1].text, "基金开户成功");
+  EXPECT_EQ(boxes[1].caption, "交易信息");
+  const tradesvc::FundOffice funds = road_->Server().Funds();
+  EXPECT_NE(funds.FindAccount("F10086", "8003"), nullptr);
+  const auto calls = road_->Server().Calls();
+  const auto opening = std::find_if(calls.begin(), calls.end(), [](const tradesvc::TradeCall& call) {
+    return call.requestCode == kFundAccountOpen;
+  });
+  ASSERT_NE(opening, calls.end());
+  ASSERT_EQ(opening->record.size(), sizeof(tagReq_Fun1086));
+  tagReq_Fun1086 sent;
+  std::memcpy(&sent, opening->record.data(), sizeof sent);
+  EXPECT_EQ(win::FieldText(sent.szShanghaiHolder), "A123456789");
+  EXPECT_EQ(win::FieldText(sent.szShenzhenHolder), "0123456791") << "the last Shenzhen record's";
+  EXPECT_EQ(win::FieldText(sent.szTaAccount), "") << "a first account at the company";
+}
+
+TEST_F(CustomerWndTest, AnOpeningStopsWithoutItsFundAccountOrACompany) {
+  struct Case {
+    const char* name;
+    bool companies;
+    int mode;
+    const char* taAccount;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {"opened elsewhere without the fund account", true, CZylWnd_OpenFunAccount::kOpenedElsewhere, "",
+       "基金账号不能为空！"},
+      {"no company answered", false, CZylWnd_OpenFunAccount::kFirstAccount, "", "基金没有对应要开户的基金公司！"},
+  };
+  ASSERT_GT(road_->LogIn(), 0);
+  for (const Case& c : cases) {
+    win::UiDriver::Instance().Reset();
+    road_->Server().Script(kFundInfoQuery, c.companies ? tradesvc::ScriptedAnswer{}
+                                                       : tradesvc::ScriptedAnswer{tradesvc::ScriptedFate::Refused,
+                                                                                  "501", "无基金信息"});
+    CZylWnd_OpenFunAccount& wnd = ShowOpening();
+    wnd.m_nOpenMode = c.mode;
+    wnd.Form().UpdateData(FALSE);
+    wnd.OnOpenModeChanged();
+    wnd.Item(CZylWnd_OpenFunAccount::kTaAccountId)->text = c.taAccount;
+    wnd.Open();
+    ASSERT_EQ(MessageBoxes().size(), 1u) << c.name;
+    EXPECT_EQ(MessageBoxes()[0].text, c.refusal) << c.name;
+  }
+  EXPECT_EQ(CallsOf(kFundAccountOpen), 0);
+}
+
+TEST_F(CustomerWndTest, TheFirstOpeningModeEmptiesAndDisablesTheFundAccount) {
+  ASSERT_GT(road_->LogIn(), 0);
+  CZylWnd_OpenFunAccount& wnd = ShowOpening();
+  ZylCtrlGroup_Item* taAccount = wnd.Item(CZylWnd_OpenFunAccount::kTaAccountId);
+  EXPECT_FALSE(taAccount->enabled);
+  wnd.m_nOpenMode = CZylWnd_OpenFunAccount::kOpenedElsewhere;
+  wnd.OnOpenModeChanged();
+  EXPECT_TRUE(taAccount->enabled);
+  taAccount->text = "TA0090086";
+  wnd.m_nOpenMode = CZylWnd_OpenFunAccount::kFirstAccount;
+  wnd.OnOpenModeChanged();
+  EXPECT_FALSE(taAccount->enabled);
+  EXPECT_EQ(taAccount->text, "");
+}
+
+TEST_F(CustomerWndTest, AnUnevaluatedCustomerIsOfferedOnlyAPlainEvaluationAddress) {
+  struct Case {
+    const char* name;
+    const char* setting;
+    int answer;
+    bool opened;
+  };
+  const Case cases[] = {
+      {"No leaves it", "https://risk.example.com/eval?id=20010", IDNO, false},
+      {"Yes opens the page", "https://risk.example.com/eval?id=20010", IDYES, true},
+      {"an address with a blank", "https://risk.example.com/a b", IDYES, false},
+      {"an address with a quote", "http://risk.example.com/\"x", IDYES, false},
+      {"not a web address", "file:///etc/passwd", IDYES, false},
+      {"no address set", "", IDYES, false},
+  };
+  ASSERT_GT(road_->LogIn("20010", "135790"), 0);
+  CZylWnd_OpenFunAccount& wnd = ShowOpening();
+  for (const Case& c : cases) {
+    win::UiDriver::Instance().Reset();
+    win::ClearShellRequests();
+    ASSERT_TRUE(CZylDataChannelCtrl::WritePrivateProfileString_UserDef("FUNEVALUATEADDR", c.setting));
+    win::UiDriver::Instance().ExpectMessageBox(c.answer);
+    wnd.PlaceOpening();
+    ASSERT_TRUE(Answered(kFundRiskCheck)) << c.name;
+    const auto boxes = MessageBoxes();
+    ASSERT_GE(boxes.size(), 1u) << c.name;
+    EXPECT_EQ(boxes[0].text, "当前账号还没有进行风险承受能力，不允许进行开户操作,是否进行评估？") << c.name;
+    const auto opened = win::ShellRequests();
+    ASSERT_EQ(opened.size(), c.opened ? 1u : 0u) << c.name;
+    if (c.opened) {
+      EXPECT_EQ(opened[0].target, "iexplore.exe");
+      EXPECT_EQ(opened[0].parameters, c.setting);
+    }
+    const bool refused = c.answer == IDYES && !c.opened;
+    ASSERT_EQ(boxes.size(), refused ? 2u : 1u) << c.name;
+    if (refused) {
+      EXPECT_EQ(boxes[1].text, "没有设置风险评估网页地址") << c.name;
+    }
+  }
+  EXPECT_EQ(CallsOf(kFundAccountOpen), 0);
+}
+
+TEST_F(CustomerWndTest, OneRiskCheckAtATimeUntilItsAnswerOrTimeOut) {
+  ASSERT_GT(road_->LogIn(), 0);
+  road_->Server().Script(kFundRiskCheck, {tradesvc::ScriptedFate::Unanswered, "", ""});
+  CZylWnd_OpenFunAccount& wnd = ShowOpening();
+  wnd.PlaceOpening();
+  wnd.PlaceOpening();
+  ASSERT_TRUE(road_->PumpUntil([&] { return CallsOf(kFundRiskCheck) == 1; }));
+  road_->HandleReady();
+  EXPECT_EQ(CallsOf(kFundRiskCheck), 1);
+  EXPECT_TRUE(wnd.IsRiskCheckPending());
+  for (const tradesvc::TradeCall& call : road_->Server().Calls()) {
+    if (call.requestCode != kFundRiskCheck) continue;
+    const std::string bytes(call.record.begin(), call.record.end());
+    EXPECT_EQ(bytes.size(), sizeof(tagReq_Fun1087));
+    EXPECT_EQ(bytes.substr(offsetof(tagTradeAccount, szFundAccount), 7), std::string("F10086\0", 7))
+        << "the first record's account block";
+    EXPECT_EQ(bytes.substr(sizeof(tagTradeAccount)), std::string(17, '\0'));
+  }
+
+  clock_->Advance((kTimeOutSeconds + 1) * 1000);
+  wnd.CheckTimeOuts();
+  EXPECT_FALSE(wnd.IsRiskCheckPending());
+  EXPECT_EQ(win::FieldText(road_->View().m_Status.szText), "请求响应超时...");
+  wnd.PlaceOpening();
+  EXPECT_TRUE(road_->PumpUntil([&] { return CallsOf(kFundRiskCheck) == 2; }));
+}
+
+TEST_F(CustomerWndTest, EachAgreementOperationReloadsTheListAfterItsBox) {
+  using Pact = CZylWnd_OpenFundPactWH;
+  struct Case {
+    const char* name;
+    std::function<void(CZylList_OpenFundPactWH&)> run;
+    const char* word;
+    std::vector<std::string> pactsAfter;
+    double firstAmount;
+  };
+  const auto add = [this](CZylList_OpenFundPactWH& list) {
+    win::UiDriver::Instance().ExpectDialog(
+        CDialog_FundPactWH::kTemplateId,
+        {TypeIntoPact(list, Pact::kCompanyId, "8001"), TypeIntoPact(list, Pact::kTaAccountId, "TA0010086"),
+         TypeIntoPact(list, Pact::kFundId, "050002"), TypeIntoPact(list, Pact::kFundInnerId, "JH050002"),
+         TypeIntoPact(list, Pact::kPeriodTypeId, "1"),
+         TypeIntoPact(list, Pact::kPeriodCountId, "1"), TypeIntoPact(list, Pact::kAmountId, "200.00"),
+         TypeIntoPact(list, Pact::kNextDebitDateId, "20270201"), PressInPact(list, Pact::kOkButtonId)});
+    list.Add();
+  };
+  const auto modify = [this](CZylList_OpenFundPactWH& list) {
+    win::UiDriver::Instance().ExpectDialog(
+        CDialog_FundPactWH::kTemplateId,
+        {TypeIntoPact(list, Pact::kAmountId, "800.00"), PressInPact(list, Pact::kOkButtonId)});
+    list.Modify();
+  };
+  const auto remove = [](CZylList_OpenFundPactWH& list) {
+    win::UiDriver::Instance().ExpectMessageBox(IDYES);
+    list.Delete();
+  };
+  const Case cases[] = {
+      {"add", add, "增加", {"F10086:PACT0001", "F10086:P000001"}, 500},
+      {"modify", modify, "修改", {"F10086:PACT0001"}, 800},
+      {"delete", remove, "删除", {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    road_.reset();  // a fresh back office for each operation
+    road_ = std::make_unique<TradingRoad>(KESTRO_HOST_FIXTURES);
+    ASSERT_GT(road_->LogIn(), 0);
+    win::UiDriver::Instance().Reset();
+    CZylList_OpenFundPactWH& list = ShowPacts();
+    ASSERT_EQ(list.GetItemCount(), 1);
+    EXPECT_EQ(list.CountText(), "共1条");
+    c.run(list);
+    ASSERT_TRUE(Answered(kFundPactEdit));
+    const auto boxes = MessageBoxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().caption, "提示信息") << boxes.back().text;
+    EXPECT_EQ(boxes.back().text.rfind(std::string(c.word) + "协议请求指令已发\r\n合同号为:", 0), 0u) << boxes.back().text;
+    ASSERT_TRUE(Answered(kFundPactQuery)) << "the list is asked again";
+    EXPECT_EQ(PactCodes(road_->Server().Funds()), c.pactsAfter);
+    EXPECT_EQ(list.GetItemCount(), static_cast<int>(c.pactsAfter.size()));
+    EXPECT_EQ(list.CountText(), "共" + std::to_string(c.pactsAfter.size()) + "条");
+    if (!c.pactsAfter.empty()) {
+      EXPECT_DOUBLE_EQ(road_->Server().Funds().pacts.front().second.dAmount, c.firstAmount);
+    }
+    EXPECT_EQ(win::UiDriver::Instance().Finish(), std::vector<std::string>{});
+  }
+}
+
+TEST_F(CustomerWndTest, ACancelledDialogOrANoSendsNoAgreementRequest) {
+  ASSERT_GT(road_->LogIn(), 0);
+  CZylList_OpenFundPactWH& list = ShowPacts();
+  std::string shown;
+  win::UiDriver::Instance().ExpectDialog(
+      CDialog_FundPactWH::kTemplateId,
+      {win::ui::Call([&] {
+         CZylCtrlGroup& group = list.ActiveDialog()->Form().GetCtrlGroup();
+         shown = group.FindItem(CZylWnd_OpenFundPactWH::kPactId)->text + "|" +
+                 group.FindItem(CZylWnd_OpenFundPactWH::kAmountId)->text;
+       }),
+       TypeIntoPact(list, CZylWnd_OpenFundPactWH::kAmountId, "900.00"),
+       PressInPact(list, CZylWnd_OpenFundPactWH::kCancelButtonId)});
+  list.Modify();
+  EXPECT_EQ(shown, "PACT0001|500.00") << "the dialog opens with the row";
+  win::UiDriver::Instance().ExpectMessageBox(IDNO);
+  list.Delete();
+  road_->HandleReady();
+  EXPECT_EQ(CallsOf(kFundPactEdit), 0);
+  const auto boxes = MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "协议代码:PACT0001\n_______________________________\n删除基金协议,请确认?\n");
+  EXPECT_EQ(PactCodes(road_->Server().Funds()), std::vector<std::string>{"F10086:PACT0001"});
+  EXPECT_EQ(win::UiDriver::Instance().Finish(), std::vector<std::string>{});
+}
+
+TEST_F(CustomerWndTest, AgreementOperationsKeepTheirOwnStamps) {
+  ASSERT_GT(road_->LogIn(), 0);
+  CZylList_OpenFundPactWH& list = ShowPacts();
+  road_->Server().Script(kFundPactEdit, {tradesvc::ScriptedFate::Held, "", ""});
+  win::UiDriver::Instance().ExpectDialog(CDialog_FundPactWH::kTemplateId,
+                                         {PressInPact(list, CZylWnd_OpenFundPactWH::kOkButtonId)});
+  list.Modify();
+  ASSERT_TRUE(road_->PumpUntil([&] { return CallsOf(kFundPactEdit) == 1; }));
+  road_->Server().Script(kFundPactEdit, {tradesvc::ScriptedFate::Unanswered, "", ""});
+  win::UiDriver::Instance().ExpectMessageBox(IDYES);
+  list.Delete();
+  ASSERT_TRUE(road_->PumpUntil([&] { return CallsOf(kFundPactEdit) == 2; }));
+  std::vector<int> indexes;
+  for (const tradesvc::TradeCall& call : road_->Server().Calls())
+    if (call.requestCode == kFundPactEdit) indexes.push_back(call.accountIndex);
+  EXPECT_EQ(indexes, (std::vector<int>{1, 2})) << "each operation under its own index";
+
+  road_->Server().ReleaseHeld();
+  ASSERT_TRUE(Answered(kFundPactEdit));
+  ASSERT_TRUE(Answered(kFundPactQuery));
+  EXPECT_EQ(MessageBoxes().back().text.rfind("修改协议请求指令已发", 0), 0u) << MessageBoxes().back().text;
+  clock_->Advance((kTimeOutSeconds + 1) * 1000);
+  list.CheckTimeOuts();
+  EXPECT_EQ(win::FieldText(road_->View().m_Status.szText), "请求响应超时...") << "the deletion is still awaited";
 }
 
 }  // namespace

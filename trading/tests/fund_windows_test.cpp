@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,10 +14,12 @@
 #include "core/KestroResource.h"
 #include "support/TradingRoad.h"
 #include "win/clock.h"
+#include "win/path.h"
 #include "win/textfield.h"
 #include "win/uidriver.h"
 #include "windows/ZylList_OpenFundInfo.h"
 #include "windows/ZylWnd_OpenFundBS.h"
+#include "zylfc/SystemInformation.h"
 #include "zyltest/ClientHomeRoot.h"
 
 namespace {
@@ -57,14 +60,13 @@ class FundWndTest : public zyltest::ClientHomeRootTest {
     POSITION pos = road_->View().GetFirstZylMiniDockPosition();
     return pos ? dynamic_cast<Wnd*>(road_->View().GetNextZylMiniDock(pos)->pWnd) : nullptr;
   }
-  // The form of the function, shown; its fund information answered when awaitAnswer.
+  // The form of the function, shown; its fund information query, when it sent one, answered when awaitAnswer.
   CZylWnd_OpenFundBS& ShowForm(int function, bool awaitAnswer = true) {
     road_->Session().m_nFunctionCode = function;
     auto* wnd = Docked<CZylWnd_OpenFundBS>(kWndTypeFundForm);
     EXPECT_NE(wnd, nullptr);
     if (awaitAnswer) {
-      EXPECT_TRUE(road_->AwaitAnswer(kFundInfoQuery));
-      road_->HandleReady();
+      EXPECT_TRUE(road_->PumpUntil([&] { return !wnd->IsFundInfoPending(); }));
     }
     return *wnd;
   }
@@ -86,6 +88,26 @@ class FundWndTest : public zyltest::ClientHomeRootTest {
     msg.message = message;
     msg.wParam = key;
     return wnd.PreTranslateMessage(&msg);
+  }
+
+  // The answers of the request code the view heard since it last forgot.
+  int AnswersHeard(int requestCode) const {
+    const std::vector<kestrotest::HeardAtView> heard = road_->ProcessorCodes(kestro::kProcessorAnswer);
+    return static_cast<int>(std::count_if(heard.begin(), heard.end(), [&](const kestrotest::HeardAtView& answer) {
+      return HIWORD(answer.lParam) == requestCode;
+    }));
+  }
+  // Another account chosen in the account row.
+  static void ChooseAccount(CZylWnd_OpenFundBS& wnd, int index) {
+    wnd.Form().SetFocusItem(wnd.Value(Row::kRowAccount), 0);
+    wnd.m_nAccountIndex = index;
+    wnd.Form().UpdateData(FALSE);
+    wnd.SendMessage(WM_COMMAND, MAKEWPARAM(kZylCtrlGroupChoiceId, CBN_SELCHANGE), 0);
+  }
+  // text typed into the amount entry, as its edit holds it.
+  static void TypeAmount(CZylWnd_OpenFundBS& wnd, const char* text) {
+    wnd.Form().SetFocusItem(wnd.Value(Row::kRowAmount), 1);
+    wnd.GetDlgItem(kZylCtrlGroupEditId)->SetWindowText(text);
   }
 
   win::ManualClock* clock_ = nullptr;
@@ -147,7 +169,7 @@ TEST_F(FundWndTest, ARepeatedFundAccountIsOfferedOnce) {
   std::vector<std::string> distinct;
   for (int i = 0; i < session.m_nHolderCount; ++i) {
     const std::string account = win::FieldText(session.m_pHolders[i].szFundAccount);
-    if (session.m_pHolders[i].cAccountKind != '2' && std::find(distinct.begin(), distinct.end(), account) == distinct.end())
+    if (std::find(distinct.begin(), distinct.end(), account) == distinct.end())
       distinct.push_back(account);
   }
   CZylWnd_OpenFundBS& wnd = ShowForm(1702);
@@ -209,11 +231,150 @@ TEST_F(FundWndTest, ALostOrFailedFundInformationAnswerLetsTheFormAskAgain) {
       EXPECT_EQ(win::FieldText(road_->View().m_Status.szText), "请求响应超时...") << c.name;
     }
     EXPECT_FALSE(wnd.IsFundInfoPending()) << c.name;
-    road_->Server().Script(kFundInfoQuery, {});
     wnd.ResetFromSession();
     EXPECT_TRUE(road_->PumpUntil([&] { return CallsOf(kFundInfoQuery) == before + 2; })) << c.name;
-    road_->AwaitAnswer(kFundInfoQuery);
+    if (c.fate.fate == tradesvc::ScriptedFate::Refused) {
+      EXPECT_TRUE(road_->PumpUntil([&] { return !wnd.IsFundInfoPending(); })) << c.name << ": nothing cached";
+    }
   }
+}
+
+TEST_F(FundWndTest, ACachedAnswerFillsAtOnceAndAnAccountWithoutOneAsksOnce) {
+  CZylWnd_OpenFundBS& wnd = ShowForm(1702);
+  const int asked = CallsOf(kFundInfoQuery);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(wnd.Companies().size(), 3u);
+  wnd.ResetFromSession();
+  EXPECT_EQ(CallsOf(kFundInfoQuery), asked) << "cached: nothing sent";
+  EXPECT_EQ(wnd.Companies().size(), 3u) << "cached: filled at once";
+
+  CZylWnd_TreeGroup& session = road_->Session();
+  session.m_pHolders[session.m_nHolderCount] = session.m_pHolders[0];
+  win::CopyToField(session.m_pHolders[session.m_nHolderCount].szFundAccount, "F99999");
+  ++session.m_nHolderCount;
+  wnd.ResetFromSession();
+  ChooseAccount(wnd, 1);
+  EXPECT_EQ(wnd.Value(Row::kRowCompany)->text, "") << "emptied until the answer";
+  EXPECT_TRUE(road_->PumpUntil([&] { return CallsOf(kFundInfoQuery) == asked + 1; }));
+  EXPECT_TRUE(road_->PumpUntil([&] { return !wnd.IsFundInfoPending(); }));
+  ChooseAccount(wnd, 0);
+  EXPECT_EQ(wnd.Companies().size(), 3u);
+  road_->HandleReady();
+  EXPECT_EQ(CallsOf(kFundInfoQuery), asked + 1) << "exactly one query for the new account";
+}
+
+TEST_F(FundWndTest, ACompanyChangeRefillsTheFundAndTargetRowsAndAsksAQuote) {
+  CZylWnd_OpenFundBS& wnd = ShowForm(1705);
+  ASSERT_TRUE(road_->AwaitAnswer(kFundQuote));
+  road_->HandleReady();
+  EXPECT_EQ(wnd.Value(Row::kRowCompany)->Entries(),
+            (std::vector<std::string>{"8001 江海基金", "8002 平海基金", "8003 浦江基金"}));
+  EXPECT_EQ(wnd.Value(Row::kRowFund)->Entries(),
+            (std::vector<std::string>{"050001 江海成长 正常交易", "050002 江海债券 正常交易", "050003 江海新锐 发行期"}));
+  const int quotes = CallsOf(kFundQuote);
+  wnd.Form().SetFocusItem(wnd.Value(Row::kRowCompany), 0);
+  wnd.m_nCompanyIndex = 1;
+  wnd.m_nFundIndex = 2;  // beyond the new company's funds: back to 0
+  wnd.Form().UpdateData(FALSE);
+  wnd.SendMessage(WM_COMMAND, MAKEWPARAM(kZylCtrlGroupChoiceId, CBN_SELCHANGE), 0);
+  const std::vector<std::string> funds{"160101 平海股票 正常交易", "160102 平海货币 正常交易"};
+  EXPECT_EQ(wnd.Value(Row::kRowFund)->Entries(), funds);
+  EXPECT_EQ(wnd.Value(Row::kRowTarget)->Entries(), funds) << "a conversion stays within the company";
+  EXPECT_EQ(wnd.m_nFundIndex, 0);
+  ASSERT_TRUE(road_->PumpUntil([&] { return CallsOf(kFundQuote) == quotes + 1; }));
+  tagReq_Fun1082 quote{};
+  std::memcpy(&quote, road_->Server().Calls().back().record.data(), sizeof quote);
+  EXPECT_EQ(win::FieldText(quote.szFund), "160101");
+  EXPECT_EQ(win::FieldText(quote.szTaAccount), "TA0020086");
+}
+
+TEST_F(FundWndTest, OrdersAreCheckedAskedAboutAndConfirmedBeforeTheyGo) {
+  struct Case {
+    const char* name;
+    int function;
+    int company;
+    const char* amount;  // typed into the amount entry
+    bool showAnswerBox;
+    std::vector<int> answers;  // of the boxes, in order
+    std::vector<std::string> boxStarts;
+    bool sent;
+  };
+  const std::string confirm = "请确信您的委托";
+  const Case cases[] = {
+      {"an amount of 0", 1702, 0, "0", true, {IDOK}, {"金额/份额不可为0"}, false},
+      {"an amount with three decimals", 1702, 0, "12.345", true, {IDOK}, {"金额/份额或预约日期输入有误"}, false},
+      {"the dividend mode needs no amount", 1704, 0, "0", true, {IDNO}, {confirm}, false},
+      {"the risk does not match: No", 1702, 1, "1000", true, {IDNO}, {"您的风险承受能力与基金品种风险等级不匹配"}, false},
+      {"the risk does not match: Yes", 1702, 1, "1000", true, {IDYES, IDNO}, {"您的风险", confirm}, false},
+      {"confirmed", 1702, 0, "1000", true, {IDYES, IDOK}, {confirm, "委托请求已发，合同号:"}, true},
+      {"without the answer box", 1702, 0, "1000", false, {}, {}, true},
+  };
+  for (const Case& c : cases) {
+    resource_.m_bShowAnswerBox = c.showAnswerBox ? 1 : 0;
+    road_->HandleReady();
+    road_->ForgetHeard();
+    const int quotes = CallsOf(kFundQuote);
+    CZylWnd_OpenFundBS& wnd = ShowForm(c.function);
+    wnd.Form().SetFocusItem(wnd.Value(Row::kRowCompany), 0);
+    wnd.m_nCompanyIndex = c.company;
+    wnd.Form().UpdateData(FALSE);
+    wnd.SendMessage(WM_COMMAND, MAKEWPARAM(kZylCtrlGroupChoiceId, CBN_SELCHANGE), 0);
+    ASSERT_TRUE(road_->PumpUntil([&] { return AnswersHeard(kFundQuote) == CallsOf(kFundQuote) - quotes; }))
+        << c.name << ": every quote answered";
+    if (wnd.Value(Row::kRowAmount)->visible) TypeAmount(wnd, c.amount);
+    win::UiDriver::Instance().Reset();
+    for (const int answer : c.answers) win::UiDriver::Instance().ExpectMessageBox(answer);
+    const int orders = CallsOf(kFundBuy) + CallsOf(kFundDividendMode);
+    wnd.PlaceOrder();
+    if (c.sent) {
+      ASSERT_TRUE(road_->AwaitAnswer(kFundBuy)) << c.name;
+      road_->HandleReady();
+    }
+    EXPECT_EQ(CallsOf(kFundBuy) + CallsOf(kFundDividendMode), orders + (c.sent ? 1 : 0)) << c.name;
+    const std::vector<std::string> boxes = MessageBoxTexts();
+    ASSERT_EQ(boxes.size(), c.boxStarts.size()) << c.name;
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+      EXPECT_EQ(boxes[i].rfind(c.boxStarts[i], 0), 0u) << c.name << ": " << boxes[i];
+    if (c.sent) {
+      EXPECT_EQ(win::FieldText(road_->Session().m_Status.szText).rfind("委托请求已发，合同号:", 0), 0u) << c.name;
+    }
+  }
+}
+
+TEST(FundFormTest, RiskBytesAskTheirQuestions) {
+  EXPECT_STREQ(kestro::fund::RiskQuestion('1'), "您的风险承受能力与基金品种风险等级不匹配，是否继续委托？");
+  EXPECT_STREQ(kestro::fund::RiskQuestion('3'), "您的风险承受能力未做评估，是否继续委托？");
+  EXPECT_EQ(kestro::fund::RiskQuestion('2'), nullptr);
+  EXPECT_EQ(kestro::fund::RiskQuestion('\0'), nullptr);
+}
+
+TEST_F(FundWndTest, AnAcceptedOrderClearsTheAmountAndMarksTheFundQueriesStale) {
+  CZylWnd_TreeGroup& session = road_->Session();
+  const int cached[] = {kFundCancellableQuery, kFundOrdersQuery, kFundFillHistory};  // no entry for 1083
+  for (const int code : cached) {
+    tagTradeReqItem item{};
+    item.nRequestCode = code;
+    item.bAnswerValid = 1;
+    session.SetRequestItem(item);
+  }
+  resource_.m_bShowAnswerBox = 0;
+  CZylWnd_OpenFundBS& wnd = ShowForm(1702);
+  TypeAmount(wnd, "1000");
+  wnd.PlaceOrder();
+  ASSERT_TRUE(road_->AwaitAnswer(kFundBuy));
+  road_->HandleReady();
+  EXPECT_EQ(wnd.m_dAmount, 0);
+  for (const int code : cached) {
+    tagTradeReqItem item{};
+    ASSERT_TRUE(session.GetRequestItem(0, code, &item)) << code;
+    EXPECT_EQ(item.bAnswerValid, 0) << code;
+  }
+  EXPECT_FALSE(session.GetRequestItem(0, kFundSharesQuery, nullptr)) << "a query without an entry gets none";
+  tagReq_Fun1070 order{};
+  std::memcpy(&order, road_->Server().Calls().back().record.data(), sizeof order);
+  EXPECT_EQ(int{order.nKind}, 2);
+  EXPECT_EQ(double{order.dAmount}, 1000.0);
+  EXPECT_EQ(win::FieldText(order.head.szFund), "050001");
 }
 
 class FundListTest : public FundWndTest {
@@ -260,6 +421,67 @@ TEST_F(FundListTest, CodeColumnsShowTheirTextsAndOtherBytesRaw) {
     EXPECT_EQ(list.GetCellText(ColumnTitled(list, "净值"), 0), "1.235");
     EXPECT_EQ(list.GetCellText(ColumnTitled(list, "发行价格"), 0), "1.000");
   }
+}
+
+TEST_F(FundListTest, RowsJoinTheAnswerAndTheCountFollowsThem) {
+  road_->Session().m_nFunctionCode = 1712;
+  auto* host = Docked<CZylList_OpenFundInfoHost>(kWndTypeFundList);
+  ASSERT_NE(host, nullptr);
+  CZylList_OpenFundInfo& list = *host->GetFundList();
+  EXPECT_EQ(list.CountText(), "共0条");
+  ASSERT_TRUE(road_->AwaitAnswer(kFundInfoQuery));
+  road_->HandleReady();
+  EXPECT_EQ(list.CountText(), "共6条");
+  ASSERT_EQ(list.GetItemCount(), 6);
+  struct Case {
+    const char* fund;
+    const char* company;
+    const char* taAccount;
+  };
+  const Case cases[] = {
+      {"050001", "江海基金", "TA0010086"},
+      {"050002", "江海基金", "TA0010086"},
+      {"160101", "平海基金", "TA0020086"},
+      {"519001", "浦江基金", ""},  // no fund account at this company yet
+  };
+  const int fundCol = ColumnTitled(list, "基金代码");
+  for (const Case& c : cases) {
+    int line = 0;
+    while (line < list.GetLineCount() && list.GetCellText(fundCol, line) != c.fund) ++line;
+    ASSERT_LT(line, list.GetLineCount()) << c.fund;
+    EXPECT_EQ(list.GetCellText(ColumnTitled(list, "公司名称"), line), c.company) << c.fund;
+    EXPECT_EQ(list.GetCellText(ColumnTitled(list, "基金账号"), line), c.taAccount) << c.fund;
+  }
+}
+
+TEST_F(FundListTest, RefreshAlwaysAsksAndF5OnlyWithoutACachedAnswer) {
+  CZylList_OpenFundInfo& list = ShowList();
+  const int asked = CallsOf(kFundInfoQuery);
+  auto* host = dynamic_cast<CZylList_OpenFundInfoHost*>(list.GetParent());
+  ASSERT_NE(host, nullptr);
+  EXPECT_EQ(host->OnZylProcessor(32773, 0), 1);
+  road_->HandleReady();
+  EXPECT_EQ(CallsOf(kFundInfoQuery), asked) << "F5 with the answer cached";
+  list.SendMessage(kZylCtrlGroupCommand, CZylList_OpenFundInfo::kRefreshId, 0);
+  EXPECT_TRUE(road_->PumpUntil([&] { return CallsOf(kFundInfoQuery) == asked + 1; })) << "the refresh button";
+  ASSERT_TRUE(road_->AwaitAnswer(kFundInfoQuery));
+  road_->HandleReady();
+  EXPECT_EQ(list.CountText(), "共6条");
+}
+
+TEST_F(FundListTest, MovedAndWidenedColumnsComeBackWithTheList) {
+  ASSERT_TRUE(zylfc::SetUserFolders("route", "u1"));
+  std::filesystem::create_directories(win::MapPathForCreate(CZylDataChannelCtrl::GetUserDocumentPath()));
+  CZylList_OpenFundInfo& first = ShowList();
+  const int name = ColumnTitled(first, "基金名称");
+  ASSERT_GT(name, 0);
+  first.OnSetListHeadColumeWidth(name, 222);
+  first.OnAdjustHeadOrder(name, 0);
+  ASSERT_TRUE(road_->View().SetZylWndDockMode(61));  // the list goes, its columns saved
+  CZylList_OpenFundInfo& again = ShowList();
+  EXPECT_EQ(ColumnTitled(again, "基金名称"), 0);
+  EXPECT_EQ(again.GetHeadDef(again.GetDisplayColumnHead(0))->nWidth, 222);
+  EXPECT_EQ(again.GetDisplayColumnCount(), CZylList_OpenFundInfo::kColumnCount);
 }
 
 }  // namespace

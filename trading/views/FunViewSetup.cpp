@@ -10,8 +10,10 @@
 #include "windows/KestroTradeWnd.h"
 #include "windows/ZylListWnds.h"
 #include "windows/ZylList_OpenFundInfo.h"
+#include "windows/ZylList_OpenFundPactWH.h"
 #include "windows/ZylWnd_ChanageInfo.h"
 #include "windows/ZylWnd_MoneyTrans.h"
+#include "windows/ZylWnd_OpenFunAccount.h"
 #include "windows/ZylWnd_StartTrade.h"
 #include "windows/ZylWnd_SuperBathBS.h"
 #include "windows/ZylWnd_SuperBathExBS.h"
@@ -79,6 +81,7 @@ const std::vector<TemplateEntry>& Templates() {
       {44, "SETDEFHOLD", RUNTIME_CLASS(CZylWndVip_DefHold), 82},
       {45, "ETFCAL", RUNTIME_CLASS(CZylWndVip_ETFCal), 75},
       {47, "SPMM", RUNTIME_CLASS(CZylWndVip_SPBuySale), 79},
+      {48, "SPMM", RUNTIME_CLASS(CZylWnd_OpenFunAccount), 67},
   };
   return templates;
 }
@@ -199,6 +202,7 @@ void CKestro_FunView::RegisterTemplates() {
     AddZylWndTemplate(entry.number, entry.name, entry.runtimeClass, entry.wndType, 0, "", nullptr, nullptr);
   RegisterOrderWndTemplates(*this);
   RegisterFundWndTemplates(*this);
+  RegisterPactWndTemplate(*this);
   if (m_pNewsWndClass) AddZylWndTemplate(48, "SpecInfo", m_pNewsWndClass, kNewsWndType, 0, "", nullptr, nullptr);
   AddZylWndTemplate(-1, "交易信息", RUNTIME_CLASS(CZylWnd_TradeInfo), kStatusStripWndType, 0, "", nullptr, nullptr);
 }

@@ -71,7 +71,8 @@ void FillFundAccountOpening(const OpeningHolders& holders, const tagAns_Fun1079_
   CopyAccountBlock(*holders.first, request.account);
   win::CopyToField(request.szCompany, win::FieldText(company.szCompany));
   // The fund account may fill its whole field.
-  std::memcpy(request.szTaAccount, edits.taAccount.data(), std::min(edits.taAccount.size(), sizeof request.szTaAccount));
+  std::memcpy(request.szTaAccount, edits.taAccount.data(),
+              std::min(edits.taAccount.size(), sizeof request.szTaAccount));
   win::CopyToField(request.szTradeAccount, win::FieldText(company.szTradeAccount));
   win::CopyToField(request.szName, win::FieldText(holders.first->szCustomerName));
   win::CopyToField(request.szIdNumber, win::FieldText(last.szIdNumber));

@@ -45,7 +45,7 @@ bool RequestStamp::Expire(int timeoutSeconds) {
 }
 
 std::unique_ptr<HolderHandOver> FundAccounts(CZylWnd_TreeGroup& session) {
-  return std::make_unique<HolderHandOver>(session, HolderFilter::kNonCredit, true);
+  return std::make_unique<HolderHandOver>(session, HolderFilter::kAll, true);
 }
 
 std::string AccountEntries(const HolderHandOver& accounts) {

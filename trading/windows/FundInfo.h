@@ -3,8 +3,8 @@
 // join of the two sets into the fund list's rows; the accounts the fund windows offer; and the time stamp of
 // a request awaited, reported as "请求响应超时..." when no answer came in time.
 //
-// The fund windows keep the session's shareholder records without the credit accounts and without a fund
-// account that repeats one kept already; the position chosen among them is the account index their fund
+// The fund windows keep the session's shareholder records without a fund account that repeats one kept
+// already; the position chosen among them is the account index their fund
 // information is asked and read under, so the form and the list share the cached answer of an account.
 //
 // Owner thread: the host's user-interface thread.

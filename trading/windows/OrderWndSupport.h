@@ -26,7 +26,7 @@ class CZylWnd_TreeGroup;
 
 namespace kestro {
 
-// Which of the session's shareholder records a window hands on.
+// Which of the session's shareholder records a window hands on (kAll: every one).
 enum class HolderFilter { kNonCredit, kCreditOnly, kAll };
 
 // A wiped copy of the session's shareholder records that a filter admits, in their order; with

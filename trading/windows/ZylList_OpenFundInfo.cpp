@@ -33,6 +33,7 @@ constexpr int kSeparatorFromRight = 272;
 constexpr int kCountBoxWidth = 65;
 constexpr char kTextFace[] = "宋体";
 constexpr char kTitleFace[] = "楷体_GB2312";
+constexpr char kSaveKind[] = "FundInfo";
 
 // The offsets of the row's company and fund.
 constexpr int kFundAt = offsetof(tagOpenFundRow, fund);
@@ -103,12 +104,28 @@ std::vector<ZylLISTCTRL_HEAD> HeadDefinitions() {
   return heads;
 }
 
+// Whether a saved table holds exactly the list's columns (each once, where the defaults read them).
+bool HoldsTheColumns(const ZylLISTCTRL_HEAD* saved, const std::vector<ZylLISTCTRL_HEAD>& defaults) {
+  std::vector<bool> seen(defaults.size());
+  for (std::size_t i = 0; i < defaults.size(); ++i) {
+    const ZylLISTCTRL_HEAD& head = saved[i];
+    if (head.bColumn >= defaults.size() || seen[head.bColumn]) return false;
+    const ZylLISTCTRL_HEAD& own = defaults[head.bColumn];
+    if (head.nKind != own.nKind || head.nOffset != own.nOffset || head.nSize != own.nSize ||
+        std::memcmp(head.szTitle, own.szTitle, sizeof own.szTitle) != 0)
+      return false;
+    seen[head.bColumn] = true;
+  }
+  return true;
+}
+
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CZylList_OpenFundInfo, CZylSelectList)
 
 BEGIN_MESSAGE_MAP(CZylList_OpenFundInfo, CZylSelectList)
 ON_WM_CREATE()
+ON_WM_DESTROY()
 ON_WM_WINDOWPOSCHANGED()
 ON_WM_TIMER()
 ON_WM_MOUSEMOVE()
@@ -118,6 +135,7 @@ ON_MESSAGE(tradectrl::kAnswerMessage, &CZylList_OpenFundInfo::OnTradeAnswer)
 END_MESSAGE_MAP()
 
 CZylList_OpenFundInfo::CZylList_OpenFundInfo() {
+  ApplyAppearance(*this);
   ZylLISTSET_FONT fonts = GetListFonts();
   ZylLISTFONT_ITEM& title = fonts.font[ZylLISTSET_FONT::kTitle];
   title.nHeight = 18;
@@ -155,6 +173,8 @@ int CZylList_OpenFundInfo::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   m_fontTitle.CreateFont(listFont.nHeight + 8, 0, 0, 0, FW_BOLD, listFont.bItalic, 0, 0, GB2312_CHARSET, 0, 0, 0, 0,
                          kTitleFace);
   SetTimer(kTimerTimeOut, kTimeOutCheckMs, nullptr);
+  RegisterSaveData(1, m_savedHeads, sizeof(ZylLISTCTRL_HEAD), kColumnCount, kSaveDataKind);
+  RegisterSaveData(2, &m_nSavedValid, 1, kSaveDataKind);
   SetListTopMargin(kBarHeight);
   m_account = m_bar.AddCtrl("", this, kAccountId, 0, 0, kZylCtrlGroupChoice, 0, &m_nAccountIndex, 0, &m_fontText);
   m_refresh = m_bar.AddCtrl("刷新[F5]", this, kRefreshId, 0, 0, kZylCtrlGroupButton, 0, nullptr, 0, &m_fontText);
@@ -173,12 +193,53 @@ int CZylList_OpenFundInfo::InitListHead(int kind) {
   if (kind != 0) return 0;
   SetListStyle(kListStyle);
   EnableCheck(FALSE);
-  const std::vector<ZylLISTCTRL_HEAD> heads = HeadDefinitions();
-  SetHeadDef(heads.data(), static_cast<int>(heads.size()), sizeof(tagOpenFundRow));
+  SetColumns();
   SetListTitle("基金代码列表");
   EnableSort(TRUE);
   FillRows();
   return 1;
+}
+
+void CZylList_OpenFundInfo::SetColumns() {
+  if (!m_bSavedDataRead) {
+    m_bSavedDataRead = true;
+    ReadRegistSaveDataFromFrame(*this, kSaveKind);
+  }
+  const std::vector<ZylLISTCTRL_HEAD> heads = HeadDefinitions();
+  const bool saved = m_nSavedValid == 1 && HoldsTheColumns(m_savedHeads, heads);
+  SetHeadDef(saved ? m_savedHeads : heads.data(), kColumnCount, sizeof(tagOpenFundRow));
+  m_nSavedValid = 1;
+  CollectColumns();
+}
+
+void CZylList_OpenFundInfo::CollectColumns() {
+  if (GetHeadCount() != kColumnCount) return;
+  int order[kColumnCount];
+  GetHeadOrder(order);
+  for (int i = 0; i < kColumnCount; ++i) m_savedHeads[i] = *GetHeadDef(order[i]);
+}
+
+int CZylList_OpenFundInfo::OnSetListHeadColumeWidth(int col, int width) {
+  const int result = CZylSelectList::OnSetListHeadColumeWidth(col, width);
+  CollectColumns();
+  return result;
+}
+
+int CZylList_OpenFundInfo::OnAdjustHeadOrder(int from, int to) {
+  const int result = CZylSelectList::OnAdjustHeadOrder(from, to);
+  CollectColumns();
+  return result;
+}
+
+void CZylList_OpenFundInfo::OnBeforeSaveRegistSaveData() {
+  if (!m_bSavedDataRead) return;
+  CollectColumns();
+  SaveRegistSaveDataToFrame(*this, kSaveKind);
+}
+
+void CZylList_OpenFundInfo::OnDestroy() {
+  OnBeforeSaveRegistSaveData();
+  CZylSelectList::OnDestroy();
 }
 
 const tagAns_Fun1020_Ext* CZylList_OpenFundInfo::ChosenAccount() const {

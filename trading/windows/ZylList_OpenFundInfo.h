@@ -7,6 +7,9 @@
 // always asks, F5 only by that rule.  Another window's 1079 answer fills it too.  The code columns (currency,
 // charge, dividend and subscription mode) show their texts, the net value and issue price three decimals.
 //
+// Saved data ("Kestro.FundInfo.Set"): id 1 the columns in display order with their widths, id 2 its valid flag;
+// a table that does not hold this list's columns is left for the defaults.
+//
 // The function view docks it as the view of a CZylList_OpenFundInfoHost, whose set-up gives it its columns
 // (InitListHead) and then its accounts (ResetFromSession).
 //
@@ -57,10 +60,15 @@ class CZylList_OpenFundInfo : public CZylSelectList, public CKestro_ListSetUp {
   int OnGetListItemInfo(int col, int line, int flags, char* text, COLORREF* textColor, COLORREF* background1,
                         COLORREF* background2, int* icon, COLORREF* iconColor) override;
   void OnChangedSelectItem(int oldLine, int newLine) override;
+  int OnSetListHeadColumeWidth(int col, int width) override;
+  int OnAdjustHeadOrder(int from, int to) override;
+  // The columns as shown into the saved table, then the saved data written.
+  void OnBeforeSaveRegistSaveData();
   void OnUpdateNoListRect(CDC* pDC) override;
 
  protected:
   int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  void OnDestroy();
   void OnWindowPosChanged(WINDOWPOS* pos);
   void OnTimer(UINT_PTR id);
   void OnMouseMove(UINT flags, CPoint point);
@@ -72,6 +80,10 @@ class CZylList_OpenFundInfo : public CZylSelectList, public CKestro_ListSetUp {
 
  private:
   const tagAns_Fun1020_Ext* ChosenAccount() const;
+  // The columns: the saved table when it holds this list's columns (read at the first set-up), else the
+  // defaults.
+  void SetColumns();
+  void CollectColumns();
   void OnFundInfoAnswer();
   void LayOutBar();
   void ShowCount(int rows);
@@ -90,6 +102,9 @@ class CZylList_OpenFundInfo : public CZylSelectList, public CKestro_ListSetUp {
   bool m_bQuerySent = false;
   kestro::fund::RequestStamp m_query;
   bool m_bCreated = false;
+  ZylLISTCTRL_HEAD m_savedHeads[kColumnCount]{};  // saved-data id 1, in display order
+  int m_nSavedValid = 0;                          // id 2: 1 once the table holds the columns
+  bool m_bSavedDataRead = false;
 };
 
 // The docked window of the fund list: its set-up and the processor codes the function view hands it go to

@@ -90,6 +90,14 @@ Record* Cleared(void* record, int room) {
 
 }  // namespace
 
+const char* RiskQuestion(char riskMatch) {
+  switch (riskMatch) {
+    case '1': return "您的风险承受能力与基金品种风险等级不匹配，是否继续委托？";
+    case '3': return "您的风险承受能力未做评估，是否继续委托？";
+    default: return nullptr;
+  }
+}
+
 const FundFunction* FindFundFunction(int function) {
   const auto found = std::find_if(std::begin(kFunctions), std::end(kFunctions),
                                   [function](const FundFunction& entry) { return entry.function == function; });
@@ -610,9 +618,7 @@ BOOL CZylWnd_OpenFundBS::PreTranslateMessage(MSG* pMsg) {
 }
 
 bool CZylWnd_OpenFundBS::AskRiskFirst() {
-  const char* question = m_cRiskMatch == '1'   ? "您的风险承受能力与基金品种风险等级不匹配，是否继续委托？"
-                         : m_cRiskMatch == '3' ? "您的风险承受能力未做评估，是否继续委托？"
-                                               : nullptr;
+  const char* question = RiskQuestion(m_cRiskMatch);
   return !question || CZylResource::ZylMessageBox(this, question, kNoticeCaption, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 

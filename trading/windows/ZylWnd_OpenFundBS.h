@@ -76,6 +76,10 @@ const FundFunction* FindFundFunction(int function);
 // The fund function of an order request's answer, or null.
 const FundFunction* FindFundOrder(int request);
 
+// The question an order asks first for the risk match of the fund's quote ('1' the customer's risk tolerance
+// does not match the fund, '3' it was never evaluated), or null.
+const char* RiskQuestion(char riskMatch);
+
 // The records of an order, cleared and filled from the chosen account, company and fund (target: the target
 // fund of a conversion, else null).
 struct OrderChoice {

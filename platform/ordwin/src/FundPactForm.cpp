@@ -1,5 +1,6 @@
 #include "ordwin/FundPactForm.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -10,17 +11,19 @@
 
 namespace {
 
-constexpr int kFirstTop = 8;
-constexpr int kRowStep = 24;
-constexpr int kItemHeight = 20;
+constexpr int kFirstTop = 6;
+constexpr int kMostRowStep = 23;
+constexpr int kLeastRowStep = 18;
+constexpr int kRowGap = 3;
 constexpr int kRowsPerColumn = 9;
-constexpr int kColumnLefts[] = {10, 255};
-constexpr int kLabelWidth = 72;
+constexpr int kColumnLefts[] = {10, 250};
+constexpr int kLabelWidth = 96;
 constexpr int kValueGap = 4;
-constexpr int kValueWidth = 160;
+constexpr int kValueWidth = 134;
 constexpr int kButtonWidth = 78;
 constexpr int kButtonHeight = 24;
 constexpr int kButtonGap = 20;
+constexpr int kButtonMargin = 10;  // above and below the buttons
 constexpr int kFormFrameItem = 50;
 constexpr double kMostAmount = 9999999999900.0;
 constexpr double kMostCount = 9999;
@@ -90,22 +93,24 @@ void CZylWnd_OpenFundPactWH::BuildForm() {
   Layout();
 }
 
-// Labels and values in two columns of rows, the buttons centred below them.
+// Labels and values in two columns of rows, as tall as the client area allows, the buttons centred below them.
 void CZylWnd_OpenFundPactWH::Layout() {
   CRect client;
   GetClientRect(&client);
+  const int rowsHeight = client.Height() - kFirstTop - kButtonHeight - 2 * kButtonMargin;
+  const int step = std::clamp(rowsHeight / kRowsPerColumn, kLeastRowStep, kMostRowStep);
   int row = 0;
   const auto& items = m_group.Items();
   for (std::size_t i = 0; i + 1 < items.size(); i += 2) {
     if (items[i]->IsButton()) break;
     const int left = kColumnLefts[row / kRowsPerColumn];
-    const int top = kFirstTop + row % kRowsPerColumn * kRowStep;
-    items[i]->rect = CRect(left, top, left + kLabelWidth, top + kItemHeight);
+    const int top = kFirstTop + row % kRowsPerColumn * step;
+    items[i]->rect = CRect(left, top, left + kLabelWidth, top + step - kRowGap);
     const int valueLeft = left + kLabelWidth + kValueGap;
-    items[i + 1]->rect = CRect(valueLeft, top, valueLeft + kValueWidth, top + kItemHeight);
+    items[i + 1]->rect = CRect(valueLeft, top, valueLeft + kValueWidth, top + step - kRowGap);
     ++row;
   }
-  const int buttonsTop = kFirstTop + kRowsPerColumn * kRowStep + 4;
+  const int buttonsTop = kFirstTop + kRowsPerColumn * step + kButtonMargin - kRowGap;
   int left = (client.Width() - 2 * kButtonWidth - kButtonGap) / 2;
   for (UINT id : {kOkButtonId, kCancelButtonId}) {
     if (ZylCtrlGroup_Item* button = m_group.FindItem(id))

@@ -57,8 +57,8 @@ class FundPactFormTest : public ::testing::Test {
   void Fresh() {
     win::DialogTemplate pact;
     pact.caption = "基金协议编辑";
-    pact.cx = 510;
-    pact.cy = 254;
+    pact.cx = 340;
+    pact.cy = 156;
     win::RegisterDialogTemplate(kModule, kPactTemplate, pact);
     win::UiDriver::Instance().Reset();
     dialog_ = std::make_unique<PactDialog>();

@@ -1,0 +1,509 @@
+#include "windows/ZylWnd_OpenFunAccount.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "road/KestroFunView.h"
+#include "session/ZylWnd_TreeGroup.h"
+#include "settings/KestroSettings.h"
+#include "views/FrameLink.h"
+#include "win/offscreen_dc.h"
+#include "win/shell.h"
+#include "win/textfield.h"
+#include "windows/CustomerData.h"
+#include "windows/OrderWndSupport.h"
+#include "zylfc/ZylDataChannelCtrl.h"
+#include "zylfc/ZylResource.h"
+#include "zylfc/ZylUrl.h"
+
+using namespace kestro;
+using namespace kestro::customer;
+using namespace kestro::fund;
+
+namespace {
+
+constexpr UINT kTimeOutCheckMs = 5000;
+constexpr int kProcessorEscBack = 32212;
+constexpr int kProcessorShowNext = 20995;
+constexpr UINT kAcceleratorFlags = 0x8000;
+constexpr short kAccountIndex = 0;
+constexpr char kEvaluationSetting[] = "FUNEVALUATEADDR";
+constexpr DWORD kEvaluationAddressMost = 256;
+constexpr char kBrowser[] = "iexplore.exe";
+constexpr char kEvaluationQuestion[] =
+    "当前账号还没有进行风险承受能力，不允许进行开户操作,是否进行评估？";
+constexpr char kNoEvaluationAddress[] = "没有设置风险评估网页地址";
+constexpr char kNoTaAccount[] = "基金账号不能为空！";
+constexpr char kNoCompany[] = "基金没有对应要开户的基金公司！";
+constexpr char kOpenedText[] = "基金开户成功";
+constexpr COLORREF kTitleColour = 255;
+
+// Where a value stands: its row, its column and its width.
+enum class Place {
+  kFirst,       // first column, 90 wide
+  kFirstWide,   // first column, to the customer name's right edge
+  kPair,        // the second pair inside the first column
+  kMiddle,      // middle column, 90 wide
+  kMiddleWide,  // middle column, as wide as the first column's values
+  kRight,       // right column
+};
+
+struct FormValue {
+  const char* label;
+  UINT id;
+  DWORD style;
+  const char* entries;
+  int row;
+  Place place;
+};
+using W = CZylWnd_OpenFunAccount;
+constexpr FormValue kValues[] = {
+    {"客户代码:", 0, kZylCtrlGroupReadOnly, nullptr, 0, Place::kFirst},
+    {"客户名称:", 0, kZylCtrlGroupReadOnly, nullptr, 0, Place::kPair},
+    {"证件号码:", 0, kZylCtrlGroupReadOnly, nullptr, 1, Place::kFirstWide},
+    {"基金公司:", W::kCompanyId, kZylCtrlGroupChoice, "", 2, Place::kFirstWide},
+    {"账单方式:", W::kBillModeId, kZylCtrlGroupChoice, "不寄送;按月寄送;按季寄送;按半年寄送;按一年寄送;", 3,
+     Place::kFirst},
+    {"性    别:", W::kSexId, kZylCtrlGroupChoice, "男;女;", 3, Place::kPair},
+    {"开户方式:", W::kOpenModeId, kZylCtrlGroupChoice, "首次开设TA账号;已经通过其他渠道开户;", 4, Place::kFirstWide},
+    {"基金账号:", W::kTaAccountId, kZylCtrlGroupEdit, nullptr, 5, Place::kFirstWide},
+    {"详细地址:", W::kAddressId, kZylCtrlGroupEdit, nullptr, 1, Place::kMiddleWide},
+    {"邮政编码:", W::kPostcodeId, kZylCtrlGroupEdit, nullptr, 2, Place::kRight},
+    {"联系电话:", W::kPhoneId, kZylCtrlGroupEdit, nullptr, 3, Place::kMiddle},
+    {"手机号码:", W::kMobileId, kZylCtrlGroupEdit, nullptr, 2, Place::kMiddle},
+    {"住宅电话:", W::kHomePhoneId, kZylCtrlGroupEdit, nullptr, 4, Place::kMiddle},
+    {"传真号码:", W::kFaxId, kZylCtrlGroupEdit, nullptr, 4, Place::kRight},
+    {"单位电话:", W::kOfficePhoneId, kZylCtrlGroupEdit, nullptr, 3, Place::kRight},
+    {"电子邮件:", W::kEmailId, kZylCtrlGroupEdit, nullptr, 0, Place::kMiddleWide},
+    {"职    业:", W::kOccupationId, kZylCtrlGroupChoice, "01-工程师;02-公务员;03-学生;04-待业;05-其他;", 5,
+     Place::kMiddle},
+    {"教育程度:", W::kEducationId, kZylCtrlGroupChoice,
+     "01-研究生;02-本科;03-专科;04-高中;05-初中;06-小学;07-其他;", 5, Place::kRight},
+};
+
+// The form's geometry (pixels from the client area's left and top).
+constexpr int kTitleLeft = 20;
+constexpr int kTitleTop = 5;
+constexpr int kTitleBottom = 28;
+constexpr int kRowsTop = 35;
+constexpr int kRowPitch = 28;
+constexpr int kLeft = 12;
+constexpr int kLabelWidth = 60;
+constexpr int kLabelHeight = 15;
+constexpr int kNarrowValueLeft = 68;
+constexpr int kWideValueLeft = 65;
+constexpr int kValueWidth = 90;
+constexpr int kPairGap = 10;
+constexpr int kValueGap = 5;
+constexpr int kMiddleLabelGap = 30;
+constexpr int kMiddleValueLeft = 98;
+constexpr int kButtonLeft = 500;
+constexpr int kButtonWidth = 105;
+constexpr int kButtonRow = 6;
+
+}  // namespace
+
+IMPLEMENT_DYNCREATE(CZylWnd_OpenFunAccount, CKestro_TradeWnd)
+
+BEGIN_MESSAGE_MAP(CZylWnd_OpenFunAccount, CKestro_TradeWnd)
+ON_WM_CREATE()
+ON_WM_WINDOWPOSCHANGED()
+ON_WM_TIMER()
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONDOWN()
+ON_MESSAGE(kZylCtrlGroupCommand, &CZylWnd_OpenFunAccount::OnGroupCommand)
+ON_MESSAGE(kMsgZylProcessor, &CZylWnd_OpenFunAccount::OnProcessorMessage)
+END_MESSAGE_MAP()
+
+CZylWnd_OpenFunAccount::CZylWnd_OpenFunAccount() = default;
+
+CZylWnd_OpenFunAccount::~CZylWnd_OpenFunAccount() = default;
+
+int CZylWnd_OpenFunAccount::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+  if (CKestro_TradeWnd::OnCreate(lpCreateStruct) == -1) return -1;
+  RegisterAccelerator(VK_ESCAPE, kAcceleratorFlags, kProcessorEscBack, 0, 0, "", "退出", 0);
+  m_fontForm.CreateFont(14, 0, 0, 0, FW_NORMAL, FALSE, 0, 0, DEFAULT_CHARSET, 0, 0, PROOF_QUALITY, VARIABLE_PITCH,
+                        "宋体");
+  m_fontTitle.CreateFont(20, 0, 0, 0, FW_BOLD, FALSE, 0, 0, DEFAULT_CHARSET, 0, 0, PROOF_QUALITY, VARIABLE_PITCH,
+                         "宋体");
+  SetTimer(kTimerTimeOut, kTimeOutCheckMs, nullptr);
+  return 0;
+}
+
+const tagAns_Fun1020_Ext* CZylWnd_OpenFunAccount::FirstHolder() const {
+  return m_holders ? m_holders->At(0) : nullptr;
+}
+
+void CZylWnd_OpenFunAccount::ResetFromSession() {
+  ShowBannerStatus();
+  m_bRiskCheckPending = false;
+  m_riskCheck.Clear();
+  m_holders.reset();
+  if (CZylWnd_TreeGroup* session = GetCurSession())
+    m_holders = std::make_unique<HolderHandOver>(*session, HolderFilter::kAll, false);
+  BuildForm();
+  LayoutForm();
+  SendQueries();
+  if (GetSafeHwnd()) SetFocus();
+}
+
+void CZylWnd_OpenFunAccount::BuildForm() {
+  m_form = std::make_unique<CZylCtrlGroup>(this);
+  m_rows.clear();
+  m_title = m_form->AddCtrl(Lng("基金开户").c_str(), this, 0, 0, 0, kZylCtrlGroupLabel, 0, nullptr, 0, &m_fontTitle);
+  m_title->textColor = kTitleColour;
+  for (const FormValue& value : kValues) {
+    ZylCtrlGroup_Item* label =
+        m_form->AddCtrl(Lng(value.label).c_str(), this, 0, 0, 0, kZylCtrlGroupLabel, 0, nullptr, 0, &m_fontForm);
+    int* bound = value.id == kCompanyId      ? &m_nCompanyIndex
+                 : value.id == kBillModeId   ? &m_nBillMode
+                 : value.id == kSexId        ? &m_nSex
+                 : value.id == kOpenModeId   ? &m_nOpenMode
+                 : value.id == kOccupationId ? &m_nOccupation
+                 : value.id == kEducationId  ? &m_nEducation
+                                             : nullptr;
+    ZylCtrlGroup_Item* item = m_form->AddCtrl(value.entries ? value.entries : "", this, value.id, 0, 0, value.style,
+                                              0, bound, 0, &m_fontForm);
+    m_rows.emplace_back(item, label);
+  }
+  m_customerCode = m_rows[0].first;
+  m_customerName = m_rows[1].first;
+  m_idNumber = m_rows[2].first;
+  m_open = m_form->AddCtrl(Lng("开户").c_str(), this, kOpenId, 0, 0, kZylCtrlGroupButton, 0, nullptr, 0, &m_fontForm);
+  m_nCompanyIndex = m_nBillMode = m_nSex = m_nOccupation = m_nEducation = 0;
+  m_nOpenMode = kFirstAccount;
+  m_companies.clear();
+  OnOpenModeChanged();
+  m_form->SetFocusItem(Item(kCompanyId), 0);
+}
+
+void CZylWnd_OpenFunAccount::LayoutForm() {
+  if (!m_form || !GetSafeHwnd()) return;
+  CRect client;
+  GetClientRect(&client);
+  m_title->rect = CRect(client.left + kTitleLeft, client.top + kTitleTop, client.right, client.top + kTitleBottom);
+  const int x0 = client.left + kLeft;
+  const int pairLabel = x0 + kNarrowValueLeft + kValueWidth + kPairGap;
+  const int pairValue = pairLabel + kLabelWidth + kValueGap;
+  const int n = pairValue + kValueWidth;  // the customer name's right edge
+  const int middleLabel = n + kMiddleLabelGap;
+  const int middleValue = n + kMiddleValueLeft;
+  const int rightLabel = middleValue + kValueWidth + kPairGap;
+  const int rightValue = rightLabel + kLabelWidth + kValueGap;
+  const int firstWidth = n - (x0 + kNarrowValueLeft);
+  for (std::size_t i = 0; i < m_rows.size(); ++i) {
+    const FormValue& value = kValues[i];
+    const int y = client.top + kRowsTop + kRowPitch * value.row;
+    int labelLeft = x0;
+    int left = x0 + kNarrowValueLeft;
+    int right = left + kValueWidth;
+    switch (value.place) {
+      case Place::kFirst: break;
+      case Place::kFirstWide:
+        left = x0 + kWideValueLeft;
+        right = n;
+        break;
+      case Place::kPair:
+        labelLeft = pairLabel;
+        left = pairValue;
+        right = n;
+        break;
+      case Place::kMiddle:
+        labelLeft = middleLabel;
+        left = middleValue;
+        right = left + kValueWidth;
+        break;
+      case Place::kMiddleWide:
+        labelLeft = middleLabel;
+        left = middleLabel + kLabelWidth + kValueGap;
+        right = left + firstWidth;
+        break;
+      case Place::kRight:
+        labelLeft = rightLabel;
+        left = rightValue;
+        right = left + kValueWidth;
+        break;
+    }
+    auto [item, label] = m_rows[i];
+    label->rect = CRect(labelLeft, y, labelLeft + kLabelWidth, y + kLabelHeight);
+    item->rect = CRect(left, y - 2, right, y + kLabelHeight + 2);
+  }
+  const int y = client.top + kRowsTop + kRowPitch * kButtonRow;
+  m_open->rect = CRect(x0 + kButtonLeft, y + 15, x0 + kButtonLeft + kButtonWidth, y + 39);
+  Invalidate();
+}
+
+void CZylWnd_OpenFunAccount::SendQueries() {
+  const tagAns_Fun1020_Ext* holder = FirstHolder();
+  CKestro_FunView* view = GetFunView();
+  if (!holder || !view) return;
+  WipedRecord<tagReq_Fun1005> request;
+  FillCustomerQuery(*holder, request.value);
+  SendTradeRequest(*view, *holder, kAccountIndex, tradectrl::kCustomerDataQuery, &request.value,
+                   sizeof request.value);
+  SendFundInfoQuery(*view, *holder, kAccountIndex);
+}
+
+std::string CZylWnd_OpenFunAccount::Text(UINT id) const {
+  const ZylCtrlGroup_Item* item = Item(id);
+  return item ? item->text : std::string();
+}
+
+void CZylWnd_OpenFunAccount::SetText(UINT id, const std::string& text) {
+  if (ZylCtrlGroup_Item* item = Item(id)) {
+    item->text = text;
+    m_form->RefreshItem(item);
+  }
+}
+
+void CZylWnd_OpenFunAccount::ShowCustomerData() {
+  explicit_bzero(&m_customer.value, sizeof m_customer.value);
+  const tagAns_Fun1020_Ext* holder = FirstHolder();
+  CKestro_FunView* view = GetFunView();
+  if (!holder || !view || !m_form) return;
+  tagTradeAnsHead head{};
+  head.nSize = sizeof head;
+  const int read = view->ReadAnswer(holder->nConnectID, kAccountIndex, tradectrl::kCustomerDataQuery, 0, &head,
+                                    sizeof m_customer.value, &m_customer.value, 1);
+  if (read <= 0 || !IsAnswerSucceeded(head)) return;
+  const tagAns_Fun1005& record = m_customer.value;
+  m_customerCode->text = win::FieldText(holder->szCustomer);
+  m_customerName->text = win::FieldText(holder->szCustomerName);
+  m_idNumber->text = win::FieldText(record.szIdNumber);
+  m_nSex = record.cSex != '0' ? 1 : 0;
+  SetText(kAddressId, win::FieldText(record.szAddress));
+  SetText(kPostcodeId, win::FieldText(record.szPostcode));
+  SetText(kPhoneId, win::FieldText(record.szPhone));
+  SetText(kMobileId, win::FieldText(record.szMobile));
+  SetText(kHomePhoneId, win::FieldText(record.szPager));
+  SetText(kFaxId, win::FieldText(record.szFax));
+  SetText(kEmailId, win::FieldText(record.szEmail));
+  SetText(kOfficePhoneId, "");
+  m_form->UpdateData(FALSE);
+  Invalidate();
+}
+
+void CZylWnd_OpenFunAccount::FillCompanies() {
+  const tagAns_Fun1020_Ext* holder = FirstHolder();
+  CKestro_FunView* view = GetFunView();
+  if (!holder || !view || !m_form) return;
+  m_companies = ReadFundInfo(*view, *holder, kAccountIndex).companies;
+  std::string entries;
+  for (const tagAns_Fun1079_Company& company : m_companies)
+    entries += win::FieldText(company.szCompany) + "  " + win::FieldText(company.szCompanyName) + ";";
+  m_nCompanyIndex = 0;
+  SetText(kCompanyId, entries);
+  m_form->UpdateData(FALSE);
+  Invalidate();
+}
+
+void CZylWnd_OpenFunAccount::OnOpenModeChanged() {
+  ZylCtrlGroup_Item* taAccount = Item(kTaAccountId);
+  if (!taAccount) return;
+  const bool elsewhere = m_nOpenMode == kOpenedElsewhere;
+  taAccount->enabled = elsewhere;
+  if (!elsewhere) SetText(kTaAccountId, "");
+  m_form->UpdateData(FALSE);
+  Invalidate();
+}
+
+void CZylWnd_OpenFunAccount::PlaceOpening() {
+  const tagAns_Fun1020_Ext* holder = FirstHolder();
+  CKestro_FunView* view = GetFunView();
+  if (m_bRiskCheckPending || !holder || !view) return;
+  WipedRecord<tagReq_Fun1087> request;
+  CopyAccountBlock(*holder, request.value.account);
+  m_bRiskCheckPending = SendTradeRequest(*view, *holder, kAccountIndex, tradectrl::kFundRiskCheck, &request.value,
+                                         sizeof request.value);
+  if (m_bRiskCheckPending) m_riskCheck.Set();
+}
+
+void CZylWnd_OpenFunAccount::OnRiskAnswer() {
+  m_bRiskCheckPending = false;
+  m_riskCheck.Clear();
+  const tagAns_Fun1020_Ext* holder = FirstHolder();
+  CKestro_FunView* view = GetFunView();
+  if (!holder || !view) return;
+  tagTradeAnsHead head{};
+  head.nSize = sizeof head;
+  tagAns_Fun1087 answer{};
+  if (view->ReadAnswer(holder->nConnectID, kAccountIndex, tradectrl::kFundRiskCheck, 0, &head, sizeof answer,
+                       &answer, 1) <= 0)
+    return;
+  if (answer.cNotEvaluated == tradectrl::kRiskUnevaluated) {
+    if (CZylResource::ZylMessageBox(this, Lng(kEvaluationQuestion).c_str(), Lng("确信吗?").c_str(),
+                                    MB_YESNO | MB_ICONINFORMATION) == IDYES)
+      OfferEvaluation();
+  } else if (answer.cNotEvaluated == tradectrl::kRiskEvaluated) {
+    Open();
+  }
+}
+
+void CZylWnd_OpenFunAccount::OfferEvaluation() {
+  char address[kEvaluationAddressMost + 1]{};
+  CZylDataChannelCtrl::GetPrivateProfileString_UserDef(kEvaluationSetting, "", address, sizeof address);
+  if (!zylfc::IsPlainWebAddress(address)) {
+    CZylResource::ZylMessageBox(this, Lng(kNoEvaluationAddress).c_str(), "", MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+  ShellExecute(GetSafeHwnd(), nullptr, kBrowser, address, nullptr, SW_SHOWNORMAL);
+}
+
+void CZylWnd_OpenFunAccount::Open() {
+  if (!m_form) return;
+  m_form->UpdateData(TRUE);
+  if (m_nOpenMode == kOpenedElsewhere && Text(kTaAccountId).empty()) {
+    CZylResource::ZylMessageBox(this, Lng(kNoTaAccount).c_str(), "", MB_OK);
+    return;
+  }
+  if (m_nCompanyIndex < 0 || m_nCompanyIndex >= static_cast<int>(m_companies.size())) {
+    CZylResource::ZylMessageBox(this, Lng(kNoCompany).c_str(), "", MB_OK);
+    return;
+  }
+  CZylWnd_TreeGroup* session = GetCurSession();
+  CKestro_FunView* view = GetFunView();
+  if (!session || !view || !m_holders || m_holders->Count() == 0) return;
+  const tagAns_Fun1079_Company& company = m_companies[static_cast<std::size_t>(m_nCompanyIndex)];
+  const OpeningEdits edits{Text(kTaAccountId),  m_nSex == 1,        Text(kAddressId),     Text(kPostcodeId),
+                           Text(kPhoneId),      Text(kHomePhoneId), Text(kOfficePhoneId), Text(kMobileId),
+                           Text(kFaxId),        Text(kEmailId)};
+  const OpeningHolders holders = FindOpeningHolders(m_holders->Data(), m_holders->Count());
+  WipedRecord<tagReq_Fun1086> request;
+  FillFundAccountOpening(holders, company, m_customer.value, edits, request.value);
+  char question[512];
+  std::snprintf(question, sizeof question, "%s。\n━━━━━━━━━━━━━━━━━\n%s: %s %s\n　　%s\n━━━━━━━━━━━━━━━━━",
+                Lng("请确信您的委托").c_str(), Lng("基金公司").c_str(), win::FieldText(company.szCompany).c_str(),
+                win::FieldText(company.szCompanyName).c_str(), Lng("开户").c_str());
+  if (CZylResource::ZylMessageBox(this, question, Lng("确信吗?").c_str(), MB_YESNO | MB_ICONINFORMATION) != IDYES)
+    return;
+  SendTradeRequest(*view, *holders.first, kAccountIndex, tradectrl::kFundAccountOpen, &request.value,
+                   sizeof request.value);
+}
+
+void CZylWnd_OpenFunAccount::OnOpeningAnswer() {
+  const tagAns_Fun1020_Ext* holder = FirstHolder();
+  CKestro_FunView* view = GetFunView();
+  if (!holder || !view) return;
+  tagTradeAnsHead head{};
+  head.nSize = sizeof head;
+  char record[tradectrl::kFundAccountOpenAnswerSize]{};
+  view->ReadAnswer(holder->nConnectID, kAccountIndex, tradectrl::kFundAccountOpen, 0, &head, sizeof record, record,
+                   1);
+  const std::string text = IsAnswerSucceeded(head) ? Lng(kOpenedText) : win::FieldText(head.szMessage);
+  CZylResource::ZylMessageBox(this, text.c_str(), Lng("交易信息").c_str(), MB_OK | MB_ICONINFORMATION);
+}
+
+void CZylWnd_OpenFunAccount::Status(int state, int requestCode, const char* text) {
+  if (CKestro_FunView* view = GetFunView()) view->SetRequestStatus(state, requestCode, text);
+}
+
+void CZylWnd_OpenFunAccount::Back() {
+  CZylWnd_TreeGroup* session = GetCurSession();
+  CKestro_FunView* view = GetFunView();
+  if (!session || !view) return;
+  session->m_nNextWndType = kFundPanelWndType;
+  view->PostProcessor(kProcessorShowNext, reinterpret_cast<LPARAM>(session));
+}
+
+void CZylWnd_OpenFunAccount::CheckTimeOuts() {
+  CKestro_FunView* view = GetFunView();
+  if (!view || !m_riskCheck.Expire(CurrentSettings().m_nTimeOut)) return;
+  m_bRiskCheckPending = false;  // a lost answer does not leave "开户" dead
+  ShowTimeOut(*view);
+}
+
+LRESULT CZylWnd_OpenFunAccount::OnZylProcessor(UINT code, LPARAM param) {
+  switch (static_cast<int>(code)) {
+    case static_cast<int>(kProcessorAnswer): {
+      const int request = HIWORD(param);
+      switch (request) {
+        case tradectrl::kCustomerDataQuery:
+        case tradectrl::kFundInfoQuery:
+        case tradectrl::kFundRiskCheck:
+        case tradectrl::kFundAccountOpen: break;
+        default: return 0;
+      }
+      if (!GetCurSession()) return 0;
+      Status(kStatusDone, request, nullptr);
+      if (request == tradectrl::kCustomerDataQuery) ShowCustomerData();
+      if (request == tradectrl::kFundInfoQuery) FillCompanies();
+      if (request == tradectrl::kFundRiskCheck) OnRiskAnswer();
+      if (request == tradectrl::kFundAccountOpen) OnOpeningAnswer();
+      return 1;
+    }
+    case static_cast<int>(kOpenId): PlaceOpening(); return 1;
+    case static_cast<int>(kBackId):
+    case kProcessorEscBack: Back(); return 1;
+    default: return CKestro_TradeWnd::OnZylProcessor(code, param);
+  }
+}
+
+LRESULT CZylWnd_OpenFunAccount::OnProcessorMessage(WPARAM wParam, LPARAM lParam) {
+  return OnZylProcessor(static_cast<UINT>(wParam), lParam);
+}
+
+LRESULT CZylWnd_OpenFunAccount::OnGroupCommand(WPARAM wParam, LPARAM /*lParam*/) {
+  if (wParam == kOpenId || wParam == kBackId) PostMessage(WM_COMMAND, wParam, 0);
+  return 1;
+}
+
+BOOL CZylWnd_OpenFunAccount::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const UINT id = LOWORD(wParam);
+  const UINT notification = HIWORD(wParam);
+  if (m_form && id == kZylCtrlGroupChoiceId && notification == CBN_SELCHANGE) {
+    const ZylCtrlGroup_Item* focus = m_form->GetFocusItem();
+    m_form->UpdateData(TRUE);
+    if (focus && focus->id == kOpenModeId) OnOpenModeChanged();
+    return TRUE;
+  }
+  if ((id == kOpenId || id == kBackId) && notification == 0) {
+    OnZylProcessor(id, 0);
+    return TRUE;
+  }
+  return CKestro_TradeWnd::OnCommand(wParam, lParam);
+}
+
+BOOL CZylWnd_OpenFunAccount::PreTranslateMessage(MSG* pMsg) {
+  if (!m_form || pMsg->message != WM_KEYDOWN) return CKestro_TradeWnd::PreTranslateMessage(pMsg);
+  const ZylCtrlGroup_Item* focus = m_form->GetFocusItem();
+  const bool enterOnEducation = pMsg->wParam == VK_RETURN && focus && focus->id == kEducationId;
+  if (enterOnEducation || pMsg->wParam == VK_ESCAPE) {
+    if (enterOnEducation)
+      PostMessage(WM_COMMAND, kOpenId, 0);
+    else
+      Back();
+    pMsg->message = 0;
+    pMsg->wParam = 0;
+    return TRUE;
+  }
+  return m_form->PreTranslateMessage(pMsg) || CKestro_TradeWnd::PreTranslateMessage(pMsg);
+}
+
+void CZylWnd_OpenFunAccount::OnWindowPosChanged(WINDOWPOS* pos) {
+  CKestro_TradeWnd::OnWindowPosChanged(pos);
+  LayoutForm();
+}
+
+void CZylWnd_OpenFunAccount::OnTimer(UINT_PTR id) {
+  if (id == kTimerTimeOut) CheckTimeOuts();
+}
+
+void CZylWnd_OpenFunAccount::OnMouseMove(UINT flags, CPoint point) {
+  if (m_form) m_form->OnMouseMove(flags, point);
+  CKestro_TradeWnd::OnMouseMove(flags, point);
+}
+
+void CZylWnd_OpenFunAccount::OnLButtonDown(UINT flags, CPoint point) {
+  if (m_form) m_form->OnLButtonDown(flags, point);
+  CKestro_TradeWnd::OnLButtonDown(flags, point);
+}
+
+void CZylWnd_OpenFunAccount::OnDraw(CDC* pDC) {
+  COffscreenDC dc(pDC);
+  CRect client;
+  GetClientRect(&client);
+  dc.FillSolidRect(&client, CZylResource::GetFrameColor(kZylFrameGradient, 0));
+  if (!m_form) return;
+  m_form->SetCtrlGroupPos(0, 0);
+  m_form->OnDraw(&dc);
+}
