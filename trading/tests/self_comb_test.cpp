@@ -211,6 +211,9 @@ TEST_F(SelfCombWndTest, TheFirstSetUpCreatesAnEmptyFileAndTheFirstChangeWritesIt
   EXPECT_EQ(IntAt(bytes, 154), 10848);
   EXPECT_EQ(bytes.substr(kHead, 3), "one");
   EXPECT_EQ(wnd.ShownComb(), 0) << "the new combination's members are shown";
+  ASSERT_TRUE(wnd.CombList().AddComb("two"));
+  EXPECT_EQ(wnd.ElemList().GetOwnerDataPointer(), wnd.CombList().GetItemData(1) + 48)
+      << "pointed into the list's records where they are now";
   EXPECT_TRUE(Boxes().empty());
 }
 
