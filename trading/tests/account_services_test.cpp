@@ -246,6 +246,14 @@ TEST_F(MoneyTransTest, TheTransferRecordCarriesBothAccountsAndTheTypedPasswordOn
   char left[24] = "x";
   EXPECT_EQ(wnd.Form().GetPasswordText(wnd.Item(CZylWnd_MoneyTrans::kPayerPasswordId), left, sizeof left), 0)
       << "the typed password is wiped after the send";
+
+  EXPECT_TRUE(wnd.IsPending());
+  clock_->Advance((CurrentSettings().m_nTimeOut + 1) * 1000);
+  wnd.CheckTimeOuts();
+  wnd.CheckTimeOuts();
+  EXPECT_FALSE(wnd.IsPending());
+  EXPECT_EQ(win::FieldText(view_->m_Status.szText), "请求响应超时...");
+  EXPECT_EQ(session_->m_nStatusHistoryCount, 1 + 1) << "the banner, then the time-out once";
 }
 
 TEST_F(MoneyTransTest, TheCollectionSendsNoReceivingAccountAndNoAmount) {
