@@ -15,6 +15,9 @@
 //   and a multi-account round of 1,000 orders (2200, a total of 100,000 in orders of 100, all sent at once, the
 //   summary after the last answer), beside 500 and 1,000 orders of SendRequest.  The fixtures' customer has
 //   one account on the board, so the round's orders are that account's.  Aim: within 1.5 times.
+// - Combinations file: a user's combinations file of 1,000 records loaded (opened without following a link,
+//   its header checked against its length, the records read), beside reading the same file's bytes whole.
+//   Aim: within 2 times.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -30,6 +33,7 @@
 #include "win/textfield.h"
 #include "win/uidriver.h"
 #include "core/KestroResource.h"
+#include "windows/SelfCombFile.h"
 #include "windows/ZylList_OpenFundInfo.h"
 #include "windows/ZylWnd_BuySale.h"
 #include "windows/ZylWnd_SuperBathBS.h"
@@ -394,6 +398,39 @@ bool RunOrderEntry() {
   return RunBatches(road, connectId);
 }
 
+// ---- Combinations file ----
+
+constexpr int kCombinations = 1000;
+constexpr char kCombFile[] = "C:\\userbomb_K1";
+
+void RunSelfCombFile() {
+  std::vector<tagSelfCombRecord> records(kCombinations);
+  for (int i = 0; i < kCombinations; ++i) {
+    std::snprintf(records[static_cast<std::size_t>(i)].own, sizeof records[0].own, "组合%d", i);
+    records[static_cast<std::size_t>(i)].nMemberCount = 300;
+  }
+  if (!kestro::selfcomb::Save(kCombFile, records.data(), kCombinations)) {
+    std::fprintf(stderr, "the combinations file could not be written\n");
+    return;
+  }
+  benchmark::RegisterBenchmark("SelfCombFile/Load1000", [](benchmark::State& state) {
+    for (auto _ : state) {
+      const auto loaded = kestro::selfcomb::Load(kCombFile);
+      if (!loaded || loaded->size() != kCombinations) state.SkipWithError("not loaded");
+      benchmark::DoNotOptimize(loaded);
+    }
+  })->Unit(benchmark::kMillisecond);
+  const std::string linuxPath = win::MapPath(kCombFile);
+  benchmark::RegisterBenchmark("SelfCombFile/ReadBytes", [linuxPath](benchmark::State& state) {
+    for (auto _ : state) {
+      const auto bytes = win::ReadWholeFile(linuxPath);
+      if (!bytes) state.SkipWithError("not read");
+      benchmark::DoNotOptimize(bytes);
+    }
+  })->Unit(benchmark::kMillisecond);
+  RunRegistered();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -407,6 +444,7 @@ int main(int argc, char** argv) {
   g_pKestroResource = &resource;
   RunHoldings();
   RunFundList();
+  RunSelfCombFile();
   const bool ran = RunOrderEntry();
   g_pKestroResource = nullptr;
   if (!ran) {

@@ -257,6 +257,18 @@ void CZylWnd_TreeGroup::AddDefaultHolders() {
   }
 }
 
+void CZylWnd_TreeGroup::SetDefaultHolder(const tagAns_Fun1020_Ext& record) {
+  SessionLock lock(m_csHolders);
+  bool replaced = false;
+  for (int i = 0; i < m_nDefHolderCount; ++i) {
+    tagAns_Fun1020_Ext& current = m_pDefHolders[i];
+    if (current.cBoard != record.cBoard || current.cMarket != record.cMarket) continue;
+    current = record;
+    replaced = true;
+  }
+  if (!replaced) Append(m_pDefHolders, m_nDefHolderCount, m_nDefHolderMax, record, kDefHolderGrowth);
+}
+
 int CZylWnd_TreeGroup::IsFunctionOpen(int functionNumber) {
   if (!m_pFunView) return 0;
   const int connectId = GetConnectID();

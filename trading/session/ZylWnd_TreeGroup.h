@@ -95,6 +95,9 @@ class CZylWnd_TreeGroup : public CZylWnd {
 
   // Re-reads the shareholder records of one connection of this session from the control; the record count.
   int RefreshHolders(int connectId);
+  // Makes record the default shareholder account of its market and board: it takes the place of every default
+  // of that market and board, or is appended when there is none.
+  void SetDefaultHolder(const tagAns_Fun1020_Ext& record);
   // 1 when the login answer of the session's connection lists the function number, else 0.
   int IsFunctionOpen(int functionNumber);
 

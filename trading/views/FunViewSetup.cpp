@@ -12,17 +12,20 @@
 #include "windows/ZylList_OpenFundInfo.h"
 #include "windows/ZylList_OpenFundPactWH.h"
 #include "windows/ZylWnd_ChanageInfo.h"
+#include "windows/ZylWnd_MoneyTrans.h"
 #include "windows/ZylWnd_OpenFunAccount.h"
 #include "windows/ZylWnd_StartTrade.h"
 #include "windows/ZylWnd_SuperBathBS.h"
 #include "windows/ZylWnd_SuperBathExBS.h"
 #include "windows/ZylWnd_SuperResourceBS.h"
 #include "windows/ZylWnd_SynBS.h"
+#include "windows/ZylWndVip_DefHold.h"
 #include "windows/ZylWndVip_ETFCal.h"
 #include "windows/ZylWndVip_HostedForms.h"
 #include "windows/ZylWndVip_MarginWnds.h"
 #include "windows/ZylWndVip_OtherBS.h"
 #include "windows/ZylWndVip_SPBuySale.h"
+#include "windows/ZylWndVip_SelfComb.h"
 #include "zylfc/ZylResource.h"
 #include "zylfc/ZylToolBar.h"
 
@@ -62,9 +65,11 @@ const std::vector<TemplateEntry>& Templates() {
       {17, "HisFun", RUNTIME_CLASS(CZylWnd_HisFun), 52},
       {18, "BankFun", RUNTIME_CLASS(CZylWnd_BankFun), 51},
       {19, "ChangeInfo", RUNTIME_CLASS(CZylWnd_ChanageInfo), 10},
+      {20, "MoneyTrans", RUNTIME_CLASS(CZylWnd_MoneyTrans), 28},
       {27, "SynBuySale", RUNTIME_CLASS(CZylWnd_SynBS), 60},
       {29, "OtherBS", RUNTIME_CLASS(CZylWndVip_OtherBS), 22},
       {30, "CombBS", RUNTIME_CLASS(CZylWndVip_CombBS), 70},
+      {31, "OtherBS", RUNTIME_CLASS(CZylWndVip_SelfComb), 72},
       {33, "ETFBS", RUNTIME_CLASS(CZylWndVip_ETFBS), 73},
       {35, "YZZZ", RUNTIME_CLASS(CZylWndVip_BankZZ), 40},
       {37, "SuperBathBS", RUNTIME_CLASS(CZylWnd_SuperBathBS), 15},
@@ -73,6 +78,7 @@ const std::vector<TemplateEntry>& Templates() {
       {41, "ETFSHSH", RUNTIME_CLASS(CZylWndVip_SGSH), 74},
       {42, "RZRQBS", RUNTIME_CLASS(CZylWndVip_RZRQ_BS), 80},
       {43, "RZRQDICFun", RUNTIME_CLASS(CZylWndVip_RZRQ_BackFun), 81},
+      {44, "SETDEFHOLD", RUNTIME_CLASS(CZylWndVip_DefHold), 82},
       {45, "ETFCAL", RUNTIME_CLASS(CZylWndVip_ETFCal), 75},
       {47, "SPMM", RUNTIME_CLASS(CZylWndVip_SPBuySale), 79},
       {48, "SPMM", RUNTIME_CLASS(CZylWnd_OpenFunAccount), 67},

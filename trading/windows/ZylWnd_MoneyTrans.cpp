@@ -1,0 +1,437 @@
+#include "windows/ZylWnd_MoneyTrans.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "road/KestroFunView.h"
+#include "road/OrderSteps.h"
+#include "session/ZylWnd_TreeGroup.h"
+#include "settings/KestroSettings.h"
+#include "views/FrameLink.h"
+#include "win/offscreen_dc.h"
+#include "win/textfield.h"
+#include "windows/CustomerData.h"
+#include "windows/OrderWndSupport.h"
+#include "zylfc/ZylResource.h"
+
+using namespace kestro;
+using namespace kestro::transfer;
+using kestro::fund::Lng;
+
+namespace kestro::transfer {
+namespace {
+
+constexpr char kTransferKind = 'O';
+constexpr char kTransferMemo[] = "Zylmar台账转账";
+constexpr char kCollectionMemo[] = "Zylmar台账归集";
+constexpr const char* kCurrencyNames[] = {"人民币", "港币", "美元"};
+constexpr char kCurrencyEntries[] = "'0'-人民币;'1'-港币;'2'-美元;";
+constexpr char kConfirmRule[] = "━━━━━━━━━━━━━━━━━";
+constexpr char kIndent[] = "　　";
+
+char CurrencyCode(int entry) { return static_cast<char>(tradectrl::kRenminbi + std::clamp(entry, 0, 2)); }
+
+// A stored password into a request field: at most the field less its NUL, never through a copy of its own.
+template <std::size_t N, std::size_t M>
+void CopyPassword(char (&field)[N], const char (&password)[M]) {
+  std::memcpy(field, password, strnlen(password, std::min(N - 1, M)));
+}
+
+}  // namespace
+
+void FillTransfer(const tagAns_Fun1020_Ext& payer, const tagAns_Fun1020_Ext& receiver, char currency,
+                  const char* password, double amount, tagReq_Fun1007& request) {
+  explicit_bzero(&request, sizeof request);
+  CopyAccountBlock(payer, request.account);
+  request.cKind = kTransferKind;
+  request.cCurrency = currency;
+  if (password) std::memcpy(request.szPassword, password, strnlen(password, sizeof request.szPassword - 1));
+  win::CopyToField(request.szToFundAccount, win::FieldText(receiver.szFundAccount));
+  win::CopyToField(request.szToRoute, win::FieldText(receiver.szRoute));
+  CopyPassword(request.szToStoredPassword, receiver.szPassword);
+  win::CopyToField(request.szMemo, kTransferMemo);
+  request.dAmount = amount;
+}
+
+void FillCollection(const tagAns_Fun1020_Ext& account, char currency, const char* password,
+                    tagReq_Fun1008& request) {
+  explicit_bzero(&request, sizeof request);
+  CopyAccountBlock(account, request.account);
+  request.cCurrency = currency;
+  if (password) std::memcpy(request.szPassword, password, strnlen(password, sizeof request.szPassword - 1));
+  win::CopyToField(request.szMemo, kCollectionMemo);
+}
+
+std::string ConfirmationText(int function, int currency, double amount) {
+  const bool transfer = function == kTransferFunction;
+  const int entry = std::clamp(currency, 0, 2);
+  // In the collection's confirmation only the first currency's name is a language text.
+  const std::string name = transfer || entry == 0 ? Lng(kCurrencyNames[entry]) : kCurrencyNames[entry];
+  std::string text = Lng(transfer ? "请确信您的台账转账" : "请确信您的台账归集") + "。\n" + kConfirmRule + "\n" +
+                     kIndent + "币种: " + name;
+  if (transfer) {
+    char line[64];
+    std::snprintf(line, sizeof line, "\n%s金额: %.2f", kIndent, amount);
+    text += line;
+  }
+  return text + "\n" + kConfirmRule;
+}
+
+}  // namespace kestro::transfer
+
+namespace {
+
+constexpr UINT kTimeOutCheckMs = 5000;
+constexpr int kProcessorEscBack = 32212;
+constexpr int kProcessorShowNext = 20995;
+constexpr UINT kAcceleratorFlags = 0x8000;
+constexpr int kBankPanelWndType = 51;
+constexpr short kTransferAccountIndex = 0;
+constexpr std::size_t kAnswerTextMost = 60;
+// Amounts at or below this are no amount.
+constexpr double kLeastAmount = 0.0000005;
+constexpr double kAmountStep = 100.0;
+constexpr int kAmountDecimals = 2;
+constexpr char kNoAccountText[] = "没有可选择的资金账号";
+
+// The form's geometry (a: the prompt font's height, at least 14).
+constexpr int kTitleLeft = 20;
+constexpr int kTitleTop = 5;
+constexpr int kTitleBottom = 28;
+constexpr int kRowsTop = 40;
+constexpr int kLabelLeft = 16;
+constexpr int kLeastFontHeight = 14;
+constexpr int kRowGap = 20;
+constexpr int kButtonHeight = 24;
+constexpr COLORREF kShadowColour = 0xC8C8C8;
+
+struct FormRow {
+  const char* label;
+  const char* collectionLabel;  // null: the row is hidden in the collection
+  UINT id;
+  DWORD style;
+};
+using W = CZylWnd_MoneyTrans;
+constexpr FormRow kFormRows[] = {
+    {"转出账号:", "资金账号", W::kPayerId, kZylCtrlGroupChoice},
+    {"转出密码:", "资金密码", W::kPayerPasswordId, kZylCtrlGroupPassword},
+    {"转入账号:", nullptr, W::kReceiverId, kZylCtrlGroupChoice},
+    {"转入密码:", nullptr, W::kReceiverPasswordId, kZylCtrlGroupPassword},
+    {"    币种:", "    币种:", W::kCurrencyId, kZylCtrlGroupChoice},
+    {"转账金额:", nullptr, W::kAmountId, kZylCtrlGroupNumber},
+};
+
+void MakeFont(CFont& font, int height, int weight, BOOL italic, const char* face) {
+  font.DeleteObject();
+  font.CreateFont(height, 0, 0, 0, weight, italic, 0, 0, DEFAULT_CHARSET, 0, 0, PROOF_QUALITY, VARIABLE_PITCH, face);
+}
+
+int PromptHeight() { return std::max(static_cast<int>(CurrentSettings().m_fontPrompt.nHeight), kLeastFontHeight); }
+
+}  // namespace
+
+IMPLEMENT_DYNCREATE(CZylWnd_MoneyTrans, CKestro_TradeWnd)
+
+BEGIN_MESSAGE_MAP(CZylWnd_MoneyTrans, CKestro_TradeWnd)
+ON_WM_CREATE()
+ON_WM_WINDOWPOSCHANGED()
+ON_WM_TIMER()
+ON_WM_SETFOCUS()
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONDOWN()
+ON_MESSAGE(kZylCtrlGroupCommand, &CZylWnd_MoneyTrans::OnGroupCommand)
+ON_MESSAGE(kMsgZylProcessor, &CZylWnd_MoneyTrans::OnProcessorMessage)
+END_MESSAGE_MAP()
+
+CZylWnd_MoneyTrans::CZylWnd_MoneyTrans() = default;
+
+CZylWnd_MoneyTrans::~CZylWnd_MoneyTrans() = default;
+
+int CZylWnd_MoneyTrans::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+  if (CKestro_TradeWnd::OnCreate(lpCreateStruct) == -1) return -1;
+  RegisterAccelerator(VK_ESCAPE, kAcceleratorFlags, kProcessorEscBack, 0, 0, "", "退出", 0);
+  const tagKestroFont& prompt = CurrentSettings().m_fontPrompt;
+  MakeFont(m_fontTitle, 20, FW_BOLD, FALSE, "宋体");
+  MakeFont(m_fontPrompt, prompt.nHeight, prompt.bBold == 1 ? 800 : 400, prompt.bItalic,
+           win::FieldText(prompt.szFace).c_str());
+  SetTimer(kTimerTimeOut, kTimeOutCheckMs, nullptr);
+  return 0;
+}
+
+int CZylWnd_MoneyTrans::Function() const {
+  const CZylWnd_TreeGroup* session = GetCurSession();
+  return session ? session->m_nFunctionCode : 0;
+}
+
+void CZylWnd_MoneyTrans::ResetFromSession() {
+  ShowBannerStatus();
+  BuildForm();
+  LayoutForm();
+  if (CZylWnd_TreeGroup* session = GetCurSession()) LoadAccounts(*session);
+  if (GetSafeHwnd()) SetFocus();
+}
+
+void CZylWnd_MoneyTrans::BuildForm() {
+  m_form = std::make_unique<CZylCtrlGroup>(this);
+  m_rows.clear();
+  const bool collection = Function() == kCollectionFunction;
+  const std::string title = Lng(customer::CatalogueName(Function()).c_str());
+  m_shadow = m_form->AddCtrl(title.c_str(), this, 0, 0, 0, kZylCtrlGroupLabel, 0, nullptr, 0, &m_fontTitle);
+  m_shadow->textColor = kShadowColour;
+  m_title = m_form->AddCtrl(title.c_str(), this, 0, 0, 0, kZylCtrlGroupLabel, 0, nullptr, 0, &m_fontTitle);
+  m_title->textColor = CurrentSettings().m_clrTitleSystem;
+  for (const FormRow& row : kFormRows) {
+    void* data = row.id == kPayerId      ? static_cast<void*>(&m_nPayer)
+                 : row.id == kReceiverId ? static_cast<void*>(&m_nReceiver)
+                 : row.id == kCurrencyId ? static_cast<void*>(&m_nCurrency)
+                 : row.id == kAmountId   ? static_cast<void*>(&m_dAmount)
+                                         : nullptr;
+    const char* label = collection && row.collectionLabel ? row.collectionLabel : row.label;
+    ZylCtrlGroup_Item* labelItem = m_form->AddCtrl(label, this, 0, 0, 0, kZylCtrlGroupLabel, 0, nullptr, 0, &m_fontPrompt);
+    ZylCtrlGroup_Item* input =
+        m_form->AddCtrl("", this, row.id, 0, 0, row.style, row.id == kAmountId ? kAmountDecimals : 0, data, 0,
+                        &m_fontPrompt);
+    input->visible = row.id != kReceiverPasswordId && !(collection && !row.collectionLabel);
+    m_rows.emplace_back(input, labelItem);
+  }
+  Item(kCurrencyId)->text = transfer::kCurrencyEntries;
+  ZylCtrlGroup_Item* amount = Item(kAmountId);
+  amount->minValue = 0.0;
+  amount->step = kAmountStep * 100;  // in units of the last decimal
+  amount->stepToMinimum = true;
+  m_reset = m_form->AddCtrl(Lng("重置").c_str(), this, kResetId, 0, 0, kZylCtrlGroupButton, 0, nullptr, 0,
+                            &m_fontPrompt);
+  m_transfer = m_form->AddCtrl(Lng("转账").c_str(), this, kTransferId, 0, 0, kZylCtrlGroupButton, 0, nullptr, 0,
+                               &m_fontPrompt);
+  m_form->UpdateData(FALSE);
+  m_form->SetFocusItem(Item(kPayerPasswordId), 0);
+}
+
+void CZylWnd_MoneyTrans::LayoutForm() {
+  if (!m_form || !GetSafeHwnd()) return;
+  CRect client;
+  GetClientRect(&client);
+  const int a = PromptHeight();
+  m_title->rect = CRect(client.left + kTitleLeft, client.top + kTitleTop, client.right, client.top + kTitleBottom);
+  m_shadow->rect = m_title->rect;
+  m_shadow->rect.OffsetRect(1, 1);
+  const int left = client.left + kLabelLeft;
+  const int inputLeft = left + a / 2 + 10 + 8 * (a / 2);
+  int y = client.top + kRowsTop;
+  for (auto& [input, label] : m_rows) {
+    label->rect = CRect(left, y, left + 4 * a, y + a);
+    input->rect = CRect(inputLeft, y - 2, inputLeft + 12 * a, y + a + 4);
+    label->visible = input->visible;
+    if (input->visible) y += a + kRowGap;
+  }
+  const int resetRight = left + 9 * (a / 2) + 5 * a + 20;
+  m_reset->rect = CRect(inputLeft, y, resetRight, y + kButtonHeight);
+  m_transfer->rect = CRect(resetRight + a, y, resetRight + a + 5 * a + 10, y + kButtonHeight);
+  Invalidate();
+}
+
+void CZylWnd_MoneyTrans::LoadAccounts(CZylWnd_TreeGroup& session) {
+  auto accounts = std::make_unique<HolderHandOver>(session, HolderFilter::kAll, true);
+  if (accounts->Count() == 0) return;
+  m_nPayer = 0;
+  m_accounts = std::move(accounts);
+  const std::string entries = fund::AccountEntries(*m_accounts);
+  if (!m_form) return;
+  for (const UINT id : {kPayerId, kReceiverId}) {
+    Item(id)->text = entries;
+    m_form->RefreshItem(Item(id));
+  }
+  m_form->UpdateData(FALSE);
+  Invalidate();
+}
+
+void CZylWnd_MoneyTrans::Refuse(const char* text, UINT focusId) {
+  CZylResource::ZylMessageBox(this, Lng(text).c_str(), "", MB_OK);
+  if (focusId) m_form->SetFocusItem(Item(focusId), 1);
+}
+
+void CZylWnd_MoneyTrans::SendTransfer() {
+  if (!m_form) return;
+  const bool amountRead = m_form->UpdateData(TRUE) != FALSE || Item(kAmountId)->text.empty();
+  const tagAns_Fun1020_Ext* payer = m_accounts ? m_accounts->At(m_nPayer) : nullptr;
+  if (!payer) return Refuse(kNoAccountText, 0);
+  const int function = Function();
+  if (Item(kAmountId)->visible && (!amountRead || m_dAmount <= kLeastAmount))
+    return Refuse(amountRead ? "转账金额应大于0" : "转账金额无效", kAmountId);
+  char currency = transfer::CurrencyCode(m_nCurrency);
+  if (function == kTransferFunction) {
+    if (m_nReceiver < 0) return Refuse("没有选择目标资金账号", 0);
+    if (m_nReceiver == m_nPayer) return Refuse("转入转出账号相同", kReceiverId);
+    const tagAns_Fun1020_Ext* receiver = m_accounts->At(m_nReceiver);
+    if (!receiver) return Refuse("没有选择目标资金账号", 0);
+    WipedRecord<tagReq_Fun1007> request;
+    FillTransfer(*payer, *receiver, currency, nullptr, m_dAmount, request.value);
+    m_form->GetPasswordText(Item(kPayerPasswordId), request.value.szPassword, sizeof request.value.szPassword);
+    ConfirmAndSend(tradectrl::kLedgerTransfer, *payer, &request.value, sizeof request.value);
+  } else if (function == kCollectionFunction) {
+    WipedRecord<tagReq_Fun1008> request;
+    FillCollection(*payer, currency, nullptr, request.value);
+    m_form->GetPasswordText(Item(kPayerPasswordId), request.value.szPassword, sizeof request.value.szPassword);
+    ConfirmAndSend(tradectrl::kLedgerCollection, *payer, &request.value, sizeof request.value);
+  }
+}
+
+bool CZylWnd_MoneyTrans::ConfirmAndSend(int requestCode, const tagAns_Fun1020_Ext& payer, const void* record,
+                                        int size) {
+  const std::string question = ConfirmationText(Function(), m_nCurrency, m_dAmount);
+  if (CZylResource::ZylMessageBox(this, question.c_str(), Lng("确信吗?").c_str(), MB_YESNO | MB_ICONINFORMATION) !=
+      IDYES)
+    return false;
+  CKestro_FunView* view = GetFunView();
+  const bool sent = view && SendTradeRequest(*view, payer, kTransferAccountIndex, requestCode, record, size);
+  if (sent) m_pending.Set();
+  WipePasswords();
+  return sent;
+}
+
+void CZylWnd_MoneyTrans::WipePasswords() {
+  m_form->WipePassword(Item(kPayerPasswordId));
+  m_form->WipePassword(Item(kReceiverPasswordId));
+}
+
+void CZylWnd_MoneyTrans::ShowTransferAnswer(int requestCode) {
+  CKestro_FunView* view = GetFunView();
+  const tagAns_Fun1020_Ext* payer = m_accounts ? m_accounts->At(m_nPayer) : nullptr;
+  if (!view) return;
+  view->SetRequestStatus(kStatusDone, requestCode, nullptr);
+  m_pending.Clear();
+  if (!payer) return;
+  tagTradeAnsHead head{};
+  head.nSize = sizeof head;
+  tagAns_Fun1007 answer{};
+  view->ReadAnswer(payer->nConnectID, kTransferAccountIndex, requestCode, 0, &head, sizeof answer, &answer, 1);
+  const bool succeeded = IsAnswerSucceeded(head);
+  std::string text = win::FieldText(head.szMessage).substr(0, kAnswerTextMost);
+  if (succeeded) {
+    const char* lead = requestCode == tradectrl::kLedgerTransfer ? "委托请求已发，合同号" : "资金归集请求成功。";
+    text = Lng(lead) + ":" + win::FieldText(answer.szSerial);
+  }
+  view->SetRequestStatus(kStatusDone, requestCode, text.c_str());
+  if (CurrentSettings().m_bShowAnswerBox)
+    CZylResource::ZylMessageBox(this, text.c_str(), Lng("委托信息").c_str(), MB_OK | MB_ICONINFORMATION);
+  if (!succeeded || !m_form) return;
+  m_dAmount = 0.0;
+  m_form->UpdateData(FALSE);
+  m_form->SetFocusItem(Item(kPayerId), 1);
+}
+
+void CZylWnd_MoneyTrans::Back() {
+  CZylWnd_TreeGroup* session = GetCurSession();
+  CKestro_FunView* view = GetFunView();
+  if (!session || !view) return;
+  session->m_nNextWndType = kBankPanelWndType;
+  view->PostProcessor(kProcessorShowNext, reinterpret_cast<LPARAM>(session));
+}
+
+void CZylWnd_MoneyTrans::CheckTimeOuts() {
+  CKestro_FunView* view = GetFunView();
+  if (view && m_pending.Expire(CurrentSettings().m_nTimeOut)) fund::ShowTimeOut(*view);
+}
+
+LRESULT CZylWnd_MoneyTrans::OnZylProcessor(UINT code, LPARAM param) {
+  switch (static_cast<int>(code)) {
+    case static_cast<int>(kProcessorAnswer): {
+      const int request = HIWORD(param);
+      if (request != tradectrl::kLedgerTransfer && request != tradectrl::kLedgerCollection) return 0;
+      ShowTransferAnswer(request);
+      return 1;
+    }
+    case static_cast<int>(kTransferId): SendTransfer(); return 1;
+    case static_cast<int>(kResetId):
+      m_dAmount = 0.0;
+      m_nCurrency = 0;
+      ResetFromSession();
+      return 1;
+    case kProcessorEscBack: Back(); return 1;
+    default: return CKestro_TradeWnd::OnZylProcessor(code, param);
+  }
+}
+
+LRESULT CZylWnd_MoneyTrans::OnProcessorMessage(WPARAM wParam, LPARAM lParam) {
+  return OnZylProcessor(static_cast<UINT>(wParam), lParam);
+}
+
+LRESULT CZylWnd_MoneyTrans::OnGroupCommand(WPARAM wParam, LPARAM /*lParam*/) {
+  if (wParam == kTransferId || wParam == kResetId) PostMessage(WM_COMMAND, wParam, 0);
+  return 1;
+}
+
+BOOL CZylWnd_MoneyTrans::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const UINT id = LOWORD(wParam);
+  const UINT notification = HIWORD(wParam);
+  if (m_form && id == kZylCtrlGroupEditId && notification == EN_CHANGE) {
+    const ZylCtrlGroup_Item* focus = m_form->GetFocusItem();
+    if (focus && focus->id == kAmountId && m_dAmount < 0) m_dAmount = 0;
+    return TRUE;
+  }
+  if ((id == kTransferId || id == kResetId) && notification == 0) {
+    OnZylProcessor(id, 0);
+    return TRUE;
+  }
+  return CKestro_TradeWnd::OnCommand(wParam, lParam);
+}
+
+bool CZylWnd_MoneyTrans::AmountKey(const MSG& msg) {
+  const ZylCtrlGroup_Item* focus = m_form->GetFocusItem();
+  if (!focus || focus->id != kAmountId) return false;
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN) {
+    m_form->UpdateData(TRUE);
+    PostMessage(WM_COMMAND, kTransferId, 0);
+    return true;
+  }
+  // Characters above '9' but the step keys are no part of an amount.
+  const auto c = static_cast<char>(msg.wParam);
+  return msg.message == WM_CHAR && c > '9' && c != '=' && c != '_';
+}
+
+BOOL CZylWnd_MoneyTrans::PreTranslateMessage(MSG* pMsg) {
+  if (!m_form) return CKestro_TradeWnd::PreTranslateMessage(pMsg);
+  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE) {
+    Back();
+    return TRUE;
+  }
+  if (AmountKey(*pMsg)) return TRUE;
+  return m_form->PreTranslateMessage(pMsg) || CKestro_TradeWnd::PreTranslateMessage(pMsg);
+}
+
+void CZylWnd_MoneyTrans::OnWindowPosChanged(WINDOWPOS* pos) {
+  CKestro_TradeWnd::OnWindowPosChanged(pos);
+  LayoutForm();
+}
+
+void CZylWnd_MoneyTrans::OnTimer(UINT_PTR id) {
+  if (id == kTimerTimeOut) CheckTimeOuts();
+}
+
+void CZylWnd_MoneyTrans::OnSetFocus(CWnd* pOldWnd) {
+  CKestro_TradeWnd::OnSetFocus(pOldWnd);
+  if (!m_form) return;
+  m_form->UpdateData(TRUE);
+  m_form->SetFocusItem(m_form->GetFocusItem(), 1);
+}
+
+void CZylWnd_MoneyTrans::OnMouseMove(UINT flags, CPoint point) {
+  if (m_form && !GetCapture()) m_form->OnMouseMove(flags, point);
+  CKestro_TradeWnd::OnMouseMove(flags, point);
+}
+
+void CZylWnd_MoneyTrans::OnLButtonDown(UINT flags, CPoint point) {
+  if (m_form) m_form->OnLButtonDown(flags, point);
+  CKestro_TradeWnd::OnLButtonDown(flags, point);
+}
+
+void CZylWnd_MoneyTrans::OnDraw(CDC* pDC) {
+  COffscreenDC dc(pDC);
+  CRect client;
+  GetClientRect(&client);
+  dc.FillSolidRect(&client, CZylResource::GetFrameColor(kZylFrameGradient, 0));
+  if (!m_form) return;
+  m_form->SetCtrlGroupPos(0, 0);
+  m_form->OnDraw(&dc);
+}
