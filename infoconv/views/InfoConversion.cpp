@@ -62,6 +62,14 @@ std::vector<std::string> ObjectCodes(std::string_view objects) {
   return codes;
 }
 
+std::string BrokerKind(const std::vector<ServerIndexEntry>& entries, std::string_view type) {
+  if (entries.empty()) return {};
+  const auto chosen = std::find_if(entries.begin(), entries.end(),
+                                   [&](const ServerIndexEntry& entry) { return win::FieldText(entry.Code) == type; });
+  const std::string name = win::FieldText((chosen == entries.end() ? entries.front() : *chosen).Name);
+  return std::string(win::CutAtCharBoundary(name, sizeof(tagInfoIndex::Kind)));
+}
+
 void LogSkipped(std::string_view infoId, std::string_view what) {
   win::Log(win::LogLevel::Warning,
            "sifterra: information " + std::string(infoId) + " skipped: " + std::string(what) + " is not a plain name");

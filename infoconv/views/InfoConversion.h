@@ -35,6 +35,9 @@ bool IsTextNeeded(const std::string& path, const tagInfoIndex& record);
 void WriteInfoText(const std::string& path, const std::string& content, const tagInfoIndex& record);
 // The codes of an objects text: the whole text without ";", else the non-empty texts before each ";".
 std::vector<std::string> ObjectCodes(std::string_view objects);
+// The kind a broker record carries: the name of the category's index entry whose code is the record's type,
+// else of its first entry, cut to the 18 bytes of the field at a character boundary; empty without entries.
+std::string BrokerKind(const std::vector<ServerIndexEntry>& entries, std::string_view type);
 // Logs a record whose server data can't become a path, and why.
 void LogSkipped(std::string_view infoId, std::string_view what);
 

@@ -72,20 +72,11 @@ std::optional<std::string> NewsPrefix(const std::string& r7, std::string_view in
   return sifterra::LowerPath("..\\news\\n" + r7 + "\\" + std::string(folder) + "\\" + sequenceFolder + "\\");
 }
 
-// The kind a broker record carries: the first 18 bytes (at a character boundary) of the name of the
-// category's index entry whose code is the record's type, else of its first entry.
 void SetBrokerKind(tagInfoIndex& record, const tagChildSort& category) {
+  const std::string kind = sifterra::BrokerKind(category.IndexEntries, win::FieldText(record.Type));
   if (category.IndexEntries.empty()) return;
-  const std::string type = win::FieldText(record.Type);
-  const ServerIndexEntry* chosen = &category.IndexEntries.front();
-  for (const ServerIndexEntry& entry : category.IndexEntries)
-    if (win::FieldText(entry.Code) == type) {
-      chosen = &entry;
-      break;
-    }
-  const std::string_view name = win::CutAtCharBoundary(win::FieldText(chosen->Name), sizeof record.Kind);
   std::memset(record.Kind, 0, sizeof record.Kind);
-  std::memcpy(record.Kind, name.data(), name.size());
+  std::memcpy(record.Kind, kind.data(), kind.size());
 }
 
 std::string Formatted(const char* format, const char* a, const char* b) {
