@@ -194,11 +194,11 @@ TEST_F(InfoTextsTest, AListLackingAnElementConvertsTheRecordsBeforeIt) {
   Run(date, time);
   EXPECT_EQ(textQueries_.size(), 1u);
   EXPECT_EQ(time, 90001);
-  // No record of the list reaching the resource object unparsed: the ids name no folder.
-  List("QryInfoList", {{9}});
-  Answer("QryInfoList", "Infos/Info", {{{"InfoID", "9 ..\\..\\x"}}});
+  // A first element lacking a field: no record, and the resume point stays.
+  Answer("QryInfoList", "Infos/Info", {{{"InfoID", "9 10012006"}}});
   Run(date, time);
   EXPECT_EQ(Reports().back(), "没有新的信息...");
+  EXPECT_EQ(time, 90001);
 }
 
 TEST_F(InfoTextsTest, AnIdThatIsNoFolderNameIsSkipped) {
