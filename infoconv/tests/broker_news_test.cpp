@@ -1,12 +1,15 @@
 // Broker news: runs of a broker item over canned answers, the local index copy, the texts and their broadcast
-// records, the topic indexes and their stamps.
+// records, the topic indexes and their stamps; and one run of texts, links and broker news end to end.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "UdpReceiver.h"
 #include "data/BroadcastStore.h"
+#include "data/IpxBroadcast.h"
+#include "data/LinkIndex.h"
 #include "info_run_support.h"
 #include "views/InfoConversion.h"
 
@@ -162,6 +165,56 @@ TEST_F(BrokerNewsTest, ALongAnswerOfOneEarlierDayStampsTheTopicFileTodayAtZero) 
     EXPECT_EQ(date, c.date) << c.name;
     EXPECT_EQ(time, c.time) << c.name;
   }
+}
+
+// The broadcast switched on, to one network that reaches the test's receiver.
+class InfoRunEndToEndTest : public BrokerNewsTest {
+ protected:
+  void PrepareHome() override {
+    WriteHomeFile("C:\\ZylQor\\ZYLCONFIG\\IPXFLAG.REG", "");
+    sifterra::QorHostSettings host{};
+    host.ipxSocketBase = receiver_.Port() - sifterra::kIpxSocketOffset;
+    host.ipxNetworkCount = 1;
+    win::CopyToField(host.ipxNetworks[0], "00000001");
+    WriteHomeFile("C:\\ZylQor\\zylconfig\\zylQorset.set", {reinterpret_cast<const char*>(&host), sizeof host});
+  }
+  const nettest::UdpReceiver receiver_;
+};
+
+TEST_F(InfoRunEndToEndTest, TextsLinksAndBrokerNewsGiveTheirFilesTheDaysRecordsAndTheDatagrams) {
+  texts_ = {{1}, {2, "2006-07-15 09:30:00", "正常", "yj"}};
+  Answer("InfoIndex!QueryList", "InfoIndexs/Idx",
+         {{{"ID", "1"}, {"InfoID", "1 10012006"}, {"SubType", "2"}, {"Reserved", "研究报告"}, {"OnK", "Fa"},
+           {"CodeType", "SH"}, {"Code", "600000"}, {"Title", "标题"}, {"Offset", "0"}, {"Length", "0"},
+           {"LinkTime", "2006-07-15 09:30:00"}, {"InputTime", "2006-07-15 09:30:00"}, {"Status", "正常"}}});
+  int date = 0, time = 0;
+  view_->ConvertInfoText(RowOf(202), date, time);
+  date = time = 0;
+  view_->ConvertLinks(RowOf(203), date, time);
+  texts_ = {{3}};
+  topics_ = {{3}};
+  Run();
+
+  for (const char* text : {"basedata\\info\\10012006\\id000000\\1.htt", "basedata\\info\\10012006\\id000000\\2.htt",
+                           "news\\nbrka001\\10012006\\id000000\\3.htt"}) {
+    int length = 0, stampDate = 0, stampTime = 0;
+    EXPECT_TRUE(CZylSifterra_View::GetFileStamp(Home(text).c_str(), &length, &stampDate, &stampTime)) << text;
+    EXPECT_EQ(stampDate * 1000000LL + stampTime, 20060715093000LL) << text;
+  }
+  EXPECT_EQ(Records("basedata\\info\\info_011.hti"), 2);
+  EXPECT_EQ(Records("basedata\\info\\info_sh\\sh600000.hti"), 2);
+  EXPECT_EQ(Records("basedata\\info\\link_sh\\sh600000.hlk"), 1);
+  EXPECT_EQ(Records("news\\nbrka001\\tpgg.hti"), 1);
+  int links = 0;
+  EXPECT_NE(sifterra::ReadTitleRecords(Home("news\\ZylQorLink.Idx").c_str(), links, sizeof(sifterra::tagLinkIndex)),
+            nullptr);
+  EXPECT_EQ(links, 1);
+  EXPECT_EQ(view_->BroadcastStore()->Header().count, 3);
+  EXPECT_EQ(sifterra::ReadBroadcastFile(Home("news\\NMemInfo.htb").c_str()).header.count, 3);
+  std::vector<std::string> datagrams;
+  while (auto datagram = receiver_.Receive(datagrams.empty() ? 1000 : 100)) datagrams.push_back(*datagram);
+  ASSERT_EQ(datagrams.size(), 3u);
+  EXPECT_NE(datagrams[2].find("..\\news\\nbrka001\\10012006\\id000000\\3.htt"), std::string::npos);
 }
 
 }  // namespace

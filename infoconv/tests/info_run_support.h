@@ -76,6 +76,7 @@ class InfoRunTest : public InfoServiceTest {
                                       {"Subjects", ""},
                                       {"Source", "本所"}});
     });
+    PrepareHome();
     view_ = ActivateView();
     ASSERT_NE(view_, nullptr);
     resource_->m_Settings.m_bRecvNotice = 0;
@@ -87,6 +88,13 @@ class InfoRunTest : public InfoServiceTest {
     InfoServiceTest::TearDown();
   }
 
+  // Files the view finds at its first activation.
+  virtual void PrepareHome() {}
+  static void WriteHomeFile(const std::string& windowsPath, std::string_view bytes) {
+    const std::filesystem::path path(win::MapPathForCreate(windowsPath));
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
   void List(const std::string& operation, const std::vector<ListedInfo>& infos) {
     std::vector<Fields> rows;
     for (const ListedInfo& info : infos) rows.push_back(ListRow(info));
