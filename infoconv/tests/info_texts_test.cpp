@@ -135,7 +135,7 @@ TEST_F(InfoTextsTest, ObjectsFileTheirCodesAndAnExpiredRecordTakesItsIndexRecord
   EXPECT_EQ(Records("basedata\\info\\info_011.hti"), -1);
   EXPECT_FALSE(Exists("basedata\\info\\10012006\\id000000\\7.htt"));
   EXPECT_FALSE(Exists("basedata\\info\\10012006\\id000000\\8.htt"));
-  EXPECT_TRUE(Exists("basedata\\info\\infodef.rep") || resource_->m_arrSortDef.size() == 1);
+  EXPECT_TRUE(Exists("basedata\\info\\10012006\\id000000")) << "nothing but the text goes";
 }
 
 TEST_F(InfoTextsTest, AStoredTextIsFetchedAgainOnlyUnderModeZero) {

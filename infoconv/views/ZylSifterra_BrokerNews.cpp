@@ -268,7 +268,8 @@ bool MergeTopicFile(const std::string& path, const std::vector<tagInfoListItem>&
   const std::unique_ptr<char[]> stored = sifterra::ReadIndexedTitleFile(path.c_str(), count, &header, index);
   const auto* old = reinterpret_cast<const tagInfoIndex*>(stored.get());
   std::vector<tagInfoIndex> records(old, old + count);
-  std::vector<sifterra::NameIndexEntry> names(index.get(), index.get() + std::max(0, header.nameCount));
+  std::vector<sifterra::NameIndexEntry> names(
+      index.get(), index.get() + std::max(0, std::min(header.nameCount, header.nameCapacity)));
   bool changed = false;
   for (std::size_t i = 0; i < fetched.size(); ++i) {
     tagInfoIndex record = fetched[i].Index;

@@ -110,12 +110,6 @@ int LowerCompare(const std::string& a, const char* b) {
 
 // ---- Texts -------------------------------------------------------------------------------------------------
 
-namespace {
-
-enum class RecordOutcome { kDone, kTextFailed };
-
-}  // namespace
-
 void CZylSifterra_View::ConvertInfoText(int row, int& lastDate, int& lastTime) {
   CZylResource_Sifterra& resource = *g_pSifterraResource;
   m_Progress = {};
