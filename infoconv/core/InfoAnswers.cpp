@@ -79,7 +79,69 @@ constexpr FieldReader<tagInfoListItem> kListItemFields[] = {
     {"Status", "无法获取信息状态节点！", [](tagInfoListItem& r, const std::string& t) { win::CopyToField(r.Status, t); }},
 };
 
+constexpr char kNoKind[] = "无法获取信息门类节点！";
+constexpr char kNoClass[] = "无法获取信息分类节点！";
+constexpr char kNoTitle[] = "无法获取信息标题节点！";
+
+void ReadKind(tagInfoIndex& r, const std::string& t) { win::CopyToField(r.Kind, t); }
+void ReadType(tagInfoIndex& r, const std::string& t) { win::CopyToField(r.Type, t); }
+
+constexpr FieldReader<tagInfoListItem> kListEntryFields[] = {
+    {"InfoID", "无法获取信息分类代码节点！", [](tagInfoListItem& r, const std::string& t) { SetInfoId(r, t); }},
+    {"ContentLength", "无法获取信息短语长度节点！",
+     [](tagInfoListItem& r, const std::string& t) { r.Index.Length = Number(t); }},
+    {"Reserved", "无法获取信息Reserved节点！",
+     [](tagInfoListItem& r, const std::string& t) {
+       r.Index.SubType = static_cast<std::uint16_t>(Number(t));
+       r.Index.Offset = -1;
+     }},
+    {"Title", kNoTitle, [](tagInfoListItem& r, const std::string& t) { SetInfoTitle(r.Index, t); }},
+    {"LastModifyTime", kNoTime,
+     [](tagInfoListItem& r, const std::string& t) { ReadPackedStamp(t, r.Index.ChangeDate, r.Index.ChangeTime); }},
+    {"InputTime", "无法获取信息录入时间节点！",
+     [](tagInfoListItem& r, const std::string& t) { ReadPackedStamp(t, r.Index.InputDate, r.Index.InputTime); }},
+    {"Kind", kNoKind, [](tagInfoListItem& r, const std::string& t) { ReadKind(r.Index, t); }},
+    {"Type", kNoClass, [](tagInfoListItem& r, const std::string& t) { ReadType(r.Index, t); }},
+    {"NoteStatus", "无法获取信息状态节点！",
+     [](tagInfoListItem& r, const std::string& t) { win::CopyToField(r.Status, t); }},
+};
+
+// The information query's record, with the two texts that go beside it.
+struct InfoDetail {
+  tagInfoIndex& record;
+  std::string& objects;
+  std::string& subjects;
+};
+
+constexpr FieldReader<InfoDetail> kDetailFields[] = {
+    {"Title", kNoTitle, [](InfoDetail& d, const std::string& t) { SetInfoTitle(d.record, t); }},
+    {"Objects", "无法获取信息相关代码节点！", [](InfoDetail& d, const std::string& t) { d.objects = t; }},
+    {"Kind", kNoKind, [](InfoDetail& d, const std::string& t) { ReadKind(d.record, t); }},
+    {"Type", kNoClass,
+     [](InfoDetail& d, const std::string& t) {
+       ReadType(d.record, t);
+       d.record.Offset = -1;
+     }},
+    {"Subjects", "无法获取信息专题节点！", [](InfoDetail& d, const std::string& t) { d.subjects = t; }},
+    {"Source", "无法获取信息来源节点！",
+     [](InfoDetail& d, const std::string& t) { win::CopyToField(d.record.Source, t); }},
+};
+
 }  // namespace
+
+const char* ReadInfoListEntry(const CQorNode& element, tagInfoListItem& item) {
+  return ReadFields(element, item, kListEntryFields);
+}
+
+const char* ReadInfoDetail(const CQorNode& element, tagInfoIndex& record, std::string& objects,
+                           std::string& subjects) {
+  CString text;
+  if (element.GetValue("LastModifyTime", text))
+    ReadPackedStamp(text.GetString(), record.ChangeDate, record.ChangeTime);
+  if (element.GetValue("InputTime", text)) ReadPackedStamp(text.GetString(), record.InputDate, record.InputTime);
+  InfoDetail detail{record, objects, subjects};
+  return ReadFields(element, detail, kDetailFields);
+}
 
 const char* ReadSortDef(const CQorNode& element, tagSortDef& def) { return ReadFields(element, def, kSortDefFields); }
 

@@ -2,6 +2,8 @@
 // required: a missing one gives the text that names it, and the record is not to be used.
 #pragma once
 
+#include <string>
+
 #include "data/InfoRecords.h"
 
 class CQorNode;
@@ -15,6 +17,13 @@ const char* ReadSortDef(const CQorNode& element, tagSortDef& def);
 const char* ReadInfoCodePair(const CQorNode& element, InfoCodePair& pair);
 // An "InfoIndexs/Idx" element of the index query.
 const char* ReadInfoListItem(const CQorNode& element, tagInfoListItem& item);
+
+// An "Infos/Info" element of the information list query.
+const char* ReadInfoListEntry(const CQorNode& element, tagInfoListItem& item);
+// The "Info" element of the information query: the index record's fields (the key is the caller's), the
+// objects and subjects texts.
+const char* ReadInfoDetail(const CQorNode& element, tagInfoIndex& record, std::string& objects,
+                           std::string& subjects);
 
 // The title of an information as records keep it: up to its first "||||", at most 63 bytes, cut at a
 // character boundary.

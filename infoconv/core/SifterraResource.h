@@ -13,6 +13,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/FundQuery.h"
@@ -41,6 +43,31 @@ struct tagChildSort {
 };
 
 class CQorNode;
+
+namespace sifterra {
+// What the information list query asks for: the category, the optional filters (null: not asked), the column
+// type, the time window (mode, last date and time, end date; packed) and the top.
+struct InfoListFilter {
+  int mode = 1;
+  LPCSTR sortId = nullptr;
+  LPCSTR type = nullptr;
+  int columnType = 2;
+  LPCSTR kind = nullptr;
+  LPCSTR author = nullptr;
+  LPCSTR source = nullptr;
+  LPCSTR object = nullptr;
+  LPCSTR subject = nullptr;
+  LPCSTR status = nullptr;
+  LPCSTR owner = nullptr;
+  LPCSTR needCheckup = nullptr;
+  int lastDate = 0;
+  int lastTime = 0;
+  int endDate = 0;
+  int top = 800;
+};
+// The time window's elements ("Interval/...") and their texts, in the order the query sends them.
+std::vector<std::pair<const char*, std::string>> InfoListWindow(int mode, int lastDate, int lastTime, int endDate);
+}  // namespace sifterra
 
 class CZylResource_Sifterra : public CZylResource {
   DECLARE_DYNCREATE(CZylResource_Sifterra)
@@ -118,6 +145,15 @@ class CZylResource_Sifterra : public CZylResource {
                                                         const sifterra::CodeRecord* code, int* count, LPCSTR start,
                                                         LPCSTR end, HWND replyWindow, DWORD* status, LPCSTR infoId,
                                                         LPCSTR onK, LPCSTR statusText);
+  // One information ("QryInfo") of the category: its content text and, when record is given, the record
+  // (zeroed, then filled; the key only with an id) with the objects and subjects texts.  1 on success, 0 on
+  // failure.  Posted with the context 10 when a reply window is given.
+  int QueryInfo(LPCSTR sortId, LPCSTR infoId, std::string& content, sifterra::tagInfoIndex* record,
+                std::string* objects, std::string* subjects, HWND replyWindow, DWORD* status);
+  // The information list ("QryInfoList") of the filter: the records parsed, in answer order.  count gets the
+  // number of records parsed (-1 on failure); an element that lacks a field ends the parse there.
+  std::vector<sifterra::tagInfoListItem> QueryInfoList(const sifterra::InfoListFilter& filter, int* count,
+                                                       DWORD* status);
   // The first activation's step: the child categories, each one's server index file, and the marks of the
   // information-service and base-data entries (the last whose name holds "Zylmar信息资讯" or "基本资料").
   void TakeInfoCategories();

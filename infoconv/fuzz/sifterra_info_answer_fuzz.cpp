@@ -1,6 +1,8 @@
 // The information service's outside input: an answer (the input's first arrival, XML) read as category
-// definitions, code pairs and index records, and a server index file (the second arrival).  Text fields end
+// definitions, code pairs, index records, list records and an information, and a server index file (the second arrival).  Text fields end
 // in their field; an index file gives 1 to 99 entries it holds, or none.
+#include <string>
+
 #include "core/InfoAnswers.h"
 #include "zylfc/QorNode.h"
 #include "zyltest/FuzzSupport.h"
@@ -26,6 +28,19 @@ void ReadAnswer(std::string_view xml) {
     sifterra::ReadInfoListItem(element, item);
     zyltest::FuzzRequire(item.Index.Title[63] == '\0' && item.InfoID[31] == '\0' && item.Status[9] == '\0',
                          "titles, ids and status texts end in their fields");
+    return nullptr;
+  });
+  ReadEvery<sifterra::tagInfoListItem>(answer, "Infos/Info", [](const CQorNode& element, auto& item) {
+    sifterra::ReadInfoListEntry(element, item);
+    zyltest::FuzzRequire(item.Index.Title[63] == '\0' && item.Index.Kind[17] == '\0' && item.Status[9] == '\0',
+                         "list titles, kinds and status texts end in their fields");
+    return nullptr;
+  });
+  ReadEvery<sifterra::tagInfoIndex>(answer, "Info", [](const CQorNode& element, auto& record) {
+    std::string objects, subjects;
+    sifterra::ReadInfoDetail(element, record, objects, subjects);
+    zyltest::FuzzRequire(record.Title[63] == '\0' && record.Source[17] == '\0', "an information's texts end in "
+                         "their fields");
     return nullptr;
   });
 }

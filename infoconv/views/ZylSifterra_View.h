@@ -27,6 +27,7 @@
 #include "data/CodeTables.h"
 #include "data/InfoRecords.h"
 #include "data/IpxBroadcast.h"
+#include "data/LinkIndex.h"
 #include "data/SifterraSettings.h"
 #include "lists/TransProgress.h"
 #include "lists/ZylList_Sifterra.h"
@@ -34,6 +35,7 @@
 #include "zylfc/ZylView.h"
 
 class CZylTrans_Thread;
+struct tagChildSort;
 class CZylToolBar;
 namespace sifterra {
 class BroadcastStore;
@@ -177,6 +179,22 @@ class CZylSifterra_View : public CZylView {
   static void HexToBytes(BYTE* destination, LPCSTR source, int count);
   static BYTE LinkClassOf(short subtype);
 
+  // ---- Information texts and links (views/ZylSifterra_InfoTexts.cpp) -------------------------------------
+  // Item type 202: the new information of the information-service category, their text files, their records
+  // in the index files and the day's broadcast store; the brand announcements at the end.  lastDate and
+  // lastTime are the item's resume point.
+  void ConvertInfoText(int row, int& lastDate, int& lastTime);
+  // Item type 203: the new links between information and stock codes into the codes' ".hlk" files and the
+  // link index.
+  void ConvertLinks(int row, int& lastDate, int& lastTime);
+  // Takes a new link into "news\ZylQorLink.Idx".
+  void UpdateLinkIndex(const sifterra::tagInfoListItem& link);
+
+  // ---- Broker news (views/ZylSifterra_BrokerNews.cpp) ----------------------------------------------------
+  // Item types 300 to 399: the category's server index copy, the new texts under "news\n<id>", the code news
+  // indexes, the broadcast records and the topic indexes.
+  void ConvertBrokerNews(LPCSTR categoryId, int row, int& lastDate, int& lastTime);
+
   // ---- The day's broadcast store and the local-network broadcast (views/ZylSifterra_ViewBroadcast.cpp) ---
   // Whether the switch file "..\ZYLCONFIG\IPXFLAG.REG" exists.
   static bool IsBroadcastEnabled();
@@ -240,6 +258,24 @@ class CZylSifterra_View : public CZylView {
   void CopyBackRow(int row);
   void EndWorker();
   void CreateFolders();
+
+  // The records of one information list in order; ends the run's reports.
+  void ConvertInfoRecords(const std::string& category, const std::vector<sifterra::tagInfoListItem>& records,
+                          int& lastDate, int& lastTime);
+  // One record of the list: false when its text could not be fetched.
+  bool ConvertInfoRecord(const std::string& category, const sifterra::tagInfoListItem& listed, int current, int total);
+  void ConvertLink(sifterra::tagInfoListItem& link);
+  // Merges a link into the records of its file (names: the file's name index with the link's prefix); true
+  // when the file was written.
+  bool MergeLink(const std::string& path, char* records, int count, std::vector<sifterra::NameIndexEntry>& names,
+                 const sifterra::tagInfoListItem& link, bool expired);
+  // The broker news' parts: the index copy, the texts (true when all were converted and no stop came) and one
+  // topic index.
+  void CopyServerIndex(const tagChildSort& category, const std::string& folder);
+  bool ConvertBrokerTexts(const tagChildSort& category, const std::string& r7, int& lastDate, int& lastTime);
+  bool ConvertBrokerText(const tagChildSort& category, const std::string& r7, sifterra::tagInfoListItem& listed,
+                         int current, int total);
+  void ConvertTopicIndex(const tagChildSort& category, const std::string& r7, const sifterra::ServerIndexEntry& entry);
 
   // The text, cut at a character boundary to the progress record's field.
   void SetProgressText(std::string_view text);

@@ -1,5 +1,8 @@
 // The module's converters by item type.
+#include <string>
+
 #include "views/ZylSifterra_View.h"
+#include "win/textfield.h"
 
 namespace {
 
@@ -24,6 +27,24 @@ constexpr StatisticsItem kStatisticsItems[] = {
     {108, "11", "Hold_HY.rep"},
 };
 
+constexpr int kTypeInfoText = 202;
+constexpr int kTypeInfoLinks = 203;
+constexpr int kTypeBrokerFirst = 300;
+constexpr int kTypeBrokerLast = 399;
+
+// An information converter's arguments: the item's row and its resume point.
+void ConvertItem(View& view, int row, void (View::*convert)(int, int&, int&)) {
+  sifterra::SifterraItem* item = view.ItemList().Item(row);
+  if (item) (view.*convert)(row, item->lastInfoDate, item->lastInfoTime);
+}
+
+void ConvertBrokerItem(View& view, int row) {
+  sifterra::SifterraItem* item = view.ItemList().Item(row);
+  if (!item) return;
+  const std::string category = win::FieldText(item->name);
+  view.ConvertBrokerNews(category.c_str(), row, item->lastInfoDate, item->lastInfoTime);
+}
+
 // Converter arguments: write the files.
 constexpr int kWrite = 1;
 
@@ -35,8 +56,12 @@ View::Converter CZylSifterra_View::StandardConverter(int type) {
     case kTypeFundCompanies: return [](View& view, int row, int) { view.ConvertFundCompanies(kWrite, row); };
     case kTypeFunds: return [](View& view, int row, int) { view.ConvertFunds(kWrite, row); };
     case kTypeFundHoldings: return [](View& view, int row, int) { view.ConvertFundHoldings(row); };
+    case kTypeInfoText: return [](View& view, int row, int) { ConvertItem(view, row, &View::ConvertInfoText); };
+    case kTypeInfoLinks: return [](View& view, int row, int) { ConvertItem(view, row, &View::ConvertLinks); };
     default: break;
   }
+  if (type >= kTypeBrokerFirst && type <= kTypeBrokerLast)
+    return [](View& view, int row, int) { ConvertBrokerItem(view, row); };
   for (const StatisticsItem& item : kStatisticsItems) {
     if (item.type == type)
       return [item](View& view, int row, int) {

@@ -45,6 +45,7 @@
 #include "RunnerOutput.h"
 #include "SessionQorServer.h"
 #include "SessionServerFiles.h"
+#include "SessionBroadcast.h"
 #include "SessionRelay.h"
 #include "host/Fixtures.h"
 #include "host/HostWindow.h"
@@ -113,6 +114,7 @@ constexpr ClientFile kClientFiles[] = {
     {"template.ini", "C:\\ZylQor\\zylconfig\\template.ini", true},
     {"zylQorset.set", "C:\\ZylQor\\zylconfig\\zylQorset.set", false},
     {"Sifterra.INI", "C:\\ZylQor\\zylconfig\\Sifterra.INI", true},
+    {"IPXFLAG.REG", "C:\\ZylQor\\zylconfig\\IPXFLAG.REG", false},
 };
 // A fixture folder whose files are installed, as they are, into a folder of the client: the pictures of the
 // workbench's studio box, by function name.
@@ -130,6 +132,8 @@ constexpr int kNoticeKind = 1;
 constexpr char kStandInPortMark[] = "{websvc-port}";
 constexpr char kTradeServerPortMark[] = "{trade-port}";
 constexpr char kSecondTradeServerPortMark[] = "{second-trade-port}";
+// Where a server answer dates a record today: "yyyy-mm-dd" of the session's clock.
+constexpr char kTodayMark[] = "{today}";
 // The seed of the modules' session generators (ZylSeedSessionRandom), so a session script can know the
 // verification code the trading login window shows.
 constexpr unsigned kSessionRandomSeed = 1;
@@ -240,8 +244,13 @@ std::unique_ptr<zylhost::CZylQorClientResource> MakeServerConnection(
     client->AddServer(server->server);
     client->SetAccessTypes(server->accessTypes);
   }
-  const int loaded =
-      client->LoadAnswerFolder(options.fixtures / "answers", {{kStandInPortMark, std::to_string(webServicePort)}});
+  const std::time_t now = win::CurrentClock().TimeOfDay();
+  std::tm local{};
+  localtime_r(&now, &local);
+  char today[16];
+  std::strftime(today, sizeof today, "%Y-%m-%d", &local);
+  const int loaded = client->LoadAnswerFolder(
+      options.fixtures / "answers", {{kStandInPortMark, std::to_string(webServicePort)}, {kTodayMark, today}});
   Print(std::to_string(loaded) + " server answer(s)");
   return client;
 }
@@ -582,6 +591,7 @@ int RunHost(const Options& options, zylhost::SessionScript script) {
   PrepareMailService(webServices, options);
   PrepareOutlineService(webServices, options);
   const zylqor::SessionRelay relay;
+  const zylqor::SessionBroadcast broadcast;
   const zylqor::SessionQorServer workroomServer(options.fixtures / "workroom");
   zylqor::SessionServerFiles serverFiles(options.fixtures, options.root / "serverfiles");
   // The messaging server and the peers: the messaging module connects to it under the branch's messaging address.
@@ -624,6 +634,7 @@ int RunHost(const Options& options, zylhost::SessionScript script) {
   host.Shutdown();
   Print("session ended");
   ReportFundFiles();
+  broadcast.Report();
   for (const TradeServer* trading : {&tradeServer, &secondTradeServer}) ReportTradeCalls(*trading);
   ReportWebServiceCalls(webServices, options.output);
   for (const std::string& text : errors) std::cerr << "zylqor: error: " << text << "\n";

@@ -222,6 +222,14 @@ TEST(Runner, PlaysTheMessagingRoad) {
   EXPECT_NE(ReadFile(folder.Path() / "root/c/ZylQor/basedata/fund/hold_hy.rep").find("\xd6\xc6\xd4\xec\xd2\xb5"),
             std::string::npos)
       << "the industries' answer (制造业 in GBK)";
+  // The texts, links and broker news: the text files, index, link and topic files, and the day's broadcast
+  // store with its three texts, each also a datagram to the loopback network, as the branch's announcement is.
+  for (const char* file : {"basedata/info/10012026/id000000/3001.htt", "basedata/info/info_011.hti",
+                           "basedata/info/link_sh/sh600036.hlk", "news/ZylQorLink.Idx", "news/n2004/qor2004.idx",
+                           "news/n2004/20042026/id000000/4001.htt", "news/n2004/tpssegg.hti", "news/NMemInfo.htb"})
+    EXPECT_TRUE(fs::exists(info.parent_path().parent_path() / file)) << file;
+  for (const char* line : {"zylqor: day's broadcast store: 3 record(s)\n", "zylqor: broadcast datagrams received: 4\n"})
+    EXPECT_NE(outcome.printed.find(line), std::string::npos) << line << "\n" << outcome.printed;
   // The category definitions of "SortDef!QueryList" (a header and three records), and the files the base-data
   // category's change log lists.
   EXPECT_EQ(fs::file_size(info / "infodef.rep"), 108u + 3 * 76u);

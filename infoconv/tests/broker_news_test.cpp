@@ -1,0 +1,220 @@
+// Broker news: runs of a broker item over canned answers, the local index copy, the texts and their broadcast
+// records, the topic indexes and their stamps; and one run of texts, links and broker news end to end.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "UdpReceiver.h"
+#include "data/BroadcastStore.h"
+#include "data/IpxBroadcast.h"
+#include "data/LinkIndex.h"
+#include "info_run_support.h"
+#include "views/InfoConversion.h"
+
+namespace {
+
+using namespace sifterra_test;
+using sifterra::ServerIndexEntry;
+
+ServerIndexEntry Entry(const char* name, const char* code) {
+  ServerIndexEntry entry{};
+  win::CopyToField(entry.Name, name);
+  win::CopyToField(entry.Code, code);
+  return entry;
+}
+
+TEST(BrokerKindTest, TheEntryOfTheTypeElseTheFirstCutAtACharacter) {
+  const std::vector<ServerIndexEntry> entries = {Entry("公司公告", "gg"), Entry("研究报告摘要很长的名字", "yj")};
+  const struct {
+    const char* type;
+    std::string kind;
+  } cases[] = {{"gg", "公司公告"}, {"yj", "研究报告摘要很长的"}, {"xx", "公司公告"}};
+  for (const auto& c : cases) EXPECT_EQ(sifterra::BrokerKind(entries, c.type), c.kind) << c.type;
+  EXPECT_EQ(sifterra::BrokerKind({Entry("a12345678901234567890", "x")}, "x"), "a12345678901234567");
+  EXPECT_EQ(sifterra::BrokerKind({}, "gg"), "");
+}
+
+class BrokerNewsTest : public InfoRunTest {
+ protected:
+  // Texts answer the rows of texts_, topic queries (those naming a type) those of topics_.
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(InfoRunTest::SetUp());
+    client_->SetHandler("QryInfoList", [this](const CClntRequest& request) -> zylhost::QorAnswer {
+      const std::string type = request.m_pBody->GetValue("Info/Type").GetString();
+      std::vector<Fields> rows;
+      for (const ListedInfo& info : type.empty() ? texts_ : topics_) rows.push_back(ListRow(info));
+      if (!type.empty()) topicTypes_.push_back(type);
+      return ElementsAnswer("Infos/Info", rows);
+    });
+  }
+  void Run(const char* category = "brka001") {
+    date_ = 20060701;
+    time_ = 0;
+    view_->ConvertBrokerNews(category, 0, date_, time_);
+  }
+  // The day's broadcast records' data, as the memory holds it.
+  std::string StoreData() {
+    const sifterra::BroadcastStore* store = view_->BroadcastStore();
+    return std::string(store->Memory() + sifterra::kStoreDataOffset, static_cast<std::size_t>(store->Header().dataSize));
+  }
+
+  std::vector<ListedInfo> texts_ = {{5}};
+  std::vector<ListedInfo> topics_;
+  std::vector<std::string> topicTypes_;
+  int date_ = 0, time_ = 0;
+};
+
+TEST_F(BrokerNewsTest, ACategoryMatchingWhenCaseIsIgnoredIsConverted) {
+  const struct {
+    const char* name;
+    const char* category;
+    const char* end;
+  } cases[] = {{"no such category", "brkb001", "没找到相应的设置..."}, {"another case", "brka001", "晨会纪要转换完成"}};
+  for (const auto& c : cases) {
+    Run(c.category);
+    EXPECT_EQ(Reports().back(), c.end) << c.name;
+  }
+  EXPECT_EQ(Bytes("news\\nbrka001\\10012006\\id000000\\5.htt"), content_.substr(0, 12));
+  EXPECT_EQ(date_, 20060715);
+  EXPECT_EQ(time_, 93000);
+  EXPECT_EQ(Reported("此次查询转换完毕(5 10012006)"), 1) << "a short list ends its texts at the record too";
+  int count = 0;
+  EXPECT_NE(sifterra::ReadTitleRecords(Home("news\\nbrka001\\qorka001.idx").c_str(), count, 80), nullptr);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(topicTypes_, (std::vector<std::string>{"gg", "yj"}));
+}
+
+TEST_F(BrokerNewsTest, TheIndexCopyIsKeptWhileItHoldsEveryServerEntry) {
+  const std::string path = Home("news\\nbrka001\\qorka001.idx");
+  std::filesystem::create_directories(std::filesystem::path(win::MapPathForCreate(path)).parent_path());
+  const struct {
+    const char* name;
+    std::vector<ServerIndexEntry> local;
+    bool kept;
+  } cases[] = {
+      {"another order and case", {Entry("研究报告摘要很长的名字", "YJ"), Entry("公司公告", "gg")}, true},
+      {"one entry missing", {Entry("公司公告", "gg")}, false},
+      {"a third entry", {Entry("公司公告", "gg"), Entry("研究报告摘要很长的名字", "yj"), Entry("x", "x")}, false},
+  };
+  for (const auto& c : cases) {
+    std::vector<ServerIndexEntry> local = c.local;
+    sifterra::WriteTitleFile(path.c_str(), reinterpret_cast<char*>(local.data()), static_cast<int>(local.size()), 80, 1,
+                             nullptr, nullptr, nullptr, 0, 1, 0);
+    const std::string before = Bytes("news\\nbrka001\\qorka001.idx");
+    Run();
+    EXPECT_EQ(Bytes("news\\nbrka001\\qorka001.idx") == before, c.kept) << c.name;
+  }
+}
+
+TEST_F(BrokerNewsTest, AnEntryFrom995OnGetsNoTopicFile) {
+  resource_->m_arrChildSort[2].IndexEntries = {Entry("公司公告", "gg"), Entry("其他", "qt995"), Entry("更多", "x999")};
+  topics_ = {{6}, {7}};
+  Run();
+  EXPECT_EQ(Records("news\\nbrka001\\tpgg.hti"), 2);
+  EXPECT_EQ(topicTypes_, std::vector<std::string>{"gg"});
+}
+
+TEST_F(BrokerNewsTest, ASubtitleWithTheMarqueeBroadcastsAsTheMarquee) {
+  const struct {
+    const char* name;
+    std::string content;
+    bool marquee;
+  } cases[] = {{"the marquee alone keeps the type", "走马灯说明", false},
+               {"a subtitle with the marquee", "副标题走马灯说明", true}};
+  resource_->m_Settings.m_nInfoMode = 0;
+  for (const auto& c : cases) {
+    content_ = c.content;
+    Run();
+    const std::string data = StoreData();
+    EXPECT_EQ(data.find("走马灯") != std::string::npos, c.marquee) << c.name;
+    EXPECT_NE(data.find("\\news\\nbrka001\\10012006\\id000000\\5.htt"), std::string::npos) << c.name;
+  }
+}
+
+TEST_F(BrokerNewsTest, ALongAnswerOfOneEarlierDayStampsTheTopicFileTodayAtZero) {
+  texts_.clear();
+  const struct {
+    const char* name;
+    int count;
+    int trimmed;  // records changed before the 15-day floor
+    int date, time;
+  } cases[] = {{"150 of one earlier day, some trimmed", 150, 50, 20060715, 0},
+               {"150 kept whole", 150, 0, 20060710, 93000},
+               {"100 trimmed", 100, 50, 20060710, 93000}};
+  for (const auto& c : cases) {
+    std::filesystem::remove(win::MapPath(Home("news\\nbrka001\\tpgg.hti")));
+    topics_.clear();
+    for (int i = 1; i <= c.count; ++i) topics_.push_back({i, "2006-07-10 09:30:00"});
+    std::vector<Fields> rows;
+    for (int i = 0; i < c.count; ++i) {
+      rows.push_back(ListRow(topics_[static_cast<std::size_t>(i)]));
+      if (i < c.trimmed) rows.back()[4].second = "2006-06-01 09:30:00";
+    }
+    client_->SetHandler("QryInfoList", [rows](const CClntRequest& request) -> zylhost::QorAnswer {
+      if (std::string(request.m_pBody->GetValue("Info/Type").GetString()) != "gg")
+        return ElementsAnswer("Infos/Info", {});
+      return ElementsAnswer("Infos/Info", rows);
+    });
+    Run();
+    int length = 0, date = 0, time = 0;
+    ASSERT_TRUE(CZylSifterra_View::GetFileStamp(Home("news\\nbrka001\\tpgg.hti").c_str(), &length, &date, &time))
+        << c.name;
+    EXPECT_EQ(Records("news\\nbrka001\\tpgg.hti"), c.count - c.trimmed) << c.name;
+    EXPECT_EQ(date, c.date) << c.name;
+    EXPECT_EQ(time, c.time) << c.name;
+  }
+}
+
+// The broadcast switched on, to one network that reaches the test's receiver.
+class InfoRunEndToEndTest : public BrokerNewsTest {
+ protected:
+  void PrepareHome() override {
+    WriteHomeFile("C:\\ZylQor\\ZYLCONFIG\\IPXFLAG.REG", "");
+    sifterra::QorHostSettings host{};
+    host.ipxSocketBase = receiver_.Port() - sifterra::kIpxSocketOffset;
+    host.ipxNetworkCount = 1;
+    win::CopyToField(host.ipxNetworks[0], "00000001");
+    WriteHomeFile("C:\\ZylQor\\zylconfig\\zylQorset.set", {reinterpret_cast<const char*>(&host), sizeof host});
+  }
+  const nettest::UdpReceiver receiver_;
+};
+
+TEST_F(InfoRunEndToEndTest, TextsLinksAndBrokerNewsGiveTheirFilesTheDaysRecordsAndTheDatagrams) {
+  texts_ = {{1}, {2, "2006-07-15 09:30:00", "正常", "yj"}};
+  Answer("InfoIndex!QueryList", "InfoIndexs/Idx",
+         {{{"ID", "1"}, {"InfoID", "1 10012006"}, {"SubType", "2"}, {"Reserved", "研究报告"}, {"OnK", "Fa"},
+           {"CodeType", "SH"}, {"Code", "600000"}, {"Title", "标题"}, {"Offset", "0"}, {"Length", "0"},
+           {"LinkTime", "2006-07-15 09:30:00"}, {"InputTime", "2006-07-15 09:30:00"}, {"Status", "正常"}}});
+  int date = 0, time = 0;
+  view_->ConvertInfoText(RowOf(202), date, time);
+  date = time = 0;
+  view_->ConvertLinks(RowOf(203), date, time);
+  texts_ = {{3}};
+  topics_ = {{3}};
+  Run();
+
+  for (const char* text : {"basedata\\info\\10012006\\id000000\\1.htt", "basedata\\info\\10012006\\id000000\\2.htt",
+                           "news\\nbrka001\\10012006\\id000000\\3.htt"}) {
+    int length = 0, stampDate = 0, stampTime = 0;
+    EXPECT_TRUE(CZylSifterra_View::GetFileStamp(Home(text).c_str(), &length, &stampDate, &stampTime)) << text;
+    EXPECT_EQ(stampDate * 1000000LL + stampTime, 20060715093000LL) << text;
+  }
+  EXPECT_EQ(Records("basedata\\info\\info_011.hti"), 2);
+  EXPECT_EQ(Records("basedata\\info\\info_sh\\sh600000.hti"), 2);
+  EXPECT_EQ(Records("basedata\\info\\link_sh\\sh600000.hlk"), 1);
+  EXPECT_EQ(Records("news\\nbrka001\\tpgg.hti"), 1);
+  int links = 0;
+  EXPECT_NE(sifterra::ReadTitleRecords(Home("news\\ZylQorLink.Idx").c_str(), links, sizeof(sifterra::tagLinkIndex)),
+            nullptr);
+  EXPECT_EQ(links, 1);
+  EXPECT_EQ(view_->BroadcastStore()->Header().count, 3);
+  EXPECT_EQ(sifterra::ReadBroadcastFile(Home("news\\NMemInfo.htb").c_str()).header.count, 3);
+  std::vector<std::string> datagrams;
+  while (auto datagram = receiver_.Receive(datagrams.empty() ? 1000 : 100)) datagrams.push_back(*datagram);
+  ASSERT_EQ(datagrams.size(), 3u);
+  EXPECT_NE(datagrams[2].find("..\\news\\nbrka001\\10012006\\id000000\\3.htt"), std::string::npos);
+}
+
+}  // namespace
