@@ -294,10 +294,10 @@ TEST(Runner, PlaysTheMessagingRoad) {
     EXPECT_NE(index.find(tradingPicture + at), std::string::npos) << at;
   const std::size_t batches = index.find(tradingPicture + "16:");
   EXPECT_NE(batches, std::string::npos) << "the single-account batch after its summary";
-  EXPECT_NE(index.find(Utf8(u8"window &ldquo;股东信息&rdquo; <span class=\"meta\">at 17:"), batches), std::string::npos)
-      << "the allocation list after the round";
-  EXPECT_NE(index.find(Utf8(u8"message box &ldquo;委托信息&rdquo; <span class=\"meta\">at 17:48"), batches),
-            std::string::npos)
+  const std::size_t allocation = index.find(Utf8(u8"window &ldquo;股东信息&rdquo; <span class=\"meta\">at 17:"), batches);
+  EXPECT_NE(allocation, std::string::npos) << "the allocation list after the round";
+  // The ladder's summary comes when its fifth answer does, a moment that depends on the trading server.
+  EXPECT_NE(index.find(Utf8(u8"message box &ldquo;委托信息&rdquo;"), allocation), std::string::npos)
       << "the ladder's summary";
   EXPECT_NE(index.find(Utf8(u8"message box &ldquo;交易信息&rdquo; <span class=\"meta\">at 23:")), std::string::npos)
       << "the customer data change's answer";
