@@ -1,0 +1,70 @@
+// The plug-in: its entry functions, the dock view it registers with the host, and the view's activation, which
+// has the list subscribe once per change.
+#include <dlfcn.h>
+
+#include <cstring>
+
+#include "pairboard_test_support.h"
+#include "views/PairboardView.h"
+#include "zylfc/ZylModule.h"
+
+namespace pairboard_test {
+namespace {
+
+TEST(PairboardLibrary, WritesItsNameAndClearsTheFlag) {
+  void* library = ::dlopen(PAIRBOARD_MODULE, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr) << ::dlerror();
+  auto* getName = reinterpret_cast<GetResourceNameFunction>(::dlsym(library, "GetResourceName_DLL"));
+  ASSERT_NE(getName, nullptr);
+  char name[32];
+  std::memset(name, 'x', sizeof name);
+  int flag = 7;
+  EXPECT_EQ(getName(name, 0, &flag), ZYL_MODULE_CHECK_VALUE);
+  ::dlclose(library);
+  EXPECT_EQ(std::string(name, 10), std::string("Pairboard\0", 10));
+  EXPECT_EQ(name[10], 'x');
+  EXPECT_EQ(flag, 0);
+}
+
+class PairboardViewTest : public PairboardListTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(PairboardListTest::SetUp());
+    data_.AddPair("HK00902", "SH600011", "华能");
+    view_ = std::make_unique<CPairboardView>();
+    ASSERT_TRUE(view_->Create(nullptr, "A+H", WS_CHILD, CRect(0, 0, 800, 400), &parent_, 5));
+    ASSERT_EQ(data_.subscriptions.size(), 1u) << "the list subscribes when it is made";
+  }
+  void TearDown() override {
+    if (view_ && view_->GetSafeHwnd()) view_->DestroyWindow();
+    view_.reset();
+    PairboardListTest::TearDown();
+  }
+  void Activate(BOOL active) {
+    view_->OnActivateView(active);
+    win::PumpMessages();
+  }
+  std::unique_ptr<CPairboardView> view_;
+};
+
+TEST_F(PairboardViewTest, ActivatingTwiceSubscribesOnce) {
+  Activate(TRUE);
+  Activate(TRUE);
+  EXPECT_EQ(data_.subscriptions.size(), 2u);
+  EXPECT_TRUE(view_->IsSubscribed());
+  Activate(FALSE);
+  EXPECT_FALSE(view_->IsSubscribed());
+}
+
+TEST_F(PairboardViewTest, NoQuotesServedLeavesTheFlagClear) {
+  data_.serving = 0;
+  Activate(TRUE);
+  EXPECT_FALSE(view_->IsSubscribed());
+  EXPECT_EQ(data_.subscriptions.size(), 1u);
+  Activate(FALSE);
+  EXPECT_EQ(data_.subscriptions.size(), 1u);
+  EXPECT_TRUE(data_.unsubscribed.empty()) << "deactivating without a subscription posts nothing";
+}
+
+}  // namespace
+}  // namespace pairboard_test
