@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "win/menu.h"
 #include "win/rpc.h"
 #include "zylfc/ZylResource.h"
 #include "zylfc/ZylSortIndex.h"
@@ -19,6 +20,7 @@ ON_WM_CREATE()
 ON_WM_DESTROY()
 ON_WM_TIMER()
 ON_WM_LBUTTONDBLCLK()
+ON_WM_RBUTTONDOWN()
 END_MESSAGE_MAP()
 
 namespace {
@@ -36,6 +38,33 @@ constexpr int kHeaderProbeY = 30;
 constexpr char kACodeTitle[] = " A股代码";
 constexpr char kHCodeTitle[] = " H股代码";
 constexpr int kIconRising = 30, kIconFalling = 31, kIconNeither = 32;
+constexpr char kIndexModule[] = "ZylVandIndex";
+constexpr int kIndexFillMenu = 0x60000008;
+constexpr char kNamePrefix[] = "将";
+constexpr char kAItemSuffix[] = "A股加入自选股";
+constexpr char kHItemSuffix[] = "H股加入自选股";
+constexpr const char* kHTitles[] = {" H股代码", " H股价格", " H股涨幅", " H股成交量"};
+
+// What the analysis module takes with an own-stock command: the request record and three stock items, the
+// first filled.
+struct OwnStockRequest {
+  std::int32_t one = 1;
+  std::int32_t zero = 0;
+  char user[8] = "SYSTEM";
+  std::int32_t kind = 0x2000000;
+  std::int32_t a = 7;
+  std::int32_t b = 7;
+  std::int32_t c = 16;
+};
+static_assert(sizeof(OwnStockRequest) == 32);
+
+struct OwnStockItem {
+  char market[8];
+  char code[64];
+  char name[48];
+};
+static_assert(sizeof(OwnStockItem) == 120);
+static_assert(offsetof(OwnStockItem, code) == 8 && offsetof(OwnStockItem, name) == 72);
 
 struct KeyBinding {
   UINT key;
@@ -357,6 +386,7 @@ int CPairboardList::OnZylProcessor(int code, LPARAM value) {
     case kCodeDropSubscription: Unsubscribe(); return 1;
     default: break;
   }
+  if (code >= kOwnStockFirst && code <= kOwnStockLast) return ForwardOwnStock(code);
   if (code >= kSaveFirst && code <= kSaveLast) SaveNow();
   return CZylSelectList::OnZylProcessor(code, value);
 }
@@ -372,41 +402,101 @@ BOOL CPairboardList::OnCommand(WPARAM wParam, LPARAM lParam) {
   }
 }
 
+void CPairboardList::OpenChart(const std::string& code, const char* market) {
+  GetResourceData(kChartModule, kChartCode, reinterpret_cast<WPARAM>(code.c_str()), reinterpret_cast<LPARAM>(market),
+                  nullptr, 0, nullptr);
+}
+
 void CPairboardList::ChartA(int row) {
   const PairRow* r = GetRow(row);
-  if (!r) return;
-  const std::string code(CodeOf(RowA(*r))), market(MarketOf(RowA(*r)));
-  GetResourceData(kChartModule, kChartCode, reinterpret_cast<WPARAM>(code.c_str()),
-                  reinterpret_cast<LPARAM>(market.c_str()), nullptr, 0, nullptr);
+  if (r) OpenChart(std::string(CodeOf(RowA(*r))), std::string(MarketOf(RowA(*r))).c_str());
 }
 
 void CPairboardList::ChartH(int row) {
   const PairRow* r = GetRow(row);
   if (!r) return;
-  const std::string code = m_mode == 1 ? std::string(CodeOf(RowH(*r))) : HCodeInA(*r);
-  const char* market = m_mode == 1 ? kHMarket : kAMarketOfH;
-  GetResourceData(kChartModule, kChartCode, reinterpret_cast<WPARAM>(code.c_str()),
-                  reinterpret_cast<LPARAM>(market), nullptr, 0, nullptr);
+  if (m_mode == 1)
+    OpenChart(std::string(CodeOf(RowH(*r))), kHMarket);
+  else
+    OpenChart(HCodeInA(*r), kAMarketOfH);
 }
 
-void CPairboardList::OnLButtonDblClk(UINT nFlags, CPoint point) {
-  (void)nFlags;
-  if (point.y < kDoubleClickTop) return;
-  const int row = RowAtLine(LineAt(point));
-  const int column = ColumnIdAt(DisplayColumnAt(point.x));
-  if (row < 0 || column < 0) return;
-  const char* title = m_settings.heads[0].szTitle;
+const char* CPairboardList::TitleOf(int column) const {
   for (const ZylLISTCTRL_HEAD& head : m_settings.heads)
-    if (head.bColumn == column) title = head.szTitle;
-  if (std::strcmp(title, kACodeTitle) == 0) ChartA(row);
-  if (std::strcmp(title, kHCodeTitle) == 0) {
-    // The double-click names the H side in the row's own A market in mode 0.
-    const PairRow& r = m_rows[row];
-    const std::string code = m_mode == 1 ? std::string(CodeOf(RowH(r))) : HCodeInA(r);
-    const std::string market(m_mode == 1 ? std::string_view(kHMarket) : MarketOf(RowA(r)));
-    GetResourceData(kChartModule, kChartCode, reinterpret_cast<WPARAM>(code.c_str()),
-                    reinterpret_cast<LPARAM>(market.c_str()), nullptr, 0, nullptr);
+    if (head.bColumn == column) return head.szTitle;
+  return "";
+}
+
+void CPairboardList::OnLButtonDblClk(UINT, CPoint point) {
+  if (point.y < kDoubleClickTop) return;
+  const PairRow* row = GetRow(RowAtLine(LineAt(point)));
+  const int column = ColumnIdAt(DisplayColumnAt(point.x));
+  if (!row || column < 0) return;
+  if (std::strcmp(TitleOf(column), kACodeTitle) == 0) ChartA(RowAtLine(LineAt(point)));
+  if (std::strcmp(TitleOf(column), kHCodeTitle) != 0) return;
+  // The H side in the row's own A market (mode 0).
+  if (m_mode == 1)
+    OpenChart(std::string(CodeOf(RowH(*row))), kHMarket);
+  else
+    OpenChart(HCodeInA(*row), std::string(MarketOf(RowA(*row))).c_str());
+}
+
+// ---- Context menu and own stocks --------------------------------------------------------------------------
+
+void CPairboardList::OnRButtonDown(UINT, CPoint point) {
+  if (m_rowCount <= 0) return;
+  const int line = LineAt(point);
+  if (RowAtLine(line) >= 0) {
+    m_currentRow = RowAtLine(line);
+    SetCursorLine(line, -1, TRUE);
   }
+  if (!GetListRect().PtInRect(point)) return;
+  const int col = DisplayColumnAt(point.x);
+  if (col < 0 || col >= kPairColumnCount) return;
+  ShowContextMenu(ColumnIdAt(col), point);
+}
+
+void CPairboardList::ShowContextMenu(int column, CPoint point) {
+  CMenu aMenu, hMenu, menu;
+  aMenu.CreatePopupMenu();
+  hMenu.CreatePopupMenu();
+  GetResourceData(kIndexModule, kIndexFillMenu, reinterpret_cast<WPARAM>(&aMenu), 1, nullptr, 0, nullptr);
+  GetResourceData(kIndexModule, kIndexFillMenu, reinterpret_cast<WPARAM>(&hMenu), 1, nullptr, 1, nullptr);
+  menu.CreatePopupMenu();
+  menu.AppendMenu(MF_STRING, kCmdChartA, "转到A股走势图");
+  menu.AppendMenu(MF_STRING, kCmdChartH, "转到H股走势图");
+  if (const PairRow* row = GetRow(m_currentRow)) {
+    m_hSide = false;
+    for (const char* title : kHTitles) m_hSide = m_hSide || std::strcmp(TitleOf(column), title) == 0;
+    const std::string name(RowName(*row));
+    const std::string text = std::string(kNamePrefix) + "[" + name + "]" + (m_hSide ? kHItemSuffix : kAItemSuffix);
+    CMenu& own = m_hSide ? hMenu : aMenu;
+    menu.AppendMenu(MF_POPUP | MF_ENABLED, reinterpret_cast<UINT_PTR>(own.Detach()), text.c_str());
+  }
+  menu.AppendMenu(MF_STRING, kCmdCopy, "复制到剪贴板(&C)");
+  menu.AppendMenu(MF_SEPARATOR);
+  menu.AppendMenu(MF_STRING, kCodeProperties, "属性(&R)");
+  ClientToScreen(&point);
+  menu.TrackPopupMenu(TPM_RIGHTBUTTON, point.x, point.y, this);
+  menu.DestroyMenu();
+  aMenu.DestroyMenu();
+  hMenu.DestroyMenu();
+}
+
+LONG CPairboardList::ForwardOwnStock(int command) {
+  OwnStockRequest request;
+  OwnStockItem items[3] = {};
+  if (const PairRow* row = GetRow(m_currentRow)) {
+    const std::string market(m_hSide && m_mode == 1 ? MarketOf(RowH(*row)) : MarketOf(RowA(*row)));
+    const std::string code = !m_hSide ? std::string(CodeOf(RowA(*row)))
+                                      : (m_mode == 1 ? std::string(CodeOf(RowH(*row))) : HCodeInA(*row));
+    const std::string_view name = RowName(*row);
+    std::memcpy(items[0].market, market.data(), std::min(market.size(), sizeof items[0].market - 1));
+    std::memcpy(items[0].code, code.data(), std::min(code.size(), sizeof items[0].code - 1));
+    std::memcpy(items[0].name, name.data(), std::min(name.size(), sizeof items[0].name - 1));
+  }
+  return GetResourceData(kIndexModule, command, reinterpret_cast<WPARAM>(items), 1, reinterpret_cast<char*>(&request),
+                         0, nullptr);
 }
 
 // ---- Header -----------------------------------------------------------------------------------------------

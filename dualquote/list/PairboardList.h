@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/PairCells.h"
@@ -81,6 +82,11 @@ class CPairboardList : public CZylSelectList {
   void ChartH(int row);
   // Applies the settings to the list base, repaints and saves them at once (a property change).
   void ApplySettings();
+  // The row the context menu was opened on (-1: none), and whether it was opened on an H column.
+  int GetCurrentRow() const { return m_currentRow; }
+  bool IsHSide() const { return m_hSide; }
+  // Adds the current row's stock to the own-stock group command of the analysis module; its answer.
+  LONG ForwardOwnStock(int command);
 
   int OnGetListItemInfo(int col, int line, int flags, char* text, COLORREF* textColor, COLORREF* background1,
                         COLORREF* background2, int* icon, COLORREF* iconColor) override;
@@ -96,6 +102,7 @@ class CPairboardList : public CZylSelectList {
   void OnDestroy();
   void OnTimer(UINT_PTR id);
   void OnLButtonDblClk(UINT nFlags, CPoint point);
+  void OnRButtonDown(UINT nFlags, CPoint point);
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
   DECLARE_MESSAGE_MAP()
@@ -129,6 +136,10 @@ class CPairboardList : public CZylSelectList {
   void SaveNow();
   void FreeRecords();
   bool Shown() const;
+  void OpenChart(const std::string& code, const char* market);
+  void ShowContextMenu(int column, CPoint point);
+  // The title of column id.
+  const char* TitleOf(int column) const;
 
   std::vector<pairboard::PairRow> m_rows;
   std::vector<pairboard::PairSortEntry> m_entries;
@@ -141,5 +152,7 @@ class CPairboardList : public CZylSelectList {
   int m_subscriptions = -1;
   CZylResource* m_data = nullptr;
   std::vector<PairCellCache> m_cache;
+  int m_currentRow = 0;
+  bool m_hSide = false;
   pairboard::PairSettings m_settings;
 };

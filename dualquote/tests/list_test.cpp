@@ -11,6 +11,7 @@
 namespace pairboard_test {
 
 IMPLEMENT_DYNCREATE(PairDataStandIn, CZylResource)
+IMPLEMENT_DYNCREATE(AnalysisStandIn, CZylResource)
 
 namespace {
 

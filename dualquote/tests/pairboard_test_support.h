@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <utility>
@@ -15,6 +16,8 @@
 #include "core/PairboardRecords.h"
 #include "list/PairboardList.h"
 #include "win/clock.h"
+#include "win/menu.h"
+#include "win/path.h"
 #include "win/window.h"
 #include "zylfc/ResourceRegistry.h"
 #include "zylfc/SystemInformation.h"
@@ -111,6 +114,43 @@ class PairDataStandIn : public CZylResource {
   }
 };
 
+// The chart module "ZylVandChart" and the analysis module "ZylVandIndex" as the list calls them: charts
+// opened as "code@market"; own-stock submenus filled with two groups from 0x100000; a chosen group's call
+// recorded with the first stock item and the request record.
+class AnalysisStandIn : public CZylResource {
+  DECLARE_DYNCREATE(AnalysisStandIn)
+
+ public:
+  static constexpr int kChartCode = 0x70002201;
+  static constexpr int kFillMenu = 0x60000008;
+  static constexpr UINT kFirstGroup = 0x100000;
+
+  struct Forwarded {
+    int command = 0;
+    std::string firstItem;  // 120 bytes
+    std::string request;    // 32 bytes
+  };
+
+  std::vector<std::string> charts;
+  std::vector<Forwarded> forwarded;
+
+  LONG ResourceData(int code, WPARAM wParam, LPARAM lParam, char* buffer, int length, char**) override {
+    if (code == kChartCode) {
+      charts.push_back(std::string(reinterpret_cast<const char*>(wParam)) + "@" + reinterpret_cast<const char*>(lParam));
+      return 1;
+    }
+    if (code == kFillMenu) {
+      auto* menu = reinterpret_cast<CMenu*>(wParam);
+      const std::string side = length == 1 ? "H" : "A";
+      menu->AppendMenu(MF_STRING, kFirstGroup, (side + "自选一").c_str());
+      menu->AppendMenu(MF_STRING, kFirstGroup + 1, (side + "自选二").c_str());
+      return 1;
+    }
+    forwarded.push_back({code, std::string(reinterpret_cast<const char*>(wParam), 120), std::string(buffer, 32)});
+    return 42;
+  }
+};
+
 // A list under a parent window, the stand-in attached as "ZylVandData" and the user's folder set; the
 // platform clock is manual.
 class PairboardListTest : public zyltest::ClientHomeRootTest {
@@ -121,16 +161,22 @@ class PairboardListTest : public zyltest::ClientHomeRootTest {
     ASSERT_NO_FATAL_FAILURE(ClientHomeRootTest::SetUp());
     clock_ = &win::UseManualClock();
     ASSERT_TRUE(zylfc::SetUserFolders("R00001", "U00001"));
+    std::filesystem::create_directories(win::MapPathForCreate(CZylDataChannelCtrl::GetUserDocumentPath()));
     ASSERT_TRUE(CZylDataChannelCtrl::RegistZylExtResource(100, pairboard::kMarketDataName, "market data",
                                                           RUNTIME_CLASS(PairDataStandIn)));
     ASSERT_TRUE(zylfc::AttachResourceObject(pairboard::kMarketDataName, &data_));
+    for (const char* name : {"ZylVandChart", "ZylVandIndex"}) {
+      ASSERT_TRUE(CZylDataChannelCtrl::RegistZylExtResource(name[7] == 'C' ? 101 : 102, name, name,
+                                                            RUNTIME_CLASS(AnalysisStandIn)));
+      ASSERT_TRUE(zylfc::AttachResourceObject(name, &analysis_));
+    }
     ASSERT_TRUE(parent_.CreateEx(0, nullptr, "parent", WS_POPUP | WS_VISIBLE, CRect(0, 0, 1200, 600), nullptr, 0));
   }
 
   void TearDown() override {
     DestroyList();
     parent_.DestroyWindow();
-    zylfc::UnregisterResource(pairboard::kMarketDataName);
+    for (const char* name : {pairboard::kMarketDataName, "ZylVandChart", "ZylVandIndex"}) zylfc::UnregisterResource(name);
     win::UseRealClock();
     ClientHomeRootTest::TearDown();
   }
@@ -160,6 +206,7 @@ class PairboardListTest : public zyltest::ClientHomeRootTest {
 
   win::ManualClock* clock_ = nullptr;
   PairDataStandIn data_;
+  AnalysisStandIn analysis_;
   CWnd parent_;
   std::unique_ptr<CPairboardList> list_;
 };
