@@ -1,4 +1,5 @@
-// The settings file "Pairboard.Set" as the list reads it: whatever the file holds, the settings come out as
+// The settings file "Pairboard.Set" as the list reads it (the input without its check word, which is appended):
+// whatever the file holds, the settings come out as
 // the 12 columns once each with their own fields and titles, widths within the list's range, and a sort column
 // and direction the list knows.
 #include <cstring>
@@ -11,7 +12,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   constexpr char kFile[] = "C:\\Pairboard.Set";
-  zyltest::WriteFuzzFile(kFile, std::string(reinterpret_cast<const char*>(data), size));
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  const DWORD check = CZylDataChannelCtrl::CalCRC(bytes.data(), static_cast<int>(bytes.size()));
+  bytes.append(reinterpret_cast<const char*>(&check), sizeof check);
+  zyltest::WriteFuzzFile(kFile, bytes);
   CZylDataChannelCtrl owner;
   pairboard::PairSettings settings;
   settings.Register(owner);

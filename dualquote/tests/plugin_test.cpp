@@ -7,6 +7,7 @@
 #include "pairboard_test_support.h"
 #include "views/PairboardView.h"
 #include "zylfc/ZylModule.h"
+#include "zyltest/ModuleLibraryTest.h"
 
 namespace pairboard_test {
 namespace {
@@ -24,6 +25,21 @@ TEST(PairboardLibrary, WritesItsNameAndClearsTheFlag) {
   EXPECT_EQ(std::string(name, 10), std::string("Pairboard\0", 10));
   EXPECT_EQ(name[10], 'x');
   EXPECT_EQ(flag, 0);
+}
+
+class PairboardModuleTest : public zyltest::ModuleLibraryTest {
+ protected:
+  PairboardModuleTest() : ModuleLibraryTest("pairboard-module") {}
+};
+
+TEST_F(PairboardModuleTest, RegistersTheDockViewWithoutAResourceClass) {
+  ASSERT_TRUE(host_.LoadModule(PAIRBOARD_MODULE));
+  host_.Start();
+  EXPECT_TRUE(LogTexts(zylhost::HostEvent::Kind::Registered).empty());
+  const auto views = Registered(Kind::DockView);
+  ASSERT_EQ(views.count("19199 A+H动态行情"), 1u);
+  EXPECT_EQ(views.at("19199 A+H动态行情"),
+            "style 0x0, icon 0, rect 10 10 300 400, view CPairboardView, frame none, numbers 3 1 1 0 0 1");
 }
 
 class PairboardViewTest : public PairboardListTest {
