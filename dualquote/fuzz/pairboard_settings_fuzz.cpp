@@ -1,7 +1,6 @@
 // The settings file "Pairboard.Set" as the list reads it (the input without its check word, which is appended):
-// whatever the file holds, the settings come out as
-// the 12 columns once each with their own fields and titles, widths within the list's range, and a sort column
-// and direction the list knows.
+// whatever the file holds, the settings come out as the 12 columns once each with their own fields and titles,
+// widths within the list's range, and a sort column and direction the list knows.
 #include <cstring>
 #include <string>
 
