@@ -558,6 +558,66 @@ void CPairboardList::TakeHeadsFromBase() {
 
 // ---- Settings ---------------------------------------------------------------------------------------------
 
+namespace {
+
+constexpr int kPage = 0;
+enum PropertyGroup { kGroupList, kGroupSpecial, kGroupColours, kGroupScrollBar };
+constexpr int kLanguageGroup = 7;
+constexpr int kLanguageKey = 18979;
+constexpr char kPageName[] = "A+H行情";
+constexpr const char* kStateTexts[kPairStateCount] = {"上涨", "下跌", "持平", "变化"};
+
+}  // namespace
+
+int CPairboardList::OnSetPropertyInfo() {
+  DeleteAllPropertyPages();
+  RegisterPropertyLanguageKeyID(kLanguageGroup, kLanguageKey, kPageName);
+  PairSettings& s = m_settings;
+  SetPropertyData(kPage, kPageName, -1, -1, -1);
+  SetPropertyData(kPage, "列表区", kGroupList, -1, -1);
+  SetPropertyData(kPage, "列表", kGroupList, 0, -1);
+  CZylResourceTemplate::SetPropertyInfo(this, kPage, kGroupList, 1, &s.fonts, &s.colors, &s.options,
+                                        CZylResourceTemplate::kListFonts | CZylResourceTemplate::kListColors |
+                                            CZylResourceTemplate::kListOptions);
+  SetPropertyData(kPage, "特别说明", kGroupSpecial, -1, -1);
+  SetPropertyData(kPage, "前景", kGroupSpecial, 0, -1, kZylPropColor, 0, &s.specialNote, nullptr, nullptr);
+  SetPropertyData(kPage, "报价颜色", kGroupColours, -1, -1);
+  ZylPROPERTY_COLSPLITRATE split;
+  split.fRate[0] = 0.2F;
+  for (int i = 1; i < 5; ++i) split.fRate[i] = 0.15F;
+  SetPropertyListColSplit(kPage, kGroupColours, &split);
+  SetPropertyData(kPage, "项目 / 状态", kGroupColours, 0, -1);
+  const char* headings[] = {"前景", "自动背景", "背景①", "背景②"};
+  for (int c = 0; c < 4; ++c) SetPropertyData(kPage, headings[c], kGroupColours, 0, c);
+  int row = 1;
+  for (int col = 0; col < kPairColumnCount; ++col)
+    if (ColumnIdAt(col) >= 0) row = AddColourRows(ColumnIdAt(col), row);
+  SetPropertyData(kPage, "滚动条", kGroupScrollBar, -1, -1);
+  CZylResourceTemplate::SetPropertyInfo(this, kPage, kGroupScrollBar, 0, &s.scrollColors);
+  return 1;
+}
+
+int CPairboardList::AddColourRows(int column, int row) {
+  PairColumnColors& c = m_settings.columns[column];
+  const bool numbers = column >= kColAPrice;
+  for (int state = numbers ? kStateRising : kStateUnchanged; state < kPairStateCount; ++state, ++row) {
+    const char* stateText = !numbers && state == kStateUnchanged ? "----" : kStateTexts[state];
+    const std::string caption = std::string(TitleOf(column)) + " " + stateText;
+    SetPropertyData(kPage, caption.c_str(), kGroupColours, row, -1);
+    SetPropertyData(kPage, "前景", kGroupColours, row, 0, kZylPropColor, 0, &c.foreground[state], nullptr, nullptr);
+    SetPropertyData(kPage, "自动背景", kGroupColours, row, 1, kZylPropCheckCell, 0, &c.autoBackground[state], nullptr,
+                    nullptr);
+    SetPropertyData(kPage, "背景①", kGroupColours, row, 2, kZylPropColor, 0, &c.background1[state], nullptr, nullptr);
+    SetPropertyData(kPage, "背景②", kGroupColours, row, 3, kZylPropColor, 0, &c.background2[state], nullptr, nullptr);
+  }
+  return row;
+}
+
+int CPairboardList::OnChangePropertyItemInfo(int, LPCSTR) {
+  ApplySettings();
+  return 1;
+}
+
 void CPairboardList::SaveNow() {
   TakeHeadsFromBase();
   SetDocumentModify(TRUE);

@@ -96,6 +96,10 @@ class CPairboardList : public CZylSelectList {
   int OnSetListHeadColumeWidth(int col, int width) override;
   int OnSetListColWidthToMaxItemWidth(int col) override;
   int OnAdjustHeadOrder(int from, int to) override;
+  // The property page "A+H行情": the list's look, the special-note colour, the cells' colours by column and
+  // state in display order, and the scroll bar.  Every edit applies and saves at once.
+  int OnSetPropertyInfo() override;
+  int OnChangePropertyItemInfo(int page, LPCSTR caption) override;
 
  protected:
   int OnCreate(LPCREATESTRUCT lpCreateStruct);
@@ -131,6 +135,8 @@ class CPairboardList : public CZylSelectList {
   // Whether the cell's text differs from the cache (which then takes it).
   bool TakeChange(PairCellCache& cache, int column, int line, const pairboard::PairRow& row, const char* text);
   COLORREF TextColor(PairCellCache& cache, int column, int state, const pairboard::PairCell& cell);
+  // The rows of column id on the property page's colour section, from row on; the next free row.
+  int AddColourRows(int column, int row);
   // The column definitions as the list base has them now, in display order.
   void TakeHeadsFromBase();
   void SaveNow();

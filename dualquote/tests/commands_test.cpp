@@ -121,8 +121,13 @@ TEST_F(PairboardCommands, ARestartedListShowsTheUsersColumnsAndColours) {
   ASSERT_NO_FATAL_FAILURE(MakeList());
   list_->OnAdjustHeadOrder(1, 2);
   list_->OnSetListHeadColumeWidth(3, 222);
-  list_->Settings().columns[kColHPrice].foreground[pairboard::kStateRising] = 0x010203;
-  list_->ApplySettings();
+  list_->OnSetPropertyInfo();
+  COLORREF* rising = &list_->Settings().columns[kColHPrice].foreground[pairboard::kStateRising];
+  for (zylfc::PropertyItem& item : list_->GetPropertyPages().Items())
+    if (item.bound.GetAddress() == rising) {
+      item.SetColor(0x010203);
+      list_->OnChangePropertyItemInfo(item.page, item.caption.c_str());
+    }
   DestroyList();
   ASSERT_NO_FATAL_FAILURE(MakeList());
   EXPECT_EQ(list_->ColumnIdAt(1), pairboard::kColHCode);
