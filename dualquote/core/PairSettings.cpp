@@ -4,6 +4,7 @@
 
 #include "zylfc/ZylDataChannelCtrl.h"
 #include "zylfc/ZylSelectList.h"
+#include "zylfclng/ZylFCLng.h"
 
 namespace pairboard {
 namespace {
@@ -29,6 +30,7 @@ constexpr HeadDefault kHeads[kPairColumnCount] = {
 constexpr int kFontsId = 1, kColorsId = 2, kOptionsId = 3, kScrollId = 4, kSpecialId = 5;
 constexpr int kColumnColorsBase = 86, kColumnColorsStep = 7;
 constexpr int kSortColumnId = 171, kSortDirectionId = 172;
+constexpr int kTraditionalCodePage = 950;
 
 void SetFont(ZylLISTFONT_ITEM& font, int height, bool bold, const char* face) {
   font = ZylLISTFONT_ITEM{};
@@ -73,7 +75,7 @@ ZylLISTCTRL_HEAD DefaultHead(int id) {
 }
 
 PairSettings::PairSettings() {
-  SetFont(fonts.font[0], 18, true, "楷体_GB2312");
+  SetFont(fonts.font[0], 18, true, GetLngLanguage() == kTraditionalCodePage ? "Ms Sans Serif" : "楷体_GB2312");
   SetFont(fonts.font[1], 16, true, "宋体");
   SetFont(fonts.font[2], 16, false, "宋体");
   SetFont(fonts.font[3], 16, true, "Tahoma");

@@ -307,10 +307,9 @@ void CPairboardList::AgeCells() {
 
 // ---- Cells ------------------------------------------------------------------------------------------------
 
-int CPairboardList::OnGetListItemInfo(int col, int line, int flags, char* text, COLORREF* textColor,
+int CPairboardList::OnGetListItemInfo(int col, int line, int, char* text, COLORREF* textColor,
                                       COLORREF* background1, COLORREF* background2, int* icon,
                                       COLORREF* iconColor) {
-  (void)flags;
   std::snprintf(text, kZylListCellTextSize, "   ");
   int state = kStateUnchanged;
   const int column = ColumnIdAt(col);

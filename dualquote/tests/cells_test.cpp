@@ -5,6 +5,8 @@
 #include <string>
 
 #include "core/PairCells.h"
+#include "core/PairSettings.h"
+#include "zylfclng/ZylFCLng.h"
 
 namespace pairboard {
 namespace {
@@ -128,6 +130,22 @@ TEST(PairRows, TextsThatFillTheirFieldsAreReadWithinThem) {
   EXPECT_EQ(RowA(row).size(), sizeof row.a);
   EXPECT_EQ(RowH(row).size(), sizeof row.h);
   EXPECT_EQ(RowName(row).size(), sizeof row.name + sizeof row.slots);
+}
+
+TEST(PairSettingsDefaults, LightTextOnABlackListWithTheTitleFontOfTheLanguage) {
+  struct Case {
+    int codePage;
+    const char* titleFace;
+  };
+  for (const Case c : {Case{936, "楷体_GB2312"}, Case{950, "Ms Sans Serif"}}) {
+    zylfclng::SetLngLanguage(c.codePage);
+    const PairSettings settings;
+    zylfclng::SetLngLanguage(0);
+    EXPECT_STREQ(settings.fonts.font[0].szFace, c.titleFace) << c.codePage;
+    for (int i : {1, 2, 4, 8, 17}) EXPECT_EQ(settings.colors.clr[i], 0x000000u) << i;
+    for (int i : {3, 7, 16, 18}) EXPECT_EQ(settings.colors.clr[i], 0xFFFFFFu) << i;
+    EXPECT_EQ(settings.scrollColors.value[ZylFC_ZylSCROLLCOLORSET::kWidth], 17);
+  }
 }
 
 }  // namespace

@@ -206,6 +206,17 @@ TEST_F(PairboardColours, ReorderedColumnsKeepTheirColours) {
   EXPECT_EQ(TextColor(pairboard::kColAPrice), 0x123456u);
 }
 
+TEST_F(PairboardColours, RowsBeyondTheCacheShowTheUnchangedState) {
+  for (int i = 1; i < 520; ++i) data_.AddPair("HK00902", "SH600011", "华能");
+  list_->LoadPairs();
+  ASSERT_EQ(list_->GetRowCount(), 520);
+  const int col = pairboard::kColAPrice;
+  EXPECT_EQ(TextColor(col, 0), Colors(col).foreground[pairboard::kStateChanged]);
+  EXPECT_EQ(TextColor(col, 510), Colors(col).foreground[pairboard::kStateUnchanged]);
+  StepTimer(3);
+  EXPECT_EQ(TextColor(col, 510), Colors(col).foreground[pairboard::kStateUnchanged]);
+}
+
 TEST_F(PairboardColours, PriceIconsFollowTheDirection) {
   struct Case {
     char direction;
