@@ -14,12 +14,6 @@ constexpr RECT kViewRect = {10, 10, 300, 400};
 
 HINSTANCE g_instance = nullptr;
 
-// What registers the dock view with the host: the module has no resource object of its own.
-CZylResource& Registrar() {
-  static CZylResource registrar;
-  return registrar;
-}
-
 }  // namespace
 
 int BindName(char* name, int* flag) {
@@ -32,8 +26,8 @@ int BindResource(HINSTANCE instance) {
   static CPairboardApp app;
   if (!app.InitInstance()) return 0;
   g_instance = instance;
-  Registrar().LoadDockView(kCaption, "", 0, CPairboardView::kViewId, 0, kViewRect, RUNTIME_CLASS(CPairboardView),
-                           nullptr, 3, 1, 1, 0, 0, 1);
+  CZylResource::LoadModuleDockView(kCaption, "", 0, CPairboardView::kViewId, 0, kViewRect,
+                                   RUNTIME_CLASS(CPairboardView), nullptr, 3, 1, 1, 0, 0, 1);
   return ZYL_MODULE_CHECK_VALUE;
 }
 

@@ -34,10 +34,8 @@ constexpr char kHMarket[] = "HK";
 constexpr char kAMarketOfH[] = "SH";
 // A double-click above this many pixels from the list's top is on the title or header.
 constexpr int kDoubleClickTop = 45;
-constexpr int kHeaderProbeY = 30;
 constexpr char kACodeTitle[] = " A股代码";
 constexpr char kHCodeTitle[] = " H股代码";
-constexpr int kIconRising = 30, kIconFalling = 31, kIconNeither = 32;
 constexpr char kIndexModule[] = "ZylVandIndex";
 constexpr int kIndexFillMenu = 0x60000008;
 constexpr char kNamePrefix[] = "将";
@@ -321,7 +319,7 @@ int CPairboardList::OnGetListItemInfo(int col, int line, int, char* text, COLORR
   const PairColumnColors& colors = m_settings.columns[column];
   if (column == kColAPrice || column == kColHPrice) {
     const char direction = (column == kColAPrice ? a : h).direction;
-    *icon = direction == 'u' ? kIconRising : (direction == 'd' ? kIconFalling : kIconNeither);
+    *icon = direction == 'u' ? kZylListIconRising : (direction == 'd' ? kZylListIconFalling : kZylListIconLevel);
     if (direction == 'u') *iconColor = colors.foreground[kStateRising];
     if (direction == 'd') *iconColor = colors.foreground[kStateFalling];
   }
@@ -332,6 +330,8 @@ int CPairboardList::OnGetListItemInfo(int col, int line, int, char* text, COLORR
     *background2 = colors.background2[state];
   }
   *textColor = cache ? TextColor(*cache, column, state, cell) : colors.foreground[state];
+  const int drawFlags = GetCellDrawFlags() & ~kZylListCellHighlight;
+  SetCellDrawFlags(state == kStateChanged ? drawFlags | kZylListCellHighlight : drawFlags);
   return column == kColName ? kZylListCellOwnerDrawn : kZylListCellDrawn;
 }
 
@@ -581,13 +581,11 @@ int CPairboardList::OnSetPropertyInfo() {
   SetPropertyData(kPage, "特别说明", kGroupSpecial, -1, -1);
   SetPropertyData(kPage, "前景", kGroupSpecial, 0, -1, kZylPropColor, 0, &s.specialNote, nullptr, nullptr);
   SetPropertyData(kPage, "报价颜色", kGroupColours, -1, -1);
-  ZylPROPERTY_COLSPLITRATE split;
-  split.fRate[0] = 0.2F;
-  for (int i = 1; i < 5; ++i) split.fRate[i] = 0.15F;
+  const ZylPROPERTY_COLSPLITRATE split = {{0.2F, 0.15F, 0.15F, 0.15F, 0.15F, 0.15F}};
   SetPropertyListColSplit(kPage, kGroupColours, &split);
-  SetPropertyData(kPage, "项目 / 状态", kGroupColours, 0, -1);
-  const char* headings[] = {"前景", "自动背景", "背景①", "背景②"};
-  for (int c = 0; c < 4; ++c) SetPropertyData(kPage, headings[c], kGroupColours, 0, c);
+  SetPropertyData(kPage, "项目", kGroupColours, 0, -1);
+  const char* headings[] = {"状态", "前景", "自动背景", "背景①", "背景②"};
+  for (int c = 0; c < 5; ++c) SetPropertyData(kPage, headings[c], kGroupColours, 0, c);
   int row = 1;
   for (int col = 0; col < kPairColumnCount; ++col)
     if (ColumnIdAt(col) >= 0) row = AddColourRows(ColumnIdAt(col), row);
@@ -601,13 +599,13 @@ int CPairboardList::AddColourRows(int column, int row) {
   const bool numbers = column >= kColAPrice;
   for (int state = numbers ? kStateRising : kStateUnchanged; state < kPairStateCount; ++state, ++row) {
     const char* stateText = !numbers && state == kStateUnchanged ? "----" : kStateTexts[state];
-    const std::string caption = std::string(TitleOf(column)) + " " + stateText;
-    SetPropertyData(kPage, caption.c_str(), kGroupColours, row, -1);
-    SetPropertyData(kPage, "前景", kGroupColours, row, 0, kZylPropColor, 0, &c.foreground[state], nullptr, nullptr);
-    SetPropertyData(kPage, "自动背景", kGroupColours, row, 1, kZylPropCheckCell, 0, &c.autoBackground[state], nullptr,
+    SetPropertyData(kPage, TitleOf(column), kGroupColours, row, -1);
+    SetPropertyData(kPage, stateText, kGroupColours, row, 0);
+    SetPropertyData(kPage, "前景", kGroupColours, row, 1, kZylPropColor, 0, &c.foreground[state], nullptr, nullptr);
+    SetPropertyData(kPage, "自动背景", kGroupColours, row, 2, kZylPropCheckCell, 0, &c.autoBackground[state], nullptr,
                     nullptr);
-    SetPropertyData(kPage, "背景①", kGroupColours, row, 2, kZylPropColor, 0, &c.background1[state], nullptr, nullptr);
-    SetPropertyData(kPage, "背景②", kGroupColours, row, 3, kZylPropColor, 0, &c.background2[state], nullptr, nullptr);
+    SetPropertyData(kPage, "背景①", kGroupColours, row, 3, kZylPropColor, 0, &c.background1[state], nullptr, nullptr);
+    SetPropertyData(kPage, "背景②", kGroupColours, row, 4, kZylPropColor, 0, &c.background2[state], nullptr, nullptr);
   }
   return row;
 }

@@ -189,8 +189,10 @@ class PairboardColours : public PairboardListTest {
 TEST_F(PairboardColours, ChangedTextFlashesThenShowsItsDirection) {
   const int col = pairboard::kColAPrice;
   EXPECT_EQ(TextColor(col), Colors(col).foreground[pairboard::kStateChanged]) << "first paint";
+  EXPECT_TRUE(list_->GetCellDrawFlags() & kZylListCellHighlight) << "a changed text is highlighted";
   StepTimer(2);
   EXPECT_EQ(TextColor(col), Colors(col).foreground[pairboard::kStateChanged]) << "kept until three steps";
+  EXPECT_FALSE(list_->GetCellDrawFlags() & kZylListCellHighlight);
   StepTimer(1);
   EXPECT_EQ(TextColor(col), Colors(col).foreground[pairboard::kStateRising]);
   data_.quotes["SH600011"].price = 7.0;
