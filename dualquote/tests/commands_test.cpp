@@ -20,8 +20,8 @@ class PairboardCommands : public PairboardListTest {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(PairboardListTest::SetUp());
     win::UiDriver::Instance().Reset();
-    data_.AddPair("HK00902", "SH600011", "华能");
-    data_.AddPair("HK00038", "SZ000039", "中集");
+    market_.AddPair("HK00902", "SH600011", "华能");
+    market_.AddPair("HK00038", "SZ000039", "中集");
   }
   void TearDown() override {
     win::UiDriver::Instance().Reset();
@@ -67,8 +67,8 @@ TEST_F(PairboardCommands, ForwardingSendsTheRequestAndTheFirstItem) {
   };
   for (const Case& c : {Case{"ASide", 1, false, "SH", "600011"}, Case{"HSideModeOne", 1, true, "HK", "00902"},
                         Case{"HSideModeZero", 0, true, "SH", "H00902"}}) {
-    data_.measures = c.mode == 1 ? std::map<std::string, LONG>{{"HK", 3}, {"SH", 3}}
-                                 : std::map<std::string, LONG>{{"HK", 3}, {"SH", 4}};
+    market_.markets = "market HK 3\nmarket SH 3 2\n";
+    if (c.mode == 0) market_.UseModeZero();
     ASSERT_NO_FATAL_FAILURE(MakeList());
     RightClick(c.hSide ? kColHPrice : kColAPrice, 0);
     analysis_.forwarded.clear();
@@ -98,9 +98,8 @@ TEST_F(PairboardCommands, ChartsGoToEachSidesMarket) {
   for (const Case& c : {Case{"AOwnMarket", 1, CPairboardList::kCmdChartA, 1, "000039@SZ"},
                         Case{"HModeOne", 1, CPairboardList::kCmdChartH, 0, "00902@HK"},
                         Case{"HModeZero", 0, CPairboardList::kCmdChartH, 0, "H00902@SH"}}) {
-    data_.measures = c.mode == 1 ? std::map<std::string, LONG>{{"HK", 3}, {"SH", 3}}
-                                 : std::map<std::string, LONG>{{"HK", 3}, {"SH", 4}};
-    if (c.mode == 0) data_.pairs = {data_.pairs[0]};
+    market_.markets = "market HK 3\nmarket SH 3 2\n";
+    if (c.mode == 0) market_.UseModeZero();
     ASSERT_NO_FATAL_FAILURE(MakeList());
     list_->SetCursorLine(c.row);
     analysis_.charts.clear();
@@ -114,7 +113,7 @@ TEST_F(PairboardCommands, EnterDoesNothing) {
   ASSERT_NO_FATAL_FAILURE(MakeList());
   EXPECT_EQ(list_->SendMessage(kZylListProcessorMessage, CPairboardList::kCodeEnter, 0), 1);
   EXPECT_TRUE(analysis_.charts.empty());
-  EXPECT_EQ(data_.subscriptions.size(), 1u);
+  EXPECT_EQ(market_.Subscriptions().size(), 1u);
 }
 
 TEST_F(PairboardCommands, ARestartedListShowsTheUsersColumnsAndColours) {

@@ -10,23 +10,9 @@
 
 namespace pairboard_test {
 
-IMPLEMENT_DYNCREATE(PairDataStandIn, CZylResource)
 IMPLEMENT_DYNCREATE(AnalysisStandIn, CZylResource)
 
 namespace {
-
-using pairboard::SubscriptionItem;
-
-std::string ItemText(const SubscriptionItem& item) {
-  return std::string(item.code, ::strnlen(item.code, sizeof item.code)) + "@" +
-         std::string(item.market, sizeof item.market);
-}
-
-std::vector<std::string> ItemTexts(const std::vector<SubscriptionItem>& items) {
-  std::vector<std::string> texts;
-  for (const SubscriptionItem& item : items) texts.push_back(ItemText(item));
-  return texts;
-}
 
 class PairboardData : public PairboardListTest {};
 
@@ -35,7 +21,7 @@ TEST_F(PairboardData, ModeOneShowsEveryRecordInRecordOrder) {
     char a[16], h[16];
     std::snprintf(a, sizeof a, "SZ%06d", 80 - i);
     std::snprintf(h, sizeof h, "HK%05d", i);
-    data_.AddPair(h, a, "公司");
+    market_.AddPair(h, a, "公司");
   }
   ASSERT_NO_FATAL_FAILURE(MakeList());
   EXPECT_EQ(list_->GetMode(), 1);
@@ -46,53 +32,53 @@ TEST_F(PairboardData, ModeOneShowsEveryRecordInRecordOrder) {
 }
 
 TEST_F(PairboardData, ModeZeroKeepsOnlyShanghaiASides) {
-  data_.measures = {{"HK", 3}, {"SH", 4}};
-  data_.AddPair("HK00902", "SH600011", "华能");
-  data_.AddPair("HK00038", "SZ000039", "中集");
-  data_.AddPair("HK00168", "SH600600", "青啤");
+  market_.UseModeZero();
+  market_.AddPair("HK00902", "SH600011", "华能");
+  market_.AddPair("HK00038", "SZ000039", "中集");
+  market_.AddPair("HK00168", "SH600600", "青啤");
   ASSERT_NO_FATAL_FAILURE(MakeList());
   EXPECT_EQ(list_->GetMode(), 0);
   EXPECT_EQ(ShownASides(), (std::vector<std::string>{"SH600011", "SH600600"}));
-  ASSERT_EQ(data_.subscriptions.size(), 1u);
-  EXPECT_EQ(ItemTexts(data_.subscriptions[0].items),
+  ASSERT_EQ(market_.Subscriptions().size(), 1u);
+  EXPECT_EQ(market_.Subscriptions()[0],
             (std::vector<std::string>{"H00902@SH", "H00168@SH", "600011@SH", "600600@SH"}));
-  EXPECT_EQ(data_.subscriptions[0].id.size(), 16u);
 }
 
 TEST_F(PairboardData, NeitherModeGivesAnEmptyList) {
-  data_.measures = {{"HK", 0}, {"SH", 0}};
-  data_.state = 1;
-  data_.AddPair("HK00902", "SH600011", "华能");
+  market_.markets = "market HK 0\nmarket SH 0 1\n";
+  market_.AddPair("HK00902", "SH600011", "华能");
   ASSERT_NO_FATAL_FAILURE(MakeList());
   EXPECT_EQ(list_->GetRowCount(), 0);
-  EXPECT_TRUE(data_.subscriptions.empty());
+  EXPECT_TRUE(market_.Subscriptions().empty());
 }
 
 TEST_F(PairboardData, ModeOneSubscribesHSidesThenASides) {
-  data_.AddPair("HK00902", "SH600011", "华能");
-  data_.AddPair("HK00038", "SZ000039", "中集");
+  market_.AddPair("HK00902", "SH600011", "华能");
+  market_.AddPair("HK00038", "SZ000039", "中集");
   ASSERT_NO_FATAL_FAILURE(MakeList());
-  ASSERT_EQ(data_.subscriptions.size(), 1u);
-  EXPECT_EQ(ItemTexts(data_.subscriptions[0].items),
+  ASSERT_EQ(market_.Subscriptions().size(), 1u);
+  EXPECT_EQ(market_.Subscriptions()[0],
             (std::vector<std::string>{"00902@HK", "00038@HK", "600011@SH", "000039@SZ"}));
   EXPECT_EQ(list_->GetSubscriptionCounter(), 0);
 }
 
 TEST_F(PairboardData, TheSameCountWithOtherRecordsKeepsTheRows) {
-  data_.AddPair("HK00902", "SH600011", "华能");
+  market_.AddPair("HK00902", "SH600011", "华能");
   ASSERT_NO_FATAL_FAILURE(MakeList());
-  data_.pairs.clear();
-  data_.AddPair("HK00038", "SZ000039", "中集");
+  market_.ClearPairs();
+  market_.AddPair("HK00038", "SZ000039", "中集");
+  market_.ServePairs();
   list_->LoadPairs();
   EXPECT_EQ(ShownASides(), std::vector<std::string>{"SH600011"});
-  data_.AddPair("HK00168", "SH600600", "青啤");
+  market_.AddPair("HK00168", "SH600600", "青啤");
+  market_.ServePairs();
   list_->LoadPairs();
   EXPECT_EQ(ShownASides(), (std::vector<std::string>{"SZ000039", "SH600600"}));
 }
 
 TEST_F(PairboardData, TitleShowsTheRate) {
-  data_.rate = 0.8123f;
-  data_.AddPair("HK00902", "SH600011", "华能");
+  market_.rate = "0.8123";
+  market_.AddPair("HK00902", "SH600011", "华能");
   ASSERT_NO_FATAL_FAILURE(MakeList());
   EXPECT_STREQ(list_->GetListTitle(), "港币/人民币=81.23");
 }
@@ -103,14 +89,13 @@ TEST_F(PairboardData, WithoutTheModuleNothingLoadsAndTheRateIsOne) {
   EXPECT_EQ(list_->GetRowCount(), 0);
   EXPECT_STREQ(list_->GetListTitle(), "港币/人民币=100.00");
   DestroyList();
-  EXPECT_TRUE(data_.unsubscribed.empty());
+  EXPECT_TRUE(market_.Unsubscribed().empty());
 }
 
 TEST_F(PairboardData, RecordTextsFillingTheirFieldsAreCopiedAsData) {
   pairboard::PairRecord record;
-  std::memset(&record, 'X', sizeof record);
-  std::memcpy(record.a, "SH", 2);
-  data_.pairs.push_back(record);
+  market_.AddPair(std::string(sizeof record.h, 'X'), "SH" + std::string(sizeof record.a - 2, 'X'),
+                  std::string(sizeof record.name, 'X'));
   ASSERT_NO_FATAL_FAILURE(MakeList());
   ASSERT_EQ(list_->GetRowCount(), 1);
   EXPECT_EQ(pairboard::RowA(*list_->GetRow(0)), "SHXXXXXXX");
@@ -119,13 +104,13 @@ TEST_F(PairboardData, RecordTextsFillingTheirFieldsAreCopiedAsData) {
 }
 
 TEST_F(PairboardData, UnsubscribesOnceExactlyWhenSubscribed) {
-  data_.AddPair("HK00902", "SH600011", "华能");
+  market_.AddPair("HK00902", "SH600011", "华能");
   ASSERT_NO_FATAL_FAILURE(MakeList());
   list_->SendMessage(kZylListProcessorMessage, static_cast<WPARAM>(CPairboardList::kCodeDropSubscription), 0);
-  EXPECT_EQ(data_.unsubscribed, std::vector<LPARAM>{0}) << "the first subscription's counter is 0";
+  EXPECT_EQ(market_.Unsubscribed(), std::vector<LPARAM>{0}) << "the first subscription's counter is 0";
   EXPECT_EQ(list_->GetSubscriptionCounter(), -1);
   DestroyList();
-  EXPECT_EQ(data_.unsubscribed.size(), 1u) << "nothing more to end";
+  EXPECT_EQ(market_.Unsubscribed().size(), 1u) << "nothing more to end";
 }
 
 // ---- Sorting ------------------------------------------------------------------------------------------------
@@ -134,12 +119,12 @@ class PairboardSorting : public PairboardListTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(PairboardListTest::SetUp());
-    data_.AddPair("HK00001", "SH600001", "乙");
-    data_.AddPair("HK00002", "SH600002", "甲");
-    data_.AddPair("HK00003", "SH600003", "丙");
-    data_.quotes["SH600001"] = Quote(8.0, 7.0);
-    data_.quotes["SH600002"] = Quote(0, 9.0);
-    data_.quotes["SH600003"] = Quote(5.0, 5.0);
+    market_.AddPair("HK00001", "SH600001", "乙");
+    market_.AddPair("HK00002", "SH600002", "甲");
+    market_.AddPair("HK00003", "SH600003", "丙");
+    market_.SetQuote("SH600001", Quote(8.0, 7.0));
+    market_.SetQuote("SH600002", Quote(0, 9.0));
+    market_.SetQuote("SH600003", Quote(5.0, 5.0));
     ASSERT_NO_FATAL_FAILURE(MakeList());
   }
   void ClickHeader(int col) { list_->OnSetListHeadSort(col); }
@@ -157,7 +142,7 @@ TEST_F(PairboardSorting, ThreeClicksGiveDescendingAscendingThenRecordOrder) {
 }
 
 TEST_F(PairboardSorting, NameColumnSortsByTheNameShown) {
-  data_.quotes["HK00003"] = Quote(1, 1, 0, 0, 0, "丁");
+  market_.SetQuote("HK00003", Quote(1, 1, 0, 0, 0, "丁"));
   ClickHeader(pairboard::kColName);
   ClickHeader(pairboard::kColName);
   std::vector<std::string> names;
@@ -172,8 +157,8 @@ class PairboardColours : public PairboardListTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(PairboardListTest::SetUp());
-    data_.AddPair("HK00902", "SH600011", "华能");
-    data_.quotes["SH600011"] = Quote(8.0, 7.5, 100, 0.5, 'u');
+    market_.AddPair("HK00902", "SH600011", "华能");
+    market_.SetQuote("SH600011", Quote(8.0, 7.5, 100, 0.5, 'u'));
     ASSERT_NO_FATAL_FAILURE(MakeList());
   }
   COLORREF TextColor(int col, int line = 0) {
@@ -195,7 +180,7 @@ TEST_F(PairboardColours, ChangedTextFlashesThenShowsItsDirection) {
   EXPECT_FALSE(list_->GetCellDrawFlags() & kZylListCellHighlight);
   StepTimer(1);
   EXPECT_EQ(TextColor(col), Colors(col).foreground[pairboard::kStateRising]);
-  data_.quotes["SH600011"].price = 7.0;
+  market_.SetQuote("SH600011", Quote(7.0, 7.5, 100, -0.5, 'd'));
   EXPECT_EQ(TextColor(col), Colors(col).foreground[pairboard::kStateChanged]) << "a new text flashes";
   StepTimer(3);
   EXPECT_EQ(TextColor(col), Colors(col).foreground[pairboard::kStateFalling]);
@@ -209,7 +194,8 @@ TEST_F(PairboardColours, ReorderedColumnsKeepTheirColours) {
 }
 
 TEST_F(PairboardColours, RowsBeyondTheCacheShowTheUnchangedState) {
-  for (int i = 1; i < 520; ++i) data_.AddPair("HK00902", "SH600011", "华能");
+  for (int i = 1; i < 520; ++i) market_.AddPair("HK00902", "SH600011", "华能");
+  market_.ServePairs();
   list_->LoadPairs();
   ASSERT_EQ(list_->GetRowCount(), 520);
   const int col = pairboard::kColAPrice;
@@ -224,8 +210,8 @@ TEST_F(PairboardColours, PriceIconsFollowTheDirection) {
     char direction;
     int icon;
   };
-  for (const Case c : {Case{'u', 30}, Case{'d', 31}, Case{'x', 32}}) {
-    data_.quotes["SH600011"].direction = c.direction;
+  for (const Case c : {Case{'u', 30}, Case{'d', 31}, Case{'-', 32}}) {
+    market_.SetQuote("SH600011", Quote(8.0, 7.5, 100, 0.5, c.direction));
     char text[kZylListCellTextSize];
     COLORREF color = 0, b1 = 0, b2 = 0, iconColor = 0;
     int icon = 0;

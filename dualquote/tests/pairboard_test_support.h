@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -22,6 +22,9 @@
 #include "zylfc/ResourceRegistry.h"
 #include "zylfc/SystemInformation.h"
 #include "zylfc/ZylDataChannelCtrl.h"
+#include "vandcore/StandInRecorder.h"
+#include "vandcore/ZylVandData.h"
+#include "win/gbk.h"
 #include "zylfc/ZylResource.h"
 #include "zyltest/ClientHomeRoot.h"
 
@@ -42,76 +45,62 @@ inline TestQuote Quote(double price, double prevClose, double volume = 0, double
   return TestQuote{price, prevClose, volume, change, direction, std::move(name), 2};
 }
 
-class PairDataStandIn : public CZylResource {
-  DECLARE_DYNCREATE(PairDataStandIn)
-
+// The market-data module "ZylVandData" of the platform with its pairs and quotes tables filled from here (GBK
+// texts; the tables are UTF-8), and what the list subscribed and ended as it recorded them.
+class PairMarket {
  public:
-  struct Subscription {
-    std::vector<pairboard::SubscriptionItem> items;
-    std::string id;
-  };
+  vandcore::CZylVandData data;
+  std::string rate = "1.0";
+  std::string markets = "market HK 3\nmarket SH 3 2\n";  // mode 1
+  std::string serving;                                 // "serving 0\n" stops the quotes
 
-  LONG serving = 1;
-  std::vector<pairboard::PairRecord> pairs;
-  float rate = 1.0f;
-  std::map<std::string, LONG> measures = {{"HK", 3}, {"SH", 3}};
-  LONG state = 2;
-  std::map<std::string, TestQuote> quotes;  // by market and code, "HK00902"
-  std::vector<Subscription> subscriptions;
-  std::vector<LPARAM> unsubscribed;
-
-  void AddPair(const char* h, const char* a, const char* name) {
-    pairboard::PairRecord record{};
-    std::strncpy(record.h, h, sizeof record.h);
-    std::strncpy(record.a, a, sizeof record.a);
-    std::strncpy(record.name, name, sizeof record.name);
-    pairs.push_back(record);
+  void AddPair(const std::string& h, const std::string& a, const std::string& name) {
+    m_pairs += "pair " + h + " " + a + " " + win::GbkToUtf8(name) + "\n";
   }
-
-  LONG ResourceData(int code, WPARAM wParam, LPARAM lParam, char* buffer, int length, char** out) override {
-    using namespace pairboard;
-    switch (code) {
-      case kCodeServing: return serving;
-      case kCodePairs: return HandOutPairs(reinterpret_cast<std::int32_t*>(wParam), reinterpret_cast<float*>(lParam), out);
-      case kCodeMarketMeasure: return measures[reinterpret_cast<const char*>(wParam)];
-      case kCodeMarketState: return state;
-      case kCodeQuote:
-        return FillQuote(std::string(reinterpret_cast<const char*>(lParam)) + reinterpret_cast<const char*>(wParam),
-                         buffer, length);
-      case kCodeSubscribe: {
-        const auto* items = reinterpret_cast<const SubscriptionItem*>(wParam);
-        subscriptions.push_back({{items, items + lParam}, std::string(buffer, length)});
-        return 1;
+  void ClearPairs() { m_pairs.clear(); }
+  void UseModeZero(int shClass = 2) { markets = "market HK 3\nmarket SH 4 " + std::to_string(shClass) + "\n"; }
+  // Hands the pairs out from now on.
+  void ServePairs() { data.LoadPairText("rate " + rate + "\n" + markets + serving + m_pairs); }
+  // The stock's quote ("SH600011") from now on.
+  void SetQuote(const std::string& stock, const TestQuote& q) {
+    char line[256];
+    std::snprintf(line, sizeof line, "%s %s %d %c %.6f %.6f %.6f %.6f\n", stock.c_str(),
+                  q.name.empty() ? "-" : win::GbkToUtf8(q.name).c_str(), q.decimals, q.direction ? q.direction : '-',
+                  q.prevClose, q.price, q.volume, q.change);
+    data.LoadPairQuoteText(line);
+  }
+  // The items of each subscription, as "code@market".
+  std::vector<std::vector<std::string>> Subscriptions() const {
+    std::vector<std::vector<std::string>> all;
+    for (const vandcore::RecordedCall& call : Calls(pairboard::kCodeSubscribe)) {
+      std::vector<std::string> items;
+      for (std::size_t at = 16; at + sizeof(pairboard::SubscriptionItem) <= call.bytes.size();
+           at += sizeof(pairboard::SubscriptionItem)) {
+        pairboard::SubscriptionItem item;
+        std::memcpy(&item, call.bytes.data() + at, sizeof item);
+        items.push_back(std::string(item.code, ::strnlen(item.code, sizeof item.code)) + "@" +
+                        std::string(item.market, sizeof item.market));
       }
-      case kCodeUnsubscribe: unsubscribed.push_back(lParam); return 1;
-      default: return -1;
+      all.push_back(items);
     }
+    return all;
+  }
+  // The counters of the subscriptions ended.
+  std::vector<LPARAM> Unsubscribed() const {
+    std::vector<LPARAM> counters;
+    for (const vandcore::RecordedCall& call : Calls(pairboard::kCodeUnsubscribe)) counters.push_back(call.lParam);
+    return counters;
   }
 
  private:
-  LONG HandOutPairs(std::int32_t* count, float* outRate, char** out) {
-    *count = static_cast<std::int32_t>(pairs.size());
-    *outRate = rate;
-    if (pairs.empty()) return 0;
-    *out = static_cast<char*>(std::malloc(pairs.size() * sizeof pairs[0]));
-    std::memcpy(*out, pairs.data(), pairs.size() * sizeof pairs[0]);
-    return *count;
+  static std::vector<vandcore::RecordedCall> Calls(int code) {
+    std::vector<vandcore::RecordedCall> calls;
+    for (const vandcore::RecordedCall& call : vandcore::RecordedCallsOf(vandcore::kZylVandDataName))
+      if (call.code == code) calls.push_back(call);
+    return calls;
   }
 
-  LONG FillQuote(const std::string& stock, char* buffer, int length) {
-    const auto found = quotes.find(stock);
-    if (found == quotes.end() || length < pairboard::kQuoteSize) return -1;
-    const TestQuote& q = found->second;
-    std::strncpy(buffer + pairboard::kQuoteCodeOffset, stock.c_str() + 2, 8);
-    std::strncpy(buffer + pairboard::kQuoteNameOffset, q.name.c_str(), pairboard::kQuoteNameSize - 1);
-    buffer[pairboard::kQuoteDecimalsOffset] = static_cast<char>(q.decimals);
-    buffer[pairboard::kQuoteDirectionOffset] = q.direction;
-    std::memcpy(buffer + pairboard::kQuotePrevCloseOffset, &q.prevClose, sizeof(double));
-    std::memcpy(buffer + pairboard::kQuotePriceOffset, &q.price, sizeof(double));
-    std::memcpy(buffer + pairboard::kQuoteVolumeOffset, &q.volume, sizeof(double));
-    std::memcpy(buffer + pairboard::kQuoteChangeOffset, &q.change, sizeof(double));
-    return 1;
-  }
+  std::string m_pairs;
 };
 
 // The chart module "ZylVandChart" and the analysis module "ZylVandIndex" as the list calls them: charts
@@ -151,8 +140,8 @@ class AnalysisStandIn : public CZylResource {
   }
 };
 
-// A list under a parent window, the stand-in attached as "ZylVandData" and the user's folder set; the
-// platform clock is manual.
+// A list under a parent window, the market-data module and the analysis modules attached and the user's folder
+// set; the platform clock is manual.
 class PairboardListTest : public zyltest::ClientHomeRootTest {
  protected:
   PairboardListTest() : ClientHomeRootTest("pairboard") {}
@@ -162,9 +151,11 @@ class PairboardListTest : public zyltest::ClientHomeRootTest {
     clock_ = &win::UseManualClock();
     ASSERT_TRUE(zylfc::SetUserFolders("R00001", "U00001"));
     std::filesystem::create_directories(win::MapPathForCreate(CZylDataChannelCtrl::GetUserDocumentPath()));
-    ASSERT_TRUE(CZylDataChannelCtrl::RegistZylExtResource(100, pairboard::kMarketDataName, "market data",
-                                                          RUNTIME_CLASS(PairDataStandIn)));
-    ASSERT_TRUE(zylfc::AttachResourceObject(pairboard::kMarketDataName, &data_));
+    vandcore::ClearRecordedCalls();
+    using vandcore::CZylVandData;
+    ASSERT_TRUE(CZylDataChannelCtrl::RegistZylExtResource(vandcore::kZylVandDataId, pairboard::kMarketDataName,
+                                                          "market data", RUNTIME_CLASS(CZylVandData)));
+    ASSERT_TRUE(zylfc::AttachResourceObject(pairboard::kMarketDataName, &market_.data));
     for (const char* name : {"ZylVandChart", "ZylVandIndex"}) {
       ASSERT_TRUE(CZylDataChannelCtrl::RegistZylExtResource(name[7] == 'C' ? 101 : 102, name, name,
                                                             RUNTIME_CLASS(AnalysisStandIn)));
@@ -177,11 +168,13 @@ class PairboardListTest : public zyltest::ClientHomeRootTest {
     DestroyList();
     parent_.DestroyWindow();
     for (const char* name : {pairboard::kMarketDataName, "ZylVandChart", "ZylVandIndex"}) zylfc::UnregisterResource(name);
+    vandcore::ClearRecordedCalls();
     win::UseRealClock();
     ClientHomeRootTest::TearDown();
   }
 
   void MakeList() {
+    market_.ServePairs();
     list_ = std::make_unique<CPairboardList>();
     ASSERT_TRUE(list_->Create("A+H", &parent_, 1, CRect(0, 0, 1200, 600)));
   }
@@ -205,7 +198,7 @@ class PairboardListTest : public zyltest::ClientHomeRootTest {
   }
 
   win::ManualClock* clock_ = nullptr;
-  PairDataStandIn data_;
+  PairMarket market_;
   AnalysisStandIn analysis_;
   CWnd parent_;
   std::unique_ptr<CPairboardList> list_;

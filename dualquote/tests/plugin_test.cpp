@@ -46,10 +46,12 @@ class PairboardViewTest : public PairboardListTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(PairboardListTest::SetUp());
-    data_.AddPair("HK00902", "SH600011", "华能");
+    market_.AddPair("HK00902", "SH600011", "华能");
+    market_.serving = "serving 1\n";
+    market_.ServePairs();
     view_ = std::make_unique<CPairboardView>();
     ASSERT_TRUE(view_->Create(nullptr, "A+H", WS_CHILD, CRect(0, 0, 800, 400), &parent_, 5));
-    ASSERT_EQ(data_.subscriptions.size(), 1u) << "the list subscribes when it is made";
+    ASSERT_EQ(market_.Subscriptions().size(), 1u) << "the list subscribes when it is made";
   }
   void TearDown() override {
     if (view_ && view_->GetSafeHwnd()) view_->DestroyWindow();
@@ -66,20 +68,21 @@ class PairboardViewTest : public PairboardListTest {
 TEST_F(PairboardViewTest, ActivatingTwiceSubscribesOnce) {
   Activate(TRUE);
   Activate(TRUE);
-  EXPECT_EQ(data_.subscriptions.size(), 2u);
+  EXPECT_EQ(market_.Subscriptions().size(), 2u);
   EXPECT_TRUE(view_->IsSubscribed());
   Activate(FALSE);
   EXPECT_FALSE(view_->IsSubscribed());
 }
 
 TEST_F(PairboardViewTest, NoQuotesServedLeavesTheFlagClear) {
-  data_.serving = 0;
+  market_.serving = "serving 0\n";
+  market_.ServePairs();
   Activate(TRUE);
   EXPECT_FALSE(view_->IsSubscribed());
-  EXPECT_EQ(data_.subscriptions.size(), 1u);
+  EXPECT_EQ(market_.Subscriptions().size(), 1u);
   Activate(FALSE);
-  EXPECT_EQ(data_.subscriptions.size(), 1u);
-  EXPECT_TRUE(data_.unsubscribed.empty()) << "deactivating without a subscription posts nothing";
+  EXPECT_EQ(market_.Subscriptions().size(), 1u);
+  EXPECT_TRUE(market_.Unsubscribed().empty()) << "deactivating without a subscription posts nothing";
 }
 
 }  // namespace
