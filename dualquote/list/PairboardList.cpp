@@ -391,10 +391,9 @@ int CPairboardList::OnZylProcessor(int code, LPARAM value) {
 }
 
 BOOL CPairboardList::OnCommand(WPARAM wParam, LPARAM lParam) {
-  const int row = GetCursorRecord();
   switch (LOWORD(wParam)) {
-    case kCmdChartA: ChartA(row); return TRUE;
-    case kCmdChartH: ChartH(row); return TRUE;
+    case kCmdChartA: ChartA(m_currentRow); return TRUE;
+    case kCmdChartH: ChartH(m_currentRow); return TRUE;
     case kCmdCopy: CopyDataToClipboard(0, m_rowCount - 1); return TRUE;
     case kCodeProperties: ActivePropertyPage(this, 1, 0); return TRUE;
     default: return CZylSelectList::OnCommand(wParam, lParam);

@@ -101,7 +101,9 @@ TEST_F(PairboardCommands, ChartsGoToEachSidesMarket) {
     market_.markets = "market HK 3\nmarket SH 3 2\n";
     if (c.mode == 0) market_.UseModeZero();
     ASSERT_NO_FATAL_FAILURE(MakeList());
-    list_->SetCursorLine(c.row);
+    list_->OnSetListHeadSort(pairboard::kColName);
+    RightClick(kColAPrice, list_->GetRowCount() - 1 - c.row);
+    ASSERT_EQ(list_->GetCurrentRow(), c.row) << c.name << ": the row shown on that line, sorted descending";
     analysis_.charts.clear();
     list_->SendMessage(WM_COMMAND, c.command, 0);
     EXPECT_EQ(analysis_.charts, std::vector<std::string>{c.chart}) << c.name;
