@@ -83,6 +83,15 @@ bool AddVandDataStandIn(ZylHost& host, const std::filesystem::path& fixtures) {
   if (data && std::filesystem::exists(quotes))
     host.Log().Add(HostEvent::Kind::Session, vandcore::kZylVandDataName,
                    std::to_string(data->LoadQuotes(quotes)) + " quote(s) from " + win::Utf8ToGbk(quotes.string()));
+  const std::filesystem::path pairs = fixtures / kPairsFixture;
+  if (data && std::filesystem::exists(pairs))
+    host.Log().Add(HostEvent::Kind::Session, vandcore::kZylVandDataName,
+                   std::to_string(data->LoadPairs(pairs)) + " pair(s) from " + win::Utf8ToGbk(pairs.string()));
+  const std::filesystem::path pairQuotes = fixtures / kPairQuotesFixture;
+  if (data && std::filesystem::exists(pairQuotes))
+    host.Log().Add(HostEvent::Kind::Session, vandcore::kZylVandDataName,
+                   std::to_string(data->LoadPairQuotes(pairQuotes)) + " pair quote line(s) from " +
+                       win::Utf8ToGbk(pairQuotes.string()));
   if (data) RegisterEditStockCode(*data);
   const std::filesystem::path ticks = fixtures / tradesvc::kTickFixture;
   if (data && std::filesystem::exists(ticks))

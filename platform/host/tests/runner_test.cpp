@@ -181,7 +181,9 @@ TEST(Runner, PlaysTheMessagingRoad) {
         // the second category's index, its HTML article and its plain-text article.
         u8"[session] view 3021: shown, \"Tyrn\"", u8"web page GET /news/Tyrn_NEWS.ini -> 200",
         u8"web page GET /news/scpl/scpl.idx -> 200", u8"web page GET /news/2026/12/today.htm -> 200",
-        u8"web page GET /news/2026/12/market.txt -> 200"})
+        u8"web page GET /news/2026/12/market.txt -> 200",
+        // The A+H quote list: its view shown with the pairs of the market-data stand-in.
+        u8"[session] view 19199: shown, \"A+H动态行情\"", u8"10 pair(s) from"})
     EXPECT_NE(outcome.printed.find(Utf8(line)), std::string::npos) << Utf8(line) << "\n" << outcome.printed;
   // The menu "交易" the script opens is the trading control's to fill, and its picture is in the gallery.
   const std::size_t tradeMenu = outcome.printed.find(Utf8(u8": menu \"交易\"\n[request] ZylTradCtrl: GetResourceAppStudioMenu"));
@@ -200,6 +202,8 @@ TEST(Runner, PlaysTheMessagingRoad) {
       << "the branch dialog pictured";
   EXPECT_NE(ReadFile(output / "index.html").find(Utf8(u8"window &ldquo;Tyrn&rdquo;")), std::string::npos)
       << "the news view pictured";
+  EXPECT_NE(ReadFile(output / "index.html").find(Utf8(u8"window &ldquo;A+H动态行情&rdquo;")), std::string::npos)
+      << "the A+H list pictured";
   for (const char8_t* picture : {u8"window &ldquo;营业部或工作室管理: 龙岗工作室&rdquo;", u8"dialog 145 &ldquo;用户&rdquo;",
                                  u8"dialog 10028 &ldquo;权限&rdquo;", u8"dialog 155 &ldquo;信息分类&rdquo;",
                                  u8"dialog 4007 &ldquo;营业部文件管理&rdquo;", u8"dialog 4006 &ldquo;证券工作室或营业部设置&rdquo;",

@@ -1,8 +1,12 @@
 // Outside text read as the stand-ins' answer script (the trade extension polling its answer as the script says),
-// the index module's stock menu list and categories, and the market-data module's code table.  Every line taken is a line of the text; reading the same text again takes the same lines.
+// the index module's stock menu list and categories, the market-data module's code table and its pairs and
+// quotes tables.  Every line taken is a line of the text; reading the same text again takes the same lines.
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
+#include "vandcore/PairTables.h"
 #include "vandcore/StandInRecorder.h"
 #include "vandcore/ZylTrdExt.h"
 #include "vandcore/ZylVandData.h"
@@ -37,5 +41,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vandcore::CZylVandData marketData;
   const int securities = marketData.LoadCodeText(text);
   zyltest::FuzzRequire(securities >= 0 && securities <= lines, "at most one security a line");
+
+  std::vector<std::string> problems;
+  const vandcore::PairTable table = vandcore::ReadPairTable(text, problems);
+  zyltest::FuzzRequire(table.pairs.size() + problems.size() <= static_cast<std::size_t>(lines), "one pair a line");
+  const int pairs = marketData.LoadPairText(text);
+  zyltest::FuzzRequire(pairs == static_cast<int>(table.pairs.size()), "the module keeps the pairs read");
+  std::int32_t count = -1;
+  float rate = 0;
+  char* records = nullptr;
+  const LONG handed = marketData.ResourceData(vandcore::kVandDataPairs, reinterpret_cast<WPARAM>(&count),
+                                              reinterpret_cast<LPARAM>(&rate), nullptr, 0, &records);
+  zyltest::FuzzRequire(handed == count && count >= 0 && count <= pairs && (count == 0) == (records == nullptr),
+                       "the pairs due are handed out");
+  std::free(records);
+  for (const vandcore::TimedQuote& row : vandcore::ReadPairQuotes(text, problems))
+    zyltest::FuzzRequire(row.quote.decimals >= 0 && row.quote.decimals <= 6 && row.quote.name.size() < 16 &&
+                             row.stock.size() <= 9,
+                         "a quote fits the quote record");
+  marketData.LoadPairQuoteText(text);
   return 0;
 }

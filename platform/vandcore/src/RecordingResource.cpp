@@ -37,7 +37,7 @@ CZylRecordingResource::CZylRecordingResource(std::string name) : m_name(std::mov
 LONG CZylRecordingResource::ResourceData(int code, WPARAM wParam, LPARAM lParam, char* buffer, int length,
                                          char** out) {
   RecordedCall call{m_name, CallKind::ResourceData, code, wParam, lParam, BufferText(buffer, length),
-                    RecordOfCall(code, wParam, lParam), 0};
+                    RecordOfCall(code, wParam, lParam, buffer), 0};
   if (const std::optional<ScriptedAnswer> answer = FindAnswer(m_name, CallKind::ResourceData, code)) {
     call.result = AnswerFromTable(*answer, code, wParam, lParam, buffer, length);
   } else {
@@ -75,6 +75,8 @@ LONG CZylRecordingResource::AnswerFromTable(const ScriptedAnswer& answer, int co
   return answer.result;
 }
 
-std::vector<std::uint8_t> CZylRecordingResource::RecordOfCall(int, WPARAM, LPARAM) { return {}; }
+std::vector<std::uint8_t> CZylRecordingResource::RecordOfCall(int, WPARAM, LPARAM, const char*) {
+  return {};
+}
 
 }  // namespace vandcore

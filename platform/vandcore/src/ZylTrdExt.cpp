@@ -65,7 +65,7 @@ LONG CZylTrdExt::AnswerFromTable(const ScriptedAnswer& answer, int code, WPARAM 
   return answer.result;
 }
 
-std::vector<std::uint8_t> CZylTrdExt::RecordOfCall(int code, WPARAM wParam, LPARAM) {
+std::vector<std::uint8_t> CZylTrdExt::RecordOfCall(int code, WPARAM wParam, LPARAM, const char*) {
   if (code != kSendRequest || wParam == 0) return {};
   const auto* request = reinterpret_cast<const std::uint8_t*>(wParam);
   return {request, request + kRequestSize};

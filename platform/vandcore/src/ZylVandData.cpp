@@ -11,6 +11,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <iterator>
 #include <tuple>
 
 #include "tradectrl/TradeRecords.h"
@@ -203,6 +204,50 @@ int CZylVandData::LoadTickText(std::string_view utf8) {
   return count;
 }
 
+int CZylVandData::LoadPairs(const std::filesystem::path& file) {
+  const std::optional<std::string> text = win::ReadWholeFile(file.string());
+  if (!text) {
+    NoteStandIn(kZylVandDataName, "pairs " + win::Utf8ToGbk(file.string()) + " can't be read");
+    return 0;
+  }
+  return LoadPairText(*text);
+}
+
+int CZylVandData::LoadPairText(std::string_view utf8) {
+  std::vector<std::string> problems;
+  PairTable table = ReadPairTable(utf8, problems);
+  for (const std::string& problem : problems) NoteStandIn(kZylVandDataName, "pairs, " + problem);
+  const int count = static_cast<int>(table.pairs.size());
+  std::lock_guard lock(m_mutex);
+  m_pairTable = std::move(table);
+  m_pairsLoadedMs = win::CurrentClock().MonotonicMs();
+  return count;
+}
+
+int CZylVandData::LoadPairQuotes(const std::filesystem::path& file) {
+  const std::optional<std::string> text = win::ReadWholeFile(file.string());
+  if (!text) {
+    NoteStandIn(kZylVandDataName, "pair quotes " + win::Utf8ToGbk(file.string()) + " can't be read");
+    return 0;
+  }
+  return LoadPairQuoteText(*text);
+}
+
+int CZylVandData::LoadPairQuoteText(std::string_view utf8) {
+  std::vector<std::string> problems;
+  std::vector<TimedQuote> rows = ReadPairQuotes(utf8, problems);
+  for (const std::string& problem : problems) NoteStandIn(kZylVandDataName, "pair quotes, " + problem);
+  const std::uint64_t now = win::CurrentClock().MonotonicMs();
+  std::lock_guard lock(m_mutex);
+  for (TimedQuote& row : rows) {
+    row.fromMs = row.fromMs > UINT64_MAX - now ? UINT64_MAX : row.fromMs + now;
+    std::vector<TimedQuote>& lines = m_pairQuotes[row.stock];
+    const auto after = std::ranges::upper_bound(lines, row.fromMs, {}, &TimedQuote::fromMs);
+    lines.insert(after, std::move(row));
+  }
+  return static_cast<int>(rows.size());
+}
+
 UINT CZylVandData::ApplyTick(const std::string& stock, std::int64_t bid, std::int64_t ask) {
   const auto found = m_quotes.find(stock);
   if (found == m_quotes.end()) return 0;
@@ -351,7 +396,91 @@ LONG CZylVandData::AnswerResourceData(int code, WPARAM wParam, LPARAM lParam, ch
     return Quote(reinterpret_cast<LPCSTR>(wParam), reinterpret_cast<LPCSTR>(lParam), buffer, length);
   if (code == kVandDataCategoryRows) return CategoryRows(reinterpret_cast<char*>(lParam), buffer, length);
   if (code == kVandDataSlotCodes || code == kVandDataSlotCodesAgain) return SlotRecords(wParam, out);
+  if (code == kVandDataQuotesServed) return QuotesServed();
+  if (code == kVandDataPairs) return Pairs(wParam, lParam, out);
+  if (code == kVandDataMarketMeasure || code == kVandDataMarketClass)
+    return MarketAnswer(code, reinterpret_cast<LPCSTR>(wParam));
   return CZylRecordingResource::AnswerResourceData(code, wParam, lParam, buffer, length, out);
+}
+
+std::vector<std::uint8_t> CZylVandData::RecordOfCall(int code, WPARAM wParam, LPARAM lParam, const char* buffer) {
+  if (code != kVandDataSubscribeMany) return {};
+  std::vector<std::uint8_t> bytes;
+  if (buffer) bytes.assign(buffer, buffer + sizeof(ZylSubscriptionBlock));
+  if (const auto* entries = reinterpret_cast<const std::uint8_t*>(wParam)) {
+    const auto count = static_cast<std::size_t>(std::clamp<LPARAM>(lParam, 0, kMaxSubscribeEntries));
+    bytes.insert(bytes.end(), entries, entries + count * sizeof(ZylSubscribeEntry));
+  }
+  return bytes;
+}
+
+LONG CZylVandData::QuotesServed() {
+  std::lock_guard lock(m_mutex);
+  if (m_pairTable.serving) return *m_pairTable.serving;
+  return m_pairQuotes.empty() && m_quotes.empty() ? 0 : 1;
+}
+
+LONG CZylVandData::Pairs(WPARAM count, LPARAM rate, char** out) {
+  if (!count || !out) {
+    NoteStandIn(kZylVandDataName, "pairs: no count or out pointer");
+    return -1;
+  }
+  std::vector<PairRecord> due;
+  float dueRate = 1.0f;
+  {
+    std::lock_guard lock(m_mutex);
+    const std::uint64_t now = win::CurrentClock().MonotonicMs();
+    for (const TimedPair& pair : m_pairTable.pairs)
+      if (now >= m_pairsLoadedMs && now - m_pairsLoadedMs >= pair.fromMs) due.push_back(pair.record);
+    dueRate = m_pairTable.rate;
+  }
+  void* records = nullptr;
+  if (!due.empty()) {
+    records = std::malloc(due.size() * sizeof(PairRecord));
+    if (!records) return -1;
+    std::memcpy(records, due.data(), due.size() * sizeof(PairRecord));
+  }
+  const auto pairs = static_cast<std::int32_t>(due.size());
+  std::memcpy(reinterpret_cast<void*>(count), &pairs, sizeof pairs);
+  if (rate) std::memcpy(reinterpret_cast<void*>(rate), &dueRate, sizeof dueRate);
+  *out = static_cast<char*>(records);
+  return pairs;
+}
+
+LONG CZylVandData::MarketAnswer(int code, LPCSTR market) {
+  if (!market) return 0;
+  std::lock_guard lock(m_mutex);
+  const auto found = m_pairTable.markets.find(Upper(win::FieldText(market, kMarketLength + 1)));
+  if (found == m_pairTable.markets.end()) return 0;
+  return code == kVandDataMarketMeasure ? found->second.measure : found->second.klass;
+}
+
+std::optional<PairQuote> CZylVandData::DuePairQuote(const std::string& stock) {
+  std::lock_guard lock(m_mutex);
+  const auto found = m_pairQuotes.find(stock);
+  if (found == m_pairQuotes.end()) return std::nullopt;
+  const std::uint64_t now = win::CurrentClock().MonotonicMs();
+  const std::vector<TimedQuote>& lines = found->second;
+  const auto after = std::ranges::upper_bound(lines, now, {}, &TimedQuote::fromMs);
+  if (after == lines.begin()) return std::nullopt;
+  return std::prev(after)->quote;
+}
+
+LONG CZylVandData::FillPairQuote(const std::string& stock, const PairQuote& quote, char* buffer) {
+  const std::string_view market = std::string_view(stock).substr(0, kMarketLength);
+  VandQuote record{};
+  record.nBoardWord = (market == "SZ" ? 0 : market == "SH" ? 1 : 2) << 16;
+  win::CopyToField(record.szCode, std::string_view(stock).substr(kMarketLength));
+  win::CopyToField(record.szName, quote.name);
+  win::CopyToField(record.szMarket, market);
+  record.cDecimals = static_cast<signed char>(quote.decimals);
+  record.dPrices[tradectrl::kQuoteReference] = quote.previousClose;
+  record.dPrices[tradectrl::kQuoteLast] = quote.latest;
+  record.dPrices[kQuoteVolume] = quote.volume;
+  record.dPrices[kQuoteChange] = quote.change;
+  std::memcpy(buffer, &record, sizeof record);
+  buffer[kQuoteDirectionOffset] = quote.direction;
+  return record.nBoardWord;
 }
 
 std::optional<std::pair<std::string, std::vector<std::string>>> CZylVandData::CategoryOfBlock(
@@ -448,6 +577,11 @@ LONG CZylVandData::Quote(LPCSTR code, LPCSTR market, char* buffer, int length) {
     return -1;
   }
   const std::string stock = win::FieldText(code, sizeof(VandQuote::szCode));
+  if (market) {
+    const std::string named = Upper(win::FieldText(market, kMarketLength + 1));
+    if (IsMarket(named))
+      if (const std::optional<PairQuote> paired = DuePairQuote(named + stock)) return FillPairQuote(named + stock, *paired, buffer);
+  }
   FixtureQuote quote;
   int kind = 0;
   const char* boardMarket = nullptr;

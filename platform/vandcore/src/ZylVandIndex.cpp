@@ -248,6 +248,14 @@ CMenu* CZylVandIndex::MenuOfCall(int code, WPARAM wParam, char*) {
              : nullptr;
 }
 
+std::vector<std::uint8_t> CZylVandIndex::RecordOfCall(int code, WPARAM wParam, LPARAM, const char* buffer) {
+  if (!IsStockCommand(code) || !buffer) return {};
+  std::vector<std::uint8_t> bytes(buffer, buffer + kStockRequestSize);
+  if (const auto* items = reinterpret_cast<const std::uint8_t*>(wParam))
+    bytes.insert(bytes.end(), items, items + kRequestStockItems * sizeof(STOCK_CODE_ENTRY));
+  return bytes;
+}
+
 LONG CZylVandIndex::FillStockMenu(WPARAM menu) {
   auto* submenu = reinterpret_cast<CMenu*>(menu);
   if (!submenu || !submenu->GetSafeHmenu()) return -1;

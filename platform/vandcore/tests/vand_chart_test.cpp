@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "vandcore/StandInRecorder.h"
@@ -175,6 +176,29 @@ TEST_F(VandChartTest, ChartModuleCallsAreRecordedAndScripted) {
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[1].kind, CallKind::AppStudioMenu);
   EXPECT_EQ(calls[1].code, 0x200003);
+}
+
+TEST_F(VandChartTest, AStockChartIsRecordedWithItsCodeAndMarket) {
+  const auto bytes = [](std::string_view text) { return std::vector<std::uint8_t>(text.begin(), text.end()); };
+  const struct {
+    const char* name;
+    const char* code;
+    const char* market;
+    std::vector<std::uint8_t> recorded;
+  } cases[] = {
+      {"an A side", "601939", "SH", bytes(std::string_view("601939\0SH", 9))},
+      {"an H side asked in the A market", "H00939", "SH", bytes(std::string_view("H00939\0SH", 9))},
+      {"no market", "00939", nullptr, bytes(std::string_view("00939\0", 6))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    vandcore::ClearRecordedCalls();
+    chart_.ResourceData(vandcore::kOpenStockChart, reinterpret_cast<WPARAM>(c.code),
+                        reinterpret_cast<LPARAM>(c.market), nullptr, 0, nullptr);
+    const std::vector<RecordedCall> calls = vandcore::RecordedCallsOf("ZylVandChart");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].bytes, c.recorded);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -208,6 +209,30 @@ TEST(VandIndexTest, RecordsStockCommandsWithTheirEntries) {
             (std::vector<std::pair<std::string, std::string>>{{"600000", "浦江银行"}, {"000001", "平安示例"}}));
   EXPECT_TRUE(commands[1].entries.empty());
   EXPECT_TRUE(commands[2].entries.empty()) << "a negative count is none";
+}
+
+TEST(VandIndexTest, ACommandWithARequestRecordIsRecordedWithItAndItsThreeItems) {
+  vandcore::ClearRecordedCalls();
+  CZylVandIndex index;
+  vandcore::ZylAddedStock items[vandcore::kRequestStockItems]{};
+  std::strcpy(items[0].szMarket, "HK");
+  std::strcpy(items[0].szCode, "00939");
+  std::strcpy(items[0].szName, "建设银行");
+  std::uint8_t request[vandcore::kStockRequestSize];
+  for (std::size_t i = 0; i < sizeof request; ++i) request[i] = static_cast<std::uint8_t>(i + 1);
+  EXPECT_EQ(index.ResourceData(0x100002, reinterpret_cast<WPARAM>(items), 1, reinterpret_cast<char*>(request), 0,
+                               nullptr),
+            1);
+  const std::vector<vandcore::RecordedCall> calls = vandcore::RecordedCallsOf("ZylVandIndex");
+  ASSERT_EQ(calls.size(), 1u);
+  std::vector<std::uint8_t> expected(request, request + sizeof request);
+  const auto* itemBytes = reinterpret_cast<const std::uint8_t*>(items);
+  expected.insert(expected.end(), itemBytes, itemBytes + sizeof items);
+  EXPECT_EQ(calls[0].bytes, expected);
+  ASSERT_EQ(index.Commands().size(), 1u);
+  EXPECT_EQ(index.Commands()[0].entries, (std::vector<std::pair<std::string, std::string>>{{"00939", "建设银行"}}))
+      << "the count names the items filled";
+  EXPECT_EQ(index.StocksOfList(0x100002), std::vector<std::string>{"HK00939"});
 }
 
 TEST(VandIndexTest, RegistersTheChartViewTemplate) {

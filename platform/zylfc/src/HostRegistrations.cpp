@@ -556,21 +556,40 @@ void ReleaseHostRegistrations() {
 
 // ---- CZylResource -----------------------------------------------------------------------------------------
 
-ZylDockView* CZylResource::LoadDockView(LPCSTR caption, LPCSTR caption2, DWORD style, int viewId, int iconId,
-                                        const RECT& rect, CRuntimeClass* viewClass, CRuntimeClass* frameClass, int n1,
-                                        int n2, int n3, int n4, int n5, int n6) {
+namespace {
+
+// A dock view registered by owner (a registered name, or "" for a module without a resource object).
+ZylDockView* AddDockView(const std::string& owner, LPCSTR caption, LPCSTR caption2, DWORD style, int viewId,
+                         int iconId, const RECT& rect, CRuntimeClass* viewClass, CRuntimeClass* frameClass,
+                         std::initializer_list<int> numbers) {
   if (!caption || !*caption || zylfc::FindDockView(viewId)) return nullptr;
   CWnd* view = zylfc::MakeHostWindow(viewClass, caption, 0, rect, static_cast<UINT>(viewId));
   if (!view) return nullptr;
   const std::string values = "style " + zylfc::Hex(style) + ", icon " + std::to_string(iconId) + ", rect " +
                              zylfc::Numbers({rect.left, rect.top, rect.right, rect.bottom}) + ", view " +
                              zylfc::ClassName(viewClass) + ", frame " + zylfc::ClassName(frameClass) + ", numbers " +
-                             zylfc::Numbers({n1, n2, n3, n4, n5, n6});
-  zylfc::Record({zylfc::Kind::DockView, viewId, caption, zylfc::RegisteredNameOf(this), values});
+                             zylfc::Numbers(numbers);
+  zylfc::Record({zylfc::Kind::DockView, viewId, caption, owner, values});
   zylfc::HostState& host = zylfc::TheHost();
   std::lock_guard lock(host.mutex);
   host.dockViews.push_back({viewId, caption, caption2, style, iconId, rect, viewClass, frameClass, view});
   return &host.dockViews.back();
+}
+
+}  // namespace
+
+ZylDockView* CZylResource::LoadDockView(LPCSTR caption, LPCSTR caption2, DWORD style, int viewId, int iconId,
+                                        const RECT& rect, CRuntimeClass* viewClass, CRuntimeClass* frameClass, int n1,
+                                        int n2, int n3, int n4, int n5, int n6) {
+  return AddDockView(zylfc::RegisteredNameOf(this), caption, caption2, style, viewId, iconId, rect, viewClass,
+                     frameClass, {n1, n2, n3, n4, n5, n6});
+}
+
+ZylDockView* CZylResource::LoadModuleDockView(LPCSTR caption, LPCSTR caption2, DWORD style, int viewId, int iconId,
+                                              const RECT& rect, CRuntimeClass* viewClass, CRuntimeClass* frameClass,
+                                              int n1, int n2, int n3, int n4, int n5, int n6) {
+  return AddDockView({}, caption, caption2, style, viewId, iconId, rect, viewClass, frameClass,
+                     {n1, n2, n3, n4, n5, n6});
 }
 
 CWnd* CZylResource::AddTeleMonitorWnd(CRuntimeClass* windowClass, int n1, int width, int n3, int n4) {

@@ -12,6 +12,7 @@
 #include <numeric>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "win/clipboard.h"
 #include "win/dialog.h"
@@ -661,9 +662,11 @@ void CZylSelectList::SetListIcon(int number, HICON icon) {
 
 CZylSelectList::CellInfo CZylSelectList::QueryCell(int col, int line, int flags) {
   CellInfo cell;
+  m_nCellDrawFlags = 0;
   cell.answer = OnGetListItemInfo(col, line, flags, cell.text, &cell.textColor, &cell.background1, &cell.background2,
                                   &cell.icon, &cell.iconColor);
   cell.text[sizeof(cell.text) - 1] = '\0';
+  cell.drawFlags = std::exchange(m_nCellDrawFlags, 0);
   return cell;
 }
 

@@ -143,6 +143,11 @@ CRect CZylSelectList::GetLineRect(int line) {
 
 int CZylSelectList::DisplayColumnAt(int x) { return ComputeLayout().ColumnAt(x); }
 
+int CZylSelectList::HeadColumnAt(CPoint point) {
+  const Layout layout = ComputeLayout();
+  return layout.head.PtInRect(point) ? layout.ColumnAt(point.x) : -1;
+}
+
 int CZylSelectList::LineAt(CPoint point) {
   const Layout layout = ComputeLayout();
   if (!layout.lines.PtInRect(point)) return -1;
@@ -314,13 +319,33 @@ void CZylSelectList::PaintCell(CDC& dc, int col, int line, int flags, const CRec
   }
   CRect textRect = cell;
   textRect.DeflateRect(kTextInset, 0);
+  PaintCellIcon(dc, info, cell, textRect);
+  DrawCellText(dc, textRect, head.nKind, info.text, info.textColor);
+  if (info.drawFlags & kZylListCellHighlight) {
+    const COLORREF frame = m_colors.clr[Colors::kCursorFrame];
+    CRect inner(cell);
+    inner.DeflateRect(1, 1);
+    dc.Draw3dRect(&inner, frame, frame);
+  }
+}
+
+void CZylSelectList::PaintCellIcon(CDC& dc, const CellInfo& info, const CRect& cell, CRect& textRect) {
+  const int top = cell.CenterPoint().y - kIconSize / 2;
   const auto found = m_icons.find(info.icon);
   if (info.icon != 0 && found != m_icons.end()) {
-    ::DrawIconEx(dc.GetSafeHdc(), textRect.left, cell.CenterPoint().y - kIconSize / 2, found->second, kIconSize,
-                 kIconSize, 0, nullptr, DI_NORMAL);
-    textRect.left += kIconSize + kTextInset;
+    ::DrawIconEx(dc.GetSafeHdc(), textRect.left, top, found->second, kIconSize, kIconSize, 0, nullptr, DI_NORMAL);
+  } else if (info.icon == kZylListIconRising || info.icon == kZylListIconFalling) {
+    // A triangle, one row of pixels at a time: its point up for a rise, down for a fall.
+    const int rows = kIconSize / 2;
+    const int base = top + (kIconSize - rows) / 2;
+    for (int row = 0; row < rows; ++row) {
+      const int half = info.icon == kZylListIconRising ? row : rows - 1 - row;
+      dc.FillSolidRect(textRect.left + kIconSize / 2 - half - 1, base + row, 2 * half + 2, 1, info.iconColor);
+    }
+  } else if (info.icon != kZylListIconLevel) {
+    return;
   }
-  DrawCellText(dc, textRect, head.nKind, info.text, info.textColor);
+  textRect.left += kIconSize + kTextInset;
 }
 
 void CZylSelectList::OnDrawOwnerItem(CDC* pDC, const RECT& cell, int col, int, int, LPCSTR text, COLORREF textColor) {

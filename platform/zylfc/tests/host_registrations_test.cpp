@@ -133,6 +133,22 @@ TEST_F(HostRegistrationsTest, EveryRegistrationIsRecordedWithItsValuesAndOwner) 
   }
 }
 
+TEST_F(HostRegistrationsTest, AModuleWithoutAResourceObjectLoadsADockViewOfItsOwn) {
+  const ZylDockView* dock = CZylResource::LoadModuleDockView("A+H动态行情", "", 0, 19199, 0, CRect(10, 10, 300, 400),
+                                                             RUNTIME_CLASS(CProbeView), nullptr, 3, 1, 1, 0, 0, 1);
+  ASSERT_NE(dock, nullptr);
+  EXPECT_TRUE(IsWindow(dock->pView->GetSafeHwnd()));
+  const std::vector<HostRegistration> recorded = zylfc::HostRegistrations();
+  ASSERT_EQ(recorded.size(), 1u);
+  EXPECT_EQ(recorded[0].owner, "");
+  EXPECT_EQ(recorded[0].values,
+            "style 0x0, icon 0, rect 10 10 300 400, view CProbeView, frame none, numbers 3 1 1 0 0 1");
+  EXPECT_EQ(CZylResource::LoadModuleDockView("again", "", 0, 19199, 0, CRect(), RUNTIME_CLASS(CProbeView), nullptr, 0,
+                                             0, 0, 0, 0, 0),
+            nullptr)
+      << "its view id is taken";
+}
+
 TEST_F(HostRegistrationsTest, RepeatedAndUnusableRegistrationsAreRefusedAndNotRecorded) {
   CProbeResource& module = Add(1, "Murmelo", 0);
   ASSERT_NE(module.LoadDockView("面板", "", 0, 3001, 0, kDockRect, RUNTIME_CLASS(CProbeView), nullptr, 0, 0, 0, 0, 0, 0),

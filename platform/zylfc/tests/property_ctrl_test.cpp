@@ -71,8 +71,8 @@ constexpr int kToolFlagItem = 6;
 constexpr int kLockChoiceItem = 9;
 constexpr int kTreeColorItem = 11;
 
-// The text of a control of the sheet's page shown.
-std::string TextOf(HWND sheet, int id) {
+// A control of the sheet's page shown, or null.
+HWND ControlOf(HWND sheet, int id) {
   struct Search {
     int id;
     HWND found;
@@ -86,8 +86,13 @@ std::string TextOf(HWND sheet, int id) {
         return FALSE;
       },
       reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The text of a control of the sheet's page shown.
+std::string TextOf(HWND sheet, int id) {
   char text[128] = {};
-  if (search.found) GetWindowTextA(search.found, text, sizeof text);
+  if (HWND control = ControlOf(sheet, id)) GetWindowTextA(control, text, sizeof text);
   return text;
 }
 
@@ -234,6 +239,51 @@ TEST_F(PropertyCtrlTest, NothingIsShownWithoutItemsOrOverAnotherSheet) {
   EXPECT_EQ(CZylDataChannelCtrl::ActivePropertyPage(&owner, 1, 0), IDOK);
   EXPECT_EQ(second, -1);
   EXPECT_EQ(win::UiDriver::Instance().Records().size(), 1u);
+}
+
+// A table of colours by column and state: a row of six cells, each colour its own editor.
+class ColorGridOwner : public CZylDataChannelCtrl {
+ public:
+  COLORREF foreground = 0x0000FF;
+  int automatic = 1;
+  COLORREF background1 = 0xFFFFFF;
+  COLORREF background2 = 0xFFE6E6;
+
+  int OnSetPropertyInfo() override {
+    static const ZylPROPERTY_COLSPLITRATE split{{0.2F, 0.15F, 0.15F, 0.15F, 0.15F, 0.15F}};
+    DeleteAllPropertyPages();
+    SetPropertyData(0, "A+H行情", -1, -1, -1);
+    SetPropertyData(0, "报价颜色", 0, -1, -1);
+    SetPropertyListColSplit(0, 0, &split);
+    SetPropertyData(0, " A股价格", 0, 0, -1);
+    SetPropertyData(0, "上涨", 0, 0, 0);
+    SetPropertyData(0, "前景", 0, 0, 1, kZylPropColor, 0, &foreground, nullptr, "");
+    SetPropertyData(0, "自动背景", 0, 0, 2, kZylPropCheckCell, 0, &automatic, nullptr, "");
+    SetPropertyData(0, "背景①", 0, 0, 3, kZylPropColor, 0, &background1, nullptr, "");
+    SetPropertyData(0, "背景②", 0, 0, 4, kZylPropColor, 0, &background2, nullptr, "");
+    return 1;
+  }
+};
+
+TEST_F(PropertyCtrlTest, AGridRowOfSixCellsGivesEachColourItsOwnEditor) {
+  ColorGridOwner grid;
+  grid.OnSetPropertyInfo();
+  constexpr int kAutomatic = 5, kBackground1 = 6, kBackground2 = 7;
+  CRect first, second;
+  win::UiDriver::Instance().ExpectDialog(
+      kZylPropertySheetId,
+      {ui::Call([&] {
+         GetWindowRect(ControlOf(::GetActiveWindow(), PropertyOwner::Editor(kBackground1)), &first);
+         GetWindowRect(ControlOf(::GetActiveWindow(), PropertyOwner::Editor(kBackground2)), &second);
+       }),
+       ui::Uncheck(PropertyOwner::Editor(kAutomatic)), ui::Select(PropertyOwner::Editor(kBackground2), UiItem::Row(2)),
+       ui::Press(IDOK)});
+  EXPECT_EQ(CZylDataChannelCtrl::ActivePropertyPage(&grid, 1, 0), IDOK);
+  EXPECT_FALSE(first.IsRectEmpty());
+  EXPECT_GE(second.left, first.right) << "the sixth cell is the second background's own";
+  EXPECT_EQ(grid.background2, 0x008000u) << "the third colour of the list";
+  EXPECT_EQ(grid.background1, 0xFFFFFFu);
+  EXPECT_EQ(grid.automatic, 0);
 }
 
 // The language key's group translates the captions by their text and the sheet's name by the key's id.

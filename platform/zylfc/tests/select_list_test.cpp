@@ -10,6 +10,8 @@
 #include <functional>
 #include <numeric>
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -78,6 +80,7 @@ class CTestList : public CZylSelectList {
   std::vector<std::pair<int, int>> widths;
   std::vector<std::pair<int, int>> moves;
   int rowsTopShift = 0;
+  bool iconsOnNames = false;  // name cells: the list's icons 30, 31, 32 by line, in red; line 0 highlighted
 
   int OnGetListItemInfo(int col, int line, int flags, char* text, COLORREF* textColor, COLORREF* background1,
                         COLORREF* background2, int* icon, COLORREF* iconColor) override {
@@ -85,6 +88,11 @@ class CTestList : public CZylSelectList {
         CZylSelectList::OnGetListItemInfo(col, line, flags, text, textColor, background1, background2, icon, iconColor);
     const ZylLISTCTRL_HEAD* head = GetHeadDef(GetDisplayColumnHead(col));
     if (text && head && head->nKind == kZylColProvided) std::strcpy(text, GetCheck(line) ? "on" : "off");
+    if (iconsOnNames && col == kName) {
+      *icon = kZylListIconRising + line % 3;
+      *iconColor = RGB(255, 0, 0);
+      if (line == 0) SetCellDrawFlags(GetCellDrawFlags() | kZylListCellHighlight);
+    }
     return answer;
   }
   void OnChangedSelectItem(int oldLine, int newLine) override { selectChanges.emplace_back(oldLine, newLine); }
@@ -616,14 +624,62 @@ TEST_F(SelectListTest, AProgressColumnDrawsItsBarOverItsShare) {
   EXPECT_EQ(picture->Pixel(CellCentre(kName, 1).x, y1), colors.clr[ZylLISTSET_COLOR::kCursorBackground]);
 }
 
+TEST_F(SelectListTest, TheListsIconsAreDrawnInTheIconColourAndAHighlightedCellIsFramed) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  list_.iconsOnNames = true;
+  ASSERT_NO_FATAL_FAILURE(SetRows({MakeRow("", 0), MakeRow("", 0), MakeRow("", 0)}));
+  list_.SetCursorLine(2);
+  const auto picture = win::RenderWindow(list_);
+  ASSERT_TRUE(picture);
+  const COLORREF frame = list_.GetListColors().clr[ZylLISTSET_COLOR::kCursorFrame];
+  const struct {
+    const char* name;
+    int line;
+    bool red;
+    bool framed;
+  } cases[] = {
+      {"rising, highlighted", 0, true, true},
+      {"falling", 1, true, false},
+      {"level: a place without a mark", 2, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CPoint centre = CellCentre(kName, c.line);
+    const int cellLeft = centre.x - 30;  // the column is 60 wide
+    EXPECT_EQ(picture->Pixel(cellLeft + 3 + 8, centre.y) == RGB(255, 0, 0), c.red) << "the icon's middle";
+    EXPECT_EQ(picture->Pixel(cellLeft + 1, centre.y) == frame, c.framed) << "inside the cell's left edge";
+  }
+  EXPECT_EQ(list_.GetCellDrawFlags(), 0) << "cleared after each cell";
+}
+
+TEST_F(SelectListTest, TheHeaderHitTestNamesTheColumnUnderATitleOnly) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(SetRows({MakeRow("A", 1)}));
+  const struct {
+    const char* name;
+    CPoint point;
+    int column;
+  } cases[] = {
+      {"the name's title", TitleCentre(kName), kName},
+      {"the count's title", TitleCentre(kCount), kCount},
+      {"a row below it", CellCentre(kName, 0), -1},
+      {"right of the last title", CPoint(390, TitleCentre(kName).y), -1},
+      {"above the header", CPoint(TitleCentre(kName).x, list_.GetHeadRect().top - 1), -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(list_.HeadColumnAt(c.point), c.column) << c.name;
+}
+
 TEST_F(SelectListTest, TheDefaultColoursAreTheHostsOnes) {
-  const ZylLISTSET_COLOR colors;
-  const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
-  EXPECT_EQ(colors.clr[0], 0x0000FFu);
-  EXPECT_EQ(colors.clr[5], face + 0x101010);
-  EXPECT_EQ(colors.clr[13], face - 0x101010);
-  EXPECT_EQ(colors.clr[17], 0xFF0000u);
-  EXPECT_EQ(colors.clr[21], 0xA0A0A0u);
+  ZylLISTSET_COLOR colors;
+  std::fill(std::begin(colors.clr), std::end(colors.clr), 0x123456u);
+  colors.SetDefault();
+  const std::uint32_t face = ::GetSysColor(COLOR_BTNFACE);
+  // The host's 22 defaults in order; the button-face sums and differences are plain 32-bit arithmetic.
+  const std::uint32_t expected[ZylLISTSET_COLOR::kCount] = {
+      0x0000FF, 0xFFFFFF, 0xFFFFFF, 0x000000, face,     face + 0x101010, 0xA0A0A0, 0x000000,
+      0xFFFFFF, 0xE6E6E6, 0x000000, 0xD6BEB5, 0xD6BEB5, face - 0x101010, face - 0x101010,
+      0x000000, 0xFEFEFE, 0xFF0000, 0x800000, 0x000000, 0xC0C0C0,        0xA0A0A0};
+  for (int i = 0; i < ZylLISTSET_COLOR::kCount; ++i) EXPECT_EQ(colors.clr[i], expected[i]) << "colour " << i;
   const ZylLISTSET_FONT fonts;
   EXPECT_EQ(fonts.font[0].nHeight, 12);
   EXPECT_EQ(fonts.font[0].bBold, 1);

@@ -15,9 +15,11 @@ namespace zylhost {
 
 class ZylHost;
 
-// Fixtures: the market-data module's code table (vandcore/ZylVandData.h) and the stand-ins' answer script
-// (vandcore/StandInRecorder.h), both optional.
+// Fixtures: the market-data module's code table (vandcore/ZylVandData.h), its pairs and quotes tables
+// (vandcore/PairTables.h) and the stand-ins' answer script (vandcore/StandInRecorder.h), all optional.
 inline constexpr char kCodeTableFixture[] = "codes.txt";
+inline constexpr char kPairsFixture[] = "pairs.txt";
+inline constexpr char kPairQuotesFixture[] = "pair_quotes.txt";
 inline constexpr char kAnswerScriptFixture[] = "standin_answers.txt";
 
 constexpr int kZylBaseViewId = 104;
@@ -27,8 +29,8 @@ constexpr int kZylDataCtrlId = 107;
 constexpr int kZylTrdExtId = 108;
 
 // Registers the market-data stand-in under "ZylVandData" (id 100) unless an object of that name is registered
-// already, then loads the fixtures' code table and the trading server's quotes (trading/backoffice.txt) into
-// whichever stand-in serves the name.  True when it registered it.
+// already, then loads the fixtures' code table, pairs and pair quotes and the trading server's quotes
+// (trading/backoffice.txt) into whichever stand-in serves the name.  True when it registered it.
 bool AddVandDataStandIn(ZylHost& host, const std::filesystem::path& fixtures);
 
 // The stand-ins of the host, made once its modules are loaded: the market-data and index modules (unless a

@@ -50,8 +50,9 @@ class CZylRecordingResource : public CZylResource {
   // buffer, its result.
   virtual LONG AnswerFromTable(const ScriptedAnswer& answer, int code, WPARAM wParam, LPARAM lParam, char* buffer,
                                int length);
-  // The bytes of the record a ResourceData call of the code hands over, to be recorded with it; none here.
-  virtual std::vector<std::uint8_t> RecordOfCall(int code, WPARAM wParam, LPARAM lParam);
+  // The bytes of the record a ResourceData call of the code hands over (in its arguments or its buffer), to be
+  // recorded with it; none here.
+  virtual std::vector<std::uint8_t> RecordOfCall(int code, WPARAM wParam, LPARAM lParam, const char* buffer);
 
  private:
   std::string m_name;

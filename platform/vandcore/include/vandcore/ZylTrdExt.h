@@ -45,7 +45,7 @@ class CZylTrdExt : public CZylRecordingResource {
   LONG AnswerResourceData(int code, WPARAM wParam, LPARAM lParam, char* buffer, int length, char** out) override;
   LONG AnswerFromTable(const ScriptedAnswer& answer, int code, WPARAM wParam, LPARAM lParam, char* buffer,
                        int length) override;
-  std::vector<std::uint8_t> RecordOfCall(int code, WPARAM wParam, LPARAM lParam) override;
+  std::vector<std::uint8_t> RecordOfCall(int code, WPARAM wParam, LPARAM lParam, const char* buffer) override;
 
  private:
   // Puts the status byte of the poll into the answer buffer at wParam, as the script says.

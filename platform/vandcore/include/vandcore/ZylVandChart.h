@@ -9,6 +9,9 @@
 // | 0x70002018 | wParam, the quote-alarm submenu   |
 // | 0x10000029 | buffer, the chart popup           |
 //
+// Code 0x70002201 opens the chart of a stock (wParam its code text, lParam its market text): recorded with the
+// two texts as its bytes, the code, a NUL, the market (each cut to kChartStockTextRoom bytes).
+//
 // The chart's items of the workbench menus (GetResourceAppStudioMenu, by caption "报价", "走势", "分析") come
 // back as commands: 0x70002017 with a command of 41800-41899 in wParam, 0x70002019 with one of 41700-41799;
 // recorded and answered from the table like any code.
@@ -19,6 +22,8 @@
 // Threads: the host's user-interface thread, except ResourceData (any thread).
 #pragma once
 
+#include <cstddef>
+
 #include "vandcore/RecordingResource.h"
 #include "vandcore/VandChartView.h"
 
@@ -26,6 +31,8 @@ namespace vandcore {
 
 inline constexpr char kZylVandChartName[] = "ZylVandChart";
 constexpr int kZylVandChartId = 101;
+constexpr int kOpenStockChart = 0x70002201;
+constexpr std::size_t kChartStockTextRoom = 16;
 
 class CZylVandChart : public CZylRecordingResource {
   DECLARE_DYNCREATE(CZylVandChart)
@@ -39,6 +46,7 @@ class CZylVandChart : public CZylRecordingResource {
 
  protected:
   CMenu* MenuOfCall(int code, WPARAM wParam, char* buffer) override;
+  std::vector<std::uint8_t> RecordOfCall(int code, WPARAM wParam, LPARAM lParam, const char* buffer) override;
 
  private:
   CZylVandChartView* m_chartView = nullptr;  // the host owns it

@@ -14,6 +14,10 @@
 // | 0xF666F115 | HWND window                  | the previous handle, or -1   | ZylSecurityRecord, 1   | handle, -1 |
 // | 0xF666F000 | 0                            | the handle                   | none                   | 1 ended, 0 |
 // | 0xF666F401 | ZylSubscribeEntry[] or 0     | their count                  | ZylSubscriptionBlock   | stocks, -1 |
+// | 0x30001006 | 0                            | 0                            | none                   | 1 serving  |
+// | 0x10000074 | int* count (out)             | float* rate (out)            | none; out: PairRecord[]| count, -1  |
+// | 0x10003019 | LPCSTR market                | 0                            | none                   | measure    |
+// | 0x10000037 | LPCSTR market                | 0                            | none                   | class      |
 // | any other  | recorded                     |                              |                        | the table's|
 //
 // Code 0x10000053 fills the record (zeroed first) for a known security; an unknown one, a bad argument or
@@ -59,6 +63,18 @@
 // 0xF666F115, with the handle as lParam); the result is how many started, -1 without a block or window.  No
 // entries (or count 0) only ends the block's subscriptions.
 //
+// The dual-listing codes answer from the pairs and quotes tables (PairTables.h).  Code 0x30001006 answers
+// non-zero while quotes are served.  Code 0x10000074 writes the count of the pairs now due and the rate, and
+// hands out at *out an array of that many PairRecord made with malloc, which the caller frees (null for none);
+// the result is the count, -1 (nothing written) without a count or out pointer.  Codes 0x10003019 and
+// 0x10000037 answer the table's values for the market.  Code 0x10000004 with a market text looks in the quotes
+// table first (the market and the code as the caller names them: "HK00939", "SHH00939"): a stock there fills
+// the name, decimals, direction (+136), previous close (+296), latest (+328), volume (+344) and change (+376)
+// and answers its board (SZ 0, SH 1, others 2) in the high 16 bits.
+//
+// Calls of 0xF666F401 are recorded with their bytes: the 16 bytes of the caller's block, then the entries
+// (count of them, at most kMaxSubscribeEntries); 0xF666F000 with the handle as lParam.
+//
 // Ticks (tradesvc/Ticks.h): LoadTicks starts a tape of them on the platform clock, its timer on the calling
 // thread; each tick that falls due changes the quote table (what 0x10000004 answers from then on) and pushes
 // to the stock's subscribers.  PushTick applies a tick at once, for tests and the runner.
@@ -79,6 +95,7 @@
 #include <string_view>
 #include <vector>
 
+#include "vandcore/PairTables.h"
 #include "vandcore/RecordingResource.h"
 
 namespace tradesvc {
@@ -129,6 +146,14 @@ inline constexpr int kVandDataUnsubscribe = static_cast<int>(0xF666F000u);
 inline constexpr int kVandDataSubscribeMany = static_cast<int>(0xF666F401u);
 // The most entries one 0xF666F401 call takes.
 inline constexpr int kMaxSubscribeEntries = 10000;
+inline constexpr int kVandDataQuotesServed = 0x30001006;
+inline constexpr int kVandDataPairs = 0x10000074;
+inline constexpr int kVandDataMarketMeasure = 0x10003019;
+inline constexpr int kVandDataMarketClass = 0x10000037;
+// The fields of VandQuote the quotes table fills beside the prices: the direction byte and two price items.
+inline constexpr std::size_t kQuoteDirectionOffset = 136;
+inline constexpr int kQuoteVolume = 19;  // +344
+inline constexpr int kQuoteChange = 23;  // +376
 inline constexpr UINT kVandDataPushQuote = 0xF666FFFE;
 inline constexpr UINT kVandDataPushTrade = 0xF666FFFA;
 inline constexpr UINT kVandDataPushLevels = 0xF666FFFB;
@@ -178,14 +203,29 @@ class CZylVandData : public CZylRecordingResource {
   // Starts the tape of a tick fixture file, or of its text (UTF-8), now; returns how many ticks it holds.
   int LoadTicks(const std::filesystem::path& file);
   int LoadTickText(std::string_view utf8);
+  // Replaces the pairs table by the file's, or its text's (UTF-8); returns how many pairs it holds.  Its
+  // delayed pairs are due from now on the platform clock.
+  int LoadPairs(const std::filesystem::path& file);
+  int LoadPairText(std::string_view utf8);
+  // Adds the lines of a quotes table file, or of its text (UTF-8), their delays from now; returns how many.
+  // A line due now becomes the stock's quote at once.
+  int LoadPairQuotes(const std::filesystem::path& file);
+  int LoadPairQuoteText(std::string_view utf8);
   // The stock's bid and ask (1/10000) become these now and its subscribers are told, on this thread.  False
   // for a stock the quote table lacks or prices out of order.
   bool PushTick(std::string_view stock, std::int64_t bid, std::int64_t ask);
 
  protected:
   LONG AnswerResourceData(int code, WPARAM wParam, LPARAM lParam, char* buffer, int length, char** out) override;
+  std::vector<std::uint8_t> RecordOfCall(int code, WPARAM wParam, LPARAM lParam, const char* buffer) override;
 
  private:
+  LONG QuotesServed();
+  LONG Pairs(WPARAM count, LPARAM rate, char** out);
+  LONG MarketAnswer(int code, LPCSTR market);
+  // The quotes table's due quote of the stock ("HK00939"), if it has one.
+  std::optional<PairQuote> DuePairQuote(const std::string& stock);
+  static LONG FillPairQuote(const std::string& stock, const PairQuote& quote, char* buffer);
   LONG SecurityName(LPCSTR number, LPCSTR market, char* buffer, int length);
   LONG CategoryRows(char* block, char* buffer, int length);
   LONG Quote(LPCSTR code, LPCSTR market, char* buffer, int length);
@@ -236,6 +276,10 @@ class CZylVandData : public CZylRecordingResource {
   std::unique_ptr<tradesvc::TickTape> m_tape;
   std::map<LONG, Subscription> m_subscriptions;  // by handle
   LONG m_nextHandle = 1;
+  PairTable m_pairTable;
+  std::uint64_t m_pairsLoadedMs = 0;
+  // The quotes table's lines by stock, in order of the time they are due from (platform clock).
+  std::map<std::string, std::vector<TimedQuote>, std::less<>> m_pairQuotes;
   std::unique_ptr<TickPump> m_pump;  // made by the first subscription, on its thread
 };
 

@@ -10,7 +10,8 @@
 // | 0x6000000C          | const ZylCategoryKey* current  | ZylCategoryKey* | 1: chosen into lParam, 0 none   |
 // | category codes      | the caller's work area         | 0; buffer: key  | 1: the key is the category's    |
 // | 0x100000 - 0x1FFFFF | STOCK_CODE_ENTRY[], ZylAdded-  | count of them   | 1 (the command is recorded)     |
-// |                     | Stock[] or 0                   |                 |                                 |
+// |                     | Stock[] or 0; buffer: the      |                 |                                 |
+// |                     | request record or none         |                 |                                 |
 // | 0x60000021          | CMenu*, the custom sector menu | 0               | kUnscriptedResult; items only   |
 // |                     |                                |                 | from a scripted answer          |
 // | any other           | recorded                       |                 | kUnscriptedResult               |
@@ -33,7 +34,9 @@
 // category fixture adds one with its stocks (the lines replace the menu list when the fixture has any), and a
 // stock command of a list's code adds the stocks it is handed to that list (once each).  A command's records are
 // STOCK_CODE_ENTRY (code at 0, name at 8) or ZylAddedStock (market text at 0, code at 8, name at 72); a record
-// whose first bytes are two capital letters and a NUL is the latter.
+// whose first bytes are two capital letters and a NUL is the latter.  A command that carries the 32-byte request record in
+// its buffer (the A+H list's, kStockRequestSize) hands a block of kRequestStockItems records whatever its
+// count: the call is recorded with the request record's bytes followed by those items' bytes.
 //
 // The menu list is a UTF-8 text, one "<code>:<name>" a line, the code a command code in hexadecimal ("0x100001")
 // or decimal; blank lines and lines starting with '#' are skipped.  Until one is loaded, a built-in list serves.
@@ -73,6 +76,8 @@ constexpr int kFirstStockCommand = 0x100000;
 constexpr int kLastStockCommand = 0x1FFFFF;
 // The most entries a recorded command keeps; a larger count is cut to it.
 constexpr int kMaxRecordedEntries = 4096;
+constexpr std::size_t kStockRequestSize = 32;
+constexpr std::size_t kRequestStockItems = 3;
 
 // One security handed with a stock command: zero-filled, both texts NUL-terminated and cut to their fields.
 struct STOCK_CODE_ENTRY {
@@ -149,6 +154,7 @@ class CZylVandIndex : public CZylRecordingResource {
  protected:
   LONG AnswerResourceData(int code, WPARAM wParam, LPARAM lParam, char* buffer, int length, char** out) override;
   CMenu* MenuOfCall(int code, WPARAM wParam, char* buffer) override;
+  std::vector<std::uint8_t> RecordOfCall(int code, WPARAM wParam, LPARAM lParam, const char* buffer) override;
 
  private:
   LONG FillStockMenu(WPARAM menu);

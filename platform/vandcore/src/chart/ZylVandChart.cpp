@@ -1,5 +1,7 @@
 #include "vandcore/ZylVandChart.h"
 
+#include "win/textfield.h"
+
 namespace vandcore {
 namespace {
 
@@ -36,6 +38,15 @@ CMenu* CZylVandChart::MenuOfCall(int code, WPARAM wParam, char* buffer) {
     default:
       return nullptr;
   }
+}
+
+std::vector<std::uint8_t> CZylVandChart::RecordOfCall(int code, WPARAM wParam, LPARAM lParam, const char*) {
+  if (code != kOpenStockChart) return {};
+  const auto text = [](std::uintptr_t address) {
+    return address ? win::FieldText(reinterpret_cast<const char*>(address), kChartStockTextRoom) : std::string();
+  };
+  const std::string codeAndMarket = text(wParam) + '\0' + text(static_cast<std::uintptr_t>(lParam));
+  return {codeAndMarket.begin(), codeAndMarket.end()};
 }
 
 }  // namespace vandcore

@@ -6,8 +6,10 @@
 //
 // Layout of a page: an item's place is (group, row, column), -1 meaning "not on that level".  (-1, -1, -1) is
 // the page's root: its caption is the page's tab.  (g, -1, -1) is the header of group g, a line across the
-// page.  Row r of group g is one line of five cells whose widths are the group's column proportions
-// (SetPropertyListColSplit; 0.2 each unless set): the item of column -1 takes the first cell (its caption, and
+// page.  Row r of group g is one line of six cells whose widths are the group's column proportions
+// (SetPropertyListColSplit; 0.2 each for the first five and none for the sixth unless set, so a grid of six
+// cells, such as a table of colours by column and state, sets its own): the item of column -1 takes the first
+// cell (its caption, and
 // for an editing kind its editor in the second), the item of column c the cell c + 1, reaching over the empty
 // cells to its right.  Groups and rows show in the order of their numbers.
 //
@@ -63,9 +65,9 @@ struct ZylPROPERTY_FORMAT {
   double dMin = 0;
 };
 
-// The proportions of a line's five cells, parts of the page's width.
+// The proportions of a line's six cells, parts of the page's width.
 struct ZylPROPERTY_COLSPLITRATE {
-  float fRate[5] = {0.2F, 0.2F, 0.2F, 0.2F, 0.2F};
+  float fRate[6] = {0.2F, 0.2F, 0.2F, 0.2F, 0.2F, 0};
 };
 
 namespace zylfc {

@@ -85,6 +85,11 @@ class CZylResource : public CCmdTarget, public CZylDataChannelCtrl {
   ZylDockView* LoadDockView(LPCSTR caption, LPCSTR caption2, DWORD style, int viewId, int iconId, const RECT& rect,
                             CRuntimeClass* viewClass, CRuntimeClass* frameClass, int n1, int n2, int n3, int n4, int n5,
                             int n6);
+  // The same for a module that registers no resource class, from its InitilizeResource_DLL: recorded without
+  // a registering object.
+  static ZylDockView* LoadModuleDockView(LPCSTR caption, LPCSTR caption2, DWORD style, int viewId, int iconId,
+                                         const RECT& rect, CRuntimeClass* viewClass, CRuntimeClass* frameClass, int n1,
+                                         int n2, int n3, int n4, int n5, int n6);
   // A window of the host's status area, made from windowClass (dynamic-creatable, derived from CWnd) as a
   // hidden child of the host's dock container; the host owns it as it owns dock views.  Null when the class
   // can't be made.

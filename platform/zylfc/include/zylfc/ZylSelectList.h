@@ -62,6 +62,13 @@ constexpr int kZylListSelectCode = 32188;
 // Flags of a cell handed to the hooks: the line is the cursor line / a selected line.
 constexpr int kZylListCellCursor = 0x8000;
 constexpr int kZylListCellSelected = 0x4000;
+// The drawing flag a cell provider sets (SetCellDrawFlags) to have its cell framed in the cursor-frame colour.
+constexpr int kZylListCellHighlight = 0x8000;
+// The list's own icons (OnGetListItemInfo's *icon), drawn in the cell's icon colour: a rising triangle, a
+// falling one, and an empty place of the same width.  An icon set with SetListIcon under a number comes first.
+constexpr int kZylListIconRising = 30;
+constexpr int kZylListIconFalling = 31;
+constexpr int kZylListIconLevel = 32;
 
 class CZylSelectList : public CWnd, public CZylDataChannelCtrl, public win::UserActionTarget {
   DECLARE_DYNCREATE(CZylSelectList)
@@ -191,6 +198,10 @@ class CZylSelectList : public CWnd, public CZylDataChannelCtrl, public win::User
   const ZylLISTSET_SET& GetListOptions() const { return m_options; }
   // An icon that cells name by number (OnGetListItemInfo's *icon); not owned.  Null removes it.
   void SetListIcon(int number, HICON icon);
+  // The drawing flags of the cell being asked for: cleared before each call of OnGetListItemInfo, which may set
+  // kZylListCellHighlight in them; read when the cell is drawn.
+  int GetCellDrawFlags() const { return m_nCellDrawFlags; }
+  void SetCellDrawFlags(int flags) { m_nCellDrawFlags = flags; }
 
   // Geometry (client coordinates): the header row, the row area (after OnGetListRectPos), one line's
   // rectangle (empty when not shown), the display column at x (-1: none), the line at a point (-1: none).
@@ -200,6 +211,8 @@ class CZylSelectList : public CWnd, public CZylDataChannelCtrl, public win::User
   int GetLineHeight();
   int GetHeadHeight();
   int DisplayColumnAt(int x);
+  // The display column whose title lies at point (-1: the point is not on a column title).
+  int HeadColumnAt(CPoint point);
   int LineAt(CPoint point);
   // The text of the cell of display column col and line, as the cell provider gives it.
   std::string GetCellText(int col, int line);
@@ -323,6 +336,7 @@ class CZylSelectList : public CWnd, public CZylDataChannelCtrl, public win::User
     int icon = 0;
     COLORREF iconColor = 0;
     int answer = 0;
+    int drawFlags = 0;
   };
   CellInfo QueryCell(int col, int line, int flags);
 
@@ -332,6 +346,8 @@ class CZylSelectList : public CWnd, public CZylDataChannelCtrl, public win::User
   void PaintHeader(CDC& dc, const Layout& layout);
   void PaintLine(CDC& dc, const Layout& layout, int line, int flags, const CRect& rect);
   void PaintCell(CDC& dc, int col, int line, int flags, const CRect& cell);
+  // Draws the cell's icon at the left of textRect and moves its left edge past it.
+  void PaintCellIcon(CDC& dc, const CellInfo& info, const CRect& cell, CRect& textRect);
   void DrawCellText(CDC& dc, const CRect& rect, int kind, LPCSTR text, COLORREF color);
   void PaintProgress(CDC& dc, const CRect& cell, float percent, LPCSTR text);
   void PaintCheckBox(CDC& dc, const CRect& cell, bool checked);
@@ -374,6 +390,7 @@ class CZylSelectList : public CWnd, public CZylDataChannelCtrl, public win::User
   ZylLISTSET_SET m_options;
   ZylFC_ZylSCROLLCOLORSET m_scrollColors;
   std::map<int, HICON> m_icons;
+  int m_nCellDrawFlags = 0;
   CFont m_fontObjects[4];
 
   // A press on the header: the column pressed, or the border being dragged.

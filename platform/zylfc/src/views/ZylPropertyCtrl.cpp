@@ -46,7 +46,7 @@ constexpr int kUnitsPerByte = 4;  // a GBK byte of the page's font
 constexpr int kMostEditorWidth = 80;
 constexpr int kSwatchWidth = 10;
 constexpr int kHelpHeight = 20;
-constexpr int kCells = 5;
+constexpr int kCells = 6;
 
 constexpr COLORREF kErrorColor = 0x0000FF;
 
