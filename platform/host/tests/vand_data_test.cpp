@@ -92,6 +92,24 @@ TEST_F(AnalysisStandInsTest, NamesRegisteredAlreadyKeepTheirObjectsWhichTakeTheF
   EXPECT_TRUE(host_.Log().EventsOf(zylhost::HostEvent::Kind::Refused).empty()) << "nothing registered twice";
 }
 
+TEST_F(AnalysisStandInsTest, TheSessionsPairsAndTheirQuotesLoadWithoutARefusedLine) {
+  for (const char* fixture : {zylhost::kPairsFixture, zylhost::kPairQuotesFixture})
+    std::filesystem::copy_file(std::filesystem::path(ZYL_HOST_FIXTURES) / fixture, root_ / fixture);
+  zylhost::AnalysisStandIns standIns(host_, root_);
+  std::vector<std::string> loaded;
+  for (const zylhost::HostEvent& event : host_.Log().EventsOf(zylhost::HostEvent::Kind::Session))
+    if (event.text.find("pair") != std::string::npos) loaded.push_back(event.text.substr(0, event.text.find(" from")));
+  EXPECT_EQ(loaded, (std::vector<std::string>{"10 pair(s)", "22 pair quote line(s)"}));
+  for (const zylhost::HostEvent& event : host_.Log().EventsOf(zylhost::HostEvent::Kind::Request))
+    EXPECT_EQ(event.text.find("refused"), std::string::npos) << event.text;
+  std::vector<char> quote(kQuoteRecordSize);
+  EXPECT_EQ(CZylDataChannelCtrl::GetResourceData("ZylVandData", kQuote, reinterpret_cast<WPARAM>("00939"),
+                                                 reinterpret_cast<LPARAM>("HK"), quote.data(), kQuoteRecordSize,
+                                                 nullptr),
+            0x00020000)
+      << "an H side in its own market";
+}
+
 // A form holding the stock code entry of the host's template; it notes the entry's notifications.
 class CodeForm : public CWnd {
  public:
