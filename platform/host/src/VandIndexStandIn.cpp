@@ -25,6 +25,12 @@ bool AddVandIndexStandIn(ZylHost& host, const std::filesystem::path& fixtures) {
     host.Log().Add(HostEvent::Kind::Session, vandcore::kZylVandIndexName,
                    std::to_string(items) + " stock menu item(s) from " + win::Utf8ToGbk(menuList.string()));
   }
+  const std::filesystem::path categories = fixtures / vandcore::kCategoryFixture;
+  if (index && std::filesystem::exists(categories)) {
+    const int taken = index->LoadCategories(categories);
+    host.Log().Add(HostEvent::Kind::Session, vandcore::kZylVandIndexName,
+                   std::to_string(taken) + " categories and stock list(s) from " + win::Utf8ToGbk(categories.string()));
+  }
   return added;
 }
 

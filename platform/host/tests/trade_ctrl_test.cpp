@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -1052,6 +1053,90 @@ TEST_F(TradeServicesTest, TransfersCheckTheBankPasswordAndMoveTheMoney) {
     if (call.requestCode == kBankTransfer || call.requestCode == kBankBalance) {
       EXPECT_EQ(call.record[offsetof(tagReq_Fun1042, szBankPassword)], 0) << "no bank password kept";
     }
+  }
+}
+
+TEST_F(TradeServicesTest, LedgerTransfersCheckThePayersPasswordAndMoveMoneyBetweenTheCustomersAccounts) {
+  Open();  // holders 0 and 1 are F10086's, 2 is F10087's, 3 is F10088's
+  const auto transfer = [&](const char* password, const char* to, double amount, char currency = kRenminbi) {
+    tagReq_Fun1007 request{};
+    request.account = Account(0);
+    request.cKind = kLedgerTransferKind;
+    request.cCurrency = currency;
+    win::CopyToField(request.szPassword, password);
+    win::CopyToField(request.szToFundAccount, to);
+    win::CopyToField(request.szToStoredPassword, kPassword);
+    request.dAmount = amount;
+    return request;
+  };
+  struct Step {
+    const char* name;
+    tagReq_Fun1007 request;
+    const char* code;
+    double payer;
+    double receiver;
+  };
+  const Step steps[] = {
+      {"a wrong password", transfer("246811", "F10087", 1000.0), "101", 100000.0, 50000.0},
+      {"the paying account itself", transfer(kPassword, "F10086", 1000.0), "125", 100000.0, 50000.0},
+      {"another customer's account", transfer(kPassword, "F20010", 1000.0), "103", 100000.0, 50000.0},
+      {"no amount", transfer(kPassword, "F10087", 0.0), "123", 100000.0, 50000.0},
+      {"not a number", transfer(kPassword, "F10087", std::nan("")), "123", 100000.0, 50000.0},
+      {"more than available", transfer(kPassword, "F10087", 100000.01), "110", 100000.0, 50000.0},
+      {"another currency", transfer(kPassword, "F10087", 1000.0, kUsDollar), "126", 100000.0, 50000.0},
+      {"moved", transfer(kPassword, "F10087", 1000.0), "000", 99000.0, 51000.0},
+  };
+  for (const Step& step : steps) {
+    tagAns_Fun1007 number{};
+    const Answer answer = Ask(kLedgerTransfer, step.request, &number, 1);
+    EXPECT_EQ(answer.code, step.code) << step.name;
+    if (answer.code == kAnswerSucceeded) {
+      EXPECT_EQ(win::FieldText(number.szSerial), "L00000001");
+    }
+    const tradesvc::BackOffice office = Server().Office();
+    EXPECT_EQ(Fund(office, "F10086").available, std::llround(step.payer * tradesvc::kPriceUnit)) << step.name;
+    EXPECT_EQ(Fund(office, "F10087").available, std::llround(step.receiver * tradesvc::kPriceUnit)) << step.name;
+  }
+
+  tagReq_Fun1008 collection{};
+  collection.account = Account(3);
+  collection.cCurrency = kRenminbi;
+  win::CopyToField(collection.szPassword, "246811");
+  EXPECT_EQ(Ask(kLedgerCollection, collection).code, "101");
+  win::CopyToField(collection.szPassword, kPassword);
+  tagAns_Fun1007 number{};
+  ASSERT_EQ(Ask(kLedgerCollection, collection, &number, 1).code, kAnswerSucceeded);
+  EXPECT_EQ(win::FieldText(number.szSerial), "L00000002");
+  const tradesvc::BackOffice office = Server().Office();
+  EXPECT_EQ(Fund(office, "F10088").available, 180000 * tradesvc::kPriceUnit);
+  EXPECT_EQ(Fund(office, "F10086").available, 0);
+  EXPECT_EQ(Fund(office, "F20010").available, 500 * tradesvc::kPriceUnit) << "another customer's money stays";
+
+  for (const tradesvc::TradeCall& call : Server().Calls()) {
+    if (call.requestCode != kLedgerTransfer && call.requestCode != kLedgerCollection) continue;
+    const std::size_t typed = offsetof(tagReq_Fun1007, szPassword);
+    EXPECT_EQ(call.record[typed], 0) << "no typed password kept";
+    if (call.requestCode == kLedgerTransfer) {
+      EXPECT_EQ(call.record[offsetof(tagReq_Fun1007, szToStoredPassword)], 0) << "no stored password kept";
+      EXPECT_EQ(call.record[offsetof(tagReq_Fun1007, szToFundAccount)], 'F');
+    }
+  }
+}
+
+TEST_F(TradeServicesTest, HoldingsAreAnsweredUnderTheAccountIndexTheyWereAskedWith) {
+  Open();
+  tagReq_Fun1023 first{};
+  first.account = Account(0);
+  tagReq_Fun1023 second{};
+  second.account = Account(2);
+  ASSERT_NE(Send(id_, kHoldingsQuery, &first, sizeof first, 0), 0);
+  ASSERT_NE(Send(id_, kHoldingsQuery, &second, sizeof second, 2), 0);
+  ASSERT_TRUE(zyltest::PumpUntil([&] { return Read(id_, kHoldingsQuery, 0, 0, nullptr, 0, 2).count > 0; }));
+  ASSERT_TRUE(zyltest::PumpUntil([&] { return Read(id_, kHoldingsQuery, 0, 0, nullptr, 0, 0).count > 0; }));
+  for (const auto& [index, fundAccount] : {std::pair{0, "F10086"}, std::pair{2, "F10087"}}) {
+    tagAns_Fun1023_Money money{};
+    ASSERT_EQ(Read(id_, kHoldingsQuery, 0, sizeof money, &money, 1, index).count, 1);
+    EXPECT_EQ(win::FieldText(money.szFundAccount), fundAccount) << index;
   }
 }
 

@@ -51,4 +51,18 @@ TEST_F(VandIndexStandInTest, TheFixturesMenuListServesWhenThereIsOne) {
   EXPECT_EQ(StockMenuItems(), 2);
 }
 
+TEST_F(VandIndexStandInTest, TheFixturesCategoriesAndStockListsServeWhenThereAreSome) {
+  std::ofstream(root_ / "categories.txt")
+      << win::GbkToUtf8("category 0 银行板块: SH600000\nlist 0x100001 自选一: SH600000\n");
+  ASSERT_TRUE(zylhost::AddVandIndexStandIn(host_, root_));
+  char key[32] = {};
+  EXPECT_EQ(CZylDataChannelCtrl::GetResourceData("ZylVandIndex", 0x1001DC, 0, 0, key, sizeof key, nullptr), 1);
+  char name[256] = {};
+  EXPECT_EQ(CZylDataChannelCtrl::GetResourceData("ZylVandIndex", 0x60000001, reinterpret_cast<WPARAM>(key), 0, name,
+                                                 sizeof name, nullptr),
+            1);
+  EXPECT_STREQ(name, "银行板块");
+  EXPECT_EQ(StockMenuItems(), 1) << "the user's lists are the stock menu";
+}
+
 }  // namespace

@@ -51,6 +51,12 @@ constexpr PasswordRange kPasswordRanges[] = {
     {kChangePassword, offsetof(tagReq_ChangePassword, szNewPassword),
      sizeof(tagReq_ChangePassword::szNewPassword)},
     {kOtherOrder, kPasswordStart, sizeof(tagTradeAccount::szPassword)},
+    {kLedgerTransfer, kPasswordStart, sizeof(tagTradeAccount::szPassword)},
+    {kLedgerTransfer, offsetof(tagReq_Fun1007, szPassword), sizeof(tagReq_Fun1007::szPassword)},
+    {kLedgerTransfer, offsetof(tagReq_Fun1007, szToStoredPassword),
+     offsetof(tagReq_Fun1007, szMemo) - offsetof(tagReq_Fun1007, szToStoredPassword)},
+    {kLedgerCollection, kPasswordStart, sizeof(tagTradeAccount::szPassword)},
+    {kLedgerCollection, offsetof(tagReq_Fun1008, szPassword), sizeof(tagReq_Fun1008::szPassword)},
     {kBanksQuery, kPasswordStart, sizeof(tagTradeAccount::szPassword)},
     {kBankTransfer, kPasswordStart, sizeof(tagTradeAccount::szPassword)},
     {kBankTransfer, offsetof(tagReq_Fun1042, szBankPassword), sizeof(tagReq_Fun1042::szBankPassword)},
@@ -133,6 +139,7 @@ const std::map<int, TradeServerStandIn::Handler>& TradeServerStandIn::Handlers()
       {kBankBalance, &TradeServerStandIn::BankBalance},   {kTransfersQuery, &TradeServerStandIn::Transfers},
       {kMarginOrder, &TradeServerStandIn::MarginOrder},   {kEtfQuery, &TradeServerStandIn::Etfs},
       {kEtfComponents, &TradeServerStandIn::EtfComponents}, {kEtfCreation, &TradeServerStandIn::EtfCreation},
+      {kLedgerTransfer, &TradeServerStandIn::LedgerTransfer}, {kLedgerCollection, &TradeServerStandIn::LedgerCollection},
   };
   static const std::map<int, Handler> kWithEmptyQueries = [] {
     std::map<int, Handler> all = kHandlers;

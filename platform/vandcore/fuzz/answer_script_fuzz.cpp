@@ -1,5 +1,5 @@
 // Outside text read as the stand-ins' answer script (the trade extension polling its answer as the script says),
-// the index module's stock menu list and the market-data module's code table.  Every line taken is a line of the text; reading the same text again takes the same lines.
+// the index module's stock menu list and categories, and the market-data module's code table.  Every line taken is a line of the text; reading the same text again takes the same lines.
 #include <algorithm>
 #include <vector>
 
@@ -27,6 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int items = index.LoadMenuText(text);
   zyltest::FuzzRequire(items >= 0 && items <= lines, "at most one menu item a line");
   zyltest::FuzzRequire(items == 0 || static_cast<int>(index.GetMenuList().size()) == items, "the list is the text's");
+
+  vandcore::CZylVandIndex categories;
+  const int categoryLines = categories.LoadCategoryText(text);
+  zyltest::FuzzRequire(categoryLines >= 0 && categoryLines <= lines, "at most one category or list a line");
+  for (const vandcore::StockCategory& category : categories.GetCategories())
+    zyltest::FuzzRequire(category.group >= 0 && category.group < vandcore::kCategoryGroups, "a known group");
 
   vandcore::CZylVandData marketData;
   const int securities = marketData.LoadCodeText(text);

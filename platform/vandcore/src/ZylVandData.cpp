@@ -6,14 +6,17 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "tradectrl/TradeRecords.h"
 #include "tradesvc/BackOffice.h"
 #include "tradesvc/Ticks.h"
+#include "vandcore/ZylVandIndex.h"
 #include "win/clock.h"
 #include "win/gbk.h"
 #include "win/path.h"
@@ -306,6 +309,31 @@ LONG CZylVandData::Subscribe(HWND window, LPARAM previous, const char* record) {
   return handle;
 }
 
+LONG CZylVandData::SubscribeMany(const ZylSubscribeEntry* entries, LPARAM count, const char* block) {
+  if (!block) {
+    NoteStandIn(kZylVandDataName, "subscribe many: no block");
+    return -1;
+  }
+  ZylSubscriptionBlock subscriber;
+  std::memcpy(&subscriber, block, sizeof subscriber);
+  const HWND window = subscriber.hWindow;
+  LONG started = 0;
+  {
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_subscriptions, [&](const auto& entry) { return entry.second.many && entry.second.window == window; });
+    if (!::IsWindow(window)) return -1;
+    const LPARAM kept = entries ? std::clamp<LPARAM>(count, 0, kMaxSubscribeEntries) : 0;
+    for (LPARAM i = 0; i < kept; ++i) {
+      const std::string stock = win::FieldText(entries[i].szCode);
+      if (!m_quotes.contains(stock)) continue;
+      m_subscriptions[m_nextHandle++] = {window, stock, true, true};
+      ++started;
+    }
+  }
+  if (started > 0) StartPump();
+  return started;
+}
+
 LONG CZylVandData::Unsubscribe(LPARAM handle) {
   std::lock_guard lock(m_mutex);
   return m_subscriptions.erase(static_cast<LONG>(handle)) ? 1 : 0;
@@ -314,6 +342,9 @@ LONG CZylVandData::Unsubscribe(LPARAM handle) {
 LONG CZylVandData::AnswerResourceData(int code, WPARAM wParam, LPARAM lParam, char* buffer, int length, char** out) {
   if (code == kVandDataSubscribe) return Subscribe(reinterpret_cast<HWND>(wParam), lParam, buffer);
   if (code == kVandDataUnsubscribe) return Unsubscribe(lParam);
+  if (code == kVandDataSubscribeMany)
+    return SubscribeMany(reinterpret_cast<const ZylSubscribeEntry*>(wParam), lParam, buffer);
+  if (code == kVandDataQuoteByKey) return QuoteByKey(wParam, buffer, length);
   if (code == kVandDataSecurityName)
     return SecurityName(reinterpret_cast<LPCSTR>(wParam), reinterpret_cast<LPCSTR>(lParam), buffer, length);
   if (code == kVandDataQuote)
@@ -323,15 +354,38 @@ LONG CZylVandData::AnswerResourceData(int code, WPARAM wParam, LPARAM lParam, ch
   return CZylRecordingResource::AnswerResourceData(code, wParam, lParam, buffer, length, out);
 }
 
+std::optional<std::pair<std::string, std::vector<std::string>>> CZylVandData::CategoryOfBlock(
+    const char* block) const {
+  ZylCategoryKey key;
+  std::memcpy(&key, block + kCategoryKeyOffset, sizeof key);
+  const auto* index = dynamic_cast<const CZylVandIndex*>(CZylDataChannelCtrl::GetResourceClass(kZylVandIndexName));
+  const StockCategory* category = index ? index->CategoryOf(key) : nullptr;
+  if (!category) return std::nullopt;
+  return std::pair{category->name, category->stocks};
+}
+
 LONG CZylVandData::CategoryRows(char* block, char* buffer, int length) {
-  std::lock_guard lock(m_mutex);
-  if (!block) return static_cast<LONG>(m_securities.size());
-  win::CopyToField(block + kCategoryNameOffset, kCategoryNameSize, kAllSecuritiesCategory);
+  if (!block) {
+    const auto* index = dynamic_cast<const CZylVandIndex*>(CZylDataChannelCtrl::GetResourceClass(kZylVandIndexName));
+    std::size_t room = 0;
+    if (index)
+      for (const StockCategory& category : index->GetCategories()) room = std::max(room, category.stocks.size());
+    std::lock_guard lock(m_mutex);
+    return static_cast<LONG>(std::max(room, m_securities.size()));
+  }
+  std::string name = kAllSecuritiesCategory;
+  std::vector<std::string> stocks;
+  if (auto category = CategoryOfBlock(block)) {
+    std::tie(name, stocks) = std::move(*category);
+  } else {
+    std::lock_guard lock(m_mutex);
+    for (const auto& [stock, security] : m_securities) stocks.push_back(stock);
+  }
+  win::CopyToField(block + kCategoryNameOffset, kCategoryNameSize, name);
   if (!buffer || length <= 0) return 0;
-  const std::size_t most = std::min(m_securities.size(), static_cast<std::size_t>(length));
-  auto security = m_securities.begin();
-  for (std::size_t i = 0; i < most; ++i, ++security) {
-    const std::string_view code = security->first;
+  const std::size_t most = std::min(stocks.size(), static_cast<std::size_t>(length));
+  for (std::size_t i = 0; i < most; ++i) {
+    const std::string_view code = stocks[i];
     ZylCategoryRow row{};
     std::memcpy(row.szMarket, code.data(), kMarketLength);
     std::memcpy(row.szNumber, code.data() + kMarketLength, kNumberLength);
@@ -377,6 +431,17 @@ LONG CZylVandData::SlotRecords(WPARAM slot, char** out) {
   return static_cast<LONG>(records.size());
 }
 
+LONG CZylVandData::QuoteByKey(WPARAM key, char* buffer, int length) {
+  const WPARAM board = key / 1000000;
+  if (board >= std::size(kBoardMarkets)) {
+    NoteStandIn(kZylVandDataName, "quote: no stock key " + std::to_string(key));
+    return -1;
+  }
+  char number[kNumberLength + 1];
+  std::snprintf(number, sizeof number, "%06u", static_cast<unsigned>(key % 1000000));
+  return Quote(number, kBoardMarkets[board], buffer, length);
+}
+
 LONG CZylVandData::Quote(LPCSTR code, LPCSTR market, char* buffer, int length) {
   if (!code || !buffer || length < static_cast<int>(sizeof(VandQuote))) {
     NoteStandIn(kZylVandDataName, "quote: bad arguments");
@@ -384,6 +449,8 @@ LONG CZylVandData::Quote(LPCSTR code, LPCSTR market, char* buffer, int length) {
   }
   const std::string stock = win::FieldText(code, sizeof(VandQuote::szCode));
   FixtureQuote quote;
+  int kind = 0;
+  const char* boardMarket = nullptr;
   {
     std::lock_guard lock(m_mutex);
     const auto found = m_quotes.find(stock);
@@ -392,8 +459,10 @@ LONG CZylVandData::Quote(LPCSTR code, LPCSTR market, char* buffer, int length) {
       return -1;
     }
     quote = found->second;
+    boardMarket = kBoardMarkets[static_cast<unsigned char>(quote.board) % std::size(kBoardMarkets)];
+    const auto security = m_securities.find(std::string(boardMarket) + stock);
+    if (security != m_securities.end()) kind = security->second.kind;
   }
-  const char* boardMarket = kBoardMarkets[static_cast<unsigned char>(quote.board) % std::size(kBoardMarkets)];
   const std::string asked = MarketTextOf(market);
   if (!asked.empty() && asked != boardMarket) {
     NoteStandIn(kZylVandDataName, "quote: " + stock + " is not of market " + asked);
@@ -401,6 +470,7 @@ LONG CZylVandData::Quote(LPCSTR code, LPCSTR market, char* buffer, int length) {
   }
   VandQuote record{};
   record.nBoardWord = quote.board << 16;
+  record.nKind = kind;
   win::CopyToField(record.szCode, stock);
   win::CopyToField(record.szName, quote.name);
   win::CopyToField(record.szMarket, boardMarket);

@@ -9,14 +9,17 @@
 #include "vandcore/StandInRecorder.h"
 #include "tradectrl/TradeRecords.h"
 #include "vandcore/ZylVandData.h"
+#include "vandcore/ZylVandIndex.h"
 #include "win/clock.h"
 #include "win/gbk.h"
 #include "win/window.h"
+#include "zylfc/ResourceRegistry.h"
 #include "zylfc/ZylView.h"
 #include "zyltest/TempFolder.h"
 
 namespace {
 
+using vandcore::CZylVandIndex;
 using vandcore::ZylSecurityRecord;
 
 class VandDataTest : public testing::Test {
@@ -117,6 +120,26 @@ TEST_F(VandDataTest, CategoryRowsAreTheTableInCodeOrderCutToTheRoomGiven) {
   vandcore::ZylCategoryRow one[2] = {};
   EXPECT_EQ(ask(block.data(), one, 1), 1) << "no more rows than the room";
   EXPECT_EQ(one[1].dwStockKey, 0u);
+}
+
+TEST_F(VandDataTest, ABlockWhoseKeyTheIndexKnowsGetsThatCategorysStocks) {
+  vandcore::CZylVandIndex index;
+  ASSERT_EQ(index.LoadCategoryText(win::GbkToUtf8("category 0 银行板块: SZ000001 SH600036\n")), 1);
+  ASSERT_TRUE(CZylDataChannelCtrl::RegistZylExtResource(vandcore::kZylVandIndexId, vandcore::kZylVandIndexName, "",
+                                                        RUNTIME_CLASS(CZylVandIndex)));
+  ASSERT_TRUE(zylfc::AttachResourceObject(vandcore::kZylVandIndexName, &index));
+  std::vector<char> block(vandcore::kCategoryBlockSize, 0);
+  ASSERT_EQ(index.ResourceData(vandcore::kDefaultCategory, 0, 0, block.data() + vandcore::kCategoryKeyOffset,
+                               sizeof(vandcore::ZylCategoryKey), nullptr),
+            1);
+  vandcore::ZylCategoryRow rows[3] = {};
+  EXPECT_EQ(data_.ResourceData(vandcore::kVandDataCategoryRows, 0, reinterpret_cast<LPARAM>(block.data()),
+                               reinterpret_cast<char*>(rows), 3, nullptr),
+            2);
+  EXPECT_STREQ(block.data() + vandcore::kCategoryNameOffset, "银行板块");
+  EXPECT_EQ(rows[0].dwStockKey, 1u);
+  EXPECT_EQ(rows[1].dwStockKey, 1600036u) << "a stock the code table lacks keeps its row";
+  zylfc::UnregisterResource(vandcore::kZylVandIndexName);
 }
 
 namespace {
@@ -366,6 +389,64 @@ TEST_F(VandPushTest, AnEndedOrReplacedSubscriptionIsPushedNothing) {
     EXPECT_FALSE(refusal.pushed) << refusal.name;
   }
   EXPECT_EQ(data_.ResourceData(vandcore::kVandDataSubscribe, 0, -1, nullptr, 1, nullptr), -1) << "no window";
+}
+
+TEST_F(VandQuoteTest, AStockKeyNamesTheStockByBoardAndNumberWithTheCodeTablesKind) {
+  ASSERT_EQ(data_.LoadCodeText("SH600000 x|16\n"), 1);
+  struct Case {
+    const char* name;
+    WPARAM key;
+    LONG answer;
+    const char* code;
+  };
+  const Case cases[] = {
+      {"Shanghai", 1600000, 0x00010000, "600000"},
+      {"Shenzhen", 1, 0, "000001"},
+      {"the number on another board", 600000, -1, ""},
+      {"no such board", 3000001, -1, ""},
+      {"an unknown stock", 1600036, -1, ""},
+  };
+  for (const Case& c : cases) {
+    auto quote = std::make_unique<VandQuote>();
+    EXPECT_EQ(data_.ResourceData(vandcore::kVandDataQuoteByKey, c.key, 0, reinterpret_cast<char*>(quote.get()),
+                                 sizeof *quote, nullptr),
+              c.answer)
+        << c.name;
+    EXPECT_STREQ(quote->szCode, c.code) << c.name;
+  }
+  auto quote = std::make_unique<VandQuote>();
+  data_.ResourceData(vandcore::kVandDataQuoteByKey, 1600000, 0, reinterpret_cast<char*>(quote.get()), sizeof *quote,
+                     nullptr);
+  EXPECT_EQ(quote->nKind, 16) << "the code table's kind";
+  EXPECT_DOUBLE_EQ(quote->dPrices[tradectrl::kQuoteLast], 10.00);
+}
+
+TEST_F(VandPushTest, ManyStocksAreSubscribedForTheBlocksWindowAndDroppedWithNoEntries) {
+  Subscriber window, other;
+  const auto subscribe = [&](Subscriber& subscriber, std::vector<vandcore::ZylSubscribeEntry> entries) {
+    vandcore::ZylSubscriptionBlock block{};
+    block.hWindow = subscriber.GetSafeHwnd();
+    return data_.ResourceData(vandcore::kVandDataSubscribeMany,
+                              reinterpret_cast<WPARAM>(entries.empty() ? nullptr : entries.data()),
+                              static_cast<LPARAM>(entries.size()), reinterpret_cast<char*>(&block), 0, nullptr);
+  };
+  const vandcore::ZylSubscribeEntry bank{"600000", "SH"}, shenzhen{"000001", "SZ"}, unknown{"600036", "SH"};
+  EXPECT_EQ(subscribe(window, {bank, shenzhen, unknown}), 2) << "the unknown stock is passed over";
+  EXPECT_EQ(subscribe(other, {bank}), 1);
+  Pass(0);
+  EXPECT_EQ(window.pushes.size(), 2u) << "each stock's whole quote";
+  window.pushes.clear();
+  ASSERT_TRUE(data_.PushTick("000001", 12.40 * 10000, 12.41 * 10000));
+  ASSERT_EQ(window.pushes.size(), 1u);
+  EXPECT_EQ(window.pushes[0].first, vandcore::kVandDataPushTrade);
+
+  EXPECT_EQ(subscribe(window, {}), 0);
+  window.pushes.clear();
+  other.pushes.clear();
+  ASSERT_TRUE(data_.PushTick("600000", 10.40 * 10000, 10.41 * 10000));
+  EXPECT_TRUE(window.pushes.empty()) << "dropped";
+  EXPECT_EQ(other.pushes.size(), 1u) << "another window's stay";
+  EXPECT_EQ(data_.ResourceData(vandcore::kVandDataSubscribeMany, 0, 0, nullptr, 0, nullptr), -1) << "no block";
 }
 
 TEST_F(VandPushTest, AWindowThatIsGoneLosesItsSubscription) {

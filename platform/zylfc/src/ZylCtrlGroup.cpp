@@ -1,7 +1,11 @@
 #include "zylfc/ZylCtrlGroup.h"
 
+#include <openssl/crypto.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "win/gdi.h"
 #include "zylfc/ZylDraw.h"
@@ -15,6 +19,8 @@ constexpr COLORREF kFocusFrame = RGB(0, 0, 0);
 constexpr COLORREF kValueBack = RGB(255, 255, 255);
 constexpr COLORREF kValueFrame = RGB(128, 128, 128);
 constexpr int kChoiceListHeight = 200;
+constexpr int kEditTextLimit = 32767;
+constexpr char kPasswordMask = '*';
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -86,6 +92,11 @@ std::vector<std::string> ZylCtrlGroup_Item::Entries() const {
 
 CZylCtrlGroup::CZylCtrlGroup(CWnd* owner) : m_pOwner(owner) {}
 
+CZylCtrlGroup::~CZylCtrlGroup() {
+  if (m_pFocus && m_pFocus->IsPassword() && m_edit.GetSafeHwnd()) m_edit.SetWindowText("");
+  for (const auto& item : m_items) OPENSSL_cleanse(item->secret.data(), item->secret.size());
+}
+
 ZylCtrlGroup_Item* CZylCtrlGroup::AddCtrl(LPCSTR text, CWnd* /*parent*/, UINT id, int, int, DWORD style,
                                           int decimals, void* data, int, CFont* font, int) {
   auto item = std::make_unique<ZylCtrlGroup_Item>();
@@ -118,7 +129,11 @@ bool CZylCtrlGroup::ControlsReady() {
 // The focused item takes what its control holds.
 void CZylCtrlGroup::TakeFromControl() {
   if (!m_pFocus) return;
-  if (m_pFocus->IsTyped() && m_edit.GetSafeHwnd()) {
+  if (m_pFocus->IsPassword() && m_edit.GetSafeHwnd()) {
+    std::array<char, kZylCtrlGroupPasswordRoom>& secret = m_pFocus->secret;
+    OPENSSL_cleanse(secret.data(), secret.size());
+    m_edit.GetWindowText(secret.data(), static_cast<int>(secret.size()));
+  } else if (m_pFocus->IsTyped() && m_edit.GetSafeHwnd()) {
     std::string text(static_cast<size_t>(m_edit.GetWindowTextLength()) + 1, '\0');
     text.resize(static_cast<size_t>(m_edit.GetWindowText(text.data(), static_cast<int>(text.size()))));
     m_pFocus->text = text;
@@ -129,13 +144,18 @@ void CZylCtrlGroup::TakeFromControl() {
 
 // The group's controls are made the first time an item needs one.
 void CZylCtrlGroup::ShowControlOn(ZylCtrlGroup_Item* item, bool giveFocus) {
-  const bool needsControl = item && (item->IsTyped() || item->IsChoice());
+  const bool inEdit = item && (item->IsTyped() || item->IsPassword());
+  const bool needsControl = inEdit || (item && item->IsChoice());
   if (needsControl ? !ControlsReady() : !m_edit.GetSafeHwnd()) return;
   CWnd* shown = nullptr;
-  if (item && item->IsTyped()) {
+  if (inEdit) {
+    const bool password = item->IsPassword();
+    m_edit.SetPasswordChar(password ? kPasswordMask : 0);
+    m_edit.LimitText(password ? kZylCtrlGroupPasswordRoom - 1
+                             : item->IsEdit() && item->limit > 0 ? item->limit
+                                                                 : kEditTextLimit);
     m_edit.MoveWindow(Placed(*item), FALSE);
-    m_edit.LimitText(item->IsEdit() ? item->limit : 0);
-    m_edit.SetWindowText(item->text.c_str());
+    m_edit.SetWindowText(password ? item->secret.data() : item->text.c_str());
     shown = &m_edit;
   } else if (item && item->IsChoice()) {
     CRect rect = Placed(*item);
@@ -154,6 +174,8 @@ void CZylCtrlGroup::ShowControlOn(ZylCtrlGroup_Item* item, bool giveFocus) {
 
 void CZylCtrlGroup::SetFocusItem(ZylCtrlGroup_Item* item, int redraw) {
   TakeFromControl();
+  // A password leaves the shared edit with its item.
+  if (m_pFocus && m_pFocus->IsPassword() && m_edit.GetSafeHwnd()) m_edit.SetWindowText("");
   m_pFocus = item;
   ShowControlOn(item, redraw != 0);
   Repaint(redraw != 0);
@@ -191,6 +213,23 @@ BOOL CZylCtrlGroup::UpdateData(BOOL saveAndValidate) {
     }
   }
   return allTaken;
+}
+
+int CZylCtrlGroup::GetPasswordText(const ZylCtrlGroup_Item* item, char* buffer, int size) {
+  if (!item || !item->IsPassword() || !buffer || size < 1) return 0;
+  if (item == m_pFocus) TakeFromControl();
+  const int length = static_cast<int>(strnlen(item->secret.data(), item->secret.size() - 1));
+  const int copied = std::min(length, size - 1);
+  std::memcpy(buffer, item->secret.data(), static_cast<std::size_t>(copied));
+  buffer[copied] = 0;
+  return copied;
+}
+
+void CZylCtrlGroup::WipePassword(ZylCtrlGroup_Item* item) {
+  if (!item || !item->IsPassword()) return;
+  OPENSSL_cleanse(item->secret.data(), item->secret.size());
+  if (item == m_pFocus && m_edit.GetSafeHwnd()) m_edit.SetWindowText("");
+  Repaint(false);
 }
 
 std::string CZylCtrlGroup::GetComboText(const ZylCtrlGroup_Item* item) const {
@@ -340,7 +379,9 @@ void CZylCtrlGroup::DrawText(CDC* dc, const ZylCtrlGroup_Item& item, CRect rect,
   if (!item.enabled) colour = ::GetSysColor(COLOR_GRAYTEXT);
   else if (item.IsButton()) colour = &item == m_pHot ? kHotText : ::GetSysColor(COLOR_BTNTEXT);
   dc->SetTextColor(colour);
-  const std::string text = item.IsChoice() ? GetComboText(&item) : item.text;
+  const std::string text = item.IsChoice()     ? GetComboText(&item)
+                           : item.IsPassword() ? std::string(strnlen(item.secret.data(), item.secret.size()), kPasswordMask)
+                                               : item.text;
   dc->DrawText(text.c_str(), &rect, format);
   if (previous) dc->SelectObject(previous);
 }

@@ -1,8 +1,12 @@
 // The control group's buttons: a press reported to the owner as 0x418 with the button's id, the focus and
 // hot items, the group's offset, and the drawing of the focus frame.  Its form items: choices, numeric entries
-// and dates bound to members, edits, their strict reading, the step keys, focus moves and the notifications.
+// and dates bound to members, edits, their strict reading, the step keys, focus moves and the notifications;
+// password entries typed masked, read only through the group and wiped.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -401,6 +405,75 @@ TEST_F(CtrlGroupFormTest, LabelsAndValuesAreDrawnAndTheEditCoversTheFocusedEntry
   EXPECT_EQ(shown->Pixel(100, 5 + 2 * 30), RGB(128, 128, 128)) << "the quantity's frame";
   owner_.group.KillFocusItem();
   EXPECT_FALSE(::IsWindowVisible(Edit()));
+}
+
+TEST_F(CtrlGroupFormTest, PasswordEntriesAreTypedMaskedReadOnlyThroughTheGroupAndWiped) {
+  CZylCtrlGroup& group = owner_.group;
+  ZylCtrlGroup_Item* paying = group.AddCtrl("", nullptr, 40030, 0, 0, kZylCtrlGroupPassword);
+  paying->rect = CRect(5, 5, 95, 27);
+  ZylCtrlGroup_Item* receiving = group.AddCtrl("", nullptr, 40031, 0, 0, kZylCtrlGroupPassword);
+  receiving->rect = CRect(5, 35, 95, 57);
+  const auto typed = [&](ZylCtrlGroup_Item* item, int room = kZylCtrlGroupPasswordRoom) {
+    char buffer[kZylCtrlGroupPasswordRoom] = {};
+    const int length = group.GetPasswordText(item, buffer, room);
+    return std::string(buffer, static_cast<std::size_t>(length));
+  };
+
+  TypeInto(paying, "246810");
+  EXPECT_EQ(::SendMessageA(Edit(), EM_GETPASSWORDCHAR, 0, 0), '*') << "typed masked";
+  EXPECT_EQ(typed(paying), "246810") << "read while it has the focus";
+  TypeInto(receiving, "abcdefghijklmnopqrstuvwxyz");
+  EXPECT_EQ(typed(paying), "246810") << "kept when the focus left";
+  TypeInto(price_, "8.5");
+  EXPECT_EQ(::SendMessageA(Edit(), EM_GETPASSWORDCHAR, 0, 0), 0) << "a number is shown plain";
+  EXPECT_TRUE(group.UpdateData(TRUE));
+  group.UpdateData(FALSE);
+
+  struct Case {
+    const char* name;
+    ZylCtrlGroup_Item* item;
+    int room;
+    std::string read;
+  };
+  const Case cases[] = {
+      {"as typed", paying, kZylCtrlGroupPasswordRoom, "246810"},
+      {"cut to the room of the entry", receiving, kZylCtrlGroupPasswordRoom, "abcdefghijklmnopqrstuvw"},
+      {"cut to the caller's buffer", paying, 4, "246"},
+      {"not a password entry", price_, kZylCtrlGroupPasswordRoom, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(typed(c.item, c.room), c.read) << c.name;
+  EXPECT_TRUE(paying->text.empty()) << "never kept as the item's text";
+
+  // Drawn as an entry showing as many '*' as characters, never as the characters.
+  const auto shownAs = [&](const char* text, int row) {
+    ZylCtrlGroup_Item* shown = group.AddCtrl(text, nullptr, 0, 0, 0, kZylCtrlGroupNumber);
+    shown->rect = CRect(5, 5 + row * 30, 95, 27 + row * 30);
+    return row * 30;
+  };
+  const int masked = shownAs("******", 2);
+  const int plain = shownAs("246810", 3);
+  const std::optional<win::Picture> picture = win::RenderWindow(owner_.GetSafeHwnd());
+  ASSERT_TRUE(picture.has_value());
+  const auto sameAs = [&](int offset) {
+    for (int y = 5; y < 27; ++y)
+      for (int x = 5; x < 95; ++x)
+        if (picture->Pixel(x, y) != picture->Pixel(x, y + offset)) return false;
+    return true;
+  };
+  EXPECT_TRUE(sameAs(masked));
+  EXPECT_FALSE(sameAs(plain));
+
+  group.SetFocusItem(paying, 1);
+  group.WipePassword(paying);
+  group.WipePassword(receiving);
+  EXPECT_EQ(typed(paying), "");
+  EXPECT_EQ(::GetWindowTextLengthA(Edit()), 0) << "the edit let go of it too";
+  EXPECT_EQ(receiving->secret, (std::array<char, kZylCtrlGroupPasswordRoom>{}));
+  TypeInto(receiving, "135790");
+  group.SetFocusItem(price_, 1);
+  char shown[32] = "";
+  ::GetWindowTextA(Edit(), shown, sizeof shown);
+  EXPECT_STREQ(shown, "8.50") << "the shared edit shows the price only";
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ inline constexpr char kStockMenuFixture[] = "stock_menu.txt";
 
 // Registers the stand-in under "ZylVandIndex" unless an object of that name is registered already; the stock
 // menu of whichever stand-in serves the name is then the fixtures folder's list when there is one, else its
-// built-in list.  True when it registered it.
+// built-in list, and its categories and the user's stock lists those of the fixtures' categories.txt.  True when it registered it.
 bool AddVandIndexStandIn(ZylHost& host, const std::filesystem::path& fixtures);
 
 }  // namespace zylhost

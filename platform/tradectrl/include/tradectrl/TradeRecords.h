@@ -17,6 +17,8 @@ enum RequestCode : int {
   kLogin = 1002,
   kAfterLogin = 1004,
   kChangePassword = 1098,  // the trading password (the hosted form's own code)
+  kLedgerTransfer = 1007,
+  kLedgerCollection = 1008,
   kOrder = 1010,
   kCancel = 1011,
   kOtherOrder = 1013,
@@ -373,6 +375,48 @@ struct tagReq_ChangePassword {
 static_assert(sizeof(tagReq_ChangePassword) == 169);
 static_assert(offsetof(tagReq_ChangePassword, szNewPassword) == 145);
 
+// 1007, a transfer between two fund accounts of one customer: the paying account's block and its typed
+// password, the receiving account's fund account, route and stored password.
+struct tagReq_Fun1007 {
+  tagTradeAccount account;          // the paying account
+  char cKind;                       // +145: 'O'
+  char cCurrency;                   // +146: tradectrl::LedgerCurrency
+  char reserved147[2];
+  char szPassword[24];              // +149: typed for the paying account, at most 23 characters
+  char szToFundAccount[16];         // +173
+  char szToRoute[8];                // +189
+  char szToStoredPassword[24];      // +197: the receiving account's own, from its shareholder record
+  char szToTypedPassword[24];       // +221: typed for the receiving account (empty: the form hides it)
+  char szMemo[16];                  // +245
+  double dAmount;                   // +261
+};
+static_assert(sizeof(tagReq_Fun1007) == 269);
+static_assert(offsetof(tagReq_Fun1007, cKind) == 145 && offsetof(tagReq_Fun1007, cCurrency) == 146);
+static_assert(offsetof(tagReq_Fun1007, szPassword) == 149 && offsetof(tagReq_Fun1007, szToFundAccount) == 173);
+static_assert(offsetof(tagReq_Fun1007, szToRoute) == 189 && offsetof(tagReq_Fun1007, szToStoredPassword) == 197);
+static_assert(offsetof(tagReq_Fun1007, szToTypedPassword) == 221 && offsetof(tagReq_Fun1007, szMemo) == 245);
+static_assert(offsetof(tagReq_Fun1007, dAmount) == 261);
+
+// 1008, the collection: the money of the customer's other fund accounts gathered into the chosen one.
+struct tagReq_Fun1008 {
+  tagTradeAccount account;  // the chosen account
+  char cCurrency;           // +145: tradectrl::LedgerCurrency
+  char reserved146[3];
+  char szPassword[24];  // +149: typed for the account, at most 23 characters
+  char reserved173[24];
+  char szMemo[16];  // +197
+};
+static_assert(sizeof(tagReq_Fun1008) == 213);
+static_assert(offsetof(tagReq_Fun1008, cCurrency) == 145 && offsetof(tagReq_Fun1008, szPassword) == 149);
+static_assert(offsetof(tagReq_Fun1008, szMemo) == 197);
+
+// 1007 and 1008, answer set 0: the number the back office gives the transfer.
+struct tagAns_Fun1007 {
+  char szSerial[32];  // +0, NUL-terminated
+  char reserved32[56];
+};
+static_assert(sizeof(tagAns_Fun1007) == 88);
+
 // 1040 (the banks of the fund account; the request is the account block), answer set 0: one bank.
 struct tagAns_Fun1040 {
   char szBank[8];          // +0: the bank's code
@@ -508,6 +552,10 @@ namespace tradectrl {
 
 // tagReq_Fun1013::cKind.
 enum OtherOrderKind : char { kExercise = '1', kFundOrder = '2', kConversion = '4' };
+// tagReq_Fun1007::cCurrency and tagReq_Fun1008::cCurrency.
+enum LedgerCurrency : char { kRenminbi = '0', kHongKongDollar = '1', kUsDollar = '2' };
+// The fixed bytes of 1007 and 1008.
+inline constexpr char kLedgerTransferKind = 'O';
 // tagReq_Fun1042::cDirection.
 enum TransferDirection : char { kTransferIn = '1', kTransferOut = '2' };
 // tag_ETFMuster::dPrices.

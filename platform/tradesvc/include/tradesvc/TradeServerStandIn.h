@@ -24,6 +24,8 @@
 //   1013  an exercise, a conversion, or a listed fund's subscription or redemption: checked as 1010, paid or
 //         delivered at once
 //   1098  the password change: the old password must be the customer's
+//   1007  moves an amount between two fund accounts of the customer;  1008  gathers the money of the customer's
+//         other fund accounts into the chosen one; both check the password typed for the paying account
 //   1040  the fund account's banks;  1042  a transfer in or out, checked with the bank password;  1043  the
 //         bank balance, checked with the bank password;  1044  the day's transfers
 //   1820  an order of a credit account (margin buy, short sale, buy to return, sell to repay, return held),
@@ -171,6 +173,8 @@ class TradeServerStandIn {
   AnswerFrame Etfs(Connection&, const RequestFrame&);
   AnswerFrame EtfComponents(Connection&, const RequestFrame&);
   AnswerFrame EtfCreation(Connection&, const RequestFrame&);
+  AnswerFrame LedgerTransfer(Connection&, const RequestFrame&);
+  AnswerFrame LedgerCollection(Connection&, const RequestFrame&);
 
   // The open-end funds and customer data (FundServices.cpp).
   static const std::map<int, Handler>& FundHandlers();
@@ -228,6 +232,13 @@ class TradeServerStandIn {
   // The fund account's bank account at the bank, or null.
   BankAccount* BankOf(const std::string& fundAccount, const std::string& bank);
   std::string StockName(const std::string& stock) const;
+  // The checks of 1007 and 1008: the customer's paying account, the password typed for it (the customer's),
+  // the currency; payer is the account when it is the customer's.
+  std::optional<AnswerFrame> CheckLedgerPayer(const Connection& connection, const RequestFrame& request,
+                                              const tagTradeAccount& account, const char (&typed)[24], char currency,
+                                              FundAccount*& payer);
+  // Success with the next transfer number (tagAns_Fun1007).
+  AnswerFrame LedgerAnswer(const RequestFrame& request, std::string message);
 
   static const std::map<int, Handler>& Handlers();
   // The quotes take the ticks that fell due (under m_mutex).
@@ -252,6 +263,7 @@ class TradeServerStandIn {
   std::vector<std::thread> m_threads;
   int m_nextContract = 1;
   int m_nextTransfer = 1;
+  int m_nextLedger = 1;
 
   int m_listener = -1;
   int m_port = 0;

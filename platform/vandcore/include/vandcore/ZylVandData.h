@@ -7,11 +7,13 @@
 // | 0x10000053 | LPCSTR number, six digits    | LPCSTR market, "SH" or "SZ"  | ZylSecurityRecord, 136 | 0, or < 0  |
 // | 0x10000002 | 0                            | 0                            | none                   | row count  |
 // | 0x10000002 | 0                            | the 1512-byte category block | rows, length = most    | rows filled|
+// | 0x10000003 | the stock key                | 0                            | VandQuote, 8288        | board << 16|
 // | 0x10000004 | LPCSTR code                  | market text, a record, or 0  | VandQuote, 8288        | board << 16|
 // | 0x10002001 | market slot 0-11             | 0                            | none; out: the records | record count|
 // | 0x10002002 | the same                     | 0                            | none; out: the records | record count|
 // | 0xF666F115 | HWND window                  | the previous handle, or -1   | ZylSecurityRecord, 1   | handle, -1 |
 // | 0xF666F000 | 0                            | the handle                   | none                   | 1 ended, 0 |
+// | 0xF666F401 | ZylSubscribeEntry[] or 0     | their count                  | ZylSubscriptionBlock   | stocks, -1 |
 // | any other  | recorded                     |                              |                        | the table's|
 //
 // Code 0x10000053 fills the record (zeroed first) for a known security; an unknown one, a bad argument or
@@ -19,7 +21,14 @@
 //
 // Code 0x10000002 without a block answers the number of rows of the current category; with one it writes the
 // category's name (GBK) at byte kCategoryNameOffset of the block and fills at most length ZylCategoryRow rows
-// into buffer.  Only the name's bytes of the block are written.
+// into buffer.  Only the name's bytes of the block are written.  The category is the one the key at byte
+// kCategoryKeyOffset of the block names in "ZylVandIndex" (ZylVandIndex.h; its stocks, in its order, known to
+// the code table or not); a key the index module does not know (zeros, another module's) means every security
+// of the code table.
+//
+// Code 0x10000003 fills the quote record as 0x10000004 does, the stock named by its key (the category rows'
+// dwStockKey: market SZ 0, SH 1, PT 2, times 1000000, plus the number).  The record's kind (+28) is the code
+// table's kind of the stock, 0 when the table lacks it.
 //
 // Code 0x10000004 fills the quote record (zeroed first) of a stock of the quote table and answers its board in
 // the high 16 bits; a market text ("SH", "SZ" or "PT") must be the stock's, while anything else in lParam (the
@@ -45,6 +54,11 @@
 // subscribed, from a timer on the platform clock; nothing is sent for a subscription that has ended, nor to a
 // window that is gone (its subscription ends).
 //
+// Code 0xF666F401 subscribes many stocks at once for the window the block names: the block's earlier
+// subscriptions end, and each entry whose stock the quote table holds starts one (pushed as those of
+// 0xF666F115, with the handle as lParam); the result is how many started, -1 without a block or window.  No
+// entries (or count 0) only ends the block's subscriptions.
+//
 // Ticks (tradesvc/Ticks.h): LoadTicks starts a tape of them on the platform clock, its timer on the calling
 // thread; each tick that falls due changes the quote table (what 0x10000004 answers from then on) and pushes
 // to the stock's subscribers.  PushTick applies a tick at once, for tests and the runner.
@@ -60,6 +74,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -102,6 +117,8 @@ inline constexpr const char* kMarketOfSlot[kMarketSlots] = {"SZ", "SH", "PT", "H
 
 inline constexpr int kVandDataQuote = 0x10000004;
 inline constexpr int kVandDataCategoryRows = 0x10000002;
+inline constexpr int kVandDataQuoteByKey = 0x10000003;
+inline constexpr int kCategoryKeyOffset = 4;
 inline constexpr int kCategoryBlockSize = 1512;
 inline constexpr int kCategoryNameOffset = 20;
 inline constexpr int kCategoryNameSize = 128;
@@ -109,6 +126,9 @@ inline constexpr char kAllSecuritiesCategory[] = "全部证券";
 
 inline constexpr int kVandDataSubscribe = static_cast<int>(0xF666F115u);
 inline constexpr int kVandDataUnsubscribe = static_cast<int>(0xF666F000u);
+inline constexpr int kVandDataSubscribeMany = static_cast<int>(0xF666F401u);
+// The most entries one 0xF666F401 call takes.
+inline constexpr int kMaxSubscribeEntries = 10000;
 inline constexpr UINT kVandDataPushQuote = 0xF666FFFE;
 inline constexpr UINT kVandDataPushTrade = 0xF666FFFA;
 inline constexpr UINT kVandDataPushLevels = 0xF666FFFB;
@@ -122,6 +142,20 @@ struct ZylCategoryRow {
 };
 static_assert(sizeof(ZylCategoryRow) == 16);
 static_assert(offsetof(ZylCategoryRow, dwStockKey) == 8);
+
+// One stock of 0xF666F401.
+struct ZylSubscribeEntry {
+  char szCode[8];    // NUL-terminated
+  char szMarket[4];  // "SH", "SZ", "PT"
+};
+static_assert(sizeof(ZylSubscribeEntry) == 12);
+
+// The caller's block of 0xF666F401: the window the quotes are pushed to; the rest is the module's.
+struct ZylSubscriptionBlock {
+  HWND hWindow;
+  char reserved[16 - sizeof(HWND)];
+};
+static_assert(sizeof(ZylSubscriptionBlock) == 16);
 
 class CZylVandData : public CZylRecordingResource {
   DECLARE_DYNCREATE(CZylVandData)
@@ -158,12 +192,17 @@ class CZylVandData : public CZylRecordingResource {
   LONG SlotRecords(WPARAM slot, char** out);
   LONG Subscribe(HWND window, LPARAM previous, const char* record);
   LONG Unsubscribe(LPARAM handle);
+  LONG QuoteByKey(WPARAM key, char* buffer, int length);
+  LONG SubscribeMany(const ZylSubscribeEntry* entries, LPARAM count, const char* block);
+  // The name and stocks ("SH600000") of the category the block's key names; nullopt when the index knows none.
+  std::optional<std::pair<std::string, std::vector<std::string>>> CategoryOfBlock(const char* block) const;
 
   class TickPump;
   struct Subscription {
     HWND window = nullptr;
     std::string stock;
     bool quoteDue = true;  // the whole quote is still to be pushed
+    bool many = false;     // made by 0xF666F401, ended with the window's others
   };
   // Applies the ticks now due to the quote table; the push each changed stock gets.
   std::vector<std::pair<std::string, UINT>> ApplyDueTicks();

@@ -12,6 +12,10 @@
 //   "yyyy-mm-dd" and must be a day of the calendar;
 // - an edit (kZylCtrlGroupEdit) holds its text, at most limit bytes when limit is set; it is bound to nothing:
 //   the owner reads and sets the item's text;
+// - a password entry (kZylCtrlGroupPassword) keeps what is typed inside the group, at most
+//   kZylCtrlGroupPasswordRoom - 1 bytes: it is drawn as one '*' per character, edited in the group's edit as a
+//   password edit, read only by GetPasswordText and wiped by WipePassword and when the group goes; it is
+//   bound to no member and UpdateData leaves it alone;
 // - a button (kZylCtrlGroupButton): a press on it (OnLButtonDown, handed on by the owner), or Enter while it
 //   has the focus, is reported to the owner as kZylCtrlGroupCommand with the item's id as wParam.
 //
@@ -31,6 +35,7 @@
 // translate; the items belong to the group.  Owner thread only.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +55,9 @@ constexpr DWORD kZylCtrlGroupNumber = 0x70000054;
 constexpr DWORD kZylCtrlGroupReadOnly = 0x88300000;
 constexpr DWORD kZylCtrlGroupDate = 0x60000081;
 constexpr DWORD kZylCtrlGroupEdit = 0x68900060;
+constexpr DWORD kZylCtrlGroupPassword = 0x48900090;
+// Room of a password entry, its NUL included.
+constexpr int kZylCtrlGroupPasswordRoom = 24;
 // The control ids of the group's edit and drop-down list, as their notifications reach the owner.
 constexpr UINT kZylCtrlGroupEditId = 16;
 constexpr UINT kZylCtrlGroupChoiceId = 32;
@@ -72,22 +80,27 @@ struct ZylCtrlGroup_Item {
   int limit = 0;  // an edit's most bytes, 0 for no limit
   int selection = -1;  // a choice's entry
   void* data = nullptr;  // the bound member: int for a choice or a date, double for a numeric entry
+  std::array<char, kZylCtrlGroupPasswordRoom> secret{};  // a password entry's text, NUL-terminated
 
   bool IsButton() const { return style == kZylCtrlGroupButton; }
   bool IsChoice() const { return style == kZylCtrlGroupChoice; }
   bool IsNumber() const { return style == kZylCtrlGroupNumber; }
   bool IsDate() const { return style == kZylCtrlGroupDate; }
   bool IsEdit() const { return style == kZylCtrlGroupEdit; }
-  // Typed into the group's edit.
+  bool IsPassword() const { return style == kZylCtrlGroupPassword; }
+  // Typed into the group's edit as plain text.
   bool IsTyped() const { return IsNumber() || IsDate() || IsEdit(); }
   bool IsTextOnly() const { return style == kZylCtrlGroupLabel || style == kZylCtrlGroupReadOnly; }
-  bool CanFocus() const { return visible && enabled && (IsButton() || IsChoice() || IsTyped()); }
+  bool CanFocus() const { return visible && enabled && (IsButton() || IsChoice() || IsTyped() || IsPassword()); }
   std::vector<std::string> Entries() const;
 };
 
 class CZylCtrlGroup {
  public:
   explicit CZylCtrlGroup(CWnd* owner);
+  ~CZylCtrlGroup();
+  CZylCtrlGroup(const CZylCtrlGroup&) = delete;
+  CZylCtrlGroup& operator=(const CZylCtrlGroup&) = delete;
 
   // Adds an item showing text with id and style on parent (the group's owner when null).  A numeric entry
   // takes decimals; data binds a choice or a date (int) or a numeric entry (double).  font, when given, draws the text.
@@ -109,6 +122,11 @@ class CZylCtrlGroup {
   BOOL UpdateData(BOOL saveAndValidate);
   // The current entry of choice item ("" when none is chosen).
   std::string GetComboText(const ZylCtrlGroup_Item* item) const;
+  // Copies what was typed into password entry item into buffer (at most size - 1 bytes and a NUL); answers
+  // the bytes copied, 0 for another item.
+  int GetPasswordText(const ZylCtrlGroup_Item* item, char* buffer, int size);
+  // Forgets what was typed into password entry item (its edit too while it has the focus).
+  void WipePassword(ZylCtrlGroup_Item* item);
   // Re-reads the entries or value of item after its text changed (the focused item's control too).
   void RefreshItem(ZylCtrlGroup_Item* item);
 

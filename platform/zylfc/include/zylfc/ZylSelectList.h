@@ -120,6 +120,9 @@ class CZylSelectList : public CWnd, public CZylDataChannelCtrl, public win::User
   // The same, but the list reads the owner's records in place (no copy).  Changing records through the list
   // (insert, replace, delete) first makes them the list's own copy.
   BOOL SetListDataPointer(void* records, int count);
+  // The owner's array handed to SetListDataPointer, also while it holds no records; null while the list keeps
+  // its own copy.
+  BYTE* GetOwnerDataPointer() { return m_bOwnsData ? nullptr : m_pData; }
   // Adds a copy of the record at index (-1 or the count: at the end); answers its index, -1 without columns
   // or for a null record.
   int InsertItem(const void* record, int index = -1);
