@@ -293,6 +293,8 @@ TEST(Runner, PlaysTheMessagingRoad) {
       << "the ladder's summary";
   // The multi-stock window with its rows and money panel, before and after its batch, and the summary.
   EXPECT_NE(index.find(tradingPicture + "28:21"), std::string::npos) << "the multi-stock window";
+  EXPECT_NE(outcome.printed.find("[request] ZylVandIndex: ResourceData 0x00100002 wParam "), std::string::npos)
+      << "a stock of the multi-stock list added to the user's list 重点关注";
   EXPECT_NE(index.find(Utf8(u8"message box &ldquo;委托信息&rdquo; <span class=\"meta\">at 28:21")), std::string::npos)
       << "the multi-stock summary";
   // The join applications exported after the accept (the dates are the session's week).
