@@ -235,19 +235,18 @@ TEST_F(MultiStockTest, EscDuringABatchStopsAfterTheAnswerInFlight) {
 
 TEST_F(MultiStockTest, RowsPassedOverSayWhyAndOrderNothing) {
   CZylWnd_SuperResource0BS& wnd = Show(1600);
-  road_->Server().Script(kHoldingsQuery, {tradesvc::ScriptedFate::Held, "", ""});  // the rows stay as they end
-  Row(1).szHolder[0] = 0;                                                          // no account trades it
-  win::CopyToField(Row(2).szStock, "999999");                                      // the quotes don't know it
+  Row(0).nConnectID += 100;                    // the control refuses the send: no such connection
+  Row(1).szHolder[0] = 0;                      // no account trades it
+  win::CopyToField(Row(2).szStock, "999999");  // the quotes don't know it
   ConfirmBuy(wnd, kestro::multistock::kEqualQuantity, 100);
-  AwaitOrders(1);
-  ASSERT_EQ(SentOrders().size(), 1u);
-  EXPECT_EQ(win::FieldText(SentOrders()[0].szStock), "600000");
+  EXPECT_EQ(MessageBoxTexts().back(), "不能发送委托请求\n请设置合适的股票");
+  EXPECT_FALSE(wnd.IsSending());
+  EXPECT_TRUE(SentOrders().empty());
+  EXPECT_EQ(win::FieldText(Row(0).szStatus), "发送失败...");
+  EXPECT_EQ(int{Row(0).nOrdered}, 0) << "grows only by an order the control took";
   EXPECT_EQ(int{Row(1).nSendCount}, 0);
-  EXPECT_EQ(int{Row(2).nOrdered}, 0);
   EXPECT_EQ(win::FieldText(Row(2).szStatus), "价格不符...");
-  EXPECT_EQ(MessageBoxTexts().back(), "本次批量委托完成\n共请求:  1\n  成功:  1\n");
-  road_->Server().Script(kHoldingsQuery, {});
-  road_->Server().ReleaseHeld();
+  EXPECT_EQ(int{Row(2).nOrdered}, 0);
 }
 
 TEST_F(MultiStockTest, ACategoryOfStocksTheQuotesLackGivesNoRows) {
