@@ -143,6 +143,15 @@ TEST_F(MultiStockTest, ThePriceColumnShowsAsksWhenBuyingAndBidsWhenSelling) {
   }
 }
 
+TEST_F(MultiStockTest, AWidthSetByTheUserGoesIntoTheSavedColumns) {
+  CZylWnd_SuperResource0BS& wnd = Show(1600);
+  wnd.List().Reload();
+  wnd.List().OnSetListHeadColumeWidth(kPriceColumn, 123);
+  wnd.OnBeforeSaveRegistSaveData();
+  EXPECT_EQ(int{wnd.SavedRowColumns()[kPriceColumn].nWidth}, 123);
+  EXPECT_EQ(int{wnd.SavedRowColumns()[kPriceColumn].nSize}, 4) << "the price is the row's float";
+}
+
 TEST_F(MultiStockTest, TheMoneyPanelTakesOneToFiveRecords) {
   CZylWnd_SuperResource0BS& wnd = Show(1601);
   CZylList_SuperResourceS& list = wnd.List();

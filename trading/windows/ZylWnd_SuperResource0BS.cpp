@@ -64,6 +64,8 @@ constexpr int kButtonHeight = 24;
 constexpr int kListBelowTop = 250;
 constexpr int kListBesideLeft = 320;
 constexpr int kKindWanted = 22;
+constexpr char kSaveKind[] = "SuperResourBS0";
+constexpr int kSavedMarker = 2;
 
 struct SubscribeEntry {
   char szCode[8];
@@ -110,6 +112,13 @@ CZylWnd_SuperResource0BS::~CZylWnd_SuperResource0BS() = default;
 
 int CZylWnd_SuperResource0BS::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CKestro_TradeWnd::OnCreate(lpCreateStruct) == -1) return -1;
+  RegisterSaveData(1, m_savedRows.data(), sizeof(ZylLISTCTRL_HEAD), CZylList_SuperResourceS::kRowColumns,
+                   kSaveDataKind);
+  RegisterSaveData(2, m_savedPreOrders.data(), sizeof(ZylLISTCTRL_HEAD), CZylList_SuperResourceS::kPreOrderColumns,
+                   kSaveDataKind);
+  RegisterSaveData(3, &m_nSavedMarker, 1, kSaveDataKind);
+  ReadRegistSaveDataFromFrame(*this, kSaveKind);
+  m_nSavedMarker = kSavedMarker;
   BuildForm();
   m_list.Create("股票信息", this, CZylList_SuperResourceS::kId, CRect(0, 0, 0, 0));
   FocusItem(kAccountId);
@@ -120,7 +129,14 @@ int CZylWnd_SuperResource0BS::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 
 void CZylWnd_SuperResource0BS::OnDestroy() {
   EndSubscriptions();
+  OnBeforeSaveRegistSaveData();
   CKestro_TradeWnd::OnDestroy();
+}
+
+void CZylWnd_SuperResource0BS::OnBeforeSaveRegistSaveData() {
+  std::copy_n(m_list.Table(0), m_savedRows.size(), m_savedRows.begin());
+  std::copy_n(m_list.Table(1), m_savedPreOrders.size(), m_savedPreOrders.begin());
+  SaveRegistSaveDataToFrame(*this, kSaveKind);
 }
 
 void CZylWnd_SuperResource0BS::BuildForm() {

@@ -58,6 +58,10 @@ class CZylWnd_SuperResource0BS : public CKestro_TradeWnd {
   // The confirm button: the checks, the question and the first order.
   void Confirm();
   void CheckTimeOuts();
+  // The list's two column tables into the saved data (ids 1 and 2, "Kestro.SuperResourBS0.Set"), then saved.
+  // They are kept for the settings file; the list starts from its own tables.
+  void OnBeforeSaveRegistSaveData();
+  const ZylLISTCTRL_HEAD* SavedRowColumns() const { return m_savedRows.data(); }
 
   CZylCtrlGroup& Form() { return m_form; }
   CZylList_SuperResourceS& List() { return m_list; }
@@ -136,4 +140,7 @@ class CZylWnd_SuperResource0BS : public CKestro_TradeWnd {
   kestro::WipedRecord<tagReq_Fun1010> m_order;
   kestro::login::PendingRequests m_pending{tradectrl::kHoldingsQuery, tradectrl::kOrder};
   std::string m_strCategory;
+  std::array<ZylLISTCTRL_HEAD, CZylList_SuperResourceS::kRowColumns> m_savedRows{};
+  std::array<ZylLISTCTRL_HEAD, CZylList_SuperResourceS::kPreOrderColumns> m_savedPreOrders{};
+  int m_nSavedMarker = 0;
 };
