@@ -18,6 +18,9 @@
 // - Combinations file: a user's combinations file of 1,000 records loaded (opened without following a link,
 //   its header checked against its length, the records read), beside reading the same file's bytes whole.
 //   Aim: within 2 times.
+// - Multi-stock: the multi-stock window with 1,000 rows (its category's stocks over and over) taking a quote push
+//   for every row, then its list repainted with the live prices, beside SetListData of the same rows on a bare
+//   CZylSelectList with the same columns, painted.  Aim: within 2 times.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -38,6 +41,7 @@
 #include "windows/ZylWnd_BuySale.h"
 #include "windows/ZylWnd_SuperBathBS.h"
 #include "windows/ZylWnd_SuperBathExBS.h"
+#include "windows/ZylWnd_SuperResource0BS.h"
 #include "zylfc/ResourceRegistry.h"
 #include "zylfc/SystemInformation.h"
 #include "zyltest/TempFolder.h"
@@ -166,6 +170,63 @@ bool RunBatches(kestrotest::TradingRoad& road, int connectId) {
                                [&](benchmark::State& state) { WithSendRequest(state, road, connectId); })
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
+  RunRegistered();
+  return true;
+}
+
+// ---- Multi-stock ----
+
+constexpr int kMultiStockRows = 1000;
+constexpr int kMultiStockWndType = 25;
+constexpr UINT kQuotePush = 0xF666FFFA;
+
+void Paint(CWnd& list);
+
+void PushedAndRepainted(benchmark::State& state, CZylWnd_SuperResource0BS& wnd) {
+  for (auto _ : state) {
+    for (int row = 0; row < kMultiStockRows; ++row) wnd.OnZylProcessor(kQuotePush, row);
+    Paint(wnd.List());
+  }
+  state.counters["rows"] = wnd.List().GetItemCount();
+}
+
+void BareMultiStockList(benchmark::State& state, const CZylList_SuperResourceS& shown,
+                        const std::vector<tagMultiStockRow>& rows) {
+  CZylSelectList list;
+  list.Create("股票信息", shown.GetParent(), 102, RECT{0, 0, 800, 600});
+  list.SetHeadDef(shown.Table(0), CZylList_SuperResourceS::kRowColumns, sizeof(tagMultiStockRow));
+  for (auto _ : state) {
+    list.SetListData(rows.data(), static_cast<int>(rows.size()));
+    Paint(list);
+  }
+  state.counters["rows"] = list.GetItemCount();
+  list.DestroyWindow();
+}
+
+// Runs the multi-stock pair on the trading road; false when the window did not show.
+bool RunMultiStock(kestrotest::TradingRoad& road) {
+  CZylWnd_TreeGroup& session = road.Session();
+  session.m_nFunctionCode = kestro::multistock::kBuyFunction;
+  road.View().SetZylWndDockMode(kMultiStockWndType);
+  POSITION pos = road.View().GetFirstZylMiniDockPosition();
+  auto* wnd = pos ? dynamic_cast<CZylWnd_SuperResource0BS*>(road.View().GetNextZylMiniDock(pos)->pWnd) : nullptr;
+  if (!wnd || !road.AwaitAnswer(kHoldingsQuery) || session.m_nMultiStockRowCount < 1) return false;
+  road.HandleReady();
+  const auto* category = reinterpret_cast<const tagMultiStockRow*>(session.m_pMultiStockRows);
+  std::vector<tagMultiStockRow> rows(kMultiStockRows);
+  for (int i = 0; i < kMultiStockRows; ++i) rows[static_cast<std::size_t>(i)] = category[i % session.m_nMultiStockRowCount];
+  auto* kept = new tagMultiStockRow[kMultiStockRows];
+  std::copy(rows.begin(), rows.end(), kept);
+  delete[] session.m_pMultiStockRows;
+  session.m_pMultiStockRows = reinterpret_cast<char*>(kept);
+  session.m_nMultiStockRowCount = kMultiStockRows;
+  wnd->List().Reload();
+  benchmark::RegisterBenchmark("MultiStock1000/PushedAndRepainted",
+                               [&](benchmark::State& state) { PushedAndRepainted(state, *wnd); })
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("MultiStock1000/BareSelectList",
+                               [&](benchmark::State& state) { BareMultiStockList(state, wnd->List(), rows); })
+      ->Unit(benchmark::kMillisecond);
   RunRegistered();
   return true;
 }
@@ -395,7 +456,7 @@ bool RunOrderEntry() {
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
   RunRegistered();
-  return RunBatches(road, connectId);
+  return RunBatches(road, connectId) && RunMultiStock(road);
 }
 
 // ---- Combinations file ----

@@ -222,6 +222,7 @@ class CZylWnd_TreeGroup : public CZylWnd {
   int m_nMultiStockRowCount = 0;
 
   char m_StockCategories[kestro::kStockCategoriesSize]{};
+  char m_szCategoryName[128]{};
   char* m_pCategoryBuf = nullptr;
   int m_nCategoryBufSize = 0;
   int m_nCategoryCount = 0;

@@ -126,8 +126,7 @@ TEST_F(FunViewSetupTest, ModesShowTheirMainWindowWithTheStatusStripBelow) {
   EXPECT_EQ(strip.Height(), kTradeInfoHeight) << "the strip asks for its height";
 }
 
-TEST_F(FunViewSetupTest, ModesOfWindowsNotHereAndTheNewsModeAreNotShown) {
-  EXPECT_FALSE(view_->SetZylWndDockMode(25)) << "multi-stock order window";
+TEST_F(FunViewSetupTest, TheNewsModeIsNotShownWithoutItsTemplate) {
   EXPECT_FALSE(view_->SetZylWndDockMode(42)) << "no news viewer template";
   EXPECT_EQ(view_->GetNewsWndClass(), nullptr);
   EXPECT_FALSE(Bar().IsButtonVisible(kCmdNews));

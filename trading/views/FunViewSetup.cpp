@@ -17,6 +17,7 @@
 #include "windows/ZylWnd_StartTrade.h"
 #include "windows/ZylWnd_SuperBathBS.h"
 #include "windows/ZylWnd_SuperBathExBS.h"
+#include "windows/ZylWnd_SuperResource0BS.h"
 #include "windows/ZylWnd_SuperResourceBS.h"
 #include "windows/ZylWnd_SynBS.h"
 #include "windows/ZylWndVip_DefHold.h"
@@ -74,6 +75,7 @@ const std::vector<TemplateEntry>& Templates() {
       {35, "YZZZ", RUNTIME_CLASS(CZylWndVip_BankZZ), 40},
       {37, "SuperBathBS", RUNTIME_CLASS(CZylWnd_SuperBathBS), 15},
       {38, "SuperBathExBS", RUNTIME_CLASS(CZylWnd_SuperBathExBS), 27},
+      {39, "SuperResourBS0", RUNTIME_CLASS(CZylWnd_SuperResource0BS), 25},
       {40, "SuperResourBS", RUNTIME_CLASS(CZylWnd_SuperResourceBS), 24},
       {41, "ETFSHSH", RUNTIME_CLASS(CZylWndVip_SGSH), 74},
       {42, "RZRQBS", RUNTIME_CLASS(CZylWndVip_RZRQ_BS), 80},

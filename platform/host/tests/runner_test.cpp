@@ -254,7 +254,8 @@ TEST(Runner, PlaysTheMessagingRoad) {
   // pre-filled sell, a buy below the ask) and the cancel of the open one from the cancellable orders (1025,
   // 1011); the batches: four orders of the single-account batch one after another, one order for each of the
   // three Shenzhen accounts (indexes 1 to 3) after their available amounts, and the ladder's five orders; the
-  // LOF subscription (1013) and the bank transfer in (1042); signing off logs the session out (8999).
+  // LOF subscription (1013) and the bank transfer in (1042); the multi-stock window's holdings (1023) and its
+  // three orders; signing off logs the session out (8999).
   const std::string order = "zylqor: trading server call 1010, account 0, route \"HQ01\", 238 bytes";
   const auto call = [](int code, int account, int bytes) {
     return "zylqor: trading server call " + std::to_string(code) + ", account " + std::to_string(account) +
@@ -278,6 +279,10 @@ TEST(Runner, PlaysTheMessagingRoad) {
   // The customer data asked (1005), changed (1006) and asked again.
   for (const auto& [code, bytes] : {std::pair{1005, 433}, {1006, 484}, {1005, 433}})
     lines.push_back(call(code, 0, bytes));
+  // The multi-stock window: its holdings, the three orders of the category one per answer, the holdings again.
+  lines.push_back(call(1023, 0, 208));
+  lines.insert(lines.end(), 3, order);
+  lines.push_back(call(1023, 0, 208));
   lines.push_back("zylqor: trading server call 8999, account 0, route \"HQ01\", 145 bytes");
   std::size_t road = outcome.printed.find("[request] ZylTradCtrl: login of connection 3 cancelled");
   for (const std::string& line : lines) {
@@ -305,6 +310,12 @@ TEST(Runner, PlaysTheMessagingRoad) {
       << "the ladder's summary";
   EXPECT_NE(index.find(Utf8(u8"message box &ldquo;交易信息&rdquo; <span class=\"meta\">at 23:")), std::string::npos)
       << "the customer data change's answer";
+  // The multi-stock window with its rows and money panel, before and after its batch, and the summary.
+  EXPECT_NE(index.find(tradingPicture + "28:"), std::string::npos) << "the multi-stock window";
+  EXPECT_NE(outcome.printed.find("[request] ZylVandIndex: ResourceData 0x00100002 wParam "), std::string::npos)
+      << "a stock of the multi-stock list added to the user's list 重点关注";
+  EXPECT_NE(index.find(Utf8(u8"message box &ldquo;委托信息&rdquo; <span class=\"meta\">at 28:")), std::string::npos)
+      << "the multi-stock summary";
   // The join applications exported after the accept (the dates are the session's week).
   const std::vector<std::string> applications =
       atelion_test::ReadWorkbook((folder.Path() / "root/c/ScriptUser" / fs::path(u8"申请列表.xlsx")).string());

@@ -1,0 +1,146 @@
+// The multi-stock window (window type 25, template "SuperResourBS0"; function 1600 buys, any other sells): one
+// order for each of many stocks in one confirmation.  Buying, the rows are the stocks of the chosen category
+// of "ZylVandIndex" with the account of their market; selling, the holdings of the chosen fund account.  The
+// rows live in the session (m_pMultiStockRows) and the list beside the form (CZylList_SuperResourceS) shows
+// them with their check marks.
+//
+// Quantities follow the buy type and total (MultiStockRules.h) or the sell fraction, and are computed again
+// at set-up, after every holdings answer (1023, read straight from the trading control), on every change of
+// the form and at the start of a confirmation.  A confirmed batch sends one order at a time, the next when the
+// answer to the one before arrived, each at most the settings' single-order limit; a row's ordered quantity
+// grows only by an order the control took, and a row passed over (no quote, no price, refused) says why in its
+// status.  The batch ends with the summary box, a new holdings request and the session's cached queries
+// marked stale; Esc while sending stops it after the answer in flight, without a summary.
+//
+// Owner thread: the host's user-interface thread.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "road/OrderSteps.h"
+#include "windows/KestroTradeWnd.h"
+#include "windows/MultiStockRules.h"
+#include "windows/OrderWndSupport.h"
+#include "windows/RegisterForm.h"
+#include "windows/ZylList_SuperResourceS.h"
+#include "zylfc/ZylCtrlGroup.h"
+
+class CZylWnd_SuperResource0BS : public CKestro_TradeWnd {
+  DECLARE_DYNCREATE(CZylWnd_SuperResource0BS)
+
+ public:
+  static constexpr UINT kAccountId = 40013;
+  static constexpr UINT kCategoryTextId = 43020;
+  static constexpr UINT kBuyTypeId = 43011;
+  static constexpr UINT kTotalId = 43013;
+  // Its own id: the account choice has 40013.
+  static constexpr UINT kPriceLevelId = 40014;
+  static constexpr UINT kCategoryButtonId = 43021;
+  static constexpr UINT kConfirmId = 40010;
+  static constexpr UINT kResetId = 40011;
+  static constexpr UINT kFirstFractionCode = 43030;
+  static constexpr UINT kTimerTimeOut = 1001;
+
+  CZylWnd_SuperResource0BS();
+  ~CZylWnd_SuperResource0BS() override;
+
+  void ResetFromSession() override;
+  LRESULT OnZylProcessor(UINT code, LPARAM param) override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+
+  // The rows built again from the category (buy) or the holdings of accountIndex (sell).
+  void BuildRows(int accountIndex);
+  // The quantities of every row by the buy type and total, or by the sell fraction.
+  void ComputeQuantities();
+  // The confirm button: the checks, the question and the first order.
+  void Confirm();
+  void CheckTimeOuts();
+  // The list's two column tables into the saved data (ids 1 and 2, "Kestro.SuperResourBS0.Set"), then saved.
+  // They are kept for the settings file; the list starts from its own tables.
+  void OnBeforeSaveRegistSaveData();
+  const ZylLISTCTRL_HEAD* SavedRowColumns() const { return m_savedRows.data(); }
+
+  CZylCtrlGroup& Form() { return m_form; }
+  CZylList_SuperResourceS& List() { return m_list; }
+  bool IsSending() const { return m_bSending; }
+  int SentCount() const { return m_nSent; }
+  int SuccessCount() const { return m_nSucceeded; }
+  const std::string& CategoryText() const;
+
+  int m_nAccount = 0;
+  int m_nBuyType = 0;
+  double m_dTotal = 0;
+  int m_nPriceLevel = 0;
+  int m_nFraction = 0;
+
+ protected:
+  int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  void OnDestroy();
+  void OnWindowPosChanged(WINDOWPOS* pos);
+  void OnTimer(UINT_PTR id);
+  void OnLButtonDown(UINT flags, CPoint point);
+  void OnMouseMove(UINT flags, CPoint point);
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  LRESULT OnGroupCommand(WPARAM wParam, LPARAM lParam);
+  LRESULT OnProcessorMessage(WPARAM wParam, LPARAM lParam);
+  void OnDraw(CDC* pDC) override;
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  bool IsBuy() const;
+  std::span<tagMultiStockRow> Rows() const;
+  void FreeRows(CZylWnd_TreeGroup& session);
+  void BuildForm();
+  void LayOut();
+  void KeepAccounts(CZylWnd_TreeGroup& session);
+  void ShowCategoryText();
+  void ShowFraction(int fraction);
+  void SendHoldingsRequest();
+  // Answer set of 1023 for the account index, when the answer is readable and "000".
+  template <class Record>
+  std::vector<Record> ReadHoldingsSet(int accountIndex, int set) const;
+  void FillBuyRow(CZylWnd_TreeGroup& session, const std::vector<tagAns_Fun1023>& holdings, const VandQuote& quote,
+                  tagMultiStockRow& row) const;
+  void FillSellRow(CZylWnd_TreeGroup& session, const tagAns_Fun1023& holding, tagMultiStockRow& row) const;
+  void Subscribe();
+  void EndSubscriptions();
+  bool SendNext();
+  void OnOrderAnswer(LPARAM param);
+  void OnHoldingsAnswer(LPARAM param);
+  void EndBatch();
+  void StopBatch();
+  void CategoryMenu();
+  void CategoryPicked(UINT code);
+  void TakeCategory(const std::array<char, 32>& key);
+  void Reset();
+  void Back();
+  void Notice(const std::string& text, UINT focusId);
+  void FocusItem(UINT id);
+  bool FocusIs(UINT id);
+  void Status(int state, int requestCode, const char* text);
+
+  CZylCtrlGroup m_form{this};
+  CZylList_SuperResourceS m_list;
+  bool m_bCreated = false;
+  double m_dPreviousTotal = 0;
+  bool m_bSending = false;
+  int m_nSucceeded = 0;
+  int m_nSent = 0;
+  int m_nCursor = 0;
+  std::array<char, 120> m_workArea{};
+  std::array<char, 16> m_subscriptionBlock{};
+  int m_nSubscriptions = 0;
+  int m_nHoldingsIndex = 0;
+  bool m_bNoRebuild = false;
+  int m_nConnectId = -1;
+  std::unique_ptr<kestro::HolderHandOver> m_accounts;
+  kestro::WipedRecord<tagReq_Fun1010> m_order;
+  kestro::login::PendingRequests m_pending{tradectrl::kHoldingsQuery, tradectrl::kOrder};
+  std::string m_strCategory;
+  std::array<ZylLISTCTRL_HEAD, CZylList_SuperResourceS::kRowColumns> m_savedRows{};
+  std::array<ZylLISTCTRL_HEAD, CZylList_SuperResourceS::kPreOrderColumns> m_savedPreOrders{};
+  int m_nSavedMarker = 0;
+};
