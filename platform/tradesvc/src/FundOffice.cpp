@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <functional>
-#include <sstream>
 
 #include "tradesvc/BackOffice.h"
 #include "win/gbk.h"
@@ -14,13 +13,6 @@ namespace {
 
 constexpr std::size_t kCodesLength = 5;
 constexpr int kMostRisk = 5;
-
-std::vector<std::string> Words(std::string_view line) {
-  std::istringstream in{std::string(line)};
-  std::vector<std::string> words;
-  for (std::string word; in >> word;) words.push_back(word);
-  return words;
-}
 
 bool ParseInt(std::string_view text, int& value) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -223,17 +215,9 @@ int FundOffice::RiskToleranceOf(const std::string& customer) const {
 FundOffice ReadFundOffice(std::string_view utf8, std::vector<std::string>& problems) {
   FundOffice office;
   FundLineReader reader(office);
-  int number = 0;
-  for (std::size_t start = 0; start <= utf8.size();) {
-    const std::size_t end = std::min(utf8.find('\n', start), utf8.size());
-    const std::string_view line = utf8.substr(start, end - start);
-    start = end + 1;
-    ++number;
-    const std::vector<std::string> words = Words(line);
-    if (words.empty() || words.front().starts_with('#')) continue;
-    if (std::string problem = reader.Read(words, line); !problem.empty())
-      problems.push_back("funds line " + std::to_string(number) + ": " + problem);
-  }
+  ReadFixtureLines(utf8, "funds line ", problems, [&](const std::vector<std::string>& words, std::string_view line) {
+    return reader.Read(words, line);
+  });
   return office;
 }
 
