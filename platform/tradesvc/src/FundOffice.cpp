@@ -25,12 +25,6 @@ bool Fits(const char (&)[Size], std::string_view text) {
   return !text.empty() && text.size() < Size;
 }
 
-bool IsDate(int date) {
-  const int month = date / 100 % 100;
-  const int day = date % 100;
-  return date >= 19000101 && date <= 99991231 && month >= 1 && month <= 12 && day >= 1 && day <= 31;
-}
-
 // The text after the first count words of the line, blanks around it removed.
 std::string_view RestAfter(std::string_view line, std::size_t count) {
   std::size_t at = 0;
@@ -210,6 +204,12 @@ const TaAccount* FundOffice::FindAccount(std::string_view fundsAccount, std::str
 int FundOffice::RiskToleranceOf(const std::string& customer) const {
   const auto found = riskTolerance.find(customer);
   return found == riskTolerance.end() ? 0 : found->second;
+}
+
+bool IsDate(int date) {
+  const int month = date / 100 % 100;
+  const int day = date % 100;
+  return date >= 19000101 && date <= 99991231 && month >= 1 && month <= 12 && day >= 1 && day <= 31;
 }
 
 FundOffice ReadFundOffice(std::string_view utf8, std::vector<std::string>& problems) {

@@ -28,12 +28,6 @@ bool TakeAmount(double value, std::int64_t& amount) {
   return true;
 }
 
-bool IsDate(int date) {
-  const int month = date / 100 % 100;
-  const int day = date % 100;
-  return date >= 19000101 && date <= 99991231 && month >= 1 && month <= 12 && day >= 1 && day <= 31;
-}
-
 // shares (1/10000) worth amount (1/10000) at the price (1/10000 per share), and back.
 std::int64_t SharesFor(std::int64_t amount, std::int64_t price) { return amount * kPriceUnit / price; }
 std::int64_t ValueOf(std::int64_t shares, std::int64_t price) {
