@@ -22,11 +22,6 @@ std::vector<std::string> Words(std::string_view line) {
   return words;
 }
 
-bool ParseInt(std::string_view text, int& value) {
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size();
-}
-
 // A byte in hex ("0xA0" or "A0").
 bool ParseBits(std::string_view text, unsigned char& bits) {
   if (text.starts_with("0x") || text.starts_with("0X")) text.remove_prefix(2);
@@ -152,6 +147,11 @@ class LineReader {
 };
 
 }  // namespace
+
+bool ParseInt(std::string_view text, int& value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
+}
 
 bool ParseAmount(std::string_view text, std::int64_t& amount) {
   const std::size_t point = text.find('.');

@@ -1,7 +1,6 @@
 #include "tradesvc/FundOffice.h"
 
 #include <algorithm>
-#include <charconv>
 #include <functional>
 
 #include "tradesvc/BackOffice.h"
@@ -13,11 +12,6 @@ namespace {
 
 constexpr std::size_t kCodesLength = 5;
 constexpr int kMostRisk = 5;
-
-bool ParseInt(std::string_view text, int& value) {
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return !text.empty() && error == std::errc() && end == text.data() + text.size();
-}
 
 // Whether a text of the fixture fits a NUL-terminated field of size bytes.
 template <std::size_t Size>

@@ -160,6 +160,8 @@ BackOffice ReadBackOffice(std::string_view utf8, std::vector<std::string>& probl
 void ReadFixtureLines(std::string_view utf8, std::string_view label, std::vector<std::string>& problems,
                       const std::function<std::string(const std::vector<std::string>&, std::string_view)>& read);
 
+// A whole number in decimal; false for anything else (an empty text too).
+bool ParseInt(std::string_view text, int& value);
 // A decimal with at most 4 places in 1/10000; false for anything else.
 bool ParseAmount(std::string_view text, std::int64_t& amount);
 
