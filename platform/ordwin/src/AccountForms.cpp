@@ -208,9 +208,7 @@ bool CZylWnd_ChangePassword::IsOwnRequest(int requestCode) const {
 }
 
 void CZylWnd_ChangePassword::OnAnswer(int requestCode, int accountIndex) {
-  tagTradeAnsHead head{};
-  ReadAnswer(requestCode, accountIndex, 0, &head, 0, nullptr, 0);
-  ShowAnswer(head, "密码修改成功");
+  ShowHeadAnswer(requestCode, accountIndex, "密码修改成功");
 }
 
 // ---- CZylWnd_DirectFun -------------------------------------------------------------------------------------
@@ -254,9 +252,7 @@ BOOL CZylWnd_DirectFun::SendRepayment() {
 bool CZylWnd_DirectFun::IsOwnRequest(int requestCode) const { return requestCode == tradectrl::kMarginRepay; }
 
 void CZylWnd_DirectFun::OnAnswer(int requestCode, int accountIndex) {
-  tagTradeAnsHead head{};
-  ReadAnswer(requestCode, accountIndex, 0, &head, 0, nullptr, 0);
-  ShowAnswer(head, "还款成功");
+  ShowHeadAnswer(requestCode, accountIndex, "还款成功");
 }
 
 // ---- CZylWnd_ACCCodeInfo -----------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "ordwin/OrderEntry.h"
+#include "ordwin/ZylQueryList.h"
 #include "ordwin/ZylWnd_CreateBS.h"
 #include "win/clock.h"
 #include "win/textfield.h"
@@ -443,18 +444,6 @@ IMPLEMENT_DYNCREATE(CZylList_ElemStock, CZylSelectList)
 
 namespace {
 
-ZylLISTCTRL_HEAD ElemColumn(int kind, std::size_t offset, std::size_t size, int decimals, const char* title,
-                            int width) {
-  ZylLISTCTRL_HEAD head{};
-  head.nKind = kind;
-  head.nOffset = static_cast<std::int32_t>(offset);
-  head.nSize = static_cast<std::int32_t>(size);
-  head.nDecimals = decimals;
-  win::CopyToField(head.szTitle, title);
-  head.nWidth = width;
-  return head;
-}
-
 #define ORDWIN_MUSTER(field) offsetof(tag_ETFMuster, field), sizeof(tag_ETFMuster::field)
 #define ORDWIN_MUSTER_PRICE(type) offsetof(tag_ETFMuster, dPrices) + 8 * (type), 8
 
@@ -462,21 +451,21 @@ struct ElemColumns {
   ZylLISTCTRL_HEAD heads[kElemColumns];
   ElemColumns()
       : heads{
-            ElemColumn(kZylColRowNumber, 0, 4, 0, "序号", 40),
-            ElemColumn(kZylColText, ORDWIN_MUSTER(szCode), 0, "证券代码", 70),
-            ElemColumn(kZylColText, ORDWIN_MUSTER(szName), 0, "证券名称", 80),
-            ElemColumn(kZylColNumber, ORDWIN_MUSTER(nQuantity), 0, "股份数量", 70),
-            ElemColumn(kZylColProvided, ORDWIN_MUSTER(cCashFlag), 0, "现金替代", 60),
-            ElemColumn(kZylColDouble, ORDWIN_MUSTER(dPremiumRatio), 4, "溢价比例", 70),
-            ElemColumn(kZylColDouble, ORDWIN_MUSTER(dCashAmount), 2, "替代金额", 80),
-            ElemColumn(kZylColProvided, ORDWIN_MUSTER_PRICE(tradectrl::kMusterLast), 3, "委托价格", 70),
-            ElemColumn(kZylColDouble, ORDWIN_MUSTER_PRICE(tradectrl::kMusterLast), 3, "最新价", 70),
-            ElemColumn(kZylColDouble, ORDWIN_MUSTER_PRICE(tradectrl::kMusterBid1), 3, "买一价", 70),
-            ElemColumn(kZylColDouble, ORDWIN_MUSTER_PRICE(tradectrl::kMusterAsk1), 3, "卖一价", 70),
-            ElemColumn(kZylColDouble, ORDWIN_MUSTER_PRICE(tradectrl::kMusterLimitUp), 3, "涨停价", 70),
-            ElemColumn(kZylColDouble, ORDWIN_MUSTER_PRICE(tradectrl::kMusterLimitDown), 3, "跌停价", 70),
-            ElemColumn(kZylColDouble, ORDWIN_MUSTER_PRICE(tradectrl::kMusterReference), 3, "昨收价", 70),
-            ElemColumn(kZylColProvided, ORDWIN_MUSTER_PRICE(tradectrl::kMusterLast), 2, "金额", 90),
+            ListColumn(kZylColRowNumber, 0, 4, 0, "序号", 40),
+            ListColumn(kZylColText, ORDWIN_MUSTER(szCode), 0, "证券代码", 70),
+            ListColumn(kZylColText, ORDWIN_MUSTER(szName), 0, "证券名称", 80),
+            ListColumn(kZylColNumber, ORDWIN_MUSTER(nQuantity), 0, "股份数量", 70),
+            ListColumn(kZylColProvided, ORDWIN_MUSTER(cCashFlag), 0, "现金替代", 60),
+            ListColumn(kZylColDouble, ORDWIN_MUSTER(dPremiumRatio), 4, "溢价比例", 70),
+            ListColumn(kZylColDouble, ORDWIN_MUSTER(dCashAmount), 2, "替代金额", 80),
+            ListColumn(kZylColProvided, ORDWIN_MUSTER_PRICE(tradectrl::kMusterLast), 3, "委托价格", 70),
+            ListColumn(kZylColDouble, ORDWIN_MUSTER_PRICE(tradectrl::kMusterLast), 3, "最新价", 70),
+            ListColumn(kZylColDouble, ORDWIN_MUSTER_PRICE(tradectrl::kMusterBid1), 3, "买一价", 70),
+            ListColumn(kZylColDouble, ORDWIN_MUSTER_PRICE(tradectrl::kMusterAsk1), 3, "卖一价", 70),
+            ListColumn(kZylColDouble, ORDWIN_MUSTER_PRICE(tradectrl::kMusterLimitUp), 3, "涨停价", 70),
+            ListColumn(kZylColDouble, ORDWIN_MUSTER_PRICE(tradectrl::kMusterLimitDown), 3, "跌停价", 70),
+            ListColumn(kZylColDouble, ORDWIN_MUSTER_PRICE(tradectrl::kMusterReference), 3, "昨收价", 70),
+            ListColumn(kZylColProvided, ORDWIN_MUSTER_PRICE(tradectrl::kMusterLast), 2, "金额", 90),
         } {
     for (int i = 0; i < kElemColumns; ++i) heads[i].bColumn = static_cast<BYTE>(i);
   }

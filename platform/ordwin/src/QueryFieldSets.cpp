@@ -6,9 +6,9 @@
 #include "win/textfield.h"
 
 namespace ordwin {
-namespace {
 
-ZylLISTCTRL_HEAD Column(int kind, std::size_t offset, std::size_t size, int decimals, const char* title, int width) {
+ZylLISTCTRL_HEAD ListColumn(int kind, std::size_t offset, std::size_t size, int decimals, const char* title,
+                            int width) {
   ZylLISTCTRL_HEAD head{};
   head.nKind = kind;
   head.nOffset = static_cast<std::int32_t>(offset);
@@ -18,6 +18,8 @@ ZylLISTCTRL_HEAD Column(int kind, std::size_t offset, std::size_t size, int deci
   head.nWidth = width;
   return head;
 }
+
+namespace {
 
 std::vector<ZylLISTCTRL_HEAD> Numbered(std::vector<ZylLISTCTRL_HEAD> heads) {
   for (std::size_t i = 0; i < heads.size(); ++i) heads[i].bColumn = static_cast<BYTE>(i);
@@ -29,21 +31,21 @@ std::vector<ZylLISTCTRL_HEAD> Numbered(std::vector<ZylLISTCTRL_HEAD> heads) {
 const std::vector<ZylLISTCTRL_HEAD>& OrderColumns() {
   using Row = tagOrdwinOrderRow;
   static const std::vector<ZylLISTCTRL_HEAD> heads = Numbered({
-      Column(kZylColRowNumber, 0, 4, 0, "序号", 40),
-      Column(kZylColNumber, ORDWIN_FIELD(Row, nTime), 0, "委托时间", 70),
-      Column(kZylColText, ORDWIN_FIELD(Row, szStock), 0, "证券代码", 70),
-      Column(kZylColText, ORDWIN_FIELD(Row, szStockName), 0, "证券名称", 80),
-      Column(kZylColProvided, ORDWIN_FIELD(Row, cSide), 0, "买卖", 40),
-      Column(kZylColDouble, ORDWIN_FIELD(Row, dPrice), 3, "委托价格", 70),
-      Column(kZylColNumber, ORDWIN_FIELD(Row, nQuantity), 0, "委托数量", 70),
-      Column(kZylColNumber, ORDWIN_FIELD(Row, nFilled), 0, "成交数量", 70),
-      Column(kZylColDouble, ORDWIN_FIELD(Row, dFillPrice), 3, "成交均价", 70),
-      Column(kZylColOwnerDrawn, ORDWIN_FIELD(Row, cState), 0, "状态", 60),
-      Column(kZylColText, ORDWIN_FIELD(Row, szContract), 0, "合同号", 80),
-      Column(kZylColText, ORDWIN_FIELD(Row, szHolder), 0, "股东代码", 90),
-      Column(kZylColText, ORDWIN_FIELD(Row, szFundAccount), 0, "资金账号", 90),
-      Column(kZylColProvided, ORDWIN_FIELD(Row, cBoard), 0, "市场", 40),
-      Column(kZylColDouble, ORDWIN_FIELD(Row, dPrice), 2, "委托金额", 80),
+      ListColumn(kZylColRowNumber, 0, 4, 0, "序号", 40),
+      ListColumn(kZylColNumber, ORDWIN_FIELD(Row, nTime), 0, "委托时间", 70),
+      ListColumn(kZylColText, ORDWIN_FIELD(Row, szStock), 0, "证券代码", 70),
+      ListColumn(kZylColText, ORDWIN_FIELD(Row, szStockName), 0, "证券名称", 80),
+      ListColumn(kZylColProvided, ORDWIN_FIELD(Row, cSide), 0, "买卖", 40),
+      ListColumn(kZylColDouble, ORDWIN_FIELD(Row, dPrice), 3, "委托价格", 70),
+      ListColumn(kZylColNumber, ORDWIN_FIELD(Row, nQuantity), 0, "委托数量", 70),
+      ListColumn(kZylColNumber, ORDWIN_FIELD(Row, nFilled), 0, "成交数量", 70),
+      ListColumn(kZylColDouble, ORDWIN_FIELD(Row, dFillPrice), 3, "成交均价", 70),
+      ListColumn(kZylColOwnerDrawn, ORDWIN_FIELD(Row, cState), 0, "状态", 60),
+      ListColumn(kZylColText, ORDWIN_FIELD(Row, szContract), 0, "合同号", 80),
+      ListColumn(kZylColText, ORDWIN_FIELD(Row, szHolder), 0, "股东代码", 90),
+      ListColumn(kZylColText, ORDWIN_FIELD(Row, szFundAccount), 0, "资金账号", 90),
+      ListColumn(kZylColProvided, ORDWIN_FIELD(Row, cBoard), 0, "市场", 40),
+      ListColumn(kZylColDouble, ORDWIN_FIELD(Row, dPrice), 2, "委托金额", 80),
   });
   return heads;
 }
@@ -51,22 +53,22 @@ const std::vector<ZylLISTCTRL_HEAD>& OrderColumns() {
 const std::vector<ZylLISTCTRL_HEAD>& FillColumns() {
   using Row = tagOrdwinFillRow;
   static const std::vector<ZylLISTCTRL_HEAD> heads = Numbered({
-      Column(kZylColRowNumber, 0, 4, 0, "序号", 40),
-      Column(kZylColNumber, ORDWIN_FIELD(Row, nTime), 0, "成交时间", 70),
-      Column(kZylColText, ORDWIN_FIELD(Row, szStock), 0, "证券代码", 70),
-      Column(kZylColText, ORDWIN_FIELD(Row, szStockName), 0, "证券名称", 80),
-      Column(kZylColProvided, ORDWIN_FIELD(Row, cSide), 0, "买卖", 40),
-      Column(kZylColDouble, ORDWIN_FIELD(Row, dPrice), 3, "成交价格", 70),
-      Column(kZylColNumber, ORDWIN_FIELD(Row, nQuantity), 0, "成交数量", 70),
-      Column(kZylColDouble, ORDWIN_FIELD(Row, dAmount), 2, "成交金额", 90),
-      Column(kZylColText, ORDWIN_FIELD(Row, szContract), 0, "合同号", 80),
-      Column(kZylColText, ORDWIN_FIELD(Row, szHolder), 0, "股东代码", 90),
-      Column(kZylColText, ORDWIN_FIELD(Row, szFundAccount), 0, "资金账号", 90),
-      Column(kZylColProvided, ORDWIN_FIELD(Row, cBoard), 0, "市场", 40),
-      Column(kZylColLong, ORDWIN_FIELD(Row, nTime), 0, "时间", 60),
-      Column(kZylColDouble, ORDWIN_FIELD(Row, dAmount), 0, "金额", 60),
-      Column(kZylColDouble, ORDWIN_FIELD(Row, dPrice), 2, "价格", 60),
-      Column(kZylColNumber, ORDWIN_FIELD(Row, nQuantity), 0, "数量", 60),
+      ListColumn(kZylColRowNumber, 0, 4, 0, "序号", 40),
+      ListColumn(kZylColNumber, ORDWIN_FIELD(Row, nTime), 0, "成交时间", 70),
+      ListColumn(kZylColText, ORDWIN_FIELD(Row, szStock), 0, "证券代码", 70),
+      ListColumn(kZylColText, ORDWIN_FIELD(Row, szStockName), 0, "证券名称", 80),
+      ListColumn(kZylColProvided, ORDWIN_FIELD(Row, cSide), 0, "买卖", 40),
+      ListColumn(kZylColDouble, ORDWIN_FIELD(Row, dPrice), 3, "成交价格", 70),
+      ListColumn(kZylColNumber, ORDWIN_FIELD(Row, nQuantity), 0, "成交数量", 70),
+      ListColumn(kZylColDouble, ORDWIN_FIELD(Row, dAmount), 2, "成交金额", 90),
+      ListColumn(kZylColText, ORDWIN_FIELD(Row, szContract), 0, "合同号", 80),
+      ListColumn(kZylColText, ORDWIN_FIELD(Row, szHolder), 0, "股东代码", 90),
+      ListColumn(kZylColText, ORDWIN_FIELD(Row, szFundAccount), 0, "资金账号", 90),
+      ListColumn(kZylColProvided, ORDWIN_FIELD(Row, cBoard), 0, "市场", 40),
+      ListColumn(kZylColLong, ORDWIN_FIELD(Row, nTime), 0, "时间", 60),
+      ListColumn(kZylColDouble, ORDWIN_FIELD(Row, dAmount), 0, "金额", 60),
+      ListColumn(kZylColDouble, ORDWIN_FIELD(Row, dPrice), 2, "价格", 60),
+      ListColumn(kZylColNumber, ORDWIN_FIELD(Row, nQuantity), 0, "数量", 60),
   });
   return heads;
 }
@@ -116,30 +118,30 @@ const FieldSet* FindFieldSet(int id) {
 const std::vector<ZylLISTCTRL_HEAD>& HoldColumns(int table) {
   using Row = tagAns_Fun1023;
   static const std::vector<ZylLISTCTRL_HEAD> stocks = Numbered({
-      Column(kZylColRowNumber, 0, 4, 0, "序号", 40),
-      Column(kZylColText, ORDWIN_FIELD(Row, szStock), 0, "证券代码", 70),
-      Column(kZylColText, ORDWIN_FIELD(Row, szStockName), 0, "证券名称", 80),
-      Column(kZylColNumber, ORDWIN_FIELD(Row, nShares), 0, "股份余额", 80),
-      Column(kZylColNumber, kHoldAvailableOffset, 4, 0, "可用股份", 80),
-      Column(kZylColNumber, kHoldFrozenOffset, 4, 0, "冻结数量", 70),
-      Column(kZylColDouble, kHoldCostPriceOffset, 8, 3, "成本价", 70),
-      Column(kZylColDouble, kHoldLastPriceOffset, 8, 3, "当前价", 70),
-      Column(kZylColDouble, kHoldValueOffset, 8, 2, "最新市值", 90),
-      Column(kZylColDouble, kHoldProfitOffset, 8, 2, "浮动盈亏", 90),
-      Column(kZylColDouble, kHoldProfitRatioOffset, 8, 2, "盈亏比例(%)", 80),
-      Column(kZylColDouble, kHoldCostAmountOffset, 8, 2, "成本金额", 90),
-      Column(kZylColNumber, kHoldBoughtOffset, 4, 0, "今买数量", 70),
-      Column(kZylColNumber, kHoldSoldOffset, 4, 0, "今卖数量", 70),
-      Column(kZylColDouble, kHoldBreakEvenOffset, 8, 3, "保本价", 70),
-      Column(kZylColText, ORDWIN_FIELD(Row, szHolder), 0, "股东代码", 90),
-      Column(kZylColText, ORDWIN_FIELD(Row, szFundAccount), 0, "资金账号", 90),
-      Column(kZylColProvided, ORDWIN_FIELD(Row, cBoard), 0, "市场", 40),
-      Column(kZylColText, kHoldNoteOffset, 16, 0, "备注", 80),
+      ListColumn(kZylColRowNumber, 0, 4, 0, "序号", 40),
+      ListColumn(kZylColText, ORDWIN_FIELD(Row, szStock), 0, "证券代码", 70),
+      ListColumn(kZylColText, ORDWIN_FIELD(Row, szStockName), 0, "证券名称", 80),
+      ListColumn(kZylColNumber, ORDWIN_FIELD(Row, nShares), 0, "股份余额", 80),
+      ListColumn(kZylColNumber, kHoldAvailableOffset, 4, 0, "可用股份", 80),
+      ListColumn(kZylColNumber, kHoldFrozenOffset, 4, 0, "冻结数量", 70),
+      ListColumn(kZylColDouble, kHoldCostPriceOffset, 8, 3, "成本价", 70),
+      ListColumn(kZylColDouble, kHoldLastPriceOffset, 8, 3, "当前价", 70),
+      ListColumn(kZylColDouble, kHoldValueOffset, 8, 2, "最新市值", 90),
+      ListColumn(kZylColDouble, kHoldProfitOffset, 8, 2, "浮动盈亏", 90),
+      ListColumn(kZylColDouble, kHoldProfitRatioOffset, 8, 2, "盈亏比例(%)", 80),
+      ListColumn(kZylColDouble, kHoldCostAmountOffset, 8, 2, "成本金额", 90),
+      ListColumn(kZylColNumber, kHoldBoughtOffset, 4, 0, "今买数量", 70),
+      ListColumn(kZylColNumber, kHoldSoldOffset, 4, 0, "今卖数量", 70),
+      ListColumn(kZylColDouble, kHoldBreakEvenOffset, 8, 3, "保本价", 70),
+      ListColumn(kZylColText, ORDWIN_FIELD(Row, szHolder), 0, "股东代码", 90),
+      ListColumn(kZylColText, ORDWIN_FIELD(Row, szFundAccount), 0, "资金账号", 90),
+      ListColumn(kZylColProvided, ORDWIN_FIELD(Row, cBoard), 0, "市场", 40),
+      ListColumn(kZylColText, kHoldNoteOffset, 16, 0, "备注", 80),
   });
   static const std::vector<ZylLISTCTRL_HEAD> funds = [] {
     std::vector<ZylLISTCTRL_HEAD> heads = stocks;
-    heads.push_back(Column(kZylColDouble, kHoldNetValueOffset, 8, 4, "单位净值", 70));
-    heads.push_back(Column(kZylColDouble, kHoldTotalNetValueOffset, 8, 4, "累计净值", 70));
+    heads.push_back(ListColumn(kZylColDouble, kHoldNetValueOffset, 8, 4, "单位净值", 70));
+    heads.push_back(ListColumn(kZylColDouble, kHoldTotalNetValueOffset, 8, 4, "累计净值", 70));
     return Numbered(std::move(heads));
   }();
   return table == 1 ? funds : stocks;

@@ -228,6 +228,12 @@ void CZylWnd_TradeForm::ShowAnswer(const tagTradeAnsHead& head, const std::strin
                               MB_OK | (succeeded ? MB_ICONINFORMATION : MB_ICONERROR));
 }
 
+void CZylWnd_TradeForm::ShowHeadAnswer(int requestCode, int accountIndex, const std::string& success) {
+  tagTradeAnsHead head{};
+  ReadAnswer(requestCode, accountIndex, 0, &head, 0, nullptr, 0);
+  ShowAnswer(head, success);
+}
+
 LRESULT CZylWnd_TradeForm::OnZylProcessor(UINT code, LPARAM param) {
   if (code != static_cast<UINT>(kProcessorAnswer)) return 0;
   const int requestCode = HIWORD(param);

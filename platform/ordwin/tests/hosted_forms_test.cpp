@@ -18,6 +18,8 @@
 #include "zylfc/ResourceRegistry.h"
 #include "zyltest/TradeCtrlStandIn.h"
 
+#include "support/ControlHostTest.h"
+
 namespace {
 
 using zyltest::CTradeCtrlStandIn;
@@ -64,30 +66,8 @@ tag_ETFMuster Component(const char* code, int quantity, double bid, double ask, 
   return component;
 }
 
-// A window that notes the processor codes it is sent.
-class CNotedParent : public CWnd {
- public:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == ordwin::kProcessorMessage) codes.push_back(static_cast<int>(wParam));
-    return CWnd::WindowProc(message, wParam, lParam);
-  }
-  std::vector<int> codes;
-};
-
-class HostedFormsTest : public testing::Test {
+class HostedFormsTest : public ordwin::testing::ControlHostTest {
  protected:
-  void SetUp() override {
-    win::UiDriver::Instance().Reset();
-    ASSERT_TRUE(CZylDataChannelCtrl::RegistZylExtResource(4591, CTradeCtrlStandIn::kResourceName, "",
-                                                          RUNTIME_CLASS(CZylResource)));
-    ASSERT_TRUE(zylfc::AttachResourceObject(CTradeCtrlStandIn::kResourceName, &control_));
-    ASSERT_TRUE(owner_.CreateEx(0, nullptr, "owner", WS_POPUP, RECT{0, 0, 800, 600}, nullptr, 0));
-  }
-  void TearDown() override {
-    EXPECT_EQ(win::UiDriver::Instance().Finish(), std::vector<std::string>{});
-    owner_.DestroyWindow();
-    zylfc::UnregisterResource(CTradeCtrlStandIn::kResourceName);
-  }
   template <class Form>
   void Make(Form& form, bool withAccount = true) {
     ASSERT_TRUE(form.Create("form", &owner_, 1001, RECT{0, 0, 265, 265}));
@@ -112,9 +92,6 @@ class HostedFormsTest : public testing::Test {
     const std::vector<win::UiRecord> boxes = win::UiDriver::Instance().Records(win::UiKind::MessageBox);
     return boxes.empty() ? "" : boxes.back().text;
   }
-
-  CTradeCtrlStandIn control_;
-  CNotedParent owner_;
 };
 
 // ---- Bank transfers and the bank balance -------------------------------------------------------------------

@@ -14,6 +14,8 @@
 #include "zylfc/ResourceRegistry.h"
 #include "zyltest/TradeCtrlStandIn.h"
 
+#include "support/ControlHostTest.h"
+
 namespace {
 
 using zyltest::CTradeCtrlStandIn;
@@ -37,33 +39,8 @@ std::string Rows(const std::vector<Row>& rows) {
   return std::string(reinterpret_cast<const char*>(rows.data()), rows.size() * sizeof(Row));
 }
 
-// A window that notes the processor codes and status texts it is sent.
-class CNotedParent : public CWnd {
- public:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == ordwin::kProcessorMessage) codes.push_back(static_cast<int>(wParam));
-    if (message == ordwin::kStatusTextMessage)
-      statuses.emplace_back(static_cast<int>(lParam), reinterpret_cast<const char*>(wParam));
-    return CWnd::WindowProc(message, wParam, lParam);
-  }
-  std::vector<int> codes;
-  std::vector<std::pair<int, std::string>> statuses;
-};
-
-class QueryListTest : public testing::Test {
+class QueryListTest : public ordwin::testing::ControlHostTest {
  protected:
-  void SetUp() override {
-    win::UiDriver::Instance().Reset();
-    ASSERT_TRUE(CZylDataChannelCtrl::RegistZylExtResource(4591, CTradeCtrlStandIn::kResourceName, "",
-                                                          RUNTIME_CLASS(CZylResource)));
-    ASSERT_TRUE(zylfc::AttachResourceObject(CTradeCtrlStandIn::kResourceName, &control_));
-    ASSERT_TRUE(owner_.CreateEx(0, nullptr, "owner", WS_POPUP, RECT{0, 0, 800, 600}, nullptr, 0));
-  }
-  void TearDown() override {
-    EXPECT_EQ(win::UiDriver::Instance().Finish(), std::vector<std::string>{});
-    owner_.DestroyWindow();
-    zylfc::UnregisterResource(CTradeCtrlStandIn::kResourceName);
-  }
   template <class List>
   void Make(List& list) {
     ASSERT_TRUE(list.Create("list", &owner_, 100, RECT{0, 0, 700, 400}));
@@ -73,9 +50,6 @@ class QueryListTest : public testing::Test {
   static int Answer(CZylList_Query& list, int requestCode, int accountIndex = 0) {
     return list.OnZylProcessor(ordwin::kProcessorAnswer, MAKELPARAM(accountIndex, requestCode));
   }
-
-  CTradeCtrlStandIn control_;
-  CNotedParent owner_;
 };
 
 TEST_F(QueryListTest, EveryAccountIsQueriedWithItsBlockAndItsRowsShowInAccountOrder) {

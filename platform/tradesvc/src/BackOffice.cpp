@@ -22,11 +22,6 @@ std::vector<std::string> Words(std::string_view line) {
   return words;
 }
 
-bool ParseInt(std::string_view text, int& value) {
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size();
-}
-
 // A byte in hex ("0xA0" or "A0").
 bool ParseBits(std::string_view text, unsigned char& bits) {
   if (text.starts_with("0x") || text.starts_with("0X")) text.remove_prefix(2);
@@ -153,6 +148,11 @@ class LineReader {
 
 }  // namespace
 
+bool ParseInt(std::string_view text, int& value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
 bool ParseAmount(std::string_view text, std::int64_t& amount) {
   const std::size_t point = text.find('.');
   const std::string_view whole = text.substr(0, point);
@@ -195,6 +195,13 @@ std::vector<const Holder*> BackOffice::HoldersOf(std::string_view customer) cons
 BackOffice ReadBackOffice(std::string_view utf8, std::vector<std::string>& problems) {
   BackOffice office;
   LineReader reader(office);
+  ReadFixtureLines(utf8, "line ", problems,
+                   [&](const std::vector<std::string>& words, std::string_view) { return reader.Read(words); });
+  return office;
+}
+
+void ReadFixtureLines(std::string_view utf8, std::string_view label, std::vector<std::string>& problems,
+                      const std::function<std::string(const std::vector<std::string>&, std::string_view)>& read) {
   int number = 0;
   for (std::size_t start = 0; start <= utf8.size();) {
     const std::size_t end = std::min(utf8.find('\n', start), utf8.size());
@@ -203,10 +210,9 @@ BackOffice ReadBackOffice(std::string_view utf8, std::vector<std::string>& probl
     ++number;
     const std::vector<std::string> words = Words(line);
     if (words.empty() || words.front().starts_with('#')) continue;
-    if (std::string problem = reader.Read(words); !problem.empty())
-      problems.push_back("line " + std::to_string(number) + ": " + problem);
+    if (std::string problem = read(words, line); !problem.empty())
+      problems.push_back(std::string(label) + std::to_string(number) + ": " + problem);
   }
-  return office;
 }
 
 }  // namespace tradesvc

@@ -1,9 +1,7 @@
 #include "tradesvc/FundOffice.h"
 
 #include <algorithm>
-#include <charconv>
 #include <functional>
-#include <sstream>
 
 #include "tradesvc/BackOffice.h"
 #include "win/gbk.h"
@@ -15,28 +13,10 @@ namespace {
 constexpr std::size_t kCodesLength = 5;
 constexpr int kMostRisk = 5;
 
-std::vector<std::string> Words(std::string_view line) {
-  std::istringstream in{std::string(line)};
-  std::vector<std::string> words;
-  for (std::string word; in >> word;) words.push_back(word);
-  return words;
-}
-
-bool ParseInt(std::string_view text, int& value) {
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return !text.empty() && error == std::errc() && end == text.data() + text.size();
-}
-
 // Whether a text of the fixture fits a NUL-terminated field of size bytes.
 template <std::size_t Size>
 bool Fits(const char (&)[Size], std::string_view text) {
   return !text.empty() && text.size() < Size;
-}
-
-bool IsDate(int date) {
-  const int month = date / 100 % 100;
-  const int day = date % 100;
-  return date >= 19000101 && date <= 99991231 && month >= 1 && month <= 12 && day >= 1 && day <= 31;
 }
 
 // The text after the first count words of the line, blanks around it removed.
@@ -220,20 +200,18 @@ int FundOffice::RiskToleranceOf(const std::string& customer) const {
   return found == riskTolerance.end() ? 0 : found->second;
 }
 
+bool IsDate(int date) {
+  const int month = date / 100 % 100;
+  const int day = date % 100;
+  return date >= 19000101 && date <= 99991231 && month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
 FundOffice ReadFundOffice(std::string_view utf8, std::vector<std::string>& problems) {
   FundOffice office;
   FundLineReader reader(office);
-  int number = 0;
-  for (std::size_t start = 0; start <= utf8.size();) {
-    const std::size_t end = std::min(utf8.find('\n', start), utf8.size());
-    const std::string_view line = utf8.substr(start, end - start);
-    start = end + 1;
-    ++number;
-    const std::vector<std::string> words = Words(line);
-    if (words.empty() || words.front().starts_with('#')) continue;
-    if (std::string problem = reader.Read(words, line); !problem.empty())
-      problems.push_back("funds line " + std::to_string(number) + ": " + problem);
-  }
+  ReadFixtureLines(utf8, "funds line ", problems, [&](const std::vector<std::string>& words, std::string_view line) {
+    return reader.Read(words, line);
+  });
   return office;
 }
 

@@ -28,12 +28,6 @@ bool TakeAmount(double value, std::int64_t& amount) {
   return true;
 }
 
-bool IsDate(int date) {
-  const int month = date / 100 % 100;
-  const int day = date % 100;
-  return date >= 19000101 && date <= 99991231 && month >= 1 && month <= 12 && day >= 1 && day <= 31;
-}
-
 // shares (1/10000) worth amount (1/10000) at the price (1/10000 per share), and back.
 std::int64_t SharesFor(std::int64_t amount, std::int64_t price) { return amount * kPriceUnit / price; }
 std::int64_t ValueOf(std::int64_t shares, std::int64_t price) {
@@ -118,6 +112,14 @@ std::optional<AnswerFrame> TradeServerStandIn::CheckFundHead(const Connection& c
   return std::nullopt;
 }
 
+template <class Order>
+std::optional<AnswerFrame> TradeServerStandIn::ReadFundOrder(const Connection& connection, const RequestFrame& request,
+                                                             Order& order, FundParty& party) {
+  if (!As(request, order)) return Refusal(request, "100", kBadRecord);
+  Wipe(order.head.account.szPassword, sizeof order.head.account.szPassword);
+  return CheckFundHead(connection, request, order.head, party);
+}
+
 std::string TradeServerStandIn::RecordFundOrder(FundOrder order) {
   order.contract = NextContract();
   m_fundOffice.orders.push_back(order);
@@ -190,10 +192,8 @@ AnswerFrame TradeServerStandIn::FundQuote(Connection& connection, const RequestF
 
 AnswerFrame TradeServerStandIn::FundBuy(Connection& connection, const RequestFrame& request) {
   tagReq_Fun1070 order;
-  if (!As(request, order)) return Refusal(request, "100", kBadRecord);
-  Wipe(order.head.account.szPassword, sizeof order.head.account.szPassword);
   FundParty party;
-  if (auto refusal = CheckFundHead(connection, request, order.head, party)) return *std::move(refusal);
+  if (auto refusal = ReadFundOrder(connection, request, order, party)) return *std::move(refusal);
   if (order.nKind != kFundKindSubscribe && order.nKind != kFundKindPurchase)
     return Refusal(request, "106", "委托类别不正确");
   std::int64_t amount = 0;
@@ -220,10 +220,8 @@ std::optional<AnswerFrame> TradeServerStandIn::TakeShares(const RequestFrame& re
 
 AnswerFrame TradeServerStandIn::FundRedeem(Connection& connection, const RequestFrame& request) {
   tagReq_Fun1071 order;
-  if (!As(request, order)) return Refusal(request, "100", kBadRecord);
-  Wipe(order.head.account.szPassword, sizeof order.head.account.szPassword);
   FundParty party;
-  if (auto refusal = CheckFundHead(connection, request, order.head, party)) return *std::move(refusal);
+  if (auto refusal = ReadFundOrder(connection, request, order, party)) return *std::move(refusal);
   if (order.nKind != kFundKindRedeem) return Refusal(request, "106", "委托类别不正确");
   std::int64_t shares = 0;
   if (auto refusal = TakeShares(request, party, order.dShares, shares)) return *std::move(refusal);
@@ -237,10 +235,8 @@ AnswerFrame TradeServerStandIn::FundRedeem(Connection& connection, const Request
 
 AnswerFrame TradeServerStandIn::FundConvert(Connection& connection, const RequestFrame& request) {
   tagReq_Fun1073 order;
-  if (!As(request, order)) return Refusal(request, "100", kBadRecord);
-  Wipe(order.head.account.szPassword, sizeof order.head.account.szPassword);
   FundParty party;
-  if (auto refusal = CheckFundHead(connection, request, order.head, party)) return *std::move(refusal);
+  if (auto refusal = ReadFundOrder(connection, request, order, party)) return *std::move(refusal);
   if (order.nKind != kFundKindConvert) return Refusal(request, "106", "委托类别不正确");
   const OpenFund* target = m_fundOffice.FindFund(win::FieldText(order.szTargetFund));
   if (!target || target->company != party.fund->company || target == party.fund ||
@@ -261,10 +257,8 @@ AnswerFrame TradeServerStandIn::FundConvert(Connection& connection, const Reques
 
 AnswerFrame TradeServerStandIn::FundDividendMode(Connection& connection, const RequestFrame& request) {
   tagReq_Fun1074 order;
-  if (!As(request, order)) return Refusal(request, "100", kBadRecord);
-  Wipe(order.head.account.szPassword, sizeof order.head.account.szPassword);
   FundParty party;
-  if (auto refusal = CheckFundHead(connection, request, order.head, party)) return *std::move(refusal);
+  if (auto refusal = ReadFundOrder(connection, request, order, party)) return *std::move(refusal);
   if (order.nKind != kFundKindDividend) return Refusal(request, "106", "委托类别不正确");
   if (order.cDividendChoice != kDividendReinvest && order.cDividendChoice != kDividendCash)
     return Refusal(request, "106", "分红方式不正确");
@@ -275,10 +269,8 @@ AnswerFrame TradeServerStandIn::FundDividendMode(Connection& connection, const R
 
 AnswerFrame TradeServerStandIn::FundBookBuy(Connection& connection, const RequestFrame& request) {
   tagReq_Fun1080 order;
-  if (!As(request, order)) return Refusal(request, "100", kBadRecord);
-  Wipe(order.head.account.szPassword, sizeof order.head.account.szPassword);
   FundParty party;
-  if (auto refusal = CheckFundHead(connection, request, order.head, party)) return *std::move(refusal);
+  if (auto refusal = ReadFundOrder(connection, request, order, party)) return *std::move(refusal);
   if (order.nKind != kFundKindBookSubscribe && order.nKind != kFundKindBookPurchase)
     return Refusal(request, "106", "委托类别不正确");
   if (!IsDate(order.nBookDate)) return Refusal(request, "145", "预约日期不正确");
@@ -291,10 +283,8 @@ AnswerFrame TradeServerStandIn::FundBookBuy(Connection& connection, const Reques
 
 AnswerFrame TradeServerStandIn::FundBookRedeem(Connection& connection, const RequestFrame& request) {
   tagReq_Fun1081 order;
-  if (!As(request, order)) return Refusal(request, "100", kBadRecord);
-  Wipe(order.head.account.szPassword, sizeof order.head.account.szPassword);
   FundParty party;
-  if (auto refusal = CheckFundHead(connection, request, order.head, party)) return *std::move(refusal);
+  if (auto refusal = ReadFundOrder(connection, request, order, party)) return *std::move(refusal);
   if (order.nKind != kFundKindBookRedeem) return Refusal(request, "106", "委托类别不正确");
   if (!IsDate(order.nBookDate)) return Refusal(request, "145", "预约日期不正确");
   std::int64_t shares = 0;
@@ -380,10 +370,8 @@ AnswerFrame TradeServerStandIn::PactQuery(Connection& connection, const RequestF
 
 AnswerFrame TradeServerStandIn::PactEdit(Connection& connection, const RequestFrame& request) {
   tagReq_Fun1085 edit;
-  if (!As(request, edit)) return Refusal(request, "100", kBadRecord);
-  Wipe(edit.head.account.szPassword, sizeof edit.head.account.szPassword);
   FundParty party;
-  if (auto refusal = CheckFundHead(connection, request, edit.head, party)) return *std::move(refusal);
+  if (auto refusal = ReadFundOrder(connection, request, edit, party)) return *std::move(refusal);
   auto& pacts = m_fundOffice.pacts;
   const std::string code = win::FieldText(edit.szPact);
   const auto found = std::ranges::find_if(pacts, [&](const auto& pact) {

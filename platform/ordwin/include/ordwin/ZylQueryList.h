@@ -19,6 +19,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <vector>
 
 #include "ordwin/OrdwinRoad.h"
@@ -29,6 +30,10 @@
 namespace ordwin {
 
 inline constexpr int kMaxRows = 10000;
+
+// A list column showing the field at offset (size bytes) of a row record, with decimals places for numbers.
+ZylLISTCTRL_HEAD ListColumn(int kind, std::size_t offset, std::size_t size, int decimals, const char* title,
+                            int width);
 
 // A field set of the query lists.
 struct FieldSet {

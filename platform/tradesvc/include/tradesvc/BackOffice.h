@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -154,6 +155,13 @@ struct BackOffice {
 // Reads a fixture text; problems hears one line per skipped line ("line 3: ...").
 BackOffice ReadBackOffice(std::string_view utf8, std::vector<std::string>& problems);
 
+// Hands read the blank-separated words and the text of each fixture line that is neither blank nor starts with
+// '#'; a reason read gives back goes to problems as "<label><line number>: <reason>".
+void ReadFixtureLines(std::string_view utf8, std::string_view label, std::vector<std::string>& problems,
+                      const std::function<std::string(const std::vector<std::string>&, std::string_view)>& read);
+
+// A whole number in decimal; false for anything else (an empty text too).
+bool ParseInt(std::string_view text, int& value);
 // A decimal with at most 4 places in 1/10000; false for anything else.
 bool ParseAmount(std::string_view text, std::int64_t& amount);
 

@@ -96,6 +96,9 @@ struct FundOffice {
   int RiskToleranceOf(const std::string& customer) const;
 };
 
+// A yyyymmdd date from 1900 on, its month 1 to 12 and its day 1 to 31.
+bool IsDate(int date);
+
 // Reads a fixture text; problems hears one line per skipped line ("funds line 3: ...").
 FundOffice ReadFundOffice(std::string_view utf8, std::vector<std::string>& problems);
 

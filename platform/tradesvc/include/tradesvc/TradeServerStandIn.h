@@ -183,6 +183,10 @@ class TradeServerStandIn {
   // account there and the company's fund; the refusal when one fails.
   std::optional<AnswerFrame> CheckFundHead(const Connection& connection, const RequestFrame& request,
                                            const tagFundOrderHead& head, FundParty& party);
+  // A fund order request's record (its password wiped) with its head checked; the refusal when either fails.
+  template <class Order>
+  std::optional<AnswerFrame> ReadFundOrder(const Connection& connection, const RequestFrame& request, Order& order,
+                                           FundParty& party);
   // shares (1/10000) of a request's double, no more than held; the refusal when not.
   std::optional<AnswerFrame> TakeShares(const RequestFrame& request, const FundParty& party, double asked,
                                         std::int64_t& shares);
