@@ -58,8 +58,18 @@ constexpr int kHoldingRows = 5000;
 constexpr int kConnectId = 3;
 constexpr char kTradeCtrlName[] = "ZylTradCtrl";
 
-// Runs the benchmarks registered so far and forgets them: the two pairs need the trading control's name each.
-void RunRegistered() {
+enum class Timing { kCpu, kReal };
+
+// Runs a pair, ours beside the baseline, in milliseconds, and forgets it: the pairs need the trading control's
+// name each.
+template <class Ours, class Baseline>
+void RunPair(const char* ours, Ours measureOurs, const char* baseline, Baseline measureBaseline,
+             Timing timing = Timing::kCpu) {
+  for (auto* registered :
+       {benchmark::RegisterBenchmark(ours, measureOurs), benchmark::RegisterBenchmark(baseline, measureBaseline)}) {
+    registered->Unit(benchmark::kMillisecond);
+    if (timing == Timing::kReal) registered->UseRealTime();
+  }
   benchmark::ConsoleReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::ClearRegisteredBenchmarks();
@@ -147,14 +157,10 @@ bool RunBatches(kestrotest::TradingRoad& road, int connectId) {
   single->m_dValueB = kSingleBatchOrders;
   single->m_dPrice = 0.01;
   single->Form().UpdateData(FALSE);
-  benchmark::RegisterBenchmark("Batch500/SingleAccountWindow",
-                               [&](benchmark::State& state) { RunBatch(state, road, *single, kSingleBatchOrders); })
-      ->Unit(benchmark::kMillisecond)
-      ->UseRealTime();
-  benchmark::RegisterBenchmark("Batch500/SendRequest", [&](benchmark::State& state) {
-    WithSendRequest(state, road, connectId, kSingleBatchOrders);
-  })->Unit(benchmark::kMillisecond)->UseRealTime();
-  RunRegistered();
+  RunPair(
+      "Batch500/SingleAccountWindow",
+      [&](benchmark::State& state) { RunBatch(state, road, *single, kSingleBatchOrders); }, "Batch500/SendRequest",
+      [&](benchmark::State& state) { WithSendRequest(state, road, connectId, kSingleBatchOrders); }, Timing::kReal);
 
   auto* multi = ShowBatchWnd<CZylWnd_SuperBathExBS>(road, 27, 2200);
   if (!multi) return false;
@@ -162,15 +168,10 @@ bool RunBatches(kestrotest::TradingRoad& road, int connectId) {
   multi->m_dValueB = 100;
   multi->m_dPrice = 0.01;
   multi->Form().UpdateData(FALSE);
-  benchmark::RegisterBenchmark("Round1000/MultiAccountWindow",
-                               [&](benchmark::State& state) { RunBatch(state, road, *multi, kRoundOrders); })
-      ->Unit(benchmark::kMillisecond)
-      ->UseRealTime();
-  benchmark::RegisterBenchmark("Round1000/SendRequest",
-                               [&](benchmark::State& state) { WithSendRequest(state, road, connectId); })
-      ->Unit(benchmark::kMillisecond)
-      ->UseRealTime();
-  RunRegistered();
+  RunPair(
+      "Round1000/MultiAccountWindow", [&](benchmark::State& state) { RunBatch(state, road, *multi, kRoundOrders); },
+      "Round1000/SendRequest", [&](benchmark::State& state) { WithSendRequest(state, road, connectId); },
+      Timing::kReal);
   return true;
 }
 
@@ -221,13 +222,9 @@ bool RunMultiStock(kestrotest::TradingRoad& road) {
   session.m_pMultiStockRows = reinterpret_cast<char*>(kept);
   session.m_nMultiStockRowCount = kMultiStockRows;
   wnd->List().Reload();
-  benchmark::RegisterBenchmark("MultiStock1000/PushedAndRepainted",
-                               [&](benchmark::State& state) { PushedAndRepainted(state, *wnd); })
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("MultiStock1000/BareSelectList",
-                               [&](benchmark::State& state) { BareMultiStockList(state, wnd->List(), rows); })
-      ->Unit(benchmark::kMillisecond);
-  RunRegistered();
+  RunPair(
+      "MultiStock1000/PushedAndRepainted", [&](benchmark::State& state) { PushedAndRepainted(state, *wnd); },
+      "MultiStock1000/BareSelectList", [&](benchmark::State& state) { BareMultiStockList(state, wnd->List(), rows); });
   return true;
 }
 
@@ -334,13 +331,9 @@ void RunHoldings() {
   const ControlRegistration registration(control);
   CWnd parent;
   parent.CreateEx(0, nullptr, "owner", WS_POPUP, RECT{0, 0, 800, 600}, nullptr, 0);
-  benchmark::RegisterBenchmark("Holdings5000/RefreshedFromTheAnswer",
-                               [&](benchmark::State& state) { HoldingsRefreshed(state, parent); })
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("Holdings5000/BareSelectList",
-                               [&](benchmark::State& state) { BareSelectList(state, rows, parent); })
-      ->Unit(benchmark::kMillisecond);
-  RunRegistered();
+  RunPair(
+      "Holdings5000/RefreshedFromTheAnswer", [&](benchmark::State& state) { HoldingsRefreshed(state, parent); },
+      "Holdings5000/BareSelectList", [&](benchmark::State& state) { BareSelectList(state, rows, parent); });
   parent.DestroyWindow();
 }
 
@@ -419,13 +412,9 @@ void RunFundList() {
   list.Create("基金", &view, 103, RECT{0, 0, 800, 600});
   list.InitListHead(0);
   list.ResetFromSession();
-  benchmark::RegisterBenchmark("FundList5000/JoinedFromTheAnswer",
-                               [&](benchmark::State& state) { FundListFilled(state, list); })
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("FundList5000/BareSelectList",
-                               [&](benchmark::State& state) { FundRowsOnBareList(state, list, view); })
-      ->Unit(benchmark::kMillisecond);
-  RunRegistered();
+  RunPair(
+      "FundList5000/JoinedFromTheAnswer", [&](benchmark::State& state) { FundListFilled(state, list); },
+      "FundList5000/BareSelectList", [&](benchmark::State& state) { FundRowsOnBareList(state, list, view); });
   list.DestroyWindow();
   view.m_pCurSession = nullptr;
   view.DestroyWindow();
@@ -447,15 +436,10 @@ bool RunOrderEntry() {
   if (!road.AwaitAnswer(kAvailable)) return false;
   form.GetDlgItem(CZylWnd_CreateBS::kPriceId)->SetWindowText("0.01");
   form.GetDlgItem(CZylWnd_CreateBS::kQuantityId)->SetWindowText("1");
-  benchmark::RegisterBenchmark("Orders1000/EnterInTheForm",
-                               [&](benchmark::State& state) { ThroughTheForm(state, road, *wnd); })
-      ->Unit(benchmark::kMillisecond)
-      ->UseRealTime();
-  benchmark::RegisterBenchmark("Orders1000/SendRequest",
-                               [&](benchmark::State& state) { WithSendRequest(state, road, connectId); })
-      ->Unit(benchmark::kMillisecond)
-      ->UseRealTime();
-  RunRegistered();
+  RunPair(
+      "Orders1000/EnterInTheForm", [&](benchmark::State& state) { ThroughTheForm(state, road, *wnd); },
+      "Orders1000/SendRequest", [&](benchmark::State& state) { WithSendRequest(state, road, connectId); },
+      Timing::kReal);
   return RunBatches(road, connectId) && RunMultiStock(road);
 }
 
@@ -474,22 +458,24 @@ void RunSelfCombFile() {
     std::fprintf(stderr, "the combinations file could not be written\n");
     return;
   }
-  benchmark::RegisterBenchmark("SelfCombFile/Load1000", [](benchmark::State& state) {
-    for (auto _ : state) {
-      const auto loaded = kestro::selfcomb::Load(kCombFile);
-      if (!loaded || loaded->size() != kCombinations) state.SkipWithError("not loaded");
-      benchmark::DoNotOptimize(loaded);
-    }
-  })->Unit(benchmark::kMillisecond);
   const std::string linuxPath = win::MapPath(kCombFile);
-  benchmark::RegisterBenchmark("SelfCombFile/ReadBytes", [linuxPath](benchmark::State& state) {
-    for (auto _ : state) {
-      const auto bytes = win::ReadWholeFile(linuxPath);
-      if (!bytes) state.SkipWithError("not read");
-      benchmark::DoNotOptimize(bytes);
-    }
-  })->Unit(benchmark::kMillisecond);
-  RunRegistered();
+  RunPair(
+      "SelfCombFile/Load1000",
+      [](benchmark::State& state) {
+        for (auto _ : state) {
+          const auto loaded = kestro::selfcomb::Load(kCombFile);
+          if (!loaded || loaded->size() != kCombinations) state.SkipWithError("not loaded");
+          benchmark::DoNotOptimize(loaded);
+        }
+      },
+      "SelfCombFile/ReadBytes",
+      [linuxPath](benchmark::State& state) {
+        for (auto _ : state) {
+          const auto bytes = win::ReadWholeFile(linuxPath);
+          if (!bytes) state.SkipWithError("not read");
+          benchmark::DoNotOptimize(bytes);
+        }
+      });
 }
 
 }  // namespace

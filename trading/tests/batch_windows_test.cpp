@@ -11,9 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/VandDataResource.h"
-#include "support/TradingRoad.h"
-#include "win/clock.h"
+#include "support/QuotedRoadTest.h"
 #include "win/path.h"
 #include "win/textfield.h"
 #include "win/uidriver.h"
@@ -23,45 +21,25 @@
 #include "zylfc/HostRegistrations.h"
 #include "zylfc/SystemInformation.h"
 #include "zylfclng/ZylFCLng.h"
-#include "zyltest/ClientHomeRoot.h"
 
 namespace {
 
 using namespace tradectrl;
-using kestrotest::TradingRoad;
 
 constexpr int kWndTypeSingleBatch = 15;
 constexpr int kWndTypeLadder = 24;
 constexpr int kWndTypeMultiBatch = 27;
 
-class BatchWndTest : public zyltest::ClientHomeRootTest {
+class BatchWndTest : public kestrotest::QuotedRoadTest {
  protected:
-  BatchWndTest() : ClientHomeRootTest("kestro-super-bath") {}
-
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(ClientHomeRootTest::SetUp());
-    clock_ = &win::UseManualClock();
-    win::UiDriver::Instance().Reset();
-    road_ = std::make_unique<TradingRoad>(KESTRO_HOST_FIXTURES);
-    ASSERT_TRUE(road_->IsReady());
-    zylhost::AddVandDataStandIn(road_->Host(), KESTRO_HOST_FIXTURES);
-    ASSERT_GT(road_->LogIn(), 0);
-  }
-  void TearDown() override {
-    road_.reset();
-    win::UiDriver::Instance().Reset();
-    win::UseRealClock();
-    ClientHomeRootTest::TearDown();
-  }
+  BatchWndTest() : QuotedRoadTest("kestro-super-bath", KESTRO_HOST_FIXTURES) {}
 
   // The window of the type for the function, the stock entered and its available amount answered.
   template <class Wnd = CZylWnd_SuperBathBS>
   Wnd& Show(int function, const char* stock, int wndType = kWndTypeSingleBatch) {
     road_->Session().m_nFunctionCode = function;
     road_->Session().m_strStockCode = stock;
-    EXPECT_TRUE(road_->View().SetZylWndDockMode(wndType));
-    POSITION pos = road_->View().GetFirstZylMiniDockPosition();
-    auto* wnd = dynamic_cast<Wnd*>(road_->View().GetNextZylMiniDock(pos)->pWnd);
+    auto* wnd = Docked<Wnd>(wndType);
     EXPECT_NE(wnd, nullptr);
     EXPECT_TRUE(road_->AwaitAnswer(kAvailable));
     road_->HandleReady();
@@ -121,9 +99,6 @@ class BatchWndTest : public zyltest::ClientHomeRootTest {
     msg.wParam = key;
     return wnd.PreTranslateMessage(&msg);
   }
-
-  win::ManualClock* clock_ = nullptr;
-  std::unique_ptr<TradingRoad> road_;
 };
 
 TEST_F(BatchWndTest, ATotalBuyGoesOutOneOrderPerAnswerAndEndsWithItsSummary) {

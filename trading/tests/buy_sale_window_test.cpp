@@ -8,10 +8,8 @@
 #include <string>
 
 #include "core/KestroResource.h"
-#include "host/VandDataResource.h"
 #include "support/OrderWndTest.h"
-#include "support/TradingRoad.h"
-#include "zyltest/ClientHomeRoot.h"
+#include "support/QuotedRoadTest.h"
 #include "windows/ZylWnd_BuySale.h"
 
 namespace {
@@ -322,33 +320,13 @@ TEST_F(BuySaleWndTest, ChangedSettingsRelabelTheEntriesWhenTheEntryOrderChanged)
 // The buy/sell window against the trading server, through the host's trading control.
 namespace {
 
-using kestrotest::TradingRoad;
-
-class BuySaleRoadTest : public zyltest::ClientHomeRootTest {
+class BuySaleRoadTest : public kestrotest::QuotedRoadTest {
  protected:
-  BuySaleRoadTest() : ClientHomeRootTest("kestro-buy-sale-road") {}
-
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(ClientHomeRootTest::SetUp());
-    win::UseManualClock();
-    win::UiDriver::Instance().Reset();
-    road_ = std::make_unique<TradingRoad>(KESTRO_HOST_FIXTURES);
-    ASSERT_TRUE(road_->IsReady());
-    zylhost::AddVandDataStandIn(road_->Host(), KESTRO_HOST_FIXTURES);
-    ASSERT_GT(road_->LogIn(), 0);
-  }
-  void TearDown() override {
-    road_.reset();
-    win::UiDriver::Instance().Reset();
-    win::UseRealClock();
-    ClientHomeRootTest::TearDown();
-  }
+  BuySaleRoadTest() : QuotedRoadTest("kestro-buy-sale-road", KESTRO_HOST_FIXTURES) {}
 
   CZylWnd_BuySale& Show(int function) {
     road_->Session().m_nFunctionCode = function;
-    EXPECT_TRUE(road_->View().SetZylWndDockMode(20));
-    POSITION pos = road_->View().GetFirstZylMiniDockPosition();
-    auto* wnd = dynamic_cast<CZylWnd_BuySale*>(road_->View().GetNextZylMiniDock(pos)->pWnd);
+    auto* wnd = Docked<CZylWnd_BuySale>(20);
     EXPECT_NE(wnd, nullptr);
     road_->HandleReady();
     return *wnd;
@@ -372,8 +350,6 @@ class BuySaleRoadTest : public zyltest::ClientHomeRootTest {
     return stocks;
   }
   const tagTradeStatus& Status() const { return road_->Session().m_Status; }
-
-  std::unique_ptr<TradingRoad> road_;
 };
 
 TEST_F(BuySaleRoadTest, AFilledBuyShowsInHoldingsAndFillsAfterARefresh) {

@@ -50,6 +50,24 @@ struct SessionOf {
   explicit operator bool() const { return session != nullptr; }
 };
 
+// Makes the view of the session the list's owner and hands the list the session's accounts of filter; extra
+// are the list's further set-up arguments.
+template <class List, class... Extra>
+void HandSessionAccounts(List& list, const SessionOf& at, HolderFilter filter, Extra... extra) {
+  list.SetOwnerWnd(at.view->GetSafeHwnd());
+  const HolderHandOver holders(*at.session, filter, false);
+  list.OnSetHoldInfo(holders.Data(), holders.Count(), extra...);
+}
+
+// Shows the panel of window type wndTypeOf(function of the session) in the view of window's session.
+template <class WndTypeOf>
+void ShowBackPanel(const CWnd* window, WndTypeOf wndTypeOf) {
+  const SessionOf at(window);
+  if (at) ShowNextWnd(*at.view, *at.session, wndTypeOf(at.session->m_nFunctionCode));
+}
+
+int MainPanelType(int) { return kWndTypeMainPanel; }
+
 void RegisterKey(CZylDataChannelCtrl& owner, UINT key, int code, const char* text) {
   owner.RegisterAccelerator(key, kAcceleratorFlags, static_cast<UINT>(code), 0, 0, "", text, 0);
 }
@@ -157,9 +175,7 @@ int CZylList_OrderQue::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 void CZylList_OrderQue::ResetFromSession() {
   const SessionOf at(this);
   if (!at) return;
-  SetOwnerWnd(at.view->GetSafeHwnd());
-  const HolderHandOver holders(*at.session, HolderFilter::kNonCredit, false);
-  OnSetHoldInfo(holders.Data(), holders.Count(), 1, 0);
+  HandSessionAccounts(*this, at, HolderFilter::kNonCredit, 1, 0);
   if (m_bButtonRow != 1 || !GetSafeHwnd()) return;
   CRect client;
   GetClientRect(&client);
@@ -173,14 +189,11 @@ int CZylList_OrderQue::OnZylProcessor(int code, LPARAM value) {
     case kProcessorViewSettings:
       ApplyQueryListSettings(*this);
       return 0;
-    case kProcessorEscBack: {
-      const SessionOf at(this);
-      if (at) {
-        const int function = at.session->m_nFunctionCode;
-        ShowNextWnd(*at.view, *at.session, function == 11 || function == 6 ? kWndTypeMainPanel : kWndTypeFundPanel);
-      }
+    case kProcessorEscBack:
+      ShowBackPanel(this, [](int function) {
+        return function == 11 || function == 6 ? kWndTypeMainPanel : kWndTypeFundPanel;
+      });
       return 1;
-    }
     case kProcessorRefreshKey: PostProcessorTo(*this, ordwin::kProcessorRefresh); return 1;
     default: return CZylList_Order::OnZylProcessor(code, value);
   }
@@ -206,9 +219,7 @@ int CZylListVip_Made::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 void CZylListVip_Made::ResetFromSession() {
   const SessionOf at(this);
   if (!at) return;
-  SetOwnerWnd(at.view->GetSafeHwnd());
-  const HolderHandOver holders(*at.session, HolderFilter::kNonCredit, false);
-  OnSetHoldInfo(holders.Data(), holders.Count(), 1, 0);
+  HandSessionAccounts(*this, at, HolderFilter::kNonCredit, 1, 0);
   SetFieldAndDataBuff();
 }
 
@@ -218,11 +229,7 @@ int CZylListVip_Made::OnZylProcessor(int code, LPARAM value) {
       ApplyQueryColors(*this);
       ApplyAppearance(*this);
       return 0;
-    case kProcessorEscBack: {
-      const SessionOf at(this);
-      if (at) ShowNextWnd(*at.view, *at.session, kWndTypeMainPanel);
-      return 1;
-    }
+    case kProcessorEscBack: ShowBackPanel(this, MainPanelType); return 1;
     case kProcessorRefreshKey: PostProcessorTo(*this, ordwin::kProcessorRefresh); return 1;
     default: return CZylList_Made::OnZylProcessor(code, value);
   }
@@ -287,13 +294,11 @@ int CZylListVip_HoldStock::OnZylProcessor(int code, LPARAM value) {
       ApplyHoldColors(*this);
       ApplyAppearance(*this);
       return 0;
-    case kProcessorEscBack: {
-      const SessionOf at(this);
-      if (at)
-        ShowNextWnd(*at.view, *at.session,
-                    at.session->m_nFunctionCode == kFunctionHoldings ? kWndTypeMainPanel : kWndTypeFundPanel);
+    case kProcessorEscBack:
+      ShowBackPanel(this, [](int function) {
+        return function == kFunctionHoldings ? kWndTypeMainPanel : kWndTypeFundPanel;
+      });
       return 1;
-    }
     case kProcessorRefreshKey:
       ReqHoldData();
       SetListData(nullptr, 0);
@@ -344,10 +349,7 @@ int CZylListVip_Normal::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 
 void CZylListVip_Normal::ResetFromSession() {
   const SessionOf at(this);
-  if (!at) return;
-  SetOwnerWnd(at.view->GetSafeHwnd());
-  const HolderHandOver holders(*at.session, HolderFilter::kNonCredit, false);
-  OnSetHoldInfo(holders.Data(), holders.Count());
+  if (at) HandSessionAccounts(*this, at, HolderFilter::kNonCredit);
 }
 
 int CZylListVip_Normal::OnZylProcessor(int code, LPARAM value) {
@@ -397,16 +399,13 @@ void CZylListVip_BankZZ::ApplySettings() {
 void CZylListVip_BankZZ::ResetFromSession() {
   const SessionOf at(this);
   if (!at) return;
-  m_list.SetOwnerWnd(at.view->GetSafeHwnd());
-  const HolderHandOver holders(*at.session, HolderFilter::kNonCredit, false);
-  m_list.OnSetHoldInfo(holders.Data(), holders.Count());
+  HandSessionAccounts(m_list, at, HolderFilter::kNonCredit);
   if (m_list.GetSafeHwnd()) m_list.SetFocus();
   ApplySettings();
 }
 
 void CZylListVip_BankZZ::Back() {
-  const SessionOf at(this);
-  if (at) ShowNextWnd(*at.view, *at.session, kWndTypeBankPanel);
+  ShowBackPanel(this, [](int) { return kWndTypeBankPanel; });
 }
 
 LRESULT CZylListVip_BankZZ::OnZylProcessor(UINT code, LPARAM param) {
@@ -509,10 +508,7 @@ void CZylListVip_Comb::ResetFromSession() {
   m_made.OnSetHoldInfo(holders.Data(), holders.Count(), orders ? 1 : 0);
 }
 
-void CZylListVip_Comb::Back() {
-  const SessionOf at(this);
-  if (at) ShowNextWnd(*at.view, *at.session, CombBackType(at.session->m_nFunctionCode));
-}
+void CZylListVip_Comb::Back() { ShowBackPanel(this, CombBackType); }
 
 LRESULT CZylListVip_Comb::OnZylProcessor(UINT code, LPARAM param) {
   switch (code) {
@@ -558,10 +554,7 @@ int CZylListVIP_CreditOrdBarg::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 
 void CZylListVIP_CreditOrdBarg::ResetFromSession() {
   const SessionOf at(this);
-  if (!at) return;
-  m_list.SetOwnerWnd(at.view->GetSafeHwnd());
-  const HolderHandOver holders(*at.session, HolderFilter::kCreditOnly, false);
-  m_list.OnSetHoldInfo(holders.Data(), holders.Count(), 1);
+  if (at) HandSessionAccounts(m_list, at, HolderFilter::kCreditOnly, 1);
 }
 
 LRESULT CZylListVIP_CreditOrdBarg::OnZylProcessor(UINT code, LPARAM param) {

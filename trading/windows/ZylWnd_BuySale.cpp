@@ -56,6 +56,8 @@ constexpr int kBoardHeight = 236;
 // Saved-data ids besides the column tables (1 to 3) and their flag (4): the tabs of slots 0 to 3.
 constexpr int kFirstTabId = 5;
 
+bool Shown(const CWnd& window) { return window.GetSafeHwnd() && (window.GetStyle() & WS_VISIBLE); }
+
 // Quote picks: the price source each item gives.
 int PriceSourceOf(int item) {
   if (item == 17) return 1;
@@ -83,13 +85,10 @@ CZylWnd_BuySale::CZylWnd_BuySale() : CZylWnd_BuySale(std::make_unique<CZylWnd_Cr
 
 CZylWnd_BuySale::CZylWnd_BuySale(std::unique_ptr<CZylWnd_CreateBS> form) : m_pForm(std::move(form)), m_form(*m_pForm) {
   m_form.m_cSide = 'B';
-  m_made.m_nQueryCode = tradectrl::kFillsQuery;
-  ApplyListSettings();
+  m_lists.SetUp(m_saved);
+  m_lists.ApplySettings();
   m_form.m_nSplitMode = CurrentSettings().m_nSplitMode;
   m_form.m_nSplitQuantity = CurrentSettings().m_nSplitQuantity;
-  m_saved.Add(1, &m_orders, 15);
-  m_saved.Add(2, &m_holdings, 18);
-  m_saved.Add(3, &m_made, 16);
 }
 
 CZylWnd_BuySale::~CZylWnd_BuySale() = default;
@@ -101,24 +100,107 @@ int CZylWnd_BuySale::SlotOf(int function) {
 
 bool CZylWnd_BuySale::Stacks(int width, int height) { return (width - kSideMinFormWidth) / 2 < height - kStackedTop; }
 
-CZylList_Query* CZylWnd_BuySale::List(int index) {
-  CZylList_Query* lists[] = {&m_holdings, &m_made, &m_orders};
-  return index >= 0 && index < 3 ? lists[index] : nullptr;
+namespace kestro {
+
+CZylList_Query* BuySaleLists::At(int index) const {
+  CZylList_Query* lists[] = {&holdings, &made, &orders};
+  return index >= 0 && index < kCount ? lists[index] : nullptr;
 }
 
-void CZylWnd_BuySale::ApplyListSettings() {
-  const KestroSettings& settings = CurrentSettings();
-  for (int index = 0; index < 3; ++index) {
-    ApplyAppearance(*List(index));
-    ApplyTimeOut(*List(index));
-  }
-  m_holdings.SetRecordColor(ordwin::kHoldOther, settings.m_clrHoldOther);
-  m_holdings.SetRecordColor(ordwin::kHoldHolding, settings.m_clrHoldHolding);
-  m_holdings.SetRecordColor(ordwin::kHoldProfit, settings.m_clrHoldProfit);
-  m_holdings.SetRecordColor(ordwin::kHoldLoss, settings.m_clrHoldLoss);
-  ApplyQueryColors(m_made);
-  ApplyQueryColors(m_orders);
+void BuySaleLists::SetUp(SavedColumnTables& saved) const {
+  made.m_nQueryCode = tradectrl::kFillsQuery;
+  saved.Add(1, &orders, 15);
+  saved.Add(2, &holdings, 18);
+  saved.Add(3, &made, 16);
 }
+
+void BuySaleLists::ApplySettings() const {
+  const KestroSettings& settings = CurrentSettings();
+  for (int index = 0; index < kCount; ++index) {
+    ApplyAppearance(*At(index));
+    ApplyTimeOut(*At(index));
+  }
+  holdings.SetRecordColor(ordwin::kHoldOther, settings.m_clrHoldOther);
+  holdings.SetRecordColor(ordwin::kHoldHolding, settings.m_clrHoldHolding);
+  holdings.SetRecordColor(ordwin::kHoldProfit, settings.m_clrHoldProfit);
+  holdings.SetRecordColor(ordwin::kHoldLoss, settings.m_clrHoldLoss);
+  ApplyQueryColors(made);
+  ApplyQueryColors(orders);
+}
+
+void BuySaleLists::Create(CWnd& parent, UINT holdingsId, UINT madeId, UINT ordersId, UINT boardId,
+                          UINT chartId) const {
+  holdings.Create("持仓信息", &parent, holdingsId, kChildRect);
+  made.Create("成交信息", &parent, madeId, kChildRect, WS_CHILD);
+  orders.Create("委托信息", &parent, ordersId, kChildRect, WS_CHILD);
+  orders.SetFieldAndDataBuff(tradectrl::kOrdersQuery);
+  board.CreateEx(0, nullptr, "报价板", WS_CHILD | WS_VISIBLE, kChildRect, &parent, boardId);
+  chart.CreateEx(0, nullptr, "走势图", WS_CHILD, kChildRect, &parent, chartId);
+}
+
+void BuySaleLists::SetOwner(HWND owner) const {
+  for (int index = 0; index < kCount; ++index) At(index)->SetOwnerWnd(owner);
+}
+
+void BuySaleLists::ShowTab(int index) const {
+  for (int list = 0; list < kCount; ++list) {
+    CZylList_Query& shown = *At(list);
+    if (!shown.GetSafeHwnd()) continue;
+    shown.ShowWindow(list == index ? SW_SHOW : SW_HIDE);
+    if (list != index) continue;
+    shown.SetFocus();
+    shown.PostMessage(ordwin::kProcessorMessage, static_cast<WPARAM>(ordwin::kProcessorRefresh), 0);
+  }
+  if (chart.GetSafeHwnd()) chart.ShowWindow(index == 3 ? SW_SHOW : SW_HIDE);
+}
+
+void BuySaleLists::ShowStock(const VandQuote& quote, CWnd* notify) const {
+  const std::string code = win::FieldText(quote.szCode);
+  const std::string market = win::FieldText(quote.szMarket);
+  board.SetStockCode(code.c_str(), market.c_str(), notify, ordwin::kQuotePickMessage);
+  chart.SetStockCode(code.c_str(), market.c_str(), notify, ordwin::kQuotePickMessage);
+}
+
+LRESULT BuySaleLists::PassAnswer(UINT code, LPARAM param) const {
+  LRESULT handled = 0;
+  for (int index = 0; index < kCount; ++index)
+    if (At(index)->GetSafeHwnd()) handled |= At(index)->SendMessage(ordwin::kProcessorMessage, code, param);
+  return handled;
+}
+
+void BuySaleLists::Requery(CZylList_Query& list, const tagAns_Fun1020_Ext* account) const {
+  if (account && list.HasAccount()) {
+    if (&list == &holdings) holdings.OnSetHoldInfo(account, 1, 0, 0, 0);
+    if (&list == &made) made.OnSetHoldInfo(account, 1, 0, 0);
+    if (&list == &orders) orders.OnSetHoldInfo(account, 1, 0, 0);
+  } else {
+    list.PostMessage(ordwin::kProcessorMessage, static_cast<WPARAM>(ordwin::kProcessorRefresh), 0);
+  }
+}
+
+bool BuySaleLists::HasFocus() const {
+  const HWND focus = ::GetFocus();
+  for (int index = 0; index < kCount; ++index) {
+    const HWND list = At(index)->GetSafeHwnd();
+    if (list && (focus == list || ::IsChild(list, focus))) return true;
+  }
+  return false;
+}
+
+void BuySaleLists::FocusFirstVisible() const {
+  for (int index = 0; index < kCount; ++index)
+    if (Shown(*At(index))) {
+      At(index)->SetFocus();
+      return;
+    }
+}
+
+void BuySaleLists::Place(const CRect& area) const {
+  for (int index = 0; index < kCount; ++index) At(index)->MoveWindow(&area);
+  chart.MoveWindow(&area);
+}
+
+}  // namespace kestro
 
 int CZylWnd_BuySale::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CKestro_TradeWnd::OnCreate(lpCreateStruct) == -1) return -1;
@@ -127,12 +209,7 @@ int CZylWnd_BuySale::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   RegisterTabs();
   m_form.Create("", this, kFormId, kChildRect);
   m_tabs.Create(this, kTabId, kChildRect);
-  m_holdings.Create("持仓信息", this, kHoldingsId, kChildRect);
-  m_made.Create("成交信息", this, kMadeId, kChildRect, WS_CHILD);
-  m_orders.Create("委托信息", this, kOrdersId, kChildRect, WS_CHILD);
-  m_orders.SetFieldAndDataBuff(tradectrl::kOrdersQuery);
-  m_board.CreateEx(0, nullptr, "报价板", WS_CHILD | WS_VISIBLE, kChildRect, this, kBoardId);
-  m_chart.CreateEx(0, nullptr, "走势图", WS_CHILD, kChildRect, this, kChartId);
+  m_lists.Create(*this, kHoldingsId, kMadeId, kOrdersId, kBoardId, kChartId);
   return 0;
 }
 
@@ -177,7 +254,7 @@ void CZylWnd_BuySale::ResetFromSession() {
   ReadSavedData();
   const HWND owner = view->GetSafeHwnd();
   m_form.SetOwnerWnd(owner);
-  for (int index = 0; index < 3; ++index) List(index)->SetOwnerWnd(owner);
+  m_lists.SetOwner(owner);
 
   const KestroSettings& settings = CurrentSettings();
   const int function = session->m_nFunctionCode;
@@ -290,27 +367,13 @@ void CZylWnd_BuySale::OnAnswer(UINT code, LPARAM param, LRESULT* handled) {
   *handled = m_form.OnZylProcessor(code, param);
   CZylWnd_TreeGroup* session = GetCurSession();
   if (session && m_form.m_nAccepted != accepted) MarkQueriesStale(*session);
-  for (int index = 0; index < 3; ++index)
-    if (List(index)->GetSafeHwnd()) *handled |= List(index)->SendMessage(ordwin::kProcessorMessage, code, param);
+  *handled |= m_lists.PassAnswer(code, param);
 }
 
-void CZylWnd_BuySale::ShowStock() {
-  const std::string code = win::FieldText(m_form.m_Quote.szCode);
-  const std::string market = win::FieldText(m_form.m_Quote.szMarket);
-  m_board.SetStockCode(code.c_str(), market.c_str(), this, ordwin::kQuotePickMessage);
-  m_chart.SetStockCode(code.c_str(), market.c_str(), this, ordwin::kQuotePickMessage);
-}
+void CZylWnd_BuySale::ShowStock() { m_lists.ShowStock(m_form.m_Quote, this); }
 
 void CZylWnd_BuySale::ShowTab(int index) {
-  for (int list = 0; list < 3; ++list) {
-    CZylList_Query& shown = *List(list);
-    if (!shown.GetSafeHwnd()) continue;
-    shown.ShowWindow(list == index ? SW_SHOW : SW_HIDE);
-    if (list != index) continue;
-    shown.SetFocus();
-    shown.PostMessage(ordwin::kProcessorMessage, static_cast<WPARAM>(ordwin::kProcessorRefresh), 0);
-  }
-  if (m_chart.GetSafeHwnd()) m_chart.ShowWindow(index == 3 ? SW_SHOW : SW_HIDE);
+  m_lists.ShowTab(index);
   if (!m_bFormFocused) {
     m_bFormFocused = 1;
     if (m_form.GetSafeHwnd()) m_form.SetFocus();
@@ -323,16 +386,10 @@ void CZylWnd_BuySale::Refresh() {
   if (m_form.GetSafeHwnd())
     m_form.PostMessage(ordwin::kProcessorMessage, static_cast<WPARAM>(ordwin::kProcessorRefresh), 0);
   const tagAns_Fun1020_Ext* account = m_form.Holders().Empty() ? nullptr : m_form.CurrentAccount();
-  for (int index = 0; index < 3; ++index) {
-    CZylList_Query& list = *List(index);
-    if (!list.GetSafeHwnd() || !(list.GetStyle() & WS_VISIBLE)) continue;
-    if (account && list.HasAccount()) {
-      if (&list == &m_holdings) m_holdings.OnSetHoldInfo(account, 1, 0, 0, 0);
-      if (&list == &m_made) m_made.OnSetHoldInfo(account, 1, 0, 0);
-      if (&list == &m_orders) m_orders.OnSetHoldInfo(account, 1, 0, 0);
-    } else {
-      list.PostMessage(ordwin::kProcessorMessage, static_cast<WPARAM>(ordwin::kProcessorRefresh), 0);
-    }
+  for (int index = 0; index < kestro::BuySaleLists::kCount; ++index) {
+    CZylList_Query& list = *m_lists.At(index);
+    if (!Shown(list)) continue;
+    m_lists.Requery(list, account);
     list.SetListData(nullptr, 0);
   }
 }
@@ -371,7 +428,7 @@ void CZylWnd_BuySale::Back() {
 
 void CZylWnd_BuySale::ApplySettings() {
   const KestroSettings& settings = CurrentSettings();
-  ApplyListSettings();
+  m_lists.ApplySettings();
   m_form.m_nSplitMode = settings.m_nSplitMode;
   m_form.m_nSplitQuantity = settings.m_nSplitQuantity;
   m_form.m_clrValue = m_form.m_cSide == 'S' ? settings.m_clrTitleSell : settings.m_clrTitleBuy;
@@ -408,24 +465,12 @@ BOOL CZylWnd_BuySale::PreTranslateMessage(MSG* pMsg) {
   if (pMsg->message != WM_KEYDOWN || (pMsg->hwnd != self && !::IsChild(self, pMsg->hwnd)))
     return CKestro_TradeWnd::PreTranslateMessage(pMsg);
   switch (pMsg->wParam) {
-    case VK_TAB: {
-      const HWND focus = ::GetFocus();
-      bool onList = false;
-      for (int index = 0; index < 3; ++index) {
-        const HWND list = List(index)->GetSafeHwnd();
-        onList = onList || (list && (focus == list || ::IsChild(list, focus)));
-      }
-      if (onList) {
+    case VK_TAB:
+      if (m_lists.HasFocus())
         m_form.SetFocusItem(m_form.GetFocusItem());
-      } else {
-        for (int index = 0; index < 3; ++index)
-          if (List(index)->GetSafeHwnd() && (List(index)->GetStyle() & WS_VISIBLE)) {
-            List(index)->SetFocus();
-            break;
-          }
-      }
+      else
+        m_lists.FocusFirstVisible();
       return TRUE;
-    }
     case VK_ESCAPE: PostMessage(ordwin::kProcessorMessage, kProcessorEscBack, 0); return TRUE;
     case VK_INSERT: m_form.SetFocusItem(m_form.GetFocusItem()); return TRUE;
     case VK_F5: PostMessage(ordwin::kProcessorMessage, ordwin::kProcessorRefresh, 0); return TRUE;
@@ -463,8 +508,7 @@ void CZylWnd_BuySale::LayOut() {
     lists = CRect(CPoint(left + kSideLeft, top + kSideListsTop), CSize(width - kSideLeft, height - kSideListsTop));
     form = CRect(CPoint(left, top), CSize(kFormWidth, height));
   }
-  for (int index = 0; index < 3; ++index) List(index)->MoveWindow(&lists);
-  m_chart.MoveWindow(&lists);
+  m_lists.Place(lists);
   m_form.MoveWindow(&form);
   m_board.MoveWindow(CRect(CPoint(left + kBoardLeft, top + kBoardTop), CSize(kBoardWidth, kBoardHeight)));
   m_board.BringWindowToTop();

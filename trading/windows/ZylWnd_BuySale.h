@@ -22,6 +22,46 @@
 #include "windows/KestroTradeWnd.h"
 #include "windows/OrderWndSupport.h"
 
+namespace kestro {
+
+// The holdings, trades and orders lists (tabs 0 to 2) with the chart (tab 3) and the quote board of the
+// buy/sell and the combined buy and sell windows: what both do alike with them.
+struct BuySaleLists {
+  static constexpr int kCount = 3;
+
+  CZylList_HoldStock& holdings;
+  CZylList_Made& made;
+  CZylList_Order& orders;
+  CZylWnd_MiniBSKiv& board;
+  CZylWnd_MiniMap& chart;
+
+  // The list of tab index, or null.
+  CZylList_Query* At(int index) const;
+  // The trades list's query and the column tables 1 to 3 (orders, holdings, trades) in saved.
+  void SetUp(SavedColumnTables& saved) const;
+  // The settings' appearance, time-out and record colours.
+  void ApplySettings() const;
+  // The lists, the board and the chart under parent.
+  void Create(CWnd& parent, UINT holdingsId, UINT madeId, UINT ordersId, UINT boardId, UINT chartId) const;
+  void SetOwner(HWND owner) const;
+  // Tab index shown, its list focused and querying again.
+  void ShowTab(int index) const;
+  // The board and the chart show the quote's stock; picks go to notify.
+  void ShowStock(const VandQuote& quote, CWnd* notify) const;
+  // An answer to every list; non-zero when one took it.
+  LRESULT PassAnswer(UINT code, LPARAM param) const;
+  // A list shown queries again: for account when it has one, else for its own.
+  void Requery(CZylList_Query& list, const tagAns_Fun1020_Ext* account) const;
+  // Whether the focus is on a list (or inside one).
+  bool HasFocus() const;
+  // The focus to the first visible list, if any.
+  void FocusFirstVisible() const;
+  // The lists and the chart at area.
+  void Place(const CRect& area) const;
+};
+
+}  // namespace kestro
+
 class CZylWnd_BuySale : public CKestro_TradeWnd {
   DECLARE_DYNCREATE(CZylWnd_BuySale)
 
@@ -91,7 +131,6 @@ class CZylWnd_BuySale : public CKestro_TradeWnd {
 
  private:
   void ReadSavedData();
-  void ApplyListSettings();
   void ApplySettings();
   void ShowTab(int index);
   void Refresh();
@@ -99,7 +138,6 @@ class CZylWnd_BuySale : public CKestro_TradeWnd {
   void ShowStock();
   void OnAnswer(UINT code, LPARAM param, LRESULT* handled);
   void LayOut();
-  CZylList_Query* List(int index);
 
   std::unique_ptr<CZylWnd_CreateBS> m_pForm;
   CZylWnd_CreateBS& m_form;
@@ -109,6 +147,7 @@ class CZylWnd_BuySale : public CKestro_TradeWnd {
   CZylList_Order m_orders;
   CZylWnd_MiniBSKiv m_board;
   CZylWnd_MiniMap m_chart;
+  kestro::BuySaleLists m_lists{m_holdings, m_made, m_orders, m_board, m_chart};
   int m_nEntryOrderCopy = -1;
   int m_arrTab[4] = {};
   int m_nLastFunction = -1;

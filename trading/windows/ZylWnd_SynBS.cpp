@@ -27,7 +27,6 @@ constexpr LPARAM kKeyRepeatBit = 0x40000000;
 constexpr char kExitText[] = "退出";
 constexpr char kLinkageText[] = "买卖代码联动";
 constexpr int kWndTypeMainPanel = 3;
-constexpr int kListCount = 3;
 const CRect kChildRect(10, 10, 10, 10);
 
 // Layout (client rectangle L, T, W, H).
@@ -72,32 +71,15 @@ END_MESSAGE_MAP()
 CZylWnd_SynBS::CZylWnd_SynBS() {
   m_buy.m_cSide = 'B';
   m_sell.m_cSide = 'S';
-  m_made.m_nQueryCode = tradectrl::kFillsQuery;
-  m_saved.Add(1, &m_orders, 15);
-  m_saved.Add(2, &m_holdings, 18);
-  m_saved.Add(3, &m_made, 16);
+  m_lists.SetUp(m_saved);
   ApplySettings();
 }
 
 CZylWnd_SynBS::~CZylWnd_SynBS() = default;
 
-CZylList_Query* CZylWnd_SynBS::List(int index) {
-  CZylList_Query* lists[] = {&m_holdings, &m_made, &m_orders};
-  return index >= 0 && index < kListCount ? lists[index] : nullptr;
-}
-
 void CZylWnd_SynBS::ApplySettings() {
   const KestroSettings& settings = CurrentSettings();
-  for (int index = 0; index < kListCount; ++index) {
-    ApplyAppearance(*List(index));
-    ApplyTimeOut(*List(index));
-  }
-  m_holdings.SetRecordColor(ordwin::kHoldOther, settings.m_clrHoldOther);
-  m_holdings.SetRecordColor(ordwin::kHoldHolding, settings.m_clrHoldHolding);
-  m_holdings.SetRecordColor(ordwin::kHoldProfit, settings.m_clrHoldProfit);
-  m_holdings.SetRecordColor(ordwin::kHoldLoss, settings.m_clrHoldLoss);
-  ApplyQueryColors(m_made);
-  ApplyQueryColors(m_orders);
+  m_lists.ApplySettings();
   m_buy.m_clrValue = settings.m_clrTitleBuy;
   m_sell.m_clrValue = settings.m_clrTitleSell;
   for (CZylWnd_CreateBS* form : {&m_buy, &m_sell}) {
@@ -113,12 +95,7 @@ int CZylWnd_SynBS::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   m_sell.Create("卖出委托", this, kSellFormId, kChildRect);
   RegisterAccelerator(kKeyEscape, kAcceleratorFlags, kProcessorEscBack, 0, 0, "", kExitText, 0);
   m_tabs.Create(this, kTabId, kChildRect);
-  m_holdings.Create("持仓信息", this, kHoldingsId, kChildRect);
-  m_made.Create("成交信息", this, kMadeId, kChildRect, WS_CHILD);
-  m_orders.Create("委托信息", this, kOrdersId, kChildRect, WS_CHILD);
-  m_orders.SetFieldAndDataBuff(tradectrl::kOrdersQuery);
-  m_board.CreateEx(0, nullptr, "报价板", WS_CHILD | WS_VISIBLE, kChildRect, this, kBoardId);
-  m_chart.CreateEx(0, nullptr, "走势图", WS_CHILD, kChildRect, this, kChartId);
+  m_lists.Create(*this, kHoldingsId, kMadeId, kOrdersId, kBoardId, kChartId);
   m_linkage.Create(kLinkageText, WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, kLinkageRect, this, kLinkageId);
   m_linkage.SetCheck(m_bCodeLinkage ? BST_CHECKED : BST_UNCHECKED);
   return 0;
@@ -181,7 +158,7 @@ void CZylWnd_SynBS::ResetFromSession() {
   const HWND owner = view->GetSafeHwnd();
   m_buy.SetOwnerWnd(owner);
   m_sell.SetOwnerWnd(owner);
-  for (int index = 0; index < kListCount; ++index) List(index)->SetOwnerWnd(owner);
+  m_lists.SetOwner(owner);
 
   const HolderHandOver kept(*session, HolderFilter::kNonCredit, false);
   for (CZylWnd_CreateBS* form : {&m_buy, &m_sell}) {
@@ -237,8 +214,7 @@ void CZylWnd_SynBS::OnAnswer(UINT code, LPARAM param, LRESULT* handled) {
   *handled = m_buy.OnZylProcessor(code, param) | m_sell.OnZylProcessor(code, param);
   CZylWnd_TreeGroup* session = GetCurSession();
   if (session && m_buy.m_nAccepted + m_sell.m_nAccepted != accepted) MarkQueriesStale(*session);
-  for (int index = 0; index < kListCount; ++index)
-    if (List(index)->GetSafeHwnd()) *handled |= List(index)->SendMessage(ordwin::kProcessorMessage, code, param);
+  *handled |= m_lists.PassAnswer(code, param);
 }
 
 void CZylWnd_SynBS::Activate(int side) {
@@ -251,10 +227,7 @@ void CZylWnd_SynBS::OnLinkageClicked() { m_bCodeLinkage = m_linkage.GetCheck() =
 
 void CZylWnd_SynBS::OnStockChanged() {
   CZylWnd_CreateBS& active = ActiveForm();
-  const std::string code = win::FieldText(active.m_Quote.szCode);
-  const std::string market = win::FieldText(active.m_Quote.szMarket);
-  m_board.SetStockCode(code.c_str(), market.c_str(), this, ordwin::kQuotePickMessage);
-  m_chart.SetStockCode(code.c_str(), market.c_str(), this, ordwin::kQuotePickMessage);
+  m_lists.ShowStock(active.m_Quote, this);
   if (m_bCodeLinkage && active.m_bQuoteValid) OtherForm().OnSetCode(&active.m_Quote, active.m_nAccountIndex);
   active.SetFocusItem(active.GetFocusItem());
 }
@@ -287,31 +260,15 @@ void CZylWnd_SynBS::Refresh() {
       form->PostMessage(ordwin::kProcessorMessage, static_cast<WPARAM>(ordwin::kProcessorRefresh), 0);
   CZylWnd_CreateBS& active = ActiveForm();
   const tagAns_Fun1020_Ext* account = active.Holders().Empty() ? nullptr : active.CurrentAccount();
-  for (int index = 0; index < kListCount; ++index) {
-    CZylList_Query& list = *List(index);
+  for (int index = 0; index < kestro::BuySaleLists::kCount; ++index) {
+    CZylList_Query& list = *m_lists.At(index);
     if (!Shown(list)) continue;
     if (m_nActive == kSell && SameFundAccount(list.Accounts().At(0), account)) continue;
-    if (account && list.HasAccount()) {
-      if (&list == &m_holdings) m_holdings.OnSetHoldInfo(account, 1, 0, 0, 0);
-      if (&list == &m_made) m_made.OnSetHoldInfo(account, 1, 0, 0);
-      if (&list == &m_orders) m_orders.OnSetHoldInfo(account, 1, 0, 0);
-    } else {
-      list.PostMessage(ordwin::kProcessorMessage, static_cast<WPARAM>(ordwin::kProcessorRefresh), 0);
-    }
+    m_lists.Requery(list, account);
   }
 }
 
-void CZylWnd_SynBS::ShowTab(int index) {
-  for (int list = 0; list < kListCount; ++list) {
-    CZylList_Query& shown = *List(list);
-    if (!shown.GetSafeHwnd()) continue;
-    shown.ShowWindow(list == index ? SW_SHOW : SW_HIDE);
-    if (list != index) continue;
-    shown.SetFocus();
-    shown.PostMessage(ordwin::kProcessorMessage, static_cast<WPARAM>(ordwin::kProcessorRefresh), 0);
-  }
-  if (m_chart.GetSafeHwnd()) m_chart.ShowWindow(index == 3 ? SW_SHOW : SW_HIDE);
-}
+void CZylWnd_SynBS::ShowTab(int index) { m_lists.ShowTab(index); }
 
 void CZylWnd_SynBS::OnHoldingsDoubleClick() {
   const BYTE* row = m_holdings.GetItemData(m_holdings.GetDataBufferRecord(m_holdings.GetCursorLine()));
@@ -359,20 +316,12 @@ BOOL CZylWnd_SynBS::PreTranslateMessage(MSG* pMsg) {
     case VK_F8: m_tabs.OnRepondKey(static_cast<UINT>(pMsg->wParam), 1); return TRUE;
     case VK_ESCAPE: PostMessage(ordwin::kProcessorMessage, kProcessorEscBack, 0); return TRUE;
     case VK_INSERT: Activate(m_nActive); return TRUE;
-    case VK_TAB: {
-      bool onList = false;
-      for (int index = 0; index < kListCount; ++index) onList = onList || Within(*List(index), ::GetFocus());
-      if (onList) {
+    case VK_TAB:
+      if (m_lists.HasFocus())
         Activate(m_nActive);
-        return TRUE;
-      }
-      for (int index = 0; index < kListCount; ++index)
-        if (Shown(*List(index))) {
-          List(index)->SetFocus();
-          break;
-        }
+      else
+        m_lists.FocusFirstVisible();
       return TRUE;
-    }
     default: return CKestro_TradeWnd::PreTranslateMessage(pMsg);
   }
 }
@@ -395,8 +344,7 @@ void CZylWnd_SynBS::LayOut() {
   linkage.OffsetRect(origin);
   m_linkage.MoveWindow(&linkage);
   const CRect lists(origin + CPoint(0, kListsTop), CSize(client.Width(), client.Height() - kListsTop));
-  for (int index = 0; index < kListCount; ++index) List(index)->MoveWindow(&lists);
-  m_chart.MoveWindow(&lists);
+  m_lists.Place(lists);
   m_board.MoveWindow(CRect(origin + CPoint(kBoardLeft, kBoardTop), CSize(kBoardWidth, kBoardHeight)));
   m_tabs.SetArrangement(CZylDockViewTab::kStacked,
                         CRect(origin + CPoint(0, kStripTop), CSize(client.Width(), kStripHeight)));

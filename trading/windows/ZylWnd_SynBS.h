@@ -18,6 +18,7 @@
 #include "win/button.h"
 #include "windows/KestroTradeWnd.h"
 #include "windows/OrderWndSupport.h"
+#include "windows/ZylWnd_BuySale.h"
 
 class CZylWnd_SynBS : public CKestro_TradeWnd {
   DECLARE_DYNCREATE(CZylWnd_SynBS)
@@ -84,7 +85,6 @@ class CZylWnd_SynBS : public CKestro_TradeWnd {
   void OnAnswer(UINT code, LPARAM param, LRESULT* handled);
   void Back();
   void LayOut();
-  CZylList_Query* List(int index);
   CZylWnd_CreateBS& OtherForm() { return m_nActive == kSell ? m_buy : m_sell; }
 
   CZylList_HoldStock m_holdings;
@@ -93,6 +93,7 @@ class CZylWnd_SynBS : public CKestro_TradeWnd {
   CZylDockViewTab m_tabs;
   CZylWnd_MiniBSKiv m_board;
   CZylWnd_MiniMap m_chart;
+  kestro::BuySaleLists m_lists{m_holdings, m_made, m_orders, m_board, m_chart};
   CZylWnd_CreateBS m_buy;
   CZylWnd_CreateBS m_sell;
   CButton m_linkage;
