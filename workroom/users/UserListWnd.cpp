@@ -51,7 +51,6 @@ namespace {
 using namespace atelion;
 
 constexpr DWORD kListStyle = WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS;
-constexpr int kDragHotSpot = -15;
 constexpr RECT kPageBoxRect = {0, 0, 70, 18};
 
 struct ColumnDef {
@@ -463,13 +462,7 @@ void CUserListWnd::OnBeginDrag(NMHDR*, LRESULT* pResult) {
   CPoint origin;
   {
     atelion::ModuleResourceScope resources;
-    m_pDragImage.reset(m_List.CreateSelectionDragImage(&origin, kBitmapSeveralUsers));
-  }
-  if (m_pDragImage) {
-    m_pDragImage->BeginDrag(0, CPoint(kDragHotSpot, kDragHotSpot));
-    CPoint point;
-    ::GetCursorPos(&point);
-    CImageList::DragEnter(nullptr, point);
+    m_DragImage.Begin(m_List.CreateSelectionDragImage(&origin, kBitmapSeveralUsers));
   }
   m_strDropGroupID.Empty();
   m_bDragging = true;
@@ -481,7 +474,7 @@ void CUserListWnd::OnMouseMove(UINT nFlags, CPoint point) {
   if (!m_bDragging) return;
   CPoint screen = point;
   ClientToScreen(&screen);
-  if (m_pDragImage) CImageList::DragMove(screen);
+  m_DragImage.Move(screen);
   m_strDropGroupID.Empty();
   HTREEITEM target = m_pGroupWnd->ItemAt(screen);
   if (target && m_pGroupWnd->CanDropUsers(target)) {
@@ -496,11 +489,7 @@ void CUserListWnd::OnMouseMove(UINT nFlags, CPoint point) {
 
 void CUserListWnd::EndDrag() {
   m_bDragging = false;
-  if (m_pDragImage) {
-    CImageList::DragLeave(nullptr);
-    CImageList::EndDrag();
-    m_pDragImage.reset();
-  }
+  m_DragImage.End();
   ReleaseCapture();
   if (m_pGroupWnd) m_pGroupWnd->Tree().SelectDropTarget(nullptr);
   ::SetCursor(m_hArrowCursor);
