@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/ContextPoint.h"
 #include "core/ModuleResources.h"
 #include "core/ResourceIds.h"
 #include "core/WorkroomRecord.h"
@@ -205,8 +206,7 @@ void CGroupWnd::OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult) {
 
 void CGroupWnd::OnRightClick(NMHDR*, LRESULT* pResult) {
   *pResult = 1;
-  const DWORD position = ::GetMessagePos();
-  const CPoint screen(static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position)));
+  const CPoint screen = MessageScreenPoint();
   HTREEITEM item = ItemAt(screen);
   if (!item) return;
   m_hContextItem = item;

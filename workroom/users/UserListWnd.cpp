@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "core/ContextPoint.h"
 #include "core/ModuleResources.h"
 #include "core/ResourceIds.h"
 #include "core/WorkroomAnswers.h"
@@ -276,11 +277,8 @@ int CUserListWnd::SelectedRow() const { return m_List.GetNextItem(-1, LVNI_SELEC
 
 void CUserListWnd::OnRightClick(NMHDR*, LRESULT* pResult) {
   *pResult = 0;
-  const DWORD position = ::GetMessagePos();
-  const CPoint screen(static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position)));
-  CPoint point = screen;
-  m_List.ScreenToClient(&point);
-  const int row = m_List.HitTest(point);
+  const CPoint screen = MessageScreenPoint();
+  const int row = ListRowAt(m_List, screen);
   CMenu menu;
   menu.CreatePopupMenu();
   if (m_bSortGroup) menu.AppendMenu(MF_STRING, kCommandAddUser, "添加用户(&A)");
