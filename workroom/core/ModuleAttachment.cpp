@@ -113,7 +113,6 @@ void RegisterStrings(HINSTANCE instance) {
 // The dialogs of join requests, services, files, settings and statistics; their classes run them by these
 // numbers with the control ids below.
 constexpr int kLabel = -1;
-constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
 constexpr DWORD kReportStyle = LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP;
 constexpr DWORD kDropDownList = CBS_DROPDOWNLIST | WS_VSCROLL;
 constexpr DWORD kTextBox = ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL;

@@ -23,7 +23,7 @@ constexpr char kUnknownErrorMark[] = "未知的错误！";
 win::DialogTemplate GroupTemplate() {
   using namespace win::dlg;
   return {.caption = "组",
-          .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER,
+          .style = kDialogStyle,
           .cx = 250,
           .cy = 150,
           .items = {LText("代码：", kLabelId, 7, 9, 40, 8),

@@ -56,7 +56,7 @@ win::DialogTemplate InfoSortTemplate() {
   std::vector<std::string> storageEntries;
   for (const StorageMode& mode : kStorageModes) storageEntries.emplace_back(mode.entry);
   return {.caption = "信息分类",
-          .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER,
+          .style = kDialogStyle,
           .cx = 320,
           .cy = 250,
           .items = {LText("代码：", kLabelId, 7, 9, 40, 8),

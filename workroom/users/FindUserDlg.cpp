@@ -25,7 +25,7 @@ win::DialogTemplate FindUserTemplate() {
   std::vector<std::string> fields;
   for (const UserSearchField& field : kUserSearchFields) fields.emplace_back(field.item);
   return {.caption = "查找用户",
-          .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER,
+          .style = kDialogStyle,
           .cx = 220,
           .cy = 92,
           .items = {LText("查找方式：", kLabelId, 7, 9, 50, 8),

@@ -48,7 +48,7 @@ win::DialogTemplate UserTemplate() {
   auto label = [](const char* text, int x, int y, int id = kLabelId) { return LText(text, id, x, y, 44, 8); };
   auto edit = [](int id, int x, int y, DWORD style = 0) { return EditText(id, x, y, 100, 12, ES_AUTOHSCROLL | style); };
   return {.caption = "用户",
-          .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER,
+          .style = kDialogStyle,
           .cx = 320,
           .cy = 250,
           .items = {label("用户名：", 7, 9, CUserDlg::kAccountLabelId), edit(CUserDlg::kAccountId, 55, 7),
