@@ -10,7 +10,6 @@ namespace {
 
 using namespace atelion;
 
-constexpr int kLabelId = -1;
 constexpr char kEmptyNameText[] = "请输入组名称！";
 constexpr char kQueryFailed[] = "无法查询组信息:\n%s！";
 constexpr char kNoGroupNode[] = "无法找到组节点！";

@@ -18,7 +18,6 @@ namespace {
 using namespace atelion;
 using Dlg = CAutoNotifySettingsDlg;
 
-constexpr int kLabelId = -1;
 constexpr char kQueryFailed[] = "查询自动通知列表失败：\n%s！";
 constexpr char kInsertFailed[] = "增加信息自动通知设置失败：\n%s！";
 constexpr char kDeleteFailed[] = "删除信息自动通知设置失败：\n%s！";

@@ -21,7 +21,6 @@ namespace {
 using namespace atelion;
 using Dlg = CInfoSortDlg;
 
-constexpr int kLabelId = -1;
 constexpr char kPendingCode[] = "待添加后返回";
 constexpr char kEmptyName[] = "请输入信息分类名称！";
 constexpr char kQueryFailed[] = "查询信息分类失败:\n%s";

@@ -16,7 +16,6 @@ namespace {
 
 using namespace atelion;
 
-constexpr int kLabelId = -1;
 constexpr char kEmptyKeywordText[] = "请输入需要查询的关键字！";
 constexpr char kControlCharacterText[] = "查询关键字中不能包含控制字符！";
 

@@ -10,7 +10,6 @@ namespace {
 
 using namespace atelion;
 
-constexpr int kLabelId = -1;
 constexpr char kSaveFailed[] = "无法修改组用户附加信息:\n%s！";
 
 win::DialogTemplate GroupMemberTemplate() {
