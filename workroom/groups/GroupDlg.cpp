@@ -115,8 +115,7 @@ void CGroupDlg::OnOK() {
   if (!UpdateData(TRUE)) return;
   m_strName.Trim();
   if (m_strName.IsEmpty()) {
-    ::MessageBoxA(m_hWnd, kEmptyNameText, kPromptCaption, MB_OK | MB_ICONWARNING);
-    GotoDlgCtrl(GetDlgItem(kNameId));
+    RefuseEntry(*this, kEmptyNameText, kNameId);
     return;
   }
   if (SaveGroup()) EndDialog(IDOK);

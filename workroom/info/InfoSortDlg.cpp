@@ -233,8 +233,7 @@ void CInfoSortDlg::OnOK() {
   if (!UpdateData(TRUE)) return;
   m_strName.Trim();
   if (m_strName.IsEmpty()) {
-    ::MessageBoxA(m_hWnd, kEmptyName, kPromptCaption, MB_OK | MB_ICONWARNING);
-    GotoDlgCtrl(GetDlgItem(kNameId));
+    RefuseEntry(*this, kEmptyName, kNameId);
     return;
   }
   CString failure;

@@ -75,8 +75,7 @@ void CFindUserDlg::OnOK() {
                         : HasControlCharacter(m_strKeyword) ? kControlCharacterText
                                                              : nullptr;
   if (refusal) {
-    ::MessageBoxA(m_hWnd, refusal, kPromptCaption, MB_OK | MB_ICONWARNING);
-    GotoDlgCtrl(GetDlgItem(kKeywordId));
+    RefuseEntry(*this, refusal, kKeywordId);
     return;
   }
   if (m_nField == kUserIdField) m_bPrefix = FALSE;

@@ -221,8 +221,7 @@ bool CUserDlg::ReadUser(const CQorNode& user, CString& missing) {
 }
 
 bool CUserDlg::Refuse(const char* text, int control) {
-  ::MessageBoxA(m_hWnd, text, kPromptCaption, MB_OK | MB_ICONWARNING);
-  GotoDlgCtrl(GetDlgItem(control));
+  RefuseEntry(*this, text, control);
   return true;
 }
 
