@@ -3,6 +3,7 @@
 // (core/ModuleAttachment.cpp).
 #pragma once
 
+#include "win/dialog.h"
 #include "win/gdi_picture.h"
 #include "win/types.h"
 
@@ -11,7 +12,9 @@ namespace atelion {
 // Registrations with the host.
 constexpr int kModuleResourceId = 2402;  // the resource class "ZylQorWM" and its dock view (frame/QorWMFrame.h)
 
-// Dialog templates.
+// Dialog templates, all of them centred modal frames with a system menu.
+constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
+constexpr int kLabelId = -1;  // the id of their labels and frames, which nothing addresses
 constexpr UINT kDialogGroup = 143;        // groups/GroupDlg.h
 constexpr UINT kDialogUser = 145;         // users/UserDlg.h
 constexpr UINT kDialogGroupMember = 4010; // users/ModGroupUserDlg.h

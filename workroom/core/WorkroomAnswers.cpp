@@ -16,13 +16,6 @@ constexpr double kCapitalUnit = 10000.0;
 constexpr int kFirstYear = 1601;
 constexpr int kLastYear = 9999;
 
-std::string_view View(const CString& text) { return {text.GetString(), static_cast<std::size_t>(text.GetLength())}; }
-
-template <std::size_t N>
-void CopyElement(char (&field)[N], const CQorNode& workroom, LPCSTR name) {
-  win::CopyToField(field, View(workroom.GetValue(name)));
-}
-
 // A whole decimal number of exactly the text, or nothing.
 std::optional<long long> WholeNumber(std::string_view text) {
   long long value = 0;
@@ -39,6 +32,12 @@ int DaysIn(int year, int month) {
 }
 
 }  // namespace
+
+std::string_view ViewOf(const CString& text) { return {text.GetString(), static_cast<std::size_t>(text.GetLength())}; }
+
+void CopyElement(char* field, std::size_t fieldSize, const CQorNode& node, LPCSTR name) {
+  win::CopyToField(field, fieldSize, ViewOf(node.GetValue(name)));
+}
 
 tagWorkroomRecord WorkroomRecordOf(LPCSTR workroomId, const CQorNode& workroom) {
   tagWorkroomRecord record = {};
@@ -58,14 +57,14 @@ tagWorkroomRecord WorkroomRecordOf(LPCSTR workroomId, const CQorNode& workroom) 
 }
 
 int PageCountOf(const CString& total, int pageSize) {
-  const std::optional<long long> rows = WholeNumber(View(total));
+  const std::optional<long long> rows = WholeNumber(ViewOf(total));
   if (!rows || *rows <= 0 || pageSize <= 0) return 0;
   const long long pages = (*rows + pageSize - 1) / pageSize;
   return pages > INT32_MAX ? 0 : static_cast<int>(pages);
 }
 
 std::optional<SYSTEMTIME> DateOf(const CString& text) {
-  const std::string_view date = View(text);
+  const std::string_view date = ViewOf(text);
   if (date.size() != 10 || date[4] != '-' || date[7] != '-') return std::nullopt;
   const std::optional<long long> year = WholeNumber(date.substr(0, 4));
   const std::optional<long long> month = WholeNumber(date.substr(5, 2));
@@ -82,7 +81,7 @@ std::optional<SYSTEMTIME> DateOf(const CString& text) {
 
 long CapitalOf(const CString& text) {
   double value = 0;
-  const std::string_view digits = View(text);
+  const std::string_view digits = ViewOf(text);
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (error != std::errc() || end != digits.data() + digits.size() || !std::isfinite(value)) return 0;
   const double units = std::trunc(value / kCapitalUnit);

@@ -3,7 +3,9 @@
 // Outside text: each reader takes any text and gives a value within its bounds, or nothing.
 #pragma once
 
+#include <cstddef>
 #include <optional>
+#include <string_view>
 
 #include "core/WorkroomRecord.h"
 #include "win/clock.h"
@@ -12,6 +14,16 @@
 class CQorNode;
 
 namespace atelion {
+
+// The text's characters, valid while the text is unchanged.
+std::string_view ViewOf(const CString& text);
+
+// The element's text cut to the record field at a character boundary; empty for a missing element.
+void CopyElement(char* field, std::size_t fieldSize, const CQorNode& node, LPCSTR name);
+template <std::size_t N>
+void CopyElement(char (&field)[N], const CQorNode& node, LPCSTR name) {
+  CopyElement(field, N, node, name);
+}
 
 // The record of the log-in answer's "Workroom" element for the workroom id: texts cut to their fields at a
 // character boundary, missing elements empty, the flags 1 exactly for "Tr".

@@ -67,4 +67,9 @@ int ShowWarning(LPCSTR format, const CString& reason) {
   return ShowMessage(format, ReasonOrUnknown(reason), kPromptCaption, MB_OK | MB_ICONWARNING);
 }
 
+void RefuseEntry(CDialog& dialog, LPCSTR text, int control) {
+  ::MessageBoxA(dialog.GetSafeHwnd(), text, kPromptCaption, MB_OK | MB_ICONWARNING);
+  dialog.GotoDlgCtrl(dialog.GetDlgItem(control));
+}
+
 }  // namespace atelion

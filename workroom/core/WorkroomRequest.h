@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "win/cstring.h"
+#include "win/dialog.h"
 #include "win/window.h"
 #include "zylfc/ClntRequest.h"
 #include "zylfc/QorNode.h"
@@ -54,6 +55,8 @@ class WorkroomRequest {
 int ShowMessage(LPCSTR format, const CString& text, LPCSTR caption, UINT type);
 // A warning ("提示") made by format from the reason, or from "未知的错误" when the reason is empty.
 int ShowWarning(LPCSTR format, const CString& reason);
+// Refuses an entry of the dialog: a warning ("提示") over the dialog, then the focus on the control.
+void RefuseEntry(CDialog& dialog, LPCSTR text, int control);
 
 // The wait cursor while the scope lives; the previous cursor after.
 class WaitCursor {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/ContextPoint.h"
 #include "core/WorkroomRequest.h"
 #include "files/CheckList.h"
 #include "win/ddx.h"
@@ -107,11 +108,8 @@ void CWmFileManageDlg::LoadCheckList() {
 }
 
 void CWmFileManageDlg::ShowRowMenu(CListCtrl& list, void (*addItems)(CMenu& menu)) {
-  const DWORD position = ::GetMessagePos();
-  const CPoint screen(static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position)));
-  CPoint point = screen;
-  list.ScreenToClient(&point);
-  if (list.HitTest(point) < 0) return;
+  const CPoint screen = MessageScreenPoint();
+  if (ListRowAt(list, screen) < 0) return;
   CMenu menu;
   menu.CreatePopupMenu();
   addItems(menu);

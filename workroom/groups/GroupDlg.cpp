@@ -10,7 +10,6 @@ namespace {
 
 using namespace atelion;
 
-constexpr int kLabelId = -1;
 constexpr char kEmptyNameText[] = "请输入组名称！";
 constexpr char kQueryFailed[] = "无法查询组信息:\n%s！";
 constexpr char kNoGroupNode[] = "无法找到组节点！";
@@ -23,7 +22,7 @@ constexpr char kUnknownErrorMark[] = "未知的错误！";
 win::DialogTemplate GroupTemplate() {
   using namespace win::dlg;
   return {.caption = "组",
-          .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER,
+          .style = kDialogStyle,
           .cx = 250,
           .cy = 150,
           .items = {LText("代码：", kLabelId, 7, 9, 40, 8),
@@ -116,8 +115,7 @@ void CGroupDlg::OnOK() {
   if (!UpdateData(TRUE)) return;
   m_strName.Trim();
   if (m_strName.IsEmpty()) {
-    ::MessageBoxA(m_hWnd, kEmptyNameText, kPromptCaption, MB_OK | MB_ICONWARNING);
-    GotoDlgCtrl(GetDlgItem(kNameId));
+    RefuseEntry(*this, kEmptyNameText, kNameId);
     return;
   }
   if (SaveGroup()) EndDialog(IDOK);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/ContextPoint.h"
 #include "core/ModuleResources.h"
 #include "core/ResourceIds.h"
 #include "core/WorkroomRecord.h"
@@ -42,7 +43,6 @@ using namespace atelion;
 
 constexpr DWORD kTreeStyle =
     WS_CHILD | WS_VISIBLE | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
-constexpr int kDragHotSpot = -15;
 constexpr char kToolBarName[] = "组";
 constexpr char kRootMenuText[] = "添加组(&A)";
 
@@ -206,8 +206,7 @@ void CGroupWnd::OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult) {
 
 void CGroupWnd::OnRightClick(NMHDR*, LRESULT* pResult) {
   *pResult = 1;
-  const DWORD position = ::GetMessagePos();
-  const CPoint screen(static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position)));
+  const CPoint screen = MessageScreenPoint();
   HTREEITEM item = ItemAt(screen);
   if (!item) return;
   m_hContextItem = item;
@@ -333,13 +332,7 @@ void CGroupWnd::OnBeginDrag(NMHDR* pNMHDR, LRESULT* pResult) {
   *pResult = 0;
   m_hDragItem = reinterpret_cast<NMTREEVIEW*>(pNMHDR)->itemNew.hItem;
   m_hDropTarget = nullptr;
-  m_pDragImage.reset(m_Tree.CreateDragImage(m_hDragItem));
-  if (m_pDragImage) {
-    m_pDragImage->BeginDrag(0, CPoint(kDragHotSpot, kDragHotSpot));
-    CPoint point;
-    ::GetCursorPos(&point);
-    CImageList::DragEnter(nullptr, point);
-  }
+  m_DragImage.Begin(m_Tree.CreateDragImage(m_hDragItem));
   m_bDragging = true;
   SetCapture();
 }
@@ -349,7 +342,7 @@ void CGroupWnd::OnMouseMove(UINT nFlags, CPoint point) {
   if (!m_bDragging) return;
   CPoint screen = point;
   ClientToScreen(&screen);
-  if (m_pDragImage) CImageList::DragMove(screen);
+  m_DragImage.Move(screen);
   m_hDropTarget = nullptr;
   HTREEITEM target = ItemAt(screen);
   if (target && CanDropGroup(m_hDragItem, target)) {
@@ -363,11 +356,7 @@ void CGroupWnd::OnMouseMove(UINT nFlags, CPoint point) {
 
 void CGroupWnd::EndDrag() {
   m_bDragging = false;
-  if (m_pDragImage) {
-    CImageList::DragLeave(nullptr);
-    CImageList::EndDrag();
-    m_pDragImage.reset();
-  }
+  m_DragImage.End();
   ReleaseCapture();
   m_Tree.SelectDropTarget(nullptr);
   ::SetCursor(m_hArrowCursor);

@@ -8,8 +8,7 @@
 // User-interface thread only.
 #pragma once
 
-#include <memory>
-
+#include "core/DragImage.h"
 #include "win/cstring.h"
 #include "win/imagelist.h"
 #include "win/treeview.h"
@@ -102,7 +101,7 @@ class CGroupWnd : public CZylWnd {
   bool m_bDragging = false;
   HTREEITEM m_hDragItem = nullptr;
   HTREEITEM m_hDropTarget = nullptr;
-  std::unique_ptr<CImageList> m_pDragImage;
+  atelion::DragImage m_DragImage;
   HCURSOR m_hArrowCursor = nullptr;
   HCURSOR m_hNoDropCursor = nullptr;
 };

@@ -18,7 +18,6 @@ namespace {
 using namespace atelion;
 using Dlg = CAutoNotifySettingsDlg;
 
-constexpr int kLabelId = -1;
 constexpr char kQueryFailed[] = "查询自动通知列表失败：\n%s！";
 constexpr char kInsertFailed[] = "增加信息自动通知设置失败：\n%s！";
 constexpr char kDeleteFailed[] = "删除信息自动通知设置失败：\n%s！";
@@ -29,7 +28,7 @@ constexpr char kDeleteQuestion[] = "确认删除该信息自动通知设置条�
 win::DialogTemplate AutoNotifyTemplate() {
   using namespace win::dlg;
   return {.caption = "信息自动通知设置",
-          .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER,
+          .style = kDialogStyle,
           .cx = 330,
           .cy = 200,
           .items = {LText("在有新信息添加的时候，将自动通知下列用户或组。", kLabelId, 7, 7, 316, 8),

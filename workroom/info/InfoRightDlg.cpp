@@ -47,7 +47,7 @@ constexpr DWORD kListStyle = LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TAB
 win::DialogTemplate InfoRightTemplate() {
   using namespace win::dlg;
   return {.caption = "权限",
-          .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER,
+          .style = kDialogStyle,
           .cx = 400,
           .cy = 220,
           .items = {Control(WC_LISTVIEW, Dlg::kHolderListId, "", kListStyle | LVS_SINGLESEL, 7, 7, 200, 186),

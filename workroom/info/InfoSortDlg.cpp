@@ -21,7 +21,6 @@ namespace {
 using namespace atelion;
 using Dlg = CInfoSortDlg;
 
-constexpr int kLabelId = -1;
 constexpr char kPendingCode[] = "待添加后返回";
 constexpr char kEmptyName[] = "请输入信息分类名称！";
 constexpr char kQueryFailed[] = "查询信息分类失败:\n%s";
@@ -56,7 +55,7 @@ win::DialogTemplate InfoSortTemplate() {
   std::vector<std::string> storageEntries;
   for (const StorageMode& mode : kStorageModes) storageEntries.emplace_back(mode.entry);
   return {.caption = "信息分类",
-          .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER,
+          .style = kDialogStyle,
           .cx = 320,
           .cy = 250,
           .items = {LText("代码：", kLabelId, 7, 9, 40, 8),
@@ -234,8 +233,7 @@ void CInfoSortDlg::OnOK() {
   if (!UpdateData(TRUE)) return;
   m_strName.Trim();
   if (m_strName.IsEmpty()) {
-    ::MessageBoxA(m_hWnd, kEmptyName, kPromptCaption, MB_OK | MB_ICONWARNING);
-    GotoDlgCtrl(GetDlgItem(kNameId));
+    RefuseEntry(*this, kEmptyName, kNameId);
     return;
   }
   CString failure;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/ContextPoint.h"
 #include "core/ModuleResources.h"
 #include "core/ResourceIds.h"
 #include "core/WorkroomRecord.h"
@@ -224,8 +225,7 @@ bool CInfoSortWnd::LoadChildren(HTREEITEM item) {
 
 void CInfoSortWnd::OnRightClick(NMHDR*, LRESULT* pResult) {
   *pResult = 1;
-  const DWORD position = ::GetMessagePos();
-  const CPoint screen(static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position)));
+  const CPoint screen = MessageScreenPoint();
   CPoint point = screen;
   m_Tree.ScreenToClient(&point);
   UINT flags = 0;

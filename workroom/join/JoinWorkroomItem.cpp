@@ -43,25 +43,18 @@ constexpr int kDealedFrom = 2;    // "已审批" and after: dealt with
 constexpr int kAccepted = 3;      // "已通过"
 constexpr int kAcceptFrom = 3;    // "已通过" and "已驳回" name the decision
 
-std::string_view View(const CString& text) { return {text.GetString(), static_cast<std::size_t>(text.GetLength())}; }
-
-template <std::size_t N>
-void CopyElement(char (&field)[N], const CQorNode& row, LPCSTR name) {
-  win::CopyToField(field, View(row.GetValue(name)));
-}
-
 // The text of a comment or remark on one line: every line feed a blank.
 template <std::size_t N>
 void CopyOneLine(char (&field)[N], const CQorNode& row, LPCSTR name) {
   CString text = row.GetValue(name);
   text.Replace('\n', ' ');
-  win::CopyToField(field, View(text));
+  win::CopyToField(field, ViewOf(text));
 }
 
 // A 64-bit integer of the whole text, else 0; then in units of 10,000 within 32 bits.
 std::int32_t TenThousandsOf(const CString& text) {
   long long value = 0;
-  const std::string_view digits = View(text);
+  const std::string_view digits = ViewOf(text);
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (error != std::errc() || end != digits.data() + digits.size()) return 0;
   return static_cast<std::int32_t>(value / 10000);
@@ -107,7 +100,7 @@ ZylLISTCTRL_HEAD Column(LPCSTR title, int kind, std::size_t offset, std::size_t 
 }  // namespace
 
 tagJoinStamp JoinStampOf(const CString& text) {
-  std::string_view view = View(text);
+  std::string_view view = ViewOf(text);
   if (const std::size_t dot = view.find('.'); dot != std::string_view::npos && dot > 0) view = view.substr(0, dot);
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, used = 0;
   const std::string cut(view);

@@ -50,7 +50,7 @@ constexpr DWORD kListStyle = LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL | WS
 win::DialogTemplate OpRightTemplate() {
   using namespace win::dlg;
   return {.caption = "操作权限",
-          .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER,
+          .style = kDialogStyle,
           .cx = 360,
           .cy = 200,
           .items = {Control(WC_LISTVIEW, Dlg::kRightsListId, "", kListStyle, 7, 7, 170, 166),

@@ -1,5 +1,6 @@
 #include "services/ServiceListView.h"
 
+#include "core/ContextPoint.h"
 #include "core/ModuleResources.h"
 #include "core/WorkroomRequest.h"
 #include "services/ServiceDlg.h"
@@ -117,11 +118,8 @@ void CServiceListView::OnDoubleClick(NMHDR*, LRESULT* pResult) {
 
 void CServiceListView::OnRightClick(NMHDR*, LRESULT* pResult) {
   *pResult = 0;
-  const DWORD position = ::GetMessagePos();
-  const CPoint screen(static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position)));
-  CPoint point = screen;
-  m_List.ScreenToClient(&point);
-  const int row = m_List.HitTest(point);
+  const CPoint screen = MessageScreenPoint();
+  const int row = ListRowAt(m_List, screen);
   CMenu menu;
   menu.CreatePopupMenu();
   menu.AppendMenu(MF_STRING, kCommandAdd, "添加服务(&A)");

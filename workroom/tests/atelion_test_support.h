@@ -198,20 +198,12 @@ inline std::vector<win::UiStep> ChooseGroupSteps(const std::string& name) {
   return {win::ui::Click(CChooseUserDlg::kGroupTreeId, win::UiItem::Named(name)), win::ui::Press(IDOK)};
 }
 
-// The module under the host with the administrator logged in to kWorkroom (an empty group tree and member list),
-// the requests sent so far and the driver's records cleared; the module's resources are the current ones.
-class AdminLoggedInTest : public AtelionRootTest {
+// The module under the host, nobody logged in; the module's resources are the current ones.
+class ModuleUnderHostTest : public AtelionRootTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(AtelionRootTest::SetUp());
     module_ = std::make_unique<AtelionUnderHost>();
-    module_->Answer("Workroom!Login", LoginAnswer());
-    module_->Answer("QryChildGroup", "<Answer/>");
-    module_->Answer("QryGroupUser", "<Answer/>");
-    ASSERT_TRUE(CZylDataChannelCtrl::ActiveZylView(2402));
-    ASSERT_TRUE(module_->Frame()->Login(kWorkroom, kAdmin));
-    module_->sent.clear();
-    driver_.Reset();
   }
   void TearDown() override {
     module_.reset();
@@ -220,6 +212,22 @@ class AdminLoggedInTest : public AtelionRootTest {
 
   std::unique_ptr<AtelionUnderHost> module_;
   atelion::ModuleResourceScope resources_;
+};
+
+// The module under the host with the administrator logged in to kWorkroom (an empty group tree and member list),
+// the requests sent so far and the driver's records cleared.
+class AdminLoggedInTest : public ModuleUnderHostTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(ModuleUnderHostTest::SetUp());
+    module_->Answer("Workroom!Login", LoginAnswer());
+    module_->Answer("QryChildGroup", "<Answer/>");
+    module_->Answer("QryGroupUser", "<Answer/>");
+    ASSERT_TRUE(CZylDataChannelCtrl::ActiveZylView(2402));
+    ASSERT_TRUE(module_->Frame()->Login(kWorkroom, kAdmin));
+    module_->sent.clear();
+    driver_.Reset();
+  }
 };
 
 // The items of a combo box of the active dialog, in list order.

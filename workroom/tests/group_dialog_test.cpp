@@ -15,21 +15,13 @@ namespace ui = win::ui;
 constexpr char kParent[] = "001001G00004";
 constexpr char kGroup[] = "001001G00005";
 
-class GroupDialogTest : public AtelionRootTest {
+class GroupDialogTest : public ModuleUnderHostTest {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(AtelionRootTest::SetUp());
-    module_ = std::make_unique<AtelionUnderHost>();
+    ASSERT_NO_FATAL_FAILURE(ModuleUnderHostTest::SetUp());
     module_->Answer("AddGroup", "<Answer><Group><GroupID>001001G00009</GroupID></Group></Answer>");
     module_->Answer("ModGroup", "<Answer/>");
   }
-  void TearDown() override {
-    module_.reset();
-    AtelionRootTest::TearDown();
-  }
-
-  std::unique_ptr<AtelionUnderHost> module_;
-  atelion::ModuleResourceScope resources_;
 };
 
 TEST_F(GroupDialogTest, AnAddNeedsANameAndSendsTheGroupInOrder) {

@@ -35,28 +35,13 @@ std::string SortAnswer(const std::map<std::string, std::string>& changed = {}) {
   return xml + "</InfoSort></Answer>";
 }
 
-class InfoSortDialogTest : public AtelionRootTest {
+class InfoSortDialogTest : public AdminLoggedInTest {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(AtelionRootTest::SetUp());
-    module_ = std::make_unique<AtelionUnderHost>();
-    module_->Answer("Workroom!Login", LoginAnswer("Fa", "Fa", "Fa"));
-    module_->Answer("QryChildGroup", "<Answer/>");
-    module_->Answer("QryGroupUser", "<Answer/>");
+    ASSERT_NO_FATAL_FAILURE(AdminLoggedInTest::SetUp());
     module_->Answer("AddInfoSort", "<Answer><InfoSort><InfoSortID>001001S00009</InfoSortID></InfoSort></Answer>");
     module_->Answer("ModInfoSort", "<Answer/>");
-    ASSERT_TRUE(CZylDataChannelCtrl::ActiveZylView(2402));
-    ASSERT_TRUE(module_->Frame()->Login(kWorkroom, kAdmin));
-    module_->sent.clear();
-    driver_.Reset();
   }
-  void TearDown() override {
-    module_.reset();
-    AtelionRootTest::TearDown();
-  }
-
-  std::unique_ptr<AtelionUnderHost> module_;
-  atelion::ModuleResourceScope resources_;
 };
 
 TEST_F(InfoSortDialogTest, AnAddNeedsANameAndSendsTheCategoryUnderItsParentInTheWorkroomsTable) {

@@ -12,20 +12,12 @@ namespace {
 using namespace atelion_test;
 namespace ui = win::ui;
 
-class JoinDialogTest : public AtelionRootTest {
+class JoinDialogTest : public ModuleUnderHostTest {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(AtelionRootTest::SetUp());
-    module_ = std::make_unique<AtelionUnderHost>();
+    ASSERT_NO_FATAL_FAILURE(ModuleUnderHostTest::SetUp());
     win::CopyToField(g_WorkroomRecord.WorkroomID, kWorkroom);
   }
-  void TearDown() override {
-    module_.reset();
-    AtelionRootTest::TearDown();
-  }
-
-  std::unique_ptr<AtelionUnderHost> module_;
-  atelion::ModuleResourceScope resources_;
 };
 
 TEST_F(JoinDialogTest, AnInvitationSendsTheTrimmedTextsAndKeepsTheNewId) {

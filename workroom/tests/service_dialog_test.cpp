@@ -21,16 +21,8 @@ constexpr char kService[] =
     "<SetInfoSortID>001001C00002</SetInfoSortID><LimitGroupID>001001G00004</LimitGroupID><Password>secret</Password>"
     "<Reserved></Reserved><ReplyToClient>Tr</ReplyToClient><IsStaticIP>Fa</IsStaticIP></Service></Answer>";
 
-class ServiceDialogTest : public AtelionRootTest {
+class ServiceDialogTest : public ModuleUnderHostTest {
  protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(AtelionRootTest::SetUp());
-    module_ = std::make_unique<AtelionUnderHost>();
-  }
-  void TearDown() override {
-    module_.reset();
-    AtelionRootTest::TearDown();
-  }
   // Logs in with the two services WT001 and WT002 listed; the services' tab.
   CServiceListView* LogInWithTwoServices() {
     module_->Answer("Workroom!Login", LoginAnswer());
@@ -49,9 +41,6 @@ class ServiceDialogTest : public AtelionRootTest {
     CWnd::GetActiveWindow()->GetDlgItemText(id, text);
     return text;
   }
-
-  std::unique_ptr<AtelionUnderHost> module_;
-  atelion::ModuleResourceScope resources_;
 };
 
 TEST_F(ServiceDialogTest, ModifySendsTheStoredPasswordBackUnseen) {

@@ -99,21 +99,24 @@ TEST_F(UserDialogTest, OkRefusesEachFieldThatFailsItsCheck) {
     Form form;
     int edition;
     const char* refusal;  // null: the user is added
+    int focus;            // the refused field, which takes the focus
   } cases[] = {
-      {"no account", {.account = ""}, 0, "请输入用户账号！"},
-      {"an account with a forbidden character", {.account = "zh#ang"}, 0, "用户帐号中包含无效的字符！"},
-      {"an account of twelve digits", {.account = "123456789012"}, 0, "用户名不能够为12位数字！"},
-      {"an account of eleven digits", {.account = "12345678901"}, 0, nullptr},
-      {"twelve characters with a letter", {.account = "12345678901a"}, 0, nullptr},
-      {"no name", {.name = ""}, 0, "请输入用户姓名！"},
-      {"an identity card of 16 characters", {.cardId = "1234567890123456"}, 0, "身份证号码现阶段只能是15位或者18位！"},
-      {"a licence of any length", {.cardType = "营业执照", .cardId = "12"}, 0, nullptr},
-      {"no Email", {.email = ""}, 0, "请输入您的Email！"},
-      {"an Email without @", {.email = "zhang"}, 0, "请输入正确的Email！"},
-      {"no province", {.state = nullptr}, 0, "请选择所在省份！"},
-      {"passwords that differ", {.password = "a", .confirm = "b"}, 0, "密码与确认密码不符！"},
-      {"no mobile in the special edition", {}, CQorWMFrame::kSpecialEdition, "请输入手机号码！"},
-      {"no trust capital in the special edition", {.mobile = "139"}, CQorWMFrame::kSpecialEdition, "请输入托管资产！"},
+      {"no account", {.account = ""}, 0, "请输入用户账号！", CUserDlg::kAccountId},
+      {"an account with a forbidden character", {.account = "zh#ang"}, 0, "用户帐号中包含无效的字符！", CUserDlg::kAccountId},
+      {"an account of twelve digits", {.account = "123456789012"}, 0, "用户名不能够为12位数字！", CUserDlg::kAccountId},
+      {"an account of eleven digits", {.account = "12345678901"}, 0, nullptr, 0},
+      {"twelve characters with a letter", {.account = "12345678901a"}, 0, nullptr, 0},
+      {"no name", {.name = ""}, 0, "请输入用户姓名！", CUserDlg::kNameId},
+      {"an identity card of 16 characters", {.cardId = "1234567890123456"}, 0, "身份证号码现阶段只能是15位或者18位！",
+       CUserDlg::kCardIdId},
+      {"a licence of any length", {.cardType = "营业执照", .cardId = "12"}, 0, nullptr, 0},
+      {"no Email", {.email = ""}, 0, "请输入您的Email！", CUserDlg::kEmailId},
+      {"an Email without @", {.email = "zhang"}, 0, "请输入正确的Email！", CUserDlg::kEmailId},
+      {"no province", {.state = nullptr}, 0, "请选择所在省份！", CUserDlg::kStateId},
+      {"passwords that differ", {.password = "a", .confirm = "b"}, 0, "密码与确认密码不符！", CUserDlg::kPasswordId},
+      {"no mobile in the special edition", {}, CQorWMFrame::kSpecialEdition, "请输入手机号码！", CUserDlg::kMobileId},
+      {"no trust capital in the special edition", {.mobile = "139"}, CQorWMFrame::kSpecialEdition, "请输入托管资产！",
+       CUserDlg::kTrustCapitalId},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -123,9 +126,12 @@ TEST_F(UserDialogTest, OkRefusesEachFieldThatFailsItsCheck) {
     std::vector<win::UiStep> steps = Fill(c.form);
     steps.push_back(ui::Press(IDOK));
     if (c.refusal) {
+      int focus = 0;
+      steps.push_back(ui::Call([&focus] { focus = ::GetDlgCtrlID(::GetFocus()); }));
       steps.push_back(ui::Press(IDCANCEL));
       EXPECT_EQ(Run(CUserDlg::kModeAdd, steps, 1), IDCANCEL);
       EXPECT_EQ(MessageTexts(), std::vector<std::string>{c.refusal});
+      EXPECT_EQ(focus, c.focus);
       EXPECT_EQ(module_->Operations(), std::vector<std::string>{});
     } else {
       EXPECT_EQ(Run(CUserDlg::kModeAdd, steps), IDOK);

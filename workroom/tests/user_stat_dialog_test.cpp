@@ -22,17 +22,8 @@ const char kStatistics[] =
     "<Total>12</Total></StatUser><StatUser><BelongGroupID>001001G00005</BelongGroupID><UserBelong>机构用户</UserBelong>"
     "<Total>3</Total></StatUser></StatUsers></Answer>";
 
-class UserStatDialogTest : public AtelionRootTest {
+class UserStatDialogTest : public ModuleUnderHostTest {
  protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(AtelionRootTest::SetUp());
-    module_ = std::make_unique<AtelionUnderHost>();
-  }
-  void TearDown() override {
-    module_.reset();
-    AtelionRootTest::TearDown();
-  }
-
   static std::vector<std::string> Rows(Dlg& dialog) {
     auto* table = static_cast<CListCtrl*>(dialog.GetDlgItem(Dlg::kTableId));
     std::vector<std::string> rows;
@@ -41,8 +32,6 @@ class UserStatDialogTest : public AtelionRootTest {
     return rows;
   }
 
-  std::unique_ptr<AtelionUnderHost> module_;
-  atelion::ModuleResourceScope resources_;
 };
 
 TEST_F(UserStatDialogTest, ShowsTheGroupsCategoriesAndExportsThemWhereTheSaveDialogSays) {

@@ -16,7 +16,6 @@ namespace {
 
 using namespace atelion;
 
-constexpr int kLabelId = -1;
 constexpr char kEmptyKeywordText[] = "请输入需要查询的关键字！";
 constexpr char kControlCharacterText[] = "查询关键字中不能包含控制字符！";
 
@@ -25,7 +24,7 @@ win::DialogTemplate FindUserTemplate() {
   std::vector<std::string> fields;
   for (const UserSearchField& field : kUserSearchFields) fields.emplace_back(field.item);
   return {.caption = "查找用户",
-          .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER,
+          .style = kDialogStyle,
           .cx = 220,
           .cy = 92,
           .items = {LText("查找方式：", kLabelId, 7, 9, 50, 8),
@@ -76,8 +75,7 @@ void CFindUserDlg::OnOK() {
                         : HasControlCharacter(m_strKeyword) ? kControlCharacterText
                                                              : nullptr;
   if (refusal) {
-    ::MessageBoxA(m_hWnd, refusal, kPromptCaption, MB_OK | MB_ICONWARNING);
-    GotoDlgCtrl(GetDlgItem(kKeywordId));
+    RefuseEntry(*this, refusal, kKeywordId);
     return;
   }
   if (m_nField == kUserIdField) m_bPrefix = FALSE;

@@ -10,13 +10,12 @@ namespace {
 
 using namespace atelion;
 
-constexpr int kLabelId = -1;
 constexpr char kSaveFailed[] = "无法修改组用户附加信息:\n%s！";
 
 win::DialogTemplate GroupMemberTemplate() {
   using namespace win::dlg;
   return {.caption = "组用户附加信息",
-          .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER,
+          .style = kDialogStyle,
           .cx = 220,
           .cy = 110,
           .items = {LText("", CModGroupUserDlg::kTitleId, 7, 7, 206, 8),

@@ -17,7 +17,6 @@ namespace {
 
 using namespace atelion;
 
-constexpr int kLabelId = -1;
 constexpr double kCapitalUnit = 10000.0;
 constexpr char kAccountForbidden[] = "!@#$%^&*()-+=|\\/.,><?\"':;~`";
 constexpr int kAccountDigitsRefused = 12;
@@ -48,7 +47,7 @@ win::DialogTemplate UserTemplate() {
   auto label = [](const char* text, int x, int y, int id = kLabelId) { return LText(text, id, x, y, 44, 8); };
   auto edit = [](int id, int x, int y, DWORD style = 0) { return EditText(id, x, y, 100, 12, ES_AUTOHSCROLL | style); };
   return {.caption = "用户",
-          .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER,
+          .style = kDialogStyle,
           .cx = 320,
           .cy = 250,
           .items = {label("用户名：", 7, 9, CUserDlg::kAccountLabelId), edit(CUserDlg::kAccountId, 55, 7),
@@ -222,8 +221,7 @@ bool CUserDlg::ReadUser(const CQorNode& user, CString& missing) {
 }
 
 bool CUserDlg::Refuse(const char* text, int control) {
-  ::MessageBoxA(m_hWnd, text, kPromptCaption, MB_OK | MB_ICONWARNING);
-  GotoDlgCtrl(GetDlgItem(control));
+  RefuseEntry(*this, text, control);
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "core/ContextPoint.h"
 #include "core/ModuleResources.h"
 #include "core/ResourceIds.h"
 #include "core/WorkroomAnswers.h"
@@ -51,7 +52,6 @@ namespace {
 using namespace atelion;
 
 constexpr DWORD kListStyle = WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS;
-constexpr int kDragHotSpot = -15;
 constexpr RECT kPageBoxRect = {0, 0, 70, 18};
 
 struct ColumnDef {
@@ -277,11 +277,8 @@ int CUserListWnd::SelectedRow() const { return m_List.GetNextItem(-1, LVNI_SELEC
 
 void CUserListWnd::OnRightClick(NMHDR*, LRESULT* pResult) {
   *pResult = 0;
-  const DWORD position = ::GetMessagePos();
-  const CPoint screen(static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position)));
-  CPoint point = screen;
-  m_List.ScreenToClient(&point);
-  const int row = m_List.HitTest(point);
+  const CPoint screen = MessageScreenPoint();
+  const int row = ListRowAt(m_List, screen);
   CMenu menu;
   menu.CreatePopupMenu();
   if (m_bSortGroup) menu.AppendMenu(MF_STRING, kCommandAddUser, "添加用户(&A)");
@@ -463,13 +460,7 @@ void CUserListWnd::OnBeginDrag(NMHDR*, LRESULT* pResult) {
   CPoint origin;
   {
     atelion::ModuleResourceScope resources;
-    m_pDragImage.reset(m_List.CreateSelectionDragImage(&origin, kBitmapSeveralUsers));
-  }
-  if (m_pDragImage) {
-    m_pDragImage->BeginDrag(0, CPoint(kDragHotSpot, kDragHotSpot));
-    CPoint point;
-    ::GetCursorPos(&point);
-    CImageList::DragEnter(nullptr, point);
+    m_DragImage.Begin(m_List.CreateSelectionDragImage(&origin, kBitmapSeveralUsers));
   }
   m_strDropGroupID.Empty();
   m_bDragging = true;
@@ -481,7 +472,7 @@ void CUserListWnd::OnMouseMove(UINT nFlags, CPoint point) {
   if (!m_bDragging) return;
   CPoint screen = point;
   ClientToScreen(&screen);
-  if (m_pDragImage) CImageList::DragMove(screen);
+  m_DragImage.Move(screen);
   m_strDropGroupID.Empty();
   HTREEITEM target = m_pGroupWnd->ItemAt(screen);
   if (target && m_pGroupWnd->CanDropUsers(target)) {
@@ -496,11 +487,7 @@ void CUserListWnd::OnMouseMove(UINT nFlags, CPoint point) {
 
 void CUserListWnd::EndDrag() {
   m_bDragging = false;
-  if (m_pDragImage) {
-    CImageList::DragLeave(nullptr);
-    CImageList::EndDrag();
-    m_pDragImage.reset();
-  }
+  m_DragImage.End();
   ReleaseCapture();
   if (m_pGroupWnd) m_pGroupWnd->Tree().SelectDropTarget(nullptr);
   ::SetCursor(m_hArrowCursor);

@@ -6,9 +6,9 @@
 // User-interface thread only.
 #pragma once
 
-#include <memory>
 #include <vector>
 
+#include "core/DragImage.h"
 #include "win/cstring.h"
 #include "win/edit.h"
 #include "win/imagelist.h"
@@ -115,7 +115,7 @@ class CUserListWnd : public CZylWnd {
   int m_nCurrentPage = -1;
   bool m_bDragging = false;
   std::vector<int> m_draggedRows;
-  std::unique_ptr<CImageList> m_pDragImage;
+  atelion::DragImage m_DragImage;
   CString m_strDropGroupID;
   HCURSOR m_hArrowCursor = nullptr;
   HCURSOR m_hNoDropCursor = nullptr;
