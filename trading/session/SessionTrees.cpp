@@ -144,7 +144,8 @@ void CZylWnd_TreeGroup::RebuildFunctionTrees(bool loggedIn) {
 
   const FunctionTreePlan plan = PlanFunctionTrees(Catalogue(m_pFunView && m_pFunView->GetNewsWndClass()), login);
   FillFunctionTrees(plan, m_arrTree[kStockTree], m_arrTree[kFundTree]);
-  if (!plan.fundTab && m_bFundTab && m_wndTabs.RemoveTab(kFundTab)) {
+  // Only a login's answer tells whether funds are offered: a session shown before its login keeps the tab.
+  if (loggedIn && !plan.fundTab && m_bFundTab && m_wndTabs.RemoveTab(kFundTab)) {
     m_bFundTab = false;
     --m_nTabCount;
     // The tabs after it move one place to the left; the fund tab's place shows the stock tree.

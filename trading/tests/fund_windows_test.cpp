@@ -90,10 +90,13 @@ class FundWndTest : public zyltest::ClientHomeRootTest {
     return wnd.PreTranslateMessage(&msg);
   }
 
-  // Another account chosen in the account row.
-  static void ChooseAccount(CZylWnd_OpenFundBS& wnd, int index) {
+  // The fund account of that name chosen in the account row, wherever the session lists it.
+  static void ChooseAccount(CZylWnd_OpenFundBS& wnd, const std::string& fundAccount) {
+    const std::vector<std::string> accounts = wnd.Value(Row::kRowAccount)->Entries();
+    const auto found = std::find(accounts.begin(), accounts.end(), fundAccount);
+    ASSERT_NE(found, accounts.end()) << fundAccount;
     wnd.Form().SetFocusItem(wnd.Value(Row::kRowAccount), 0);
-    wnd.m_nAccountIndex = index;
+    wnd.m_nAccountIndex = static_cast<int>(found - accounts.begin());
     wnd.Form().UpdateData(FALSE);
     wnd.SendMessage(WM_COMMAND, MAKEWPARAM(kZylCtrlGroupChoiceId, CBN_SELCHANGE), 0);
   }
@@ -234,6 +237,7 @@ TEST_F(FundWndTest, ALostOrFailedFundInformationAnswerLetsTheFormAskAgain) {
 
 TEST_F(FundWndTest, ACachedAnswerFillsAtOnceAndAnAccountWithoutOneAsksOnce) {
   CZylWnd_OpenFundBS& wnd = ShowForm(1702);
+  const std::string cached = wnd.Value(Row::kRowAccount)->Entries().at(wnd.m_nAccountIndex);
   const int asked = CallsOf(kFundInfoQuery);
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(wnd.Companies().size(), 3u);
@@ -246,11 +250,11 @@ TEST_F(FundWndTest, ACachedAnswerFillsAtOnceAndAnAccountWithoutOneAsksOnce) {
   win::CopyToField(session.m_pHolders[session.m_nHolderCount].szFundAccount, "F99999");
   ++session.m_nHolderCount;
   wnd.ResetFromSession();
-  ChooseAccount(wnd, 1);
+  ChooseAccount(wnd, "F99999");
   EXPECT_EQ(wnd.Value(Row::kRowCompany)->text, "") << "emptied until the answer";
   EXPECT_TRUE(road_->PumpUntil([&] { return CallsOf(kFundInfoQuery) == asked + 1; }));
   EXPECT_TRUE(road_->PumpUntil([&] { return !wnd.IsFundInfoPending(); }));
-  ChooseAccount(wnd, 0);
+  ChooseAccount(wnd, cached);
   EXPECT_EQ(wnd.Companies().size(), 3u);
   road_->HandleReady();
   EXPECT_EQ(CallsOf(kFundInfoQuery), asked + 1) << "exactly one query for the new account";

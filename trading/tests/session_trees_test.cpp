@@ -64,6 +64,17 @@ TEST_F(SessionTreesTest, WithoutFundsTheFundTabGoesOnce) {
   EXPECT_EQ(session_->m_nTabCount, 1);
 }
 
+TEST_F(SessionTreesTest, ASessionShownBeforeItsLoginKeepsTheFundTabForIt) {
+  Offer({});
+  session_->RebuildFunctionTrees(false);
+  EXPECT_EQ(session_->m_nTabCount, 2) << "no login answer yet";
+  Offer({1002, 1020, 1070});
+  session_->RebuildFunctionTrees(true);
+  EXPECT_EQ(session_->m_nTabCount, 2);
+  EXPECT_EQ(session_->TabStrip().GetItemCount(), 2);
+  EXPECT_GT(session_->Tree(kFundTree).GetCount(), 0u);
+}
+
 TEST_F(SessionTreesTest, SelectFunctionSwitchesTabs) {
   Offer({1002, 1020, 1070, 1080});
   session_->RebuildFunctionTrees(true);
@@ -144,7 +155,7 @@ TEST_F(SessionTreesTest, TheFundTabGoingWhileShownLeavesTheStockTree) {
   session_->RebuildFunctionTrees(true);
   session_->ShowTree(kFundTree);
   Offer({1002, 1020});
-  session_->RebuildFunctionTrees(false);
+  session_->RebuildFunctionTrees(true);
   EXPECT_EQ(session_->m_nCurTree, kStockTree);
   EXPECT_TRUE(session_->Tree(kStockTree).GetStyle() & WS_VISIBLE);
   EXPECT_FALSE(session_->Tree(kFundTree).GetStyle() & WS_VISIBLE);

@@ -681,13 +681,14 @@ TEST_F(FrameTest, SelectConnectionCommandsShowTheTabOfTheirWindowId) {
 
 TEST_F(FrameTest, PartnerModulesFillTheirOwnTreesAndTheirTabsShowTheirOwnViews) {
   control_.partners = {Partner("Basket", 3), Partner("Absent", 3), Partner("TradeMae", 4)};
+  control_.loggedIn = 1;
   PartnerModule basket, mae;
   ScopedModule basketModule("Basket", 4801, &basket), maeModule("TradeMae", 4802, &mae);
   ASSERT_NO_FATAL_FAILURE(RegisterControl());
   ASSERT_NO_FATAL_FAILURE(CreateFrame());
   CZylWnd_TreeGroup* session = frame_->OpenSession(1, kConnectId);
   ASSERT_NE(session, nullptr);
-  // The login offers no funds: the fund tab went before the partners' tabs came.
+  // The logged-in session's login offers no funds: the fund tab went before the partners' tabs came.
   EXPECT_EQ(session->m_nTabCount, 3);
   EXPECT_EQ(session->TabStrip().GetItemCount(), 3);
   ASSERT_EQ(basket.trees.size(), 1u);

@@ -281,8 +281,10 @@ TEST(Runner, PlaysTheMessagingRoad) {
   // The LOF subscription of the other-orders window and the bank transfer in.
   lines.push_back(call(1013, 0, 238));
   lines.push_back(call(1042, 0, 186));
-  // The customer data asked (1005), changed (1006) and asked again.
-  for (const auto& [code, bytes] : {std::pair{1005, 433}, {1006, 484}, {1005, 433}})
+  // The customer data asked (1005), changed (1006) and asked again; the fund list's information (1079), the
+  // purchase form's quote (1082) and its purchase (1070); the account opening form's customer data.
+  for (const auto& [code, bytes] : {std::pair{1005, 433}, {1006, 484}, {1005, 433}, {1079, 215}, {1082, 235},
+                                    {1070, 238}, {1005, 433}})
     lines.push_back(call(code, 0, bytes));
   // The multi-stock window: its holdings, the three orders of the category one per answer, the holdings again.
   lines.push_back(call(1023, 0, 208));
@@ -299,22 +301,26 @@ TEST(Runner, PlaysTheMessagingRoad) {
   // window after the fill, the pre-filled sell window, the cancellable orders and the ladder with its info
   // panel; the batch windows' summaries and the allocation list after the round; the combined window, the
   // other-orders window, the bank transfer form and the ETF calculator; the customer data before and after its
-  // change.
+  // change; the fund list, the purchase form with its amount and the account opening form at its third company.
   const std::string index = ReadFile(output / "index.html");
   const std::string tradingPicture = Utf8(u8"window &ldquo;Kestro委托交易&rdquo; <span class=\"meta\">at ");
   for (const char* at : {"10:30.000", "10:32.000", "11:11.000", "11:20.000", "11:30.000", "12:30.000", "12:40.000",
                          "13:50.000", "17:48.000", "18:22.000", "18:30.000", "18:31.000", "18:41.000",
-                         "23:23.000", "23:43.000"})
+                         "23:23.000", "23:43.000", "23:55.000", "24:00.000", "24:21.000"})
     EXPECT_NE(index.find(tradingPicture + at), std::string::npos) << at;
   const std::size_t batches = index.find(tradingPicture + "16:");
   EXPECT_NE(batches, std::string::npos) << "the single-account batch after its summary";
   const std::size_t allocation = index.find(Utf8(u8"window &ldquo;股东信息&rdquo; <span class=\"meta\">at 17:"), batches);
   EXPECT_NE(allocation, std::string::npos) << "the allocation list after the round";
-  // The ladder's summary comes when its fifth answer does, a moment that depends on the trading server.
-  EXPECT_NE(index.find(Utf8(u8"message box &ldquo;委托信息&rdquo;"), allocation), std::string::npos)
-      << "the ladder's summary";
-  EXPECT_NE(index.find(Utf8(u8"message box &ldquo;交易信息&rdquo; <span class=\"meta\">at 23:")), std::string::npos)
-      << "the customer data change's answer";
+  const std::size_t customerData =
+      index.find(Utf8(u8"message box &ldquo;交易信息&rdquo; <span class=\"meta\">at 23:"));
+  EXPECT_NE(customerData, std::string::npos) << "the customer data change's answer";
+  // The ladder's summary comes when its fifth answer does, a moment that depends on the trading server; the fund
+  // purchase's answer after the customer data.
+  const std::string orderAnswerBox = Utf8(u8"message box &ldquo;委托信息&rdquo;");
+  EXPECT_LT(index.find(orderAnswerBox, allocation), customerData) << "the ladder's summary";
+  EXPECT_NE(index.find(orderAnswerBox + " <span class=\"meta\">at 24:", customerData), std::string::npos)
+      << "the fund purchase's answer";
   // The multi-stock window with its rows and money panel, before and after its batch, and the summary.
   EXPECT_NE(index.find(tradingPicture + "28:"), std::string::npos) << "the multi-stock window";
   EXPECT_NE(outcome.printed.find("[request] ZylVandIndex: ResourceData 0x00100002 wParam "), std::string::npos)
