@@ -301,12 +301,14 @@ TEST(Runner, PlaysTheMessagingRoad) {
   // window after the fill, the pre-filled sell window, the cancellable orders and the ladder with its info
   // panel; the batch windows' summaries and the allocation list after the round; the combined window, the
   // other-orders window, the bank transfer form and the ETF calculator; the customer data before and after its
-  // change; the fund list, the purchase form with its amount and the account opening form at its third company.
+  // change; the fund list, the purchase form with its amount and the account opening form at its third company;
+  // the default-account form after its confirmation and the combinations window with the combination added.
   const std::string index = ReadFile(output / "index.html");
   const std::string tradingPicture = Utf8(u8"window &ldquo;Kestro委托交易&rdquo; <span class=\"meta\">at ");
   for (const char* at : {"10:30.000", "10:32.000", "11:11.000", "11:20.000", "11:30.000", "12:30.000", "12:40.000",
                          "13:50.000", "17:48.000", "18:22.000", "18:30.000", "18:31.000", "18:41.000",
-                         "23:23.000", "23:43.000", "23:55.000", "24:00.000", "24:21.000"})
+                         "23:23.000", "23:43.000", "23:55.000", "24:00.000", "24:21.000", "29:01.000",
+                         "29:21.000"})
     EXPECT_NE(index.find(tradingPicture + at), std::string::npos) << at;
   const std::size_t batches = index.find(tradingPicture + "16:");
   EXPECT_NE(batches, std::string::npos) << "the single-account batch after its summary";
@@ -327,6 +329,10 @@ TEST(Runner, PlaysTheMessagingRoad) {
       << "a stock of the multi-stock list added to the user's list 重点关注";
   EXPECT_NE(index.find(Utf8(u8"message box &ldquo;委托信息&rdquo; <span class=\"meta\">at 28:")), std::string::npos)
       << "the multi-stock summary";
+  // The combination added is written to the customer's combinations file, for the user alone.
+  const fs::path combinations = folder.Path() / "root/c/ZylQor/users/000001/001001000001/userbomb_10086";
+  EXPECT_TRUE(fs::exists(combinations)) << combinations;
+  EXPECT_EQ(fs::status(combinations).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
   // The join applications exported after the accept (the dates are the session's week).
   const std::vector<std::string> applications =
       atelion_test::ReadWorkbook((folder.Path() / "root/c/ScriptUser" / fs::path(u8"申请列表.xlsx")).string());
