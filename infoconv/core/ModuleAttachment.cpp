@@ -2,7 +2,7 @@
 // own instance handle; detaching withdraws them.
 #include "core/SifterraModule.h"
 #include "dialogs/ZylDialog_SetTrans.h"
-#include "dialogs/ZylDialog_SpecialTimes.h"
+#include "dialogs/ZylDialog_ExtraTimes.h"
 #include "dialogs/ZylDlg_QSGGBB.h"
 #include "views/ZylSifterra_View.h"
 #include "win/bitmap.h"

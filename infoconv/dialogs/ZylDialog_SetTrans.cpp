@@ -3,7 +3,7 @@
 #include "core/SifterraModule.h"
 #include "core/SifterraResource.h"
 #include "dialogs/PickerTimes.h"
-#include "dialogs/ZylDialog_SpecialTimes.h"
+#include "dialogs/ZylDialog_ExtraTimes.h"
 #include "win/button.h"
 #include "win/combobox.h"
 #include "win/datetime.h"
@@ -207,7 +207,7 @@ void CZylDialog_SetTrans::OnSpecialSet() {
   dialog.m_Item = *item;
   if (dialog.DoModal() != IDOK) return;
   item = Current();
-  CZylDialog_SpecSet::CopySpecialTimes(dialog.m_Item, *item);
+  CZylDialog_SpecSet::CopyExtraTimes(dialog.m_Item, *item);
 }
 
 void CZylDialog_SetTrans::OnOK() {

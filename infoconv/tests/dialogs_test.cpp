@@ -8,7 +8,7 @@
 #include "core/SifterraModule.h"
 #include "core/SifterraResource.h"
 #include "dialogs/ZylDialog_SetTrans.h"
-#include "dialogs/ZylDialog_SpecialTimes.h"
+#include "dialogs/ZylDialog_ExtraTimes.h"
 #include "win/clock.h"
 #include "win/dialog_items.h"
 #include "win/textfield.h"
@@ -101,7 +101,7 @@ TEST_F(SifterraDialogsTest, CancelChangesNothing) {
   EXPECT_EQ(resource_.m_Settings.m_nRecordInterval, 50);
 }
 
-TEST_F(SifterraDialogsTest, SpecialTimesPickersFollowTheMode) {
+TEST_F(SifterraDialogsTest, ExtraTimesPickersFollowTheMode) {
   const struct {
     int mode;
     bool fixedTime, weekdays;
@@ -121,7 +121,7 @@ TEST_F(SifterraDialogsTest, SpecialTimesPickersFollowTheMode) {
   }
 }
 
-TEST_F(SifterraDialogsTest, SpecialTimesOkReArmsTheExtraRuns) {
+TEST_F(SifterraDialogsTest, ExtraTimesOkReArmsTheExtraRuns) {
   sifterra::ModuleResourceScope resources;
   SpecSet dialog;
   dialog.m_Item = Item("甲", 3, 1);

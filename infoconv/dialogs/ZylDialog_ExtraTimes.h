@@ -23,7 +23,7 @@ class CZylDialog_SpecSet : public CZylDialog {
   static void RegisterTemplate(HINSTANCE module);
   // What the dialog edits of an item: the fixed and extra times (bytes 176 to 211) and the last-info stamp
   // (bytes 308 to 319).
-  static void CopySpecialTimes(const sifterra::SifterraItem& from, sifterra::SifterraItem& to);
+  static void CopyExtraTimes(const sifterra::SifterraItem& from, sifterra::SifterraItem& to);
 
   BOOL OnInitDialog() override;
 

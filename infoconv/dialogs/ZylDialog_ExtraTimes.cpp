@@ -1,4 +1,4 @@
-#include "dialogs/ZylDialog_SpecialTimes.h"
+#include "dialogs/ZylDialog_ExtraTimes.h"
 
 #include <cstddef>
 #include <cstring>
@@ -58,7 +58,7 @@ void CZylDialog_SpecSet::RegisterTemplate(HINSTANCE module) {
   win::RegisterDialogTemplate(module, sifterra::kDialogSpecSet, SpecSetTemplate());
 }
 
-void CZylDialog_SpecSet::CopySpecialTimes(const SifterraItem& from, SifterraItem& to) {
+void CZylDialog_SpecSet::CopyExtraTimes(const SifterraItem& from, SifterraItem& to) {
   constexpr std::size_t kTimesStart = offsetof(SifterraItem, fixedOn);
   constexpr std::size_t kTimesEnd = offsetof(SifterraItem, extra2Time) + sizeof(int32_t);
   constexpr std::size_t kInfoStart = offsetof(SifterraItem, lastInfoSet);
