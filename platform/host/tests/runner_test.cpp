@@ -260,7 +260,8 @@ TEST(Runner, PlaysTheMessagingRoad) {
   // 1011); the batches: four orders of the single-account batch one after another, one order for each of the
   // three Shenzhen accounts (indexes 1 to 3) after their available amounts, and the ladder's five orders; the
   // LOF subscription (1013) and the bank transfer in (1042); the multi-stock window's holdings (1023) and its
-  // three orders; signing off logs the session out (8999).
+  // three orders; the transfer between the customer's fund accounts (1007); signing off logs the session out
+  // (8999).
   const std::string order = "zylqor: trading server call 1010, account 0, route \"HQ01\", 238 bytes";
   const auto call = [](int code, int account, int bytes) {
     return "zylqor: trading server call " + std::to_string(code) + ", account " + std::to_string(account) +
@@ -290,6 +291,7 @@ TEST(Runner, PlaysTheMessagingRoad) {
   lines.push_back(call(1023, 0, 208));
   lines.insert(lines.end(), 3, order);
   lines.push_back(call(1023, 0, 208));
+  lines.push_back(call(1007, 0, 269));
   lines.push_back("zylqor: trading server call 8999, account 0, route \"HQ01\", 145 bytes");
   std::size_t road = outcome.printed.find("[request] ZylTradCtrl: login of connection 3 cancelled");
   for (const std::string& line : lines) {
@@ -302,12 +304,13 @@ TEST(Runner, PlaysTheMessagingRoad) {
   // panel; the batch windows' summaries and the allocation list after the round; the combined window, the
   // other-orders window, the bank transfer form and the ETF calculator; the customer data before and after its
   // change; the fund list, the purchase form with its amount and the account opening form at its third company;
-  // the default-account form after its confirmation and the combinations window with the combination added.
+  // the transfer form with its amount and masked password, the default-account form after its confirmation and
+  // the combinations window with the combination added.
   const std::string index = ReadFile(output / "index.html");
   const std::string tradingPicture = Utf8(u8"window &ldquo;Kestro委托交易&rdquo; <span class=\"meta\">at ");
   for (const char* at : {"10:30.000", "10:32.000", "11:11.000", "11:20.000", "11:30.000", "12:30.000", "12:40.000",
                          "13:50.000", "17:48.000", "18:22.000", "18:30.000", "18:31.000", "18:41.000",
-                         "23:23.000", "23:43.000", "23:55.000", "24:00.000", "24:21.000", "29:01.000",
+                         "23:23.000", "23:43.000", "23:55.000", "24:00.000", "24:21.000", "28:41.000", "29:01.000",
                          "29:21.000"})
     EXPECT_NE(index.find(tradingPicture + at), std::string::npos) << at;
   const std::size_t batches = index.find(tradingPicture + "16:");
@@ -327,8 +330,11 @@ TEST(Runner, PlaysTheMessagingRoad) {
   EXPECT_NE(index.find(tradingPicture + "28:"), std::string::npos) << "the multi-stock window";
   EXPECT_NE(outcome.printed.find("[request] ZylVandIndex: ResourceData 0x00100002 wParam "), std::string::npos)
       << "a stock of the multi-stock list added to the user's list 重点关注";
-  EXPECT_NE(index.find(Utf8(u8"message box &ldquo;委托信息&rdquo; <span class=\"meta\">at 28:")), std::string::npos)
-      << "the multi-stock summary";
+  // Its summary comes before the transfer form (at 28:41), whose answer follows it.
+  const std::size_t transferForm = index.find(tradingPicture + "28:41.000");
+  EXPECT_LT(index.find(orderAnswerBox + " <span class=\"meta\">at 28:"), transferForm) << "the multi-stock summary";
+  EXPECT_NE(index.find(orderAnswerBox + " <span class=\"meta\">at 28:", transferForm), std::string::npos)
+      << "the transfer's answer";
   // The combination added is written to the customer's combinations file, for the user alone.
   const fs::path combinations = folder.Path() / "root/c/ZylQor/users/000001/001001000001/userbomb_10086";
   EXPECT_TRUE(fs::exists(combinations)) << combinations;

@@ -151,13 +151,11 @@ void CZylCtrlGroup::ShowControlOn(ZylCtrlGroup_Item* item, bool giveFocus) {
     const bool password = item->IsPassword();
     m_edit.SetPasswordChar(password ? kPasswordMask : 0);
     m_edit.LimitText(password ? kZylCtrlGroupPasswordRoom - 1 : item->IsEdit() ? item->limit : 0);
-    m_edit.MoveWindow(Placed(*item), FALSE);
+    m_edit.MoveWindow(ControlRect(*item), FALSE);
     m_edit.SetWindowText(password ? item->secret.data() : item->text.c_str());
     shown = &m_edit;
   } else if (item && item->IsChoice()) {
-    CRect rect = Placed(*item);
-    rect.bottom = rect.top + kChoiceListHeight;
-    m_combo.MoveWindow(rect, FALSE);
+    m_combo.MoveWindow(ControlRect(*item), FALSE);
     m_combo.ResetContent();
     for (const std::string& entry : item->Entries()) m_combo.AddString(entry.c_str());
     m_combo.SetCurSel(item->selection);
@@ -326,6 +324,12 @@ CRect CZylCtrlGroup::Placed(const ZylCtrlGroup_Item& item) const {
   return rect;
 }
 
+CRect CZylCtrlGroup::ControlRect(const ZylCtrlGroup_Item& item) const {
+  CRect rect = Placed(item);
+  if (item.IsChoice()) rect.bottom = rect.top + kChoiceListHeight;
+  return rect;
+}
+
 ZylCtrlGroup_Item* CZylCtrlGroup::ItemAt(CPoint point) const {
   for (const auto& item : m_items)
     if (item->visible && item->enabled && Placed(*item).PtInRect(point)) return item.get();
@@ -349,7 +353,13 @@ void CZylCtrlGroup::OnMouseMove(UINT /*nFlags*/, CPoint point) {
 
 void CZylCtrlGroup::SetCtrlGroupPos(int x, int y) {
   m_offset = CPoint(x, y);
-  if (m_pFocus) ShowControlOn(m_pFocus, false);
+  if (!m_pFocus) return;
+  // A shown control only follows its item: reloading it would lose what is being typed.
+  CWnd* control = m_pFocus->IsChoice() ? static_cast<CWnd*>(&m_combo) : &m_edit;
+  if (control->GetSafeHwnd() && control->IsWindowVisible())
+    control->MoveWindow(ControlRect(*m_pFocus), FALSE);
+  else
+    ShowControlOn(m_pFocus, false);
 }
 
 CRect CZylCtrlGroup::CalcCtrlGroupRect(CDC* /*dc*/) {

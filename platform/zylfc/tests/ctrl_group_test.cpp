@@ -190,6 +190,7 @@ class FormOwner : public CWnd {
   CZylCtrlGroup group{this};
   std::vector<std::pair<UINT, UINT>> commands;  // (control id, notification)
   std::vector<WPARAM> presses;
+  CPoint offset{0, 0};  // where each paint places the group
 
   BOOL PreTranslateMessage(MSG* msg) override {
     return group.PreTranslateMessage(msg) || CWnd::PreTranslateMessage(msg);
@@ -203,6 +204,7 @@ class FormOwner : public CWnd {
     if (message == WM_PAINT) {
       CPaintDC dc(this);
       dc.FillSolidRect(0, 0, 300, 200, RGB(255, 255, 255));
+      group.SetCtrlGroupPos(offset.x, offset.y);
       group.OnDraw(&dc);
       return 0;
     }
@@ -405,6 +407,22 @@ TEST_F(CtrlGroupFormTest, LabelsAndValuesAreDrawnAndTheEditCoversTheFocusedEntry
   EXPECT_EQ(shown->Pixel(100, 5 + 2 * 30), RGB(128, 128, 128)) << "the quantity's frame";
   owner_.group.KillFocusItem();
   EXPECT_FALSE(::IsWindowVisible(Edit()));
+}
+
+TEST_F(CtrlGroupFormTest, WhatIsTypedOutlivesARepaintAndTheEditFollowsTheOffset) {
+  owner_.group.UpdateData(FALSE);
+  TypeInto(price_, "10.05");
+  owner_.offset = CPoint(10, 0);
+  ASSERT_TRUE(win::RenderWindow(owner_.GetSafeHwnd()).has_value());
+  CRect edit;
+  ::GetWindowRect(Edit(), &edit);
+  owner_.ScreenToClient(&edit);
+  EXPECT_EQ(edit, CRect(110, 125, 260, 147)) << "the price's place moved with the group";
+  char shown[16] = {};
+  ::GetWindowTextA(Edit(), shown, sizeof shown);
+  EXPECT_STREQ(shown, "10.05") << "the paint kept what was typed";
+  EXPECT_TRUE(owner_.group.UpdateData(TRUE));
+  EXPECT_DOUBLE_EQ(price, 10.05);
 }
 
 TEST_F(CtrlGroupFormTest, PasswordEntriesAreTypedMaskedReadOnlyThroughTheGroupAndWiped) {

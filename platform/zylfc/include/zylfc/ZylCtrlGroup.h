@@ -142,7 +142,7 @@ class CZylCtrlGroup {
   // The item under point becomes the hot one; the owner is invalidated when that changes.
   void OnMouseMove(UINT nFlags, CPoint point);
 
-  // Moves every item by (x, y) when drawn and hit.
+  // Moves every item by (x, y) when drawn and hit; the focused item's control follows, keeping what is typed.
   void SetCtrlGroupPos(int x, int y);
   // The rectangle around the visible items (owner coordinates, with the offset), for dc's layout.
   CRect CalcCtrlGroupRect(CDC* dc);
@@ -150,6 +150,8 @@ class CZylCtrlGroup {
 
  private:
   CRect Placed(const ZylCtrlGroup_Item& item) const;
+  // Where the focused item's control goes (a choice's drop-down list reaches below the item).
+  CRect ControlRect(const ZylCtrlGroup_Item& item) const;
   void DrawButton(CDC* dc, const ZylCtrlGroup_Item& item) const;
   void DrawValue(CDC* dc, const ZylCtrlGroup_Item& item) const;
   void DrawText(CDC* dc, const ZylCtrlGroup_Item& item, CRect rect, UINT format) const;
