@@ -41,6 +41,25 @@ TEST_F(ComboBoxTest, ADropDownListIsAsHighAsItsFieldAndShowsTheSelectedItem) {
   EXPECT_TRUE(m_parent.Take().empty()) << "programmatic changes send nothing";
 }
 
+TEST_F(ComboBoxTest, ADropDownSizedAgainStaysAsHighAsItsFieldUntilItsListDrops) {
+  HWND combo = MakeCombo(CBS_DROPDOWNLIST, {"red", "green", "blue"});
+  const LRESULT field = SendMessageA(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+  const auto height = [&] {
+    RECT window{};
+    GetWindowRect(combo, &window);
+    return window.bottom - window.top;
+  };
+  MoveWindow(combo, 10, 10, 150, 100, FALSE);
+  EXPECT_EQ(height(), field) << "closed, it covers nothing below its field";
+  RECT dropped{};
+  SendMessageA(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+  EXPECT_EQ(dropped.bottom - dropped.top, 100) << "the new height is the field's and the list's";
+  SendMessageA(combo, CB_SHOWDROPDOWN, TRUE, 0);
+  EXPECT_EQ(height(), 100) << "dropped, it holds its list";
+  SendMessageA(combo, CB_SHOWDROPDOWN, FALSE, 0);
+  EXPECT_EQ(height(), field);
+}
+
 TEST_F(ComboBoxTest, TheUsersChoicesNotifyTheParentInTheWindowsOrder) {
   HWND combo = MakeCombo(CBS_DROPDOWNLIST, {"red", "green", "blue"});
   SendMessageA(combo, CB_SETCURSEL, 1, 0);

@@ -25,7 +25,7 @@ bool ShiftDown() { return GetKeyState(VK_SHIFT) < 0; }
 
 class ComboBox final : public ClassicControl, public UserActionTarget {
  public:
-  ComboBox(HWND hwnd, const CREATESTRUCT& create) : ClassicControl(hwnd), m_createdHeight(create.cy) {}
+  ComboBox(HWND hwnd, const CREATESTRUCT& create) : ClassicControl(hwnd), m_givenHeight(create.cy) {}
 
   // Entries are named by index or by their text (without regard to case, as CB_FINDSTRINGEXACT).  A user
   // chooses one by dropping the list down and clicking it, which closes the list up.
@@ -62,7 +62,7 @@ class ComboBox final : public ClassicControl, public UserActionTarget {
       PaintEditField(dc, text, ink);
     else
       PaintTextRow(dc, text, Text(), Focused() && !m_dropped, ink, Enabled());
-    if (Kind() == CBS_SIMPLE) PaintList(dc, client, ink);
+    if (Kind() == CBS_SIMPLE || m_dropped) PaintList(dc, client, ink);
   }
 
  private:
@@ -70,6 +70,9 @@ class ComboBox final : public ClassicControl, public UserActionTarget {
     const int index = IndexOf(wParam);
     switch (message) {
       case WM_CREATE: FitToField(); return ClassicControl::OnMessage(message, wParam, lParam);
+      case WM_WINDOWPOSCHANGING:
+        KeepFieldHeight(*reinterpret_cast<WINDOWPOS*>(lParam));
+        return ClassicControl::OnMessage(message, wParam, lParam);
       case CB_ADDSTRING: return Added(m_items.Add(NewItem(lParam), (Style() & CBS_SORT) != 0));
       case CB_INSERTSTRING: return Added(m_items.Insert(index, NewItem(lParam)));
       case CB_DELETESTRING: return Delete(index);
@@ -268,6 +271,7 @@ class ComboBox final : public ClassicControl, public UserActionTarget {
     if (m_dropped || Kind() == CBS_SIMPLE) return;
     CommandParent(CBN_DROPDOWN);
     m_dropped = true;
+    FitToField();
     ScrollTo(m_items.Selected());
     SetCapture(Hwnd());
     Invalidate();
@@ -276,6 +280,7 @@ class ComboBox final : public ClassicControl, public UserActionTarget {
   void CloseUp(bool chosen) {
     if (!m_dropped) return;
     m_dropped = false;
+    FitToField();
     if (GetCapture() == Hwnd()) ReleaseCapture();
     Invalidate();
     CommandParent(chosen ? CBN_SELENDOK : CBN_SELENDCANCEL);
@@ -376,8 +381,7 @@ class ComboBox final : public ClassicControl, public UserActionTarget {
     CommandParent(CBN_SETFOCUS);
   }
 
-  // Geometry: the field at the top, the list's rows below it (within the window for CBS_SIMPLE, below it
-  // while a drop-down is dropped).
+  // Geometry: the field at the top, the list's rows below it (a drop-down grows to hold them while dropped).
   int FieldHeight() const { return m_fieldHeight.value_or(TextHeight() + 8); }
   int ItemHeight() const { return m_itemHeight.value_or(TextHeight() + 2); }
   int VisibleRows() const {
@@ -423,14 +427,21 @@ class ComboBox final : public ClassicControl, public UserActionTarget {
     return text.size();
   }
 
-  // A drop-down is as high as its field; the rest of the height it was made with is its list's.
+  // A drop-down is as high as its field, and its list below it while dropped; the rest of the height it was
+  // made or sized with is its list's.
   void FitToField() {
     if (Kind() == CBS_SIMPLE) return;
-    m_listHeight = std::max(0, m_createdHeight - FieldHeight());
     RECT window{};
     GetWindowRect(Hwnd(), &window);
-    SetWindowPos(Hwnd(), nullptr, 0, 0, window.right - window.left, FieldHeight(),
+    SetWindowPos(Hwnd(), nullptr, 0, 0, window.right - window.left, m_givenHeight,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+
+  void KeepFieldHeight(WINDOWPOS& pos) {
+    if (Kind() == CBS_SIMPLE || (pos.flags & SWP_NOSIZE)) return;
+    m_givenHeight = pos.cy;
+    m_listHeight = std::max(0, pos.cy - FieldHeight());
+    pos.cy = FieldHeight() + (m_dropped ? m_listHeight : 0);
   }
 
   LRESULT SetItemHeight(LRESULT index, int height) {
@@ -486,7 +497,7 @@ class ComboBox final : public ClassicControl, public UserActionTarget {
   ItemList m_items;
   EditField m_field;
   std::size_t m_limit = 32767;
-  int m_createdHeight;
+  int m_givenHeight;  // the height asked for, the field's and a drop-down's list's
   int m_listHeight = 0;
   std::optional<int> m_fieldHeight;  // none: the font's height + 8
   std::optional<int> m_itemHeight;   // none: the font's height + 2
