@@ -9,12 +9,10 @@
 #include "ordwin/FundPactForm.h"
 #include "road/KestroFunView.h"
 #include "road/OrderSteps.h"
-#include "session/ZylWnd_TreeGroup.h"
 #include "settings/KestroSettings.h"
 #include "views/FrameLink.h"
 #include "win/textfield.h"
 #include "windows/OrderWndSupport.h"
-#include "zylfc/ZylDraw.h"
 #include "zylfc/ZylResource.h"
 
 using namespace kestro;
@@ -63,24 +61,13 @@ void FillPactEdit(const tagAns_Fun1084& row, Operation operation, tagReq_Fun1085
 
 namespace {
 
-constexpr UINT kTimeOutCheckMs = 3000;
-constexpr int kProcessorEscBack = 32212;
-constexpr int kProcessorShowNext = 20995;
-constexpr int kListStyle = 0x11;
-constexpr COLORREF kTitleColour = 0xFF0000;
-constexpr COLORREF kHiddenLabelColour = 200;
-constexpr COLORREF kCountFrame = RGB(100, 100, 100);
 constexpr int kTitleHeight = 24;
-constexpr int kBarHeight = kTitleHeight + 6;
-constexpr int kLeastBarWidth = 800;
-constexpr int kSeparatorFromRight = 255;
-constexpr int kCountBoxWidth = 65;
+constexpr CKestro_FundList::BarShape kBarShape = {
+    .height = kTitleHeight + 6, .listTop = kTitleHeight + 8, .separatorFromRight = 255, .accountHeight = 19};
 constexpr int kButtonLeft = 5;
 constexpr int kButtonWidth = 58;
 constexpr int kButtonHeight = 23;
 constexpr int kButtonGap = 5;
-constexpr char kTextFace[] = "宋体";
-constexpr char kTitleFace[] = "楷体_GB2312";
 // The dialog's client area: 340 x 156 dialog units of its 9-point font.
 constexpr int kDialogWidth = 510;
 constexpr int kDialogHeight = 254;
@@ -90,18 +77,10 @@ constexpr UINT kOperationIds[pact::kOperationCount] = {CZylList_OpenFundPactWH::
                                                         CZylList_OpenFundPactWH::kModifyId,
                                                         CZylList_OpenFundPactWH::kDeleteId};
 
-struct Column {
-  const char* title;
-  int kind;
-  int offset;
-  int size;
-  int decimals;
-  int width;
-};
 using Row = tagAns_Fun1084;
 #define PACT_TEXT(title, field, width) {title, kZylColText, offsetof(Row, field), sizeof(Row::field), 0, width}
 #define PACT_NUMBER(title, field) {title, kZylColNumber, offsetof(Row, field), 4, 0, 70}
-const Column kColumns[CZylList_OpenFundPactWH::kColumnCount] = {
+const ListColumn kColumns[CZylList_OpenFundPactWH::kColumnCount] = {
     PACT_TEXT("协议代码", szPact, 60),
     PACT_TEXT("委托序号", szOrderNo, 60),
     PACT_TEXT("申请编号", szApplyNo, 60),
@@ -189,93 +168,34 @@ void CDialog_FundPactWH::OnWindowPosChanged(WINDOWPOS* pos) {
 
 // ---- The list --------------------------------------------------------------------------------------------------
 
-IMPLEMENT_DYNCREATE(CZylList_OpenFundPactWH, CZylSelectList)
+IMPLEMENT_DYNCREATE(CZylList_OpenFundPactWH, CKestro_FundList)
 
-BEGIN_MESSAGE_MAP(CZylList_OpenFundPactWH, CZylSelectList)
+BEGIN_MESSAGE_MAP(CZylList_OpenFundPactWH, CKestro_FundList)
 ON_WM_CREATE()
-ON_WM_WINDOWPOSCHANGED()
-ON_WM_TIMER()
-ON_WM_MOUSEMOVE()
-ON_WM_LBUTTONDOWN()
 ON_MESSAGE(kZylCtrlGroupCommand, &CZylList_OpenFundPactWH::OnBarCommand)
 END_MESSAGE_MAP()
 
-CZylList_OpenFundPactWH::CZylList_OpenFundPactWH() {
-  ApplyAppearance(*this);
-  ZylLISTSET_FONT fonts = GetListFonts();
-  ZylLISTFONT_ITEM& title = fonts.font[ZylLISTSET_FONT::kTitle];
-  title.nHeight = 18;
-  title.bBold = 1;
-  win::CopyToField(title.szFace, kTitleFace);
-  SetListSet(fonts, GetListColors(), GetListOptions());
-}
+CZylList_OpenFundPactWH::CZylList_OpenFundPactWH() : CKestro_FundList("基金协议", kBarShape) {}
 
 CZylList_OpenFundPactWH::~CZylList_OpenFundPactWH() = default;
 
 int CZylList_OpenFundPactWH::OnCreate(LPCREATESTRUCT lpCreateStruct) {
-  if (CZylSelectList::OnCreate(lpCreateStruct) == -1) return -1;
+  if (CKestro_FundList::OnCreate(lpCreateStruct) == -1) return -1;
   RegisterAccelerator(VK_ESCAPE, 0x8000, kProcessorEscBack, 0, 0, "", "退出", 0);
-  const ZylLISTFONT_ITEM& listFont = GetListFonts().font[ZylLISTSET_FONT::kTitle];
-  m_fontText.CreateFont(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, kTextFace);
-  m_fontTitle.CreateFont(listFont.nHeight + 8, 0, 0, 0, FW_BOLD, listFont.bItalic, 0, 0, GB2312_CHARSET, 0, 0, 0, 0,
-                         kTitleFace);
-  SetTimer(kTimerTimeOut, kTimeOutCheckMs, nullptr);
-  SetListTopMargin(kTitleHeight + 8);
-  for (int op = 0; op < pact::kOperationCount; ++op)
-    m_buttons[op] = m_bar.AddCtrl(Lng(kOperationWords[op]).c_str(), this, kOperationIds[op], 0, 0,
-                                  kZylCtrlGroupButton, 0, nullptr, 0, &m_fontText);
-  m_refresh = m_bar.AddCtrl("刷新[F5]", this, kRefreshId, 0, 0, kZylCtrlGroupButton, 0, nullptr, 0, &m_fontText);
-  m_account = m_bar.AddCtrl("", this, kAccountId, 0, 0, kZylCtrlGroupChoice, 0, &m_nAccountIndex, 0, &m_fontText);
-  m_title = m_bar.AddCtrl(Lng("基金协议维护").c_str(), this, 0, 0, 0, kZylCtrlGroupLabel, 0, nullptr, 0, &m_fontTitle);
-  m_title->textColor = kTitleColour;
-  m_count = m_bar.AddCtrl("共0条", this, 0, 0, 0, kZylCtrlGroupLabel, 0, nullptr, 0, &m_fontText);
-  m_accountLabel = m_bar.AddCtrl("资金账号:", this, 0, 0, 0, kZylCtrlGroupLabel, 0, nullptr, 0, &m_fontText);
-  ZylCtrlGroup_Item* hidden = m_bar.AddCtrl("基金协议", this, 0, 0, 0, kZylCtrlGroupLabel, 0, nullptr, 0, &m_fontText);
-  hidden->textColor = kHiddenLabelColour;
-  for (const auto& item : m_bar.Items()) item->visible = false;  // until the first layout
-  m_bCreated = true;
   return 0;
 }
 
-int CZylList_OpenFundPactWH::InitListHead(int kind) {
-  if (kind != 0) return 0;
-  SetListStyle(kListStyle);
-  EnableCheck(FALSE);
-  std::vector<ZylLISTCTRL_HEAD> heads(std::size(kColumns));
-  for (std::size_t i = 0; i < heads.size(); ++i) {
-    const Column& column = kColumns[i];
-    heads[i].nKind = column.kind;
-    heads[i].bColumn = static_cast<BYTE>(i);
-    heads[i].nOffset = column.offset;
-    heads[i].nSize = column.size;
-    heads[i].nDecimals = column.decimals;
-    win::CopyToField(heads[i].szTitle, column.title);
-    heads[i].nWidth = column.width;
-  }
+void CZylList_OpenFundPactWH::AddBarItems() {
+  for (int op = 0; op < pact::kOperationCount; ++op)
+    m_buttons[op] = AddBarButton(Lng(kOperationWords[op]).c_str(), kOperationIds[op]);
+  AddRefreshButton();
+  AddAccountChoice();
+  AddTitleLabels(Lng("基金协议维护").c_str(), "基金协议");
+}
+
+void CZylList_OpenFundPactWH::SetColumns() {
+  const std::vector<ZylLISTCTRL_HEAD> heads = ListHeads(kColumns);
   SetHeadDef(heads.data(), kColumnCount, sizeof(tagAns_Fun1084));
-  SetListTitle("基金协议");
-  EnableSort(TRUE);
-  Fill();
-  return 1;
-}
-
-const tagAns_Fun1020_Ext* CZylList_OpenFundPactWH::ChosenAccount() const {
-  return m_accounts ? m_accounts->At(m_nAccountIndex) : nullptr;
-}
-
-void CZylList_OpenFundPactWH::ResetFromSession() {
-  CKestro_FunView* view = FunViewOf(this);
-  CZylWnd_TreeGroup* session = view ? view->m_pCurSession : nullptr;
-  if (!session) return;
-  m_accounts = FundAccounts(*session);
-  m_nAccountIndex = 0;
-  if (m_account) {
-    m_account->text = AccountEntries(*m_accounts);
-    m_bar.RefreshItem(m_account);
-    m_bar.UpdateData(FALSE);
-  }
-  Query();
-  if (GetSafeHwnd()) SetFocus();
 }
 
 void CZylList_OpenFundPactWH::Query() {
@@ -288,7 +208,7 @@ void CZylList_OpenFundPactWH::Query() {
     m_query.Set();
 }
 
-void CZylList_OpenFundPactWH::Fill() {
+void CZylList_OpenFundPactWH::FillRows() {
   const tagAns_Fun1020_Ext* account = ChosenAccount();
   CKestro_FunView* view = FunViewOf(this);
   std::vector<tagAns_Fun1084> rows;
@@ -302,9 +222,7 @@ void CZylList_OpenFundPactWH::Fill() {
     rows.resize(static_cast<std::size_t>(std::clamp(read, 0, count)));
   }
   SetListData(rows.empty() ? nullptr : rows.data(), static_cast<int>(rows.size()));
-  if (!m_count) return;
-  m_count->text = FillPlaceholder(Lng("共%d条"), "%d", std::to_string(rows.size()));
-  LayOutBar();
+  ShowCount(rows.size());
 }
 
 const tagAns_Fun1084* CZylList_OpenFundPactWH::CursorRow() const {
@@ -397,33 +315,19 @@ void CZylList_OpenFundPactWH::CheckTimeOuts() {
   if (lost) ShowTimeOut(*view);
 }
 
-void CZylList_OpenFundPactWH::Back() {
-  CKestro_FunView* view = FunViewOf(this);
-  CZylWnd_TreeGroup* session = view ? view->m_pCurSession : nullptr;
-  if (!session) return;
-  session->m_nNextWndType = kFundPanelWndType;
-  view->PostProcessor(kProcessorShowNext, reinterpret_cast<LPARAM>(session));
-}
-
 int CZylList_OpenFundPactWH::OnZylProcessor(int code, LPARAM value) {
-  switch (code) {
-    case static_cast<int>(kProcessorAnswer): {
-      CKestro_FunView* view = FunViewOf(this);
-      const int request = HIWORD(value);
-      if (request != tradectrl::kFundPactQuery && request != tradectrl::kFundPactEdit) return 0;
-      if (view) view->SetRequestStatus(kStatusDone, request, nullptr);
-      if (request == tradectrl::kFundPactQuery) {
-        m_query.Clear();
-        Fill();
-      } else {
-        OnEditAnswer(LOWORD(value));
-      }
-      return 1;
-    }
-    case kProcessorEscBack: Back(); return 1;
-    case static_cast<int>(kRefreshId): Query(); return 1;
-    default: return CZylSelectList::OnZylProcessor(code, value);
+  if (code != static_cast<int>(kProcessorAnswer)) return CKestro_FundList::OnZylProcessor(code, value);
+  CKestro_FunView* view = FunViewOf(this);
+  const int request = HIWORD(value);
+  if (request != tradectrl::kFundPactQuery && request != tradectrl::kFundPactEdit) return 0;
+  if (view) view->SetRequestStatus(kStatusDone, request, nullptr);
+  if (request == tradectrl::kFundPactQuery) {
+    m_query.Clear();
+    FillRows();
+  } else {
+    OnEditAnswer(LOWORD(value));
   }
+  return 1;
 }
 
 LRESULT CZylList_OpenFundPactWH::OnBarCommand(WPARAM wParam, LPARAM /*lParam*/) {
@@ -437,107 +341,28 @@ LRESULT CZylList_OpenFundPactWH::OnBarCommand(WPARAM wParam, LPARAM /*lParam*/) 
   return 1;
 }
 
-BOOL CZylList_OpenFundPactWH::OnCommand(WPARAM wParam, LPARAM lParam) {
-  if (LOWORD(wParam) == kZylCtrlGroupChoiceId && HIWORD(wParam) == CBN_SELCHANGE &&
-      m_bar.GetFocusItem() == m_account) {
-    m_bar.UpdateData(TRUE);
-    Query();
-    return TRUE;
-  }
-  return CZylSelectList::OnCommand(wParam, lParam);
-}
-
-void CZylList_OpenFundPactWH::OnUpdateNoListRect(CDC* pDC) {
-  CZylSelectList::OnUpdateNoListRect(pDC);
-  CRect client;
-  GetClientRect(&client);
-  const ZylLISTSET_COLOR& colours = GetListColors();
-  const COLORREF top = colours.clr[ZylLISTSET_COLOR::kOuterTop];
-  const COLORREF bottom = colours.clr[ZylLISTSET_COLOR::kOuterBottom];
-  const int right = std::max(static_cast<int>(client.right), kLeastBarWidth);
-  const CRect band(client.left, client.top, right, client.top + kBarHeight);
-  CZylDraw::draw_GradientFillNS(pDC, band, -1, top, bottom);
-  pDC->SetBkMode(TRANSPARENT);
-  CPen separator(PS_SOLID, 1, kCountFrame);
-  CPen* old = pDC->SelectObject(&separator);
-  pDC->MoveTo(right - kSeparatorFromRight, band.top + 4);
-  pDC->LineTo(right - kSeparatorFromRight, band.bottom - 4);
-  pDC->SelectObject(old);
-  const CRect box(right - kCountBoxWidth, band.top + 1, right - 2, band.bottom - 1);
-  CZylDraw::draw_GradientFillNS(pDC, box, -1, bottom, top);
-  pDC->Draw3dRect(&box, ::GetSysColor(COLOR_BTNFACE), kCountFrame);
-  m_bar.SetCtrlGroupPos(0, 0);
-  m_bar.OnDraw(pDC);
-}
-
 void CZylList_OpenFundPactWH::LayOutBar() {
-  if (!m_bCreated || !GetSafeHwnd()) return;
+  if (!IsBarReady()) return;
   CRect client;
   GetClientRect(&client);
-  const int r = std::max(static_cast<int>(client.right), kLeastBarWidth);
-  const int t = client.top;
-  const int b = client.top + kBarHeight;
+  const int top = client.top;
   int left = client.left + kButtonLeft;
   for (ZylCtrlGroup_Item* button : m_buttons) {
-    button->rect = CRect(left, t + 1, left + kButtonWidth, t + 1 + kButtonHeight);
+    button->rect = CRect(left, top + 1, left + kButtonWidth, top + 1 + kButtonHeight);
+    button->visible = true;
     left += kButtonWidth + kButtonGap;
   }
-  m_account->rect = CRect(r - 192, t + 2, r - 70, t + 21);
-  m_refresh->rect = CRect(r - 305, t + 2, r - 262, b - 2);
-  m_title->rect = CRect(r / 2 - 150, t, r / 2 + 50, b - 2);
-  m_accountLabel->rect = CRect(r - 250, t + 4, r - 192, b - 2);
-  const int length = static_cast<int>(m_count->text.size());
-  m_count->rect = CRect((kCountBoxWidth - 12 * length) / 2 + r - kCountBoxWidth, t + 4, r - 2, b - 2);
-  for (ZylCtrlGroup_Item* item : {m_buttons[0], m_buttons[1], m_buttons[2], m_account, m_refresh, m_title,
-                                  m_accountLabel, m_count})
-    item->visible = true;
+  PlaceBarItems(std::max(static_cast<int>(client.right), kLeastBarWidth), top);
   m_bar.UpdateData(FALSE);
   Invalidate();
 }
 
-void CZylList_OpenFundPactWH::OnWindowPosChanged(WINDOWPOS* pos) {
-  CZylSelectList::OnWindowPosChanged(pos);
-  LayOutBar();
-}
-
-void CZylList_OpenFundPactWH::OnTimer(UINT_PTR id) {
-  if (id == kTimerTimeOut) CheckTimeOuts();
-  CZylSelectList::OnTimer(id);
-}
-
-void CZylList_OpenFundPactWH::OnMouseMove(UINT flags, CPoint point) {
-  HWND capture = ::GetCapture();
-  if (!capture || capture == GetSafeHwnd()) m_bar.OnMouseMove(flags, point);
-  CZylSelectList::OnMouseMove(flags, point);
-}
-
-void CZylList_OpenFundPactWH::OnLButtonDown(UINT flags, CPoint point) {
-  CZylSelectList::OnLButtonDown(flags, point);
-  if (point.y >= GetListTopMargin()) {
-    m_bar.KillFocusItem();
-  } else {
-    m_bar.OnLButtonDown(flags, point);
-  }
-}
-
 // ---- The docked window ---------------------------------------------------------------------------------------
 
-IMPLEMENT_DYNCREATE(CZylList_OpenFundPactWHHost, CKestro_ListHostWnd)
+IMPLEMENT_DYNCREATE(CZylList_OpenFundPactWHHost, CKestro_FundListHostWnd)
 
 CZylList_OpenFundPactWH* CZylList_OpenFundPactWHHost::GetPactList() const {
   return dynamic_cast<CZylList_OpenFundPactWH*>(GetZylWndView());
-}
-
-void CZylList_OpenFundPactWHHost::ResetFromSession() {
-  CZylList_OpenFundPactWH* list = GetPactList();
-  if (!list) return;
-  list->InitListHead(0);
-  list->ResetFromSession();
-}
-
-LRESULT CZylList_OpenFundPactWHHost::OnZylProcessor(UINT code, LPARAM param) {
-  CZylList_OpenFundPactWH* list = GetPactList();
-  return list && list->GetSafeHwnd() ? list->SendMessage(kZylListProcessorMessage, code, param) : 0;
 }
 
 namespace kestro {
