@@ -52,6 +52,22 @@ void CKestro_FormWnd::Back() {
   view->PostProcessor(kProcessorShowNext, reinterpret_cast<LPARAM>(session));
 }
 
+std::string CKestro_FormWnd::Text(UINT id) const {
+  const ZylCtrlGroup_Item* item = Item(id);
+  return item ? item->text : std::string();
+}
+
+void CKestro_FormWnd::SetText(UINT id, const std::string& text) {
+  if (ZylCtrlGroup_Item* item = Item(id)) {
+    item->text = text;
+    m_form->RefreshItem(item);
+  }
+}
+
+void CKestro_FormWnd::Status(int state, int requestCode, const char* text) {
+  if (CKestro_FunView* view = GetFunView()) view->SetRequestStatus(state, requestCode, text);
+}
+
 LRESULT CKestro_FormWnd::OnZylProcessor(UINT code, LPARAM param) {
   if (static_cast<int>(code) != kProcessorEscBack) return CKestro_TradeWnd::OnZylProcessor(code, param);
   Back();

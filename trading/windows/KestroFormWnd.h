@@ -9,6 +9,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 
 #include "windows/KestroTradeWnd.h"
 #include "zylfc/ZylCtrlGroup.h"
@@ -42,6 +43,12 @@ class CKestro_FormWnd : public CKestro_TradeWnd {
   virtual void FillBackground(CDC* dc, const CRect& client);
   // The panel becomes the session's next window, which the view is asked to show.
   void Back();
+  // The text of the form's item id, empty without one.
+  std::string Text(UINT id) const;
+  // The form's item id shows text.
+  void SetText(UINT id, const std::string& text);
+  // The view's status of the request.
+  void Status(int state, int requestCode, const char* text);
 
   // Esc's accelerator and the time-out timer.
   int OnCreate(LPCREATESTRUCT lpCreateStruct);

@@ -203,18 +203,6 @@ void CZylWnd_ChanageInfo::SendQuery() {
     m_query.Set();
 }
 
-void CZylWnd_ChanageInfo::SetText(UINT id, const std::string& text) {
-  if (ZylCtrlGroup_Item* item = Item(id)) {
-    item->text = text;
-    m_form->RefreshItem(item);
-  }
-}
-
-std::string CZylWnd_ChanageInfo::Text(UINT id) const {
-  const ZylCtrlGroup_Item* item = Item(id);
-  return item ? item->text : std::string();
-}
-
 void CZylWnd_ChanageInfo::ShowAnswer() {
   explicit_bzero(&m_customer.value, sizeof m_customer.value);
   const tagAns_Fun1020_Ext* account = ChosenAccount();
@@ -297,10 +285,6 @@ void CZylWnd_ChanageInfo::OnChangeAnswer() {
   Status(changed ? kStatusDone : kStatusFailed, tradectrl::kCustomerDataChange, text.c_str());
   CZylResource::ZylMessageBox(this, text.c_str(), Lng("交易信息").c_str(),
                               MB_OK | (changed ? MB_ICONINFORMATION : MB_ICONERROR));
-}
-
-void CZylWnd_ChanageInfo::Status(int state, int requestCode, const char* text) {
-  if (CKestro_FunView* view = GetFunView()) view->SetRequestStatus(state, requestCode, text);
 }
 
 void CZylWnd_ChanageInfo::CheckTimeOuts() {

@@ -82,10 +82,7 @@ class CZylWnd_ChanageInfo : public CKestro_FormWnd {
  private:
   const tagAns_Fun1020_Ext* ChosenAccount() const;
   ZylCtrlGroup_Item* AddRow(const char* label, UINT id, DWORD style, void* data = nullptr);
-  void SetText(UINT id, const std::string& text);
-  std::string Text(UINT id) const;
   void OnChangeAnswer();
-  void Status(int state, int requestCode, const char* text);
 
   ZylCtrlGroup_Item* m_title = nullptr;
   ZylCtrlGroup_Item* m_shadow = nullptr;

@@ -231,18 +231,6 @@ void CZylWnd_OpenFunAccount::SendQueries() {
   SendFundInfoQuery(*view, *holder, kAccountIndex);
 }
 
-std::string CZylWnd_OpenFunAccount::Text(UINT id) const {
-  const ZylCtrlGroup_Item* item = Item(id);
-  return item ? item->text : std::string();
-}
-
-void CZylWnd_OpenFunAccount::SetText(UINT id, const std::string& text) {
-  if (ZylCtrlGroup_Item* item = Item(id)) {
-    item->text = text;
-    m_form->RefreshItem(item);
-  }
-}
-
 void CZylWnd_OpenFunAccount::ShowCustomerData() {
   explicit_bzero(&m_customer.value, sizeof m_customer.value);
   const tagAns_Fun1020_Ext* holder = FirstHolder();
@@ -378,10 +366,6 @@ void CZylWnd_OpenFunAccount::OnOpeningAnswer() {
                    1);
   const std::string text = IsAnswerSucceeded(head) ? Lng(kOpenedText) : win::FieldText(head.szMessage);
   CZylResource::ZylMessageBox(this, text.c_str(), Lng("交易信息").c_str(), MB_OK | MB_ICONINFORMATION);
-}
-
-void CZylWnd_OpenFunAccount::Status(int state, int requestCode, const char* text) {
-  if (CKestro_FunView* view = GetFunView()) view->SetRequestStatus(state, requestCode, text);
 }
 
 void CZylWnd_OpenFunAccount::CheckTimeOuts() {

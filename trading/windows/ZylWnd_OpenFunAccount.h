@@ -101,9 +101,6 @@ class CZylWnd_OpenFunAccount : public CKestro_FormWnd {
   void OnRiskAnswer();
   void OfferEvaluation();
   void OnOpeningAnswer();
-  std::string Text(UINT id) const;
-  void SetText(UINT id, const std::string& text);
-  void Status(int state, int requestCode, const char* text);
 
   ZylCtrlGroup_Item* m_title = nullptr;
   ZylCtrlGroup_Item* m_customerCode = nullptr;

@@ -514,10 +514,6 @@ bool CZylWnd_OpenFundBS::FocusIs(UINT id) const {
   return focus && focus->id == id;
 }
 
-void CZylWnd_OpenFundBS::Status(int state, int requestCode, const char* text) {
-  if (CKestro_FunView* view = GetFunView()) view->SetRequestStatus(state, requestCode, text);
-}
-
 void CZylWnd_OpenFundBS::OnAccountChanged() {
   m_bFundInfoPending = false;
   QueryFundInfo();

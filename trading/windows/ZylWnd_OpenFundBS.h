@@ -178,7 +178,6 @@ class CZylWnd_OpenFundBS : public CKestro_FormWnd {
   void OnQuoteAnswer();
   void OnOrderAnswer(const kestro::fund::FundFunction& function);
   bool FocusIs(UINT id) const;
-  void Status(int state, int requestCode, const char* text);
 
   ZylCtrlGroup_Item* m_title = nullptr;
   ZylCtrlGroup_Item* m_shadow = nullptr;
