@@ -64,6 +64,12 @@ void CKestro_FormWnd::SetText(UINT id, const std::string& text) {
   }
 }
 
+UINT CKestro_FormWnd::TakeChoice() {
+  const ZylCtrlGroup_Item* focus = m_form->GetFocusItem();
+  m_form->UpdateData(TRUE);
+  return focus ? focus->id : 0;
+}
+
 void CKestro_FormWnd::Status(int state, int requestCode, const char* text) {
   if (CKestro_FunView* view = GetFunView()) view->SetRequestStatus(state, requestCode, text);
 }

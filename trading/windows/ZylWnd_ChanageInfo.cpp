@@ -321,9 +321,7 @@ BOOL CZylWnd_ChanageInfo::OnCommand(WPARAM wParam, LPARAM lParam) {
   const UINT id = LOWORD(wParam);
   const UINT notification = HIWORD(wParam);
   if (m_form && id == kZylCtrlGroupChoiceId && notification == CBN_SELCHANGE) {
-    const ZylCtrlGroup_Item* focus = m_form->GetFocusItem();
-    m_form->UpdateData(TRUE);
-    if (focus && focus->id == kAccountId) SendQuery();
+    if (TakeChoice() == kAccountId) SendQuery();
     return TRUE;
   }
   return CKestro_FormWnd::OnCommand(wParam, lParam);

@@ -404,9 +404,7 @@ BOOL CZylWnd_OpenFunAccount::OnCommand(WPARAM wParam, LPARAM lParam) {
   const UINT id = LOWORD(wParam);
   const UINT notification = HIWORD(wParam);
   if (m_form && id == kZylCtrlGroupChoiceId && notification == CBN_SELCHANGE) {
-    const ZylCtrlGroup_Item* focus = m_form->GetFocusItem();
-    m_form->UpdateData(TRUE);
-    if (focus && focus->id == kOpenModeId) OnOpenModeChanged();
+    if (TakeChoice() == kOpenModeId) OnOpenModeChanged();
     return TRUE;
   }
   return CKestro_FormWnd::OnCommand(wParam, lParam);

@@ -523,10 +523,7 @@ void CZylWnd_OpenFundBS::OnAccountChanged() {
 }
 
 void CZylWnd_OpenFundBS::OnChoiceChanged() {
-  m_form->UpdateData(TRUE);
-  const ZylCtrlGroup_Item* focus = m_form->GetFocusItem();
-  if (!focus) return;
-  switch (focus->id) {
+  switch (TakeChoice()) {
     case kAccountId: OnAccountChanged(); break;
     case kCompanyId:
       FillFundRow();
