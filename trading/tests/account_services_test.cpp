@@ -6,15 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "core/KestroResource.h"
 #include "settings/KestroSettings.h"
 #include "support/OrderWndTest.h"
-#include "support/TradingRoad.h"
+#include "support/WindowRoadTest.h"
 #include "views/FrameLink.h"
 #include "win/input.h"
 #include "windows/ZylWndVip_DefHold.h"
 #include "windows/ZylWnd_MoneyTrans.h"
-#include "zyltest/ClientHomeRoot.h"
 
 namespace {
 
@@ -300,35 +298,14 @@ TEST_F(MoneyTransTest, TheAmountKeysAndResetReloadingTheAccounts) {
 }
 
 // Transfers against the trading server.
-class MoneyTransRoadTest : public zyltest::ClientHomeRootTest {
+class MoneyTransRoadTest : public kestrotest::WindowRoadTest {
  protected:
-  MoneyTransRoadTest() : ClientHomeRootTest("kestro-transfers") {}
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(ClientHomeRootTest::SetUp());
-    win::UiDriver::Instance().Reset();
-    g_pKestroResource = &resource_;
-    road_ = std::make_unique<kestrotest::TradingRoad>(KESTRO_HOST_FIXTURES);
-    ASSERT_TRUE(road_->IsReady());
-    ASSERT_GT(road_->LogIn(), 0);
-  }
-  void TearDown() override {
-    road_.reset();
-    g_pKestroResource = nullptr;
-    win::UiDriver::Instance().Reset();
-    ClientHomeRootTest::TearDown();
-  }
+  MoneyTransRoadTest() : WindowRoadTest("kestro-transfers", KESTRO_HOST_FIXTURES, LogIn::kAtSetUp) {}
   CZylWnd_MoneyTrans& Show() {
     road_->Session().m_nFunctionCode = 1304;
-    EXPECT_TRUE(road_->View().SetZylWndDockMode(kTransferWndType));
-    POSITION pos = road_->View().GetFirstZylMiniDockPosition();
-    auto* wnd = pos ? dynamic_cast<CZylWnd_MoneyTrans*>(road_->View().GetNextZylMiniDock(pos)->pWnd) : nullptr;
-    EXPECT_NE(wnd, nullptr);
-    return *wnd;
+    return Shown<CZylWnd_MoneyTrans>(kTransferWndType);
   }
   std::string Status() const { return win::FieldText(road_->Session().m_Status.szText); }
-
-  CKestro_Resource resource_;
-  std::unique_ptr<kestrotest::TradingRoad> road_;
 };
 
 TEST_F(MoneyTransRoadTest, ATransferMovesTheMoneyAndAFailedOneKeepsTheAmount) {

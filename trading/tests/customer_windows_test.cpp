@@ -11,9 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/KestroResource.h"
-#include "support/TradingRoad.h"
-#include "win/clock.h"
+#include "support/WindowRoadTest.h"
 #include "win/textfield.h"
 #include "win/uidriver.h"
 #include "windows/CustomerData.h"
@@ -24,7 +22,6 @@
 #include "windows/ZylWnd_OpenFunAccount.h"
 #include "win/shell.h"
 #include "zylfc/ZylDataChannelCtrl.h"
-#include "zyltest/ClientHomeRoot.h"
 
 namespace {
 
@@ -34,41 +31,15 @@ using kestrotest::TradingRoad;
 constexpr int kWndTypeCustomerData = 10;
 constexpr int kWndTypeFundAccountOpening = 67;
 constexpr int kWndTypePacts = 65;
-constexpr int kTimeOutSeconds = 20;
 
-class CustomerWndTest : public zyltest::ClientHomeRootTest {
+// Each case logs its customer in.
+class CustomerWndTest : public kestrotest::WindowRoadTest {
  protected:
-  CustomerWndTest() : ClientHomeRootTest("kestro-customer-windows") {}
+  CustomerWndTest() : WindowRoadTest("kestro-customer-windows", KESTRO_HOST_FIXTURES, LogIn::kByCase) {}
 
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(ClientHomeRootTest::SetUp());
-    clock_ = &win::UseManualClock();
-    win::UiDriver::Instance().Reset();
-    resource_.m_nTimeOut = kTimeOutSeconds;
-    g_pKestroResource = &resource_;
-    road_ = std::make_unique<TradingRoad>(KESTRO_HOST_FIXTURES);
-    ASSERT_TRUE(road_->IsReady());
-  }
-  void TearDown() override {
-    win::ClearShellRequests();
-    road_.reset();
-    g_pKestroResource = nullptr;
-    win::UiDriver::Instance().Reset();
-    win::UseRealClock();
-    ClientHomeRootTest::TearDown();
-  }
-
-  template <class Wnd>
-  Wnd& Docked(int wndType) {
-    EXPECT_TRUE(road_->View().SetZylWndDockMode(wndType));
-    POSITION pos = road_->View().GetFirstZylMiniDockPosition();
-    auto* wnd = pos ? dynamic_cast<Wnd*>(road_->View().GetNextZylMiniDock(pos)->pWnd) : nullptr;
-    EXPECT_NE(wnd, nullptr);
-    return *wnd;
-  }
   // The customer data window with the first account's data shown.
   CZylWnd_ChanageInfo& ShowCustomerData() {
-    auto& wnd = Docked<CZylWnd_ChanageInfo>(kWndTypeCustomerData);
+    auto& wnd = Shown<CZylWnd_ChanageInfo>(kWndTypeCustomerData);
     EXPECT_TRUE(Answered(kCustomerDataQuery));
     return wnd;
   }
@@ -76,12 +47,6 @@ class CustomerWndTest : public zyltest::ClientHomeRootTest {
     const bool answered = road_->AwaitAnswer(requestCode);
     road_->HandleReady();
     return answered;
-  }
-  int CallsOf(int requestCode) const {
-    const std::vector<tradesvc::TradeCall> calls = road_->Server().Calls();
-    return static_cast<int>(std::count_if(calls.begin(), calls.end(), [&](const tradesvc::TradeCall& call) {
-      return call.requestCode == requestCode;
-    }));
   }
   static std::vector<win::UiRecord> MessageBoxes() {
     return win::UiDriver::Instance().Records(win::UiKind::MessageBox);
@@ -94,14 +59,14 @@ class CustomerWndTest : public zyltest::ClientHomeRootTest {
   // The fund account opening form with the customer's data and the companies shown.
   CZylWnd_OpenFunAccount& ShowOpening() {
     road_->Session().m_nFunctionCode = 1700;
-    auto& wnd = Docked<CZylWnd_OpenFunAccount>(kWndTypeFundAccountOpening);
+    auto& wnd = Shown<CZylWnd_OpenFunAccount>(kWndTypeFundAccountOpening);
     EXPECT_TRUE(Answered(kCustomerDataQuery));
     EXPECT_TRUE(Answered(kFundInfoQuery));
     return wnd;
   }
   // The agreement list with the first account's agreements shown.
   CZylList_OpenFundPactWH& ShowPacts() {
-    auto& host = Docked<CZylList_OpenFundPactWHHost>(kWndTypePacts);
+    auto& host = Shown<CZylList_OpenFundPactWHHost>(kWndTypePacts);
     EXPECT_TRUE(Answered(kFundPactQuery));
     return *host.GetPactList();
   }
@@ -133,10 +98,6 @@ class CustomerWndTest : public zyltest::ClientHomeRootTest {
     msg.wParam = key;
     return wnd.PreTranslateMessage(&msg);
   }
-
-  win::ManualClock* clock_ = nullptr;
-  CKestro_Resource resource_;
-  std::unique_ptr<TradingRoad> road_;
 };
 
 TEST_F(CustomerWndTest, OffersEachFundAccountOnceAndShowsTheFirstOnesData) {
@@ -163,7 +124,7 @@ TEST_F(CustomerWndTest, OffersEachFundAccountOnceAndShowsTheFirstOnesData) {
 TEST_F(CustomerWndTest, WithoutAccountsNothingIsAskedAndAChangeIsRefused) {
   ASSERT_GT(road_->LogIn(), 0);
   road_->Session().m_nHolderCount = 0;
-  auto& wnd = Docked<CZylWnd_ChanageInfo>(kWndTypeCustomerData);
+  auto& wnd = Shown<CZylWnd_ChanageInfo>(kWndTypeCustomerData);
   road_->HandleReady();
   wnd.SendModify();
   EXPECT_EQ(CallsOf(kCustomerDataQuery), 0);

@@ -7,74 +7,37 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "core/KestroResource.h"
-#include "support/TradingRoad.h"
-#include "win/clock.h"
+#include "support/WindowRoadTest.h"
 #include "win/path.h"
 #include "win/textfield.h"
 #include "win/uidriver.h"
 #include "windows/ZylList_OpenFundInfo.h"
 #include "windows/ZylWnd_OpenFundBS.h"
 #include "zylfc/SystemInformation.h"
-#include "zyltest/ClientHomeRoot.h"
 
 namespace {
 
 using namespace tradectrl;
 using kestro::fund::Row;
-using kestrotest::TradingRoad;
 
 constexpr int kWndTypeFundForm = 64;
 constexpr int kWndTypeFundList = 66;
-constexpr int kTimeOutSeconds = 20;
 
-class FundWndTest : public zyltest::ClientHomeRootTest {
+class FundWndTest : public kestrotest::WindowRoadTest {
  protected:
-  FundWndTest() : ClientHomeRootTest("kestro-fund-windows") {}
+  FundWndTest() : WindowRoadTest("kestro-fund-windows", KESTRO_HOST_FIXTURES, LogIn::kAtSetUp) {}
 
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(ClientHomeRootTest::SetUp());
-    clock_ = &win::UseManualClock();
-    win::UiDriver::Instance().Reset();
-    resource_.m_nTimeOut = kTimeOutSeconds;
-    g_pKestroResource = &resource_;
-    road_ = std::make_unique<TradingRoad>(KESTRO_HOST_FIXTURES);
-    ASSERT_TRUE(road_->IsReady());
-    ASSERT_GT(road_->LogIn(), 0);
-  }
-  void TearDown() override {
-    road_.reset();
-    g_pKestroResource = nullptr;
-    win::UiDriver::Instance().Reset();
-    win::UseRealClock();
-    ClientHomeRootTest::TearDown();
-  }
-
-  template <class Wnd>
-  Wnd* Docked(int wndType) {
-    EXPECT_TRUE(road_->View().SetZylWndDockMode(wndType));
-    POSITION pos = road_->View().GetFirstZylMiniDockPosition();
-    return pos ? dynamic_cast<Wnd*>(road_->View().GetNextZylMiniDock(pos)->pWnd) : nullptr;
-  }
   // The form of the function, shown; its fund information query, when it sent one, answered when awaitAnswer.
   CZylWnd_OpenFundBS& ShowForm(int function, bool awaitAnswer = true) {
     road_->Session().m_nFunctionCode = function;
-    auto* wnd = Docked<CZylWnd_OpenFundBS>(kWndTypeFundForm);
-    EXPECT_NE(wnd, nullptr);
+    auto& wnd = Shown<CZylWnd_OpenFundBS>(kWndTypeFundForm);
     if (awaitAnswer) {
-      EXPECT_TRUE(road_->PumpUntil([&] { return !wnd->IsFundInfoPending(); }));
+      EXPECT_TRUE(road_->PumpUntil([&] { return !wnd.IsFundInfoPending(); }));
     }
-    return *wnd;
-  }
-  int CallsOf(int requestCode) const {
-    const std::vector<tradesvc::TradeCall> calls = road_->Server().Calls();
-    return static_cast<int>(std::count_if(calls.begin(), calls.end(), [&](const tradesvc::TradeCall& call) {
-      return call.requestCode == requestCode;
-    }));
+    return wnd;
   }
   std::vector<std::string> MessageBoxTexts() const {
     std::vector<std::string> texts;
@@ -105,10 +68,6 @@ class FundWndTest : public zyltest::ClientHomeRootTest {
     wnd.Form().SetFocusItem(wnd.Value(Row::kRowAmount), 1);
     wnd.GetDlgItem(kZylCtrlGroupEditId)->SetWindowText(text);
   }
-
-  win::ManualClock* clock_ = nullptr;
-  CKestro_Resource resource_;
-  std::unique_ptr<TradingRoad> road_;
 };
 
 TEST_F(FundWndTest, EachFunctionShowsItsRowsAndLabels) {

@@ -7,7 +7,6 @@
 #include "session/ZylWnd_TreeGroup.h"
 #include "settings/KestroSettings.h"
 #include "views/FrameLink.h"
-#include "win/offscreen_dc.h"
 #include "win/textfield.h"
 #include "windows/CustomerData.h"
 #include "windows/OrderWndSupport.h"
@@ -19,10 +18,6 @@ using kestro::fund::Lng;
 
 namespace {
 
-constexpr UINT kTimeOutCheckMs = 5000;
-constexpr int kProcessorEscBack = 32212;
-constexpr int kProcessorShowNext = 20995;
-constexpr UINT kAcceleratorFlags = 0x8000;
 constexpr int kAssistPanelWndType = 50;
 constexpr int kChangeRequestIndex = 0;
 constexpr std::size_t kAnswerTextMost = 60;
@@ -80,30 +75,22 @@ int PromptHeight() { return std::max(static_cast<int>(CurrentSettings().m_fontPr
 
 }  // namespace
 
-IMPLEMENT_DYNCREATE(CZylWnd_ChanageInfo, CKestro_TradeWnd)
+IMPLEMENT_DYNCREATE(CZylWnd_ChanageInfo, CKestro_FormWnd)
 
-BEGIN_MESSAGE_MAP(CZylWnd_ChanageInfo, CKestro_TradeWnd)
+BEGIN_MESSAGE_MAP(CZylWnd_ChanageInfo, CKestro_FormWnd)
 ON_WM_CREATE()
-ON_WM_WINDOWPOSCHANGED()
-ON_WM_TIMER()
-ON_WM_MOUSEMOVE()
-ON_WM_LBUTTONDOWN()
-ON_MESSAGE(kZylCtrlGroupCommand, &CZylWnd_ChanageInfo::OnGroupCommand)
-ON_MESSAGE(kMsgZylProcessor, &CZylWnd_ChanageInfo::OnProcessorMessage)
 END_MESSAGE_MAP()
 
-CZylWnd_ChanageInfo::CZylWnd_ChanageInfo() = default;
+CZylWnd_ChanageInfo::CZylWnd_ChanageInfo() : CKestro_FormWnd(kAssistPanelWndType, {kModifyId, kBackId}) {}
 
 CZylWnd_ChanageInfo::~CZylWnd_ChanageInfo() = default;
 
 int CZylWnd_ChanageInfo::OnCreate(LPCREATESTRUCT lpCreateStruct) {
-  if (CKestro_TradeWnd::OnCreate(lpCreateStruct) == -1) return -1;
-  RegisterAccelerator(VK_ESCAPE, kAcceleratorFlags, kProcessorEscBack, 0, 0, "", "退出", 0);
+  if (CKestro_FormWnd::OnCreate(lpCreateStruct) == -1) return -1;
   const tagKestroFont& prompt = CurrentSettings().m_fontPrompt;
   MakeFont(m_fontTitle, 20, FW_BOLD, FALSE);
   m_fontPrompt.CreateFont(prompt.nHeight, 0, 0, 0, prompt.bBold == 1 ? 800 : 400, prompt.bItalic, 0, 0,
                           DEFAULT_CHARSET, 0, 0, PROOF_QUALITY, VARIABLE_PITCH, win::FieldText(prompt.szFace).c_str());
-  SetTimer(kTimerTimeOut, kTimeOutCheckMs, nullptr);
   return 0;
 }
 
@@ -216,18 +203,6 @@ void CZylWnd_ChanageInfo::SendQuery() {
     m_query.Set();
 }
 
-void CZylWnd_ChanageInfo::SetText(UINT id, const std::string& text) {
-  if (ZylCtrlGroup_Item* item = Item(id)) {
-    item->text = text;
-    m_form->RefreshItem(item);
-  }
-}
-
-std::string CZylWnd_ChanageInfo::Text(UINT id) const {
-  const ZylCtrlGroup_Item* item = Item(id);
-  return item ? item->text : std::string();
-}
-
 void CZylWnd_ChanageInfo::ShowAnswer() {
   explicit_bzero(&m_customer.value, sizeof m_customer.value);
   const tagAns_Fun1020_Ext* account = ChosenAccount();
@@ -312,18 +287,6 @@ void CZylWnd_ChanageInfo::OnChangeAnswer() {
                               MB_OK | (changed ? MB_ICONINFORMATION : MB_ICONERROR));
 }
 
-void CZylWnd_ChanageInfo::Status(int state, int requestCode, const char* text) {
-  if (CKestro_FunView* view = GetFunView()) view->SetRequestStatus(state, requestCode, text);
-}
-
-void CZylWnd_ChanageInfo::Back() {
-  CZylWnd_TreeGroup* session = GetCurSession();
-  CKestro_FunView* view = GetFunView();
-  if (!session || !view) return;
-  session->m_nNextWndType = kAssistPanelWndType;
-  view->PostProcessor(kProcessorShowNext, reinterpret_cast<LPARAM>(session));
-}
-
 void CZylWnd_ChanageInfo::CheckTimeOuts() {
   CKestro_FunView* view = GetFunView();
   if (!view) return;
@@ -349,80 +312,27 @@ LRESULT CZylWnd_ChanageInfo::OnZylProcessor(UINT code, LPARAM param) {
         default: return 0;
       }
     case static_cast<int>(kModifyId): SendModify(); return 1;
-    case static_cast<int>(kBackId):
-    case kProcessorEscBack: Back(); return 1;
-    default: return CKestro_TradeWnd::OnZylProcessor(code, param);
+    case static_cast<int>(kBackId): Back(); return 1;
+    default: return CKestro_FormWnd::OnZylProcessor(code, param);
   }
-}
-
-LRESULT CZylWnd_ChanageInfo::OnProcessorMessage(WPARAM wParam, LPARAM lParam) {
-  return OnZylProcessor(static_cast<UINT>(wParam), lParam);
-}
-
-LRESULT CZylWnd_ChanageInfo::OnGroupCommand(WPARAM wParam, LPARAM /*lParam*/) {
-  if (wParam == kModifyId || wParam == kBackId) PostMessage(WM_COMMAND, wParam, 0);
-  return 1;
 }
 
 BOOL CZylWnd_ChanageInfo::OnCommand(WPARAM wParam, LPARAM lParam) {
   const UINT id = LOWORD(wParam);
   const UINT notification = HIWORD(wParam);
   if (m_form && id == kZylCtrlGroupChoiceId && notification == CBN_SELCHANGE) {
-    const ZylCtrlGroup_Item* focus = m_form->GetFocusItem();
-    m_form->UpdateData(TRUE);
-    if (focus && focus->id == kAccountId) SendQuery();
+    if (TakeChoice() == kAccountId) SendQuery();
     return TRUE;
   }
-  if ((id == kModifyId || id == kBackId) && notification == 0) {
-    OnZylProcessor(id, 0);
-    return TRUE;
-  }
-  return CKestro_TradeWnd::OnCommand(wParam, lParam);
+  return CKestro_FormWnd::OnCommand(wParam, lParam);
 }
 
-BOOL CZylWnd_ChanageInfo::PreTranslateMessage(MSG* pMsg) {
-  if (!m_form || pMsg->message != WM_KEYDOWN) return CKestro_TradeWnd::PreTranslateMessage(pMsg);
+bool CZylWnd_ChanageInfo::TakeKey(const MSG& msg) {
   const ZylCtrlGroup_Item* focus = m_form->GetFocusItem();
-  const bool enterOnAddress = pMsg->wParam == VK_RETURN && focus && focus->id == kAddressId;
-  if (enterOnAddress || pMsg->wParam == VK_ESCAPE) {
-    if (enterOnAddress) {
-      m_form->UpdateData(TRUE);
-      PostMessage(WM_COMMAND, kModifyId, 0);
-    } else {
-      Back();
-    }
-    pMsg->message = 0;
-    pMsg->wParam = 0;
-    return TRUE;
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN && focus && focus->id == kAddressId) {
+    m_form->UpdateData(TRUE);
+    PostMessage(WM_COMMAND, kModifyId, 0);
+    return true;
   }
-  return m_form->PreTranslateMessage(pMsg) || CKestro_TradeWnd::PreTranslateMessage(pMsg);
-}
-
-void CZylWnd_ChanageInfo::OnWindowPosChanged(WINDOWPOS* pos) {
-  CKestro_TradeWnd::OnWindowPosChanged(pos);
-  LayoutForm();
-}
-
-void CZylWnd_ChanageInfo::OnTimer(UINT_PTR id) {
-  if (id == kTimerTimeOut) CheckTimeOuts();
-}
-
-void CZylWnd_ChanageInfo::OnMouseMove(UINT flags, CPoint point) {
-  if (m_form && !GetCapture()) m_form->OnMouseMove(flags, point);
-  CKestro_TradeWnd::OnMouseMove(flags, point);
-}
-
-void CZylWnd_ChanageInfo::OnLButtonDown(UINT flags, CPoint point) {
-  if (m_form) m_form->OnLButtonDown(flags, point);
-  CKestro_TradeWnd::OnLButtonDown(flags, point);
-}
-
-void CZylWnd_ChanageInfo::OnDraw(CDC* pDC) {
-  COffscreenDC dc(pDC);
-  CRect client;
-  GetClientRect(&client);
-  dc.FillSolidRect(&client, CZylResource::GetFrameColor(kZylFrameGradient, 0));
-  if (!m_form) return;
-  m_form->SetCtrlGroupPos(0, 0);
-  m_form->OnDraw(&dc);
+  return CKestro_FormWnd::TakeKey(msg);
 }

@@ -22,14 +22,14 @@
 #include "tradectrl/TradeRecords.h"
 #include "win/gdi_classes.h"
 #include "windows/FundInfo.h"
-#include "windows/KestroTradeWnd.h"
+#include "windows/KestroFormWnd.h"
 #include "zylfc/ZylCtrlGroup.h"
 
 namespace kestro {
 class HolderHandOver;
 }
 
-class CZylWnd_ChanageInfo : public CKestro_TradeWnd {
+class CZylWnd_ChanageInfo : public CKestro_FormWnd {
   DECLARE_DYNCREATE(CZylWnd_ChanageInfo)
 
  public:
@@ -46,28 +46,23 @@ class CZylWnd_ChanageInfo : public CKestro_TradeWnd {
   static constexpr UINT kPostcodeId = 41219;
   static constexpr UINT kModifyId = 40010;
   static constexpr UINT kBackId = 40011;
-  static constexpr UINT kTimerTimeOut = 1001;
 
   CZylWnd_ChanageInfo();
   ~CZylWnd_ChanageInfo() override;
 
   void ResetFromSession() override;
   LRESULT OnZylProcessor(UINT code, LPARAM param) override;
-  BOOL PreTranslateMessage(MSG* pMsg) override;
 
   void BuildForm();
-  void LayoutForm();
+  void LayoutForm() override;
   // The session's records, each fund account once, become the account choice.
   void LoadAccounts(CZylWnd_TreeGroup& session);
   void SendQuery();
   void SendModify();
   // The chosen account's 1005 answer into the form; a failed one leaves the form as it is.
   void ShowAnswer();
-  // The time-out check of timer 1001.
-  void CheckTimeOuts();
+  void CheckTimeOuts() override;
 
-  CZylCtrlGroup& Form() { return *m_form; }
-  ZylCtrlGroup_Item* Item(UINT id) const { return m_form ? m_form->FindItem(id) : nullptr; }
   ZylCtrlGroup_Item* IdKindItem() const { return m_idKind; }
   ZylCtrlGroup_Item* IdNumberItem() const { return m_idNumber; }
   ZylCtrlGroup_Item* TitleItem() const { return m_title; }
@@ -78,27 +73,17 @@ class CZylWnd_ChanageInfo : public CKestro_TradeWnd {
   int m_nContactFrequency = 0;
 
  protected:
+  // Enter in the contact address sends the change.
+  bool TakeKey(const MSG& msg) override;
   int OnCreate(LPCREATESTRUCT lpCreateStruct);
-  void OnWindowPosChanged(WINDOWPOS* pos);
-  void OnTimer(UINT_PTR id);
-  void OnMouseMove(UINT flags, CPoint point);
-  void OnLButtonDown(UINT flags, CPoint point);
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-  LRESULT OnGroupCommand(WPARAM wParam, LPARAM lParam);
-  LRESULT OnProcessorMessage(WPARAM wParam, LPARAM lParam);
-  void OnDraw(CDC* pDC) override;
   DECLARE_MESSAGE_MAP()
 
  private:
   const tagAns_Fun1020_Ext* ChosenAccount() const;
   ZylCtrlGroup_Item* AddRow(const char* label, UINT id, DWORD style, void* data = nullptr);
-  void SetText(UINT id, const std::string& text);
-  std::string Text(UINT id) const;
   void OnChangeAnswer();
-  void Back();
-  void Status(int state, int requestCode, const char* text);
 
-  std::unique_ptr<CZylCtrlGroup> m_form;
   ZylCtrlGroup_Item* m_title = nullptr;
   ZylCtrlGroup_Item* m_shadow = nullptr;
   ZylCtrlGroup_Item* m_idKind = nullptr;

@@ -9,7 +9,6 @@
 #include "session/ZylWnd_TreeGroup.h"
 #include "settings/KestroSettings.h"
 #include "views/FrameLink.h"
-#include "win/offscreen_dc.h"
 #include "win/textfield.h"
 #include "windows/CustomerData.h"
 #include "windows/OrderWndSupport.h"
@@ -82,10 +81,6 @@ std::string ConfirmationText(int function, int currency, double amount) {
 
 namespace {
 
-constexpr UINT kTimeOutCheckMs = 5000;
-constexpr int kProcessorEscBack = 32212;
-constexpr int kProcessorShowNext = 20995;
-constexpr UINT kAcceleratorFlags = 0x8000;
 constexpr int kBankPanelWndType = 51;
 constexpr short kTransferAccountIndex = 0;
 constexpr std::size_t kAnswerTextMost = 60;
@@ -131,31 +126,23 @@ int PromptHeight() { return std::max(static_cast<int>(CurrentSettings().m_fontPr
 
 }  // namespace
 
-IMPLEMENT_DYNCREATE(CZylWnd_MoneyTrans, CKestro_TradeWnd)
+IMPLEMENT_DYNCREATE(CZylWnd_MoneyTrans, CKestro_FormWnd)
 
-BEGIN_MESSAGE_MAP(CZylWnd_MoneyTrans, CKestro_TradeWnd)
+BEGIN_MESSAGE_MAP(CZylWnd_MoneyTrans, CKestro_FormWnd)
 ON_WM_CREATE()
-ON_WM_WINDOWPOSCHANGED()
-ON_WM_TIMER()
 ON_WM_SETFOCUS()
-ON_WM_MOUSEMOVE()
-ON_WM_LBUTTONDOWN()
-ON_MESSAGE(kZylCtrlGroupCommand, &CZylWnd_MoneyTrans::OnGroupCommand)
-ON_MESSAGE(kMsgZylProcessor, &CZylWnd_MoneyTrans::OnProcessorMessage)
 END_MESSAGE_MAP()
 
-CZylWnd_MoneyTrans::CZylWnd_MoneyTrans() = default;
+CZylWnd_MoneyTrans::CZylWnd_MoneyTrans() : CKestro_FormWnd(kBankPanelWndType, {kTransferId, kResetId}) {}
 
 CZylWnd_MoneyTrans::~CZylWnd_MoneyTrans() = default;
 
 int CZylWnd_MoneyTrans::OnCreate(LPCREATESTRUCT lpCreateStruct) {
-  if (CKestro_TradeWnd::OnCreate(lpCreateStruct) == -1) return -1;
-  RegisterAccelerator(VK_ESCAPE, kAcceleratorFlags, kProcessorEscBack, 0, 0, "", "退出", 0);
+  if (CKestro_FormWnd::OnCreate(lpCreateStruct) == -1) return -1;
   const tagKestroFont& prompt = CurrentSettings().m_fontPrompt;
   MakeFont(m_fontTitle, 20, FW_BOLD, FALSE, "宋体");
   MakeFont(m_fontPrompt, prompt.nHeight, prompt.bBold == 1 ? 800 : 400, prompt.bItalic,
            win::FieldText(prompt.szFace).c_str());
-  SetTimer(kTimerTimeOut, kTimeOutCheckMs, nullptr);
   return 0;
 }
 
@@ -321,14 +308,6 @@ void CZylWnd_MoneyTrans::ShowTransferAnswer(int requestCode) {
   m_form->SetFocusItem(Item(kPayerId), 1);
 }
 
-void CZylWnd_MoneyTrans::Back() {
-  CZylWnd_TreeGroup* session = GetCurSession();
-  CKestro_FunView* view = GetFunView();
-  if (!session || !view) return;
-  session->m_nNextWndType = kBankPanelWndType;
-  view->PostProcessor(kProcessorShowNext, reinterpret_cast<LPARAM>(session));
-}
-
 void CZylWnd_MoneyTrans::CheckTimeOuts() {
   CKestro_FunView* view = GetFunView();
   if (view && m_pending.Expire(CurrentSettings().m_nTimeOut)) fund::ShowTimeOut(*view);
@@ -348,18 +327,8 @@ LRESULT CZylWnd_MoneyTrans::OnZylProcessor(UINT code, LPARAM param) {
       m_nCurrency = 0;
       ResetFromSession();
       return 1;
-    case kProcessorEscBack: Back(); return 1;
-    default: return CKestro_TradeWnd::OnZylProcessor(code, param);
+    default: return CKestro_FormWnd::OnZylProcessor(code, param);
   }
-}
-
-LRESULT CZylWnd_MoneyTrans::OnProcessorMessage(WPARAM wParam, LPARAM lParam) {
-  return OnZylProcessor(static_cast<UINT>(wParam), lParam);
-}
-
-LRESULT CZylWnd_MoneyTrans::OnGroupCommand(WPARAM wParam, LPARAM /*lParam*/) {
-  if (wParam == kTransferId || wParam == kResetId) PostMessage(WM_COMMAND, wParam, 0);
-  return 1;
 }
 
 BOOL CZylWnd_MoneyTrans::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -370,11 +339,7 @@ BOOL CZylWnd_MoneyTrans::OnCommand(WPARAM wParam, LPARAM lParam) {
     if (focus && focus->id == kAmountId && m_dAmount < 0) m_dAmount = 0;
     return TRUE;
   }
-  if ((id == kTransferId || id == kResetId) && notification == 0) {
-    OnZylProcessor(id, 0);
-    return TRUE;
-  }
-  return CKestro_TradeWnd::OnCommand(wParam, lParam);
+  return CKestro_FormWnd::OnCommand(wParam, lParam);
 }
 
 bool CZylWnd_MoneyTrans::AmountKey(const MSG& msg) {
@@ -390,48 +355,4 @@ bool CZylWnd_MoneyTrans::AmountKey(const MSG& msg) {
   return msg.message == WM_CHAR && c > '9' && c != '=' && c != '_';
 }
 
-BOOL CZylWnd_MoneyTrans::PreTranslateMessage(MSG* pMsg) {
-  if (!m_form) return CKestro_TradeWnd::PreTranslateMessage(pMsg);
-  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE) {
-    Back();
-    return TRUE;
-  }
-  if (AmountKey(*pMsg)) return TRUE;
-  return m_form->PreTranslateMessage(pMsg) || CKestro_TradeWnd::PreTranslateMessage(pMsg);
-}
-
-void CZylWnd_MoneyTrans::OnWindowPosChanged(WINDOWPOS* pos) {
-  CKestro_TradeWnd::OnWindowPosChanged(pos);
-  LayoutForm();
-}
-
-void CZylWnd_MoneyTrans::OnTimer(UINT_PTR id) {
-  if (id == kTimerTimeOut) CheckTimeOuts();
-}
-
-void CZylWnd_MoneyTrans::OnSetFocus(CWnd* pOldWnd) {
-  CKestro_TradeWnd::OnSetFocus(pOldWnd);
-  if (!m_form) return;
-  m_form->UpdateData(TRUE);
-  m_form->SetFocusItem(m_form->GetFocusItem(), 1);
-}
-
-void CZylWnd_MoneyTrans::OnMouseMove(UINT flags, CPoint point) {
-  if (m_form && !GetCapture()) m_form->OnMouseMove(flags, point);
-  CKestro_TradeWnd::OnMouseMove(flags, point);
-}
-
-void CZylWnd_MoneyTrans::OnLButtonDown(UINT flags, CPoint point) {
-  if (m_form) m_form->OnLButtonDown(flags, point);
-  CKestro_TradeWnd::OnLButtonDown(flags, point);
-}
-
-void CZylWnd_MoneyTrans::OnDraw(CDC* pDC) {
-  COffscreenDC dc(pDC);
-  CRect client;
-  GetClientRect(&client);
-  dc.FillSolidRect(&client, CZylResource::GetFrameColor(kZylFrameGradient, 0));
-  if (!m_form) return;
-  m_form->SetCtrlGroupPos(0, 0);
-  m_form->OnDraw(&dc);
-}
+bool CZylWnd_MoneyTrans::TakeKey(const MSG& msg) { return CKestro_FormWnd::TakeKey(msg) || AmountKey(msg); }

@@ -23,7 +23,7 @@
 #include "tradectrl/TradeRecords.h"
 #include "win/gdi_classes.h"
 #include "windows/FundInfo.h"
-#include "windows/KestroTradeWnd.h"
+#include "windows/KestroFormWnd.h"
 #include "zylfc/ZylCtrlGroup.h"
 
 namespace kestro {
@@ -47,7 +47,7 @@ std::string ConfirmationText(int function, int currency, double amount);
 
 }  // namespace kestro::transfer
 
-class CZylWnd_MoneyTrans : public CKestro_TradeWnd {
+class CZylWnd_MoneyTrans : public CKestro_FormWnd {
   DECLARE_DYNCREATE(CZylWnd_MoneyTrans)
 
  public:
@@ -59,27 +59,22 @@ class CZylWnd_MoneyTrans : public CKestro_TradeWnd {
   static constexpr UINT kAmountId = 41205;
   static constexpr UINT kTransferId = 40010;
   static constexpr UINT kResetId = 40011;
-  static constexpr UINT kTimerTimeOut = 1001;
 
   CZylWnd_MoneyTrans();
   ~CZylWnd_MoneyTrans() override;
 
   void ResetFromSession() override;
   LRESULT OnZylProcessor(UINT code, LPARAM param) override;
-  BOOL PreTranslateMessage(MSG* pMsg) override;
 
   void BuildForm();
-  void LayoutForm();
+  void LayoutForm() override;
   // The session's records, each fund account once, become both account choices; the paying one the first.
   void LoadAccounts(CZylWnd_TreeGroup& session);
   void SendTransfer();
   // The answer of 1007 or 1008.
   void ShowTransferAnswer(int requestCode);
-  // The time-out check of timer 1001.
-  void CheckTimeOuts();
+  void CheckTimeOuts() override;
 
-  CZylCtrlGroup& Form() { return *m_form; }
-  ZylCtrlGroup_Item* Item(UINT id) const { return m_form ? m_form->FindItem(id) : nullptr; }
   bool IsPending() const { return m_pending.IsSet(); }
 
   int m_nCurrency = 0;
@@ -88,16 +83,10 @@ class CZylWnd_MoneyTrans : public CKestro_TradeWnd {
   int m_nReceiver = 0;
 
  protected:
+  // Esc, then the amount entry's keys.
+  bool TakeKey(const MSG& msg) override;
   int OnCreate(LPCREATESTRUCT lpCreateStruct);
-  void OnWindowPosChanged(WINDOWPOS* pos);
-  void OnTimer(UINT_PTR id);
-  void OnSetFocus(CWnd* pOldWnd);
-  void OnMouseMove(UINT flags, CPoint point);
-  void OnLButtonDown(UINT flags, CPoint point);
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-  LRESULT OnGroupCommand(WPARAM wParam, LPARAM lParam);
-  LRESULT OnProcessorMessage(WPARAM wParam, LPARAM lParam);
-  void OnDraw(CDC* pDC) override;
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -108,10 +97,8 @@ class CZylWnd_MoneyTrans : public CKestro_TradeWnd {
   // A key in the amount entry handled; false for keys the entry takes.
   bool AmountKey(const MSG& msg);
   void WipePasswords();
-  void Back();
   int Function() const;
 
-  std::unique_ptr<CZylCtrlGroup> m_form;
   ZylCtrlGroup_Item* m_title = nullptr;
   ZylCtrlGroup_Item* m_shadow = nullptr;
   ZylCtrlGroup_Item* m_reset = nullptr;

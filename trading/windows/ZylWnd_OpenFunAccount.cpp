@@ -7,7 +7,6 @@
 #include "session/ZylWnd_TreeGroup.h"
 #include "settings/KestroSettings.h"
 #include "views/FrameLink.h"
-#include "win/offscreen_dc.h"
 #include "win/shell.h"
 #include "win/textfield.h"
 #include "windows/CustomerData.h"
@@ -22,10 +21,6 @@ using namespace kestro::fund;
 
 namespace {
 
-constexpr UINT kTimeOutCheckMs = 5000;
-constexpr int kProcessorEscBack = 32212;
-constexpr int kProcessorShowNext = 20995;
-constexpr UINT kAcceleratorFlags = 0x8000;
 constexpr short kAccountIndex = 0;
 constexpr char kEvaluationSetting[] = "FUNEVALUATEADDR";
 constexpr DWORD kEvaluationAddressMost = 256;
@@ -103,30 +98,22 @@ constexpr int kButtonRow = 6;
 
 }  // namespace
 
-IMPLEMENT_DYNCREATE(CZylWnd_OpenFunAccount, CKestro_TradeWnd)
+IMPLEMENT_DYNCREATE(CZylWnd_OpenFunAccount, CKestro_FormWnd)
 
-BEGIN_MESSAGE_MAP(CZylWnd_OpenFunAccount, CKestro_TradeWnd)
+BEGIN_MESSAGE_MAP(CZylWnd_OpenFunAccount, CKestro_FormWnd)
 ON_WM_CREATE()
-ON_WM_WINDOWPOSCHANGED()
-ON_WM_TIMER()
-ON_WM_MOUSEMOVE()
-ON_WM_LBUTTONDOWN()
-ON_MESSAGE(kZylCtrlGroupCommand, &CZylWnd_OpenFunAccount::OnGroupCommand)
-ON_MESSAGE(kMsgZylProcessor, &CZylWnd_OpenFunAccount::OnProcessorMessage)
 END_MESSAGE_MAP()
 
-CZylWnd_OpenFunAccount::CZylWnd_OpenFunAccount() = default;
+CZylWnd_OpenFunAccount::CZylWnd_OpenFunAccount() : CKestro_FormWnd(kFundPanelWndType, {kOpenId, kBackId}) {}
 
 CZylWnd_OpenFunAccount::~CZylWnd_OpenFunAccount() = default;
 
 int CZylWnd_OpenFunAccount::OnCreate(LPCREATESTRUCT lpCreateStruct) {
-  if (CKestro_TradeWnd::OnCreate(lpCreateStruct) == -1) return -1;
-  RegisterAccelerator(VK_ESCAPE, kAcceleratorFlags, kProcessorEscBack, 0, 0, "", "退出", 0);
+  if (CKestro_FormWnd::OnCreate(lpCreateStruct) == -1) return -1;
   m_fontForm.CreateFont(14, 0, 0, 0, FW_NORMAL, FALSE, 0, 0, DEFAULT_CHARSET, 0, 0, PROOF_QUALITY, VARIABLE_PITCH,
                         "宋体");
   m_fontTitle.CreateFont(20, 0, 0, 0, FW_BOLD, FALSE, 0, 0, DEFAULT_CHARSET, 0, 0, PROOF_QUALITY, VARIABLE_PITCH,
                          "宋体");
-  SetTimer(kTimerTimeOut, kTimeOutCheckMs, nullptr);
   return 0;
 }
 
@@ -242,18 +229,6 @@ void CZylWnd_OpenFunAccount::SendQueries() {
   SendTradeRequest(*view, *holder, kAccountIndex, tradectrl::kCustomerDataQuery, &request.value,
                    sizeof request.value);
   SendFundInfoQuery(*view, *holder, kAccountIndex);
-}
-
-std::string CZylWnd_OpenFunAccount::Text(UINT id) const {
-  const ZylCtrlGroup_Item* item = Item(id);
-  return item ? item->text : std::string();
-}
-
-void CZylWnd_OpenFunAccount::SetText(UINT id, const std::string& text) {
-  if (ZylCtrlGroup_Item* item = Item(id)) {
-    item->text = text;
-    m_form->RefreshItem(item);
-  }
 }
 
 void CZylWnd_OpenFunAccount::ShowCustomerData() {
@@ -393,18 +368,6 @@ void CZylWnd_OpenFunAccount::OnOpeningAnswer() {
   CZylResource::ZylMessageBox(this, text.c_str(), Lng("交易信息").c_str(), MB_OK | MB_ICONINFORMATION);
 }
 
-void CZylWnd_OpenFunAccount::Status(int state, int requestCode, const char* text) {
-  if (CKestro_FunView* view = GetFunView()) view->SetRequestStatus(state, requestCode, text);
-}
-
-void CZylWnd_OpenFunAccount::Back() {
-  CZylWnd_TreeGroup* session = GetCurSession();
-  CKestro_FunView* view = GetFunView();
-  if (!session || !view) return;
-  session->m_nNextWndType = kFundPanelWndType;
-  view->PostProcessor(kProcessorShowNext, reinterpret_cast<LPARAM>(session));
-}
-
 void CZylWnd_OpenFunAccount::CheckTimeOuts() {
   CKestro_FunView* view = GetFunView();
   if (!view || !m_riskCheck.Expire(CurrentSettings().m_nTimeOut)) return;
@@ -432,78 +395,26 @@ LRESULT CZylWnd_OpenFunAccount::OnZylProcessor(UINT code, LPARAM param) {
       return 1;
     }
     case static_cast<int>(kOpenId): PlaceOpening(); return 1;
-    case static_cast<int>(kBackId):
-    case kProcessorEscBack: Back(); return 1;
-    default: return CKestro_TradeWnd::OnZylProcessor(code, param);
+    case static_cast<int>(kBackId): Back(); return 1;
+    default: return CKestro_FormWnd::OnZylProcessor(code, param);
   }
-}
-
-LRESULT CZylWnd_OpenFunAccount::OnProcessorMessage(WPARAM wParam, LPARAM lParam) {
-  return OnZylProcessor(static_cast<UINT>(wParam), lParam);
-}
-
-LRESULT CZylWnd_OpenFunAccount::OnGroupCommand(WPARAM wParam, LPARAM /*lParam*/) {
-  if (wParam == kOpenId || wParam == kBackId) PostMessage(WM_COMMAND, wParam, 0);
-  return 1;
 }
 
 BOOL CZylWnd_OpenFunAccount::OnCommand(WPARAM wParam, LPARAM lParam) {
   const UINT id = LOWORD(wParam);
   const UINT notification = HIWORD(wParam);
   if (m_form && id == kZylCtrlGroupChoiceId && notification == CBN_SELCHANGE) {
-    const ZylCtrlGroup_Item* focus = m_form->GetFocusItem();
-    m_form->UpdateData(TRUE);
-    if (focus && focus->id == kOpenModeId) OnOpenModeChanged();
+    if (TakeChoice() == kOpenModeId) OnOpenModeChanged();
     return TRUE;
   }
-  if ((id == kOpenId || id == kBackId) && notification == 0) {
-    OnZylProcessor(id, 0);
-    return TRUE;
-  }
-  return CKestro_TradeWnd::OnCommand(wParam, lParam);
+  return CKestro_FormWnd::OnCommand(wParam, lParam);
 }
 
-BOOL CZylWnd_OpenFunAccount::PreTranslateMessage(MSG* pMsg) {
-  if (!m_form || pMsg->message != WM_KEYDOWN) return CKestro_TradeWnd::PreTranslateMessage(pMsg);
+bool CZylWnd_OpenFunAccount::TakeKey(const MSG& msg) {
   const ZylCtrlGroup_Item* focus = m_form->GetFocusItem();
-  const bool enterOnEducation = pMsg->wParam == VK_RETURN && focus && focus->id == kEducationId;
-  if (enterOnEducation || pMsg->wParam == VK_ESCAPE) {
-    if (enterOnEducation)
-      PostMessage(WM_COMMAND, kOpenId, 0);
-    else
-      Back();
-    pMsg->message = 0;
-    pMsg->wParam = 0;
-    return TRUE;
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN && focus && focus->id == kEducationId) {
+    PostMessage(WM_COMMAND, kOpenId, 0);
+    return true;
   }
-  return m_form->PreTranslateMessage(pMsg) || CKestro_TradeWnd::PreTranslateMessage(pMsg);
-}
-
-void CZylWnd_OpenFunAccount::OnWindowPosChanged(WINDOWPOS* pos) {
-  CKestro_TradeWnd::OnWindowPosChanged(pos);
-  LayoutForm();
-}
-
-void CZylWnd_OpenFunAccount::OnTimer(UINT_PTR id) {
-  if (id == kTimerTimeOut) CheckTimeOuts();
-}
-
-void CZylWnd_OpenFunAccount::OnMouseMove(UINT flags, CPoint point) {
-  if (m_form) m_form->OnMouseMove(flags, point);
-  CKestro_TradeWnd::OnMouseMove(flags, point);
-}
-
-void CZylWnd_OpenFunAccount::OnLButtonDown(UINT flags, CPoint point) {
-  if (m_form) m_form->OnLButtonDown(flags, point);
-  CKestro_TradeWnd::OnLButtonDown(flags, point);
-}
-
-void CZylWnd_OpenFunAccount::OnDraw(CDC* pDC) {
-  COffscreenDC dc(pDC);
-  CRect client;
-  GetClientRect(&client);
-  dc.FillSolidRect(&client, CZylResource::GetFrameColor(kZylFrameGradient, 0));
-  if (!m_form) return;
-  m_form->SetCtrlGroupPos(0, 0);
-  m_form->OnDraw(&dc);
+  return CKestro_FormWnd::TakeKey(msg);
 }

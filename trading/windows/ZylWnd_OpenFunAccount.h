@@ -26,14 +26,14 @@
 #include "tradectrl/TradeRecords.h"
 #include "win/gdi_classes.h"
 #include "windows/FundInfo.h"
-#include "windows/KestroTradeWnd.h"
+#include "windows/KestroFormWnd.h"
 #include "zylfc/ZylCtrlGroup.h"
 
 namespace kestro {
 class HolderHandOver;
 }
 
-class CZylWnd_OpenFunAccount : public CKestro_TradeWnd {
+class CZylWnd_OpenFunAccount : public CKestro_FormWnd {
   DECLARE_DYNCREATE(CZylWnd_OpenFunAccount)
 
  public:
@@ -54,7 +54,6 @@ class CZylWnd_OpenFunAccount : public CKestro_TradeWnd {
   static constexpr UINT kEducationId = 41227;
   static constexpr UINT kOpenId = 40010;
   static constexpr UINT kBackId = 40011;
-  static constexpr UINT kTimerTimeOut = 1001;
   // The opening modes.
   static constexpr int kFirstAccount = 0;
   static constexpr int kOpenedElsewhere = 1;
@@ -64,7 +63,6 @@ class CZylWnd_OpenFunAccount : public CKestro_TradeWnd {
 
   void ResetFromSession() override;
   LRESULT OnZylProcessor(UINT code, LPARAM param) override;
-  BOOL PreTranslateMessage(MSG* pMsg) override;
 
   // The "开户" button: the risk check, unless one is awaited.
   void PlaceOpening();
@@ -72,11 +70,8 @@ class CZylWnd_OpenFunAccount : public CKestro_TradeWnd {
   void Open();
   // The opening mode taken from the form: the fund account field follows it.
   void OnOpenModeChanged();
-  // The time-out check of timer 1001.
-  void CheckTimeOuts();
+  void CheckTimeOuts() override;
 
-  CZylCtrlGroup& Form() { return *m_form; }
-  ZylCtrlGroup_Item* Item(UINT id) const { return m_form ? m_form->FindItem(id) : nullptr; }
   ZylCtrlGroup_Item* CustomerCodeItem() const { return m_customerCode; }
   ZylCtrlGroup_Item* CustomerNameItem() const { return m_customerName; }
   ZylCtrlGroup_Item* IdNumberItem() const { return m_idNumber; }
@@ -90,33 +85,23 @@ class CZylWnd_OpenFunAccount : public CKestro_TradeWnd {
   int m_nEducation = 0;
 
  protected:
+  void LayoutForm() override;
+  // Enter on the education row places the opening.
+  bool TakeKey(const MSG& msg) override;
   int OnCreate(LPCREATESTRUCT lpCreateStruct);
-  void OnWindowPosChanged(WINDOWPOS* pos);
-  void OnTimer(UINT_PTR id);
-  void OnMouseMove(UINT flags, CPoint point);
-  void OnLButtonDown(UINT flags, CPoint point);
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-  LRESULT OnGroupCommand(WPARAM wParam, LPARAM lParam);
-  LRESULT OnProcessorMessage(WPARAM wParam, LPARAM lParam);
-  void OnDraw(CDC* pDC) override;
   DECLARE_MESSAGE_MAP()
 
  private:
   const tagAns_Fun1020_Ext* FirstHolder() const;
   void BuildForm();
-  void LayoutForm();
   void SendQueries();
   void ShowCustomerData();
   void FillCompanies();
   void OnRiskAnswer();
   void OfferEvaluation();
   void OnOpeningAnswer();
-  std::string Text(UINT id) const;
-  void SetText(UINT id, const std::string& text);
-  void Back();
-  void Status(int state, int requestCode, const char* text);
 
-  std::unique_ptr<CZylCtrlGroup> m_form;
   ZylCtrlGroup_Item* m_title = nullptr;
   ZylCtrlGroup_Item* m_customerCode = nullptr;
   ZylCtrlGroup_Item* m_customerName = nullptr;

@@ -11,7 +11,6 @@
 #include "settings/KestroSettings.h"
 #include "views/FrameLink.h"
 #include "views/FunCatalogue.h"
-#include "win/offscreen_dc.h"
 #include "win/textfield.h"
 #include "windows/OrderWndSupport.h"
 #include "zylfc/ZylResource.h"
@@ -237,10 +236,6 @@ std::string ConfirmationText(const FundFunction& function, const OrderChoice& ch
 
 namespace {
 
-constexpr UINT kTimeOutCheckMs = 5000;
-constexpr int kProcessorEscBack = 32212;
-constexpr int kProcessorShowNext = 20995;
-constexpr UINT kAcceleratorFlags = 0x8000;
 constexpr double kAmountStep = 100.0;
 constexpr int kAmountDecimals = 2;
 constexpr double kAmountMost = 9999999999900.0;
@@ -293,30 +288,23 @@ std::string TwoDecimals(double value) {
 
 }  // namespace
 
-IMPLEMENT_DYNCREATE(CZylWnd_OpenFundBS, CKestro_TradeWnd)
+IMPLEMENT_DYNCREATE(CZylWnd_OpenFundBS, CKestro_FormWnd)
 
-BEGIN_MESSAGE_MAP(CZylWnd_OpenFundBS, CKestro_TradeWnd)
+BEGIN_MESSAGE_MAP(CZylWnd_OpenFundBS, CKestro_FormWnd)
 ON_WM_CREATE()
-ON_WM_WINDOWPOSCHANGED()
-ON_WM_TIMER()
 ON_WM_SETFOCUS()
-ON_WM_MOUSEMOVE()
-ON_WM_LBUTTONDOWN()
-ON_MESSAGE(kZylCtrlGroupCommand, &CZylWnd_OpenFundBS::OnGroupCommand)
-ON_MESSAGE(kMsgZylProcessor, &CZylWnd_OpenFundBS::OnProcessorMessage)
 END_MESSAGE_MAP()
 
-CZylWnd_OpenFundBS::CZylWnd_OpenFundBS() : m_nBookDate(TodayDate()) {}
+CZylWnd_OpenFundBS::CZylWnd_OpenFundBS()
+    : CKestro_FormWnd(kFundPanelWndType, {kOrderId, kResetId}), m_nBookDate(TodayDate()) {}
 
 CZylWnd_OpenFundBS::~CZylWnd_OpenFundBS() = default;
 
 int CZylWnd_OpenFundBS::OnCreate(LPCREATESTRUCT lpCreateStruct) {
-  if (CKestro_TradeWnd::OnCreate(lpCreateStruct) == -1) return -1;
-  RegisterAccelerator(VK_ESCAPE, kAcceleratorFlags, kProcessorEscBack, 0, 0, "", "退出", 0);
+  if (CKestro_FormWnd::OnCreate(lpCreateStruct) == -1) return -1;
   const KestroSettings& settings = CurrentSettings();
   MakeFont(m_fontTitle, settings.m_fontTitle);
   MakeFont(m_fontPrompt, settings.m_fontPrompt);
-  SetTimer(kTimerTimeOut, kTimeOutCheckMs, nullptr);
   return 0;
 }
 
@@ -333,7 +321,7 @@ void CZylWnd_OpenFundBS::ResetFromSession() {
   ShowBannerStatus();
   m_dAmount = 0;
   BuildForm();
-  LayOut();
+  LayoutForm();
   KeepAccounts();
   QueryFundInfo();
   ReadFundInfo();
@@ -392,7 +380,7 @@ void CZylWnd_OpenFundBS::BuildForm() {
   m_form->SetFocusItem(m_values[kRowAmount]->visible ? m_values[kRowAmount] : m_values[kRowCompany], 0);
 }
 
-void CZylWnd_OpenFundBS::LayOut() {
+void CZylWnd_OpenFundBS::LayoutForm() {
   if (!m_form || !GetSafeHwnd()) return;
   CRect client;
   GetClientRect(&client);
@@ -526,10 +514,6 @@ bool CZylWnd_OpenFundBS::FocusIs(UINT id) const {
   return focus && focus->id == id;
 }
 
-void CZylWnd_OpenFundBS::Status(int state, int requestCode, const char* text) {
-  if (CKestro_FunView* view = GetFunView()) view->SetRequestStatus(state, requestCode, text);
-}
-
 void CZylWnd_OpenFundBS::OnAccountChanged() {
   m_bFundInfoPending = false;
   QueryFundInfo();
@@ -539,10 +523,7 @@ void CZylWnd_OpenFundBS::OnAccountChanged() {
 }
 
 void CZylWnd_OpenFundBS::OnChoiceChanged() {
-  m_form->UpdateData(TRUE);
-  const ZylCtrlGroup_Item* focus = m_form->GetFocusItem();
-  if (!focus) return;
-  switch (focus->id) {
+  switch (TakeChoice()) {
     case kAccountId: OnAccountChanged(); break;
     case kCompanyId:
       FillFundRow();
@@ -566,13 +547,13 @@ void CZylWnd_OpenFundBS::OnAmountEdited() {
   }
 }
 
-bool CZylWnd_OpenFundBS::AmountKey(MSG* pMsg) {
+bool CZylWnd_OpenFundBS::AmountKey(const MSG& msg) {
   char typed = 0;
-  if (pMsg->message == WM_CHAR) {
-    typed = static_cast<char>(pMsg->wParam);
+  if (msg.message == WM_CHAR) {
+    typed = static_cast<char>(msg.wParam);
   } else {
     BOOL valid = FALSE;
-    typed = GetCharFromKeyDownMessage(pMsg->wParam, pMsg->lParam, &valid);
+    typed = GetCharFromKeyDownMessage(msg.wParam, msg.lParam, &valid);
     if (!valid) return false;
   }
   if (typed == '+' || typed == '=' || typed == '-' || typed == '_') {
@@ -583,38 +564,17 @@ bool CZylWnd_OpenFundBS::AmountKey(MSG* pMsg) {
   return typed > '9';
 }
 
-void CZylWnd_OpenFundBS::Back() {
-  CZylWnd_TreeGroup* session = GetCurSession();
-  CKestro_FunView* view = GetFunView();
-  if (!session || !view) return;
-  session->m_nNextWndType = kFundPanelWndType;
-  view->PostProcessor(kProcessorShowNext, reinterpret_cast<LPARAM>(session));
-}
-
-BOOL CZylWnd_OpenFundBS::PreTranslateMessage(MSG* pMsg) {
-  const bool key = pMsg->message == WM_KEYDOWN;
-  if (!m_form || (!key && pMsg->message != WM_CHAR)) return CKestro_TradeWnd::PreTranslateMessage(pMsg);
+bool CZylWnd_OpenFundBS::TakeKey(const MSG& msg) {
+  const bool key = msg.message == WM_KEYDOWN;
+  if (!key && msg.message != WM_CHAR) return false;
   m_form->UpdateData(TRUE);
-  const bool swallowed = [&] {
-    if (FocusIs(kAmountId) && AmountKey(pMsg)) return true;
-    if (!key) return false;
-    if (pMsg->wParam == VK_RETURN &&
-        ((FocusIs(kAmountId) && !m_values[kRowMode]->visible) || FocusIs(kModeId))) {
-      PostMessage(WM_COMMAND, kOrderId, 0);
-      return true;
-    }
-    if (pMsg->wParam == VK_ESCAPE) {
-      Back();
-      return true;
-    }
-    return false;
-  }();
-  if (swallowed) {
-    pMsg->message = 0;
-    pMsg->wParam = 0;
-    return TRUE;
+  if (FocusIs(kAmountId) && AmountKey(msg)) return true;
+  if (!key) return false;
+  if (msg.wParam == VK_RETURN && ((FocusIs(kAmountId) && !m_values[kRowMode]->visible) || FocusIs(kModeId))) {
+    PostMessage(WM_COMMAND, kOrderId, 0);
+    return true;
   }
-  return m_form->PreTranslateMessage(pMsg) || CKestro_TradeWnd::PreTranslateMessage(pMsg);
+  return CKestro_FormWnd::TakeKey(msg);
 }
 
 bool CZylWnd_OpenFundBS::AskRiskFirst() {
@@ -740,20 +700,10 @@ LRESULT CZylWnd_OpenFundBS::OnZylProcessor(UINT code, LPARAM param) {
       }
       return 1;
     }
-    case kProcessorEscBack: Back(); return 1;
     case static_cast<int>(kOrderId): PlaceOrder(); return 1;
     case static_cast<int>(kResetId): ResetFromSession(); return 1;
-    default: return CKestro_TradeWnd::OnZylProcessor(code, param);
+    default: return CKestro_FormWnd::OnZylProcessor(code, param);
   }
-}
-
-LRESULT CZylWnd_OpenFundBS::OnProcessorMessage(WPARAM wParam, LPARAM lParam) {
-  return OnZylProcessor(static_cast<UINT>(wParam), lParam);
-}
-
-LRESULT CZylWnd_OpenFundBS::OnGroupCommand(WPARAM wParam, LPARAM /*lParam*/) {
-  if (wParam == kOrderId || wParam == kResetId) PostMessage(WM_COMMAND, wParam, 0);
-  return 1;
 }
 
 BOOL CZylWnd_OpenFundBS::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -767,49 +717,7 @@ BOOL CZylWnd_OpenFundBS::OnCommand(WPARAM wParam, LPARAM lParam) {
     OnAmountEdited();
     return TRUE;
   }
-  if (id == kOrderId && notification == 0) {
-    PlaceOrder();
-    return TRUE;
-  }
-  if (id == kResetId && notification == 0) {
-    ResetFromSession();
-    return TRUE;
-  }
-  return CKestro_TradeWnd::OnCommand(wParam, lParam);
+  return CKestro_FormWnd::OnCommand(wParam, lParam);
 }
 
-void CZylWnd_OpenFundBS::OnWindowPosChanged(WINDOWPOS* pos) {
-  CKestro_TradeWnd::OnWindowPosChanged(pos);
-  LayOut();
-}
-
-void CZylWnd_OpenFundBS::OnTimer(UINT_PTR id) {
-  if (id == kTimerTimeOut) CheckTimeOuts();
-}
-
-void CZylWnd_OpenFundBS::OnSetFocus(CWnd* pOldWnd) {
-  CKestro_TradeWnd::OnSetFocus(pOldWnd);
-  if (!m_form) return;
-  m_form->UpdateData(TRUE);
-  m_form->SetFocusItem(m_form->GetFocusItem(), 1);
-}
-
-void CZylWnd_OpenFundBS::OnMouseMove(UINT flags, CPoint point) {
-  if (m_form) m_form->OnMouseMove(flags, point);
-  CKestro_TradeWnd::OnMouseMove(flags, point);
-}
-
-void CZylWnd_OpenFundBS::OnLButtonDown(UINT flags, CPoint point) {
-  if (m_form) m_form->OnLButtonDown(flags, point);
-  CKestro_TradeWnd::OnLButtonDown(flags, point);
-}
-
-void CZylWnd_OpenFundBS::OnDraw(CDC* pDC) {
-  COffscreenDC dc(pDC);
-  CRect client;
-  GetClientRect(&client);
-  FillFrameGradient(&dc, client);
-  if (!m_form) return;
-  m_form->SetCtrlGroupPos(0, 0);
-  m_form->OnDraw(&dc);
-}
+void CZylWnd_OpenFundBS::FillBackground(CDC* dc, const CRect& client) { FillFrameGradient(dc, client); }

@@ -28,7 +28,7 @@
 #include "tradectrl/TradeRecords.h"
 #include "win/gdi_classes.h"
 #include "windows/FundInfo.h"
-#include "windows/KestroTradeWnd.h"
+#include "windows/KestroFormWnd.h"
 #include "zylfc/ZylCtrlGroup.h"
 
 namespace kestro {
@@ -102,7 +102,7 @@ std::string ConfirmationText(const FundFunction& function, const OrderChoice& ch
 
 }  // namespace kestro::fund
 
-class CZylWnd_OpenFundBS : public CKestro_TradeWnd {
+class CZylWnd_OpenFundBS : public CKestro_FormWnd {
   DECLARE_DYNCREATE(CZylWnd_OpenFundBS)
 
  public:
@@ -115,20 +115,16 @@ class CZylWnd_OpenFundBS : public CKestro_TradeWnd {
   static constexpr UINT kBookDateId = 41209;
   static constexpr UINT kOrderId = 40010;
   static constexpr UINT kResetId = 40011;
-  static constexpr UINT kTimerTimeOut = 1001;
 
   CZylWnd_OpenFundBS();
   ~CZylWnd_OpenFundBS() override;
 
   void ResetFromSession() override;
   LRESULT OnZylProcessor(UINT code, LPARAM param) override;
-  BOOL PreTranslateMessage(MSG* pMsg) override;
   // The order button: risk question, checks, confirmation and the order.
   void PlaceOrder();
-  // The time-out check of timer 1001.
-  void CheckTimeOuts();
+  void CheckTimeOuts() override;
 
-  CZylCtrlGroup& Form() { return *m_form; }
   // The value item and label of a row.
   ZylCtrlGroup_Item* Value(int row) const { return m_values[row]; }
   ZylCtrlGroup_Item* Label(int row) const { return m_labels[row]; }
@@ -147,23 +143,19 @@ class CZylWnd_OpenFundBS : public CKestro_TradeWnd {
   int m_nTargetIndex = 0;
 
  protected:
+  void LayoutForm() override;
+  // Keys and characters: the amount's, Enter on the last row, Esc; the form takes what was typed first.
+  bool TakeKey(const MSG& msg) override;
+  // The frame's gradient.
+  void FillBackground(CDC* dc, const CRect& client) override;
   int OnCreate(LPCREATESTRUCT lpCreateStruct);
-  void OnWindowPosChanged(WINDOWPOS* pos);
-  void OnTimer(UINT_PTR id);
-  void OnSetFocus(CWnd* pOldWnd);
-  void OnMouseMove(UINT flags, CPoint point);
-  void OnLButtonDown(UINT flags, CPoint point);
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-  LRESULT OnGroupCommand(WPARAM wParam, LPARAM lParam);
-  LRESULT OnProcessorMessage(WPARAM wParam, LPARAM lParam);
-  void OnDraw(CDC* pDC) override;
   DECLARE_MESSAGE_MAP()
 
  private:
   const kestro::fund::FundFunction* Function() const;
   const tagAns_Fun1020_Ext* ChosenAccount() const;
   void BuildForm();
-  void LayOut();
   void KeepAccounts();
   // The 1079 cache check and, without a cached answer, the query.
   void QueryFundInfo();
@@ -178,18 +170,15 @@ class CZylWnd_OpenFundBS : public CKestro_TradeWnd {
   void OnAccountChanged();
   void OnAmountEdited();
   // A key (WM_KEYDOWN) or character (WM_CHAR) of the amount row: true when it was swallowed.
-  bool AmountKey(MSG* pMsg);
+  bool AmountKey(const MSG& msg);
   bool AskRiskFirst();
   // The checks before an order; false (and the box shown) when one fails.
   bool CheckOrder();
   void OnFundInfoAnswer();
   void OnQuoteAnswer();
   void OnOrderAnswer(const kestro::fund::FundFunction& function);
-  void Back();
   bool FocusIs(UINT id) const;
-  void Status(int state, int requestCode, const char* text);
 
-  std::unique_ptr<CZylCtrlGroup> m_form;
   ZylCtrlGroup_Item* m_title = nullptr;
   ZylCtrlGroup_Item* m_shadow = nullptr;
   ZylCtrlGroup_Item* m_labels[kestro::fund::kRowCount]{};

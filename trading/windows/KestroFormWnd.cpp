@@ -1,0 +1,155 @@
+#include "windows/KestroFormWnd.h"
+
+#include <algorithm>
+
+#include "road/KestroFunView.h"
+#include "session/ZylWnd_TreeGroup.h"
+#include "win/offscreen_dc.h"
+#include "zylfc/ZylResource.h"
+
+using namespace kestro;
+
+namespace {
+
+constexpr UINT kTimeOutCheckMs = 5000;
+constexpr int kProcessorEscBack = 32212;
+constexpr int kProcessorShowNext = 20995;
+constexpr UINT kAcceleratorFlags = 0x8000;
+
+}  // namespace
+
+IMPLEMENT_DYNAMIC(CKestro_FormWnd, CKestro_TradeWnd)
+
+BEGIN_MESSAGE_MAP(CKestro_FormWnd, CKestro_TradeWnd)
+ON_WM_CREATE()
+ON_WM_WINDOWPOSCHANGED()
+ON_WM_TIMER()
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONDOWN()
+ON_MESSAGE(kZylCtrlGroupCommand, &CKestro_FormWnd::OnGroupCommand)
+ON_MESSAGE(kMsgZylProcessor, &CKestro_FormWnd::OnProcessorMessage)
+END_MESSAGE_MAP()
+
+CKestro_FormWnd::CKestro_FormWnd(int backWndType, std::array<UINT, 2> buttons)
+    : m_nBackWndType(backWndType), m_buttons(buttons) {}
+
+int CKestro_FormWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+  if (CKestro_TradeWnd::OnCreate(lpCreateStruct) == -1) return -1;
+  RegisterAccelerator(VK_ESCAPE, kAcceleratorFlags, kProcessorEscBack, 0, 0, "", "退出", 0);
+  SetTimer(kTimerTimeOut, kTimeOutCheckMs, nullptr);
+  return 0;
+}
+
+bool CKestro_FormWnd::IsButton(UINT id) const {
+  return std::find(m_buttons.begin(), m_buttons.end(), id) != m_buttons.end();
+}
+
+void CKestro_FormWnd::Back() {
+  CZylWnd_TreeGroup* session = GetCurSession();
+  CKestro_FunView* view = GetFunView();
+  if (!session || !view) return;
+  session->m_nNextWndType = m_nBackWndType;
+  view->PostProcessor(kProcessorShowNext, reinterpret_cast<LPARAM>(session));
+}
+
+std::string CKestro_FormWnd::Text(UINT id) const {
+  const ZylCtrlGroup_Item* item = Item(id);
+  return item ? item->text : std::string();
+}
+
+void CKestro_FormWnd::SetText(UINT id, const std::string& text) {
+  if (ZylCtrlGroup_Item* item = Item(id)) {
+    item->text = text;
+    m_form->RefreshItem(item);
+  }
+}
+
+UINT CKestro_FormWnd::TakeChoice() {
+  const ZylCtrlGroup_Item* focus = m_form->GetFocusItem();
+  m_form->UpdateData(TRUE);
+  return focus ? focus->id : 0;
+}
+
+void CKestro_FormWnd::Status(int state, int requestCode, const char* text) {
+  if (CKestro_FunView* view = GetFunView()) view->SetRequestStatus(state, requestCode, text);
+}
+
+LRESULT CKestro_FormWnd::OnZylProcessor(UINT code, LPARAM param) {
+  if (static_cast<int>(code) != kProcessorEscBack) return CKestro_TradeWnd::OnZylProcessor(code, param);
+  Back();
+  return 1;
+}
+
+LRESULT CKestro_FormWnd::OnProcessorMessage(WPARAM wParam, LPARAM lParam) {
+  return OnZylProcessor(static_cast<UINT>(wParam), lParam);
+}
+
+LRESULT CKestro_FormWnd::OnGroupCommand(WPARAM wParam, LPARAM /*lParam*/) {
+  if (IsButton(static_cast<UINT>(wParam))) PostMessage(WM_COMMAND, wParam, 0);
+  return 1;
+}
+
+BOOL CKestro_FormWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const UINT id = LOWORD(wParam);
+  if (IsButton(id) && HIWORD(wParam) == 0) {
+    OnZylProcessor(id, 0);
+    return TRUE;
+  }
+  return CKestro_TradeWnd::OnCommand(wParam, lParam);
+}
+
+bool CKestro_FormWnd::TakeKey(const MSG& msg) {
+  if (msg.message != WM_KEYDOWN || msg.wParam != VK_ESCAPE) return false;
+  Back();
+  return true;
+}
+
+BOOL CKestro_FormWnd::PreTranslateMessage(MSG* pMsg) {
+  if (!m_form) return CKestro_TradeWnd::PreTranslateMessage(pMsg);
+  if (TakeKey(*pMsg)) {
+    pMsg->message = 0;
+    pMsg->wParam = 0;
+    return TRUE;
+  }
+  return m_form->PreTranslateMessage(pMsg) || CKestro_TradeWnd::PreTranslateMessage(pMsg);
+}
+
+void CKestro_FormWnd::OnWindowPosChanged(WINDOWPOS* pos) {
+  CKestro_TradeWnd::OnWindowPosChanged(pos);
+  LayoutForm();
+}
+
+void CKestro_FormWnd::OnTimer(UINT_PTR id) {
+  if (id == kTimerTimeOut) CheckTimeOuts();
+}
+
+void CKestro_FormWnd::OnSetFocus(CWnd* pOldWnd) {
+  CKestro_TradeWnd::OnSetFocus(pOldWnd);
+  if (!m_form) return;
+  m_form->UpdateData(TRUE);
+  m_form->SetFocusItem(m_form->GetFocusItem(), 1);
+}
+
+void CKestro_FormWnd::OnMouseMove(UINT flags, CPoint point) {
+  if (m_form) m_form->OnMouseMove(flags, point);
+  CKestro_TradeWnd::OnMouseMove(flags, point);
+}
+
+void CKestro_FormWnd::OnLButtonDown(UINT flags, CPoint point) {
+  if (m_form) m_form->OnLButtonDown(flags, point);
+  CKestro_TradeWnd::OnLButtonDown(flags, point);
+}
+
+void CKestro_FormWnd::FillBackground(CDC* dc, const CRect& client) {
+  dc->FillSolidRect(&client, CZylResource::GetFrameColor(kZylFrameGradient, 0));
+}
+
+void CKestro_FormWnd::OnDraw(CDC* pDC) {
+  COffscreenDC dc(pDC);
+  CRect client;
+  GetClientRect(&client);
+  FillBackground(&dc, client);
+  if (!m_form) return;
+  m_form->SetCtrlGroupPos(0, 0);
+  m_form->OnDraw(&dc);
+}
