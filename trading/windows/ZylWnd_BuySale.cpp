@@ -11,8 +11,6 @@
 #include "settings/KestroSettings.h"
 #include "views/FrameLink.h"
 #include "win/textfield.h"
-#include "zylfc/ZylDraw.h"
-#include "zylfc/ZylResource.h"
 
 using namespace kestro;
 
@@ -570,12 +568,6 @@ void CZylWnd_BuySale::OnDraw(CDC* pDC) {
   const bool stacked = Stacks(client.Width(), client.Height());
   CRect gradient = client;
   if (stacked) gradient.bottom = std::min<int>(gradient.bottom, gradient.top + kStackedGradientHeight);
-  CZylDraw::draw_GradientFillNS(pDC, gradient, -1, CZylResource::GetFrameColor(kZylFrameGradient, 0),
-                                CZylResource::GetFrameColor(kZylFrameGradient, 1));
-  if (stacked) return;
-  CPen line(PS_SOLID, 1, CZylResource::GetFrameColor(kZylFrameBorder, 0));
-  CPen* old = pDC->SelectObject(&line);
-  pDC->MoveTo(client.left + kSideLineX, client.top);
-  pDC->LineTo(client.left + kSideLineX, client.bottom);
-  pDC->SelectObject(old);
+  FillFrameGradient(pDC, gradient);
+  if (!stacked) DrawSideLine(pDC, client, client.left + kSideLineX);
 }
