@@ -332,6 +332,10 @@ bool CKestro_BuySaleListsWnd::TakeKey(WPARAM key) {
   }
 }
 
+void CKestro_BuySaleListsWnd::RegisterEscAccelerator() {
+  RegisterAccelerator(kKeyEscape, kAcceleratorFlags, kProcessorEscBack, 0, 0, "", kExitText, 0);
+}
+
 void CKestro_BuySaleListsWnd::OnWindowPosChanged(WINDOWPOS* pos) {
   CKestro_TradeWnd::OnWindowPosChanged(pos);
   LayOut();
@@ -341,7 +345,7 @@ void CKestro_BuySaleListsWnd::OnWindowPosChanged(WINDOWPOS* pos) {
 
 int CZylWnd_BuySale::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CKestro_BuySaleListsWnd::OnCreate(lpCreateStruct) == -1) return -1;
-  RegisterAccelerator(kKeyEscape, kAcceleratorFlags, kProcessorEscBack, 0, 0, "", kExitText, 0);
+  RegisterEscAccelerator();
   m_saved.Register(*this, 4);
   RegisterTabs();
   m_form.Create("", this, kFormId, kChildRect);

@@ -121,6 +121,8 @@ class CKestro_BuySaleListsWnd : public CKestro_TradeWnd {
   void FocusForm();
   // Tab, Esc, Insert, F6-F8 taken; false for other keys.
   bool TakeKey(WPARAM key);
+  // Esc (27) as accelerator of 32212 with the text "退出".
+  void RegisterEscAccelerator();
 
   void OnDestroy();
   void OnWindowPosChanged(WINDOWPOS* pos);

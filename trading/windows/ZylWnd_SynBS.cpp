@@ -4,8 +4,6 @@
 #include <cstring>
 
 #include "ordwin/OrderEntry.h"
-#include "road/KestroFunView.h"
-#include "road/OrderSteps.h"
 #include "session/ZylWnd_TreeGroup.h"
 #include "settings/KestroSettings.h"
 #include "views/FrameLink.h"
@@ -18,10 +16,7 @@ using namespace kestro;
 namespace {
 
 constexpr int kProcessorSwitchForm = 32336;
-constexpr UINT kKeyEscape = 27;
-constexpr UINT kAcceleratorFlags = 0x8000;
 constexpr LPARAM kKeyRepeatBit = 0x40000000;
-constexpr char kExitText[] = "退出";
 constexpr char kLinkageText[] = "买卖代码联动";
 const CRect kChildRect(10, 10, 10, 10);
 
@@ -83,7 +78,7 @@ int CZylWnd_SynBS::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   m_saved.Register(*this, 4);
   m_buy.Create("买入委托", this, kBuyFormId, kChildRect);
   m_sell.Create("卖出委托", this, kSellFormId, kChildRect);
-  RegisterAccelerator(kKeyEscape, kAcceleratorFlags, kProcessorEscBack, 0, 0, "", kExitText, 0);
+  RegisterEscAccelerator();
   m_tabs.Create(this, kTabId, kChildRect);
   m_lists.Create(*this, kHoldingsId, kMadeId, kOrdersId, kBoardId, kChartId);
   m_linkage.Create(kLinkageText, WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, kLinkageRect, this, kLinkageId);
