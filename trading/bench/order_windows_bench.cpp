@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "host/VandDataResource.h"
+#include "RoadOrders.h"
 #include "tests/support/TradingRoad.h"
 #include "win/path.h"
 #include "win/textfield.h"
@@ -48,12 +49,9 @@
 
 namespace {
 
+using namespace kestrobench;
 using namespace tradectrl;
 
-constexpr int kOrdersInARow = 1000;
-constexpr int kHolderIndex = 0;  // the Shanghai account
-constexpr char kStock[] = "600000";
-constexpr int kPrice = 100;  // 0.01 in 1/10000
 constexpr int kHoldingRows = 5000;
 constexpr int kConnectId = 3;
 constexpr char kTradeCtrlName[] = "ZylTradCtrl";
@@ -96,26 +94,15 @@ void ThroughTheForm(benchmark::State& state, kestrotest::TradingRoad& road, CZyl
   state.SetItemsProcessed(state.iterations() * kOrdersInARow);
 }
 
+// Each answer's record read in one call.
 void WithSendRequest(benchmark::State& state, kestrotest::TradingRoad& road, int connectId,
                      int orders = kOrdersInARow) {
-  const tagReq_Fun1010 order = road.Order(kHolderIndex, kStock, 'B', 1, kPrice);
-  int accepted = 0;
-  for (auto _ : state) {
-    road.ForgetHeard();
-    for (int i = 0; i < orders; ++i) {
-      if (!road.SendOrder(connectId, kHolderIndex, order)) {
-        state.SkipWithError("an order was not taken");
-        return;
-      }
-      road.BlockForAnswer(kOrder);
-      tagTradeAnsHead head{};
-      head.nSize = sizeof head;
-      tagAns_Fun1010 answer{};
-      accepted += road.View().ReadAnswer(connectId, kHolderIndex, kOrder, 0, &head, sizeof answer, &answer, 1);
-    }
-  }
-  state.counters["accepted"] = accepted;
-  state.SetItemsProcessed(state.iterations() * orders);
+  SendOrdersInARow(state, road, connectId, orders, [&] {
+    tagTradeAnsHead head{};
+    head.nSize = sizeof head;
+    tagAns_Fun1010 answer{};
+    return road.View().ReadAnswer(connectId, kHolderIndex, kOrder, 0, &head, sizeof answer, &answer, 1);
+  });
 }
 
 // ---- Batches ----
@@ -128,9 +115,8 @@ template <class Wnd>
 Wnd* ShowBatchWnd(kestrotest::TradingRoad& road, int wndType, int function) {
   road.Session().m_nFunctionCode = function;
   road.Session().m_strStockCode = kStock;
-  road.View().SetZylWndDockMode(wndType);
-  POSITION pos = road.View().GetFirstZylMiniDockPosition();
-  auto* wnd = pos ? dynamic_cast<Wnd*>(road.View().GetNextZylMiniDock(pos)->pWnd) : nullptr;
+  road.Dock(wndType);
+  auto* wnd = road.DockedWnd<Wnd>();
   return wnd && road.AwaitAnswer(kAvailable) ? wnd : nullptr;
 }
 
@@ -208,9 +194,8 @@ void BareMultiStockList(benchmark::State& state, const CZylList_SuperResourceS& 
 bool RunMultiStock(kestrotest::TradingRoad& road) {
   CZylWnd_TreeGroup& session = road.Session();
   session.m_nFunctionCode = kestro::multistock::kBuyFunction;
-  road.View().SetZylWndDockMode(kMultiStockWndType);
-  POSITION pos = road.View().GetFirstZylMiniDockPosition();
-  auto* wnd = pos ? dynamic_cast<CZylWnd_SuperResource0BS*>(road.View().GetNextZylMiniDock(pos)->pWnd) : nullptr;
+  road.Dock(kMultiStockWndType);
+  auto* wnd = road.DockedWnd<CZylWnd_SuperResource0BS>();
   if (!wnd || !road.AwaitAnswer(kHoldingsQuery) || session.m_nMultiStockRowCount < 1) return false;
   road.HandleReady();
   const auto* category = reinterpret_cast<const tagMultiStockRow*>(session.m_pMultiStockRows);
@@ -427,9 +412,8 @@ bool RunOrderEntry() {
   const int connectId = road.IsReady() ? road.LogIn() : -1;
   if (connectId < 0) return false;
   road.Session().m_nFunctionCode = 4;
-  road.View().SetZylWndDockMode(20);
-  POSITION pos = road.View().GetFirstZylMiniDockPosition();
-  auto* wnd = pos ? dynamic_cast<CZylWnd_BuySale*>(road.View().GetNextZylMiniDock(pos)->pWnd) : nullptr;
+  road.Dock(20);
+  auto* wnd = road.DockedWnd<CZylWnd_BuySale>();
   if (!wnd) return false;
   CZylWnd_CreateBS& form = wnd->Form();
   form.GetDlgItem(CZylWnd_CreateBS::kCodeId)->SetWindowText(kStock);
