@@ -73,6 +73,26 @@ void RunPair(const char* ours, Ours measureOurs, const char* baseline, Baseline 
   benchmark::ClearRegisteredBenchmarks();
 }
 
+void Paint(CWnd& list) {
+  list.Invalidate();
+  list.UpdateWindow();
+}
+
+// The baseline of a list window: the rows set on a bare CZylSelectList with the columns, and painted.
+template <class Row>
+void RowsOnBareList(benchmark::State& state, const char* title, CWnd* parent, UINT id,
+                    const ZylLISTCTRL_HEAD* heads, int headCount, const std::vector<Row>& rows) {
+  CZylSelectList list;
+  list.Create(title, parent, id, RECT{0, 0, 800, 600});
+  list.SetHeadDef(heads, headCount, sizeof(Row));
+  for (auto _ : state) {
+    list.SetListData(rows.data(), static_cast<int>(rows.size()));
+    Paint(list);
+  }
+  state.counters["rows"] = list.GetItemCount();
+  list.DestroyWindow();
+}
+
 // ---- Order entry ----
 
 void ThroughTheForm(benchmark::State& state, kestrotest::TradingRoad& road, CZylWnd_BuySale& wnd) {
@@ -167,8 +187,6 @@ constexpr int kMultiStockRows = 1000;
 constexpr int kMultiStockWndType = 25;
 constexpr UINT kQuotePush = 0xF666FFFA;
 
-void Paint(CWnd& list);
-
 void PushedAndRepainted(benchmark::State& state, CZylWnd_SuperResource0BS& wnd) {
   for (auto _ : state) {
     for (int row = 0; row < kMultiStockRows; ++row) wnd.OnZylProcessor(kQuotePush, row);
@@ -179,15 +197,7 @@ void PushedAndRepainted(benchmark::State& state, CZylWnd_SuperResource0BS& wnd) 
 
 void BareMultiStockList(benchmark::State& state, const CZylList_SuperResourceS& shown,
                         const std::vector<tagMultiStockRow>& rows) {
-  CZylSelectList list;
-  list.Create("股票信息", shown.GetParent(), 102, RECT{0, 0, 800, 600});
-  list.SetHeadDef(shown.Table(0), CZylList_SuperResourceS::kRowColumns, sizeof(tagMultiStockRow));
-  for (auto _ : state) {
-    list.SetListData(rows.data(), static_cast<int>(rows.size()));
-    Paint(list);
-  }
-  state.counters["rows"] = list.GetItemCount();
-  list.DestroyWindow();
+  RowsOnBareList(state, "股票信息", shown.GetParent(), 102, shown.Table(0), CZylList_SuperResourceS::kRowColumns, rows);
 }
 
 // Runs the multi-stock pair on the trading road; false when the window did not show.
@@ -274,11 +284,6 @@ std::vector<tagAns_Fun1023> HoldingRows() {
   return rows;
 }
 
-void Paint(CWnd& list) {
-  list.Invalidate();
-  list.UpdateWindow();
-}
-
 void HoldingsRefreshed(benchmark::State& state, CWnd& parent) {
   CZylList_HoldStock list;
   list.Create("持仓信息", &parent, 100, RECT{0, 0, 800, 600});
@@ -296,16 +301,8 @@ void HoldingsRefreshed(benchmark::State& state, CWnd& parent) {
 }
 
 void BareSelectList(benchmark::State& state, const std::vector<tagAns_Fun1023>& rows, CWnd& parent) {
-  CZylSelectList list;
-  list.Create("持仓信息", &parent, 101, RECT{0, 0, 800, 600});
   const std::vector<ZylLISTCTRL_HEAD>& heads = ordwin::HoldColumns(0);
-  list.SetHeadDef(heads.data(), static_cast<int>(heads.size()), sizeof(tagAns_Fun1023));
-  for (auto _ : state) {
-    list.SetListData(rows.data(), static_cast<int>(rows.size()));
-    Paint(list);
-  }
-  state.counters["rows"] = list.GetItemCount();
-  list.DestroyWindow();
+  RowsOnBareList(state, "持仓信息", &parent, 101, heads.data(), static_cast<int>(heads.size()), rows);
 }
 
 // Runs the holdings pair with the trading control's stand-in answering the query.
@@ -363,18 +360,10 @@ void FundListFilled(benchmark::State& state, CZylList_OpenFundInfo& list) {
 }
 
 void FundRowsOnBareList(benchmark::State& state, const CZylList_OpenFundInfo& fundList, CWnd& parent) {
-  CZylSelectList list;
-  list.Create("基金", &parent, 102, RECT{0, 0, 800, 600});
   std::vector<ZylLISTCTRL_HEAD> heads;
   for (int i = 0; i < fundList.GetHeadCount(); ++i) heads.push_back(*fundList.GetHeadDef(i));
-  list.SetHeadDef(heads.data(), static_cast<int>(heads.size()), sizeof(tagOpenFundRow));
   const std::vector<tagOpenFundRow> rows = kestro::fund::JoinFundRows(FundAnswer());
-  for (auto _ : state) {
-    list.SetListData(rows.data(), static_cast<int>(rows.size()));
-    Paint(list);
-  }
-  state.counters["rows"] = list.GetItemCount();
-  list.DestroyWindow();
+  RowsOnBareList(state, "基金", &parent, 102, heads.data(), static_cast<int>(heads.size()), rows);
 }
 
 // Runs the fund list pair: the list in a function view whose session has one account, the trading control's
