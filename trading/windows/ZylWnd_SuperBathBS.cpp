@@ -19,6 +19,7 @@ using namespace kestro::batch;
 namespace {
 
 constexpr int kWndTypeBatchPanel = 54;
+constexpr BatchLists::SaveIds kListIds{"SuperBathBS", 1, 2, 3, 5, 4, BatchLists::TabSaving::kKey};
 constexpr int kFormWidth = 465;
 constexpr int kStackedTop = 305;
 constexpr int kListTabHeight = 26;
@@ -89,7 +90,7 @@ BatchLimits CurrentLimits() {
 IMPLEMENT_DYNCREATE(CZylWnd_SuperBathBS, CKestro_BatchListsWnd)
 
 CZylWnd_SuperBathBS::CZylWnd_SuperBathBS()
-    : CKestro_BatchListsWnd(kAccountId, kValueAId, kWndTypeBatchPanel, kSaveIds) {
+    : CKestro_BatchListsWnd(kAccountId, kValueAId, kWndTypeBatchPanel, kListIds) {
   m_dValueB = CurrentSettings().m_nBatchMin;
 }
 

@@ -31,8 +31,6 @@ class CZylWnd_SuperBathBS : public CKestro_BatchListsWnd {
   static constexpr UINT kValueBId = 41206;
   static constexpr UINT kPriceId = 41205;
   static constexpr UINT kAccountId = 1020;
-  static constexpr kestro::BatchLists::SaveIds kSaveIds{"SuperBathBS", 1, 2, 3, 5, 4,
-                                                        kestro::BatchLists::TabSaving::kKey};
 
   CZylWnd_SuperBathBS();
 

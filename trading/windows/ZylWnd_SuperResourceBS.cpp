@@ -17,6 +17,7 @@ using namespace kestro::batch;
 namespace {
 
 constexpr int kWndTypeLadderPanel = 55;
+constexpr BatchLists::SaveIds kListIds{"SuperResourBS", 1, 2, 3, 4, 5, BatchLists::TabSaving::kIndex};
 constexpr double kQuantityMaximum = 200000000.0;
 const CRect kInfoRect(250, 30, 406, 225);
 constexpr int kTabTop = 275;
@@ -30,7 +31,7 @@ constexpr UINT kPushQuote = 0xF666FFFE;
 IMPLEMENT_DYNCREATE(CZylWnd_SuperResourceBS, CKestro_BatchListsWnd)
 
 CZylWnd_SuperResourceBS::CZylWnd_SuperResourceBS()
-    : CKestro_BatchListsWnd(kAccountId, kQuantityId, kWndTypeLadderPanel, kSaveIds) {}
+    : CKestro_BatchListsWnd(kAccountId, kQuantityId, kWndTypeLadderPanel, kListIds) {}
 
 int CZylWnd_SuperResourceBS::Function() const {
   const CZylWnd_TreeGroup* session = GetCurSession();

@@ -31,8 +31,6 @@ class CZylWnd_SuperResourceBS : public CKestro_BatchListsWnd {
   static constexpr UINT kStartPriceId = 41205;
   static constexpr UINT kStepId = 43011;
   static constexpr UINT kInfoId = 43041;
-  static constexpr kestro::BatchLists::SaveIds kSaveIds{"SuperResourBS", 1, 2, 3, 4, 5,
-                                                        kestro::BatchLists::TabSaving::kIndex};
 
   CZylWnd_SuperResourceBS();
 
