@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "host/VandDataResource.h"
+#include "RoadOrders.h"
 #include "tests/support/TradingRoad.h"
 #include "win/path.h"
 #include "win/textfield.h"
@@ -48,12 +49,9 @@
 
 namespace {
 
+using namespace kestrobench;
 using namespace tradectrl;
 
-constexpr int kOrdersInARow = 1000;
-constexpr int kHolderIndex = 0;  // the Shanghai account
-constexpr char kStock[] = "600000";
-constexpr int kPrice = 100;  // 0.01 in 1/10000
 constexpr int kHoldingRows = 5000;
 constexpr int kConnectId = 3;
 constexpr char kTradeCtrlName[] = "ZylTradCtrl";
@@ -73,6 +71,26 @@ void RunPair(const char* ours, Ours measureOurs, const char* baseline, Baseline 
   benchmark::ConsoleReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::ClearRegisteredBenchmarks();
+}
+
+void Paint(CWnd& list) {
+  list.Invalidate();
+  list.UpdateWindow();
+}
+
+// The baseline of a list window: the rows set on a bare CZylSelectList with the columns, and painted.
+template <class Row>
+void RowsOnBareList(benchmark::State& state, const char* title, CWnd* parent, UINT id,
+                    const ZylLISTCTRL_HEAD* heads, int headCount, const std::vector<Row>& rows) {
+  CZylSelectList list;
+  list.Create(title, parent, id, RECT{0, 0, 800, 600});
+  list.SetHeadDef(heads, headCount, sizeof(Row));
+  for (auto _ : state) {
+    list.SetListData(rows.data(), static_cast<int>(rows.size()));
+    Paint(list);
+  }
+  state.counters["rows"] = list.GetItemCount();
+  list.DestroyWindow();
 }
 
 // ---- Order entry ----
@@ -96,26 +114,15 @@ void ThroughTheForm(benchmark::State& state, kestrotest::TradingRoad& road, CZyl
   state.SetItemsProcessed(state.iterations() * kOrdersInARow);
 }
 
+// Each answer's record read in one call.
 void WithSendRequest(benchmark::State& state, kestrotest::TradingRoad& road, int connectId,
                      int orders = kOrdersInARow) {
-  const tagReq_Fun1010 order = road.Order(kHolderIndex, kStock, 'B', 1, kPrice);
-  int accepted = 0;
-  for (auto _ : state) {
-    road.ForgetHeard();
-    for (int i = 0; i < orders; ++i) {
-      if (!road.SendOrder(connectId, kHolderIndex, order)) {
-        state.SkipWithError("an order was not taken");
-        return;
-      }
-      road.BlockForAnswer(kOrder);
-      tagTradeAnsHead head{};
-      head.nSize = sizeof head;
-      tagAns_Fun1010 answer{};
-      accepted += road.View().ReadAnswer(connectId, kHolderIndex, kOrder, 0, &head, sizeof answer, &answer, 1);
-    }
-  }
-  state.counters["accepted"] = accepted;
-  state.SetItemsProcessed(state.iterations() * orders);
+  SendOrdersInARow(state, road, connectId, orders, [&] {
+    tagTradeAnsHead head{};
+    head.nSize = sizeof head;
+    tagAns_Fun1010 answer{};
+    return road.View().ReadAnswer(connectId, kHolderIndex, kOrder, 0, &head, sizeof answer, &answer, 1);
+  });
 }
 
 // ---- Batches ----
@@ -128,9 +135,8 @@ template <class Wnd>
 Wnd* ShowBatchWnd(kestrotest::TradingRoad& road, int wndType, int function) {
   road.Session().m_nFunctionCode = function;
   road.Session().m_strStockCode = kStock;
-  road.View().SetZylWndDockMode(wndType);
-  POSITION pos = road.View().GetFirstZylMiniDockPosition();
-  auto* wnd = pos ? dynamic_cast<Wnd*>(road.View().GetNextZylMiniDock(pos)->pWnd) : nullptr;
+  road.Dock(wndType);
+  auto* wnd = road.DockedWnd<Wnd>();
   return wnd && road.AwaitAnswer(kAvailable) ? wnd : nullptr;
 }
 
@@ -181,8 +187,6 @@ constexpr int kMultiStockRows = 1000;
 constexpr int kMultiStockWndType = 25;
 constexpr UINT kQuotePush = 0xF666FFFA;
 
-void Paint(CWnd& list);
-
 void PushedAndRepainted(benchmark::State& state, CZylWnd_SuperResource0BS& wnd) {
   for (auto _ : state) {
     for (int row = 0; row < kMultiStockRows; ++row) wnd.OnZylProcessor(kQuotePush, row);
@@ -193,24 +197,15 @@ void PushedAndRepainted(benchmark::State& state, CZylWnd_SuperResource0BS& wnd) 
 
 void BareMultiStockList(benchmark::State& state, const CZylList_SuperResourceS& shown,
                         const std::vector<tagMultiStockRow>& rows) {
-  CZylSelectList list;
-  list.Create("股票信息", shown.GetParent(), 102, RECT{0, 0, 800, 600});
-  list.SetHeadDef(shown.Table(0), CZylList_SuperResourceS::kRowColumns, sizeof(tagMultiStockRow));
-  for (auto _ : state) {
-    list.SetListData(rows.data(), static_cast<int>(rows.size()));
-    Paint(list);
-  }
-  state.counters["rows"] = list.GetItemCount();
-  list.DestroyWindow();
+  RowsOnBareList(state, "股票信息", shown.GetParent(), 102, shown.Table(0), CZylList_SuperResourceS::kRowColumns, rows);
 }
 
 // Runs the multi-stock pair on the trading road; false when the window did not show.
 bool RunMultiStock(kestrotest::TradingRoad& road) {
   CZylWnd_TreeGroup& session = road.Session();
   session.m_nFunctionCode = kestro::multistock::kBuyFunction;
-  road.View().SetZylWndDockMode(kMultiStockWndType);
-  POSITION pos = road.View().GetFirstZylMiniDockPosition();
-  auto* wnd = pos ? dynamic_cast<CZylWnd_SuperResource0BS*>(road.View().GetNextZylMiniDock(pos)->pWnd) : nullptr;
+  road.Dock(kMultiStockWndType);
+  auto* wnd = road.DockedWnd<CZylWnd_SuperResource0BS>();
   if (!wnd || !road.AwaitAnswer(kHoldingsQuery) || session.m_nMultiStockRowCount < 1) return false;
   road.HandleReady();
   const auto* category = reinterpret_cast<const tagMultiStockRow*>(session.m_pMultiStockRows);
@@ -289,11 +284,6 @@ std::vector<tagAns_Fun1023> HoldingRows() {
   return rows;
 }
 
-void Paint(CWnd& list) {
-  list.Invalidate();
-  list.UpdateWindow();
-}
-
 void HoldingsRefreshed(benchmark::State& state, CWnd& parent) {
   CZylList_HoldStock list;
   list.Create("持仓信息", &parent, 100, RECT{0, 0, 800, 600});
@@ -311,16 +301,8 @@ void HoldingsRefreshed(benchmark::State& state, CWnd& parent) {
 }
 
 void BareSelectList(benchmark::State& state, const std::vector<tagAns_Fun1023>& rows, CWnd& parent) {
-  CZylSelectList list;
-  list.Create("持仓信息", &parent, 101, RECT{0, 0, 800, 600});
   const std::vector<ZylLISTCTRL_HEAD>& heads = ordwin::HoldColumns(0);
-  list.SetHeadDef(heads.data(), static_cast<int>(heads.size()), sizeof(tagAns_Fun1023));
-  for (auto _ : state) {
-    list.SetListData(rows.data(), static_cast<int>(rows.size()));
-    Paint(list);
-  }
-  state.counters["rows"] = list.GetItemCount();
-  list.DestroyWindow();
+  RowsOnBareList(state, "持仓信息", &parent, 101, heads.data(), static_cast<int>(heads.size()), rows);
 }
 
 // Runs the holdings pair with the trading control's stand-in answering the query.
@@ -378,18 +360,10 @@ void FundListFilled(benchmark::State& state, CZylList_OpenFundInfo& list) {
 }
 
 void FundRowsOnBareList(benchmark::State& state, const CZylList_OpenFundInfo& fundList, CWnd& parent) {
-  CZylSelectList list;
-  list.Create("基金", &parent, 102, RECT{0, 0, 800, 600});
   std::vector<ZylLISTCTRL_HEAD> heads;
   for (int i = 0; i < fundList.GetHeadCount(); ++i) heads.push_back(*fundList.GetHeadDef(i));
-  list.SetHeadDef(heads.data(), static_cast<int>(heads.size()), sizeof(tagOpenFundRow));
   const std::vector<tagOpenFundRow> rows = kestro::fund::JoinFundRows(FundAnswer());
-  for (auto _ : state) {
-    list.SetListData(rows.data(), static_cast<int>(rows.size()));
-    Paint(list);
-  }
-  state.counters["rows"] = list.GetItemCount();
-  list.DestroyWindow();
+  RowsOnBareList(state, "基金", &parent, 102, heads.data(), static_cast<int>(heads.size()), rows);
 }
 
 // Runs the fund list pair: the list in a function view whose session has one account, the trading control's
@@ -427,9 +401,8 @@ bool RunOrderEntry() {
   const int connectId = road.IsReady() ? road.LogIn() : -1;
   if (connectId < 0) return false;
   road.Session().m_nFunctionCode = 4;
-  road.View().SetZylWndDockMode(20);
-  POSITION pos = road.View().GetFirstZylMiniDockPosition();
-  auto* wnd = pos ? dynamic_cast<CZylWnd_BuySale*>(road.View().GetNextZylMiniDock(pos)->pWnd) : nullptr;
+  road.Dock(20);
+  auto* wnd = road.DockedWnd<CZylWnd_BuySale>();
   if (!wnd) return false;
   CZylWnd_CreateBS& form = wnd->Form();
   form.GetDlgItem(CZylWnd_CreateBS::kCodeId)->SetWindowText(kStock);

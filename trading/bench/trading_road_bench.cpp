@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "RoadOrders.h"
 #include "tests/support/TradingRoad.h"
 #include "tradesvc/TradeFrame.h"
 #include "win/path.h"
@@ -26,12 +27,8 @@
 
 namespace {
 
+using namespace kestrobench;
 using namespace tradectrl;
-
-constexpr int kOrdersInARow = 1000;
-constexpr int kHolderIndex = 0;  // the Shanghai account
-constexpr char kStock[] = "600000";
-constexpr int kPrice = 100;  // 0.01 in 1/10000
 
 // A connection of the benchmark's own to the server, speaking the frames directly.
 class RawConnection {
@@ -89,28 +86,16 @@ tradesvc::RequestFrame RequestOf(int requestCode, const Record& record, int acco
   return request;
 }
 
+// Each answer read as a window reads it: the records counted, then copied.
 void ThroughTheRoad(benchmark::State& state, kestrotest::TradingRoad& road, int connectId) {
-  const tagReq_Fun1010 order = road.Order(kHolderIndex, kStock, 'B', 1, kPrice);
-  int accepted = 0;
-  for (auto _ : state) {
-    road.ForgetHeard();
-    for (int i = 0; i < kOrdersInARow; ++i) {
-      if (!road.SendOrder(connectId, kHolderIndex, order)) {
-        state.SkipWithError("an order was not taken");
-        return;
-      }
-      road.BlockForAnswer(kOrder);
-      tagTradeAnsHead head{};
-      head.nSize = sizeof head;
-      const int count = road.View().ReadAnswer(connectId, kHolderIndex, kOrder, 0, &head,
-                                               sizeof(tagAns_Fun1010), nullptr, 0);
-      tagAns_Fun1010 answer{};
-      accepted += road.View().ReadAnswer(connectId, kHolderIndex, kOrder, 0, nullptr, sizeof answer, &answer,
-                                         count);
-    }
-  }
-  state.counters["accepted"] = accepted;
-  state.SetItemsProcessed(state.iterations() * kOrdersInARow);
+  SendOrdersInARow(state, road, connectId, kOrdersInARow, [&] {
+    tagTradeAnsHead head{};
+    head.nSize = sizeof head;
+    const int count =
+        road.View().ReadAnswer(connectId, kHolderIndex, kOrder, 0, &head, sizeof(tagAns_Fun1010), nullptr, 0);
+    tagAns_Fun1010 answer{};
+    return road.View().ReadAnswer(connectId, kHolderIndex, kOrder, 0, nullptr, sizeof answer, &answer, count);
+  });
 }
 
 void StraightToTheServer(benchmark::State& state, kestrotest::TradingRoad& road) {

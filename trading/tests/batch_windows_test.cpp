@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -57,16 +56,6 @@ class BatchWndTest : public kestrotest::QuotedRoadTest {
     win::UiDriver::Instance().ExpectMessageBox(IDYES);
     wnd.Confirm();
   }
-  // The orders the server got.
-  std::vector<tagReq_Fun1010> SentOrders() const {
-    std::vector<tagReq_Fun1010> orders;
-    for (const tradesvc::TradeCall& call : road_->Server().Calls()) {
-      if (call.requestCode != kOrder) continue;
-      orders.emplace_back();
-      std::memcpy(&orders.back(), call.record.data(), sizeof orders.back());
-    }
-    return orders;
-  }
   std::vector<int> OrdersAtServer() const {
     std::vector<int> quantities;
     for (const tagReq_Fun1010& order : SentOrders()) quantities.push_back(int{order.nQuantity});
@@ -76,15 +65,6 @@ class BatchWndTest : public kestrotest::QuotedRoadTest {
     std::vector<int> prices;
     for (const tagReq_Fun1010& order : SentOrders()) prices.push_back(int{order.nPrice});
     return prices;
-  }
-  std::vector<std::string> MessageBoxTexts() const {
-    std::vector<std::string> texts;
-    for (const win::UiRecord& record : win::UiDriver::Instance().Records(win::UiKind::MessageBox))
-      texts.push_back(record.text);
-    return texts;
-  }
-  void AwaitOrders(int count) {
-    for (int i = 0; i < count; ++i) ASSERT_TRUE(road_->AwaitAnswer(kOrder)) << i;
   }
   // The window's own holdings list filled from the server.  Not the next holdings answer at the view: that can
   // be the answer to a window shown before, still on its way.

@@ -3,56 +3,37 @@
 // pre-set orders, the context menu, and batches of one order per answer with their summary.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "host/VandDataResource.h"
 #include "host/VandIndexStandIn.h"
-#include "support/TradingRoad.h"
-#include "win/clock.h"
+#include "support/QuotedRoadTest.h"
 #include "win/textfield.h"
 #include "win/uidriver.h"
 #include "windows/ZylWnd_SuperResource0BS.h"
-#include "zyltest/ClientHomeRoot.h"
 
 namespace {
 
 using namespace tradectrl;
-using kestrotest::TradingRoad;
 
 constexpr int kWndTypeMultiStock = 25;
 constexpr int kPriceColumn = 5;
 constexpr UINT kSecondCategoryCommand = 0x101001;  // "地产板块": a stock the quotes lack
 
-class MultiStockTest : public zyltest::ClientHomeRootTest {
+class MultiStockTest : public kestrotest::QuotedRoadTest {
  protected:
-  MultiStockTest() : ClientHomeRootTest("kestro-multi-stock") {}
+  MultiStockTest() : QuotedRoadTest("kestro-multi-stock", KESTRO_HOST_FIXTURES) {}
 
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(ClientHomeRootTest::SetUp());
-    win::UseManualClock();
-    win::UiDriver::Instance().Reset();
-    road_ = std::make_unique<TradingRoad>(KESTRO_HOST_FIXTURES);
-    ASSERT_TRUE(road_->IsReady());
-    zylhost::AddVandDataStandIn(road_->Host(), KESTRO_HOST_FIXTURES);
+  // The categories come from the index stand-in.
+  void AddStandIns() override {
+    QuotedRoadTest::AddStandIns();
     zylhost::AddVandIndexStandIn(road_->Host(), KESTRO_HOST_FIXTURES);
-    ASSERT_GT(road_->LogIn(), 0);
-  }
-  void TearDown() override {
-    road_.reset();
-    win::UiDriver::Instance().Reset();
-    win::UseRealClock();
-    ClientHomeRootTest::TearDown();
   }
 
   // The window for the function, the holdings answered and the list reloaded.
   CZylWnd_SuperResource0BS& Show(int function) {
     road_->Session().m_nFunctionCode = function;
-    EXPECT_TRUE(road_->View().SetZylWndDockMode(kWndTypeMultiStock));
-    POSITION pos = road_->View().GetFirstZylMiniDockPosition();
-    auto* wnd = dynamic_cast<CZylWnd_SuperResource0BS*>(road_->View().GetNextZylMiniDock(pos)->pWnd);
+    auto* wnd = Docked<CZylWnd_SuperResource0BS>(kWndTypeMultiStock);
     EXPECT_NE(wnd, nullptr);
     EXPECT_TRUE(road_->AwaitAnswer(kHoldingsQuery));
     road_->HandleReady();
@@ -74,27 +55,11 @@ class MultiStockTest : public zyltest::ClientHomeRootTest {
     win::UiDriver::Instance().ExpectMessageBox(IDYES);
     wnd.Confirm();
   }
-  std::vector<tagReq_Fun1010> SentOrders() const {
-    std::vector<tagReq_Fun1010> orders;
-    for (const tradesvc::TradeCall& call : road_->Server().Calls()) {
-      if (call.requestCode != kOrder) continue;
-      orders.emplace_back();
-      std::memcpy(&orders.back(), call.record.data(), sizeof orders.back());
-    }
-    return orders;
-  }
-  std::vector<std::string> MessageBoxTexts() const {
-    std::vector<std::string> texts;
-    for (const win::UiRecord& record : win::UiDriver::Instance().Records(win::UiKind::MessageBox))
-      texts.push_back(record.text);
-    return texts;
-  }
-  void AwaitOrders(int count) {
-    for (int i = 0; i < count; ++i) ASSERT_TRUE(road_->AwaitAnswer(kOrder)) << i;
+  // The answers of count orders heard, and what they brought about handled.
+  void AwaitOrdersHandled(int count) {
+    ASSERT_NO_FATAL_FAILURE(AwaitOrders(count));
     road_->HandleReady();
   }
-
-  std::unique_ptr<TradingRoad> road_;
 };
 
 TEST_F(MultiStockTest, BuyRowsComeFromTheCategoryWithTheAccountOfTheirMarket) {
@@ -212,7 +177,7 @@ TEST_F(MultiStockTest, TheMenuNeedsLinesAndAddsTheCursorStock) {
 TEST_F(MultiStockTest, ABatchSendsOneOrderPerAnswerAndEndsWithItsSummary) {
   CZylWnd_SuperResource0BS& wnd = Show(1600);
   ConfirmBuy(wnd, kestro::multistock::kAverageQuantity, 900);
-  AwaitOrders(3);
+  AwaitOrdersHandled(3);
   std::vector<int> quantities, prices;
   for (const tagReq_Fun1010& order : SentOrders()) {
     quantities.push_back(int{order.nQuantity});
@@ -235,7 +200,7 @@ TEST_F(MultiStockTest, EscDuringABatchStopsAfterTheAnswerInFlight) {
   esc.message = WM_KEYDOWN;
   esc.wParam = VK_ESCAPE;
   EXPECT_TRUE(wnd.PreTranslateMessage(&esc));
-  AwaitOrders(1);
+  AwaitOrdersHandled(1);
   EXPECT_EQ(SentOrders().size(), 1u);
   EXPECT_EQ(int{Row(0).nOrdered}, 100);
   EXPECT_EQ(win::FieldText(Row(0).szStatus), "成功") << "the answer still reaches its row";

@@ -17,6 +17,14 @@ void kestro::FillFrameGradient(CDC* dc, const RECT& rect) {
                                 CZylResource::GetFrameColor(kZylFrameGradient, 1));
 }
 
+void kestro::DrawSideLine(CDC* dc, const RECT& client, int x) {
+  CPen line(PS_SOLID, 1, CZylResource::GetFrameColor(kZylFrameBorder, 0));
+  CPen* old = dc->SelectObject(&line);
+  dc->MoveTo(x, client.top);
+  dc->LineTo(x, client.bottom);
+  dc->SelectObject(old);
+}
+
 // While the window is being made its mini dock is not yet known: its parent is the view.
 CKestro_FunView* CKestro_TradeWnd::GetFunView() const {
   return dynamic_cast<CKestro_FunView*>(GetParentView() ? GetParentView() : GetParent());

@@ -13,6 +13,9 @@ namespace kestro {
 // Fills rect with the host's frame gradient (frame colour 50, parts 0 to 1, top to bottom), the background
 // of the trading windows.
 void FillFrameGradient(CDC* dc, const RECT& rect);
+// A line of the frame's border colour (item 50, part 0) at x from the top of client to its bottom: the line
+// between a form and the lists beside it.
+void DrawSideLine(CDC* dc, const RECT& client, int x);
 }  // namespace kestro
 
 class CZylWnd_TreeGroup;

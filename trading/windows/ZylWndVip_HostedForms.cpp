@@ -2,7 +2,6 @@
 
 #include "road/KestroFunView.h"
 #include "session/ZylWnd_TreeGroup.h"
-#include "zylfc/ZylResource.h"
 
 using namespace kestro;
 
@@ -246,12 +245,7 @@ void CKestro_BasketHostWnd::OnDraw(CDC* pDC) {
   CRect area = client;
   if (stacked) area.bottom = std::min<LONG>(area.bottom, area.top + kStackedTop);
   FillFrameColour(pDC, area);
-  if (stacked) return;
-  CPen line(PS_SOLID, 1, CZylResource::GetFrameColor(kZylFrameBorder, 0));
-  CPen* old = pDC->SelectObject(&line);
-  pDC->MoveTo(client.left + kSideLineX, client.top);
-  pDC->LineTo(client.left + kSideLineX, client.bottom);
-  pDC->SelectObject(old);
+  if (!stacked) DrawSideLine(pDC, client, client.left + kSideLineX);
 }
 
 // ---- Combinations -------------------------------------------------------------------------------------------

@@ -11,15 +11,12 @@
 #include "settings/KestroSettings.h"
 #include "views/FrameLink.h"
 #include "win/textfield.h"
-#include "zylfc/ZylDraw.h"
-#include "zylfc/ZylResource.h"
 
 using namespace kestro;
 
 namespace {
 
 constexpr int kProcessorViewSettings = 21029;
-constexpr int kProcessorEscBack = 32212;
 constexpr int kProcessorRefreshKey = 32773;
 constexpr UINT kKeyEscape = 27;
 constexpr UINT kAcceleratorFlags = 0x8000;
@@ -70,22 +67,19 @@ int PriceSourceOf(int item) {
 
 }  // namespace
 
-IMPLEMENT_DYNCREATE(CZylWnd_BuySale, CKestro_TradeWnd)
+IMPLEMENT_DYNCREATE(CZylWnd_BuySale, CKestro_BuySaleListsWnd)
 
-BEGIN_MESSAGE_MAP(CZylWnd_BuySale, CKestro_TradeWnd)
+BEGIN_MESSAGE_MAP(CZylWnd_BuySale, CKestro_BuySaleListsWnd)
 ON_WM_CREATE()
-ON_WM_DESTROY()
-ON_WM_WINDOWPOSCHANGED()
 ON_WM_SETFOCUS()
 ON_MESSAGE(ordwin::kQuotePickMessage, &CZylWnd_BuySale::OnQuotePick)
-ON_MESSAGE(ordwin::kProcessorMessage, &CZylWnd_BuySale::OnProcessorMessage)
 END_MESSAGE_MAP()
 
 CZylWnd_BuySale::CZylWnd_BuySale() : CZylWnd_BuySale(std::make_unique<CZylWnd_CreateBS>()) {}
 
-CZylWnd_BuySale::CZylWnd_BuySale(std::unique_ptr<CZylWnd_CreateBS> form) : m_pForm(std::move(form)), m_form(*m_pForm) {
+CZylWnd_BuySale::CZylWnd_BuySale(std::unique_ptr<CZylWnd_CreateBS> form)
+    : CKestro_BuySaleListsWnd({form.get()}), m_pForm(std::move(form)), m_form(*m_pForm) {
   m_form.m_cSide = 'B';
-  m_lists.SetUp(m_saved);
   m_lists.ApplySettings();
   m_form.m_nSplitMode = CurrentSettings().m_nSplitMode;
   m_form.m_nSplitQuantity = CurrentSettings().m_nSplitQuantity;
@@ -140,6 +134,15 @@ void BuySaleLists::Create(CWnd& parent, UINT holdingsId, UINT madeId, UINT order
 
 void BuySaleLists::SetOwner(HWND owner) const {
   for (int index = 0; index < kCount; ++index) At(index)->SetOwnerWnd(owner);
+}
+
+void BuySaleLists::GiveAccount(const tagAns_Fun1020_Ext* account, int hold) const {
+  const int count = account ? 1 : 0;
+  holdings.OnSetHoldInfo(account, count, 0, 0, hold);
+  made.OnSetHoldInfo(account, count, 0, hold);
+  orders.OnSetHoldInfo(account, count, 0, hold);
+  made.SetFieldAndDataBuff();
+  orders.SetFieldAndDataBuff(tradectrl::kOrdersQuery);
 }
 
 void BuySaleLists::ShowTab(int index) const {
@@ -202,9 +205,147 @@ void BuySaleLists::Place(const CRect& area) const {
 
 }  // namespace kestro
 
-int CZylWnd_BuySale::OnCreate(LPCREATESTRUCT lpCreateStruct) {
-  if (CKestro_TradeWnd::OnCreate(lpCreateStruct) == -1) return -1;
+// ---- What both windows do alike ---------------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(CKestro_BuySaleListsWnd, CKestro_TradeWnd)
+
+BEGIN_MESSAGE_MAP(CKestro_BuySaleListsWnd, CKestro_TradeWnd)
+ON_WM_DESTROY()
+ON_WM_WINDOWPOSCHANGED()
+ON_MESSAGE(ordwin::kProcessorMessage, &CKestro_BuySaleListsWnd::OnProcessorMessage)
+END_MESSAGE_MAP()
+
+CKestro_BuySaleListsWnd::CKestro_BuySaleListsWnd(std::initializer_list<CZylWnd_CreateBS*> forms) : m_forms(forms) {
+  m_lists.SetUp(m_saved);
+}
+
+CZylWnd_TreeGroup* CKestro_BuySaleListsWnd::PrepareSetUp() {
+  CKestro_FunView* view = GetFunView();
+  CZylWnd_TreeGroup* session = GetCurSession();
+  if (!view || !session) return nullptr;
+  ReadSavedData();
+  const HWND owner = view->GetSafeHwnd();
+  for (CZylWnd_CreateBS* form : m_forms) form->SetOwnerWnd(owner);
+  m_lists.SetOwner(owner);
+  return session;
+}
+
+void CKestro_BuySaleListsWnd::ReadSavedData() {
+  if (m_bSavedDataRead) return;
+  m_bSavedDataRead = true;
+  ReadRegistSaveDataFromFrame(*this, SaveKind());
+  m_saved.ApplyToLists();
+}
+
+void CKestro_BuySaleListsWnd::OnDestroy() {
+  OnBeforeSaveRegistSaveData();
+  CKestro_TradeWnd::OnDestroy();
+}
+
+void CKestro_BuySaleListsWnd::OnBeforeSaveRegistSaveData() {
+  StoreForms();
+  if (!m_bSavedDataRead) return;
+  m_saved.CollectFromLists();
+  SaveRegistSaveDataToFrame(*this, SaveKind());
+}
+
+LRESULT CKestro_BuySaleListsWnd::OnProcessorMessage(WPARAM wParam, LPARAM lParam) {
+  return OnZylProcessor(static_cast<UINT>(wParam), lParam);
+}
+
+LRESULT CKestro_BuySaleListsWnd::OnZylProcessor(UINT code, LPARAM param) {
+  const int processor = static_cast<int>(code);
+  if (processor >= ordwin::kProcessorFirstTab && processor < ordwin::kProcessorFirstTab + CZylDockViewTab::kTabCount) {
+    ShowTab(processor - ordwin::kProcessorFirstTab);
+    return 1;
+  }
+  switch (processor) {
+    case kProcessorViewSettings: ApplySettings(); return 0;
+    case kProcessorEscBack: Back(); return 1;
+    case kProcessorRefreshKey:
+    case ordwin::kProcessorRefresh: Refresh(); return 1;
+    case ordwin::kProcessorStockChanged: OnStockChanged(); return 1;
+    case ordwin::kProcessorHoldingsDoubleClick: OnHoldingsDoubleClick(); return 1;
+    case ordwin::kProcessorAnswer: return OnAnswer(code, param);
+    default: return CKestro_TradeWnd::OnZylProcessor(code, param);
+  }
+}
+
+// An accepted order makes the session's cached queries stale.
+LRESULT CKestro_BuySaleListsWnd::OnAnswer(UINT code, LPARAM param) {
+  const auto acceptedOrders = [this] {
+    int accepted = 0;
+    for (const CZylWnd_CreateBS* form : m_forms) accepted += form->m_nAccepted;
+    return accepted;
+  };
+  const int accepted = acceptedOrders();
+  LRESULT handled = 0;
+  for (CZylWnd_CreateBS* form : m_forms) handled |= form->OnZylProcessor(code, param);
+  CZylWnd_TreeGroup* session = GetCurSession();
+  if (session && acceptedOrders() != accepted) MarkQueriesStale(*session);
+  return handled | m_lists.PassAnswer(code, param);
+}
+
+void CKestro_BuySaleListsWnd::ShowTab(int index) { m_lists.ShowTab(index); }
+
+void CKestro_BuySaleListsWnd::ShowStock() { m_lists.ShowStock(ActiveForm().m_Quote, this); }
+
+void CKestro_BuySaleListsWnd::OnStockChanged() { ShowStock(); }
+
+void CKestro_BuySaleListsWnd::Refresh() {
+  for (CZylWnd_CreateBS* form : m_forms)
+    if (form->GetSafeHwnd())
+      form->PostMessage(ordwin::kProcessorMessage, static_cast<WPARAM>(ordwin::kProcessorRefresh), 0);
+  CZylWnd_CreateBS& active = ActiveForm();
+  const tagAns_Fun1020_Ext* account = active.Holders().Empty() ? nullptr : active.CurrentAccount();
+  for (int index = 0; index < kestro::BuySaleLists::kCount; ++index) {
+    CZylList_Query& list = *m_lists.At(index);
+    if (Shown(list)) RefreshList(list, account);
+  }
+}
+
+void CKestro_BuySaleListsWnd::Back() {
+  CKestro_FunView* view = GetFunView();
+  CZylWnd_TreeGroup* session = GetCurSession();
+  if (view && session) ShowNextWnd(*view, *session, kWndTypeMainPanel);
+}
+
+void CKestro_BuySaleListsWnd::FocusForm() {
+  CZylWnd_CreateBS& active = ActiveForm();
+  active.SetFocusItem(active.GetFocusItem());
+}
+
+bool CKestro_BuySaleListsWnd::TakeKey(WPARAM key) {
+  switch (key) {
+    case VK_TAB:
+      if (m_lists.HasFocus())
+        FocusForm();
+      else
+        m_lists.FocusFirstVisible();
+      return true;
+    case VK_ESCAPE: PostMessage(ordwin::kProcessorMessage, kProcessorEscBack, 0); return true;
+    case VK_INSERT: FocusForm(); return true;
+    case VK_F6:
+    case VK_F7:
+    case VK_F8: m_tabs.OnRepondKey(static_cast<UINT>(key), 1); return true;
+    default: return false;
+  }
+}
+
+void CKestro_BuySaleListsWnd::RegisterEscAccelerator() {
   RegisterAccelerator(kKeyEscape, kAcceleratorFlags, kProcessorEscBack, 0, 0, "", kExitText, 0);
+}
+
+void CKestro_BuySaleListsWnd::OnWindowPosChanged(WINDOWPOS* pos) {
+  CKestro_TradeWnd::OnWindowPosChanged(pos);
+  LayOut();
+}
+
+// ---- The buy/sell window ----------------------------------------------------------------------------------
+
+int CZylWnd_BuySale::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+  if (CKestro_BuySaleListsWnd::OnCreate(lpCreateStruct) == -1) return -1;
+  RegisterEscAccelerator();
   m_saved.Register(*this, 4);
   RegisterTabs();
   m_form.Create("", this, kFormId, kChildRect);
@@ -228,34 +369,9 @@ char CZylWnd_BuySale::SideOf(int function) const {
 
 int CZylWnd_BuySale::FillingFunction() const { return kFunctionMarketSell; }
 
-void CZylWnd_BuySale::ReadSavedData() {
-  if (m_bSavedDataRead) return;
-  m_bSavedDataRead = true;
-  ReadRegistSaveDataFromFrame(*this, SaveKind());
-  m_saved.ApplyToLists();
-}
-
-void CZylWnd_BuySale::OnDestroy() {
-  OnBeforeSaveRegistSaveData();
-  CKestro_TradeWnd::OnDestroy();
-}
-
-void CZylWnd_BuySale::OnBeforeSaveRegistSaveData() {
-  SwapFormState(false);
-  if (!m_bSavedDataRead) return;
-  m_saved.CollectFromLists();
-  SaveRegistSaveDataToFrame(*this, SaveKind());
-}
-
 void CZylWnd_BuySale::ResetFromSession() {
-  CKestro_FunView* view = GetFunView();
-  CZylWnd_TreeGroup* session = GetCurSession();
-  if (!view || !session) return;
-  ReadSavedData();
-  const HWND owner = view->GetSafeHwnd();
-  m_form.SetOwnerWnd(owner);
-  m_lists.SetOwner(owner);
-
+  CZylWnd_TreeGroup* session = PrepareSetUp();
+  if (!session) return;
   const KestroSettings& settings = CurrentSettings();
   const int function = session->m_nFunctionCode;
   const bool buy = SideOf(function) == 'B';
@@ -287,12 +403,7 @@ void CZylWnd_BuySale::ResetFromSession() {
     listAccount = kept.At(std::clamp(m_form.m_nAccountIndex, 0, std::max(kept.Count() - 1, 0)));
     m_form.m_bPreFilled = 0;
   }
-  const int accounts = listAccount ? 1 : 0;
-  m_holdings.OnSetHoldInfo(listAccount, accounts, 0, 0, 1);
-  m_made.OnSetHoldInfo(listAccount, accounts, 0, 1);
-  m_made.SetFieldAndDataBuff();
-  m_orders.OnSetHoldInfo(listAccount, accounts, 0, 1);
-  m_orders.SetFieldAndDataBuff(tradectrl::kOrdersQuery);
+  m_lists.GiveAccount(listAccount, 1);
 
   m_form.OnSetStockHoldInfo(kept.Data(), kept.Count());
   m_form.OnSetDefHoldInfo(session->m_pDefHolders, session->m_nDefHolderCount);
@@ -336,44 +447,8 @@ void CZylWnd_BuySale::SwapFormState(bool restore) {
   m_form.UpdateData(FALSE);
 }
 
-LRESULT CZylWnd_BuySale::OnProcessorMessage(WPARAM wParam, LPARAM lParam) {
-  return OnZylProcessor(static_cast<UINT>(wParam), lParam);
-}
-
-LRESULT CZylWnd_BuySale::OnZylProcessor(UINT code, LPARAM param) {
-  const int processor = static_cast<int>(code);
-  if (processor >= ordwin::kProcessorFirstTab && processor < ordwin::kProcessorFirstTab + CZylDockViewTab::kTabCount) {
-    ShowTab(processor - ordwin::kProcessorFirstTab);
-    return 1;
-  }
-  switch (processor) {
-    case kProcessorViewSettings: ApplySettings(); return 0;
-    case kProcessorEscBack: Back(); return 1;
-    case kProcessorRefreshKey:
-    case ordwin::kProcessorRefresh: Refresh(); return 1;
-    case ordwin::kProcessorStockChanged: ShowStock(); return 1;
-    case ordwin::kProcessorHoldingsDoubleClick: OnHoldingsDoubleClick(); return 1;
-    case ordwin::kProcessorAnswer: {
-      LRESULT handled = 0;
-      OnAnswer(code, param, &handled);
-      return handled;
-    }
-    default: return CKestro_TradeWnd::OnZylProcessor(code, param);
-  }
-}
-
-void CZylWnd_BuySale::OnAnswer(UINT code, LPARAM param, LRESULT* handled) {
-  const int accepted = m_form.m_nAccepted;
-  *handled = m_form.OnZylProcessor(code, param);
-  CZylWnd_TreeGroup* session = GetCurSession();
-  if (session && m_form.m_nAccepted != accepted) MarkQueriesStale(*session);
-  *handled |= m_lists.PassAnswer(code, param);
-}
-
-void CZylWnd_BuySale::ShowStock() { m_lists.ShowStock(m_form.m_Quote, this); }
-
 void CZylWnd_BuySale::ShowTab(int index) {
-  m_lists.ShowTab(index);
+  CKestro_BuySaleListsWnd::ShowTab(index);
   if (!m_bFormFocused) {
     m_bFormFocused = 1;
     if (m_form.GetSafeHwnd()) m_form.SetFocus();
@@ -382,16 +457,9 @@ void CZylWnd_BuySale::ShowTab(int index) {
   if (int* tab = session ? TabOf(session->m_nFunctionCode) : nullptr) *tab = index;
 }
 
-void CZylWnd_BuySale::Refresh() {
-  if (m_form.GetSafeHwnd())
-    m_form.PostMessage(ordwin::kProcessorMessage, static_cast<WPARAM>(ordwin::kProcessorRefresh), 0);
-  const tagAns_Fun1020_Ext* account = m_form.Holders().Empty() ? nullptr : m_form.CurrentAccount();
-  for (int index = 0; index < kestro::BuySaleLists::kCount; ++index) {
-    CZylList_Query& list = *m_lists.At(index);
-    if (!Shown(list)) continue;
-    m_lists.Requery(list, account);
-    list.SetListData(nullptr, 0);
-  }
+void CZylWnd_BuySale::RefreshList(CZylList_Query& list, const tagAns_Fun1020_Ext* account) {
+  m_lists.Requery(list, account);
+  list.SetListData(nullptr, 0);
 }
 
 void CZylWnd_BuySale::OnHoldingsDoubleClick() {
@@ -418,12 +486,6 @@ void CZylWnd_BuySale::OnHoldingsDoubleClick() {
   tagFormState sell = ReadFormState(*session, kSellFormSlot);
   sell.nQuantity = 0;
   WriteFormState(*session, kSellFormSlot, sell);
-}
-
-void CZylWnd_BuySale::Back() {
-  CKestro_FunView* view = GetFunView();
-  CZylWnd_TreeGroup* session = GetCurSession();
-  if (view && session) ShowNextWnd(*view, *session, kWndTypeMainPanel);
 }
 
 void CZylWnd_BuySale::ApplySettings() {
@@ -463,27 +525,12 @@ LRESULT CZylWnd_BuySale::OnQuotePick(WPARAM wParam, LPARAM lParam) {
 BOOL CZylWnd_BuySale::PreTranslateMessage(MSG* pMsg) {
   const HWND self = GetSafeHwnd();
   if (pMsg->message != WM_KEYDOWN || (pMsg->hwnd != self && !::IsChild(self, pMsg->hwnd)))
-    return CKestro_TradeWnd::PreTranslateMessage(pMsg);
-  switch (pMsg->wParam) {
-    case VK_TAB:
-      if (m_lists.HasFocus())
-        m_form.SetFocusItem(m_form.GetFocusItem());
-      else
-        m_lists.FocusFirstVisible();
-      return TRUE;
-    case VK_ESCAPE: PostMessage(ordwin::kProcessorMessage, kProcessorEscBack, 0); return TRUE;
-    case VK_INSERT: m_form.SetFocusItem(m_form.GetFocusItem()); return TRUE;
-    case VK_F5: PostMessage(ordwin::kProcessorMessage, ordwin::kProcessorRefresh, 0); return TRUE;
-    case VK_F6:
-    case VK_F7:
-    case VK_F8: m_tabs.OnRepondKey(static_cast<UINT>(pMsg->wParam), 1); return TRUE;
-    default: return CKestro_TradeWnd::PreTranslateMessage(pMsg);
+    return CKestro_BuySaleListsWnd::PreTranslateMessage(pMsg);
+  if (pMsg->wParam == VK_F5) {
+    PostMessage(ordwin::kProcessorMessage, ordwin::kProcessorRefresh, 0);
+    return TRUE;
   }
-}
-
-void CZylWnd_BuySale::OnWindowPosChanged(WINDOWPOS* pos) {
-  CKestro_TradeWnd::OnWindowPosChanged(pos);
-  LayOut();
+  return TakeKey(pMsg->wParam) ? TRUE : CKestro_BuySaleListsWnd::PreTranslateMessage(pMsg);
 }
 
 void CZylWnd_BuySale::LayOut() {
@@ -525,12 +572,6 @@ void CZylWnd_BuySale::OnDraw(CDC* pDC) {
   const bool stacked = Stacks(client.Width(), client.Height());
   CRect gradient = client;
   if (stacked) gradient.bottom = std::min<int>(gradient.bottom, gradient.top + kStackedGradientHeight);
-  CZylDraw::draw_GradientFillNS(pDC, gradient, -1, CZylResource::GetFrameColor(kZylFrameGradient, 0),
-                                CZylResource::GetFrameColor(kZylFrameGradient, 1));
-  if (stacked) return;
-  CPen line(PS_SOLID, 1, CZylResource::GetFrameColor(kZylFrameBorder, 0));
-  CPen* old = pDC->SelectObject(&line);
-  pDC->MoveTo(client.left + kSideLineX, client.top);
-  pDC->LineTo(client.left + kSideLineX, client.bottom);
-  pDC->SelectObject(old);
+  FillFrameGradient(pDC, gradient);
+  if (!stacked) DrawSideLine(pDC, client, client.left + kSideLineX);
 }

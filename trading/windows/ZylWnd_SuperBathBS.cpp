@@ -19,6 +19,7 @@ using namespace kestro::batch;
 namespace {
 
 constexpr int kWndTypeBatchPanel = 54;
+constexpr BatchLists::SaveIds kListIds{"SuperBathBS", 1, 2, 3, 5, 4, BatchLists::TabSaving::kKey};
 constexpr int kFormWidth = 465;
 constexpr int kStackedTop = 305;
 constexpr int kListTabHeight = 26;
@@ -86,9 +87,10 @@ BatchLimits CurrentLimits() {
 
 }  // namespace
 
-IMPLEMENT_DYNCREATE(CZylWnd_SuperBathBS, CKestro_BatchOrderWnd)
+IMPLEMENT_DYNCREATE(CZylWnd_SuperBathBS, CKestro_BatchListsWnd)
 
-CZylWnd_SuperBathBS::CZylWnd_SuperBathBS() : CKestro_BatchOrderWnd(kAccountId, kValueAId, kWndTypeBatchPanel) {
+CZylWnd_SuperBathBS::CZylWnd_SuperBathBS()
+    : CKestro_BatchListsWnd(kAccountId, kValueAId, kWndTypeBatchPanel, kListIds) {
   m_dValueB = CurrentSettings().m_nBatchMin;
 }
 
@@ -180,13 +182,9 @@ void CZylWnd_SuperBathBS::OnPickedPrice(double price) {
   m_form.SetFocusItem(m_form.FindItem(kPriceId), 1);
 }
 
-void CZylWnd_SuperBathBS::OnHoldingsDoubleClick() {
-  const tagAns_Fun1023* holding = m_lists.CursorHolding();
-  if (Function() != kTotalSell && Function() != kCountSell) return SellHolding(holding);
-  if (!holding) return;
-  const int shares = holding->nShares;
-  ShowCode(win::FieldText(holding->szStock).c_str());
-  EnterStock();  // after the stock entry, which clears the total of another stock
+bool CZylWnd_SuperBathBS::SellsHoldings() const { return Function() == kTotalSell || Function() == kCountSell; }
+
+void CZylWnd_SuperBathBS::TakeHeldShares(int shares) {
   if (Function() == kTotalSell) m_dValueA = shares;
   m_form.UpdateData(FALSE);
   m_form.SetFocusItem(m_form.FindItem(kValueBId), 1);

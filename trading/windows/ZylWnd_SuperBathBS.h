@@ -20,9 +20,9 @@
 
 #include <optional>
 
-#include "windows/BatchOrderWnd.h"
+#include "windows/BatchListsWnd.h"
 
-class CZylWnd_SuperBathBS : public CKestro_BatchOrderWnd {
+class CZylWnd_SuperBathBS : public CKestro_BatchListsWnd {
   DECLARE_DYNCREATE(CZylWnd_SuperBathBS)
 
  public:
@@ -39,7 +39,6 @@ class CZylWnd_SuperBathBS : public CKestro_BatchOrderWnd {
   BOOL PreTranslateMessage(MSG* pMsg) override;
 
   int Mode() const { return m_nMode; }
-  kestro::BatchLists* Lists() override { return &m_lists; }
 
   int m_nMode = 0;
   double m_dValueA = 0;
@@ -51,7 +50,8 @@ class CZylWnd_SuperBathBS : public CKestro_BatchOrderWnd {
   void OnStockFound(double price, bool newCode) override;
   void OnQuotePush(UINT push) override;
   void OnPickedPrice(double price) override;
-  void OnHoldingsDoubleClick() override;
+  bool SellsHoldings() const override;
+  void TakeHeldShares(int shares) override;
   void LayOut(const CRect& client) override;
   void OnDraw(CDC* pDC) override;
   void OnOrderAnswer() override;
@@ -67,7 +67,6 @@ class CZylWnd_SuperBathBS : public CKestro_BatchOrderWnd {
   // A price stepped with '+' or '-' and value A empty: value A becomes what the money buys at it.
   void PresetFromPrice();
 
-  kestro::BatchLists m_lists{{"SuperBathBS", 1, 2, 3, 5, 4, kestro::BatchLists::TabSaving::kKey}};
   bool m_bQuoteTaken = false;
   std::optional<kestro::batch::SingleBatchRun> m_steps;
   kestro::OrderTerms m_terms{};

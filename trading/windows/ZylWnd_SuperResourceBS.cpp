@@ -17,6 +17,7 @@ using namespace kestro::batch;
 namespace {
 
 constexpr int kWndTypeLadderPanel = 55;
+constexpr BatchLists::SaveIds kListIds{"SuperResourBS", 1, 2, 3, 4, 5, BatchLists::TabSaving::kIndex};
 constexpr double kQuantityMaximum = 200000000.0;
 const CRect kInfoRect(250, 30, 406, 225);
 constexpr int kTabTop = 275;
@@ -27,10 +28,10 @@ constexpr UINT kPushQuote = 0xF666FFFE;
 
 }  // namespace
 
-IMPLEMENT_DYNCREATE(CZylWnd_SuperResourceBS, CKestro_BatchOrderWnd)
+IMPLEMENT_DYNCREATE(CZylWnd_SuperResourceBS, CKestro_BatchListsWnd)
 
 CZylWnd_SuperResourceBS::CZylWnd_SuperResourceBS()
-    : CKestro_BatchOrderWnd(kAccountId, kQuantityId, kWndTypeLadderPanel) {}
+    : CKestro_BatchListsWnd(kAccountId, kQuantityId, kWndTypeLadderPanel, kListIds) {}
 
 int CZylWnd_SuperResourceBS::Function() const {
   const CZylWnd_TreeGroup* session = GetCurSession();
@@ -100,13 +101,9 @@ void CZylWnd_SuperResourceBS::OnPickedPrice(double price) {
   FillInfoPanel();
 }
 
-void CZylWnd_SuperResourceBS::OnHoldingsDoubleClick() {
-  const tagAns_Fun1023* holding = m_lists.CursorHolding();
-  if (Function() == kLadderBuy) return SellHolding(holding);
-  if (!holding) return;
-  const int shares = holding->nShares;
-  ShowCode(win::FieldText(holding->szStock).c_str());
-  EnterStock();  // after the stock entry, which clears the quantity of another stock
+bool CZylWnd_SuperResourceBS::SellsHoldings() const { return Function() != kLadderBuy; }
+
+void CZylWnd_SuperResourceBS::TakeHeldShares(int shares) {
   m_dQuantity = shares;
   m_form.UpdateData(FALSE);
   FillInfoPanel();

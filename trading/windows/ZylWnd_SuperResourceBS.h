@@ -19,10 +19,10 @@
 
 #include <vector>
 
-#include "windows/BatchOrderWnd.h"
+#include "windows/BatchListsWnd.h"
 #include "windows/Wnd_BSInfo.h"
 
-class CZylWnd_SuperResourceBS : public CKestro_BatchOrderWnd {
+class CZylWnd_SuperResourceBS : public CKestro_BatchListsWnd {
   DECLARE_DYNCREATE(CZylWnd_SuperResourceBS)
 
  public:
@@ -41,7 +41,6 @@ class CZylWnd_SuperResourceBS : public CKestro_BatchOrderWnd {
   void FillInfoPanel();
 
   CWnd_BSInfo& Info() { return m_info; }
-  kestro::BatchLists* Lists() override { return &m_lists; }
 
   double m_dQuantity = 0;
   double m_dStartPrice = 0;
@@ -52,7 +51,8 @@ class CZylWnd_SuperResourceBS : public CKestro_BatchOrderWnd {
   void OnStockFound(double price, bool newCode) override;
   void OnQuotePush(UINT push) override;
   void OnPickedPrice(double price) override;
-  void OnHoldingsDoubleClick() override;
+  bool SellsHoldings() const override;
+  void TakeHeldShares(int shares) override;
   void OnAccountChosen() override;
   void OnEntryEdited() override;
   void LayOut(const CRect& client) override;
@@ -65,7 +65,6 @@ class CZylWnd_SuperResourceBS : public CKestro_BatchOrderWnd {
   int Function() const;
   bool SendNext();
 
-  kestro::BatchLists m_lists{{"SuperResourBS", 1, 2, 3, 4, 5, kestro::BatchLists::TabSaving::kIndex}};
   CWnd_BSInfo m_info;
   bool m_bStartFilled = false;
   tagAns_Fun1015 m_Available{};

@@ -4,8 +4,6 @@
 #include <cstring>
 
 #include "ordwin/OrderEntry.h"
-#include "road/KestroFunView.h"
-#include "road/OrderSteps.h"
 #include "session/ZylWnd_TreeGroup.h"
 #include "settings/KestroSettings.h"
 #include "views/FrameLink.h"
@@ -17,16 +15,9 @@ using namespace kestro;
 
 namespace {
 
-constexpr int kProcessorViewSettings = 21029;
-constexpr int kProcessorEscBack = 32212;
 constexpr int kProcessorSwitchForm = 32336;
-constexpr int kProcessorRefreshKey = 32773;
-constexpr UINT kKeyEscape = 27;
-constexpr UINT kAcceleratorFlags = 0x8000;
 constexpr LPARAM kKeyRepeatBit = 0x40000000;
-constexpr char kExitText[] = "退出";
 constexpr char kLinkageText[] = "买卖代码联动";
-constexpr int kWndTypeMainPanel = 3;
 const CRect kChildRect(10, 10, 10, 10);
 
 // Layout (client rectangle L, T, W, H).
@@ -43,8 +34,6 @@ constexpr int kBoardWidth = 186;
 constexpr int kBoardHeight = 236;
 constexpr int kGradientHeight = 269;
 
-bool Shown(const CWnd& window) { return window.GetSafeHwnd() && (window.GetStyle() & WS_VISIBLE); }
-
 bool Within(const CWnd& window, HWND hwnd) {
   const HWND self = window.GetSafeHwnd();
   return self && (hwnd == self || ::IsChild(self, hwnd));
@@ -56,22 +45,18 @@ bool SameFundAccount(const tagAns_Fun1020_Ext* a, const tagAns_Fun1020_Ext* b) {
 
 }  // namespace
 
-IMPLEMENT_DYNCREATE(CZylWnd_SynBS, CKestro_TradeWnd)
+IMPLEMENT_DYNCREATE(CZylWnd_SynBS, CKestro_BuySaleListsWnd)
 
-BEGIN_MESSAGE_MAP(CZylWnd_SynBS, CKestro_TradeWnd)
+BEGIN_MESSAGE_MAP(CZylWnd_SynBS, CKestro_BuySaleListsWnd)
 ON_WM_CREATE()
-ON_WM_DESTROY()
-ON_WM_WINDOWPOSCHANGED()
 ON_WM_SETFOCUS()
 ON_BN_CLICKED(CZylWnd_SynBS::kLinkageId, &CZylWnd_SynBS::OnLinkageClicked)
 ON_MESSAGE(ordwin::kQuotePickMessage, &CZylWnd_SynBS::OnQuotePick)
-ON_MESSAGE(ordwin::kProcessorMessage, &CZylWnd_SynBS::OnProcessorMessage)
 END_MESSAGE_MAP()
 
-CZylWnd_SynBS::CZylWnd_SynBS() {
+CZylWnd_SynBS::CZylWnd_SynBS() : CKestro_BuySaleListsWnd({&m_buy, &m_sell}) {
   m_buy.m_cSide = 'B';
   m_sell.m_cSide = 'S';
-  m_lists.SetUp(m_saved);
   ApplySettings();
 }
 
@@ -89,11 +74,11 @@ void CZylWnd_SynBS::ApplySettings() {
 }
 
 int CZylWnd_SynBS::OnCreate(LPCREATESTRUCT lpCreateStruct) {
-  if (CKestro_TradeWnd::OnCreate(lpCreateStruct) == -1) return -1;
+  if (CKestro_BuySaleListsWnd::OnCreate(lpCreateStruct) == -1) return -1;
   m_saved.Register(*this, 4);
   m_buy.Create("买入委托", this, kBuyFormId, kChildRect);
   m_sell.Create("卖出委托", this, kSellFormId, kChildRect);
-  RegisterAccelerator(kKeyEscape, kAcceleratorFlags, kProcessorEscBack, 0, 0, "", kExitText, 0);
+  RegisterEscAccelerator();
   m_tabs.Create(this, kTabId, kChildRect);
   m_lists.Create(*this, kHoldingsId, kMadeId, kOrdersId, kBoardId, kChartId);
   m_linkage.Create(kLinkageText, WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, kLinkageRect, this, kLinkageId);
@@ -101,24 +86,9 @@ int CZylWnd_SynBS::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   return 0;
 }
 
-void CZylWnd_SynBS::ReadSavedData() {
-  if (m_bSavedDataRead) return;
-  m_bSavedDataRead = true;
-  ReadRegistSaveDataFromFrame(*this, kSaveKind);
-  m_saved.ApplyToLists();
-}
-
-void CZylWnd_SynBS::OnDestroy() {
-  OnBeforeSaveRegistSaveData();
-  CKestro_TradeWnd::OnDestroy();
-}
-
-void CZylWnd_SynBS::OnBeforeSaveRegistSaveData() {
+void CZylWnd_SynBS::StoreForms() {
   StoreForm(m_buy, kBuySlot);
   StoreForm(m_sell, kSellSlot);
-  if (!m_bSavedDataRead) return;
-  m_saved.CollectFromLists();
-  SaveRegistSaveDataToFrame(*this, kSaveKind);
 }
 
 void CZylWnd_SynBS::StoreForm(CZylWnd_CreateBS& form, int slot) {
@@ -151,15 +121,8 @@ void CZylWnd_SynBS::RestoreForm(CZylWnd_CreateBS& form, int slot) {
 }
 
 void CZylWnd_SynBS::ResetFromSession() {
-  CKestro_FunView* view = GetFunView();
-  CZylWnd_TreeGroup* session = GetCurSession();
-  if (!view || !session) return;
-  ReadSavedData();
-  const HWND owner = view->GetSafeHwnd();
-  m_buy.SetOwnerWnd(owner);
-  m_sell.SetOwnerWnd(owner);
-  m_lists.SetOwner(owner);
-
+  CZylWnd_TreeGroup* session = PrepareSetUp();
+  if (!session) return;
   const HolderHandOver kept(*session, HolderFilter::kNonCredit, false);
   for (CZylWnd_CreateBS* form : {&m_buy, &m_sell}) {
     form->CreateControl(form == &m_buy ? 'B' : 'S', 1);
@@ -168,53 +131,15 @@ void CZylWnd_SynBS::ResetFromSession() {
   }
   RestoreForm(m_buy, kBuySlot);
   RestoreForm(m_sell, kSellSlot);
-  GiveListsAccount(kept.Count() > 0 ? m_buy.CurrentAccount() : nullptr);
-  m_made.SetFieldAndDataBuff();
-  m_orders.SetFieldAndDataBuff(tradectrl::kOrdersQuery);
+  m_lists.GiveAccount(kept.Count() > 0 ? m_buy.CurrentAccount() : nullptr, 0);
   m_nActive = kBuy;
   m_buy.SetFocus();
 }
 
-void CZylWnd_SynBS::GiveListsAccount(const tagAns_Fun1020_Ext* account) {
-  const int count = account ? 1 : 0;
-  m_holdings.OnSetHoldInfo(account, count, 0, 0, 0);
-  m_made.OnSetHoldInfo(account, count, 0, 0);
-  m_orders.OnSetHoldInfo(account, count, 0, 0);
-}
-
-LRESULT CZylWnd_SynBS::OnProcessorMessage(WPARAM wParam, LPARAM lParam) {
-  return OnZylProcessor(static_cast<UINT>(wParam), lParam);
-}
-
 LRESULT CZylWnd_SynBS::OnZylProcessor(UINT code, LPARAM param) {
-  const int processor = static_cast<int>(code);
-  if (processor >= ordwin::kProcessorFirstTab && processor < ordwin::kProcessorFirstTab + CZylDockViewTab::kTabCount) {
-    ShowTab(processor - ordwin::kProcessorFirstTab);
-    return 1;
-  }
-  switch (processor) {
-    case kProcessorViewSettings: ApplySettings(); return 0;
-    case kProcessorEscBack: Back(); return 1;
-    case kProcessorSwitchForm: Activate(m_nActive == kBuy ? kSell : kBuy); return 1;
-    case kProcessorRefreshKey:
-    case ordwin::kProcessorRefresh: Refresh(); return 1;
-    case ordwin::kProcessorStockChanged: OnStockChanged(); return 1;
-    case ordwin::kProcessorHoldingsDoubleClick: OnHoldingsDoubleClick(); return 1;
-    case ordwin::kProcessorAnswer: {
-      LRESULT handled = 0;
-      OnAnswer(code, param, &handled);
-      return handled;
-    }
-    default: return CKestro_TradeWnd::OnZylProcessor(code, param);
-  }
-}
-
-void CZylWnd_SynBS::OnAnswer(UINT code, LPARAM param, LRESULT* handled) {
-  const int accepted = m_buy.m_nAccepted + m_sell.m_nAccepted;
-  *handled = m_buy.OnZylProcessor(code, param) | m_sell.OnZylProcessor(code, param);
-  CZylWnd_TreeGroup* session = GetCurSession();
-  if (session && m_buy.m_nAccepted + m_sell.m_nAccepted != accepted) MarkQueriesStale(*session);
-  *handled |= m_lists.PassAnswer(code, param);
+  if (static_cast<int>(code) != kProcessorSwitchForm) return CKestro_BuySaleListsWnd::OnZylProcessor(code, param);
+  Activate(m_nActive == kBuy ? kSell : kBuy);
+  return 1;
 }
 
 void CZylWnd_SynBS::Activate(int side) {
@@ -226,8 +151,8 @@ void CZylWnd_SynBS::Activate(int side) {
 void CZylWnd_SynBS::OnLinkageClicked() { m_bCodeLinkage = m_linkage.GetCheck() == BST_CHECKED ? 1 : 0; }
 
 void CZylWnd_SynBS::OnStockChanged() {
+  ShowStock();
   CZylWnd_CreateBS& active = ActiveForm();
-  m_lists.ShowStock(active.m_Quote, this);
   if (m_bCodeLinkage && active.m_bQuoteValid) OtherForm().OnSetCode(&active.m_Quote, active.m_nAccountIndex);
   active.SetFocusItem(active.GetFocusItem());
 }
@@ -254,21 +179,11 @@ LRESULT CZylWnd_SynBS::OnQuotePick(WPARAM wParam, LPARAM lParam) {
   return 1;
 }
 
-void CZylWnd_SynBS::Refresh() {
-  for (CZylWnd_CreateBS* form : {&m_buy, &m_sell})
-    if (form->GetSafeHwnd())
-      form->PostMessage(ordwin::kProcessorMessage, static_cast<WPARAM>(ordwin::kProcessorRefresh), 0);
-  CZylWnd_CreateBS& active = ActiveForm();
-  const tagAns_Fun1020_Ext* account = active.Holders().Empty() ? nullptr : active.CurrentAccount();
-  for (int index = 0; index < kestro::BuySaleLists::kCount; ++index) {
-    CZylList_Query& list = *m_lists.At(index);
-    if (!Shown(list)) continue;
-    if (m_nActive == kSell && SameFundAccount(list.Accounts().At(0), account)) continue;
-    m_lists.Requery(list, account);
-  }
+// With the sell form active a list already on its fund account is left alone.
+void CZylWnd_SynBS::RefreshList(CZylList_Query& list, const tagAns_Fun1020_Ext* account) {
+  if (m_nActive == kSell && SameFundAccount(list.Accounts().At(0), account)) return;
+  m_lists.Requery(list, account);
 }
-
-void CZylWnd_SynBS::ShowTab(int index) { m_lists.ShowTab(index); }
 
 void CZylWnd_SynBS::OnHoldingsDoubleClick() {
   const BYTE* row = m_holdings.GetItemData(m_holdings.GetDataBufferRecord(m_holdings.GetCursorLine()));
@@ -292,43 +207,20 @@ void CZylWnd_SynBS::OnHoldingsDoubleClick() {
   m_sell.m_bPreFilled = 0;
 }
 
-void CZylWnd_SynBS::Back() {
-  CKestro_FunView* view = GetFunView();
-  CZylWnd_TreeGroup* session = GetCurSession();
-  if (view && session) ShowNextWnd(*view, *session, kWndTypeMainPanel);
-}
-
 BOOL CZylWnd_SynBS::PreTranslateMessage(MSG* pMsg) {
   const HWND self = GetSafeHwnd();
-  if (pMsg->hwnd != self && !::IsChild(self, pMsg->hwnd)) return CKestro_TradeWnd::PreTranslateMessage(pMsg);
+  if (pMsg->hwnd != self && !::IsChild(self, pMsg->hwnd)) return CKestro_BuySaleListsWnd::PreTranslateMessage(pMsg);
   if (pMsg->message == WM_LBUTTONDOWN) {
     if (Within(m_buy, pMsg->hwnd)) m_nActive = kBuy;
     if (Within(m_sell, pMsg->hwnd)) m_nActive = kSell;
-    return CKestro_TradeWnd::PreTranslateMessage(pMsg);
+    return CKestro_BuySaleListsWnd::PreTranslateMessage(pMsg);
   }
-  if (pMsg->message != WM_KEYDOWN) return CKestro_TradeWnd::PreTranslateMessage(pMsg);
-  switch (pMsg->wParam) {
-    case VK_F10:
-      if (!(pMsg->lParam & kKeyRepeatBit)) PostMessage(ordwin::kProcessorMessage, kProcessorSwitchForm, 0);
-      return TRUE;
-    case VK_F6:
-    case VK_F7:
-    case VK_F8: m_tabs.OnRepondKey(static_cast<UINT>(pMsg->wParam), 1); return TRUE;
-    case VK_ESCAPE: PostMessage(ordwin::kProcessorMessage, kProcessorEscBack, 0); return TRUE;
-    case VK_INSERT: Activate(m_nActive); return TRUE;
-    case VK_TAB:
-      if (m_lists.HasFocus())
-        Activate(m_nActive);
-      else
-        m_lists.FocusFirstVisible();
-      return TRUE;
-    default: return CKestro_TradeWnd::PreTranslateMessage(pMsg);
+  if (pMsg->message != WM_KEYDOWN) return CKestro_BuySaleListsWnd::PreTranslateMessage(pMsg);
+  if (pMsg->wParam == VK_F10) {
+    if (!(pMsg->lParam & kKeyRepeatBit)) PostMessage(ordwin::kProcessorMessage, kProcessorSwitchForm, 0);
+    return TRUE;
   }
-}
-
-void CZylWnd_SynBS::OnWindowPosChanged(WINDOWPOS* pos) {
-  CKestro_TradeWnd::OnWindowPosChanged(pos);
-  LayOut();
+  return TakeKey(pMsg->wParam) ? TRUE : CKestro_BuySaleListsWnd::PreTranslateMessage(pMsg);
 }
 
 void CZylWnd_SynBS::LayOut() {

@@ -11,16 +11,11 @@
 // Owner thread: the host's user-interface thread.
 #pragma once
 
-#include "glancel/Glancel.h"
-#include "ordwin/ZylDockViewTab.h"
-#include "ordwin/ZylQueryList.h"
 #include "ordwin/ZylWnd_CreateBS.h"
 #include "win/button.h"
-#include "windows/KestroTradeWnd.h"
-#include "windows/OrderWndSupport.h"
 #include "windows/ZylWnd_BuySale.h"
 
-class CZylWnd_SynBS : public CKestro_TradeWnd {
+class CZylWnd_SynBS : public CKestro_BuySaleListsWnd {
   DECLARE_DYNCREATE(CZylWnd_SynBS)
 
  public:
@@ -44,8 +39,6 @@ class CZylWnd_SynBS : public CKestro_TradeWnd {
   void ResetFromSession() override;
   LRESULT OnZylProcessor(UINT code, LPARAM param) override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
-  // Both forms into their slots, the columns into the saved data, written.
-  void OnBeforeSaveRegistSaveData();
   // Makes side the active form, its current entry focused.
   void Activate(int side);
 
@@ -53,52 +46,32 @@ class CZylWnd_SynBS : public CKestro_TradeWnd {
   int CodeLinkage() const { return m_bCodeLinkage; }
   CZylWnd_CreateBS& BuyForm() { return m_buy; }
   CZylWnd_CreateBS& SellForm() { return m_sell; }
-  CZylWnd_CreateBS& ActiveForm() { return m_nActive == kSell ? m_sell : m_buy; }
+  CZylWnd_CreateBS& ActiveForm() override { return m_nActive == kSell ? m_sell : m_buy; }
   CButton& Linkage() { return m_linkage; }
-  CZylDockViewTab& Tabs() { return m_tabs; }
-  CZylList_HoldStock& Holdings() { return m_holdings; }
-  CZylList_Made& Made() { return m_made; }
-  CZylList_Order& Orders() { return m_orders; }
-  CZylWnd_MiniBSKiv& Board() { return m_board; }
 
  protected:
+  const char* SaveKind() const override { return kSaveKind; }
   int OnCreate(LPCREATESTRUCT lpCreateStruct);
-  void OnDestroy();
-  void OnWindowPosChanged(WINDOWPOS* pos);
   void OnSetFocus(CWnd* pOldWnd);
   void OnDraw(CDC* pDC) override;
   void OnLinkageClicked();
   LRESULT OnQuotePick(WPARAM wParam, LPARAM lParam);
-  LRESULT OnProcessorMessage(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
  private:
-  void ReadSavedData();
-  void ApplySettings();
+  void StoreForms() override;
+  void ApplySettings() override;
+  void LayOut() override;
+  void OnStockChanged() override;
+  void OnHoldingsDoubleClick() override;
+  void RefreshList(CZylList_Query& list, const tagAns_Fun1020_Ext* account) override;
   void RestoreForm(CZylWnd_CreateBS& form, int slot);
   void StoreForm(CZylWnd_CreateBS& form, int slot);
-  void GiveListsAccount(const tagAns_Fun1020_Ext* account);
-  void ShowTab(int index);
-  void Refresh();
-  void OnStockChanged();
-  void OnHoldingsDoubleClick();
-  void OnAnswer(UINT code, LPARAM param, LRESULT* handled);
-  void Back();
-  void LayOut();
   CZylWnd_CreateBS& OtherForm() { return m_nActive == kSell ? m_buy : m_sell; }
 
-  CZylList_HoldStock m_holdings;
-  CZylList_Order m_orders;
-  CZylList_Made m_made;
-  CZylDockViewTab m_tabs;
-  CZylWnd_MiniBSKiv m_board;
-  CZylWnd_MiniMap m_chart;
-  kestro::BuySaleLists m_lists{m_holdings, m_made, m_orders, m_board, m_chart};
   CZylWnd_CreateBS m_buy;
   CZylWnd_CreateBS m_sell;
   CButton m_linkage;
   int m_bCodeLinkage = 1;
   int m_nActive = kBuy;
-  bool m_bSavedDataRead = false;
-  kestro::SavedColumnTables m_saved;
 };

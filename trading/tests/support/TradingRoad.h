@@ -73,6 +73,15 @@ class TradingRoad {
   CZylWnd_TreeGroup& Session() { return *m_session; }
   CKestro_TradeCtrl Control() const { return m_view->m_pTradeCtrl; }
 
+  // The view docks the windows of wndType; false when it has none of that type.
+  bool Dock(int wndType) { return m_view->SetZylWndDockMode(wndType); }
+  // The first window the view docks, of class Wnd; null when it docks none (or one of another class).
+  template <class Wnd>
+  Wnd* DockedWnd() const {
+    POSITION pos = m_view->GetFirstZylMiniDockPosition();
+    return pos ? dynamic_cast<Wnd*>(m_view->GetNextZylMiniDock(pos)->pWnd) : nullptr;
+  }
+
   // A new connection to the server, connected; -1 when it could not be made.
   int Connect() {
     tagTradeConnect record{};
