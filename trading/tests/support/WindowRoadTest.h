@@ -51,9 +51,8 @@ class WindowRoadTest : public zyltest::ClientHomeRootTest {
   // The window the view docks for wndType, of class Wnd; null when it docks none.
   template <class Wnd>
   Wnd* Docked(int wndType) {
-    EXPECT_TRUE(road_->View().SetZylWndDockMode(wndType));
-    POSITION pos = road_->View().GetFirstZylMiniDockPosition();
-    return pos ? dynamic_cast<Wnd*>(road_->View().GetNextZylMiniDock(pos)->pWnd) : nullptr;
+    EXPECT_TRUE(road_->Dock(wndType));
+    return road_->DockedWnd<Wnd>();
   }
   // The window the view docks for wndType, expected there.
   template <class Wnd>
