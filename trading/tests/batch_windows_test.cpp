@@ -345,6 +345,36 @@ TEST_F(BatchWndTest, ListKeysPickTabsAndMoveTheFocus) {
   EXPECT_EQ(::GetFocus(), wnd.CodeEntry().GetSafeHwnd());
 }
 
+TEST_F(BatchWndTest, TheFormFollowsTheMouseAndTheFocusAndRightClicksOnTheListsPlaceReachThem) {
+  CZylWnd_SuperBathBS& wnd = Show(1500, "600000");
+  CZylCtrlGroup& form = wnd.Form();
+  kestro::BatchLists& lists = *wnd.Lists();
+  const auto at = [](CPoint point) { return MAKELPARAM(point.x, point.y); };
+
+  const ZylCtrlGroup_Item* price = form.FindItem(CZylWnd_SuperBathBS::kPriceId);
+  lists.Holdings().SetCapture();
+  wnd.SendMessage(WM_MOUSEMOVE, 0, at(price->rect.CenterPoint()));
+  EXPECT_NE(form.GetHotItem(), price) << "another window holds the mouse";
+  ::ReleaseCapture();
+  wnd.SendMessage(WM_MOUSEMOVE, 0, at(price->rect.CenterPoint()));
+  EXPECT_EQ(form.GetHotItem(), price);
+
+  form.SetFocusItem(form.FindItem(CZylWnd_SuperBathBS::kValueAId), 0);
+  wnd.CodeEntry().SetFocus();
+  wnd.SetFocus();
+  EXPECT_EQ(::GetFocus(), ::GetDlgItem(wnd.GetSafeHwnd(), kZylCtrlGroupEditId)) << "on to value A's entry";
+
+  wnd.MoveWindow(0, 0, 900, 500);
+  lists.ShowTab(2);
+  CRect orders;
+  lists.Orders().GetWindowRect(&orders);
+  wnd.ScreenToClient(&orders);
+  wnd.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, at(CPoint(10, 10)));
+  EXPECT_NE(::GetFocus(), lists.Orders().GetSafeHwnd()) << "a right-click on the form";
+  wnd.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, at(orders.TopLeft() + CSize(5, 5)));
+  EXPECT_EQ(::GetFocus(), lists.Orders().GetSafeHwnd()) << "the orders list shown took the right-click";
+}
+
 TEST_F(BatchWndTest, TheTabAndColumnsAreSavedWhenTheWindowGoes) {
   ASSERT_TRUE(zylfc::SetUserFolders("route", "u1"));
   std::filesystem::create_directories(win::MapPathForCreate(CZylDataChannelCtrl::GetUserDocumentPath()));
@@ -418,6 +448,21 @@ TEST_F(BatchWndTest, AQuotePickOfAPricedItemSetsThePrice) {
   multi.Form().SetFocusItem(multi.Form().FindItem(CZylWnd_SuperBathExBS::kValueAId), 1);  // an entry before it
   multi.SendMessage(glancel::kQuotePickMessage, reinterpret_cast<WPARAM>(picked.get()), kQuoteAsk1);
   EXPECT_DOUBLE_EQ(multi.m_dPrice, 10.07);
+
+  // A double-click on the board's place in the window picks as one on the board.
+  CZylWnd_MiniBSKiv& board = multi.Board();
+  ASSERT_NE(board.GetQuote(), nullptr);
+  CRect place;
+  board.GetWindowRect(&place);
+  multi.ScreenToClient(&place);
+  CPoint onAsk1(-1, -1);
+  for (int y = 0; y < place.Height() && onAsk1.y < 0; ++y)
+    if (board.ItemAt(CPoint(place.Width() / 2, y)) == kQuoteAsk1) onAsk1 = CPoint(place.Width() / 2, y);
+  ASSERT_GE(onAsk1.y, 0);
+  const CPoint inWindow = place.TopLeft() + onAsk1;
+  multi.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(inWindow.x, inWindow.y));
+  road_->HandleReady();
+  EXPECT_DOUBLE_EQ(multi.m_dPrice, board.GetQuote()->dPrices[kQuoteAsk1]);
 }
 
 TEST_F(BatchWndTest, AHoldingsDoubleClickSellsTheHolding) {

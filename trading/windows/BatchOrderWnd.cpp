@@ -85,6 +85,8 @@ ON_WM_DESTROY()
 ON_WM_WINDOWPOSCHANGED()
 ON_WM_TIMER()
 ON_WM_LBUTTONDOWN()
+ON_WM_MOUSEMOVE()
+ON_WM_SETFOCUS()
 ON_MESSAGE(kZylCtrlGroupCommand, &CKestro_BatchOrderWnd::OnGroupCommand)
 ON_MESSAGE(ordwin::kProcessorMessage, &CKestro_BatchOrderWnd::OnProcessorMessage)
 ON_MESSAGE(glancel::kQuotePickMessage, &CKestro_BatchOrderWnd::OnQuotePick)
@@ -385,6 +387,16 @@ void CKestro_BatchOrderWnd::OnTimer(UINT_PTR id) {
 }
 
 void CKestro_BatchOrderWnd::OnLButtonDown(UINT flags, CPoint point) { m_form.OnLButtonDown(flags, point); }
+
+void CKestro_BatchOrderWnd::OnMouseMove(UINT flags, CPoint point) {
+  const CWnd* capture = GetCapture();
+  if (!capture || capture == this) m_form.OnMouseMove(flags, point);
+}
+
+void CKestro_BatchOrderWnd::OnSetFocus(CWnd* pOldWnd) {
+  CKestro_TradeWnd::OnSetFocus(pOldWnd);
+  if (ZylCtrlGroup_Item* current = m_form.GetFocusItem()) m_form.SetFocusItem(current, 1);
+}
 
 BOOL CKestro_BatchOrderWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
   const UINT id = LOWORD(wParam);

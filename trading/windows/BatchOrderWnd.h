@@ -78,6 +78,10 @@ class CKestro_BatchOrderWnd : public CKestro_TradeWnd {
   void OnWindowPosChanged(WINDOWPOS* pos);
   void OnTimer(UINT_PTR id);
   void OnLButtonDown(UINT flags, CPoint point);
+  // The form's hot item follows the mouse while no other window holds the capture.
+  void OnMouseMove(UINT flags, CPoint point);
+  // The focus goes on to the form's current item.
+  void OnSetFocus(CWnd* pOldWnd);
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   LRESULT OnGroupCommand(WPARAM wParam, LPARAM lParam);
   LRESULT OnProcessorMessage(WPARAM wParam, LPARAM lParam);

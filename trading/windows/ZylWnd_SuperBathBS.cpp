@@ -89,6 +89,10 @@ BatchLimits CurrentLimits() {
 
 IMPLEMENT_DYNCREATE(CZylWnd_SuperBathBS, CKestro_BatchListsWnd)
 
+BEGIN_MESSAGE_MAP(CZylWnd_SuperBathBS, CKestro_BatchListsWnd)
+ON_WM_RBUTTONDOWN()
+END_MESSAGE_MAP()
+
 CZylWnd_SuperBathBS::CZylWnd_SuperBathBS()
     : CKestro_BatchListsWnd(kAccountId, kValueAId, kWndTypeBatchPanel, kListIds) {
   m_dValueB = CurrentSettings().m_nBatchMin;
@@ -200,6 +204,15 @@ void CZylWnd_SuperBathBS::LayOut(const CRect& client) {
   CRect board = kBoardRect;
   board.OffsetRect(origin);
   m_lists.Place(tab, lists, sideBySide ? CZylDockViewTab::kSideBySide : CZylDockViewTab::kStacked, board);
+  m_rcListArea = lists;
+}
+
+void CZylWnd_SuperBathBS::OnRButtonDown(UINT flags, CPoint point) {
+  if (!m_rcListArea.PtInRect(point)) return;
+  const CSize inArea = point - m_rcListArea.TopLeft();
+  for (CWnd* list : {static_cast<CWnd*>(&m_lists.Fills()), static_cast<CWnd*>(&m_lists.Orders())})
+    if (list->GetSafeHwnd() && (list->GetStyle() & WS_VISIBLE))
+      list->SendMessage(WM_RBUTTONDOWN, flags, MAKELPARAM(inArea.cx, inArea.cy));
 }
 
 void CZylWnd_SuperBathBS::OnDraw(CDC* pDC) {

@@ -54,6 +54,9 @@ class CZylWnd_SuperBathBS : public CKestro_BatchListsWnd {
   void TakeHeldShares(int shares) override;
   void LayOut(const CRect& client) override;
   void OnDraw(CDC* pDC) override;
+  // A right-click on the lists' place (not on a list) reaches the fills and orders lists shown.
+  void OnRButtonDown(UINT flags, CPoint point);
+  DECLARE_MESSAGE_MAP()
   void OnOrderAnswer() override;
   void OnChoiceChanged(const ZylCtrlGroup_Item& item) override;
   void Reset() override;
@@ -67,6 +70,7 @@ class CZylWnd_SuperBathBS : public CKestro_BatchListsWnd {
   // A price stepped with '+' or '-' and value A empty: value A becomes what the money buys at it.
   void PresetFromPrice();
 
+  CRect m_rcListArea;  // the lists' place in the arrangement in force
   bool m_bQuoteTaken = false;
   std::optional<kestro::batch::SingleBatchRun> m_steps;
   kestro::OrderTerms m_terms{};

@@ -38,6 +38,10 @@ char BatchKind(int strategy) {
 
 IMPLEMENT_DYNCREATE(CZylWnd_SuperBathExBS, CKestro_BatchOrderWnd)
 
+BEGIN_MESSAGE_MAP(CZylWnd_SuperBathExBS, CKestro_BatchOrderWnd)
+ON_WM_LBUTTONDBLCLK()
+END_MESSAGE_MAP()
+
 CZylWnd_SuperBathExBS::CZylWnd_SuperBathExBS() : CKestro_BatchOrderWnd(0, kValueAId, kWndTypeMultiBatchPanel) {}
 
 void CZylWnd_SuperBathExBS::BuildForm() {
@@ -121,6 +125,16 @@ void CZylWnd_SuperBathExBS::LayOut(const CRect& client) {
   CRect board = kBoardRect;
   board.OffsetRect(origin);
   if (m_board.GetSafeHwnd()) m_board.MoveWindow(&board);
+}
+
+void CZylWnd_SuperBathExBS::OnLButtonDblClk(UINT flags, CPoint point) {
+  if (!m_board.GetSafeHwnd()) return;
+  CRect board;
+  m_board.GetWindowRect(&board);
+  ScreenToClient(&board);
+  if (!board.PtInRect(point)) return;
+  const CSize inBoard = point - board.TopLeft();
+  m_board.SendMessage(WM_LBUTTONDBLCLK, flags, MAKELPARAM(inBoard.cx, inBoard.cy));
 }
 
 void CZylWnd_SuperBathExBS::OnDraw(CDC* pDC) {

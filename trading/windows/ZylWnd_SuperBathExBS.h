@@ -57,6 +57,9 @@ class CZylWnd_SuperBathExBS : public CKestro_BatchOrderWnd {
   void OnEntryEdited() override;
   void LayOut(const CRect& client) override;
   void OnDraw(CDC* pDC) override;
+  // A double-click on the quote board's place reaches the board.
+  void OnLButtonDblClk(UINT flags, CPoint point);
+  DECLARE_MESSAGE_MAP()
   void OnStockMarket(const kestro::batch::MarketBoard& market) override;
   int AnswerConnectId(short accountIndex) const override;
   void OnAvailableAnswer(LPARAM param) override;
