@@ -59,21 +59,9 @@ std::vector<CBaseParseXML::Node> MailElements(CBaseParseXML& reader, LPCSTR text
   return elements;
 }
 
-int DecimalOrZero(const CString& text) { return ParseDecimal(text).value_or(0); }
-
 MailRecord DownloadedMail(const CBaseParseXML::Node& info, int infoId) {
-  MailRecord mail;
-  mail.strMsgId = CString(std::to_string(infoId));
-  mail.strTo = info.GetChildText("SendToID");
-  mail.strCc = info.GetChildText("ChaoSender");
-  mail.strSender = info.GetChildText("FromUserID");
-  mail.strOwner = mail.strAccount = info.GetChildText("FromUserName");
+  MailRecord mail = MailOfElement(info, CString(std::to_string(infoId)));
   mail.strDate = FormatHistoryTime(info.GetChildText("InputTime"));
-  mail.strContent = info.GetChildText("ShortContent");
-  mail.strText = CZylQorQQBaseFunction::ClearHtmTag(mail.strContent);
-  mail.strSubject = info.GetChildText("Title");
-  mail.nSize = DecimalOrZero(info.GetChildText("InfoSize"));
-  mail.nAttachCount = DecimalOrZero(info.GetChildText("DtCount"));
   mail.strStatus = kReadStatus;
   mail.nRead = 1;
   return mail;

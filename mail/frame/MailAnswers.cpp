@@ -42,18 +42,8 @@ std::optional<CString> MailIdText(const CString& text) {
 }
 
 MailRecord ReceivedMail(const CBaseParseXML::Node& info, const CString& mailId) {
-  MailRecord mail;
-  mail.strMsgId = mailId;
-  mail.strTo = info.GetChildText("SendToID");
-  mail.strCc = info.GetChildText("ChaoSender");
-  mail.strSender = info.GetChildText("FromUserID");
-  mail.strOwner = mail.strAccount = info.GetChildText("FromUserName");
+  MailRecord mail = MailOfElement(info, mailId);
   mail.strDate = FormatServiceTime(info.GetChildText("InputTime"));
-  mail.strContent = info.GetChildText("ShortContent");
-  mail.strText = CZylQorQQBaseFunction::ClearHtmTag(mail.strContent);
-  mail.strSubject = info.GetChildText("Title");
-  mail.nSize = DecimalOrZero(info.GetChildText("InfoSize"));
-  mail.nAttachCount = DecimalOrZero(info.GetChildText("DtCount"));
   mail.strStatus = kUnreadStatus;
   return mail;
 }
@@ -95,6 +85,21 @@ MailboxAnswer ReadMailboxAnswer(LPCSTR text) {
   for (const auto& info : reader.GetNodeList(kMailIdsPath))
     if (const std::optional<CString> id = MailIdText(info.GetChildText("InfoID"))) answer.infoIds.push_back(*id);
   return answer;
+}
+
+MailRecord MailOfElement(const CBaseParseXML::Node& info, const CString& mailId) {
+  MailRecord mail;
+  mail.strMsgId = mailId;
+  mail.strTo = info.GetChildText("SendToID");
+  mail.strCc = info.GetChildText("ChaoSender");
+  mail.strSender = info.GetChildText("FromUserID");
+  mail.strOwner = mail.strAccount = info.GetChildText("FromUserName");
+  mail.strContent = info.GetChildText("ShortContent");
+  mail.strText = CZylQorQQBaseFunction::ClearHtmTag(mail.strContent);
+  mail.strSubject = info.GetChildText("Title");
+  mail.nSize = DecimalOrZero(info.GetChildText("InfoSize"));
+  mail.nAttachCount = DecimalOrZero(info.GetChildText("DtCount"));
+  return mail;
 }
 
 MailAnswer ReadMailAnswer(LPCSTR text) {

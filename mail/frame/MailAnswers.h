@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "store/MailRecord.h"
+#include "ticklon/BaseParseXML.h"
 #include "win/cstring.h"
 #include "win/types.h"
 
@@ -51,6 +52,11 @@ struct MailAnswer {
 };
 
 MailAnswer ReadMailAnswer(LPCSTR text);
+
+// The mail a mail element of an answer (130's EmailInfoList, the history's EmailInfo) describes, under the
+// mail id: recipients, sender, subject, content and its text, size and attachment count (as 0 when no
+// number).  The date and the read state are the caller's: the two answers keep them differently.
+MailRecord MailOfElement(const CBaseParseXML::Node& info, const CString& mailId);
 
 // A service time "YYYY-MM-DDTHH:MM:SS" as the store's "YYYY-MM-DD HH:MM:SS": the six numbers are a calendar
 // time without daylight saving, and fields out of their range roll over (hour 24 is hour 0 of the next day,
