@@ -4,13 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "ado/AdoDatabase.h"
 #include "frame/MailCommandIds.h"
-#include "postwick_test_support.h"
+#include "reading_frame_support.h"
 #include "store/MailQuery.h"
 #include "views/ZylMailInfoView.h"
 #include "views/ZylMailListWnd.h"
@@ -51,56 +50,8 @@ MailRecord Mail(const MailSpec& spec) {
   return mail;
 }
 
-std::vector<std::string> Subjects(CZylMailListWnd& list) {
-  std::vector<std::string> subjects;
-  for (int line = 0; line < list.GetLineCount(); ++line) {
-    const auto* row = reinterpret_cast<const MAIL_LIST_ROW*>(list.GetItemData(list.GetDataBufferRecord(line)));
-    subjects.push_back(win::FieldText(row->szSubject));
-  }
-  return subjects;
-}
-
-// "id text" per item, "-" for a separator, "text>" for a sub-menu.
-std::vector<std::string> Items(const std::vector<win::MenuItemShown>& shown) {
-  std::vector<std::string> items;
-  for (const auto& item : shown) {
-    if (item.separator)
-      items.emplace_back("-");
-    else if (item.popup)
-      items.push_back(item.text + ">");
-    else
-      items.push_back(std::to_string(item.id) + " " + item.text);
-  }
-  return items;
-}
-
-class MailListTest : public PostwickRootTest {
+class MailListTest : public ReadingFrameTest {
  protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(PostwickRootTest::SetUp());
-    driver_.Reset();
-    host_ = std::make_unique<PostwickUnderHost>();
-    ASSERT_NE(host_->Resource(), nullptr);
-    ASSERT_TRUE(host_->LogIn());
-    frame_ = host_->Resource()->GetMailFrame(1);
-    ASSERT_NE(frame_, nullptr);
-    view_ = frame_->m_pInfoView;
-    ASSERT_NE(view_, nullptr);
-    list_ = &view_->m_MailList;
-    Pump();  // the view's start-up: the store made, the inbox listed
-    ASSERT_TRUE(list_->GetSafeHwnd());
-  }
-  void TearDown() override {
-    host_.reset();
-    EXPECT_EQ(driver_.Finish(), std::vector<std::string>{});
-    PostwickRootTest::TearDown();
-  }
-
-  static void Pump() {
-    while (win::PumpMessages() > 0) {
-    }
-  }
-
   // Stores the mails (ids in this order) with their contents.
   void Store(const std::vector<MailSpec>& specs) {
     std::vector<MailRecord> mails;
@@ -141,11 +92,6 @@ class MailListTest : public PostwickRootTest {
     Command(CZylMailListWnd::kSearchCommand);
   }
 
-  std::vector<std::string> LastMenu() const {
-    const auto menus = driver_.Records(win::UiKind::Menu);
-    return menus.empty() ? std::vector<std::string>{} : Items(menus.back().items);
-  }
-
   int StoredRows(const char* table) const {
     AdoRowReader reader(ConnectStore(), CString("SELECT COUNT(*) FROM ") + table);
     return reader.MoveNext() ? reader.GetInt(0) : -1;
@@ -155,12 +101,6 @@ class MailListTest : public PostwickRootTest {
     EXPECT_EQ(AdoOpenDatabase(connection, view_->m_MailDb.Path(), ""), 1);
     return connection;
   }
-
-  win::UiDriver& driver_ = win::UiDriver::Instance();
-  std::unique_ptr<PostwickUnderHost> host_;
-  CZylMailBaseWnd* frame_ = nullptr;
-  CZylMailInfoView* view_ = nullptr;
-  CZylMailListWnd* list_ = nullptr;
 };
 
 // ---- Paging ------------------------------------------------------------------------------------------------------
@@ -212,7 +152,7 @@ TEST_F(MailListTest, DeletingTheSelectedMailsAsksOnceAndTakesTheirContentsAndRec
            {"d", 0, 0, 0, kOwner, "", "body d"},
            {"e", 0, 0, 0, kOwner, "", "body e"}});
     ShowFolder(postwick::kFolderInbox);
-    ASSERT_EQ(Subjects(*list_), (std::vector<std::string>{"e", "d", "c", "b", "a"}));
+    ASSERT_EQ(ListedSubjects(), (std::vector<std::string>{"e", "d", "c", "b", "a"}));
     Click(1);
     Click(3, MK_CONTROL);
     driver_.ExpectMessageBox(c.answer);
@@ -227,7 +167,7 @@ TEST_F(MailListTest, DeletingTheSelectedMailsAsksOnceAndTakesTheirContentsAndRec
     EXPECT_EQ(asked.back().text, "是否要删除所选的邮件");
     EXPECT_EQ(asked.back().caption, "提示");
     EXPECT_EQ(asked.back().type, static_cast<UINT>(MB_OKCANCEL | MB_ICONQUESTION));
-    EXPECT_EQ(Subjects(*list_), c.listed);
+    EXPECT_EQ(ListedSubjects(), c.listed);
     EXPECT_EQ(view_->m_Mails.size(), c.listed.size());
     EXPECT_EQ(StoredRows("MailInfo"), static_cast<int>(c.listed.size()));
     EXPECT_EQ(StoredRows("MailContent"), static_cast<int>(c.listed.size()));
@@ -272,7 +212,7 @@ TEST_F(MailListTest, ASearchFindsTheTypedTextInItsFieldWithinItsScope) {
     Search(c.text);
 
     EXPECT_EQ(frame_->m_nCurrentFolder, postwick::kFolderSearch);
-    EXPECT_EQ(Subjects(*list_), c.found);
+    EXPECT_EQ(ListedSubjects(), c.found);
   }
 }
 

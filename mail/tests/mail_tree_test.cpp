@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <initializer_list>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,7 +13,7 @@
 #include "folders/ZylMailTreeWnd.h"
 #include "frame/MailCommandIds.h"
 #include "frame/ZylMailOutlookView.h"
-#include "postwick_test_support.h"
+#include "reading_frame_support.h"
 #include "store/MailQuery.h"
 #include "views/ZylMailInfoView.h"
 #include "views/ZylMailListWnd.h"
@@ -49,20 +48,6 @@ struct MailSpec {
   const char* date = "2026-01-01 10:00:00";
 };
 
-// "id text" per menu item, "-" for a separator, "text>" for a sub-menu.
-std::vector<std::string> Items(const std::vector<win::MenuItemShown>& shown) {
-  std::vector<std::string> items;
-  for (const auto& item : shown) {
-    if (item.separator)
-      items.emplace_back("-");
-    else if (item.popup)
-      items.push_back(item.text + ">");
-    else
-      items.push_back(std::to_string(item.id) + " " + item.text);
-  }
-  return items;
-}
-
 std::string Chain(std::initializer_list<int> ids) {
   std::string chain = "00001";
   for (const int id : ids) {
@@ -73,33 +58,14 @@ std::string Chain(std::initializer_list<int> ids) {
   return chain;
 }
 
-class MailTreeTest : public PostwickRootTest {
+class MailTreeTest : public ReadingFrameTest {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(PostwickRootTest::SetUp());
-    driver_.Reset();
-    host_ = std::make_unique<PostwickUnderHost>();
-    ASSERT_TRUE(host_->LogIn());
-    frame_ = host_->Resource()->GetMailFrame(1);
-    ASSERT_NE(frame_, nullptr);
+    ASSERT_NO_FATAL_FAILURE(ReadingFrameTest::SetUp());
     ASSERT_NE(frame_->m_pOutlookView, nullptr);
     tree_ = frame_->m_pOutlookView->m_pTreeWnd;
     ASSERT_NE(tree_, nullptr);
-    view_ = frame_->m_pInfoView;
-    ASSERT_NE(view_, nullptr);
-    list_ = &view_->m_MailList;
-    Pump();  // the view's start-up: the store made, the folders loaded, the inbox listed
     store_.SetPassword(postwick_test::kUserId);
-  }
-  void TearDown() override {
-    host_.reset();
-    EXPECT_EQ(driver_.Finish(), std::vector<std::string>{});
-    PostwickRootTest::TearDown();
-  }
-
-  static void Pump() {
-    while (win::PumpMessages() > 0) {
-    }
   }
 
   CTreeCtrl& Tree() { return tree_->m_TreeCtrl; }
@@ -149,10 +115,6 @@ class MailTreeTest : public PostwickRootTest {
     ChooseAndFill(under, kNew, {ui::Type(kNameEdit, name), ui::Press(IDOK)});
   }
 
-  std::vector<std::string> LastMenu() const {
-    const auto menus = driver_.Records(win::UiKind::Menu);
-    return menus.empty() ? std::vector<std::string>{} : Items(menus.back().items);
-  }
   std::vector<std::string> MessageTexts() const {
     std::vector<std::string> texts;
     for (const auto& box : driver_.Records(win::UiKind::MessageBox)) texts.push_back(box.text);
@@ -192,14 +154,6 @@ class MailTreeTest : public PostwickRootTest {
       subjects.emplace_back(mail.strSubject);
     return subjects;
   }
-  std::vector<std::string> ListedSubjects() {
-    std::vector<std::string> subjects;
-    for (int line = 0; line < list_->GetLineCount(); ++line) {
-      const auto* row = reinterpret_cast<const MAIL_LIST_ROW*>(list_->GetItemData(list_->GetDataBufferRecord(line)));
-      subjects.push_back(win::FieldText(row->szSubject));
-    }
-    return subjects;
-  }
   std::vector<std::string> TableNames() {
     std::vector<std::string> names;
     for (const MailGroupRecord& folder : tree_->Folders()) names.emplace_back(folder.strName);
@@ -212,12 +166,7 @@ class MailTreeTest : public PostwickRootTest {
     return holder;
   }
 
-  win::UiDriver& driver_ = win::UiDriver::Instance();
-  std::unique_ptr<PostwickUnderHost> host_;
-  CZylMailBaseWnd* frame_ = nullptr;
   CZylMailTreeWnd* tree_ = nullptr;
-  CZylMailInfoView* view_ = nullptr;
-  CZylMailListWnd* list_ = nullptr;
   MailDatabase store_;  // the same file, reached as the test's own
 };
 
@@ -561,9 +510,9 @@ TEST_F(MailTreeTest, MoreThanNineteenFoldersGiveNineteenItemsAndMoreInBothFolder
   Pump();
   const auto menus = driver_.Records(win::UiKind::Menu);
   ASSERT_FALSE(menus.empty());
-  ASSERT_EQ(Items(menus.back().items).back(), "移至文件夹>");
+  ASSERT_EQ(postwick_test::MenuItems(menus.back().items).back(), "移至文件夹>");
   const std::vector<std::string> listMenu(frameMenu.rbegin(), frameMenu.rend());
-  EXPECT_EQ(Items(menus.back().items.back().items), listMenu);
+  EXPECT_EQ(postwick_test::MenuItems(menus.back().items.back().items), listMenu);
 }
 
 TEST_F(MailTreeTest, MovingAMailStoresItsFolderAndListsThatFolder) {
