@@ -151,11 +151,18 @@ class MailComposeTest : public PostwickRootTest {
     }
   }
 
-  static void Fill(CZylMailEditView& compose, LPCSTR subject, LPCSTR to, LPCSTR body, LPCSTR bcc = "") {
-    compose.GetTitleWnd()->SetSubject(subject);
-    compose.GetTitleWnd()->SetTo(to);
-    compose.GetTitleWnd()->SetBcc(bcc);
-    compose.GetEditWnd()->SetHtml(body);
+  // NewMail filled with the texts.  What earlier mails sent and the notices raised before are forgotten, so
+  // that each case of a table starts afresh.
+  CZylMailEditView* ComposeMail(LPCSTR subject, LPCSTR to, LPCSTR body, LPCSTR bcc = "") {
+    sent_ = {};
+    zylfc::ClearNotices();
+    CZylMailEditView* compose = NewMail();
+    if (!compose) return nullptr;
+    compose->GetTitleWnd()->SetSubject(subject);
+    compose->GetTitleWnd()->SetTo(to);
+    compose->GetTitleWnd()->SetBcc(bcc);
+    compose->GetEditWnd()->SetHtml(body);
+    return compose;
   }
 
   // A sparse file of the size at a Windows path under the test's root.
@@ -258,9 +265,8 @@ TEST_F(MailComposeTest, TheModuleCodeForNewMailOpensAComposeWindow) {
 }
 
 TEST_F(MailComposeTest, ClosingTheWindowOfANewMailKeepsItAsADraft) {
-  CZylMailEditView* compose = NewMail();
+  CZylMailEditView* compose = ComposeMail("未完", "Lisa", "<p>待续</p>");
   ASSERT_NE(compose, nullptr);
-  Fill(*compose, "未完", "Lisa", "<p>待续</p>");
   compose->SendMessage(WM_CLOSE);
   EXPECT_EQ(mailType_->GetDocumentCount(), 0);
   const std::vector<MailRecord> drafts = StoredOfType(kMailTypeDraft);
@@ -340,9 +346,8 @@ TEST_F(MailComposeTest, AReplyToAStoredMailIsANewMail) {
 TEST_F(MailComposeTest, ANewDraftSavedTwiceLeavesOneRow) {
   frame_->m_nCurrentFolder = postwick::kFolderDrafts;
   view_->LoadMailList(FolderQuery(postwick::kFolderDrafts));
-  CZylMailEditView* compose = NewMail();
+  CZylMailEditView* compose = ComposeMail("草稿一", "Lisa", "<p>第一稿</p>");
   ASSERT_NE(compose, nullptr);
-  Fill(*compose, "草稿一", "Lisa", "<p>第一稿</p>");
   CZud_Mail& document = *compose->GetDocument();
   ASSERT_TRUE(document.OnSaveZylDocument(document.GetDocumentPath()));
   compose->GetTitleWnd()->SetSubject("草稿二");
@@ -361,9 +366,8 @@ TEST_F(MailComposeTest, ANewDraftSavedTwiceLeavesOneRow) {
 }
 
 TEST_F(MailComposeTest, ADraftThatCannotBeStoredKeepsTheDocumentOpenAndModified) {
-  CZylMailEditView* compose = NewMail();
+  CZylMailEditView* compose = ComposeMail("草稿", "Lisa", "<p>正文</p>");
   ASSERT_NE(compose, nullptr);
-  Fill(*compose, "草稿", "Lisa", "<p>正文</p>");
   CZylMailInfoView* reading = std::exchange(frame_->m_pInfoView, nullptr);
   EXPECT_FALSE(mailType_->CloseZylDocument(compose->GetDocument()));
   frame_->m_pInfoView = reading;
@@ -425,11 +429,8 @@ TEST_F(MailComposeTest, TheSendRulesStopAMailWithTheirNotice) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    sent_ = {};
-    zylfc::ClearNotices();
-    CZylMailEditView* compose = NewMail();
+    CZylMailEditView* compose = ComposeMail(c.subject, c.to, c.body);
     ASSERT_NE(compose, nullptr);
-    Fill(*compose, c.subject, c.to, c.body);
     compose->GetEditWnd()->SendMail();
     EXPECT_EQ(NoticeTexts(), c.notices);
     ASSERT_EQ(sent_.bodies.size(), c.sentTo ? 1u : 0u);
@@ -478,11 +479,8 @@ TEST_F(MailComposeTest, ARecipientListBeyondItsFieldIsRefusedNamingTheField) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    sent_ = {};
-    zylfc::ClearNotices();
-    CZylMailEditView* compose = NewMail();
+    CZylMailEditView* compose = ComposeMail("s", c.to.c_str(), "<p>附件</p>", c.bcc.c_str());
     ASSERT_NE(compose, nullptr);
-    Fill(*compose, "s", c.to.c_str(), "<p>附件</p>", c.bcc.c_str());
     compose->GetTitleWnd()->SetCc(c.cc.c_str());
     ASSERT_EQ(compose->GetEditor()->DropFiles({SparseFile("a.bin", 10)}), 1);
     compose->GetEditWnd()->SendMail();
@@ -513,12 +511,9 @@ TEST_F(MailComposeTest, MoreAttachmentsThanTheBodyRecordListsAreRefused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    sent_ = {};
-    sent_.nameBytes = c.nameBytes;
-    zylfc::ClearNotices();
-    CZylMailEditView* compose = NewMail();
+    CZylMailEditView* compose = ComposeMail("s", "Lisa", "<p>附件</p>");
     ASSERT_NE(compose, nullptr);
-    Fill(*compose, "s", "Lisa", "<p>附件</p>");
+    sent_.nameBytes = c.nameBytes;
     std::vector<CString> files;
     for (int i = 0; i < c.files; ++i) files.push_back(SparseFile("f" + std::to_string(i) + ".bin", 10));
     ASSERT_EQ(compose->GetEditor()->DropFiles(files), c.files);
@@ -543,11 +538,8 @@ TEST_F(MailComposeTest, AttachmentsMustStayBelowTenMegabytesTogether) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    sent_ = {};
-    zylfc::ClearNotices();
-    CZylMailEditView* compose = NewMail();
+    CZylMailEditView* compose = ComposeMail("s", "Lisa", "<p>附件</p>");
     ASSERT_NE(compose, nullptr);
-    Fill(*compose, "s", "Lisa", "<p>附件</p>");
     ASSERT_EQ(compose->GetEditor()->DropFiles({SparseFile("a.bin", c.first), SparseFile("b.bin", c.second)}), 2);
     // A refused total is a failed upload: the user is asked whether to send without the files.
     if (!c.passes) win::UiDriver::Instance().ExpectMessageBox(IDCANCEL);
@@ -561,9 +553,8 @@ TEST_F(MailComposeTest, AttachmentsMustStayBelowTenMegabytesTogether) {
 }
 
 TEST_F(MailComposeTest, UploadedFilesAreLinkedAtTheServiceAndTheSentCopyKeepsLocalLinks) {
-  CZylMailEditView* compose = NewMail();
+  CZylMailEditView* compose = ComposeMail("报告", "Lisa", "<p>见附件</p>", "Bob");
   ASSERT_NE(compose, nullptr);
-  Fill(*compose, "报告", "Lisa", "<p>见附件</p>", "Bob");
   const CString file = SparseFile("报告 1.bin", 1000);
   ASSERT_EQ(compose->GetEditor()->DropFiles({file}), 1);
   compose->GetEditWnd()->SendMail();
@@ -604,9 +595,8 @@ TEST_F(MailComposeTest, UploadedFilesAreLinkedAtTheServiceAndTheSentCopyKeepsLoc
 }
 
 TEST_F(MailComposeTest, AnUploadedPictureShowsFromTheService) {
-  CZylMailEditView* compose = NewMail();
+  CZylMailEditView* compose = ComposeMail("s", "Lisa", "<p>图</p>");
   ASSERT_NE(compose, nullptr);
-  Fill(*compose, "s", "Lisa", "<p>图</p>");
   ASSERT_EQ(compose->GetEditor()->DropFiles({SparseFile("pic.png", 64)}), 1);
   const std::vector<CString> pictures = compose->GetEditor()->GetPictureList();
   ASSERT_EQ(pictures.size(), 1u);
@@ -622,9 +612,8 @@ TEST_F(MailComposeTest, AnUploadedPictureShowsFromTheService) {
 }
 
 TEST_F(MailComposeTest, WithTheLocalCopySwitchOffNoCopyIsStored) {
-  CZylMailEditView* compose = NewMail();
+  CZylMailEditView* compose = ComposeMail("s", "Lisa", "<p>x</p>");
   ASSERT_NE(compose, nullptr);
-  Fill(*compose, "s", "Lisa", "<p>x</p>");
   compose->GetEditWnd()->SetLocalCopy(FALSE);
   compose->GetEditWnd()->SendMail();
   win::PumpMessages();
@@ -635,9 +624,8 @@ TEST_F(MailComposeTest, WithTheLocalCopySwitchOffNoCopyIsStored) {
 }
 
 TEST_F(MailComposeTest, AFileTheServiceRefusedKeepsItsLinkWhenTheUserSendsAnyway) {
-  CZylMailEditView* compose = NewMail();
+  CZylMailEditView* compose = ComposeMail("s", "Lisa", "<p>x</p>");
   ASSERT_NE(compose, nullptr);
-  Fill(*compose, "s", "Lisa", "<p>x</p>");
   ASSERT_EQ(compose->GetEditor()->DropFiles({SparseFile("a.bin", 10)}), 1);
   sent_.takeFiles = false;
   win::UiDriver::Instance().ExpectMessageBox(IDOK);
@@ -654,9 +642,8 @@ TEST_F(MailComposeTest, AFileTheServiceRefusedKeepsItsLinkWhenTheUserSendsAnyway
 }
 
 TEST_F(MailComposeTest, ABodyTheServiceRefusedLeavesTheWindowOpen) {
-  CZylMailEditView* compose = NewMail();
+  CZylMailEditView* compose = ComposeMail("s", "Lisa", "<p>x</p>");
   ASSERT_NE(compose, nullptr);
-  Fill(*compose, "s", "Lisa", "<p>x</p>");
   sent_.takeBody = false;
   compose->GetEditWnd()->SendMail();
   win::PumpMessages();
