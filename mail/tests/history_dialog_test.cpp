@@ -14,8 +14,9 @@
 #include "frame/DownHistroryMailDlg.h"
 #include "frame/HistoryMailRelay.h"
 #include "frame/MailCommandIds.h"
-#include "store/MailQuery.h"
+#include "mail_element_support.h"
 #include "postwick_test_support.h"
+#include "store/MailQuery.h"
 #include "ticklon/TransmitPacket.h"
 #include "views/ZylMailInfoView.h"
 #include "win/button.h"
@@ -85,9 +86,8 @@ TEST(HistoryMailRelayTest, ServiceTimesBecomeStoreTimes) {
 
 std::string MailElement(int id, std::string_view title, std::string_view time = "2026-01-01T08:15:00") {
   return Element("EmailInfo", Element("InfoID", std::to_string(id)) + Element("SendToID", kUserId) +
-                                  Element("ChaoSender", "001001000004") + Element("FromUserID", "001001000003") +
-                                  Element("FromUserName", "lilei") + Element("InputTime", time) +
-                                  Element("Title", title) + Element("InfoSize", "2048") + Element("DtCount", "1") +
+                                  SenderChildren() + Element("InputTime", time) + Element("Title", title) +
+                                  Element("InfoSize", "2048") + Element("DtCount", "1") +
                                   Element("ShortContent", "&lt;p&gt;hello &lt;b&gt;you&lt;/b&gt;&lt;/p&gt;"));
 }
 
@@ -97,12 +97,7 @@ TEST(HistoryMailRelayTest, AMailAnswerBecomesAReadMailOfNoFolder) {
   const MailRecord& mail = *answer.mail;
   EXPECT_EQ(std::string(mail.strMsgId), "701");
   EXPECT_EQ(std::string(mail.strTo), kUserId);
-  EXPECT_EQ(std::string(mail.strCc), "001001000004");
-  EXPECT_EQ(std::string(mail.strBcc), "");
-  EXPECT_EQ(std::string(mail.strReplyTo), "");
-  EXPECT_EQ(std::string(mail.strSender), "001001000003");
-  EXPECT_EQ(std::string(mail.strOwner), "lilei");
-  EXPECT_EQ(std::string(mail.strAccount), "lilei");
+  ExpectFromSender(mail);
   EXPECT_EQ(std::string(mail.strDate), "2026-01-01 08:15:00");
   EXPECT_EQ(std::string(mail.strSubject), "周报");
   EXPECT_EQ(std::string(mail.strContent), "<p>hello <b>you</b></p>");
@@ -111,8 +106,6 @@ TEST(HistoryMailRelayTest, AMailAnswerBecomesAReadMailOfNoFolder) {
   EXPECT_EQ(mail.nAttachCount, 1);
   EXPECT_EQ(std::string(mail.strStatus), "已读");
   EXPECT_EQ(mail.nRead, 1);
-  EXPECT_EQ(mail.nGroup, 0);
-  EXPECT_EQ(mail.nType, 0);
 }
 
 TEST(HistoryMailRelayTest, DocumentsWithoutAMailGiveTheReason) {

@@ -6,14 +6,13 @@
 
 #include "frame/MailAnswers.h"
 #include "frame/ZylMailBaseWnd.h"
+#include "mail_element_support.h"
 
 namespace {
 
 using namespace postwick;
-
-std::string Element(const std::string& name, const std::string& value) {
-  return "<" + name + ">" + value + "</" + name + ">";
-}
+using namespace postwick_test;
+using zyltest::Element;
 
 std::string MailboxDocument(const std::string& items, const std::string& size, const std::vector<std::string>& ids) {
   std::string infos;
@@ -110,10 +109,9 @@ std::string MailDocument(const std::string& infoId, const std::string& size = "2
   return Element(
       "NewDataSet",
       Element("EmailInfoList",
-              Element("InfoID", infoId) + Element("SendToID", "001001000001,001001000002") +
-                  Element("ChaoSender", "001001000004") + Element("FromUserID", "001001000003") +
-                  Element("FromUserName", "lilei") + Element("InputTime", "2026-01-31T24:05:00") +
-                  Element("Title", "季度报告") + Element("InfoSize", size) + Element("DtCount", count) +
+              Element("InfoID", infoId) + Element("SendToID", "001001000001,001001000002") + SenderChildren() +
+                  Element("InputTime", "2026-01-31T24:05:00") + Element("Title", "季度报告") +
+                  Element("InfoSize", size) + Element("DtCount", count) +
                   Element("ShortContent", "<![CDATA[<p>报告<b>见附件</b> &amp; 数据</p>]]>")) +
           Element("EmailInfoList", Element("InfoID", "99")));
 }
@@ -125,12 +123,7 @@ TEST(MailAnswersTest, AMailAnswerBecomesAnUnreadReceivedMail) {
   const MailRecord& mail = *answer.mail;
   EXPECT_EQ(std::string(mail.strMsgId), "17") << "the first EmailInfoList, its id as a plain number";
   EXPECT_EQ(std::string(mail.strTo), "001001000001,001001000002");
-  EXPECT_EQ(std::string(mail.strCc), "001001000004");
-  EXPECT_EQ(std::string(mail.strBcc), "");
-  EXPECT_EQ(std::string(mail.strReplyTo), "");
-  EXPECT_EQ(std::string(mail.strSender), "001001000003");
-  EXPECT_EQ(std::string(mail.strOwner), "lilei");
-  EXPECT_EQ(std::string(mail.strAccount), "lilei");
+  ExpectFromSender(mail);
   EXPECT_EQ(std::string(mail.strDate), "2026-02-01 00:05:00");
   EXPECT_EQ(std::string(mail.strSubject), "季度报告");
   EXPECT_EQ(std::string(mail.strContent), "<p>报告<b>见附件</b> &amp; 数据</p>");
@@ -139,8 +132,6 @@ TEST(MailAnswersTest, AMailAnswerBecomesAnUnreadReceivedMail) {
   EXPECT_EQ(mail.nAttachCount, 1);
   EXPECT_EQ(std::string(mail.strStatus), "未读");
   EXPECT_EQ(mail.nRead, 0);
-  EXPECT_EQ(mail.nGroup, 0);
-  EXPECT_EQ(mail.nType, 0);
   EXPECT_EQ(mail.nMailId, 0);
 }
 
