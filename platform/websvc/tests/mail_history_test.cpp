@@ -143,12 +143,7 @@ TEST_F(MailHistoryTest, ATokenThatDoesNotPassGetsNoMail) {
 
 TEST_F(MailHistoryTest, RequestsWithMalformedInputsGetAFault) {
   const std::string day = "2026-12-15 00:00:00";
-  const struct {
-    const char* what;
-    std::string operation;
-    std::string parameters;
-    std::string fault;
-  } cases[] = {
+  ExpectFaults({
       {"a date without its time", "GetHistoryMailByTime", RangeRequest(kUser, kUserToken, "2026-12-15", day),
        "GetHistoryMailByTime: sBegTime &quot;2026-12-15&quot; is no time &quot;YYYY-MM-DD HH:MM:SS&quot;"},
       {"slashes", "GetHistoryMailByTime", RangeRequest(kUser, kUserToken, day, "2026/12/15 23:59:59"),
@@ -161,11 +156,7 @@ TEST_F(MailHistoryTest, RequestsWithMalformedInputsGetAFault) {
       {"no user", "GetHistoryMailInfo", MailRequest("", kUserToken, "9"), "GetHistoryMailInfo: UserID is missing"},
       {"an id that is no number", "GetHistoryMailInfo", MailRequest(kUser, kUserToken, "9a"),
        "GetHistoryMailInfo: nInfoID &quot;9a&quot; is no 32-bit decimal number"},
-  };
-  for (const auto& c : cases) {
-    const Reply reply = Call(c.operation, c.parameters);
-    EXPECT_TRUE(IsFault(reply, c.fault)) << c.what << ": " << reply.body;
-  }
+  });
 }
 
 }  // namespace

@@ -349,44 +349,32 @@ TEST_F(MailSendingTest, AChunkFailsAsOftenAsTheOwnerAsks) {
 TEST_F(MailSendingTest, RequestsWithMalformedInputsGetAFault) {
   const std::string serverName = Create("a.txt", 3);
   const std::string append = AppendRequest(kSender, serverName, 0, Base64("abc"));
-  const auto replaced = [](std::string text, const std::string& what, const std::string& by) {
-    return text.replace(text.find(what), what.size(), by);
-  };
-  const struct {
-    const char* what;
-    std::string operation;
-    std::string parameters;
-    std::string fault;
-  } cases[] = {
+  ExpectFaults({
       {"no file size", "CreateFile", Field("strFullFileName", "a.txt") + Field("strUserID", kSender),
        "CreateFile: FileSize is missing"},
       {"a size that is no number", "CreateFile", CreateRequest(kSender, "a.txt", "12kB"),
        "CreateFile: FileSize &quot;12kB&quot; is no 64-bit decimal number"},
       {"no user", "CreateFile", CreateRequest("", "a.txt", "3"), "CreateFile: strUserID is missing"},
-      {"an offset that is no number", "AppendFile", replaced(append, "<offSet>0<", "<offSet>zero<"),
+      {"an offset that is no number", "AppendFile", Replaced(append, "<offSet>0<", "<offSet>zero<"),
        "AppendFile: offSet &quot;zero&quot; is no 64-bit decimal number"},
-      {"data that is no base64", "AppendFile", replaced(append, Base64("abc"), "YW*j"),
+      {"data that is no base64", "AppendFile", Replaced(append, Base64("abc"), "YW*j"),
        "AppendFile: bFileContent is no base64"},
-      {"unpadded base64", "AppendFile", replaced(append, Base64("abc"), "YWJjZA"),
+      {"unpadded base64", "AppendFile", Replaced(append, Base64("abc"), "YWJjZA"),
        "AppendFile: bFileContent is no base64"},
-      {"no data", "AppendFile", replaced(append, Field("bFileContent", Base64("abc")), ""),
+      {"no data", "AppendFile", Replaced(append, Field("bFileContent", Base64("abc")), ""),
        "AppendFile: bFileContent is missing"},
-      {"an end flag that is no boolean", "AppendFile", replaced(append, "<IsEnd>false<", "<IsEnd>no<"),
+      {"an end flag that is no boolean", "AppendFile", Replaced(append, "<IsEnd>false<", "<IsEnd>no<"),
        "AppendFile: IsEnd &quot;no&quot; is no boolean"},
-      {"a length that is no number", "AppendFile", replaced(append, "<ContenLength>0<", "<ContenLength>3.0<"),
+      {"a length that is no number", "AppendFile", Replaced(append, "<ContenLength>0<", "<ContenLength>3.0<"),
        "AppendFile: ContenLength &quot;3.0&quot; is no 32-bit decimal number"},
-      {"no sender", "InsertAllEmailInfo", replaced(InsertRequest(MailTo(kUser)), Field("UserID", kSender), ""),
+      {"no sender", "InsertAllEmailInfo", Replaced(InsertRequest(MailTo(kUser)), Field("UserID", kSender), ""),
        "InsertAllEmailInfo: UserID is missing"},
       {"a reply id that is no number", "InsertAllEmailInfo",
-       replaced(InsertRequest(MailTo(kUser)), Field("ReEmailInfoID", "0"), Field("ReEmailInfoID", "x")),
+       Replaced(InsertRequest(MailTo(kUser)), Field("ReEmailInfoID", "0"), Field("ReEmailInfoID", "x")),
        "InsertAllEmailInfo: ReEmailInfoID &quot;x&quot; is no 32-bit decimal number"},
-      {"no recipient list", "InsertAllEmailInfo", replaced(InsertRequest(MailTo(kUser)), Field("SendToID", kUser), ""),
+      {"no recipient list", "InsertAllEmailInfo", Replaced(InsertRequest(MailTo(kUser)), Field("SendToID", kUser), ""),
        "InsertAllEmailInfo: SendToID is missing"},
-  };
-  for (const auto& c : cases) {
-    const Reply reply = Call(c.operation, c.parameters);
-    EXPECT_TRUE(IsFault(reply, c.fault)) << c.what << ": " << reply.body;
-  }
+  });
   EXPECT_TRUE(standIn_.Upload(serverName)->bytes.empty());
   EXPECT_EQ(standIn_.Uploads().size(), 1u);
   EXPECT_EQ(IdsOf(standIn_.WaitingMails(kUser)), (std::vector<int>{11}));

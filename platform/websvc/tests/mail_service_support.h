@@ -90,6 +90,11 @@ inline bool IsFault(const Reply& reply, const std::string& fault) {
   return reply.status == 500 && reply.body.find("<faultstring>" + fault + "</faultstring>") != std::string::npos;
 }
 
+// The text with the first `what` in it replaced by `by`.
+inline std::string Replaced(std::string text, const std::string& what, const std::string& by) {
+  return text.replace(text.find(what), what.size(), by);
+}
+
 inline void WriteFile(const std::filesystem::path& file, const std::string& text) { std::ofstream(file) << text; }
 
 template <typename Mail>
@@ -117,6 +122,21 @@ class MailStandInTest : public ::testing::Test {
 
   Reply Call(const std::string& operation, const std::string& parameters) const {
     return Post(standIn_, operation, parameters);
+  }
+
+  // A request the service must refuse with a fault.
+  struct FaultCase {
+    const char* what;
+    std::string operation;
+    std::string parameters;
+    std::string fault;  // as the answer escapes it
+  };
+
+  void ExpectFaults(const std::vector<FaultCase>& cases) const {
+    for (const FaultCase& c : cases) {
+      const Reply reply = Call(c.operation, c.parameters);
+      EXPECT_TRUE(IsFault(reply, c.fault)) << c.what << ": " << reply.body;
+    }
   }
 
   zyltest::TempFolder folder_;

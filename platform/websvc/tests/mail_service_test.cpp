@@ -187,12 +187,7 @@ TEST_F(MailServiceTest, MailCallsAreRecordedAndCanBeFailed) {
 }
 
 TEST_F(MailServiceTest, RequestsLackingTheirInputsGetAFault) {
-  const struct {
-    const char* what;
-    std::string operation;
-    std::string parameters;
-    std::string fault;
-  } cases[] = {
+  ExpectFaults({
       {"no UserID", "GetMailboxInfo", Field("InfoID", "0"), "GetMailboxInfo: UserID is missing"},
       {"an empty UserID", "ChenkUserPwd", LoginRequest("", kUserToken), "ChenkUserPwd: UserID is missing"},
       {"no token", "ChenkUserPwd", Field("UserID", kUser), "ChenkUserPwd: strMD5 is missing"},
@@ -203,13 +198,7 @@ TEST_F(MailServiceTest, RequestsLackingTheirInputsGetAFault) {
        "DeleteEmailInfo: InfoID &quot;4294967308&quot; is no 32-bit decimal number"},
       {"an empty InfoID", "DeleteEmailInfo", MailRequest(kUser, ""),
        "DeleteEmailInfo: InfoID &quot;&quot; is no 32-bit decimal number"},
-  };
-  for (const auto& c : cases) {
-    const Reply reply = Call(c.operation, c.parameters);
-    EXPECT_EQ(reply.status, 500) << c.what;
-    EXPECT_NE(reply.body.find("<faultstring>" + c.fault + "</faultstring>"), std::string::npos)
-        << c.what << ": " << reply.body;
-  }
+  });
   EXPECT_EQ(standIn_.WaitingMails(kUser).size(), 3u);
 }
 
@@ -256,8 +245,9 @@ TEST(MailServiceClock, IsThePlatformClockByDefault) {
 
 const std::string kValidMail = MailElement("Mail", kUser, 1, "t", 10, 0, "<p/>");
 
-std::string Replaced(std::string text, const std::string& what, const std::string& by) {
-  return text.replace(text.find(what), what.size(), by);
+// A mailbox of kValidMail with the first `what` in it replaced by `by`.
+std::string ChangedMailbox(const std::string& what, const std::string& by) {
+  return "<Mailbox>" + Replaced(kValidMail, what, by) + "</Mailbox>";
 }
 
 TEST(MailboxFixture, WhatDoesNotLoadIsRefusedWithTheReason) {
@@ -269,31 +259,27 @@ TEST(MailboxFixture, WhatDoesNotLoadIsRefusedWithTheReason) {
       {"no XML", "<Mailbox><Mail>", "no XML (line 1)"},
       {"another root", "<Outputs/>", "the root element is not <Mailbox>"},
       {"another element", "<Mailbox><Mails/></Mailbox>", "line 1: <Mails> is neither <Mail> nor <HistoryMail>"},
-      {"no owner", "<Mailbox>" + Replaced(kValidMail, " Owner=\"001001000001\"", "") + "</Mailbox>",
+      {"no owner", ChangedMailbox(" Owner=\"001001000001\"", ""),
        "line 1: the mail's Owner \"\" is no user id (decimal digits)"},
-      {"an owner that is no id", "<Mailbox>" + Replaced(kValidMail, "001001000001\"", "u1\"") + "</Mailbox>",
+      {"an owner that is no id", ChangedMailbox("001001000001\"", "u1\""),
        "line 1: the mail's Owner \"u1\" is no user id (decimal digits)"},
-      {"a field missing", "<Mailbox>" + Replaced(kValidMail, "<Title>t</Title>", "") + "</Mailbox>",
-       "line 1: the mail lacks <Title>"},
-      {"an InfoID that is no number", "<Mailbox>" + Replaced(kValidMail, "<InfoID>1<", "<InfoID>1a<") + "</Mailbox>",
+      {"a field missing", ChangedMailbox("<Title>t</Title>", ""), "line 1: the mail lacks <Title>"},
+      {"an InfoID that is no number", ChangedMailbox("<InfoID>1<", "<InfoID>1a<"),
        "line 1: InfoID \"1a\" is no positive 32-bit decimal number"},
-      {"an InfoID of 0", "<Mailbox>" + Replaced(kValidMail, "<InfoID>1<", "<InfoID>0<") + "</Mailbox>",
+      {"an InfoID of 0", ChangedMailbox("<InfoID>1<", "<InfoID>0<"),
        "line 1: InfoID \"0\" is no positive 32-bit decimal number"},
-      {"an InfoID past 32 bits", "<Mailbox>" + Replaced(kValidMail, "<InfoID>1<", "<InfoID>2147483648<") + "</Mailbox>",
+      {"an InfoID past 32 bits", ChangedMailbox("<InfoID>1<", "<InfoID>2147483648<"),
        "line 1: InfoID \"2147483648\" is no positive 32-bit decimal number"},
-      {"a negative size", "<Mailbox>" + Replaced(kValidMail, "<InfoSize>10<", "<InfoSize>-10<") + "</Mailbox>",
+      {"a negative size", ChangedMailbox("<InfoSize>10<", "<InfoSize>-10<"),
        "line 1: InfoSize \"-10\" is no non-negative 32-bit decimal number"},
-      {"a count with blanks", "<Mailbox>" + Replaced(kValidMail, "<DtCount>0<", "<DtCount> 2<") + "</Mailbox>",
+      {"a count with blanks", ChangedMailbox("<DtCount>0<", "<DtCount> 2<"),
        "line 1: DtCount \" 2\" is no non-negative 32-bit decimal number"},
-      {"a sender that is no id",
-       "<Mailbox>" + Replaced(kValidMail, "<FromUserID>001001000005<", "<FromUserID>chenjing<") + "</Mailbox>",
+      {"a sender that is no id", ChangedMailbox("<FromUserID>001001000005<", "<FromUserID>chenjing<"),
        "line 1: FromUserID \"chenjing\" is no user id (decimal digits)"},
-      {"a field twice",
-       "<Mailbox>" + Replaced(kValidMail, "<Title>t</Title>", "<Title>t</Title><Title/>") + "</Mailbox>",
+      {"a field twice", ChangedMailbox("<Title>t</Title>", "<Title>t</Title><Title/>"),
        "line 1: <Title> comes twice in one mail"},
-      {"an unknown field", "<Mailbox>" + Replaced(kValidMail, "<Title>", "<Subject/><Title>") + "</Mailbox>",
-       "line 1: <Subject> is no field of a mail"},
-      {"HTML not in CDATA", "<Mailbox>" + Replaced(kValidMail, "<![CDATA[<p/>]]>", "<p>body</p>") + "</Mailbox>",
+      {"an unknown field", ChangedMailbox("<Title>", "<Subject/><Title>"), "line 1: <Subject> is no field of a mail"},
+      {"HTML not in CDATA", ChangedMailbox("<![CDATA[<p/>]]>", "<p>body</p>"),
        "line 1: <ShortContent> holds elements; write HTML as a CDATA section"},
       {"an id twice",
        "<Mailbox>" + kValidMail + MailElement("HistoryMail", kOtherUser, 1, "h", 1, 0, "") + "</Mailbox>",
@@ -312,7 +298,7 @@ TEST(MailboxFixture, WhatDoesNotLoadIsRefusedWithTheReason) {
 
 // A mailbox that does not load leaves the one loaded before served whole; a file that can't be read says so.
 TEST_F(MailServiceTest, AMailboxThatDoesNotLoadChangesNothing) {
-  WriteFile(mailboxFile_, "<Mailbox>" + Replaced(kValidMail, "<Title>t</Title>", "") + "</Mailbox>");
+  WriteFile(mailboxFile_, ChangedMailbox("<Title>t</Title>", ""));
   std::string reason;
   EXPECT_FALSE(standIn_.LoadMailbox(mailboxFile_, reason));
   EXPECT_FALSE(standIn_.LoadMailbox(folder_.Path() / "missing.xml", reason));
