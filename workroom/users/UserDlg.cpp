@@ -17,7 +17,6 @@ namespace {
 
 using namespace atelion;
 
-constexpr double kCapitalUnit = 10000.0;
 constexpr char kAccountForbidden[] = "!@#$%^&*()-+=|\\/.,><?\"':;~`";
 constexpr int kAccountDigitsRefused = 12;
 constexpr char kIdentityCard[] = "身份证";
