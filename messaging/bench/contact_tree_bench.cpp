@@ -5,15 +5,17 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <memory>
 #include <random>
 #include <vector>
 
+#include "bench/shared_fixture.h"
 #include "session/DisplayLock.h"
 #include "tests/session_test_support.h"
 #include "views/BaseTreeView.h"
 
 namespace {
+
+using murmelo::bench::SharedFixture;
 
 constexpr int kGroups = 100;
 constexpr int kPerGroup = 199;
@@ -67,23 +69,15 @@ class ContactFixture {
   Groups groups_;
 };
 
-// Made on first use and destroyed before main returns, while the thread's window queue still exists.
-std::unique_ptr<ContactFixture> g_fixture;
-
-ContactFixture& Fixture() {
-  if (!g_fixture) g_fixture = std::make_unique<ContactFixture>();
-  return *g_fixture;
-}
-
 void BM_TreeFill(benchmark::State& state) {
-  ContactFixture& fixture = Fixture();
+  ContactFixture& fixture = SharedFixture<ContactFixture>();
   for (auto _ : state) benchmark::DoNotOptimize(fixture.Fill());
   state.SetItemsProcessed(state.iterations() * kGroups * (kPerGroup + 1));
 }
 BENCHMARK(BM_TreeFill)->Unit(benchmark::kMillisecond);
 
 void BM_TreeSortGroups(benchmark::State& state) {
-  ContactFixture& fixture = Fixture();
+  ContactFixture& fixture = SharedFixture<ContactFixture>();
   for (auto _ : state) {
     state.PauseTiming();
     const std::vector<HTREEITEM> groups = fixture.Fill();
@@ -95,7 +89,7 @@ void BM_TreeSortGroups(benchmark::State& state) {
 BENCHMARK(BM_TreeSortGroups)->Unit(benchmark::kMillisecond);
 
 void BM_PlainSortGroups(benchmark::State& state) {
-  ContactFixture& fixture = Fixture();
+  ContactFixture& fixture = SharedFixture<ContactFixture>();
   for (auto _ : state) {
     state.PauseTiming();
     Groups groups = fixture.Shuffled();
@@ -111,11 +105,4 @@ BENCHMARK(BM_PlainSortGroups)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  g_fixture.reset();
-  return 0;
-}
+int main(int argc, char** argv) { return murmelo::bench::RunBenchmarks<ContactFixture>(argc, argv); }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/shared_fixture.h"
 #include "core/ZylQorQQResource.h"
 #include "host/ZylHost.h"
 #include "panel/GroupTreeNotes.h"
@@ -25,6 +26,8 @@
 #include "zyltest/TempFolder.h"
 
 namespace {
+
+using murmelo::bench::SharedFixture;
 
 constexpr int kGroups = 100;
 constexpr int kPerGroup = 199;
@@ -120,23 +123,15 @@ class TreeFixture {
   std::vector<Label> labels_;
 };
 
-// Made on first use and destroyed before main returns, while the thread's window queue still exists.
-std::unique_ptr<TreeFixture> g_fixture;
-
-TreeFixture& Fixture() {
-  if (!g_fixture) g_fixture = std::make_unique<TreeFixture>();
-  return *g_fixture;
-}
-
 void BM_RebuildUserTree(benchmark::State& state) {
-  TreeFixture& fixture = Fixture();
+  TreeFixture& fixture = SharedFixture<TreeFixture>();
   for (auto _ : state) fixture.Panel().RebuildUserTree();
   state.SetItemsProcessed(state.iterations() * kGroups * (kPerGroup + 1));
 }
 BENCHMARK(BM_RebuildUserTree)->Unit(benchmark::kMillisecond);
 
 void BM_FillFromLabelsMadeBefore(benchmark::State& state) {
-  TreeFixture& fixture = Fixture();
+  TreeFixture& fixture = SharedFixture<TreeFixture>();
   for (auto _ : state) fixture.FillFromLabels();
   state.SetItemsProcessed(state.iterations() * kGroups * (kPerGroup + 1));
 }
@@ -144,11 +139,4 @@ BENCHMARK(BM_FillFromLabelsMadeBefore)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  g_fixture.reset();
-  return 0;
-}
+int main(int argc, char** argv) { return murmelo::bench::RunBenchmarks<TreeFixture>(argc, argv); }

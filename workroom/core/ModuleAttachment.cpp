@@ -3,6 +3,7 @@
 // withdraws them.
 #include <utility>
 
+#include "core/DialogItems.h"
 #include "core/QorWMResource.h"
 #include "core/ResourceIds.h"
 #include "groups/GroupDlg.h"
@@ -116,11 +117,6 @@ constexpr DWORD kReportStyle = LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_T
 constexpr DWORD kDropDownList = CBS_DROPDOWNLIST | WS_VSCROLL;
 constexpr DWORD kTextBox = ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL;
 
-win::DialogItem Hidden(win::DialogItem item, DWORD more = 0) {
-  item.style = (item.style & ~WS_VISIBLE) | more;
-  return item;
-}
-
 std::vector<win::DialogItem> OkCancel(int x, int y, const char* ok = "确定", const char* cancel = "取消") {
   using namespace win::dlg;
   return {DefPushButton(ok, IDOK, x, y, 50, 14), PushButton(cancel, IDCANCEL, x + 56, y, 50, 14)};
@@ -174,7 +170,7 @@ void RegisterDialogs(HINSTANCE instance) {
               AutoCheckBox("回应给客户", 11015, 60, 117, 80, 10),
               AutoCheckBox("静态IP", 11016, 145, 117, 80, 10),
               Hidden(LText("设置信息分类代码：", kLabelId, 7, 135, 80, 8)),
-              Hidden(EditText(11014, 90, 133, 100, 12, ES_AUTOHSCROLL), WS_DISABLED),
+              Hidden(EditText(11014, 90, 133, 100, 12, ES_AUTOHSCROLL | WS_DISABLED)),
               Hidden(AutoCheckBox("需保存设置", 11013, 195, 135, 78, 10))},
              OkCancel(167, 180)));
   win::RegisterDialogTemplate(instance, 4007,

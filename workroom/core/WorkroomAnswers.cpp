@@ -12,7 +12,6 @@
 namespace atelion {
 namespace {
 
-constexpr double kCapitalUnit = 10000.0;
 constexpr int kFirstYear = 1601;
 constexpr int kLastYear = 9999;
 

@@ -15,6 +15,9 @@ class CQorNode;
 
 namespace atelion {
 
+// The dialogs and lists show capital fields in units of this many of the wire's.
+inline constexpr double kCapitalUnit = 10000.0;
+
 // The text's characters, valid while the text is unchanged.
 std::string_view ViewOf(const CString& text);
 

@@ -1,5 +1,6 @@
 #include "groups/GroupDlg.h"
 
+#include "core/DialogItems.h"
 #include "core/WorkroomRequest.h"
 #include "win/ddx.h"
 #include "win/dialog.h"
@@ -35,8 +36,9 @@ win::DialogTemplate GroupTemplate() {
                     EditText(CGroupDlg::kAliasId, 50, 55, 190, 12, ES_AUTOHSCROLL),
                     LText("备注：", kLabelId, 7, 73, 40, 8),
                     EditText(CGroupDlg::kDescriptionId, 50, 71, 190, 30, ES_MULTILINE | ES_AUTOVSCROLL),
-                    AutoCheckBox("分类组，一个用户将唯一地属于一个分类组", CGroupDlg::kSortGroupId, 50, 105, 190, 10) ,
-                    AutoCheckBox("工作室组", CGroupDlg::kWorkroomGroupId, 50, 117, 190, 10),
+                    // The two flags are kept as the server has them, never offered.
+                    Hidden(AutoCheckBox("分类组，一个用户将唯一地属于一个分类组", CGroupDlg::kSortGroupId, 50, 105, 190, 10)),
+                    Hidden(AutoCheckBox("工作室组", CGroupDlg::kWorkroomGroupId, 50, 117, 190, 10)),
                     DefPushButton("确定", IDOK, 130, 131, 50, 14),
                     PushButton("取消", IDCANCEL, 190, 131, 50, 14)}};
 }
@@ -46,11 +48,7 @@ win::DialogTemplate GroupTemplate() {
 CGroupDlg::CGroupDlg(CWnd* pParent) : CZylDialog(kTemplateId, pParent) {}
 
 void CGroupDlg::RegisterTemplate(HINSTANCE module) {
-  win::DialogTemplate dialogTemplate = GroupTemplate();
-  // The two flags are kept as the server has them, never offered.
-  for (win::DialogItem& item : dialogTemplate.items)
-    if (item.id == kSortGroupId || item.id == kWorkroomGroupId) item.style &= ~WS_VISIBLE;
-  win::RegisterDialogTemplate(module, kTemplateId, std::move(dialogTemplate));
+  win::RegisterDialogTemplate(module, kTemplateId, GroupTemplate());
 }
 
 void CGroupDlg::Setup(Mode mode, const CString& path, const CString& parentGroupId, const CString& groupId) {

@@ -58,16 +58,13 @@ win::DialogTemplate InfoRightTemplate() {
                     PushButton("取消", IDCANCEL, 343, 199, 50, 14)}};
 }
 
-// "%s(%s代码: %s%s)": a loaded user shows its account and, after " 姓名:", its name; a group its name.
+// A loaded user shows its account, and its name after its id; a loaded group shows its name.
 CString LoadedHolderText(const CQorNode& row, bool isUser) {
+  const CString id = row.GetValue("UserOrGroupID");
+  if (!isUser) return HolderText(row.GetValue("Name"), false, id);
   CString text;
-  if (isUser) {
-    text.Format("%s(%s代码: %s%s)", row.GetValue("UserAccount").GetString(), HolderKind(true),
-                row.GetValue("UserOrGroupID").GetString(), (" 姓名:" + row.GetValue("Name")).GetString());
-  } else {
-    text.Format("%s(%s代码: %s%s)", row.GetValue("Name").GetString(), HolderKind(false),
-                row.GetValue("UserOrGroupID").GetString(), "");
-  }
+  text.Format("%s(%s代码: %s 姓名:%s)", row.GetValue("UserAccount").GetString(), HolderKind(true), id.GetString(),
+              row.GetValue("Name").GetString());
   return text;
 }
 
@@ -160,8 +157,7 @@ void CInfoRightDlg::OnAdd() {
   item->bIsUser = chosen->isUser;
   win::CopyToField(item->szHolderID, chosen->id.GetString());
   item->dwRights = kNewRowRights;
-  CString text;
-  text.Format("%s(%s代码: %s)", chosen->name.GetString(), HolderKind(chosen->isUser), chosen->id.GetString());
+  const CString text = HolderText(chosen->name, chosen->isUser, chosen->id);
   m_rows.Select(m_rows.Append(text, chosen->isUser ? kImageUser : kImageGroup, std::move(item)));
 }
 

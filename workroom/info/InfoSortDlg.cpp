@@ -1,6 +1,7 @@
 #include "info/InfoSortDlg.h"
 
 #include "core/ChooseHolder.h"
+#include "core/DialogItems.h"
 #include "core/WorkroomRecord.h"
 #include "core/WorkroomRequest.h"
 #include "win/combobox.h"
@@ -72,14 +73,14 @@ win::DialogTemplate InfoSortTemplate() {
                     ComboBox(Dlg::kStoredById, 205, 73, 108, 80, CBS_DROPDOWNLIST | WS_VSCROLL, storageEntries),
                     LText("注意，该项确定后将不能够再修改！", kLabelId, 165, 89, 148, 8),
                     GroupBox("选项", kLabelId, 7, 100, 150, 95),
-                    AutoCheckBox("公共访问", Dlg::kPublicId, 12, 110, 140, 10),
-                    AutoCheckBox("必须审查才能发布", Dlg::kMustCheckId, 12, 110, 140, 10),
+                    Hidden(AutoCheckBox("公共访问", Dlg::kPublicId, 12, 110, 140, 10)),
+                    Hidden(AutoCheckBox("必须审查才能发布", Dlg::kMustCheckId, 12, 110, 140, 10)),
                     AutoCheckBox("信息可由他人回复", Dlg::kCanRevertId, 12, 112, 140, 10),
-                    AutoCheckBox("可存储文件", Dlg::kCanSaveFileId, 12, 124, 140, 10),
-                    AutoCheckBox("存储文件到文件系统", Dlg::kSaveToFsId, 12, 124, 140, 10, WS_DISABLED),
-                    AutoCheckBox("可有子分类", Dlg::kCanHasChildId, 12, 124, 140, 10),
+                    Hidden(AutoCheckBox("可存储文件", Dlg::kCanSaveFileId, 12, 124, 140, 10)),
+                    Hidden(AutoCheckBox("存储文件到文件系统", Dlg::kSaveToFsId, 12, 124, 140, 10, WS_DISABLED)),
+                    Hidden(AutoCheckBox("可有子分类", Dlg::kCanHasChildId, 12, 124, 140, 10)),
                     AutoCheckBox("隐藏，浏览时将不可见", Dlg::kHiddenId, 12, 126, 140, 10),
-                    AutoCheckBox("疑难解答分类", Dlg::kFaqId, 12, 140, 140, 10),
+                    Hidden(AutoCheckBox("疑难解答分类", Dlg::kFaqId, 12, 140, 140, 10)),
                     AutoCheckBox("新信息自动通知指定用户或组", Dlg::kAutoNotifyId, 12, 140, 140, 10),
                     GroupBox("管理员", kLabelId, 163, 100, 150, 70),
                     LText("1、", kLabelId, 168, 112, 12, 8),
@@ -100,19 +101,12 @@ win::DialogTemplate InfoSortTemplate() {
                     PushButton("取消", IDCANCEL, 263, 229, 50, 14)}};
 }
 
-constexpr int kNeverShownIds[] = {Dlg::kPublicId, Dlg::kMustCheckId, Dlg::kCanSaveFileId,
-                                  Dlg::kSaveToFsId, Dlg::kCanHasChildId, Dlg::kFaqId};
-
 }  // namespace
 
 CInfoSortDlg::CInfoSortDlg() : CZylDialog(kTemplateId, nullptr), m_strCode(kPendingCode) {}
 
 void CInfoSortDlg::RegisterTemplate(HINSTANCE module) {
-  win::DialogTemplate dialogTemplate = InfoSortTemplate();
-  for (win::DialogItem& item : dialogTemplate.items)
-    for (const int id : kNeverShownIds)
-      if (item.id == id) item.style &= ~WS_VISIBLE;
-  win::RegisterDialogTemplate(module, kTemplateId, std::move(dialogTemplate));
+  win::RegisterDialogTemplate(module, kTemplateId, InfoSortTemplate());
 }
 
 void CInfoSortDlg::Setup(Mode mode, const CString& shownText, const CString& parentId, const CString& code) {

@@ -15,7 +15,6 @@
 namespace atelion {
 namespace {
 
-constexpr double kCapitalUnit = 10000.0;
 constexpr std::uint32_t kBoundMask = 0xFFFF;
 constexpr int kBoundShift = 16;
 

@@ -61,12 +61,6 @@ win::DialogTemplate OpRightTemplate() {
                     PushButton("取消", IDCANCEL, 303, 179, 50, 14)}};
 }
 
-CString HolderText(const CString& shown, bool isUser, const CString& id) {
-  CString text;
-  text.Format("%s(%s代码: %s)", shown.GetString(), HolderKind(isUser), id.GetString());
-  return text;
-}
-
 }  // namespace
 
 std::span<const RightFlag> COpRightDlg::Rights() { return kOpRights; }

@@ -40,6 +40,12 @@ DWORD StoredWord(DWORD word, DWORD checked, DWORD keptBits) {
 
 LPCSTR HolderKind(bool isUser) { return isUser ? "用户" : "组"; }
 
+CString HolderText(const CString& shown, bool isUser, const CString& id) {
+  CString text;
+  text.Format("%s(%s代码: %s)", shown.GetString(), HolderKind(isUser), id.GetString());
+  return text;
+}
+
 RightsRows::RightsRows(CListCtrl& rows, CListCtrl& checks, std::span<const RightFlag> shown, DWORD keptBits)
     : m_rows(rows), m_checks(checks), m_shown(shown), m_keptBits(keptBits) {}
 

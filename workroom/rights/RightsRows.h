@@ -52,6 +52,8 @@ int RightIdOf(const CString& text);
 DWORD StoredWord(DWORD word, DWORD checked, DWORD keptBits);
 // "用户" or "组".
 LPCSTR HolderKind(bool isUser);
+// A holder's row text: "<shown>(用户代码: <id>)" or "<shown>(组代码: <id>)".
+CString HolderText(const CString& shown, bool isUser, const CString& id);
 
 class RightsRows {
  public:

@@ -1,6 +1,7 @@
 // libAtelion.so as the host loads it: its entry functions, the object the host makes and what it registers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -60,6 +61,43 @@ TEST_F(AtelionModuleTest, TheModuleBringsItsDialogsMenuAndPictures) {
   char hint[32];
   EXPECT_EQ(::LoadStringA(module, 32777, hint, sizeof hint), 12);
   EXPECT_STREQ(hint, "邀请用户加入");
+}
+
+// A dialog keeps some values as the server has them and never shows their items.
+TEST_F(AtelionModuleTest, DialogItemsNeverOfferedAreHidden) {
+  ASSERT_TRUE(host_.LoadModule(ATELION_MODULE));
+  const HINSTANCE module = win::ModuleInstanceOf(CZylDataChannelCtrl::GetResourceClass("ZylQorWM")->GetRuntimeClass());
+  const struct {
+    const char* what;
+    UINT dialog;
+    int item;
+    DWORD style;  // WS_VISIBLE and WS_DISABLED of the item
+  } cases[] = {
+      {"group: name", 143, 1006, WS_VISIBLE},
+      {"group: sort group", 143, 11028, 0},
+      {"group: workroom group", 143, 11029, 0},
+      {"user: account", 145, 1005, WS_VISIBLE},
+      {"user: nickname", 145, 1021, 0},
+      {"user: user document", 145, 11018, 0},
+      {"category: replies", 155, 1015, WS_VISIBLE},
+      {"category: public", 155, 1013, 0},
+      {"category: must be checked", 155, 1014, 0},
+      {"category: files", 155, 1016, 0},
+      {"category: files in the file system", 155, 1023, WS_DISABLED},
+      {"category: subcategories", 155, 1021, 0},
+      {"category: questions", 155, 1024, 0},
+      {"service: category code", 11007, 11014, WS_DISABLED},
+      {"service: settings saved", 11007, 11013, 0},
+      {"settings: picture", 4006, 4008, 0},
+      {"settings: outside users", 4006, 4006, 0},
+  };
+  for (const auto& c : cases) {
+    const std::optional<win::DialogTemplate> dialog = win::FindDialogTemplate(module, c.dialog);
+    ASSERT_TRUE(dialog.has_value()) << c.what;
+    const auto item = std::ranges::find(dialog->items, c.item, &win::DialogItem::id);
+    ASSERT_NE(item, dialog->items.end()) << c.what;
+    EXPECT_EQ(item->style & (WS_VISIBLE | WS_DISABLED), c.style) << c.what;
+  }
 }
 
 TEST_F(AtelionModuleTest, CodeOneWithANullIdAnswersMinusOne) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "core/DialogItems.h"
 #include "core/WorkroomAnswers.h"
 #include "core/WorkroomRequest.h"
 #include "frame/QorWMFrame.h"
@@ -17,7 +18,6 @@ namespace {
 
 using namespace atelion;
 
-constexpr double kCapitalUnit = 10000.0;
 constexpr char kAccountForbidden[] = "!@#$%^&*()-+=|\\/.,><?\"':;~`";
 constexpr int kAccountDigitsRefused = 12;
 constexpr char kIdentityCard[] = "身份证";
@@ -53,7 +53,7 @@ win::DialogTemplate UserTemplate() {
           .items = {label("用户名：", 7, 9, CUserDlg::kAccountLabelId), edit(CUserDlg::kAccountId, 55, 7),
                     label("用户编号：", 165, 9), edit(CUserDlg::kUserIdId, 213, 7, ES_READONLY),
                     label("姓名：", 7, 25), edit(CUserDlg::kNameId, 55, 23),
-                    edit(CUserDlg::kNicknameId, 213, 23),
+                    Hidden(edit(CUserDlg::kNicknameId, 213, 23)),
                     label("类别：", 7, 41), ComboBox(CUserDlg::kJobId, 55, 39, 100, 80, dropDown | CBS_SORT, Entries({"个人用户", "机构用户"})),
                     label("性别：", 165, 41), ComboBox(CUserDlg::kSexId, 213, 39, 100, 80, dropList | CBS_SORT, Entries({"男", "女"})),
                     label("生日：", 7, 57), Control("SysDateTimePick32", CUserDlg::kBirthdayId, "", WS_TABSTOP, 55, 55, 100, 12),
@@ -71,7 +71,7 @@ win::DialogTemplate UserTemplate() {
                     label("贡献度：", 7, 153), edit(CUserDlg::kContributeId, 55, 151, ES_NUMBER),
                     label("密码：", 7, 169), edit(CUserDlg::kPasswordId, 55, 167, ES_PASSWORD),
                     label("确认：", 165, 169), edit(CUserDlg::kConfirmId, 213, 167, ES_PASSWORD),
-                    AutoCheckBox("创建用户档案表", CUserDlg::kHasUserDocId, 7, 185, 100, 10),
+                    Hidden(AutoCheckBox("创建用户档案表", CUserDlg::kHasUserDocId, 7, 185, 100, 10)),
                     label("初始组：", 7, 201, CUserDlg::kInitialGroupLabelId), edit(CUserDlg::kInitialGroupId, 55, 199, ES_READONLY),
                     AutoCheckBox("添加成功后不关闭对话框，继续添加下一个用户", CUserDlg::kKeepOpenId, 7, 215, 220, 10),
                     DefPushButton("确定", IDOK, 200, 230, 50, 14), PushButton("取消", IDCANCEL, 260, 230, 50, 14)}};
@@ -82,10 +82,7 @@ win::DialogTemplate UserTemplate() {
 CUserDlg::CUserDlg(CWnd* pParent) : CZylDialog(kTemplateId, pParent) {}
 
 void CUserDlg::RegisterTemplate(HINSTANCE module) {
-  win::DialogTemplate dialogTemplate = UserTemplate();
-  for (win::DialogItem& item : dialogTemplate.items)
-    if (item.id == kNicknameId || item.id == kHasUserDocId) item.style &= ~WS_VISIBLE;
-  win::RegisterDialogTemplate(module, kTemplateId, std::move(dialogTemplate));
+  win::RegisterDialogTemplate(module, kTemplateId, UserTemplate());
 }
 
 void CUserDlg::Setup(Mode mode, const CString& id) {

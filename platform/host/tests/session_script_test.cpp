@@ -25,6 +25,20 @@ SessionScript Parsed(const std::string& text) {
   return script.value_or(SessionScript{});
 }
 
+// The one action of a script of one line; a default action, the failure told, for any other number of lines.
+template <class Action>
+Action OnlyAction(const std::string& text) {
+  const SessionScript script = Parsed(text);
+  if (script.lines.size() != 1u) {
+    ADD_FAILURE() << script.lines.size() << " lines of " << text;
+    return Action{};
+  }
+  return std::get<Action>(script.lines[0].action);
+}
+
+// The peer the peer lines name, up to their event.
+const std::string kPeer = R"(peer "10.0.0.5:9" "li@zyl" "001001000005" )";
+
 TEST(SessionScript, LinesGetTheirTimesAndActions) {
   const SessionScript script = Parsed(Utf8(
       u8"# comment\n"
@@ -78,9 +92,7 @@ TEST(SessionScript, ViewsAreShownAndTabsClicked) {
 }
 
 TEST(SessionScript, TreeAndListItemsAreClickedByTheirText) {
-  const SessionScript script = Parsed(Utf8(u8"doubleclick \"ZylQor\"/4504/7 on item \"断开连接\"\n"));
-  ASSERT_EQ(script.lines.size(), 1u);
-  const auto& click = std::get<zylhost::WindowClick>(script.lines[0].action);
+  const auto click = OnlyAction<zylhost::WindowClick>(Utf8(u8"doubleclick \"ZylQor\"/4504/7 on item \"断开连接\"\n"));
   EXPECT_EQ(click.button, zylhost::WindowClick::Button::Double);
   EXPECT_EQ(click.window.controls, (std::vector<int>{4504, 7}));
   EXPECT_EQ(click.item, win::Utf8ToGbk(Utf8(u8"断开连接")));
@@ -89,9 +101,7 @@ TEST(SessionScript, TreeAndListItemsAreClickedByTheirText) {
 }
 
 TEST(SessionScript, ServerListAnswersNameTheirWindowContextAndFile) {
-  const SessionScript script = Parsed("serverlist \"ZylQor\"/4504 3 \"servers.xml\"\n");
-  ASSERT_EQ(script.lines.size(), 1u);
-  const auto& list = std::get<zylhost::ServerListAnswer>(script.lines[0].action);
+  const auto list = OnlyAction<zylhost::ServerListAnswer>("serverlist \"ZylQor\"/4504 3 \"servers.xml\"\n");
   EXPECT_EQ(list.window.controls, std::vector<int>{4504});
   EXPECT_EQ(list.context, 3u);
   EXPECT_EQ(list.answerFile, "servers.xml");
@@ -119,8 +129,7 @@ TEST(SessionScript, TemplateWindowsAreOpenedAndSentATextMessage) {
   EXPECT_EQ(message.message, 13621u);
   EXPECT_EQ(message.text, "C:\\影片.swf");
 
-  const SessionScript withFile = Parsed("message \"Flash\"/1 13621 file \"intro.swf\"\n");
-  const auto& fileMessage = std::get<zylhost::WindowMessage>(withFile.lines[0].action);
+  const auto fileMessage = OnlyAction<zylhost::WindowMessage>("message \"Flash\"/1 13621 file \"intro.swf\"\n");
   EXPECT_EQ(fileMessage.text, "");
   EXPECT_EQ(fileMessage.userFile, "intro.swf");
 }
@@ -133,17 +142,15 @@ TEST(SessionScript, PeerLinesNameThePeerAndItsEvent) {
     int face;
     std::string text;  // GBK
   } cases[] = {
-      {R"(peer "10.0.0.5:9" "li@zyl" "001001000005" connect)", Kind::Connect, 0, ""},
-      {Utf8(u8R"(peer "10.0.0.5:9" "li@zyl" "001001000005" online 85 "在开会")"), Kind::Online, 85, "在开会"},
-      {R"(peer "10.0.0.5:9" "li@zyl" "001001000005" chat "a \"b\"")", Kind::Chat, 0, "a \"b\""},
-      {R"(peer "10.0.0.5:9" "li@zyl" "001001000005" friend)", Kind::FriendRequest, 0, ""},
-      {R"(peer "10.0.0.5:9" "li@zyl" "001001000005" offline)", Kind::Offline, 0, ""},
-      {R"(peer "10.0.0.5:9" "li@zyl" "001001000005" OFFLINE "bye" # gone)", Kind::Offline, 0, "bye"},
+      {kPeer + "connect", Kind::Connect, 0, ""},
+      {kPeer + Utf8(u8R"(online 85 "在开会")"), Kind::Online, 85, "在开会"},
+      {kPeer + R"(chat "a \"b\"")", Kind::Chat, 0, "a \"b\""},
+      {kPeer + "friend", Kind::FriendRequest, 0, ""},
+      {kPeer + "offline", Kind::Offline, 0, ""},
+      {kPeer + R"(OFFLINE "bye" # gone)", Kind::Offline, 0, "bye"},
   };
   for (const auto& c : cases) {
-    const SessionScript script = Parsed(c.line);
-    ASSERT_EQ(script.lines.size(), 1u) << c.line;
-    const auto& peer = std::get<zylhost::PeerEvent>(script.lines[0].action);
+    const auto peer = OnlyAction<zylhost::PeerEvent>(c.line);
     EXPECT_EQ(peer.kind, c.kind) << c.line;
     EXPECT_EQ(peer.netAddress, "10.0.0.5:9") << c.line;
     EXPECT_EQ(peer.account, "li@zyl") << c.line;
@@ -161,15 +168,13 @@ TEST(SessionScript, PeersTypeAndAnswerAboutTheScreen) {
     int typed;
     int screenCommand;
   } cases[] = {
-      {R"(peer "10.0.0.5:9" "li@zyl" "001001000005" typing 5)", Kind::Typing, 5, 0},
-      {R"(peer "10.0.0.5:9" "li@zyl" "001001000005" screen accept)", Kind::Screen, 0, 25},
-      {R"(peer "10.0.0.5:9" "li@zyl" "001001000005" screen STOP)", Kind::Screen, 0, 26},
-      {R"(peer "10.0.0.5:9" "li@zyl" "001001000005" screen refuse)", Kind::Screen, 0, 30},
+      {kPeer + "typing 5", Kind::Typing, 5, 0},
+      {kPeer + "screen accept", Kind::Screen, 0, 25},
+      {kPeer + "screen STOP", Kind::Screen, 0, 26},
+      {kPeer + "screen refuse", Kind::Screen, 0, 30},
   };
   for (const auto& c : cases) {
-    const SessionScript script = Parsed(c.line);
-    ASSERT_EQ(script.lines.size(), 1u) << c.line;
-    const auto& peer = std::get<zylhost::PeerEvent>(script.lines[0].action);
+    const auto peer = OnlyAction<zylhost::PeerEvent>(c.line);
     EXPECT_EQ(peer.kind, c.kind) << c.line;
     EXPECT_EQ(peer.typed, c.typed) << c.line;
     EXPECT_EQ(peer.screenCommand, c.screenCommand) << c.line;
@@ -177,7 +182,7 @@ TEST(SessionScript, PeersTypeAndAnswerAboutTheScreen) {
 }
 
 TEST(SessionScript, FetchesHeldTransfersSignOffClosesAndPageCalls) {
-  const SessionScript script = Parsed("peer \"10.0.0.5:9\" \"li@zyl\" \"001001000005\" fetch \"report.txt\"\n"
+  const SessionScript script = Parsed(kPeer + "fetch \"report.txt\"\n"
                                       "transfers hold\ntransfers release\nsignoff\nclose \"ZylQor\"/3023\n"
                                       + Utf8(u8"page \"ZylQor\"/3023/1 OpenEdit \"回复\" \"\"\n"));
   ASSERT_EQ(script.lines.size(), 6u);
@@ -206,9 +211,7 @@ TEST(SessionScript, KeysCarryTheModifiersHeldAroundThem) {
       {"shift+65", 65, win::kShift},
   };
   for (const auto& c : cases) {
-    const SessionScript script = Parsed("key ZylQorHost " + c.key);
-    ASSERT_EQ(script.lines.size(), 1u) << c.key;
-    const auto& key = std::get<zylhost::WindowKey>(script.lines[0].action);
+    const auto key = OnlyAction<zylhost::WindowKey>("key ZylQorHost " + c.key);
     EXPECT_EQ(key.virtualKey, c.virtualKey) << c.key;
     EXPECT_EQ(key.modifiers, c.modifiers) << c.key;
   }
@@ -224,22 +227,17 @@ TEST(SessionScript, PeerFileLinesNameTheirFiles) {
     int packageKind;
     std::string packageName;  // GBK
   } cases[] = {
-      {Utf8(u8R"(peer "10.0.0.5:9" "li@zyl" "001001000005" file "研究 报告.txt")"), Kind::SendFile,
-       {Utf8(u8"研究 报告.txt")}, 0, ""},
-      {R"(peer "10.0.0.5:9" "li@zyl" "001001000005" package "page.htm")", Kind::SendPackage, {"page.htm"}, 0, ""},
-      {R"(peer "10.0.0.5:9" "li@zyl" "001001000005" PACKAGE "page.htm" "chart one.png" "logo.png" # two)",
-       Kind::SendPackage, {"page.htm", "chart one.png", "logo.png"}, 0, ""},
-      {Utf8(u8R"(peer "10.0.0.5:9" "li@zyl" "001001000005" push-package 9 "ChatRoom_R01$研究室" "p.htm" "a.png")"),
-       Kind::PushPackage, {"p.htm", "a.png"}, 9, "ChatRoom_R01$研究室"},
-      {R"(peer "10.0.0.5:9" "li@zyl" "001001000005" push-package 8 "chat" "p.htm")", Kind::PushPackage, {"p.htm"}, 8,
-       "chat"},
-      {R"(peer "10.0.0.5:9" "li@zyl" "001001000005" push-package 11 "D$Research.lst" "p.htm")", Kind::PushPackage,
-       {"p.htm"}, 11, "D$Research.lst"},
+      {kPeer + Utf8(u8R"(file "研究 报告.txt")"), Kind::SendFile, {Utf8(u8"研究 报告.txt")}, 0, ""},
+      {kPeer + R"(package "page.htm")", Kind::SendPackage, {"page.htm"}, 0, ""},
+      {kPeer + R"(PACKAGE "page.htm" "chart one.png" "logo.png" # two)", Kind::SendPackage,
+       {"page.htm", "chart one.png", "logo.png"}, 0, ""},
+      {kPeer + Utf8(u8R"(push-package 9 "ChatRoom_R01$研究室" "p.htm" "a.png")"), Kind::PushPackage,
+       {"p.htm", "a.png"}, 9, "ChatRoom_R01$研究室"},
+      {kPeer + R"(push-package 8 "chat" "p.htm")", Kind::PushPackage, {"p.htm"}, 8, "chat"},
+      {kPeer + R"(push-package 11 "D$Research.lst" "p.htm")", Kind::PushPackage, {"p.htm"}, 11, "D$Research.lst"},
   };
   for (const auto& c : cases) {
-    const SessionScript script = Parsed(c.line);
-    ASSERT_EQ(script.lines.size(), 1u) << c.line;
-    const auto& peer = std::get<zylhost::PeerEvent>(script.lines[0].action);
+    const auto peer = OnlyAction<zylhost::PeerEvent>(c.line);
     EXPECT_EQ(peer.kind, c.kind) << c.line;
     EXPECT_EQ(peer.netAddress, "10.0.0.5:9") << c.line;
     EXPECT_EQ(peer.files, c.files) << c.line;
@@ -259,15 +257,13 @@ TEST(SessionScript, WindowsAreDescribedAsScriptsNameThem) {
       {"picture \"a\\\\b \\\"c\\\"\"", "\"a\\\\b \\\"c\\\"\""},
   };
   for (const auto& c : cases) {
-    const SessionScript script = Parsed(c.line);
-    ASSERT_EQ(script.lines.size(), 1u) << c.line;
-    EXPECT_EQ(std::get<zylhost::WindowPicture>(script.lines[0].action).window.Describe(), c.described) << c.line;
+    EXPECT_EQ(OnlyAction<zylhost::WindowPicture>(c.line).window.Describe(), c.described) << c.line;
   }
 }
 
 TEST(SessionScript, APictureMayTakeOnlyTheTopBandOfItsWindow) {
-  EXPECT_EQ(std::get<zylhost::WindowPicture>(Parsed("picture ZylQor/3001").lines[0].action).topRows, std::nullopt);
-  EXPECT_EQ(std::get<zylhost::WindowPicture>(Parsed("picture ZylQor/3001 top 45").lines[0].action).topRows, 45);
+  EXPECT_EQ(OnlyAction<zylhost::WindowPicture>("picture ZylQor/3001").topRows, std::nullopt);
+  EXPECT_EQ(OnlyAction<zylhost::WindowPicture>("picture ZylQor/3001 top 45").topRows, 45);
 }
 
 TEST(SessionScript, ResourceCallsSelectionsAndDragsNameTheirItems) {
