@@ -26,13 +26,6 @@ constexpr std::int16_t kWindowDays = 180;
 constexpr int kLongWindowFrom = 20050601;
 constexpr int kModeFromLastDate = 2;
 
-std::string Stamp(int date, int time) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", date / 10000, date / 100 % 100, date % 100,
-                time / 10000, time / 100 % 100, time % 100);
-  return text;
-}
-
 std::string DayEnd(int date) {
   char text[32];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d 23:59:59", date / 10000, date / 100 % 100, date % 100);
@@ -49,7 +42,7 @@ std::string DayStart(int date) {
 
 std::vector<std::pair<const char*, std::string>> sifterra::InfoListWindow(int mode, int lastDate, int lastTime,
                                                                           int endDate) {
-  const std::string last = lastDate == 0 ? kEarliest : Stamp(lastDate, lastTime);
+  const std::string last = lastDate == 0 ? kEarliest : sifterra::StampText(lastDate, lastTime);
   std::vector<std::pair<const char*, std::string>> window;
   const bool endGiven = endDate > 0 && endDate >= lastDate;
   if (mode == 0) {

@@ -255,14 +255,12 @@ void CZylSifterra_View::ConvertLinks(int row, int& lastDate, int& lastTime) {
   const std::optional<std::string> category = StartInfoServiceRun(row);
   if (!category) return;
 
-  char start[32];
-  std::snprintf(start, sizeof start, "%04d-%02d-%02d %02d:%02d:%02d", lastDate / 10000, lastDate / 100 % 100,
-                lastDate % 100, lastTime / 10000, lastTime / 100 % 100, lastTime % 100);
+  const std::string start = sifterra::StampText(lastDate, lastTime);
   std::vector<tagInfoListItem> links;
   const bool answered = sifterra::AskWithRetries(
       *this,
       [&](DWORD& status) {
-        links = resource.QueryInfoIndex(1, category->c_str(), nullptr, nullptr, nullptr, start, nullptr, nullptr,
+        links = resource.QueryInfoIndex(1, category->c_str(), nullptr, nullptr, nullptr, start.c_str(), nullptr, nullptr,
                                         &status, nullptr, nullptr, nullptr);
         return !links.empty();
       },
