@@ -1,30 +1,23 @@
 // The plug-in: its entry functions, the dock view it registers with the host, and the view's activation, which
 // has the list subscribe once per change.
-#include <dlfcn.h>
-
-#include <cstring>
+#include <optional>
+#include <string>
 
 #include "pairboard_test_support.h"
 #include "views/PairboardView.h"
 #include "zylfc/ZylModule.h"
 #include "zyltest/ModuleLibraryTest.h"
+#include "zyltest/ModuleName.h"
 
 namespace pairboard_test {
 namespace {
 
 TEST(PairboardLibrary, WritesItsNameAndClearsTheFlag) {
-  void* library = ::dlopen(PAIRBOARD_MODULE, RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(library, nullptr) << ::dlerror();
-  auto* getName = reinterpret_cast<GetResourceNameFunction>(::dlsym(library, "GetResourceName_DLL"));
-  ASSERT_NE(getName, nullptr);
-  char name[32];
-  std::memset(name, 'x', sizeof name);
-  int flag = 7;
-  EXPECT_EQ(getName(name, 0, &flag), ZYL_MODULE_CHECK_VALUE);
-  ::dlclose(library);
-  EXPECT_EQ(std::string(name, 10), std::string("Pairboard\0", 10));
-  EXPECT_EQ(name[10], 'x');
-  EXPECT_EQ(flag, 0);
+  const std::optional<zyltest::WrittenModuleName> written = zyltest::ReadModuleName(PAIRBOARD_MODULE);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written->check, ZYL_MODULE_CHECK_VALUE);
+  EXPECT_EQ(written->buffer.substr(0, 11), std::string("Pairboard\0x", 11));
+  EXPECT_EQ(written->flag, 0);
 }
 
 class PairboardModuleTest : public zyltest::ModuleLibraryTest {

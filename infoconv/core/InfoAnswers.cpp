@@ -5,6 +5,7 @@
 #include <string>
 
 #include "win/textfield.h"
+#include "zylfc/ClntRequest.h"
 #include "zylfc/QorNode.h"
 
 namespace sifterra {
@@ -128,6 +129,20 @@ constexpr FieldReader<InfoDetail> kDetailFields[] = {
 };
 
 }  // namespace
+
+std::vector<CQorNode*> AnswerElements(const CClntRequest& request, const char* path) {
+  const CResponse* response = request.GetResponse();
+  CQorNode* answer = response ? response->GetAnswer() : nullptr;
+  CNodeList list;
+  std::vector<CQorNode*> elements;
+  if (answer && answer->SelectNodes(path, &list) > 0)
+    for (int i = 0; i < list.GetCount(); ++i) elements.push_back(list.GetAt(i));
+  return elements;
+}
+
+void AddWhenGiven(CQorNode& body, const char* path, const char* value) {
+  if (value) body.AddMultiLevelNode(path, value);
+}
 
 const char* ReadInfoListEntry(const CQorNode& element, tagInfoListItem& item) {
   return ReadFields(element, item, kListEntryFields);

@@ -2,6 +2,9 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "core/InfoAnswers.h"
 #include "core/SifterraResource.h"
@@ -10,7 +13,10 @@
 #include "zylfc/QorNode.h"
 #include "zylfc/ZylDataChannelCtrl.h"
 
+using sifterra::AddWhenGiven;
+using sifterra::AnswerElements;
 using sifterra::InfoCodePair;
+using sifterra::ReadAnswerRecords;
 using sifterra::ServerIndexEntry;
 using sifterra::tagInfoListItem;
 using sifterra::tagSortDef;
@@ -38,21 +44,6 @@ constexpr char kTrue[] = "Tr";
 constexpr char kInfoServiceMark[] = "Zylmar信息资讯";
 constexpr char kBaseDataMark[] = "基本资料";
 constexpr std::size_t kCategoryIdWidth = 39;
-
-// The elements of an answer at path; empty when the answer has none.
-std::vector<CQorNode*> AnswerElements(const CClntRequest& request, LPCSTR path) {
-  const CResponse* response = request.GetResponse();
-  CQorNode* answer = response ? response->GetAnswer() : nullptr;
-  CNodeList list;
-  std::vector<CQorNode*> elements;
-  if (answer && answer->SelectNodes(path, &list) > 0)
-    for (int i = 0; i < list.GetCount(); ++i) elements.push_back(list.GetAt(i));
-  return elements;
-}
-
-void AddWhenGiven(CQorNode& body, LPCSTR path, LPCSTR value) {
-  if (value) body.AddMultiLevelNode(path, value);
-}
 
 }  // namespace
 
@@ -107,15 +98,10 @@ int CZylResource_Sifterra::QuerySortDefs(std::vector<tagSortDef>& defs, HWND rep
   body.AddNode("Top", kSortDefTop);
   if (!SendInfoQuery(request, body, replyWindow, context, nullptr, result, false)) return -1;
   if (replyWindow) return 0;
-  for (const CQorNode* element : AnswerElements(request, "SortDefs/SortDef")) {
-    tagSortDef def{};
-    if (const char* missing = sifterra::ReadSortDef(*element, def)) {
-      m_strQueryError = missing;
-      defs.clear();
-      return -1;
-    }
-    defs.push_back(def);
-  }
+  std::optional<std::vector<tagSortDef>> read =
+      ReadAnswerRecords(AnswerElements(request, "SortDefs/SortDef"), sifterra::ReadSortDef, m_strQueryError);
+  if (!read) return -1;
+  defs = std::move(*read);
   return static_cast<int>(defs.size());
 }
 
@@ -193,17 +179,11 @@ std::vector<InfoCodePair> CZylResource_Sifterra::QueryInfoCodes(LPCSTR sortId, L
   body.AddNode("Top", kCodesTop);
   body.AddNode("OrderAsc", kFalse);
   if (!SendInfoQuery(request, body, nullptr, 0, status, nullptr, false)) return {};
-  std::vector<InfoCodePair> pairs;
-  for (const CQorNode* element : AnswerElements(request, "InfoIndexs/Idx")) {
-    InfoCodePair pair{};
-    if (const char* missing = sifterra::ReadInfoCodePair(*element, pair)) {
-      m_strQueryError = missing;
-      return {};
-    }
-    pairs.push_back(pair);
-  }
-  if (count) *count = static_cast<int>(pairs.size());
-  return pairs;
+  std::optional<std::vector<InfoCodePair>> pairs =
+      ReadAnswerRecords(AnswerElements(request, "InfoIndexs/Idx"), sifterra::ReadInfoCodePair, m_strQueryError);
+  if (!pairs) return {};
+  if (count) *count = static_cast<int>(pairs->size());
+  return std::move(*pairs);
 }
 
 std::vector<tagInfoListItem> CZylResource_Sifterra::QueryInfoIndex(int mode, LPCSTR sortId, LPCSTR type,
@@ -247,15 +227,9 @@ std::vector<tagInfoListItem> CZylResource_Sifterra::QueryInfoIndex(int mode, LPC
     if (count) *count = 0;
     return {};
   }
-  std::vector<tagInfoListItem> items;
-  for (const CQorNode* element : AnswerElements(request, "InfoIndexs/Idx")) {
-    tagInfoListItem item{};
-    if (const char* missing = sifterra::ReadInfoListItem(*element, item)) {
-      m_strQueryError = missing;
-      return {};
-    }
-    items.push_back(item);
-  }
-  if (count) *count = static_cast<int>(items.size());
-  return items;
+  std::optional<std::vector<tagInfoListItem>> items =
+      ReadAnswerRecords(AnswerElements(request, "InfoIndexs/Idx"), sifterra::ReadInfoListItem, m_strQueryError);
+  if (!items) return {};
+  if (count) *count = static_cast<int>(items->size());
+  return std::move(*items);
 }

@@ -10,6 +10,8 @@
 #include "data/PackedDate.h"
 #include "zylfc/QorNode.h"
 
+using sifterra::AddWhenGiven;
+using sifterra::AnswerElements;
 using sifterra::tagInfoListItem;
 
 namespace {
@@ -24,13 +26,6 @@ constexpr std::int16_t kWindowDays = 180;
 constexpr int kLongWindowFrom = 20050601;
 constexpr int kModeFromLastDate = 2;
 
-std::string Stamp(int date, int time) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", date / 10000, date / 100 % 100, date % 100,
-                time / 10000, time / 100 % 100, time % 100);
-  return text;
-}
-
 std::string DayEnd(int date) {
   char text[32];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d 23:59:59", date / 10000, date / 100 % 100, date % 100);
@@ -43,25 +38,11 @@ std::string DayStart(int date) {
   return text;
 }
 
-void AddWhenGiven(CQorNode& body, LPCSTR path, LPCSTR value) {
-  if (value) body.AddMultiLevelNode(path, value);
-}
-
-std::vector<CQorNode*> Elements(const CClntRequest& request, LPCSTR path) {
-  const CResponse* response = request.GetResponse();
-  CQorNode* answer = response ? response->GetAnswer() : nullptr;
-  CNodeList list;
-  std::vector<CQorNode*> elements;
-  if (answer && answer->SelectNodes(path, &list) > 0)
-    for (int i = 0; i < list.GetCount(); ++i) elements.push_back(list.GetAt(i));
-  return elements;
-}
-
 }  // namespace
 
 std::vector<std::pair<const char*, std::string>> sifterra::InfoListWindow(int mode, int lastDate, int lastTime,
                                                                           int endDate) {
-  const std::string last = lastDate == 0 ? kEarliest : Stamp(lastDate, lastTime);
+  const std::string last = lastDate == 0 ? kEarliest : sifterra::StampText(lastDate, lastTime);
   std::vector<std::pair<const char*, std::string>> window;
   const bool endGiven = endDate > 0 && endDate >= lastDate;
   if (mode == 0) {
@@ -87,7 +68,7 @@ int CZylResource_Sifterra::QueryInfo(LPCSTR sortId, LPCSTR infoId, std::string& 
   AddWhenGiven(body, "Info/InfoID", infoId);
   if (!SendInfoQuery(request, body, replyWindow, kInfoContext, status, nullptr, false)) return 0;
   if (replyWindow) return 1;
-  const std::vector<CQorNode*> elements = Elements(request, "Info");
+  const std::vector<CQorNode*> elements = AnswerElements(request, "Info");
   if (elements.empty()) {
     m_strQueryError = kNoInfo;
     return 0;
@@ -132,7 +113,7 @@ std::vector<tagInfoListItem> CZylResource_Sifterra::QueryInfoList(const sifterra
   body.AddNode("Order", "Asc");
   if (!SendInfoQuery(request, body, nullptr, 0, status, nullptr, false)) return {};
   std::vector<tagInfoListItem> items;
-  for (const CQorNode* element : Elements(request, "Infos/Info")) {
+  for (const CQorNode* element : AnswerElements(request, "Infos/Info")) {
     tagInfoListItem item{};
     if (const char* missing = sifterra::ReadInfoListEntry(*element, item)) {
       m_strQueryError = missing;

@@ -1,5 +1,7 @@
 #include "data/PackedDate.h"
 
+#include <cstdio>
+
 #include "win/clock.h"
 
 namespace sifterra {
@@ -36,6 +38,13 @@ int StepBackDays(int date, std::int16_t days) {
     }
   }
   return year * 10000 + month * 100 + day;
+}
+
+std::string StampText(int date, int time) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", date / 10000, date / 100 % 100, date % 100,
+                time / 10000, time / 100 % 100, time % 100);
+  return text;
 }
 
 }  // namespace sifterra

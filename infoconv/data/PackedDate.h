@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace sifterra {
 
@@ -12,5 +13,7 @@ int DaysInMonth(int year, int month);
 int TodayPacked();
 // The packed date `days` days before `date`, stepped one day at a time; fewer than one day gives `date`.
 int StepBackDays(int date, std::int16_t days);
+// "yyyy-mm-dd hh:mm:ss" of a packed date and time.
+std::string StampText(int date, int time);
 
 }  // namespace sifterra

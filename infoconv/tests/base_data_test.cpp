@@ -100,15 +100,7 @@ class BaseDataTest : public SifterraViewTest {
     resource_->m_bStopped = 1;
   }
   // The reports of the run, oldest first.
-  std::vector<std::string> Reports() {
-    std::vector<std::string> texts;
-    for (int line = view_->DetailList().GetItemCount() - 1; line >= 0; --line) {
-      const auto* report = reinterpret_cast<const TransProgress*>(
-          view_->DetailList().GetItemData(view_->DetailList().GetDataBufferRecord(line)));
-      texts.push_back(win::FieldText(report->text));
-    }
-    return texts;
-  }
+  std::vector<std::string> Reports() { return ReportTexts(*view_); }
   bool Reported(const std::string& text) {
     const std::vector<std::string> texts = Reports();
     return std::find(texts.begin(), texts.end(), text) != texts.end();

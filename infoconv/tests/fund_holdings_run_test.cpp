@@ -17,6 +17,7 @@
 #include "data/FundRecords.h"
 #include "host/QorClientResource.h"
 #include "host/ZylHost.h"
+#include "hosted_module.h"
 #include "sifterra_test_support.h"
 #include "views/ZylSifterra_View.h"
 #include "win/clock.h"
@@ -73,15 +74,10 @@ class FundHoldingsRunTest : public SifterraFilesTest {
     ASSERT_NO_FATAL_FAILURE(SifterraFilesTest::SetUp());
     auto client = std::make_unique<FlakyQorClient>();
     client_ = client.get();
-    client_->AddServer({"营业部", kRoute, "zhang", "", true});
-    ASSERT_TRUE(host_.AddHostResource(zylhost::kZylQorClientId, kZylQorClientName, "", std::move(client)));
-    auto resource = std::make_unique<CZylResource_Sifterra>();
-    resource_ = resource.get();
-    ASSERT_TRUE(host_.AddHostResource(4033, "Sifterra", "信息转换", std::move(resource)));
-    host_.Start();
-    view_ = dynamic_cast<CZylSifterra_View*>(CZylDataChannelCtrl::GetZylView(4034));
+    resource_ = StartModule(host_, std::move(client), kRoute);
+    ASSERT_NE(resource_, nullptr);
+    view_ = ActivateView();
     ASSERT_NE(view_, nullptr);
-    ASSERT_TRUE(CZylDataChannelCtrl::ActiveZylView(4034));
     resource_->m_bStopped = 0;
     resource_->m_bManualRun = 0;
     SetFunds({kFund});

@@ -20,6 +20,7 @@
 #include "core/SifterraResource.h"
 #include "host/QorClientResource.h"
 #include "host/ZylHost.h"
+#include "hosted_module.h"
 #include "sifterra_test_support.h"
 #include "views/ZylSifterra_View.h"
 #include "win/path.h"
@@ -110,15 +111,10 @@ class FundTablesTest : public zyltest::ClientHomeRootTest {
     clock_ = &win::UseManualClock(kMonday);
     auto client = std::make_unique<zylhost::CZylQorClientResource>();
     client_ = client.get();
-    client_->AddServer({"营业部", kRoute, "zhang", "", true});
-    ASSERT_TRUE(host_.AddHostResource(zylhost::kZylQorClientId, kZylQorClientName, "", std::move(client)));
-    auto resource = std::make_unique<CZylResource_Sifterra>();
-    resource_ = resource.get();
-    ASSERT_TRUE(host_.AddHostResource(4033, "Sifterra", "信息转换", std::move(resource)));
-    host_.Start();
-    view_ = dynamic_cast<View*>(CZylDataChannelCtrl::GetZylView(4034));
+    resource_ = StartModule(host_, std::move(client), kRoute);
+    ASSERT_NE(resource_, nullptr);
+    view_ = ActivateView();
     ASSERT_NE(view_, nullptr);
-    ASSERT_TRUE(CZylDataChannelCtrl::ActiveZylView(4034));
     resource_->m_bManualRun = 0;
     zylfc::ClearNotices();
   }

@@ -13,12 +13,11 @@
 #include "core/SifterraResource.h"
 #include "host/QorClientResource.h"
 #include "host/ZylHost.h"
-#include "views/ZylSifterra_View.h"
+#include "hosted_module.h"
 #include "win/clock.h"
 #include "zylfc/ClntRequest.h"
 #include "zylfc/QorNode.h"
 #include "zylfc/ZfcFile.h"
-#include "zylfc/ZylDataChannelCtrl.h"
 #include "zyltest/ClientHomeRoot.h"
 
 namespace sifterra_test {
@@ -67,15 +66,11 @@ class InfoServiceTest : public zyltest::ClientHomeRootTest {
     zylfc::SetServerFileStore(&server_);
     auto client = std::make_unique<zylhost::CZylQorClientResource>();
     client_ = client.get();
-    client_->AddServer({"营业部", kInfoRoute, "zhang", "", true});
     client_->SetHandler("Service!QueryList", [](const CClntRequest&) {
       return ElementsAnswer("Services/Service", {{{"Name", "Zylmar信息资讯"}, {"SetInfoSortID", kRootCategory}}});
     });
-    ASSERT_TRUE(host_.AddHostResource(zylhost::kZylQorClientId, kZylQorClientName, "", std::move(client)));
-    auto resource = std::make_unique<CZylResource_Sifterra>();
-    resource_ = resource.get();
-    ASSERT_TRUE(host_.AddHostResource(4033, "Sifterra", "信息转换", std::move(resource)));
-    host_.Start();
+    resource_ = StartModule(host_, std::move(client), kInfoRoute);
+    ASSERT_NE(resource_, nullptr);
     resource_->TakeHomeDir();
     resource_->TakeCurrentBranch();
   }
@@ -95,12 +90,6 @@ class InfoServiceTest : public zyltest::ClientHomeRootTest {
   }
   void Fail(const std::string& operation, std::string text) {
     client_->SetHandler(operation, [text](const CClntRequest&) -> zylhost::QorAnswer { return text; });
-  }
-  CZylSifterra_View* ActivateView() {
-    auto* view = dynamic_cast<CZylSifterra_View*>(CZylDataChannelCtrl::GetZylView(4034));
-    EXPECT_NE(view, nullptr);
-    EXPECT_TRUE(CZylDataChannelCtrl::ActiveZylView(4034));
-    return view;
   }
 
   zylhost::ZylHost host_;

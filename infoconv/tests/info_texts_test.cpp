@@ -211,6 +211,29 @@ TEST_F(InfoTextsTest, AnIdThatIsNoFolderNameIsSkipped) {
   EXPECT_FALSE(Exists("zz"));
 }
 
+// Without the information-service category neither item asks its list: the run reports why and keeps its
+// resume point.
+TEST_F(InfoRunTest, WithoutTheInformationServiceTextsAndLinksAskNothing) {
+  const struct {
+    int type;
+    void (CZylSifterra_View::*convert)(int, int&, int&);
+    const char* listQuery;
+    const char* path;
+  } cases[] = {{202, &CZylSifterra_View::ConvertInfoText, "QryInfoList", "Infos/Info"},
+               {203, &CZylSifterra_View::ConvertLinks, "InfoIndex!QueryList", "InfoIndexs/Idx"}};
+  resource_->m_nInfoSortIndex = -1;
+  for (const auto& c : cases) {
+    std::string asked = "not asked";
+    Answer(c.listQuery, c.path, {}, &asked);
+    int date = 20060701, time = 0;
+    (view_->*c.convert)(RowOf(c.type), date, time);
+    EXPECT_EQ(asked, "not asked") << c.type;
+    ASSERT_FALSE(Reports().empty()) << c.type;
+    EXPECT_EQ(Reports().back(), "QOR上没有设置Zylmar信息") << c.type;
+    EXPECT_EQ(date, 20060701) << c.type;
+  }
+}
+
 class InfoLinksTest : public InfoRunTest {
  protected:
   void Links(const std::vector<Fields>& rows) { Answer("InfoIndex!QueryList", "InfoIndexs/Idx", rows); }

@@ -25,11 +25,6 @@ class SifterraListsTest : public SifterraViewTest {
     view_->ReportProgress(code);
   }
   SifterraItem& Row(int row) { return *view_->ItemList().Item(row); }
-  std::string DetailText(int line) {
-    const auto* report = reinterpret_cast<const TransProgress*>(
-        view_->DetailList().GetItemData(view_->DetailList().GetDataBufferRecord(line)));
-    return report ? win::FieldText(report->text) : std::string();
-  }
 };
 
 TEST_F(SifterraListsTest, ProgressIsTheShareOfRecordsDone) {
@@ -66,7 +61,7 @@ TEST_F(SifterraListsTest, TheItemListShows48BytesAndTheDetailsTheWholeText) {
   const std::string sixty(60, 'x');
   Report(sifterra::kProgressRunning, 0, 0, 1, sixty);
   EXPECT_EQ(std::string(Row(0).progressText, sizeof Row(0).progressText), std::string(48, 'x'));
-  EXPECT_EQ(DetailText(0), sixty);
+  EXPECT_EQ(ReportText(*view_, 0), sixty);
   // A cut never splits a two-byte character: 47 bytes and half a character give 47.
   Report(sifterra::kProgressRunning, 0, 0, 1, std::string(47, 'y') + "\xD6\xD0" + "z");
   EXPECT_EQ(win::FieldText(Row(0).progressText, sizeof Row(0).progressText), std::string(47, 'y'));
@@ -79,8 +74,8 @@ TEST_F(SifterraListsTest, TheDetailListKeepsTheNewest2000WhileShown) {
   for (int report = 1; report <= 2001; ++report)
     Report(sifterra::kProgressRunning, 0, report, 3000, std::to_string(report));
   EXPECT_EQ(view_->DetailList().GetItemCount(), 2000);
-  EXPECT_EQ(DetailText(0), "2001");
-  EXPECT_EQ(DetailText(1999), "2");
+  EXPECT_EQ(ReportText(*view_, 0), "2001");
+  EXPECT_EQ(ReportText(*view_, 1999), "2");
 }
 
 TEST_F(SifterraListsTest, TheItemMenuOffersConvertAndDeleteOnlyWhileStopped) {

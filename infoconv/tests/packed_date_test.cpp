@@ -1,4 +1,4 @@
-// Packed dates stepped back across month, leap-day and year boundaries.
+// Packed dates stepped back across month, leap-day and year boundaries, and the texts of packed stamps.
 #include <gtest/gtest.h>
 
 #include "data/PackedDate.h"
@@ -27,6 +27,16 @@ TEST(PackedDateTest, StepBackDays) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(sifterra::StepBackDays(c.date, c.days), c.expected);
   }
+}
+
+TEST(PackedDateTest, StampText) {
+  const struct {
+    int date, time;
+    const char* text;
+  } cases[] = {{20060714, 93000, "2006-07-14 09:30:00"},
+               {20061231, 235959, "2006-12-31 23:59:59"},
+               {0, 0, "0000-00-00 00:00:00"}};
+  for (const auto& c : cases) EXPECT_EQ(sifterra::StampText(c.date, c.time), c.text) << c.date << " " << c.time;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "core/SifterraResource.h"
 #include "host/ZylHost.h"
+#include "hosted_module.h"
 #include "mapping_scope.h"
 #include "views/ZylSifterra_View.h"
 #include "win/clock.h"
@@ -110,9 +111,8 @@ class SifterraViewTest : public zyltest::ClientHomeRootTest {
     host_.Start();
     for (int type : {1, 100, 101, 102, 103, 105, 106, 107, 108, 201, 202, 203, 300})
       View::RegisterConverter(type, [this](View& view, int row, int force) { converter_.Run(view, row, force); });
-    view_ = dynamic_cast<View*>(CZylDataChannelCtrl::GetZylView(4034));
+    view_ = ActivateView();
     ASSERT_NE(view_, nullptr);
-    ASSERT_TRUE(CZylDataChannelCtrl::ActiveZylView(4034));
   }
   void TearDown() override {
     converter_.hold = false;

@@ -108,18 +108,24 @@ int LowerCompare(const std::string& a, const char* b) {
 
 }  // namespace
 
+std::optional<std::string> CZylSifterra_View::StartInfoServiceRun(int row) {
+  m_Progress = {};
+  m_Progress.row = row;
+  std::optional<std::string> category = InfoServiceCategory();
+  if (!category) {
+    sifterra::Report(*this, 0, 1, kNoInfoService, sifterra::kProgressRunning);
+    return std::nullopt;
+  }
+  if (g_pSifterraResource->m_arrSortDef.empty()) ConvertSortDefs(0, row);
+  return category;
+}
+
 // ---- Texts -------------------------------------------------------------------------------------------------
 
 void CZylSifterra_View::ConvertInfoText(int row, int& lastDate, int& lastTime) {
   CZylResource_Sifterra& resource = *g_pSifterraResource;
-  m_Progress = {};
-  m_Progress.row = row;
-  const std::optional<std::string> category = InfoServiceCategory();
-  if (!category) {
-    sifterra::Report(*this, 0, 1, kNoInfoService, sifterra::kProgressRunning);
-    return;
-  }
-  if (resource.m_arrSortDef.empty()) ConvertSortDefs(0, row);
+  const std::optional<std::string> category = StartInfoServiceRun(row);
+  if (!category) return;
 
   sifterra::InfoListFilter filter;
   filter.mode = 1;
@@ -246,23 +252,15 @@ bool CZylSifterra_View::ConvertInfoRecord(const std::string& category, const tag
 
 void CZylSifterra_View::ConvertLinks(int row, int& lastDate, int& lastTime) {
   CZylResource_Sifterra& resource = *g_pSifterraResource;
-  m_Progress = {};
-  m_Progress.row = row;
-  const std::optional<std::string> category = InfoServiceCategory();
-  if (!category) {
-    sifterra::Report(*this, 0, 1, kNoInfoService, sifterra::kProgressRunning);
-    return;
-  }
-  if (resource.m_arrSortDef.empty()) ConvertSortDefs(0, row);
+  const std::optional<std::string> category = StartInfoServiceRun(row);
+  if (!category) return;
 
-  char start[32];
-  std::snprintf(start, sizeof start, "%04d-%02d-%02d %02d:%02d:%02d", lastDate / 10000, lastDate / 100 % 100,
-                lastDate % 100, lastTime / 10000, lastTime / 100 % 100, lastTime % 100);
+  const std::string start = sifterra::StampText(lastDate, lastTime);
   std::vector<tagInfoListItem> links;
   const bool answered = sifterra::AskWithRetries(
       *this,
       [&](DWORD& status) {
-        links = resource.QueryInfoIndex(1, category->c_str(), nullptr, nullptr, nullptr, start, nullptr, nullptr,
+        links = resource.QueryInfoIndex(1, category->c_str(), nullptr, nullptr, nullptr, start.c_str(), nullptr, nullptr,
                                         &status, nullptr, nullptr, nullptr);
         return !links.empty();
       },

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -259,6 +260,9 @@ class CZylSifterra_View : public CZylView {
   void EndWorker();
   void CreateFolders();
 
+  // The start of a run over the information-service category: the row's progress, and the category
+  // definitions when none are held.  The category's id, or nullopt (reported) when the service has none.
+  std::optional<std::string> StartInfoServiceRun(int row);
   // The records of one information list in order; ends the run's reports.
   void ConvertInfoRecords(const std::string& category, const std::vector<sifterra::tagInfoListItem>& records,
                           int& lastDate, int& lastTime);

@@ -1,27 +1,22 @@
 // The plug-in: its entry functions and registrations, the view's three windows, its keys, and the window
 // template that gives every opener a view of its own.
-#include <dlfcn.h>
+#include <optional>
+#include <string>
 
 #include "newsmere_test_support.h"
 #include "win/input.h"
 #include "zylfc/ZylModule.h"
+#include "zyltest/ModuleName.h"
 
 namespace newsmere_test {
 namespace {
 
 TEST(NewsmereLibrary, WritesItsNameAndLeavesTheFlag) {
-  void* library = ::dlopen(NEWSMERE_MODULE, RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(library, nullptr) << ::dlerror();
-  auto* getName = reinterpret_cast<GetResourceNameFunction>(::dlsym(library, "GetResourceName_DLL"));
-  ASSERT_NE(getName, nullptr);
-  char name[32];
-  std::memset(name, 'x', sizeof name);
-  int flag = 7;
-  EXPECT_EQ(getName(name, 0, &flag), ZYL_MODULE_CHECK_VALUE);
-  ::dlclose(library);
-  EXPECT_EQ(std::string(name, 9), std::string("Newsmere\0", 9));
-  EXPECT_EQ(name[9], 'x');
-  EXPECT_EQ(flag, 7);
+  const std::optional<zyltest::WrittenModuleName> written = zyltest::ReadModuleName(NEWSMERE_MODULE);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written->check, ZYL_MODULE_CHECK_VALUE);
+  EXPECT_EQ(written->buffer.substr(0, 10), std::string("Newsmere\0x", 10));
+  EXPECT_EQ(written->flag, zyltest::WrittenModuleName::kFlagBefore);
 }
 
 class NewsmereModuleTest : public zyltest::ModuleLibraryTest {

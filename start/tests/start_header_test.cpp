@@ -11,6 +11,7 @@
 #include "studio/StudioPictures.h"
 #include "studio/ZylQorStudioView.h"
 #include "win/gdi_classes.h"
+#include "zyltest/DrawingSurface.h"
 
 namespace {
 
@@ -18,35 +19,15 @@ using ::testing::HasSubstr;
 
 constexpr int kHeight = 300;
 
-// A memory DC of the given size, black at first, wrapped in a CDC.
-class Surface {
- public:
-  Surface(int width, int height) : m_bitmap(win::CreateBitmapFromPicture(win::Picture(width, height))) {
-    m_dc.Attach(CreateCompatibleDC(nullptr));
-    m_previous = SelectObject(m_dc, m_bitmap);
-  }
-  ~Surface() {
-    SelectObject(m_dc, m_previous);
-    DeleteObject(m_bitmap);
-  }
-  Surface(const Surface&) = delete;
-  Surface& operator=(const Surface&) = delete;
+using zyltest::DrawingSurface;
 
-  CDC* dc() { return &m_dc; }
-  COLORREF Pixel(int x, int y) const { return GetPixel(m_dc, x, y); }
-  // Whether any pixel of the area differs from colour.
-  bool AnyPixelOtherThan(const CRect& area, COLORREF colour) const {
-    for (int y = area.top; y < area.bottom; ++y)
-      for (int x = area.left; x < area.right; ++x)
-        if (Pixel(x, y) != colour) return true;
-    return false;
-  }
-
- private:
-  HBITMAP m_bitmap;
-  CDC m_dc;
-  HGDIOBJ m_previous = nullptr;
-};
+// Whether any pixel of the area differs from colour.
+bool AnyPixelOtherThan(const DrawingSurface& surface, const CRect& area, COLORREF colour) {
+  for (int y = area.top; y < area.bottom; ++y)
+    for (int x = area.left; x < area.right; ++x)
+      if (surface.Pixel(x, y) != colour) return true;
+  return false;
+}
 
 class StartHeaderTest : public DawnpadRootTest {
  protected:
@@ -73,8 +54,8 @@ class StartHeaderTest : public DawnpadRootTest {
   static void SetScheme(const char* scheme) { zylfc::SetSystemInformation(zylfc::kSystemInfoColourScheme, scheme); }
 
   // Paints the header into a new surface width pixels wide; rect_ is what the painting left for the box.
-  std::unique_ptr<Surface> Paint(int width) {
-    auto surface = std::make_unique<Surface>(width, kHeight);
+  std::unique_ptr<DrawingSurface> Paint(int width) {
+    auto surface = std::make_unique<DrawingSurface>(width, kHeight);
     rect_ = CRect(0, 0, width, kHeight);
     m_view->PaintStartHeader(surface->dc(), &rect_);
     return surface;
@@ -150,7 +131,7 @@ TEST_F(StartHeaderTest, ThePaintingLeavesTheStudioBoxItsPlaceAndSetsTheLinkRecta
 TEST_F(StartHeaderTest, HoverOverTheHelpLinkUnderlinesItInWhite) {
   Paint(1000);
   const CRect help = m_view->HelpLinkRect();
-  const auto underlined = [&](const Surface& surface) {
+  const auto underlined = [&](const DrawingSurface& surface) {
     for (int x = help.left; x < help.right; ++x)
       if (surface.Pixel(x, help.bottom - 1) != RGB(255, 255, 255)) return false;
     return true;
@@ -168,8 +149,8 @@ TEST_F(StartHeaderTest, WithoutANameTheGreetingStartsAtTwentyWithoutItsComma) {
   SetUser("", "", "u1");
   const auto surface = Paint(1000);
   const COLORREF panel = RGB(121, 164, 233);
-  EXPECT_FALSE(surface->AnyPixelOtherThan(CRect(0, 46, 20, 62), panel));
-  EXPECT_TRUE(surface->AnyPixelOtherThan(CRect(20, 46, 40, 62), panel));
+  EXPECT_FALSE(AnyPixelOtherThan(*surface, CRect(0, 46, 20, 62), panel));
+  EXPECT_TRUE(AnyPixelOtherThan(*surface, CRect(20, 46, 40, 62), panel));
 }
 
 TEST_F(StartHeaderTest, TheUserButtonMovesBehindALongGreetingWhoseLengthFollowsTheUserType) {

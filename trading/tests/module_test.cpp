@@ -2,13 +2,12 @@
 // order in which the host drives it.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <array>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "zylfc/ZylResource.h"
 #include "zyltest/MessagingStandIn.h"
 #include "zyltest/ModuleLibraryTest.h"
+#include "zyltest/ModuleName.h"
 #include "zyltest/TradeCtrlStandIn.h"
 
 namespace {
@@ -50,17 +50,11 @@ class KestroModuleTest : public zyltest::ModuleLibraryTest {
 };
 
 TEST_F(KestroModuleTest, TheNameIsKestroWithItsNulAndNothingMore) {
-  void* library = ::dlopen(KESTRO_MODULE, RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(library, nullptr) << ::dlerror();
-  const auto getName = reinterpret_cast<GetResourceNameFunction>(::dlsym(library, "GetResourceName_DLL"));
-  ASSERT_NE(getName, nullptr);
-  std::array<char, 16> name;
-  name.fill('x');
-  int flag = 77;
-  EXPECT_EQ(getName(name.data(), 0, &flag), ZYL_MODULE_CHECK_VALUE);
-  EXPECT_EQ(std::string(name.data(), 8), std::string("Kestro\0x", 8));
-  EXPECT_EQ(flag, 77) << "the flag is left as it was";
-  ::dlclose(library);
+  const std::optional<zyltest::WrittenModuleName> written = zyltest::ReadModuleName(KESTRO_MODULE);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written->check, ZYL_MODULE_CHECK_VALUE);
+  EXPECT_EQ(written->buffer.substr(0, 8), std::string("Kestro\0x", 8));
+  EXPECT_EQ(written->flag, zyltest::WrittenModuleName::kFlagBefore) << "the flag is left as it was";
 }
 
 TEST_F(KestroModuleTest, RegistrationTakesTheToolNameSetting) {

@@ -8,47 +8,28 @@
 
 #include "win/gdi_classes.h"
 #include "zylfc/ZylResource.h"
+#include "zyltest/DrawingSurface.h"
 
 namespace {
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kInk = RGB(0, 0, 160);
 
-// A white memory DC of the given size, wrapped in a CDC.
-class Surface {
- public:
-  Surface(int width, int height) : m_bitmap(win::CreateBitmapFromPicture(win::Picture(width, height, kWhite))) {
-    m_dc.Attach(CreateCompatibleDC(nullptr));
-    m_previous = SelectObject(m_dc, m_bitmap);
-  }
-  ~Surface() {
-    SelectObject(m_dc, m_previous);
-    DeleteObject(m_bitmap);
-  }
-  Surface(const Surface&) = delete;
-  Surface& operator=(const Surface&) = delete;
+using zyltest::DrawingSurface;
 
-  CDC* dc() { return &m_dc; }
-  COLORREF Pixel(int x, int y) const { return GetPixel(m_dc, x, y); }
-  // One character a pixel of the area (0, 0, width, height): '.' white, '#' kInk, '?' anything else.
-  std::vector<std::string> Sketch(int width, int height) const {
-    std::vector<std::string> rows;
-    for (int y = 0; y < height; ++y) {
-      std::string row;
-      for (int x = 0; x < width; ++x) {
-        const COLORREF pixel = Pixel(x, y);
-        row += pixel == kWhite ? '.' : pixel == kInk ? '#' : '?';
-      }
-      rows.push_back(row);
+// One character a pixel of the area (0, 0, width, height): '.' white, '#' kInk, '?' anything else.
+std::vector<std::string> Sketch(const DrawingSurface& surface, int width, int height) {
+  std::vector<std::string> rows;
+  for (int y = 0; y < height; ++y) {
+    std::string row;
+    for (int x = 0; x < width; ++x) {
+      const COLORREF pixel = surface.Pixel(x, y);
+      row += pixel == kWhite ? '.' : pixel == kInk ? '#' : '?';
     }
-    return rows;
+    rows.push_back(row);
   }
-
- private:
-  HBITMAP m_bitmap;
-  CDC m_dc;
-  HGDIOBJ m_previous = nullptr;
-};
+  return rows;
+}
 
 // A 4 x 3 picture whose pixel (x, y) is RGB(x, y, 200), so every pixel drawn tells where it came from.
 HBITMAP NumberedBitmap() {
@@ -76,7 +57,7 @@ TEST(ZylDraw, BitmapPartsLandAtTheTargetsCornerClippedToTargetPartAndBitmap) {
       {"part beyond the bitmap", {3, 3, 20, 20}, {-1, 2, 10, 10}, {4, 3}, {0, 2}, {4, 1}},
   };
   for (const BlitCase& c : cases) {
-    Surface surface(24, 24);
+    DrawingSurface surface(24, 24, kWhite);
     HBITMAP bitmap = NumberedBitmap();
     EXPECT_TRUE(CZylDraw::draw_Bitmap(nullptr, surface.dc(), c.target, bitmap, c.source, CZylDraw::kDrawCopy))
         << c.name;
@@ -94,7 +75,7 @@ TEST(ZylDraw, BitmapPartsLandAtTheTargetsCornerClippedToTargetPartAndBitmap) {
 }
 
 TEST(ZylDraw, ThePartGivenByOriginAndSizeIsTheSameAsBySourceRectangle) {
-  Surface surface(8, 8);
+  DrawingSurface surface(8, 8, kWhite);
   HBITMAP bitmap = NumberedBitmap();
   EXPECT_TRUE(CZylDraw::draw_Bitmap(nullptr, surface.dc(), RECT{1, 1, 8, 8}, bitmap, 2, 1, 91, 339, 0));
   EXPECT_EQ(surface.Pixel(1, 1), RGB(2, 1, 200));
@@ -105,7 +86,7 @@ TEST(ZylDraw, ThePartGivenByOriginAndSizeIsTheSameAsBySourceRectangle) {
 }
 
 TEST(ZylDraw, NothingIsDrawnForBadArguments) {
-  Surface surface(8, 8);
+  DrawingSurface surface(8, 8, kWhite);
   HBITMAP bitmap = NumberedBitmap();
   const RECT all{0, 0, 8, 8};
   CDC empty;
@@ -120,11 +101,11 @@ TEST(ZylDraw, NothingIsDrawnForBadArguments) {
   HBITMAP deleted = NumberedBitmap();
   DeleteObject(deleted);
   EXPECT_FALSE(CZylDraw::draw_Bitmap(nullptr, surface.dc(), all, deleted, 0, 0, 4, 3, 0)) << "a deleted bitmap";
-  EXPECT_EQ(surface.Sketch(8, 8), std::vector<std::string>(8, "........"));
+  EXPECT_EQ(Sketch(surface, 8, 8), std::vector<std::string>(8, "........"));
 }
 
 TEST(ZylDraw, ArrowEastHasAShaftAndAHeadAndKeepsTheBackgroundColour) {
-  Surface surface(9, 7);
+  DrawingSurface surface(9, 7, kWhite);
   SetBkColor(*surface.dc(), RGB(1, 2, 3));
   CZylDraw::draw_ArrowEast(surface.dc(), 1, 3, 6, kInk);
   const std::vector<std::string> expected = {
@@ -136,12 +117,12 @@ TEST(ZylDraw, ArrowEastHasAShaftAndAHeadAndKeepsTheBackgroundColour) {
       "....#....",  //
       ".........",
   };
-  EXPECT_EQ(surface.Sketch(9, 7), expected);
+  EXPECT_EQ(Sketch(surface, 9, 7), expected);
   EXPECT_EQ(GetBkColor(*surface.dc()), RGB(1, 2, 3));
 
   CZylDraw::draw_ArrowEast(surface.dc(), 0, 0, 0, kInk);
   CZylDraw::draw_ArrowEast(nullptr, 0, 0, 6, kInk);
-  EXPECT_EQ(surface.Sketch(9, 7), expected) << "a size of 0 and a null DC draw nothing";
+  EXPECT_EQ(Sketch(surface, 9, 7), expected) << "a size of 0 and a null DC draw nothing";
 }
 
 TEST(ZylDraw, IsInRectangleCountsTheLeftAndTopEdgesOnly) {
@@ -170,7 +151,7 @@ TEST(ZylDraw, GradientsRunFromTheFirstColourToTheSecondAndAreEvenAcross) {
   for (const auto& g : gradients) {
     SCOPED_TRACE(g.name);
     // 10 steps along the gradient, 4 across it, one pixel in from the surface's edge.
-    Surface surface(g.alongX ? 12 : 6, g.alongX ? 6 : 12);
+    DrawingSurface surface(g.alongX ? 12 : 6, g.alongX ? 6 : 12, kWhite);
     const auto at = [&](int along, int across) {
       return g.alongX ? surface.Pixel(along, across) : surface.Pixel(across, along);
     };
@@ -204,10 +185,10 @@ TEST(ZylDraw, RectangleBorderLiesInsideTheRectangleAndKeepsTheBackgroundColour) 
       {"below one is one", 0, {"......", ".####.", ".#..#.", ".#..#.", ".####.", "......"}},
   };
   for (const auto& c : cases) {
-    Surface surface(6, 6);
+    DrawingSurface surface(6, 6, kWhite);
     SetBkColor(*surface.dc(), RGB(1, 2, 3));
     CZylDraw::draw_RectangleBorder(surface.dc(), RECT{1, 1, 5, 5}, kInk, 0, c.width);
-    EXPECT_EQ(surface.Sketch(6, 6), c.sketch) << c.name;
+    EXPECT_EQ(Sketch(surface, 6, 6), c.sketch) << c.name;
     EXPECT_EQ(GetBkColor(*surface.dc()), RGB(1, 2, 3)) << c.name;
   }
 }
@@ -215,7 +196,7 @@ TEST(ZylDraw, RectangleBorderLiesInsideTheRectangleAndKeepsTheBackgroundColour) 
 TEST(ZylDraw, BallIsALitDiscInItsSquare) {
   constexpr COLORREF kGreen = RGB(0, 255, 0);
   constexpr int kSize = CZylDraw::kZylBallSize;
-  Surface surface(20, 20);
+  DrawingSurface surface(20, 20, kWhite);
   CZylDraw::draw_Ball(surface.dc(), 2, 3, kGreen);
   for (const POINT corner : {POINT{2, 3}, POINT{2 + kSize - 1, 3}, POINT{2, 3 + kSize - 1}})
     EXPECT_EQ(surface.Pixel(corner.x, corner.y), kWhite) << "corner " << corner.x << "," << corner.y;
@@ -226,10 +207,10 @@ TEST(ZylDraw, BallIsALitDiscInItsSquare) {
   EXPECT_EQ(surface.Pixel(2 + kSize, 3 + 8), kWhite) << "nothing right of the square";
   EXPECT_NE(surface.Pixel(2, 3 + 8), kWhite) << "the disc touches its square's left edge";
 
-  Surface untouched(4, 4);
+  DrawingSurface untouched(4, 4, kWhite);
   CZylDraw::draw_Ball(untouched.dc(), 0, 0, kInk, 0);
   CZylDraw::draw_Ball(nullptr, 0, 0, kInk);
-  EXPECT_EQ(untouched.Sketch(4, 4), std::vector<std::string>(4, "....")) << "size 0 and a null DC draw nothing";
+  EXPECT_EQ(Sketch(untouched, 4, 4), std::vector<std::string>(4, "....")) << "size 0 and a null DC draw nothing";
 }
 
 TEST(ZylDraw, FrameColoursGiveAGradientABorderAndTheButtonFaceOtherwise) {
