@@ -13,7 +13,6 @@ namespace {
 
 constexpr UINT kTimeOutCheckMs = 5000;
 constexpr int kProcessorEscBack = 32212;
-constexpr int kProcessorShowNext = 20995;
 constexpr UINT kAcceleratorFlags = 0x8000;
 
 }  // namespace
@@ -44,13 +43,7 @@ bool CKestro_FormWnd::IsButton(UINT id) const {
   return std::find(m_buttons.begin(), m_buttons.end(), id) != m_buttons.end();
 }
 
-void CKestro_FormWnd::Back() {
-  CZylWnd_TreeGroup* session = GetCurSession();
-  CKestro_FunView* view = GetFunView();
-  if (!session || !view) return;
-  session->m_nNextWndType = m_nBackWndType;
-  view->PostProcessor(kProcessorShowNext, reinterpret_cast<LPARAM>(session));
-}
+void CKestro_FormWnd::Back() { ShowNext(m_nBackWndType); }
 
 std::string CKestro_FormWnd::Text(UINT id) const {
   const ZylCtrlGroup_Item* item = Item(id);
@@ -68,10 +61,6 @@ UINT CKestro_FormWnd::TakeChoice() {
   const ZylCtrlGroup_Item* focus = m_form->GetFocusItem();
   m_form->UpdateData(TRUE);
   return focus ? focus->id : 0;
-}
-
-void CKestro_FormWnd::Status(int state, int requestCode, const char* text) {
-  if (CKestro_FunView* view = GetFunView()) view->SetRequestStatus(state, requestCode, text);
 }
 
 LRESULT CKestro_FormWnd::OnZylProcessor(UINT code, LPARAM param) {

@@ -47,8 +47,6 @@ class CKestro_FormWnd : public CKestro_TradeWnd {
   std::string Text(UINT id) const;
   // The form's item id shows text.
   void SetText(UINT id, const std::string& text);
-  // The view's status of the request.
-  void Status(int state, int requestCode, const char* text);
   // A choice changed its entry: the form takes its values; the id of the item with the focus, 0 without one.
   UINT TakeChoice();
 
