@@ -1,8 +1,6 @@
 #include "windows/BatchOrderWnd.h"
 
-#include <algorithm>
 #include <cstring>
-#include <iterator>
 
 #include "ordwin/OrdwinRoad.h"
 #include "road/KestroFunView.h"
@@ -345,14 +343,7 @@ void CKestro_BatchOrderWnd::ShowAccountInLists(bool setUp) {
 void CKestro_BatchOrderWnd::SellHolding(const tagAns_Fun1023* holding) {
   CZylWnd_TreeGroup* session = GetCurSession();
   if (!session) return;
-  if (holding) {
-    std::fill(std::begin(session->m_szStockCode), std::end(session->m_szStockCode), '\0');
-    std::copy_n(holding->szStock, kPreFillCodeLength, session->m_szStockCode);
-    std::copy_n(holding->szFundAccount, sizeof session->m_szFundAccount, session->m_szFundAccount);
-    tagFormState sell = ReadFormState(*session, kSellFormSlot);
-    sell.nQuantity = 0;
-    WriteFormState(*session, kSellFormSlot, sell);
-  }
+  if (holding) PreFillSellOrder(*session, *holding);
   SelectFunction(*session, kFunctionSell);  // last: the sell window takes this one's place
 }
 
