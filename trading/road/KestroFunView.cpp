@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "ordwin/OrdwinRoad.h"
 #include "session/ZylWnd_TreeGroup.h"
 #include "win/textfield.h"
 #include "zylfclng/ZylFCLng.h"
@@ -97,15 +98,8 @@ int CKestro_FunView::SendRequest(HWND replyWnd, UINT replyMsg, int /*reserved*/,
 int CKestro_FunView::ReadAnswer(int connectId, short accountIndex, int requestCode, int setNumber,
                                 tagTradeAnsHead* head, int recordSize, void* destination, int most) {
   if (!m_pTradeCtrl.IsPresent()) return 0;
-  tagTradeReadReq block{};
-  block.nSize = sizeof block;
-  block.nConnectID = connectId;
-  block.nAccountIndex = accountIndex;
-  block.nSet = setNumber;
-  block.nRequestCode = requestCode;
-  block.nRecordSize = recordSize;
-  block.pHead = head;
-  block.nHeadSize = sizeof(tagTradeAnsHead);
+  tagTradeReadReq block =
+      ordwin::MakeReadBlock(connectId, accountIndex, requestCode, setNumber, head, recordSize);
   return m_pTradeCtrl.Read(&block, destination, most);
 }
 

@@ -1,8 +1,6 @@
 #include "windows/BatchOrderWnd.h"
 
-#include <algorithm>
 #include <cstring>
-#include <iterator>
 
 #include "ordwin/OrdwinRoad.h"
 #include "road/KestroFunView.h"
@@ -19,7 +17,6 @@ using namespace kestro;
 namespace {
 
 constexpr int kProcessorEscBack = 32212;
-constexpr int kProcessorShowNext = 20995;
 constexpr UINT kTimeOutCheckMs = 3000;
 constexpr int kVandDataQuote = 0x10000004;
 constexpr int kCodeLength = 6;
@@ -304,10 +301,6 @@ void CKestro_BatchOrderWnd::Refuse(const std::string& text, UINT focusId) {
   m_form.SetFocusItem(m_form.FindItem(focusId), 1);
 }
 
-void CKestro_BatchOrderWnd::Status(int state, int requestCode, const char* text) {
-  if (CKestro_FunView* view = GetFunView()) view->SetRequestStatus(state, requestCode, text);
-}
-
 void CKestro_BatchOrderWnd::FinishRun(const char* headline) {
   m_run.Stop();
   ::MessageBox(GetSafeHwnd(), m_run.Summary(BatchText(headline).c_str()).c_str(), BatchText("委托信息").c_str(),
@@ -318,16 +311,6 @@ void CKestro_BatchOrderWnd::FinishRun(const char* headline) {
   m_code.SetSel(0, kCodeLength);
 }
 
-void CKestro_BatchOrderWnd::ShowStatus(int state, const std::string& text) {
-  CKestro_FunView* view = GetFunView();
-  CZylWnd_TreeGroup* session = GetCurSession();
-  if (!view || !session) return;
-  view->m_Status = tagTradeStatus{};
-  view->m_Status.nState = state;
-  win::CopyToField(view->m_Status.szText, text);
-  session->SetStatusInfo(&view->m_Status);
-  view->PostProcessor(kProcessorStatusChanged, reinterpret_cast<LPARAM>(&view->m_Status));
-}
 
 bool CKestro_BatchOrderWnd::FocusIs(UINT id) {
   const ZylCtrlGroup_Item* focus = m_form.GetFocusItem();
@@ -360,14 +343,7 @@ void CKestro_BatchOrderWnd::ShowAccountInLists(bool setUp) {
 void CKestro_BatchOrderWnd::SellHolding(const tagAns_Fun1023* holding) {
   CZylWnd_TreeGroup* session = GetCurSession();
   if (!session) return;
-  if (holding) {
-    std::fill(std::begin(session->m_szStockCode), std::end(session->m_szStockCode), '\0');
-    std::copy_n(holding->szStock, kPreFillCodeLength, session->m_szStockCode);
-    std::copy_n(holding->szFundAccount, sizeof session->m_szFundAccount, session->m_szFundAccount);
-    tagFormState sell = ReadFormState(*session, kSellFormSlot);
-    sell.nQuantity = 0;
-    WriteFormState(*session, kSellFormSlot, sell);
-  }
+  if (holding) PreFillSellOrder(*session, *holding);
   SelectFunction(*session, kFunctionSell);  // last: the sell window takes this one's place
 }
 
@@ -375,12 +351,7 @@ void CKestro_BatchOrderWnd::CheckTimeOuts() {
   for (const int code : m_pending.Expire(CurrentSettings().m_nTimeOut)) Status(kStatusFailed, code, kTimeOutText);
 }
 
-void CKestro_BatchOrderWnd::Back() {
-  CZylWnd_TreeGroup* session = GetCurSession();
-  if (!session) return;
-  session->m_nNextWndType = m_nBackWndType;
-  if (CKestro_FunView* view = GetFunView()) view->PostProcessor(kProcessorShowNext, reinterpret_cast<LPARAM>(session));
-}
+void CKestro_BatchOrderWnd::Back() { ShowNext(m_nBackWndType); }
 
 void CKestro_BatchOrderWnd::OnTimer(UINT_PTR id) {
   if (id == kTimerTimeOut) CheckTimeOuts();

@@ -144,9 +144,6 @@ class CKestro_BatchOrderWnd : public CKestro_TradeWnd {
   void Refuse(const std::string& text, UINT focusId);
   // A request went out that the window awaits an answer to (1015 or 1010).
   void MarkSent(int requestCode) { m_pending.Sent(requestCode); }
-  void Status(int state, int requestCode, const char* text);
-  // A status text of the window's own (no request's): the view's status record, the session's, and 20994.
-  void ShowStatus(int state, const std::string& text);
   // The quote of the stock shown asked again; false when the quotes don't know it.
   bool RefreshQuote();
   // The lists' set-up: the saved data read once, the view as owner, the chosen account, the tab reopened.

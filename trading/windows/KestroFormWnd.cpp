@@ -4,7 +4,10 @@
 
 #include "road/KestroFunView.h"
 #include "session/ZylWnd_TreeGroup.h"
+#include "settings/KestroSettings.h"
+#include "views/FrameLink.h"
 #include "win/offscreen_dc.h"
+#include "win/textfield.h"
 #include "zylfc/ZylResource.h"
 
 using namespace kestro;
@@ -13,10 +16,31 @@ namespace {
 
 constexpr UINT kTimeOutCheckMs = 5000;
 constexpr int kProcessorEscBack = 32212;
-constexpr int kProcessorShowNext = 20995;
 constexpr UINT kAcceleratorFlags = 0x8000;
+constexpr LONG kSettingsBoldWeight = 800;
+constexpr LONG kSettingsNormalWeight = 400;
+constexpr int kTitleFontHeight = 20;
+constexpr char kTitleFontFace[] = "宋体";
+constexpr int kLeastPromptHeight = 14;
+
+// The title's place in the client area.
+constexpr int kTitleLeft = 20;
+constexpr int kTitleTop = 5;
+constexpr int kTitleBottom = 28;
+
+void MakeFont(CFont& font, int height, LONG weight, BYTE italic, const char* face) {
+  font.DeleteObject();
+  font.CreateFont(height, 0, 0, 0, weight, italic, 0, 0, DEFAULT_CHARSET, 0, 0, PROOF_QUALITY, VARIABLE_PITCH, face);
+}
 
 }  // namespace
+
+void kestro::MakeSettingsFont(CFont& font, const tagKestroFont& setting) {
+  MakeFont(font, setting.nHeight, setting.bBold == 1 ? kSettingsBoldWeight : kSettingsNormalWeight,
+           setting.bItalic, win::FieldText(setting.szFace).c_str());
+}
+
+void kestro::MakeTitleFont(CFont& font) { MakeFont(font, kTitleFontHeight, FW_BOLD, FALSE, kTitleFontFace); }
 
 IMPLEMENT_DYNAMIC(CKestro_FormWnd, CKestro_TradeWnd)
 
@@ -44,13 +68,7 @@ bool CKestro_FormWnd::IsButton(UINT id) const {
   return std::find(m_buttons.begin(), m_buttons.end(), id) != m_buttons.end();
 }
 
-void CKestro_FormWnd::Back() {
-  CZylWnd_TreeGroup* session = GetCurSession();
-  CKestro_FunView* view = GetFunView();
-  if (!session || !view) return;
-  session->m_nNextWndType = m_nBackWndType;
-  view->PostProcessor(kProcessorShowNext, reinterpret_cast<LPARAM>(session));
-}
+void CKestro_FormWnd::Back() { ShowNext(m_nBackWndType); }
 
 std::string CKestro_FormWnd::Text(UINT id) const {
   const ZylCtrlGroup_Item* item = Item(id);
@@ -64,14 +82,33 @@ void CKestro_FormWnd::SetText(UINT id, const std::string& text) {
   }
 }
 
+int CKestro_FormWnd::PromptHeight() {
+  return std::max(static_cast<int>(CurrentSettings().m_fontPrompt.nHeight), kLeastPromptHeight);
+}
+
+void CKestro_FormWnd::AddTitle(const std::string& text, CFont* font, COLORREF colour) {
+  m_title = m_form->AddCtrl(text.c_str(), this, 0, 0, 0, kZylCtrlGroupLabel, 0, nullptr, 0, font);
+  m_title->textColor = colour;
+}
+
+void CKestro_FormWnd::AddShadowedTitle(const std::string& text, CFont* font, COLORREF colour,
+                                       COLORREF shadowColour) {
+  m_shadow = m_form->AddCtrl(text.c_str(), this, 0, 0, 0, kZylCtrlGroupLabel, 0, nullptr, 0, font);
+  m_shadow->textColor = shadowColour;
+  AddTitle(text, font, colour);
+}
+
+void CKestro_FormWnd::LayoutTitle(const CRect& client) {
+  m_title->rect = CRect(client.left + kTitleLeft, client.top + kTitleTop, client.right, client.top + kTitleBottom);
+  if (!m_shadow) return;
+  m_shadow->rect = m_title->rect;
+  m_shadow->rect.OffsetRect(1, 1);
+}
+
 UINT CKestro_FormWnd::TakeChoice() {
   const ZylCtrlGroup_Item* focus = m_form->GetFocusItem();
   m_form->UpdateData(TRUE);
   return focus ? focus->id : 0;
-}
-
-void CKestro_FormWnd::Status(int state, int requestCode, const char* text) {
-  if (CKestro_FunView* view = GetFunView()) view->SetRequestStatus(state, requestCode, text);
 }
 
 LRESULT CKestro_FormWnd::OnZylProcessor(UINT code, LPARAM param) {

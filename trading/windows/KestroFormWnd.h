@@ -11,8 +11,18 @@
 #include <memory>
 #include <string>
 
+#include "win/gdi_classes.h"
 #include "windows/KestroTradeWnd.h"
 #include "zylfc/ZylCtrlGroup.h"
+
+struct tagKestroFont;
+
+namespace kestro {
+// font becomes the settings' font: its height, weight 800 when bold (else 400), italic and face.
+void MakeSettingsFont(CFont& font, const tagKestroFont& setting);
+// font becomes the forms' title font: 20 pixels, bold, "宋体".
+void MakeTitleFont(CFont& font);
+}  // namespace kestro
 
 class CKestro_FormWnd : public CKestro_TradeWnd {
   DECLARE_DYNAMIC(CKestro_FormWnd)
@@ -36,6 +46,14 @@ class CKestro_FormWnd : public CKestro_TradeWnd {
 
   // Places the form's items in the client area.
   virtual void LayoutForm() = 0;
+  // The settings' prompt font height, at least 14: the unit of the forms' layouts.
+  static int PromptHeight();
+  // The form's title text in font and colour.
+  void AddTitle(const std::string& text, CFont* font, COLORREF colour);
+  // AddTitle over a shadow of the title in shadowColour, one pixel lower right.
+  void AddShadowedTitle(const std::string& text, CFont* font, COLORREF colour, COLORREF shadowColour);
+  // The title (and its shadow) along the top of client.
+  void LayoutTitle(const CRect& client);
   // A key or character the window handles before the form: true when it took it (it then goes no further).
   // Here Esc, which goes back.
   virtual bool TakeKey(const MSG& msg);
@@ -47,8 +65,6 @@ class CKestro_FormWnd : public CKestro_TradeWnd {
   std::string Text(UINT id) const;
   // The form's item id shows text.
   void SetText(UINT id, const std::string& text);
-  // The view's status of the request.
-  void Status(int state, int requestCode, const char* text);
   // A choice changed its entry: the form takes its values; the id of the item with the focus, 0 without one.
   UINT TakeChoice();
 
@@ -67,6 +83,8 @@ class CKestro_FormWnd : public CKestro_TradeWnd {
   DECLARE_MESSAGE_MAP()
 
   std::unique_ptr<CZylCtrlGroup> m_form;
+  ZylCtrlGroup_Item* m_title = nullptr;
+  ZylCtrlGroup_Item* m_shadow = nullptr;
 
  private:
   bool IsButton(UINT id) const;

@@ -14,7 +14,6 @@ using namespace kestro::fund;
 namespace {
 
 constexpr UINT kTimeOutCheckMs = 3000;
-constexpr int kProcessorShowNext = 20995;
 constexpr int kListStyle = 0x11;
 constexpr COLORREF kTitleColour = 0xFF0000;
 constexpr COLORREF kHiddenLabelColour = 200;
@@ -141,9 +140,7 @@ void CKestro_FundList::ShowCount(std::size_t rows) {
 void CKestro_FundList::Back() {
   CKestro_FunView* view = FunViewOf(this);
   CZylWnd_TreeGroup* session = view ? view->m_pCurSession : nullptr;
-  if (!session) return;
-  session->m_nNextWndType = kFundPanelWndType;
-  view->PostProcessor(kProcessorShowNext, reinterpret_cast<LPARAM>(session));
+  if (session) ShowNextWnd(*view, *session, kFundPanelWndType);
 }
 
 int CKestro_FundList::OnZylProcessor(int code, LPARAM value) {

@@ -351,12 +351,7 @@ LRESULT CKestro_NumberedPanel::OnZylProcessor(UINT code, LPARAM /*lParam*/) {
   return OnPositionKey(position, code >= kProcessorLetterA);
 }
 
-void CKestro_NumberedPanel::GoBack() {
-  CZylWnd_TreeGroup* session = GetCurSession();
-  if (!session) return;
-  session->m_nNextWndType = m_style.escapeWndType;
-  GetFunView()->PostProcessor(kProcessorShowSession, reinterpret_cast<LPARAM>(session));
-}
+void CKestro_NumberedPanel::GoBack() { ShowNext(m_style.escapeWndType); }
 
 void CKestro_NumberedPanel::ChooseItem() {
   CZylWnd_TreeGroup* session = GetCurSession();

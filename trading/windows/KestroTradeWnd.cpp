@@ -3,6 +3,7 @@
 #include "road/KestroFunView.h"
 #include "session/ZylWnd_TreeGroup.h"
 #include "win/textfield.h"
+#include "windows/OrderWndSupport.h"
 #include "zylfc/ZylDraw.h"
 #include "zylfc/ZylResource.h"
 #include "zylfclng/ZylFCLng.h"
@@ -35,14 +36,27 @@ CZylWnd_TreeGroup* CKestro_TradeWnd::GetCurSession() const {
   return view ? view->m_pCurSession : nullptr;
 }
 
-void CKestro_TradeWnd::ShowBannerStatus() {
+void CKestro_TradeWnd::ShowStatus(int state, const std::string& text) {
   CKestro_FunView* view = GetFunView();
   if (!view || !view->m_pCurSession) return;
   view->m_Status = tagTradeStatus{};
-  view->m_Status.nState = kStatusBanner;
-  win::CopyToField(view->m_Status.szText, GetLngText(kLngGroup, kLngId, kBannerText).GetString());
+  view->m_Status.nState = state;
+  win::CopyToField(view->m_Status.szText, text);
   view->m_pCurSession->SetStatusInfo(&view->m_Status);
   view->PostProcessor(kProcessorStatusChanged, reinterpret_cast<LPARAM>(&view->m_Status));
+}
+
+void CKestro_TradeWnd::ShowBannerStatus() {
+  ShowStatus(kStatusBanner, GetLngText(kLngGroup, kLngId, kBannerText).GetString());
+}
+
+void CKestro_TradeWnd::Status(int state, int requestCode, const char* text) {
+  if (CKestro_FunView* view = GetFunView()) view->SetRequestStatus(state, requestCode, text);
+}
+
+void CKestro_TradeWnd::ShowNext(int wndType) {
+  CKestro_FunView* view = GetFunView();
+  if (view && view->m_pCurSession) ShowNextWnd(*view, *view->m_pCurSession, wndType);
 }
 
 void CKestro_FunPanelWnd::ResetFromSession() {

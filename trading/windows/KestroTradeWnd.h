@@ -4,6 +4,8 @@
 // Owner thread: the host's user-interface thread.
 #pragma once
 
+#include <string>
+
 #include "tradectrl/TradeCtrl.h"
 #include "zylfc/ZylWnd.h"
 
@@ -33,9 +35,15 @@ class CKestro_TradeWnd : public CZylWnd {
   CZylWnd_TreeGroup* GetCurSession() const;
 
  protected:
-  // With a current session: the banner ("股市有风险 入市需谨慎", state 3) becomes the view's status, the
-  // session records it, and the windows hear 20994.
+  // With a current session: text in state becomes the view's status, the session records it, and the windows
+  // hear 20994.
+  void ShowStatus(int state, const std::string& text);
+  // ShowStatus of the banner ("股市有风险 入市需谨慎", state 3).
   void ShowBannerStatus();
+  // The view's status of the request (CKestro_FunView::SetRequestStatus).
+  void Status(int state, int requestCode, const char* text);
+  // With a current session: window type wndType becomes its next window, which the view is asked to show.
+  void ShowNext(int wndType);
 };
 
 // The panels of the function view: their set-up shows the banner and takes the focus.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <string.h>
 
 #include "road/KestroFunView.h"
@@ -68,6 +69,15 @@ tagFormState ReadFormState(const CZylWnd_TreeGroup& session, int slot) {
 void WriteFormState(CZylWnd_TreeGroup& session, int slot, const tagFormState& state) {
   static_assert(sizeof state <= kFormStateSize);
   std::memcpy(session.m_arrFormState[slot], &state, sizeof state);
+}
+
+void PreFillSellOrder(CZylWnd_TreeGroup& session, const tagAns_Fun1023& holding) {
+  std::fill(std::begin(session.m_szStockCode), std::end(session.m_szStockCode), '\0');
+  std::copy_n(holding.szStock, kPreFillCodeLength, session.m_szStockCode);
+  std::copy_n(holding.szFundAccount, sizeof session.m_szFundAccount, session.m_szFundAccount);
+  tagFormState sell = ReadFormState(session, kSellFormSlot);
+  sell.nQuantity = 0;
+  WriteFormState(session, kSellFormSlot, sell);
 }
 
 bool IsPricedQuoteItem(int item) {

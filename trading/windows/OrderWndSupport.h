@@ -68,6 +68,9 @@ inline constexpr int kSellFormSlot = 1;
 inline constexpr int kPreFillCodeLength = 6;
 tagFormState ReadFormState(const CZylWnd_TreeGroup& session, int slot);
 void WriteFormState(CZylWnd_TreeGroup& session, int slot, const tagFormState& state);
+// The session pre-fills the sell order with the holding: its code and fund account, the sell form's quantity
+// cleared.
+void PreFillSellOrder(CZylWnd_TreeGroup& session, const tagAns_Fun1023& holding);
 
 // Selects the function in the session's trees, as the frame does (the tree's notification shows its window).
 void SelectFunction(CZylWnd_TreeGroup& session, int functionCode);

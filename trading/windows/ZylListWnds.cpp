@@ -314,13 +314,7 @@ void CZylListVip_HoldStock::OpenSellOrder() {
   SelectFunction(*at.session, kFunctionSell);
   const BYTE* row = GetItemData(GetDataBufferRecord(GetCursorLine()));
   if (!row) return;
-  const auto& holding = *reinterpret_cast<const tagAns_Fun1023*>(row);
-  std::fill(std::begin(at.session->m_szStockCode), std::end(at.session->m_szStockCode), '\0');
-  std::copy_n(holding.szStock, kPreFillCodeLength, at.session->m_szStockCode);
-  std::copy_n(holding.szFundAccount, sizeof at.session->m_szFundAccount, at.session->m_szFundAccount);
-  tagFormState sell = ReadFormState(*at.session, kSellFormSlot);
-  sell.nQuantity = 0;
-  WriteFormState(*at.session, kSellFormSlot, sell);
+  PreFillSellOrder(*at.session, *reinterpret_cast<const tagAns_Fun1023*>(row));
 }
 
 BOOL CZylListVip_HoldStock::PreTranslateMessage(MSG* pMsg) {

@@ -8,7 +8,6 @@
 #include "settings/KestroSettings.h"
 #include "views/FrameLink.h"
 #include "win/textfield.h"
-#include "zylfc/ZylResource.h"
 
 using namespace kestro;
 
@@ -179,12 +178,7 @@ void CKestro_MarginHostWnd::OnDraw(CDC* pDC) {
   CRect area = client;
   if (stacked) area.bottom = std::min<LONG>(area.bottom, area.top + m_nStackedTop - kStackedFillAbove);
   FillFrameColour(pDC, area);
-  if (stacked) return;
-  CPen line(PS_SOLID, 1, CZylResource::GetFrameColor(kZylFrameBorder, 0));
-  CPen* old = pDC->SelectObject(&line);
-  pDC->MoveTo(client.left + m_nSideMin + kSideLineGap, client.top);
-  pDC->LineTo(client.left + m_nSideMin + kSideLineGap, client.bottom);
-  pDC->SelectObject(old);
+  if (!stacked) DrawSideLine(pDC, client, client.left + m_nSideMin + kSideLineGap);
 }
 
 // ---- Margin orders ------------------------------------------------------------------------------------------

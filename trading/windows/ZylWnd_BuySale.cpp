@@ -479,13 +479,7 @@ void CZylWnd_BuySale::OnHoldingsDoubleClick() {
   }
   session->m_nFunctionCode = kFunctionSell;
   ShowNextWnd(*view, *session, kWndTypeBuySale);
-  if (!holding) return;
-  std::fill(std::begin(session->m_szStockCode), std::end(session->m_szStockCode), '\0');
-  std::copy_n(holding->szStock, kPreFillCodeLength, session->m_szStockCode);
-  std::copy_n(holding->szFundAccount, sizeof session->m_szFundAccount, session->m_szFundAccount);
-  tagFormState sell = ReadFormState(*session, kSellFormSlot);
-  sell.nQuantity = 0;
-  WriteFormState(*session, kSellFormSlot, sell);
+  if (holding) PreFillSellOrder(*session, *holding);
 }
 
 void CZylWnd_BuySale::ApplySettings() {

@@ -1,6 +1,5 @@
 #include "windows/ZylWnd_ChanageInfo.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "road/KestroFunView.h"
@@ -26,13 +25,9 @@ constexpr char kNoAddressText[] = "请填写联系地址";
 constexpr char kNotLoadedText[] = "客户资料尚未查询成功,不能修改";
 constexpr char kChangedText[] = "客户资料修改成功";
 
-// The form's geometry: the title, the rows and the buttons (a: the prompt font's height, at least 14).
-constexpr int kTitleLeft = 20;
-constexpr int kTitleTop = 5;
-constexpr int kTitleBottom = 28;
+// The form's geometry: the rows and the buttons (a: PromptHeight).
 constexpr int kRowsTop = 35;
 constexpr int kFirstColumnLeft = 16;
-constexpr int kLeastFontHeight = 14;
 constexpr int kRowGap = 20;
 constexpr int kButtonHeight = 24;
 constexpr COLORREF kShadowColour = 0xB4B4B4;
@@ -65,14 +60,6 @@ constexpr std::size_t kIdKindRow = 1;
 constexpr std::size_t kIdNumberRow = 2;
 constexpr std::size_t kPostcodeRow = 11;
 
-void MakeFont(CFont& font, int height, int weight, BOOL italic) {
-  font.DeleteObject();
-  font.CreateFont(height, 0, 0, 0, weight, italic, 0, 0, DEFAULT_CHARSET, 0, 0, PROOF_QUALITY, VARIABLE_PITCH,
-                  "宋体");
-}
-
-int PromptHeight() { return std::max(static_cast<int>(CurrentSettings().m_fontPrompt.nHeight), kLeastFontHeight); }
-
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CZylWnd_ChanageInfo, CKestro_FormWnd)
@@ -87,10 +74,8 @@ CZylWnd_ChanageInfo::~CZylWnd_ChanageInfo() = default;
 
 int CZylWnd_ChanageInfo::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CKestro_FormWnd::OnCreate(lpCreateStruct) == -1) return -1;
-  const tagKestroFont& prompt = CurrentSettings().m_fontPrompt;
-  MakeFont(m_fontTitle, 20, FW_BOLD, FALSE);
-  m_fontPrompt.CreateFont(prompt.nHeight, 0, 0, 0, prompt.bBold == 1 ? 800 : 400, prompt.bItalic, 0, 0,
-                          DEFAULT_CHARSET, 0, 0, PROOF_QUALITY, VARIABLE_PITCH, win::FieldText(prompt.szFace).c_str());
+  MakeTitleFont(m_fontTitle);
+  MakeSettingsFont(m_fontPrompt, CurrentSettings().m_fontPrompt);
   return 0;
 }
 
@@ -121,10 +106,7 @@ void CZylWnd_ChanageInfo::BuildForm() {
   m_nLoadedAccount = -1;
   const CZylWnd_TreeGroup* session = GetCurSession();
   const std::string title = Lng(CatalogueName(session ? session->m_nFunctionCode : 0).c_str());
-  m_shadow = m_form->AddCtrl(title.c_str(), this, 0, 0, 0, kZylCtrlGroupLabel, 0, nullptr, 0, &m_fontTitle);
-  m_shadow->textColor = kShadowColour;
-  m_title = m_form->AddCtrl(title.c_str(), this, 0, 0, 0, kZylCtrlGroupLabel, 0, nullptr, 0, &m_fontTitle);
-  m_title->textColor = CurrentSettings().m_clrTitleSystem;
+  AddShadowedTitle(title, &m_fontTitle, CurrentSettings().m_clrTitleSystem, kShadowColour);
   for (const FormRow& row : kFormRows) {
     void* data = row.id == kAccountId           ? &m_nAccountIndex
                  : row.id == kContactMethodId    ? &m_nContactMethod
@@ -152,9 +134,7 @@ void CZylWnd_ChanageInfo::LayoutForm() {
   CRect client;
   GetClientRect(&client);
   const int a = PromptHeight();
-  m_title->rect = CRect(client.left + kTitleLeft, client.top + kTitleTop, client.right, client.top + kTitleBottom);
-  m_shadow->rect = m_title->rect;
-  m_shadow->rect.OffsetRect(1, 1);
+  LayoutTitle(client);
   const int inputOffset = 9 * (a / 2) + 10;
   const int secondColumn = 9 * (a / 2) + 12 * a + 78;
   int y = client.top + kRowsTop;
@@ -181,11 +161,9 @@ void CZylWnd_ChanageInfo::LoadAccounts(CZylWnd_TreeGroup& session) {
   if (accounts->Count() == 0) return;
   m_nAccountIndex = 0;
   m_accounts = std::move(accounts);
-  std::string entries;
-  for (int i = 0; i < m_accounts->Count(); ++i) entries += win::FieldText(m_accounts->At(i)->szFundAccount) + ";";
   if (!m_form) return;
   ZylCtrlGroup_Item* choice = Item(kAccountId);
-  choice->text = entries;
+  choice->text = fund::AccountEntries(*m_accounts);
   m_form->RefreshItem(choice);
   m_form->UpdateData(FALSE);
   Invalidate();

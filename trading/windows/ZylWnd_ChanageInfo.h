@@ -84,8 +84,6 @@ class CZylWnd_ChanageInfo : public CKestro_FormWnd {
   ZylCtrlGroup_Item* AddRow(const char* label, UINT id, DWORD style, void* data = nullptr);
   void OnChangeAnswer();
 
-  ZylCtrlGroup_Item* m_title = nullptr;
-  ZylCtrlGroup_Item* m_shadow = nullptr;
   ZylCtrlGroup_Item* m_idKind = nullptr;
   ZylCtrlGroup_Item* m_idNumber = nullptr;
   ZylCtrlGroup_Item* m_modify = nullptr;

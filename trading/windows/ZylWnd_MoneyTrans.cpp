@@ -90,13 +90,9 @@ constexpr double kAmountStep = 100.0;
 constexpr int kAmountDecimals = 2;
 constexpr char kNoAccountText[] = "没有可选择的资金账号";
 
-// The form's geometry (a: the prompt font's height, at least 14).
-constexpr int kTitleLeft = 20;
-constexpr int kTitleTop = 5;
-constexpr int kTitleBottom = 28;
+// The form's geometry (a: PromptHeight).
 constexpr int kRowsTop = 40;
 constexpr int kLabelLeft = 16;
-constexpr int kLeastFontHeight = 14;
 constexpr int kRowGap = 20;
 constexpr int kButtonHeight = 24;
 constexpr COLORREF kShadowColour = 0xC8C8C8;
@@ -117,13 +113,6 @@ constexpr FormRow kFormRows[] = {
     {"转账金额:", nullptr, W::kAmountId, kZylCtrlGroupNumber},
 };
 
-void MakeFont(CFont& font, int height, int weight, BOOL italic, const char* face) {
-  font.DeleteObject();
-  font.CreateFont(height, 0, 0, 0, weight, italic, 0, 0, DEFAULT_CHARSET, 0, 0, PROOF_QUALITY, VARIABLE_PITCH, face);
-}
-
-int PromptHeight() { return std::max(static_cast<int>(CurrentSettings().m_fontPrompt.nHeight), kLeastFontHeight); }
-
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CZylWnd_MoneyTrans, CKestro_FormWnd)
@@ -139,10 +128,8 @@ CZylWnd_MoneyTrans::~CZylWnd_MoneyTrans() = default;
 
 int CZylWnd_MoneyTrans::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CKestro_FormWnd::OnCreate(lpCreateStruct) == -1) return -1;
-  const tagKestroFont& prompt = CurrentSettings().m_fontPrompt;
-  MakeFont(m_fontTitle, 20, FW_BOLD, FALSE, "宋体");
-  MakeFont(m_fontPrompt, prompt.nHeight, prompt.bBold == 1 ? 800 : 400, prompt.bItalic,
-           win::FieldText(prompt.szFace).c_str());
+  MakeTitleFont(m_fontTitle);
+  MakeSettingsFont(m_fontPrompt, CurrentSettings().m_fontPrompt);
   return 0;
 }
 
@@ -164,10 +151,7 @@ void CZylWnd_MoneyTrans::BuildForm() {
   m_rows.clear();
   const bool collection = Function() == kCollectionFunction;
   const std::string title = Lng(customer::CatalogueName(Function()).c_str());
-  m_shadow = m_form->AddCtrl(title.c_str(), this, 0, 0, 0, kZylCtrlGroupLabel, 0, nullptr, 0, &m_fontTitle);
-  m_shadow->textColor = kShadowColour;
-  m_title = m_form->AddCtrl(title.c_str(), this, 0, 0, 0, kZylCtrlGroupLabel, 0, nullptr, 0, &m_fontTitle);
-  m_title->textColor = CurrentSettings().m_clrTitleSystem;
+  AddShadowedTitle(title, &m_fontTitle, CurrentSettings().m_clrTitleSystem, kShadowColour);
   for (const FormRow& row : kFormRows) {
     void* data = row.id == kPayerId      ? static_cast<void*>(&m_nPayer)
                  : row.id == kReceiverId ? static_cast<void*>(&m_nReceiver)
@@ -200,9 +184,7 @@ void CZylWnd_MoneyTrans::LayoutForm() {
   CRect client;
   GetClientRect(&client);
   const int a = PromptHeight();
-  m_title->rect = CRect(client.left + kTitleLeft, client.top + kTitleTop, client.right, client.top + kTitleBottom);
-  m_shadow->rect = m_title->rect;
-  m_shadow->rect.OffsetRect(1, 1);
+  LayoutTitle(client);
   const int left = client.left + kLabelLeft;
   const int inputLeft = left + a / 2 + 10 + 8 * (a / 2);
   int y = client.top + kRowsTop;

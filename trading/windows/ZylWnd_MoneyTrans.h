@@ -99,8 +99,6 @@ class CZylWnd_MoneyTrans : public CKestro_FormWnd {
   void WipePasswords();
   int Function() const;
 
-  ZylCtrlGroup_Item* m_title = nullptr;
-  ZylCtrlGroup_Item* m_shadow = nullptr;
   ZylCtrlGroup_Item* m_reset = nullptr;
   ZylCtrlGroup_Item* m_transfer = nullptr;
   // Each input item with its label, in form order.

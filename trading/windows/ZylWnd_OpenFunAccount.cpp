@@ -77,9 +77,6 @@ constexpr FormValue kValues[] = {
 };
 
 // The form's geometry (pixels from the client area's left and top).
-constexpr int kTitleLeft = 20;
-constexpr int kTitleTop = 5;
-constexpr int kTitleBottom = 28;
 constexpr int kRowsTop = 35;
 constexpr int kRowPitch = 28;
 constexpr int kLeft = 12;
@@ -112,8 +109,7 @@ int CZylWnd_OpenFunAccount::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CKestro_FormWnd::OnCreate(lpCreateStruct) == -1) return -1;
   m_fontForm.CreateFont(14, 0, 0, 0, FW_NORMAL, FALSE, 0, 0, DEFAULT_CHARSET, 0, 0, PROOF_QUALITY, VARIABLE_PITCH,
                         "宋体");
-  m_fontTitle.CreateFont(20, 0, 0, 0, FW_BOLD, FALSE, 0, 0, DEFAULT_CHARSET, 0, 0, PROOF_QUALITY, VARIABLE_PITCH,
-                         "宋体");
+  MakeTitleFont(m_fontTitle);
   return 0;
 }
 
@@ -137,8 +133,7 @@ void CZylWnd_OpenFunAccount::ResetFromSession() {
 void CZylWnd_OpenFunAccount::BuildForm() {
   m_form = std::make_unique<CZylCtrlGroup>(this);
   m_rows.clear();
-  m_title = m_form->AddCtrl(Lng("基金开户").c_str(), this, 0, 0, 0, kZylCtrlGroupLabel, 0, nullptr, 0, &m_fontTitle);
-  m_title->textColor = kTitleColour;
+  AddTitle(Lng("基金开户"), &m_fontTitle, kTitleColour);
   for (const FormValue& value : kValues) {
     ZylCtrlGroup_Item* label =
         m_form->AddCtrl(Lng(value.label).c_str(), this, 0, 0, 0, kZylCtrlGroupLabel, 0, nullptr, 0, &m_fontForm);
@@ -168,7 +163,7 @@ void CZylWnd_OpenFunAccount::LayoutForm() {
   if (!m_form || !GetSafeHwnd()) return;
   CRect client;
   GetClientRect(&client);
-  m_title->rect = CRect(client.left + kTitleLeft, client.top + kTitleTop, client.right, client.top + kTitleBottom);
+  LayoutTitle(client);
   const int x0 = client.left + kLeft;
   const int pairLabel = x0 + kNarrowValueLeft + kValueWidth + kPairGap;
   const int pairValue = pairLabel + kLabelWidth + kValueGap;

@@ -102,7 +102,6 @@ class CZylWnd_OpenFunAccount : public CKestro_FormWnd {
   void OfferEvaluation();
   void OnOpeningAnswer();
 
-  ZylCtrlGroup_Item* m_title = nullptr;
   ZylCtrlGroup_Item* m_customerCode = nullptr;
   ZylCtrlGroup_Item* m_customerName = nullptr;
   ZylCtrlGroup_Item* m_idNumber = nullptr;

@@ -10,8 +10,8 @@
 #include "session/ZylWnd_TreeGroup.h"
 #include "settings/KestroSettings.h"
 #include "views/FrameLink.h"
-#include "views/FunCatalogue.h"
 #include "win/textfield.h"
+#include "windows/CustomerData.h"
 #include "windows/OrderWndSupport.h"
 #include "zylfc/ZylResource.h"
 
@@ -246,21 +246,11 @@ constexpr char kOrderButtonText[] = "下单";
 constexpr const char* kRowLabels[kRowCount] = {"资金账号:", "基金公司:", "基金代码:", "转入代码:", "前日净值:",
                                                "预约日期:", "可用资金:", "可赎份额:", "认购金额:", "巨额赎回:"};
 
-// The form's geometry: the title, the rows and the order button.
-constexpr int kTitleLeft = 20;
-constexpr int kTitleTop = 5;
-constexpr int kTitleBottom = 28;
+// The form's geometry: the rows and the order button (h: PromptHeight).
 constexpr int kRowsTop = 35;
 constexpr int kRowsLeft = 16;
-constexpr int kLeastRowHeight = 14;
 constexpr int kRowGap = 20;
 constexpr int kButtonHeight = 24;
-
-void MakeFont(CFont& font, const tagKestroFont& setting) {
-  font.DeleteObject();
-  font.CreateFont(setting.nHeight, 0, 0, 0, setting.bBold == 1 ? 800 : 400, setting.bItalic, 0, 0, DEFAULT_CHARSET,
-                  0, 0, PROOF_QUALITY, VARIABLE_PITCH, win::FieldText(setting.szFace).c_str());
-}
 
 COLORREF TitleColour(int function) {
   const KestroSettings& settings = CurrentSettings();
@@ -270,14 +260,6 @@ COLORREF TitleColour(int function) {
     case 1703: return settings.m_clrFundRedeem;
     default: return settings.m_clrFundOther;
   }
-}
-
-// The catalogue name of a function: the sub-function's entry of its group.
-std::string CatalogueName(int function) {
-  static const FunCatalogue catalogue;
-  const CatalogueGroup* group = catalogue.Group(function / kSubDataFactor);
-  const int index = group ? function - group->firstCode : -1;
-  return group && index >= 0 && index < group->Count() ? group->names[static_cast<std::size_t>(index)] : "";
 }
 
 std::string TwoDecimals(double value) {
@@ -303,8 +285,8 @@ CZylWnd_OpenFundBS::~CZylWnd_OpenFundBS() = default;
 int CZylWnd_OpenFundBS::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CKestro_FormWnd::OnCreate(lpCreateStruct) == -1) return -1;
   const KestroSettings& settings = CurrentSettings();
-  MakeFont(m_fontTitle, settings.m_fontTitle);
-  MakeFont(m_fontPrompt, settings.m_fontPrompt);
+  MakeSettingsFont(m_fontTitle, settings.m_fontTitle);
+  MakeSettingsFont(m_fontPrompt, settings.m_fontPrompt);
   return 0;
 }
 
@@ -335,11 +317,7 @@ void CZylWnd_OpenFundBS::BuildForm() {
   m_form = std::make_unique<CZylCtrlGroup>(this);
   const CZylWnd_TreeGroup* session = GetCurSession();
   const int code = session ? session->m_nFunctionCode : 0;
-  const std::string title = Lng(CatalogueName(code).c_str());
-  m_shadow = m_form->AddCtrl(title.c_str(), this, 0, 0, 0, kZylCtrlGroupLabel, 0, nullptr, 0, &m_fontTitle);
-  m_shadow->textColor = RGB(0, 0, 0);
-  m_title = m_form->AddCtrl(title.c_str(), this, 0, 0, 0, kZylCtrlGroupLabel, 0, nullptr, 0, &m_fontTitle);
-  m_title->textColor = TitleColour(code);
+  AddShadowedTitle(Lng(customer::CatalogueName(code).c_str()), &m_fontTitle, TitleColour(code), RGB(0, 0, 0));
   struct ValueItem {
     UINT id;
     DWORD style;
@@ -384,10 +362,8 @@ void CZylWnd_OpenFundBS::LayoutForm() {
   if (!m_form || !GetSafeHwnd()) return;
   CRect client;
   GetClientRect(&client);
-  const int h = std::max(static_cast<int>(CurrentSettings().m_fontPrompt.nHeight), kLeastRowHeight);
-  m_title->rect = CRect(client.left + kTitleLeft, client.top + kTitleTop, client.right, client.top + kTitleBottom);
-  m_shadow->rect = m_title->rect;
-  m_shadow->rect.OffsetRect(1, 1);
+  const int h = PromptHeight();
+  LayoutTitle(client);
   const int x0 = client.left + kRowsLeft;
   const int x1 = x0 + 9 * (h / 2) + 10;
   int y = client.top + kRowsTop;

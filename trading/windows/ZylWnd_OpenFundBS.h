@@ -179,8 +179,6 @@ class CZylWnd_OpenFundBS : public CKestro_FormWnd {
   void OnOrderAnswer(const kestro::fund::FundFunction& function);
   bool FocusIs(UINT id) const;
 
-  ZylCtrlGroup_Item* m_title = nullptr;
-  ZylCtrlGroup_Item* m_shadow = nullptr;
   ZylCtrlGroup_Item* m_labels[kestro::fund::kRowCount]{};
   ZylCtrlGroup_Item* m_values[kestro::fund::kRowCount]{};
   ZylCtrlGroup_Item* m_order = nullptr;

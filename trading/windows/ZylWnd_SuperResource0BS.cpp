@@ -36,7 +36,6 @@ constexpr int kCategoryKeyValue = 16;
 constexpr int kCategoryNameRoom = 256;
 constexpr int kCategoryRowKey = 8;
 constexpr int kProcessorEscBack = 32212;
-constexpr int kProcessorShowNext = 20995;
 constexpr int kProcessorSettings = 21029;
 constexpr UINT kPushQuote = 0xF666FFFE;
 constexpr UINT kPushTrade = 0xF666FFFA;
@@ -697,25 +696,12 @@ void CZylWnd_SuperResource0BS::Reset() {
   FocusItem(kTotalId);
 }
 
-void CZylWnd_SuperResource0BS::Back() {
-  CZylWnd_TreeGroup* session = GetCurSession();
-  CKestro_FunView* view = GetFunView();
-  if (!session || !view) return;
-  ShowNextWnd(*view, *session, kMainPanelWndType);
-}
-
 void CZylWnd_SuperResource0BS::StopBatch() {
-  CZylWnd_TreeGroup* session = GetCurSession();
-  CKestro_FunView* view = GetFunView();
   if (m_bSending) {
     m_bSending = false;
     return;
   }
-  if (session && view) ShowNextWnd(*view, *session, kBackWndType);
-}
-
-void CZylWnd_SuperResource0BS::Status(int state, int requestCode, const char* text) {
-  if (CKestro_FunView* view = GetFunView()) view->SetRequestStatus(state, requestCode, text);
+  ShowNext(kBackWndType);
 }
 
 void CZylWnd_SuperResource0BS::CheckTimeOuts() {
@@ -769,7 +755,7 @@ LRESULT CZylWnd_SuperResource0BS::OnZylProcessor(UINT code, LPARAM param) {
       LayOut();
       Invalidate();
       return 0;
-    case kProcessorEscBack: Back(); return 1;
+    case kProcessorEscBack: ShowNext(kMainPanelWndType); return 1;
     case static_cast<int>(kResetId): Reset(); return 1;
     case static_cast<int>(kCategoryButtonId): CategoryMenu(); return 1;
     default: return 0;

@@ -116,11 +116,9 @@ class CZylWnd_SuperResource0BS : public CKestro_TradeWnd {
   void CategoryPicked(UINT code);
   void TakeCategory(const std::array<char, 32>& key);
   void Reset();
-  void Back();
   void Notice(const std::string& text, UINT focusId);
   void FocusItem(UINT id);
   bool FocusIs(UINT id);
-  void Status(int state, int requestCode, const char* text);
 
   CZylCtrlGroup m_form{this};
   CZylList_SuperResourceS m_list;

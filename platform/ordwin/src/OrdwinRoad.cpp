@@ -69,6 +69,20 @@ bool AnswerSucceeded(const tagTradeAnsHead& head) {
   return std::memcmp(head.szCode, tradectrl::kAnswerSucceeded, sizeof head.szCode) == 0;
 }
 
+tagTradeReadReq MakeReadBlock(int connectId, short accountIndex, int requestCode, int setNumber,
+                              tagTradeAnsHead* head, int recordSize) {
+  tagTradeReadReq block{};
+  block.nSize = sizeof block;
+  block.nConnectID = connectId;
+  block.nAccountIndex = accountIndex;
+  block.nSet = setNumber;
+  block.nRequestCode = requestCode;
+  block.nRecordSize = recordSize;
+  block.pHead = head;
+  block.nHeadSize = sizeof(tagTradeAnsHead);
+  return block;
+}
+
 std::int64_t NowSeconds() { return static_cast<std::int64_t>(win::CurrentClock().MonotonicMs() / 1000); }
 
 bool Road::Send(const tagAns_Fun1020_Ext& account, short accountIndex, int requestCode, const void* record,
@@ -101,15 +115,7 @@ int Road::Read(int connectId, short accountIndex, int requestCode, int setNumber
     *head = tagTradeAnsHead{};
     head->nSize = sizeof *head;
   }
-  tagTradeReadReq block{};
-  block.nSize = sizeof block;
-  block.nConnectID = connectId;
-  block.nAccountIndex = accountIndex;
-  block.nSet = setNumber;
-  block.nRequestCode = requestCode;
-  block.nRecordSize = recordSize;
-  block.pHead = head;
-  block.nHeadSize = sizeof(tagTradeAnsHead);
+  tagTradeReadReq block = MakeReadBlock(connectId, accountIndex, requestCode, setNumber, head, recordSize);
   const LONG read = CallTradeCtrl(tradectrl::kRead, reinterpret_cast<WPARAM>(&block), 0,
                                   static_cast<char*>(destination), most);
   return read < 0 ? 0 : static_cast<int>(read);

@@ -75,6 +75,10 @@ class HolderCopy {
 // An answer code is a success only when it is exactly "000" and its NUL.
 bool AnswerSucceeded(const tagTradeAnsHead& head);
 
+// The trading control's read block of answer set setNumber: records of recordSize bytes, the header into head.
+tagTradeReadReq MakeReadBlock(int connectId, short accountIndex, int requestCode, int setNumber,
+                              tagTradeAnsHead* head, int recordSize);
+
 class Road {
  public:
   void SetOwner(HWND owner) { m_owner = owner; }
