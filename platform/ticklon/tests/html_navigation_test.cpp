@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "hook_recording_view.h"
 #include "ticklon/HtmlResources.h"
 #include "ticklon/HttpPage.h"
 #include "ticklon/TicklonHtmlViewCtrl.h"
@@ -30,17 +31,9 @@ namespace {
 using namespace std::chrono_literals;
 using ticklon::PageLoadError;
 
-// A view that writes down its navigation hooks, one line each.
-class NavigationView : public CTicklonHtmlViewCtrl {
+// A view that writes down its navigation hooks and its history's command states, one line each.
+class NavigationView : public ticklon_test::HookRecordingView {
  public:
-  std::vector<std::string> calls;
-  BOOL cancelNavigation = FALSE;
-
-  BOOL OnBeforeNavigate2(LPCSTR url, LPCSTR postData) override {
-    calls.push_back(std::string("navigate ") + url + (postData != nullptr ? std::string(" post ") + postData : ""));
-    return cancelNavigation;
-  }
-  void OnDocumentComplete(LPCSTR url) override { calls.push_back(std::string("complete ") + url); }
   // Browser mode's events: the event, the document's identity and the address.
   struct Event {
     std::string what;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "hook_recording_view.h"
 #include "ticklon/HtmlLayout.h"
 #include "win/clipboard.h"
 #include "win/clock.h"
@@ -23,22 +24,14 @@
 namespace {
 
 // A view that writes down every hook call as one line.
-class RecordingView : public CTicklonHtmlViewCtrl {
+class RecordingView : public ticklon_test::HookRecordingView {
  public:
-  std::vector<std::string> calls;
-  BOOL cancelNavigation = FALSE;
-
-  BOOL OnBeforeNavigate2(LPCSTR url, LPCSTR postData) override {
-    calls.push_back(std::string("navigate ") + url + (postData != nullptr ? std::string(" post ") + postData : ""));
-    return cancelNavigation;
-  }
   void OnMailCmd(LPCSTR address) override { calls.push_back(std::string("mail ") + address); }
   void OnAppCmd(LPCSTR command) override { calls.push_back(std::string("app ") + command); }
   int OnDoElementProcessor(const HtmlElementInfo& element, CPoint) override {
     calls.push_back("element " + element.kind + " " + element.id);
     return 1;
   }
-  void OnDocumentComplete(LPCSTR url) override { calls.push_back(std::string("complete ") + url); }
 };
 
 constexpr const char* kLinks =

@@ -18,7 +18,18 @@ const RECT kListRect{10, 10, 210, 150};
 
 LPARAM Text(const char* text) { return reinterpret_cast<LPARAM>(text); }
 
-// The messages of the one list that list boxes and combo boxes share.
+// An item's text as the class library reads it into a CString (which held other text before).
+template <typename Wrapper, void (Wrapper::*read)(int, CString&) const>
+std::string ReadThroughWrapper(HWND list, int index) {
+  Wrapper wrapper;
+  wrapper.Attach(list);
+  CString text("stale");
+  (wrapper.*read)(index, text);
+  wrapper.Detach();
+  return text.GetString();
+}
+
+// The messages of the one list that list boxes and combo boxes share, and their class-library reader.
 struct ListKind {
   const char* name;
   LPCSTR className;
@@ -26,11 +37,34 @@ struct ListKind {
   UINT add;
   UINT find;
   UINT findExact;
+  std::string (*readText)(HWND list, int index);
 };
 constexpr ListKind kListKinds[] = {
-    {"list box", WC_LISTBOXA, 0, LB_ADDSTRING, LB_FINDSTRING, LB_FINDSTRINGEXACT},
-    {"combo box", WC_COMBOBOXA, CBS_DROPDOWNLIST, CB_ADDSTRING, CB_FINDSTRING, CB_FINDSTRINGEXACT},
+    {"list box", WC_LISTBOXA, 0, LB_ADDSTRING, LB_FINDSTRING, LB_FINDSTRINGEXACT,
+     ReadThroughWrapper<CListBox, &CListBox::GetText>},
+    {"combo box", WC_COMBOBOXA, CBS_DROPDOWNLIST, CB_ADDSTRING, CB_FINDSTRING, CB_FINDSTRINGEXACT,
+     ReadThroughWrapper<CComboBox, &CComboBox::GetLBText>},
 };
+
+TEST(ListText, TheClassLibraryReadsAnItemIntoACStringAndEmptiesItForNoItem) {
+  const struct {
+    const char* name;
+    int index;
+    const char* expected;
+  } cases[] = {
+      {"an item's text", 0, "张三 and more"},
+      {"an empty item", 1, ""},
+      {"an index past the end", 2, ""},
+      {"a negative index", -1, ""},
+  };
+  for (const ListKind& kind : kListKinds) {
+    ControlParent parent;
+    HWND list = parent.Make(kind.className, kind.style, kListRect);
+    SendMessageA(list, kind.add, 0, Text("张三 and more"));
+    SendMessageA(list, kind.add, 0, Text(""));
+    for (const auto& c : cases) EXPECT_EQ(kind.readText(list, c.index), c.expected) << kind.name << ": " << c.name;
+  }
+}
 
 TEST(ListSearch, PrefixAndExactSearchesFoldAsciiOnlyAndGoRoundFromTheStartIndex) {
   // "\x81\x41" and "\x81\x61" are two double-byte characters whose second bytes are 'A' and 'a'.

@@ -125,6 +125,17 @@ TEST(WindowTree, ParentsOwnersAndAncestors) {
   EXPECT_FALSE(IsWindow(popup));
 }
 
+TEST(WindowTree, DescendantsAreFoundByIdInTheWalkOrder) {
+  Family family;
+  ::SetParent(family.c, family.a);  // c, id 3, is a's child now: a, c, b in the walk
+  ::SetWindowLongA(family.b, GWL_ID, 3);
+  EXPECT_EQ(GetDlgItem(family.p, 3), family.b.m_hWnd);
+  EXPECT_EQ(win::FindDescendant(family.p, 3), family.c.m_hWnd);
+  EXPECT_EQ(win::FindDescendant(family.p, 1), family.a.m_hWnd);
+  EXPECT_EQ(win::FindDescendant(family.p, 9), nullptr);
+  EXPECT_EQ(win::FindDescendant(family.c, 3), nullptr);  // below the window, not the window itself
+}
+
 TEST(WindowCoordinates, ConvertThroughNestedChildren) {
   Journal journal;
   CJournalWnd top{journal}, child{journal}, grandchild{journal}, sibling{journal};

@@ -71,28 +71,10 @@ constexpr int kToolFlagItem = 6;
 constexpr int kLockChoiceItem = 9;
 constexpr int kTreeColorItem = 11;
 
-// A control of the sheet's page shown, or null.
-HWND ControlOf(HWND sheet, int id) {
-  struct Search {
-    int id;
-    HWND found;
-  } search{id, nullptr};
-  EnumChildWindows(
-      sheet,
-      [](HWND window, LPARAM context) -> BOOL {
-        auto* wanted = reinterpret_cast<Search*>(context);
-        if (GetDlgCtrlID(window) != wanted->id) return TRUE;
-        wanted->found = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 // The text of a control of the sheet's page shown.
 std::string TextOf(HWND sheet, int id) {
   char text[128] = {};
-  if (HWND control = ControlOf(sheet, id)) GetWindowTextA(control, text, sizeof text);
+  if (HWND control = win::FindDescendant(sheet, id)) GetWindowTextA(control, text, sizeof text);
   return text;
 }
 
@@ -273,8 +255,8 @@ TEST_F(PropertyCtrlTest, AGridRowOfSixCellsGivesEachColourItsOwnEditor) {
   win::UiDriver::Instance().ExpectDialog(
       kZylPropertySheetId,
       {ui::Call([&] {
-         GetWindowRect(ControlOf(::GetActiveWindow(), PropertyOwner::Editor(kBackground1)), &first);
-         GetWindowRect(ControlOf(::GetActiveWindow(), PropertyOwner::Editor(kBackground2)), &second);
+         GetWindowRect(win::FindDescendant(::GetActiveWindow(), PropertyOwner::Editor(kBackground1)), &first);
+         GetWindowRect(win::FindDescendant(::GetActiveWindow(), PropertyOwner::Editor(kBackground2)), &second);
        }),
        ui::Uncheck(PropertyOwner::Editor(kAutomatic)), ui::Select(PropertyOwner::Editor(kBackground2), UiItem::Row(2)),
        ui::Press(IDOK)});

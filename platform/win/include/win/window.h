@@ -445,4 +445,8 @@ int RunMessageLoop();
 // send to it meanwhile (a worker reporting progress while its owner waits for its end).
 DWORD WaitHandlingSends(HANDLE object, DWORD timeoutMs);
 
+// The first window below parent, in the order of EnumChildWindows, whose control id is id; null when none.
+// Unlike GetDlgItem it looks past the children (the controls of a page in a sheet).
+HWND FindDescendant(HWND parent, int id);
+
 }  // namespace win

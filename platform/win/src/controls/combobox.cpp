@@ -520,11 +520,5 @@ BOOL CComboBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT n
 }
 
 void CComboBox::GetLBText(int nIndex, CString& rString) const {
-  const int length = GetLBTextLen(nIndex);
-  if (length < 0) {
-    rString.Empty();
-    return;
-  }
-  GetLBText(nIndex, rString.GetBufferSetLength(length));
-  rString.ReleaseBuffer(length);
+  win::classic::ReadItemText(*this, CB_GETLBTEXTLEN, CB_GETLBTEXT, nIndex, rString);
 }

@@ -21,6 +21,16 @@ LRESULT CopyItemText(const ListItem& item, LPARAM buffer) {
   return static_cast<LRESULT>(item.text.size());
 }
 
+void ReadItemText(const CWnd& list, UINT lengthMessage, UINT textMessage, int index, CString& text) {
+  const auto length = static_cast<int>(list.SendMessage(lengthMessage, static_cast<WPARAM>(index)));
+  if (length < 0) {
+    text.Empty();
+    return;
+  }
+  list.SendMessage(textMessage, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.GetBufferSetLength(length)));
+  text.ReleaseBuffer(length);
+}
+
 int ItemList::Add(ListItem item, bool sorted) {
   auto at = m_items.end();
   if (sorted) {

@@ -6,8 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "win/cstring.h"
 #include "win/types.h"
 #include "win/uidriver.h"
+#include "win/wnd.h"
 
 namespace win::classic {
 
@@ -29,6 +31,11 @@ struct ListItem {
 // Copies an item's text and a NUL into a caller's buffer (LB_GETTEXT, CB_GETLBTEXT); answers its length, or
 // kListError without a buffer.
 LRESULT CopyItemText(const ListItem& item, LPARAM buffer);
+
+// What CListBox::GetText and CComboBox::GetLBText fill a CString with: the text of the list's item at `index`,
+// read with its length and text messages (LB_GETTEXTLEN and LB_GETTEXT, CB_GETLBTEXTLEN and CB_GETLBTEXT);
+// empty when the list has no such item.
+void ReadItemText(const CWnd& list, UINT lengthMessage, UINT textMessage, int index, CString& text);
 
 class ItemList {
  public:

@@ -421,13 +421,7 @@ BOOL CListBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nI
 }
 
 void CListBox::GetText(int nIndex, CString& rString) const {
-  const int length = GetTextLen(nIndex);
-  if (length < 0) {
-    rString.Empty();
-    return;
-  }
-  GetText(nIndex, rString.GetBufferSetLength(length));
-  rString.ReleaseBuffer(length);
+  win::classic::ReadItemText(*this, LB_GETTEXTLEN, LB_GETTEXT, nIndex, rString);
 }
 
 UINT CListBox::ItemFromPoint(POINT pt, BOOL& bOutside) const {

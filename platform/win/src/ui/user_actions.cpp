@@ -124,20 +124,7 @@ UserActionTarget* TargetOf(HWND window) {
 // A control of the modal window by id: a child, else the first descendant (controls of a page in a sheet).
 HWND FindControl(HWND modal, int id) {
   if (HWND child = GetDlgItem(modal, id)) return child;
-  struct Search {
-    int id;
-    HWND found;
-  } search{id, nullptr};
-  EnumChildWindows(
-      modal,
-      [](HWND window, LPARAM context) -> BOOL {
-        auto* wanted = reinterpret_cast<Search*>(context);
-        if (GetDlgCtrlID(window) != wanted->id) return TRUE;
-        wanted->found = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  return FindDescendant(modal, id);
 }
 
 POINT CentreOf(HWND window) {
