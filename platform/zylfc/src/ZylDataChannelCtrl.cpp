@@ -14,24 +14,6 @@
 
 namespace {
 
-// The first window below parent, in EnumChildWindows order, whose control id is childId; null when none.
-HWND FindChildWithId(HWND parent, int childId) {
-  struct Search {
-    int id;
-    HWND found;
-  } search{childId, nullptr};
-  EnumChildWindows(
-      parent,
-      [](HWND child, LPARAM state) -> BOOL {
-        auto& s = *reinterpret_cast<Search*>(state);
-        if (GetDlgCtrlID(child) != s.id) return TRUE;
-        s.found = child;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 std::string Quoted(LPCSTR text) { return "\"" + std::string(text ? text : "") + "\""; }
 
 std::string Rect(const RECT& rect) {
@@ -48,7 +30,7 @@ HWND NamedWindow(WPARAM window, LPARAM childId) {
   if (!IsWindow(named)) return nullptr;
   if (childId == 0) return named;
   if (childId < std::numeric_limits<int>::min() || childId > std::numeric_limits<int>::max()) return nullptr;
-  return FindChildWithId(named, static_cast<int>(childId));
+  return win::FindDescendant(named, static_cast<int>(childId));
 }
 
 // The object's side of a read of its structure arrays: its two callbacks.
