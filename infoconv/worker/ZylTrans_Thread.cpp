@@ -1,5 +1,7 @@
 #include "worker/ZylTrans_Thread.h"
 
+#include <thread>
+
 #include "core/SifterraResource.h"
 #include "views/ZylSifterra_View.h"
 
@@ -28,10 +30,13 @@ int CZylTrans_Thread::Run() {
 }
 
 void CZylTrans_Thread::Pause() {
-  if (QuitRequested()) return;
-  m_bPaused = 1;
-  if (m_pView) m_pView->PostMessage(CZylSifterra_View::kMsgWorkerPaused);
-  ::SuspendThread(m_hThread);
+  m_bSuspending = 1;
+  if (!QuitRequested()) {
+    m_bPaused = 1;
+    if (m_pView) m_pView->PostMessage(CZylSifterra_View::kMsgWorkerPaused);
+    ::SuspendThread(m_hThread);
+  }
+  m_bSuspending = 0;
 }
 
 bool CZylTrans_Thread::Resume() {
@@ -44,6 +49,12 @@ bool CZylTrans_Thread::Resume() {
 void CZylTrans_Thread::RequestQuit() {
   m_bQuit = 1;
   ::SetEvent(m_hWake);
-  while (::ResumeThread(m_hThread) > 1) {
+  // A pause that saw no quit may not have suspended the thread yet, and a resume before its suspension does
+  // nothing: resume until the thread is past its suspension.
+  for (;;) {
+    while (::ResumeThread(m_hThread) > 1) {
+    }
+    if (!m_bSuspending.load()) break;
+    std::this_thread::yield();
   }
 }

@@ -42,5 +42,7 @@ class CZylTrans_Thread : public CWinThread {
   HANDLE m_hWake;
   std::atomic<int> m_bQuit{0};
   std::atomic<int> m_bPaused{1};
+  // Set from before Pause looks at the quit flag until its suspension has ended.
+  std::atomic<int> m_bSuspending{0};
   CZylSifterra_View* m_pView = nullptr;
 };
