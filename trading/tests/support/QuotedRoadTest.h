@@ -1,53 +1,31 @@
-// A case on the trading road with the quote stand-in beside its trading server and the customer logged in, on
-// the manual clock, the UI driver's expectations cleared before and after; with what the order windows' cases
-// look at: the orders the server got and the texts of the message boxes shown.
+// A case on the trading road with the quote stand-in beside its trading server and the customer logged in;
+// with what the order windows' cases look at: the orders the server got and the texts of the message boxes shown.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "host/VandDataResource.h"
-#include "TradingRoad.h"
-#include "win/clock.h"
+#include "RoadTest.h"
 #include "win/uidriver.h"
-#include "zyltest/ClientHomeRoot.h"
 
 namespace kestrotest {
 
-class QuotedRoadTest : public zyltest::ClientHomeRootTest {
+class QuotedRoadTest : public RoadTest {
  protected:
-  QuotedRoadTest(std::string_view prefix, const char* fixtures) : ClientHomeRootTest(prefix), fixtures_(fixtures) {}
+  using RoadTest::RoadTest;
 
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(ClientHomeRootTest::SetUp());
-    clock_ = &win::UseManualClock();
-    win::UiDriver::Instance().Reset();
-    road_ = std::make_unique<TradingRoad>(fixtures_);
-    ASSERT_TRUE(road_->IsReady());
+    ASSERT_NO_FATAL_FAILURE(RoadTest::SetUp());
     AddStandIns();
     ASSERT_GT(road_->LogIn(), 0);
   }
-  void TearDown() override {
-    road_.reset();
-    win::UiDriver::Instance().Reset();
-    win::UseRealClock();
-    ClientHomeRootTest::TearDown();
-  }
-
-  // The window the view docks for wndType, of class Wnd; null when it docks none.
-  template <class Wnd>
-  Wnd* Docked(int wndType) {
-    EXPECT_TRUE(road_->Dock(wndType));
-    return road_->DockedWnd<Wnd>();
-  }
 
   // The analysis stand-ins the host has before the log-in: the quotes.
-  virtual void AddStandIns() { zylhost::AddVandDataStandIn(road_->Host(), fixtures_); }
+  virtual void AddStandIns() { zylhost::AddVandDataStandIn(road_->Host(), Fixtures()); }
 
   // The orders the server got.
   std::vector<tagReq_Fun1010> SentOrders() const {
@@ -69,12 +47,6 @@ class QuotedRoadTest : public zyltest::ClientHomeRootTest {
   void AwaitOrders(int count) {
     for (int i = 0; i < count; ++i) ASSERT_TRUE(road_->AwaitAnswer(tradectrl::kOrder)) << i;
   }
-
-  win::ManualClock* clock_ = nullptr;
-  std::unique_ptr<TradingRoad> road_;
-
- private:
-  const char* fixtures_;
 };
 
 }  // namespace kestrotest
