@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ordwin/ZylQueryList.h"
 #include "road/KestroFunView.h"
 #include "session/ZylWnd_TreeGroup.h"
 #include "win/textfield.h"
@@ -30,13 +31,9 @@ std::vector<ZylLISTCTRL_HEAD> ListHeads(std::span<const ListColumn> columns) {
   std::vector<ZylLISTCTRL_HEAD> heads(columns.size());
   for (std::size_t i = 0; i < heads.size(); ++i) {
     const ListColumn& column = columns[i];
-    heads[i].nKind = column.kind;
+    heads[i] = ordwin::ListColumn(column.kind, column.offset, column.size, column.decimals, column.title,
+                                  column.width);
     heads[i].bColumn = static_cast<BYTE>(i);
-    heads[i].nOffset = column.offset;
-    heads[i].nSize = column.size;
-    heads[i].nDecimals = column.decimals;
-    win::CopyToField(heads[i].szTitle, column.title);
-    heads[i].nWidth = column.width;
   }
   return heads;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "ordwin/ZylQueryList.h"
 #include "road/KestroFunView.h"
 #include "session/ZylWnd_TreeGroup.h"
 #include "settings/KestroSettings.h"
@@ -99,15 +100,10 @@ constexpr ColumnDef kPreOrderColumnDefs[CZylList_SuperResourceS::kPreOrderColumn
 void FillTable(std::span<const ColumnDef> columns, ZylLISTCTRL_HEAD* heads, int* order) {
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const ColumnDef& column = columns[i];
-    ZylLISTCTRL_HEAD& head = heads[i];
-    head.nKind = column.kind;
-    head.bHidden = column.hidden;
-    head.bColumn = static_cast<BYTE>(i);
-    head.nOffset = column.offset;
-    head.nSize = column.size;
-    head.nDecimals = column.decimals;
-    head.nWidth = column.width;
-    win::CopyToField(head.szTitle, BatchText(column.title).c_str());
+    heads[i] = ordwin::ListColumn(column.kind, column.offset, column.size, column.decimals,
+                                  BatchText(column.title).c_str(), column.width);
+    heads[i].bHidden = column.hidden;
+    heads[i].bColumn = static_cast<BYTE>(i);
     order[i] = static_cast<int>(i);
   }
 }
