@@ -211,8 +211,14 @@ TEST_F(TradeCtrlTest, LoginAnswersHoldTheLoginRecordAccountsAndFunctionsAndCode4
   tagReq_Fun1002 login{};
   win::CopyToField(login.szAccount, kCustomer);
   win::CopyToField(login.szPassword, kPassword);
+  // The answer is held, so the state while it is on its way does not race its arrival.
+  server_.Script(kLogin, {ScriptedFate::Held, {}, {}});
+  const std::size_t callsBefore = server_.Calls().size();
   ASSERT_NE(Send(id, kLogin, login), 0);
+  ASSERT_TRUE(server_.WaitForCalls(callsBefore + 1, zyltest::kPatience));
   EXPECT_EQ(Call(kState, id), kStateLoggingIn);
+  server_.Script(kLogin, {});
+  server_.ReleaseHeld();
   ASSERT_TRUE(Announced(id, kLogin));
   EXPECT_EQ(Call(kState, id), kStateLoggedIn);
   EXPECT_EQ(Call(kLoggedIn, id), 1);
