@@ -17,7 +17,7 @@
 #include "users/FindUserDlg.h"
 #include "users/UserListWnd.h"
 #include "host/QorServerLink.h"
-#include "qorserver/PgCluster.h"
+#include "pgcluster/PgCluster.h"
 #include "qorserver/QorServer.h"
 #include "qorserver/QorSocketServer.h"
 #include "qorserver/WorkroomDatabase.h"
@@ -41,9 +41,9 @@ class ServerRoadTest : public AtelionRootTest {
   static void SetUpTestSuite() {
     // In /tmp, whatever $TMPDIR says: the sockets' paths must stay within the limit of a Unix socket address.
     s_folder = std::make_unique<zyltest::TempFolder>("atpg", "/tmp");
-    s_cluster = qorserver::PgCluster::Start(s_folder->Path(), s_whyNot);
+    s_cluster = pgcluster::PgCluster::Start(s_folder->Path(), s_whyNot);
     if (!s_cluster ||
-        !qorserver::LoadWorkroomDatabase(*s_cluster, ATELION_KERNEL_SQL, ATELION_WORKROOM_FIXTURES, s_whyNot))
+        !qorserver::LoadWorkroomDatabase(*s_cluster, {ATELION_KERNEL_SQL, ATELION_WORKROOM_SQL, ATELION_WORKROOM_FIXTURES}, s_whyNot))
       return;
     s_server = std::make_unique<qorserver::CQorServer>();
     if (!s_server->Start(s_cluster->ConnectionString(), s_whyNot)) return;
@@ -111,7 +111,7 @@ class ServerRoadTest : public AtelionRootTest {
   }
 
   static inline std::unique_ptr<zyltest::TempFolder> s_folder;
-  static inline std::unique_ptr<qorserver::PgCluster> s_cluster;
+  static inline std::unique_ptr<pgcluster::PgCluster> s_cluster;
   static inline std::unique_ptr<qorserver::CQorServer> s_server;
   static inline std::unique_ptr<qorserver::CQorSocketServer> s_socket;
   static inline std::string s_whyNot;

@@ -9,7 +9,7 @@
 #include <memory>
 #include <mutex>
 
-#include "qorserver/QorFrames.h"
+#include "qorframes/QorFrames.h"
 #include "win/textfield.h"
 #include "zylfc/ClntRequest.h"
 #include "zylfc/QorNode.h"
@@ -31,10 +31,10 @@ class QorServerLink {
     std::lock_guard lock(m_mutex);
     if (m_socket < 0 && !Open()) return std::string(kNoServer);
     const std::string body = request.m_pBody ? std::string(request.m_pBody->ConvertToXML()) : "<Business/>";
-    const qorserver::RequestFrame frame{++m_lastId, win::FieldText(request.m_szOperation),
+    const qorframes::RequestFrame frame{++m_lastId, win::FieldText(request.m_szOperation),
                                         "<Request>" + body + "</Request>"};
     std::optional<std::string> answer;
-    if (qorserver::WriteFrame(m_socket, qorserver::EncodeRequest(frame))) answer = qorserver::ReadFrame(m_socket);
+    if (qorframes::WriteFrame(m_socket, qorframes::EncodeRequest(frame))) answer = qorframes::ReadFrame(m_socket);
     if (!answer) {
       Close();
       return std::string(kNoServer);
@@ -51,7 +51,7 @@ class QorServerLink {
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     m_socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_socket >= 0 && ::connect(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        qorserver::WriteFrame(m_socket, m_userId))
+        qorframes::WriteFrame(m_socket, m_userId))
       return true;
     Close();
     return false;

@@ -14,7 +14,7 @@
 #include "host/ZylHost.h"
 #include "host_test_support.h"
 #include "win/gbk.h"
-#include "qorserver/QorFrames.h"
+#include "qorframes/QorFrames.h"
 #include "win/window.h"
 #include "zyltest/TempFolder.h"
 #include "zylfc/ClntRequest.h"
@@ -285,11 +285,11 @@ class FramePeer {
   void Serve() {
     const int client = accept(m_listener, nullptr, nullptr);
     if (client < 0) return;
-    for (std::optional<std::string> frame = qorserver::ReadFrame(client); frame; frame = qorserver::ReadFrame(client)) {
-      const std::optional<qorserver::RequestFrame> request = qorserver::DecodeRequest(*frame);
+    for (std::optional<std::string> frame = qorframes::ReadFrame(client); frame; frame = qorframes::ReadFrame(client)) {
+      const std::optional<qorframes::RequestFrame> request = qorframes::DecodeRequest(*frame);
       heard.push_back(request ? std::to_string(request->id) + " " + request->operation + " " + request->xml : *frame);
       if (!request) continue;
-      qorserver::WriteFrame(client, request->operation == "Workroom!Login"
+      qorframes::WriteFrame(client, request->operation == "Workroom!Login"
                                         ? "<Response><Head><Code>-100</Code><Msg>您没有权限！</Msg></Head></Response>"
                                         : "<Response><Head><Code>1</Code></Head><Business><Groups><Group><GroupID>"
                                           "001001G00002</GroupID></Group></Groups></Business></Response>");

@@ -1,4 +1,4 @@
-// The server connection's link to the workroom's server program qorserver (docs/platform-qorserver.md): a
+// The server connection's link to the workroom's server program qorserver (docs/qorserver.md): a
 // handler for "ZylQorClient" (CZylQorClientResource::SetRouteHandler) that sends each request over the
 // program's Unix socket and makes its answer the request's.
 //

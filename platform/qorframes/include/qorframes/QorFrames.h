@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-namespace qorserver {
+namespace qorframes {
 
 // The kernel reads requests of up to 4 MiB; the rest is room for the id and the operation.
 constexpr std::uint32_t kMaxFrameBytes = 4 * 1024 * 1024 + 256;
@@ -87,4 +87,4 @@ inline std::optional<std::string> ReadFrame(int socket) {
   return payload;
 }
 
-}  // namespace qorserver
+}  // namespace qorframes

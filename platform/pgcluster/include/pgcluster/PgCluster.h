@@ -10,7 +10,7 @@
 
 struct pg_conn;
 
-namespace qorserver {
+namespace pgcluster {
 
 class PgCluster {
  public:
@@ -40,4 +40,4 @@ class PgCluster {
   pg_conn* m_admin = nullptr;
 };
 
-}  // namespace qorserver
+}  // namespace pgcluster

@@ -1,4 +1,4 @@
-#include "qorserver/PgCluster.h"
+#include "pgcluster/PgCluster.h"
 
 #include <fcntl.h>
 #include <libpq-fe.h>
@@ -18,7 +18,7 @@
 
 extern char** environ;
 
-namespace qorserver {
+namespace pgcluster {
 namespace fs = std::filesystem;
 
 namespace {
@@ -148,4 +148,4 @@ std::string PgCluster::Execute(const std::string& sql) {
   return first;
 }
 
-}  // namespace qorserver
+}  // namespace pgcluster

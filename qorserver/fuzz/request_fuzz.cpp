@@ -5,14 +5,14 @@
 #include <string>
 
 #include "SearchCondition.h"
-#include "qorserver/QorFrames.h"
+#include "qorframes/QorFrames.h"
 #include "zyltest/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const std::optional<qorserver::RequestFrame> request = qorserver::DecodeRequest(bytes);
+  const std::optional<qorframes::RequestFrame> request = qorframes::DecodeRequest(bytes);
   if (!request) return 0;
-  zyltest::FuzzRequire(qorserver::DecodeRequest(qorserver::EncodeRequest(*request))->xml == request->xml,
+  zyltest::FuzzRequire(qorframes::DecodeRequest(qorframes::EncodeRequest(*request))->xml == request->xml,
                        "a request survives its encoding");
   std::string whyNot;
   if (const auto condition = qorserver::ParseSearchCondition(request->xml, whyNot))

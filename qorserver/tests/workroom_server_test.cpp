@@ -16,7 +16,7 @@
 #include "WorkroomDeals.h"
 #include "ServerHarness.h"
 #include "keelbrin/XmlDocument.h"
-#include "qorserver/QorFrames.h"
+#include "qorframes/QorFrames.h"
 #include "qorserver/QorServer.h"
 #include "qorserver/QorSocketServer.h"
 #include "qorserver/WorkroomDatabase.h"
@@ -40,7 +40,7 @@ class WorkroomServerTest : public keelbrin::testing::PgSuiteTest<WorkroomServerT
  protected:
   static void SetUpTestSuite() {
     std::string whyNot;
-    const std::string sql = WorkroomDatabaseSql(QORSERVER_KERNEL_SQL, QORSERVER_WORKROOM_FIXTURES, whyNot);
+    const std::string sql = WorkroomDatabaseSql({QORSERVER_KERNEL_SQL, QORSERVER_WORKROOM_SQL, QORSERVER_WORKROOM_FIXTURES}, whyNot);
     ASSERT_FALSE(sql.empty()) << whyNot;
     StartServer(sql);
   }
@@ -730,11 +730,11 @@ TEST_F(WorkroomServerTest, TheSocketPutsTheUserOnlineAndAnswersInOrder) {
   address.sun_family = AF_UNIX;
   std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
   ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_TRUE(WriteFrame(client, "001001000002"));
-  ASSERT_TRUE(WriteFrame(client, EncodeRequest({41, "QryUser", Body("<User><UserID>001001000002</UserID></User>")})));
-  ASSERT_TRUE(WriteFrame(client, EncodeRequest({42, "QryChildGroup", Body("<Group><GroupID>001001G00004</GroupID></Group>")})));
-  const std::optional<std::string> user = ReadFrame(client);
-  const std::optional<std::string> groups = ReadFrame(client);
+  ASSERT_TRUE(qorframes::WriteFrame(client, "001001000002"));
+  ASSERT_TRUE(qorframes::WriteFrame(client, qorframes::EncodeRequest({41, "QryUser", Body("<User><UserID>001001000002</UserID></User>")})));
+  ASSERT_TRUE(qorframes::WriteFrame(client, qorframes::EncodeRequest({42, "QryChildGroup", Body("<Group><GroupID>001001G00004</GroupID></Group>")})));
+  const std::optional<std::string> user = qorframes::ReadFrame(client);
+  const std::optional<std::string> groups = qorframes::ReadFrame(client);
   ASSERT_TRUE(user && groups);
   EXPECT_EQ(LoadAnswer(*user)->SelectSingleNode("Response/Business/User/UserAccount").GetText(), "user002");
   EXPECT_EQ(LoadAnswer(*user)->SelectSingleNode("Response").GetAttribute("id"), "41");

@@ -4,15 +4,14 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "qorserver/PgCluster.h"
+#include "pgcluster/PgCluster.h"
 #include "win/gbk.h"
 
 namespace qorserver {
 
-std::string WorkroomDatabaseSql(const std::filesystem::path& kernelSql, const std::filesystem::path& fixtures,
-                                std::string& whyNot) {
+std::string WorkroomDatabaseSql(const WorkroomSqlFiles& files, std::string& whyNot) {
   std::string sql;
-  for (const std::filesystem::path& file : {kernelSql, fixtures / "workroom.sql", fixtures / "seed.sql"}) {
+  for (const std::filesystem::path& file : {files.kernel, files.workroom, files.fixtures / "seed.sql"}) {
     std::ifstream stream(file, std::ios::binary);
     if (!stream) {
       whyNot = "cannot read " + file.string();
@@ -25,9 +24,8 @@ std::string WorkroomDatabaseSql(const std::filesystem::path& kernelSql, const st
   return win::Utf8ToGbk(sql);
 }
 
-bool LoadWorkroomDatabase(PgCluster& cluster, const std::filesystem::path& kernelSql,
-                          const std::filesystem::path& fixtures, std::string& whyNot) {
-  const std::string sql = WorkroomDatabaseSql(kernelSql, fixtures, whyNot);
+bool LoadWorkroomDatabase(pgcluster::PgCluster& cluster, const WorkroomSqlFiles& files, std::string& whyNot) {
+  const std::string sql = WorkroomDatabaseSql(files, whyNot);
   if (sql.empty()) return false;
   try {
     cluster.Execute(sql);

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "qorserver/QorFrames.h"
+#include "qorframes/QorFrames.h"
 #include "qorserver/QorServer.h"
 
 namespace qorserver {
@@ -85,15 +85,15 @@ void CQorSocketServer::AcceptLoop() {
 }
 
 void CQorSocketServer::Serve(int socket) {
-  if (const std::optional<std::string> userID = ReadFrame(socket)) {
+  if (const std::optional<std::string> userID = qorframes::ReadFrame(socket)) {
     std::unique_ptr<QorConnection> connection = m_server.Connect(*userID);
     while (connection) {
-      const std::optional<std::string> frame = ReadFrame(socket);
-      const std::optional<RequestFrame> request = frame ? DecodeRequest(*frame) : std::nullopt;
+      const std::optional<std::string> frame = qorframes::ReadFrame(socket);
+      const std::optional<qorframes::RequestFrame> request = frame ? qorframes::DecodeRequest(*frame) : std::nullopt;
       if (!request) break;
       const std::string answer =
           m_server.Serve(*connection, request->operation, request->xml, static_cast<int>(request->id));
-      if (!WriteFrame(socket, answer)) break;
+      if (!qorframes::WriteFrame(socket, answer)) break;
     }
     m_server.Disconnect(std::move(connection));
   }

@@ -2,7 +2,7 @@
 // kernel's rights procedures and the workroom's tables and seed, and the server on a Unix socket until SIGINT
 // or SIGTERM.
 //
-//   qorserver --socket PATH [--fixtures FOLDER] [--kernel-sql FILE]
+//   qorserver --socket PATH [--fixtures FOLDER] [--kernel-sql FILE] [--workroom-sql FILE]
 //
 // It prints "ready" on a line of its own once it serves, or the reason it can't and exits with 1.
 #include <signal.h>
@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "qorserver/PgCluster.h"
+#include "pgcluster/PgCluster.h"
 #include "qorserver/QorServer.h"
 #include "qorserver/QorSocketServer.h"
 #include "qorserver/WorkroomDatabase.h"
@@ -25,16 +25,16 @@ namespace {
 
 struct Options {
   fs::path socket;
-  fs::path fixtures = QORSERVER_WORKROOM_FIXTURES;
-  fs::path kernelSql = QORSERVER_KERNEL_SQL;
+  qorserver::WorkroomSqlFiles sql{QORSERVER_KERNEL_SQL, QORSERVER_WORKROOM_SQL, QORSERVER_WORKROOM_FIXTURES};
 };
 
 bool ReadOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string_view name = argv[i];
     if (name == "--socket") options.socket = argv[i + 1];
-    else if (name == "--fixtures") options.fixtures = argv[i + 1];
-    else if (name == "--kernel-sql") options.kernelSql = argv[i + 1];
+    else if (name == "--fixtures") options.sql.fixtures = argv[i + 1];
+    else if (name == "--kernel-sql") options.sql.kernel = argv[i + 1];
+    else if (name == "--workroom-sql") options.sql.workroom = argv[i + 1];
     else return false;
   }
   return argc % 2 == 1 && !options.socket.empty();
@@ -60,7 +60,7 @@ struct ClusterFolder {
 int main(int argc, char** argv) {
   Options options;
   if (!ReadOptions(argc, argv, options))
-    return Fail("usage: qorserver --socket PATH [--fixtures FOLDER] [--kernel-sql FILE]");
+    return Fail("usage: qorserver --socket PATH [--fixtures FOLDER] [--kernel-sql FILE] [--workroom-sql FILE]");
   sigset_t stop;
   sigemptyset(&stop);
   sigaddset(&stop, SIGINT);
@@ -70,9 +70,9 @@ int main(int argc, char** argv) {
   const ClusterFolder folder;
   if (!folder.made) return Fail("cannot make the database's folder");
   std::string whyNot;
-  std::unique_ptr<qorserver::PgCluster> database = qorserver::PgCluster::Start(folder.path, whyNot);
+  std::unique_ptr<pgcluster::PgCluster> database = pgcluster::PgCluster::Start(folder.path, whyNot);
   if (!database) return Fail(whyNot);
-  if (!qorserver::LoadWorkroomDatabase(*database, options.kernelSql, options.fixtures, whyNot)) return Fail(whyNot);
+  if (!qorserver::LoadWorkroomDatabase(*database, options.sql, whyNot)) return Fail(whyNot);
   qorserver::CQorServer server;
   if (!server.Start(database->ConnectionString(), whyNot)) return Fail(whyNot);
   qorserver::CQorSocketServer front(server);

@@ -1,5 +1,5 @@
 // The server program's front door: a Unix stream socket (mode 0600) on which the host's server connection
-// speaks the frames of qorserver/QorFrames.h.  Each connection gets a thread of its own: its first frame names
+// speaks the frames of qorframes/QorFrames.h.  Each connection gets a thread of its own: its first frame names
 // the user, who is put online (CQorServer::Connect); each later frame is a request, answered in order.  Only a
 // peer that runs as the same user is served.
 #pragma once
