@@ -4,9 +4,12 @@
 #include <vector>
 
 #include "WorkroomDeals.h"
+#include "keelbrin/DataConnection.h"
 #include "keelbrin/DealBase.h"
+#include "keelbrin/OnlineUser.h"
 #include "keelbrin/QorProcessor.h"
 #include "keelbrin/XmlDocument.h"
+#include "qorframes/QorFrames.h"
 #include "win/textfield.h"
 
 namespace qorserver {
@@ -60,6 +63,20 @@ bool CQorServer::Start(const std::string& connectionString, std::string& whyNot)
   return true;
 }
 
+bool CQorServer::Authenticate(std::string_view userID, std::string_view nonce, std::string_view proof) {
+  CDataConnectionEx* database = nullptr;
+  if (!CDealBase::GetDataConnectionSt(database) || database == nullptr) return false;
+  std::string digest;
+  try {
+    const keelbrin::CDbRowSet rows = database->CallProcedure("dbo.spUserPasswordDigest", {std::string(userID)});
+    if (rows.GetRowCount() > 0) digest = rows.GetText(0, 1);
+  } catch (...) {
+    digest.clear();
+  }
+  CDealBase::CloseDataConnectionSt(database);
+  return !digest.empty() && qorframes::SameProof(proof, qorframes::LoginProof(nonce, userID, digest));
+}
+
 std::unique_ptr<QorConnection> CQorServer::Connect(std::string_view userID) {
   if (userID.empty() || userID.size() > kMaxUserIDLength) return nullptr;
   auto connection = std::make_unique<QorConnection>();
@@ -69,16 +86,31 @@ std::unique_ptr<QorConnection> CQorServer::Connect(std::string_view userID) {
     delete connection->processor;
     return nullptr;
   }
-  connection->processor->SetID(connection->userID.c_str());
-  tagOnlineUser* user = m_users.AddOnlineUser(connection->userID.c_str(), "", "", connection->processor,
-                                              connection->userID.c_str(), nullptr, 1);
-  connection->processor->AddOnlineUser(user);
+  std::lock_guard lock(m_mutex);
+  m_processors[connection->userID].push_back(connection->processor);
+  PutOnline(connection->userID, connection->processor);
   return connection;
+}
+
+void CQorServer::PutOnline(const std::string& userID, CQorProcessor* processor) {
+  processor->SetID(userID.c_str());
+  m_users.AddOnlineUser(userID.c_str(), "", "", processor, userID.c_str(), nullptr, 1);
 }
 
 void CQorServer::Disconnect(std::unique_ptr<QorConnection> connection) {
   if (!connection) return;
-  m_users.RemoveOnlineUser(connection->userID.c_str());
+  {
+    std::lock_guard lock(m_mutex);
+    std::vector<CQorProcessor*>& open = m_processors[connection->userID];
+    std::erase(open, connection->processor);
+    if (open.empty()) {
+      m_processors.erase(connection->userID);
+      m_users.RemoveOnlineUser(connection->userID.c_str());
+    } else if (const tagOnlineUser* user = m_users.FindOnlineUser(connection->userID.c_str());
+               user != nullptr && user->pProcessor == connection->processor) {
+      PutOnline(connection->userID, open.back());
+    }
+  }
   CDealBase::RemoveProcessor(connection->processor);
   connection->processor->OnDestroy(0);
   delete connection->processor;

@@ -3,16 +3,21 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <openssl/rand.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 
+#include "keelbrin/DealBase.h"
 #include "qorframes/QorFrames.h"
 #include "qorserver/QorServer.h"
 
 namespace qorserver {
 namespace {
+
+// What a connection whose login failed hears before it ends; it says nothing of why.
+constexpr std::string_view kLoginRefused = "用户或密码错误";
 
 bool PeerIsSameUser(int socket) {
   ucred peer{};
@@ -84,8 +89,27 @@ void CQorSocketServer::AcceptLoop() {
   }
 }
 
+std::optional<std::string> CQorSocketServer::LogIn(int socket) {
+  std::string nonce(qorframes::kNonceBytes, '\0');
+  if (RAND_bytes(reinterpret_cast<unsigned char*>(nonce.data()), static_cast<int>(nonce.size())) != 1 ||
+      !qorframes::WriteFrame(socket, nonce))
+    return std::nullopt;
+  const std::optional<std::string> frame = qorframes::ReadFrame(socket);
+  if (!frame) return std::nullopt;
+  const std::optional<qorframes::LoginFrame> login = qorframes::DecodeLogin(*frame);
+  if (login && m_server.Authenticate(login->userID, nonce, login->proof)) {
+    if (!qorframes::WriteFrame(socket, qorframes::kLoginAccepted)) return std::nullopt;
+    return login->userID;
+  }
+  // The log names the user a well-formed login claimed, never its proof.
+  const std::string line = login ? "用户" + login->userID + "的连接未通过身份验证" : std::string("连接发来的不是登录帧");
+  CDealBase::write_DebugInfo(line.c_str(), 1);
+  qorframes::WriteFrame(socket, kLoginRefused);
+  return std::nullopt;
+}
+
 void CQorSocketServer::Serve(int socket) {
-  if (const std::optional<std::string> userID = qorframes::ReadFrame(socket)) {
+  if (const std::optional<std::string> userID = LogIn(socket)) {
     std::unique_ptr<QorConnection> connection = m_server.Connect(*userID);
     while (connection) {
       const std::optional<std::string> frame = qorframes::ReadFrame(socket);

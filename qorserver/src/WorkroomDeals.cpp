@@ -103,9 +103,60 @@ std::string AnswerOf(const CDbRowSet& rows, const AnswerShape& shape) {
   return list + "</" + shape.list + ">";
 }
 
-// A handler of the workroom: the request's user must be online; the answer is what Business gives.
+// What a request concerns, for the check of who may make it: the kind of object, as dbo.spRequestAccess
+// reads it.
+enum class Concern : char { kNone = 0, kGroup = 'G', kUser = 'U', kWorkroom = 'W', kService = 'S', kJoinRequest = 'J' };
+
+// Who may make a request about an object: the administrator of a workroom it lies in; a user who holds the
+// operation right opRight (kind "G") over the object's group (a user's: his sort group), when opRight is
+// set; the user himself (his own record or request), when self is set.  A request that also changes
+// targetGroup (a move's destination) needs the same over that group.  Anyone else is refused (-100).  A
+// request about an object that does not exist goes on to its procedure, which answers so and changes nothing.
+struct Access {
+  Concern concern = Concern::kNone;
+  const char* path = "";  // the body path naming the object; "a|b": a, or b when a is missing
+  DWORD opRight = 0;
+  bool self = false;
+  const char* targetGroup = "";
+};
+
+// A handler of the workroom: the request's user must be online and allowed as its Access says; the answer is
+// what Business gives.
 class CWorkroomDeal : public CDealBase {
  protected:
+  int LoadUserReq() override {
+    if (!CDealBase::LoadUserReq()) return 0;
+    if (Guard().concern != Concern::kNone) m_bNeedCheckRight = 1;
+    return 1;
+  }
+  int IsHasRight() override {
+    const bool online = m_pOnlineUser != nullptr && m_pOnlineUser->bOnline;
+    if (Guard().concern == Concern::kNone || m_bOnlyCheckRight || !online) return CDealBase::IsHasRight();
+    if (!MayAsk()) {
+      AnswerRefusedRight();
+      return 0;
+    }
+    return CDealBase::IsHasRight();
+  }
+  // Who may make the request, and what about.
+  virtual const Access& Guard() const = 0;
+  virtual std::string ConcernedID() const { return FirstField(Guard().path); }
+  virtual bool MayAsk() {
+    const Access& access = Guard();
+    return Allowed(access.concern, ConcernedID(), access.opRight, access.self) &&
+           (!*access.targetGroup || Allowed(Concern::kGroup, Field(access.targetGroup), access.opRight, false));
+  }
+  // Whether the requesting user may: the object's administrator, the holder of opRight over its group, or
+  // (with self) the object himself.
+  bool Allowed(Concern concern, const std::string& id, DWORD opRight, bool self) {
+    const CDbRowSet standing = Call("dbo.spRequestAccess", {RequestingUser(), std::string(1, static_cast<char>(concern)), id});
+    if (standing.GetRowCount() == 0) return true;
+    if (standing.GetText(0, 1) == "Tr" || (self && standing.GetText(0, 3) == "Tr")) return true;
+    const std::string group = standing.GetText(0, 2);
+    return opRight != 0 && !group.empty() && HasOpRight('G', opRight, group) > 0;
+  }
+  std::string RequestingUser() const { return win::FieldText(m_pRequest->szUserID); }
+
   int DealReq(int*) override {
     if (m_pOnlineUser == nullptr || !m_pOnlineUser->bOnline) throw CDealError("您没有登录！");
     const std::string business = Business();
@@ -165,12 +216,14 @@ class CProcedureDeal : public CWorkroomDeal {
     DWORD infoRight = 0;
     const char* rightsElement = "";
     std::span<const RightFlag> rights = {};
+    Access access = {};
   };
   explicit CProcedureDeal(const Definition& definition) : m_definition(definition) {}
 
  protected:
+  const Access& Guard() const override { return m_definition.access; }
   int LoadUserReq() override {
-    if (!CDealBase::LoadUserReq()) return 0;
+    if (!CWorkroomDeal::LoadUserReq()) return 0;
     if (*m_definition.category) {
       m_sInfoSortCode = Field(m_definition.category);
       m_bCheckInfoRight = 1;
@@ -192,7 +245,7 @@ class CProcedureDeal : public CWorkroomDeal {
  private:
   std::string Parameter(std::string_view path) const {
     if (path == kRightsWord) return std::to_string(RightsWord());
-    if (path == kRequestUser) return win::FieldText(m_pRequest->szUserID);
+    if (path == kRequestUser) return RequestingUser();
     return FirstField(path);
   }
   DWORD RightsWord() const {
@@ -205,7 +258,7 @@ class CProcedureDeal : public CWorkroomDeal {
   // The server log names every right stored: who stored it, the request, and its values (ids, the holder's
   // kind and the rights word, which carry nothing secret).
   void LogStoredRight(const std::vector<std::string>& texts) const {
-    std::string line = "用户" + win::FieldText(m_pRequest->szUserID) + "保存权限" + m_pRequest->szAnsName + ":";
+    std::string line = "用户" + RequestingUser() + "保存权限" + m_pRequest->szAnsName + ":";
     for (const std::string& text : texts) line += " " + text;
     write_DebugInfo(line.c_str(), 1);
   }
@@ -217,25 +270,8 @@ class CProcedureDeal : public CWorkroomDeal {
     if (reloads & kReloadOpRights) m_pUserRightMgr->QryAllOpRight();
   }
 
- private:
-  const Definition& m_definition;
-};
-
-// "MoveGroup": the requesting user must have the right to manage the target group.
-class CMoveGroupDeal : public CProcedureDeal {
- public:
-  using CProcedureDeal::CProcedureDeal;
-
  protected:
-  int LoadUserReq() override {
-    if (!CDealBase::LoadUserReq()) return 0;
-    m_bNeedCheckRight = 1;
-    m_bCheckInfoRight = 0;
-    m_cOpType = 'G';
-    m_dwRight = kCanManage;
-    m_sOpCode = Field("SupGroup/GroupID");
-    return 1;
-  }
+  const Definition& m_definition;
 };
 
 // "OpRight!Insert", "!Modify" and "!Delete": changing operation rights needs the operation right to assign
@@ -259,6 +295,22 @@ class COpRightChangeDeal : public CProcedureDeal {
   }
 };
 
+// "JoinWorkroom": an application is the user's own or his administrator's; an invitation is also the
+// administrator's of the workroom that invites.
+class CJoinRequestDeal : public CProcedureDeal {
+ public:
+  using CProcedureDeal::CProcedureDeal;
+
+ protected:
+  bool MayAsk() override {
+    return CProcedureDeal::MayAsk() || (Field("JoinWorkroom/Op") == kInvitation &&
+                                        Allowed(Concern::kWorkroom, Field("JoinWorkroom/WorkroomID"), 0, false));
+  }
+
+ private:
+  static constexpr std::string_view kInvitation = "邀请加入";
+};
+
 // "MoveGroupUser" and "DelGroupUser": the user's group list changes for the rights checks too.
 class CMembershipDeal : public CProcedureDeal {
  public:
@@ -273,14 +325,32 @@ class CMembershipDeal : public CProcedureDeal {
 };
 
 // "QryGroupUser" and "QryUser!ByCondition": a page of a group's users, or the users a search condition finds.
+// Listing a group's users needs its administrator or "CanBrowse" over it.
 class CGroupUserDeal : public CWorkroomDeal {
  public:
   explicit CGroupUserDeal(bool inSortGroup) : m_bInSortGroup(inSortGroup) {}
 
  protected:
-  std::string Business() override {
+  int LoadUserReq() override {
+    if (!CDealBase::LoadUserReq()) return 0;
     const std::string conditionPath = m_bInSortGroup ? "User/Condition" : "Group/Condition";
-    if (m_pXMLDoc->SelectSingleNode("Request/Business/" + conditionPath)) return Search(Field(conditionPath));
+    if (m_pXMLDoc->SelectSingleNode("Request/Business/" + conditionPath)) {
+      std::string whyNot;
+      m_condition = ParseSearchCondition(Field(conditionPath), whyNot);
+      if (!m_condition) throw CDealError(whyNot);
+    }
+    return CWorkroomDeal::LoadUserReq();
+  }
+  const Access& Guard() const override {
+    static constexpr Access kBrowse{Concern::kGroup, "", kCanBrowse};
+    return kBrowse;
+  }
+  // The group listed or searched: a sort group search names it in its condition.
+  std::string ConcernedID() const override {
+    return m_bInSortGroup && m_condition ? m_condition->belongGroupID : Field("Group/GroupID");
+  }
+  std::string Business() override {
+    if (m_condition) return Search(*m_condition);
     const int pageSize = m_nPageSize > 0 ? m_nPageSize : 100;
     const CDbRowSet rows = Call("dbo.spQryGroupUser", {Field("Group/GroupID"), std::to_string(std::max(m_nPageNo, 1)),
                                                        std::to_string(pageSize)});
@@ -289,18 +359,15 @@ class CGroupUserDeal : public CWorkroomDeal {
   }
 
  private:
-  std::string Search(const std::string& text) {
-    std::string whyNot;
-    const std::optional<SearchCondition> condition = ParseSearchCondition(text, whyNot);
-    if (!condition) throw CDealError(whyNot);
-    const bool inSortGroup = m_bInSortGroup || !condition->belongGroupID.empty();
-    const std::string group = m_bInSortGroup ? condition->belongGroupID : Field("Group/GroupID");
-    const CDbRowSet rows = Call("dbo.spSearchGroupUser", {group, condition->field, condition->keyword,
-                                                          condition->prefix ? "Tr" : "Fa", inSortGroup ? "Tr" : "Fa"});
+  std::string Search(const SearchCondition& condition) {
+    const bool inSortGroup = m_bInSortGroup || !condition.belongGroupID.empty();
+    const CDbRowSet rows = Call("dbo.spSearchGroupUser", {ConcernedID(), condition.field, condition.keyword,
+                                                          condition.prefix ? "Tr" : "Fa", inSortGroup ? "Tr" : "Fa"});
     return AnswerOf(rows, {"Users", "User", kUserRowColumns});
   }
 
   bool m_bInSortGroup;
+  std::optional<SearchCondition> m_condition;
 };
 
 const CProcedureDeal::Definition kLogin{
@@ -315,26 +382,39 @@ const CProcedureDeal::Definition kQryChildGroup{
 const CProcedureDeal::Definition kQryGroup{"dbo.spQryGroup",
                                            {"Group/GroupID"},
                                            {"", "Group", {"Name", "Desc", "Alias", "IsSortGroup", "IsWorkroom"}, "组不存在"}};
+// Changing a group needs its administrator or the operation right over it: "CanCommit" over the parent to
+// add, "CanModify" to edit, "CanDelete" to delete, "CanManage" over the group and its new parent to move.
 const CProcedureDeal::Definition kAddGroup{
-    "dbo.spAddGroup",
-    {"Group/Name", "Group/Desc", "Group/SupGroupID", "Group/Alias", "Group/IsSortGroup", "Group/IsWorkroom"},
-    {"", "Group", {"GroupID"}, "组不存在"},
-    kReloadGroups};
+    .procedure = "dbo.spAddGroup",
+    .parameters = {"Group/Name", "Group/Desc", "Group/SupGroupID", "Group/Alias", "Group/IsSortGroup",
+                   "Group/IsWorkroom"},
+    .answer = {"", "Group", {"GroupID"}, "组不存在"},
+    .reloads = kReloadGroups,
+    .access = {Concern::kGroup, "Group/SupGroupID", kCanCommit}};
 const CProcedureDeal::Definition kModGroup{
-    "dbo.spModGroup",
-    {"Group/Name", "Group/Desc", "Group/GroupID", "Group/Alias", "Group/IsSortGroup", "Group/IsWorkroom"},
-    {}};
-const CProcedureDeal::Definition kDelGroup{"dbo.spDelGroup", {"Group/GroupID"}, {}, kReloadGroups};
+    .procedure = "dbo.spModGroup",
+    .parameters = {"Group/Name", "Group/Desc", "Group/GroupID", "Group/Alias", "Group/IsSortGroup", "Group/IsWorkroom"},
+    .access = {Concern::kGroup, "Group/GroupID", kCanModify}};
+const CProcedureDeal::Definition kDelGroup{.procedure = "dbo.spDelGroup",
+                                           .parameters = {"Group/GroupID"},
+                                           .reloads = kReloadGroups,
+                                           .access = {Concern::kGroup, "Group/GroupID", kCanDelete}};
 const CProcedureDeal::Definition kMoveGroup{
-    "dbo.spMoveGroup", {"Group/GroupID", "SupGroup/GroupID"}, {}, kReloadGroups};
+    .procedure = "dbo.spMoveGroup",
+    .parameters = {"Group/GroupID", "SupGroup/GroupID"},
+    .reloads = kReloadGroups,
+    .access = {Concern::kGroup, "Group/GroupID", kCanManage, false, "SupGroup/GroupID"}};
+// A user's record: the card number and phones only for his administrator and himself (the procedure leaves
+// them empty for others, and keeps them when others change the record).
 const CProcedureDeal::Definition kQryUser{
-    "dbo.spQryUser",
-    {"User/UserID"},
-    {"", "User",
-     {"UserID", "UserAccount", "Name", "Nickname", "Job", "Sex", "Birthday", "CardType", "CardID", "Tel", "Fax",
-      "Email", "MobileTel", "Country", "State", "City", "Address", "PostCode", "TrustCapital", "ContributeIncome",
-      "HasUserDoc"},
-     "用户不存在"}};
+    .procedure = "dbo.spQryUser",
+    .parameters = {kRequestUser.data(), "User/UserID"},
+    .answer = {"", "User",
+               {"UserID", "UserAccount", "Name", "Nickname", "Job", "Sex", "Birthday", "CardType", "CardID", "Tel",
+                "Fax", "Email", "MobileTel", "Country", "State", "City", "Address", "PostCode", "TrustCapital",
+                "ContributeIncome", "HasUserDoc"},
+               "用户不存在"},
+    .access = {Concern::kUser, "User/UserID", kCanRead, true}};
 // The user's fields in the order "AddUser" and "ModUser" send them.
 const std::vector<const char*> kUserFields = {
     "User/UserAccount", "User/UserID",    "User/Name",      "User/Nickname",     "User/Job",
@@ -352,18 +432,31 @@ std::vector<const char*> Before(const char* first, std::vector<const char*> path
   return paths;
 }
 
-const CProcedureDeal::Definition kAddUser{"dbo.spAddUser",
-                                          With(kUserFields, "User/Group/GroupID|Group/GroupID"),
-                                          {"", "User", {"UserID"}, "无法添加用户"}};
-const CProcedureDeal::Definition kModUser{"dbo.spModUser", kUserFields, {}};
-const CProcedureDeal::Definition kDelUser{"dbo.spDelUser", {"User/UserID"}, {}};
-const CProcedureDeal::Definition kDelGroupUser{"dbo.spDelGroupUser", {"GroupUser/GroupID", "GroupUser/UserID"}, {}};
+// Users and memberships: the administrator, the operation right over the group concerned (a user's sort
+// group), and for his own record the user himself.
+const CProcedureDeal::Definition kAddUser{
+    .procedure = "dbo.spAddUser",
+    .parameters = With(kUserFields, "User/Group/GroupID|Group/GroupID"),
+    .answer = {"", "User", {"UserID"}, "无法添加用户"},
+    .access = {Concern::kGroup, "User/Group/GroupID|Group/GroupID", kCanCommit}};
+const CProcedureDeal::Definition kModUser{.procedure = "dbo.spModUser",
+                                          .parameters = Before(kRequestUser.data(), kUserFields),
+                                          .access = {Concern::kUser, "User/UserID", kCanModify, true}};
+const CProcedureDeal::Definition kDelUser{.procedure = "dbo.spDelUser",
+                                          .parameters = {"User/UserID"},
+                                          .access = {Concern::kUser, "User/UserID", kCanDelete}};
+const CProcedureDeal::Definition kDelGroupUser{.procedure = "dbo.spDelGroupUser",
+                                               .parameters = {"GroupUser/GroupID", "GroupUser/UserID"},
+                                               .access = {Concern::kGroup, "GroupUser/GroupID", kCanManage}};
 const CProcedureDeal::Definition kModGroupUser{
-    "dbo.spModGroupUser",
-    {"GroupUser/GroupID", "GroupUser/UserID", "GroupUser/Job", "GroupUser/Level", "GroupUser/Remark"},
-    {}};
+    .procedure = "dbo.spModGroupUser",
+    .parameters = {"GroupUser/GroupID", "GroupUser/UserID", "GroupUser/Job", "GroupUser/Level", "GroupUser/Remark"},
+    .access = {Concern::kGroup, "GroupUser/GroupID", kCanModify}};
+// Moving a user between groups changes both groups (and what his memberships grant him).
 const CProcedureDeal::Definition kMoveGroupUser{
-    "dbo.spMoveGroupUser", {"GroupUser/UserID", "GroupUser/GroupID", "Group/GroupID", "RemoveFromOld"}, {}};
+    .procedure = "dbo.spMoveGroupUser",
+    .parameters = {"GroupUser/UserID", "GroupUser/GroupID", "Group/GroupID", "RemoveFromOld"},
+    .access = {Concern::kGroup, "GroupUser/GroupID", kCanManage, false, "Group/GroupID"}};
 
 // The information categories: the tree, a category's fields, and its changes.
 const std::vector<const char*> kInfoSortFields = {
@@ -485,9 +578,10 @@ const CProcedureDeal::Definition kAutoNotifyDelete{.procedure = "dbo.spDelAutoNo
                                                    .infoRight = kCanModify};
 
 // Join applications and invitations; dealing with them is the workroom administrator's.
+// Join requests: a user sees only those he may deal with (of his workrooms, or of their users) and his own.
 const CProcedureDeal::Definition kJoinRequestList{
     .procedure = "dbo.spQryJoinRequestList",
-    .parameters = {"JoinWorkroom/StartTime", "JoinWorkroom/EndTime", "JoinWorkroom/WorkroomID", "JoinWorkroom/Op",
+    .parameters = {kRequestUser.data(), "JoinWorkroom/StartTime", "JoinWorkroom/EndTime", "JoinWorkroom/WorkroomID", "JoinWorkroom/Op",
                    "JoinWorkroom/Dealed", "JoinWorkroom/Accept", "JoinWorkroom/MinTrustCapital",
                    "JoinWorkroom/MaxTrustCapital", "JoinWorkroom/MinContributeIncome",
                    "JoinWorkroom/MaxContributeIncome", "JoinWorkroom/BelongGroupID"},
@@ -497,13 +591,16 @@ const CProcedureDeal::Definition kJoinRequestList{
 const CProcedureDeal::Definition kJoinRequestDeal{
     .procedure = "dbo.spDealJoinRequest",
     .parameters = {kRequestUser.data(), "JoinWorkroom/ID", "JoinWorkroom/Accept", "JoinWorkroom/Answer"},
-    .reloads = kReloadGroups};
+    .reloads = kReloadGroups,
+    .access = {Concern::kJoinRequest, "JoinWorkroom/ID"}};
 const CProcedureDeal::Definition kJoinRequestCancel{.procedure = "dbo.spCancelJoinRequest",
-                                                    .parameters = {"JoinWorkroom/ID"}};
+                                                    .parameters = {"JoinWorkroom/ID"},
+                                                    .access = {Concern::kJoinRequest, "JoinWorkroom/ID", 0, true}};
 const CProcedureDeal::Definition kJoinRequestAdd{
     .procedure = "dbo.spAddJoinRequest",
     .parameters = {"JoinWorkroom/WorkroomID", "JoinWorkroom/UserID", "JoinWorkroom/Op", "JoinWorkroom/Remark"},
-    .answer = {"", "JoinWorkroom", {"ID"}, "无法添加请求"}};
+    .answer = {"", "JoinWorkroom", {"ID"}, "无法添加请求"},
+    .access = {Concern::kUser, "JoinWorkroom/UserID", 0, true}};
 const CProcedureDeal::Definition kWorkroomList{
     .procedure = "dbo.spQryWorkroomList", .answer = {"Workrooms", "Workroom", {"WorkroomID", "Name", "AllowJoin"}}};
 const CProcedureDeal::Definition kAllGroups{.procedure = "dbo.spQryGroupList",
@@ -519,16 +616,18 @@ const CProcedureDeal::Definition kWorkroomSettings{
 const CProcedureDeal::Definition kWorkroomModSettings{
     .procedure = "dbo.spModWorkroomSettings",
     .parameters = {kRequestUser.data(), "Workroom/WorkroomID", "Workroom/Name", "Workroom/Remark",
-                   "Workroom/AllowBrowse", "Workroom/ServUserID", "Workroom/MainPath", "Workroom/Icon"}};
+                   "Workroom/AllowBrowse", "Workroom/ServUserID", "Workroom/MainPath", "Workroom/Icon"},
+    .access = {Concern::kWorkroom, "Workroom/WorkroomID"}};
 
 // Services of a workroom.
 const CProcedureDeal::Definition kServiceList{
     .procedure = "dbo.spQryServiceList",
-    .parameters = {"Service/WorkroomID"},
-    .answer = {"Services", "Service", {"ServiceID", "Name", "Type", "Level", "SetInfoSortID"}}};
+    .parameters = {"Service/WorkroomID", "Service/Type"},
+    .answer = {"Services", "Service", {"ServiceID", "Name", "Type", "Level", "SetInfoSortID", "Reserved"}}};
+// A service's password goes only to its workroom's administrator; changes are his alone.
 const CProcedureDeal::Definition kServiceQuery{
     .procedure = "dbo.spQryService",
-    .parameters = {"Service/ServiceID"},
+    .parameters = {kRequestUser.data(), "Service/ServiceID"},
     .answer = {"", "Service",
                {"Name", "Type", "Level", "IP", "Port", "SetInfoSortID", "LimitGroupID", "Password", "Reserved",
                 "ReplyToClient", "IsStaticIP"},
@@ -538,11 +637,14 @@ const std::vector<const char*> kServiceFields = {
     "Service/ReplyToClient", "Service/NeedSaveSet", "Service/LimitGroupID", "Service/Password", "Service/Level",
     "Service/Reserved",     "Service/WorkroomID", "Service/IsStaticIP"};
 const CProcedureDeal::Definition kServiceInsert{.procedure = "dbo.spInsertService",
-                                                .parameters = Before(kRequestUser.data(), kServiceFields)};
+                                                .parameters = Before(kRequestUser.data(), kServiceFields),
+                                                .access = {Concern::kWorkroom, "Service/WorkroomID"}};
 const CProcedureDeal::Definition kServiceModify{.procedure = "dbo.spModService",
-                                                .parameters = Before(kRequestUser.data(), kServiceFields)};
+                                                .parameters = Before(kRequestUser.data(), kServiceFields),
+                                                .access = {Concern::kWorkroom, "Service/WorkroomID"}};
 const CProcedureDeal::Definition kServiceDelete{.procedure = "dbo.spDelService",
-                                                .parameters = {kRequestUser.data(), "Service/ServiceID"}};
+                                                .parameters = {kRequestUser.data(), "Service/ServiceID"},
+                                                .access = {Concern::kService, "Service/ServiceID"}};
 
 // The files kept under a category, and the users of a group counted by their category.
 const CProcedureDeal::Definition kFileList{
@@ -550,11 +652,14 @@ const CProcedureDeal::Definition kFileList{
     .parameters = {"InfoSort/InfoSortID"},
     .answer = {"Files", "File", {"FileName", "Size", "ModifyTime", "FileID"}}};
 const CProcedureDeal::Definition kDelFile{.procedure = "dbo.spDelFile",
-                                          .parameters = {"File/FileName", "InfoSort/InfoSortID"}};
+                                          .parameters = {"File/FileName", "InfoSort/InfoSortID"},
+                                          .category = "InfoSort/InfoSortID",
+                                          .infoRight = kCanDelete};
 const CProcedureDeal::Definition kStatUser{
     .procedure = "dbo.spStatUserByBelongGroup",
     .parameters = {"StatUser/GroupID"},
-    .answer = {"StatUsers", "StatUser", {"BelongGroupID", "UserBelong", "Total"}}};
+    .answer = {"StatUsers", "StatUser", {"BelongGroupID", "UserBelong", "Total"}},
+    .access = {Concern::kGroup, "StatUser/GroupID", kCanStat}};
 
 }  // namespace
 
@@ -566,7 +671,7 @@ std::unique_ptr<CDealBase> MakeWorkroomDeal(std::string_view operation) {
       {"AddGroup", [] { return std::make_unique<CProcedureDeal>(kAddGroup); }},
       {"ModGroup", [] { return std::make_unique<CProcedureDeal>(kModGroup); }},
       {"DelGroup", [] { return std::make_unique<CProcedureDeal>(kDelGroup); }},
-      {"MoveGroup", [] { return std::make_unique<CMoveGroupDeal>(kMoveGroup); }},
+      {"MoveGroup", [] { return std::make_unique<CProcedureDeal>(kMoveGroup); }},
       {"QryGroupUser", [] { return std::make_unique<CGroupUserDeal>(false); }},
       {"QryUser!ByCondition", [] { return std::make_unique<CGroupUserDeal>(true); }},
       {"QryUser", [] { return std::make_unique<CProcedureDeal>(kQryUser); }},
@@ -598,7 +703,7 @@ std::unique_ptr<CDealBase> MakeWorkroomDeal(std::string_view operation) {
       {"JoinWorkroom!QueryList", [] { return std::make_unique<CProcedureDeal>(kJoinRequestList); }},
       {"JoinWorkroom!Deal", [] { return std::make_unique<CProcedureDeal>(kJoinRequestDeal); }},
       {"JoinWorkroom!Cancel", [] { return std::make_unique<CProcedureDeal>(kJoinRequestCancel); }},
-      {"JoinWorkroom", [] { return std::make_unique<CProcedureDeal>(kJoinRequestAdd); }},
+      {"JoinWorkroom", [] { return std::make_unique<CJoinRequestDeal>(kJoinRequestAdd); }},
       {"Workroom!QueryList", [] { return std::make_unique<CProcedureDeal>(kWorkroomList); }},
       {"QryAllGroup", [] { return std::make_unique<CProcedureDeal>(kAllGroups); }},
       {"Workroom!Query", [] { return std::make_unique<CProcedureDeal>(kWorkroomSettings); }},

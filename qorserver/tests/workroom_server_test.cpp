@@ -1,97 +1,25 @@
 // The workroom's server on its own PostgreSQL: the requests of the workroom module answered from the database
-// through the kernel's request road, the rights check of "MoveGroup", the online check, and the socket.
+// through the kernel's request road, the rights checks of moves and categories, the online check.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
-#include <cstring>
 #include <fstream>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "PgSuiteTest.h"
 #include "WorkroomDeals.h"
-#include "ServerHarness.h"
+#include "WorkroomServerTest.h"
 #include "keelbrin/XmlDocument.h"
-#include "qorframes/QorFrames.h"
 #include "qorserver/QorServer.h"
-#include "qorserver/QorSocketServer.h"
 #include "qorserver/WorkroomDatabase.h"
 #include "win/gbk.h"
 
 namespace qorserver {
 namespace {
 
+using namespace qorserver::testing;
 using keelbrin::testing::LoadAnswer;
-
-constexpr char kAdmin[] = "001001000001";
-constexpr char kRoot[] = "001001G00001";
-constexpr char kMembers[] = "001001G00003";
-constexpr char kCustomers[] = "001001G00004";
-constexpr char kVip[] = "001001G00005";
-constexpr char kService[] = "001001G00006";
-
-std::string Body(const std::string& business) { return "<Request><Business>" + business + "</Business></Request>"; }
-
-class WorkroomServerTest : public keelbrin::testing::PgSuiteTest<WorkroomServerTest> {
- protected:
-  static void SetUpTestSuite() {
-    std::string whyNot;
-    const std::string sql = WorkroomDatabaseSql({QORSERVER_KERNEL_SQL, QORSERVER_WORKROOM_SQL, QORSERVER_WORKROOM_FIXTURES}, whyNot);
-    ASSERT_FALSE(sql.empty()) << whyNot;
-    StartServer(sql);
-  }
-
-  void SetUp() override {
-    PgSuiteTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    std::string whyNot;
-    ASSERT_TRUE(m_server.Start(s_server->ConnectionString(), whyNot)) << whyNot;
-    m_connection = m_server.Connect(kAdmin);
-    ASSERT_NE(m_connection, nullptr);
-  }
-  void TearDown() override {
-    m_server.Disconnect(std::move(m_connection));
-    PgSuiteTest::TearDown();
-  }
-
-  // The answer to a request of the connection's user (or of another connection), loaded.
-  std::unique_ptr<CXmlDocument> Ask(const char* operation, const std::string& business) {
-    return AskAs(*m_connection, operation, business);
-  }
-  std::unique_ptr<CXmlDocument> AskAs(QorConnection& connection, const char* operation, const std::string& business) {
-    return LoadAnswer(m_server.Serve(connection, operation, Body(business), 7));
-  }
-  std::string Code(const char* operation, const std::string& business) {
-    return Text(*Ask(operation, business), "Head/Code");
-  }
-  static std::string Text(const CXmlDocument& answer, const std::string& path) {
-    return answer.SelectSingleNode("Response/" + path).GetText();
-  }
-  std::vector<std::string> ChildGroups(const char* group) {
-    const auto answer = Ask("QryChildGroup", "<Group><GroupID>" + std::string(group) + "</GroupID></Group>");
-    std::vector<std::string> children;
-    for (const CXmlNode& id : answer->SelectNodes("Response/Business/Groups/Group/GroupID")) children.push_back(id.GetText());
-    return children;
-  }
-  std::string MoveGroup(const char* group, const char* parent) {
-    const auto answer = Ask("MoveGroup", "<Group><GroupID>" + std::string(group) + "</GroupID></Group><SupGroup><GroupID>" +
-                                             parent + "</GroupID></SupGroup>");
-    return Text(*answer, "Head/Code");
-  }
-  void GrantManage(const char* group, bool grant) {
-    s_server->Execute(grant ? "INSERT INTO dbo.OpRight (op_type, principal_id, target_code, principal_type, rights) "
-                              "VALUES ('G', '" + std::string(kAdmin) + "', '" + group + "', 1, 131072)"
-                            : "DELETE FROM dbo.OpRight WHERE target_code = '" + std::string(group) + "'");
-    ASSERT_EQ(m_server.Rights().QryAllOpRight(), 1);
-  }
-
-  CQorServer m_server;
-  std::unique_ptr<QorConnection> m_connection;
-};
 
 TEST_F(WorkroomServerTest, TheLoginAndTheGroupTreeComeFromTheDatabase) {
   const auto login = Ask("Workroom!Login", "<Workroom><WorkroomID>001001W00001</WorkroomID><UserID>001001000001</UserID></Workroom>");
@@ -134,25 +62,30 @@ TEST_F(WorkroomServerTest, TheMembersComeInPagesOfAHundredWithTheirTotal) {
   EXPECT_EQ(Text(*first, "Business/Users/User/BelongGroupID"), kMembers);
 }
 
-TEST_F(WorkroomServerTest, MovingAGroupNeedsTheRightToManageTheTarget) {
-  const auto refused = Ask("MoveGroup", "<Group><GroupID>001001G00005</GroupID></Group><SupGroup><GroupID>001001G00006</GroupID></SupGroup>");
+TEST_F(WorkroomServerTest, MovingAGroupNeedsTheRightToManageTheGroupAndItsNewParent) {
+  std::unique_ptr<QorConnection> member = m_server.Connect(kMember);
+  ASSERT_NE(member, nullptr);
+  const auto moveAsMember = [&](const char* group, const char* parent) {
+    return AskAs(*member, "MoveGroup", "<Group><GroupID>" + std::string(group) + "</GroupID></Group><SupGroup><GroupID>" +
+                                           parent + "</GroupID></SupGroup>");
+  };
+  const auto refused = moveAsMember(kVip, kService);
   EXPECT_EQ(Text(*refused, "Head/Code"), "-100");
   EXPECT_EQ(Text(*refused, "Head/Msg"), "您无法进行进行MoveGroup操作:\n您没有权限！！");
+  ASSERT_NO_FATAL_FAILURE(SetOpRight(kMember, kService, kCanManage));
+  EXPECT_EQ(Text(*moveAsMember(kVip, kService), "Head/Code"), "-100") << "the new parent's right alone";
   EXPECT_EQ(ChildGroups(kCustomers), std::vector<std::string>{kVip}) << "nothing moved";
 
-  ASSERT_NO_FATAL_FAILURE(GrantManage(kService, true));
-  EXPECT_EQ(MoveGroup(kVip, kService), "0");
+  ASSERT_NO_FATAL_FAILURE(SetOpRight(kMember, kCustomers, kCanManage));  // and so over its child
+  EXPECT_EQ(Text(*moveAsMember(kVip, kService), "Head/Code"), "0");
   EXPECT_EQ(ChildGroups(kService), std::vector<std::string>{kVip});
   EXPECT_EQ(ChildGroups(kCustomers), std::vector<std::string>{});
-  ASSERT_NO_FATAL_FAILURE(GrantManage(kVip, true));
   EXPECT_EQ(MoveGroup(kService, kVip), "-1") << "not under its own subtree";
-  ASSERT_NO_FATAL_FAILURE(GrantManage(kVip, false));
-
-  ASSERT_NO_FATAL_FAILURE(GrantManage(kCustomers, true));
-  EXPECT_EQ(MoveGroup(kVip, kCustomers), "0");
-  ASSERT_NO_FATAL_FAILURE(GrantManage(kService, false));
-  ASSERT_NO_FATAL_FAILURE(GrantManage(kCustomers, false));
+  EXPECT_EQ(MoveGroup(kVip, kCustomers), "0") << "the administrator's";
+  ASSERT_NO_FATAL_FAILURE(SetOpRight(kMember, kService, 0));
+  ASSERT_NO_FATAL_FAILURE(SetOpRight(kMember, kCustomers, 0));
   EXPECT_EQ(ChildGroups(kCustomers), std::vector<std::string>{kVip});
+  m_server.Disconnect(std::move(member));
 }
 
 TEST_F(WorkroomServerTest, AUserWhoIsNotOnlineIsAnsweredThatHeIsNotLoggedIn) {
@@ -273,7 +206,6 @@ TEST_F(WorkroomServerTest, UsersAreAddedEditedAndRemovedWithTheirPasswordsAsMd5T
 constexpr char kInfoRoot[] = "001001C00001";
 constexpr char kResearch[] = "001001C00003";
 constexpr char kMorning[] = "001001C00004";
-constexpr char kCustomer[] = "001001000002";  // a member of the member group and of G00004
 
 std::string SortBody(const std::string& id) { return "<InfoSort><InfoSortID>" + id + "</InfoSortID></InfoSort>"; }
 
@@ -575,7 +507,7 @@ TEST_F(WorkroomServerTest, OnlyTheAdministratorDealsWithARequestAndOnlyOnce) {
           .at(0);
   std::unique_ptr<QorConnection> customer = m_server.Connect(kCustomer);
   ASSERT_NE(customer, nullptr);
-  EXPECT_TRUE(Says(*deal(*customer, pending, "Tr"), "只有工作室管理员可以进行此操作"));
+  EXPECT_EQ(Text(*deal(*customer, pending, "Tr"), "Head/Code"), "-100");
   m_server.Disconnect(std::move(customer));
   EXPECT_EQ(Text(*deal(*m_connection, pending, "Tr"), "Head/Code"), "0");
   EXPECT_TRUE(Says(*deal(*m_connection, pending, "Fa"), "该请求已经处理"));
@@ -638,7 +570,7 @@ TEST_F(WorkroomServerTest, TheSettingsComeWithTheIconInHexAndGoBackWithItInBase6
   };
   std::unique_ptr<QorConnection> customer = m_server.Connect(kCustomer);
   ASSERT_NE(customer, nullptr);
-  EXPECT_TRUE(Says(*modify(*customer, ""), "只有工作室管理员可以进行此操作"));
+  EXPECT_EQ(Text(*modify(*customer, ""), "Head/Code"), "-100");
   m_server.Disconnect(std::move(customer));
   EXPECT_TRUE(Says(*modify(*m_connection, "<Icon><![CDATA[Q*k=]]></Icon>"), "图标不是有效的Base64文本"));
   const auto saved = modify(*m_connection, "<Icon><![CDATA[Qk0=\r\n]]></Icon>");
@@ -691,7 +623,7 @@ TEST_F(WorkroomServerTest, ServicesAreListedQueriedAddedChangedAndDeleted) {
   for (const auto& [operation, body] : {std::pair{"Service!Insert", ServiceBody("WT004", "7004", "")},
                                         std::pair{"Service!Modify", ServiceBody("WT003", "7004", "")},
                                         std::pair{"Service!Delete", deleteBody}})
-    EXPECT_TRUE(Says(*AskAs(*customer, operation, body), "只有工作室管理员可以进行此操作")) << operation;
+    EXPECT_EQ(Text(*AskAs(*customer, operation, body), "Head/Code"), "-100") << operation;
   m_server.Disconnect(std::move(customer));
   EXPECT_EQ(Code("Service!Delete", "<Service><ServiceID>WT003</ServiceID></Service>"), "0");
   EXPECT_EQ(Code("Service!Delete", "<Service><ServiceID>WT003</ServiceID></Service>"), "-1");
@@ -704,6 +636,12 @@ TEST_F(WorkroomServerTest, TheFilesOfACategoryAreListedAndDeletedAndUsersCounted
   EXPECT_EQ(Column(*files, "Files/File/FileName"), (std::vector<std::string>{"needchkfile.xml", "营业部简介.doc"}));
   EXPECT_EQ(Column(*files, "Files/File/Size"), (std::vector<std::string>{"82", "2048"}));
   EXPECT_EQ(Text(*files, "Business/Files/File/ModifyTime"), "2010-08-13 09:30:00");
+  std::unique_ptr<QorConnection> customer = m_server.Connect(kCustomer);
+  ASSERT_NE(customer, nullptr);
+  EXPECT_EQ(Text(*AskAs(*customer, "DelFile", "<File><FileName>营业部简介.doc</FileName></File>" + sort), "Head/Code"),
+            "-100")
+      << "deleting a file needs the right to delete in its category";
+  m_server.Disconnect(std::move(customer));
   EXPECT_EQ(Code("DelFile", "<File><FileName>营业部简介.doc</FileName></File>" + sort), "0");
   EXPECT_EQ(Code("DelFile", "<File><FileName>营业部简介.doc</FileName></File>" + sort), "-1");
   EXPECT_EQ(Column(*Ask("QryFileList", sort), "Files/File/FileName"), std::vector<std::string>{"needchkfile.xml"});
@@ -718,30 +656,6 @@ TEST_F(WorkroomServerTest, TheFilesOfACategoryAreListedAndDeletedAndUsersCounted
   const std::string row = "Business/StatUsers/StatUser/";
   EXPECT_EQ(Text(*members, row + "UserBelong") + Text(*members, row + "Total"), "成员组250");
   EXPECT_EQ(Column(*stat("001001G09999"), "StatUsers/StatUser/Total"), std::vector<std::string>{});
-}
-
-TEST_F(WorkroomServerTest, TheSocketPutsTheUserOnlineAndAnswersInOrder) {
-  CQorSocketServer front(m_server);
-  const std::string path = (Folder() / "qorserver.sock").string();
-  std::string whyNot;
-  ASSERT_TRUE(front.Listen(path, whyNot)) << whyNot;
-  const int client = socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-  ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_TRUE(qorframes::WriteFrame(client, "001001000002"));
-  ASSERT_TRUE(qorframes::WriteFrame(client, qorframes::EncodeRequest({41, "QryUser", Body("<User><UserID>001001000002</UserID></User>")})));
-  ASSERT_TRUE(qorframes::WriteFrame(client, qorframes::EncodeRequest({42, "QryChildGroup", Body("<Group><GroupID>001001G00004</GroupID></Group>")})));
-  const std::optional<std::string> user = qorframes::ReadFrame(client);
-  const std::optional<std::string> groups = qorframes::ReadFrame(client);
-  ASSERT_TRUE(user && groups);
-  EXPECT_EQ(LoadAnswer(*user)->SelectSingleNode("Response/Business/User/UserAccount").GetText(), "user002");
-  EXPECT_EQ(LoadAnswer(*user)->SelectSingleNode("Response").GetAttribute("id"), "41");
-  EXPECT_EQ(LoadAnswer(*groups)->SelectSingleNode("Response/Business/Groups/Group/GroupID").GetText(), kVip);
-  ::close(client);
-  front.Stop();
-  EXPECT_FALSE(m_server.OnlineUsers().FindOnlineUser("001001000002")->bOnline) << "offline when the connection ends";
 }
 
 }  // namespace

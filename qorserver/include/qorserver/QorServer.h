@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "keelbrin/DataConnectionPool.h"
 #include "keelbrin/OnlineUserMgr.h"
@@ -22,7 +23,8 @@ class CQorProcessor;
 
 namespace qorserver {
 
-// A client connection: its processor in the kernel's registry and the user it was opened for.
+// A client connection: its processor in the kernel's registry and the user it was opened for.  A user may
+// hold several connections; he stays online while any of them is open.
 struct QorConnection {
   CQorProcessor* processor = nullptr;
   std::string userID;
@@ -39,10 +41,15 @@ class CQorServer {
   // model and hands them to the kernel.  False with the reason in whyNot.
   bool Start(const std::string& connectionString, std::string& whyNot);
 
-  // A new connection for userID: a processor registered with the kernel, the user put online over it with his
-  // groups.  Null for an empty user id or one longer than 12 characters, or when the registry refuses it.
+  // Whether proof is the answer to the challenge nonce for userID, keyed by the MD5 text of his password as the
+  // users table keeps it (qorframes::LoginProof).  A user without a stored password proves nothing.
+  bool Authenticate(std::string_view userID, std::string_view nonce, std::string_view proof);
+  // A new connection for userID (whom the caller has authenticated): a processor registered with the kernel,
+  // the user put online over it with his groups.  Null for an empty user id or one longer than 12 characters,
+  // or when the registry refuses it.
   std::unique_ptr<QorConnection> Connect(std::string_view userID);
-  // The connection ends: the user goes offline, the processor leaves the registry and is destroyed.
+  // The connection ends: the processor leaves the registry and is destroyed.  The user goes offline with his
+  // last connection; while others stay open, his online record moves to one of them.
   void Disconnect(std::unique_ptr<QorConnection> connection);
 
   // One request of the connection's user: the operation (object and operation joined by "!", or a bare name)
@@ -54,11 +61,16 @@ class CQorServer {
   CUserRightMgr& Rights() { return m_rights; }
 
  private:
+  // The caller holds m_mutex.
+  void PutOnline(const std::string& userID, CQorProcessor* processor);
+
   CDataConnectionPool m_pool;
   COnlineUserMgr m_users;
   CVersionMgr m_versions;
   CUserRightMgr m_rights;
   bool m_bStarted = false;
+  std::mutex m_mutex;  // guards m_processors
+  std::map<std::string, std::vector<CQorProcessor*>, std::less<>> m_processors;  // open connections by user
 };
 
 }  // namespace qorserver

@@ -1,11 +1,14 @@
 // The server program's front door: a Unix stream socket (mode 0600) on which the host's server connection
-// speaks the frames of qorframes/QorFrames.h.  Each connection gets a thread of its own: its first frame names
-// the user, who is put online (CQorServer::Connect); each later frame is a request, answered in order.  Only a
-// peer that runs as the same user is served.
+// speaks the frames of qorframes/QorFrames.h.  Each connection gets a thread of its own: it starts with the
+// login, a challenge the client answers with a proof keyed by the user's password (CQorServer::Authenticate);
+// the user proven is put online (CQorServer::Connect), and each later frame is a request, answered in order.
+// A connection that fails its login is logged and ended before any request is read.  Only a peer that runs as
+// the same user is served.
 #pragma once
 
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +33,8 @@ class CQorSocketServer {
  private:
   void AcceptLoop();
   void Serve(int socket);
+  // The user the connection proves, nullopt when it proves none (answered and logged).
+  std::optional<std::string> LogIn(int socket);
 
   CQorServer& m_server;
   int m_listener = -1;
