@@ -187,6 +187,10 @@ TEST_F(WorkroomServerTest, UsersAreAddedEditedAndRemovedWithTheirPasswordsAsMd5T
   EXPECT_EQ(s_server->Execute("SELECT password FROM dbo.Users WHERE user_id = '" + id + "'"),
             "e10adc3949ba59abbe56e057f20f883e")
       << "no password element keeps the password";
+  std::string taken = UserBody(id, "", "");
+  taken.replace(taken.find("newbie"), 6, "user007");
+  EXPECT_NE(Text(*Ask("ModUser", taken), "Head/Msg").find("用户帐号已存在"), std::string::npos) << "one account, one user";
+  EXPECT_EQ(Text(*user(), "Business/User/UserAccount"), "newbie");
 
   const std::string membership = "<GroupUser><GroupID>001001G00003</GroupID><UserID>" + id + "</UserID>";
   ASSERT_EQ(Text(*Ask("ModGroupUser", membership + "<Job>顾问</Job><Level>3</Level><Remark>新</Remark></GroupUser>"),
@@ -600,6 +604,13 @@ TEST_F(WorkroomServerTest, ServicesAreListedQueriedAddedChangedAndDeleted) {
                   "Services/Service/ServiceID");
   };
   EXPECT_EQ(list(), (std::vector<std::string>{"WT001", "WT002"}));
+  // The news viewer asks by type alone, and takes its category file's address from "Reserved".
+  s_server->Execute("INSERT INTO dbo.Service (id, workroom_id, name, type, reserved) VALUES ('ZX001', '002001W00001', "
+                    "'资讯', '指定资讯', 'http://127.0.0.1/news/Tyrn_NEWS.ini')");
+  const auto news = Ask("Service!QueryList", "<Service><Type>指定资讯</Type><CheckLevel>true</CheckLevel></Service>");
+  EXPECT_EQ(Column(*news, "Services/Service/ServiceID"), std::vector<std::string>{"ZX001"});
+  EXPECT_EQ(Column(*news, "Services/Service/Reserved"), std::vector<std::string>{"http://127.0.0.1/news/Tyrn_NEWS.ini"});
+  s_server->Execute("DELETE FROM dbo.Service WHERE id = 'ZX001'");
   const auto first = Ask("Service!Query", "<Service><ServiceID>WT001</ServiceID></Service>");
   EXPECT_EQ(Text(*first, "Business/Service/LimitGroupID"), kCustomers);
   EXPECT_EQ(Text(*first, "Business/Service/Port"), "7001");
