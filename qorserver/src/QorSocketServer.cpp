@@ -102,7 +102,8 @@ std::optional<std::string> CQorSocketServer::LogIn(int socket) {
     return login->userID;
   }
   // The log names the user a well-formed login claimed, never its proof.
-  const std::string line = login ? "用户" + login->userID + "的连接未通过身份验证" : std::string("连接发来的不是登录帧");
+  const std::string line =
+      login ? "用户" + login->userID + "的连接未通过身份验证" : std::string("连接发来的不是登录帧");
   CDealBase::write_DebugInfo(line.c_str(), 1);
   qorframes::WriteFrame(socket, kLoginRefused);
   return std::nullopt;

@@ -149,7 +149,8 @@ class CWorkroomDeal : public CDealBase {
   // Whether the requesting user may: the object's administrator, the holder of opRight over its group, or
   // (with self) the object himself.
   bool Allowed(Concern concern, const std::string& id, DWORD opRight, bool self) {
-    const CDbRowSet standing = Call("dbo.spRequestAccess", {RequestingUser(), std::string(1, static_cast<char>(concern)), id});
+    const std::string kind(1, static_cast<char>(concern));
+    const CDbRowSet standing = Call("dbo.spRequestAccess", {RequestingUser(), kind, id});
     if (standing.GetRowCount() == 0) return true;
     if (standing.GetText(0, 1) == "Tr" || (self && standing.GetText(0, 3) == "Tr")) return true;
     const std::string group = standing.GetText(0, 2);
@@ -270,7 +271,7 @@ class CProcedureDeal : public CWorkroomDeal {
     if (reloads & kReloadOpRights) m_pUserRightMgr->QryAllOpRight();
   }
 
- protected:
+ private:
   const Definition& m_definition;
 };
 
@@ -581,8 +582,8 @@ const CProcedureDeal::Definition kAutoNotifyDelete{.procedure = "dbo.spDelAutoNo
 // Join requests: a user sees only those he may deal with (of his workrooms, or of their users) and his own.
 const CProcedureDeal::Definition kJoinRequestList{
     .procedure = "dbo.spQryJoinRequestList",
-    .parameters = {kRequestUser.data(), "JoinWorkroom/StartTime", "JoinWorkroom/EndTime", "JoinWorkroom/WorkroomID", "JoinWorkroom/Op",
-                   "JoinWorkroom/Dealed", "JoinWorkroom/Accept", "JoinWorkroom/MinTrustCapital",
+    .parameters = {kRequestUser.data(), "JoinWorkroom/StartTime", "JoinWorkroom/EndTime", "JoinWorkroom/WorkroomID",
+                   "JoinWorkroom/Op", "JoinWorkroom/Dealed", "JoinWorkroom/Accept", "JoinWorkroom/MinTrustCapital",
                    "JoinWorkroom/MaxTrustCapital", "JoinWorkroom/MinContributeIncome",
                    "JoinWorkroom/MaxContributeIncome", "JoinWorkroom/BelongGroupID"},
     .answer = {"JoinWorkrooms", "JoinWorkroom",

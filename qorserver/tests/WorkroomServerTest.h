@@ -37,7 +37,8 @@ class WorkroomServerTest : public keelbrin::testing::PgSuiteTest<WorkroomServerT
  protected:
   static void SetUpTestSuite() {
     std::string whyNot;
-    const std::string sql = WorkroomDatabaseSql({QORSERVER_KERNEL_SQL, QORSERVER_WORKROOM_SQL, QORSERVER_WORKROOM_FIXTURES}, whyNot);
+    const std::string sql =
+        WorkroomDatabaseSql({QORSERVER_KERNEL_SQL, QORSERVER_WORKROOM_SQL, QORSERVER_WORKROOM_FIXTURES}, whyNot);
     ASSERT_FALSE(sql.empty()) << whyNot;
     StartServer(sql);
   }

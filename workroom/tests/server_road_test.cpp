@@ -44,7 +44,8 @@ class ServerRoadTest : public AtelionRootTest {
     s_folder = std::make_unique<zyltest::TempFolder>("atpg", "/tmp");
     s_cluster = pgcluster::PgCluster::Start(s_folder->Path(), s_whyNot);
     if (!s_cluster ||
-        !qorserver::LoadWorkroomDatabase(*s_cluster, {ATELION_KERNEL_SQL, ATELION_WORKROOM_SQL, ATELION_WORKROOM_FIXTURES}, s_whyNot))
+        !qorserver::LoadWorkroomDatabase(*s_cluster, {ATELION_KERNEL_SQL, ATELION_WORKROOM_SQL, ATELION_WORKROOM_FIXTURES},
+                                         s_whyNot))
       return;
     s_server = std::make_unique<qorserver::CQorServer>();
     if (!s_server->Start(s_cluster->ConnectionString(), s_whyNot)) return;
