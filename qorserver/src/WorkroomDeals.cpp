@@ -332,15 +332,16 @@ class CGroupUserDeal : public CWorkroomDeal {
   explicit CGroupUserDeal(bool inSortGroup) : m_bInSortGroup(inSortGroup) {}
 
  protected:
+  // The search's condition is read here: the group it names is the one the request concerns.
   int LoadUserReq() override {
-    if (!CDealBase::LoadUserReq()) return 0;
+    if (!CWorkroomDeal::LoadUserReq()) return 0;
     const std::string conditionPath = m_bInSortGroup ? "User/Condition" : "Group/Condition";
     if (m_pXMLDoc->SelectSingleNode("Request/Business/" + conditionPath)) {
       std::string whyNot;
       m_condition = ParseSearchCondition(Field(conditionPath), whyNot);
       if (!m_condition) throw CDealError(whyNot);
     }
-    return CWorkroomDeal::LoadUserReq();
+    return 1;
   }
   const Access& Guard() const override {
     static constexpr Access kBrowse{Concern::kGroup, "", kCanBrowse};
