@@ -34,12 +34,22 @@ int CDealBase::IsHasRight() {
     }
     return 0;
   } catch (const RefusedRight& refusal) {
-    if (!m_bOnlyCheckRight) {
-      const std::string message = "您无法进行进行" + win::FieldText(m_pRequest->szName) + "操作:\n您没有权限！！";
-      ResponseDealReqFailed(m_pRequest, kRefusedRightCode, message.c_str(), nullptr, 0, 1);
-    }
+    if (!m_bOnlyCheckRight) AnswerRefusedRight();
     return refusal.result;
   }
+}
+
+void CDealBase::AnswerRefusedRight() {
+  const std::string message = "您无法进行进行" + win::FieldText(m_pRequest->szName) + "操作:\n您没有权限！！";
+  ResponseDealReqFailed(m_pRequest, kRefusedRightCode, message.c_str(), nullptr, 0, 1);
+}
+
+int CDealBase::HasOpRight(char opType, DWORD mask, const std::string& opCode) const {
+  if (m_pOnlineUser == nullptr || m_pUserRightMgr == nullptr) return CUserRightMgr::kNoRecord;
+  std::vector<std::string> groups = RequestingUserGroups();
+  m_pUserRightMgr->DeleteParentGroup(groups);
+  const std::string userID = win::FieldText(m_pOnlineUser->szUserID);
+  return m_pUserRightMgr->IsHasOpRight(userID.c_str(), groups, opType, mask, opCode.c_str());
 }
 
 // The groups of the requesting user; read through the online-user table when it holds the record, since a

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "win/cstring.h"
@@ -16,7 +17,8 @@ namespace {
 
 constexpr std::size_t kSheetNameCharacters = 31;
 constexpr std::string_view kSheetNameForbidden = "[]:*?/\\";
-constexpr std::size_t kDriverTextSize = 256;  // the driver's error text: at most 255 bytes
+constexpr std::size_t kDriverTextSize = 256;
+constexpr char kWorkbookSuffix[] = ".xlsx";  // the driver's error text: at most 255 bytes
 constexpr char kNumberTypes[][7] = {"int", "double"};
 
 bool IsNumberType(std::string_view type) {
@@ -41,11 +43,15 @@ void ShowDriverError(lxw_error error) {
   ShowFailure(text);
 }
 
-// The file can be written: it is made (or kept) here and replaced when the workbook is closed.
+// Whether the file can be written, found out without leaving a file behind: an existing one is opened for
+// appending and stays as it was (the workbook replaces it when it is closed), a new one is made and removed.
 bool CanWrite(LPCSTR path) {
+  std::error_code ignored;
+  const bool existed = std::filesystem::exists(path, ignored);
   std::FILE* file = std::fopen(path, "ab");
   if (!file) return false;
   std::fclose(file);
+  if (!existed) std::remove(path);
   return true;
 }
 
@@ -133,7 +139,14 @@ std::string ExportCellText(std::string_view text) {
   return cell;
 }
 
-std::string WorkbookFileName(std::string_view title) { return std::string(title) + ".xlsx"; }
+std::string WorkbookFileName(std::string_view title) { return std::string(title) + kWorkbookSuffix; }
+
+std::string WithWorkbookExtension(std::string_view path) {
+  const std::size_t separator = path.find_last_of("\\/");
+  const std::size_t nameStart = separator == std::string_view::npos ? 0 : separator + 1;
+  const bool hasExtension = path.find('.', nameStart) != std::string_view::npos;
+  return std::string(path) + (hasExtension ? "" : kWorkbookSuffix);
+}
 
 }  // namespace atelion
 

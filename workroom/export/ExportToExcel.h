@@ -34,8 +34,11 @@ std::string SheetName(std::string_view gbkTableName);
 std::string ExportCellText(std::string_view text);
 
 // The name a save dialog proposes for a list's title: the title with ".xlsx", the format that is written.
+// The dialog offers that format only; a name chosen without an extension gets ".xlsx" (WithWorkbookExtension:
+// a dialog's default extension would add only its first three letters).
 std::string WorkbookFileName(std::string_view title);
-inline constexpr char kWorkbookFilter[] = "Excel文件 (*.xls)|*.xls;*.xlsx||";
+std::string WithWorkbookExtension(std::string_view path);
+inline constexpr char kWorkbookFilter[] = "Excel文件 (*.xlsx)|*.xlsx||";
 
 inline constexpr char kNoDriverFormat[] = "Excel驱动没有安装: %s";
 inline constexpr char kCannotOpenText[] = "无法打开Excel链接!";

@@ -390,7 +390,7 @@ void CJoinWorkroomListWnd::ExportList() {
   CFileDialog dialog(FALSE, nullptr, proposed.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kWorkbookFilter, this);
   if (dialog.DoModal() != IDOK) return;
   // The dialog names a Windows path; the workbook library writes where the system keeps that file.
-  const std::string path = win::MapPathForCreate(dialog.GetPathName().GetString());
+  const std::string path = win::MapPathForCreate(WithWorkbookExtension(dialog.GetPathName().GetString()));
   if (!ExportToExcel(lines, title, ExportNames(columns), ExportTypes(columns), path.c_str()))
     ::MessageBoxA(nullptr, kExportFailed, kPromptCaption, MB_OK | MB_ICONWARNING);
 }

@@ -66,7 +66,7 @@ void CUserStatDlg::ExportStatistics() {
                      this);
   if (dialog.DoModal() != IDOK) return;
   // The dialog names a Windows path; the workbook library writes where the system keeps that file.
-  const std::string path = win::MapPathForCreate(dialog.GetPathName().GetString());
+  const std::string path = win::MapPathForCreate(atelion::WithWorkbookExtension(dialog.GetPathName().GetString()));
   if (!ExportToExcel(atelion::StatExportRows(m_rows), title, atelion::kStatNames, atelion::kStatTypes, path.c_str()))
     atelion::ShowMessage("%s", kExportFailed, atelion::kPromptCaption, MB_OK | MB_ICONWARNING);
 }

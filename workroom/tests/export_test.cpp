@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,7 @@ TEST_F(ExportTest, ACountMismatchOnLineThreeKeepsLinesOneAndTwo) {
 TEST_F(ExportTest, FailuresShowTheirMessageAndGiveFalse) {
   const std::string path = (folder_.Path() / "f.xlsx").string();
   EXPECT_FALSE(ExportExpectingMessage("a\n", "a;b", "TEXT", path, "Excel驱动没有安装: 列表与列类型数目不一致！"));
+  EXPECT_FALSE(std::filesystem::exists(path)) << "a workbook that was never made leaves no file";
   EXPECT_FALSE(ExportExpectingMessage("a\n\nb\n", "a", "TEXT", path, "Excel驱动没有安装: 记录的数目与列的数目不一致！"))
       << "a blank line in the middle has no cells";
   const std::string unwritable = (folder_.Path() / "no-such-folder" / "f.xlsx").string();

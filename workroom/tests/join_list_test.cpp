@@ -34,7 +34,7 @@ TEST(JoinListTest, QueryFilters) {
       {"已审批", {2, 0, 0, ""}, "Dealed=Tr;"},
       {"已通过", {3, 0, 0, ""}, "Dealed=Tr;Accept=Tr;"},
       {"已驳回", {4, 0, 0, ""}, "Dealed=Tr;Accept=Fa;"},
-      {"100万~300万", {0, 2, 0, ""}, "MinTrustCapital=1e+06;MaxTrustCapital=3e+06;"},
+      {"100万~300万", {0, 2, 0, ""}, "MinTrustCapital=1000000;MaxTrustCapital=3000000;"},
       {"10万以下", {0, 0, 1, ""}, "MinContributeIncome=0;MaxContributeIncome=100000;"},
       {"100万以上", {0, 0, 5, ""}, "MinContributeIncome=1000000;"},
       {"a category", {0, 0, 0, "001001G00009"}, "BelongGroupID=001001G00009;"},

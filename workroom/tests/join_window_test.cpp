@@ -96,7 +96,7 @@ TEST_F(JoinWindowTest, TheQueryBarsChoicesMakeTheQuery) {
        {{List::kOperationListId, "邀请加入"}, {List::kDealStateListId, "已驳回"}, {List::kCategoryListId, "机构用户"},
         {List::kTrustListId, "1000万以上"}, {List::kContributionListId, "10万~30万"}},
        dates + "<WorkroomID>001001W00001</WorkroomID><Op>邀请加入</Op><Dealed>Tr</Dealed><Accept>Fa</Accept>"
-               "<MinTrustCapital>1e+07</MinTrustCapital><MinContributeIncome>100000</MinContributeIncome>"
+               "<MinTrustCapital>10000000</MinTrustCapital><MinContributeIncome>100000</MinContributeIncome>"
                "<MaxContributeIncome>300000</MaxContributeIncome><BelongGroupID>001001G00005</BelongGroupID>"},
       {"every list back at its first entry",
        {{List::kOperationListId, "所有操作"}, {List::kDealStateListId, "所有记录"},

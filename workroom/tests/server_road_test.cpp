@@ -17,7 +17,7 @@
 #include "users/FindUserDlg.h"
 #include "users/UserListWnd.h"
 #include "host/QorServerLink.h"
-#include "qorserver/PgCluster.h"
+#include "pgcluster/PgCluster.h"
 #include "qorserver/QorServer.h"
 #include "qorserver/QorSocketServer.h"
 #include "qorserver/WorkroomDatabase.h"
@@ -35,15 +35,17 @@ constexpr char kCustomers[] = "001001G00004";
 constexpr char kVip[] = "001001G00005";
 constexpr char kService[] = "001001G00006";
 constexpr int kManageRight = 0x20000;
+constexpr char kAdminPassword[] = "user001";  // the seed's passwords are the accounts
 
 class ServerRoadTest : public AtelionRootTest {
  protected:
   static void SetUpTestSuite() {
     // In /tmp, whatever $TMPDIR says: the sockets' paths must stay within the limit of a Unix socket address.
     s_folder = std::make_unique<zyltest::TempFolder>("atpg", "/tmp");
-    s_cluster = qorserver::PgCluster::Start(s_folder->Path(), s_whyNot);
+    s_cluster = pgcluster::PgCluster::Start(s_folder->Path(), s_whyNot);
     if (!s_cluster ||
-        !qorserver::LoadWorkroomDatabase(*s_cluster, ATELION_KERNEL_SQL, ATELION_WORKROOM_FIXTURES, s_whyNot))
+        !qorserver::LoadWorkroomDatabase(*s_cluster, {ATELION_KERNEL_SQL, ATELION_WORKROOM_SQL, ATELION_WORKROOM_FIXTURES},
+                                         s_whyNot))
       return;
     s_server = std::make_unique<qorserver::CQorServer>();
     if (!s_server->Start(s_cluster->ConnectionString(), s_whyNot)) return;
@@ -63,7 +65,7 @@ class ServerRoadTest : public AtelionRootTest {
     ASSERT_NO_FATAL_FAILURE(AtelionRootTest::SetUp());
     if (!s_socket) ZYLTEST_PEER_MISSING() << "no workroom server: " << s_whyNot;
     module_ = std::make_unique<AtelionUnderHost>();
-    module_->LinkRoute(kRoute, zylhost::LinkToQorServer(SocketPath(), kAdmin));
+    module_->LinkRoute(kRoute, zylhost::LinkToQorServer(SocketPath(), kAdmin, kAdminPassword));
     ASSERT_TRUE(CZylDataChannelCtrl::ActiveZylView(2402));
     // Wide enough for the tree to show its deeper items whole.
     module_->Frame()->MoveWindow(0, 0, 900, 600);
@@ -103,15 +105,8 @@ class ServerRoadTest : public AtelionRootTest {
     const std::array<POINT, 3> path = {from, CPoint(from.x + 8, from.y + 8), Centre(target)};
     win::DragAlong(Tree().m_hWnd, path);
   }
-  static void GrantManage(const char* group, bool grant) {
-    s_cluster->Execute(grant ? "INSERT INTO dbo.OpRight (op_type, principal_id, target_code, principal_type, rights) VALUES "
-                               "('G', '" + std::string(kAdmin) + "', '" + group + "', 1, " + std::to_string(kManageRight) + ")"
-                             : "DELETE FROM dbo.OpRight WHERE target_code = '" + std::string(group) + "'");
-    ASSERT_EQ(s_server->Rights().QryAllOpRight(), 1);
-  }
-
   static inline std::unique_ptr<zyltest::TempFolder> s_folder;
-  static inline std::unique_ptr<qorserver::PgCluster> s_cluster;
+  static inline std::unique_ptr<pgcluster::PgCluster> s_cluster;
   static inline std::unique_ptr<qorserver::CQorServer> s_server;
   static inline std::unique_ptr<qorserver::CQorSocketServer> s_socket;
   static inline std::string s_whyNot;
@@ -132,32 +127,21 @@ TEST_F(ServerRoadTest, TheLogInAndTheGroupTreeComeFromTheDatabase) {
   EXPECT_TRUE(Groups().IsSortGroup(Find("001001G00003")));
 }
 
-TEST_F(ServerRoadTest, MovingAGroupNeedsTheRightToManageTheTarget) {
+TEST_F(ServerRoadTest, TheAdministratorMovesAGroupOfHisWorkroomByDraggingIt) {
   ASSERT_EQ(LogIn(), ZYL_MODULE_CHECK_VALUE);
   Tree().Expand(Tree().GetRootItem(), TVE_EXPAND);
   Tree().Expand(Find(kCustomers), TVE_EXPAND);
   driver_.ExpectMessageBox(IDYES);
-  driver_.ExpectMessageBox(IDOK);
   Drag(Find(kVip), Find(kService));
-  ASSERT_EQ(MessageTexts().size(), 2u);
-  EXPECT_EQ(MessageTexts()[1], "移动组失败：\n您无法进行进行MoveGroup操作:\n您没有权限！！！");
-  EXPECT_EQ(Children(Find(kCustomers)), std::vector<std::string>{kVip});
-
-  ASSERT_NO_FATAL_FAILURE(GrantManage(kService, true));
-  driver_.Reset();
-  driver_.ExpectMessageBox(IDYES);
-  Drag(Find(kVip), Find(kService));
+  EXPECT_EQ(MessageTexts().size(), 1u) << "only the question";
   EXPECT_EQ(Children(Find(kService)), std::vector<std::string>{kVip});
   EXPECT_EQ(Children(Find(kCustomers)), std::vector<std::string>{});
   EXPECT_FALSE(Tree().ItemHasChildren(Find(kCustomers)));
 
   // The database as it was, for the other tests.
-  ASSERT_NO_FATAL_FAILURE(GrantManage(kCustomers, true));
   driver_.ExpectMessageBox(IDYES);
   Drag(Find(kVip), Find(kCustomers));
   EXPECT_EQ(Children(Find(kCustomers)), std::vector<std::string>{kVip});
-  ASSERT_NO_FATAL_FAILURE(GrantManage(kService, false));
-  ASSERT_NO_FATAL_FAILURE(GrantManage(kCustomers, false));
 }
 
 TEST_F(ServerRoadTest, TheManageRightGivenInGroupModeReachesTheGroupsMembersUntilTheRowIsDeleted) {
@@ -238,7 +222,9 @@ TEST_F(ServerRoadTest, TheMemberGroupsUsersComeInPagesAndTheSearchFindsThemLiter
     bool prefix;
     int rows;
   } searches[] = {{"user00", true, 9}, {"user_0", true, 0}, {"user1%", true, 0}, {"user250", false, 1},
-                  {"o'user1", false, 0}};
+                  {"o'user1", false, 0}, {"羅", true, 1}, {"羅_", true, 1}, {"羅_9", false, 1}};
+  // An account whose double-byte character ends in the byte of "_" ("羅" is C1 5F).
+  s_cluster->Execute("UPDATE dbo.Users SET account = '羅_9' WHERE user_id = '001001000200'");
   for (const auto& search : searches) {
     std::vector<win::UiStep> steps = {win::ui::Type(CFindUserDlg::kKeywordId, search.keyword)};
     if (search.prefix) steps.push_back(win::ui::Check(CFindUserDlg::kPrefixId));
@@ -248,6 +234,7 @@ TEST_F(ServerRoadTest, TheMemberGroupsUsersComeInPagesAndTheSearchFindsThemLiter
     EXPECT_EQ(list.List().GetItemCount(), search.rows) << search.keyword;
   }
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{}) << "the server took every condition";
+  s_cluster->Execute("UPDATE dbo.Users SET account = 'user200' WHERE user_id = '001001000200'");
 }
 
 TEST_F(ServerRoadTest, AUserWhoIsNotOnlineIsToldSo) {

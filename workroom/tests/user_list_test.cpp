@@ -238,6 +238,20 @@ TEST(UserSearchTest, KeywordsWithControlCharactersAndUnknownFieldsGiveNoConditio
   EXPECT_EQ(atelion::UserSearchCondition({1, "01", true}, false, kGroupA), CString("U.UserID = '01'"));
 }
 
+// "羅" is C1 5F: its second byte is an underscore, which goes out as it is, inside its character.
+TEST(UserSearchTest, APrefixEscapesWildcardsButNotTheSecondByteOfADoubleByteCharacter) {
+  const struct {
+    const char* keyword;
+    const char* condition;
+  } cases[] = {
+      {"羅", "U.Name LIKE '羅%' ESCAPE '!'"},
+      {"羅_a%!", "U.Name LIKE '羅!_a!%!!%' ESCAPE '!'"},
+      {"a羅b_", "U.Name LIKE 'a羅b!_%' ESCAPE '!'"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(atelion::UserSearchCondition({2, c.keyword, true}, false, kGroupA), CString(c.condition)) << c.keyword;
+}
+
 TEST_F(UserListTest, DraggedUsersMoveOneByOneAndTheListReloads) {
   module_->Answer("MoveGroupUser", "<Answer/>");
   const struct {

@@ -48,11 +48,11 @@ TEST_F(UserStatDialogTest, ShowsTheGroupsCategoriesAndExportsThemWhereTheSaveDia
                         }),
                         ui::Press(Dlg::kExportId), ui::Press(IDCANCEL)});
   std::filesystem::create_directories(root_ / "c" / "export");
-  driver_.ExpectSaveFile("C:\\export\\statistics.xlsx");
+  driver_.ExpectSaveFile("C:\\export\\statistics");
   EXPECT_EQ(dialog.DoModal(), IDCANCEL);
   const std::vector<win::UiRecord> saves = driver_.Records(win::UiKind::SaveFile);
   ASSERT_EQ(saves.size(), 1u);
-  EXPECT_EQ(saves[0].text, "组“成员组”用户统计.xlsx");
+  EXPECT_EQ(saves[0].text, "组“成员组”用户统计.xlsx");  // a name typed without its extension gets it
   EXPECT_EQ(ReadWorkbook((root_ / "c" / "export" / "statistics.xlsx").string()),
             (std::vector<std::string>{"sheet\t组“成员组”用户统计", "s:代码\ts:类别\ts:总数",
                                       "s:001001G00004\ts:个人用户\tn:12.0", "s:001001G00005\ts:机构用户\tn:3.0"}));

@@ -16,11 +16,20 @@ CString QuotedLiteral(const CString& text) {
   return literal + "'";
 }
 
-// The keyword as a LIKE pattern that matches it literally, followed by the wildcard.
+// A GBK lead byte: the character goes on with the next byte, which may be "_" ("羅" is C1 5F).
+constexpr unsigned char kFirstLeadByte = 0x81;
+
+// The keyword as a LIKE pattern that matches it literally, followed by the wildcard.  It is walked a
+// character at a time, as the server reads it: a double-byte character goes in whole, never escaped.
 CString PrefixPattern(const CString& keyword) {
   CString pattern;
   for (int i = 0; i < keyword.GetLength(); ++i) {
     const char c = keyword[i];
+    if (static_cast<unsigned char>(c) >= kFirstLeadByte && i + 1 < keyword.GetLength()) {
+      pattern += c;
+      pattern += keyword[++i];
+      continue;
+    }
     if (c == '%' || c == '_' || c == kLikeEscape) pattern += kLikeEscape;
     pattern += c;
   }

@@ -256,11 +256,11 @@ std::unique_ptr<zylhost::CZylQorClientResource> MakeServerConnection(
 }
 
 // The workroom's requests (route: the first six characters of the user id) go to the session's qorserver.
-void LinkWorkroomServer(zylhost::CZylQorClientResource& connection, const zylhost::QorServer& server,
+void LinkWorkroomServer(zylhost::CZylQorClientResource& connection, const zylhost::ServerFixture& server,
                         const fs::path& socketPath) {
   if (socketPath.empty()) return;
-  const std::string route = server.userId.substr(0, 6);
-  connection.SetRouteHandler(route, zylhost::LinkToQorServer(socketPath, server.userId));
+  const std::string route = server.server.userId.substr(0, 6);
+  connection.SetRouteHandler(route, zylhost::LinkToQorServer(socketPath, server.server.userId, server.password));
   Print("requests of route " + route + " go to the workroom server");
 }
 
@@ -601,7 +601,7 @@ int RunHost(const Options& options, zylhost::SessionScript script) {
   const std::optional<zylhost::ServerFixture> server = ReadServer(options);
   std::unique_ptr<zylhost::CZylQorClientResource> connection = MakeServerConnection(options, server, host, webServices.Port());
   zylhost::CZylQorClientResource& serverConnection = *connection;  // the host owns it until Shutdown
-  if (server) LinkWorkroomServer(serverConnection, server->server, workroomServer.SocketPath());
+  if (server) LinkWorkroomServer(serverConnection, *server, workroomServer.SocketPath());
   host.AddHostResource(zylhost::kZylQorClientId, kZylQorClientName, "服务器连接", std::move(connection));
   host.AddHostResource(zylhost::kWorkbenchId, zylhost::kWorkbenchName, "个人工作台",
                        std::make_unique<zylhost::CWorkbenchResource>(&host.Log()));

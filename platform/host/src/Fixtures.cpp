@@ -27,6 +27,7 @@ std::optional<ServerFixture> ServerFromFixture(CQorNode& tree) {
   fixture.server = {tree.GetValue("Caption").GetString(), tree.GetValue("Route").GetString(),
                     tree.GetValue("UserID").GetString(), tree.GetValue("MessagingServer").GetString(),
                     tree.GetValue("LinkUp") != "false"};
+  fixture.password = tree.GetValue("Password").GetString();
   CNodeList accessTypes;
   tree.SelectNodes("AccessTypes/AccessType", &accessTypes);
   for (POSITION position = accessTypes.GetHeadPosition(); position;)

@@ -8,11 +8,13 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 
-#include "qorserver/QorFrames.h"
+#include "qorframes/QorFrames.h"
 #include "win/textfield.h"
 #include "zylfc/ClntRequest.h"
 #include "zylfc/QorNode.h"
+#include "zylfc/ZylDataChannelCtrl.h"
 
 namespace zylhost {
 namespace {
@@ -21,20 +23,24 @@ constexpr char kNoServer[] = "无法连接服务器";
 
 class QorServerLink {
  public:
-  QorServerLink(std::filesystem::path socketPath, std::string userId)
-      : m_socketPath(std::move(socketPath)), m_userId(std::move(userId)) {}
+  QorServerLink(std::filesystem::path socketPath, std::string userId, const std::string& password)
+      : m_socketPath(std::move(socketPath)),
+        m_userId(std::move(userId)),
+        m_passwordDigest(CZylDataChannelCtrl::GetMD5(password.c_str()).GetString()) {}
   QorServerLink(const QorServerLink&) = delete;
   QorServerLink& operator=(const QorServerLink&) = delete;
   ~QorServerLink() { Close(); }
 
   QorAnswer Send(const CClntRequest& request) {
     std::lock_guard lock(m_mutex);
-    if (m_socket < 0 && !Open()) return std::string(kNoServer);
+    if (m_socket < 0) {
+      if (std::optional<std::string> whyNot = Open()) return *whyNot;
+    }
     const std::string body = request.m_pBody ? std::string(request.m_pBody->ConvertToXML()) : "<Business/>";
-    const qorserver::RequestFrame frame{++m_lastId, win::FieldText(request.m_szOperation),
+    const qorframes::RequestFrame frame{++m_lastId, win::FieldText(request.m_szOperation),
                                         "<Request>" + body + "</Request>"};
     std::optional<std::string> answer;
-    if (qorserver::WriteFrame(m_socket, qorserver::EncodeRequest(frame))) answer = qorserver::ReadFrame(m_socket);
+    if (qorframes::WriteFrame(m_socket, qorframes::EncodeRequest(frame))) answer = qorframes::ReadFrame(m_socket);
     if (!answer) {
       Close();
       return std::string(kNoServer);
@@ -43,18 +49,28 @@ class QorServerLink {
   }
 
  private:
-  bool Open() {
+  // Connects and logs in; nullopt once logged in, else why not (the server's refusal, or no server).
+  std::optional<std::string> Open() {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const std::string path = m_socketPath.string();
-    if (path.size() >= sizeof address.sun_path) return false;
+    if (path.size() >= sizeof address.sun_path) return std::string(kNoServer);
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     m_socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (m_socket >= 0 && ::connect(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        qorserver::WriteFrame(m_socket, m_userId))
-      return true;
+    std::optional<std::string> verdict;
+    if (m_socket >= 0 && ::connect(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+      verdict = LogIn();
+    if (verdict == qorframes::kLoginAccepted) return std::nullopt;
     Close();
-    return false;
+    return verdict && !verdict->empty() ? *verdict : std::string(kNoServer);
+  }
+  // Answers the server's challenge; the server's verdict, nullopt when the connection failed.
+  std::optional<std::string> LogIn() {
+    const std::optional<std::string> nonce = qorframes::ReadFrame(m_socket);
+    if (!nonce || nonce->size() != qorframes::kNonceBytes) return std::nullopt;
+    const qorframes::LoginFrame login{m_userId, qorframes::LoginProof(*nonce, m_userId, m_passwordDigest)};
+    if (!qorframes::WriteFrame(m_socket, qorframes::EncodeLogin(login))) return std::nullopt;
+    return qorframes::ReadFrame(m_socket);
   }
   void Close() {
     if (m_socket >= 0) ::close(m_socket);
@@ -64,6 +80,7 @@ class QorServerLink {
   std::mutex m_mutex;
   std::filesystem::path m_socketPath;
   std::string m_userId;
+  std::string m_passwordDigest;  // what the server keeps of the password: its MD5 text
   int m_socket = -1;
   std::uint32_t m_lastId = 0;
 };
@@ -81,8 +98,8 @@ QorAnswer AnswerOfKernelText(const std::string& text) {
   return answer;
 }
 
-QorRequestHandler LinkToQorServer(std::filesystem::path socketPath, std::string userId) {
-  auto link = std::make_shared<QorServerLink>(std::move(socketPath), std::move(userId));
+QorRequestHandler LinkToQorServer(std::filesystem::path socketPath, std::string userId, const std::string& password) {
+  auto link = std::make_shared<QorServerLink>(std::move(socketPath), std::move(userId), password);
   return [link](const CClntRequest& request) { return link->Send(request); };
 }
 

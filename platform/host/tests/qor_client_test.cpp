@@ -13,12 +13,13 @@
 #include "host/QorServerLink.h"
 #include "host/ZylHost.h"
 #include "host_test_support.h"
+#include "qorframes/QorFrames.h"
 #include "win/gbk.h"
-#include "qorserver/QorFrames.h"
 #include "win/window.h"
 #include "zyltest/TempFolder.h"
 #include "zylfc/ClntRequest.h"
 #include "zylfc/QorNode.h"
+#include "zylfc/ZylDataChannelCtrl.h"
 
 namespace {
 
@@ -261,8 +262,9 @@ TEST_F(QorClientTest, AnswerFilesAnswerByOperationName) {
 
 namespace {
 
-// A server program of the test's own on a Unix socket: it takes one connection, notes its user and each
-// request ("id operation xml"), and answers "Workroom!Login" with a refusal and anything else with a group.
+// A server program of the test's own on a Unix socket: it takes connections one after the other, challenges
+// each, notes its login ("login <user> proven" or "login <user> refused": the password is "user001") and
+// each request ("id operation xml"), and answers "Workroom!Login" with a refusal and anything else with a group.
 class FramePeer {
  public:
   explicit FramePeer(const std::string& path) {
@@ -283,18 +285,33 @@ class FramePeer {
 
  private:
   void Serve() {
-    const int client = accept(m_listener, nullptr, nullptr);
-    if (client < 0) return;
-    for (std::optional<std::string> frame = qorserver::ReadFrame(client); frame; frame = qorserver::ReadFrame(client)) {
-      const std::optional<qorserver::RequestFrame> request = qorserver::DecodeRequest(*frame);
+    for (int client = accept(m_listener, nullptr, nullptr); client >= 0; client = accept(m_listener, nullptr, nullptr)) {
+      if (LogIn(client)) AnswerRequests(client);
+      close(client);
+    }
+  }
+  bool LogIn(int client) {
+    const std::string nonce(qorframes::kNonceBytes, 'n');
+    qorframes::WriteFrame(client, nonce);
+    const std::optional<std::string> frame = qorframes::ReadFrame(client);
+    const std::optional<qorframes::LoginFrame> login = frame ? qorframes::DecodeLogin(*frame) : std::nullopt;
+    if (!login) return false;
+    const std::string digest = CZylDataChannelCtrl::GetMD5("user001").GetString();
+    const bool proven = qorframes::SameProof(login->proof, qorframes::LoginProof(nonce, login->userID, digest));
+    heard.push_back("login " + login->userID + (proven ? " proven" : " refused"));
+    qorframes::WriteFrame(client, proven ? qorframes::kLoginAccepted : "用户或密码错误");
+    return proven;
+  }
+  void AnswerRequests(int client) {
+    for (std::optional<std::string> frame = qorframes::ReadFrame(client); frame; frame = qorframes::ReadFrame(client)) {
+      const std::optional<qorframes::RequestFrame> request = qorframes::DecodeRequest(*frame);
       heard.push_back(request ? std::to_string(request->id) + " " + request->operation + " " + request->xml : *frame);
       if (!request) continue;
-      qorserver::WriteFrame(client, request->operation == "Workroom!Login"
+      qorframes::WriteFrame(client, request->operation == "Workroom!Login"
                                         ? "<Response><Head><Code>-100</Code><Msg>您没有权限！</Msg></Head></Response>"
                                         : "<Response><Head><Code>1</Code></Head><Business><Groups><Group><GroupID>"
                                           "001001G00002</GroupID></Group></Groups></Business></Response>");
     }
-    close(client);
   }
 
   int m_listener = -1;
@@ -304,7 +321,7 @@ class FramePeer {
 TEST_F(QorClientTest, TheWorkroomsRouteGoesToTheServerProgram) {
   const zyltest::TempFolder folder("qorlink", "/tmp");
   const std::string socketPath = (folder.Path() / "qorserver.sock").string();
-  client_->SetRouteHandler("001001", zylhost::LinkToQorServer("/nonexistent/qorserver.sock", "001001000001"));
+  client_->SetRouteHandler("001001", zylhost::LinkToQorServer("/nonexistent/qorserver.sock", "001001000001", "user001"));
   CClntRequest unreachable;
   unreachable.SetOperation("QryChildGroup");
   unreachable.SetRoute("001001");
@@ -314,7 +331,14 @@ TEST_F(QorClientTest, TheWorkroomsRouteGoesToTheServerProgram) {
   std::vector<std::string> heard;
   {
     FramePeer peer(socketPath);
-    client_->SetRouteHandler("001001", zylhost::LinkToQorServer(socketPath, "001001000001"));
+    client_->SetRouteHandler("001001", zylhost::LinkToQorServer(socketPath, "001001000001", "wrong"));
+    CClntRequest refused;
+    Fill(refused, "QryChildGroup");
+    refused.SetRoute("001001");
+    ASSERT_GE(Send(&refused).result, 0);
+    EXPECT_STREQ(refused.GetResponse()->m_szError, "用户或密码错误") << "a refused login fails the request";
+
+    client_->SetRouteHandler("001001", zylhost::LinkToQorServer(socketPath, "001001000001", "user001"));
     CQorNode body("Business");
     body.AddMultiLevelNode("Group/GroupID", "001001G00001");
     CClntRequest groups;
@@ -341,7 +365,7 @@ TEST_F(QorClientTest, TheWorkroomsRouteGoesToTheServerProgram) {
     heard = peer.heard;
   }
   EXPECT_EQ(heard, (std::vector<std::string>{
-                       "001001000001",
+                       "login 001001000001 refused", "login 001001000001 proven",
                        "1 QryChildGroup <Request><Business><Group><GroupID>001001G00001</GroupID></Group></Business></Request>",
                        "2 Workroom!Login <Request><Business/></Request>"}));
 }

@@ -168,8 +168,9 @@ CQorNode* CQorNode::AddNode(LPCSTR name, LPCSTR text, DWORD flags) {
 
 CQorNode* CQorNode::AddNode(LPCSTR name, double number) {
   if (!std::isfinite(number)) return nullptr;
-  char text[32];
-  *std::to_chars(text, text + sizeof text - 1, number).ptr = '\0';
+  // Fixed notation: the longest, the smallest subnormal, takes some 330 characters.
+  char text[400];
+  *std::to_chars(text, text + sizeof text - 1, number, std::chars_format::fixed).ptr = '\0';
   return AddNode(name, text);
 }
 

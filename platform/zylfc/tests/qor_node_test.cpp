@@ -114,7 +114,7 @@ TEST(QorNodeBuild, AddMultiLevelNodeReusesLevelsAndAddsTheLast) {
             "<Items><Item>1</Item><Item>2</Item></Items></Business>");
 }
 
-TEST(QorNodeBuild, NumbersBecomeTheirShortestText) {
+TEST(QorNodeBuild, NumbersBecomeTheirShortestTextWithoutExponent) {
   CQorNode node("Numbers");
   const struct {
     CQorNode* added;
@@ -125,7 +125,9 @@ TEST(QorNodeBuild, NumbersBecomeTheirShortestText) {
       {node.AddNode("Dword", 4000000000u), "4000000000"},
       {node.AddNode("Half", 12.5), "12.5"},
       {node.AddNode("Tenth", 0.1), "0.1"},
-      {node.AddNode("Large", 1e20), "1e+20"},
+      {node.AddNode("Amount", 1.2e7), "12000000"},
+      {node.AddNode("Large", 1e20), "100000000000000000000"},
+      {node.AddNode("Small", -2.5e-7), "-0.00000025"},
   };
   for (const auto& c : cases) {
     ASSERT_NE(c.added, nullptr) << c.text;

@@ -196,6 +196,11 @@ class CDealBase : public CObject {
                              int last);
   int SendData(void* data, int len, int owned, int lock);
 
+  // Answers the request as a refused right: code -100 with the text IsHasRight answers a refusal with.
+  void AnswerRefusedRight();
+  // The requesting user's operation right, as IsHasRight checks one: mask of opType over opCode (none when
+  // empty) for the user and his groups; above 0 grants.  Below 1 when he is not online.
+  int HasOpRight(char opType, DWORD mask, const std::string& opCode) const;
   int GetDataConnection(CDataConnectionEx*& connection) { return GetDataConnectionSt(connection); }
   void CloseDataConnection(CDataConnectionEx* connection) { CloseDataConnectionSt(connection); }
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "KernelTest.h"
-#include "qorserver/PgCluster.h"
+#include "pgcluster/PgCluster.h"
 #include "zyltest/Peers.h"
 #include "zyltest/TempFolder.h"
 
@@ -21,7 +21,7 @@ class PgSuiteTest : public KernelTest {
  protected:
   static void StartServer(const std::string& schema) {
     s_folder = std::make_unique<zyltest::TempFolder>("kbpg", "/tmp");
-    s_server = qorserver::PgCluster::Start(s_folder->Path(), s_whyNot);
+    s_server = pgcluster::PgCluster::Start(s_folder->Path(), s_whyNot);
     try {
       if (s_server) s_server->Execute(schema);
     } catch (const std::exception& error) {
@@ -41,7 +41,7 @@ class PgSuiteTest : public KernelTest {
 
   // In /tmp, whatever $TMPDIR says: the socket's path must stay within the limit of a Unix socket address.
   static inline std::unique_ptr<zyltest::TempFolder> s_folder;
-  static inline std::unique_ptr<qorserver::PgCluster> s_server;
+  static inline std::unique_ptr<pgcluster::PgCluster> s_server;
   static inline std::string s_whyNot;
   static inline std::string s_schemaError;
 };

@@ -30,6 +30,7 @@ struct TradeAccountFixture {
 
 struct ServerFixture {
   QorServer server;
+  std::string password;  // the user's password, with which the connection logs in to the workroom's server
   std::vector<std::string> accessTypes;
   std::optional<TradeAccountFixture> tradeAccount;
 };

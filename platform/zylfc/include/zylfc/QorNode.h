@@ -73,8 +73,8 @@ class CQorNode {
   }
   CQorNode* AddNode(LPCSTR name, bool value) = delete;
   CQorNode* AddNode(LPCSTR name, char value) = delete;
-  // A number in the shortest text that reads back as the same double ("12.5", "0.1", "1e+20"); null for
-  // an infinity or a NaN.
+  // A number in the shortest decimal text without exponent that reads back as the same double ("12.5", "0.1",
+  // "12000000"); null for an infinity or a NaN.
   CQorNode* AddNode(LPCSTR name, double number);
 
   // Walks "a/b/c" from this node, reusing the first existing child of each name on the way and creating

@@ -1,0 +1,726 @@
+#include "WorkroomDeals.h"
+
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "SearchCondition.h"
+#include "keelbrin/DataConnection.h"
+#include "keelbrin/DealBase.h"
+#include "keelbrin/OnlineUser.h"
+#include "keelbrin/OnlineUserMgr.h"
+#include "keelbrin/UserRightMgr.h"
+#include "keelbrin/XmlDocument.h"
+#include "win/textfield.h"
+
+namespace qorserver {
+namespace {
+
+using keelbrin::CDbRowSet;
+using keelbrin::DbValue;
+
+// A right of the rights word and the element that carries it ("Tr" or "Fa").
+struct RightFlag {
+  const char* element;
+  DWORD bit;
+};
+// The information rights in the order the rights dialog sends them, and the operation rights likewise.
+constexpr RightFlag kInfoRightFlags[] = {
+    {"CanSee", 0x20},           {"CanRead", 0x10},          {"CanCommit", 0x1},       {"CanReply", 0x10000},
+    {"CanDelete", 0x2},         {"CanModify", 0x4},         {"Accessory", 0x400},     {"CanBrowse", 0x8},
+    {"CanCheckup", 0x40},       {"CanAssignRight", 0x80},   {"CanCreateChildSort", 0x100},
+    {"Reserved1", 0x800},       {"Reserved2", 0x1000},      {"CanModNoteStatus", 0x2000},
+    {"CanQryDraft", 0x4000},    {"CanQryChildList", 0x8000}};
+constexpr RightFlag kOpRightFlags[] = {
+    {"CanRead", 0x10},          {"CanCommit", 0x1},         {"CanDelete", 0x2},       {"CanModify", 0x4},
+    {"CanBrowse", 0x8},         {"CanStat", 0x200},         {"CanManage", kCanManage}, {"Reserved1", 0x800},
+    {"Reserved2", 0x1000},      {"CanAssignRight", 0x80}};
+
+// Stands for the rights word: as a parameter, the word the flag elements of the body give; as a column, the
+// word the procedure answers, written as its flag elements.
+constexpr std::string_view kRightsWord = "#rights";
+// Stands for the requesting user's id as a parameter, for procedures that check who asks.
+constexpr std::string_view kRequestUser = "#user";
+
+// How rows become the answer's elements: with a list name, "<list><row>...</row>...</list>"; without one,
+// the first row as "<row>...</row>" (a missing row fails with missing); without a row name, nothing.
+struct AnswerShape {
+  const char* list = "";
+  const char* row = "";
+  std::vector<const char*> columns;
+  const char* missing = "";
+  std::span<const RightFlag> rights = {};
+};
+
+const std::vector<const char*> kUserRowColumns = {"UserID", "UserAccount", "Sex",           "Job",   "State", "City",
+                                                  "Belong", "Status",      "BelongGroupID", "Level", "Remark"};
+
+std::string XmlText(std::string_view text) {
+  std::string escaped;
+  for (const char c : text) {
+    switch (c) {
+      case '&': escaped += "&amp;"; break;
+      case '<': escaped += "&lt;"; break;
+      case '>': escaped += "&gt;"; break;
+      default: escaped += c;
+    }
+  }
+  return escaped;
+}
+
+std::string Element(std::string_view name, std::string_view text) {
+  return "<" + std::string(name) + ">" + XmlText(text) + "</" + std::string(name) + ">";
+}
+
+std::string FlagElements(std::span<const RightFlag> rights, DWORD word) {
+  std::string elements;
+  for (const RightFlag& right : rights) elements += Element(right.element, (word & right.bit) ? "Tr" : "Fa");
+  return elements;
+}
+
+std::string RowElement(const CDbRowSet& rows, std::size_t row, const AnswerShape& shape) {
+  std::string element = "<" + std::string(shape.row) + ">";
+  for (std::size_t column = 0; column < shape.columns.size(); ++column) {
+    const std::string text = rows.GetText(row, column + 1);
+    element += shape.columns[column] == kRightsWord
+                   ? FlagElements(shape.rights, static_cast<DWORD>(std::strtoul(text.c_str(), nullptr, 10)))
+                   : Element(shape.columns[column], text);
+  }
+  return element + "</" + shape.row + ">";
+}
+
+std::string AnswerOf(const CDbRowSet& rows, const AnswerShape& shape) {
+  if (!*shape.row) return {};
+  if (!*shape.list) {
+    if (rows.GetRowCount() == 0) throw CDealError(shape.missing);
+    return RowElement(rows, 0, shape);
+  }
+  std::string list = "<" + std::string(shape.list) + ">";
+  for (std::size_t row = 0; row < rows.GetRowCount(); ++row) list += RowElement(rows, row, shape);
+  return list + "</" + shape.list + ">";
+}
+
+// What a request concerns, for the check of who may make it: the kind of object, as dbo.spRequestAccess
+// reads it.
+enum class Concern : char { kNone = 0, kGroup = 'G', kUser = 'U', kWorkroom = 'W', kService = 'S', kJoinRequest = 'J' };
+
+// Who may make a request about an object: the administrator of a workroom it lies in; a user who holds the
+// operation right opRight (kind "G") over the object's group (a user's: his sort group), when opRight is
+// set; the user himself (his own record or request), when self is set.  A request that also changes
+// targetGroup (a move's destination) needs the same over that group.  Anyone else is refused (-100).  A
+// request about an object that does not exist goes on to its procedure, which answers so and changes nothing.
+struct Access {
+  Concern concern = Concern::kNone;
+  const char* path = "";  // the body path naming the object; "a|b": a, or b when a is missing
+  DWORD opRight = 0;
+  bool self = false;
+  const char* targetGroup = "";
+};
+
+// A handler of the workroom: the request's user must be online and allowed as its Access says; the answer is
+// what Business gives.
+class CWorkroomDeal : public CDealBase {
+ protected:
+  int LoadUserReq() override {
+    if (!CDealBase::LoadUserReq()) return 0;
+    if (Guard().concern != Concern::kNone) m_bNeedCheckRight = 1;
+    return 1;
+  }
+  int IsHasRight() override {
+    const bool online = m_pOnlineUser != nullptr && m_pOnlineUser->bOnline;
+    if (Guard().concern == Concern::kNone || m_bOnlyCheckRight || !online) return CDealBase::IsHasRight();
+    if (!MayAsk()) {
+      AnswerRefusedRight();
+      return 0;
+    }
+    return CDealBase::IsHasRight();
+  }
+  // Who may make the request, and what about.
+  virtual const Access& Guard() const = 0;
+  virtual std::string ConcernedID() const { return FirstField(Guard().path); }
+  virtual bool MayAsk() {
+    const Access& access = Guard();
+    return Allowed(access.concern, ConcernedID(), access.opRight, access.self) &&
+           (!*access.targetGroup || Allowed(Concern::kGroup, Field(access.targetGroup), access.opRight, false));
+  }
+  // Whether the requesting user may: the object's administrator, the holder of opRight over its group, or
+  // (with self) the object himself.
+  bool Allowed(Concern concern, const std::string& id, DWORD opRight, bool self) {
+    const std::string kind(1, static_cast<char>(concern));
+    const CDbRowSet standing = Call("dbo.spRequestAccess", {RequestingUser(), kind, id});
+    if (standing.GetRowCount() == 0) return true;
+    if (standing.GetText(0, 1) == "Tr" || (self && standing.GetText(0, 3) == "Tr")) return true;
+    const std::string group = standing.GetText(0, 2);
+    return opRight != 0 && !group.empty() && HasOpRight('G', opRight, group) > 0;
+  }
+  std::string RequestingUser() const { return win::FieldText(m_pRequest->szUserID); }
+
+  int DealReq(int*) override {
+    if (m_pOnlineUser == nullptr || !m_pOnlineUser->bOnline) throw CDealError("您没有登录！");
+    const std::string business = Business();
+    ResponseUserReq(m_pRequest, business.c_str(), 0, 1);
+    return 1;
+  }
+  virtual std::string Business() = 0;
+
+  // The text of an element of the body ("Group/GroupID"); empty when missing.
+  std::string Field(std::string_view path) const {
+    return m_pXMLDoc->SelectSingleNode("Request/Business/" + std::string(path)).GetText();
+  }
+  // The first of the "|"-separated paths that the body has; empty when it has none.
+  std::string FirstField(std::string_view paths) const {
+    for (std::size_t start = 0;;) {
+      const std::size_t bar = paths.find('|', start);
+      const std::string path(paths.substr(start, bar == std::string_view::npos ? bar : bar - start));
+      if (const CXmlNode node = m_pXMLDoc->SelectSingleNode("Request/Business/" + path)) return node.GetText();
+      if (bar == std::string_view::npos) return {};
+      start = bar + 1;
+    }
+  }
+  // Calls a procedure on a connection borrowed from the pool for the call.
+  CDbRowSet Call(std::string_view procedure, std::span<const DbValue> parameters) {
+    CDataConnectionEx* connection = nullptr;
+    if (!GetDataConnection(connection) || !connection) throw CDealError("无法连接数据库");
+    try {
+      CDbRowSet rows = connection->CallProcedure(procedure, parameters);
+      CloseDataConnection(connection);
+      return rows;
+    } catch (...) {
+      CloseDataConnection(connection);
+      throw;
+    }
+  }
+  CDbRowSet Call(std::string_view procedure, std::initializer_list<DbValue> parameters) {
+    return Call(procedure, std::span<const DbValue>(parameters.begin(), parameters.size()));
+  }
+};
+
+// What the rights model reads again after a handler's change.
+enum Reload : unsigned { kReloadGroups = 1, kReloadSorts = 2, kReloadInfoRights = 4, kReloadOpRights = 8 };
+
+// A handler that calls one procedure with body fields as its parameters and answers its rows.
+class CProcedureDeal : public CWorkroomDeal {
+ public:
+  struct Definition {
+    const char* procedure;
+    // Body paths, in the procedure's order; "a|b": a, or b when a is missing; kRightsWord: the word that the
+    // flags (rights) under the element rightsElement give, each "Tr" setting its bit.
+    std::vector<const char*> parameters = {};
+    AnswerShape answer = {};
+    unsigned reloads = 0;  // Reload bits
+    // The body path of the category whose information rights the request needs (infoRight) or, for a
+    // rights-only request, asks for; empty for requests about no category.
+    const char* category = "";
+    DWORD infoRight = 0;
+    const char* rightsElement = "";
+    std::span<const RightFlag> rights = {};
+    Access access = {};
+  };
+  explicit CProcedureDeal(const Definition& definition) : m_definition(definition) {}
+
+ protected:
+  const Access& Guard() const override { return m_definition.access; }
+  int LoadUserReq() override {
+    if (!CWorkroomDeal::LoadUserReq()) return 0;
+    if (*m_definition.category) {
+      m_sInfoSortCode = Field(m_definition.category);
+      m_bCheckInfoRight = 1;
+      m_bNeedCheckRight = m_definition.infoRight != 0;
+      m_dwRight = m_bOnlyCheckRight ? kInfoRights : m_definition.infoRight;
+    }
+    return 1;
+  }
+
+  std::string Business() override {
+    std::vector<std::string> texts;
+    for (const char* path : m_definition.parameters) texts.push_back(Parameter(path));
+    const CDbRowSet rows = Call(m_definition.procedure, std::vector<DbValue>(texts.begin(), texts.end()));
+    Reload(m_definition.reloads);
+    if (!m_definition.rights.empty()) LogStoredRight(texts);
+    return AnswerOf(rows, m_definition.answer);
+  }
+
+ private:
+  std::string Parameter(std::string_view path) const {
+    if (path == kRightsWord) return std::to_string(RightsWord());
+    if (path == kRequestUser) return RequestingUser();
+    return FirstField(path);
+  }
+  DWORD RightsWord() const {
+    DWORD word = 0;
+    for (const RightFlag& right : m_definition.rights) {
+      if (Field(std::string(m_definition.rightsElement) + "/" + right.element) == "Tr") word |= right.bit;
+    }
+    return word;
+  }
+  // The server log names every right stored: who stored it, the request, and its values (ids, the holder's
+  // kind and the rights word, which carry nothing secret).
+  void LogStoredRight(const std::vector<std::string>& texts) const {
+    std::string line = "用户" + RequestingUser() + "保存权限" + m_pRequest->szAnsName + ":";
+    for (const std::string& text : texts) line += " " + text;
+    write_DebugInfo(line.c_str(), 1);
+  }
+  void Reload(unsigned reloads) {
+    if (m_pUserRightMgr == nullptr) return;
+    if (reloads & kReloadGroups) m_pUserRightMgr->QryAllGroup();
+    if (reloads & kReloadSorts) m_pUserRightMgr->QryAllInfoSort();
+    if (reloads & kReloadInfoRights) m_pUserRightMgr->QryAllInfoRight();
+    if (reloads & kReloadOpRights) m_pUserRightMgr->QryAllOpRight();
+  }
+
+ private:
+  const Definition& m_definition;
+};
+
+// "OpRight!Insert", "!Modify" and "!Delete": changing operation rights needs the operation right to assign
+// rights over the group they concern (the new right's target group, the stored right's, or the holder's).
+class COpRightChangeDeal : public CProcedureDeal {
+ public:
+  using CProcedureDeal::CProcedureDeal;
+
+ protected:
+  int LoadUserReq() override {
+    if (!CDealBase::LoadUserReq()) return 0;
+    const CDbRowSet group = Call("dbo.spOpRightGroup",
+                                 {Field("IsUserRight"), FirstField("OpRight/UserID|OpRight/GroupID"),
+                                  Field("OpRight/RightGroupID"), Field("OpRight/RightID")});
+    m_bNeedCheckRight = 1;
+    m_bCheckInfoRight = 0;
+    m_cOpType = 'G';
+    m_dwRight = kCanAssignRight;
+    m_sOpCode = group.GetRowCount() > 0 ? group.GetText(0, 1) : "";
+    return 1;
+  }
+};
+
+// "JoinWorkroom": an application is the user's own or his administrator's; an invitation is also the
+// administrator's of the workroom that invites.
+class CJoinRequestDeal : public CProcedureDeal {
+ public:
+  using CProcedureDeal::CProcedureDeal;
+
+ protected:
+  bool MayAsk() override {
+    return CProcedureDeal::MayAsk() || (Field("JoinWorkroom/Op") == kInvitation &&
+                                        Allowed(Concern::kWorkroom, Field("JoinWorkroom/WorkroomID"), 0, false));
+  }
+
+ private:
+  static constexpr std::string_view kInvitation = "邀请加入";
+};
+
+// "MoveGroupUser" and "DelGroupUser": the user's group list changes for the rights checks too.
+class CMembershipDeal : public CProcedureDeal {
+ public:
+  using CProcedureDeal::CProcedureDeal;
+
+ protected:
+  std::string Business() override {
+    std::string answer = CProcedureDeal::Business();
+    m_pOnlineUserMgr->QryUserBelong(Field("GroupUser/UserID").c_str());
+    return answer;
+  }
+};
+
+// "QryGroupUser" and "QryUser!ByCondition": a page of a group's users, or the users a search condition finds.
+// Listing a group's users needs its administrator or "CanBrowse" over it.
+class CGroupUserDeal : public CWorkroomDeal {
+ public:
+  explicit CGroupUserDeal(bool inSortGroup) : m_bInSortGroup(inSortGroup) {}
+
+ protected:
+  // The search's condition is read here: the group it names is the one the request concerns.
+  int LoadUserReq() override {
+    if (!CWorkroomDeal::LoadUserReq()) return 0;
+    const std::string conditionPath = m_bInSortGroup ? "User/Condition" : "Group/Condition";
+    if (m_pXMLDoc->SelectSingleNode("Request/Business/" + conditionPath)) {
+      std::string whyNot;
+      m_condition = ParseSearchCondition(Field(conditionPath), whyNot);
+      if (!m_condition) throw CDealError(whyNot);
+    }
+    return 1;
+  }
+  const Access& Guard() const override {
+    static constexpr Access kBrowse{Concern::kGroup, "", kCanBrowse};
+    return kBrowse;
+  }
+  // The group listed or searched: a sort group search names it in its condition.
+  std::string ConcernedID() const override {
+    return m_bInSortGroup && m_condition ? m_condition->belongGroupID : Field("Group/GroupID");
+  }
+  std::string Business() override {
+    if (m_condition) return Search(*m_condition);
+    const int pageSize = m_nPageSize > 0 ? m_nPageSize : 100;
+    const CDbRowSet rows = Call("dbo.spQryGroupUser", {Field("Group/GroupID"), std::to_string(std::max(m_nPageNo, 1)),
+                                                       std::to_string(pageSize)});
+    const std::string total = rows.GetRowCount() > 0 ? rows.GetText(0, kUserRowColumns.size() + 1) : "0";
+    return AnswerOf(rows, {"Users", "User", kUserRowColumns}) + "<Page>" + Element("Total", total) + "</Page>";
+  }
+
+ private:
+  std::string Search(const SearchCondition& condition) {
+    const bool inSortGroup = m_bInSortGroup || !condition.belongGroupID.empty();
+    const CDbRowSet rows = Call("dbo.spSearchGroupUser", {ConcernedID(), condition.field, condition.keyword,
+                                                          condition.prefix ? "Tr" : "Fa", inSortGroup ? "Tr" : "Fa"});
+    return AnswerOf(rows, {"Users", "User", kUserRowColumns});
+  }
+
+  bool m_bInSortGroup;
+  std::optional<SearchCondition> m_condition;
+};
+
+const CProcedureDeal::Definition kLogin{
+    "dbo.spWorkroomLogin",
+    {"Workroom/WorkroomID"},
+    {"", "Workroom",
+     {"AdminUserID", "Name", "GroupID", "UserGroupID", "MemberGroupID", "ServGroupID", "InfoSortID", "TableName",
+      "AllowJoin", "AllowApply", "HasInfoSort"},
+     "证券营业部或工作室不存在"}};
+const CProcedureDeal::Definition kQryChildGroup{
+    "dbo.spQryChildGroup", {"Group/GroupID"}, {"Groups", "Group", {"GroupID", "Name", "ChildNum", "IsSortGroup"}}};
+const CProcedureDeal::Definition kQryGroup{"dbo.spQryGroup",
+                                           {"Group/GroupID"},
+                                           {"", "Group", {"Name", "Desc", "Alias", "IsSortGroup", "IsWorkroom"}, "组不存在"}};
+// Changing a group needs its administrator or the operation right over it: "CanCommit" over the parent to
+// add, "CanModify" to edit, "CanDelete" to delete, "CanManage" over the group and its new parent to move.
+const CProcedureDeal::Definition kAddGroup{
+    .procedure = "dbo.spAddGroup",
+    .parameters = {"Group/Name", "Group/Desc", "Group/SupGroupID", "Group/Alias", "Group/IsSortGroup",
+                   "Group/IsWorkroom"},
+    .answer = {"", "Group", {"GroupID"}, "组不存在"},
+    .reloads = kReloadGroups,
+    .access = {Concern::kGroup, "Group/SupGroupID", kCanCommit}};
+const CProcedureDeal::Definition kModGroup{
+    .procedure = "dbo.spModGroup",
+    .parameters = {"Group/Name", "Group/Desc", "Group/GroupID", "Group/Alias", "Group/IsSortGroup", "Group/IsWorkroom"},
+    .access = {Concern::kGroup, "Group/GroupID", kCanModify}};
+const CProcedureDeal::Definition kDelGroup{.procedure = "dbo.spDelGroup",
+                                           .parameters = {"Group/GroupID"},
+                                           .reloads = kReloadGroups,
+                                           .access = {Concern::kGroup, "Group/GroupID", kCanDelete}};
+const CProcedureDeal::Definition kMoveGroup{
+    .procedure = "dbo.spMoveGroup",
+    .parameters = {"Group/GroupID", "SupGroup/GroupID"},
+    .reloads = kReloadGroups,
+    .access = {Concern::kGroup, "Group/GroupID", kCanManage, false, "SupGroup/GroupID"}};
+// A user's record: the card number and phones only for his administrator and himself (the procedure leaves
+// them empty for others, and keeps them when others change the record).
+const CProcedureDeal::Definition kQryUser{
+    .procedure = "dbo.spQryUser",
+    .parameters = {kRequestUser.data(), "User/UserID"},
+    .answer = {"", "User",
+               {"UserID", "UserAccount", "Name", "Nickname", "Job", "Sex", "Birthday", "CardType", "CardID", "Tel",
+                "Fax", "Email", "MobileTel", "Country", "State", "City", "Address", "PostCode", "TrustCapital",
+                "ContributeIncome", "HasUserDoc"},
+               "用户不存在"},
+    .access = {Concern::kUser, "User/UserID", kCanRead, true}};
+// The user's fields in the order "AddUser" and "ModUser" send them.
+const std::vector<const char*> kUserFields = {
+    "User/UserAccount", "User/UserID",    "User/Name",      "User/Nickname",     "User/Job",
+    "User/Sex",         "User/Birthday",  "User/CardType",  "User/CardID",       "User/Tel",
+    "User/Fax",         "User/Email",     "User/MobileTel", "User/Country",      "User/State",
+    "User/City",        "User/Address",   "User/PostCode",  "User/TrustCapital", "User/ContributeIncome",
+    "User/Password",    "User/IsMD5",     "User/HasUserDoc"};
+
+std::vector<const char*> With(std::vector<const char*> paths, const char* more) {
+  paths.push_back(more);
+  return paths;
+}
+std::vector<const char*> Before(const char* first, std::vector<const char*> paths) {
+  paths.insert(paths.begin(), first);
+  return paths;
+}
+
+// Users and memberships: the administrator, the operation right over the group concerned (a user's sort
+// group), and for his own record the user himself.
+const CProcedureDeal::Definition kAddUser{
+    .procedure = "dbo.spAddUser",
+    .parameters = With(kUserFields, "User/Group/GroupID|Group/GroupID"),
+    .answer = {"", "User", {"UserID"}, "无法添加用户"},
+    .access = {Concern::kGroup, "User/Group/GroupID|Group/GroupID", kCanCommit}};
+const CProcedureDeal::Definition kModUser{.procedure = "dbo.spModUser",
+                                          .parameters = Before(kRequestUser.data(), kUserFields),
+                                          .access = {Concern::kUser, "User/UserID", kCanModify, true}};
+const CProcedureDeal::Definition kDelUser{.procedure = "dbo.spDelUser",
+                                          .parameters = {"User/UserID"},
+                                          .access = {Concern::kUser, "User/UserID", kCanDelete}};
+const CProcedureDeal::Definition kDelGroupUser{.procedure = "dbo.spDelGroupUser",
+                                               .parameters = {"GroupUser/GroupID", "GroupUser/UserID"},
+                                               .access = {Concern::kGroup, "GroupUser/GroupID", kCanManage}};
+const CProcedureDeal::Definition kModGroupUser{
+    .procedure = "dbo.spModGroupUser",
+    .parameters = {"GroupUser/GroupID", "GroupUser/UserID", "GroupUser/Job", "GroupUser/Level", "GroupUser/Remark"},
+    .access = {Concern::kGroup, "GroupUser/GroupID", kCanModify}};
+// Moving a user between groups changes both groups (and what his memberships grant him).
+const CProcedureDeal::Definition kMoveGroupUser{
+    .procedure = "dbo.spMoveGroupUser",
+    .parameters = {"GroupUser/UserID", "GroupUser/GroupID", "Group/GroupID", "RemoveFromOld"},
+    .access = {Concern::kGroup, "GroupUser/GroupID", kCanManage, false, "Group/GroupID"}};
+
+// The information categories: the tree, a category's fields, and its changes.
+const std::vector<const char*> kInfoSortFields = {
+    "InfoSort/InfoSortID",   "InfoSort/Name",           "InfoSort/ParentSortID",   "InfoSort/IsPublic",
+    "InfoSort/MustCheckup",  "InfoSort/CanRevert",      "InfoSort/CanSaveFile",    "InfoSort/SaveToFS",
+    "InfoSort/CanHasChild",  "InfoSort/IsHidden",       "InfoSort/IsFaq",          "InfoSort/IsAutoNotify",
+    "InfoSort/Brief",        "InfoSort/TableName",      "InfoSort/StoredBy",       "InfoSort/Manager1UserID",
+    "InfoSort/Manager2UserID", "InfoSort/Manager3UserID", "InfoSort/HomePage"};
+const CProcedureDeal::Definition kQryChildInfoSort{
+    .procedure = "dbo.spQryChildInfoSort",
+    .parameters = {"InfoSort/InfoSortID", "ShowHidden"},
+    .answer = {"InfoSorts", "InfoSort", {"InfoSortID", "Name", "ChildNum", "IsHidden"}},
+    .category = "InfoSort/InfoSortID"};
+const CProcedureDeal::Definition kQryInfoSort{
+    .procedure = "dbo.spQryInfoSort",
+    .parameters = {"InfoSort/InfoSortID"},
+    .answer = {"", "InfoSort",
+               {"Name", "IsPublic", "MustCheckup", "CanRevert", "CanSaveFile", "SaveToFS", "CanHasChild", "IsHidden",
+                "IsFaq", "IsAutoNotify", "Brief", "TableName", "StoredBy", "Manager1UserID", "Manager2UserID",
+                "Manager3UserID", "Manager1Account", "Manager2Account", "Manager3Account", "HomePage"},
+               "信息分类不存在"},
+    .category = "InfoSort/InfoSortID"};
+const CProcedureDeal::Definition kAddInfoSort{.procedure = "dbo.spAddInfoSort",
+                                              .parameters = kInfoSortFields,
+                                              .answer = {"", "InfoSort", {"InfoSortID"}, "无法添加信息分类"},
+                                              .reloads = kReloadSorts,
+                                              .category = "InfoSort/ParentSortID",
+                                              .infoRight = kCanCreateChildSort};
+const CProcedureDeal::Definition kModInfoSort{.procedure = "dbo.spModInfoSort",
+                                              .parameters = kInfoSortFields,
+                                              .category = "InfoSort/InfoSortID",
+                                              .infoRight = kCanModify};
+const CProcedureDeal::Definition kDelInfoSort{.procedure = "dbo.spDelInfoSort",
+                                              .parameters = {"InfoSort/InfoSortID"},
+                                              .reloads = kReloadSorts | kReloadInfoRights,
+                                              .category = "InfoSort/InfoSortID",
+                                              .infoRight = kCanDelete};
+const CProcedureDeal::Definition kModInfoSortOrder{.procedure = "dbo.spModInfoSortOrder",
+                                                   .parameters = {"InfoSort/InfoSortID", "InfoSort/NextInfoSortID"},
+                                                   .category = "InfoSort/InfoSortID",
+                                                   .infoRight = kCanModify};
+
+// A category's information rights; assigning them needs "CanAssignRight" on the category.
+const CProcedureDeal::Definition kInfoRightList{
+    .procedure = "dbo.spQryInfoRightList",
+    .parameters = {"InfoSort/InfoSortID"},
+    .answer = {"InfoRights", "InfoRight", {"IsUserRight", "UserOrGroupID", "Name", "UserAccount", "RightID",
+                                           kRightsWord.data()}, "", kInfoRightFlags},
+    .category = "InfoSort/InfoSortID"};
+const std::vector<const char*> kInfoRightFields = {"InfoSort/InfoSortID", "IsUserRight",
+                                                   "InfoRight/UserID|InfoRight/GroupID", kRightsWord.data()};
+const CProcedureDeal::Definition kInfoRightInsert{.procedure = "dbo.spInsertInfoRight",
+                                                  .parameters = kInfoRightFields,
+                                                  .reloads = kReloadInfoRights,
+                                                  .category = "InfoSort/InfoSortID",
+                                                  .infoRight = kCanAssignRight,
+                                                  .rightsElement = "InfoRight",
+                                                  .rights = kInfoRightFlags};
+const CProcedureDeal::Definition kInfoRightModify{.procedure = "dbo.spModInfoRight",
+                                                  .parameters = With(kInfoRightFields, "InfoRight/RightID"),
+                                                  .reloads = kReloadInfoRights,
+                                                  .category = "InfoSort/InfoSortID",
+                                                  .infoRight = kCanAssignRight,
+                                                  .rightsElement = "InfoRight",
+                                                  .rights = kInfoRightFlags};
+const CProcedureDeal::Definition kInfoRightDelete{.procedure = "dbo.spDelInfoRight",
+                                                  .parameters = {"InfoSort/InfoSortID", "IsUserRight",
+                                                                 "InfoRight/RightID"},
+                                                  .reloads = kReloadInfoRights,
+                                                  .category = "InfoSort/InfoSortID",
+                                                  .infoRight = kCanAssignRight};
+
+// Operation rights: a holder's, and those over one group; the kinds of operation object.
+const CProcedureDeal::Definition kOpRightList{
+    .procedure = "dbo.spQryOpRightList",
+    .parameters = {"IsUserRight", "User/UserID|Group/GroupID"},
+    .answer = {"OpRights", "OpRight", {"RightID", "CodeDefineID", kRightsWord.data(), "Name"}, "", kOpRightFlags}};
+const CProcedureDeal::Definition kGroupOpRights{
+    .procedure = "dbo.spQryGroupOpRights",
+    .parameters = {"RightGroup/GroupID"},
+    .answer = {"OpRights", "OpRight",
+               {"RightID", "CodeDefineID", kRightsWord.data(), "UserOrGroupID", "UserOrGroupName", "IsUserRight"},
+               "", kOpRightFlags}};
+const CProcedureDeal::Definition kCodeDefineList{
+    .procedure = "dbo.spQryCodeDefineList", .answer = {"CodeDefines", "CodeDefine", {"CodeDefineID", "Name"}}};
+const std::vector<const char*> kOpRightFields = {"IsUserRight", "OpRight/CodeDefineID",
+                                                 "OpRight/UserID|OpRight/GroupID", kRightsWord.data()};
+const CProcedureDeal::Definition kOpRightInsert{.procedure = "dbo.spInsertOpRight",
+                                                .parameters = With(kOpRightFields, "OpRight/RightGroupID"),
+                                                .reloads = kReloadOpRights,
+                                                .rightsElement = "OpRight",
+                                                .rights = kOpRightFlags};
+const CProcedureDeal::Definition kOpRightModify{.procedure = "dbo.spModOpRight",
+                                                .parameters = With(kOpRightFields, "OpRight/RightID"),
+                                                .reloads = kReloadOpRights,
+                                                .rightsElement = "OpRight",
+                                                .rights = kOpRightFlags};
+const CProcedureDeal::Definition kOpRightDelete{.procedure = "dbo.spDelOpRight",
+                                                .parameters = {"IsUserRight", "OpRight/RightID"},
+                                                .reloads = kReloadOpRights};
+
+// A category's notification list; changing it needs "CanModify" on the category.
+const CProcedureDeal::Definition kAutoNotifyList{
+    .procedure = "dbo.spQryAutoNotifyList",
+    .parameters = {"AutoNotify/InfoSortID"},
+    .answer = {"AutoNotifies", "AutoNotify",
+               {"ID", "UserID", "UserAccount", "GroupID", "GroupName", "ToUser", "IsReplyNotify"}},
+    .category = "AutoNotify/InfoSortID"};
+const CProcedureDeal::Definition kAutoNotifyInsert{
+    .procedure = "dbo.spInsertAutoNotify",
+    .parameters = {"AutoNotify/InfoSortID", "AutoNotify/ToUser", "AutoNotify/UserID|AutoNotify/GroupID",
+                   "AutoNotify/IsReplyNotify"},
+    .answer = {"", "AutoNotify", {"ID"}, "无法添加自动通知"},
+    .category = "AutoNotify/InfoSortID",
+    .infoRight = kCanModify};
+const CProcedureDeal::Definition kAutoNotifyDelete{.procedure = "dbo.spDelAutoNotify",
+                                                   .parameters = {"AutoNotify/InfoSortID", "AutoNotify/ID"},
+                                                   .category = "AutoNotify/InfoSortID",
+                                                   .infoRight = kCanModify};
+
+// Join applications and invitations; dealing with them is the workroom administrator's.
+// Join requests: a user sees only those he may deal with (of his workrooms, or of their users) and his own.
+const CProcedureDeal::Definition kJoinRequestList{
+    .procedure = "dbo.spQryJoinRequestList",
+    .parameters = {kRequestUser.data(), "JoinWorkroom/StartTime", "JoinWorkroom/EndTime", "JoinWorkroom/WorkroomID",
+                   "JoinWorkroom/Op", "JoinWorkroom/Dealed", "JoinWorkroom/Accept", "JoinWorkroom/MinTrustCapital",
+                   "JoinWorkroom/MaxTrustCapital", "JoinWorkroom/MinContributeIncome",
+                   "JoinWorkroom/MaxContributeIncome", "JoinWorkroom/BelongGroupID"},
+    .answer = {"JoinWorkrooms", "JoinWorkroom",
+               {"ID", "Name", "UserID", "UserAccount", "Op", "Remark", "Answer", "UserBelong", "UserName",
+                "TrustCapital", "ContributeIncome", "Time", "ReplyTime", "Accept"}}};
+const CProcedureDeal::Definition kJoinRequestDeal{
+    .procedure = "dbo.spDealJoinRequest",
+    .parameters = {kRequestUser.data(), "JoinWorkroom/ID", "JoinWorkroom/Accept", "JoinWorkroom/Answer"},
+    .reloads = kReloadGroups,
+    .access = {Concern::kJoinRequest, "JoinWorkroom/ID"}};
+const CProcedureDeal::Definition kJoinRequestCancel{.procedure = "dbo.spCancelJoinRequest",
+                                                    .parameters = {"JoinWorkroom/ID"},
+                                                    .access = {Concern::kJoinRequest, "JoinWorkroom/ID", 0, true}};
+const CProcedureDeal::Definition kJoinRequestAdd{
+    .procedure = "dbo.spAddJoinRequest",
+    .parameters = {"JoinWorkroom/WorkroomID", "JoinWorkroom/UserID", "JoinWorkroom/Op", "JoinWorkroom/Remark"},
+    .answer = {"", "JoinWorkroom", {"ID"}, "无法添加请求"},
+    .access = {Concern::kUser, "JoinWorkroom/UserID", 0, true}};
+const CProcedureDeal::Definition kWorkroomList{
+    .procedure = "dbo.spQryWorkroomList", .answer = {"Workrooms", "Workroom", {"WorkroomID", "Name", "AllowJoin"}}};
+const CProcedureDeal::Definition kAllGroups{.procedure = "dbo.spQryGroupList",
+                                            .parameters = {"IsSortGroup"},
+                                            .answer = {"Groups", "Group", {"GroupID", "Name"}}};
+
+// A workroom's settings; changing them is its administrator's.
+const CProcedureDeal::Definition kWorkroomSettings{
+    .procedure = "dbo.spQryWorkroomSettings",
+    .parameters = {"Workroom/WorkroomID"},
+    .answer = {"", "Workroom", {"Name", "Remark", "MainPath", "AllowBrowse", "ServUserID", "Icon"},
+               "证券营业部或工作室不存在"}};
+const CProcedureDeal::Definition kWorkroomModSettings{
+    .procedure = "dbo.spModWorkroomSettings",
+    .parameters = {kRequestUser.data(), "Workroom/WorkroomID", "Workroom/Name", "Workroom/Remark",
+                   "Workroom/AllowBrowse", "Workroom/ServUserID", "Workroom/MainPath", "Workroom/Icon"},
+    .access = {Concern::kWorkroom, "Workroom/WorkroomID"}};
+
+// Services of a workroom.
+const CProcedureDeal::Definition kServiceList{
+    .procedure = "dbo.spQryServiceList",
+    .parameters = {"Service/WorkroomID", "Service/Type"},
+    .answer = {"Services", "Service", {"ServiceID", "Name", "Type", "Level", "SetInfoSortID", "Reserved"}}};
+// A service's password goes only to its workroom's administrator; changes are his alone.
+const CProcedureDeal::Definition kServiceQuery{
+    .procedure = "dbo.spQryService",
+    .parameters = {kRequestUser.data(), "Service/ServiceID"},
+    .answer = {"", "Service",
+               {"Name", "Type", "Level", "IP", "Port", "SetInfoSortID", "LimitGroupID", "Password", "Reserved",
+                "ReplyToClient", "IsStaticIP"},
+               "服务不存在"}};
+const std::vector<const char*> kServiceFields = {
+    "Service/ServiceID",    "Service/Name",     "Service/Type",  "Service/IP",       "Service/Port",
+    "Service/ReplyToClient", "Service/NeedSaveSet", "Service/LimitGroupID", "Service/Password", "Service/Level",
+    "Service/Reserved",     "Service/WorkroomID", "Service/IsStaticIP"};
+const CProcedureDeal::Definition kServiceInsert{.procedure = "dbo.spInsertService",
+                                                .parameters = Before(kRequestUser.data(), kServiceFields),
+                                                .access = {Concern::kWorkroom, "Service/WorkroomID"}};
+const CProcedureDeal::Definition kServiceModify{.procedure = "dbo.spModService",
+                                                .parameters = Before(kRequestUser.data(), kServiceFields),
+                                                .access = {Concern::kWorkroom, "Service/WorkroomID"}};
+const CProcedureDeal::Definition kServiceDelete{.procedure = "dbo.spDelService",
+                                                .parameters = {kRequestUser.data(), "Service/ServiceID"},
+                                                .access = {Concern::kService, "Service/ServiceID"}};
+
+// The files kept under a category, and the users of a group counted by their category.
+const CProcedureDeal::Definition kFileList{
+    .procedure = "dbo.spQryFileList",
+    .parameters = {"InfoSort/InfoSortID"},
+    .answer = {"Files", "File", {"FileName", "Size", "ModifyTime", "FileID"}}};
+const CProcedureDeal::Definition kDelFile{.procedure = "dbo.spDelFile",
+                                          .parameters = {"File/FileName", "InfoSort/InfoSortID"},
+                                          .category = "InfoSort/InfoSortID",
+                                          .infoRight = kCanDelete};
+const CProcedureDeal::Definition kStatUser{
+    .procedure = "dbo.spStatUserByBelongGroup",
+    .parameters = {"StatUser/GroupID"},
+    .answer = {"StatUsers", "StatUser", {"BelongGroupID", "UserBelong", "Total"}},
+    .access = {Concern::kGroup, "StatUser/GroupID", kCanStat}};
+
+}  // namespace
+
+std::unique_ptr<CDealBase> MakeWorkroomDeal(std::string_view operation) {
+  static const std::map<std::string, std::function<std::unique_ptr<CDealBase>()>, std::less<>> kDeals = {
+      {"Workroom!Login", [] { return std::make_unique<CProcedureDeal>(kLogin); }},
+      {"QryChildGroup", [] { return std::make_unique<CProcedureDeal>(kQryChildGroup); }},
+      {"QryGroup", [] { return std::make_unique<CProcedureDeal>(kQryGroup); }},
+      {"AddGroup", [] { return std::make_unique<CProcedureDeal>(kAddGroup); }},
+      {"ModGroup", [] { return std::make_unique<CProcedureDeal>(kModGroup); }},
+      {"DelGroup", [] { return std::make_unique<CProcedureDeal>(kDelGroup); }},
+      {"MoveGroup", [] { return std::make_unique<CProcedureDeal>(kMoveGroup); }},
+      {"QryGroupUser", [] { return std::make_unique<CGroupUserDeal>(false); }},
+      {"QryUser!ByCondition", [] { return std::make_unique<CGroupUserDeal>(true); }},
+      {"QryUser", [] { return std::make_unique<CProcedureDeal>(kQryUser); }},
+      {"MoveGroupUser", [] { return std::make_unique<CMembershipDeal>(kMoveGroupUser); }},
+      {"AddUser", [] { return std::make_unique<CProcedureDeal>(kAddUser); }},
+      {"ModUser", [] { return std::make_unique<CProcedureDeal>(kModUser); }},
+      {"DelUser", [] { return std::make_unique<CProcedureDeal>(kDelUser); }},
+      {"DelGroupUser", [] { return std::make_unique<CMembershipDeal>(kDelGroupUser); }},
+      {"ModGroupUser", [] { return std::make_unique<CProcedureDeal>(kModGroupUser); }},
+      {"QryChildInfoSort", [] { return std::make_unique<CProcedureDeal>(kQryChildInfoSort); }},
+      {"QryInfoSort", [] { return std::make_unique<CProcedureDeal>(kQryInfoSort); }},
+      {"AddInfoSort", [] { return std::make_unique<CProcedureDeal>(kAddInfoSort); }},
+      {"ModInfoSort", [] { return std::make_unique<CProcedureDeal>(kModInfoSort); }},
+      {"DelInfoSort", [] { return std::make_unique<CProcedureDeal>(kDelInfoSort); }},
+      {"ModInfoSortOrder", [] { return std::make_unique<CProcedureDeal>(kModInfoSortOrder); }},
+      {"InfoRight!QueryList", [] { return std::make_unique<CProcedureDeal>(kInfoRightList); }},
+      {"InfoRight!Insert", [] { return std::make_unique<CProcedureDeal>(kInfoRightInsert); }},
+      {"InfoRight!Modify", [] { return std::make_unique<CProcedureDeal>(kInfoRightModify); }},
+      {"InfoRight!Delete", [] { return std::make_unique<CProcedureDeal>(kInfoRightDelete); }},
+      {"OpRight!QueryList", [] { return std::make_unique<CProcedureDeal>(kOpRightList); }},
+      {"OpRight!QryGroupRights", [] { return std::make_unique<CProcedureDeal>(kGroupOpRights); }},
+      {"OpRight!Insert", [] { return std::make_unique<COpRightChangeDeal>(kOpRightInsert); }},
+      {"OpRight!Modify", [] { return std::make_unique<COpRightChangeDeal>(kOpRightModify); }},
+      {"OpRight!Delete", [] { return std::make_unique<COpRightChangeDeal>(kOpRightDelete); }},
+      {"QryCodeDefineList", [] { return std::make_unique<CProcedureDeal>(kCodeDefineList); }},
+      {"AutoNotify!QueryList", [] { return std::make_unique<CProcedureDeal>(kAutoNotifyList); }},
+      {"AutoNotify!Insert", [] { return std::make_unique<CProcedureDeal>(kAutoNotifyInsert); }},
+      {"AutoNotify!Delete", [] { return std::make_unique<CProcedureDeal>(kAutoNotifyDelete); }},
+      {"JoinWorkroom!QueryList", [] { return std::make_unique<CProcedureDeal>(kJoinRequestList); }},
+      {"JoinWorkroom!Deal", [] { return std::make_unique<CProcedureDeal>(kJoinRequestDeal); }},
+      {"JoinWorkroom!Cancel", [] { return std::make_unique<CProcedureDeal>(kJoinRequestCancel); }},
+      {"JoinWorkroom", [] { return std::make_unique<CJoinRequestDeal>(kJoinRequestAdd); }},
+      {"Workroom!QueryList", [] { return std::make_unique<CProcedureDeal>(kWorkroomList); }},
+      {"QryAllGroup", [] { return std::make_unique<CProcedureDeal>(kAllGroups); }},
+      {"Workroom!Query", [] { return std::make_unique<CProcedureDeal>(kWorkroomSettings); }},
+      {"Workroom!ModSettings", [] { return std::make_unique<CProcedureDeal>(kWorkroomModSettings); }},
+      {"Service!QueryList", [] { return std::make_unique<CProcedureDeal>(kServiceList); }},
+      {"Service!Query", [] { return std::make_unique<CProcedureDeal>(kServiceQuery); }},
+      {"Service!Insert", [] { return std::make_unique<CProcedureDeal>(kServiceInsert); }},
+      {"Service!Modify", [] { return std::make_unique<CProcedureDeal>(kServiceModify); }},
+      {"Service!Delete", [] { return std::make_unique<CProcedureDeal>(kServiceDelete); }},
+      {"QryFileList", [] { return std::make_unique<CProcedureDeal>(kFileList); }},
+      {"DelFile", [] { return std::make_unique<CProcedureDeal>(kDelFile); }},
+      {"StatUser!ByBelongGroup", [] { return std::make_unique<CProcedureDeal>(kStatUser); }},
+  };
+  const auto found = kDeals.find(operation);
+  return found == kDeals.end() ? nullptr : found->second();
+}
+
+}  // namespace qorserver
