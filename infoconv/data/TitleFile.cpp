@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "data/AsciiCase.h"
 #include "data/TitleFileHandle.h"
 #include "win/clock.h"
+#include "win/log.h"
 #include "win/path.h"
 #include "win/sound.h"
 #include "win/textfield.h"
@@ -39,11 +41,14 @@ constexpr DWORD kPauseMs = 3;
 // The shortest directory name an index merge takes.
 constexpr std::size_t kShortestIndexDirectory = 19;
 
-// The writer's and the appender's ending: a beep when a write failed, then the pause.
-int FinishWriting(const TitleFileHandle& file, bool written) {
-  if (!written) Beep(kFailureBeepHz, kFailureBeepMs);
+// The writer's and the appender's ending: a failed write beeps, is logged and answers -1; then the pause.
+int FinishWriting(const char* path, const TitleFileHandle& file, bool written) {
+  if (!written) {
+    Beep(kFailureBeepHz, kFailureBeepMs);
+    win::Log(win::LogLevel::Warning, std::string("Sifterra: writing \"") + path + "\" failed");
+  }
   Sleep(kPauseMs);
-  return file.Descriptor();
+  return written ? file.Descriptor() : -1;
 }
 
 std::string_view NameOf(const NameIndexEntry& entry) {
@@ -280,7 +285,7 @@ int MergeRecord(const char* path, const char* dirName, char* record, int remove,
   const int idRule = kind == MergeKind::Link ? kDatedNameRule : kNumberedNameRule;
   if (matched < 0) {
     if (remove) return 0;
-    return UpdateTitleFile(path, record, 1, kSize, kIndexedTitleKind, record, &*entry, idRule) >= 0 ? 1 : 0;
+    return UpdateTitleFile(path, record, 1, kSize, kIndexedTitleKind, record, &*entry, idRule) >= 0 ? 1 : kMergeFailed;
   }
   char* target = records.get() + matched * kSize;
   if (remove) {
@@ -296,7 +301,7 @@ int MergeRecord(const char* path, const char* dirName, char* record, int remove,
   const int written =
       WriteTitleFile(path, records.get(), count, kSize, kIndexedTitleKind, records.get(),
                      records.get() + (count - 1) * kSize, index.data(), static_cast<int>(index.size()), 1, idRule);
-  return written >= 0 ? 1 : 0;
+  return written >= 0 ? 1 : kMergeFailed;
 }
 
 // The packed date one calendar month before today, on the same day number.
@@ -436,7 +441,7 @@ int WriteTitleFile(const char* path, char* records, int count, int recordSize, i
   const bool written = file.WriteAt(0, &header, sizeof header) &&
                        WriteEntries(file, kTitleHeaderSize, index, indexCount) &&
                        WriteRecords(file, recordsAt, records, count, recordSize);
-  return FinishWriting(file, written);
+  return FinishWriting(path, file, written);
 }
 
 int UpdateTitleFile(const char* path, const char* records, int count, int recordSize, int kind, const void* key,
@@ -451,7 +456,7 @@ int UpdateTitleFile(const char* path, const char* records, int count, int record
                         header.recordSize == recordSize && header.kind == kind &&
                         header.headerSize == kTitleHeaderSize && HasUsableIndexFields(header) &&
                         FitsInFile(header, file.Size());
-  if (!accepted) return FinishWriting(file, StartAnew(file, records, count, recordSize, kind, key, nameEntry));
+  if (!accepted) return FinishWriting(path, file, StartAnew(file, records, count, recordSize, kind, key, nameEntry));
 
   const StoredShape old{header.recordCount, header.nameCapacity,
                         static_cast<long long>(header.nameCapacity) * header.nameEntrySize};
@@ -462,10 +467,10 @@ int UpdateTitleFile(const char* path, const char* records, int count, int record
         file.WriteAt(0, &header, sizeof header) &&
         WriteRecords(file, kTitleHeaderSize + old.indexBytes + static_cast<long long>(old.count) * recordSize, records,
                      count, recordSize);
-    return FinishWriting(file, written);
+    return FinishWriting(path, file, written);
   }
   const std::vector<NameIndexEntry> index = IndexWithName(file, header, *nameEntry, idRule);
-  return FinishWriting(file, file.WriteAt(0, &header, sizeof header) &&
+  return FinishWriting(path, file, file.WriteAt(0, &header, sizeof header) &&
                                  WriteBehindIndex(file, header, old, index, records, count, recordSize));
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,34 @@ TEST_F(TitleFileTest, WriterThatCannotOpenBeepsAndAnOddDatedNameIsSounded) {
   ASSERT_EQ(Tones().size(), 1u);
   EXPECT_EQ(Tones()[0].durationMs, 50u);
   EXPECT_EQ(ReadLe32(Bytes(kPath), 108), 20100813) << "the id computed from the name is stored";
+}
+
+// A file that opens but takes no bytes (the full device): every writer answers -1 and beeps, and a merge
+// answers kMergeFailed, so no caller trims the file as if it held the record.
+TEST_F(TitleFileTest, AFailedWriteIsAFailureForTheWritersAndTheMerges) {
+  const std::filesystem::path full = win::MapPathForCreate(kPath);
+  std::filesystem::create_directories(full.parent_path());
+  std::filesystem::create_symlink("/dev/full", full);
+  std::string record = Record({20100813, 1, 1, 20100813, "1.htt"});
+  NameIndexEntry name = NameEntry(20100813, kDir13);
+  const struct {
+    const char* name;
+    std::function<int()> write;
+    int result;
+  } cases[] = {
+      {"whole file", [&] { return sifterra::WriteTitleFile(kPath, record.data(), 1, 176, 0, nullptr, nullptr, nullptr, 0, 0, 0); }, -1},
+      {"append", [&] { return sifterra::UpdateTitleFile(kPath, record.data(), 1, 176, 0, nullptr, &name, 1); }, -1},
+      {"link merge", [&] { return sifterra::MergeLinkFile(kPath, kDir13, record.data(), 0); }, sifterra::kMergeFailed},
+      {"index merge", [&] { return sifterra::MergeIndexFile(kPath, "..\\basedata\\info\\sz\\id000001\\", record.data(), 0); },
+       sifterra::kMergeFailed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    win::ClearSounds();
+    EXPECT_EQ(c.write(), c.result);
+    ASSERT_EQ(Tones().size(), 1u);
+    EXPECT_EQ(Tones()[0].durationMs, 30u);
+  }
 }
 
 TEST_F(TitleFileTest, AppendingToAMissingFileStoresTheCallersEntryAndKey) {
