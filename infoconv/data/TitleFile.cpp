@@ -1,12 +1,14 @@
 #include "data/TitleFile.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "data/AsciiCase.h"
@@ -93,22 +95,53 @@ bool WriteRecords(TitleFileHandle& file, long long offset, const char* records, 
   return file.WriteAt(offset, records, static_cast<std::size_t>(count) * recordSize);
 }
 
+// The distinct names of a whole-file write, numbered in order of first use: open addressing over a table of
+// a power of two slots, so a write naming many directories looks each name up without a division.
+class NameNumbers {
+ public:
+  explicit NameNumbers(std::size_t names) : m_slots(std::bit_ceil(std::max<std::size_t>(2 * names, 16)), kFree) {}
+
+  // The name's number; a name not seen before gets the next one, and isNew.
+  std::size_t Take(std::string_view name, bool& isNew) {
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t slot = std::hash<std::string_view>{}(name) & mask;; slot = (slot + 1) & mask) {
+      std::size_t& number = m_slots[slot];
+      if (number == kFree) {
+        number = m_names.size();
+        m_names.push_back(name);
+        isNew = true;
+        return number;
+      }
+      if (m_names[number] == name) {
+        isNew = false;
+        return number;
+      }
+    }
+  }
+
+ private:
+  static constexpr std::size_t kFree = SIZE_MAX;
+  std::vector<std::size_t> m_slots;
+  std::vector<std::string_view> m_names;  // in the caller's array
+};
+
 // The name index of a whole-file write from one entry per record: names lowered in place, distinct names in
 // order of first use, and each record's name-index key set to its entry's id.
 std::vector<NameIndexEntry> BuildNameIndex(char* records, int count, int recordSize, NameIndexEntry* names,
                                            int idRule) {
   std::vector<NameIndexEntry> index;
-  std::unordered_map<std::string_view, std::size_t> taken;  // a name (in the caller's array) to its entry
+  NameNumbers numbers(static_cast<std::size_t>(count));
   std::vector<std::int32_t> recordIds(count);
   for (int i = 0; i < count; ++i) {
-    LowerAsciiLetters(names[i].name, sizeof names[i].name);
-    const auto [found, isNew] = taken.try_emplace(NameOf(names[i]), index.size());
+    const std::size_t length = LowerAsciiLetters(names[i].name, sizeof names[i].name);
+    bool isNew = false;
+    const std::size_t number = numbers.Take(std::string_view(names[i].name, length), isNew);
     if (isNew) {
       NameIndexEntry entry = names[i];
       entry.id = IdForNewEntry(entry, idRule);
       index.push_back(entry);
     }
-    recordIds[i] = index[found->second].id;
+    recordIds[i] = index[number].id;
   }
   if (records != nullptr && recordSize >= info_record::kSize) {
     for (int i = 0; i < count; ++i) {
