@@ -131,7 +131,7 @@ std::vector<NameIndexEntry> BuildNameIndex(char* records, int count, int recordS
                                            int idRule) {
   std::vector<NameIndexEntry> index;
   NameNumbers numbers(static_cast<std::size_t>(count));
-  std::vector<std::int32_t> recordIds(count);
+  const bool keyed = records != nullptr && recordSize >= info_record::kSize;
   for (int i = 0; i < count; ++i) {
     const std::size_t length = LowerAsciiLetters(names[i].name, sizeof names[i].name);
     bool isNew = false;
@@ -141,12 +141,7 @@ std::vector<NameIndexEntry> BuildNameIndex(char* records, int count, int recordS
       entry.id = IdForNewEntry(entry, idRule);
       index.push_back(entry);
     }
-    recordIds[i] = index[number].id;
-  }
-  if (records != nullptr && recordSize >= info_record::kSize) {
-    for (int i = 0; i < count; ++i) {
-      SetInt(records + static_cast<std::size_t>(i) * recordSize, info_record::kNameKey, recordIds[i]);
-    }
+    if (keyed) SetInt(records + static_cast<std::size_t>(i) * recordSize, info_record::kNameKey, index[number].id);
   }
   return index;
 }

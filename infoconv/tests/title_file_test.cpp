@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "data/AsciiCase.h"
 #include "data/TitleFile.h"
 #include "sifterra_test_support.h"
 #include "zylfc/ZylDataChannelCtrl.h"
@@ -406,6 +407,29 @@ TEST_F(TitleFileTest, PlainFileReadsItsRecordsAndAnEmptyOneReadsAsAnEmptyArray) 
   WriteBytes(kPath, TitleHeaderBytes(1, 40, 0, "", "", 0, 0, 0));
   EXPECT_NE(sifterra::ReadTitleRecords(kPath, count, 40), nullptr);
   EXPECT_EQ(count, 0);
+}
+
+TEST(AsciiCaseTest, LettersChangeUpToTheNulAndDoubleByteCharactersStay) {
+  const struct {
+    std::string field;
+    std::string lowered;
+    std::size_t length;
+  } cases[] = {
+      {"..\\BaseData\\HKNW2010\\ID0813\\", "..\\basedata\\hknw2010\\id0813\\", 28},
+      {std::string("ABCDEFG\0HIJKLMNOP", 17), std::string("abcdefg\0HIJKLMNOP", 17), 7},
+      {std::string("ABC\0DEFGHIJK", 12), std::string("abc\0DEFGHIJK", 12), 3},
+      {"AB\x81\x41" "CDEFGHIJKL", "ab\x81\x41" "cdefghijkl", 14},  // 0x81 0x41: one character, not an 'A'
+      {"ABCDEFGH\x81", "abcdefgh\x81", 9},                      // a lead byte at the end stands alone
+      {"@[`{AZaz", "@[`{azaz", 8},
+  };
+  for (const auto& c : cases) {
+    std::string text = c.field;
+    EXPECT_EQ(sifterra::LowerAsciiLetters(text.data(), text.size()), c.length) << c.lowered;
+    EXPECT_EQ(text, c.lowered);
+  }
+  std::string mixed = "..\\id0813\\sz\x81\x61x";
+  sifterra::UpperAsciiLetters(mixed.data(), mixed.size());
+  EXPECT_EQ(mixed, "..\\ID0813\\SZ\x81\x61X");
 }
 
 TEST(TitleKeySortTest, SortsMoreRecordsThanSixteenBitIndicesReachBothWays) {
