@@ -94,7 +94,8 @@ void BM_CopyAndFileWrites_8000(benchmark::State& state) {
   Prepare();
   const std::string source = IndexRecord(sifterra::TodayPacked());
   std::vector<std::vector<char>> records;
-  for (int i = 0; i < kTaken; ++i) records.push_back(sifterra::BuildBroadcastRecord(source.data(), 0, PathOf(i), nullptr, 0));
+  for (int i = 0; i < kTaken; ++i)
+    records.push_back(sifterra::BuildBroadcastRecord(source.data(), 0, PathOf(i), nullptr, 0));
   win::UnlinkNamedMapping(sifterra::kBroadcastMemoryName);
   const HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
                                             sifterra::kBroadcastMemorySize, sifterra::kBroadcastMemoryName);

@@ -106,7 +106,8 @@ void BM_SortReadAndWrite(benchmark::State& state) {
   std::vector<ReportRow> rows;
   for (auto _ : state) {
     rows = input;
-    std::stable_sort(rows.begin(), rows.end(), [&](const ReportRow& a, const ReportRow& b) { return date(a) < date(b); });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&](const ReportRow& a, const ReportRow& b) { return date(a) < date(b); });
     benchmark::DoNotOptimize(FileBytes(path).data());
     std::FILE* out = win::OpenOrCreateFile(path.c_str());
     std::fwrite(file.data(), 1, file.size(), out);

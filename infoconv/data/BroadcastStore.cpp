@@ -328,7 +328,8 @@ int BroadcastStore::Add(const char* indexRecord, int kind, std::string_view path
   };
   if (header.count >= header.capacity || header.dataSize >= kStoreDataLimit) return refuse();
   const std::vector<char> record = BuildBroadcastRecord(indexRecord, kind, path, codes, codeCount);
-  const long long end = static_cast<long long>(header.dataOffset) + header.dataSize + static_cast<long long>(record.size());
+  const long long end =
+      static_cast<long long>(header.dataOffset) + header.dataSize + static_cast<long long>(record.size());
   if (end > static_cast<long long>(m_size)) return refuse();
   const BroadcastIndexEntry entry{header.dataOffset + header.dataSize, static_cast<std::int32_t>(record.size())};
   std::memcpy(m_pMemory + entry.offset, record.data(), record.size());

@@ -37,7 +37,8 @@ std::string MapNetwork(const char* settingsPath, const IpxNetwork& network) {
   const std::optional<BroadcastTarget> target = ParseBroadcastTarget(line);
   if (!target) return "network " + name + ": \"" + line + "\" is no IPv4 address";
   if (!target->unicast && !SockIsBroadcastAddress(target->address))
-    return "network " + name + ": " + std::string(Trimmed(line)) + " is no broadcast address (add \",unicast\" to send there)";
+    return "network " + name + ": " + std::string(Trimmed(line)) +
+           " is no broadcast address (add \",unicast\" to send there)";
   SockMapIpxNetwork(network, target->address);
   return {};
 }

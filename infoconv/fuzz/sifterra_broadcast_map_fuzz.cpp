@@ -26,8 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                              line, sizeof line, kSettings);
     const std::optional<sifterra::BroadcastTarget> target = sifterra::ParseBroadcastTarget(line);
     zyltest::FuzzRequire(target && target->address == *address, "a mapped network has the address of its line");
-    zyltest::FuzzRequire(target->unicast || SockIsBroadcastAddress(*address), "only a broadcast address without unicast");
+    zyltest::FuzzRequire(target->unicast || SockIsBroadcastAddress(*address),
+                         "only a broadcast address without unicast");
   }
-  zyltest::FuzzRequire(mapped + unmapped == static_cast<std::size_t>(targets.networkCount), "every network accounted for");
+  zyltest::FuzzRequire(mapped + unmapped == static_cast<std::size_t>(targets.networkCount),
+                       "every network accounted for");
   return 0;
 }

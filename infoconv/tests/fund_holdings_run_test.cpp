@@ -285,6 +285,7 @@ TEST_F(FundHoldingsRunTest, AHoldingsFileThatCannotBeWrittenKeepsTheListForTheNe
   Convert(1);
   EXPECT_FALSE(Exists(kReportList));
   EXPECT_FALSE(Exists(kHistory));
+  EXPECT_EQ(LastText(), "写入持仓文件失败...");
   fs::remove(full);
   Convert(1);
   EXPECT_EQ(detailQueries_, (std::vector<int>{1, 2}));

@@ -136,10 +136,13 @@ TEST_F(TitleFileTest, AFailedWriteIsAFailureForTheWritersAndTheMerges) {
     std::function<int()> write;
     int result;
   } cases[] = {
-      {"whole file", [&] { return sifterra::WriteTitleFile(kPath, record.data(), 1, 176, 0, nullptr, nullptr, nullptr, 0, 0, 0); }, -1},
+      {"whole file",
+       [&] { return sifterra::WriteTitleFile(kPath, record.data(), 1, 176, 0, nullptr, nullptr, nullptr, 0, 0, 0); },
+       -1},
       {"append", [&] { return sifterra::UpdateTitleFile(kPath, record.data(), 1, 176, 0, nullptr, &name, 1); }, -1},
       {"link merge", [&] { return sifterra::MergeLinkFile(kPath, kDir13, record.data(), 0); }, sifterra::kMergeFailed},
-      {"index merge", [&] { return sifterra::MergeIndexFile(kPath, "..\\basedata\\info\\sz\\id000001\\", record.data(), 0); },
+      {"index merge",
+       [&] { return sifterra::MergeIndexFile(kPath, "..\\basedata\\info\\sz\\id000001\\", record.data(), 0); },
        sifterra::kMergeFailed},
   };
   for (const auto& c : cases) {

@@ -170,7 +170,7 @@ int CZylSifterra_View::AddToCodeIndex(LPCSTR codeText, LPCSTR prefix, tagInfoInd
   ReportProgress(sifterra::kProgressRunning);
   if (remove == 0) AddCodeToList(code.c_str(), market.c_str());
   FileIntoIndex(HomePath("%s\\basedata\\info\\info_%s\\%s%s.hti", market.c_str(), market.c_str(), code.c_str()), prefix,
-           record, remove, kNoDateFloor);
+                record, remove, kNoDateFloor);
   return 1;
 }
 

@@ -81,7 +81,8 @@ class FundHoldingsRun {
       }
     }
     m_current = std::max(m_total - 1, 0);
-    Report(kFinished);
+    // A file that could not be written stays the run's last word, so the item's row shows it.
+    Report(m_writeFailed ? kWriteFailed : kFinished);
   }
 
  private:
@@ -99,6 +100,10 @@ class FundHoldingsRun {
     m_view.ReportProgress(sifterra::kProgressRunning);
   }
   void Pause() const { ::Sleep(static_cast<DWORD>(m_interval)); }
+  void WriteFailed() {
+    m_writeFailed = true;
+    Report(kWriteFailed);
+  }
 
   void ConvertFund(const char* fund) {
     const char* fundIdField = fund + offsetof(sifterra::FundRecord, fundId);
@@ -125,7 +130,7 @@ class FundHoldingsRun {
           sifterra::WriteTitleFile(sifterra::ReportListPath(g_pSifterraResource->m_szHomeDir, fundId).c_str(),
                                    reports.get(), n, report::kSize, sifterra::kPlainTitleKind, nullptr, nullptr,
                                    nullptr, 0, 0, sifterra::kNumberedNameRule) >= 0;
-      if (!m_view.UpdateFundHistory(fund, reports.get(), n) || !listed) Report(kWriteFailed);
+      if (!m_view.UpdateFundHistory(fund, reports.get(), n) || !listed) WriteFailed();
       Pause();
     }
   }
@@ -152,9 +157,10 @@ class FundHoldingsRun {
     bool written = UpdateFundHoldings(fundId, details.get(), count, known);
     Pause();
     Report(kUpdatingStocks, fundId.c_str());
-    for (int i = 0; i < count; ++i) written = UpdateStockHolders(details.get() + std::size_t(i) * detail::kSize) && written;
+    for (int i = 0; i < count; ++i)
+      written = UpdateStockHolders(details.get() + std::size_t(i) * detail::kSize) && written;
     // A file not written keeps the report list from being written, so the next run converts the report again.
-    if (!written) Report(kWriteFailed);
+    if (!written) WriteFailed();
     return written;
   }
 
@@ -205,6 +211,7 @@ class FundHoldingsRun {
   const int m_interval;
   int m_current = 0;
   int m_total = 0;
+  bool m_writeFailed = false;
 };
 
 }  // namespace
