@@ -282,8 +282,8 @@ class CZylSifterra_View : public CZylView {
   // topic index.
   void CopyServerIndex(const tagChildSort& category, const std::string& folder);
   bool ConvertBrokerTexts(const tagChildSort& category, const std::string& r7, int& lastDate, int& lastTime);
-  bool ConvertBrokerText(const tagChildSort& category, const std::string& r7, sifterra::tagInfoListItem& listed,
-                         int current, int total);
+  RecordOutcome ConvertBrokerText(const tagChildSort& category, const std::string& r7,
+                                  sifterra::tagInfoListItem& listed, int current, int total);
   void ConvertTopicIndex(const tagChildSort& category, const std::string& r7, const sifterra::ServerIndexEntry& entry);
 
   // Merges the record into an index file and trims the file when the merge wrote it; a failed write is
