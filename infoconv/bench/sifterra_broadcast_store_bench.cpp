@@ -1,11 +1,19 @@
 // Filling the day's broadcast store with 8,000 records of 200 bytes offered to AddBroadcastRecord (the memory,
-// the file with its check of the day's paths), beside copying the records it takes into the mapping alone, in
-// one run.  The store's 1 MiB of data takes the first 5,243 of them and refuses the rest.
+// the file with its check of the day's paths), beside the least the store must do, in one run.  The store's
+// 1 MiB of data takes the first 5,243 of them and refuses the rest.
+//
+// The baseline: every record the store takes is written to the day's file as it comes, so it copies the
+// records, built beforehand, into the mapping with their index entries and makes the same positioned writes
+// of the same bytes to the file (a new file with the first record; then each record's entry, the record and
+// the header; and at every hundredth record the data block and index moved behind the grown index, which the
+// file's layout demands), from buffers held in memory.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -56,6 +64,8 @@ std::string PathOf(int i) {
 void BM_AddBroadcastRecord_8000(benchmark::State& state) {
   Prepare();
   const std::string source = IndexRecord(sifterra::TodayPacked());
+  std::vector<std::string> paths;
+  for (int i = 0; i < kRecords; ++i) paths.push_back(PathOf(i));
   for (auto _ : state) {
     state.PauseTiming();
     std::filesystem::remove(win::MapPath(kFile));
@@ -66,7 +76,7 @@ void BM_AddBroadcastRecord_8000(benchmark::State& state) {
     store.Load(kFile);
     state.ResumeTiming();
     for (int i = 0; i < kRecords; ++i)
-      store.Add(source.data(), 0, PathOf(i), nullptr, 0, kFile, nullptr, nullptr);
+      store.Add(source.data(), 0, paths[static_cast<std::size_t>(i)], nullptr, 0, kFile, nullptr, nullptr);
     if (store.Header().count != kTaken || store.Header().dataSize != kTaken * kRecordBytes)
       state.SkipWithError("the store did not take the records that fit");
   }
@@ -74,31 +84,66 @@ void BM_AddBroadcastRecord_8000(benchmark::State& state) {
 }
 BENCHMARK(BM_AddBroadcastRecord_8000)->Unit(benchmark::kMillisecond);
 
-// The records the store takes, built beforehand and copied into the mapping with their index entries.
-void BM_CopyIntoMapping_8000(benchmark::State& state) {
+// One positioned write of the baseline.
+void WriteAt(int fd, long long offset, const void* data, std::size_t size) {
+  if (::pwrite(fd, data, size, static_cast<off_t>(offset)) != static_cast<ssize_t>(size)) std::abort();
+}
+
+// The baseline (see the top): the records copied into the mapping and the file's positioned writes.
+void BM_CopyAndFileWrites_8000(benchmark::State& state) {
   Prepare();
   const std::string source = IndexRecord(sifterra::TodayPacked());
   std::vector<std::vector<char>> records;
-  for (int i = 0; i < kTaken; ++i) records.push_back(sifterra::BuildBroadcastRecord(source.data(), 0, PathOf(i), nullptr, 0));
+  for (int i = 0; i < kTaken; ++i)
+    records.push_back(sifterra::BuildBroadcastRecord(source.data(), 0, PathOf(i), nullptr, 0));
   win::UnlinkNamedMapping(sifterra::kBroadcastMemoryName);
   const HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
                                             sifterra::kBroadcastMemorySize, sifterra::kBroadcastMemoryName);
   auto* memory = static_cast<char*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0));
   for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove(win::MapPath(kFile));
+    state.ResumeTiming();
+    const int fd = ::open(win::MapPathForCreate(kFile).c_str(), O_RDWR | O_CREAT, 0600);
+    sifterra::tagBroadcastHeader header{};
+    std::vector<sifterra::BroadcastIndexEntry> fileIndex;
+    std::vector<char> fileData;
     int offset = sifterra::kStoreDataOffset;
     for (int i = 0; i < kTaken; ++i) {
       const std::vector<char>& record = records[static_cast<std::size_t>(i)];
+      const auto length = static_cast<std::int32_t>(record.size());
       std::memcpy(memory + offset, record.data(), record.size());
-      const sifterra::BroadcastIndexEntry entry{offset, static_cast<std::int32_t>(record.size())};
+      const sifterra::BroadcastIndexEntry entry{offset, length};
       std::memcpy(memory + 80 + 8 * i, &entry, sizeof entry);
-      offset += static_cast<int>(record.size());
+      offset += length;
+
+      if (i == 0) {
+        header.capacity = 1;
+        header.dataOffset = 88;
+      } else if (header.count == header.capacity) {
+        for (sifterra::BroadcastIndexEntry& stored : fileIndex) stored.offset += 800;
+        header.capacity += 100;
+        header.dataOffset += 800;
+        WriteAt(fd, header.dataOffset, fileData.data(), fileData.size());
+        WriteAt(fd, 80, fileIndex.data(), fileIndex.size() * sizeof entry);
+        WriteAt(fd, 0, &header, sizeof header);
+      }
+      const sifterra::BroadcastIndexEntry fileEntry{header.dataOffset + header.dataSize, length};
+      header.dataSize += length;
+      header.count += 1;
+      WriteAt(fd, 80 + 8LL * i, &fileEntry, sizeof fileEntry);
+      WriteAt(fd, fileEntry.offset, record.data(), record.size());
+      WriteAt(fd, 0, &header, sizeof header);
+      fileIndex.push_back(fileEntry);
+      fileData.insert(fileData.end(), record.begin(), record.end());
     }
+    ::close(fd);
     benchmark::DoNotOptimize(memory);
   }
   UnmapViewOfFile(memory);
   CloseHandle(mapping);
   win::UnlinkNamedMapping(sifterra::kBroadcastMemoryName);
 }
-BENCHMARK(BM_CopyIntoMapping_8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyAndFileWrites_8000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,11 +1,17 @@
-// The history update of one fund with 100,000 reports (two sorts by report date through the host's sort, the
-// 168-byte history records, the history file read and written) beside std::stable_sort of 100,000 168-byte
-// records by the same key, and beside the host's sort alone, in one run.  Every side sorts the same shuffled
-// report dates, copied afresh in each iteration.
+// The history update of one fund with 100,000 reports (the reports sorted by report date through the host's
+// sort, the 168-byte history records, the history file read and written) beside the least that update must
+// do, and beside the host's sort alone, in one run.  Every side sorts the same shuffled report dates, copied
+// afresh in each iteration.
+//
+// The baseline: std::stable_sort of the 100,000 152-byte reports by report date, a read of the history file
+// as the update finds it (its records are the fund's own, which the update replaces) and a plain write of the
+// file the update leaves, then the 3 ms pause every title-file write ends with.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -13,6 +19,7 @@
 
 #include "data/FundHoldings.h"
 #include "data/FundRecords.h"
+#include "win/clock.h"
 #include "win/path.h"
 #include "zylfc/ZylSortIndex.h"
 #include "zyltest/TempFolder.h"
@@ -21,6 +28,7 @@ namespace {
 
 constexpr int kReports = 100000;
 constexpr char kHome[] = "C:\\bench";
+constexpr DWORD kWriterPauseMs = 3;
 
 void MakeFolders() {
   static zyltest::TempFolder root("sifterra_history_bench");
@@ -56,9 +64,17 @@ std::vector<char> Fund() {
   return std::vector<char>(bytes, bytes + sizeof record);
 }
 
-struct HistoryRow {
-  char bytes[sifterra::fund_history::kSize];
+struct ReportRow {
+  char bytes[sifterra::fund_report::kSize];
 };
+
+std::string FileBytes(const std::string& path) {
+  std::string bytes(std::filesystem::file_size(win::MapPath(path)), '\0');
+  std::FILE* file = win::OpenFile(path.c_str(), "rb");
+  if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) std::abort();
+  std::fclose(file);
+  return bytes;
+}
 
 void BM_UpdateFundHistory(benchmark::State& state) {
   MakeFolders();
@@ -73,19 +89,30 @@ void BM_UpdateFundHistory(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kReports);
 }
 
-// The same dates in 168-byte records, sorted by std::stable_sort.
-void BM_StdStableSort(benchmark::State& state) {
+// The baseline (see the top).
+void BM_SortReadAndWrite(benchmark::State& state) {
+  MakeFolders();
   const std::vector<char> reports = Reports();
-  std::vector<HistoryRow> input(kReports);
-  for (int i = 0; i < kReports; ++i)
-    std::memcpy(input[i].bytes, reports.data() + static_cast<std::size_t>(i) * sifterra::fund_report::kSize +
-                                    sifterra::fund_report::kReportDate, 4);
-  const auto date = [](const HistoryRow& row) { return sifterra::RecordValue<std::int32_t>(row.bytes, 0); };
-  std::vector<HistoryRow> rows;
+  const std::vector<char> fund = Fund();
+  const std::string path = sifterra::FundHistoryPath(kHome);
+  std::vector<char> updated = reports;
+  sifterra::UpdateFundHistory(path, fund.data(), updated.data(), kReports);
+  const std::string file = FileBytes(path);
+  std::vector<ReportRow> input(kReports);
+  std::memcpy(input.data(), reports.data(), reports.size());
+  const auto date = [](const ReportRow& row) {
+    return sifterra::RecordValue<std::int32_t>(row.bytes, sifterra::fund_report::kReportDate);
+  };
+  std::vector<ReportRow> rows;
   for (auto _ : state) {
     rows = input;
     std::stable_sort(rows.begin(), rows.end(),
-                     [&](const HistoryRow& a, const HistoryRow& b) { return date(a) > date(b); });
+                     [&](const ReportRow& a, const ReportRow& b) { return date(a) < date(b); });
+    benchmark::DoNotOptimize(FileBytes(path).data());
+    std::FILE* out = win::OpenOrCreateFile(path.c_str());
+    std::fwrite(file.data(), 1, file.size(), out);
+    std::fclose(out);
+    Sleep(kWriterPauseMs);
     benchmark::DoNotOptimize(rows.data());
   }
   state.SetItemsProcessed(state.iterations() * kReports);
@@ -104,7 +131,7 @@ void BM_SortIndexSort(benchmark::State& state) {
 }
 
 BENCHMARK(BM_UpdateFundHistory)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StdStableSort)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortReadAndWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortIndexSort)->Unit(benchmark::kMillisecond);
 
 }  // namespace

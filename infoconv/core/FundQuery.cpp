@@ -7,7 +7,6 @@
 #include <limits>
 
 #include "core/SifterraResource.h"
-#include "win/clock.h"
 #include "win/textfield.h"
 #include "zylfc/ClntRequest.h"
 #include "zylfc/QorNode.h"
@@ -21,14 +20,6 @@ namespace {
 constexpr DWORD kRequestFlags = 0x80;
 constexpr int kReasonSize = 256;
 constexpr char kUnknownError[] = "未知的错误";
-
-// A failure seen while the link is down: the user's one-item run hears of it, a scheduled run waits.
-void OnLinkDown(const CZylResource_Sifterra& resource, const char* notice) {
-  if (resource.m_bManualRun == 1)
-    CZylDataChannelCtrl::ShowSystemMessageInfo(notice);
-  else
-    ::Sleep(kLinkDownWaitMs);
-}
 
 template <class Integer>
 Integer Saturated(std::int64_t value) {
@@ -108,14 +99,14 @@ std::unique_ptr<char[]> RunFundQuery(CZylResource_Sifterra& resource, const Fund
   if (status) *status = linkStatus;
   reason[kReasonSize - 1] = '\0';
   if (result < 0) {
-    if (linkStatus & CResponse::kLinkDownBits) OnLinkDown(resource, kLinkDownNotice);
+    if (linkStatus & CResponse::kLinkDownBits) resource.OnLinkDown(kLinkDownNotice);
     return Fail(count, error, reason);
   }
   const CResponse* response = request.GetResponse();
   if (linkStatus != 0 || !response) return Fail(count, error, reason);
   if (!response->IsSucceeded()) {
     if (status) *status = response->m_dwStatus;
-    if (response->IsLinkDown()) OnLinkDown(resource, kAnswerFailedNotice);
+    if (response->IsLinkDown()) resource.OnLinkDown(kAnswerFailedNotice);
     return Fail(count, error, response->m_szError);
   }
 

@@ -8,8 +8,8 @@
 
 #include "core/InfoAnswers.h"
 #include "core/SifterraResource.h"
-#include "win/clock.h"
 #include "win/textfield.h"
+#include "worker/ZylTrans_Thread.h"
 #include "zylfc/QorNode.h"
 #include "zylfc/ZylDataChannelCtrl.h"
 
@@ -26,7 +26,6 @@ namespace {
 constexpr int kTimeOutSeconds = 60;
 constexpr DWORD kRequestFlags = 0x80;
 constexpr int kReasonBufferSize = 256;
-constexpr DWORD kLinkDownPauseMs = 5000;
 constexpr char kLinkDown[] = "QOR连接中断...";
 constexpr char kAnswerFailed[] = "响应QOR应答失败...";
 
@@ -51,7 +50,7 @@ void CZylResource_Sifterra::OnLinkDown(LPCSTR message) const {
   if (m_bManualRun.load() == 1)
     CZylDataChannelCtrl::ShowSystemMessageInfo(message);
   else
-    ::Sleep(kLinkDownPauseMs);
+    CZylTrans_Thread::PauseUnlessQuit(sifterra::kLinkDownWaitMs);
 }
 
 bool CZylResource_Sifterra::SendInfoQuery(CClntRequest& request, CQorNode& body, HWND replyWindow,

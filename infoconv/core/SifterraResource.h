@@ -172,6 +172,10 @@ class CZylResource_Sifterra : public CZylResource {
   // The following items move up by one.
   void RemoveItem(int index);
 
+  // What a lost link does to a query outside a quiet one: the message in a run the user started, else a pause
+  // of kLinkDownWaitMs that the worker's quit ends early.
+  void OnLinkDown(LPCSTR message) const;
+
   // Writes "sifterra.set": 1, or 0 when it could not be written (the old file stays).
   int SaveSettings();
   // Reads "zylQorset.set" into m_HostSettings and the market slots; -1 without the file, else 0.
@@ -211,8 +215,6 @@ class CZylResource_Sifterra : public CZylResource {
   // bits when it failed; result the send's result.  quiet: a lost link neither shows a message nor pauses.
   bool SendInfoQuery(CClntRequest& request, CQorNode& body, HWND replyWindow, DWORD_PTR context, DWORD* status,
                      LONG* result, bool quiet);
-  // What a lost link does outside a quiet query: the message in a run the user started, else a pause.
-  void OnLinkDown(LPCSTR message) const;
   void PrepareCodeTablesAndFolders();
   // Stores the text of an information record and links it to the securities it names.
   void StoreInfoText(int code, WPARAM wParam, char* record, const char* buffer, int length);

@@ -6,8 +6,8 @@
 
 namespace sifterra {
 
-// Both walk the text up to its first NUL or `size` bytes, whichever comes first.
-void LowerAsciiLetters(char* text, std::size_t size);
-void UpperAsciiLetters(char* text, std::size_t size);
+// Both walk the text up to its first NUL or `size` bytes, whichever comes first, and answer the text's length.
+std::size_t LowerAsciiLetters(char* text, std::size_t size);
+std::size_t UpperAsciiLetters(char* text, std::size_t size);
 
 }  // namespace sifterra

@@ -77,19 +77,16 @@ bool WriteBlock(TitleFileHandle& file, long long offset, const void* data, std::
   return size == 0 || file.WriteAt(offset, data, size);
 }
 
-// Moves a full file's data block 100 entries further and widens its index.
-bool GrowFile(TitleFileHandle& file, tagBroadcastHeader& header) {
-  std::vector<BroadcastIndexEntry> index(static_cast<std::size_t>(header.count));
-  std::vector<char> data(static_cast<std::size_t>(header.dataSize));
-  if (!file.ReadAt(header.indexOffset, index.data(), index.size() * kBroadcastEntrySize) ||
-      !file.ReadAt(header.dataOffset, data.data(), data.size()))
-    return false;
+// Moves a full file's data block 100 entries further and widens its index (the layout keeps the data right
+// after the index), from the state's copies of both.
+bool GrowFile(TitleFileHandle& file, BroadcastAppendState& state) {
+  tagBroadcastHeader& header = state.header;
   constexpr int kShift = kFileCapacityStep * kBroadcastEntrySize;
-  for (BroadcastIndexEntry& entry : index) entry.offset += kShift;
+  for (BroadcastIndexEntry& entry : state.index) entry.offset += kShift;
   header.capacity += kFileCapacityStep;
   header.dataOffset += kShift;
-  return WriteBlock(file, header.dataOffset, data.data(), data.size()) &&
-         WriteBlock(file, header.indexOffset, index.data(), index.size() * kBroadcastEntrySize) &&
+  return WriteBlock(file, header.dataOffset, state.data.data(), state.data.size()) &&
+         WriteBlock(file, header.indexOffset, state.index.data(), state.index.size() * kBroadcastEntrySize) &&
          file.WriteAt(0, &header, sizeof header);
 }
 
@@ -104,14 +101,10 @@ int StartFileAnew(TitleFileHandle& file, int day, const char* record, int length
                        file.Truncate(header.dataOffset + length);
   state.valid = written;
   state.paths.clear();
+  state.index.assign(1, entry);
+  state.data.assign(record, record + length);
   if (written) state.paths.emplace(BroadcastRecordPath(record, length));
   return written ? 1 : 0;
-}
-
-// The file's stamp as the appender last left it.
-bool SameStamp(const struct stat& a, const struct stat& b) {
-  return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
-         a.st_ino == b.st_ino;
 }
 
 std::optional<struct stat> StampOf(const std::string& linuxPath) {
@@ -209,9 +202,12 @@ BroadcastAppendState ReadBroadcastAppendState(const char* path) {
   BroadcastAppendState state;
   state.valid = IsFileHeader(read.header);
   state.header = read.header;
-  if (state.valid)
+  if (state.valid) {
     for (const BroadcastIndexEntry& entry : read.index)
       state.paths.emplace(BroadcastRecordPath(read.data.data() + (entry.offset - read.header.dataOffset), entry.length));
+    state.index = std::move(read.index);
+    state.data = std::move(read.data);
+  }
   return state;
 }
 
@@ -224,8 +220,8 @@ int AppendBroadcastRecord(TitleFileHandle& file, int storeDay, const char* recor
     return StartFileAnew(file, std::min(today, storeDay), record, length, state);
 
   const std::string_view recordPath = BroadcastRecordPath(record, length);
-  if (recordPath.data() == nullptr || state.paths.count(std::string(recordPath))) return 0;
-  if (header.count >= header.capacity && !GrowFile(file, header)) {
+  if (recordPath.data() == nullptr || state.paths.contains(recordPath)) return 0;
+  if (header.count >= header.capacity && !GrowFile(file, state)) {
     state.valid = false;
     return 0;
   }
@@ -241,6 +237,8 @@ int AppendBroadcastRecord(TitleFileHandle& file, int storeDay, const char* recor
     return 0;
   }
   state.paths.emplace(recordPath);
+  state.index.push_back(entry);
+  state.data.insert(state.data.end(), record, record + length);
   return 1;
 }
 
@@ -323,13 +321,16 @@ int BroadcastStore::Add(const char* indexRecord, int kind, std::string_view path
     Reset(today, filePath, report);
     if (date < today) return 0;
   }
-  const std::vector<char> record = BuildBroadcastRecord(indexRecord, kind, path, codes, codeCount);
   const tagBroadcastHeader& header = Header();
-  const long long end = static_cast<long long>(header.dataOffset) + header.dataSize + static_cast<long long>(record.size());
-  if (header.count >= header.capacity || header.dataSize >= kStoreDataLimit || end > static_cast<long long>(m_size)) {
+  const auto refuse = [&] {
     if (report) report(kStoreFull, kProgressCode);
     return 0;
-  }
+  };
+  if (header.count >= header.capacity || header.dataSize >= kStoreDataLimit) return refuse();
+  const std::vector<char> record = BuildBroadcastRecord(indexRecord, kind, path, codes, codeCount);
+  const long long end =
+      static_cast<long long>(header.dataOffset) + header.dataSize + static_cast<long long>(record.size());
+  if (end > static_cast<long long>(m_size)) return refuse();
   const BroadcastIndexEntry entry{header.dataOffset + header.dataSize, static_cast<std::int32_t>(record.size())};
   std::memcpy(m_pMemory + entry.offset, record.data(), record.size());
   std::memcpy(m_pMemory + kBroadcastHeaderSize + header.count * kBroadcastEntrySize, &entry, sizeof entry);
@@ -346,18 +347,28 @@ int BroadcastStore::AppendKept(const char* filePath, const char* record, int len
   if (!m_file || m_file->path != filePath) m_file.emplace(filePath);
   KeptFile& kept = *m_file;
   const std::optional<struct stat> before = StampOf(kept.linuxPath);
-  if (!kept.handle || !before || !SameStamp(*before, kept.stamp)) {
+  if (!kept.handle || !before || before->st_ino != kept.inode || before->st_size != kept.size) {
     kept.handle.reset();
     kept.state = ReadBroadcastAppendState(filePath);
     kept.handle.emplace(TitleFileHandle::OpenOrCreate(filePath));
-    if (!*kept.handle) {
+    struct stat opened {};
+    if (!*kept.handle || ::fstat(kept.handle->Descriptor(), &opened) != 0) {
       m_file.reset();
       return 0;
     }
     kept.linuxPath = win::MapPath(filePath);  // the file exists now, whatever case its folders have
+    kept.inode = opened.st_ino;
+    kept.size = opened.st_size;
   }
   const int appended = AppendBroadcastRecord(*kept.handle, Header().day, record, length, kept.state);
-  if (::fstat(kept.handle->Descriptor(), &kept.stamp) != 0) m_file.reset();
+  if (!kept.state.valid) {
+    m_file.reset();
+    return appended;
+  }
+  // The file reaches at least to the end of its data now; should it be shorter (started anew over a longer
+  // file), the next append finds another size and reads it again, which costs a read and nothing else.
+  const tagBroadcastHeader& header = kept.state.header;
+  kept.size = std::max<long long>(kept.size, static_cast<long long>(header.dataOffset) + header.dataSize);
   return appended;
 }
 

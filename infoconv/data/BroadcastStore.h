@@ -141,11 +141,20 @@ BroadcastFile ReadBroadcastFile(const char* path);
 // Writes the store as the whole file: capacity = count, data right after the index, entries pointing into
 // the file.  False when the file could not be written.
 bool WriteBroadcastFile(const char* path, const char* store);
-// What the appender knows of the day's file: whether it is valid, its header and the paths of its records.
+// A hash of texts that finds a std::string by a std::string_view without making one.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+// What the appender knows of the day's file: whether it is valid, its header, the paths of its records, and
+// its index and data block as they are in the file, so a growing index moves the data without reading it.
 struct BroadcastAppendState {
   bool valid = false;
   tagBroadcastHeader header{};
-  std::unordered_set<std::string> paths;
+  std::unordered_set<std::string, TextHash, std::equal_to<>> paths;
+  std::vector<BroadcastIndexEntry> index;
+  std::vector<char> data;
 };
 BroadcastAppendState ReadBroadcastAppendState(const char* path);
 // Appends a record to the file of the store's day: 1 appended, or the file started anew with it (a missing,
@@ -189,14 +198,16 @@ class BroadcastStore {
 
  private:
   // The file as this store last left it, kept open, so an append need not read it again; read again when
-  // the stamp of the file at its path (size, modification time, inode) shows another writer.
+  // the file at its path is another one (inode) or of another size than this store left it: every writer of
+  // the format changes the size (an append grows it, a rewrite cuts it to its records).
   struct KeptFile {
     explicit KeptFile(const char* windowsPath) : path(windowsPath) {}
     std::string path;
     std::string linuxPath;
     BroadcastAppendState state;
     std::optional<TitleFileHandle> handle;
-    struct stat stamp {};
+    ino_t inode = 0;
+    long long size = -1;
   };
 
   tagBroadcastHeader& MutableHeader();

@@ -195,29 +195,27 @@ CodeTable LoadCodeTable(const std::string& homeDir, const MarketSlots& slots, in
   return table;
 }
 
+// Each slot keeps its table until the new one is whole: a text searched meanwhile finds the old codes.
 void LoadCodeTablesFromFiles(MarketSlots& slots, const std::string& homeDir) {
   for (int slot = 0; slot < kMarketSlotCount; ++slot) {
-    slots.Replace(slot, nullptr);
-    if (slots.Enabled(slot) == 1) {
-      slots.Replace(slot, std::make_shared<const CodeTable>(LoadCodeTable(homeDir, slots, slot)));
-    }
+    std::shared_ptr<const CodeTable> table;
+    if (slots.Enabled(slot) == 1) table = std::make_shared<const CodeTable>(LoadCodeTable(homeDir, slots, slot));
+    slots.Replace(slot, std::move(table));
   }
 }
 
 void LoadCodeTablesFromMarketData(MarketSlots& slots, CZylResource& marketData) {
   for (int slot = 0; slot < kMarketSlotCount; ++slot) {
-    slots.SetEnabled(slot, 0);
-    slots.Replace(slot, nullptr);
     char* records = nullptr;
     LONG count = marketData.ResourceData(kMarketCodesFirst, slot, 0, nullptr, 0, &records);
     if (count == 0) {
       records = nullptr;
       count = marketData.ResourceData(kMarketCodesSecond, slot, 0, nullptr, 0, &records);
     }
-    if (count <= 0 || records == nullptr) continue;
+    const bool supplied = count > 0 && records != nullptr;
     const auto* first = reinterpret_cast<const CodeRecord*>(records);
-    slots.Replace(slot, std::make_shared<const CodeTable>(first, first + count));
-    slots.SetEnabled(slot, 1);
+    slots.Replace(slot, supplied ? std::make_shared<const CodeTable>(first, first + count) : nullptr);
+    slots.SetEnabled(slot, supplied ? 1 : 0);
   }
 }
 

@@ -172,22 +172,21 @@ bool ReplaceReportHoldings(const std::string& path, const char* stored, int stor
   return WriteRecords(path, records, kSize);
 }
 
-bool MergeStockHolding(const std::string& path, const char* stored, int count, const char* detail) {
+int MergeStockHolding(const std::string& path, const char* stored, int count, const char* detail) {
   using report_detail::kSize;
   std::vector<char> records;
   AppendRecords(records, stored, count, kSize);
   bool replaced = false;
   for (int i = 0; i < count && !replaced; ++i) {
     char* record = records.data() + static_cast<std::ptrdiff_t>(i) * kSize;
-    if (std::memcmp(record, detail, kSize) == 0) return false;
+    if (std::memcmp(record, detail, kSize) == 0) return 0;
     if (SameHolding(record, detail)) {
       std::memcpy(record, detail, kSize);
       replaced = true;
     }
   }
   if (!replaced) AppendRecords(records, detail, 1, kSize);
-  WriteRecords(path, records, kSize);
-  return true;
+  return WriteRecords(path, records, kSize) ? 1 : -1;
 }
 
 int UpdateFundHistory(const std::string& path, const char* fund, char* reports, int count) {

@@ -134,9 +134,9 @@ bool IsStockHolding(const char* detail);
 bool ReplaceReportHoldings(const std::string& path, const char* stored, int storedCount, const char* details,
                            int count);
 // Puts a detail into its stock's file (stored holds count records): a record equal to it leaves the file as
-// it is (false); the first record of the same report, table number, market and code is replaced, else the
-// detail is added at the end, and the file is written (true, whether or not the write succeeded).
-bool MergeStockHolding(const std::string& path, const char* stored, int count, const char* detail);
+// it is (0); the first record of the same report, table number, market and code is replaced, else the
+// detail is added at the end, and the file is written (1, or -1 when the write failed).
+int MergeStockHolding(const std::string& path, const char* stored, int count, const char* detail);
 
 // ---- History ---------------------------------------------------------------------------------------------------
 // Rebuilds the part of the fund (a 512-byte FundRecord, data/FundRecords.h) in the history file: sorts the

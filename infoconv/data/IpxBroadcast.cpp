@@ -1,11 +1,14 @@
 #include "data/IpxBroadcast.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "data/BroadcastStore.h"
 #include "win/clock.h"
+#include "win/profile.h"
 #include "win/sync.h"
 #include "win/window.h"
 
@@ -14,6 +17,31 @@ namespace {
 
 constexpr int kProgressCode = 18007;
 constexpr char kNodeBroadcast = static_cast<char>(0xff);
+constexpr char kSending[] = "共%d网段,正在播报:%02x%02x%02x%02x";
+constexpr char kNoAddress[] = "共%d网段,%02x%02x%02x%02x没有播报地址";
+constexpr char kSocketFailed[] = "共%d网段,播报端口打开失败...";
+constexpr std::size_t kLineSize = 128;
+
+std::string_view Trimmed(std::string_view text) {
+  const std::size_t start = text.find_first_not_of(" \t");
+  if (start == std::string_view::npos) return {};
+  return text.substr(start, text.find_last_not_of(" \t") + 1 - start);
+}
+
+// Why a network's line gives it no address, or empty when it does (and the network is mapped).
+std::string MapNetwork(const char* settingsPath, const IpxNetwork& network) {
+  const std::string name = IpxNetworkText(network);
+  char line[kLineSize] = {};
+  GetPrivateProfileStringA(kBroadcastMapSection, name.c_str(), "", line, sizeof line, settingsPath);
+  if (!*line) return "network " + name + " has no broadcast address set";
+  const std::optional<BroadcastTarget> target = ParseBroadcastTarget(line);
+  if (!target) return "network " + name + ": \"" + line + "\" is no IPv4 address";
+  if (!target->unicast && !SockIsBroadcastAddress(target->address))
+    return "network " + name + ": " + std::string(Trimmed(line)) +
+           " is no broadcast address (add \",unicast\" to send there)";
+  SockMapIpxNetwork(network, target->address);
+  return {};
+}
 
 void PutLe16(char* at, int value) {
   at[0] = static_cast<char>(value & 0xff);
@@ -41,6 +69,37 @@ class LockScope {
 };
 
 }  // namespace
+
+std::optional<BroadcastTarget> ParseBroadcastTarget(std::string_view value) {
+  BroadcastTarget target;
+  const std::size_t comma = value.find(',');
+  if (comma != std::string_view::npos) {
+    if (Trimmed(value.substr(comma + 1)) != kUnicastOption) return std::nullopt;
+    target.unicast = true;
+    value = value.substr(0, comma);
+  }
+  const std::string address(Trimmed(value));
+  in_addr parsed{};
+  if (::inet_pton(AF_INET, address.c_str(), &parsed) != 1) return std::nullopt;
+  target.address = parsed.s_addr;
+  return target;
+}
+
+std::string IpxNetworkText(const IpxNetwork& network) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%02X%02X%02X%02X", network[0], network[1], network[2], network[3]);
+  return text;
+}
+
+std::vector<std::string> MapIpxNetworks(const char* settingsPath, const IpxTargets& targets) {
+  SockClearIpxNetworks();
+  std::vector<std::string> unmapped;
+  for (int i = 0; i < std::clamp(targets.networkCount, 0, kMaxIpxNetworks); ++i) {
+    std::string problem = MapNetwork(settingsPath, targets.networks[static_cast<std::size_t>(i)]);
+    if (!problem.empty()) unmapped.push_back(std::move(problem));
+  }
+  return unmapped;
+}
 
 std::vector<char> BuildIpxDatagram(const char* record, int length) {
   if (!record || length < kBroadcastRecordHeadSize) return {};
@@ -117,16 +176,21 @@ int IpxBroadcaster::BroadcastRecord(const char* record, int length, const Report
   const std::vector<char> datagram = BuildIpxDatagram(record, length);
   if (datagram.empty()) return 0;
   const LockScope lock(m_hLock);
-  if (m_socket == INVALID_SOCKET)
-    OpenIpxBroadcast(m_targets.socketNumber, m_targets.networkCount, m_targets.networks.data(), &m_socket,
-                     m_addresses.data());
+  char status[96];
+  if (m_socket == INVALID_SOCKET &&
+      !OpenIpxBroadcast(m_targets.socketNumber, m_targets.networkCount, m_targets.networks.data(), &m_socket,
+                        m_addresses.data())) {
+    std::snprintf(status, sizeof status, kSocketFailed, m_targets.networkCount);
+    if (report) report(status, kProgressCode);
+    return 1;
+  }
   for (int i = 0; i < m_targets.networkCount; ++i) {
     const IpxNetwork& network = m_targets.networks[static_cast<std::size_t>(i)];
-    char status[64];
-    std::snprintf(status, sizeof status, "共%d网段,正在播报:%02x%02x%02x%02x", m_targets.networkCount, network[0],
+    const bool addressed = SockIpxNetworkAddress(network).has_value();
+    std::snprintf(status, sizeof status, addressed ? kSending : kNoAddress, m_targets.networkCount, network[0],
                   network[1], network[2], network[3]);
     if (report) report(status, kProgressCode);
-    if (m_socket != INVALID_SOCKET)
+    if (addressed)
       SendIpxDatagram(&m_addresses[static_cast<std::size_t>(i)], m_socket, datagram.data(),
                       static_cast<int>(datagram.size()));
   }

@@ -13,7 +13,14 @@
 //                  max(0, (438 - the four text lengths) / 12)
 //
 // Destination: network number (4 bytes), node ff ff ff ff ff ff, socket = the host settings' socket base +
-// 26520 in 16 bits, its two bytes low first.
+// 26520 in 16 bits, its two bytes low first.  The socket layer sends a network's datagrams to the IPv4
+// address the settings give it:
+//
+//   the module's settings "..\zylconfig\Sifterra.INI" (kBrokerListFile), section "播报网段", one line per network:
+//   0000000A=192.168.10.255        the network number as 8 hexadecimal characters = a broadcast address
+//   0000000B=10.1.2.3,unicast      any other address only with ",unicast"
+//
+// A network without a usable line gets nothing, and its status line says so.
 //
 // Threads: the worker broadcasts new records, the user-interface thread the broker announcement.
 // IpxBroadcaster's one lock guards the socket, its creation on first use and the broadcast's progress reports,
@@ -22,7 +29,11 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "net/Ipx.h"
@@ -37,12 +48,30 @@ constexpr int kIpxDatagramHeadSize = 6;
 constexpr int kIpxSendAttempts = 10;
 constexpr DWORD kIpxRetryWaitMs = 10;
 
+constexpr char kBroadcastMapSection[] = "播报网段";
+constexpr char kUnicastOption[] = "unicast";
+
 // Where the datagrams go.
 struct IpxTargets {
   WORD socketNumber = 0;
   int networkCount = 0;  // at most kMaxIpxNetworks
   std::array<IpxNetwork, kMaxIpxNetworks> networks{};
 };
+
+// One line's target: a dotted IPv4 address (network byte order), and whether ",unicast" allows one that is
+// no broadcast address.  nullopt for any other text.
+struct BroadcastTarget {
+  std::uint32_t address = 0;
+  bool unicast = false;
+};
+std::optional<BroadcastTarget> ParseBroadcastTarget(std::string_view value);
+// The network number as the settings name it: 8 hexadecimal characters, upper case.
+std::string IpxNetworkText(const IpxNetwork& network);
+// Forgets the mapped networks, then maps each of the targets' networks to the address its line in the
+// settings file gives (SockMapIpxNetwork).  A network without a line, with a line that does not read, or with
+// an address that is no broadcast address (SockIsBroadcastAddress) and no ",unicast" is left unmapped; the
+// result holds one text for each such network, saying why.
+std::vector<std::string> MapIpxNetworks(const char* settingsPath, const IpxTargets& targets);
 
 // The datagram of a record, cut as the header comment says; empty without a record.
 std::vector<char> BuildIpxDatagram(const char* record, int length);
@@ -69,9 +98,10 @@ class IpxBroadcaster {
 
   // Takes the targets (the count cut to 12).
   void SetTargets(const IpxTargets& targets);
-  // Sends the record's datagram to every network, reporting "共%d网段,正在播报:%02x%02x%02x%02x" before each;
-  // the socket is opened on first use (a failure leaves none, so the next broadcast tries again).  1 when the
-  // datagram was built, whether or not the sends succeeded; 0 without a record.
+  // Sends the record's datagram to every network with an address, reporting "共%d网段,正在播报:%02x%02x%02x%02x"
+  // before each, and "共%d网段,%02x%02x%02x%02x没有播报地址" for a network without one.  The socket is opened on
+  // first use; a failure reports "共%d网段,播报端口打开失败..." once and sends nothing (the next broadcast
+  // tries again).  1 when the datagram was built, whether or not the sends succeeded; 0 without a record.
   int BroadcastRecord(const char* record, int length, const Reporter& report);
 
  private:

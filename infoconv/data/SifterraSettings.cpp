@@ -155,6 +155,8 @@ std::vector<SifterraItem> ReadSettingsFile(const char* path, GlobalSettings& set
   settings.m_bLanBroadcast = GetInt(header, kLanBroadcastAt);
   std::vector<SifterraItem> items(header.recordCount);
   if (!file.ReadAt(kTitleHeaderSize, items.data(), items.size() * sizeof(SifterraItem))) return {};
+  for (SifterraItem& item : items)
+    item.interval = std::clamp(item.interval, kShortestItemInterval, kLongestItemInterval);
   return items;
 }
 

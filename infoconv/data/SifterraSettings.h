@@ -26,6 +26,9 @@ constexpr int kMaxBrokerNames = 20;
 constexpr int kBrokerNameSize = 32;
 constexpr int kShortestRecordInterval = 50;
 constexpr int kLongestRecordInterval = 2000;
+// An item's interval, in periods of its mode, as the settings dialog takes it.
+constexpr int kShortestItemInterval = 1;
+constexpr int kLongestItemInterval = 1000;
 // Broker items and the information items start their queries 20 days back, at 12:30:00.
 constexpr int kDaysBack = 20;
 constexpr int kStartInfoTime = 123000;
@@ -121,7 +124,8 @@ SifterraItem NewBrokerItem(const char* name, int index, int cutOffDay);
 // the old file is then untouched.
 bool SaveSettings(const char* path, const std::vector<SifterraItem>& items, const GlobalSettings& settings);
 // The items of a settings file, with its global settings (the record interval brought into 50..2000) taken
-// into settings.  Empty, with settings untouched, for a missing file, a header of another shape or an item
+// into settings; each item's interval is brought into 1..1000, so a damaged one cannot make the schedule's
+// arithmetic overflow or its day stepping run on.  Empty, with settings untouched, for a missing file, a header of another shape or an item
 // count that does not fit the file's length.
 std::vector<SifterraItem> ReadSettingsFile(const char* path, GlobalSettings& settings);
 // The broker names of the INI file: at most 20, each cut to 31 bytes at a character boundary, empty ones

@@ -1,16 +1,20 @@
 #include "data/TitleFile.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "data/AsciiCase.h"
 #include "data/TitleFileHandle.h"
 #include "win/clock.h"
+#include "win/log.h"
 #include "win/path.h"
 #include "win/sound.h"
 #include "win/textfield.h"
@@ -39,11 +43,14 @@ constexpr DWORD kPauseMs = 3;
 // The shortest directory name an index merge takes.
 constexpr std::size_t kShortestIndexDirectory = 19;
 
-// The writer's and the appender's ending: a beep when a write failed, then the pause.
-int FinishWriting(const TitleFileHandle& file, bool written) {
-  if (!written) Beep(kFailureBeepHz, kFailureBeepMs);
+// The writer's and the appender's ending: a failed write beeps, is logged and answers -1; then the pause.
+int FinishWriting(const char* path, const TitleFileHandle& file, bool written) {
+  if (!written) {
+    Beep(kFailureBeepHz, kFailureBeepMs);
+    win::Log(win::LogLevel::Warning, std::string("Sifterra: writing \"") + path + "\" failed");
+  }
   Sleep(kPauseMs);
-  return file.Descriptor();
+  return written ? file.Descriptor() : -1;
 }
 
 std::string_view NameOf(const NameIndexEntry& entry) {
@@ -88,27 +95,53 @@ bool WriteRecords(TitleFileHandle& file, long long offset, const char* records, 
   return file.WriteAt(offset, records, static_cast<std::size_t>(count) * recordSize);
 }
 
+// The distinct names of a whole-file write, numbered in order of first use: open addressing over a table of
+// a power of two slots, so a write naming many directories looks each name up without a division.
+class NameNumbers {
+ public:
+  explicit NameNumbers(std::size_t names) : m_slots(std::bit_ceil(std::max<std::size_t>(2 * names, 16)), kFree) {}
+
+  // The name's number; a name not seen before gets the next one, and isNew.
+  std::size_t Take(std::string_view name, bool& isNew) {
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t slot = std::hash<std::string_view>{}(name) & mask;; slot = (slot + 1) & mask) {
+      std::size_t& number = m_slots[slot];
+      if (number == kFree) {
+        number = m_names.size();
+        m_names.push_back(name);
+        isNew = true;
+        return number;
+      }
+      if (m_names[number] == name) {
+        isNew = false;
+        return number;
+      }
+    }
+  }
+
+ private:
+  static constexpr std::size_t kFree = SIZE_MAX;
+  std::vector<std::size_t> m_slots;
+  std::vector<std::string_view> m_names;  // in the caller's array
+};
+
 // The name index of a whole-file write from one entry per record: names lowered in place, distinct names in
 // order of first use, and each record's name-index key set to its entry's id.
 std::vector<NameIndexEntry> BuildNameIndex(char* records, int count, int recordSize, NameIndexEntry* names,
                                            int idRule) {
   std::vector<NameIndexEntry> index;
-  std::unordered_map<std::string_view, std::size_t> taken;  // a name (in the caller's array) to its entry
-  std::vector<std::int32_t> recordIds(count);
+  NameNumbers numbers(static_cast<std::size_t>(count));
+  const bool keyed = records != nullptr && recordSize >= info_record::kSize;
   for (int i = 0; i < count; ++i) {
-    LowerAsciiLetters(names[i].name, sizeof names[i].name);
-    const auto [found, isNew] = taken.try_emplace(NameOf(names[i]), index.size());
+    const std::size_t length = LowerAsciiLetters(names[i].name, sizeof names[i].name);
+    bool isNew = false;
+    const std::size_t number = numbers.Take(std::string_view(names[i].name, length), isNew);
     if (isNew) {
       NameIndexEntry entry = names[i];
       entry.id = IdForNewEntry(entry, idRule);
       index.push_back(entry);
     }
-    recordIds[i] = index[found->second].id;
-  }
-  if (records != nullptr && recordSize >= info_record::kSize) {
-    for (int i = 0; i < count; ++i) {
-      SetInt(records + static_cast<std::size_t>(i) * recordSize, info_record::kNameKey, recordIds[i]);
-    }
+    if (keyed) SetInt(records + static_cast<std::size_t>(i) * recordSize, info_record::kNameKey, index[number].id);
   }
   return index;
 }
@@ -280,7 +313,7 @@ int MergeRecord(const char* path, const char* dirName, char* record, int remove,
   const int idRule = kind == MergeKind::Link ? kDatedNameRule : kNumberedNameRule;
   if (matched < 0) {
     if (remove) return 0;
-    return UpdateTitleFile(path, record, 1, kSize, kIndexedTitleKind, record, &*entry, idRule) >= 0 ? 1 : 0;
+    return UpdateTitleFile(path, record, 1, kSize, kIndexedTitleKind, record, &*entry, idRule) >= 0 ? 1 : kMergeFailed;
   }
   char* target = records.get() + matched * kSize;
   if (remove) {
@@ -296,7 +329,7 @@ int MergeRecord(const char* path, const char* dirName, char* record, int remove,
   const int written =
       WriteTitleFile(path, records.get(), count, kSize, kIndexedTitleKind, records.get(),
                      records.get() + (count - 1) * kSize, index.data(), static_cast<int>(index.size()), 1, idRule);
-  return written >= 0 ? 1 : 0;
+  return written >= 0 ? 1 : kMergeFailed;
 }
 
 // The packed date one calendar month before today, on the same day number.
@@ -436,7 +469,7 @@ int WriteTitleFile(const char* path, char* records, int count, int recordSize, i
   const bool written = file.WriteAt(0, &header, sizeof header) &&
                        WriteEntries(file, kTitleHeaderSize, index, indexCount) &&
                        WriteRecords(file, recordsAt, records, count, recordSize);
-  return FinishWriting(file, written);
+  return FinishWriting(path, file, written);
 }
 
 int UpdateTitleFile(const char* path, const char* records, int count, int recordSize, int kind, const void* key,
@@ -451,7 +484,7 @@ int UpdateTitleFile(const char* path, const char* records, int count, int record
                         header.recordSize == recordSize && header.kind == kind &&
                         header.headerSize == kTitleHeaderSize && HasUsableIndexFields(header) &&
                         FitsInFile(header, file.Size());
-  if (!accepted) return FinishWriting(file, StartAnew(file, records, count, recordSize, kind, key, nameEntry));
+  if (!accepted) return FinishWriting(path, file, StartAnew(file, records, count, recordSize, kind, key, nameEntry));
 
   const StoredShape old{header.recordCount, header.nameCapacity,
                         static_cast<long long>(header.nameCapacity) * header.nameEntrySize};
@@ -462,10 +495,10 @@ int UpdateTitleFile(const char* path, const char* records, int count, int record
         file.WriteAt(0, &header, sizeof header) &&
         WriteRecords(file, kTitleHeaderSize + old.indexBytes + static_cast<long long>(old.count) * recordSize, records,
                      count, recordSize);
-    return FinishWriting(file, written);
+    return FinishWriting(path, file, written);
   }
   const std::vector<NameIndexEntry> index = IndexWithName(file, header, *nameEntry, idRule);
-  return FinishWriting(file, file.WriteAt(0, &header, sizeof header) &&
+  return FinishWriting(path, file, file.WriteAt(0, &header, sizeof header) &&
                                  WriteBehindIndex(file, header, old, index, records, count, recordSize));
 }
 

@@ -123,7 +123,7 @@ std::int32_t NameIndexId(const char* name, int idRule);
 // are given.  names (may be null) holds nameCount entries: with namesAsGiven 1 they are the index as they
 // stand; with 0 they hold one entry per record, whose names are lowered in place, made distinct and given
 // ids under idRule, and each record's name-index key (bytes 172-175, in place) is set to its entry's id.
-// A non-negative descriptor number, or -1 when the file could not be opened.
+// A non-negative descriptor number, or -1 when the file could not be opened or a write failed (logged).
 int WriteTitleFile(const char* path, char* records, int count, int recordSize, int kind, const void* firstKey,
                    const void* lastKey, NameIndexEntry* names, int nameCount, int namesAsGiven, int idRule);
 // Appends count records to a file of the same recordSize and kind, or starts the file anew when it is missing
@@ -134,9 +134,11 @@ int UpdateTitleFile(const char* path, const char* records, int count, int record
                     NameIndexEntry* nameEntry, int idRule);
 // Merge one 176-byte record into an indexed file under the directory dirName: remove 0 adds or replaces, 1
 // deletes.  The record's name-index key and check word are set in place.  1 when the file was written or
-// appended to; 0 otherwise, also when the last record was removed and the file with it.  A link merge gives
+// appended to; kMergeFailed when that write failed (the file must then not be trimmed as if it held the
+// record); 0 otherwise, also when the last record was removed and the file with it.  A link merge gives
 // a new directory the record's change date as id; an index merge takes the id from the name (rule 0) and
 // refuses a dirName of 18 characters or fewer.
+constexpr int kMergeFailed = -1;
 int MergeLinkFile(const char* path, const char* dirName, char* record, int remove);
 int MergeIndexFile(const char* path, const char* dirName, char* record, int remove);
 // Bounds an indexed file: keeps the records changed on or after fromDate, the newest maxCount of them (with

@@ -1,7 +1,9 @@
 #include "data/TitleFileHandle.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <utility>
 
 #include "win/path.h"
@@ -30,14 +32,30 @@ long long TitleFileHandle::Size() const {
   return status.st_size;
 }
 
+// Reads and writes go to the descriptor at their offsets, one call each as far as the system allows, and
+// never through the stream's buffer, so nothing is held back and no read sees stale bytes.
 bool TitleFileHandle::ReadAt(long long offset, void* data, std::size_t size) {
-  if (size == 0) return file_ != nullptr;
-  return file_ != nullptr && fseeko(file_, offset, SEEK_SET) == 0 && std::fread(data, 1, size, file_) == size;
+  if (file_ == nullptr || offset < 0) return false;
+  auto* to = static_cast<char*>(data);
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t read = ::pread(fileno(file_), to + done, size - done, static_cast<off_t>(offset + done));
+    if (read < 0 && errno == EINTR) continue;
+    if (read <= 0) return false;
+    done += static_cast<std::size_t>(read);
+  }
+  return true;
 }
 
 bool TitleFileHandle::WriteAt(long long offset, const void* data, std::size_t size) {
-  if (file_ == nullptr || fseeko(file_, offset, SEEK_SET) != 0) return false;
-  return std::fwrite(data, 1, size, file_) == size && std::fflush(file_) == 0;
+  if (file_ == nullptr || offset < 0) return false;
+  const auto* from = static_cast<const char*>(data);
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t written = ::pwrite(fileno(file_), from + done, size - done, static_cast<off_t>(offset + done));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    done += static_cast<std::size_t>(written);
+  }
+  return true;
 }
 
 bool TitleFileHandle::Truncate(long long length) { return file_ != nullptr && win::SetFileLength(file_, length); }

@@ -18,8 +18,6 @@ namespace {
 using Dlg = CZylDialog_SetTrans;
 
 constexpr int kNameColumnWidth = 142;
-constexpr int kMinInterval = 1, kMaxInterval = 1000;
-constexpr int kMinRecordInterval = 50, kMaxRecordInterval = 2000;
 constexpr int kModeMonths = 4;
 
 win::DialogTemplate SetTransTemplate() {
@@ -102,13 +100,13 @@ void CZylDialog_SetTrans::DoDataExchange(CDataExchange* pDX) {
   DDX_DateTimeCtrl(pDX, kLastDate, m_LastDate);
   DDX_DateTimeCtrl(pDX, kLastTime, m_LastTime);
   DDX_Text(pDX, kInterval, m_nInterval);
-  DDV_MinMaxInt(pDX, m_nInterval, kMinInterval, kMaxInterval);
+  DDV_MinMaxInt(pDX, m_nInterval, sifterra::kShortestItemInterval, sifterra::kLongestItemInterval);
   DDX_Text(pDX, kUpdatePoint, m_nUpdatePoint);
   DDX_CBIndex(pDX, kFundMode, m_nFundMode);
   DDX_CBIndex(pDX, kInfoMode, m_nInfoMode);
   DDX_Check(pDX, kSpecial, m_bSpecial);
   DDX_Text(pDX, kRecordInterval, m_nRecordInterval);
-  DDV_MinMaxInt(pDX, m_nRecordInterval, kMinRecordInterval, kMaxRecordInterval);
+  DDV_MinMaxInt(pDX, m_nRecordInterval, sifterra::kShortestRecordInterval, sifterra::kLongestRecordInterval);
   DDX_Check(pDX, kLanBroadcast, m_bLanBroadcast);
   DDX_Check(pDX, kRecvNotice, m_bRecvNotice);
   DDX_Check(pDX, kAutoDownload, m_bAutoDownload);

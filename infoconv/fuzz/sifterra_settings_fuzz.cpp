@@ -1,5 +1,6 @@
 // The settings file and the broker list (the input's first and second arrival): the items are the file's or
-// the defaults, a record interval from 50 to 2000, and at most 20 broker items more.
+// the defaults, a record interval from 50 to 2000, item intervals from 1 to 1000, and at most 20 broker items
+// more.
 #include <filesystem>
 #include <vector>
 
@@ -26,6 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   zyltest::FuzzRequire(settings.m_nRecordInterval >= 50 && settings.m_nRecordInterval <= 2000,
                        "the record interval in range");
   zyltest::FuzzRequire(items.size() >= held && items.size() <= held + 20, "at most 20 broker items more");
+  for (const sifterra::SifterraItem& item : items)
+    zyltest::FuzzRequire(item.interval >= 1 && item.interval <= 1000, "every item's interval in the dialog's range");
   for (std::size_t i = held; i < items.size(); ++i) {
     zyltest::FuzzRequire(items[i].category == 3 && items[i].name[31] == '\0', "new broker names end in their field");
   }

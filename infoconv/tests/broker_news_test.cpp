@@ -2,6 +2,8 @@
 // records, the topic indexes and their stamps; and one run of texts, links and broker news end to end.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -84,6 +86,22 @@ TEST_F(BrokerNewsTest, ACategoryMatchingWhenCaseIsIgnoredIsConverted) {
   EXPECT_NE(sifterra::ReadTitleRecords(Home("news\\nbrka001\\qorka001.idx").c_str(), count, 80), nullptr);
   EXPECT_EQ(count, 2);
   EXPECT_EQ(topicTypes_, (std::vector<std::string>{"gg", "yj"}));
+}
+
+TEST_F(BrokerNewsTest, ACodeNewsIndexThatCannotBeWrittenEndsTheTextsBeforeTheRecord) {
+  const std::filesystem::path full = win::MapPathForCreate(Home("news\\nidx_sh\\600000.hti"));
+  std::filesystem::create_symlink("/dev/full", full);
+  sifterra::CodeRecord pufa{};
+  win::CopyToField(pufa.code, "600000");
+  win::CopyToField(pufa.name, "浦发银行");
+  win::CopyToField(pufa.market, "SH");
+  resource_->m_Markets.Replace(1, std::make_shared<const sifterra::CodeTable>(1, pufa));
+  resource_->m_Markets.SetEnabled(1, 1);
+  Run();
+  EXPECT_EQ(Reported("写入索引文件失败,中止本次转换..."), 1);
+  EXPECT_TRUE(std::filesystem::is_symlink(full)) << "the failed file was trimmed away";
+  EXPECT_FALSE(Exists("news\\nbrka001\\10012006\\id000000\\5.htt")) << "the next run converts it again";
+  EXPECT_EQ(date_, 20060701);
 }
 
 TEST_F(BrokerNewsTest, TheIndexCopyIsKeptWhileItHoldsEveryServerEntry) {
@@ -177,6 +195,7 @@ class InfoRunEndToEndTest : public BrokerNewsTest {
     host.ipxNetworkCount = 1;
     win::CopyToField(host.ipxNetworks[0], "00000001");
     WriteHomeFile("C:\\ZylQor\\zylconfig\\zylQorset.set", {reinterpret_cast<const char*>(&host), sizeof host});
+    WriteHomeFile("C:\\ZylQor\\zylconfig\\Sifterra.INI", "[播报网段]\r\n00000001=127.255.255.255\r\n");
   }
   const nettest::UdpReceiver receiver_;
 };

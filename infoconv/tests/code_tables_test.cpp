@@ -130,6 +130,24 @@ TEST_F(CodeTablesTest, TablesFromTheCodeFilesOfEnabledSlotsOnly) {
   EXPECT_EQ(slots_.Count(1), 0) << "disabled: the old table is dropped and none loaded";
 }
 
+TEST_F(CodeTablesTest, AReloadKeepsEachTableUntilItsNewOneIsWhole) {
+  WriteBytes("C:\\ZylQor\\data\\SHcode.cod",
+             CodeFileHead(1, 32, 120, kSignature) + CodeFileRecord("600000", "浦发银行"));
+  slots_.SetEnabled(1, 1);
+  sifterra::LoadCodeTablesFromFiles(slots_, "C:\\ZylQor");
+  ASSERT_EQ(slots_.Count(1), 1);
+
+  std::atomic<bool> done{false};
+  std::thread reloader([&] {
+    for (int i = 0; i < 200; ++i) sifterra::LoadCodeTablesFromFiles(slots_, "C:\\ZylQor");
+    done = true;
+  });
+  int missed = 0;
+  while (!done) missed += sifterra::FindCodesInText(slots_, "600000", 0).empty() ? 1 : 0;
+  reloader.join();
+  EXPECT_EQ(missed, 0) << "a text searched during a reload found no codes";
+}
+
 // The market-data stand-in hands out its records per slot: they are copied byte for byte, and a slot it has
 // none for (both codes answer 0) is left disabled without a table.
 TEST_F(CodeTablesTest, TablesFromTheMarketDataModule) {

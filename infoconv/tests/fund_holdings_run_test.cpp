@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -23,10 +24,12 @@
 #include "win/clock.h"
 #include "win/log.h"
 #include "win/textfield.h"
+#include "worker/ZylTrans_Thread.h"
 #include "zylfc/ClntRequest.h"
 #include "zylfc/QorNode.h"
 #include "zylfc/ZylDataChannelCtrl.h"
 #include "zylfc/ZylQorClient.h"
+#include "zyltest/WaitUntil.h"
 
 namespace {
 
@@ -57,6 +60,7 @@ class FlakyQorClient : public zylhost::CZylQorClientResource {
     if (code == kQorClientSendRequest && linkDownAnswers > 0 &&
         std::string(request->m_szOperation) == "FundReportDt!QueryList") {
       --linkDownAnswers;
+      if (linkDownAsked) ++*linkDownAsked;
       if (stopWithLinkDown) g_pSifterraResource->m_bStopped = 1;
       *reinterpret_cast<DWORD*>(lParam) = 0x01;
       win::CopyToField(buffer, static_cast<std::size_t>(length), "与服务器的连接已中断");
@@ -65,6 +69,7 @@ class FlakyQorClient : public zylhost::CZylQorClientResource {
     return CZylQorClientResource::ResourceData(code, wParam, lParam, buffer, length, out);
   }
   int linkDownAnswers = 0;
+  std::atomic<int>* linkDownAsked = nullptr;  // counts the link-down answers; outlives the client
   bool stopWithLinkDown = false;
 };
 
@@ -74,6 +79,7 @@ class FundHoldingsRunTest : public SifterraFilesTest {
     ASSERT_NO_FATAL_FAILURE(SifterraFilesTest::SetUp());
     auto client = std::make_unique<FlakyQorClient>();
     client_ = client.get();
+    client_->linkDownAsked = &linkDownAsked_;
     resource_ = StartModule(host_, std::move(client), kRoute);
     ASSERT_NE(resource_, nullptr);
     view_ = ActivateView();
@@ -164,6 +170,7 @@ class FundHoldingsRunTest : public SifterraFilesTest {
   std::set<int> failing_;
   int stopAt_ = 0;
   std::vector<int> detailQueries_;
+  std::atomic<int> linkDownAsked_{0};
 };
 
 TEST_F(FundHoldingsRunTest, AFundWithoutAStoredListConvertsEveryReport) {
@@ -271,6 +278,21 @@ TEST_F(FundHoldingsRunTest, AFailedDetailQueryKeepsTheListForTheNextRun) {
   EXPECT_EQ(RecordCount(kReportList), 2);
 }
 
+TEST_F(FundHoldingsRunTest, AHoldingsFileThatCannotBeWrittenKeepsTheListForTheNextRun) {
+  const fs::path full = win::MapPathForCreate(kHoldings);
+  fs::create_directories(full.parent_path());
+  fs::create_symlink("/dev/full", full);
+  Convert(1);
+  EXPECT_FALSE(Exists(kReportList));
+  EXPECT_FALSE(Exists(kHistory));
+  EXPECT_EQ(LastText(), "写入持仓文件失败...");
+  fs::remove(full);
+  Convert(1);
+  EXPECT_EQ(detailQueries_, (std::vector<int>{1, 2}));
+  EXPECT_EQ(RecordCount(kReportList), 2);
+  EXPECT_EQ(RecordCount(kHoldings), 3);
+}
+
 TEST_F(FundHoldingsRunTest, AStopEndsTheRunAfterTheFund) {
   SetFunds({kFund, "500002"});
   stopAt_ = 1;
@@ -313,6 +335,27 @@ TEST_F(FundHoldingsRunTest, LinkDownDuringADetailQuery) {
     EXPECT_EQ(Exists(kReportList), c.listWritten);
     EXPECT_EQ(LastText(), c.lastText);
   }
+}
+
+// The real converter on the worker, against a link that stays down: the view's end stops it at once, and the
+// view is gone only after the worker's thread has ended.
+TEST_F(FundHoldingsRunTest, TheViewsEndStopsARunAgainstADeadLink) {
+  client_->linkDownAnswers = 1 << 30;
+  resource_->m_bStopped = 1;
+  for (int row = 0; row < view_->ItemList().GetItemCount(); ++row) {
+    sifterra::SifterraItem* item = view_->ItemList().Item(row);
+    item->lastDate = 20000101;
+    view_->ItemList().SetCheck(view_->ItemList().GetRecordLine(row), item->type == 103);
+  }
+  view_->SendMessage(WM_COMMAND, CZylSifterra_View::kCmdStart);
+  ASSERT_TRUE(zyltest::PumpUntil([&] {
+    if (linkDownAsked_.load() >= 2) return true;
+    clock_->Advance(CZylTrans_Thread::kWakeMs);
+    return false;
+  }));
+  const int asked = linkDownAsked_.load();
+  host_.Shutdown();
+  EXPECT_LE(linkDownAsked_.load(), asked + 1) << "the run went on asking the dead link";
 }
 
 using Elements = std::vector<std::pair<const char*, std::string>>;

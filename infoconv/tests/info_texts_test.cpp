@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <ctime>
+#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -183,6 +184,29 @@ TEST_F(InfoTextsTest, AFailedTextEndsTheRunOnThePreviousRecord) {
     EXPECT_EQ(Reported("QOR响应失败..."), c.retries) << c.name;
     EXPECT_EQ(Reports().back(), "请求正文失败,中断转换...") << c.name;
   }
+}
+
+// An index file that takes no bytes: the record is not converted (its text goes, so the next run fetches it
+// again), the file is not trimmed as if it held the record, and the run ends saying why.
+TEST_F(InfoTextsTest, AnIndexFileThatCannotBeWrittenEndsTheRunBeforeTheRecord) {
+  const char kCodeIndex[] = "basedata\\info\\info_sh\\sh600000.hti";
+  const std::filesystem::path full = win::MapPathForCreate(Home(kCodeIndex));
+  std::filesystem::create_symlink("/dev/full", full);
+  List("QryInfoList", {{1, "2006-07-14 09:00:01"}, {2, "2006-07-14 09:00:02"}});
+  int date = 20060701, time = 0;
+  Run(date, time);
+  EXPECT_EQ(Reports().back(), "写入索引文件失败,中断转换...");
+  EXPECT_EQ(date, 20060701);
+  EXPECT_EQ(time, 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(full)) << "the failed file was trimmed away";
+  EXPECT_FALSE(Exists("basedata\\info\\10012006\\id000000\\1.htt"));
+  EXPECT_EQ(textQueries_["2 10012006"], 0);
+
+  std::filesystem::remove(full);
+  Run(date, time);
+  EXPECT_EQ(textQueries_["1 10012006"], 2);
+  EXPECT_EQ(Records(kCodeIndex), 2);
+  EXPECT_EQ(time, 90002);
 }
 
 TEST_F(InfoTextsTest, AListLackingAnElementConvertsTheRecordsBeforeIt) {

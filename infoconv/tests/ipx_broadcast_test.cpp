@@ -2,7 +2,10 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,11 +39,15 @@ class IpxBroadcastTest : public ::testing::Test {
  protected:
   void TearDown() override { SockClearIpxNetworks(); }
 
+  // The networks, each mapped to the loopback broadcast, on the receiver's port.
   IpxTargets Targets(std::vector<IpxNetwork> networks) const {
     IpxTargets targets;
     targets.socketNumber = receiver_.Port();
     targets.networkCount = static_cast<int>(networks.size());
-    for (std::size_t i = 0; i < networks.size() && i < targets.networks.size(); ++i) targets.networks[i] = networks[i];
+    for (std::size_t i = 0; i < networks.size() && i < targets.networks.size(); ++i) {
+      targets.networks[i] = networks[i];
+      SockMapIpxNetwork(networks[i], ::inet_addr("127.255.255.255"));
+    }
     return targets;
   }
   int Broadcast(IpxBroadcaster& broadcaster, const std::string& record) {
@@ -121,7 +128,98 @@ TEST_F(IpxBroadcastTest, HostSettingsNameTheSocketAndTheNetworks) {
   EXPECT_EQ(atTen, 11) << "every network 0000000a of the twelve";
   ASSERT_EQ(reports_.size(), 12u);
   EXPECT_EQ(reports_[0], "18007 共12网段,正在播报:0000000a");
-  EXPECT_EQ(reports_[1], "18007 共12网段,正在播报:80ff0100");
+  EXPECT_EQ(reports_[1], "18007 共12网段,80ff0100没有播报地址");
+}
+
+TEST_F(IpxBroadcastTest, AFailedSocketOpenIsReportedInsteadOfBroadcasting) {
+  IpxBroadcaster broadcaster;
+  broadcaster.SetTargets(Targets({{0, 0, 0, 1}}));
+  // No descriptor is left for the socket: the limit stops at the lowest free one.
+  rlimit limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+  const int lowestFree = ::dup(0);
+  ASSERT_GE(lowestFree, 0);
+  ::close(lowestFree);
+  rlimit none = limit;
+  none.rlim_cur = static_cast<rlim_t>(lowestFree);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+  const int broadcast = Broadcast(broadcaster, RecordBytes(4, 0));
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+  EXPECT_EQ(broadcast, 1);
+  EXPECT_EQ(reports_, (std::vector<std::string>{"18007 共1网段,播报端口打开失败..."}));
+  EXPECT_EQ(receiver_.Receive(200), std::nullopt);
+
+  reports_.clear();
+  EXPECT_EQ(Broadcast(broadcaster, RecordBytes(4, 0)), 1) << "the next broadcast opens the socket";
+  EXPECT_EQ(reports_, (std::vector<std::string>{"18007 共1网段,正在播报:00000001"}));
+}
+
+TEST(IpxTargetTest, ALineGivesAnAddressAndTheUnicastOption) {
+  const struct {
+    const char* line;
+    const char* address;  // null: refused
+    bool unicast;
+  } cases[] = {
+      {"192.168.10.255", "192.168.10.255", false},
+      {" 127.0.0.5 , unicast ", "127.0.0.5", true},
+      {"127.0.0.5,broadcast", nullptr, false},
+      {"127.0.0.5,", nullptr, false},
+      {"192.168.10", nullptr, false},
+      {"256.1.1.1", nullptr, false},
+      {"", nullptr, false},
+      {"0x7f.0.0.1", nullptr, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::optional<sifterra::BroadcastTarget> target = sifterra::ParseBroadcastTarget(c.line);
+    ASSERT_EQ(target.has_value(), c.address != nullptr);
+    if (!target) continue;
+    EXPECT_EQ(target->address, ::inet_addr(c.address));
+    EXPECT_EQ(target->unicast, c.unicast);
+  }
+}
+
+class IpxNetworkMapTest : public SifterraFilesTest {
+ protected:
+  void TearDown() override {
+    SockClearIpxNetworks();
+    SifterraFilesTest::TearDown();
+  }
+};
+
+// Two networks reach their loopback targets; one whose target is no broadcast address without ",unicast",
+// one without a line and one whose line does not read get nothing, and their status lines say so.
+TEST_F(IpxNetworkMapTest, TheSettingsSendEachNetworkToItsOwnTarget) {
+  const nettest::UdpReceiver broadcast("127.255.255.255");
+  const nettest::UdpReceiver unicast("127.0.0.5", broadcast.Port());
+  WriteBytes("C:\\ZylQor\\zylconfig\\Sifterra.INI",
+             "[播报网段]\r\n0000000a=127.255.255.255\r\n0000000B = 127.0.0.5 , unicast\r\n0000000C=127.0.0.6\r\n"
+             "0000000E=127.0.0\r\n");
+  IpxTargets targets;
+  targets.socketNumber = broadcast.Port();
+  targets.networkCount = 5;
+  for (BYTE n = 0; n < 5; ++n) targets.networks[n] = {0, 0, 0, static_cast<BYTE>(0x0a + n)};
+  const std::vector<std::string> unmapped = sifterra::MapIpxNetworks(sifterra::kBrokerListFile, targets);
+  ASSERT_EQ(unmapped.size(), 3u);
+  EXPECT_NE(unmapped[0].find("0000000C: 127.0.0.6 is no broadcast address"), std::string::npos) << unmapped[0];
+  EXPECT_NE(unmapped[1].find("0000000D has no broadcast address set"), std::string::npos) << unmapped[1];
+  EXPECT_NE(unmapped[2].find("0000000E: \"127.0.0\" is no IPv4 address"), std::string::npos) << unmapped[2];
+
+  IpxBroadcaster broadcaster;
+  broadcaster.SetTargets(targets);
+  std::vector<std::string> reports;
+  const std::string record = RecordBytes(4, 0);
+  ASSERT_EQ(broadcaster.BroadcastRecord(record.data(), static_cast<int>(record.size()),
+                                        [&](const char* text, int) { reports.emplace_back(text); }),
+            1);
+  const std::string datagram = DatagramHead(static_cast<int>(record.size())) + record;
+  EXPECT_EQ(broadcast.Receive(), datagram);
+  EXPECT_EQ(unicast.Receive(), datagram);
+  EXPECT_EQ(broadcast.Receive(200), std::nullopt);
+  EXPECT_EQ(unicast.Receive(200), std::nullopt);
+  EXPECT_EQ(reports, (std::vector<std::string>{"共5网段,正在播报:0000000a", "共5网段,正在播报:0000000b",
+                                               "共5网段,0000000c没有播报地址", "共5网段,0000000d没有播报地址",
+                                               "共5网段,0000000e没有播报地址"}));
 }
 
 TEST_F(IpxBroadcastTest, AFailingSendIsTriedTenTimesTenMillisecondsApart) {

@@ -80,6 +80,7 @@ class NoticesTest : public SifterraViewTest {
     host.ipxNetworkCount = 1;
     win::CopyToField(host.ipxNetworks[0], "00000001");
     WriteHomeFile("C:\\ZylQor\\zylconfig\\zylQorset.set", {reinterpret_cast<const char*>(&host), sizeof host});
+    WriteHomeFile("C:\\ZylQor\\zylconfig\\Sifterra.INI", "[播报网段]\r\n00000001=127.255.255.255\r\n");
   }
   void TearDown() override {
     SifterraViewTest::TearDown();

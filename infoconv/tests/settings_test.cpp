@@ -99,6 +99,21 @@ TEST_F(SettingsTest, RecordIntervalIsBroughtIntoRange) {
   }
 }
 
+TEST_F(SettingsTest, ItemIntervalsAreBroughtIntoTheDialogsRange) {
+  const int stored[] = {0, -7, 1001, 0x7fffffff, static_cast<int>(0x80000000), 1, 1000, 6};
+  const int loaded[] = {1, 1, 1000, 1000, 1, 1, 1000, 6};
+  std::string bytes = SettingsHeader(8, 300);
+  for (int interval : stored) {
+    SifterraItem item = sifterra::DefaultItems(kToday)[0];
+    item.interval = interval;
+    bytes += ItemBytes(item);
+  }
+  WriteBytes(kSettings, bytes);
+  const std::vector<SifterraItem> items = sifterra::ReadSettingsFile(kSettings, settings_);
+  ASSERT_EQ(items.size(), 8u);
+  for (std::size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i].interval, loaded[i]) << stored[i];
+}
+
 TEST_F(SettingsTest, DamagedSettingsFilesLeaveTheDefaults) {
   const SifterraItem item = sifterra::DefaultItems(kToday)[0];
   std::string otherMark = SettingsHeader(1, 300) + ItemBytes(item);

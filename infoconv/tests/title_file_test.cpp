@@ -4,9 +4,11 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "data/AsciiCase.h"
 #include "data/TitleFile.h"
 #include "sifterra_test_support.h"
 #include "zylfc/ZylDataChannelCtrl.h"
@@ -119,6 +121,37 @@ TEST_F(TitleFileTest, WriterThatCannotOpenBeepsAndAnOddDatedNameIsSounded) {
   ASSERT_EQ(Tones().size(), 1u);
   EXPECT_EQ(Tones()[0].durationMs, 50u);
   EXPECT_EQ(ReadLe32(Bytes(kPath), 108), 20100813) << "the id computed from the name is stored";
+}
+
+// A file that opens but takes no bytes (the full device): every writer answers -1 and beeps, and a merge
+// answers kMergeFailed, so no caller trims the file as if it held the record.
+TEST_F(TitleFileTest, AFailedWriteIsAFailureForTheWritersAndTheMerges) {
+  const std::filesystem::path full = win::MapPathForCreate(kPath);
+  std::filesystem::create_directories(full.parent_path());
+  std::filesystem::create_symlink("/dev/full", full);
+  std::string record = Record({20100813, 1, 1, 20100813, "1.htt"});
+  NameIndexEntry name = NameEntry(20100813, kDir13);
+  const struct {
+    const char* name;
+    std::function<int()> write;
+    int result;
+  } cases[] = {
+      {"whole file",
+       [&] { return sifterra::WriteTitleFile(kPath, record.data(), 1, 176, 0, nullptr, nullptr, nullptr, 0, 0, 0); },
+       -1},
+      {"append", [&] { return sifterra::UpdateTitleFile(kPath, record.data(), 1, 176, 0, nullptr, &name, 1); }, -1},
+      {"link merge", [&] { return sifterra::MergeLinkFile(kPath, kDir13, record.data(), 0); }, sifterra::kMergeFailed},
+      {"index merge",
+       [&] { return sifterra::MergeIndexFile(kPath, "..\\basedata\\info\\sz\\id000001\\", record.data(), 0); },
+       sifterra::kMergeFailed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    win::ClearSounds();
+    EXPECT_EQ(c.write(), c.result);
+    ASSERT_EQ(Tones().size(), 1u);
+    EXPECT_EQ(Tones()[0].durationMs, 30u);
+  }
 }
 
 TEST_F(TitleFileTest, AppendingToAMissingFileStoresTheCallersEntryAndKey) {
@@ -377,6 +410,29 @@ TEST_F(TitleFileTest, PlainFileReadsItsRecordsAndAnEmptyOneReadsAsAnEmptyArray) 
   WriteBytes(kPath, TitleHeaderBytes(1, 40, 0, "", "", 0, 0, 0));
   EXPECT_NE(sifterra::ReadTitleRecords(kPath, count, 40), nullptr);
   EXPECT_EQ(count, 0);
+}
+
+TEST(AsciiCaseTest, LettersChangeUpToTheNulAndDoubleByteCharactersStay) {
+  const struct {
+    std::string field;
+    std::string lowered;
+    std::size_t length;
+  } cases[] = {
+      {"..\\BaseData\\HKNW2010\\ID0813\\", "..\\basedata\\hknw2010\\id0813\\", 28},
+      {std::string("ABCDEFG\0HIJKLMNOP", 17), std::string("abcdefg\0HIJKLMNOP", 17), 7},
+      {std::string("ABC\0DEFGHIJK", 12), std::string("abc\0DEFGHIJK", 12), 3},
+      {"AB\x81\x41" "CDEFGHIJKL", "ab\x81\x41" "cdefghijkl", 14},  // 0x81 0x41: one character, not an 'A'
+      {"ABCDEFGH\x81", "abcdefgh\x81", 9},                      // a lead byte at the end stands alone
+      {"@[`{AZaz", "@[`{azaz", 8},
+  };
+  for (const auto& c : cases) {
+    std::string text = c.field;
+    EXPECT_EQ(sifterra::LowerAsciiLetters(text.data(), text.size()), c.length) << c.lowered;
+    EXPECT_EQ(text, c.lowered);
+  }
+  std::string mixed = "..\\id0813\\sz\x81\x61x";
+  sifterra::UpperAsciiLetters(mixed.data(), mixed.size());
+  EXPECT_EQ(mixed, "..\\ID0813\\SZ\x81\x61X");
 }
 
 TEST(TitleKeySortTest, SortsMoreRecordsThanSixteenBitIndicesReachBothWays) {

@@ -31,6 +31,7 @@ constexpr char kIndexCopied[] = "转换券商信息索引:%s(%s)完毕!";
 constexpr char kRetry[] = "QOR响应失败...";
 constexpr char kConverting[] = "正在转换正文[%d/%d,%d-%02d:%02d:%02d]:%s";
 constexpr char kTextFailed[] = "请求正文失败,中止本次转换...";
+constexpr char kNotFiled[] = "写入索引文件失败,中止本次转换...";
 constexpr char kStopped[] = "中断转换?";
 constexpr char kDone[] = "此次查询转换完毕(%s)";
 constexpr char kTopic[] = "正在转换索引:%s(%s)";
@@ -174,10 +175,12 @@ bool CZylSifterra_View::ConvertBrokerTexts(const tagChildSort& category, const s
                 index.ChangeTime % 100, record.InfoID);
     sifterra::Report(*this, i, total, text.GetString(), sifterra::kProgressRunning);
     sifterra::PauseRecordInterval();
-    if (!ConvertBrokerText(category, r7, record, i, total)) {
+    const RecordOutcome outcome = ConvertBrokerText(category, r7, record, i, total);
+    if (outcome != RecordOutcome::kConverted) {
       if (i > 0)
         sifterra::SetResumePoint(m_Progress, lastDate, lastTime, records[static_cast<std::size_t>(i - 1)].Index);
-      sifterra::Report(*this, i, total, kTextFailed, sifterra::kProgressEndAtRecord);
+      sifterra::Report(*this, i, total, outcome == RecordOutcome::kTextFailed ? kTextFailed : kNotFiled,
+                       sifterra::kProgressEndAtRecord);
       return false;
     }
     if (StopRequested()) {
@@ -194,11 +197,12 @@ bool CZylSifterra_View::ConvertBrokerTexts(const tagChildSort& category, const s
   return true;
 }
 
-bool CZylSifterra_View::ConvertBrokerText(const tagChildSort& category, const std::string& r7,
-                                          tagInfoListItem& listed, int current, int total) {
+CZylSifterra_View::RecordOutcome CZylSifterra_View::ConvertBrokerText(const tagChildSort& category,
+                                                                     const std::string& r7, tagInfoListItem& listed,
+                                                                     int current, int total) {
   const std::string infoId = win::FieldText(listed.InfoID);
   const std::optional<std::string> prefix = NewsPrefix(r7, infoId);
-  if (!prefix) return true;
+  if (!prefix) return RecordOutcome::kConverted;
   const std::string folder = Home() + prefix->substr(2);
   ::CreateDirectoryA(folder.substr(0, folder.rfind('\\', folder.size() - 2)).c_str(), nullptr);
   ::CreateDirectoryA(folder.c_str(), nullptr);
@@ -206,7 +210,7 @@ bool CZylSifterra_View::ConvertBrokerText(const tagChildSort& category, const st
   const std::string textPath = folder + fileName;
   m_CodeList.Clear();
   const bool expired = sifterra::IsExpired(listed);
-  if (!expired && !sifterra::IsTextNeeded(textPath, listed.Index)) return true;
+  if (!expired && !sifterra::IsTextNeeded(textPath, listed.Index)) return RecordOutcome::kConverted;
 
   const std::string id = win::FieldText(category.InfoSortID);
   tagInfoIndex record{};
@@ -218,26 +222,31 @@ bool CZylSifterra_View::ConvertBrokerText(const tagChildSort& category, const st
                                               &status) == 1;
       },
       kRetry, current, total);
-  if (!answered) return false;
+  if (!answered) return RecordOutcome::kTextFailed;
   win::CopyToField(record.TextFile, fileName);
   record.Length = listed.Index.Length;
   record.SubType = listed.Index.SubType;
+  const int failedWrites = m_nFailedWrites;
   if (expired) {
     ::DeleteFileA(textPath.c_str());
     SetBrokerKind(record, category);
     AddToCodeNewsIndex(content.c_str(), prefix->c_str(), record, 1);
-    return true;
+    return m_nFailedWrites == failedWrites ? RecordOutcome::kConverted : RecordOutcome::kNotFiled;
   }
   sifterra::WriteInfoText(textPath, content, record);
   ::Sleep(kFilingPauseMs);
   SetBrokerKind(record, category);
   AddToCodeNewsIndex(content.c_str(), prefix->c_str(), record, 0);
+  if (m_nFailedWrites != failedWrites) {
+    ::DeleteFileA(textPath.c_str());
+    return RecordOutcome::kNotFiled;
+  }
   if (content.find(kSubtitle) != std::string::npos && content.find(kMarquee) != std::string::npos)
     win::CopyToField(record.Type, kMarquee);
   const std::string broadcastPath = *prefix + fileName;
   AddBroadcastRecord(reinterpret_cast<const char*>(&record), kBrokerKind, broadcastPath.c_str(),
                      reinterpret_cast<const char*>(m_CodeList.Entries()), m_CodeList.Count());
-  return true;
+  return RecordOutcome::kConverted;
 }
 
 namespace {

@@ -46,12 +46,6 @@ CString HomePath(const char* format, auto... pieces) {
   return LowerPath(path);
 }
 
-// Merges the record into the file and, when that wrote it, trims the file.
-void FileInto(const CString& path, LPCSTR prefix, tagInfoIndex& record, int remove, int dateFloor) {
-  if (sifterra::MergeIndexFile(path, prefix, reinterpret_cast<char*>(&record), remove) == 1)
-    sifterra::TrimTitleFile(path, dateFloor, kIndexRecordsKept, 1, 0);
-}
-
 bool IsExportedTopKind(const tagSortDef& def) {
   return (def.ExportFlag & sifterra::kSortExported) && win::FieldText(def.Type) == sifterra::kSortTypeKind &&
          def.ParentID == 0;
@@ -97,6 +91,13 @@ void WriteDefinitions(const CString& path, const std::vector<tagSortDef>& defs) 
 
 }  // namespace
 
+void CZylSifterra_View::FileIntoIndex(const CString& path, LPCSTR prefix, tagInfoIndex& record, int remove,
+                                      int dateFloor) {
+  const int merged = sifterra::MergeIndexFile(path, prefix, reinterpret_cast<char*>(&record), remove);
+  if (merged == 1) sifterra::TrimTitleFile(path, dateFloor, kIndexRecordsKept, 1, 0);
+  if (merged == sifterra::kMergeFailed) ++m_nFailedWrites;
+}
+
 void CZylSifterra_View::RegisterSortDefConversion() {
   RegisterConverter(kItemTypeSortDefs, [](CZylSifterra_View& view, int row, int) { view.ConvertSortDefs(1, row); });
 }
@@ -132,7 +133,7 @@ int CZylSifterra_View::AddToKindIndex(LPCSTR prefix, tagInfoIndex& record, int r
       FirstCategory([&](const tagSortDef& def) { return IsExportedTopKind(def) && win::FieldText(def.Name) == kind; });
   if (!category) return 0;
   if (category->ID >= 0 && category->ID <= kMaxCategoryFileId)
-    FileInto(HomePath("%s\\basedata\\info\\info_%03d.hti", category->ID), prefix, record, remove, kNoDateFloor);
+    FileIntoIndex(HomePath("%s\\basedata\\info\\info_%03d.hti", category->ID), prefix, record, remove, kNoDateFloor);
   return 1;
 }
 
@@ -146,7 +147,7 @@ int CZylSifterra_View::AddToSubjectIndex(LPCSTR subjects, LPCSTR prefix, tagInfo
   });
   if (!subject) return 0;
   if (subject->ID >= 0 && subject->ID <= kMaxCategoryFileId)
-    FileInto(HomePath("%s\\basedata\\info\\info_%03d.hti", subject->ID), prefix, record, remove, kNoDateFloor);
+    FileIntoIndex(HomePath("%s\\basedata\\info\\info_%03d.hti", subject->ID), prefix, record, remove, kNoDateFloor);
   return 1;
 }
 
@@ -168,8 +169,8 @@ int CZylSifterra_View::AddToCodeIndex(LPCSTR codeText, LPCSTR prefix, tagInfoInd
   win::CopyToField(m_Progress.text, progress.GetString());
   ReportProgress(sifterra::kProgressRunning);
   if (remove == 0) AddCodeToList(code.c_str(), market.c_str());
-  FileInto(HomePath("%s\\basedata\\info\\info_%s\\%s%s.hti", market.c_str(), market.c_str(), code.c_str()), prefix,
-           record, remove, kNoDateFloor);
+  FileIntoIndex(HomePath("%s\\basedata\\info\\info_%s\\%s%s.hti", market.c_str(), market.c_str(), code.c_str()), prefix,
+                record, remove, kNoDateFloor);
   return 1;
 }
 
@@ -184,7 +185,7 @@ void CZylSifterra_View::AddToCodeNewsIndex(LPCSTR content, LPCSTR prefix, tagInf
     if (!sifterra::IsPathPiece(market, kMaxNewsMarketChars) || !sifterra::IsPathPiece(code, kMaxCodeChars)) continue;
     if (remove == 0) AddCodeToList(code.c_str(), market.c_str());
     tagInfoIndex copy = record;
-    FileInto(HomePath("%s\\news\\nidx_%s\\%s.hti", market.c_str(), code.c_str()), prefix, copy, remove, floor);
+    FileIntoIndex(HomePath("%s\\news\\nidx_%s\\%s.hti", market.c_str(), code.c_str()), prefix, copy, remove, floor);
   }
 }
 
@@ -195,7 +196,7 @@ void CZylSifterra_View::AddToLatestNews(LPCSTR prefix, tagInfoIndex& record, int
   const bool exportedKind = FirstCategory([&](const tagSortDef& def) {
                               return IsExportedTopKind(def) && LowerAscii(win::FieldText(def.Name)) == kind;
                             }) != nullptr;
-  if (exportedKind) FileInto(HomePath("%s\\news\\lastnews.hti"), prefix, record, remove, floor);
+  if (exportedKind) FileIntoIndex(HomePath("%s\\news\\lastnews.hti"), prefix, record, remove, floor);
 }
 
 int CZylSifterra_View::AddCodeToList(LPCSTR code, LPCSTR market) {

@@ -32,6 +32,7 @@ constexpr char kNoNewLinks[] = "没有新的链接信息...";
 constexpr char kConverting[] = "正在转换:%s";
 constexpr char kConvertingLink[] = "正在转换:%s%s";
 constexpr char kTextFailed[] = "请求正文失败,中断转换...";
+constexpr char kNotFiled[] = "写入索引文件失败,中断转换...";
 constexpr char kStopped[] = "中断转换?";
 constexpr char kFault[] = "转换出错...";
 constexpr char kDone[] = "此次查询转换完毕(%s)";
@@ -160,18 +161,19 @@ void CZylSifterra_View::ConvertInfoRecords(const std::string& category, const st
     sifterra::Report(*this, i, total, Formatted(kConverting, record.InfoID), sifterra::kProgressRunning);
     sifterra::PauseRecordInterval();
     m_CodeList.Clear();
-    bool converted = false;
+    RecordOutcome outcome = RecordOutcome::kConverted;
     try {
-      converted = ConvertInfoRecord(category, record, i, total);
+      outcome = ConvertInfoRecord(category, record, i, total);
     } catch (const std::exception&) {
       ::Beep(kFaultBeepHz, kFaultBeepMs);
       sifterra::SetResumePoint(m_Progress, lastDate, lastTime, record.Index);
       sifterra::Report(*this, i, total, kFault, sifterra::kProgressEndAtRecord);
       return;
     }
-    if (!converted) {
+    if (outcome != RecordOutcome::kConverted) {
       if (i > 0) sifterra::SetResumePoint(m_Progress, lastDate, lastTime, records[static_cast<std::size_t>(i - 1)].Index);
-      sifterra::Report(*this, i, total, kTextFailed, sifterra::kProgressEndAtRecord);
+      sifterra::Report(*this, i, total, outcome == RecordOutcome::kTextFailed ? kTextFailed : kNotFiled,
+                       sifterra::kProgressEndAtRecord);
       return;
     }
     if (StopRequested()) {
@@ -186,12 +188,13 @@ void CZylSifterra_View::ConvertInfoRecords(const std::string& category, const st
                    total >= kListTop ? sifterra::kProgressEndAtRecord : sifterra::kProgressEndNow);
 }
 
-bool CZylSifterra_View::ConvertInfoRecord(const std::string& category, const tagInfoListItem& listed, int current,
-                                          int total) {
+CZylSifterra_View::RecordOutcome CZylSifterra_View::ConvertInfoRecord(const std::string& category,
+                                                                     const tagInfoListItem& listed, int current,
+                                                                     int total) {
   const std::optional<std::string> prefix = sifterra::TextDirectoryPrefix(win::FieldText(listed.InfoID));
   if (!prefix) {
     sifterra::LogSkipped(win::FieldText(listed.InfoID), "its id");
-    return true;
+    return RecordOutcome::kConverted;
   }
   const std::string folder = Home() + prefix->substr(2);
   ::CreateDirectoryA(folder.substr(0, folder.rfind('\\', folder.size() - 2)).c_str(), nullptr);
@@ -199,7 +202,7 @@ bool CZylSifterra_View::ConvertInfoRecord(const std::string& category, const tag
   const std::string fileName = sifterra::LowerPath(win::FieldText(listed.Index.TextFile));
   const std::string textPath = folder + fileName;
   const bool expired = sifterra::IsExpired(listed);
-  if (!expired && !sifterra::IsTextNeeded(textPath, listed.Index)) return true;
+  if (!expired && !sifterra::IsTextNeeded(textPath, listed.Index)) return RecordOutcome::kConverted;
 
   CZylResource_Sifterra& resource = *g_pSifterraResource;
   const std::string infoId = win::FieldText(listed.InfoID);
@@ -212,12 +215,13 @@ bool CZylSifterra_View::ConvertInfoRecord(const std::string& category, const tag
                                   &status) == 1;
       },
       kTextRetry, current, total);
-  if (!answered) return false;
+  if (!answered) return RecordOutcome::kTextFailed;
   win::CopyToField(record.TextFile, fileName);
   record.Length = listed.Index.Length;
   record.SubType = listed.Index.SubType;
   const std::vector<std::string> codes = sifterra::ObjectCodes(objects);
   const int remove = expired ? 1 : 0;
+  const int failedWrites = m_nFailedWrites;
   if (expired) {
     m_bSaveNeeded = 1;
     ::DeleteFileA(textPath.c_str());
@@ -236,7 +240,11 @@ bool CZylSifterra_View::ConvertInfoRecord(const std::string& category, const tag
       AddToCodeNewsIndex(content.c_str(), prefix->c_str(), record, remove);
   }
   for (const std::string& code : codes) AddToCodeIndex(code.c_str(), prefix->c_str(), record, remove);
-  if (expired) return true;
+  if (m_nFailedWrites != failedWrites) {
+    if (!expired) ::DeleteFileA(textPath.c_str());
+    return RecordOutcome::kNotFiled;
+  }
+  if (expired) return RecordOutcome::kConverted;
 
   DWORD status = 0;
   for (const sifterra::InfoCodePair& pair :
@@ -245,7 +253,7 @@ bool CZylSifterra_View::ConvertInfoRecord(const std::string& category, const tag
   const std::string broadcastPath = *prefix + fileName;
   AddBroadcastRecord(reinterpret_cast<const char*>(&record), HasLinksAndPictures(content) ? kKindLinked : kKindPlain,
                      broadcastPath.c_str(), reinterpret_cast<const char*>(m_CodeList.Entries()), m_CodeList.Count());
-  return true;
+  return RecordOutcome::kConverted;
 }
 
 // ---- Links ---------------------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "data/BroadcastStore.h"
 #include "data/IpxBroadcast.h"
 #include "dialogs/ZylDialog_SetTrans.h"
+#include "win/log.h"
 #include "win/path.h"
 #include "win/textfield.h"
 #include "win/window.h"
@@ -39,6 +40,7 @@ constexpr char kNoBaseDataService[] = "QOR上没设置基本资料下载服务";
 constexpr char kPromptTitle[] = "提示";
 constexpr char kConfirmDelete[] = "请确认是否删除?";
 constexpr char kConfirmClear[] = "请确认是否清除转换明细?";
+constexpr char kSettingsNotSaved[] = "保存下载转换设置失败!";
 constexpr int kTrayStyle = 2;
 constexpr DWORD kToolBarCheckStyle = 0x1000;
 
@@ -152,13 +154,12 @@ void CZylSifterra_View::OnDestroy() {
   CZylView::OnDestroy();
 }
 
+// The worker runs in the view and its lists until its thread ends, so the wait has no limit: a quit stops
+// every conversion and cuts the link-down pauses short, and what the worker sends meanwhile is handled.
 void CZylSifterra_View::EndWorker() {
   if (!m_pWorker) return;
   m_pWorker->RequestQuit();
-  for (DWORD waited = 0; waited < kWorkerEndWaitMs; waited += kWorkerEndSliceMs) {
-    if (win::WaitHandlingSends(m_pWorker->m_hThread, kWorkerEndSliceMs) == WAIT_OBJECT_0) break;
-    m_pWorker->RequestQuit();
-  }
+  while (win::WaitHandlingSends(m_pWorker->m_hThread, kWorkerEndSliceMs) != WAIT_OBJECT_0) m_pWorker->RequestQuit();
   delete m_pWorker;
   m_pWorker = nullptr;
 }
@@ -255,6 +256,7 @@ bool CZylSifterra_View::CanEditItems() const {
 }
 
 bool CZylSifterra_View::StopRequested() const {
+  if (m_pWorker && m_pWorker->QuitRequested()) return true;
   if (m_bConverting) return m_bConvertStop.load() != 0;
   return !g_pSifterraResource || g_pSifterraResource->m_bStopped.load() == 1;
 }
@@ -330,7 +332,7 @@ void CZylSifterra_View::OnSetTrans() {
     g_pSifterraResource->SetItem(row, edited[static_cast<std::size_t>(row)]);
     m_ItemList.SetCheck(m_ItemList.GetRecordLine(row), edited[static_cast<std::size_t>(row)].enabled != 0);
   }
-  g_pSifterraResource->SaveSettings();
+  SaveSettings();
 }
 
 void CZylSifterra_View::OnDeleteItem() {
@@ -360,10 +362,16 @@ void CZylSifterra_View::OnConvertItem() {
   g_pSifterraResource->m_bManualRun = 1;
   RunItemNow(row, 1);
   CopyBackRow(row);
-  if (m_bSaveNeeded) g_pSifterraResource->SaveSettings();
+  if (m_bSaveNeeded) SaveSettings();
   m_bConverting = false;
   ShowRunningState(false);
   m_ItemList.EnableWindow(TRUE);
+}
+
+void CZylSifterra_View::SaveSettings() {
+  if (g_pSifterraResource->SaveSettings()) return;
+  win::Log(win::LogLevel::Warning, "Sifterra: the settings file could not be written");
+  CZylDataChannelCtrl::ShowSystemMessageInfo(kSettingsNotSaved);
 }
 
 void CZylSifterra_View::CopyBackRow(int row) {
@@ -405,7 +413,7 @@ void CZylSifterra_View::RunScheduled() {
   const int count = m_ItemList.GetItemCount();
   if (count > 0 && count == g_pSifterraResource->ItemCount())
     for (int row = 0; row < count; ++row) CopyBackRow(row);
-  if (count > 0 && m_bSaveNeeded) g_pSifterraResource->SaveSettings();
+  if (count > 0 && m_bSaveNeeded) SaveSettings();
 }
 
 void CZylSifterra_View::RunItemNow(int row, int force) {

@@ -60,8 +60,6 @@ class CZylSifterra_View : public CZylView {
   static constexpr char kToolBarName[] = "Tool_Sifterra";
   static constexpr int kItemListId = 8;
   static constexpr int kDetailListId = 9;
-  // The longest the view's destruction waits for the worker to end.
-  static constexpr DWORD kWorkerEndWaitMs = 30000;
 
   // Now on the local clock: packed date, minute of the day, weekday (0 Sunday).
   struct LocalNow {
@@ -126,13 +124,14 @@ class CZylSifterra_View : public CZylView {
   std::unique_ptr<char[]> ReadFundHoldings(const char* fundId, int& count);
   std::unique_ptr<char[]> ReadStockHolders(const char* market, const char* code, int& count);
   // Rebuilds the fund's (512-byte record) part of "hold_TZ.rep" from its count reports, which are left
-  // sorted by report date; 1, or 0 without fund or reports.
+  // sorted by report date; 1, or 0 without fund or reports or when the file could not be written.
   int UpdateFundHistory(const char* fund, char* reports, int count);
 
   // ---- Services for the lists and converters -----------------------------------------------------------
   // Whether the item editing commands may run: stopped, and the worker has paused.
   bool CanEditItems() const;
-  // Whether a stop was asked of the run in progress (the worker's, or the one-item run's).
+  // Whether a stop was asked of the run in progress (the worker's, or the one-item run's); the worker's quit
+  // counts as one.
   bool StopRequested() const;
   void SetActiveList(CWnd* list) { m_pActiveList = list; }
   CWnd* GetActiveList() const { return m_pActiveList; }
@@ -224,6 +223,8 @@ class CZylSifterra_View : public CZylView {
   TransProgress m_Progress{};
   int m_bSaveNeeded = 0;
   int m_nRunCount = 0;
+  // Index files whose merge could not be written, counted so the converter filing a record can tell.
+  int m_nFailedWrites = 0;
   // The synchronised tables ("@" records) the current base-data run's change log names, lower-cased.
   std::vector<std::string> m_arrSyncTable;
   // The stock codes the information being filed touches.
@@ -257,6 +258,8 @@ class CZylSifterra_View : public CZylView {
   void RunConverter(int row, int force);
   void RunInfoConverter(const Converter& converter, int row);
   void CopyBackRow(int row);
+  // Saves the settings; a failure is logged and shown as a system message.  Either thread.
+  void SaveSettings();
   void EndWorker();
   void CreateFolders();
 
@@ -266,8 +269,10 @@ class CZylSifterra_View : public CZylView {
   // The records of one information list in order; ends the run's reports.
   void ConvertInfoRecords(const std::string& category, const std::vector<sifterra::tagInfoListItem>& records,
                           int& lastDate, int& lastTime);
-  // One record of the list: false when its text could not be fetched.
-  bool ConvertInfoRecord(const std::string& category, const sifterra::tagInfoListItem& listed, int current, int total);
+  enum class RecordOutcome { kConverted, kTextFailed, kNotFiled };
+  // One record of the list: kTextFailed when its text could not be fetched, kNotFiled when an index file could
+  // not be written (its text file is then taken away, so the next run converts the record again).
+  RecordOutcome ConvertInfoRecord(const std::string& category, const sifterra::tagInfoListItem& listed, int current, int total);
   void ConvertLink(sifterra::tagInfoListItem& link);
   // Merges a link into the records of its file (names: the file's name index with the link's prefix); true
   // when the file was written.
@@ -277,10 +282,13 @@ class CZylSifterra_View : public CZylView {
   // topic index.
   void CopyServerIndex(const tagChildSort& category, const std::string& folder);
   bool ConvertBrokerTexts(const tagChildSort& category, const std::string& r7, int& lastDate, int& lastTime);
-  bool ConvertBrokerText(const tagChildSort& category, const std::string& r7, sifterra::tagInfoListItem& listed,
-                         int current, int total);
+  RecordOutcome ConvertBrokerText(const tagChildSort& category, const std::string& r7,
+                                  sifterra::tagInfoListItem& listed, int current, int total);
   void ConvertTopicIndex(const tagChildSort& category, const std::string& r7, const sifterra::ServerIndexEntry& entry);
 
+  // Merges the record into an index file and trims the file when the merge wrote it; a failed write is
+  // counted in m_nFailedWrites and leaves the file untrimmed.
+  void FileIntoIndex(const CString& path, LPCSTR prefix, sifterra::tagInfoIndex& record, int remove, int dateFloor);
   // The text, cut at a character boundary to the progress record's field.
   void SetProgressText(std::string_view text);
   void ReportBroadcast(const char* text, int code);

@@ -13,6 +13,7 @@
 #include "dialogs/ZylDlg_QSGGBB.h"
 #include "views/ZylSifterra_View.h"
 #include "win/clock.h"
+#include "win/log.h"
 #include "win/path.h"
 #include "zylfc/ZylDataChannelCtrl.h"
 
@@ -93,7 +94,10 @@ void CZylSifterra_View::OpenBroadcastStore() {
   m_bBroadcastEnabled = IsBroadcastEnabled();
   m_pBroadcaster = std::make_unique<sifterra::IpxBroadcaster>();
   if (m_bBroadcastEnabled) {
-    m_pBroadcaster->SetTargets(IpxTargetsOf(g_pSifterraResource->m_HostSettings));
+    const sifterra::IpxTargets targets = IpxTargetsOf(g_pSifterraResource->m_HostSettings);
+    for (const std::string& problem : sifterra::MapIpxNetworks(sifterra::kBrokerListFile, targets))
+      win::Log(win::LogLevel::Warning, "Sifterra: " + problem);
+    m_pBroadcaster->SetTargets(targets);
     ShowToolBarButton(kCmdAnnouncement, TRUE);
     SetButtonEnable(kCmdAnnouncement, TRUE);
   }

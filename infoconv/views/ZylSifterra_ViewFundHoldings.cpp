@@ -34,6 +34,7 @@ constexpr char kConvertingFund[] = "正在转换基金持仓(%s)";
 constexpr char kConvertingReport[] = "正在转换%s:%d/%d";
 constexpr char kLinkFailed[] = "QOR响应失败...";
 constexpr char kDetailsFailed[] = "请求公告明细列表失败...";
+constexpr char kWriteFailed[] = "写入持仓文件失败...";
 constexpr char kUpdatingFund[] = "更新(%s)品种持仓...";
 constexpr char kUpdatingStocks[] = "更新(%s)个股持仓...";
 constexpr char kInterrupted[] = "中断转换?";
@@ -80,7 +81,8 @@ class FundHoldingsRun {
       }
     }
     m_current = std::max(m_total - 1, 0);
-    Report(kFinished);
+    // A file that could not be written stays the run's last word, so the item's row shows it.
+    Report(m_writeFailed ? kWriteFailed : kFinished);
   }
 
  private:
@@ -98,6 +100,10 @@ class FundHoldingsRun {
     m_view.ReportProgress(sifterra::kProgressRunning);
   }
   void Pause() const { ::Sleep(static_cast<DWORD>(m_interval)); }
+  void WriteFailed() {
+    m_writeFailed = true;
+    Report(kWriteFailed);
+  }
 
   void ConvertFund(const char* fund) {
     const char* fundIdField = fund + offsetof(sifterra::FundRecord, fundId);
@@ -120,10 +126,11 @@ class FundHoldingsRun {
       if (convert && !ConvertReport(fund, fundId, current, known != nullptr)) complete = false;
     }
     if (changed && complete) {
-      sifterra::WriteTitleFile(sifterra::ReportListPath(g_pSifterraResource->m_szHomeDir, fundId).c_str(),
-                               reports.get(), n, report::kSize, sifterra::kPlainTitleKind, nullptr, nullptr, nullptr,
-                               0, 0, sifterra::kNumberedNameRule);
-      m_view.UpdateFundHistory(fund, reports.get(), n);
+      const bool listed =
+          sifterra::WriteTitleFile(sifterra::ReportListPath(g_pSifterraResource->m_szHomeDir, fundId).c_str(),
+                                   reports.get(), n, report::kSize, sifterra::kPlainTitleKind, nullptr, nullptr,
+                                   nullptr, 0, 0, sifterra::kNumberedNameRule) >= 0;
+      if (!m_view.UpdateFundHistory(fund, reports.get(), n) || !listed) WriteFailed();
       Pause();
     }
   }
@@ -147,11 +154,14 @@ class FundHoldingsRun {
         SetRecordValue(holding, detail::kValueShare,
                        static_cast<float>(RecordValue<double>(holding, detail::kValue) / netValue));
     }
-    UpdateFundHoldings(fundId, details.get(), count, known);
+    bool written = UpdateFundHoldings(fundId, details.get(), count, known);
     Pause();
     Report(kUpdatingStocks, fundId.c_str());
-    for (int i = 0; i < count; ++i) UpdateStockHolders(details.get() + std::size_t(i) * detail::kSize);
-    return true;
+    for (int i = 0; i < count; ++i)
+      written = UpdateStockHolders(details.get() + std::size_t(i) * detail::kSize) && written;
+    // A file not written keeps the report list from being written, so the next run converts the report again.
+    if (!written) WriteFailed();
+    return written;
   }
 
   // The details of a report, asked again while the link is down and no stop came; count -1 on failure.  A
@@ -168,28 +178,31 @@ class FundHoldingsRun {
     }
   }
 
-  void UpdateFundHoldings(const std::string& fundId, const char* details, int count, bool known) {
+  // False when the fund's holdings file could not be written.
+  bool UpdateFundHoldings(const std::string& fundId, const char* details, int count, bool known) {
     Report(kUpdatingFund, fundId.c_str());
     int stored = 0;
     const std::unique_ptr<char[]> holdings = m_view.ReadFundHoldings(fundId.c_str(), stored);
-    if (m_mode == kEveryReport && known && HoldsRecord(holdings.get(), stored, details)) return;
-    sifterra::ReplaceReportHoldings(sifterra::FundHoldingsPath(g_pSifterraResource->m_szHomeDir, fundId),
-                                    holdings.get(), stored, details, count);
+    if (m_mode == kEveryReport && known && HoldsRecord(holdings.get(), stored, details)) return true;
+    return sifterra::ReplaceReportHoldings(sifterra::FundHoldingsPath(g_pSifterraResource->m_szHomeDir, fundId),
+                                           holdings.get(), stored, details, count);
   }
 
-  void UpdateStockHolders(const char* holding) {
-    if (!sifterra::IsStockHolding(holding)) return;
+  // False when the stock's file could not be written.
+  bool UpdateStockHolders(const char* holding) {
+    if (!sifterra::IsStockHolding(holding)) return true;
     const std::string market = win::FieldText(holding + detail::kObjectType, detail::kObjectTypeSize);
     const std::string code = win::FieldText(holding + detail::kObjectId, detail::kObjectIdSize);
     if (!sifterra::IsPlainField(holding + detail::kObjectId, detail::kObjectIdSize)) {
       LogSkipped("object code", code);
-      return;
+      return true;
     }
     int count = 0;
     const std::unique_ptr<char[]> stored = m_view.ReadStockHolders(market.c_str(), code.c_str(), count);
-    if (sifterra::MergeStockHolding(sifterra::StockHoldersPath(g_pSifterraResource->m_szHomeDir, market, code),
-                                    stored.get(), count, holding))
-      Pause();
+    const int merged = sifterra::MergeStockHolding(
+        sifterra::StockHoldersPath(g_pSifterraResource->m_szHomeDir, market, code), stored.get(), count, holding);
+    if (merged != 0) Pause();
+    return merged >= 0;
   }
 
   CZylSifterra_View& m_view;
@@ -198,6 +211,7 @@ class FundHoldingsRun {
   const int m_interval;
   int m_current = 0;
   int m_total = 0;
+  bool m_writeFailed = false;
 };
 
 }  // namespace

@@ -4,8 +4,14 @@
 
 #include "core/SifterraResource.h"
 #include "views/ZylSifterra_View.h"
+#include "win/clock.h"
 
 IMPLEMENT_DYNCREATE(CZylTrans_Thread, CWinThread)
+
+namespace {
+// The worker whose Run this thread is running, or null.
+thread_local CZylTrans_Thread* t_worker = nullptr;
+}  // namespace
 
 CZylTrans_Thread::CZylTrans_Thread() : m_hWake(::CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
   m_bAutoDelete = FALSE;
@@ -16,6 +22,7 @@ CZylTrans_Thread::~CZylTrans_Thread() {
 }
 
 int CZylTrans_Thread::Run() {
+  t_worker = this;
   for (;;) {
     ::WaitForSingleObject(m_hWake, kWakeMs);
     if (QuitRequested()) break;
@@ -26,7 +33,16 @@ int CZylTrans_Thread::Run() {
     if (m_pView) m_pView->RunScheduled();
     if (g_pSifterraResource && g_pSifterraResource->m_bStopped.load() == 1) Pause();
   }
+  t_worker = nullptr;
   return ExitInstance();
+}
+
+bool CZylTrans_Thread::PauseUnlessQuit(DWORD milliseconds) {
+  if (!t_worker) {
+    ::Sleep(milliseconds);
+    return true;
+  }
+  return ::WaitForSingleObject(t_worker->m_hWake, milliseconds) != WAIT_OBJECT_0 && !t_worker->QuitRequested();
 }
 
 void CZylTrans_Thread::Pause() {

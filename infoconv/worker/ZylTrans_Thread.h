@@ -35,10 +35,14 @@ class CZylTrans_Thread : public CWinThread {
   bool Resume();
   // Sets the quit flag, wakes the thread and lets a suspended thread go on.
   void RequestQuit();
+  // A pause of a conversion: on a worker thread it waits the milliseconds on the platform clock and ends early
+  // when the worker is asked to quit (false then); on any other thread it sleeps them.
+  static bool PauseUnlessQuit(DWORD milliseconds);
 
  private:
   void Pause();
 
+  // Set only by RequestQuit, and never reset: a quit ends every wait on it.
   HANDLE m_hWake;
   std::atomic<int> m_bQuit{0};
   std::atomic<int> m_bPaused{1};

@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 
 #include <string>
 
@@ -38,25 +40,49 @@ class IpxTest : public ::testing::Test {
   SOCKET m_socket = INVALID_SOCKET;
 };
 
-TEST_F(IpxTest, AnUnmappedNetworkGoesToTheLoopbackBroadcastOnTheSocketNumbersPort) {
-  const nettest::UdpReceiver workstation;
-  const std::string datagram("\x01\x05\x00\xff\x05\x00" "ab\0cd", 11);
-  ASSERT_EQ(SendTo({0, 0, 0, 1}, workstation.Port(), datagram), 11);
-  EXPECT_EQ(workstation.Receive(), datagram);
-}
-
-TEST_F(IpxTest, AMappedNetworkGoesToItsAddressOnly) {
-  const nettest::UdpReceiver mapped("127.0.0.10");
+TEST_F(IpxTest, AMappedNetworkGoesToItsAddressOnTheSocketNumbersPort) {
+  const nettest::UdpReceiver broadcast("127.255.255.255");
+  const nettest::UdpReceiver mapped("127.0.0.10", broadcast.Port());
+  SockMapIpxNetwork({0, 0, 0, 0x01}, ::inet_addr("127.255.255.255"));
   SockMapIpxNetwork({0, 0, 0, 0x0a}, ::inet_addr("127.0.0.10"));
   EXPECT_EQ(SockIpxNetworkAddress({0, 0, 0, 0x0a}), ::inet_addr("127.0.0.10"));
-  EXPECT_EQ(SockIpxNetworkAddress({0, 0, 0, 0x0b}), kIpxDefaultBroadcast);
+  const std::string datagram("\x01\x05\x00\xff\x05\x00" "ab\0cd", 11);
+  ASSERT_EQ(SendTo({0, 0, 0, 0x01}, broadcast.Port(), datagram), 11);
+  EXPECT_EQ(broadcast.Receive(), datagram);
   ASSERT_EQ(SendTo({0, 0, 0, 0x0a}, mapped.Port(), "to ten"), 6);
   EXPECT_EQ(mapped.Receive(), "to ten");
-  ASSERT_EQ(SendTo({0, 0, 0, 0x0b}, mapped.Port(), "elsewhere"), 9);
-  EXPECT_EQ(mapped.Receive(200), std::nullopt);
+  EXPECT_EQ(broadcast.Receive(200), std::nullopt);
+}
+
+TEST_F(IpxTest, AnUnmappedNetworkGetsNothing) {
+  const nettest::UdpReceiver anywhere;
+  EXPECT_EQ(SockIpxNetworkAddress({0, 0, 0, 0x0b}), std::nullopt);
+  EXPECT_EQ(SendTo({0, 0, 0, 0x0b}, anywhere.Port(), "elsewhere"), SOCKET_ERROR);
+  EXPECT_EQ(SockGetLastError(), WSAENETUNREACH);
+  EXPECT_EQ(anywhere.Receive(200), std::nullopt);
+}
+
+TEST(IpxBroadcastAddressTest, TheLimitedTheLoopbackAndTheInterfacesBroadcastsOnly) {
+  EXPECT_TRUE(SockIsBroadcastAddress(::inet_addr("255.255.255.255")));
+  EXPECT_TRUE(SockIsBroadcastAddress(::inet_addr("127.255.255.255")));
+  EXPECT_FALSE(SockIsBroadcastAddress(::inet_addr("127.0.0.5")));
+  EXPECT_FALSE(SockIsBroadcastAddress(::inet_addr("0.0.0.0")));
+  ifaddrs* interfaces = nullptr;
+  ASSERT_EQ(::getifaddrs(&interfaces), 0);
+  for (const ifaddrs* at = interfaces; at; at = at->ifa_next) {
+    if (!(at->ifa_flags & IFF_BROADCAST) || !at->ifa_broadaddr || at->ifa_broadaddr->sa_family != AF_INET) continue;
+    const auto* broadcast = reinterpret_cast<const sockaddr_in*>(at->ifa_broadaddr);
+    const auto* own = reinterpret_cast<const sockaddr_in*>(at->ifa_addr);
+    EXPECT_TRUE(SockIsBroadcastAddress(broadcast->sin_addr.s_addr)) << at->ifa_name;
+    if (own && own->sin_addr.s_addr != broadcast->sin_addr.s_addr) {
+      EXPECT_FALSE(SockIsBroadcastAddress(own->sin_addr.s_addr)) << at->ifa_name;
+    }
+  }
+  ::freeifaddrs(interfaces);
 }
 
 TEST_F(IpxTest, SendingWithoutASocketFails) {
+  SockMapIpxNetwork({0, 0, 0, 0}, ::inet_addr("127.255.255.255"));
   const SOCKADDR_IPX to{AF_IPX, {}, {}, 1};
   EXPECT_EQ(SockSendTo(INVALID_SOCKET, "x", reinterpret_cast<const sockaddr*>(&to), sizeof to), SOCKET_ERROR);
   EXPECT_EQ(SockGetLastError(), WSAEBADF);

@@ -16,11 +16,13 @@ namespace nettest {
 
 class UdpReceiver {
  public:
-  // Bound to the address (dotted, "0.0.0.0" for any) and a free port.
-  explicit UdpReceiver(const char* address = "0.0.0.0") : m_socket(::socket(AF_INET, SOCK_DGRAM, 0)) {
+  // Bound to the address (dotted, "0.0.0.0" for any) and the port (0: a free one).
+  explicit UdpReceiver(const char* address = "0.0.0.0", std::uint16_t port = 0)
+      : m_socket(::socket(AF_INET, SOCK_DGRAM, 0)) {
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_addr.s_addr = ::inet_addr(address);
+    local.sin_port = htons(port);
     socklen_t length = sizeof local;
     if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
         ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&local), &length) != 0)

@@ -3,8 +3,8 @@
 //
 // A socket of SockCreate(AF_IPX, SOCK_DGRAM, NSPROTO_IPX) is a UDP socket.  SockBind and SockSendTo take
 // SOCKADDR_IPX addresses: the IPX socket number is the UDP port, and the 4-byte network number is mapped to
-// an IPv4 address by the process's network table (SockMapIpxNetwork), the loopback broadcast 127.255.255.255
-// for a network the table does not name.  The node is not used (every datagram is a broadcast on its
+// an IPv4 address by the process's network table (SockMapIpxNetwork); a datagram to a network the table does
+// not name goes nowhere (WSAENETUNREACH).  The node is not used (every datagram is a broadcast on its
 // network).  The UDP payload is exactly the datagram.  Errors follow the layer's model (net/Socket.h).
 #pragma once
 
@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "net/Socket.h"
@@ -31,20 +32,22 @@ struct SOCKADDR_IPX {
 static_assert(sizeof(SOCKADDR_IPX) == 14);
 
 using IpxNetwork = std::array<BYTE, 4>;
-// The address an unmapped network's datagrams go to: 127.255.255.255, in network byte order.
-constexpr std::uint32_t kIpxDefaultBroadcast = 0xFFFFFF7Fu;
 
 // Sends the network's datagrams to the IPv4 address (network byte order) from now on, for the whole process.
 void SockMapIpxNetwork(const IpxNetwork& network, std::uint32_t ipv4);
 // Forgets every mapped network.
 void SockClearIpxNetworks();
-// The IPv4 address (network byte order) the network's datagrams go to.
-std::uint32_t SockIpxNetworkAddress(const IpxNetwork& network);
+// The IPv4 address (network byte order) the network's datagrams go to; nullopt for an unmapped network.
+std::optional<std::uint32_t> SockIpxNetworkAddress(const IpxNetwork& network);
+// Whether the IPv4 address (network byte order) is a broadcast address here: 255.255.255.255, the loopback
+// network's 127.255.255.255, or the broadcast address of one of the machine's interfaces.
+bool SockIsBroadcastAddress(std::uint32_t ipv4);
 
 // setsockopt with an int value; 0, or -1.
 int SockSetOption(SOCKET socket, int level, int name, int value);
 // Binds to an IPX address (network and node ignored, socket 0 for any port) or any other the system takes;
 // 0, or -1.
 int SockBind(SOCKET socket, const sockaddr* address, socklen_t addressLength);
-// Sends one datagram without waiting; the count sent, or -1 (WSAEWOULDBLOCK when the system had no room).
+// Sends one datagram without waiting; the count sent, or -1 (WSAEWOULDBLOCK when the system had no room,
+// WSAENETUNREACH for an IPX network without an address).
 int SockSendTo(SOCKET socket, std::span<const char> bytes, const sockaddr* address, socklen_t addressLength);
