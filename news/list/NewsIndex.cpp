@@ -12,8 +12,6 @@ namespace newsmere {
 
 namespace {
 
-constexpr std::size_t kLongestIndex = sizeof(TyrnIndexHead) + sizeof(TyrnIndexItem) * kMaxIndexItems;
-
 bool SignatureMatches(const TyrnIndexHead& head) {
   const std::string expected = IndexSignature();
   return std::memcmp(head.szSignature, expected.c_str(), expected.size() + 1) == 0;
@@ -58,7 +56,7 @@ std::optional<std::vector<TyrnIndexItem>> ReadNewsIndex(std::string_view bytes) 
 std::optional<std::vector<TyrnIndexItem>> ReadNewsIndexFile(LPCSTR localFile) {
   std::ifstream file(win::MapPath(localFile ? localFile : ""), std::ios::binary);
   if (!file) return std::nullopt;
-  std::string bytes(kLongestIndex, '\0');
+  std::string bytes(kMaxIndexFileBytes, '\0');
   file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   bytes.resize(static_cast<std::size_t>(file.gcount()));
   return ReadNewsIndex(bytes);

@@ -10,8 +10,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -110,6 +112,12 @@ class PageServer {
     page("/frames.html", "<p id=text>F</p><iframe src=\"a.html\"></iframe><frameset><frame src=\"gone.html\">"
          "</frameset>", "text/html");
     page("/notes.txt", "a <b>&c</b>\r\n二", "text/plain; charset=gbk");
+    page("/local.html", "<p id=text>remote</p><a id=local href=\"C:\\secret.htm\">s</a>", "text/html");
+    server_.Get("/held.html", [this](const httplib::Request&, httplib::Response& res) {
+      std::unique_lock lock(heldMutex_);
+      heldReleased_.wait(lock, [this] { return released_; });
+      res.set_content("<p id=text>held</p>", "text/html");
+    });
     server_.Get("/count.html", [this](const httplib::Request&, httplib::Response& res) {
       res.set_content("<p id=text>" + std::to_string(++hits_) + "</p>", "text/html");
     });
@@ -123,14 +131,26 @@ class PageServer {
       throw std::runtime_error("the page server does not run");
   }
   ~PageServer() {
+    Release();
     server_.stop();
     thread_.join();
   }
 
   std::string Address(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
   int Hits() const { return hits_; }
+  // "/held.html" answers once this is called.
+  void Release() {
+    {
+      std::lock_guard lock(heldMutex_);
+      released_ = true;
+    }
+    heldReleased_.notify_all();
+  }
 
  private:
+  std::mutex heldMutex_;
+  std::condition_variable heldReleased_;
+  bool released_ = false;
   httplib::Server server_;
   std::thread thread_;
   int port_ = 0;
@@ -477,7 +497,42 @@ class HtmlBrowserModeTest : public HtmlNavigationTest {
     win::PumpMessages();
     return std::exchange(view_.events, {});
   }
+  // Runs the view's messages until no load is under way and the posts that followed have been handled.
+  void Settle() {
+    do {
+      ASSERT_TRUE(zyltest::PumpUntil([&] { return !view_.IsLoading(); }));
+      win::PumpMessages();
+    } while (view_.IsLoading());
+  }
 };
+
+// The page loads on a worker: Navigate answers while the server still holds the page, the page shown stays
+// until the new one arrives, and a newer navigation drops an older load that has not arrived.
+TEST_F(HtmlBrowserModeTest, LoadsOnAWorkerAndShowsThePageWhenItArrives) {
+  Load(server_.Address("/a.html"));
+  Settle();
+  const std::string held = server_.Address("/held.html");
+  ASSERT_TRUE(view_.Navigate(held.c_str()));
+  EXPECT_TRUE(view_.IsLoading());
+  EXPECT_EQ(Text(), "A") << "the page shown stays while the next one loads";
+  server_.Release();
+  Settle();
+  EXPECT_EQ(Text(), "held");
+  EXPECT_STREQ(view_.GetLocationURL(), held.c_str());
+  view_.events.clear();
+
+  ASSERT_TRUE(view_.Navigate(server_.Address("/count.html").c_str()));
+  ASSERT_TRUE(view_.Navigate(server_.Address("/b.html").c_str()));
+  Settle();
+  EXPECT_EQ(Text(), "B") << "the newest load shows";
+  std::vector<std::string> completed;
+  for (const NavigationView::Event& event : std::exchange(view_.events, {}))
+    if (event.what == "completed") completed.push_back(event.url);
+  EXPECT_EQ(completed, std::vector<std::string>{server_.Address("/b.html")}) << "the dropped load is not announced";
+  EXPECT_TRUE(view_.GoBack());
+  Settle();
+  EXPECT_EQ(Text(), "held") << "only loads that arrived entered the history";
+}
 
 // The page's navigation first, each frame's pair (a failed one too) before the page's completion, each
 // document with an identity of its own; the events come from the message loop, after Navigate returned.
@@ -509,10 +564,12 @@ TEST_F(HtmlBrowserModeTest, AFailedLoadShowsTheNotFoundPage) {
   Load(server_.Address("/a.html"));
   Events(2);
   const std::string missing = server_.Address("/missing.html");
-  EXPECT_FALSE(view_.Navigate(missing.c_str()));
+  EXPECT_TRUE(view_.Navigate(missing.c_str())) << "the load started";
+  const std::vector<NavigationView::Event> events = Events(2);
   EXPECT_NE(std::string(view_.GetDocumentSource()).find("<TITLE>无法找到该页</TITLE>"), std::string::npos);
   EXPECT_STREQ(view_.GetLocationURL(), missing.c_str());
-  const std::vector<NavigationView::Event> events = Events(2);
+  EXPECT_EQ(view_.GetLastNavigateError().error, PageLoadError::HttpStatus);
+  EXPECT_EQ(view_.GetLastNavigateError().httpStatus, 404);
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0].what + " " + events[0].url, "navigated " + missing);
   EXPECT_EQ(events[1].what + " " + events[1].url, "completed " + missing);
@@ -522,6 +579,20 @@ TEST_F(HtmlBrowserModeTest, AFailedLoadShowsTheNotFoundPage) {
   EXPECT_FALSE(view_.Navigate(server_.Address("/b.html").c_str()));
   win::PumpMessages();
   EXPECT_TRUE(view_.events.empty()) << "a cancelled navigation shows nothing";
+}
+
+// A page that came over the network opens no local file through its links.
+TEST_F(HtmlNavigationTest, ARemotePageOpensNoLocalFile) {
+  std::filesystem::create_directories(root_ / "c");
+  std::ofstream(root_ / "c" / "secret.htm") << "<p id=text>secret</p>";
+  Load(server_.Address("/local.html"));
+  EXPECT_TRUE(view_.ClickElement("local"));
+  EXPECT_TRUE(view_.calls.empty()) << "not even asked";
+  EXPECT_EQ(view_.GetLastNavigateError().error, PageLoadError::LocalFromRemote);
+  EXPECT_EQ(Text(), "remote");
+
+  Load("C:\\secret.htm");
+  EXPECT_EQ(Text(), "secret") << "the program itself still opens local pages";
 }
 
 // A plain-text document is its text escaped inside <PRE>, over HTTP and from a local ".txt" file; its markup
