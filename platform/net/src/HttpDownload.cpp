@@ -145,9 +145,10 @@ bool CHttpDownload::DeadlinePassed() {
   return m_limit == Limit::Deadline;
 }
 
+// Rounded up, so that a wait cut short by the deadline ends at it or after it.
 DWORD CHttpDownload::Within(DWORD timeout) {
   if (!m_deadline) return timeout;
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*m_deadline - Clock::now()).count();
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*m_deadline - Clock::now()).count();
   return static_cast<DWORD>(std::clamp<std::int64_t>(left, 1, timeout));
 }
 

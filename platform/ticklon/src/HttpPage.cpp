@@ -210,9 +210,9 @@ class RequestGuard {
   std::thread m_thread;
 };
 
-// What is left of the time until deadline, at most limit and at least a millisecond.
+// What is left of the time until deadline (rounded up), at most limit and at least a millisecond.
 std::chrono::milliseconds Within(std::chrono::milliseconds limit, Clock::time_point deadline) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
   return std::clamp(left, std::chrono::milliseconds(1), std::max(limit, std::chrono::milliseconds(1)));
 }
 
