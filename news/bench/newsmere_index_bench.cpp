@@ -1,5 +1,6 @@
 // The article list's load of a news index of 3,000 items (the file read and checked, the rows made and the
-// list filled) beside reading and checking the same file alone, in one run.
+// list filled) beside reading and checking the same file alone, in one run; and, to tell the load's parts
+// apart, the list base taking 3,000 rows made beforehand (its own work: display order, selection, layout).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "list/NewsIndex.h"
 #include "list/ZylTyrnListWnd.h"
@@ -70,8 +72,25 @@ void BM_ReadAndCheckIndex_3000(benchmark::State& state) {
   }
 }
 
+void BM_ListTakesRows_3000(benchmark::State& state) {
+  Prepare();
+  CWnd parent;
+  parent.CreateEx(0, nullptr, "bench", WS_POPUP, RECT{0, 0, 600, 400}, nullptr, 0);
+  CZylTyrnListWnd list;
+  list.Create("list", &parent, 2, RECT{0, 0, 600, 400});
+  std::vector<newsmere::TyrnListRow> rows;
+  newsmere::MakeListRows(*newsmere::ReadNewsIndexFile(kIndexPath), rows);
+  for (auto _ : state) {
+    list.SetListDataPointer(rows.data(), static_cast<int>(rows.size()));
+    benchmark::DoNotOptimize(list.GetItemCount());
+  }
+  list.DestroyWindow();
+  parent.DestroyWindow();
+}
+
 BENCHMARK(BM_LoadNewsIndex_3000);
 BENCHMARK(BM_ReadAndCheckIndex_3000);
+BENCHMARK(BM_ListTakesRows_3000);
 
 }  // namespace
 
