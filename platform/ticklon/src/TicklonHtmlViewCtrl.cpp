@@ -184,6 +184,7 @@ BOOL CTicklonHtmlViewCtrl::LoadFromResource(LPCSTR name) {
   const std::optional<std::string> page = ticklon::FindHtmlResource(AfxGetResourceHandle(), TextOf(name));
   if (!page) return FALSE;
   const std::string text = win::Utf8ToGbk(*page);
+  DropPendingPage();
   m_document.LoadPage(text);
   m_nScrollTop = 0;
   PageChanged();
@@ -482,13 +483,18 @@ BOOL CTicklonHtmlViewCtrl::StartPageLoad(const std::string& address, std::option
     m_lastFailure.error = ticklon::PageLoadError::Cancelled;
     return FALSE;
   }
-  if (const auto older = m_jobs.find(m_pageJob); older != m_jobs.end()) older->second.worker.request_stop();
+  DropPendingPage();
   LoadJob job;
   job.address = address;
   job.addresses = {address};
   job.historyEntry = historyEntry;
   StartJob(std::move(job), false);
   return TRUE;
+}
+
+void CTicklonHtmlViewCtrl::DropPendingPage() {
+  if (const auto older = m_jobs.find(m_pageJob); older != m_jobs.end()) older->second.worker.request_stop();
+  m_pageJob = 0;
 }
 
 void CTicklonHtmlViewCtrl::StartJob(LoadJob job, bool fromRemote) {

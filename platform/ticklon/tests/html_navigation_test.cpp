@@ -639,4 +639,20 @@ TEST_F(HtmlBrowserModeTest, LoadsTheCurrentModulesHtmlResource) {
   EXPECT_EQ(view_.calls, std::vector<std::string>{"complete view.htm"});
 }
 
+// A module's page shown while a page loads takes its place: the page that arrives later is not shown.
+TEST_F(HtmlBrowserModeTest, AModulePageTakesThePlaceOfAPageStillLoading) {
+  static const int module = 0;
+  const auto instance = reinterpret_cast<HINSTANCE>(const_cast<int*>(&module));
+  ticklon::RegisterHtmlResource(instance, "VIEW.HTM", "<p id=text>empty</p>");
+  ASSERT_TRUE(view_.Navigate(server_.Address("/held.html").c_str()));
+  {
+    const CZylResourceApp resources(instance);
+    EXPECT_TRUE(view_.LoadFromResource("VIEW.HTM"));
+  }
+  server_.Release();
+  Settle();
+  EXPECT_EQ(Text(), "empty");
+  ticklon::UnregisterHtmlResources(instance);
+}
+
 }  // namespace

@@ -94,7 +94,8 @@ class CTicklonHtmlViewCtrl : public CWnd, public CZylDataChannelCtrl, public win
 
   // Shows the HTML resource name (UTF-8, ticklon/HtmlResources.h) of the module whose resources are current,
   // outside the history, as LoadResourcePage does: OnDocumentComplete(name), and in browser mode the browser's
-  // events with "res://<name>".  FALSE (page unchanged) when the module has no such page.
+  // events with "res://<name>"; a page still loading is then not shown.  FALSE (page unchanged) when the module
+  // has no such page.
   BOOL LoadFromResource(LPCSTR name);
 
   // The body's content: replaced, appended to, read.  The page's head (styles) stays.
@@ -341,6 +342,8 @@ class CTicklonHtmlViewCtrl : public CWnd, public CZylDataChannelCtrl, public win
   BOOL GoToHistoryEntry(std::size_t entry);
   // Browser mode: asks OnBeforeNavigate2 and starts loading the page at address on a worker.
   BOOL StartPageLoad(const std::string& address, std::optional<std::size_t> historyEntry);
+  // Stops the page load under way, whose page will not be shown.
+  void DropPendingPage();
   // Runs the job's loads on a worker (at once, without a window to post to) and hands them to JobArrived.
   void StartJob(LoadJob job, bool fromRemote);
   void JobArrived(std::uint64_t number, const LoadJob& job, std::vector<PageLoad> loads);
