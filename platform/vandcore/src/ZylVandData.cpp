@@ -381,9 +381,10 @@ LONG CZylVandData::SubscribeMany(const ZylSubscribeEntry* entries, LPARAM count,
   return started;
 }
 
-LONG CZylVandData::Unsubscribe(LPARAM handle, const char* identifier) {
+LONG CZylVandData::Unsubscribe(LPARAM handle, const char* identifier, int length) {
   std::lock_guard lock(m_mutex);
   if (identifier) {
+    if (length < static_cast<int>(sizeof(Identifier))) return 0;
     Identifier own;
     std::memcpy(own.data(), identifier, own.size());
     return std::erase_if(m_subscriptions, [&](const auto& entry) { return entry.second.identifier == own; }) ? 1 : 0;
@@ -401,7 +402,7 @@ int CZylVandData::OpenSubscriptions() {
 
 LONG CZylVandData::AnswerResourceData(int code, WPARAM wParam, LPARAM lParam, char* buffer, int length, char** out) {
   if (code == kVandDataSubscribe) return Subscribe(reinterpret_cast<HWND>(wParam), lParam, buffer);
-  if (code == kVandDataUnsubscribe) return Unsubscribe(lParam, buffer);
+  if (code == kVandDataUnsubscribe) return Unsubscribe(lParam, buffer, length);
   if (code == kVandDataSubscribeMany)
     return SubscribeMany(reinterpret_cast<const ZylSubscribeEntry*>(wParam), lParam, buffer);
   if (code == kVandDataQuoteByKey) return QuoteByKey(wParam, buffer, length);

@@ -239,7 +239,8 @@ class CZylVandData : public CZylRecordingResource {
   LONG Quote(LPCSTR code, LPCSTR market, char* buffer, int length);
   LONG SlotRecords(WPARAM slot, char** out);
   LONG Subscribe(HWND window, LPARAM previous, const char* record);
-  LONG Unsubscribe(LPARAM handle, const char* identifier);
+  // Ends the handle's single subscription, or, with an identifier (length bytes, 16 needed), its many.
+  LONG Unsubscribe(LPARAM handle, const char* identifier, int length);
   LONG QuoteByKey(WPARAM key, char* buffer, int length);
   LONG SubscribeMany(const ZylSubscribeEntry* entries, LPARAM count, const char* block);
   // The name and stocks ("SH600000") of the category the block's key names; nullopt when the index knows none.
