@@ -1,12 +1,8 @@
 // The page control's navigation: pages loaded by HTTP GET from a loopback server, from local files and from
 // the module, the view's history with its events, failures that keep the page, and the page's script and
 // external object, which are native tables.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -20,6 +16,7 @@
 #include <vector>
 
 #include "hook_recording_view.h"
+#include "loopback_port.h"
 #include "ticklon/HtmlResources.h"
 #include "ticklon/HttpPage.h"
 #include "ticklon/TicklonHtmlViewCtrl.h"
@@ -32,6 +29,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using ticklon::PageLoadError;
+using ticklon_test::LoopbackPort;
 
 // A view that writes down its navigation hooks and its history's command states, one line each.
 class NavigationView : public ticklon_test::HookRecordingView {
@@ -52,41 +50,6 @@ class NavigationView : public ticklon_test::HookRecordingView {
 
 // Narrow literals are GBK in this code base; a page that is UTF-8 on the wire is written with u8 literals.
 std::string Utf8(std::u8string_view text) { return {reinterpret_cast<const char*>(text.data()), text.size()}; }
-
-// A socket on a loopback port: listening (connections are taken by the kernel and never answered) or closed
-// again at once (connections are refused).
-class LoopbackPort {
- public:
-  explicit LoopbackPort(bool listening) {
-    descriptor_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (descriptor_ < 0 || ::bind(descriptor_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        ::getsockname(descriptor_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-      throw std::runtime_error("no loopback port");
-    port_ = ntohs(address.sin_port);
-    if (listening)
-      ::listen(descriptor_, 4);
-    else
-      Close();
-  }
-  ~LoopbackPort() { Close(); }
-  LoopbackPort(const LoopbackPort&) = delete;
-  LoopbackPort& operator=(const LoopbackPort&) = delete;
-
-  std::string Address(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-
- private:
-  void Close() {
-    if (descriptor_ >= 0) ::close(descriptor_);
-    descriptor_ = -1;
-  }
-
-  int descriptor_ = -1;
-  int port_ = 0;
-};
 
 // The pages the tests load, served on loopback by a cpp-httplib server.
 class PageServer {

@@ -1,9 +1,7 @@
 // Fetching a page within its bounds: servers of the test's own on loopback that pace their answers a byte at
 // a time or never end them, and an https server with a certificate made here.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
@@ -20,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "loopback_port.h"
 #include "ticklon/HttpPage.h"
 #include "zyltest/TempFolder.h"
 #include "zyltest/WaitUntil.h"
@@ -35,26 +34,16 @@ class PacedServer {
  public:
   PacedServer(std::string answer, std::chrono::milliseconds pace, bool endless)
       : answer_(std::move(answer)), pace_(pace), endless_(endless) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0 || ::listen(listener_, 4) != 0)
-      throw std::runtime_error("no loopback port");
-    port_ = ntohs(address.sin_port);
     thread_ = std::thread([this] { Serve(); });
   }
   ~PacedServer() {
     stop_ = true;
     thread_.join();
-    ::close(listener_);
   }
   PacedServer(const PacedServer&) = delete;
   PacedServer& operator=(const PacedServer&) = delete;
 
-  std::string Address(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  std::string Address(const std::string& path) const { return listener_.Address(path); }
   int Connections() const { return connections_; }
 
  private:
@@ -83,8 +72,8 @@ class PacedServer {
   }
   void Serve() {
     while (!stop_) {
-      if (!Readable(listener_)) continue;
-      const int connection = ::accept(listener_, nullptr, nullptr);
+      if (!Readable(listener_.Descriptor())) continue;
+      const int connection = ::accept(listener_.Descriptor(), nullptr, nullptr);
       if (connection < 0) continue;
       ++connections_;
       Answer(connection);
@@ -95,8 +84,7 @@ class PacedServer {
   std::string answer_;
   std::chrono::milliseconds pace_;
   bool endless_;
-  int listener_ = -1;
-  int port_ = 0;
+  ticklon_test::LoopbackPort listener_{true};
   std::atomic<bool> stop_ = false;
   std::atomic<int> connections_ = 0;
   std::thread thread_;
