@@ -157,7 +157,9 @@ PairCell FormatCell(int column, int line, const PairRow& row, const PairQuote& a
     case kColHPrice: {
       const PairQuote& q = column == kColAPrice ? a : h;
       FormatPrice(q, text, size);
-      cell.valueState = q.price > q.prevClose ? kStateRising : (q.price < q.prevClose ? kStateFalling : kStateUnchanged);
+      // The price shown: a stock that has not traded shows its previous close, which is unchanged.
+      const double shown = q.price > kNoPrice ? q.price : q.prevClose;
+      cell.valueState = shown > q.prevClose ? kStateRising : (shown < q.prevClose ? kStateFalling : kStateUnchanged);
       break;
     }
     case kColAChange:

@@ -211,10 +211,11 @@ void CPairboardList::UpdateTitle() {
   SetListTitle(title);
 }
 
+// The identifier is fresh for each run of subscriptions and kept through it, so that a new request replaces
+// the list's earlier ones and the end names the list's own.
 void CPairboardList::Subscribe() {
   if (m_rowCount <= 0 || !m_data) return;
-  UUID id{};
-  UuidCreate(&id);
+  if (m_subscriptions < 0) UuidCreate(&m_subscriptionId);
   std::vector<SubscriptionItem> items(2 * m_rowCount, SubscriptionItem{});
   for (int i = 0; i < m_rowCount; ++i) {
     const PairRow& row = m_rows[i];
@@ -229,13 +230,13 @@ void CPairboardList::Subscribe() {
     std::memcpy(a.market, aMarket.data(), aMarket.size());
   }
   m_data->ResourceData(kCodeSubscribe, reinterpret_cast<WPARAM>(items.data()), 2 * m_rowCount,
-                       reinterpret_cast<char*>(&id), sizeof id, nullptr);
+                       reinterpret_cast<char*>(&m_subscriptionId), sizeof m_subscriptionId, nullptr);
   ++m_subscriptions;
 }
 
 void CPairboardList::Unsubscribe() {
   if (m_subscriptions < 0) return;
-  AskData(kCodeUnsubscribe, 0, m_subscriptions);
+  AskData(kCodeUnsubscribe, 0, m_subscriptions, reinterpret_cast<char*>(&m_subscriptionId), sizeof m_subscriptionId);
   m_subscriptions = -1;
 }
 

@@ -18,6 +18,7 @@
 #include "core/PairCells.h"
 #include "core/PairSettings.h"
 #include "core/PairboardRecords.h"
+#include "win/rpc.h"
 #include "zylfc/ZylSelectList.h"
 
 class CZylResource;
@@ -57,9 +58,10 @@ class CPairboardList : public CZylSelectList {
 
   // Asks the module for the pairs and the rate; rebuilds the rows when the count changed (Data).
   void LoadPairs();
-  // Subscribes the quotes of every row's two sides under a fresh identifier.
+  // Subscribes the quotes of every row's two sides under the list's identifier, made fresh when the list has
+  // no subscription; the module ends the list's earlier ones.
   void Subscribe();
-  // Ends the subscription when one was made.
+  // Ends the list's subscriptions, naming its identifier, when one was made.
   void Unsubscribe();
   // Fetches both quotes of every row and orders the sort entries by the sort column.
   void SortRows();
@@ -156,6 +158,7 @@ class CPairboardList : public CZylSelectList {
   int m_mode = 0;
   float m_rate = 1.0f;
   int m_subscriptions = -1;
+  UUID m_subscriptionId{};
   CZylResource* m_data = nullptr;
   std::vector<PairCellCache> m_cache;
   int m_currentRow = 0;

@@ -7,6 +7,7 @@
 
 #include "pairboard_test_support.h"
 #include "zylfc/ZylModule.h"
+#include "zylfc/ZylView.h"
 
 namespace pairboard_test {
 
@@ -111,6 +112,48 @@ TEST_F(PairboardData, UnsubscribesOnceExactlyWhenSubscribed) {
   EXPECT_EQ(list_->GetSubscriptionCounter(), -1);
   DestroyList();
   EXPECT_EQ(market_.Unsubscribed().size(), 1u) << "nothing more to end";
+}
+
+// A window of another module that takes the pushes of one stock, as an order window subscribes.
+class OrderWindow : public CWnd {
+ public:
+  std::vector<std::pair<WPARAM, LPARAM>> pushes;
+
+  OrderWindow() { CreateEx(0, nullptr, "order", WS_POPUP, RECT{0, 0, 10, 10}, nullptr, 0); }
+  ~OrderWindow() override { DestroyWindow(); }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == kZylProcessorMessage) pushes.emplace_back(wParam, lParam);
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+// The list's end, after any number of its subscriptions, ends the list's own and leaves an order window's
+// subscription beside it, whose handle the list's counter may equal.
+TEST_F(PairboardData, ClosingTheListEndsOnlyItsOwnSubscriptions) {
+  ASSERT_EQ(market_.data.LoadQuoteText(win::GbkToUtf8("quote 600000 SH 10.00 10.01 浦江银行\n")), 1);
+  OrderWindow order;
+  vandcore::ZylSecurityRecord record{};
+  std::snprintf(record.szCode, sizeof record.szCode, "600000");
+  const LONG handle = market_.data.ResourceData(vandcore::kVandDataSubscribe, reinterpret_cast<WPARAM>(order.GetSafeHwnd()),
+                                                -1, reinterpret_cast<char*>(&record), 1, nullptr);
+  ASSERT_GT(handle, 0);
+  market_.AddPair("HK00902", "SH600011", "华能");
+  market_.SetQuote("HK00902", Quote(6.10, 6.00));
+  market_.SetQuote("SH600011", Quote(8.10, 8.00));
+  ASSERT_NO_FATAL_FAILURE(MakeList());
+  list_->SendMessage(kZylListProcessorMessage, static_cast<WPARAM>(CPairboardList::kCodeActivated), 0);
+  ASSERT_EQ(list_->GetSubscriptionCounter(), handle) << "the counter the list ends with is the order's handle";
+  EXPECT_EQ(market_.data.OpenSubscriptions(), 3) << "the order's and the list's two sides, replaced, not added";
+
+  DestroyList();
+  EXPECT_EQ(market_.data.OpenSubscriptions(), 1) << "the list's own ended";
+  ASSERT_TRUE(market_.data.PushTick("600000", 10.10 * 10000, 10.11 * 10000));
+  EXPECT_NE(std::find(order.pushes.begin(), order.pushes.end(),
+                      std::pair<WPARAM, LPARAM>(vandcore::kVandDataPushTrade, handle)),
+            order.pushes.end())
+      << "the order window still gets its quotes";
 }
 
 // ---- Sorting ------------------------------------------------------------------------------------------------

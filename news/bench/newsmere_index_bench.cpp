@@ -1,5 +1,6 @@
 // The article list's load of a news index of 3,000 items (the file read and checked, the rows made and the
-// list filled) beside reading and checking the same file alone, in one run.
+// list filled) beside reading and checking the same file alone, in one run; and, to tell the load's parts
+// apart, the list base taking 3,000 rows made beforehand (its own work: display order, selection, layout).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "list/NewsIndex.h"
 #include "list/ZylTyrnListWnd.h"
@@ -47,19 +49,32 @@ void Prepare() {
   (void)made;
 }
 
-void BM_LoadNewsIndex_3000(benchmark::State& state) {
-  Prepare();
-  CWnd parent;
-  parent.CreateEx(0, nullptr, "bench", WS_POPUP, RECT{0, 0, 600, 400}, nullptr, 0);
-  CZylTyrnListWnd list;
-  list.Create("list", &parent, 2, RECT{0, 0, 600, 400});
-  for (auto _ : state) {
-    list.LoadNewsIndex(kIndexPath, kBaseAddress);
-    benchmark::DoNotOptimize(list.GetItemCount());
+// An article list in a parent window, as the news view holds it, over the prepared index's folder.
+class BenchList {
+ public:
+  BenchList() {
+    Prepare();
+    m_parent.CreateEx(0, nullptr, "bench", WS_POPUP, RECT{0, 0, 600, 400}, nullptr, 0);
+    m_list.Create("list", &m_parent, 2, RECT{0, 0, 600, 400});
   }
-  if (list.GetItemCount() != newsmere::kMaxIndexItems) state.SkipWithError("the index did not load");
-  list.DestroyWindow();
-  parent.DestroyWindow();
+  ~BenchList() {
+    m_list.DestroyWindow();
+    m_parent.DestroyWindow();
+  }
+  CZylTyrnListWnd& List() { return m_list; }
+
+ private:
+  CWnd m_parent;
+  CZylTyrnListWnd m_list;
+};
+
+void BM_LoadNewsIndex_3000(benchmark::State& state) {
+  BenchList bench;
+  for (auto _ : state) {
+    bench.List().LoadNewsIndex(kIndexPath, kBaseAddress);
+    benchmark::DoNotOptimize(bench.List().GetItemCount());
+  }
+  if (bench.List().GetItemCount() != newsmere::kMaxIndexItems) state.SkipWithError("the index did not load");
 }
 
 void BM_ReadAndCheckIndex_3000(benchmark::State& state) {
@@ -70,8 +85,19 @@ void BM_ReadAndCheckIndex_3000(benchmark::State& state) {
   }
 }
 
+void BM_ListTakesRows_3000(benchmark::State& state) {
+  BenchList bench;
+  std::vector<newsmere::TyrnListRow> rows;
+  newsmere::MakeListRows(*newsmere::ReadNewsIndexFile(kIndexPath), rows);
+  for (auto _ : state) {
+    bench.List().SetListDataPointer(rows.data(), static_cast<int>(rows.size()));
+    benchmark::DoNotOptimize(bench.List().GetItemCount());
+  }
+}
+
 BENCHMARK(BM_LoadNewsIndex_3000);
 BENCHMARK(BM_ReadAndCheckIndex_3000);
+BENCHMARK(BM_ListTakesRows_3000);
 
 }  // namespace
 

@@ -17,7 +17,10 @@ constexpr int kAddressBufferSize = 260;
 
 IMPLEMENT_DYNCREATE(CNewsmereResource, CZylResource)
 
-CNewsmereResource::CNewsmereResource() { g_pNewsmereResource = this; }
+CNewsmereResource::CNewsmereResource() {
+  g_pNewsmereResource = this;
+  m_download.Settings().totalTimeout = kDownloadDeadlineMs;
+}
 
 CNewsmereResource::~CNewsmereResource() {
   if (g_pNewsmereResource == this) g_pNewsmereResource = nullptr;
@@ -40,7 +43,11 @@ int CNewsmereResource::OnReleaseResource() {
 
 CString CNewsmereResource::DefaultCategoryAddress() {
   char address[kAddressBufferSize] = {};
-  CZylDataChannelCtrl::GetPrivateProfileString_UserDef(kCategoryAddressKey, kDefaultCategoryAddress, address,
-                                                       sizeof address);
+  CZylDataChannelCtrl::GetPrivateProfileString_UserDef(kCategoryAddressKey, "", address, sizeof address);
   return address;
+}
+
+int CNewsmereResource::Download(const CString& address, const CString& localFile, std::int64_t maxBytes) {
+  m_download.Settings().maxBytes = maxBytes;
+  return m_download.Download(address.GetString(), localFile.GetString(), FALSE);
 }

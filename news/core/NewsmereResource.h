@@ -2,8 +2,11 @@
 // starts the socket layer, and owns the one downloader of the module, which the category tree uses for the
 // category file and the news indexes.
 //
-// Owner thread: the host's user-interface thread; downloads block it for at most their time-outs.
+// Owner thread: the host's user-interface thread; a download blocks it until its deadline at most
+// (kDownloadDeadlineMs unless the settings were changed).
 #pragma once
+
+#include <cstdint>
 
 #include "net/HttpDownload.h"
 #include "win/cstring.h"
@@ -14,9 +17,10 @@ class CNewsmereResource : public CZylResource {
 
  public:
   // The category file's address unless the server names another: the user-definition setting
-  // kCategoryAddressKey, by default kDefaultCategoryAddress.
+  // kCategoryAddressKey, by default none (no category file is fetched).
   static constexpr char kCategoryAddressKey[] = "TyrnNewsUrl";
-  static constexpr char kDefaultCategoryAddress[] = "http://tyrn.zylmar.cn/Tyrn_NEWS/Tyrn_NEWS.ini";
+  // The whole of one download, repeats included.
+  static constexpr DWORD kDownloadDeadlineMs = 15000;
 
   CNewsmereResource();
   ~CNewsmereResource() override;
@@ -29,6 +33,9 @@ class CNewsmereResource : public CZylResource {
   int OnReleaseResource() override;
 
   CHttpDownload& Downloader() { return m_download; }
+  // Downloads address into localFile (a Windows path) within the deadline, refusing a file larger than
+  // maxBytes; Download's result.
+  int Download(const CString& address, const CString& localFile, std::int64_t maxBytes);
   static CString DefaultCategoryAddress();
 
  private:

@@ -1,5 +1,6 @@
 #include "html/KivHtmlViewCtrl_Tyrnex.h"
 
+#include "ticklon/PageText.h"
 #include "views/ZylTyrnBaseView.h"
 #include "zylfc/ZylDataChannelCtrl.h"
 
@@ -92,11 +93,12 @@ void CKivHtmlViewCtrl_Tyrnex::DocumentComplete(DocumentId document, LPCSTR url) 
   if (m_strCurrentAddress.Right(suffixLength) == kPlainTextSuffix) ShowPlainText();
 }
 
-// The text stays escaped: no markup of the article takes effect.
+// The text stays escaped whatever type the server gave it: no markup of the article takes effect.
 void CKivHtmlViewCtrl_Tyrnex::ShowPlainText() {
   CString text = GetDocumentSource();
   const CString notFound = CString("<TITLE>") + kNotFoundTitle + "</TITLE>";
   if (text.IsEmpty() || text.Find(notFound) >= 0) return;
+  if (!IsPlainTextDocument()) text = ticklon::PlainTextSource(text.GetString()).c_str();
   text.Replace(" ", "&nbsp;");
   text.Replace("\r\n", "<br>");
   text.Replace("<PRE>", " ");

@@ -12,8 +12,6 @@ namespace newsmere {
 
 namespace {
 
-constexpr std::size_t kLongestIndex = sizeof(TyrnIndexHead) + sizeof(TyrnIndexItem) * kMaxIndexItems;
-
 bool SignatureMatches(const TyrnIndexHead& head) {
   const std::string expected = IndexSignature();
   return std::memcmp(head.szSignature, expected.c_str(), expected.size() + 1) == 0;
@@ -23,18 +21,21 @@ bool MarksMatch(const TyrnIndexHead& head) {
   return std::equal(std::begin(head.marks), std::end(head.marks), std::begin(kIndexMarks));
 }
 
-// Copies a GBK path, '\\' that is a character of its own becoming '/' (a second byte of a character stays).
-void CopyPathWithSlashes(const char* path, std::size_t length, char* out) {
+// Turns every '\\' of a GBK path that is a character of its own into '/' (a second byte of a character stays).
+void SlashesForBackslashes(char* out, std::size_t length) {
   for (std::size_t i = 0; i < length; ++i) {
-    const auto byte = static_cast<unsigned char>(path[i]);
-    if (byte >= 0x81 && byte <= 0xFE && i + 1 < length) {
-      out[i] = path[i];
+    const auto byte = static_cast<unsigned char>(out[i]);
+    if (byte >= 0x81 && byte <= 0xFE)
       ++i;
-      out[i] = path[i];
-    } else {
-      out[i] = path[i] == '\\' ? '/' : path[i];
-    }
+    else if (byte == '\\')
+      out[i] = '/';
   }
+}
+
+// Fills a row field with text (shorter than the field) and zeros after it.
+void FillField(char* field, std::size_t size, const char* text, std::size_t length) {
+  std::memcpy(field, text, length);
+  std::memset(field + length, 0, size - length);
 }
 
 }  // namespace
@@ -58,7 +59,7 @@ std::optional<std::vector<TyrnIndexItem>> ReadNewsIndex(std::string_view bytes) 
 std::optional<std::vector<TyrnIndexItem>> ReadNewsIndexFile(LPCSTR localFile) {
   std::ifstream file(win::MapPath(localFile ? localFile : ""), std::ios::binary);
   if (!file) return std::nullopt;
-  std::string bytes(kLongestIndex, '\0');
+  std::string bytes(kMaxIndexFileBytes, '\0');
   file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   bytes.resize(static_cast<std::size_t>(file.gcount()));
   return ReadNewsIndex(bytes);
@@ -67,12 +68,17 @@ std::optional<std::vector<TyrnIndexItem>> ReadNewsIndexFile(LPCSTR localFile) {
 void MakeListRows(const std::vector<TyrnIndexItem>& items, std::vector<TyrnListRow>& rows) {
   rows.resize(items.size());
   auto row = rows.begin();
+  // Each byte of a row is written once: the rows take more memory than the records, so a second pass over
+  // them (zeroing first) costs as much as the rest.
   for (auto item = items.rbegin(); item != items.rend(); ++item, ++row) {
-    *row = {};
-    // Both texts are shorter than their row fields, so they are copied whole.
-    std::memcpy(row->szTitle, item->szTitle, strnlen(item->szTitle, sizeof item->szTitle));
-    std::to_chars(row->szTime, row->szTime + sizeof row->szTime - 1, item->publishTime);
-    CopyPathWithSlashes(item->szPath, strnlen(item->szPath, sizeof item->szPath), row->szPath);
+    FillField(row->szTitle, sizeof row->szTitle, item->szTitle, strnlen(item->szTitle, sizeof item->szTitle));
+    char time[sizeof row->szTime] = {};
+    std::to_chars(time, time + sizeof time - 1, item->publishTime);
+    std::memcpy(row->szTime, time, sizeof time);
+    const std::size_t pathLength = strnlen(item->szPath, sizeof item->szPath);
+    FillField(row->szPath, sizeof row->szPath, item->szPath, pathLength);
+    SlashesForBackslashes(row->szPath, pathLength);
+    std::memset(row->zero, 0, sizeof row->zero);
   }
 }
 

@@ -42,6 +42,9 @@ struct TyrnIndexItem {
 static_assert(sizeof(TyrnIndexItem) == 124);
 static_assert(offsetof(TyrnIndexItem, szPath) == 12 && offsetof(TyrnIndexItem, szTitle) == 56);
 
+// The longest index file: a header and the most records.  Bytes past it are never read.
+inline constexpr std::size_t kMaxIndexFileBytes = sizeof(TyrnIndexHead) + sizeof(TyrnIndexItem) * kMaxIndexItems;
+
 struct TyrnListRow {
   char szTitle[92];
   char szTime[20];   // "%d"

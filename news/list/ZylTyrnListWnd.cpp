@@ -59,12 +59,18 @@ int CZylTyrnListWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   return 0;
 }
 
+// The old rows go as the new ones come, in one hand-over: the list base lays itself out once.  Nothing reads
+// the rows between their making and the hand-over (the list base shows m_rows in place).
 void CZylTyrnListWnd::LoadNewsIndex(LPCSTR localFile, LPCSTR baseAddress) {
-  SetListData(nullptr, 0);
-  if (!localFile || !*localFile || !baseAddress || !*baseAddress) return;
-  m_strBaseAddress = baseAddress;
-  std::optional<std::vector<newsmere::TyrnIndexItem>> items = newsmere::ReadNewsIndexFile(localFile);
-  if (!items) return;
+  std::optional<std::vector<newsmere::TyrnIndexItem>> items;
+  if (localFile && *localFile && baseAddress && *baseAddress) {
+    m_strBaseAddress = baseAddress;
+    items = newsmere::ReadNewsIndexFile(localFile);
+  }
+  if (!items) {
+    SetListData(nullptr, 0);
+    return;
+  }
   m_items = std::move(*items);
   newsmere::MakeListRows(m_items, m_rows);
   SetListDataPointer(m_rows.data(), static_cast<int>(m_rows.size()));

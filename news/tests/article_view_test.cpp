@@ -52,6 +52,13 @@ class ArticleViewTest : public zyltest::TempRootTest {
     clock_->Advance(ms);
     win::PumpMessages();
   }
+  // Runs the view's messages until no page loads and the posts that followed have been handled.
+  void Settle() {
+    do {
+      ASSERT_TRUE(zyltest::PumpUntil([this] { return !view_.IsLoading(); }));
+      win::PumpMessages();
+    } while (view_.IsLoading());
+  }
 
   NewsSite site_;
   win::ManualClock* clock_ = nullptr;
@@ -64,9 +71,7 @@ TEST_F(ArticleViewTest, ABurstLoadsTheFirstAndTheNewestWhenTheFirstCompletes) {
   Open("/a.htm");
   Open("/b.htm");
   Open("/c.htm");
-  EXPECT_EQ(Loaded(), std::vector<std::string>{"/a.htm"});
-  win::PumpMessages();
-  win::PumpMessages();
+  Settle();
   EXPECT_EQ(Loaded(), (std::vector<std::string>{"/a.htm", "/c.htm"}));
   EXPECT_EQ(view_.QueuedCount(), 0);
   Advance(CKivHtmlViewCtrl_Tyrnex::kBurstMs);
@@ -78,16 +83,18 @@ TEST_F(ArticleViewTest, ABurstLoadsTheFirstAndTheNewestWhenTheFirstCompletes) {
 TEST_F(ArticleViewTest, ABurstEndsWithTheTimerWhileThePageIsSlow) {
   view_.holdUrl = site_.Url("/a.htm");
   Open("/a.htm");
+  Settle();
   Open("/b.htm");
   Advance(600);
   Open("/b.htm");
   Advance(399);
   EXPECT_EQ(Loaded(), std::vector<std::string>{"/a.htm"});
   Advance(1);
-  win::PumpMessages();
+  Settle();
   EXPECT_EQ(Loaded(), (std::vector<std::string>{"/a.htm", "/b.htm"}));
 
   Open("/c.htm");
+  Settle();
   Advance(CKivHtmlViewCtrl_Tyrnex::kBurstMs);
   EXPECT_EQ(Loaded(), (std::vector<std::string>{"/a.htm", "/b.htm", "/c.htm"})) << "a lone entry loads at once";
   view_.Release();
@@ -99,24 +106,28 @@ TEST_F(ArticleViewTest, FramesDoNotEndABurst) {
   Open("/frames.htm");
   Open("/a.htm");
   Open("/c.htm");
-  win::PumpMessages();
+  Settle();
   EXPECT_EQ(Loaded(), (std::vector<std::string>{"/frames.htm", "/b.htm"}));
   EXPECT_EQ(view_.QueuedCount(), 3);
   view_.Release();
-  win::PumpMessages();
+  Settle();
   EXPECT_EQ(Loaded(), (std::vector<std::string>{"/frames.htm", "/b.htm", "/c.htm"}));
 }
 
-// A ".txt" article is shown as a table of its text: blanks and line ends kept, its markup inert.
+// A ".txt" article is shown as a table of its text: blanks and line ends kept, its markup inert, whatever
+// type the server gives it.
 TEST_F(ArticleViewTest, APlainTextArticleIsShownAsATable) {
-  Open("/a.txt");
-  win::PumpMessages();
-  const std::string body(view_.GetHtmlStr());
-  EXPECT_EQ(body, "<table border=\"0\" width=\"100%\"><tr><td><font size=\"2\"> one&nbsp;two<br>"
-                  "&lt;b&gt;three&lt;/b&gt;&amp;   </font></td></tr></table>");
+  const std::string shown = "<table border=\"0\" width=\"100%\"><tr><td><font size=\"2\"> one&nbsp;two<br>"
+                            "&lt;b&gt;three&lt;/b&gt;&amp;   </font></td></tr></table>";
+  site_.Put("/html.txt", "one two\r\n<b>three</b>&", "text/html");
+  for (const char* article : {"/a.txt", "/html.txt"}) {
+    Open(article);
+    Settle();
+    EXPECT_EQ(std::string(view_.GetHtmlStr()), shown) << article;
+  }
 
   Open("/missing.txt");
-  win::PumpMessages();
+  Settle();
   EXPECT_NE(std::string(view_.GetDocumentSource()).find("<TITLE>无法找到该页</TITLE>"), std::string::npos);
   EXPECT_EQ(std::string(view_.GetHtmlStr()).find("<table"), std::string::npos) << "the not-found page stays";
 }
@@ -131,6 +142,7 @@ TEST_F(ArticleViewTest, AnotherModulesAddressIsOpenedAndFreed) {
   EXPECT_EQ(give(""), 0);
   EXPECT_TRUE(Loaded().empty());
   EXPECT_EQ(give(site_.Url("/b.htm")), 0);
+  Settle();
   EXPECT_EQ(Loaded(), std::vector<std::string>{"/b.htm"});
   EXPECT_EQ(view_.SendMessage(CKivHtmlViewCtrl_Tyrnex::kMsgLoadNewest), 1) << "an empty queue";
 }

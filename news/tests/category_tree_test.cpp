@@ -1,6 +1,8 @@
 // The category tree: the category file's address from the server, the download into the user's folder, the
 // categories under the root, choosing one, and what a missing or hostile file leads to.
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "newsmere_test_support.h"
 #include "tree/CategoryFile.h"
@@ -97,6 +99,42 @@ TEST_F(CategoryTreeTest, TheIndexHoldsOnlyTheAnnouncedBytes) {
   EXPECT_EQ(std::filesystem::file_size(LocalFile("x.idx")), index.size());
 }
 
+// An index larger than the largest index file, or one that comes too slowly, is refused: the list stays empty
+// and the empty-category page shows.
+TEST_F(CategoryTreeTest, AnIndexPastItsSizeOrItsDeadlineIsRefused) {
+  const std::string ini = "[NewsConfigInfo]\r\nUrlItem=2\r\nNAME_1=big\r\nDIR_1=x/\r\nFILE_1=big.idx\r\n"
+                          "NAME_2=slow\r\nDIR_2=x/\r\nFILE_2=slow.idx\r\n";
+  const std::string index = IndexFile(1, Records(1));
+  nettest::RawServer server([&](nettest::Peer& peer) {
+    const std::string request = peer.ReadUntil("\r\n\r\n");
+    if (request.find("GET /news/x/big.idx ") == 0) {
+      const std::size_t announced = newsmere::kMaxIndexFileBytes + 1;
+      peer.Write("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(announced) + "\r\n\r\n" + index +
+                 std::string(announced - index.size(), '\0'));
+    } else if (request.find("GET /news/x/slow.idx ") == 0) {
+      for (const char c : "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(index.size()) + "\r\n\r\n") {
+        peer.Write(std::string(1, c));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));  // the server's pace
+      }
+    } else {
+      peer.Write("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(ini.size()) + "\r\n\r\n" + ini);
+    }
+  });
+  categoryAddress_ = "http://127.0.0.1:" + std::to_string(server.Port()) + "/news/Tyrn_NEWS.ini";
+  ASSERT_NO_FATAL_FAILURE(Start());
+  CHttpDownload& download = g_pNewsmereResource->Downloader();
+  EXPECT_EQ(download.LimitReached(), CHttpDownload::Limit::Size);
+  EXPECT_EQ(List().GetItemCount(), 0);
+  EXPECT_TRUE(ShowsEmptyCategoryPage());
+
+  download.Settings().totalTimeout = 150;
+  view_->GetTreeWnd().OnSelectCategory(1);
+  EXPECT_EQ(download.LimitReached(), CHttpDownload::Limit::Deadline);
+  EXPECT_EQ(List().GetItemCount(), 0);
+  EXPECT_TRUE(ShowsEmptyCategoryPage());
+  server.Stop();
+}
+
 // Each view asks again: the server's address, an empty one (nothing is downloaded) or one that fails.
 TEST_F(CategoryTreeTest, TheServersAnswerChoosesTheCategoryFile) {
   PutCategories({{"要闻", "", ""}});
@@ -140,6 +178,16 @@ TEST_F(NoBranchTest, UsesTheDefaultAddress) {
   EXPECT_EQ(NoticeTexts(), std::vector<std::string>{"不能得到指定资讯的信息"});
   EXPECT_EQ(TreeItems(), (std::vector<std::string>{"Tyrn -1", "默认 0"}));
   EXPECT_TRUE(serviceTypes_.empty());
+}
+
+// Without a current branch and without the setting there is no address: nothing is fetched from anywhere.
+TEST_F(NoBranchTest, WithoutTheSettingNothingIsFetched) {
+  ASSERT_TRUE(CNewsmereResource::DefaultCategoryAddress().IsEmpty()) << "no built-in address";
+  PutCategories({{"要闻", "", ""}});
+  ASSERT_NO_FATAL_FAILURE(Start());
+  EXPECT_EQ(NoticeTexts(), std::vector<std::string>{"不能得到指定资讯的信息"});
+  EXPECT_TRUE(TreeItems().empty());
+  EXPECT_TRUE(site_.Requests().empty());
 }
 
 // The file's own rules: keys read in file order, missing ones empty, the count bounded by the file's lines,

@@ -95,6 +95,7 @@ TEST_F(ArticleListTest, ARowOpensItsArticle) {
   ASSERT_TRUE(CZylDataChannelCtrl::ActiveZylView(newsmere::kDockViewId));
   win::PumpMessages();
   ASSERT_TRUE(win::ClickAt(List().GetSafeHwnd(), List().GetLineRect(0).CenterPoint()));
+  ASSERT_TRUE(zyltest::PumpUntil([this] { return !Html().IsLoading(); })) << "the article arrives";
   EXPECT_STREQ(Html().GetLocationURL(), site_.Url("/news/2007/07/a.htm").c_str());
   HtmlElementInfo text;
   ASSERT_TRUE(Html().GetElement("text", text));

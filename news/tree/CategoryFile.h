@@ -5,6 +5,7 @@
 // into 260 bytes (259 characters at most).
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +19,8 @@ inline constexpr char kCategoryFileName[] = "Tyrn_NEWS.ini";
 // kCategoryFileName, counted whatever name the address ends in.
 inline constexpr int kCategoryFileNameLength = 13;
 static_assert(sizeof kCategoryFileName - 1 == kCategoryFileNameLength);
+// The largest category file taken: far more categories than a tree shows.
+inline constexpr std::int64_t kMaxCategoryFileBytes = 1 << 20;
 
 struct TyrnCategory {
   CString name;

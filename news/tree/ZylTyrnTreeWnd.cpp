@@ -119,8 +119,8 @@ LRESULT CZylTyrnTreeWnd::OnBuildTree(WPARAM, LPARAM) {
   AskCategoryAddress();
   if (m_strCategoryAddress.IsEmpty()) return 0;
   const CString localFile = folder + newsmere::kCategoryFileName;
-  if (!g_pNewsmereResource || g_pNewsmereResource->Downloader().Download(m_strCategoryAddress.GetString(),
-                                                                          localFile.GetString(), FALSE) != 0) {
+  if (!g_pNewsmereResource ||
+      g_pNewsmereResource->Download(m_strCategoryAddress, localFile, newsmere::kMaxCategoryFileBytes) != 0) {
     Notice(kDownloadFailedNotice);
     return 0;
   }
@@ -197,9 +197,8 @@ void CZylTyrnTreeWnd::OnSelectCategory(int index) {
   const bool hasIndex = !category.directory.IsEmpty() && !category.fileName.IsEmpty() &&
                         newsmere::IsPlainIndexFileName(category.fileName.GetString());
   if (hasIndex && g_pNewsmereResource &&
-      g_pNewsmereResource->Downloader().Download((category.baseAddress + category.directory + category.fileName)
-                                                     .GetString(),
-                                                 localFile.GetString(), FALSE) == 0) {
+      g_pNewsmereResource->Download(category.baseAddress + category.directory + category.fileName, localFile,
+                                    static_cast<std::int64_t>(newsmere::kMaxIndexFileBytes)) == 0) {
     if (list) list->LoadNewsIndex(localFile, category.baseAddress);
     return;
   }

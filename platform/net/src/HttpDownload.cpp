@@ -18,7 +18,6 @@ namespace {
 
 constexpr std::size_t kReaderSize = 10240;
 constexpr std::size_t kBlockSize = 10240;
-constexpr std::size_t kHeaderLineCapacity = 1024;
 // A header longer than this is not an answer worth waiting for.
 constexpr std::size_t kMaxHeaderBytes = 64 * 1024;
 constexpr WPARAM kProgressWParam = 2;
@@ -93,6 +92,9 @@ int CHttpDownload::Download(std::string_view url, std::string_view localFileName
   m_nRetryCount = 0;
   m_nBrokenTransfers = 0;
   m_strReferer.clear();
+  m_limit = Limit::None;
+  m_deadline.reset();
+  if (m_settings.totalTimeout > 0) m_deadline = Clock::now() + std::chrono::milliseconds(m_settings.totalTimeout);
 
   const auto trimmedUrl = net_detail::Trim(url);
   if (trimmedUrl.empty()) return kDownloadSourceFailed;
@@ -116,6 +118,7 @@ int CHttpDownload::Download(std::string_view url, std::string_view localFileName
     if (body == BodyOutcome::Complete) return FinishFile();
     if (body == BodyOutcome::Aborted) return kDownloadAborted;
     if (body == BodyOutcome::LocalFailure) return kDownloadLocalFailed;
+    if (body == BodyOutcome::OutOfTime) return kDownloadSourceFailed;
     if (++m_nBrokenTransfers > m_settings.maxBrokenTransfers) return kDownloadSourceFailed;
   }
 }
@@ -123,17 +126,30 @@ int CHttpDownload::Download(std::string_view url, std::string_view localFileName
 // Sends the request until the retry policy gives up; kDownloadDone when an answer with content came.
 int CHttpDownload::RequestWithRetries() {
   for (;;) {
+    if (DeadlinePassed()) return kDownloadSourceFailed;
     switch (SendRequest(false)) {
       case kRequestAccepted: return kDownloadDone;
       case kRequestAborted: return kDownloadAborted;
       case kRequestNetworkFailed:
         if (m_bAbort) return kDownloadAborted;
-        if (!RetryAllowed()) return kDownloadSourceFailed;
+        if (DeadlinePassed() || !RetryAllowed()) return kDownloadSourceFailed;
         if (m_settings.retryDelay > 0) Sleep(m_settings.retryDelay);
         break;
       default: return kDownloadSourceFailed;
     }
   }
+}
+
+bool CHttpDownload::DeadlinePassed() {
+  if (m_limit == Limit::None && m_deadline && Clock::now() >= *m_deadline) m_limit = Limit::Deadline;
+  return m_limit == Limit::Deadline;
+}
+
+// Rounded up, so that a wait cut short by the deadline ends at it or after it.
+DWORD CHttpDownload::Within(DWORD timeout) {
+  if (!m_deadline) return timeout;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*m_deadline - Clock::now()).count();
+  return static_cast<DWORD>(std::clamp<std::int64_t>(left, 1, timeout));
 }
 
 bool CHttpDownload::RetryAllowed() {
@@ -158,7 +174,7 @@ int CHttpDownload::SendRequest(bool head) {
     if (m_bAbort) return kRequestAborted;
 
     const std::string request = ComposeRequest(head);
-    if (SockSendAll(m_socket, request, m_settings.sendTimeout) != request.size()) {
+    if (SockSendAll(m_socket, request, Within(m_settings.sendTimeout)) != request.size()) {
       if (SockGetLastError() != WSAETIMEDOUT || ++sendRetries > m_settings.maxSendRetries) {
         return kRequestNetworkFailed;
       }
@@ -189,7 +205,7 @@ void CHttpDownload::ClearAnswer() {
 }
 
 int CHttpDownload::ConnectTo(const std::string& host, WORD port) {
-  return SockConnectHost(m_socket, host, port, m_settings.connectTimeout, m_settings.lookupTimeout) == 0
+  return SockConnectHost(m_socket, host, port, Within(m_settings.connectTimeout), Within(m_settings.lookupTimeout)) == 0
              ? kRequestAccepted
              : kRequestNetworkFailed;
 }
@@ -211,7 +227,7 @@ int CHttpDownload::ConnectSocks4(bool allowHostName) {
   request.port = m_nPort;
   request.userId = m_settings.proxyUserName;
   auto kind = SocksRequestKind::Socks4Connect;
-  if (const auto address = SockResolveHost(m_strHost, m_settings.lookupTimeout)) {
+  if (const auto address = SockResolveHost(m_strHost, Within(m_settings.lookupTimeout))) {
     request.ipv4 = *address;
   } else if (allowHostName) {
     request.hostName = m_strHost;
@@ -242,7 +258,7 @@ int CHttpDownload::ConnectSocks5() {
 
   SocksRequest connect;
   connect.port = m_nPort;
-  if (const auto address = SockResolveHost(m_strHost, m_settings.lookupTimeout)) {
+  if (const auto address = SockResolveHost(m_strHost, Within(m_settings.lookupTimeout))) {
     connect.ipv4 = *address;
   } else {
     connect.addressType = kSocks5AddressName;
@@ -267,12 +283,13 @@ int CHttpDownload::AuthenticateSocks5() {
 // A request the settings make unsendable (a name too long for its length byte) is no network failure.
 int CHttpDownload::SendSocks(const SocksRequest& request, SocksRequestKind kind) {
   if (SocksRequestLength(request, kind) == 0) return kRequestFailed;
-  return SocksSendRequest(m_socket, request, kind, m_settings.sendTimeout) == 0 ? kRequestAccepted
+  return SocksSendRequest(m_socket, request, kind, Within(m_settings.sendTimeout)) == 0 ? kRequestAccepted
                                                                                 : kRequestNetworkFailed;
 }
 
 bool CHttpDownload::ReceiveSocksReply(SocksReply& reply, SocksReplyKind kind) {
-  return SocksParseReply(*m_pReader, reply, kind, m_settings.receiveTimeout) == 0 && SocksCheckReply(reply, kind);
+  return SocksParseReply(*m_pReader, reply, kind, Within(m_settings.receiveTimeout)) == 0 &&
+         SocksCheckReply(reply, kind);
 }
 
 std::string CHttpDownload::ComposeRequest(bool head) {
@@ -301,19 +318,21 @@ std::string CHttpDownload::ComposeRequest(bool head) {
   return request + "\r\n";
 }
 
-// Reads the header lines into m_strHeader, each followed by CR LF, up to the empty line that ends them.
+// Reads the header lines into m_strHeader, each followed by CR LF, up to the empty line that ends them.  Byte
+// by byte, so that a header sent slowly still ends at the deadline.
 int CHttpDownload::ReadResponseHeader() {
   m_strHeader.clear();
   std::string line;
-  std::string piece;
   for (;;) {
-    int lineState = kLineFailed;
-    if (SockReadLine(*m_pReader, piece, kHeaderLineCapacity, lineState, m_settings.receiveTimeout) != 0) {
-      return kRequestNetworkFailed;
+    if (DeadlinePassed()) return kRequestNetworkFailed;
+    const int byte = LineReaderGetByte(*m_pReader, Within(m_settings.receiveTimeout));
+    if (byte == kLineReaderNoByte) return kRequestNetworkFailed;
+    if (byte != '\n') {
+      line.push_back(static_cast<char>(byte));
+      if (m_strHeader.size() + line.size() > kMaxHeaderBytes) return kRequestFailed;
+      continue;
     }
-    line += piece;
-    if (m_strHeader.size() + line.size() > kMaxHeaderBytes) return kRequestFailed;
-    if (lineState == kLinePartial) continue;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) return kRequestAccepted;
     m_strHeader += line + "\r\n";
     line.clear();
@@ -331,6 +350,10 @@ int CHttpDownload::AcceptAnswer() {
     m_nDownloaded = 0;
     m_nTotalSize = m_nContentLength;
   }
+  if (m_settings.maxBytes > 0 && m_nTotalSize > m_settings.maxBytes) {
+    m_limit = Limit::Size;
+    return kRequestFailed;
+  }
   return kRequestAccepted;
 }
 
@@ -346,7 +369,8 @@ CHttpDownload::BodyOutcome CHttpDownload::TransferBody() {
   std::vector<char> block(kBlockSize);
   for (m_nReceived = 0; m_nReceived < m_nContentLength;) {
     if (m_bAbort) return BodyOutcome::Aborted;
-    const int read = LineReaderRead(*m_pReader, block, m_settings.receiveTimeout);
+    if (DeadlinePassed()) return BodyOutcome::OutOfTime;
+    const int read = LineReaderRead(*m_pReader, block, Within(m_settings.receiveTimeout));
     if (read <= 0) return file.Close() ? BodyOutcome::Broken : BodyOutcome::LocalFailure;
     const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(read, m_nContentLength - m_nReceived));
     if (!file.Write(std::span(block).first(wanted))) return BodyOutcome::LocalFailure;

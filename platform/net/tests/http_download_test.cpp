@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "loopback.h"
@@ -168,6 +169,53 @@ TEST_F(HttpDownloadTest, ASecondAnswerMustFitTheKeptPart) {
     EXPECT_EQ(raw.Connections(), 2);
     if (item.result == CHttpDownload::kDownloadDone) {
       EXPECT_EQ(Local("big.bin"), body);
+    }
+  }
+}
+
+// The whole download ends at its deadline however the server paces its bytes, and an announced size past the
+// bound is refused before anything is written; LimitReached says which bound ended it.
+TEST_F(HttpDownloadTest, EndsAtItsDeadlineOrItsSizeBoundAndSaysWhich) {
+  using Limit = CHttpDownload::Limit;
+  const std::string header = "HTTP/1.1 200 OK\r\nContent-Length: 40\r\n\r\n";
+  const std::string content(40, 'n');
+  struct Case {
+    const char* name;
+    std::string atOnce;
+    std::string paced;  // a byte every 10 ms, each well within the receive time-out
+    std::int64_t maxBytes;
+    int result;
+    Limit limit;
+  };
+  const std::vector<Case> cases = {
+      {"within both bounds", header + content, "", 1000, CHttpDownload::kDownloadDone, Limit::None},
+      {"a header sent a byte at a time", "", header + content, 1000, CHttpDownload::kDownloadSourceFailed,
+       Limit::Deadline},
+      {"a body sent a byte at a time", header, content, 1000, CHttpDownload::kDownloadSourceFailed, Limit::Deadline},
+      {"a file larger than the bound", header + content, "", 39, CHttpDownload::kDownloadSourceFailed, Limit::Size},
+  };
+  for (const auto& item : cases) {
+    SCOPED_TRACE(item.name);
+    std::filesystem::remove(folder.DriveC("index.dat"));
+    nettest::RawServer raw([&](nettest::Peer& peer) {
+      peer.ReadUntil("\r\n\r\n");
+      peer.Write(item.atOnce);
+      for (const char c : item.paced) {
+        peer.Write(std::string(1, c));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));  // the server's pace
+      }
+    });
+    auto settings = Settings();
+    settings.receiveTimeout = 200;
+    settings.totalTimeout = 150;
+    settings.maxBytes = item.maxBytes;
+    CHttpDownload download(settings);
+    const std::string url = "http://127.0.0.1:" + std::to_string(raw.Port()) + "/index.dat";
+    EXPECT_EQ(download.Download(url, "C:\\index.dat", TRUE), item.result);
+    EXPECT_EQ(download.LimitReached(), item.limit);
+    EXPECT_EQ(Exists("index.dat"), item.result == CHttpDownload::kDownloadDone);
+    if (item.limit == Limit::Size) {
+      EXPECT_FALSE(Exists("index.dow")) << "nothing written";
     }
   }
 }

@@ -1,6 +1,6 @@
 // Addresses the page control reads from pages: the first line is the address of the page shown, the rest a
-// link on it.  A link resolved against an http page stays on http unless it names its own scheme or drive,
-// and the request target of any http address can travel in a request line.
+// link on it.  A link resolved against an http(s) page stays on http(s) unless it names its own scheme or
+// drive, and the request target of any http(s) address can travel in a request line.
 #include <algorithm>
 #include <optional>
 #include <string>

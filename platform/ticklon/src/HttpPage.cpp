@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "win/gbk.h"
@@ -12,7 +15,9 @@ namespace ticklon {
 namespace {
 
 constexpr std::string_view kHttpScheme = "http://";
+constexpr std::string_view kHttpsScheme = "https://";
 constexpr int kDefaultHttpPort = 80;
+constexpr int kDefaultHttpsPort = 443;
 constexpr int kMaxPort = 65535;
 constexpr std::size_t kMaxPortDigits = 5;
 
@@ -32,6 +37,19 @@ bool HasScheme(std::string_view reference) {
 }
 
 std::string_view WithoutFragment(std::string_view address) { return address.substr(0, address.find('#')); }
+
+bool StartsWithScheme(std::string_view address, std::string_view scheme) {
+  return address.size() >= scheme.size() &&
+         std::equal(scheme.begin(), scheme.end(), address.begin(),
+                    [](char expected, char c) { return expected == LowerAscii(c); });
+}
+
+bool IsHttpsAddress(std::string_view address) { return StartsWithScheme(address, kHttpsScheme); }
+
+// The length of the address's "http://" or "https://".
+std::size_t SchemeLength(std::string_view address) {
+  return IsHttpsAddress(address) ? kHttpsScheme.size() : kHttpScheme.size();
+}
 
 // Bytes that may not stand in a request line are sent as %XX of the byte.
 bool NeedsPercentEncoding(char c) {
@@ -72,7 +90,7 @@ struct HttpParts {
 
 HttpParts PartsOf(std::string_view address) {
   address = WithoutFragment(address);
-  const std::size_t originEnd = std::min(address.find_first_of("/?", kHttpScheme.size()), address.size());
+  const std::size_t originEnd = std::min(address.find_first_of("/?", SchemeLength(address)), address.size());
   const std::string_view rest = address.substr(originEnd);
   const std::size_t queryStart = std::min(rest.find('?'), rest.size());
   return {address.substr(0, originEnd), rest.substr(0, queryStart), rest.substr(queryStart)};
@@ -108,7 +126,7 @@ std::string ResolveAgainstHttp(std::string_view base, std::string_view reference
   const HttpParts parts = PartsOf(base);
   const std::string origin(parts.origin);
   if (reference.empty()) return origin + std::string(parts.path) + std::string(parts.query);
-  if (reference.starts_with("//")) return std::string(base.substr(0, kHttpScheme.size() - 2)) + std::string(reference);
+  if (reference.starts_with("//")) return std::string(base.substr(0, SchemeLength(base) - 2)) + std::string(reference);
   if (reference.front() == '?') return origin + std::string(parts.path) + std::string(reference);
   if (reference.front() == '#')
     return origin + std::string(parts.path) + std::string(parts.query) + std::string(reference);
@@ -145,29 +163,107 @@ bool IsRedirect(int status) {
 
 bool IsSuccess(int status) { return status >= 200 && status <= 299; }
 
-// One GET of target into page (status, content type, body, error); the Location of a redirect.
-std::string GetOnce(const HttpTarget& target, const HttpLimits& limits, HttpPage& page) {
-  httplib::Client client(target.host, target.port);
-  client.set_connection_timeout(limits.connectTimeout);
-  client.set_read_timeout(limits.readTimeout);
-  client.set_write_timeout(limits.readTimeout);
+using Clock = std::chrono::steady_clock;
+
+// Ends the client's request when the deadline passes or a stop is requested, whichever comes first; does
+// nothing once it is destroyed (the request over).  Destroy it before the client.
+class RequestGuard {
+ public:
+  RequestGuard(httplib::Client& client, Clock::time_point deadline, std::stop_token stop)
+      : m_stopForward(stop, [this] { Wake(true); }),
+        m_thread([this, &client, deadline] {
+          std::unique_lock lock(m_mutex);
+          if (!m_wake.wait_until(lock, deadline, [this] { return m_woken; })) m_deadlinePassed = true;
+          if (m_deadlinePassed || m_cancelled) client.stop();
+        }) {}
+  ~RequestGuard() {
+    Wake(false);
+    m_thread.join();
+  }
+  RequestGuard(const RequestGuard&) = delete;
+  RequestGuard& operator=(const RequestGuard&) = delete;
+
+  // Why the request was ended, when it was.
+  bool DeadlinePassed() {
+    std::lock_guard lock(m_mutex);
+    return m_deadlinePassed;
+  }
+  bool Cancelled() {
+    std::lock_guard lock(m_mutex);
+    return m_cancelled;
+  }
+
+ private:
+  void Wake(bool cancel) {
+    std::lock_guard lock(m_mutex);
+    m_cancelled = m_cancelled || cancel;
+    m_woken = true;
+    m_wake.notify_all();
+  }
+
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  bool m_woken = false;
+  bool m_cancelled = false;
+  bool m_deadlinePassed = false;
+  std::stop_callback<std::function<void()>> m_stopForward;
+  std::thread m_thread;
+};
+
+// What is left of the time until deadline (rounded up), at most limit and at least a millisecond.
+std::chrono::milliseconds Within(std::chrono::milliseconds limit, Clock::time_point deadline) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+  return std::clamp(left, std::chrono::milliseconds(1), std::max(limit, std::chrono::milliseconds(1)));
+}
+
+std::string OriginOf(const HttpTarget& target) {
+  return std::string(target.secure ? "https://" : "http://") + target.host + ":" + std::to_string(target.port);
+}
+
+PageLoadError ErrorOf(httplib::Error error) {
+  switch (error) {
+    case httplib::Error::Connection: return PageLoadError::Refused;
+    case httplib::Error::SSLConnection:
+    case httplib::Error::SSLServerVerification: return PageLoadError::Untrusted;
+    default: return PageLoadError::TimedOut;
+  }
+}
+
+// One GET of target into page (status, content type, body, error) by the deadline; the Location of a
+// redirect.
+std::string GetOnce(const HttpTarget& target, const HttpLimits& limits, Clock::time_point deadline,
+                    std::stop_token stop, HttpPage& page) {
+  httplib::Client client(OriginOf(target));
+  client.set_connection_timeout(Within(limits.connectTimeout, deadline));
+  client.set_read_timeout(Within(limits.readTimeout, deadline));
+  client.set_write_timeout(Within(limits.readTimeout, deadline));
   client.set_follow_location(false);
+  if (target.secure) {
+    client.enable_server_certificate_verification(true);
+    if (!limits.caCertFile.empty()) client.set_ca_cert_path(limits.caCertFile);
+  }
   page.body.clear();
   bool tooLarge = false;
-  const httplib::Result result = client.Get(
-      target.pathAndQuery, httplib::Headers{{"Accept", "text/html, */*"}},
-      [](const httplib::Response&) { return true; },
-      [&](const char* data, std::size_t length) {
-        tooLarge = page.body.size() + length > limits.maxPageBytes;
-        if (!tooLarge) page.body.append(data, length);
-        return !tooLarge;
-      });
+  httplib::Result result = [&] {
+    RequestGuard guard(client, deadline, stop);
+    httplib::Result answer = client.Get(
+        target.pathAndQuery, httplib::Headers{{"Accept", "text/html, */*"}},
+        [](const httplib::Response&) { return true; },
+        [&](const char* data, std::size_t length) {
+          tooLarge = page.body.size() + length > limits.maxPageBytes;
+          if (!tooLarge) page.body.append(data, length);
+          return !tooLarge;
+        });
+    if (!answer && guard.Cancelled()) page.error = PageLoadError::Cancelled;
+    if (!answer && guard.DeadlinePassed()) page.error = PageLoadError::DeadlinePassed;
+    return answer;
+  }();
   if (!result) {
     page.body.clear();
     if (tooLarge)
       page.error = PageLoadError::TooLarge;
-    else
-      page.error = result.error() == httplib::Error::Connection ? PageLoadError::Refused : PageLoadError::TimedOut;
+    else if (page.error == PageLoadError::None)
+      page.error = Clock::now() >= deadline ? PageLoadError::DeadlinePassed : ErrorOf(result.error());
     return {};
   }
   page.status = result->status;
@@ -188,14 +284,15 @@ const char* PageLoadErrorName(PageLoadError error) {
     case PageLoadError::TooLarge: return "too large";
     case PageLoadError::TooManyRedirects: return "too many redirects";
     case PageLoadError::Unreadable: return "unreadable";
+    case PageLoadError::DeadlinePassed: return "deadline passed";
+    case PageLoadError::LocalFromRemote: return "local file from a remote page";
+    case PageLoadError::Untrusted: return "untrusted server";
   }
   return "unknown";
 }
 
 bool IsHttpAddress(std::string_view address) {
-  return address.size() >= kHttpScheme.size() &&
-         std::equal(kHttpScheme.begin(), kHttpScheme.end(), address.begin(),
-                    [](char scheme, char c) { return scheme == LowerAscii(c); });
+  return StartsWithScheme(address, kHttpScheme) || IsHttpsAddress(address);
 }
 
 bool IsWindowsPath(std::string_view address) {
@@ -206,11 +303,12 @@ bool IsWindowsPath(std::string_view address) {
 std::optional<HttpTarget> HttpTargetOf(std::string_view address) {
   if (!IsHttpAddress(address)) return std::nullopt;
   const HttpParts parts = PartsOf(address);
-  const std::string_view authority = parts.origin.substr(kHttpScheme.size());
+  const bool secure = IsHttpsAddress(address);
+  const std::string_view authority = parts.origin.substr(SchemeLength(address));
   const std::size_t colon = authority.find(':');
   const std::string_view host = authority.substr(0, colon);
   if (host.empty() || !std::ranges::all_of(host, IsHostChar)) return std::nullopt;
-  HttpTarget target{std::string(host), kDefaultHttpPort, {}};
+  HttpTarget target{std::string(host), secure ? kDefaultHttpsPort : kDefaultHttpPort, {}, secure};
   if (colon != std::string_view::npos) {
     const std::optional<int> port = PortOf(authority.substr(colon + 1));
     if (!port) return std::nullopt;
@@ -228,16 +326,21 @@ std::string ResolveAddress(std::string_view base, std::string_view reference) {
   return std::string(reference);
 }
 
-HttpPage GetHttpPage(std::string_view address, const HttpLimits& limits) {
+HttpPage GetHttpPage(std::string_view address, const HttpLimits& limits, std::stop_token stop) {
+  const Clock::time_point deadline = Clock::now() + limits.totalTimeout;
   HttpPage page;
   page.address = address;
   for (int redirects = 0;; ++redirects) {
+    if (stop.stop_requested()) {
+      page.error = PageLoadError::Cancelled;
+      return page;
+    }
     const std::optional<HttpTarget> target = HttpTargetOf(page.address);
     if (!target) {
       page.error = PageLoadError::BadAddress;
       return page;
     }
-    const std::string location = GetOnce(*target, limits, page);
+    const std::string location = GetOnce(*target, limits, deadline, stop, page);
     if (page.error != PageLoadError::None) return page;
     if (!IsRedirect(page.status) || location.empty()) {
       if (!IsSuccess(page.status)) page.error = PageLoadError::HttpStatus;

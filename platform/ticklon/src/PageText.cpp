@@ -89,4 +89,17 @@ std::string PageTextAsGbk(std::string_view contentType, std::string_view page) {
   return win::Utf8ToGbk(page);
 }
 
+std::string PlainTextSource(std::string_view text) {
+  std::string source = "<PRE>";
+  for (const char c : text) {
+    switch (c) {
+      case '&': source += "&amp;"; break;
+      case '<': source += "&lt;"; break;
+      case '>': source += "&gt;"; break;
+      default: source += c;
+    }
+  }
+  return source + "</PRE>";
+}
+
 }  // namespace ticklon

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -60,20 +61,6 @@ bool EndsWithIgnoreCase(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && win::GbkEqualsIgnoreCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
-// A plain-text document as a browser shows it: the text escaped inside <PRE>.
-std::string PlainTextSource(std::string_view text) {
-  std::string source = "<PRE>";
-  for (const char c : text) {
-    switch (c) {
-      case '&': source += "&amp;"; break;
-      case '<': source += "&lt;"; break;
-      case '>': source += "&gt;"; break;
-      default: source += c;
-    }
-  }
-  return source + "</PRE>";
-}
-
 bool IsPlainTextType(std::string_view contentType) {
   return StartsWithIgnoreCase(contentType, "text/plain");
 }
@@ -81,7 +68,7 @@ bool IsPlainTextType(std::string_view contentType) {
 // What the browser shows for an address it could not load.
 std::string NotFoundPage(std::string_view address) {
   return std::string("<HTML><HEAD><TITLE>") + CTicklonHtmlViewCtrl::kNotFoundTitle + "</TITLE></HEAD><BODY><P>" +
-         CTicklonHtmlViewCtrl::kNotFoundTitle + "</P>" + PlainTextSource(address) + "</BODY></HTML>";
+         CTicklonHtmlViewCtrl::kNotFoundTitle + "</P>" + ticklon::PlainTextSource(address) + "</BODY></HTML>";
 }
 
 // The "src" of the page's frames and inline frames, in document order, at most limit of them.
@@ -141,6 +128,11 @@ bool PutTextOnClipboard(HWND owner, std::string_view text) {
 
 }  // namespace
 
+struct CTicklonHtmlViewCtrl::LoadInbox {
+  std::mutex mutex;
+  std::map<std::uint64_t, std::vector<PageLoad>> arrived;
+};
+
 IMPLEMENT_DYNCREATE(CTicklonHtmlViewCtrl, CWnd)
 
 BEGIN_MESSAGE_MAP(CTicklonHtmlViewCtrl, CWnd)
@@ -151,11 +143,12 @@ ON_WM_LBUTTONDOWN()
 ON_WM_RBUTTONDOWN()
 ON_COMMAND(CTicklonHtmlViewCtrl::kCopyCommand, &CTicklonHtmlViewCtrl::OnCopyCommand)
 ON_MESSAGE(CTicklonHtmlViewCtrl::kBrowserEventMessage, &CTicklonHtmlViewCtrl::OnBrowserEvent)
+ON_MESSAGE(CTicklonHtmlViewCtrl::kLoadArrivedMessage, &CTicklonHtmlViewCtrl::OnLoadArrived)
 ON_COMMAND_RANGE(CTicklonHtmlViewCtrl::kFontSizeLargest, CTicklonHtmlViewCtrl::kFontSizeSmallest,
                  &CTicklonHtmlViewCtrl::OnFontSizeCommand)
 END_MESSAGE_MAP()
 
-CTicklonHtmlViewCtrl::CTicklonHtmlViewCtrl() { RegisterPageFunctions(); }
+CTicklonHtmlViewCtrl::CTicklonHtmlViewCtrl() : m_inbox(std::make_shared<LoadInbox>()) { RegisterPageFunctions(); }
 
 CTicklonHtmlViewCtrl::~CTicklonHtmlViewCtrl() = default;
 
@@ -182,6 +175,7 @@ int CTicklonHtmlViewCtrl::LoadResourcePage(LPCSTR name) {
   m_nScrollTop = 0;
   PageChanged();
   m_source = std::string(*page);
+  m_plainText = false;
   OnDocumentComplete(name);
   return 0;
 }
@@ -190,10 +184,12 @@ BOOL CTicklonHtmlViewCtrl::LoadFromResource(LPCSTR name) {
   const std::optional<std::string> page = ticklon::FindHtmlResource(AfxGetResourceHandle(), TextOf(name));
   if (!page) return FALSE;
   const std::string text = win::Utf8ToGbk(*page);
+  DropPendingPage();
   m_document.LoadPage(text);
   m_nScrollTop = 0;
   PageChanged();
   m_source = text;
+  m_plainText = false;
   OnDocumentComplete(name);
   if (m_bBrowserMode) AnnounceDocuments(std::string(kModulePageScheme) + std::string(TextOf(name)));
   return TRUE;
@@ -206,6 +202,7 @@ CString CTicklonHtmlViewCtrl::GetDocumentSource() const {
 void CTicklonHtmlViewCtrl::SetHtmlStr(LPCSTR html) {
   m_document.SetBodyHtml(TextOf(html));
   m_source.reset();
+  m_plainText = false;
   m_nScrollTop = 0;
   PageChanged();
 }
@@ -213,6 +210,7 @@ void CTicklonHtmlViewCtrl::SetHtmlStr(LPCSTR html) {
 void CTicklonHtmlViewCtrl::InsertHtmlStr(LPCSTR html) {
   m_document.AppendBodyHtml(TextOf(html));
   m_source.reset();
+  m_plainText = false;
   m_bodyAppended = true;
   if (GetSafeHwnd()) Invalidate();
 }
@@ -222,6 +220,7 @@ CString CTicklonHtmlViewCtrl::GetHtmlStr() const { return CString(m_document.Bod
 BOOL CTicklonHtmlViewCtrl::ReplaceHtmlByID(LPCSTR id, LPCSTR html) {
   if (!m_document.ReplaceElement(TextOf(id), TextOf(html))) return FALSE;
   m_source.reset();
+  m_plainText = false;
   PageChanged();
   return TRUE;
 }
@@ -326,22 +325,26 @@ CString CTicklonHtmlViewCtrl::CallExternal(LPCSTR name, const std::vector<CStrin
 
 // ---- Navigation ----------------------------------------------------------------------------------------------
 
-BOOL CTicklonHtmlViewCtrl::Navigate(LPCSTR url) {
+std::string CTicklonHtmlViewCtrl::ResolveUrl(LPCSTR url) const {
   std::string address(TextOf(url));
-  if (!IsModulePageAddress(address)) {
-    const std::string base = m_strBaseAddress.IsEmpty() ? m_location : std::string(TextOf(m_strBaseAddress));
-    address = ticklon::ResolveAddress(base, address);
-  }
-  const std::optional<std::string> shown = LoadAndShow(address);
-  if (!shown) {
-    if (m_bBrowserMode && m_lastFailure.error != ticklon::PageLoadError::Cancelled) ShowNotFound(address);
-    return FALSE;
-  }
-  if (!m_history.empty()) m_history.resize(m_historyEntry + 1);
-  m_history.push_back(*shown);
-  m_historyEntry = m_history.size() - 1;
+  if (IsModulePageAddress(address)) return address;
+  const std::string base = m_strBaseAddress.IsEmpty() ? m_location : std::string(TextOf(m_strBaseAddress));
+  return ticklon::ResolveAddress(base, address);
+}
+
+BOOL CTicklonHtmlViewCtrl::Navigate(LPCSTR url) {
+  const std::string address = ResolveUrl(url);
+  if (m_bBrowserMode) return StartPageLoad(address, std::nullopt);
+  if (!LoadAndShow(address)) return FALSE;
+  EnterHistory();
   CompleteNavigation();
   return TRUE;
+}
+
+void CTicklonHtmlViewCtrl::EnterHistory() {
+  if (!m_history.empty()) m_history.resize(m_historyEntry + 1);
+  m_history.push_back(m_location);
+  m_historyEntry = m_history.size() - 1;
 }
 
 void CTicklonHtmlViewCtrl::SetBaseAddress(LPCSTR baseAddress) { m_strBaseAddress = TextOf(baseAddress); }
@@ -369,8 +372,8 @@ CTicklonHtmlViewCtrl::NavigateFailure CTicklonHtmlViewCtrl::GetLastNavigateError
 
 BOOL CTicklonHtmlViewCtrl::GoToHistoryEntry(std::size_t entry) {
   const std::string address = m_history[entry];  // a copy: the hook may navigate and change the history
+  if (m_bBrowserMode) return StartPageLoad(address, entry);
   const std::optional<std::string> shown = LoadAndShow(address);
-  if (!shown && m_bBrowserMode && m_lastFailure.error != ticklon::PageLoadError::Cancelled) ShowNotFound(address);
   if (!shown || entry >= m_history.size()) return FALSE;
   m_history[entry] = *shown;
   m_historyEntry = entry;
@@ -386,39 +389,52 @@ std::optional<std::string> CTicklonHtmlViewCtrl::LoadAndShow(const std::string& 
   }
   std::optional<LoadedPage> page = LoadAddress(address);
   if (!page) return std::nullopt;
-  m_document.LoadPage(page->text);
-  m_nScrollTop = 0;
-  PageChanged();
-  m_source = std::move(page->text);
-  m_location = std::move(page->address);
+  ShowPage(std::move(*page));
   return m_location;
 }
 
+void CTicklonHtmlViewCtrl::ShowPage(LoadedPage page) {
+  m_document.LoadPage(page.text);
+  m_nScrollTop = 0;
+  PageChanged();
+  m_source = std::move(page.text);
+  m_plainText = page.plainText;
+  m_location = std::move(page.address);
+}
+
 std::optional<CTicklonHtmlViewCtrl::LoadedPage> CTicklonHtmlViewCtrl::LoadAddress(const std::string& address) {
+  PageLoad load = LoadPageAt(address, m_httpLimits, false, {});
+  if (!load.page) m_lastFailure = load.failure;
+  return std::move(load.page);
+}
+
+CTicklonHtmlViewCtrl::PageLoad CTicklonHtmlViewCtrl::LoadPageAt(const std::string& address,
+                                                                const ticklon::HttpLimits& limits, bool fromRemote,
+                                                                std::stop_token stop) {
   using ticklon::PageLoadError;
-  const auto fail = [this](PageLoadError error, int httpStatus = 0) {
-    m_lastFailure = {error, httpStatus};
-    return std::nullopt;
-  };
+  const auto fail = [](PageLoadError error, int httpStatus = 0) { return PageLoad{std::nullopt, {error, httpStatus}}; };
   if (IsModulePageAddress(address)) {
     const std::optional<std::string_view> page = ticklon::ResourcePage(ModulePageName(address));
     if (!page) return fail(PageLoadError::Unreadable);
-    return LoadedPage{address, std::string(*page)};
+    return {LoadedPage{address, std::string(*page)}, {}};
   }
   if (ticklon::IsHttpAddress(address)) {
-    ticklon::HttpPage page = ticklon::GetHttpPage(address, m_httpLimits);
+    ticklon::HttpPage page = ticklon::GetHttpPage(address, limits, std::move(stop));
     if (page.error != PageLoadError::None) return fail(page.error, page.status);
     std::string text = ticklon::PageTextAsGbk(page.contentType, page.body);
-    if (IsPlainTextType(page.contentType)) text = PlainTextSource(text);
-    return LoadedPage{std::move(page.address), std::move(text)};
+    const bool plainText = IsPlainTextType(page.contentType);
+    if (plainText) text = ticklon::PlainTextSource(text);
+    return {LoadedPage{std::move(page.address), std::move(text), plainText}, {}};
   }
   if (ticklon::IsWindowsPath(address)) {
+    if (fromRemote) return fail(PageLoadError::LocalFromRemote);
     std::string bytes;
-    const PageLoadError error = ReadLocalPage(address, m_httpLimits.maxPageBytes, bytes);
+    const PageLoadError error = ReadLocalPage(address, limits.maxPageBytes, bytes);
     if (error != PageLoadError::None) return fail(error);
     std::string text = ticklon::PageTextAsGbk({}, bytes);
-    if (EndsWithIgnoreCase(address, ".txt")) text = PlainTextSource(text);
-    return LoadedPage{address, std::move(text)};
+    const bool plainText = EndsWithIgnoreCase(address, ".txt");
+    if (plainText) text = ticklon::PlainTextSource(text);
+    return {LoadedPage{address, std::move(text), plainText}, {}};
   }
   return fail(PageLoadError::BadAddress);
 }
@@ -437,6 +453,7 @@ void CTicklonHtmlViewCtrl::ShowNotFound(const std::string& address) {
   m_nScrollTop = 0;
   PageChanged();
   m_source = std::move(page);
+  m_plainText = false;
   m_location = address;
   AnnounceDocuments(address);
 }
@@ -446,17 +463,117 @@ void CTicklonHtmlViewCtrl::AnnounceDocuments(const std::string& address) {
   PostBrowserEvent(false, page, address);
   std::vector<std::string> sources;
   if (const xmlDoc* doc = m_document.Raw()) CollectFrameSources(doc->children, kMaxFrames, sources);
-  const NavigateFailure pageOutcome = m_lastFailure;  // a frame's failure is not the page's
-  for (const std::string& source : sources) {
-    const std::string frameAddress = ticklon::ResolveAddress(address, source);
-    const std::optional<LoadedPage> frame = LoadAddress(frameAddress);
-    const std::string shown = frame ? frame->address : frameAddress;
+  if (sources.empty()) {
+    PostBrowserEvent(true, page, address);
+    return;
+  }
+  LoadJob job;
+  job.frames = true;
+  job.address = address;
+  job.document = page;
+  for (const std::string& source : sources) job.addresses.push_back(ticklon::ResolveAddress(address, source));
+  StartJob(std::move(job), ticklon::IsHttpAddress(address));
+}
+
+// ---- Loads on workers (browser mode) ------------------------------------------------------------------------
+
+BOOL CTicklonHtmlViewCtrl::StartPageLoad(const std::string& address, std::optional<std::size_t> historyEntry) {
+  m_lastFailure = {};
+  if (OnBeforeNavigate2(address.c_str(), nullptr)) {
+    m_lastFailure.error = ticklon::PageLoadError::Cancelled;
+    return FALSE;
+  }
+  DropPendingPage();
+  LoadJob job;
+  job.address = address;
+  job.addresses = {address};
+  job.historyEntry = historyEntry;
+  StartJob(std::move(job), false);
+  return TRUE;
+}
+
+void CTicklonHtmlViewCtrl::DropPendingPage() {
+  if (const auto older = m_jobs.find(m_pageJob); older != m_jobs.end()) older->second.worker.request_stop();
+  m_pageJob = 0;
+}
+
+void CTicklonHtmlViewCtrl::StartJob(LoadJob job, bool fromRemote) {
+  const std::uint64_t number = ++m_lastJob;
+  if (!job.frames) m_pageJob = number;
+  const HWND window = GetSafeHwnd();
+  if (!window) {
+    std::vector<PageLoad> loads;
+    for (const std::string& address : job.addresses) loads.push_back(LoadPageAt(address, m_httpLimits, fromRemote, {}));
+    JobArrived(number, job, std::move(loads));
+    return;
+  }
+  RunningJob& running = m_jobs[number];
+  running.job = std::move(job);
+  running.worker = std::jthread([inbox = m_inbox, window, number, addresses = running.job.addresses,
+                                 limits = m_httpLimits, fromRemote](std::stop_token stop) {
+    std::vector<PageLoad> loads;
+    for (const std::string& address : addresses) loads.push_back(LoadPageAt(address, limits, fromRemote, stop));
+    {
+      std::lock_guard lock(inbox->mutex);
+      inbox->arrived[number] = std::move(loads);
+    }
+    ::PostMessage(window, kLoadArrivedMessage, static_cast<WPARAM>(number), 0);
+  });
+}
+
+LRESULT CTicklonHtmlViewCtrl::OnLoadArrived(WPARAM wParam, LPARAM) {
+  const auto number = static_cast<std::uint64_t>(wParam);
+  const auto running = m_jobs.find(number);
+  if (running == m_jobs.end()) return 0;
+  std::vector<PageLoad> loads;
+  {
+    std::lock_guard lock(m_inbox->mutex);
+    const auto arrived = m_inbox->arrived.find(number);
+    if (arrived == m_inbox->arrived.end()) return 0;
+    loads = std::move(arrived->second);
+    m_inbox->arrived.erase(arrived);
+  }
+  const LoadJob job = std::move(running->second.job);
+  m_jobs.erase(running);  // the worker has posted its last word: joining it does not wait
+  JobArrived(number, job, std::move(loads));
+  return 0;
+}
+
+void CTicklonHtmlViewCtrl::JobArrived(std::uint64_t number, const LoadJob& job, std::vector<PageLoad> loads) {
+  if (job.frames) {
+    FramesArrived(job, loads);
+    return;
+  }
+  if (number != m_pageJob) return;  // a newer load took its place
+  m_pageJob = 0;
+  PageArrived(job, std::move(loads.front()));
+}
+
+void CTicklonHtmlViewCtrl::PageArrived(const LoadJob& job, PageLoad load) {
+  m_lastFailure = load.failure;
+  if (!load.page) {
+    if (m_lastFailure.error != ticklon::PageLoadError::Cancelled) ShowNotFound(job.address);
+    return;
+  }
+  ShowPage(std::move(*load.page));
+  if (!job.historyEntry) {
+    EnterHistory();
+  } else if (*job.historyEntry < m_history.size()) {
+    m_history[*job.historyEntry] = m_location;
+    m_historyEntry = *job.historyEntry;
+  }
+  CompleteNavigation();
+}
+
+// Each frame's pair of events (a failed frame's too, at the address asked), then the page's completion.
+void CTicklonHtmlViewCtrl::FramesArrived(const LoadJob& job, const std::vector<PageLoad>& loads) {
+  for (std::size_t i = 0; i < loads.size(); ++i) {
+    const std::string& shown = loads[i].page ? loads[i].page->address : job.addresses[i];
     const DocumentId document = ++m_lastDocumentId;
     PostBrowserEvent(false, document, shown);
     PostBrowserEvent(true, document, shown);
   }
-  m_lastFailure = pageOutcome;
-  PostBrowserEvent(true, page, address);
+  PostBrowserEvent(true, job.document, job.address);
 }
 
 void CTicklonHtmlViewCtrl::PostBrowserEvent(bool complete, DocumentId document, const std::string& url) {
@@ -515,6 +632,8 @@ void CTicklonHtmlViewCtrl::FollowHref(const std::string& href) {
   } else if (StartsWithIgnoreCase(href, kMailScheme)) {
     m_strMailAddress = href.substr(kMailScheme.size());
     OnMailCmd(m_strMailAddress);
+  } else if (ticklon::IsHttpAddress(m_location) && ticklon::IsWindowsPath(ResolveUrl(href.c_str()))) {
+    m_lastFailure = {ticklon::PageLoadError::LocalFromRemote, 0};
   } else {
     Navigate(href.c_str());
   }

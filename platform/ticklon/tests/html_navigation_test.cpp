@@ -1,23 +1,22 @@
 // The page control's navigation: pages loaded by HTTP GET from a loopback server, from local files and from
 // the module, the view's history with its events, failures that keep the page, and the page's script and
 // external object, which are native tables.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "hook_recording_view.h"
+#include "loopback_port.h"
 #include "ticklon/HtmlResources.h"
 #include "ticklon/HttpPage.h"
 #include "ticklon/TicklonHtmlViewCtrl.h"
@@ -30,6 +29,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using ticklon::PageLoadError;
+using ticklon_test::LoopbackPort;
 
 // A view that writes down its navigation hooks and its history's command states, one line each.
 class NavigationView : public ticklon_test::HookRecordingView {
@@ -50,41 +50,6 @@ class NavigationView : public ticklon_test::HookRecordingView {
 
 // Narrow literals are GBK in this code base; a page that is UTF-8 on the wire is written with u8 literals.
 std::string Utf8(std::u8string_view text) { return {reinterpret_cast<const char*>(text.data()), text.size()}; }
-
-// A socket on a loopback port: listening (connections are taken by the kernel and never answered) or closed
-// again at once (connections are refused).
-class LoopbackPort {
- public:
-  explicit LoopbackPort(bool listening) {
-    descriptor_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (descriptor_ < 0 || ::bind(descriptor_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        ::getsockname(descriptor_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-      throw std::runtime_error("no loopback port");
-    port_ = ntohs(address.sin_port);
-    if (listening)
-      ::listen(descriptor_, 4);
-    else
-      Close();
-  }
-  ~LoopbackPort() { Close(); }
-  LoopbackPort(const LoopbackPort&) = delete;
-  LoopbackPort& operator=(const LoopbackPort&) = delete;
-
-  std::string Address(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-
- private:
-  void Close() {
-    if (descriptor_ >= 0) ::close(descriptor_);
-    descriptor_ = -1;
-  }
-
-  int descriptor_ = -1;
-  int port_ = 0;
-};
 
 // The pages the tests load, served on loopback by a cpp-httplib server.
 class PageServer {
@@ -110,6 +75,12 @@ class PageServer {
     page("/frames.html", "<p id=text>F</p><iframe src=\"a.html\"></iframe><frameset><frame src=\"gone.html\">"
          "</frameset>", "text/html");
     page("/notes.txt", "a <b>&c</b>\r\n二", "text/plain; charset=gbk");
+    page("/local.html", "<p id=text>remote</p><a id=local href=\"C:\\secret.htm\">s</a>", "text/html");
+    server_.Get("/held.html", [this](const httplib::Request&, httplib::Response& res) {
+      std::unique_lock lock(heldMutex_);
+      heldReleased_.wait(lock, [this] { return released_; });
+      res.set_content("<p id=text>held</p>", "text/html");
+    });
     server_.Get("/count.html", [this](const httplib::Request&, httplib::Response& res) {
       res.set_content("<p id=text>" + std::to_string(++hits_) + "</p>", "text/html");
     });
@@ -123,14 +94,26 @@ class PageServer {
       throw std::runtime_error("the page server does not run");
   }
   ~PageServer() {
+    Release();
     server_.stop();
     thread_.join();
   }
 
   std::string Address(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
   int Hits() const { return hits_; }
+  // "/held.html" answers once this is called.
+  void Release() {
+    {
+      std::lock_guard lock(heldMutex_);
+      released_ = true;
+    }
+    heldReleased_.notify_all();
+  }
 
  private:
+  std::mutex heldMutex_;
+  std::condition_variable heldReleased_;
+  bool released_ = false;
   httplib::Server server_;
   std::thread thread_;
   int port_ = 0;
@@ -477,7 +460,42 @@ class HtmlBrowserModeTest : public HtmlNavigationTest {
     win::PumpMessages();
     return std::exchange(view_.events, {});
   }
+  // Runs the view's messages until no load is under way and the posts that followed have been handled.
+  void Settle() {
+    do {
+      ASSERT_TRUE(zyltest::PumpUntil([&] { return !view_.IsLoading(); }));
+      win::PumpMessages();
+    } while (view_.IsLoading());
+  }
 };
+
+// The page loads on a worker: Navigate answers while the server still holds the page, the page shown stays
+// until the new one arrives, and a newer navigation drops an older load that has not arrived.
+TEST_F(HtmlBrowserModeTest, LoadsOnAWorkerAndShowsThePageWhenItArrives) {
+  Load(server_.Address("/a.html"));
+  Settle();
+  const std::string held = server_.Address("/held.html");
+  ASSERT_TRUE(view_.Navigate(held.c_str()));
+  EXPECT_TRUE(view_.IsLoading());
+  EXPECT_EQ(Text(), "A") << "the page shown stays while the next one loads";
+  server_.Release();
+  Settle();
+  EXPECT_EQ(Text(), "held");
+  EXPECT_STREQ(view_.GetLocationURL(), held.c_str());
+  view_.events.clear();
+
+  ASSERT_TRUE(view_.Navigate(server_.Address("/count.html").c_str()));
+  ASSERT_TRUE(view_.Navigate(server_.Address("/b.html").c_str()));
+  Settle();
+  EXPECT_EQ(Text(), "B") << "the newest load shows";
+  std::vector<std::string> completed;
+  for (const NavigationView::Event& event : std::exchange(view_.events, {}))
+    if (event.what == "completed") completed.push_back(event.url);
+  EXPECT_EQ(completed, std::vector<std::string>{server_.Address("/b.html")}) << "the dropped load is not announced";
+  EXPECT_TRUE(view_.GoBack());
+  Settle();
+  EXPECT_EQ(Text(), "held") << "only loads that arrived entered the history";
+}
 
 // The page's navigation first, each frame's pair (a failed one too) before the page's completion, each
 // document with an identity of its own; the events come from the message loop, after Navigate returned.
@@ -509,10 +527,12 @@ TEST_F(HtmlBrowserModeTest, AFailedLoadShowsTheNotFoundPage) {
   Load(server_.Address("/a.html"));
   Events(2);
   const std::string missing = server_.Address("/missing.html");
-  EXPECT_FALSE(view_.Navigate(missing.c_str()));
+  EXPECT_TRUE(view_.Navigate(missing.c_str())) << "the load started";
+  const std::vector<NavigationView::Event> events = Events(2);
   EXPECT_NE(std::string(view_.GetDocumentSource()).find("<TITLE>无法找到该页</TITLE>"), std::string::npos);
   EXPECT_STREQ(view_.GetLocationURL(), missing.c_str());
-  const std::vector<NavigationView::Event> events = Events(2);
+  EXPECT_EQ(view_.GetLastNavigateError().error, PageLoadError::HttpStatus);
+  EXPECT_EQ(view_.GetLastNavigateError().httpStatus, 404);
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0].what + " " + events[0].url, "navigated " + missing);
   EXPECT_EQ(events[1].what + " " + events[1].url, "completed " + missing);
@@ -522,6 +542,20 @@ TEST_F(HtmlBrowserModeTest, AFailedLoadShowsTheNotFoundPage) {
   EXPECT_FALSE(view_.Navigate(server_.Address("/b.html").c_str()));
   win::PumpMessages();
   EXPECT_TRUE(view_.events.empty()) << "a cancelled navigation shows nothing";
+}
+
+// A page that came over the network opens no local file through its links.
+TEST_F(HtmlNavigationTest, ARemotePageOpensNoLocalFile) {
+  std::filesystem::create_directories(root_ / "c");
+  std::ofstream(root_ / "c" / "secret.htm") << "<p id=text>secret</p>";
+  Load(server_.Address("/local.html"));
+  EXPECT_TRUE(view_.ClickElement("local"));
+  EXPECT_TRUE(view_.calls.empty()) << "not even asked";
+  EXPECT_EQ(view_.GetLastNavigateError().error, PageLoadError::LocalFromRemote);
+  EXPECT_EQ(Text(), "remote");
+
+  Load("C:\\secret.htm");
+  EXPECT_EQ(Text(), "secret") << "the program itself still opens local pages";
 }
 
 // A plain-text document is its text escaped inside <PRE>, over HTTP and from a local ".txt" file; its markup
@@ -566,6 +600,22 @@ TEST_F(HtmlBrowserModeTest, LoadsTheCurrentModulesHtmlResource) {
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[1].what + " " + events[1].url, "completed res://view.htm");
   EXPECT_EQ(view_.calls, std::vector<std::string>{"complete view.htm"});
+}
+
+// A module's page shown while a page loads takes its place: the page that arrives later is not shown.
+TEST_F(HtmlBrowserModeTest, AModulePageTakesThePlaceOfAPageStillLoading) {
+  static const int module = 0;
+  const auto instance = reinterpret_cast<HINSTANCE>(const_cast<int*>(&module));
+  ticklon::RegisterHtmlResource(instance, "VIEW.HTM", "<p id=text>empty</p>");
+  ASSERT_TRUE(view_.Navigate(server_.Address("/held.html").c_str()));
+  {
+    const CZylResourceApp resources(instance);
+    EXPECT_TRUE(view_.LoadFromResource("VIEW.HTM"));
+  }
+  server_.Release();
+  Settle();
+  EXPECT_EQ(Text(), "empty");
+  ticklon::UnregisterHtmlResources(instance);
 }
 
 }  // namespace

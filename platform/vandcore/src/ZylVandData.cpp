@@ -295,7 +295,7 @@ void CZylVandData::Push(const std::vector<std::pair<std::string, UINT>>& changes
     {
       std::lock_guard lock(m_mutex);
       const auto open = m_subscriptions.find(handle);
-      if (open == m_subscriptions.end()) continue;
+      if (open == m_subscriptions.end() || !open->second.window) continue;
       window = open->second.window;
       if (!::IsWindow(window)) {
         m_subscriptions.erase(open);
@@ -348,7 +348,7 @@ LONG CZylVandData::Subscribe(HWND window, LPARAM previous, const char* record) {
       return -1;
     }
     handle = m_nextHandle++;
-    m_subscriptions[handle] = {window, stock};
+    m_subscriptions[handle] = {window, stock, true, std::nullopt};
   }
   StartPump();
   return handle;
@@ -359,34 +359,50 @@ LONG CZylVandData::SubscribeMany(const ZylSubscribeEntry* entries, LPARAM count,
     NoteStandIn(kZylVandDataName, "subscribe many: no block");
     return -1;
   }
+  Identifier identifier;
+  std::memcpy(identifier.data(), block, identifier.size());
   ZylSubscriptionBlock subscriber;
   std::memcpy(&subscriber, block, sizeof subscriber);
-  const HWND window = subscriber.hWindow;
+  const HWND window = ::IsWindow(subscriber.hWindow) ? subscriber.hWindow : nullptr;
   LONG started = 0;
   {
     std::lock_guard lock(m_mutex);
-    std::erase_if(m_subscriptions, [&](const auto& entry) { return entry.second.many && entry.second.window == window; });
-    if (!::IsWindow(window)) return -1;
+    std::erase_if(m_subscriptions, [&](const auto& entry) { return entry.second.identifier == identifier; });
     const LPARAM kept = entries ? std::clamp<LPARAM>(count, 0, kMaxSubscribeEntries) : 0;
     for (LPARAM i = 0; i < kept; ++i) {
-      const std::string stock = win::FieldText(entries[i].szCode);
-      if (!m_quotes.contains(stock)) continue;
-      m_subscriptions[m_nextHandle++] = {window, stock, true, true};
+      const std::string code = win::FieldText(entries[i].szCode);
+      const std::string market = Upper(win::FieldText(entries[i].szMarket));
+      if (!m_quotes.contains(code) && !m_pairQuotes.contains(market + code)) continue;
+      m_subscriptions[m_nextHandle++] = {window, code, window != nullptr, identifier};
       ++started;
     }
   }
-  if (started > 0) StartPump();
+  if (started > 0 && window) StartPump();
   return started;
 }
 
-LONG CZylVandData::Unsubscribe(LPARAM handle) {
+LONG CZylVandData::Unsubscribe(LPARAM handle, const char* identifier, int length) {
   std::lock_guard lock(m_mutex);
-  return m_subscriptions.erase(static_cast<LONG>(handle)) ? 1 : 0;
+  if (identifier) {
+    if (length < static_cast<int>(sizeof(Identifier))) return 0;
+    Identifier own;
+    std::memcpy(own.data(), identifier, own.size());
+    return std::erase_if(m_subscriptions, [&](const auto& entry) { return entry.second.identifier == own; }) ? 1 : 0;
+  }
+  const auto found = m_subscriptions.find(static_cast<LONG>(handle));
+  if (found == m_subscriptions.end() || found->second.identifier) return 0;
+  m_subscriptions.erase(found);
+  return 1;
+}
+
+int CZylVandData::OpenSubscriptions() {
+  std::lock_guard lock(m_mutex);
+  return static_cast<int>(m_subscriptions.size());
 }
 
 LONG CZylVandData::AnswerResourceData(int code, WPARAM wParam, LPARAM lParam, char* buffer, int length, char** out) {
   if (code == kVandDataSubscribe) return Subscribe(reinterpret_cast<HWND>(wParam), lParam, buffer);
-  if (code == kVandDataUnsubscribe) return Unsubscribe(lParam);
+  if (code == kVandDataUnsubscribe) return Unsubscribe(lParam, buffer, length);
   if (code == kVandDataSubscribeMany)
     return SubscribeMany(reinterpret_cast<const ZylSubscribeEntry*>(wParam), lParam, buffer);
   if (code == kVandDataQuoteByKey) return QuoteByKey(wParam, buffer, length);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -447,6 +449,40 @@ TEST_F(VandPushTest, ManyStocksAreSubscribedForTheBlocksWindowAndDroppedWithNoEn
   EXPECT_TRUE(window.pushes.empty()) << "dropped";
   EXPECT_EQ(other.pushes.size(), 1u) << "another window's stay";
   EXPECT_EQ(data_.ResourceData(vandcore::kVandDataSubscribeMany, 0, 0, nullptr, 0, nullptr), -1) << "no block";
+}
+
+// A caller ends only its own subscriptions: many stocks only by their identifier, one stock only by its handle.
+TEST_F(VandPushTest, EachEndNamesItsOwnSubscriptions) {
+  Subscriber order;
+  const LONG orderHandle = Subscribe(order, "600000");
+  ASSERT_GT(orderHandle, 0);
+  const auto subscribeMany = [this](unsigned char id) {
+    const vandcore::ZylSubscribeEntry entries[2] = {{"600000", "SH"}, {"000001", "SZ"}};
+    unsigned char identifier[16];
+    std::fill(std::begin(identifier), std::end(identifier), id);
+    return data_.ResourceData(vandcore::kVandDataSubscribeMany, reinterpret_cast<WPARAM>(entries), 2,
+                              reinterpret_cast<char*>(identifier), 16, nullptr);
+  };
+  const auto endMany = [this](unsigned char id, LPARAM counter) {
+    unsigned char identifier[16];
+    std::fill(std::begin(identifier), std::end(identifier), id);
+    return data_.ResourceData(vandcore::kVandDataUnsubscribe, 0, counter, reinterpret_cast<char*>(identifier), 16,
+                              nullptr);
+  };
+  EXPECT_EQ(subscribeMany(0xA1), 2) << "an identifier that names no window";
+  EXPECT_EQ(subscribeMany(0xA1), 2) << "replaces its own";
+  EXPECT_EQ(subscribeMany(0xB2), 2);
+  EXPECT_EQ(data_.OpenSubscriptions(), 5);
+  const LONG manyHandle = orderHandle + 1;
+  EXPECT_EQ(End(manyHandle + 2), 0) << "a handle of many stocks is not ended by its number";
+  EXPECT_EQ(endMany(0xA1, orderHandle), 1) << "its identifier ends them, whatever the counter";
+  EXPECT_EQ(endMany(0xA1, orderHandle), 0) << "already ended";
+  EXPECT_EQ(data_.OpenSubscriptions(), 3) << "the order's and the other identifier's stay";
+  Pass(0);
+  order.pushes.clear();
+  ASSERT_TRUE(data_.PushTick("600000", 10.50 * 10000, 10.51 * 10000));
+  using Pushes = std::vector<std::pair<UINT, LONG>>;
+  EXPECT_EQ(order.pushes, (Pushes{{vandcore::kVandDataPushTrade, orderHandle}}));
 }
 
 TEST_F(VandPushTest, AWindowThatIsGoneLosesItsSubscription) {

@@ -5,12 +5,16 @@
 // transfer cut short is requested again from where it stopped (a byte range); redirects are followed; the
 // connection may go through an HTTP proxy or a SOCKS4, SOCKS4a or SOCKS5 proxy; Basic authorization can be
 // sent; progress can be reported to a window; failed requests can be retried by a policy.  Every repeat is
-// bounded by a setting, and every wait by a time-out, so one bad server cannot hold the caller for ever.
+// bounded by a setting, every wait by a time-out, the whole download by a deadline (totalTimeout) however the
+// server paces its bytes, and the file by a size bound (maxBytes, checked against the announced size before
+// anything is written), so one bad server can neither hold the caller for ever nor fill the disk.
+// LimitReached tells which of the two bounds ended a download.
 //
 // Local file names are Windows paths (GBK), mapped to Linux paths where the files are touched.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -51,6 +55,9 @@ struct HttpDownloadSettings {
   DWORD receiveTimeout = 10000;
   DWORD sendTimeout = 10000;
   DWORD lookupTimeout = 10000;
+  DWORD totalTimeout = 600000;  // the whole download, repeats included; 0: none
+
+  std::int64_t maxBytes = std::int64_t{1} << 30;  // the largest file taken; 0: any
 
   RetryPolicy retryPolicy = RetryPolicy::None;
   int retryLimit = 0;
@@ -90,6 +97,9 @@ class CHttpDownload {
   static constexpr int kRequestAborted = 2;
   static constexpr int kRequestFailed = 3;
 
+  // What ended the last download when one of its bounds did.
+  enum class Limit { None, Deadline, Size };
+
   // ParseResponseHeader's results.
   static constexpr int kHeaderContent = 200;
   static constexpr int kHeaderServerError = 1;
@@ -110,6 +120,8 @@ class CHttpDownload {
   int Download(std::string_view url, std::string_view localFileName, BOOL resumeDisabled);
   // Safe from any thread: the running download stops at its next check with kDownloadAborted.
   void Abort() { m_bAbort = true; }
+  // Which bound ended the last Download (kDownloadSourceFailed then), None when neither did.
+  Limit LimitReached() const { return m_limit; }
 
   // Sends GET (HEAD when asked) for the current URL and reads the answer's header, following redirects; one
   // of the kRequest results.
@@ -143,7 +155,13 @@ class CHttpDownload {
   int BrokenTransfers() const { return m_nBrokenTransfers; }
 
  private:
-  enum class BodyOutcome { Complete, Broken, Aborted, LocalFailure };
+  enum class BodyOutcome { Complete, Broken, Aborted, LocalFailure, OutOfTime };
+  using Clock = std::chrono::steady_clock;
+
+  // Whether the download's deadline has passed (then noted as the limit reached).
+  bool DeadlinePassed();
+  // timeout, shortened to what is left until the deadline.
+  DWORD Within(DWORD timeout);
 
   int RequestWithRetries();
   bool RetryAllowed();
@@ -191,6 +209,9 @@ class CHttpDownload {
   int m_nBrokenTransfers = 0;
   bool m_bProgressReported = false;
   std::string m_strProgressName;
+
+  std::optional<Clock::time_point> m_deadline;
+  Limit m_limit = Limit::None;
 
   SOCKET m_socket = INVALID_SOCKET;
   std::unique_ptr<LineReader> m_pReader;

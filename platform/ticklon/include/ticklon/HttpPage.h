@@ -1,21 +1,27 @@
 // Pages fetched by an HTTP GET for the page control, and the addresses it reads.
 //
-// Only "http://host[:port]/path?query" is fetched: the host is a name or an IPv4 address of letters, digits,
-// '.' and '-' (an address with user information, brackets or other bytes there is refused), the port 1 to
-// 65535 (80 by default).  The fragment ("#...") is never sent.  Bytes of the path and query that may not
-// travel in a request line (controls, blanks, '"', '<', '>', bytes from 0x7F on) are percent-encoded as they
-// are, so a GBK query stays GBK.
+// Only "http://host[:port]/path?query" and "https://host[:port]/path?query" are fetched: the host is a name or
+// an IPv4 address of letters, digits, '.' and '-' (an address with user information, brackets or other bytes
+// there is refused), the port 1 to 65535 (80, or 443 for https, by default).  The fragment ("#...") is never
+// sent.  Bytes of the path and query that may not travel in a request line (controls, blanks, '"', '<', '>',
+// bytes from 0x7F on) are percent-encoded as they are, so a GBK query stays GBK.  An https page is fetched
+// only from a server whose certificate chains to a trusted authority (the system's, or caCertFile's) and
+// names the host.
 //
-// A GET waits at most the connect time-out for the connection and the read time-out for each read.  A
-// redirect (301, 302, 303, 307, 308 with a Location) is followed to another http address up to
-// maxRedirects times; any other status but 2xx is a failure.  An answer past maxPageBytes is dropped.
+// A GET waits at most the connect time-out for the connection and the read time-out for each read, and the
+// whole load, redirects included, ends at totalTimeout (DeadlinePassed) however the server paces its bytes.
+// A redirect (301, 302, 303, 307, 308 with a Location) is followed to another http(s) address up to
+// maxRedirects times; any other status but 2xx is a failure.  An answer past maxPageBytes is dropped
+// (TooLarge).
 //
-// Blocks the calling thread for the time of the GET; any thread may call it.
+// Blocks the calling thread for the time of the GET, at most about totalTimeout; any thread may call it.  A
+// stop requested through the token ends the GET as soon as it can (Cancelled).
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -28,10 +34,13 @@ enum class PageLoadError {
   BadAddress,        // an address that can't be loaded: unknown scheme, malformed, relative without a base
   Refused,           // no connection could be made (refused, unknown host)
   TimedOut,          // no connection, or no complete answer, within the time-outs
+  DeadlinePassed,    // the whole load took longer than totalTimeout
   HttpStatus,        // the server answered a status other than 2xx (the status is kept)
   TooLarge,          // the page is larger than maxPageBytes
   TooManyRedirects,  // redirected more than maxRedirects times
   Unreadable,        // a local file that can't be read, or a module page that doesn't exist
+  LocalFromRemote,   // a local file named by a page that came over the network
+  Untrusted,         // an https server whose certificate can't be trusted
 };
 
 // Text of an error for logs and test messages ("refused", "http status", ...).
@@ -40,8 +49,11 @@ const char* PageLoadErrorName(PageLoadError error);
 struct HttpLimits {
   std::chrono::milliseconds connectTimeout{5000};
   std::chrono::milliseconds readTimeout{10000};
+  std::chrono::milliseconds totalTimeout{30000};
   int maxRedirects = 5;
   std::size_t maxPageBytes = std::size_t{8} << 20;
+  // The authorities an https server's certificate must chain to (a PEM file); empty: the system's.
+  std::string caCertFile;
 };
 
 // Where a GET goes: host, port and the request target ("/path?query", encoded as the header comment says).
@@ -49,6 +61,7 @@ struct HttpTarget {
   std::string host;
   int port = 80;
   std::string pathAndQuery;
+  bool secure = false;  // https
 };
 
 struct HttpPage {
@@ -59,7 +72,7 @@ struct HttpPage {
   std::string body;         // the page's bytes as sent (see ticklon/PageText.h for its text)
 };
 
-// Whether address starts with "http://" (scheme in any case).
+// Whether address starts with "http://" or "https://" (scheme in any case).
 bool IsHttpAddress(std::string_view address);
 // Whether address is a Windows path with its drive: "C:\..." or "C:/...".
 bool IsWindowsPath(std::string_view address);
@@ -67,13 +80,13 @@ bool IsWindowsPath(std::string_view address);
 std::optional<HttpTarget> HttpTargetOf(std::string_view address);
 
 // The address reference names when found on the page at base, as a browser resolves it: a reference with a
-// scheme stands alone; against an http base, "//host/..." keeps the scheme, "/path" the host, "?query" the
+// scheme stands alone; against an http(s) base, "//host/..." keeps the scheme, "/path" the host, "?query" the
 // path, and anything else replaces the base's last path segment, with "." and ".." segments resolved (never
 // above the root); against a Windows path ("C:\dir\page.htm") a reference replaces the file name.  With an
 // empty or other base the reference comes back as it is.  A fragment of the base is dropped.
 std::string ResolveAddress(std::string_view base, std::string_view reference);
 
 // Fetches the page at an http address (see the header comment).
-HttpPage GetHttpPage(std::string_view address, const HttpLimits& limits);
+HttpPage GetHttpPage(std::string_view address, const HttpLimits& limits, std::stop_token stop = {});
 
 }  // namespace ticklon

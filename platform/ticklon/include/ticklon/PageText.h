@@ -23,4 +23,8 @@ PageCharset DeclaredPageCharset(std::string_view contentType, std::string_view p
 // The page's text in GBK: a UTF-8 page converted, its byte-order mark dropped; any other page as it is.
 std::string PageTextAsGbk(std::string_view contentType, std::string_view page);
 
+// A plain-text document as a browser shows it: the text with '&', '<' and '>' escaped, inside "<PRE>" and
+// "</PRE>".
+std::string PlainTextSource(std::string_view text);
+
 }  // namespace ticklon

@@ -3,13 +3,14 @@
 //
 // No script on a page ever runs: a page's script functions are native handlers (RegisterScriptFunction) or are
 // recorded (GetScriptCalls), and the page's external object is a table of native methods (CallExternal).
-// Pages load only through Navigate (see there): an HTTP GET, a local file or one of the module's own pages;
+// Pages load only through Navigate (see there): an HTTP(S) GET, a local file or one of the module's own pages;
 // nothing a page refers to (pictures aside, which the drawing reads from local files in the user's folders:
 // SetPictureFolders) is fetched.  Links act as follows (ClickLink, ClickElement and a left click on the drawn
 // link all take this road):
 //  - "app:<command>"  -> OnAppCmd("<command>");
 //  - "mailto:<addr>"  -> the address is kept (GetMailAddress) and OnMailCmd("<addr>");
-//  - any other href   -> Navigate(href): OnBeforeNavigate2 decides, then the page loads.
+//  - any other href   -> Navigate(href): OnBeforeNavigate2 decides, then the page loads.  A page that came over
+//                        the network never opens a local file this way (nor as a frame): LocalFromRemote.
 // A check box toggles.  A form submit (SubmitForm) calls OnBeforeNavigate2(action, postData) with the form's
 // post data ("HisDel_12=on&HisDel_13=on").  A right click offers the element under the point, or the one
 // named, to OnDoElementProcessor.  CallJScript calls a function registered natively with
@@ -20,14 +21,16 @@
 // differs.  The page scrolls to bring the element into view first.
 //
 // Browser mode (SetBrowserMode, off by default) makes the view behave as a browser for a view that follows
-// documents: each load by address is announced by the browser's events (NavigateComplete2, DocumentComplete),
-// the page's frames and inline frames are loaded as documents of their own, and a failed load shows the
-// not-found page.
+// documents: each load by address runs on a worker thread and the page shows when it arrives, so a slow
+// server never holds the owner thread; each load is announced by the browser's events (NavigateComplete2,
+// DocumentComplete), the page's frames and inline frames are loaded (on a worker too) as documents of their
+// own, and a failed load shows the not-found page.
 //
 // Texts in and out are GBK.  Font size: commands 53000 (largest) to 53004 (smallest) through OnChangeFontSize;
 // the drawing reads GetFontSizeLevel.  Timer 26 (500 ms, kScrollToEndTimer) scrolls the page to its end once.
 //
-// Owner thread only.
+// Owner thread only; the workers of browser mode touch nothing of the view and hand their pages over by
+// posting kLoadArrivedMessage.
 #pragma once
 
 #include <cstdint>
@@ -36,7 +39,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ticklon/HtmlDocument.h"
@@ -89,7 +94,8 @@ class CTicklonHtmlViewCtrl : public CWnd, public CZylDataChannelCtrl, public win
 
   // Shows the HTML resource name (UTF-8, ticklon/HtmlResources.h) of the module whose resources are current,
   // outside the history, as LoadResourcePage does: OnDocumentComplete(name), and in browser mode the browser's
-  // events with "res://<name>".  FALSE (page unchanged) when the module has no such page.
+  // events with "res://<name>"; a page still loading is then not shown.  FALSE (page unchanged) when the module
+  // has no such page.
   BOOL LoadFromResource(LPCSTR name);
 
   // The body's content: replaced, appended to, read.  The page's head (styles) stays.
@@ -140,7 +146,8 @@ class CTicklonHtmlViewCtrl : public CWnd, public CZylDataChannelCtrl, public win
   // ---- Navigation --------------------------------------------------------------------------------------
   // Loads the page at url, which is first resolved (ticklon::ResolveAddress) against the base address, or
   // against the page shown when there is no base address:
-  //  - "http://" addresses by an HTTP GET (ticklon/HttpPage.h) within the view's limits (SetHttpLimits);
+  //  - "http://" and "https://" addresses by an HTTP GET (ticklon/HttpPage.h) within the view's limits
+  //    (SetHttpLimits: time-outs, an overall deadline, a size bound);
   //  - Windows paths ("C:\...", GBK) from the file system (win/path.h);
   //  - "res://<module>/<name>" and a bare name of the module's own pages ("view.htm") as LoadResourcePage
   //    finds them.
@@ -150,7 +157,8 @@ class CTicklonHtmlViewCtrl : public CWnd, public CZylDataChannelCtrl, public win
   // redirects) and OnCommandStateChange(1, forward possible), OnCommandStateChange(2, back possible).  FALSE
   // when cancelled or the page could not be loaded: the page shown, its address and the history stay, and
   // GetLastNavigateError tells why.  Nothing on the page runs, and nothing it refers to is fetched.  The load
-  // blocks the owner thread, at most for the time-outs of the limits.
+  // blocks the owner thread, at most until the deadline of the limits.  In browser mode the load runs on a
+  // worker instead (see SetBrowserMode): TRUE when it started, and the rest follows when the page arrives.
   BOOL Navigate(LPCSTR url);
   void SetBaseAddress(LPCSTR baseAddress);
   CString GetBaseAddress() const;
@@ -162,7 +170,8 @@ class CTicklonHtmlViewCtrl : public CWnd, public CZylDataChannelCtrl, public win
   BOOL GoForward();
   // Loads the page shown again, the same way.  FALSE before the first page.
   BOOL Refresh();
-  // The time-outs, redirect count and size bound of HTTP loads (ticklon::HttpLimits' defaults until set).
+  // The time-outs, deadline, redirect count, size bound and trusted authorities of HTTP loads, and the size
+  // bound of local pages (ticklon::HttpLimits' defaults until set).
   void SetHttpLimits(const ticklon::HttpLimits& limits);
   // Why the last Navigate, GoBack, GoForward or Refresh failed (None after one that loaded), with the HTTP
   // status for PageLoadError::HttpStatus.
@@ -182,20 +191,29 @@ class CTicklonHtmlViewCtrl : public CWnd, public CZylDataChannelCtrl, public win
   using DocumentId = std::uint64_t;
   // The view's own message that carries one posted browser event.
   static constexpr UINT kBrowserEventMessage = WM_APP + 0x3D0;
+  // The view's own message by which a worker says its loads arrived (wParam: the load's number).
+  static constexpr UINT kLoadArrivedMessage = WM_APP + 0x3D1;
 
-  // In browser mode every load by address (Navigate, GoBack, GoForward, Refresh, LoadFromResource) is
-  // announced with NavigateComplete2 of the page's document, then, for each frame and inline frame of the
-  // page (their "src" resolved against the page and loaded as Navigate loads, without showing them),
-  // NavigateComplete2 and DocumentComplete of the frame's document, then DocumentComplete of the page.  The
-  // events are posted: they reach the view from its message loop, in that order, after the call that loaded
-  // the page has returned.  A load that fails shows the not-found page (kNotFoundTitle, with the address) at
-  // that address, announced the same way; the history stays and Navigate still answers FALSE.
+  // In browser mode Navigate, GoBack, GoForward and Refresh ask OnBeforeNavigate2 and answer at once; the
+  // page loads on a worker and, when it arrives, is shown and entered in the history as a blocking load would
+  // have been, a newer load dropping an older one that has not arrived.  Every load by address (and
+  // LoadFromResource) is announced with NavigateComplete2 of the page's document, then, for each frame and
+  // inline frame of the page (their "src" resolved against the page and loaded on a worker as Navigate loads,
+  // without showing them), NavigateComplete2 and DocumentComplete of the frame's document, then
+  // DocumentComplete of the page.  The events are posted: they reach the view from its message loop, in that
+  // order.  A load that fails shows the not-found page (kNotFoundTitle, with the address) at that address,
+  // announced the same way, with the reason in GetLastNavigateError; the history stays.  Loads still under
+  // way when the view is destroyed are stopped and waited for.
   void SetBrowserMode(BOOL on) { m_bBrowserMode = on != FALSE; }
   BOOL IsBrowserMode() const { return m_bBrowserMode ? TRUE : FALSE; }
+  // Whether a worker's load (a page or its frames) has not arrived yet.
+  BOOL IsLoading() const { return m_jobs.empty() ? FALSE : TRUE; }
   // The source of the page shown as the last load gave it (GBK); after the body was changed, the page's
   // markup.  A plain-text document (Content-Type text/plain, or a local ".txt" file) is shown as its text
   // HTML-escaped inside "<PRE>" and "</PRE>", and that is its source.
   CString GetDocumentSource() const;
+  // Whether the page shown came as a plain-text document.
+  BOOL IsPlainTextDocument() const { return m_plainText ? TRUE : FALSE; }
   // The window that takes the keyboard focus for the page: the view's own.
   HWND GetBrowserWindow() const { return GetSafeHwnd(); }
 
@@ -263,6 +281,7 @@ class CTicklonHtmlViewCtrl : public CWnd, public CZylDataChannelCtrl, public win
   void OnFontSizeCommand(UINT commandId);
   void OnCopyCommand();
   LRESULT OnBrowserEvent(WPARAM wParam, LPARAM lParam);
+  LRESULT OnLoadArrived(WPARAM wParam, LPARAM lParam);
 
   DECLARE_MESSAGE_MAP()
 
@@ -272,17 +291,46 @@ class CTicklonHtmlViewCtrl : public CWnd, public CZylDataChannelCtrl, public win
   struct LoadedPage {
     std::string address;  // after redirects
     std::string text;     // GBK; a plain-text document's as the view shows it
+    bool plainText = false;
   };
+  // A load's outcome: the page, or why there is none.
+  struct PageLoad {
+    std::optional<LoadedPage> page;
+    NavigateFailure failure;
+  };
+  // Loads a worker runs: a page to show, or the frames of the page shown.
+  struct LoadJob {
+    bool frames = false;
+    std::string address;  // the page's
+    std::vector<std::string> addresses;  // the page's, or its frames'
+    std::optional<std::size_t> historyEntry;  // a page of the history again; none: a new navigation
+    DocumentId document = 0;  // frames: the page's document
+  };
+  struct RunningJob {
+    LoadJob job;
+    std::jthread worker;
+  };
+  // Where the workers leave their loads, by the job's number.
+  struct LoadInbox;
   struct BrowserEvent {
     bool complete;  // DocumentComplete, else NavigateComplete2
     DocumentId document;
     std::string url;
   };
+  // The page at a resolved address within limits; a page named by a document that came over the network
+  // (fromRemote) is never a local file.  Any thread.
+  static PageLoad LoadPageAt(const std::string& address, const ticklon::HttpLimits& limits, bool fromRemote,
+                             std::stop_token stop);
+  // The address url names, resolved against the base address or the page shown.
+  std::string ResolveUrl(LPCSTR url) const;
   // The page at a resolved address; nothing (m_lastFailure set) when it can't be loaded.
   std::optional<LoadedPage> LoadAddress(const std::string& address);
   // Asks OnBeforeNavigate2, then loads the address and shows its page.  The address shown; nothing when
   // cancelled or failed.  The history is the caller's.
   std::optional<std::string> LoadAndShow(const std::string& address);
+  void ShowPage(LoadedPage page);
+  // A new history entry for the page shown, after the current one.
+  void EnterHistory();
   // Announces the page just shown: OnDocumentComplete, then the forward and back states.
   void CompleteNavigation();
   // Shows the not-found page for address (browser mode).
@@ -292,6 +340,15 @@ class CTicklonHtmlViewCtrl : public CWnd, public CZylDataChannelCtrl, public win
   void PostBrowserEvent(bool complete, DocumentId document, const std::string& url);
   // Shows the history's entry again, and makes it the current one when it loads.
   BOOL GoToHistoryEntry(std::size_t entry);
+  // Browser mode: asks OnBeforeNavigate2 and starts loading the page at address on a worker.
+  BOOL StartPageLoad(const std::string& address, std::optional<std::size_t> historyEntry);
+  // Stops the page load under way, whose page will not be shown.
+  void DropPendingPage();
+  // Runs the job's loads on a worker (at once, without a window to post to) and hands them to JobArrived.
+  void StartJob(LoadJob job, bool fromRemote);
+  void JobArrived(std::uint64_t number, const LoadJob& job, std::vector<PageLoad> loads);
+  void PageArrived(const LoadJob& job, PageLoad load);
+  void FramesArrived(const LoadJob& job, const std::vector<PageLoad>& loads);
   // A click on node: a check box toggles, an anchor follows its href.  FALSE for anything else.
   BOOL ActivateNode(xmlNode* node);
   // The drawn page at the client width, built again after a change of the page, its width or its font; what
@@ -309,7 +366,12 @@ class CTicklonHtmlViewCtrl : public CWnd, public CZylDataChannelCtrl, public win
   ticklon::HtmlDocument m_document;
   // The last load's source; nothing once the page was changed otherwise.
   std::optional<std::string> m_source;
+  bool m_plainText = false;
   bool m_bBrowserMode = false;
+  std::shared_ptr<LoadInbox> m_inbox;
+  std::map<std::uint64_t, RunningJob> m_jobs;  // by number
+  std::uint64_t m_lastJob = 0;
+  std::uint64_t m_pageJob = 0;  // the page load whose page is to be shown; 0: none
   DocumentId m_lastDocumentId = 0;
   std::deque<BrowserEvent> m_browserEvents;
   std::map<std::string, ScriptFunction> m_scriptFunctions;

@@ -12,7 +12,7 @@
 // | 0x10002001 | market slot 0-11             | 0                            | none; out: the records | record count|
 // | 0x10002002 | the same                     | 0                            | none; out: the records | record count|
 // | 0xF666F115 | HWND window                  | the previous handle, or -1   | ZylSecurityRecord, 1   | handle, -1 |
-// | 0xF666F000 | 0                            | the handle                   | none                   | 1 ended, 0 |
+// | 0xF666F000 | 0                            | the handle, or a counter     | none, or the identifier| 1 ended, 0 |
 // | 0xF666F401 | ZylSubscribeEntry[] or 0     | their count                  | ZylSubscriptionBlock   | stocks, -1 |
 // | 0x30001006 | 0                            | 0                            | none                   | 1 serving  |
 // | 0x10000074 | int* count (out)             | float* rate (out)            | none; out: PairRecord[]| count, -1  |
@@ -51,17 +51,22 @@
 // Code 0xF666F115 subscribes window to the quotes of the record's stock (its code at byte 4; the market int
 // at 0 and the market text at 76 are not needed, the code is unique in the quote table) and ends the previous
 // subscription when the handle is one of window's; the result is the new handle, -1 for a stock the quote
-// table lacks, no window or no record.  Code 0xF666F000 ends a subscription.  While subscribed the window is
+// table lacks, no window or no record.  Code 0xF666F000 without a buffer ends the subscription of that handle
+// when 0xF666F115 made it; with a buffer it ends the subscriptions 0xF666F401 made under the 16-byte
+// identifier there, whatever lParam holds (a caller's counter).  So a caller ends only its own
+// subscriptions: a handle it was given, or those of its identifier.  While subscribed the window is
 // sent processor codes (kZylProcessorMessage, the code as wParam, the handle as lParam): 0xF666FFFE once
 // after the subscription started (the whole quote), then for every tick of its stock 0xF666FFFA when the bid
 // (the last price here) moved and 0xF666FFFB when only the ask did.  The pushes are sent on the thread that
 // subscribed, from a timer on the platform clock; nothing is sent for a subscription that has ended, nor to a
 // window that is gone (its subscription ends).
 //
-// Code 0xF666F401 subscribes many stocks at once for the window the block names: the block's earlier
-// subscriptions end, and each entry whose stock the quote table holds starts one (pushed as those of
-// 0xF666F115, with the handle as lParam); the result is how many started, -1 without a block or window.  No
-// entries (or count 0) only ends the block's subscriptions.
+// Code 0xF666F401 subscribes many stocks at once under the block's 16 bytes, the caller's identifier: the
+// identifier's earlier subscriptions end, and each entry whose stock the quote table (by its code) or the
+// quotes table (by market and code) holds starts one; the result is how many started, -1 without a block.
+// When the identifier begins with a window's handle, the window is pushed to as for 0xF666F115 (with the
+// handle as lParam); any other identifier (a fresh unique value) gets no pushes.  No entries (or count 0)
+// only ends the identifier's subscriptions.
 //
 // The dual-listing codes answer from the pairs and quotes tables (PairTables.h).  Code 0x30001006 answers
 // non-zero while quotes are served.  Code 0x10000074 writes the count of the pairs now due and the rate, and
@@ -84,6 +89,7 @@
 // skipped.  A security without a kind has kind 0.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -175,7 +181,7 @@ struct ZylSubscribeEntry {
 };
 static_assert(sizeof(ZylSubscribeEntry) == 12);
 
-// The caller's block of 0xF666F401: the window the quotes are pushed to; the rest is the module's.
+// The caller's block of 0xF666F401 when it wants the quotes pushed: the window, the rest zero.
 struct ZylSubscriptionBlock {
   HWND hWindow;
   char reserved[16 - sizeof(HWND)];
@@ -214,6 +220,8 @@ class CZylVandData : public CZylRecordingResource {
   // The stock's bid and ask (1/10000) become these now and its subscribers are told, on this thread.  False
   // for a stock the quote table lacks or prices out of order.
   bool PushTick(std::string_view stock, std::int64_t bid, std::int64_t ask);
+  // How many subscriptions are open.
+  int OpenSubscriptions();
 
  protected:
   LONG AnswerResourceData(int code, WPARAM wParam, LPARAM lParam, char* buffer, int length, char** out) override;
@@ -231,18 +239,20 @@ class CZylVandData : public CZylRecordingResource {
   LONG Quote(LPCSTR code, LPCSTR market, char* buffer, int length);
   LONG SlotRecords(WPARAM slot, char** out);
   LONG Subscribe(HWND window, LPARAM previous, const char* record);
-  LONG Unsubscribe(LPARAM handle);
+  // Ends the handle's single subscription, or, with an identifier (length bytes, 16 needed), its many.
+  LONG Unsubscribe(LPARAM handle, const char* identifier, int length);
   LONG QuoteByKey(WPARAM key, char* buffer, int length);
   LONG SubscribeMany(const ZylSubscribeEntry* entries, LPARAM count, const char* block);
   // The name and stocks ("SH600000") of the category the block's key names; nullopt when the index knows none.
   std::optional<std::pair<std::string, std::vector<std::string>>> CategoryOfBlock(const char* block) const;
 
   class TickPump;
+  using Identifier = std::array<char, sizeof(ZylSubscriptionBlock)>;
   struct Subscription {
-    HWND window = nullptr;
+    HWND window = nullptr;  // pushed to; none for an identifier that names no window
     std::string stock;
     bool quoteDue = true;  // the whole quote is still to be pushed
-    bool many = false;     // made by 0xF666F401, ended with the window's others
+    std::optional<Identifier> identifier;  // made by 0xF666F401 under it, and ended only with it
   };
   // Applies the ticks now due to the quote table; the push each changed stock gets.
   std::vector<std::pair<std::string, UINT>> ApplyDueTicks();

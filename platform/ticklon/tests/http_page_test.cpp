@@ -1,0 +1,264 @@
+// Fetching a page within its bounds: servers of the test's own on loopback that pace their answers a byte at
+// a time or never end them, and an https server with a certificate made here.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "loopback_port.h"
+#include "ticklon/HttpPage.h"
+#include "zyltest/TempFolder.h"
+#include "zyltest/WaitUntil.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using ticklon::PageLoadError;
+
+// A server on a loopback port that answers every connection with `answer`, one byte every `pace` (all at once
+// for a pace of 0); an endless one then sends 'x' until the client goes.
+class PacedServer {
+ public:
+  PacedServer(std::string answer, std::chrono::milliseconds pace, bool endless)
+      : answer_(std::move(answer)), pace_(pace), endless_(endless) {
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~PacedServer() {
+    stop_ = true;
+    thread_.join();
+  }
+  PacedServer(const PacedServer&) = delete;
+  PacedServer& operator=(const PacedServer&) = delete;
+
+  std::string Address(const std::string& path) const { return listener_.Address(path); }
+  int Connections() const { return connections_; }
+
+ private:
+  bool Readable(int descriptor) const {
+    pollfd poll{descriptor, POLLIN, 0};
+    return ::poll(&poll, 1, 20) > 0;
+  }
+  bool Send(int connection, std::string_view bytes) {
+    return ::send(connection, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+  }
+  bool SendPaced(int connection, std::string_view bytes) {
+    if (pace_ == 0ms) return Send(connection, bytes);
+    for (const char c : bytes) {
+      if (stop_ || !Send(connection, std::string_view(&c, 1))) return false;
+      std::this_thread::sleep_for(pace_);
+    }
+    return true;
+  }
+  void Answer(int connection) {
+    char request[4096];
+    if (!Readable(connection) || ::recv(connection, request, sizeof request, 0) <= 0) return;
+    if (!SendPaced(connection, answer_) || !endless_) return;
+    const std::string block(pace_ == 0ms ? 4096 : 1, 'x');
+    while (!stop_ && SendPaced(connection, block)) {
+    }
+  }
+  void Serve() {
+    while (!stop_) {
+      if (!Readable(listener_.Descriptor())) continue;
+      const int connection = ::accept(listener_.Descriptor(), nullptr, nullptr);
+      if (connection < 0) continue;
+      ++connections_;
+      Answer(connection);
+      ::close(connection);
+    }
+  }
+
+  std::string answer_;
+  std::chrono::milliseconds pace_;
+  bool endless_;
+  ticklon_test::LoopbackPort listener_{true};
+  std::atomic<bool> stop_ = false;
+  std::atomic<int> connections_ = 0;
+  std::thread thread_;
+};
+
+ticklon::HttpLimits ShortLimits() {
+  ticklon::HttpLimits limits;
+  limits.connectTimeout = 2s;
+  limits.readTimeout = 200ms;
+  limits.totalTimeout = 300ms;
+  limits.maxPageBytes = 1000;
+  return limits;
+}
+
+// Whichever bound comes first ends the load, and the error says which.
+TEST(GetHttpPage, EndsAtItsDeadlineOrItsSizeBoundAndSaysWhich) {
+  constexpr char kPage[] = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 4\r\n\r\nabcd";
+  constexpr char kEndless[] = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n";
+  const struct {
+    const char* what;
+    std::string answer;
+    std::chrono::milliseconds pace;
+    bool endless;
+    PageLoadError error;
+  } cases[] = {
+      {"a whole page at once", kPage, 0ms, false, PageLoadError::None},
+      {"a page a byte at a time, each within the read time-out", kPage, 20ms, false, PageLoadError::DeadlinePassed},
+      {"a body that never ends, sent quickly", kEndless, 0ms, true, PageLoadError::TooLarge},
+      {"a body that never ends, a byte at a time", kEndless, 20ms, true, PageLoadError::DeadlinePassed},
+  };
+  for (const auto& c : cases) {
+    const PacedServer server(c.answer, c.pace, c.endless);
+    const ticklon::HttpPage page = ticklon::GetHttpPage(server.Address("/page.html"), ShortLimits());
+    EXPECT_EQ(page.error, c.error) << c.what << ": " << ticklon::PageLoadErrorName(page.error);
+    if (c.error != PageLoadError::None) {
+      EXPECT_TRUE(page.body.empty()) << c.what;
+    }
+  }
+}
+
+TEST(GetHttpPage, AStopEndsTheLoad) {
+  const PacedServer server(std::string("HTTP/1.1 200 OK\r\n") + std::string(200, ' '), 20ms, false);
+  ticklon::HttpLimits limits = ShortLimits();
+  limits.totalTimeout = 60s;
+  std::stop_source stop;
+  std::thread stopper([&] {
+    zyltest::WaitUntil([&] { return server.Connections() > 0; });
+    stop.request_stop();
+  });
+  const ticklon::HttpPage page = ticklon::GetHttpPage(server.Address("/page.html"), limits, stop.get_token());
+  stopper.join();
+  EXPECT_EQ(page.error, PageLoadError::Cancelled) << ticklon::PageLoadErrorName(page.error);
+}
+
+// ---- https ---------------------------------------------------------------------------------------------------
+
+// A certificate for 127.0.0.1 and localhost, signed by its own key, and the key, as PEM files in a folder of
+// the test's own.
+class TestCertificate {
+ public:
+  TestCertificate() {
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_EC_gen("P-256"), EVP_PKEY_free);
+    std::unique_ptr<X509, decltype(&X509_free)> cert(X509_new(), X509_free);
+    if (!key || !cert) throw std::runtime_error("no key or certificate");
+    X509_set_version(cert.get(), 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert.get()), -60);
+    X509_gmtime_adj(X509_getm_notAfter(cert.get()), 3600);
+    X509_set_pubkey(cert.get(), key.get());
+    X509_NAME* name = X509_get_subject_name(cert.get());
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
+                               -1, 0);
+    X509_set_issuer_name(cert.get(), name);
+    AddExtension(cert.get(), NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
+    AddExtension(cert.get(), NID_basic_constraints, "critical,CA:TRUE");
+    if (X509_sign(cert.get(), key.get(), EVP_sha256()) == 0) throw std::runtime_error("not signed");
+    Write(certFile_, [&](std::FILE* file) { return PEM_write_X509(file, cert.get()); });
+    Write(keyFile_, [&](std::FILE* file) {
+      return PEM_write_PrivateKey(file, key.get(), nullptr, nullptr, 0, nullptr, nullptr);
+    });
+  }
+
+  const std::string& CertFile() const { return certFile_; }
+  const std::string& KeyFile() const { return keyFile_; }
+
+ private:
+  static void AddExtension(X509* cert, int nid, const char* value) {
+    X509V3_CTX context;
+    X509V3_set_ctx_nodb(&context);
+    X509V3_set_ctx(&context, cert, cert, nullptr, nullptr, 0);
+    X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value);
+    if (extension == nullptr) throw std::runtime_error("no extension");
+    X509_add_ext(cert, extension, -1);
+    X509_EXTENSION_free(extension);
+  }
+  template <class Writer>
+  static void Write(const std::string& path, Writer writer) {
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    const bool written = file != nullptr && writer(file) == 1;
+    if (file != nullptr) std::fclose(file);
+    if (!written) throw std::runtime_error("not written: " + path);
+  }
+
+  zyltest::TempFolder folder_{"ticklon_tls"};
+  std::string certFile_ = (folder_.Path() / "cert.pem").string();
+  std::string keyFile_ = (folder_.Path() / "key.pem").string();
+};
+
+class TlsPageServer {
+ public:
+  explicit TlsPageServer(const TestCertificate& certificate)
+      : server_(certificate.CertFile().c_str(), certificate.KeyFile().c_str()) {
+    server_.Get("/page.html", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("<p id=text>secure</p>", "text/html");
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    if (port_ <= 0 || !zyltest::WaitUntil([this] { return server_.is_running(); }))
+      throw std::runtime_error("the https server does not run");
+  }
+  ~TlsPageServer() {
+    server_.stop();
+    thread_.join();
+  }
+  std::string Address(const std::string& host, const std::string& path) const {
+    return "https://" + host + ":" + std::to_string(port_) + path;
+  }
+
+ private:
+  httplib::SSLServer server_;
+  std::thread thread_;
+  int port_ = 0;
+};
+
+// An https page loads from a server whose certificate is trusted and names the host; any other is refused.
+TEST(GetHttpPage, LoadsHttpsOnlyFromATrustedServer) {
+  const TestCertificate certificate;
+  const TestCertificate stranger;
+  const TlsPageServer server(certificate);
+  const struct {
+    const char* what;
+    std::string trusted;
+    std::string address;
+    PageLoadError error;
+  } cases[] = {
+      {"trusted and named", certificate.CertFile(), server.Address("127.0.0.1", "/page.html"), PageLoadError::None},
+      {"signed by an authority not trusted", stranger.CertFile(), server.Address("127.0.0.1", "/page.html"),
+       PageLoadError::Untrusted},
+      {"only the system's authorities", "", server.Address("127.0.0.1", "/page.html"), PageLoadError::Untrusted},
+  };
+  for (const auto& c : cases) {
+    ticklon::HttpLimits limits = ShortLimits();
+    limits.totalTimeout = 5s;
+    limits.readTimeout = 5s;
+    limits.caCertFile = c.trusted;
+    const ticklon::HttpPage page = ticklon::GetHttpPage(c.address, limits);
+    EXPECT_EQ(page.error, c.error) << c.what << ": " << ticklon::PageLoadErrorName(page.error);
+    if (c.error == PageLoadError::None) {
+      EXPECT_EQ(page.body, "<p id=text>secure</p>") << c.what;
+    }
+  }
+}
+
+TEST(HttpTargetOf, HttpsAddressesGoToPort443UnlessNamed) {
+  const std::optional<ticklon::HttpTarget> plain = ticklon::HttpTargetOf("HTTPS://h/a?b");
+  ASSERT_TRUE(plain.has_value());
+  EXPECT_TRUE(plain->secure);
+  EXPECT_EQ(plain->port, 443);
+  EXPECT_EQ(plain->pathAndQuery, "/a?b");
+  const std::optional<ticklon::HttpTarget> named = ticklon::HttpTargetOf("https://127.0.0.1:8443/");
+  ASSERT_TRUE(named.has_value());
+  EXPECT_EQ(named->port, 8443);
+  EXPECT_EQ(ticklon::ResolveAddress("https://h/a/b.html", "//other/c"), "https://other/c");
+  EXPECT_EQ(ticklon::ResolveAddress("https://h/a/b.html", "../c.html"), "https://h/c.html");
+}
+
+}  // namespace
