@@ -1,5 +1,5 @@
 // The workroom's database: the kernel's rights procedures, then the workroom's own tables and procedures
-// ("workroom.sql") and its seed ("seed.sql") from the fixture folder (platform/host/fixtures/workroom).
+// ("workroom.sql") and its seed ("seed.sql") from the fixture folder (runner/fixtures/workroom).
 #pragma once
 
 #include <filesystem>
