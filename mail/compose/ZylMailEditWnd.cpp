@@ -61,6 +61,10 @@ constexpr char kUploadedPictureFormat[] = "app:nfile[%sshow.aspx/%s?InfoDtID=%s&
 
 void ShowNotice(LPCSTR text) { CZylDataChannelCtrl::ShowSystemMessageInfo(text); }
 
+// A send that ends without the service taking the mail: the user stopped it at a failed attachment, or the
+// body was refused or never answered.  The mail stays in its window.
+constexpr char kMailNotSent[] = "邮件未发送！";
+
 // Every byte but ASCII letters, digits and "-_.~" as "%HH", so a name can neither end its parameter nor the
 // link around it; GBK text byte by byte.
 CString EncodeUrlComponent(const CString& text) {
@@ -284,8 +288,10 @@ void CZylMailEditWnd::RunSend(CZylMailEditView& view) {
   if (!UploadAttachments(mail.body, mail.fileIds) &&
       CZylResource::ZylMessageBox(this, GetLngText(postwick::kLngWords, 0, "有附件未发送成功，是否继续发送邮件"),
                                   GetLngText(postwick::kLngWords, 0, "Kiv提示"),
-                                  MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+                                  MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
+    ShowNotice(GetLngText(kLngNotices, 0, kMailNotSent));
     return;
+  }
   if (!postwick::FitsField(mail.fileIds, postwick::kFileIdsFieldWidth)) {
     ShowNotice(GetLngText(kLngNotices, 0, "邮件服务给出的附件名太长，无法全部随邮件发送，邮件未发送！"));
     return;
@@ -294,7 +300,10 @@ void CZylMailEditWnd::RunSend(CZylMailEditView& view) {
   mail.userId = resource.m_strUserID;
   mail.account = resource.m_strUserAccount;
   mail.stamp = view.GetComposeStamp();
-  if (!m_pSender->SendBody(this, mail)) return;
+  if (!m_pSender->SendBody(this, mail)) {
+    ShowNotice(GetLngText(kLngNotices, 0, kMailNotSent));
+    return;
+  }
 
   if (CZylMailBaseWnd* frame = g_pPostwickResource->GetMailFrame(0); frame && frame->m_pStatusToolBar) {
     CString status;

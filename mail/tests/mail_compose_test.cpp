@@ -40,6 +40,7 @@ constexpr char kBob[] = "001000000003";
 constexpr char kLisaAddress[] = "10.0.0.2:5000";
 constexpr char kAddress[] = "someone@example.com";
 constexpr char kTooLarge[] = "附件（包括图片）的总大小必须小于10M：提示";
+constexpr char kNotSent[] = "邮件未发送！";
 
 std::vector<FRIEND_INFO> ContactRows() {
   return {Contact(kLisa, "Lisa", kLisaAddress), Contact(kBob, "Bob"),
@@ -546,7 +547,9 @@ TEST_F(MailComposeTest, AttachmentsMustStayBelowTenMegabytesTogether) {
     compose->GetEditWnd()->SendMail();
     EXPECT_EQ(sent_.uploads.size(), c.passes ? 2u : 0u);
     EXPECT_EQ(sent_.bodies.size(), c.passes ? 1u : 0u);
-    EXPECT_EQ(NoticeTexts(), c.passes ? std::vector<std::string>{} : std::vector<std::string>{kTooLarge});
+    const std::vector<std::string> notices = c.passes ? std::vector<std::string>{}
+                                                      : std::vector<std::string>{kTooLarge, kNotSent};
+    EXPECT_EQ(NoticeTexts(), notices);
     win::PumpMessages();
     CloseComposeWindows();
   }
@@ -647,6 +650,7 @@ TEST_F(MailComposeTest, ABodyTheServiceRefusedLeavesTheWindowOpen) {
   sent_.takeBody = false;
   compose->GetEditWnd()->SendMail();
   win::PumpMessages();
+  EXPECT_EQ(NoticeTexts(), std::vector<std::string>{kNotSent});
   EXPECT_EQ(mailType_->GetDocumentCount(), 1);
   EXPECT_TRUE(messaging_->told.empty());
   EXPECT_TRUE(StoredOfType(kMailTypeSent).empty());

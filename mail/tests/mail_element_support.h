@@ -7,7 +7,7 @@
 #include <string>
 
 #include "store/MailRecord.h"
-#include "zyltest/MessagingStandIn.h"
+#include "zyltest/LoginAnswer.h"
 
 namespace postwick_test {
 

@@ -19,7 +19,8 @@
 #include "win/profile.h"
 #include "zylfc/QorNode.h"
 #include "zyltest/ClientHomeRoot.h"
-#include "zyltest/MessagingStandIn.h"
+#include "murmelo/MessagingStandIn.h"
+#include "zyltest/LoginAnswer.h"
 #include "zyltest/RelayStandIn.h"
 
 namespace postwick_test {
@@ -34,11 +35,11 @@ inline constexpr char kTokenWord[] = "QWXYZ";
 // The manual clock's time of day: 2026-01-01 12:00:00 UTC.
 constexpr std::time_t kNow = 1767268800;
 
-using zyltest::CMessagingStandIn;
-using zyltest::Contact;
+using murmelo_standin::CMessagingStandIn;
+using murmelo_standin::Contact;
 using zyltest::Element;
-using zyltest::Group;
-using zyltest::MessagingTables;
+using murmelo_standin::Group;
+using murmelo_standin::MessagingTables;
 using zyltest::Service;
 
 // The mail tokens of kUserId and kTokenWord (MD5 of the local date "%d/%m/%Y", the user id and the word) on the
@@ -83,14 +84,14 @@ inline std::string LoginAnswer(std::string_view services = Service("EmailSvr", k
 class PostwickUnderHost {
  public:
   static constexpr int kModuleId = 3006;
-  static constexpr int kMessagingId = zyltest::CMessagingStandIn::kResourceId;
+  static constexpr int kMessagingId = murmelo_standin::CMessagingStandIn::kResourceId;
 
   // tables: the messaging module's tables (kept by the test, alive as long as this); null: no messaging
   // module at all.
   explicit PostwickUnderHost(const postwick_test::MessagingTables* tables = nullptr) {
     if (tables)
-      host.AddHostResource(kMessagingId, zyltest::CMessagingStandIn::kResourceName, "",
-                           std::make_unique<zyltest::CMessagingStandIn>(tables));
+      host.AddHostResource(kMessagingId, murmelo_standin::CMessagingStandIn::kResourceName, "",
+                           std::make_unique<murmelo_standin::CMessagingStandIn>(tables));
     auto resource = std::make_unique<CPostwickResource>();
     m_resource = resource.get();
     if (!host.AddHostResource(kModuleId, "Postwick", "Zylmar邮箱", std::move(resource))) m_resource = nullptr;

@@ -4,6 +4,7 @@
 // manual clock, which the dialogs' loops move on as the relay's answers arrive in real time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -24,6 +25,7 @@
 #include "websvc/WebServiceStandIn.h"
 #include "win/copydata.h"
 #include "win/uidriver.h"
+#include "zylfc/SystemInformation.h"
 #include "zylfc/ZylDocument.h"
 #include "zylfc/ZylRegistZylFileType.h"
 #include "zyltest/TempFolder.h"
@@ -145,6 +147,42 @@ TEST_F(SendRoadTest, AMailWithAnAttachmentReachesItsRecipientsAndLeavesASentCopy
       << copies[0].strContent.GetString();
   EXPECT_STREQ(frame_->m_pStatusToolBar->GetButtonText(postwick::kStatusButton).GetString(),
                "邮件：Report 已经成功发送");
+}
+
+// The service fails the attachment's second chunk nine times, so the send dialog gives the upload up after its
+// first 102,400 bytes; the user sends no mail without it.  The client says so and the mail stays; the service
+// drops the half-written part once it has waited ten minutes, and a second send stores the file whole.
+TEST_F(SendRoadTest, AnAttachmentGivenUpMidwayLeavesNoPartAndTheMailIsNotSent) {
+  CZylMailEditView* compose = NewMail("Report", "Lisa", "<p>See the file.</p>");
+  ASSERT_NE(compose, nullptr);
+  ASSERT_EQ(compose->GetEditor()->DropFiles({CString(File("report.bin", kAttachmentSize).c_str())}), 1);
+  service_->FailChunk("report.bin", 1, CSendDtDlg::kMaxChunkFailures);
+  zylfc::ClearNotices();
+  ExpectSendDialogs(1);
+  driver_.ExpectMessageBox(IDCANCEL);  // "有附件未发送成功，是否继续发送邮件"
+  compose->GetEditWnd()->SendMail();
+  win::PumpMessages();
+
+  std::vector<std::string> notices;
+  for (const zylfc::HostNotice& notice : zylfc::RecordedNotices()) notices.push_back(notice.text);
+  EXPECT_NE(std::ranges::find(notices, "邮件未发送！"), notices.end()) << ::testing::PrintToString(notices);
+  EXPECT_TRUE(service_->WaitingMails(kLisa).empty());
+  EXPECT_EQ(CZylDataChannelCtrl::GetHft(CZFtMail::kTypeName)->GetDocumentCount(), 1) << "the mail stays open";
+  const std::optional<zylwebsvc::UploadedFile> halfWritten = service_->Upload("DT000001.bin");
+  ASSERT_TRUE(halfWritten.has_value());
+  EXPECT_EQ(halfWritten->bytes.size(), 102400u);
+
+  clock_->Advance(zylwebsvc::MailUploads::kAbandonedAfterSeconds * 1000);
+  ExpectSendDialogs(2);
+  compose->GetEditWnd()->SendMail();
+  win::PumpMessages();
+  EXPECT_FALSE(service_->Upload("DT000001.bin").has_value()) << "the given-up part is dropped";
+  const std::optional<zylwebsvc::UploadedFile> whole = service_->Upload("DT000002.bin");
+  ASSERT_TRUE(whole.has_value());
+  EXPECT_TRUE(whole->IsComplete());
+  const std::vector<zylwebsvc::MailboxMail> delivered = service_->WaitingMails(kLisa);
+  ASSERT_EQ(delivered.size(), 1u);
+  EXPECT_EQ(delivered[0].dtIds, "DT000002.bin,");
 }
 
 TEST_F(SendRoadTest, WithTheLocalCopySwitchOffNoCopyIsKept) {

@@ -20,7 +20,8 @@
 #include "zylfc/QorNode.h"
 #include "zylfc/SystemInformation.h"
 #include "zyltest/ClientHomeRoot.h"
-#include "zyltest/MessagingStandIn.h"
+#include "murmelo/MessagingStandIn.h"
+#include "zyltest/LoginAnswer.h"
 #include "zyltest/RelayStandIn.h"
 
 namespace tickerra_test {
@@ -33,10 +34,10 @@ inline constexpr char kServiceUrl[] = "http://127.0.0.1:8790/ZylEmailWebService/
 // The manual clock's time of day: 2026-01-01 12:00:00 UTC.
 constexpr std::time_t kNow = 1767268800;
 
-using zyltest::CMessagingStandIn;
-using zyltest::Contact;
+using murmelo_standin::CMessagingStandIn;
+using murmelo_standin::Contact;
 using zyltest::Element;
-using zyltest::MessagingTables;
+using murmelo_standin::MessagingTables;
 using zyltest::Service;
 
 // zyltest::LoginAnswer with the fixture's service, user and account unless given.
@@ -47,7 +48,7 @@ inline std::string LoginAnswer(std::string_view services = Service("OutlineSvr",
 
 // A group row; rights kGroupRightMarquee makes the publishing view list it.
 inline GROUP_INFO Group(std::string_view groupId, std::string_view name, int rights = kGroupRightMarquee) {
-  return zyltest::Group(groupId, name, rights);
+  return murmelo_standin::Group(groupId, name, rights);
 }
 
 }  // namespace tickerra_test
@@ -55,15 +56,15 @@ inline GROUP_INFO Group(std::string_view groupId, std::string_view name, int rig
 class TickerraUnderHost {
  public:
   static constexpr int kModuleId = 3008;
-  static constexpr int kMessagingId = zyltest::CMessagingStandIn::kResourceId;
+  static constexpr int kMessagingId = murmelo_standin::CMessagingStandIn::kResourceId;
 
   // tables: the messaging module's tables (kept by the test, alive as long as this); null: no messaging
   // module at all.
   explicit TickerraUnderHost(const tickerra_test::MessagingTables* tables = nullptr) {
     if (tables) {
-      auto messaging = std::make_unique<zyltest::CMessagingStandIn>(tables);
+      auto messaging = std::make_unique<murmelo_standin::CMessagingStandIn>(tables);
       m_messaging = messaging.get();
-      host.AddHostResource(kMessagingId, zyltest::CMessagingStandIn::kResourceName, "", std::move(messaging));
+      host.AddHostResource(kMessagingId, murmelo_standin::CMessagingStandIn::kResourceName, "", std::move(messaging));
     }
     auto resource = std::make_unique<CZylQorBrevResource>();
     m_resource = resource.get();
@@ -92,14 +93,14 @@ class TickerraUnderHost {
   CSendRollMsgView* View() const { return m_resource ? m_resource->PublishingView() : nullptr; }
   CZylQorRollWnd* Ticker() const { return m_resource ? m_resource->Ticker() : nullptr; }
   // Null without messaging tables.
-  zyltest::CMessagingStandIn* Messaging() const { return m_messaging; }
+  murmelo_standin::CMessagingStandIn* Messaging() const { return m_messaging; }
 
   CRelayStandIn relay;
   zylhost::ZylHost host;
 
  private:
   CZylQorBrevResource* m_resource = nullptr;
-  zyltest::CMessagingStandIn* m_messaging = nullptr;
+  murmelo_standin::CMessagingStandIn* m_messaging = nullptr;
 };
 
 // A private root folder with the client home "C:\ZylQor" and the manual clock at tickerra_test::kNow (clock_).

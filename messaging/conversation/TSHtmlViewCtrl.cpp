@@ -523,9 +523,17 @@ int CTSHtmlViewCtrl::OnDrag(CPoint) { return 0; }
 
 // ---- Commands --------------------------------------------------------------------------------------------
 
+// EnsureContact may ask the server in wait mode, which must not hold the display lock: the network's threads
+// deliver under it meanwhile.  The session lives on this thread, so it stays while the lock is let go.
 void CTSHtmlViewCtrl::OnChatWithUser() {
-  CQQDisplayLock lock;
-  if (lock.Session() && !m_strMenuUser.IsEmpty()) lock.Session()->EnsureContact(m_strMenuUser);
+  CKivNetSession* session = nullptr;
+  CString userId;
+  {
+    CQQDisplayLock lock;
+    session = lock.Session();
+    userId = m_strMenuUser;
+  }
+  if (session && !userId.IsEmpty()) session->EnsureContact(userId);
 }
 
 void CTSHtmlViewCtrl::OnAddUserToTree() {

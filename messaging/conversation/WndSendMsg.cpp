@@ -322,27 +322,32 @@ void CZylWndSendMsg::SendText(CKivNetSession& session, const FRIEND_INFO* peer, 
   }
 }
 
+// A message with pictures for an offline peer, or one the network refused as a refused line is: the text goes
+// to the offline queue, its pictures noted as not sent.
 void CZylWndSendMsg::SendWithPictures(CKivNetSession& session, const FRIEND_INFO& peer, const CString& peerId,
                                       int time, const CString& text, CString& ownText) {
   const std::vector<CString> pictures = GetEditor()->GetPictureList();
-  if (peer.strNetAddress.IsEmpty()) {
-    if (peerId != m_strPeer) return;
-    CString queuedText = text;
-    for (const CString& picture : pictures) MarkUnsentPicture(picture, queuedText, ownText);
-    QueueOfflineLine(time, queuedText);
-    return;
+  if (!peer.strNetAddress.IsEmpty()) {
+    if (!m_strPeerFolder.IsEmpty() &&
+        murmelo::SendPictureMessage(session, m_strPeerFolder, peer.strNetAddress, text, pictures))
+      return;
+    ownText += PageText(kRefusedLineNote);
   }
-  if (!m_strPeerFolder.IsEmpty())
-    murmelo::SendPictureMessage(session, m_strPeerFolder, peer.strNetAddress, text, pictures);
+  if (peerId != m_strPeer) return;
+  CString queuedText = text;
+  for (const CString& picture : pictures) MarkUnsentPicture(picture, queuedText, ownText);
+  QueueOfflineLine(time, queuedText);
 }
 
-void murmelo::SendPictureMessage(CKivNetSession& session, const CString& folder, LPCSTR netAddress,
+bool murmelo::SendPictureMessage(CKivNetSession& session, const CString& folder, LPCSTR netAddress,
                                  const CString& html, const std::vector<CString>& pictures) {
   const CString page = folder + kPageFile;
   const CString bundle = folder + kBundleFile;
-  if (WritePictureBundle(page, bundle, html, pictures)) session.SendImages(netAddress, bundle);
+  const bool sent = WritePictureBundle(page, bundle, html, pictures) &&
+                    session.SendImages(netAddress, bundle) == CKivNet_Send::kSendOk;
   ::DeleteFileA(page);
   ::DeleteFileA(bundle);
+  return sent;
 }
 
 bool CZylWndSendMsg::SendLine(CKivNetSession& session, const CString& netAddress, const CString& peerId, int type,

@@ -43,8 +43,9 @@ namespace murmelo {
 
 // Sends the page with its pictures to the net address as a picture message: the page and a bundle of it and
 // the pictures are written in folder (a user's folder, ending with a backslash), the bundle goes through
-// the session's SendImages, and both files are deleted.
-void SendPictureMessage(CKivNetSession& session, const CString& folder, LPCSTR netAddress, const CString& html,
+// the session's SendImages, and both files are deleted.  False when the bundle could not be written or the
+// send was refused: nothing reached the peer.
+bool SendPictureMessage(CKivNetSession& session, const CString& folder, LPCSTR netAddress, const CString& html,
                         const std::vector<CString>& pictures);
 
 }  // namespace murmelo

@@ -168,7 +168,8 @@ class CSearchResultPage : public CZylDialog {
   int ImageOf(const SEARCH_USER& user, int status) const;
   const SEARCH_USER* CurrentUser() const;
   // "发送消息" with pictures: the page and its pictures as one picture message, through the user's folder.
-  void SendPictures(const SEARCH_USER& user, const CString& html, const std::vector<CString>& pictures);
+  // Whether the picture message was sent.
+  bool SendPictures(const SEARCH_USER& user, const CString& html, const std::vector<CString>& pictures);
 
   CKivNetSession& m_session;
   CSortListCtrl m_list;

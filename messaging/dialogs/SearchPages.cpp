@@ -12,6 +12,7 @@
 #include "dialogs/SearchMainDlg.h"
 #include "faces/FaceNumbering.h"
 #include "panel/PanelSupport.h"
+#include "session/DisplayLock.h"
 #include "session/KivNetSession.h"
 #include "ticklon/ZuZavuNode.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
@@ -38,6 +39,7 @@ constexpr int kPageWidth = 240;
 constexpr int kPageHeight = 124;
 constexpr char kTreeClass[] = "SysTreeView32";
 constexpr char kFriendsGroup[] = "我的好友";
+constexpr char kStrangersGroup[] = "陌生人";
 constexpr char kResultHeadings[] = "用户名称,90;昵称,95;性别,40;省份,40;城市,55";
 constexpr char kUnknown[] = "未知";
 // Faces per status in the module's face lists, the first two images being no faces; face kCustomFace is the
@@ -468,23 +470,33 @@ void CSearchResultPage::OnSendMessage() {
   editor.m_strTargetName = user->strNickname;
   if (editor.DoModal() != IDOK || editor.m_strRecord.IsEmpty() || user->strNetAddress.IsEmpty()) return;
   // With pictures the message goes as the chat window sends one, so the peer gets the pictures themselves.
+  bool sent = false;
   if (!editor.m_lstPhrases.empty()) {
-    SendPictures(*user, editor.m_strRecord, editor.m_lstPhrases);
-    return;
+    sent = SendPictures(*user, editor.m_strRecord, editor.m_lstPhrases);
+  } else {
+    QQMsg message{};
+    message.nType = 0;
+    message.nTime = static_cast<int>(std::time(nullptr));
+    message.strNetAddress = user->strNetAddress;
+    message.strUserID = user->strUserID;
+    message.strMessage = editor.m_strRecord;
+    sent = m_session.SendQQMsg(message, 1) == CKivNet_Send::kSendOk;
   }
-  QQMsg message{};
-  message.nType = 0;
-  message.nTime = static_cast<int>(std::time(nullptr));
-  message.strNetAddress = user->strNetAddress;
-  message.strUserID = user->strUserID;
-  message.strMessage = editor.m_strRecord;
-  m_session.SendQQMsg(message, 1);
+  if (!sent) ShowSearchNotice("Kiv提示：\n发送消息失败!");
 }
 
-// The user's folder is the one its conversation uses, made when missing.
-void CSearchResultPage::SendPictures(const SEARCH_USER& user, const CString& html, const std::vector<CString>& pictures) {
+// A picture message goes to contacts only: a found user who is none becomes a stranger first, as opening a
+// conversation with him would make him.  The user's folder is the one its conversation uses, made when missing.
+bool CSearchResultPage::SendPictures(const SEARCH_USER& user, const CString& html, const std::vector<CString>& pictures) {
+  {
+    CQQDisplayLock lock;
+    if (lock.Session() != &m_session) return false;
+    if (m_session.FindUserIndex(user.strUserID, 0) < 0)
+      m_session.AddUserToTree(user.strUserID, user.strNetAddress, kStrangersGroup, user.strNickname, user.strAccount,
+                              user.nFace, 0);
+  }
   CZylQorQQResource* resource = CZylQorQQResource::GetResource();
   CString folder;
-  if (resource && !resource->GetConversationDir(folder, user.strUserID).IsEmpty())
-    murmelo::SendPictureMessage(m_session, folder, user.strNetAddress, html, pictures);
+  return resource && !resource->GetConversationDir(folder, user.strUserID).IsEmpty() &&
+         murmelo::SendPictureMessage(m_session, folder, user.strNetAddress, html, pictures);
 }

@@ -20,12 +20,12 @@ constexpr int kBuiltInFaceImageCount = kLeadingFaceIcons + kFaceStateCount * kBu
 // Index of (face, state) in a face list.
 constexpr int FaceListIndex(int face, int state) { return kLeadingFaceIcons + state * kBuiltInFaceCount + face; }
 
-// A face number as the server writes it, read as LeadingNumber reads numbers: a number the face lists hold
-// (0 to kCustomFaceNumber), else the default face 0.
-inline int FaceOfText(const CString& text) {
-  const int face = LeadingNumber(text);
-  return face >= 0 && face <= kCustomFaceNumber ? face : 0;
-}
+// A face number from outside (the server, a peer): one the face lists hold (0 to kCustomFaceNumber), else the
+// default face 0.
+constexpr int FaceOfNumber(int face) { return face >= 0 && face <= kCustomFaceNumber ? face : 0; }
+
+// A face number as the server writes it, read as LeadingNumber reads numbers, then as FaceOfNumber.
+inline int FaceOfText(const CString& text) { return FaceOfNumber(LeadingNumber(text)); }
 
 // Sizes of the large and the small list's images.
 constexpr int kLargeFaceSize = 32;

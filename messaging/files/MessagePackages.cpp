@@ -8,7 +8,9 @@
 //   a department's      "Chat\Dep<department>\接收的文件\<the package's own name>"
 // A user id, room code or department becomes a folder only as a plain file name, so no package leaves the
 // settings folder; the department's package, named by the sender, never replaces a file.  Whatever its kind, a
-// package is passed on to a department list only when its sender is a contact.
+// package is passed on to a department list only when its sender is a colleague: a contact of the user's own
+// groups, not a stranger.
+#include <algorithm>
 #include <vector>
 
 #include "core/ZylQorQQResource.h"
@@ -56,22 +58,36 @@ void UnpackEventPackage(CKivCtrlView& panel, const FILE_EVENT& event, const CStr
   ::DeleteFileA(packagePath);
 }
 
-// A department list passes the package on from the user's address, so only a colleague's package does: one
-// whose sender has a row in the contact table.  Anyone else's lists are dropped, and the drop is logged.
+// A row of the user's own contacts: from the group tree or a custom group.  Presence and opening a conversation
+// put an unknown user among the strangers, so any peer can get such a row; those rows, rows outside the
+// groups and deleted rows don't count.
+bool IsOwnContactRow(const FRIEND_INFO& row) {
+  return row.nGroup >= 0 && row.nGroup != CKivCtrlView::kGroupStrangers && row.nDeleted != 1;
+}
+
+// Whether a row of the user's own contacts has the address.  Under the display lock.
+bool IsColleagueAddress(CKivCtrlView& panel, const CString& address) {
+  return std::ranges::any_of(panel.m_contacts.Rows(), [&address](const FRIEND_INFO& row) {
+    return row.strNetAddress == address && IsOwnContactRow(row);
+  });
+}
+
+// A department list passes the package on from the user's address, so only a colleague's package does.
+// Anyone else's lists are dropped, and the drop is logged.
 void PassOnDepartmentLists(CKivCtrlView& panel, const CString& senderAddress, const CString& packagePath,
                            const std::vector<CString>& lists) {
   if (lists.empty()) return;
-  bool fromContact = false;
+  bool fromColleague = false;
   {
     CQQDisplayLock lock;
-    fromContact = panel.FindUserByAddress(senderAddress) != nullptr;
+    fromColleague = IsColleagueAddress(panel, senderAddress);
   }
-  if (fromContact) {
+  if (fromColleague) {
     for (const CString& list : lists) panel.SendImagesToList(packagePath, list);
     return;
   }
   CString text;
-  text.Format("Package %s from %s, who is no contact: its department list is not passed on",
+  text.Format("Package %s from %s, who is no colleague: its department list is not passed on",
               murmelo::BareFileName(packagePath).GetString(), senderAddress.GetString());
   CZylDataChannelCtrl::SetDebugInfo(text);
 }
@@ -130,8 +146,8 @@ void CKivCtrlView::OnDepartmentFile(FILE_EVENT* event) {
   if (!packagePath.IsEmpty()) UnpackEventPackage(*this, *event, packagePath);
 }
 
-// The page goes to the peer's conversation, and a department list passes the package on, only when the peer
-// is a contact.
+// The page goes to the peer's conversation when the peer is a contact, and a department list passes the
+// package on only when the peer is a colleague.
 void CKivCtrlView::UnpackMessagePackage(const CString& peerAddress, const CString& packagePath) {
   const auto package = murmelo::UnpackMessagePackageFile(packagePath, CZylQorQQResource::GetResource() != nullptr);
   if (!package) return;

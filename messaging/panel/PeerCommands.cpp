@@ -6,6 +6,7 @@
 
 #include "conversation/ChatView.h"
 #include "core/TextGroups.h"
+#include "faces/FaceNumbering.h"
 #include "panel/KivCtrlView.h"
 #include "panel/PeerSupport.h"
 #include "session/DisplayLock.h"
@@ -88,7 +89,7 @@ void CKivCtrlView::OnPanelHeadCmd(const HeadCommand& command) {
       break;
     case murmelo::kCmdFaceChanged:
       if (!command.payload.empty())
-        SetFaceById(command.userId, static_cast<signed char>(command.payload.front()));
+        SetFaceById(command.userId, murmelo::FaceOfNumber(static_cast<signed char>(command.payload.front())));
       else
         murmelo::ReportMalformedHeadCmd(command);
       break;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "faces/FaceNumbering.h"
 #include "win/textfield.h"
 #include "zylfc/ZylDataChannelCtrl.h"
 
@@ -120,7 +121,8 @@ std::optional<ForwardedQuestion> ReadForwardedQuestion(std::span<const BYTE> pay
 
 std::optional<OnlineNotice> ReadOnlineNotice(std::span<const BYTE> payload) {
   if (payload.size() < kOnlineText) return std::nullopt;
-  OnlineNotice notice{IntAt(payload, kOnlineGreet), IntAt(payload, kOnlineFace), IntAt(payload, kOnlineStatus), {}};
+  OnlineNotice notice{IntAt(payload, kOnlineGreet), FaceOfNumber(IntAt(payload, kOnlineFace)),
+                      IntAt(payload, kOnlineStatus), {}};
   const int textLength = IntAt(payload, kOnlineTextLength);
   if (textLength > 0 && textLength <= kMaxOnlineText) {
     const Bytes rest = payload.subspan(kOnlineText);

@@ -105,7 +105,7 @@ std::optional<ForwardedQuestion> ReadForwardedQuestion(std::span<const BYTE> pay
 // Command 256: the sender came online.
 struct OnlineNotice {
   int greetByMessage = 0;
-  int face = 0;
+  int face = 0;  // a face the face lists hold: the sender's number out of range reads as 0
   int status = 0;
   CString statusText;  // empty unless its length is 1 to kMaxOnlineText
 };

@@ -156,7 +156,10 @@ void CKivNetSession::WaitForSends() {
 }
 
 int CKivNetSession::SendImages(LPCSTR netAddress, LPCSTR images) {
-  if (!FindUserByAddress(netAddress)) return 0;
+  {
+    CQQDisplayLock lock;
+    if (!FindUserByAddress(netAddress)) return kSendFailed;
+  }
   return sendImageList(netAddress, images);
 }
 

@@ -102,7 +102,8 @@ class CKivNetSession : public CKivNet_Send {
   // go on being handled meanwhile.
   void WaitForSends();
   int SendQQMsg(QQMsg message, int flag) { return sendMessage(message, flag); }
-  // 0 when no contact has the net address; otherwise the send's result.
+  // A message package to a contact's net address: kSendFailed when no contact has it (nothing is sent),
+  // otherwise the send's result.  Takes the display lock for the look-up.
   int SendImages(LPCSTR netAddress, LPCSTR images);
   // Opens the conversation with a user, first asking the server for a stranger and adding it as "陌生人".
   // It asks without the display lock, which the caller should not hold, so the network's threads deliver

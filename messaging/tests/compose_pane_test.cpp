@@ -365,21 +365,34 @@ TEST_F(ComposePaneTest, ALineThePeerRefusesWaitsInTheOfflineQueue) {
   EXPECT_EQ(heard, (std::vector<std::string>{"你好", "再说"}));
 }
 
-TEST_F(ComposePaneTest, APictureForAnOfflinePeerIsQueuedAsANote) {
-  SetContacts({Peer("")});
-  CZylWndSendMsg& pane = OpenPane();
-  CTSHtmlEditCtrl& editor = *pane.GetEditor();
-  editor.SetHtmlStr("图:");
-  ASSERT_EQ(editor.DropFiles({MakePicture("c.bmp").c_str()}), 1);
-  const std::string tag = "<IMG src=\"file:///" + std::string(pane.GetPeerFolder().GetString()) + "c.bmp\">";
-  ASSERT_EQ(std::string(editor.GetSrcMsg().GetString()), "图:" + tag);
-  pane.OnSendMsg();
+// A picture message that can't reach the peer, offline or refused by the network, is queued as a refused line
+// is: its pictures become notes in the queued text, and the own copy tells.
+TEST_F(ComposePaneTest, APictureForAnOfflineOrRefusingPeerIsQueuedAsANote) {
+  const struct {
+    const char* name;
+    const char* address;
+    const char* picture;
+    bool refusedNote;
+  } cases[] = {{"offline", "", "c.bmp", false}, {"refused by the network", "10.0.0.9:4000", "d.bmp", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetContacts({Peer(c.address)});
+    CZylWndSendMsg& pane = OpenPane();
+    const std::size_t queued = pane.GetOfflineQueue().size();
+    CTSHtmlEditCtrl& editor = *pane.GetEditor();
+    editor.SetHtmlStr("图:");
+    ASSERT_EQ(editor.DropFiles({MakePicture(c.picture).c_str()}), 1);
+    const std::string tag = "<IMG src=\"file:///" + std::string(pane.GetPeerFolder().GetString()) + c.picture + "\">";
+    ASSERT_EQ(std::string(editor.GetSrcMsg().GetString()), "图:" + tag);
+    pane.OnSendMsg();
 
-  ASSERT_EQ(pane.GetOfflineQueue().size(), 1u);
-  EXPECT_EQ(pane.GetOfflineQueue()[0].strText, "图:<font color=red>离线提示：该图像无法接收</font>");
-  EXPECT_NE(Page().find("离线提示：无法传送该图像"), std::string::npos) << "the own copy tells";
-  EXPECT_NE(Page().find("c.bmp"), std::string::npos) << "and keeps the picture";
-  EXPECT_TRUE(relay_->packets.empty());
+    ASSERT_EQ(pane.GetOfflineQueue().size(), queued + 1);
+    EXPECT_EQ(pane.GetOfflineQueue().back().strText, "图:<font color=red>离线提示：该图像无法接收</font>");
+    EXPECT_NE(Page().find("离线提示：无法传送该图像"), std::string::npos) << "the own copy tells";
+    EXPECT_NE(Page().find(c.picture), std::string::npos) << "and keeps the picture";
+    EXPECT_EQ(Page().find("对方没有收到该消息") != std::string::npos, c.refusedNote);
+    EXPECT_TRUE(relay_->packets.empty());
+  }
 }
 
 // ---- The typing notice -----------------------------------------------------------------------------------
@@ -508,14 +521,14 @@ TEST_F(ComposePaneTest, DialogModeOffersThePhrasesInsteadOfSending) {
     EXPECT_FALSE(pane.GetMainToolBar()->IsButtonVisible(id)) << id;
 }
 
-// The find wizard's "发送消息" sends a message with pictures the same way, pictures and all.
+// The find wizard's "发送消息" sends a message with pictures the same way, pictures and all; a found user who is
+// no contact is made a stranger first, as only contacts are sent packages.
 TEST_F(ComposePaneTest, TheFindWizardSendsAMessageWithPicturesAsABundleToo) {
   namespace ui = win::ui;
   PackagePeer picturePeer(kPicturePeerAddress, kPicturePeerId, "zhou@branch");
   ASSERT_TRUE(picturePeer.Connect());
   FRIEND_INFO row = ContactRow(kPicturePeerId, 1, kPicturePeerAddress);
   row.strAccount = "zhou@branch";
-  SetContacts({row});
   client_->SetHandler("FindFriend", [](const CClntRequest&) -> zylhost::QorAnswer {
     auto answer = std::make_unique<CQorNode>();
     EXPECT_TRUE(answer->LoadXML(std::string("<Answer><Friend><FriendID>") + kPicturePeerId +
@@ -524,27 +537,42 @@ TEST_F(ComposePaneTest, TheFindWizardSendsAMessageWithPicturesAsABundleToo) {
     return answer;
   });
   const std::string picture = MakePicture("a.bmp");
-  win::UiDriver& driver = win::UiDriver::Instance();
-  driver.ExpectDialog(CSearchMainDlg::kTemplateId,
-                      {ui::Click(CSearchWayPage::kByNameId), ui::Press(IDOK), ui::Type(CSearchNamePage::kNameId, "zhou"),
-                       ui::Press(IDOK), ui::RightClick(CSearchResultPage::kListId, win::UiItem::Row(0))});
-  driver.ExpectMenu(ui::MenuCommand(CSearchResultPage::kSendMessageCommand));
-  driver.ExpectDialog(CInsertRecordDlg::kTemplateId, {ui::Call([&] {
-                                                        auto* editor = dynamic_cast<CInsertRecordDlg*>(
-                                                            CWnd::FromHandlePermanent(::GetActiveWindow()));
-                                                        ASSERT_NE(editor, nullptr);
-                                                        CTSHtmlEditCtrl& html = *editor->GetComposePane().GetEditor();
-                                                        html.SetHtmlStr("看图");
-                                                        ASSERT_EQ(html.DropFiles({picture.c_str()}), 1);
-                                                      }),
-                                                      ui::Press(IDOK)});
-  CSearchMainDlg wizard(*panel_);
-  wizard.DoModal();
+  const struct {
+    const char* name;
+    std::vector<FRIEND_INFO> contacts;
+    int group;  // of the found user's row afterwards
+  } cases[] = {{"a contact", {row}, 1}, {"a found user who is no contact", {}, CKivCtrlView::kGroupStrangers}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetContacts(c.contacts);
+    const std::size_t before = picturePeer.Packages().size();
+    win::UiDriver& driver = win::UiDriver::Instance();
+    driver.ExpectDialog(CSearchMainDlg::kTemplateId,
+                        {ui::Click(CSearchWayPage::kByNameId), ui::Press(IDOK), ui::Type(CSearchNamePage::kNameId, "zhou"),
+                         ui::Press(IDOK), ui::RightClick(CSearchResultPage::kListId, win::UiItem::Row(0))});
+    driver.ExpectMenu(ui::MenuCommand(CSearchResultPage::kSendMessageCommand));
+    driver.ExpectDialog(CInsertRecordDlg::kTemplateId, {ui::Call([&] {
+                                                          auto* editor = dynamic_cast<CInsertRecordDlg*>(
+                                                              CWnd::FromHandlePermanent(::GetActiveWindow()));
+                                                          ASSERT_NE(editor, nullptr);
+                                                          CTSHtmlEditCtrl& html = *editor->GetComposePane().GetEditor();
+                                                          html.SetHtmlStr("看图");
+                                                          ASSERT_EQ(html.DropFiles({picture.c_str()}), 1);
+                                                        }),
+                                                        ui::Press(IDOK)});
+    CSearchMainDlg wizard(*panel_);
+    wizard.DoModal();
 
-  ASSERT_TRUE(zyltest::PumpUntil([&] { return !picturePeer.Packages().empty(); }));
-  EXPECT_EQ(picturePeer.Packages().front().name, "QQSendall.qtemp");
-  EXPECT_NE(picturePeer.Packages().front().bytes.find("a.bmp"), std::string::npos);
-  EXPECT_TRUE(picturePeer.Messages().empty()) << "no page linking to the sender's files";
+    ASSERT_TRUE(zyltest::PumpUntil([&] { return picturePeer.Packages().size() > before; }));
+    EXPECT_EQ(picturePeer.Packages().back().name, "QQSendall.qtemp");
+    EXPECT_NE(picturePeer.Packages().back().bytes.find("a.bmp"), std::string::npos);
+    EXPECT_TRUE(picturePeer.Messages().empty()) << "no page linking to the sender's files";
+    EXPECT_TRUE(NoticeTexts().empty());
+    CQQDisplayLock lock;
+    const FRIEND_INFO* found = panel_->FindUser(kPicturePeerId, 0);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->nGroup, c.group);
+  }
 }
 
 // ---- Binding ---------------------------------------------------------------------------------------------

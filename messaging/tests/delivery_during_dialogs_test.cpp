@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "conversation/TSHtmlViewCtrl.h"
 #include "core/ResourceData.h"
 #include "dialogs/FaceDlgs.h"
 #include "dialogs/ModMyInfoDlg.h"
@@ -65,6 +66,10 @@ TEST_F(DeliveryDuringDialogsTest, WaitModeRequestsLeaveTheNetworkFree) {
   ASSERT_TRUE(userList.CreateEx(0, nullptr, "users", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 600), nullptr, 0));
   userList.RecalcLayout();
   CBaseListView& recent = *userList.GetRecentList();
+  CWnd pageHost;
+  ASSERT_TRUE(pageHost.CreateEx(0, nullptr, "", WS_OVERLAPPED, RECT{0, 0, 400, 400}, nullptr, 0));
+  CTSHtmlViewCtrl page;
+  ASSERT_TRUE(page.Create(RECT{0, 0, 400, 300}, &pageHost, 1));
   const struct {
     const char* name;
     const char* operation;
@@ -84,6 +89,11 @@ TEST_F(DeliveryDuringDialogsTest, WaitModeRequestsLeaveTheNetworkFree) {
          const CPoint centre((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
          ASSERT_TRUE(win::ClickAt(recent.GetSafeHwnd(), centre, win::MouseButton::Left, true));
        }},
+      {"a stranger of the conversation page's user menu", "FindFriend",
+       [&] {
+         win::UiDriver::Instance().ExpectMenu(win::ui::MenuCommand(CTSHtmlViewCtrl::kCmdChatWithUser));
+         page.ShowUserMenu("001001000098");
+       }},
   };
   for (const auto& c : cases) {
     bool delivered = false;
@@ -92,6 +102,7 @@ TEST_F(DeliveryDuringDialogsTest, WaitModeRequestsLeaveTheNetworkFree) {
     EXPECT_TRUE(delivered) << c.name;
   }
   userList.DestroyWindow();
+  pageHost.DestroyWindow();
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "files/TransferRows.h"
 #include "package_test_support.h"
 #include "peers_test_support.h"
+#include "session/DisplayLock.h"
 #include "session/FileEvent.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
 #include "views/ZylQorQQListView.h"
@@ -486,10 +487,12 @@ class DepartmentPackagesTest : public FileListsTest {
  protected:
   static constexpr char kSettings[] = "C:\\ChatSet\\";
   static constexpr char kStranger[] = "10.0.0.77:4000";
+  static constexpr char kStrangerId[] = "001001000077";
+  static constexpr char kStrangerAccount[] = "wu@branch";
 
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(FileListsTest::SetUp());
-    SetContacts(PeerContacts());
+    ASSERT_TRUE(stranger_.Connect());
     resource_->m_strUserSetPath = kSettings;
     std::filesystem::create_directories(win::MapPathForCreate(kSettings));
     previousSink_ = win::SetLogSink([this](win::LogLevel level, std::string_view text) {
@@ -513,9 +516,22 @@ class DepartmentPackagesTest : public FileListsTest {
     }));
   }
 
+  // The stranger comes online at the panel (head command 256), which adds it to the strangers' group.
+  void StrangerComesOnline() {
+    std::string notice;
+    for (DWORD value : {0u, 0u, static_cast<DWORD>(kFriendOnline), 0u}) kivnet::AppendLE32(notice, value);
+    const std::vector<BYTE> packet = Packet(256, notice, kStrangerId, kStrangerAccount);
+    ASSERT_EQ(network_.RelayPeerHeadCmd(kStranger, kOwnAddress, packet.data(), packet.size()), KivNetResult::Ok);
+    ASSERT_TRUE(zyltest::PumpUntil([&] {
+      CQQDisplayLock lock;
+      return panel_->FindUserByAddress(kStranger) != nullptr;
+    }));
+  }
+
   win::LogSink previousSink_;
   std::mutex loggedLock_;
   std::vector<std::string> logged_;
+  FilePeer stranger_{kStranger, kStrangerId, kStrangerAccount};
 };
 
 TEST_F(DepartmentPackagesTest, OnlyAColleaguesPackageIsPassedOnToItsDepartmentList) {
@@ -529,9 +545,12 @@ TEST_F(DepartmentPackagesTest, OnlyAColleaguesPackageIsPassedOnToItsDepartmentLi
     const char* packageName;
     const char* picture;  // where the package's picture is kept, under the settings folder
     bool passedOn;
+    bool onlineFirst = false;  // the sender came online first, and has a row among the strangers
   } cases[] = {
       {"a colleague's message package", kAddressA, kFileEventMessagePackage, "QQSendall.qtemp",
        "Orvik\\001001000011\\c.gif", true},
+      {"a message package of a stranger who came online first", kStranger, kFileEventMessagePackage,
+       "QQSendall.qtemp", "Orvik\\001001000077\\c.gif", false, true},
       {"a colleague's chat-room package", kAddressA, kFileEventChatRoomPackage, "ChatSendall.qtemp",
        "Chat\\接收的文件\\c.gif", true},
       {"a stranger's chat-room package", kStranger, kFileEventChatRoomPackage, "ChatSendall.qtemp",
@@ -543,16 +562,21 @@ TEST_F(DepartmentPackagesTest, OnlyAColleaguesPackageIsPassedOnToItsDepartmentLi
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    SetContacts(PeerContacts());
+    if (c.onlineFirst) {
+      ASSERT_NO_FATAL_FAILURE(StrangerComesOnline());
+    }
     std::filesystem::remove_all(win::MapPathForCreate(kSettings));
     std::filesystem::create_directories(win::MapPathForCreate(kSettings));
     const std::size_t atB = peerB_.Packages().size();
     const std::size_t atC = peerC_.Packages().size();
     const int loggedBefore = DepartmentListLines(c.sender);
-    // A message package comes over the colleague's own session; the others as the server relays them.
+    // A message package comes over the sender's own session; the others as the server relays them.
     if (c.kind == kFileEventMessagePackage) {
       const std::string file = MakeFile(c.packageName, 0);
       std::ofstream(win::MapPath(file), std::ios::binary) << package;
-      ASSERT_EQ(peerA_.sendImageList(kOwnAddress, file.c_str()), 0);
+      FilePeer& sender = c.sender == kStranger ? stranger_ : peerA_;
+      ASSERT_EQ(sender.sendImageList(kOwnAddress, file.c_str()), 0);
     } else {
       ASSERT_EQ(network_.PushFileEvent(kOwnAddress, c.sender, c.kind, c.packageName, package), KivNetResult::Ok);
     }

@@ -558,10 +558,13 @@ TEST_F(PanelEditorTest, LosingTheFocusTakesTheText) {
 }
 
 TEST_F(PanelEditorTest, EscapeOutsideTheEditorHidesThePanelThroughTheHost) {
+  ASSERT_TRUE(CZylDataChannelCtrl::ActiveZylView(CKivCtrlView::kViewId));
+  ASSERT_TRUE(zylfc::HostShowsView(CKivCtrlView::kViewId));
   ASSERT_TRUE(win::PressKey(*panel_, VK_ESCAPE));
   CWnd* view = CZylDataChannelCtrl::GetZylView(CKivCtrlView::kViewId);
   ASSERT_EQ(view, panel_);
   EXPECT_FALSE(view->IsWindowVisible()) << "the host's view 3001 is hidden";
+  EXPECT_FALSE(zylfc::HostShowsView(CKivCtrlView::kViewId)) << "by the host, which no longer shows it";
   EXPECT_EQ(panel_->m_strMyInfo, "旧的信息");
   EXPECT_TRUE(CZylDataChannelCtrl::ActiveZylView(CKivCtrlView::kViewId));
   EXPECT_TRUE(panel_->IsWindowVisible()) << "and the host shows it again";

@@ -12,6 +12,7 @@
 #include "conversation/ScreenSend.h"
 #include "conversation_page_support.h"
 #include "core/SystemMessages.h"
+#include "faces/FaceNumbering.h"
 #include "host/RiriZirResource.h"
 #include "marquee_module_stub.h"
 #include "peers_test_support.h"
@@ -466,6 +467,50 @@ TEST_F(PeersPanelTest, FacesAndNotesOfPeers) {
   EXPECT_EQ(panel_->GetUser(0)->nFace, 7);
   EXPECT_EQ(panel_->GetUser(1)->nFace, 7);
   EXPECT_EQ(ProfileText("UserConfigInfo", kPeerId), "今天休假");
+}
+
+// A peer's face number that the face lists don't hold (command 266's signed byte, the online notice's 32-bit
+// number) reads as face 0 where it arrives: the contact's picture is then found inside the lists.
+TEST_F(PeersPanelTest, APeersFaceOutsideTheListsReadsAsFaceZero) {
+  const struct {
+    const char* name;
+    int sent;
+    int kept;
+  } cases[] = {
+      {"the last built-in face", 84, 84}, {"past the lists", 86, 0},         {"the largest byte", 127, 0},
+      {"a negative byte", -1, 0},         {"the smallest byte", -128, 0},
+  };
+  const auto labelImage = [this] {
+    int image = -1;
+    DWORD order = 0;
+    panel_->GetContactLabel(*panel_->GetUser(0), image, order, "");
+    return image;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetContacts({PeerRow()});
+    ASSERT_EQ(FromPeer(Packet(266, std::string(1, static_cast<char>(c.sent)))), KivNetResult::Ok);
+    Settle();
+    EXPECT_EQ(panel_->GetUser(0)->nFace, c.kept);
+  }
+  const struct {
+    const char* name;
+    DWORD sent;
+    int kept;
+  } notices[] = {{"face 7", 7, 7}, {"past the lists", 86, 0}, {"a negative face", 0xFFFFFFFF, 0},
+                 {"the largest number", 0x7FFFFFFF, 0}};
+  for (const auto& c : notices) {
+    SCOPED_TRACE(c.name);
+    SetContacts({PeerRow(1, "")});
+    std::string notice;
+    for (DWORD value : {DWORD{0}, c.sent, DWORD{kFriendOnline}, DWORD{0}}) kivnet::AppendLE32(notice, value);
+    ASSERT_EQ(FromPeer(Packet(256, notice)), KivNetResult::Ok);
+    Settle();
+    EXPECT_EQ(panel_->GetUser(0)->nFace, c.kept);
+    const int image = labelImage();
+    EXPECT_GE(image, 0);
+    EXPECT_LT(image, murmelo::kBuiltInFaceImageCount);
+  }
 }
 
 // ---- Head-command events --------------------------------------------------------------------------------

@@ -14,7 +14,7 @@
 #include "zylfc/QorNode.h"
 #include "zylfc/ZylModule.h"
 #include "zylfc/ZylResource.h"
-#include "zyltest/MessagingStandIn.h"
+#include "zyltest/LoginAnswer.h"
 #include "zyltest/ModuleLibraryTest.h"
 #include "zyltest/ModuleName.h"
 #include "zyltest/TradeCtrlStandIn.h"

@@ -13,7 +13,7 @@
 #include "win/textfield.h"
 #include "zylfc/QorNode.h"
 #include "zylfc/ZylAppStudioView.h"
-#include "zyltest/MessagingStandIn.h"
+#include "zyltest/LoginAnswer.h"
 
 namespace {
 

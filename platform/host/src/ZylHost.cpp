@@ -114,7 +114,7 @@ ZylHost::ZylHost() {
     m_log.Add(HostEvent::Kind::Request, "ShellExecute", ShellRequestText(request));
   });
   zylfc::SetHostCallListener([this](const zylfc::HostCall& call) {
-    m_log.Add(HostEvent::Kind::Request, call.name, call.arguments + " (recorded, not carried out)");
+    m_log.Add(HostEvent::Kind::Request, call.name, call.arguments + std::string(kRecordedHostCallNote));
   });
 }
 

@@ -49,6 +49,9 @@ std::string Hex(int value) {
   return text;
 }
 
+constexpr CallKind kCallKinds[] = {CallKind::ResourceData, CallKind::AppStudioMenu, CallKind::AppStudioMenuFill,
+                                   CallKind::ViewRequest,  CallKind::DataRead,      CallKind::DataWrite};
+
 std::string_view KindLabel(CallKind kind) {
   switch (kind) {
     case CallKind::ResourceData: return "ResourceData";
@@ -232,6 +235,13 @@ void SetStandInListener(StandInListener listener) {
 }
 
 void NoteStandIn(std::string_view module, std::string_view text) { Tell(std::string(module), std::string(text)); }
+
+bool IsRecordedCallLine(std::string_view text) {
+  return std::ranges::any_of(kCallKinds, [text](CallKind kind) {
+    const std::string label = std::string(KindLabel(kind)) + " 0x";
+    return text.starts_with(label);
+  });
+}
 
 void SetAnswer(std::string_view module, CallKind kind, int code, ScriptedAnswer answer) {
   std::lock_guard lock(TheRecorder().mutex);

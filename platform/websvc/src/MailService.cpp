@@ -218,9 +218,10 @@ std::optional<MailAnswer> MailService::Answer(const SoapCall& call) {
   const Operation operation = OperationFor(call.operation);
   if (operation == nullptr) return std::nullopt;
   const std::time_t now = Now();
-  const Moment moment{MailTokenDate(now), LocalDate(now, kInputTimeFormat)};
+  const Moment moment{MailTokenDate(now), LocalDate(now, kInputTimeFormat), now};
   std::lock_guard lock(m_mutex);
   if (!m_mailbox) return std::nullopt;
+  m_uploads.DropAbandoned(now);
   return (this->*operation)(call, moment);
 }
 
@@ -310,19 +311,19 @@ MailAnswer MailService::InsertMail(const SoapCall& call, const Moment& now) {
   return Outputs({{"InsertAllEmailInfoResult", "true"}, {"Error", std::nullopt}});
 }
 
-MailAnswer MailService::CreateFile(const SoapCall& call, const Moment&) {
+MailAnswer MailService::CreateFile(const SoapCall& call, const Moment& now) {
   CallInputs inputs(call);
   const std::string title = inputs.Text("strFullFileName");
   const std::string userId = inputs.UserId("strUserID");
   const std::int64_t size = inputs.Int64("FileSize");
   if (inputs.Fault()) return Fault(*inputs.Fault());
   std::string error;
-  const std::optional<std::string> serverName = m_uploads.Create(userId, title, size, error);
+  const std::optional<std::string> serverName = m_uploads.Create(userId, title, size, now.time, error);
   if (!serverName) return Outputs({{"CreateFileResult", std::nullopt}, {"strError", error}});
   return Outputs({{"CreateFileResult", *serverName}, {"strError", std::nullopt}});
 }
 
-MailAnswer MailService::AppendFile(const SoapCall& call, const Moment&) {
+MailAnswer MailService::AppendFile(const SoapCall& call, const Moment& now) {
   CallInputs inputs(call);
   const std::string userId = inputs.UserId("strUserID");
   const std::string serverName = inputs.Text("strFullFileName");
@@ -332,7 +333,7 @@ MailAnswer MailService::AppendFile(const SoapCall& call, const Moment&) {
   inputs.Boolean("IsEnd");
   if (inputs.Fault()) return Fault(*inputs.Fault());
   std::string error;
-  const bool written = m_uploads.Append(userId, serverName, offset, data, error);
+  const bool written = m_uploads.Append(userId, serverName, offset, data, now.time, error);
   return Outputs({{"strError", written ? std::nullopt : Text(error)}});
 }
 

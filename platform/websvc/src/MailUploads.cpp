@@ -30,7 +30,7 @@ std::string ServerName(int sequence, std::string_view title) {
 }  // namespace
 
 std::optional<std::string> MailUploads::Create(std::string_view ownerId, std::string_view title,
-                                               std::int64_t declaredSize, std::string& error) {
+                                               std::int64_t declaredSize, std::time_t now, std::string& error) {
   if (title.empty() || title.size() > kMaxTitleBytes) {
     error = "the file name is empty or longer than " + std::to_string(kMaxTitleBytes) + " bytes";
     return std::nullopt;
@@ -40,11 +40,11 @@ std::optional<std::string> MailUploads::Create(std::string_view ownerId, std::st
     return std::nullopt;
   }
   UploadedFile file{ServerName(++m_lastSequence, title), std::string(ownerId), std::string(title), declaredSize, {}};
-  return m_uploads.emplace_back(Upload{std::move(file)}).file.serverName;
+  return m_uploads.emplace_back(Upload{std::move(file), now}).file.serverName;
 }
 
 bool MailUploads::Append(std::string_view ownerId, std::string_view serverName, std::int64_t offset,
-                         std::string_view data, std::string& error) {
+                         std::string_view data, std::time_t now, std::string& error) {
   Upload* upload = FindUpload(serverName);
   std::optional<std::string> refusal = RefusalOf(upload, ownerId, offset, data.size());
   if (!refusal && TakePlannedFailure(*upload)) refusal = std::string(kChunkFailure);
@@ -54,8 +54,15 @@ bool MailUploads::Append(std::string_view ownerId, std::string_view serverName, 
     return false;
   }
   upload->file.bytes.append(data);
+  upload->lastGrown = now;
   ++upload->chunksWritten;
   return true;
+}
+
+void MailUploads::DropAbandoned(std::time_t now) {
+  std::erase_if(m_uploads, [now](const Upload& upload) {
+    return !upload.file.IsComplete() && now - upload.lastGrown >= kAbandonedAfterSeconds;
+  });
 }
 
 std::optional<std::string> MailUploads::RefusalOf(const Upload* upload, std::string_view ownerId,

@@ -19,6 +19,7 @@ using namespace mailtest;
 using zylwebsvc::AnswerBody;
 using zylwebsvc::ChunkCall;
 using zylwebsvc::MailboxMail;
+using zylwebsvc::MailUploads;
 using zylwebsvc::UploadedFile;
 
 constexpr char kSender[] = "001001000005";
@@ -248,6 +249,32 @@ TEST_F(MailSendingTest, AFileIsAssembledFromItsChunks) {
       if (chunk.serverName == serverName) offsets.push_back(chunk.offset);
     EXPECT_EQ(offsets, c.offsets) << c.what;
   }
+}
+
+// A client that gives an upload up never says so: the part it left half written is dropped once it has waited
+// ten minutes for its next chunk, at the service's next call.  A whole file stays, however old.
+TEST_F(MailSendingTest, AnUploadGivenUpMidwayIsDroppedAWholeOneStays) {
+  const std::string bytes = FileBytes(250000);
+  const std::string given = Create("given-up.bin", bytes.size());
+  ASSERT_EQ(Append(given, 0, bytes.substr(0, kChunkBytes)).body, AppendAnswer());
+  const std::string whole = Create("whole.bin", 10);
+  SendInChunks(whole, FileBytes(10));
+  const struct {
+    const char* when;
+    std::time_t waited;
+    bool givenUpKept;
+  } cases[] = {{"a moment before ten minutes", MailUploads::kAbandonedAfterSeconds - 1, true},
+               {"ten minutes after its last chunk", MailUploads::kAbandonedAfterSeconds, false}};
+  const std::time_t lastChunk = now_.load();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.when);
+    now_ = lastChunk + c.waited;
+    Create("next.bin", 1);
+    EXPECT_EQ(standIn_.Upload(given).has_value(), c.givenUpKept);
+    EXPECT_TRUE(standIn_.Upload(whole).has_value());
+  }
+  EXPECT_NE(Append(given, kChunkBytes, bytes.substr(kChunkBytes, kChunkBytes)).body, AppendAnswer())
+      << "a dropped upload takes no more chunks";
 }
 
 // The server name is generated: nothing of the client's name but a plain extension reaches it.

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 
 #include "win/window.h"
 #include "win/wnd.h"
@@ -47,6 +48,7 @@ struct HostState {
   std::vector<WaitingSystemMessage> waiting;
   std::function<void(const std::string&, const std::string&)> messageListener;
   int activeViewId = 0;
+  std::set<int> shownViewIds;  // the dock views the host shows, until it hides them
   std::map<std::string, std::string> viewAliases;  // by view name
   std::vector<HostCall> hostCalls;
   std::function<void(const HostCall&)> hostCallListener;
@@ -253,6 +255,17 @@ void TellActivation(ZylDockView* view, bool activated) {
   if (auto* dock = view ? dynamic_cast<CZylDockCtrl*>(view->pView) : nullptr) dock->OnActivateZylView(activated);
 }
 
+// The host shows or hides a dock view, and keeps which it shows.
+void ShowDockView(const ZylDockView& view, bool show) {
+  view.pView->ShowWindow(show ? SW_SHOW : SW_HIDE);
+  HostState& host = TheHost();
+  std::lock_guard lock(host.mutex);
+  if (show)
+    host.shownViewIds.insert(view.nViewID);
+  else
+    host.shownViewIds.erase(view.nViewID);
+}
+
 // Shows a view and makes it the active one: it lies over the workbench's area, above the views shown before.
 BOOL Activate(ZylDockView* view) {
   if (!view) return FALSE;
@@ -260,7 +273,7 @@ BOOL Activate(ZylDockView* view) {
     const CRect area = WorkbenchArea(*frame);
     view->pView->SetWindowPos(&CWnd::wndTop, area.left, area.top, area.Width(), area.Height(), 0);
   }
-  view->pView->ShowWindow(SW_SHOW);
+  ShowDockView(*view, true);
   int before = 0;
   {
     HostState& host = TheHost();
@@ -375,6 +388,12 @@ int ActiveZylViewId() {
   HostState& host = TheHost();
   std::lock_guard lock(host.mutex);
   return host.activeViewId;
+}
+
+bool HostShowsView(int viewId) {
+  HostState& host = TheHost();
+  std::lock_guard lock(host.mutex);
+  return host.shownViewIds.contains(viewId);
 }
 
 CWnd* AddHostView(int viewId, LPCSTR name, CRuntimeClass* viewClass, std::string_view owner) {
@@ -529,6 +548,7 @@ void ReleaseHostRegistrations() {
     host.registrations.clear();
     host.dockViews.clear();
     host.activeViewId = 0;
+    host.shownViewIds.clear();
     host.viewAliases.clear();
     host.hostCalls.clear();
     host.registeredInts.clear();
@@ -807,14 +827,14 @@ CZylDocument* CZylDataChannelCtrl::OpenZylRegistFile(LPCSTR path, int show, int)
 CWnd* CZylDataChannelCtrl::GetZylView(int viewId, int, int open) {
   ZylDockView* dockView = zylfc::FindDockView(viewId);
   if (!dockView) return nullptr;
-  if (open) dockView->pView->ShowWindow(SW_SHOW);
+  if (open) zylfc::ShowDockView(*dockView, true);
   return dockView->pView;
 }
 
 CWnd* CZylDataChannelCtrl::GetZylView(LPCSTR name, int open) {
   ZylDockView* dockView = zylfc::FindDockView(name);
   if (!dockView) return nullptr;
-  if (open) dockView->pView->ShowWindow(SW_SHOW);
+  if (open) zylfc::ShowDockView(*dockView, true);
   return dockView->pView;
 }
 
@@ -832,8 +852,9 @@ BOOL CZylDataChannelCtrl::ActiveZylView(LPCSTR name, int) { return zylfc::Activa
 BOOL CZylDataChannelCtrl::ActiveZylView(CWnd* view) { return zylfc::Activate(zylfc::FindDockView(view)); }
 
 BOOL CZylDataChannelCtrl::ShowZylView(CWnd* view, int show, int, int, int, int) {
-  if (!zylfc::FindDockView(view)) return FALSE;
-  view->ShowWindow(show ? SW_SHOW : SW_HIDE);
+  const ZylDockView* dockView = zylfc::FindDockView(view);
+  if (!dockView) return FALSE;
+  zylfc::ShowDockView(*dockView, show != 0);
   return TRUE;
 }
 

@@ -262,16 +262,25 @@ TEST_F(HostRegistrationsTest, ViewsAreFoundShownHiddenActivatedAndDestroyedAtRel
   EXPECT_FALSE(CZylDataChannelCtrl::ActiveZylView(3099, -1, 0, 1));
   EXPECT_EQ(zylfc::ActiveZylViewId(), 0);
 
+  EXPECT_FALSE(zylfc::HostShowsView(3023));
   EXPECT_TRUE(CZylDataChannelCtrl::ActiveZylView(3023, -1, 0, 1));
   EXPECT_TRUE(dock->pView->IsWindowVisible());
   EXPECT_EQ(zylfc::ActiveZylViewId(), 3023);
+  EXPECT_TRUE(zylfc::HostShowsView(3023));
 
   EXPECT_TRUE(CZylDataChannelCtrl::ShowZylView(dock->pView, 0));
   EXPECT_FALSE(dock->pView->IsWindowVisible());
+  EXPECT_FALSE(zylfc::HostShowsView(3023));
   EXPECT_TRUE(CZylDataChannelCtrl::ShowZylView(dock->pView, 1));
   EXPECT_TRUE(dock->pView->IsWindowVisible());
+  EXPECT_TRUE(zylfc::HostShowsView(3023));
   EXPECT_TRUE(dynamic_cast<CProbeView&>(*dock->pView).HideZylView(0));
   EXPECT_FALSE(dock->pView->IsWindowVisible());
+  EXPECT_FALSE(zylfc::HostShowsView(3023));
+  dock->pView->ShowWindow(SW_SHOW);
+  EXPECT_FALSE(zylfc::HostShowsView(3023)) << "the view showed itself, not the host";
+  EXPECT_NE(CZylDataChannelCtrl::GetZylView(3023, -1, 1), nullptr);
+  EXPECT_TRUE(zylfc::HostShowsView(3023)) << "opened through the host";
   CWnd stranger;
   EXPECT_FALSE(CZylDataChannelCtrl::ShowZylView(&stranger, 0)) << "no view of the host";
   EXPECT_FALSE(CZylDataChannelCtrl::ShowZylView(nullptr, 0));

@@ -1,5 +1,5 @@
 // The workroom's database: the kernel's rights procedures, then the workroom's own tables and procedures
-// (qorserver/sql/workroom.sql) and the seed of a fixture folder ("seed.sql", platform/host/fixtures/workroom).
+// (qorserver/sql/workroom.sql) and the seed of a fixture folder ("seed.sql", runner/fixtures/workroom).
 #pragma once
 
 #include <filesystem>

@@ -47,6 +47,8 @@ class CZylResource;
 namespace zylhost {
 
 constexpr int kExtensionModuleFirstId = 90000;
+// What the log adds to a host call that the host only records (a Request event named after the call).
+inline constexpr std::string_view kRecordedHostCallNote = " (recorded, not carried out)";
 // The start picture's file among the session pictures.
 inline constexpr char kStartPictureFile[] = "start-picture.png";
 

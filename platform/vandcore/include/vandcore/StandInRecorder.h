@@ -85,10 +85,14 @@ void ClearRecordedCalls();
 void AddRecordedCall(RecordedCall call);
 
 // One line for each recorded call and each note of a stand-in: (module, text), text GBK.  Null stops it.
+// A call's line begins with the name of its kind and its code ("ResourceData 0x10000004 wParam ..."); a note's
+// never does (IsRecordedCallLine tells them apart).
 using StandInListener = std::function<void(const std::string& module, const std::string& text)>;
 void SetStandInListener(StandInListener listener);
 // A remark of a stand-in (a refused argument, a skipped fixture line) for the listener; not a recorded call.
 void NoteStandIn(std::string_view module, std::string_view text);
+// Whether the listener's text is the line of a recorded call, not a note.
+bool IsRecordedCallLine(std::string_view text);
 
 // ---- The answer table -----------------------------------------------------------------------------------
 

@@ -37,7 +37,8 @@
 //                                      writes the base64 data at offSet of the user's file named by its server
 //                                      name (MailUploads::Append): strError nil, or the error when it is refused.
 //                                      ContenLength and IsEnd are read but not used: the relay sends 0 and false
-//                                      with every chunk, and the data's own length counts.
+//                                      with every chunk, and the data's own length counts.  An upload left
+//                                      incomplete for MailUploads::kAbandonedAfterSeconds of the clock is dropped.
 //   GetHistoryMailByTime(UserID, sMD5, sBegTime, sEndTime)
 //                                      GetHistoryMailByTimeResult: <NewDataSet> holding one <EmailInfo> with the
 //                                      mail document's fields per mail of the user's history whose InputTime lies
@@ -131,6 +132,7 @@ class MailService {
   struct Moment {
     std::string tokenDate;
     std::string localTime;
+    std::time_t time;
   };
   using Operation = MailAnswer (MailService::*)(const SoapCall&, const Moment&);
   // Null for an operation that is not the mail service's.

@@ -11,11 +11,17 @@
 // n-th chunk of the file counted from 0, the one at the file's end after n accepted chunks.  Every chunk that
 // reaches a file is recorded (Chunks), accepted or not.
 //
+// An upload that never completes is given up by its client (the mail goes without it, or not at all; the service
+// is never told): one that has had no accepted chunk for kAbandonedAfterSeconds since it was created or last
+// grew is dropped (DropAbandoned, which the service runs at every call), so no half-written part stays stored.
+// A complete file stays.
+//
 // Not thread-safe: its owner serialises the calls.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <map>
 #include <optional>
 #include <string>
@@ -51,14 +57,19 @@ class MailUploads {
   static constexpr std::size_t kMaxTitleBytes = 255;
   // The error of a chunk made to fail by FailChunk.
   static constexpr std::string_view kChunkFailure = "the chunk could not be written";
+  // How long an incomplete upload waits for its next chunk before it counts as given up: ten minutes, far past
+  // the client's time-out for one answer.
+  static constexpr std::time_t kAbandonedAfterSeconds = 600;
 
   // The new file's server name, or nullopt with the error: the title is empty or longer than kMaxTitleBytes, or
-  // the size is negative.
+  // the size is negative.  `now` is the time of the call (seconds since 1970 UTC), as for Append.
   std::optional<std::string> Create(std::string_view ownerId, std::string_view title, std::int64_t declaredSize,
-                                    std::string& error);
+                                    std::time_t now, std::string& error);
   // Writes the chunk at `offset` of the user's file; false with the error when it is refused.
   bool Append(std::string_view ownerId, std::string_view serverName, std::int64_t offset, std::string_view data,
-              std::string& error);
+              std::time_t now, std::string& error);
+  // Drops every incomplete upload that has waited kAbandonedAfterSeconds or longer for a chunk at `now`.
+  void DropAbandoned(std::time_t now);
 
   // Chunk `chunkIndex` of files with the client name `title` ("" for every file) fails the next `times` times it
   // arrives at the right offset; 0 times ends a failure set before.
@@ -74,6 +85,7 @@ class MailUploads {
  private:
   struct Upload {
     UploadedFile file;
+    std::time_t lastGrown = 0;  // when it was created or last took a chunk
     int chunksWritten = 0;
   };
 

@@ -66,6 +66,9 @@ void SetSystemMessageListener(std::function<void(const std::string& name, const 
 
 // The view made active last (CZylDataChannelCtrl::ActiveZylView); 0 when none.
 int ActiveZylViewId();
+// Whether the host shows the dock view: it showed it (ActiveZylView, GetZylView with open, ShowZylView) and has
+// not hidden it since (ShowZylView with 0, HideZylView).  A view that shows or hides its own window is not told.
+bool HostShowsView(int viewId);
 
 // The workbench's two views, which the host makes from the classes the start module hands back
 // (InitilizeStartPage_DLL) once the resource objects are started.  They join the view registry under these

@@ -1,10 +1,8 @@
-// The messaging module as the other modules meet it in their tests: the login answer the host hands every
-// module (its services with their addresses), and a stand-in registered as "Murmelo" that hands out contact
-// and group tables of the test's own.
+// The messaging module as the other modules meet it in their tests: a stand-in registered as "Murmelo" that
+// hands out contact and group tables of the test's own.  The rows are the module's own records, an interface
+// between the modules of one process.
 #pragma once
 
-#include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -13,28 +11,7 @@
 #include "win/textfield.h"
 #include "zylfc/ZylResource.h"
 
-namespace zyltest {
-
-inline std::string Element(std::string_view name, std::string_view value) {
-  return "<" + std::string(name) + ">" + std::string(value) + "</" + std::string(name) + ">";
-}
-
-inline std::string Service(std::string_view type, std::string_view address) {
-  return Element("Service", Element("ServiceType", type) + Element("Reserved", address));
-}
-
-// A service with its name and its server's IP and Port (no Port element when port is nullopt).
-inline std::string Service(std::string_view type, std::string_view name, std::string_view ip,
-                           std::optional<std::string_view> port) {
-  return Element("Service", Element("ServiceType", type) + Element("Name", name) + Element("IP", ip) +
-                                (port ? Element("Port", *port) : ""));
-}
-
-// A login answer for userId with its account; a Services node holding services unless that is empty.
-inline std::string LoginAnswer(std::string_view services, std::string_view userId, std::string_view account) {
-  return "<Answer>" + Element("User", Element("UserID", userId) + Element("UserAccount", account)) +
-         (services.empty() ? "" : Element("Services", services)) + "</Answer>";
-}
+namespace murmelo_standin {
 
 inline FRIEND_INFO Contact(std::string_view userId, std::string_view nickname, std::string_view netAddress = "") {
   FRIEND_INFO row;
@@ -97,4 +74,4 @@ class CMessagingStandIn : public CZylResource {
   const MessagingTables* m_tables;
 };
 
-}  // namespace zyltest
+}  // namespace murmelo_standin

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -186,15 +187,25 @@ TEST(Runner, PlaysTheMessagingRoad) {
         // The A+H quote list: its view shown with the pairs of the market-data stand-in.
         u8"[session] view 19199: shown, \"A+H动态行情\"", u8"10 pair(s) from"})
     EXPECT_NE(outcome.printed.find(Utf8(line)), std::string::npos) << Utf8(line) << "\n" << outcome.printed;
-  // The menu "交易" the script opens is the trading control's to fill, and its picture is in the gallery.
-  const std::size_t tradeMenu = outcome.printed.find(Utf8(u8": menu \"交易\"\n[request] ZylTradCtrl: GetResourceAppStudioMenu"));
-  EXPECT_NE(tradeMenu, std::string::npos) << outcome.printed;
-  EXPECT_NE(outcome.printed.find(Utf8(u8"text \"交易\" -> 1\n"), tradeMenu), std::string::npos) << outcome.printed;
+  const fs::path output = folder.Path() / "output";
+  // A person reads the console: the routine requests of the stand-ins (the trading windows' quote reads above
+  // all) go to the request log beside the pictures and are counted.
+  EXPECT_LT(outcome.printed.size(), 100u * 1024u) << "the console passes 100 KB";
+  EXPECT_EQ(outcome.printed.find("ResourceData 0x10000004"), std::string::npos) << "a quote read on the console";
+  EXPECT_NE(outcome.printed.find(" routine request(s) of the stand-ins logged in " + (output / "requests.log").string()),
+            std::string::npos);
+  const std::string requests = ReadFile(output / "requests.log");
+  EXPECT_NE(requests.find("[request] ZylVandData: ResourceData 0x10000004 wParam "), std::string::npos);
+  // The menu "交易" the script opens is the trading control's to fill, as it was at the workbench's start, and its
+  // picture is in the gallery.
+  EXPECT_NE(outcome.printed.find(Utf8(u8": menu \"交易\"\n")), std::string::npos) << outcome.printed;
+  const std::regex tradeMenuFill(Utf8(u8"\\[request\\] ZylTradCtrl: GetResourceAppStudioMenu [^\\n]* text \"交易\" -> 1\n"));
+  EXPECT_EQ(std::distance(std::sregex_iterator(requests.begin(), requests.end(), tradeMenuFill), std::sregex_iterator()), 2)
+      << requests;
   EXPECT_EQ(outcome.printed.find("001001000001, group"), std::string::npos) << outcome.printed;
   EXPECT_EQ(outcome.printed.find("has no picture"), std::string::npos) << outcome.printed;
   // The web-service calls are one line each on the console; the log beside the pictures has them whole.
   EXPECT_EQ(outcome.printed.find("<InfoType>"), std::string::npos) << outcome.printed;
-  const fs::path output = folder.Path() / "output";
   EXPECT_NE(outcome.printed.find("zylqor: gallery: " + (output / "index.html").string() + "\n"), std::string::npos)
       << outcome.printed;
   EXPECT_NE(ReadFile(output / "index.html").find(Utf8(u8"window &ldquo;Kestro委托交易&rdquo;")), std::string::npos)
@@ -328,7 +339,7 @@ TEST(Runner, PlaysTheMessagingRoad) {
       << "the fund purchase's answer";
   // The multi-stock window with its rows and money panel, before and after its batch, and the summary.
   EXPECT_NE(index.find(tradingPicture + "28:"), std::string::npos) << "the multi-stock window";
-  EXPECT_NE(outcome.printed.find("[request] ZylVandIndex: ResourceData 0x00100002 wParam "), std::string::npos)
+  EXPECT_NE(requests.find("[request] ZylVandIndex: ResourceData 0x00100002 wParam "), std::string::npos)
       << "a stock of the multi-stock list added to the user's list 重点关注";
   // Its summary comes before the transfer form (at 28:41), whose answer follows it.
   const std::size_t transferForm = index.find(tradingPicture + "28:41.000");

@@ -13,7 +13,7 @@ namespace zylqor {
 
 class SessionQorServer {
  public:
-  // fixtures: the workroom's seed (platform/host/fixtures/workroom).
+  // fixtures: the workroom's seed (runner/fixtures/workroom).
   explicit SessionQorServer(const std::filesystem::path& fixtures);
   ~SessionQorServer();
   SessionQorServer(const SessionQorServer&) = delete;

@@ -12,7 +12,8 @@
 // modules' session generators are seeded (ZylSeedSessionRandom), so the script knows the verification code the
 // trading login shows.  What happens is printed in UTF-8, the trading servers' and the
 // web-service calls and page requests at the end, one line each (the web-service requests and answers whole go to
-// "webservices.log" in the output folder), and last where the pictures' index is; what went wrong in the script goes to stderr and makes the
+// "webservices.log" in the output folder, the routine requests of the stand-ins to "requests.log" beside it,
+// SessionConsole.h), and last where the pictures' index is; what went wrong in the script goes to stderr and makes the
 // exit status 1.
 //
 //   zylqor [--session-ms N] [--script FILE] [--manual-clock] [--modules DIR] [--fixtures DIR] [--root DIR]
@@ -43,9 +44,10 @@
 
 #include "MessagingLink.h"
 #include "RunnerOutput.h"
+#include "SessionBroadcast.h"
+#include "SessionConsole.h"
 #include "SessionQorServer.h"
 #include "SessionServerFiles.h"
-#include "SessionBroadcast.h"
 #include "SessionRelay.h"
 #include "host/Fixtures.h"
 #include "host/HostWindow.h"
@@ -83,8 +85,7 @@ namespace zylqor {
 
 fs::path ProgramFolder() { return fs::read_symlink("/proc/self/exe").parent_path(); }
 
-// One write a line: the session's threads print side by side, and a line written in pieces could be cut by
-// another's.
+// A line written in pieces could be cut by another thread's.
 void PrintLine(const std::string& line) { std::cout << line + "\n" << std::flush; }
 
 void Print(std::string_view utf8) { PrintLine("zylqor: " + std::string(utf8)); }
@@ -191,11 +192,6 @@ std::optional<zylhost::SessionScript> ReadScript(const fs::path& file) {
   std::optional<zylhost::SessionScript> script = zylhost::ParseSessionScript(*text, file.filename().string(), error);
   if (!script) std::cerr << "zylqor: " << error << "\n";
   return script;
-}
-
-void PrintEvent(const zylhost::HostEvent& event) {
-  zylqor::PrintLine("[" + std::string(zylhost::KindName(event.kind)) + "] " + win::GbkToUtf8(event.subject) + ": " +
-                    win::GbkToUtf8(event.text));
 }
 
 sigset_t SessionSignals() {
@@ -596,8 +592,9 @@ int RunHost(const Options& options, zylhost::SessionScript script) {
   zylqor::SessionServerFiles serverFiles(options.fixtures, options.root / "serverfiles");
   // The messaging server and the peers: the messaging module connects to it under the branch's messaging address.
   const CKivNetwork network;
+  zylqor::SessionConsole console(options.output);  // outlives the host, whose last events it prints
   zylhost::ZylHost host;
-  host.Log().SetListener(PrintEvent);
+  host.Log().SetListener([&console](const zylhost::HostEvent& event) { console.Print(event); });
   const std::optional<zylhost::ServerFixture> server = ReadServer(options);
   std::unique_ptr<zylhost::CZylQorClientResource> connection = MakeServerConnection(options, server, host, webServices.Port());
   zylhost::CZylQorClientResource& serverConnection = *connection;  // the host owns it until Shutdown
@@ -633,6 +630,7 @@ int RunHost(const Options& options, zylhost::SessionScript script) {
   hostWindow.DestroyWindow();
   host.Shutdown();
   Print("session ended");
+  console.ReportRoutine();
   ReportFundFiles();
   broadcast.Report();
   for (const TradeServer* trading : {&tradeServer, &secondTradeServer}) ReportTradeCalls(*trading);
