@@ -6,6 +6,11 @@
 #include <vector>
 
 #include "RunnerOutput.h"
+#include "host/QorServerLink.h"
+#include "win/gbk.h"
+#include "win/textfield.h"
+#include "zylfc/ClntRequest.h"
+#include "zylfc/QorNode.h"
 
 namespace zylqor {
 
@@ -26,6 +31,28 @@ SessionQorServer::SessionQorServer(const fs::path& fixtures) {
       m_folder);  // its server log "qorsvr.log" goes there too
   m_bReady = m_program->ReadyWithin(kStartMs);
   Print(m_bReady ? "workroom server qorserver started" : "workroom server qorserver did not start");
+}
+
+zylhost::QorRequestHandler SessionQorServer::Link(const std::string& userId, const std::string& password) const {
+  if (!m_bReady) return {};
+  return [link = zylhost::LinkToQorServer(SocketPath(), userId, password),
+          requests = m_requests](const CClntRequest& request) {
+    {
+      const std::lock_guard lock(requests->mutex);
+      ++requests->byOperation[win::FieldText(request.m_szOperation)];
+    }
+    return link(request);
+  };
+}
+
+void SessionQorServer::ReportRequests() const {
+  const std::lock_guard lock(m_requests->mutex);
+  int total = 0;
+  for (const auto& [operation, count] : m_requests->byOperation) {
+    Print("workroom server request " + win::GbkToUtf8(operation) + ": " + std::to_string(count));
+    total += count;
+  }
+  Print(std::to_string(total) + " workroom server request(s)");
 }
 
 SessionQorServer::~SessionQorServer() {

@@ -2,7 +2,8 @@
 // plays a session script of user actions and server pushes (host/SessionScript.h) through the UI driver in a
 // headless session of bounded length, and shuts down through the lifecycle, at the end of the session or on
 // SIGINT / SIGTERM.  The relay program ferrywell, when it is beside it, runs for the session, so does the
-// workroom's server program qorserver (the requests of the user's route go to it), and so does a
+// workroom's server program qorserver (the requests of the user's route go to it, and the news viewer's service
+// query, answered with the news service the runner adds at the start), and so does a
 // stand-in for the back office's web services (zylwebsvc::WebServiceStandIn) answering from the fixtures'
 // "webservices" folder; the login answer's service addresses may name its port as "{websvc-port}", its mail
 // service serves the fixture mailbox "Mailbox.xml" with the mail token word of the client's settings, and its
@@ -33,6 +34,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iostream>
 #include <iterator>
 #include <map>
@@ -53,7 +55,6 @@
 #include "host/HostWindow.h"
 #include "host/PictureIndex.h"
 #include "host/QorClientResource.h"
-#include "host/QorServerLink.h"
 #include "host/RiriZirResource.h"
 #include "host/TradeCtrlResource.h"
 #include "host/ScriptPlayer.h"
@@ -73,6 +74,7 @@
 #include "win/profile.h"
 #include "win/uidriver.h"
 #include "win/window.h"
+#include "zylfc/ClntRequest.h"
 #include "zylfc/HostRegistrations.h"
 #include "zylfc/SystemInformation.h"
 #include "zylfc/ZylAppStudioBox.h"
@@ -135,6 +137,13 @@ constexpr char kTradeServerPortMark[] = "{trade-port}";
 constexpr char kSecondTradeServerPortMark[] = "{second-trade-port}";
 // Where a server answer dates a record today: "yyyy-mm-dd" of the session's clock.
 constexpr char kTodayMark[] = "{today}";
+// The news viewer's service query, which the workroom server answers from its services: the services of a type.
+constexpr char kServiceQuery[] = "Service!QueryList";
+constexpr char kServiceTypePath[] = "Service/Type";
+constexpr char kNewsServiceType[] = "指定资讯";
+// The body of the "Service!Insert" that adds the news viewer's service to the workroom server.
+constexpr char kNewsServiceFixture[] = "workroom/news_service.xml";
+constexpr char kServiceInsert[] = "Service!Insert";
 // The seed of the modules' session generators (ZylSeedSessionRandom), so a session script can know the
 // verification code the trading login window shows.
 constexpr unsigned kSessionRandomSeed = 1;
@@ -251,13 +260,19 @@ std::unique_ptr<zylhost::CZylQorClientResource> MakeServerConnection(
   return client;
 }
 
-// The workroom's requests (route: the first six characters of the user id) go to the session's qorserver.
-void LinkWorkroomServer(zylhost::CZylQorClientResource& connection, const zylhost::ServerFixture& server,
-                        const fs::path& socketPath) {
-  if (socketPath.empty()) return;
+// The workroom's requests (route: the first six characters of the user id) go to the session's qorserver, and so
+// does the news viewer's service query, whatever its route.  Returns the workroom's route, empty when the server
+// did not start.
+std::string LinkWorkroomServer(zylhost::CZylQorClientResource& connection, const zylhost::ServerFixture& server,
+                               const zylqor::SessionQorServer& workroomServer) {
+  zylhost::QorRequestHandler link = workroomServer.Link(server.server.userId, server.password);
+  if (!link) return {};
   const std::string route = server.server.userId.substr(0, 6);
-  connection.SetRouteHandler(route, zylhost::LinkToQorServer(socketPath, server.server.userId, server.password));
+  connection.SetRouteHandler(route, link);
+  connection.SetBodyHandler(kServiceQuery, kServiceTypePath, kNewsServiceType, std::move(link));
   Print("requests of route " + route + " go to the workroom server");
+  Print("the news viewer's service query goes to the workroom server");
+  return route;
 }
 
 void PrintRegistrations() {
@@ -267,21 +282,22 @@ void PrintRegistrations() {
           win::GbkToUtf8(r.values));
 }
 
-// Service and page addresses of the login answer that name the stand-in's port get it.
-// The ports the stand-ins listen at, for the marks in the login answer.
+// The ports the stand-ins listen at, for the marks in the login answer and the news service.
 struct StandInPorts {
   int webServices;
   int tradeServer;
   int secondTradeServer;
 };
 
-void PointServicesAtStandIns(CQorNode& login, const StandInPorts& ports) {
+// The values at the paths of a tree (the login answer's service and page addresses) that name a stand-in's port
+// get it.
+void PointAtStandIns(CQorNode& tree, std::initializer_list<const char*> paths, const StandInPorts& ports) {
   const std::pair<const char*, int> marks[] = {{kStandInPortMark, ports.webServices},
                                                {kTradeServerPortMark, ports.tradeServer},
                                                {kSecondTradeServerPortMark, ports.secondTradeServer}};
-  for (const char* path : {"Services/Service/Reserved", "Services/Service/Port", "Popup"}) {
+  for (const char* path : paths) {
     CNodeList values;
-    login.SelectNodes(path, &values);
+    tree.SelectNodes(path, &values);
     for (int i = 0; i < values.GetCount(); ++i) {
       CString value = values.GetAt(i)->GetValue();
       int replaced = 0;
@@ -289,6 +305,31 @@ void PointServicesAtStandIns(CQorNode& login, const StandInPorts& ports) {
       if (replaced > 0) values.GetAt(i)->SetValue(value);
     }
   }
+}
+
+// The news viewer's service added to the workroom server on its route, as the workroom's administrator adds one,
+// its category file's address on the session's web-service stand-in.
+void AddNewsService(zylhost::CZylQorClientResource& connection, const Options& options, const std::string& route,
+                    const StandInPorts& ports) {
+  std::string reason;
+  const std::unique_ptr<CQorNode> body = zylhost::ReadXmlFixture(options.fixtures / kNewsServiceFixture, reason);
+  if (!body) {
+    Print("no news service: " + win::GbkToUtf8(reason));
+    return;
+  }
+  PointAtStandIns(*body, {"Service/Reserved"}, ports);
+  CClntRequest request;
+  request.SetOperation(kServiceInsert);
+  request.SetRoute(route.c_str());
+  request.m_pBody = body.get();
+  char failure[256] = {};
+  const LONG sent = connection.ResourceData(kQorClientSendRequest, reinterpret_cast<WPARAM>(&request), 0, failure,
+                                            sizeof failure, nullptr);
+  const CResponse* answer = request.GetResponse();
+  if (sent >= 0 && answer && answer->IsSucceeded())
+    Print("news service at " + win::GbkToUtf8(body->GetValue("Service/Reserved").GetString()));
+  else
+    Print("no news service: " + win::GbkToUtf8(answer ? answer->m_szError : failure));
 }
 
 // The trading servers the login answer names, as the trading plug-in and control will read them.
@@ -312,7 +353,7 @@ void LogIn(const Options& options, const zylhost::ServerFixture& server, zylhost
     Print("no login: " + win::GbkToUtf8(reason));
     return;
   }
-  PointServicesAtStandIns(*login, ports);
+  PointAtStandIns(*login, {"Services/Service/Reserved", "Services/Service/Port", "Popup"}, ports);
   PrintTradingServices(*login);
   host.OpenUserDocument(login.get(), server.server.route, login->GetValue("User/UserID").GetString());
 }
@@ -598,7 +639,11 @@ int RunHost(const Options& options, zylhost::SessionScript script) {
   const std::optional<zylhost::ServerFixture> server = ReadServer(options);
   std::unique_ptr<zylhost::CZylQorClientResource> connection = MakeServerConnection(options, server, host, webServices.Port());
   zylhost::CZylQorClientResource& serverConnection = *connection;  // the host owns it until Shutdown
-  if (server) LinkWorkroomServer(serverConnection, *server, workroomServer.SocketPath());
+  const StandInPorts ports{webServices.Port(), tradeServer.standIn.Port(), secondTradeServer.standIn.Port()};
+  if (server) {
+    const std::string workroomRoute = LinkWorkroomServer(serverConnection, *server, workroomServer);
+    if (!workroomRoute.empty()) AddNewsService(serverConnection, options, workroomRoute, ports);
+  }
   host.AddHostResource(zylhost::kZylQorClientId, kZylQorClientName, "服务器连接", std::move(connection));
   host.AddHostResource(zylhost::kWorkbenchId, zylhost::kWorkbenchName, "个人工作台",
                        std::make_unique<zylhost::CWorkbenchResource>(&host.Log()));
@@ -614,7 +659,7 @@ int RunHost(const Options& options, zylhost::SessionScript script) {
   PrintRegistrations();
   if (server) {
     zylqor::MarkMessagingEnabled();
-    LogIn(options, *server, host, {webServices.Port(), tradeServer.standIn.Port(), secondTradeServer.standIn.Port()});
+    LogIn(options, *server, host, ports);
     zylqor::SwitchMessagingOn(host.Log());
     PrintWorkbench();
     PrintStudioBox();
@@ -634,6 +679,7 @@ int RunHost(const Options& options, zylhost::SessionScript script) {
   ReportFundFiles();
   broadcast.Report();
   for (const TradeServer* trading : {&tradeServer, &secondTradeServer}) ReportTradeCalls(*trading);
+  workroomServer.ReportRequests();
   ReportWebServiceCalls(webServices, options.output);
   for (const std::string& text : errors) std::cerr << "zylqor: error: " << text << "\n";
   return errors.empty() ? 0 : 1;

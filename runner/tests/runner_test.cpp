@@ -392,4 +392,26 @@ TEST(Runner, StartsTheTradingServerAndNamesItsPortInTheLoginAnswer) {
   EXPECT_GT(listed, outcome.printed.find("zylqor: session ended")) << "listed after the session";
 }
 
+
+// The news viewer asks the workroom server for its category file's address: the runner adds the news service
+// with the session's web-service port to the server's services, the viewer's service query goes to the server
+// (the branch's other queries stay with the answer files), and the tree shows the categories of that file.
+TEST(Runner, TheNewsViewerTakesItsCategoryAddressFromTheWorkroomServer) {
+  const zyltest::TempFolder folder("zylqor_news");
+  const fs::path script = folder.Path() / "news.txt";
+  std::ofstream(script) << Utf8(u8"clock manual\nshow view 3021\nselect \"ZylQor\"/3021/1/1 \"Tyrn/市场评论\"\n"
+                                u8"wait 2s\npicture \"ZylQor\"/3021\n");
+  const fs::path output = folder.Path() / "output";
+  const RunnerOutcome outcome = RunRunner({"--session-ms", "100", "--script", script.string(), "--root",
+                                           (folder.Path() / "root").string(), "--output", output.string()});
+  EXPECT_TRUE(ExitedWith(outcome, 0)) << outcome.printed;
+  EXPECT_EQ(outcome.printed.find("zylqor: error"), std::string::npos) << "the category is in the tree";
+  for (const char* line : {"[request] ZylQorClient: Service!Insert (wait) -> succeeded",
+                           "zylqor: workroom server request Service!QueryList: 1\n",
+                           "web page GET /news/Tyrn_NEWS.ini -> 200", "web page GET /news/scpl/scpl.idx -> 200"})
+    EXPECT_NE(outcome.printed.find(line), std::string::npos) << line << "\n" << outcome.printed;
+  EXPECT_NE(ReadFile(output / "index.html").find(Utf8(u8"window &ldquo;Tyrn&rdquo;")), std::string::npos)
+      << "the news view pictured";
+}
+
 }  // namespace

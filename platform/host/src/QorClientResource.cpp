@@ -38,6 +38,12 @@ QorRequestHandler AnswerFromText(CString xml) {
   };
 }
 
+// Whether the request's body holds value at path (its first node).
+bool BodyHolds(const CClntRequest& request, const std::string& path, const std::string& value) {
+  CString held;
+  return request.m_pBody && request.m_pBody->GetValue(path.c_str(), held) && held == value.c_str();
+}
+
 // An answer file's name: the operation, and for a file that answers only some requests, the element path of
 // the request body (levels joined by '.') and the value it must hold.
 struct AnswerFileName {
@@ -65,11 +71,8 @@ struct OperationAnswers {
 
 QorRequestHandler AnswerByBody(std::string operation, OperationAnswers answers) {
   return [operation = std::move(operation), answers = std::move(answers)](const CClntRequest& request) -> QorAnswer {
-    for (const auto& [name, answer] : answers.byValue) {
-      CString value;
-      if (request.m_pBody && request.m_pBody->GetValue(name.path.c_str(), value) && value == name.value.c_str())
-        return answer(request);
-    }
+    for (const auto& [name, answer] : answers.byValue)
+      if (BodyHolds(request, name.path, name.value)) return answer(request);
     if (answers.otherwise) return answers.otherwise(request);
     return "服务器不能处理请求：" + operation;
   };
@@ -110,6 +113,12 @@ void CZylQorClientResource::SetRouteHandler(std::string route, QorRequestHandler
     m_routeHandlers[std::move(route)] = std::move(handler);
   else
     m_routeHandlers.erase(route);
+}
+
+void CZylQorClientResource::SetBodyHandler(std::string operation, std::string path, std::string value,
+                                           QorRequestHandler handler) {
+  std::lock_guard lock(m_mutex);
+  m_bodyHandlers.push_back({std::move(operation), std::move(path), std::move(value), std::move(handler)});
 }
 
 int CZylQorClientResource::LoadAnswerFolder(const std::filesystem::path& folder,
@@ -170,20 +179,23 @@ LONG CZylQorClientResource::SendRequest(CClntRequest* request, DWORD* status, ch
       if (status) *status = kLinkDownStatus;
       return Fail(buffer, length, "与服务器的连接已中断");
     }
-    const auto byRoute = m_routeHandlers.find(win::FieldText(request->m_szRoute));
-    const auto byOperation = m_handlers.find(operation);
-    if (byRoute != m_routeHandlers.end())
-      handler = byRoute->second;
-    else if (byOperation != m_handlers.end())
-      handler = byOperation->second;
-    else
-      return Fail(buffer, length, "服务器不能处理请求：" + operation);
+    handler = HandlerOf(*request, operation);
+    if (!handler) return Fail(buffer, length, "服务器不能处理请求：" + operation);
     if (request->IsPostMode()) m_lastPosted[operation] = {request->m_hReplyWnd, request->m_dwContext};
   }
   std::unique_ptr<CResponse> response = MakeResponse(operation, handler(*request), request->m_dwContext);
   Note(operation + " (" + std::string(ModeName(*request)) + ") -> " +
        (response->IsSucceeded() ? "succeeded" : "failed"));
   return Deliver(*request, std::move(response), buffer, length);
+}
+
+QorRequestHandler CZylQorClientResource::HandlerOf(const CClntRequest& request, const std::string& operation) const {
+  if (const auto byRoute = m_routeHandlers.find(win::FieldText(request.m_szRoute)); byRoute != m_routeHandlers.end())
+    return byRoute->second;
+  for (const BodyHandler& byBody : m_bodyHandlers)
+    if (byBody.operation == operation && BodyHolds(request, byBody.path, byBody.value)) return byBody.handler;
+  if (const auto byOperation = m_handlers.find(operation); byOperation != m_handlers.end()) return byOperation->second;
+  return {};
 }
 
 std::string CZylQorClientResource::ProblemOf(const CClntRequest& request) {

@@ -258,6 +258,45 @@ TEST_F(QorClientTest, AnswerFilesAnswerByOperationName) {
   EXPECT_LT(Send(&broken).result, 0);
 }
 
+// A handler for a value of the body takes those requests of its operation; the operation's other requests keep
+// its handler, and a route's handler comes first.
+TEST_F(QorClientTest, ABodysValueChoosesItsHandlerBeforeTheOperations) {
+  const auto answering = [](const char* name) {
+    return [name](const CClntRequest&) -> QorAnswer {
+      auto answer = std::make_unique<CQorNode>("Business");
+      answer->AddMultiLevelNode("Services/Service/Name", name);
+      return answer;
+    };
+  };
+  client_->SetBodyHandler("Service!QueryList", "Service/Type", "指定资讯", answering("工作室服务器"));
+  client_->SetRouteHandler("001001", answering("路由"));
+  const struct {
+    const char* operation;
+    const char* route;
+    const char* type;
+    const char* answered;  // Services/Service/Name, or null for a failure
+  } cases[] = {
+      {"Service!QueryList", kRoute, "指定资讯", "工作室服务器"},
+      {"Service!QueryList", kRoute, "信息资讯", "信息资讯"},
+      {"Workroom!Login", kRoute, "指定资讯", nullptr},
+      {"Service!QueryList", "001001", "指定资讯", "路由"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.operation) + " " + c.route + " " + c.type);
+    CQorNode body("Business");
+    body.AddMultiLevelNode("Service/Type", c.type);
+    CClntRequest request;
+    Fill(request, c.operation);
+    request.SetRoute(c.route);
+    request.m_pBody = &body;
+    ASSERT_GE(Send(&request).result, 0);
+    ASSERT_EQ(request.GetResponse()->IsSucceeded(), c.answered != nullptr);
+    if (c.answered) {
+      EXPECT_EQ(request.GetResponse()->GetAnswer()->GetValue("Services/Service/Name"), c.answered);
+    }
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -7,6 +7,8 @@
 // "<operation>@<element path>=<value>.xml", the path's levels joined by '.'
 // ("Service!QueryList@Service.Type=信息资讯.xml"), answers only a request whose body holds that value at that
 // path (its first node); such files are tried in name order, then the plain one; a request none fits fails.
+// A handler set for a value of the body (SetBodyHandler) comes before the operation's answers, a route's handler
+// before both.
 //
 // Safe to call from any thread; a handler runs on the thread of the call.
 #pragma once
@@ -64,6 +66,10 @@ class CZylQorClientResource : public CZylResource {
   // Requests whose route is route go to this handler, whatever their operation (the workroom's server:
   // host/QorServerLink.h); an empty handler takes the route's away.
   void SetRouteHandler(std::string route, QorRequestHandler handler);
+  // Requests of the operation whose body holds value at path (levels joined by '/', its first node) go to this
+  // handler, before the operation's own (the news viewer's service query to the workroom's server, the
+  // operation's other requests to its answer files).
+  void SetBodyHandler(std::string operation, std::string path, std::string value, QorRequestHandler handler);
   // Handlers for every answer file in folder; returns how many.  Each mark of marks in an answer's text is
   // replaced by its value (GBK), as the runner names its stand-ins' ports ("{websvc-port}").
   int LoadAnswerFolder(const std::filesystem::path& folder, const std::map<std::string, std::string>& marks = {});
@@ -91,6 +97,8 @@ class CZylQorClientResource : public CZylResource {
   LONG MessagingServer(LPCSTR route, char* buffer, int length) const;
   LONG AccessTypes(CStringArray* accessTypes) const;
   const QorServer* FindServer(std::string_view route) const;  // callers hold m_mutex
+  // The handler of the request: its route's, its body's, its operation's; empty when none.  Callers hold m_mutex.
+  QorRequestHandler HandlerOf(const CClntRequest& request, const std::string& operation) const;
   void Note(std::string_view text) const;
 
   HostLog* m_log;
@@ -99,6 +107,13 @@ class CZylQorClientResource : public CZylResource {
   std::vector<std::string> m_accessTypes;
   std::map<std::string, QorRequestHandler, std::less<>> m_handlers;
   std::map<std::string, QorRequestHandler, std::less<>> m_routeHandlers;
+  struct BodyHandler {
+    std::string operation;
+    std::string path;
+    std::string value;
+    QorRequestHandler handler;
+  };
+  std::vector<BodyHandler> m_bodyHandlers;
   struct PostedRequest {
     HWND replyWindow;
     DWORD_PTR context;
