@@ -302,6 +302,12 @@ TEST_F(LockViewTest, WithTheUserLoggedOutTheInputsTakeNothing) {
   EXPECT_FALSE(lock_->PasswordBox().IsWindowVisible()) << "no session: no box";
 }
 
+TEST_F(LockViewTest, TheKeyboardsHintTakesThePromptColourAgainAfterAColourChange) {
+  resource_.m_clrPromptOther = RGB(1, 2, 250);
+  lock_->SendMessage(0x419, 0, 0);
+  EXPECT_EQ(lock_->Keyboard().HintColour(), RGB(1, 2, 250));
+}
+
 TEST_F(LockViewTest, TheKeyboardButtonShowsAndHidesTheKeyboard) {
   EXPECT_FALSE(lock_->Keyboard().IsWindowVisible());
   lock_->SendMessage(WM_COMMAND, kLockKeyboardButtonId, 0);

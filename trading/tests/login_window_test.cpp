@@ -11,6 +11,7 @@
 #include "support/TradeCtrlStandIn.h"
 #include "tests/support/TradingRoad.h"
 #include "zyltest/ClientHomeRoot.h"
+#include "core/KestroResource.h"
 #include "frame/KestroSuperFrameWnd.h"
 #include "session/FunctionTrees.h"
 #include "win/gdi_picture.h"
@@ -409,6 +410,15 @@ TEST_F(LoginWindowTest, SpaceStepsThroughTheAccountTypes) {
     EXPECT_EQ(window_->AccountTypeList().GetCurSel(), expected);
   }
   EXPECT_EQ(window_->GetConnectRecord().nLoginType, 0);
+}
+
+TEST_F(LoginWindowTest, TheKeyboardsHintTakesThePromptColourAgainAfterASettingsChange) {
+  CKestro_Resource resource;
+  resource.m_clrPromptOther = RGB(1, 2, 250);
+  g_pKestroResource = &resource;
+  EXPECT_EQ(window_->OnZylProcessor(kProcessorSettingsChanged, 0), 1);
+  EXPECT_EQ(window_->Keyboard().HintColour(), RGB(1, 2, 250));
+  g_pKestroResource = nullptr;
 }
 
 TEST_F(LoginWindowTest, TheKeyboardTogglesAndHandsOnToTheCode) {

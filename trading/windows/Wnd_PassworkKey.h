@@ -42,6 +42,7 @@ class CWnd_PassworkKey : public CWnd {
   int HotKey() const { return m_nHot; }
   bool IsCaps() const { return m_bCaps != 0; }
   const char* FontFace() const { return m_szFontFace; }
+  COLORREF HintColour() const { return m_clrHint; }
 
  protected:
   void OnPaint();
