@@ -331,7 +331,8 @@ void CKestro_SuperFrameWnd::VerifyHolder() {
       MakeVerifyRecord(win::FieldText(resource.m_szHostLoginType), win::FieldText(resource.m_szHostMarket),
                        win::FieldText(resource.m_szHostAccount), HostPassword());
   const std::string route = win::FieldText(m_szHostRoute);
-  const int sent = SendFromFrame(m_nLoginConnect, tradectrl::kLogin, route.c_str(), &record, sizeof record, GetSafeHwnd());
+  const int sent =
+      SendFromFrame(m_nLoginConnect, tradectrl::kLogin, route.c_str(), &record, sizeof record, GetSafeHwnd());
   Wipe(record);
   if (!sent) FailLogin(Lng(kVerifyFailedText));
 }

@@ -296,16 +296,15 @@ void CZylView_SaveScreen::SetSession(CZylWnd_TreeGroup* session) {
 // Checked without reading a password: a connection whose password the control does not hold shows as such
 // only when a confirm finds none.
 void CZylView_SaveScreen::ChooseInputs() {
-  const bool signOff =
-      !m_pSession || m_bNoPasswordHeld || (!CurrentPasswordApplies() && LockConnection() < 0);
-  if (signOff == m_bSignOff && ((m_relogin.GetStyle() & WS_VISIBLE) != 0) == signOff) return;
+  const bool signOff = !m_pSession || m_bNoPasswordHeld || (!CurrentPasswordApplies() && LockConnection() < 0);
+  const bool changed = signOff != m_bSignOff;
   m_bSignOff = signOff;
-  const int passwordShow = signOff ? SW_HIDE : SW_SHOW;
   for (CWnd* control : std::initializer_list<CWnd*>{&m_password, &m_keyboardButton, &m_confirm})
-    control->ShowWindow(passwordShow);
+    control->ShowWindow(signOff ? SW_HIDE : SW_SHOW);
   if (signOff) m_keyboard.ShowWindow(SW_HIDE);
-  for (CWnd* control : std::initializer_list<CWnd*>{&m_relogin, &m_exit}) control->ShowWindow(signOff ? SW_SHOW : SW_HIDE);
-  Invalidate();
+  for (CWnd* control : std::initializer_list<CWnd*>{&m_relogin, &m_exit})
+    control->ShowWindow(signOff ? SW_SHOW : SW_HIDE);
+  if (changed) Invalidate();
 }
 
 BOOL CZylView_SaveScreen::PreTranslateMessage(MSG* pMsg) {
@@ -354,9 +353,9 @@ bool CZylView_SaveScreen::CurrentPasswordApplies() const {
 bool CZylView_SaveScreen::ExpectedPassword(char* buffer, int size) const {
   std::memset(buffer, 0, static_cast<std::size_t>(size));
   if (CurrentPasswordApplies()) {
-    const char* current = g_pKestroResource->m_CurConnect.szPassword;
-    std::memcpy(buffer, current, strnlen(current, std::min<std::size_t>(sizeof g_pKestroResource->m_CurConnect.szPassword,
-                                                                        static_cast<std::size_t>(size - 1))));
+    const auto& current = g_pKestroResource->m_CurConnect.szPassword;
+    const std::size_t room = std::min(sizeof current, static_cast<std::size_t>(size - 1));
+    std::memcpy(buffer, current, strnlen(current, room));
   } else if (const int connectId = LockConnection(); connectId >= 0) {
     CKestro_TradeCtrl::Find().CopyConnectionText(connectId, buffer, size);
   }
