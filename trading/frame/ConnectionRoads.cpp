@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/KestroModule.h"
@@ -41,6 +42,7 @@ constexpr char kDeleteQuestion[] =
 constexpr char kDeleteLastQuestion[] = "只有一个连接设置!!!\r\n____________________________________\r\n\r\n删除此设置?";
 constexpr char kOneServerText[] = "只有一个委托处理机，无需修改！";
 constexpr char kChangeServerQuestion[] = "确认是否修改连接委托服务器?";
+constexpr char kUnusableServerText[] = "所选营业部没有委托服务器地址或端口，请重新选择！";
 constexpr char kFailedWord[] = "失败";
 constexpr char kSessionCaption[] = "我的委托%d";
 constexpr int kStartScreenMode = 1;
@@ -56,6 +58,12 @@ CString Lng(LPCSTR text) { return GetLngText(kLngGroup, kLngId, text); }
 
 const CKestro_Resource& Resource() { return *g_pKestroResource; }
 
+// The host's password as a view of its field, so that no copy of it is left behind.
+std::string_view HostPassword() {
+  const auto& field = Resource().m_szHostPassword;
+  return {field, strnlen(field, sizeof field)};
+}
+
 // The settings record of a server: filled, with its address and port.
 tagTradeConnect RecordOfServer(const tagTradeServer& server) {
   tagTradeConnect record{};
@@ -63,6 +71,12 @@ tagTradeConnect RecordOfServer(const tagTradeServer& server) {
   win::CopyToField(record.szServerAddress, win::FieldText(server.IP, sizeof server.IP));
   record.nPort = server.Port;
   return record;
+}
+
+// Overwrites a record that carried a password once it is sent.
+template <class Record>
+void Wipe(Record& record) {
+  explicit_bzero(&record, sizeof record);
 }
 
 bool Succeeded(const tagTradeAnsHead& head) {
@@ -184,10 +198,13 @@ void CKestro_SuperFrameWnd::ConnectHostAccount() {
   else SetTimer(kLoginStateTimer, kLoginStateTickMs);
 }
 
-// The branch dialog until the user cancels it or picks a server with an address and a port.
+// The branch dialog until the user cancels it or picks a server with an address and a port; a pick without
+// them is refused with a word before the dialog comes again.
 bool CKestro_SuperFrameWnd::PickUsableServer(tagTradeServer& chosen) {
-  while (PickBranchServer(chosen) == IDOK)
+  while (PickBranchServer(chosen) == IDOK) {
     if (chosen.IP[0] != '\0' && chosen.Port != 0) return true;
+    Tell(Lng(kUnusableServerText), MB_ICONEXCLAMATION);
+  }
   return false;
 }
 
@@ -310,20 +327,23 @@ int CKestro_SuperFrameWnd::SendFromFrame(int connectId, int requestCode, LPCSTR 
 void CKestro_SuperFrameWnd::VerifyHolder() {
   KillTimer(kLoginStateTimer);
   const CKestro_Resource& resource = Resource();
-  const tagReq_Fun1002 record =
+  tagReq_Fun1002 record =
       MakeVerifyRecord(win::FieldText(resource.m_szHostLoginType), win::FieldText(resource.m_szHostMarket),
-                       win::FieldText(resource.m_szHostAccount), win::FieldText(resource.m_szHostPassword));
+                       win::FieldText(resource.m_szHostAccount), HostPassword());
   const std::string route = win::FieldText(m_szHostRoute);
-  if (!SendFromFrame(m_nLoginConnect, tradectrl::kLogin, route.c_str(), &record, sizeof record, GetSafeHwnd()))
-    FailLogin(Lng(kVerifyFailedText));
+  const int sent =
+      SendFromFrame(m_nLoginConnect, tradectrl::kLogin, route.c_str(), &record, sizeof record, GetSafeHwnd());
+  Wipe(record);
+  if (!sent) FailLogin(Lng(kVerifyFailedText));
 }
 
 void CKestro_SuperFrameWnd::QueryHolders(const tagAns_Fun1002& login) {
-  const tagReq_Fun1020 record = MakeHoldersQuery(login, win::FieldText(Resource().m_szHostPassword));
+  tagReq_Fun1020 record = MakeHoldersQuery(login, HostPassword());
   const std::string route = win::FieldText(login.szRoute);
-  if (!SendFromFrame(m_nLoginConnect, tradectrl::kHoldersQuery, route.c_str(), &record, sizeof record,
-                     GetSafeHwnd()))
-    FailLogin(Lng(kQueryFailedText));
+  const int sent =
+      SendFromFrame(m_nLoginConnect, tradectrl::kHoldersQuery, route.c_str(), &record, sizeof record, GetSafeHwnd());
+  Wipe(record);
+  if (!sent) FailLogin(Lng(kQueryFailedText));
 }
 
 void CKestro_SuperFrameWnd::OnLoginAnswer(WPARAM wParam, LPARAM lParam) {
@@ -349,8 +369,12 @@ void CKestro_SuperFrameWnd::OnLoginAnswer(WPARAM wParam, LPARAM lParam) {
     resource.m_bServerChosen = 1;
     resource.m_bConnectSaved = 1;
     SaveConnectionOf(m_nLoginConnect);
-    const std::string password = win::FieldText(resource.m_szHostPassword);
-    if (!password.empty()) m_pTradeCtrl.StoreConnectionText(m_nLoginConnect, password.c_str());
+    if (resource.m_szHostPassword[0] != '\0') {
+      char password[sizeof resource.m_szHostPassword] = {};
+      std::memcpy(password, resource.m_szHostPassword, sizeof password - 1);
+      m_pTradeCtrl.StoreConnectionText(m_nLoginConnect, password);
+      Wipe(password);
+    }
     return;
   }
   const int records = m_pFunView->ReadAnswer(connectId, 0, requestCode, 0, &head, sizeof(tagAns_Fun1020), nullptr, 0);
@@ -410,6 +434,7 @@ CZylWnd_TreeGroup* CKestro_SuperFrameWnd::OpenSession(int copy, int connectId) {
     const std::string route = win::FieldText(login.szRoute);
     SendFromFrame(connectId, tradectrl::kAfterLogin, route.c_str(), &followUp, sizeof followUp,
                   m_pFunView->GetSafeHwnd());
+    Wipe(followUp);
   }
   session->m_nNextWndType = loggedIn ? kSessionShownWndType : kLoginWndType;
   NameSessionTab(session, connectId, login, copy);

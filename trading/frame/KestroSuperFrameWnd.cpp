@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "core/KestroResource.h"
 #include "road/KestroFunView.h"
@@ -197,15 +198,16 @@ void CKestro_SuperFrameWnd::AddViews() {
   if (m_pLockView) ShowView(m_pLockView, FALSE);
 }
 
+// A frame that is no longer the plug-in's frame still unregisters its own window: the control would
+// otherwise go on posting to a window that is gone.
 void CKestro_SuperFrameWnd::OnDestroy() {
   KillTimer(kIdleLockTimer);
-  const bool pluginFrame = g_pKestroFrame == this;
-  if (pluginFrame) {
+  if (g_pKestroFrame == this) {
     CloseEverySession();
     g_pKestroFrame = nullptr;
   }
   CZylSuperFrameWnd::OnDestroy();
-  if (pluginFrame) Unregister();
+  if (m_bRegistered) Unregister();
 }
 
 void CKestro_SuperFrameWnd::CloseForDocument() {
@@ -221,15 +223,31 @@ void CKestro_SuperFrameWnd::Unregister() {
 
 // Every session closes its connections, not only the current one: another tab's accounts would stay
 // announced at the control.
-void CKestro_SuperFrameWnd::CloseEverySession() {
-  if (!m_pConnView) return;
+bool CKestro_SuperFrameWnd::CloseEverySession() {
+  if (!m_pConnView) return true;
   const int handlers = g_pKestroResource ? g_pKestroResource->m_nOrderHandlerCount : 0;
   const bool closing = g_pKestroResource && g_pKestroResource->m_bClosing;
+  bool closed = true;
   POSITION pos = m_pConnView->GetFirstArchivesWndPosition();
   while (pos) {
-    if (auto* session = dynamic_cast<CZylWnd_TreeGroup*>(m_pConnView->GetNextArchivesWnd(pos)))
-      session->CloseConnects(kCloseAll, handlers, closing);
+    auto* session = dynamic_cast<CZylWnd_TreeGroup*>(m_pConnView->GetNextArchivesWnd(pos));
+    if (session && session->GetConnectID() >= 0 && !session->CloseConnects(kCloseAll, handlers, closing))
+      closed = false;
   }
+  return closed;
+}
+
+void CKestro_SuperFrameWnd::DropEverySession() {
+  if (m_pFunView) m_pFunView->m_pCurSession = nullptr;
+  if (m_pLockView) m_pLockView->SetSession(nullptr);
+  if (!m_pConnView) return;
+  while (m_pConnView->GetArchivesWndsCount() > 0) {
+    POSITION pos = m_pConnView->GetFirstArchivesWndPosition();
+    int id = 0;
+    m_pConnView->GetNextArchivesWnd(pos, &id);
+    if (!m_pConnView->DelArchivesWnd(id)) break;
+  }
+  m_pConnView->Invalidate();
 }
 
 void CKestro_SuperFrameWnd::OnTimer(UINT_PTR nIDEvent) {
@@ -237,8 +255,10 @@ void CKestro_SuperFrameWnd::OnTimer(UINT_PTR nIDEvent) {
     if (nIDEvent == kStartupTimer) {
       KillTimer(kStartupTimer);
       StartConnect();
-      if (m_pFunView) ShowView(m_pFunView, TRUE);
-      if (m_pConnView) ShowView(m_pConnView, g_pKestroResource ? g_pKestroResource->m_bShowFunTree : TRUE);
+      if (!IsScreenLocked()) {
+        if (m_pFunView) ShowView(m_pFunView, TRUE);
+        if (m_pConnView) ShowView(m_pConnView, g_pKestroResource ? g_pKestroResource->m_bShowFunTree : TRUE);
+      }
       SetTimer(kIdleLockTimer, kIdleTickMs);
     } else if (nIDEvent == kIdleLockTimer) {
       OnIdleTick();
@@ -266,6 +286,9 @@ void CKestro_SuperFrameWnd::OnIdleTick() {
 }
 
 BOOL CKestro_SuperFrameWnd::PreTranslateMessage(MSG* pMsg) {
+  // While locked the function keys reach neither a session nor a view: F11 would show the session's view.
+  const bool functionKey = pMsg->message == WM_KEYDOWN && pMsg->wParam >= VK_F1 && pMsg->wParam <= VK_F12;
+  if (functionKey && IsScreenLocked()) return TRUE;
   if (pMsg->message == WM_KEYDOWN && HandleFunctionKey(pMsg)) return TRUE;
   const bool moved = pMsg->message == WM_MOUSEMOVE && static_cast<int>(pMsg->lParam) != m_nLastMouseParam;
   if (pMsg->message == WM_KEYDOWN || moved) {
@@ -303,7 +326,7 @@ BOOL CKestro_SuperFrameWnd::HandleFunctionKey(MSG* pMsg) {
 BOOL CKestro_SuperFrameWnd::PreTranslateMessageFromMainFrame(MSG* pMsg) {
   const bool key = pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN;
   if (!key || (pMsg->wParam != VK_F10 && pMsg->wParam != VK_F12)) return FALSE;
-  if (CZylWnd_TreeGroup* session = CurrentSession())
+  if (CZylWnd_TreeGroup* session = IsScreenLocked() ? nullptr : CurrentSession())
     if (CWnd* partner = PartnerViewOf(session->m_hNotifyWnd))
       partner->PostMessage(kMsgZylProcessor, kProcessorFromMainFrame, 0);
   pMsg->message = WM_NULL;
@@ -330,6 +353,7 @@ int CKestro_SuperFrameWnd::SetZylData(int id, const void* buffer, int size) {
 }
 
 LRESULT CKestro_SuperFrameWnd::OnZylProcessor(UINT code, LPARAM param) {
+  if (IsScreenLocked() && code != kProcessorLock && code != kProcessorLockSilently) return 1;
   if (const int function = FunctionOf(kProcessorFunctions, std::size(kProcessorFunctions), code)) {
     ChooseFunction(function);
     return 1;
@@ -363,6 +387,11 @@ LRESULT CKestro_SuperFrameWnd::OnZylProcessor(UINT code, LPARAM param) {
     case kProcessorFunction20: SelectFunction(CurrentSession(), 20); return 1;
     default: return CZylSuperFrameWnd::OnZylProcessor(code, param);
   }
+}
+
+BOOL CKestro_SuperFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (IsScreenLocked() && LOWORD(wParam) != kProcessorLock) return TRUE;
+  return CZylSuperFrameWnd::OnCommand(wParam, lParam);
 }
 
 void CKestro_SuperFrameWnd::ChooseFunction(int functionCode) {
@@ -413,16 +442,48 @@ void CKestro_SuperFrameWnd::LockScreen(int silent) {
   if (!silent && session) m_pTradeCtrl.ScreenLock(session->GetConnectID(), true);
 }
 
-// Shows one of the function view, the lock view and the partner views and hides the others.
+void CKestro_SuperFrameWnd::UnlockScreen(HWND sessionView) {
+  if (m_pLockView) ShowView(m_pLockView, FALSE);
+  std::vector<CWnd*> views{m_pFunView};
+  views.insert(views.end(), std::begin(m_arrPartnerView), std::end(m_arrPartnerView));
+  for (CWnd* view : views)
+    if (view) ShowView(view, sessionView && view->GetSafeHwnd() == sessionView);
+  if (m_pConnView) {
+    ShowView(m_pConnView, TRUE);
+    m_pConnView->SetButtonEnable(kCmdLock, TRUE);
+  }
+  if (m_pFunView) m_pFunView->SetToolbarState(m_pFunView->GetToolbarState());
+  m_nIdleSeconds = 0;
+  if (GetSafeHwnd()) SetTimer(kIdleLockTimer, kIdleTickMs);
+}
+
+bool CKestro_SuperFrameWnd::SignOff(bool exit) {
+  if (!CloseEverySession()) return false;
+  DropEverySession();
+  UnlockScreen(m_pFunView ? m_pFunView->GetSafeHwnd() : nullptr);
+  if (exit) {
+    OnBeforeSaveRegistSaveData();
+    PostMessage(WM_CLOSE);  // not at once: the lock view's button is still handling its click
+  } else {
+    ShowStartScreen();
+  }
+  return true;
+}
+
+// Shows one of the function view, the lock view and the partner views and hides the others; while the screen
+// is locked only the lock view may be shown.
 void CKestro_SuperFrameWnd::ShowOnly(CWnd* shown) {
-  if (!shown) return;
+  if (!shown || (IsScreenLocked() && shown != m_pLockView)) return;
   for (CWnd* view : {static_cast<CWnd*>(m_pFunView), static_cast<CWnd*>(m_pLockView)})
     if (view) ShowView(view, view == shown);
   for (CWnd* partner : m_arrPartnerView)
     if (partner) ShowView(partner, partner == shown);
 }
 
-bool CKestro_SuperFrameWnd::IsLockShown() const { return m_pLockView && m_pLockView->IsWindowVisible(); }
+// By the lock view's own state: a lock taken while the trading view is in the background holds as well.
+bool CKestro_SuperFrameWnd::IsScreenLocked() const {
+  return m_pLockView && (m_pLockView->GetStyle() & WS_VISIBLE) != 0;
+}
 
 CWnd* CKestro_SuperFrameWnd::PartnerViewOf(HWND window) const {
   if (!window) return nullptr;
@@ -510,10 +571,10 @@ LRESULT CKestro_SuperFrameWnd::OnConnectionNotice(WPARAM wParam, LPARAM lParam) 
       if (holds) session->RefreshHolders(connectId);
       break;
     case tradectrl::kLoggedInElsewhere:
-      if (holds && m_pTradeCtrl.IsLoggedIn(-1) > 0 && !IsLockShown()) LockScreen(1);
+      if (holds && m_pTradeCtrl.IsLoggedIn(-1) > 0 && !IsScreenLocked()) LockScreen(1);
       break;
     case tradectrl::kConnectionClosed:
-      if (!IsLockShown() && holds && session->m_bAlive && session->m_nNextWndType != 1) {
+      if (!IsScreenLocked() && holds && session->m_bAlive && session->m_nNextWndType != 1) {
         OnBeforeSaveRegistSaveData();
         SetDocumentModify(FALSE);
         DestroyWindow();

@@ -108,6 +108,16 @@ class CKestro_SuperFrameWnd : public CZylSuperFrameWnd {
   // Hides the function view, the connections view and the partner views and shows the lock view; unless
   // silent, tells the control the current session's connection is locked.
   void LockScreen(int silent);
+  // Whether the lock view is shown.  While it is, the frame drops the function keys, refuses the commands
+  // that act on a session and shows no trading view: the roads that run meanwhile leave the lock on top.
+  bool IsScreenLocked() const;
+  // The lock is lifted: the lock view hides, the trading view whose window is sessionView (none: all stay
+  // hidden) and the connections view come back with the lock button, and the idle count starts again.
+  void UnlockScreen(HWND sessionView);
+  // The lock view's way out when no password can be checked: every session closes its connections and its
+  // tab, the lock is lifted and the function view offers a new login (exit false) or the trading client
+  // closes (exit true).  False, and the screen stays locked, when a connection was kept open.
+  bool SignOff(bool exit);
   // The first session of the connections view that holds the connection, or null.
   CZylWnd_TreeGroup* FindSessionByConnectID(int connectId) const;
   // The user's document closes: every session closes its connections, the frame unregisters from the control
@@ -123,6 +133,8 @@ class CKestro_SuperFrameWnd : public CZylSuperFrameWnd {
   int SetZylData(int id, const void* buffer, int size) override;
   LRESULT OnZylProcessor(UINT code, LPARAM param) override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
+  // While the screen is locked only the lock command is taken.
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   // The host's main frame pre-translates a key: F10 and F12 are blanked.
   BOOL PreTranslateMessageFromMainFrame(MSG* pMsg);
   // Rebuilds the saved connection records, then saves all registered data.
@@ -225,10 +237,11 @@ class CKestro_SuperFrameWnd : public CZylSuperFrameWnd {
   void AddViews();
   void OnIdleTick();
   void CloseFrame();
-  void CloseEverySession();
+  // False when a session kept its connections (the user said no to closing them).
+  bool CloseEverySession();
+  void DropEverySession();
   void Unregister();
   bool TakesNotifications() const;
-  bool IsLockShown() const;
   bool IsPartnerView(HWND window) const;
   CWnd* PartnerViewOf(HWND window) const;
   CWnd* ShownTradingView() const;

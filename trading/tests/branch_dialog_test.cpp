@@ -7,12 +7,14 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "core/KestroResource.h"
 #include "win/input.h"
 #include "win/uidriver.h"
 #include "win/window.h"
 #include "windows/ZylDialog_YYBList.h"
+#include "zylfc/ZylAppStudioView.h"
 
 namespace {
 
@@ -116,6 +118,33 @@ TEST_F(BranchDialogTest, CancelAndTheCloseBoxReturnNothing) {
   dialog_ = std::make_unique<CZylDialog_YYBList>();
   EXPECT_EQ(Run({ui::Call([this] { dialog_->PostMessage(WM_CLOSE); })}), IDCANCEL);
   EXPECT_TRUE(ResultEmpty());
+}
+
+// A studio view of the workbench that records the commands its accelerators bring.
+class CommandRecordingStudioView : public CZylAppStudioView {
+ public:
+  LRESULT OnZylProcessor(UINT code, LPARAM) override {
+    commands.push_back(code);
+    return 1;
+  }
+  std::vector<UINT> commands;
+};
+
+// A key the dialog does not take goes to the host's main frame first: the workbench's keys work while it runs.
+TEST_F(BranchDialogTest, OtherKeysReachTheWorkbenchsAccelerators) {
+  constexpr UINT kWorkbenchCommand = 4321;
+  CWnd holder;
+  ASSERT_TRUE(holder.CreateEx(0, nullptr, "studio", WS_POPUP | WS_VISIBLE, RECT{0, 0, 200, 100}, nullptr, 0));
+  CommandRecordingStudioView studio;
+  ASSERT_TRUE(studio.CreateEx(0, nullptr, "工作台", WS_CHILD | WS_VISIBLE, RECT{0, 0, 200, 100}, &holder, 999));
+  ASSERT_TRUE(studio.RegisterZylAppAccelerator(VK_F9, kZylAccelNone, kWorkbenchCommand, 0, 0, "", "F9", 0));
+  EXPECT_EQ(Run({ui::Call([this] { EXPECT_TRUE(win::PressKey(dialog_->GetList().GetSafeHwnd(), VK_F9)); }),
+                 ClickList([this] { return CancelCentre(); })}),
+            IDCANCEL);
+  EXPECT_EQ(studio.commands, std::vector<UINT>{kWorkbenchCommand});
+  zylfc::RemoveAppAccelerators(nullptr);
+  studio.DestroyWindow();
+  holder.DestroyWindow();
 }
 
 TEST_F(BranchDialogTest, TheListFillsTheDialogWithTheButtonsUnderTheRows) {

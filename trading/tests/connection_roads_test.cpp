@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "win/uidriver.h"
 #include "win/window.h"
 #include "windows/ZylView_Archives.h"
+#include "windows/ZylView_SaveScreen.h"
 #include "windows/ZylWnd_StartTrade.h"
 #include "zylfc/ClntRequest.h"
 #include "zylfc/HostRegistrations.h"
@@ -323,11 +325,17 @@ TEST_F(ConnectionRoadTest, BranchDialogPicksTheServerAndServersWithoutAddressOrP
   noAddress.IP[0] = '\0';
   frame_->answers = {{IDOK, noPort}, {IDOK, noAddress}, {IDOK, good}};
   frame_->m_bReconnect = 1;
+  const std::size_t before = Boxes();
+  win::UiDriver::Instance().ExpectMessageBox(IDOK);
+  win::UiDriver::Instance().ExpectMessageBox(IDOK);
 
   frame_->StartConnect();
   frame_->m_bReconnect = 0;
 
   EXPECT_EQ(frame_->asked, 3);
+  const auto boxes = win::UiDriver::Instance().Records(win::UiKind::MessageBox);
+  ASSERT_EQ(boxes.size(), before + 2) << "each refusal says why before the next pick";
+  EXPECT_EQ(boxes.back().text, "所选营业部没有委托服务器地址或端口，请重新选择！");
   ASSERT_GE(frame_->m_nLoginConnect, 0);
   ASSERT_EQ(resource_.m_bHasConnect, 1);
   const int port = resource_.m_pConnect[0].nPort;  // packed
@@ -457,6 +465,36 @@ TEST_F(StandInRoadTest, RowsSharingOneReservedTextConnectTheFirstElseNothingIsOp
       EXPECT_EQ(selectKind, 1);
     }
   }
+}
+
+// The roads that show the function view do their work while the screen is locked and leave the lock on top.
+TEST_F(StandInRoadTest, RoadsThatRunWhileLockedLeaveTheLockOnTop) {
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+  };
+  const Case cases[] = {
+      {"a server list that starts the road",
+       [this] { frame_->OnServerAnswer(ServerList("<Service><IP>10.0.0.1</IP><Port>7708</Port></Service>", 2)); }},
+      {"the start-up timer", [this] { frame_->SendMessage(WM_TIMER, kestro::kStartupTimer, 0); }},
+      {"the session's view asked for",
+       [this] {
+         frame_->SendMessage(kestro::kMsgZylProcessor, kestro::kProcessorShowView,
+                             reinterpret_cast<LPARAM>(frame_->m_pFunView->GetSafeHwnd()));
+       }},
+  };
+  Sessions(1);
+  frame_->LockScreen(1);
+  ASSERT_NE(frame_->m_pLockView, nullptr);
+  const auto shown = [](CWnd* view) { return (view->GetStyle() & WS_VISIBLE) != 0; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.run();
+    EXPECT_TRUE(shown(frame_->m_pLockView));
+    EXPECT_FALSE(shown(frame_->m_pFunView));
+    EXPECT_FALSE(shown(frame_->m_pConnView));
+  }
+  EXPECT_EQ(frame_->m_nBranchRowCount, 1) << "the server list was taken";
 }
 
 TEST_F(StandInRoadTest, ContextThreeKeepsTheRowsWithoutStartingAndFailuresKeepThem) {

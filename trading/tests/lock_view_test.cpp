@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "core/KestroResource.h"
 #include "frame/KestroSuperFrameWnd.h"
@@ -62,7 +63,7 @@ class LockViewTest : public SessionTest {
     ASSERT_TRUE(win::TypeText(lock_->PasswordBox().GetSafeHwnd(), text));
   }
   std::string Boxed() const {
-    char text[32] = {};
+    char text[64] = {};
     ::GetWindowTextA(lock_->PasswordBox().GetSafeHwnd(), text, sizeof text);
     return text;
   }
@@ -141,21 +142,125 @@ TEST_F(LockViewTest, TheExpectedPasswordIsTheCurrentConnectionsUnlessItLogsInByT
     win::CopyToField(resource_.m_szHostLoginType, c.loginType);
     if (c.loggedIn) control_.loggedIn.insert(kConnectId);
     else control_.loggedIn.clear();
+    lock_->SetSession(session_.get());
     Type(c.typed);
     lock_->Unlock();
     EXPECT_EQ(!lock_->IsWindowVisible(), c.unlocks);
   }
 }
 
-TEST_F(LockViewTest, ThePasswordIsReadOnlyWhenConfirmedAndTheBoxTakesEightCharacters) {
+TEST_F(LockViewTest, ThePasswordIsReadOnlyWhenConfirmedAndTheBoxTakesTheHostAccountsLength) {
   GiveLoginAnswer("张三", "", "");
   lock_->Invalidate();
   ASSERT_TRUE(win::RenderWindow(lock_->GetSafeHwnd()));
   EXPECT_TRUE(control_.CallsOf({tradectrl::kConnectionText}).empty()) << "not while painting";
-  Type("1234567890");
-  EXPECT_EQ(Boxed(), "12345678");
+  Type("1234567890123456789012345678901234");
+  EXPECT_EQ(Boxed(), "1234567890123456789012345678901");
   lock_->Unlock();
   EXPECT_EQ(control_.CallsOf({tradectrl::kConnectionText}).size(), 1u);
+}
+
+// The lock's connection is the session's first logged-in one, else another tab's (the idle lock takes any);
+// its password may be as long as the host's own account's.
+TEST_F(LockViewTest, TheLockedConnectionsPasswordUnlocksWhateverItsTabAndLength) {
+  constexpr int kOtherConnectId = 9;
+  auto* other = dynamic_cast<CZylWnd_TreeGroup*>(archives_->AddArchivesWnd(
+      "tab", "", 7009, kOtherConnectId + kSessionWindowIdBase, RUNTIME_CLASS(CZylWnd_TreeGroup), 0));
+  ASSERT_NE(other, nullptr);
+  other->AddConnectID(kOtherConnectId);
+  const std::string longest(kLockPasswordLimit, 'k');
+  struct Case {
+    const char* name;
+    std::string sessionText;  // empty: the session's connection is not logged in
+    std::string otherText;    // empty: the other tab's is not
+    std::string typed;
+    bool unlocks;
+  };
+  const Case cases[] = {
+      {"another tab's while the session is at its login", "", "24680135", "24680135", true},
+      {"the session's before another tab's", kPassword, "24680135", "24680135", false},
+      {"a host account's of 20 characters", "abcdefghij0123456789", "", "abcdefghij0123456789", true},
+      {"a host account's of the longest", longest, "", longest, true},
+      {"a host account's cut to eight", "abcdefghij0123456789", "", "abcdefgh", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    control_.loggedIn.clear();
+    control_.texts.clear();
+    for (const auto& [id, text] : {std::pair{kConnectId, c.sessionText}, std::pair{kOtherConnectId, c.otherText}}) {
+      if (text.empty()) continue;
+      control_.loggedIn.insert(id);
+      control_.texts[id] = text;
+    }
+    lock_->SetSession(session_.get());
+    lock_->ShowWindow(SW_SHOW);
+    ASSERT_FALSE(lock_->OffersSignOff());
+    Type(c.typed.c_str());
+    lock_->Unlock();
+    EXPECT_EQ(!lock_->IsWindowVisible(), c.unlocks);
+  }
+}
+
+// Without a password to check the view says why and offers the two ways out in place of the password.
+TEST_F(LockViewTest, WithoutAPasswordToCheckTheViewOffersTheWaysOut) {
+  const auto shown = [this](UINT id) { return (lock_->GetDlgItem(id)->GetStyle() & WS_VISIBLE) != 0; };
+  const auto expectWaysOut = [&](bool offered) {
+    EXPECT_EQ(lock_->OffersSignOff(), offered);
+    EXPECT_EQ(shown(kLockReloginId), offered);
+    EXPECT_EQ(shown(kLockExitId), offered);
+    EXPECT_EQ(shown(kLockPasswordId), !offered);
+    EXPECT_EQ(shown(kLockConfirmId), !offered);
+    EXPECT_EQ(shown(kLockKeyboardButtonId), !offered);
+  };
+  expectWaysOut(false);
+  lock_->SetSession(nullptr);
+  expectWaysOut(true);
+  control_.loggedIn.clear();
+  lock_->SetSession(session_.get());
+  expectWaysOut(true);
+
+  // A logged-in connection whose password the control does not hold shows as such when confirmed.
+  control_.loggedIn.insert(kConnectId);
+  control_.texts.clear();
+  lock_->SetSession(session_.get());
+  expectWaysOut(false);
+  Type("135790");
+  lock_->Unlock();
+  EXPECT_TRUE(lock_->IsWindowVisible());
+  expectWaysOut(true);
+  const auto boxes = win::UiDriver::Instance().Records(win::UiKind::MessageBox);
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back().text, "无法校验交易密码，请重新登录或退出");
+  EXPECT_EQ(WrongBoxes(), 0u);
+}
+
+// The keyboard stands beside its button where the view is wide enough, else under the group frame; always
+// inside the view.
+TEST_F(LockViewTest, TheKeyboardStaysInsideTheView) {
+  struct Case {
+    const char* name;
+    int width, height;
+    bool besideTheButton;
+  };
+  const Case cases[] = {{"wide", 1200, 500, true}, {"narrow", 600, 400, false}, {"small", 300, 200, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    lock_->MoveWindow(0, 0, c.width, c.height);
+    CRect client, keyboard, button;
+    lock_->GetClientRect(&client);
+    lock_->Keyboard().GetWindowRect(&keyboard);
+    lock_->ScreenToClient(&keyboard);
+    lock_->GetDlgItem(kLockKeyboardButtonId)->GetWindowRect(&button);
+    lock_->ScreenToClient(&button);
+    EXPECT_EQ(keyboard.Width(), kPassworkKeyWidth);
+    EXPECT_EQ(keyboard.Height(), kPassworkKeyHeight);
+    const bool fits = client.Width() >= keyboard.Width() && client.Height() >= keyboard.Height();
+    if (fits) {
+      EXPECT_TRUE(keyboard.left >= 0 && keyboard.top >= 0 && keyboard.right <= client.right &&
+                  keyboard.bottom <= client.bottom);
+    }
+    EXPECT_EQ(keyboard.top == button.top && keyboard.left > button.right, c.besideTheButton);
+  }
 }
 
 TEST_F(LockViewTest, TheAccountLineNamesTheFirstLoggedInConnection) {
@@ -195,6 +300,12 @@ TEST_F(LockViewTest, WithTheUserLoggedOutTheInputsTakeNothing) {
   lock_->SetSession(nullptr);
   lock_->CheckOnline();
   EXPECT_FALSE(lock_->PasswordBox().IsWindowVisible()) << "no session: no box";
+}
+
+TEST_F(LockViewTest, TheKeyboardsHintTakesThePromptColourAgainAfterAColourChange) {
+  resource_.m_clrPromptOther = RGB(1, 2, 250);
+  lock_->SendMessage(0x419, 0, 0);
+  EXPECT_EQ(lock_->Keyboard().HintColour(), RGB(1, 2, 250));
 }
 
 TEST_F(LockViewTest, TheKeyboardButtonShowsAndHidesTheKeyboard) {

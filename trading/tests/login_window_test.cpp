@@ -5,10 +5,13 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "support/TradeCtrlStandIn.h"
 #include "tests/support/TradingRoad.h"
 #include "zyltest/ClientHomeRoot.h"
+#include "core/KestroResource.h"
 #include "frame/KestroSuperFrameWnd.h"
 #include "session/FunctionTrees.h"
 #include "win/gdi_picture.h"
@@ -91,6 +94,8 @@ class LoginWindowTest : public SessionTest {
   // combo box is as high as its edit).
   void ExpectControlsPlaced() {
     const login::FormLayout layout = window_->Layout();
+    CRect client;
+    window_->GetClientRect(&client);
     const RECT row4{layout.ControlX(), layout.RowTop(4), 0, 0};
     const RECT row5{layout.ControlX(), layout.RowTop(5), layout.ControlX() + layout.ControlWidth(),
                     layout.RowTop(5) + layout.ControlHeight()};
@@ -105,7 +110,7 @@ class LoginWindowTest : public SessionTest {
         {"password", window_->PasswordBox(), row5, true},
         {"code", window_->CodeBox(), layout.CodeBox(), true},
         {"login", window_->LoginButton(), layout.LoginButton(), true},
-        {"keyboard", window_->Keyboard(), layout.Keyboard(), true},
+        {"keyboard", window_->Keyboard(), layout.Keyboard(client), true},
     };
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name);
@@ -276,6 +281,40 @@ TEST_F(LoginWindowTest, AnUnansweredLoginTimesOut) {
   EXPECT_TRUE(window_->AccountBox().IsWindowEnabled());
   EXPECT_EQ(session_->m_Status.nState, kStatusFailed);
   EXPECT_STREQ(session_->m_Status.szText, "请求响应超时...");
+
+  // The login was given up with its password: a late answer logs nothing in and hands no password on.
+  AnswerLogin("000", 1);
+  EXPECT_EQ(SentCodes(), std::vector<int>{tradectrl::kLogin});
+  EXPECT_TRUE(control_.CallsOf({tradectrl::kConnectionText}).empty());
+}
+
+// The keyboard stays inside the window and off the code image and the inputs: right of the group frame where
+// the window is wide enough, else under it.
+TEST_F(LoginWindowTest, TheKeyboardStaysInsideTheWindowAndOffTheCodeImage) {
+  const SIZE sizes[] = {{1000, 600}, {640, 480}, {520, 520}};
+  for (const SIZE size : sizes) {
+    SCOPED_TRACE(std::to_string(size.cx) + "x" + std::to_string(size.cy));
+    window_->MoveWindow(0, 0, size.cx, size.cy);
+    CRect client;
+    window_->GetClientRect(&client);
+    const auto placed = [this](CWnd& control) {
+      CRect rect;
+      control.GetWindowRect(&rect);
+      window_->ScreenToClient(&rect);
+      return rect;
+    };
+    const CRect keyboard = placed(window_->Keyboard());
+    EXPECT_TRUE(keyboard.left >= 0 && keyboard.top >= 0 && keyboard.right <= client.right &&
+                keyboard.bottom <= client.bottom);
+    const POINT image = window_->Layout().CodeImage();
+    const CRect parts[] = {
+        CRect(image.x, image.y, image.x + login::kCodeImageWidth, image.y + login::kCodeImageHeight),
+        placed(window_->PasswordBox()), placed(window_->CodeBox()), placed(window_->LoginButton())};
+    for (const CRect& part : parts) {
+      CRect overlap;
+      EXPECT_FALSE(overlap.IntersectRect(&keyboard, &part)) << part.left << "," << part.top;
+    }
+  }
 }
 
 TEST_F(LoginWindowTest, WithoutABranchOnlyTheCheckIsOffered) {
@@ -371,6 +410,15 @@ TEST_F(LoginWindowTest, SpaceStepsThroughTheAccountTypes) {
     EXPECT_EQ(window_->AccountTypeList().GetCurSel(), expected);
   }
   EXPECT_EQ(window_->GetConnectRecord().nLoginType, 0);
+}
+
+TEST_F(LoginWindowTest, TheKeyboardsHintTakesThePromptColourAgainAfterASettingsChange) {
+  CKestro_Resource resource;
+  resource.m_clrPromptOther = RGB(1, 2, 250);
+  g_pKestroResource = &resource;
+  EXPECT_EQ(window_->OnZylProcessor(kProcessorSettingsChanged, 0), 1);
+  EXPECT_EQ(window_->Keyboard().HintColour(), RGB(1, 2, 250));
+  g_pKestroResource = nullptr;
 }
 
 TEST_F(LoginWindowTest, TheKeyboardTogglesAndHandsOnToTheCode) {

@@ -17,6 +17,7 @@
 #include "views/FrameLink.h"
 #include "views/ZylWnd_TradeInfo.h"
 #include "win/clock.h"
+#include "win/input.h"
 #include "win/uidriver.h"
 #include "windows/ZylView_Archives.h"
 #include "windows/ZylView_SaveScreen.h"
@@ -227,6 +228,22 @@ TEST_F(FrameTest, RegistersWithTheControlAndUnregistersWhenDestroyed) {
   EXPECT_EQ(g_pKestroFrame, nullptr);
 }
 
+// A frame that is no longer the plug-in's frame (another was made since) still unregisters its window.
+TEST_F(FrameTest, AFrameThatIsNoLongerThePluginsFrameUnregistersToo) {
+  ASSERT_NO_FATAL_FAILURE(RegisterControl());
+  ASSERT_NO_FATAL_FAILURE(CreateFrame());
+  const HWND first = frame_->GetSafeHwnd();
+  CKestro_SuperFrameWnd second;
+  ASSERT_TRUE(second.CreateEx(0, nullptr, "frame", WS_POPUP, RECT{0, 0, 800, 600}, nullptr, 0));
+  ASSERT_EQ(g_pKestroFrame, &second);
+  frame_->DestroyWindow();
+  EXPECT_EQ(control_.unregistered, std::vector<WPARAM>{reinterpret_cast<WPARAM>(first)});
+  const HWND secondWindow = second.GetSafeHwnd();
+  second.DestroyWindow();
+  EXPECT_EQ(control_.unregistered,
+            (std::vector<WPARAM>{reinterpret_cast<WPARAM>(first), reinterpret_cast<WPARAM>(secondWindow)}));
+}
+
 TEST_F(FrameTest, ReadsTheHostSettingsWithTheirDefaults) {
   ASSERT_NO_FATAL_FAILURE(RegisterControl());
   ASSERT_NO_FATAL_FAILURE(CreateFrame());
@@ -432,6 +449,115 @@ TEST_F(FrameTest, LockShowsOnlyTheLockViewAndTellsTheControlUnlessSilent) {
     if (c.told) {
       EXPECT_EQ(locks[0].wParam, static_cast<WPARAM>(kConnectId));
       EXPECT_EQ(locks[0].lParam, 1);
+    }
+    ResetFrame();
+  }
+}
+
+// While the screen is locked no key and no command reaches a session or shows a trading view: F11 would switch
+// the session's tab and show its view beside the lock, F1-F4 and the function codes choose functions, F5
+// refreshes, 21026 and 32776 show views.
+TEST_F(FrameTest, WhileLockedNoKeyOrCommandReachesTheSessionOrShowsAView) {
+  ASSERT_NO_FATAL_FAILURE(CreateFrameWithSessions());
+  const HWND functionView = frame_->m_pFunView->GetSafeHwnd();
+  current_->SetNotifyWnds(&functionView, kestro::kMsgSessionSelect, 1);
+  control_.loggedIn = 1;
+  frame_->LockScreen(1);
+  CZylView_SaveScreen& lock = *frame_->m_pLockView;
+  const auto shown = [](CWnd* view) { return (view->GetStyle() & WS_VISIBLE) != 0; };
+  struct Case {
+    const char* name;
+    WPARAM key;        // pressed in the password box; 0: the processor code instead
+    UINT code = 0;
+    LPARAM param = 0;
+  };
+  const Case cases[] = {
+      {"F1", VK_F1},
+      {"F2", VK_F2},
+      {"F3", VK_F3},
+      {"F4", VK_F4},
+      {"F5", VK_F5},
+      {"F11", VK_F11},
+      {"show the function view", 0, kestro::kProcessorShowView, reinterpret_cast<LPARAM>(functionView)},
+      {"buy", 0, 32782},
+      {"function 20", 0, kestro::kProcessorFunction20},
+      {"show the connections view", 0, kestro::kProcessorToggleConnections},
+      {"refresh", 0, kestro::kProcessorRefresh, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.key) {
+      ASSERT_TRUE(win::PressKey(lock.PasswordBox().GetSafeHwnd(), static_cast<int>(c.key)));
+    } else {
+      frame_->SendMessage(kestro::kMsgZylProcessor, c.code, c.param);
+    }
+    MSG msg{};
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+    EXPECT_TRUE(shown(&lock));
+    EXPECT_FALSE(shown(frame_->m_pFunView));
+    EXPECT_FALSE(shown(frame_->m_pConnView));
+    EXPECT_EQ(current_->m_nFunctionCode, 0);
+    EXPECT_EQ(current_->m_nCurTree, 0);
+  }
+  frame_->SendMessage(WM_COMMAND, kestro::kCmdNewConnection, 0);
+  EXPECT_EQ(frame_->m_pConnView->GetArchivesWndsCount(), 2) << "no command acts either";
+}
+
+// With no password to check the lock offers "重新登录" and "退出": both close every session's connections and
+// lift the lock; the first shows the start screen for a new login, the second closes the trading client.  A
+// connection the user keeps open for another program keeps the lock.
+TEST_F(FrameTest, ALockWithoutAPasswordToCheckIsLeftBySigningOff) {
+  struct Case {
+    const char* name;
+    UINT button;
+    int clientModules;  // 2: closing asks whether other programs' connections close too
+    bool signedOff;
+    bool closed;
+  };
+  const Case cases[] = {
+      {"重新登录", kestro::kLockReloginId, 1, true, false},
+      {"退出", kestro::kLockExitId, 1, true, true},
+      {"a connection kept for another program", kestro::kLockReloginId, 2, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(CreateFrameWithSessions());
+    control_.clientModules = c.clientModules;
+    frame_->LockScreen(1);
+    CZylView_SaveScreen& lock = *frame_->m_pLockView;
+    ASSERT_TRUE(lock.OffersSignOff()) << "no connection is logged in";
+    EXPECT_FALSE(lock.PasswordBox().GetStyle() & WS_VISIBLE);
+    if (c.clientModules > 1) {
+      win::UiDriver::Instance().ExpectMessageBox(IDNO);
+      win::UiDriver::Instance().ExpectMessageBox(IDNO);
+    }
+    CWnd* button = lock.GetDlgItem(c.button);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->IsWindowVisible());
+    ASSERT_TRUE(win::ClickAt(button->GetSafeHwnd(), POINT{3, 3}));
+    MSG msg{};
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+
+    const auto closes = control_.CallsOf({tradectrl::kLogout, tradectrl::kDeleteConnection});
+    if (!c.signedOff) {
+      EXPECT_TRUE(closes.empty());
+      EXPECT_TRUE(lock.GetStyle() & WS_VISIBLE);
+      EXPECT_EQ(frame_->m_pConnView->GetArchivesWndsCount(), 2);
+    } else {
+      EXPECT_EQ(closes, (std::vector<std::pair<int, int>>{{tradectrl::kLogout, kConnectId},
+                                                          {tradectrl::kDeleteConnection, kConnectId},
+                                                          {tradectrl::kLogout, kOtherConnectId},
+                                                          {tradectrl::kDeleteConnection, kOtherConnectId}}))
+          << "each once";
+      EXPECT_EQ(frame_->GetSafeHwnd() == nullptr, c.closed);
+    }
+    if (c.signedOff && !c.closed) {
+      EXPECT_FALSE(lock.GetStyle() & WS_VISIBLE);
+      EXPECT_TRUE(frame_->m_pFunView->IsWindowVisible());
+      EXPECT_TRUE(frame_->m_pConnView->IsWindowVisible());
+      EXPECT_EQ(frame_->m_pConnView->GetArchivesWndsCount(), 0);
+      EXPECT_EQ(frame_->m_pFunView->m_pCurSession, nullptr);
+      EXPECT_EQ(frame_->m_pFunView->GetZylWndDockMode(), 1) << "the start screen";
     }
     ResetFrame();
   }

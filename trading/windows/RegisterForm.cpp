@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "win/clock.h"
+#include "windows/Wnd_PassworkKey.h"
 
 namespace kestro::login {
 namespace {
@@ -101,11 +102,10 @@ RECT FormLayout::KeyboardButton() const {
   return {CompanionX(), top, CompanionX() + 3 * m_w, top + ControlHeight()};
 }
 
-// The keyboard opens below its button.
-RECT FormLayout::Keyboard() const {
-  static constexpr int kWidth = 265, kHeight = 136;
-  const int left = 20 * m_w + 100, top = RowTop(5) + ControlHeight();
-  return {left, top, left + kWidth, top + kHeight};
+RECT FormLayout::Keyboard(const RECT& client) const {
+  static constexpr int kGap = 10;
+  const RECT frame = GroupFrame();
+  return PlaceKeyboard(client, {{frame.right + kGap, RowTop(5)}, {ControlX(), frame.bottom + kGap}});
 }
 
 RECT FormLayout::CodeBox() const {

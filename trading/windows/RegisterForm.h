@@ -76,7 +76,9 @@ class FormLayout {
   RECT SaveCheck() const;
   int SaveLabelX() const { return 21 * m_w + 70; }
   RECT KeyboardButton() const;
-  RECT Keyboard() const;
+  // The keyboard in a window of that client area: right of the group frame beside the password when it fits,
+  // else under the frame; never over the code image while the window has room for it.
+  RECT Keyboard(const RECT& client) const;
   RECT CodeBox() const;
   RECT LoginButton() const;
   // The group frame around the inputs; its bottom grows with the layout's extra height c.

@@ -1,14 +1,18 @@
 #include "windows/Wnd_PassworkKey.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
 #include "road/KestroFunView.h"
+#include "settings/KestroSettings.h"
+#include "views/FrameLink.h"
 #include "win/cstring.h"
 #include "win/edit.h"
 #include "win/gdi_classes.h"
 #include "win/textfield.h"
 #include "zylfc/ZylDraw.h"
+#include "zylfc/ZylResource.h"
 #include "zylfclng/ZylFCLng.h"
 
 using kestro::kLngGroup;
@@ -219,3 +223,30 @@ void CWnd_PassworkKey::OnShowWindow(BOOL bShow, UINT nStatus) {
   CWnd::OnShowWindow(bShow, nStatus);
   if (bShow && m_pTarget) m_pTarget->SetFocus();
 }
+
+namespace kestro {
+
+RECT PlaceKeyboard(const RECT& client, std::initializer_list<POINT> corners) {
+  const auto at = [](POINT corner) {
+    return RECT{corner.x, corner.y, corner.x + kPassworkKeyWidth, corner.y + kPassworkKeyHeight};
+  };
+  const auto inside = [&client](const RECT& rect) {
+    return rect.left >= client.left && rect.top >= client.top && rect.right <= client.right &&
+           rect.bottom <= client.bottom;
+  };
+  POINT last{client.left, client.top};
+  for (const POINT corner : corners) {
+    if (inside(at(corner))) return at(corner);
+    last = corner;
+  }
+  last.x = std::max(client.left, std::min(last.x, client.right - kPassworkKeyWidth));
+  last.y = std::max(client.top, std::min(last.y, client.bottom - kPassworkKeyHeight));
+  return at(last);
+}
+
+void BindKeyboard(CWnd_PassworkKey& keyboard, CWnd* passwordBox, int confirmCode) {
+  keyboard.SetTarget(passwordBox, confirmCode, CZylResource::GetFrameColor(kZylFrameGradient, 0),
+                     CZylResource::GetFrameColor(kZylFrameGradient, 1), CurrentSettings().m_clrPromptOther);
+}
+
+}  // namespace kestro

@@ -6,11 +6,16 @@
 // Owner thread: the host's user-interface thread.
 #pragma once
 
+#include <initializer_list>
+
 #include "win/gdi_classes.h"
 #include "win/wnd.h"
 
 inline constexpr UINT kPassworkKeyId = 40018;
 inline constexpr UINT kPassworkKeyConfirmMessage = WM_USER + 1;
+// The size the hosts give the keyboard.
+inline constexpr int kPassworkKeyWidth = 265;
+inline constexpr int kPassworkKeyHeight = 136;
 
 class CWnd_PassworkKey : public CWnd {
  public:
@@ -37,6 +42,7 @@ class CWnd_PassworkKey : public CWnd {
   int HotKey() const { return m_nHot; }
   bool IsCaps() const { return m_bCaps != 0; }
   const char* FontFace() const { return m_szFontFace; }
+  COLORREF HintColour() const { return m_clrHint; }
 
  protected:
   void OnPaint();
@@ -72,3 +78,16 @@ class CWnd_PassworkKey : public CWnd {
   COLORREF m_clrFace2 = 0;
   COLORREF m_clrHint = 0;
 };
+
+namespace kestro {
+
+// Where a host puts its keyboard in its client area: at the first of the top-left corners where the whole
+// keyboard lies inside; when none does, at the last one, moved as little as it takes to lie inside (the
+// top-left part kept when the area is smaller than the keyboard).
+RECT PlaceKeyboard(const RECT& client, std::initializer_list<POINT> corners);
+
+// Binds a host's keyboard to its password box with the hosts' colours: the frame gradient (item 50, parts 0
+// and 1) for the keys and the prompt text colour of the settings for the hint.
+void BindKeyboard(CWnd_PassworkKey& keyboard, CWnd* passwordBox, int confirmCode);
+
+}  // namespace kestro

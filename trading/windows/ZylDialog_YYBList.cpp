@@ -180,6 +180,9 @@ BOOL CZylDialog_YYBList::PreTranslateMessage(MSG* pMsg) {
     OnOK();
     return TRUE;
   }
+  // The host frame's keys keep working while the dialog runs.
+  if (pMsg->message == WM_KEYDOWN)
+    CZylDataChannelCtrl::TranslateFrameMessage(WM_KEYDOWN, pMsg->wParam, pMsg->lParam, 0, 0);
   return CZylDialog::PreTranslateMessage(pMsg);
 }
 

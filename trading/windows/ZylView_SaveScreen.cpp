@@ -1,5 +1,6 @@
 #include "windows/ZylView_SaveScreen.h"
 
+#include <algorithm>
 #include <cstring>
 #include <list>
 #include <string>
@@ -24,14 +25,12 @@ namespace {
 
 constexpr UINT kMsgColoursChanged = 0x419;
 constexpr int kControlPadding = 8;
-constexpr int kKeyboardWidth = 265;
-constexpr int kKeyboardHeight = 136;
 constexpr BYTE kKeyboardIconSize = 32;
 constexpr int kLockIconWidth = 39;
 constexpr int kLockIconHeight = 31;
 constexpr LONG kBoldWeight = 800;
-constexpr int kExpectedRoom = 25;  // the connection's text, terminator included
-constexpr int kTypedRoom = kLockPasswordLimit + 1;
+constexpr int kExpectedRoom = kLockPasswordLimit + 1;  // the connection's text, terminator included
+static_assert(kExpectedRoom == sizeof(CKestro_Resource::m_szHostPassword));
 constexpr char kGlyph[] = "字";
 constexpr char kLockedText[] = "屏幕锁定，请输入密码解锁";
 constexpr char kUserOnlineText[] = "用户已在线，请确认返回!";
@@ -39,6 +38,9 @@ constexpr char kUserOfflineText[] = "用户不在线，委托中止...";
 constexpr char kPasswordLabel[] = "用户密码:";
 constexpr char kWrongPasswordText[] = "密码有误...";
 constexpr char kWrongPasswordCaption[] = "提示";
+constexpr char kNoPasswordText[] = "无法校验交易密码，请重新登录或退出";
+constexpr char kReloginText[] = "重新登录";
+constexpr char kExitText[] = "退出";
 constexpr char kHostLoginType[] = "H";
 
 CString Lng(LPCSTR text) { return GetLngText(kLngGroup, kLngId, text); }
@@ -89,6 +91,8 @@ BEGIN_MESSAGE_MAP(CZylView_SaveScreen, CZylView)
   ON_MESSAGE(kMsgColoursChanged, &CZylView_SaveScreen::OnColoursChanged)
   ON_COMMAND(kLockConfirmId, &CZylView_SaveScreen::OnConfirm)
   ON_COMMAND(kLockKeyboardButtonId, &CZylView_SaveScreen::OnKeyboardButton)
+  ON_COMMAND(kLockReloginId, &CZylView_SaveScreen::OnRelogin)
+  ON_COMMAND(kLockExitId, &CZylView_SaveScreen::OnExit)
 END_MESSAGE_MAP()
 
 int CZylView_SaveScreen::OnCreate(LPCREATESTRUCT lpCreateStruct) {
@@ -104,15 +108,18 @@ int CZylView_SaveScreen::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   m_keyboardButton.Create(Lng("键盘"), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, none, this, kLockKeyboardButtonId);
   m_keyboardButton.PreSubclassWindow();
   m_keyboardButton.SetIcon(kIconKeyboard, kIconKeyboard, kKeyboardIconSize, kKeyboardIconSize);
-  m_keyboard.CreateEx(0, nullptr, "Key", WS_CHILD | WS_VISIBLE | WS_BORDER, RECT{0, 0, kKeyboardWidth, kKeyboardHeight},
-                      this, kPassworkKeyId);
+  m_keyboard.CreateEx(0, nullptr, "Key", WS_CHILD | WS_VISIBLE | WS_BORDER,
+                      RECT{0, 0, kPassworkKeyWidth, kPassworkKeyHeight}, this, kPassworkKeyId);
   m_keyboard.ShowWindow(SW_HIDE);
   BindKeyboard();
-  for (CWnd* control : std::initializer_list<CWnd*>{&m_password, &m_confirm, &m_keyboardButton})
+  m_relogin.Create(Lng(kReloginText), WS_CHILD | BS_PUSHBUTTON, none, this, kLockReloginId);
+  m_exit.Create(Lng(kExitText), WS_CHILD | BS_PUSHBUTTON, none, this, kLockExitId);
+  for (CWnd* control : std::initializer_list<CWnd*>{&m_password, &m_confirm, &m_keyboardButton, &m_relogin, &m_exit})
     control->SetFont(&m_font);
   m_lockIcon = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(kIconLock));
   m_unit = SIZE{CurrentSettings().m_fontSystem.nHeight, CurrentSettings().m_fontSystem.nHeight};
   m_bCreated = true;
+  ChooseInputs();
   SetTimer(kLockOnlineTimer, kLockOnlineCheckMs, nullptr);
   return 0;
 }
@@ -124,11 +131,7 @@ void CZylView_SaveScreen::MakeFont() {
                     0, 0, 0, 0, win::FieldText(font.szFace).c_str());
 }
 
-void CZylView_SaveScreen::BindKeyboard() {
-  m_keyboard.SetTarget(&m_password, kLockKeyboardConfirmed, CZylResource::GetFrameColor(kZylFrameGradient, 0),
-                       CZylResource::GetFrameColor(kZylFrameGradient, 1),
-                       CZylResource::GetFrameColor(kZylFrameText, 0));
-}
+void CZylView_SaveScreen::BindKeyboard() { kestro::BindKeyboard(m_keyboard, &m_password, kLockKeyboardConfirmed); }
 
 LRESULT CZylView_SaveScreen::OnColoursChanged(WPARAM, LPARAM) {
   BindKeyboard();
@@ -156,23 +159,43 @@ void CZylView_SaveScreen::LayOut() {
   const int height = m_unit.cy + kControlPadding;
   m_password.MoveWindow(c.x, c.y, 8 * w, height);
   m_keyboardButton.MoveWindow(c.x + 8 * w + 2, c.y, 3 * w, height);
-  m_keyboard.MoveWindow(c.x + 11 * w + 37, c.y, kKeyboardWidth, kKeyboardHeight);
   m_confirm.MoveWindow(c.x + 2 * w, c.y + height + 10, 4 * w, height);
+  m_relogin.MoveWindow(c.x - 5 * w, c.y, 5 * w, height);
+  m_exit.MoveWindow(c.x + 2 * w, c.y, 4 * w, height);
+  // Beside its button when the view is wide enough, else under the group frame.
+  const RECT keyboard = PlaceKeyboard(client, {{c.x + 11 * w + 37, c.y}, {c.x - 5 * w - 30, c.y + 80}});
+  m_keyboard.MoveWindow(&keyboard);
 }
 
-int CZylView_SaveScreen::FirstLoggedInConnection() const {
+namespace {
+
+int FirstLoggedIn(CZylWnd_TreeGroup& session, const CKestro_TradeCtrl& control) {
+  session.m_csConnectIDs.Lock();
+  const std::list<int> ids = session.m_lstConnectID;
+  session.m_csConnectIDs.Unlock();
+  for (const int id : ids)
+    if (id >= 0 && control.IsLoggedIn(id) == 1) return id;
+  return -1;
+}
+
+}  // namespace
+
+int CZylView_SaveScreen::LockConnection() const {
   if (!m_pSession) return -1;
   const CKestro_TradeCtrl control = CKestro_TradeCtrl::Find();
-  m_pSession->m_csConnectIDs.Lock();
-  const std::list<int> ids = m_pSession->m_lstConnectID;
-  m_pSession->m_csConnectIDs.Unlock();
-  for (const int id : ids)
-    if (control.IsLoggedIn(id) == 1) return id;
+  if (const int id = FirstLoggedIn(*m_pSession, control); id >= 0) return id;
+  const CZylView_Archives* tabs = ConnectionsView();
+  POSITION pos = tabs ? tabs->GetFirstArchivesWndPosition() : nullptr;
+  while (pos) {
+    auto* session = dynamic_cast<CZylWnd_TreeGroup*>(tabs->GetNextArchivesWnd(pos));
+    if (!session || session == m_pSession) continue;
+    if (const int id = FirstLoggedIn(*session, control); id >= 0) return id;
+  }
   return -1;
 }
 
 CString CZylView_SaveScreen::AccountLine() const {
-  const int connectId = FirstLoggedInConnection();
+  const int connectId = LockConnection();
   if (connectId < 0) return CString();
   tagTradeAnsHead head{};
   head.nSize = sizeof head;
@@ -204,7 +227,10 @@ void CZylView_SaveScreen::OnDraw(CDC* pDC) {
   pDC->SetTextColor(text);
   const CPoint c = client.CenterPoint();
   const int w = m_unit.cx;
-  if (g_pKestroFrame) {
+  if (m_bSignOff) {
+    const CString reason = Lng(kNoPasswordText);
+    pDC->TextOut(c.x - 5 * w, c.y - 40, reason.GetString(), reason.GetLength());
+  } else if (g_pKestroFrame) {
     const CString account = AccountLine();
     if (!account.IsEmpty()) {
       pDC->TextOut(c.x - 5 * w, c.y - 40, account.GetString(), account.GetLength());
@@ -237,6 +263,10 @@ void CZylView_SaveScreen::OnSetFocus(CWnd* pOldWnd) {
 
 void CZylView_SaveScreen::FocusPassword() {
   if (!m_password.GetSafeHwnd()) return;
+  if (m_bSignOff) {
+    m_relogin.SetFocus();
+    return;
+  }
   m_password.SetFocus();
   m_password.SetSel(0, kLockPasswordLimit);
 }
@@ -247,15 +277,34 @@ void CZylView_SaveScreen::OnTimer(UINT_PTR nIDEvent) {
 }
 
 void CZylView_SaveScreen::CheckOnline() {
-  if (!m_bCreated || !CZylResource::IsQorServiceOnline()) return;
+  if (!m_bCreated) return;
+  if (IsWindowVisible()) ChooseInputs();
+  if (!CZylResource::IsQorServiceOnline()) return;
   const BOOL enable = CZylResource::IsQorUserLogin();
   const BOOL wasEnabled = m_keyboardButton.IsWindowEnabled();
   for (CWnd* control : std::initializer_list<CWnd*>{&m_confirm, &m_password, &m_keyboardButton})
     control->EnableWindow(enable);
-  const int show = m_pSession ? SW_SHOW : SW_HIDE;
-  m_password.ShowWindow(show);
-  m_keyboardButton.ShowWindow(show);
   if (wasEnabled != enable) Invalidate();
+}
+
+void CZylView_SaveScreen::SetSession(CZylWnd_TreeGroup* session) {
+  m_pSession = session;
+  m_bNoPasswordHeld = false;
+  if (m_bCreated) ChooseInputs();
+}
+
+// Checked without reading a password: a connection whose password the control does not hold shows as such
+// only when a confirm finds none.
+void CZylView_SaveScreen::ChooseInputs() {
+  const bool signOff = !m_pSession || m_bNoPasswordHeld || (!CurrentPasswordApplies() && LockConnection() < 0);
+  const bool changed = signOff != m_bSignOff;
+  m_bSignOff = signOff;
+  for (CWnd* control : std::initializer_list<CWnd*>{&m_password, &m_keyboardButton, &m_confirm})
+    control->ShowWindow(signOff ? SW_HIDE : SW_SHOW);
+  if (signOff) m_keyboard.ShowWindow(SW_HIDE);
+  for (CWnd* control : std::initializer_list<CWnd*>{&m_relogin, &m_exit})
+    control->ShowWindow(signOff ? SW_SHOW : SW_HIDE);
+  if (changed) Invalidate();
 }
 
 BOOL CZylView_SaveScreen::PreTranslateMessage(MSG* pMsg) {
@@ -272,6 +321,8 @@ LRESULT CZylView_SaveScreen::OnZylProcessor(UINT code, LPARAM lParam) {
     case kLockKeyboardConfirmed: FocusPassword(); return 1;
     case kLockConfirmId: Unlock(); return 1;
     case kLockKeyboardButtonId: OnKeyboardButton(); return 1;
+    case kLockReloginId: OnRelogin(); return 1;
+    case kLockExitId: OnExit(); return 1;
     default: return CZylView::OnZylProcessor(code, lParam);
   }
 }
@@ -282,19 +333,31 @@ void CZylView_SaveScreen::OnKeyboardButton() {
   m_keyboard.ShowWindow((m_keyboard.GetStyle() & WS_VISIBLE) ? SW_HIDE : SW_SHOW);
 }
 
+void CZylView_SaveScreen::OnRelogin() {
+  if (m_bSignOff && g_pKestroFrame) g_pKestroFrame->SignOff(false);
+}
+
+void CZylView_SaveScreen::OnExit() {
+  if (m_bSignOff && g_pKestroFrame) g_pKestroFrame->SignOff(true);
+}
+
 // ---- Unlocking -------------------------------------------------------------------------------------------------
 
-// The resource's current password when it holds a current connection that does not log in by the host's
-// account and carries one; else the first logged-in connection's text.
+bool CZylView_SaveScreen::CurrentPasswordApplies() const {
+  const CKestro_Resource* resource = g_pKestroResource;
+  return resource && resource->m_CurConnect.bFilled && resource->m_CurConnect.szPassword[0] != '\0' &&
+         win::FieldText(resource->m_szHostLoginType) != kHostLoginType;
+}
+
+// The resource's current password when it applies; else the lock's connection's text.
 bool CZylView_SaveScreen::ExpectedPassword(char* buffer, int size) const {
   std::memset(buffer, 0, static_cast<std::size_t>(size));
-  const CKestro_Resource* resource = g_pKestroResource;
-  if (resource && resource->m_CurConnect.bFilled &&
-      win::FieldText(resource->m_szHostLoginType) != kHostLoginType)
-    win::CopyToField(buffer, static_cast<std::size_t>(size), win::FieldText(resource->m_CurConnect.szPassword));
-  if (buffer[0] == '\0') {
-    if (const int connectId = FirstLoggedInConnection(); connectId >= 0)
-      CKestro_TradeCtrl::Find().CopyConnectionText(connectId, buffer, size - 1);
+  if (CurrentPasswordApplies()) {
+    const auto& current = g_pKestroResource->m_CurConnect.szPassword;
+    const std::size_t room = std::min(sizeof current, static_cast<std::size_t>(size - 1));
+    std::memcpy(buffer, current, strnlen(current, room));
+  } else if (const int connectId = LockConnection(); connectId >= 0) {
+    CKestro_TradeCtrl::Find().CopyConnectionText(connectId, buffer, size);
   }
   buffer[size - 1] = '\0';
   return buffer[0] != '\0';
@@ -303,40 +366,24 @@ bool CZylView_SaveScreen::ExpectedPassword(char* buffer, int size) const {
 void CZylView_SaveScreen::Unlock() {
   char typed[kExpectedRoom] = {};
   char expected[kExpectedRoom] = {};
-  if (m_password.GetSafeHwnd()) m_password.GetWindowText(typed, kTypedRoom);
-  const bool match = ExpectedPassword(expected, sizeof expected) && SameSecret(typed, expected, sizeof expected);
+  if (m_password.GetSafeHwnd()) m_password.GetWindowText(typed, sizeof typed);
+  const bool held = ExpectedPassword(expected, sizeof expected);
+  const bool match = held && SameSecret(typed, expected, sizeof expected);
   explicit_bzero(typed, sizeof typed);
   explicit_bzero(expected, sizeof expected);
   if (!match) {
+    if (!held && m_pSession) {
+      m_bNoPasswordHeld = true;
+      ChooseInputs();
+    }
     if (!g_pKestroFrame) return;
-    ::MessageBox(GetSafeHwnd(), Lng(kWrongPasswordText).GetString(), Lng(kWrongPasswordCaption).GetString(),
-                 MB_ICONSTOP);
-    FocusPassword();
+    ::MessageBox(GetSafeHwnd(), Lng(held ? kWrongPasswordText : kNoPasswordText).GetString(),
+                 Lng(kWrongPasswordCaption).GetString(), MB_ICONSTOP);
+    if (held) FocusPassword();
     return;
   }
   m_password.SetWindowText("");
   ShowWindow(SW_HIDE);
-  RestoreFrame();
+  if (g_pKestroFrame) g_pKestroFrame->UnlockScreen(m_pSession ? m_pSession->m_hNotifyWnd : nullptr);
   if (m_pSession) CKestro_TradeCtrl::Find().ScreenLock(m_pSession->GetConnectID(), false);
-}
-
-// The session's view comes back (the function view or a partner's; none when neither is the session's), with
-// the connections view, the lock button and the idle count.
-void CZylView_SaveScreen::RestoreFrame() {
-  CKestro_SuperFrameWnd* frame = g_pKestroFrame;
-  if (!frame) return;
-  const HWND sessionWnd = m_pSession ? m_pSession->m_hNotifyWnd : nullptr;
-  CZylView_Archives* archives = ConnectionsView();
-  for (int i = 0; i < frame->GetViewCount(); ++i) {
-    CWnd* view = frame->GetView(i);
-    if (!view || view == archives) continue;
-    frame->ShowView(view, view != this && view->GetSafeHwnd() == sessionWnd && sessionWnd);
-  }
-  if (archives) {
-    frame->ShowView(archives, TRUE);
-    archives->SetButtonEnable(kCmdLock, TRUE);
-  }
-  if (frame->m_pFunView) frame->m_pFunView->SetToolbarState(frame->m_pFunView->GetToolbarState());
-  frame->m_nIdleSeconds = 0;
-  if (frame->GetSafeHwnd()) frame->SetTimer(kFrameIdleTimer, 1000, nullptr);
 }

@@ -1,5 +1,6 @@
 #include "windows/ZylWnd_Register.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/KestroResource.h"
@@ -34,8 +35,6 @@ constexpr int kBoxSelectEnd = 8;
 constexpr int kCodeSelectFromUp = 4;
 constexpr DWORD kRefusedToneHz = 1000;
 constexpr DWORD kRefusedToneMs = 100;
-constexpr RECT kKeyboardRect{0, 0, 265, 136};
-constexpr COLORREF kKeyboardHint = 0;
 constexpr UINT kKeyboardIcon = 7008;
 constexpr BYTE kKeyboardIconSize = 32;
 
@@ -122,9 +121,9 @@ int CZylWnd_Register::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   m_KeyboardButton.Create("键盘", child | BS_PUSHBUTTON, none, this, kIdRegisterKeyboardButton);
   m_KeyboardButton.PreSubclassWindow();
   m_KeyboardButton.SetIcon(kKeyboardIcon, kKeyboardIcon, kKeyboardIconSize, kKeyboardIconSize);
-  m_Keyboard.CreateEx(0, nullptr, "Key", WS_CHILD | WS_BORDER, kKeyboardRect, this, kPassworkKeyId);
-  m_Keyboard.SetTarget(&m_Password, kProcessorKeyboardConfirmed, CZylResource::GetFrameColor(kZylFrameGradient, 0),
-                       CZylResource::GetFrameColor(kZylFrameGradient, 1), kKeyboardHint);
+  m_Keyboard.CreateEx(0, nullptr, "Key", WS_CHILD | WS_BORDER, RECT{0, 0, kPassworkKeyWidth, kPassworkKeyHeight},
+                      this, kPassworkKeyId);
+  BindKeyboard(m_Keyboard, &m_Password, kProcessorKeyboardConfirmed);
   MakeLoginModeLayout();
   m_bCreated = true;
   RecalcLayout();
@@ -167,7 +166,9 @@ void CZylWnd_Register::RecalcLayout() {
   PlaceControl(m_SaveCheck, layout.SaveCheck());
   PlaceControl(m_KeyboardButton, layout.KeyboardButton());
   PlaceControl(m_LoginButton, layout.LoginButton());
-  const RECT keyboard = layout.Keyboard();
+  CRect client;
+  GetClientRect(&client);
+  const RECT keyboard = layout.Keyboard(client);
   m_Keyboard.MoveWindow(&keyboard);
 }
 
@@ -276,6 +277,7 @@ void CZylWnd_Register::MakeLoginModeLayout() {
 
 LRESULT CZylWnd_Register::OnZylProcessor(UINT code, LPARAM param) {
   if (code == kProcessorSettingsChanged) {
+    BindKeyboard(m_Keyboard, &m_Password, kProcessorKeyboardConfirmed);
     m_pCodeImage.reset();
     RecalcLayout();
     Invalidate();
@@ -286,7 +288,8 @@ LRESULT CZylWnd_Register::OnZylProcessor(UINT code, LPARAM param) {
     case kProcessorAnswer: {
       const int requestCode = HIWORD(param);
       if (requestCode == tradectrl::kBranchQuery) OnBranchAnswer();
-      if (requestCode == tradectrl::kLogin) OnLoginAnswer();
+      // A login that timed out was given up with its password: its late answer logs nothing in.
+      if (requestCode == tradectrl::kLogin && m_Pending.IsPending(tradectrl::kLogin)) OnLoginAnswer();
       return 1;
     }
     case kProcessorRequestBranches:
@@ -404,7 +407,7 @@ void CZylWnd_Register::ToggleKeyboard() {
 
 void CZylWnd_Register::OnPasswordChanged() {
   if (m_nBranchCount == 0) return;
-  m_LoginButton.EnableWindow(!Text(m_Account).empty() && !Text(m_Password).empty());
+  m_LoginButton.EnableWindow(m_Account.GetWindowTextLength() > 0 && m_Password.GetWindowTextLength() > 0);
 }
 
 void CZylWnd_Register::OnSaveAccountClicked() {
@@ -503,6 +506,10 @@ void CZylWnd_Register::OnLoginAnswer() {
     LoginSucceeded(answer);
   else
     LoginFailed(head);
+  ForgetPassword();
+}
+
+void CZylWnd_Register::ForgetPassword() {
   login::WipeSecret(m_strPassword.data(), m_strPassword.size());
   m_strPassword.clear();
 }
@@ -573,7 +580,10 @@ void CZylWnd_Register::OnTimer(UINT_PTR id) {
       RequestBranches();
     }
   }
-  if (id == kTimerRequestTimeOut && !m_Pending.Expire(TimeOutSeconds()).empty()) ShowTimeOut();
+  if (id != kTimerRequestTimeOut) return;
+  const std::vector<int> expired = m_Pending.Expire(TimeOutSeconds());
+  if (std::find(expired.begin(), expired.end(), tradectrl::kLogin) != expired.end()) ForgetPassword();
+  if (!expired.empty()) ShowTimeOut();
 }
 
 void CZylWnd_Register::ShowTimeOut() {

@@ -126,6 +126,8 @@ class CZylWnd_Register : public CKestro_FunPanelWnd {
   void LoginSucceeded(const tagAns_Fun1002& answer);
   void LoginFailed(const tagTradeAnsHead& head);
   void ShowTimeOut();
+  // Wipes the password of the login in flight.
+  void ForgetPassword();
   void WriteConnectRecord();
   void MakeLoginModeLayout();
   // A key-down with the focus on focus; true when taken.

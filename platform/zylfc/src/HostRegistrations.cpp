@@ -1000,6 +1000,13 @@ CString CZylDataChannelCtrl::GetHostProgramPath() {
 
 CWnd* CZylDataChannelCtrl::GetZylMainWnd() { return zylfc::DockContainer(); }
 
+BOOL CZylDataChannelCtrl::TranslateFrameMessage(UINT message, WPARAM wParam, LPARAM lParam, int, int) {
+  CWnd* frame = GetZylMainWnd();
+  if (!frame) return FALSE;
+  MSG msg{frame->GetSafeHwnd(), message, wParam, lParam, 0, {}};
+  return frame->PreTranslateMessage(&msg);
+}
+
 BOOL CZylDataChannelCtrl::RegisterAccelerator(UINT key, UINT flags, UINT code, int, int, LPCSTR text1, LPCSTR text2,
                                               int flag) {
   zylfc::HostState& host = zylfc::TheHost();

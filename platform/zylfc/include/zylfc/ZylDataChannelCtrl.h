@@ -235,6 +235,9 @@ class CZylDataChannelCtrl {
   // The host's main window (the frame its views live in): workbench accelerators (zylfc/ZylAppStudioView.h) work
   // from every window below it, and the start and studio views fill what its tool bars leave.
   static CWnd* GetZylMainWnd();
+  // A message (a key) offered to the host's main frame as if pressed in it, so that the workbench's keys work
+  // from a window outside it (a modal dialog); TRUE when the frame took it.
+  static BOOL TranslateFrameMessage(UINT message, WPARAM wParam, LPARAM lParam, int reserved1, int reserved2);
 
   // ---- Host services that are recorded, not carried out ----------------------------------------------
   //
