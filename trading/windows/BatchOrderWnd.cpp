@@ -273,22 +273,29 @@ void CKestro_BatchOrderWnd::ChooseAccount(const batch::MarketBoard& wanted) {
   m_form.UpdateData(FALSE);
 }
 
-bool CKestro_BatchOrderWnd::SendOrder(OrderTerms terms) {
+bool CKestro_BatchOrderWnd::BeginRun() {
   const tagAns_Fun1020_Ext* account = ChosenAccount();
-  if (!account || !GetFunView()) return false;
-  terms.stock = m_strStock.c_str();
-  FillOrderRequest(*account, terms, m_order.value);
-  const bool taken = SendTradeRequest(*GetFunView(), *account, static_cast<short>(m_nAccount), tradectrl::kOrder,
-                                      &m_order.value, sizeof m_order.value);
+  if (!account) return false;
+  m_runAccount.value = *account;
+  m_nRunAccountIndex = static_cast<short>(m_nAccount);
+  m_strRunStock = m_strStock;
+  m_run.Begin();
+  return true;
+}
+
+bool CKestro_BatchOrderWnd::SendOrder(OrderTerms terms) {
+  if (!m_run.IsActive() || !GetFunView()) return false;
+  const tagAns_Fun1020_Ext& account = m_runAccount.value;
+  terms.stock = m_strRunStock.c_str();
+  FillOrderRequest(account, terms, m_order.value);
+  const bool taken = SendTradeRequest(*GetFunView(), account, m_nRunAccountIndex, tradectrl::kOrder, &m_order.value,
+                                      sizeof m_order.value);
   m_run.CountSend(taken);
   if (taken) m_pending.Sent(tradectrl::kOrder);
   return taken;
 }
 
-int CKestro_BatchOrderWnd::AnswerConnectId(short /*accountIndex*/) const {
-  const tagAns_Fun1020_Ext* account = ChosenAccount();
-  return account ? account->nConnectID : -1;
-}
+int CKestro_BatchOrderWnd::AnswerConnectId(short /*accountIndex*/) const { return m_runAccount.value.nConnectID; }
 
 OrderAnswer CKestro_BatchOrderWnd::ReadAnswer(LPARAM param) {
   const auto index = static_cast<short>(LOWORD(param));
