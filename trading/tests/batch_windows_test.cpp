@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -29,8 +30,24 @@ constexpr int kWndTypeSingleBatch = 15;
 constexpr int kWndTypeLadder = 24;
 constexpr int kWndTypeMultiBatch = 27;
 
-// Sets the ladder's values and confirms with Yes.
-void ConfirmLadder(CZylWnd_SuperResourceBS& wnd, double quantity, double startPrice, double step);
+// Sets three values of a window's form and confirms with Yes.
+template <class Wnd>
+void SetAndConfirm(Wnd& wnd, std::initializer_list<std::pair<double Wnd::*, double>> values) {
+  for (const auto& [member, value] : values) wnd.*member = value;
+  wnd.Form().UpdateData(FALSE);
+  win::UiDriver::Instance().ExpectMessageBox(IDYES);
+  wnd.Confirm();
+}
+// The values A and B and the price of a batch window (single- or multi-account), confirmed with Yes.
+template <class Wnd>
+void Confirm(Wnd& wnd, double valueA, double valueB, double price) {
+  SetAndConfirm<Wnd>(wnd, {{&Wnd::m_dValueA, valueA}, {&Wnd::m_dValueB, valueB}, {&Wnd::m_dPrice, price}});
+}
+// The ladder's values, confirmed with Yes.
+void ConfirmLadder(CZylWnd_SuperResourceBS& wnd, double quantity, double startPrice, double step) {
+  using W = CZylWnd_SuperResourceBS;
+  SetAndConfirm<W>(wnd, {{&W::m_dQuantity, quantity}, {&W::m_dStartPrice, startPrice}, {&W::m_dStep, step}});
+}
 
 class BatchWndTest : public kestrotest::QuotedRoadTest {
  protected:
@@ -49,15 +66,6 @@ class BatchWndTest : public kestrotest::QuotedRoadTest {
   }
   CZylWnd_SuperResourceBS& ShowLadder(int function, const char* stock) {
     return Show<CZylWnd_SuperResourceBS>(function, stock, kWndTypeLadder);
-  }
-  // Sets the values and confirms with Yes.
-  void Confirm(CZylWnd_SuperBathBS& wnd, double valueA, double valueB, double price) {
-    wnd.m_dValueA = valueA;
-    wnd.m_dValueB = valueB;
-    wnd.m_dPrice = price;
-    wnd.Form().UpdateData(FALSE);
-    win::UiDriver::Instance().ExpectMessageBox(IDYES);
-    wnd.Confirm();
   }
   std::vector<int> OrdersAtServer() const {
     std::vector<int> quantities;
@@ -241,16 +249,6 @@ TEST_F(BatchWndTest, AMultiAccountRoundSendsEveryOrderAtOnceAndSummarisesWhenAll
   EXPECT_FALSE(wnd.Run().IsActive());
 }
 
-// Values set in the multi-account form, confirmed with Yes.
-void ConfirmRound(CZylWnd_SuperBathExBS& wnd, double valueA, double valueB, double price) {
-  wnd.m_dValueA = valueA;
-  wnd.m_dValueB = valueB;
-  wnd.m_dPrice = price;
-  wnd.Form().UpdateData(FALSE);
-  win::UiDriver::Instance().ExpectMessageBox(IDYES);
-  wnd.Confirm();
-}
-
 TEST_F(BatchWndTest, AFormResetToNoTotalSendsNoRoundAgain) {
   const struct {
     int strategy;
@@ -264,13 +262,13 @@ TEST_F(BatchWndTest, AFormResetToNoTotalSendsNoRoundAgain) {
     SCOPED_TRACE(c.strategy);
     auto& wnd = Show<CZylWnd_SuperBathExBS>(c.strategy, "600000", kWndTypeMultiBatch);
     const std::size_t before = SentOrders().size();
-    ConfirmRound(wnd, c.valueA, c.valueB, 10.00);
+    Confirm(wnd, c.valueA, c.valueB, 10.00);
     AwaitOrders(1);
     road_->HandleReady();
     ASSERT_EQ(SentOrders().size(), before + 1);
     win::UiDriver::Instance().Reset();
     wnd.OnZylProcessor(CKestro_BatchOrderWnd::kResetId, 0);  // "重置": values and price 0
-    ConfirmRound(wnd, 0, 0, 10.00);
+    Confirm(wnd, 0, 0, 10.00);
     road_->HandleReady();
     EXPECT_EQ(MessageBoxTexts(), std::vector<std::string>{c.refusal});
     EXPECT_EQ(SentOrders().size(), before + 1) << "nothing more";
@@ -280,7 +278,7 @@ TEST_F(BatchWndTest, AFormResetToNoTotalSendsNoRoundAgain) {
 
 TEST_F(BatchWndTest, ASellRoundSendsNoMoreThanItsTotalAndTheConfirmationSaysWhatGoesOut) {
   auto& wnd = Show<CZylWnd_SuperBathExBS>(2208, "600000", kWndTypeMultiBatch);
-  ConfirmRound(wnd, 150, 1000000, 10.00);
+  Confirm(wnd, 150, 1000000, 10.00);
   AwaitOrders(1);
   EXPECT_EQ(OrdersAtServer(), std::vector<int>{100}) << "half a lot rounded down within the total";
   EXPECT_NE(MessageBoxTexts()[0].find("委托数: 100\n"), std::string::npos) << MessageBoxTexts()[0];
@@ -297,16 +295,6 @@ TEST_F(BatchWndTest, AMultiAccountRoundWithEverySendRefusedSaysSo) {
   EXPECT_EQ(MessageBoxTexts().back(), "不能发送委托请求\n所设批量条件不合");
   EXPECT_FALSE(wnd.Run().IsActive());
   EXPECT_EQ(wnd.OnZylProcessor(kestro::kProcessorAnswer, MAKELPARAM(0, kOrder)), 0) << "not awaited: another's";
-}
-
-// Sets the ladder's values and confirms with Yes.
-void ConfirmLadder(CZylWnd_SuperResourceBS& wnd, double quantity, double startPrice, double step) {
-  wnd.m_dQuantity = quantity;
-  wnd.m_dStartPrice = startPrice;
-  wnd.m_dStep = step;
-  wnd.Form().UpdateData(FALSE);
-  win::UiDriver::Instance().ExpectMessageBox(IDYES);
-  wnd.Confirm();
 }
 
 TEST_F(BatchWndTest, ALadderBuysFiveTimesAtRisingPricesOneAfterAnother) {
