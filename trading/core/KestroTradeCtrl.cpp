@@ -29,12 +29,12 @@ int CKestro_TradeCtrl::GetPartners(char* buffer, int length) const {
   return Call(kPartners, 0, 0, buffer, length);
 }
 
-int CKestro_TradeCtrl::ToStoredPassword(char* buffer, int length) const {
-  return Call(kPasswordForm, 0, 0, buffer, length);
+bool CKestro_TradeCtrl::ToStoredPassword(char* buffer, int length) const {
+  return Call(kPasswordForm, 0, 0, buffer, length) > 0;
 }
 
-int CKestro_TradeCtrl::ToClearPassword(char* buffer, int length) const {
-  return Call(kPasswordForm, 1, 0, buffer, length);
+bool CKestro_TradeCtrl::ToClearPassword(char* buffer, int length) const {
+  return Call(kPasswordForm, 1, 0, buffer, length) > 0;
 }
 
 int CKestro_TradeCtrl::SettingsRewritten() const { return Call(kSettingsRewritten, 0, 0, nullptr, 0); }
@@ -88,6 +88,10 @@ int CKestro_TradeCtrl::Send(tagTradeSendReq* block, const void* request) const {
 
 int CKestro_TradeCtrl::Read(tagTradeReadReq* block, void* destination, int most) const {
   return Call(kRead, Address(block), 0, static_cast<char*>(destination), most);
+}
+
+int CKestro_TradeCtrl::GiveUp(int connectId, int number) const {
+  return Call(kGiveUp, Id(connectId), number, nullptr, 0);
 }
 
 int CKestro_TradeCtrl::ConnectionCount() const { return Call(kConnectionCount, 0, 0, nullptr, 0); }

@@ -25,8 +25,10 @@ class CKestro_TradeCtrl {
   // -18: the partner records, 40 bytes each, into buffer (length bytes); the number of records.
   int GetPartners(char* buffer, int length) const;
   // -16: the password text in buffer converted in place, to its settings-file form or back to clear text.
-  int ToStoredPassword(char* buffer, int length) const;
-  int ToClearPassword(char* buffer, int length) const;
+  // True only when the control answered that it converted it (a positive result): on false the buffer may
+  // still hold the clear text and must not be stored.
+  bool ToStoredPassword(char* buffer, int length) const;
+  bool ToClearPassword(char* buffer, int length) const;
   // -15: the "SYSTRADE" section was rewritten.
   int SettingsRewritten() const;
   // -14: the path of the settings file holding "SYSTRADE"; empty when the control names none.
@@ -49,6 +51,8 @@ class CKestro_TradeCtrl {
   int Send(tagTradeSendReq* block, const void* request) const;
   // 11: with a null destination the number of records of the set, else the number copied (at most most).
   int Read(tagTradeReadReq* block, void* destination, int most) const;
+  // 15: nobody waits any more for the request numbered number; 1 when it was in flight.
+  int GiveUp(int connectId, int number) const;
   int ConnectionCount() const;
   // 12 with a buffer: the connection ids, at most most of them; the number of connections.
   int ConnectionIds(int* ids, int most) const;

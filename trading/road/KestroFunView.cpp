@@ -29,6 +29,7 @@ constexpr SendingTextEntry kSendingTexts[] = {
     {1043, "正在进行银行余额查询,请稍候..."}, {1044, "正在进行转账查询,请稍候..."},
 };
 constexpr char kOtherRequestText[] = "正在进行[%d]请求,请稍候...";
+constexpr char kLateAnswerText[] = "[%d]请求超时后才获应答,请查询确认结果";
 
 WORD HighWord(std::uintptr_t value) { return static_cast<WORD>((value >> 16) & 0xFFFF); }
 
@@ -53,6 +54,11 @@ tagTradeSendReq MakeSendBlock(int connectId, short accountIndex, int requestCode
   block.nReplyMsg = static_cast<int>(replyMsg);
   block.nReplyWnd = static_cast<int>(HandleToUlong(replyWnd));
   return block;
+}
+
+std::string LateAnswerText(int requestCode) {
+  const CString format = GetLngText(kLngGroup, kLngId, kLateAnswerText);
+  return FillPlaceholder(format.GetString(), "%d", std::to_string(requestCode));
 }
 
 CString SendingText(int requestCode) {
@@ -96,11 +102,16 @@ int CKestro_FunView::SendRequest(HWND replyWnd, UINT replyMsg, int /*reserved*/,
 }
 
 int CKestro_FunView::ReadAnswer(int connectId, short accountIndex, int requestCode, int setNumber,
-                                tagTradeAnsHead* head, int recordSize, void* destination, int most) {
+                                tagTradeAnsHead* head, int recordSize, void* destination, int most, short number) {
   if (!m_pTradeCtrl.IsPresent()) return 0;
   tagTradeReadReq block =
       ordwin::MakeReadBlock(connectId, accountIndex, requestCode, setNumber, head, recordSize);
+  block.nNumber = number;
   return m_pTradeCtrl.Read(&block, destination, most);
+}
+
+void CKestro_FunView::GiveUpRequest(int connectId, short number) {
+  if (m_pTradeCtrl.IsPresent() && number > 0) m_pTradeCtrl.GiveUp(connectId, number);
 }
 
 int CKestro_FunView::SetRequestStatus(int state, int requestCode, LPCSTR text) {
@@ -121,7 +132,12 @@ LRESULT CKestro_FunView::OnTradeAnswer(WPARAM wParam, LPARAM lParam) {
   if (wParam == 0 || !m_pCurSession) return 1;
   const int connectId = HighWord(wParam);
   if (!m_pCurSession->HasConnectID(connectId)) return 1;
-  if (HighWord(static_cast<std::uintptr_t>(lParam)) == kHoldersQueryCode) m_pCurSession->RefreshHolders(connectId);
+  const int requestCode = HighWord(static_cast<std::uintptr_t>(lParam));
+  if (requestCode == kHoldersQueryCode) m_pCurSession->RefreshHolders(connectId);
+  if (tradectrl::IsLateAnnouncement(lParam)) {
+    SetRequestStatus(kStatusFailed, requestCode, LateAnswerText(requestCode).c_str());
+    return 1;
+  }
   PostProcessor(kProcessorAnswer, lParam);
   return 1;
 }

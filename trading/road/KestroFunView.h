@@ -1,7 +1,13 @@
 // The function view: the view every trading window is docked in.  It carries the request road of the plug-in:
 // windows hand their request records to SendRequest, the control announces each answer with
 // tradectrl::kAnswerMessage, the view passes the announcement on as processor code kProcessorAnswer, and each
-// window reads its answer sets back through ReadAnswer.  It also keeps the status line of the current session
+// window reads its answer sets back through ReadAnswer.
+//
+// Every request the control takes has a number (SendRequest's out value).  The announcement names it
+// (tradectrl::AnnouncedNumber of the lParam), and a read that names it reads that request's own answer, however
+// many requests of one account and code are in flight: a window keeps the numbers it waits for, takes only
+// announcements of those, and tells the view of those it gives up on (GiveUpRequest).  An answer nobody waits
+// for any more comes as a late one: it is not passed to the windows; the status line tells of it.  It also keeps the status line of the current session
 // (SetRequestStatus), which the status strip shows.
 //
 // Processor codes travel to the view's window as kMsgZylProcessor with the code as wParam; the view hands them
@@ -71,6 +77,8 @@ std::string FillPlaceholder(std::string text, std::string_view placeholder, std:
 
 // The status line's text while request code is being sent.
 CString SendingText(int requestCode);
+// The status line's text when the answer to a request of the code came after its caller gave up on it.
+std::string LateAnswerText(int requestCode);
 
 }  // namespace kestro
 
@@ -83,13 +91,17 @@ class CKestro_FunView : public CZylView {
 
   // Wraps request in a send block and hands it to the control.  0 when the request was not taken (or there is
   // no control), else the control's answer.  route: the account's route text, at most its 8 bytes are sent.
-  // out, when given, receives the block's out value after the call.
+  // out, when given, receives the block's out value after the call: the request's number.
   int SendRequest(HWND replyWnd, UINT replyMsg, int reserved, int connectId, short accountIndex, int requestCode,
                   LPCSTR route, const void* request, int dataFlag, int dataSize, short* out);
-  // Reads answer set setNumber of the request.  With a null destination the number of records of the set,
-  // else the number copied (at most most).  head, when given, must be zeroed with its first int 96.
+  // Reads answer set setNumber of the request numbered number (0: the latest answer of the account and code
+  // held).  With a null destination the number of records of the set, else the number copied (at most most).
+  // head, when given, must be zeroed with its first int 96.
   int ReadAnswer(int connectId, short accountIndex, int requestCode, int setNumber, tagTradeAnsHead* head,
-                 int recordSize, void* destination, int most);
+                 int recordSize, void* destination, int most, short number = 0);
+  // The caller waits no more for the request numbered number (its time-out passed): its answer, when it comes,
+  // is a late one.
+  void GiveUpRequest(int connectId, short number);
   // Sets the current session's status and posts kProcessorStatusChanged; 0, with nothing posted, without a
   // current session.  A null text shows the banner, or for state 0 the request's sending text.
   int SetRequestStatus(int state, int requestCode, LPCSTR text);

@@ -25,12 +25,12 @@ constexpr int kQueriesStaleAfterOrders[] = {tradectrl::kCancellableQuery, tradec
 // The holder's route text: 8 bytes, NUL-terminated only when shorter.
 std::string RouteOf(const tagAns_Fun1020_Ext& holder) { return win::FieldText(holder.szRoute); }
 
-int ReadOneRecord(CKestro_FunView& view, int connectId, short accountIndex, int requestCode, tagTradeAnsHead& head,
-                  int recordSize, void* record) {
+int ReadOneRecord(CKestro_FunView& view, int connectId, short accountIndex, int requestCode, short number,
+                  tagTradeAnsHead& head, int recordSize, void* record) {
   view.SetRequestStatus(kStatusDone, requestCode, nullptr);
   head = tagTradeAnsHead{};
   head.nSize = sizeof head;
-  return view.ReadAnswer(connectId, accountIndex, requestCode, 0, &head, recordSize, record, 1);
+  return view.ReadAnswer(connectId, accountIndex, requestCode, 0, &head, recordSize, record, 1, number);
 }
 
 }  // namespace
@@ -75,15 +75,16 @@ bool IsAnswerSucceeded(const tagTradeAnsHead& head) {
   return std::memcmp(head.szCode, tradectrl::kAnswerSucceeded, sizeof head.szCode) == 0;
 }
 
-bool SendTradeRequest(CKestro_FunView& view, const tagAns_Fun1020_Ext& holder, short accountIndex,
-                      int requestCode, const void* record, int recordSize) {
+short SendTradeRequest(CKestro_FunView& view, const tagAns_Fun1020_Ext& holder, short accountIndex,
+                       int requestCode, const void* record, int recordSize) {
   view.SetRequestStatus(kStatusSending, requestCode, nullptr);
+  short number = 0;
   const int taken = view.SendRequest(view.GetSafeHwnd(), tradectrl::kAnswerMessage, 0, holder.nConnectID,
                                      accountIndex, requestCode, RouteOf(holder).c_str(), record, 1, recordSize,
-                                     nullptr);
-  if (taken) return true;
+                                     &number);
+  if (taken && number > 0) return number;
   view.SetRequestStatus(kStatusFailed, requestCode, GetLngText(kLngGroup, kLngId, kSendFailedText).GetString());
-  return false;
+  return 0;
 }
 
 OrderAnswer DecodeOrderAnswer(const tagTradeAnsHead& head, const tagAns_Fun1010& record, int read) {
@@ -96,19 +97,21 @@ OrderAnswer DecodeOrderAnswer(const tagTradeAnsHead& head, const tagAns_Fun1010&
   return answer;
 }
 
-OrderAnswer ReadOrderAnswer(CKestro_FunView& view, int connectId, short accountIndex) {
+OrderAnswer ReadOrderAnswer(CKestro_FunView& view, int connectId, short accountIndex, short number) {
   tagTradeAnsHead head;
   tagAns_Fun1010 record{};
-  const int read = ReadOneRecord(view, connectId, accountIndex, tradectrl::kOrder, head, sizeof record, &record);
+  const int read =
+      ReadOneRecord(view, connectId, accountIndex, tradectrl::kOrder, number, head, sizeof record, &record);
   OrderAnswer answer = DecodeOrderAnswer(head, record, read);
   if (!answer.accepted) view.SetRequestStatus(kStatusDone, tradectrl::kOrder, answer.message.c_str());
   return answer;
 }
 
-bool ReadAvailableAnswer(CKestro_FunView& view, int connectId, short accountIndex, tagAns_Fun1015& answer) {
+bool ReadAvailableAnswer(CKestro_FunView& view, int connectId, short accountIndex, short number,
+                         tagAns_Fun1015& answer) {
   tagTradeAnsHead head;
   tagAns_Fun1015 record{};
-  if (ReadOneRecord(view, connectId, accountIndex, tradectrl::kAvailable, head, sizeof record, &record) < 1)
+  if (ReadOneRecord(view, connectId, accountIndex, tradectrl::kAvailable, number, head, sizeof record, &record) < 1)
     return false;
   answer = record;
   return true;

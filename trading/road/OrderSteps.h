@@ -66,9 +66,9 @@ void FillAvailableRequest(const tagAns_Fun1020_Ext& holder, const char* stock, t
 bool IsAnswerSucceeded(const tagTradeAnsHead& head);
 
 // Sends one request record of the holder's account through the view, the view's window taking the answer:
-// the status shows the request being sent; when the control does not take it, the status shows "发送失败..."
-// (failed) and the result is false.
-bool SendTradeRequest(CKestro_FunView& view, const tagAns_Fun1020_Ext& holder, short accountIndex,
+// the status shows the request being sent.  The request's number, by which its answer is announced and read;
+// when the control does not take it, the status shows "发送失败..." (failed) and the result is 0.
+short SendTradeRequest(CKestro_FunView& view, const tagAns_Fun1020_Ext& holder, short accountIndex,
                       int requestCode, const void* record, int recordSize);
 
 // The answer to an order.
@@ -82,10 +82,13 @@ struct OrderAnswer {
 // record and the success code.  The texts are read within their fields.
 OrderAnswer DecodeOrderAnswer(const tagTradeAnsHead& head, const tagAns_Fun1010& record, int read);
 
-// Reads the answer to an order of the account and shows it in the status: answered, or the refusal's message.
-OrderAnswer ReadOrderAnswer(CKestro_FunView& view, int connectId, short accountIndex);
-// Reads the answer to an available-amount request into answer; false when it delivered no record.
-bool ReadAvailableAnswer(CKestro_FunView& view, int connectId, short accountIndex, tagAns_Fun1015& answer);
+// Reads the answer to the order numbered number of the account and shows it in the status: answered, or the
+// refusal's message.  number: SendTradeRequest's result, or the announcement's (tradectrl::AnnouncedNumber).
+OrderAnswer ReadOrderAnswer(CKestro_FunView& view, int connectId, short accountIndex, short number);
+// Reads the answer to the available-amount request numbered number into answer; false when it delivered no
+// record.
+bool ReadAvailableAnswer(CKestro_FunView& view, int connectId, short accountIndex, short number,
+                         tagAns_Fun1015& answer);
 
 // After orders: the cached answers of the cancellable orders, orders, holdings and fills queries of the
 // account index are marked stale, so the next visit asks again.  A query with no entry is left without one.

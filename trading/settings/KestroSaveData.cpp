@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string.h>
 #include <string>
 #include <vector>
 
@@ -45,8 +46,11 @@ void ConvertPassword(tagTradeConnect& record, const CKestro_TradeCtrl& control, 
   std::array<char, sizeof record.szPassword> buffer{};
   win::CopyToField(buffer.data(), buffer.size(), text);
   const int size = static_cast<int>(buffer.size());
-  if ((toStored ? control.ToStoredPassword(buffer.data(), size) : control.ToClearPassword(buffer.data(), size)) < 0) {
-    win::Log(win::LogLevel::Warning, "Kestro.Set: a saved password can't be converted; it is dropped");
+  if (!(toStored ? control.ToStoredPassword(buffer.data(), size) : control.ToClearPassword(buffer.data(), size))) {
+    explicit_bzero(buffer.data(), buffer.size());
+    win::Log(win::LogLevel::Warning, toStored ? "Kestro.Set: the trading control could not seal the password into "
+                                                "the record's field (its log tells why); no password is kept there"
+                                              : "Kestro.Set: a saved password can't be read back; it is dropped");
     return;
   }
   win::CopyToField(record.szPassword, win::FieldText(buffer.data(), buffer.size()));

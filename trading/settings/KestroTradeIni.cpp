@@ -1,6 +1,7 @@
 #include "settings/KestroTradeIni.h"
 
 #include <fcntl.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,7 +90,7 @@ std::string ClearPassword(const Section& section, const CKestro_TradeCtrl& contr
   std::array<char, kStoredPasswordSize> buffer{};
   win::CopyToField(buffer.data(), buffer.size(), section.Text(kKeyPassword, "", buffer.size()));
   if (buffer[0] == '\0') return {};
-  if (control.ToClearPassword(buffer.data(), static_cast<int>(buffer.size())) < 0) {
+  if (!control.ToClearPassword(buffer.data(), static_cast<int>(buffer.size()))) {
     win::Log(win::LogLevel::Warning, "SYSTRADE: the saved password can't be read back; it is dropped");
     return {};
   }
@@ -102,8 +103,11 @@ std::string StoredPassword(const tagTradeConnect& connect, const CKestro_TradeCt
   if (!connect.bSavePassword || clear.empty()) return {};
   std::array<char, kStoredPasswordSize> buffer{};
   win::CopyToField(buffer.data(), buffer.size(), clear);
-  if (control.ToStoredPassword(buffer.data(), static_cast<int>(buffer.size())) < 0) {
-    win::Log(win::LogLevel::Warning, "SYSTRADE: the password has no stored form; it is not saved");
+  if (!control.ToStoredPassword(buffer.data(), static_cast<int>(buffer.size()))) {
+    explicit_bzero(buffer.data(), buffer.size());
+    win::Log(win::LogLevel::Warning,
+             "SYSTRADE: the trading control could not seal the password into the settings' field (its log tells "
+             "why); no password is saved");
     return {};
   }
   buffer.back() = '\0';

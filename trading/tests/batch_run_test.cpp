@@ -31,7 +31,7 @@ TEST(BatchRunTest, TheSummaryComesOnlyWhenEveryOrderHasItsOutcome) {
     SCOPED_TRACE(c.name);
     BatchRun run;
     run.Begin();
-    for (std::size_t i = 0; i < c.answers.size(); ++i) run.CountSend(true);
+    for (std::size_t i = 0; i < c.answers.size(); ++i) run.CountSend(static_cast<short>(i + 1));
     for (std::size_t i = 0; i < c.answers.size(); ++i) {
       EXPECT_FALSE(run.AllAnswered());
       run.CountAnswer(c.answers[i]);
@@ -44,21 +44,41 @@ TEST(BatchRunTest, TheSummaryComesOnlyWhenEveryOrderHasItsOutcome) {
 TEST(BatchRunTest, ANewRunCountsOnlyItsOwnAnswers) {
   BatchRun run;
   run.Begin();
-  run.CountSend(true);
-  run.CountSend(false);  // refused: rejected at once
+  run.CountSend(1);
+  run.CountSend(0);  // refused: rejected at once
   EXPECT_EQ(run.Rejected(), 1);
   run.CountAnswer(false);
   EXPECT_TRUE(run.AllAnswered());
   EXPECT_EQ(run.Summary("本次批量委托完成"), "本次批量委托完成\n共请求:  2\n  成功:  0\n");
 
   run.Begin();
-  run.CountSend(true);
-  run.CountSend(true);
+  run.CountSend(2);
+  run.CountSend(3);
   run.CountAnswer(true);
   EXPECT_FALSE(run.AllAnswered()) << "the rejections of the run before do not count";
   run.CountAnswer(true);
   EXPECT_TRUE(run.AllAnswered());
   EXPECT_EQ(run.Summary("本次批量委托完成"), "本次批量委托完成\n共请求:  2\n  成功:  2\n");
+}
+
+TEST(BatchRunTest, OnlyTheAnswersOfTheRunsOwnOrdersAreTakenEachOnce) {
+  BatchRun run;
+  run.Begin();
+  run.CountSend(7);
+  run.CountSend(9);
+  const struct {
+    const char* name;
+    LPARAM announcement;
+    bool taken;
+  } cases[] = {
+      {"another window's order", AnswerAnnouncement(0, kOrder, 8, false), false},
+      {"the run's order", AnswerAnnouncement(0, kOrder, 7, false), true},
+      {"the same answer again", AnswerAnnouncement(0, kOrder, 7, false), false},
+      {"another code under the order's number", AnswerAnnouncement(0, kAvailable, 9, false), false},
+      {"an announcement without a number", MAKELPARAM(0, kOrder), false},
+      {"the run's other order, of another account", AnswerAnnouncement(3, kOrder, 9, false), true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(run.TakeAnswer(c.announcement), c.taken) << c.name;
 }
 
 TEST(BatchRunTest, AnAcceptedRunMarksTheQueriesOfEveryLoginAccountStale) {
@@ -77,7 +97,7 @@ TEST(BatchRunTest, AnAcceptedRunMarksTheQueriesOfEveryLoginAccountStale) {
     }
     BatchRun run;
     run.Begin();
-    run.CountSend(true);
+    run.CountSend(1);
     run.CountAnswer(accepted);
     kestro::FinishBatch(session, run, session.m_nLoginAccountCount);
 
@@ -112,15 +132,20 @@ class BatchRoundTest : public zyltest::ClientHomeRootTest {
   }
 
   const char* HolderCode(int index) const { return road_->Session().m_pHolders[index].szHolder; }
-  bool SendRound(std::initializer_list<RoundRow> rows, std::int64_t limit) {
-    const kestro::OrderTerms terms{"600000", 'B', 0, 100100, 'B', 93000};
+  bool SendRound(std::initializer_list<RoundRow> rows, std::int64_t limit, char side = 'B') {
+    const kestro::OrderTerms terms{"600000", side, 0, 100100, 'B', 93000};
     return kestro::SendBatchRound(road_->View(), road_->Session(), std::vector<RoundRow>(rows), limit, terms, run_);
   }
-  // Reads each order answer as it comes until the run has every outcome; false when answers stop coming.
+  // Reads each order answer as it comes, as the batch windows do, until the run has every outcome; false when
+  // answers stop coming.
   bool AnswerAll() {
     while (!run_.AllAnswered()) {
       if (!road_->AwaitAnswer(kOrder)) return false;
-      run_.CountAnswer(kestro::ReadOrderAnswer(road_->View(), id_, 0).accepted);
+      const LPARAM announcement = road_->LastAnswer();
+      if (!run_.TakeAnswer(announcement)) continue;
+      run_.CountAnswer(kestro::ReadOrderAnswer(road_->View(), id_, static_cast<short>(LOWORD(announcement)),
+                                               tradectrl::AnnouncedNumber(announcement))
+                           .accepted);
     }
     return true;
   }
@@ -142,6 +167,30 @@ TEST_F(BatchRoundTest, EveryOrderOfTheTickedRowsGoesOutAtOnce) {
   ASSERT_TRUE(AnswerAll());
   EXPECT_EQ(OrdersAtServer(), 4);
   EXPECT_EQ(run_.Summary("本次批量委托完成"), "本次批量委托完成\n共请求:  4\n  成功:  4\n");
+}
+
+TEST_F(BatchRoundTest, EachOrderOfOneAccountInFlightCountsItsOwnAnswer) {
+  // The Shanghai account holds 1000 shares of 600000; each round sells more than are left.
+  const struct {
+    const char* name;
+    std::int64_t quantity;
+    std::int64_t limit;
+    int accepted;
+  } cases[] = {
+      {"one of three accepted", 2100, 700, 1},  // 300 left
+      {"two of three accepted", 450, 150, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    run_.Begin();
+    ASSERT_TRUE(SendRound({{HolderCode(0), true, c.quantity}}, c.limit, 'S'));
+    ASSERT_EQ(run_.Sent(), 3);
+    ASSERT_TRUE(AnswerAll());
+    EXPECT_EQ(run_.Accepted(), c.accepted);
+    EXPECT_EQ(run_.Rejected(), 3 - c.accepted);
+    EXPECT_EQ(run_.Summary("本次批量委托完成"),
+              "本次批量委托完成\n共请求:  3\n  成功:  " + std::to_string(c.accepted) + "\n");
+  }
 }
 
 TEST_F(BatchRoundTest, ARefusedSendIsRejectedAndTheSummaryStillComes) {

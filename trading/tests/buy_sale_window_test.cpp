@@ -209,7 +209,7 @@ TEST_F(BuySaleWndTest, ALargeOrderGoesOutInPartsOfTheSplitQuantityEachAfterTheAn
     EXPECT_EQ(std::string(order.szOrderTime, 6).find_first_not_of("0123456789"), std::string::npos);
     EXPECT_EQ(order.cSide, 'B');
     EXPECT_EQ(order.cSideCopy, 'B');
-    wnd.OnZylProcessor(20993, MAKELPARAM(0, tradectrl::kOrder));
+    wnd.OnZylProcessor(20993, control_.Announcement(0, tradectrl::kOrder));
   }
   EXPECT_EQ(quantities, (std::vector<int>{100, 100, 50}));
   EXPECT_EQ(orders().size(), 3u);

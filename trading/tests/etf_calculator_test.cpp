@@ -56,8 +56,8 @@ class EtfCalculatorTest : public OrderWndTest {
     for (int index = 0; index < count; ++index) components.records.append(reinterpret_cast<const char*>(&row), sizeof row);
     control_.SetAnswer(kConnectId, tradectrl::kEtfComponents, 0, components);
     wnd.Form().SetCode("510050");
-    wnd.OnZylProcessor(20993, MAKELPARAM(0, tradectrl::kEtfQuery));
-    wnd.OnZylProcessor(20993, MAKELPARAM(0, tradectrl::kEtfComponents));
+    wnd.OnZylProcessor(20993, control_.Announcement(0, tradectrl::kEtfQuery));
+    wnd.OnZylProcessor(20993, control_.Announcement(0, tradectrl::kEtfComponents));
   }
 };
 

@@ -333,6 +333,24 @@ TEST_F(FundWndTest, AnOrderWithoutTheChosenFundsQuoteAsksAboutTheRiskFirst) {
   }
 }
 
+TEST_F(FundWndTest, TheQuoteOfAFundNoLongerChosenIsNotTaken) {
+  road_->Server().Script(kFundQuote, {tradesvc::ScriptedFate::Held, "", ""});
+  CZylWnd_OpenFundBS& wnd = ShowForm(1702);  // 江海成长's quote held: no risk question for it
+  ASSERT_TRUE(road_->PumpUntil([&] { return CallsOf(kFundQuote) == 1; }));
+  road_->Server().Script(kFundQuote, {});
+  wnd.Form().SetFocusItem(wnd.Value(Row::kRowCompany), 0);
+  wnd.m_nCompanyIndex = 1;  // 平海股票 lies above the customer's risk tolerance
+  wnd.Form().UpdateData(FALSE);
+  wnd.SendMessage(WM_COMMAND, MAKEWPARAM(kZylCtrlGroupChoiceId, CBN_SELCHANGE), 0);
+  ASSERT_TRUE(road_->PumpUntil([&] { return wnd.HasQuote(); }));
+  ASSERT_EQ(wnd.RiskMatch(), '1');
+  road_->ForgetHeard();
+  road_->Server().ReleaseHeld();  // the first fund's answer, late
+  ASSERT_TRUE(road_->AwaitAnswer(kFundQuote));
+  road_->HandleReady();
+  EXPECT_EQ(wnd.RiskMatch(), '1') << "still the chosen fund's";
+}
+
 TEST_F(FundWndTest, ASecondOrderWaitsForTheFirstsAnswer) {
   resource_.m_bShowAnswerBox = 0;
   CZylWnd_OpenFundBS& wnd = ShowForm(1702);

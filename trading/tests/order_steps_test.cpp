@@ -16,6 +16,7 @@
 #include "win/clock.h"
 #include "win/textfield.h"
 #include "zyltest/ClientHomeRoot.h"
+#include "zyltest/WaitUntil.h"
 
 namespace {
 
@@ -231,15 +232,23 @@ class OrderRoadTest : public zyltest::ClientHomeRootTest {
   const tagAns_Fun1020_Ext& ShanghaiHolder() const { return road_->Session().m_pHolders[0]; }
   const tagTradeStatus& Status() const { return road_->Session().m_Status; }
 
-  // Sends a buy of the Shanghai account; its answer read once it came.
-  std::optional<kestro::OrderAnswer> Buy(const char* stock, int quantity, double price) {
+  // Sends a buy of the Shanghai account: its request number, 0 when it was not taken.
+  short SendBuy(const char* stock, int quantity, double price) {
     kestro::WipedRecord<tagReq_Fun1010> order;
     const std::optional<int> scaled = kestro::ScaledPrice(price);
     kestro::FillOrderRequest(ShanghaiHolder(), {stock, 'B', quantity, scaled.value_or(0), ' ', 93000}, order.value);
-    if (!kestro::SendTradeRequest(road_->View(), ShanghaiHolder(), 0, kOrder, &order.value, sizeof order.value))
-      return std::nullopt;
-    if (!road_->AwaitAnswer(kOrder)) return std::nullopt;
-    return kestro::ReadOrderAnswer(road_->View(), id_, 0);
+    return kestro::SendTradeRequest(road_->View(), ShanghaiHolder(), 0, kOrder, &order.value, sizeof order.value);
+  }
+  // Sends a buy of the Shanghai account; its answer read once it came.
+  std::optional<kestro::OrderAnswer> Buy(const char* stock, int quantity, double price) {
+    const short number = SendBuy(stock, quantity, price);
+    if (!number || !road_->AwaitAnswer(kOrder)) return std::nullopt;
+    return kestro::ReadOrderAnswer(road_->View(), id_, 0, number);
+  }
+  std::string ContractOf(int quantity) const {
+    for (const tradesvc::Order& order : road_->Server().Office().orders)
+      if (order.quantity == quantity) return order.contract;
+    return {};
   }
 
   std::unique_ptr<TradingRoad> road_;
@@ -315,14 +324,37 @@ TEST_F(OrderRoadTest, ASendTheControlRefusesShowsSendFailedAndReachesNoServer) {
 TEST_F(OrderRoadTest, TheAvailableAmountIsReadFromItsAnswer) {
   kestro::WipedRecord<tagReq_Fun1015> request;
   kestro::FillAvailableRequest(ShanghaiHolder(), "600000", request.value);
-  ASSERT_TRUE(kestro::SendTradeRequest(road_->View(), ShanghaiHolder(), 0, kAvailable, &request.value,
-                                       sizeof request.value));
+  const short number =
+      kestro::SendTradeRequest(road_->View(), ShanghaiHolder(), 0, kAvailable, &request.value, sizeof request.value);
+  ASSERT_GT(number, 0);
   ASSERT_TRUE(road_->AwaitAnswer(kAvailable));
   tagAns_Fun1015 answer{};
-  ASSERT_TRUE(kestro::ReadAvailableAnswer(road_->View(), id_, 0, answer));
+  ASSERT_TRUE(kestro::ReadAvailableAnswer(road_->View(), id_, 0, number, answer));
   EXPECT_EQ(int{answer.nShares}, 1000);
   EXPECT_EQ(double{answer.dAvailable}, 100000.0);
-  EXPECT_FALSE(kestro::ReadAvailableAnswer(road_->View(), id_, 1, answer)) << "no answer for another account";
+  EXPECT_FALSE(kestro::ReadAvailableAnswer(road_->View(), id_, 1, number, answer)) << "no answer for another account";
+}
+
+TEST_F(OrderRoadTest, AnOrderGivenUpOnIsToldAsLateAndTheNextOrderShowsItsOwnResult) {
+  road_->Server().Script(kOrder, {tradesvc::ScriptedFate::Held, {}, {}});
+  const short first = SendBuy("600000", 100, 10.01);
+  ASSERT_GT(first, 0);
+  road_->View().GiveUpRequest(id_, first);  // the window's time-out passed
+  const short second = SendBuy("600000", 200, 10.01);
+  ASSERT_GT(second, 0);
+  ASSERT_TRUE(road_->Server().WaitForCalls(5, zyltest::kPatience));
+  road_->ForgetHeard();
+  road_->Server().ReleaseHeld();
+
+  // The held answers come oldest first: the late one is told before the one waited for arrives.
+  ASSERT_TRUE(road_->AwaitAnswer(kOrder));
+  EXPECT_EQ(tradectrl::AnnouncedNumber(road_->LastAnswer()), second) << "the late answer is passed to no window";
+  EXPECT_EQ(win::FieldText(Status().szText), kestro::LateAnswerText(kOrder)) << "the status line tells of it";
+  EXPECT_EQ(Status().nState, kestro::kStatusFailed);
+  const kestro::OrderAnswer answer = kestro::ReadOrderAnswer(road_->View(), id_, 0, second);
+  EXPECT_TRUE(answer.accepted) << answer.message;
+  EXPECT_EQ(answer.contract, ContractOf(200));
+  EXPECT_NE(answer.contract, ContractOf(100));
 }
 
 }  // namespace

@@ -212,14 +212,19 @@ TEST_F(OtherOrdersWndTest, OnlyAnAnswerCodeOfExactlyThreeZerosShowsTheContractNu
     set.records.assign(static_cast<std::size_t>(c.records) * sizeof(tagAns_Fun1010), '\0');
     if (c.records) set.records.replace(0, 5, "H0815");
     control_.SetAnswer(kConnectId, 1013, 0, set);
+    Fill(wnd, "2.5", "300");
+    win::UiDriver::Instance().ExpectMessageBox(IDYES);
+    ASSERT_TRUE(wnd.SendOtherOrder()) << c.name;
     win::UiDriver::Instance().ExpectMessageBox(IDOK);
-    wnd.SendMessage(0x5013, MAKEWPARAM(0, kConnectId), MAKELPARAM(0, 1013));
+    wnd.SendMessage(0x5013, MAKEWPARAM(0, kConnectId), control_.Announcement(0, 1013));
     EXPECT_EQ(LastBox().text, c.shown) << c.name;
     EXPECT_EQ(LastBox().caption, c.caption) << c.name;
   }
   const std::size_t boxes = win::UiDriver::Instance().Records(win::UiKind::MessageBox).size();
-  wnd.SendMessage(0x5013, 0, MAKELPARAM(0, 1013));
+  wnd.SendMessage(0x5013, 0, control_.Announcement(0, 1013));
   EXPECT_EQ(win::UiDriver::Instance().Records(win::UiKind::MessageBox).size(), boxes) << "no connection: nothing";
+  wnd.SendMessage(0x5013, MAKEWPARAM(0, kConnectId), control_.Announcement(0, 1013));
+  EXPECT_EQ(win::UiDriver::Instance().Records(win::UiKind::MessageBox).size(), boxes) << "answered already: nothing";
 }
 
 TEST_F(OtherOrdersWndTest, EnterOnASixCharacterCodeInTheLofModesMovesToTheQuantity) {

@@ -46,7 +46,7 @@ TEST_F(RequestRoadTest, SendBlockCarriesTheRequestAtItsFixedOffsets) {
     EXPECT_EQ(view_->SendRequest(reply, tradectrl::kAnswerMessage, 0, kConnectId, c.accountIndex, c.requestCode, c.route,
                                  c.dataSize ? record : nullptr, c.dataFlag, c.dataSize, &out),
               1);
-    EXPECT_EQ(out, control_.outValue) << "the block's out value comes back";
+    EXPECT_EQ(out, control_.lastNumber) << "the block's out value, the request's number, comes back";
     ASSERT_EQ(control_.sent.size(), 1u);
     const tagTradeSendReq& block = control_.sent[0].block;
     EXPECT_EQ(At<int>(&block, 0), 50);

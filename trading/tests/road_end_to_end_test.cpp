@@ -83,7 +83,8 @@ TEST_F(RoadEndToEndTest, TheLoginRoadIsAnsweredByTheServerAndReadBackThroughTheV
   ASSERT_EQ(answers.size(), 3u);
   const int codes[] = {kBranchQuery, kLogin, kHoldersQuery};
   for (std::size_t i = 0; i < answers.size(); ++i)
-    EXPECT_EQ(answers[i].lParam, MAKELONG(0, codes[i])) << "the announcement's lParam unchanged";
+    EXPECT_EQ(answers[i].lParam, AnswerAnnouncement(0, codes[i], static_cast<int>(i + 1), false))
+        << "the announcement's lParam unchanged: each request's own number";
 
   // The shareholder records are the session's before any window hears of the 1020 answer.
   const auto announced = std::find_if(road_->Heard().begin(), road_->Heard().end(), [](const HeardAtView& heard) {

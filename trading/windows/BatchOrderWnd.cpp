@@ -288,11 +288,11 @@ bool CKestro_BatchOrderWnd::SendOrder(OrderTerms terms) {
   const tagAns_Fun1020_Ext& account = m_runAccount.value;
   terms.stock = m_strRunStock.c_str();
   FillOrderRequest(account, terms, m_order.value);
-  const bool taken = SendTradeRequest(*GetFunView(), account, m_nRunAccountIndex, tradectrl::kOrder, &m_order.value,
-                                      sizeof m_order.value);
-  m_run.CountSend(taken);
-  if (taken) m_pending.Sent(tradectrl::kOrder);
-  return taken;
+  const short number = SendTradeRequest(*GetFunView(), account, m_nRunAccountIndex, tradectrl::kOrder,
+                                        &m_order.value, sizeof m_order.value);
+  m_run.CountSend(number);
+  if (number) m_pending.Sent(tradectrl::kOrder);
+  return number != 0;
 }
 
 int CKestro_BatchOrderWnd::AnswerConnectId(short /*accountIndex*/) const { return m_runAccount.value.nConnectID; }
@@ -300,7 +300,7 @@ int CKestro_BatchOrderWnd::AnswerConnectId(short /*accountIndex*/) const { retur
 OrderAnswer CKestro_BatchOrderWnd::ReadAnswer(LPARAM param) {
   const auto index = static_cast<short>(LOWORD(param));
   if (!GetFunView()) return {};
-  return ReadOrderAnswer(*GetFunView(), AnswerConnectId(index), index);
+  return ReadOrderAnswer(*GetFunView(), AnswerConnectId(index), index, tradectrl::AnnouncedNumber(param));
 }
 
 void CKestro_BatchOrderWnd::Refuse(const std::string& text, UINT focusId) {
@@ -414,16 +414,17 @@ LRESULT CKestro_BatchOrderWnd::OnProcessorMessage(WPARAM wParam, LPARAM lParam) 
 
 LRESULT CKestro_BatchOrderWnd::OnAnswer(UINT code, LPARAM param) {
   const int request = HIWORD(param);
-  const bool awaited = m_pending.IsPending(request) || (request == tradectrl::kOrder && m_run.IsActive());
-  if (!awaited) return Lists() ? Lists()->PassAnswer(code, param) : 0;  // the lists' or another window's
-  m_pending.Answered(request);
-  if (request != tradectrl::kOrder) {
-    Status(kStatusDone, request, nullptr);
-    OnAvailableAnswer(param);
+  if (request == tradectrl::kOrder && m_run.TakeAnswer(param)) {
+    m_pending.Answered(request);
+    m_run.CountAnswer(ReadAnswer(param).accepted);
+    OnOrderAnswer();
     return 1;
   }
-  m_run.CountAnswer(ReadAnswer(param).accepted);
-  OnOrderAnswer();
+  if (request == tradectrl::kOrder || !m_pending.IsPending(request))
+    return Lists() ? Lists()->PassAnswer(code, param) : 0;  // the lists' or another window's
+  m_pending.Answered(request);
+  Status(kStatusDone, request, nullptr);
+  OnAvailableAnswer(param);
   return 1;
 }
 

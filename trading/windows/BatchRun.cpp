@@ -18,12 +18,16 @@ void BatchRun::Begin() {
   m_bActive = true;
 }
 
-void BatchRun::CountSend(bool taken) {
+void BatchRun::CountSend(short number) {
   ++m_nSent;
-  if (taken)
+  if (number > 0 && m_awaited.insert(number).second)
     ++m_nTaken;
   else
     ++m_nRejected;
+}
+
+bool BatchRun::TakeAnswer(LPARAM announcement) {
+  return HIWORD(announcement) == tradectrl::kOrder && m_awaited.erase(tradectrl::AnnouncedNumber(announcement)) != 0;
 }
 
 void BatchRun::CountAnswer(bool accepted) {
@@ -46,9 +50,9 @@ bool IsRowHolder(const tagAns_Fun1020_Ext& holder, const char* holderCode) {
   return holder.cAccountKind != '2' && std::strncmp(holder.szHolder, holderCode, sizeof holder.szHolder) == 0;
 }
 
-// One order of the holder's account; false when the control did not take it.
-bool SendOrder(CKestro_FunView& view, const tagAns_Fun1020_Ext& holder, short accountIndex, int quantity,
-               OrderTerms terms, WipedRecord<tagReq_Fun1010>& order) {
+// One order of the holder's account: its request number, 0 when the control did not take it.
+short SendOrder(CKestro_FunView& view, const tagAns_Fun1020_Ext& holder, short accountIndex, int quantity,
+                OrderTerms terms, WipedRecord<tagReq_Fun1010>& order) {
   terms.quantity = quantity;
   FillOrderRequest(holder, terms, order.value);
   return SendTradeRequest(view, holder, accountIndex, tradectrl::kOrder, &order.value, sizeof order.value);
@@ -66,10 +70,12 @@ bool SendBatchRound(CKestro_FunView& view, CZylWnd_TreeGroup& session, std::span
       const tagAns_Fun1020_Ext& holder = session.m_pHolders[j];
       if (!IsRowHolder(holder, row.holderCode)) continue;
       for (const std::int64_t quantity : batch::SplitRowOrders(row.quantity, limit)) {
-        const bool taken = quantity <= std::numeric_limits<int>::max() &&
-                           SendOrder(view, holder, static_cast<short>(j), static_cast<int>(quantity), terms, order);
-        run.CountSend(taken);
-        anyTaken = anyTaken || taken;
+        const short number =
+            quantity <= std::numeric_limits<int>::max()
+                ? SendOrder(view, holder, static_cast<short>(j), static_cast<int>(quantity), terms, order)
+                : 0;
+        run.CountSend(number);
+        anyTaken = anyTaken || number;
       }
     }
   }

@@ -3,12 +3,15 @@
 // the end of a run in the session.
 //
 // A send the control refuses is counted as sent and rejected at once: no answer will come for it, so a round
-// with one still reaches its summary, and it is never an accepted order.
+// with one still reaches its summary, and it is never an accepted order.  The run knows its orders by their
+// request numbers: only the answer of one of them counts, and each once, however many orders of one account
+// are in flight.
 //
 // Owner thread: the host's user-interface thread, as the windows'.
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <span>
 #include <string>
 
@@ -30,9 +33,12 @@ class BatchRun {
   void Stop() { m_bActive = false; }
   bool IsActive() const { return m_bActive; }
 
-  // One order handed to the control: taken, or refused.
-  void CountSend(bool taken);
-  // The answer of one of the run's orders.
+  // One order handed to the control: its request number, or 0 when it was refused.
+  void CountSend(short number);
+  // The announcement (kProcessorAnswer's lParam) names one of the run's orders not yet answered: it is answered
+  // now.  False for any other answer.
+  bool TakeAnswer(LPARAM announcement);
+  // The outcome of an order TakeAnswer took.
   void CountAnswer(bool accepted);
   // Every order sent has its outcome: taken ones their answer, refused ones at once.
   bool AllAnswered() const { return m_nSent > 0 && m_nAccepted + m_nRejected >= m_nSent; }
@@ -51,6 +57,7 @@ class BatchRun {
   int m_nTaken = 0;
   int m_nAccepted = 0;
   int m_nRejected = 0;
+  std::set<short> m_awaited;  // the request numbers of the orders taken and not yet answered
 };
 
 // One row of a multi-account round: the shareholder code it stands for and its allocated quantity.

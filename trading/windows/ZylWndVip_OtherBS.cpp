@@ -268,18 +268,20 @@ void CZylWndVip_OtherBS::ShowOtherOrderAnswer(WPARAM wParam, LPARAM lParam) {
     return;
   }
   const short accountIndex = static_cast<short>(LOWORD(lParam));
-  m_road.Answered(tradectrl::kOtherOrder, accountIndex);
+  const short number = m_road.Answered(lParam);
+  if (!number) return;
   const tagAns_Fun1020_Ext* account = m_form.CurrentAccount();
   const int connectId = account ? account->nConnectID : 0;
   tagTradeAnsHead head{};
-  const int count = m_road.Read(connectId, accountIndex, tradectrl::kOtherOrder, 0, &head, sizeof(tagAns_Fun1010), nullptr, 0);
+  const int count = m_road.Read(connectId, accountIndex, tradectrl::kOtherOrder, 0, &head, sizeof(tagAns_Fun1010), nullptr, 0,
+                                number);
   if (count < 1 || !ordwin::AnswerSucceeded(head)) {
     CZylResource::ZylMessageBox(this, win::FieldText(head.szMessage).c_str(), kFailedCaption, MB_OK | MB_ICONERROR);
     return;
   }
   PostMessage(ordwin::kProcessorMessage, static_cast<WPARAM>(ordwin::kProcessorRefresh), 0);
   tagAns_Fun1010 answer{};
-  m_road.Read(connectId, accountIndex, tradectrl::kOtherOrder, 0, &head, sizeof answer, &answer, 1);
+  m_road.Read(connectId, accountIndex, tradectrl::kOtherOrder, 0, &head, sizeof answer, &answer, 1, number);
   char text[sizeof answer.szContract + 32];
   std::snprintf(text, sizeof text, kContractFormat, win::FieldText(answer.szContract).c_str());
   CZylResource::ZylMessageBox(this, text, kHintCaption, MB_OK | MB_ICONINFORMATION);

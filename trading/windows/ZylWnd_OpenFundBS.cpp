@@ -451,6 +451,7 @@ void CZylWnd_OpenFundBS::ShowNetValue() {
 }
 
 void CZylWnd_OpenFundBS::ForgetQuote() {
+  m_nQuoteNumber = 0;
   m_bQuoteRead = false;
   m_cRiskMatch = '2';
   SetRowText(kRowAvailable, "");
@@ -472,11 +473,11 @@ void CZylWnd_OpenFundBS::AskQuote() {
   const tagAns_Fun1079_Fund& fund = m_companyFunds[static_cast<std::size_t>(m_nFundIndex)];
   static const FundFunction kNoFunction{};
   FillFundQuote(function ? *function : kNoFunction, *account, company, fund, request.value);
-  if (SendTradeRequest(*view, *account, 0, tradectrl::kFundQuote, &request.value, sizeof request.value))
-    m_query.Set();
+  m_nQuoteNumber = SendTradeRequest(*view, *account, 0, tradectrl::kFundQuote, &request.value, sizeof request.value);
+  if (m_nQuoteNumber) m_query.Set();
 }
 
-void CZylWnd_OpenFundBS::ReadQuote() {
+void CZylWnd_OpenFundBS::ReadQuote(short number) {
   ForgetQuote();
   const tagAns_Fun1020_Ext* account = ChosenAccount();
   CKestro_FunView* view = GetFunView();
@@ -484,7 +485,7 @@ void CZylWnd_OpenFundBS::ReadQuote() {
   tagTradeAnsHead head{};
   head.nSize = sizeof head;
   tagAns_Fun1082 quote{};
-  if (view->ReadAnswer(account->nConnectID, 0, tradectrl::kFundQuote, 0, &head, sizeof quote, &quote, 1) <= 0)
+  if (view->ReadAnswer(account->nConnectID, 0, tradectrl::kFundQuote, 0, &head, sizeof quote, &quote, 1, number) <= 0)
     return;
   if (!IsAnswerSucceeded(head)) return;
   SetRowText(kRowAvailable, TwoDecimals(quote.dAvailable));
@@ -634,10 +635,12 @@ void CZylWnd_OpenFundBS::OnFundInfoAnswer() {
   if (m_form) m_form->SetFocusItem(m_values[kRowCompany], 1);
 }
 
-void CZylWnd_OpenFundBS::OnQuoteAnswer() {
+void CZylWnd_OpenFundBS::OnQuoteAnswer(LPARAM announcement) {
+  const short number = tradectrl::AnnouncedNumber(announcement);
+  if (number != m_nQuoteNumber) return;  // the quote of a fund no longer chosen
   Status(kStatusDone, tradectrl::kFundQuote, nullptr);
   m_query.Clear();
-  ReadQuote();
+  ReadQuote(number);
 }
 
 void CZylWnd_OpenFundBS::OnOrderAnswer(const FundFunction& function) {
@@ -684,7 +687,7 @@ LRESULT CZylWnd_OpenFundBS::OnZylProcessor(UINT code, LPARAM param) {
       if (request == tradectrl::kFundInfoQuery) {
         OnFundInfoAnswer();
       } else if (request == tradectrl::kFundQuote) {
-        OnQuoteAnswer();
+        OnQuoteAnswer(param);
       } else if (const FundFunction* function = FindFundOrder(request)) {
         OnOrderAnswer(*function);
       } else {

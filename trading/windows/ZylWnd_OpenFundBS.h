@@ -172,7 +172,8 @@ class CZylWnd_OpenFundBS : public CKestro_FormWnd {
   // The chosen fund's quote is not known (yet): no risk match, no money or shares shown.
   void ForgetQuote();
   void AskQuote();
-  void ReadQuote();
+  // Reads the answer to the quote request numbered number.
+  void ReadQuote(short number);
   void ShowNetValue();
   void SetRowText(int row, const std::string& text);
   void OnChoiceChanged();
@@ -184,7 +185,8 @@ class CZylWnd_OpenFundBS : public CKestro_FormWnd {
   // The checks before an order; false (and the box shown) when one fails.
   bool CheckOrder();
   void OnFundInfoAnswer();
-  void OnQuoteAnswer();
+  // A quote's answer: read when it is the chosen fund's (the last quote asked), else left.
+  void OnQuoteAnswer(LPARAM announcement);
   void OnOrderAnswer(const kestro::fund::FundFunction& function);
   bool FocusIs(UINT id) const;
 
@@ -202,4 +204,6 @@ class CZylWnd_OpenFundBS : public CKestro_FormWnd {
   char m_cRiskMatch = '2';
   // The risk match and the two figures are the chosen fund's quote's.
   bool m_bQuoteRead = false;
+  // The request number of the chosen fund's quote while it is awaited, else 0.
+  short m_nQuoteNumber = 0;
 };

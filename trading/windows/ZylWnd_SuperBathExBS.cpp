@@ -216,7 +216,8 @@ void CZylWnd_SuperBathExBS::OnAvailableAnswer(LPARAM param) {
   const auto index = static_cast<short>(LOWORD(param));
   const tagAns_Fun1020_Ext* holder = SessionHolder(index);
   tagAns_Fun1015 answer{};
-  if (!holder || holder->cAccountKind == '2' || !ReadAvailableAnswer(*GetFunView(), holder->nConnectID, index, answer))
+  if (!holder || holder->cAccountKind == '2' ||
+      !ReadAvailableAnswer(*GetFunView(), holder->nConnectID, index, tradectrl::AnnouncedNumber(param), answer))
     return;
   m_list.SetAvailable(holder->szHolder, answer.nShares, answer.dAvailable);
 }

@@ -570,7 +570,8 @@ void CZylWnd_SuperResource0BS::OnOrderAnswer(LPARAM param) {
   CKestro_FunView* view = GetFunView();
   const std::span<tagMultiStockRow> rows = Rows();
   if (!view) return;
-  const OrderAnswer answer = ReadOrderAnswer(*view, m_nConnectId, static_cast<short>(LOWORD(param)));
+  const OrderAnswer answer =
+      ReadOrderAnswer(*view, m_nConnectId, static_cast<short>(LOWORD(param)), tradectrl::AnnouncedNumber(param));
   if (m_nCursor >= 0 && m_nCursor < static_cast<int>(rows.size())) {
     tagMultiStockRow& row = rows[static_cast<std::size_t>(m_nCursor)];
     if (answer.accepted) {

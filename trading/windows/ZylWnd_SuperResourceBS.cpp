@@ -141,7 +141,8 @@ void CZylWnd_SuperResourceBS::OnDraw(CDC* pDC) {
 void CZylWnd_SuperResourceBS::OnAvailableAnswer(LPARAM param) {
   const tagAns_Fun1020_Ext* account = ChosenAccount();
   if (!account || !GetFunView()) return;
-  if (!ReadAvailableAnswer(*GetFunView(), account->nConnectID, static_cast<short>(LOWORD(param)), m_Available))
+  if (!ReadAvailableAnswer(*GetFunView(), account->nConnectID, static_cast<short>(LOWORD(param)),
+                           tradectrl::AnnouncedNumber(param), m_Available))
     m_Available = tagAns_Fun1015{};
   FillInfoPanel();
   m_form.SetFocusItem(m_form.FindItem(kQuantityId), 1);

@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstring>
+#include <deque>
 #include <thread>
 
 #include "TradePasswordForm.h"
@@ -21,6 +21,7 @@
 #include "win/path.h"
 #include "win/profile.h"
 #include "win/textfield.h"
+#include "win/msgbox.h"
 #include "win/window.h"
 #include "zylfc/QorNode.h"
 #include "zylfc/SystemInformation.h"
@@ -45,9 +46,9 @@ constexpr UINT kAnswerArrived = WM_USER + 0x300;  // lParam MAKELPARAM(account i
 constexpr UINT kNoticeArrived = WM_USER + 0x301;  // lParam the index of the notice in the connection's queue
 constexpr int kConnectSliceMs = 100;
 constexpr int kConnectLimitMs = 10000;
-constexpr std::chrono::seconds kOwnLoginWait{5};
 constexpr std::size_t kMostRequestBytes = 64 * 1024;
 constexpr int kMostConnectionText = 256;
+constexpr std::size_t kMostClientTag = 16;
 // The settings' account that a new connection logs in with: kind 'S', 'A' or 'B' (tagReq_Fun1002), the
 // account, and the password in its settings-file form (-16).
 constexpr char kLoginSection[] = "Login";
@@ -58,37 +59,80 @@ constexpr int kMostSettingText = 512;
 constexpr char kMarketAShares = 11;
 
 using AnswerKey = std::pair<int, int>;  // account index, request code
+using HeldAnswer = std::shared_ptr<const AnswerFrame>;
 
+// A request sent and not yet answered.
 struct PendingRequest {
+  AnswerKey key;
   HWND replyWindow = nullptr;
   UINT replyMessage = kAnswerMessage;
-  int waiting = 0;
+  bool givenUp = false;  // nobody waits for its answer any more
+};
+
+// An answer on its way from the reader thread to its announcement.
+struct ArrivedAnswer {
+  AnswerKey key;
+  HWND replyWindow = nullptr;
+  UINT replyMessage = kAnswerMessage;
+  bool late = false;
+  bool secondSet = false;
 };
 
 LPARAM PackAnswer(int accountIndex, int requestCode) {
   return static_cast<LPARAM>(MAKELONG(static_cast<WORD>(accountIndex), static_cast<WORD>(requestCode)));
 }
 
+// The requests whose loss the user must hear of: orders and transfers, which may have been carried out.
+constexpr int kOrdersAndTransfers[] = {kOrder,      kCancel,     kOtherOrder, kLedgerTransfer, kLedgerCollection,
+                                       kBankTransfer, kMarginOrder, kMarginRepay, kEtfCreation,  kFundBuy,
+                                       kFundRedeem, kFundConvert, kFundBookBuy, kFundBookRedeem};
+constexpr char kUnansweredCaption[] = "交易连接已断开";
+constexpr char kUnansweredText[] = "委托未获应答，请查询委托确认结果";
+
+bool IsOrderOrTransfer(int requestCode) { return std::ranges::find(kOrdersAndTransfers, requestCode) != std::end(kOrdersAndTransfers); }
+
+std::string Described(int requestCode, int number) {
+  return "request " + std::to_string(requestCode) + " (number " + std::to_string(number) + ")";
+}
+
 WPARAM AnnounceWParam(int connectId) { return static_cast<WPARAM>(MAKELONG(1, static_cast<WORD>(connectId))); }
+
+// A text field into one of the same width: its text up to the first NUL, NUL-padded.  Such fields hold a text
+// of their full width without a NUL, so the last byte is the text's too.
+template <std::size_t N>
+void CopyWholeField(char (&to)[N], const char (&from)[N]) {
+  const std::size_t size = strnlen(from, N);
+  std::memcpy(to, from, size);
+  std::memset(to + size, 0, N - size);
+}
 
 // A 1020 answer record as the shareholder record the plug-in reads (code 42).
 tagAns_Fun1020_Ext HolderRecord(int connectId, const tagAns_Fun1020& answer) {
   tagAns_Fun1020_Ext record{};
   record.nConnectID = connectId;
   record.cMarket = answer.cMarket;
-  win::CopyToField(record.szCustomer, win::FieldText(answer.szCustomer));
+  CopyWholeField(record.szCustomer, answer.szCustomer);
   win::CopyToField(record.szFundAccount, win::FieldText(answer.szFundAccount));
   record.cAccountKind = answer.cAccountKind;
   record.cBoard = answer.cBoard;
-  std::memcpy(record.szRoute, answer.szRoute, sizeof record.szRoute);
-  win::CopyToField(record.szHolder, win::FieldText(answer.szHolder));
-  win::CopyToField(record.szCustomerName, win::FieldText(answer.szCustomerName));
+  CopyWholeField(record.szRoute, answer.szRoute);
+  CopyWholeField(record.szHolder, answer.szHolder);
+  CopyWholeField(record.szCustomerName, answer.szCustomerName);
   return record;
 }
 
 std::string Home() {
   const char* home = CZylDataChannelCtrl::GetZylQorSystemInformation(zylfc::kSystemInfoClientHome);
   return home ? home : "";
+}
+
+bool SendAll(int socket, const WipedBytes& bytes) {
+  for (std::size_t sent = 0; sent < bytes.size();) {
+    const ssize_t part = ::send(socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (part <= 0) return false;
+    sent += static_cast<std::size_t>(part);
+  }
+  return true;
 }
 
 std::filesystem::path KeyFile() { return win::MapPathForCreate(Home() + kTradeKeyFile); }
@@ -112,8 +156,43 @@ struct CZylTradCtrlResource::Connection {
   std::thread reader;
 
   // Under the control's lock.
-  std::map<AnswerKey, AnswerFrame> answers;
-  std::map<AnswerKey, PendingRequest> pending;
+  std::map<int, PendingRequest> pending;          // by request number
+  std::map<int, HeldAnswer> answers;              // by request number, the latest kMostHeldAnswers
+  std::map<AnswerKey, HeldAnswer> latestAnswers;  // the latest answer in time, for reads without a number
+  std::map<int, ArrivedAnswer> arrived;           // by request number, until announced
+  int lastNumber = 0;
+  std::deque<WipedBytes> outgoing;  // request frames for the writer thread
+  std::condition_variable outgoingReady;
+  std::thread writer;
+
+  // Under the control's lock.
+  int NextNumber() {
+    do lastNumber = lastNumber % kMostRequestNumber + 1;
+    while (pending.count(lastNumber));
+    return lastNumber;
+  }
+
+  void Hold(int number, HeldAnswer answer, bool latest) {
+    if (latest) latestAnswers[{static_cast<short>(answer->accountIndex), answer->requestCode}] = answer;
+    answers[number] = std::move(answer);
+    // Numbers round, so the oldest answer held is the one after the newest.
+    while (answers.size() > kMostHeldAnswers) {
+      const auto after = answers.upper_bound(number);
+      answers.erase(after != answers.end() ? after : answers.begin());
+    }
+  }
+
+  // The answer a read names: by its request's number, which must be of the key; without one, the latest.
+  HeldAnswer Held(AnswerKey key, int number) const {
+    if (!number) {
+      const auto latest = latestAnswers.find(key);
+      return latest == latestAnswers.end() ? nullptr : latest->second;
+    }
+    const auto found = answers.find(number);
+    if (found == answers.end()) return nullptr;
+    const AnswerFrame& answer = *found->second;
+    return AnswerKey{static_cast<short>(answer.accountIndex), answer.requestCode} == key ? found->second : nullptr;
+  }
   std::vector<tagAns_Fun1020_Ext> holders;
   std::vector<NoticeFrame> notices;
   WipedBytes text;
@@ -191,6 +270,7 @@ LONG CZylTradCtrlResource::ResourceData(int code, WPARAM wParam, LPARAM lParam, 
     case kConnectionCount: return ConnectionIds(reinterpret_cast<int*>(buffer), length);
     case kLoggedIn: return LoggedIn(id);
     case kDefaultConnection: return OpenDefault();
+    case kGiveUp: return GiveUp(id, static_cast<int>(lParam));
     case kConnectionText: return ConnectionText(id, lParam, buffer, length);
     case kClientModules: return 1;
     case kPassOnForeignTraffic: return 1;
@@ -198,7 +278,9 @@ LONG CZylTradCtrlResource::ResourceData(int code, WPARAM wParam, LPARAM lParam, 
       const std::shared_ptr<Connection> connection = Find(id);
       if (!connection || !buffer) return 0;
       std::lock_guard lock(m_mutex);
-      connection->clientTag = win::FieldText(buffer, static_cast<std::size_t>(std::max(length, 0)));
+      // The plug-in hands the tag as a text without its length.
+      const std::size_t bound = length > 0 ? static_cast<std::size_t>(length) : kMostClientTag;
+      connection->clientTag = win::FieldText(buffer, bound);
       return 1;
     }
     case kState: return State(id);
@@ -231,22 +313,10 @@ int CZylTradCtrlResource::Open(const tagTradeConnect& record) {
     m_connections[connection->id] = connection;
   }
   PrepareLogin(*connection);
-  const bool logsIn = !connection->login.empty();
   Note("connection " + std::to_string(connection->id) + " to " + address + ":" + std::to_string(record.nPort));
   connection->reader =
       std::thread([this, connection, address, port = record.nPort] { Read(connection, address, port); });
-  if (logsIn) AwaitOwnLogin(*connection);
   return connection->id;
-}
-
-// A new connection is handed back once its own login is answered, as the login dialogue it stands for does;
-// a server that does not answer holds the caller no longer than kOwnLoginWait.
-void CZylTradCtrlResource::AwaitOwnLogin(const Connection& connection) {
-  std::unique_lock lock(m_mutex);
-  m_settled.wait_for(lock, kOwnLoginWait, [&connection] {
-    const int state = connection.state.load();
-    return state != kStateConnecting && state != kStateLoggingIn;
-  });
 }
 
 LONG CZylTradCtrlResource::OpenDefault() {
@@ -269,9 +339,11 @@ void CZylTradCtrlResource::Close(int connectId) {
     connection = found->second;
     m_connections.erase(found);
     connection->closing = true;
+    connection->outgoingReady.notify_all();
     if (connection->socket >= 0) ::shutdown(connection->socket, SHUT_RDWR);
   }
   if (connection->reader.joinable()) connection->reader.join();
+  if (connection->writer.joinable()) connection->writer.join();
 }
 
 void CZylTradCtrlResource::CloseAll() {
@@ -329,11 +401,11 @@ void CZylTradCtrlResource::Read(const std::shared_ptr<Connection>& connection, s
     std::lock_guard lock(m_mutex);
     if (socket < 0) {
       connection->state = kStateCreateFailed;
-      m_settled.notify_all();
       return;
     }
     connection->socket = socket;
     if (connection->closing) ::shutdown(socket, SHUT_RDWR);
+    connection->writer = std::thread([this, connection] { Write(*connection); });
     // With a login of its own the connection goes on to log in at once.
     connection->state = connection->login.empty() ? kStateConnected : kStateLoggingIn;
   }
@@ -373,31 +445,35 @@ void CZylTradCtrlResource::Read(const std::shared_ptr<Connection>& connection, s
   }
   tradesvc::Wipe(bytes, sizeof bytes);
   if (connection->closing) return;
-  connection->state = kStateClosed;
   ::shutdown(socket, SHUT_RDWR);
   std::lock_guard lock(m_mutex);
-  m_settled.notify_all();
+  connection->state = kStateClosed;
+  connection->outgoingReady.notify_all();
   connection->notices.push_back({kConnectionClosed, 0});
   PostMessageA(m_window, kNoticeArrived, static_cast<WPARAM>(connection->id),
                static_cast<LPARAM>(connection->notices.size() - 1));
 }
 
 void CZylTradCtrlResource::Take(Connection& connection, AnswerFrame&& answer) {
-  const AnswerKey key{static_cast<short>(answer.accountIndex), answer.requestCode};
+  const int number = static_cast<int>(answer.number);
   std::lock_guard lock(m_mutex);
-  const auto pending = connection.pending.find(key);
-  if (pending == connection.pending.end() || pending->second.waiting <= 0) {
+  const auto pending = connection.pending.find(number);
+  const AnswerKey key{static_cast<short>(answer.accountIndex), answer.requestCode};
+  if (pending == connection.pending.end() || pending->second.key != key) {
     Note("connection " + std::to_string(connection.id) + " dropped an answer to no request (" +
-         std::to_string(answer.requestCode) + ")");
+         Described(answer.requestCode, number) + ")");
     return;
   }
-  --pending->second.waiting;
+  const PendingRequest request = pending->second;
+  connection.pending.erase(pending);
+  if (request.givenUp)
+    Note("connection " + std::to_string(connection.id) + ": the answer to " + Described(key.second, number) +
+         " came late, after its caller had given up waiting");
   const bool succeeded = answer.code == kAnswerSucceeded;
   // A login is made only by a successful answer that holds the login record.
   const bool loggedIn = succeeded && !answer.sets.empty() && answer.sets[0].count > 0;
   if (answer.requestCode == kLogin) {
     connection.state = loggedIn ? kStateLoggedIn : kStateConnected;
-    m_settled.notify_all();
   }
   if (answer.requestCode == kHoldersQuery && succeeded && !answer.sets.empty() &&
       answer.sets[0].recordSize == sizeof(tagAns_Fun1020)) {
@@ -408,8 +484,10 @@ void CZylTradCtrlResource::Take(Connection& connection, AnswerFrame&& answer) {
       connection.holders.push_back(HolderRecord(connection.id, record));
     }
   }
-  connection.answers[key] = std::move(answer);
-  PostMessageA(m_window, kAnswerArrived, static_cast<WPARAM>(connection.id), PackAnswer(key.first, key.second));
+  connection.arrived[number] = {key, request.replyWindow, request.replyMessage, request.givenUp,
+                                answer.sets.size() > 1};
+  connection.Hold(number, std::make_shared<const AnswerFrame>(std::move(answer)), !request.givenUp);
+  PostMessageA(m_window, kAnswerArrived, static_cast<WPARAM>(connection.id), static_cast<LPARAM>(number));
 }
 
 // ---- The user-interface thread's side -------------------------------------------------------------------
@@ -417,7 +495,7 @@ void CZylTradCtrlResource::Take(Connection& connection, AnswerFrame&& answer) {
 LRESULT CZylTradCtrlResource::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* control = reinterpret_cast<CZylTradCtrlResource*>(GetWindowLongPtrA(window, GWLP_USERDATA));
   if (control && message == kAnswerArrived) {
-    control->OnArrived(static_cast<int>(wParam), lParam);
+    control->OnArrived(static_cast<int>(wParam), static_cast<int>(lParam));
     return 0;
   }
   if (control && message == kNoticeArrived) {
@@ -434,20 +512,20 @@ LRESULT CZylTradCtrlResource::WindowProc(HWND window, UINT message, WPARAM wPara
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
-void CZylTradCtrlResource::OnArrived(int connectId, LPARAM what) {
-  const AnswerKey key{static_cast<short>(LOWORD(what)), HIWORD(what)};
+void CZylTradCtrlResource::OnArrived(int connectId, int number) {
   const std::shared_ptr<Connection> connection = Find(connectId);
   if (!connection) return;
-  PendingRequest request;
-  bool secondSet = false;
+  ArrivedAnswer answer;
   {
     std::lock_guard lock(m_mutex);
-    request = connection->pending[key];
-    const auto answer = connection->answers.find(key);
-    secondSet = answer != connection->answers.end() && answer->second.sets.size() > 1;
+    const auto found = connection->arrived.find(number);
+    if (found == connection->arrived.end()) return;
+    answer = found->second;
+    connection->arrived.erase(found);
   }
-  if (request.replyWindow) PostMessageA(request.replyWindow, request.replyMessage, AnnounceWParam(connectId), what);
-  if (secondSet)
+  const LPARAM what = AnswerAnnouncement(answer.key.first, answer.key.second, number, answer.late);
+  if (answer.replyWindow) PostMessageA(answer.replyWindow, answer.replyMessage, AnnounceWParam(connectId), what);
+  if (answer.secondSet && !answer.late)
     for (const Registration& registration : m_registrations)
       PostMessageA(registration.window, registration.answerOneMessage, AnnounceWParam(connectId), what);
 }
@@ -455,12 +533,35 @@ void CZylTradCtrlResource::OnArrived(int connectId, LPARAM what) {
 void CZylTradCtrlResource::OnNotice(int connectId, int kind, int value) {
   const bool foreign = kind == tradesvc::kForeignTrafficNotice;
   Note("connection " + std::to_string(connectId) + " notice " + std::to_string(kind));
+  if (kind == kConnectionClosed) TellUnanswered(connectId);
   for (const Registration& registration : m_registrations) {
     if (foreign)
       PostMessageA(registration.window, registration.foreignMessage, AnnounceWParam(connectId), PackAnswer(0, value));
     else
       PostMessageA(registration.window, registration.noticeMessage, static_cast<WPARAM>(connectId), kind);
   }
+}
+
+void CZylTradCtrlResource::TellUnanswered(int connectId) {
+  const std::shared_ptr<Connection> connection = Find(connectId);
+  if (!connection) return;
+  std::string lines;
+  {
+    std::lock_guard lock(m_mutex);
+    for (const auto& [number, request] : connection->pending) {
+      const auto [accountIndex, requestCode] = request.key;
+      if (!IsOrderOrTransfer(requestCode)) continue;
+      std::string line = "[" + std::to_string(requestCode) + "] 账户序号 " + std::to_string(accountIndex);
+      if (accountIndex >= 0 && static_cast<std::size_t>(accountIndex) < connection->holders.size())
+        line += " " + win::FieldText(connection->holders[static_cast<std::size_t>(accountIndex)].szHolder);
+      lines += line + " 请求编号 " + std::to_string(number) + "\n";
+    }
+    connection->pending.clear();
+  }
+  if (lines.empty()) return;
+  Note("connection " + std::to_string(connectId) + " closed with orders unanswered:\n" + lines);
+  const std::string text = std::string(kUnansweredText) + "\n" + lines;
+  MessageBoxA(nullptr, text.c_str(), kUnansweredCaption, MB_OK | MB_ICONWARNING);
 }
 
 LONG CZylTradCtrlResource::Register(const tagTradeNotifyReg* registration) {
@@ -505,41 +606,64 @@ LONG CZylTradCtrlResource::Send(tagTradeSendReq* block, const void* record) {
     const auto* bytes = static_cast<const std::uint8_t*>(record);
     request.record.assign(bytes, bytes + block->nDataSize);
   }
-  return Transmit(*connection, std::move(request),
-                  {UlongToHandle(static_cast<DWORD>(block->nReplyWnd)),
-                   block->nReplyMsg ? static_cast<UINT>(block->nReplyMsg) : kAnswerMessage});
+  const int number = Transmit(*connection, std::move(request),
+                              {UlongToHandle(static_cast<DWORD>(block->nReplyWnd)),
+                               block->nReplyMsg ? static_cast<UINT>(block->nReplyMsg) : kAnswerMessage});
+  block->nOut = static_cast<short>(number);
+  return number ? 1 : 0;
 }
 
-LONG CZylTradCtrlResource::Transmit(Connection& connection, RequestFrame request, Reply reply) {
-  const std::string what =
-      "request " + std::to_string(request.requestCode) + " on connection " + std::to_string(connection.id);
-  const WipedBytes frame = tradesvc::WriteFrame(request);
-  const AnswerKey key{request.accountIndex, request.requestCode};
-  {
-    std::lock_guard lock(m_mutex);
-    PendingRequest& pending = connection.pending[key];
-    pending.replyWindow = reply.window;
-    pending.replyMessage = reply.message;
-    ++pending.waiting;
-    if (request.requestCode == kLogin) connection.state = kStateLoggingIn;
+int CZylTradCtrlResource::Transmit(Connection& connection, RequestFrame request, Reply reply) {
+  const std::string what = "request " + std::to_string(request.requestCode) + " on connection " +
+                           std::to_string(connection.id);
+  std::lock_guard lock(m_mutex);
+  if (connection.state == kStateClosed || connection.pending.size() >= kMostRequestNumber) {
+    Note(what + " refused: " + (connection.state == kStateClosed ? "the connection is closed" : "too many in flight"));
+    return 0;
   }
-  std::lock_guard write(connection.writeMutex);
-  std::size_t sent = 0;
-  while (sent < frame.size()) {
-    const ssize_t part = ::send(connection.socket, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
-    if (part <= 0) {
-      Note(what + " could not be sent");
-      std::lock_guard lock(m_mutex);
-      --connection.pending[key].waiting;
-      if (request.requestCode == kLogin) {
-        connection.state = kStateConnected;
-        m_settled.notify_all();
-      }
-      return 0;
+  const int number = connection.NextNumber();
+  request.number = static_cast<std::uint32_t>(number);
+  WipedBytes frame = tradesvc::WriteFrame(request);
+  if (frame.empty()) {
+    Note(what + " refused: too large");
+    return 0;
+  }
+  connection.pending[number] = {{request.accountIndex, request.requestCode}, reply.window, reply.message, false};
+  if (request.requestCode == kLogin) connection.state = kStateLoggingIn;
+  connection.outgoing.push_back(std::move(frame));
+  connection.outgoingReady.notify_one();
+  Note(what + " queued as number " + std::to_string(number));
+  return number;
+}
+
+void CZylTradCtrlResource::Write(Connection& connection) {
+  for (;;) {
+    WipedBytes frame;
+    {
+      std::unique_lock lock(m_mutex);
+      connection.outgoingReady.wait(lock, [&connection] {
+        return !connection.outgoing.empty() || connection.closing || connection.state == kStateClosed;
+      });
+      if (connection.closing || connection.state == kStateClosed) return;
+      frame = std::move(connection.outgoing.front());
+      connection.outgoing.pop_front();
     }
-    sent += static_cast<std::size_t>(part);
+    if (!SendAll(connection.socket, frame)) {
+      // The reader sees the socket shut and closes the connection, naming what was in flight.
+      Note("connection " + std::to_string(connection.id) + ": a request could not be sent");
+      ::shutdown(connection.socket, SHUT_RDWR);
+      return;
+    }
   }
-  Note(what + " sent");
+}
+
+LONG CZylTradCtrlResource::GiveUp(int connectId, int number) {
+  const std::shared_ptr<Connection> connection = Find(connectId);
+  if (!connection) return 0;
+  std::lock_guard lock(m_mutex);
+  const auto pending = connection->pending.find(number);
+  if (pending == connection->pending.end()) return 0;
+  pending->second.givenUp = true;
   return 1;
 }
 
@@ -548,9 +672,10 @@ LONG CZylTradCtrlResource::ReadAnswer(const tagTradeReadReq* block, char* buffer
   const std::shared_ptr<Connection> connection = Find(block->nConnectID);
   if (!connection) return 0;
   std::lock_guard lock(m_mutex);
-  const auto found = connection->answers.find({static_cast<short>(block->nAccountIndex), block->nRequestCode});
-  if (found == connection->answers.end()) return 0;
-  const AnswerFrame& answer = found->second;
+  const AnswerKey key{static_cast<short>(block->nAccountIndex), block->nRequestCode};
+  const HeldAnswer held = connection->Held(key, block->nNumber);
+  if (!held) return 0;
+  const AnswerFrame& answer = *held;
   if (block->pHead && block->nHeadSize >= static_cast<int>(sizeof(tagTradeAnsHead))) {
     // The code keeps all four bytes it came with (then no NUL): "000 " must not read as "000".
     char* code = block->pHead->szCode;
@@ -647,6 +772,7 @@ LONG CZylTradCtrlResource::ReadyForLogin(int connectId) {
   if (!Logout(connectId)) return 0;
   std::lock_guard lock(m_mutex);
   m_connections[connectId]->answers.clear();
+  m_connections[connectId]->latestAnswers.clear();
   return 1;
 }
 
@@ -654,7 +780,11 @@ LONG CZylTradCtrlResource::ForgetBranches(int connectId) {
   const std::shared_ptr<Connection> connection = Find(connectId);
   if (!connection) return 0;
   std::lock_guard lock(m_mutex);
-  connection->answers.erase({0, kBranchQuery});
+  const AnswerKey branches{0, kBranchQuery};
+  connection->latestAnswers.erase(branches);
+  std::erase_if(connection->answers, [&branches](const auto& held) {
+    return AnswerKey{static_cast<short>(held.second->accountIndex), held.second->requestCode} == branches;
+  });
   return 1;
 }
 
@@ -677,19 +807,31 @@ LONG CZylTradCtrlResource::SettingsPath(char* buffer, int length) const {
 }
 
 LONG CZylTradCtrlResource::PasswordForm(WPARAM back, char* buffer, int length) const {
-  if (!buffer || length <= 0 || Home().empty()) return 0;
-  const std::string_view given(buffer, strnlen(buffer, static_cast<std::size_t>(length)));
+  if (!buffer || length <= 0) return -1;
+  const auto room = static_cast<std::size_t>(length);
+  const std::string_view given(buffer, strnlen(buffer, room));
+  // On any failure the buffer is emptied: the caller must never take what it handed in for a converted text.
+  const auto refuse = [&](const std::string& why) {
+    Note(std::string("password form: ") + why);
+    tradesvc::Wipe(buffer, room);
+    return -1;
+  };
+  if (Home().empty()) return refuse("no client home for the key file");
   if (!back) {
     const std::optional<std::string> form = SealPassword(given, KeyFile());
-    if (!form || form->size() >= static_cast<std::size_t>(length)) return 0;
-    win::CopyToField(buffer, static_cast<std::size_t>(length), *form);
+    if (!form) return refuse("the key file can't be read or made; the password is not sealed");
+    if (form->size() >= room)
+      return refuse("the sealed form needs " + std::to_string(form->size() + 1) + " bytes, the field has " +
+                    std::to_string(room) + "; the password is not sealed");
+    win::CopyToField(buffer, room, *form);
     return 1;
   }
   const std::optional<WipedBytes> password = OpenPassword(given, KeyFile());
-  const std::size_t size = password ? std::min(password->size(), static_cast<std::size_t>(length - 1)) : 0;
-  if (size) std::memcpy(buffer, password->data(), size);
-  std::memset(buffer + size, 0, static_cast<std::size_t>(length) - size);
-  return password ? 1 : 0;
+  if (!password) return refuse("a stored form does not open under the key; it is dropped");
+  if (password->size() >= room) return refuse("an opened password does not fit the field; it is dropped");
+  std::memcpy(buffer, password->data(), password->size());
+  std::memset(buffer + password->size(), 0, room - password->size());
+  return 1;
 }
 
 void CZylTradCtrlResource::PrepareLogin(Connection& connection) const {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -29,6 +30,7 @@
 #include "win/path.h"
 #include "win/profile.h"
 #include "win/textfield.h"
+#include "win/uidriver.h"
 #include "win/window.h"
 #include "zylfc/QorNode.h"
 #include "zylfc/ZylDataChannelCtrl.h"
@@ -124,7 +126,9 @@ class TradeCtrlTest : public HostRootTest {
     win::CopyToField(block.szRoute, "HQ01");
     block.nReplyMsg = kAnswerMessage;
     block.nReplyWnd = reply_.Value();
-    return Call(kSend, reinterpret_cast<WPARAM>(&block), reinterpret_cast<LPARAM>(record));
+    const LONG taken = Call(kSend, reinterpret_cast<WPARAM>(&block), reinterpret_cast<LPARAM>(record));
+    lastNumber_ = block.nOut;
+    return taken;
   }
   template <class Record>
   LONG Send(int id, int requestCode, const Record& record) {
@@ -151,12 +155,13 @@ class TradeCtrlTest : public HostRootTest {
     });
   }
 
-  // Reads a set: the count and header without a destination, else up to most records of recordSize into into.
+  // Reads a set: the count and header without a destination, else up to most records of recordSize into into;
+  // of the request numbered number, or without one the latest answer.
   static Answer Read(int id, int requestCode, int set, int recordSize, void* into = nullptr, int most = 0,
-                     int accountIndex = 0) {
+                     int accountIndex = 0, int number = 0) {
     tagTradeAnsHead head{};
     head.nSize = sizeof head;
-    tagTradeReadReq block{sizeof block, id, accountIndex, set, requestCode, recordSize, &head, sizeof head};
+    tagTradeReadReq block{sizeof block, id, accountIndex, set, requestCode, recordSize, &head, sizeof head, number};
     Answer answer;
     answer.count = Call(kRead, reinterpret_cast<WPARAM>(&block), 0, into, most);
     answer.code = win::FieldText(head.szCode);
@@ -192,10 +197,37 @@ class TradeCtrlTest : public HostRootTest {
     return false;
   }
 
+  // How many times the reply window heard the announcement.
+  static int TimesAnnounced(LPARAM announcement) {
+    return static_cast<int>(std::ranges::count_if(ListeningWindow::heard, [&](const Heard& heard) {
+      return heard.message == kAnswerMessage && heard.lParam == announcement;
+    }));
+  }
+
+  // A buy of quantity shares of 600000 for the Shanghai shareholder record, at the ask.
+  static tagReq_Fun1010 Buy(const tagAns_Fun1020_Ext& holder, int quantity) {
+    tagReq_Fun1010 request{};
+    std::memcpy(&request.account, reinterpret_cast<const char*>(&holder) + 4, sizeof request.account);
+    request.cBoard = kBoardShanghai;
+    std::memcpy(request.szHolder, holder.szHolder, sizeof request.szHolder);
+    win::CopyToField(request.szStock, "600000");
+    request.nQuantity = quantity;
+    request.nPrice = 100100;
+    request.cSide = request.cSideCopy = 'B';
+    return request;
+  }
+  // The contract number the server gave the order of that quantity.
+  std::string ContractOf(int quantity) const {
+    for (const tradesvc::Order& order : server_.Office().orders)
+      if (order.quantity == quantity) return order.contract;
+    return {};
+  }
+
   tradesvc::TradeServerStandIn server_{ZYL_HOST_FIXTURES};
   zylhost::ZylHost host_;
   zylhost::CZylTradCtrlResource* control_ = nullptr;
   ListeningWindow reply_;
+  short lastNumber_ = 0;  // the number the last send was given
 };
 
 TEST_F(TradeCtrlTest, LoginAnswersHoldTheLoginRecordAccountsAndFunctionsAndCode42TheShareholders) {
@@ -310,7 +342,6 @@ TEST_F(TradeCtrlTest, ANewConnectionLogsInWithTheSettingsAccountOrStaysConnected
     const int id = Connect(server_.Port());
     ASSERT_GT(id, 0) << settings.name;
     if (settings.code) {
-      EXPECT_EQ(Call(kState, id), settings.state) << settings.name << ": code 8 returns once its login is answered";
       ASSERT_TRUE(server_.WaitForCalls(callsBefore + 1, std::chrono::seconds(5))) << settings.name;
       const tradesvc::TradeCall call = server_.Calls().back();
       EXPECT_EQ(call.requestCode, kLogin) << settings.name;
@@ -617,7 +648,8 @@ TEST_F(TradeCtrlTest, ADroppedSocketClosesTheConnectionAndTellsTheRegisteredWind
   registration.nForeignMsg = kForeignTrafficMessage;
   ASSERT_EQ(Call(kRegisterNotify, reinterpret_cast<WPARAM>(&registration)), 1);
   const int id = LoggedIn();
-  EXPECT_TRUE(HeardAt(frame, kAnswerOneMessage, MAKELONG(0, kLogin))) << "the login answer has a set 1";
+  EXPECT_TRUE(HeardAt(frame, kAnswerOneMessage, AnswerAnnouncement(0, kLogin, lastNumber_, false)))
+      << "the login answer has a set 1";
 
   server_.Notify({kLoggedInElsewhere, 0});
   EXPECT_TRUE(HeardAt(frame, kConnectionNoticeMessage, kLoggedInElsewhere));
@@ -698,7 +730,7 @@ TEST_F(TradeCtrlTest, ABadFrameIsDroppedAndLoggedAndTheConnectionGoesOnWhereItCa
     EXPECT_EQ(Call(kRead, 0), 0);
   }
   EXPECT_TRUE(LogHolds("dropped a frame: unknown frame kind 9"));
-  EXPECT_TRUE(LogHolds("dropped an answer to no request (1010)"));
+  EXPECT_TRUE(LogHolds("dropped an answer to no request (request 1010 (number 0))"));
   EXPECT_TRUE(LogHolds("is over the bound"));
 }
 
@@ -715,6 +747,91 @@ TEST_F(TradeCtrlTest, LateAnswersAreAnnouncedWhenTheyComeAndUnansweredOnesNever)
   server_.ReleaseHeld();
   EXPECT_TRUE(Announced(id, kAvailable));
   EXPECT_EQ(Read(id, kHoldingsQuery, 0, sizeof(tagAns_Fun1023_Money)).count, 0);
+}
+
+TEST_F(TradeCtrlTest, EveryOrderReadsItsOwnAnswerOnceAndOneGivenUpComesAsLate) {
+  const int id = WithHolders();
+  const tagAns_Fun1020_Ext holder = Holders(id)[0];
+  server_.Script(kOrder, {ScriptedFate::Held, {}, {}});
+  ASSERT_NE(Send(id, kOrder, Buy(holder, 100)), 0);
+  const short given = lastNumber_;
+  EXPECT_EQ(Call(kGiveUp, id, given), 1) << "the window's time-out passed";
+  ASSERT_NE(Send(id, kOrder, Buy(holder, 200)), 0);
+  const short awaited = lastNumber_;
+  ASSERT_GT(given, 0);
+  ASSERT_NE(given, awaited);
+  ASSERT_TRUE(server_.WaitForCalls(4, zyltest::kPatience));
+  server_.ReleaseHeld();
+
+  const LPARAM late = AnswerAnnouncement(0, kOrder, given, true);
+  const LPARAM own = AnswerAnnouncement(0, kOrder, awaited, false);
+  ASSERT_TRUE(HeardAt(reply_, kAnswerMessage, late));
+  ASSERT_TRUE(HeardAt(reply_, kAnswerMessage, own));
+  win::PumpMessages();
+  EXPECT_EQ(TimesAnnounced(own), 1);
+  EXPECT_EQ(TimesAnnounced(late), 1);
+  EXPECT_TRUE(LogHolds("the answer to request 1010 (number " + std::to_string(given) + ") came late"));
+
+  const struct {
+    const char* name;
+    int number;
+    int quantity;  // of the order whose contract it reads
+  } cases[] = {
+      {"the order waited for", awaited, 200},
+      {"the order given up", given, 100},
+      {"without a number: the latest answer waited for", 0, 200},
+  };
+  for (const auto& c : cases) {
+    tagAns_Fun1010 answer{};
+    const Answer read = Read(id, kOrder, 0, sizeof answer, &answer, 1, 0, c.number);
+    EXPECT_EQ(read.count, 1) << c.name;
+    EXPECT_EQ(win::FieldText(answer.szContract), ContractOf(c.quantity)) << c.name;
+  }
+  EXPECT_EQ(Read(id, kOrder, 0, sizeof(tagAns_Fun1010), nullptr, 0, 1, awaited).count, 0)
+      << "a number read under another account reads nothing";
+  EXPECT_EQ(Call(kGiveUp, id, awaited), 0) << "answered: no longer in flight";
+}
+
+TEST_F(TradeCtrlTest, OrdersInFlightWhenTheConnectionDropsAreNamedToTheUserAndTheLog) {
+  ListeningWindow frame;
+  tagTradeNotifyReg registration{};
+  registration.nSize = sizeof registration;
+  registration.nWindow = frame.Value();
+  ASSERT_EQ(Call(kRegisterNotify, reinterpret_cast<WPARAM>(&registration)), 1);
+  const int id = WithHolders();
+  const tagAns_Fun1020_Ext holder = Holders(id)[0];
+  server_.Script(kOrder, {ScriptedFate::Unanswered, {}, {}});
+  server_.Script(kHoldingsQuery, {ScriptedFate::Unanswered, {}, {}});
+  ASSERT_NE(Send(id, kOrder, Buy(holder, 100)), 0);
+  const short order = lastNumber_;
+  ASSERT_NE(Send(id, kHoldingsQuery, tagReq_Fun1023{}), 0);
+  ASSERT_TRUE(server_.WaitForCalls(4, zyltest::kPatience));
+
+  server_.DropConnections();
+  ASSERT_TRUE(HeardAt(frame, kConnectionNoticeMessage, kConnectionClosed, id));
+  const std::vector<win::UiRecord> boxes = win::UiDriver::Instance().Records(win::UiKind::MessageBox);
+  ASSERT_EQ(boxes.size(), 1u);
+  const std::string line = "[1010] 账户序号 0 " + win::FieldText(holder.szHolder) + " 请求编号 " + std::to_string(order);
+  EXPECT_NE(boxes[0].text.find("委托未获应答，请查询委托确认结果"), std::string::npos);
+  EXPECT_NE(boxes[0].text.find(line), std::string::npos);
+  EXPECT_EQ(boxes[0].text.find("[1023]"), std::string::npos) << "a query is not named";
+  EXPECT_TRUE(LogHolds("closed with orders unanswered"));
+  EXPECT_TRUE(LogHolds(line));
+}
+
+TEST_F(TradeCtrlTest, AServerThatStopsReadingHoldsNoCallOfTheInterfaceThread) {
+  RawServer server;  // accepts, then never reads
+  const int id = Connect(server.port);
+  server.Accept();
+  ASSERT_TRUE(zyltest::WaitUntil([&] { return Call(kState, id) == kStateConnected; }));
+  // More than the socket buffers of both ends hold.
+  const std::vector<char> record(60 * 1024, 'x');
+  for (int i = 0; i < 400; ++i)
+    ASSERT_EQ(Send(id, kHoldingsQuery, record.data(), static_cast<int>(record.size())), 1) << i;
+  ListeningWindow window;
+  PostMessageA(window.handle, WM_USER + 7, 0, 0);
+  EXPECT_TRUE(HeardAt(window, WM_USER + 7, 0)) << "the interface thread goes on handling its messages";
+  EXPECT_EQ(Call(kDeleteConnection, id), 1) << "the writer blocked in its send lets go";
 }
 
 TEST_F(TradeCtrlTest, ReadsCopyNoMoreThanCameOrThanThereIsRoomFor) {
@@ -822,12 +939,50 @@ TEST_F(TradeCtrlTest, PasswordsAreStoredSealedUnderAnOwnerOnlyKey) {
   for (const FormCase& bad :
        {FormCase{"tampered", tampered}, FormCase{"not a form", "246810"}, FormCase{"cut short", form.substr(0, 20)}}) {
     win::CopyToField(buffer, sizeof buffer, bad.form);
-    EXPECT_EQ(Call(kPasswordForm, 1, 0, buffer, sizeof buffer), 0) << bad.name;
+    EXPECT_EQ(Call(kPasswordForm, 1, 0, buffer, sizeof buffer), -1) << bad.name;
     EXPECT_STREQ(buffer, "") << bad.name;
   }
-  char small[16] = "246810";
-  EXPECT_EQ(Call(kPasswordForm, 0, 0, small, sizeof small), 0) << "no room for the form";
-  EXPECT_STREQ(small, "246810");
+  EXPECT_TRUE(LogHolds("a stored form does not open under the key"));
+}
+
+TEST_F(TradeCtrlTest, APasswordThatCannotBeSealedAnswersAFailureAndLeavesNothingOfItInTheBuffer) {
+  const std::filesystem::path keyFile = win::MapPath(std::string("C:\\ZylQor") + zylhost::kTradeKeyFile);
+  struct SealCase {
+    const char* name;
+    std::size_t field;  // the caller's buffer
+    std::size_t password;
+    std::optional<std::string> key;  // the key file's bytes; none: made by the control
+    const char* logged;
+  };
+  const SealCase cases[] = {
+      {"a form longer than the field", 115, 29, {}, "the sealed form needs 117 bytes, the field has 115"},
+      {"the longest password that fits", 115, 28, {}, nullptr},
+      {"a key file cut short", 256, 6, std::string(8, 'k'), "the key file can't be read or made"},
+      {"an empty key file", 256, 6, std::string(), "the key file can't be read or made"},
+  };
+  for (const SealCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(keyFile);
+    if (c.key) {
+      std::filesystem::create_directories(keyFile.parent_path());
+      std::ofstream(keyFile, std::ios::binary) << *c.key;
+    }
+    const std::string password(c.password, '7');
+    std::vector<char> buffer(c.field, 0);
+    win::CopyToField(buffer.data(), buffer.size(), password);
+    const LONG result = Call(kPasswordForm, 0, 0, buffer.data(), static_cast<int>(buffer.size()));
+    const std::string stored(buffer.data(), strnlen(buffer.data(), buffer.size()));
+    if (!c.logged) {
+      EXPECT_EQ(result, 1);
+      EXPECT_TRUE(stored.starts_with("G1"));
+      continue;
+    }
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(std::count(buffer.begin(), buffer.end(), '\0'), static_cast<std::ptrdiff_t>(buffer.size()))
+        << "nothing of the password is left";
+    EXPECT_TRUE(LogHolds(c.logged));
+    EXPECT_FALSE(LogHolds(password)) << "no log line holds the password";
+  }
 }
 
 TEST_F(TradeCtrlTest, TheWorkbenchKeepsItsAnswersAndMenuThroughTheControl) {

@@ -1,5 +1,6 @@
 #include "ordwin/OrdwinRoad.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string.h>
 
@@ -85,7 +86,7 @@ tagTradeReadReq MakeReadBlock(int connectId, short accountIndex, int requestCode
 
 std::int64_t NowSeconds() { return static_cast<std::int64_t>(win::CurrentClock().MonotonicMs() / 1000); }
 
-bool Road::Send(const tagAns_Fun1020_Ext& account, short accountIndex, int requestCode, const void* record,
+short Road::Send(const tagAns_Fun1020_Ext& account, short accountIndex, int requestCode, const void* record,
                 int size) {
   Status(kStatusSending, SendingTextOf(requestCode));
   tagTradeSendReq block{};
@@ -101,30 +102,49 @@ bool Road::Send(const tagAns_Fun1020_Ext& account, short accountIndex, int reque
   const bool taken =
       CallTradeCtrl(tradectrl::kSend, reinterpret_cast<WPARAM>(&block), reinterpret_cast<LPARAM>(record), nullptr, 0) !=
       0;
-  if (!taken) {
+  if (!taken || block.nOut <= 0) {
     Status(kStatusFailed, kSendFailedText);
-    return false;
+    return 0;
   }
-  m_sent[Key(requestCode, accountIndex)] = NowSeconds();
-  return true;
+  m_sent[block.nOut] = {account.nConnectID, requestCode, accountIndex, NowSeconds()};
+  return block.nOut;
 }
 
 int Road::Read(int connectId, short accountIndex, int requestCode, int setNumber, tagTradeAnsHead* head,
-               int recordSize, void* destination, int most) const {
+               int recordSize, void* destination, int most, short number) const {
   if (head) {
     *head = tagTradeAnsHead{};
     head->nSize = sizeof *head;
   }
   tagTradeReadReq block = MakeReadBlock(connectId, accountIndex, requestCode, setNumber, head, recordSize);
+  block.nNumber = number;
   const LONG read = CallTradeCtrl(tradectrl::kRead, reinterpret_cast<WPARAM>(&block), 0,
                                   static_cast<char*>(destination), most);
   return read < 0 ? 0 : static_cast<int>(read);
 }
 
-bool Road::Answered(int requestCode, int accountIndex) { return m_sent.erase(Key(requestCode, accountIndex)) != 0; }
+short Road::Answered(LPARAM announcement) {
+  const short number = tradectrl::AnnouncedNumber(announcement);
+  const auto sent = m_sent.find(number);
+  if (number == 0 || sent == m_sent.end() || sent->second.requestCode != HIWORD(announcement) ||
+      sent->second.accountIndex != static_cast<short>(LOWORD(announcement)))
+    return 0;
+  m_sent.erase(sent);
+  return number;
+}
+
+bool Road::IsWaiting(int requestCode, int accountIndex) const {
+  return std::ranges::any_of(m_sent, [&](const auto& sent) {
+    return sent.second.requestCode == requestCode && sent.second.accountIndex == accountIndex;
+  });
+}
 
 int Road::CheckTimeOuts(std::int64_t nowSeconds) {
-  const auto late = std::erase_if(m_sent, [&](const auto& sent) { return nowSeconds - sent.second >= m_nTimeOut; });
+  const auto late = std::erase_if(m_sent, [&](const auto& sent) {
+    if (nowSeconds - sent.second.seconds < m_nTimeOut) return false;
+    CallTradeCtrl(tradectrl::kGiveUp, static_cast<WPARAM>(sent.second.connectId), sent.first, nullptr, 0);
+    return true;
+  });
   if (late) Status(kStatusFailed, kTimedOutText);
   return static_cast<int>(late);
 }

@@ -130,42 +130,45 @@ int CZylList_Query::QueryAll() {
 int CZylList_Query::OnZylProcessor(int code, LPARAM value) {
   switch (code) {
     case kProcessorAnswer: {
-      const int requestCode = HIWORD(value);
-      const int accountIndex = static_cast<short>(LOWORD(value));
       const FieldSet* set = CurrentFieldSet();
-      if (!set || set->requestCode != requestCode) return 0;
-      return ReadAnswer(requestCode, accountIndex) ? 1 : 0;
+      if (!set || set->requestCode != HIWORD(value)) return 0;
+      return ReadAnswer(value) ? 1 : 0;
     }
     case kProcessorRefresh: QueryAll(); return 1;
     default: return CZylSelectList::OnZylProcessor(code, value);
   }
 }
 
-bool CZylList_Query::ReadAnswer(int requestCode, int accountIndex) {
+bool CZylList_Query::ReadAnswer(LPARAM announcement) {
+  const int requestCode = HIWORD(announcement);
+  const int accountIndex = static_cast<short>(LOWORD(announcement));
   const tagAns_Fun1020_Ext* account = m_accounts.At(accountIndex);
   const FieldSet* set = CurrentFieldSet();
-  if (!account || !set || static_cast<std::size_t>(accountIndex) >= m_rowsByAccount.size() ||
-      !m_road.Answered(requestCode, accountIndex))
-    return false;
+  if (!account || !set || static_cast<std::size_t>(accountIndex) >= m_rowsByAccount.size()) return false;
+  const short number = m_road.Answered(announcement);
+  if (!number) return false;
   const short index = static_cast<short>(accountIndex);
   const int room = std::clamp(
-      m_road.Read(account->nConnectID, index, requestCode, set->answerSet, nullptr, set->rowSize, nullptr, 0), 0,
+      m_road.Read(account->nConnectID, index, requestCode, set->answerSet, nullptr, set->rowSize, nullptr, 0, number),
+      0,
       kMaxRows);
   const auto rowSize = static_cast<std::size_t>(set->rowSize);
   std::vector<BYTE>& rows = m_rowsByAccount[static_cast<std::size_t>(accountIndex)];
   rows.assign(static_cast<std::size_t>(room) * rowSize, 0);
   tagTradeAnsHead head{};
   const int read = m_road.Read(account->nConnectID, index, requestCode, set->answerSet, &head, set->rowSize,
-                               room ? rows.data() : nullptr, room);
+                               room ? rows.data() : nullptr, room, number);
   rows.resize(static_cast<std::size_t>(std::clamp(read, 0, room)) * rowSize);
   const std::string message = win::FieldText(head.szMessage);
   m_road.Status(kStatusAnswered, AnswerSucceeded(head) ? kQueryDoneText : message.c_str());
   if (!m_road.IsWaitingForAny()) KillTimer(kTimeOutTimer);
-  OnRowsRead(accountIndex, head);
+  OnRowsRead(accountIndex, number, head);
   return true;
 }
 
-void CZylList_Query::OnRowsRead(int /*accountIndex*/, const tagTradeAnsHead& /*head*/) { ShowRows(); }
+void CZylList_Query::OnRowsRead(int /*accountIndex*/, short /*number*/, const tagTradeAnsHead& /*head*/) {
+  ShowRows();
+}
 
 void CZylList_Query::ShowRows() {
   std::vector<BYTE> all;
@@ -282,13 +285,14 @@ int CZylList_HoldStock::RecordColorOf(const BYTE* row) const {
   return reinterpret_cast<const tagAns_Fun1023*>(row)->nShares > 0 ? kHoldHolding : kHoldOther;
 }
 
-void CZylList_HoldStock::OnRowsRead(int accountIndex, const tagTradeAnsHead& head) {
-  CZylList_Query::OnRowsRead(accountIndex, head);
+void CZylList_HoldStock::OnRowsRead(int accountIndex, short number, const tagTradeAnsHead& head) {
+  CZylList_Query::OnRowsRead(accountIndex, number, head);
   if (accountIndex != 0) return;
   const tagAns_Fun1020_Ext* account = m_accounts.At(0);
   m_money = tagAns_Fun1023_Money{};
   if (!account ||
-      GetRoad().Read(account->nConnectID, 0, tradectrl::kHoldingsQuery, 0, nullptr, sizeof m_money, &m_money, 1) < 1)
+      GetRoad().Read(account->nConnectID, 0, tradectrl::kHoldingsQuery, 0, nullptr, sizeof m_money, &m_money, 1,
+                     number) < 1)
     return;
   char title[128];
   std::snprintf(title, sizeof title, kMoneyFormat, m_money.dTotal - m_money.dFrozen, m_money.dAvailable,
@@ -401,12 +405,13 @@ int CZylList_Order::CancelSelected() {
 int CZylList_Order::OnZylProcessor(int code, LPARAM value) {
   if (code == kProcessorAnswer && HIWORD(value) == tradectrl::kCancel) {
     const int accountIndex = static_cast<short>(LOWORD(value));
-    if (!GetRoad().Answered(tradectrl::kCancel, accountIndex)) return 0;
+    const short number = GetRoad().Answered(value);
+    if (!number) return 0;
     const tagAns_Fun1020_Ext* account = m_accounts.At(accountIndex);
     tagTradeAnsHead head{};
     if (account)
       GetRoad().Read(account->nConnectID, static_cast<short>(accountIndex), tradectrl::kCancel, 0, &head, 0, nullptr,
-                     0);
+                     0, number);
     const std::string message = win::FieldText(head.szMessage);
     GetRoad().Status(kStatusAnswered, AnswerSucceeded(head) ? "撤单请求已发" : message.c_str());
     QueryAll();

@@ -412,12 +412,12 @@ void CZylWnd_CreateBS::SendNextPart() {
   SetTimer(kTimeOutTimer, kTimeOutCheckMs);
 }
 
-void CZylWnd_CreateBS::ReadOrderAnswer(int accountIndex) {
+void CZylWnd_CreateBS::ReadOrderAnswer(int accountIndex, short number) {
   const tagAns_Fun1020_Ext* account = m_holders.At(m_nOrderAccount);
   tagTradeAnsHead head{};
   tagAns_Fun1010 answer{};
   if (account) m_road.Read(account->nConnectID, static_cast<short>(accountIndex), OrderRequestCode(), 0, &head,
-                           sizeof answer, &answer, 1);
+                           sizeof answer, &answer, 1, number);
   if (!AnswerSucceeded(head)) {
     m_road.Status(kStatusAnswered, win::FieldText(head.szMessage).c_str());
     m_parts.clear();
@@ -430,11 +430,11 @@ void CZylWnd_CreateBS::ReadOrderAnswer(int accountIndex) {
   SendNextPart();
 }
 
-void CZylWnd_CreateBS::ReadAvailableAnswer(int accountIndex) {
+void CZylWnd_CreateBS::ReadAvailableAnswer(int accountIndex, short number) {
   const tagAns_Fun1020_Ext* account = CurrentAccount();
   tagAns_Fun1015 answer{};
   if (account && m_road.Read(account->nConnectID, static_cast<short>(accountIndex), tradectrl::kAvailable, 0,
-                             nullptr, sizeof answer, &answer, 1) >= 1)
+                             nullptr, sizeof answer, &answer, 1, number) >= 1)
     m_Available = answer;
   m_road.Status(kStatusAnswered, "");
   OnGetHoldInfo();
@@ -449,12 +449,13 @@ LRESULT CZylWnd_CreateBS::OnZylProcessor(UINT code, LPARAM param) {
   const int requestCode = HIWORD(param);
   const int accountIndex = static_cast<short>(LOWORD(param));
   if (requestCode != OrderRequestCode() && requestCode != tradectrl::kAvailable) return 0;
-  if (!m_road.Answered(requestCode, accountIndex)) return 0;
+  const short number = m_road.Answered(param);
+  if (!number) return 0;
   if (!m_road.IsWaitingForAny()) KillTimer(kTimeOutTimer);
   if (requestCode == OrderRequestCode()) {
-    ReadOrderAnswer(accountIndex);
+    ReadOrderAnswer(accountIndex, number);
   } else {
-    ReadAvailableAnswer(accountIndex);
+    ReadAvailableAnswer(accountIndex, number);
   }
   return 1;
 }

@@ -211,7 +211,7 @@ int CZylWnd_TradeForm::ReadAnswer(int requestCode, int accountIndex, int setNumb
   const tagAns_Fun1020_Ext* account = m_holders.At(accountIndex);
   if (!account) return 0;
   return m_road.Read(account->nConnectID, static_cast<short>(accountIndex), requestCode, setNumber, head,
-                     recordSize, destination, most);
+                     recordSize, destination, most, m_answering);
 }
 
 void CZylWnd_TradeForm::Refuse(LPCSTR text) {
@@ -238,9 +238,13 @@ LRESULT CZylWnd_TradeForm::OnZylProcessor(UINT code, LPARAM param) {
   if (code != static_cast<UINT>(kProcessorAnswer)) return 0;
   const int requestCode = HIWORD(param);
   const int accountIndex = static_cast<short>(LOWORD(param));
-  if (!IsOwnRequest(requestCode) || !m_road.Answered(requestCode, accountIndex)) return 0;
+  if (!IsOwnRequest(requestCode)) return 0;
+  const short number = m_road.Answered(param);
+  if (!number) return 0;
   if (!m_road.IsWaitingForAny()) KillTimer(kTimeOutTimer);
+  m_answering = number;
   OnAnswer(requestCode, accountIndex);
+  m_answering = 0;
   return 1;
 }
 

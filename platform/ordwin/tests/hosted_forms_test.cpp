@@ -84,9 +84,10 @@ class HostedFormsTest : public ordwin::testing::ControlHostTest {
   static void SetItem(CZylWnd_TradeForm& form, UINT id, const char* text) {
     form.GetCtrlGroup().FindItem(id)->text = text;
   }
-  static LRESULT Answer(CWnd& form, int requestCode) {
+  // The answer of the latest request of the code for account index 0 reaches the form.
+  LRESULT Answer(CWnd& form, int requestCode) {
     return form.SendMessage(ordwin::kProcessorMessage, static_cast<WPARAM>(ordwin::kProcessorAnswer),
-                            MAKELPARAM(0, requestCode));
+                            control_.Announcement(0, requestCode));
   }
   static std::string LastBox() {
     const std::vector<win::UiRecord> boxes = win::UiDriver::Instance().Records(win::UiKind::MessageBox);
@@ -705,8 +706,10 @@ TEST_F(HostedFormsTest, TheOrderFormReadsAnswersSentToItselfAndIgnoresThoseWitho
   const VandQuote quote = Quote("600000");
   form.OnSetCode(&quote, 0);
   ASSERT_TRUE(form.GetRoad().IsWaiting(tradectrl::kAvailable, 0)) << "a set code asks the available amount";
-  const LPARAM answer = MAKELPARAM(0, tradectrl::kAvailable);
+  const LPARAM answer = control_.Announcement(0, tradectrl::kAvailable);
   EXPECT_EQ(form.OnMsgUserDataRespone(0, answer), 0);
+  EXPECT_EQ(form.SendMessage(tradectrl::kAnswerMessage, kConnectId, MAKELPARAM(0, tradectrl::kAvailable)), 0)
+      << "an answer that names no request of the form";
   EXPECT_EQ(form.OnMsgUserDataRespone(kConnectId, MAKELPARAM(0, 1099)), 0);
   EXPECT_EQ(form.SendMessage(tradectrl::kAnswerMessage, kConnectId, answer), 1);
   EXPECT_FALSE(form.GetRoad().IsWaitingForAny());

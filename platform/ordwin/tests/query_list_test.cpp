@@ -46,9 +46,9 @@ class QueryListTest : public ordwin::testing::ControlHostTest {
     ASSERT_TRUE(list.Create("list", &owner_, 100, RECT{0, 0, 700, 400}));
     list.SetOwnerWnd(owner_.GetSafeHwnd());
   }
-  // The answer of the request code for account index 0 reaches the list.
-  static int Answer(CZylList_Query& list, int requestCode, int accountIndex = 0) {
-    return list.OnZylProcessor(ordwin::kProcessorAnswer, MAKELPARAM(accountIndex, requestCode));
+  // The answer of the latest request of the code for the account index reaches the list.
+  int Answer(CZylList_Query& list, int requestCode, int accountIndex = 0) {
+    return list.OnZylProcessor(ordwin::kProcessorAnswer, control_.Announcement(accountIndex, requestCode));
   }
 };
 

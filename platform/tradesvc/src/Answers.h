@@ -33,11 +33,11 @@ namespace answers {
 inline constexpr char kSucceeded[] = "000";
 
 inline AnswerFrame Refusal(const RequestFrame& request, std::string code, std::string message) {
-  return {request.requestCode, request.accountIndex, std::move(code), std::move(message), {}};
+  return {request.requestCode, request.accountIndex, std::move(code), std::move(message), {}, request.number};
 }
 
 inline AnswerFrame Success(const RequestFrame& request, std::string message, std::vector<AnswerSet> sets = {}) {
-  return {request.requestCode, request.accountIndex, kSucceeded, std::move(message), std::move(sets)};
+  return {request.requestCode, request.accountIndex, kSucceeded, std::move(message), std::move(sets), request.number};
 }
 
 template <class Record>

@@ -98,6 +98,7 @@ class BodyReader {
 
 void WriteBody(BodyWriter& out, const RequestFrame& request) {
   out.Byte(static_cast<std::uint8_t>(FrameKind::Request));
+  out.Int(request.number);
   out.Int(static_cast<std::uint32_t>(request.accountIndex));
   out.Int(static_cast<std::uint32_t>(request.requestCode));
   out.Field(request.route, kRouteBytes);
@@ -107,6 +108,7 @@ void WriteBody(BodyWriter& out, const RequestFrame& request) {
 
 void WriteBody(BodyWriter& out, const AnswerFrame& answer) {
   out.Byte(static_cast<std::uint8_t>(FrameKind::Answer));
+  out.Int(answer.number);
   out.Int(static_cast<std::uint32_t>(answer.requestCode));
   out.Int(static_cast<std::uint32_t>(answer.accountIndex));
   out.Field(answer.code, kAnswerCodeBytes);
@@ -131,7 +133,7 @@ void WriteBody(BodyWriter& out, const NoticeFrame& notice) {
 
 bool ReadRequest(BodyReader& in, RequestFrame& request) {
   std::uint32_t size = 0;
-  return in.SignedInt(request.accountIndex) && in.SignedInt(request.requestCode) &&
+  return in.Int(request.number) && in.SignedInt(request.accountIndex) && in.SignedInt(request.requestCode) &&
          in.Field(kRouteBytes, request.route) && in.Int(size) && in.Bytes(size, request.record);
 }
 
@@ -148,7 +150,7 @@ bool ReadSet(BodyReader& in, AnswerSet& set, std::string& reason) {
 bool ReadAnswer(BodyReader& in, AnswerFrame& answer, std::string& reason) {
   std::uint16_t messageSize = 0;
   std::uint8_t sets = 0;
-  if (!in.SignedInt(answer.requestCode) || !in.SignedInt(answer.accountIndex) ||
+  if (!in.Int(answer.number) || !in.SignedInt(answer.requestCode) || !in.SignedInt(answer.accountIndex) ||
       !in.Field(kAnswerCodeBytes, answer.code) || !in.Short(messageSize) || !in.Text(messageSize, answer.message) ||
       !in.Byte(sets))
     return false;

@@ -105,6 +105,8 @@ class TradingRoad {
   bool AwaitAnswer(int requestCode) {
     return PumpUntil([&] { return TakeAnswer(requestCode); });
   }
+  // The announcement (kProcessorAnswer's lParam) AwaitAnswer took last.
+  LPARAM LastAnswer() const { return m_lastAnswer; }
   // The same, blocking on the thread's queue rather than polling it, with no limit: for measuring.
   void BlockForAnswer(int requestCode) {
     while ((HandleReady(), !TakeAnswer(requestCode))) WaitMessage();
@@ -189,6 +191,7 @@ class TradingRoad {
       if (heard.message == kestro::kMsgZylProcessor && heard.wParam == kestro::kProcessorAnswer &&
           HIWORD(heard.lParam) == requestCode) {
         m_awaited = i + 1;
+        m_lastAnswer = heard.lParam;
         return true;
       }
     }
@@ -198,6 +201,7 @@ class TradingRoad {
   tradesvc::TradeServerStandIn m_server;
   zylhost::ZylHost m_host;
   bool m_registered = false;
+  LPARAM m_lastAnswer = 0;
   std::unique_ptr<CKestro_FunView> m_view;
   std::unique_ptr<CZylWnd_TreeGroup> m_session;
   std::vector<HeardAtView> m_heard;

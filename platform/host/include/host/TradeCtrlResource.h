@@ -4,10 +4,22 @@
 // A connection (code 8 with a connection record: its address +394 and port +494; code 14: the default server,
 // the "WTServer" service of the login answer or SetDefaultServer) connects on a thread of its own: state 2
 // connecting, then 3 connected or 1 failed; a login request (1002) makes it 4, its successful answer 5; a closed
-// socket makes it 6 and tells the registered windows (0x5212, kind 6).  Requests (code 10) go out as request
-// frames; each answer is held per connection, account index and request code, with its sets, until the same
-// request is answered again, and announced by posting 0x5013 to the reply window of its request.  Code 11 reads
-// the sets, code 42 the shareholder records the last successful 1020 answer gave.
+// socket makes it 6 and tells the registered windows (0x5212, kind 6).  Codes 8 and 14 answer at once with the
+// new id; the state and the login's announcement tell the rest.
+//
+// Requests (code 10) are numbered (the send block's nOut) and go out as request frames carrying the number,
+// from a queue that the connection's writer thread sends: a server that stops reading holds that thread only.
+// The server's answer frame carries the number back; the answer is announced once, by posting 0x5013 (lParam
+// tradectrl::AnswerAnnouncement) to the reply window of its own request, and held by number (the latest
+// tradectrl::kMostHeldAnswers) and as the latest of its account index and request code.  Code 11 reads the sets
+// of the answer the read block's number names (or the latest, without one), code 42 the shareholder records the
+// last successful 1020 answer gave.  Code 15 gives up a request: its answer, when it comes, is logged as late and
+// announced with the late bit, and it does not become the latest answer.  An answer that names no request in
+// flight, or one of another account or code, is dropped and logged.
+//
+// When the connection closes under its requests, the orders and transfers still unanswered are named in one
+// message box and in the log (code, account and request number) before the registered windows hear of the
+// close, so that the user checks them before sending again.
 //
 // A new connection (code 8 or 14) logs in by itself as soon as it is connected, with the account the settings
 // file (-14) names in its [Login] section (Kind S, A or B, default B; Account; Password in its settings-file
@@ -21,17 +33,19 @@
 //
 // Passwords (the connection record's and the code-17 text) stay in memory, are wiped when freed and go into no
 // log line.  Code -16 turns a password into its settings-file form: AES-256-GCM under a random key of the user's
-// in a 0600 file beside the settings file (-14), as "G1" and hex; a form that does not open turns into an empty
-// password.  Codes -10 and -12 and the workbench menus are answered as the host's recording stand-in answers them
-// (vandcore/RecordingResource.h), so scripted answers and the record of calls stay as they were.
+// in a 0600 file beside the settings file (-14), as "G1" and hex; a password that can't be sealed (no key, or a
+// form longer than the caller's field) answers -1 with the buffer emptied and the reason in the log, so no caller
+// stores the clear text; a form that does not open answers -1 the same way.  Codes -10 and -12 and the workbench
+// menus are answered as the host's recording stand-in answers them (vandcore/RecordingResource.h), so scripted
+// answers and the record of calls stay as they were.
 //
 // Bad frames from a server (short, over the bound, of an unknown kind, an answer to no request) are dropped and
 // noted in the log; a stream that can't be read on is closed (state 6).
 //
-// Threads: ResourceData and the lifecycle run on the host's user-interface thread, where the object is made.
-// Each connection's reader thread touches no window: it hands answers and notices to the control's own hidden
-// window by PostMessage, and that window's procedure, on the user-interface thread, posts to the reply and
-// registered windows.
+// Threads: ResourceData and the lifecycle run on the host's user-interface thread, where the object is made, and
+// never wait on a socket.  Each connection's reader and writer threads touch no window: the reader hands answers
+// and notices to the control's own hidden window by PostMessage, and that window's procedure, on the
+// user-interface thread, posts to the reply and registered windows.
 #pragma once
 
 #include <condition_variable>
@@ -89,21 +103,25 @@ class CZylTradCtrlResource : public CZylResource {
   };
 
   static LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  void OnArrived(int connectId, LPARAM what);
+  void OnArrived(int connectId, int number);
   void OnNotice(int connectId, int kind, int value);
+  // The connection closed: the orders and transfers still in flight are named to the user and in the log, and
+  // forgotten.
+  void TellUnanswered(int connectId);
 
   int Open(const tagTradeConnect& record);
   void Close(int connectId);
   void CloseAll();
   std::shared_ptr<Connection> Find(int connectId) const;
   void Read(const std::shared_ptr<Connection>& connection, std::string address, int port);  // the reader thread
-  // Until the connection's own login is answered or fails, at most kOwnLoginWait.
-  void AwaitOwnLogin(const Connection& connection);
   void Take(Connection& connection, tradesvc::AnswerFrame&& answer);
 
   LONG Send(tagTradeSendReq* block, const void* record);
-  // Any thread: writes the request and waits for its answer, to be announced to reply.
-  LONG Transmit(Connection& connection, tradesvc::RequestFrame request, Reply reply);
+  // Any thread: numbers the request and queues it for the connection's writer thread; its answer is to be
+  // announced to reply.  The request's number, 0 when it was not taken.
+  int Transmit(Connection& connection, tradesvc::RequestFrame request, Reply reply);
+  void Write(Connection& connection);  // the writer thread
+  LONG GiveUp(int connectId, int number);
   // Gives the connection the settings' login record, or none when the login is cancelled.
   void PrepareLogin(Connection& connection) const;
   LONG ForgetBranches(int connectId);
@@ -133,7 +151,6 @@ class CZylTradCtrlResource : public CZylResource {
   int m_defaultPort = 0;
 
   mutable std::mutex m_mutex;  // the connections and what each holds
-  std::condition_variable m_settled;  // a connection's state left connecting or logging in
   std::map<int, std::shared_ptr<Connection>> m_connections;
   int m_nextId = 1;
 };

@@ -1,7 +1,10 @@
 // The road of the trading library's forms and lists: every request goes to the trading control "ZylTradCtrl"
 // (tradectrl/TradeCtrl.h) with the owner window the plug-in handed over as the reply window, so the answer comes
-// back through the owner, which passes it on as processor code kProcessorAnswer (lParam: the request code in the
-// high word, the account index in the low word).  The status of each request goes to the owner as
+// back through the owner, which passes it on as processor code kProcessorAnswer (lParam: the control's
+// tradectrl::AnswerAnnouncement: the request code in the high word, the account index in the low word, above
+// them the request's number).  Each request the road sends is known by its number: an answer is the road's
+// only when it names a request the road waits for, and reads name the number, so that every request reads its
+// own answer.  The status of each request goes to the owner as
 // kStatusTextMessage (wParam the text, lParam the state), which it shows in its status line.
 //
 // Account blocks: the request records open with bytes 4 to 148 of a shareholder record, the account password
@@ -87,19 +90,21 @@ class Road {
   int TimeOut() const { return m_nTimeOut; }
 
   // Sends one record of the account's connection and route: status 0 first; a refused send gives "发送失败..."
-  // with state 2.  True when the control took it; its send time is kept for the time-out.
-  bool Send(const tagAns_Fun1020_Ext& account, short accountIndex, int requestCode, const void* record, int size);
-  // Reads answer set setNumber into most records of recordSize bytes (a null destination: the count).  The
-  // header, when given, is zeroed with its first int 96.
+  // with state 2.  The request's number when the control took it (its send time is kept for the time-out),
+  // else 0.
+  short Send(const tagAns_Fun1020_Ext& account, short accountIndex, int requestCode, const void* record, int size);
+  // Reads answer set setNumber of the request numbered number into most records of recordSize bytes (a null
+  // destination: the count); number 0 reads the latest answer of the account index and code held.  The header,
+  // when given, is zeroed with its first int 96.
   int Read(int connectId, short accountIndex, int requestCode, int setNumber, tagTradeAnsHead* head, int recordSize,
-           void* destination, int most) const;
-  // The answer of requestCode for accountIndex arrived: its send time is forgotten.  False when the road was
-  // not waiting for it.
-  bool Answered(int requestCode, int accountIndex);
-  bool IsWaiting(int requestCode, int accountIndex) const { return m_sent.count(Key(requestCode, accountIndex)) != 0; }
+           void* destination, int most, short number) const;
+  // The announcement (kProcessorAnswer's lParam) names a request of this road: its send time is forgotten and
+  // its number is the result.  0 when the road was not waiting for it (another's, or given up).
+  short Answered(LPARAM announcement);
+  bool IsWaiting(int requestCode, int accountIndex) const;
   bool IsWaitingForAny() const { return !m_sent.empty(); }
-  // The requests past the time-out at nowSeconds (platform clock) are forgotten and give "请求响应超时..." with
-  // state 2; their number.
+  // The requests past the time-out at nowSeconds (platform clock) are given up (the control is told, so their
+  // answers come as late ones) and give "请求响应超时..." with state 2; their number.
   int CheckTimeOuts(std::int64_t nowSeconds);
   // The owner's status line.
   void Status(int state, LPCSTR text) const;
@@ -107,11 +112,13 @@ class Road {
  private:
   HWND m_owner = nullptr;
   int m_nTimeOut = 30;
-  static std::int64_t Key(int requestCode, int accountIndex) {
-    return (static_cast<std::int64_t>(requestCode) << 16) | static_cast<std::uint16_t>(accountIndex);
-  }
-
-  std::map<std::int64_t, std::int64_t> m_sent;  // (request code, account index) -> send time, seconds
+  struct Sent {
+    int connectId;
+    int requestCode;
+    short accountIndex;
+    std::int64_t seconds;  // the send time
+  };
+  std::map<short, Sent> m_sent;  // by request number
 };
 
 // The platform clock in seconds.

@@ -109,8 +109,9 @@ class CZylList_Query : public CZylSelectList {
   void TakeAccounts(const tagAns_Fun1020_Ext* records, int count, int hold);
   // The record colour of a row (an index into the four colours).
   virtual int RecordColorOf(const BYTE* row) const;
-  // Rows of one account arrived; the base shows the rows of every account in the order of the accounts.
-  virtual void OnRowsRead(int accountIndex, const tagTradeAnsHead& head);
+  // Rows of one account arrived, the answer to the request numbered number; the base shows the rows of every
+  // account in the order of the accounts.
+  virtual void OnRowsRead(int accountIndex, short number, const tagTradeAnsHead& head);
   // Builds the request record of the field set for account (the account block, zeros after it).
   virtual std::vector<char> QueryRecord(const tagAns_Fun1020_Ext& account) const;
 
@@ -122,7 +123,8 @@ class CZylList_Query : public CZylSelectList {
   ordwin::HolderCopy m_accounts;
 
  private:
-  bool ReadAnswer(int requestCode, int accountIndex);
+  // The rows of the request an announcement (kProcessorAnswer's lParam) names, when it is one of the list's.
+  bool ReadAnswer(LPARAM announcement);
   void ShowRows();
 
   int m_nFieldSet = 0;
@@ -158,7 +160,7 @@ class CZylList_HoldStock : public CZylList_Query {
 
  protected:
   int RecordColorOf(const BYTE* row) const override;
-  void OnRowsRead(int accountIndex, const tagTradeAnsHead& head) override;
+  void OnRowsRead(int accountIndex, short number, const tagTradeAnsHead& head) override;
 
  private:
   ZylLISTCTRL_HEAD m_tables[2][ordwin::kHoldColumnRoom];

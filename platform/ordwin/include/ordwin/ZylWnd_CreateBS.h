@@ -156,8 +156,8 @@ class CZylWnd_CreateBS : public CWnd, public CZylDataChannelCtrl {
   const char* EntriesRefusal(std::int32_t* price, std::int32_t* quantity) const;
   bool Confirm(std::int32_t price, std::int32_t quantity);
   void SendNextPart();
-  void ReadOrderAnswer(int accountIndex);
-  void ReadAvailableAnswer(int accountIndex);
+  void ReadOrderAnswer(int accountIndex, short number);
+  void ReadAvailableAnswer(int accountIndex, short number);
   void FillAccountList();
   void ChooseAccountOfBoard(int board);
   void Refuse(LPCSTR text);

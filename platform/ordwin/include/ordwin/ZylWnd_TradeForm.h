@@ -87,7 +87,8 @@ class CZylWnd_TradeForm : public CWnd, public CZylDataChannelCtrl {
 
   // Sends record (wiped afterwards, sent or not) for the current account.  False with the refusal shown.
   bool SendRecord(int requestCode, void* record, int size);
-  // Reads set setNumber of the answer of requestCode into most records of recordSize; the count.
+  // Reads set setNumber of the answer of requestCode into most records of recordSize; the count.  Within
+  // OnAnswer it reads the announced request's own answer.
   int ReadAnswer(int requestCode, int accountIndex, int setNumber, tagTradeAnsHead* head, int recordSize,
                  void* destination, int most) const;
   // A refusal before sending: a message box and the status line.
@@ -126,6 +127,8 @@ class CZylWnd_TradeForm : public CWnd, public CZylDataChannelCtrl {
   CZylCtrlGroup m_group;
 
  private:
+  short m_answering = 0;  // the number of the request whose answer OnAnswer handles
+
   void FillAccountChoice();
 
   std::string m_strTitle;

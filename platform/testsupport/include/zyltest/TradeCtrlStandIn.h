@@ -1,8 +1,9 @@
 // The trading control "ZylTradCtrl" as a trading plug-in meets it in tests that script its answers.  It keeps
 // every call, answers the settings codes (the path of its settings file, -14; the rewrites it is told of,
 // -15; the password's stored form, -16, a reversible transform of its own; the titles, -11, and windows, 6,
-// it is given), records the send blocks with their request records (10) and the reads (11), answers reads
-// from scripted answer sets, the shareholder records (42) from per-connection lists, and the number of
+// it is given), records the send blocks with their request records (10; each send numbered 1, 2, ... in the
+// block's out value, as the control numbers its requests) and the reads (11), answers reads from scripted
+// answer sets (whatever request number a read names), the shareholder records (42) from per-connection lists, and the number of
 // client modules (23).  Other codes answer 0.
 //
 // Register it as kResourceName under kResourceId (zylhost::ZylHost::AddHostResource), or attach it to a
@@ -118,6 +119,14 @@ class CTradeCtrlStandIn : public CZylResource {
   void SetAnswer(int connectId, int requestCode, int set, ScriptedAnswerSet answer) {
     answers[{connectId, requestCode, set}] = std::move(answer);
   }
+  // The announcement of the answer to the latest request of the account index and code sent (0 when none was).
+  LPARAM Announcement(int accountIndex, int requestCode) const {
+    for (auto taken = sent.rbegin(); taken != sent.rend(); ++taken)
+      if (taken->block.nRequestCode == requestCode && static_cast<short>(taken->block.nAccountIndex) == accountIndex)
+        return tradectrl::AnswerAnnouncement(accountIndex, requestCode, taken->block.nOut, false);
+    return 0;
+  }
+
   // Answer set 2 of the login: the numbers of the functions the server offers.
   void SetFunctions(int connectId, const std::vector<int>& numbers) {
     ScriptedAnswerSet set;
@@ -134,7 +143,7 @@ class CTradeCtrlStandIn : public CZylResource {
   // The request road.
   std::vector<SentRequest> sent;
   std::vector<tagTradeReadReq> reads;
-  short outValue = 77;  // what a send leaves in the block's out value
+  short lastNumber = 0;  // the number of the latest send
   int sendResult = 1;
   int clientModules = 1;
   std::map<int, std::vector<tagAns_Fun1020_Ext>> holders;  // per connection id
@@ -165,7 +174,7 @@ class CTradeCtrlStandIn : public CZylResource {
   }
 
   LONG Send(tagTradeSendReq& block, LPARAM request) {
-    block.nOut = outValue;
+    block.nOut = ++lastNumber;
     SentRequest taken{block, {}};
     if (request && block.nDataSize > 0)
       taken.record.assign(reinterpret_cast<const char*>(request), static_cast<std::size_t>(block.nDataSize));

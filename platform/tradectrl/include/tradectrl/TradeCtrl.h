@@ -3,8 +3,15 @@
 // ResourceData(code, wParam, lParam, buffer, length, out = 0); the codes and what each passes are below.
 //
 // Answers are announced by posting kAnswerMessage to the reply window of the send block: the high word of
-// wParam is the connection id, the high word of lParam the request code.  The answers are held by the
-// control, per connection, account index and request code, in numbered sets, until they are read (kRead).
+// wParam is the connection id; lParam is an AnswerAnnouncement (the high word the request code, the low word the
+// account index, above them the request's number and whether the answer came late).
+//
+// Every request taken gets a number (1 to kMostRequestNumber, handed back in the send block's nOut): its answer
+// is announced with that number exactly once, and a read that names the number reads that request's own answer,
+// however many requests of the same account and code are in flight.  A caller that waits no more for a request
+// says so (kGiveUp); its answer, when it comes, is logged and announced as late.  Answers are held, per
+// connection, by request number (the latest kMostHeldAnswers) and, for reads without a number, the latest
+// answer in time per account index and request code, until the connection is made ready for a new login.
 //
 // The blocks below pass between the plug-in and the control inside one process.  The send block and the
 // registration keep their byte layout (their fields are 32-bit, window handles included); the read block
@@ -24,7 +31,8 @@ namespace tradectrl {
 // ResourceData codes.
 enum Code : int {
   kPartners = -18,            // a list of 40-byte partner records
-  kPasswordForm = -16,        // wParam 0: buffer's password text to its settings-file form; 1: back
+  kPasswordForm = -16,        // wParam 0: buffer's password text to its settings-file form; 1: back. 1 when
+                              // converted; -1, the buffer emptied, when not (the log tells why)
   kSettingsRewritten = -15,   // told after the plug-in rewrote the "SYSTRADE" section
   kSettingsPath = -14,        // buffer of 256: the path of the settings file holding "SYSTRADE"
   kPluginTitle = -11,         // wParam 4504, buffer the plug-in's title (through GetResourceData)
@@ -37,11 +45,14 @@ enum Code : int {
   kScreenLock = 7,            // wParam connection id, lParam 1 locked, 2 unlocked
   kNewConnection = 8,         // wParam a tagTradeConnect: a new connection id, negative on failure
   kDeleteConnection = 9,      // wParam connection id
-  kSend = 10,                 // wParam a tagTradeSendReq, lParam the request record: non-zero when taken
+  kSend = 10,                 // wParam a tagTradeSendReq, lParam the request record: non-zero when taken, the
+                              // block's nOut then holding the request's number
   kRead = 11,                 // wParam a tagTradeReadReq, buffer, length = most records: count or number copied
   kConnectionCount = 12,      // the number of connections (with a buffer of ints: their ids too)
   kLoggedIn = 13,             // wParam connection id, or -1 for any: 1 (for -1: positive) when logged in
   kDefaultConnection = 14,    // a new connection id to the default server, without a record
+  kGiveUp = 15,               // wParam connection id, lParam a request's number: nobody waits for its answer
+                              // any more (1 when it was in flight)
   kConnectionText = 17,       // wParam connection id, lParam 1 stores the buffer's text, 0 copies it back
   kBeforeBranchQuery = 22,    // wParam connection id, lParam 1, buffer an int 1
   kClientModules = 23,        // the number of attached client modules (1: the plug-in alone)
@@ -75,6 +86,30 @@ enum NoticeKind : int { kLoggedInElsewhere = 1, kAccountsChanged = 3, kConnectio
 // The answer header every read fills; "000" in the code text means success.
 inline constexpr char kAnswerSucceeded[] = "000";
 
+// Request numbers run from 1 to this and round again, skipping those still in flight; 0 names no request.
+inline constexpr int kMostRequestNumber = 0x7FFF;
+inline constexpr std::size_t kMostHeldAnswers = 1024;
+
+// The lParam of kAnswerMessage: bits 0-15 the account index, 16-31 the request code, 32-47 the request's number,
+// bit 48 set when nobody waited for the answer any more.
+static_assert(sizeof(LPARAM) >= 8, "the announcement carries the request number above its 32 bits");
+inline constexpr int kAnnouncedNumberShift = 32;
+inline constexpr int kAnnouncedLateShift = 48;
+
+constexpr LPARAM AnswerAnnouncement(int accountIndex, int requestCode, int number, bool late) {
+  return static_cast<LPARAM>(static_cast<std::uint64_t>(static_cast<std::uint16_t>(accountIndex)) |
+                             static_cast<std::uint64_t>(static_cast<std::uint16_t>(requestCode)) << 16 |
+                             static_cast<std::uint64_t>(static_cast<std::uint16_t>(number)) << kAnnouncedNumberShift |
+                             static_cast<std::uint64_t>(late ? 1 : 0) << kAnnouncedLateShift);
+}
+// The number of the request an announcement's answer belongs to; 0 when it names none.
+constexpr short AnnouncedNumber(LPARAM announcement) {
+  return static_cast<short>(static_cast<std::uint64_t>(announcement) >> kAnnouncedNumberShift & 0x7FFF);
+}
+constexpr bool IsLateAnnouncement(LPARAM announcement) {
+  return (static_cast<std::uint64_t>(announcement) >> kAnnouncedLateShift & 1) != 0;
+}
+
 }  // namespace tradectrl
 
 #pragma pack(push, 1)
@@ -92,7 +127,7 @@ struct tagTradeSendReq {
   char szRoute[8];    // the account's route text, not NUL-terminated when 8 long
   int nReplyMsg;      // always tradectrl::kAnswerMessage
   int nReplyWnd;      // the reply window's handle value
-  short nOut;         // zeroed before the call; the caller may take it afterwards
+  short nOut;         // zeroed before the call; afterwards the request's number when it was taken
 };
 static_assert(sizeof(tagTradeSendReq) == 50);
 static_assert(offsetof(tagTradeSendReq, szRoute) == 32 && offsetof(tagTradeSendReq, nOut) == 48);
@@ -211,4 +246,6 @@ struct tagTradeReadReq {
   int nRecordSize;     // the record size the caller expects
   tagTradeAnsHead* pHead;  // filled when not null
   int nHeadSize;       // sizeof(tagTradeAnsHead)
+  int nNumber;         // the request's number (nOut of its send block): its own answer; 0: the latest answer of
+                       // the account index and request code
 };

@@ -3,12 +3,16 @@
 //
 // A frame is a 32-bit little-endian body length (at most kMaxFrameBody) followed by the body; the body's first
 // byte is its kind:
-//   request  (1)  int account index, int request code, char[8] route text, uint record size, the record
-//   answer   (2)  int request code, int account index, char[4] answer code text, ushort message length, the
-//                 message, byte number of sets (at most kMostAnswerSets), then per set: uint record size,
-//                 uint record count, the records
+//   request  (1)  uint request number, int account index, int request code, char[8] route text, uint record
+//                 size, the record
+//   answer   (2)  uint request number, int request code, int account index, char[4] answer code text, ushort
+//                 message length, the message, byte number of sets (at most kMostAnswerSets), then per set: uint
+//                 record size, uint record count, the records
 //   notice   (3)  int notice kind (tradectrl::NoticeKind, or kForeignTrafficNotice), int value
 // Integers are little-endian; the records go as their layouts in tradectrl/TradeRecords.h have them.
+//
+// The request number is the sender's name for one request: an answer carries the number of the request it
+// answers, so that answers to several requests of one code, late ones included, each find their own request.
 //
 // The bytes of requests may hold passwords: every buffer here is wiped when it is freed (WipedBytes).
 //
@@ -63,6 +67,7 @@ struct RequestFrame {
   int requestCode = 0;
   std::string route;  // at most kRouteBytes, without trailing NULs
   WipedBytes record;
+  std::uint32_t number = 0;  // the request number
 };
 
 struct AnswerSet {
@@ -77,6 +82,7 @@ struct AnswerFrame {
   std::string code;     // at most kAnswerCodeBytes
   std::string message;  // GBK
   std::vector<AnswerSet> sets;
+  std::uint32_t number = 0;  // the number of the request answered
 };
 
 struct NoticeFrame {
