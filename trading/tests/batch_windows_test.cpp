@@ -244,9 +244,28 @@ TEST_F(BatchWndTest, AMultiAccountRoundSendsEveryOrderAtOnceAndSummarisesWhenAll
   EXPECT_EQ(wnd.Run().Sent(), 4) << "all at once";
   EXPECT_NE(MessageBoxTexts()[0].find("共需发送4次请求"), std::string::npos) << MessageBoxTexts()[0];
   AwaitOrders(4);
+  road_->HandleReady();
+  EXPECT_EQ(win::FieldText(road_->Session().m_Status.szText).rfind("委托请求已发，合同号:C", 0), 0u)
+      << win::FieldText(road_->Session().m_Status.szText);
   EXPECT_EQ(OrdersAtServer(), (std::vector<int>{300, 300, 300, 100}));
   EXPECT_EQ(MessageBoxTexts().back(), "本次批量委托完成\n共请求:  4\n  成功:  4\n");
   EXPECT_FALSE(wnd.Run().IsActive());
+}
+
+TEST_F(BatchWndTest, AccountsSharingAShareholderCodeEachOrderTheirOwnRowOnce) {
+  CZylWnd_TreeGroup& session = road_->Session();
+  session.m_pHolders[session.m_nHolderCount] = session.m_pHolders[0];  // the Shanghai account once more
+  ++session.m_nHolderCount;
+  auto& wnd = Show<CZylWnd_SuperBathExBS>(2206, "600000", kWndTypeMultiBatch);
+  ASSERT_TRUE(road_->AwaitAnswer(kAvailable)) << "the second row's available amount";
+  road_->HandleReady();
+  ASSERT_EQ(wnd.List().Rows().size(), 2u);
+  Confirm(wnd, 0, 100, 10.00);
+  AwaitOrders(2);
+  road_->HandleReady();
+  EXPECT_NE(MessageBoxTexts()[0].find("共需发送2次请求"), std::string::npos) << MessageBoxTexts()[0];
+  EXPECT_EQ(OrdersAtServer(), (std::vector<int>{100, 100}));
+  EXPECT_EQ(MessageBoxTexts().back(), "本次批量委托完成\n共请求:  2\n  成功:  2\n");
 }
 
 TEST_F(BatchWndTest, AFormResetToNoTotalSendsNoRoundAgain) {
@@ -331,6 +350,8 @@ TEST_F(BatchWndTest, EscStopsALadderWithoutItsReport) {
   road_->HandleReady();
   EXPECT_EQ(SentOrders().size(), 1u);
   EXPECT_EQ(MessageBoxTexts().size(), 1u) << "the confirmation only";
+  EXPECT_EQ(win::FieldText(road_->Session().m_Status.szText).rfind("委托请求已发，合同号:C", 0), 0u)
+      << "the answer of the order in flight shows its contract";
   EXPECT_TRUE(wnd.PreTranslateMessage(&esc));
   EXPECT_EQ(road_->Session().m_nNextWndType, 55) << "without a run Esc goes back";
 }
@@ -641,7 +662,7 @@ TEST_F(BatchWndTest, TheAllocationListShowsMoneyOnlyWhenThereIsSome) {
     tagUserInfoRow row{};
     row.dMoney = c.money;
     row.dMoneyUsed = c.used;
-    wnd.List().SetRows({row});
+    wnd.List().SetRows({row}, {0});
     char text[kZylListCellTextSize]{};
     COLORREF colour = 0, back1 = 0, back2 = 0, iconColour = 0;
     int icon = 0;

@@ -45,6 +45,7 @@ struct tagQuoteSubscription {
 static_assert(sizeof(tagQuoteSubscription) == 136);
 static_assert(offsetof(tagQuoteSubscription, szMarket) == 76 && offsetof(tagQuoteSubscription, nReserved108) == 108);
 constexpr char kTimeOutText[] = "请求响应超时...";
+constexpr char kOrderSentText[] = "委托请求已发，合同号";
 const CRect kCodeRect(95, 125, 155, 145);
 constexpr char kStockCodeTemplate[] = "CZylEditStockCode";
 constexpr UINT kPrepareForCode = 32661;
@@ -416,7 +417,10 @@ LRESULT CKestro_BatchOrderWnd::OnAnswer(UINT code, LPARAM param) {
   const int request = HIWORD(param);
   if (request == tradectrl::kOrder && m_run.TakeAnswer(param)) {
     m_pending.Answered(request);
-    m_run.CountAnswer(ReadAnswer(param).accepted);
+    const OrderAnswer answer = ReadAnswer(param);
+    if (answer.accepted && ShowsContract())
+      Status(kStatusDone, request, (BatchText(kOrderSentText) + ":" + answer.contract).c_str());
+    m_run.CountAnswer(answer.accepted);
     OnOrderAnswer();
     return 1;
   }

@@ -116,6 +116,9 @@ class CKestro_BatchOrderWnd : public CKestro_TradeWnd {
   virtual void OnAvailableAnswer(LPARAM /*param*/) {}
   // The answer of the order in flight; the window sends the next or ends the run.
   virtual void OnOrderAnswer() = 0;
+  // Whether an accepted order shows "委托请求已发，合同号:" and its contract number in the status (else the status
+  // says only that the answer came).
+  virtual bool ShowsContract() const { return true; }
   // Another account was chosen: the lists show it.
   virtual void OnAccountChosen() { ShowAccountInLists(false); }
   // The text of the form's focused numeric entry was edited (also when the form writes its values back).

@@ -177,6 +177,7 @@ void CZylWnd_SuperBathExBS::OnStockMarket(const MarketBoard& market) {
   CZylWnd_TreeGroup* session = GetCurSession();
   if (!session || !GetFunView()) return;
   std::vector<tagUserInfoRow> rows;
+  std::vector<int> holders;
   WipedRecord<tagReq_Fun1015> request;
   m_availableAwaited.clear();
   for (int j = 0; j < session->m_nHolderCount; ++j) {
@@ -186,6 +187,7 @@ void CZylWnd_SuperBathExBS::OnStockMarket(const MarketBoard& market) {
     std::memcpy(row.szFundAccount, holder.szFundAccount, sizeof row.szFundAccount);
     std::memcpy(row.szHolder, holder.szHolder, sizeof row.szHolder);
     rows.push_back(row);
+    holders.push_back(j);
     FillAvailableRequest(holder, m_strStock.c_str(), request.value);
     if (SendTradeRequest(*GetFunView(), holder, static_cast<short>(j), tradectrl::kAvailable, &request.value,
                          sizeof request.value)) {
@@ -193,7 +195,7 @@ void CZylWnd_SuperBathExBS::OnStockMarket(const MarketBoard& market) {
       m_availableAwaited.insert(static_cast<short>(j));
     }
   }
-  m_list.SetRows(std::move(rows));
+  m_list.SetRows(std::move(rows), std::move(holders));
 }
 
 LRESULT CZylWnd_SuperBathExBS::OnZylProcessor(UINT code, LPARAM param) {
@@ -219,7 +221,7 @@ void CZylWnd_SuperBathExBS::OnAvailableAnswer(LPARAM param) {
   if (!holder || holder->cAccountKind == '2' ||
       !ReadAvailableAnswer(*GetFunView(), holder->nConnectID, index, tradectrl::AnnouncedNumber(param), answer))
     return;
-  m_list.SetAvailable(holder->szHolder, answer.nShares, answer.dAvailable);
+  m_list.SetAvailable(index, answer.nShares, answer.dAvailable);
 }
 
 void CZylWnd_SuperBathExBS::Allocate() {
