@@ -204,13 +204,13 @@ TEST_F(BankTest, TheBanksOfAnAccountChosenBeforeAreNotTaken) {
   win::CopyToField(accounts[1].szFundAccount, "F2");
   form.OnSetStockHoldInfo(accounts, 2);  // the first account's banks asked
   form.SelectAccount(1);                 // the second's asked before the first's came
-  EXPECT_EQ(form.SendMessage(ordwin::kProcessorMessage, static_cast<WPARAM>(ordwin::kProcessorAnswer),
-                             MAKELPARAM(0, tradectrl::kBanksQuery)),
-            1);
+  const auto answer = [&](int accountIndex) {
+    return form.SendMessage(ordwin::kProcessorMessage, static_cast<WPARAM>(ordwin::kProcessorAnswer),
+                            control_.Announcement(accountIndex, tradectrl::kBanksQuery));
+  };
+  EXPECT_EQ(answer(0), 1);
   EXPECT_EQ(form.BankCount(), 0) << "the first account's banks";
-  EXPECT_EQ(form.SendMessage(ordwin::kProcessorMessage, static_cast<WPARAM>(ordwin::kProcessorAnswer),
-                             MAKELPARAM(1, tradectrl::kBanksQuery)),
-            1);
+  EXPECT_EQ(answer(1), 1);
   EXPECT_EQ(form.BankCount(), 1);
 }
 
