@@ -148,7 +148,7 @@ class CKestro_BatchOrderWnd : public CKestro_TradeWnd {
   bool BeginRun();
   // One order of the run's account and stock with these terms; false when none went out.  Counted in the run.
   bool SendOrder(kestro::OrderTerms terms);
-  // The chosen account's answer to the order in flight.
+  // The answer to the run's order that the announcement (param) names.
   kestro::OrderAnswer ReadAnswer(LPARAM param);
   void Refuse(const std::string& text, UINT focusId);
   // A request went out that the window awaits an answer to (1015 or 1010).
