@@ -225,8 +225,9 @@ bool RunMultiStock(kestrotest::TradingRoad& road) {
 
 // ---- Holdings ----
 
-// The trading control as the lists meet it here: it takes every request and answers the reads of the sets it
-// was given (request code and set number) with their records, and nothing else.
+// The trading control as the lists meet it here: it takes every request (numbered as the control numbers them)
+// and answers the reads of the sets it was given (request code and set number) with their records, and nothing
+// else.
 class RecordsControl : public CZylResource {
  public:
   static constexpr int kId = 90101;
@@ -238,8 +239,15 @@ class RecordsControl : public CZylResource {
                                   static_cast<int>(sizeof(Record))};
   }
 
+  // The announcement of the answer to the last request of the code, for account index 0.
+  LPARAM Announcement(int requestCode) const { return AnswerAnnouncement(0, requestCode, m_lastNumber, false); }
+
   LONG ResourceData(int code, WPARAM wParam, LPARAM, char* buffer, int length, char**) override {
-    if (code == kSend) return 1;
+    if (code == kSend) {
+      m_lastNumber = static_cast<short>(m_lastNumber % kMostRequestNumber + 1);
+      reinterpret_cast<tagTradeSendReq*>(wParam)->nOut = m_lastNumber;
+      return 1;
+    }
     if (code != kRead) return 0;
     const auto& read = *reinterpret_cast<const tagTradeReadReq*>(wParam);
     const auto found = m_sets.find({read.nRequestCode, read.nSet});
@@ -257,6 +265,7 @@ class RecordsControl : public CZylResource {
     int recordSize = 0;
   };
   std::map<std::pair<int, int>, Set> m_sets;
+  short m_lastNumber = 0;
 };
 
 // Registers control as the trading control for the lifetime of the object.
@@ -284,7 +293,7 @@ std::vector<tagAns_Fun1023> HoldingRows() {
   return rows;
 }
 
-void HoldingsRefreshed(benchmark::State& state, CWnd& parent) {
+void HoldingsRefreshed(benchmark::State& state, const RecordsControl& control, CWnd& parent) {
   CZylList_HoldStock list;
   list.Create("持仓信息", &parent, 100, RECT{0, 0, 800, 600});
   list.SetOwnerWnd(parent.GetSafeHwnd());
@@ -293,7 +302,7 @@ void HoldingsRefreshed(benchmark::State& state, CWnd& parent) {
   list.OnSetHoldInfo(&account, 1, 1, 0, 1);
   for (auto _ : state) {
     list.ReqHoldData();
-    list.OnZylProcessor(ordwin::kProcessorAnswer, MAKELPARAM(0, kHoldingsQuery));
+    list.OnZylProcessor(ordwin::kProcessorAnswer, control.Announcement(kHoldingsQuery));
     Paint(list);
   }
   state.counters["rows"] = list.GetItemCount();
@@ -314,7 +323,7 @@ void RunHoldings() {
   CWnd parent;
   parent.CreateEx(0, nullptr, "owner", WS_POPUP, RECT{0, 0, 800, 600}, nullptr, 0);
   RunPair(
-      "Holdings5000/RefreshedFromTheAnswer", [&](benchmark::State& state) { HoldingsRefreshed(state, parent); },
+      "Holdings5000/RefreshedFromTheAnswer", [&](benchmark::State& state) { HoldingsRefreshed(state, control, parent); },
       "Holdings5000/BareSelectList", [&](benchmark::State& state) { BareSelectList(state, rows, parent); });
   parent.DestroyWindow();
 }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "support/OrderWndTest.h"
 #include "windows/ZylWnd_SynBS.h"
@@ -185,6 +186,34 @@ TEST_F(CombinedWndTest, BothFormsComeBackFromTheirSlots) {
   EXPECT_EQ(win::FieldText(wnd->SellForm().m_szCode), "000001");
   EXPECT_EQ(wnd->SellForm().m_nQuantity, 300);
   EXPECT_EQ(wnd->SellForm().m_cSide, 'S');
+}
+
+TEST_F(CombinedWndTest, EachFormTakesOnlyTheAnswerToItsOwnOrder) {
+  SetFourAccounts();
+  CZylWnd_SynBS& wnd = ShowSynBS();
+  zyltest::ScriptedAnswerSet accepted;
+  accepted.recordSize = sizeof(tagAns_Fun1010);
+  accepted.records.assign(sizeof(tagAns_Fun1010), '\0');
+  control_.SetAnswer(kConnectId, tradectrl::kOrder, 0, accepted);
+  std::vector<short> numbers;  // of the buy form's order, then the sell form's
+  for (CZylWnd_CreateBS* form : {&wnd.BuyForm(), &wnd.SellForm()}) {
+    form->SetCode("600000");
+    win::CopyToField(form->m_Quote.szCode, "600000");
+    form->m_Quote.nBoardWord = 1 << 16;
+    form->m_bQuoteValid = 1;
+    form->GetDlgItem(CZylWnd_CreateBS::kPriceId)->SetWindowText("10.07");
+    form->GetDlgItem(CZylWnd_CreateBS::kQuantityId)->SetWindowText("100");
+    Pump();
+    win::UiDriver::Instance().ExpectMessageBox(IDYES);
+    ASSERT_EQ(form->OnOrderCommand(), 1);
+    numbers.push_back(control_.lastNumber);
+  }
+  wnd.OnZylProcessor(20993, tradectrl::AnswerAnnouncement(0, tradectrl::kOrder, numbers[1], false));
+  EXPECT_EQ(wnd.SellForm().m_nAccepted, 1);
+  EXPECT_EQ(wnd.BuyForm().m_nAccepted, 0) << "the sell form's answer is not the buy form's";
+  wnd.OnZylProcessor(20993, tradectrl::AnswerAnnouncement(0, tradectrl::kOrder, numbers[0], false));
+  EXPECT_EQ(wnd.BuyForm().m_nAccepted, 1);
+  EXPECT_EQ(wnd.SellForm().m_nAccepted, 1);
 }
 
 }  // namespace

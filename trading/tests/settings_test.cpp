@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <filesystem>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -14,6 +15,7 @@
 
 #include "core/KestroResource.h"
 #include "core/KestroTradeCtrl.h"
+#include "host/TradeCtrlResource.h"
 #include "settings/KestroSaveData.h"
 #include "settings/KestroTradeIni.h"
 #include "win/path.h"
@@ -282,6 +284,72 @@ TEST_F(KestroSettingsTest, TheSettingsFileRoundTripsWithStoredPasswords) {
   EXPECT_EQ(win::FieldText(read.m_pConnect[0].szPassword), "kept-pw");
   EXPECT_EQ(win::FieldText(read.m_pConnect[1].szPassword), "");
   EXPECT_EQ(win::FieldText(saved.m_pConnect[0].szPassword), "kept-pw") << "saving leaves the records in the clear";
+}
+
+// The host's trading control itself: a password it cannot seal (no key, or a form longer than the field it
+// goes to) is stored as nothing, in the section and in "Kestro.Set" alike.
+TEST_F(KestroSettingsTest, APasswordTheControlCannotSealIsStoredAsNothing) {
+  ASSERT_TRUE(zylfc::SetUserFolders("route", "u1"));
+  std::filesystem::create_directories(win::MapPathForCreate(CZylDataChannelCtrl::GetUserDocumentPath()));
+  zylhost::CZylTradCtrlResource control;
+  const CKestro_TradeCtrl door(&control);
+  const std::filesystem::path keyFile = win::MapPath(std::string("C:\\ZylQor") + zylhost::kTradeKeyFile);
+  enum class Where { Section, SaveData };
+  struct SealCase {
+    const char* name;
+    Where where;
+    std::size_t length;  // of the password
+    bool keyCutShort;
+    bool sealed;
+  };
+  const SealCase cases[] = {
+      {"section: the longest password that fits", Where::Section, 98, false, true},
+      {"section: one longer", Where::Section, 99, false, false},
+      {"section: a key file cut short", Where::Section, 6, true, false},
+      {"Kestro.Set: the longest password that fits", Where::SaveData, 28, false, true},
+      {"Kestro.Set: one longer", Where::SaveData, 29, false, false},
+      {"Kestro.Set: a key file cut short", Where::SaveData, 6, true, false},
+  };
+  for (const SealCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(keyFile);
+    if (c.keyCutShort) {
+      std::filesystem::create_directories(keyFile.parent_path());
+      std::ofstream(keyFile, std::ios::binary) << "short";
+    }
+    const std::string password(c.length, 'q');
+    const tagTradeConnect connect = Connect("10.0.0.9", password.c_str(), true);
+    std::string stored;  // the bytes the password went to
+    if (c.where == Where::Section) {
+      KestroSettings settings(936);
+      ASSERT_TRUE(kestro::WriteTradeSection(door, &connect, settings, false));
+      const std::string file = FileText(door.SettingsPath().GetString());
+      EXPECT_EQ(file.find(password), std::string::npos) << "never in the clear";
+      const std::size_t line = file.find("密码=");
+      ASSERT_NE(line, std::string::npos);
+      stored = file.substr(line + std::strlen("密码="), file.find('\r', line) - line - std::strlen("密码="));
+    } else {
+      CKestro_Resource saved;
+      saved.SetConnects(&connect, 1);
+      CZylDataChannelCtrl owner;
+      kestro::KestroSaveData data(saved);
+      std::array<BYTE, kestro::kToolbarFlagCount> flags{};
+      data.Register(owner, flags.data());
+      ASSERT_TRUE(data.Save(owner, door));
+      const std::string file = FileText(kestro::KestroSaveData::FilePath());
+      EXPECT_EQ(file.find(password), std::string::npos) << "never in the clear";
+      const std::optional<zylfc::SaveDataEntries> entries = zylfc::DecodeSaveData(file);
+      ASSERT_TRUE(entries && entries->count(50));
+      kestro::SavedConnects records{};
+      std::memcpy(&records, entries->at(50).data(), std::min(entries->at(50).size(), sizeof records));
+      stored = win::FieldText(records.records[0].szPassword);
+    }
+    if (c.sealed) {
+      EXPECT_TRUE(stored.starts_with("G1")) << stored;
+    } else {
+      EXPECT_EQ(stored, "");
+    }
+  }
 }
 
 }  // namespace

@@ -281,6 +281,7 @@ LONG CZylTradCtrlResource::ResourceData(int code, WPARAM wParam, LPARAM lParam, 
       // The plug-in hands the tag as a text without its length.
       const std::size_t bound = length > 0 ? static_cast<std::size_t>(length) : kMostClientTag;
       connection->clientTag = win::FieldText(buffer, bound);
+      Note("connection " + std::to_string(id) + " client tag " + connection->clientTag);
       return 1;
     }
     case kState: return State(id);

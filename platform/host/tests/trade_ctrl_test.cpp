@@ -666,11 +666,15 @@ TEST_F(TradeCtrlTest, ADroppedSocketClosesTheConnectionAndTellsTheRegisteredWind
   EXPECT_EQ(Call(kUnregisterNotify, reinterpret_cast<WPARAM>(frame.handle)), 0);
 }
 
-// A server of the test's own that sends what it is given.
+// A server of the test's own that sends what it is given, and reads nothing.
 class RawServer {
  public:
-  RawServer() {
+  // receiveBuffer: the size of the accepted socket's receive buffer (0: the system's).
+  explicit RawServer(int receiveBuffer = 0) {
     m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (receiveBuffer) {
+      EXPECT_EQ(::setsockopt(m_listener, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer), 0);
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -820,18 +824,47 @@ TEST_F(TradeCtrlTest, OrdersInFlightWhenTheConnectionDropsAreNamedToTheUserAndTh
 }
 
 TEST_F(TradeCtrlTest, AServerThatStopsReadingHoldsNoCallOfTheInterfaceThread) {
-  RawServer server;  // accepts, then never reads
+  RawServer server(4096);  // accepts, then never reads
   const int id = Connect(server.port);
   server.Accept();
   ASSERT_TRUE(zyltest::WaitUntil([&] { return Call(kState, id) == kStateConnected; }));
   // More than the socket buffers of both ends hold.
   const std::vector<char> record(60 * 1024, 'x');
-  for (int i = 0; i < 400; ++i)
+  for (int i = 0; i < 100; ++i)
     ASSERT_EQ(Send(id, kHoldingsQuery, record.data(), static_cast<int>(record.size())), 1) << i;
   ListeningWindow window;
   PostMessageA(window.handle, WM_USER + 7, 0, 0);
   EXPECT_TRUE(HeardAt(window, WM_USER + 7, 0)) << "the interface thread goes on handling its messages";
   EXPECT_EQ(Call(kDeleteConnection, id), 1) << "the writer blocked in its send lets go";
+}
+
+TEST_F(TradeCtrlTest, TheClientTagIsKeptAndShareholderTextsOfAFullFieldKeepTheirLastByte) {
+  RawServer server;
+  const int id = Connect(server.port);
+  server.Accept();
+  ASSERT_TRUE(zyltest::WaitUntil([&] { return Call(kState, id) == kStateConnected; }));
+  char tag[] = "HV11";
+  EXPECT_EQ(Call(kClientTag, id, 1, tag), 1) << "handed as the plug-in hands it: without a length";
+  EXPECT_TRUE(LogHolds("client tag HV11"));
+
+  ASSERT_NE(Send(id, kHoldersQuery, tagReq_Fun1020{}), 0);
+  tagAns_Fun1020 full{};
+  full.cMarket = 11;
+  std::memcpy(full.szCustomer, "1234567890123456", sizeof full.szCustomer);
+  std::memcpy(full.szHolder, "A123456789012345", sizeof full.szHolder);
+  std::memset(full.szCustomerName, 'N', sizeof full.szCustomerName);
+  std::memcpy(full.szRoute, "ROUTE123", sizeof full.szRoute);
+  const tagAns_Fun1020 records[] = {full};
+  tradesvc::AnswerFrame answer{kHoldersQuery, 0, "000", "", {tradesvc::MakeAnswerSet<tagAns_Fun1020>(records)}};
+  answer.number = static_cast<std::uint32_t>(lastNumber_);
+  server.Send(tradesvc::WriteFrame(answer));
+  ASSERT_TRUE(Announced(id, kHoldersQuery));
+  const std::vector<tagAns_Fun1020_Ext> holders = Holders(id);
+  ASSERT_EQ(holders.size(), 1u);
+  EXPECT_EQ(win::FieldText(holders[0].szCustomer), "1234567890123456");
+  EXPECT_EQ(win::FieldText(holders[0].szHolder), "A123456789012345");
+  EXPECT_EQ(win::FieldText(holders[0].szCustomerName), std::string(31, 'N'));
+  EXPECT_EQ(win::FieldText(holders[0].szRoute), "ROUTE123");
 }
 
 TEST_F(TradeCtrlTest, ReadsCopyNoMoreThanCameOrThanThereIsRoomFor) {
