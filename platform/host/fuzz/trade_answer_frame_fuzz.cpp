@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int requestCode : {kLogin, kHoldersQuery}) {
     for (int set = 0; set < 3; ++set) {
       tagTradeAnsHead head{};
-      tagTradeReadReq block{sizeof block, id, 0, set, requestCode, kRecordSize, &head, sizeof head};
+      tagTradeReadReq block{sizeof block, id, 0, set, requestCode, kRecordSize, &head, sizeof head, 0};
       const int count = call(kRead, reinterpret_cast<WPARAM>(&block), 0);
       const int copied = call(kRead, reinterpret_cast<WPARAM>(&block), 0, buffer.data(), kMost);
       zyltest::FuzzRequire(copied >= 0 && copied <= kMost && copied <= std::max(count, 0), "no more than came or fits");

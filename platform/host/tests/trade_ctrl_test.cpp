@@ -867,6 +867,31 @@ TEST_F(TradeCtrlTest, TheClientTagIsKeptAndShareholderTextsOfAFullFieldKeepTheir
   EXPECT_EQ(win::FieldText(holders[0].szRoute), "ROUTE123");
 }
 
+TEST_F(TradeCtrlTest, AnAnswerTwiceOrOfAnotherCodeUnderARequestsNumberReachesOnlyTheLog) {
+  RawServer server;
+  const int id = Connect(server.port);
+  server.Accept();
+  ASSERT_TRUE(zyltest::WaitUntil([&] { return Call(kState, id) == kStateConnected; }));
+  ASSERT_NE(Send(id, kAvailable, tagReq_Fun1015{}), 0);
+  const short number = lastNumber_;
+  const auto answerOf = [&](int requestCode, const char* message) {
+    tradesvc::AnswerFrame answer{requestCode, 0, "000", message, {}};
+    answer.number = static_cast<std::uint32_t>(number);
+    return tradesvc::WriteFrame(answer);
+  };
+  server.Send(answerOf(kOrder, "another code"));
+  server.Send(answerOf(kAvailable, "its own"));
+  server.Send(answerOf(kAvailable, "twice"));
+  const LPARAM own = AnswerAnnouncement(0, kAvailable, number, false);
+  ASSERT_TRUE(HeardAt(reply_, kAnswerMessage, own));
+  ASSERT_TRUE(zyltest::PumpUntil([&] { return LogHolds("(request 1015 (number " + std::to_string(number) + "))"); }))
+      << "the second answer is dropped and noted";
+  EXPECT_TRUE(LogHolds("dropped an answer to no request (request 1010 (number " + std::to_string(number) + "))"));
+  EXPECT_EQ(TimesAnnounced(own), 1);
+  EXPECT_EQ(TimesAnnounced(AnswerAnnouncement(0, kOrder, number, false)), 0);
+  EXPECT_EQ(Read(id, kAvailable, 0, 0, nullptr, 0, 0, number).message, "its own");
+}
+
 TEST_F(TradeCtrlTest, ReadsCopyNoMoreThanCameOrThanThereIsRoomFor) {
   const int id = WithHolders();
   const std::string longMessage(100, 'x');

@@ -26,8 +26,8 @@ WipedBytes Framed(std::vector<std::uint8_t> body) {
 }
 
 TEST(TradeFrameTest, FramesReadBackAsWrittenAcrossAnyArrivals) {
-  RequestFrame request{-2, 1010, "HQ0123456", WipedBytes(238, 7)};
-  AnswerFrame answer{1023, 3, "000", "查询成功", {}};
+  RequestFrame request{-2, 1010, "HQ0123456", WipedBytes(238, 7), 0x8001};
+  AnswerFrame answer{1023, 3, "000", "查询成功", {}, 0x8001};
   answer.sets.push_back({139, 2, WipedBytes(278, 1)});
   answer.sets.push_back({242, 0, {}});
   WipedBytes stream = tradesvc::WriteFrame(request);
@@ -45,10 +45,12 @@ TEST(TradeFrameTest, FramesReadBackAsWrittenAcrossAnyArrivals) {
   ASSERT_EQ(frames.size(), 2u);
   const auto& readRequest = std::get<RequestFrame>(frames[0]);
   EXPECT_EQ(readRequest.accountIndex, -2);
+  EXPECT_EQ(readRequest.number, 0x8001u);
   EXPECT_EQ(readRequest.route, "HQ012345") << "cut to its 8 bytes";
   EXPECT_EQ(readRequest.record, request.record);
   const auto& readAnswer = std::get<AnswerFrame>(frames[1]);
   EXPECT_EQ(readAnswer.message, "查询成功");
+  EXPECT_EQ(readAnswer.number, 0x8001u) << "the answer carries the request's number back";
   ASSERT_EQ(readAnswer.sets.size(), 2u);
   EXPECT_EQ(readAnswer.sets[0].count, 2u);
   EXPECT_EQ(readAnswer.sets[0].records, answer.sets[0].records);
@@ -66,12 +68,13 @@ TEST(TradeFrameTest, BadFramesAreDroppedAndTheStreamGoesOnWhereItCan) {
       {"short request", Framed({1, 0, 0}), FrameReader::Status::Dropped},
       {"unknown kind", Framed({9, 1, 2, 3}), FrameReader::Status::Dropped},
       {"bytes after the content", Framed({3, 6, 0, 0, 0, 0, 0, 0, 0, 9}), FrameReader::Status::Dropped},
-      {"record longer than came", Framed({1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0, 1}),
+      {"record longer than came",
+       Framed({1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0, 1}),
        FrameReader::Status::Dropped},
-      {"set count over the bound", Framed({2, 0, 0, 0, 0, 0, 0, 0, 0, '0', '0', '0', 0, 0, 0, 9}),
+      {"set count over the bound", Framed({2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, '0', '0', '0', 0, 0, 0, 9}),
        FrameReader::Status::Dropped},
       {"set larger than a frame",
-       Framed({2, 0, 0, 0, 0, 0, 0, 0, 0, '0', '0', '0', 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 1, 0}),
+       Framed({2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, '0', '0', '0', 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 1, 0}),
        FrameReader::Status::Dropped},
       {"length over the bound", WipedBytes{0x01, 0x00, 0x10, 0x00, 1}, FrameReader::Status::Broken},
   };
