@@ -186,6 +186,7 @@ TEST_F(MoneyTransTest, TheChecksBeforeATransferIsSent) {
       {"half a millionth", "0.0000005", 1, "转账金额无效"},
       {"two points", "1.2.3", 1, "转账金额无效"},
       {"three decimals", "1.005", 1, "转账金额无效"},
+      {"no password typed", "1000", 1, "密码输入不能为空"},
   };
   for (const Case& c : cases) {
     win::UiDriver::Instance().Reset();

@@ -131,7 +131,10 @@ class BatchRoundTest : public zyltest::ClientHomeRootTest {
     ClientHomeRootTest::TearDown();
   }
 
-  const char* HolderCode(int index) const { return road_->Session().m_pHolders[index].szHolder; }
+  // The round's row of the session's shareholder record at index.
+  RoundRow Row(int index, bool ticked, std::int64_t quantity) const {
+    return {index, road_->Session().m_pHolders[index].szHolder, ticked, quantity};
+  }
   bool SendRound(std::initializer_list<RoundRow> rows, std::int64_t limit, char side = 'B') {
     const kestro::OrderTerms terms{"600000", side, 0, 100100, 'B', 93000};
     return kestro::SendBatchRound(road_->View(), road_->Session(), std::vector<RoundRow>(rows), limit, terms, run_);
@@ -162,7 +165,7 @@ class BatchRoundTest : public zyltest::ClientHomeRootTest {
 
 TEST_F(BatchRoundTest, EveryOrderOfTheTickedRowsGoesOutAtOnce) {
   run_.Begin();
-  ASSERT_TRUE(SendRound({{HolderCode(0), true, 1000}, {HolderCode(1), false, 500}}, 300));
+  ASSERT_TRUE(SendRound({Row(0, true, 1000), Row(1, false, 500)}, 300));
   EXPECT_EQ(run_.Sent(), 4);
   ASSERT_TRUE(AnswerAll());
   EXPECT_EQ(OrdersAtServer(), 4);
@@ -183,7 +186,7 @@ TEST_F(BatchRoundTest, EachOrderOfOneAccountInFlightCountsItsOwnAnswer) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     run_.Begin();
-    ASSERT_TRUE(SendRound({{HolderCode(0), true, c.quantity}}, c.limit, 'S'));
+    ASSERT_TRUE(SendRound({Row(0, true, c.quantity)}, c.limit, 'S'));
     ASSERT_EQ(run_.Sent(), 3);
     ASSERT_TRUE(AnswerAll());
     EXPECT_EQ(run_.Accepted(), c.accepted);
@@ -193,10 +196,31 @@ TEST_F(BatchRoundTest, EachOrderOfOneAccountInFlightCountsItsOwnAnswer) {
   }
 }
 
+TEST_F(BatchRoundTest, EachRowOrdersOnItsOwnRecordWhenRecordsShareAShareholderCode) {
+  CZylWnd_TreeGroup& session = road_->Session();
+  session.m_pHolders[session.m_nHolderCount] = session.m_pHolders[0];  // the Shanghai account once more
+  ++session.m_nHolderCount;
+  run_.Begin();
+  ASSERT_TRUE(SendRound({Row(0, true, 200), Row(4, true, 100)}, 100));
+  EXPECT_EQ(run_.Sent(), 3) << "two orders for the first row, one for the second";
+  ASSERT_TRUE(AnswerAll());
+  EXPECT_EQ(OrdersAtServer(), 3);
+}
+
+TEST_F(BatchRoundTest, ARowWhoseRecordChangedSendsNothing) {
+  run_.Begin();
+  RoundRow row = Row(0, true, 200);
+  row.holderCode = road_->Session().m_pHolders[1].szHolder;  // made for another record than the one now at 0
+  EXPECT_FALSE(SendRound({row}, 100));
+  EXPECT_EQ(run_.Sent(), 2);
+  EXPECT_EQ(run_.Rejected(), 2);
+  EXPECT_EQ(OrdersAtServer(), 0);
+}
+
 TEST_F(BatchRoundTest, ARefusedSendIsRejectedAndTheSummaryStillComes) {
   road_->Session().m_pHolders[1].nConnectID = id_ + 100;  // no connection of the control
   run_.Begin();
-  ASSERT_TRUE(SendRound({{HolderCode(0), true, 200}, {HolderCode(1), true, 200}}, 100))
+  ASSERT_TRUE(SendRound({Row(0, true, 200), Row(1, true, 200)}, 100))
       << "orders went out, though the last send was refused";
   EXPECT_EQ(run_.Sent(), 4);
   EXPECT_EQ(run_.Rejected(), 2);
@@ -208,7 +232,7 @@ TEST_F(BatchRoundTest, ARefusedSendIsRejectedAndTheSummaryStillComes) {
 TEST_F(BatchRoundTest, ARoundWithEverySendRefusedSaysNothingWentOut) {
   road_->Session().m_pHolders[0].nConnectID = id_ + 100;
   run_.Begin();
-  EXPECT_FALSE(SendRound({{HolderCode(0), true, 200}}, 100));
+  EXPECT_FALSE(SendRound({Row(0, true, 200)}, 100));
   EXPECT_EQ(run_.Sent(), 2);
   EXPECT_TRUE(run_.AllAnswered());
   EXPECT_EQ(run_.Accepted(), 0);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -29,6 +30,25 @@ constexpr int kWndTypeSingleBatch = 15;
 constexpr int kWndTypeLadder = 24;
 constexpr int kWndTypeMultiBatch = 27;
 
+// Sets three values of a window's form and confirms with Yes.
+template <class Wnd>
+void SetAndConfirm(Wnd& wnd, std::initializer_list<std::pair<double Wnd::*, double>> values) {
+  for (const auto& [member, value] : values) wnd.*member = value;
+  wnd.Form().UpdateData(FALSE);
+  win::UiDriver::Instance().ExpectMessageBox(IDYES);
+  wnd.Confirm();
+}
+// The values A and B and the price of a batch window (single- or multi-account), confirmed with Yes.
+template <class Wnd>
+void Confirm(Wnd& wnd, double valueA, double valueB, double price) {
+  SetAndConfirm<Wnd>(wnd, {{&Wnd::m_dValueA, valueA}, {&Wnd::m_dValueB, valueB}, {&Wnd::m_dPrice, price}});
+}
+// The ladder's values, confirmed with Yes.
+void ConfirmLadder(CZylWnd_SuperResourceBS& wnd, double quantity, double startPrice, double step) {
+  using W = CZylWnd_SuperResourceBS;
+  SetAndConfirm<W>(wnd, {{&W::m_dQuantity, quantity}, {&W::m_dStartPrice, startPrice}, {&W::m_dStep, step}});
+}
+
 class BatchWndTest : public kestrotest::QuotedRoadTest {
  protected:
   BatchWndTest() : QuotedRoadTest("kestro-super-bath", KESTRO_HOST_FIXTURES) {}
@@ -46,15 +66,6 @@ class BatchWndTest : public kestrotest::QuotedRoadTest {
   }
   CZylWnd_SuperResourceBS& ShowLadder(int function, const char* stock) {
     return Show<CZylWnd_SuperResourceBS>(function, stock, kWndTypeLadder);
-  }
-  // Sets the values and confirms with Yes.
-  void Confirm(CZylWnd_SuperBathBS& wnd, double valueA, double valueB, double price) {
-    wnd.m_dValueA = valueA;
-    wnd.m_dValueB = valueB;
-    wnd.m_dPrice = price;
-    wnd.Form().UpdateData(FALSE);
-    win::UiDriver::Instance().ExpectMessageBox(IDYES);
-    wnd.Confirm();
   }
   std::vector<int> OrdersAtServer() const {
     std::vector<int> quantities;
@@ -155,6 +166,61 @@ TEST_F(BatchWndTest, AnUnansweredOrderTimesOutOnceAndALateAnswerStillContinues) 
   EXPECT_EQ(OrdersAtServer(), (std::vector<int>{100, 100}));
 }
 
+// A run confirmed for one stock and account, the form changed while its first answer is held: every order of
+// the run still goes out for what was confirmed.
+TEST_F(BatchWndTest, ARunOrdersWhatWasConfirmedWhateverIsTypedOrChosenMeanwhile) {
+  constexpr int kOtherSzAccount = 2;  // F10087's Shenzhen record among the kept accounts
+  const struct {
+    const char* name;
+    int function;
+    int wndType;
+    const char* stock;
+    int orders;
+    void (*change)(CKestro_BatchOrderWnd&);
+  } cases[] = {
+      {"a batch, a new code typed", 1504, kWndTypeSingleBatch, "600000", 3,
+       [](CKestro_BatchOrderWnd& wnd) {
+         wnd.CodeEntry().SetWindowText("600036");
+         wnd.EnterStock();
+       }},
+      {"a batch, another account chosen", 1504, kWndTypeSingleBatch, "000001", 3,
+       [](CKestro_BatchOrderWnd& wnd) { wnd.m_nAccount = kOtherSzAccount; }},
+      {"a ladder, a new code typed", 1603, kWndTypeLadder, "600000", 5,
+       [](CKestro_BatchOrderWnd& wnd) {
+         wnd.CodeEntry().SetWindowText("600036");
+         wnd.EnterStock();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto& wnd = Show<CKestro_BatchOrderWnd>(c.function, c.stock, c.wndType);
+    const std::string fundAccount = win::FieldText(wnd.ChosenAccount()->szFundAccount);
+    const std::string holder = win::FieldText(wnd.ChosenAccount()->szHolder);
+    const std::size_t before = SentOrders().size();
+    road_->Server().Script(kOrder, {tradesvc::ScriptedFate::Held, "", ""});
+    if (auto* single = dynamic_cast<CZylWnd_SuperBathBS*>(&wnd)) {
+      Confirm(*single, 100, 3, 10.00);
+    } else {
+      ConfirmLadder(dynamic_cast<CZylWnd_SuperResourceBS&>(wnd), 100, 10.00, 1);
+    }
+    ASSERT_TRUE(road_->Server().WaitForCalls(road_->Server().Calls().size(), std::chrono::seconds(5)));
+    c.change(wnd);
+    road_->HandleReady();
+    road_->Server().Script(kOrder, {});
+    road_->Server().ReleaseHeld();
+    AwaitOrders(c.orders);
+    road_->HandleReady();
+    const std::vector<tagReq_Fun1010> orders = SentOrders();
+    ASSERT_EQ(orders.size(), before + static_cast<std::size_t>(c.orders));
+    for (std::size_t i = before; i < orders.size(); ++i) {
+      EXPECT_EQ(win::FieldText(orders[i].szStock), c.stock) << i;
+      EXPECT_EQ(win::FieldText(orders[i].account.szFundAccount), fundAccount) << i;
+      EXPECT_EQ(win::FieldText(orders[i].szHolder), holder) << i;
+    }
+    win::UiDriver::Instance().Reset();
+  }
+}
+
 TEST_F(BatchWndTest, EveryAccountOfTheBoardGetsItsOwnAvailableAmount) {
   auto& wnd = Show<CZylWnd_SuperBathExBS>(2200, "000001", kWndTypeMultiBatch);
   for (int later = 0; later < 2; ++later) ASSERT_TRUE(road_->AwaitAnswer(kAvailable)) << later;
@@ -178,9 +244,63 @@ TEST_F(BatchWndTest, AMultiAccountRoundSendsEveryOrderAtOnceAndSummarisesWhenAll
   EXPECT_EQ(wnd.Run().Sent(), 4) << "all at once";
   EXPECT_NE(MessageBoxTexts()[0].find("共需发送4次请求"), std::string::npos) << MessageBoxTexts()[0];
   AwaitOrders(4);
+  road_->HandleReady();
+  EXPECT_EQ(win::FieldText(road_->Session().m_Status.szText).rfind("委托请求已发，合同号:C", 0), 0u)
+      << win::FieldText(road_->Session().m_Status.szText);
   EXPECT_EQ(OrdersAtServer(), (std::vector<int>{300, 300, 300, 100}));
   EXPECT_EQ(MessageBoxTexts().back(), "本次批量委托完成\n共请求:  4\n  成功:  4\n");
   EXPECT_FALSE(wnd.Run().IsActive());
+}
+
+TEST_F(BatchWndTest, AccountsSharingAShareholderCodeEachOrderTheirOwnRowOnce) {
+  CZylWnd_TreeGroup& session = road_->Session();
+  session.m_pHolders[session.m_nHolderCount] = session.m_pHolders[0];  // the Shanghai account once more
+  ++session.m_nHolderCount;
+  auto& wnd = Show<CZylWnd_SuperBathExBS>(2206, "600000", kWndTypeMultiBatch);
+  ASSERT_TRUE(road_->AwaitAnswer(kAvailable)) << "the second row's available amount";
+  road_->HandleReady();
+  ASSERT_EQ(wnd.List().Rows().size(), 2u);
+  Confirm(wnd, 0, 100, 10.00);
+  AwaitOrders(2);
+  road_->HandleReady();
+  EXPECT_NE(MessageBoxTexts()[0].find("共需发送2次请求"), std::string::npos) << MessageBoxTexts()[0];
+  EXPECT_EQ(OrdersAtServer(), (std::vector<int>{100, 100}));
+  EXPECT_EQ(MessageBoxTexts().back(), "本次批量委托完成\n共请求:  2\n  成功:  2\n");
+}
+
+TEST_F(BatchWndTest, AFormResetToNoTotalSendsNoRoundAgain) {
+  const struct {
+    int strategy;
+    double valueA, valueB;
+    const char* refusal;
+  } cases[] = {
+      {2207, 100, 1000000, "请重设委托数量"},
+      {2210, 0, 100, "请重设委托数量"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.strategy);
+    auto& wnd = Show<CZylWnd_SuperBathExBS>(c.strategy, "600000", kWndTypeMultiBatch);
+    const std::size_t before = SentOrders().size();
+    Confirm(wnd, c.valueA, c.valueB, 10.00);
+    AwaitOrders(1);
+    road_->HandleReady();
+    ASSERT_EQ(SentOrders().size(), before + 1);
+    win::UiDriver::Instance().Reset();
+    wnd.OnZylProcessor(CKestro_BatchOrderWnd::kResetId, 0);  // "重置": values and price 0
+    Confirm(wnd, 0, 0, 10.00);
+    road_->HandleReady();
+    EXPECT_EQ(MessageBoxTexts(), std::vector<std::string>{c.refusal});
+    EXPECT_EQ(SentOrders().size(), before + 1) << "nothing more";
+    win::UiDriver::Instance().Reset();
+  }
+}
+
+TEST_F(BatchWndTest, ASellRoundSendsNoMoreThanItsTotalAndTheConfirmationSaysWhatGoesOut) {
+  auto& wnd = Show<CZylWnd_SuperBathExBS>(2208, "600000", kWndTypeMultiBatch);
+  Confirm(wnd, 150, 1000000, 10.00);
+  AwaitOrders(1);
+  EXPECT_EQ(OrdersAtServer(), std::vector<int>{100}) << "half a lot rounded down within the total";
+  EXPECT_NE(MessageBoxTexts()[0].find("委托数: 100\n"), std::string::npos) << MessageBoxTexts()[0];
 }
 
 TEST_F(BatchWndTest, AMultiAccountRoundWithEverySendRefusedSaysSo) {
@@ -194,16 +314,6 @@ TEST_F(BatchWndTest, AMultiAccountRoundWithEverySendRefusedSaysSo) {
   EXPECT_EQ(MessageBoxTexts().back(), "不能发送委托请求\n所设批量条件不合");
   EXPECT_FALSE(wnd.Run().IsActive());
   EXPECT_EQ(wnd.OnZylProcessor(kestro::kProcessorAnswer, MAKELPARAM(0, kOrder)), 0) << "not awaited: another's";
-}
-
-// Sets the ladder's values and confirms with Yes.
-void ConfirmLadder(CZylWnd_SuperResourceBS& wnd, double quantity, double startPrice, double step) {
-  wnd.m_dQuantity = quantity;
-  wnd.m_dStartPrice = startPrice;
-  wnd.m_dStep = step;
-  wnd.Form().UpdateData(FALSE);
-  win::UiDriver::Instance().ExpectMessageBox(IDYES);
-  wnd.Confirm();
 }
 
 TEST_F(BatchWndTest, ALadderBuysFiveTimesAtRisingPricesOneAfterAnother) {
@@ -231,13 +341,19 @@ TEST_F(BatchWndTest, EscStopsALadderWithoutItsReport) {
   esc.hwnd = wnd.GetSafeHwnd();
   esc.message = WM_KEYDOWN;
   esc.wParam = VK_ESCAPE;
-  wnd.PreTranslateMessage(&esc);
+  road_->Session().m_nNextWndType = 0;
+  EXPECT_TRUE(wnd.PreTranslateMessage(&esc));
+  EXPECT_EQ(road_->Session().m_nNextWndType, 0) << "the window stays";
   road_->Server().Script(kOrder, {});
   road_->Server().ReleaseHeld();
   AwaitOrders(1);
   road_->HandleReady();
   EXPECT_EQ(SentOrders().size(), 1u);
   EXPECT_EQ(MessageBoxTexts().size(), 1u) << "the confirmation only";
+  EXPECT_EQ(win::FieldText(road_->Session().m_Status.szText).rfind("委托请求已发，合同号:C", 0), 0u)
+      << "the answer of the order in flight shows its contract";
+  EXPECT_TRUE(wnd.PreTranslateMessage(&esc));
+  EXPECT_EQ(road_->Session().m_nNextWndType, 55) << "without a run Esc goes back";
 }
 
 TEST_F(BatchWndTest, LadderQuantitiesAreWholeLotsAndThePanelPreviewsTheOrders) {
@@ -546,7 +662,7 @@ TEST_F(BatchWndTest, TheAllocationListShowsMoneyOnlyWhenThereIsSome) {
     tagUserInfoRow row{};
     row.dMoney = c.money;
     row.dMoneyUsed = c.used;
-    wnd.List().SetRows({row});
+    wnd.List().SetRows({row}, {0});
     char text[kZylListCellTextSize]{};
     COLORREF colour = 0, back1 = 0, back2 = 0, iconColour = 0;
     int icon = 0;

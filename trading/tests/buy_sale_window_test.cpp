@@ -382,6 +382,23 @@ TEST_F(BuySaleRoadTest, APreFilledSellShowsTheStocksQuoteAndTheSharesTheAccountH
   EXPECT_EQ(wnd.Form().AvailableQuantity(), 1000);
 }
 
+TEST_F(BuySaleRoadTest, ASellOfAHoldingGoesWithTheShareholderCodeOfItsBoard) {
+  win::CopyToField(road_->Session().m_szStockCode, "000001");
+  win::CopyToField(road_->Session().m_szFundAccount, "F10086");
+  CZylWnd_BuySale& wnd = Show(5);
+  ASSERT_TRUE(road_->AwaitAnswer(tradectrl::kAvailable));
+  ASSERT_NE(wnd.Form().CurrentAccount(), nullptr);
+  EXPECT_EQ(win::FieldText(wnd.Form().CurrentAccount()->szHolder), "0123456789") << "the Shenzhen code";
+  EXPECT_EQ(wnd.Form().AvailableQuantity(), 500);
+  Order(wnd, "600000", "10.00", "100");
+  ASSERT_TRUE(road_->AwaitAnswer(tradectrl::kOrder));
+  EXPECT_EQ(win::FieldText(wnd.Form().CurrentAccount()->szHolder), "A123456789") << "a new code, its board's";
+  EXPECT_EQ(win::FieldText(Status().szText).rfind("委托请求已发，合同号:", 0), 0u) << win::FieldText(Status().szText);
+  Order(wnd, "000001", "12.30", "100");
+  ASSERT_TRUE(road_->AwaitAnswer(tradectrl::kOrder));
+  EXPECT_EQ(win::FieldText(Status().szText).rfind("委托请求已发，合同号:", 0), 0u) << win::FieldText(Status().szText);
+}
+
 TEST_F(BuySaleRoadTest, AnOrderRefusedForMoneyShowsItsMessageAndIsNotListed) {
   CZylWnd_BuySale& wnd = Show(4);
   Order(wnd, "600036", "35.60", "100000");

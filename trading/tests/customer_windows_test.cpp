@@ -207,6 +207,36 @@ TEST_F(CustomerWndTest, AChangeWaitsForTheChosenAccountsData) {
   EXPECT_EQ(MessageBoxes()[0].text, "客户资料尚未查询成功,不能修改");
 }
 
+TEST_F(CustomerWndTest, StoredDataWiderThanTheChangeIsCutOnlyWhenTheUserAgrees) {
+  ASSERT_GT(road_->LogIn(), 0);
+  constexpr char kStoredEmail[] = "zhangsan.customer.of.jianghai@example.com";  // 41 bytes, the change holds 35
+  CZylWnd_ChanageInfo& wnd = ShowCustomerData();
+  EXPECT_EQ(wnd.Item(CZylWnd_ChanageInfo::kEmailId)->limit, 35) << "typing stops at the change's field";
+  EXPECT_EQ(wnd.Item(CZylWnd_ChanageInfo::kIdAddressId)->limit, 95);
+  wnd.m_nAccountIndex = 2;  // F10088
+  wnd.Form().UpdateData(FALSE);
+  wnd.SendQuery();
+  ASSERT_TRUE(Answered(kCustomerDataQuery));
+  ASSERT_EQ(wnd.Item(CZylWnd_ChanageInfo::kEmailId)->text, kStoredEmail);
+  Type(wnd.Form(), wnd.Item(CZylWnd_ChanageInfo::kPhoneId), "010-65550003");  // only the phone changes
+
+  win::UiDriver::Instance().Reset();
+  win::UiDriver::Instance().ExpectMessageBox(IDNO);
+  wnd.SendModify();
+  road_->HandleReady();
+  ASSERT_EQ(MessageBoxes().size(), 1u);
+  EXPECT_EQ(MessageBoxes()[0].text, "以下资料超出可修改的长度，修改后将被截断:\n  E-Mail:\n是否继续修改？");
+  EXPECT_EQ(CallsOf(kCustomerDataChange), 0) << "no: nothing is cut";
+
+  win::UiDriver::Instance().ExpectMessageBox(IDYES);
+  win::UiDriver::Instance().ExpectMessageBox(IDYES);
+  wnd.SendModify();
+  ASSERT_TRUE(Answered(kCustomerDataChange));
+  const tagAns_Fun1005 kept = road_->Server().Funds().profiles.at("F10088");
+  EXPECT_EQ(win::FieldText(kept.szPhone), "010-65550003");
+  EXPECT_EQ(win::FieldText(kept.szEmail), std::string(kStoredEmail, 35)) << "cut as agreed";
+}
+
 TEST_F(CustomerWndTest, ARefusedChangeShowsItsMessageAsAnError) {
   ASSERT_GT(road_->LogIn(), 0);
   road_->Server().Script(kCustomerDataChange, {tradesvc::ScriptedFate::Refused, "151", "证件信息不符"});

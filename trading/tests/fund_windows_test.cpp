@@ -273,7 +273,8 @@ TEST_F(FundWndTest, OrdersAreCheckedAskedAboutAndConfirmedBeforeTheyGo) {
     wnd.Form().UpdateData(FALSE);
     wnd.SendMessage(WM_COMMAND, MAKEWPARAM(kZylCtrlGroupChoiceId, CBN_SELCHANGE), 0);
     const char risk = c.company == 1 ? '1' : '2';  // 平海股票 lies above the customer's risk tolerance
-    ASSERT_TRUE(road_->PumpUntil([&] { return wnd.RiskMatch() == risk; })) << c.name << ": the quote read";
+    ASSERT_TRUE(road_->PumpUntil([&] { return wnd.HasQuote() && wnd.RiskMatch() == risk; }))
+        << c.name << ": the quote read";
     if (wnd.Value(Row::kRowAmount)->visible) TypeAmount(wnd, c.amount);
     win::UiDriver::Instance().Reset();
     for (const int answer : c.answers) win::UiDriver::Instance().ExpectMessageBox(answer);
@@ -294,6 +295,84 @@ TEST_F(FundWndTest, OrdersAreCheckedAskedAboutAndConfirmedBeforeTheyGo) {
   }
 }
 
+// The chosen fund changed to one whose quote has not come (held) or came refused: the order asks as for a
+// tolerance never evaluated, the money and shares of the fund before no longer shown.
+TEST_F(FundWndTest, AnOrderWithoutTheChosenFundsQuoteAsksAboutTheRiskFirst) {
+  const struct {
+    const char* name;
+    tradesvc::ScriptedAnswer quote;
+  } cases[] = {
+      {"the quote not come yet", {tradesvc::ScriptedFate::Held, "", ""}},
+      {"the quote refused", {tradesvc::ScriptedFate::Refused, "201", "行情查询失败"}},
+  };
+  resource_.m_bShowAnswerBox = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CZylWnd_OpenFundBS& wnd = ShowForm(1702);
+    ASSERT_TRUE(road_->PumpUntil([&] { return wnd.HasQuote(); })) << "the first company's fund, no risk";
+    road_->Server().Script(kFundQuote, c.quote);
+    wnd.Form().SetFocusItem(wnd.Value(Row::kRowCompany), 0);
+    wnd.m_nCompanyIndex = 1;  // 平海股票 lies above the customer's risk tolerance
+    wnd.Form().UpdateData(FALSE);
+    road_->ForgetHeard();
+    wnd.SendMessage(WM_COMMAND, MAKEWPARAM(kZylCtrlGroupChoiceId, CBN_SELCHANGE), 0);
+    if (c.quote.fate == tradesvc::ScriptedFate::Refused) {
+      ASSERT_TRUE(road_->AwaitAnswer(kFundQuote));
+    }
+    road_->HandleReady();
+    EXPECT_EQ(wnd.Value(Row::kRowAvailable)->text, "");
+    TypeAmount(wnd, "1000");
+    win::UiDriver::Instance().Reset();
+    win::UiDriver::Instance().ExpectMessageBox(IDNO);
+    const int orders = CallsOf(kFundBuy);
+    wnd.PlaceOrder();
+    EXPECT_EQ(MessageBoxTexts(), std::vector<std::string>{"您的风险承受能力未做评估，是否继续委托？"});
+    EXPECT_EQ(CallsOf(kFundBuy), orders);
+    road_->Server().Script(kFundQuote, {});
+    road_->Server().ReleaseHeld();
+  }
+}
+
+TEST_F(FundWndTest, TheQuoteOfAFundNoLongerChosenIsNotTaken) {
+  road_->Server().Script(kFundQuote, {tradesvc::ScriptedFate::Held, "", ""});
+  CZylWnd_OpenFundBS& wnd = ShowForm(1702);  // 江海成长's quote held: no risk question for it
+  ASSERT_TRUE(road_->PumpUntil([&] { return CallsOf(kFundQuote) == 1; }));
+  road_->Server().Script(kFundQuote, {});
+  wnd.Form().SetFocusItem(wnd.Value(Row::kRowCompany), 0);
+  wnd.m_nCompanyIndex = 1;  // 平海股票 lies above the customer's risk tolerance
+  wnd.Form().UpdateData(FALSE);
+  wnd.SendMessage(WM_COMMAND, MAKEWPARAM(kZylCtrlGroupChoiceId, CBN_SELCHANGE), 0);
+  ASSERT_TRUE(road_->PumpUntil([&] { return wnd.HasQuote(); }));
+  ASSERT_EQ(wnd.RiskMatch(), '1');
+  road_->ForgetHeard();
+  road_->Server().ReleaseHeld();  // the first fund's answer, late
+  ASSERT_TRUE(road_->AwaitAnswer(kFundQuote));
+  road_->HandleReady();
+  EXPECT_EQ(wnd.RiskMatch(), '1') << "still the chosen fund's";
+}
+
+TEST_F(FundWndTest, ASecondOrderWaitsForTheFirstsAnswer) {
+  resource_.m_bShowAnswerBox = 0;
+  CZylWnd_OpenFundBS& wnd = ShowForm(1702);
+  ASSERT_TRUE(road_->PumpUntil([&] { return wnd.HasQuote(); }));
+  road_->Server().Script(kFundBuy, {tradesvc::ScriptedFate::Held, "", ""});
+  TypeAmount(wnd, "500");
+  wnd.PlaceOrder();
+  wnd.PlaceOrder();  // Enter twice
+  EXPECT_EQ(win::FieldText(road_->Session().m_Status.szText), "上一笔委托尚未应答,请稍候...");
+  EXPECT_EQ(road_->Session().m_Status.nState, kestro::kStatusFailed);
+  ASSERT_TRUE(road_->PumpUntil([&] { return CallsOf(kFundBuy) == 1; }));
+  road_->Server().Script(kFundBuy, {});
+  road_->Server().ReleaseHeld();
+  ASSERT_TRUE(road_->AwaitAnswer(kFundBuy));
+  road_->HandleReady();
+  EXPECT_EQ(CallsOf(kFundBuy), 1);
+  TypeAmount(wnd, "500");
+  wnd.PlaceOrder();
+  ASSERT_TRUE(road_->AwaitAnswer(kFundBuy));
+  EXPECT_EQ(CallsOf(kFundBuy), 2) << "answered: the next goes";
+}
+
 TEST(FundFormTest, RiskBytesAskTheirQuestions) {
   EXPECT_STREQ(kestro::fund::RiskQuestion('1'), "您的风险承受能力与基金品种风险等级不匹配，是否继续委托？");
   EXPECT_STREQ(kestro::fund::RiskQuestion('3'), "您的风险承受能力未做评估，是否继续委托？");
@@ -312,6 +391,7 @@ TEST_F(FundWndTest, AnAcceptedOrderClearsTheAmountAndMarksTheFundQueriesStale) {
   }
   resource_.m_bShowAnswerBox = 0;
   CZylWnd_OpenFundBS& wnd = ShowForm(1702);
+  ASSERT_TRUE(road_->PumpUntil([&] { return wnd.HasQuote(); }));
   TypeAmount(wnd, "1000");
   wnd.PlaceOrder();
   ASSERT_TRUE(road_->AwaitAnswer(kFundBuy));

@@ -1,9 +1,11 @@
 // The user's combinations file: its name, what a file's bytes load as, how a save writes over it, and the
 // window that keeps it.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <climits>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -145,6 +147,43 @@ TEST_F(SelfCombFileOnDisk, DeletingTheLastOfThreeWritesTwoAndLeavesTheOldBytesAf
   ASSERT_TRUE(loaded.has_value());
   EXPECT_EQ(Marks(*loaded), "ab");
   EXPECT_EQ(int{(*loaded)[1].nMemberCount}, 2);
+}
+
+// The disk holds no more than limit bytes of any file while it lives (the process's file size limit).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t limit) {
+    ::getrlimit(RLIMIT_FSIZE, &m_saved);
+    m_oldSignal = std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG instead
+    rlimit lowered = m_saved;
+    lowered.rlim_cur = limit;
+    ::setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &m_saved);
+    std::signal(SIGXFSZ, m_oldSignal);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit m_saved{};
+  void (*m_oldSignal)(int);
+};
+
+TEST_F(SelfCombFileOnDisk, ASaveThatCannotFinishLeavesTheFileAsItWas) {
+  const std::vector<tagSelfCombRecord> three = {Combination('a', 1), Combination('b', 2), Combination('c', 3)};
+  ASSERT_TRUE(selfcomb::Save(kPath, three.data(), 3));
+  const std::string before = Bytes();
+  const std::vector<tagSelfCombRecord> two = {Combination('x', 1), Combination('y', 2)};
+  {
+    const FileSizeLimit full(kHead + kRecord + 10);  // the disk fills within the second record
+    EXPECT_FALSE(selfcomb::Save(kPath, two.data(), 2));
+  }
+  EXPECT_EQ(Bytes(), before);
+  EXPECT_FALSE(std::filesystem::exists(Linux() + ".saving"));
+  ASSERT_TRUE(selfcomb::Save(kPath, two.data(), 2));
+  EXPECT_EQ(Marks(*selfcomb::Load(kPath)), "xy");
 }
 
 TEST_F(SelfCombFileOnDisk, ALinkAtTheFilesNameIsNeitherFollowedNorWritten) {

@@ -45,6 +45,7 @@ struct tagQuoteSubscription {
 static_assert(sizeof(tagQuoteSubscription) == 136);
 static_assert(offsetof(tagQuoteSubscription, szMarket) == 76 && offsetof(tagQuoteSubscription, nReserved108) == 108);
 constexpr char kTimeOutText[] = "请求响应超时...";
+constexpr char kOrderSentText[] = "委托请求已发，合同号";
 const CRect kCodeRect(95, 125, 155, 145);
 constexpr char kStockCodeTemplate[] = "CZylEditStockCode";
 constexpr UINT kPrepareForCode = 32661;
@@ -273,22 +274,29 @@ void CKestro_BatchOrderWnd::ChooseAccount(const batch::MarketBoard& wanted) {
   m_form.UpdateData(FALSE);
 }
 
-bool CKestro_BatchOrderWnd::SendOrder(OrderTerms terms) {
+bool CKestro_BatchOrderWnd::BeginRun() {
   const tagAns_Fun1020_Ext* account = ChosenAccount();
-  if (!account || !GetFunView()) return false;
-  terms.stock = m_strStock.c_str();
-  FillOrderRequest(*account, terms, m_order.value);
-  const short number = SendTradeRequest(*GetFunView(), *account, static_cast<short>(m_nAccount), tradectrl::kOrder,
+  if (!account) return false;
+  m_runAccount.value = *account;
+  m_nRunAccountIndex = static_cast<short>(m_nAccount);
+  m_strRunStock = m_strStock;
+  m_run.Begin();
+  return true;
+}
+
+bool CKestro_BatchOrderWnd::SendOrder(OrderTerms terms) {
+  if (!m_run.IsActive() || !GetFunView()) return false;
+  const tagAns_Fun1020_Ext& account = m_runAccount.value;
+  terms.stock = m_strRunStock.c_str();
+  FillOrderRequest(account, terms, m_order.value);
+  const short number = SendTradeRequest(*GetFunView(), account, m_nRunAccountIndex, tradectrl::kOrder,
                                         &m_order.value, sizeof m_order.value);
   m_run.CountSend(number);
   if (number) m_pending.Sent(tradectrl::kOrder);
   return number != 0;
 }
 
-int CKestro_BatchOrderWnd::AnswerConnectId(short /*accountIndex*/) const {
-  const tagAns_Fun1020_Ext* account = ChosenAccount();
-  return account ? account->nConnectID : -1;
-}
+int CKestro_BatchOrderWnd::AnswerConnectId(short /*accountIndex*/) const { return m_runAccount.value.nConnectID; }
 
 OrderAnswer CKestro_BatchOrderWnd::ReadAnswer(LPARAM param) {
   const auto index = static_cast<short>(LOWORD(param));
@@ -409,7 +417,10 @@ LRESULT CKestro_BatchOrderWnd::OnAnswer(UINT code, LPARAM param) {
   const int request = HIWORD(param);
   if (request == tradectrl::kOrder && m_run.TakeAnswer(param)) {
     m_pending.Answered(request);
-    m_run.CountAnswer(ReadAnswer(param).accepted);
+    const OrderAnswer answer = ReadAnswer(param);
+    if (answer.accepted && ShowsContract())
+      Status(kStatusDone, request, (BatchText(kOrderSentText) + ":" + answer.contract).c_str());
+    m_run.CountAnswer(answer.accepted);
     OnOrderAnswer();
     return 1;
   }

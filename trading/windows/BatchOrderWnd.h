@@ -5,6 +5,9 @@
 // 1001, and the buttons 40010 (place) and 40011 (reset).  The windows give the form, the checks and what an
 // answer leads to.
 //
+// A run orders for the stock and the account (with its connection and route) that were shown when the user
+// confirmed it (BeginRun): a code typed or an account chosen while it goes on is for the next run.
+//
 // The stock's quotes: a stock the quotes know, entered with a new code of six characters, is subscribed
 // (0xF666F115, the previous subscription replaced; ended with the window); pushes of the subscription in force
 // reach OnQuotePush, others are ignored.  A pick of a priced item on the quote board or chart (0x4F01) takes the
@@ -107,12 +110,15 @@ class CKestro_BatchOrderWnd : public CKestro_TradeWnd {
   // The stock's accounts are of this market and board: the default chooses the account and asks its
   // available amount (1015).
   virtual void OnStockMarket(const kestro::batch::MarketBoard& market);
-  // The connection of the account index an answer names (the default: the chosen account's).
+  // The connection of the account index an order's answer names (the default: the run's account's).
   virtual int AnswerConnectId(short accountIndex) const;
   // The answer to the available amount (1015) arrived.
   virtual void OnAvailableAnswer(LPARAM /*param*/) {}
   // The answer of the order in flight; the window sends the next or ends the run.
   virtual void OnOrderAnswer() = 0;
+  // Whether an accepted order shows "委托请求已发，合同号:" and its contract number in the status (else the status
+  // says only that the answer came).
+  virtual bool ShowsContract() const { return true; }
   // Another account was chosen: the lists show it.
   virtual void OnAccountChosen() { ShowAccountInLists(false); }
   // The text of the form's focused numeric entry was edited (also when the form writes its values back).
@@ -137,9 +143,12 @@ class CKestro_BatchOrderWnd : public CKestro_TradeWnd {
   std::string TypedCode() const;
   // Sets the entry's text as the window's own (no code list opens for it).
   void ShowCode(const char* code);
-  // One order of the chosen account with these terms; false when none went out.  Counted in the run.
+  // A confirmed run begins for the stock entered and the chosen account; false (nothing begun) without an
+  // account.
+  bool BeginRun();
+  // One order of the run's account and stock with these terms; false when none went out.  Counted in the run.
   bool SendOrder(kestro::OrderTerms terms);
-  // The chosen account's answer to the order in flight.
+  // The answer to the run's order that the announcement (param) names.
   kestro::OrderAnswer ReadAnswer(LPARAM param);
   void Refuse(const std::string& text, UINT focusId);
   // A request went out that the window awaits an answer to (1015 or 1010).
@@ -187,6 +196,10 @@ class CKestro_BatchOrderWnd : public CKestro_TradeWnd {
   kestro::login::PendingRequests m_pending{tradectrl::kAvailable, tradectrl::kOrder};
   kestro::WipedRecord<tagReq_Fun1010> m_order;
   kestro::WipedRecord<tagReq_Fun1015> m_available;
+  // What the run in progress orders for, fixed when it began.
+  kestro::WipedRecord<tagAns_Fun1020_Ext> m_runAccount;
+  short m_nRunAccountIndex = 0;
+  std::string m_strRunStock;
   std::string m_strSubscribed;
   LONG m_nSubscription = -1;
 };

@@ -195,7 +195,7 @@ std::optional<MarketBoard> AccountMarket(int stockKind, int boardWord, const std
 namespace {
 
 bool IsBuyStrategy(int strategy) { return strategy <= kLastBuyStrategy; }
-bool NeedsPrice(int strategy) { return strategy == 2201 || (strategy >= 2203 && strategy <= 2205) || strategy == 2208; }
+bool NeedsPrice(int strategy) { return strategy == 2201 || IsMoneyStrategy(strategy) || strategy == 2208; }
 
 // Rows in order, each taking what is left of the total up to its room; a row whose room holds the rest takes
 // it all. room and share are in the total's unit; share turns what a row takes into shares.
@@ -231,9 +231,14 @@ void FillEach(std::span<AllocationRow> rows, std::int64_t quantity) {
   for (AllocationRow& row : rows) row.quantity = row.ticked ? quantity : 0;
 }
 
-// Whole lots, half a lot or more rounded up within the row's money (buy) or holding (sell).
-void FinalPass(bool buy, double price, std::span<AllocationRow> rows) {
-  for (AllocationRow& row : rows) {
+// Whole lots, half a lot or more rounded up within the row's money (buy) or holding (sell).  With a total of
+// shares the rows never add up to more: where rounding up would pass it, the last rows rounded up are rounded
+// down instead.
+void FinalPass(bool buy, double price, std::optional<double> totalShares, std::span<AllocationRow> rows) {
+  std::vector<std::size_t> roundedUp;
+  std::int64_t sum = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    AllocationRow& row = rows[i];
     std::int64_t q = row.quantity;
     if (q % kLot >= kLot / 2) {
       q = (q / kLot + 1) * kLot;
@@ -242,15 +247,21 @@ void FinalPass(bool buy, double price, std::span<AllocationRow> rows) {
     } else {
       q = q / kLot * kLot;
     }
+    if (q > row.quantity) roundedUp.push_back(i);
     row.quantity = q;
-    row.moneyUsed = q * price;
+    sum += q;
   }
+  for (auto last = roundedUp.rbegin(); totalShares && sum > *totalShares && last != roundedUp.rend(); ++last) {
+    rows[*last].quantity -= kLot;
+    sum -= kLot;
+  }
+  for (AllocationRow& row : rows) row.moneyUsed = row.quantity * price;
 }
 
 }  // namespace
 
 double AllocationTotal(int strategy, double valueA, double valueB) {
-  return strategy == 2206 || strategy == 2210 ? valueB : valueA;
+  return IsEqualStrategy(strategy) ? valueB : valueA;
 }
 
 void Allocate(int strategy, double total, double price, std::span<AllocationRow> rows) {
@@ -281,7 +292,8 @@ void Allocate(int strategy, double total, double price, std::span<AllocationRow>
     case 2209: FillByWeight(rows, held, [total](double part) { return Lots(part * total); }); break;
     default: FillEach(rows, Lots(total)); break;  // 2206, 2210: the same quantity for every account
   }
-  FinalPass(IsBuyStrategy(strategy), price, rows);
+  const bool sharesTotal = !IsMoneyStrategy(strategy) && !IsEqualStrategy(strategy);
+  FinalPass(IsBuyStrategy(strategy), price, sharesTotal ? std::optional<double>(total) : std::nullopt, rows);
 }
 
 std::vector<std::int64_t> SplitRowOrders(std::int64_t quantity, std::int64_t limit) {
@@ -300,6 +312,13 @@ int CountRoundOrders(std::span<const AllocationRow> rows, std::int64_t limit) {
     count += limit < kLot ? 1 : (row.quantity + limit - 1) / limit;
   }
   return static_cast<int>(std::min<std::int64_t>(count, std::numeric_limits<int>::max()));
+}
+
+std::int64_t AllocatedShares(std::span<const AllocationRow> rows) {
+  std::int64_t shares = 0;
+  for (const AllocationRow& row : rows)
+    if (row.ticked && row.quantity > 0) shares += row.quantity;
+  return shares;
 }
 
 // --- The ladder ---

@@ -113,6 +113,11 @@ inline constexpr int kFirstStrategy = 2200;
 inline constexpr int kLastStrategy = 2210;
 inline constexpr int kLastBuyStrategy = 2206;
 
+// The strategies of a total amount of money (2203-2205), and those that give every account the same quantity
+// (2206, 2210); the others spread a total of shares.
+inline bool IsMoneyStrategy(int strategy) { return strategy >= 2203 && strategy <= 2205; }
+inline bool IsEqualStrategy(int strategy) { return strategy == 2206 || strategy == 2210; }
+
 // One account row of the allocation list.
 struct AllocationRow {
   bool ticked = false;
@@ -123,8 +128,8 @@ struct AllocationRow {
 };
 
 // Spreads total (shares or money, by strategy) over the ticked rows at price (currency), then rounds every
-// row to whole lots within its money or holding. Nothing changes when total is 0 or less, no row is ticked,
-// or the strategy needs a price and has none.
+// row to whole lots within its money or holding, and the rows of a total of shares to no more than that total.
+// Nothing changes when total is 0 or less, no row is ticked, or the strategy needs a price and has none.
 void Allocate(int strategy, double total, double price, std::span<AllocationRow> rows);
 
 // The total a strategy spreads: value B for the equal-quantity strategies, value A otherwise.
@@ -135,6 +140,8 @@ double AllocationTotal(int strategy, double valueA, double valueB);
 std::vector<std::int64_t> SplitRowOrders(std::int64_t quantity, std::int64_t limit);
 // How many orders the ticked rows make under that limit: what the confirmation announces and the round sends.
 int CountRoundOrders(std::span<const AllocationRow> rows, std::int64_t limit);
+// The shares the ticked rows are allocated: what the round sends in all.
+std::int64_t AllocatedShares(std::span<const AllocationRow> rows);
 
 // --- The ladder ---
 

@@ -46,8 +46,13 @@ std::string BatchRun::Summary(const char* headline) const {
 
 namespace {
 
-bool IsRowHolder(const tagAns_Fun1020_Ext& holder, const char* holderCode) {
-  return holder.cAccountKind != '2' && std::strncmp(holder.szHolder, holderCode, sizeof holder.szHolder) == 0;
+// The session's record the row stands for, or null when the record at its index is another now.
+const tagAns_Fun1020_Ext* RowHolder(const CZylWnd_TreeGroup& session, const RoundRow& row) {
+  if (row.holder < 0 || row.holder >= session.m_nHolderCount) return nullptr;
+  const tagAns_Fun1020_Ext& holder = session.m_pHolders[row.holder];
+  const bool same = holder.cAccountKind != '2' &&
+                    std::strncmp(holder.szHolder, row.holderCode, sizeof holder.szHolder) == 0;
+  return same ? &holder : nullptr;
 }
 
 // One order of the holder's account: its request number, 0 when the control did not take it.
@@ -66,17 +71,14 @@ bool SendBatchRound(CKestro_FunView& view, CZylWnd_TreeGroup& session, std::span
   WipedRecord<tagReq_Fun1010> order;
   for (const RoundRow& row : rows) {
     if (!row.ticked) continue;
-    for (int j = 0; j < session.m_nHolderCount; ++j) {
-      const tagAns_Fun1020_Ext& holder = session.m_pHolders[j];
-      if (!IsRowHolder(holder, row.holderCode)) continue;
-      for (const std::int64_t quantity : batch::SplitRowOrders(row.quantity, limit)) {
-        const short number =
-            quantity <= std::numeric_limits<int>::max()
-                ? SendOrder(view, holder, static_cast<short>(j), static_cast<int>(quantity), terms, order)
-                : 0;
-        run.CountSend(number);
-        anyTaken = anyTaken || number;
-      }
+    const tagAns_Fun1020_Ext* holder = RowHolder(session, row);
+    for (const std::int64_t quantity : batch::SplitRowOrders(row.quantity, limit)) {
+      const short number =
+          holder && quantity <= std::numeric_limits<int>::max()
+              ? SendOrder(view, *holder, static_cast<short>(row.holder), static_cast<int>(quantity), terms, order)
+              : 0;
+      run.CountSend(number);
+      anyTaken = anyTaken || number;
     }
   }
   return anyTaken;

@@ -60,17 +60,21 @@ class BatchRun {
   std::set<short> m_awaited;  // the request numbers of the orders taken and not yet answered
 };
 
-// One row of a multi-account round: the shareholder code it stands for and its allocated quantity.
+// One row of a multi-account round: the session's shareholder record it stands for (its index and shareholder
+// code) and its allocated quantity.
 struct RoundRow {
+  int holder;              // the record's index among the session's shareholder records
   const char* holderCode;  // a 16-byte field
   bool ticked;
   std::int64_t quantity;
 };
 
-// Sends every order of the ticked rows in one round: each row's quantity, for every non-credit shareholder
-// record of the session with its shareholder code, in orders of at most limit (SplitRowOrders). terms give
-// the stock, side, price, batch kind and time; their quantity is each order's. An order beyond the record's
-// quantity field is counted refused without being sent. True when any order went out.
+// Sends every order of the ticked rows in one round: each row's quantity for the row's own shareholder record,
+// in orders of at most limit (SplitRowOrders), so a shareholder code that two records share (one code under
+// two fund accounts, one account on two connections) orders once per row. terms give the stock, side, price,
+// batch kind and time; their quantity is each order's. The orders of a row whose record is no longer the one it
+// was made for (the session's accounts changed), and an order beyond the record's quantity field, are counted
+// refused without being sent. True when any order went out.
 bool SendBatchRound(CKestro_FunView& view, CZylWnd_TreeGroup& session, std::span<const RoundRow> rows,
                     std::int64_t limit, OrderTerms terms, BatchRun& run);
 

@@ -53,6 +53,9 @@ class FileDescriptor {
   int m_descriptor;
 };
 
+// A save writes the whole file beside it under this suffix, then puts it in the file's place.
+constexpr char kTemporarySuffix[] = ".saving";
+
 int OpenForWriting(const std::string& windowsPath) {
   return ::open(win::MapPathForCreate(windowsPath).c_str(), O_RDWR | O_CREAT | kOpenFlags, kFileMode);
 }
@@ -82,6 +85,21 @@ std::optional<std::size_t> ReadAt(int descriptor, void* buffer, std::size_t size
     done += static_cast<std::size_t>(got);
   }
   return done;
+}
+
+// The bytes of from after offset end up to its length, copied to the same place in to: what lay after the last
+// record stays there.  True when there are none.
+bool CopyTail(int from, off_t end, off_t length, int to) {
+  std::vector<char> chunk(kRecordSize);
+  for (off_t at = end; at < length;) {
+    const std::size_t want = static_cast<std::size_t>(std::min<off_t>(length - at, static_cast<off_t>(chunk.size())));
+    const std::optional<std::size_t> got = ReadAt(from, chunk.data(), want, at);
+    if (!got) return false;
+    if (*got == 0) return true;  // shortened meanwhile
+    if (!WriteAll(to, chunk.data(), *got, at)) return false;
+    at += static_cast<off_t>(*got);
+  }
+  return true;
 }
 
 // The records a file of length bytes that begins with head holds in full, as far as its header counts them.
@@ -147,12 +165,23 @@ std::optional<std::vector<tagSelfCombRecord>> Load(const std::string& windowsPat
 }
 
 bool Save(const std::string& windowsPath, const tagSelfCombRecord* records, int count) {
-  const FileDescriptor file(OpenForWriting(windowsPath));
-  if (!file.IsPlainFile()) return false;
+  const std::string path = win::MapPathForCreate(windowsPath);
+  const FileDescriptor old(::open(path.c_str(), O_RDONLY | kOpenFlags));
+  off_t oldLength = 0;
+  if (old.Get() >= 0 ? !old.IsPlainFile(&oldLength) : errno != ENOENT) return false;
+  const std::string temporary = path + kTemporarySuffix;
+  ::unlink(temporary.c_str());  // left behind by a save that could not finish
+  const FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, kFileMode));
+  if (file.Get() < 0) return false;
   const tagSelfCombFileHead head = Header(count);
-  if (!WriteAll(file.Get(), &head, kHeadSize, 0)) return false;
-  return count <= 0 || WriteAll(file.Get(), records, static_cast<std::size_t>(count) * kRecordSize,
-                                static_cast<off_t>(kHeadSize));
+  const std::size_t recordBytes = count > 0 ? static_cast<std::size_t>(count) * kRecordSize : 0;
+  const off_t end = static_cast<off_t>(kHeadSize + recordBytes);
+  const bool written = WriteAll(file.Get(), &head, kHeadSize, 0) &&
+                       (recordBytes == 0 || WriteAll(file.Get(), records, recordBytes, static_cast<off_t>(kHeadSize))) &&
+                       CopyTail(old.Get(), end, oldLength, file.Get()) && ::fsync(file.Get()) == 0;
+  if (written && ::rename(temporary.c_str(), path.c_str()) == 0) return true;
+  ::unlink(temporary.c_str());
+  return false;
 }
 
 }  // namespace kestro::selfcomb

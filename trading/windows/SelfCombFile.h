@@ -7,8 +7,10 @@
 //
 // Reading: a file shorter than its header, with a count below 1 or another record size holds no records; a
 // count beyond the file's end is cut to the records the file holds in full, before anything is allocated, so a
-// damaged count never reads past the end or asks for more memory than the file's length.  Writing puts the
-// header and the records at the front and never shortens the file: bytes after the last record stay.
+// damaged count never reads past the end or asks for more memory than the file's length.  Writing makes the
+// file anew beside it ("<name>.saving": the header, the records, and the old bytes after the last record, which
+// stay, so the file is never shortened) and then puts it in the file's place: a write that fails leaves the
+// file as it was.
 //
 // The customer number comes from the trading server: only letters, digits, '_' and '-' make a file name (an
 // empty number names "userbomb_"), so the file stays in the user's data folder.  The file is opened without
@@ -57,8 +59,8 @@ tagSelfCombFileHead Header(int count);
 // Loads the file at windowsPath, creating it empty when it is missing; nullopt when it can't be opened or
 // created, or is no plain file.
 std::optional<std::vector<tagSelfCombRecord>> Load(const std::string& windowsPath);
-// Writes the header and the records over the front of the file at windowsPath, creating it when missing;
-// false when it can't be opened or written.
+// Writes the header and the records as the front of the file at windowsPath, creating it when missing; false,
+// the file unchanged, when it can't be written.
 bool Save(const std::string& windowsPath, const tagSelfCombRecord* records, int count);
 
 }  // namespace kestro::selfcomb

@@ -1,7 +1,6 @@
 #include "windows/ZylList_UserInfo.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "win/textfield.h"
 #include "windows/BatchRules.h"
@@ -101,8 +100,10 @@ BOOL CZylList_UserInfo::PreTranslateMessage(MSG* pMsg) {
   return TRUE;
 }
 
-void CZylList_UserInfo::SetRows(std::vector<tagUserInfoRow> rows) {
+void CZylList_UserInfo::SetRows(std::vector<tagUserInfoRow> rows, std::vector<int> holders) {
   m_rows = std::move(rows);
+  m_holders = std::move(holders);
+  m_holders.resize(m_rows.size(), -1);
   SetListDataPointer(m_rows.empty() ? nullptr : m_rows.data(), static_cast<int>(m_rows.size()));
   for (int line = 0; line < static_cast<int>(m_rows.size()); ++line) SetCheck(line, TRUE);
   if (GetSafeHwnd()) Invalidate();
@@ -122,11 +123,11 @@ int CZylList_UserInfo::OnGetListItemInfo(int col, int line, int flags, char* tex
   return answer;
 }
 
-void CZylList_UserInfo::SetAvailable(const char* holderCode, int held, double money) {
-  for (tagUserInfoRow& row : m_rows) {
-    if (std::strncmp(row.szHolder, holderCode, sizeof row.szHolder) != 0) continue;
-    row.nHeld = held;
-    row.dMoney = money;
+void CZylList_UserInfo::SetAvailable(int holder, int held, double money) {
+  for (std::size_t i = 0; i < m_rows.size(); ++i) {
+    if (m_holders[i] != holder) continue;
+    m_rows[i].nHeld = held;
+    m_rows[i].dMoney = money;
   }
   if (GetSafeHwnd()) Invalidate();
 }
@@ -159,6 +160,6 @@ void CZylList_UserInfo::Allocate(int strategy, double total, double price) {
 std::vector<kestro::RoundRow> CZylList_UserInfo::RoundRows() const {
   std::vector<kestro::RoundRow> rows;
   for (std::size_t i = 0; i < m_rows.size(); ++i)
-    rows.push_back({m_rows[i].szHolder, IsTicked(i), m_rows[i].nQuantity});
+    rows.push_back({m_holders[i], m_rows[i].szHolder, IsTicked(i), m_rows[i].nQuantity});
   return rows;
 }

@@ -41,11 +41,12 @@ class CZylList_UserInfo : public CZylSelectList {
  public:
   CZylList_UserInfo() = default;
 
-  // The rows of a new stock; every row ticked.
-  void SetRows(std::vector<tagUserInfoRow> rows);
+  // The rows of a new stock, each with the index of the session's shareholder record it stands for; every row
+  // ticked.
+  void SetRows(std::vector<tagUserInfoRow> rows, std::vector<int> holders);
   const std::vector<tagUserInfoRow>& Rows() const { return m_rows; }
-  // The shares held and available money of every row of the shareholder code (a 16-byte field).
-  void SetAvailable(const char* holderCode, int held, double money);
+  // The shares held and available money of the row of the session's shareholder record holder.
+  void SetAvailable(int holder, int held, double money);
   // Spreads total at price over the ticked rows, with the final pass.
   void Allocate(int strategy, double total, double price);
   // The rows as the send round takes them, ticks included.
@@ -69,4 +70,5 @@ class CZylList_UserInfo : public CZylSelectList {
   ZylLISTCTRL_HEAD m_saved[kColumns]{};
   int m_order[kColumns] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
   std::vector<tagUserInfoRow> m_rows;
+  std::vector<int> m_holders;  // the session's record of each row
 };

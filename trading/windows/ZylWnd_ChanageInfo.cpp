@@ -24,6 +24,9 @@ constexpr char kNoAccountText[] = "没有可选择的资金账号";
 constexpr char kNoAddressText[] = "请填写联系地址";
 constexpr char kNotLoadedText[] = "客户资料尚未查询成功,不能修改";
 constexpr char kChangedText[] = "客户资料修改成功";
+constexpr char kTooLongText[] = "以下资料超出可修改的长度，修改后将被截断:";
+constexpr char kCutQuestion[] = "是否继续修改？";
+constexpr char kNoticeCaption[] = "提示";
 
 // The form's geometry: the rows and the buttons (a: PromptHeight).
 constexpr int kRowsTop = 35;
@@ -32,29 +35,32 @@ constexpr int kRowGap = 20;
 constexpr int kButtonHeight = 24;
 constexpr COLORREF kShadowColour = 0xB4B4B4;
 
-// An input of the form: its label, id and kind; in the second column beside the input before it; wide.
+// An input of the form: its label, id and kind; in the second column beside the input before it; wide; the
+// room its text has in the change (its field less the NUL), 0 for an input the change carries no text of.
 struct FormRow {
   const char* label;
   UINT id;
   DWORD style;
   bool secondColumn;
   bool wide;
+  std::size_t room;
 };
 using W = CZylWnd_ChanageInfo;
+using Change = tagReq_Fun1006;
 constexpr FormRow kFormRows[] = {
-    {"资金账号:", W::kAccountId, kZylCtrlGroupChoice, false, false},
-    {"证件类型:", 0, kZylCtrlGroupReadOnly, false, false},
-    {"证件号码:", 0, kZylCtrlGroupReadOnly, true, false},
-    {"证件地址:", W::kIdAddressId, kZylCtrlGroupEdit, false, true},
-    {"联系电话:", W::kPhoneId, kZylCtrlGroupEdit, false, false},
-    {"手机号码:", W::kMobileId, kZylCtrlGroupEdit, true, false},
-    {"传呼号码:", W::kPagerId, kZylCtrlGroupEdit, false, false},
-    {"传真号码:", W::kFaxId, kZylCtrlGroupEdit, true, false},
-    {"联络方式:", W::kContactMethodId, kZylCtrlGroupChoice, false, false},
-    {"联络频率:", W::kContactFrequencyId, kZylCtrlGroupChoice, true, false},
-    {"  E-Mail:", W::kEmailId, kZylCtrlGroupEdit, false, true},
-    {"邮政编码:", W::kPostcodeId, kZylCtrlGroupEdit, false, false},
-    {"联系地址:", W::kAddressId, kZylCtrlGroupEdit, false, true},
+    {"资金账号:", W::kAccountId, kZylCtrlGroupChoice, false, false, 0},
+    {"证件类型:", 0, kZylCtrlGroupReadOnly, false, false, 0},
+    {"证件号码:", 0, kZylCtrlGroupReadOnly, true, false, sizeof Change::szIdNumber - 1},
+    {"证件地址:", W::kIdAddressId, kZylCtrlGroupEdit, false, true, sizeof Change::szIdAddress - 1},
+    {"联系电话:", W::kPhoneId, kZylCtrlGroupEdit, false, false, sizeof Change::szPhone - 1},
+    {"手机号码:", W::kMobileId, kZylCtrlGroupEdit, true, false, sizeof Change::szMobile - 1},
+    {"传呼号码:", W::kPagerId, kZylCtrlGroupEdit, false, false, sizeof Change::szPager - 1},
+    {"传真号码:", W::kFaxId, kZylCtrlGroupEdit, true, false, sizeof Change::szFax - 1},
+    {"联络方式:", W::kContactMethodId, kZylCtrlGroupChoice, false, false, 0},
+    {"联络频率:", W::kContactFrequencyId, kZylCtrlGroupChoice, true, false, 0},
+    {"  E-Mail:", W::kEmailId, kZylCtrlGroupEdit, false, true, sizeof Change::szEmail - 1},
+    {"邮政编码:", W::kPostcodeId, kZylCtrlGroupEdit, false, false, sizeof Change::szPostcode - 1},
+    {"联系地址:", W::kAddressId, kZylCtrlGroupEdit, false, true, sizeof Change::szAddress - 1},
 };
 constexpr std::size_t kIdKindRow = 1;
 constexpr std::size_t kIdNumberRow = 2;
@@ -112,7 +118,8 @@ void CZylWnd_ChanageInfo::BuildForm() {
                  : row.id == kContactMethodId    ? &m_nContactMethod
                  : row.id == kContactFrequencyId ? &m_nContactFrequency
                                                  : nullptr;
-    AddRow(row.label, row.id, row.style, data);
+    ZylCtrlGroup_Item* input = AddRow(row.label, row.id, row.style, data);
+    if (input->IsEdit()) input->limit = static_cast<int>(row.room);
   }
   m_idKind = m_rows[kIdKindRow].first;
   m_idNumber = m_rows[kIdNumberRow].first;
@@ -231,6 +238,7 @@ void CZylWnd_ChanageInfo::SendModify() {
     CZylResource::ZylMessageBox(this, Lng(kNotLoadedText).c_str(), "", MB_OK);
     return;
   }
+  if (!AgreeToCut()) return;
   const CustomerEdits edits{Text(kIdAddressId), Text(kAddressId), Text(kPostcodeId), Text(kPhoneId),
                             Text(kMobileId),    Text(kPagerId),   Text(kFaxId),      Text(kEmailId),
                             m_nContactMethod,   m_nContactFrequency};
@@ -246,6 +254,18 @@ void CZylWnd_ChanageInfo::SendModify() {
   if (view && SendTradeRequest(*view, *account, kChangeRequestIndex, tradectrl::kCustomerDataChange,
                                &change.value, sizeof change.value))
     m_change.Set();
+}
+
+bool CZylWnd_ChanageInfo::AgreeToCut() {
+  std::string fields;
+  for (std::size_t i = 0; i < m_rows.size(); ++i) {
+    const std::size_t room = kFormRows[i].room;
+    if (room > 0 && m_rows[i].first->text.size() > room) fields += "\n" + Lng(kFormRows[i].label);
+  }
+  if (fields.empty()) return true;
+  const std::string question = Lng(kTooLongText) + fields + "\n" + Lng(kCutQuestion);
+  return CZylResource::ZylMessageBox(this, question.c_str(), Lng(kNoticeCaption).c_str(), MB_YESNO | MB_ICONQUESTION) ==
+         IDYES;
 }
 
 void CZylWnd_ChanageInfo::OnChangeAnswer() {

@@ -6,6 +6,8 @@
 // data.  "修改" (shown when the login offers 1006) and Enter in the contact address send the change after a
 // confirmation, and only once the chosen account's data has come with "000": the change hands back the
 // document as it came and every other field as the form holds it, so a change before that would blank them.
+// Each edit takes no more than its field of the change holds; stored data wider than that (an e-mail address
+// of 36 to 63 bytes, a full-width document number) is cut only after the user agreed to it.
 // The change's answer shows in a box: its message, with the error icon when it was refused.  A query or
 // change unanswered for the settings' time-out is reported once.  Esc and "返回" go back to the assistant
 // functions panel.
@@ -82,6 +84,9 @@ class CZylWnd_ChanageInfo : public CKestro_FormWnd {
  private:
   const tagAns_Fun1020_Ext* ChosenAccount() const;
   ZylCtrlGroup_Item* AddRow(const char* label, UINT id, DWORD style, void* data = nullptr);
+  // Texts longer than the change carries (the customer's stored ones; edits take no more): the user is asked,
+  // naming them, whether to cut them.  True when none is too long or the user agreed.
+  bool AgreeToCut();
   void OnChangeAnswer();
 
   ZylCtrlGroup_Item* m_idKind = nullptr;

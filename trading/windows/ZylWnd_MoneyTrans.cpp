@@ -89,6 +89,7 @@ constexpr double kLeastAmount = 0.0000005;
 constexpr double kAmountStep = 100.0;
 constexpr int kAmountDecimals = 2;
 constexpr char kNoAccountText[] = "没有可选择的资金账号";
+constexpr char kNoPasswordText[] = "密码输入不能为空";
 
 // The form's geometry (a: PromptHeight).
 constexpr int kRowsTop = 40;
@@ -236,14 +237,20 @@ void CZylWnd_MoneyTrans::SendTransfer() {
     if (!receiver) return Refuse("没有选择目标资金账号", 0);
     WipedRecord<tagReq_Fun1007> request;
     FillTransfer(*payer, *receiver, currency, nullptr, m_dAmount, request.value);
-    m_form->GetPasswordText(Item(kPayerPasswordId), request.value.szPassword, sizeof request.value.szPassword);
+    if (!TakePayerPassword(request.value.szPassword, sizeof request.value.szPassword)) return;
     ConfirmAndSend(tradectrl::kLedgerTransfer, *payer, &request.value, sizeof request.value);
   } else if (function == kCollectionFunction) {
     WipedRecord<tagReq_Fun1008> request;
     FillCollection(*payer, currency, nullptr, request.value);
-    m_form->GetPasswordText(Item(kPayerPasswordId), request.value.szPassword, sizeof request.value.szPassword);
+    if (!TakePayerPassword(request.value.szPassword, sizeof request.value.szPassword)) return;
     ConfirmAndSend(tradectrl::kLedgerCollection, *payer, &request.value, sizeof request.value);
   }
+}
+
+bool CZylWnd_MoneyTrans::TakePayerPassword(char* field, int size) {
+  if (m_form->GetPasswordText(Item(kPayerPasswordId), field, size) > 0) return true;
+  Refuse(kNoPasswordText, kPayerPasswordId);
+  return false;
 }
 
 bool CZylWnd_MoneyTrans::ConfirmAndSend(int requestCode, const tagAns_Fun1020_Ext& payer, const void* record,

@@ -93,6 +93,8 @@ class CZylWnd_MoneyTrans : public CKestro_FormWnd {
   // Refuses with text, the focus on item id (none for 0).
   void Refuse(const char* text, UINT focusId);
   // Asks for confirmation and sends record; false when nothing went out.
+  // The typed password of the paying account into the record's field; an empty one is refused (false).
+  bool TakePayerPassword(char* field, int size);
   bool ConfirmAndSend(int requestCode, const tagAns_Fun1020_Ext& payer, const void* record, int size);
   // A key in the amount entry handled; false for keys the entry takes.
   bool AmountKey(const MSG& msg);

@@ -241,6 +241,7 @@ constexpr int kAmountDecimals = 2;
 constexpr double kAmountMost = 9999999999900.0;
 constexpr double kLeastAmount = 0.0000005;
 constexpr char kNoticeCaption[] = "提示";
+constexpr char kOrderPendingText[] = "上一笔委托尚未应答,请稍候...";
 constexpr char kOrderButtonText[] = "下单";
 
 constexpr const char* kRowLabels[kRowCount] = {"资金账号:", "基金公司:", "基金代码:", "转入代码:", "前日净值:",
@@ -449,13 +450,21 @@ void CZylWnd_OpenFundBS::ShowNetValue() {
   SetRowText(kRowNetValue, NetValueText(m_companyFunds[static_cast<std::size_t>(m_nFundIndex)].nNetValue));
 }
 
+void CZylWnd_OpenFundBS::ForgetQuote() {
+  m_nQuoteNumber = 0;
+  m_bQuoteRead = false;
+  m_cRiskMatch = '2';
+  SetRowText(kRowAvailable, "");
+  SetRowText(kRowRedeemable, "");
+}
+
 void CZylWnd_OpenFundBS::AskQuote() {
   const tagAns_Fun1020_Ext* account = ChosenAccount();
   CKestro_FunView* view = GetFunView();
   const FundFunction* function = Function();
+  ForgetQuote();
   if (!account || !view || m_info.companies.empty() || m_companyFunds.empty()) {
     SetRowText(kRowNetValue, "");
-    SetRowText(kRowAvailable, "");
     if (m_form) m_form->UpdateData(FALSE);
     return;
   }
@@ -464,24 +473,25 @@ void CZylWnd_OpenFundBS::AskQuote() {
   const tagAns_Fun1079_Fund& fund = m_companyFunds[static_cast<std::size_t>(m_nFundIndex)];
   static const FundFunction kNoFunction{};
   FillFundQuote(function ? *function : kNoFunction, *account, company, fund, request.value);
-  if (SendTradeRequest(*view, *account, 0, tradectrl::kFundQuote, &request.value, sizeof request.value))
-    m_query.Set();
+  m_nQuoteNumber = SendTradeRequest(*view, *account, 0, tradectrl::kFundQuote, &request.value, sizeof request.value);
+  if (m_nQuoteNumber) m_query.Set();
 }
 
-void CZylWnd_OpenFundBS::ReadQuote() {
-  m_cRiskMatch = '2';
+void CZylWnd_OpenFundBS::ReadQuote(short number) {
+  ForgetQuote();
   const tagAns_Fun1020_Ext* account = ChosenAccount();
   CKestro_FunView* view = GetFunView();
   if (!account || !view) return;
   tagTradeAnsHead head{};
   head.nSize = sizeof head;
   tagAns_Fun1082 quote{};
-  if (view->ReadAnswer(account->nConnectID, 0, tradectrl::kFundQuote, 0, &head, sizeof quote, &quote, 1) <= 0)
+  if (view->ReadAnswer(account->nConnectID, 0, tradectrl::kFundQuote, 0, &head, sizeof quote, &quote, 1, number) <= 0)
     return;
   if (!IsAnswerSucceeded(head)) return;
   SetRowText(kRowAvailable, TwoDecimals(quote.dAvailable));
   SetRowText(kRowRedeemable, TwoDecimals(quote.dRedeemable));
   m_cRiskMatch = quote.cRiskMatch;
+  m_bQuoteRead = true;
   Invalidate();
 }
 
@@ -492,6 +502,7 @@ bool CZylWnd_OpenFundBS::FocusIs(UINT id) const {
 
 void CZylWnd_OpenFundBS::OnAccountChanged() {
   m_bFundInfoPending = false;
+  ForgetQuote();  // another account's funds: no quote of them yet
   QueryFundInfo();
   ReadFundInfo();
   FillCompanyRow();
@@ -554,7 +565,8 @@ bool CZylWnd_OpenFundBS::TakeKey(const MSG& msg) {
 }
 
 bool CZylWnd_OpenFundBS::AskRiskFirst() {
-  const char* question = RiskQuestion(m_cRiskMatch);
+  if (m_companyFunds.empty()) return true;  // no fund to order: the checks refuse it
+  const char* question = RiskQuestion(m_bQuoteRead ? m_cRiskMatch : kRiskNotEvaluated);
   return !question || CZylResource::ZylMessageBox(this, question, kNoticeCaption, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
@@ -575,6 +587,11 @@ bool CZylWnd_OpenFundBS::CheckOrder() {
 
 void CZylWnd_OpenFundBS::PlaceOrder() {
   if (!m_form) return;
+  if (m_orderSent.IsSet()) {
+    // One order at a time: a second press goes out only once the first is answered or timed out.
+    if (const FundFunction* function = Function()) Status(kStatusFailed, function->request, kOrderPendingText);
+    return;
+  }
   if (!m_form->UpdateData(TRUE)) {
     // A typed amount that does not read as one is never replaced by the value before it.
     CZylResource::ZylMessageBox(this, "金额/份额或预约日期输入有误", kNoticeCaption, MB_OK);
@@ -618,10 +635,12 @@ void CZylWnd_OpenFundBS::OnFundInfoAnswer() {
   if (m_form) m_form->SetFocusItem(m_values[kRowCompany], 1);
 }
 
-void CZylWnd_OpenFundBS::OnQuoteAnswer() {
+void CZylWnd_OpenFundBS::OnQuoteAnswer(LPARAM announcement) {
+  const short number = tradectrl::AnnouncedNumber(announcement);
+  if (number != m_nQuoteNumber) return;  // the quote of a fund no longer chosen
   Status(kStatusDone, tradectrl::kFundQuote, nullptr);
   m_query.Clear();
-  ReadQuote();
+  ReadQuote(number);
 }
 
 void CZylWnd_OpenFundBS::OnOrderAnswer(const FundFunction& function) {
@@ -668,7 +687,7 @@ LRESULT CZylWnd_OpenFundBS::OnZylProcessor(UINT code, LPARAM param) {
       if (request == tradectrl::kFundInfoQuery) {
         OnFundInfoAnswer();
       } else if (request == tradectrl::kFundQuote) {
-        OnQuoteAnswer();
+        OnQuoteAnswer(param);
       } else if (const FundFunction* function = FindFundOrder(request)) {
         OnOrderAnswer(*function);
       } else {

@@ -9,11 +9,14 @@
 // and the large-redemption or dividend choice; then the order button (40010).  The companies and funds come
 // from the account's fund information (1079): a cached answer fills the rows at once, else one query is sent
 // and the rows stay empty until its answer.  Each choice of a fund asks its quote (1082): the money, the
-// shares and whether the customer's risk tolerance matches the fund, which the order asks about first.
+// shares and whether the customer's risk tolerance matches the fund, which the order asks about first.  Until
+// the chosen fund's quote is read (or when it failed) the money and shares are empty and an order asks as for
+// a tolerance never evaluated.
 //
 // An order shows its confirmation (with the answer-box setting on), goes out, and its answer shows in the
 // status (and a box); an accepted one clears the amount and marks the cached fund order and share queries
-// stale (1076, 1075, 1083, 1078).  A query or order unanswered for the settings' time-out is reported once.
+// stale (1076, 1075, 1083, 1078).  While an order is unanswered another is refused in the status.  A query or
+// order unanswered for the settings' time-out is reported once.
 //
 // Keys: '+' and '-' on the amount step it by 100 (not below 0), letters are ignored there; Enter on the last
 // row places the order; Esc goes back to the fund functions panel.
@@ -76,6 +79,9 @@ const FundFunction* FindFundFunction(int function);
 // The fund function of an order request's answer, or null.
 const FundFunction* FindFundOrder(int request);
 
+// The risk match of a customer whose risk tolerance was never evaluated; an order asks the same while no quote
+// of the chosen fund has been read.
+inline constexpr char kRiskNotEvaluated = '3';
 // The question an order asks first for the risk match of the fund's quote ('1' the customer's risk tolerance
 // does not match the fund, '3' it was never evaluated), or null.
 const char* RiskQuestion(char riskMatch);
@@ -133,6 +139,7 @@ class CZylWnd_OpenFundBS : public CKestro_FormWnd {
   const std::vector<tagAns_Fun1079_Fund>& CompanyFunds() const { return m_companyFunds; }
   bool IsFundInfoPending() const { return m_bFundInfoPending; }
   char RiskMatch() const { return m_cRiskMatch; }
+  bool HasQuote() const { return m_bQuoteRead; }
 
   double m_dAmount = 0;
   int m_nModeIndex = 0;
@@ -162,8 +169,11 @@ class CZylWnd_OpenFundBS : public CKestro_FormWnd {
   void ReadFundInfo();
   void FillCompanyRow();
   void FillFundRow();
+  // The chosen fund's quote is not known (yet): no risk match, no money or shares shown.
+  void ForgetQuote();
   void AskQuote();
-  void ReadQuote();
+  // Reads the answer to the quote request numbered number.
+  void ReadQuote(short number);
   void ShowNetValue();
   void SetRowText(int row, const std::string& text);
   void OnChoiceChanged();
@@ -175,7 +185,8 @@ class CZylWnd_OpenFundBS : public CKestro_FormWnd {
   // The checks before an order; false (and the box shown) when one fails.
   bool CheckOrder();
   void OnFundInfoAnswer();
-  void OnQuoteAnswer();
+  // A quote's answer: read when it is the chosen fund's (the last quote asked), else left.
+  void OnQuoteAnswer(LPARAM announcement);
   void OnOrderAnswer(const kestro::fund::FundFunction& function);
   bool FocusIs(UINT id) const;
 
@@ -191,4 +202,8 @@ class CZylWnd_OpenFundBS : public CKestro_FormWnd {
   kestro::fund::RequestStamp m_query;
   kestro::fund::RequestStamp m_orderSent;
   char m_cRiskMatch = '2';
+  // The risk match and the two figures are the chosen fund's quote's.
+  bool m_bQuoteRead = false;
+  // The request number of the chosen fund's quote while it is awaited, else 0.
+  short m_nQuoteNumber = 0;
 };

@@ -241,8 +241,8 @@ void CZylWnd_SuperBathBS::Confirm() {
   if (::MessageBox(GetSafeHwnd(), text.c_str(), BatchText("确信吗?").c_str(), MB_YESNO | MB_ICONINFORMATION) != IDYES)
     return;
   const char kinds[] = {'B', 'E', 'F', 'B', 'E'};
-  m_terms = OrderTerms{m_strStock.c_str(), Side(), 0, plan.scaledPrice, kinds[m_nMode], OrderTimeNow()};
-  m_run.Begin();
+  m_terms = OrderTerms{nullptr, Side(), 0, plan.scaledPrice, kinds[m_nMode], OrderTimeNow()};
+  if (!BeginRun()) return;
   m_steps.emplace(plan, limits.batchMaxCount);
   if (!SendNext()) CannotSend();
 }

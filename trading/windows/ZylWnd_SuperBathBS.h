@@ -58,6 +58,8 @@ class CZylWnd_SuperBathBS : public CKestro_BatchListsWnd {
   void OnRButtonDown(UINT flags, CPoint point);
   DECLARE_MESSAGE_MAP()
   void OnOrderAnswer() override;
+  // An accepted order of the batch leaves the status without its contract number.
+  bool ShowsContract() const override { return false; }
   void OnChoiceChanged(const ZylCtrlGroup_Item& item) override;
   void Reset() override;
 

@@ -30,7 +30,7 @@ constexpr char kStrategyEntries[] =
 
 bool IsBuy(int strategy) { return strategy <= kLastBuyStrategy; }
 char BatchKind(int strategy) {
-  if (strategy >= 2203 && strategy <= 2205) return 'F';
+  if (IsMoneyStrategy(strategy)) return 'F';
   return IsBuy(strategy) ? 'B' : 'S';
 }
 
@@ -69,8 +69,8 @@ void CZylWnd_SuperBathExBS::ResetFromSession() {
   if (!session) return;
   m_run.Stop();
   m_nStrategy = std::clamp(session->m_nFunctionCode - kFirstStrategy, 0, kLastStrategy - kFirstStrategy);
-  const bool equal = Strategy() == 2206 || Strategy() == 2210;
-  const bool money = Strategy() >= 2203 && Strategy() <= 2205;
+  const bool equal = IsEqualStrategy(Strategy());
+  const bool money = IsMoneyStrategy(Strategy());
   const char* valueA = money ? "买入总额:" : IsBuy(Strategy()) ? "买入总量:" : "卖出总量:";
   m_form.Items()[2]->text = valueA;
   m_form.Items()[3]->text = equal ? "委托数量:" : "单笔上限:";
@@ -177,6 +177,7 @@ void CZylWnd_SuperBathExBS::OnStockMarket(const MarketBoard& market) {
   CZylWnd_TreeGroup* session = GetCurSession();
   if (!session || !GetFunView()) return;
   std::vector<tagUserInfoRow> rows;
+  std::vector<int> holders;
   WipedRecord<tagReq_Fun1015> request;
   m_availableAwaited.clear();
   for (int j = 0; j < session->m_nHolderCount; ++j) {
@@ -186,6 +187,7 @@ void CZylWnd_SuperBathExBS::OnStockMarket(const MarketBoard& market) {
     std::memcpy(row.szFundAccount, holder.szFundAccount, sizeof row.szFundAccount);
     std::memcpy(row.szHolder, holder.szHolder, sizeof row.szHolder);
     rows.push_back(row);
+    holders.push_back(j);
     FillAvailableRequest(holder, m_strStock.c_str(), request.value);
     if (SendTradeRequest(*GetFunView(), holder, static_cast<short>(j), tradectrl::kAvailable, &request.value,
                          sizeof request.value)) {
@@ -193,7 +195,7 @@ void CZylWnd_SuperBathExBS::OnStockMarket(const MarketBoard& market) {
       m_availableAwaited.insert(static_cast<short>(j));
     }
   }
-  m_list.SetRows(std::move(rows));
+  m_list.SetRows(std::move(rows), std::move(holders));
 }
 
 LRESULT CZylWnd_SuperBathExBS::OnZylProcessor(UINT code, LPARAM param) {
@@ -219,7 +221,7 @@ void CZylWnd_SuperBathExBS::OnAvailableAnswer(LPARAM param) {
   if (!holder || holder->cAccountKind == '2' ||
       !ReadAvailableAnswer(*GetFunView(), holder->nConnectID, index, tradectrl::AnnouncedNumber(param), answer))
     return;
-  m_list.SetAvailable(holder->szHolder, answer.nShares, answer.dAvailable);
+  m_list.SetAvailable(index, answer.nShares, answer.dAvailable);
 }
 
 void CZylWnd_SuperBathExBS::Allocate() {
@@ -237,10 +239,13 @@ void CZylWnd_SuperBathExBS::Confirm() {
   Allocate();
   if (!TakeTypedCode()) return;
   const int strategy = Strategy();
+  const bool money = IsMoneyStrategy(strategy);
   if (strategy <= 2202 && static_cast<long long>(m_dValueA) / kLot * kLot < kLot)
     return Refuse("委托总量应不对", kValueAId);
-  if (strategy >= 2203 && strategy <= 2205 && static_cast<long long>(m_dValueA) <= 0)
-    return Refuse("委托总额应大于零", kValueAId);
+  if (money && static_cast<long long>(m_dValueA) <= 0) return Refuse("委托总额应大于零", kValueAId);
+  // No total allocates nothing and would leave the quantities of the allocation before.
+  if (!(AllocationTotal(strategy, m_dValueA, m_dValueB) > 0))
+    return Refuse("请重设委托数量", IsEqualStrategy(strategy) ? kValueBId : kValueAId);
   const std::optional<int> scaled = ScaledPrice(m_dPrice);
   if (!scaled || *scaled <= 0) return Refuse("委托价格不能小于零", kPriceId);
   const std::vector<AllocationRow> rows = m_list.AllocationRows();
@@ -260,7 +265,7 @@ void CZylWnd_SuperBathExBS::Confirm() {
   std::snprintf(text, sizeof text, "%s。\n%s\n%s: %s %s\n%s: %.0f\n%s: %d\n　　%s: %d.%04d\n%s\n共需发送%d次请求",
                 BatchText("请确信您的委托").c_str(), kConfirmRule, names[m_nStrategy].c_str(), m_strStock.c_str(),
                 session->m_strStockName.GetString(), BatchText("委托数").c_str(),
-                AllocationTotal(strategy, m_dValueA, m_dValueB), BatchText("委托笔数").c_str(), count,
+                money ? m_dValueA : static_cast<double>(AllocatedShares(rows)), BatchText("委托笔数").c_str(), count,
                 BatchText("价格").c_str(), *scaled / kPriceScale, *scaled % kPriceScale, kConfirmRule, count);
   if (::MessageBox(GetSafeHwnd(), text, BatchText("确信吗?").c_str(), MB_YESNO | MB_ICONINFORMATION) != IDYES) return;
   m_run.Begin();

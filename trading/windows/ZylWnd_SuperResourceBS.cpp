@@ -190,7 +190,7 @@ void CZylWnd_SuperResourceBS::Confirm() {
   m_prices = LadderPrices(Function(), *scaled, static_cast<int>(m_dStep), decimals);
   m_nNextPrice = 0;
   m_terms = OrderTerms{nullptr, Function() == kLadderBuy ? 'B' : 'S', quantity, 0, 'P', OrderTimeNow()};
-  m_run.Begin();
+  if (!BeginRun()) return;
   if (!SendNext()) CannotSend();
 }
 
@@ -216,7 +216,10 @@ void CZylWnd_SuperResourceBS::Reset() {
 }
 
 BOOL CZylWnd_SuperResourceBS::PreTranslateMessage(MSG* pMsg) {
-  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE) m_run.Stop();  // silently, then back
+  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE && m_run.IsActive()) {
+    m_run.Stop();  // silently; the window stays
+    return TRUE;
+  }
   if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN && m_form.GetFocusItem() &&
       m_form.GetFocusItem()->id == kStepId) {
     Confirm();

@@ -4,7 +4,7 @@
 // money and shares and the five orders to come, filled again as the quantity, start price or step is typed.
 //
 // A run ends after five orders, before a price not above 0 (or beyond the record), on a refused send (with the
-// summary), on Esc or on a new set-up (without it).
+// summary), on Esc or on a new set-up (without it).  Esc during a run only ends it; otherwise it goes back.
 //
 // Below the form the lists of the chosen account; the quote board beside it.  Until the start price is filled
 // from the stock's pushed quote (0xF666FFFE: its pushed last price, else its pushed reference price) or while

@@ -141,7 +141,8 @@ bool CZylWnd_BankZZ::IsOwnRequest(int requestCode) const {
 
 void CZylWnd_BankZZ::OnAnswer(int requestCode, int accountIndex) {
   if (requestCode == tradectrl::kBanksQuery) {
-    ReadBanks(accountIndex);
+    // The banks of an account chosen before are no banks of the current one.
+    if (accountIndex == m_nAccountIndex) ReadBanks(accountIndex);
     return;
   }
   tagTradeAnsHead head{};

@@ -216,10 +216,25 @@ BOOL CZylWnd_CreateBS::RequestStockKiv() {
   m_Quote = quote;
   m_bQuoteValid = 1;
   m_nPriceDecimals = std::clamp<int>(m_Quote.cDecimals, 0, kMaxPriceDecimals);
+  ChooseAccountOfBoard(tradectrl::QuoteBoard(m_Quote));
   if (m_dPrice == 0 && !m_bMarketPrice) GetBSPrice();
   OnRequeBSData();
   if (GetSafeHwnd()) Invalidate();
   return TRUE;
+}
+
+void CZylWnd_CreateBS::ChooseAccountOfBoard(int board) {
+  const tagAns_Fun1020_Ext* current = CurrentAccount();
+  if (!current || current->cBoard == board) return;
+  for (int index = 0; index < m_holders.Count(); ++index) {
+    const tagAns_Fun1020_Ext& holder = *m_holders.At(index);
+    if (holder.cBoard != board ||
+        std::strncmp(holder.szFundAccount, current->szFundAccount, sizeof holder.szFundAccount) != 0)
+      continue;
+    m_nAccountIndex = index;
+    if (m_comboAccount.GetSafeHwnd()) m_comboAccount.SetCurSel(m_nAccountIndex);
+    return;
+  }
 }
 
 double CZylWnd_CreateBS::QuotePrice() const {

@@ -190,6 +190,30 @@ TEST_F(BankTest, BankEntriesThatMakeNoRequestAreRefusedAndNothingIsSent) {
   }
 }
 
+TEST_F(BankTest, TheBanksOfAnAccountChosenBeforeAreNotTaken) {
+  tagAns_Fun1040 bank{};
+  win::CopyToField(bank.szBank, "B01");
+  ScriptedAnswerSet set;
+  set.recordSize = sizeof bank;
+  set.records = Bytes(std::vector<tagAns_Fun1040>{bank});
+  control_.SetAnswer(kConnectId, tradectrl::kBanksQuery, 0, set);
+  CZylWnd_BankZZ form;
+  ASSERT_TRUE(form.Create("form", &owner_, 1001, RECT{0, 0, 265, 265}));
+  form.SetOwnerWnd(owner_.GetSafeHwnd());
+  tagAns_Fun1020_Ext accounts[] = {Account(), Account()};
+  win::CopyToField(accounts[1].szFundAccount, "F2");
+  form.OnSetStockHoldInfo(accounts, 2);  // the first account's banks asked
+  form.SelectAccount(1);                 // the second's asked before the first's came
+  const auto answer = [&](int accountIndex) {
+    return form.SendMessage(ordwin::kProcessorMessage, static_cast<WPARAM>(ordwin::kProcessorAnswer),
+                            control_.Announcement(accountIndex, tradectrl::kBanksQuery));
+  };
+  EXPECT_EQ(answer(0), 1);
+  EXPECT_EQ(form.BankCount(), 0) << "the first account's banks";
+  EXPECT_EQ(answer(1), 1);
+  EXPECT_EQ(form.BankCount(), 1);
+}
+
 TEST_F(BankTest, OnlyTheThreeModesChangeTheBankForm) {
   CZylWnd_BankZZ form;
   MakeBank(form, CZylWnd_BankZZ::kBalance);

@@ -59,7 +59,9 @@ class CZylWnd_CreateBS : public CWnd, public CZylDataChannelCtrl {
   void OnSetStockHoldInfo(const tagAns_Fun1020_Ext* records, int count);
   void OnSetDefHoldInfo(const tagAns_Fun1020_Ext* records, int count);
   // Asks the quote of the form's stock and, with an account, its available amount.  FALSE for an unknown
-  // stock (no quote kept).
+  // stock (no quote kept).  A stock of another board than the current account's moves the account to the
+  // record of the same fund account on the stock's board (its shareholder code is the one the market takes),
+  // when there is one.
   BOOL RequestStockKiv();
   // Asks the available amount (1015) of the current account and stock.  FALSE when not sent.
   BOOL OnRequeBSData();
@@ -157,6 +159,7 @@ class CZylWnd_CreateBS : public CWnd, public CZylDataChannelCtrl {
   void ReadOrderAnswer(int accountIndex, short number);
   void ReadAvailableAnswer(int accountIndex, short number);
   void FillAccountList();
+  void ChooseAccountOfBoard(int board);
   void Refuse(LPCSTR text);
 
   ordwin::Road m_road;
