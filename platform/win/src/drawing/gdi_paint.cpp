@@ -185,7 +185,7 @@ Picture RenderWindowOn(HWND hwnd, Picture start) {
 thread_local bool paintingScreen = false;
 
 // The desktop's colour with the visible top-level windows of this process on it.
-Picture PaintScreen() {
+Picture PaintedScreen() {
   Picture screen(win::kScreenWidth, win::kScreenHeight, GetSysColor(COLOR_BACKGROUND));
   if (paintingScreen) return screen;
   struct Painting {
@@ -197,7 +197,7 @@ Picture PaintScreen() {
 }
 
 // The screen's DC: its picture shows the screen as it is when the DC is first drawn on or read.
-HDC ScreenDc() { return AddHandle<HDC>(std::make_shared<DeviceContext>(NewBitmap(Picture()), &PaintScreen)); }
+HDC ScreenDc() { return AddHandle<HDC>(std::make_shared<DeviceContext>(NewBitmap(Picture()), &PaintedScreen)); }
 
 cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned int length) {
   static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
