@@ -304,6 +304,26 @@ TEST_F(GdiWindowTest, MeasuringTextOnTheScreenPaintsNoWindow) {
   EXPECT_EQ(counted.erased, 0);
 }
 
+TEST_F(GdiWindowTest, AWindowsDcDrawsOnABlankPictureOfItsClientAreaThatNothingShows) {
+  CSolidWnd window(kRed);
+  ASSERT_TRUE(window.CreateEx(0, "Solid", "window", WS_POPUP | WS_VISIBLE, RECT{10, 10, 40, 30}, nullptr, 0));
+  HDC dc = GetDC(window);
+  CRect clip;
+  EXPECT_EQ(GetClipBox(dc, &clip), SIMPLEREGION);
+  EXPECT_EQ(clip, CRect(0, 0, 30, 20));
+  EXPECT_NE(SetPixel(dc, 29, 19, kBlue), CLR_INVALID);
+  const auto picture = win::PictureOfDC(dc);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->Pixel(0, 0), GetSysColor(COLOR_WINDOW));
+  EXPECT_EQ(picture->Pixel(29, 19), kBlue) << "what was drawn stays until the DC is released";
+  EXPECT_EQ(ReleaseDC(window, dc), 1);
+  EXPECT_EQ(win::RenderWindow(window)->Pixel(29, 19), kRed);
+
+  const HWND gone = window.GetSafeHwnd();
+  window.DestroyWindow();
+  EXPECT_EQ(GetDC(gone), nullptr);
+}
+
 TEST(GdiDeviceCapsTest, EveryDcAnswersTheScreensCapabilities) {
   HDC memory = CreateCompatibleDC(nullptr);
   EXPECT_EQ(GetDeviceCaps(memory, HORZRES), win::kScreenWidth);

@@ -397,8 +397,10 @@ int CZylSelectList::GetDataBufferRecord(int line) const {
 int CZylSelectList::GetRecordLine(int index) const { return index >= 0 && index < m_nCount ? LineOf(index) : -1; }
 
 void CZylSelectList::RebuildDisplay() {
-  m_sortNumbers.resize(static_cast<std::size_t>(m_nCount));
-  for (int index = 0; index < m_nCount; ++index) m_sortNumbers[static_cast<std::size_t>(index)] = SortNumberOf(index);
+  m_sortNumbers.assign(static_cast<std::size_t>(m_nCount), 0);
+  if (HasSortKey()) {
+    for (int index = 0; index < m_nCount; ++index) m_sortNumbers[static_cast<std::size_t>(index)] = SortNumberOf(index);
+  }
   m_display.resize(static_cast<std::size_t>(m_nCount));
   std::iota(m_display.begin(), m_display.end(), 0);
   m_nOrderedLines = 0;
@@ -437,11 +439,18 @@ void CZylSelectList::SortLines(std::vector<int>::iterator first) const {
   for (const auto& [number, record] : keyed) *first++ = record;
 }
 
+bool CZylSelectList::HasSortKey() const { return GetHeadDef(m_nSortHead) != nullptr && m_nSortDirection != 0; }
+
 const std::vector<int>& CZylSelectList::Display() const {
   if (m_nOrderedLines < m_display.size()) {
-    const auto added = m_display.begin() + static_cast<std::ptrdiff_t>(m_nOrderedLines);
-    SortLines(added);
-    std::inplace_merge(m_display.begin(), added, m_display.end(), LineOrder());
+    if (HasSortKey()) {
+      const auto added = m_display.begin() + static_cast<std::ptrdiff_t>(m_nOrderedLines);
+      SortLines(added);
+      std::inplace_merge(m_display.begin(), added, m_display.end(), LineOrder());
+    } else {
+      // Unsorted lines show the records in their order.
+      std::iota(m_display.begin(), m_display.end(), 0);
+    }
     m_nOrderedLines = m_display.size();
     IndexLines(0, static_cast<int>(m_display.size()));
   }

@@ -26,8 +26,8 @@ DeviceContext::DeviceContext() {
   state.bitmap = SelectionOf<Bitmap>(DefaultBitmap());
 }
 
-DeviceContext::DeviceContext(std::shared_ptr<Bitmap> surface, PaintFunction paintOnFirstUse)
-    : windowSurface_(std::move(surface)), paintOnFirstUse_(paintOnFirstUse) {
+DeviceContext::DeviceContext(std::shared_ptr<Bitmap> surface, PictureMaker makeOnFirstUse)
+    : windowSurface_(std::move(surface)), makeOnFirstUse_(std::move(makeOnFirstUse)) {
   SelectDefaults(state);
 }
 

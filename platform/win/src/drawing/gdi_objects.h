@@ -1,6 +1,7 @@
 // Inside the drawing layer: the objects behind the handles, and the table that maps handles to them.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -78,11 +79,11 @@ class DeviceContext : public Object {
  public:
   // A memory DC, with the default bitmap selected.
   DeviceContext();
-  // A window DC drawing into `surface`.  paintOnFirstUse, when given, paints the surface the first time it is
-  // drawn on or read: the screen's DC, whose painting takes every window's, and which most callers only
-  // measure text with.
-  using PaintFunction = void (*)(Picture&);
-  explicit DeviceContext(std::shared_ptr<Bitmap> surface, PaintFunction paintOnFirstUse = nullptr);
+  // A window DC drawing into `surface`.  makeOnFirstUse, when given, makes the surface's picture the first
+  // time it is drawn on or read: most callers of a window's or the screen's DC only measure with it, and the
+  // screen's picture takes every window's painting.
+  using PictureMaker = std::function<Picture()>;
+  explicit DeviceContext(std::shared_ptr<Bitmap> surface, PictureMaker makeOnFirstUse = {});
 
   bool IsMemory() const { return !windowSurface_; }
   // Logical coordinates, as callers give them, to the surface's: minus the window origin.
@@ -90,7 +91,7 @@ class DeviceContext : public Object {
   RECT ToDevice(const RECT& logical) const;
   // The bitmap drawn into.
   Bitmap& Target() {
-    if (paintOnFirstUse_) std::exchange(paintOnFirstUse_, nullptr)(windowSurface_->picture);
+    if (makeOnFirstUse_) windowSurface_->picture = std::exchange(makeOnFirstUse_, nullptr)();
     return windowSurface_ ? *windowSurface_ : *state.bitmap.object;
   }
 
@@ -99,7 +100,7 @@ class DeviceContext : public Object {
 
  private:
   std::shared_ptr<Bitmap> windowSurface_;
-  PaintFunction paintOnFirstUse_ = nullptr;
+  PictureMaker makeOnFirstUse_;
 };
 
 // Every live handle of the drawing layer.  Handle values are never reused.

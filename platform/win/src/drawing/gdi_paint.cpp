@@ -37,18 +37,23 @@ std::optional<Placement> PlacementOf(HWND hwnd) {
   return placement;
 }
 
-// The client area of a headless window is its whole rectangle.
-std::optional<Picture> BlankClientArea(HWND hwnd, COLORREF fill) {
+// The client area of a headless window is its whole rectangle; nullopt when no picture can have its size.
+std::optional<SIZE> ClientAreaSize(HWND hwnd) {
   const auto placement = PlacementOf(hwnd);
   if (!placement) return std::nullopt;
   const RECT& rect = placement->rect;
   const auto side = [](LONG from, LONG to) {
     return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{to} - from, 0, win::kMaxPictureSide + 1));
   };
-  const int width = side(rect.left, rect.right);
-  const int height = side(rect.top, rect.bottom);
-  if (!win::IsSupportedPictureSize(width, height)) return std::nullopt;
-  return Picture(width, height, fill);
+  const SIZE size{side(rect.left, rect.right), side(rect.top, rect.bottom)};
+  if (!win::IsSupportedPictureSize(size.cx, size.cy)) return std::nullopt;
+  return size;
+}
+
+std::optional<Picture> BlankClientArea(HWND hwnd, COLORREF fill) {
+  const auto size = ClientAreaSize(hwnd);
+  if (!size) return std::nullopt;
+  return Picture(size->cx, size->cy, fill);
 }
 
 // The pictures being rendered, by window, for BeginPaint on whichever thread the window paints.
@@ -94,9 +99,14 @@ HDC WindowDcOver(std::shared_ptr<Bitmap> surface) {
   return AddHandle<HDC>(std::make_shared<DeviceContext>(std::move(surface)));
 }
 
+// A DC over a blank picture of the window's client area that nothing shows; the picture is only made once
+// the DC is drawn on or read, so a DC taken to measure with costs no picture.
 HDC ThrowAwayWindowDc(HWND hwnd) {
-  auto picture = BlankClientArea(hwnd, GetSysColor(COLOR_WINDOW));
-  return picture ? WindowDcOver(NewBitmap(std::move(*picture))) : nullptr;
+  const auto size = ClientAreaSize(hwnd);
+  if (!size) return nullptr;
+  const COLORREF fill = GetSysColor(COLOR_WINDOW);
+  return AddHandle<HDC>(std::make_shared<DeviceContext>(
+      NewBitmap(Picture()), [size = *size, fill] { return Picture(size.cx, size.cy, fill); }));
 }
 
 void PaintWindow(HWND hwnd, const std::shared_ptr<Bitmap>& surface) {
@@ -174,21 +184,20 @@ Picture RenderWindowOn(HWND hwnd, Picture start) {
 // gets the bare desktop, not a second painting of every window.
 thread_local bool paintingScreen = false;
 
-// The desktop's colour is already in the picture; the visible top-level windows of this process go on it.
-void PaintScreen(Picture& screen) {
-  if (paintingScreen) return;
+// The desktop's colour with the visible top-level windows of this process on it.
+Picture PaintedScreen() {
+  Picture screen(win::kScreenWidth, win::kScreenHeight, GetSysColor(COLOR_BACKGROUND));
+  if (paintingScreen) return screen;
   struct Painting {
     Painting() { paintingScreen = true; }
     ~Painting() { paintingScreen = false; }
   } painting;
   PaintShownWindows(nullptr, screen);
+  return screen;
 }
 
 // The screen's DC: its picture shows the screen as it is when the DC is first drawn on or read.
-HDC ScreenDc() {
-  auto surface = NewBitmap(Picture(win::kScreenWidth, win::kScreenHeight, GetSysColor(COLOR_BACKGROUND)));
-  return AddHandle<HDC>(std::make_shared<DeviceContext>(std::move(surface), &PaintScreen));
-}
+HDC ScreenDc() { return AddHandle<HDC>(std::make_shared<DeviceContext>(NewBitmap(Picture()), &PaintedScreen)); }
 
 cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned int length) {
   static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);

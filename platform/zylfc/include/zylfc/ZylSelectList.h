@@ -282,6 +282,7 @@ class CZylSelectList : public CWnd, public CZylDataChannelCtrl, public win::User
   void MakeOwnCopy();
   void ResetRecordState();
   void RebuildDisplay();
+  bool HasSortKey() const;
   const std::vector<int>& Display() const;
   void SortLines(std::vector<int>::iterator first) const;
   auto LineOrder() const;
