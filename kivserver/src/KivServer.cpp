@@ -52,6 +52,7 @@ struct CKivServer::Session : std::enable_shared_from_this<Session> {
   bool bProved = false;
   std::uint32_t nNextDelivery = 1;
   std::map<std::uint32_t, Route> routes;  // deliveries to this session not taken yet
+  std::vector<std::weak_ptr<Session>> untakenSenders;  // told of what it left untaken; they hear PeerGone
 };
 
 CKivServer::CKivServer(std::vector<Account> accounts)
@@ -231,6 +232,7 @@ CKivServer::After CKivServer::Handle(const SessionPtr& session, const Frame& fra
       return {};
     }
     case FrameKind::Taken:
+    case FrameKind::Untaken:
     case FrameKind::FileAnswer:
     case FrameKind::ChunkTaken:
     case FrameKind::ReceiveStop: {
@@ -247,11 +249,16 @@ CKivServer::After CKivServer::Handle(const SessionPtr& session, const Frame& fra
         if (sender) sender->link.Write(FrameWriter(FrameKind::FileGo).Number(route.nSend));
         return {};
       }
-      // Taken, a file refused, or stopped by the receiver: the delivery is over.
+      // Taken, left untaken, a file refused, or stopped by the receiver: the delivery is over.
       session->routes.erase(place);
       if (sender) {
         m_transfers.erase({sender.get(), route.nSend});
-        const FrameKind told = frame.kind == FrameKind::ReceiveStop ? FrameKind::ReceiverStopped : FrameKind::Delivered;
+        FrameKind told = FrameKind::Delivered;
+        if (frame.kind == FrameKind::ReceiveStop) told = FrameKind::ReceiverStopped;
+        if (frame.kind == FrameKind::Untaken) {
+          told = FrameKind::Refused;
+          session->untakenSenders.push_back(sender);
+        }
         sender->link.Write(FrameWriter(told).Number(route.nSend));
       }
       return {};
@@ -342,6 +349,9 @@ void CKivServer::OnEnded(const SessionPtr& session, const std::string& why) {
       told.insert(sender);
     }
     session->routes.clear();
+    for (const std::weak_ptr<Session>& sender : session->untakenSenders) {
+      if (SessionPtr held = sender.lock()) told.insert(std::move(held));
+    }
     // The files it was sending end for their receivers.
     for (auto transfer = m_transfers.begin(); transfer != m_transfers.end();) {
       if (transfer->first.first != session.get()) {
@@ -357,7 +367,10 @@ void CKivServer::OnEnded(const SessionPtr& session, const std::string& why) {
     }
     for (const SessionPtr& other : told) other->link.Write(FrameWriter(FrameKind::PeerGone).Text(session->strAddress));
   }
-  if (session->bProved && why != "closed") LogServer("the link of " + session->strAddress + " ended: " + why);
+  // A session that logs off closes its link; anything else is worth a line.
+  if (session->bProved && why != "closed" && why != kivnet::FramedLink::kPeerClosed) {
+    LogServer("the link of " + session->strAddress + " ended: " + why);
+  }
 }
 
 // ---- The server's own pushes --------------------------------------------------------------------------------

@@ -164,9 +164,11 @@ TEST_F(KivServerTest, WhatIsStillQueuedWhenTheReceiverGoesComesBackToTheSenderAs
   ASSERT_EQ(alice.sendqqcmd(bobAt.c_str(), 259, 2), CKivNet_Send::kSendOk);
   std::thread logOff([&] { bob.SetNetFrameQQToNull(); });
 
-  const std::vector<TakenFileEvent> told = EventsUntil(aliceWindow, kFileEventPeerGone);
+  // The line bob never took comes back at once; bob's link closes once his slot is done.
+  std::vector<TakenFileEvent> told = EventsUntil(aliceWindow, kFileEventRefused);
   held.unlock();
   logOff.join();
+  for (TakenFileEvent& taken : EventsUntil(aliceWindow, kFileEventPeerGone)) told.push_back(std::move(taken));
   ASSERT_EQ(KindsOf(told), (std::vector<int>{kFileEventRefused, kFileEventPeerGone}));
   EXPECT_EQ(told[0].event->strPeerAddress, bobAt.c_str());
   kivnet::HeadCmdHeader header;

@@ -123,7 +123,7 @@ void FramedLink::ReadUntilEnd() {
   for (;;) {
     std::uint8_t head[kFrameHeaderSize];
     if (!ReadExactly(head, sizeof head)) {
-      why = "the peer closed the link";
+      why = kPeerClosed;
       break;
     }
     FrameHeader header;

@@ -171,19 +171,28 @@ KivNetResult TcpLink::LogIn() {
   return *m_login;
 }
 
+// What is queued here goes back to its senders at once; the delivery in progress ends first, and is taken,
+// before the link closes.
 void TcpLink::Disconnect() {
+  std::deque<Frame> untaken;
   {
     std::lock_guard guard(m_lock);
     if (m_stopping) return;
     m_stopping = true;
+    untaken.swap(m_deliveries);
   }
   m_changed.notify_all();
-  m_framed.Close();
+  for (const Frame& frame : untaken) Write(FrameWriter(FrameKind::Untaken).Number(frame.numbers[0]));
   if (m_delivery.get_id() == std::this_thread::get_id()) {
-    m_delivery.detach();  // ends when the slot that called returns; it holds the link until then
-  } else if (m_delivery.joinable()) {
-    m_delivery.join();
+    m_delivery.detach();  // closes the link once the slot that called returns; it holds the link until then
+    return;
   }
+  if (m_delivery.joinable()) m_delivery.join();
+  CloseLink();
+}
+
+void TcpLink::CloseLink() {
+  m_framed.Close();
   ReportDown();
 }
 
@@ -500,19 +509,24 @@ void TcpLink::RunDeliveries() {
     {
       std::unique_lock guard(m_lock);
       m_changed.wait(guard, [this] { return m_stopping || m_ended || !m_deliveries.empty(); });
-      if (m_stopping || m_ended) return;
+      if (m_stopping || m_ended) break;
       frame = std::move(m_deliveries.front());
       m_deliveries.pop_front();
     }
     Deliver(frame);
   }
+  // A slot disconnected its own session: the link closes now that the slot's delivery is taken.
+  if (!m_delivery.joinable()) CloseLink();
 }
 
 void TcpLink::Deliver(const Frame& frame) {
   const std::uint32_t delivery = frame.numbers[0];
   const std::string& from = frame.texts[0];
   if (frame.kind == FrameKind::DeliverFile) {
-    ReceiveFile(frame);
+    if (!ReceiveFile(frame)) {
+      Write(FrameWriter(FrameKind::Untaken).Number(delivery));
+      return;
+    }
   } else if (frame.kind == FrameKind::DeliverPackage) {
     const std::uint32_t kind = frame.numbers[1];
     const std::string& bytes = frame.texts[2];
@@ -529,7 +543,7 @@ void TcpLink::Deliver(const Frame& frame) {
   Write(FrameWriter(FrameKind::Taken).Number(delivery));
 }
 
-void TcpLink::ReceiveFile(const Frame& offer) {
+bool TcpLink::ReceiveFile(const Frame& offer) {
   const std::uint32_t delivery = offer.numbers[0];
   const std::string& from = offer.texts[0];
   const std::string& path = offer.texts[1];
@@ -551,6 +565,7 @@ void TcpLink::ReceiveFile(const Frame& offer) {
   if (target && !received && target->bClaimed) ReleaseReceivePath(target->strPath);
   std::lock_guard guard(m_lock);
   m_incoming.erase(delivery);
+  return !consent || received || !m_stopping;
 }
 
 bool TcpLink::TakeBytes(std::uint32_t delivery, std::uint32_t size, const Frame& offer) {

@@ -96,6 +96,8 @@ class TcpLink final : public NetLink, public std::enable_shared_from_this<TcpLin
   void Break(const std::string& why);
   // Reports the link down to the monitor window, once, when it was up.
   void ReportDown();
+  // Closes the link to the server once the frames written before have gone out, and reports it down.
+  void CloseLink();
   void SendNextChunk(std::uint32_t send, Outgoing& outgoing);  // under the lock
   void PostPeerGone(const std::string& address) const;
   void PostNotice(const std::string& userId) const;
@@ -103,7 +105,8 @@ class TcpLink final : public NetLink, public std::enable_shared_from_this<TcpLin
   // Delivery thread.
   void RunDeliveries();
   void Deliver(const Frame& frame);
-  void ReceiveFile(const Frame& frame);
+  // False when the file was cut off by this session leaving: the sender hears the receiver went.
+  bool ReceiveFile(const Frame& offer);
   // The bytes of the file into one buffer, with the events; false when it did not arrive whole.
   bool TakeBytes(std::uint32_t delivery, std::uint32_t size, const Frame& offer);
 

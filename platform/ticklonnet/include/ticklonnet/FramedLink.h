@@ -32,6 +32,8 @@ class FramedLink {
 
   // The most a peer may leave unread before the link ends.
   static constexpr std::size_t kMaxQueuedBytes = 64 * 1024 * 1024;
+  // The reason the end handler hears when the peer closed the link between frames.
+  static constexpr const char* kPeerClosed = "the peer closed the link";
   // How long a write may wait for room.
   static constexpr DWORD kWriteTimeoutMs = 10000;
 
