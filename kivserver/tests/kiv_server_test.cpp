@@ -3,7 +3,9 @@
 // goes back when a receiver or the server goes away, files through the server, and hostile links.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -397,6 +399,55 @@ TEST(KivServerGoneTest, WithoutAServerNothingConnects) {
   CRecordingSession alice{"alice.none:8000", kAlice.account, kAlice.userID};
   EXPECT_FALSE(alice.ConnectServer(nullptr));
   EXPECT_EQ(alice.GetLastSendResult(), KivNetResult::NoNetwork);
+  kivnet::UseMessagingServer(std::nullopt);
+}
+
+// Fifty sessions on one server, each sending its lines to the next five at once: every line arrives, once, in
+// the order its sender sent it, and no send is left pending.
+TEST(KivServerScaleTest, FiftySessionsExchangeLinesWithNothingLost) {
+  constexpr int kSessions = 50;
+  constexpr int kPeers = 5;
+  constexpr int kLines = 10;
+  std::unique_ptr<kivserver::CKivServer> server = StartServer();
+  std::vector<std::string> addresses;
+  std::vector<std::unique_ptr<CRecordingSession>> sessions;
+  for (int i = 0; i < kSessions; ++i) {
+    addresses.push_back("desk" + std::to_string(i) + ":8000");
+    sessions.push_back(std::make_unique<CRecordingSession>(addresses.back().c_str(), kBob.account, kBob.userID));
+    ASSERT_TRUE(sessions.back()->ConnectServer(nullptr)) << i;
+  }
+  std::vector<std::thread> senders;
+  std::atomic<int> refused{0};
+  for (int i = 0; i < kSessions; ++i) {
+    senders.emplace_back([&, i] {
+      for (int line = 0; line < kLines; ++line) {
+        for (int step = 1; step <= kPeers; ++step) {
+          const std::string& to = addresses[static_cast<std::size_t>((i + step) % kSessions)];
+          if (sessions[static_cast<std::size_t>(i)]->sendqqcmd(to.c_str(), 259, line) != CKivNet_Send::kSendOk) ++refused;
+        }
+      }
+    });
+  }
+  for (std::thread& sender : senders) sender.join();
+  EXPECT_EQ(refused, 0);
+
+  for (int i = 0; i < kSessions; ++i) {
+    SCOPED_TRACE(addresses[static_cast<std::size_t>(i)]);
+    const std::vector<Received> received = sessions[static_cast<std::size_t>(i)]->WaitFor(kPeers * kLines);
+    ASSERT_EQ(received.size(), static_cast<std::size_t>(kPeers * kLines));
+    std::map<std::string, std::vector<std::string>> bySender;
+    for (const Received& each : received) {
+      bySender[each.from].push_back(std::string(each.packet.end() - 4, each.packet.end()));
+    }
+    ASSERT_EQ(bySender.size(), static_cast<std::size_t>(kPeers));
+    for (const auto& [from, lines] : bySender) {
+      std::vector<std::string> expected;
+      for (int line = 0; line < kLines; ++line) expected.push_back(kivnet::EncodeIntPayload(line));
+      EXPECT_EQ(lines, expected) << from;
+    }
+  }
+  for (const auto& session : sessions) EXPECT_TRUE(zyltest::WaitUntil([&] { return !session->CheckSendIng(); }));
+  sessions.clear();
   kivnet::UseMessagingServer(std::nullopt);
 }
 

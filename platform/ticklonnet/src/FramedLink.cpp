@@ -1,9 +1,13 @@
 #include "ticklonnet/FramedLink.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -21,6 +25,9 @@ void FramedLink::Join() {
 }
 
 void FramedLink::Start(FrameHandler onFrame, EndHandler onEnded) {
+  // Frames are small and answered at once: each goes out when written, not when the peer acknowledged the last.
+  const int noDelay = 1;
+  ::setsockopt(m_socket, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
   m_onFrame = std::move(onFrame);
   m_onEnded = std::move(onEnded);
   m_writer = std::thread([this] { WriteFrames(); });
@@ -35,9 +42,11 @@ std::uint32_t FramedLink::Write(const FrameWriter& frame) {
     if (m_ended || m_closedByOwner) return 0;
     std::optional<std::string> bytes = frame.Finish(m_lastWritten + 1);
     if (!bytes) return 0;
+    sequence = ++m_lastWritten;
+    // With nothing before it, the frame goes out at once as far as the socket takes it without waiting.
+    if (m_queue.empty() && !m_writing && !SendWithoutWaiting(*bytes)) return sequence;
     overflow = m_queuedBytes + bytes->size() > kMaxQueuedBytes;
     if (!overflow) {
-      sequence = ++m_lastWritten;
       m_queuedBytes += bytes->size();
       m_queue.push_back(std::move(*bytes));
     }
@@ -48,6 +57,13 @@ std::uint32_t FramedLink::Write(const FrameWriter& frame) {
   }
   m_wake.notify_one();
   return sequence;
+}
+
+bool FramedLink::SendWithoutWaiting(std::string& bytes) {
+  const ssize_t sent = ::send(m_socket, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+  if (sent > 0) bytes.erase(0, static_cast<std::size_t>(sent));
+  // What is left, or a failure, is the writer's: it fails the same way and ends the link.
+  return !bytes.empty();
 }
 
 void FramedLink::Close() {
@@ -105,9 +121,17 @@ void FramedLink::WriteFrames() {
 
 bool FramedLink::ReadExactly(std::uint8_t* into, std::size_t size) {
   for (std::size_t got = 0; got < size;) {
-    const int read = SockRecv(m_socket, std::span(reinterpret_cast<char*>(into) + got, size - got), INFINITE);
-    if (read <= 0) return false;
-    got += static_cast<std::size_t>(read);
+    if (m_readFrom == m_readTo) {
+      // Refills the buffer with what has come, so a run of small frames costs one read.
+      const int read = SockRecv(m_socket, std::span(m_readBuffer.data(), m_readBuffer.size()), INFINITE);
+      if (read <= 0) return false;
+      m_readFrom = 0;
+      m_readTo = static_cast<std::size_t>(read);
+    }
+    const std::size_t take = std::min(size - got, m_readTo - m_readFrom);
+    std::memcpy(into + got, m_readBuffer.data() + m_readFrom, take);
+    m_readFrom += take;
+    got += take;
   }
   return true;
 }

@@ -182,7 +182,9 @@ void TcpLink::Disconnect() {
     untaken.swap(m_deliveries);
   }
   m_changed.notify_all();
-  for (const Frame& frame : untaken) Write(FrameWriter(FrameKind::Untaken).Number(frame.numbers[0]));
+  for (const Frame& frame : untaken) {
+    if (frame.kind != FrameKind::PeerGone) Write(FrameWriter(FrameKind::Untaken).Number(frame.numbers[0]));
+  }
   if (m_delivery.get_id() == std::this_thread::get_id()) {
     m_delivery.detach();  // closes the link once the slot that called returns; it holds the link until then
     return;
@@ -326,7 +328,8 @@ void TcpLink::OnFrame(Frame& frame) {
       break;
     case FrameKind::Deliver:
     case FrameKind::DeliverPackage:
-    case FrameKind::DeliverFile: {
+    case FrameKind::DeliverFile:
+    case FrameKind::PeerGone: {  // told after what came before it, a transfer's end included
       std::lock_guard guard(m_lock);
       if (frame.kind == FrameKind::DeliverFile) m_incoming[n[0]] = Incoming{t[0], t[1], {}, {}, {}, false};
       m_deliveries.push_back(std::move(frame));
@@ -360,9 +363,6 @@ void TcpLink::OnFrame(Frame& frame) {
     case FrameKind::FileProgress:
       OnFileProgress(n[0], n[1]);
       break;
-    case FrameKind::PeerGone:
-      PostPeerGone(t[0]);
-      return;
     case FrameKind::Notice:
       PostNotice(t[0]);
       return;
@@ -520,6 +520,10 @@ void TcpLink::RunDeliveries() {
 }
 
 void TcpLink::Deliver(const Frame& frame) {
+  if (frame.kind == FrameKind::PeerGone) {
+    PostPeerGone(frame.texts[0]);
+    return;
+  }
   const std::uint32_t delivery = frame.numbers[0];
   const std::string& from = frame.texts[0];
   if (frame.kind == FrameKind::DeliverFile) {

@@ -1,7 +1,8 @@
 // One end of a messaging link over a connected TCP socket (the socket layer's, net/Socket.h).
 //
-// Frames written from any thread go out whole and in the order written, through a writer thread of the
-// link's own, so no writer ever waits for the peer to read.  Frames read come to the frame handler one at a
+// Frames written from any thread go out whole and in the order written: at once as far as the socket takes
+// them without waiting, the rest through a writer thread of the link's own, so no writer ever waits for the
+// peer to read.  Frames read come to the frame handler one at a
 // time on a reader thread of the link's own, each checked before it is handed on: its header before its
 // payload is read, its payload against its kind's layout, its sequence number one above the one before.
 //
@@ -11,6 +12,7 @@
 // the link and joins both threads: it must not run on either of them.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -60,6 +62,8 @@ class FramedLink {
   void ReadFrames();
   void ReadUntilEnd();
   void WriteFrames();
+  // Sends what the socket takes at once; the bytes left (all of them after a failure).  Under m_lock.
+  bool SendWithoutWaiting(std::string& bytes);
   // Reads exactly size bytes; false when the link ended first.
   bool ReadExactly(std::uint8_t* into, std::size_t size);
   // Ends the link with the reason; the end handler hears it unless the owner closed the link.
@@ -78,6 +82,10 @@ class FramedLink {
   bool m_closedByOwner = false;  // no frame is queued once set
   std::condition_variable m_drained;
   std::string m_why;  // why it ended, for the end handler
+  // What the reader thread received and has not read yet.
+  std::array<char, 64 * 1024> m_readBuffer;
+  std::size_t m_readFrom = 0;
+  std::size_t m_readTo = 0;
   std::atomic<bool> m_finished{false};
   std::thread m_reader;
   std::thread m_writer;
