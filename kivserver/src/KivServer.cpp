@@ -61,7 +61,8 @@ CKivServer::CKivServer(std::vector<Account> accounts)
         for (Account& account : accounts) byName.emplace(account.strAccount, std::move(account));
         return byName;
       }()),
-      m_decoySalt(kivnet::RandomBytes(kivnet::kSaltSize)) {}
+      m_decoySalt(kivnet::RandomBytes(kivnet::kSaltSize)),
+      m_decoyForm(kivnet::RandomBytes(kivnet::kNonceSize)) {}
 
 CKivServer::~CKivServer() { Stop(); }
 
@@ -186,10 +187,11 @@ CKivServer::After CKivServer::Greet(Session& session, const Frame& frame) {
 CKivServer::After CKivServer::CheckProof(const SessionPtr& session, const Frame& frame) {
   if (frame.kind != FrameKind::Proof) return {true, "a frame before its proof"};
   const std::string nonce = std::exchange(session->strNonce, std::string());
-  const bool proved =
-      session->pClaimed != nullptr &&
-      kivnet::SameProof(frame.texts[0], kivnet::ProofOfUser(session->pClaimed->strStoredForm, nonce,
-                                                            session->strAccount, session->strAddress));
+  // An account that does not exist is checked against a form of the server's own, so both take as long.
+  const std::string& form = session->pClaimed ? session->pClaimed->strStoredForm : m_decoyForm;
+  const bool matches =
+      kivnet::SameProof(frame.texts[0], kivnet::ProofOfUser(form, nonce, session->strAccount, session->strAddress));
+  const bool proved = matches && session->pClaimed != nullptr;
   KivNetResult result = KivNetResult::Ok;
   if (!proved) {
     result = KivNetResult::NotAuthorized;

@@ -85,7 +85,9 @@ class CKivServer {
   void ReapEnded();
 
   const std::map<std::string, Account, std::less<>> m_accounts;
-  const std::string m_decoySalt;  // stands in for the salt of an account that does not exist
+  // Stand in for the salt and the stored form of an account that does not exist.
+  const std::string m_decoySalt;
+  const std::string m_decoyForm;
   SOCKET m_listener = -1;
   WORD m_port = 0;
   std::thread m_acceptor;

@@ -257,11 +257,14 @@ struct CKivNetwork::Endpoint {
     std::lock_guard guard(state.lock);
     for (const std::weak_ptr<Transfer>& known : state.transfers) {
       const std::shared_ptr<Transfer> transfer = known.lock();
-      if (!transfer || transfer->finished || transfer->stopped) continue;
-      if (transfer->to == address && !transfer->receiverGone) {
+      // A transfer whose other side went first has been ended for good.
+      if (!transfer || transfer->finished || transfer->stopped || transfer->receiverGone || transfer->senderGone) {
+        continue;
+      }
+      if (transfer->to == address) {
         transfer->receiverGone = true;
         TellReceiverGone(*transfer, told);
-      } else if (transfer->from == address && !transfer->senderGone) {
+      } else if (transfer->from == address) {
         transfer->senderGone = true;
         const HWND receiverWindow = WindowAt(state, transfer->to);
         // A receiver that was never asked knows nothing of the file.
@@ -285,7 +288,8 @@ struct CKivNetwork::Endpoint {
   void Refuse(Delivery& delivery, State& state, std::set<HWND>& told) const {
     if (delivery.transfer) {
       std::lock_guard guard(state.lock);
-      if (delivery.transfer->receiverGone || delivery.transfer->stopped) return;
+      const Transfer& transfer = *delivery.transfer;
+      if (transfer.receiverGone || transfer.senderGone || transfer.stopped) return;
       delivery.transfer->receiverGone = true;
       TellReceiverGone(*delivery.transfer, told);
       return;

@@ -186,6 +186,10 @@ void TcpLink::Disconnect() {
     if (frame.kind != FrameKind::PeerGone) Write(FrameWriter(FrameKind::Untaken).Number(frame.numbers[0]));
   }
   if (m_delivery.get_id() == std::this_thread::get_id()) {
+    {
+      std::lock_guard guard(m_lock);
+      m_closeWhenDelivered = true;
+    }
     m_delivery.detach();  // closes the link once the slot that called returns; it holds the link until then
     return;
   }
@@ -420,6 +424,7 @@ void TcpLink::OnFileGo(std::uint32_t send) {
 
 // The receiver took `taken` bytes of the file: the sender's progress, and the next chunk unless held.
 void TcpLink::OnFileProgress(std::uint32_t send, std::uint32_t taken) {
+  const bool held = TransfersHeld();  // before the link's lock: the hold's registry is taken before it
   std::lock_guard guard(m_lock);
   const auto place = m_outgoing.find(send);
   if (place == m_outgoing.end()) return;
@@ -431,7 +436,7 @@ void TcpLink::OnFileProgress(std::uint32_t send, std::uint32_t taken) {
   progress->fProgress = Percent(taken, static_cast<std::uint32_t>(size));
   PostFileEvent(m_window, kFileEventSendProgress, std::move(progress));
   if (outgoing.nSent == size) return;  // all sent; Delivered ends it
-  if (TransfersHeld()) {
+  if (held) {
     outgoing.bWaiting = true;
     return;
   }
@@ -516,7 +521,12 @@ void TcpLink::RunDeliveries() {
     Deliver(frame);
   }
   // A slot disconnected its own session: the link closes now that the slot's delivery is taken.
-  if (!m_delivery.joinable()) CloseLink();
+  bool close = false;
+  {
+    std::lock_guard guard(m_lock);
+    close = m_closeWhenDelivered;
+  }
+  if (close) CloseLink();
 }
 
 void TcpLink::Deliver(const Frame& frame) {

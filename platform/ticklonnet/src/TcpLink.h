@@ -127,6 +127,7 @@ class TcpLink final : public NetLink, public std::enable_shared_from_this<TcpLin
   bool m_up = false;        // logged in and reported up
   bool m_ended = false;     // the link to the server ended unasked
   bool m_stopping = false;  // the session disconnects
+  bool m_closeWhenDelivered = false;  // it did so from a slot: the delivery thread closes the link
   std::thread m_delivery;
 };
 

@@ -333,6 +333,9 @@ TEST_F(FileTransferTest, ATransferCutOffByEitherSideGoingEndsOnTheOtherSideWithI
     EXPECT_TRUE(zyltest::WaitUntil([] { return !Exists("C:\\In\\File.bin"); })) << "no half file stays";
     network.HoldTransfers(false);
   }
+  // The transfer ended when its sender went: the receiver going later tells the sender's window nothing more.
+  bob.SetNetFrameQQToNull();
+  EXPECT_TRUE(aliceWindow.TakeFileEvents().empty());
 }
 
 TEST_F(FileTransferTest, EventsForASessionWithoutAWindowAreFreed) {

@@ -53,6 +53,7 @@ struct Sender;
 struct StoppedTransfer;
 }
 
+// The messaging server's answers carry these as numbers: a new value goes at the end.
 enum class KivNetResult {
   Ok,               // connected, or accepted for delivery on the receiver's thread
   UnknownAddress,   // no session is connected under that net address
