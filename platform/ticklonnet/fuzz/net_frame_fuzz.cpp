@@ -2,6 +2,7 @@
 // written again from what was read, and must come out as the same bytes.
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "ticklonnet/NetFrame.h"
 #include "zyltest/FuzzSupport.h"
@@ -19,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kivnet::FrameWriter writer(frame.kind);
   std::size_t number = 0;
   std::size_t text = 0;
-  for (const char field : *kivnet::FrameLayout(frame.kind)) {
+  const std::string_view layout = *kivnet::FrameLayout(frame.kind);
+  for (const char field : layout) {
     if (field == 'i') writer.Number(frame.numbers.at(number++));
     else writer.Text(frame.texts.at(text++));
   }
