@@ -438,6 +438,16 @@ void CZylWndSendMsg::SendOfflineQueue(CKivNetSession& session, const CString& ne
   m_nOfflineLines = kept;
 }
 
+void CZylWndSendMsg::TakeBackRefusedLine(int time, const CString& text) {
+  QueueOfflineLine(time, text);
+  auto* conversation = static_cast<CZylChatView*>(FindParentOfClass(this, RUNTIME_CLASS(CZylChatView)));
+  CQQDisplayLock lock;
+  const CKivNetSession* session = lock.Session();
+  if (!conversation || !session) return;
+  QQMsg note = OwnMessage(session->m_myInfo, murmelo::kMessageNotice, time, PageText(kRefusedLineNote));
+  conversation->AddMessage(note, 1);
+}
+
 std::span<const MSG_RECORD> CZylWndSendMsg::GetOfflineQueue() const {
   return {m_offlineQueue.data(), static_cast<std::size_t>(m_nOfflineLines)};
 }

@@ -105,6 +105,9 @@ class CZylWndSendMsg : public CTicklonWndSendMsg {
   // Sends the queued lines to the peer, which came online at netAddress; the lines it refuses stay queued.
   // Display lock held.
   void SendOfflineQueue(CKivNetSession& session, const CString& netAddress);
+  // A line the network took but the peer's session never did (it went away first): it waits in the offline
+  // queue, and the conversation tells the user so.  Display lock held.
+  void TakeBackRefusedLine(int time, const CString& text);
 
   // The editor; null until the pane has its window.
   CTSHtmlEditCtrl* GetEditor() const;

@@ -7,13 +7,16 @@
 // address an event changes nothing.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "conversation/ChatView.h"
+#include "conversation/WndSendMsg.h"
 #include "core/ZylQorQQResource.h"
 #include "files/TransferRows.h"
 #include "panel/KivCtrlView.h"
 #include "session/DisplayLock.h"
 #include "session/FileEvent.h"
+#include "session/HeadCommand.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
 #include "zylfc/ZylDataChannelCtrl.h"
 #include "zylfc/ZylResource.h"
@@ -25,9 +28,12 @@ constexpr char kStateSent[] = "发送完毕";
 constexpr char kStateReceiving[] = "正在接收";
 constexpr char kStateSenderAborted[] = "对方中止发送";
 constexpr char kStateReceiverAborted[] = "对方中止接收";
+constexpr char kStateReceiverGone[] = "对方已离线";
 constexpr char kStateReceived[] = "接收完成";
 constexpr char kStateWriteFailed[] = "文件创建失败";
 constexpr char kFileKind[] = "设置文件";
+// Told when a line the peer's session never took can't wait in an open conversation.
+constexpr char kLineNotTakenNotice[] = "没有收到您刚发的消息：对方已离线";
 constexpr float kComplete = 100.0F;
 
 // A percentage as a row keeps it: 0 to 100 (a list file with any other value is refused when read back).
@@ -61,7 +67,7 @@ void ShowProgressInConversation(CKivCtrlView& panel, const CString& userId, cons
 
 // The sender stopped a file this user receives (a row of the receive list), or the receiver one this user
 // sends (the send list); the contact's open conversation is told either way.
-void MarkTransferAborted(CKivCtrlView& panel, CWnd* tab, const FILE_EVENT& event, bool bySender) {
+void MarkTransferAborted(CKivCtrlView& panel, CWnd* tab, const FILE_EVENT& event, bool bySender, const char* state) {
   CQQDisplayLock lock;
   const FRIEND_INFO* contact = panel.FindUserByAddress(event.strPeerAddress);
   if (!contact) return;
@@ -70,7 +76,7 @@ void MarkTransferAborted(CKivCtrlView& panel, CWnd* tab, const FILE_EVENT& event
   const CString& peer = bySender ? event.strPeerAddress : contact->strAccount;
   const auto find = bySender ? murmelo::FindReceiveRow : murmelo::FindSendRow;
   const int index = list ? find(*list, peer, event.strFilePath, 0) : -1;
-  if (index >= 0) UpdateRow(*list, index, 0, bySender ? kStateSenderAborted : kStateReceiverAborted);
+  if (index >= 0) UpdateRow(*list, index, 0, state);
   if (CZylChatView* conversation = panel.ConversationOf(userId))
     conversation->GetViewPane().OnFileCopyAborted(event.strFilePath, bySender ? 1 : 0);
 }
@@ -121,6 +127,12 @@ void CKivCtrlView::DispatchFileEvent(int kind, FILE_EVENT* event) {
     case kFileEventReceiveComplete:
       OnReceiveComplete(event);
       break;
+    case kFileEventReceiverGone:
+      OnReceiverGone(event);
+      break;
+    case kFileEventRefused:
+      OnSendRefused(event);
+      break;
     default:
       break;
   }
@@ -158,11 +170,33 @@ void CKivCtrlView::OnReceiveProgress(FILE_EVENT* event) {
 }
 
 void CKivCtrlView::OnSenderAborted(FILE_EVENT* event) {
-  if (event) MarkTransferAborted(*this, m_pWndRecv, *event, true);
+  if (event) MarkTransferAborted(*this, m_pWndRecv, *event, true, kStateSenderAborted);
 }
 
 void CKivCtrlView::OnReceiverAborted(FILE_EVENT* event) {
-  if (event) MarkTransferAborted(*this, m_pWndSend, *event, false);
+  if (event) MarkTransferAborted(*this, m_pWndSend, *event, false, kStateReceiverAborted);
+}
+
+void CKivCtrlView::OnReceiverGone(FILE_EVENT* event) {
+  if (event) MarkTransferAborted(*this, m_pWndSend, *event, false, kStateReceiverGone);
+}
+
+void CKivCtrlView::OnSendRefused(FILE_EVENT* event) {
+  if (!event || !event->pData) return;
+  kivnet::HeadCmdError error = kivnet::HeadCmdError::None;
+  const std::optional<murmelo::HeadCommand> command = murmelo::ReadHeadCommand(
+      event->strPeerAddress, event->pData, static_cast<std::size_t>(std::max(event->nLength, 0)), error);
+  if (!command || command->number != murmelo::kCmdChatMessage) return;
+  const std::optional<murmelo::ChatPayload> line = murmelo::ReadChatPayload(command->payload);
+  if (!line) return;
+  CQQDisplayLock lock;
+  const FRIEND_INFO* contact = FindUserByAddress(event->strPeerAddress);
+  if (!contact) return;
+  const CString userId(win::FieldText(contact->szUserID));
+  if (CZylChatView* conversation = ConversationOf(userId))
+    conversation->GetSendPane().TakeBackRefusedLine(line->time, line->text);
+  else
+    AddNotice((contact->strNickname + kLineNotTakenNotice).GetString());
 }
 
 // The file is written where the row says this user keeps it.

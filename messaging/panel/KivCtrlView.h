@@ -379,6 +379,10 @@ class CKivCtrlView : public CZylArchivesView, public CKivNetSession {
   void OnReceiveProgress(FILE_EVENT* event);
   void OnSenderAborted(FILE_EVENT* event);
   void OnReceiverAborted(FILE_EVENT* event);
+  // The receiver of a file this user sends went away before it had all of it.
+  void OnReceiverGone(FILE_EVENT* event);
+  // A send the network took but its receiver's session never did; a chat line waits as an offline line.
+  void OnSendRefused(FILE_EVENT* event);
   void OnReceiveComplete(FILE_EVENT* event);
   void OnMessagePackage(FILE_EVENT* event);
   void OnChatRoomPackage(FILE_EVENT* event);

@@ -3,7 +3,9 @@
 // to the tiles, with the peer's screen frames on the other side.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -449,6 +451,42 @@ TEST_F(ChatViewTest, AClickOnTheUserPaneShowsThePeersDetailsAndActivationGivesTh
   EXPECT_EQ(records.back().kind, win::UiKind::Dialog);
 
   EXPECT_EQ(chat->OnActivateZylView(1), chat->GetSendPane().GetEditor());
+}
+
+// ---- A line the peer's session never took ---------------------------------------------------------------------
+
+// A peer whose delivery thread holds the first packet until the test opens the gate.
+class BusyPeer : public PeerEndpoint {
+ public:
+  using PeerEndpoint::PeerEndpoint;
+  void OnHeadCmd(int reserved, LPCSTR netAddress, BYTE* packet, UINT length) override {
+    ++entered;
+    std::lock_guard wait(gate);
+    PeerEndpoint::OnHeadCmd(reserved, netAddress, packet, length);
+  }
+  std::mutex gate;
+  std::atomic<int> entered{0};
+};
+
+TEST_F(ChatViewTest, ALineThePeerNeverTookBecauseItLoggedOffWaitsAsAnOfflineLine) {
+  CZylChatView* chat = Open(true);
+  ASSERT_NE(chat, nullptr);
+  buddy_.SetNetFrameQQToNull();
+  BusyPeer busy(kBuddyAddress);
+  ASSERT_TRUE(busy.ConnectServer(nullptr));
+  std::unique_lock held(busy.gate);
+  chat->GetSendPane().SendToPeer("<p>第一句</p>", kBuddyId);
+  ASSERT_TRUE(zyltest::WaitUntil([&] { return busy.entered > 0; }));
+  chat->GetSendPane().SendToPeer("<p>第二句</p>", kBuddyId);
+  EXPECT_TRUE(chat->GetSendPane().GetOfflineQueue().empty()) << "the network took the line";
+
+  std::thread logOff([&] { busy.SetNetFrameQQToNull(); });
+  const bool queued = zyltest::PumpUntil([&] { return chat->GetSendPane().GetOfflineQueue().size() == 1; });
+  held.unlock();
+  logOff.join();
+  ASSERT_TRUE(queued);
+  EXPECT_EQ(chat->GetSendPane().GetOfflineQueue()[0].strText, "<p>第二句</p>");
+  EXPECT_NE(PageOf(*chat).find("对方没有收到该消息，已转为离线消息"), std::string::npos);
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ class PackagePeer : public NamedPeer {
  private:
   static LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message != CKivNetwork::kMsgFileEvent) return ::DefWindowProcA(window, message, wParam, lParam);
-    const std::unique_ptr<FILE_EVENT> event(reinterpret_cast<FILE_EVENT*>(wParam));
+    const std::unique_ptr<FILE_EVENT> event = OwnFileEvent(wParam, lParam);
     auto* peer = reinterpret_cast<PackagePeer*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
     if (peer && event && lParam == kFileEventMessagePackage)
       peer->m_packages.push_back({event->strFilePath.GetString(),

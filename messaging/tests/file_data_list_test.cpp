@@ -362,7 +362,7 @@ class TransferPeer : public NamedPeer {
     // The events of files that arrived since the test last pumped messages.
     MSG posted{};
     while (::PeekMessageA(&posted, m_hWnd, CKivNetwork::kMsgFileEvent, CKivNetwork::kMsgFileEvent, PM_REMOVE))
-      delete reinterpret_cast<FILE_EVENT*>(posted.wParam);
+      OwnFileEvent(posted.wParam, posted.lParam);
     ::DestroyWindow(m_hWnd);
   }
   bool Connect() { return ConnectServer(m_hWnd) != FALSE; }
@@ -389,7 +389,7 @@ class TransferPeer : public NamedPeer {
  private:
   static LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message != CKivNetwork::kMsgFileEvent) return ::DefWindowProcA(window, message, wParam, lParam);
-    delete reinterpret_cast<FILE_EVENT*>(wParam);
+    OwnFileEvent(wParam, lParam);
     return 0;
   }
 

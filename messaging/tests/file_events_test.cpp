@@ -22,6 +22,7 @@
 #include "peers_test_support.h"
 #include "session/FileEvent.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
+#include "ticklonnet/HeadCmdPacket.h"
 #include "win/gbk.h"
 #include "win/path.h"
 #include "win/textfield.h"
@@ -235,6 +236,33 @@ TEST_F(FileEventsTest, AbortsMarkTheFirstRowAndTellTheConversation) {
     EXPECT_FLOAT_EQ(List(c.tab).GetItemData(index)->fProgress, 0.0F);
     EXPECT_TRUE(PageShows(conversation, c.shown));
   }
+}
+
+TEST_F(FileEventsTest, AReceiverThatWentAwayMarksTheSendRowAndTellsTheConversation) {
+  CZylWndViewMsg& conversation = ConversationShowing(kSentFile);
+  const int index = SendList().InsertItem(Row(kPeerAccount, kSentFile, "正在发送"));
+
+  Post(kFileEventReceiverGone, Event(kPeerAddress, kSentFile, 85.0F));
+
+  EXPECT_EQ(State(*SendList().GetItemData(index)), "对方已离线");
+  EXPECT_FLOAT_EQ(SendList().GetItemData(index)->fProgress, 0.0F);
+  EXPECT_TRUE(PageShows(conversation, "文件已被接收方中止接收！"));
+}
+
+TEST_F(FileEventsTest, ALineRefusedWithoutAnOpenConversationIsToldAsANotice) {
+  QQMsg line;
+  line.nTime = 5;
+  line.strMessage = "<p>在吗</p>";
+  kivnet::HeadCmdHeader header;
+  header.nCommand = kivnet::kCmdChatMessage;
+  const std::vector<BYTE> packet = kivnet::EncodeHeadCmd(header, kivnet::EncodeChatPayload(line));
+  panel_->m_lstNotices.clear();
+
+  Post(kFileEventRefused,
+       DataEvent(kPeerAddress, "", std::string_view(reinterpret_cast<const char*>(packet.data()), packet.size())));
+
+  ASSERT_EQ(panel_->m_lstNotices.size(), 1u);
+  EXPECT_NE(panel_->m_lstNotices.back().Find("没有收到您刚发的消息"), -1);
 }
 
 TEST_F(FileEventsTest, AnAbortWithoutARowStillTellsTheConversation) {

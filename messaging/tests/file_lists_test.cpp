@@ -77,7 +77,7 @@ class FilePeer : public NamedPeer {
  private:
   static LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message != CKivNetwork::kMsgFileEvent) return ::DefWindowProcA(window, message, wParam, lParam);
-    const std::unique_ptr<FILE_EVENT> event(reinterpret_cast<FILE_EVENT*>(wParam));
+    const std::unique_ptr<FILE_EVENT> event = OwnFileEvent(wParam, lParam);
     auto* peer = reinterpret_cast<FilePeer*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
     if (!peer || !event) return 0;
     if (lParam == kFileEventMessagePackage) peer->m_packages.push_back(event->strFilePath.GetString());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -71,6 +72,16 @@ class TestSession : public CKivNetSession {
 };
 
 // A bare peer on the network: the head commands it hears.
+// The record a file-event message (CKivNetwork::kMsgFileEvent) carries, owned; null for a peer-gone event,
+// which carries the peer's address instead, freed here.
+inline std::unique_ptr<FILE_EVENT> OwnFileEvent(WPARAM wParam, LPARAM kind) {
+  if (kind == kFileEventPeerGone) {
+    delete[] reinterpret_cast<char*>(wParam);
+    return nullptr;
+  }
+  return std::unique_ptr<FILE_EVENT>(reinterpret_cast<FILE_EVENT*>(wParam));
+}
+
 class PeerEndpoint : public CKivNet_Send {
  public:
   explicit PeerEndpoint(const char* netAddress) {

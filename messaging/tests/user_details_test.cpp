@@ -264,7 +264,7 @@ class TestWindow {
       return ::PeekMessageA(&posted, m_hWnd, kEvent, kEvent, PM_REMOVE) != FALSE;
     };
     if (!zyltest::WaitUntil(arrived)) return nullptr;
-    std::unique_ptr<FILE_EVENT> event(reinterpret_cast<FILE_EVENT*>(posted.wParam));
+    std::unique_ptr<FILE_EVENT> event = OwnFileEvent(posted.wParam, posted.lParam);
     return posted.lParam == kind ? std::move(event) : nullptr;
   }
 

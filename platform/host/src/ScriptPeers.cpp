@@ -9,6 +9,7 @@
 #include "ticklonnet/KivNet_Send.h"
 #include "win/gbk.h"
 #include "win/path.h"
+#include "win/window.h"
 #include "zylfc/ZfcFile.h"
 #include "zylfc/ZylFileCombinate.h"
 
@@ -88,7 +89,12 @@ class ScriptPeers::Endpoint : public CKivNet_Send {
 ScriptPeers::ScriptPeers(HostLog* log, std::filesystem::path fileFolder)
     : m_log(log), m_fileFolder(std::move(fileFolder)) {}
 
-ScriptPeers::~ScriptPeers() = default;
+ScriptPeers::~ScriptPeers() {
+  // The peers go while the user's panel still lives: what their going tells it (a transfer still held, a line
+  // it sent them not yet taken) is handled now rather than left in its queue.
+  m_endpoints.clear();
+  win::PumpMessages();
+}
 
 std::string ScriptPeers::Connect(const PeerEvent& peer) {
   if (!CKivNetwork::GetCurrent()) return "this session has no messaging network to connect to";

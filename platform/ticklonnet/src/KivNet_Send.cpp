@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "FileTransfer.h"
+#include "NetLink.h"
+#include "TcpLink.h"
+#include "ticklonnet/KivNetServer.h"
 #include "ticklonnet/HeadCmdPacket.h"
 #include "win/path.h"
 
@@ -59,7 +62,7 @@ void CKivNet_Send::SetNetFrameQQToNull() {
     std::lock_guard guard(m_linkLock);
     link = std::exchange(m_link, Link{});
   }
-  if (link.pNetwork != nullptr) link.pNetwork->Disconnect(this);
+  if (link.pLink != nullptr) link.pLink->Disconnect();
 }
 
 int CKivNet_Send::sendMessage(QQMsg message, int) {
@@ -68,7 +71,7 @@ int CKivNet_Send::sendMessage(QQMsg message, int) {
 
 int CKivNet_Send::sendImageList(LPCSTR lpszNetAddress, LPCSTR lpszImages) {
   const Link link = CurrentLink();
-  if (link.pNetwork == nullptr) return Report(KivNetResult::NotConnected);
+  if (link.pLink == nullptr) return Report(KivNetResult::NotConnected);
   if (TextOf(lpszNetAddress).empty() || TextOf(lpszImages).empty()) return Report(KivNetResult::BadArgument);
   KivNetResult why = KivNetResult::Ok;
   std::optional<kivnet::SourceFile> bundle = kivnet::SourceFile::Open(lpszImages, &why);
@@ -77,8 +80,7 @@ int CKivNet_Send::sendImageList(LPCSTR lpszNetAddress, LPCSTR lpszImages) {
   package->pData = bundle->ReadAll().release();
   if (package->pData == nullptr) return Report(KivNetResult::Unreadable);
   package->nLength = bundle->Size();
-  return Report(link.pNetwork->SendFileEvent(link.strAddress, lpszNetAddress, kFileEventMessagePackage,
-                                             std::move(package)));
+  return Report(link.pLink->SendPackage(lpszNetAddress, std::move(package)));
 }
 
 int CKivNet_Send::sendqqcmd(LPCSTR lpszNetAddress, int nCommand, int nValue) {
@@ -92,14 +94,14 @@ int CKivNet_Send::SendSystemMessage(LPCSTR lpszNetAddress, LPCSTR lpszText, int 
 
 int CKivNet_Send::sendFile(LPCSTR lpszNetAddress, LPCSTR lpszPath) {
   const Link link = CurrentLink();
-  if (link.pNetwork == nullptr) return Report(KivNetResult::NotConnected);
+  if (link.pLink == nullptr) return Report(KivNetResult::NotConnected);
   if (TextOf(lpszNetAddress).empty() || !win::IsPlainFileName(kivnet::BareNameOf(TextOf(lpszPath)))) {
     return Report(KivNetResult::BadArgument);
   }
   KivNetResult why = KivNetResult::Ok;
   std::optional<kivnet::SourceFile> file = kivnet::SourceFile::Open(lpszPath, &why);
   if (!file) return Report(why);
-  return Report(link.pNetwork->SendFile(link.strAddress, lpszNetAddress, lpszPath, std::move(*file)));
+  return Report(link.pLink->SendFile(lpszNetAddress, lpszPath, std::move(*file)));
 }
 
 int CKivNet_Send::askFile(LPCSTR lpszNetAddress, LPCSTR, LPCSTR lpszPath, LPCSTR lpszLocalTarget) {
@@ -127,13 +129,12 @@ void CKivNet_Send::SetReceiveFolder(LPCSTR lpszFolder) {
 int CKivNet_Send::CancelSendFile(int nKind, LPCSTR lpszFile) {
   if (nKind != kCancelSending && nKind != kCancelReceiving) return Report(KivNetResult::BadArgument);
   const Link link = CurrentLink();
-  if (link.pNetwork == nullptr) return Report(KivNetResult::NotConnected);
+  if (link.pLink == nullptr) return Report(KivNetResult::NotConnected);
   const bool bSender = nKind == kCancelSending;
-  const std::vector<CKivNetwork::StoppedTransfer> stopped =
-      link.pNetwork->StopTransfers(link.strAddress, bSender, TextOf(lpszFile));
+  const std::vector<kivnet::StoppedTransfer> stopped = link.pLink->StopTransfers(bSender, TextOf(lpszFile));
   if (stopped.empty()) return Report(KivNetResult::NoTransfer);
   const int command = bSender ? kivnet::kCmdSenderAborted : kivnet::kCmdReceiverAborted;
-  for (const CKivNetwork::StoppedTransfer& transfer : stopped) {
+  for (const kivnet::StoppedTransfer& transfer : stopped) {
     SendHeadCmd(transfer.strPeer.c_str(), command, kivnet::EncodeTextPayload(transfer.strSenderPath));
   }
   return Report(KivNetResult::Ok);
@@ -141,7 +142,7 @@ int CKivNet_Send::CancelSendFile(int nKind, LPCSTR lpszFile) {
 
 BOOL CKivNet_Send::CheckP2PLink(LPCSTR lpszNetAddress) {
   const Link link = CurrentLink();
-  return link.pNetwork != nullptr && link.pNetwork->IsConnected(lpszNetAddress) ? TRUE : FALSE;
+  return link.pLink != nullptr && lpszNetAddress != nullptr && link.pLink->IsConnected(lpszNetAddress) ? TRUE : FALSE;
 }
 
 int CKivNet_Send::sendScreen(LPCSTR lpszNetAddress, BYTE* pData, long nLength) {
@@ -179,29 +180,31 @@ int CKivNet_Send::GetUserInfoStatus(LPCSTR lpszNetAddress, LPCSTR lpszLoginStatu
 
 BOOL CKivNet_Send::CheckSendIng() {
   const Link link = CurrentLink();
-  return link.pNetwork != nullptr && link.pNetwork->HasUndelivered(link.strAddress) ? TRUE : FALSE;
+  return link.pLink != nullptr && link.pLink->HasUndelivered() ? TRUE : FALSE;
 }
 
 KivNetResult CKivNet_Send::Connect(HWND hWnd) {
+  const std::optional<kivnet::ServerSetting> server = kivnet::MessagingServer();
   CKivNetwork* network = CKivNetwork::GetCurrent();
-  if (network == nullptr) return KivNetResult::NoNetwork;
+  if (!server && network == nullptr) return KivNetResult::NoNetwork;
   if (m_pMyInfo == nullptr || m_pMyInfo->strNetAddress.IsEmpty()) return KivNetResult::BadArgument;
   const std::string address(TextOf(m_pMyInfo->strNetAddress));
   // Held across the connect, so a slot that answers at once already finds the link.
   std::lock_guard guard(m_linkLock);
-  const KivNetResult result = network->Connect(this, address, OwnSender(), hWnd);
-  if (result == KivNetResult::Ok) m_link = Link{network, address};
+  std::shared_ptr<kivnet::NetLink> link;
+  const KivNetResult result = server ? kivnet::TcpLink::Open(*server, this, address, OwnSender(), hWnd, link)
+                                     : network->Connect(this, address, OwnSender(), hWnd, link);
+  if (result == KivNetResult::Ok) m_link = Link{std::move(link), address};
   return result;
 }
 
 int CKivNet_Send::SendHeadCmd(LPCSTR lpszNetAddress, int nCommand, const std::string& payload) {
   const Link link = CurrentLink();
-  if (link.pNetwork == nullptr || m_pMyInfo == nullptr) return Report(KivNetResult::NotConnected);
+  if (link.pLink == nullptr || m_pMyInfo == nullptr) return Report(KivNetResult::NotConnected);
   if (TextOf(lpszNetAddress).empty()) return Report(KivNetResult::BadArgument);
   kivnet::HeadCmdHeader header;  // the network writes the sender fields
   header.nCommand = static_cast<DWORD>(nCommand);
-  return Report(link.pNetwork->SendHeadCmd(this, link.strAddress, OwnSender(), lpszNetAddress,
-                                           kivnet::EncodeHeadCmd(header, payload)));
+  return Report(link.pLink->SendHeadCmd(OwnSender(), lpszNetAddress, kivnet::EncodeHeadCmd(header, payload)));
 }
 
 std::optional<CKivNet_Send::ReceiveTarget> CKivNet_Send::TakeReceiveTarget(const std::string& peer,
@@ -228,7 +231,7 @@ int CKivNet_Send::Report(KivNetResult result) {
   return result == KivNetResult::Ok ? kSendOk : kSendFailed;
 }
 
-CKivNetwork::Sender CKivNet_Send::OwnSender() const {
+kivnet::Sender CKivNet_Send::OwnSender() const {
   return {std::string(TextOf(m_pMyInfo->strAccount)), std::string(TextOf(m_pMyInfo->strUserID))};
 }
 
@@ -239,5 +242,5 @@ CKivNet_Send::Link CKivNet_Send::CurrentLink() const {
 
 void CKivNet_Send::ForgetNetwork(const CKivNetwork* pNetwork) {
   std::lock_guard guard(m_linkLock);
-  if (m_link.pNetwork == pNetwork) m_link = Link{};
+  if (m_link.pLink != nullptr && m_link.pLink->IsOn(pNetwork)) m_link = Link{};
 }

@@ -8,11 +8,13 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <utility>
 
 #include "FileTransfer.h"
+#include "NetLink.h"
 #include "netframe/NetFrameProcessor.h"
 #include "ticklonnet/HeadCmdPacket.h"
 #include "ticklonnet/KivNet_Send.h"
@@ -68,9 +70,11 @@ struct CKivNetwork::Transfer {
   const std::string senderPath;
   const HWND senderWindow;
   kivnet::SourceFile source;
-  std::string localPath;  // where the receiver takes it, once named
-  bool stopped = false;   // one of the sides cancelled it
-  bool finished = false;  // received, refused or failed: nothing left to stop
+  std::string localPath;       // where the receiver takes it, once named
+  bool stopped = false;        // one of the sides cancelled it
+  bool receiverGone = false;   // the receiver disconnected before it had the whole file
+  bool senderGone = false;     // the sender disconnected before the receiver had the whole file
+  bool finished = false;       // received, refused or failed: nothing left to stop
 };
 
 // What travels to one session: a head command (packet), a file (transfer) or an event for its window.
@@ -100,7 +104,8 @@ struct CKivNetwork::State {
 
 // One connected session with its queue and its delivery thread.
 struct CKivNetwork::Endpoint {
-  Endpoint(CKivNet_Send* target, Sender named, HWND hWnd) : session(target), window(hWnd), sender(std::move(named)) {}
+  Endpoint(CKivNet_Send* target, std::string at, Sender named, HWND hWnd)
+      : session(target), address(std::move(at)), window(hWnd), sender(std::move(named)) {}
 
   // Runs on the delivery thread until Stop.
   void Run(const std::shared_ptr<State>& state) {
@@ -167,6 +172,7 @@ struct CKivNetwork::Endpoint {
       }
       if (done == size) {
         PostArrival(transfer, std::move(bytes));
+        transfer.finished = true;  // a disconnect from now on finds nothing left to end
         return true;
       }
       PostProgress(transfer, Percent(done, size));
@@ -192,7 +198,9 @@ struct CKivNetwork::Endpoint {
   }
 
   // Under the state's lock.
-  bool MayGoOn(const Transfer& transfer) const { return !transfer.stopped && !stopping.load(); }
+  bool MayGoOn(const Transfer& transfer) const {
+    return !transfer.stopped && !transfer.receiverGone && !transfer.senderGone && !stopping.load();
+  }
 
   // False when the endpoint has stopped meanwhile.
   bool Push(Delivery delivery) {
@@ -205,10 +213,16 @@ struct CKivNetwork::Endpoint {
     return true;
   }
 
-  // Drops what is queued and ends the thread.  Called from the thread's own slot, the thread cannot be
-  // joined here: it ends when that slot returns, touching nothing but this endpoint and the shared state,
-  // and the network joins it when it goes.
-  void Stop(State& state) {
+  // Ends the thread.  With tellPeers (the session disconnects while the network goes on) the other side of
+  // every unfinished transfer hears that this session went (ReceiverGone to a sender, SenderAborted to a
+  // receiver that had been asked), what other sessions sent that is still queued goes back to them
+  // (Refused), and each session told so hears PeerGone; otherwise what is queued is dropped.  Called from the
+  // thread's own slot, the thread cannot be joined here: it ends when that slot returns, touching nothing but
+  // this endpoint and the shared state, and the network joins it when it goes.
+  void Stop(State& state, bool tellPeers) {
+    std::set<HWND> told;
+    // Transfers first, under the state's lock, so no event of theirs follows their end.
+    if (tellPeers) EndTransfers(state, told);
     std::deque<Delivery> dropped;
     {
       std::lock_guard guard(lock);
@@ -220,7 +234,16 @@ struct CKivNetwork::Endpoint {
       std::lock_guard guard(state.lock);  // a transfer waiting for its turn sees the stop
     }
     state.transferTurn.notify_all();
-    for (const Delivery& delivery : dropped) state.CountTaken(delivery.from);
+    for (Delivery& delivery : dropped) {
+      if (tellPeers) Refuse(delivery, state, told);
+      state.CountTaken(delivery.from);
+    }
+    for (HWND window : told) {
+      char* gone = NewTextCopy(address.c_str());
+      if (!::PostMessageA(window, CKivNetwork::kMsgFileEvent, reinterpret_cast<WPARAM>(gone), kFileEventPeerGone)) {
+        delete[] gone;
+      }
+    }
     if (worker.get_id() == std::this_thread::get_id()) {
       std::lock_guard guard(state.lock);
       state.retired.push_back(std::move(worker));
@@ -229,7 +252,77 @@ struct CKivNetwork::Endpoint {
     }
   }
 
+  // The unfinished transfers to and from this session end; their other sides hear it.
+  void EndTransfers(State& state, std::set<HWND>& told) {
+    std::lock_guard guard(state.lock);
+    for (const std::weak_ptr<Transfer>& known : state.transfers) {
+      const std::shared_ptr<Transfer> transfer = known.lock();
+      // A transfer whose other side went first has been ended for good.
+      if (!transfer || transfer->finished || transfer->stopped || transfer->receiverGone || transfer->senderGone) {
+        continue;
+      }
+      if (transfer->to == address) {
+        transfer->receiverGone = true;
+        TellReceiverGone(*transfer, told);
+      } else if (transfer->from == address) {
+        transfer->senderGone = true;
+        const HWND receiverWindow = WindowAt(state, transfer->to);
+        // A receiver that was never asked knows nothing of the file.
+        if (!transfer->localPath.empty() && receiverWindow != nullptr) {
+          kivnet::PostFileEvent(receiverWindow, kFileEventSenderAborted,
+                                kivnet::NewFileEvent(transfer->from, transfer->senderPath));
+          told.insert(receiverWindow);
+        }
+      }
+    }
+    state.transferTurn.notify_all();
+  }
+
+  void TellReceiverGone(const Transfer& transfer, std::set<HWND>& told) const {
+    if (transfer.senderWindow == nullptr) return;
+    kivnet::PostFileEvent(transfer.senderWindow, kFileEventReceiverGone, transfer.NewEvent(address, 0));
+    told.insert(transfer.senderWindow);
+  }
+
+  // A delivery this session will never take goes back to its sender, when that is a connected session.
+  void Refuse(Delivery& delivery, State& state, std::set<HWND>& told) const {
+    if (delivery.transfer) {
+      std::lock_guard guard(state.lock);
+      const Transfer& transfer = *delivery.transfer;
+      if (transfer.receiverGone || transfer.senderGone || transfer.stopped) return;
+      delivery.transfer->receiverGone = true;
+      TellReceiverGone(*delivery.transfer, told);
+      return;
+    }
+    HWND senderWindow = nullptr;
+    {
+      std::lock_guard guard(state.lock);
+      senderWindow = WindowAt(state, delivery.from);
+    }
+    if (senderWindow == nullptr) return;
+    std::unique_ptr<FILE_EVENT> refused;
+    if (delivery.event) {
+      refused = std::move(delivery.event);
+      refused->strPeerAddress = address.c_str();
+      refused->nNumber1 = delivery.eventKind;
+    } else {
+      refused = kivnet::NewFileEvent(address, "");
+      refused->pData = new BYTE[delivery.packet.size()];
+      std::memcpy(refused->pData, delivery.packet.data(), delivery.packet.size());
+      refused->nLength = static_cast<int>(delivery.packet.size());
+    }
+    kivnet::PostFileEvent(senderWindow, kFileEventRefused, std::move(refused));
+    told.insert(senderWindow);
+  }
+
+  // The window of the session connected at `at`; null when none.  Under the state's lock.
+  static HWND WindowAt(const State& state, const std::string& at) {
+    const auto place = state.endpoints.find(at);
+    return place != state.endpoints.end() ? place->second->window : nullptr;
+  }
+
   CKivNet_Send* const session;
+  const std::string address;
   const HWND window;  // where the server's notices go; may be null
   Sender sender;      // guarded by the state's lock
   std::mutex lock;
@@ -254,7 +347,7 @@ CKivNetwork::~CKivNetwork() {
   }
   for (auto& [address, endpoint] : endpoints) {
     endpoint->session->ForgetNetwork(this);
-    endpoint->Stop(*m_state);
+    endpoint->Stop(*m_state, false);
     CZylNetFrameProcessor::ReportP2PLink(address.c_str(), false);
   }
   for (std::thread& worker : m_state->retired) worker.join();
@@ -300,16 +393,46 @@ bool CKivNetwork::IsConnected(LPCSTR address) const {
   return m_state->endpoints.contains(address);
 }
 
+// A session's link to this network.
+class CKivNetwork::LocalLink : public kivnet::NetLink {
+ public:
+  LocalLink(CKivNetwork* network, CKivNet_Send* session, std::string address)
+      : m_network(network), m_session(session), m_address(std::move(address)) {}
+
+  KivNetResult SendHeadCmd(const Sender& sender, const std::string& to, std::vector<BYTE> packet) override {
+    return m_network->SendHeadCmd(m_session, m_address, sender, to, std::move(packet));
+  }
+  KivNetResult SendPackage(const std::string& to, std::unique_ptr<FILE_EVENT> package) override {
+    return m_network->SendFileEvent(m_address, to, kFileEventMessagePackage, std::move(package));
+  }
+  KivNetResult SendFile(const std::string& to, std::string path, kivnet::SourceFile file) override {
+    return m_network->SendFile(m_address, to, std::move(path), std::move(file));
+  }
+  std::vector<StoppedTransfer> StopTransfers(bool bSender, std::string_view file) override {
+    return m_network->StopTransfers(m_address, bSender, file);
+  }
+  bool IsConnected(const std::string& address) override { return m_network->IsConnected(address.c_str()); }
+  bool HasUndelivered() override { return m_network->HasUndelivered(m_address); }
+  void Disconnect() override { m_network->Disconnect(m_session); }
+  bool IsOn(const CKivNetwork* network) const override { return network == m_network; }
+
+ private:
+  CKivNetwork* const m_network;
+  CKivNet_Send* const m_session;
+  const std::string m_address;
+};
+
 KivNetResult CKivNetwork::Connect(CKivNet_Send* session, const std::string& address, const Sender& sender,
-                                  HWND hWnd) {
+                                  HWND hWnd, std::shared_ptr<kivnet::NetLink>& link) {
   {
     std::lock_guard guard(m_state->lock);
     auto [place, added] = m_state->endpoints.try_emplace(address);
     if (!added) return KivNetResult::AddressInUse;
-    auto endpoint = std::make_shared<Endpoint>(session, sender, hWnd);
+    auto endpoint = std::make_shared<Endpoint>(session, address, sender, hWnd);
     endpoint->worker = std::thread([state = m_state, endpoint] { endpoint->Run(state); });
     place->second = std::move(endpoint);
   }
+  link = std::make_shared<LocalLink>(this, session, address);
   CZylNetFrameProcessor::ReportP2PLink(address.c_str(), true);
   return KivNetResult::Ok;
 }
@@ -329,7 +452,7 @@ void CKivNetwork::Disconnect(CKivNet_Send* session) {
     }
   }
   if (!endpoint) return;
-  endpoint->Stop(*m_state);
+  endpoint->Stop(*m_state, true);
   CZylNetFrameProcessor::ReportP2PLink(address.c_str(), false);
 }
 

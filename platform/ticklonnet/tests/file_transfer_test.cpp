@@ -300,6 +300,44 @@ TEST_F(FileTransferTest, AFileCutShortMidwayEndsAsStoppedBySender) {
   EXPECT_FALSE(Exists("C:\\In\\File.bin"));
 }
 
+TEST_F(FileTransferTest, ATransferCutOffByEitherSideGoingEndsOnTheOtherSideWithItsOwnEvent) {
+  const std::string path = "C:\\Out\\File.bin";
+  WriteFile(path, Pattern(3 * kChunk));
+  struct Case {
+    const char* what;
+    CRecordingSession& leaving;
+    CollectingWindow& staying;
+    int event;         // what the side that stays hears before the peer is gone
+    const char* peer;  // the side that left
+  };
+  const Case cases[] = {
+      {"the receiver logs off", bob, aliceWindow, kFileEventReceiverGone, kBob},
+      {"the sender logs off", alice, bobWindow, kFileEventSenderAborted, kAlice},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(alice.ConnectServer(aliceWindow.Handle()));
+    ASSERT_TRUE(bob.ConnectServer(bobWindow.Handle()));
+    network.HoldTransfers(true);
+    ASSERT_EQ(alice.sendFile(kBob, path.c_str()), CKivNet_Send::kSendOk);
+    CollectUntilKind(aliceWindow, kFileEventSendProgress);
+    CollectUntilKind(bobWindow, kFileEventReceiveProgress);
+    c.leaving.SetNetFrameQQToNull();
+
+    const std::vector<TakenFileEvent> told = CollectUntilKind(c.staying, kFileEventPeerGone);
+    EXPECT_EQ(KindsOf(told), (std::vector<int>{c.event, kFileEventPeerGone}));
+    EXPECT_EQ(told.front().event->strFilePath, path.c_str());
+    EXPECT_EQ(told.front().event->strPeerAddress, c.peer);
+    EXPECT_EQ(told.back().event->strPeerAddress, c.peer);
+    EXPECT_FALSE(alice.CheckSendIng());
+    EXPECT_TRUE(zyltest::WaitUntil([] { return !Exists("C:\\In\\File.bin"); })) << "no half file stays";
+    network.HoldTransfers(false);
+  }
+  // The transfer ended when its sender went: the receiver going later tells the sender's window nothing more.
+  bob.SetNetFrameQQToNull();
+  EXPECT_TRUE(aliceWindow.TakeFileEvents().empty());
+}
+
 TEST_F(FileTransferTest, EventsForASessionWithoutAWindowAreFreed) {
   WriteFile("C:\\Out\\report.xls", Pattern(kChunk + 1));
   CRecordingSession carol{"10.0.0.3:8000", "carol", "U0003"};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -12,6 +13,7 @@
 #include "ticklonnet/KivNet_Send.h"
 #include "ticklonnet/KivNetwork.h"
 #include "win/window.h"
+#include "zyltest/WaitUntil.h"
 
 namespace {
 
@@ -232,6 +234,44 @@ TEST_F(KivNetworkTest, SendInProgressUntilTheReceiverHasTakenThePacket) {
   held.unlock();
   ASSERT_EQ(bob.WaitFor(1).size(), 1u);
   bob.SetNetFrameQQToNull();  // joins bob's delivery thread, so the count is settled
+  EXPECT_FALSE(alice.CheckSendIng());
+}
+
+// The file events the window gets until one of the kind (bounded wait), as their kinds.
+std::vector<kivnettest::TakenFileEvent> EventsUntil(CollectingWindow& window, int kind) {
+  std::vector<kivnettest::TakenFileEvent> events;
+  zyltest::WaitUntil([&] {
+    for (kivnettest::TakenFileEvent& taken : window.TakeFileEvents()) events.push_back(std::move(taken));
+    return !events.empty() && events.back().kind == kind;
+  });
+  return events;
+}
+
+TEST_F(KivNetworkTest, WhatIsStillQueuedWhenTheReceiverGoesComesBackToTheSenderAsRefused) {
+  CollectingWindow aliceWindow;
+  ASSERT_TRUE(alice.ConnectServer(aliceWindow.Handle()));
+  std::mutex gate;
+  std::unique_lock held(gate);
+  std::atomic<int> busy{0};
+  bob.onDelivery = [&] {
+    ++busy;
+    std::lock_guard wait(gate);
+  };
+  ASSERT_EQ(alice.sendqqcmd("10.0.0.2:8000", 259, 1), CKivNet_Send::kSendOk);
+  ASSERT_TRUE(zyltest::WaitUntil([&] { return busy == 1; })) << "bob is busy with the first line";
+  ASSERT_EQ(alice.sendqqcmd("10.0.0.2:8000", 259, 2), CKivNet_Send::kSendOk);
+  std::thread logOff([&] { bob.SetNetFrameQQToNull(); });
+
+  const std::vector<kivnettest::TakenFileEvent> told = EventsUntil(aliceWindow, kFileEventPeerGone);
+  held.unlock();
+  logOff.join();
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_EQ(told[0].kind, kFileEventRefused);
+  EXPECT_EQ(told[0].event->strPeerAddress, "10.0.0.2:8000");
+  const std::vector<BYTE> second = FromAlice(259, kivnet::EncodeIntPayload(2));
+  EXPECT_EQ(std::vector<BYTE>(told[0].event->pData, told[0].event->pData + told[0].event->nLength), second);
+  EXPECT_EQ(told[1].event->strPeerAddress, "10.0.0.2:8000");
+  EXPECT_EQ(bob.WaitFor(1).size(), 1u) << "bob took only the first line";
   EXPECT_FALSE(alice.CheckSendIng());
 }
 

@@ -117,13 +117,21 @@ class CollectingWindow {
     return texts;
   }
 
-  // The file events queued so far, in order.
+  // The file events queued so far, in order.  A peer-gone event, which carries only the peer's address, comes
+  // as an event with that address.
   std::vector<TakenFileEvent> TakeFileEvents() {
     std::vector<TakenFileEvent> events;
     MSG message{};
     while (PeekMessageA(&message, m_hWnd, CKivNetwork::kMsgFileEvent, CKivNetwork::kMsgFileEvent, PM_REMOVE)) {
-      events.push_back({static_cast<int>(message.lParam),
-                        std::unique_ptr<FILE_EVENT>(reinterpret_cast<FILE_EVENT*>(message.wParam))});
+      const int kind = static_cast<int>(message.lParam);
+      if (kind == kFileEventPeerGone) {
+        const std::unique_ptr<char[]> address(reinterpret_cast<char*>(message.wParam));
+        auto gone = std::make_unique<FILE_EVENT>();
+        gone->strPeerAddress = address.get();
+        events.push_back({kind, std::move(gone)});
+        continue;
+      }
+      events.push_back({kind, std::unique_ptr<FILE_EVENT>(reinterpret_cast<FILE_EVENT*>(message.wParam))});
     }
     return events;
   }

@@ -77,6 +77,13 @@ enum FileEventKind : int {
   kFileEventPeerGone = 10,  // wParam is no record but the peer's net address, a char array made with new[]
   kFileEventDepartmentFile = 11,
   kFileEventReceiveComplete = 12,
+  // Something this session sent was still on its way when its receiver went away; it was not taken.
+  // strPeerAddress is the receiver.  A head command: the packet is the data (nNumber1 0).  A package: its bytes
+  // are the data, strFilePath its name and nNumber1 its kind.
+  kFileEventRefused = 13,
+  // The receiver of a file this session sends went away before it had the whole file: strPeerAddress the
+  // receiver, strFilePath the sender's path.
+  kFileEventReceiverGone = 14,
 };
 
 // One file event, posted to a window with the record as wParam and its kind as lParam.  The poster makes the

@@ -1,7 +1,8 @@
 // The messaging session base: what the messaging plug-in's session derives from.
 //
-// The session connects to the process's messaging network (CKivNetwork) under the net address of the own
-// user record, sends head commands, messages and files to peers by net address, and hears from them through
+// The session connects under the net address of the own user record to the process's messaging network:
+// the in-process one (CKivNetwork), or the messaging server that kivnet::UseMessagingServer names
+// (ticklonnet/KivNetServer.h), over TCP with a proof of the user.  Either way it sends head commands, messages and files to peers by net address, and hears from them through
 // its two slots, which the network calls on the session's delivery thread, never on the UI thread or the
 // sender's thread.
 //
@@ -21,6 +22,7 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -30,6 +32,12 @@
 #include "ticklonnet/KivNetwork.h"
 #include "win/cstring.h"
 #include "win/types.h"
+
+namespace kivnet {
+class NetLink;
+class TcpLink;
+struct Sender;
+}  // namespace kivnet
 
 class CKivNet_Send {
  public:
@@ -54,13 +62,14 @@ class CKivNet_Send {
 
   // Connects to the process's network under the net address of the own record (SetMyInfo first).  hWnd is
   // the window that hears the server's notices (CKivNetwork::kMsgOfflineMessageNotice); it may be null.
-  // Nonzero on success; connecting again first disconnects.
+  // Nonzero on success; connecting again first disconnects.  Over a messaging server it answers once the
+  // server took the proof of the user, or refused it (NotAuthorized) or could not be reached (NoNetwork).
   BOOL ConnectServer(HWND hWnd);
   // The own record, read from now on (kept, not copied).
   void SetMyInfo(DIRode* pInfo) { m_pMyInfo = pInfo; }
   // Disconnects from the network; nothing when not connected.
   void SetNetFrameQQToNull();
-  bool IsConnected() const { return CurrentLink().pNetwork != nullptr; }
+  bool IsConnected() const { return CurrentLink().pLink != nullptr; }
 
   // Command 11 to the message's net address with its type, flags, time and text (not compressed).  nFlag
   // stays with the sender.
@@ -116,10 +125,11 @@ class CKivNet_Send {
 
  private:
   friend class CKivNetwork;
+  friend class kivnet::TcpLink;
 
   struct Link {
-    CKivNetwork* pNetwork = nullptr;  // null while not connected
-    std::string strAddress;           // the address connected under
+    std::shared_ptr<kivnet::NetLink> pLink;  // null while not connected
+    std::string strAddress;                  // the address connected under
   };
 
   // Where an arriving file lands; bClaimed when the network made it as an empty file to keep the name.
@@ -136,7 +146,7 @@ class CKivNet_Send {
   int Report(KivNetResult result);
   Link CurrentLink() const;
   // The account and user id of the own record, which must be set.
-  CKivNetwork::Sender OwnSender() const;
+  kivnet::Sender OwnSender() const;
   // The network is going away: forget it without telling it.
   void ForgetNetwork(const CKivNetwork* pNetwork);
 

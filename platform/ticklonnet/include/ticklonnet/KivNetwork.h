@@ -19,6 +19,12 @@
 // window is gone, loses its events (they are freed); the transfer goes on.  Packages (message bundles,
 // PushFileEvent) are deliveries that post one event to the receiver's window.
 //
+// A session that disconnects while the network goes on leaves nobody untold.  What other sessions sent it and
+// it has not taken goes back to each sender's window as kFileEventRefused (so a chat line can wait as an
+// offline line); a file it was receiving ends with kFileEventReceiverGone to the sender, a file it was sending
+// with kFileEventSenderAborted to a receiver that had been asked; and each session told so then hears
+// kFileEventPeerGone with its address.
+//
 // Every connect and disconnect of a session is reported as a direct link to its net address coming up or
 // going down (CZylNetFrameProcessor::ReportP2PLink).
 //
@@ -42,8 +48,12 @@ struct FILE_EVENT;
 
 namespace kivnet {
 class SourceFile;
+class NetLink;
+struct Sender;
+struct StoppedTransfer;
 }
 
+// The messaging server's answers carry these as numbers: a new value goes at the end.
 enum class KivNetResult {
   Ok,               // connected, or accepted for delivery on the receiver's thread
   UnknownAddress,   // no session is connected under that net address
@@ -56,13 +66,14 @@ enum class KivNetResult {
   Unreadable,       // the file to send is missing, a folder, or can't be read
   TooLarge,         // the file to send is 2 GiB or larger
   NoTransfer,       // no running transfer of the session names that file
+  NotAuthorized,    // the messaging server did not take the account and its proof of the user
 };
 
 class CKivNetwork {
  public:
   // Becomes the process's network.  Only one network may live at a time: a second throws std::logic_error.
   CKivNetwork();
-  // Disconnects every session; their queued packets are dropped.
+  // Disconnects every session; their queued packets are dropped and nobody is told.
   ~CKivNetwork();
   CKivNetwork(const CKivNetwork&) = delete;
   CKivNetwork& operator=(const CKivNetwork&) = delete;
@@ -110,21 +121,15 @@ class CKivNetwork {
   struct Endpoint;
   struct Delivery;
   struct Transfer;
+  class LocalLink;
 
-  // A transfer a session stopped: the other side and the path as the sender names it.
-  struct StoppedTransfer {
-    std::string strPeer;
-    std::string strSenderPath;
-  };
+  using Sender = kivnet::Sender;
+  using StoppedTransfer = kivnet::StoppedTransfer;
 
-  // Who a session is, as the network writes it into the headers of its packets.
-  struct Sender {
-    std::string strAccount;
-    std::string strUserID;
-  };
-
-  // hWnd is where the session hears the server's notices; null when it has none.
-  KivNetResult Connect(CKivNet_Send* session, const std::string& address, const Sender& sender, HWND hWnd);
+  // Connects the session under the address; its link on success.  hWnd is where the session hears the
+  // server's notices; null when it has none.
+  KivNetResult Connect(CKivNet_Send* session, const std::string& address, const Sender& sender, HWND hWnd,
+                       std::shared_ptr<kivnet::NetLink>& link);
   // After it returns no slot of the session runs or will run, unless it was called from the session's own
   // delivery thread, where the slot that called it is the last.
   void Disconnect(CKivNet_Send* session);

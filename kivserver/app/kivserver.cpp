@@ -1,0 +1,74 @@
+// The messaging server program: serves the accounts of a file on 127.0.0.1 until SIGINT or SIGTERM.
+//
+//   kivserver --accounts FILE [--port N]       serve (port 0 or none: a free one)
+//   kivserver --account-line ACCOUNT USERID    reads a password from standard input and prints the account's
+//                                              line for the accounts file (a fresh salt, the stored form)
+//
+// Serving, it prints "ready PORT" on a line of its own once it listens, or the reason it can't and exits with 1.
+#include <signal.h>
+
+#include <charconv>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "kivserver/AccountFile.h"
+#include "kivserver/KivServer.h"
+
+namespace {
+
+int Fail(const std::string& reason) {
+  std::cout << "kivserver: " << reason << std::endl;
+  return 1;
+}
+
+int PrintAccountLine(const char* account, const char* userID) {
+  std::string password;
+  if (!std::getline(std::cin, password) || password.empty()) return Fail("no password on standard input");
+  const kivserver::Account made = kivserver::MakeAccount(account, userID, password);
+  const std::string line = kivserver::AccountLine(made);
+  if (!kivserver::ParseAccountLine(line)) return Fail("the account or user id does not fit an account line");
+  std::cout << line << std::endl;
+  return 0;
+}
+
+int Serve(const char* accountsPath, std::string_view portText) {
+  WORD port = 0;
+  if (!portText.empty()) {
+    const auto [end, error] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
+    if (error != std::errc() || end != portText.data() + portText.size()) return Fail("a bad port");
+  }
+  std::ifstream file(accountsPath, std::ios::binary);
+  if (!file) return Fail(std::string("can't read ") + accountsPath);
+  std::ostringstream text;
+  text << file.rdbuf();
+  int badLine = 0;
+  std::optional<std::vector<kivserver::Account>> accounts = kivserver::ParseAccounts(text.str(), badLine);
+  if (!accounts) return Fail("line " + std::to_string(badLine) + " of the accounts file is no account");
+
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);  // the server's threads inherit the mask
+
+  kivserver::CKivServer server(std::move(*accounts));
+  if (!server.Start(port)) return Fail("can't listen on 127.0.0.1:" + std::to_string(port));
+  std::cout << "ready " << server.Port() << std::endl;
+  int signal = 0;
+  sigwait(&stopSignals, &signal);
+  server.Stop();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string_view mode = argc > 1 ? argv[1] : "";
+  if (mode == "--account-line" && argc == 4) return PrintAccountLine(argv[2], argv[3]);
+  if (mode == "--accounts" && argc == 3) return Serve(argv[2], "");
+  if (mode == "--accounts" && argc == 5 && std::string_view(argv[3]) == "--port") return Serve(argv[2], argv[4]);
+  return Fail("usage: kivserver --accounts FILE [--port N] | kivserver --account-line ACCOUNT USERID");
+}

@@ -1,0 +1,20 @@
+// Lines of the messaging server's accounts file: a line that reads as an account is written back the same.
+#include <string>
+#include <string_view>
+
+#include "kivserver/AccountFile.h"
+#include "zyltest/FuzzSupport.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  int badLine = 0;
+  kivserver::ParseAccounts(text, badLine);
+  if (const std::optional<kivserver::Account> account = kivserver::ParseAccountLine(text)) {
+    const std::optional<kivserver::Account> again = kivserver::ParseAccountLine(kivserver::AccountLine(*account));
+    zyltest::FuzzRequire(again && again->strAccount == account->strAccount && again->strUserID == account->strUserID &&
+                             again->strSalt == account->strSalt && again->nIterations == account->nIterations &&
+                             again->strStoredForm == account->strStoredForm,
+                         "an account line reads back as written");
+  }
+  return 0;
+}

@@ -1,0 +1,103 @@
+// The messaging server: sessions of the messaging network library connect to it over TCP on loopback, prove
+// their users, and reach each other through it.
+//
+// A session says hello with its account and the net address it connects under; the server answers with a
+// fresh nonce and the account's salt, and takes the session once its proof matches (ticklonnet/UserProof.h)
+// and no other session holds the address.  From then on the server writes that account and its user id into
+// the sender fields of every head command the session sends, whatever they held.
+//
+// Routing.  A send to an address nobody holds is answered UnknownAddress.  Otherwise the server hands it to
+// the receiver's session at once and answers Ok; when the receiver's session has taken it (its slot returned,
+// or for a file, the whole file arrived or was refused) the sender hears Delivered.  When the receiver goes
+// away first, everything it had not taken goes back to its senders as Refused.  Files go through the server
+// chunk by chunk; a side that goes away ends the transfer on the other side (Refused for the sender,
+// FileEnded for the receiver), and every session told so hears PeerGone.
+//
+// Threads: one accept thread and the two threads of every session's framed link; all routing state is guarded
+// by one lock, and writes to sessions only queue frames, so no session can hold up another.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "kivserver/AccountFile.h"
+#include "net/Socket.h"
+#include "ticklonnet/KivNetwork.h"
+#include "ticklonnet/NetFrame.h"
+#include "win/types.h"
+
+namespace kivserver {
+
+class CKivServer {
+ public:
+  explicit CKivServer(std::vector<Account> accounts);
+  ~CKivServer();
+  CKivServer(const CKivServer&) = delete;
+  CKivServer& operator=(const CKivServer&) = delete;
+
+  // Listens on 127.0.0.1 at the port (0: one that is free); false when it can't.
+  bool Start(WORD port = 0);
+  WORD Port() const { return m_port; }
+  // Closes every session and stops listening.
+  void Stop();
+
+  // The server's own pushes: a head command (checked, its sender fields kept) or a package under any sender
+  // name, and the note that a service person left an offline message.  UnknownAddress when nobody holds `to`.
+  KivNetResult PushHeadCmd(const std::string& to, const std::string& from, std::string_view packet);
+  KivNetResult PushFileEvent(const std::string& to, const std::string& from, int kind, const std::string& name,
+                             std::string_view bytes);
+  KivNetResult PostOfflineMessageNotice(const std::string& to, const std::string& serviceUserID);
+
+  bool IsConnected(const std::string& address) const;
+
+ private:
+  struct Session;
+  struct Route;
+  using SessionPtr = std::shared_ptr<Session>;
+  // What a frame handler leaves to do once the lock is released.
+  struct After {
+    bool bDrop = false;
+    std::string strWhy;
+  };
+
+  void AcceptSessions();
+  void OnFrame(const SessionPtr& session, kivnet::Frame& frame);
+  After Greet(Session& session, const kivnet::Frame& frame);
+  After CheckProof(const SessionPtr& session, const kivnet::Frame& frame);
+  After Handle(const SessionPtr& session, const kivnet::Frame& frame);
+  After Send(const SessionPtr& session, const kivnet::Frame& frame);
+  // The session ended (its link broke or the server dropped it): what it had not taken goes back, the other
+  // sides of its transfers hear it ended, and they hear PeerGone.
+  void OnEnded(const SessionPtr& session, const std::string& why);
+  // Hands a frame to the receiver under a new delivery number, remembering who sent it.  Under the lock.
+  // frame(delivery) makes the frame.
+  template <class Build>
+  std::uint32_t Deliver(Session& receiver, const SessionPtr& sender, std::uint32_t send, bool bFile, Build frame);
+  SessionPtr SessionAt(const std::string& address) const;  // under the lock
+  void ReapEnded();
+
+  const std::map<std::string, Account, std::less<>> m_accounts;
+  // Stand in for the salt and the stored form of an account that does not exist.
+  const std::string m_decoySalt;
+  const std::string m_decoyForm;
+  SOCKET m_listener = -1;
+  WORD m_port = 0;
+  std::thread m_acceptor;
+
+  mutable std::mutex m_lock;
+  std::set<SessionPtr> m_sessions;                   // every open link, proved or not
+  std::map<std::string, SessionPtr> m_byAddress;     // proved sessions
+  std::vector<SessionPtr> m_ended;                   // links to join and free
+  // Transfers running: by the sending session and its offer, the receiver and the delivery.
+  std::map<std::pair<Session*, std::uint32_t>, std::pair<std::weak_ptr<Session>, std::uint32_t>> m_transfers;
+};
+
+}  // namespace kivserver

@@ -1,0 +1,429 @@
+#include "kivserver/KivServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <utility>
+
+#include "ticklonnet/FramedLink.h"
+#include "ticklonnet/HeadCmdPacket.h"
+#include "ticklonnet/KivNetRecords.h"
+#include "ticklonnet/UserProof.h"
+#include "win/log.h"
+
+namespace kivserver {
+namespace {
+
+using kivnet::Frame;
+using kivnet::FrameKind;
+using kivnet::FrameWriter;
+
+// The longest net address a session may connect under or send to.
+constexpr std::size_t kMaxAddressSize = 255;
+// FileEnded's reason for a sender that went away (ticklonnet's TcpLink reads it).
+constexpr std::uint32_t kSenderFailed = 2;
+
+void LogServer(const std::string& what) { win::Log(win::LogLevel::Warning, "messaging server: " + what); }
+
+bool IsAddress(std::string_view address) { return !address.empty() && address.size() <= kMaxAddressSize; }
+
+}  // namespace
+
+struct CKivServer::Route {
+  std::weak_ptr<Session> sender;  // empty for the server's own pushes
+  std::uint32_t nSend = 0;        // the sender's frame
+  bool bFile = false;
+};
+
+struct CKivServer::Session : std::enable_shared_from_this<Session> {
+  explicit Session(SOCKET socket) : link(socket) {}
+
+  kivnet::FramedLink link;
+  std::string strAccount;
+  std::string strUserID;
+  std::string strAddress;
+  std::string strNonce;             // the challenge, until the proof comes
+  const Account* pClaimed = nullptr;  // the account the hello named, when it exists
+  bool bGreeted = false;
+  bool bProved = false;
+  std::uint32_t nNextDelivery = 1;
+  std::map<std::uint32_t, Route> routes;  // deliveries to this session not taken yet
+  std::vector<std::weak_ptr<Session>> untakenSenders;  // told of what it left untaken; they hear PeerGone
+};
+
+CKivServer::CKivServer(std::vector<Account> accounts)
+    : m_accounts([&] {
+        std::map<std::string, Account, std::less<>> byName;
+        for (Account& account : accounts) byName.emplace(account.strAccount, std::move(account));
+        return byName;
+      }()),
+      m_decoySalt(kivnet::RandomBytes(kivnet::kSaltSize)),
+      m_decoyForm(kivnet::RandomBytes(kivnet::kNonceSize)) {}
+
+CKivServer::~CKivServer() { Stop(); }
+
+bool CKivServer::Start(WORD port) {
+  SockStartup();
+  m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (m_listener < 0) return false;
+  const int reuse = 1;
+  ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  socklen_t length = sizeof address;
+  if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(m_listener, 64) != 0 ||
+      ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    ::close(m_listener);
+    m_listener = -1;
+    return false;
+  }
+  m_port = ntohs(address.sin_port);
+  m_acceptor = std::thread([this] { AcceptSessions(); });
+  return true;
+}
+
+void CKivServer::Stop() {
+  if (m_listener < 0) return;
+  ::shutdown(m_listener, SHUT_RDWR);  // ends the accept
+  m_acceptor.join();
+  ::close(m_listener);
+  m_listener = -1;
+  std::set<SessionPtr> sessions;
+  {
+    std::lock_guard guard(m_lock);
+    sessions.swap(m_sessions);
+    m_byAddress.clear();
+    m_transfers.clear();
+  }
+  for (const SessionPtr& session : sessions) {
+    session->link.Close();
+    session->link.Join();  // while this holds the session, so no handler of its own frees it
+  }
+  sessions.clear();
+  std::vector<SessionPtr> ended;
+  {
+    std::lock_guard guard(m_lock);
+    ended.swap(m_ended);
+  }
+  for (const SessionPtr& session : ended) session->link.Join();
+}
+
+void CKivServer::AcceptSessions() {
+  for (;;) {
+    const int socket = ::accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (socket < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      return;  // the listener was shut down
+    }
+    ReapEnded();
+    auto session = std::make_shared<Session>(socket);
+    {
+      std::lock_guard guard(m_lock);
+      m_sessions.insert(session);
+    }
+    // The session outlives its reader's handler calls: it is freed only once its link has finished.
+    Session* raw = session.get();
+    session->link.Start([this, raw](Frame& frame) { OnFrame(raw->shared_from_this(), frame); },
+                        [this, raw](const std::string& why) { OnEnded(raw->shared_from_this(), why); });
+  }
+}
+
+void CKivServer::ReapEnded() {
+  std::vector<SessionPtr> finished;
+  {
+    std::lock_guard guard(m_lock);
+    std::erase_if(m_ended, [&](SessionPtr& session) {
+      if (!session->link.IsFinished()) return false;
+      finished.push_back(std::move(session));
+      return true;
+    });
+  }
+  // Freed here, off the links' own threads, which have ended or end without touching them again.
+}
+
+// ---- Frames from sessions ------------------------------------------------------------------------------------
+
+void CKivServer::OnFrame(const SessionPtr& session, Frame& frame) {
+  After after;
+  {
+    std::lock_guard guard(m_lock);
+    if (!session->bGreeted) {
+      after = Greet(*session, frame);
+    } else if (!session->bProved) {
+      after = CheckProof(session, frame);
+    } else {
+      after = Handle(session, frame);
+    }
+  }
+  if (!after.bDrop) return;
+  session->link.Close();  // the frames written before, such as a refusal, still go out
+  OnEnded(session, after.strWhy);
+}
+
+CKivServer::After CKivServer::Greet(Session& session, const Frame& frame) {
+  if (frame.kind != FrameKind::Hello) return {true, "a frame before its hello"};
+  const std::string& account = frame.texts[0];
+  const std::string& address = frame.texts[1];
+  if (account.empty() || account.size() > kMaxAccountSize || !IsAddress(address)) return {true, "a bad hello"};
+  session.bGreeted = true;
+  session.strAccount = account;
+  session.strAddress = address;
+  const auto known = m_accounts.find(account);
+  session.pClaimed = known != m_accounts.end() ? &known->second : nullptr;
+  session.strNonce = kivnet::RandomBytes(kivnet::kNonceSize);
+  // An unknown account gets a challenge like any other, so a hello tells nobody which accounts exist.
+  const std::string& salt = session.pClaimed ? session.pClaimed->strSalt : m_decoySalt;
+  const std::uint32_t iterations = session.pClaimed ? session.pClaimed->nIterations : kivnet::kProofIterations;
+  session.link.Write(FrameWriter(FrameKind::Challenge).Text(session.strNonce).Text(salt).Number(iterations));
+  return {};
+}
+
+CKivServer::After CKivServer::CheckProof(const SessionPtr& session, const Frame& frame) {
+  if (frame.kind != FrameKind::Proof) return {true, "a frame before its proof"};
+  const std::string nonce = std::exchange(session->strNonce, std::string());
+  // An account that does not exist is checked against a form of the server's own, so both take as long.
+  const std::string& form = session->pClaimed ? session->pClaimed->strStoredForm : m_decoyForm;
+  const bool matches =
+      kivnet::SameProof(frame.texts[0], kivnet::ProofOfUser(form, nonce, session->strAccount, session->strAddress));
+  const bool proved = matches && session->pClaimed != nullptr;
+  KivNetResult result = KivNetResult::Ok;
+  if (!proved) {
+    result = KivNetResult::NotAuthorized;
+    LogServer("the login of " + session->strAccount + " failed its proof");
+  } else if (m_byAddress.contains(session->strAddress)) {
+    result = KivNetResult::AddressInUse;
+  }
+  const std::string userID = result == KivNetResult::Ok ? session->pClaimed->strUserID : std::string();
+  session->link.Write(FrameWriter(FrameKind::Welcome).Number(static_cast<std::uint32_t>(result)).Text(userID));
+  if (result != KivNetResult::Ok) return {true, "login refused"};
+  session->bProved = true;
+  session->strUserID = userID;
+  m_byAddress[session->strAddress] = session;
+  return {};
+}
+
+CKivServer::After CKivServer::Handle(const SessionPtr& session, const Frame& frame) {
+  const std::vector<std::uint32_t>& n = frame.numbers;
+  const std::vector<std::string>& t = frame.texts;
+  switch (frame.kind) {
+    case FrameKind::HeadCmd:
+    case FrameKind::Package:
+    case FrameKind::FileOffer:
+      return Send(session, frame);
+    case FrameKind::FileChunk:
+    case FrameKind::FileStop: {
+      const auto transfer = m_transfers.find({session.get(), n[0]});
+      if (transfer == m_transfers.end()) return {};
+      const auto [receiverHandle, delivery] = transfer->second;
+      const SessionPtr receiver = receiverHandle.lock();
+      if (frame.kind == FrameKind::FileChunk) {
+        if (receiver) receiver->link.Write(FrameWriter(FrameKind::FileData).Number(delivery).Text(t[0]));
+        return {};
+      }
+      if (receiver) {
+        receiver->link.Write(FrameWriter(FrameKind::FileEnded).Number(delivery).Number(n[1]));
+        receiver->routes.erase(delivery);
+      }
+      m_transfers.erase(transfer);
+      return {};
+    }
+    case FrameKind::Taken:
+    case FrameKind::Untaken:
+    case FrameKind::FileAnswer:
+    case FrameKind::ChunkTaken:
+    case FrameKind::ReceiveStop: {
+      const auto place = session->routes.find(n[0]);
+      if (place == session->routes.end()) return {};
+      const Route route = place->second;
+      const SessionPtr sender = route.sender.lock();
+      const bool bGo = frame.kind == FrameKind::FileAnswer && n[1] != 0;
+      if (frame.kind == FrameKind::ChunkTaken) {
+        if (sender) sender->link.Write(FrameWriter(FrameKind::FileProgress).Number(route.nSend).Number(n[1]));
+        return {};
+      }
+      if (bGo) {
+        if (sender) sender->link.Write(FrameWriter(FrameKind::FileGo).Number(route.nSend));
+        return {};
+      }
+      // Taken, left untaken, a file refused, or stopped by the receiver: the delivery is over.
+      session->routes.erase(place);
+      if (sender) {
+        m_transfers.erase({sender.get(), route.nSend});
+        FrameKind told = FrameKind::Delivered;
+        if (frame.kind == FrameKind::ReceiveStop) told = FrameKind::ReceiverStopped;
+        if (frame.kind == FrameKind::Untaken) {
+          told = FrameKind::Refused;
+          session->untakenSenders.push_back(sender);
+        }
+        sender->link.Write(FrameWriter(told).Number(route.nSend));
+      }
+      return {};
+    }
+    case FrameKind::AskOnline:
+      session->link.Write(
+          FrameWriter(FrameKind::OnlineAnswer).Number(frame.nSequence).Number(m_byAddress.contains(t[0]) ? 1 : 0));
+      return {};
+    default:
+      return {true, "a frame only the server sends"};
+  }
+}
+
+// A head command, a package or a file offer to another session.
+CKivServer::After CKivServer::Send(const SessionPtr& session, const Frame& frame) {
+  const std::vector<std::uint32_t>& n = frame.numbers;
+  const std::vector<std::string>& t = frame.texts;
+  auto answer = [&](KivNetResult result) {
+    session->link.Write(
+        FrameWriter(FrameKind::Answer).Number(frame.nSequence).Number(static_cast<std::uint32_t>(result)));
+    return After{};
+  };
+  const SessionPtr receiver = SessionAt(t[0]);
+  if (!receiver) return answer(KivNetResult::UnknownAddress);
+  const std::string& from = session->strAddress;
+  if (frame.kind == FrameKind::HeadCmd) {
+    std::vector<BYTE> packet(t[1].begin(), t[1].end());
+    kivnet::HeadCmdHeader header;
+    if (kivnet::DecodeHeadCmd(packet.data(), packet.size(), header) != kivnet::HeadCmdError::None) {
+      return answer(KivNetResult::Malformed);
+    }
+    kivnet::WriteHeadCmdSender(packet, session->strAccount, session->strUserID);
+    const std::string bytes(packet.begin(), packet.end());
+    answer(KivNetResult::Ok);
+    Deliver(*receiver, session, frame.nSequence, false, [&](std::uint32_t delivery) {
+      return FrameWriter(FrameKind::Deliver).Number(delivery).Text(from).Text(bytes);
+    });
+    return {};
+  }
+  if (frame.kind == FrameKind::Package) {
+    // Sessions send message packages only; the other kinds are the server's own.
+    if (n[0] != kFileEventMessagePackage || t[2].size() > kivnet::kMaxPackageBytes) {
+      return answer(KivNetResult::BadArgument);
+    }
+    answer(KivNetResult::Ok);
+    Deliver(*receiver, session, frame.nSequence, false, [&](std::uint32_t delivery) {
+      return FrameWriter(FrameKind::DeliverPackage).Number(delivery).Text(from).Number(n[0]).Text(t[1]).Text(t[2]);
+    });
+    return {};
+  }
+  if (n[0] >= INT_MAX) return answer(KivNetResult::TooLarge);
+  answer(KivNetResult::Ok);
+  const std::uint32_t delivery = Deliver(*receiver, session, frame.nSequence, true, [&](std::uint32_t number) {
+    return FrameWriter(FrameKind::DeliverFile).Number(number).Text(from).Text(t[1]).Number(n[0]).Number(n[1]).Number(n[2]);
+  });
+  m_transfers[{session.get(), frame.nSequence}] = {receiver, delivery};
+  return {};
+}
+
+template <class Build>
+std::uint32_t CKivServer::Deliver(Session& receiver, const SessionPtr& sender, std::uint32_t send, bool bFile,
+                                  Build frame) {
+  const std::uint32_t delivery = receiver.nNextDelivery++;
+  receiver.routes[delivery] = Route{sender, send, bFile};
+  receiver.link.Write(frame(delivery));
+  return delivery;
+}
+
+CKivServer::SessionPtr CKivServer::SessionAt(const std::string& address) const {
+  const auto place = m_byAddress.find(address);
+  return place != m_byAddress.end() ? place->second : nullptr;
+}
+
+void CKivServer::OnEnded(const SessionPtr& session, const std::string& why) {
+  std::set<SessionPtr> told;
+  {
+    std::lock_guard guard(m_lock);
+    if (m_sessions.erase(session) == 0) return;  // ended before
+    m_ended.push_back(session);
+    const auto held = m_byAddress.find(session->strAddress);
+    if (held != m_byAddress.end() && held->second == session) m_byAddress.erase(held);
+    // What it had not taken goes back to its senders.
+    for (const auto& [delivery, route] : session->routes) {
+      const SessionPtr sender = route.sender.lock();
+      if (!sender) continue;
+      sender->link.Write(FrameWriter(FrameKind::Refused).Number(route.nSend));
+      m_transfers.erase({sender.get(), route.nSend});
+      told.insert(sender);
+    }
+    session->routes.clear();
+    for (const std::weak_ptr<Session>& sender : session->untakenSenders) {
+      if (SessionPtr held = sender.lock()) told.insert(std::move(held));
+    }
+    // The files it was sending end for their receivers.
+    for (auto transfer = m_transfers.begin(); transfer != m_transfers.end();) {
+      if (transfer->first.first != session.get()) {
+        ++transfer;
+        continue;
+      }
+      if (const SessionPtr receiver = transfer->second.first.lock()) {
+        receiver->link.Write(FrameWriter(FrameKind::FileEnded).Number(transfer->second.second).Number(kSenderFailed));
+        receiver->routes.erase(transfer->second.second);
+        told.insert(receiver);
+      }
+      transfer = m_transfers.erase(transfer);
+    }
+    for (const SessionPtr& other : told) other->link.Write(FrameWriter(FrameKind::PeerGone).Text(session->strAddress));
+  }
+  // A session that logs off closes its link; anything else is worth a line.
+  if (session->bProved && why != "closed" && why != kivnet::FramedLink::kPeerClosed) {
+    LogServer("the link of " + session->strAddress + " ended: " + why);
+  }
+}
+
+// ---- The server's own pushes --------------------------------------------------------------------------------
+
+KivNetResult CKivServer::PushHeadCmd(const std::string& to, const std::string& from, std::string_view packet) {
+  kivnet::HeadCmdHeader header;
+  if (kivnet::DecodeHeadCmd(reinterpret_cast<const BYTE*>(packet.data()), packet.size(), header) !=
+      kivnet::HeadCmdError::None) {
+    return KivNetResult::Malformed;
+  }
+  std::lock_guard guard(m_lock);
+  const SessionPtr receiver = SessionAt(to);
+  if (!receiver) return KivNetResult::UnknownAddress;
+  Deliver(*receiver, nullptr, 0, false, [&](std::uint32_t delivery) {
+    return FrameWriter(FrameKind::Deliver).Number(delivery).Text(from).Text(packet);
+  });
+  return KivNetResult::Ok;
+}
+
+KivNetResult CKivServer::PushFileEvent(const std::string& to, const std::string& from, int kind,
+                                       const std::string& name, std::string_view bytes) {
+  if (kind != kFileEventMessagePackage && kind != kFileEventChatRoomPackage && kind != kFileEventRoomPackage &&
+      kind != kFileEventDepartmentFile) {
+    return KivNetResult::BadArgument;
+  }
+  std::lock_guard guard(m_lock);
+  const SessionPtr receiver = SessionAt(to);
+  if (!receiver) return KivNetResult::UnknownAddress;
+  Deliver(*receiver, nullptr, 0, false, [&](std::uint32_t delivery) {
+    return FrameWriter(FrameKind::DeliverPackage)
+        .Number(delivery)
+        .Text(from)
+        .Number(static_cast<std::uint32_t>(kind))
+        .Text(name)
+        .Text(bytes);
+  });
+  return KivNetResult::Ok;
+}
+
+KivNetResult CKivServer::PostOfflineMessageNotice(const std::string& to, const std::string& serviceUserID) {
+  if (serviceUserID.empty()) return KivNetResult::BadArgument;
+  std::lock_guard guard(m_lock);
+  const SessionPtr receiver = SessionAt(to);
+  if (!receiver) return KivNetResult::UnknownAddress;
+  receiver->link.Write(FrameWriter(FrameKind::Notice).Text(serviceUserID));
+  return KivNetResult::Ok;
+}
+
+bool CKivServer::IsConnected(const std::string& address) const {
+  std::lock_guard guard(m_lock);
+  return m_byAddress.contains(address);
+}
+
+}  // namespace kivserver

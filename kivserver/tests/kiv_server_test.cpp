@@ -1,0 +1,454 @@
+// Sessions of the messaging network library over the messaging server on loopback: logging in with a proof
+// of the user, head commands with the server's sender fields, delivery that is only counted once taken, what
+// goes back when a receiver or the server goes away, files through the server, and hostile links.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kiv_network_test_support.h"
+#include "kivserver/AccountFile.h"
+#include "kivserver/KivServer.h"
+#include "net/Socket.h"
+#include "ticklonnet/HeadCmdPacket.h"
+#include "ticklonnet/KivNetServer.h"
+#include "ticklonnet/NetFrame.h"
+#include "win/path.h"
+#include "zyltest/TempRoot.h"
+#include "zyltest/WaitUntil.h"
+
+namespace {
+
+using kivnettest::CollectingWindow;
+using kivnettest::CRecordingSession;
+using kivnettest::Received;
+using kivnettest::TakenFileEvent;
+
+constexpr int kChunk = 256 * 1024;
+
+struct User {
+  const char* account;
+  const char* userID;
+  const char* password;
+};
+constexpr User kAlice{"alice@营业部", "U0001", "alice-pw"};
+constexpr User kBob{"bob", "U0002", "bob-pw"};
+
+std::unique_ptr<kivserver::CKivServer> StartServer() {
+  auto server = std::make_unique<kivserver::CKivServer>(std::vector<kivserver::Account>{
+      kivserver::MakeAccount(kAlice.account, kAlice.userID, kAlice.password),
+      kivserver::MakeAccount(kBob.account, kBob.userID, kBob.password)});
+  EXPECT_TRUE(server->Start());
+  for (const User& user : {kAlice, kBob}) kivnet::SetAccountPassword(user.account, user.password);
+  kivnet::UseMessagingServer(kivnet::ServerSetting{"127.0.0.1", server->Port()});
+  return server;
+}
+
+std::vector<int> KindsOf(const std::vector<TakenFileEvent>& events) {
+  std::vector<int> kinds;
+  for (const TakenFileEvent& taken : events) kinds.push_back(taken.kind);
+  return kinds;
+}
+
+// The window's file events until one of the kind (bounded wait).
+std::vector<TakenFileEvent> EventsUntil(CollectingWindow& window, int kind) {
+  std::vector<TakenFileEvent> events;
+  zyltest::WaitUntil([&] {
+    for (TakenFileEvent& taken : window.TakeFileEvents()) events.push_back(std::move(taken));
+    return !events.empty() && events.back().kind == kind;
+  });
+  return events;
+}
+
+std::string SenderOf(const Received& received) {
+  kivnet::HeadCmdHeader header;
+  if (kivnet::DecodeHeadCmd(received.packet.data(), received.packet.size(), header) != kivnet::HeadCmdError::None) {
+    return "undecodable";
+  }
+  return header.strAccount + " / " + header.strUserID;
+}
+
+// One server for the suite; each test's sessions connect under addresses of their own, so a link the server
+// has not seen close yet never holds a test's address.
+class KivServerTest : public zyltest::TempRootTest {
+ protected:
+  KivServerTest() : TempRootTest("kiv_server") {}
+
+  static void SetUpTestSuite() { server_ = StartServer().release(); }
+  static void TearDownTestSuite() {
+    kivnet::UseMessagingServer(std::nullopt);
+    delete server_;
+    server_ = nullptr;
+  }
+
+  void SetUp() override {
+    TempRootTest::SetUp();
+    ASSERT_TRUE(alice.ConnectServer(aliceWindow.Handle())) << static_cast<int>(alice.GetLastSendResult());
+    ASSERT_TRUE(bob.ConnectServer(bobWindow.Handle())) << static_cast<int>(bob.GetLastSendResult());
+  }
+
+  static std::string Address(const char* who) {
+    static int tests = 0;
+    return std::string(who) + "." + std::to_string(++tests) + ":8000";
+  }
+
+  static kivserver::CKivServer* server_;
+  CollectingWindow aliceWindow;
+  CollectingWindow bobWindow;
+  const std::string aliceAt = Address("alice");
+  const std::string bobAt = Address("bob");
+  CRecordingSession alice{aliceAt.c_str(), kAlice.account, kAlice.userID};
+  CRecordingSession bob{bobAt.c_str(), kBob.account, kBob.userID};
+};
+
+kivserver::CKivServer* KivServerTest::server_ = nullptr;
+
+TEST_F(KivServerTest, HeadCommandsArriveInOrderWithTheProvedSendersIdentity) {
+  alice.m_info.strAccount = "bob";  // the record claims another user: the server writes the proved one
+  alice.m_info.strUserID = "U0002";
+  QQMsg message;
+  message.nTime = 100;
+  message.strNetAddress = bobAt.c_str();
+  message.strMessage = "<p>你好</p>";
+  ASSERT_EQ(alice.sendMessage(message, 1), CKivNet_Send::kSendOk);
+  ASSERT_EQ(alice.userNowStatic(bobAt.c_str(), 3), CKivNet_Send::kSendOk);
+  ASSERT_EQ(alice.SendSystemMessage(bobAt.c_str(), "文件.txt", 270), CKivNet_Send::kSendOk);
+
+  const std::vector<Received> received = bob.WaitFor(3);
+  ASSERT_EQ(received.size(), 3u);
+  kivnet::HeadCmdHeader header;
+  header.nCommand = 11;
+  header.strAccount = kAlice.account;
+  header.strUserID = kAlice.userID;
+  EXPECT_EQ(received[0].packet, kivnet::EncodeHeadCmd(header, kivnet::EncodeChatPayload(message)));
+  for (const Received& each : received) {
+    EXPECT_EQ(each.from, aliceAt);
+    EXPECT_EQ(SenderOf(each), std::string(kAlice.account) + " / " + kAlice.userID);
+    EXPECT_EQ(each.thread, received[0].thread) << "one delivery thread per session";
+    EXPECT_NE(each.thread, std::this_thread::get_id());
+  }
+  EXPECT_TRUE(zyltest::WaitUntil([&] { return !alice.CheckSendIng(); }));
+}
+
+TEST_F(KivServerTest, ASendIsPendingUntilTheReceiversSessionTookIt) {
+  std::mutex gate;
+  std::unique_lock held(gate);
+  bob.onDelivery = [&] { std::lock_guard wait(gate); };
+  ASSERT_EQ(alice.sendqqcmd(bobAt.c_str(), 259, 1), CKivNet_Send::kSendOk);
+  EXPECT_TRUE(alice.CheckSendIng());
+  held.unlock();
+  ASSERT_EQ(bob.WaitFor(1).size(), 1u);
+  EXPECT_TRUE(zyltest::WaitUntil([&] { return !alice.CheckSendIng(); }));
+
+  EXPECT_EQ(alice.sendqqcmd("nobody:1", 13, 0), CKivNet_Send::kSendFailed);
+  EXPECT_EQ(alice.GetLastSendResult(), KivNetResult::UnknownAddress);
+  EXPECT_TRUE(alice.CheckP2PLink(bobAt.c_str()));
+  EXPECT_FALSE(alice.CheckP2PLink("nobody:1"));
+}
+
+TEST_F(KivServerTest, WhatIsStillQueuedWhenTheReceiverGoesComesBackToTheSenderAsRefused) {
+  std::mutex gate;
+  std::unique_lock held(gate);
+  std::atomic<int> busy{0};
+  bob.onDelivery = [&] {
+    ++busy;
+    std::lock_guard wait(gate);
+  };
+  ASSERT_EQ(alice.sendqqcmd(bobAt.c_str(), 259, 1), CKivNet_Send::kSendOk);
+  ASSERT_TRUE(zyltest::WaitUntil([&] { return busy == 1; })) << "bob is busy with the first line";
+  ASSERT_EQ(alice.sendqqcmd(bobAt.c_str(), 259, 2), CKivNet_Send::kSendOk);
+  std::thread logOff([&] { bob.SetNetFrameQQToNull(); });
+
+  // The line bob never took comes back at once; bob's link closes once his slot is done.
+  std::vector<TakenFileEvent> told = EventsUntil(aliceWindow, kFileEventRefused);
+  held.unlock();
+  logOff.join();
+  for (TakenFileEvent& taken : EventsUntil(aliceWindow, kFileEventPeerGone)) told.push_back(std::move(taken));
+  ASSERT_EQ(KindsOf(told), (std::vector<int>{kFileEventRefused, kFileEventPeerGone}));
+  EXPECT_EQ(told[0].event->strPeerAddress, bobAt.c_str());
+  kivnet::HeadCmdHeader header;
+  const FILE_EVENT& refused = *told[0].event;
+  ASSERT_EQ(kivnet::DecodeHeadCmd(refused.pData, static_cast<std::size_t>(refused.nLength), header),
+            kivnet::HeadCmdError::None);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(refused.pData) + header.nHeaderSize, 4),
+            kivnet::EncodeIntPayload(2));
+  EXPECT_EQ(told[1].event->strPeerAddress, bobAt.c_str());
+  EXPECT_FALSE(alice.CheckSendIng());
+}
+
+void WriteFile(const std::string& windowsPath, const std::string& bytes) {
+  const std::filesystem::path path = win::MapPathForCreate(windowsPath);
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string Pattern(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 31 + i / 251);
+  return bytes;
+}
+
+TEST_F(KivServerTest, AFileTravelsThroughTheServerInChunksAndArrivesWhole) {
+  const std::string path = "C:\\Out\\Big.bin";
+  const std::string bytes = Pattern(2 * kChunk + 5);
+  WriteFile(path, bytes);
+  bob.SetReceiveFolder("C:\\In");
+  ASSERT_EQ(alice.sendFile(bobAt.c_str(), path.c_str()), CKivNet_Send::kSendOk);
+
+  const std::vector<TakenFileEvent> received = EventsUntil(bobWindow, kFileEventReceiveComplete);
+  EXPECT_EQ(KindsOf(received), (std::vector<int>{2, 2, 2, 12}));
+  const FILE_EVENT& whole = *received.back().event;
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(whole.pData), static_cast<std::size_t>(whole.nLength)), bytes);
+  EXPECT_EQ(whole.strFilePath, path.c_str());
+  EXPECT_EQ(whole.strPeerAddress, aliceAt.c_str());
+  const std::vector<Received> offers = bob.WaitFor(1);
+  ASSERT_EQ(offers.size(), 1u);
+  EXPECT_EQ(offers[0].localPath, "C:\\In\\Big.bin");
+  std::vector<TakenFileEvent> all;
+  zyltest::WaitUntil([&] {
+    for (TakenFileEvent& taken : aliceWindow.TakeFileEvents()) all.push_back(std::move(taken));
+    return all.size() == 3 && all.back().event->fProgress >= 100.0f;
+  });
+  EXPECT_EQ(KindsOf(all), (std::vector<int>{1, 1, 1}));
+  EXPECT_TRUE(zyltest::WaitUntil([&] { return !alice.CheckSendIng(); }));
+}
+
+TEST_F(KivServerTest, ATransferCutOffByEitherSideGoingEndsOnTheOtherSideWithItsOwnEvent) {
+  const std::string path = "C:\\Out\\File.bin";
+  WriteFile(path, Pattern(3 * kChunk));
+  bob.SetReceiveFolder("C:\\In");
+  struct Case {
+    const char* what;
+    CRecordingSession& leaving;
+    CollectingWindow& staying;
+    int event;
+    const std::string& peer;
+  };
+  const Case cases[] = {
+      {"the receiver logs off", bob, aliceWindow, kFileEventReceiverGone, bobAt},
+      {"the sender logs off", alice, bobWindow, kFileEventSenderAborted, aliceAt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(alice.ConnectServer(aliceWindow.Handle()));
+    ASSERT_TRUE(bob.ConnectServer(bobWindow.Handle()));
+    kivnet::HoldServerTransfers(true);
+    ASSERT_EQ(alice.sendFile(bobAt.c_str(), path.c_str()), CKivNet_Send::kSendOk);
+    EventsUntil(aliceWindow, kFileEventSendProgress);
+    EventsUntil(bobWindow, kFileEventReceiveProgress);
+    c.leaving.SetNetFrameQQToNull();
+
+    const std::vector<TakenFileEvent> told = EventsUntil(c.staying, kFileEventPeerGone);
+    EXPECT_EQ(KindsOf(told), (std::vector<int>{c.event, kFileEventPeerGone}));
+    EXPECT_EQ(told.front().event->strFilePath, path.c_str());
+    EXPECT_EQ(told.front().event->strPeerAddress, c.peer.c_str());
+    EXPECT_EQ(told.back().event->strPeerAddress, c.peer.c_str());
+    EXPECT_FALSE(alice.CheckSendIng());
+    EXPECT_TRUE(zyltest::WaitUntil([] { return !std::filesystem::exists(win::MapPath("C:\\In\\File.bin")); }));
+    kivnet::HoldServerTransfers(false);
+  }
+}
+
+TEST_F(KivServerTest, ServerPushesPackagesAndNoticesReachTheSession) {
+  kivnet::HeadCmdHeader header;
+  header.nCommand = 15;
+  header.strAccount = "server";
+  const std::vector<BYTE> announcement = kivnet::EncodeHeadCmd(header, "公告");
+  const std::string packet(announcement.begin(), announcement.end());
+  ASSERT_EQ(server_->PushHeadCmd(bobAt, "10.0.0.100:8000", packet), KivNetResult::Ok);
+  EXPECT_EQ(server_->PushHeadCmd(bobAt, "server", packet.substr(0, 40)), KivNetResult::Malformed);
+  EXPECT_EQ(server_->PushHeadCmd("nobody", "server", packet), KivNetResult::UnknownAddress);
+  const std::vector<Received> received = bob.WaitFor(1);
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].from, "10.0.0.100:8000");
+  EXPECT_EQ(received[0].packet, announcement) << "the server's own pushes keep their sender";
+
+  ASSERT_EQ(server_->PostOfflineMessageNotice(bobAt, "S0042"), KivNetResult::Ok);
+  constexpr UINT kNotice = CKivNetwork::kMsgOfflineMessageNotice;
+  std::vector<std::string> notices;
+  ASSERT_TRUE(zyltest::WaitUntil([&] {
+    for (std::string& notice : bobWindow.TextMessages(kNotice, kNotice)) notices.push_back(std::move(notice));
+    return !notices.empty();
+  }));
+  EXPECT_EQ(notices, std::vector<std::string>{std::to_string(kNotice) + " S0042"});
+
+  WriteFile("C:\\Out\\QQSendall.qtemp", "bundle bytes");
+  ASSERT_EQ(alice.sendImageList(bobAt.c_str(), "C:\\Out\\QQSendall.qtemp"), CKivNet_Send::kSendOk);
+  const std::vector<TakenFileEvent> package = EventsUntil(bobWindow, kFileEventMessagePackage);
+  ASSERT_EQ(package.size(), 1u);
+  EXPECT_EQ(package[0].event->strFilePath, "QQSendall.qtemp");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(package[0].event->pData), 12), "bundle bytes");
+}
+
+TEST_F(KivServerTest, ALoginNeedsTheRightPasswordAndAFreeAddress) {
+  struct Case {
+    const char* what;
+    const char* address;
+    const char* account;
+    const char* password;
+    KivNetResult expected;
+  };
+  const std::string free = Address("carol");
+  const Case cases[] = {
+      {"a wrong password", free.c_str(), kBob.account, "guess", KivNetResult::NotAuthorized},
+      {"an account nobody has", free.c_str(), "mallory", "guess", KivNetResult::NotAuthorized},
+      {"no password given", free.c_str(), "nopassword", nullptr, KivNetResult::NotAuthorized},
+      {"an address in use", aliceAt.c_str(), kBob.account, kBob.password, KivNetResult::AddressInUse},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.password) kivnet::SetAccountPassword(c.account, c.password);
+    CRecordingSession intruder{c.address, c.account, "U9"};
+    EXPECT_FALSE(intruder.ConnectServer(nullptr));
+    EXPECT_EQ(intruder.GetLastSendResult(), c.expected);
+  }
+  kivnet::SetAccountPassword(kBob.account, kBob.password);
+  EXPECT_FALSE(server_->IsConnected(free));
+}
+
+// Bytes straight to the server, as a hostile program would write them.
+class RawLink {
+ public:
+  explicit RawLink(WORD port) {
+    m_socket = SockCreate(AF_INET, SOCK_STREAM, 0);
+    EXPECT_EQ(SockConnectHost(m_socket, "127.0.0.1", port, 5000), 0);
+  }
+  ~RawLink() { SockClose(m_socket, true); }
+  void Write(const std::string& bytes) { SockSendAll(m_socket, bytes, 5000); }
+  // True once the server closed the link (bounded wait).
+  bool ClosedByServer() {
+    char buffer[256];
+    for (int reads = 0; reads < 100; ++reads) {
+      const int got = SockRecv(m_socket, buffer, 5000);
+      if (got <= 0) return got == 0;
+    }
+    return false;
+  }
+
+ private:
+  SOCKET m_socket;
+};
+
+std::string Frame(kivnet::FrameWriter writer, std::uint32_t sequence = 1) { return *writer.Finish(sequence); }
+
+TEST_F(KivServerTest, BadFramesEndTheirOwnLinkAndNoOther) {
+  const std::string hello = Frame(kivnet::FrameWriter(kivnet::FrameKind::Hello).Text("mallory").Text("m:1"));
+  std::string unknownKind = hello;
+  unknownKind[4] = 99;
+  std::string tooLong = hello;
+  tooLong[3] = 0x7F;
+  const std::string cutShort = hello.substr(0, hello.size() - 3);
+  const std::string beforeHello = Frame(kivnet::FrameWriter(kivnet::FrameKind::HeadCmd).Text(bobAt).Text("x"));
+  const std::string outOfSequence = Frame(kivnet::FrameWriter(kivnet::FrameKind::Hello).Text("a").Text("b"), 5);
+  const std::string serverKind = Frame(kivnet::FrameWriter(kivnet::FrameKind::Notice).Text("S1"));
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool closeFirst;  // the frame is cut short: the client goes away
+  };
+  const Case cases[] = {
+      {"an unknown kind", unknownKind, false},        {"a frame too long", tooLong, false},
+      {"a command before the hello", beforeHello, false}, {"out of sequence", outOfSequence, false},
+      {"a kind only the server writes", serverKind, false}, {"a frame cut short", cutShort, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RawLink hostile(server_->Port());
+    hostile.Write(c.bytes);
+    if (!c.closeFirst) {
+      EXPECT_TRUE(hostile.ClosedByServer());
+    }
+  }
+  ASSERT_EQ(alice.sendqqcmd(bobAt.c_str(), 259, 7), CKivNet_Send::kSendOk) << "the others go on";
+  EXPECT_EQ(bob.WaitFor(1).size(), 1u);
+}
+
+// A server of the test's own, which goes away midway.
+TEST(KivServerGoneTest, WhatNobodyTookComesBackAndTheLinkIsReportedDown) {
+  std::unique_ptr<kivserver::CKivServer> server = StartServer();
+  CollectingWindow aliceWindow;
+  CRecordingSession alice{"alice.gone:8000", kAlice.account, kAlice.userID};
+  CRecordingSession bob{"bob.gone:8000", kBob.account, kBob.userID};
+  ASSERT_TRUE(alice.ConnectServer(aliceWindow.Handle()));
+  ASSERT_TRUE(bob.ConnectServer(nullptr));
+  std::mutex gate;
+  std::unique_lock held(gate);
+  bob.onDelivery = [&] { std::lock_guard wait(gate); };
+  ASSERT_EQ(alice.sendqqcmd("bob.gone:8000", 259, 1), CKivNet_Send::kSendOk);
+
+  server->Stop();
+  const std::vector<TakenFileEvent> told = EventsUntil(aliceWindow, kFileEventRefused);
+  held.unlock();
+  EXPECT_EQ(KindsOf(told), std::vector<int>{kFileEventRefused});
+  EXPECT_FALSE(alice.CheckSendIng());
+  EXPECT_EQ(alice.sendqqcmd("bob.gone:8000", 259, 2), CKivNet_Send::kSendFailed);
+  EXPECT_EQ(alice.GetLastSendResult(), KivNetResult::NotConnected);
+  kivnet::UseMessagingServer(std::nullopt);
+}
+
+TEST(KivServerGoneTest, WithoutAServerNothingConnects) {
+  std::unique_ptr<kivserver::CKivServer> server = StartServer();
+  server->Stop();  // its port is closed now
+  CRecordingSession alice{"alice.none:8000", kAlice.account, kAlice.userID};
+  EXPECT_FALSE(alice.ConnectServer(nullptr));
+  EXPECT_EQ(alice.GetLastSendResult(), KivNetResult::NoNetwork);
+  kivnet::UseMessagingServer(std::nullopt);
+}
+
+// Fifty sessions on one server, each sending its lines to the next five at once: every line arrives, once, in
+// the order its sender sent it, and no send is left pending.
+TEST(KivServerScaleTest, FiftySessionsExchangeLinesWithNothingLost) {
+  constexpr int kSessions = 50;
+  constexpr int kPeers = 5;
+  constexpr int kLines = 10;
+  std::unique_ptr<kivserver::CKivServer> server = StartServer();
+  std::vector<std::string> addresses;
+  std::vector<std::unique_ptr<CRecordingSession>> sessions;
+  for (int i = 0; i < kSessions; ++i) {
+    addresses.push_back("desk" + std::to_string(i) + ":8000");
+    sessions.push_back(std::make_unique<CRecordingSession>(addresses.back().c_str(), kBob.account, kBob.userID));
+    ASSERT_TRUE(sessions.back()->ConnectServer(nullptr)) << i;
+  }
+  std::vector<std::thread> senders;
+  std::atomic<int> refused{0};
+  for (int i = 0; i < kSessions; ++i) {
+    senders.emplace_back([&, i] {
+      for (int line = 0; line < kLines; ++line) {
+        for (int step = 1; step <= kPeers; ++step) {
+          const std::string& to = addresses[static_cast<std::size_t>((i + step) % kSessions)];
+          if (sessions[static_cast<std::size_t>(i)]->sendqqcmd(to.c_str(), 259, line) != CKivNet_Send::kSendOk) ++refused;
+        }
+      }
+    });
+  }
+  for (std::thread& sender : senders) sender.join();
+  EXPECT_EQ(refused, 0);
+
+  for (int i = 0; i < kSessions; ++i) {
+    SCOPED_TRACE(addresses[static_cast<std::size_t>(i)]);
+    const std::vector<Received> received = sessions[static_cast<std::size_t>(i)]->WaitFor(kPeers * kLines);
+    ASSERT_EQ(received.size(), static_cast<std::size_t>(kPeers * kLines));
+    std::map<std::string, std::vector<std::string>> bySender;
+    for (const Received& each : received) {
+      bySender[each.from].push_back(std::string(each.packet.end() - 4, each.packet.end()));
+    }
+    ASSERT_EQ(bySender.size(), static_cast<std::size_t>(kPeers));
+    for (const auto& [from, lines] : bySender) {
+      std::vector<std::string> expected;
+      for (int line = 0; line < kLines; ++line) expected.push_back(kivnet::EncodeIntPayload(line));
+      EXPECT_EQ(lines, expected) << from;
+    }
+  }
+  for (const auto& session : sessions) EXPECT_TRUE(zyltest::WaitUntil([&] { return !session->CheckSendIng(); }));
+  sessions.clear();
+  kivnet::UseMessagingServer(std::nullopt);
+}
+
+}  // namespace

@@ -1,0 +1,175 @@
+// The main panel and its peers on a messaging server of the suite's own over TCP on loopback: a peer's line
+// reaching the user, the user's line reaching the peer, and the two roads where a peer going away used to
+// lose what the user sent (a line it never took, a file it stopped taking).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "conversation/ChatView.h"
+#include "conversation/FileDataList.h"
+#include "conversation/TSHtmlViewCtrl.h"
+#include "files/TransferRows.h"
+#include "kivserver/KivServer.h"
+#include "peers_test_support.h"
+#include "ticklonnet/KivNetServer.h"
+#include "win/path.h"
+#include "win/textfield.h"
+
+namespace {
+
+constexpr char kOwnAccount[] = "wang@branch";
+constexpr char kBuddyAddress[] = "10.0.0.3:4000";
+constexpr char kBuddyId[] = "001001000003";
+constexpr char kBuddyAccount[] = "buddy@branch";
+
+// A peer whose delivery thread holds each packet until the test opens the gate; it takes every file.
+class BusyPeer : public PeerEndpoint {
+ public:
+  BusyPeer() : PeerEndpoint(kBuddyAddress) {
+    m_record.strNetAddress = kBuddyAddress;
+    m_record.strUserID = kBuddyId;
+    m_record.strAccount = kBuddyAccount;
+    SetMyInfo(&m_record);
+  }
+  void OnHeadCmd(int reserved, LPCSTR netAddress, BYTE* packet, UINT length) override {
+    ++entered;
+    std::lock_guard wait(gate);
+    PeerEndpoint::OnHeadCmd(reserved, netAddress, packet, length);
+  }
+  int OnReceiveFile(CString, CString, CString) override { return 1; }
+
+  std::mutex gate;
+  std::atomic<int> entered{0};
+
+ private:
+  DIRode m_record;
+};
+
+class NetworkRoadsTest : public PeersTest {
+ protected:
+  static void SetUpTestSuite() {
+    server_ = new kivserver::CKivServer({kivserver::MakeAccount(kOwnAccount, kOwnId, "own-pw"),
+                                         kivserver::MakeAccount(kPeerAccount, kPeerId, "peer-pw"),
+                                         kivserver::MakeAccount(kBuddyAccount, kBuddyId, "buddy-pw")});
+    ASSERT_TRUE(server_->Start());
+    kivnet::SetAccountPassword(kOwnAccount, "own-pw");
+    kivnet::SetAccountPassword(kPeerAccount, "peer-pw");
+    kivnet::SetAccountPassword(kBuddyAccount, "buddy-pw");
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+
+  void SetUp() override {
+    kivnet::UseMessagingServer(kivnet::ServerSetting{"127.0.0.1", server_->Port()});
+    // The sessions of the test before may still be closing at the server.
+    ASSERT_TRUE(zyltest::WaitUntil([] {
+      return !server_->IsConnected(kOwnAddress) && !server_->IsConnected(kPeerAddress) &&
+             !server_->IsConnected(kBuddyAddress);
+    }));
+    ASSERT_NO_FATAL_FAILURE(PeersTest::SetUp());
+    std::filesystem::create_directories(win::MapPath("C:\\out"));
+  }
+  void TearDown() override {
+    // What the link brought last (a peer's going) is handled before the panel goes.
+    panel_->SetNetFrameQQToNull();
+    while (win::PumpMessages() > 0) {
+    }
+    PeersTest::TearDown();
+    kivnet::UseMessagingServer(std::nullopt);
+  }
+
+  // The conversation with a contact online at the address, opened and bound as the panel does.
+  CZylChatView* OpenConversation(const char* userId, const char* address, const char* account) {
+    FRIEND_INFO row = ContactRow(userId, 1, address);
+    row.strAccount = account;
+    row.nStatus = kFriendOnline;
+    row.nRights = kFriendRightShown;
+    SetContacts({row});
+    int created = 0;
+    auto* chat = dynamic_cast<CZylChatView*>(panel_->OpenUserDocument(
+        userId, CKivCtrlView::kConversationFileType, CKivCtrlView::kConversationExtension, &created, 1));
+    if (chat) chat->SetChatUser(userId);
+    while (win::PumpMessages() > 0) {
+    }
+    return chat;
+  }
+
+  static std::string PageOf(CZylChatView& chat) { return chat.GetViewPane().GetHtmlView()->GetHtmlStr().GetString(); }
+
+  static kivserver::CKivServer* server_;
+};
+
+kivserver::CKivServer* NetworkRoadsTest::server_ = nullptr;
+
+TEST_F(NetworkRoadsTest, LinesTravelBothWaysThroughTheServer) {
+  CZylChatView* chat = OpenConversation(kPeerId, kPeerAddress, kPeerAccount);
+  ASSERT_NE(chat, nullptr);
+  chat->GetSendPane().SendToPeer("<p>你好</p>", kPeerId);
+  ASSERT_TRUE(zyltest::WaitUntil([&] { return !peer_.Messages().empty(); }));
+  EXPECT_EQ(peer_.Messages()[0].text, "<p>你好</p>");
+
+  QQMsg answer;
+  answer.strNetAddress = kOwnAddress;
+  answer.strMessage = "<p>收到</p>";
+  ASSERT_EQ(peer_.sendMessage(answer, 1), CKivNet_Send::kSendOk);
+  ASSERT_TRUE(zyltest::PumpUntil([&] { return PageOf(*chat).find("收到") != std::string::npos; }));
+}
+
+TEST_F(NetworkRoadsTest, ALineThePeerNeverTookBecauseItLoggedOffWaitsAsAnOfflineLine) {
+  BusyPeer busy;
+  ASSERT_TRUE(busy.ConnectServer(nullptr));
+  CZylChatView* chat = OpenConversation(kBuddyId, kBuddyAddress, kBuddyAccount);
+  ASSERT_NE(chat, nullptr);
+  std::unique_lock held(busy.gate);
+  chat->GetSendPane().SendToPeer("<p>第一句</p>", kBuddyId);
+  ASSERT_TRUE(zyltest::WaitUntil([&] { return busy.entered > 0; }));
+  chat->GetSendPane().SendToPeer("<p>第二句</p>", kBuddyId);
+  EXPECT_TRUE(chat->GetSendPane().GetOfflineQueue().empty()) << "the server took the line";
+
+  std::thread logOff([&] { busy.SetNetFrameQQToNull(); });
+  const bool queued = zyltest::PumpUntil([&] { return chat->GetSendPane().GetOfflineQueue().size() == 1; });
+  held.unlock();
+  logOff.join();
+  ASSERT_TRUE(queued);
+  EXPECT_EQ(chat->GetSendPane().GetOfflineQueue()[0].strText, "<p>第二句</p>");
+  EXPECT_NE(PageOf(*chat).find("对方没有收到该消息，已转为离线消息"), std::string::npos);
+}
+
+TEST_F(NetworkRoadsTest, AFileWhoseReceiverLogsOffMidwayEndsOnTheSendList) {
+  constexpr char kFile[] = "C:\\out\\report.bin";
+  std::ofstream(win::MapPath(kFile), std::ios::binary) << std::string(3 * 256 * 1024, 'r');
+  BusyPeer receiver;
+  ASSERT_TRUE(receiver.ConnectServer(nullptr));
+  receiver.SetReceiveFolder("C:\\in");
+  FRIEND_INFO row = ContactRow(kBuddyId, 1, kBuddyAddress);
+  row.strAccount = kBuddyAccount;
+  row.nStatus = kFriendOnline;
+  SetContacts({row});
+  auto& sendList = *dynamic_cast<CZylWndFileDataList*>(panel_->GetArchivesWnd(CKivCtrlView::kSendTab));
+  FILE_LIST_ITEM sending;
+  murmelo::SetSenderPath(sending, kFile);
+  win::CopyToField(sending.szLocalPath, kFile);
+  win::CopyToField(sending.szPeer, kBuddyAccount);
+  win::CopyToField(sending.szState, "正在发送");
+  const int index = sendList.InsertItem(sending);
+
+  kivnet::HoldServerTransfers(true);
+  ASSERT_EQ(panel_->sendFile(kBuddyAddress, kFile), CKivNet_Send::kSendOk);
+  const auto state = [&] { return std::string(win::FieldText(sendList.GetItemData(index)->szState)); };
+  const bool midway = zyltest::PumpUntil([&] { return sendList.GetItemData(index)->fProgress > 0; });
+  receiver.SetNetFrameQQToNull();
+  const bool ended = zyltest::PumpUntil([&] { return state() == "对方已离线"; });
+  kivnet::HoldServerTransfers(false);
+  ASSERT_TRUE(midway);
+  EXPECT_TRUE(ended) << state();
+  EXPECT_FALSE(panel_->CheckSendIng());
+}
+
+}  // namespace

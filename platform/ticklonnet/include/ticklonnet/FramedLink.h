@@ -1,0 +1,94 @@
+// One end of a messaging link over a connected TCP socket (the socket layer's, net/Socket.h).
+//
+// Frames written from any thread go out whole and in the order written: at once as far as the socket takes
+// them without waiting, the rest through a writer thread of the link's own, so no writer ever waits for the
+// peer to read.  Frames read come to the frame handler one at a
+// time on a reader thread of the link's own, each checked before it is handed on: its header before its
+// payload is read, its payload against its kind's layout, its sequence number one above the one before.
+//
+// The link ends when the peer closes it, a frame fails its checks, the socket fails, the peer leaves more than
+// kMaxQueuedBytes unread, or the owner closes it.  Unless the owner closed it, the end handler then runs once
+// on the reader thread with the reason, after the last frame; no frame follows it.  The destructor closes
+// the link and joins both threads: it must not run on either of them.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "net/Socket.h"
+#include "ticklonnet/NetFrame.h"
+
+namespace kivnet {
+
+class FramedLink {
+ public:
+  using FrameHandler = std::function<void(Frame& frame)>;
+  using EndHandler = std::function<void(const std::string& why)>;
+
+  // The most a peer may leave unread before the link ends.
+  static constexpr std::size_t kMaxQueuedBytes = 64 * 1024 * 1024;
+  // The reason the end handler hears when the peer closed the link between frames.
+  static constexpr const char* kPeerClosed = "the peer closed the link";
+  // How long a write may wait for room.
+  static constexpr DWORD kWriteTimeoutMs = 10000;
+
+  // Takes the socket; nothing runs before Start.
+  explicit FramedLink(SOCKET socket) : m_socket(socket) {}
+  ~FramedLink();
+  FramedLink(const FramedLink&) = delete;
+  FramedLink& operator=(const FramedLink&) = delete;
+
+  void Start(FrameHandler onFrame, EndHandler onEnded);
+  // Queues the frame; the sequence number it goes with, or 0 when the link has ended or the frame is invalid.
+  std::uint32_t Write(const FrameWriter& frame);
+  // Ends the link quietly once the frames written before have gone out (waiting no longer than a write may):
+  // no handler call starts after it returns (one in progress may still finish; the destructor waits for it).
+  void Close();
+  bool IsOpen() const;
+  // Waits for both threads to end (after Close, or once the link ended); not from either of them.
+  void Join();
+  // Whether the reader thread is done with every handler call: once true, the link may be destroyed on any
+  // thread but its writer's.
+  bool IsFinished() const { return m_finished.load(); }
+
+ private:
+  void ReadFrames();
+  void ReadUntilEnd();
+  void WriteFrames();
+  // Sends what the socket takes at once; the bytes left (all of them after a failure).  Under m_lock.
+  bool SendWithoutWaiting(std::string& bytes);
+  // Reads exactly size bytes; false when the link ended first.
+  bool ReadExactly(std::uint8_t* into, std::size_t size);
+  // Ends the link with the reason; the end handler hears it unless the owner closed the link.
+  void End(const std::string& why);
+
+  const SOCKET m_socket;
+  FrameHandler m_onFrame;
+  EndHandler m_onEnded;
+  mutable std::mutex m_lock;
+  std::condition_variable m_wake;
+  std::deque<std::string> m_queue;  // whole frames not yet written
+  std::size_t m_queuedBytes = 0;
+  std::uint32_t m_lastWritten = 0;  // the sequence number of the last frame queued
+  bool m_writing = false;  // the writer has a frame on its way
+  bool m_ended = false;
+  bool m_closedByOwner = false;  // no frame is queued once set
+  std::condition_variable m_drained;
+  std::string m_why;  // why it ended, for the end handler
+  // What the reader thread received and has not read yet.
+  std::array<char, 64 * 1024> m_readBuffer;
+  std::size_t m_readFrom = 0;
+  std::size_t m_readTo = 0;
+  std::atomic<bool> m_finished{false};
+  std::thread m_reader;
+  std::thread m_writer;
+};
+
+}  // namespace kivnet

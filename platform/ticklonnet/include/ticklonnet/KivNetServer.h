@@ -1,0 +1,39 @@
+// The setting that puts the sessions of a process on a messaging server over TCP instead of the in-process
+// network, and what they prove their users with.
+//
+// Over the server a session keeps the library's interface and rules (one delivery thread per session, order
+// kept per sender, the sender's identity written into every head command — here by the server, from the
+// account the session proved).  Sends answer once the server has routed them or refused them; a send is
+// delivered when the receiver's session has taken it; what a receiver never took comes back as
+// kFileEventRefused, files as kFileEventReceiverGone.  Files travel through the server, chunk by chunk, each
+// chunk sent once the receiver took the one before.  When the link to the server ends unasked, the session's
+// link is reported down to the network frame's monitor window and every later send answers NotConnected.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "win/types.h"
+
+namespace kivnet {
+
+struct ServerSetting {
+  std::string strHost = "127.0.0.1";
+  WORD nPort = 0;
+};
+
+// Sessions that connect from now on go to the messaging server of the setting; nullopt brings back the
+// in-process network.  Sessions connected already keep their links.
+void UseMessagingServer(std::optional<ServerSetting> setting);
+std::optional<ServerSetting> MessagingServer();
+
+// The password a session of the account proves its user with, held in this process's memory only (never
+// written or logged); an empty password forgets it.
+void SetAccountPassword(std::string_view account, std::string_view password);
+
+// While held, every transfer over a server this process sends waits after each chunk the receiver took, until
+// released or stopped (tests see a transfer midway).  Not held at first.
+void HoldServerTransfers(bool held);
+
+}  // namespace kivnet

@@ -1,0 +1,185 @@
+#include "ticklonnet/FramedLink.h"
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <span>
+#include <vector>
+
+namespace kivnet {
+
+FramedLink::~FramedLink() {
+  Close();
+  Join();
+  ::close(m_socket);
+}
+
+void FramedLink::Join() {
+  if (m_reader.joinable()) m_reader.join();
+  if (m_writer.joinable()) m_writer.join();
+}
+
+void FramedLink::Start(FrameHandler onFrame, EndHandler onEnded) {
+  // Frames are small and answered at once: each goes out when written, not when the peer acknowledged the last.
+  const int noDelay = 1;
+  ::setsockopt(m_socket, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+  m_onFrame = std::move(onFrame);
+  m_onEnded = std::move(onEnded);
+  m_writer = std::thread([this] { WriteFrames(); });
+  m_reader = std::thread([this] { ReadFrames(); });
+}
+
+std::uint32_t FramedLink::Write(const FrameWriter& frame) {
+  std::uint32_t sequence = 0;
+  bool overflow = false;
+  {
+    std::lock_guard guard(m_lock);
+    if (m_ended || m_closedByOwner) return 0;
+    std::optional<std::string> bytes = frame.Finish(m_lastWritten + 1);
+    if (!bytes) return 0;
+    sequence = ++m_lastWritten;
+    // With nothing before it, the frame goes out at once as far as the socket takes it without waiting.
+    if (m_queue.empty() && !m_writing && !SendWithoutWaiting(*bytes)) return sequence;
+    overflow = m_queuedBytes + bytes->size() > kMaxQueuedBytes;
+    if (!overflow) {
+      m_queuedBytes += bytes->size();
+      m_queue.push_back(std::move(*bytes));
+    }
+  }
+  if (overflow) {
+    End("the peer leaves too much unread");
+    return 0;
+  }
+  m_wake.notify_one();
+  return sequence;
+}
+
+bool FramedLink::SendWithoutWaiting(std::string& bytes) {
+  const ssize_t sent = ::send(m_socket, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+  if (sent > 0) bytes.erase(0, static_cast<std::size_t>(sent));
+  // What is left, or a failure, is the writer's: it fails the same way and ends the link.
+  return !bytes.empty();
+}
+
+void FramedLink::Close() {
+  {
+    std::unique_lock guard(m_lock);
+    m_closedByOwner = true;
+    m_drained.wait_for(guard, std::chrono::milliseconds(kWriteTimeoutMs),
+                       [this] { return m_ended || (m_queue.empty() && !m_writing); });
+  }
+  End("closed");
+}
+
+bool FramedLink::IsOpen() const {
+  std::lock_guard guard(m_lock);
+  return !m_ended;
+}
+
+void FramedLink::End(const std::string& why) {
+  {
+    std::lock_guard guard(m_lock);
+    if (m_ended) return;
+    m_ended = true;
+    m_why = why;
+  }
+  // Wakes the reader (its wait ends at once) and the writer.
+  ::shutdown(m_socket, SHUT_RDWR);
+  m_wake.notify_all();
+  m_drained.notify_all();
+}
+
+void FramedLink::WriteFrames() {
+  for (;;) {
+    std::string frame;
+    {
+      std::unique_lock guard(m_lock);
+      m_wake.wait(guard, [this] { return m_ended || !m_queue.empty(); });
+      if (m_ended) return;
+      frame = std::move(m_queue.front());
+      m_queue.pop_front();
+      m_queuedBytes -= frame.size();
+      m_writing = true;
+    }
+    const bool written = SockSendAll(m_socket, frame, kWriteTimeoutMs) == frame.size();
+    {
+      std::lock_guard guard(m_lock);
+      m_writing = false;
+    }
+    m_drained.notify_all();
+    if (!written) {
+      End("the link could not be written");
+      return;
+    }
+  }
+}
+
+bool FramedLink::ReadExactly(std::uint8_t* into, std::size_t size) {
+  for (std::size_t got = 0; got < size;) {
+    if (m_readFrom == m_readTo) {
+      // Refills the buffer with what has come, so a run of small frames costs one read.
+      const int read = SockRecv(m_socket, std::span(m_readBuffer.data(), m_readBuffer.size()), INFINITE);
+      if (read <= 0) return false;
+      m_readFrom = 0;
+      m_readTo = static_cast<std::size_t>(read);
+    }
+    const std::size_t take = std::min(size - got, m_readTo - m_readFrom);
+    std::memcpy(into + got, m_readBuffer.data() + m_readFrom, take);
+    m_readFrom += take;
+    got += take;
+  }
+  return true;
+}
+
+void FramedLink::ReadFrames() {
+  ReadUntilEnd();
+  m_finished = true;  // the thread touches nothing after this
+}
+
+void FramedLink::ReadUntilEnd() {
+  std::uint32_t expected = 1;
+  std::string why;
+  for (;;) {
+    std::uint8_t head[kFrameHeaderSize];
+    if (!ReadExactly(head, sizeof head)) {
+      why = kPeerClosed;
+      break;
+    }
+    FrameHeader header;
+    if (DecodeFrameHeader(std::span<const std::uint8_t, kFrameHeaderSize>(head), header) != FrameError::None) {
+      why = "a frame with a bad header";
+      break;
+    }
+    if (header.nSequence != expected++) {
+      why = "a frame out of sequence";
+      break;
+    }
+    std::vector<std::uint8_t> payload(header.nLength);
+    if (!ReadExactly(payload.data(), payload.size())) {
+      why = "the peer closed the link within a frame";
+      break;
+    }
+    Frame frame;
+    if (DecodeFrame(header, payload, frame) != FrameError::None) {
+      why = "a frame whose fields do not match its kind";
+      break;
+    }
+    if (!IsOpen()) return;
+    m_onFrame(frame);
+  }
+  End(why);
+  bool tell = false;
+  {
+    std::lock_guard guard(m_lock);
+    tell = !m_closedByOwner;
+    why = m_why;
+  }
+  if (tell && m_onEnded) m_onEnded(why);
+}
+
+}  // namespace kivnet

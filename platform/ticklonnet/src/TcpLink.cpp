@@ -1,0 +1,632 @@
+#include "TcpLink.h"
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <set>
+
+#include "netframe/NetFrameProcessor.h"
+#include "ticklonnet/HeadCmdPacket.h"
+#include "ticklonnet/KivNet_Send.h"
+#include "ticklonnet/UserProof.h"
+#include "win/log.h"
+#include "win/path.h"
+#include "win/window.h"
+
+namespace kivnet {
+namespace {
+
+// FileStop's and FileEnded's reasons: the sender stopped on purpose (the receiver hears the head command that
+// says so), or it went away or could no longer read the file (the receiver hears kFileEventSenderAborted).
+constexpr std::uint32_t kStopCancelled = 1;
+constexpr std::uint32_t kStopFailed = 2;
+
+struct Settings {
+  std::mutex lock;
+  std::optional<ServerSetting> server;
+  std::map<std::string, std::string, std::less<>> passwords;  // by account
+  bool transfersHeld = false;
+  std::set<TcpLink*> links;  // open links, for releasing held transfers
+};
+
+Settings& TheSettings() {
+  static Settings settings;
+  return settings;
+}
+
+std::string PasswordOf(const std::string& account) {
+  Settings& settings = TheSettings();
+  std::lock_guard guard(settings.lock);
+  const auto known = settings.passwords.find(account);
+  return known != settings.passwords.end() ? known->second : std::string();
+}
+
+bool TransfersHeld() {
+  Settings& settings = TheSettings();
+  std::lock_guard guard(settings.lock);
+  return settings.transfersHeld;
+}
+
+std::string TextOf(const std::vector<BYTE>& bytes) {
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+std::string TextOf(const FILE_EVENT& event) {
+  return event.pData ? std::string(reinterpret_cast<const char*>(event.pData), static_cast<std::size_t>(event.nLength))
+                     : std::string();
+}
+
+BYTE* NewBytes(std::string_view bytes) {
+  BYTE* copy = new BYTE[bytes.size()];
+  std::memcpy(copy, bytes.data(), bytes.size());
+  return copy;
+}
+
+float Percent(std::uint32_t done, std::uint32_t size) {
+  return size == 0 ? 100.0f : static_cast<float>(100.0 * done / size);
+}
+
+bool IsPackageKind(std::uint32_t kind) {
+  return kind == kFileEventMessagePackage || kind == kFileEventChatRoomPackage || kind == kFileEventRoomPackage ||
+         kind == kFileEventDepartmentFile;
+}
+
+// A result as the server numbers it; one this library doesn't know counts as no link.
+KivNetResult ResultOf(std::uint32_t number) {
+  return number <= static_cast<std::uint32_t>(KivNetResult::NotAuthorized) ? static_cast<KivNetResult>(number)
+                                                                            : KivNetResult::NotConnected;
+}
+
+void LogLink(const std::string& address, const std::string& what) {
+  win::Log(win::LogLevel::Warning, "messaging link of " + address + ": " + what);
+}
+
+}  // namespace
+
+void UseMessagingServer(std::optional<ServerSetting> setting) {
+  Settings& settings = TheSettings();
+  std::lock_guard guard(settings.lock);
+  settings.server = std::move(setting);
+}
+
+std::optional<ServerSetting> MessagingServer() {
+  Settings& settings = TheSettings();
+  std::lock_guard guard(settings.lock);
+  return settings.server;
+}
+
+void SetAccountPassword(std::string_view account, std::string_view password) {
+  Settings& settings = TheSettings();
+  std::lock_guard guard(settings.lock);
+  if (password.empty()) {
+    settings.passwords.erase(std::string(account));
+  } else {
+    settings.passwords[std::string(account)] = password;
+  }
+}
+
+void HoldServerTransfers(bool held) {
+  {
+    Settings& settings = TheSettings();
+    std::lock_guard guard(settings.lock);
+    settings.transfersHeld = held;
+  }
+  if (!held) TcpLink::ResumeHeldTransfers();
+}
+
+// ---- Opening and closing ---------------------------------------------------------------------------------
+
+TcpLink::TcpLink(CKivNet_Send* session, std::string address, HWND window, std::string account, SOCKET socket)
+    : m_session(session), m_address(std::move(address)), m_window(window), m_account(std::move(account)),
+      m_framed(socket) {}
+
+TcpLink::~TcpLink() {
+  Settings& settings = TheSettings();
+  std::lock_guard guard(settings.lock);
+  settings.links.erase(this);
+}
+
+KivNetResult TcpLink::Open(const ServerSetting& server, CKivNet_Send* session, const std::string& address,
+                           const Sender& sender, HWND window, std::shared_ptr<NetLink>& link) {
+  SockStartup();
+  const SOCKET socket = SockCreate(AF_INET, SOCK_STREAM, 0);
+  if (socket == INVALID_SOCKET) return KivNetResult::NoNetwork;
+  if (SockConnectHost(socket, server.strHost, server.nPort, kAnswerTimeoutMs) != 0) {
+    SockClose(socket, true);
+    LogLink(address, "the messaging server at " + server.strHost + ":" + std::to_string(server.nPort) +
+                         " can't be reached");
+    return KivNetResult::NoNetwork;
+  }
+  std::shared_ptr<TcpLink> tcp(new TcpLink(session, address, window, sender.strAccount, socket));
+  tcp->m_framed.Start([raw = tcp.get()](Frame& frame) { raw->OnFrame(frame); },
+                      [raw = tcp.get()](const std::string& why) { raw->OnEnded(why); });
+  tcp->m_delivery = std::thread([self = tcp] { self->RunDeliveries(); });
+  const KivNetResult result = tcp->LogIn();
+  if (result != KivNetResult::Ok) {
+    tcp->Disconnect();
+    return result;
+  }
+  {
+    Settings& settings = TheSettings();
+    std::lock_guard guard(settings.lock);
+    settings.links.insert(tcp.get());
+  }
+  {
+    std::lock_guard guard(tcp->m_lock);
+    tcp->m_up = true;
+  }
+  link = std::move(tcp);
+  CZylNetFrameProcessor::ReportP2PLink(address.c_str(), true);
+  return KivNetResult::Ok;
+}
+
+KivNetResult TcpLink::LogIn() {
+  Write(FrameWriter(FrameKind::Hello).Text(m_account).Text(m_address));
+  std::unique_lock guard(m_lock);
+  const bool answered = m_changed.wait_for(guard, std::chrono::milliseconds(kAnswerTimeoutMs),
+                                           [this] { return m_login.has_value() || m_ended; });
+  if (!answered || !m_login) return KivNetResult::NoNetwork;
+  if (*m_login != KivNetResult::Ok) LogLink(m_address, "the messaging server refused the login");
+  return *m_login;
+}
+
+// What is queued here goes back to its senders at once; the delivery in progress ends first, and is taken,
+// before the link closes.
+void TcpLink::Disconnect() {
+  std::deque<Frame> untaken;
+  {
+    std::lock_guard guard(m_lock);
+    if (m_stopping) return;
+    m_stopping = true;
+    untaken.swap(m_deliveries);
+  }
+  m_changed.notify_all();
+  for (const Frame& frame : untaken) {
+    if (frame.kind != FrameKind::PeerGone) Write(FrameWriter(FrameKind::Untaken).Number(frame.numbers[0]));
+  }
+  if (m_delivery.get_id() == std::this_thread::get_id()) {
+    {
+      std::lock_guard guard(m_lock);
+      m_closeWhenDelivered = true;
+    }
+    m_delivery.detach();  // closes the link once the slot that called returns; it holds the link until then
+    return;
+  }
+  if (m_delivery.joinable()) m_delivery.join();
+  CloseLink();
+}
+
+void TcpLink::CloseLink() {
+  m_framed.Close();
+  ReportDown();
+}
+
+void TcpLink::ResumeHeldTransfers() {
+  Settings& settings = TheSettings();
+  std::lock_guard registry(settings.lock);
+  for (TcpLink* link : settings.links) {
+    std::lock_guard guard(link->m_lock);
+    for (auto& [send, outgoing] : link->m_outgoing) {
+      if (!outgoing.bWaiting) continue;
+      outgoing.bWaiting = false;
+      link->SendNextChunk(send, outgoing);
+    }
+  }
+}
+
+// ---- Sending ---------------------------------------------------------------------------------------------
+
+void TcpLink::Write(const FrameWriter& frame) { m_framed.Write(frame); }
+
+template <class Register>
+KivNetResult TcpLink::SendAndAwait(const FrameWriter& frame, Register record) {
+  std::unique_lock guard(m_lock);
+  if (m_ended || m_stopping) return KivNetResult::NotConnected;
+  const std::uint32_t send = m_framed.Write(frame);
+  if (send == 0) return KivNetResult::NotConnected;
+  m_answers[send] = std::nullopt;
+  record(send);
+  m_changed.wait_for(guard, std::chrono::milliseconds(kAnswerTimeoutMs),
+                     [&] { return m_answers[send].has_value() || m_ended || m_stopping; });
+  const std::optional<KivNetResult> answer = m_answers[send];
+  m_answers.erase(send);
+  if (answer) return *answer;
+  m_pending.erase(send);
+  m_outgoing.erase(send);
+  return KivNetResult::NotConnected;
+}
+
+KivNetResult TcpLink::SendHeadCmd(const Sender&, const std::string& to, std::vector<BYTE> packet) {
+  // The server writes the sender fields from the account this session proved.
+  const FrameWriter frame = FrameWriter(FrameKind::HeadCmd).Text(to).Text(TextOf(packet));
+  return SendAndAwait(frame, [&](std::uint32_t send) { m_pending[send] = Pending{to, std::move(packet), {}, {}}; });
+}
+
+KivNetResult TcpLink::SendPackage(const std::string& to, std::unique_ptr<FILE_EVENT> package) {
+  const FrameWriter frame = FrameWriter(FrameKind::Package)
+                                .Text(to)
+                                .Number(kFileEventMessagePackage)
+                                .Text(package->strFilePath.GetString())
+                                .Text(TextOf(*package));
+  return SendAndAwait(frame, [&](std::uint32_t send) { m_pending[send] = Pending{to, {}, std::move(package), {}}; });
+}
+
+KivNetResult TcpLink::SendFile(const std::string& to, std::string path, SourceFile file) {
+  const FrameWriter frame = FrameWriter(FrameKind::FileOffer)
+                                .Text(to)
+                                .Text(path)
+                                .Number(static_cast<std::uint32_t>(file.Size()))
+                                .Number(static_cast<std::uint32_t>(file.Date()))
+                                .Number(static_cast<std::uint32_t>(file.Time()));
+  return SendAndAwait(frame, [&](std::uint32_t send) {
+    m_pending[send] = Pending{to, {}, {}, path};
+    m_outgoing.try_emplace(send, Outgoing{to, path, std::move(file)});
+  });
+}
+
+std::vector<StoppedTransfer> TcpLink::StopTransfers(bool bSender, std::string_view file) {
+  std::vector<StoppedTransfer> stopped;
+  {
+    std::lock_guard guard(m_lock);
+    if (bSender) {
+      for (auto place = m_outgoing.begin(); place != m_outgoing.end();) {
+        if (!NamesFile(place->second.strPath, file)) {
+          ++place;
+          continue;
+        }
+        Write(FrameWriter(FrameKind::FileStop).Number(place->first).Number(kStopCancelled));
+        stopped.push_back({place->second.strTo, place->second.strPath});
+        m_pending.erase(place->first);
+        place = m_outgoing.erase(place);
+      }
+    } else {
+      for (auto& [delivery, incoming] : m_incoming) {
+        const bool named = NamesFile(incoming.strPath, file) ||
+                           (!incoming.strLocalPath.empty() && NamesFile(incoming.strLocalPath, file));
+        if (incoming.bStopped || incoming.endedBySender || !named) continue;
+        incoming.bStopped = true;
+        Write(FrameWriter(FrameKind::ReceiveStop).Number(delivery));
+        stopped.push_back({incoming.strFrom, incoming.strPath});
+      }
+    }
+  }
+  m_changed.notify_all();
+  return stopped;
+}
+
+bool TcpLink::IsConnected(const std::string& address) {
+  return SendAndAwait(FrameWriter(FrameKind::AskOnline).Text(address), [](std::uint32_t) {}) == KivNetResult::Ok;
+}
+
+bool TcpLink::HasUndelivered() {
+  std::lock_guard guard(m_lock);
+  return !m_pending.empty();
+}
+
+// ---- What the server sends (reader thread) ---------------------------------------------------------------
+
+void TcpLink::OnFrame(Frame& frame) {
+  const std::vector<std::uint32_t>& n = frame.numbers;
+  const std::vector<std::string>& t = frame.texts;
+  switch (frame.kind) {
+    case FrameKind::Challenge: {
+      if (n[0] > kMaxProofIterations) {
+        Break("the messaging server asks a proof too dear to give");
+        return;
+      }
+      const std::string form = StoredPasswordForm(PasswordOf(m_account), t[1], n[0]);
+      Write(FrameWriter(FrameKind::Proof).Text(ProofOfUser(form, t[0], m_account, m_address)));
+      return;
+    }
+    case FrameKind::Welcome: {
+      std::lock_guard guard(m_lock);
+      m_login = ResultOf(n[0]);
+      break;
+    }
+    case FrameKind::Answer:
+      OnAnswer(n[0], ResultOf(n[1]));
+      break;
+    case FrameKind::OnlineAnswer:
+      OnAnswer(n[0], n[1] != 0 ? KivNetResult::Ok : KivNetResult::UnknownAddress);
+      break;
+    case FrameKind::Deliver:
+    case FrameKind::DeliverPackage:
+    case FrameKind::DeliverFile:
+    case FrameKind::PeerGone: {  // told after what came before it, a transfer's end included
+      std::lock_guard guard(m_lock);
+      if (frame.kind == FrameKind::DeliverFile) m_incoming[n[0]] = Incoming{t[0], t[1], {}, {}, {}, false};
+      m_deliveries.push_back(std::move(frame));
+      break;
+    }
+    case FrameKind::FileData: {
+      std::lock_guard guard(m_lock);
+      const auto incoming = m_incoming.find(n[0]);
+      if (incoming != m_incoming.end()) incoming->second.chunks.push_back(t[0]);
+      break;
+    }
+    case FrameKind::FileEnded: {
+      std::lock_guard guard(m_lock);
+      const auto incoming = m_incoming.find(n[0]);
+      if (incoming != m_incoming.end()) incoming->second.endedBySender = n[1];
+      break;
+    }
+    case FrameKind::Delivered:
+    case FrameKind::ReceiverStopped: {
+      std::lock_guard guard(m_lock);
+      m_pending.erase(n[0]);
+      m_outgoing.erase(n[0]);
+      break;
+    }
+    case FrameKind::Refused:
+      OnRefused(n[0]);
+      break;
+    case FrameKind::FileGo:
+      OnFileGo(n[0]);
+      break;
+    case FrameKind::FileProgress:
+      OnFileProgress(n[0], n[1]);
+      break;
+    case FrameKind::Notice:
+      PostNotice(t[0]);
+      return;
+    default:  // a session's frame: no server writes one
+      Break("the messaging server sent a frame only sessions send");
+      return;
+  }
+  m_changed.notify_all();
+}
+
+void TcpLink::OnAnswer(std::uint32_t send, KivNetResult result) {
+  std::lock_guard guard(m_lock);
+  const auto awaited = m_answers.find(send);
+  if (awaited == m_answers.end()) return;
+  awaited->second = result;
+  if (result != KivNetResult::Ok) {
+    m_pending.erase(send);
+    m_outgoing.erase(send);
+  }
+}
+
+// What the receiver never took goes back: a line or a package as refused, a file as the receiver gone.
+void TcpLink::OnRefused(std::uint32_t send) {
+  Pending refused;
+  {
+    std::lock_guard guard(m_lock);
+    const auto pending = m_pending.find(send);
+    if (pending == m_pending.end()) return;
+    refused = std::move(pending->second);
+    m_pending.erase(pending);
+    m_outgoing.erase(send);
+  }
+  if (!refused.strFilePath.empty()) {
+    PostFileEvent(m_window, kFileEventReceiverGone, NewFileEvent(refused.strTo, refused.strFilePath));
+    return;
+  }
+  std::unique_ptr<FILE_EVENT> event;
+  if (refused.package) {
+    event = std::move(refused.package);
+    event->strPeerAddress = refused.strTo.c_str();
+    event->nNumber1 = kFileEventMessagePackage;
+  } else {
+    event = NewFileEvent(refused.strTo, "");
+    event->pData = NewBytes(TextOf(refused.packet));
+    event->nLength = static_cast<int>(refused.packet.size());
+  }
+  PostFileEvent(m_window, kFileEventRefused, std::move(event));
+}
+
+void TcpLink::OnFileGo(std::uint32_t send) {
+  std::lock_guard guard(m_lock);
+  const auto place = m_outgoing.find(send);
+  if (place != m_outgoing.end()) SendNextChunk(send, place->second);
+}
+
+// The receiver took `taken` bytes of the file: the sender's progress, and the next chunk unless held.
+void TcpLink::OnFileProgress(std::uint32_t send, std::uint32_t taken) {
+  const bool held = TransfersHeld();  // before the link's lock: the hold's registry is taken before it
+  std::lock_guard guard(m_lock);
+  const auto place = m_outgoing.find(send);
+  if (place == m_outgoing.end()) return;
+  Outgoing& outgoing = place->second;
+  const int size = outgoing.source.Size();
+  if (static_cast<int>(taken) != outgoing.nSent) return;  // not the chunk just sent: the receiver misreports
+  std::unique_ptr<FILE_EVENT> progress = NewFileEvent(outgoing.strTo, outgoing.strPath);
+  progress->nLength = size;
+  progress->fProgress = Percent(taken, static_cast<std::uint32_t>(size));
+  PostFileEvent(m_window, kFileEventSendProgress, std::move(progress));
+  if (outgoing.nSent == size) return;  // all sent; Delivered ends it
+  if (held) {
+    outgoing.bWaiting = true;
+    return;
+  }
+  SendNextChunk(send, outgoing);
+}
+
+void TcpLink::SendNextChunk(std::uint32_t send, Outgoing& outgoing) {
+  const int size = outgoing.source.Size();
+  const int chunk = std::min(size - outgoing.nSent, static_cast<int>(kTransferChunkSize));
+  std::string bytes(static_cast<std::size_t>(chunk), '\0');
+  if (!outgoing.source.ReadNext(reinterpret_cast<BYTE*>(bytes.data()), bytes.size())) {
+    Write(FrameWriter(FrameKind::FileStop).Number(send).Number(kStopFailed));
+    m_pending.erase(send);
+    m_outgoing.erase(send);
+    return;
+  }
+  outgoing.nSent += chunk;
+  Write(FrameWriter(FrameKind::FileChunk).Number(send).Text(bytes));
+}
+
+void TcpLink::Break(const std::string& why) {
+  m_framed.Close();
+  OnEnded(why);
+}
+
+void TcpLink::PostPeerGone(const std::string& address) const {
+  if (m_window == nullptr) return;
+  char* gone = new char[address.size() + 1];
+  std::memcpy(gone, address.c_str(), address.size() + 1);
+  if (!::PostMessageA(m_window, CKivNetwork::kMsgFileEvent, reinterpret_cast<WPARAM>(gone), kFileEventPeerGone)) {
+    delete[] gone;
+  }
+}
+
+void TcpLink::PostNotice(const std::string& userId) const {
+  if (m_window == nullptr || userId.empty()) return;
+  char* copy = new char[userId.size() + 1];
+  std::memcpy(copy, userId.c_str(), userId.size() + 1);
+  if (!::PostMessageA(m_window, CKivNetwork::kMsgOfflineMessageNotice, reinterpret_cast<WPARAM>(copy), 0)) {
+    delete[] copy;
+  }
+}
+
+// The server went away or broke the link: what this session sent and nobody took goes back to it, and the
+// link is reported down.  What was delivered here and not yet taken the server gives back to its senders.
+void TcpLink::OnEnded(const std::string& why) {
+  std::vector<std::uint32_t> untaken;
+  {
+    std::lock_guard guard(m_lock);
+    if (m_ended) return;
+    m_ended = true;
+    m_deliveries.clear();
+    for (const auto& [send, pending] : m_pending) untaken.push_back(send);
+  }
+  m_changed.notify_all();
+  LogLink(m_address, "the link to the messaging server ended: " + why);
+  for (std::uint32_t send : untaken) OnRefused(send);
+  ReportDown();
+}
+
+void TcpLink::ReportDown() {
+  {
+    std::lock_guard guard(m_lock);
+    if (!m_up) return;
+    m_up = false;
+  }
+  CZylNetFrameProcessor::ReportP2PLink(m_address.c_str(), false);
+}
+
+// ---- Deliveries (delivery thread) ------------------------------------------------------------------------
+
+void TcpLink::RunDeliveries() {
+  for (;;) {
+    Frame frame;
+    {
+      std::unique_lock guard(m_lock);
+      m_changed.wait(guard, [this] { return m_stopping || m_ended || !m_deliveries.empty(); });
+      if (m_stopping || m_ended) break;
+      frame = std::move(m_deliveries.front());
+      m_deliveries.pop_front();
+    }
+    Deliver(frame);
+  }
+  // A slot disconnected its own session: the link closes now that the slot's delivery is taken.
+  bool close = false;
+  {
+    std::lock_guard guard(m_lock);
+    close = m_closeWhenDelivered;
+  }
+  if (close) CloseLink();
+}
+
+void TcpLink::Deliver(const Frame& frame) {
+  if (frame.kind == FrameKind::PeerGone) {
+    PostPeerGone(frame.texts[0]);
+    return;
+  }
+  const std::uint32_t delivery = frame.numbers[0];
+  const std::string& from = frame.texts[0];
+  if (frame.kind == FrameKind::DeliverFile) {
+    if (!ReceiveFile(frame)) {
+      Write(FrameWriter(FrameKind::Untaken).Number(delivery));
+      return;
+    }
+  } else if (frame.kind == FrameKind::DeliverPackage) {
+    const std::uint32_t kind = frame.numbers[1];
+    const std::string& bytes = frame.texts[2];
+    if (IsPackageKind(kind) && bytes.size() < INT_MAX) {
+      std::unique_ptr<FILE_EVENT> package = NewFileEvent(from, frame.texts[1]);
+      package->pData = NewBytes(bytes);
+      package->nLength = static_cast<int>(bytes.size());
+      PostFileEvent(m_window, static_cast<int>(kind), std::move(package));
+    }
+  } else {
+    std::vector<BYTE> packet(frame.texts[1].begin(), frame.texts[1].end());
+    m_session->OnHeadCmd(0, from.c_str(), packet.data(), static_cast<UINT>(packet.size()));
+  }
+  Write(FrameWriter(FrameKind::Taken).Number(delivery));
+}
+
+bool TcpLink::ReceiveFile(const Frame& offer) {
+  const std::uint32_t delivery = offer.numbers[0];
+  const std::string& from = offer.texts[0];
+  const std::string& path = offer.texts[1];
+  const std::uint32_t size = offer.numbers[1];
+  std::optional<CKivNet_Send::ReceiveTarget> target;
+  if (size < INT_MAX && win::IsPlainFileName(BareNameOf(path))) target = m_session->TakeReceiveTarget(from, path);
+  bool consent = false;
+  if (target) {
+    {
+      std::lock_guard guard(m_lock);
+      const auto incoming = m_incoming.find(delivery);
+      consent = incoming != m_incoming.end() && !incoming->second.endedBySender && !incoming->second.bStopped;
+      if (consent) incoming->second.strLocalPath = target->strPath;
+    }
+    consent = consent && m_session->OnReceiveFile(from.c_str(), path.c_str(), target->strPath.c_str()) != 0;
+  }
+  Write(FrameWriter(FrameKind::FileAnswer).Number(delivery).Number(consent ? 1 : 0));
+  const bool received = consent && TakeBytes(delivery, size, offer);
+  if (target && !received && target->bClaimed) ReleaseReceivePath(target->strPath);
+  std::lock_guard guard(m_lock);
+  m_incoming.erase(delivery);
+  return !consent || received || !m_stopping;
+}
+
+bool TcpLink::TakeBytes(std::uint32_t delivery, std::uint32_t size, const Frame& offer) {
+  const std::string& from = offer.texts[0];
+  const std::string& path = offer.texts[1];
+  auto NewEvent = [&](float progress) {
+    std::unique_ptr<FILE_EVENT> event = NewFileEvent(from, path);
+    event->nLength = static_cast<int>(size);
+    event->fProgress = progress;
+    return event;
+  };
+  auto bytes = std::make_unique_for_overwrite<BYTE[]>(size);
+  for (std::uint32_t done = 0;;) {
+    std::string chunk;
+    {
+      std::unique_lock guard(m_lock);
+      Incoming& incoming = m_incoming[delivery];
+      m_changed.wait(guard, [&] {
+        return m_stopping || m_ended || incoming.bStopped || incoming.endedBySender || !incoming.chunks.empty();
+      });
+      if (m_stopping || m_ended || incoming.bStopped) return false;
+      if (incoming.chunks.empty()) {
+        // The sender stopped on purpose (its head command tells), or went, or could not read on.
+        if (incoming.endedBySender != kStopCancelled) PostFileEvent(m_window, kFileEventSenderAborted, NewEvent(0));
+        return false;
+      }
+      if (incoming.chunks.front().size() > size - done) {  // more than it offered
+        PostFileEvent(m_window, kFileEventSenderAborted, NewEvent(0));
+        Write(FrameWriter(FrameKind::ReceiveStop).Number(delivery));
+        return false;
+      }
+      chunk = std::move(incoming.chunks.front());
+      incoming.chunks.pop_front();
+    }
+    std::memcpy(bytes.get() + done, chunk.data(), chunk.size());
+    done += static_cast<std::uint32_t>(chunk.size());
+    PostFileEvent(m_window, kFileEventReceiveProgress, NewEvent(Percent(done, size)));
+    if (done == size) {
+      std::unique_ptr<FILE_EVENT> whole = NewEvent(100.0f);
+      whole->pData = bytes.release();
+      whole->nNumber1 = static_cast<int>(offer.numbers[2]);
+      whole->nNumber2 = static_cast<int>(offer.numbers[3]);
+      PostFileEvent(m_window, kFileEventReceiveComplete, std::move(whole));
+    }
+    Write(FrameWriter(FrameKind::ChunkTaken).Number(delivery).Number(done));
+    if (done == size) return true;
+  }
+}
+
+}  // namespace kivnet

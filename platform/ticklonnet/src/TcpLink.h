@@ -1,0 +1,134 @@
+// A session's link to a messaging server over TCP (see ticklonnet/KivNetServer.h for what it keeps of the
+// library's rules).  Private to the library.
+//
+// Threads: the framed link's reader thread takes the server's frames (answers, deliveries, file chunks,
+// notices) and never calls a slot; the link's delivery thread takes the deliveries in order and calls the
+// session's slots; the threads that send wait for the server's answer to their frame.  All state is guarded by
+// m_lock.  The delivery thread keeps the link alive until it ends, so a slot may disconnect its own session.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FileTransfer.h"
+#include "NetLink.h"
+#include "ticklonnet/FramedLink.h"
+#include "ticklonnet/KivNetServer.h"
+
+class CKivNet_Send;
+
+namespace kivnet {
+
+class TcpLink final : public NetLink, public std::enable_shared_from_this<TcpLink> {
+ public:
+  // How long a connect, the proof of the user or the answer to a send may take.
+  static constexpr DWORD kAnswerTimeoutMs = 10000;
+
+  // Connects the session under the address to the server and proves its user with the password set for its
+  // account: Ok with the link, NoNetwork when the server can't be reached or the link ends first,
+  // NotAuthorized or AddressInUse as the server answers.
+  static KivNetResult Open(const ServerSetting& server, CKivNet_Send* session, const std::string& address,
+                           const Sender& sender, HWND window, std::shared_ptr<NetLink>& link);
+  // Lets the transfers that wait for a hold to end go on (HoldServerTransfers).
+  static void ResumeHeldTransfers();
+
+  ~TcpLink() override;
+
+  KivNetResult SendHeadCmd(const Sender& sender, const std::string& to, std::vector<BYTE> packet) override;
+  KivNetResult SendPackage(const std::string& to, std::unique_ptr<FILE_EVENT> package) override;
+  KivNetResult SendFile(const std::string& to, std::string path, SourceFile file) override;
+  std::vector<StoppedTransfer> StopTransfers(bool bSender, std::string_view file) override;
+  bool IsConnected(const std::string& address) override;
+  bool HasUndelivered() override;
+  void Disconnect() override;
+
+ private:
+  // Something this session sent that its receiver has not taken yet.
+  struct Pending {
+    std::string strTo;
+    std::vector<BYTE> packet;                // a head command
+    std::unique_ptr<FILE_EVENT> package;     // a package
+    std::string strFilePath;                 // a file: the sender's path
+  };
+  // A file this session sends, by the sequence number of its offer.
+  struct Outgoing {
+    std::string strTo;
+    std::string strPath;
+    SourceFile source;
+    int nSent = 0;         // bytes sent
+    bool bWaiting = false; // held after a chunk the receiver took
+  };
+  // A file this session receives, by delivery.
+  struct Incoming {
+    std::string strFrom;
+    std::string strPath;
+    std::string strLocalPath;  // once named
+    std::deque<std::string> chunks;
+    std::optional<std::uint32_t> endedBySender;  // the reason the sender gave
+    bool bStopped = false;     // this side stopped it
+  };
+
+  TcpLink(CKivNet_Send* session, std::string address, HWND window, std::string account, SOCKET socket);
+
+  KivNetResult LogIn();
+  // Writes a frame and waits for the server's answer to it; Ok or why not.  register runs under the lock with
+  // the frame's sequence number, before any answer can come.
+  template <class Register>
+  KivNetResult SendAndAwait(const FrameWriter& frame, Register record);
+  void Write(const FrameWriter& frame);
+
+  // Reader thread.
+  void OnFrame(Frame& frame);
+  void OnEnded(const std::string& why);
+  void OnAnswer(std::uint32_t send, KivNetResult result);
+  void OnRefused(std::uint32_t send);
+  void OnFileGo(std::uint32_t send);
+  void OnFileProgress(std::uint32_t send, std::uint32_t taken);
+  // Ends the link for a fault of the server's: as if the server had gone.
+  void Break(const std::string& why);
+  // Reports the link down to the monitor window, once, when it was up.
+  void ReportDown();
+  // Closes the link to the server once the frames written before have gone out, and reports it down.
+  void CloseLink();
+  void SendNextChunk(std::uint32_t send, Outgoing& outgoing);  // under the lock
+  void PostPeerGone(const std::string& address) const;
+  void PostNotice(const std::string& userId) const;
+
+  // Delivery thread.
+  void RunDeliveries();
+  void Deliver(const Frame& frame);
+  // False when the file was cut off by this session leaving: the sender hears the receiver went.
+  bool ReceiveFile(const Frame& offer);
+  // The bytes of the file into one buffer, with the events; false when it did not arrive whole.
+  bool TakeBytes(std::uint32_t delivery, std::uint32_t size, const Frame& offer);
+
+  CKivNet_Send* const m_session;
+  const std::string m_address;
+  const HWND m_window;
+  const std::string m_account;
+  FramedLink m_framed;
+
+  std::mutex m_lock;
+  std::condition_variable m_changed;  // an answer, a delivery, a chunk, the end
+  std::optional<KivNetResult> m_login;
+  std::map<std::uint32_t, std::optional<KivNetResult>> m_answers;  // sends awaiting the server's answer
+  std::map<std::uint32_t, Pending> m_pending;
+  std::map<std::uint32_t, Outgoing> m_outgoing;
+  std::map<std::uint32_t, Incoming> m_incoming;
+  std::deque<Frame> m_deliveries;
+  bool m_up = false;        // logged in and reported up
+  bool m_ended = false;     // the link to the server ended unasked
+  bool m_stopping = false;  // the session disconnects
+  bool m_closeWhenDelivered = false;  // it did so from a slot: the delivery thread closes the link
+  std::thread m_delivery;
+};
+
+}  // namespace kivnet
