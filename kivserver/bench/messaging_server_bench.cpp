@@ -13,8 +13,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
-#include <map>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -25,6 +25,7 @@
 #include "ticklonnet/KivNetServer.h"
 #include "ticklonnet/KivNet_Send.h"
 #include "ticklonnet/NetFrame.h"
+#include "zyltest/RatioReporter.h"
 
 namespace {
 
@@ -175,40 +176,18 @@ BENCHMARK(BM_ServerLine)->Unit(benchmark::kMicrosecond)->MinWarmUpTime(0.2)->Use
 BENCHMARK(BM_ServerRoundTrip)->Unit(benchmark::kMicrosecond)->MinWarmUpTime(0.2)->UseRealTime();
 BENCHMARK(BM_BareEcho)->Unit(benchmark::kMicrosecond)->MinWarmUpTime(0.2)->UseRealTime();
 
-// The console output, and the real time per iteration of each benchmark kept for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      const bool counted = run.run_type == Run::RT_Iteration || run.aggregate_name == "median";
-      if (counted && !run.error_occurred) realTimes_[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
+// Each measure through the server beside the bare echo of the same bytes.
+void PrintRatios(const zyltest::RatioReporter& reporter) {
+  const std::optional<double> echo = reporter.RealTime(kEchoBenchmark);
+  if (!echo || *echo <= 0) return;
+  for (const char* name : {kLineBenchmark, kRoundTripBenchmark}) {
+    const std::optional<double> measured = reporter.RealTime(name);
+    if (!measured) continue;
+    std::printf("%s: %.1f us (%.0f lines/s); bare echo %.1f us; ratio %.2f\n", name, *measured, 1e6 / *measured,
+                *echo, *measured / *echo);
   }
-
-  void PrintRatios() const {
-    const auto echo = realTimes_.find(kEchoBenchmark);
-    if (echo == realTimes_.end() || echo->second <= 0) return;
-    for (const char* name : {kLineBenchmark, kRoundTripBenchmark}) {
-      const auto measured = realTimes_.find(name);
-      if (measured == realTimes_.end()) continue;
-      std::printf("%s: %.1f us (%.0f lines/s); bare echo %.1f us; ratio %.2f\n", name, measured->second,
-                  1e6 / measured->second, echo->second, measured->second / echo->second);
-    }
-  }
-
- private:
-  std::map<std::string, double> realTimes_;
-};
+}
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return zyltest::RunBenchmarksWithRatios(argc, argv, PrintRatios); }

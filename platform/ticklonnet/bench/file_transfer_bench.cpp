@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ticklonnet/KivNetRecords.h"
@@ -20,6 +20,7 @@
 #include "win/path.h"
 #include "win/window.h"
 #include "zylfc/ZylDataChannelCtrl.h"
+#include "zyltest/RatioReporter.h"
 #include "zyltest/TempFolder.h"
 
 namespace {
@@ -164,42 +165,18 @@ BENCHMARK(BM_SendThroughNetworkAndWrite)->Unit(benchmark::kMillisecond)->MinWarm
 BENCHMARK(BM_CopyFile)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.2)->UseRealTime();
 BENCHMARK(BM_KernelCopyFile)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.2)->UseRealTime();
 
-// The console output, and the real time of each benchmark kept for the ratios: its run's, or with repetitions
-// their median.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      const bool counted = run.run_type == Run::RT_Iteration || run.aggregate_name == "median";
-      if (counted && !run.error_occurred) realTimes_[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
+// "sent / copied" for each copy that ran beside the transfer.
+void PrintRatios(const zyltest::RatioReporter& reporter) {
+  const std::optional<double> network = reporter.RealTime(kNetworkBenchmark);
+  if (!network) return;
+  std::printf("10 MB through the network and written: %.2f ms\n", *network);
+  for (const char* copyName : {kCopyBenchmark, kKernelCopyBenchmark}) {
+    const std::optional<double> copy = reporter.RealTime(copyName);
+    if (!copy || *copy <= 0) continue;
+    std::printf("%s: %.2f ms; network / copy = %.2f\n", copyName, *copy, *network / *copy);
   }
-
-  // "sent / copied" for each copy that ran beside the transfer.
-  void PrintRatios() const {
-    const auto network = realTimes_.find(kNetworkBenchmark);
-    if (network == realTimes_.end()) return;
-    std::printf("10 MB through the network and written: %.2f ms\n", network->second);
-    for (const char* copyName : {kCopyBenchmark, kKernelCopyBenchmark}) {
-      const auto copy = realTimes_.find(copyName);
-      if (copy == realTimes_.end() || copy->second <= 0) continue;
-      std::printf("%s: %.2f ms; network / copy = %.2f\n", copyName, copy->second, network->second / copy->second);
-    }
-  }
-
- private:
-  std::map<std::string, double> realTimes_;
-};
+}
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return zyltest::RunBenchmarksWithRatios(argc, argv, PrintRatios); }
