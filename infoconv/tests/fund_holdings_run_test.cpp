@@ -17,6 +17,7 @@
 #include "data/FundHoldings.h"
 #include "data/FundRecords.h"
 #include "host/QorClientResource.h"
+#include "host/QorServerLink.h"
 #include "host/ZylHost.h"
 #include "hosted_module.h"
 #include "sifterra_test_support.h"
@@ -24,11 +25,12 @@
 #include "win/clock.h"
 #include "win/log.h"
 #include "win/textfield.h"
-#include "worker/ZylTrans_Thread.h"
 #include "zylfc/ClntRequest.h"
 #include "zylfc/QorNode.h"
 #include "zylfc/ZylDataChannelCtrl.h"
 #include "zylfc/ZylQorClient.h"
+#include "zyltest/QorServerPeer.h"
+#include "zyltest/TempFolder.h"
 #include "zyltest/WaitUntil.h"
 
 namespace {
@@ -146,6 +148,17 @@ class FundHoldingsRunTest : public SifterraFilesTest {
   }
   // Holdings of report id have detail ids 10 * id + n.
   void SetHoldings(int report, std::vector<Holding> holdings) { holdings_[report] = std::move(holdings); }
+
+  // Starts downloading with the holdings item alone ticked, and due.
+  void StartHoldingsOnTheWorker() {
+    resource_->m_bStopped = 1;
+    for (int row = 0; row < view_->ItemList().GetItemCount(); ++row) {
+      sifterra::SifterraItem* item = view_->ItemList().Item(row);
+      item->lastDate = 20000101;
+      view_->ItemList().SetCheck(view_->ItemList().GetRecordLine(row), item->type == 103);
+    }
+    view_->SendMessage(WM_COMMAND, CZylSifterra_View::kCmdStart);
+  }
 
   void Convert(int mode) {
     resource_->m_Settings.m_nFundMode = mode;
@@ -341,21 +354,32 @@ TEST_F(FundHoldingsRunTest, LinkDownDuringADetailQuery) {
 // view is gone only after the worker's thread has ended.
 TEST_F(FundHoldingsRunTest, TheViewsEndStopsARunAgainstADeadLink) {
   client_->linkDownAnswers = 1 << 30;
-  resource_->m_bStopped = 1;
-  for (int row = 0; row < view_->ItemList().GetItemCount(); ++row) {
-    sifterra::SifterraItem* item = view_->ItemList().Item(row);
-    item->lastDate = 20000101;
-    view_->ItemList().SetCheck(view_->ItemList().GetRecordLine(row), item->type == 103);
-  }
-  view_->SendMessage(WM_COMMAND, CZylSifterra_View::kCmdStart);
-  ASSERT_TRUE(zyltest::PumpUntil([&] {
-    if (linkDownAsked_.load() >= 2) return true;
-    clock_->Advance(CZylTrans_Thread::kWakeMs);
-    return false;
-  }));
+  StartHoldingsOnTheWorker();
+  ASSERT_TRUE(RunWorkerUntil(*clock_, [&] { return linkDownAsked_.load() >= 2; }));
   const int asked = linkDownAsked_.load();
   host_.Shutdown();
   EXPECT_LE(linkDownAsked_.load(), asked + 1) << "the run went on asking the dead link";
+}
+
+// The real converter on the worker, waiting for the answer of a server that holds it: the view's end gives the
+// query up, so it does not wait for the server, and the run writes nothing.
+TEST_F(FundHoldingsRunTest, TheViewsEndGivesUpAQueryItsServerHolds) {
+  const zyltest::TempFolder folder("sifterra-hold", "/tmp");
+  const fs::path socketPath = folder.Path() / "qorserver.sock";
+  const zyltest::QorServerPeer server(socketPath, [](const qorframes::RequestFrame&) { return std::nullopt; });
+  ASSERT_TRUE(server.IsListening());
+  client_->SetRouteHandler(kRoute, zylhost::LinkToQorServer(socketPath, "zhang", zyltest::kQorPeerPassword));
+  StartHoldingsOnTheWorker();
+  const auto heardFirstQuery = [&] {
+    const std::vector<std::string> heard = server.Heard();
+    return heard.size() >= 2 && heard[1].starts_with("1 FundReport!QueryList ");
+  };
+  ASSERT_TRUE(RunWorkerUntil(*clock_, heardFirstQuery)) << "the run never asked the server";
+  host_.Shutdown();
+  EXPECT_FALSE(server.HasHeard("1 held past the limit")) << "the view's end waited for the server's answer";
+  EXPECT_TRUE(zyltest::WaitUntil([&] { return server.HasHeard("1 given up by the client"); }));
+  EXPECT_FALSE(Exists(kReportList));
+  EXPECT_FALSE(Exists(kHistory));
 }
 
 using Elements = std::vector<std::pair<const char*, std::string>>;

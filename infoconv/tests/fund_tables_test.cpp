@@ -25,13 +25,11 @@
 #include "views/ZylSifterra_View.h"
 #include "win/path.h"
 #include "win/textfield.h"
-#include "worker/ZylTrans_Thread.h"
 #include "zylfc/ClntRequest.h"
 #include "zylfc/QorNode.h"
 #include "zylfc/SystemInformation.h"
 #include "zylfc/ZylDataChannelCtrl.h"
 #include "zyltest/ClientHomeRoot.h"
-#include "zyltest/WaitUntil.h"
 
 namespace {
 
@@ -626,16 +624,9 @@ TEST_F(FundTablesTest, TheWorkerConvertsTheFundItemsOncePerPeriod) {
       return resource_->ItemAt(typeRow.second)->lastDate == 20260316;
     });
   };
-  const auto walk = [&](const auto& condition) {
-    return zyltest::PumpUntil([&] {
-      if (condition()) return true;
-      clock_->Advance(CZylTrans_Thread::kWakeMs);
-      return false;
-    });
-  };
-  ASSERT_TRUE(walk(allStamped));
+  ASSERT_TRUE(RunWorkerUntil(*clock_, allStamped));
   view_->SendMessage(WM_COMMAND, View::kCmdStop);
-  ASSERT_TRUE(walk([&] { return view_->CanEditItems(); }));
+  ASSERT_TRUE(RunWorkerUntil(*clock_, [&] { return view_->CanEditItems(); }));
 
   for (const auto& [type, row] : rows) {
     EXPECT_EQ(win::FieldText(resource_->ItemAt(row)->progressText), texts.at(type)) << type;

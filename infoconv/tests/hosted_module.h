@@ -13,9 +13,12 @@
 #include "host/ZylHost.h"
 #include "lists/TransProgress.h"
 #include "views/ZylSifterra_View.h"
+#include "win/clock.h"
 #include "win/textfield.h"
+#include "worker/ZylTrans_Thread.h"
 #include "zylfc/ZylDataChannelCtrl.h"
 #include "zylfc/ZylQorClient.h"
+#include "zyltest/WaitUntil.h"
 
 namespace sifterra_test {
 
@@ -41,6 +44,17 @@ inline CZylSifterra_View* ActivateView() {
   EXPECT_NE(view, nullptr);
   EXPECT_TRUE(CZylDataChannelCtrl::ActiveZylView(4034));
   return view;
+}
+
+// Lets the worker wake, a wake period of the manual clock at a time, while this thread handles what the worker
+// sends it, until condition holds.
+template <class Condition>
+bool RunWorkerUntil(win::ManualClock& clock, Condition condition) {
+  return zyltest::PumpUntil([&] {
+    if (condition()) return true;
+    clock.Advance(CZylTrans_Thread::kWakeMs);
+    return false;
+  });
 }
 
 // The text of the detail list's line; "" for a line without a report.

@@ -25,7 +25,6 @@
 #include "zylfc/ZylDataChannelCtrl.h"
 #include "zylfc/ZylQorClient.h"
 #include "zyltest/ClientHomeRoot.h"
-#include "zyltest/WaitUntil.h"
 
 namespace sifterra_test {
 
@@ -149,11 +148,7 @@ class SifterraViewTest : public zyltest::ClientHomeRootTest {
   // Lets the worker wake until condition holds.
   template <class Condition>
   bool RunUntil(Condition condition) {
-    return zyltest::PumpUntil([&] {
-      if (condition()) return true;
-      clock_->Advance(CZylTrans_Thread::kWakeMs);
-      return false;
-    });
+    return RunWorkerUntil(*clock_, condition);
   }
 
   PrivateMappingScope mappingScope_;  // before the host, whose view maps the store

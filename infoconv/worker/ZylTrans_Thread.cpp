@@ -5,12 +5,20 @@
 #include "core/SifterraResource.h"
 #include "views/ZylSifterra_View.h"
 #include "win/clock.h"
+#include "zylfc/ZylDataChannelCtrl.h"
+#include "zylfc/ZylQorClient.h"
 
 IMPLEMENT_DYNCREATE(CZylTrans_Thread, CWinThread)
 
 namespace {
 // The worker whose Run this thread is running, or null.
 thread_local CZylTrans_Thread* t_worker = nullptr;
+
+// The server connection gives up this thread's requests once the event is signalled (null: never).
+void GiveUpRequestsOn(HANDLE event) {
+  CZylDataChannelCtrl::GetResourceData(kZylQorClientName, kQorClientGiveUpEvent, reinterpret_cast<WPARAM>(event), 0,
+                                       nullptr, 0, nullptr);
+}
 }  // namespace
 
 CZylTrans_Thread::CZylTrans_Thread() : m_hWake(::CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
@@ -23,6 +31,7 @@ CZylTrans_Thread::~CZylTrans_Thread() {
 
 int CZylTrans_Thread::Run() {
   t_worker = this;
+  GiveUpRequestsOn(m_hWake);
   for (;;) {
     ::WaitForSingleObject(m_hWake, kWakeMs);
     if (QuitRequested()) break;
@@ -33,6 +42,7 @@ int CZylTrans_Thread::Run() {
     if (m_pView) m_pView->RunScheduled();
     if (g_pSifterraResource && g_pSifterraResource->m_bStopped.load() == 1) Pause();
   }
+  GiveUpRequestsOn(nullptr);
   t_worker = nullptr;
   return ExitInstance();
 }

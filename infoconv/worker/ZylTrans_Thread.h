@@ -3,7 +3,10 @@
 // view (CZylSifterra_View::kMsgWorkerPaused) and suspends itself until the view resumes it.
 //
 // The view makes it suspended (paused from the start), clears the pause mark and resumes it to start
-// downloading (Resume), and ends it by RequestQuit and a wait for the thread's end.
+// downloading (Resume), and ends it by RequestQuit and a wait for the thread's end.  The quit also gives up the
+// server request the worker is waiting for: the wake event is the thread's give-up event at the server
+// connection (zylfc/ZylQorClient.h, code 900), so the request fails at once and the converter, seeing the quit,
+// stops after it.
 #pragma once
 
 #include <atomic>
@@ -42,7 +45,8 @@ class CZylTrans_Thread : public CWinThread {
  private:
   void Pause();
 
-  // Set only by RequestQuit, and never reset: a quit ends every wait on it.
+  // Set only by RequestQuit, and never reset: a quit ends every wait on it, the server connection's for an answer
+  // included.
   HANDLE m_hWake;
   std::atomic<int> m_bQuit{0};
   std::atomic<int> m_bPaused{1};

@@ -9,6 +9,7 @@
 #include "host/Fixtures.h"
 #include "host/HostLog.h"
 #include "win/gbk.h"
+#include "win/sync.h"
 #include "win/textfield.h"
 #include "win/window.h"
 #include "zylfc/ClntRequest.h"
@@ -19,6 +20,11 @@ namespace {
 
 constexpr DWORD kLinkDownStatus = 0x01;
 constexpr char kUndeliverable[] = "应答无法送达";
+
+// The event the thread named with code 900; a signalled one gives up its requests.
+thread_local HANDLE t_giveUpEvent = nullptr;
+
+bool ThisThreadGaveUp() { return t_giveUpEvent && ::WaitForSingleObject(t_giveUpEvent, 0) == WAIT_OBJECT_0; }
 
 LONG Fail(char* buffer, int length, std::string_view reason) {
   zylfc::PutReplyText(buffer, length, reason);
@@ -79,6 +85,8 @@ QorRequestHandler AnswerByBody(std::string operation, OperationAnswers answers) 
 }
 
 }  // namespace
+
+HANDLE GiveUpEventOfThisThread() { return t_giveUpEvent; }
 
 IMPLEMENT_DYNAMIC(CZylQorClientResource, CZylResource)
 
@@ -162,6 +170,7 @@ LONG CZylQorClientResource::ResourceData(int code, WPARAM wParam, LPARAM lParam,
     case kQorClientKeepAlive: return LinkState(reinterpret_cast<LPCSTR>(wParam));
     case kQorClientMessagingServer: return MessagingServer(reinterpret_cast<LPCSTR>(wParam), buffer, length);
     case kQorClientAccessTypes: return AccessTypes(reinterpret_cast<CStringArray*>(wParam));
+    case kQorClientGiveUpEvent: t_giveUpEvent = reinterpret_cast<HANDLE>(wParam); return 0;
     default: return CZylResource::ResourceData(code, wParam, lParam, buffer, length, out);
   }
 }
@@ -171,6 +180,7 @@ LONG CZylQorClientResource::SendRequest(CClntRequest* request, DWORD* status, ch
   if (!request) return Fail(buffer, length, "没有请求");
   if (const std::string problem = ProblemOf(*request); !problem.empty()) return Fail(buffer, length, problem);
   const std::string operation = win::FieldText(request->m_szOperation);
+  if (ThisThreadGaveUp()) return GiveUp(*request, operation, buffer, length);
   QorRequestHandler handler;
   {
     std::lock_guard lock(m_mutex);
@@ -183,10 +193,18 @@ LONG CZylQorClientResource::SendRequest(CClntRequest* request, DWORD* status, ch
     if (!handler) return Fail(buffer, length, "服务器不能处理请求：" + operation);
     if (request->IsPostMode()) m_lastPosted[operation] = {request->m_hReplyWnd, request->m_dwContext};
   }
-  std::unique_ptr<CResponse> response = MakeResponse(operation, handler(*request), request->m_dwContext);
+  QorAnswer answer = handler(*request);
+  if (ThisThreadGaveUp()) return GiveUp(*request, operation, buffer, length);
+  std::unique_ptr<CResponse> response = MakeResponse(operation, std::move(answer), request->m_dwContext);
   Note(operation + " (" + std::string(ModeName(*request)) + ") -> " +
        (response->IsSucceeded() ? "succeeded" : "failed"));
   return Deliver(*request, std::move(response), buffer, length);
+}
+
+LONG CZylQorClientResource::GiveUp(const CClntRequest& request, const std::string& operation, char* buffer,
+                                   int length) const {
+  Note(operation + " (" + std::string(ModeName(request)) + ") -> given up");
+  return Fail(buffer, length, kQorClientGivenUp);
 }
 
 QorRequestHandler CZylQorClientResource::HandlerOf(const CClntRequest& request, const std::string& operation) const {

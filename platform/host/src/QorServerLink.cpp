@@ -1,5 +1,6 @@
 #include "host/QorServerLink.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <optional>
 
 #include "qorframes/QorFrames.h"
+#include "win/sync.h"
 #include "win/textfield.h"
 #include "zylfc/ClntRequest.h"
 #include "zylfc/QorNode.h"
@@ -40,7 +42,7 @@ class QorServerLink {
     const qorframes::RequestFrame frame{++m_lastId, win::FieldText(request.m_szOperation),
                                         "<Request>" + body + "</Request>"};
     std::optional<std::string> answer;
-    if (qorframes::WriteFrame(m_socket, qorframes::EncodeRequest(frame))) answer = qorframes::ReadFrame(m_socket);
+    if (qorframes::WriteFrame(m_socket, qorframes::EncodeRequest(frame))) answer = Receive();
     if (!answer) {
       Close();
       return std::string(kNoServer);
@@ -66,11 +68,19 @@ class QorServerLink {
   }
   // Answers the server's challenge; the server's verdict, nullopt when the connection failed.
   std::optional<std::string> LogIn() {
-    const std::optional<std::string> nonce = qorframes::ReadFrame(m_socket);
+    const std::optional<std::string> nonce = Receive();
     if (!nonce || nonce->size() != qorframes::kNonceBytes) return std::nullopt;
     const qorframes::LoginFrame login{m_userId, qorframes::LoginProof(*nonce, m_userId, m_passwordDigest)};
     if (!qorframes::WriteFrame(m_socket, qorframes::EncodeLogin(login))) return std::nullopt;
-    return qorframes::ReadFrame(m_socket);
+    return Receive();
+  }
+  // The server's next frame; nullopt when the connection failed or the calling thread's request was given up
+  // first (the caller then closes the link, so an answer still on its way is never taken for a later request's).
+  std::optional<std::string> Receive() {
+    const HANDLE giveUp = GiveUpEventOfThisThread();
+    return qorframes::ReadFrame(m_socket, [this, giveUp] {
+      return !giveUp || win::WaitForObjectOrDescriptor(giveUp, m_socket, POLLIN) == WAIT_OBJECT_0 + 1;
+    });
   }
   void Close() {
     if (m_socket >= 0) ::close(m_socket);

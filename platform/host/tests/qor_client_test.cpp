@@ -1,10 +1,8 @@
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <cstring>
+#include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,7 +14,9 @@
 #include "qorframes/QorFrames.h"
 #include "win/gbk.h"
 #include "win/window.h"
+#include "zyltest/QorServerPeer.h"
 #include "zyltest/TempFolder.h"
+#include "zyltest/WaitUntil.h"
 #include "zylfc/ClntRequest.h"
 #include "zylfc/QorNode.h"
 #include "zylfc/ZylDataChannelCtrl.h"
@@ -301,61 +301,13 @@ TEST_F(QorClientTest, ABodysValueChoosesItsHandlerBeforeTheOperations) {
 
 namespace {
 
-// A server program of the test's own on a Unix socket: it takes connections one after the other, challenges
-// each, notes its login ("login <user> proven" or "login <user> refused": the password is "user001") and
-// each request ("id operation xml"), and answers "Workroom!Login" with a refusal and anything else with a group.
-class FramePeer {
- public:
-  explicit FramePeer(const std::string& path) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    m_listener = socket(AF_UNIX, SOCK_STREAM, 0);
-    EXPECT_EQ(bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    EXPECT_EQ(listen(m_listener, 1), 0);
-    m_thread = std::thread([this] { Serve(); });
-  }
-  ~FramePeer() {
-    shutdown(m_listener, SHUT_RDWR);
-    m_thread.join();
-    close(m_listener);
-  }
-  std::vector<std::string> heard;
-
- private:
-  void Serve() {
-    for (int client = accept(m_listener, nullptr, nullptr); client >= 0; client = accept(m_listener, nullptr, nullptr)) {
-      if (LogIn(client)) AnswerRequests(client);
-      close(client);
-    }
-  }
-  bool LogIn(int client) {
-    const std::string nonce(qorframes::kNonceBytes, 'n');
-    qorframes::WriteFrame(client, nonce);
-    const std::optional<std::string> frame = qorframes::ReadFrame(client);
-    const std::optional<qorframes::LoginFrame> login = frame ? qorframes::DecodeLogin(*frame) : std::nullopt;
-    if (!login) return false;
-    const std::string digest = CZylDataChannelCtrl::GetMD5("user001").GetString();
-    const bool proven = qorframes::SameProof(login->proof, qorframes::LoginProof(nonce, login->userID, digest));
-    heard.push_back("login " + login->userID + (proven ? " proven" : " refused"));
-    qorframes::WriteFrame(client, proven ? qorframes::kLoginAccepted : "用户或密码错误");
-    return proven;
-  }
-  void AnswerRequests(int client) {
-    for (std::optional<std::string> frame = qorframes::ReadFrame(client); frame; frame = qorframes::ReadFrame(client)) {
-      const std::optional<qorframes::RequestFrame> request = qorframes::DecodeRequest(*frame);
-      heard.push_back(request ? std::to_string(request->id) + " " + request->operation + " " + request->xml : *frame);
-      if (!request) continue;
-      qorframes::WriteFrame(client, request->operation == "Workroom!Login"
-                                        ? "<Response><Head><Code>-100</Code><Msg>您没有权限！</Msg></Head></Response>"
-                                        : "<Response><Head><Code>1</Code></Head><Business><Groups><Group><GroupID>"
-                                          "001001G00002</GroupID></Group></Groups></Business></Response>");
-    }
-  }
-
-  int m_listener = -1;
-  std::thread m_thread;
-};
+// The workroom server's answers as the tests' peer gives them: "Workroom!Login" refused, anything else a group.
+std::optional<std::string> WorkroomAnswer(const qorframes::RequestFrame& request) {
+  return request.operation == "Workroom!Login"
+             ? "<Response><Head><Code>-100</Code><Msg>您没有权限！</Msg></Head></Response>"
+             : "<Response><Head><Code>1</Code></Head><Business><Groups><Group><GroupID>001001G00002</GroupID>"
+               "</Group></Groups></Business></Response>";
+}
 
 TEST_F(QorClientTest, TheWorkroomsRouteGoesToTheServerProgram) {
   const zyltest::TempFolder folder("qorlink", "/tmp");
@@ -369,7 +321,8 @@ TEST_F(QorClientTest, TheWorkroomsRouteGoesToTheServerProgram) {
 
   std::vector<std::string> heard;
   {
-    FramePeer peer(socketPath);
+    zyltest::QorServerPeer peer(socketPath, WorkroomAnswer);
+    ASSERT_TRUE(peer.IsListening());
     client_->SetRouteHandler("001001", zylhost::LinkToQorServer(socketPath, "001001000001", "wrong"));
     CClntRequest refused;
     Fill(refused, "QryChildGroup");
@@ -377,7 +330,7 @@ TEST_F(QorClientTest, TheWorkroomsRouteGoesToTheServerProgram) {
     ASSERT_GE(Send(&refused).result, 0);
     EXPECT_STREQ(refused.GetResponse()->m_szError, "用户或密码错误") << "a refused login fails the request";
 
-    client_->SetRouteHandler("001001", zylhost::LinkToQorServer(socketPath, "001001000001", "user001"));
+    client_->SetRouteHandler("001001", zylhost::LinkToQorServer(socketPath, "001001000001", zyltest::kQorPeerPassword));
     CQorNode body("Business");
     body.AddMultiLevelNode("Group/GroupID", "001001G00001");
     CClntRequest groups;
@@ -401,12 +354,71 @@ TEST_F(QorClientTest, TheWorkroomsRouteGoesToTheServerProgram) {
     ASSERT_GE(Send(&other).result, 0);
     EXPECT_STREQ(other.GetResponse()->m_szError, "密码错误") << "another route keeps the operation's handler";
     client_->SetRouteHandler("001001", nullptr);  // the link closes before the peer ends
-    heard = peer.heard;
+    heard = peer.Heard();
   }
   EXPECT_EQ(heard, (std::vector<std::string>{
                        "login 001001000001 refused", "login 001001000001 proven",
                        "1 QryChildGroup <Request><Business><Group><GroupID>001001G00001</GroupID></Group></Business></Request>",
                        "2 Workroom!Login <Request><Business/></Request>"}));
+}
+
+// A thread's request whose answer the server holds returns at once as failed when the event the thread named is
+// signalled, and the link lets go of the connection; a request the thread sends after that fails without reaching
+// the server.  A thread that named no event waits for its answer, over a new connection.
+TEST_F(QorClientTest, AGivenUpRequestReturnsAtOnceAsFailed) {
+  const zyltest::TempFolder folder("qorhold", "/tmp");
+  const std::filesystem::path socketPath = folder.Path() / "qorserver.sock";
+  std::atomic<bool> holding{true};
+  zyltest::QorServerPeer peer(socketPath, [&](const qorframes::RequestFrame& request) {
+    return holding ? std::nullopt : WorkroomAnswer(request);
+  });
+  ASSERT_TRUE(peer.IsListening());
+  client_->SetRouteHandler("001001", zylhost::LinkToQorServer(socketPath, "001001000001", zyltest::kQorPeerPassword));
+  const auto fill = [](CClntRequest& request) {
+    Fill(request, "QryChildGroup");
+    request.SetRoute("001001");
+  };
+
+  const HANDLE giveUp = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  Sent held{}, after{};
+  bool answered = true;
+  std::thread requester([&] {
+    EXPECT_EQ(Call(kQorClientGiveUpEvent, reinterpret_cast<WPARAM>(giveUp)), 0);
+    CClntRequest first, second;
+    fill(first);
+    held = Send(&first);
+    fill(second);
+    after = Send(&second);
+    answered = first.GetResponse() || second.GetResponse();
+    Call(kQorClientGiveUpEvent, 0);
+  });
+  const bool waiting = zyltest::WaitUntil([&] { return peer.HasHeard("1 QryChildGroup <Request><Business/></Request>"); });
+  SetEvent(giveUp);
+  requester.join();
+  CloseHandle(giveUp);
+  ASSERT_TRUE(waiting) << "the request never reached the server";
+  for (const Sent& sent : {held, after}) {
+    EXPECT_LT(sent.result, 0);
+    EXPECT_EQ(sent.reason, kQorClientGivenUp);
+    EXPECT_EQ(sent.status, 0u);
+  }
+  EXPECT_FALSE(answered) << "a given-up request has no response";
+
+  holding = false;
+  CClntRequest next;
+  fill(next);
+  ASSERT_GE(Send(&next).result, 0);
+  EXPECT_TRUE(next.GetResponse()->IsSucceeded());
+  client_->SetRouteHandler("001001", nullptr);
+  EXPECT_EQ(peer.Heard(), (std::vector<std::string>{"login 001001000001 proven",
+                                                    "1 QryChildGroup <Request><Business/></Request>",
+                                                    "1 given up by the client", "login 001001000001 proven",
+                                                    "2 QryChildGroup <Request><Business/></Request>"}));
+  std::vector<std::string> outcomes;
+  for (const zylhost::HostEvent& event : host_.Log().EventsOf(zylhost::HostEvent::Kind::Request))
+    outcomes.push_back(event.text);
+  EXPECT_EQ(outcomes, (std::vector<std::string>{"QryChildGroup (wait) -> given up", "QryChildGroup (wait) -> given up",
+                                                "QryChildGroup (wait) -> succeeded"}));
 }
 
 }  // namespace

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <thread>
@@ -193,6 +196,52 @@ TEST(TimedWaits, SleepOnTheManualClockLetsTheTimePass) {
   GetLocalTime(&now);
   EXPECT_EQ(now.wSecond, 1);
   win::UseRealClock();
+}
+
+// The waits watch one end of a socket pair.
+TEST(ObjectOrDescriptorWaits, EndOnWhicheverIsReadyTheObjectFirst) {
+  const struct {
+    const char* name;
+    bool signalled;
+    bool written;  // a byte waits at the watched end
+    bool hungUp;   // the other end is closed
+    DWORD outcome;
+  } cases[] = {
+      {"the event signalled", true, false, false, WAIT_OBJECT_0},
+      {"a byte to read", false, true, false, WAIT_OBJECT_0 + 1},
+      {"the other end closed", false, false, true, WAIT_OBJECT_0 + 1},
+      {"both", true, true, false, WAIT_OBJECT_0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    HANDLE event = CreateEventA(nullptr, TRUE, c.signalled, nullptr);
+    if (c.written) {
+      EXPECT_EQ(write(ends[1], "x", 1), 1);
+    }
+    if (c.hungUp) close(ends[1]);
+    EXPECT_EQ(win::WaitForObjectOrDescriptor(event, ends[0], POLLIN), c.outcome);
+    CloseHandle(event);
+    close(ends[0]);
+    if (!c.hungUp) close(ends[1]);
+  }
+}
+
+TEST(ObjectOrDescriptorWaits, AnEventAnotherThreadSignalsEndsTheWait) {
+  int ends[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+  HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  std::atomic<DWORD> outcome{WAIT_FAILED};
+  std::thread waiter([&] { outcome = win::WaitForObjectOrDescriptor(event, ends[0], POLLIN); });
+  SetEvent(event);
+  waiter.join();
+  EXPECT_EQ(outcome, WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT) << "the auto-reset event was consumed";
+  CloseHandle(event);
+  EXPECT_EQ(win::WaitForObjectOrDescriptor(event, ends[0], POLLIN), WAIT_FAILED) << "a closed handle";
+  close(ends[0]);
+  close(ends[1]);
 }
 
 }  // namespace

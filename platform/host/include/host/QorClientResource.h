@@ -10,7 +10,12 @@
 // A handler set for a value of the body (SetBodyHandler) comes before the operation's answers, a route's handler
 // before both.
 //
-// Safe to call from any thread; a handler runs on the thread of the call.
+// Threads: safe to call from any thread; a handler runs on the thread of the call.  A thread's requests are given
+// up once the event it named with code 900 (zylfc/ZylQorClient.h) is signalled, from any thread: the connection
+// looks at the event before it calls the handler and after the handler returns, and a handler that waits (on a
+// socket) waits on GiveUpEventOfThisThread() beside it and returns as soon as the event is signalled.  A
+// given-up request fails with kQorClientGivenUp whatever its handler answered, so nothing of a late answer
+// reaches the caller.
 #pragma once
 
 #include <filesystem>
@@ -40,6 +45,9 @@ inline constexpr char kServerListOperation[] = "Service!QueryList";
 // An answer tree, or the text of a failure (GBK).
 using QorAnswer = std::variant<std::unique_ptr<CQorNode>, std::string>;
 using QorRequestHandler = std::function<QorAnswer(const CClntRequest& request)>;
+
+// The give-up event the calling thread named (code 900), or null: for a handler that waits.
+HANDLE GiveUpEventOfThisThread();
 
 struct QorServer {
   std::string caption;
@@ -86,6 +94,8 @@ class CZylQorClientResource : public CZylResource {
 
  private:
   LONG SendRequest(CClntRequest* request, DWORD* status, char* buffer, int length);
+  // Fails the request as given up, and logs it.
+  LONG GiveUp(const CClntRequest& request, const std::string& operation, char* buffer, int length) const;
   // Why the request can't be sent as it is; empty when it can.
   static std::string ProblemOf(const CClntRequest& request);
   // Wait mode: into the request; posted modes: to the reply window.

@@ -7,7 +7,8 @@
 // login fails the request with the server's text, and a link that failed connects again at the next request.  A request's body goes
 // out as "<Request>" + the "Business" tree + "</Request>"; an answer whose code is negative is a failure with
 // the answer's message, another one succeeds with its "Business" tree.  A handler runs on the thread of the
-// call, one request at a time.
+// call, one request at a time.  Its wait for the server ends as soon as the calling thread's request is given up
+// (host/QorClientResource.h); the link then closes, and connects again at the next request.
 #pragma once
 
 #include <filesystem>

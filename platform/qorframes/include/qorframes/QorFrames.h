@@ -101,8 +101,12 @@ inline bool WriteFrame(int socket, std::string_view payload) {
   return true;
 }
 
-inline bool ReadExactly(int socket, char* buffer, std::size_t length) {
+// Reads length bytes, asking ready() before each read whether to go on: false ends the read as a failed socket
+// does.
+template <class Ready>
+bool ReadExactly(int socket, char* buffer, std::size_t length, Ready& ready) {
   for (std::size_t got = 0; got < length;) {
+    if (!ready()) return false;
     const ssize_t n = ::recv(socket, buffer + got, length - got, 0);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
@@ -111,15 +115,22 @@ inline bool ReadExactly(int socket, char* buffer, std::size_t length) {
   return true;
 }
 
-// Reads one frame; nullopt when the socket ended or failed, or the frame is too long.
-inline std::optional<std::string> ReadFrame(int socket) {
+// Reads one frame; nullopt when the socket ended or failed, the frame is too long, or ready() answered false
+// before a read: ready (bool()) may wait for the socket and for something else, as a reader that can be given
+// up does.
+template <class Ready>
+std::optional<std::string> ReadFrame(int socket, Ready ready) {
   char length[4];
-  if (!ReadExactly(socket, length, sizeof length)) return std::nullopt;
+  if (!ReadExactly(socket, length, sizeof length, ready)) return std::nullopt;
   const std::uint32_t size = DecodeWord(std::string_view(length, 4));
   if (size > kMaxFrameBytes) return std::nullopt;
   std::string payload(size, '\0');
-  if (!ReadExactly(socket, payload.data(), size)) return std::nullopt;
+  if (!ReadExactly(socket, payload.data(), size, ready)) return std::nullopt;
   return payload;
+}
+
+inline std::optional<std::string> ReadFrame(int socket) {
+  return ReadFrame(socket, [] { return true; });
 }
 
 }  // namespace qorframes

@@ -80,3 +80,13 @@ class CCriticalSection {
 
   CRITICAL_SECTION m_sect;
 };
+
+namespace win {
+
+// Waits, with no time-out, until the object is signalled (WAIT_OBJECT_0, consumed as WaitForSingleObject
+// consumes it) or the descriptor is ready for the poll events (WAIT_OBJECT_0 + 1; an error or hang-up on it
+// counts as ready); WAIT_FAILED for a handle that names no object.  For a thread that waits on a socket and must
+// also wake when another thread signals an event.
+DWORD WaitForObjectOrDescriptor(HANDLE object, int descriptor, short events);
+
+}  // namespace win

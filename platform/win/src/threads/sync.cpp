@@ -2,7 +2,9 @@
 // rare and short in this system, and a single lock makes waiting on several objects at once simple.
 #include "win/sync.h"
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -370,3 +372,34 @@ DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAl
       d.changed.wait_for(lock, std::chrono::milliseconds(realWait));
   }
 }
+
+namespace {
+
+// The wait, told on changed (an eventfd) of every change from before its first look at the object, so a signal
+// that comes between a look and the poll still ends the poll.
+DWORD WaitNoticingChanges(HANDLE object, int descriptor, short events, int changed) {
+  win::detail::ObjectWait wait(object, [changed] { ::eventfd_write(changed, 1); });
+  if (!wait.IsValid()) return WAIT_FAILED;
+  for (;;) {
+    if (wait.Poll()) return WAIT_OBJECT_0;
+    pollfd fds[] = {{descriptor, events, 0}, {changed, POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0 && errno != EINTR) return WAIT_FAILED;
+    if (fds[0].revents != 0) return WAIT_OBJECT_0 + 1;
+    eventfd_t drained;
+    ::eventfd_read(changed, &drained);
+  }
+}
+
+}  // namespace
+
+namespace win {
+
+DWORD WaitForObjectOrDescriptor(HANDLE object, int descriptor, short events) {
+  const int changed = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (changed < 0) return WAIT_FAILED;
+  const DWORD outcome = WaitNoticingChanges(object, descriptor, events, changed);
+  ::close(changed);
+  return outcome;
+}
+
+}  // namespace win

@@ -8,12 +8,20 @@
 // | 500  | route text              | 16-byte block, not used         | the address text    | its length, or < 0  |
 // | 800  | CStringArray*           | not used                        | -                   | number of texts     |
 // | 802  | route text              | 0                               | -                   | > 0 route known, up |
+// | 900  | event HANDLE, or 0      | 0                               | -                   | 0                   |
 //
 // Code 12: wait mode (CClntRequest::kWaitMode) puts the response into the request before returning; the
 // posted modes post WM_QOR_RESPONSE to the request's reply window, wParam the CResponse, which has
 // CResponse::kDeletedByReceiver set.  A negative result is a failure with its reason in the buffer; the
 // status word then tells a link that is down (CResponse::kLinkDownBits).
 // Code 500 writes at most kMessagingServerBufferSize bytes when the caller passes a length of 0.
+//
+// Code 900, ours: the calling thread's give-up event (a manual-reset event; 0 names none).  From then on each
+// code 12 of that thread is given up once the event is signalled: one sent while it is signalled, and one whose
+// answer the thread is waiting for when it is, return at once with a negative result, the reason
+// kQorClientGivenUp and status 0, and leave no response and post nothing.  A worker names its quit event, so its
+// owner's wait for the thread's end is not held by a server that is slow to answer.  The thread keeps the event
+// open while it is named.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +37,10 @@ constexpr int kQorClientLinkState = 203;
 constexpr int kQorClientMessagingServer = 500;
 constexpr int kQorClientAccessTypes = 800;
 constexpr int kQorClientKeepAlive = 802;
+constexpr int kQorClientGiveUpEvent = 900;
+
+// The reason of a given-up request (GBK).
+inline constexpr char kQorClientGivenUp[] = "请求已放弃";
 
 constexpr int kMessagingServerBufferSize = 256;
 
