@@ -63,7 +63,9 @@ std::optional<std::vector<TyrnIndexItem>> ReadNewsIndex(std::string_view bytes);
 // The same from a local file (a Windows path); nothing when it can't be read.
 std::optional<std::vector<TyrnIndexItem>> ReadNewsIndexFile(LPCSTR localFile);
 
-// The list rows of the records into rows (resized to them), the last record first.
+// The list rows of the records into rows (resized to them), the last record first.  rows holds rows an earlier
+// call made, or zeros (as a vector grown makes them): each field's bytes after its text are zero, so only the
+// texts and what is left of the earlier ones are written, and every row ends as if made from zeros.
 void MakeListRows(const std::vector<TyrnIndexItem>& items, std::vector<TyrnListRow>& rows);
 
 }  // namespace newsmere

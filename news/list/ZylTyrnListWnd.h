@@ -40,7 +40,8 @@ class CZylTyrnListWnd : public CZylSelectList {
 
  private:
   std::vector<newsmere::TyrnIndexItem> m_items;
-  // The rows the list shows in place; kept between loads, so a reload reuses their memory.
+  // The rows the list shows in place; kept between loads, so a reload reuses their memory and writes little more
+  // than the new texts over the old (MakeListRows).  Nothing else writes them.
   std::vector<newsmere::TyrnListRow> m_rows;
   CString m_strBaseAddress;
 };

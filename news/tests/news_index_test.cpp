@@ -1,5 +1,10 @@
-// The news index file and the article list: the header's checks, short files, the order of the rows, and the
-// article a row opens.
+// The news index file and the article list: the header's checks, short files, the order of the rows, the rows'
+// bytes when made over earlier ones, and the article a row opens.
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
 #include "newsmere_test_support.h"
 #include "win/input.h"
 
@@ -62,6 +67,57 @@ TEST(NewsIndex, RowsCarryTheRecordsTexts) {
   EXPECT_EQ(std::string(rows[1].szTitle), "标题");
   EXPECT_EQ(std::string(rows[1].szTime), "-5");
   EXPECT_EQ(std::string(rows[1].szPath), "2007/07/禱/a.htm") << "a character's second byte stays";
+}
+
+// The row of a record byte for byte, as the row table has it: the texts to their NULs (the path with '/' for a '\'
+// that is a character of its own), "%d", and zeros everywhere else.
+newsmere::TyrnListRow RowOf(const newsmere::TyrnIndexItem& item) {
+  newsmere::TyrnListRow row{};
+  std::memcpy(row.szTitle, item.szTitle, strnlen(item.szTitle, sizeof item.szTitle));
+  std::snprintf(row.szTime, sizeof row.szTime, "%d", item.publishTime);
+  const std::size_t pathLength = strnlen(item.szPath, sizeof item.szPath);
+  for (std::size_t i = 0; i < pathLength; ++i) {
+    const auto byte = static_cast<unsigned char>(item.szPath[i]);
+    row.szPath[i] = byte == '\\' ? '/' : item.szPath[i];
+    if (byte >= 0x81 && byte <= 0xFE && i + 1 < pathLength) {
+      ++i;
+      row.szPath[i] = item.szPath[i];
+    }
+  }
+  return row;
+}
+
+// Rows made again over those of earlier loads (longer texts, shorter ones, more rows, fewer) are the rows of the
+// new records alone: no byte of an earlier text stays, nor a byte after a record's NUL.
+TEST(NewsIndex, RowsMadeOverEarlierOnesAreTheNewRecordsRows) {
+  std::mt19937 random(12);
+  const std::string bytes = std::string("ab/.\\\\\\\x81\x5C\xFE\x80\xFF", 12) + std::string(4, '\0');
+  const std::int32_t times[] = {0, 7, 10, 20070701, 99999999, 100000000, -1, -5, INT32_MIN, INT32_MAX};
+  const auto fill = [&](char* field, std::size_t size) {
+    const std::size_t length = random() % (size + 1);  // a whole field without its NUL at times
+    for (std::size_t i = 0; i < size; ++i) field[i] = bytes[random() % bytes.size()];
+    std::memset(field, 'x', length);
+    for (std::size_t i = 0; i < length; ++i)
+      if (random() % 3 == 0) field[i] = bytes[random() % (bytes.size() - 4)];
+    if (length < size) field[length] = '\0';
+  };
+  std::vector<newsmere::TyrnListRow> rows;
+  for (int load = 0; load < 300; ++load) {
+    std::vector<newsmere::TyrnIndexItem> items(1 + random() % 40);
+    for (newsmere::TyrnIndexItem& item : items) {
+      item.publishTime = random() % 2 ? times[random() % std::size(times)] : static_cast<std::int32_t>(random());
+      fill(item.szPath, sizeof item.szPath);
+      fill(item.szTitle, sizeof item.szTitle);
+    }
+    newsmere::MakeListRows(items, rows);
+    ASSERT_EQ(rows.size(), items.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const newsmere::TyrnListRow expected = RowOf(items[items.size() - 1 - i]);
+      ASSERT_EQ(std::memcmp(&rows[i], &expected, sizeof expected), 0)
+          << "load " << load << ", row " << i << ": " << rows[i].szTitle << " | " << rows[i].szTime << " | "
+          << rows[i].szPath;
+    }
+  }
 }
 
 using ArticleListTest = NewsViewTest;
