@@ -57,6 +57,7 @@ std::string SessionPeers::Play(const zylhost::ScriptLine& line) {
   const auto* peer = std::get_if<zylhost::PeerEvent>(&line.action);
   const std::optional<std::string> answer = NextAnswer(peer && zylhost::ScriptPeers::AwaitsDelivery(*peer));
   win::PumpMessages();
+  if (!answer && HasEnded()) return "the peer process has ended";
   if (!answer) return "the peer process did not answer within " + std::to_string(kAnswerLimitMs) + " ms";
   if (*answer == kPeerPlayed) return {};
   return answer->starts_with(kPeerError) ? answer->substr(sizeof kPeerError - 1)
@@ -79,6 +80,11 @@ void SessionPeers::ReadAnswers() {
   const std::lock_guard lock(m_mutex);
   m_bEnded = true;
   m_answered.notify_one();
+}
+
+bool SessionPeers::HasEnded() {
+  const std::lock_guard lock(m_mutex);
+  return m_bEnded;
 }
 
 std::optional<std::string> SessionPeers::NextAnswer(bool handleMessages) {

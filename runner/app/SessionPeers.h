@@ -61,6 +61,7 @@ class SessionPeers {
   void ReadAnswers();
   // The next answer, or nullopt when the process ended first or the time passed.
   std::optional<std::string> NextAnswer(bool handleMessages);
+  bool HasEnded();
 
   // A line waits at most this long (real time) for its answer; the peer process waits up to 5 s for a delivery
   // and up to 10 s for a connect.
