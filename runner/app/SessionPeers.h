@@ -46,7 +46,7 @@ class SessionPeers {
  public:
   // Starts the peer process in a temporary folder, its drives' root; the log hears its peers.
   SessionPeers(const PeerProcessSetting& setting, zylhost::HostLog& log);
-  // Ends its input: its peers leave the network and it ends; then this thread handles what their going told it.
+  // Ends its input: its peers leave the server and it ends; then this thread handles what their going told it.
   ~SessionPeers();
   SessionPeers(const SessionPeers&) = delete;
   SessionPeers& operator=(const SessionPeers&) = delete;

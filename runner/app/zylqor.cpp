@@ -624,7 +624,7 @@ std::vector<std::string> RunSession(const Options& options, zylhost::SessionScri
   return player.Finish();
 }
 
-// The host's whole life: its files, the trading server, the relay, the web services and the messaging network, the modules, the
+// The host's whole life: its files, the trading server, the relay, the web services and the messaging server, the modules, the
 // login, the session and the shutdown.  Returns the exit status.
 int RunHost(const Options& options, zylhost::SessionScript script) {
   std::error_code error;
