@@ -4,7 +4,8 @@
 //   kivserver --account-line ACCOUNT USERID    reads a password from standard input and prints the account's
 //                                              line for the accounts file (a fresh salt, the stored form)
 //
-// Serving, it prints "ready PORT" on a line of its own once it listens, or the reason it can't and exits with 1.
+// Serving, it prints "ready PORT" on a line of its own once it listens, or the reason it can't and exits with 1;
+// stopped, it prints what it routed: "routed N head command(s), N package(s), N file(s)".
 #include <signal.h>
 
 #include <charconv>
@@ -60,6 +61,9 @@ int Serve(const char* accountsPath, std::string_view portText) {
   int signal = 0;
   sigwait(&stopSignals, &signal);
   server.Stop();
+  const kivserver::CKivServer::Routed routed = server.RoutedSoFar();
+  std::cout << "routed " << routed.headCommands << " head command(s), " << routed.packages << " package(s), "
+            << routed.files << " file(s)" << std::endl;
   return 0;
 }
 

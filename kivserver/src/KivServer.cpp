@@ -295,6 +295,7 @@ CKivServer::After CKivServer::Send(const SessionPtr& session, const Frame& frame
     kivnet::WriteHeadCmdSender(packet, session->strAccount, session->strUserID);
     const std::string bytes(packet.begin(), packet.end());
     answer(KivNetResult::Ok);
+    ++m_routed.headCommands;
     Deliver(*receiver, session, frame.nSequence, false, [&](std::uint32_t delivery) {
       return FrameWriter(FrameKind::Deliver).Number(delivery).Text(from).Text(bytes);
     });
@@ -306,6 +307,7 @@ CKivServer::After CKivServer::Send(const SessionPtr& session, const Frame& frame
       return answer(KivNetResult::BadArgument);
     }
     answer(KivNetResult::Ok);
+    ++m_routed.packages;
     Deliver(*receiver, session, frame.nSequence, false, [&](std::uint32_t delivery) {
       return FrameWriter(FrameKind::DeliverPackage).Number(delivery).Text(from).Number(n[0]).Text(t[1]).Text(t[2]);
     });
@@ -313,6 +315,7 @@ CKivServer::After CKivServer::Send(const SessionPtr& session, const Frame& frame
   }
   if (n[0] >= INT_MAX) return answer(KivNetResult::TooLarge);
   answer(KivNetResult::Ok);
+  ++m_routed.files;
   const std::uint32_t delivery = Deliver(*receiver, session, frame.nSequence, true, [&](std::uint32_t number) {
     return FrameWriter(FrameKind::DeliverFile).Number(number).Text(from).Text(t[1]).Number(n[0]).Number(n[1]).Number(n[2]);
   });
@@ -424,6 +427,11 @@ KivNetResult CKivServer::PostOfflineMessageNotice(const std::string& to, const s
 bool CKivServer::IsConnected(const std::string& address) const {
   std::lock_guard guard(m_lock);
   return m_byAddress.contains(address);
+}
+
+CKivServer::Routed CKivServer::RoutedSoFar() const {
+  std::lock_guard guard(m_lock);
+  return m_routed;
 }
 
 }  // namespace kivserver

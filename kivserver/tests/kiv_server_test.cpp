@@ -117,6 +117,7 @@ TEST_F(KivServerTest, HeadCommandsArriveInOrderWithTheProvedSendersIdentity) {
   message.nTime = 100;
   message.strNetAddress = bobAt.c_str();
   message.strMessage = "<p>你好</p>";
+  const std::uint64_t commandsBefore = server_->RoutedSoFar().headCommands;
   ASSERT_EQ(alice.sendMessage(message, 1), CKivNet_Send::kSendOk);
   ASSERT_EQ(alice.userNowStatic(bobAt.c_str(), 3), CKivNet_Send::kSendOk);
   ASSERT_EQ(alice.SendSystemMessage(bobAt.c_str(), "文件.txt", 270), CKivNet_Send::kSendOk);
@@ -135,6 +136,7 @@ TEST_F(KivServerTest, HeadCommandsArriveInOrderWithTheProvedSendersIdentity) {
     EXPECT_NE(each.thread, std::this_thread::get_id());
   }
   EXPECT_TRUE(zyltest::WaitUntil([&] { return !alice.CheckSendIng(); }));
+  EXPECT_EQ(server_->RoutedSoFar().headCommands - commandsBefore, 3u);
 }
 
 TEST_F(KivServerTest, ASendIsPendingUntilTheReceiversSessionTookIt) {
@@ -200,6 +202,7 @@ TEST_F(KivServerTest, AFileTravelsThroughTheServerInChunksAndArrivesWhole) {
   const std::string bytes = Pattern(2 * kChunk + 5);
   WriteFile(path, bytes);
   bob.SetReceiveFolder("C:\\In");
+  const std::uint64_t filesBefore = server_->RoutedSoFar().files;
   ASSERT_EQ(alice.sendFile(bobAt.c_str(), path.c_str()), CKivNet_Send::kSendOk);
 
   const std::vector<TakenFileEvent> received = EventsUntil(bobWindow, kFileEventReceiveComplete);
@@ -218,6 +221,7 @@ TEST_F(KivServerTest, AFileTravelsThroughTheServerInChunksAndArrivesWhole) {
   });
   EXPECT_EQ(KindsOf(all), (std::vector<int>{1, 1, 1}));
   EXPECT_TRUE(zyltest::WaitUntil([&] { return !alice.CheckSendIng(); }));
+  EXPECT_EQ(server_->RoutedSoFar().files - filesBefore, 1u) << "one file, however many chunks";
 }
 
 TEST_F(KivServerTest, ATransferCutOffByEitherSideGoingEndsOnTheOtherSideWithItsOwnEvent) {
@@ -280,11 +284,16 @@ TEST_F(KivServerTest, ServerPushesPackagesAndNoticesReachTheSession) {
   EXPECT_EQ(notices, std::vector<std::string>{std::to_string(kNotice) + " S0042"});
 
   WriteFile("C:\\Out\\QQSendall.qtemp", "bundle bytes");
+  const kivserver::CKivServer::Routed before = server_->RoutedSoFar();  // the suite's server: counts add up
   ASSERT_EQ(alice.sendImageList(bobAt.c_str(), "C:\\Out\\QQSendall.qtemp"), CKivNet_Send::kSendOk);
   const std::vector<TakenFileEvent> package = EventsUntil(bobWindow, kFileEventMessagePackage);
   ASSERT_EQ(package.size(), 1u);
   EXPECT_EQ(package[0].event->strFilePath, "QQSendall.qtemp");
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(package[0].event->pData), 12), "bundle bytes");
+  // What the server routed between sessions: the package, and not its own pushes.
+  const kivserver::CKivServer::Routed routed = server_->RoutedSoFar();
+  EXPECT_EQ(routed.packages - before.packages, 1u);
+  EXPECT_EQ(routed.headCommands, before.headCommands);
 }
 
 TEST_F(KivServerTest, ALoginNeedsTheRightPasswordAndAFreeAddress) {

@@ -11,7 +11,9 @@
 // run on the fixtures' back offices "trading/backoffice.txt" and "trading/backoffice_second.txt", and the login
 // answer's trading services ("WTServer") may name their ports as "{trade-port}" and "{second-trade-port}".  The
 // modules' session generators are seeded (ZylSeedSessionRandom), so the script knows the verification code the
-// trading login shows.  What happens is printed in UTF-8, the trading servers' and the
+// trading login shows.  The messaging server kivserver runs for the session too, and the messaging module reaches
+// it over TCP; the script's peers are played by a second process of this program in its peer mode (--peers-of,
+// PeerMode.h), whose sessions reach the same server.  What happens is printed in UTF-8, the trading servers' and the
 // web-service calls and page requests at the end, one line each (the web-service requests and answers whole go to
 // "webservices.log" in the output folder, the routine requests of the stand-ins to "requests.log" beside it,
 // SessionConsole.h), and last where the pictures' index is; what went wrong in the script goes to stderr and makes the
@@ -19,6 +21,8 @@
 //
 //   zylqor [--session-ms N] [--script FILE] [--manual-clock] [--modules DIR] [--fixtures DIR] [--root DIR]
 //          [--output DIR]
+//   zylqor --peers-of ADDRESS --messaging-port N [--script FILE] [--fixtures DIR] [--root DIR]
+//          the peer mode: plays the peer lines the runner hands it on stdin (SessionPeers.h)
 //
 // Defaults: a session of 3000 ms (or as long as the script), the script "session.txt" of the fixtures, the
 // real clock, the program's own folder, "../fixtures", "../zylroot" and "../zylqor-output" beside it.  Every
@@ -45,9 +49,12 @@
 #include <vector>
 
 #include "MessagingLink.h"
+#include "PeerMode.h"
 #include "RunnerOutput.h"
 #include "SessionBroadcast.h"
 #include "SessionConsole.h"
+#include "SessionMessagingServer.h"
+#include "SessionPeers.h"
 #include "SessionQorServer.h"
 #include "SessionServerFiles.h"
 #include "SessionRelay.h"
@@ -62,7 +69,6 @@
 #include "host/VandDataResource.h"
 #include "host/WorkbenchResource.h"
 #include "host/ZylHost.h"
-#include "ticklonnet/KivNetwork.h"
 #include "tradesvc/TradeServerStandIn.h"
 #include "websvc/WebServiceStandIn.h"
 #include "win/clock.h"
@@ -149,7 +155,8 @@ constexpr char kServiceInsert[] = "Service!Insert";
 constexpr unsigned kSessionRandomSeed = 1;
 constexpr char kUsage[] =
     "usage: zylqor [--session-ms N] [--script FILE] [--manual-clock] [--modules DIR] [--fixtures DIR] [--root DIR] "
-    "[--output DIR]\n";
+    "[--output DIR]\n"
+    "       zylqor --peers-of ADDRESS --messaging-port N [--script FILE] [--fixtures DIR] [--root DIR]\n";
 
 struct Options {
   unsigned sessionMs = 3000;
@@ -159,6 +166,8 @@ struct Options {
   fs::path fixtures;
   fs::path root;
   fs::path output;
+  std::string peersOf;  // the peer mode: the session's net address
+  WORD messagingPort = 0;
 
   fs::path Script() const { return script.empty() ? fixtures / "session.txt" : script; }
 };
@@ -167,6 +176,12 @@ struct Options {
 bool SetOption(Options& options, std::string_view name, std::string_view value) {
   if (name == "--session-ms")
     return std::from_chars(value.data(), value.data() + value.size(), options.sessionMs).ec == std::errc{};
+  if (name == "--messaging-port")
+    return std::from_chars(value.data(), value.data() + value.size(), options.messagingPort).ec == std::errc{};
+  if (name == "--peers-of") {
+    options.peersOf = value;
+    return !value.empty();
+  }
   const std::map<std::string_view, fs::path*> paths{{"--script", &options.script},     {"--modules", &options.modules},
                                                     {"--fixtures", &options.fixtures}, {"--root", &options.root},
                                                     {"--output", &options.output}};
@@ -179,7 +194,7 @@ bool SetOption(Options& options, std::string_view name, std::string_view value) 
 std::optional<Options> ParseOptions(int argc, char** argv) {
   const fs::path home = ProgramFolder();
   Options options{3000, {}, false, home, home.parent_path() / "fixtures", home.parent_path() / "zylroot",
-                  home.parent_path() / "zylqor-output"};
+                  home.parent_path() / "zylqor-output", {}, 0};
   for (int i = 1; i < argc; ++i) {
     const std::string_view name = argv[i];
     if (name == "--manual-clock") {
@@ -580,14 +595,17 @@ void PrintGallery(const fs::path& output) {
 // Plays the script, then writes the pictures of the windows still up and the modules' pictures with the
 // index; returns what went wrong.
 std::vector<std::string> RunSession(const Options& options, zylhost::SessionScript script, zylhost::ZylHost& host,
-                                    zylhost::CZylQorClientResource& server, const std::string& messagingAddress) {
+                                    zylhost::CZylQorClientResource& server, const std::string& messagingAddress,
+                                    WORD messagingPort) {
   const zylhost::SessionTime sessionTime;
   zylhost::PictureIndex pictures(options.output, sessionTime);
   win::UiDriver::Instance().SetObserver(&pictures);
   const fs::path scriptFolder = options.Script().parent_path();
+  zylqor::SessionPeers peers({messagingAddress, messagingPort, options.Script(), options.fixtures}, host.Log());
   zylhost::ScriptPlayer player(std::move(script),
                                {scriptFolder / "pushes", scriptFolder / "files", &server, &pictures, &host.Log(), true,
-                                messagingAddress, [&host] { host.CloseUserDocument(); }},
+                                messagingAddress, [&host] { host.CloseUserDocument(); },
+                                [&peers](const zylhost::ScriptLine& line) { return peers.Play(line); }},
                                sessionTime);
   {
     SignalWatcher watcher([&player] { player.RequestStop(); });
@@ -606,7 +624,7 @@ std::vector<std::string> RunSession(const Options& options, zylhost::SessionScri
   return player.Finish();
 }
 
-// The host's whole life: its files, the trading server, the relay, the web services and the messaging network, the modules, the
+// The host's whole life: its files, the trading server, the relay, the web services and the messaging server, the modules, the
 // login, the session and the shutdown.  Returns the exit status.
 int RunHost(const Options& options, zylhost::SessionScript script) {
   std::error_code error;
@@ -631,12 +649,12 @@ int RunHost(const Options& options, zylhost::SessionScript script) {
   const zylqor::SessionBroadcast broadcast;
   const zylqor::SessionQorServer workroomServer(options.fixtures / "workroom");
   zylqor::SessionServerFiles serverFiles(options.fixtures, options.root / "serverfiles");
-  // The messaging server and the peers: the messaging module connects to it under the branch's messaging address.
-  const CKivNetwork network;
+  const std::optional<zylhost::ServerFixture> server = ReadServer(options);
+  // The messaging module connects to it under the branch's messaging address, as the user of the server fixture.
+  zylqor::SessionMessagingServer messagingServer(options.fixtures, server ? server->server.userId : "");
   zylqor::SessionConsole console(options.output);  // outlives the host, whose last events it prints
   zylhost::ZylHost host;
   host.Log().SetListener([&console](const zylhost::HostEvent& event) { console.Print(event); });
-  const std::optional<zylhost::ServerFixture> server = ReadServer(options);
   std::unique_ptr<zylhost::CZylQorClientResource> connection = MakeServerConnection(options, server, host, webServices.Port());
   zylhost::CZylQorClientResource& serverConnection = *connection;  // the host owns it until Shutdown
   const StandInPorts ports{webServices.Port(), tradeServer.standIn.Port(), secondTradeServer.standIn.Port()};
@@ -671,10 +689,12 @@ int RunHost(const Options& options, zylhost::SessionScript script) {
   if (!hostWindow.Open()) Print("the host window could not be made");
 
   const std::vector<std::string> errors =
-      RunSession(options, std::move(script), host, serverConnection, server ? server->server.messagingServer : "");
+      RunSession(options, std::move(script), host, serverConnection, server ? server->server.messagingServer : "",
+                 messagingServer.Port());
   hostWindow.DestroyWindow();
   host.Shutdown();
   Print("session ended");
+  messagingServer.StopAndReport();
   console.ReportRoutine();
   ReportFundFiles();
   broadcast.Report();
@@ -692,11 +712,17 @@ int main(int argc, char** argv) {
   const sigset_t signals = SessionSignals();
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
+  // A child program that ended makes a write to its pipe fail rather than end the runner.
+  ::signal(SIGPIPE, SIG_IGN);
+
   const std::optional<Options> options = ParseOptions(argc, argv);
   if (!options) {
     std::cerr << kUsage;
     return 2;
   }
+  if (!options->peersOf.empty())
+    return zylqor::RunPeerMode({options->peersOf, options->messagingPort, options->Script(), options->fixtures},
+                               options->root);
   std::optional<zylhost::SessionScript> script = ReadScript(options->Script());
   if (!script) return 2;
   // Before any timer is set: timers run on the clock they were set on.

@@ -87,8 +87,30 @@ TEST(Runner, EndsCleanlyOnSigterm) {
     EXPECT_NE(outcome.printed.find(line), std::string::npos) << line << "\n" << outcome.printed;
 }
 
-// The runner's own session with the modules it is built with: the messaging module logs in over the
-// in-process network, loads the group tree from the fixture answers, asks the web services for its offline
+// What the session's messaging server routed between the sessions, as the runner prints it after the session.
+struct Routed {
+  int headCommands = -1;
+  int packages = -1;
+  int files = -1;
+};
+
+Routed RoutedOf(const std::string& printed) {
+  static const std::regex line(
+      "zylqor: messaging server routed ([0-9]+) head command\\(s\\), ([0-9]+) package\\(s\\), ([0-9]+) file\\(s\\)\n");
+  std::smatch found;
+  if (!std::regex_search(printed, found, line)) return {};
+  return {std::stoi(found[1]), std::stoi(found[2]), std::stoi(found[3])};
+}
+
+// How often the text occurs in the printed output.
+int Occurrences(const std::string& printed, const std::string& text) {
+  int count = 0;
+  for (std::size_t at = printed.find(text); at != std::string::npos; at = printed.find(text, at + 1)) ++count;
+  return count;
+}
+
+// The runner's own session with the modules it is built with: the messaging module logs in to the session's
+// messaging server, loads the group tree from the fixture answers, asks the web services for its offline
 // records through the relay, hears the script's peers and is sent their files, runs past its timers; the
 // marquee module fetches and publishes marquees; the trading plug-in's frame is shown beside the trading
 // server and the trading control fills its menu; and the session ends by itself with status 0.
@@ -187,6 +209,13 @@ TEST(Runner, PlaysTheMessagingRoad) {
         // The A+H quote list: its view shown with the pairs of the market-data stand-in.
         u8"[session] view 19199: shown, \"A+H动态行情\"", u8"10 pair(s) from"})
     EXPECT_NE(outcome.printed.find(Utf8(line)), std::string::npos) << Utf8(line) << "\n" << outcome.printed;
+  // Every head command a peer heard (each a line "peer ...: hears command"), the peers' own commands (one for
+  // each head-command line of the script), both packages (chenjing's and the user's picture) and the three files
+  // (the one she sends, the two she fetches) went through the messaging server.
+  const Routed routed = RoutedOf(outcome.printed);
+  EXPECT_GE(routed.headCommands, Occurrences(outcome.printed, ": hears command ") + 12) << outcome.printed;
+  EXPECT_EQ(routed.packages, 2) << outcome.printed;
+  EXPECT_EQ(routed.files, 3) << outcome.printed;
   const fs::path output = folder.Path() / "output";
   // A person reads the console: the routine requests of the stand-ins (the trading windows' quote reads above
   // all) go to the request log beside the pictures and are counted.
@@ -392,6 +421,33 @@ TEST(Runner, StartsTheTradingServerAndNamesItsPortInTheLoginAnswer) {
   EXPECT_GT(listed, outcome.printed.find("zylqor: session ended")) << "listed after the session";
 }
 
+// A peer of the script, in the peer process, reaches the messaging module's session through the messaging
+// server: its chat line shows in the session, its file is offered, and the server counts exactly what the peer
+// sent beside what its session heard.
+TEST(Runner, ThePeersReachTheSessionThroughTheMessagingServer) {
+  const zyltest::TempFolder folder("zylqor_peers");
+  fs::create_directories(folder.Path() / "files");
+  std::ofstream(folder.Path() / "files" / "note.txt") << "a note";
+  const fs::path script = folder.Path() / "peers.txt";
+  const std::string chenjing = "peer \"127.0.0.1:9105\" \"chenjing@zylmar\" \"001001000005\" ";
+  std::ofstream(script) << "clock manual\n" + chenjing + "connect\nwait 1s\n" + chenjing +
+                               Utf8(u8"online 20 \"在线\"\n") + chenjing + Utf8(u8"chat \"下午开会\"\n") + chenjing +
+                               "file \"note.txt\"\nwait 2s\n";
+  const RunnerOutcome outcome = RunRunner({"--session-ms", "100", "--script", script.string(), "--root",
+                                           (folder.Path() / "root").string(), "--output",
+                                           (folder.Path() / "output").string()});
+  EXPECT_TRUE(ExitedWith(outcome, 0)) << outcome.printed;
+  EXPECT_EQ(outcome.printed.find("zylqor: error"), std::string::npos) << outcome.printed;
+  for (const char8_t* line : {u8"zylqor: messaging server kivserver at 127.0.0.1:",
+                              u8"zylqor: the script's peers play in a process of their own",
+                              u8"[notice] tray: chenjing@zylmar对你说：\n下午开会",
+                              u8"[session] peer 127.0.0.1:9105: sends the file C:\\ScriptPeers\\001001000005\\note.txt"})
+    EXPECT_NE(outcome.printed.find(Utf8(line)), std::string::npos) << Utf8(line) << "\n" << outcome.printed;
+  const Routed routed = RoutedOf(outcome.printed);
+  EXPECT_EQ(routed.headCommands, Occurrences(outcome.printed, ": hears command ") + 2) << outcome.printed;
+  EXPECT_EQ(routed.packages, 0) << outcome.printed;
+  EXPECT_EQ(routed.files, 1) << outcome.printed;
+}
 
 // The news viewer asks the workroom server for its category file's address: the runner adds the news service
 // with the session's web-service port to the server's services, the viewer's service query goes to the server

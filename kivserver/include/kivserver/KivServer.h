@@ -58,6 +58,14 @@ class CKivServer {
 
   bool IsConnected(const std::string& address) const;
 
+  // What the server handed from one session to another since it started (its own pushes not counted).
+  struct Routed {
+    std::uint64_t headCommands = 0;
+    std::uint64_t packages = 0;
+    std::uint64_t files = 0;
+  };
+  Routed RoutedSoFar() const;
+
  private:
   struct Session;
   struct Route;
@@ -98,6 +106,7 @@ class CKivServer {
   std::vector<SessionPtr> m_ended;                   // links to join and free
   // Transfers running: by the sending session and its offer, the receiver and the delivery.
   std::map<std::pair<Session*, std::uint32_t>, std::pair<std::weak_ptr<Session>, std::uint32_t>> m_transfers;
+  Routed m_routed;
 };
 
 }  // namespace kivserver

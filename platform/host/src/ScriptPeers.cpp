@@ -1,12 +1,16 @@
-#include "ScriptPeers.h"
+#include "host/ScriptPeers.h"
 
+#include <chrono>
 #include <fstream>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include "host/HostLog.h"
 #include "ticklonnet/HeadCmdPacket.h"
+#include "ticklonnet/KivNetServer.h"
 #include "ticklonnet/KivNet_Send.h"
+#include "win/clock.h"
 #include "win/gbk.h"
 #include "win/path.h"
 #include "win/window.h"
@@ -20,6 +24,12 @@ constexpr char kPeersFolder[] = "C:\\ScriptPeers";
 constexpr char kUserFolder[] = "C:\\ScriptUser";
 constexpr char kPackagePage[] = "QQSendtemp.htm";
 constexpr char kPackageFile[] = "QQSendall.qtemp";
+// How long (real time) what a peer sent may take to reach the session's slot.
+constexpr std::chrono::milliseconds kDeliveryLimit{5000};
+// The friend request, a command the network's packet library has no name for.
+constexpr int kCmdAddedAsFriend = 13;
+// The chat type of chat lines.
+constexpr int kPlainChat = 0;
 
 // Why the network refused a send, for the script's error.
 std::string Refusal(KivNetResult result) {
@@ -30,6 +40,9 @@ std::string Refusal(KivNetResult result) {
     case KivNetResult::Unreadable: return "the file can't be read";
     case KivNetResult::TooLarge: return "the file is too large";
     case KivNetResult::BadArgument: return "the network refused the name or the kind";
+    case KivNetResult::AddressInUse: return "the address is taken";
+    case KivNetResult::NotAuthorized: return "the messaging server refused the account or its password";
+    case KivNetResult::NoNetwork: return "the messaging server can't be reached";
     default: return "the messaging network refused it";
   }
 }
@@ -73,6 +86,42 @@ class ScriptPeers::Endpoint : public CKivNet_Send {
     if (m_log) m_log->Add(HostEvent::Kind::Session, m_subject, text);
   }
 
+  // Sends the head command the line stands for; the send's result.
+  int SendCommand(const PeerEvent& peer, const std::string& to) {
+    switch (peer.kind) {
+      case PeerEvent::Kind::Online:
+        m_record.nFace = peer.face;
+        return userOnline(to.c_str(), 0, peer.text.c_str());
+      case PeerEvent::Kind::Chat: {
+        QQMsg message;
+        message.nType = kPlainChat;
+        message.nTime = static_cast<int>(win::CurrentClock().TimeOfDay());
+        message.strNetAddress = to.c_str();
+        message.strMessage = peer.text.c_str();
+        return sendMessage(message, 0);
+      }
+      case PeerEvent::Kind::FriendRequest: return sendqqcmd(to.c_str(), kCmdAddedAsFriend, 0);
+      case PeerEvent::Kind::Typing: return userNowStatic(to.c_str(), peer.typed);
+      case PeerEvent::Kind::Screen: return sendqqcmd(to.c_str(), peer.screenCommand, 0);
+      case PeerEvent::Kind::Offline: return userOffline(to.c_str(), peer.text.c_str());
+      default: return kSendFailed;
+    }
+  }
+
+  // Waits until the receivers took what this peer sent, handling this thread's messages meanwhile; empty, or
+  // the reason.
+  std::string AwaitDelivery() {
+    const auto limit = std::chrono::steady_clock::now() + kDeliveryLimit;
+    bool delivered = false;
+    while (!(delivered = !CheckSendIng()) && std::chrono::steady_clock::now() < limit) {
+      win::PumpMessages();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    win::PumpMessages();
+    return delivered ? "" : "the session did not take the peer's command within " +
+                                std::to_string(kDeliveryLimit.count()) + " ms";
+  }
+
  private:
   HostLog* m_log;
   const std::string m_subject;
@@ -96,14 +145,46 @@ ScriptPeers::~ScriptPeers() {
   win::PumpMessages();
 }
 
+std::string ScriptPeers::Play(const PeerEvent& peer, const std::string& to) {
+  switch (peer.kind) {
+    case PeerEvent::Kind::Connect: return Connect(peer);
+    case PeerEvent::Kind::SendFile: return SendFile(peer, to);
+    case PeerEvent::Kind::AskFile: return AskFile(peer, to);
+    case PeerEvent::Kind::SendPackage: return SendPackage(peer, to);
+    case PeerEvent::Kind::PushPackage: return PushPackage(peer, to);
+    default: return SendHeadCmd(peer, to);
+  }
+}
+
+bool ScriptPeers::AwaitsDelivery(const PeerEvent& peer) {
+  switch (peer.kind) {
+    case PeerEvent::Kind::Connect:
+    case PeerEvent::Kind::SendFile:
+    case PeerEvent::Kind::SendPackage:
+    case PeerEvent::Kind::PushPackage: return false;
+    default: return true;
+  }
+}
+
 std::string ScriptPeers::Connect(const PeerEvent& peer) {
-  if (!CKivNetwork::GetCurrent()) return "this session has no messaging network to connect to";
+  if (!CKivNetwork::GetCurrent() && !kivnet::MessagingServer())
+    return "this session has no messaging network to connect to";
   auto endpoint = std::make_unique<Endpoint>(peer, m_log);
   m_endpoints.erase(peer.netAddress);  // disconnects the one there was
   if (!endpoint->ConnectServer(nullptr))
-    return "the peer could not connect at " + win::GbkToUtf8(peer.netAddress) + " (the address is taken)";
+    return "the peer could not connect at " + win::GbkToUtf8(peer.netAddress) + ": " +
+           Refusal(endpoint->GetLastSendResult());
   m_endpoints[peer.netAddress] = std::move(endpoint);
   return {};
+}
+
+std::string ScriptPeers::SendHeadCmd(const PeerEvent& peer, const std::string& to) {
+  std::string reason;
+  if (!ConnectedEndpoint(peer, reason) && !(reason = Connect(peer)).empty()) return reason;
+  Endpoint& endpoint = *m_endpoints.at(peer.netAddress);
+  if (endpoint.SendCommand(peer, to) != CKivNet_Send::kSendOk)
+    return "the head command could not be sent: " + Refusal(endpoint.GetLastSendResult());
+  return endpoint.AwaitDelivery();
 }
 
 std::string ScriptPeers::SendFile(const PeerEvent& peer, const std::string& to) {
@@ -128,7 +209,7 @@ std::string ScriptPeers::AskFile(const PeerEvent& peer, const std::string& to) {
   if (endpoint->Ask(to, path, *folder + "\\" + name) != CKivNet_Send::kSendOk)
     return "the file " + win::GbkToUtf8(path) + " could not be asked for: " + Refusal(endpoint->GetLastSendResult());
   endpoint->Note("asks for the file " + path);
-  return {};
+  return endpoint->AwaitDelivery();
 }
 
 std::string ScriptPeers::SendPackage(const PeerEvent& peer, const std::string& to) {
@@ -144,7 +225,7 @@ std::string ScriptPeers::SendPackage(const PeerEvent& peer, const std::string& t
 
 std::string ScriptPeers::PushPackage(const PeerEvent& peer, const std::string& to) {
   CKivNetwork* network = CKivNetwork::GetCurrent();
-  if (!network) return "this session has no messaging network to push from";
+  if (!network) return "a package is pushed by the in-process network only";
   std::string reason;
   const std::optional<std::string> package = WritePackage(peer, reason);
   if (!package) return reason;

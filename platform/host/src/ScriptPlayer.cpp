@@ -5,15 +5,14 @@
 #include <thread>
 
 #include "ScriptItems.h"
-#include "ScriptPeers.h"
 #include "WindowText.h"
 #include "host/Fixtures.h"
 #include "host/HostLog.h"
 #include "host/PictureIndex.h"
+#include "host/ScriptPeers.h"
 #include "host/QorClientResource.h"
-#include "ticklonnet/HeadCmdPacket.h"
-#include "ticklonnet/KivNetRecords.h"
 #include "ticklon/TicklonHtmlViewCtrl.h"
+#include "ticklonnet/KivNetServer.h"
 #include "ticklonnet/KivNetwork.h"
 #include "win/clock.h"
 #include "win/control.h"
@@ -131,58 +130,6 @@ std::string ClickItem(HWND window, const WindowClick& click) {
   if (target->PerformUserAction(step, &error)) return {};
   if (error.empty()) return click.window.Describe() + " has no item \"" + win::GbkToUtf8(*click.item) + "\"";
   return click.window.Describe() + ": " + error;
-}
-
-// How long (real time) a peer's command may take to reach the session's slot.
-constexpr std::chrono::milliseconds kDeliveryLimit{5000};
-
-// The friend request, a command the network's packet library has no name for.
-constexpr int kCmdAddedAsFriend = 13;
-// The presence and the chat type peer lines send.
-constexpr int kPeerOnline = 0;
-constexpr int kPlainChat = 0;
-
-// The head command a peer line stands for.
-std::vector<BYTE> PeerPacket(const PeerEvent& peer) {
-  kivnet::HeadCmdHeader header;
-  header.strAccount = peer.account;
-  header.strUserID = peer.userId;
-  std::string payload;
-  switch (peer.kind) {
-    case PeerEvent::Kind::Online:
-      header.nCommand = kivnet::kCmdUserOnline;
-      payload = kivnet::EncodeOnlinePayload(0, peer.face, kPeerOnline, peer.text);
-      break;
-    case PeerEvent::Kind::Chat: {
-      QQMsg message;
-      message.nType = kPlainChat;
-      message.nTime = static_cast<int>(win::CurrentClock().TimeOfDay());
-      message.strMessage = peer.text.c_str();
-      header.nCommand = kivnet::kCmdChatMessage;
-      payload = kivnet::EncodeChatPayload(message);
-      break;
-    }
-    // No head command: the peer connects, or sends its file or package itself.
-    case PeerEvent::Kind::Connect:
-    case PeerEvent::Kind::SendFile:
-    case PeerEvent::Kind::AskFile:
-    case PeerEvent::Kind::SendPackage:
-    case PeerEvent::Kind::PushPackage: return {};
-    case PeerEvent::Kind::FriendRequest: header.nCommand = kCmdAddedAsFriend; break;
-    case PeerEvent::Kind::Typing:
-      header.nCommand = kivnet::kCmdTyping;
-      payload = kivnet::EncodeIntPayload(peer.typed);
-      break;
-    case PeerEvent::Kind::Screen:
-      header.nCommand = peer.screenCommand;
-      payload = kivnet::EncodeIntPayload(0);
-      break;
-    case PeerEvent::Kind::Offline:
-      header.nCommand = peer.text.empty() ? kivnet::kCmdUserOffline : kivnet::kCmdUserOfflineWithText;
-      if (!peer.text.empty()) payload = kivnet::EncodeTextPayload(peer.text);
-      break;
-  }
-  return kivnet::EncodeHeadCmd(header, payload);
 }
 
 // What playing a line does.  Each call answers an empty text when the line was played, else the reason.
@@ -348,9 +295,12 @@ class LinePlayer {
   }
 
   std::string operator()(const TransferHold& hold) const {
-    CKivNetwork* network = CKivNetwork::GetCurrent();
-    if (!network) return "this session has no messaging network";
-    network->HoldTransfers(hold.held);
+    if (CKivNetwork* network = CKivNetwork::GetCurrent())
+      network->HoldTransfers(hold.held);
+    else if (kivnet::MessagingServer())
+      kivnet::HoldServerTransfers(hold.held);
+    else
+      return "this session has no messaging network";
     return {};
   }
 
@@ -391,56 +341,12 @@ class LinePlayer {
     return QorAnswer{std::move(tree)};
   }
 
-  std::string operator()(const PeerEvent& peer) const {
-    switch (peer.kind) {
-      case PeerEvent::Kind::Connect: return m_peers.Connect(peer);
-      case PeerEvent::Kind::SendFile: return m_peers.SendFile(peer, m_context.sessionAddress);
-      case PeerEvent::Kind::AskFile: return AskFile(peer);
-      case PeerEvent::Kind::SendPackage: return m_peers.SendPackage(peer, m_context.sessionAddress);
-      case PeerEvent::Kind::PushPackage: return m_peers.PushPackage(peer, m_context.sessionAddress);
-      default: return PushHeadCmd(peer);
-    }
-  }
+  std::string operator()(const PeerEvent& peer) const { return m_peers.Play(peer, m_context.sessionAddress); }
 
  private:
-  // The peer's request is awaited as a head command is; the file it brings back is not (it may be held).
-  std::string AskFile(const PeerEvent& peer) const {
-    const std::string refused = m_peers.AskFile(peer, m_context.sessionAddress);
-    if (!refused.empty()) return refused;
-    const CKivNetwork* network = CKivNetwork::GetCurrent();
-    return network ? AwaitDelivery(*network, peer.netAddress) : std::string();
-  }
-
-  std::string PushHeadCmd(const PeerEvent& peer) const {
-    CKivNetwork* network = CKivNetwork::GetCurrent();
-    if (!network || m_context.sessionAddress.empty()) return "this session has no messaging network to push from";
-    const std::vector<BYTE> packet = PeerPacket(peer);
-    switch (network->PushHeadCmd(m_context.sessionAddress.c_str(), peer.netAddress.c_str(), packet.data(),
-                                 packet.size())) {
-      case KivNetResult::Ok: return AwaitDelivery(*network, peer.netAddress);
-      case KivNetResult::UnknownAddress:
-        return "no session is connected at " + win::GbkToUtf8(m_context.sessionAddress);
-      default: return "the messaging network refused the head command";
-    }
-  }
-
   // A line of the session's log (GBK).
   void Note(const std::string& where, const std::string& text) const {
     if (m_context.log) m_context.log->Add(HostEvent::Kind::Session, where, text);
-  }
-
-  // The next line finds what the peer's command did: the session's delivery thread has handed it over, and what
-  // that posted to this thread is handled.
-  static std::string AwaitDelivery(const CKivNetwork& network, const std::string& from) {
-    const auto limit = std::chrono::steady_clock::now() + kDeliveryLimit;
-    bool delivered = false;
-    while (!(delivered = !network.HasUndelivered(from)) && std::chrono::steady_clock::now() < limit) {
-      win::PumpMessages();  // a slot may wait for this thread
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    win::PumpMessages();
-    return delivered ? "" : "the session did not take the peer's command within " +
-                                std::to_string(kDeliveryLimit.count()) + " ms";
   }
 
   template <class Input>
@@ -536,8 +442,10 @@ void ScriptPlayer::PlayLine(const ScriptLine& line) {
   const std::string where = m_script.name + ":" + std::to_string(line.number);
   if (m_context.log) m_context.log->Add(HostEvent::Kind::Session, where, win::Utf8ToGbk(line.source));
   const auto* await = std::get_if<ExpectationsAwait>(&line.action);
-  const std::string error =
-      await ? AwaitExpectations(await->limitMs) : std::visit(LinePlayer(m_context, *m_peers), line.action);
+  const bool playedElsewhere = m_context.playPeerLine && std::holds_alternative<PeerEvent>(line.action);
+  const std::string error = await             ? AwaitExpectations(await->limitMs)
+                            : playedElsewhere ? m_context.playPeerLine(line)
+                                              : std::visit(LinePlayer(m_context, *m_peers), line.action);
   if (error.empty()) return;
   m_errors.push_back(where + ": " + error);
   if (m_context.log) m_context.log->Add(HostEvent::Kind::Session, where, win::Utf8ToGbk(error));

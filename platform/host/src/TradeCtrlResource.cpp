@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <thread>
 
 #include "TradePasswordForm.h"
@@ -341,10 +342,10 @@ void CZylTradCtrlResource::Close(int connectId) {
     m_connections.erase(found);
     connection->closing = true;
     connection->outgoingReady.notify_all();
-    if (connection->socket >= 0) ::shutdown(connection->socket, SHUT_RDWR);
+    // Its writer sends what was queued before the close (the logout of a sign-off), then shuts the socket.
+    if (!connection->writer.joinable() && connection->socket >= 0) ::shutdown(connection->socket, SHUT_RDWR);
   }
-  if (connection->reader.joinable()) connection->reader.join();
-  if (connection->writer.joinable()) connection->writer.join();
+  m_closed.push_back(std::move(connection));
 }
 
 void CZylTradCtrlResource::CloseAll() {
@@ -354,6 +355,16 @@ void CZylTradCtrlResource::CloseAll() {
     for (const auto& entry : m_connections) ids.push_back(entry.first);
   }
   for (int id : ids) Close(id);
+  for (const std::shared_ptr<Connection>& connection : m_closed) {
+    {
+      // A writer still sending to a server that stopped reading lets go.
+      std::lock_guard lock(m_mutex);
+      if (connection->socket >= 0) ::shutdown(connection->socket, SHUT_RDWR);
+    }
+    if (connection->reader.joinable()) connection->reader.join();
+    if (connection->writer.joinable()) connection->writer.join();
+  }
+  m_closed.clear();
 }
 
 std::shared_ptr<CZylTradCtrlResource::Connection> CZylTradCtrlResource::Find(int connectId) const {
@@ -405,8 +416,10 @@ void CZylTradCtrlResource::Read(const std::shared_ptr<Connection>& connection, s
       return;
     }
     connection->socket = socket;
-    if (connection->closing) ::shutdown(socket, SHUT_RDWR);
-    connection->writer = std::thread([this, connection] { Write(*connection); });
+    if (connection->closing)
+      ::shutdown(socket, SHUT_RDWR);
+    else
+      connection->writer = std::thread([this, connection] { Write(*connection); });
     // With a login of its own the connection goes on to log in at once.
     connection->state = connection->login.empty() ? kStateConnected : kStateLoggingIn;
   }
@@ -638,24 +651,25 @@ int CZylTradCtrlResource::Transmit(Connection& connection, RequestFrame request,
 }
 
 void CZylTradCtrlResource::Write(Connection& connection) {
-  for (;;) {
-    WipedBytes frame;
-    {
-      std::unique_lock lock(m_mutex);
-      connection.outgoingReady.wait(lock, [&connection] {
-        return !connection.outgoing.empty() || connection.closing || connection.state == kStateClosed;
-      });
-      if (connection.closing || connection.state == kStateClosed) return;
-      frame = std::move(connection.outgoing.front());
-      connection.outgoing.pop_front();
-    }
-    if (!SendAll(connection.socket, frame)) {
+  // The next frame; nullopt once the connection closed, or is closing with nothing left to send.
+  const auto next = [this, &connection]() -> std::optional<WipedBytes> {
+    std::unique_lock lock(m_mutex);
+    connection.outgoingReady.wait(lock, [&connection] {
+      return !connection.outgoing.empty() || connection.closing || connection.state == kStateClosed;
+    });
+    if (connection.outgoing.empty() || connection.state == kStateClosed) return std::nullopt;
+    WipedBytes frame = std::move(connection.outgoing.front());
+    connection.outgoing.pop_front();
+    return frame;
+  };
+  for (std::optional<WipedBytes> frame; (frame = next());) {
+    if (!SendAll(connection.socket, *frame)) {
       // The reader sees the socket shut and closes the connection, naming what was in flight.
-      Note("connection " + std::to_string(connection.id) + ": a request could not be sent");
-      ::shutdown(connection.socket, SHUT_RDWR);
-      return;
+      if (!connection.closing) Note("connection " + std::to_string(connection.id) + ": a request could not be sent");
+      break;
     }
   }
+  ::shutdown(connection.socket, SHUT_RDWR);
 }
 
 LONG CZylTradCtrlResource::GiveUp(int connectId, int number) {

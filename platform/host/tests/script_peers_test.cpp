@@ -124,7 +124,7 @@ class ScriptPeersTest : public zyltest::TempRootTest {
     if (!script) return {error};
     player_ = std::make_unique<zylhost::ScriptPlayer>(
         std::move(*script), zylhost::ScriptPlayer::Context{{}, files_.Path(), nullptr, nullptr, &log_, false,
-                                                           sessionAddress, {}},
+                                                           sessionAddress, {}, {}},
         zylhost::SessionTime{});
     player_->Play(0);
     return player_->Finish();

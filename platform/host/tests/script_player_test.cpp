@@ -111,7 +111,7 @@ class ScriptPlayerTest : public ::testing::Test {
     if (!script) return {error};
     const zylhost::ScriptPlayer::Context context{folder_.Path() / "pushes", folder_.Path() / "files", server,
                                                  &pictures_, &log_, false, std::move(sessionAddress),
-                                                 std::move(signOff)};
+                                                 std::move(signOff), {}};
     zylhost::ScriptPlayer player(std::move(*script), context, sessionTime_);
     player.Play(0);
     return player.Finish();
@@ -383,7 +383,7 @@ TEST_F(ScriptPlayerTest, PeerLinesReachTheSessionOverTheNetwork) {
   ASSERT_TRUE(script) << error;
   // The player keeps its peers connected until it goes.
   zylhost::ScriptPlayer player(std::move(*script),
-                               {{}, {}, nullptr, &pictures_, &log_, false, "127.0.0.1:8702", {}}, sessionTime_);
+                               {{}, {}, nullptr, &pictures_, &log_, false, "127.0.0.1:8702", {}, {}}, sessionTime_);
   player.Play(0);
   EXPECT_EQ(player.Finish(), std::vector<std::string>{});
   ASSERT_TRUE(zyltest::WaitUntil([&] { return session.Heard().size() == 7; })) << session.Heard().size();
@@ -392,7 +392,7 @@ TEST_F(ScriptPlayerTest, PeerLinesReachTheSessionOverTheNetwork) {
   EXPECT_EQ(heard[0], "256 from 10.0.0.5:9 li@zyl 001001000005: "s + kivnet::EncodeOnlinePayload(0, 20, 0, "busy"));
   EXPECT_EQ(heard[1].find("11 from 10.0.0.5:9 li@zyl 001001000005: "), 0u) << heard[1];
   EXPECT_TRUE(heard[1].ends_with("hello"s + '\0')) << heard[1];
-  EXPECT_EQ(heard[2], "13 from 10.0.0.9:9 guest@zyl 001001000099: ");
+  EXPECT_EQ(heard[2], "13 from 10.0.0.9:9 guest@zyl 001001000099: "s + kivnet::EncodeIntPayload(0));
   EXPECT_EQ(heard[3], "257 from 10.0.0.5:9 li@zyl 001001000005: ");
   EXPECT_EQ(heard[4], "258 from 10.0.0.5:9 li@zyl 001001000005: bye"s + '\0');
   EXPECT_EQ(heard[5], "259 from 10.0.0.5:9 li@zyl 001001000005: "s + kivnet::EncodeIntPayload(5));
@@ -407,8 +407,8 @@ TEST_F(ScriptPlayerTest, PeerLinesReachTheSessionOverTheNetwork) {
     });
   }));
 
-  EXPECT_EQ(Play("peer \"10.0.0.5:9\" \"li@zyl\" \"1\" friend\n", nullptr, "127.0.0.1:1"),
-            std::vector<std::string>{"s.txt:1: no session is connected at 127.0.0.1:1"});
+  EXPECT_EQ(Play("peer \"10.0.0.6:9\" \"li@zyl\" \"1\" friend\n", nullptr, "127.0.0.1:1"),
+            std::vector<std::string>{"s.txt:1: the head command could not be sent: no session is connected there"});
 }
 
 // Minutes of session time pass on the manual clock: a 60 s timer fires every minute of a ten-minute wait.
@@ -464,7 +464,7 @@ TEST_F(ScriptPlayerTest, WhatCantBePlayedIsAnErrorNamingIt) {
       {"a view the host has not", "show view 4242", "s.txt:1: there is no view 4242"},
       {"a tab of a window that has none", "click ZylQorHost on tab 10", "s.txt:1: ZylQorHost is no tab host"},
       {"a peer without a network", "peer \"10.0.0.5:9\" \"a\" \"1\" friend",
-       "s.txt:1: this session has no messaging network to push from"},
+       "s.txt:1: this session has no messaging network to connect to"},
       {"a dropped file that is not there", "drop ZylQorHost \"missing.txt\"", "missing.txt can't be copied to"},
       {"a drop no window takes", "drop ZylQorHost \"a.txt\"", "s.txt:1: the input reached no window at ZylQorHost"},
       {"a sign-off without a user document", "signoff", "s.txt:1: this session has no user document to close"},

@@ -823,6 +823,21 @@ TEST_F(TradeCtrlTest, OrdersInFlightWhenTheConnectionDropsAreNamedToTheUserAndTh
   EXPECT_TRUE(LogHolds(line));
 }
 
+// A sign-off queues its logout and deletes the connection at once, without a wait: what was queued before the
+// close still reaches the server, in order.
+TEST_F(TradeCtrlTest, RequestsQueuedBeforeTheCloseStillReachTheServer) {
+  const int id = Connected();
+  const std::size_t callsBefore = server_.Calls().size();
+  const std::vector<char> record(208, 'x');
+  constexpr int kQueued = 20;
+  for (int i = 0; i < kQueued; ++i)
+    ASSERT_EQ(Send(id, kHoldingsQuery, record.data(), static_cast<int>(record.size()), i % 4), 1) << i;
+  EXPECT_EQ(Call(kDeleteConnection, id), 1);
+  ASSERT_TRUE(server_.WaitForCalls(callsBefore + kQueued, zyltest::kPatience));
+  const std::vector<tradesvc::TradeCall> calls = server_.Calls();
+  for (int i = 0; i < kQueued; ++i) EXPECT_EQ(calls[callsBefore + i].accountIndex, i % 4) << i;
+}
+
 TEST_F(TradeCtrlTest, AServerThatStopsReadingHoldsNoCallOfTheInterfaceThread) {
   RawServer server(4096);  // accepts, then never reads
   const int id = Connect(server.port);

@@ -6,9 +6,10 @@
 // line the thread's ready messages are handled.  Expectations go to the UI driver when their line is played:
 // write them above the action that brings their dialog, menu or message box up, in the order those appear.
 // A line that can't be played (no such window, a push without a request to answer) is an error naming the
-// line; the session goes on.  Peer lines reach the session at Context::sessionAddress through the process's
-// messaging network; the peers a script connects stay connected as long as the player lives, and send the
-// session files and packages of Context::peerFileFolder (host/ScriptPeers.h).
+// line; the session goes on.  Peer lines reach the session at Context::sessionAddress through the messaging
+// network: played by Context::playPeerLine when there is one (the runner's peer process), else by the player's
+// own peers on this process's network (host/ScriptPeers.h), which stay connected as long as the player lives and
+// send the session files and packages of Context::peerFileFolder.
 //
 // Clocks.  On the real clock the session runs in real time.  On the manual clock (win::UseManualClock, made
 // the platform's clock before the session's windows and timers are) the player moves the clock on whenever
@@ -62,11 +63,13 @@ class ScriptPlayer {
     // False: the manual clock moves on as fast as the thread handles its messages, with no pacing (a session
     // in a test, with no other process to wait for).
     bool paceManualClock = true;
-    // The net address of the session peer lines go to, on the process's messaging network (CKivNetwork);
-    // empty: peer lines fail.
+    // The net address of the session peer lines go to; empty: peer lines fail.
     std::string sessionAddress;
     // Closes the user's document, as logging out does (the signoff line); none: the line fails.
     std::function<void()> signOff;
+    // Plays a peer line somewhere else and answers empty, or the reason it could not; none: the player's own
+    // peers play it on this process's network.
+    std::function<std::string(const ScriptLine&)> playPeerLine;
   };
 
   ScriptPlayer(SessionScript script, Context context, SessionTime sessionTime);

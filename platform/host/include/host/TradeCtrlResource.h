@@ -120,7 +120,9 @@ class CZylTradCtrlResource : public CZylResource {
   // Any thread: numbers the request and queues it for the connection's writer thread; its answer is to be
   // announced to reply.  The request's number, 0 when it was not taken.
   int Transmit(Connection& connection, tradesvc::RequestFrame request, Reply reply);
-  void Write(Connection& connection);  // the writer thread
+  // The writer thread: sends the queued frames in order; once the connection is closing, what was queued before
+  // the close, then it shuts the socket (so the reader ends).
+  void Write(Connection& connection);
   LONG GiveUp(int connectId, int number);
   // Gives the connection the settings' login record, or none when the login is cancelled.
   void PrepareLogin(Connection& connection) const;
@@ -152,6 +154,9 @@ class CZylTradCtrlResource : public CZylResource {
 
   mutable std::mutex m_mutex;  // the connections and what each holds
   std::map<int, std::shared_ptr<Connection>> m_connections;
+  // Closed connections whose threads may still run (a writer sending what was queued before the close), joined
+  // by CloseAll.  On the user-interface thread.
+  std::vector<std::shared_ptr<Connection>> m_closed;
   int m_nextId = 1;
 };
 
