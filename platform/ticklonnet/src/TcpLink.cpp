@@ -164,7 +164,7 @@ KivNetResult TcpLink::Open(const ServerSetting& server, CKivNet_Send* session, c
 KivNetResult TcpLink::LogIn() {
   Write(FrameWriter(FrameKind::Hello).Text(m_account).Text(m_address));
   std::unique_lock guard(m_lock);
-  const bool answered = m_changed.wait_for(guard, std::chrono::milliseconds(kAnswerTimeoutMs),
+  const bool answered = m_answered.wait_for(guard, std::chrono::milliseconds(kAnswerTimeoutMs),
                                            [this] { return m_login.has_value() || m_ended; });
   if (!answered || !m_login) return KivNetResult::NoNetwork;
   if (*m_login != KivNetResult::Ok) LogLink(m_address, "the messaging server refused the login");
@@ -181,7 +181,8 @@ void TcpLink::Disconnect() {
     m_stopping = true;
     untaken.swap(m_deliveries);
   }
-  m_changed.notify_all();
+  m_answered.notify_all();
+  m_work.notify_all();
   for (const Frame& frame : untaken) {
     if (frame.kind != FrameKind::PeerGone) Write(FrameWriter(FrameKind::Untaken).Number(frame.numbers[0]));
   }
@@ -227,7 +228,7 @@ KivNetResult TcpLink::SendAndAwait(const FrameWriter& frame, Register record) {
   if (send == 0) return KivNetResult::NotConnected;
   m_answers[send] = std::nullopt;
   record(send);
-  m_changed.wait_for(guard, std::chrono::milliseconds(kAnswerTimeoutMs),
+  m_answered.wait_for(guard, std::chrono::milliseconds(kAnswerTimeoutMs),
                      [&] { return m_answers[send].has_value() || m_ended || m_stopping; });
   const std::optional<KivNetResult> answer = m_answers[send];
   m_answers.erase(send);
@@ -291,7 +292,7 @@ std::vector<StoppedTransfer> TcpLink::StopTransfers(bool bSender, std::string_vi
       }
     }
   }
-  m_changed.notify_all();
+  m_work.notify_all();
   return stopped;
 }
 
@@ -320,16 +321,19 @@ void TcpLink::OnFrame(Frame& frame) {
       return;
     }
     case FrameKind::Welcome: {
-      std::lock_guard guard(m_lock);
-      m_login = ResultOf(n[0]);
-      break;
+      {
+        std::lock_guard guard(m_lock);
+        m_login = ResultOf(n[0]);
+      }
+      m_answered.notify_all();
+      return;
     }
     case FrameKind::Answer:
       OnAnswer(n[0], ResultOf(n[1]));
-      break;
+      return;
     case FrameKind::OnlineAnswer:
       OnAnswer(n[0], n[1] != 0 ? KivNetResult::Ok : KivNetResult::UnknownAddress);
-      break;
+      return;
     case FrameKind::Deliver:
     case FrameKind::DeliverPackage:
     case FrameKind::DeliverFile:
@@ -356,17 +360,17 @@ void TcpLink::OnFrame(Frame& frame) {
       std::lock_guard guard(m_lock);
       m_pending.erase(n[0]);
       m_outgoing.erase(n[0]);
-      break;
+      return;
     }
     case FrameKind::Refused:
       OnRefused(n[0]);
-      break;
+      return;
     case FrameKind::FileGo:
       OnFileGo(n[0]);
-      break;
+      return;
     case FrameKind::FileProgress:
       OnFileProgress(n[0], n[1]);
-      break;
+      return;
     case FrameKind::Notice:
       PostNotice(t[0]);
       return;
@@ -374,18 +378,22 @@ void TcpLink::OnFrame(Frame& frame) {
       Break("the messaging server sent a frame only sessions send");
       return;
   }
-  m_changed.notify_all();
+  // A delivery, or a file's chunk or end: work for the delivery thread.
+  m_work.notify_one();
 }
 
 void TcpLink::OnAnswer(std::uint32_t send, KivNetResult result) {
-  std::lock_guard guard(m_lock);
-  const auto awaited = m_answers.find(send);
-  if (awaited == m_answers.end()) return;
-  awaited->second = result;
-  if (result != KivNetResult::Ok) {
-    m_pending.erase(send);
-    m_outgoing.erase(send);
+  {
+    std::lock_guard guard(m_lock);
+    const auto awaited = m_answers.find(send);
+    if (awaited == m_answers.end()) return;
+    awaited->second = result;
+    if (result != KivNetResult::Ok) {
+      m_pending.erase(send);
+      m_outgoing.erase(send);
+    }
   }
+  m_answered.notify_all();
 }
 
 // What the receiver never took goes back: a line or a package as refused, a file as the receiver gone.
@@ -491,7 +499,8 @@ void TcpLink::OnEnded(const std::string& why) {
     m_deliveries.clear();
     for (const auto& [send, pending] : m_pending) untaken.push_back(send);
   }
-  m_changed.notify_all();
+  m_answered.notify_all();
+  m_work.notify_all();
   LogLink(m_address, "the link to the messaging server ended: " + why);
   for (std::uint32_t send : untaken) OnRefused(send);
   ReportDown();
@@ -513,7 +522,7 @@ void TcpLink::RunDeliveries() {
     Frame frame;
     {
       std::unique_lock guard(m_lock);
-      m_changed.wait(guard, [this] { return m_stopping || m_ended || !m_deliveries.empty(); });
+      m_work.wait(guard, [this] { return m_stopping || m_ended || !m_deliveries.empty(); });
       if (m_stopping || m_ended) break;
       frame = std::move(m_deliveries.front());
       m_deliveries.pop_front();
@@ -597,7 +606,7 @@ bool TcpLink::TakeBytes(std::uint32_t delivery, std::uint32_t size, const Frame&
     {
       std::unique_lock guard(m_lock);
       Incoming& incoming = m_incoming[delivery];
-      m_changed.wait(guard, [&] {
+      m_work.wait(guard, [&] {
         return m_stopping || m_ended || incoming.bStopped || incoming.endedBySender || !incoming.chunks.empty();
       });
       if (m_stopping || m_ended || incoming.bStopped) return false;

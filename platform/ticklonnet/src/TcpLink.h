@@ -117,7 +117,9 @@ class TcpLink final : public NetLink, public std::enable_shared_from_this<TcpLin
   FramedLink m_framed;
 
   std::mutex m_lock;
-  std::condition_variable m_changed;  // an answer, a delivery, a chunk, the end
+  // Each wakes only its own waiters: a frame read wakes no thread it means nothing to.
+  std::condition_variable m_answered;  // the login's or a send's answer, the end: for the threads that send
+  std::condition_variable m_work;      // a delivery, a chunk, a transfer's end, the end: for the delivery thread
   std::optional<KivNetResult> m_login;
   std::map<std::uint32_t, std::optional<KivNetResult>> m_answers;  // sends awaiting the server's answer
   std::map<std::uint32_t, Pending> m_pending;
