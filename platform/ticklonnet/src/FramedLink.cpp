@@ -3,11 +3,13 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <span>
 #include <vector>
 
@@ -35,35 +37,70 @@ void FramedLink::Start(FrameHandler onFrame, EndHandler onEnded) {
 }
 
 std::uint32_t FramedLink::Write(const FrameWriter& frame) {
-  std::uint32_t sequence = 0;
-  bool overflow = false;
+  const std::uint32_t sequence = Queue(frame);
+  if (sequence != 0) Flush();
+  return sequence;
+}
+
+std::uint32_t FramedLink::Queue(const FrameWriter& frame) {
   {
     std::lock_guard guard(m_lock);
     if (m_ended || m_closedByOwner) return 0;
     std::optional<std::string> bytes = frame.Finish(m_lastWritten + 1);
     if (!bytes) return 0;
-    sequence = ++m_lastWritten;
-    // With nothing before it, the frame goes out at once as far as the socket takes it without waiting.
-    if (m_queue.empty() && !m_writing && !SendWithoutWaiting(*bytes)) return sequence;
-    overflow = m_queuedBytes + bytes->size() > kMaxQueuedBytes;
-    if (!overflow) {
+    if (m_queuedBytes + bytes->size() <= kMaxQueuedBytes) {
       m_queuedBytes += bytes->size();
       m_queue.push_back(std::move(*bytes));
+      return ++m_lastWritten;
     }
   }
-  if (overflow) {
-    End("the peer leaves too much unread");
-    return 0;
-  }
-  m_wake.notify_one();
-  return sequence;
+  End("the peer leaves too much unread");
+  return 0;
 }
 
-bool FramedLink::SendWithoutWaiting(std::string& bytes) {
-  const ssize_t sent = ::send(m_socket, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-  if (sent > 0) bytes.erase(0, static_cast<std::size_t>(sent));
+void FramedLink::Flush() {
+  std::deque<std::string> batch;
+  {
+    std::lock_guard guard(m_lock);
+    // Whoever is writing now takes what is queued after it.
+    if (m_ended || m_writing || m_queue.empty()) return;
+    batch.swap(m_queue);
+    m_writing = true;
+  }
+  const std::size_t sent = SendWithoutWaiting(batch);
+  bool left = false;
+  {
+    std::lock_guard guard(m_lock);
+    m_writing = false;
+    m_queuedBytes -= sent;
+    // What the socket did not take goes out before what was queued meanwhile.
+    m_queue.insert(m_queue.begin(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
+    left = !m_queue.empty();
+  }
+  if (left) m_wake.notify_one();
+  m_drained.notify_all();
+}
+
+std::size_t FramedLink::SendWithoutWaiting(std::deque<std::string>& frames) {
+  std::array<iovec, 64> parts;
+  const std::size_t count = std::min(frames.size(), parts.size());
+  for (std::size_t i = 0; i < count; ++i) parts[i] = iovec{frames[i].data(), frames[i].size()};
+  msghdr message{};
+  message.msg_iov = parts.data();
+  message.msg_iovlen = count;
+  const ssize_t result = ::sendmsg(m_socket, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
   // What is left, or a failure, is the writer's: it fails the same way and ends the link.
-  return !bytes.empty();
+  const std::size_t sent = result > 0 ? static_cast<std::size_t>(result) : 0;
+  for (std::size_t rest = sent; rest > 0;) {
+    const std::size_t take = std::min(rest, frames.front().size());
+    if (take == frames.front().size()) {
+      frames.pop_front();
+    } else {
+      frames.front().erase(0, take);
+    }
+    rest -= take;
+  }
+  return sent;
 }
 
 void FramedLink::Close() {
@@ -99,7 +136,7 @@ void FramedLink::WriteFrames() {
     std::string frame;
     {
       std::unique_lock guard(m_lock);
-      m_wake.wait(guard, [this] { return m_ended || !m_queue.empty(); });
+      m_wake.wait(guard, [this] { return m_ended || (!m_queue.empty() && !m_writing); });
       if (m_ended) return;
       frame = std::move(m_queue.front());
       m_queue.pop_front();

@@ -224,10 +224,14 @@ template <class Register>
 KivNetResult TcpLink::SendAndAwait(const FrameWriter& frame, Register record) {
   std::unique_lock guard(m_lock);
   if (m_ended || m_stopping) return KivNetResult::NotConnected;
-  const std::uint32_t send = m_framed.Write(frame);
+  const std::uint32_t send = m_framed.Queue(frame);
   if (send == 0) return KivNetResult::NotConnected;
   m_answers[send] = std::nullopt;
   record(send);
+  // The socket is written outside the lock, so the reader and the delivery thread never wait for it.
+  guard.unlock();
+  m_framed.Flush();
+  guard.lock();
   m_answered.wait_for(guard, std::chrono::milliseconds(kAnswerTimeoutMs),
                      [&] { return m_answers[send].has_value() || m_ended || m_stopping; });
   const std::optional<KivNetResult> answer = m_answers[send];

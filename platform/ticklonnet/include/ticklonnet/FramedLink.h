@@ -1,10 +1,12 @@
 // One end of a messaging link over a connected TCP socket (the socket layer's, net/Socket.h).
 //
-// Frames written from any thread go out whole and in the order written: at once as far as the socket takes
-// them without waiting, the rest through a writer thread of the link's own, so no writer ever waits for the
-// peer to read.  Frames read come to the frame handler one at a
-// time on a reader thread of the link's own, each checked before it is handed on: its header before its
-// payload is read, its payload against its kind's layout, its sequence number one above the one before.
+// Frames written from any thread go out whole and in the order written (queued): at once as far as the
+// socket takes them without waiting, the rest through a writer thread of the link's own, so no writer ever
+// waits for the peer to read.  No lock is held while the socket is written: a frame queued while another
+// thread writes goes out with that thread's next write or the writer thread's.  Frames read come to the frame
+// handler one at a time on a reader thread of the link's own, each checked before it is handed on: its header
+// before its payload is read, its payload against its kind's layout, its sequence number one above the one
+// before.
 //
 // The link ends when the peer closes it, a frame fails its checks, the socket fails, the peer leaves more than
 // kMaxQueuedBytes unread, or the owner closes it.  Unless the owner closed it, the end handler then runs once
@@ -46,8 +48,14 @@ class FramedLink {
   FramedLink& operator=(const FramedLink&) = delete;
 
   void Start(FrameHandler onFrame, EndHandler onEnded);
-  // Queues the frame; the sequence number it goes with, or 0 when the link has ended or the frame is invalid.
+  // Queues the frame and flushes; the sequence number it goes with, or 0 when the link has ended or the frame
+  // is invalid.
   std::uint32_t Write(const FrameWriter& frame);
+  // Write in two steps, for a caller that orders its frames under a lock of its own and writes the socket
+  // outside it: Queue fixes the frame's place and sequence number (as Write answers), Flush sends what is
+  // queued as far as the socket takes it without waiting and leaves the rest to the writer thread.
+  std::uint32_t Queue(const FrameWriter& frame);
+  void Flush();
   // Ends the link quietly once the frames written before have gone out (waiting no longer than a write may):
   // no handler call starts after it returns (one in progress may still finish; the destructor waits for it).
   void Close();
@@ -62,8 +70,9 @@ class FramedLink {
   void ReadFrames();
   void ReadUntilEnd();
   void WriteFrames();
-  // Sends what the socket takes at once; the bytes left (all of them after a failure).  Under m_lock.
-  bool SendWithoutWaiting(std::string& bytes);
+  // Sends the frames in one call as far as the socket takes them at once, and drops what went out from the
+  // front; the bytes sent (none after a failure).  Outside m_lock, by the thread that set m_writing.
+  std::size_t SendWithoutWaiting(std::deque<std::string>& frames);
   // Reads exactly size bytes; false when the link ended first.
   bool ReadExactly(std::uint8_t* into, std::size_t size);
   // Ends the link with the reason; the end handler hears it unless the owner closed the link.
@@ -77,7 +86,7 @@ class FramedLink {
   std::deque<std::string> m_queue;  // whole frames not yet written
   std::size_t m_queuedBytes = 0;
   std::uint32_t m_lastWritten = 0;  // the sequence number of the last frame queued
-  bool m_writing = false;  // the writer has a frame on its way
+  bool m_writing = false;  // a thread is writing the socket outside the lock: the others leave it their frames
   bool m_ended = false;
   bool m_closedByOwner = false;  // no frame is queued once set
   std::condition_variable m_drained;
