@@ -62,22 +62,25 @@ void FramedLink::Flush() {
   std::deque<std::string> batch;
   {
     std::lock_guard guard(m_lock);
-    // Whoever is writing now takes what is queued after it.
+    // Whoever is writing now sends what is queued after it too.
     if (m_ended || m_writing || m_queue.empty()) return;
     batch.swap(m_queue);
     m_writing = true;
   }
-  const std::size_t sent = SendWithoutWaiting(batch);
-  bool left = false;
-  {
+  for (;;) {
+    const std::size_t sent = SendWithoutWaiting(batch);
     std::lock_guard guard(m_lock);
-    m_writing = false;
     m_queuedBytes -= sent;
-    // What the socket did not take goes out before what was queued meanwhile.
+    if (batch.empty() && !m_queue.empty() && !m_ended) {
+      batch.swap(m_queue);  // queued while this thread wrote, and the socket still takes bytes
+      continue;
+    }
+    m_writing = false;
+    // What the socket did not take goes out before what was queued meanwhile, by the writer thread.
     m_queue.insert(m_queue.begin(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
-    left = !m_queue.empty();
+    if (!m_queue.empty()) m_wake.notify_one();
+    break;
   }
-  if (left) m_wake.notify_one();
   m_drained.notify_all();
 }
 
