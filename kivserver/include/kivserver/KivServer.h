@@ -101,7 +101,7 @@ class CKivServer {
   std::set<SessionPtr> m_sessions;                   // every open link, proved or not
   std::map<std::string, SessionPtr> m_byAddress;     // proved sessions
   std::vector<SessionPtr> m_ended;                   // links to join and free
-  std::vector<SessionPtr> m_posted;                  // frames queued under the lock, not yet flushed
+  std::vector<SessionPtr> m_posted;                  // sessions given frames under the lock, to flush after it
   // Transfers running: by the sending session and its offer, the receiver and the delivery.
   std::map<std::pair<Session*, std::uint32_t>, std::pair<std::weak_ptr<Session>, std::uint32_t>> m_transfers;
 };

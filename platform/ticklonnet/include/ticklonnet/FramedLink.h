@@ -3,10 +3,10 @@
 // Frames written from any thread go out whole and in the order written (queued): at once as far as the
 // socket takes them without waiting, the rest through a writer thread of the link's own, so no writer ever
 // waits for the peer to read.  No lock is held while the socket is written: a frame queued while another
-// thread writes goes out with that thread's next write or the writer thread's.  Frames read come to the frame
-// handler one at a time on a reader thread of the link's own, each checked before it is handed on: its header
-// before its payload is read, its payload against its kind's layout, its sequence number one above the one
-// before.
+// thread writes goes out with that thread's write, or the writer thread's once the socket is full.  Frames
+// read come to the frame handler one at a time on a reader thread of the link's own, each checked before it
+// is handed on: its header before its payload is read, its payload against its kind's layout, its sequence
+// number one above the one before.
 //
 // The link ends when the peer closes it, a frame fails its checks, the socket fails, the peer leaves more than
 // kMaxQueuedBytes unread, or the owner closes it.  Unless the owner closed it, the end handler then runs once
