@@ -3,8 +3,11 @@
 //   BM_ServerLine       one line sent: the send returns once the server has routed it (one trip to the server
 //                       and back), the receiver's slot takes it;
 //   BM_ServerRoundTrip  a line to the peer, whose slot sends it straight back: sender to sender;
-//   BM_BareEcho         the frame the line travels in, written to a bare echo server and read back.
-// The ratios to the bare echo are printed at the end.
+//   BM_BareEcho         the frame the line travels in, written to a bare echo server and read back: one trip
+//                       out and back, as a line's send;
+//   BM_BareEchoTwice    the same twice in a row: two trips out and back, as a round trip through the server
+//                       (sender to server to peer, peer to server to sender).
+// The ratios to the bare echo of as many trips are printed at the end.
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -18,6 +21,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "kivserver/KivServer.h"
 #include "net/Socket.h"
@@ -36,6 +40,7 @@ constexpr int kEchoCommand = 260;
 constexpr char kLineBenchmark[] = "BM_ServerLine";
 constexpr char kRoundTripBenchmark[] = "BM_ServerRoundTrip";
 constexpr char kEchoBenchmark[] = "BM_BareEcho";
+constexpr char kEchoTwiceBenchmark[] = "BM_BareEchoTwice";
 
 // A session that counts what it takes; with an echo address its slot sends every line straight back there.
 class CCountingSession : public CKivNet_Send {
@@ -50,8 +55,10 @@ class CCountingSession : public CKivNet_Send {
   int OnReceiveFile(CString, CString, CString) override { return 0; }
   void OnHeadCmd(int, LPCSTR, BYTE*, UINT) override {
     if (m_echoTo) sendqqcmd(m_echoTo, kEchoCommand, 0);
-    std::lock_guard guard(m_lock);
-    ++m_taken;
+    {
+      std::lock_guard guard(m_lock);
+      ++m_taken;
+    }
     m_arrived.notify_all();
   }
   // Waits until `count` deliveries in all have been taken.
@@ -150,7 +157,8 @@ class BareEcho {
   std::thread m_thread;
 };
 
-void BM_BareEcho(benchmark::State& state) {
+// Each iteration writes the frame a line travels in to the echo and reads it back, `trips` times.
+void EchoTrips(benchmark::State& state, int trips) {
   BareEcho echo;
   const SOCKET client = SockCreate(AF_INET, SOCK_STREAM, 0);
   if (SockConnectHost(client, "127.0.0.1", echo.Port(), 5000) != 0) {
@@ -161,29 +169,36 @@ void BM_BareEcho(benchmark::State& state) {
   const std::string line = *kivnet::FrameWriter(kivnet::FrameKind::HeadCmd).Text(kBob).Text(std::string(76, 'x')).Finish(1);
   std::string back(line.size(), '\0');
   for (auto _ : state) {
-    SockSendAll(client, line, 5000);
-    for (std::size_t got = 0; got < back.size();) {
-      const int read = SockRecv(client, std::span(back.data() + got, back.size() - got), 5000);
-      if (read <= 0) return state.SkipWithError("the echo ended");
-      got += static_cast<std::size_t>(read);
+    for (int trip = 0; trip < trips; ++trip) {
+      SockSendAll(client, line, 5000);
+      for (std::size_t got = 0; got < back.size();) {
+        const int read = SockRecv(client, std::span(back.data() + got, back.size() - got), 5000);
+        if (read <= 0) return state.SkipWithError("the echo ended");
+        got += static_cast<std::size_t>(read);
+      }
     }
   }
   SockClose(client, true);
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 
+void BM_BareEcho(benchmark::State& state) { EchoTrips(state, 1); }
+void BM_BareEchoTwice(benchmark::State& state) { EchoTrips(state, 2); }
+
 BENCHMARK(BM_ServerLine)->Unit(benchmark::kMicrosecond)->MinWarmUpTime(0.2)->UseRealTime();
 BENCHMARK(BM_ServerRoundTrip)->Unit(benchmark::kMicrosecond)->MinWarmUpTime(0.2)->UseRealTime();
 BENCHMARK(BM_BareEcho)->Unit(benchmark::kMicrosecond)->MinWarmUpTime(0.2)->UseRealTime();
+BENCHMARK(BM_BareEchoTwice)->Unit(benchmark::kMicrosecond)->MinWarmUpTime(0.2)->UseRealTime();
 
-// Each measure through the server beside the bare echo of the same bytes.
+// Each measure through the server beside the bare echo of as many trips out and back.
 void PrintRatios(const zyltest::RatioReporter& reporter) {
-  const std::optional<double> echo = reporter.RealTime(kEchoBenchmark);
-  if (!echo || *echo <= 0) return;
-  for (const char* name : {kLineBenchmark, kRoundTripBenchmark}) {
+  const std::pair<const char*, const char*> pairs[] = {{kLineBenchmark, kEchoBenchmark},
+                                                       {kRoundTripBenchmark, kEchoTwiceBenchmark}};
+  for (const auto& [name, baseline] : pairs) {
     const std::optional<double> measured = reporter.RealTime(name);
-    if (!measured) continue;
-    std::printf("%s: %.1f us (%.0f lines/s); bare echo %.1f us; ratio %.2f\n", name, *measured, 1e6 / *measured,
+    const std::optional<double> echo = reporter.RealTime(baseline);
+    if (!measured || !echo || *echo <= 0) continue;
+    std::printf("%s: %.1f us (%.0f lines/s); %s %.1f us; ratio %.2f\n", name, *measured, 1e6 / *measured, baseline,
                 *echo, *measured / *echo);
   }
 }

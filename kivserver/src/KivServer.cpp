@@ -55,6 +55,28 @@ struct CKivServer::Session : std::enable_shared_from_this<Session> {
   std::vector<std::weak_ptr<Session>> untakenSenders;  // told of what it left untaken; they hear PeerGone
 };
 
+// Holds the routing lock; the frames posted under it go out once it is released, so no session's socket is
+// written under it.
+class CKivServer::RoutingLock {
+ public:
+  explicit RoutingLock(CKivServer& server) : m_server(server), m_guard(server.m_lock) {}
+  ~RoutingLock() {
+    const std::vector<SessionPtr> posted = std::exchange(m_server.m_posted, {});
+    m_guard.unlock();
+    for (const SessionPtr& session : posted) session->link.Flush();
+  }
+  RoutingLock(const RoutingLock&) = delete;
+  RoutingLock& operator=(const RoutingLock&) = delete;
+
+ private:
+  CKivServer& m_server;
+  std::unique_lock<std::mutex> m_guard;
+};
+
+void CKivServer::Post(Session& to, const FrameWriter& frame) {
+  if (to.link.Queue(frame) != 0) m_posted.push_back(to.shared_from_this());
+}
+
 CKivServer::CKivServer(std::vector<Account> accounts)
     : m_accounts([&] {
         std::map<std::string, Account, std::less<>> byName;
@@ -152,7 +174,7 @@ void CKivServer::ReapEnded() {
 void CKivServer::OnFrame(const SessionPtr& session, Frame& frame) {
   After after;
   {
-    std::lock_guard guard(m_lock);
+    RoutingLock routing(*this);
     if (!session->bGreeted) {
       after = Greet(*session, frame);
     } else if (!session->bProved) {
@@ -180,7 +202,7 @@ CKivServer::After CKivServer::Greet(Session& session, const Frame& frame) {
   // An unknown account gets a challenge like any other, so a hello tells nobody which accounts exist.
   const std::string& salt = session.pClaimed ? session.pClaimed->strSalt : m_decoySalt;
   const std::uint32_t iterations = session.pClaimed ? session.pClaimed->nIterations : kivnet::kProofIterations;
-  session.link.Write(FrameWriter(FrameKind::Challenge).Text(session.strNonce).Text(salt).Number(iterations));
+  Post(session, FrameWriter(FrameKind::Challenge).Text(session.strNonce).Text(salt).Number(iterations));
   return {};
 }
 
@@ -200,7 +222,7 @@ CKivServer::After CKivServer::CheckProof(const SessionPtr& session, const Frame&
     result = KivNetResult::AddressInUse;
   }
   const std::string userID = result == KivNetResult::Ok ? session->pClaimed->strUserID : std::string();
-  session->link.Write(FrameWriter(FrameKind::Welcome).Number(static_cast<std::uint32_t>(result)).Text(userID));
+  Post(*session, FrameWriter(FrameKind::Welcome).Number(static_cast<std::uint32_t>(result)).Text(userID));
   if (result != KivNetResult::Ok) return {true, "login refused"};
   session->bProved = true;
   session->strUserID = userID;
@@ -223,11 +245,11 @@ CKivServer::After CKivServer::Handle(const SessionPtr& session, const Frame& fra
       const auto [receiverHandle, delivery] = transfer->second;
       const SessionPtr receiver = receiverHandle.lock();
       if (frame.kind == FrameKind::FileChunk) {
-        if (receiver) receiver->link.Write(FrameWriter(FrameKind::FileData).Number(delivery).Text(t[0]));
+        if (receiver) Post(*receiver, FrameWriter(FrameKind::FileData).Number(delivery).Text(t[0]));
         return {};
       }
       if (receiver) {
-        receiver->link.Write(FrameWriter(FrameKind::FileEnded).Number(delivery).Number(n[1]));
+        Post(*receiver, FrameWriter(FrameKind::FileEnded).Number(delivery).Number(n[1]));
         receiver->routes.erase(delivery);
       }
       m_transfers.erase(transfer);
@@ -244,11 +266,11 @@ CKivServer::After CKivServer::Handle(const SessionPtr& session, const Frame& fra
       const SessionPtr sender = route.sender.lock();
       const bool bGo = frame.kind == FrameKind::FileAnswer && n[1] != 0;
       if (frame.kind == FrameKind::ChunkTaken) {
-        if (sender) sender->link.Write(FrameWriter(FrameKind::FileProgress).Number(route.nSend).Number(n[1]));
+        if (sender) Post(*sender, FrameWriter(FrameKind::FileProgress).Number(route.nSend).Number(n[1]));
         return {};
       }
       if (bGo) {
-        if (sender) sender->link.Write(FrameWriter(FrameKind::FileGo).Number(route.nSend));
+        if (sender) Post(*sender, FrameWriter(FrameKind::FileGo).Number(route.nSend));
         return {};
       }
       // Taken, left untaken, a file refused, or stopped by the receiver: the delivery is over.
@@ -261,13 +283,13 @@ CKivServer::After CKivServer::Handle(const SessionPtr& session, const Frame& fra
           told = FrameKind::Refused;
           session->untakenSenders.push_back(sender);
         }
-        sender->link.Write(FrameWriter(told).Number(route.nSend));
+        Post(*sender, FrameWriter(told).Number(route.nSend));
       }
       return {};
     }
     case FrameKind::AskOnline:
-      session->link.Write(
-          FrameWriter(FrameKind::OnlineAnswer).Number(frame.nSequence).Number(m_byAddress.contains(t[0]) ? 1 : 0));
+      Post(*session,
+           FrameWriter(FrameKind::OnlineAnswer).Number(frame.nSequence).Number(m_byAddress.contains(t[0]) ? 1 : 0));
       return {};
     default:
       return {true, "a frame only the server sends"};
@@ -279,8 +301,7 @@ CKivServer::After CKivServer::Send(const SessionPtr& session, const Frame& frame
   const std::vector<std::uint32_t>& n = frame.numbers;
   const std::vector<std::string>& t = frame.texts;
   auto answer = [&](KivNetResult result) {
-    session->link.Write(
-        FrameWriter(FrameKind::Answer).Number(frame.nSequence).Number(static_cast<std::uint32_t>(result)));
+    Post(*session, FrameWriter(FrameKind::Answer).Number(frame.nSequence).Number(static_cast<std::uint32_t>(result)));
     return After{};
   };
   const SessionPtr receiver = SessionAt(t[0]);
@@ -328,7 +349,7 @@ std::uint32_t CKivServer::Deliver(Session& receiver, const SessionPtr& sender, s
                                   Build frame) {
   const std::uint32_t delivery = receiver.nNextDelivery++;
   receiver.routes[delivery] = Route{sender, send, bFile};
-  receiver.link.Write(frame(delivery));
+  Post(receiver, frame(delivery));
   return delivery;
 }
 
@@ -340,7 +361,7 @@ CKivServer::SessionPtr CKivServer::SessionAt(const std::string& address) const {
 void CKivServer::OnEnded(const SessionPtr& session, const std::string& why) {
   std::set<SessionPtr> told;
   {
-    std::lock_guard guard(m_lock);
+    RoutingLock routing(*this);
     if (m_sessions.erase(session) == 0) return;  // ended before
     m_ended.push_back(session);
     const auto held = m_byAddress.find(session->strAddress);
@@ -349,7 +370,7 @@ void CKivServer::OnEnded(const SessionPtr& session, const std::string& why) {
     for (const auto& [delivery, route] : session->routes) {
       const SessionPtr sender = route.sender.lock();
       if (!sender) continue;
-      sender->link.Write(FrameWriter(FrameKind::Refused).Number(route.nSend));
+      Post(*sender, FrameWriter(FrameKind::Refused).Number(route.nSend));
       m_transfers.erase({sender.get(), route.nSend});
       told.insert(sender);
     }
@@ -364,13 +385,13 @@ void CKivServer::OnEnded(const SessionPtr& session, const std::string& why) {
         continue;
       }
       if (const SessionPtr receiver = transfer->second.first.lock()) {
-        receiver->link.Write(FrameWriter(FrameKind::FileEnded).Number(transfer->second.second).Number(kSenderFailed));
+        Post(*receiver, FrameWriter(FrameKind::FileEnded).Number(transfer->second.second).Number(kSenderFailed));
         receiver->routes.erase(transfer->second.second);
         told.insert(receiver);
       }
       transfer = m_transfers.erase(transfer);
     }
-    for (const SessionPtr& other : told) other->link.Write(FrameWriter(FrameKind::PeerGone).Text(session->strAddress));
+    for (const SessionPtr& other : told) Post(*other, FrameWriter(FrameKind::PeerGone).Text(session->strAddress));
   }
   // A session that logs off closes its link; anything else is worth a line.
   if (session->bProved && why != "closed" && why != kivnet::FramedLink::kPeerClosed) {
@@ -386,7 +407,7 @@ KivNetResult CKivServer::PushHeadCmd(const std::string& to, const std::string& f
       kivnet::HeadCmdError::None) {
     return KivNetResult::Malformed;
   }
-  std::lock_guard guard(m_lock);
+  RoutingLock routing(*this);
   const SessionPtr receiver = SessionAt(to);
   if (!receiver) return KivNetResult::UnknownAddress;
   Deliver(*receiver, nullptr, 0, false, [&](std::uint32_t delivery) {
@@ -401,7 +422,7 @@ KivNetResult CKivServer::PushFileEvent(const std::string& to, const std::string&
       kind != kFileEventDepartmentFile) {
     return KivNetResult::BadArgument;
   }
-  std::lock_guard guard(m_lock);
+  RoutingLock routing(*this);
   const SessionPtr receiver = SessionAt(to);
   if (!receiver) return KivNetResult::UnknownAddress;
   Deliver(*receiver, nullptr, 0, false, [&](std::uint32_t delivery) {
@@ -417,10 +438,10 @@ KivNetResult CKivServer::PushFileEvent(const std::string& to, const std::string&
 
 KivNetResult CKivServer::PostOfflineMessageNotice(const std::string& to, const std::string& serviceUserID) {
   if (serviceUserID.empty()) return KivNetResult::BadArgument;
-  std::lock_guard guard(m_lock);
+  RoutingLock routing(*this);
   const SessionPtr receiver = SessionAt(to);
   if (!receiver) return KivNetResult::UnknownAddress;
-  receiver->link.Write(FrameWriter(FrameKind::Notice).Text(serviceUserID));
+  Post(*receiver, FrameWriter(FrameKind::Notice).Text(serviceUserID));
   return KivNetResult::Ok;
 }
 

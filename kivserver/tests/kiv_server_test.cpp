@@ -155,6 +155,29 @@ TEST_F(KivServerTest, ASendIsPendingUntilTheReceiversSessionTookIt) {
   EXPECT_FALSE(alice.CheckP2PLink("nobody:1"));
 }
 
+// The delivery thread reads the server's frames itself while it waits, and the link's reader thread takes them
+// while a slot runs: a slot's own send is answered, and so are the session's other sends while the slot holds on.
+TEST_F(KivServerTest, ASessionBusyInASlotStillHearsTheServer) {
+  std::mutex gate;
+  std::unique_lock held(gate);
+  std::atomic<int> slots{0};
+  std::atomic<int> sentFromSlot{-2};
+  bob.onDelivery = [&] {
+    if (slots++ > 0) return;
+    sentFromSlot = bob.sendqqcmd(aliceAt.c_str(), 259, 10);
+    std::lock_guard wait(gate);
+  };
+  ASSERT_EQ(alice.sendqqcmd(bobAt.c_str(), 259, 1), CKivNet_Send::kSendOk);
+  ASSERT_TRUE(zyltest::WaitUntil([&] { return slots == 1 && sentFromSlot != -2; })) << "bob's slot runs";
+  EXPECT_EQ(sentFromSlot, CKivNet_Send::kSendOk);
+  EXPECT_EQ(bob.sendqqcmd(aliceAt.c_str(), 259, 11), CKivNet_Send::kSendOk) << "answered while the slot holds on";
+  EXPECT_EQ(alice.sendqqcmd(bobAt.c_str(), 259, 2), CKivNet_Send::kSendOk);
+  EXPECT_EQ(alice.WaitFor(2).size(), 2u);
+  held.unlock();
+  EXPECT_EQ(bob.WaitFor(2).size(), 2u);
+  EXPECT_TRUE(zyltest::WaitUntil([&] { return !alice.CheckSendIng() && !bob.CheckSendIng(); }));
+}
+
 TEST_F(KivServerTest, WhatIsStillQueuedWhenTheReceiverGoesComesBackToTheSenderAsRefused) {
   std::mutex gate;
   std::unique_lock held(gate);

@@ -13,8 +13,10 @@
 // chunk by chunk; a side that goes away ends the transfer on the other side (Refused for the sender,
 // FileEnded for the receiver), and every session told so hears PeerGone.
 //
-// Threads: one accept thread and the two threads of every session's framed link; all routing state is guarded
-// by one lock, and writes to sessions only queue frames, so no session can hold up another.
+// Threads: one accept thread and the two threads of every session's framed link.  A frame is routed on the
+// reader thread of the link it came on, under one lock that guards all routing state; the frames it makes are
+// queued to their links under that lock, in order, and written once it is released, as far as each socket
+// takes them without waiting (the rest by the link's writer thread), so no session can hold up another.
 #pragma once
 
 #include <cstdint>
@@ -69,6 +71,7 @@ class CKivServer {
  private:
   struct Session;
   struct Route;
+  class RoutingLock;
   using SessionPtr = std::shared_ptr<Session>;
   // What a frame handler leaves to do once the lock is released.
   struct After {
@@ -90,6 +93,8 @@ class CKivServer {
   template <class Build>
   std::uint32_t Deliver(Session& receiver, const SessionPtr& sender, std::uint32_t send, bool bFile, Build frame);
   SessionPtr SessionAt(const std::string& address) const;  // under the lock
+  // Queues a frame to the session under the lock; it goes out when the RoutingLock is released.
+  void Post(Session& to, const kivnet::FrameWriter& frame);
   void ReapEnded();
 
   const std::map<std::string, Account, std::less<>> m_accounts;
@@ -104,6 +109,7 @@ class CKivServer {
   std::set<SessionPtr> m_sessions;                   // every open link, proved or not
   std::map<std::string, SessionPtr> m_byAddress;     // proved sessions
   std::vector<SessionPtr> m_ended;                   // links to join and free
+  std::vector<SessionPtr> m_posted;                  // sessions given frames under the lock, to flush after it
   // Transfers running: by the sending session and its offer, the receiver and the delivery.
   std::map<std::pair<Session*, std::uint32_t>, std::pair<std::weak_ptr<Session>, std::uint32_t>> m_transfers;
   Routed m_routed;

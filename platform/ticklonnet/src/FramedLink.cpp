@@ -2,21 +2,30 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <span>
 #include <vector>
 
 namespace kivnet {
 
+FramedLink::FramedLink(SOCKET socket) : m_socket(socket), m_lookUp(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
 FramedLink::~FramedLink() {
   Close();
   Join();
   ::close(m_socket);
+  if (m_lookUp >= 0) ::close(m_lookUp);
 }
 
 void FramedLink::Join() {
@@ -35,35 +44,73 @@ void FramedLink::Start(FrameHandler onFrame, EndHandler onEnded) {
 }
 
 std::uint32_t FramedLink::Write(const FrameWriter& frame) {
-  std::uint32_t sequence = 0;
-  bool overflow = false;
+  const std::uint32_t sequence = Queue(frame);
+  if (sequence != 0) Flush();
+  return sequence;
+}
+
+std::uint32_t FramedLink::Queue(const FrameWriter& frame) {
   {
     std::lock_guard guard(m_lock);
     if (m_ended || m_closedByOwner) return 0;
     std::optional<std::string> bytes = frame.Finish(m_lastWritten + 1);
     if (!bytes) return 0;
-    sequence = ++m_lastWritten;
-    // With nothing before it, the frame goes out at once as far as the socket takes it without waiting.
-    if (m_queue.empty() && !m_writing && !SendWithoutWaiting(*bytes)) return sequence;
-    overflow = m_queuedBytes + bytes->size() > kMaxQueuedBytes;
-    if (!overflow) {
+    if (m_queuedBytes + bytes->size() <= kMaxQueuedBytes) {
       m_queuedBytes += bytes->size();
       m_queue.push_back(std::move(*bytes));
+      return ++m_lastWritten;
     }
   }
-  if (overflow) {
-    End("the peer leaves too much unread");
-    return 0;
-  }
-  m_wake.notify_one();
-  return sequence;
+  End("the peer leaves too much unread");
+  return 0;
 }
 
-bool FramedLink::SendWithoutWaiting(std::string& bytes) {
-  const ssize_t sent = ::send(m_socket, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-  if (sent > 0) bytes.erase(0, static_cast<std::size_t>(sent));
+void FramedLink::Flush() {
+  std::deque<std::string> batch;
+  {
+    std::lock_guard guard(m_lock);
+    // Whoever is writing now sends what is queued after it too.
+    if (m_ended || m_writing || m_queue.empty()) return;
+    batch.swap(m_queue);
+    m_writing = true;
+  }
+  for (;;) {
+    const std::size_t sent = SendWithoutWaiting(batch);
+    std::lock_guard guard(m_lock);
+    m_queuedBytes -= sent;
+    if (batch.empty() && !m_queue.empty() && !m_ended) {
+      batch.swap(m_queue);  // queued while this thread wrote, and the socket still takes bytes
+      continue;
+    }
+    m_writing = false;
+    // What the socket did not take goes out before what was queued meanwhile, by the writer thread.
+    m_queue.insert(m_queue.begin(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
+    if (!m_queue.empty()) m_wake.notify_one();
+    break;
+  }
+  m_drained.notify_all();
+}
+
+std::size_t FramedLink::SendWithoutWaiting(std::deque<std::string>& frames) {
+  std::array<iovec, 64> parts;
+  const std::size_t count = std::min(frames.size(), parts.size());
+  for (std::size_t i = 0; i < count; ++i) parts[i] = iovec{frames[i].data(), frames[i].size()};
+  msghdr message{};
+  message.msg_iov = parts.data();
+  message.msg_iovlen = count;
+  const ssize_t result = ::sendmsg(m_socket, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
   // What is left, or a failure, is the writer's: it fails the same way and ends the link.
-  return !bytes.empty();
+  const std::size_t sent = result > 0 ? static_cast<std::size_t>(result) : 0;
+  for (std::size_t rest = sent; rest > 0;) {
+    const std::size_t take = std::min(rest, frames.front().size());
+    if (take == frames.front().size()) {
+      frames.pop_front();
+    } else {
+      frames.front().erase(0, take);
+    }
+    rest -= take;
+  }
+  return sent;
 }
 
 void FramedLink::Close() {
@@ -88,10 +135,11 @@ void FramedLink::End(const std::string& why) {
     m_ended = true;
     m_why = why;
   }
-  // Wakes the reader (its wait ends at once) and the writer.
+  // Wakes whoever reads or waits to (its wait ends at once) and the writer.
   ::shutdown(m_socket, SHUT_RDWR);
   m_wake.notify_all();
   m_drained.notify_all();
+  m_turnChanged.notify_all();
 }
 
 void FramedLink::WriteFrames() {
@@ -99,7 +147,7 @@ void FramedLink::WriteFrames() {
     std::string frame;
     {
       std::unique_lock guard(m_lock);
-      m_wake.wait(guard, [this] { return m_ended || !m_queue.empty(); });
+      m_wake.wait(guard, [this] { return m_ended || (!m_queue.empty() && !m_writing); });
       if (m_ended) return;
       frame = std::move(m_queue.front());
       m_queue.pop_front();
@@ -136,41 +184,48 @@ bool FramedLink::ReadExactly(std::uint8_t* into, std::size_t size) {
   return true;
 }
 
-void FramedLink::ReadFrames() {
-  ReadUntilEnd();
-  m_finished = true;  // the thread touches nothing after this
+void FramedLink::AskToLookUp() const {
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const ssize_t written = ::write(m_lookUp, &one, sizeof one);
 }
 
-void FramedLink::ReadUntilEnd() {
-  std::uint32_t expected = 1;
+bool FramedLink::WaitForFrame(Clock::time_point until) {
+  if (m_readFrom != m_readTo) return true;
+  pollfd watched[2] = {{m_socket, POLLIN, 0}, {m_lookUp, POLLIN, 0}};
+  int ready = 0;
+  do {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+    const int timeout = until == Clock::time_point::max() ? -1 : static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
+    ready = ::poll(watched, 2, timeout);
+  } while (ready < 0 && errno == EINTR);
+  if (ready < 0) return true;  // the read that follows fails and ends the link
+  if (ready == 0) return false;
+  if ((watched[1].revents & POLLIN) == 0) return true;
+  std::uint64_t count = 0;
+  [[maybe_unused]] const ssize_t read = ::read(m_lookUp, &count, sizeof count);
+  return false;
+}
+
+bool FramedLink::TakeFrame() {
   std::string why;
-  for (;;) {
-    std::uint8_t head[kFrameHeaderSize];
-    if (!ReadExactly(head, sizeof head)) {
-      why = kPeerClosed;
-      break;
-    }
-    FrameHeader header;
-    if (DecodeFrameHeader(std::span<const std::uint8_t, kFrameHeaderSize>(head), header) != FrameError::None) {
-      why = "a frame with a bad header";
-      break;
-    }
-    if (header.nSequence != expected++) {
-      why = "a frame out of sequence";
-      break;
-    }
-    std::vector<std::uint8_t> payload(header.nLength);
-    if (!ReadExactly(payload.data(), payload.size())) {
-      why = "the peer closed the link within a frame";
-      break;
-    }
-    Frame frame;
-    if (DecodeFrame(header, payload, frame) != FrameError::None) {
-      why = "a frame whose fields do not match its kind";
-      break;
-    }
-    if (!IsOpen()) return;
+  std::uint8_t head[kFrameHeaderSize];
+  FrameHeader header;
+  std::vector<std::uint8_t> payload;
+  Frame frame;
+  if (!ReadExactly(head, sizeof head)) {
+    why = kPeerClosed;
+  } else if (DecodeFrameHeader(std::span<const std::uint8_t, kFrameHeaderSize>(head), header) != FrameError::None) {
+    why = "a frame with a bad header";
+  } else if (header.nSequence != m_expected++) {
+    why = "a frame out of sequence";
+  } else if (payload.resize(header.nLength); !ReadExactly(payload.data(), payload.size())) {
+    why = "the peer closed the link within a frame";
+  } else if (DecodeFrame(header, payload, frame) != FrameError::None) {
+    why = "a frame whose fields do not match its kind";
+  } else {
+    if (!IsOpen()) return false;
     m_onFrame(frame);
+    return true;
   }
   End(why);
   bool tell = false;
@@ -180,6 +235,118 @@ void FramedLink::ReadUntilEnd() {
     why = m_why;
   }
   if (tell && m_onEnded) m_onEnded(why);
+  return false;
+}
+
+void FramedLink::ReadFrames() {
+  while (ReaderTakesTurn() && ReaderReads()) {
+  }
+  m_finished = true;  // the thread touches nothing after this
+}
+
+bool FramedLink::ReaderTakesTurn() {
+  std::unique_lock guard(m_lock);
+  for (;;) {
+    if (m_ended) return false;
+    if (m_turn == Turn::Free) break;
+    if (m_turn == Turn::Reserved && Clock::now() >= m_reservedSince + kReservedTurn) break;
+    if (m_turn == Turn::Reader || !m_readerTimed) {
+      m_turnChanged.wait(guard);
+      m_readerTimed = m_turn != Turn::Free;
+      continue;
+    }
+    // While the owner's thread reads and keeps the turn by turns, this thread looks every kReservedTurn
+    // rather than be woken each time; once the owner's thread has read without a break, it waits to be woken.
+    const std::uint64_t reservations = m_reservations;
+    const Turn before = m_turn;
+    const auto lapse = (m_turn == Turn::Reserved ? m_reservedSince : Clock::now()) + kReservedTurn;
+    if (m_turnChanged.wait_until(guard, lapse) == std::cv_status::timeout && before == Turn::Caller &&
+        m_turn == Turn::Caller && reservations == m_reservations) {
+      m_readerTimed = false;
+    }
+  }
+  m_turn = Turn::Reader;
+  m_readerTimed = false;
+  return true;
+}
+
+bool FramedLink::ReaderReads() {
+  for (;;) {
+    {
+      std::lock_guard guard(m_lock);
+      if (m_callerWaits) {
+        m_turn = Turn::Free;
+        break;
+      }
+    }
+    if (WaitForFrame(Clock::time_point::max()) && !TakeFrame()) return false;
+  }
+  m_turnChanged.notify_all();
+  return true;
+}
+
+bool FramedLink::ReadHere(const std::function<bool()>& done, Clock::time_point until) {
+  {
+    std::lock_guard guard(m_lock);
+    m_interrupted = false;
+  }
+  if (!TakeTurnFromReader(done, until)) {
+    std::lock_guard guard(m_lock);
+    return !m_ended;
+  }
+  bool open = true;
+  while (open && !done() && Clock::now() < until) {
+    if (WaitForFrame(until)) open = TakeFrame();
+  }
+  bool wakeReader = false;
+  {
+    std::lock_guard guard(m_lock);
+    if (m_turn == Turn::Caller) {
+      m_turn = Turn::Reserved;
+      m_reservedSince = Clock::now();
+      ++m_reservations;
+      wakeReader = !m_readerTimed;
+    }
+  }
+  if (wakeReader) m_turnChanged.notify_all();
+  return open;
+}
+
+bool FramedLink::TakeTurnFromReader(const std::function<bool()>& done, Clock::time_point until) {
+  for (bool asked = false;; asked = true) {
+    {
+      std::unique_lock guard(m_lock);
+      if (asked && m_turn == Turn::Reader) {
+        m_turnChanged.wait_until(guard, until, [this] { return m_ended || m_interrupted || m_turn != Turn::Reader; });
+      }
+      if (m_ended || m_interrupted || Clock::now() >= until) {
+        m_callerWaits = false;
+        return false;
+      }
+      if (m_turn != Turn::Reader) {
+        m_callerWaits = false;
+        m_turn = Turn::Caller;
+        return true;
+      }
+      // The reader thread gives the turn up after its next frame, which is what this thread would have
+      // waited for too; what it took before it was asked, done() sees now.
+      m_callerWaits = true;
+    }
+    if (done()) {
+      std::lock_guard guard(m_lock);
+      m_callerWaits = false;
+      return false;
+    }
+  }
+}
+
+void FramedLink::Interrupt() {
+  {
+    std::lock_guard guard(m_lock);
+    m_interrupted = true;
+  }
+  AskToLookUp();
+  m_turnChanged.notify_all();
 }
 
 }  // namespace kivnet

@@ -164,9 +164,8 @@ KivNetResult TcpLink::Open(const ServerSetting& server, CKivNet_Send* session, c
 KivNetResult TcpLink::LogIn() {
   Write(FrameWriter(FrameKind::Hello).Text(m_account).Text(m_address));
   std::unique_lock guard(m_lock);
-  const bool answered = m_changed.wait_for(guard, std::chrono::milliseconds(kAnswerTimeoutMs),
-                                           [this] { return m_login.has_value() || m_ended; });
-  if (!answered || !m_login) return KivNetResult::NoNetwork;
+  AwaitAnswer(guard, [this] { return m_login.has_value() || m_ended; });
+  if (!m_login) return KivNetResult::NoNetwork;
   if (*m_login != KivNetResult::Ok) LogLink(m_address, "the messaging server refused the login");
   return *m_login;
 }
@@ -181,7 +180,8 @@ void TcpLink::Disconnect() {
     m_stopping = true;
     untaken.swap(m_deliveries);
   }
-  m_changed.notify_all();
+  m_answered.notify_all();
+  m_framed.Interrupt();
   for (const Frame& frame : untaken) {
     if (frame.kind != FrameKind::PeerGone) Write(FrameWriter(FrameKind::Untaken).Number(frame.numbers[0]));
   }
@@ -219,16 +219,49 @@ void TcpLink::ResumeHeldTransfers() {
 
 void TcpLink::Write(const FrameWriter& frame) { m_framed.Write(frame); }
 
+namespace {
+// The link whose delivery thread is the calling thread, if any.
+thread_local const TcpLink* t_deliveringFor = nullptr;
+}  // namespace
+
+template <class Ready>
+void TcpLink::AwaitAnswer(std::unique_lock<std::mutex>& guard, Ready ready) {
+  const auto until = FramedLink::Clock::now() + std::chrono::milliseconds(kAnswerTimeoutMs);
+  if (t_deliveringFor == this) {
+    ReadUntil(guard, ready, until);
+    return;
+  }
+  m_answered.wait_until(guard, until, ready);
+}
+
+template <class Ready>
+void TcpLink::ReadUntil(std::unique_lock<std::mutex>& guard, Ready ready, FramedLink::Clock::time_point until) {
+  while (!ready() && FramedLink::Clock::now() < until) {
+    guard.unlock();
+    const bool open = m_framed.ReadHere(
+        [&] {
+          std::lock_guard look(m_lock);
+          return ready();
+        },
+        until);
+    guard.lock();
+    if (!open) return;
+  }
+}
+
 template <class Register>
 KivNetResult TcpLink::SendAndAwait(const FrameWriter& frame, Register record) {
   std::unique_lock guard(m_lock);
   if (m_ended || m_stopping) return KivNetResult::NotConnected;
-  const std::uint32_t send = m_framed.Write(frame);
+  const std::uint32_t send = m_framed.Queue(frame);
   if (send == 0) return KivNetResult::NotConnected;
   m_answers[send] = std::nullopt;
   record(send);
-  m_changed.wait_for(guard, std::chrono::milliseconds(kAnswerTimeoutMs),
-                     [&] { return m_answers[send].has_value() || m_ended || m_stopping; });
+  // The socket is written outside the lock, so the reader and the delivery thread never wait for it.
+  guard.unlock();
+  m_framed.Flush();
+  guard.lock();
+  AwaitAnswer(guard, [&] { return m_answers[send].has_value() || m_ended || m_stopping; });
   const std::optional<KivNetResult> answer = m_answers[send];
   m_answers.erase(send);
   if (answer) return *answer;
@@ -291,7 +324,7 @@ std::vector<StoppedTransfer> TcpLink::StopTransfers(bool bSender, std::string_vi
       }
     }
   }
-  m_changed.notify_all();
+  m_framed.Interrupt();  // a receipt the delivery thread waits for may have stopped
   return stopped;
 }
 
@@ -320,24 +353,35 @@ void TcpLink::OnFrame(Frame& frame) {
       return;
     }
     case FrameKind::Welcome: {
-      std::lock_guard guard(m_lock);
-      m_login = ResultOf(n[0]);
-      break;
+      {
+        std::lock_guard guard(m_lock);
+        m_login = ResultOf(n[0]);
+      }
+      m_answered.notify_all();
+      return;
     }
     case FrameKind::Answer:
       OnAnswer(n[0], ResultOf(n[1]));
-      break;
+      return;
     case FrameKind::OnlineAnswer:
       OnAnswer(n[0], n[1] != 0 ? KivNetResult::Ok : KivNetResult::UnknownAddress);
-      break;
+      return;
     case FrameKind::Deliver:
     case FrameKind::DeliverPackage:
     case FrameKind::DeliverFile:
     case FrameKind::PeerGone: {  // told after what came before it, a transfer's end included
-      std::lock_guard guard(m_lock);
-      if (frame.kind == FrameKind::DeliverFile) m_incoming[n[0]] = Incoming{t[0], t[1], {}, {}, {}, false};
-      m_deliveries.push_back(std::move(frame));
-      break;
+      bool leaving = false;
+      {
+        std::lock_guard guard(m_lock);
+        leaving = m_stopping;
+        if (!leaving) {
+          if (frame.kind == FrameKind::DeliverFile) m_incoming[n[0]] = Incoming{t[0], t[1], {}, {}, {}, false};
+          m_deliveries.push_back(std::move(frame));
+        }
+      }
+      // The session disconnects: it takes nothing more, and tells the server at once.
+      if (leaving && frame.kind != FrameKind::PeerGone) Write(FrameWriter(FrameKind::Untaken).Number(n[0]));
+      return;
     }
     case FrameKind::FileData: {
       std::lock_guard guard(m_lock);
@@ -356,17 +400,17 @@ void TcpLink::OnFrame(Frame& frame) {
       std::lock_guard guard(m_lock);
       m_pending.erase(n[0]);
       m_outgoing.erase(n[0]);
-      break;
+      return;
     }
     case FrameKind::Refused:
       OnRefused(n[0]);
-      break;
+      return;
     case FrameKind::FileGo:
       OnFileGo(n[0]);
-      break;
+      return;
     case FrameKind::FileProgress:
       OnFileProgress(n[0], n[1]);
-      break;
+      return;
     case FrameKind::Notice:
       PostNotice(t[0]);
       return;
@@ -374,18 +418,20 @@ void TcpLink::OnFrame(Frame& frame) {
       Break("the messaging server sent a frame only sessions send");
       return;
   }
-  m_changed.notify_all();
 }
 
 void TcpLink::OnAnswer(std::uint32_t send, KivNetResult result) {
-  std::lock_guard guard(m_lock);
-  const auto awaited = m_answers.find(send);
-  if (awaited == m_answers.end()) return;
-  awaited->second = result;
-  if (result != KivNetResult::Ok) {
-    m_pending.erase(send);
-    m_outgoing.erase(send);
+  {
+    std::lock_guard guard(m_lock);
+    const auto awaited = m_answers.find(send);
+    if (awaited == m_answers.end()) return;
+    awaited->second = result;
+    if (result != KivNetResult::Ok) {
+      m_pending.erase(send);
+      m_outgoing.erase(send);
+    }
   }
+  m_answered.notify_all();
 }
 
 // What the receiver never took goes back: a line or a package as refused, a file as the receiver gone.
@@ -491,7 +537,7 @@ void TcpLink::OnEnded(const std::string& why) {
     m_deliveries.clear();
     for (const auto& [send, pending] : m_pending) untaken.push_back(send);
   }
-  m_changed.notify_all();
+  m_answered.notify_all();
   LogLink(m_address, "the link to the messaging server ended: " + why);
   for (std::uint32_t send : untaken) OnRefused(send);
   ReportDown();
@@ -509,12 +555,14 @@ void TcpLink::ReportDown() {
 // ---- Deliveries (delivery thread) ------------------------------------------------------------------------
 
 void TcpLink::RunDeliveries() {
+  t_deliveringFor = this;
   for (;;) {
     Frame frame;
     {
       std::unique_lock guard(m_lock);
-      m_changed.wait(guard, [this] { return m_stopping || m_ended || !m_deliveries.empty(); });
-      if (m_stopping || m_ended) break;
+      ReadUntil(guard, [this] { return m_stopping || m_ended || !m_deliveries.empty(); },
+                FramedLink::Clock::time_point::max());
+      if (m_stopping || m_ended || m_deliveries.empty()) break;
       frame = std::move(m_deliveries.front());
       m_deliveries.pop_front();
     }
@@ -597,9 +645,10 @@ bool TcpLink::TakeBytes(std::uint32_t delivery, std::uint32_t size, const Frame&
     {
       std::unique_lock guard(m_lock);
       Incoming& incoming = m_incoming[delivery];
-      m_changed.wait(guard, [&] {
-        return m_stopping || m_ended || incoming.bStopped || incoming.endedBySender || !incoming.chunks.empty();
-      });
+      ReadUntil(
+          guard,
+          [&] { return m_stopping || m_ended || incoming.bStopped || incoming.endedBySender || !incoming.chunks.empty(); },
+          FramedLink::Clock::time_point::max());
       if (m_stopping || m_ended || incoming.bStopped) return false;
       if (incoming.chunks.empty()) {
         // The sender stopped on purpose (its head command tells), or went, or could not read on.

@@ -1,0 +1,104 @@
+// The framed link's writes: frames from several threads at once, more than the socket takes, go out whole,
+// in each thread's order and under unbroken sequence numbers, whether the writing thread or the link's writer
+// thread sends them; a peer that leaves too much unread is dropped.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "loopback.h"
+#include "ticklonnet/FramedLink.h"
+#include "ticklonnet/NetFrame.h"
+#include "zyltest/WaitUntil.h"
+
+namespace {
+
+using kivnet::Frame;
+using kivnet::FrameKind;
+using kivnet::FramedLink;
+using kivnet::FrameWriter;
+
+// A chunk frame: the writing thread's number, and its count in that thread's order as the bytes' first word.
+FrameWriter Chunk(std::uint32_t thread, std::uint32_t count, std::size_t size) {
+  std::string bytes(size, static_cast<char>('a' + thread));
+  bytes.replace(0, sizeof count, reinterpret_cast<const char*>(&count), sizeof count);
+  return FrameWriter(FrameKind::FileChunk).Number(thread).Text(bytes);
+}
+
+TEST(FramedLinkTest, FramesFromManyThreadsArriveWholeInEachThreadsOrder) {
+  constexpr std::uint32_t kThreads = 4;
+  constexpr std::uint32_t kFrames = 150;
+  nettest::SocketPair pair;
+  FramedLink writing(pair.ReleaseOurs());
+  FramedLink reading(std::exchange(pair.other, -1));
+
+  std::mutex lock;
+  std::vector<std::vector<std::uint32_t>> counts(kThreads);
+  std::size_t arrived = 0;
+  std::string ended;
+  reading.Start(
+      [&](Frame& frame) {
+        std::lock_guard guard(lock);
+        const std::string& bytes = frame.texts[0];
+        std::uint32_t count = 0;
+        std::memcpy(&count, bytes.data(), sizeof count);
+        const bool whole = bytes.find_first_not_of(static_cast<char>('a' + frame.numbers[0]), sizeof count) ==
+                           std::string::npos;
+        counts.at(frame.numbers[0]).push_back(whole ? count : UINT32_MAX);
+        ++arrived;
+      },
+      [&](const std::string& why) {
+        std::lock_guard guard(lock);
+        ended = why;
+      });
+  writing.Start([](Frame&) {}, [](const std::string&) {});
+
+  std::vector<std::thread> writers;
+  for (std::uint32_t thread = 0; thread < kThreads; ++thread) {
+    writers.emplace_back([&, thread] {
+      for (std::uint32_t count = 0; count < kFrames; ++count) {
+        // Small frames between ones larger than the socket takes at once: some go out with the writing thread's
+        // own call, some behind a frame another thread is writing, some by the link's writer thread.
+        EXPECT_NE(writing.Write(Chunk(thread, count, count % 10 == 0 ? 300'000 : 40 + count)), 0u);
+      }
+    });
+  }
+  for (std::thread& writer : writers) writer.join();
+
+  EXPECT_TRUE(zyltest::WaitUntil([&] {
+    std::lock_guard guard(lock);
+    return arrived == kThreads * kFrames || !ended.empty();
+  }));
+  std::lock_guard guard(lock);
+  EXPECT_EQ(ended, "") << "a frame out of sequence or cut ends the link";
+  std::vector<std::uint32_t> inOrder;
+  for (std::uint32_t count = 0; count < kFrames; ++count) inOrder.push_back(count);
+  for (std::uint32_t thread = 0; thread < kThreads; ++thread) EXPECT_EQ(counts[thread], inOrder) << thread;
+}
+
+TEST(FramedLinkTest, APeerThatLeavesTooMuchUnreadIsDropped) {
+  nettest::SocketPair pair;  // its other end reads nothing
+  FramedLink writing(pair.ReleaseOurs());
+  std::mutex lock;
+  std::string ended;
+  writing.Start([](Frame&) {}, [&](const std::string& why) {
+    std::lock_guard guard(lock);
+    ended = why;
+  });
+  constexpr std::size_t kFrameBytes = 1024 * 1024;
+  std::size_t written = 0;
+  while (writing.Write(Chunk(0, 0, kFrameBytes)) != 0) ++written;
+  EXPECT_GE(written, FramedLink::kMaxQueuedBytes / kFrameBytes);
+  EXPECT_FALSE(writing.IsOpen());
+  EXPECT_TRUE(zyltest::WaitUntil([&] {
+    std::lock_guard guard(lock);
+    return ended == "the peer leaves too much unread";
+  }));
+}
+
+}  // namespace
