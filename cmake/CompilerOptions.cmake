@@ -18,6 +18,14 @@ if(ZYL_WERROR)
   add_compile_options(-Werror)
 endif()
 
+# lld links a test program in about a third of the CPU time of the default linker, and CI links some two
+# hundred programs in each build kind.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld ZYL_HAVE_LLD)
+if(ZYL_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # The sanitize build also checks the preconditions the code states with ZYL_EXPECT (win/expect.h).
 if(ZYL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
