@@ -18,9 +18,30 @@ if(ZYL_WERROR)
   add_compile_options(-Werror)
 endif()
 
+# lld links a test program in about a third of the CPU time of the default linker, and CI links some two
+# hundred programs in each build kind.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld ZYL_HAVE_LLD)
+if(ZYL_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # The sanitize build also checks the preconditions the code states with ZYL_EXPECT (win/expect.h).
 if(ZYL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
   add_compile_definitions(ZYL_CHECK_EXPECTATIONS)
+endif()
+
+# Unity builds: every target's sources are compiled a group at a time, each group one generated source that
+# includes them, so the headers they share are read and their templates made once a group.  File-local names
+# (anonymous namespaces, statics, macros) must then be unique within a target.  GCC takes the included sources for
+# headers and would warn of types of theirs that use an anonymous namespace (-Wsubobject-linkage), which is
+# only a fault in a real header.
+if(ZYL_UNITY_BUILD)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${ZYL_UNITY_BATCH_SIZE})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+  endif()
 endif()

@@ -64,12 +64,20 @@ function(zyl_add_test name)
   endforeach()
 endfunction()
 
-# zyl_source_definitions(<source> <NAME=value>...)
-# Definitions for one source file of the current folder's targets: where a test finds a program, a module or its
-# fixtures, as paths of this checkout and build folder.  Kept off the rest of the target, whose objects then stay
-# the same in every checkout, so the compiler cache serves them to a clone in another folder.
-function(zyl_source_definitions source)
-  set_property(SOURCE ${source} APPEND PROPERTY COMPILE_DEFINITIONS ${ARGN})
+# zyl_build_folder_paths(<target> <NAME=path>...)
+# Where a target's code finds a program, a module library or a file of the checkout (fixtures, SQL, a script):
+# each NAME is defined on the target as a string literal, the path relative to the build folder (a generator
+# expression such as $<TARGET_FILE:...> will do), which the code resolves against the build folder of the running
+# program, the parent of the program's own folder (zyltest::InBuildFolder).  No definition holds a path of this
+# checkout, so the compiler cache serves the target's objects to a clone in another folder.
+function(zyl_build_folder_paths target)
+  foreach(definition ${ARGN})
+    if(NOT definition MATCHES "^([A-Za-z_][A-Za-z0-9_]*)=(.+)$")
+      message(FATAL_ERROR "zyl_build_folder_paths(${target}): not NAME=path: ${definition}")
+    endif()
+    target_compile_definitions(${target} PRIVATE
+                               ${CMAKE_MATCH_1}="$<PATH:RELATIVE_PATH,${CMAKE_MATCH_2},${CMAKE_BINARY_DIR}>")
+  endforeach()
 endfunction()
 
 # zyl_add_benchmark(<name> SOURCES <files...> LIBRARIES <targets...>)

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache pkg-config lld
   libgtest-dev libgmock-dev libbenchmark-dev
   libxml2-dev libxlsxwriter-dev python3-openpyxl
   libpq-dev postgresql

@@ -6,6 +6,7 @@
 #include "pairboard_test_support.h"
 #include "views/PairboardView.h"
 #include "zylfc/ZylModule.h"
+#include "zyltest/BuildFolder.h"
 #include "zyltest/ModuleLibraryTest.h"
 #include "zyltest/ModuleName.h"
 
@@ -13,7 +14,8 @@ namespace pairboard_test {
 namespace {
 
 TEST(PairboardLibrary, WritesItsNameAndClearsTheFlag) {
-  const std::optional<zyltest::WrittenModuleName> written = zyltest::ReadModuleName(PAIRBOARD_MODULE);
+  const std::optional<zyltest::WrittenModuleName> written =
+      zyltest::ReadModuleName(zyltest::InBuildFolder(PAIRBOARD_MODULE));
   ASSERT_TRUE(written);
   EXPECT_EQ(written->check, ZYL_MODULE_CHECK_VALUE);
   EXPECT_EQ(written->buffer.substr(0, 11), std::string("Pairboard\0x", 11));
@@ -26,7 +28,7 @@ class PairboardModuleTest : public zyltest::ModuleLibraryTest {
 };
 
 TEST_F(PairboardModuleTest, RegistersTheDockViewWithoutAResourceClass) {
-  ASSERT_TRUE(host_.LoadModule(PAIRBOARD_MODULE));
+  ASSERT_TRUE(host_.LoadModule(zyltest::InBuildFolder(PAIRBOARD_MODULE)));
   host_.Start();
   EXPECT_TRUE(LogTexts(zylhost::HostEvent::Kind::Registered).empty());
   const auto views = Registered(Kind::DockView);

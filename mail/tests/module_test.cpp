@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "zylfc/ZylResource.h"
+#include "zyltest/BuildFolder.h"
 #include "zyltest/ModuleLibraryTest.h"
 
 namespace {
@@ -16,7 +17,7 @@ class PostwickModuleTest : public zyltest::ModuleLibraryTest {
 };
 
 TEST_F(PostwickModuleTest, HostBindsTheModuleByItsEntryFunctions) {
-  ASSERT_TRUE(host_.LoadModule(POSTWICK_MODULE));
+  ASSERT_TRUE(host_.LoadModule(zyltest::InBuildFolder(POSTWICK_MODULE)));
   EXPECT_EQ(host_.ResourceNames(), std::vector<std::string>{"Postwick"});
   EXPECT_EQ(LogTexts(zylhost::HostEvent::Kind::Loaded),
             std::vector<std::string>{"libPostwick.so: module \"Postwick\""});
@@ -29,7 +30,7 @@ TEST_F(PostwickModuleTest, HostBindsTheModuleByItsEntryFunctions) {
 }
 
 TEST_F(PostwickModuleTest, StartRegistersTheMailViewAndTheMailFileType) {
-  ASSERT_TRUE(host_.LoadModule(POSTWICK_MODULE));
+  ASSERT_TRUE(host_.LoadModule(zyltest::InBuildFolder(POSTWICK_MODULE)));
   host_.Start();
   EXPECT_EQ(Registered(Kind::DockView),
             (std::map<std::string, std::string>{
@@ -43,14 +44,14 @@ TEST_F(PostwickModuleTest, StartRegistersTheMailViewAndTheMailFileType) {
 }
 
 TEST_F(PostwickModuleTest, EveryModuleCodeAnswersOne) {
-  ASSERT_TRUE(host_.LoadModule(POSTWICK_MODULE));
+  ASSERT_TRUE(host_.LoadModule(zyltest::InBuildFolder(POSTWICK_MODULE)));
   host_.Start();
   for (const int code : {0x30002030, 0x30002031, 0x30002039, 0x12345678})
     EXPECT_EQ(CZylDataChannelCtrl::GetResourceData("Postwick", code, 0, 0, nullptr, 0, nullptr), 1) << std::hex << code;
 }
 
 TEST_F(PostwickModuleTest, UnloadingWithdrawsTheModule) {
-  ASSERT_TRUE(host_.LoadModule(POSTWICK_MODULE));
+  ASSERT_TRUE(host_.LoadModule(zyltest::InBuildFolder(POSTWICK_MODULE)));
   host_.Start();
   host_.Shutdown();
   EXPECT_EQ(CZylDataChannelCtrl::GetResourceClass("Postwick"), nullptr);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "zylfc/ZylResource.h"
+#include "zyltest/BuildFolder.h"
 #include "zyltest/ModuleLibraryTest.h"
 
 namespace {
@@ -16,7 +17,7 @@ class TickerraModuleTest : public zyltest::ModuleLibraryTest {
 };
 
 TEST_F(TickerraModuleTest, HostBindsTheModuleByItsEntryFunctions) {
-  ASSERT_TRUE(host_.LoadModule(TICKERRA_MODULE));
+  ASSERT_TRUE(host_.LoadModule(zyltest::InBuildFolder(TICKERRA_MODULE)));
   EXPECT_EQ(host_.ResourceNames(), std::vector<std::string>{"Tickerra"});
   EXPECT_EQ(LogTexts(zylhost::HostEvent::Kind::Registered),
             std::vector<std::string>{"Tickerra: id 3008, \"BrevICQ\", class CZylQorBrevResource, from libTickerra.so"});
@@ -26,7 +27,7 @@ TEST_F(TickerraModuleTest, HostBindsTheModuleByItsEntryFunctions) {
 }
 
 TEST_F(TickerraModuleTest, StartRegistersThePublishingViewAndTheWindowTemplates) {
-  ASSERT_TRUE(host_.LoadModule(TICKERRA_MODULE));
+  ASSERT_TRUE(host_.LoadModule(zyltest::InBuildFolder(TICKERRA_MODULE)));
   host_.Start();
   EXPECT_EQ(Registered(Kind::DockView),
             (std::map<std::string, std::string>{
@@ -42,14 +43,14 @@ TEST_F(TickerraModuleTest, StartRegistersThePublishingViewAndTheWindowTemplates)
 }
 
 TEST_F(TickerraModuleTest, ModuleCodesWithoutTheirWindowsAnswerZero) {
-  ASSERT_TRUE(host_.LoadModule(TICKERRA_MODULE));
+  ASSERT_TRUE(host_.LoadModule(zyltest::InBuildFolder(TICKERRA_MODULE)));
   host_.Start();
   for (const int code : {0x30003044, 0x30003045, 0x30003046, 0x30003047, 0x30003049, 0x30003050, 0x30003051, 0x1234})
     EXPECT_EQ(CZylDataChannelCtrl::GetResourceData("Tickerra", code, 0, 1, nullptr, 0, nullptr), 0) << std::hex << code;
 }
 
 TEST_F(TickerraModuleTest, UnloadingWithdrawsTheModule) {
-  ASSERT_TRUE(host_.LoadModule(TICKERRA_MODULE));
+  ASSERT_TRUE(host_.LoadModule(zyltest::InBuildFolder(TICKERRA_MODULE)));
   host_.Start();
   host_.Shutdown();
   EXPECT_EQ(CZylDataChannelCtrl::GetResourceClass("Tickerra"), nullptr);

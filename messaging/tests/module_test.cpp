@@ -8,6 +8,7 @@
 #include "zylfc/HostRegistrations.h"
 #include "zylfc/ZylResource.h"
 #include "zylfclng/ZylFCLng.h"
+#include "zyltest/BuildFolder.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ class MurmeloModuleTest : public MurmeloRootTest {
 };
 
 TEST_F(MurmeloModuleTest, HostLoadsTheModuleAndRecordsItsRegistrations) {
-  ASSERT_TRUE(host_.LoadModule(MURMELO_MODULE));
+  ASSERT_TRUE(host_.LoadModule(zyltest::InBuildFolder(MURMELO_MODULE)));
   EXPECT_EQ(host_.ResourceNames(), std::vector<std::string>{"Murmelo"});
   host_.Start();
   ASSERT_NE(CZylDataChannelCtrl::GetResourceClass("Murmelo"), nullptr);

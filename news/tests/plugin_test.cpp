@@ -6,13 +6,15 @@
 #include "newsmere_test_support.h"
 #include "win/input.h"
 #include "zylfc/ZylModule.h"
+#include "zyltest/BuildFolder.h"
 #include "zyltest/ModuleName.h"
 
 namespace newsmere_test {
 namespace {
 
 TEST(NewsmereLibrary, WritesItsNameAndLeavesTheFlag) {
-  const std::optional<zyltest::WrittenModuleName> written = zyltest::ReadModuleName(NEWSMERE_MODULE);
+  const std::optional<zyltest::WrittenModuleName> written =
+      zyltest::ReadModuleName(zyltest::InBuildFolder(NEWSMERE_MODULE));
   ASSERT_TRUE(written);
   EXPECT_EQ(written->check, ZYL_MODULE_CHECK_VALUE);
   EXPECT_EQ(written->buffer.substr(0, 10), std::string("Newsmere\0x", 10));
@@ -25,7 +27,7 @@ class NewsmereModuleTest : public zyltest::ModuleLibraryTest {
 };
 
 TEST_F(NewsmereModuleTest, RegistersTheDockViewAndTheTemplate) {
-  ASSERT_TRUE(host_.LoadModule(NEWSMERE_MODULE));
+  ASSERT_TRUE(host_.LoadModule(zyltest::InBuildFolder(NEWSMERE_MODULE)));
   EXPECT_EQ(LogTexts(zylhost::HostEvent::Kind::Registered),
             std::vector<std::string>{"Newsmere: id 3005, \"Tyrn\", class CNewsmereResource, from libNewsmere.so"});
   host_.Start();

@@ -23,9 +23,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The build gives the default SQL files and seed folder relative to its build folder, the parent of this
+// program's folder (bin/).
+fs::path InBuildFolder(const char* relative) {
+  return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / relative).lexically_normal();
+}
+
 struct Options {
   fs::path socket;
-  qorserver::WorkroomSqlFiles sql{QORSERVER_KERNEL_SQL, QORSERVER_WORKROOM_SQL, QORSERVER_WORKROOM_FIXTURES};
+  qorserver::WorkroomSqlFiles sql{InBuildFolder(QORSERVER_KERNEL_SQL), InBuildFolder(QORSERVER_WORKROOM_SQL),
+                                  InBuildFolder(QORSERVER_WORKROOM_FIXTURES)};
 };
 
 bool ReadOptions(int argc, char** argv, Options& options) {

@@ -13,6 +13,7 @@
 #include "keelbrin/XmlDocument.h"
 #include "qorserver/QorServer.h"
 #include "qorserver/WorkroomDatabase.h"
+#include "zyltest/BuildFolder.h"
 
 namespace qorserver::testing {
 
@@ -38,7 +39,9 @@ class WorkroomServerTest : public keelbrin::testing::PgSuiteTest<WorkroomServerT
   static void SetUpTestSuite() {
     std::string whyNot;
     const std::string sql =
-        WorkroomDatabaseSql({QORSERVER_KERNEL_SQL, QORSERVER_WORKROOM_SQL, QORSERVER_WORKROOM_FIXTURES}, whyNot);
+        WorkroomDatabaseSql({zyltest::InBuildFolder(QORSERVER_KERNEL_SQL), zyltest::InBuildFolder(QORSERVER_WORKROOM_SQL),
+                             zyltest::InBuildFolder(QORSERVER_WORKROOM_FIXTURES)},
+                            whyNot);
     ASSERT_FALSE(sql.empty()) << whyNot;
     StartServer(sql);
   }

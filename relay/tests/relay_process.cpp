@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "zyltest/BuildFolder.h"
+
 namespace relaytest {
 namespace {
 
@@ -24,7 +26,7 @@ int MillisecondsUntil(std::chrono::steady_clock::time_point end) {
 RelayProcess::RelayProcess(const std::vector<std::string>& arguments) {
   int output[2];
   if (::pipe2(output, O_CLOEXEC) != 0) return;
-  std::vector<std::string> words{FERRYWELL_PROGRAM};
+  std::vector<std::string> words{zyltest::InBuildFolder(FERRYWELL_PROGRAM)};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (auto& word : words) argv.push_back(word.data());

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "read_workbook.h"
+#include "zyltest/BuildFolder.h"
 #include "zyltest/TempFolder.h"
 
 namespace {
@@ -36,6 +37,7 @@ struct RunnerOutcome {
 RunnerOutcome RunRunner(std::vector<std::string> arguments,
                         const std::function<void(pid_t, const std::string&)>& watch = {}) {
   RunnerOutcome outcome;
+  const std::string runner = zyltest::InBuildFolder(ZYL_RUNNER);
   int output[2];
   if (pipe(output) != 0) return {-1, "no pipe"};
   const pid_t child = fork();
@@ -45,10 +47,10 @@ RunnerOutcome RunRunner(std::vector<std::string> arguments,
     dup2(output[1], STDERR_FILENO);
     close(output[0]);
     close(output[1]);
-    std::vector<char*> argv{const_cast<char*>(ZYL_RUNNER)};
+    std::vector<char*> argv{const_cast<char*>(runner.c_str())};
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
-    execv(ZYL_RUNNER, argv.data());
+    execv(runner.c_str(), argv.data());
     _exit(127);
   }
   close(output[1]);
@@ -72,7 +74,8 @@ TEST(Runner, EndsCleanlyOnSigterm) {
   const zyltest::TempFolder folder("zylqor_root");
   bool signalled = false;
   const RunnerOutcome outcome =
-      RunRunner({"--session-ms", "60000", "--modules", ZYL_TEST_MODULE_DIR, "--root", folder.Path().string()},
+      RunRunner({"--session-ms", "60000", "--modules", zyltest::InBuildFolder(ZYL_TEST_MODULE_DIR), "--root",
+                 folder.Path().string()},
                 [&](pid_t child, const std::string& printed) {
                   if (signalled || printed.find("zylqor: session of 60000 ms") == std::string::npos) return;
                   kill(child, SIGTERM);
@@ -407,8 +410,9 @@ TEST(Runner, StartsTheTradingServerAndNamesItsPortInTheLoginAnswer) {
   const fs::path script = folder.Path() / "short.txt";
   std::ofstream(script) << "wait 100ms\n";
   const RunnerOutcome outcome =
-      RunRunner({"--session-ms", "100", "--modules", ZYL_TEST_MODULE_DIR, "--script", script.string(), "--root",
-                 (folder.Path() / "root").string(), "--output", (folder.Path() / "output").string()});
+      RunRunner({"--session-ms", "100", "--modules", zyltest::InBuildFolder(ZYL_TEST_MODULE_DIR), "--script",
+                 script.string(), "--root", (folder.Path() / "root").string(), "--output",
+                 (folder.Path() / "output").string()});
   EXPECT_TRUE(ExitedWith(outcome, 0)) << outcome.printed;
   const std::string port = PortAfter(outcome.printed, "zylqor: trading server at 127.0.0.1:");
   ASSERT_FALSE(port.empty()) << outcome.printed;

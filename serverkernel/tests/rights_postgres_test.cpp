@@ -15,6 +15,7 @@
 #include "keelbrin/OnlineUserMgr.h"
 #include "keelbrin/UserRightMgr.h"
 #include "keelbrin/VersionMgr.h"
+#include "zyltest/BuildFolder.h"
 
 namespace keelbrin::testing {
 namespace {
@@ -41,7 +42,7 @@ class InfoReadHandler : public CDealBase {
 class RightsPostgresTest : public PgSuiteTest<RightsPostgresTest> {
  protected:
   static void SetUpTestSuite() {
-    StartServer(ReadText(KEELBRIN_RIGHTS_SQL) + RightsFixture::Standard().InsertStatements());
+    StartServer(ReadText(zyltest::InBuildFolder(KEELBRIN_RIGHTS_SQL).c_str()) + RightsFixture::Standard().InsertStatements());
   }
 
   void SetUp() override {

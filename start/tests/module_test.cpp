@@ -14,6 +14,7 @@
 #include "zylfc/SystemInformation.h"
 #include "zylfc/ZylAppStudioView.h"
 #include "zylfc/ZylResource.h"
+#include "zyltest/BuildFolder.h"
 #include "zyltest/ModuleLibraryTest.h"
 
 namespace {
@@ -49,7 +50,7 @@ class DawnpadModuleTest : public zyltest::ModuleLibraryTest {
 };
 
 TEST_F(DawnpadModuleTest, BindingRegistersTheStartPageThenTheAnalysisModules) {
-  ASSERT_TRUE(host_.LoadModule(DAWNPAD_MODULE));
+  ASSERT_TRUE(host_.LoadModule(zyltest::InBuildFolder(DAWNPAD_MODULE)));
   EXPECT_EQ(RegistrationOrder(), (std::vector<std::string>{"StartPage 0", "ZylVandData 100", "ZylVandIndex 1002",
                                                            "ZylVandChart 101"}));
   CZylResource* start = CZylDataChannelCtrl::GetResourceClass("StartPage");
@@ -66,7 +67,7 @@ TEST_F(DawnpadModuleTest, VendorChartKeysRegisterThePlotwickChartLast) {
                         Case{"HKMarketChart", "港股图表"}}) {
     SCOPED_TRACE(c.key);
     WriteUserDef(c.key, "1");
-    ASSERT_TRUE(host_.LoadModule(DAWNPAD_MODULE));
+    ASSERT_TRUE(host_.LoadModule(zyltest::InBuildFolder(DAWNPAD_MODULE)));
     const std::vector<zylfc::RegisteredResource> registered = zylfc::RegisteredResources();
     ASSERT_EQ(registered.size(), 5u);
     EXPECT_EQ(registered.back().name, "ZylPlotwick");
@@ -81,7 +82,7 @@ TEST_F(DawnpadModuleTest, GenericEditionPublishesTheAdvertisementAndTheBuiltInPi
   WriteUserDef("OEM_Welcome", "欢迎使用");
   WriteUserDef("OEM_Tray", "托盘");
   WriteUserDef("DataLevel", "3");
-  ASSERT_TRUE(host_.LoadModule(DAWNPAD_MODULE));
+  ASSERT_TRUE(host_.LoadModule(zyltest::InBuildFolder(DAWNPAD_MODULE)));
   EXPECT_EQ(ApplicationString(1), "欢迎使用");
   EXPECT_FALSE(ApplicationString(8).empty());
   EXPECT_EQ(CZylAppStudioView::GetApplicationInt(80), 3);
@@ -137,7 +138,7 @@ TEST_F(DawnpadModuleTest, StartPictureFileOfTheSettings) {
     WriteUserDef("StartBmpTxtX", "20");
     WriteUserDef("StartBmpTxtY", "30");
     WriteUserDef("StartBmpTxtColor", c.colour);
-    ASSERT_TRUE(host_.LoadModule(DAWNPAD_MODULE));
+    ASSERT_TRUE(host_.LoadModule(zyltest::InBuildFolder(DAWNPAD_MODULE)));
     const std::optional<zylfc::StartPicture> picture = zylfc::StartPictureArguments();
     ASSERT_TRUE(picture.has_value());
     EXPECT_EQ(picture->resourceId, c.resourceId);
@@ -156,21 +157,21 @@ TEST_F(DawnpadModuleTest, StartPictureFileOfTheSettings) {
 TEST_F(DawnpadModuleTest, AppIdOfTheHostWinsOverTheSettings) {
   WriteUserDef("AppID", "001S00000002");
   zylfc::SetApplicationString(0, "001S00000009");
-  ASSERT_TRUE(host_.LoadModule(DAWNPAD_MODULE));
+  ASSERT_TRUE(host_.LoadModule(zyltest::InBuildFolder(DAWNPAD_MODULE)));
   EXPECT_EQ(ApplicationString(0), "001S00000009");
   EXPECT_EQ(CZylAppStudioView::GetApplicationInt(4), 1);
 }
 
 TEST_F(DawnpadModuleTest, AppIdOfTheSettingsWhenTheHostHasNone) {
   WriteUserDef("AppID", "001S00000001");
-  ASSERT_TRUE(host_.LoadModule(DAWNPAD_MODULE));
+  ASSERT_TRUE(host_.LoadModule(zyltest::InBuildFolder(DAWNPAD_MODULE)));
   EXPECT_EQ(ApplicationString(0), "001S00000001");
   EXPECT_EQ(CZylAppStudioView::GetApplicationInt(4), 1);
   EXPECT_FALSE(ApplicationString(6).empty()) << "the maker's AppID has a registration page";
 }
 
 TEST_F(DawnpadModuleTest, UnloadingWithdrawsTheModule) {
-  ASSERT_TRUE(host_.LoadModule(DAWNPAD_MODULE));
+  ASSERT_TRUE(host_.LoadModule(zyltest::InBuildFolder(DAWNPAD_MODULE)));
   host_.Start();
   host_.Shutdown();
   EXPECT_EQ(CZylDataChannelCtrl::GetResourceClass("StartPage"), nullptr);

@@ -45,6 +45,7 @@
 #include "windows/ZylWnd_SuperResource0BS.h"
 #include "zylfc/ResourceRegistry.h"
 #include "zylfc/SystemInformation.h"
+#include "zyltest/BuildFolder.h"
 #include "zyltest/TempFolder.h"
 
 namespace {
@@ -405,8 +406,8 @@ void RunFundList() {
 
 // Runs the order-entry pair on the trading road; false when the road could not be set up.
 bool RunOrderEntry() {
-  kestrotest::TradingRoad road(KESTRO_HOST_FIXTURES);
-  zylhost::AddVandDataStandIn(road.Host(), KESTRO_HOST_FIXTURES);
+  kestrotest::TradingRoad road(zyltest::InBuildFolder(KESTRO_HOST_FIXTURES));
+  zylhost::AddVandDataStandIn(road.Host(), zyltest::InBuildFolder(KESTRO_HOST_FIXTURES));
   const int connectId = road.IsReady() ? road.LogIn() : -1;
   if (connectId < 0) return false;
   road.Session().m_nFunctionCode = 4;

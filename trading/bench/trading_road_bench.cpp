@@ -23,6 +23,7 @@
 #include "win/path.h"
 #include "win/textfield.h"
 #include "zylfc/SystemInformation.h"
+#include "zyltest/BuildFolder.h"
 #include "zyltest/TempFolder.h"
 
 namespace {
@@ -128,7 +129,7 @@ int main(int argc, char** argv) {
   const zyltest::TempFolder root("kestro-road-bench");
   win::SetFileSystemRoot(root.Path().string());
   zylfc::SetClientHome("C:\\ZylQor");
-  kestrotest::TradingRoad road(KESTRO_HOST_FIXTURES);
+  kestrotest::TradingRoad road(zyltest::InBuildFolder(KESTRO_HOST_FIXTURES));
   const int connectId = road.IsReady() ? road.LogIn() : -1;
   if (connectId < 0) {
     std::fprintf(stderr, "the trading road could not log in\n");

@@ -13,6 +13,7 @@
 #include "win/input.h"
 #include "windows/ZylWndVip_DefHold.h"
 #include "windows/ZylWnd_MoneyTrans.h"
+#include "zyltest/BuildFolder.h"
 
 namespace {
 
@@ -301,7 +302,8 @@ TEST_F(MoneyTransTest, TheAmountKeysAndResetReloadingTheAccounts) {
 // Transfers against the trading server.
 class MoneyTransRoadTest : public kestrotest::WindowRoadTest {
  protected:
-  MoneyTransRoadTest() : WindowRoadTest("kestro-transfers", KESTRO_HOST_FIXTURES, LogIn::kAtSetUp) {}
+  MoneyTransRoadTest()
+      : WindowRoadTest("kestro-transfers", zyltest::InBuildFolder(KESTRO_HOST_FIXTURES), LogIn::kAtSetUp) {}
   CZylWnd_MoneyTrans& Show() {
     road_->Session().m_nFunctionCode = 1304;
     return Shown<CZylWnd_MoneyTrans>(kTransferWndType);

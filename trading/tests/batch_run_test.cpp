@@ -10,6 +10,7 @@
 
 #include "tests/support/TradingRoad.h"
 #include "win/clock.h"
+#include "zyltest/BuildFolder.h"
 #include "zyltest/ClientHomeRoot.h"
 
 namespace {
@@ -119,7 +120,7 @@ class BatchRoundTest : public zyltest::ClientHomeRootTest {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(ClientHomeRootTest::SetUp());
     win::UseManualClock();
-    road_ = std::make_unique<kestrotest::TradingRoad>(KESTRO_HOST_FIXTURES);
+    road_ = std::make_unique<kestrotest::TradingRoad>(zyltest::InBuildFolder(KESTRO_HOST_FIXTURES));
     ASSERT_TRUE(road_->IsReady());
     id_ = road_->LogIn();
     ASSERT_GT(id_, 0);

@@ -21,6 +21,7 @@
 #include "zylfc/HostRegistrations.h"
 #include "zylfc/SystemInformation.h"
 #include "zylfclng/ZylFCLng.h"
+#include "zyltest/BuildFolder.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ void ConfirmLadder(CZylWnd_SuperResourceBS& wnd, double quantity, double startPr
 
 class BatchWndTest : public kestrotest::QuotedRoadTest {
  protected:
-  BatchWndTest() : QuotedRoadTest("kestro-super-bath", KESTRO_HOST_FIXTURES) {}
+  BatchWndTest() : QuotedRoadTest("kestro-super-bath", zyltest::InBuildFolder(KESTRO_HOST_FIXTURES)) {}
 
   // The window of the type for the function, the stock entered and its available amount answered.
   template <class Wnd = CZylWnd_SuperBathBS>

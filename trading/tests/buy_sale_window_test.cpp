@@ -11,6 +11,7 @@
 #include "support/OrderWndTest.h"
 #include "support/QuotedRoadTest.h"
 #include "windows/ZylWnd_BuySale.h"
+#include "zyltest/BuildFolder.h"
 
 namespace {
 
@@ -322,7 +323,7 @@ namespace {
 
 class BuySaleRoadTest : public kestrotest::QuotedRoadTest {
  protected:
-  BuySaleRoadTest() : QuotedRoadTest("kestro-buy-sale-road", KESTRO_HOST_FIXTURES) {}
+  BuySaleRoadTest() : QuotedRoadTest("kestro-buy-sale-road", zyltest::InBuildFolder(KESTRO_HOST_FIXTURES)) {}
 
   CZylWnd_BuySale& Show(int function) {
     road_->Session().m_nFunctionCode = function;

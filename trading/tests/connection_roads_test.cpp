@@ -28,6 +28,7 @@
 #include "zylfc/ClntRequest.h"
 #include "zylfc/HostRegistrations.h"
 #include "zylfc/QorNode.h"
+#include "zyltest/BuildFolder.h"
 #include "zyltest/ClientHomeRoot.h"
 
 namespace {
@@ -202,7 +203,7 @@ class ConnectionRoadTest : public zyltest::ClientHomeRootTest {
     ASSERT_NO_FATAL_FAILURE(ClientHomeRootTest::SetUp());
     clock_ = &win::UseManualClock();
     g_pKestroResource = &resource_;
-    road_ = std::make_unique<TradingRoad>(KESTRO_HOST_FIXTURES);
+    road_ = std::make_unique<TradingRoad>(zyltest::InBuildFolder(KESTRO_HOST_FIXTURES));
     ASSERT_TRUE(road_->IsReady());
     frame_ = std::make_unique<BranchAnsweringFrame>();
     ASSERT_TRUE(frame_->CreateEx(0, nullptr, "frame", WS_POPUP | WS_VISIBLE, RECT{0, 0, 800, 600}, nullptr, 0));

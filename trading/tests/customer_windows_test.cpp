@@ -22,6 +22,7 @@
 #include "windows/ZylWnd_OpenFunAccount.h"
 #include "win/shell.h"
 #include "zylfc/ZylDataChannelCtrl.h"
+#include "zyltest/BuildFolder.h"
 
 namespace {
 
@@ -35,7 +36,8 @@ constexpr int kWndTypePacts = 65;
 // Each case logs its customer in.
 class CustomerWndTest : public kestrotest::WindowRoadTest {
  protected:
-  CustomerWndTest() : WindowRoadTest("kestro-customer-windows", KESTRO_HOST_FIXTURES, LogIn::kByCase) {}
+  CustomerWndTest()
+      : WindowRoadTest("kestro-customer-windows", zyltest::InBuildFolder(KESTRO_HOST_FIXTURES), LogIn::kByCase) {}
 
   // The customer data window with the first account's data shown.
   CZylWnd_ChanageInfo& ShowCustomerData() {
@@ -458,7 +460,7 @@ TEST_F(CustomerWndTest, EachAgreementOperationReloadsTheListAfterItsBox) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     road_.reset();  // a fresh back office for each operation
-    road_ = std::make_unique<TradingRoad>(KESTRO_HOST_FIXTURES);
+    road_ = std::make_unique<TradingRoad>(zyltest::InBuildFolder(KESTRO_HOST_FIXTURES));
     ASSERT_GT(road_->LogIn(), 0);
     win::UiDriver::Instance().Reset();
     CZylList_OpenFundPactWH& list = ShowPacts();

@@ -17,6 +17,7 @@
 #include "windows/ZylList_OpenFundInfo.h"
 #include "windows/ZylWnd_OpenFundBS.h"
 #include "zylfc/SystemInformation.h"
+#include "zyltest/BuildFolder.h"
 
 namespace {
 
@@ -28,7 +29,8 @@ constexpr int kWndTypeFundList = 66;
 
 class FundWndTest : public kestrotest::WindowRoadTest {
  protected:
-  FundWndTest() : WindowRoadTest("kestro-fund-windows", KESTRO_HOST_FIXTURES, LogIn::kAtSetUp) {}
+  FundWndTest()
+      : WindowRoadTest("kestro-fund-windows", zyltest::InBuildFolder(KESTRO_HOST_FIXTURES), LogIn::kAtSetUp) {}
 
   // The form of the function, shown; its fund information query, when it sent one, answered when awaitAnswer.
   CZylWnd_OpenFundBS& ShowForm(int function, bool awaitAnswer = true) {

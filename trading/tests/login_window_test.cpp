@@ -10,6 +10,7 @@
 
 #include "support/TradeCtrlStandIn.h"
 #include "tests/support/TradingRoad.h"
+#include "zyltest/BuildFolder.h"
 #include "zyltest/ClientHomeRoot.h"
 #include "core/KestroResource.h"
 #include "frame/KestroSuperFrameWnd.h"
@@ -477,7 +478,7 @@ class LoginWindowRoadTest : public zyltest::ClientHomeRootTest {
     ASSERT_NO_FATAL_FAILURE(ClientHomeRootTest::SetUp());
     win::UseManualClock();
     win::UiDriver::Instance().Reset();
-    road_ = std::make_unique<kestrotest::TradingRoad>(KESTRO_HOST_FIXTURES);
+    road_ = std::make_unique<kestrotest::TradingRoad>(zyltest::InBuildFolder(KESTRO_HOST_FIXTURES));
     ASSERT_TRUE(road_->IsReady());
     frame_ = std::make_unique<CKestro_SuperFrameWnd>();
   }

@@ -14,6 +14,7 @@
 #include "zylfc/QorNode.h"
 #include "zylfc/ZylModule.h"
 #include "zylfc/ZylResource.h"
+#include "zyltest/BuildFolder.h"
 #include "zyltest/LoginAnswer.h"
 #include "zyltest/ModuleLibraryTest.h"
 #include "zyltest/ModuleName.h"
@@ -50,7 +51,8 @@ class KestroModuleTest : public zyltest::ModuleLibraryTest {
 };
 
 TEST_F(KestroModuleTest, TheNameIsKestroWithItsNulAndNothingMore) {
-  const std::optional<zyltest::WrittenModuleName> written = zyltest::ReadModuleName(KESTRO_MODULE);
+  const std::optional<zyltest::WrittenModuleName> written =
+      zyltest::ReadModuleName(zyltest::InBuildFolder(KESTRO_MODULE));
   ASSERT_TRUE(written);
   EXPECT_EQ(written->check, ZYL_MODULE_CHECK_VALUE);
   EXPECT_EQ(written->buffer.substr(0, 8), std::string("Kestro\0x", 8));
@@ -68,7 +70,7 @@ TEST_F(KestroModuleTest, RegistrationTakesTheToolNameSetting) {
   };
   for (const Case& c : cases) {
     WriteUserDef(c.userDef);
-    ASSERT_TRUE(host_.LoadModule(KESTRO_MODULE)) << c.what;
+    ASSERT_TRUE(host_.LoadModule(zyltest::InBuildFolder(KESTRO_MODULE))) << c.what;
     EXPECT_EQ(LogTexts(HostEvent::Kind::Registered).back(),
               "Kestro: id 4504, \"" + c.caption + "\", class CKestro_Resource, from libKestro.so")
         << c.what;
@@ -88,7 +90,7 @@ TEST_F(KestroModuleTest, StartRegistersTheTradingDockViewAndTellsTheControlItsTi
   for (const Case& c : cases) {
     WriteUserDef(c.userDef);
     CTradeCtrlStandIn* control = AddTradeCtrl();
-    ASSERT_TRUE(host_.LoadModule(KESTRO_MODULE)) << c.what;
+    ASSERT_TRUE(host_.LoadModule(zyltest::InBuildFolder(KESTRO_MODULE))) << c.what;
     host_.Start();
     EXPECT_EQ(Registered(Kind::DockView),
               (std::map<std::string, std::string>{
@@ -102,7 +104,7 @@ TEST_F(KestroModuleTest, StartRegistersTheTradingDockViewAndTellsTheControlItsTi
 
 TEST_F(KestroModuleTest, TheHostDrivesTheResourceInItsOrder) {
   CTradeCtrlStandIn* control = AddTradeCtrl();
-  ASSERT_TRUE(host_.LoadModule(KESTRO_MODULE));
+  ASSERT_TRUE(host_.LoadModule(zyltest::InBuildFolder(KESTRO_MODULE)));
   host_.Start();
   CQorNode answer;
   ASSERT_TRUE(answer.LoadXML(zyltest::LoginAnswer("", "u1", "a1").c_str()));
@@ -122,7 +124,7 @@ TEST_F(KestroModuleTest, TheHostDrivesTheResourceInItsOrder) {
 }
 
 TEST_F(KestroModuleTest, ResourceDataAnswersZeroAndLeavesTheBufferAlone) {
-  ASSERT_TRUE(host_.LoadModule(KESTRO_MODULE));
+  ASSERT_TRUE(host_.LoadModule(zyltest::InBuildFolder(KESTRO_MODULE)));
   host_.Start();
   for (const int code : {0, 1, -14, 4504, 0x30002030}) {
     std::array<char, 8> buffer;

@@ -11,6 +11,7 @@
 #include "win/textfield.h"
 #include "win/uidriver.h"
 #include "windows/ZylWnd_SuperResource0BS.h"
+#include "zyltest/BuildFolder.h"
 
 namespace {
 
@@ -22,12 +23,12 @@ constexpr UINT kSecondCategoryCommand = 0x101001;  // "地产板块": a stock th
 
 class MultiStockTest : public kestrotest::QuotedRoadTest {
  protected:
-  MultiStockTest() : QuotedRoadTest("kestro-multi-stock", KESTRO_HOST_FIXTURES) {}
+  MultiStockTest() : QuotedRoadTest("kestro-multi-stock", zyltest::InBuildFolder(KESTRO_HOST_FIXTURES)) {}
 
   // The categories come from the index stand-in.
   void AddStandIns() override {
     QuotedRoadTest::AddStandIns();
-    zylhost::AddVandIndexStandIn(road_->Host(), KESTRO_HOST_FIXTURES);
+    zylhost::AddVandIndexStandIn(road_->Host(), zyltest::InBuildFolder(KESTRO_HOST_FIXTURES));
   }
 
   // The window for the function, the holdings answered and the list reloaded.

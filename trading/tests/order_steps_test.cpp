@@ -15,6 +15,7 @@
 #include "tests/support/TradingRoad.h"
 #include "win/clock.h"
 #include "win/textfield.h"
+#include "zyltest/BuildFolder.h"
 #include "zyltest/ClientHomeRoot.h"
 #include "zyltest/WaitUntil.h"
 
@@ -218,7 +219,7 @@ class OrderRoadTest : public zyltest::ClientHomeRootTest {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(ClientHomeRootTest::SetUp());
     win::UseManualClock();
-    road_ = std::make_unique<TradingRoad>(KESTRO_HOST_FIXTURES);
+    road_ = std::make_unique<TradingRoad>(zyltest::InBuildFolder(KESTRO_HOST_FIXTURES));
     ASSERT_TRUE(road_->IsReady());
     id_ = road_->LogIn();
     ASSERT_GT(id_, 0);

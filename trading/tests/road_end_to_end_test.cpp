@@ -14,6 +14,7 @@
 #include "tests/support/TradingRoad.h"
 #include "win/clock.h"
 #include "win/textfield.h"
+#include "zyltest/BuildFolder.h"
 #include "zyltest/ClientHomeRoot.h"
 
 namespace {
@@ -36,7 +37,7 @@ class RoadEndToEndTest : public zyltest::ClientHomeRootTest {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(ClientHomeRootTest::SetUp());
     clock_ = &win::UseManualClock();
-    road_ = std::make_unique<TradingRoad>(KESTRO_HOST_FIXTURES);
+    road_ = std::make_unique<TradingRoad>(zyltest::InBuildFolder(KESTRO_HOST_FIXTURES));
     ASSERT_TRUE(road_->IsReady());
   }
   void TearDown() override {

@@ -12,6 +12,7 @@
 #include "win/menu.h"
 #include "win/module_instance.h"
 #include "zylfc/ZylResource.h"
+#include "zyltest/BuildFolder.h"
 #include "zyltest/ModuleLibraryTest.h"
 
 namespace {
@@ -22,7 +23,7 @@ class AtelionModuleTest : public zyltest::ModuleLibraryTest {
 };
 
 TEST_F(AtelionModuleTest, HostBindsTheModuleAndItsFrameView) {
-  ASSERT_TRUE(host_.LoadModule(ATELION_MODULE));
+  ASSERT_TRUE(host_.LoadModule(zyltest::InBuildFolder(ATELION_MODULE)));
   EXPECT_EQ(LogTexts(zylhost::HostEvent::Kind::Registered),
             std::vector<std::string>{"ZylQorWM: id 2402, \"证券营业部或工作室管理\", class CQorWMResource, from libAtelion.so"});
   host_.Start();
@@ -36,7 +37,7 @@ TEST_F(AtelionModuleTest, HostBindsTheModuleAndItsFrameView) {
 }
 
 TEST_F(AtelionModuleTest, TheModuleBringsItsDialogsMenuAndPictures) {
-  ASSERT_TRUE(host_.LoadModule(ATELION_MODULE));
+  ASSERT_TRUE(host_.LoadModule(zyltest::InBuildFolder(ATELION_MODULE)));
   CZylResource* resource = CZylDataChannelCtrl::GetResourceClass("ZylQorWM");
   ASSERT_NE(resource, nullptr);
   // The class record lives in the library, so its address names the module.
@@ -65,7 +66,7 @@ TEST_F(AtelionModuleTest, TheModuleBringsItsDialogsMenuAndPictures) {
 
 // A dialog keeps some values as the server has them and never shows their items.
 TEST_F(AtelionModuleTest, DialogItemsNeverOfferedAreHidden) {
-  ASSERT_TRUE(host_.LoadModule(ATELION_MODULE));
+  ASSERT_TRUE(host_.LoadModule(zyltest::InBuildFolder(ATELION_MODULE)));
   const HINSTANCE module = win::ModuleInstanceOf(CZylDataChannelCtrl::GetResourceClass("ZylQorWM")->GetRuntimeClass());
   const struct {
     const char* what;
@@ -101,7 +102,7 @@ TEST_F(AtelionModuleTest, DialogItemsNeverOfferedAreHidden) {
 }
 
 TEST_F(AtelionModuleTest, CodeOneWithANullIdAnswersMinusOne) {
-  ASSERT_TRUE(host_.LoadModule(ATELION_MODULE));
+  ASSERT_TRUE(host_.LoadModule(zyltest::InBuildFolder(ATELION_MODULE)));
   host_.Start();
   EXPECT_EQ(CZylDataChannelCtrl::GetResourceData("ZylQorWM", 1, 0, 0, nullptr, 0, nullptr), -1);
   host_.Shutdown();

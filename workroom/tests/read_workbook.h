@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "win/gbk.h"
+#include "zyltest/BuildFolder.h"
 
 namespace atelion_test {
 
 inline std::vector<std::string> ReadWorkbook(const std::string& path) {
   const std::string command =
-      std::string("PYTHONIOENCODING=utf-8 ") + ATELION_PYTHON + " " + ATELION_READ_WORKBOOK + " '" + path + "'";
+      std::string("PYTHONIOENCODING=utf-8 ") + ATELION_PYTHON + " " + zyltest::InBuildFolder(ATELION_READ_WORKBOOK) +
+      " '" + path + "'";
   std::FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return {"cannot run " + command};
   std::vector<std::string> lines;

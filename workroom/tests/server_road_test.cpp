@@ -24,6 +24,7 @@
 #include "win/input.h"
 #include "win/msgbox.h"
 #include "zylfc/ZylModule.h"
+#include "zyltest/BuildFolder.h"
 #include "zyltest/Peers.h"
 #include "zyltest/TempFolder.h"
 
@@ -44,7 +45,10 @@ class ServerRoadTest : public AtelionRootTest {
     s_folder = std::make_unique<zyltest::TempFolder>("atpg", "/tmp");
     s_cluster = pgcluster::PgCluster::Start(s_folder->Path(), s_whyNot);
     if (!s_cluster ||
-        !qorserver::LoadWorkroomDatabase(*s_cluster, {ATELION_KERNEL_SQL, ATELION_WORKROOM_SQL, ATELION_WORKROOM_FIXTURES},
+        !qorserver::LoadWorkroomDatabase(*s_cluster,
+                                         {zyltest::InBuildFolder(ATELION_KERNEL_SQL),
+                                          zyltest::InBuildFolder(ATELION_WORKROOM_SQL),
+                                          zyltest::InBuildFolder(ATELION_WORKROOM_FIXTURES)},
                                          s_whyNot))
       return;
     s_server = std::make_unique<qorserver::CQorServer>();

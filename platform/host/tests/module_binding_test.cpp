@@ -17,13 +17,14 @@
 #include "zylfc/ZylAppStudioView.h"
 #include "zylfc/ZylResource.h"
 #include "zylfc/ZylView.h"
+#include "zyltest/BuildFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 // The probe modules, built for these tests only.
-const fs::path kTestModules = ZYL_TEST_MODULE_DIR;
+const fs::path kTestModules = zyltest::InBuildFolder(ZYL_TEST_MODULE_DIR);
 using zylhost::HostEvent;
 
 class ModuleBindingTest : public HostRootTest {

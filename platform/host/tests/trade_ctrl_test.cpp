@@ -34,6 +34,7 @@
 #include "win/window.h"
 #include "zylfc/QorNode.h"
 #include "zylfc/ZylDataChannelCtrl.h"
+#include "zyltest/BuildFolder.h"
 #include "zyltest/WaitUntil.h"
 
 namespace {
@@ -223,7 +224,7 @@ class TradeCtrlTest : public HostRootTest {
     return {};
   }
 
-  tradesvc::TradeServerStandIn server_{ZYL_HOST_FIXTURES};
+  tradesvc::TradeServerStandIn server_{zyltest::InBuildFolder(ZYL_HOST_FIXTURES)};
   zylhost::ZylHost host_;
   zylhost::CZylTradCtrlResource* control_ = nullptr;
   ListeningWindow reply_;
@@ -286,7 +287,7 @@ TEST_F(TradeCtrlTest, LoginAnswersHoldTheLoginRecordAccountsAndFunctionsAndCode4
 }
 
 TEST_F(TradeCtrlTest, TheSecondServerTellsItsOwnBranchesWithTheirBitsAndCode22ForgetsTheHeldList) {
-  tradesvc::TradeServerStandIn second(ZYL_HOST_FIXTURES, tradesvc::kSecondBackOfficeFixture);
+  tradesvc::TradeServerStandIn second(zyltest::InBuildFolder(ZYL_HOST_FIXTURES), tradesvc::kSecondBackOfficeFixture);
   ASSERT_TRUE(second.IsListening());
   EXPECT_NE(second.Port(), server_.Port());
   EXPECT_TRUE(second.FixtureProblems().empty());
@@ -459,8 +460,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TradeCtrlTest, TheQuotesFollowTheTicksThatFellDue) {
   std::filesystem::create_directories(root_ / "trading");
-  std::filesystem::copy_file(std::filesystem::path(ZYL_HOST_FIXTURES) / tradesvc::kBackOfficeFixture,
-                             root_ / tradesvc::kBackOfficeFixture);
+  std::filesystem::copy_file(
+      std::filesystem::path(zyltest::InBuildFolder(ZYL_HOST_FIXTURES)) / tradesvc::kBackOfficeFixture,
+      root_ / tradesvc::kBackOfficeFixture);
   std::ofstream(root_ / tradesvc::kTickFixture) << "tick 0 601166 19.00 19.01\ntick 4000000000 601166 1.00 1.01\n";
   tradesvc::TradeServerStandIn moving(root_);
   ASSERT_TRUE(moving.FixtureProblems().empty());
@@ -1062,7 +1064,7 @@ TEST_F(TradeCtrlTest, TheWorkbenchKeepsItsAnswersAndMenuThroughTheControl) {
   host_.Shutdown();
   zylhost::ZylHost host;
   {
-    zylhost::AnalysisStandIns standIns(host, ZYL_HOST_FIXTURES);
+    zylhost::AnalysisStandIns standIns(host, zyltest::InBuildFolder(ZYL_HOST_FIXTURES));
     EXPECT_NE(dynamic_cast<zylhost::CZylTradCtrlResource*>(CZylDataChannelCtrl::GetResourceClass("ZylTradCtrl")),
               nullptr);
     EXPECT_NE(Call(-10), 0);

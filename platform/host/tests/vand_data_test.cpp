@@ -15,6 +15,7 @@
 #include "win/input.h"
 #include "win/window.h"
 #include "zylfc/ZylResource.h"
+#include "zyltest/BuildFolder.h"
 
 namespace {
 
@@ -94,7 +95,8 @@ TEST_F(AnalysisStandInsTest, NamesRegisteredAlreadyKeepTheirObjectsWhichTakeTheF
 
 TEST_F(AnalysisStandInsTest, TheSessionsPairsAndTheirQuotesLoadWithoutARefusedLine) {
   for (const char* fixture : {zylhost::kPairsFixture, zylhost::kPairQuotesFixture})
-    std::filesystem::copy_file(std::filesystem::path(ZYL_HOST_FIXTURES) / fixture, root_ / fixture);
+    std::filesystem::copy_file(std::filesystem::path(zyltest::InBuildFolder(ZYL_HOST_FIXTURES)) / fixture,
+                               root_ / fixture);
   zylhost::AnalysisStandIns standIns(host_, root_);
   std::vector<std::string> loaded;
   for (const zylhost::HostEvent& event : host_.Log().EventsOf(zylhost::HostEvent::Kind::Session))

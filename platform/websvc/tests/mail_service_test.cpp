@@ -11,6 +11,7 @@
 #include "websvc/SoapAnswerWriter.h"
 #include "websvc/WebServiceStandIn.h"
 #include "win/clock.h"
+#include "zyltest/BuildFolder.h"
 #include "zyltest/TempFolder.h"
 
 namespace {
@@ -310,11 +311,12 @@ TEST_F(MailServiceTest, AMailboxThatDoesNotLoadChangesNothing) {
 // The runner's mailbox: three mails for its user from two contacts, one with attachments, one with a link, and a
 // mail of the day in his history.
 TEST(RunnerMailbox, HoldsTheMailsTheRunnerReceives) {
-  zylwebsvc::WebServiceStandIn standIn(ZYL_WEBSERVICE_FIXTURES);
+  zylwebsvc::WebServiceStandIn standIn(zyltest::InBuildFolder(ZYL_WEBSERVICE_FIXTURES));
   const std::time_t now = std::time(nullptr);
   standIn.SetMailClock([now] { return now; });
   std::string reason;
-  ASSERT_TRUE(standIn.LoadMailbox(std::filesystem::path(ZYL_WEBSERVICE_FIXTURES) / "Mailbox.xml", reason)) << reason;
+  ASSERT_TRUE(standIn.LoadMailbox(
+      std::filesystem::path(zyltest::InBuildFolder(ZYL_WEBSERVICE_FIXTURES)) / "Mailbox.xml", reason)) << reason;
   const std::vector<MailboxMail> mails = standIn.WaitingMails(kUser);
   ASSERT_EQ(mails.size(), 3u);
   EXPECT_NE(mails[0].title.find(Utf8(u8"季度")), std::string::npos);

@@ -9,6 +9,7 @@
 #include "websvc/SoapAnswerWriter.h"
 #include "websvc/WebServiceStandIn.h"
 #include "win/clock.h"
+#include "zyltest/BuildFolder.h"
 #include "zyltest/TempFolder.h"
 #include "zylxml/XmlText.h"
 
@@ -183,9 +184,10 @@ TEST(OutlineStoreFixture, TodayInATimeIsTheDateOfThePlatformClock) {
 
 // The runner's store: the messaging module's offline records by sender, and the marquee of the day.
 TEST(RunnersOutlineStore, AnswersTheRecordsOfASenderAndTheMarqueeSenders) {
-  zylwebsvc::WebServiceStandIn standIn(ZYL_WEBSERVICE_FIXTURES);
+  zylwebsvc::WebServiceStandIn standIn(zyltest::InBuildFolder(ZYL_WEBSERVICE_FIXTURES));
   std::string reason;
-  ASSERT_TRUE(standIn.LoadOutlines(std::filesystem::path(ZYL_WEBSERVICE_FIXTURES) / "Outlines.xml", reason)) << reason;
+  ASSERT_TRUE(standIn.LoadOutlines(
+      std::filesystem::path(zyltest::InBuildFolder(ZYL_WEBSERVICE_FIXTURES)) / "Outlines.xml", reason)) << reason;
   ASSERT_TRUE(standIn.Start());
   const Reply records =
       Post(standIn, "GetOutLineInfo", QueryRequest({Utf8(u8"离线记录"), kUser, kSender, "", "", true}));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "websvc/SoapAnswerWriter.h"
+#include "zyltest/BuildFolder.h"
 #include "zyltest/TempFolder.h"
 
 namespace {
@@ -271,7 +272,7 @@ TEST_F(WebPagesTest, ServesTheNewsSiteByPath) {
 
 // The runner's forum pages, at the addresses the forum view asks for.
 TEST(RunnerForumPages, AreServedAsTheForumAsksForThem) {
-  zylwebsvc::WebServiceStandIn standIn(ZYL_WEBSERVICE_FIXTURES);
+  zylwebsvc::WebServiceStandIn standIn(zyltest::InBuildFolder(ZYL_WEBSERVICE_FIXTURES));
   ASSERT_TRUE(standIn.Start());
   const struct {
     const char* target;

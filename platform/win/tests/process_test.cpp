@@ -14,6 +14,7 @@
 #include "win/copydata.h"
 #include "win/path.h"
 #include "win/window.h"
+#include "zyltest/BuildFolder.h"
 #include "zyltest/TempRoot.h"
 
 namespace {
@@ -50,7 +51,7 @@ class ProcessTest : public zyltest::TempRootTest {
   void SetUp() override {
     TempRootTest::SetUp();
     fs::create_directories(root_ / "c" / "Tools" / "Probe");
-    fs::copy_file(ZYL_ARGS_PROBE, root_ / "c" / "Tools" / "Probe" / "probe.exe");
+    fs::copy_file(zyltest::InBuildFolder(ZYL_ARGS_PROBE), root_ / "c" / "Tools" / "Probe" / "probe.exe");
     fs::create_directories(root_ / "c" / "Work");
   }
 

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "TradingRoad.h"
 #include "win/clock.h"
@@ -16,7 +18,8 @@ namespace kestrotest {
 
 class RoadTest : public zyltest::ClientHomeRootTest {
  protected:
-  RoadTest(std::string_view prefix, const char* fixtures) : ClientHomeRootTest(prefix), fixtures_(fixtures) {}
+  RoadTest(std::string_view prefix, std::string fixtures)
+      : ClientHomeRootTest(prefix), fixtures_(std::move(fixtures)) {}
 
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(ClientHomeRootTest::SetUp());
@@ -39,13 +42,13 @@ class RoadTest : public zyltest::ClientHomeRootTest {
     return road_->DockedWnd<Wnd>();
   }
 
-  const char* Fixtures() const { return fixtures_; }
+  const std::string& Fixtures() const { return fixtures_; }
 
   win::ManualClock* clock_ = nullptr;
   std::unique_ptr<TradingRoad> road_;
 
  private:
-  const char* fixtures_;
+  std::string fixtures_;
 };
 
 }  // namespace kestrotest

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/KestroResource.h"
@@ -20,8 +22,8 @@ class WindowRoadTest : public RoadTest {
   static constexpr int kTimeOutSeconds = 20;
   enum class LogIn { kAtSetUp, kByCase };
 
-  WindowRoadTest(std::string_view prefix, const char* fixtures, LogIn logIn)
-      : RoadTest(prefix, fixtures), logIn_(logIn) {}
+  WindowRoadTest(std::string_view prefix, std::string fixtures, LogIn logIn)
+      : RoadTest(prefix, std::move(fixtures)), logIn_(logIn) {}
 
   void SetUp() override {
     resource_.m_nTimeOut = kTimeOutSeconds;

@@ -1,7 +1,8 @@
 // What a module library's GetResourceName_DLL writes, called as the host calls it: the library opened on its
 // own, the function given a buffer of kBufferBytes 'x' bytes and the flag kFlagBefore.
 //
-//   const std::optional<zyltest::WrittenModuleName> written = zyltest::ReadModuleName(TICKERRA_MODULE);
+//   const std::optional<zyltest::WrittenModuleName> written =
+//       zyltest::ReadModuleName(zyltest::InBuildFolder(TICKERRA_MODULE));
 //   ASSERT_TRUE(written);
 //   EXPECT_EQ(written->check, ZYL_MODULE_CHECK_VALUE);
 //   EXPECT_EQ(written->buffer.substr(0, 10), std::string("Tickerra\0x", 10));  // its NUL and nothing after
@@ -29,8 +30,8 @@ struct WrittenModuleName {
 };
 
 // Nothing, with the test failed, when the library does not load or exports no GetResourceName_DLL.
-inline std::optional<WrittenModuleName> ReadModuleName(const char* libraryPath) {
-  void* library = ::dlopen(libraryPath, RTLD_NOW | RTLD_LOCAL);
+inline std::optional<WrittenModuleName> ReadModuleName(const std::string& libraryPath) {
+  void* library = ::dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) {
     ADD_FAILURE() << ::dlerror();
     return std::nullopt;

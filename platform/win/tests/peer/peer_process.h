@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 
+#include "zyltest/BuildFolder.h"
+
 namespace copydata_peer {
 
 // Owns a file descriptor.
@@ -92,7 +94,7 @@ class PeerProcess {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, childInput, STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, childOutput, STDOUT_FILENO);
-    std::string program = ZYL_COPYDATA_PEER;
+    std::string program = zyltest::InBuildFolder(ZYL_COPYDATA_PEER);
     char* const argv[] = {program.data(), folder.data(), caption.data(), nullptr};
     if (const int error = ::posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv, environ); error != 0) {
       std::fprintf(stderr, "cannot start %s: %s\n", program.c_str(), std::strerror(error));
