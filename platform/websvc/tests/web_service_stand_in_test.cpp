@@ -57,7 +57,8 @@ class WebServiceStandInTest : public ::testing::Test {
 
 TEST_F(WebServiceStandInTest, AnswersFromTheFixtureAndRecordsTheCall) {
   EXPECT_EQ(standIn_.Address(kPath), "http://127.0.0.1:" + std::to_string(standIn_.Port()) + "/" + kPath);
-  const PostReply reply = Post("InsertOutLineByXml", OutlineRequest("InsertOutLineByXml"), "outline/OutlineInfo.asmx?x=1");
+  const PostReply reply =
+      Post("InsertOutLineByXml", OutlineRequest("InsertOutLineByXml"), "outline/OutlineInfo.asmx?x=1");
   EXPECT_EQ(reply.status, 200);
   EXPECT_EQ(reply.body, Answer());
   const std::vector<zylwebsvc::WebServiceCall> calls = standIn_.Calls();

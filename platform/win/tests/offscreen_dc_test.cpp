@@ -71,7 +71,8 @@ TEST(OffscreenDcTest, APrintingTargetIsDrawnDirectly) {
     FillRed(offscreen, {1, 1, 3, 2});
     EXPECT_EQ(canvas.Sketch({0, 0, 6, 3}, kOffscreenLegend), (Rows{"......", ".rr...", "......"})) << "at once";
   }
-  EXPECT_EQ(canvas.Sketch({0, 0, 6, 3}, kOffscreenLegend), (Rows{"......", ".rr...", "......"})) << "no copy afterwards";
+  EXPECT_EQ(canvas.Sketch({0, 0, 6, 3}, kOffscreenLegend), (Rows{"......", ".rr...", "......"}))
+      << "no copy afterwards";
   EXPECT_NE(GetObjectType(canvas.dc()), 0u) << "the borrowed context is not deleted";
 }
 

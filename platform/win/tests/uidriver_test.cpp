@@ -34,7 +34,8 @@ LRESULT PlainDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (win::ModalLoop* loop = win::ModalLoop::Of(hwnd)) loop->End(LOWORD(wParam));
     return 0;
   }
-  if (t_dialogHook && (message == WM_TIMER || message == WM_DRIVER_PING)) return t_dialogHook(hwnd, message, wParam, lParam);
+  if (t_dialogHook && (message == WM_TIMER || message == WM_DRIVER_PING))
+    return t_dialogHook(hwnd, message, wParam, lParam);
   return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
@@ -180,7 +181,8 @@ TEST_F(UiDriverTest, FinishReportsExpectationsThatNeverCame) {
 TEST_F(UiDriverTest, TheOwnerIsDisabledWhileTheLoopRunsAndEnabledAfter) {
   HWND owner = MakeOwner();
   bool disabledDuringLoop = false;
-  driver.ExpectDialog(kScriptedDialog, {ui::Call([&] { disabledDuringLoop = !IsWindowEnabled(owner); }), ui::Press(IDOK)});
+  driver.ExpectDialog(kScriptedDialog,
+                      {ui::Call([&] { disabledDuringLoop = !IsWindowEnabled(owner); }), ui::Press(IDOK)});
   EXPECT_EQ(RunPlainDialog(kScriptedDialog, owner), IDOK);
   EXPECT_TRUE(disabledDuringLoop);
   EXPECT_TRUE(IsWindowEnabled(owner));
@@ -217,7 +219,8 @@ TEST_F(UiDriverTest, NestedLoopsRunTimersAndCrossThreadSendsWhileAMessageBoxIsUp
     return 0;
   };
   std::thread sender([&] {
-    if (WaitForSingleObject(boxUp, 10000) == WAIT_OBJECT_0) sendResult = SendMessageA(dialogWindow, WM_DRIVER_PING, 0, 0);
+    if (WaitForSingleObject(boxUp, 10000) == WAIT_OBJECT_0)
+      sendResult = SendMessageA(dialogWindow, WM_DRIVER_PING, 0, 0);
   });
 
   driver.ExpectDialog(kScriptedDialog, {ui::Wait(1000), ui::Press(IDOK)});

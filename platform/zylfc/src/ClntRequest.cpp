@@ -35,7 +35,9 @@ void CClntRequest::SetRawText(LPCSTR text, int length) {
 
 void CClntRequest::SetResponse(std::unique_ptr<CResponse> response) { m_pResponse = std::move(response); }
 
-CResponse::CResponse(LPCSTR name, BOOL succeeded) : m_bSucceeded(succeeded) { win::CopyToField(m_szName, zylfc::View(name)); }
+CResponse::CResponse(LPCSTR name, BOOL succeeded) : m_bSucceeded(succeeded) {
+  win::CopyToField(m_szName, zylfc::View(name));
+}
 
 CResponse::~CResponse() = default;
 

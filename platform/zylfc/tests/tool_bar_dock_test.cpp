@@ -19,8 +19,10 @@ class ZylToolBarDockTest : public testing::Test {
  protected:
   void SetUp() override {
     win::UiDriver::Instance().Reset();
-    win::RegisterBitmapResource(kDockModule, kMainBitmap, win::PlaceholderPicture(kMainBitmap, kDockImage * 3, kDockImage));
-    win::RegisterBitmapResource(kDockModule, kStatusBitmap, win::PlaceholderPicture(kStatusBitmap, kDockImage, kDockImage));
+    win::RegisterBitmapResource(kDockModule, kMainBitmap,
+                                win::PlaceholderPicture(kMainBitmap, kDockImage * 3, kDockImage));
+    win::RegisterBitmapResource(kDockModule, kStatusBitmap,
+                                win::PlaceholderPicture(kStatusBitmap, kDockImage, kDockImage));
     AfxSetResourceHandle(kDockModule);
   }
   void TearDown() override {
@@ -33,7 +35,8 @@ class ZylToolBarDockTest : public testing::Test {
   void Open(int width) {
     ASSERT_TRUE(frame.CreateEx(0, nullptr, "frame", WS_POPUP | WS_VISIBLE, CRect(0, 0, width, 300), nullptr, 0));
     mainBar = frame.LoadToolBar(kMainBitmap, 0xFF00FF, kMainIds, 3, kDockImage, kDockImage, "main", &frame, &frame);
-    statusBar = frame.LoadToolBar(kStatusBitmap, 0xFF00FF, &kStatusButton, 1, kDockImage, kDockImage, "status", &frame, &frame);
+    statusBar = frame.LoadToolBar(kStatusBitmap, 0xFF00FF, &kStatusButton, 1, kDockImage, kDockImage, "status", &frame,
+                                  &frame);
     view = frame.AddView("view", 0, 2, 0, nullptr, nullptr, 0, 1.0f);
     ASSERT_TRUE(mainBar && statusBar && view);
     statusBar->SetButtonStyle(kStatusButton, kZylButtonText, 0);

@@ -128,7 +128,8 @@ class ZylViewsTest : public testing::Test {
  protected:
   void SetUp() override {
     win::UiDriver::Instance().Reset();
-    win::RegisterBitmapResource(kViewsModule, kViewsStripBitmap, win::PlaceholderPicture(kViewsStripBitmap, 6 * 24, 24));
+    win::RegisterBitmapResource(kViewsModule, kViewsStripBitmap,
+                                win::PlaceholderPicture(kViewsStripBitmap, 6 * 24, 24));
     AfxSetResourceHandle(kViewsModule);
   }
   void TearDown() override {

@@ -311,7 +311,9 @@ LRESULT EditControl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLEAR:
       if (!(Style() & ES_READONLY)) ReplaceSelection("", false);
       return 0;
-    case EM_LIMITTEXT: m_limit = wParam == 0 ? kLargestEditLimit : std::min<std::size_t>(wParam, kLargestEditLimit); return 0;
+    case EM_LIMITTEXT:
+      m_limit = wParam == 0 ? kLargestEditLimit : std::min<std::size_t>(wParam, kLargestEditLimit);
+      return 0;
     case EM_GETLIMITTEXT: return static_cast<LRESULT>(m_limit);
     case EM_GETMODIFY: return m_field.Modified();
     case EM_SETMODIFY: m_field.SetModified(wParam != 0); return 0;

@@ -389,7 +389,9 @@ std::optional<std::string_view> FindValue(const ProfileValues& values, LPCSTR se
 
 bool HasLineBreak(std::string_view text) { return text.find_first_of(kLineEnd) != kNotFound; }
 
-bool IsWritableSection(std::string_view name) { return !HasLineBreak(name) && win::FindGbkChar(name, ']') == kNotFound; }
+bool IsWritableSection(std::string_view name) {
+  return !HasLineBreak(name) && win::FindGbkChar(name, ']') == kNotFound;
+}
 
 bool IsWritableKey(std::string_view name) {
   return !name.empty() && name.front() != '[' && name.front() != ';' && !HasLineBreak(name) &&

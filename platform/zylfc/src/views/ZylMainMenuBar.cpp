@@ -287,7 +287,8 @@ bool OfferKeyToStudioView(const MSG& message) {
       return false;
   }
   CZylAppStudioView* studio = StudioView();
-  return studio && studio->OnTraditionalHotKey(static_cast<UINT>(message.wParam), isCharacter, HeldHotKeyModifiers()) != 0;
+  return studio &&
+         studio->OnTraditionalHotKey(static_cast<UINT>(message.wParam), isCharacter, HeldHotKeyModifiers()) != 0;
 }
 
 std::string DescribeMenu(HMENU menu) {
