@@ -465,6 +465,9 @@ struct ElemColumns {
   }
 };
 
+#undef ORDWIN_MUSTER_PRICE
+#undef ORDWIN_MUSTER
+
 constexpr int kCashFlagColumn = 4;
 constexpr int kAmountColumn = kElemColumns - 1;
 
