@@ -18,11 +18,11 @@ constexpr std::size_t kNonceBytes = 12;
 constexpr std::size_t kTagBytes = 16;
 constexpr char kHexDigits[] = "0123456789abcdef";
 
-using Key = std::array<std::uint8_t, kKeyBytes>;
+using KeyBytes = std::array<std::uint8_t, kKeyBytes>;
 using Cipher = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
 struct WipedKey {
-  Key bytes{};
+  KeyBytes bytes{};
   ~WipedKey() { tradesvc::Wipe(bytes.data(), bytes.size()); }
 };
 

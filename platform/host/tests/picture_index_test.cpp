@@ -10,12 +10,13 @@
 #include "win/path.h"
 #include "win/window.h"
 #include "zyltest/TempFolder.h"
+#include "zyltest/Utf8.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+using zyltest::Utf8;
 
 // A folder an earlier session wrote into: its numbered pictures and index go, the modules' pictures and
 // anything else stay, and the modules' pictures are listed after the session's own.

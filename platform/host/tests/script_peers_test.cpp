@@ -19,6 +19,7 @@
 #include "zylfc/ZylFileCombinate.h"
 #include "zyltest/TempFolder.h"
 #include "zyltest/TempRoot.h"
+#include "zyltest/Utf8.h"
 #include "zyltest/WaitUntil.h"
 
 namespace fs = std::filesystem;
@@ -27,7 +28,7 @@ namespace {
 
 constexpr char kSessionAddress[] = "127.0.0.1:8702";
 
-std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+using zyltest::Utf8;
 
 struct HeardEvent {
   int kind;

@@ -33,13 +33,14 @@
 #include "zylfc/ZylArchivesView.h"
 #include "zylfc/ZylResource.h"
 #include "zyltest/TempFolder.h"
+#include "zyltest/Utf8.h"
 #include "zyltest/WaitUntil.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+using zyltest::Utf8;
 std::string Gbk(const char8_t* text) { return win::Utf8ToGbk(Utf8(text)); }
 
 bool Contains(const std::vector<std::string>& texts, std::string_view part) {

@@ -9,6 +9,7 @@
 #include "win/gbk.h"
 #include "win/input.h"
 #include "win/msgbox.h"
+#include "zyltest/Utf8.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ using zylhost::ParseSessionScript;
 using zylhost::SessionScript;
 
 // Narrow literals are GBK here; scripts are UTF-8.
-std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+using zyltest::Utf8;
 
 SessionScript Parsed(const std::string& text) {
   std::string error;

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr DWORD kWait = 2000;
+using nettest::kWait;
 
 std::string Pattern(std::size_t count, char first) {
   std::string bytes(count, '\0');

@@ -20,11 +20,7 @@
 
 namespace {
 
-std::string Bytes(std::initializer_list<int> values) {
-  std::string bytes;
-  for (const int value : values) bytes += static_cast<char>(value);
-  return bytes;
-}
+using nettest::Bytes;
 
 HttpDownloadSettings ProxySettings(ProxyType type, WORD port) {
   HttpDownloadSettings settings;

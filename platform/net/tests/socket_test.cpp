@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr DWORD kWait = 2000;
+using nettest::kWait;
 
 TEST(SocketTest, DottedAddressesNeedNoLookup) {
   nettest::FakeResolver resolver;

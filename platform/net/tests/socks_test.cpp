@@ -10,13 +10,8 @@
 
 namespace {
 
-constexpr DWORD kWait = 2000;
-
-std::string Bytes(std::initializer_list<int> values) {
-  std::string bytes;
-  for (const int value : values) bytes += static_cast<char>(value);
-  return bytes;
-}
+using nettest::Bytes;
+using nettest::kWait;
 
 struct PacketCase {
   const char* name;

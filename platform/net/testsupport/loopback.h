@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -15,6 +16,16 @@
 #include "zyltest/TempFolder.h"
 
 namespace nettest {
+
+// How long a test waits for its peer, in milliseconds.
+constexpr DWORD kWait = 2000;
+
+// A string of the given byte values.
+inline std::string Bytes(std::initializer_list<int> values) {
+  std::string bytes;
+  for (const int value : values) bytes += static_cast<char>(value);
+  return bytes;
+}
 
 // A temporary folder, made the root of the Windows drives for the test's lifetime: "C:\name" is
 // <folder>/c/name.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "FormTexts.h"
 #include "win/textfield.h"
 
 using namespace ordwin;
@@ -17,7 +18,6 @@ constexpr char kBankPasswordLabel[] = "银行密码:";
 constexpr char kBadAmountText[] = "转账金额无效";
 constexpr char kNoPasswordText[] = "密码输入不能为空";
 constexpr char kPasswordsDifferText[] = "你输入的新密码和确认密码不一样";
-constexpr char kNoAccountText[] = "没有可用的股东账号";
 
 struct BankMode {
   const char* title;

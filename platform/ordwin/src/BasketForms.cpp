@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 
+#include "FormTexts.h"
 #include "ordwin/OrderEntry.h"
 #include "ordwin/ZylQueryList.h"
 #include "ordwin/ZylWnd_CreateBS.h"
@@ -16,17 +17,16 @@ using namespace ordwin;
 
 namespace {
 
-constexpr int kCodeLength = 6;
+constexpr int kFundCodeLength = 6;
 constexpr char kArbitragePremium[] = "溢价套利过程";
 constexpr char kNoComponentsText[] = "没有成分股信息";
 constexpr char kBadUnitsText[] = "委托数量无效";
-constexpr char kBadCodeText[] = "请输入正确的基金代码";
-constexpr char kPlacedFormat[] = "委托已发，合同号: %s";
+constexpr char kBadFundCodeText[] = "请输入正确的基金代码";
+constexpr char kFundPlacedFormat[] = "委托已发，合同号: %s";
 constexpr int kPerMilleTenths = 10000;  // a slot of 10 is 1.0 per mille
 
 constexpr char kUnknownFundText[] = "基金代码不存在";
 constexpr char kBusyText[] = "篮子委托正在发送";
-constexpr char kNoAccountText[] = "没有可用的股东账号";
 constexpr char kBadComponentText[] = "成分股价格或数量无效";
 constexpr char kBasketPlacedFormat[] = "篮子委托已发 %d 笔";
 constexpr double kMostShares = 2147483647.0;
@@ -36,12 +36,6 @@ std::optional<std::int32_t> OrderPrice(double price) {
   const double scaled = std::round(price * kPriceScale);
   if (!(scaled > 0) || scaled > kMostShares) return std::nullopt;
   return static_cast<std::int32_t>(scaled);
-}
-
-int TodayDate() {
-  SYSTEMTIME now{};
-  GetLocalTime(&now);
-  return now.wYear * 10000 + now.wMonth * 100 + now.wDay;
 }
 
 bool LookUpQuote(const std::string& code, VandQuote& quote) {
@@ -100,7 +94,7 @@ END_MESSAGE_MAP()
 
 int CZylWnd_ETFBS::OnCreate(LPCREATESTRUCT create) {
   CZylWnd_TradeForm::OnCreate(create);
-  m_pCode = AddEditRow("基金代码:", kCodeId, kCodeLength, false);
+  m_pCode = AddEditRow("基金代码:", kCodeId, kFundCodeLength, false);
   AddItemRow("价格类型:", kPriceTypeEntries, kPriceTypeId, kZylCtrlGroupChoice, 0, &m_nPriceType);
   ZylCtrlGroup_Item* units = AddItemRow("篮子数量:", "", kUnitsId, kZylCtrlGroupNumber, 0, &m_dUnits);
   units->minValue = 1;
@@ -151,7 +145,7 @@ std::string CZylWnd_ETFBS::GetCode() const { return m_pCode ? EditText(*m_pCode)
 
 void CZylWnd_ETFBS::OnCodeChanged() {
   ClearComponents();
-  if (GetCode().size() == kCodeLength) RequestComponents();
+  if (GetCode().size() == kFundCodeLength) RequestComponents();
 }
 
 void CZylWnd_ETFBS::ClearComponents() {
@@ -165,7 +159,7 @@ void CZylWnd_ETFBS::ClearComponents() {
 }
 
 BOOL CZylWnd_ETFBS::RequestComponents() {
-  if (GetCode().size() != kCodeLength || !CurrentAccount()) return FALSE;
+  if (GetCode().size() != kFundCodeLength || !CurrentAccount()) return FALSE;
   tagTradeAccount request = AccountBlock(*CurrentAccount());
   return SendRecord(tradectrl::kEtfQuery, &request, sizeof request);
 }
@@ -380,7 +374,7 @@ END_MESSAGE_MAP()
 
 int CZylWnd_ETFSGSH::OnCreate(LPCREATESTRUCT create) {
   CZylWnd_TradeForm::OnCreate(create);
-  m_pCode = AddEditRow("基金代码:", kCodeId, kCodeLength, false);
+  m_pCode = AddEditRow("基金代码:", kCodeId, kFundCodeLength, false);
   ZylCtrlGroup_Item* quantity = AddItemRow("", "", kQuantityId, kZylCtrlGroupNumber, 0, &m_dQuantity);
   quantity->minValue = 1;
   quantity->maxValue = kMostUnits;
@@ -411,8 +405,8 @@ void CZylWnd_ETFSGSH::OnCommand(UINT id) {
 
 BOOL CZylWnd_ETFSGSH::SendCreationRedemption() {
   const std::string code = m_pCode ? EditText(*m_pCode) : "";
-  if (code.size() != kCodeLength) {
-    Refuse(kBadCodeText);
+  if (code.size() != kFundCodeLength) {
+    Refuse(kBadFundCodeText);
     return FALSE;
   }
   if (!GetCtrlGroup().UpdateData(TRUE) || m_dQuantity < 1) {
@@ -434,7 +428,7 @@ void CZylWnd_ETFSGSH::OnAnswer(int requestCode, int accountIndex) {
   tagAns_Fun1010 answer{};
   ReadAnswer(requestCode, accountIndex, 0, &head, sizeof answer, &answer, 1);
   char text[96];
-  std::snprintf(text, sizeof text, kPlacedFormat, win::FieldText(answer.szContract).c_str());
+  std::snprintf(text, sizeof text, kFundPlacedFormat, win::FieldText(answer.szContract).c_str());
   ShowAnswer(head, text);
 }
 
@@ -470,6 +464,9 @@ struct ElemColumns {
     for (int i = 0; i < kElemColumns; ++i) heads[i].bColumn = static_cast<BYTE>(i);
   }
 };
+
+#undef ORDWIN_MUSTER_PRICE
+#undef ORDWIN_MUSTER
 
 constexpr int kCashFlagColumn = 4;
 constexpr int kAmountColumn = kElemColumns - 1;

@@ -17,19 +17,19 @@ constexpr int kLeastRowStep = 18;
 constexpr int kRowGap = 3;
 constexpr int kRowsPerColumn = 9;
 constexpr int kColumnLefts[] = {10, 250};
-constexpr int kLabelWidth = 96;
+constexpr int kPactLabelWidth = 96;
 constexpr int kValueGap = 4;
 constexpr int kValueWidth = 134;
-constexpr int kButtonWidth = 78;
-constexpr int kButtonHeight = 24;
-constexpr int kButtonGap = 20;
+constexpr int kPactButtonWidth = 78;
+constexpr int kPactButtonHeight = 24;
+constexpr int kPactButtonGap = 20;
 constexpr int kButtonMargin = 10;  // above and below the buttons
-constexpr int kFormFrameItem = 50;
+constexpr int kPactFrameItem = 50;
 constexpr double kMostAmount = 9999999999900.0;
 constexpr double kMostCount = 9999;
 constexpr char kCurrencies[] = "0-人民币;1-港币;";
 constexpr char kCharges[] = "0-前端收费;1-后端收费;2-C类收费;";
-constexpr char kCaption[] = "基金定投";
+constexpr char kPactCaption[] = "基金定投";
 
 }  // namespace
 
@@ -97,7 +97,7 @@ void CZylWnd_OpenFundPactWH::BuildForm() {
 void CZylWnd_OpenFundPactWH::Layout() {
   CRect client;
   GetClientRect(&client);
-  const int rowsHeight = client.Height() - kFirstTop - kButtonHeight - 2 * kButtonMargin;
+  const int rowsHeight = client.Height() - kFirstTop - kPactButtonHeight - 2 * kButtonMargin;
   const int step = std::clamp(rowsHeight / kRowsPerColumn, kLeastRowStep, kMostRowStep);
   int row = 0;
   const auto& items = m_group.Items();
@@ -105,17 +105,17 @@ void CZylWnd_OpenFundPactWH::Layout() {
     if (items[i]->IsButton()) break;
     const int left = kColumnLefts[row / kRowsPerColumn];
     const int top = kFirstTop + row % kRowsPerColumn * step;
-    items[i]->rect = CRect(left, top, left + kLabelWidth, top + step - kRowGap);
-    const int valueLeft = left + kLabelWidth + kValueGap;
+    items[i]->rect = CRect(left, top, left + kPactLabelWidth, top + step - kRowGap);
+    const int valueLeft = left + kPactLabelWidth + kValueGap;
     items[i + 1]->rect = CRect(valueLeft, top, valueLeft + kValueWidth, top + step - kRowGap);
     ++row;
   }
   const int buttonsTop = kFirstTop + kRowsPerColumn * step + kButtonMargin - kRowGap;
-  int left = (client.Width() - 2 * kButtonWidth - kButtonGap) / 2;
+  int left = (client.Width() - 2 * kPactButtonWidth - kPactButtonGap) / 2;
   for (UINT id : {kOkButtonId, kCancelButtonId}) {
     if (ZylCtrlGroup_Item* button = m_group.FindItem(id))
-      button->rect = CRect(left, buttonsTop, left + kButtonWidth, buttonsTop + kButtonHeight);
-    left += kButtonWidth + kButtonGap;
+      button->rect = CRect(left, buttonsTop, left + kPactButtonWidth, buttonsTop + kPactButtonHeight);
+    left += kPactButtonWidth + kPactButtonGap;
   }
   m_group.SetCtrlGroupPos(0, 0);
 }
@@ -188,7 +188,7 @@ bool CZylWnd_OpenFundPactWH::TakeRecord() {
 
 void CZylWnd_OpenFundPactWH::Refuse(const char* text, UINT itemId) {
   m_strLastMessage = text;
-  CZylResource::ZylMessageBox(this, text, kCaption, MB_OK | MB_ICONWARNING);
+  CZylResource::ZylMessageBox(this, text, kPactCaption, MB_OK | MB_ICONWARNING);
   if (ZylCtrlGroup_Item* item = itemId ? m_group.FindItem(itemId) : nullptr) m_group.SetFocusItem(item, 1);
 }
 
@@ -201,7 +201,7 @@ void CZylWnd_OpenFundPactWH::Paint() {
   COffscreenDC dc(&paint);
   CRect client;
   GetClientRect(&client);
-  dc.FillSolidRect(&client, CZylResource::GetFrameColor(kFormFrameItem, 0));
+  dc.FillSolidRect(&client, CZylResource::GetFrameColor(kPactFrameItem, 0));
   m_group.OnDraw(&dc);
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "FormTexts.h"
 #include "ordwin/OrdwinRoad.h"
 #include "ordwin/ZylWnd_CreateBS.h"
 #include "tradectrl/TradeRecords.h"
@@ -25,12 +26,6 @@ ZylLISTCTRL_HEAD Column(int kind, std::size_t offset, std::size_t size, const ch
   win::CopyToField(head.szTitle, title);
   head.nWidth = width;
   return head;
-}
-
-int TodayDate() {
-  SYSTEMTIME now{};
-  GetLocalTime(&now);
-  return now.wYear * 10000 + now.wMonth * 100 + now.wDay;
 }
 
 std::string EntryText(CEdit& entry) {

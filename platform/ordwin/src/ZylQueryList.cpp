@@ -309,8 +309,8 @@ constexpr char kRefreshText[] = "刷新";
 constexpr char kCancelQuestion[] = "您确定要撤销委托 %s %s (合同号 %s) 吗?";
 constexpr char kCancelCaption[] = "撤单确认";
 constexpr char kNothingToCancel[] = "没有可撤销的委托";
-constexpr int kButtonWidth = 60;
-constexpr int kButtonGap = 4;
+constexpr int kListButtonWidth = 60;
+constexpr int kListButtonGap = 4;
 
 struct StateText {
   char state;
@@ -350,15 +350,15 @@ void CZylList_Order::FormatButton(int buttonSet, const RECT& rect) {
   m_nButtonSet = buttonSet;
   m_rcButtons = rect;
   if (!GetSafeHwnd()) return;
-  const int height = m_rcButtons.Height() - 2 * kButtonGap;
-  CRect button(m_rcButtons.left + kButtonGap, m_rcButtons.top + kButtonGap, m_rcButtons.left + kButtonGap + kButtonWidth,
-               m_rcButtons.top + kButtonGap + height);
+  const int height = m_rcButtons.Height() - 2 * kListButtonGap;
+  CRect button(m_rcButtons.left + kListButtonGap, m_rcButtons.top + kListButtonGap, m_rcButtons.left + kListButtonGap + kListButtonWidth,
+               m_rcButtons.top + kListButtonGap + height);
   if (!m_btnCancel.GetSafeHwnd()) {
     m_btnCancel.Create(kCancelText, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, button, this, kCancelButtonId);
   } else {
     m_btnCancel.MoveWindow(&button);
   }
-  button.OffsetRect(kButtonWidth + kButtonGap, 0);
+  button.OffsetRect(kListButtonWidth + kListButtonGap, 0);
   if (!m_btnRefresh.GetSafeHwnd()) {
     m_btnRefresh.Create(kRefreshText, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, button, this, kRefreshButtonId);
   } else {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "FormTexts.h"
 #include "ordwin/OrderEntry.h"
 #include "win/clock.h"
 #include "win/textfield.h"
@@ -28,7 +29,6 @@ constexpr COLORREF kTextColor = RGB(0, 0, 0);
 
 constexpr char kOrderText[] = "下单";
 constexpr char kCodeLabel[] = "证券代码:";
-constexpr char kAccountLabel[] = "股东账号:";
 constexpr char kBuyPriceLabel[] = "买入价格:";
 constexpr char kBuyQuantityLabel[] = "买入数量:";
 constexpr char kSellPriceLabel[] = "卖出价格:";
@@ -36,7 +36,6 @@ constexpr char kSellQuantityLabel[] = "卖出数量:";
 constexpr char kCaption[] = "委托确认";
 constexpr char kConfirmFormat[] = "%s %s %s\n账号: %s\n价格: %s  数量: %d\n确认下单吗?";
 constexpr char kPlacedFormat[] = "委托请求已发，合同号:%s";
-constexpr char kNoAccountText[] = "没有可用的股东账号";
 constexpr char kBadCodeText[] = "请输入正确的证券代码";
 constexpr char kUnknownStockText[] = "证券代码不存在";
 constexpr char kBadPriceText[] = "委托价格无效";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "FormTexts.h"
 #include "win/textfield.h"
 #include "zylfc/ZylResource.h"
 
@@ -15,7 +16,7 @@ constexpr int kTitleTop = 5;
 constexpr int kTitleHeight = 23;
 constexpr int kFirstRowTop = 35;
 constexpr int kRowStep = 28;
-constexpr int kRowHeight = 22;
+constexpr int kTradeRowHeight = 22;
 constexpr int kLabelLeft = 16;
 constexpr int kLabelRight = 80;
 constexpr int kInputLeft = 98;
@@ -24,10 +25,8 @@ constexpr int kButtonLefts[] = {25, 130};
 constexpr int kButtonWidth = 78;
 constexpr int kButtonHeight = 24;
 constexpr int kFormFrameItem = 50;
-constexpr char kAccountLabel[] = "股东账号:";
 constexpr char kSuccessCaption[] = "提示";
 constexpr char kFailureCaption[] = "失败";
-constexpr char kNoAccountText[] = "没有可用的股东账号";
 
 }  // namespace
 
@@ -83,7 +82,7 @@ ZylCtrlGroup_Item* CZylWnd_TradeForm::AddItemRow(LPCSTR label, LPCSTR text, UINT
 CEdit* CZylWnd_TradeForm::AddEditRow(LPCSTR label, UINT id, int limit, bool password) {
   auto edit = std::make_unique<CEdit>();
   const DWORD style = WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL | (password ? ES_PASSWORD : 0);
-  edit->Create(style, CRect(0, 0, kInputWidth, kRowHeight), this, id);
+  edit->Create(style, CRect(0, 0, kInputWidth, kTradeRowHeight), this, id);
   edit->LimitText(limit);
   Row row;
   row.label = m_group.AddCtrl(label, this, 0, 0, 0, kZylCtrlGroupLabel);
@@ -131,8 +130,8 @@ void CZylWnd_TradeForm::ResetCtrlPos() {
   for (Row& row : m_rows) {
     const bool visible = row.label->visible;
     if (!visible) continue;
-    row.label->rect = CRect(kLabelLeft, top, kLabelRight, top + kRowHeight);
-    const CRect input(kInputLeft, top, kInputLeft + kInputWidth, top + kRowHeight);
+    row.label->rect = CRect(kLabelLeft, top, kLabelRight, top + kTradeRowHeight);
+    const CRect input(kInputLeft, top, kInputLeft + kInputWidth, top + kTradeRowHeight);
     if (row.item) row.item->rect = input;
     if (row.edit) row.edit->MoveWindow(input);
     top += kRowStep;

@@ -21,11 +21,11 @@ namespace {
 using zyltest::CTradeCtrlStandIn;
 using zyltest::ScriptedAnswerSet;
 
-constexpr int kConnectId = 7;
+constexpr int kQueryConnectId = 7;
 
 tagAns_Fun1020_Ext Account(const char* fundAccount, const char* password = "secret") {
   tagAns_Fun1020_Ext record{};
-  record.nConnectID = kConnectId;
+  record.nConnectID = kQueryConnectId;
   record.cMarket = 11;
   win::CopyToField(record.szFundAccount, fundAccount);
   win::CopyToField(record.szPassword, password);
@@ -76,7 +76,7 @@ TEST_F(QueryListTest, EveryAccountIsQueriedWithItsBlockAndItsRowsShowInAccountOr
   ScriptedAnswerSet set;
   set.recordSize = sizeof(tagOrdwinOrderRow);
   set.records = Rows(rows);
-  control_.SetAnswer(kConnectId, tradectrl::kOrdersQuery, 1, set);
+  control_.SetAnswer(kQueryConnectId, tradectrl::kOrdersQuery, 1, set);
 
   EXPECT_EQ(Answer(list, tradectrl::kFillsQuery), 0) << "not the list's query";
   EXPECT_EQ(Answer(list, tradectrl::kOrdersQuery, 1), 1);
@@ -100,7 +100,7 @@ TEST_F(QueryListTest, AnAnswerWithMoreRowsThanRoomGivesTheRoomAndARefusalShowsIt
   set.records = Rows(rows);
   set.code = "001";
   set.message = "资金不足";
-  control_.SetAnswer(kConnectId, tradectrl::kHoldingsQuery, 1, set);
+  control_.SetAnswer(kQueryConnectId, tradectrl::kHoldingsQuery, 1, set);
   ASSERT_EQ(Answer(list, tradectrl::kHoldingsQuery), 1);
   EXPECT_EQ(list.GetItemCount(), ordwin::kMaxRows);
   EXPECT_EQ(list.GetCellText(2, 0), std::string(16, 'N')) << "a text filling its field is read with its width";

@@ -19,3 +19,5 @@ ZYL_COVERAGE_HOOK __sanitizer_cov_trace_const_cmp8(std::uint64_t, std::uint64_t)
 ZYL_COVERAGE_HOOK __sanitizer_cov_trace_cmpf(float, float) {}
 ZYL_COVERAGE_HOOK __sanitizer_cov_trace_cmpd(double, double) {}
 ZYL_COVERAGE_HOOK __sanitizer_cov_trace_switch(std::uint64_t, std::uint64_t*) {}
+
+#undef ZYL_COVERAGE_HOOK

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "TextHelpers.h"
 #include "ticklon/HtmlEditText.h"
 #include "win/path.h"
 
@@ -19,8 +20,6 @@ constexpr std::string_view kAttachmentKey = "infodtid=";
 constexpr std::size_t kMaxEmotionDigits = 3;
 constexpr std::size_t kMaxCountDigits = 9;
 
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsGbkLead(char c) {
   const auto byte = static_cast<unsigned char>(c);
   return byte >= 0x81 && byte <= 0xFE;

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "TextHelpers.h"
 #include "ticklon/HtmlDocument.h"
 
 namespace ticklon {
@@ -81,8 +82,6 @@ constexpr std::array<ClosedByStart, 5> kClosedByStart{{
 }};
 
 std::string_view NameOf(const xmlNode* node) { return reinterpret_cast<const char*>(node->name); }
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // prefix and word in lower case.
 bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "TextHelpers.h"
 #include "win/gbk.h"
 
 namespace ticklon {
@@ -41,14 +42,14 @@ struct DocDeleter {
 };
 using DocPtr = std::unique_ptr<xmlDoc, DocDeleter>;
 
-std::string_view NameOf(const xmlNode* node) {
+std::string_view NodeName(const xmlNode* node) {
   return node->name != nullptr ? std::string_view(reinterpret_cast<const char*>(node->name)) : std::string_view();
 }
 
 const xmlChar* Chars(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
 
 bool IsElement(const xmlNode* node, std::string_view tag) {
-  return node != nullptr && node->type == XML_ELEMENT_NODE && NameOf(node) == tag;
+  return node != nullptr && node->type == XML_ELEMENT_NODE && NodeName(node) == tag;
 }
 
 template <std::size_t N>
@@ -59,9 +60,7 @@ bool IsOneOf(std::string_view name, const std::array<std::string_view, N>& names
   return false;
 }
 
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b) {
@@ -164,7 +163,7 @@ bool NameReadsBack(std::string_view name) {
 }
 
 void AppendElement(const xmlNode* element, std::string& out) {
-  const std::string_view name = NameOf(element);
+  const std::string_view name = NodeName(element);
   if (!NameReadsBack(name)) {  // its content stands in its place
     AppendChildren(element, out);
     return;
@@ -209,7 +208,7 @@ void AppendText(const xmlNode* root, std::string& out) {
   for (const xmlNode* child = root->children; child != nullptr; child = child->next) {
     if (child->type == XML_TEXT_NODE && child->content != nullptr) {
       out += reinterpret_cast<const char*>(child->content);
-    } else if (child->type == XML_ELEMENT_NODE && !IsOneOf(NameOf(child), kRawTextElements)) {
+    } else if (child->type == XML_ELEMENT_NODE && !IsOneOf(NodeName(child), kRawTextElements)) {
       AppendText(child, out);
     }
   }
@@ -710,7 +709,7 @@ const xmlNode* HtmlDocument::ElementNode(std::string_view id) const {
 HtmlElementInfo HtmlDocument::InfoOf(const xmlNode* element) const {
   HtmlElementInfo info;
   if (element == nullptr || element->type != XML_ELEMENT_NODE) return info;
-  for (const char c : NameOf(element)) info.kind += AsciiUpper(c);
+  for (const char c : NodeName(element)) info.kind += AsciiUpper(c);
   info.id = win::Utf8ToGbk(AttributeOrEmpty(element, "id"));
   info.href = win::Utf8ToGbk(AttributeOrEmpty(element, "href"));
   info.protocol = ProtocolOf(info.href);

@@ -168,12 +168,12 @@ int FontHeightOfSize(std::string_view sizeText, const InlineStyle& style) {
   return std::max(1, style.baseFontHeight * scale.numerator / scale.denominator);
 }
 
-bool EqualsIgnoreCase(std::string_view text, std::string_view word) {
+bool SameIgnoringCase(std::string_view text, std::string_view word) {
   return text.size() == word.size() && strncasecmp(text.data(), word.data(), word.size()) == 0;
 }
 
 bool EndsWithIgnoreCase(std::string_view text, std::string_view ending) {
-  return text.size() >= ending.size() && EqualsIgnoreCase(text.substr(text.size() - ending.size()), ending);
+  return text.size() >= ending.size() && SameIgnoringCase(text.substr(text.size() - ending.size()), ending);
 }
 
 // A CSS font size in pixels: "16px", "16" or "12pt" (96 pixels an inch).
@@ -195,16 +195,16 @@ void ApplyStyleAttribute(std::string_view declarations, InlineStyle& style) {
     if (colon == std::string_view::npos) continue;
     const std::string_view property = Trimmed(declaration.substr(0, colon));
     const std::string_view value = Trimmed(declaration.substr(colon + 1));
-    if (EqualsIgnoreCase(property, "color")) {
+    if (SameIgnoringCase(property, "color")) {
       style.colour = ParseHtmlColour(value).value_or(style.colour);
-    } else if (EqualsIgnoreCase(property, "font-size")) {
+    } else if (SameIgnoringCase(property, "font-size")) {
       style.fontHeight = FontHeightOfCss(value).value_or(style.fontHeight);
-    } else if (EqualsIgnoreCase(property, "font-weight")) {
-      style.bold = EqualsIgnoreCase(value, "bold") || ParseNumber(value, 0, kBoldestWeight).value_or(0) >= 600;
-    } else if (EqualsIgnoreCase(property, "font-family")) {
+    } else if (SameIgnoringCase(property, "font-weight")) {
+      style.bold = SameIgnoringCase(value, "bold") || ParseNumber(value, 0, kBoldestWeight).value_or(0) >= 600;
+    } else if (SameIgnoringCase(property, "font-family")) {
       style.face = win::Utf8ToGbk(Trimmed(value.substr(0, value.find(','))));
-    } else if (EqualsIgnoreCase(property, "text-decoration")) {
-      style.underline = EqualsIgnoreCase(value, "underline");
+    } else if (SameIgnoringCase(property, "text-decoration")) {
+      style.underline = SameIgnoringCase(value, "underline");
     }
   }
 }
@@ -279,7 +279,7 @@ class PageColourRules {
       if (start == std::string_view::npos) return false;
       classes.remove_prefix(start);
       const auto end = std::min(classes.find_first_of(" \t\r\n\f"), classes.size());
-      if (EqualsIgnoreCase(classes.substr(0, end), wanted)) return true;
+      if (SameIgnoringCase(classes.substr(0, end), wanted)) return true;
       classes.remove_prefix(end);
     }
     return false;
@@ -341,7 +341,7 @@ class PageColourRules {
       const std::string_view declaration = declarations.substr(0, end);
       declarations.remove_prefix(std::min(end + 1, declarations.size()));
       const auto colon = declaration.find(':');
-      if (colon == std::string_view::npos || !EqualsIgnoreCase(Trimmed(declaration.substr(0, colon)), "color"))
+      if (colon == std::string_view::npos || !SameIgnoringCase(Trimmed(declaration.substr(0, colon)), "color"))
         continue;
       if (const auto parsed = ParseHtmlColour(declaration.substr(colon + 1))) colour = parsed;
     }
@@ -424,13 +424,13 @@ std::string ReplaceAll(std::string_view text, std::string_view from, char to) {
 std::string ObjectParameter(const xmlNode* object, const char* name) {
   for (const xmlNode* child = object->children; child; child = child->next)
     if (child->type == XML_ELEMENT_NODE && NameIs(child->name, "param") &&
-        EqualsIgnoreCase(AttributeValue(child, "name"), name))
+        SameIgnoringCase(AttributeValue(child, "name"), name))
       return AttributeValue(child, "value");
   return {};
 }
 
-bool IsFileCopyObject(const xmlNode* object) {
-  return EqualsIgnoreCase(Trimmed(AttributeValue(object, "classid")), kFileCopyClassId);
+bool HasFileCopyClassId(const xmlNode* object) {
+  return SameIgnoringCase(Trimmed(AttributeValue(object, "classid")), kFileCopyClassId);
 }
 
 // The drive ("c:") and the folder and file names of an absolute Windows path, as the file system takes it
@@ -471,7 +471,7 @@ std::optional<COLORREF> ParseHtmlColour(std::string_view text) {
   text = Trimmed(text);
   if (text.empty()) return std::nullopt;
   for (const NamedColour& named : kNamedColours)
-    if (EqualsIgnoreCase(text, named.name)) return named.colour;
+    if (SameIgnoringCase(text, named.name)) return named.colour;
   if (text.front() == '#') text.remove_prefix(1);
   return ParseHexColour(text);
 }
@@ -484,7 +484,7 @@ HtmlPictureCache::HtmlPictureCache(std::string pictureFolder, std::vector<std::s
 std::string HtmlPictureCache::PathOfSource(std::string_view src) const {
   std::string path = win::Utf8ToGbk(Trimmed(src));
   for (const std::string_view scheme : {"file:///", "file://"}) {
-    if (EqualsIgnoreCase(std::string_view(path).substr(0, scheme.size()), scheme)) {
+    if (SameIgnoringCase(std::string_view(path).substr(0, scheme.size()), scheme)) {
       path.erase(0, scheme.size());
       break;
     }
@@ -623,10 +623,10 @@ class HtmlLayoutBuilder {
       case Role::Picture:
         return AddPicture(node, inside);
       case Role::Input:
-        if (EqualsIgnoreCase(AttributeValue(node, "type"), "checkbox")) AddCheckBox(node, inside);
+        if (SameIgnoringCase(AttributeValue(node, "type"), "checkbox")) AddCheckBox(node, inside);
         return;
       case Role::Object:
-        if (IsFileCopyObject(node)) AddFileCopy(node, inside);
+        if (HasFileCopyClassId(node)) AddFileCopy(node, inside);
         return;
     }
   }

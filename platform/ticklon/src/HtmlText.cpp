@@ -5,9 +5,13 @@
 #include <string_view>
 #include <utility>
 
+#include "TextHelpers.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
 
 namespace {
+
+using ticklon::IsAsciiLetter;
+using ticklon::TextOf;
 
 constexpr std::array<std::pair<std::string_view, char>, 6> kEntities{{
     {"&amp;", '&'},
@@ -17,10 +21,6 @@ constexpr std::array<std::pair<std::string_view, char>, 6> kEntities{{
     {"&apos;", '\''},
     {"&nbsp;", ' '},
 }};
-
-std::string_view TextOf(LPCSTR text) { return text != nullptr ? std::string_view(text) : std::string_view(); }
-
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // Whether the "<" at the front of text opens a tag, a comment or a declaration.
 bool OpensTag(std::string_view text) {

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "TextHelpers.h"
 #include "win/gbk.h"
 
 namespace ticklon {
@@ -20,10 +21,6 @@ constexpr int kDefaultHttpPort = 80;
 constexpr int kDefaultHttpsPort = 443;
 constexpr int kMaxPort = 65535;
 constexpr std::size_t kMaxPortDigits = 5;
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool IsHostChar(char c) { return IsAsciiLetter(c) || IsDigit(c) || c == '.' || c == '-'; }
 
@@ -41,7 +38,7 @@ std::string_view WithoutFragment(std::string_view address) { return address.subs
 bool StartsWithScheme(std::string_view address, std::string_view scheme) {
   return address.size() >= scheme.size() &&
          std::equal(scheme.begin(), scheme.end(), address.begin(),
-                    [](char expected, char c) { return expected == LowerAscii(c); });
+                    [](char expected, char c) { return expected == AsciiLower(c); });
 }
 
 bool IsHttpsAddress(std::string_view address) { return StartsWithScheme(address, kHttpsScheme); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "TextHelpers.h"
 #include "win/gbk.h"
 
 namespace ticklon {
@@ -10,21 +11,19 @@ namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Position of needle (lower-case ASCII) in text at or after from, ASCII case ignored; npos when absent.
 std::size_t FindIgnoreCase(std::string_view text, std::string_view needle, std::size_t from = 0) {
   if (from > text.size()) return std::string_view::npos;
-  const auto equal = [](char a, char b) { return LowerAscii(a) == b; };
+  const auto equal = [](char a, char b) { return AsciiLower(a) == b; };
   const auto found =
       std::search(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), needle.begin(), needle.end(), equal);
   return found == text.end() ? std::string_view::npos : static_cast<std::size_t>(found - text.begin());
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
+bool IsBlankOrFormFeed(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
 
 std::string_view SkipBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlankOrFormFeed(text.front())) text.remove_prefix(1);
   return text;
 }
 
@@ -70,7 +69,7 @@ std::optional<std::string_view> MetaCharset(std::string_view page) {
 
 bool IsUtf8Name(std::string_view name) {
   std::string lower(name);
-  std::ranges::transform(lower, lower.begin(), LowerAscii);
+  std::ranges::transform(lower, lower.begin(), AsciiLower);
   return lower == "utf-8" || lower == "utf8";
 }
 

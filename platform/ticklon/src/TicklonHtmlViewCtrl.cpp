@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "HtmlPages.h"
+#include "TextHelpers.h"
 #include "ticklon/HtmlResources.h"
 #include "ticklon/HtmlLayout.h"
 #include "ticklon/PageText.h"
@@ -25,6 +26,8 @@
 
 namespace {
 
+using ticklon::TextOf;
+
 constexpr std::string_view kAppScheme = "app:";
 constexpr std::string_view kMailScheme = "mailto:";
 constexpr std::string_view kModulePageScheme = "res://";
@@ -32,8 +35,6 @@ constexpr std::string_view kModulePageScheme = "res://";
 bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && win::GbkEqualsIgnoreCase(text.substr(0, prefix.size()), prefix);
 }
-
-std::string_view TextOf(LPCSTR text) { return text != nullptr ? std::string_view(text) : std::string_view(); }
 
 // "res://<module>/<name>", or the bare name of one of the module's own pages.
 bool IsModulePageAddress(std::string_view address) {

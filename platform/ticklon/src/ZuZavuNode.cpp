@@ -2,11 +2,12 @@
 
 #include <string_view>
 
+#include "TextHelpers.h"
 #include "win/textfield.h"
 
 namespace {
 
-std::string_view TextOf(LPCSTR text) { return text != nullptr ? std::string_view(text) : std::string_view(); }
+using ticklon::TextOf;
 
 // Copies text into a field; TRUE when the whole text fitted.
 BOOL StoreText(char* field, std::size_t fieldSize, LPCSTR text) {

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kFolder[] = "C:\\ChatSet\\temp\\";
+constexpr char kTempFolder[] = "C:\\ChatSet\\temp\\";
 
 SYSTEMTIME Day(int year, int month, int day) {
   return SYSTEMTIME{static_cast<WORD>(year), static_cast<WORD>(month), 0, static_cast<WORD>(day), 0, 0, 0, 0};
@@ -111,7 +111,7 @@ TEST_F(FolderCleanupTest, DeletesTheFilesMatchingPatternAndDates) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     MakeFolder();
-    EXPECT_EQ(CZylQorQQBaseFunction::DelFileInDir(kFolder, c.pattern, c.from, c.to),
+    EXPECT_EQ(CZylQorQQBaseFunction::DelFileInDir(kTempFolder, c.pattern, c.from, c.to),
               static_cast<int>(c.deleted.size()));
     std::set<std::string> expectedLeft;
     std::ranges::set_difference(kAllFiles, c.deleted, std::inserter(expectedLeft, expectedLeft.end()));
@@ -122,9 +122,9 @@ TEST_F(FolderCleanupTest, DeletesTheFilesMatchingPatternAndDates) {
 
 TEST_F(FolderCleanupTest, RefusesPatternsThatAreNoFileNames) {
   for (const char* pattern : {"", " ; ", "..\\*.*", "sub/*.bmp", "C:*.*", "*.bmp;..\\..\\*.*"}) {
-    EXPECT_EQ(CZylQorQQBaseFunction::DelFileInDir(kFolder, pattern, kNoDate, kNoDate), -1) << pattern;
+    EXPECT_EQ(CZylQorQQBaseFunction::DelFileInDir(kTempFolder, pattern, kNoDate, kNoDate), -1) << pattern;
   }
-  EXPECT_EQ(CZylQorQQBaseFunction::DelFileInDir(kFolder, nullptr, kNoDate, kNoDate), -1);
+  EXPECT_EQ(CZylQorQQBaseFunction::DelFileInDir(kTempFolder, nullptr, kNoDate, kNoDate), -1);
   EXPECT_EQ(Left(), kAllFiles);
   ExpectOthersKept();
 }

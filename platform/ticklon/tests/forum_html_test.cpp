@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr char kFolder[] = "C:\\emotion\\";
+constexpr char kEmotionFolder[] = "C:\\emotion\\";
 
 class EmotionsTest : public zyltest::TempRootTest {
  protected:
@@ -52,12 +52,12 @@ TEST_F(EmotionsTest, CodesInTextWithAPictureBecomePictures) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(ticklon::CheckEmotionsHtml(c.html, kFolder), c.expected);
+    EXPECT_EQ(ticklon::CheckEmotionsHtml(c.html, kEmotionFolder), c.expected);
   }
 }
 
 TEST_F(EmotionsTest, NullTextsAndAMissingFolderChangeNothing) {
-  EXPECT_EQ(ticklon::CheckEmotionsHtml(nullptr, kFolder), "");
+  EXPECT_EQ(ticklon::CheckEmotionsHtml(nullptr, kEmotionFolder), "");
   EXPECT_EQ(ticklon::CheckEmotionsHtml("[em1]", nullptr), "[em1]");
   EXPECT_EQ(ticklon::CheckEmotionsHtml("[em1]", "C:\\nowhere\\"), "[em1]");
 }

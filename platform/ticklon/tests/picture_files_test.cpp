@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kFolder[] = "C:\\ZylQor\\ChatSet\\";
+constexpr char kChatSetFolder[] = "C:\\ZylQor\\ChatSet\\";
 
 // 5 x 3 (an odd width, so BMP rows are padded) with a different colour in every pixel.
 win::Picture Sample() {
@@ -65,12 +65,12 @@ class PictureFilesTest : public zyltest::TempRootTest {
 };
 
 TEST_F(PictureFilesTest, ABitmapGoesToBmpAndThenToAPngOfTheSamePixels) {
-  CString path = std::string(kFolder).append("Screen1.bmp").c_str();
+  CString path = std::string(kChatSetFolder).append("Screen1.bmp").c_str();
   ASSERT_TRUE(SaveBitmapToFile(bitmap_, path));
   EXPECT_EQ(win::ReadBmpFile(path.GetString()), Sample()) << "the drawing layer reads what was written";
 
   ASSERT_TRUE(BmpToPic(path, kBmpToPng));
-  EXPECT_EQ(std::string(path.GetString()), std::string(kFolder) + "Screen1.png");
+  EXPECT_EQ(std::string(path.GetString()), std::string(kChatSetFolder) + "Screen1.png");
   EXPECT_FALSE(fs::exists(folder_ / "Screen1.bmp")) << "the BMP is removed";
   EXPECT_EQ(ReadPng(folder_ / "Screen1.png"), Sample());
   EXPECT_EQ(FilesInFolder(), 1);
@@ -78,12 +78,12 @@ TEST_F(PictureFilesTest, ABitmapGoesToBmpAndThenToAPngOfTheSamePixels) {
 
 TEST_F(PictureFilesTest, SavingReplacesAnEarlierFile) {
   std::ofstream(folder_ / "Screen1.bmp") << "old";
-  ASSERT_TRUE(SaveBitmapToFile(bitmap_, (std::string(kFolder) + "Screen1.bmp").c_str()));
-  EXPECT_EQ(win::ReadBmpFile(std::string(kFolder) + "Screen1.bmp"), Sample());
+  ASSERT_TRUE(SaveBitmapToFile(bitmap_, (std::string(kChatSetFolder) + "Screen1.bmp").c_str()));
+  EXPECT_EQ(win::ReadBmpFile(std::string(kChatSetFolder) + "Screen1.bmp"), Sample());
 }
 
 TEST_F(PictureFilesTest, NothingIsWrittenForABadBitmapOrPath) {
-  const std::string path = std::string(kFolder) + "Screen1.bmp";
+  const std::string path = std::string(kChatSetFolder) + "Screen1.bmp";
   EXPECT_FALSE(SaveBitmapToFile(nullptr, path.c_str()));
   EXPECT_FALSE(SaveBitmapToFile(reinterpret_cast<HBITMAP>(0x7FFF0001), path.c_str())) << "an unknown handle";
   EXPECT_FALSE(SaveBitmapToFile(bitmap_, "C:\\ZylQor\\Missing\\Screen1.bmp"));
@@ -95,19 +95,19 @@ TEST_F(PictureFilesTest, NothingIsWrittenForABadBitmapOrPath) {
 
 TEST_F(PictureFilesTest, AFailedConversionKeepsThePathAndTheFile) {
   std::ofstream(folder_ / "text.bmp") << "not a picture";
-  ASSERT_TRUE(SaveBitmapToFile(bitmap_, (std::string(kFolder) + "taken.bmp").c_str()));
+  ASSERT_TRUE(SaveBitmapToFile(bitmap_, (std::string(kChatSetFolder) + "taken.bmp").c_str()));
   std::ofstream(folder_ / "taken.png") << "an earlier picture";
-  ASSERT_TRUE(SaveBitmapToFile(bitmap_, (std::string(kFolder) + "picture.bmp").c_str()));
+  ASSERT_TRUE(SaveBitmapToFile(bitmap_, (std::string(kChatSetFolder) + "picture.bmp").c_str()));
   struct Case {
     const char* name;
     std::string path;
     int mode;
   };
   const Case cases[] = {
-      {"not a BMP", std::string(kFolder) + "text.bmp", kBmpToPng},
-      {"missing file", std::string(kFolder) + "missing.bmp", kBmpToPng},
-      {"a PNG of that name exists", std::string(kFolder) + "taken.bmp", kBmpToPng},
-      {"unknown mode", std::string(kFolder) + "picture.bmp", 7},
+      {"not a BMP", std::string(kChatSetFolder) + "text.bmp", kBmpToPng},
+      {"missing file", std::string(kChatSetFolder) + "missing.bmp", kBmpToPng},
+      {"a PNG of that name exists", std::string(kChatSetFolder) + "taken.bmp", kBmpToPng},
+      {"unknown mode", std::string(kChatSetFolder) + "picture.bmp", 7},
   };
   for (const Case& c : cases) {
     CString path = c.path.c_str();

@@ -11,13 +11,13 @@
 
 namespace {
 
-constexpr UINT kListId = 3108;
+constexpr UINT kSortListId = 3108;
 
 class SortListTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(parent_.CreateEx(0, nullptr, "parent", WS_OVERLAPPED, RECT{0, 0, 400, 300}, nullptr, 0));
-    ASSERT_TRUE(list_.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, RECT{0, 0, 380, 280}, &parent_, kListId));
+    ASSERT_TRUE(list_.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, RECT{0, 0, 380, 280}, &parent_, kSortListId));
   }
   void TearDown() override { parent_.DestroyWindow(); }
 
@@ -38,10 +38,10 @@ class SortListTest : public testing::Test {
   // The header click a user makes on the column.
   void ClickHeader(int column) {
     NMLISTVIEW click{};
-    click.hdr = {list_.GetSafeHwnd(), kListId, LVN_COLUMNCLICK};
+    click.hdr = {list_.GetSafeHwnd(), kSortListId, LVN_COLUMNCLICK};
     click.iItem = -1;
     click.iSubItem = column;
-    parent_.SendMessage(WM_NOTIFY, kListId, reinterpret_cast<LPARAM>(&click));
+    parent_.SendMessage(WM_NOTIFY, kSortListId, reinterpret_cast<LPARAM>(&click));
   }
 
   CWnd parent_;

@@ -16,12 +16,12 @@ namespace {
 namespace ui = win::ui;
 using namespace user_info_dlg;
 
-USER_INFO_FIELDS Sample() {
+USER_INFO_FIELDS SampleUser() {
   return {"张三", "zhangsan@server", "001001000002", "男", "1980-02-03", "分析师",
           "大家好", "再见", "C:\\Sounds\\on.wav", "C:\\Sounds\\off.wav", "C:\\Sounds\\msg.wav"};
 }
 
-// The edits with what Sample() shows in them, and whether the user may change them.
+// The edits with what SampleUser() shows in them, and whether the user may change them.
 const struct {
   int id;
   const char* text;
@@ -60,7 +60,7 @@ TEST_F(UserInfoDialogTest, ShowsTheDetailsAndOnlyTheGreetingsAndSoundsCanBeEdite
                                        }
                                      }),
                                      ui::Press(IDCANCEL)});
-  USER_INFO_FIELDS fields = Sample();
+  USER_INFO_FIELDS fields = SampleUser();
   EXPECT_EQ(CZylQorQQBaseFunction::ShowUserInfoDlg(fields), IDCANCEL);
 
   const std::vector<win::UiRecord> dialogs = driver_.Records(win::UiKind::Dialog);
@@ -74,10 +74,10 @@ TEST_F(UserInfoDialogTest, OkWritesTheEditedTextsBack) {
                                      ui::Type(kOnlineSoundEdit, "D:\\a.wav"), ui::Type(kOfflineSoundEdit, "D:\\b.wav"),
                                      ui::Type(kMessageSoundEdit, "D:\\c.wav"), ui::Type(kNicknameEdit, "改名"),
                                      ui::Press(IDOK)});
-  USER_INFO_FIELDS fields = Sample();
+  USER_INFO_FIELDS fields = SampleUser();
   EXPECT_EQ(CZylQorQQBaseFunction::ShowUserInfoDlg(fields), IDOK);
 
-  USER_INFO_FIELDS expected = Sample();
+  USER_INFO_FIELDS expected = SampleUser();
   expected.strOnlineGreeting = "早上好";
   expected.strOfflineGreeting = "";
   expected.strOnlineSound = "D:\\a.wav";
@@ -93,7 +93,7 @@ TEST_F(UserInfoDialogTest, OkWritesTheEditedTextsBack) {
 
 TEST_F(UserInfoDialogTest, CancelAndAnUnscriptedDialogChangeNothing) {
   driver_.ExpectDialog(kTemplateId, {ui::Type(kOnlineGreetingEdit, "不要"), ui::Press(IDCANCEL)});
-  USER_INFO_FIELDS fields = Sample();
+  USER_INFO_FIELDS fields = SampleUser();
   EXPECT_EQ(CZylQorQQBaseFunction::ShowUserInfoDlg(fields), IDCANCEL);
   EXPECT_EQ(fields.strOnlineGreeting, "大家好");
 

@@ -10,7 +10,7 @@ namespace tradesvc {
 namespace {
 
 constexpr std::size_t kTickWords = 5;
-constexpr std::size_t kMostStockBytes = 7;  // the stock code field holds 8 bytes with its NUL
+constexpr std::size_t kMostTickStockBytes = 7;  // the stock code field holds 8 bytes with its NUL
 
 // The reason a tick line can't be read, or "".
 std::string ReadTick(std::string_view line, Tick& tick) {
@@ -22,7 +22,7 @@ std::string ReadTick(std::string_view line, Tick& tick) {
   const std::string& time = words[1];
   const auto [end, error] = std::from_chars(time.data(), time.data() + time.size(), atMs);
   if (error != std::errc() || end != time.data() + time.size()) return "bad time";
-  if (words[2].size() > kMostStockBytes) return "bad stock code";
+  if (words[2].size() > kMostTickStockBytes) return "bad stock code";
   if (!ParseAmount(words[3], tick.bid) || !ParseAmount(words[4], tick.ask) || tick.bid <= 0 || tick.ask < tick.bid)
     return "bad bid or ask";
   tick.atMs = atMs;

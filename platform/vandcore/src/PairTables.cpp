@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "VandText.h"
 #include "win/gbk.h"
 
 namespace vandcore {
 namespace {
 
-constexpr std::size_t kMarketLength = 2;
 constexpr std::size_t kMaxQuoteCode = 7;
 constexpr std::size_t kMaxQuoteName = 15;
 constexpr int kMaxDecimals = 6;
@@ -70,17 +70,6 @@ std::optional<std::uint64_t> TakeTime(std::vector<std::string_view>& words) {
   words.erase(words.begin());
   if (words.empty()) return std::nullopt;
   return ms;
-}
-
-bool IsMarket(std::string_view text) {
-  return text.size() == kMarketLength &&
-         std::ranges::all_of(text, [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
-}
-
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return upper;
 }
 
 // A market and a code of at most codeRoom bytes, printable.

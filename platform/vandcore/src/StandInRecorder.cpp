@@ -7,6 +7,7 @@
 #include <mutex>
 #include <tuple>
 
+#include "VandText.h"
 #include "vandcore/RecordingResource.h"
 #include "win/gbk.h"
 #include "win/path.h"
@@ -101,12 +102,6 @@ std::string_view NextWord(std::string_view& rest) {
   const std::string_view word = rest.substr(0, end);
   rest.remove_prefix(end);
   return word;
-}
-
-std::string_view Trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 // "-12", "0x4000011", "0xFFFF9999" (the 32-bit code with those bits); nullopt unless the whole word is one.

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <tuple>
 
+#include "VandText.h"
 #include "tradectrl/TradeRecords.h"
 #include "tradesvc/BackOffice.h"
 #include "tradesvc/Ticks.h"
@@ -28,13 +29,7 @@
 namespace vandcore {
 namespace {
 
-constexpr std::size_t kMarketLength = 2;
 constexpr std::size_t kNumberLength = 6;
-
-bool IsMarket(std::string_view market) {
-  return market.size() == kMarketLength &&
-         std::ranges::all_of(market, [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
-}
 
 bool IsNumber(std::string_view number) {
   return number.size() == kNumberLength &&
@@ -53,12 +48,6 @@ constexpr double kLimitRatio = 0.1;
 
 double Units(std::int64_t amount) { return static_cast<double>(amount) / tradesvc::kPriceUnit; }
 double Cents(double price) { return std::round(price * 100) / 100; }
-
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return upper;
-}
 
 // The market text a caller handed over ("SH", "SZ", "PT", any case), or "" for none or for what is no market
 // text (the code entry's picked stock record).

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 
+#include "VandText.h"
 #include "vandcore/SynchChartView.h"
 #include "win/gbk.h"
 #include "win/menu.h"
@@ -23,12 +24,6 @@ std::vector<StockMenuItem> BuiltInMenu() {
 }
 
 bool IsStockCommand(int code) { return code >= kFirstStockCommand && code <= kLastStockCommand; }
-
-std::string_view Trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 // "0x100001" or "1048577"; nullopt unless the whole text is a number of a stock command.
 std::optional<int> CommandCode(std::string_view text) {

@@ -7,6 +7,7 @@
 #include <ranges>
 
 #include "CallInputs.h"
+#include "MailAnswers.h"
 #include "win/clock.h"
 #include "win/path.h"
 #include "zylxml/XmlText.h"
@@ -37,16 +38,9 @@ std::string Hex(const unsigned char* bytes, std::size_t count) {
   return hex;
 }
 
-MailAnswer Fault(std::string text) { return {std::move(text), {}}; }
-
 MailAnswer Outputs(std::vector<SoapOutput> outputs) { return {std::nullopt, std::move(outputs)}; }
 
 std::optional<std::string> Text(std::string_view text) { return std::string(text); }
-
-void AppendElement(std::string& document, std::string_view name, std::string_view text) {
-  document.append("<").append(name).append(">");
-  document.append(zylxml::EscapeXmlText(text)).append("</").append(name).append(">");
-}
 
 void AppendFields(std::string& document, std::string_view element, const MailboxMail& mail) {
   document.append("<").append(element).append(">");

@@ -21,7 +21,6 @@ constexpr std::string_view kRootName = "Mailbox";
 constexpr std::string_view kWaitingMailName = "Mail";
 constexpr std::string_view kHistoryMailName = "HistoryMail";
 constexpr char kOwnerAttribute[] = "Owner";
-constexpr std::string_view kTodayPlaceholder = "{today}";
 
 // What a field's text must be.
 enum class FieldKind {

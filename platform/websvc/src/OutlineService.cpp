@@ -9,6 +9,7 @@
 #include <string>
 
 #include "CallInputs.h"
+#include "MailAnswers.h"
 #include "XmlNodes.h"
 #include "win/clock.h"
 #include "win/path.h"
@@ -35,9 +36,6 @@ std::string TextAt(const xmlNode* node, std::initializer_list<std::string_view> 
     if (node = ChildNamed(node, name); node == nullptr) return "";
   return TextOf(node);
 }
-
-// A fixture's Info/Time may begin with this placeholder for the local date the store is loaded on.
-constexpr std::string_view kTodayPlaceholder = "{today}";
 
 // The local date ("YYYY-MM-DD") of the platform clock's time of day.
 std::string Today() {
@@ -124,11 +122,6 @@ std::string DocumentText(const xmlNode* element) {
   return reinterpret_cast<const char*>(xmlBufferContent(buffer.get()));
 }
 
-void AppendElement(std::string& document, std::string_view name, std::string_view text) {
-  document.append("<").append(name).append(">");
-  document.append(zylxml::EscapeXmlText(text)).append("</").append(name).append(">");
-}
-
 // A kept time ("YYYY-MM-DD HH:MM:SS") as the service answers it, with 'T' between date and time.
 std::string AnswerTime(std::string time) {
   constexpr std::size_t kDateLength = 10;
@@ -149,8 +142,6 @@ void AppendRow(std::string& document, const OutlineRecord& record, bool withReco
   }
   document.append("</OutLineInfo>");
 }
-
-MailAnswer Fault(const std::string& text) { return {text, {}}; }
 
 }  // namespace
 

@@ -1,4 +1,4 @@
-// Small readers of libxml2 nodes that the stand-in's parsers share.
+// Small readers of libxml2 nodes, and the date placeholder, that the stand-in's parsers share.
 #pragma once
 
 #include <libxml/tree.h>
@@ -8,6 +8,9 @@
 #include <string_view>
 
 namespace zylwebsvc {
+
+// A fixture's time may begin with this placeholder for the local date the store is loaded on.
+constexpr std::string_view kTodayPlaceholder = "{today}";
 
 struct XmlTextFree {
   void operator()(xmlChar* text) const { xmlFree(text); }

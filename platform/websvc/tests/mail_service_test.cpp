@@ -24,7 +24,7 @@ const std::string kAttachmentContent =
     Utf8(u8"<p>报表</p><p><a href=\"http://h/mail/show.aspx?InfoDtID=a.doc&UserID=001001000005\">a.doc</a></p>");
 
 // Three mails waiting for kUser, one for kOtherUser, one in kUser's history.
-const std::string kMailbox = MailboxFixture(
+const std::string kWaitingMailbox = MailboxFixture(
     MailElement("Mail", kUser, 11, Utf8(u8"第四季度策略"), 100, 0, "<p>1</p>") +
     MailElement("Mail", kUser, 12, Utf8(u8"报表 &amp; 数据"), 200, 2, kAttachmentContent, "2026-12-14T10:15:00") +
     MailElement("Mail", kUser, 13, "plain", 300, 0, "<p>3</p>") +
@@ -63,10 +63,10 @@ std::string NoSuchMailAnswer() {
                     {{"GetMailInfoListResult", std::nullopt}, {"Error", std::string(zylwebsvc::kNoSuchMail)}});
 }
 
-// A started stand-in serving kMailbox, with kWord as the token's word, on 2026-12-15 (local).
+// A started stand-in serving kWaitingMailbox, with kWord as the token's word, on 2026-12-15 (local).
 class MailServiceTest : public MailStandInTest {
  protected:
-  MailServiceTest() : MailStandInTest("zylwebsvc_mail", kMailbox) {}
+  MailServiceTest() : MailStandInTest("zylwebsvc_mail", kWaitingMailbox) {}
 };
 
 TEST_F(MailServiceTest, ALoginPassesOnlyWithTheUsersTokenOfTheDay) {

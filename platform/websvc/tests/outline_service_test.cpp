@@ -18,7 +18,7 @@ namespace {
 using namespace mailtest;
 
 const std::string kMarquee = Utf8(u8"走马灯");
-const std::string kSender = "001001000005";
+const std::string kOutlineSender = "001001000005";
 const std::string kOtherSender = "001001000003";
 
 // A marquee document as the publishing view writes it.
@@ -29,10 +29,10 @@ std::string MarqueeDocument(const std::string& sender, const std::string& conten
          "<Info>" + Field("ShortContent", content) + Field("Time", time) + "</Info></Business>";
 }
 
-// The store: two marquees of kSender (one old), one of kOtherSender, and one offline record to kUser.
+// The store: two marquees of kOutlineSender (one old), one of kOtherSender, and one offline record to kUser.
 const std::string kStore =
-    "<Outlines>" + MarqueeDocument(kSender, "old", "2026-12-10 08:00:00") +
-    MarqueeDocument(kSender, "a &amp; b", "2026-12-14 09:00:00") +
+    "<Outlines>" + MarqueeDocument(kOutlineSender, "old", "2026-12-10 08:00:00") +
+    MarqueeDocument(kOutlineSender, "a &amp; b", "2026-12-14 09:00:00") +
     MarqueeDocument(kOtherSender, "c", "2026-12-14 10:00:00") +
     "<Business>" + Field("SubOperation", "offline") + Field("UserID", kOtherSender) + Field("ReciverID", kUser) +
     "<Info>" + Field("Time", "2026-12-14T11:00:00") + "</Info></Business></Outlines>";
@@ -91,13 +91,13 @@ TEST_F(OutlineServiceTest, TheQuerySelectsSendersOrTheirMarquees) {
     std::string rows;
   } cases[] = {
       {"the senders of marquees, each once", {kMarquee, kUser, "", "", "", false},
-       SenderRow(kSender) + SenderRow(kOtherSender)},
+       SenderRow(kOutlineSender) + SenderRow(kOtherSender)},
       {"the senders since a date", {kMarquee, kUser, "", "", "2026-12-14", false},
-       SenderRow(kSender) + SenderRow(kOtherSender)},
-      {"a sender's marquees since a date", {kMarquee, kUser, kSender, Utf8(u8"未读"), "2026-12-13", true},
-       MarqueeRow(2, kSender, "a &amp; b", "2026-12-14T09:00:00")},
-      {"a sender's marquees since a time", {kMarquee, kUser, kSender, "", "2026-12-14 09:00:01", true}, ""},
-      {"another status", {kMarquee, kUser, kSender, "read", "", true}, ""},
+       SenderRow(kOutlineSender) + SenderRow(kOtherSender)},
+      {"a sender's marquees since a date", {kMarquee, kUser, kOutlineSender, Utf8(u8"未读"), "2026-12-13", true},
+       MarqueeRow(2, kOutlineSender, "a &amp; b", "2026-12-14T09:00:00")},
+      {"a sender's marquees since a time", {kMarquee, kUser, kOutlineSender, "", "2026-12-14 09:00:01", true}, ""},
+      {"another status", {kMarquee, kUser, kOutlineSender, "read", "", true}, ""},
       {"offline records to the user only", {"offline", kOtherSender, "", "", "", false}, ""},
       {"offline records of the user", {"offline", kUser, "", "", "", false}, SenderRow(kOtherSender)},
   };
@@ -115,7 +115,7 @@ TEST_F(OutlineServiceTest, AnInsertedMarqueeIsKeptWithANewIdAndSelected) {
   const std::vector<zylwebsvc::OutlineRecord> records = standIn_.OutlineRecords();
   ASSERT_EQ(records.size(), 5u);
   EXPECT_EQ(records.back().document, document);
-  EXPECT_EQ(Call("GetOutLineInfo", QueryRequest({kMarquee, kSender, kUser, "", "", true})).body,
+  EXPECT_EQ(Call("GetOutLineInfo", QueryRequest({kMarquee, kOutlineSender, kUser, "", "", true})).body,
             SelectAnswer(MarqueeRow(5, kUser, zylxml::EscapeXmlText(link), "2026-12-15T08:30:00")));
 }
 
@@ -173,7 +173,7 @@ TEST(OutlineStoreFixture, TodayInATimeIsTheDateOfThePlatformClock) {
   win::UseManualClock(1767268800);  // 2026-01-01 12:00:00 UTC
   zylwebsvc::WebServiceStandIn standIn(folder.Path());
   const std::filesystem::path file = folder.Path() / "Outlines.xml";
-  WriteFile(file, "<Outlines>" + MarqueeDocument(kSender, "today", "{today} 09:30:00") + "</Outlines>");
+  WriteFile(file, "<Outlines>" + MarqueeDocument(kOutlineSender, "today", "{today} 09:30:00") + "</Outlines>");
   std::string reason;
   const bool loaded = standIn.LoadOutlines(file, reason);
   win::UseRealClock();
@@ -190,7 +190,7 @@ TEST(RunnersOutlineStore, AnswersTheRecordsOfASenderAndTheMarqueeSenders) {
       std::filesystem::path(zyltest::InBuildFolder(ZYL_WEBSERVICE_FIXTURES)) / "Outlines.xml", reason)) << reason;
   ASSERT_TRUE(standIn.Start());
   const Reply records =
-      Post(standIn, "GetOutLineInfo", QueryRequest({Utf8(u8"离线记录"), kUser, kSender, "", "", true}));
+      Post(standIn, "GetOutLineInfo", QueryRequest({Utf8(u8"离线记录"), kUser, kOutlineSender, "", "", true}));
   EXPECT_EQ(records.status, 200);
   EXPECT_NE(records.body.find(Utf8(u8"报告里的第三张图表请再核对一下。")), std::string::npos) << records.body;
   const Reply senders = Post(standIn, "GetOutLineInfo", QueryRequest({kMarquee, kUser, "", "", "", false}));

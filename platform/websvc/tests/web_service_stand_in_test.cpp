@@ -19,13 +19,13 @@ using namespace std::chrono_literals;
 
 constexpr char kPath[] = "outline/OutlineInfo.asmx";
 
-std::string Request(const std::string& operation) {
+std::string OutlineRequest(const std::string& operation) {
   return "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><" + operation +
          " xmlns=\"http://tempuri.org/\"><strXml>&lt;Business/&gt;</strXml></" + operation +
          "></soap:Body></soap:Envelope>";
 }
 
-struct Reply {
+struct PostReply {
   int status = 0;
   std::string body;
 };
@@ -40,11 +40,11 @@ class WebServiceStandInTest : public ::testing::Test {
     ASSERT_TRUE(standIn_.Start());
   }
 
-  Reply Post(const std::string& operation, const std::string& body, const std::string& path = kPath) const {
+  PostReply Post(const std::string& operation, const std::string& body, const std::string& path = kPath) const {
     httplib::Client client("127.0.0.1", standIn_.Port());
     const httplib::Headers headers{{"SOAPAction", "\"http://tempuri.org/" + operation + "\""}};
     const httplib::Result result = client.Post("/" + path, headers, body, "text/xml; charset=utf-8");
-    return result ? Reply{result->status, result->body} : Reply{};
+    return result ? PostReply{result->status, result->body} : PostReply{};
   }
 
   static std::string Answer() {
@@ -58,25 +58,26 @@ class WebServiceStandInTest : public ::testing::Test {
 
 TEST_F(WebServiceStandInTest, AnswersFromTheFixtureAndRecordsTheCall) {
   EXPECT_EQ(standIn_.Address(kPath), "http://127.0.0.1:" + std::to_string(standIn_.Port()) + "/" + kPath);
-  const Reply reply = Post("InsertOutLineByXml", Request("InsertOutLineByXml"), "outline/OutlineInfo.asmx?x=1");
+  const PostReply reply =
+      Post("InsertOutLineByXml", OutlineRequest("InsertOutLineByXml"), "outline/OutlineInfo.asmx?x=1");
   EXPECT_EQ(reply.status, 200);
   EXPECT_EQ(reply.body, Answer());
   const std::vector<zylwebsvc::WebServiceCall> calls = standIn_.Calls();
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].operation, "InsertOutLineByXml");
   EXPECT_EQ(calls[0].path, "/outline/OutlineInfo.asmx");
-  EXPECT_EQ(calls[0].body, Request("InsertOutLineByXml"));
+  EXPECT_EQ(calls[0].body, OutlineRequest("InsertOutLineByXml"));
   EXPECT_EQ(calls[0].status, 200);
 }
 
 // Failing an operation answers a fault until the owner stops it; other operations answer as before.
 TEST_F(WebServiceStandInTest, FailsAnOperationWhenTold) {
   standIn_.FailOperation("InsertOutLineByXml", "the store is down");
-  EXPECT_EQ(Post("InsertOutLineByXml", Request("InsertOutLineByXml")).status, 500);
-  EXPECT_EQ(Post("InsertOutLineByXml", Request("InsertOutLineByXml")).body,
+  EXPECT_EQ(Post("InsertOutLineByXml", OutlineRequest("InsertOutLineByXml")).status, 500);
+  EXPECT_EQ(Post("InsertOutLineByXml", OutlineRequest("InsertOutLineByXml")).body,
             zylwebsvc::FaultBody("the store is down"));
   standIn_.StopFailing("InsertOutLineByXml");
-  EXPECT_EQ(Post("InsertOutLineByXml", Request("InsertOutLineByXml")).body, Answer());
+  EXPECT_EQ(Post("InsertOutLineByXml", OutlineRequest("InsertOutLineByXml")).body, Answer());
   const std::vector<zylwebsvc::WebServiceCall> calls = standIn_.Calls();
   ASSERT_EQ(calls.size(), 3u);
   EXPECT_EQ(calls[0].status, 500);
@@ -118,17 +119,17 @@ TEST_F(WebServiceStandInTest, WhatCantBeAnsweredGetsAFaultAndIsRecorded) {
     std::string fault;
     std::string recordedOperation;
   } cases[] = {
-      {"an operation without a fixture", "GetAllMonitorUser", Request("GetAllMonitorUser"),
+      {"an operation without a fixture", "GetAllMonitorUser", OutlineRequest("GetAllMonitorUser"),
        "unknown operation GetAllMonitorUser", "GetAllMonitorUser"},
-      {"a fixture that can't be read", "Broken", Request("Broken"),
+      {"a fixture that can't be read", "Broken", OutlineRequest("Broken"),
        "the answer of Broken can't be read: the root element is not &lt;Outputs&gt;", "Broken"},
       {"a body that is no XML", "InsertOutLineByXml", "<soap:Envelope><soap:Body>",
        "malformed request: the body is no XML", ""},
-      {"an action naming another operation", "GetOutLineInfo", Request("InsertOutLineByXml"),
+      {"an action naming another operation", "GetOutLineInfo", OutlineRequest("InsertOutLineByXml"),
        "malformed request: the SOAPAction", ""},
   };
   for (const auto& c : cases) {
-    const Reply reply = Post(c.operation, c.body);
+    const PostReply reply = Post(c.operation, c.body);
     EXPECT_EQ(reply.status, 500) << c.what;
     EXPECT_NE(reply.body.find("<faultstring>" + c.fault), std::string::npos) << c.what << ": " << reply.body;
     const std::vector<zylwebsvc::WebServiceCall> calls = standIn_.Calls();
@@ -141,7 +142,7 @@ TEST_F(WebServiceStandInTest, WhatCantBeAnsweredGetsAFaultAndIsRecorded) {
 
 // A body past the bound is refused before it is answered or recorded.
 TEST_F(WebServiceStandInTest, RefusesABodyPastTheBound) {
-  const std::string request = Request("InsertOutLineByXml");
+  const std::string request = OutlineRequest("InsertOutLineByXml");
   std::string tooLong = request;
   tooLong.insert(tooLong.find("</strXml>"), zylwebsvc::WebServiceStandIn::kMaxRequestBytes - request.size() + 1, 'x');
   EXPECT_EQ(Post("InsertOutLineByXml", tooLong).status, 413);
@@ -150,15 +151,15 @@ TEST_F(WebServiceStandInTest, RefusesABodyPastTheBound) {
 
 // Stopping ends the server and keeps what it recorded; a new start listens again.
 TEST_F(WebServiceStandInTest, StopsAndStartsAgain) {
-  ASSERT_EQ(Post("InsertOutLineByXml", Request("InsertOutLineByXml")).status, 200);
+  ASSERT_EQ(Post("InsertOutLineByXml", OutlineRequest("InsertOutLineByXml")).status, 200);
   const int port = standIn_.Port();
   standIn_.Stop();
   EXPECT_EQ(standIn_.Port(), 0);
   EXPECT_EQ(standIn_.Calls().size(), 1u);
   httplib::Client client("127.0.0.1", port);
-  EXPECT_FALSE(client.Post("/x", Request("InsertOutLineByXml"), "text/xml"));
+  EXPECT_FALSE(client.Post("/x", OutlineRequest("InsertOutLineByXml"), "text/xml"));
   ASSERT_TRUE(standIn_.Start());
-  EXPECT_EQ(Post("InsertOutLineByXml", Request("InsertOutLineByXml")).status, 200);
+  EXPECT_EQ(Post("InsertOutLineByXml", OutlineRequest("InsertOutLineByXml")).status, 200);
   EXPECT_TRUE(standIn_.WaitForCalls(2, 0ms));
 }
 

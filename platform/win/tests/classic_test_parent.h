@@ -18,6 +18,9 @@ namespace classic_test {
 
 constexpr UINT kControlId = 100;
 
+// A text as the lParam of a message that takes one.
+inline LPARAM Text(const char* text) { return reinterpret_cast<LPARAM>(text); }
+
 // A window's caption, as GetWindowText answers it.
 inline std::string Caption(HWND hwnd) {
   std::string text(static_cast<std::size_t>(GetWindowTextLengthA(hwnd)) + 1, '\0');

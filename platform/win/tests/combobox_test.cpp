@@ -11,8 +11,7 @@ namespace {
 
 using classic_test::Caption;
 using classic_test::ControlParent;
-
-LPARAM Text(const char* text) { return reinterpret_cast<LPARAM>(text); }
+using classic_test::Text;
 
 class ComboBoxTest : public ::testing::Test {
  protected:

@@ -20,23 +20,23 @@
 namespace {
 
 using namespace win::detail::copydata;
-using Bytes = std::vector<std::byte>;
+using Payload = std::vector<std::byte>;
 
 // Bounds every wait on a socket, so that a broken exchange fails instead of hanging.
-constexpr int kSafetyMs = 10000;
+constexpr int kSocketSafetyMs = 10000;
 
-Bytes Pattern(std::size_t size) {
-  Bytes bytes(size);
+Payload Pattern(std::size_t size) {
+  Payload bytes(size);
   for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::byte>(i * 7 + i / 256);
   return bytes;
 }
 
-Bytes LargestCopyDataFrame() { return EncodeSendCopyData(1, 2, 3, Pattern(win::kMaxCrossProcessCopyDataBytes)); }
+Payload LargestCopyDataFrame() { return EncodeSendCopyData(1, 2, 3, Pattern(win::kMaxCrossProcessCopyDataBytes)); }
 
-std::span<const std::byte> PayloadOf(const Bytes& frame) { return std::span(frame).subspan(kHeaderBytes); }
+std::span<const std::byte> PayloadOf(const Payload& frame) { return std::span(frame).subspan(kHeaderBytes); }
 
 TEST(CopyDataFrameAssembler, ReservesOnlyWhatHasArrivedOfTheAnnouncedPayload) {
-  const Bytes frame = LargestCopyDataFrame();
+  const Payload frame = LargestCopyDataFrame();
   FrameAssembler assembler;
   ASSERT_EQ(assembler.Append(std::span(frame).first(kHeaderBytes)), kHeaderBytes);
   EXPECT_EQ(assembler.PayloadCapacity(), 0u) << "a header alone reserves nothing";
@@ -51,9 +51,9 @@ TEST(CopyDataFrameAssembler, ReservesOnlyWhatHasArrivedOfTheAnnouncedPayload) {
 }
 
 TEST(CopyDataFrameAssembler, AssemblesFramesHoweverTheirBytesAreSplit) {
-  const Bytes find = EncodeFind("ZylClass", "行情");
-  const Bytes result = EncodeResult(-5);
-  Bytes stream = find;
+  const Payload find = EncodeFind("ZylClass", "行情");
+  const Payload result = EncodeResult(-5);
+  Payload stream = find;
   stream.insert(stream.end(), result.begin(), result.end());
 
   FrameAssembler assembler;
@@ -70,11 +70,11 @@ TEST(CopyDataFrameAssembler, AssemblesFramesHoweverTheirBytesAreSplit) {
     ASSERT_EQ(assembler.Append(std::span(&byte, 1)), 1u);
   }
   ASSERT_TRUE(assembler.IsWhole());
-  EXPECT_EQ(assembler.Take().payload, Bytes(PayloadOf(find).begin(), PayloadOf(find).end()));
+  EXPECT_EQ(assembler.Take().payload, Payload(PayloadOf(find).begin(), PayloadOf(find).end()));
 }
 
 TEST(CopyDataFrameAssembler, AMalformedHeaderEndsTheStream) {
-  Bytes unknownKind = EncodeResult(1);
+  Payload unknownKind = EncodeResult(1);
   unknownKind[4] = std::byte{9};
   FrameAssembler assembler;
   EXPECT_EQ(assembler.Append(unknownKind), std::nullopt);
@@ -88,26 +88,26 @@ TEST(CopyDataSocket, TheLargestFrameArrivesIntact) {
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
   const UniqueFd writing(ends[0]);
   const UniqueFd reading(ends[1]);
-  const Bytes frame = LargestCopyDataFrame();
+  const Payload frame = LargestCopyDataFrame();
   std::thread writer([&] { EXPECT_TRUE(WriteAll(writing.Get(), frame)); });
   const auto read = ReadFrameBlocking(reading.Get());
   writer.join();
   ASSERT_TRUE(read);
   EXPECT_EQ(read->kind, FrameKind::SendCopyData);
-  EXPECT_TRUE(read->payload == Bytes(PayloadOf(frame).begin(), PayloadOf(frame).end()));
+  EXPECT_TRUE(read->payload == Payload(PayloadOf(frame).begin(), PayloadOf(frame).end()));
 }
 
 // Asks the listener for a window on `connection`; true when it answers.
 bool IsServed(const UniqueFd& connection) {
   const int fd = connection.Get();
   if (!WriteAll(fd, EncodeFind(nullptr, "any"))) return false;
-  const auto reply = ReadFrameWaiting(fd, [fd] { return copydata_peer::WaitReadable(fd, kSafetyMs); });
+  const auto reply = ReadFrameWaiting(fd, [fd] { return copydata_peer::WaitReadable(fd, kSocketSafetyMs); });
   return reply && reply->kind == FrameKind::Found;
 }
 
 bool ClosedByListener(const UniqueFd& connection) {
   std::byte byte{};
-  return copydata_peer::WaitReadable(connection.Get(), kSafetyMs) && ::recv(connection.Get(), &byte, 1, 0) == 0;
+  return copydata_peer::WaitReadable(connection.Get(), kSocketSafetyMs) && ::recv(connection.Get(), &byte, 1, 0) == 0;
 }
 
 TEST(CopyDataListener, ForgetsAClosedConnectionAndServesNoMoreThanItsLimit) {
@@ -128,7 +128,7 @@ TEST(CopyDataListener, ForgetsAClosedConnectionAndServesNoMoreThanItsLimit) {
   EXPECT_FALSE(IsServed(ConnectTo(socket))) << "one past the limit is closed at once";
 
   // A peer that announced the largest frame, sent a little of it and went away.
-  const Bytes announced = LargestCopyDataFrame();
+  const Payload announced = LargestCopyDataFrame();
   ASSERT_TRUE(WriteAll(first.Get(), std::span(announced).first(1000)));
   ::shutdown(first.Get(), SHUT_WR);
   EXPECT_TRUE(ClosedByListener(first));

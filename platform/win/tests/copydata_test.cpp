@@ -28,7 +28,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::byte>;
+using Payload = std::vector<std::byte>;
 using namespace std::string_literals;
 
 // Bounds every wait on another process or a socket, so that a broken exchange fails instead of hanging.
@@ -36,26 +36,26 @@ constexpr int kSafetyMs = 10000;
 constexpr LRESULT kAnswerResult = 7000;
 constexpr uid_t kOtherUser = 65534;
 
-Bytes BytesOf(std::string_view text) {
+Payload BytesOf(std::string_view text) {
   const auto bytes = std::as_bytes(std::span(text));
-  return Bytes(bytes.begin(), bytes.end());
+  return Payload(bytes.begin(), bytes.end());
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // The test process's own windows, which write down every WM_COPYDATA they hear.
 
-struct Heard {
+struct HeardCopy {
   DWORD thread;
   HWND window;
   HWND sender;
   ULONG_PTR dwData;
-  Bytes data;
+  Payload data;
 };
 
 std::mutex g_heardMutex;
-std::vector<Heard> g_heard;
+std::vector<HeardCopy> g_heard;
 
-std::vector<Heard> TakeHeard() {
+std::vector<HeardCopy> TakeHeard() {
   std::lock_guard lock(g_heardMutex);
   return std::exchange(g_heard, {});
 }
@@ -66,7 +66,7 @@ LRESULT RecorderProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
   const auto* bytes = static_cast<const std::byte*>(data.lpData);
   std::lock_guard lock(g_heardMutex);
   g_heard.push_back({GetCurrentThreadId(), window, reinterpret_cast<HWND>(wParam), data.dwData,
-                     Bytes(bytes, bytes + data.cbData)});
+                     Payload(bytes, bytes + data.cbData)});
   return kAnswerResult;
 }
 
@@ -125,39 +125,39 @@ constexpr std::uint16_t kSendCopyData = 3;
 constexpr std::uint16_t kResult = 4;
 constexpr std::uint32_t kSendCopyDataFixedBytes = 16;
 
-Bytes Le(std::uint64_t value, int width) {
-  Bytes bytes;
+Payload Le(std::uint64_t value, int width) {
+  Payload bytes;
   for (int i = 0; i < width; ++i) bytes.push_back(static_cast<std::byte>(value >> (8 * i)));
   return bytes;
 }
 
-std::uint64_t LeValue(const Bytes& bytes, int width) {
+std::uint64_t LeValue(const Payload& bytes, int width) {
   std::uint64_t value = 0;
   for (int i = 0; i < width; ++i) value |= std::to_integer<std::uint64_t>(bytes[i]) << (8 * i);
   return value;
 }
 
-Bytes Join(std::initializer_list<Bytes> parts) {
-  Bytes joined;
+Payload Join(std::initializer_list<Payload> parts) {
+  Payload joined;
   for (const auto& part : parts) joined.insert(joined.end(), part.begin(), part.end());
   return joined;
 }
 
-Bytes Header(std::uint32_t payloadBytes, std::uint16_t kind) {
+Payload Header(std::uint32_t payloadBytes, std::uint16_t kind) {
   return Join({Le(payloadBytes, 4), Le(kind, 2), Le(0, 2)});
 }
 
-Bytes WireFrame(std::uint16_t kind, const Bytes& payload) {
+Payload WireFrame(std::uint16_t kind, const Payload& payload) {
   return Join({Header(static_cast<std::uint32_t>(payload.size()), kind), payload});
 }
 
-Bytes WireString(std::string_view text) { return Join({Le(text.size(), 4), BytesOf(text)}); }
+Payload WireString(std::string_view text) { return Join({Le(text.size(), 4), BytesOf(text)}); }
 
-Bytes WireFindCaption(std::string_view caption) {
+Payload WireFindCaption(std::string_view caption) {
   return WireFrame(kFind, Join({Le(0xFFFFFFFF, 4), WireString(caption)}));
 }
 
-Bytes WireSendCopyData(HWND target, ULONG_PTR dwData, std::string_view data) {
+Payload WireSendCopyData(HWND target, ULONG_PTR dwData, std::string_view data) {
   return WireFrame(kSendCopyData, Join({Le(HandleToUlong(target), 4), Le(0, 4), Le(dwData, 8), BytesOf(data)}));
 }
 
@@ -176,7 +176,7 @@ class RawConnection {
     m_connected = ::connect(m_socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
   }
 
-  bool Send(const Bytes& bytes) {
+  bool Send(const Payload& bytes) {
     return m_connected && ::send(m_socket.Get(), bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
                               static_cast<ssize_t>(bytes.size());
   }
@@ -184,8 +184,8 @@ class RawConnection {
   void EndWriting() { ::shutdown(m_socket.Get(), SHUT_WR); }
 
   // `count` bytes, or nothing when the listener closes first or is silent for kSafetyMs.
-  std::optional<Bytes> Receive(std::size_t count) {
-    Bytes bytes(count);
+  std::optional<Payload> Receive(std::size_t count) {
+    Payload bytes(count);
     std::size_t got = 0;
     while (got < count && WaitReadable(m_socket.Get())) {
       const auto n = ::recv(m_socket.Get(), bytes.data() + got, count - got, 0);
@@ -217,7 +217,7 @@ void PrintTo(OtherUserOutcome outcome, std::ostream* out) {
 }
 
 // Runs in a forked child of the (threaded) test process: system calls only.
-OtherUserOutcome TryAsOtherUser(const sockaddr_un& address, const Bytes& request) {
+OtherUserOutcome TryAsOtherUser(const sockaddr_un& address, const Payload& request) {
   ::alarm(kSafetyMs / 1000);
   if (::setgroups(0, nullptr) != 0 || ::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0) {
     return OtherUserOutcome::CannotSwitchUser;
@@ -232,7 +232,7 @@ OtherUserOutcome TryAsOtherUser(const sockaddr_un& address, const Bytes& request
   return ::recv(fd, &byte, 1, 0) > 0 ? OtherUserOutcome::Served : OtherUserOutcome::Refused;
 }
 
-OtherUserOutcome SendAsOtherUser(const fs::path& socketPath, const Bytes& request) {
+OtherUserOutcome SendAsOtherUser(const fs::path& socketPath, const Payload& request) {
   const auto address = AddressOf(socketPath);
   const pid_t child = ::fork();
   if (child < 0) return OtherUserOutcome::NoAnswer;
@@ -262,9 +262,9 @@ class SilentListener {
   void AnswerFirstFind() {
     if (!WaitReadable(m_listening.Get())) return;
     m_connection = std::make_unique<Descriptor>(::accept4(m_listening.Get(), nullptr, nullptr, SOCK_CLOEXEC));
-    Bytes header(8);
+    Payload header(8);
     if (!WaitReadable(m_connection->Get()) || ::recv(m_connection->Get(), header.data(), 8, MSG_WAITALL) != 8) return;
-    Bytes payload(LeValue(header, 4));
+    Payload payload(LeValue(header, 4));
     ::recv(m_connection->Get(), payload.data(), payload.size(), MSG_WAITALL);
     const auto found = WireFrame(kFound, Le(0x1234, 4));
     ::send(m_connection->Get(), found.data(), found.size(), MSG_NOSIGNAL);
@@ -319,9 +319,9 @@ TEST_F(CrossProcessWindows, CopyDataReachesTheOwnerThreadAndTheAnswerComesBack) 
   ASSERT_NE(remote, nullptr);
   const HWND own = MakeRecorderWindow("copydata sender");
 
-  Bytes large(1 << 20);
+  Payload large(1 << 20);
   for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<std::byte>(i * 7 + i / 256);
-  const Bytes payloads[] = {{}, BytesOf("行情\0数据"s), large};
+  const Payload payloads[] = {{}, BytesOf("行情\0数据"s), large};
   for (const auto& payload : payloads) {
     SCOPED_TRACE("payload of " + std::to_string(payload.size()) + " bytes");
     const ULONG_PTR dwData = copydata_peer::kAnswerBit | 0x0123456789ABCDEFu;
@@ -334,7 +334,7 @@ TEST_F(CrossProcessWindows, CopyDataReachesTheOwnerThreadAndTheAnswerComesBack) 
     EXPECT_EQ(heard[0].window, own);
     EXPECT_EQ(heard[0].sender, remote) << "one proxy per remote window";
     EXPECT_EQ(heard[0].dwData, ~dwData);
-    EXPECT_TRUE(heard[0].data == Bytes(payload.rbegin(), payload.rend()));
+    EXPECT_TRUE(heard[0].data == Payload(payload.rbegin(), payload.rend()));
   }
   DestroyWindow(own);
 }
@@ -442,7 +442,7 @@ TEST_F(CrossProcessWindows, MalformedFramesEndTheConnection) {
   reserved[6] = std::byte{1};
   struct Case {
     const char* what;
-    Bytes bytes;
+    Payload bytes;
     bool endsInside = false;
   };
   const Case cases[] = {
@@ -454,7 +454,7 @@ TEST_F(CrossProcessWindows, MalformedFramesEndTheConnection) {
       {"a reply sent as a request", WireFrame(kResult, Le(1, 8))},
       {"string longer than its payload", WireFrame(kFind, Join({Le(100, 4), BytesOf("abc")}))},
       {"bytes after the strings",
-       Join({Header(find.size() - 8 + 1, kFind), Bytes(find.begin() + 8, find.end()), Le(0, 1)})},
+       Join({Header(find.size() - 8 + 1, kFind), Payload(find.begin() + 8, find.end()), Le(0, 1)})},
       {"NUL inside a caption", WireFrame(kFind, Join({Le(0xFFFFFFFF, 4), WireString("frame\0target"s)}))},
       {"copydata shorter than its fixed part", WireFrame(kSendCopyData, Le(0, 8))},
       {"connection ends inside a frame", Join({Header(20, kFind), Le(0, 5)}), true},
@@ -561,9 +561,9 @@ TEST_F(CrossProcessWindows, AConnectionServedByTheOwnerThreadNeverHoldsItUp) {
   ASSERT_TRUE(served.Send(request));
   ASSERT_EQ(served.Receive(answer.size()), answer);  // from here the window's thread serves the connection
   const std::size_t half = request.size() / 2;
-  ASSERT_TRUE(served.Send(Bytes(request.begin(), request.begin() + half)));
+  ASSERT_TRUE(served.Send(Payload(request.begin(), request.begin() + half)));
   EXPECT_EQ(SendMessageA(window->Handle(), WM_NULL, 0, 0), 0) << "the owner thread still handles messages";
-  ASSERT_TRUE(served.Send(Bytes(request.begin() + half, request.end())));
+  ASSERT_TRUE(served.Send(Payload(request.begin() + half, request.end())));
   EXPECT_EQ(served.Receive(answer.size()), answer);
   EXPECT_EQ(TakeHeard().size(), 2u);
 
@@ -573,7 +573,7 @@ TEST_F(CrossProcessWindows, AConnectionServedByTheOwnerThreadNeverHoldsItUp) {
   closedAfterItsRequest.EndWriting();
   EXPECT_TRUE(closedAfterItsRequest.ClosedByListener());
 
-  const Bytes malformed[] = {Header(0xFFFFFFFF, kSendCopyData), Header(0, 9), WireFrame(kResult, Le(1, 8))};
+  const Payload malformed[] = {Header(0xFFFFFFFF, kSendCopyData), Header(0, 9), WireFrame(kResult, Le(1, 8))};
   for (const auto& frame : malformed) {
     RawConnection refused(socket);
     ASSERT_TRUE(refused.Send(request));

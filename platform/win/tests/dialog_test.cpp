@@ -314,7 +314,7 @@ TEST_F(DialogTest, TabWalksTheTabStopsInOrderAndGoesRound) {
 constexpr UINT kAsking = 3102;
 constexpr int kAsk = 3120;
 constexpr UINT kTick = 1;
-constexpr UINT WM_PING = WM_USER + 1;
+constexpr UINT WM_DIALOG_PING = WM_USER + 1;
 
 // A dialog whose button asks a question in a message box, with a timer that ticks all the while.
 class AskingDialog : public CDialog {
@@ -351,7 +351,7 @@ class AskingDialog : public CDialog {
 BEGIN_MESSAGE_MAP(AskingDialog, CDialog)
   ON_BN_CLICKED(kAsk, &AskingDialog::OnAsk)
   ON_WM_TIMER()
-  ON_MESSAGE(WM_PING, &AskingDialog::OnPing)
+  ON_MESSAGE(WM_DIALOG_PING, &AskingDialog::OnPing)
 END_MESSAGE_MAP()
 
 TEST_F(DialogTest, AMessageBoxOfADialogRunsTimersAndCrossThreadSendsInItsNestedLoop) {
@@ -365,7 +365,7 @@ TEST_F(DialogTest, AMessageBoxOfADialogRunsTimersAndCrossThreadSendsInItsNestedL
   std::atomic<HWND> target{nullptr};
   std::atomic<LRESULT> sent{0};
   std::thread sender([&] {
-    if (WaitForSingleObject(boxUp, 10000) == WAIT_OBJECT_0) sent = SendMessageA(target, WM_PING, 0, 0);
+    if (WaitForSingleObject(boxUp, 10000) == WAIT_OBJECT_0) sent = SendMessageA(target, WM_DIALOG_PING, 0, 0);
   });
   int focusAfterBox = 0;
   bool dialogDisabledUnderBox = false;

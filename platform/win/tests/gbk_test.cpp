@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "text/gbk_iconv.h"
+#include "zyltest/Utf8.h"
 
 namespace {
 
-std::string Utf8(std::u8string_view text) { return std::string(text.begin(), text.end()); }
+using zyltest::Utf8;
 
 struct RoundTripCase {
   const char* gbk;

@@ -5,16 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "gdi_test_canvas.h"
 #include "win/gdi.h"
 #include "win/window.h"
 
 namespace {
 
+using namespace gdi_test::colours;
+
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr int kWidth = 5;
-constexpr int kHeight = 3;
-constexpr COLORREF kYellow = RGB(255, 255, 0);
+constexpr int kBitmapWidth = 5;
+constexpr int kBitmapHeight = 3;
 constexpr std::uint8_t kUntouched = 0xCD;
 
 // A header and room for the largest colour table.
@@ -23,7 +25,7 @@ struct DibInfo {
   RGBQUAD colours[256];
 };
 
-DibInfo Asking(int bitCount, LONG height = kHeight, LONG width = kWidth) {
+DibInfo Asking(int bitCount, LONG height = kBitmapHeight, LONG width = kBitmapWidth) {
   DibInfo info{};
   info.header.biSize = sizeof(BITMAPINFOHEADER);
   info.header.biWidth = width;
@@ -36,12 +38,12 @@ DibInfo Asking(int bitCount, LONG height = kHeight, LONG width = kWidth) {
 
 LPBITMAPINFO AsInfo(DibInfo& info) { return reinterpret_cast<LPBITMAPINFO>(&info); }
 
-// A black kWidth x kHeight bitmap with its top left pixel yellow, and a memory DC to read it with.
+// A black kBitmapWidth x kBitmapHeight bitmap with its top left pixel yellow, and a memory DC to read it with.
 class DibTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dc_ = CreateCompatibleDC(nullptr);
-    bitmap_ = CreateCompatibleBitmap(dc_, kWidth, kHeight);
+    bitmap_ = CreateCompatibleBitmap(dc_, kBitmapWidth, kBitmapHeight);
     const HGDIOBJ previous = SelectObject(dc_, bitmap_);
     SetPixel(dc_, 0, 0, kYellow);
     SelectObject(dc_, previous);
@@ -64,7 +66,7 @@ struct DepthCase {
   Bytes knownPixel;    // the bytes of the yellow pixel, at the start of its row
 };
 
-const DepthCase kDepths[] = {
+const DepthCase kDibDepths[] = {
     {"one_bit", 1, 4, 2, {255, 255, 255, 0}, {0x80}},
     {"four_bits", 4, 4, 16, {255, 255, 255, 0}, {0xB0}},
     {"eight_bits", 8, 8, 256, {255, 255, 255, 0}, {220}},
@@ -80,16 +82,16 @@ class DibDepthTest : public DibTest, public ::testing::WithParamInterface<DepthC
 TEST_P(DibDepthTest, ReadsTheBitmapAsAPackedDib) {
   const DepthCase& c = GetParam();
   DibInfo info = Asking(c.bitCount);
-  Bytes bits(c.stride * kHeight + 8, kUntouched);
-  ASSERT_EQ(GetDIBits(dc_, bitmap_, 0, kHeight, bits.data(), AsInfo(info), DIB_RGB_COLORS), kHeight);
+  Bytes bits(c.stride * kBitmapHeight + 8, kUntouched);
+  ASSERT_EQ(GetDIBits(dc_, bitmap_, 0, kBitmapHeight, bits.data(), AsInfo(info), DIB_RGB_COLORS), kBitmapHeight);
 
   EXPECT_EQ(info.header.biSize, 40u);
-  EXPECT_EQ(info.header.biWidth, kWidth);
-  EXPECT_EQ(info.header.biHeight, kHeight);
+  EXPECT_EQ(info.header.biWidth, kBitmapWidth);
+  EXPECT_EQ(info.header.biHeight, kBitmapHeight);
   EXPECT_EQ(info.header.biPlanes, 1);
   EXPECT_EQ(info.header.biBitCount, c.bitCount);
   EXPECT_EQ(info.header.biCompression, BI_RGB);
-  EXPECT_EQ(info.header.biSizeImage, c.stride * kHeight);
+  EXPECT_EQ(info.header.biSizeImage, c.stride * kBitmapHeight);
   EXPECT_EQ(info.header.biClrUsed, 0u);
   if (c.colours) {
     const RGBQUAD black{0, 0, 0, 0};
@@ -97,18 +99,18 @@ TEST_P(DibDepthTest, ReadsTheBitmapAsAPackedDib) {
     EXPECT_EQ(std::memcmp(&info.colours[c.colours - 1], &c.lastColour, sizeof(RGBQUAD)), 0) << "white last";
   }
 
-  Bytes expected(c.stride * kHeight, 0);
-  std::ranges::copy(c.knownPixel, expected.begin() + static_cast<std::ptrdiff_t>(c.stride * (kHeight - 1)));
+  Bytes expected(c.stride * kBitmapHeight, 0);
+  std::ranges::copy(c.knownPixel, expected.begin() + static_cast<std::ptrdiff_t>(c.stride * (kBitmapHeight - 1)));
   EXPECT_EQ(Bytes(bits.begin(), bits.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected);
   EXPECT_EQ(Bytes(bits.end() - 8, bits.end()), Bytes(8, kUntouched));
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, DibDepthTest, ::testing::ValuesIn(kDepths),
+INSTANTIATE_TEST_SUITE_P(Depths, DibDepthTest, ::testing::ValuesIn(kDibDepths),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DibTest, EightBitTableHoldsTheStaticColoursAtBothEnds) {
   DibInfo info = Asking(8);
-  ASSERT_EQ(GetDIBits(dc_, bitmap_, 0, kHeight, nullptr, AsInfo(info), DIB_RGB_COLORS), kHeight);
+  ASSERT_EQ(GetDIBits(dc_, bitmap_, 0, kBitmapHeight, nullptr, AsInfo(info), DIB_RGB_COLORS), kBitmapHeight);
   const auto colour = [&](int index) {
     const RGBQUAD& q = info.colours[index];
     return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
@@ -118,13 +120,13 @@ TEST_F(DibTest, EightBitTableHoldsTheStaticColoursAtBothEnds) {
   EXPECT_EQ(colour(246), RGB(255, 251, 240));
   EXPECT_EQ(colour(249), RGB(255, 0, 0));
   EXPECT_EQ(colour(220), kYellow) << "in the colour cube";
-  EXPECT_EQ(info.header.biSizeImage, 8u * kHeight) << "the header is completed without bits too";
+  EXPECT_EQ(info.header.biSizeImage, 8u * kBitmapHeight) << "the header is completed without bits too";
 }
 
 TEST_F(DibTest, TopDownRowsAndAPartOfTheScanLines) {
-  DibInfo topDown = Asking(8, -kHeight);
-  Bytes bits(8 * kHeight, kUntouched);
-  ASSERT_EQ(GetDIBits(dc_, bitmap_, 0, kHeight, bits.data(), AsInfo(topDown), DIB_RGB_COLORS), kHeight);
+  DibInfo topDown = Asking(8, -kBitmapHeight);
+  Bytes bits(8 * kBitmapHeight, kUntouched);
+  ASSERT_EQ(GetDIBits(dc_, bitmap_, 0, kBitmapHeight, bits.data(), AsInfo(topDown), DIB_RGB_COLORS), kBitmapHeight);
   EXPECT_EQ(bits[0], 220) << "the top row first";
 
   DibInfo bottomUp = Asking(8);
@@ -132,16 +134,16 @@ TEST_F(DibTest, TopDownRowsAndAPartOfTheScanLines) {
   EXPECT_EQ(GetDIBits(dc_, bitmap_, 1, 4, lines.data(), AsInfo(bottomUp), DIB_RGB_COLORS), 2) << "cut at the height";
   EXPECT_EQ(lines[8], 220) << "scan line 2 of a bottom-up DIB is the top row";
   EXPECT_EQ(lines[16], kUntouched);
-  EXPECT_EQ(GetDIBits(dc_, bitmap_, kHeight, 1, lines.data(), AsInfo(bottomUp), DIB_RGB_COLORS), 0);
+  EXPECT_EQ(GetDIBits(dc_, bitmap_, kBitmapHeight, 1, lines.data(), AsInfo(bottomUp), DIB_RGB_COLORS), 0);
 }
 
 TEST_F(DibTest, ZeroBitCountDescribesTheBitmap) {
   DibInfo info = Asking(0, 0, 0);
   ASSERT_NE(GetDIBits(dc_, bitmap_, 0, 0, nullptr, AsInfo(info), DIB_RGB_COLORS), 0);
-  EXPECT_EQ(info.header.biWidth, kWidth);
-  EXPECT_EQ(info.header.biHeight, kHeight);
+  EXPECT_EQ(info.header.biWidth, kBitmapWidth);
+  EXPECT_EQ(info.header.biHeight, kBitmapHeight);
   EXPECT_EQ(info.header.biBitCount, 32);
-  EXPECT_EQ(info.header.biSizeImage, 20u * kHeight);
+  EXPECT_EQ(info.header.biSizeImage, 20u * kBitmapHeight);
 }
 
 TEST_F(DibTest, RefusesWhatItCannotAnswer) {
@@ -159,17 +161,17 @@ TEST_F(DibTest, RefusesWhatItCannotAnswer) {
       {"compressed", compressed, DIB_RGB_COLORS},
       {"palette indices", Asking(8), DIB_PAL_COLORS},
       {"two bits", Asking(2), DIB_RGB_COLORS},
-      {"other width", Asking(8, kHeight, kWidth + 1), DIB_RGB_COLORS},
-      {"other height", Asking(8, kHeight - 1), DIB_RGB_COLORS},
+      {"other width", Asking(8, kBitmapHeight, kBitmapWidth + 1), DIB_RGB_COLORS},
+      {"other height", Asking(8, kBitmapHeight - 1), DIB_RGB_COLORS},
   };
-  Bytes bits(64 * kHeight, kUntouched);
+  Bytes bits(64 * kBitmapHeight, kUntouched);
   for (Refusal r : refusals) {
-    EXPECT_EQ(GetDIBits(dc_, bitmap_, 0, kHeight, bits.data(), AsInfo(r.info), r.usage), 0) << r.name;
+    EXPECT_EQ(GetDIBits(dc_, bitmap_, 0, kBitmapHeight, bits.data(), AsInfo(r.info), r.usage), 0) << r.name;
   }
   DibInfo good = Asking(8);
-  EXPECT_EQ(GetDIBits(dc_, nullptr, 0, kHeight, bits.data(), AsInfo(good), DIB_RGB_COLORS), 0) << "no bitmap";
-  EXPECT_EQ(GetDIBits(nullptr, bitmap_, 0, kHeight, bits.data(), AsInfo(good), DIB_RGB_COLORS), 0) << "no DC";
-  EXPECT_EQ(bits, Bytes(64 * kHeight, kUntouched));
+  EXPECT_EQ(GetDIBits(dc_, nullptr, 0, kBitmapHeight, bits.data(), AsInfo(good), DIB_RGB_COLORS), 0) << "no bitmap";
+  EXPECT_EQ(GetDIBits(nullptr, bitmap_, 0, kBitmapHeight, bits.data(), AsInfo(good), DIB_RGB_COLORS), 0) << "no DC";
+  EXPECT_EQ(bits, Bytes(64 * kBitmapHeight, kUntouched));
 }
 
 TEST(DibPaletteTest, TheDefaultPaletteIsSelectedEverywhere) {

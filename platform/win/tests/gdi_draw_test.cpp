@@ -10,8 +10,7 @@ using gdi_test::Canvas;
 using gdi_test::Rows;
 
 using namespace gdi_test::colours;
-constexpr COLORREF kYellow = RGB(255, 255, 0);
-constexpr COLORREF kKey = RGB(128, 128, 0);
+constexpr COLORREF kBlitKey = RGB(128, 128, 0);
 
 const std::map<COLORREF, char> kLegend{{kRed, 'r'}, {kBlue, 'b'}, {kGreen, 'g'}, {kYellow, 'y'}, {kBlack, 'k'}};
 
@@ -153,7 +152,7 @@ TEST(GdiDrawTest, BitBltWithinOnePictureReadsThePixelsAsTheyWere) {
 // background, the mask ANDed onto the target, the image with its key pixels blackened ORed on top.
 TEST(GdiDrawTest, MonochromeMasksMakeTheKeyColourTransparent) {
   Canvas target(4, 1);
-  Source image(4, 1, {kKey, kRed, kKey, kBlue});
+  Source image(4, 1, {kBlitKey, kRed, kBlitKey, kBlue});
   const RECT all{0, 0, 4, 1};
   HBRUSH green = CreateSolidBrush(kGreen);
   FillRect(target.dc(), &all, green);
@@ -161,7 +160,7 @@ TEST(GdiDrawTest, MonochromeMasksMakeTheKeyColourTransparent) {
   HDC maskDc = CreateCompatibleDC(image.dc());
   HBITMAP mask = CreateBitmap(4, 1, 1, 1, nullptr);
   HGDIOBJ oldMask = SelectObject(maskDc, mask);
-  SetBkColor(image.dc(), kKey);
+  SetBkColor(image.dc(), kBlitKey);
   BitBlt(maskDc, 0, 0, 4, 1, image.dc(), 0, 0, SRCCOPY);
   EXPECT_EQ(win::PictureOfBitmap(mask)->Pixel(0, 0), kWhite);
   EXPECT_EQ(win::PictureOfBitmap(mask)->Pixel(1, 0), kBlack);
@@ -181,11 +180,11 @@ TEST(GdiDrawTest, MonochromeMasksMakeTheKeyColourTransparent) {
 
 TEST(GdiDrawTest, StretchBltTakesTheNearestPixel) {
   Canvas canvas(8, 4);
-  Source source(2, 2, {kRed, kBlue, kGreen, kKey});
+  Source source(2, 2, {kRed, kBlue, kGreen, kBlitKey});
   EXPECT_TRUE(StretchBlt(canvas.dc(), 0, 0, 4, 4, source.dc(), 0, 0, 2, 2, SRCCOPY));
-  Source large(4, 2, {kRed, kRed, kKey, kKey, kGreen, kGreen, kBlue, kBlue});
+  Source large(4, 2, {kRed, kRed, kBlitKey, kBlitKey, kGreen, kGreen, kBlue, kBlue});
   EXPECT_TRUE(StretchBlt(canvas.dc(), 5, 0, 2, 1, large.dc(), 0, 0, 4, 2, SRCCOPY));
-  EXPECT_EQ(canvas.Sketch({0, 0, 8, 4}, {{kRed, 'r'}, {kBlue, 'b'}, {kGreen, 'g'}, {kKey, 'K'}}),
+  EXPECT_EQ(canvas.Sketch({0, 0, 8, 4}, {{kRed, 'r'}, {kBlue, 'b'}, {kGreen, 'g'}, {kBlitKey, 'K'}}),
             (Rows{"rrbb.rK.", "rrbb....", "ggKK....", "ggKK...."}));
   EXPECT_FALSE(StretchBlt(canvas.dc(), 0, 0, 4, 4, source.dc(), 0, 0, 0, 2, SRCCOPY));
 }

@@ -12,7 +12,7 @@ using gdi_test::Rows;
 using namespace gdi_test::colours;
 constexpr COLORREF kKey = RGB(0, 128, 128);  // 0x808000, the key colour of the large face list
 
-const std::map<COLORREF, char> kLegend{{kRed, 'r'}, {kBlue, 'b'}, {kGreen, 'g'}, {kBlack, 'k'}, {kKey, 'K'}};
+const std::map<COLORREF, char> kListLegend{{kRed, 'r'}, {kBlue, 'b'}, {kGreen, 'g'}, {kBlack, 'k'}, {kKey, 'K'}};
 
 // A 4 x 4 strip image: the key colour with a red square in the middle.
 void DrawFramedSquare(win::Picture& strip, int left) {
@@ -35,7 +35,7 @@ class GdiImageListTest : public testing::Test {
     FillRect(canvas_.dc(), &all, green);
     DeleteObject(green);
   }
-  Rows Drawn() const { return canvas_.Sketch({0, 0, 8, 4}, kLegend); }
+  Rows Drawn() const { return canvas_.Sketch({0, 0, 8, 4}, kListLegend); }
 
   Canvas canvas_;
 };
@@ -234,7 +234,7 @@ TEST(GdiResourceTest, ClassLibraryListsComeFromTheResourceModule) {
   Canvas canvas(4, 4);
   CDC* dc = CDC::FromHandle(canvas.dc());
   EXPECT_TRUE(list.Draw(dc, 0, POINT{0, 0}, ILD_TRANSPARENT));
-  EXPECT_EQ(canvas.Sketch({0, 0, 4, 4}, kLegend), (Rows{"....", ".rr.", ".rr.", "...."}));
+  EXPECT_EQ(canvas.Sketch({0, 0, 4, 4}, kListLegend), (Rows{"....", ".rr.", ".rr.", "...."}));
 
   CImageList missing;
   EXPECT_FALSE(missing.Create(3158, 4, 0, kKey));

@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "gdi_test_canvas.h"
 #include "win/bitmap.h"
 #include "win/gdi.h"
 #include "win/path.h"
@@ -22,10 +23,10 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kBlue = RGB(0, 0, 255);
-constexpr int kWidth = 16;
-constexpr int kHeight = 8;
+using namespace gdi_test::colours;
+
+constexpr int kJpegWidth = 16;
+constexpr int kJpegHeight = 8;
 
 enum class Kind { Baseline, Progressive, Grey, Cmyk };
 
@@ -39,8 +40,8 @@ Bytes EncodeJpeg(Kind kind) {
   unsigned char* buffer = nullptr;
   unsigned long size = 0;
   jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = kWidth;
-  info.image_height = kHeight;
+  info.image_width = kJpegWidth;
+  info.image_height = kJpegHeight;
   info.input_components = kind == Kind::Grey ? 1 : kind == Kind::Cmyk ? 4 : 3;
   info.in_color_space = kind == Kind::Grey ? JCS_GRAYSCALE : kind == Kind::Cmyk ? JCS_CMYK : JCS_RGB;
   jpeg_set_defaults(&info);
@@ -50,9 +51,9 @@ Bytes EncodeJpeg(Kind kind) {
   if (kind == Kind::Progressive) jpeg_simple_progression(&info);
   jpeg_start_compress(&info, TRUE);
   const int components = info.input_components;
-  std::vector<JSAMPLE> row(static_cast<std::size_t>(kWidth * components));
-  for (int x = 0; x < kWidth; ++x) {
-    const bool left = x < kWidth / 2;
+  std::vector<JSAMPLE> row(static_cast<std::size_t>(kJpegWidth * components));
+  for (int x = 0; x < kJpegWidth; ++x) {
+    const bool left = x < kJpegWidth / 2;
     JSAMPLE* pixel = row.data() + x * components;
     if (kind == Kind::Grey) pixel[0] = left ? 50 : 200;
     if (kind == Kind::Cmyk) pixel[0] = pixel[1] = pixel[2] = pixel[3] = left ? 0 : 255;
@@ -97,12 +98,12 @@ TEST(GdiJpegTest, DecodesBaselineProgressiveAndGreyFiles) {
     std::string error;
     const auto picture = win::DecodeJpeg(jpeg, &error);
     ASSERT_TRUE(picture) << error;
-    ASSERT_EQ(picture->Width(), kWidth);
-    ASSERT_EQ(picture->Height(), kHeight);
+    ASSERT_EQ(picture->Width(), kJpegWidth);
+    ASSERT_EQ(picture->Height(), kJpegHeight);
     EXPECT_FALSE(picture->HasMask());
-    for (int y = 0; y < kHeight; ++y) {
-      for (int x = 0; x < kWidth; ++x) {
-        const COLORREF wanted = x < kWidth / 2 ? c.left : c.right;
+    for (int y = 0; y < kJpegHeight; ++y) {
+      for (int x = 0; x < kJpegWidth; ++x) {
+        const COLORREF wanted = x < kJpegWidth / 2 ? c.left : c.right;
         ASSERT_TRUE(IsNear(picture->Pixel(x, y), wanted)) << x << "," << y << ": " << std::hex << picture->Pixel(x, y);
       }
     }
@@ -137,7 +138,7 @@ TEST(GdiJpegTest, RefusesDamagedUnsupportedOrOversizedDataWithAReason) {
       {"empty", Kind::Baseline, [](Bytes& jpeg) { jpeg.clear(); }},
       {"no start of image", Kind::Baseline, [](Bytes& jpeg) { jpeg[1] = 0xD9; }},
       {"headers only", Kind::Baseline, [](Bytes& jpeg) { jpeg.resize(AfterMarker(jpeg, kStartOfFrame) - 2); }},
-      {"zero width", Kind::Baseline, withSize(0, kHeight)},
+      {"zero width", Kind::Baseline, withSize(0, kJpegHeight)},
       {"area beyond the limit", Kind::Baseline, withSize(65000, 65000)},
       {"side beyond the limit", Kind::Baseline, withSize(40000, 1)},
       {"scan header damaged", Kind::Baseline,
@@ -171,7 +172,7 @@ TEST_F(GdiJpegFileTest, PictureFilesAreReadByTheirContent) {
   std::string error;
   const auto picture = win::ReadPictureFile("C:\\pics\\photo.dat", &error);
   ASSERT_TRUE(picture) << error;
-  EXPECT_TRUE(IsNear(picture->Pixel(kWidth - 1, 0), kBlue));
+  EXPECT_TRUE(IsNear(picture->Pixel(kJpegWidth - 1, 0), kBlue));
   auto* bitmap = static_cast<HBITMAP>(LoadImageA(nullptr, "C:\\pics\\photo.dat", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
   ASSERT_NE(bitmap, nullptr);
   EXPECT_EQ(win::PictureOfBitmap(bitmap), picture);

@@ -18,13 +18,13 @@ using gdi_test::Corners;
 
 using namespace gdi_test::colours;
 
-constexpr int kWidth = 16;
-constexpr int kHeight = 10;
+constexpr int kCanvasWidth = 16;
+constexpr int kCanvasHeight = 10;
 
 // A 4 x 3 picture in a memory DC, to copy from.
-class Source {
+class CopySource {
  public:
-  Source() : canvas_(4, 3) {
+  CopySource() : canvas_(4, 3) {
     const RECT all{0, 0, 4, 3};
     HBRUSH blue = CreateSolidBrush(kBlue);
     FillRect(canvas_.dc(), &all, blue);
@@ -80,14 +80,14 @@ const std::vector<DrawCase>& DrawCases() {
        }},
       {"BitBlt",
        [](HDC dc, int dx, int dy) {
-         Source source;
+         CopySource source;
          BitBlt(dc, 2 + dx, 3 + dy, 4, 3, source.dc(), 0, 0, SRCCOPY);
        }},
       {"BitBlt without a source",
        [](HDC dc, int dx, int dy) { BitBlt(dc, 5 + dx, 1 + dy, 3, 3, nullptr, 0, 0, BLACKNESS); }},
       {"StretchBlt",
        [](HDC dc, int dx, int dy) {
-         Source source;
+         CopySource source;
          StretchBlt(dc, 1 + dx, 1 + dy, 8, 6, source.dc(), 0, 0, 4, 3, SRCCOPY);
        }},
       {"DrawIcon",
@@ -110,12 +110,12 @@ const std::vector<DrawCase>& DrawCases() {
 }
 
 TEST(GdiOriginTest, EveryDrawingCallTakesLogicalCoordinates) {
-  const win::Picture blank(kWidth, kHeight, kWhite);
+  const win::Picture blank(kCanvasWidth, kCanvasHeight, kWhite);
   for (const DrawCase& c : DrawCases()) {
     SCOPED_TRACE(c.name);
-    Canvas unshifted(kWidth, kHeight);
+    Canvas unshifted(kCanvasWidth, kCanvasHeight);
     c.draw(unshifted.dc(), 0, 0);
-    Canvas shifted(kWidth, kHeight);
+    Canvas shifted(kCanvasWidth, kCanvasHeight);
     POINT previous{-1, -1};
     ASSERT_TRUE(SetWindowOrgEx(shifted.dc(), 7, -4, &previous));
     EXPECT_EQ(previous.x, 0);
@@ -127,7 +127,7 @@ TEST(GdiOriginTest, EveryDrawingCallTakesLogicalCoordinates) {
 }
 
 TEST(GdiOriginTest, BlitsReadTheSourceAtItsLogicalCoordinates) {
-  Source source;
+  CopySource source;
   SetWindowOrgEx(source.dc(), 10, 20, nullptr);
   Canvas target(4, 3);
   ASSERT_TRUE(BitBlt(target.dc(), 0, 0, 4, 3, source.dc(), 10, 20, SRCCOPY));
@@ -138,21 +138,21 @@ TEST(GdiOriginTest, BlitsReadTheSourceAtItsLogicalCoordinates) {
 }
 
 TEST(GdiOriginTest, TheClipBoxIsTheSurfaceInLogicalCoordinates) {
-  Canvas canvas(kWidth, kHeight);
+  Canvas canvas(kCanvasWidth, kCanvasHeight);
   RECT box{};
   EXPECT_EQ(GetClipBox(canvas.dc(), &box), SIMPLEREGION);
-  EXPECT_EQ(Corners(box), Corners({0, 0, kWidth, kHeight}));
+  EXPECT_EQ(Corners(box), Corners({0, 0, kCanvasWidth, kCanvasHeight}));
 
   SetWindowOrgEx(canvas.dc(), 30, 20, nullptr);
   EXPECT_EQ(GetClipBox(canvas.dc(), &box), SIMPLEREGION);
-  EXPECT_EQ(Corners(box), Corners({30, 20, 30 + kWidth, 20 + kHeight}));
+  EXPECT_EQ(Corners(box), Corners({30, 20, 30 + kCanvasWidth, 20 + kCanvasHeight}));
 
   EXPECT_EQ(GetClipBox(nullptr, &box), ERROR);
   EXPECT_EQ(GetClipBox(canvas.dc(), nullptr), ERROR);
 }
 
 TEST(GdiOriginTest, SaveDcKeepsTheOrigin) {
-  Canvas canvas(kWidth, kHeight);
+  Canvas canvas(kCanvasWidth, kCanvasHeight);
   CDC* dc = CDC::FromHandle(canvas.dc());
   dc->SetWindowOrg(5, 6);
   const int saved = dc->SaveDC();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gdi_test_canvas.h"
 #include "win/bitmap.h"
 #include "win/gdi.h"
 #include "win/path.h"
@@ -18,7 +19,8 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr COLORREF kRed = RGB(255, 0, 0);
+using namespace gdi_test::colours;
+
 constexpr COLORREF kTeal = RGB(0, 128, 128);
 
 void PutBigEndian32(Bytes& bytes, std::size_t offset, std::uint32_t value) {

@@ -16,7 +16,7 @@ using namespace gdi_test::colours;
 constexpr UINT WM_APP_QUIT = WM_USER + 40;
 
 // A panel as the messaging module paints one: the face colour, a caption in Chinese and a framed box.
-class CPanelWnd : public CWnd {
+class CPaintedPanel : public CWnd {
  protected:
   void OnPaint() {
     CPaintDC dc(this);
@@ -38,7 +38,7 @@ class CPanelWnd : public CWnd {
   DECLARE_MESSAGE_MAP()
 };
 
-BEGIN_MESSAGE_MAP(CPanelWnd, CWnd)
+BEGIN_MESSAGE_MAP(CPaintedPanel, CWnd)
   ON_WM_PAINT()
 END_MESSAGE_MAP()
 
@@ -104,7 +104,7 @@ std::pair<std::uint32_t, std::uint32_t> PngSize(const std::string& path) {
 }
 
 TEST_F(GdiWindowTest, AWindowPaintsIntoAPngOfItsSize) {
-  CPanelWnd panel;
+  CPaintedPanel panel;
   CSolidWnd shown(kRed);
   CSolidWnd hidden(kGreen);
   CWnd plain;

@@ -13,10 +13,9 @@
 namespace {
 
 using classic_test::ControlParent;
+using classic_test::Text;
 
 const RECT kListRect{10, 10, 210, 150};
-
-LPARAM Text(const char* text) { return reinterpret_cast<LPARAM>(text); }
 
 // An item's text as the class library reads it into a CString (which held other text before).
 template <typename Wrapper, void (Wrapper::*read)(int, CString&) const>

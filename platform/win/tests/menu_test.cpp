@@ -40,7 +40,7 @@ LRESULT OwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
-HWND MakeOwner() {
+HWND MakeMenuOwner() {
   static const bool registered = [] {
     const WNDCLASS wc{0, &OwnerProc, "MenuTestOwner"};
     return RegisterClassA(&wc) != FALSE;
@@ -60,7 +60,7 @@ class MenuTest : public testing::Test {
   void SetUp() override {
     driver.Reset();
     t_ownerLog = &log;
-    owner = MakeOwner();
+    owner = MakeMenuOwner();
   }
   void TearDown() override {
     DestroyWindow(owner);

@@ -31,7 +31,7 @@ std::string Line(const AutomationCall& call) {
   return line + ") " + std::to_string(call.size.cx) + "x" + std::to_string(call.size.cy);
 }
 
-std::vector<std::string> Lines(HWND control) {
+std::vector<std::string> CallLines(HWND control) {
   std::vector<std::string> lines;
   for (const AutomationCall& call : win::AutomationCalls(control)) lines.push_back(Line(call));
   return lines;
@@ -73,7 +73,7 @@ TEST_F(MoviePlayerTest, LoadPlayAndStopAreRecordedWithTheSizeAtEachCall) {
   EXPECT_TRUE(win::InvokeControl(control, win::kMoviePlayerPlay));
   player_.MoveWindow(0, 0, 200, 100, TRUE);
   EXPECT_TRUE(win::InvokeControl(control, win::kMoviePlayerStopPlay));
-  EXPECT_EQ(Lines(control), (std::vector<std::string>{std::string("142(0, ") + kMoviePath + ") 320x240",
+  EXPECT_EQ(CallLines(control), (std::vector<std::string>{std::string("142(0, ") + kMoviePath + ") 320x240",
                                                       "112() 320x240", "113() 200x100"}));
 }
 

@@ -16,7 +16,7 @@ using gdi_test::Rows;
 
 using namespace gdi_test::colours;
 
-const std::map<COLORREF, char> kLegend{{kRed, 'r'}, {kBlack, 'k'}};
+const std::map<COLORREF, char> kOffscreenLegend{{kRed, 'r'}, {kBlack, 'k'}};
 
 // A CDC over a canvas's handle, leaving the handle to the canvas.
 class BorrowedDC : public CDC {
@@ -38,9 +38,9 @@ TEST(OffscreenDcTest, NothingReachesTheTargetBeforeTheContextCloses) {
   {
     COffscreenDC offscreen(&target);
     FillRed(offscreen, {1, 1, 3, 2});
-    EXPECT_EQ(canvas.Sketch({0, 0, 6, 3}, kLegend), (Rows{"......", "......", "......"}));
+    EXPECT_EQ(canvas.Sketch({0, 0, 6, 3}, kOffscreenLegend), (Rows{"......", "......", "......"}));
   }
-  EXPECT_EQ(canvas.Sketch({0, 0, 6, 3}, kLegend), (Rows{"kkkkkk", "krrkkk", "kkkkkk"}))
+  EXPECT_EQ(canvas.Sketch({0, 0, 6, 3}, kOffscreenLegend), (Rows{"kkkkkk", "krrkkk", "kkkkkk"}))
       << "the whole clip box is copied: what was not drawn is the new bitmap's black";
 }
 
@@ -57,7 +57,7 @@ TEST(OffscreenDcTest, TheCallerDrawsInTheTargetsCoordinatesAndTheCopyLandsOnTheC
     offscreen.FillSolidRect(30, 20, 6, 4, kWhite);
     FillRed(offscreen, {32, 21, 35, 23});
   }
-  EXPECT_EQ(canvas.Sketch({30, 20, 36, 24}, kLegend), (Rows{"......", "..rrr.", "..rrr.", "......"}));
+  EXPECT_EQ(canvas.Sketch({30, 20, 36, 24}, kOffscreenLegend), (Rows{"......", "..rrr.", "..rrr.", "......"}));
   EXPECT_EQ(target.GetWindowOrg().x, 30) << "the target's own state is left alone";
 }
 
@@ -69,9 +69,10 @@ TEST(OffscreenDcTest, APrintingTargetIsDrawnDirectly) {
     EXPECT_TRUE(offscreen.IsPrinting());
     EXPECT_EQ(offscreen.GetSafeHdc(), canvas.dc());
     FillRed(offscreen, {1, 1, 3, 2});
-    EXPECT_EQ(canvas.Sketch({0, 0, 6, 3}, kLegend), (Rows{"......", ".rr...", "......"})) << "at once";
+    EXPECT_EQ(canvas.Sketch({0, 0, 6, 3}, kOffscreenLegend), (Rows{"......", ".rr...", "......"})) << "at once";
   }
-  EXPECT_EQ(canvas.Sketch({0, 0, 6, 3}, kLegend), (Rows{"......", ".rr...", "......"})) << "no copy afterwards";
+  EXPECT_EQ(canvas.Sketch({0, 0, 6, 3}, kOffscreenLegend), (Rows{"......", ".rr...", "......"}))
+      << "no copy afterwards";
   EXPECT_NE(GetObjectType(canvas.dc()), 0u) << "the borrowed context is not deleted";
 }
 

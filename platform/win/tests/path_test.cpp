@@ -13,13 +13,14 @@
 #include <string_view>
 
 #include "zyltest/TempRoot.h"
+#include "zyltest/Utf8.h"
 
 namespace fs = std::filesystem;
 using namespace std::string_view_literals;
 
 namespace {
 
-std::string Utf8(std::u8string_view text) { return std::string(text.begin(), text.end()); }
+using zyltest::Utf8;
 
 class PathTest : public zyltest::TempRootTest {
  protected:

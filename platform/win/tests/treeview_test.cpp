@@ -8,20 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "gdi_test_canvas.h"
 #include "view_test_parent.h"
 #include "win/input.h"
 
 namespace {
 
 using view_test::TestParent;
+using namespace gdi_test::colours;
 
 constexpr DWORD kTreeStyle = TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT;
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kBlue = RGB(0, 0, 255);
-constexpr COLORREF kGreen = RGB(0, 255, 0);
 
 // Layout with the default font (12 pixels, 6 per character) and 16-pixel images: rows 18 high, cells 19 wide.
-constexpr int kRow = 18;
+constexpr int kTreeRow = 18;
 constexpr int kIndent = 19;
 
 bool CarriesTreeRecord(UINT code) {
@@ -32,15 +31,15 @@ bool CarriesTreeRecord(UINT code) {
 }
 
 // What a notification told: its code, action and items.
-struct Notice {
+struct TreeNotice {
   UINT code;
   UINT action = 0;
   HTREEITEM oldItem = nullptr;
   HTREEITEM newItem = nullptr;
-  bool operator==(const Notice&) const = default;
+  bool operator==(const TreeNotice&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Notice& notice) {
+std::ostream& operator<<(std::ostream& out, const TreeNotice& notice) {
   return out << "{code " << static_cast<int>(notice.code) << ", action " << notice.action << ", old " << notice.oldItem
              << ", new " << notice.newItem << "}";
 }
@@ -57,7 +56,7 @@ class TreeViewTest : public testing::Test {
   }
 
   LRESULT Record(const NMHDR& header) {
-    Notice notice{header.code};
+    TreeNotice notice{header.code};
     if (CarriesTreeRecord(header.code)) {
       const auto& record = reinterpret_cast<const NMTREEVIEW&>(header);
       notice = {header.code, record.action, record.itemOld.hItem, record.itemNew.hItem};
@@ -76,7 +75,7 @@ class TreeViewTest : public testing::Test {
   // The notices of the given codes, in order.
   std::map<UINT, LRESULT>& answers() { return parent_.answers; }
 
-  std::vector<Notice> NoticesOf(std::initializer_list<UINT> codes) const {
+  std::vector<TreeNotice> NoticesOf(std::initializer_list<UINT> codes) const {
     return view_test::NoticesOf(notices_, codes);
   }
 
@@ -96,11 +95,11 @@ class TreeViewTest : public testing::Test {
   }
 
   // A point in the middle of a row, at x.
-  static POINT AtRow(int row, int x) { return POINT{x, row * kRow + kRow / 2}; }
+  static POINT AtRow(int row, int x) { return POINT{x, row * kTreeRow + kTreeRow / 2}; }
 
   TestParent parent_;
   CTreeCtrl tree_;
-  std::vector<Notice> notices_;
+  std::vector<TreeNotice> notices_;
   std::vector<LPARAM> deletedData_;
   HTREEITEM selectedAtClick_ = nullptr;
   std::optional<std::string> editedText_;
@@ -276,12 +275,12 @@ TEST_F(TreeViewTest, ItemRectanglesAndHeights) {
   const HTREEITEM alpha = Add("Alpha");
   const HTREEITEM hidden = Add("Hidden", alpha);
   const HTREEITEM beta = Add("Beta");
-  EXPECT_EQ(tree_.GetItemHeight(), kRow);
+  EXPECT_EQ(tree_.GetItemHeight(), kTreeRow);
 
   RECT row{};
   ASSERT_TRUE(tree_.GetItemRect(beta, &row, FALSE));
-  EXPECT_EQ(row.top, kRow);
-  EXPECT_EQ(row.bottom, 2 * kRow);
+  EXPECT_EQ(row.top, kTreeRow);
+  EXPECT_EQ(row.bottom, 2 * kTreeRow);
   EXPECT_EQ(row.left, 0);
   EXPECT_EQ(row.right, 200);
   RECT text{};
@@ -300,14 +299,14 @@ TEST_F(TreeViewTest, ItemRectanglesAndHeights) {
       {"odd rounds down", 17, 0, 16},
       {"odd kept with TVS_NONEVENHEIGHT", 17, TVS_NONEVENHEIGHT, 17},
       {"at least one", 0, 0, 1},
-      {"-1 is the default", -1, 0, kRow},
+      {"-1 is the default", -1, 0, kTreeRow},
   };
   for (const auto& h : heights) {
     SetWindowLongA(tree_, GWL_STYLE, static_cast<LONG>(kTreeStyle | WS_CHILD | WS_VISIBLE | h.style));
     tree_.SetItemHeight(h.requested);
     EXPECT_EQ(tree_.GetItemHeight(), h.expected) << h.name;
   }
-  EXPECT_EQ(tree_.SetItemHeight(18), kRow) << "answers the previous height";
+  EXPECT_EQ(tree_.SetItemHeight(18), kTreeRow) << "answers the previous height";
 }
 
 TEST_F(TreeViewTest, ScrollsToShowItemsAndKeepsTheLastPageFull) {
@@ -336,7 +335,7 @@ TEST_F(TreeViewTest, SelectionChangesAreToldWithOldAndNewItems) {
   ASSERT_TRUE(tree_.SelectItem(a1));
   EXPECT_EQ(tree_.GetSelectedItem(), a1);
   EXPECT_EQ(NoticesOf({TVN_ITEMEXPANDING, TVN_ITEMEXPANDED, TVN_SELCHANGING, TVN_SELCHANGED}),
-            (std::vector<Notice>{{TVN_ITEMEXPANDING, TVE_EXPAND, nullptr, a},
+            (std::vector<TreeNotice>{{TVN_ITEMEXPANDING, TVE_EXPAND, nullptr, a},
                                  {TVN_ITEMEXPANDED, TVE_EXPAND, nullptr, a},
                                  {TVN_SELCHANGING, TVC_UNKNOWN, nullptr, a1},
                                  {TVN_SELCHANGED, TVC_UNKNOWN, nullptr, a1}}))
@@ -356,18 +355,18 @@ TEST_F(TreeViewTest, SelectionChangesAreToldWithOldAndNewItems) {
   ASSERT_TRUE(win::ClickAt(tree_, AtRow(2, kIndent + 3)));  // the label of B
   EXPECT_EQ(selectedAtClick_, a1) << "NM_CLICK comes before the selection changes";
   EXPECT_EQ(NoticesOf({NM_CLICK, TVN_SELCHANGED}),
-            (std::vector<Notice>{{NM_CLICK}, {TVN_SELCHANGED, TVC_BYMOUSE, a1, b}}));
+            (std::vector<TreeNotice>{{NM_CLICK}, {TVN_SELCHANGED, TVC_BYMOUSE, a1, b}}));
 
   tree_.SelectItem(a1);
   notices_.clear();
   tree_.Expand(a, TVE_COLLAPSE);
   EXPECT_EQ(tree_.GetSelectedItem(), a) << "collapsing takes the selection out of the hidden items";
-  EXPECT_EQ(NoticesOf({TVN_SELCHANGED}), (std::vector<Notice>{{TVN_SELCHANGED, TVC_UNKNOWN, a1, a}}));
+  EXPECT_EQ(NoticesOf({TVN_SELCHANGED}), (std::vector<TreeNotice>{{TVN_SELCHANGED, TVC_UNKNOWN, a1, a}}));
 
   notices_.clear();
   tree_.DeleteItem(a);
   EXPECT_EQ(tree_.GetSelectedItem(), b) << "a deleted selection goes to the next sibling";
-  EXPECT_EQ(NoticesOf({TVN_SELCHANGED}), (std::vector<Notice>{{TVN_SELCHANGED, TVC_UNKNOWN, a, b}}));
+  EXPECT_EQ(NoticesOf({TVN_SELCHANGED}), (std::vector<TreeNotice>{{TVN_SELCHANGED, TVC_UNKNOWN, a, b}}));
 }
 
 TEST_F(TreeViewTest, KeysMoveTheSelectionAndOpenItems) {
@@ -393,7 +392,7 @@ TEST_F(TreeViewTest, KeysMoveTheSelectionAndOpenItems) {
     EXPECT_EQ(tree_.GetSelectedItem(), step.selected) << step.name;
     EXPECT_EQ(tree_.GetItemState(a, TVIS_EXPANDED), step.expanded) << step.name;
   }
-  EXPECT_EQ(NoticesOf({TVN_SELCHANGED}).back(), (Notice{TVN_SELCHANGED, TVC_BYKEYBOARD, b, a}));
+  EXPECT_EQ(NoticesOf({TVN_SELCHANGED}).back(), (TreeNotice{TVN_SELCHANGED, TVC_BYKEYBOARD, b, a}));
 }
 
 TEST_F(TreeViewTest, ExpansionThroughTheMessageIsToldOnlyTheFirstTime) {
@@ -404,13 +403,13 @@ TEST_F(TreeViewTest, ExpansionThroughTheMessageIsToldOnlyTheFirstTime) {
   tree_.Expand(group, TVE_COLLAPSE);
   tree_.Expand(group, TVE_EXPAND);
   EXPECT_EQ(NoticesOf({TVN_ITEMEXPANDING, TVN_ITEMEXPANDED}),
-            (std::vector<Notice>{{TVN_ITEMEXPANDING, TVE_EXPAND, nullptr, group},
+            (std::vector<TreeNotice>{{TVN_ITEMEXPANDING, TVE_EXPAND, nullptr, group},
                                  {TVN_ITEMEXPANDED, TVE_EXPAND, nullptr, group}}));
   EXPECT_EQ(tree_.GetItemState(group, TVIS_EXPANDED | TVIS_EXPANDEDONCE), TVIS_EXPANDED | TVIS_EXPANDEDONCE);
 
   notices_.clear();
   ASSERT_TRUE(win::ClickAt(tree_, AtRow(0, kIndent / 2)));  // the button
-  EXPECT_EQ(NoticesOf({TVN_ITEMEXPANDED}), (std::vector<Notice>{{TVN_ITEMEXPANDED, TVE_COLLAPSE, nullptr, group}}))
+  EXPECT_EQ(NoticesOf({TVN_ITEMEXPANDED}), (std::vector<TreeNotice>{{TVN_ITEMEXPANDED, TVE_COLLAPSE, nullptr, group}}))
       << "the user's expansions are always told";
   EXPECT_EQ(tree_.GetItemState(group, TVIS_EXPANDED), 0u);
 
@@ -531,14 +530,15 @@ TEST_F(TreeViewTest, MouseGesturesTellTheParent) {
   notices_.clear();
 
   ASSERT_TRUE(win::DragTo(tree_, AtRow(0, kIndent + 5), AtRow(1, kIndent + 5)));
-  EXPECT_EQ(NoticesOf({TVN_BEGINDRAG, NM_CLICK, TVN_SELCHANGED}), (std::vector<Notice>{{TVN_BEGINDRAG, 0, nullptr, a}}))
+  EXPECT_EQ(NoticesOf({TVN_BEGINDRAG, NM_CLICK, TVN_SELCHANGED}),
+            (std::vector<TreeNotice>{{TVN_BEGINDRAG, 0, nullptr, a}}))
       << "a drag is no click";
   EXPECT_EQ(dragPoint_.x, kIndent + 5);
   EXPECT_EQ(tree_.GetSelectedItem(), b);
 
   notices_.clear();
   ASSERT_TRUE(win::ClickAt(tree_, AtRow(0, kIndent + 5), win::MouseButton::Right));
-  EXPECT_EQ(NoticesOf({NM_RCLICK, TVN_SELCHANGED}), (std::vector<Notice>{{NM_RCLICK}}));
+  EXPECT_EQ(NoticesOf({NM_RCLICK, TVN_SELCHANGED}), (std::vector<TreeNotice>{{NM_RCLICK}}));
   EXPECT_EQ(parent_.contextMenus, 1) << "NM_RCLICK answered 0 lets the context menu through";
   answers()[NM_RCLICK] = TRUE;
   win::ClickAt(tree_, AtRow(0, kIndent + 5), win::MouseButton::Right);
@@ -549,7 +549,7 @@ TEST_F(TreeViewTest, MouseGesturesTellTheParent) {
   notices_.clear();
   ASSERT_TRUE(win::ClickAt(tree_, AtRow(0, kIndent + 5), win::MouseButton::Left, true));
   EXPECT_EQ(NoticesOf({NM_DBLCLK, TVN_ITEMEXPANDED}),
-            (std::vector<Notice>{{NM_DBLCLK}, {TVN_ITEMEXPANDED, TVE_EXPAND, nullptr, a}}));
+            (std::vector<TreeNotice>{{NM_DBLCLK}, {TVN_ITEMEXPANDED, TVE_EXPAND, nullptr, a}}));
   EXPECT_EQ(tree_.GetNextVisibleItem(a), child);
   answers()[NM_DBLCLK] = TRUE;
   win::ClickAt(tree_, AtRow(0, kIndent + 5), win::MouseButton::Left, true);
@@ -597,7 +597,7 @@ TEST_F(TreeViewTest, DragImagesFollowTheDrag) {
   int height = 0;
   ImageList_GetIconSize(*dragImage, &width, &height);
   EXPECT_EQ(width, 16 + 4 * 6 + 4) << "the image and the label";
-  EXPECT_EQ(height, kRow);
+  EXPECT_EQ(height, kTreeRow);
 
   EXPECT_FALSE(CImageList::DragMove(POINT{1, 1})) << "no drag yet";
   ASSERT_TRUE(dragImage->BeginDrag(0, POINT{-15, -15}));
@@ -647,12 +647,13 @@ TEST_F(TreeViewTest, PaintsImagesBoldItemsAndTheSelection) {
   const std::optional<win::Picture> picture = win::RenderWindow(tree_);
   ASSERT_TRUE(picture);
   // Row 0: button cell, image 0 (red), bold label.  Row 1: indent, cell, selected image 1 (blue), highlight.
-  EXPECT_EQ(picture->Pixel(kIndent + 8, kRow / 2), kRed);
-  EXPECT_EQ(picture->Pixel(2 * kIndent + 8, kRow + kRow / 2), kBlue) << "a selected item shows its selected image";
-  EXPECT_EQ(picture->Pixel(2 * kIndent + 16 + 1, kRow + 1), GetSysColor(COLOR_HIGHLIGHT));
-  EXPECT_EQ(picture->Pixel(kIndent / 2 - 4, kRow / 2), GetSysColor(COLOR_BTNSHADOW)) << "the button's frame";
-  EXPECT_EQ(picture->Pixel(kIndent + 8, 2 * kRow + kRow / 2), kGreen) << "overlay 1 drawn over the image";
-  const RECT label{kIndent + 16, 0, kIndent + 16 + 5 * 6 + 4, kRow};
+  EXPECT_EQ(picture->Pixel(kIndent + 8, kTreeRow / 2), kRed);
+  EXPECT_EQ(picture->Pixel(2 * kIndent + 8, kTreeRow + kTreeRow / 2), kBlue)
+      << "a selected item shows its selected image";
+  EXPECT_EQ(picture->Pixel(2 * kIndent + 16 + 1, kTreeRow + 1), GetSysColor(COLOR_HIGHLIGHT));
+  EXPECT_EQ(picture->Pixel(kIndent / 2 - 4, kTreeRow / 2), GetSysColor(COLOR_BTNSHADOW)) << "the button's frame";
+  EXPECT_EQ(picture->Pixel(kIndent + 8, 2 * kTreeRow + kTreeRow / 2), kGreen) << "overlay 1 drawn over the image";
+  const RECT label{kIndent + 16, 0, kIndent + 16 + 5 * 6 + 4, kTreeRow};
   EXPECT_GT(InkIn(*picture, label), 0);
 
   // The same text unbolded has less ink.

@@ -21,8 +21,8 @@ using win::UiDriver;
 using win::UiKind;
 namespace ui = win::ui;
 
-constexpr UINT kDialog = 3101;
-constexpr UINT WM_PING = WM_USER + 1;
+constexpr UINT kScriptedDialog = 3101;
+constexpr UINT WM_DRIVER_PING = WM_USER + 1;
 
 // A stand-in for a dialog until dialogs from templates exist: a plain top-level window with one child "button"
 // (IDOK).  The button sends WM_COMMAND to its parent when clicked; the window ends its modal loop on IDOK or
@@ -34,7 +34,8 @@ LRESULT PlainDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (win::ModalLoop* loop = win::ModalLoop::Of(hwnd)) loop->End(LOWORD(wParam));
     return 0;
   }
-  if (t_dialogHook && (message == WM_TIMER || message == WM_PING)) return t_dialogHook(hwnd, message, wParam, lParam);
+  if (t_dialogHook && (message == WM_TIMER || message == WM_DRIVER_PING))
+    return t_dialogHook(hwnd, message, wParam, lParam);
   return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
@@ -102,12 +103,12 @@ class UiDriverTest : public testing::Test {
 };
 
 TEST_F(UiDriverTest, AScriptPressesTheButtonsOfADialog) {
-  driver.ExpectDialog(kDialog, {ui::Press(IDOK)});
-  EXPECT_EQ(RunPlainDialog(kDialog), IDOK);
+  driver.ExpectDialog(kScriptedDialog, {ui::Press(IDOK)});
+  EXPECT_EQ(RunPlainDialog(kScriptedDialog), IDOK);
   const auto records = driver.Records();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].kind, UiKind::Dialog);
-  EXPECT_EQ(records[0].id, kDialog);
+  EXPECT_EQ(records[0].id, kScriptedDialog);
   EXPECT_EQ(records[0].caption, "设置");
   EXPECT_TRUE(records[0].scripted);
   EXPECT_EQ(records[0].answer, IDOK);
@@ -116,7 +117,7 @@ TEST_F(UiDriverTest, AScriptPressesTheButtonsOfADialog) {
 
 TEST_F(UiDriverTest, AnUnscriptedDialogIsCancelledAndRecorded) {
   driver.ExpectDialog(3102, {ui::Press(IDOK)});  // for another template: stays queued
-  EXPECT_EQ(RunPlainDialog(kDialog), IDCANCEL);
+  EXPECT_EQ(RunPlainDialog(kScriptedDialog), IDCANCEL);
   const auto records = driver.Records();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_FALSE(records[0].scripted);
@@ -141,8 +142,8 @@ TEST_F(UiDriverTest, AStepTheDialogCannotTakeFailsWithAnErrorNamingItAndCancels)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     driver.Reset();
-    driver.ExpectDialog(kDialog, {c.step, ui::Press(IDOK)});
-    EXPECT_EQ(RunPlainDialog(kDialog, nullptr,
+    driver.ExpectDialog(kScriptedDialog, {c.step, ui::Press(IDOK)});
+    EXPECT_EQ(RunPlainDialog(kScriptedDialog, nullptr,
                              [&](const PlainDialog& dialog) {
                                if (c.disableButton) EnableWindow(dialog.okButton, FALSE);
                              }),
@@ -155,8 +156,8 @@ TEST_F(UiDriverTest, AStepTheDialogCannotTakeFailsWithAnErrorNamingItAndCancels)
 }
 
 TEST_F(UiDriverTest, StepsLeftWhenTheThingEndsAreAnError) {
-  driver.ExpectDialog(kDialog, {ui::Press(IDOK), ui::Press(IDOK)});
-  EXPECT_EQ(RunPlainDialog(kDialog), IDOK);
+  driver.ExpectDialog(kScriptedDialog, {ui::Press(IDOK), ui::Press(IDOK)});
+  EXPECT_EQ(RunPlainDialog(kScriptedDialog), IDOK);
   const auto errors = driver.Errors();
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_TRUE(Mentions(errors[0], "dialog 3101 ended with 1 step(s) of its script not run, the first: press 1"))
@@ -164,7 +165,7 @@ TEST_F(UiDriverTest, StepsLeftWhenTheThingEndsAreAnError) {
 }
 
 TEST_F(UiDriverTest, FinishReportsExpectationsThatNeverCame) {
-  driver.ExpectDialog(kDialog, {});
+  driver.ExpectDialog(kScriptedDialog, {});
   driver.ExpectMessageBox(IDOK);
   driver.ExpectMenu(ui::MenuCommand(42987));
   driver.ExpectFileDialogCancel();
@@ -180,14 +181,15 @@ TEST_F(UiDriverTest, FinishReportsExpectationsThatNeverCame) {
 TEST_F(UiDriverTest, TheOwnerIsDisabledWhileTheLoopRunsAndEnabledAfter) {
   HWND owner = MakeOwner();
   bool disabledDuringLoop = false;
-  driver.ExpectDialog(kDialog, {ui::Call([&] { disabledDuringLoop = !IsWindowEnabled(owner); }), ui::Press(IDOK)});
-  EXPECT_EQ(RunPlainDialog(kDialog, owner), IDOK);
+  driver.ExpectDialog(kScriptedDialog,
+                      {ui::Call([&] { disabledDuringLoop = !IsWindowEnabled(owner); }), ui::Press(IDOK)});
+  EXPECT_EQ(RunPlainDialog(kScriptedDialog, owner), IDOK);
   EXPECT_TRUE(disabledDuringLoop);
   EXPECT_TRUE(IsWindowEnabled(owner));
 
   EnableWindow(owner, FALSE);
-  driver.ExpectDialog(kDialog, {ui::Press(IDOK)});
-  RunPlainDialog(kDialog, owner);
+  driver.ExpectDialog(kScriptedDialog, {ui::Press(IDOK)});
+  RunPlainDialog(kScriptedDialog, owner);
   EXPECT_FALSE(IsWindowEnabled(owner)) << "an owner disabled before stays disabled";
   DestroyWindow(owner);
 }
@@ -205,7 +207,7 @@ TEST_F(UiDriverTest, NestedLoopsRunTimersAndCrossThreadSendsWhileAMessageBoxIsUp
   bool dialogDisabledUnderBox = false;
   HWND dialogWindow = nullptr;
   t_dialogHook = [&](HWND hwnd, UINT message, WPARAM wParam, LPARAM) -> LRESULT {
-    if (message == WM_PING) {
+    if (message == WM_DRIVER_PING) {
       pinged = true;
       return 5;
     }
@@ -217,17 +219,18 @@ TEST_F(UiDriverTest, NestedLoopsRunTimersAndCrossThreadSendsWhileAMessageBoxIsUp
     return 0;
   };
   std::thread sender([&] {
-    if (WaitForSingleObject(boxUp, 10000) == WAIT_OBJECT_0) sendResult = SendMessageA(dialogWindow, WM_PING, 0, 0);
+    if (WaitForSingleObject(boxUp, 10000) == WAIT_OBJECT_0)
+      sendResult = SendMessageA(dialogWindow, WM_DRIVER_PING, 0, 0);
   });
 
-  driver.ExpectDialog(kDialog, {ui::Wait(1000), ui::Press(IDOK)});
+  driver.ExpectDialog(kScriptedDialog, {ui::Wait(1000), ui::Press(IDOK)});
   driver.ExpectMessageBox({ui::Call([&] {
                              dialogDisabledUnderBox = !IsWindowEnabled(dialogWindow);
                              SetEvent(boxUp);
                            }),
                            ui::WaitUntil([&] { return pinged.load(); }), ui::Wait(1000), ui::Press(IDYES)});
   const std::uint64_t start = clock.MonotonicMs();
-  const INT_PTR result = RunPlainDialog(kDialog, nullptr, [&](const PlainDialog& dialog) {
+  const INT_PTR result = RunPlainDialog(kScriptedDialog, nullptr, [&](const PlainDialog& dialog) {
     dialogWindow = dialog.window;
     SetTimer(dialog.window, 7, 1000, nullptr);
     SetTimer(dialog.window, 8, 400, nullptr);
@@ -344,17 +347,17 @@ TEST_F(UiDriverTest, MessageBoxesWithTheirOwnButtonTextsAnswerTheIndexPressed) {
 }
 
 TEST_F(UiDriverTest, AnExpectationOfAnotherKindAtTheFrontLeavesTheThingUnscripted) {
-  driver.ExpectDialog(kDialog, {ui::Press(IDOK)});
+  driver.ExpectDialog(kScriptedDialog, {ui::Press(IDOK)});
   driver.ExpectMessageBox(IDNO);
   EXPECT_EQ(MessageBoxA(nullptr, "a", "b", MB_YESNO), IDYES) << "the dialog's expectation is at the front";
-  EXPECT_EQ(RunPlainDialog(kDialog), IDOK);
+  EXPECT_EQ(RunPlainDialog(kScriptedDialog), IDOK);
   EXPECT_EQ(MessageBoxA(nullptr, "a", "b", MB_YESNO), IDNO);
   EXPECT_TRUE(driver.Finish().empty());
 }
 
 TEST_F(UiDriverTest, WmQuitEndsTheLoopAndStaysForTheOuterOne) {
-  driver.ExpectDialog(kDialog, {ui::Call([] { PostQuitMessage(3); })});
-  EXPECT_EQ(RunPlainDialog(kDialog), -1);
+  driver.ExpectDialog(kScriptedDialog, {ui::Call([] { PostQuitMessage(3); })});
+  EXPECT_EQ(RunPlainDialog(kScriptedDialog), -1);
   MSG msg;
   EXPECT_FALSE(GetMessageA(&msg, nullptr, 0, 0));
   EXPECT_EQ(msg.wParam, 3u);
@@ -388,8 +391,8 @@ TEST_F(UiDriverTest, TheObserverGetsAPictureOfEachThingShownAndOfEachPictureStep
   PictureCollector collector;
   driver.SetObserver(&collector);
   HWND owner = MakeOwner();
-  driver.ExpectDialog(kDialog, {ui::Picture(), ui::Press(IDOK)});
-  RunPlainDialog(kDialog);
+  driver.ExpectDialog(kScriptedDialog, {ui::Picture(), ui::Press(IDOK)});
+  RunPlainDialog(kScriptedDialog);
   MessageBoxA(nullptr, "正文", "提示", MB_OK);
   HMENU menu = CreatePopupMenu();
   AppendMenuA(menu, MF_STRING, 1, "打开");
@@ -400,7 +403,7 @@ TEST_F(UiDriverTest, TheObserverGetsAPictureOfEachThingShownAndOfEachPictureStep
 
   ASSERT_EQ(collector.seen.size(), 4u);
   EXPECT_EQ(collector.seen[0].kind, UiKind::Dialog);
-  EXPECT_EQ(collector.seen[0].id, kDialog);
+  EXPECT_EQ(collector.seen[0].id, kScriptedDialog);
   EXPECT_EQ(collector.seen[0].caption, "设置");
   EXPECT_EQ(collector.seen[0].width, 200);
   EXPECT_EQ(collector.seen[1].kind, UiKind::Dialog) << "the Picture step";

@@ -11,7 +11,7 @@ namespace {
 constexpr UINT WM_APP_NOTICE = WM_USER + 10;
 constexpr UINT WM_APP_ONLY_BASE = WM_USER + 11;
 constexpr UINT WM_APP_UNHANDLED = WM_USER + 12;
-constexpr UINT ID_OPEN = 3001;
+constexpr UINT ID_PANEL_OPEN = 3001;
 constexpr UINT ID_FIRST_PANEL = 3100;
 constexpr UINT ID_LAST_PANEL = 3109;
 
@@ -60,7 +60,7 @@ IMPLEMENT_DYNCREATE(CPanelWnd, CWnd)
 
 BEGIN_MESSAGE_MAP(CPanelWnd, CBaseWnd)
   ON_MESSAGE(WM_APP_NOTICE, &CPanelWnd::OnNotice)
-  ON_COMMAND(ID_OPEN, &CPanelWnd::OnOpen)
+  ON_COMMAND(ID_PANEL_OPEN, &CPanelWnd::OnOpen)
   ON_COMMAND_RANGE(ID_FIRST_PANEL, ID_LAST_PANEL, &CPanelWnd::OnPanel)
   ON_WM_TIMER()
   ON_WM_DESTROY()
@@ -105,7 +105,7 @@ TEST(MessageMap, CommandsReachSingleAndRangeEntries) {
   CPanelWnd panel;
   ASSERT_TRUE(panel.CreateEx(0, "Panel", "orders", WS_OVERLAPPED, kRect, nullptr, 0));
   panel.heard.clear();
-  panel.SendMessage(WM_COMMAND, MAKEWPARAM(ID_OPEN, 0));
+  panel.SendMessage(WM_COMMAND, MAKEWPARAM(ID_PANEL_OPEN, 0));
   panel.SendMessage(WM_COMMAND, MAKEWPARAM(ID_FIRST_PANEL + 3, 0));
   panel.SendMessage(WM_COMMAND, MAKEWPARAM(ID_LAST_PANEL + 1, 0));
   EXPECT_EQ(panel.heard, (std::vector<std::string>{"open", "panel 3103"}));

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "CallerTexts.h"
 #include "win/bitmap.h"
 #include "win/gdi.h"
 #include "win/gdi_picture.h"
@@ -36,8 +37,6 @@ Slots& TheSlots() {
   static Slots* slots = new Slots;  // reached from module libraries unloading at any time
   return *slots;
 }
-
-std::string Text(LPCSTR text) { return text ? text : ""; }
 
 bool IsTextInformation(int code) {
   return code == kInformationLoginBitmapFile || code == kInformationMessageBitmapFile || code == kInformationTrayText;

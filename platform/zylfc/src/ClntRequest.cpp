@@ -4,12 +4,11 @@
 #include <string_view>
 #include <utility>
 
+#include "CallerTexts.h"
 #include "win/textfield.h"
 #include "zylfc/QorNode.h"
 
 namespace {
-
-std::string_view View(LPCSTR text) { return text != nullptr ? std::string_view(text) : std::string_view(); }
 
 // Copies text with its NUL into the field; refuses a missing text or one that does not fit whole.
 template <std::size_t N>
@@ -36,7 +35,9 @@ void CClntRequest::SetRawText(LPCSTR text, int length) {
 
 void CClntRequest::SetResponse(std::unique_ptr<CResponse> response) { m_pResponse = std::move(response); }
 
-CResponse::CResponse(LPCSTR name, BOOL succeeded) : m_bSucceeded(succeeded) { win::CopyToField(m_szName, View(name)); }
+CResponse::CResponse(LPCSTR name, BOOL succeeded) : m_bSucceeded(succeeded) {
+  win::CopyToField(m_szName, zylfc::View(name));
+}
 
 CResponse::~CResponse() = default;
 
@@ -55,7 +56,7 @@ std::unique_ptr<CResponse> CResponse::CreateFromXML(LPCSTR name, const CString& 
 
 std::unique_ptr<CResponse> CResponse::CreateFailed(LPCSTR name, LPCSTR error, int result, DWORD status) {
   std::unique_ptr<CResponse> response(new CResponse(name, FALSE));
-  win::CopyToField(response->m_szError, View(error));
+  win::CopyToField(response->m_szError, zylfc::View(error));
   response->m_nResult = result;
   response->m_dwStatus = status;
   return response;

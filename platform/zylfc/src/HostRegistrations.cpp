@@ -1,3 +1,4 @@
+#include "CallerTexts.h"
 #include "Position.h"
 #include "WindowOfClass.h"
 #include "zylfc/HostRegistrations.h"
@@ -81,14 +82,6 @@ HostState& TheHost() {
 void WipeRegistryStrings(HostState& host) {
   for (auto& [id, text] : host.registryStrings) explicit_bzero(text.data(), text.size());
   host.registryStrings.clear();
-}
-
-std::string Text(LPCSTR text) { return text ? text : ""; }
-
-std::string Hex(DWORD value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(value));
-  return text;
 }
 
 std::string ClassName(const CRuntimeClass* runtimeClass) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "CallerTexts.h"
 #include "win/gbk.h"
 #include "zylxml/XmlReader.h"
 #include "zylxml/XmlText.h"
@@ -31,7 +32,7 @@ void EnsureXmlLibrary() {
 }
 
 std::string_view View(const CString& text) { return {text.GetString(), static_cast<std::size_t>(text.GetLength())}; }
-std::string_view View(LPCSTR text) { return text != nullptr ? std::string_view(text) : std::string_view(); }
+using zylfc::View;
 
 const xmlChar* XmlChars(const std::string& utf8) { return reinterpret_cast<const xmlChar*>(utf8.c_str()); }
 std::string_view FromXmlChars(const xmlChar* text) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 
+#include "CallerTexts.h"
 #include "win/clock.h"
 #include "win/cstring.h"
 #include "win/path.h"
@@ -19,7 +20,7 @@
 namespace zylfc {
 namespace {
 
-struct HostState {
+struct HostInformation {
   std::mutex mutex;
   std::map<int, std::string> items;
   std::string route;
@@ -33,8 +34,8 @@ struct HostState {
   std::function<void(const HostNotice&)> noticeListener;
 };
 
-HostState& TheHost() {
-  static HostState* state = new HostState;  // reached from module libraries unloading at any time
+HostInformation& TheInformation() {
+  static HostInformation* state = new HostInformation;  // reached from module libraries unloading at any time
   return *state;
 }
 
@@ -59,14 +60,14 @@ int LeadingInt(const CString& text) {
 }
 
 // Callers hold the lock.
-void SetItem(HostState& host, int item, std::string_view text) {
+void SetItem(HostInformation& host, int item, std::string_view text) {
   if (text.empty())
     host.items.erase(item);
   else
     host.items[item] = std::string(text);
 }
 
-void SetOwnUserItems(HostState& host, const OwnUser& user) {
+void SetOwnUserItems(HostInformation& host, const OwnUser& user) {
   SetItem(host, kSystemInfoOwnName, user.name);
   SetItem(host, kSystemInfoOwnNickname, user.nickname);
   SetItem(host, kSystemInfoOwnUserId, user.userId);
@@ -80,7 +81,7 @@ std::string UserDefFile() {
 }
 
 void Record(HostNotice notice) {
-  HostState& host = TheHost();
+  HostInformation& host = TheInformation();
   std::function<void(const HostNotice&)> listener;
   {
     std::lock_guard lock(host.mutex);
@@ -90,18 +91,16 @@ void Record(HostNotice notice) {
   if (listener) listener(notice);
 }
 
-std::string TextOrEmpty(LPCSTR text) { return text ? text : ""; }
-
 }  // namespace
 
 void SetSystemInformation(int item, std::string_view text) {
-  HostState& host = TheHost();
+  HostInformation& host = TheInformation();
   std::lock_guard lock(host.mutex);
   SetItem(host, item, text);
 }
 
 void SetClientHome(std::string_view windowsPath) {
-  HostState& host = TheHost();
+  HostInformation& host = TheInformation();
   std::lock_guard lock(host.mutex);
   SetItem(host, kSystemInfoClientHome, windowsPath);
   const auto under = [windowsPath](std::string_view folder) {
@@ -115,7 +114,7 @@ void SetClientHome(std::string_view windowsPath) {
 
 bool SetUserFolders(std::string_view route, std::string_view userId) {
   if (!win::IsPlainFileName(route) || !win::IsPlainFileName(userId)) return false;
-  HostState& host = TheHost();
+  HostInformation& host = TheInformation();
   std::lock_guard lock(host.mutex);
   auto usersData = host.items.find(kSystemInfoUsersData);
   if (usersData == host.items.end()) return false;
@@ -128,7 +127,7 @@ bool SetUserFolders(std::string_view route, std::string_view userId) {
 }
 
 void ClearUserFolders() {
-  HostState& host = TheHost();
+  HostInformation& host = TheInformation();
   std::lock_guard lock(host.mutex);
   host.items.erase(kSystemInfoUserFolder);
   host.items.erase(kSystemInfoUserData);
@@ -146,7 +145,7 @@ OwnUser OwnUserOfLoginAnswer(const CQorNode& answer) {
 }
 
 void SetOwnUser(const OwnUser& user) {
-  HostState& host = TheHost();
+  HostInformation& host = TheInformation();
   std::lock_guard lock(host.mutex);
   SetOwnUserItems(host, user);
   host.loggedIn = true;
@@ -155,25 +154,25 @@ void SetOwnUser(const OwnUser& user) {
 }
 
 void SetQorServiceOnline(bool online) {
-  HostState& host = TheHost();
+  HostInformation& host = TheInformation();
   std::lock_guard lock(host.mutex);
   host.linkUp = online;
 }
 
 void SetQorUserLogin(bool loggedIn) {
-  HostState& host = TheHost();
+  HostInformation& host = TheInformation();
   std::lock_guard lock(host.mutex);
   host.userLogin = loggedIn;
 }
 
 void SetOemEdition(int edition) {
-  HostState& host = TheHost();
+  HostInformation& host = TheInformation();
   std::lock_guard lock(host.mutex);
   host.oemEdition = edition;
 }
 
 void ResetHostInformation() {
-  HostState& host = TheHost();
+  HostInformation& host = TheInformation();
   std::lock_guard lock(host.mutex);
   host.items.clear();
   win::SetCurrentFolder({});
@@ -187,19 +186,19 @@ void ResetHostInformation() {
 }
 
 std::vector<HostNotice> RecordedNotices() {
-  HostState& host = TheHost();
+  HostInformation& host = TheInformation();
   std::lock_guard lock(host.mutex);
   return host.notices;
 }
 
 void ClearNotices() {
-  HostState& host = TheHost();
+  HostInformation& host = TheInformation();
   std::lock_guard lock(host.mutex);
   host.notices.clear();
 }
 
 void SetNoticeListener(std::function<void(const HostNotice&)> listener) {
-  HostState& host = TheHost();
+  HostInformation& host = TheInformation();
   std::lock_guard lock(host.mutex);
   host.noticeListener = std::move(listener);
 }
@@ -207,20 +206,20 @@ void SetNoticeListener(std::function<void(const HostNotice&)> listener) {
 }  // namespace zylfc
 
 BOOL CZylResource::IsQorServiceOnline() {
-  zylfc::HostState& host = zylfc::TheHost();
+  zylfc::HostInformation& host = zylfc::TheInformation();
   std::lock_guard lock(host.mutex);
   return host.loggedIn && host.linkUp ? TRUE : FALSE;
 }
 
 BOOL CZylResource::IsQorUserLogin() {
-  zylfc::HostState& host = zylfc::TheHost();
+  zylfc::HostInformation& host = zylfc::TheInformation();
   std::lock_guard lock(host.mutex);
   return host.userLogin ? TRUE : FALSE;
 }
 
 LPCSTR CZylDataChannelCtrl::GetZylQorSystemInformation(int item, int, LPARAM out) {
   if (item == zylfc::kSystemInfoHostTime) return zylfc::PointToCopy(win::CurrentClock().TimeOfDay());
-  zylfc::HostState& host = zylfc::TheHost();
+  zylfc::HostInformation& host = zylfc::TheInformation();
   std::lock_guard lock(host.mutex);
   if (item == zylfc::kSystemInfoOwnFace) {
     if (out) *reinterpret_cast<std::int64_t*>(out) = host.ownFace;
@@ -234,19 +233,19 @@ LPCSTR CZylDataChannelCtrl::GetZylQorSystemInformation(int item, int, LPARAM out
 }
 
 LPCSTR CZylDataChannelCtrl::GetUserDocumentPath() {
-  zylfc::HostState& host = zylfc::TheHost();
+  zylfc::HostInformation& host = zylfc::TheInformation();
   std::lock_guard lock(host.mutex);
   return host.documentPath.c_str();
 }
 
 LPCSTR CZylDataChannelCtrl::GetQorID() {
-  zylfc::HostState& host = zylfc::TheHost();
+  zylfc::HostInformation& host = zylfc::TheInformation();
   std::lock_guard lock(host.mutex);
   return host.route.c_str();
 }
 
 int CZylDataChannelCtrl::GetQorOEM_Information(int item) {
-  zylfc::HostState& host = zylfc::TheHost();
+  zylfc::HostInformation& host = zylfc::TheInformation();
   std::lock_guard lock(host.mutex);
   return item == 0 ? host.oemEdition : 0;
 }
@@ -261,7 +260,7 @@ DWORD CZylDataChannelCtrl::GetPrivateProfileString_UserDef(LPCSTR key, LPCSTR de
   const std::string file = zylfc::UserDefFile();
   if (file.empty() || !key) {
     if (!buffer || size == 0) return 0;
-    return static_cast<DWORD>(win::CopyToField(buffer, size, zylfc::TextOrEmpty(defaultValue)));
+    return static_cast<DWORD>(win::CopyToField(buffer, size, zylfc::Text(defaultValue)));
   }
   return GetPrivateProfileStringA(zylfc::kUserDefSection, key, defaultValue, buffer, size, file.c_str());
 }
@@ -274,12 +273,12 @@ BOOL CZylDataChannelCtrl::WritePrivateProfileString_UserDef(LPCSTR key, LPCSTR v
 
 void CZylDataChannelCtrl::ShowSystemMessageInfo(LPCSTR text, HICON icon, HWND owner, UINT firstCommand,
                                                 LPCSTR firstButton, UINT secondCommand, LPCSTR secondButton) {
-  zylfc::Record({zylfc::HostNotice::Kind::SystemMessage, zylfc::TextOrEmpty(text), icon, owner, firstCommand,
-                 zylfc::TextOrEmpty(firstButton), secondCommand, zylfc::TextOrEmpty(secondButton)});
+  zylfc::Record({zylfc::HostNotice::Kind::SystemMessage, zylfc::Text(text), icon, owner, firstCommand,
+                 zylfc::Text(firstButton), secondCommand, zylfc::Text(secondButton)});
 }
 
 void CZylDataChannelCtrl::ShowTrayMessageInfo(LPCSTR text, HICON icon, HWND owner, UINT command, int, UINT, int) {
-  zylfc::Record({zylfc::HostNotice::Kind::Tray, zylfc::TextOrEmpty(text), icon, owner, command, "", 0, ""});
+  zylfc::Record({zylfc::HostNotice::Kind::Tray, zylfc::Text(text), icon, owner, command, "", 0, ""});
 }
 
 CString CZylDataChannelCtrl::GetUserDisplayName() { return GetZylQorSystemInformation(zylfc::kSystemInfoOwnName); }

@@ -13,7 +13,7 @@
 namespace {
 
 // A module's instance handle for the numbered pictures of the test (any distinct non-null value).
-const HINSTANCE kModule = reinterpret_cast<HINSTANCE>(0x5170);
+const HINSTANCE kSlotsModule = reinterpret_cast<HINSTANCE>(0x5170);
 constexpr int kStartBitmap = 2012;
 constexpr int kLayout[4] = {5, 3, 25, 30604};
 constexpr COLORREF kFieldColour = RGB(10, 120, 200);
@@ -23,13 +23,13 @@ class ApplicationSlotsTest : public HostServicesTest {
  protected:
   void SetUp() override {
     HostServicesTest::SetUp();
-    win::RegisterBitmapResource(kModule, kStartBitmap, win::Picture(50, 30, kFieldColour));
+    win::RegisterBitmapResource(kSlotsModule, kStartBitmap, win::Picture(50, 30, kFieldColour));
     previousResources_ = AfxGetResourceHandle();
-    AfxSetResourceHandle(kModule);
+    AfxSetResourceHandle(kSlotsModule);
   }
   void TearDown() override {
     AfxSetResourceHandle(previousResources_);
-    win::UnregisterResources(kModule);
+    win::UnregisterResources(kSlotsModule);
     zylfc::ReleaseHostRegistrations();
     HostServicesTest::TearDown();
   }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dock_test_support.h"
 #include "zylfc/ZylToolBar.h"
 #include "zylfc/ZylView.h"
 #include "zylfc/ZylWnd.h"
@@ -109,12 +110,7 @@ ZylVIEW_WNDDEFINE Placement(int wndType, int side, float proportion) {
   return placement;
 }
 
-CRect RectIn(CWnd& wnd, CWnd& parent) {
-  CRect rect;
-  wnd.GetWindowRect(&rect);
-  parent.ScreenToClient(&rect);
-  return rect;
-}
+using dock_test::RectIn;
 
 // A 400 x 300 view with main windows of types 3 and 20 (a list), the status strip, modes 3 and 20 with the
 // strip at the bottom, and mode 1 without groups.

@@ -1,6 +1,7 @@
 // A window of a mini dock that asks for its length: the split gives it that many pixels instead of its ratio.
 #include <gtest/gtest.h>
 
+#include "dock_test_support.h"
 #include "zylfc/ZylToolBar.h"
 #include "zylfc/ZylView.h"
 #include "zylfc/ZylWnd.h"
@@ -15,12 +16,7 @@ class AskingPane : public CZylWnd {
   void OnSetZylWndDockSize(CSize& size) override { size = asked; }
 };
 
-CRect RectIn(CWnd& wnd, CWnd& parent) {
-  CRect rect;
-  wnd.GetWindowRect(&rect);
-  parent.ScreenToClient(&rect);
-  return rect;
-}
+using dock_test::RectIn;
 
 // A 400 x 300 view whose pane is docked against its editor with the ratio 0.2.
 class DockSizeTest : public testing::Test {

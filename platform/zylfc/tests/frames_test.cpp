@@ -13,7 +13,7 @@
 
 namespace {
 
-const HINSTANCE kModule = reinterpret_cast<HINSTANCE>(0x7E20);
+const HINSTANCE kFramesModule = reinterpret_cast<HINSTANCE>(0x7E20);
 constexpr UINT kStripBitmap = 3565;
 const COLORREF kViewColours[] = {RGB(200, 40, 40), RGB(40, 160, 40), RGB(40, 40, 200)};
 
@@ -134,8 +134,8 @@ TEST_F(ZylFramesTest, WhatIsNotAViewOfTheFrameIsRefused) {
 }
 
 TEST_F(ZylFramesTest, TheFramePaintsItsToolBarAndEachViewInItsPlace) {
-  win::RegisterBitmapResource(kModule, kStripBitmap, win::PlaceholderPicture(kStripBitmap, 24, 24));
-  AfxSetResourceHandle(kModule);
+  win::RegisterBitmapResource(kFramesModule, kStripBitmap, win::PlaceholderPicture(kStripBitmap, 24, 24));
+  AfxSetResourceHandle(kFramesModule);
   CZylSuperFrameWnd frame;
   Open(frame);
   const UINT ids[] = {3566};
@@ -143,7 +143,7 @@ TEST_F(ZylFramesTest, TheFramePaintsItsToolBarAndEachViewInItsPlace) {
   CWnd* left = AddColourView(frame, 0.5f);
   CWnd* right = AddColourView(frame, 0.5f);
   AfxSetResourceHandle(nullptr);
-  win::UnregisterResources(kModule);
+  win::UnregisterResources(kFramesModule);
   ASSERT_TRUE(bar && left && right);
   const CRect barRect = RectIn(*bar, frame);
   const CRect leftRect = RectIn(*left, frame);

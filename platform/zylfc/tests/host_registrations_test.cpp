@@ -18,14 +18,14 @@ using zylfc::HostRegistration;
 using Kind = HostRegistration::Kind;
 
 // What the objects and windows of a test heard, in order.
-std::vector<std::string> g_heard;
+std::vector<std::string> g_heardByObjects;
 
 class CProbeView : public CWnd, public CZylDataChannelCtrl {
   DECLARE_DYNCREATE(CProbeView)
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_CREATE) g_heard.push_back("view created");
-    if (message == WM_DESTROY) g_heard.push_back("view destroyed");
+    if (message == WM_CREATE) g_heardByObjects.push_back("view created");
+    if (message == WM_DESTROY) g_heardByObjects.push_back("view destroyed");
     return CWnd::WindowProc(message, wParam, lParam);
   }
 };
@@ -36,7 +36,7 @@ class CActivationView : public CZylView {
   DECLARE_DYNCREATE(CActivationView)
  public:
   void OnActivateZylView(bool activated) override {
-    g_heard.push_back(std::to_string(GetDlgCtrlID()) + (activated ? " on" : " off"));
+    g_heardByObjects.push_back(std::to_string(GetDlgCtrlID()) + (activated ? " on" : " off"));
   }
 };
 IMPLEMENT_DYNCREATE(CActivationView, CZylView)
@@ -52,12 +52,12 @@ class CProbeResource : public CZylResource {
  public:
   CProbeResource(std::string name, int answer) : m_name(std::move(name)), m_answer(answer) {}
   int OnProcessSystemMessage(int flags, LPCSTR name, int number, LPCSTR, HICON, WPARAM wParam, LPARAM) override {
-    g_heard.push_back(m_name + " process " + name + " " + std::to_string(number) + " flags " +
+    g_heardByObjects.push_back(m_name + " process " + name + " " + std::to_string(number) + " flags " +
                       std::to_string(flags) + " wParam " + std::to_string(wParam));
     return m_answer;
   }
   void OnReleaseSystemMessage(LPCSTR name, int number, LPCSTR, HICON, WPARAM wParam, LPARAM) override {
-    g_heard.push_back(m_name + " release " + name + " " + std::to_string(number) + " wParam " +
+    g_heardByObjects.push_back(m_name + " release " + name + " " + std::to_string(number) + " wParam " +
                       std::to_string(wParam));
   }
 
@@ -69,7 +69,7 @@ IMPLEMENT_DYNAMIC(CProbeResource, CZylResource)
 
 class HostRegistrationsTest : public testing::Test {
  protected:
-  void SetUp() override { g_heard.clear(); }
+  void SetUp() override { g_heardByObjects.clear(); }
   void TearDown() override {
     zylfc::ReleaseHostRegistrations();
     for (const auto& entry : zylfc::RegisteredResources()) zylfc::UnregisterResource(entry.name);
@@ -159,7 +159,7 @@ TEST_F(HostRegistrationsTest, RepeatedAndUnusableRegistrationsAreRefusedAndNotRe
   ASSERT_TRUE(CZylDataChannelCtrl::RegistZylFileType("邮件", 3003, 0, RUNTIME_CLASS(CProbeView), 0));
   ASSERT_TRUE(module.RegistZylWndTemplate(3002, 0, "超文本视图", "窗口", "", RUNTIME_CLASS(CProbeView), 0));
   const std::size_t before = zylfc::HostRegistrations().size();
-  const std::size_t viewsMade = g_heard.size();
+  const std::size_t viewsMade = g_heardByObjects.size();
 
   EXPECT_EQ(module.LoadDockView("另一个", "", 0, 3001, 0, kDockRect, RUNTIME_CLASS(CProbeView), nullptr, 0, 0, 0, 0, 0,
                                 0),
@@ -181,7 +181,7 @@ TEST_F(HostRegistrationsTest, RepeatedAndUnusableRegistrationsAreRefusedAndNotRe
   EXPECT_FALSE(module.RegistZylWndTemplate(3004, 0, "无类", "窗口", "", nullptr, 0));
 
   EXPECT_EQ(zylfc::HostRegistrations().size(), before);
-  EXPECT_EQ(g_heard.size(), viewsMade) << "no window was left behind by a refusal";
+  EXPECT_EQ(g_heardByObjects.size(), viewsMade) << "no window was left behind by a refusal";
 }
 
 TEST_F(HostRegistrationsTest, WindowTemplatesAreFoundByNameUntilTheHostShutsDown) {
@@ -202,11 +202,11 @@ TEST_F(HostRegistrationsTest, ActivatingADockViewTellsItAndTheOneItReplaces) {
     ASSERT_NE(module.LoadDockView(("视图" + std::to_string(id)).c_str(), "", 0, id, 0, kDockRect,
                                   RUNTIME_CLASS(CActivationView), nullptr, 0, 0, 0, 0, 0, 0),
               nullptr);
-  g_heard.clear();
+  g_heardByObjects.clear();
   EXPECT_TRUE(CZylDataChannelCtrl::ActiveZylView(3001, -1, 0, 1));
   EXPECT_TRUE(CZylDataChannelCtrl::ActiveZylView(3002, -1, 0, 1));
   EXPECT_TRUE(CZylDataChannelCtrl::ActiveZylView(3002, -1, 0, 1));
-  EXPECT_EQ(g_heard, (std::vector<std::string>{"3001 on", "3001 off", "3002 on", "3002 on"}))
+  EXPECT_EQ(g_heardByObjects, (std::vector<std::string>{"3001 on", "3001 off", "3002 on", "3002 on"}))
       << "activated again: told again, nobody told off";
 }
 
@@ -288,7 +288,7 @@ TEST_F(HostRegistrationsTest, ViewsAreFoundShownHiddenActivatedAndDestroyedAtRel
   EXPECT_FALSE(unregistered.HideZylView(0)) << "a channel window that is no view of the host";
 
   zylfc::ReleaseHostRegistrations();
-  EXPECT_EQ(g_heard, (std::vector<std::string>{"view created", "view destroyed"}));
+  EXPECT_EQ(g_heardByObjects, (std::vector<std::string>{"view created", "view destroyed"}));
   EXPECT_TRUE(zylfc::HostRegistrations().empty());
   EXPECT_EQ(CZylDataChannelCtrl::GetZylView(3023, -1, 0), nullptr);
 }
@@ -301,12 +301,12 @@ TEST_F(HostRegistrationsTest, RegisteredSystemMessagesGoToTheirOwnerOnly) {
   ASSERT_TRUE(owner.RegistSystemMessage("接收对话", "弹出对话窗口", 2, 22, 0, "", 0, 0, "", 0));
 
   ASSERT_TRUE(CZylResource::SetSystemMessage("接收对话", 42, "来信", nullptr, 777, 3, 1, ""));
-  EXPECT_TRUE(g_heard.empty()) << "raising only keeps the message";
+  EXPECT_TRUE(g_heardByObjects.empty()) << "raising only keeps the message";
   ASSERT_EQ(zylfc::WaitingSystemMessages().size(), 1u);
 
   EXPECT_EQ(CZylResource::ProcessSystemMessage("接收对话", 41), 0) << "no such number waits";
   EXPECT_EQ(CZylResource::ProcessSystemMessage("接收对话", 42), 1) << "opened; the handler answered 0";
-  EXPECT_EQ(g_heard, (std::vector<std::string>{"Murmelo process 接收对话 42 flags " +
+  EXPECT_EQ(g_heardByObjects, (std::vector<std::string>{"Murmelo process 接收对话 42 flags " +
                                                    std::to_string(kSystemMessageAct | kSystemMessageOpenedByUser) +
                                                    " wParam 777",
                                                "Murmelo release 接收对话 42 wParam 777"}));
@@ -320,7 +320,7 @@ TEST_F(HostRegistrationsTest, UnregisteredSystemMessagesGoToEveryObjectUntilOneA
   Add(3, "Late", 4);
   ASSERT_TRUE(CZylResource::SetSystemMessage("公告消息", 1, "", nullptr, 0, 0, 1, ""));
   EXPECT_EQ(CZylResource::ProcessSystemMessage("公告消息", 1), 9);
-  EXPECT_EQ(g_heard, (std::vector<std::string>{
+  EXPECT_EQ(g_heardByObjects, (std::vector<std::string>{
                          "Quiet process 公告消息 1 flags " + std::to_string(kSystemMessageAct | kSystemMessageOpenedByUser) +
                              " wParam 0",
                          "Answering process 公告消息 1 flags " +
@@ -342,7 +342,7 @@ TEST_F(HostRegistrationsTest, ReplacedAndWithdrawnMessagesAreReleasedOnce) {
   EXPECT_TRUE(zylfc::WithdrawSystemMessage("请求加入", 6));
   EXPECT_FALSE(zylfc::WithdrawSystemMessage("请求加入", 6));
   zylfc::ReleaseHostRegistrations();
-  EXPECT_EQ(g_heard, (std::vector<std::string>{"Murmelo release 请求加入 5 wParam 100",
+  EXPECT_EQ(g_heardByObjects, (std::vector<std::string>{"Murmelo release 请求加入 5 wParam 100",
                                                "Murmelo release 请求加入 6 wParam 102",
                                                "Murmelo release 请求加入 5 wParam 101",
                                                "Murmelo release 请求加入 7 wParam 103"}))

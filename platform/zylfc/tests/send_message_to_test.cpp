@@ -19,12 +19,12 @@ struct Heard {
   WPARAM wParam;
   LPARAM lParam;
 };
-std::vector<Heard> g_heard;
+std::vector<Heard> g_heardMessages;
 
 // Each window answers with a number of its own: kAnswerBase plus its control id.
 LRESULT AnsweringProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != kProcessorMessage) return DefWindowProcA(window, message, wParam, lParam);
-  g_heard.push_back({window, wParam, lParam});
+  g_heardMessages.push_back({window, wParam, lParam});
   return kAnswerBase + GetDlgCtrlID(window);
 }
 
@@ -44,7 +44,7 @@ WPARAM Named(HWND window) { return HandleToUlong(window); }
 class SendMessageToTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_heard.clear();
+    g_heardMessages.clear();
     view_ = MakeWindow(nullptr, 0);
     pane_ = MakeWindow(view_, 10);
     compose_ = MakeWindow(pane_, 20);
@@ -77,19 +77,19 @@ TEST_F(SendMessageToTest, TheNamedWindowAnswers) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    g_heard.clear();
+    g_heardMessages.clear();
     const LRESULT answer =
         Channel::SendMessageTo(c.window, c.childId, kProcessorMessage, kQuoteCode, reinterpret_cast<LPARAM>(quote));
     if (!c.expected) {
       EXPECT_EQ(answer, 0);
-      EXPECT_TRUE(g_heard.empty());
+      EXPECT_TRUE(g_heardMessages.empty());
       continue;
     }
     EXPECT_EQ(answer, kAnswerBase + GetDlgCtrlID(c.expected));
-    ASSERT_EQ(g_heard.size(), 1u);
-    EXPECT_EQ(g_heard[0].window, c.expected);
-    EXPECT_EQ(g_heard[0].wParam, kQuoteCode);
-    EXPECT_EQ(g_heard[0].lParam, reinterpret_cast<LPARAM>(quote));
+    ASSERT_EQ(g_heardMessages.size(), 1u);
+    EXPECT_EQ(g_heardMessages[0].window, c.expected);
+    EXPECT_EQ(g_heardMessages[0].wParam, kQuoteCode);
+    EXPECT_EQ(g_heardMessages[0].lParam, reinterpret_cast<LPARAM>(quote));
   }
 }
 

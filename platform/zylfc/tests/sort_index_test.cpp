@@ -10,25 +10,25 @@
 namespace {
 
 // Rows of 12 bytes: a number, then a key of 8 bytes.
-struct Row {
+struct KeyRow {
   int number;
   char key[8];
 };
 constexpr int kKeyOffset = 4;
 constexpr int kKeyLength = 8;
 
-std::vector<Row> RowsOf(const std::vector<std::string>& keys) {
-  std::vector<Row> rows;
+std::vector<KeyRow> RowsOf(const std::vector<std::string>& keys) {
+  std::vector<KeyRow> rows;
   for (const std::string& key : keys) {
-    Row row{static_cast<int>(rows.size()), {}};
+    KeyRow row{static_cast<int>(rows.size()), {}};
     std::memcpy(row.key, key.data(), std::min(key.size(), sizeof row.key));
     rows.push_back(row);
   }
   return rows;
 }
 
-std::vector<int> IndexOf(const std::vector<Row>& rows, int order = CZylSortIndex::kAscending) {
-  return CZylSortIndex::Index(rows.data(), kKeyOffset, kKeyLength, static_cast<int>(rows.size()), sizeof(Row),
+std::vector<int> IndexOf(const std::vector<KeyRow>& rows, int order = CZylSortIndex::kAscending) {
+  return CZylSortIndex::Index(rows.data(), kKeyOffset, kKeyLength, static_cast<int>(rows.size()), sizeof(KeyRow),
                               CZylSortIndex::kKeyText, order);
 }
 
@@ -54,20 +54,20 @@ TEST(SortIndexTest, OrdersRowNumbersByTheKeyText) {
 }
 
 TEST(SortIndexTest, NothingToIndexGivesAnEmptyIndex) {
-  const std::vector<Row> rows = RowsOf({"b", "a"});
+  const std::vector<KeyRow> rows = RowsOf({"b", "a"});
   const struct {
     const char* name;
     const void* table;
     int keyOffset, keyLength, rowCount, rowSize, kind, order;
   } cases[] = {
-      {"null table", nullptr, kKeyOffset, kKeyLength, 2, sizeof(Row), CZylSortIndex::kKeyText, 1},
-      {"no rows", rows.data(), kKeyOffset, kKeyLength, 0, sizeof(Row), CZylSortIndex::kKeyText, 1},
-      {"negative count", rows.data(), kKeyOffset, kKeyLength, -1, sizeof(Row), CZylSortIndex::kKeyText, 1},
-      {"key past the row", rows.data(), kKeyOffset, kKeyLength + 1, 2, sizeof(Row), CZylSortIndex::kKeyText, 1},
-      {"negative key offset", rows.data(), -1, kKeyLength, 2, sizeof(Row), CZylSortIndex::kKeyText, 1},
-      {"empty key", rows.data(), kKeyOffset, 0, 2, sizeof(Row), CZylSortIndex::kKeyText, 1},
-      {"unknown kind", rows.data(), kKeyOffset, kKeyLength, 2, sizeof(Row), 98, 1},
-      {"unknown order", rows.data(), kKeyOffset, kKeyLength, 2, sizeof(Row), CZylSortIndex::kKeyText, 2},
+      {"null table", nullptr, kKeyOffset, kKeyLength, 2, sizeof(KeyRow), CZylSortIndex::kKeyText, 1},
+      {"no rows", rows.data(), kKeyOffset, kKeyLength, 0, sizeof(KeyRow), CZylSortIndex::kKeyText, 1},
+      {"negative count", rows.data(), kKeyOffset, kKeyLength, -1, sizeof(KeyRow), CZylSortIndex::kKeyText, 1},
+      {"key past the row", rows.data(), kKeyOffset, kKeyLength + 1, 2, sizeof(KeyRow), CZylSortIndex::kKeyText, 1},
+      {"negative key offset", rows.data(), -1, kKeyLength, 2, sizeof(KeyRow), CZylSortIndex::kKeyText, 1},
+      {"empty key", rows.data(), kKeyOffset, 0, 2, sizeof(KeyRow), CZylSortIndex::kKeyText, 1},
+      {"unknown kind", rows.data(), kKeyOffset, kKeyLength, 2, sizeof(KeyRow), 98, 1},
+      {"unknown order", rows.data(), kKeyOffset, kKeyLength, 2, sizeof(KeyRow), CZylSortIndex::kKeyText, 2},
   };
   for (const auto& c : cases)
     EXPECT_TRUE(CZylSortIndex::Index(c.table, c.keyOffset, c.keyLength, c.rowCount, c.rowSize, c.kind, c.order).empty())
@@ -137,11 +137,11 @@ TEST(SortIndexTest, SortPutsTheRowsInKeyOrder) {
 }
 
 TEST(SortIndexTest, SortOfTextKeysMovesWholeRows) {
-  std::vector<Row> rows = RowsOf({"c", "a", "张", "b"});
-  ASSERT_TRUE(CZylSortIndex::Sort(rows.data(), kKeyOffset, kKeyLength, static_cast<int>(rows.size()), sizeof(Row),
+  std::vector<KeyRow> rows = RowsOf({"c", "a", "张", "b"});
+  ASSERT_TRUE(CZylSortIndex::Sort(rows.data(), kKeyOffset, kKeyLength, static_cast<int>(rows.size()), sizeof(KeyRow),
                                   CZylSortIndex::kKeyText, CZylSortIndex::kAscending));
   std::vector<int> numbers;
-  for (const Row& row : rows) numbers.push_back(row.number);
+  for (const KeyRow& row : rows) numbers.push_back(row.number);
   EXPECT_EQ(numbers, (std::vector<int>{1, 3, 0, 2}));
 }
 
@@ -172,7 +172,7 @@ TEST(SortIndexTest, SortRefusesWhatItCannotSort) {
 TEST(SortIndexTest, FindGivesTheFirstRowOfTheKey) {
   std::vector<NumberRow> ascending = NumberRows({1, 3, 3, 3, 8});
   std::vector<NumberRow> descending = NumberRows({8, 3, 3, 1});
-  std::vector<Row> texts = RowsOf({"a", "ab", "b", "张"});
+  std::vector<KeyRow> texts = RowsOf({"a", "ab", "b", "张"});
   const auto find32 = [](const std::vector<NumberRow>& rows, int order, std::int32_t key) {
     return CZylSortIndex::Find(rows.data(), 4, 4, static_cast<int>(rows.size()), sizeof(NumberRow),
                                CZylSortIndex::kKeyInt32, order, &key);
@@ -182,7 +182,7 @@ TEST(SortIndexTest, FindGivesTheFirstRowOfTheKey) {
                                CZylSortIndex::kKeyInt64, 1, &key);
   };
   const auto findText = [&texts](const char* key) {
-    return CZylSortIndex::Find(texts.data(), kKeyOffset, kKeyLength, static_cast<int>(texts.size()), sizeof(Row),
+    return CZylSortIndex::Find(texts.data(), kKeyOffset, kKeyLength, static_cast<int>(texts.size()), sizeof(KeyRow),
                                CZylSortIndex::kKeyText, 1, key);
   };
   const struct {
@@ -203,8 +203,8 @@ TEST(SortIndexTest, FindGivesTheFirstRowOfTheKey) {
       {"text", findText("ab"), 1},
       {"text above ASCII", findText("张"), 3},
       {"text prefix is another key", findText("aa"), -1},
-      {"no rows", CZylSortIndex::Find(texts.data(), kKeyOffset, kKeyLength, 0, sizeof(Row), 99, 1, "a"), -1},
-      {"no key", CZylSortIndex::Find(texts.data(), kKeyOffset, kKeyLength, 4, sizeof(Row), 99, 1, nullptr), -1},
+      {"no rows", CZylSortIndex::Find(texts.data(), kKeyOffset, kKeyLength, 0, sizeof(KeyRow), 99, 1, "a"), -1},
+      {"no key", CZylSortIndex::Find(texts.data(), kKeyOffset, kKeyLength, 4, sizeof(KeyRow), 99, 1, nullptr), -1},
   };
   for (const auto& c : cases) EXPECT_EQ(c.found, c.row) << c.name;
 }

@@ -22,7 +22,7 @@ using testing::IsEmpty;
 
 namespace {
 
-const HINSTANCE kModule = reinterpret_cast<HINSTANCE>(0x7E51);
+const HINSTANCE kOperationsModule = reinterpret_cast<HINSTANCE>(0x7E51);
 
 std::vector<std::string> RecordedNames() {
   std::vector<std::string> names;
@@ -324,32 +324,32 @@ TEST_F(StudioOperationsTest, TheSavedSetIsReadOnlyFromAPlainNameInTheUsersFolder
 
 // ---- The tool bar's button icons ---------------------------------------------------------------------------
 
-constexpr UINT kBarId = 2003;
-constexpr int kImage = 16;
-const std::vector<UINT> kButtons{52814, CZylToolBar::kSeparator, 52817, 52820};
+constexpr UINT kIconBarId = 2003;
+constexpr int kIconImage = 16;
+const std::vector<UINT> kIconButtons{52814, CZylToolBar::kSeparator, 52817, 52820};
 constexpr COLORREF kSliceColours[] = {RGB(200, 0, 0), RGB(0, 200, 0), RGB(0, 0, 200)};
 
 class ButtonIconTest : public StudioViewTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(StudioViewTest::SetUp());
-    win::Picture strip(kImage * 3, kImage);
+    win::Picture strip(kIconImage * 3, kIconImage);
     for (int x = 0; x < strip.Width(); ++x)
-      for (int y = 0; y < kImage; ++y) strip.SetPixel(x, y, kSliceColours[x / kImage]);
-    win::RegisterBitmapResource(kModule, kBarId, strip);
-    zylfc::RegisterToolBarResource(kModule, kBarId, kButtons);
-    AfxSetResourceHandle(kModule);
+      for (int y = 0; y < kIconImage; ++y) strip.SetPixel(x, y, kSliceColours[x / kIconImage]);
+    win::RegisterBitmapResource(kOperationsModule, kIconBarId, strip);
+    zylfc::RegisterToolBarResource(kOperationsModule, kIconBarId, kIconButtons);
+    AfxSetResourceHandle(kOperationsModule);
   }
   void TearDown() override {
     AfxSetResourceHandle(nullptr);
-    zylfc::UnregisterToolBarResources(kModule);
-    win::UnregisterResources(kModule);
+    zylfc::UnregisterToolBarResources(kOperationsModule);
+    win::UnregisterResources(kOperationsModule);
     StudioViewTest::TearDown();
   }
 };
 
 TEST_F(ButtonIconTest, AButtonsIconIsItsPictureMadeOnceOrTheIconItWasGiven) {
-  CZylToolBar* bar = CZylToolBar::LoadToolBarToFrame(kBarId, "常用功能", 0, 0, 110);
+  CZylToolBar* bar = CZylToolBar::LoadToolBarToFrame(kIconBarId, "常用功能", 0, 0, 110);
   ASSERT_NE(bar, nullptr);
   HICON messaging = bar->GetButtonICON(52814);
   EXPECT_EQ(IconColour(messaging), kSliceColours[0]);

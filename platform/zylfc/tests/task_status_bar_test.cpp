@@ -18,14 +18,14 @@ using zylfc::kTaskStatusBarHeight;
 
 constexpr COLORREF kTickerColour = RGB(200, 30, 30);
 
-std::vector<std::string> g_heard;
+std::vector<std::string> g_heardByTicker;
 
 // A task-status window that fills itself with kTickerColour and notes its end.
 class CTickerProbe : public CWnd {
   DECLARE_DYNCREATE(CTickerProbe)
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_DESTROY) g_heard.push_back("ticker destroyed");
+    if (message == WM_DESTROY) g_heardByTicker.push_back("ticker destroyed");
     if (message != WM_PAINT) return CWnd::WindowProc(message, wParam, lParam);
     CPaintDC dc(this);
     RECT area{};
@@ -36,15 +36,15 @@ class CTickerProbe : public CWnd {
 };
 IMPLEMENT_DYNCREATE(CTickerProbe, CWnd)
 
-class CNotAWindow : public CCmdTarget {
-  DECLARE_DYNCREATE(CNotAWindow)
+class CNotAStatusWindow : public CCmdTarget {
+  DECLARE_DYNCREATE(CNotAStatusWindow)
 };
-IMPLEMENT_DYNCREATE(CNotAWindow, CCmdTarget)
+IMPLEMENT_DYNCREATE(CNotAStatusWindow, CCmdTarget)
 
 class TaskStatusBarTest : public testing::Test {
  protected:
   void SetUp() override {
-    g_heard.clear();
+    g_heardByTicker.clear();
     ASSERT_TRUE(CZylDataChannelCtrl::RegistZylExtResource(1, "Tickerra", "BrevICQ", RUNTIME_CLASS(CZylResource)));
     ASSERT_TRUE(zylfc::AttachResourceObject("Tickerra", &module_));
   }
@@ -115,7 +115,7 @@ TEST_F(TaskStatusBarTest, RemovedWindowIsDestroyedAndTheOthersMoveLeft) {
   ASSERT_NE(clock, nullptr);
 
   EXPECT_TRUE(CZylResource::RemoveTaskStatusWnd(ticker));
-  EXPECT_EQ(g_heard, std::vector<std::string>{"ticker destroyed"});
+  EXPECT_EQ(g_heardByTicker, std::vector<std::string>{"ticker destroyed"});
   const RECT place = PlaceInBar(clock);
   EXPECT_EQ((std::vector<LONG>{place.left, place.right}), (std::vector<LONG>{0, 50}));
 
@@ -142,7 +142,7 @@ TEST_F(TaskStatusBarTest, UnmakeableWindowsAreNotAdded) {
   };
   const Case cases[] = {
       {"no class", nullptr, 80},
-      {"not a window", RUNTIME_CLASS(CNotAWindow), 80},
+      {"not a window", RUNTIME_CLASS(CNotAStatusWindow), 80},
       {"zero width", RUNTIME_CLASS(CTickerProbe), 0},
       {"negative width", RUNTIME_CLASS(CTickerProbe), -5},
   };
@@ -161,7 +161,7 @@ namespace {
 // template's class inside; unknown templates and classes that make no window open nothing.
 TEST_F(TaskStatusBarTest, TemplateWindowsOpenAsTopLevelWindowsOfTheirName) {
   ASSERT_TRUE(module_.RegistZylWndTemplate(3007, 0, "ticker window", "ticker", "", RUNTIME_CLASS(CTickerProbe), 0));
-  ASSERT_TRUE(module_.RegistZylWndTemplate(3008, 0, "no window", "none", "", RUNTIME_CLASS(CNotAWindow), 0));
+  ASSERT_TRUE(module_.RegistZylWndTemplate(3008, 0, "no window", "none", "", RUNTIME_CLASS(CNotAStatusWindow), 0));
   const HWND opened = zylfc::OpenTemplateWindow(3007);
   ASSERT_NE(opened, nullptr);
   EXPECT_EQ(FindWindowA(nullptr, "ticker window"), opened);
@@ -175,7 +175,7 @@ TEST_F(TaskStatusBarTest, TemplateWindowsOpenAsTopLevelWindowsOfTheirName) {
   EXPECT_EQ(zylfc::OpenTemplateWindow(3008), nullptr);
   EXPECT_EQ(zylfc::OpenTemplateWindow(4000), nullptr);
   zylfc::ReleaseHostRegistrations();
-  EXPECT_EQ(g_heard, std::vector<std::string>{"ticker destroyed"});
+  EXPECT_EQ(g_heardByTicker, std::vector<std::string>{"ticker destroyed"});
   EXPECT_EQ(FindWindowA(nullptr, "ticker window"), nullptr);
 }
 

@@ -8,32 +8,35 @@
 
 namespace {
 
-const HINSTANCE kModule = reinterpret_cast<HINSTANCE>(0x7E30);
+const HINSTANCE kDockModule = reinterpret_cast<HINSTANCE>(0x7E30);
 constexpr UINT kMainBitmap = 3163;
 constexpr UINT kStatusBitmap = 3565;
 constexpr UINT kMainIds[] = {3564, 32778, 32779};
 constexpr UINT kStatusButton = 3566;
-constexpr int kImage = 18;
+constexpr int kDockImage = 18;
 
 class ZylToolBarDockTest : public testing::Test {
  protected:
   void SetUp() override {
     win::UiDriver::Instance().Reset();
-    win::RegisterBitmapResource(kModule, kMainBitmap, win::PlaceholderPicture(kMainBitmap, kImage * 3, kImage));
-    win::RegisterBitmapResource(kModule, kStatusBitmap, win::PlaceholderPicture(kStatusBitmap, kImage, kImage));
-    AfxSetResourceHandle(kModule);
+    win::RegisterBitmapResource(kDockModule, kMainBitmap,
+                                win::PlaceholderPicture(kMainBitmap, kDockImage * 3, kDockImage));
+    win::RegisterBitmapResource(kDockModule, kStatusBitmap,
+                                win::PlaceholderPicture(kStatusBitmap, kDockImage, kDockImage));
+    AfxSetResourceHandle(kDockModule);
   }
   void TearDown() override {
     AfxSetResourceHandle(nullptr);
-    win::UnregisterResources(kModule);
+    win::UnregisterResources(kDockModule);
     EXPECT_TRUE(win::UiDriver::Instance().Finish().empty());
   }
 
   // A shown frame width pixels wide with a main bar, a status bar and one view.
   void Open(int width) {
     ASSERT_TRUE(frame.CreateEx(0, nullptr, "frame", WS_POPUP | WS_VISIBLE, CRect(0, 0, width, 300), nullptr, 0));
-    mainBar = frame.LoadToolBar(kMainBitmap, 0xFF00FF, kMainIds, 3, kImage, kImage, "main", &frame, &frame);
-    statusBar = frame.LoadToolBar(kStatusBitmap, 0xFF00FF, &kStatusButton, 1, kImage, kImage, "status", &frame, &frame);
+    mainBar = frame.LoadToolBar(kMainBitmap, 0xFF00FF, kMainIds, 3, kDockImage, kDockImage, "main", &frame, &frame);
+    statusBar = frame.LoadToolBar(kStatusBitmap, 0xFF00FF, &kStatusButton, 1, kDockImage, kDockImage, "status", &frame,
+                                  &frame);
     view = frame.AddView("view", 0, 2, 0, nullptr, nullptr, 0, 1.0f);
     ASSERT_TRUE(mainBar && statusBar && view);
     statusBar->SetButtonStyle(kStatusButton, kZylButtonText, 0);
@@ -60,10 +63,10 @@ TEST_F(ZylToolBarDockTest, ATextButtonShowsItsTextOnABarWithoutTexts) {
   RECT button{};
   ASSERT_TRUE(statusBar->GetButtonRect(kStatusButton, &button));
   const int textWidth = 12 * 12;  // 12 double-byte characters, 12 pixels each in the default font
-  EXPECT_GE(button.right - button.left, kImage + textWidth) << "image, gap and text";
+  EXPECT_GE(button.right - button.left, kDockImage + textWidth) << "image, gap and text";
   RECT plain{};
   ASSERT_TRUE(mainBar->GetButtonRect(kMainIds[0], &plain));
-  EXPECT_LT(plain.right - plain.left, kImage + textWidth) << "the bar's other buttons show no text";
+  EXPECT_LT(plain.right - plain.left, kDockImage + textWidth) << "the bar's other buttons show no text";
 }
 
 TEST_F(ZylToolBarDockTest, ABarDockedBesideSharesTheLineOfTheBarBeforeIt) {

@@ -39,10 +39,10 @@ class CChartView : public CZylView {
 };
 IMPLEMENT_DYNCREATE(CChartView, CZylView)
 
-class CNotAWindow : public CCmdTarget {
-  DECLARE_DYNCREATE(CNotAWindow)
+class CNotAView : public CCmdTarget {
+  DECLARE_DYNCREATE(CNotAView)
 };
-IMPLEMENT_DYNCREATE(CNotAWindow, CCmdTarget)
+IMPLEMENT_DYNCREATE(CNotAView, CCmdTarget)
 
 class ViewRegistryTest : public testing::Test {
  protected:
@@ -120,7 +120,7 @@ TEST_F(ViewRegistryTest, HostViewsAreHiddenChildrenOfTheMainWindowAndRefuseClash
       {"id taken", zylfc::kStudioViewId, "另一个", RUNTIME_CLASS(CZylView)},
       {"name taken", 4000, "分析图表", RUNTIME_CLASS(CZylView)},
       {"empty name", 4001, "", RUNTIME_CLASS(CZylView)},
-      {"not a window", 4002, "类", RUNTIME_CLASS(CNotAWindow)},
+      {"not a window", 4002, "类", RUNTIME_CLASS(CNotAView)},
   };
   for (const auto& c : refused)
     EXPECT_EQ(zylfc::AddHostView(c.id, c.name, c.viewClass, "ZylDawnpad"), nullptr) << c.label;

@@ -24,8 +24,8 @@
 
 namespace {
 
-constexpr UINT kStripBitmap = 3161;
-const HINSTANCE kModule = reinterpret_cast<HINSTANCE>(0x7E10);
+constexpr UINT kViewsStripBitmap = 3161;
+const HINSTANCE kViewsModule = reinterpret_cast<HINSTANCE>(0x7E10);
 constexpr int kDragKind = 3520;
 constexpr UINT kAnimationBitmap = 3089;
 constexpr int kAnimationFrames = 7;
@@ -128,12 +128,13 @@ class ZylViewsTest : public testing::Test {
  protected:
   void SetUp() override {
     win::UiDriver::Instance().Reset();
-    win::RegisterBitmapResource(kModule, kStripBitmap, win::PlaceholderPicture(kStripBitmap, 6 * 24, 24));
-    AfxSetResourceHandle(kModule);
+    win::RegisterBitmapResource(kViewsModule, kViewsStripBitmap,
+                                win::PlaceholderPicture(kViewsStripBitmap, 6 * 24, 24));
+    AfxSetResourceHandle(kViewsModule);
   }
   void TearDown() override {
     AfxSetResourceHandle(nullptr);
-    win::UnregisterResources(kModule);
+    win::UnregisterResources(kViewsModule);
     EXPECT_TRUE(win::UiDriver::Instance().Finish().empty());
   }
 
@@ -260,7 +261,7 @@ TEST_F(ZylViewsTest, ToolBarButtonsHideEnableCheckAndSendCommandsToTheTarget) {
   CZylView view;
   Open(view);
   const UINT ids[] = {42795, 3538, 42917, 42916, 3539, 3537};
-  CZylToolBar* bar = view.LoadToolBar(kStripBitmap, 0xFF00FF, ids, 6, 24, 24, "Kiv工具条", &view, &target_);
+  CZylToolBar* bar = view.LoadToolBar(kViewsStripBitmap, 0xFF00FF, ids, 6, 24, 24, "Kiv工具条", &view, &target_);
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(view.GetZylToolBar("Kiv工具条"), bar);
   EXPECT_TRUE(bar->SetButtonText(42916, "邮箱", "", "转到电子邮箱", 0));
@@ -302,8 +303,8 @@ TEST_F(ZylViewsTest, AToolBarComesFromTheResourceModulesToolBarResource) {
   ASSERT_TRUE(target_.CreateEx(0, nullptr, "target", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
   constexpr UINT kToolBar = 7001;
   constexpr UINT kToolBitmap = 7008;
-  win::RegisterBitmapResource(kModule, kToolBitmap, win::PlaceholderPicture(kToolBitmap, 3 * 16, 16));
-  zylfc::RegisterToolBarResource(kModule, kToolBar, {32771, CZylToolBar::kSeparator, 32772, 32773}, 16, 16,
+  win::RegisterBitmapResource(kViewsModule, kToolBitmap, win::PlaceholderPicture(kToolBitmap, 3 * 16, 16));
+  zylfc::RegisterToolBarResource(kViewsModule, kToolBar, {32771, CZylToolBar::kSeparator, 32772, 32773}, 16, 16,
                                  kToolBitmap);
   CZylView view;
   Open(view);
@@ -324,15 +325,15 @@ TEST_F(ZylViewsTest, AToolBarComesFromTheResourceModulesToolBarResource) {
   EXPECT_EQ(view.LoadToolBar(7002, "other", 4500, 7000), nullptr) << "no such resource";
   AfxSetResourceHandle(reinterpret_cast<HINSTANCE>(0x7E20));
   EXPECT_EQ(view.LoadToolBar(kToolBar, "Tool_other", 4500, 7000), nullptr) << "another module's resource";
-  AfxSetResourceHandle(kModule);
-  zylfc::UnregisterToolBarResources(kModule);
+  AfxSetResourceHandle(kViewsModule);
+  zylfc::UnregisterToolBarResources(kViewsModule);
 }
 
 TEST_F(ZylViewsTest, AToolBarOfAViewMadeHiddenTakesItsPlaceBeforeTheViewShows) {
   CZylView view;
   ASSERT_TRUE(view.CreateEx(0, nullptr, "view", WS_POPUP, CRect(0, 0, 400, 300), nullptr, 0));
   const UINT ids[] = {42916};
-  CZylToolBar* bar = view.LoadToolBar(kStripBitmap, 0xFF00FF, ids, 1, 24, 24, "bar", &view, &view);
+  CZylToolBar* bar = view.LoadToolBar(kViewsStripBitmap, 0xFF00FF, ids, 1, 24, 24, "bar", &view, &view);
   ASSERT_NE(bar, nullptr);
   view.RecalcLayout();
   view.ShowWindow(SW_SHOW);
@@ -344,7 +345,7 @@ TEST_F(ZylViewsTest, ADropDownListOnABarKeepsTheBarsHeight) {
   CZylView view;
   Open(view);
   const UINT ids[] = {42980, 42916};
-  CZylToolBar* bar = view.LoadToolBar(kStripBitmap, 0xFF00FF, ids, 2, 24, 24, "bar", &view, &view);
+  CZylToolBar* bar = view.LoadToolBar(kViewsStripBitmap, 0xFF00FF, ids, 2, 24, 24, "bar", &view, &view);
   ASSERT_NE(bar, nullptr);
   CComboBox fonts;
   ASSERT_TRUE(fonts.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(0, 0, 100, 200), bar, 42980));
@@ -364,7 +365,7 @@ TEST_F(ZylViewsTest, ALabelledControlStandsRightOfItsLabel) {
   CZylView view;
   Open(view);
   const UINT ids[] = {42980, 42916};
-  CZylToolBar* bar = view.LoadToolBar(kStripBitmap, 0xFF00FF, ids, 2, 24, 24, "bar", &view, &view);
+  CZylToolBar* bar = view.LoadToolBar(kViewsStripBitmap, 0xFF00FF, ids, 2, 24, 24, "bar", &view, &view);
   ASSERT_NE(bar, nullptr);
   CEdit box;
   ASSERT_TRUE(box.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 80, 20), bar, 42980));
@@ -393,7 +394,7 @@ TEST_F(ZylViewsTest, ADropButtonSendsItsDropCommandFromItsArrow) {
   CZylView view;
   Open(view);
   const UINT ids[] = {3537, 3538};
-  CZylToolBar* bar = view.LoadToolBar(kStripBitmap, 0xFF00FF, ids, 2, 24, 24, "bar", &view, &target_);
+  CZylToolBar* bar = view.LoadToolBar(kViewsStripBitmap, 0xFF00FF, ids, 2, 24, 24, "bar", &view, &target_);
   ASSERT_NE(bar, nullptr);
   bar->SetButtonStyle(3537, kZylButtonDrop, 42987);
   RECT rect{};
@@ -520,7 +521,7 @@ TEST_F(ZylViewsTest, AnArchivesViewWithAToolBarPaintsItsTabsAndButtons) {
   CTestArchivesHost view;
   Open(view);
   const UINT ids[] = {42916, 3539};
-  CZylToolBar* bar = view.LoadToolBar(kStripBitmap, 0xFF00FF, ids, 2, 24, 24, "Kiv工具条", &view, &view);
+  CZylToolBar* bar = view.LoadToolBar(kViewsStripBitmap, 0xFF00FF, ids, 2, 24, 24, "Kiv工具条", &view, &view);
   ASSERT_NE(bar, nullptr);
   bar->SetButtonText(42916, "邮箱", "", "转到电子邮箱", 0);
   bar->EnableShowTextInfo(kZylToolTextRight);
@@ -534,7 +535,7 @@ TEST_F(ZylViewsTest, AnArchivesViewWithAToolBarPaintsItsTabsAndButtons) {
   ASSERT_TRUE(bar->GetButtonRect(42916, &button));
   // The strip's first image lies at the button's image place, inside its frame.
   EXPECT_EQ(picture->Pixel(button.left + 4 + 12, button.top + 4 + 12),
-            win::PlaceholderPicture(kStripBitmap, 6 * 24, 24).Pixel(12, 12));
+            win::PlaceholderPicture(kViewsStripBitmap, 6 * 24, 24).Pixel(12, 12));
   RECT tab{};
   ASSERT_TRUE(view.GetArchivesTabRect(10, &tab));
   EXPECT_EQ(picture->Pixel(tab.left + 2, tab.top + 2), ::GetSysColor(COLOR_WINDOW)) << "the active tab is light";
@@ -586,10 +587,10 @@ class ZylToolBarAnimationTest : public ZylViewsTest {
     // Each frame gets a colour of its own at its centre.
     for (int frame = 0; frame < kAnimationFrames; ++frame)
       strip_.SetPixel(frame * 24 + 12, 12, RGB(10 * frame, 200, 30));
-    win::RegisterBitmapResource(kModule, kAnimationBitmap, strip_);
+    win::RegisterBitmapResource(kViewsModule, kAnimationBitmap, strip_);
     ASSERT_TRUE(target_.CreateEx(0, nullptr, "target", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
     Open(view_);
-    bar_ = view_.LoadToolBar(kStripBitmap, 0xFF00FF, kIds, 2, 24, 24, "发送条", &view_, &target_);
+    bar_ = view_.LoadToolBar(kViewsStripBitmap, 0xFF00FF, kIds, 2, 24, 24, "发送条", &view_, &target_);
     ASSERT_NE(bar_, nullptr);
   }
   void TearDown() override {
@@ -655,7 +656,7 @@ TEST_F(ZylToolBarAnimationTest, TheFramesAdvanceEachPeriodAndStoppingShowsTheBut
 }
 
 TEST_F(ZylToolBarAnimationTest, AnAnimationThatCannotBeMadeIsRefused) {
-  win::RegisterBitmapResource(kModule, 3090, win::PlaceholderPicture(3090, 5, 24));
+  win::RegisterBitmapResource(kViewsModule, 3090, win::PlaceholderPicture(3090, 5, 24));
   const struct {
     const char* name;
     UINT id;

@@ -16,7 +16,7 @@ namespace {
 namespace ui = win::ui;
 namespace dlg = win::dlg;
 
-const HINSTANCE kModule = reinterpret_cast<HINSTANCE>(0x7E30);
+const HINSTANCE kDialogModule = reinterpret_cast<HINSTANCE>(0x7E30);
 constexpr int kLngGroup = 3007;
 constexpr UINT kServerDialog = 3101;
 constexpr int kAddressLabel = 3170;
@@ -31,17 +31,17 @@ class ZylDialogTest : public zyltest::TempRootTest {
     win::UiDriver::Instance().Reset();
     zylfclng::ResetLanguage();
     win::RegisterDialogTemplate(
-        kModule, kServerDialog,
+        kDialogModule, kServerDialog,
         {.caption = "服务器设置",
          .cx = 200,
          .cy = 60,
          .items = {dlg::LText("地址：", kAddressLabel, 7, 9, 40, 8), dlg::EditText(kAddress, 50, 7, 100, 12),
                    dlg::DefPushButton("确定", IDOK, 90, 40, 50, 14), dlg::PushButton("取消", IDCANCEL, 145, 40, 50, 14)}});
-    AfxSetResourceHandle(kModule);
+    AfxSetResourceHandle(kDialogModule);
   }
   void TearDown() override {
     AfxSetResourceHandle(nullptr);
-    win::UnregisterResources(kModule);
+    win::UnregisterResources(kDialogModule);
     zylfclng::ResetLanguage();
     EXPECT_TRUE(win::UiDriver::Instance().Finish().empty());
     TempRootTest::TearDown();

@@ -18,6 +18,9 @@
 
 namespace win {
 
+// An ASCII capital lowered; every other byte, of a GBK or UTF-8 character too, as it is.
+constexpr char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 constexpr bool IsGbkLeadByte(char c) {
   const auto byte = static_cast<unsigned char>(c);
   return byte >= 0x81 && byte <= 0xFE;

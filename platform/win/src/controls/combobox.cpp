@@ -17,11 +17,8 @@ namespace {
 
 constexpr int VK_F4 = 0x73;
 constexpr int kArrowWidth = 16;
-constexpr int kLargestItemHeight = 255;
-constexpr std::size_t kLargestLimit = 0x7FFFFFFE;
 
 bool AltDown() { return GetKeyState(VK_MENU) < 0; }
-bool ShiftDown() { return GetKeyState(VK_SHIFT) < 0; }
 
 class ComboBox final : public ClassicControl, public UserActionTarget {
  public:
@@ -97,7 +94,7 @@ class ComboBox final : public ClassicControl, public UserActionTarget {
         return CB_OKAY;
       case CB_LIMITTEXT:
         if (!HasEdit()) return kListError;
-        m_limit = wParam == 0 ? kLargestLimit : std::min<std::size_t>(wParam, kLargestLimit);
+        m_limit = wParam == 0 ? kLargestEditLimit : std::min<std::size_t>(wParam, kLargestEditLimit);
         return TRUE;
       case CB_GETEDITSEL: return HasEdit() ? EditSelection(wParam, lParam) : kListError;
       case CB_SETEDITSEL: return HasEdit() ? SetEditSelection(lParam) : kListError;

@@ -26,15 +26,15 @@ struct ControlTables {
   std::unordered_map<HWND, std::unique_ptr<Control>> controls;
 };
 
-ControlTables& Tables() {
+ControlTables& TheControlTables() {
   static auto* tables = new ControlTables;  // outlives windows destroyed at exit
   return *tables;
 }
 
 ControlFactory FactoryFor(LPCSTR className) {
-  std::lock_guard lock(Tables().mutex);
-  auto it = Tables().factories.find(LowerCase(className));
-  return it == Tables().factories.end() ? ControlFactory{} : it->second;
+  std::lock_guard lock(TheControlTables().mutex);
+  auto it = TheControlTables().factories.find(LowerCase(className));
+  return it == TheControlTables().factories.end() ? ControlFactory{} : it->second;
 }
 
 bool MakeControl(HWND hwnd, const CREATESTRUCT& create) {
@@ -42,15 +42,15 @@ bool MakeControl(HWND hwnd, const CREATESTRUCT& create) {
   std::unique_ptr<Control> control = factory ? factory(hwnd, create) : nullptr;
   if (!control) return false;
   win::detail::SetAttachedControl(hwnd, control.get());
-  std::lock_guard lock(Tables().mutex);
-  Tables().controls[hwnd] = std::move(control);
+  std::lock_guard lock(TheControlTables().mutex);
+  TheControlTables().controls[hwnd] = std::move(control);
   return true;
 }
 
 std::unique_ptr<Control> TakeControl(HWND hwnd) {
   win::detail::SetAttachedControl(hwnd, nullptr);
-  std::lock_guard lock(Tables().mutex);
-  auto node = Tables().controls.extract(hwnd);
+  std::lock_guard lock(TheControlTables().mutex);
+  auto node = TheControlTables().controls.extract(hwnd);
   return node.empty() ? nullptr : std::move(node.mapped());
 }
 
@@ -112,8 +112,8 @@ void Control::CommandParent(WORD code) const {
 
 void RegisterControlClass(LPCSTR className, ControlFactory factory) {
   {
-    std::lock_guard lock(Tables().mutex);
-    Tables().factories[LowerCase(className)] = std::move(factory);
+    std::lock_guard lock(TheControlTables().mutex);
+    TheControlTables().factories[LowerCase(className)] = std::move(factory);
   }
   const WNDCLASS wndClass{0, &ControlWindowProc, className};
   RegisterClassA(&wndClass);

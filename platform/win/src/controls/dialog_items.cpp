@@ -6,22 +6,16 @@
 #include <string_view>
 #include <vector>
 
+#include "dialogs/dialog_internal.h"
 #include "win/button.h"
 #include "win/cstring.h"
 #include "win/wnd.h"
 
 namespace {
 
-std::string_view Trimmed(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 // A decimal number that is the whole text; none for anything else or a number past `lowest`..`highest`.
 bool ParseNumber(std::string_view text, long long lowest, long long highest, long long& value) {
-  text = Trimmed(text);
+  text = win::detail::Trimmed(text);
   const bool negative = !text.empty() && text.front() == '-';
   if (negative) text.remove_prefix(1);
   if (text.empty()) return false;

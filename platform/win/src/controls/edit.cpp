@@ -10,13 +10,10 @@
 namespace win::classic {
 namespace {
 
-constexpr std::size_t kLargestLimit = 0x7FFFFFFE;
 constexpr char kDefaultPasswordChar = '*';
 constexpr WPARAM EC_LEFTMARGIN = 0x1;
 constexpr WPARAM EC_RIGHTMARGIN = 0x2;
 constexpr WORD EC_USEFONTINFO = 0xFFFF;
-
-bool ShiftDown() { return GetKeyState(VK_SHIFT) < 0; }
 
 }  // namespace
 
@@ -314,7 +311,9 @@ LRESULT EditControl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLEAR:
       if (!(Style() & ES_READONLY)) ReplaceSelection("", false);
       return 0;
-    case EM_LIMITTEXT: m_limit = wParam == 0 ? kLargestLimit : std::min<std::size_t>(wParam, kLargestLimit); return 0;
+    case EM_LIMITTEXT:
+      m_limit = wParam == 0 ? kLargestEditLimit : std::min<std::size_t>(wParam, kLargestEditLimit);
+      return 0;
     case EM_GETLIMITTEXT: return static_cast<LRESULT>(m_limit);
     case EM_GETMODIFY: return m_field.Modified();
     case EM_SETMODIFY: m_field.SetModified(wParam != 0); return 0;

@@ -5,6 +5,7 @@
 
 #include "win/gbk.h"
 #include "win/messages.h"
+#include "win/window.h"
 
 namespace win::classic {
 namespace {
@@ -43,6 +44,8 @@ std::string Prepared(std::string_view insert, const EditRules& rules) {
 bool Fits(const EditRules& rules, std::string_view text) { return !rules.fits || rules.fits(text); }
 
 }  // namespace
+
+bool ShiftDown() { return GetKeyState(VK_SHIFT) < 0; }
 
 std::size_t CharStart(std::string_view text, std::size_t offset) {
   if (offset >= text.size()) return text.size();

@@ -41,6 +41,12 @@ struct Selection {
   bool Empty() const { return anchor == caret; }
 };
 
+// The largest limit of text, which a limit of 0 stands for (EM_LIMITTEXT, CB_LIMITTEXT).
+constexpr std::size_t kLargestEditLimit = 0x7FFFFFFE;
+
+// Whether Shift is held: the caret keys and clicks then extend the selection.
+bool ShiftDown();
+
 struct EditRules {
   std::size_t limit = 32767;  // bytes the user may type or paste in
   bool multiLine = false;

@@ -16,6 +16,8 @@ namespace win::classic {
 // The answers of failed list messages, the same for list boxes and combo boxes.
 constexpr LRESULT kListError = -1;    // LB_ERR, CB_ERR
 constexpr LRESULT kListNoSpace = -2;  // LB_ERRSPACE, CB_ERRSPACE
+// The tallest item of a list (LB_SETITEMHEIGHT, CB_SETITEMHEIGHT).
+constexpr int kLargestItemHeight = 255;
 
 // Whether `text` begins with `prefix` as list boxes search: ASCII letters without regard to case, double-byte
 // characters byte for byte, and the prefix ending on one of the text's character boundaries.

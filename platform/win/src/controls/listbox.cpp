@@ -15,7 +15,6 @@ namespace win::classic {
 namespace {
 
 constexpr int kDefaultColumnWidth = 150;
-constexpr int kLargestItemHeight = 255;
 constexpr int kCheckGap = 4;  // between a row's check box and its text
 
 LRESULT FloorDivide(LRESULT value, LRESULT divisor) {

@@ -32,16 +32,9 @@ std::string WindowText(HWND window) {
   return text;
 }
 
-std::string_view Trimmed(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 // A whole number that is all of the text (blanks around it allowed) and lies within lowest..highest.
 std::optional<long long> ParseWhole(std::string_view text, long long lowest, long long highest) {
-  text = Trimmed(text);
+  text = win::detail::Trimmed(text);
   const bool negative = !text.empty() && text.front() == '-';
   if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
   if (text.empty() || text.size() > 19) return std::nullopt;  // 19 digits cannot overflow a long long
@@ -56,7 +49,7 @@ std::optional<long long> ParseWhole(std::string_view text, long long lowest, lon
 }
 
 std::optional<double> ParseReal(std::string_view text) {
-  const std::string trimmed(Trimmed(text));
+  const std::string trimmed(win::detail::Trimmed(text));
   if (trimmed.empty()) return std::nullopt;
   char* end = nullptr;
   const double value = std::strtod(trimmed.c_str(), &end);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 #include "win/dialog.h"
 #include "win/gdi.h"
@@ -9,6 +10,14 @@
 namespace win::detail {
 
 constexpr LPCSTR kDialogClass = "#32770";
+
+// A number typed in a control without the blanks (spaces, tabs) around it.
+inline std::string_view Trimmed(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
 
 // value * numerator / denominator rounded half away from zero, as MulDiv rounds.
 constexpr int Scale(int value, int numerator, int denominator) {

@@ -127,9 +127,9 @@ BOOL CPropertyPage::PreTranslateMessage(MSG*) { return FALSE; }
 namespace {
 
 constexpr int kSheetMargin = 7;
-constexpr int kButtonWidth = 75;
-constexpr int kButtonHeight = 23;
-constexpr int kButtonGap = 6;
+constexpr int kSheetButtonWidth = 75;
+constexpr int kSheetButtonHeight = 23;
+constexpr int kSheetButtonGap = 6;
 
 struct SheetButton {
   int id;
@@ -272,17 +272,19 @@ void CPropertySheet::LayOut() {
   const RECT area{dx, dy, dx + m_pageSize.cx, dy + m_pageSize.cy};
   m_host.Place(this, m_tabs.m_hWnd, area);
 
-  constexpr int kButtonsWidth = static_cast<int>(std::size(kSheetButtons)) * (kButtonWidth + kButtonGap) - kButtonGap;
+  constexpr int kButtonsWidth =
+      static_cast<int>(std::size(kSheetButtons)) * (kSheetButtonWidth + kSheetButtonGap) - kSheetButtonGap;
   const int right = std::max<int>(tabs.right, kSheetMargin + kButtonsWidth);
   const int top = tabs.bottom + kSheetMargin;
   int left = right - kButtonsWidth;
   for (const SheetButton& button : kSheetButtons) {
     HWND made = CreateWindowExA(0, WC_BUTTON, button.text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | button.style, left,
-                                top, kButtonWidth, kButtonHeight, m_hWnd, static_cast<UINT>(button.id), nullptr);
+                                top, kSheetButtonWidth, kSheetButtonHeight, m_hWnd, static_cast<UINT>(button.id),
+                                nullptr);
     ::SendMessageA(made, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    left += kButtonWidth + kButtonGap;
+    left += kSheetButtonWidth + kSheetButtonGap;
   }
-  SetWindowPos(nullptr, 0, 0, right + kSheetMargin, top + kButtonHeight + kSheetMargin,
+  SetWindowPos(nullptr, 0, 0, right + kSheetMargin, top + kSheetButtonHeight + kSheetMargin,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

@@ -12,7 +12,7 @@ using namespace win::gdi;
 
 namespace {
 
-constexpr DWORD kInfoHeaderSize = sizeof(BITMAPINFOHEADER);
+constexpr DWORD kBitmapInfoHeaderSize = sizeof(BITMAPINFOHEADER);
 constexpr int kStaticColourCount = 10;  // at each end of the 8-bit table
 constexpr int kCubeSteps = 6;
 constexpr int kGreyCount = 20;
@@ -155,7 +155,7 @@ void WriteRow(std::span<const std::uint32_t> row, int bitCount, BYTE* out, std::
 
 void DescribeBitmap(const Bitmap& bitmap, BITMAPINFOHEADER& header) {
   const int bitCount = bitmap.monochrome ? 1 : 32;
-  header = {kInfoHeaderSize,
+  header = {kBitmapInfoHeaderSize,
             bitmap.picture.Width(),
             bitmap.picture.Height(),
             1,
@@ -185,7 +185,7 @@ UINT RealizePalette(HDC hdc) { return Find<DeviceContext>(hdc) ? 0 : GDI_ERROR; 
 
 int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits, LPBITMAPINFO lpbmi, UINT usage) {
   const auto bitmap = Find<Bitmap>(hbm);
-  if (!Find<DeviceContext>(hdc) || !bitmap || !lpbmi || lpbmi->bmiHeader.biSize < kInfoHeaderSize) return 0;
+  if (!Find<DeviceContext>(hdc) || !bitmap || !lpbmi || lpbmi->bmiHeader.biSize < kBitmapInfoHeaderSize) return 0;
   BITMAPINFOHEADER& header = lpbmi->bmiHeader;
   const int height = bitmap->picture.Height();
   if (header.biBitCount == 0) {

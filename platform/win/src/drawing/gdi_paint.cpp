@@ -19,7 +19,7 @@ using win::Picture;
 
 namespace {
 
-struct Placement {
+struct PaintedWindow {
   RECT rect;  // in the parent's client area
   DWORD style;
   DWORD exStyle;
@@ -27,11 +27,11 @@ struct Placement {
 };
 
 // Windows of other processes have no picture here.
-std::optional<Placement> PlacementOf(HWND hwnd) {
-  std::optional<Placement> placement;
+std::optional<PaintedWindow> PaintedWindowOf(HWND hwnd) {
+  std::optional<PaintedWindow> placement;
   win::detail::WindowRegistry::Instance().Inspect(hwnd, [&](const win::detail::WindowRecord& record) {
     if (!record.owner) return;
-    placement = Placement{record.rect, record.style, record.exStyle, std::nullopt};
+    placement = PaintedWindow{record.rect, record.style, record.exStyle, std::nullopt};
     if (record.exStyle & WS_EX_LAYERED) placement->layered = record.layered;
   });
   return placement;
@@ -39,7 +39,7 @@ std::optional<Placement> PlacementOf(HWND hwnd) {
 
 // The client area of a headless window is its whole rectangle; nullopt when no picture can have its size.
 std::optional<SIZE> ClientAreaSize(HWND hwnd) {
-  const auto placement = PlacementOf(hwnd);
+  const auto placement = PaintedWindowOf(hwnd);
   if (!placement) return std::nullopt;
   const RECT& rect = placement->rect;
   const auto side = [](LONG from, LONG to) {
@@ -160,7 +160,7 @@ void PaintShownWindows(HWND parent, Picture& picture) {
   const DWORD childStyle = parent ? WS_CHILD : 0;
   const std::vector<HWND> topFirst = win::detail::WindowRegistry::Instance().ChildrenOf(parent);
   for (auto window = topFirst.rbegin(); window != topFirst.rend(); ++window) {
-    const auto placement = PlacementOf(*window);
+    const auto placement = PaintedWindowOf(*window);
     if (!placement || (placement->style & (WS_CHILD | WS_VISIBLE)) != (childStyle | WS_VISIBLE)) continue;
     auto blank = BlankClientArea(*window, GetSysColor(COLOR_WINDOW));
     if (!blank) continue;

@@ -46,7 +46,6 @@ std::string DefaultRoot() {
 
 constexpr bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 constexpr bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-constexpr char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // UTF-8 names on disk: folding ASCII bytes never touches a multi-byte character.
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {

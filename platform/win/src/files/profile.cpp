@@ -24,14 +24,14 @@ namespace {
 constexpr char kWindowsFolder[] = "C:\\windows";
 constexpr std::string_view kBlanks = " \t";
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr auto npos = std::string_view::npos;
+constexpr auto kNotFound = std::string_view::npos;
 
 // One writer at a time: a write reads, changes and replaces the whole file.
 std::mutex writerMutex;
 
 std::string_view Trim(std::string_view text) {
   const std::size_t first = text.find_first_not_of(kBlanks);
-  if (first == npos) return {};
+  if (first == kNotFound) return {};
   return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
@@ -56,10 +56,10 @@ ProfileLine Classify(std::string_view line) {
   if (text.empty() || text.front() == ';') return {};
   if (text.front() == '[') {
     const std::size_t close = win::FindGbkChar(text, ']', 1);
-    return {LineKind::Section, Trim(text.substr(1, close == npos ? npos : close - 1)), {}};
+    return {LineKind::Section, Trim(text.substr(1, close == kNotFound ? kNotFound : close - 1)), {}};
   }
   const std::size_t equals = win::FindGbkChar(text, '=');
-  if (equals == npos) return {};
+  if (equals == kNotFound) return {};
   const std::string_view key = Trim(text.substr(0, equals));
   if (key.empty()) return {};
   return {LineKind::Entry, key, Unquote(Trim(text.substr(equals + 1)))};
@@ -387,13 +387,15 @@ std::optional<std::string_view> FindValue(const ProfileValues& values, LPCSTR se
   return values.Value(*sectionName, *keyName);
 }
 
-bool HasLineBreak(std::string_view text) { return text.find_first_of(kLineEnd) != npos; }
+bool HasLineBreak(std::string_view text) { return text.find_first_of(kLineEnd) != kNotFound; }
 
-bool IsWritableSection(std::string_view name) { return !HasLineBreak(name) && win::FindGbkChar(name, ']') == npos; }
+bool IsWritableSection(std::string_view name) {
+  return !HasLineBreak(name) && win::FindGbkChar(name, ']') == kNotFound;
+}
 
 bool IsWritableKey(std::string_view name) {
   return !name.empty() && name.front() != '[' && name.front() != ';' && !HasLineBreak(name) &&
-         win::FindGbkChar(name, '=') == npos;
+         win::FindGbkChar(name, '=') == kNotFound;
 }
 
 // A write with its names as the file will hold them.  No key deletes the section, no value the key.

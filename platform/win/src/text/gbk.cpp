@@ -17,8 +17,6 @@ namespace {
 constexpr const char* kGbkCharset = "GB18030";
 constexpr const char* kUtf8Charset = "UTF-8";
 
-constexpr char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool IsAscii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }

@@ -77,7 +77,7 @@ char MnemonicOf(const std::string& text) {
   return letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
 }
 
-struct Layout {
+struct BoxLayout {
   SIZE size;
   RECT icon;  // empty without an icon
   RECT text;
@@ -88,8 +88,8 @@ int ButtonWidth(const Button& button) {
   return std::max(kMinButtonWidth, win::detail::DisplayTextWidth(button.text) + kButtonTextPadding);
 }
 
-Layout LayOut(const BoxContent& box) {
-  Layout layout{};
+BoxLayout LayOut(const BoxContent& box) {
+  BoxLayout layout{};
   const bool hasIcon = (box.type & MB_ICONMASK) != 0;
   const int textLeft = kMargin + (hasIcon ? kIconSize + kMargin : 0);
   RECT text{textLeft, kMargin, textLeft + kMaxTextWidth, kMargin};
@@ -235,7 +235,7 @@ class MessageBoxWnd final : public CWnd, public win::UserActionTarget {
   }
 
   BoxContent m_content;
-  Layout m_layout;
+  BoxLayout m_layout;
   std::optional<std::size_t> m_pressed;
 };
 

@@ -134,7 +134,7 @@ POINT CentreOf(HWND window) {
 }
 
 // The window with the focus when it is the modal window or inside it; else the modal window.
-HWND FocusWithin(HWND modal) {
+HWND FocusOrModal(HWND modal) {
   HWND focus = GetFocus();
   return focus && (focus == modal || IsChild(modal, focus)) ? focus : modal;
 }
@@ -169,7 +169,7 @@ bool PerformPlainStep(HWND modal, HWND window, const UiStep& step, std::string* 
       SetFocus(window);
       SendMessageA(window, kEditSetSelection, 0, -1);
       return Delivered(step.text.empty() ? PressKey(window, VK_DELETE) : TypeText(window, step.text), error);
-    case UiStep::Action::Key: return Delivered(PressKey(step.control ? window : FocusWithin(modal), step.key), error);
+    case UiStep::Action::Key: return Delivered(PressKey(step.control ? window : FocusOrModal(modal), step.key), error);
     default: break;
   }
   *error = "it does not carry out this step";

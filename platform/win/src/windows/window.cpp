@@ -50,8 +50,6 @@ thread_local QueueHolder t_queue;
 thread_local DWORD t_lastMessagePos = 0;
 thread_local DWORD t_lastError = ERROR_SUCCESS;
 
-WindowRegistry& Windows() { return WindowRegistry::Instance(); }
-
 // The calling thread's queue if it has one yet.
 ThreadQueue* CurrentQueueIfMade() { return t_queue.queue.get(); }
 

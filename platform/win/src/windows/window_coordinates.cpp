@@ -6,11 +6,9 @@
 #include "windows/window_registry.h"
 
 using win::detail::WindowRecord;
-using win::detail::WindowRegistry;
+using win::detail::Windows;
 
 namespace {
-
-WindowRegistry& Windows() { return WindowRegistry::Instance(); }
 
 struct Box {
   RECT rect;  // in the parent's client coordinates (screen for a top-level window)

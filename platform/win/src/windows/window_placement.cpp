@@ -7,11 +7,9 @@
 #include "windows/window_registry.h"
 
 using win::detail::WindowRecord;
-using win::detail::WindowRegistry;
+using win::detail::Windows;
 
 namespace {
-
-WindowRegistry& Windows() { return WindowRegistry::Instance(); }
 
 // Where a minimised window goes, as on Windows: far off the screen, at the size of a minimised caption.
 constexpr RECT kMinimisedRect{-32000, -32000, -32000 + 160, -32000 + 28};

@@ -134,4 +134,6 @@ class WindowRegistry {
   std::uint64_t m_creations = 0;
 };
 
+inline WindowRegistry& Windows() { return WindowRegistry::Instance(); }
+
 }  // namespace win::detail

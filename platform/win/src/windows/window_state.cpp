@@ -5,11 +5,9 @@
 #include "windows/window_registry.h"
 
 using win::detail::WindowRecord;
-using win::detail::WindowRegistry;
+using win::detail::Windows;
 
 namespace {
-
-WindowRegistry& Windows() { return WindowRegistry::Instance(); }
 
 // Windows of this process only: proxies and the desktop have no state to change.
 template <typename Change>

@@ -3,11 +3,9 @@
 #include "windows/window_registry.h"
 
 using win::detail::WindowRecord;
-using win::detail::WindowRegistry;
+using win::detail::Windows;
 
 namespace {
-
-WindowRegistry& Windows() { return WindowRegistry::Instance(); }
 
 struct Links {
   HWND parent;

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <utility>
 
+#include "CallerTexts.h"
 #include "win/bitmap.h"
 #include "win/menu.h"
 #include "zylfc/HostRegistrations.h"
@@ -25,15 +26,7 @@ StudioState& Studio() {
   return *state;
 }
 
-std::string Text(LPCSTR text) { return text ? text : ""; }
-
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
-std::string Hex(DWORD value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(value));
-  return text;
-}
 
 std::string HandleText(const void* handle) { return handle ? "yes" : "none"; }
 

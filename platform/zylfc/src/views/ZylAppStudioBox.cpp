@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "CallerTexts.h"
 #include "win/bitmap.h"
 #include "win/path.h"
 
@@ -13,7 +14,7 @@ constexpr int kCaptionHeight = 24;
 constexpr int kTileWidth = 96;
 constexpr int kTileHeight = 84;
 constexpr int kTileMargin = 12;
-constexpr int kIconSize = 48;
+constexpr int kFunctionIconSize = 48;
 constexpr int kIconTop = 6;  // within the tile
 constexpr COLORREF kCaptionColour = RGB(30, 74, 140);
 constexpr COLORREF kCaptionTextColour = RGB(255, 255, 255);
@@ -30,7 +31,7 @@ constexpr char kSaveSetKind[] = "设置文件";
 // The picture files a function's icon may be in, tried in this order.
 constexpr std::array<const char*, 2> kIconExtensions{".bmp", ".png"};
 
-std::string Text(LPCSTR text) { return text ? text : ""; }
+using zylfc::Text;
 
 bool IsAbsoluteWindowsPath(const std::string& path) {
   return (path.size() >= 2 && path[1] == ':') || (!path.empty() && (path[0] == '\\' || path[0] == '/'));
@@ -104,7 +105,7 @@ std::unique_ptr<CZylAppStudioBox::Icon> CZylAppStudioBox::LoadFunctionIcon(const
   for (const char* extension : kIconExtensions) {
     const std::string path = m_iconFolder + "\\" + function.functionName + extension;
     auto bitmap = static_cast<HBITMAP>(
-        ::LoadImage(nullptr, path.c_str(), IMAGE_BITMAP, kIconSize, kIconSize, LR_LOADFROMFILE));
+        ::LoadImage(nullptr, path.c_str(), IMAGE_BITMAP, kFunctionIconSize, kFunctionIconSize, LR_LOADFROMFILE));
     if (!bitmap) continue;
     auto icon = std::make_unique<Icon>();
     icon->bitmap.Attach(bitmap);
@@ -233,13 +234,13 @@ void CZylAppStudioBox::PaintBox(CDC& dc, CPoint origin) {
 }
 
 void CZylAppStudioBox::PaintTile(CDC& dc, const CRect& tile, const Function& function, Icon* icon) {
-  const CRect image(tile.left + (tile.Width() - kIconSize) / 2, tile.top + kIconTop,
-                    tile.left + (tile.Width() + kIconSize) / 2, tile.top + kIconTop + kIconSize);
+  const CRect image(tile.left + (tile.Width() - kFunctionIconSize) / 2, tile.top + kIconTop,
+                    tile.left + (tile.Width() + kFunctionIconSize) / 2, tile.top + kIconTop + kFunctionIconSize);
   if (icon) {
     CDC memory;
     memory.CreateCompatibleDC(&dc);
     CBitmap* old = memory.SelectObject(&icon->bitmap);
-    dc.BitBlt(image.left, image.top, kIconSize, kIconSize, &memory, 0, 0, SRCCOPY);
+    dc.BitBlt(image.left, image.top, kFunctionIconSize, kFunctionIconSize, &memory, 0, 0, SRCCOPY);
     memory.SelectObject(old);
   } else {
     dc.Draw3dRect(&image, kIconFrameColour, kIconFrameColour);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "CallerTexts.h"
 #include "win/messages.h"
 #include "win/window.h"
 #include "zylfc/HostRegistrations.h"
@@ -35,8 +36,6 @@ UINT HeldModifiers() {
   if (::GetKeyState(VK_MENU) < 0) modifiers |= kZylAccelAlt;
   return modifiers;
 }
-
-std::string Text(LPCSTR text) { return text ? text : ""; }
 
 // The notification code of a WM_COMMAND that an accelerator made, as Windows gives it.
 constexpr WORD kAcceleratorNotifyCode = 1;

@@ -173,7 +173,7 @@ bool RunHostCommand(UINT command) {
 }
 
 // The held keys as the accelerators' modifier bits.
-UINT HeldModifiers() {
+UINT HeldHotKeyModifiers() {
   UINT modifiers = 0;
   if (::GetKeyState(VK_SHIFT) < 0) modifiers |= kZylAccelShift;
   if (::GetKeyState(VK_CONTROL) < 0) modifiers |= kZylAccelCtrl;
@@ -287,7 +287,8 @@ bool OfferKeyToStudioView(const MSG& message) {
       return false;
   }
   CZylAppStudioView* studio = StudioView();
-  return studio && studio->OnTraditionalHotKey(static_cast<UINT>(message.wParam), isCharacter, HeldModifiers()) != 0;
+  return studio &&
+         studio->OnTraditionalHotKey(static_cast<UINT>(message.wParam), isCharacter, HeldHotKeyModifiers()) != 0;
 }
 
 std::string DescribeMenu(HMENU menu) {
