@@ -11,19 +11,15 @@
 #include "tickerra_test_support.h"
 #include "zylfc/HostRegistrations.h"
 #include "zylfc/SystemInformation.h"
+#include "zyltest/Texts.h"
 
 namespace {
 
+using zyltest::NoticeTexts;
 using namespace tickerra_test;
 
 constexpr int kShowGroups = CZylQorBrevResource::kCodeShowGroups;
 constexpr int kNewTicker = CZylQorBrevResource::kCodeNewTicker;
-
-std::vector<std::string> NoticeTexts() {
-  std::vector<std::string> texts;
-  for (const zylfc::HostNotice& notice : zylfc::RecordedNotices()) texts.push_back(notice.text);
-  return texts;
-}
 
 // The windows of the task-status bar, left to right.
 std::vector<HWND> TaskStatusWindows() {
