@@ -16,7 +16,12 @@
 namespace {
 
 using zyltest::NoticeTexts;
-using namespace tickerra_test;
+using tickerra_test::Group;
+using tickerra_test::kAccount;
+using tickerra_test::kUserId;
+using tickerra_test::LoginAnswer;
+using tickerra_test::MessagingTables;
+using tickerra_test::Service;
 
 constexpr int kShowGroups = CZylQorBrevResource::kCodeShowGroups;
 constexpr int kNewTicker = CZylQorBrevResource::kCodeNewTicker;
