@@ -9,7 +9,6 @@
 namespace pairboard {
 namespace {
 
-constexpr char kCaption[] = "A+H动态行情";
 constexpr RECT kViewRect = {10, 10, 300, 400};
 
 HINSTANCE g_instance = nullptr;
@@ -26,7 +25,7 @@ int BindResource(HINSTANCE instance) {
   static CPairboardApp app;
   if (!app.InitInstance()) return 0;
   g_instance = instance;
-  CZylResource::LoadModuleDockView(kCaption, "", 0, CPairboardView::kViewId, 0, kViewRect,
+  CZylResource::LoadModuleDockView(CPairboardView::kCaption, "", 0, CPairboardView::kViewId, 0, kViewRect,
                                    RUNTIME_CLASS(CPairboardView), nullptr, 3, 1, 1, 0, 0, 1);
   return ZYL_MODULE_CHECK_VALUE;
 }

@@ -11,10 +11,6 @@ ON_WM_SHOWWINDOW()
 ON_WM_RBUTTONDOWN()
 END_MESSAGE_MAP()
 
-namespace {
-constexpr char kCaption[] = "A+H动态行情";
-}
-
 CPairboardView::CPairboardView() = default;
 CPairboardView::~CPairboardView() = default;
 

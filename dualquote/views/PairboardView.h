@@ -14,6 +14,7 @@ class CPairboardView : public CZylView {
 
  public:
   static constexpr int kViewId = 19199;
+  static constexpr char kCaption[] = "A+H动态行情";
   static constexpr UINT kListId = 1;
 
   CPairboardView();

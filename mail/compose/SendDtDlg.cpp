@@ -8,6 +8,7 @@
 #include "core/MailRelayRequests.h"
 #include "core/MailSettings.h"
 #include "core/PostwickResource.h"
+#include "frame/MailCommandIds.h"
 #include "ticklon/TransmitPacket.h"
 #include "win/clock.h"
 #include "win/dialog.h"
@@ -52,8 +53,8 @@ constexpr std::size_t kSize = 102680;
 static_assert(chunk_record::kDataWidth == static_cast<std::size_t>(postwick::ChunkedUpload::kChunkSize));
 
 constexpr int kUrgent = 0;
-constexpr int kLngPrompts = 3010;
-constexpr int kLngWords = 3007;
+using postwick::kLngPrompts;
+using postwick::kLngWords;
 constexpr int kLngDialogs = 3009;
 
 constexpr char kTemplateCaption[] = "正在发送附件，请稍候";

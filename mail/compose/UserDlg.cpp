@@ -16,7 +16,7 @@ namespace {
 constexpr char kCaption[] = "选择收件人";
 // The contact list's columns: the nickname as wide as the list less kNameColumnMargin, and the user id, hidden.
 constexpr char kHeadingsFormat[] = "用户名称,%d;邮箱地址,0";
-constexpr int kNameColumn = 0;
+constexpr int kNicknameColumn = 0;
 constexpr int kUserIdColumn = 1;
 constexpr int kNameColumnMargin = 12;
 
@@ -212,7 +212,7 @@ void CUserDlg::FillContactList(int group) {
 }
 
 CString CUserDlg::RecipientOfRow(int row) const {
-  const CString nickname = m_ContactList.GetItemText(row, kNameColumn);
+  const CString nickname = m_ContactList.GetItemText(row, kNicknameColumn);
   const CString userId = m_ContactList.GetItemText(row, kUserIdColumn);
   return NicknameNamesContactAlone(nickname, userId) ? nickname : userId;
 }

@@ -22,13 +22,13 @@ namespace {
 
 // The two panes of the view's mini dock and where they are first made; the header pane takes its share of
 // the editor pane's place, or the height it asks for.
-constexpr int kPaneKind = 1;
-constexpr int kPaneOption = 1;
+constexpr int kEditorPaneKind = 1;
+constexpr int kEditorPaneOption = 1;
 constexpr UINT kEditPaneId = 1;
-constexpr UINT kTitlePaneId = 2;
+constexpr UINT kEditorTitlePaneId = 2;
 constexpr RECT kEditPlace{250, 250, 500, 500};
-constexpr RECT kTitlePlace{30, 30, 60, 60};
-constexpr double kTitleShare = 0.2;
+constexpr RECT kEditorTitlePlace{30, 30, 60, 60};
+constexpr double kEditorTitleShare = 0.2;
 
 constexpr char kDraftStatus[] = "已读";
 constexpr char kSentStatus[] = "邮件";
@@ -77,7 +77,7 @@ CString CZylMailEditView::FormatComposeStamp(const SYSTEMTIME& time) {
 int CZylMailEditView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CZylView::OnCreate(lpCreateStruct) == -1) return -1;
   if (CreatePanes()) {
-    DockZylWnd(m_pTitleWnd.get(), m_pEditWnd.get(), kZylSideTop, kTitleShare, 1, 1);
+    DockZylWnd(m_pTitleWnd.get(), m_pEditWnd.get(), kZylSideTop, kEditorTitleShare, 1, 1);
     m_pTitleWnd->Show(1);
   }
   SYSTEMTIME now{};
@@ -89,15 +89,15 @@ int CZylMailEditView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 bool CZylMailEditView::CreatePanes() {
   postwick::ModuleResourceScope resources;
   auto editWnd = std::make_unique<CZylMailEditWnd>();
-  if (editWnd->Create(GetLngText(postwick::kLngWords, 0, "编辑器"), kPaneKind, kEditPlace, kPaneOption, kEditPaneId,
-                      this, 1, RUNTIME_CLASS(CZylMailEditCtrl))) {
+  if (editWnd->Create(GetLngText(postwick::kLngWords, 0, "编辑器"), kEditorPaneKind, kEditPlace, kEditorPaneOption,
+                      kEditPaneId, this, 1, RUNTIME_CLASS(CZylMailEditCtrl))) {
     editWnd->LockDockStatus(1);
     editWnd->Show(1);
     m_pEditWnd = std::move(editWnd);
   }
   auto titleWnd = std::make_unique<CZylMailTitleWnd>();
-  if (titleWnd->Create(GetLngText(postwick::kLngWords, 0, "标题"), kPaneKind, kTitlePlace, kPaneOption, kTitlePaneId,
-                       this)) {
+  if (titleWnd->Create(GetLngText(postwick::kLngWords, 0, "标题"), kEditorPaneKind, kEditorTitlePlace,
+                       kEditorPaneOption, kEditorTitlePaneId, this)) {
     titleWnd->LockDockStatus(1);
     m_pTitleWnd = std::move(titleWnd);
   }

@@ -38,11 +38,10 @@ long long TotalFileSize(const std::vector<CString>& paths) {
 namespace {
 
 constexpr int kLngNotices = 3010;
-constexpr char kMessagingModule[] = "Murmelo";
 // The messaging module's call that sends a command to a peer's session, and the command that tells a
 // recipient a new mail waits.
 constexpr int kCodeTellPeer = 0x30003041;
-constexpr int kNewMailCommand = 263;
+constexpr int kTellNewMailCommand = 263;
 
 constexpr char kLocalCopyText[] = "邮件本地备份";
 constexpr char kLocalCopyTip[] = "把发送的邮件同时保存到本地已发邮件";
@@ -357,7 +356,7 @@ void CZylMailEditWnd::TellRecipients(const std::vector<CString>& entries) {
     if (!contact || contact->strNetAddress.IsEmpty()) continue;
     CZylDataChannelCtrl::GetResourceData(kMessagingModule, kCodeTellPeer,
                                          reinterpret_cast<WPARAM>(contact->strNetAddress.GetString()),
-                                         kNewMailCommand, nullptr, 0, nullptr);
+                                         kTellNewMailCommand, nullptr, 0, nullptr);
   }
 }
 

@@ -27,6 +27,9 @@ struct RelayRequest {
   explicit operator bool() const { return packet != nullptr; }
 };
 
+// What the module shows when it cannot reach the relay.
+inline constexpr char kRelayUnreachableText[] = "无法连接邮件中转程序";
+
 RelayRequest ServiceAddressRequest(const CString& address);                 // 0
 RelayRequest MailboxInfoRequest(const CString& userId);                    // 128
 RelayRequest LoginRequest(const CString& userId, const CString& token);    // 129

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr char kMessagingModule[] = "Murmelo";
 constexpr int kCodeContactTable = 0x30003040;
 constexpr int kCodeGroupTable = 0x30003050;
 

@@ -5,6 +5,7 @@
 #include "core/MailRelayRequests.h"
 #include "core/MailSettings.h"
 #include "core/PostwickResource.h"
+#include "frame/MailCommandIds.h"
 #include "frame/ZylMailBaseWnd.h"
 #include "views/ZylMailInfoView.h"
 #include "win/clock.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr int kLngPrompts = 3010;
+using postwick::kLngPrompts;
 constexpr char kMailServiceType[] = "EmailSvr";
 constexpr char kMailServicePath[] = "/EmailInfo.asmx";
 

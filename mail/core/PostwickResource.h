@@ -80,6 +80,12 @@ class CPostwickResource : public CZylResource {
 };
 
 extern CPostwickResource* g_pPostwickResource;
+
+// The messaging module, which hands out the contact and group tables and tells peers of new mail.
+inline constexpr char kMessagingModule[] = "Murmelo";
+
+// The logged-in user's id; empty without the resource.
+inline CString OwnUserId() { return g_pPostwickResource ? g_pPostwickResource->m_strUserID : CString(); }
 // The module's own instance handle, under which its pictures are registered; set when the module is attached.
 extern HINSTANCE g_hModuleInstance;
 // The module icon (kIconModule), loaded when the module is attached.

@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/MailRelayRequests.h"
 #include "core/MailSettings.h"
 #include "core/PostwickResource.h"
 #include "frame/HistoryMailRelay.h"
@@ -29,7 +30,6 @@ constexpr const char* kDownloadingText = "正在下载邮件《%s》";
 constexpr const char* kDownloadedText = "《%s》下载完毕";
 constexpr const char* kNotStoredText = "《%s》保存失败";
 constexpr const char* kParseFailedText = "解析失败：%s";
-constexpr const char* kRelayUnreachableText = "无法连接邮件中转程序";
 constexpr const char* kNoAnswerText = "邮件服务长时间没有应答，请稍后再试。";
 constexpr const char* kRangeStartFormat = "%04d-%02d-%02d 00:00:00";
 constexpr const char* kRangeEndFormat = "%04d-%02d-%02d 23:59:59";
@@ -74,7 +74,6 @@ CString Formatted(const char* format, const CString& value) {
   return text;
 }
 
-CString OwnUserId() { return g_pPostwickResource ? g_pPostwickResource->m_strUserID : CString(); }
 CString MailToken() { return g_pPostwickResource ? g_pPostwickResource->MailToken() : CString(); }
 
 }  // namespace

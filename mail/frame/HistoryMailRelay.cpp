@@ -15,16 +15,16 @@ namespace postwick {
 namespace {
 
 // Offsets from the start of the packet.
-constexpr int kUserIdOffset = kTransmitHeaderSize, kUserIdWidth = 16;
-constexpr int kTokenOffset = kTransmitHeaderSize + 16, kTokenWidth = 64;
+constexpr int kHistoryUserIdOffset = kTransmitHeaderSize, kHistoryUserIdWidth = 16;
+constexpr int kHistoryTokenOffset = kTransmitHeaderSize + 16, kHistoryTokenWidth = 64;
 constexpr int kRangeStartOffset = kTransmitHeaderSize + 80, kRangeEndOffset = kTransmitHeaderSize + 100;
 constexpr int kRangeWidth = 20;
 constexpr int kHistoryListTotal = kTransmitHeaderSize + 120;
-constexpr int kMailIdOffset = kTransmitHeaderSize + 80;
+constexpr int kHistoryMailIdOffset = kTransmitHeaderSize + 80;
 constexpr int kHistoryMailTotal = kTransmitHeaderSize + 84;
 
 constexpr const char* kMailElement = "EmailInfo";
-constexpr const char* kReadStatus = "已读";
+constexpr const char* kHistoryReadStatus = "已读";
 constexpr const char* kNoMailIdError = "邮件编号无效";
 
 // The time texts the service writes: "YYYY-MM-DD HH:MM:SS" or with "T" between date and time.
@@ -42,8 +42,8 @@ void WriteText(RelayRequest& request, int offset, int width, const CString& text
 
 RelayRequest IdentifiedRequest(int command, int total, const CString& userId, const CString& token) {
   RelayRequest request = NewRequest(command, total);
-  WriteText(request, kUserIdOffset, kUserIdWidth, userId);
-  WriteText(request, kTokenOffset, kTokenWidth, token);
+  WriteText(request, kHistoryUserIdOffset, kHistoryUserIdWidth, userId);
+  WriteText(request, kHistoryTokenOffset, kHistoryTokenWidth, token);
   return request;
 }
 
@@ -62,7 +62,7 @@ std::vector<CBaseParseXML::Node> MailElements(CBaseParseXML& reader, LPCSTR text
 MailRecord DownloadedMail(const CBaseParseXML::Node& info, int infoId) {
   MailRecord mail = MailOfElement(info, CString(std::to_string(infoId)));
   mail.strDate = FormatHistoryTime(info.GetChildText("InputTime"));
-  mail.strStatus = kReadStatus;
+  mail.strStatus = kHistoryReadStatus;
   mail.nRead = 1;
   return mail;
 }
@@ -79,7 +79,7 @@ RelayRequest HistoryListRequest(const CString& userId, const CString& token, con
 
 RelayRequest HistoryMailRequest(const CString& userId, const CString& token, int infoId) {
   RelayRequest request = IdentifiedRequest(kCmdGetHistoryMailInfo, kHistoryMailTotal, userId, token);
-  WriteInt32(std::span(request.packet.get(), static_cast<std::size_t>(request.length)), kMailIdOffset, infoId);
+  WriteInt32(std::span(request.packet.get(), static_cast<std::size_t>(request.length)), kHistoryMailIdOffset, infoId);
   return request;
 }
 

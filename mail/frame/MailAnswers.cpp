@@ -19,7 +19,7 @@ constexpr const char* kRootElement = "NewDataSet";
 constexpr const char* kMailboxPath = "NewDataSet/EmailBox";
 constexpr const char* kMailIdsPath = "NewDataSet/EmailInfo";
 constexpr const char* kMailPath = "NewDataSet/EmailInfoList";
-constexpr const char* kUnreadStatus = "未读";
+constexpr const char* kNewMailStatus = "未读";
 
 // Loads the answer text and checks its root; the error that ends the reading, or None.
 MailAnswerError LoadAnswer(CBaseParseXML& reader, LPCSTR text) {
@@ -44,7 +44,7 @@ std::optional<CString> MailIdText(const CString& text) {
 MailRecord ReceivedMail(const CBaseParseXML::Node& info, const CString& mailId) {
   MailRecord mail = MailOfElement(info, mailId);
   mail.strDate = FormatServiceTime(info.GetChildText("InputTime"));
-  mail.strStatus = kUnreadStatus;
+  mail.strStatus = kNewMailStatus;
   return mail;
 }
 

@@ -34,6 +34,7 @@ constexpr UINT kFetchIntervalMs = 1000;
 // Language groups of the frame's texts.
 constexpr int kLngToolBars = 3008;
 constexpr int kLngWords = 3007;
+constexpr int kLngPrompts = 3010;
 constexpr int kLngStatusBarKey = 3003;  // the status bar's language key
 
 }  // namespace postwick

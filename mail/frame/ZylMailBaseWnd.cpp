@@ -61,7 +61,6 @@ constexpr const char* kStatusTip = "邮箱信息";
 constexpr const char* kMailboxListedText = "邮件列表已成功获取";
 constexpr const char* kReceiveDoneText = "邮件已接收完毕";
 constexpr const char* kStoreFailedText = "邮件保存失败，未收取的邮件仍留在服务器上";
-constexpr const char* kRelayUnreachableText = "无法连接邮件中转程序";
 constexpr const char* kUnreadFolderName = "未读邮件";
 // Status button options: 1 while the text reports news, 0 when the cycle has ended.
 constexpr int kStatusOptionNews = 1;
@@ -88,8 +87,6 @@ bool SentToRelay(RelayRequest request, HWND replyWindow) {
   const CString url = g_pPostwickResource ? g_pPostwickResource->m_strMailServiceUrl : CString();
   return SendRelayRequest(std::move(request), replyWindow, url) == RelaySendResult::Sent;
 }
-
-CString OwnUserId() { return g_pPostwickResource ? g_pPostwickResource->m_strUserID : CString(); }
 
 // What a failed answer shows: the relay's text, or the command's own failure text when the relay gave none, or
 // gave the login's success text, which it also sends with a refused login.

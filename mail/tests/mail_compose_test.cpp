@@ -30,14 +30,16 @@
 #include "win/window.h"
 #include "zylfc/SystemInformation.h"
 #include "zylfc/ZylRegistZylFileType.h"
+#include "zyltest/Texts.h"
 
 namespace {
 
 using postwick_test::Contact;
+using postwick_test::kBob;
+using postwick_test::kLisa;
+using postwick_test::kLisaAddress;
+using zyltest::NoticeTexts;
 
-constexpr char kLisa[] = "001000000002";
-constexpr char kBob[] = "001000000003";
-constexpr char kLisaAddress[] = "10.0.0.2:5000";
 constexpr char kAddress[] = "someone@example.com";
 constexpr char kTooLarge[] = "附件（包括图片）的总大小必须小于10M：提示";
 constexpr char kNotSent[] = "邮件未发送！";
@@ -97,12 +99,6 @@ class RecordingSender : public postwick::MailSender {
  private:
   Log& m_log;
 };
-
-std::vector<std::string> NoticeTexts() {
-  std::vector<std::string> texts;
-  for (const zylfc::HostNotice& notice : zylfc::RecordedNotices()) texts.push_back(notice.text);
-  return texts;
-}
 
 class MailComposeTest : public PostwickRootTest {
  protected:

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr char kUserId[] = "001001000001";
+constexpr char kStoreUserId[] = "001001000001";
 
 struct Column {
   std::string name;
@@ -37,10 +37,10 @@ class MailStoreTest : public zyltest::ClientHomeRootTest {
 
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(ClientHomeRootTest::SetUp());
-    ASSERT_TRUE(zylfc::SetUserFolders("route1", kUserId));
+    ASSERT_TRUE(zylfc::SetUserFolders("route1", kStoreUserId));
     std::filesystem::create_directories(
         win::MapPathForCreate(CZylDataChannelCtrl::GetZylQorSystemInformation(zylfc::kSystemInfoUserData)));
-    store_.SetPassword(kUserId);
+    store_.SetPassword(kStoreUserId);
     win::UiDriver::Instance().Reset();
   }
 
@@ -83,7 +83,7 @@ class MailStoreTest : public zyltest::ClientHomeRootTest {
     mail.strSender = "001001000002";
     mail.strSubject = subject;
     mail.strDate = "2026-12-15 09:30:00";
-    mail.strTo = kUserId;
+    mail.strTo = kStoreUserId;
     mail.strStatus = "未读";
     mail.strContent = "<p>正文</p>";
     mail.strText = "正文";
@@ -168,7 +168,7 @@ TEST_F(MailStoreTest, OpenMakesTheFileOnceAndKeepsWhatItHolds) {
   Store(mail);
 
   MailDatabase secondWindow;
-  secondWindow.SetPassword(kUserId);
+  secondWindow.SetPassword(kStoreUserId);
   EXPECT_TRUE(secondWindow.Open());
   EXPECT_TRUE(store_.Open());
   EXPECT_EQ(RowCount("MailInfo"), 1);

@@ -41,7 +41,7 @@ struct FolderSpec {
   const char* name;
 };
 
-struct MailSpec {
+struct FolderMailSpec {
   const char* subject;
   int group = 0;
   int type = 0;
@@ -131,9 +131,9 @@ class MailTreeTest : public ReadingFrameTest {
     }
     if (load) tree_->BuildFolderTree();
   }
-  void StoreMails(const std::vector<MailSpec>& specs) {
+  void StoreMails(const std::vector<FolderMailSpec>& specs) {
     std::vector<MailRecord> mails;
-    for (const MailSpec& spec : specs) {
+    for (const FolderMailSpec& spec : specs) {
       MailRecord mail;
       mail.strSubject = spec.subject;
       mail.nGroup = spec.group;

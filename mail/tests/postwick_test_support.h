@@ -50,6 +50,11 @@ inline constexpr char kTokenOfNextDay[] = "45281c00847d99b5a6e4011598e239d4";
 // A zone eight hours east of UTC without daylight saving: kNow is 20:00 there, four hours before midnight.
 inline constexpr char kChinaTimeZone[] = "CST-8";
 
+// Two contacts of the messaging tables: Lisa, who is online at kLisaAddress, and Bob.
+inline constexpr char kLisa[] = "001000000002";
+inline constexpr char kBob[] = "001000000003";
+inline constexpr char kLisaAddress[] = "10.0.0.2:5000";
+
 // The process's local time zone for the life of the object; the zone before it comes back after it.
 class ScopedTimeZone {
  public:

@@ -13,7 +13,7 @@ namespace {
 
 using postwick::RelayRequest;
 
-std::span<const BYTE> Bytes(const RelayRequest& request) {
+std::span<const BYTE> PacketBytes(const RelayRequest& request) {
   return {request.packet.get(), static_cast<std::size_t>(request.length)};
 }
 
@@ -47,7 +47,7 @@ TEST(RelayRequestsTest, HeadersGiveCommandTotalAndUrgency) {
   for (const auto& c : cases) {
     ASSERT_TRUE(c.request) << c.name;
     EXPECT_EQ(c.request.length, c.total) << c.name;
-    const TransmitPacketHeader header = ReadTransmitHeader(Bytes(c.request));
+    const TransmitPacketHeader header = ReadTransmitHeader(PacketBytes(c.request));
     EXPECT_EQ(header.nHeaderSize, kTransmitHeaderSize) << c.name;
     EXPECT_EQ(header.nVersion, 1) << c.name;
     EXPECT_EQ(header.nCommand, c.command) << c.name;
@@ -118,7 +118,7 @@ TEST(RelayRequestsTest, MailRequestsCarryTheIdAtSixteen) {
     if (!c.sent) continue;
     EXPECT_EQ(FieldAt(request, 20, 16), "001001000001") << c.name;
     EXPECT_TRUE(ZeroAfterText(request, 20, 16)) << c.name;
-    EXPECT_EQ(ReadInt32(Bytes(request), 36), c.id) << c.name;
+    EXPECT_EQ(ReadInt32(PacketBytes(request), 36), c.id) << c.name;
   }
 }
 

@@ -16,19 +16,15 @@
 #include "win/path.h"
 #include "zylfc/HostRegistrations.h"
 #include "zylfc/SystemInformation.h"
+#include "zyltest/Texts.h"
 #include "zyltest/WaitUntil.h"
 
 namespace {
 
 using namespace postwick_test;
+using zyltest::NoticeTexts;
 
 constexpr int kMailViewId = 3011;
-
-std::vector<std::string> NoticeTexts() {
-  std::vector<std::string> texts;
-  for (const zylfc::HostNotice& notice : zylfc::RecordedNotices()) texts.push_back(notice.text);
-  return texts;
-}
 
 std::vector<int> Commands(const CRelayStandIn& relay) {
   std::vector<int> commands;

@@ -20,10 +20,12 @@
 #include "win/uidriver.h"
 #include "zylfc/SystemInformation.h"
 #include "zyltest/RelayStandIn.h"
+#include "zyltest/Texts.h"
 
 namespace {
 
 using win::UiKind;
+using zyltest::NoticeTexts;
 namespace ui = win::ui;
 
 constexpr char kServiceUrl[] = "http://127.0.0.1:8790/EmailWebService/EmailInfo.asmx";
@@ -57,7 +59,7 @@ class WatchedSendDtDlg : public CSendDtDlg {
   }
 };
 
-std::string FieldAt(const std::vector<BYTE>& packet, std::size_t offset, std::size_t width) {
+std::string PayloadFieldAt(const std::vector<BYTE>& packet, std::size_t offset, std::size_t width) {
   const auto* field = reinterpret_cast<const char*>(packet.data() + kHeader + offset);
   return std::string(field, strnlen(field, width));
 }
@@ -77,12 +79,6 @@ std::vector<ChunkSeen> ChunksOf(const CRelayStandIn& relay) {
   for (const std::vector<BYTE>& packet : relay.PacketsOf(kCmdAppendFile))
     chunks.push_back({IntAt(packet, 102676), IntAt(packet, 102672)});
   return chunks;
-}
-
-std::vector<std::string> NoticeTexts() {
-  std::vector<std::string> texts;
-  for (const zylfc::HostNotice& notice : zylfc::RecordedNotices()) texts.push_back(notice.text);
-  return texts;
 }
 
 class SendDialogTest : public PostwickRootTest {
@@ -172,8 +168,8 @@ TEST_F(SendDialogTest, SendsAFileInChunksWithItsProgress) {
     const auto creates = relay_.PacketsOf(kCmdCreateFile);
     ASSERT_EQ(creates.size(), 1u);
     EXPECT_EQ(creates[0].size(), 296u);
-    EXPECT_EQ(FieldAt(creates[0], 0, 16), postwick_test::kUserId);
-    EXPECT_EQ(FieldAt(creates[0], 16, 256), "report.bin");
+    EXPECT_EQ(PayloadFieldAt(creates[0], 0, 16), postwick_test::kUserId);
+    EXPECT_EQ(PayloadFieldAt(creates[0], 16, 256), "report.bin");
     EXPECT_EQ(IntAt(creates[0], 272), c.size);
   }
 }
@@ -208,8 +204,8 @@ TEST_F(SendDialogTest, AChunkPacketCarriesItsPartOfTheFile) {
   ASSERT_EQ(chunks.size(), 2u);
   const std::vector<BYTE>& last = chunks[1];
   EXPECT_EQ(last.size(), 102700u);
-  EXPECT_EQ(FieldAt(last, 0, 16), postwick_test::kUserId);
-  EXPECT_EQ(FieldAt(last, 16, 256), kServerName);
+  EXPECT_EQ(PayloadFieldAt(last, 0, 16), postwick_test::kUserId);
+  EXPECT_EQ(PayloadFieldAt(last, 16, 256), kServerName);
   for (int i : {0, 1, 299}) EXPECT_EQ(last[kHeader + 272 + i], static_cast<BYTE>((102400 + i) % 251)) << i;
   EXPECT_EQ(last[kHeader + 272 + 300], 0) << "the rest of the data field is empty";
 }
@@ -272,7 +268,7 @@ TEST_F(SendDialogTest, TheCreateAnswerDecidesWhetherTheFileGoes) {
     EXPECT_EQ(relay_.PacketsOf(kCmdAppendFile).size(), c.chunks);
     EXPECT_EQ(NoticeTexts(), c.notices);
     if (c.chunks) {
-      EXPECT_EQ(FieldAt(relay_.PacketsOf(kCmdAppendFile)[0], 16, 256), c.answer.text);
+      EXPECT_EQ(PayloadFieldAt(relay_.PacketsOf(kCmdAppendFile)[0], 16, 256), c.answer.text);
     }
   }
 }
@@ -295,8 +291,9 @@ TEST_F(SendDialogTest, SendsTheBodyRecord) {
                                                   {5576, postwick_test::kAccount}, {5640, "2026111120000"}};
   const std::map<std::size_t, std::size_t> widths{{0, 3000},   {3000, 1024}, {4024, 1024}, {5048, 256},
                                                   {5304, 256}, {5560, 16},   {5576, 64},   {5640, 48}};
-  for (const auto& [offset, text] : fields) EXPECT_EQ(FieldAt(packet, offset, widths.at(offset)), text) << offset;
-  EXPECT_EQ(FieldAt(packet, 5688, body.size() + 1), body);
+  for (const auto& [offset, text] : fields)
+    EXPECT_EQ(PayloadFieldAt(packet, offset, widths.at(offset)), text) << offset;
+  EXPECT_EQ(PayloadFieldAt(packet, 5688, body.size() + 1), body);
   EXPECT_EQ(packet.back(), 0);
   const auto dialogs = driver_.Records(UiKind::Dialog);
   ASSERT_EQ(dialogs.size(), 1u);

@@ -34,16 +34,13 @@ namespace {
 
 using namespace postwick_test;
 
-constexpr char kLisa[] = "001000000002";
-constexpr char kBob[] = "001000000003";
-constexpr char kLisaAddress[] = "10.0.0.2:5000";
 constexpr int kAttachmentSize = 250000;
 constexpr int kTellPeer = 0x30003041;
 
 // The messaging module: the test's contacts, and the peers told of new mail.
-class CMessagingRecorder : public CMessagingStandIn {
+class CToldPeersRecorder : public CMessagingStandIn {
  public:
-  explicit CMessagingRecorder(const MessagingTables* tables) : CMessagingStandIn(tables) {}
+  explicit CToldPeersRecorder(const MessagingTables* tables) : CMessagingStandIn(tables) {}
 
   LONG ResourceData(int code, WPARAM wParam, LPARAM lParam, char* buffer, int length, char** out) override {
     if (code == kTellPeer) told.emplace_back(reinterpret_cast<const char*>(wParam));
@@ -59,7 +56,7 @@ class SendRoadTest : public MailRoadTest {
     ASSERT_NO_FATAL_FAILURE(MailRoadTest::SetUp());
     ASSERT_NO_FATAL_FAILURE(LoadMailbox("<Mailbox/>"));
     tables_.contacts = {Contact(kLisa, "Lisa", kLisaAddress), Contact(kBob, "Bob")};
-    auto messaging = std::make_unique<CMessagingRecorder>(&tables_);
+    auto messaging = std::make_unique<CToldPeersRecorder>(&tables_);
     messaging_ = messaging.get();
     ASSERT_TRUE(host_.AddHostResource(PostwickUnderHost::kMessagingId, "Murmelo", "", std::move(messaging)));
     ASSERT_NO_FATAL_FAILURE(StartModule());
@@ -101,7 +98,7 @@ class SendRoadTest : public MailRoadTest {
   }
 
   MessagingTables tables_;
-  CMessagingRecorder* messaging_ = nullptr;
+  CToldPeersRecorder* messaging_ = nullptr;
 };
 
 TEST_F(SendRoadTest, AMailWithAnAttachmentReachesItsRecipientsAndLeavesASentCopy) {

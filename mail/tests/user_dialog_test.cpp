@@ -18,7 +18,7 @@ namespace {
 using namespace postwick_test;
 namespace ui = win::ui;
 using win::UiItem;
-using Dlg = CUserDlg;
+using Picker = CUserDlg;
 using Lists = std::vector<std::vector<std::string>>;
 
 constexpr char kOnline[] = "10.0.0.9:4000";
@@ -38,7 +38,7 @@ FRIEND_INFO ContactIn(int group, std::string_view userId, std::string_view nickn
 
 // "nickname id image" of each row of the contact list.
 std::vector<std::string> ContactRows(const CWnd& dialog) {
-  auto* list = static_cast<CListCtrl*>(dialog.GetDlgItem(Dlg::kContactListId));
+  auto* list = static_cast<CListCtrl*>(dialog.GetDlgItem(Picker::kContactListId));
   std::vector<std::string> rows;
   for (int row = 0; row < list->GetItemCount(); ++row) {
     LVITEM item{};
@@ -53,7 +53,7 @@ std::vector<std::string> ContactRows(const CWnd& dialog) {
 
 // "name data" of each entry of the group chooser, "*" after the selected one.
 std::vector<std::string> GroupEntries(const CWnd& dialog) {
-  auto* chooser = static_cast<CComboBox*>(dialog.GetDlgItem(Dlg::kGroupChooserId));
+  auto* chooser = static_cast<CComboBox*>(dialog.GetDlgItem(Picker::kGroupChooserId));
   std::vector<std::string> entries;
   for (int entry = 0; entry < chooser->GetCount(); ++entry) {
     CString name;
@@ -65,7 +65,7 @@ std::vector<std::string> GroupEntries(const CWnd& dialog) {
   return entries;
 }
 
-std::vector<std::string> Texts(const std::vector<CString>& list) {
+std::vector<std::string> AsStrings(const std::vector<CString>& list) {
   std::vector<std::string> texts;
   for (const CString& text : list) texts.emplace_back(text.GetString());
   return texts;
@@ -97,20 +97,20 @@ class UserDialogTest : public PostwickRootTest {
   }
 
   // Runs the picker with the script; the dialog's answer.
-  INT_PTR Run(Dlg& picker, std::vector<win::UiStep> steps) {
-    driver_.ExpectDialog(Dlg::kTemplateId, std::move(steps));
+  INT_PTR Run(Picker& picker, std::vector<win::UiStep> steps) {
+    driver_.ExpectDialog(Picker::kTemplateId, std::move(steps));
     const postwick::ModuleResourceScope resources;
     return picker.DoModal();
   }
 
   // The To, Cc and Bcc lists after OK with the steps before it.
-  Lists Picked(std::vector<win::UiStep> steps, Dlg::StartList start = Dlg::kStartTo,
-              std::vector<CString> presetTo = {}) {
-    Dlg picker(start);
+  Lists Picked(std::vector<win::UiStep> steps, Picker::StartList start = Picker::kStartTo,
+               std::vector<CString> presetTo = {}) {
+    Picker picker(start);
     picker.m_lstTo = std::move(presetTo);
     steps.push_back(ui::Press(IDOK));
     EXPECT_EQ(Run(picker, std::move(steps)), IDOK);
-    return {Texts(picker.m_lstTo), Texts(picker.m_lstCc), Texts(picker.m_lstBcc)};
+    return {AsStrings(picker.m_lstTo), AsStrings(picker.m_lstCc), AsStrings(picker.m_lstBcc)};
   }
 
   // A step that scripts the next pop-up menu (queued once the dialog has taken its own script).
@@ -124,12 +124,12 @@ class UserDialogTest : public PostwickRootTest {
 };
 
 TEST_F(UserDialogTest, AllContactsAreListedOnceAndGroupsShowTheirOwn) {
-  Dlg picker;
+  Picker picker;
   std::vector<std::string> groups;
   std::vector<std::string> all;
   std::vector<std::string> friends;
   Run(picker, {ui::Call([&] { groups = GroupEntries(picker); }), ui::Call([&] { all = ContactRows(picker); }),
-               ui::Select(Dlg::kGroupChooserId, UiItem::Named("朋友")),
+               ui::Select(Picker::kGroupChooserId, UiItem::Named("朋友")),
                ui::Call([&] { friends = ContactRows(picker); })});
 
   EXPECT_EQ(groups, (std::vector<std::string>{"本单位 -1*", "同事 0", "朋友 3"}))
@@ -144,7 +144,7 @@ TEST_F(UserDialogTest, AllContactsAreListedOnceAndGroupsShowTheirOwn) {
 TEST_F(UserDialogTest, WithoutAnAllContactsGroupNothingIsSelectedAndAllContactsShow) {
   tables_.groups = {GroupRow("同事"), GroupRow("部门", 2, 0)};
   module_->Resource()->InitMailFolders();
-  Dlg picker;
+  Picker picker;
   std::vector<std::string> groups;
   std::size_t contacts = 0;
   Run(picker, {ui::Call([&] {
@@ -156,40 +156,41 @@ TEST_F(UserDialogTest, WithoutAnAllContactsGroupNothingIsSelectedAndAllContactsS
 }
 
 TEST_F(UserDialogTest, ContactsAreAddedAsTheTextThatNamesThem) {
-  const auto row = [](int index) { return ui::Click(Dlg::kContactListId, UiItem::Row(index)); };
+  const auto row = [](int index) { return ui::Click(Picker::kContactListId, UiItem::Row(index)); };
   const struct {
     const char* name;
     std::vector<win::UiStep> steps;
     Lists picked;
   } cases[] = {
       {"each button to its box",
-       {row(0), ui::Press(Dlg::kAddToId), row(2), ui::Press(Dlg::kAddCcId), row(1), ui::Press(Dlg::kAddBccId)},
+       {row(0), ui::Press(Picker::kAddToId), row(2), ui::Press(Picker::kAddCcId), row(1), ui::Press(Picker::kAddBccId)},
        {{"Lisa"}, {"王五"}, {"Li"}}},
       {"no Li beside Lisa: an entry begins with it",
-       {row(0), ui::Press(Dlg::kAddToId), row(1), ui::Press(Dlg::kAddToId)},
+       {row(0), ui::Press(Picker::kAddToId), row(1), ui::Press(Picker::kAddToId)},
        {{"Lisa"}, {}, {}}},
-      {"the same contact twice: once", {row(0), ui::Press(Dlg::kAddToId), ui::Press(Dlg::kAddToId)},
+      {"the same contact twice: once", {row(0), ui::Press(Picker::kAddToId), ui::Press(Picker::kAddToId)},
        {{"Lisa"}, {}, {}}},
-      {"no contact selected: nothing", {ui::Press(Dlg::kAddToId), ui::Press(Dlg::kAddCcId)}, {{}, {}, {}}},
-      {"a nickname two users share: their ids", {row(3), ui::Press(Dlg::kAddToId), row(4), ui::Press(Dlg::kAddToId)},
+      {"no contact selected: nothing", {ui::Press(Picker::kAddToId), ui::Press(Picker::kAddCcId)}, {{}, {}, {}}},
+      {"a nickname two users share: their ids",
+       {row(3), ui::Press(Picker::kAddToId), row(4), ui::Press(Picker::kAddToId)},
        {{"001001000005", "001001000006"}, {}, {}}},
-      {"no nickname: the id", {row(5), ui::Press(Dlg::kAddCcId)}, {{}, {"001001000007"}, {}}},
-      {"a double click adds to the start box", {ui::DoubleClick(Dlg::kContactListId, UiItem::Row(2))},
+      {"no nickname: the id", {row(5), ui::Press(Picker::kAddCcId)}, {{}, {"001001000007"}, {}}},
+      {"a double click adds to the start box", {ui::DoubleClick(Picker::kContactListId, UiItem::Row(2))},
        {{"王五"}, {}, {}}},
   };
   for (const auto& c : cases) EXPECT_EQ(Picked(c.steps), c.picked) << c.name;
 }
 
 TEST_F(UserDialogTest, AnEntryThatBeginsWithTheTextInAnyCaseHoldsItWhileTheFieldsEntriesAllStay) {
-  const Lists picked = Picked({ui::Click(Dlg::kContactListId, UiItem::Row(1)), ui::Press(Dlg::kAddToId)},
-                              Dlg::kStartTo, {"LIsa", "", "li"});
+  const Lists picked = Picked({ui::Click(Picker::kContactListId, UiItem::Row(1)), ui::Press(Picker::kAddToId)},
+                              Picker::kStartTo, {"LIsa", "", "li"});
   EXPECT_EQ(picked, (Lists{{"LIsa", "li"}, {}, {}}));
 }
 
 TEST_F(UserDialogTest, SelectAllAddsTheListedContactsToTheStartBox) {
-  const Lists picked = Picked({ui::Select(Dlg::kGroupChooserId, UiItem::Named("同事")), ChooseFromMenu("全选"),
-                               ui::RightClick(Dlg::kContactListId, UiItem::Row(0))},
-                              Dlg::kStartCc);
+  const Lists picked = Picked({ui::Select(Picker::kGroupChooserId, UiItem::Named("同事")), ChooseFromMenu("全选"),
+                               ui::RightClick(Picker::kContactListId, UiItem::Row(0))},
+                              Picker::kStartCc);
   EXPECT_EQ(picked, (Lists{{}, {"Lisa", "001001000006"}, {}}));
 }
 
@@ -206,13 +207,13 @@ TEST_F(UserDialogTest, TheBoxesMenuDeletesTheSelectedEntryOrAll) {
       {"属性 changes nothing", "属性", true, {"属性", "删除", "全删"}, {"a", "b", "c"}},
   };
   for (const auto& c : cases) {
-    Dlg picker;
+    Picker picker;
     picker.m_lstTo = {"a", "", "b", "c"};
     picker.m_lstCc = {"x"};
     std::vector<win::UiStep> steps;
-    if (c.select) steps.push_back(ui::Click(Dlg::kToBoxId, UiItem::Row(1)));
+    if (c.select) steps.push_back(ui::Click(Picker::kToBoxId, UiItem::Row(1)));
     steps.push_back(ChooseFromMenu(c.choice));
-    steps.push_back(ui::RightClick(Dlg::kToBoxId));
+    steps.push_back(ui::RightClick(Picker::kToBoxId));
     steps.push_back(ui::Press(IDOK));
     EXPECT_EQ(Run(picker, steps), IDOK) << c.name;
 
@@ -221,33 +222,33 @@ TEST_F(UserDialogTest, TheBoxesMenuDeletesTheSelectedEntryOrAll) {
     std::vector<std::string> shown;
     for (const auto& item : menus[0].items) shown.push_back(item.text);
     EXPECT_EQ(shown, c.menu) << c.name;
-    EXPECT_EQ(Texts(picker.m_lstTo), c.left) << c.name;
-    EXPECT_EQ(Texts(picker.m_lstCc), std::vector<std::string>{"x"}) << c.name;
+    EXPECT_EQ(AsStrings(picker.m_lstTo), c.left) << c.name;
+    EXPECT_EQ(AsStrings(picker.m_lstCc), std::vector<std::string>{"x"}) << c.name;
     EXPECT_EQ(driver_.Finish(), std::vector<std::string>{}) << c.name;
     driver_.Reset();
   }
 }
 
 TEST_F(UserDialogTest, ADoubleClickOnAnEntryDeletesIt) {
-  Dlg picker;
+  Picker picker;
   picker.m_lstBcc = {"a", "b"};
-  Run(picker, {ui::DoubleClick(Dlg::kBccBoxId, UiItem::Row(0)), ui::Press(IDOK)});
-  EXPECT_EQ(Texts(picker.m_lstBcc), std::vector<std::string>{"b"});
+  Run(picker, {ui::DoubleClick(Picker::kBccBoxId, UiItem::Row(0)), ui::Press(IDOK)});
+  EXPECT_EQ(AsStrings(picker.m_lstBcc), std::vector<std::string>{"b"});
 }
 
 TEST_F(UserDialogTest, CancelLeavesTheListsAsTheyWere) {
-  Dlg picker;
+  Picker picker;
   picker.m_lstTo = {"a"};
-  EXPECT_EQ(
-      Run(picker, {ui::Click(Dlg::kContactListId, UiItem::Row(0)), ui::Press(Dlg::kAddToId), ui::Press(IDCANCEL)}),
-      IDCANCEL);
-  EXPECT_EQ(Texts(picker.m_lstTo), std::vector<std::string>{"a"});
+  EXPECT_EQ(Run(picker, {ui::Click(Picker::kContactListId, UiItem::Row(0)), ui::Press(Picker::kAddToId),
+                         ui::Press(IDCANCEL)}),
+            IDCANCEL);
+  EXPECT_EQ(AsStrings(picker.m_lstTo), std::vector<std::string>{"a"});
 }
 
 TEST_F(UserDialogTest, WithoutTheMessagingTablesThePickerStillRuns) {
   tables_ = {};
   module_->Resource()->InitMailFolders();
-  EXPECT_EQ(Picked({ui::Press(Dlg::kAddToId)}), (Lists{{}, {}, {}}));
+  EXPECT_EQ(Picked({ui::Press(Picker::kAddToId)}), (Lists{{}, {}, {}}));
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ using postwick::kLngToolBars;
 // Columns of the row: the two icons, then the texts and the size.
 constexpr int kReadIconColumn = 0;
 constexpr int kAttachmentColumn = 1;
-constexpr int kNameColumn = 2;
+constexpr int kPeerNameColumn = 2;
 constexpr int kSubjectColumn = 3;
 constexpr int kIconColumnWidth = 18;
 // What the other columns take of the list's width; the subject column has the rest.
@@ -72,10 +72,10 @@ constexpr DWORD kBorderStyle = 0x800000;
 
 constexpr char kNoMailSubject[] = "无";
 constexpr char kNoMailTime[] = "00:00:00";
-constexpr char kReadStatus[] = "已读";
-constexpr char kDeleteQuestion[] = "是否要删除所选的邮件";
-constexpr char kDeleteCaption[] = "提示";
-constexpr UINT kQuestionBox = MB_OKCANCEL | MB_ICONQUESTION;
+constexpr char kReadMailStatus[] = "已读";
+constexpr char kDeleteMailsQuestion[] = "是否要删除所选的邮件";
+constexpr char kDeleteMailsCaption[] = "提示";
+constexpr UINT kDeleteMailsBox = MB_OKCANCEL | MB_ICONQUESTION;
 
 constexpr const char* kFieldNames[] = {"发件人", "收件人", "正文", "主题"};                      // by field - 1
 constexpr const char* kScopeNames[] = {"本地所有", "收件箱", "未读邮件", "已发送邮件", "草稿"};  // by scope
@@ -91,7 +91,7 @@ using postwick::kIconAttachment;
 using postwick::kIconMailRead;
 using postwick::kIconMailUnread;
 
-CString ToolText(LPCSTR text) { return GetLngText(kLngToolBars, 0, text); }
+CString SearchBarText(LPCSTR text) { return GetLngText(kLngToolBars, 0, text); }
 
 // A text as a LIKE pattern that finds it anywhere: its own wildcards and the escape character are escaped
 // (single-byte characters only: the second byte of a GBK character may have the same value).
@@ -225,12 +225,13 @@ void CZylMailListWnd::CreateSearchBar() {
     m_pSearchEdit->LimitText(kSearchTextLimit);
     m_pSearchBar->InsertControl(kSearchEditId, m_pSearchEdit.get(), kSearchEditRect, kSearchEditStyle);
   }
-  m_pSearchBar->SetButtonText(kSearchEditId, ToolText("查找："), "", "", kLabelsButton);
-  m_pSearchBar->SetButtonText(kSearchFieldButton, ToolText("范围（主题）"), "", "", kLabelsButton);
-  m_pSearchBar->SetButtonText(kSearchScopeButton, ToolText("所在（文件夹）"), "", "", kLabelsButton);
+  m_pSearchBar->SetButtonText(kSearchEditId, SearchBarText("查找："), "", "", kLabelsButton);
+  m_pSearchBar->SetButtonText(kSearchFieldButton, SearchBarText("范围（主题）"), "", "", kLabelsButton);
+  m_pSearchBar->SetButtonText(kSearchScopeButton, SearchBarText("所在（文件夹）"), "", "", kLabelsButton);
   m_pSearchBar->SetButtonStyle(kSearchFieldButton, kZylButtonDrop, kSearchFieldMenuCode);
   m_pSearchBar->SetButtonStyle(kSearchScopeButton, kZylButtonDrop, kSearchScopeMenuCode);
-  m_pSearchBar->SetButtonText(kSearchCommand, ToolText("立即搜索"), "", ToolText("马上开始搜索"), kLabelsButton);
+  m_pSearchBar->SetButtonText(kSearchCommand, SearchBarText("立即搜索"), "", SearchBarText("马上开始搜索"),
+                              kLabelsButton);
   m_pSearchBar->ShowToolBar(TRUE);
 }
 
@@ -280,7 +281,7 @@ void CZylMailListWnd::SetListColumns(int recipientMode) {
     head.nWidth = i == kSubjectColumn ? client.Width() - kFixedColumnsWidth : column.width;
     win::CopyToField(head.szTitle, column.title);
   }
-  if (recipientMode == kRecipientColumns) win::CopyToField(m_Heads[kNameColumn].szTitle, kRecipientColumnTitle);
+  if (recipientMode == kRecipientColumns) win::CopyToField(m_Heads[kPeerNameColumn].szTitle, kRecipientColumnTitle);
   SetHeadDef(m_Heads.data(), kColumnCount, kMailListRowSize);
 }
 
@@ -321,7 +322,7 @@ void CZylMailListWnd::MarkCursorRowRead() {
   const MAIL_LIST_ROW* shown = CursorRow();
   if (!shown || shown->nRead != 0) return;
   MAIL_LIST_ROW row = *shown;
-  win::CopyToField(row.szStatus, kReadStatus);
+  win::CopyToField(row.szStatus, kReadMailStatus);
   row.nRead = 1;
   SetItemData(GetCursorRecord(), &row);
   Invalidate();
@@ -454,7 +455,7 @@ void CZylMailListWnd::RemoveSelectedRows() {
 void CZylMailListWnd::DeleteSelectedMails() {
   CZylMailInfoView* view = ReadingView();
   if (!view || GetCursorLine() < 0) return;
-  if (CZylResource::ZylMessageBox(this, kDeleteQuestion, kDeleteCaption, kQuestionBox) != IDOK) return;
+  if (CZylResource::ZylMessageBox(this, kDeleteMailsQuestion, kDeleteMailsCaption, kDeleteMailsBox) != IDOK) return;
   const std::vector<int> ids = SelectedMailIds();
   RemoveSelectedRows();
   if (!ids.empty()) {
@@ -475,7 +476,8 @@ void CZylMailListWnd::SetSearchButtonText(UINT button, const CString& text) {
 void CZylMailListWnd::SetSearchField(UINT id) {
   if (id < kSearchFieldFirst || id > kSearchFieldLast) return;
   m_nSearchField = static_cast<int>(id - kSearchFieldFirst) + 1;
-  SetSearchButtonText(kSearchFieldButton, ToolText("范围") + "（" + ToolText(kFieldNames[m_nSearchField - 1]) + "）");
+  SetSearchButtonText(kSearchFieldButton,
+                      SearchBarText("范围") + "（" + SearchBarText(kFieldNames[m_nSearchField - 1]) + "）");
 }
 
 const MailGroupRecord* CZylMailListWnd::ScopeFolder(int scope) const {
@@ -487,15 +489,15 @@ const MailGroupRecord* CZylMailListWnd::ScopeFolder(int scope) const {
 }
 
 CString CZylMailListWnd::ScopeName(int scope) const {
-  if (scope > kScopeAll && scope < kScopeFirstUserFolder) return ToolText(kScopeNames[scope]);
+  if (scope > kScopeAll && scope < kScopeFirstUserFolder) return SearchBarText(kScopeNames[scope]);
   const MailGroupRecord* folder = ScopeFolder(scope);
-  return folder ? folder->strName : ToolText(kScopeNames[kScopeAll]);
+  return folder ? folder->strName : SearchBarText(kScopeNames[kScopeAll]);
 }
 
 void CZylMailListWnd::SetSearchScope(UINT id) {
   if (id < kSearchScopeFirst || id > kSearchScopeLast) return;
   m_nSearchScope = static_cast<int>(id - kSearchScopeFirst);
-  SetSearchButtonText(kSearchScopeButton, ToolText("所在") + "（" + ScopeName(m_nSearchScope) + "）");
+  SetSearchButtonText(kSearchScopeButton, SearchBarText("所在") + "（" + ScopeName(m_nSearchScope) + "）");
 }
 
 std::pair<CString, AdoParams> CZylMailListWnd::ScopeCondition() const {
@@ -536,7 +538,7 @@ void CZylMailListWnd::ShowSearchFieldMenu() {
   for (int field = kFieldSender; field <= kFieldSubject; ++field) {
     if (field == kFieldSender && !offersSender) continue;
     if (field == kFieldRecipients && !offersRecipients) continue;
-    menu.AppendMenu(MF_STRING, kSearchFieldFirst + static_cast<UINT>(field - 1), ToolText(kFieldNames[field - 1]));
+    menu.AppendMenu(MF_STRING, kSearchFieldFirst + static_cast<UINT>(field - 1), SearchBarText(kFieldNames[field - 1]));
   }
   m_pSearchBar->PopupZylToolBarMenu(&menu, kSearchFieldButton);
 }
@@ -546,7 +548,7 @@ void CZylMailListWnd::ShowSearchScopeMenu() {
   CMenu menu;
   menu.CreatePopupMenu();
   for (int scope = kScopeAll; scope < kScopeFirstUserFolder; ++scope)
-    menu.AppendMenu(MF_STRING, kSearchScopeFirst + static_cast<UINT>(scope), ToolText(kScopeNames[scope]));
+    menu.AppendMenu(MF_STRING, kSearchScopeFirst + static_cast<UINT>(scope), SearchBarText(kScopeNames[scope]));
   const std::vector<MailGroupRecord>& folders = UserFolders();
   const int offered = std::min(static_cast<int>(folders.size()), kScopeUserFolders);
   for (int index = 0; index < offered; ++index) {

@@ -3,7 +3,7 @@
 namespace {
 
 // The pane's background: the host's frame colour once the platform offers one; until then the button face.
-COLORREF PaneBackground() { return ::GetSysColor(COLOR_BTNFACE); }
+COLORREF InfoTitleBackground() { return ::GetSysColor(COLOR_BTNFACE); }
 
 }  // namespace
 
@@ -43,7 +43,7 @@ void CZylWndMailInfoTitle::OnPaint() {
   CPaintDC dc(this);
   CRect client;
   GetClientRect(&client);
-  dc.FillSolidRect(&client, PaneBackground());
+  dc.FillSolidRect(&client, InfoTitleBackground());
   if (m_strLine1.IsEmpty()) return;
   CFont* previousFont = dc.SelectObject(&m_Font);
   const COLORREF previousColor = dc.SetTextColor(kTextColor);

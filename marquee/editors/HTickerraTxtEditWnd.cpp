@@ -21,22 +21,16 @@ constexpr auto kToolBarButtons = [] {
             ids.begin() + 3);
   return ids;
 }();
-constexpr int kButtonImageSize = 16;
-constexpr COLORREF kTransparentColour = RGB(255, 0, 255);
-// The language group of the module's texts (tool bar texts, the quick replies' defaults).
-constexpr int kLanguageGroup = 3007;
-
 constexpr const char* kSendText = "发送(CTRL+ENTER或者ALT+S)";
 constexpr const char* kCloseText = "关闭编辑框";
-constexpr const char* kDateText = "起止日期：默认今天";
-constexpr const char* kDateTip = "设置公告信息的起止日期";
 
 }  // namespace
 
 void RegisterEditorResources(HINSTANCE module) {
-  const int width = kButtonImageSize * static_cast<int>(std::size(kToolBarButtons));
-  win::RegisterBitmapResource(module, CHTickerraTxtEditWnd::kToolBarBitmap,
-                              win::PlaceholderPicture(CHTickerraTxtEditWnd::kToolBarBitmap, width, kButtonImageSize));
+  const int width = CHTickerraTxtEditWnd::kButtonImageSize * static_cast<int>(std::size(kToolBarButtons));
+  win::RegisterBitmapResource(
+      module, CHTickerraTxtEditWnd::kToolBarBitmap,
+      win::PlaceholderPicture(CHTickerraTxtEditWnd::kToolBarBitmap, width, CHTickerraTxtEditWnd::kButtonImageSize));
 }
 
 IMPLEMENT_DYNCREATE(CHTickerraTxtEditWnd, CZylWnd)

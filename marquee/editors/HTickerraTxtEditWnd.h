@@ -32,6 +32,13 @@ class CHTickerraTxtEditWnd : public CZylWnd {
   static constexpr UINT kDateButton = 3493;
   // The bar's other buttons, kept hidden here.
   static constexpr UINT kHiddenButtons[] = {42935, 42936, 42845, 42899, 42904, 42905, 42959};
+  // Shared with the HTML editor's bars: the language group of the module's texts (tool bar texts, the quick
+  // replies' defaults), the date button's text and tip, and the bars' images.
+  static constexpr int kLanguageGroup = 3007;
+  static constexpr const char* kDateText = "起止日期：默认今天";
+  static constexpr const char* kDateTip = "设置公告信息的起止日期";
+  static constexpr int kButtonImageSize = 16;
+  static constexpr COLORREF kTransparentColour = RGB(255, 0, 255);
 
   // The pane in the publishing view's mini dock: captioned kCaption, with its view and tool bar.
   BOOL CreatePane(CZylMiniDockCtrl* miniDock, UINT id, const RECT& rect);

@@ -7,12 +7,12 @@
 
 namespace {
 
-constexpr const char* kCaption = "信息公告";
+constexpr const char* kPopupCaption = "信息公告";
 // The library's page for a notice shown on its own: empty, with the message styles.
 constexpr const char* kNotePage = "note.htm";
 
 win::DialogTemplate PopupTemplate() {
-  return {.caption = kCaption,
+  return {.caption = kPopupCaption,
           .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME | DS_CENTER,
           .cx = 240,
           .cy = 150,

@@ -10,10 +10,10 @@
 namespace {
 
 constexpr int kLabelId = -1;
-constexpr const char* kCaption = "设置公告起止日期";
+constexpr const char* kDateDialogCaption = "设置公告起止日期";
 
 win::DialogTemplate SetDateTemplate() {
-  return {.caption = kCaption,
+  return {.caption = kDateDialogCaption,
           .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER,
           .cx = 200,
           .cy = 70,

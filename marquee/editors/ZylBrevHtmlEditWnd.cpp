@@ -18,9 +18,7 @@
 
 namespace {
 
-// The language group of the module's texts and the default quick replies, whose language ids are their
-// numbers.
-constexpr int kLanguageGroup = 3007;
+// The default quick replies, whose language ids are their numbers.
 constexpr std::array<const char*, 5> kDefaultQuickReplies{"哦", "好了，好了，我知道了", "是吗？", "不会是真的吧？",
                                                           "确实不错，呵呵"};
 
@@ -29,16 +27,12 @@ constexpr UINT kMainBarHiddenButtons[] = {CTicklonWndSendMsg::kSendFileButton, C
 constexpr const char* kPopupBarName = "走马灯弹出工具条";
 constexpr const char* kPopupText = "弹出确定对话框";
 constexpr const char* kPopupTip = "前端接收到信息时，弹出确定对话框";
-constexpr const char* kDateText = "起止日期：默认今天";
-constexpr const char* kDateTip = "设置公告信息的起止日期";
-constexpr int kButtonImageSize = 16;
-constexpr COLORREF kTransparentColour = RGB(255, 0, 255);
 constexpr int kDayTextLength = 10;  // "%Y-%m-%d"
 
 std::vector<CZylBrevHtmlEditWnd::QuickReply> DefaultQuickReplies() {
   std::vector<CZylBrevHtmlEditWnd::QuickReply> replies;
   for (int id = 0; id < static_cast<int>(kDefaultQuickReplies.size()); ++id)
-    replies.push_back({id, GetLngText(kLanguageGroup, id, kDefaultQuickReplies[id])});
+    replies.push_back({id, GetLngText(CHTickerraTxtEditWnd::kLanguageGroup, id, kDefaultQuickReplies[id])});
   return replies;
 }
 
@@ -69,8 +63,9 @@ int CZylBrevHtmlEditWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   {
     tickerra::ModuleResourceScope resources;
     const UINT ids[] = {kPopupButton};
-    m_pPopupBar = LoadToolBar(CHTickerraTxtEditWnd::kToolBarBitmap, kTransparentColour, ids, 1, kButtonImageSize,
-                              kButtonImageSize, kPopupBarName, nullptr, this);
+    m_pPopupBar = LoadToolBar(CHTickerraTxtEditWnd::kToolBarBitmap, CHTickerraTxtEditWnd::kTransparentColour, ids, 1,
+                              CHTickerraTxtEditWnd::kButtonImageSize, CHTickerraTxtEditWnd::kButtonImageSize,
+                              kPopupBarName, nullptr, this);
   }
   if (!m_pPopupBar) return -1;
   m_pPopupBar->SetToolBarAlign(kZylSideBottom);
@@ -78,7 +73,7 @@ int CZylBrevHtmlEditWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   m_pPopupBar->SetButtonText(kPopupButton, kPopupText, "", kPopupTip, 0);
   m_pPopupBar->SetButtonStyle(kPopupButton, kZylButtonCheck | kZylButtonText, 0);
   CZylToolBar* sendBar = GetSendToolBar();
-  sendBar->SetButtonText(kDateButton, kDateText, "", kDateTip, 0);
+  sendBar->SetButtonText(kDateButton, CHTickerraTxtEditWnd::kDateText, "", CHTickerraTxtEditWnd::kDateTip, 0);
   sendBar->ShowToolBarButton(kDateButton, TRUE);
   return 0;
 }
@@ -130,5 +125,5 @@ void CZylBrevHtmlEditWnd::OnQuickReplyCommand(UINT commandId) {
 void CZylBrevHtmlEditWnd::OnDateButton() {
   if (!ChooseValidityPeriod(this, m_strBegin, m_strEnd)) return;
   const CString text = DateButtonText(m_strBegin.Left(kDayTextLength), m_strEnd.Left(kDayTextLength));
-  GetSendToolBar()->SetButtonText(kDateButton, text, "", kDateTip, 0);
+  GetSendToolBar()->SetButtonText(kDateButton, text, "", CHTickerraTxtEditWnd::kDateTip, 0);
 }

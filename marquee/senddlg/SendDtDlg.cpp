@@ -16,7 +16,7 @@ namespace {
 constexpr int kLngWords = 3007;
 constexpr int kLngDialogs = 3009;
 
-constexpr char kCaption[] = "正在提交走马灯正文，请稍候";
+constexpr char kSendingCaption[] = "正在提交走马灯正文，请稍候";
 constexpr char kFirstStatus[] = "正在提交走马灯正文......";
 constexpr char kDotsStatus[] = "正在上传走马灯正文";
 constexpr char kQuestionCaption[] = "Kiv提示";
@@ -45,7 +45,7 @@ CSendDtDlg::~CSendDtDlg() = default;
 
 void CSendDtDlg::RegisterTemplate(HINSTANCE module) {
   win::RegisterDialogTemplate(module, kTemplateId,
-                              {.caption = kCaption,
+                              {.caption = kSendingCaption,
                                .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER,
                                .cx = 156,
                                .cy = 24,
@@ -54,7 +54,7 @@ void CSendDtDlg::RegisterTemplate(HINSTANCE module) {
 
 BOOL CSendDtDlg::OnInitDialog() {
   const BOOL result = CZylDialog::OnInitDialog();
-  SetWindowText(Text(kLngDialogs, kCaption));
+  SetWindowText(Text(kLngDialogs, kSendingCaption));
   SetDlgItemText(kStatusId, Text(kLngDialogs, kFirstStatus));
   m_strStatus = Text(kLngDialogs, kDotsStatus);
   m_nFailures = 0;

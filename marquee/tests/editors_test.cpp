@@ -34,7 +34,7 @@
 namespace {
 
 constexpr char kRoute[] = "route1";
-constexpr char kUserId[] = "u1";
+constexpr char kEditorUserId[] = "u1";
 constexpr char kQuickReplyPath[] = "C:\\ZylQor\\users\\route1\\u1\\QReply.Qik";
 constexpr char kNoGroupNotice[] = "没有选择要发送的组！";
 constexpr RECT kPaneRect{0, 0, 500, 300};
@@ -57,8 +57,8 @@ class EditorsTest : public zyltest::ClientHomeRootTest {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(ClientHomeRootTest::SetUp());
     win::UseManualClock(TodayAtTen());
-    ASSERT_TRUE(zylfc::SetUserFolders(kRoute, kUserId));
-    std::filesystem::create_directories(root_ / "c/zylqor/users" / kRoute / kUserId);
+    ASSERT_TRUE(zylfc::SetUserFolders(kRoute, kEditorUserId));
+    std::filesystem::create_directories(root_ / "c/zylqor/users" / kRoute / kEditorUserId);
     Driver().Reset();
     ASSERT_TRUE(frame_.CreateEx(0, nullptr, "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 640, 480},
                                 nullptr, 0));
@@ -287,7 +287,7 @@ TEST_F(HtmlEditorTest, QuickReplyMenuListsAtMostFourRepliesCutToTwentyCharacters
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::filesystem::remove(root_ / "c/zylqor/users" / kRoute / kUserId / "QReply.Qik");
+    std::filesystem::remove(root_ / "c/zylqor/users" / kRoute / kEditorUserId / "QReply.Qik");
     if (!c.file.empty()) {
       ASSERT_NO_FATAL_FAILURE(WriteQuickReplies(c.file));
     }

@@ -26,9 +26,6 @@
 
 namespace tickerra_test {
 
-// Fixture texts compared with the service's records are UTF-8, while plain literals are GBK.
-inline std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
-
 // Command 0: the relay learns where the offline-information service is.
 inline void RegisterOfflineService(const std::string& address) {
   constexpr int kTypeOffset = kTransmitHeaderSize;

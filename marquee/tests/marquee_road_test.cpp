@@ -17,13 +17,12 @@
 #include "websvc/WebServiceStandIn.h"
 #include "win/button.h"
 #include "win/uidriver.h"
+#include "zyltest/Texts.h"
 #include "zyltest/WaitUntil.h"
 
 namespace {
 
-using tickerra_test::Utf8;
-
-constexpr char kNotifyOperation[] = "SendZMDBySvr";
+using zyltest::Utf8;
 
 class MarqueeRoadTest : public TickerraRootTest {
  protected:
@@ -36,7 +35,7 @@ class MarqueeRoadTest : public TickerraRootTest {
     // The built relay program takes the place of the fixture's relay stand-in.
     module_->relay.DestroyWindow();
     auto client = std::make_unique<zylhost::CZylQorClientResource>();
-    client->SetHandler(kNotifyOperation, [this](const CClntRequest&) -> zylhost::QorAnswer {
+    client->SetHandler(tickerra_test::kNotifyOperation, [this](const CClntRequest&) -> zylhost::QorAnswer {
       ++onlineNotices_;
       return std::make_unique<CQorNode>("Answer");
     });

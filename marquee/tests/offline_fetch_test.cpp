@@ -16,22 +16,17 @@
 #include "ticklon/TransmitPacket.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
 #include "win/uidriver.h"
+#include "zyltest/Texts.h"
 
 namespace {
 
+using tickerra_test::LocalText;
 using win::UiKind;
+using zyltest::NoticeTexts;
 
 constexpr int kStartSeconds = 5;
 constexpr int kSendersReply = CSendRollMsgView::kSendersReply;
 constexpr int kMarqueesReply = CSendRollMsgView::kMarqueesReply;
-
-std::string LocalText(const char* format, std::time_t time) {
-  std::tm local{};
-  char text[64] = "";
-  localtime_r(&time, &local);
-  std::strftime(text, sizeof text, format, &local);
-  return text;
-}
 
 // The service's form of a time secondsAgo before the clock's now.
 std::string InputTime(int secondsAgo) { return LocalText("%Y-%m-%dT%H:%M:%S", tickerra_test::kNow - secondsAgo); }
@@ -65,12 +60,6 @@ std::string DataSet(const std::vector<Row>& rows) {
 
 std::string Field(const std::vector<BYTE>& packet, std::size_t offset) {
   return reinterpret_cast<const char*>(packet.data() + kTransmitHeaderSize + offset);
-}
-
-std::vector<std::string> NoticeTexts() {
-  std::vector<std::string> texts;
-  for (const zylfc::HostNotice& notice : zylfc::RecordedNotices()) texts.push_back(notice.text);
-  return texts;
 }
 
 // The local ticker time of an instant given in UTC.

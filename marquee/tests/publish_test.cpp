@@ -18,30 +18,18 @@
 #include "win/button.h"
 #include "win/uidriver.h"
 #include "zylfc/ClntRequest.h"
+#include "zyltest/Texts.h"
 
 namespace {
 
 using tickerra_test::Group;
+using tickerra_test::LocalText;
 using win::UiKind;
+using zyltest::NoticeTexts;
 namespace ui = win::ui;
 
-constexpr char kNotifyOperation[] = "SendZMDBySvr";
 constexpr char kDone[] = "走马灯信息发送完毕";
 constexpr char kFailed[] = "发送走马灯信息失败";
-
-std::string LocalText(const char* format, std::time_t time) {
-  std::tm local{};
-  char text[64] = "";
-  localtime_r(&time, &local);
-  std::strftime(text, sizeof text, format, &local);
-  return text;
-}
-
-std::vector<std::string> NoticeTexts() {
-  std::vector<std::string> texts;
-  for (const zylfc::HostNotice& notice : zylfc::RecordedNotices()) texts.push_back(notice.text);
-  return texts;
-}
 
 // ---- The document and the group lists ------------------------------------------------------------------------
 
@@ -105,7 +93,7 @@ class PublishTest : public TickerraRootTest {
     auto client = std::make_unique<zylhost::CZylQorClientResource>();
     client_ = client.get();
     ASSERT_TRUE(module_->host.AddHostResource(zylhost::kZylQorClientId, kZylQorClientName, "", std::move(client)));
-    client_->SetHandler(kNotifyOperation, [this](const CClntRequest& request) -> zylhost::QorAnswer {
+    client_->SetHandler(tickerra_test::kNotifyOperation, [this](const CClntRequest& request) -> zylhost::QorAnswer {
       notices_.push_back(std::string(request.m_szOperation) + " " + request.m_szRoute + " " +
                          std::string(request.m_pBody ? request.m_pBody->ConvertToXML() : CString()));
       return std::make_unique<CQorNode>("Answer");
@@ -362,7 +350,8 @@ TEST_F(PublishTest, AResultWhileTheNoticeIsQueuedIsNotReportedAgain) {
 
 // An answer to the notice still queued when the view goes is freed with it (the leak checker sees it otherwise).
 TEST_F(PublishTest, AnAnswerQueuedWhenTheViewGoesIsFreed) {
-  std::unique_ptr<CResponse> answer = CResponse::CreateSucceeded(kNotifyOperation, std::make_unique<CQorNode>("Answer"));
+  std::unique_ptr<CResponse> answer =
+      CResponse::CreateSucceeded(tickerra_test::kNotifyOperation, std::make_unique<CQorNode>("Answer"));
   answer->m_dwFlags |= CResponse::kDeletedByReceiver;
   ASSERT_TRUE(view_->PostMessage(CSendRollMsgView::kMsgNotifyAnswer, reinterpret_cast<WPARAM>(answer.get())));
   answer.release();

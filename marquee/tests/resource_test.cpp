@@ -11,19 +11,20 @@
 #include "tickerra_test_support.h"
 #include "zylfc/HostRegistrations.h"
 #include "zylfc/SystemInformation.h"
+#include "zyltest/Texts.h"
 
 namespace {
 
-using namespace tickerra_test;
+using zyltest::NoticeTexts;
+using tickerra_test::Group;
+using tickerra_test::kAccount;
+using tickerra_test::kUserId;
+using tickerra_test::LoginAnswer;
+using tickerra_test::MessagingTables;
+using tickerra_test::Service;
 
 constexpr int kShowGroups = CZylQorBrevResource::kCodeShowGroups;
 constexpr int kNewTicker = CZylQorBrevResource::kCodeNewTicker;
-
-std::vector<std::string> NoticeTexts() {
-  std::vector<std::string> texts;
-  for (const zylfc::HostNotice& notice : zylfc::RecordedNotices()) texts.push_back(notice.text);
-  return texts;
-}
 
 // The windows of the task-status bar, left to right.
 std::vector<HWND> TaskStatusWindows() {

@@ -15,22 +15,18 @@
 #include "win/uidriver.h"
 #include "zylfc/SystemInformation.h"
 #include "zyltest/RelayStandIn.h"
+#include "zyltest/Texts.h"
 
 namespace {
 
 using win::UiKind;
+using zyltest::NoticeTexts;
 namespace ui = win::ui;
 
-constexpr char kMarquee[] = "<NewDataSet><OutLineInfo><Content>开盘提示</Content></OutLineInfo></NewDataSet>";
+constexpr char kMarqueeDataSet[] = "<NewDataSet><OutLineInfo><Content>开盘提示</Content></OutLineInfo></NewDataSet>";
 constexpr char kFailureText[] = "服务器忙";
 
 using Answer = CRelayStandIn::Reply;
-
-std::vector<std::string> NoticeTexts() {
-  std::vector<std::string> texts;
-  for (const zylfc::HostNotice& notice : zylfc::RecordedNotices()) texts.push_back(notice.text);
-  return texts;
-}
 
 class MarqueeSendDialogTest : public TickerraRootTest {
  protected:
@@ -39,7 +35,7 @@ class MarqueeSendDialogTest : public TickerraRootTest {
     driver_.Reset();
     zylfc::ClearNotices();
     resource_.m_strServiceUrl = tickerra_test::kServiceUrl;
-    dialog_.m_strBody = kMarquee;
+    dialog_.m_strBody = kMarqueeDataSet;
   }
   void TearDown() override {
     EXPECT_EQ(driver_.Finish(), std::vector<std::string>{});
@@ -81,7 +77,7 @@ TEST_F(MarqueeSendDialogTest, SendsTheMarqueeAsCommand512AndEndsWithTheServicesT
   EXPECT_EQ(dialog_.m_strResult, "1021");
   ASSERT_EQ(relay_.packets.size(), 1u);
   const std::vector<BYTE>& packet = relay_.packets[0];
-  const std::string body = kMarquee;
+  const std::string body = kMarqueeDataSet;
   ASSERT_EQ(packet.size(), body.size() + 21);
   const TransmitPacketHeader header = ReadTransmitHeader(packet);
   EXPECT_EQ(header.nHeaderSize, kTransmitHeaderSize);
@@ -125,7 +121,7 @@ TEST_F(MarqueeSendDialogTest, FailuresAreRetriedEightTimesThenTheUserIsAsked) {
       return number < c.failures ? Answer{true, kFailureText} : Answer{false, "7"};
     };
     CSendDtDlg dialog;
-    dialog.m_strBody = kMarquee;
+    dialog.m_strBody = kMarqueeDataSet;
     driver_.ExpectDialog(CSendDtDlg::kTemplateId, {});
     for (int button : c.buttons) driver_.ExpectMessageBox(button);
 
@@ -184,7 +180,7 @@ TEST_F(MarqueeSendDialogTest, WithNothingToSendItWaitsUntilTheUserClosesIt) {
     const char* serviceUrl;
   } cases[] = {
       {"no body", "", tickerra_test::kServiceUrl},
-      {"no service address", kMarquee, ""},
+      {"no service address", kMarqueeDataSet, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -14,11 +14,12 @@
 #include "tickerra_test_support.h"
 #include "win/uidriver.h"
 #include "zylfc/SystemInformation.h"
+#include "zyltest/Texts.h"
 
 namespace {
 
-using tickerra_test::Utf8;
 using win::UiKind;
+using zyltest::Utf8;
 
 constexpr char kInsertOperation[] = "InsertOutLineByXml";
 // A marquee with markup in its text, as the publishing view writes it.

@@ -5,6 +5,7 @@
 // the manual one; the fixture writes the module's two settings files before the login.
 #pragma once
 
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -33,6 +34,8 @@ inline constexpr char kAccountWithServer[] = "zmduser@zylmar";  // as the login 
 inline constexpr char kServiceUrl[] = "http://127.0.0.1:8790/ZylEmailWebService/OutlineInfo.asmx";
 // The manual clock's time of day: 2026-01-01 12:00:00 UTC.
 constexpr std::time_t kNow = 1767268800;
+// The service operation that tells the users online of a new marquee.
+inline constexpr char kNotifyOperation[] = "SendZMDBySvr";
 
 using murmelo_standin::CMessagingStandIn;
 using murmelo_standin::Contact;
@@ -44,6 +47,15 @@ using zyltest::Service;
 inline std::string LoginAnswer(std::string_view services = Service("OutlineSvr", kServiceUrl),
                                std::string_view userId = kUserId, std::string_view account = kAccountWithServer) {
   return zyltest::LoginAnswer(services, userId, account);
+}
+
+// A time as the local clock shows it, in strftime's format.
+inline std::string LocalText(const char* format, std::time_t time) {
+  std::tm local{};
+  char text[64] = "";
+  localtime_r(&time, &local);
+  std::strftime(text, sizeof text, format, &local);
+  return text;
 }
 
 // A group row; rights kGroupRightMarquee makes the publishing view list it.

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr int kFontPointSize = 160;  // tenths of a point: 16 points
-constexpr char kFontFace[] = "Fixedsys";
+constexpr char kTickerFontFace[] = "Fixedsys";
 constexpr char kBarCaption[] = "信息滚动";
 constexpr int kRollStep = 1;
 constexpr int kRollElapseMs = 30;
@@ -42,7 +42,7 @@ CZylQorRollWnd::~CZylQorRollWnd() = default;
 
 int CZylQorRollWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CZylWnd::OnCreate(lpCreateStruct) == -1) return -1;
-  m_font.CreatePointFont(kFontPointSize, kFontFace);
+  m_font.CreatePointFont(kFontPointSize, kTickerFontFace);
   SetFont(&m_font);
   CRect client;
   GetClientRect(&client);

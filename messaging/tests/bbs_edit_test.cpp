@@ -26,8 +26,11 @@
 #include "zylfc/SystemInformation.h"
 #include "zylfc/ZylMiniDockCtrl.h"
 #include "zyltest/TempFolder.h"
+#include "zyltest/Texts.h"
 
 namespace {
+
+using zyltest::NoticeTexts;
 
 namespace ui = win::ui;
 using win::UiKind;
@@ -54,12 +57,6 @@ std::string FileBytes(const std::string& windowsPath) {
 std::string PathOfLength(std::size_t length, const std::string& name, char folderLetter = 'd') {
   const std::size_t folder = length - std::string(kFolder).size() - 1 - name.size();
   return kFolder + std::string(folder, folderLetter) + "\\" + name;
-}
-
-std::vector<std::string> NoticeTexts() {
-  std::vector<std::string> texts;
-  for (const zylfc::HostNotice& notice : zylfc::RecordedNotices()) texts.push_back(notice.text);
-  return texts;
 }
 
 std::string Text(const CString& text) { return text.GetString(); }

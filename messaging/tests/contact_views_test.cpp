@@ -25,7 +25,7 @@ FRIEND_INFO Contact(const char* userId, int group, int status, const char* nickn
   return row;
 }
 
-CPoint CentreOf(const RECT& rect) { return CPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2); }
+CPoint RectCentre(const RECT& rect) { return CPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2); }
 
 // A session with a user list whose contact tree the tests fill; user.mdb exists.
 class ContactTreeTest : public DbTest {
@@ -55,7 +55,7 @@ class ContactTreeTest : public DbTest {
   CPoint PointOf(HTREEITEM item) const {
     RECT rect{};
     EXPECT_TRUE(tree_->GetItemRect(item, &rect, TRUE));
-    return CentreOf(rect);
+    return RectCentre(rect);
   }
 
   std::vector<LPARAM> ChildData(HTREEITEM parent) const {
@@ -363,7 +363,7 @@ TEST_F(ContactTreeTest, ListItemsDragToOtherWindowsOnly) {
   list.InsertItem(0, "amy");
   RECT item{};
   ASSERT_TRUE(list.GetItemRect(0, &item, LVIR_BOUNDS));
-  EXPECT_NE(list.OnDrag(CentreOf(item)), 0);
+  EXPECT_NE(list.OnDrag(RectCentre(item)), 0);
   ::ReleaseCapture();
   EXPECT_EQ(list.OnDrag(CPoint(5, 5000)), 0) << "no item";
   EXPECT_EQ(list.OnDragDropOver(kDragKindContact, tree_, 0, CPoint(5, 5)), kDropEffectCopy);

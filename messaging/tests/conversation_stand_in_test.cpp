@@ -31,7 +31,7 @@ FILE_LIST_ITEM Transfer(const char* name, float progress = 0) {
   return row;
 }
 
-std::vector<std::string> Names(CZylWndFileDataList& list) {
+std::vector<std::string> ListedNames(CZylWndFileDataList& list) {
   std::vector<std::string> names;
   for (int i = 0; i < list.GetItemCount(); ++i) names.push_back(win::FieldText(list.GetItemData(i)->szFileName));
   return names;
@@ -61,8 +61,8 @@ TEST_F(ConversationStandInTest, TheListFileKeepsTheNewestRows) {
   loaded.InsertItem(Transfer("old"));
   ASSERT_TRUE(loaded.LoadSendListFile(kListFile));
   ASSERT_EQ(loaded.GetItemCount(), CZylWndFileDataList::kMaxSavedRows);
-  EXPECT_EQ(Names(loaded).front(), "f2");
-  EXPECT_EQ(Names(loaded).back(), "f129");
+  EXPECT_EQ(ListedNames(loaded).front(), "f2");
+  EXPECT_EQ(ListedNames(loaded).back(), "f129");
   EXPECT_EQ(std::memcmp(loaded.GetItemData(0), saved.GetItemData(2), sizeof(FILE_LIST_ITEM)), 0);
   EXPECT_EQ(loaded.GetItemData(CZylWndFileDataList::kMaxSavedRows), nullptr);
 }
@@ -88,7 +88,7 @@ TEST_F(ConversationStandInTest, ADamagedListFileChangesNoRow) {
     CZylWndFileDataList list;
     list.InsertItem(Transfer("kept"));
     EXPECT_FALSE(list.LoadSendListFile(kListFile));
-    EXPECT_EQ(Names(list), std::vector<std::string>{"kept"});
+    EXPECT_EQ(ListedNames(list), std::vector<std::string>{"kept"});
   }
   // A file whose check word does not match, and no file at all.
   std::ofstream(root_ / "c/zylqor/broken.lst") << "ZSD1 but nothing after it";
@@ -96,7 +96,7 @@ TEST_F(ConversationStandInTest, ADamagedListFileChangesNoRow) {
     CZylWndFileDataList list;
     list.InsertItem(Transfer("kept"));
     EXPECT_FALSE(list.LoadSendListFile(path)) << path;
-    EXPECT_EQ(Names(list), std::vector<std::string>{"kept"});
+    EXPECT_EQ(ListedNames(list), std::vector<std::string>{"kept"});
   }
 }
 

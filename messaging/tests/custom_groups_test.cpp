@@ -14,20 +14,16 @@
 #include "views/BaseTreeView.h"
 #include "views/LinkManView.h"
 #include "win/textfield.h"
+#include "zyltest/Texts.h"
 
 namespace {
 
+using zyltest::NoticeTexts;
 using win::UiKind;
 namespace ui = win::ui;
 
 constexpr int kColleagues = 20004;
 constexpr char kFailedModify[] = "修改组失败";
-
-std::vector<std::string> NoticeTexts() {
-  std::vector<std::string> texts;
-  for (const zylfc::HostNotice& notice : zylfc::RecordedNotices()) texts.push_back(notice.text);
-  return texts;
-}
 
 std::string ModFriend(const char* id, const char* code, const char* name, int order) {
   return std::string("ModFriend <Business><User><UserID>") + id + "</UserID></User><Friend><FriendID>" + id +

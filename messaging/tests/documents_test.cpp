@@ -33,9 +33,9 @@ namespace {
 namespace fs = std::filesystem;
 namespace ui = win::ui;
 
-constexpr char kPeerAddress[] = "10.0.0.9:4000";
+constexpr char kContactAddress[] = "10.0.0.9:4000";
 
-FRIEND_INFO Contact(const char* userId, int group, const char* netAddress = "", const char* account = "") {
+FRIEND_INFO PeerContact(const char* userId, int group, const char* netAddress = "", const char* account = "") {
   FRIEND_INFO row = ContactRow(userId, group, netAddress);
   row.strAccount = account;
   return row;
@@ -117,9 +117,9 @@ TEST_F(DocumentsTest, AddContactMovesTheUsersRowIntoTheNamedCustomGroup) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Tree().DeleteAllItems();
-    FRIEND_INFO row = Contact("li", c.rowGroup, "", "li@branch");
+    FRIEND_INFO row = PeerContact("li", c.rowGroup, "", "li@branch");
     row.nDeleted = 1;
-    SetContacts({Contact("zhao", 1), row});
+    SetContacts({PeerContact("zhao", 1), row});
 
     EXPECT_EQ(panel_->AddContact("li", c.group), c.answer);
     const FRIEND_INFO& after = *panel_->GetUser(1);
@@ -143,7 +143,7 @@ TEST_F(DocumentsTest, AddContactTakesTheRowOutOfTheGroupItLeaves) {
   GROUP_INFO root, branch;
   branch.hItem = serverGroup;
   panel_->m_groups.Replace({root, branch});
-  SetContacts({Contact("li", 1)});
+  SetContacts({PeerContact("li", 1)});
   Tree().SetItemData(Tree().InsertItem("昵称li", serverGroup), 0);
 
   EXPECT_EQ(panel_->AddContact("li", "我的好友"), 0);
@@ -156,8 +156,8 @@ TEST_F(DocumentsTest, AddContactRefusesOnlyAFullTable) {
   for (int rows : {cap - 1, cap}) {
     SCOPED_TRACE(rows);
     zylfc::ClearNotices();
-    std::vector<FRIEND_INFO> table(static_cast<std::size_t>(rows), Contact("other", 1));
-    table.back() = Contact("li", 1);
+    std::vector<FRIEND_INFO> table(static_cast<std::size_t>(rows), PeerContact("other", 1));
+    table.back() = PeerContact("li", 1);
     SetContacts(table);
     EXPECT_EQ(panel_->AddContact("li", "我的好友"), 0);
     const bool full = rows == cap;
@@ -168,7 +168,7 @@ TEST_F(DocumentsTest, AddContactRefusesOnlyAFullTable) {
 }
 
 TEST_F(DocumentsTest, AddContactOfAnOfflineUserWithAnAddressTellsTheOpenConversation) {
-  SetContacts({Contact("li", 1, kPeerAddress)});
+  SetContacts({PeerContact("li", 1, kContactAddress)});
   CZylChatView* conversation = OpenConversation("li");
   ASSERT_NE(conversation, nullptr);
   conversation->SetChatUser("li");
@@ -180,7 +180,7 @@ TEST_F(DocumentsTest, AddContactOfAnOfflineUserWithAnAddressTellsTheOpenConversa
 }
 
 TEST_F(DocumentsTest, AddContactOnANetworkThreadLeavesTheTreeToThePanelsThread) {
-  SetContacts({Contact("li", 1)});
+  SetContacts({PeerContact("li", 1)});
   std::thread network([this] { EXPECT_EQ(panel_->AddContact("li", "我的好友"), 0); });
   network.join();
   EXPECT_EQ(panel_->GetUser(0)->nGroup, CKivCtrlView::kGroupMyFriends) << "the table changes at once";
@@ -226,10 +226,10 @@ TEST_F(DocumentsTest, SetContactFaceTellsThePanelOnlyOfAUserWithSeveralRows) {
     bool faceMessage;
     bool detailsAsked;
   } cases[] = {
-      {"one row", {Contact("li", 1)}, 7, "li", false, false},
-      {"two rows", {Contact("li", 1), Contact("li", 2)}, 7, "", true, false},
-      {"a custom picture asks for the details", {Contact("li", 1)}, 85, "li", false, true},
-      {"a custom picture of no user id", {Contact("li", 1)}, 85, "", false, false},
+      {"one row", {PeerContact("li", 1)}, 7, "li", false, false},
+      {"two rows", {PeerContact("li", 1), PeerContact("li", 2)}, 7, "", true, false},
+      {"a custom picture asks for the details", {PeerContact("li", 1)}, 85, "li", false, true},
+      {"a custom picture of no user id", {PeerContact("li", 1)}, 85, "", false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -248,7 +248,7 @@ TEST_F(DocumentsTest, SetContactFaceTellsThePanelOnlyOfAUserWithSeveralRows) {
 // ---- The details dialog -----------------------------------------------------------------------------------------
 
 TEST_F(DocumentsTest, EditedDetailsReachEveryRowOfTheUserWhoKeepTheirGroups) {
-  SetContacts({Contact("li", 1), Contact("zhao", 1), Contact("li", 2)});
+  SetContacts({PeerContact("li", 1), PeerContact("zhao", 1), PeerContact("li", 2)});
   panel_->m_nCurUser = 2;
   win::UiDriver::Instance().ExpectDialog(user_info_dlg::kTemplateId,
                                          {ui::Type(user_info_dlg::kOnlineGreetingEdit, "早上好"), ui::Press(IDOK)});
@@ -263,7 +263,7 @@ TEST_F(DocumentsTest, EditedDetailsReachEveryRowOfTheUserWhoKeepTheirGroups) {
 // ---- Waiting messages and conversations -------------------------------------------------------------------------
 
 TEST_F(DocumentsTest, OpeningAConversationShowsEveryWaitingMessageOfTheContactInOrder) {
-  SetContacts({Contact("zhao", 1), Contact("li", 1)});
+  SetContacts({PeerContact("zhao", 1), PeerContact("li", 1)});
   for (const char* text : {"一", "二"}) panel_->m_lstWaiting.AddTail(WaitingMessage("li", text));
   panel_->m_lstWaiting.AddTail(WaitingMessage("zhao", "别人的"));
   panel_->m_lstWaiting.AddTail(WaitingMessage("li", "三"));
@@ -280,7 +280,7 @@ TEST_F(DocumentsTest, OpeningAConversationShowsEveryWaitingMessageOfTheContactIn
 }
 
 TEST_F(DocumentsTest, AConversationAlreadyOpenTakesThePendingPage) {
-  SetContacts({Contact("li", 1)});
+  SetContacts({PeerContact("li", 1)});
   CZylChatView* conversation = OpenConversation("li");
   ASSERT_NE(conversation, nullptr);
   panel_->m_strPendingHtml = "<p>转发</p>";
@@ -335,17 +335,17 @@ TEST_F(DocumentsTest, DocumentStateIsTwoOnlyForTheActiveWindowWhileTheHostIsActi
 
 TEST_F(DocumentsTest, AScreenViewRequestBindsTheUsersRowsAndARefusalAnswersIt) {
   CKivNetwork network;
-  PeerEndpoint peer(kPeerAddress);
+  PeerEndpoint peer(kContactAddress);
   ASSERT_TRUE(peer.ConnectServer(nullptr));
   panel_->m_myInfo.strNetAddress = "10.0.0.1:4000";
   panel_->SetMyInfo(&panel_->m_myInfo);
   ASSERT_TRUE(panel_->ConnectServer(nullptr));
-  SetContacts({Contact("li", 1), Contact("li", 2)});
+  SetContacts({PeerContact("li", 1), PeerContact("li", 2)});
 
   panel_->SendMessage(WM_COMMAND, CKivCtrlView::kCmdRefuseScreenView);
-  panel_->OnScreenViewRequest("li", "li@branch", kPeerAddress);
+  panel_->OnScreenViewRequest("li", "li@branch", kContactAddress);
   for (int row : {0, 1}) {
-    EXPECT_EQ(panel_->GetUser(row)->strNetAddress, kPeerAddress);
+    EXPECT_EQ(panel_->GetUser(row)->strNetAddress, kContactAddress);
     EXPECT_EQ(panel_->GetUser(row)->strAccount, "li@branch");
   }
   const auto notices = zylfc::RecordedNotices();
@@ -473,7 +473,7 @@ TEST_F(DocumentsTest, CleaningDeletesTheChosenFilesOfTheContact) {
   const fs::path settings = root_ / "c/zylqor/users/000001/me/ChatSet";
   const fs::path screenshots = settings / "temp";
   const fs::path received = settings / "Orvik" / "li" / u8"接收的文件";
-  SetContacts({Contact("li", 1)});
+  SetContacts({PeerContact("li", 1)});
   panel_->m_nCurUser = 0;
   constexpr std::time_t kDay = 24 * 60 * 60;
   const struct {

@@ -10,7 +10,7 @@ namespace {
 using murmelo::FaceListIndex;
 using murmelo::kBuiltInFaceImageCount;
 
-constexpr COLORREF kRed = 0x0000FF;
+constexpr COLORREF kPureRed = 0x0000FF;
 constexpr COLORREF kGreen = 0x00FF00;
 constexpr COLORREF kBlue = 0xFF0000;
 
@@ -55,7 +55,7 @@ TEST_F(FaceListsTest, EmptyFaceFolderGivesEveryFaceTheDefaultOfItsState) {
 // Files present land at 2 + state * 85 + face; a file of another size is stretched to one image, and a
 // damaged file leaves the default in its place, so no later face moves.
 TEST_F(FaceListsTest, FaceFilesLandAtTheirIndices) {
-  WriteSolidBmp(FaceFile(0, 0), 32, kRed);
+  WriteSolidBmp(FaceFile(0, 0), 32, kPureRed);
   WriteSolidBmp(FaceFile(9, 1), 64, kBlue);
   WriteSolidBmp(FaceFile(84, 2), 32, kGreen);
   WriteSolidBmp(FaceFile(5, 0), 32, kBlue);
@@ -69,7 +69,7 @@ TEST_F(FaceListsTest, FaceFilesLandAtTheirIndices) {
   const struct {
     int face, state;
     COLORREF colour;
-  } cases[] = {{0, 0, kRed}, {9, 1, kBlue}, {84, 2, kGreen}};
+  } cases[] = {{0, 0, kPureRed}, {9, 1, kBlue}, {84, 2, kGreen}};
   for (const auto& c : cases) {
     const int index = FaceListIndex(c.face, c.state);
     EXPECT_EQ(CentreOf(ImageOf(large, index)), c.colour) << index;
@@ -85,7 +85,7 @@ TEST_F(FaceListsTest, FaceFilesLandAtTheirIndices) {
 TEST_F(FaceListsTest, FaceLookupsReachEveryImageOfTheList) {
   WriteSolidBmp(FaceFile(84, 2), 32, kGreen);
   WriteSolidBmp(FaceFile(83, 2), 32, kBlue);
-  WriteSolidBmp(FaceFile(0, 0), 32, kRed);
+  WriteSolidBmp(FaceFile(0, 0), 32, kPureRed);
   CreateResource();
   const COLORREF defaultIcon = IconCentre(murmelo::kIconMainPanelView);
   EXPECT_EQ(CentreOfIcon(resource_->GetDefaultIcon()), defaultIcon);
@@ -93,7 +93,7 @@ TEST_F(FaceListsTest, FaceLookupsReachEveryImageOfTheList) {
   EXPECT_EQ(CentreOfIcon(resource_->GetLargeFace(84, 2)), kGreen);
   EXPECT_EQ(CentreOfIcon(resource_->GetLargeFace(83, 2)), kBlue);
   EXPECT_EQ(CentreOfIcon(resource_->GetSmallFace(84, 2)), kGreen);
-  EXPECT_EQ(CentreOfIcon(resource_->GetLargeFace(0, 0)), kRed);
+  EXPECT_EQ(CentreOfIcon(resource_->GetLargeFace(0, 0)), kPureRed);
   EXPECT_EQ(resource_->GetLargeFace(0, 0), resource_->GetLargeFace(0, 0)) << "icons are cached";
   EXPECT_EQ(CentreOfIcon(resource_->GetLargeFace(-2, 0)), IconCentre(murmelo::kIconFaceListFirst));
 
@@ -105,11 +105,11 @@ TEST_F(FaceListsTest, FaceLookupsReachEveryImageOfTheList) {
   // A custom face appended to the lists becomes reachable.
   CBitmap large;
   CBitmap small;
-  large.Attach(win::CreateBitmapFromPicture(win::Picture(32, 32, kRed)));
-  small.Attach(win::CreateBitmapFromPicture(win::Picture(16, 16, kRed)));
+  large.Attach(win::CreateBitmapFromPicture(win::Picture(32, 32, kPureRed)));
+  small.Attach(win::CreateBitmapFromPicture(win::Picture(16, 16, kPureRed)));
   ASSERT_EQ(resource_->AddFaceImages(large, small, 0x808000, 0x868400), 257);
-  EXPECT_EQ(CentreOfIcon(resource_->GetLargeFace(85, 2)), kRed);
-  EXPECT_EQ(CentreOfIcon(resource_->GetSmallFace(85, 2)), kRed);
+  EXPECT_EQ(CentreOfIcon(resource_->GetLargeFace(85, 2)), kPureRed);
+  EXPECT_EQ(CentreOfIcon(resource_->GetSmallFace(85, 2)), kPureRed);
 }
 
 TEST_F(FaceListsTest, FaceIndexWithoutTheLeadingIcons) {

@@ -41,8 +41,6 @@ FILE_LIST_ITEM Record(const std::string& localPath, const char* state, float pro
   return row;
 }
 
-std::string State(const FILE_LIST_ITEM& row) { return win::FieldText(row.szState); }
-
 std::vector<std::string> LocalPaths(CZylWndFileDataList& list) {
   std::vector<std::string> paths;
   for (int i = 0; i < list.GetItemCount(); ++i) paths.push_back(win::FieldText(list.GetItemData(i)->szLocalPath));

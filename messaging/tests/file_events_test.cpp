@@ -34,11 +34,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kPeerAddress[] = "10.0.0.2:4000";
+constexpr char kSenderAddress[] = "10.0.0.2:4000";
 constexpr char kPeerId[] = "li";
 constexpr char kPeerAccount[] = "li@branch";
 constexpr char kStranger[] = "10.0.0.66:4000";
-constexpr char kSettings[] = "C:\\ChatSet\\";
+constexpr char kChatSetFolder[] = "C:\\ChatSet\\";
 constexpr char kContactFolder[] = "C:\\ChatSet\\Orvik\\li\\";
 constexpr char kSentFile[] = "D:\\Docs\\Report.doc";
 constexpr char kLocalFile[] = "C:\\ChatSet\\Orvik\\接收的文件\\Report.doc";
@@ -70,10 +70,8 @@ std::unique_ptr<FILE_EVENT> DataEvent(const char* peerAddress, const char* path,
   return event;
 }
 
-std::string State(const FILE_LIST_ITEM& row) { return win::FieldText(row.szState); }
-
 // The bytes of the file at a Windows path; nullopt when there is none.
-std::optional<std::string> FileBytes(const CString& windowsPath) {
+std::optional<std::string> StoredBytes(const CString& windowsPath) {
   return win::ReadWholeFile(win::MapPath(windowsPath.GetString()));
 }
 
@@ -93,8 +91,8 @@ class FileEventsTest : public PanelTest {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(PanelTest::SetUp());
     fs::create_directories(fs::path(win::MapPath(kLocalFile)).parent_path());
-    resource_->m_strUserSetPath = kSettings;
-    FRIEND_INFO contact = ContactRow(kPeerId, 0, kPeerAddress);
+    resource_->m_strUserSetPath = kChatSetFolder;
+    FRIEND_INFO contact = ContactRow(kPeerId, 0, kSenderAddress);
     contact.strAccount = kPeerAccount;
     SetContacts({contact});
     zylfc::ClearFileOpenRequests();
@@ -168,7 +166,7 @@ TEST_F(FileEventsTest, SendProgressStateFollowsThePercentage) {
   SendList().InsertItem(Row(kPeerAccount, kSentFile, "等待接收"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Post(kFileEventSendProgress, Event(kPeerAddress, kSentFile, c.progress));
+    Post(kFileEventSendProgress, Event(kSenderAddress, kSentFile, c.progress));
     const FILE_LIST_ITEM& row = *SendList().GetItemData(0);
     EXPECT_EQ(State(row), c.state);
     EXPECT_GE(row.fProgress, 0.0F);
@@ -182,7 +180,7 @@ TEST_F(FileEventsTest, SendProgressUpdatesEveryRowOfTheFileAndPeer) {
   SendList().InsertItem(Row("wang@branch", kSentFile, "等待接收"));
   SendList().InsertItem(Row(kPeerAccount, "D:\\Docs\\REPORT.DOC", "等待接收"));
 
-  Post(kFileEventSendProgress, Event(kPeerAddress, kSentFile, 40.0F));
+  Post(kFileEventSendProgress, Event(kSenderAddress, kSentFile, 40.0F));
 
   EXPECT_EQ(State(*SendList().GetItemData(0)), "正在发送");
   EXPECT_EQ(State(*SendList().GetItemData(1)), "等待接收");
@@ -192,9 +190,9 @@ TEST_F(FileEventsTest, SendProgressUpdatesEveryRowOfTheFileAndPeer) {
 
 TEST_F(FileEventsTest, ReceiveProgressUpdatesTheFirstRowWhateverTheCaseOfThePath) {
   CZylWndViewMsg& conversation = ConversationShowing(kSentFile);
-  ReceiveList().InsertItem(Row(kPeerAddress, kSentFile, "开始接收", kLocalFile));
-  ReceiveList().InsertItem(Row(kPeerAddress, kSentFile, "开始接收", kLocalFile));
-  auto event = Event(kPeerAddress, "d:\\docs\\report.DOC", 30.0F);
+  ReceiveList().InsertItem(Row(kSenderAddress, kSentFile, "开始接收", kLocalFile));
+  ReceiveList().InsertItem(Row(kSenderAddress, kSentFile, "开始接收", kLocalFile));
+  auto event = Event(kSenderAddress, "d:\\docs\\report.DOC", 30.0F);
   event->nLength = 2048;
 
   Post(kFileEventReceiveProgress, std::move(event));
@@ -217,7 +215,7 @@ TEST_F(FileEventsTest, AbortsMarkTheFirstRowAndTellTheConversation) {
     const char* shown;
   };
   const Case cases[] = {
-      {"sender stopped", kFileEventSenderAborted, CKivCtrlView::kReceiveTab, kPeerAddress, "对方中止发送",
+      {"sender stopped", kFileEventSenderAborted, CKivCtrlView::kReceiveTab, kSenderAddress, "对方中止发送",
        "文件已被发送方中止发送！"},
       {"receiver stopped", kFileEventReceiverAborted, CKivCtrlView::kSendTab, kPeerAccount, "对方中止接收",
        "文件已被接收方中止接收！"},
@@ -230,7 +228,7 @@ TEST_F(FileEventsTest, AbortsMarkTheFirstRowAndTellTheConversation) {
     started.fProgress = 50.0F;
     List(c.tab).SetItemData(index, started);
 
-    Post(c.kind, Event(kPeerAddress, "D:\\DOCS\\report.doc"));
+    Post(c.kind, Event(kSenderAddress, "D:\\DOCS\\report.doc"));
 
     EXPECT_EQ(State(*List(c.tab).GetItemData(index)), c.state);
     EXPECT_FLOAT_EQ(List(c.tab).GetItemData(index)->fProgress, 0.0F);
@@ -242,7 +240,7 @@ TEST_F(FileEventsTest, AReceiverThatWentAwayMarksTheSendRowAndTellsTheConversati
   CZylWndViewMsg& conversation = ConversationShowing(kSentFile);
   const int index = SendList().InsertItem(Row(kPeerAccount, kSentFile, "正在发送"));
 
-  Post(kFileEventReceiverGone, Event(kPeerAddress, kSentFile, 85.0F));
+  Post(kFileEventReceiverGone, Event(kSenderAddress, kSentFile, 85.0F));
 
   EXPECT_EQ(State(*SendList().GetItemData(index)), "对方已离线");
   EXPECT_FLOAT_EQ(SendList().GetItemData(index)->fProgress, 0.0F);
@@ -259,7 +257,7 @@ TEST_F(FileEventsTest, ALineRefusedWithoutAnOpenConversationIsToldAsANotice) {
   panel_->m_lstNotices.clear();
 
   Post(kFileEventRefused,
-       DataEvent(kPeerAddress, "", std::string_view(reinterpret_cast<const char*>(packet.data()), packet.size())));
+       DataEvent(kSenderAddress, "", std::string_view(reinterpret_cast<const char*>(packet.data()), packet.size())));
 
   ASSERT_EQ(panel_->m_lstNotices.size(), 1u);
   EXPECT_NE(panel_->m_lstNotices.back().Find("没有收到您刚发的消息"), -1);
@@ -267,7 +265,7 @@ TEST_F(FileEventsTest, ALineRefusedWithoutAnOpenConversationIsToldAsANotice) {
 
 TEST_F(FileEventsTest, AnAbortWithoutARowStillTellsTheConversation) {
   CZylWndViewMsg& conversation = ConversationShowing(kSentFile);
-  Post(kFileEventSenderAborted, Event(kPeerAddress, kSentFile));
+  Post(kFileEventSenderAborted, Event(kSenderAddress, kSentFile));
   EXPECT_TRUE(PageShows(conversation, "文件已被发送方中止发送！"));
 }
 
@@ -281,15 +279,15 @@ TEST_F(FileEventsTest, EventsFromAnAddressOfNoContactChangeNothing) {
     EXPECT_EQ(State(*SendList().GetItemData(SendList().GetItemCount() - 1)), "等待接收");
     EXPECT_EQ(State(*ReceiveList().GetItemData(ReceiveList().GetItemCount() - 1)), "开始接收");
   }
-  EXPECT_FALSE(FileBytes(kLocalFile));
+  EXPECT_FALSE(StoredBytes(kLocalFile));
 }
 
 TEST_F(FileEventsTest, CompletionWritesTheLocalFileAndHasTheHostShowIt) {
-  ReceiveList().InsertItem(Row(kPeerAddress, kSentFile, "正在接收", kLocalFile));
+  ReceiveList().InsertItem(Row(kSenderAddress, kSentFile, "正在接收", kLocalFile));
 
-  Post(kFileEventReceiveComplete, DataEvent(kPeerAddress, "D:\\docs\\REPORT.doc", "the report"));
+  Post(kFileEventReceiveComplete, DataEvent(kSenderAddress, "D:\\docs\\REPORT.doc", "the report"));
 
-  EXPECT_EQ(FileBytes(kLocalFile), "the report");
+  EXPECT_EQ(StoredBytes(kLocalFile), "the report");
   const FILE_LIST_ITEM& row = *ReceiveList().GetItemData(0);
   EXPECT_EQ(State(row), "接收完成");
   EXPECT_FLOAT_EQ(row.fProgress, 100.0F);
@@ -301,9 +299,9 @@ TEST_F(FileEventsTest, CompletionWritesTheLocalFileAndHasTheHostShowIt) {
 
 TEST_F(FileEventsTest, CompletionWithAnOpenConversationShowsItThere) {
   CZylWndViewMsg& conversation = ConversationShowing(kSentFile);
-  ReceiveList().InsertItem(Row(kPeerAddress, kSentFile, "正在接收", kLocalFile));
+  ReceiveList().InsertItem(Row(kSenderAddress, kSentFile, "正在接收", kLocalFile));
 
-  Post(kFileEventReceiveComplete, DataEvent(kPeerAddress, kSentFile, "the report"));
+  Post(kFileEventReceiveComplete, DataEvent(kSenderAddress, kSentFile, "the report"));
 
   EXPECT_EQ(ShownProgress(conversation), 100);
   EXPECT_TRUE(zylfc::FileOpenRequests().empty());
@@ -322,10 +320,10 @@ TEST_F(FileEventsTest, ACompletionThatCanNotBeWrittenShowsTheFailure) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FILE_LIST_ITEM receiving = Row(kPeerAddress, c.sentFile, "正在接收", c.localPath);
+    FILE_LIST_ITEM receiving = Row(kSenderAddress, c.sentFile, "正在接收", c.localPath);
     receiving.fProgress = 80.0F;
     const int index = ReceiveList().InsertItem(receiving);
-    auto event = DataEvent(kPeerAddress, c.sentFile, "the report");
+    auto event = DataEvent(kSenderAddress, c.sentFile, "the report");
     if (!c.withData) {
       delete[] event->pData;
       event->pData = nullptr;
@@ -335,7 +333,7 @@ TEST_F(FileEventsTest, ACompletionThatCanNotBeWrittenShowsTheFailure) {
 
     EXPECT_EQ(State(*ReceiveList().GetItemData(index)), "文件创建失败");
     EXPECT_FLOAT_EQ(ReceiveList().GetItemData(index)->fProgress, 0.0F);
-    EXPECT_FALSE(FileBytes(c.localPath));
+    EXPECT_FALSE(StoredBytes(c.localPath));
     EXPECT_TRUE(zylfc::FileOpenRequests().empty());
   }
 }
@@ -398,7 +396,7 @@ TEST_F(FileEventsTest, APackageDeliversItsPageWithThePicturesWrittenHere) {
   const std::string page =
       "<p>hi</p><img src=\"C:\\my%20pics\\a%2520b.png\"><img src=\"C:\\pics\\c.gif\"><img src=\"C:\\pics\\c.gif\">";
   // The page comes last: every reference is rewritten wherever the picture lies in the package.
-  Post(kFileEventMessagePackage, DataEvent(kPeerAddress, "QQSendall.qtemp",
+  Post(kFileEventMessagePackage, DataEvent(kSenderAddress, "QQSendall.qtemp",
                                            Bundle({{"C:\\my pics\\a%20b.png", "picture a"},
                                                    {"C:\\pics\\c.gif", "picture c"},
                                                    {"C:\\tmp\\QQSendtemp.htm", page}})));
@@ -411,19 +409,19 @@ TEST_F(FileEventsTest, APackageDeliversItsPageWithThePicturesWrittenHere) {
             "<p>hi</p><img src=\"" + a + "\"><img src=\"" + c + "\"><img src=\"" + c + "\">");
   EXPECT_EQ(delivered[0].strUserID, kPeerId);
   EXPECT_EQ(delivered[0].strAccount, kPeerAccount);
-  EXPECT_EQ(delivered[0].strNetAddress, kPeerAddress);
+  EXPECT_EQ(delivered[0].strNetAddress, kSenderAddress);
   EXPECT_EQ(delivered[0].nType, 0);
-  EXPECT_EQ(FileBytes(a.c_str()), "picture a");
-  EXPECT_EQ(FileBytes(c.c_str()), "picture c");
-  EXPECT_FALSE(FileBytes(CString(kContactFolder) + "QQSendall.qtemp"));
+  EXPECT_EQ(StoredBytes(a.c_str()), "picture a");
+  EXPECT_EQ(StoredBytes(c.c_str()), "picture c");
+  EXPECT_FALSE(StoredBytes(CString(kContactFolder) + "QQSendall.qtemp"));
 }
 
 TEST_F(FileEventsTest, APackageWithoutPageDeliversAnEmptyPage) {
-  Post(kFileEventMessagePackage, DataEvent(kPeerAddress, "QQSendall.qtemp", Bundle({{"C:\\pics\\c.gif", "c"}})));
+  Post(kFileEventMessagePackage, DataEvent(kSenderAddress, "QQSendall.qtemp", Bundle({{"C:\\pics\\c.gif", "c"}})));
   const auto delivered = TakeDelivered();
   ASSERT_EQ(delivered.size(), 1u);
   EXPECT_EQ(delivered[0].strMessage, "");
-  EXPECT_EQ(FileBytes(CString(kContactFolder) + "c.gif"), "c");
+  EXPECT_EQ(StoredBytes(CString(kContactFolder) + "c.gif"), "c");
 }
 
 TEST_F(FileEventsTest, AnEntryNeverReplacesAFile) {
@@ -432,13 +430,13 @@ TEST_F(FileEventsTest, AnEntryNeverReplacesAFile) {
   std::ofstream(win::MapPath(std::string(kContactFolder) + "c(1).gif")) << "kept too";
 
   Post(kFileEventMessagePackage,
-       DataEvent(kPeerAddress, "QQSendall.qtemp",
+       DataEvent(kSenderAddress, "QQSendall.qtemp",
                  Bundle({{"C:\\pics\\c.gif", "new"}, {"C:\\tmp\\qqsendtemp.htm", "<img src=\"C:\\pics\\c.gif\">"}})));
 
   const std::string written = std::string(kContactFolder) + "c(2).gif";
-  EXPECT_EQ(FileBytes(CString(kContactFolder) + "c.gif"), "kept");
-  EXPECT_EQ(FileBytes(CString(kContactFolder) + "c(1).gif"), "kept too");
-  EXPECT_EQ(FileBytes(written.c_str()), "new");
+  EXPECT_EQ(StoredBytes(CString(kContactFolder) + "c.gif"), "kept");
+  EXPECT_EQ(StoredBytes(CString(kContactFolder) + "c(1).gif"), "kept too");
+  EXPECT_EQ(StoredBytes(written.c_str()), "new");
   const auto delivered = TakeDelivered();
   ASSERT_EQ(delivered.size(), 1u);
   EXPECT_EQ(std::string(delivered[0].strMessage), "<img src=\"" + written + "\">");
@@ -446,10 +444,10 @@ TEST_F(FileEventsTest, AnEntryNeverReplacesAFile) {
 
 TEST_F(FileEventsTest, EntryNamesNeverLeaveThePackageFolder) {
   Post(kFileEventMessagePackage,
-       DataEvent(kPeerAddress, "QQSendall.qtemp",
+       DataEvent(kSenderAddress, "QQSendall.qtemp",
                  Bundle({{"..\\..\\evil", "climbed"}, {"..", "dots"}, {"C:", "drive"}, {"pics/x/../y.png", "y"}})));
 
-  EXPECT_EQ(FilesUnder(kSettings), (std::vector<std::string>{"Orvik/li/evil", "Orvik/li/y.png"}));
+  EXPECT_EQ(FilesUnder(kChatSetFolder), (std::vector<std::string>{"Orvik/li/evil", "Orvik/li/y.png"}));
   EXPECT_EQ(TakeDelivered().size(), 1u);
 }
 
@@ -459,23 +457,23 @@ TEST_F(FileEventsTest, BadPackagesDeliverNothingAndLeaveNoPackageFile) {
     std::unique_ptr<FILE_EVENT> event;
   };
   Case cases[] = {
-      {"not a bundle", DataEvent(kPeerAddress, "QQSendall.qtemp", "not a bundle at all")},
-      {"no data", Event(kPeerAddress, "QQSendall.qtemp")},
-      {"a bundle cut short", DataEvent(kPeerAddress, "QQSendall.qtemp",
+      {"not a bundle", DataEvent(kSenderAddress, "QQSendall.qtemp", "not a bundle at all")},
+      {"no data", Event(kSenderAddress, "QQSendall.qtemp")},
+      {"a bundle cut short", DataEvent(kSenderAddress, "QQSendall.qtemp",
                                        Bundle({{"C:\\tmp\\qqsendtemp.htm", "<p>page</p>"}}).substr(0, 20))},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
     Post(kFileEventMessagePackage, std::move(c.event));
     EXPECT_TRUE(TakeDelivered().empty());
-    EXPECT_EQ(FilesUnder(kSettings), std::vector<std::string>{});
+    EXPECT_EQ(FilesUnder(kChatSetFolder), std::vector<std::string>{});
   }
 }
 
 TEST_F(FileEventsTest, APackageFromAStrangerIsUnpackedButNotDelivered) {
   Post(kFileEventChatRoomPackage, DataEvent(kStranger, "ChatSendall.qtemp", Bundle({{"C:\\pics\\c.gif", "c"}})));
   EXPECT_TRUE(TakeDelivered().empty());
-  EXPECT_EQ(FilesUnder(kSettings), std::vector<std::string>{"Chat/接收的文件/c.gif"});
+  EXPECT_EQ(FilesUnder(kChatSetFolder), std::vector<std::string>{"Chat/接收的文件/c.gif"});
 }
 
 TEST_F(FileEventsTest, RoomAndDepartmentPackagesGoToTheirOwnFoldersOnly) {
@@ -500,27 +498,27 @@ TEST_F(FileEventsTest, RoomAndDepartmentPackagesGoToTheirOwnFoldersOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove_all(win::MapPath(std::string(kSettings) + "Chat"));
-    Post(c.kind, DataEvent(kPeerAddress, c.filePath, Bundle({{"C:\\pics\\c.gif", "c"}})));
-    EXPECT_EQ(FilesUnder(kSettings), c.files);
+    fs::remove_all(win::MapPath(std::string(kChatSetFolder) + "Chat"));
+    Post(c.kind, DataEvent(kSenderAddress, c.filePath, Bundle({{"C:\\pics\\c.gif", "c"}})));
+    EXPECT_EQ(FilesUnder(kChatSetFolder), c.files);
     EXPECT_EQ(TakeDelivered().size(), c.files.size());
   }
 }
 
 TEST_F(FileEventsTest, ADepartmentPackageNeverReplacesAFileOfItsName) {
-  const std::string folder = std::string(kSettings) + "Chat\\DepSales\\接收的文件\\";
+  const std::string folder = std::string(kChatSetFolder) + "Chat\\DepSales\\接收的文件\\";
   fs::create_directories(win::MapPath(folder));
   std::ofstream(win::MapPath(folder + "x$Sales.lst")) << "kept";
 
-  Post(kFileEventDepartmentFile, DataEvent(kPeerAddress, "x$Sales.lst", Bundle({{"C:\\pics\\c.gif", "c"}})));
+  Post(kFileEventDepartmentFile, DataEvent(kSenderAddress, "x$Sales.lst", Bundle({{"C:\\pics\\c.gif", "c"}})));
 
-  EXPECT_EQ(FileBytes((folder + "x$Sales.lst").c_str()), "kept");
-  EXPECT_EQ(FileBytes((folder + "c.gif").c_str()), "c");
-  EXPECT_FALSE(FileBytes((folder + "x$Sales(1).lst").c_str()));
+  EXPECT_EQ(StoredBytes((folder + "x$Sales.lst").c_str()), "kept");
+  EXPECT_EQ(StoredBytes((folder + "c.gif").c_str()), "c");
+  EXPECT_FALSE(StoredBytes((folder + "x$Sales(1).lst").c_str()));
 }
 
 TEST_F(FileEventsTest, ADepartmentListIsTakenOutOfThePackage) {
-  const CString package = CString(kSettings) + "dep.qtemp";
+  const CString package = CString(kChatSetFolder) + "dep.qtemp";
   const std::string bytes = Bundle({{"C:\\tmp\\qqsendtemp.htm", "<p>page</p>"},
                                     {"C:\\tmp\\depmsglist.lst", "10.0.0.2:4000;10.0.0.3:4000;02"},
                                     {"C:\\pics\\c.gif", "c"}});
@@ -534,7 +532,7 @@ TEST_F(FileEventsTest, ADepartmentListIsTakenOutOfThePackage) {
   CZylFileCombinate forwarded;
   ASSERT_TRUE(forwarded.OpenCombinatedFile(package));
   EXPECT_EQ(forwarded.GetFileCount(), 2);
-  EXPECT_EQ(FilesUnder(kSettings), (std::vector<std::string>{"c.gif", "dep.qtemp"}));
+  EXPECT_EQ(FilesUnder(kChatSetFolder), (std::vector<std::string>{"c.gif", "dep.qtemp"}));
 }
 
 // ---- Over the network from a peer ----------------------------------------------------------------------
@@ -543,9 +541,9 @@ class PeerTransfersTest : public PeersTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(PeersTest::SetUp());
-    fs::create_directories(win::MapPath(kSettings));
-    resource_->m_strUserSetPath = kSettings;
-    FRIEND_INFO contact = ContactRow(kPeerId, 0, kPeerAddress);
+    fs::create_directories(win::MapPath(kChatSetFolder));
+    resource_->m_strUserSetPath = kChatSetFolder;
+    FRIEND_INFO contact = ContactRow(kPeerId, 0, kSenderAddress);
     contact.strAccount = kPeerAccount;
     contact.nStatus = kFriendOnline;
     SetContacts({contact});
@@ -565,17 +563,17 @@ TEST_F(PeerTransfersTest, APeersPackageReachesTheUserWithItsPicture) {
   ASSERT_EQ(peer_.sendImageList(kOwnAddress, kBundle), 0);
 
   ASSERT_TRUE(zyltest::PumpUntil([] { return !WaitingTexts(murmelo::kMsgConversation).empty(); }));
-  const std::string picture = std::string(kSettings) + "Orvik\\" + kPeerId + "\\c.gif";
+  const std::string picture = std::string(kChatSetFolder) + "Orvik\\" + kPeerId + "\\c.gif";
   EXPECT_EQ(PanelWaitingTexts(), std::vector<std::string>{"<img src=\"" + picture + "\">"});
-  EXPECT_EQ(FileBytes(picture.c_str()), "picture c");
-  EXPECT_EQ(FilesUnder(kSettings), std::vector<std::string>{"Orvik/" + std::string(kPeerId) + "/c.gif"});
+  EXPECT_EQ(StoredBytes(picture.c_str()), "picture c");
+  EXPECT_EQ(FilesUnder(kChatSetFolder), std::vector<std::string>{"Orvik/" + std::string(kPeerId) + "/c.gif"});
 }
 
 TEST_F(PeerTransfersTest, APeersFileIsWrittenWhereTheRowSaysAndShownByTheHost) {
   constexpr char kPeerFile[] = "C:\\out\\report.doc";
   fs::create_directories(win::MapPath("C:\\out"));
   std::ofstream(win::MapPath(kPeerFile), std::ios::binary) << "the report";
-  panel_->SetReceiveFolder(CString(kSettings) + "Orvik\\接收的文件\\");
+  panel_->SetReceiveFolder(CString(kChatSetFolder) + "Orvik\\接收的文件\\");
   zylfc::ClearFileOpenRequests();
   auto& received = *dynamic_cast<CZylWndFileDataList*>(panel_->GetArchivesWnd(CKivCtrlView::kReceiveTab));
 
@@ -584,8 +582,8 @@ TEST_F(PeerTransfersTest, APeersFileIsWrittenWhereTheRowSaysAndShownByTheHost) {
   ASSERT_TRUE(zyltest::PumpUntil(
       [&] { return received.GetItemCount() == 1 && State(*received.GetItemData(0)) == "接收完成"; }));
   const std::string localPath = win::FieldText(received.GetItemData(0)->szLocalPath);
-  EXPECT_EQ(localPath, std::string(kSettings) + "Orvik\\接收的文件\\report.doc");
-  EXPECT_EQ(FileBytes(localPath.c_str()), "the report");
+  EXPECT_EQ(localPath, std::string(kChatSetFolder) + "Orvik\\接收的文件\\report.doc");
+  EXPECT_EQ(StoredBytes(localPath.c_str()), "the report");
   EXPECT_FLOAT_EQ(received.GetItemData(0)->fProgress, 100.0F);
   const auto requests = zylfc::FileOpenRequests();
   ASSERT_EQ(requests.size(), 1u);
@@ -599,7 +597,7 @@ TEST_F(PeerTransfersTest, FilesOfOneNameFromOnePeerKeepRowsAndFilesOfTheirOwn) {
     fs::create_directories(fs::path(win::MapPathForCreate(path)).parent_path());
     std::ofstream(win::MapPathForCreate(path), std::ios::binary) << bytes;
   }
-  const std::string folder = std::string(kSettings) + "Orvik\\接收的文件\\";
+  const std::string folder = std::string(kChatSetFolder) + "Orvik\\接收的文件\\";
   panel_->SetReceiveFolder(folder.c_str());
   auto& received = *dynamic_cast<CZylWndFileDataList*>(panel_->GetArchivesWnd(CKivCtrlView::kReceiveTab));
 
@@ -618,8 +616,8 @@ TEST_F(PeerTransfersTest, FilesOfOneNameFromOnePeerKeepRowsAndFilesOfTheirOwn) {
   EXPECT_EQ(State(*received.GetItemData(0)), "接收完成");
   EXPECT_EQ(win::FieldText(received.GetItemData(0)->szLocalPath), folder + "report.doc");
   EXPECT_EQ(win::FieldText(received.GetItemData(1)->szLocalPath), folder + "report(1).doc");
-  EXPECT_EQ(FileBytes((folder + "report.doc").c_str()), "monday");
-  EXPECT_EQ(FileBytes((folder + "report(1).doc").c_str()), "tuesday");
+  EXPECT_EQ(StoredBytes((folder + "report.doc").c_str()), "monday");
+  EXPECT_EQ(StoredBytes((folder + "report(1).doc").c_str()), "tuesday");
 }
 
 }  // namespace

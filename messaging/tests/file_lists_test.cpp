@@ -98,7 +98,6 @@ std::vector<FILE_LIST_ITEM> RowsOf(CZylWndFileDataList& list) {
   return rows;
 }
 
-std::string State(const FILE_LIST_ITEM& row) { return win::FieldText(row.szState); }
 std::string LocalPath(const FILE_LIST_ITEM& row) { return win::FieldText(row.szLocalPath); }
 
 class FileListsTest : public PeersTest {

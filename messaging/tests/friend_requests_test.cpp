@@ -22,14 +22,17 @@
 #include "zylfc/QorNode.h"
 #include "zylfc/SystemInformation.h"
 #include "zylfc/ZylDataChannelCtrl.h"
+#include "zyltest/Texts.h"
 
 namespace {
+
+using zyltest::NoticeTexts;
 
 namespace fs = std::filesystem;
 using zylhost::QorAnswer;
 
-constexpr char kRoute[] = "R01";
-constexpr char kOwnId[] = "10001";
+constexpr char kRequestRoute[] = "R01";
+constexpr char kSelfId[] = "10001";
 
 constexpr char kFoundId[] = "200020002000200";  // the answer's id, cut to 15 characters
 constexpr char kFoundFriend[] =
@@ -55,12 +58,6 @@ std::unique_ptr<CQorNode> TreeOf(const char* xml) {
   return tree;
 }
 
-std::vector<std::string> NoticeTexts() {
-  std::vector<std::string> texts;
-  for (const zylfc::HostNotice& notice : zylfc::RecordedNotices()) texts.push_back(notice.text);
-  return texts;
-}
-
 class FriendRequestsTest : public MurmeloRootTest {
  protected:
   void SetUp() override {
@@ -68,15 +65,15 @@ class FriendRequestsTest : public MurmeloRootTest {
     auto client = std::make_unique<zylhost::CZylQorClientResource>(&host_.Log());
     client_ = client.get();
     ASSERT_TRUE(host_.AddHostResource(zylhost::kZylQorClientId, kZylQorClientName, "服务器连接", std::move(client)));
-    client_->AddServer({"演示服务器", kRoute, kOwnId, "127.0.0.1:8702", true});
-    ASSERT_TRUE(zylfc::SetUserFolders(kRoute, kOwnId));
-    userData_ = root_ / "c/zylqor/users" / kRoute / kOwnId;
+    client_->AddServer({"演示服务器", kRequestRoute, kSelfId, "127.0.0.1:8702", true});
+    ASSERT_TRUE(zylfc::SetUserFolders(kRequestRoute, kSelfId));
+    userData_ = root_ / "c/zylqor/users" / kRequestRoute / kSelfId;
     fs::create_directories(userData_);
     zylfc::ClearNotices();
 
-    session_.m_strRoute = kRoute;
+    session_.m_strRoute = kRequestRoute;
     DIRode& own = session_.m_myInfo;
-    own.strUserID = kOwnId;
+    own.strUserID = kSelfId;
     own.strAccount = "me@zylqor";
     own.strNickname = "我";
     own.strNetAddress = "10.0.0.5:4000";
@@ -148,7 +145,7 @@ TEST_F(FriendRequestsTest, FindFriendAsksByAccountOrByIdAndReadsTheRow) {
                               "FindFriend <Business><User><QorAccount>li@zylqor</QorAccount></User></Business>",
                               "FindFriend <Business><User><UserID>20002</UserID></User><ByUserID>true</ByUserID>"
                               "</Business>"}));
-  EXPECT_EQ(sent_[0].route, kRoute);
+  EXPECT_EQ(sent_[0].route, kRequestRoute);
   EXPECT_EQ(sent_[0].mode, CClntRequest::kWaitMode);
 
   CQQDisplayLock lock;
@@ -180,7 +177,7 @@ TEST_F(FriendRequestsTest, FindFriendFailsSilentlyAndLeavesNoRow) {
     SCOPED_TRACE(c.name);
     session_.m_foundUser.Replace({ContactRow("old")});
     Answer("FindFriend", c.xml);
-    client_->SetLinkUp(kRoute, c.linkUp);
+    client_->SetLinkUp(kRequestRoute, c.linkUp);
     EXPECT_EQ(session_.FindFriend("nobody", 0), 0);
     EXPECT_EQ(FoundId(), "");
   }
@@ -210,8 +207,8 @@ TEST_F(FriendRequestsTest, QueryUserTakesTheOwnRowTheTableOrTheServer) {
     const char* foundId;
     std::size_t requests;
   } cases[] = {
-      {"own id", kOwnId, 0, 1, 1, kOwnId, 0},
-      {"own account", "me@zylqor", 1, 0, 1, kOwnId, 0},
+      {"own id", kSelfId, 0, 1, 1, kSelfId, 0},
+      {"own account", "me@zylqor", 1, 0, 1, kSelfId, 0},
       {"listed id", "20003", 0, 0, 1, "20003", 0},
       {"listed account", "li@zylqor", 1, 0, 1, "20002", 0},
       {"listed id refreshed", "20003", 0, 1, 1, kFoundId, 1},
@@ -234,7 +231,7 @@ TEST_F(FriendRequestsTest, QueryUserTakesTheOwnRowTheTableOrTheServer) {
 TEST_F(FriendRequestsTest, QueryUserOfTheOwnIdGivesTheOwnRecord) {
   for (const int female : {0, 1}) {
     session_.m_myInfo.bFemale = female;
-    ASSERT_EQ(session_.CKivNetSession::QueryUser(kOwnId, 0, 0), 1);
+    ASSERT_EQ(session_.CKivNetSession::QueryUser(kSelfId, 0, 0), 1);
     CQQDisplayLock lock;
     const FRIEND_INFO& row = session_.m_foundUser.Rows().front();
     EXPECT_EQ(row.strSex, female ? "女" : "男");
@@ -300,7 +297,7 @@ TEST_F(FriendRequestsTest, ModSelfUserInfoSendsTheEditCopyInOrder) {
                 "<Country>中国</Country><State>北京</State><City>北京</City><ISP>2</ISP>"
                 "<CanFoundMe>false</CanFoundMe><PwdQuestion>你的名字？</PwdQuestion><PwdAnswer>小明</PwdAnswer>"
                 "<IsMD5>true</IsMD5><Face>7</Face><Sex>女</Sex><Birthday>1990-01-02</Birthday></User></Business>"});
-  EXPECT_EQ(sent_[0].route, kRoute);
+  EXPECT_EQ(sent_[0].route, kRequestRoute);
 }
 
 TEST_F(FriendRequestsTest, PasswordsGoAsDigestsOnlyWithBothAndStayUntilSaved) {
@@ -475,7 +472,7 @@ TEST_F(FriendRequestsTest, GroupUserQueriesAreQueuedInOrder) {
   ASSERT_NE(head, nullptr);
   EXPECT_EQ(head->m_dwContext, 3u);
   EXPECT_EQ(head->m_nMode, 4);
-  EXPECT_EQ(win::FieldText(head->m_szRoute), kRoute);
+  EXPECT_EQ(win::FieldText(head->m_szRoute), kRequestRoute);
   EXPECT_EQ(win::FieldText(head->m_szErrorPrefix), "查找此组所有用户失败：");
   EXPECT_EQ(win::FieldText(head->m_szBoxTitle), "Kiv提示");
 
@@ -517,7 +514,7 @@ TEST_F(FriendRequestsTest, UserQueriesAskForTheCustomFaceOnlyInContextTwo) {
     // In flight until its answer arrives.
     const CZuZavuNode* record = session_.m_requests.GetHead();
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(win::FieldText(record->m_szRoute), kRoute);
+    EXPECT_EQ(win::FieldText(record->m_szRoute), kRequestRoute);
     EXPECT_EQ(record->m_dwContext, static_cast<DWORD_PTR>(c.context));
     EXPECT_EQ(record->m_bNotice, c.notice);
     EXPECT_EQ(win::FieldText(record->m_szErrorPrefix), "查询失败：");

@@ -12,17 +12,13 @@
 #include "win/uidriver.h"
 #include "win/window.h"
 #include "zylfc/SystemInformation.h"
+#include "zyltest/Texts.h"
 
 namespace {
 
+using zyltest::NoticeTexts;
 using win::UiKind;
 namespace ui = win::ui;
-
-std::vector<std::string> NoticeTexts() {
-  std::vector<std::string> texts;
-  for (const zylfc::HostNotice& notice : zylfc::RecordedNotices()) texts.push_back(notice.text);
-  return texts;
-}
 
 HWND ActiveDialog() { return ::GetActiveWindow(); }
 

@@ -36,11 +36,6 @@ std::string Packed(const std::string& text) {
 
 DWORD Size(const std::string& text) { return static_cast<DWORD>(text.size()); }
 
-// A chat payload of the text as it is, type 0.
-std::string ChatPayload(const std::string& text, int type = 0) {
-  return Ints({24, static_cast<DWORD>(type), 0, 1767225600, Size(text), Size(text)}) + text + '\0';
-}
-
 std::string Text(const std::optional<CString>& text) { return text ? text->GetString() : "<none>"; }
 
 // ---- Payload readers --------------------------------------------------------------------------------------------

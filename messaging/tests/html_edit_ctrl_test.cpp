@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr char kStrangerId[] = "001009999999";
+constexpr char kUnknownSenderId[] = "001009999999";
 constexpr char kFile[] = "C:\\files\\报表.txt";
 
 class HtmlEditCtrlTest : public PeersTest {
@@ -64,7 +64,7 @@ TEST_F(HtmlEditCtrlTest, AFileLinkCarriesTheIdOfAKnownPeerOnce) {
     const char* link;
     std::vector<std::string> listedFor;
   } cases[] = {
-      {"an unknown peer", kStrangerId, "app:hfile[C:\\files\\报表.txt]", {}},
+      {"an unknown peer", kUnknownSenderId, "app:hfile[C:\\files\\报表.txt]", {}},
       {"no peer", "", "app:hfile[C:\\files\\报表.txt]", {}},
       {"a contact", kPeerId, "app:hfile(UserID:001001000002)[C:\\files\\报表.txt]", {kPeerAccount}},
   };
@@ -149,7 +149,7 @@ TEST_F(HtmlEditCtrlTest, TheSendMenuOffersThePeerOutsideDialogMode) {
   } cases[] = {
       {"a contact", kPeerId, FALSE, true},
       {"dialog mode", kPeerId, TRUE, false},
-      {"an unknown peer", kStrangerId, FALSE, false},
+      {"an unknown peer", kUnknownSenderId, FALSE, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

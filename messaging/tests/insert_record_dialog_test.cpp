@@ -15,7 +15,7 @@
 namespace {
 
 namespace ui = win::ui;
-using Dlg = CInsertRecordDlg;
+using InsertDlg = CInsertRecordDlg;
 
 constexpr char kPicture[] = "C:\\pic\\a.png";
 constexpr char kRecordWithPicture[] = "看<IMG src=\"file:///C:\\pic\\a.png\">";
@@ -44,8 +44,8 @@ class InsertRecordDialogTest : public testing::Test {
     zylfc::ClearNotices();
   }
 
-  INT_PTR Run(Dlg& dialog, std::vector<win::UiStep> steps) {
-    driver_.ExpectDialog(Dlg::kTemplateId, std::move(steps));
+  INT_PTR Run(InsertDlg& dialog, std::vector<win::UiStep> steps) {
+    driver_.ExpectDialog(InsertDlg::kTemplateId, std::move(steps));
     return dialog.DoModal();
   }
 
@@ -60,15 +60,15 @@ TEST_F(InsertRecordDialogTest, EachModeHasItsTitleAndOkButtonAndShowsTheRecord) 
     const char* okText;
     bool sendFileShown;
   } kCases[] = {
-      {"add", Dlg::kAddRecord, "加入记录", "确定", true},
-      {"edit", Dlg::kEditRecord, "修改记录", "确定", true},
-      {"send", Dlg::kSendMessage, "向张三发送消息", "发送", false},
+      {"add", InsertDlg::kAddRecord, "加入记录", "确定", true},
+      {"edit", InsertDlg::kEditRecord, "修改记录", "确定", true},
+      {"send", InsertDlg::kSendMessage, "向张三发送消息", "发送", false},
       {"unknown mode adds", 7, "加入记录", "确定", true},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     driver_.Reset();
-    Dlg dialog;
+    InsertDlg dialog;
     dialog.m_nMode = c.mode;
     dialog.m_strTargetName = "张三";
     dialog.m_strRecord = "<b>你好</b>";
@@ -103,11 +103,11 @@ TEST_F(InsertRecordDialogTest, ThePhraseListOffersTheEntriesAndOkTellsTheChoice)
   } kCases[] = {
       {"no phrases: hidden, nothing chosen", {}, {}, false, -1},
       {"the first is chosen when opened", {"常用语", "问候语"}, {}, true, 0},
-      {"the user's choice", {"常用语", "问候语"}, {ui::Select(Dlg::kPhraseListId, win::UiItem::Named("问候语"))}, true, 1},
+      {"the user's choice", {"常用语", "问候语"}, {ui::Select(InsertDlg::kPhraseListId, win::UiItem::Named("问候语"))}, true, 1},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    Dlg dialog;
+    InsertDlg dialog;
     dialog.m_lstPhrases = c.phrases;
     bool listShown = !c.listShown;
     std::vector<win::UiStep> steps = c.choice;
@@ -133,13 +133,13 @@ TEST_F(InsertRecordDialogTest, OkGivesTheSourceHtmlOrInSendModeTheSendHtmlAndIts
     bool sendHtml;
     std::vector<CString> phrases;
   } kCases[] = {
-      {"add", Dlg::kAddRecord, false, {"常用语"}},
-      {"edit", Dlg::kEditRecord, false, {"常用语"}},
-      {"send", Dlg::kSendMessage, true, {kPicture}},
+      {"add", InsertDlg::kAddRecord, false, {"常用语"}},
+      {"edit", InsertDlg::kEditRecord, false, {"常用语"}},
+      {"send", InsertDlg::kSendMessage, true, {kPicture}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    Dlg dialog;
+    InsertDlg dialog;
     dialog.m_nMode = c.mode;
     dialog.m_strRecord = kRecordWithPicture;
     dialog.m_lstPhrases = {"常用语"};
@@ -158,13 +158,13 @@ TEST_F(InsertRecordDialogTest, OkGivesTheSourceHtmlOrInSendModeTheSendHtmlAndIts
 }
 
 TEST_F(InsertRecordDialogTest, OkRefusesATextPastTheLimitAndKeepsItForTheUser) {
-  Dlg dialog;
+  InsertDlg dialog;
   dialog.m_nMaxTextBytes = 4;
   std::string kept;
-  ASSERT_EQ(Run(dialog, {ui::Type(Dlg::kRecordEditId, "一二三"), ui::Press(IDOK), ui::Call([&] {
+  ASSERT_EQ(Run(dialog, {ui::Type(InsertDlg::kRecordEditId, "一二三"), ui::Press(IDOK), ui::Call([&] {
                            kept = dialog.GetComposePane().GetEditor()->GetSrcMsg().GetString();
                          }),
-                         ui::Type(Dlg::kRecordEditId, "一二"), ui::Press(IDOK)}),
+                         ui::Type(InsertDlg::kRecordEditId, "一二"), ui::Press(IDOK)}),
             IDOK);
   EXPECT_EQ(kept, "一二三");
   const std::vector<zylfc::HostNotice> notices = zylfc::RecordedNotices();
@@ -174,7 +174,7 @@ TEST_F(InsertRecordDialogTest, OkRefusesATextPastTheLimitAndKeepsItForTheUser) {
 }
 
 TEST_F(InsertRecordDialogTest, ThePaneFillsTheDialogAboveTheButtonsAndItNeverShrinksBelowItsFirstSize) {
-  Dlg dialog;
+  InsertDlg dialog;
   CRect opened;
   CRect grown;
   CRect shrunk;
@@ -211,7 +211,7 @@ TEST_F(InsertRecordDialogTest, RunsUnderTheModulesResourcesAndGivesTheCallersBac
   static char callerModule;
   const HINSTANCE caller = reinterpret_cast<HINSTANCE>(&callerModule);
   AfxSetResourceHandle(caller);
-  Dlg dialog;
+  InsertDlg dialog;
   EXPECT_EQ(Run(dialog, {ui::Press(IDOK)}), IDOK);
   EXPECT_EQ(AfxGetResourceHandle(), caller);
   AfxSetResourceHandle(nullptr);

@@ -12,12 +12,15 @@
 #include "win/profile.h"
 #include "zylfc/Base64.h"
 #include "zylfc/SystemInformation.h"
+#include "zyltest/Texts.h"
 
 namespace {
 
+using zyltest::NoticeTexts;
+
 namespace fs = std::filesystem;
 
-constexpr char kConfigFile[] = "C:\\ZylQor\\zylconfig\\qqconfig\\config.ini";
+constexpr char kQqConfigFile[] = "C:\\ZylQor\\zylconfig\\qqconfig\\config.ini";
 using ConfigEntries = std::vector<std::pair<const char*, const char*>>;
 
 std::string Element(std::string_view name, std::string_view value) {
@@ -39,12 +42,6 @@ std::string UserOf(std::string_view userId, std::string_view more = "") {
   return Element("UserID", userId) + std::string(more);
 }
 
-std::vector<std::string> NoticeTexts() {
-  std::vector<std::string> texts;
-  for (const zylfc::HostNotice& notice : zylfc::RecordedNotices()) texts.push_back(notice.text);
-  return texts;
-}
-
 class LoginAnswerTest : public MurmeloRootTest {
  protected:
   void TearDown() override {
@@ -53,7 +50,8 @@ class LoginAnswerTest : public MurmeloRootTest {
   }
 
   static void Configure(const ConfigEntries& entries) {
-    for (const auto& [key, value] : entries) ASSERT_TRUE(WritePrivateProfileString("ConfigInfo", key, value, kConfigFile));
+    for (const auto& [key, value] : entries)
+      ASSERT_TRUE(WritePrivateProfileString("ConfigInfo", key, value, kQqConfigFile));
   }
   fs::path ConfigOnDisk() const { return root_ / "c/zylqor/zylconfig/qqconfig/config.ini"; }
   fs::path FaceOnDisk(std::string_view userId) const {
@@ -244,7 +242,7 @@ TEST_F(LoginAnswerTest, TheReferenceGroupComesFromTheConfigurationFile) {
     ASSERT_TRUE(module.LogIn(Answer(UserOf("001001000001", Element("BelongGroupID", c.userGroup))))) << c.name;
     EXPECT_EQ((module.Panel()->m_nRefGroupFlags & CKivNetSession::kRefGroupMember) != 0, c.member) << c.name;
     char group[64] = {};
-    GetPrivateProfileString("ConfigInfo", "BelongGroupID", "", group, sizeof group, kConfigFile);
+    GetPrivateProfileString("ConfigInfo", "BelongGroupID", "", group, sizeof group, kQqConfigFile);
     EXPECT_STREQ(group, c.config.empty() ? "001G00000208" : c.config[0].second) << c.name;
   }
 }

@@ -22,15 +22,15 @@
 
 namespace {
 
-constexpr char kOwnAccount[] = "wang@branch";
+constexpr char kBranchAccount[] = "wang@branch";
 constexpr char kBuddyAddress[] = "10.0.0.3:4000";
 constexpr char kBuddyId[] = "001001000003";
 constexpr char kBuddyAccount[] = "buddy@branch";
 
 // A peer whose delivery thread holds each packet until the test opens the gate; it takes every file.
-class BusyPeer : public PeerEndpoint {
+class BusyRoadPeer : public PeerEndpoint {
  public:
-  BusyPeer() : PeerEndpoint(kBuddyAddress) {
+  BusyRoadPeer() : PeerEndpoint(kBuddyAddress) {
     m_record.strNetAddress = kBuddyAddress;
     m_record.strUserID = kBuddyId;
     m_record.strAccount = kBuddyAccount;
@@ -53,11 +53,11 @@ class BusyPeer : public PeerEndpoint {
 class NetworkRoadsTest : public PeersTest {
  protected:
   static void SetUpTestSuite() {
-    server_ = new kivserver::CKivServer({kivserver::MakeAccount(kOwnAccount, kOwnId, "own-pw"),
+    server_ = new kivserver::CKivServer({kivserver::MakeAccount(kBranchAccount, kOwnId, "own-pw"),
                                          kivserver::MakeAccount(kPeerAccount, kPeerId, "peer-pw"),
                                          kivserver::MakeAccount(kBuddyAccount, kBuddyId, "buddy-pw")});
     ASSERT_TRUE(server_->Start());
-    kivnet::SetAccountPassword(kOwnAccount, "own-pw");
+    kivnet::SetAccountPassword(kBranchAccount, "own-pw");
     kivnet::SetAccountPassword(kPeerAccount, "peer-pw");
     kivnet::SetAccountPassword(kBuddyAccount, "buddy-pw");
   }
@@ -123,7 +123,7 @@ TEST_F(NetworkRoadsTest, LinesTravelBothWaysThroughTheServer) {
 }
 
 TEST_F(NetworkRoadsTest, ALineThePeerNeverTookBecauseItLoggedOffWaitsAsAnOfflineLine) {
-  BusyPeer busy;
+  BusyRoadPeer busy;
   ASSERT_TRUE(busy.ConnectServer(nullptr));
   CZylChatView* chat = OpenConversation(kBuddyId, kBuddyAddress, kBuddyAccount);
   ASSERT_NE(chat, nullptr);
@@ -145,7 +145,7 @@ TEST_F(NetworkRoadsTest, ALineThePeerNeverTookBecauseItLoggedOffWaitsAsAnOffline
 TEST_F(NetworkRoadsTest, AFileWhoseReceiverLogsOffMidwayEndsOnTheSendList) {
   constexpr char kFile[] = "C:\\out\\report.bin";
   std::ofstream(win::MapPath(kFile), std::ios::binary) << std::string(3 * 256 * 1024, 'r');
-  BusyPeer receiver;
+  BusyRoadPeer receiver;
   ASSERT_TRUE(receiver.ConnectServer(nullptr));
   receiver.SetReceiveFolder("C:\\in");
   FRIEND_INFO row = ContactRow(kBuddyId, 1, kBuddyAddress);

@@ -23,7 +23,7 @@ namespace {
 
 constexpr char kQueueFile[] = "C:\\ZylQor\\DownRecord.rcd";
 constexpr char kOwnNickname[] = "王五";
-constexpr char kStrangerId[] = "001001000009";
+constexpr char kOfflineStrangerId[] = "001001000009";
 
 std::string PayloadText(const std::vector<BYTE>& packet) {
   return std::string(reinterpret_cast<const char*>(packet.data() + kTransmitHeaderSize));
@@ -223,7 +223,7 @@ TEST_F(OfflineRecordsTest, EachListedRecordOfAContactIsAnnouncedWithItsSound) {
 
 // The query of a stranger's unread records: the list query's record with every record and another answer.
 TEST_F(OfflineRecordsTest, EachListedRecordOfAStrangerIsAskedFor) {
-  panel_->ReadOfflineList(ListOf({kStrangerId, kStrangerId}).c_str(), 0);
+  panel_->ReadOfflineList(ListOf({kOfflineStrangerId, kOfflineStrangerId}).c_str(), 0);
   EXPECT_EQ(RaisedConversations(), 0);
   const auto queries = RelayPackets(kCmdGetOutLineInfo);
   ASSERT_EQ(queries.size(), 2u);
@@ -235,7 +235,7 @@ TEST_F(OfflineRecordsTest, EachListedRecordOfAStrangerIsAskedFor) {
   expected[0] = 1;  // oldest first
   expected[1] = 1;  // read records too
   WriteInt32(expected, 8, 514);
-  put(12, kStrangerId);
+  put(12, kOfflineStrangerId);
   put(28, "离线记录");
   put(44, kOwnId);
   put(332, "未读");

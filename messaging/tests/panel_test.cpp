@@ -35,8 +35,6 @@ std::vector<std::string> LastMenu() {
   return items;
 }
 
-std::size_t MenuCount() { return UiDriver::Instance().Records(UiKind::Menu).size(); }
-
 // ---- Creation --------------------------------------------------------------------------------------------------
 
 TEST_F(PanelTest, CreationMakesTheTabsTheToolBarAndTheEditor) {

@@ -26,6 +26,9 @@
 #include "zylfc/ZylDockCtrl.h"
 #include "zylfclng/ZylFCLng.h"
 
+// The menus the driver has recorded so far.
+inline std::size_t MenuCount() { return win::UiDriver::Instance().Records(win::UiKind::Menu).size(); }
+
 class PanelTest : public MurmeloRootTest {
  protected:
   static constexpr char kRoute[] = "000001";

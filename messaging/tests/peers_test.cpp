@@ -23,14 +23,6 @@ namespace {
 
 constexpr char kAutoReplyPrefix[] = "<font color=red>系统自动回复</font>：&nbsp;";
 
-std::string ChatPayload(const std::string& text, int type = 0) {
-  std::string payload;
-  for (DWORD value : {DWORD{24}, static_cast<DWORD>(type), DWORD{0}, DWORD{1767225600},
-                      static_cast<DWORD>(text.size()), static_cast<DWORD>(text.size())})
-    kivnet::AppendLE32(payload, value);
-  return payload + text + '\0';
-}
-
 char* NewText(const char* text) {
   char* copy = new char[std::strlen(text) + 1];
   std::strcpy(copy, text);

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "panel_test_support.h"
+#include "conversation/FileDataList.h"
 #include "session_test_support.h"
 #include "ticklonnet/HeadCmdPacket.h"
 #include "ticklonnet/KivNetwork.h"
 #include "win/log.h"
+#include "win/textfield.h"
 #include "zylfc/HostRegistrations.h"
 #include "zylfc/SystemInformation.h"
 #include "zyltest/WaitUntil.h"
@@ -55,6 +57,18 @@ class NamedPeer : public PeerEndpoint {
   std::mutex m_mutex;
   std::vector<Heard> m_messages;
 };
+
+// A file list row's state text.
+inline std::string State(const FILE_LIST_ITEM& row) { return win::FieldText(row.szState); }
+
+// A chat payload of the text as it is: the 24-byte head with the type, then the text with its NUL.
+inline std::string ChatPayload(const std::string& text, int type = 0) {
+  std::string payload;
+  for (DWORD value : {DWORD{24}, static_cast<DWORD>(type), DWORD{0}, DWORD{1767225600},
+                      static_cast<DWORD>(text.size()), static_cast<DWORD>(text.size())})
+    kivnet::AppendLE32(payload, value);
+  return payload + text + '\0';
+}
 
 class PeersTest : public PanelTest {
  protected:

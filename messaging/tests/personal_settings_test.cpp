@@ -32,7 +32,7 @@ namespace ui = win::ui;
 using win::UiItem;
 using win::UiKind;
 using Base = CModMyInfoBasePage;
-using Contact = CModMyInfoContactPage;
+using ContactPage = CModMyInfoContactPage;
 using Password = CModMyInfoPasswordPage;
 using History = CModMyInfoPage7;
 
@@ -173,8 +173,8 @@ TEST_F(PersonalSettingsTest, TheContactPageAlwaysCountsAndTheRelayHearsTheMobile
   std::string cardShown;
   std::string mobileShown;
   Open({ui::Select(CModMyInfoDlg::kCategoryListId, UiItem::Row(kContactRow)), ui::Call([&] {
-          cardShown = ItemText(Contact::kCardIdId);
-          mobileShown = ItemText(Contact::kMobileId);
+          cardShown = ItemText(ContactPage::kCardIdId);
+          mobileShown = ItemText(ContactPage::kMobileId);
         }),
         ui::Press(IDOK)});
   EXPECT_EQ(cardShown, "110101***************");
@@ -248,8 +248,8 @@ TEST_F(PersonalSettingsTest, AMissingTrueNameMustBeEnteredOnceAndIsSentTrimmed) 
   panel_->m_myInfo.strName = "";
   std::string note;
   Open({ui::Select(CModMyInfoDlg::kCategoryListId, UiItem::Row(kContactRow)),
-        ui::Call([&] { note = ItemText(Contact::kNameNoteId); }), ui::Press(IDOK),
-        ui::Type(Contact::kNameId, " 李四 "), ui::Press(IDOK)},
+        ui::Call([&] { note = ItemText(ContactPage::kNameNoteId); }), ui::Press(IDOK),
+        ui::Type(ContactPage::kNameId, " 李四 "), ui::Press(IDOK)},
        [](win::UiDriver& driver) { driver.ExpectMessageBox(IDOK); });
   EXPECT_EQ(note, "只可以修改一次");
   const auto boxes = win::UiDriver::Instance().Records(UiKind::MessageBox);

@@ -16,12 +16,14 @@
 #include "win/uidriver.h"
 #include "win/window.h"
 #include "zylfc/ZylToolBar.h"
+#include "zyltest/Texts.h"
 
 namespace {
 
+using zyltest::NoticeTexts;
 using win::UiKind;
 namespace ui = win::ui;
-using Dlg = CQuickReplyDlg;
+using ReplyDlg = CQuickReplyDlg;
 
 constexpr char kLimitNotice[] = "Kiv提示：\n  最多只可以添加10条";
 constexpr char kSaveFailedNotice[] = "Kiv提示：\n  无法保存到快捷短语库";
@@ -30,12 +32,6 @@ std::vector<QUICK_TYPE> Categories(const std::vector<int>& ids) {
   std::vector<QUICK_TYPE> categories;
   for (int id : ids) categories.push_back({id, ("类" + std::to_string(id)).c_str()});
   return categories;
-}
-
-std::vector<std::string> NoticeTexts() {
-  std::vector<std::string> texts;
-  for (const zylfc::HostNotice& notice : zylfc::RecordedNotices()) texts.push_back(notice.text);
-  return texts;
 }
 
 std::vector<std::string> ComboEntries(HWND combo) {
@@ -82,7 +78,7 @@ class QuickReplyDialogTest : public DbTest {
   }
 
   // Queues the library's steps; the forms it opens are queued after them.
-  void Expect(std::vector<win::UiStep> steps) { driver_.ExpectDialog(Dlg::kTemplateId, std::move(steps)); }
+  void Expect(std::vector<win::UiStep> steps) { driver_.ExpectDialog(ReplyDlg::kTemplateId, std::move(steps)); }
   // Runs the library on its second category, as the panel does.
   INT_PTR Run() {
     dialog_.m_nInitialCategory = 1;
@@ -96,7 +92,7 @@ class QuickReplyDialogTest : public DbTest {
   win::UiStep Command(UINT id) {
     return ui::Call([this, id] { dialog_.SendMessage(WM_COMMAND, id, 0); });
   }
-  CListCtrl& List() { return *static_cast<CListCtrl*>(dialog_.GetDlgItem(Dlg::kListId)); }
+  CListCtrl& List() { return *static_cast<CListCtrl*>(dialog_.GetDlgItem(ReplyDlg::kListId)); }
   std::vector<std::string> RowTexts() {
     std::vector<std::string> texts;
     for (int row = 0; row < List().GetItemCount(); ++row) texts.emplace_back(List().GetItemText(row, 0).GetString());
@@ -111,7 +107,7 @@ class QuickReplyDialogTest : public DbTest {
   std::vector<QUICK_TYPE> categories_;
   int split_ = 0;
   RECT saved_{};
-  Dlg dialog_{{categories_, store_, split_, saved_}};
+  ReplyDlg dialog_{{categories_, store_, split_, saved_}};
 };
 
 TEST_F(QuickReplyDialogTest, OpensOnTheInitialCategoryWithBothHistoryButtonsDisabled) {
@@ -120,8 +116,8 @@ TEST_F(QuickReplyDialogTest, OpensOnTheInitialCategoryWithBothHistoryButtonsDisa
   bool back = true;
   bool forward = true;
   Run({NoteRows(rows), ui::Call([&] {
-         back = dialog_.MainBar()->IsButtonEnabled(Dlg::kCmdBack);
-         forward = dialog_.MainBar()->IsButtonEnabled(Dlg::kCmdForward);
+         back = dialog_.MainBar()->IsButtonEnabled(ReplyDlg::kCmdBack);
+         forward = dialog_.MainBar()->IsButtonEnabled(ReplyDlg::kCmdForward);
        })});
   EXPECT_EQ(rows, (std::vector<std::string>{"早上好", "无法显示提要，请看下面预览..."}));
   EXPECT_FALSE(back);
@@ -133,7 +129,7 @@ TEST_F(QuickReplyDialogTest, OpensOnTheInitialCategoryWithBothHistoryButtonsDisa
 
 TEST_F(QuickReplyDialogTest, TheTenthCategoryIsAddedAndAnEleventhRefused) {
   categories_ = Categories({0, 1, 2, 3, 4, 5, 6, 7, 8});
-  Expect({Command(Dlg::kCmdAddCategory), Command(Dlg::kCmdAddCategory)});
+  Expect({Command(ReplyDlg::kCmdAddCategory), Command(ReplyDlg::kCmdAddCategory)});
   driver_.ExpectDialog(CRecordDlg::kTemplateId, {ui::Type(CRecordDlg::kNameEditId, "新类"), ui::Press(IDOK)});
   Run();
   ASSERT_EQ(categories_.size(), 10u);
@@ -157,9 +153,10 @@ TEST_F(QuickReplyDialogTest, ANewCategoryTakesTheSmallestUnusedIdAndShowsItsButt
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     categories_ = Categories(c.ids);
-    const UINT button = Dlg::kFirstCategoryButton + static_cast<UINT>(c.ids.size());
+    const UINT button = ReplyDlg::kFirstCategoryButton + static_cast<UINT>(c.ids.size());
     bool shown = false;
-    Expect({Command(Dlg::kCmdAddCategory), ui::Call([&] { shown = dialog_.CategoryBar()->IsButtonVisible(button); })});
+    Expect({Command(ReplyDlg::kCmdAddCategory),
+            ui::Call([&] { shown = dialog_.CategoryBar()->IsButtonVisible(button); })});
     driver_.ExpectDialog(CRecordDlg::kTemplateId, {ui::Type(CRecordDlg::kNameEditId, "新类"), ui::Press(IDOK)});
     Run();
     ASSERT_EQ(categories_.size(), c.ids.size() + 1);
@@ -173,7 +170,7 @@ TEST_F(QuickReplyDialogTest, ANewCategoryTakesTheSmallestUnusedIdAndShowsItsButt
 TEST_F(QuickReplyDialogTest, TheFirstCategoryIsNeverOfferedForDeletion) {
   StorePhrases({"a"});
   std::vector<std::string> offered;
-  Expect({Command(Dlg::kCmdDeleteCategory)});
+  Expect({Command(ReplyDlg::kCmdDeleteCategory)});
   driver_.ExpectDialog(CRecordDlg::kTemplateId,
                        {ui::Call([&] { offered = ComboEntries(::GetDlgItem(::GetActiveWindow(), CRecordDlg::kNamesComboId)); }),
                         ui::Select(CRecordDlg::kNamesComboId, win::UiItem::Row(0)), ui::Press(IDOK)});
@@ -199,7 +196,7 @@ TEST_F(QuickReplyDialogTest, TheOverviewMenuOffersDeletionOnlyBelowTheFirstCateg
   };
   for (const auto& c : cases) {
     driver_.Reset();
-    Expect({Command(Dlg::kCmdOverview), ui::RightClick(Dlg::kListId, win::UiItem::Row(c.row))});
+    Expect({Command(ReplyDlg::kCmdOverview), ui::RightClick(ReplyDlg::kListId, win::UiItem::Row(c.row))});
     driver_.ExpectMenu(ui::MenuDismissed());
     Run();
     const auto menus = driver_.Records(UiKind::Menu);
@@ -215,12 +212,12 @@ TEST_F(QuickReplyDialogTest, HistoryKeepsTheNewestTwentyAndBackStopsAtTheOldest)
   bool backAtOldest = true;
   int positionAtOldest = 0;
   std::vector<win::UiStep> steps;
-  for (int i = 0; i < 25; ++i) steps.push_back(Command(Dlg::kFirstCategoryButton + i % 3));
-  for (int i = 0; i < 20; ++i) steps.push_back(Command(Dlg::kCmdBack));  // the twentieth changes nothing
+  for (int i = 0; i < 25; ++i) steps.push_back(Command(ReplyDlg::kFirstCategoryButton + i % 3));
+  for (int i = 0; i < 20; ++i) steps.push_back(Command(ReplyDlg::kCmdBack));  // the twentieth changes nothing
   steps.push_back(ui::Call([&] {
     history = dialog_.HistoryEntries();
     positionAtOldest = dialog_.HistoryPosition();
-    backAtOldest = dialog_.MainBar()->IsButtonEnabled(Dlg::kCmdBack);
+    backAtOldest = dialog_.MainBar()->IsButtonEnabled(ReplyDlg::kCmdBack);
   }));
   Run(steps);
   ASSERT_EQ(history.size(), 20u);
@@ -234,15 +231,16 @@ TEST_F(QuickReplyDialogTest, BackAfterOneClickLeadsToTheInitialCategory) {
   StorePhrases({"一"});
   std::vector<std::string> rows;
   bool forward = false;
-  Run({Command(Dlg::kFirstCategoryButton + 2), Command(Dlg::kCmdBack), NoteRows(rows),
-       ui::Call([&] { forward = dialog_.MainBar()->IsButtonEnabled(Dlg::kCmdForward); })});
+  Run({Command(ReplyDlg::kFirstCategoryButton + 2), Command(ReplyDlg::kCmdBack), NoteRows(rows),
+       ui::Call([&] { forward = dialog_.MainBar()->IsButtonEnabled(ReplyDlg::kCmdForward); })});
   EXPECT_EQ(rows, std::vector<std::string>{"一"});
   EXPECT_TRUE(forward);
 }
 
 TEST_F(QuickReplyDialogTest, OkInTheOverviewLeavesTheDialogOpen) {
   bool open = false;
-  EXPECT_EQ(Run({Command(Dlg::kCmdOverview), ui::Press(IDOK), ui::Call([&] { open = ::IsWindowVisible(dialog_.GetSafeHwnd()); })}),
+  EXPECT_EQ(Run({Command(ReplyDlg::kCmdOverview), ui::Press(IDOK),
+                 ui::Call([&] { open = ::IsWindowVisible(dialog_.GetSafeHwnd()); })}),
             IDCANCEL);
   EXPECT_TRUE(open);
   EXPECT_STREQ(dialog_.m_strResult, "");
@@ -253,10 +251,10 @@ class QuickReplyChoiceTest : public QuickReplyDialogTest, public testing::WithPa
 TEST_P(QuickReplyChoiceTest, ChoosingAPhraseReturnsItAndCountsOneUseInQuickMdb) {
   StorePhrases({"<i>甲</i>", "乙"});
   const std::string way = GetParam();
-  std::vector<win::UiStep> steps{ui::Click(Dlg::kListId, win::UiItem::Row(0))};
+  std::vector<win::UiStep> steps{ui::Click(ReplyDlg::kListId, win::UiItem::Row(0))};
   if (way == "OK") steps.push_back(ui::Press(IDOK));
-  if (way == "Enter") steps.push_back(ui::Key(VK_RETURN, Dlg::kListId));
-  if (way == "double click") steps.push_back(ui::DoubleClick(Dlg::kListId, win::UiItem::Row(0)));
+  if (way == "Enter") steps.push_back(ui::Key(VK_RETURN, ReplyDlg::kListId));
+  if (way == "double click") steps.push_back(ui::DoubleClick(ReplyDlg::kListId, win::UiItem::Row(0)));
   EXPECT_EQ(Run(steps), IDOK);
   EXPECT_STREQ(dialog_.m_strResult, "<i>甲</i>");
   const auto stored = StoredPhrases(1);
@@ -272,8 +270,8 @@ TEST_F(QuickReplyDialogTest, AfterDeletingTheSecondPhraseTheThirdRowPreviewsTheT
   StorePhrases({"一", "二", "三"});
   std::vector<std::string> rows;
   CString previewed;
-  Run({ui::Click(Dlg::kListId, win::UiItem::Row(1)), Command(Dlg::kCmdDeletePhrase),
-       ui::Click(Dlg::kListId, win::UiItem::Row(1)), NoteRows(rows),
+  Run({ui::Click(ReplyDlg::kListId, win::UiItem::Row(1)), Command(ReplyDlg::kCmdDeletePhrase),
+       ui::Click(ReplyDlg::kListId, win::UiItem::Row(1)), NoteRows(rows),
        ui::Call([&] { previewed = dialog_.Preview()->GetHtmlText(); })});
   EXPECT_EQ(rows, (std::vector<std::string>{"一", "三"}));
   EXPECT_STREQ(previewed, "三");
@@ -287,11 +285,11 @@ TEST_F(QuickReplyDialogTest, AddedAndEditedPhrasesAreStoredAndShown) {
   std::vector<std::string> rows;
   std::string addedTime = "?";
   std::string storedTime;
-  Expect({Command(Dlg::kCmdAddPhrase), ui::Call([&] {
+  Expect({Command(ReplyDlg::kCmdAddPhrase), ui::Call([&] {
             addedTime = List().GetItemText(0, 3).GetString();
             storedTime = List().GetItemText(1, 3).GetString();
           }),
-          ui::Click(Dlg::kListId, win::UiItem::Row(1)), Command(Dlg::kCmdEditPhrase), NoteRows(rows)});
+          ui::Click(ReplyDlg::kListId, win::UiItem::Row(1)), Command(ReplyDlg::kCmdEditPhrase), NoteRows(rows)});
   driver_.ExpectDialog(CInsertRecordDlg::kTemplateId,
                        {ui::Type(CInsertRecordDlg::kRecordEditId, "新"), ui::Press(IDOK)});
   driver_.ExpectDialog(CInsertRecordDlg::kTemplateId,
@@ -311,8 +309,8 @@ TEST_F(QuickReplyDialogTest, AddedAndEditedPhrasesAreStoredAndShown) {
 TEST_F(QuickReplyDialogTest, WithoutQuickMdbTheListsStayEmptyAndSavesGiveNotices) {
   ASSERT_EQ(DeleteFile(store_.DatabasePath("quick.mdb")), TRUE);
   std::vector<std::string> rows{"not noted"};
-  Expect({Command(Dlg::kCmdAddPhrase), Command(Dlg::kCmdAddCategory), NoteRows(rows), ui::Click(Dlg::kListId),
-          ui::Press(IDOK)});
+  Expect({Command(ReplyDlg::kCmdAddPhrase), Command(ReplyDlg::kCmdAddCategory), NoteRows(rows),
+          ui::Click(ReplyDlg::kListId), ui::Press(IDOK)});
   driver_.ExpectDialog(CInsertRecordDlg::kTemplateId, {ui::Type(CInsertRecordDlg::kRecordEditId, "x"), ui::Press(IDOK)});
   driver_.ExpectDialog(CRecordDlg::kTemplateId, {ui::Type(CRecordDlg::kNameEditId, "新类"), ui::Press(IDOK)});
   Run();
@@ -333,7 +331,7 @@ TEST_F(QuickReplyDialogTest, LayoutIsSavedAndTheDividerDragIsBounded) {
     dialog_.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(preview.left + 5, 0));
   })});
   EXPECT_GT(saved_.right - saved_.left, 0);
-  EXPECT_EQ(split_, Dlg::kMinPaneHeight - 5 - 6) << "the divider stops 120 pixels from the top";
+  EXPECT_EQ(split_, ReplyDlg::kMinPaneHeight - 5 - 6) << "the divider stops 120 pixels from the top";
 }
 
 }  // namespace

@@ -20,8 +20,8 @@ namespace {
 using win::UiItem;
 namespace ui = win::ui;
 
-constexpr char kOwnId[] = "me";
-constexpr char kOwnAccount[] = "me@zylqor";
+constexpr char kSearcherId[] = "me";
+constexpr char kSearcherAccount[] = "me@zylqor";
 
 // One user node of a user-list answer.
 std::string UserXml(const char* id, const char* account, const char* address, const char* loginStatus = "0") {
@@ -59,8 +59,8 @@ class SearchWizardTest : public PanelTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(PanelTest::SetUp());
-    panel_->m_myInfo.strUserID = kOwnId;
-    panel_->m_myInfo.strAccount = kOwnAccount;
+    panel_->m_myInfo.strUserID = kSearcherId;
+    panel_->m_myInfo.strAccount = kSearcherAccount;
     zylfc::ClearNotices();
   }
 
@@ -144,7 +144,7 @@ class SearchWizardTest : public PanelTest {
 };
 
 TEST_F(SearchWizardTest, RandomOnlineUsersAreTheDefaultAndOfflineOnesAreLeftOut) {
-  Answer("OnlineUser!GetList", UsersXml({UserXml(kOwnId, kOwnAccount, "10.0.0.1:1"),
+  Answer("OnlineUser!GetList", UsersXml({UserXml(kSearcherId, kSearcherAccount, "10.0.0.1:1"),
                                          UserXml("u1", "li@zylqor", "10.0.0.7:1"),
                                          UserXml("u2", "wang@zylqor", ""),
                                          UserXml("u3", "zhao@zylqor", "10.0.0.8:1", "1"),
@@ -221,7 +221,7 @@ TEST_F(SearchWizardTest, AUserFoundByNameIsListedOfflineAndTheOwnUserIsRefusedOn
                                     ui::Click(CSearchResultPage::kListId, UiItem::Row(0))};
   };
   // Another spelling of the own account, which the server resolves to the own user.
-  Answer("FindFriend", FoundXml(kOwnId, "alias@zylqor", "10.0.0.1:1"));
+  Answer("FindFriend", FoundXml(kSearcherId, "alias@zylqor", "10.0.0.1:1"));
   std::vector<win::UiStep> steps = findByName("alias");
   steps.push_back(ui::Press(IDOK));
   steps.push_back(ui::Call([&] { EXPECT_EQ(wizard.GetPage(), CSearchMainDlg::kResultPage); }));
@@ -260,7 +260,7 @@ TEST_F(SearchWizardTest, TheGroupTreeLoadsLazilyAndSurvivesGroupsNamingEachOther
       << "the second 总部 below 研发 is left out";
   const std::vector<Sent> groupQueries = RequestsOf("QryChildGroup");
   ASSERT_EQ(groupQueries.size(), 3u);
-  EXPECT_EQ(groupQueries[0].Value("User/UserID"), kOwnId);
+  EXPECT_EQ(groupQueries[0].Value("User/UserID"), kSearcherId);
   EXPECT_EQ(groupQueries[0].Value("Group/IsRoot"), "true");
   EXPECT_EQ(groupQueries[1].Value("Group/GroupID"), "g1");
   EXPECT_EQ(groupQueries[1].Value("Group/IsRoot"), "");

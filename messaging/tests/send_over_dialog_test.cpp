@@ -211,7 +211,7 @@ class WatchedSendOverDlg : public CSendOverDlg {
   bool cancelledFromOutside = false;
 };
 
-struct Answer {
+struct RelayAnswer {
   int command;
   bool failed;
   std::string text;
@@ -237,12 +237,12 @@ class SendOverRelayTest : public testing::Test {
     COPYDATASTRUCT data{0, static_cast<DWORD>(bytes.size()), const_cast<BYTE*>(bytes.data())};
     dialog.SendMessage(WM_COPYDATA, reinterpret_cast<WPARAM>(relay_->GetSafeHwnd()), reinterpret_cast<LPARAM>(&data));
   }
-  static std::vector<BYTE> AnswerBytes(const Answer& answer) {
+  static std::vector<BYTE> AnswerBytes(const RelayAnswer& answer) {
     int total = 0;
     const std::unique_ptr<BYTE[]> packet = MakeAnswerPacket(answer.command, answer.text, answer.failed, &total);
     return {packet.get(), packet.get() + total};
   }
-  win::UiStep Answering(CWnd& dialog, const Answer& answer) {
+  win::UiStep Answering(CWnd& dialog, const RelayAnswer& answer) {
     return ui::Call([this, &dialog, answer] { Deliver(dialog, AnswerBytes(answer)); });
   }
   static std::vector<std::string> NoticeTexts() {
@@ -304,11 +304,11 @@ TEST_F(SendOverRelayTest, SendsThePostPacket) {
 }
 
 TEST_F(SendOverRelayTest, EndsByTheRelaysAnswer) {
-  const Answer busy{256, true, "服务器忙"};
+  const RelayAnswer busy{256, true, "服务器忙"};
   const struct {
     const char* name;
     int mode;
-    std::vector<Answer> answers;
+    std::vector<RelayAnswer> answers;
     INT_PTR result;
     std::string resultText;
     std::size_t packetsSent;
@@ -327,7 +327,7 @@ TEST_F(SendOverRelayTest, EndsByTheRelaysAnswer) {
     zylfc::ClearNotices();
     WatchedSendOverDlg dialog(c.mode, c.mode == CSendOverDlg::kUploadAttachment ? "C:\\a.txt" : "<Info/>");
     std::vector<win::UiStep> steps;
-    for (const Answer& answer : c.answers) steps.push_back(Answering(dialog, answer));
+    for (const RelayAnswer& answer : c.answers) steps.push_back(Answering(dialog, answer));
     driver_.ExpectDialog(CSendOverDlg::kTemplateId, steps);
 
     EXPECT_EQ(dialog.DoModal(), c.result);

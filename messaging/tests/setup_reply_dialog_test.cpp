@@ -18,9 +18,9 @@ namespace ui = win::ui;
 using win::UiDriver;
 using win::UiItem;
 using win::UiKind;
-using Dlg = CSetupReplyDlg;
+using SetupDlg = CSetupReplyDlg;
 
-constexpr char kOptionFolder[] = "C:\\ZylQor\\options";
+constexpr char kReplyOptionFolder[] = "C:\\ZylQor\\options";
 
 // The record editor confirmed with text typed into it.
 void ExpectRecordEditor(const char* text) {
@@ -34,7 +34,7 @@ class SetupReplyDialogTest : public PanelTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(PanelTest::SetUp());
-    CZylQorQQBaseFunction::KivDB_setDir(kOptionFolder);
+    CZylQorQQBaseFunction::KivDB_setDir(kReplyOptionFolder);
   }
   void TearDown() override {
     CZylQorQQBaseFunction::KivDB_setDir(nullptr);
@@ -67,7 +67,7 @@ class SetupReplyDialogTest : public PanelTest {
   // The reply editor's script, and the record editors it opens confirmed with the texts.  Queue them before
   // the pop-up menus the script opens: the driver hands out expectations in order.
   static void ExpectEditor(std::vector<win::UiStep> steps, const std::vector<const char*>& editorTexts = {}) {
-    UiDriver::Instance().ExpectDialog(Dlg::kTemplateId, std::move(steps));
+    UiDriver::Instance().ExpectDialog(SetupDlg::kTemplateId, std::move(steps));
     for (const char* text : editorTexts) ExpectRecordEditor(text);
   }
   // Runs the reply editor in the mode, as the panel does; its answer.
@@ -87,37 +87,40 @@ TEST_F(SetupReplyDialogTest, QuickRepliesAreEditedAndOkGivesThePanelTheRowsNumbe
     std::vector<const char*> editorTexts;
     std::vector<const char*> after;
   } kCases[] = {
-      {"two added to an empty list, each first", {}, {ui::Press(Dlg::kAddId), ui::Press(Dlg::kAddId)}, {"甲", "乙"},
+      {"two added to an empty list, each first",
+       {},
+       {ui::Press(SetupDlg::kAddId), ui::Press(SetupDlg::kAddId)},
+       {"甲", "乙"},
        {"乙", "甲"}},
       {"add with the third row selected comes third",
        {"一", "二", "三", "四"},
-       {ui::Click(Dlg::kReplyListId, UiItem::Row(2)), ui::Press(Dlg::kAddId)},
+       {ui::Click(SetupDlg::kReplyListId, UiItem::Row(2)), ui::Press(SetupDlg::kAddId)},
        {"新"},
        {"一", "二", "新", "三", "四"}},
       {"deleting every row leaves none",
        {"一", "二", "三"},
-       {ui::Click(Dlg::kReplyListId, UiItem::Row(0)), ui::Press(Dlg::kDeleteId),
-        ui::Click(Dlg::kReplyListId, UiItem::Row(0)), ui::Press(Dlg::kDeleteId),
-        ui::Click(Dlg::kReplyListId, UiItem::Row(0)), ui::Press(Dlg::kDeleteId)},
+       {ui::Click(SetupDlg::kReplyListId, UiItem::Row(0)), ui::Press(SetupDlg::kDeleteId),
+        ui::Click(SetupDlg::kReplyListId, UiItem::Row(0)), ui::Press(SetupDlg::kDeleteId),
+        ui::Click(SetupDlg::kReplyListId, UiItem::Row(0)), ui::Press(SetupDlg::kDeleteId)},
        {},
        {}},
       {"置顶 on the last row keeps the others' order",
        {"一", "二", "三", "四"},
-       {ui::Click(Dlg::kReplyListId, UiItem::Row(3)), ui::Press(Dlg::kMoveToTopId)},
+       {ui::Click(SetupDlg::kReplyListId, UiItem::Row(3)), ui::Press(SetupDlg::kMoveToTopId)},
        {},
        {"四", "一", "二", "三"}},
       {"edit and double click change the selected row",
        {"一", "二"},
-       {ui::Click(Dlg::kReplyListId, UiItem::Row(1)), ui::Press(Dlg::kEditId),
-        ui::DoubleClick(Dlg::kReplyListId, UiItem::Row(0))},
+       {ui::Click(SetupDlg::kReplyListId, UiItem::Row(1)), ui::Press(SetupDlg::kEditId),
+        ui::DoubleClick(SetupDlg::kReplyListId, UiItem::Row(0))},
        {"改二", "改一"},
        {"改一", "改二"}},
       {"buttons without a selection do nothing",
        {"一", "二"},
-       {ui::Press(Dlg::kDeleteId), ui::Press(Dlg::kEditId), ui::Press(Dlg::kMoveToTopId)},
+       {ui::Press(SetupDlg::kDeleteId), ui::Press(SetupDlg::kEditId), ui::Press(SetupDlg::kMoveToTopId)},
        {},
        {"一", "二"}},
-      {"an empty text is an entry", {"一"}, {ui::Press(Dlg::kAddId)}, {""}, {"", "一"}},
+      {"an empty text is an entry", {"一"}, {ui::Press(SetupDlg::kAddId)}, {""}, {"", "一"}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -125,7 +128,7 @@ TEST_F(SetupReplyDialogTest, QuickRepliesAreEditedAndOkGivesThePanelTheRowsNumbe
     std::vector<win::UiStep> steps = c.steps;
     steps.push_back(ui::Press(IDOK));
     ExpectEditor(steps, c.editorTexts);
-    ASSERT_EQ(OpenEditor(Dlg::kQuickReplies), IDOK);
+    ASSERT_EQ(OpenEditor(SetupDlg::kQuickReplies), IDOK);
     EXPECT_EQ(panel_->m_quickReplies, QuickReplies(c.after));
     EXPECT_EQ(UiDriver::Instance().Finish(), std::vector<std::string>{});
     UiDriver::Instance().Reset();
@@ -139,15 +142,15 @@ TEST_F(SetupReplyDialogTest, EntriesAndTextsStayWithinWhatTheStoresTake) {
     int mode;
     UINT textLimit;
   } kCases[] = {
-      {"quick replies", Dlg::kQuickReplies, static_cast<UINT>(CZylQQReplyRecord::kMaxTextBytes)},
-      {"automatic replies", Dlg::kAutoReplies, static_cast<UINT>(CZylQorQQBaseFunction::kMaxAutoReplyBytes)},
+      {"quick replies", SetupDlg::kQuickReplies, static_cast<UINT>(CZylQQReplyRecord::kMaxTextBytes)},
+      {"automatic replies", SetupDlg::kAutoReplies, static_cast<UINT>(CZylQorQQBaseFunction::kMaxAutoReplyBytes)},
   };
   SetAwayReply(true);
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     UINT limit = 0;
-    ExpectEditor({ui::RightClick(Dlg::kReplyListId), ui::Press(IDCANCEL)});
-    UiDriver::Instance().ExpectMenu(ui::MenuCommand(Dlg::kAddId));
+    ExpectEditor({ui::RightClick(SetupDlg::kReplyListId), ui::Press(IDCANCEL)});
+    UiDriver::Instance().ExpectMenu(ui::MenuCommand(SetupDlg::kAddId));
     UiDriver::Instance().ExpectDialog(CInsertRecordDlg::kTemplateId,
                                       {ui::Call([&] {
                                          if (const auto* editor =
@@ -162,8 +165,8 @@ TEST_F(SetupReplyDialogTest, EntriesAndTextsStayWithinWhatTheStoresTake) {
   }
 
   panel_->m_quickReplies.assign(CZylQQReplyRecord::kMaxRecords, {0, "满"});
-  ExpectEditor({ui::Press(Dlg::kAddId), ui::Press(IDOK)});
-  EXPECT_EQ(OpenEditor(Dlg::kQuickReplies), IDOK);
+  ExpectEditor({ui::Press(SetupDlg::kAddId), ui::Press(IDOK)});
+  EXPECT_EQ(OpenEditor(SetupDlg::kQuickReplies), IDOK);
   EXPECT_TRUE(UiDriver::Instance().Records(UiKind::Dialog).size() == 1) << "a full list opens no record editor";
   EXPECT_EQ(panel_->m_quickReplies.size(), static_cast<std::size_t>(CZylQQReplyRecord::kMaxRecords));
 }
@@ -173,11 +176,12 @@ TEST_F(SetupReplyDialogTest, QuickRepliesShowTheNoteAndTheirTitleAndCancelWrites
   bool noteShown = false;
   bool switchShown = true;
   ExpectEditor({ui::Call([&] {
-                  noteShown = ::IsWindowVisible(ActiveControl(Dlg::kQuickNoteId));
-                  switchShown = ::IsWindowVisible(ActiveControl(Dlg::kAwaySwitchId));
+                  noteShown = ::IsWindowVisible(ActiveControl(SetupDlg::kQuickNoteId));
+                  switchShown = ::IsWindowVisible(ActiveControl(SetupDlg::kAwaySwitchId));
                 }),
-                ui::Click(Dlg::kReplyListId, UiItem::Row(0)), ui::Press(Dlg::kDeleteId), ui::Press(IDCANCEL)});
-  EXPECT_EQ(OpenEditor(Dlg::kQuickReplies), IDCANCEL);
+                ui::Click(SetupDlg::kReplyListId, UiItem::Row(0)), ui::Press(SetupDlg::kDeleteId),
+                ui::Press(IDCANCEL)});
+  EXPECT_EQ(OpenEditor(SetupDlg::kQuickReplies), IDCANCEL);
   EXPECT_TRUE(noteShown);
   EXPECT_FALSE(switchShown);
   EXPECT_EQ(UiDriver::Instance().Records(UiKind::Dialog).at(0).caption, "快捷回复");
@@ -187,8 +191,8 @@ TEST_F(SetupReplyDialogTest, QuickRepliesShowTheNoteAndTheirTitleAndCancelWrites
 TEST_F(SetupReplyDialogTest, WithoutThePanelQuickRepliesShowNothingAndOkWritesNothing) {
   SetQuickReplies({"一"});
   resource_->m_pQQDisplay = nullptr;
-  ExpectEditor({ui::Press(Dlg::kAddId), ui::Press(IDOK)}, {"新"});
-  EXPECT_EQ(OpenEditor(Dlg::kQuickReplies), IDOK);
+  ExpectEditor({ui::Press(SetupDlg::kAddId), ui::Press(IDOK)}, {"新"});
+  EXPECT_EQ(OpenEditor(SetupDlg::kQuickReplies), IDOK);
   resource_->m_pQQDisplay = panel_;
   EXPECT_EQ(panel_->m_quickReplies, (std::vector<QQ_REPLY_RECORD>{{1, "一"}}));
 }
@@ -200,16 +204,16 @@ TEST_F(SetupReplyDialogTest, TheContextMenuOffersWhatTheSelectionAndModeAllow) {
     int row;  // -1: a click beside the rows
     std::vector<std::string> items;
   } kCases[] = {
-      {"quick, no selection", Dlg::kQuickReplies, -1, {"3319 添加回复", "3564 回复置顶"}},
-      {"quick, a row", Dlg::kQuickReplies, 0, {"3319 添加回复", "3324 删除回复", "3549 修改回复", "3564 回复置顶"}},
-      {"automatic, a row", Dlg::kAutoReplies, 1, {"3319 添加回复", "3324 删除回复", "3549 修改回复"}},
+      {"quick, no selection", SetupDlg::kQuickReplies, -1, {"3319 添加回复", "3564 回复置顶"}},
+      {"quick, a row", SetupDlg::kQuickReplies, 0, {"3319 添加回复", "3324 删除回复", "3549 修改回复", "3564 回复置顶"}},
+      {"automatic, a row", SetupDlg::kAutoReplies, 1, {"3319 添加回复", "3324 删除回复", "3549 修改回复"}},
   };
   SetQuickReplies({"一", "二"});
   SetAwayReply(true);
   ASSERT_EQ(CZylQorQQBaseFunction::KivDB_saveAutoReply({"甲", "乙"}, 0), QikFileResult::Ok);
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    ExpectEditor({ui::RightClick(Dlg::kReplyListId, c.row >= 0 ? UiItem::Row(c.row) : UiItem{}),
+    ExpectEditor({ui::RightClick(SetupDlg::kReplyListId, c.row >= 0 ? UiItem::Row(c.row) : UiItem{}),
                   ui::Press(IDCANCEL)});
     UiDriver::Instance().ExpectMenu(ui::MenuDismissed());
     OpenEditor(c.mode);
@@ -225,11 +229,11 @@ TEST_F(SetupReplyDialogTest, TheContextMenuOffersWhatTheSelectionAndModeAllow) {
 
 TEST_F(SetupReplyDialogTest, TheContextMenuCommandsActAsTheButtons) {
   SetQuickReplies({"一", "二", "三"});
-  ExpectEditor({ui::RightClick(Dlg::kReplyListId, UiItem::Row(2)), ui::RightClick(Dlg::kReplyListId, UiItem::Row(1)),
-                ui::Press(IDOK)});
-  UiDriver::Instance().ExpectMenu(ui::MenuCommand(Dlg::kMoveToTopId));
-  UiDriver::Instance().ExpectMenu(ui::MenuCommand(Dlg::kDeleteId));
-  ASSERT_EQ(OpenEditor(Dlg::kQuickReplies), IDOK);
+  ExpectEditor({ui::RightClick(SetupDlg::kReplyListId, UiItem::Row(2)),
+                ui::RightClick(SetupDlg::kReplyListId, UiItem::Row(1)), ui::Press(IDOK)});
+  UiDriver::Instance().ExpectMenu(ui::MenuCommand(SetupDlg::kMoveToTopId));
+  UiDriver::Instance().ExpectMenu(ui::MenuCommand(SetupDlg::kDeleteId));
+  ASSERT_EQ(OpenEditor(SetupDlg::kQuickReplies), IDOK);
   EXPECT_EQ(panel_->m_quickReplies, QuickReplies({"三", "二"}));
 }
 
@@ -242,17 +246,17 @@ TEST_F(SetupReplyDialogTest, AutomaticRepliesAreEditableOnlyWhileTheAwaySwitchIs
   bool switchedAtFirst = true;
   std::vector<bool> buttonsShown;
   ExpectEditor({ui::Call([&] {
-                  enabledAtFirst = ::IsWindowEnabled(ActiveControl(Dlg::kReplyListId));
+                  enabledAtFirst = ::IsWindowEnabled(ActiveControl(SetupDlg::kReplyListId));
                   switchedAtFirst =
-                      ::SendMessageA(ActiveControl(Dlg::kAwaySwitchId), BM_GETCHECK, 0, 0) == BST_CHECKED;
-                  for (const int id : {Dlg::kQuickNoteId, Dlg::kAddId, Dlg::kEditId, Dlg::kDeleteId,
-                                       Dlg::kMoveToTopId, Dlg::kAwaySwitchId})
+                      ::SendMessageA(ActiveControl(SetupDlg::kAwaySwitchId), BM_GETCHECK, 0, 0) == BST_CHECKED;
+                  for (const int id : {SetupDlg::kQuickNoteId, SetupDlg::kAddId, SetupDlg::kEditId, SetupDlg::kDeleteId,
+                                       SetupDlg::kMoveToTopId, SetupDlg::kAwaySwitchId})
                     buttonsShown.push_back(::IsWindowVisible(ActiveControl(id)));
                 }),
-                ui::Check(Dlg::kAwaySwitchId), ui::DoubleClick(Dlg::kReplyListId, UiItem::Row(1)),
+                ui::Check(SetupDlg::kAwaySwitchId), ui::DoubleClick(SetupDlg::kReplyListId, UiItem::Row(1)),
                 ui::Press(IDOK)},
                {"丙"});
-  EXPECT_EQ(OpenEditor(Dlg::kAutoReplies), IDOK);
+  EXPECT_EQ(OpenEditor(SetupDlg::kAutoReplies), IDOK);
   EXPECT_FALSE(enabledAtFirst);
   EXPECT_FALSE(switchedAtFirst);
   EXPECT_EQ(buttonsShown, (std::vector<bool>{false, false, false, false, false, true}));
@@ -268,14 +272,14 @@ TEST_F(SetupReplyDialogTest, AutomaticRepliesAreEditableOnlyWhileTheAwaySwitchIs
 TEST_F(SetupReplyDialogTest, AutomaticRepliesWithTheOptionOnOpenEnabledAndCancelStoresNothing) {
   ASSERT_EQ(CZylQorQQBaseFunction::KivDB_saveAutoReply({"甲"}, 0), QikFileResult::Ok);
   SetAwayReply(true);
-  ExpectEditor({ui::RightClick(Dlg::kReplyListId, UiItem::Row(0)), ui::Press(IDCANCEL)});
-  UiDriver::Instance().ExpectMenu(ui::MenuCommand(Dlg::kDeleteId));
-  EXPECT_EQ(OpenEditor(Dlg::kAutoReplies), IDCANCEL);
+  ExpectEditor({ui::RightClick(SetupDlg::kReplyListId, UiItem::Row(0)), ui::Press(IDCANCEL)});
+  UiDriver::Instance().ExpectMenu(ui::MenuCommand(SetupDlg::kDeleteId));
+  EXPECT_EQ(OpenEditor(SetupDlg::kAutoReplies), IDCANCEL);
   EXPECT_EQ(StoredAutoReplies(), (std::vector<CString>{"甲"}));
 
-  ExpectEditor({ui::RightClick(Dlg::kReplyListId, UiItem::Row(0)), ui::Press(IDOK)});
-  UiDriver::Instance().ExpectMenu(ui::MenuCommand(Dlg::kDeleteId));
-  EXPECT_EQ(OpenEditor(Dlg::kAutoReplies), IDOK);
+  ExpectEditor({ui::RightClick(SetupDlg::kReplyListId, UiItem::Row(0)), ui::Press(IDOK)});
+  UiDriver::Instance().ExpectMenu(ui::MenuCommand(SetupDlg::kDeleteId));
+  EXPECT_EQ(OpenEditor(SetupDlg::kAutoReplies), IDOK);
   EXPECT_EQ(StoredAutoReplies(), std::vector<CString>{});
 }
 
@@ -283,7 +287,7 @@ TEST_F(SetupReplyDialogTest, ThePanelsReplyCommandsOpenTheAutomaticReplies) {
   for (const UINT command : {CKivCtrlView::kCmdAutoReplyEditor, CKivCtrlView::kCmdQuickReplyEditor}) {
     SCOPED_TRACE(command);
     UiDriver::Instance().Reset();
-    UiDriver::Instance().ExpectDialog(Dlg::kTemplateId, {ui::Press(IDCANCEL)});
+    UiDriver::Instance().ExpectDialog(SetupDlg::kTemplateId, {ui::Press(IDCANCEL)});
     panel_->SendMessage(WM_COMMAND, command);
     const std::vector<win::UiRecord> dialogs = UiDriver::Instance().Records(UiKind::Dialog);
     ASSERT_EQ(dialogs.size(), 1u);

@@ -43,8 +43,6 @@ std::vector<std::string> LastMenuLines() {
   return lines;
 }
 
-std::size_t MenuCount() { return UiDriver::Instance().Records(UiKind::Menu).size(); }
-
 std::string StatusRequest(const char* userId, const char* status) {
   return std::string("ModLoginStatus <Business><User><UserID>") + userId + "</UserID><LoginStatus>" + status +
          "</LoginStatus></User></Business>";

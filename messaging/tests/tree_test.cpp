@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr char kOwnId[] = "me";
+constexpr char kTreeOwnerId[] = "me";
 constexpr char kRootId[] = "R";
 
 // An answer of the operation with the XML body and the context.
@@ -49,7 +49,7 @@ class TreeTest : public PanelTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(PanelTest::SetUp());
-    panel_->m_myInfo.strUserID = kOwnId;
+    panel_->m_myInfo.strUserID = kTreeOwnerId;
     panel_->m_strRootGroupID = kRootId;
     tree_ = panel_->GetUserList()->GetContactTree();
     ASSERT_NE(tree_, nullptr);
@@ -90,7 +90,7 @@ TEST_F(TreeTest, GroupTreeAnswerFillsTheTablesAndTheRebuiltTree) {
   const std::string xml =
       "<Answer><Groups>" +
       Group(kRootId, "根", kRootId,
-            "<Layer>3</Layer><ChildNum>2</ChildNum><Users>" + User(kOwnId) + User("u1") + User("u3") +
+            "<Layer>3</Layer><ChildNum>2</ChildNum><Users>" + User(kTreeOwnerId) + User("u1") + User("u3") +
                 "</Users><OnlineUsers><OnlineUser><Id>u1</Id><DN>10.0.0.1:1</DN><LoginStatus>Online</LoginStatus>"
                 "</OnlineUser><OnlineUser><Id>u2</Id><DN>10.0.0.2:1</DN><LoginStatus>Online</LoginStatus>"
                 "</OnlineUser></OnlineUsers>") +
@@ -210,7 +210,7 @@ TEST_F(TreeTest, GroupChildrenArriveGroupByGroupThenEveryGroupIsAsked) {
 // ---- One user in the tree -------------------------------------------------------------------------------
 
 TEST_F(TreeTest, UserAddedToAGroupOfTheUsersOwn) {
-  panel_->AddUserToTree(kOwnId, "10.0.0.9:1", "我的好友", "自己", "me@srv", 1, 1);
+  panel_->AddUserToTree(kTreeOwnerId, "10.0.0.9:1", "我的好友", "自己", "me@srv", 1, 1);
   panel_->AddUserToTree("x1", "10.0.0.9:1", "没有的组", "某人", "x1@srv", 1, 1);
   EXPECT_TRUE(UserIds().empty()) << "neither the own user nor an unknown group";
 
@@ -422,13 +422,13 @@ TEST_F(PresenceTest, ContactGoingOffline) {
 }
 
 TEST_F(PresenceTest, OnlineUserAnswerSetsEveryRowButNeverTheOwnUser) {
-  SetContacts({Shown("u1", 1), Shown("u1", 2), Shown(kOwnId, 1)});
+  SetContacts({Shown("u1", 1), Shown("u1", 2), Shown(kTreeOwnerId, 1)});
   const auto answer = [](const char* id) {
     return Answer("OnlineUser!Get", std::string("<Answer><OnlineUser><Id>") + id +
                                         "</Id><DN>10.0.0.5:1</DN><LoginStatus>Left</LoginStatus></OnlineUser></Answer>");
   };
   panel_->OnOnlineUserAnswer(answer("u1").get());
-  panel_->OnOnlineUserAnswer(answer(kOwnId).get());
+  panel_->OnOnlineUserAnswer(answer(kTreeOwnerId).get());
   CQQDisplayLock lock;
   for (int row : {0, 1}) {
     EXPECT_EQ(panel_->GetUser(row)->strNetAddress, "10.0.0.5:1");

@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr COLORREF kPictureColour = 0x0000FF;
+constexpr COLORREF kUserPictureColour = 0x0000FF;
 constexpr COLORREF kOldPictureColour = 0x00FF00;
 
 // The bytes of a 32 x 32 BMP file of one colour.
@@ -73,7 +73,7 @@ class UserDetailsTest : public AnswersTest {
 // ---- The answer -----------------------------------------------------------------------------------------------
 
 TEST_F(UserDetailsTest, AnAnswerThatCantBeReadQueuesTheNoticeAndChangesNothing) {
-  const std::string picture = Base64Of(Picture(kPictureColour));
+  const std::string picture = Base64Of(Picture(kUserPictureColour));
   const struct {
     const char* name;
     std::string xml;
@@ -99,7 +99,7 @@ TEST_F(UserDetailsTest, AnAnswerThatCantBeReadQueuesTheNoticeAndChangesNothing) 
 }
 
 TEST_F(UserDetailsTest, AFaceIsReadAsANumberTheFaceListsHoldElseTheDefault) {
-  const std::string picture = Base64Of(Picture(kPictureColour));
+  const std::string picture = Base64Of(Picture(kUserPictureColour));
   const struct {
     const char* name;
     std::string xml;
@@ -125,7 +125,7 @@ TEST_F(UserDetailsTest, AFaceIsReadAsANumberTheFaceListsHoldElseTheDefault) {
 }
 
 TEST_F(UserDetailsTest, ThePictureIsWrittenAsTheContextAndTheTextAllow) {
-  const std::string picture = Picture(kPictureColour);
+  const std::string picture = Picture(kUserPictureColour);
   const std::string oldPicture = Picture(kOldPictureColour);
   const std::string largest(std::size_t{1} << 20, 'x');
   const std::string tooLarge = largest + 'x';
@@ -168,7 +168,7 @@ TEST_F(UserDetailsTest, ThePictureIsWrittenAsTheContextAndTheTextAllow) {
 
 TEST_F(UserDetailsTest, AFreshPictureOfAStrangerAddsTheUserToTheStrangers) {
   const int index = LargeCount();
-  Deliver(Answer("User!Get", UserAnswer("li", "85", Base64Of(Picture(kPictureColour))).c_str()), 1);
+  Deliver(Answer("User!Get", UserAnswer("li", "85", Base64Of(Picture(kUserPictureColour))).c_str()), 1);
 
   ASSERT_EQ(panel_->m_contacts.GetCount(), 1);
   const FRIEND_INFO& row = *panel_->GetUser(0);
@@ -188,9 +188,9 @@ TEST_F(UserDetailsTest, AFreshPictureOfAContactReplacesItsImagesAndRefreshesItsI
   ASSERT_GT(index, 0);
   const int images = LargeCount();
 
-  EXPECT_TRUE(ReadAnswer(UserAnswer("li", "85", Base64Of(Picture(kPictureColour))), 1));
+  EXPECT_TRUE(ReadAnswer(UserAnswer("li", "85", Base64Of(Picture(kUserPictureColour))), 1));
   EXPECT_EQ(LargeCount(), images) << "the user's images are replaced where they are";
-  EXPECT_EQ(CentreOf(ImageOf(resource_->GetLargeFaceList(), index)), kPictureColour);
+  EXPECT_EQ(CentreOf(ImageOf(resource_->GetLargeFaceList(), index)), kUserPictureColour);
   EXPECT_EQ(panel_->m_contacts.GetCount(), 1) << "a contact stays where it is";
   const HTREEITEM item = panel_->GetUserList()->GetContactTree()->FindItemByData(Tree().GetRootItem(), 0);
   ASSERT_NE(item, nullptr);
@@ -203,7 +203,7 @@ TEST_F(UserDetailsTest, AFreshPictureOfAContactReplacesItsImagesAndRefreshesItsI
 // ---- The custom-face table ------------------------------------------------------------------------------------
 
 TEST_F(UserDetailsTest, RefreshUserFaceAppendsThreeImagesAndKeepsOneRowPerUser) {
-  WriteFace("li", kPictureColour);
+  WriteFace("li", kUserPictureColour);
   resource_->SetCustomFaceTable({{"zhao", 5}});
   const int images = LargeCount();
 
@@ -214,14 +214,14 @@ TEST_F(UserDetailsTest, RefreshUserFaceAppendsThreeImagesAndKeepsOneRowPerUser) 
   EXPECT_EQ(LargeCount(), images + 6);
   EXPECT_EQ(SmallCount(), images + 6);
   EXPECT_EQ(FaceTable(), (std::vector<std::pair<std::string, int>>{{"zhao", 5}, {"li", second}}));
-  const COLORREF expected[] = {kPictureColour, murmelo::GreyOf(kPictureColour), kPictureColour};
+  const COLORREF expected[] = {kUserPictureColour, murmelo::GreyOf(kUserPictureColour), kUserPictureColour};
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(CentreOf(ImageOf(resource_->GetLargeFaceList(), second + i)), expected[i]);
     EXPECT_EQ(CentreOf(ImageOf(resource_->GetSmallFaceList(), second + i)), expected[i]);
   }
   const win::Picture marked = ImageOf(resource_->GetSmallFaceList(), second + 2);
-  EXPECT_NE(marked.Pixel(8, 13), kPictureColour) << "the small marked image carries the band";
+  EXPECT_NE(marked.Pixel(8, 13), kUserPictureColour) << "the small marked image carries the band";
 }
 
 TEST_F(UserDetailsTest, RefreshUserFaceWithoutAReadablePictureChangesNothing) {

@@ -23,7 +23,7 @@ using win::UiItem;
 namespace ui = win::ui;
 using Names = std::vector<std::string>;
 
-using Dlg = CUserFindDlg;
+using FindDlg = CUserFindDlg;
 
 GROUP_INFO Group(const char* name) {
   GROUP_INFO group;
@@ -31,7 +31,7 @@ GROUP_INFO Group(const char* name) {
   return group;
 }
 
-FRIEND_INFO Contact(const char* userId, int group, const char* account, const char* netAddress = "10.0.0.9:1") {
+FRIEND_INFO FoundContact(const char* userId, int group, const char* account, const char* netAddress = "10.0.0.9:1") {
   FRIEND_INFO row = ContactRow(userId, group, netAddress);
   row.strAccount = account;
   row.strSex = "男";
@@ -46,7 +46,7 @@ T& ControlOf(const CUserFindDlg& picker, int id) {
 // What the chosen-names list shows, top to bottom.
 Names ChosenOf(const CUserFindDlg& picker) {
   Names names;
-  const CListBox& list = ControlOf<CListBox>(picker, Dlg::kChosenListId);
+  const CListBox& list = ControlOf<CListBox>(picker, FindDlg::kChosenListId);
   for (int i = 0; i < list.GetCount(); ++i) {
     CString text;
     list.GetText(i, text);
@@ -58,7 +58,7 @@ Names ChosenOf(const CUserFindDlg& picker) {
 // The user list's rows: the shown name, with " [x]" when checked.
 Names UsersOf(const CUserFindDlg& picker) {
   Names rows;
-  const CListCtrl& list = ControlOf<CListCtrl>(picker, Dlg::kUserListId);
+  const CListCtrl& list = ControlOf<CListCtrl>(picker, FindDlg::kUserListId);
   for (int i = 0; i < list.GetItemCount(); ++i)
     rows.push_back(std::string(list.GetItemText(i, 0).GetString()) + (list.GetCheck(i) ? " [x]" : ""));
   return rows;
@@ -75,14 +75,14 @@ class UserFindDialogTest : public PanelTest {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(PanelTest::SetUp());
     panel_->m_groups.Replace({Group("总部"), Group("销售部"), Group("研发部")});
-    SetContacts({Contact("1", 1, "bob@zylqor"), Contact("2", 1, "ann@zylqor", ""), Contact("3", 2, "cy@zylqor"),
-                 Contact("4", 2, "dee@zylqor")});
+    SetContacts({FoundContact("1", 1, "bob@zylqor"), FoundContact("2", 1, "ann@zylqor", ""),
+                 FoundContact("3", 2, "cy@zylqor"), FoundContact("4", 2, "dee@zylqor")});
   }
 
   // Runs the picker with the preset and the steps; answers how it ended.
   INT_PTR Run(CUserFindDlg& picker, const char* preset, std::vector<win::UiStep> steps) {
     picker.m_strPreset = preset;
-    driver_.ExpectDialog(Dlg::kTemplateId, std::move(steps));
+    driver_.ExpectDialog(FindDlg::kTemplateId, std::move(steps));
     const ModuleResourceScope resources;
     return picker.DoModal();
   }
@@ -122,7 +122,7 @@ TEST_F(UserFindDialogTest, StartsOnTheSecondGroupWithPresetAccountsChecked) {
   Names users;
   Names groups;
   const auto noteGroups = ui::Call([&] {
-    const CComboBox& chooser = ControlOf<CComboBox>(picker, Dlg::kGroupChooserId);
+    const CComboBox& chooser = ControlOf<CComboBox>(picker, FindDlg::kGroupChooserId);
     for (int i = 0; i < chooser.GetCount(); ++i) {
       CString text;
       chooser.GetLBText(i, text);
@@ -137,12 +137,12 @@ TEST_F(UserFindDialogTest, StartsOnTheSecondGroupWithPresetAccountsChecked) {
 
 TEST_F(UserFindDialogTest, OneGroupRowLeavesTheListEmptyUntilAGroupIsChosen) {
   panel_->m_groups.Replace({Group("总部")});
-  SetContacts({Contact("9", 0, "zed@zylqor")});
+  SetContacts({FoundContact("9", 0, "zed@zylqor")});
   CUserFindDlg picker(*panel_);
   Names before;
   Names after;
   Run(picker, "",
-      {Note(&before, picker, UsersOf), ui::Select(Dlg::kGroupChooserId, UiItem::Row(0)),
+      {Note(&before, picker, UsersOf), ui::Select(FindDlg::kGroupChooserId, UiItem::Row(0)),
        Note(&after, picker, UsersOf)});
   EXPECT_EQ(before, Names{});
   EXPECT_EQ(after, Names{"zed"});
@@ -152,9 +152,9 @@ TEST_F(UserFindDialogTest, UncheckingRemovesOnlyThatAccountAndOtherGroupsNamesSt
   CUserFindDlg picker(*panel_);
   Names chosenMidway;
   ASSERT_EQ(Run(picker, "keep@else",
-                {ui::Check(Dlg::kUserListId, UiItem::Row(0)), ui::Select(Dlg::kGroupChooserId, UiItem::Row(2)),
-                 ui::Check(Dlg::kUserListId, UiItem::Row(0)), ui::Check(Dlg::kUserListId, UiItem::Row(1)),
-                 Note(&chosenMidway, picker, ChosenOf), ui::Uncheck(Dlg::kUserListId, UiItem::Row(0)),
+                {ui::Check(FindDlg::kUserListId, UiItem::Row(0)), ui::Select(FindDlg::kGroupChooserId, UiItem::Row(2)),
+                 ui::Check(FindDlg::kUserListId, UiItem::Row(0)), ui::Check(FindDlg::kUserListId, UiItem::Row(1)),
+                 Note(&chosenMidway, picker, ChosenOf), ui::Uncheck(FindDlg::kUserListId, UiItem::Row(0)),
                  ui::Press(IDOK)}),
             IDOK);
   EXPECT_EQ(chosenMidway, (Names{"dee@zylqor", "cy@zylqor", "bob@zylqor", "keep@else"}));
@@ -170,16 +170,16 @@ TEST_F(UserFindDialogTest, ButtonsAndDoubleClickCheckAndUncheck) {
     Names chosen;
   };
   const Case cases[] = {
-      {"add all", {ui::Press(Dlg::kAddAllId)}, {"bob [x]", "ann [x]"}, {"ann@zylqor", "bob@zylqor", "x"}},
-      {"add the selected row", {ui::Click(Dlg::kUserListId, UiItem::Row(1)), ui::Press(Dlg::kAddSelectedId)},
+      {"add all", {ui::Press(FindDlg::kAddAllId)}, {"bob [x]", "ann [x]"}, {"ann@zylqor", "bob@zylqor", "x"}},
+      {"add the selected row", {ui::Click(FindDlg::kUserListId, UiItem::Row(1)), ui::Press(FindDlg::kAddSelectedId)},
        {"bob", "ann [x]"}, {"ann@zylqor", "x"}},
       {"remove all unchecks the shown group only",
-       {ui::Press(Dlg::kAddAllId), ui::Press(Dlg::kRemoveAllId)}, {"bob", "ann"}, {"x"}},
+       {ui::Press(FindDlg::kAddAllId), ui::Press(FindDlg::kRemoveAllId)}, {"bob", "ann"}, {"x"}},
       {"remove the selected row and the selected name",
-       {ui::Press(Dlg::kAddAllId), ui::Click(Dlg::kUserListId, UiItem::Row(0)),
-        ui::Select(Dlg::kChosenListId, UiItem::Row(2)), ui::Press(Dlg::kRemoveSelectedId)},
+       {ui::Press(FindDlg::kAddAllId), ui::Click(FindDlg::kUserListId, UiItem::Row(0)),
+        ui::Select(FindDlg::kChosenListId, UiItem::Row(2)), ui::Press(FindDlg::kRemoveSelectedId)},
        {"bob", "ann [x]"}, {"ann@zylqor"}},
-      {"double click toggles", {ui::DoubleClick(Dlg::kUserListId, UiItem::Row(0))}, {"bob [x]", "ann"},
+      {"double click toggles", {ui::DoubleClick(FindDlg::kUserListId, UiItem::Row(0))}, {"bob [x]", "ann"},
        {"bob@zylqor", "x"}},
   };
   for (const Case& c : cases) {
@@ -195,20 +195,20 @@ TEST_F(UserFindDialogTest, ButtonsAndDoubleClickCheckAndUncheck) {
 }
 
 TEST_F(UserFindDialogTest, ContactsShowTheirFaceInTheirStateAndWithoutAddressGoOffline) {
-  FRIEND_INFO online = Contact("1", 1, "bob@zylqor");
+  FRIEND_INFO online = FoundContact("1", 1, "bob@zylqor");
   online.nStatus = kFriendOnline;
   online.nFace = 7;
-  FRIEND_INFO noAddress = Contact("2", 1, "ann@zylqor", "");
+  FRIEND_INFO noAddress = FoundContact("2", 1, "ann@zylqor", "");
   noAddress.nStatus = kFriendOnline;
   noAddress.nFace = 7;
-  FRIEND_INFO customWithoutPicture = Contact("3", 1, "cy@zylqor");
+  FRIEND_INFO customWithoutPicture = FoundContact("3", 1, "cy@zylqor");
   customWithoutPicture.nStatus = kFriendOnline;
   customWithoutPicture.nFace = murmelo::kCustomFaceNumber;
   SetContacts({online, noAddress, customWithoutPicture});
   CUserFindDlg picker(*panel_);
   std::vector<int> images;
   Run(picker, "", {ui::Call([&] {
-        const CListCtrl& list = ControlOf<CListCtrl>(picker, Dlg::kUserListId);
+        const CListCtrl& list = ControlOf<CListCtrl>(picker, FindDlg::kUserListId);
         for (int i = 0; i < list.GetItemCount(); ++i) {
           LVITEM item{};
           item.mask = LVIF_IMAGE;
@@ -232,13 +232,13 @@ TEST_F(UserFindDialogTest, OtherModulesGetTheChosenNamesAsRecipientsText) {
     const char* result;
   };
   const Case cases[] = {
-      {"OK", {ui::Check(Dlg::kUserListId, UiItem::Row(1)), ui::Press(IDOK)}, "ann@zylqor;b;a;"},
+      {"OK", {ui::Check(FindDlg::kUserListId, UiItem::Row(1)), ui::Press(IDOK)}, "ann@zylqor;b;a;"},
       {"OK with nothing changed still replaces", {ui::Press(IDOK)}, "b;a;"},
-      {"cancel", {ui::Check(Dlg::kUserListId, UiItem::Row(1)), ui::Press(IDCANCEL)}, "a,b"},
+      {"cancel", {ui::Check(FindDlg::kUserListId, UiItem::Row(1)), ui::Press(IDCANCEL)}, "a,b"},
   };
   for (const Case& c : cases) {
     CString recipients = "a,b";
-    driver_.ExpectDialog(Dlg::kTemplateId, c.steps);
+    driver_.ExpectDialog(FindDlg::kTemplateId, c.steps);
     EXPECT_EQ(resource_->ResourceData(murmelo::kDataPickRecipients, reinterpret_cast<WPARAM>(&recipients), 0,
                                       nullptr, 0, nullptr),
               1);

@@ -24,7 +24,7 @@ constexpr char kOwnAddress[] = "10.0.0.1:4000";
 constexpr char kConfigFile[] = "C:\\ZylQor\\kivconfig.ini";
 constexpr int kSentinelCommand = 265;
 
-FRIEND_INFO Contact(const char* userId, int group, int status, const char* netAddress) {
+FRIEND_INFO ListedContact(const char* userId, int group, int status, const char* netAddress) {
   FRIEND_INFO row = ContactRow(userId, group, netAddress);
   row.nStatus = status;
   return row;
@@ -121,10 +121,10 @@ TEST_F(UserListTest, MadeWithTheTreeAboveTheRecentList) {
 TEST_F(UserListTest, RecentListIsRebuiltFromThePanelsEntries) {
   CZylQorQQResource resource;
   resource.SetCustomFaceTable({{"chen", 300}});
-  panel_.AppendContacts(std::vector<FRIEND_INFO>{Contact("li", 1, kFriendAway, "10.0.0.5:1"),
-                                                 Contact("zhao", 1, kFriendOnline, ""),
-                                                 Contact("chen", 1, kFriendOnline, "10.0.0.7:1"),
-                                                 Contact("wu", 1, kFriendAway, "")});
+  panel_.AppendContacts(std::vector<FRIEND_INFO>{ListedContact("li", 1, kFriendAway, "10.0.0.5:1"),
+                                                 ListedContact("zhao", 1, kFriendOnline, ""),
+                                                 ListedContact("chen", 1, kFriendOnline, "10.0.0.7:1"),
+                                                 ListedContact("wu", 1, kFriendAway, "")});
   panel_.m_recentContacts = {{5, "li", "li@branch", "2025-01-02 10:00:00"},
                              {3, "gone", "gone", "2025-01-02 09:00:00"},
                              {7, "zhao", "zhao", "2025-01-01 08:00:00"},
@@ -146,8 +146,8 @@ TEST_F(UserListTest, PresenceUpdateSendsTheInformationAndChangesOnlyThatEntry) {
   ASSERT_NO_FATAL_FAILURE(Connect());
   PeerEndpoint peer("10.0.0.5:1");
   ASSERT_TRUE(peer.ConnectServer(nullptr));
-  panel_.AppendContacts(std::vector<FRIEND_INFO>{Contact("li", 1, kFriendOffline, ""),
-                                                 Contact("zhao", 1, kFriendOffline, "")});
+  panel_.AppendContacts(std::vector<FRIEND_INFO>{ListedContact("li", 1, kFriendOffline, ""),
+                                                 ListedContact("zhao", 1, kFriendOffline, "")});
   panel_.m_recentContacts = {{5, "li", "li", "t1"}, {7, "zhao", "zhao", "t2"}};
   userList_.SendMessage(kMsgRebuildRecent);
   const std::vector<Item> before = RecentItems();
@@ -171,12 +171,12 @@ TEST_F(UserListTest, PersonalInformationGoesOnceToEachReachableContact) {
   PeerEndpoint blocked("10.0.0.6:1");
   PeerEndpoint plain("10.0.0.7:1");
   for (PeerEndpoint* peer : {&twoGroups, &blocked, &plain}) ASSERT_TRUE(peer->ConnectServer(nullptr));
-  FRIEND_INFO blockedRow = Contact("wang", 1, kFriendOnline, "10.0.0.6:1");
+  FRIEND_INFO blockedRow = ListedContact("wang", 1, kFriendOnline, "10.0.0.6:1");
   blockedRow.dwOptions = kFriendOptionBlocked;
-  panel_.AppendContacts(std::vector<FRIEND_INFO>{Contact("li", 1, kFriendOnline, "10.0.0.5:1"), blockedRow,
-                                                 Contact("zhao", 1, kFriendOffline, ""),
-                                                 Contact("li", 2, kFriendOnline, "10.0.0.5:1"),
-                                                 Contact("chen", 2, kFriendOnline, "10.0.0.7:1")});
+  panel_.AppendContacts(std::vector<FRIEND_INFO>{ListedContact("li", 1, kFriendOnline, "10.0.0.5:1"), blockedRow,
+                                                 ListedContact("zhao", 1, kFriendOffline, ""),
+                                                 ListedContact("li", 2, kFriendOnline, "10.0.0.5:1"),
+                                                 ListedContact("chen", 2, kFriendOnline, "10.0.0.7:1")});
   panel_.m_strMyInfo = "今天休息";
   userList_.SendMyInfoToContacts();
   EXPECT_TRUE(HeardExactly(twoGroups, "10.0.0.5:1", panel_, 1)) << "a contact in two groups hears it once";
@@ -223,7 +223,8 @@ TEST_F(UserListTest, NotesAreWrittenOnlyUnderPlainUserIds) {
 
 TEST_F(UserListTest, ClicksOnContactsGoToThePanel) {
   CZylQorQQResource resource;  // a stranger is asked of the server only while the module is there
-  panel_.AppendContacts(std::vector<FRIEND_INFO>{Contact("li", 1, kFriendOnline, ""), Contact("zhao", 1, kFriendOnline, "")});
+  panel_.AppendContacts(
+      std::vector<FRIEND_INFO>{ListedContact("li", 1, kFriendOnline, ""), ListedContact("zhao", 1, kFriendOnline, "")});
   const struct {
     const char* name;
     int mode;
@@ -264,7 +265,7 @@ TEST_F(UserListTest, ClicksOnContactsGoToThePanel) {
 }
 
 TEST_F(UserListTest, TreeClicksGoToThePanel) {
-  panel_.AppendContacts(std::vector<FRIEND_INFO>{Contact("li", 1, kFriendOnline, "")});
+  panel_.AppendContacts(std::vector<FRIEND_INFO>{ListedContact("li", 1, kFriendOnline, "")});
   CBaseTreeView& tree = *userList_.GetContactTree();
   HTREEITEM group = tree.InsertItem("A", TVI_ROOT, TVI_LAST);
   tree.SetItemData(group, static_cast<DWORD_PTR>(kServerGroupItem));

@@ -47,7 +47,7 @@ struct ButtonText {
   const char* text;
 };
 
-constexpr UINT kSeparator = 0;
+constexpr UINT kSeparatorButton = 0;
 
 constexpr ButtonText kCommonButtonTexts[] = {
     {52771, "报价"}, {52777, "走势"}, {52778, "Ｋ线"},   {52785, "资讯"},   {52786, "Ｆ10"},
@@ -101,7 +101,7 @@ void SetButtonTexts(CZylToolBar& bar, std::span<const ButtonText> texts) {
 // Every button's tip; no texts yet.
 void SetButtonTips(CZylToolBar& bar) {
   for (UINT id : dawnpad::kCommonToolBarButtons)
-    if (id != kSeparator) SetButtonText(bar, id, "");
+    if (id != kSeparatorButton) SetButtonText(bar, id, "");
 }
 
 bool HasAboutBox(int edition) {

@@ -24,8 +24,6 @@ using dawnpad::ChartRequestFields;
 using Kind = ChartRequest::Kind;
 using vandcore::CZylVandChartView;
 
-// The processor message of the host's views: wParam a code, lParam its argument.
-constexpr UINT kProcessorMessage = WM_USER + 1;
 
 // ---- The mode switch ------------------------------------------------------------------------------------
 
@@ -159,7 +157,7 @@ ActiveChart FindActiveChart() {
 }
 
 LRESULT SendToChart(DWORD first, DWORD second, const ChartRequest& request, LPARAM argument) {
-  return CZylDataChannelCtrl::SendMessageTo(first, second, kProcessorMessage, request.RequestCode(), argument);
+  return CZylDataChannelCtrl::SendMessageTo(first, second, kZylProcessorMessage, request.RequestCode(), argument);
 }
 
 // Where the active view stands to the key's chart: the active analysis chart itself, another chart view of
@@ -188,7 +186,7 @@ void AskIndexForChartSecurity(CWnd* chartView) {
 
 // The key is taken whether the post went or not: the host must not handle it again.
 void PostCommand(CWnd* window, UINT command) {
-  if (window != nullptr) window->PostMessage(kProcessorMessage, command, 0);
+  if (window != nullptr) window->PostMessage(kZylProcessorMessage, command, 0);
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 
 namespace {
 
+using dawnpad::AskModule;
+using dawnpad::names::kMarketDataOwnServer;
 using dawnpad::menus::AppendItem;
 using dawnpad::menus::AppendItems;
 using dawnpad::menus::AppendPopup;
@@ -74,7 +76,6 @@ constexpr int kChartFillQuoteMonitorMenu = 0x70002016;
 constexpr int kChartFillQuoteAlarmMenu = 0x70002018;
 constexpr int kMarketDataHasMarket = 0x10003019;
 constexpr char kHongKongMarket[] = "HK";
-constexpr int kMarketDataOwnServer = 0x1000301A;
 
 constexpr char kServerServiceModule[] = "ZylVandSvrService";
 constexpr UINT kServerAlarmCommand = 52862;
@@ -106,10 +107,6 @@ constexpr MenuItem kAnalysisDataItems[] = {
     kSeparator, {52861, "分析数据管理"}, {52850, "第一次下载分析数据"}, {52851, "数据自动更新"}, {52852, "保存动态行情数据"}};
 
 bool IsRegistered(LPCSTR module) { return CZylDataChannelCtrl::GetResourceClass(module) != nullptr; }
-
-LONG AskModule(LPCSTR module, int code, WPARAM wParam, LPARAM lParam = 0) {
-  return CZylDataChannelCtrl::GetResourceData(module, code, wParam, lParam, nullptr, 0, nullptr);
-}
 
 WPARAM MenuArgument(CMenu& menu) { return reinterpret_cast<WPARAM>(&menu); }
 

@@ -12,6 +12,7 @@
 #include "core/UserDefSettings.h"
 #include "launcher/ProgramLauncher.h"
 #include "resource/ZylStartResource.h"
+#include "studio/StudioMenus.h"
 #include "studio/ZylQorStudioView.h"
 #include "win/bitmap.h"
 #include "win/hotkey.h"
@@ -23,12 +24,14 @@
 namespace {
 
 namespace settings = dawnpad::settings;
+using dawnpad::AskModule;
+using dawnpad::menus::CommonToolBar;
+using dawnpad::names::kMarketDataOwnServer;
 
 // The hide-window hot key: Ctrl+Shift+Enter.
 constexpr char kHideKeyAtom[] = "ZylQorHideKey";
 
 // Tool bar buttons this part shows or hides.
-constexpr UINT kMessagingButton = 52814;
 constexpr UINT kMailButton = 52817;
 constexpr UINT kForumButton = 52820;
 constexpr UINT kTradingButton = 52800;
@@ -68,7 +71,6 @@ constexpr std::array<int, 7> kEditionsWithoutButtons = {0x2000002, 0x3000002, 0x
 constexpr std::array<int, 2> kEditionsWithOwnViewStyles = {0x3000005, 0x3000004};
 
 // Modules asked.
-constexpr int kMarketDataOwnServerCode = 0x1000301A;
 constexpr int kTradingPresentCode = -10;
 
 constexpr int kAppIdSize = 63;
@@ -76,15 +78,6 @@ constexpr char kVendorChartProductMenu[] = "Plotwick";
 constexpr int kMenuNameGroup = 1;
 
 bool HasModule(LPCSTR name) { return CZylDataChannelCtrl::GetResourceClass(name) != nullptr; }
-
-LONG AskModule(LPCSTR name, int code) {
-  return CZylDataChannelCtrl::GetResourceData(name, code, 0, 0, nullptr, 0, nullptr);
-}
-
-CZylToolBar* CommonToolBar() {
-  CZylStartResource* startResource = CZylStartResource::Find();
-  return startResource ? startResource->CommonToolBar() : nullptr;
-}
 
 void ShowToolButton(UINT id, BOOL show) {
   if (CZylToolBar* toolBar = CommonToolBar()) toolBar->ShowToolBarButton(id, show);
@@ -121,7 +114,7 @@ int CZylQorStudioView::OnOpenUserDocument(int, int) {
   if (!dawnpad::g_module.topTenSearchName.IsEmpty())
     SetZylViewAliasName("十大股东搜索", dawnpad::g_module.topTenSearchName);
   ModifyZylViewStyle("ZylmarPyxtalk", 516, 0);
-  if (AskModule(dawnpad::names::kMarketDataModule, kMarketDataOwnServerCode) != 0) ShowToolButton(kMarketDataOwnServerButton, FALSE);
+  if (AskModule(dawnpad::names::kMarketDataModule, kMarketDataOwnServer) != 0) ShowToolButton(kMarketDataOwnServerButton, FALSE);
   RegisterAppMenus();
   ModifyAppStudioStyle(0, 0);
   ApplySavedHotKeyMode(dawnpad::userdef::ReadText("VandChartHotKeyMode", 16));
@@ -197,7 +190,7 @@ void CZylQorStudioView::RegisterCommonMenus() {
     RegistAppMenu(GetLngText(kMenuNameGroup, 0, "交流"), position++);
   } else {
     ShowToolButton(kMessagingButton, FALSE);
-    if (AskModule(dawnpad::names::kMarketDataModule, kMarketDataOwnServerCode) == 0) ShowToolButton(kTradingButton, FALSE);
+    if (AskModule(dawnpad::names::kMarketDataModule, kMarketDataOwnServer) == 0) ShowToolButton(kTradingButton, FALSE);
   }
   if (dawnpad::userdef::ReadInt("MenuBar_HideTrade", 0) == 0 && AskModule(dawnpad::names::kTradeModule, kTradingPresentCode) != 0)
     RegistAppMenu(GetLngText(kMenuNameGroup, 0, "交易"), position++);

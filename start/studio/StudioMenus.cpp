@@ -44,12 +44,10 @@ void AppendPopup(CMenu& menu, const CMenu& popup, LPCSTR text) {
   menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(popup.GetSafeHmenu()), MenuText(text));
 }
 
-namespace {
 CZylToolBar* CommonToolBar() {
   const CZylStartResource* start = CZylStartResource::Find();
   return start != nullptr ? start->CommonToolBar() : nullptr;
 }
-}  // namespace
 
 void UseToolBarImages(CMenu& menu) { CMenuXP::SetXPToolBar(&menu, CommonToolBar()); }
 

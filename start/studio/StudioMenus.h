@@ -11,6 +11,8 @@
 #include "win/menu.h"
 #include "win/types.h"
 
+class CZylToolBar;
+
 namespace dawnpad::menus {
 
 // One entry of a menu list: a command with its text, or a separator (id 0).
@@ -39,6 +41,9 @@ void AppendItems(CMenu& menu, std::span<const MenuItem> items);
 void AppendSeparator(CMenu& menu);
 // Hangs popup into menu under text (through the language library); the item owns it from then on.
 void AppendPopup(CMenu& menu, const CMenu& popup, LPCSTR text);
+
+// The start resource's common tool bar; nullptr without the resource or before the bar is made.
+CZylToolBar* CommonToolBar();
 
 // Menu images from the common tool bar: every item of menu and its popups without a picture takes the
 // picture of the button with its command id.

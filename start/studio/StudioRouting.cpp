@@ -19,11 +19,10 @@
 
 namespace {
 
+using dawnpad::AskModule;
 using dawnpad::SecurityReference;
 using dawnpad::StockDataRecord;
 
-// The processor message of the host's views: wParam a command code, lParam its argument.
-constexpr UINT kProcessorMessage = WM_USER + 1;
 
 // Registered names of the modules and views the workbench reaches.
 constexpr char kDataControl[] = "ZylDataCtrl";
@@ -67,10 +66,6 @@ struct IdRange {
 
 void IgnoreWindowTrack(BOOL ignore) { CZylDataChannelCtrl::IgnoreWindowTrack(ignore); }
 
-LONG AskModule(LPCSTR name, int code, WPARAM wParam = 0, LPARAM lParam = 0, char** out = nullptr) {
-  return CZylDataChannelCtrl::GetResourceData(name, code, wParam, lParam, nullptr, 0, out);
-}
-
 // To open view N is to make it the active view, made first when need be.
 void OpenView(int viewId) {
   CZylDataChannelCtrl::ActiveZylView(viewId, viewId == kMyQorView ? 1 : -1, 0, 1);
@@ -93,7 +88,7 @@ DocumentView ActiveDocumentView(LPCSTR name, int a, int b, int c) {
 }
 
 LRESULT SendProcessor(CWnd* window, UINT code, LPARAM argument) {
-  return window != nullptr ? window->SendMessage(kProcessorMessage, code, argument) : 0;
+  return window != nullptr ? window->SendMessage(kZylProcessorMessage, code, argument) : 0;
 }
 
 // Shows a view that exists and is visible, else opens view viewId.

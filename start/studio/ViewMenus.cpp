@@ -21,6 +21,7 @@ using dawnpad::menus::AppendItem;
 using dawnpad::menus::AppendItems;
 using dawnpad::menus::AppendPopup;
 using dawnpad::menus::AppendSeparator;
+using dawnpad::menus::CommonToolBar;
 using dawnpad::menus::kSeparator;
 using dawnpad::menus::MenuItem;
 using dawnpad::menus::RenewPopup;
@@ -43,7 +44,6 @@ constexpr MenuItem kFrameItems[] = {kSeparator,
 constexpr UINT kFirstStyleCommand = 9150;
 constexpr int kStylesInViewMenu = 5;
 
-constexpr UINT kMessagingButton = 52814;
 constexpr MenuItem kMessagingItems[] = {
     {52814, "ZylmarPyxtalk"}, {52816, "Zylmar论坛"},   {52817, "电子信箱"},     kSeparator,
     {52820, "个股天地"},      kSeparator,              {52821, "发送广播消息"}, {52822, "消息广播浏览"}};
@@ -82,12 +82,6 @@ constexpr int kEditionFirstView = 2036;
 constexpr UINT kEditionChartFirst = 52870;
 constexpr UINT kEditionChartLast = 52872;
 constexpr UINT kEditionChartCodeOffset = 12869;  // 52870 is processor code 40001
-constexpr UINT kProcessorMessage = WM_USER + 1;
-
-CZylToolBar* CommonToolBar() {
-  const CZylStartResource* start = CZylStartResource::Find();
-  return start != nullptr ? start->CommonToolBar() : nullptr;
-}
 
 // Pops menu up under a button of the common tool bar; its command goes to the bar's target, the studio view.
 void PopupUnderButton(CMenu& menu, UINT button) {
@@ -316,5 +310,5 @@ void CZylQorStudioView::OnEditionViewCommand(UINT command) {
     ActiveZylView(frame);
     target = frame->GetActiveZylView();
   }
-  target->PostMessage(kProcessorMessage, command - kEditionChartCodeOffset, 0);
+  target->PostMessage(kZylProcessorMessage, command - kEditionChartCodeOffset, 0);
 }

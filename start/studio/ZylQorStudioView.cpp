@@ -26,8 +26,8 @@ namespace {
 constexpr int kChartCommandACode = 0x70002017;
 constexpr int kChartCommandBCode = 0x70002019;
 constexpr int kChartKeyboardWizard = 1;
+using dawnpad::names::kMarketDataOwnServer;
 constexpr int kMessagingUserDetails = 0x30002034;
-constexpr int kMarketDataOwnServer = 0x1000301A;
 constexpr int kMarketDataQueryDefault = 0x30001005;
 constexpr int kMarketDataQueryPair2 = 0x30001004;
 constexpr int kMarketDataQueryTriple = 0x30001003;

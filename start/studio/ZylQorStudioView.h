@@ -52,6 +52,8 @@ class CZylQorStudioView : public CZylAppStudioView {
   static constexpr UINT kTraditionalModeCommand = 9661;
   // Posted by the notice frame to its owner once it faded out.
   static constexpr UINT kNoticeClosedMessage = 999;
+  // The common tool bar's messaging button, whose drop-down is the messaging menu.
+  static constexpr UINT kMessagingButton = 52814;
 
   CZylQorStudioView();
   ~CZylQorStudioView() override;

@@ -104,19 +104,19 @@ class ViewMenusTest : public StudioMenusTest {
 
 // ---- The view menu -----------------------------------------------------------------------------------------
 
-struct StylesCase {
+struct ViewStyles {
   const char* name;
   int styles;
   std::vector<std::string> inViewMenu;
   std::vector<std::string> moreStyles;
 };
 
-void PrintTo(const StylesCase& stylesCase, std::ostream* out) { *out << stylesCase.name; }
+void PrintTo(const ViewStyles& stylesCase, std::ostream* out) { *out << stylesCase.name; }
 
-class ViewMenuStylesTest : public ViewMenusTest, public ::testing::WithParamInterface<StylesCase> {};
+class ViewMenuStylesTest : public ViewMenusTest, public ::testing::WithParamInterface<ViewStyles> {};
 
 TEST_P(ViewMenuStylesTest, TheFirstFiveStylesAreInTheViewMenuAndTheRestInMore) {
-  const StylesCase& stylesCase = GetParam();
+  const ViewStyles& stylesCase = GetParam();
   WriteStyles(stylesCase.styles);
   CZylQorStudioView& view = Start();
 
@@ -140,17 +140,17 @@ TEST_P(ViewMenuStylesTest, TheFirstFiveStylesAreInTheViewMenuAndTheRestInMore) {
 INSTANTIATE_TEST_SUITE_P(
     Styles, ViewMenuStylesTest,
     ::testing::Values(
-        StylesCase{"None", 0, {}, {R"("更多风格" 9150)", "----", R"("保存当前分析画面风格" 9151)"}},
-        StylesCase{"Three",
+        ViewStyles{"None", 0, {}, {R"("更多风格" 9150)", "----", R"("保存当前分析画面风格" 9151)"}},
+        ViewStyles{"Three",
                    3,
                    {R"("风格1" 9150)", R"("风格2" 9151)", R"("风格3" 9152)"},
                    {R"("更多风格" 9153)", "----", R"("保存当前分析画面风格" 9154)"}},
-        StylesCase{"Eight",
+        ViewStyles{"Eight",
                    8,
                    {R"("风格1" 9150)", R"("风格2" 9151)", R"("风格3" 9152)", R"("风格4" 9153)", R"("风格5" 9154)"},
                    {R"("风格6" 9155)", R"("风格7" 9156)", R"("风格8" 9157)", "----", R"("更多风格" 9158)", "----",
                     R"("保存当前分析画面风格" 9159)"}}),
-    [](const ::testing::TestParamInfo<StylesCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<ViewStyles>& info) { return info.param.name; });
 
 TEST_F(ViewMenusTest, TheRadioMarkFollowsTheHotKeyMode) {
   CZylQorStudioView& view = Start();

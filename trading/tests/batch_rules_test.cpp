@@ -156,15 +156,15 @@ TEST(QuoteTest, PicksOfPricedItemsAndPushesGiveThePrice) {
 
 // --- The allocation ---
 
-struct Row {
+struct GivenRow {
   bool ticked;
   double money;
   std::int64_t held;
 };
 
-Quantities AllocateRows(int strategy, double total, double price, const std::vector<Row>& given) {
+Quantities AllocateRows(int strategy, double total, double price, const std::vector<GivenRow>& given) {
   std::vector<AllocationRow> rows;
-  for (const Row& r : given) rows.push_back({r.ticked, r.money, r.held, 0, 0});
+  for (const GivenRow& r : given) rows.push_back({r.ticked, r.money, r.held, 0, 0});
   Allocate(strategy, total, price, rows);
   Quantities quantities;
   for (const AllocationRow& row : rows) quantities.push_back(row.quantity);
@@ -172,12 +172,12 @@ Quantities AllocateRows(int strategy, double total, double price, const std::vec
 }
 
 TEST(AllocationTest, EveryStrategySpreadsItsTotal) {
-  const std::vector<Row> rich3{{true, 1e6, 5000}, {true, 1e6, 5000}, {true, 1e6, 5000}};
+  const std::vector<GivenRow> rich3{{true, 1e6, 5000}, {true, 1e6, 5000}, {true, 1e6, 5000}};
   const struct {
     const char* name;
     int strategy;
     double total, price;
-    std::vector<Row> rows;
+    std::vector<GivenRow> rows;
     Quantities expected;
   } cases[] = {
       {"2200 equal parts in lots", 2200, 1000, 10, rich3, {300, 300, 300}},

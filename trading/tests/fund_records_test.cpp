@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "road/OrderSteps.h"
+#include "support/RecordBytes.h"
 #include "win/textfield.h"
 #include "windows/FundInfo.h"
 #include "windows/ZylWnd_OpenFundBS.h"
@@ -15,11 +16,8 @@
 namespace {
 
 using namespace kestro::fund;
+using kestrotest::BytesAt;
 
-template <class Record>
-std::string BytesAt(const Record& record, std::size_t offset, std::size_t size) {
-  return std::string(reinterpret_cast<const char*>(&record) + offset, size);
-}
 std::string Int(std::int32_t value) { return std::string(reinterpret_cast<const char*>(&value), sizeof value); }
 std::string Double(double value) { return std::string(reinterpret_cast<const char*>(&value), sizeof value); }
 // A text field's bytes: the text, NUL-padded to size.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "road/OrderSteps.h"
+#include "tests/support/RecordBytes.h"
 #include "tests/support/TradingRoad.h"
 #include "win/clock.h"
 #include "win/textfield.h"
@@ -22,6 +23,7 @@
 namespace {
 
 using namespace tradectrl;
+using kestrotest::BytesAt;
 using kestrotest::TradingRoad;
 
 template <class Record>
@@ -29,10 +31,6 @@ std::int32_t IntAt(const Record& record, std::size_t offset) {
   std::int32_t value;
   std::memcpy(&value, reinterpret_cast<const char*>(&record) + offset, sizeof value);
   return value;
-}
-template <class Record>
-std::string BytesAt(const Record& record, std::size_t offset, std::size_t size) {
-  return std::string(reinterpret_cast<const char*>(&record) + offset, size);
 }
 
 tagAns_Fun1020_Ext SampleHolder() {

@@ -29,7 +29,7 @@ namespace {
 
 using zyltest::CTradeCtrlStandIn;
 
-constexpr char kIniPath[] = "C:\\ZylQor\\zylconfig\\TradeCtrl.ini";
+constexpr char kTradeCtrlIni[] = "C:\\ZylQor\\zylconfig\\TradeCtrl.ini";
 
 class KestroSettingsTest : public zyltest::ClientHomeRootTest {
  protected:
@@ -42,7 +42,7 @@ class KestroSettingsTest : public zyltest::ClientHomeRootTest {
     return text.str();
   }
   static void WriteIni(const std::string& text) {
-    std::ofstream(win::MapPathForCreate(kIniPath), std::ios::binary) << text;
+    std::ofstream(win::MapPathForCreate(kTradeCtrlIni), std::ios::binary) << text;
   }
   static unsigned Mode(const char* windowsPath) {
     struct stat status {};
@@ -86,7 +86,7 @@ class KestroSettingsTest : public zyltest::ClientHomeRootTest {
     return c;
   }
 
-  CTradeCtrlStandIn control_{kIniPath};
+  CTradeCtrlStandIn control_{kTradeCtrlIni};
   CKestro_TradeCtrl door_{&control_};
 };
 
@@ -155,11 +155,11 @@ TEST_F(KestroSettingsTest, WritingKeepsThePasswordInItsStoredFormOnlyWhenAsked) 
       {"not saved", false, "密码=\r\n", ""},
   };
   for (const Case& c : cases) {
-    std::filesystem::remove(win::MapPath(kIniPath));
+    std::filesystem::remove(win::MapPath(kTradeCtrlIni));
     KestroSettings settings(936);
     const tagTradeConnect connect = Connect("10.0.0.9", "pw#1", c.savePassword);
     ASSERT_TRUE(kestro::WriteTradeSection(door_, &connect, settings, false)) << c.what;
-    const std::string file = FileText(kIniPath);
+    const std::string file = FileText(kTradeCtrlIni);
     EXPECT_EQ(file.find("pw#1"), std::string::npos) << c.what << ": the password is never in the clear";
     if (c.savePassword) EXPECT_NE(file.find("密码=" + CTradeCtrlStandIn::StoredForm("pw#1")), std::string::npos);
     else EXPECT_NE(file.find(c.passwordLine), std::string::npos) << c.what;
@@ -176,13 +176,13 @@ TEST_F(KestroSettingsTest, WritingKeepsThePasswordInItsStoredFormOnlyWhenAsked) 
 
 TEST_F(KestroSettingsTest, WritingMakesTheFilePrivateAndTellsTheControlWhenFlushing) {
   WriteIni("[OTHER]\nkept=1\n");
-  ::chmod(win::MapPath(kIniPath).c_str(), 0644);
+  ::chmod(win::MapPath(kTradeCtrlIni).c_str(), 0644);
   KestroSettings settings(936);
   settings.m_nSplitQuantity = 4000;
   ASSERT_TRUE(kestro::WriteTradeSection(door_, nullptr, settings, false));
   EXPECT_EQ(control_.rewrites, 0);
-  EXPECT_EQ(Mode(kIniPath), 0600u);
-  const std::string file = FileText(kIniPath);
+  EXPECT_EQ(Mode(kTradeCtrlIni), 0600u);
+  const std::string file = FileText(kTradeCtrlIni);
   EXPECT_NE(file.find("kept=1"), std::string::npos) << "other sections stay";
   EXPECT_NE(file.find("拆单数量=4000"), std::string::npos) << "the split keys without a record";
   EXPECT_EQ(file.find("IP地址"), std::string::npos) << "no record, no record keys";
@@ -196,7 +196,7 @@ TEST_F(KestroSettingsTest, KindZeroClearsTheServerRowOnWriting) {
   tagTradeConnect connect = Connect("10.0.0.9", "", false);
   connect.nSelectKind = 0;
   ASSERT_TRUE(kestro::WriteTradeSection(door_, &connect, settings, false));
-  EXPECT_NE(FileText(kIniPath).find("营业部选择名称=#####0###"), std::string::npos);
+  EXPECT_NE(FileText(kTradeCtrlIni).find("营业部选择名称=#####0###"), std::string::npos);
 }
 
 TEST_F(KestroSettingsTest, WithoutTheControlsPathNothingIsReadOrWritten) {
