@@ -54,7 +54,6 @@ constexpr std::size_t kMaxCodeTypeChars = 2;
 constexpr std::size_t kObjectCodeChars = 6;
 constexpr char kCategoryClass[] = "分类";
 
-
 // The category id of the information-service entry, or nullopt when there is none.
 std::optional<std::string> InfoServiceCategory() {
   const CZylResource_Sifterra& resource = *g_pSifterraResource;
