@@ -17,7 +17,7 @@ namespace sifterra {
 
 namespace {
 
-constexpr DWORD kRequestFlags = 0x80;
+constexpr DWORD kFundRequestFlags = 0x80;
 constexpr int kReasonSize = 256;
 constexpr char kUnknownError[] = "未知的错误";
 
@@ -86,7 +86,7 @@ std::unique_ptr<char[]> RunFundQuery(CZylResource_Sifterra& resource, const Fund
   CClntRequest request;
   request.SetOperation(query.operation);
   request.SetRoute(resource.Route());
-  request.m_dwFlags |= kRequestFlags;
+  request.m_dwFlags |= kFundRequestFlags;
   request.m_pBody = &body;
   request.m_nTimeOut = query.timeOut;
   request.m_nMode = CClntRequest::kWaitMode;

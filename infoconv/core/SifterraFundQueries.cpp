@@ -97,7 +97,7 @@ std::unique_ptr<char[]> QueryWholeTable(CZylResource_Sifterra& resource, const s
 }
 
 // "yyyy-mm-dd" of a packed date, then suffix.
-CString DateText(int date, const char* suffix) {
+CString QueryDateText(int date, const char* suffix) {
   CString text;
   text.Format("%04d-%02d-%02d %s", date / 10000, date / 100 % 100, date % 100, suffix);
   return text;
@@ -131,8 +131,8 @@ std::unique_ptr<char[]> CZylResource_Sifterra::QueryHoldingStatistics(const char
   const int today = sifterra::TodayPacked();
   const std::unique_ptr<CQorNode> body = sifterra::NewFundQueryBody();
   body->AddMultiLevelNode("FundReportDt/StartTime",
-                          DateText(startDate ? startDate : YearsBack(today, kStatisticsYearsBack), "00:00:01"));
-  body->AddMultiLevelNode("FundReportDt/EndTime", DateText(endDate ? endDate : today, "23:59:59"));
+                          QueryDateText(startDate ? startDate : YearsBack(today, kStatisticsYearsBack), "00:00:01"));
+  body->AddMultiLevelNode("FundReportDt/EndTime", QueryDateText(endDate ? endDate : today, "23:59:59"));
   body->AddMultiLevelNode("FundReportDt/TableNo", tableNo ? tableNo : "");
   if (objectType && *objectType) body->AddMultiLevelNode("FundReportDt/ObjectType", objectType);
   if (objectId && *objectId) body->AddMultiLevelNode("FundReportDt/ObjectID", objectId);

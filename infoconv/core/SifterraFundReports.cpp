@@ -33,7 +33,7 @@ constexpr AnswerField kReportFields[] = {
     {"InputTime", report::kInputDate, 0, FieldKind::kDateTime, "无法获得采集时间节点！"},
 };
 
-constexpr AnswerField kDetailFields[] = {
+constexpr AnswerField kFundDetailFields[] = {
     {"ReportDtID", detail::kReportDtId, 0, FieldKind::kInt32, "无法获得公告明细代码节点！"},
     {"ReportID", detail::kReportId, 0, FieldKind::kInt32, "无法获得公告代码节点！"},
     {"ObjectType", detail::kObjectType, detail::kObjectTypeSize, FieldKind::kText, "无法获得对象类型节点！"},
@@ -47,10 +47,10 @@ constexpr AnswerField kDetailFields[] = {
 };
 
 const sifterra::FundQuery kReportQuery{"FundReport!QueryList", "Rpts/Rpt", report::kSize, kReportFields};
-const sifterra::FundQuery kDetailQuery{"FundReportDt!QueryList", "RptDts/RptDt", detail::kSize, kDetailFields};
+const sifterra::FundQuery kDetailQuery{"FundReportDt!QueryList", "RptDts/RptDt", detail::kSize, kFundDetailFields};
 
 // "yyyy-mm-dd" of a packed date, with suffix after it.
-std::string DateText(int date, const char* suffix) {
+std::string ReportDateText(int date, const char* suffix) {
   char text[32];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d%s", date / 10000, date / 100 % 100, date % 100, suffix);
   return text;
@@ -62,8 +62,8 @@ std::unique_ptr<char[]> CZylResource_Sifterra::QueryFundReports(const char* fund
                                                                 int& count, CString& error) {
   const std::unique_ptr<CQorNode> body = sifterra::NewFundQueryBody();
   if (fundId && *fundId) body->AddMultiLevelNode("FundReport/FundID", fundId);
-  if (startDate > 0) body->AddMultiLevelNode("FundReport/StartDate", DateText(startDate, "").c_str());
-  body->AddMultiLevelNode("FundReport/EndDate", DateText(sifterra::TodayPacked(), " 23:59:59").c_str());
+  if (startDate > 0) body->AddMultiLevelNode("FundReport/StartDate", ReportDateText(startDate, "").c_str());
+  body->AddMultiLevelNode("FundReport/EndDate", ReportDateText(sifterra::TodayPacked(), " 23:59:59").c_str());
   body->AddMultiLevelNode("FundReport/IsNew", isNew == 1 ? "Tr" : "Fa");
   std::unique_ptr<char[]> reports = sifterra::RunFundQuery(*this, kReportQuery, *body, count, error);
   if (!reports) {

@@ -24,8 +24,8 @@ using sifterra::tagSortDef;
 namespace {
 
 constexpr int kTimeOutSeconds = 60;
-constexpr DWORD kRequestFlags = 0x80;
-constexpr int kReasonBufferSize = 256;
+constexpr DWORD kInfoRequestFlags = 0x80;
+constexpr int kInfoReasonSize = 256;
 constexpr char kLinkDown[] = "QOR连接中断...";
 constexpr char kAnswerFailed[] = "响应QOR应答失败...";
 
@@ -33,7 +33,7 @@ constexpr char kSortDefQuery[] = "SortDef!QueryList";
 constexpr int kSortDefTop = 1500;
 constexpr char kChildSortQuery[] = "QryChildInfoSort";
 constexpr char kInfoIndexQuery[] = "InfoIndex!QueryList";
-constexpr char kEarliest[] = "1991-01-01 10:00:00";
+constexpr char kEarliestInput[] = "1991-01-01 10:00:00";
 constexpr int kCodesTop = 2000;
 constexpr int kIndexTopByChange = 2000;
 constexpr int kIndexTopByInput = 1000;
@@ -57,7 +57,7 @@ bool CZylResource_Sifterra::SendInfoQuery(CClntRequest& request, CQorNode& body,
                                           DWORD_PTR context, DWORD* status, LONG* result, bool quiet) {
   request.SetRoute(m_Branch.szRoute);
   request.m_nTimeOut = kTimeOutSeconds;
-  request.m_dwFlags |= kRequestFlags;
+  request.m_dwFlags |= kInfoRequestFlags;
   request.m_pBody = &body;
   if (replyWindow) {
     request.m_nMode = CClntRequest::kPostMode;
@@ -66,12 +66,12 @@ bool CZylResource_Sifterra::SendInfoQuery(CClntRequest& request, CQorNode& body,
   } else {
     request.m_nMode = CClntRequest::kWaitMode;
   }
-  char reason[kReasonBufferSize] = {};
+  char reason[kInfoReasonSize] = {};
   DWORD sent = 0;
   const LONG answer = CZylDataChannelCtrl::GetResourceData(kZylQorClientName, kQorClientSendRequest,
                                                            reinterpret_cast<WPARAM>(&request),
                                                            reinterpret_cast<LPARAM>(&sent), reason,
-                                                           kReasonBufferSize, nullptr);
+                                                           kInfoReasonSize, nullptr);
   if (status) *status = sent;
   if (result) *result = answer;
   if (answer < 0 || sent != 0) {
@@ -196,18 +196,18 @@ std::vector<tagInfoListItem> CZylResource_Sifterra::QueryInfoIndex(int mode, LPC
   CQorNode body("Business");
   AddWhenGiven(body, "InfoIndex/InfoSortID", sortId);
   AddWhenGiven(body, "InfoIndex/InfoID", infoId);
-  body.AddMultiLevelNode("InfoIndex/StartTime", kEarliest);
+  body.AddMultiLevelNode("InfoIndex/StartTime", kEarliestInput);
   if (code) {
     body.AddMultiLevelNode("InfoIndex/CodeType", win::FieldText(code->market).c_str());
     body.AddMultiLevelNode("InfoIndex/Code", win::FieldText(code->code).c_str());
   }
   const bool byChange = mode == 0;
   if (byChange) {
-    body.AddMultiLevelNode("InfoIndex/StartTime", start ? start : kEarliest);
+    body.AddMultiLevelNode("InfoIndex/StartTime", start ? start : kEarliestInput);
     AddWhenGiven(body, "InfoIndex/EndTime", end);
   } else {
-    body.AddMultiLevelNode("InfoIndex/StartTime", kEarliest);
-    body.AddMultiLevelNode("InfoIndex/InputStartTime", start ? start : kEarliest);
+    body.AddMultiLevelNode("InfoIndex/StartTime", kEarliestInput);
+    body.AddMultiLevelNode("InfoIndex/InputStartTime", start ? start : kEarliestInput);
     AddWhenGiven(body, "InfoIndex/InputEndTime", end);
   }
   AddWhenGiven(body, "InfoIndex/Type", type);

@@ -34,8 +34,8 @@ constexpr char kServiceTypePath[] = "Service/Type";
 constexpr char kInfoServiceType[] = "信息资讯";
 constexpr char kServicesPath[] = "Services/Service";
 constexpr DWORD kElementFlags = 0x81;
-constexpr DWORD kRequestFlags = 0x80;
-constexpr int kReasonBufferSize = 256;
+constexpr DWORD kServiceRequestFlags = 0x80;
+constexpr int kServiceReasonSize = 256;
 
 // The folders the first ResourceData call prepares under the client home.
 constexpr const char* kInfoFolders[] = {
@@ -162,16 +162,16 @@ int CZylResource_Sifterra::QueryServices() {
   request.SetOperation(kServiceQuery);
   request.SetRoute(m_Branch.szRoute);
   request.m_nMode = CClntRequest::kWaitMode;
-  request.m_dwFlags = kRequestFlags;
+  request.m_dwFlags = kServiceRequestFlags;
   CQorNode body("Business");
   body.AddMultiLevelNode(kServiceTypePath, kInfoServiceType, kElementFlags);
   request.m_pBody = &body;
-  char reason[kReasonBufferSize] = {};
+  char reason[kServiceReasonSize] = {};
   DWORD status = 0;
   const LONG result = CZylDataChannelCtrl::GetResourceData(kZylQorClientName, kQorClientSendRequest,
                                                            reinterpret_cast<WPARAM>(&request),
                                                            reinterpret_cast<LPARAM>(&status), reason,
-                                                           kReasonBufferSize, nullptr);
+                                                           kServiceReasonSize, nullptr);
   const CResponse* answer = request.GetResponse();
   if (result < 0 || status != 0 || !answer || !answer->IsSucceeded()) return 0;
 

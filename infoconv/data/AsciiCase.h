@@ -10,4 +10,6 @@ namespace sifterra {
 std::size_t LowerAsciiLetters(char* text, std::size_t size);
 std::size_t UpperAsciiLetters(char* text, std::size_t size);
 
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
 }  // namespace sifterra

@@ -41,7 +41,6 @@ void CopyBounded(char* field, std::size_t fieldSize, const char* source, std::si
   std::memcpy(field, source, std::min(fieldSize, strnlen(source, sourceSize)));
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsPrefixByte(char c) { return c >= '0' && c <= 'z'; }
 
 bool IsBlank(std::string_view text) { return text.find_first_not_of(" \t\r\n\v\f") == std::string_view::npos; }

@@ -32,7 +32,7 @@ std::string FundFile(const char* home, const std::string& name) {
   return path;
 }
 
-bool WriteRecords(const std::string& path, std::vector<char>& records, int recordSize) {
+bool WriteHoldingRecords(const std::string& path, std::vector<char>& records, int recordSize) {
   const int count = static_cast<int>(records.size() / static_cast<std::size_t>(recordSize));
   return WriteTitleFile(path.c_str(), records.data(), count, recordSize, kPlainTitleKind, nullptr, nullptr, nullptr,
                         0, 0, kNumberedNameRule) >= 0;
@@ -169,7 +169,7 @@ bool ReplaceReportHoldings(const std::string& path, const char* stored, int stor
     return RecordValue<std::int32_t>(record, kReportId) != reportId;
   });
   AppendRecords(records, details, count, kSize);
-  return WriteRecords(path, records, kSize);
+  return WriteHoldingRecords(path, records, kSize);
 }
 
 int MergeStockHolding(const std::string& path, const char* stored, int count, const char* detail) {
@@ -186,7 +186,7 @@ int MergeStockHolding(const std::string& path, const char* stored, int count, co
     }
   }
   if (!replaced) AppendRecords(records, detail, 1, kSize);
-  return WriteRecords(path, records, kSize) ? 1 : -1;
+  return WriteHoldingRecords(path, records, kSize) ? 1 : -1;
 }
 
 int UpdateFundHistory(const std::string& path, const char* fund, char* reports, int count) {
@@ -206,7 +206,7 @@ int UpdateFundHistory(const std::string& path, const char* fund, char* reports, 
   const std::size_t kept = records.size();
   records.resize(kept + static_cast<std::size_t>(count) * h::kSize);
   BuildFundHistory(fund, reports, count, records.data() + kept);
-  return WriteRecords(path, records, h::kSize) ? 1 : 0;
+  return WriteHoldingRecords(path, records, h::kSize) ? 1 : 0;
 }
 
 }  // namespace sifterra

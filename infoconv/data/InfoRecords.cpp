@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "data/AsciiCase.h"
+
 namespace sifterra {
 
 namespace {
@@ -15,7 +17,6 @@ constexpr int kDirectoryYearBase = 1900;
 constexpr int kSequencesPerFolder = 10000;
 constexpr std::int32_t kMaxServerIndexEntries = 99;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetterOrDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // The number of `width` digits at `at`, or -1 when they are not all digits.

@@ -15,7 +15,7 @@
 namespace sifterra {
 namespace {
 
-constexpr int kProgressCode = 18007;
+constexpr int kBroadcastProgressCode = 18007;
 constexpr char kNodeBroadcast = static_cast<char>(0xff);
 constexpr char kSending[] = "共%d网段,正在播报:%02x%02x%02x%02x";
 constexpr char kNoAddress[] = "共%d网段,%02x%02x%02x%02x没有播报地址";
@@ -181,7 +181,7 @@ int IpxBroadcaster::BroadcastRecord(const char* record, int length, const Report
       !OpenIpxBroadcast(m_targets.socketNumber, m_targets.networkCount, m_targets.networks.data(), &m_socket,
                         m_addresses.data())) {
     std::snprintf(status, sizeof status, kSocketFailed, m_targets.networkCount);
-    if (report) report(status, kProgressCode);
+    if (report) report(status, kBroadcastProgressCode);
     return 1;
   }
   for (int i = 0; i < m_targets.networkCount; ++i) {
@@ -189,7 +189,7 @@ int IpxBroadcaster::BroadcastRecord(const char* record, int length, const Report
     const bool addressed = SockIpxNetworkAddress(network).has_value();
     std::snprintf(status, sizeof status, addressed ? kSending : kNoAddress, m_targets.networkCount, network[0],
                   network[1], network[2], network[3]);
-    if (report) report(status, kProgressCode);
+    if (report) report(status, kBroadcastProgressCode);
     if (addressed)
       SendIpxDatagram(&m_addresses[static_cast<std::size_t>(i)], m_socket, datagram.data(),
                       static_cast<int>(datagram.size()));

@@ -75,7 +75,7 @@ std::int32_t GetInt(const TitleFileHeader& header, int offset) {
   return value;
 }
 
-std::string_view NameOf(const SifterraItem& item) { return {item.name, strnlen(item.name, sizeof item.name)}; }
+std::string_view ItemNameOf(const SifterraItem& item) { return {item.name, strnlen(item.name, sizeof item.name)}; }
 
 }  // namespace
 
@@ -189,7 +189,7 @@ void LoadUserSettings(const char* settingsPath, const char* iniPath, int today, 
   for (const std::string& broker : brokers) {
     SifterraItem candidate = NewBrokerItem(broker.c_str(), static_cast<int>(items.size()), cutOff);
     const auto held = std::find_if(items.begin(), items.end(),
-                                   [&](const SifterraItem& item) { return NameOf(item) == NameOf(candidate); });
+                                   [&](const SifterraItem& item) { return ItemNameOf(item) == ItemNameOf(candidate); });
     if (held == items.end()) {
       items.push_back(candidate);
     } else if (held->lastInfoDate < cutOff || held->lastInfoSet == 0) {

@@ -53,14 +53,14 @@ int FinishWriting(const char* path, const TitleFileHandle& file, bool written) {
   return written ? file.Descriptor() : -1;
 }
 
-std::string_view NameOf(const NameIndexEntry& entry) {
+std::string_view EntryNameOf(const NameIndexEntry& entry) {
   return std::string_view(entry.name, strnlen(entry.name, sizeof entry.name));
 }
 
 bool SameNameIgnoringAsciiCase(const NameIndexEntry& stored, const NameIndexEntry& lowered) {
   NameIndexEntry copy = stored;
   LowerAsciiLetters(copy.name, sizeof copy.name);
-  return NameOf(copy) == NameOf(lowered);
+  return EntryNameOf(copy) == EntryNameOf(lowered);
 }
 
 // The id a new entry is stored with: the one its name gives under the rule; under rule 1 a caller's id that
@@ -90,7 +90,7 @@ bool WriteEntries(TitleFileHandle& file, long long offset, const NameIndexEntry*
   return count <= 0 || file.WriteAt(offset, entries, static_cast<std::size_t>(count) * kNameEntrySize);
 }
 
-bool WriteRecords(TitleFileHandle& file, long long offset, const char* records, int count, int recordSize) {
+bool WriteTitleRecords(TitleFileHandle& file, long long offset, const char* records, int count, int recordSize) {
   if (count <= 0 || records == nullptr) return true;
   return file.WriteAt(offset, records, static_cast<std::size_t>(count) * recordSize);
 }
@@ -161,7 +161,7 @@ bool StartAnew(TitleFileHandle& file, const char* records, int count, int record
     header.nameEntrySize = kNameEntrySize;
   }
   return file.WriteAt(0, &header, sizeof header) && WriteEntries(file, kTitleHeaderSize, nameEntry, names) &&
-         WriteRecords(file, kTitleHeaderSize + names * kNameEntrySize, records, count, recordSize);
+         WriteTitleRecords(file, kTitleHeaderSize + names * kNameEntrySize, records, count, recordSize);
 }
 
 // The header's keys widened by a key: a smaller one becomes firstKey, a greater one (of other bytes) lastKey.
@@ -213,13 +213,13 @@ bool WriteBehindIndex(TitleFileHandle& file, const TitleFileHeader& header, cons
   const long long appendAt = kTitleHeaderSize + indexBytes + static_cast<long long>(oldRecordBytes);
   if (header.nameCapacity == old.nameCapacity) {
     return WriteEntries(file, kTitleHeaderSize, index.data(), header.nameCapacity) &&
-           WriteRecords(file, appendAt, records, count, recordSize);
+           WriteTitleRecords(file, appendAt, records, count, recordSize);
   }
   std::vector<char> oldRecords(oldRecordBytes);
   return file.ReadAt(kTitleHeaderSize + old.indexBytes, oldRecords.data(), oldRecordBytes) &&
          WriteEntries(file, kTitleHeaderSize, index.data(), header.nameCapacity) &&
-         WriteRecords(file, kTitleHeaderSize + indexBytes, oldRecords.data(), old.count, recordSize) &&
-         WriteRecords(file, appendAt, records, count, recordSize);
+         WriteTitleRecords(file, kTitleHeaderSize + indexBytes, oldRecords.data(), old.count, recordSize) &&
+         WriteTitleRecords(file, appendAt, records, count, recordSize);
 }
 
 // Whether the header's index and records lie inside a file of fileSize bytes.
@@ -262,8 +262,8 @@ std::optional<NameIndexEntry> EntryForDirectory(std::vector<NameIndexEntry>& ind
                                                 const char* record, int remove, MergeKind kind) {
   NameIndexEntry entry{};
   win::CopyToField(entry.name, dirName);
-  const auto found =
-      std::find_if(index.begin(), index.end(), [&](const NameIndexEntry& e) { return NameOf(e) == NameOf(entry); });
+  const auto found = std::find_if(index.begin(), index.end(),
+                                  [&](const NameIndexEntry& e) { return EntryNameOf(e) == EntryNameOf(entry); });
   if (found != index.end()) return *found;
   if (remove) return std::nullopt;
   entry.id = kind == MergeKind::Link ? Int(record, info_record::kChangeDate) : NameIndexId(dirName, kNumberedNameRule);
@@ -468,7 +468,7 @@ int WriteTitleFile(const char* path, char* records, int count, int recordSize, i
   const long long recordsAt = kTitleHeaderSize + static_cast<long long>(indexCount) * kNameEntrySize;
   const bool written = file.WriteAt(0, &header, sizeof header) &&
                        WriteEntries(file, kTitleHeaderSize, index, indexCount) &&
-                       WriteRecords(file, recordsAt, records, count, recordSize);
+                       WriteTitleRecords(file, recordsAt, records, count, recordSize);
   return FinishWriting(path, file, written);
 }
 
@@ -493,8 +493,8 @@ int UpdateTitleFile(const char* path, const char* records, int count, int record
   if (nameEntry == nullptr) {
     const bool written =
         file.WriteAt(0, &header, sizeof header) &&
-        WriteRecords(file, kTitleHeaderSize + old.indexBytes + static_cast<long long>(old.count) * recordSize, records,
-                     count, recordSize);
+        WriteTitleRecords(file, kTitleHeaderSize + old.indexBytes + static_cast<long long>(old.count) * recordSize,
+                          records, count, recordSize);
     return FinishWriting(path, file, written);
   }
   const std::vector<NameIndexEntry> index = IndexWithName(file, header, *nameEntry, idRule);

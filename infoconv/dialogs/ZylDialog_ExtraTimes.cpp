@@ -14,8 +14,6 @@ using sifterra::SifterraItem;
 
 namespace {
 
-using Dlg = CZylDialog_SpecSet;
-
 constexpr int kModeDays = 2, kModeWeeks = 3;
 const std::vector<std::string> kWeekdays = {"星期日", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"};
 
@@ -23,6 +21,7 @@ win::DialogTemplate SpecSetTemplate() {
   constexpr DWORD kDropList = CBS_DROPDOWNLIST | WS_VSCROLL;
   constexpr DWORD kPicker = WS_TABSTOP | WS_BORDER;
   using namespace win::dlg;
+  using Dlg = CZylDialog_SpecSet;
   return {.caption = "指定转换设置",
           .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER,
           .cx = 260,

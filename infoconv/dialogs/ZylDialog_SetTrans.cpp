@@ -15,8 +15,6 @@ using sifterra::SifterraItem;
 
 namespace {
 
-using Dlg = CZylDialog_SetTrans;
-
 constexpr int kNameColumnWidth = 142;
 constexpr int kModeMonths = 4;
 
@@ -25,6 +23,7 @@ win::DialogTemplate SetTransTemplate() {
   constexpr DWORD kDropList = CBS_DROPDOWNLIST | WS_VSCROLL;
   constexpr DWORD kPicker = WS_TABSTOP | WS_BORDER;
   using namespace win::dlg;
+  using Dlg = CZylDialog_SetTrans;
   return {.caption = "设置下载转换信息",
           .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER,
           .cx = 330,

@@ -17,7 +17,7 @@ using sifterra::SifterraItem;
 
 namespace {
 
-constexpr char kTitle[] = "信息转换";
+constexpr char kItemListName[] = "信息转换";
 
 // Column numbers of the heads.
 enum Column {
@@ -102,7 +102,7 @@ CZylList_Sifterra::~CZylList_Sifterra() = default;
 
 int CZylList_Sifterra::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CZylSelectList::OnCreate(lpCreateStruct) == -1) return -1;
-  sifterra::SetUpList(*this, ItemHeads(), kColumnCount, sizeof(SifterraItem), kTitle);
+  sifterra::SetUpList(*this, ItemHeads(), kColumnCount, sizeof(SifterraItem), kItemListName);
   return 0;
 }
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr char kTitle[] = "信息转换跟踪";
+constexpr char kDetailListName[] = "信息转换跟踪";
 constexpr char kClearText[] = "清除所有明细信息";
 
 const ZylLISTCTRL_HEAD* DetailHeads() {
@@ -41,7 +41,7 @@ CZylList_TransDetail::~CZylList_TransDetail() = default;
 
 int CZylList_TransDetail::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CZylSelectList::OnCreate(lpCreateStruct) == -1) return -1;
-  sifterra::SetUpList(*this, DetailHeads(), kDetailHeadCount, sizeof(TransProgress), kTitle);
+  sifterra::SetUpList(*this, DetailHeads(), kDetailHeadCount, sizeof(TransProgress), kDetailListName);
   return 0;
 }
 

@@ -19,7 +19,7 @@ namespace {
 
 using namespace sifterra_test;
 
-constexpr char kCategory[] = "S00002";
+constexpr char kBaseDataCategory[] = "S00002";
 constexpr int kLogDate = 20060102;
 constexpr int kLogTime = 30405;
 constexpr char kServerBytes[] = "server";  // 6 bytes, as the log says
@@ -38,7 +38,7 @@ class ServerFiles : public zylfc::ServerFileStore {
   }
   bool Write(const zylfc::ServerFileName&, const zylfc::StampedFile&) override { return false; }
   void Put(const std::string& name, std::string bytes) {
-    files[std::string(kRoute) + "/" + kCategory + "/" + name] = {std::move(bytes), {kLogDate, kLogTime}};
+    files[std::string(kRoute) + "/" + kBaseDataCategory + "/" + name] = {std::move(bytes), {kLogDate, kLogTime}};
   }
 
   std::map<std::string, zylfc::StampedFile> files;
@@ -178,7 +178,7 @@ TEST_F(BaseDataTest, FetchesTheFilesWhoseLocalCopyDiffers) {
       EXPECT_EQ(Local(file), fetched ? kServerBytes : c.localCopies ? kLocalBytes : "") << c.name << ": " << file;
     }
     EXPECT_EQ(Local("basedata\\hcupdate.log").size(),
-              server_.files.at(std::string(kRoute) + "/" + kCategory + "/hcupdate.log").bytes.size())
+              server_.files.at(std::string(kRoute) + "/" + kBaseDataCategory + "/hcupdate.log").bytes.size())
         << c.name;
     EXPECT_FALSE(std::filesystem::exists(win::MapPath(Home("basedata\\hcupdate.qor")))) << c.name;
     EXPECT_EQ(Reports().back(), "完成更新!!!") << c.name;

@@ -17,11 +17,8 @@ namespace {
 
 using sifterra::BroadcastStore;
 
-constexpr int kToday = 20100813;
 constexpr int kYesterday = 20100812;
 constexpr char kFile[] = "C:\\ZylQor\\NEWS\\NMemInfo.htb";
-
-inline std::string Le16(int value) { return {static_cast<char>(value & 0xff), static_cast<char>((value >> 8) & 0xff)}; }
 
 // The broadcast header as the file and the memory lay it out, spelled out by hand.
 std::string HeaderBytes(std::string_view mark, int day, int count, int capacity, int dataOffset, int dataSize) {
@@ -31,7 +28,7 @@ std::string HeaderBytes(std::string_view mark, int day, int count, int capacity,
 const std::string kMark = Hex("5a796c6d6172514f52b2a5b1a8d0c5cfa2cec4bc");
 
 struct Source {
-  int date = kToday;
+  int date = kAugust13th2010Date;
   int time = 93000;
   const char* title = "Title";
   const char* source = "Src";
@@ -86,7 +83,7 @@ class BroadcastStoreTest : public SifterraFilesTest {
 
 TEST_F(BroadcastStoreTest, RecordsOfEachKindAreLaidOutByHand) {
   const std::string codes = Field("SZ", 4) + Field("000001", 8) + Field("SH", 4) + Field("600000", 8);
-  const std::string head = Le32(kToday) + Le32(93000) + Le32(-1) + Le32(1234);
+  const std::string head = Le32(kAugust13th2010Date) + Le32(93000) + Le32(-1) + Le32(1234);
   struct Case {
     const char* name;
     int kind;
@@ -115,11 +112,12 @@ TEST_F(BroadcastStoreTest, RecordsOfEachKindAreLaidOutByHand) {
 TEST_F(BroadcastStoreTest, TheFirstRecordStartsTheStoreAndTheFileByHand) {
   auto store = Open();
   ASSERT_EQ(Add(*store, {}, "p\\1.htt"), 1);
-  const std::string record = Le32(0) + Le32(kToday) + Le32(93000) + Le32(-1) + Le32(1234) + Le16(6) + Le16(8) +
-                             Le16(4) + Le16(4) + Le16(0) + Le16(12) + std::string("Title\0p\\1.htt\0Knd\0Typ\0", 22);
+  const std::string record = Le32(0) + Le32(kAugust13th2010Date) + Le32(93000) + Le32(-1) + Le32(1234) + Le16(6) +
+                             Le16(8) + Le16(4) + Le16(4) + Le16(0) + Le16(12) +
+                             std::string("Title\0p\\1.htt\0Knd\0Typ\0", 22);
   const int n = static_cast<int>(record.size());
-  EXPECT_EQ(Bytes(kFile), HeaderBytes(kMark, kToday, 1, 1, 88, n) + Le32(88) + Le32(n) + record);
-  EXPECT_EQ(std::string(store->Memory(), 80), HeaderBytes("", kToday, 1, 8000, 64080, n))
+  EXPECT_EQ(Bytes(kFile), HeaderBytes(kMark, kAugust13th2010Date, 1, 1, 88, n) + Le32(88) + Le32(n) + record);
+  EXPECT_EQ(std::string(store->Memory(), 80), HeaderBytes("", kAugust13th2010Date, 1, 8000, 64080, n))
       << "the memory keeps the mark the file had when it opened: none";
   EXPECT_EQ(Record(*store, 0), record);
   EXPECT_EQ(std::string(store->Memory() + 80, 8), Le32(64080) + Le32(n));
@@ -183,13 +181,13 @@ TEST_F(BroadcastStoreTest, TheFirstRecordOfANewDayStartsTheStoreAndTheFileAnew) 
   reports_.clear();
 
   EXPECT_EQ(Add(*store, {.date = kYesterday}, PathOf(3)), 1) << "still the store's day";
-  EXPECT_EQ(Add(*store, {.date = kToday}, PathOf(1)), 1);
+  EXPECT_EQ(Add(*store, {.date = kAugust13th2010Date}, PathOf(1)), 1);
   EXPECT_EQ(reports_, std::vector<std::string>{"18007 清空播报信息..."});
-  EXPECT_EQ(store->Header().day, kToday);
+  EXPECT_EQ(store->Header().day, kAugust13th2010Date);
   EXPECT_EQ(store->Header().count, 1);
   EXPECT_EQ(Add(*store, {.date = kYesterday}, PathOf(4)), 0) << "older than the store";
   const std::string file = Bytes(kFile);
-  EXPECT_EQ(ReadLe32(file, 52), kToday);
+  EXPECT_EQ(ReadLe32(file, 52), kAugust13th2010Date);
   EXPECT_EQ(ReadLe32(file, 60), 1) << "yesterday's path is new today";
 }
 
@@ -225,17 +223,18 @@ TEST_F(BroadcastStoreTest, AReopenedStoreIsReloadedFromTheFileWithItsOffsetsMove
 
 TEST_F(BroadcastStoreTest, ADamagedFileOpensAnEmptyStore) {
   const std::string record(40, 'r');
-  const std::string good = HeaderBytes(kMark, kToday, 1, 1, 88, 40) + Le32(88) + Le32(40) + record;
+  const std::string good = HeaderBytes(kMark, kAugust13th2010Date, 1, 1, 88, 40) + Le32(88) + Le32(40) + record;
   struct Case {
     const char* name;
     std::string bytes;
   };
   const Case cases[] = {
       {"short header", good.substr(0, 79)},
-      {"index past the end", HeaderBytes(kMark, kToday, 500, 500, 4080, 40) + Le32(88) + Le32(40) + record},
-      {"data past the end", HeaderBytes(kMark, kToday, 1, 1, 88, 4000) + Le32(88) + Le32(40) + record},
-      {"entry outside the data", HeaderBytes(kMark, kToday, 1, 1, 88, 40) + Le32(60) + Le32(40) + record},
-      {"negative count", HeaderBytes(kMark, kToday, -3, 1, 88, 40) + Le32(88) + Le32(40) + record},
+      {"index past the end",
+       HeaderBytes(kMark, kAugust13th2010Date, 500, 500, 4080, 40) + Le32(88) + Le32(40) + record},
+      {"data past the end", HeaderBytes(kMark, kAugust13th2010Date, 1, 1, 88, 4000) + Le32(88) + Le32(40) + record},
+      {"entry outside the data", HeaderBytes(kMark, kAugust13th2010Date, 1, 1, 88, 40) + Le32(60) + Le32(40) + record},
+      {"negative count", HeaderBytes(kMark, kAugust13th2010Date, -3, 1, 88, 40) + Le32(88) + Le32(40) + record},
       {"entries of another size", good.substr(0, 56) + Le32(12) + good.substr(60)},
   };
   for (const Case& c : cases) {

@@ -20,7 +20,7 @@ namespace {
 using namespace sifterra_test;
 using sifterra::ServerIndexEntry;
 
-ServerIndexEntry Entry(const char* name, const char* code) {
+ServerIndexEntry IndexEntry(const char* name, const char* code) {
   ServerIndexEntry entry{};
   win::CopyToField(entry.Name, name);
   win::CopyToField(entry.Code, code);
@@ -28,13 +28,14 @@ ServerIndexEntry Entry(const char* name, const char* code) {
 }
 
 TEST(BrokerKindTest, TheEntryOfTheTypeElseTheFirstCutAtACharacter) {
-  const std::vector<ServerIndexEntry> entries = {Entry("公司公告", "gg"), Entry("研究报告摘要很长的名字", "yj")};
+  const std::vector<ServerIndexEntry> entries = {IndexEntry("公司公告", "gg"),
+                                                 IndexEntry("研究报告摘要很长的名字", "yj")};
   const struct {
     const char* type;
     std::string kind;
   } cases[] = {{"gg", "公司公告"}, {"yj", "研究报告摘要很长的"}, {"xx", "公司公告"}};
   for (const auto& c : cases) EXPECT_EQ(sifterra::BrokerKind(entries, c.type), c.kind) << c.type;
-  EXPECT_EQ(sifterra::BrokerKind({Entry("a12345678901234567890", "x")}, "x"), "a12345678901234567");
+  EXPECT_EQ(sifterra::BrokerKind({IndexEntry("a12345678901234567890", "x")}, "x"), "a12345678901234567");
   EXPECT_EQ(sifterra::BrokerKind({}, "gg"), "");
 }
 
@@ -112,9 +113,11 @@ TEST_F(BrokerNewsTest, TheIndexCopyIsKeptWhileItHoldsEveryServerEntry) {
     std::vector<ServerIndexEntry> local;
     bool kept;
   } cases[] = {
-      {"another order and case", {Entry("研究报告摘要很长的名字", "YJ"), Entry("公司公告", "gg")}, true},
-      {"one entry missing", {Entry("公司公告", "gg")}, false},
-      {"a third entry", {Entry("公司公告", "gg"), Entry("研究报告摘要很长的名字", "yj"), Entry("x", "x")}, false},
+      {"another order and case", {IndexEntry("研究报告摘要很长的名字", "YJ"), IndexEntry("公司公告", "gg")}, true},
+      {"one entry missing", {IndexEntry("公司公告", "gg")}, false},
+      {"a third entry",
+       {IndexEntry("公司公告", "gg"), IndexEntry("研究报告摘要很长的名字", "yj"), IndexEntry("x", "x")},
+       false},
   };
   for (const auto& c : cases) {
     std::vector<ServerIndexEntry> local = c.local;
@@ -127,7 +130,8 @@ TEST_F(BrokerNewsTest, TheIndexCopyIsKeptWhileItHoldsEveryServerEntry) {
 }
 
 TEST_F(BrokerNewsTest, AnEntryFrom995OnGetsNoTopicFile) {
-  resource_->m_arrChildSort[2].IndexEntries = {Entry("公司公告", "gg"), Entry("其他", "qt995"), Entry("更多", "x999")};
+  resource_->m_arrChildSort[2].IndexEntries = {IndexEntry("公司公告", "gg"), IndexEntry("其他", "qt995"),
+                                               IndexEntry("更多", "x999")};
   topics_ = {{6}, {7}};
   Run();
   EXPECT_EQ(Records("news\\nbrka001\\tpgg.hti"), 2);

@@ -22,7 +22,7 @@ using SetTrans = CZylDialog_SetTrans;
 using SpecSet = CZylDialog_SpecSet;
 namespace ui = win::ui;
 
-SifterraItem Item(const char* name, int mode, int interval, int lastDate = 20260301) {
+SifterraItem SetTransItem(const char* name, int mode, int interval, int lastDate = 20260301) {
   SifterraItem item{};
   win::CopyToField(item.name, name);
   item.mode = mode;
@@ -62,7 +62,7 @@ class SifterraDialogsTest : public ::testing::Test {
 };
 
 TEST_F(SifterraDialogsTest, ASelectionChangeKeepsTheEditsOfTheItemLeft) {
-  const auto [answer, items] = RunSetTrans({Item("甲", 0, 6), Item("乙", 1, 4)},
+  const auto [answer, items] = RunSetTrans({SetTransItem("甲", 0, 6), SetTransItem("乙", 1, 4)},
                                            {ui::Type(SetTrans::kInterval, "9"), ui::Type(SetTrans::kUpdatePoint, "77"),
                                             ui::Click(SetTrans::kItemList, win::UiItem::Row(1)),
                                             ui::Type(SetTrans::kInterval, "3"), ui::Press(IDOK)});
@@ -73,7 +73,7 @@ TEST_F(SifterraDialogsTest, ASelectionChangeKeepsTheEditsOfTheItemLeft) {
 }
 
 TEST_F(SifterraDialogsTest, NoLastDateBecomesTheFirstOf1990AndMonthsAreKept) {
-  const auto [answer, items] = RunSetTrans({Item("甲", 4, 1, 0)}, {ui::Press(IDOK)});
+  const auto [answer, items] = RunSetTrans({SetTransItem("甲", 4, 1, 0)}, {ui::Press(IDOK)});
   ASSERT_EQ(answer, IDOK);
   EXPECT_EQ(items[0].lastDate, SetTrans::kFirstLastDate);
   EXPECT_EQ(items[0].lastTime, 92500);
@@ -83,7 +83,7 @@ TEST_F(SifterraDialogsTest, NoLastDateBecomesTheFirstOf1990AndMonthsAreKept) {
 TEST_F(SifterraDialogsTest, ARecordIntervalOutsideItsRangeIsRefused) {
   sifterra::ModuleResourceScope resources;
   SetTrans dialog;
-  const SifterraItem item = Item("甲", 0, 6);
+  const SifterraItem item = SetTransItem("甲", 0, 6);
   dialog.SetItems(&item, 1);
   driver_.ExpectDialog(sifterra::kDialogSetTrans,
                        {ui::Type(SetTrans::kRecordInterval, "30"), ui::Press(IDOK),
@@ -95,7 +95,7 @@ TEST_F(SifterraDialogsTest, ARecordIntervalOutsideItsRangeIsRefused) {
 }
 
 TEST_F(SifterraDialogsTest, CancelChangesNothing) {
-  const auto [answer, items] = RunSetTrans({Item("甲", 0, 6)}, {ui::Type(SetTrans::kRecordInterval, "70"),
+  const auto [answer, items] = RunSetTrans({SetTransItem("甲", 0, 6)}, {ui::Type(SetTrans::kRecordInterval, "70"),
                                                                ui::Press(IDCANCEL)});
   EXPECT_EQ(answer, IDCANCEL);
   EXPECT_EQ(resource_.m_Settings.m_nRecordInterval, 50);
@@ -109,7 +109,7 @@ TEST_F(SifterraDialogsTest, ExtraTimesPickersFollowTheMode) {
   for (const auto& c : cases) {
     sifterra::ModuleResourceScope resources;
     SpecSet dialog;
-    dialog.m_Item = Item("甲", c.mode, 1);
+    dialog.m_Item = SetTransItem("甲", c.mode, 1);
     driver_.ExpectDialog(sifterra::kDialogSpecSet, {ui::Call([&c] {
                                                       EXPECT_EQ(Enabled(SpecSet::kFixedTime), c.fixedTime) << c.mode;
                                                       EXPECT_EQ(Enabled(SpecSet::kFixedOn), c.fixedTime) << c.mode;
@@ -124,7 +124,7 @@ TEST_F(SifterraDialogsTest, ExtraTimesPickersFollowTheMode) {
 TEST_F(SifterraDialogsTest, ExtraTimesOkReArmsTheExtraRuns) {
   sifterra::ModuleResourceScope resources;
   SpecSet dialog;
-  dialog.m_Item = Item("甲", 3, 1);
+  dialog.m_Item = SetTransItem("甲", 3, 1);
   dialog.m_Item.extra1On = dialog.m_Item.extra1Done = 1;
   dialog.m_Item.extra2Done = 1;
   dialog.m_Item.extra1Time = 91000;

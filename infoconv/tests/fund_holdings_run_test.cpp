@@ -400,17 +400,6 @@ const Elements kDetailElements = {
     {"Sn", "3"},            {"Level", "2"},
 };
 
-// Little-endian doubles and floats, spelled out.
-const std::string kD1 = Hex("000000000000f03f");
-const std::string kD4 = Hex("0000000000001040");
-const std::string kD10 = Hex("0000000000002440");
-const std::string kD12_5 = Hex("0000000000002940");
-const std::string kD25 = Hex("0000000000003940");
-const std::string kD50 = Hex("0000000000004940");
-const std::string kD100 = Hex("0000000000005940");
-const std::string kD200 = Hex("0000000000006940");
-const std::string kF2 = Hex("00000040");
-
 class FundReportQueryTest : public FundHoldingsRunTest {
  protected:
   // The answer to both queries: one element under path of the elements but the one left out.

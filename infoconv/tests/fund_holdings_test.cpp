@@ -19,25 +19,6 @@ constexpr char kHome[] = "C:\\ZylQor";
 constexpr char kHistoryFile[] = "C:\\ZylQor\\basedata\\fund\\hold_tz.rep";
 constexpr char kStockFile[] = "C:\\ZylQor\\basedata\\fund\\fund_sz\\sz000001.rep";
 
-// Little-endian doubles and floats, spelled out.
-const std::string kD0 = Zeros(8);
-const std::string kD1 = Hex("000000000000f03f");
-const std::string kD2 = Hex("0000000000000040");
-const std::string kD3 = Hex("0000000000000840");
-const std::string kD4 = Hex("0000000000001040");
-const std::string kD8 = Hex("0000000000002040");
-const std::string kD10 = Hex("0000000000002440");
-const std::string kD25 = Hex("0000000000003940");
-const std::string kD50 = Hex("0000000000004940");
-const std::string kD100 = Hex("0000000000005940");
-const std::string kD200 = Hex("0000000000006940");
-const std::string kF0 = Zeros(4);
-const std::string kF1 = Hex("0000803f");
-const std::string kF2 = Hex("00000040");
-const std::string kF25 = Hex("0000c841");
-const std::string kF50 = Hex("00004842");
-const std::string kF100 = Hex("0000c842");
-
 TEST(FundFileNames, ArePlainPartsUnderTheFundFolderInLowerCase) {
   EXPECT_EQ(sifterra::ReportListPath(kHome, "ABC1"), "c:\\zylqor\\basedata\\fund\\fund_hj\\hjabc1.rid");
   EXPECT_EQ(sifterra::FundHoldingsPath(kHome, "500001"), "c:\\zylqor\\basedata\\fund\\fund_hj\\hj500001.rep");

@@ -36,13 +36,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace sifterra_test;
 using View = CZylSifterra_View;
-using Elements = std::vector<std::pair<std::string, std::string>>;
+using RecordElements = std::vector<std::pair<std::string, std::string>>;
 
-constexpr char kRoute[] = "R00001";
+constexpr char kFundsRoute[] = "R00001";
 // 2026-03-16 10:00:00 UTC.
-constexpr std::time_t kMonday = 1773655200;
+constexpr std::time_t kMarch16th2026 = 1773655200;
 
-std::string Le16(int value) { return Le32(value).substr(0, 2); }
 double DoubleAt(std::string_view bytes, std::size_t offset) {
   double value;
   std::memcpy(&value, bytes.data() + offset, sizeof value);
@@ -55,24 +54,26 @@ float FloatAt(std::string_view bytes, std::size_t offset) {
 }
 
 // One answer element per record, its children in the order given.
-std::unique_ptr<CQorNode> AnswerOf(const char* path, const std::vector<Elements>& records) {
+std::unique_ptr<CQorNode> AnswerOf(const char* path, const std::vector<RecordElements>& records) {
   auto answer = std::make_unique<CQorNode>("Answer");
-  for (const Elements& record : records) {
+  for (const RecordElements& record : records) {
     CQorNode* element = answer->AddMultiLevelNode(path);
     for (const auto& [name, text] : record) element->AddNode(name.c_str(), text.c_str());
   }
   return answer;
 }
 
-Elements TableDef(const std::string& number, const std::string& name) { return {{"TableNo", number}, {"Name", name}}; }
+RecordElements TableDef(const std::string& number, const std::string& name) {
+  return {{"TableNo", number}, {"Name", name}};
+}
 
-Elements FundCompany(const std::string& id) {
+RecordElements FundCompany(const std::string& id) {
   return {{"CorpID", id},           {"Name", "华夏基金管理有限公司"},  {"ArtificialPerson", "张三"},
           {"GeneralManager", "李四"}, {"RegisterAddress", "北京市西城区"}, {"OfficeAddress", "北京市"},
           {"Tel", "010-88066688"},   {"Fax", "010-88066566"},         {"Website", "www.fund.example.cn"}};
 }
 
-Elements Fund(const std::string& id, const std::string& name = "华夏成长证券投资基金") {
+RecordElements FundElements(const std::string& id, const std::string& name = "华夏成长证券投资基金") {
   return {{"CorpID", "1001"},
           {"FundID", id},
           {"ShortName", "华夏成长"},
@@ -94,7 +95,7 @@ Elements Fund(const std::string& id, const std::string& name = "华夏成长证�
           {"EndDate", "2033-07-15"}};
 }
 
-Elements Statistic(const std::string& date, const std::string& id, const std::string& value,
+RecordElements Statistic(const std::string& date, const std::string& id, const std::string& value,
                    const std::string& amount, const std::string& type = "SZ") {
   return {{"ReportDate", date},   {"ObjectType", type},  {"ObjectID", id},  {"ObjectName", "平安银行"},
           {"AmountSum", amount}, {"ValueSum", value}, {"FundSum", "12"}};
@@ -106,10 +107,10 @@ class FundTablesTest : public zyltest::ClientHomeRootTest {
 
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(ClientHomeRootTest::SetUp());
-    clock_ = &win::UseManualClock(kMonday);
+    clock_ = &win::UseManualClock(kMarch16th2026);
     auto client = std::make_unique<zylhost::CZylQorClientResource>();
     client_ = client.get();
-    resource_ = StartModule(host_, std::move(client), kRoute);
+    resource_ = StartModule(host_, std::move(client), kFundsRoute);
     ASSERT_NE(resource_, nullptr);
     view_ = ActivateView();
     ASSERT_NE(view_, nullptr);
@@ -123,7 +124,7 @@ class FundTablesTest : public zyltest::ClientHomeRootTest {
   }
 
   // The operation answers with these records (and notes the requests it heard).
-  void Answer(const char* operation, const char* path, std::vector<Elements> records) {
+  void Answer(const char* operation, const char* path, std::vector<RecordElements> records) {
     client_->SetHandler(operation, [this, path, records](const CClntRequest& request) -> zylhost::QorAnswer {
       heard_.push_back({win::FieldText(request.m_szOperation), win::FieldText(request.m_szRoute),
                         request.m_pBody ? request.m_pBody->ConvertToXML().GetString() : "", request.m_nTimeOut,
@@ -164,12 +165,12 @@ TEST_F(FundTablesTest, AnAnswerFillsEachKindOfRecordByItsLayout) {
   Answer("TableDef!QueryList", "TableDefs/TableDef", {TableDef("10", std::string(40, 'N'))});
   // "Name" runs past its 50 bytes: one ASCII letter and 25 double-byte characters are cut to 49 bytes, so that
   // no character is split.
-  Elements company = FundCompany("1001");
+  RecordElements company = FundCompany("1001");
   company[1].second = "A" + std::string(25 * 2, '\0');
   for (int i = 0; i < 25; ++i) company[1].second.replace(1 + 2 * i, 2, "华");
   Answer("FundCorp!QueryList", "FundCorps/FundCorp", {company});
   // "Name" of 60 letters fills its 48 bytes without a NUL.
-  Answer("Fund!QueryList", "Funds/Fund", {Fund("000001", std::string(60, 'F'))});
+  Answer("Fund!QueryList", "Funds/Fund", {FundElements("000001", std::string(60, 'F'))});
   Answer("FundReportDt!StatHoldStock", "RptSums/RptSum",
          {Statistic("2010-06-30 00:00:00", "000001", "1500.5", "300")});
 
@@ -212,7 +213,7 @@ TEST_F(FundTablesTest, AMissingElementFailsTheQueryWithItsText) {
     const char* operation;
     Query query;
     const char* path;
-    Elements record;
+    RecordElements record;
     std::vector<const char*> texts;  // by the record's elements, in order
   } queries[] = {
       {"TableDef!QueryList", &CZylResource_Sifterra::QueryTableDefs, "TableDefs/TableDef", TableDef("10", "资产组合"),
@@ -221,7 +222,7 @@ TEST_F(FundTablesTest, AMissingElementFailsTheQueryWithItsText) {
        {"无法获得基金公司代码节点！", "无法获得基金公司名称节点！", "无法获得法人代表节点！", "无法获得总经理节点！",
         "无法获得注册地址节点！", "无法获得办公地址节点！", "无法获得办公电话节点！", "无法获得传真节点！",
         "无法获得网址节点！"}},
-      {"Fund!QueryList", &CZylResource_Sifterra::QueryFunds, "Funds/Fund", Fund("000001"),
+      {"Fund!QueryList", &CZylResource_Sifterra::QueryFunds, "Funds/Fund", FundElements("000001"),
        {"无法获得基金公司代码节点！", "无法获得基金品种代码节点！", "无法获得基金品种简称节点！",
         "无法获得基金品种节点！", "无法获得基金类型节点！", "无法获得基金分类节点！", "无法获得基金特性节点！",
         "无法获得基金报表节点！", "无法获得交易所代码节点！", "无法获得基金公司定义的代码节点！",
@@ -239,7 +240,7 @@ TEST_F(FundTablesTest, AMissingElementFailsTheQueryWithItsText) {
   for (const auto& query : queries) {
     ASSERT_EQ(query.record.size(), query.texts.size()) << query.operation;
     for (std::size_t missing = 0; missing < query.record.size(); ++missing) {
-      Elements record = query.record;
+      RecordElements record = query.record;
       record.erase(record.begin() + static_cast<std::ptrdiff_t>(missing));
       // The first record is whole: the second one's gap fails the whole answer.
       Answer(query.operation, query.path, {query.record, record});
@@ -291,7 +292,7 @@ TEST_F(FundTablesTest, EachQueryIsOneWaitModeRequestOnTheBranchRoute) {
   resource_->QueryHoldingStatistics("13", count, error, 0, 0, "SZ", "000001");
   resource_->QueryHoldingStatistics("11", count, error, 20100101, 20101231, "", nullptr);
   ASSERT_EQ(heard_.size(), 3u);
-  EXPECT_EQ(heard_[0].route, kRoute);
+  EXPECT_EQ(heard_[0].route, kFundsRoute);
   EXPECT_EQ(heard_[0].body, "<Business/>");
   EXPECT_EQ(heard_[0].timeOut, 60);
   EXPECT_EQ(heard_[0].flags & 0x80, 0x80u);
@@ -313,7 +314,7 @@ TEST_F(FundTablesTest, EachQueryIsOneWaitModeRequestOnTheBranchRoute) {
 }
 
 TEST_F(FundTablesTest, ALinkDownIsShownInAManualRunAndWaitedOutInAScheduledOne) {
-  client_->SetLinkUp(kRoute, false);
+  client_->SetLinkUp(kFundsRoute, false);
   const struct {
     const char* name;
     int manual;
@@ -340,7 +341,7 @@ TEST_F(FundTablesTest, ALinkDownIsShownInAManualRunAndWaitedOutInAScheduledOne) 
     }
   }
   // A server's refusal while the link is up is neither shown nor waited for.
-  client_->SetLinkUp(kRoute, true);
+  client_->SetLinkUp(kFundsRoute, true);
   Refuse("Fund!QueryList");
   zylfc::ClearNotices();
   int count = 0;
@@ -368,7 +369,7 @@ class FundQueryTest : public zyltest::ClientHomeRootTest {
 };
 
 TEST_F(FundQueryTest, AFailedAnswerWhileTheLinkIsDownIsShownOrWaitedOut) {
-  win::ManualClock& clock = win::UseManualClock(kMonday);
+  win::ManualClock& clock = win::UseManualClock(kMarch16th2026);
   zylhost::ZylHost host;
   ASSERT_TRUE(
       host.AddHostResource(zylhost::kZylQorClientId, kZylQorClientName, "", std::make_unique<CLinkDownAnswers>()));
@@ -402,8 +403,8 @@ class FundTableFilesTest : public FundTablesTest {
  protected:
   void Convert() { view_->ConvertFunds(1, kRow); }
   void AnswerFunds(const std::vector<std::string>& ids) {
-    std::vector<Elements> records;
-    for (const std::string& id : ids) records.push_back(Fund(id));
+    std::vector<RecordElements> records;
+    for (const std::string& id : ids) records.push_back(FundElements(id));
     Answer("Fund!QueryList", "Funds/Fund", records);
   }
   static std::string FileBytes() { return FundBytes("fundcode.rep"); }
@@ -490,7 +491,7 @@ TEST_F(FundTableFilesTest, AFailedQueryKeepsFileAndTable) {
     int type;
     const char* operation;
     const char* path;
-    Elements record;
+    RecordElements record;
     const char* file;
     const char* doneText;
     const char* failedText;
@@ -502,7 +503,7 @@ TEST_F(FundTableFilesTest, AFailedQueryKeepsFileAndTable) {
       {"fund companies", 101, "FundCorp!QueryList", "FundCorps/FundCorp",
        FundCompany("1001"), "fundcomp.rep", "转换基金公司表,共有:1", "转换基金公司表,没有更新...",
        &CZylResource_Sifterra::m_FundCompanies},
-      {"funds", 102, "Fund!QueryList", "Funds/Fund", Fund("000001"), "fundcode.rep",
+      {"funds", 102, "Fund!QueryList", "Funds/Fund", FundElements("000001"), "fundcode.rep",
        "转换基金品种,共有:1", "转换基金品种,共有:-1", &CZylResource_Sifterra::m_Funds},
   };
   for (const auto& c : cases) {
@@ -602,7 +603,7 @@ TEST_F(HoldingStatisticsTest, AShorterAnswerLeavesTheTailAndAFailureWritesNothin
 TEST_F(FundTablesTest, TheWorkerConvertsTheFundItemsOncePerPeriod) {
   Answer("TableDef!QueryList", "TableDefs/TableDef", {TableDef("10", "资产组合")});
   Answer("FundCorp!QueryList", "FundCorps/FundCorp", {FundCompany("1001")});
-  Answer("Fund!QueryList", "Funds/Fund", {Fund("000001")});
+  Answer("Fund!QueryList", "Funds/Fund", {FundElements("000001")});
   Answer("FundReportDt!StatHoldStock", "RptSums/RptSum", {Statistic("2010-06-30", "000001", "1", "1")});
   const std::map<int, std::string> texts = {{100, "转换基金报表定义,共有:1"},
                                             {101, "转换基金公司表,共有:1"},

@@ -22,8 +22,6 @@ namespace {
 using sifterra::IpxBroadcaster;
 using sifterra::IpxTargets;
 
-inline std::string Le16(int value) { return {static_cast<char>(value & 0xff), static_cast<char>((value >> 8) & 0xff)}; }
-
 // A record with a title of titleBytes - 1 letters, the path "p", no third text or type, and codeCount codes.
 std::string RecordBytes(int titleBytes, int codeCount) {
   std::string record = Le32(0) + Le32(20100813) + Le32(93000) + Le32(-1) + Le32(0) + Le16(titleBytes) + Le16(2) +

@@ -29,7 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace field = sifterra::info_record;
 
-constexpr char kRoute[] = "R00001";
+constexpr char kResourceRoute[] = "R00001";
 constexpr std::time_t kMonday = 1773655200;  // 2026-03-16 10:00:00 UTC
 
 TEST(SifterraBindingTest, NameFlagProductAndStartView) {
@@ -69,7 +69,7 @@ class SifterraResourceTest : public zyltest::ClientHomeRootTest {
     win::UseManualClock(kMonday);
     auto client = std::make_unique<zylhost::CZylQorClientResource>();
     client_ = client.get();
-    client_->AddServer({"营业部", kRoute, "zhang", "", true});
+    client_->AddServer({"营业部", kResourceRoute, "zhang", "", true});
     ASSERT_TRUE(host_.AddHostResource(zylhost::kZylQorClientId, kZylQorClientName, "", std::move(client)));
     auto market = std::make_unique<vandcore::CZylVandData>();
     ASSERT_TRUE(market->AddSecurity("SH", "600000", "浦发银行"));
@@ -164,7 +164,7 @@ TEST_F(SifterraResourceTest, TheServiceQueryKeepsTheFirstService) {
   EXPECT_EQ(resource_->QueryServices(), 1);
   EXPECT_STREQ(resource_->m_InfoService.Name, "资讯一");
   EXPECT_STREQ(resource_->m_InfoService.SetInfoSortID, "S0001");
-  EXPECT_STREQ(resource_->Route(), kRoute);
+  EXPECT_STREQ(resource_->Route(), kResourceRoute);
   EXPECT_NE(body.find("<Service><Type>信息资讯</Type></Service>"), std::string::npos) << body;
 
   client_->SetHandler("Service!QueryList", [](const CClntRequest&) -> zylhost::QorAnswer { return "不可用"; });

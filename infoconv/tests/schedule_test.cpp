@@ -63,8 +63,8 @@ SifterraItem Extra1(SifterraItem item, int time, int weekday = 0, BYTE done = 0)
 
 // 2026-03-16 is a Monday.
 constexpr int kToday = 20260316;
-constexpr int kMonday = 1;
-View::LocalNow At(int hhmm, int date = kToday, int weekday = kMonday) {
+constexpr int kMondayNumber = 1;
+View::LocalNow At(int hhmm, int date = kToday, int weekday = kMondayNumber) {
   return {date, hhmm / 100 * 60 + hhmm % 100, weekday};
 }
 
@@ -98,12 +98,12 @@ TEST(DueTest, EveryModeByItsPeriodFixedTimeAndExtraRuns) {
       {"days: 16000 reads as 02:00", Fixed(Item(2, 1, 20260315, 10000), 16000), At(200), true},
       {"days: extra run today after a run", Extra1(Item(2, 1, kToday, 80000), 123000), At(1230), true},
       {"days: zero interval is due at once", Item(2, 0, kToday, 80000), At(800), true},
-      {"weeks: a week since, Monday fixed", Fixed(Item(3, 1, 20260309, 80000), 90000, kMonday), At(900), true},
-      {"weeks: Monday before the fixed time", Fixed(Item(3, 1, 20260309, 80000), 90000, kMonday), At(859), false},
-      {"weeks: not the fixed weekday", Fixed(Item(3, 1, 20260310, 80000), 90000, kMonday),
+      {"weeks: a week since, Monday fixed", Fixed(Item(3, 1, 20260309, 80000), 90000, kMondayNumber), At(900), true},
+      {"weeks: Monday before the fixed time", Fixed(Item(3, 1, 20260309, 80000), 90000, kMondayNumber), At(859), false},
+      {"weeks: not the fixed weekday", Fixed(Item(3, 1, 20260310, 80000), 90000, kMondayNumber),
        At(900, 20260317, 2), false},
-      {"weeks: less than a week", Fixed(Item(3, 1, 20260310, 80000), 90000, kMonday), At(900), false},
-      {"weeks: extra run on its weekday", Extra1(Item(3, 1, kToday, 80000), 90000, kMonday), At(900), true},
+      {"weeks: less than a week", Fixed(Item(3, 1, 20260310, 80000), 90000, kMondayNumber), At(900), false},
+      {"weeks: extra run on its weekday", Extra1(Item(3, 1, kToday, 80000), 90000, kMondayNumber), At(900), true},
       {"weeks: extra run on another weekday", Extra1(Item(3, 1, kToday, 80000), 90000, 2), At(900), false},
       {"months: one month after", Item(4, 1, 20260210, 0), At(0), false},
       {"months: two months after", Item(4, 1, 20260110, 0), At(0), true},

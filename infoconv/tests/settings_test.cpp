@@ -17,7 +17,6 @@ using sifterra::SifterraItem;
 // The files as the module names them, relative to the host's folder "C:\ZylQor\bin".
 constexpr const char* kSettings = sifterra::kSettingsFile;
 constexpr const char* kBrokers = sifterra::kBrokerListFile;
-constexpr int kToday = 20100813;
 constexpr int kCutOff = 20100724;  // 20 days before
 
 std::string ItemBytes(const SifterraItem& item) { return {reinterpret_cast<const char*>(&item), sizeof item}; }
@@ -33,8 +32,8 @@ class SettingsTest : public SifterraFilesTest {
   void WriteBrokers(std::string_view text) { WriteBytes(kBrokers, text); }
 
   std::vector<SifterraItem> Load() {
-    std::vector<SifterraItem> items = sifterra::DefaultItems(kToday);
-    sifterra::LoadUserSettings(kSettings, kBrokers, kToday, items, settings_);
+    std::vector<SifterraItem> items = sifterra::DefaultItems(kAugust13th2010Date);
+    sifterra::LoadUserSettings(kSettings, kBrokers, kAugust13th2010Date, items, settings_);
     return items;
   }
 
@@ -42,7 +41,7 @@ class SettingsTest : public SifterraFilesTest {
 };
 
 TEST_F(SettingsTest, DefaultItemsSavedMatchTheHandWorkedBytesAndReadBackByteForByte) {
-  const std::vector<SifterraItem> items = sifterra::DefaultItems(kToday);
+  const std::vector<SifterraItem> items = sifterra::DefaultItems(kAugust13th2010Date);
   ASSERT_EQ(items.size(), 15u);
   ASSERT_TRUE(sifterra::SaveSettings(kSettings, items, {}));
   const std::string bytes = Bytes("C:\\ZylQor\\zylconfig\\sifterra.set");
@@ -72,7 +71,7 @@ TEST_F(SettingsTest, DefaultItemsSavedMatchTheHandWorkedBytesAndReadBackByteForB
 }
 
 TEST_F(SettingsTest, SavingReplacesTheFileWholeAndReportsAFailure) {
-  std::vector<SifterraItem> items = sifterra::DefaultItems(kToday);
+  std::vector<SifterraItem> items = sifterra::DefaultItems(kAugust13th2010Date);
   ASSERT_TRUE(sifterra::SaveSettings(kSettings, items, {}));
   items.resize(3);
   sifterra::GlobalSettings changed;
@@ -89,7 +88,7 @@ TEST_F(SettingsTest, RecordIntervalIsBroughtIntoRange) {
     int stored;
     int loaded;
   } cases[] = {{10, 50}, {5000, 2000}, {300, 300}, {-1, 50}};
-  const SifterraItem item = sifterra::DefaultItems(kToday)[0];
+  const SifterraItem item = sifterra::DefaultItems(kAugust13th2010Date)[0];
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored);
     WriteBytes(kSettings, SettingsHeader(1, c.stored) + ItemBytes(item));
@@ -104,7 +103,7 @@ TEST_F(SettingsTest, ItemIntervalsAreBroughtIntoTheDialogsRange) {
   const int loaded[] = {1, 1, 1000, 1000, 1, 1, 1000, 6};
   std::string bytes = SettingsHeader(8, 300);
   for (int interval : stored) {
-    SifterraItem item = sifterra::DefaultItems(kToday)[0];
+    SifterraItem item = sifterra::DefaultItems(kAugust13th2010Date)[0];
     item.interval = interval;
     bytes += ItemBytes(item);
   }
@@ -115,7 +114,7 @@ TEST_F(SettingsTest, ItemIntervalsAreBroughtIntoTheDialogsRange) {
 }
 
 TEST_F(SettingsTest, DamagedSettingsFilesLeaveTheDefaults) {
-  const SifterraItem item = sifterra::DefaultItems(kToday)[0];
+  const SifterraItem item = sifterra::DefaultItems(kAugust13th2010Date)[0];
   std::string otherMark = SettingsHeader(1, 300) + ItemBytes(item);
   otherMark[0] = 'z';
   const struct {
@@ -140,7 +139,7 @@ TEST_F(SettingsTest, DamagedSettingsFilesLeaveTheDefaults) {
 }
 
 TEST_F(SettingsTest, BrokerNamesMergeIntoTheItems) {
-  std::vector<SifterraItem> stored = sifterra::DefaultItems(kToday);
+  std::vector<SifterraItem> stored = sifterra::DefaultItems(kAugust13th2010Date);
   SifterraItem stale = sifterra::NewBrokerItem("stale", 15, 20100101);
   SifterraItem fresh = sifterra::NewBrokerItem("fresh", 16, 20100801);
   fresh.lastInfoTime = 93000;

@@ -20,6 +20,8 @@ namespace sifterra_test {
 
 // 2010-08-13 12:00:00 UTC: the same day in every time zone a test machine may use.
 constexpr std::time_t kAugust13th2010 = 1281700800;
+// The same day as the files keep dates (year * 10000 + month * 100 + day).
+constexpr int kAugust13th2010Date = 20100813;
 
 // The client home "C:\ZylQor" with its "zylconfig" folder, its "bin" the current folder.
 class SifterraFilesTest : public zyltest::ClientHomeRootTest {
@@ -58,6 +60,8 @@ inline std::string Le32(std::int64_t value) {
   return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
 }
 
+inline std::string Le16(int value) { return Le32(value).substr(0, 2); }
+
 inline std::string Hex(std::string_view hex) {
   std::string bytes;
   for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
@@ -73,6 +77,26 @@ inline std::string Field(std::string_view text, std::size_t width) {
 }
 
 inline std::string Zeros(std::size_t width) { return std::string(width, '\0'); }
+
+// Little-endian doubles and floats, spelled out.
+inline const std::string kD0 = Zeros(8);
+inline const std::string kD1 = Hex("000000000000f03f");
+inline const std::string kD2 = Hex("0000000000000040");
+inline const std::string kD3 = Hex("0000000000000840");
+inline const std::string kD4 = Hex("0000000000001040");
+inline const std::string kD8 = Hex("0000000000002040");
+inline const std::string kD10 = Hex("0000000000002440");
+inline const std::string kD12_5 = Hex("0000000000002940");
+inline const std::string kD25 = Hex("0000000000003940");
+inline const std::string kD50 = Hex("0000000000004940");
+inline const std::string kD100 = Hex("0000000000005940");
+inline const std::string kD200 = Hex("0000000000006940");
+inline const std::string kF0 = Zeros(4);
+inline const std::string kF1 = Hex("0000803f");
+inline const std::string kF2 = Hex("00000040");
+inline const std::string kF25 = Hex("0000c841");
+inline const std::string kF50 = Hex("00004842");
+inline const std::string kF100 = Hex("0000c842");
 
 inline std::int32_t ReadLe32(std::string_view bytes, std::size_t offset) {
   std::uint32_t v = 0;

@@ -75,4 +75,12 @@ void LogSkipped(std::string_view infoId, std::string_view what) {
            "sifterra: information " + std::string(infoId) + " skipped: " + std::string(what) + " is not a plain name");
 }
 
+std::string Home() { return g_pSifterraResource->m_szHomeDir; }
+
+std::string Formatted(const char* format, const char* a, const char* b) {
+  CString text;
+  text.Format(format, a, b);
+  return text.GetString();
+}
+
 }  // namespace sifterra

@@ -40,6 +40,10 @@ std::vector<std::string> ObjectCodes(std::string_view objects);
 std::string BrokerKind(const std::vector<ServerIndexEntry>& entries, std::string_view type);
 // Logs a record whose server data can't become a path, and why.
 void LogSkipped(std::string_view infoId, std::string_view what);
+// The client's home folder.
+std::string Home();
+// The format ("%s" conversions) with a and b filled in.
+std::string Formatted(const char* format, const char* a, const char* b = "");
 
 // Asks until ask succeeds, again (with the retry text as a report) while it fails with the retry bits, at
 // most kMoreTries more times and only while no stop is asked.  ask(status) answers whether it succeeded.

@@ -31,14 +31,14 @@ constexpr DWORD kUpToDatePauseMs = 5;
 constexpr DWORD kWriteFailedBeepHz = 2000;
 constexpr DWORD kWriteFailedBeepMs = 50;
 
-constexpr char kFileKind[] = "设置文件";
-constexpr char kNoBaseDataService[] = "QOR上没有设置基本资料服务";
-constexpr char kWriteFailed[] = "写入失败 basedata\\hcupdate.qor";
+constexpr char kBaseDataFileKind[] = "设置文件";
+constexpr char kNoBaseDataServiceSet[] = "QOR上没有设置基本资料服务";
+constexpr char kBaseDataWriteFailed[] = "写入失败 basedata\\hcupdate.qor";
 constexpr char kComparing[] = "正在比较更新:%s";
 constexpr char kReadFailed[] = "读取qor原文:%s失败";
 constexpr char kNotPlainName[] = "文件名不合法:%s";
-constexpr char kStopped[] = "中断转换?";
-constexpr char kDone[] = "完成更新!!!";
+constexpr char kBaseDataStopped[] = "中断转换?";
+constexpr char kBaseDataDone[] = "完成更新!!!";
 
 constexpr char kCodeField[] = "COMCODE";
 
@@ -125,7 +125,7 @@ void BaseDataRun::Run() {
   m_view.m_arrSyncTable.clear();
   const int index = m_resource.m_nBaseDataSortIndex;
   if (index < 0 || index >= static_cast<int>(m_resource.m_arrChildSort.size())) {
-    Report(sifterra::kProgressRunning, 0, 1, kNoBaseDataService);
+    Report(sifterra::kProgressRunning, 0, 1, kNoBaseDataServiceSet);
     return;
   }
   m_strCategory = win::FieldText(m_resource.m_arrChildSort[static_cast<std::size_t>(index)].InfoSortID).c_str();
@@ -137,15 +137,16 @@ void BaseDataRun::Run() {
   const std::unique_ptr<char[]> log(
       CZylDataChannelCtrl::read_ZfcFile(ServerPath("hcupdate.log"), -1, &length, &date, &time, 0, 1));
   if (log && length > 0) {
-    CZylDataChannelCtrl::write_ZfcFile(BaseDataPath("hcupdate.log"), log.get(), -1, length, date, time, kFileKind, 0);
-    if (CZylDataChannelCtrl::write_ZfcFile(workingCopy, log.get(), -1, length, date, time, kFileKind, 0) < 1) {
+    CZylDataChannelCtrl::write_ZfcFile(BaseDataPath("hcupdate.log"), log.get(), -1, length, date, time,
+                                       kBaseDataFileKind, 0);
+    if (CZylDataChannelCtrl::write_ZfcFile(workingCopy, log.get(), -1, length, date, time, kBaseDataFileKind, 0) < 1) {
       ::Beep(kWriteFailedBeepHz, kWriteFailedBeepMs);
-      Report(sifterra::kProgressRunning, 0, 1, kWriteFailed);
+      Report(sifterra::kProgressRunning, 0, 1, kBaseDataWriteFailed);
     }
     stopped = WalkLog(workingCopy);
     if (!stopped && !m_view.m_arrSyncTable.empty()) DeleteUnnamedSyncTables();
   }
-  if (!stopped) Report(sifterra::kProgressEndNow, m_nRecord, m_nTotal, kDone);
+  if (!stopped) Report(sifterra::kProgressEndNow, m_nRecord, m_nTotal, kBaseDataDone);
   ::DeleteFileA(workingCopy);
 }
 
@@ -168,7 +169,7 @@ bool BaseDataRun::WalkLog(LPCSTR workingCopy) {
       UpdateRecord(code, log);
     }
     if (m_view.StopRequested()) {
-      Report(sifterra::kProgressEndNow, m_nRecord, m_nTotal, kStopped);
+      Report(sifterra::kProgressEndNow, m_nRecord, m_nTotal, kBaseDataStopped);
       return true;
     }
     if (log.Skip(1) == -1) return false;
@@ -232,7 +233,7 @@ void BaseDataRun::UpdateFile(const CString& local, const CString& server, const 
     Report(sifterra::kProgressRunning, m_nRecord, m_nTotal, failed);
     return;
   }
-  CZylDataChannelCtrl::write_ZfcFile(local, data.get(), -1, length, date, time, kFileKind, 0);
+  CZylDataChannelCtrl::write_ZfcFile(local, data.get(), -1, length, date, time, kBaseDataFileKind, 0);
   ::Sleep(static_cast<DWORD>(std::max(m_resource.m_Settings.m_nRecordInterval, sifterra::kShortestRecordInterval)));
   m_view.m_bSaveNeeded = 1;
 }

@@ -19,6 +19,8 @@
 #include "win/textfield.h"
 #include "zylfc/ZylDataChannelCtrl.h"
 
+using sifterra::Formatted;
+using sifterra::Home;
 using sifterra::ServerIndexEntry;
 using sifterra::tagInfoIndex;
 using sifterra::tagInfoListItem;
@@ -29,13 +31,13 @@ constexpr char kNoCategories[] = "没有券商信息可转？";
 constexpr char kNoCategory[] = "没找到相应的设置...";
 constexpr char kIndexCopied[] = "转换券商信息索引:%s(%s)完毕!";
 constexpr char kRetry[] = "QOR响应失败...";
-constexpr char kConverting[] = "正在转换正文[%d/%d,%d-%02d:%02d:%02d]:%s";
-constexpr char kTextFailed[] = "请求正文失败,中止本次转换...";
-constexpr char kNotFiled[] = "写入索引文件失败,中止本次转换...";
-constexpr char kStopped[] = "中断转换?";
-constexpr char kDone[] = "此次查询转换完毕(%s)";
+constexpr char kNewsConverting[] = "正在转换正文[%d/%d,%d-%02d:%02d:%02d]:%s";
+constexpr char kNewsTextFailed[] = "请求正文失败,中止本次转换...";
+constexpr char kNewsNotFiled[] = "写入索引文件失败,中止本次转换...";
+constexpr char kNewsStopped[] = "中断转换?";
+constexpr char kNewsDone[] = "此次查询转换完毕(%s)";
 constexpr char kTopic[] = "正在转换索引:%s(%s)";
-constexpr char kFinished[] = "%s转换完成";
+constexpr char kNewsFinished[] = "%s转换完成";
 constexpr char kSubtitle[] = "副标题";
 constexpr char kMarquee[] = "走马灯";
 constexpr int kBrokerKind = 1;
@@ -46,14 +48,12 @@ constexpr std::int16_t kTopicKeptDays = 15;
 constexpr int kTopicRecordsKept = 1024;
 constexpr int kFirstSkippedTopic = 995;
 constexpr int kManyTopicRecords = 100;
-constexpr DWORD kFilingPauseMs = 2;
+constexpr DWORD kNewsFilingPauseMs = 2;
 constexpr std::size_t kCategoryChars = 7;
 constexpr std::size_t kIndexCopyChars = 5;
-constexpr std::size_t kFolderChars = 8;
+constexpr std::size_t kNewsFolderChars = 8;
 constexpr std::size_t kTopicChars = 6;
-constexpr std::size_t kSequencesPerFolder = 10000;
-
-std::string Home() { return g_pSifterraResource->m_szHomeDir; }
+constexpr std::size_t kNewsPerFolder = 10000;
 
 bool EqualIgnoringCase(const std::string& a, const std::string& b) {
   return sifterra::LowerPath(a) == sifterra::LowerPath(b);
@@ -62,14 +62,14 @@ bool EqualIgnoringCase(const std::string& a, const std::string& b) {
 // The folder part of a news text, "..\news\n<r7>\<e8>\id<b>\", or nullopt when the id's last eight characters
 // are not letters and digits.
 std::optional<std::string> NewsPrefix(const std::string& r7, std::string_view infoId) {
-  const std::string_view folder = sifterra::LastCharacters(infoId, kFolderChars);
-  if (!sifterra::IsPathPiece(folder, kFolderChars)) {
+  const std::string_view folder = sifterra::LastCharacters(infoId, kNewsFolderChars);
+  if (!sifterra::IsPathPiece(folder, kNewsFolderChars)) {
     sifterra::LogSkipped(infoId, "its id");
     return std::nullopt;
   }
   char sequenceFolder[16];
   std::snprintf(sequenceFolder, sizeof sequenceFolder, "id%06d",
-                static_cast<int>(sifterra::LeadingNumber(infoId) / static_cast<std::int32_t>(kSequencesPerFolder)));
+                static_cast<int>(sifterra::LeadingNumber(infoId) / static_cast<std::int32_t>(kNewsPerFolder)));
   return sifterra::LowerPath("..\\news\\n" + r7 + "\\" + std::string(folder) + "\\" + sequenceFolder + "\\");
 }
 
@@ -78,12 +78,6 @@ void SetBrokerKind(tagInfoIndex& record, const tagChildSort& category) {
   if (category.IndexEntries.empty()) return;
   std::memset(record.Kind, 0, sizeof record.Kind);
   std::memcpy(record.Kind, kind.data(), kind.size());
-}
-
-std::string Formatted(const char* format, const char* a, const char* b) {
-  CString text;
-  text.Format(format, a, b);
-  return text.GetString();
 }
 
 const tagChildSort* FindCategory(const std::string& id) {
@@ -129,7 +123,7 @@ void CZylSifterra_View::ConvertBrokerNews(LPCSTR categoryId, int row, int& lastD
   CopyServerIndex(*category, folder);
   const bool stopped = !ConvertBrokerTexts(*category, r7, lastDate, lastTime) && StopRequested();
   for (const ServerIndexEntry& entry : category->IndexEntries) ConvertTopicIndex(*category, r7, entry);
-  if (!stopped) sifterra::Report(*this, 0, 1, Formatted(kFinished, category->Name, ""), sifterra::kProgressEndNow);
+  if (!stopped) sifterra::Report(*this, 0, 1, Formatted(kNewsFinished, category->Name, ""), sifterra::kProgressEndNow);
 }
 
 void CZylSifterra_View::CopyServerIndex(const tagChildSort& category, const std::string& folder) {
@@ -171,7 +165,7 @@ bool CZylSifterra_View::ConvertBrokerTexts(const tagChildSort& category, const s
     tagInfoListItem& record = records[static_cast<std::size_t>(i)];
     const tagInfoIndex& index = record.Index;
     CString text;
-    text.Format(kConverting, i + 1, total, index.ChangeDate, index.ChangeTime / 10000, index.ChangeTime / 100 % 100,
+    text.Format(kNewsConverting, i + 1, total, index.ChangeDate, index.ChangeTime / 10000, index.ChangeTime / 100 % 100,
                 index.ChangeTime % 100, record.InfoID);
     sifterra::Report(*this, i, total, text.GetString(), sifterra::kProgressRunning);
     sifterra::PauseRecordInterval();
@@ -179,19 +173,19 @@ bool CZylSifterra_View::ConvertBrokerTexts(const tagChildSort& category, const s
     if (outcome != RecordOutcome::kConverted) {
       if (i > 0)
         sifterra::SetResumePoint(m_Progress, lastDate, lastTime, records[static_cast<std::size_t>(i - 1)].Index);
-      sifterra::Report(*this, i, total, outcome == RecordOutcome::kTextFailed ? kTextFailed : kNotFiled,
+      sifterra::Report(*this, i, total, outcome == RecordOutcome::kTextFailed ? kNewsTextFailed : kNewsNotFiled,
                        sifterra::kProgressEndAtRecord);
       return false;
     }
     if (StopRequested()) {
       sifterra::SetResumePoint(m_Progress, lastDate, lastTime, index);
-      sifterra::Report(*this, i, total, kStopped, sifterra::kProgressEndAtRecord);
+      sifterra::Report(*this, i, total, kNewsStopped, sifterra::kProgressEndAtRecord);
       return false;
     }
   }
   if (total > 0) {
     sifterra::SetResumePoint(m_Progress, lastDate, lastTime, records.back().Index);
-    sifterra::Report(*this, total - 1, total, Formatted(kDone, records.back().InfoID, ""),
+    sifterra::Report(*this, total - 1, total, Formatted(kNewsDone, records.back().InfoID, ""),
                      sifterra::kProgressEndAtRecord);
   }
   return true;
@@ -234,7 +228,7 @@ CZylSifterra_View::RecordOutcome CZylSifterra_View::ConvertBrokerText(const tagC
     return m_nFailedWrites == failedWrites ? RecordOutcome::kConverted : RecordOutcome::kNotFiled;
   }
   sifterra::WriteInfoText(textPath, content, record);
-  ::Sleep(kFilingPauseMs);
+  ::Sleep(kNewsFilingPauseMs);
   SetBrokerKind(record, category);
   AddToCodeNewsIndex(content.c_str(), prefix->c_str(), record, 0);
   if (m_nFailedWrites != failedWrites) {

@@ -27,9 +27,9 @@ constexpr char kSortDefsUnchanged[] = "转换信息分类,没有更新";
 constexpr char kCodeIndexProgress[] = "转换资料索引:%s%s";
 constexpr int kIndexRecordsKept = 1024;
 constexpr std::int16_t kNewsDays = 30;
-constexpr int kNoDateFloor = -1;
+constexpr int kNoIndexDateFloor = -1;
 constexpr int kMaxCategoryFileId = 999;
-constexpr std::size_t kMaxCodeChars = 6;
+constexpr std::size_t kIndexCodeChars = 6;
 constexpr std::size_t kMaxMarketChars = 2;
 constexpr std::size_t kMaxNewsMarketChars = 3;
 constexpr char kCodeSeparator = '@';
@@ -40,7 +40,7 @@ CString LowerPath(const CString& path) {
   return lowered.c_str();
 }
 
-CString HomePath(const char* format, auto... pieces) {
+CString LowerHomePath(const char* format, auto... pieces) {
   CString path;
   path.Format(format, g_pSifterraResource->m_szHomeDir, pieces...);
   return LowerPath(path);
@@ -108,7 +108,7 @@ void CZylSifterra_View::ConvertSortDefs(int write, int row) {
   const int count = resource.QuerySortDefs(defs);
   if (count >= 0) {
     if (write == 1) {
-      const CString path = HomePath("%s\\basedata\\info\\infodef.rep");
+      const CString path = LowerHomePath("%s\\basedata\\info\\infodef.rep");
       if (!FileHoldsDefinitions(path, defs)) WriteDefinitions(path, defs);
     }
     resource.m_arrSortDef = std::move(defs);
@@ -133,7 +133,8 @@ int CZylSifterra_View::AddToKindIndex(LPCSTR prefix, tagInfoIndex& record, int r
       FirstCategory([&](const tagSortDef& def) { return IsExportedTopKind(def) && win::FieldText(def.Name) == kind; });
   if (!category) return 0;
   if (category->ID >= 0 && category->ID <= kMaxCategoryFileId)
-    FileIntoIndex(HomePath("%s\\basedata\\info\\info_%03d.hti", category->ID), prefix, record, remove, kNoDateFloor);
+    FileIntoIndex(LowerHomePath("%s\\basedata\\info\\info_%03d.hti", category->ID), prefix, record, remove,
+                  kNoIndexDateFloor);
   return 1;
 }
 
@@ -147,30 +148,31 @@ int CZylSifterra_View::AddToSubjectIndex(LPCSTR subjects, LPCSTR prefix, tagInfo
   });
   if (!subject) return 0;
   if (subject->ID >= 0 && subject->ID <= kMaxCategoryFileId)
-    FileIntoIndex(HomePath("%s\\basedata\\info\\info_%03d.hti", subject->ID), prefix, record, remove, kNoDateFloor);
+    FileIntoIndex(LowerHomePath("%s\\basedata\\info\\info_%03d.hti", subject->ID), prefix, record, remove,
+                  kNoIndexDateFloor);
   return 1;
 }
 
 int CZylSifterra_View::AddToCodeIndex(LPCSTR codeText, LPCSTR prefix, tagInfoIndex& record, int remove) {
   const std::string_view text = codeText ? codeText : "";
   const std::size_t at = text.find(kCodeSeparator);
-  if (at == std::string_view::npos || at < 1 || at > kMaxCodeChars) return 0;
+  if (at == std::string_view::npos || at < 1 || at > kIndexCodeChars) return 0;
   const std::string code(text.substr(0, at));
   const std::string market(text.substr(at + 1));
   const bool marketStartsWithLetter =
       !market.empty() && ((market[0] >= 'A' && market[0] <= 'Z') || (market[0] >= 'a' && market[0] <= 'z'));
   if (!marketStartsWithLetter || !sifterra::IsPathPiece(market, kMaxMarketChars) ||
-      !sifterra::IsPathPiece(code, kMaxCodeChars))
+      !sifterra::IsPathPiece(code, kIndexCodeChars))
     return 0;
 
-  ::CreateDirectoryA(HomePath("%s\\basedata\\info\\info_%s", market.c_str()), nullptr);
+  ::CreateDirectoryA(LowerHomePath("%s\\basedata\\info\\info_%s", market.c_str()), nullptr);
   CString progress;
   progress.Format(kCodeIndexProgress, market.c_str(), code.c_str());
   win::CopyToField(m_Progress.text, progress.GetString());
   ReportProgress(sifterra::kProgressRunning);
   if (remove == 0) AddCodeToList(code.c_str(), market.c_str());
-  FileIntoIndex(HomePath("%s\\basedata\\info\\info_%s\\%s%s.hti", market.c_str(), market.c_str(), code.c_str()), prefix,
-                record, remove, kNoDateFloor);
+  FileIntoIndex(LowerHomePath("%s\\basedata\\info\\info_%s\\%s%s.hti", market.c_str(), market.c_str(), code.c_str()),
+                prefix, record, remove, kNoIndexDateFloor);
   return 1;
 }
 
@@ -182,10 +184,11 @@ void CZylSifterra_View::AddToCodeNewsIndex(LPCSTR content, LPCSTR prefix, tagInf
        sifterra::FindCodesInText(g_pSifterraResource->m_Markets, text.c_str(), 1)) {
     const std::string market = win::FieldText(security.market);
     const std::string code = win::FieldText(security.code);
-    if (!sifterra::IsPathPiece(market, kMaxNewsMarketChars) || !sifterra::IsPathPiece(code, kMaxCodeChars)) continue;
+    if (!sifterra::IsPathPiece(market, kMaxNewsMarketChars) || !sifterra::IsPathPiece(code, kIndexCodeChars)) continue;
     if (remove == 0) AddCodeToList(code.c_str(), market.c_str());
     tagInfoIndex copy = record;
-    FileIntoIndex(HomePath("%s\\news\\nidx_%s\\%s.hti", market.c_str(), code.c_str()), prefix, copy, remove, floor);
+    FileIntoIndex(LowerHomePath("%s\\news\\nidx_%s\\%s.hti", market.c_str(), code.c_str()), prefix, copy, remove,
+                  floor);
   }
 }
 
@@ -196,7 +199,7 @@ void CZylSifterra_View::AddToLatestNews(LPCSTR prefix, tagInfoIndex& record, int
   const bool exportedKind = FirstCategory([&](const tagSortDef& def) {
                               return IsExportedTopKind(def) && LowerAscii(win::FieldText(def.Name)) == kind;
                             }) != nullptr;
-  if (exportedKind) FileIntoIndex(HomePath("%s\\news\\lastnews.hti"), prefix, record, remove, floor);
+  if (exportedKind) FileIntoIndex(LowerHomePath("%s\\news\\lastnews.hti"), prefix, record, remove, floor);
 }
 
 int CZylSifterra_View::AddCodeToList(LPCSTR code, LPCSTR market) {

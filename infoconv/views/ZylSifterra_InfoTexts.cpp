@@ -18,47 +18,41 @@
 #include "win/sound.h"
 #include "win/textfield.h"
 
+using sifterra::Formatted;
+using sifterra::Home;
 using sifterra::tagInfoIndex;
 using sifterra::tagInfoListItem;
 using sifterra::tagLinkIndex;
 
 namespace {
 
-constexpr char kNoInfoService[] = "QOR上没有设置Zylmar信息";
+constexpr char kNoTextService[] = "QOR上没有设置Zylmar信息";
 constexpr char kListRetry[] = "QOR处理失败...";
 constexpr char kTextRetry[] = "QOR响应失败...";
 constexpr char kNoNewInfo[] = "没有新的信息...";
 constexpr char kNoNewLinks[] = "没有新的链接信息...";
-constexpr char kConverting[] = "正在转换:%s";
+constexpr char kTextConverting[] = "正在转换:%s";
 constexpr char kConvertingLink[] = "正在转换:%s%s";
-constexpr char kTextFailed[] = "请求正文失败,中断转换...";
-constexpr char kNotFiled[] = "写入索引文件失败,中断转换...";
-constexpr char kStopped[] = "中断转换?";
+constexpr char kTextRequestFailed[] = "请求正文失败,中断转换...";
+constexpr char kTextNotFiled[] = "写入索引文件失败,中断转换...";
+constexpr char kTextsStopped[] = "中断转换?";
 constexpr char kFault[] = "转换出错...";
-constexpr char kDone[] = "此次查询转换完毕(%s)";
+constexpr char kTextsDone[] = "此次查询转换完毕(%s)";
 constexpr char kLinkIndexFile[] = "%s\\news\\ZylQorLink.Idx";
 constexpr char kLinkMark[] = "<A href=\"zylfp:hlink[";
 constexpr char kPictureMark[] = "src=\"file:///hdir:11111/zylconfig/basehtm/image/";
 constexpr int kListTop = 800;
 constexpr int kFullLinkAnswer = 1000;
-constexpr int kLinkRecordsKept = 2000;
-constexpr int kNoDateFloor = -1;
+constexpr int kLinksKept = 2000;
+constexpr int kNoTextDateFloor = -1;
 constexpr int kKindLinked = -1;
 constexpr int kKindPlain = 0;
-constexpr DWORD kFilingPauseMs = 2;
+constexpr DWORD kTextFilingPauseMs = 2;
 constexpr DWORD kFaultBeepHz = 1000;
 constexpr DWORD kFaultBeepMs = 200;
 constexpr std::size_t kMaxCodeTypeChars = 2;
-constexpr std::size_t kMaxCodeChars = 6;
+constexpr std::size_t kObjectCodeChars = 6;
 constexpr char kCategoryClass[] = "分类";
-
-std::string Formatted(const char* format, const char* a, const char* b = "") {
-  CString text;
-  text.Format(format, a, b);
-  return text.GetString();
-}
-
-std::string Home() { return g_pSifterraResource->m_szHomeDir; }
 
 // The category id of the information-service entry, or nullopt when there is none.
 std::optional<std::string> InfoServiceCategory() {
@@ -90,7 +84,7 @@ bool IsLinkCode(const tagInfoListItem& link) {
   const std::string codeType = win::FieldText(link.CodeType);
   const std::string code = win::FieldText(link.Code);
   return !codeType.empty() && IsLetter(codeType[0]) && sifterra::IsPathPiece(codeType, kMaxCodeTypeChars) &&
-         sifterra::IsPathPiece(code, kMaxCodeChars);
+         sifterra::IsPathPiece(code, kObjectCodeChars);
 }
 
 // A subtype of a class category becomes its parent's id.
@@ -114,7 +108,7 @@ std::optional<std::string> CZylSifterra_View::StartInfoServiceRun(int row) {
   m_Progress.row = row;
   std::optional<std::string> category = InfoServiceCategory();
   if (!category) {
-    sifterra::Report(*this, 0, 1, kNoInfoService, sifterra::kProgressRunning);
+    sifterra::Report(*this, 0, 1, kNoTextService, sifterra::kProgressRunning);
     return std::nullopt;
   }
   if (g_pSifterraResource->m_arrSortDef.empty()) ConvertSortDefs(0, row);
@@ -158,7 +152,7 @@ void CZylSifterra_View::ConvertInfoRecords(const std::string& category, const st
   const int total = static_cast<int>(records.size());
   for (int i = 0; i < total; ++i) {
     const tagInfoListItem& record = records[static_cast<std::size_t>(i)];
-    sifterra::Report(*this, i, total, Formatted(kConverting, record.InfoID), sifterra::kProgressRunning);
+    sifterra::Report(*this, i, total, Formatted(kTextConverting, record.InfoID), sifterra::kProgressRunning);
     sifterra::PauseRecordInterval();
     m_CodeList.Clear();
     RecordOutcome outcome = RecordOutcome::kConverted;
@@ -172,19 +166,19 @@ void CZylSifterra_View::ConvertInfoRecords(const std::string& category, const st
     }
     if (outcome != RecordOutcome::kConverted) {
       if (i > 0) sifterra::SetResumePoint(m_Progress, lastDate, lastTime, records[static_cast<std::size_t>(i - 1)].Index);
-      sifterra::Report(*this, i, total, outcome == RecordOutcome::kTextFailed ? kTextFailed : kNotFiled,
+      sifterra::Report(*this, i, total, outcome == RecordOutcome::kTextFailed ? kTextRequestFailed : kTextNotFiled,
                        sifterra::kProgressEndAtRecord);
       return;
     }
     if (StopRequested()) {
       sifterra::SetResumePoint(m_Progress, lastDate, lastTime, record.Index);
-      sifterra::Report(*this, i, total, kStopped, sifterra::kProgressEndAtRecord);
+      sifterra::Report(*this, i, total, kTextsStopped, sifterra::kProgressEndAtRecord);
       return;
     }
   }
   const tagInfoListItem& last = records.back();
   sifterra::SetResumePoint(m_Progress, lastDate, lastTime, last.Index);
-  sifterra::Report(*this, total - 1, total, Formatted(kDone, last.InfoID),
+  sifterra::Report(*this, total - 1, total, Formatted(kTextsDone, last.InfoID),
                    total >= kListTop ? sifterra::kProgressEndAtRecord : sifterra::kProgressEndNow);
 }
 
@@ -229,13 +223,13 @@ CZylSifterra_View::RecordOutcome CZylSifterra_View::ConvertInfoRecord(const std:
     sifterra::WriteInfoText(textPath, content, record);
   }
   AddToLatestNews(prefix->c_str(), record, remove);
-  if (!expired) ::Sleep(kFilingPauseMs);
+  if (!expired) ::Sleep(kTextFilingPauseMs);
   AddToKindIndex(prefix->c_str(), record, remove);
   AddToSubjectIndex(subjects.c_str(), prefix->c_str(), record, remove);
   if (expired) {
     AddToCodeNewsIndex(content.c_str(), prefix->c_str(), record, remove);
   } else {
-    ::Sleep(kFilingPauseMs);
+    ::Sleep(kTextFilingPauseMs);
     if (IsExportedTopKindNamed(win::FieldText(record.Kind)))
       AddToCodeNewsIndex(content.c_str(), prefix->c_str(), record, remove);
   }
@@ -284,7 +278,7 @@ void CZylSifterra_View::ConvertLinks(int row, int& lastDate, int& lastTime) {
     if (IsLinkCode(link)) ConvertLink(link);
     if (StopRequested()) {
       sifterra::SetResumePoint(m_Progress, lastDate, lastTime, link.Index);
-      sifterra::Report(*this, i, total, kStopped, sifterra::kProgressEndAtRecord);
+      sifterra::Report(*this, i, total, kTextsStopped, sifterra::kProgressEndAtRecord);
       m_bSaveNeeded = 1;
       return;
     }
@@ -292,7 +286,7 @@ void CZylSifterra_View::ConvertLinks(int row, int& lastDate, int& lastTime) {
   m_bSaveNeeded = 1;
   const tagInfoListItem& last = links.back();
   sifterra::SetResumePoint(m_Progress, lastDate, lastTime, last.Index);
-  sifterra::Report(*this, total - 1, total, Formatted(kDone, last.InfoID),
+  sifterra::Report(*this, total - 1, total, Formatted(kTextsDone, last.InfoID),
                    total >= kFullLinkAnswer ? sifterra::kProgressEndAtRecord : sifterra::kProgressEndNow);
 }
 
@@ -341,7 +335,7 @@ void CZylSifterra_View::ConvertLink(tagInfoListItem& link) {
     changed = sifterra::WriteTitleFile(path.c_str(), bytes, 1, sizeof record, 0, bytes, bytes, &entry, 1, 1, 0) >= 0;
     if (changed) UpdateLinkIndex(link);
   }
-  if (changed) sifterra::TrimTitleFile(path.c_str(), kNoDateFloor, kLinkRecordsKept, 1, 1);
+  if (changed) sifterra::TrimTitleFile(path.c_str(), kNoTextDateFloor, kLinksKept, 1, 1);
 }
 
 bool CZylSifterra_View::MergeLink(const std::string& path, char* records, int count,

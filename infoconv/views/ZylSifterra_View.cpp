@@ -10,6 +10,7 @@
 #include "data/BroadcastStore.h"
 #include "data/IpxBroadcast.h"
 #include "dialogs/ZylDialog_SetTrans.h"
+#include "views/ItemTypes.h"
 #include "win/log.h"
 #include "win/path.h"
 #include "win/textfield.h"
@@ -69,12 +70,11 @@ constexpr const char* kFolders[] = {
     "news\\nidx_sh", "news\\nidx_pt", "news\\nidx_sp", "news\\nidx_hi",
 };
 
-// Item types of the dispatch.
-constexpr int kTypeFundHoldings = 103;
-constexpr int kTypeInfoText = 202;
-constexpr int kTypeInfoLinks = 203;
-constexpr int kTypeBrokerFirst = 300;
-constexpr int kTypeBrokerLast = 399;
+using sifterra::kTypeBrokerFirst;
+using sifterra::kTypeBrokerLast;
+using sifterra::kTypeFundHoldings;
+using sifterra::kTypeInfoLinks;
+using sifterra::kTypeInfoText;
 
 bool UsesInfoWindow(int type) {
   return type == kTypeInfoText || type == kTypeInfoLinks || (type >= kTypeBrokerFirst && type <= kTypeBrokerLast);

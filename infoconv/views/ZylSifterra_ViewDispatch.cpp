@@ -1,6 +1,7 @@
 // The module's converters by item type.
 #include <string>
 
+#include "views/ItemTypes.h"
 #include "views/ZylSifterra_View.h"
 #include "win/textfield.h"
 
@@ -11,8 +12,11 @@ using View = CZylSifterra_View;
 constexpr int kTypeTableDefs = 100;
 constexpr int kTypeFundCompanies = 101;
 constexpr int kTypeFunds = 102;
-// RunConverter sends the end report of the holdings by security.
-constexpr int kTypeFundHoldings = 103;
+using sifterra::kTypeBrokerFirst;
+using sifterra::kTypeBrokerLast;
+using sifterra::kTypeFundHoldings;
+using sifterra::kTypeInfoLinks;
+using sifterra::kTypeInfoText;
 
 // The holding statistics items: their statistics table and file.
 struct StatisticsItem {
@@ -26,11 +30,6 @@ constexpr StatisticsItem kStatisticsItems[] = {
     {107, "14", "Hold_MC.rep"},
     {108, "11", "Hold_HY.rep"},
 };
-
-constexpr int kTypeInfoText = 202;
-constexpr int kTypeInfoLinks = 203;
-constexpr int kTypeBrokerFirst = 300;
-constexpr int kTypeBrokerLast = 399;
 
 // An information converter's arguments: the item's row and its resume point.
 void ConvertItem(View& view, int row, void (View::*convert)(int, int&, int&)) {

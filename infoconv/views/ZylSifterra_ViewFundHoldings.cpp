@@ -23,7 +23,7 @@ namespace detail = sifterra::report_detail;
 using sifterra::RecordValue;
 using sifterra::SetRecordValue;
 
-constexpr int kMinRecordIntervalMs = 50;
+constexpr int kHoldingsRecordIntervalMs = 50;
 constexpr int kFundIdSize = sizeof(sifterra::FundRecord::fundId);
 static_assert(kFundIdSize == detail::kFundIdSize);
 // Fund modes: every report is converted (0), or only the new and changed ones and those after them (1).
@@ -34,11 +34,11 @@ constexpr char kConvertingFund[] = "正在转换基金持仓(%s)";
 constexpr char kConvertingReport[] = "正在转换%s:%d/%d";
 constexpr char kLinkFailed[] = "QOR响应失败...";
 constexpr char kDetailsFailed[] = "请求公告明细列表失败...";
-constexpr char kWriteFailed[] = "写入持仓文件失败...";
+constexpr char kHoldingsWriteFailed[] = "写入持仓文件失败...";
 constexpr char kUpdatingFund[] = "更新(%s)品种持仓...";
 constexpr char kUpdatingStocks[] = "更新(%s)个股持仓...";
 constexpr char kInterrupted[] = "中断转换?";
-constexpr char kFinished[] = "转换完毕!";
+constexpr char kHoldingsFinished[] = "转换完毕!";
 
 const char* Record(const char* records, int index, int size) { return records + std::size_t(index) * size; }
 
@@ -67,7 +67,7 @@ class FundHoldingsRun {
       : m_view(view),
         m_row(row),
         m_mode(g_pSifterraResource->m_Settings.m_nFundMode),
-        m_interval(std::max(g_pSifterraResource->m_Settings.m_nRecordInterval, kMinRecordIntervalMs)) {}
+        m_interval(std::max(g_pSifterraResource->m_Settings.m_nRecordInterval, kHoldingsRecordIntervalMs)) {}
 
   // Every fund in turn, until the last or a stop.
   void Run() {
@@ -82,7 +82,7 @@ class FundHoldingsRun {
     }
     m_current = std::max(m_total - 1, 0);
     // A file that could not be written stays the run's last word, so the item's row shows it.
-    Report(m_writeFailed ? kWriteFailed : kFinished);
+    Report(m_writeFailed ? kHoldingsWriteFailed : kHoldingsFinished);
   }
 
  private:
@@ -102,7 +102,7 @@ class FundHoldingsRun {
   void Pause() const { ::Sleep(static_cast<DWORD>(m_interval)); }
   void WriteFailed() {
     m_writeFailed = true;
-    Report(kWriteFailed);
+    Report(kHoldingsWriteFailed);
   }
 
   void ConvertFund(const char* fund) {

@@ -24,7 +24,7 @@ struct MailField {
   std::size_t offset;
   std::size_t width;
 };
-constexpr MailField kTo{0, 3000}, kCc{3000, 1024}, kBcc{4024, 1024}, kTitle{5048, 256}, kDtId{5304, 256},
+constexpr MailField kTo{0, 3000}, kCc{3000, 1024}, kBcc{4024, 1024}, kMailTitle{5048, 256}, kDtId{5304, 256},
     kSender{5560, 16}, kFromUserName{5576, 64}, kPriority{5640, 48};
 constexpr std::size_t kMailRecordSize = 5688;
 
@@ -46,7 +46,7 @@ CEmailInfoProxy::EmailInfo ReadMail(std::span<const BYTE> payload) {
   mail.ChaoSender = FieldOf(record, kCc);
   mail.PrivateSender = FieldOf(record, kBcc);
   mail.ReEmailInfoID = 0;
-  mail.Title = FieldOf(record, kTitle);
+  mail.Title = FieldOf(record, kMailTitle);
   mail.Content = SoapText(payload.size() > kMailRecordSize ? PayloadText(payload.subspan(kMailRecordSize)) : "");
   mail.Xprioity = FieldOf(record, kPriority);
   mail.XmSmailPriority = 0;

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "AnswerText.h"
+#include "CallerText.h"
 #include "VersionResource.h"
 #include "win/gbk.h"
 #include "win/path.h"
@@ -16,6 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using keelbrin::CReaderWriterGuard;
 using keelbrin::LockMode;
+using keelbrin::TextOf;
 
 constexpr const char* kDefaultKey = "__default";
 constexpr const char* kTestSuffix = "__t";
@@ -62,8 +64,6 @@ std::string UtcTimeText(fs::file_time_type time) {
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &utc);
   return text;
 }
-
-std::string_view TextOf(const char* text) { return text != nullptr ? std::string_view(text) : std::string_view(); }
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "CallerText.h"
 #include "ItemList.h"
 #include "ProcedureCall.h"
 #include "keelbrin/DealBase.h"
@@ -16,10 +17,9 @@ namespace {
 
 using keelbrin::CReaderWriterGuard;
 using keelbrin::LockMode;
+using keelbrin::TextOf;
 
 constexpr std::size_t kGroupIDLength = 19;
-
-std::string_view TextOf(const char* text) { return text != nullptr ? std::string_view(text) : std::string_view(); }
 
 char* CopyGroupList(const char* groups) {
   if (groups == nullptr) return nullptr;

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "win/cstring.h"
+#include "win/textfield.h"
 #include "win/types.h"
 
 struct tagWorkroomRecord {
@@ -34,6 +36,12 @@ constexpr std::size_t kHasInfoSortOffset = 164;
 
 // The route of requests about the whole workroom, or about a group or user: the first 6 characters of an id.
 constexpr int kRouteLength = 6;
+
+// A text field of the record as a CString.
+template <std::size_t N>
+CString FieldString(const char (&field)[N]) {
+  return win::FieldText(field).c_str();
+}
 
 }  // namespace atelion
 

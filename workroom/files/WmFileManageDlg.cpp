@@ -27,12 +27,12 @@ namespace {
 
 using namespace atelion;
 
-constexpr char kQueryFailed[] = "查询文件列表失败：\n%s";
-constexpr char kDeleteFailed[] = "删除文件失败：\n%s";
+constexpr char kFileQueryFailed[] = "查询文件列表失败：\n%s";
+constexpr char kFileDeleteFailed[] = "删除文件失败：\n%s";
 constexpr char kDownloadFailed[] = "下载文件“%s”失败！";
 constexpr char kUploadFailed[] = "上载文件“%s”失败！";
-constexpr char kDeleteQuestion[] = "确认删除文件“%s”吗？";
-constexpr char kSaveFailed[] = "保存需更新列表设置文件失败！";
+constexpr char kFileDeleteQuestion[] = "确认删除文件“%s”吗？";
+constexpr char kFileSaveFailed[] = "保存需更新列表设置文件失败！";
 constexpr char kFileKind[] = "设置文件";
 
 void Warn(LPCSTR format, const CString& text) { ShowMessage(format, text, kPromptCaption, MB_OK | MB_ICONWARNING); }
@@ -83,7 +83,7 @@ bool CWmFileManageDlg::LoadFiles() {
   WorkroomRequest request("QryFileList");
   request.Body().AddMultiLevelNode("InfoSort/InfoSortID", m_strInfoSortID);
   if (!request.Send(m_strRoute)) {
-    ShowMessage(kQueryFailed, ReasonOrUnknown(request.Error()), kErrorCaption, MB_OK | MB_ICONERROR);
+    ShowMessage(kFileQueryFailed, ReasonOrUnknown(request.Error()), kErrorCaption, MB_OK | MB_ICONERROR);
     return false;
   }
   CNodeList files;
@@ -165,13 +165,13 @@ void CWmFileManageDlg::OnDelete() {
   const int row = m_FileList.GetSelectionMark();
   if (row < 0) return;
   const CString name = m_FileList.GetItemText(row, kColumnName);
-  if (ShowMessage(kDeleteQuestion, name, kConfirmCaption, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  if (ShowMessage(kFileDeleteQuestion, name, kConfirmCaption, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
   WaitCursor wait;
   WorkroomRequest request("DelFile");
   request.Body().AddMultiLevelNode("File/FileName", name);
   request.Body().AddMultiLevelNode("InfoSort/InfoSortID", m_strInfoSortID);
   if (!request.Send(m_strRoute)) {
-    ShowMessage(kDeleteFailed, ReasonOrUnknown(request.Error()), kErrorCaption, MB_OK | MB_ICONERROR);
+    ShowMessage(kFileDeleteFailed, ReasonOrUnknown(request.Error()), kErrorCaption, MB_OK | MB_ICONERROR);
     return;
   }
   m_FileList.DeleteItem(row);
@@ -204,7 +204,7 @@ void CWmFileManageDlg::OnOK() {
     const std::string bytes = CheckListFileBytes(names);
     if (!CZylDataChannelCtrl::write_ZfcFile(ServerPath(kCheckListFileName), bytes.data(), 0,
                                             static_cast<int>(bytes.size()), -1, -1, kFileKind, 1)) {
-      ShowMessage("%s", kSaveFailed, kPromptCaption, MB_OK | MB_ICONWARNING);
+      ShowMessage("%s", kFileSaveFailed, kPromptCaption, MB_OK | MB_ICONWARNING);
       return;
     }
   }

@@ -12,13 +12,13 @@ namespace {
 using namespace atelion;
 
 constexpr char kEmptyNameText[] = "请输入组名称！";
-constexpr char kQueryFailed[] = "无法查询组信息:\n%s！";
+constexpr char kGroupQueryFailed[] = "无法查询组信息:\n%s！";
 constexpr char kNoGroupNode[] = "无法找到组节点！";
-constexpr char kNoNameNode[] = "无法找到组名称节点！";
+constexpr char kNoGroupNameNode[] = "无法找到组名称节点！";
 constexpr char kNoDescNode[] = "无法找到组描述节点！";
 constexpr char kNoGroupIdNode[] = "无法找到组代码节点！";
 constexpr char kSaveFailedFormat[] = "%s组失败，%s！";
-constexpr char kUnknownErrorMark[] = "未知的错误！";
+constexpr char kGroupUnknownErrorMark[] = "未知的错误！";
 
 win::DialogTemplate GroupTemplate() {
   using namespace win::dlg;
@@ -87,7 +87,7 @@ CGroupDlg::Load CGroupDlg::LoadGroup() {
   WorkroomRequest request("QryGroup");
   request.Body().AddMultiLevelNode("Group/GroupID", m_strGroupID);
   if (!request.Send(m_strGroupID)) {
-    ShowMessage(kQueryFailed, ReasonOrUnknown(request.Error()), kErrorCaption, MB_OK | MB_ICONERROR);
+    ShowMessage(kGroupQueryFailed, ReasonOrUnknown(request.Error()), kErrorCaption, MB_OK | MB_ICONERROR);
     return Load::kCallFailed;
   }
   CQorNode* group = nullptr;
@@ -96,7 +96,7 @@ CGroupDlg::Load CGroupDlg::LoadGroup() {
     return Load::kIncomplete;
   }
   if (!group->GetValue("Name", m_strName)) {
-    ::MessageBoxA(nullptr, kNoNameNode, kPromptCaption, MB_OK | MB_ICONWARNING);
+    ::MessageBoxA(nullptr, kNoGroupNameNode, kPromptCaption, MB_OK | MB_ICONWARNING);
     return Load::kIncomplete;
   }
   if (!group->GetValue("Desc", m_strDescription)) {
@@ -131,7 +131,7 @@ bool CGroupDlg::SaveGroup() {
   group->AddNode("IsWorkroom", FlagText(m_bWorkroomGroup));
   CString failure;
   if (!request.Send(adding ? m_strParentGroupID : m_strGroupID))
-    failure = request.Error().IsEmpty() ? CString(kUnknownErrorMark) : request.Error();
+    failure = request.Error().IsEmpty() ? CString(kGroupUnknownErrorMark) : request.Error();
   else if (adding && (!request.Answer() || !request.Answer()->GetValue("Group/GroupID", m_strGroupID)))
     failure = kNoGroupIdNode;
   if (failure.IsEmpty()) return true;

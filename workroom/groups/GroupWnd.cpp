@@ -41,22 +41,16 @@ namespace {
 
 using namespace atelion;
 
-constexpr DWORD kTreeStyle =
+constexpr DWORD kGroupTreeStyle =
     WS_CHILD | WS_VISIBLE | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
 constexpr char kToolBarName[] = "组";
 constexpr char kRootMenuText[] = "添加组(&A)";
 
 constexpr char kQueryChildrenFailed[] = "查询子组失败:%s";
-constexpr char kDeleteFailed[] = "删除组失败：%s";
-constexpr char kMoveFailed[] = "移动组失败：\n%s！";
-constexpr char kDeleteQuestion[] = "确定删除组：%s吗？";
-constexpr char kMoveQuestion[] = "确认要把组“%s”移至组“%s”下吗？";
-
-CString FieldString(const char* field, std::size_t size) { return win::FieldText(field, size).c_str(); }
-template <std::size_t N>
-CString FieldString(const char (&field)[N]) {
-  return FieldString(field, N);
-}
+constexpr char kGroupDeleteFailed[] = "删除组失败：%s";
+constexpr char kGroupMoveFailed[] = "移动组失败：\n%s！";
+constexpr char kGroupDeleteQuestion[] = "确定删除组：%s吗？";
+constexpr char kGroupMoveQuestion[] = "确认要把组“%s”移至组“%s”下吗？";
 
 }  // namespace
 
@@ -65,7 +59,7 @@ CGroupWnd::~CGroupWnd() = default;
 
 int CGroupWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CZylWnd::OnCreate(lpCreateStruct) == -1) return -1;
-  if (!m_Tree.Create(kTreeStyle, CRect(0, 0, 0, 0), this, kTreeId)) return -1;
+  if (!m_Tree.Create(kGroupTreeStyle, CRect(0, 0, 0, 0), this, kTreeId)) return -1;
   atelion::ModuleResourceScope resources;
   if (m_Images.Create(kBitmapGroupTree, kImageSize, 0, kTransparentColour)) m_Tree.SetImageList(&m_Images, TVSIL_NORMAL);
   LoadToolBar(kToolBarGroup, kToolBarName, 0, 0, this);
@@ -302,14 +296,14 @@ void CGroupWnd::OnFiles() {
 void CGroupWnd::OnDeleteGroup() {
   HTREEITEM item = TakeCommandItem();
   if (!item) return;
-  if (ShowMessage(kDeleteQuestion, m_Tree.GetItemText(item), kConfirmCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
+  if (ShowMessage(kGroupDeleteQuestion, m_Tree.GetItemText(item), kConfirmCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
   WaitCursor wait;
   const CString groupId = GroupIdOf(item);
   WorkroomRequest request("DelGroup");
   request.Body().AddMultiLevelNode("Group/GroupID", groupId);
   if (!request.Send(groupId)) {
-    ShowMessage(kDeleteFailed, request.Error(), kErrorCaption, MB_OK | MB_ICONERROR);
+    ShowMessage(kGroupDeleteFailed, request.Error(), kErrorCaption, MB_OK | MB_ICONERROR);
     return;
   }
   HTREEITEM parent = m_Tree.GetParentItem(item);
@@ -371,7 +365,7 @@ void CGroupWnd::OnLButtonUp(UINT nFlags, CPoint point) {
   m_hDragItem = m_hDropTarget = nullptr;
   if (!target) return;
   CString question;
-  question.Format(kMoveQuestion, m_Tree.GetItemText(dragged).GetString(), m_Tree.GetItemText(target).GetString());
+  question.Format(kGroupMoveQuestion, m_Tree.GetItemText(dragged).GetString(), m_Tree.GetItemText(target).GetString());
   if (::MessageBoxA(nullptr, question, kConfirmCaption, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
   DropGroup(dragged, target);
 }
@@ -384,7 +378,7 @@ void CGroupWnd::DropGroup(HTREEITEM dragged, HTREEITEM target) {
   request.Body().AddMultiLevelNode("SupGroup/GroupID", GroupIdOf(target));
   if (!request.Send(groupId)) {
     m_Tree.SetRedraw(TRUE);
-    ShowMessage(kMoveFailed, ReasonOrUnknown(request.Error()), kErrorCaption, MB_OK | MB_ICONERROR);
+    ShowMessage(kGroupMoveFailed, ReasonOrUnknown(request.Error()), kErrorCaption, MB_OK | MB_ICONERROR);
     return;
   }
   HTREEITEM moved = CopySubtree(dragged, target);

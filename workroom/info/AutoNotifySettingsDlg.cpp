@@ -16,17 +16,17 @@ END_MESSAGE_MAP()
 namespace {
 
 using namespace atelion;
-using Dlg = CAutoNotifySettingsDlg;
 
-constexpr char kQueryFailed[] = "查询自动通知列表失败：\n%s！";
+constexpr char kNotifyQueryFailed[] = "查询自动通知列表失败：\n%s！";
 constexpr char kInsertFailed[] = "增加信息自动通知设置失败：\n%s！";
-constexpr char kDeleteFailed[] = "删除信息自动通知设置失败：\n%s！";
-constexpr char kNoIdNode[] = "没有找到自动通知ID节点!";
+constexpr char kNotifyDeleteFailed[] = "删除信息自动通知设置失败：\n%s！";
+constexpr char kNoNotifyIdNode[] = "没有找到自动通知ID节点!";
 constexpr char kNoneSelected[] = "请选中条目！";
-constexpr char kDeleteQuestion[] = "确认删除该信息自动通知设置条目？";
+constexpr char kNotifyDeleteQuestion[] = "确认删除该信息自动通知设置条目？";
 
 win::DialogTemplate AutoNotifyTemplate() {
   using namespace win::dlg;
+  using Dlg = CAutoNotifySettingsDlg;
   return {.caption = "信息自动通知设置",
           .style = kDialogStyle,
           .cx = 330,
@@ -75,7 +75,7 @@ bool CAutoNotifySettingsDlg::LoadEntries() {
   WorkroomRequest request("AutoNotify!QueryList");
   request.Body().AddMultiLevelNode("AutoNotify/InfoSortID", m_strInfoSortID);
   if (!request.Send(win::FieldText(g_WorkroomRecord.WorkroomID).c_str())) {
-    ShowWarning(kQueryFailed, request.Error());
+    ShowWarning(kNotifyQueryFailed, request.Error());
     return false;
   }
   CNodeList rows;
@@ -116,7 +116,7 @@ void CAutoNotifySettingsDlg::OnAdd() {
   }
   CString id;
   if (!request.Answer() || !request.Answer()->GetValue("AutoNotify/ID", id)) {
-    ShowWarning(kInsertFailed, kNoIdNode);
+    ShowWarning(kInsertFailed, kNoNotifyIdNode);
     return;
   }
   AppendEntry(id, chosen->isUser, ShownHolder(chosen->isUser, chosen->isUser ? chosen->account : chosen->name, chosen->id),
@@ -130,14 +130,14 @@ void CAutoNotifySettingsDlg::OnDelete() {
     return;
   }
   const int row = m_EntryList.GetNextSelectedItem(position);
-  if (::MessageBoxA(m_hWnd, kDeleteQuestion, kPromptCaption, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  if (::MessageBoxA(m_hWnd, kNotifyDeleteQuestion, kPromptCaption, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
   WaitCursor wait;
   WorkroomRequest request("AutoNotify!Delete");
   CQorNode* entry = request.Body().AddNode("AutoNotify");
   entry->AddNode("InfoSortID", m_strInfoSortID);
   entry->AddNode("ID", m_EntryList.GetItemText(row, 0));
   if (!request.Send(win::FieldText(g_WorkroomRecord.WorkroomID).c_str())) {
-    ShowWarning(kDeleteFailed, request.Error());
+    ShowWarning(kNotifyDeleteFailed, request.Error());
     return;
   }
   m_EntryList.DeleteItem(row);

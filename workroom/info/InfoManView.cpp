@@ -1,5 +1,7 @@
 #include "info/InfoManView.h"
 
+#include "core/PaneWindow.h"
+
 IMPLEMENT_DYNCREATE(CInfoManView, CZylView)
 
 BEGIN_MESSAGE_MAP(CInfoManView, CZylView)
@@ -8,17 +10,18 @@ END_MESSAGE_MAP()
 
 namespace {
 
+using atelion::kPaneKind;
+using atelion::kPaneOption;
+using atelion::kPaneRect;
+
 constexpr char kTreeTitle[] = "信息分类";
-constexpr int kWndKind = 31;
-constexpr RECT kWndRect = {0, 0, 200, 200};
-constexpr int kWndOption = 1;
 constexpr UINT kTreeChildId = 1;
 
 }  // namespace
 
 int CInfoManView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CZylView::OnCreate(lpCreateStruct) == -1) return -1;
-  if (!m_SortWnd.Create(kTreeTitle, kWndKind, kWndRect, kWndOption, kTreeChildId, this, 1)) return -1;
+  if (!m_SortWnd.Create(kTreeTitle, kPaneKind, kPaneRect, kPaneOption, kTreeChildId, this, 1)) return -1;
   m_SortWnd.Show(1);
   return 0;
 }

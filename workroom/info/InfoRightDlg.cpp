@@ -18,7 +18,6 @@ END_MESSAGE_MAP()
 namespace {
 
 using namespace atelion;
-using Dlg = CInfoRightDlg;
 
 constexpr RightFlag kInfoRights[] = {
     {"可见", "CanSee", 0x20},
@@ -39,19 +38,20 @@ constexpr RightFlag kInfoRights[] = {
     {"查询子分类列表", "CanQryChildList", 0x8000},
 };
 
-constexpr char kQueryFailed[] = "无法查询信息分类权限:\n%s";
-constexpr char kDeleteFailed[] = "无法删除权限:\n%s";
+constexpr char kRightsQueryFailed[] = "无法查询信息分类权限:\n%s";
+constexpr char kRightsDeleteFailed[] = "无法删除权限:\n%s";
 constexpr char kDuplicate[] = "已经存在%s(代码:%s)!";
-constexpr DWORD kListStyle = LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP;
+constexpr DWORD kRightsListStyle = LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP;
 
 win::DialogTemplate InfoRightTemplate() {
   using namespace win::dlg;
+  using Dlg = CInfoRightDlg;
   return {.caption = "权限",
           .style = kDialogStyle,
           .cx = 400,
           .cy = 220,
-          .items = {Control(WC_LISTVIEW, Dlg::kHolderListId, "", kListStyle | LVS_SINGLESEL, 7, 7, 200, 186),
-                    Control(WC_LISTVIEW, Dlg::kCheckListId, "", kListStyle | LVS_SINGLESEL, 213, 7, 180, 186),
+          .items = {Control(WC_LISTVIEW, Dlg::kHolderListId, "", kRightsListStyle | LVS_SINGLESEL, 7, 7, 200, 186),
+                    Control(WC_LISTVIEW, Dlg::kCheckListId, "", kRightsListStyle | LVS_SINGLESEL, 213, 7, 180, 186),
                     PushButton("添加(&A)...", Dlg::kAddId, 7, 199, 50, 14),
                     PushButton("删除(&D)", Dlg::kDeleteId, 63, 199, 50, 14),
                     DefPushButton("确定", IDOK, 287, 199, 50, 14),
@@ -113,7 +113,7 @@ bool CInfoRightDlg::LoadRights() {
   request.Body().AddNode("IsInfoSort", kTrue);
   request.Body().AddMultiLevelNode("InfoSort/InfoSortID", m_strInfoSortID);
   if (!request.Send(m_strRoute)) {
-    ShowWarning(kQueryFailed, request.Error());
+    ShowWarning(kRightsQueryFailed, request.Error());
     return false;
   }
   CNodeList rows;
@@ -173,7 +173,7 @@ void CInfoRightDlg::OnDelete() {
     request.Body().AddNode("IsUserRight", FlagText(item->bIsUser != 0));
     request.Body().AddMultiLevelNode("InfoRight/RightID", std::to_string(item->nRightID).c_str());
     if (!request.Send(m_strRoute)) {
-      ShowWarning(kDeleteFailed, request.Error());
+      ShowWarning(kRightsDeleteFailed, request.Error());
       return;
     }
   }

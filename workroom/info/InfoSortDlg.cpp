@@ -20,12 +20,11 @@ END_MESSAGE_MAP()
 namespace {
 
 using namespace atelion;
-using Dlg = CInfoSortDlg;
 
 constexpr char kPendingCode[] = "待添加后返回";
 constexpr char kEmptyName[] = "请输入信息分类名称！";
-constexpr char kQueryFailed[] = "查询信息分类失败:\n%s";
-constexpr char kSaveFailed[] = "%s信息分类失败:\n%s";
+constexpr char kSortQueryFailed[] = "查询信息分类失败:\n%s";
+constexpr char kSortSaveFailed[] = "%s信息分类失败:\n%s";
 constexpr char kNoSortNode[] = "无法找到信息分类节点！";
 constexpr char kNoStoredByNode[] = "无法找到存储方式节点！";
 constexpr char kBadStoredBy[] = "存储方式错误！";
@@ -53,6 +52,7 @@ int StorageIndexOf(const CString& code) {
 
 win::DialogTemplate InfoSortTemplate() {
   using namespace win::dlg;
+  using Dlg = CInfoSortDlg;
   std::vector<std::string> storageEntries;
   for (const StorageMode& mode : kStorageModes) storageEntries.emplace_back(mode.entry);
   return {.caption = "信息分类",
@@ -147,7 +147,7 @@ BOOL CInfoSortDlg::OnInitDialog() {
     m_nStoredBy = kTableStorage;
     m_strTableName = win::FieldText(g_WorkroomRecord.TableName).c_str();
   } else if (!(loaded = LoadSort(&failure))) {
-    ShowWarning(kQueryFailed, failure);
+    ShowWarning(kSortQueryFailed, failure);
   }
   const BOOL result = CZylDialog::OnInitDialog();
   if (!loaded) {
@@ -233,7 +233,7 @@ void CInfoSortDlg::OnOK() {
   CString failure;
   if (!SaveSort(&failure)) {
     CString text;
-    text.Format(kSaveFailed, m_nMode == kModeAdd ? "添加" : "修改", ReasonOrUnknown(failure).GetString());
+    text.Format(kSortSaveFailed, m_nMode == kModeAdd ? "添加" : "修改", ReasonOrUnknown(failure).GetString());
     ::MessageBoxA(m_hWnd, text, kPromptCaption, MB_OK | MB_ICONWARNING);
     return;
   }

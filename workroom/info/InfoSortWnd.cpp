@@ -12,7 +12,6 @@
 #include "info/InfoSortDlg.h"
 #include "win/menu.h"
 #include "win/msgbox.h"
-#include "win/textfield.h"
 
 IMPLEMENT_DYNAMIC(CInfoSortWnd, CZylWnd)
 
@@ -37,29 +36,23 @@ namespace {
 
 using namespace atelion;
 
-constexpr DWORD kTreeStyle =
+constexpr DWORD kSortTreeStyle =
     WS_CHILD | WS_VISIBLE | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
 constexpr RECT kTreeRect = {0, 0, 200, 200};
 constexpr int kInitialImages = 10;
 constexpr int kImageGrowth = 1;
 constexpr char kPlaceholderText[] = "请稍候...";
 
-constexpr char kQueryFailed[] = "查询信息分类失败:\n%s";
-constexpr char kDeleteFailed[] = "删除信息分类失败:\n%s";
-constexpr char kMoveFailed[] = "修改信息分类次序失败:\n%s";
-constexpr char kDeleteQuestion[] = "确实要删除信息分类“%s”吗？";
+constexpr char kSortTreeQueryFailed[] = "查询信息分类失败:\n%s";
+constexpr char kSortDeleteFailed[] = "删除信息分类失败:\n%s";
+constexpr char kSortMoveFailed[] = "修改信息分类次序失败:\n%s";
+constexpr char kSortDeleteQuestion[] = "确实要删除信息分类“%s”吗？";
 
 // The elements of a "QryChildInfoSort" row, each with the message its absence gives.
-constexpr char kNoIdNode[] = "无法获取信息分类代码节点！";
-constexpr char kNoNameNode[] = "无法获取信息分类名称节点！";
+constexpr char kNoSortIdNode[] = "无法获取信息分类代码节点！";
+constexpr char kNoSortNameNode[] = "无法获取信息分类名称节点！";
 constexpr char kNoChildNumNode[] = "无法获取子分类节点！";
 constexpr char kNoHiddenNode[] = "无法找到是否隐藏节点！";
-
-CString FieldString(const char* field, std::size_t size) { return win::FieldText(field, size).c_str(); }
-template <std::size_t N>
-CString FieldString(const char (&field)[N]) {
-  return FieldString(field, N);
-}
 
 struct SortRow {
   CString id;
@@ -74,8 +67,8 @@ bool ReadSortRow(const CQorNode& row, SortRow* out, CString* error) {
     const char* element;
     CString* value;
     const char* missing;
-  } fields[] = {{"InfoSortID", &out->id, kNoIdNode},
-                {"Name", &out->name, kNoNameNode},
+  } fields[] = {{"InfoSortID", &out->id, kNoSortIdNode},
+                {"Name", &out->name, kNoSortNameNode},
                 {"ChildNum", &out->childNum, kNoChildNumNode},
                 {"IsHidden", &out->hidden, kNoHiddenNode}};
   for (const auto& field : fields) {
@@ -94,7 +87,7 @@ CInfoSortWnd::~CInfoSortWnd() = default;
 
 int CInfoSortWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CZylWnd::OnCreate(lpCreateStruct) == -1) return -1;
-  if (!m_Tree.Create(kTreeStyle, kTreeRect, this, kTreeId)) return -1;
+  if (!m_Tree.Create(kSortTreeStyle, kTreeRect, this, kTreeId)) return -1;
   atelion::ModuleResourceScope resources;
   if (m_Images.Create(kImageSize, kImageSize, ILC_MASK | ILC_COLOR8, kInitialImages, kImageGrowth)) {
     CBitmap bitmap;
@@ -203,7 +196,7 @@ bool CInfoSortWnd::LoadChildren(HTREEITEM item) {
   request.Body().AddMultiLevelNode("InfoSort/InfoSortID", sortId);
   request.Body().AddNode("ShowHidden", kTrue);
   if (!request.Send(sortId)) {
-    ShowWarning(kQueryFailed, request.Error());
+    ShowWarning(kSortTreeQueryFailed, request.Error());
     return true;
   }
   CNodeList rows;
@@ -212,7 +205,7 @@ bool CInfoSortWnd::LoadChildren(HTREEITEM item) {
     SortRow row;
     CString error;
     if (!ReadSortRow(*rows.GetNext(position), &row, &error)) {
-      ShowWarning(kQueryFailed, error);
+      ShowWarning(kSortTreeQueryFailed, error);
       return true;
     }
     InsertSort(item, row.name, row.id, row.childNum != "0", IsFlagTrue(row.hidden));
@@ -279,13 +272,13 @@ void CInfoSortWnd::OnEditSort() {
 void CInfoSortWnd::OnDeleteSort() {
   HTREEITEM item = TakeContextItem();
   if (!item) return;
-  if (ShowMessage(kDeleteQuestion, m_Tree.GetItemText(item), kConfirmCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
+  if (ShowMessage(kSortDeleteQuestion, m_Tree.GetItemText(item), kConfirmCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
   WaitCursor wait;
   WorkroomRequest request("DelInfoSort");
   request.Body().AddMultiLevelNode("InfoSort/InfoSortID", SortIdOf(item));
   if (!request.Send(FieldString(g_WorkroomRecord.WorkroomID))) {
-    ShowWarning(kDeleteFailed, request.Error());
+    ShowWarning(kSortDeleteFailed, request.Error());
     return;
   }
   m_Tree.DeleteItem(item);
@@ -311,7 +304,7 @@ bool CInfoSortWnd::MoveSort(HTREEITEM item, HTREEITEM next) {
   sort->AddNode("InfoSortID", sortId);
   sort->AddNode("NextInfoSortID", next ? SortIdOf(next) : CString());
   if (!request.Send(sortId)) {
-    ShowWarning(kMoveFailed, request.Error());
+    ShowWarning(kSortMoveFailed, request.Error());
     return false;
   }
   HTREEITEM parent = m_Tree.GetParentItem(item);

@@ -9,7 +9,7 @@ namespace {
 
 using namespace atelion;
 
-constexpr char kListFailed[] = "无法查询网上营业部服务器列表:\n%s";
+constexpr char kServerListFailed[] = "无法查询网上营业部服务器列表:\n%s";
 constexpr char kNoneChosen[] = "请选择要申请加入的营业部或工作室！";
 
 }  // namespace
@@ -47,7 +47,7 @@ void CJoinWorkroomDlg::ListWorkrooms() {
   {
     WaitCursor wait;
     if (!request.Send(m_strRoute)) {
-      ShowMessage(kListFailed, request.Error(), kPromptCaption, MB_OK | MB_ICONWARNING);
+      ShowMessage(kServerListFailed, request.Error(), kPromptCaption, MB_OK | MB_ICONWARNING);
       return;
     }
   }

@@ -38,14 +38,14 @@ using namespace atelion;
 constexpr char kQueryBarTitle[] = "查询条件";
 constexpr char kCommandBarTitle[] = "命令";
 
-constexpr char kQueryFailed[] = "查询申请记录失败！:\n%s";
+constexpr char kJoinQueryFailed[] = "查询申请记录失败！:\n%s";
 constexpr char kCategoriesFailed[] = "查询所有用户类别失败：\n%s";
 constexpr char kAlreadyDealt[] = "该请求已经处理！";
 constexpr char kAcceptQuestion[] = "确认通过用户“%s”的%s请求吗？";
 constexpr char kRejectQuestion[] = "确认驳回用户“%s”的%s请求吗？";
 constexpr char kCancelQuestion[] = "确认撤销用户“%s”的%s请求吗？";
 constexpr char kDealFailed[] = "处理请求失败：\n%s！";
-constexpr char kExportFailed[] = "导出申请列表信息到Excel失败！";
+constexpr char kJoinExportFailed[] = "导出申请列表信息到Excel失败！";
 constexpr char kAllCategories[] = " 所有营业部或用户类别";  // the blank sorts it first
 constexpr char kInvitationOp[] = "邀请加入";
 
@@ -57,17 +57,17 @@ struct QueryControl {
   const char* label;
 };
 constexpr DWORD kPickerStyle = WS_CHILD | WS_VISIBLE;
-constexpr DWORD kListStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | CBS_DROPDOWNLIST;
+constexpr DWORD kDropListStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | CBS_DROPDOWNLIST;
 constexpr QueryControl kStartDate = {CJoinWorkroomListWnd::kStartDateId, {0, 0, 85, 20}, kPickerStyle, "从"};
 constexpr QueryControl kEndDate = {CJoinWorkroomListWnd::kEndDateId, {0, 0, 85, 20}, kPickerStyle, "到"};
-constexpr QueryControl kOperation = {CJoinWorkroomListWnd::kOperationListId, {0, 4, 75, 200}, kListStyle, "操作:"};
-constexpr QueryControl kDealState = {CJoinWorkroomListWnd::kDealStateListId, {0, 4, 75, 200}, kListStyle, "处理:"};
+constexpr QueryControl kOperation = {CJoinWorkroomListWnd::kOperationListId, {0, 4, 75, 200}, kDropListStyle, "操作:"};
+constexpr QueryControl kDealState = {CJoinWorkroomListWnd::kDealStateListId, {0, 4, 75, 200}, kDropListStyle, "处理:"};
 constexpr QueryControl kCategory = {CJoinWorkroomListWnd::kCategoryListId, {0, 4, 150, 200},
-                                    kListStyle | CBS_SORT | WS_VSCROLL, ""};
-constexpr QueryControl kTrust = {CJoinWorkroomListWnd::kTrustListId, {0, 4, 95, 200}, kListStyle | WS_VSCROLL,
+                                    kDropListStyle | CBS_SORT | WS_VSCROLL, ""};
+constexpr QueryControl kTrust = {CJoinWorkroomListWnd::kTrustListId, {0, 4, 95, 200}, kDropListStyle | WS_VSCROLL,
                                  "托管资产:"};
 constexpr QueryControl kContribution = {CJoinWorkroomListWnd::kContributionListId, {0, 4, 85, 200},
-                                        kListStyle | WS_VSCROLL, "贡献度:"};
+                                        kDropListStyle | WS_VSCROLL, "贡献度:"};
 
 constexpr const char* kOperations[] = {"所有操作", "申请加入", "邀请加入", "注销", "剔除"};
 constexpr const char* kDealStates[] = {"所有记录", "未审批", "已审批", "已通过", "已驳回"};
@@ -272,7 +272,7 @@ void CJoinWorkroomListWnd::QueryList() {
   AddJoinChoiceFilters(join, QueryChoice());
   if (!request.Send(g_WorkroomRecord.WorkroomID)) {
     DeleteAllItems();
-    ShowWarning(kQueryFailed, request.Error());
+    ShowWarning(kJoinQueryFailed, request.Error());
     return;
   }
   std::vector<tagJoinWorkroomItem> rows;
@@ -392,5 +392,5 @@ void CJoinWorkroomListWnd::ExportList() {
   // The dialog names a Windows path; the workbook library writes where the system keeps that file.
   const std::string path = win::MapPathForCreate(WithWorkbookExtension(dialog.GetPathName().GetString()));
   if (!ExportToExcel(lines, title, ExportNames(columns), ExportTypes(columns), path.c_str()))
-    ::MessageBoxA(nullptr, kExportFailed, kPromptCaption, MB_OK | MB_ICONWARNING);
+    ::MessageBoxA(nullptr, kJoinExportFailed, kPromptCaption, MB_OK | MB_ICONWARNING);
 }

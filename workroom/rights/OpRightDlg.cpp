@@ -20,7 +20,6 @@ END_MESSAGE_MAP()
 namespace {
 
 using namespace atelion;
-using Dlg = COpRightDlg;
 
 constexpr RightFlag kOpRights[] = {
     {"读取", "CanRead", 0x10},
@@ -37,24 +36,25 @@ constexpr RightFlag kOpRights[] = {
 constexpr std::size_t kHolderModeRights = std::size(kOpRights) - 1;
 constexpr int kImageObject = 2;
 
-constexpr char kQueryFailed[] = "查询操作权限列表失败:\n%s";
+constexpr char kOpRightsQueryFailed[] = "查询操作权限列表失败:\n%s";
 constexpr char kObjectsFailed[] = "查询操作对象列表失败:\n%s";
-constexpr char kDeleteFailed[] = "无法删除权限:\n%s";
-constexpr char kDeleteQuestion[] = "确实需要删除该用户此权限吗？";
+constexpr char kOpRightsDeleteFailed[] = "无法删除权限:\n%s";
+constexpr char kOpRightsDeleteQuestion[] = "确实需要删除该用户此权限吗？";
 constexpr char kObjectListed[] = "已经存在操作对象(%s)的权限!";
 constexpr char kHolderListed[] = "针对该组或者用户的权限已经存在！";
 constexpr char kGroupModeTitle[] = "拥有对组“%s”的操作权限";
 constexpr char kHolderModeTitle[] = "%s“%s”拥的操作权限";
-constexpr DWORD kListStyle = LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL | WS_BORDER | WS_TABSTOP;
+constexpr DWORD kOpRightsListStyle = LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL | WS_BORDER | WS_TABSTOP;
 
 win::DialogTemplate OpRightTemplate() {
   using namespace win::dlg;
+  using Dlg = COpRightDlg;
   return {.caption = "操作权限",
           .style = kDialogStyle,
           .cx = 360,
           .cy = 200,
-          .items = {Control(WC_LISTVIEW, Dlg::kRightsListId, "", kListStyle, 7, 7, 170, 166),
-                    Control(WC_LISTVIEW, Dlg::kCheckListId, "", kListStyle, 183, 7, 170, 166),
+          .items = {Control(WC_LISTVIEW, Dlg::kRightsListId, "", kOpRightsListStyle, 7, 7, 170, 166),
+                    Control(WC_LISTVIEW, Dlg::kCheckListId, "", kOpRightsListStyle, 183, 7, 170, 166),
                     PushButton("添加(&A)...", Dlg::kAddId, 7, 179, 50, 14),
                     PushButton("删除(&D)", Dlg::kDeleteId, 63, 179, 50, 14),
                     DefPushButton("确定", IDOK, 247, 179, 50, 14),
@@ -132,7 +132,7 @@ bool COpRightDlg::LoadRights() {
     request.Body().AddMultiLevelNode(m_bHolderIsUser ? "User/UserID" : "Group/GroupID", m_strHolderID);
   }
   if (!request.Send(m_strRoute)) {
-    ShowWarning(kQueryFailed, request.Error());
+    ShowWarning(kOpRightsQueryFailed, request.Error());
     return false;
   }
   CNodeList rows;
@@ -247,13 +247,13 @@ void COpRightDlg::OnDelete() {
   const RightRowItem* item = m_rows.ItemAt(row);
   if (!item) return;
   if (!(item->dwRights & kNewRow)) {
-    if (::MessageBoxA(m_hWnd, kDeleteQuestion, kPromptCaption, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+    if (::MessageBoxA(m_hWnd, kOpRightsDeleteQuestion, kPromptCaption, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
     WaitCursor wait;
     WorkroomRequest request("OpRight!Delete");
     request.Body().AddNode("IsUserRight", FlagText(item->bIsUser != 0));
     request.Body().AddMultiLevelNode("OpRight/RightID", std::to_string(item->nRightID).c_str());
     if (!request.Send(m_strRoute)) {
-      ShowWarning(kDeleteFailed, request.Error());
+      ShowWarning(kOpRightsDeleteFailed, request.Error());
       return;
     }
   }

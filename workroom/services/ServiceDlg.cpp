@@ -12,7 +12,7 @@ END_MESSAGE_MAP()
 
 namespace {
 
-constexpr char kQueryFailed[] = "无法查询服务详细信息:\n%s";
+constexpr char kServiceQueryFailed[] = "无法查询服务详细信息:\n%s";
 constexpr char kNoServiceNode[] = "无法找到服务节点！";
 
 }  // namespace
@@ -73,7 +73,7 @@ bool CServiceDlg::Load() {
     m_strSetInfoSortID = service->GetValue("SetInfoSortID");
     return true;
   }
-  atelion::ShowMessage(kQueryFailed, sent ? CString(kNoServiceNode) : atelion::ReasonOrUnknown(request.Error()),
+  atelion::ShowMessage(kServiceQueryFailed, sent ? CString(kNoServiceNode) : atelion::ReasonOrUnknown(request.Error()),
                        atelion::kPromptCaption, MB_OK | MB_ICONWARNING);
   return false;
 }

@@ -23,9 +23,9 @@ namespace {
 
 using namespace atelion;
 
-constexpr char kListFailed[] = "查询服务列表失败：\n%s";
-constexpr char kDeleteQuestion[] = "确认删除服务“%s”吗？";
-constexpr char kDeleteFailed[] = "无法删除服务:\n%s";
+constexpr char kServiceListFailed[] = "查询服务列表失败：\n%s";
+constexpr char kServiceDeleteQuestion[] = "确认删除服务“%s”吗？";
+constexpr char kServiceDeleteFailed[] = "无法删除服务:\n%s";
 constexpr RECT kListRect = {0, 0, 200, 200};
 
 }  // namespace
@@ -54,7 +54,7 @@ void CServiceListView::SetWorkroom(const CString& workroomId) {
   WorkroomRequest request("Service!QueryList");
   request.Body().AddMultiLevelNode("Service/WorkroomID", workroomId);
   if (!request.Send(workroomId)) {
-    ShowWarning(kListFailed, request.Error());
+    ShowWarning(kServiceListFailed, request.Error());
     return;
   }
   CNodeList services;
@@ -99,13 +99,13 @@ void CServiceListView::ModifyService() {
 void CServiceListView::DeleteService() {
   const int row = m_List.GetSelectionMark();
   if (row < 0) return;
-  if (ShowMessage(kDeleteQuestion, m_List.GetItemText(row, kColumnName), kConfirmCaption, MB_YESNO | MB_ICONQUESTION) !=
-      IDYES)
+  if (ShowMessage(kServiceDeleteQuestion, m_List.GetItemText(row, kColumnName), kConfirmCaption,
+                  MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
   WorkroomRequest request("Service!Delete");
   request.Body().AddMultiLevelNode("Service/ServiceID", m_List.GetItemText(row, kColumnId));
   if (!request.Send(m_strWorkroomID)) {
-    ShowMessage(kDeleteFailed, request.Error(), kPromptCaption, MB_OK | MB_ICONWARNING);
+    ShowMessage(kServiceDeleteFailed, request.Error(), kPromptCaption, MB_OK | MB_ICONWARNING);
     return;
   }
   m_List.DeleteItem(row);

@@ -20,10 +20,10 @@ END_MESSAGE_MAP()
 
 namespace {
 
-constexpr char kQueryFailed[] = "查询营业部设置失败：\n%s！";
-constexpr char kSaveFailed[] = "修改营业部设置失败：\n%s！";
+constexpr char kSettingsQueryFailed[] = "查询营业部设置失败：\n%s！";
+constexpr char kSettingsSaveFailed[] = "修改营业部设置失败：\n%s！";
 constexpr char kNameMissing[] = "请输入证券营业部或工作室名称！";
-constexpr char kFileKind[] = "设置文件";
+constexpr char kSettingsFileKind[] = "设置文件";
 
 std::optional<std::string> ReadFile(const CString& path) {
   int length = 0;
@@ -73,7 +73,7 @@ bool CWorkroomSettingsDlg::Load() {
   atelion::WorkroomRequest request("Workroom!Query");
   request.Body().AddMultiLevelNode("Workroom/WorkroomID", m_strWorkroomID);
   if (!m_bGiven || !request.Send(m_strWorkroomID)) {
-    atelion::ShowWarning(kQueryFailed, request.Error());
+    atelion::ShowWarning(kSettingsQueryFailed, request.Error());
     return false;
   }
   CQorNode* workroom = nullptr;
@@ -95,7 +95,7 @@ void CWorkroomSettingsDlg::ShowIcon(const CString& hex) {
   path.Format("%s\\%s.bmp", CZylDataChannelCtrl::GetZylQorSystemInformation(zylfc::kSystemInfoUsersData),
               m_strWorkroomID.GetString());
   const int length = static_cast<int>(bytes->size());
-  if (!CZylDataChannelCtrl::write_ZfcFile(path, bytes->data(), -1, length, -1, -1, kFileKind, 0)) return;
+  if (!CZylDataChannelCtrl::write_ZfcFile(path, bytes->data(), -1, length, -1, -1, kSettingsFileKind, 0)) return;
   m_strIconFile = path;
   if (m_hBitmap) DeleteObject(m_hBitmap);
   m_hBitmap = static_cast<HBITMAP>(LoadImage(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
@@ -126,7 +126,7 @@ void CWorkroomSettingsDlg::OnOK() {
   atelion::WorkroomRequest request("Workroom!ModSettings");
   atelion::AddSettingsElements(*request.Body().AddNode("Workroom"), m_strWorkroomID, m_settings, icon);
   if (!request.Send(m_strWorkroomID)) {
-    atelion::ShowWarning(kSaveFailed, request.Error());
+    atelion::ShowWarning(kSettingsSaveFailed, request.Error());
     return;
   }
   EndDialog(IDOK);

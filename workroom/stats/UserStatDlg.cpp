@@ -13,8 +13,8 @@ END_MESSAGE_MAP()
 
 namespace {
 
-constexpr char kQueryFailed[] = "查询用户统计失败：\n%s！";
-constexpr char kExportFailed[] = "导出用户统计数据到Excel失败！";
+constexpr char kStatQueryFailed[] = "查询用户统计失败：\n%s！";
+constexpr char kStatExportFailed[] = "导出用户统计数据到Excel失败！";
 
 }  // namespace
 
@@ -47,7 +47,7 @@ bool CUserStatDlg::LoadRows() {
   atelion::WorkroomRequest request("StatUser!ByBelongGroup");
   request.Body().AddMultiLevelNode("StatUser/GroupID", m_strGroupID);
   if (!m_bGiven || !request.Send(m_strRoute)) {
-    atelion::ShowWarning(kQueryFailed, request.Error());
+    atelion::ShowWarning(kStatQueryFailed, request.Error());
     return false;
   }
   if (CQorNode* answer = request.Answer()) m_rows = atelion::StatRowsOf(*answer);
@@ -68,5 +68,5 @@ void CUserStatDlg::ExportStatistics() {
   // The dialog names a Windows path; the workbook library writes where the system keeps that file.
   const std::string path = win::MapPathForCreate(atelion::WithWorkbookExtension(dialog.GetPathName().GetString()));
   if (!ExportToExcel(atelion::StatExportRows(m_rows), title, atelion::kStatNames, atelion::kStatTypes, path.c_str()))
-    atelion::ShowMessage("%s", kExportFailed, atelion::kPromptCaption, MB_OK | MB_ICONWARNING);
+    atelion::ShowMessage("%s", kStatExportFailed, atelion::kPromptCaption, MB_OK | MB_ICONWARNING);
 }

@@ -35,6 +35,10 @@ namespace atelion_test {
 inline constexpr char kRoute[] = "001001";
 inline constexpr char kAdmin[] = "001001000001";
 inline constexpr char kWorkroom[] = "001001W00001";
+// The member group of the workroom that LoginAnswer logs in to, and a group the tests' servers keep under its
+// root group.
+inline constexpr char kMemberGroup[] = "001001G00003";
+inline constexpr char kGroupA[] = "001001G00005";
 
 struct SentRequest {
   std::string operation;

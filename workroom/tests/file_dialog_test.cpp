@@ -17,7 +17,7 @@ namespace {
 
 using namespace atelion_test;
 namespace ui = win::ui;
-using Dlg = CWmFileManageDlg;
+using FileDlg = CWmFileManageDlg;
 
 // The server's files by "route/category/name".
 class MemoryFileStore : public zylfc::ServerFileStore {
@@ -96,21 +96,21 @@ TEST_F(FileDialogTest, AddsToTheCheckListUploadsOverAnotherCaseAndWritesTheListA
   local.Format("%s\\Report.DOC", CZylDataChannelCtrl::GetZylQorSystemInformation(zylfc::kSystemInfoClientHome));
   const std::string content(2048, 'r');
   ASSERT_TRUE(CZylDataChannelCtrl::write_ZfcFile(local, content.data(), -1, 2048, 20100813, 93015, "文件", 0));
-  driver_.ExpectDialog(Dlg::kTemplateId,
+  driver_.ExpectDialog(FileDlg::kTemplateId,
                        {ui::Call([] {
-                          EXPECT_EQ(Rows(Dlg::kCheckListId, 1), std::vector<std::string>{"a&b.doc"});
-                          List(Dlg::kFileListId)->SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+                          EXPECT_EQ(Rows(FileDlg::kCheckListId, 1), std::vector<std::string>{"a&b.doc"});
+                          List(FileDlg::kFileListId)->SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
                         }),
-                        ui::RightClick(Dlg::kFileListId, win::UiItem::Row(2)),
-                        ui::Press(Dlg::kUploadId),
+                        ui::RightClick(FileDlg::kFileListId, win::UiItem::Row(2)),
+                        ui::Press(FileDlg::kUploadId),
                         ui::Call([] {
-                          EXPECT_EQ(Rows(Dlg::kFileListId, 3),
+                          EXPECT_EQ(Rows(FileDlg::kFileListId, 3),
                                     (std::vector<std::string>{"report.doc|2K|2010-08-13 09:30:15",
                                                               "a&b.doc|2048|2010-08-02 10:00:00",
                                                               "x.txt|1|2010-08-03 10:00:00"}));
                         }),
                         ui::Press(IDOK)});
-  driver_.ExpectMenu(ui::MenuCommand(Dlg::kMenuAddToCheckList));
+  driver_.ExpectMenu(ui::MenuCommand(FileDlg::kMenuAddToCheckList));
   driver_.ExpectOpenFile({std::string(local)});
   OpenFromTheTree();
   const std::vector<win::UiRecord> menus = driver_.Records(win::UiKind::Menu);
@@ -125,7 +125,7 @@ TEST_F(FileDialogTest, AddsToTheCheckListUploadsOverAnotherCaseAndWritesTheListA
 }
 
 TEST_F(FileDialogTest, OkWithoutChangesWritesNothing) {
-  driver_.ExpectDialog(Dlg::kTemplateId, {ui::Call([] { EXPECT_EQ(Rows(Dlg::kCheckListId, 1).size(), 0u); }),
+  driver_.ExpectDialog(FileDlg::kTemplateId, {ui::Call([] { EXPECT_EQ(Rows(FileDlg::kCheckListId, 1).size(), 0u); }),
                                           ui::Press(IDOK)});
   OpenFromTheTree();
   EXPECT_EQ(store_.files.count(kCheckListKey), 0u);
@@ -155,8 +155,8 @@ TEST_F(FileDialogTest, ADownloadProposesTheServerNamesBaseNameAndCopiesTheFile) 
                                        "<FileID>1</FileID></File></Files></Answer>");
     const std::string local = LocalPath(("got" + std::to_string(++run) + ".doc").c_str());
     driver_.Reset();
-    driver_.ExpectDialog(Dlg::kTemplateId, {ui::RightClick(Dlg::kFileListId, win::UiItem::Row(0)), ui::Press(IDCANCEL)});
-    driver_.ExpectMenu(ui::MenuCommand(Dlg::kMenuDownload));
+    driver_.ExpectDialog(FileDlg::kTemplateId, {ui::RightClick(FileDlg::kFileListId, win::UiItem::Row(0)), ui::Press(IDCANCEL)});
+    driver_.ExpectMenu(ui::MenuCommand(FileDlg::kMenuDownload));
     driver_.ExpectSaveFile(local);
     for (std::size_t box = 0; box < c.messages.size(); ++box) driver_.ExpectMessageBox(IDOK);
     OpenFromTheTree();
@@ -195,11 +195,11 @@ TEST_F(FileDialogTest, ADeletionAsksSendsTheNameAndCategoryAndRemovesTheRowOnSuc
     driver_.Reset();
     std::vector<std::string> rowsLeft;
     CWnd* dialog = nullptr;
-    driver_.ExpectDialog(Dlg::kTemplateId, {ui::Call([&dialog] { dialog = CWnd::GetActiveWindow(); }),
-                                            ui::RightClick(Dlg::kFileListId, win::UiItem::Row(2)),
-                                            ui::Call([&] { rowsLeft = Rows(Dlg::kFileListId, 1, dialog); }),
+    driver_.ExpectDialog(FileDlg::kTemplateId, {ui::Call([&dialog] { dialog = CWnd::GetActiveWindow(); }),
+                                            ui::RightClick(FileDlg::kFileListId, win::UiItem::Row(2)),
+                                            ui::Call([&] { rowsLeft = Rows(FileDlg::kFileListId, 1, dialog); }),
                                             ui::Press(IDCANCEL)});
-    driver_.ExpectMenu(ui::MenuCommand(Dlg::kMenuDelete));
+    driver_.ExpectMenu(ui::MenuCommand(FileDlg::kMenuDelete));
     driver_.ExpectMessageBox(c.answer);
     if (c.fails) driver_.ExpectMessageBox(IDOK);
     OpenFromTheTree();

@@ -12,7 +12,7 @@ namespace {
 using namespace atelion_test;
 namespace ui = win::ui;
 
-constexpr char kParent[] = "001001G00004";
+constexpr char kParentGroup[] = "001001G00004";
 constexpr char kGroup[] = "001001G00005";
 
 class GroupDialogTest : public ModuleUnderHostTest {
@@ -26,7 +26,7 @@ class GroupDialogTest : public ModuleUnderHostTest {
 
 TEST_F(GroupDialogTest, AnAddNeedsANameAndSendsTheGroupInOrder) {
   CGroupDlg dialog;
-  dialog.Setup(CGroupDlg::kModeAdd, "根/客户", kParent);
+  dialog.Setup(CGroupDlg::kModeAdd, "根/客户", kParentGroup);
   driver_.ExpectDialog(CGroupDlg::kTemplateId, {ui::Type(CGroupDlg::kNameId, "  "), ui::Press(IDOK),
                                                 ui::Type(CGroupDlg::kNameId, " 贵宾 "), ui::Type(CGroupDlg::kAliasId, "VIP"),
                                                 ui::Press(IDOK)});
@@ -47,7 +47,7 @@ TEST_F(GroupDialogTest, AModificationSendsBackTheFlagsTheServerGave) {
   module_->Answer("QryGroup", "<Answer><Group><Name>贵宾</Name><Desc>d</Desc><Alias>A</Alias><IsSortGroup>Tr</IsSortGroup>"
                               "<IsWorkroom>Fa</IsWorkroom></Group></Answer>");
   CGroupDlg dialog;
-  dialog.Setup(CGroupDlg::kModeModify, "根/客户/贵宾", kParent, kGroup);
+  dialog.Setup(CGroupDlg::kModeModify, "根/客户/贵宾", kParentGroup, kGroup);
   driver_.ExpectDialog(CGroupDlg::kTemplateId, {ui::Type(CGroupDlg::kNameId, "大客户"), ui::Press(IDOK)});
   ASSERT_EQ(dialog.DoModal(), IDOK);
   ASSERT_EQ(module_->Operations(), (std::vector<std::string>{"QryGroup", "ModGroup"}));
@@ -77,7 +77,7 @@ TEST_F(GroupDialogTest, AGroupThatCouldNotBeReadIsNeverOverwritten) {
     else
       module_->Fail("QryGroup", "您没有登录！");
     CGroupDlg dialog;
-    dialog.Setup(CGroupDlg::kModeModify, "根/客户/贵宾", kParent, kGroup);
+    dialog.Setup(CGroupDlg::kModeModify, "根/客户/贵宾", kParentGroup, kGroup);
     driver_.ExpectMessageBox(IDOK);
     BOOL okEnabled = TRUE;
     if (c.shown)

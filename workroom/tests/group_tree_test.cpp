@@ -15,8 +15,6 @@ namespace {
 using namespace atelion_test;
 
 constexpr char kRoot[] = "001001G00001";
-constexpr char kMemberGroup[] = "001001G00003";
-constexpr char kGroupA[] = "001001G00005";
 
 // The server's groups by parent: rows of "QryChildGroup".
 const std::map<std::string, std::string> kChildren = {

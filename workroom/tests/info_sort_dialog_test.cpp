@@ -13,10 +13,10 @@ namespace {
 
 using namespace atelion_test;
 namespace ui = win::ui;
-using Dlg = CInfoSortDlg;
+using SortDlg = CInfoSortDlg;
 
-constexpr char kParent[] = "001001S00004";
-constexpr char kSort[] = "001001S00007";
+constexpr char kParentSort[] = "001001S00004";
+constexpr char kEditedSort[] = "001001S00007";
 
 // A "QryInfoSort" answer: every element, then the replacements (an empty text drops the element).
 std::string SortAnswer(const std::map<std::string, std::string>& changed = {}) {
@@ -45,10 +45,10 @@ class InfoSortDialogTest : public AdminLoggedInTest {
 };
 
 TEST_F(InfoSortDialogTest, AnAddNeedsANameAndSendsTheCategoryUnderItsParentInTheWorkroomsTable) {
-  Dlg dialog;
-  dialog.Setup(Dlg::kModeAdd, "丙类", kParent);
-  driver_.ExpectDialog(Dlg::kTemplateId, {ui::Type(Dlg::kNameId, "   "), ui::Press(IDOK),
-                                          ui::Type(Dlg::kNameId, " 新类 "), ui::Press(IDOK)});
+  SortDlg dialog;
+  dialog.Setup(SortDlg::kModeAdd, "丙类", kParentSort);
+  driver_.ExpectDialog(SortDlg::kTemplateId, {ui::Type(SortDlg::kNameId, "   "), ui::Press(IDOK),
+                                          ui::Type(SortDlg::kNameId, " 新类 "), ui::Press(IDOK)});
   driver_.ExpectMessageBox(IDOK);
   ASSERT_EQ(dialog.DoModal(), IDOK);
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{"请输入信息分类名称！"});
@@ -70,10 +70,10 @@ TEST_F(InfoSortDialogTest, AnAddNeedsANameAndSendsTheCategoryUnderItsParentInThe
 
 TEST_F(InfoSortDialogTest, AModificationSendsBackWhatItLoadedWithAnEmptyParent) {
   module_->Answer("QryInfoSort", SortAnswer());
-  Dlg dialog;
-  dialog.Setup(Dlg::kModeModify, "研究报告", CString(), kSort);
-  driver_.ExpectDialog(Dlg::kTemplateId, {ui::Type(Dlg::kNameId, "研究"), ui::Click(Dlg::kClearManagerIds[1]),
-                                          ui::Press(IDOK)});
+  SortDlg dialog;
+  dialog.Setup(SortDlg::kModeModify, "研究报告", CString(), kEditedSort);
+  driver_.ExpectDialog(SortDlg::kTemplateId,
+                       {ui::Type(SortDlg::kNameId, "研究"), ui::Click(SortDlg::kClearManagerIds[1]), ui::Press(IDOK)});
   ASSERT_EQ(dialog.DoModal(), IDOK);
   ASSERT_EQ(module_->Operations(), (std::vector<std::string>{"QryInfoSort", "ModInfoSort"}));
   EXPECT_EQ(module_->sent[0].body, "<Business><InfoSort><InfoSortID>001001S00007</InfoSortID></InfoSort></Business>");
@@ -105,8 +105,8 @@ TEST_F(InfoSortDialogTest, AnswersItCannotLoadEndTheDialogWithTheirReason) {
     module_->Answer("QryInfoSort", SortAnswer(c.changed));
     module_->sent.clear();
     driver_.Reset();
-    Dlg dialog;
-    dialog.Setup(Dlg::kModeModify, "研究报告", CString(), kSort);
+    SortDlg dialog;
+    dialog.Setup(SortDlg::kModeModify, "研究报告", CString(), kEditedSort);
     if (c.reason) {
       driver_.ExpectMessageBox(IDOK);
       EXPECT_EQ(dialog.DoModal(), IDCANCEL);
@@ -114,7 +114,7 @@ TEST_F(InfoSortDialogTest, AnswersItCannotLoadEndTheDialogWithTheirReason) {
       EXPECT_EQ(module_->Operations(), std::vector<std::string>{"QryInfoSort"});
       continue;
     }
-    driver_.ExpectDialog(Dlg::kTemplateId, {ui::Press(IDOK)});
+    driver_.ExpectDialog(SortDlg::kTemplateId, {ui::Press(IDOK)});
     EXPECT_EQ(dialog.DoModal(), IDOK);
     ASSERT_EQ(module_->sent.size(), 2u);
     EXPECT_NE(module_->sent[1].body.find(c.sentFaq), std::string::npos) << "missing options read as cleared";
@@ -123,9 +123,9 @@ TEST_F(InfoSortDialogTest, AnswersItCannotLoadEndTheDialogWithTheirReason) {
 
 TEST_F(InfoSortDialogTest, AFailedSaveKeepsTheDialogOpen) {
   module_->Fail("AddInfoSort", "名称重复");
-  Dlg dialog;
-  dialog.Setup(Dlg::kModeAdd, "丙类", kParent);
-  driver_.ExpectDialog(Dlg::kTemplateId, {ui::Type(Dlg::kNameId, "新类"), ui::Press(IDOK), ui::Press(IDOK)});
+  SortDlg dialog;
+  dialog.Setup(SortDlg::kModeAdd, "丙类", kParentSort);
+  driver_.ExpectDialog(SortDlg::kTemplateId, {ui::Type(SortDlg::kNameId, "新类"), ui::Press(IDOK), ui::Press(IDOK)});
   driver_.ExpectMessageBox(IDOK);
   driver_.ExpectMessageBox(IDOK);
   EXPECT_EQ(dialog.DoModal(), IDCANCEL);
@@ -134,17 +134,17 @@ TEST_F(InfoSortDialogTest, AFailedSaveKeepsTheDialogOpen) {
 
 TEST_F(InfoSortDialogTest, ManagersAreChosenAmongTheWorkroomsUsersAndCleared) {
   AnswerChooser(*module_);
-  Dlg dialog;
-  dialog.Setup(Dlg::kModeAdd, "丙类", kParent);
-  driver_.ExpectDialog(Dlg::kTemplateId,
-                       {ui::Type(Dlg::kNameId, "新类"), ui::Click(Dlg::kChooseManagerIds[0]), ui::Click(Dlg::kChooseManagerIds[2]),
-                        ui::Click(Dlg::kChooseManagerIds[1]),
+  SortDlg dialog;
+  dialog.Setup(SortDlg::kModeAdd, "丙类", kParentSort);
+  driver_.ExpectDialog(SortDlg::kTemplateId,
+                       {ui::Type(SortDlg::kNameId, "新类"), ui::Click(SortDlg::kChooseManagerIds[0]), ui::Click(SortDlg::kChooseManagerIds[2]),
+                        ui::Click(SortDlg::kChooseManagerIds[1]),
                         ui::Call([&] {
                           char account[32] = {};
-                          dialog.GetDlgItemText(Dlg::kManagerBoxIds[2], account, sizeof account);
+                          dialog.GetDlgItemText(SortDlg::kManagerBoxIds[2], account, sizeof account);
                           EXPECT_STREQ(account, "zhangsan");
                         }),
-                        ui::Click(Dlg::kClearManagerIds[2]), ui::Press(IDOK)});
+                        ui::Click(SortDlg::kClearManagerIds[2]), ui::Press(IDOK)});
   driver_.ExpectDialog(CChooseUserDlg::kTemplateId, ChooseUserSteps());
   driver_.ExpectDialog(CChooseUserDlg::kTemplateId, ChooseUserSteps());
   driver_.ExpectDialog(CChooseUserDlg::kTemplateId, {ui::Press(IDCANCEL)});

@@ -30,7 +30,7 @@ const char kCategories[] =
     "<Group><GroupID>001001G00005</GroupID><Name>机构用户</Name></Group></Groups></Answer>";
 
 // An answer row of request 7 by zhang (张三), with the answer's "Accept".
-std::string Row(const char* accept) {
+std::string JoinRow(const char* accept) {
   return std::string("<JoinWorkroom><ID>7</ID><UserID>001001000104</UserID><UserAccount>zhang</UserAccount>"
                      "<UserName>张三</UserName><Op>申请加入</Op><Remark>想加入</Remark><Accept>") +
          accept + "</Accept><Time>2010-08-13 09:30:15.123</Time></JoinWorkroom>";
@@ -116,7 +116,7 @@ TEST_F(JoinWindowTest, TheQueryBarsChoicesMakeTheQuery) {
 }
 
 TEST_F(JoinWindowTest, RowsShowTheirStateAndMinuteStampsAndAFailureEmptiesTheList) {
-  ListRows(Row("") + Row("Fa"));
+  ListRows(JoinRow("") + JoinRow("Fa"));
   ASSERT_EQ(list_->GetLineCount(), 2);
   EXPECT_EQ(Cell("申报时间"), "2010-08-13 09:30");
   EXPECT_EQ(Cell("审批结果"), "待审");
@@ -185,7 +185,7 @@ TEST_F(JoinWindowTest, DealAndCancel) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ListRows(Row(c.accept));
+    ListRows(JoinRow(c.accept));
     driver_.Reset();
     module_->Answer("JoinWorkroom!Deal", "<Answer/>");
     module_->Answer("JoinWorkroom!Cancel", "<Answer/>");
@@ -212,7 +212,7 @@ TEST_F(JoinWindowTest, DealAndCancel) {
 TEST_F(JoinWindowTest, ALongCommentIsSentWholeAndKeptCutAtACharacterBoundary) {
   std::string comment;
   for (int i = 0; i < CInputAnswerDlg::kAnswerLimit / 2; ++i) comment += "中";
-  ListRows(Row(""));
+  ListRows(JoinRow(""));
   driver_.Reset();
   module_->Answer("JoinWorkroom!Deal", "<Answer/>");
   driver_.ExpectDialog(CInputAnswerDlg::kTemplateId, {ui::Type(CInputAnswerDlg::kAnswerId, comment), ui::Press(IDOK)});
@@ -235,7 +235,7 @@ TEST_F(JoinWindowTest, TheChannelCodeStepFollowsAnAcceptOnlyWhenSwitchedOn) {
     SCOPED_TRACE(c.name);
     CZylDataChannelCtrl::WritePrivateProfileString_UserDef(atelion::kChannelCheckKey, c.check);
     CZylDataChannelCtrl::WritePrivateProfileString_UserDef(atelion::kChannelCodeKey, "");
-    ListRows(Row(""));
+    ListRows(JoinRow(""));
     driver_.Reset();
     module_->Answer("JoinWorkroom!Deal", "<Answer/>");
     driver_.ExpectDialog(CInputAnswerDlg::kTemplateId, {ui::Press(IDOK)});
@@ -248,7 +248,7 @@ TEST_F(JoinWindowTest, TheChannelCodeStepFollowsAnAcceptOnlyWhenSwitchedOn) {
 }
 
 TEST_F(JoinWindowTest, AnInvitationBecomesTheFirstRowPendingSinceNow) {
-  ListRows(Row("Tr"));
+  ListRows(JoinRow("Tr"));
   driver_.Reset();
   module_->Answer("JoinWorkroom", "<Answer><JoinWorkroom><ID>42</ID></JoinWorkroom></Answer>");
   driver_.ExpectDialog(CInviteUserDlg::kTemplateId, {ui::Type(CInviteUserDlg::kUserId, "zhangsan"), ui::Press(IDOK)});
@@ -283,7 +283,7 @@ TEST_F(JoinWindowTest, TheFundAccountEditionOffersNoInvitationAndShowsTheAccount
 }
 
 TEST_F(JoinWindowTest, TheExportProposesTheTitleAndWritesTheRowsAsShown) {
-  ListRows(Row("") + Row("Tr"));
+  ListRows(JoinRow("") + JoinRow("Tr"));
   driver_.Reset();
   std::filesystem::create_directories(root_ / "c" / "export");
   driver_.ExpectSaveFile("C:\\export\\applications.xlsx");
@@ -335,7 +335,7 @@ TEST_F(JoinWindowTest, TheResultsListAsksForTheMembersApplicationsAndTitlesItsEx
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.dealState) Choose(List::kDealStateListId, c.dealState);
-    module_->Answer("JoinWorkroom!QueryList", "<Answer><JoinWorkrooms>" + Row("Tr") + "</JoinWorkrooms></Answer>");
+    module_->Answer("JoinWorkroom!QueryList", "<Answer><JoinWorkrooms>" + JoinRow("Tr") + "</JoinWorkrooms></Answer>");
     results->SendMessage(WM_COMMAND, List::kCommandQuery);
     ASSERT_EQ(module_->Operations(), std::vector<std::string>{"JoinWorkroom!QueryList"});
     EXPECT_EQ(module_->sent[0].body,

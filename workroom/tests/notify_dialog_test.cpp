@@ -10,9 +10,9 @@ namespace {
 
 using namespace atelion_test;
 namespace ui = win::ui;
-using Dlg = CAutoNotifySettingsDlg;
+using NotifyDlg = CAutoNotifySettingsDlg;
 
-constexpr char kSort[] = "001001S00004";
+constexpr char kNotifiedSort[] = "001001S00004";
 
 const char kEntries[] =
     "<Answer><AutoNotifies>"
@@ -25,8 +25,8 @@ const char kEntries[] =
 class NotifyDialogTest : public AdminLoggedInTest {
  protected:
   // Each row's cells joined by "|".
-  static std::vector<std::string> Rows(Dlg& dialog) {
-    auto* list = static_cast<CListCtrl*>(dialog.GetDlgItem(Dlg::kEntryListId));
+  static std::vector<std::string> Rows(NotifyDlg& dialog) {
+    auto* list = static_cast<CListCtrl*>(dialog.GetDlgItem(NotifyDlg::kEntryListId));
     std::vector<std::string> rows;
     for (int row = 0; row < list->GetItemCount(); ++row)
       rows.emplace_back(list->GetItemText(row, 0) + "|" + list->GetItemText(row, 1) + "|" + list->GetItemText(row, 2));
@@ -37,21 +37,21 @@ class NotifyDialogTest : public AdminLoggedInTest {
 TEST_F(NotifyDialogTest, DeleteRemovesTheTopmostSelectedEntryAfterAsking) {
   module_->Answer("AutoNotify!QueryList", kEntries);
   module_->Answer("AutoNotify!Delete", "<Answer/>");
-  Dlg dialog;
-  dialog.Setup(kSort);
-  auto list = [&] { return static_cast<CListCtrl*>(dialog.GetDlgItem(Dlg::kEntryListId)); };
-  driver_.ExpectDialog(Dlg::kTemplateId,
+  NotifyDlg dialog;
+  dialog.Setup(kNotifiedSort);
+  auto list = [&] { return static_cast<CListCtrl*>(dialog.GetDlgItem(NotifyDlg::kEntryListId)); };
+  driver_.ExpectDialog(NotifyDlg::kTemplateId,
                        {ui::Call([&] {
                           EXPECT_EQ(Rows(dialog), (std::vector<std::string>{"7|zhangsan(用户编号: 001001000101)|是",
                                                                             "8|大客户组(组代码: 001001G00006)|否",
                                                                             "9|散户组(组代码: 001001G00007)|否"}));
                         }),
-                        ui::Press(Dlg::kDeleteId),
+                        ui::Press(NotifyDlg::kDeleteId),
                         ui::Call([&] {
                           list()->SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
                           list()->SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
                         }),
-                        ui::Press(Dlg::kDeleteId), ui::Press(Dlg::kDeleteId),
+                        ui::Press(NotifyDlg::kDeleteId), ui::Press(NotifyDlg::kDeleteId),
                         ui::Call([&] {
                           EXPECT_EQ(Rows(dialog), (std::vector<std::string>{"7|zhangsan(用户编号: 001001000101)|是",
                                                                             "9|散户组(组代码: 001001G00007)|否"}));
@@ -71,8 +71,8 @@ TEST_F(NotifyDialogTest, DeleteRemovesTheTopmostSelectedEntryAfterAsking) {
 
 TEST_F(NotifyDialogTest, FailuresShowTheirReasonOrUnknownError) {
   module_->Fail("AutoNotify!QueryList", "");
-  Dlg failing;
-  failing.Setup(kSort);
+  NotifyDlg failing;
+  failing.Setup(kNotifiedSort);
   driver_.ExpectMessageBox(IDOK);
   EXPECT_EQ(failing.DoModal(), IDCANCEL);
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{"查询自动通知列表失败：\n未知的错误！"});
@@ -80,13 +80,13 @@ TEST_F(NotifyDialogTest, FailuresShowTheirReasonOrUnknownError) {
   module_->Answer("AutoNotify!QueryList", kEntries);
   module_->Fail("AutoNotify!Delete", "条目已被删除");
   driver_.Reset();
-  Dlg dialog;
-  dialog.Setup(kSort);
-  driver_.ExpectDialog(Dlg::kTemplateId,
+  NotifyDlg dialog;
+  dialog.Setup(kNotifiedSort);
+  driver_.ExpectDialog(NotifyDlg::kTemplateId,
                        {ui::Call([&] {
-                          static_cast<CListCtrl*>(dialog.GetDlgItem(Dlg::kEntryListId))->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+                          static_cast<CListCtrl*>(dialog.GetDlgItem(NotifyDlg::kEntryListId))->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
                         }),
-                        ui::Press(Dlg::kDeleteId), ui::Call([&] { EXPECT_EQ(Rows(dialog).size(), 3u); }), ui::Press(IDCANCEL)});
+                        ui::Press(NotifyDlg::kDeleteId), ui::Call([&] { EXPECT_EQ(Rows(dialog).size(), 3u); }), ui::Press(IDCANCEL)});
   driver_.ExpectMessageBox(IDYES);
   driver_.ExpectMessageBox(IDOK);
   EXPECT_EQ(dialog.DoModal(), IDCANCEL);
@@ -101,12 +101,12 @@ TEST_F(NotifyDialogTest, AnAddedEntryNeedsTheIdTheServerGaveAndTakesTheReplyOpti
     return ++inserts == 1 ? std::string("<Answer/>")
                           : "<Answer><AutoNotify><ID>" + std::to_string(14 + inserts) + "</ID></AutoNotify></Answer>";
   });
-  Dlg dialog;
-  dialog.Setup(kSort);
-  driver_.ExpectDialog(Dlg::kTemplateId,
-                       {ui::Check(Dlg::kReplyOptionId), ui::Press(Dlg::kAddId), ui::Press(Dlg::kAddId),
-                        ui::Uncheck(Dlg::kReplyOptionId), ui::Press(Dlg::kAddId),
-                        ui::Call([&] {
+  NotifyDlg dialog;
+  dialog.Setup(kNotifiedSort);
+  driver_.ExpectDialog(NotifyDlg::kTemplateId,
+                       {ui::Check(NotifyDlg::kReplyOptionId), ui::Press(NotifyDlg::kAddId),
+                        ui::Press(NotifyDlg::kAddId), ui::Uncheck(NotifyDlg::kReplyOptionId),
+                        ui::Press(NotifyDlg::kAddId), ui::Call([&] {
                           EXPECT_EQ(Rows(dialog), (std::vector<std::string>{"16|zhangsan(用户编号: 001001000101)|是",
                                                                             "17|散户组(组代码: 001001G00007)|否"}));
                         }),

@@ -13,7 +13,7 @@ namespace {
 using namespace atelion_test;
 namespace ui = win::ui;
 
-constexpr char kSort[] = "001001S00004";
+constexpr char kRightsSort[] = "001001S00004";
 
 // A rights row of an answer: its elements, then the flags set.
 std::string Row(const std::string& element, const std::string& fields, const std::vector<std::string>& flags) {
@@ -76,7 +76,7 @@ TEST_F(RightsDialogTest, InformationRightsKeepChangedRowsMarkedAndSendEachOneAtO
   });
   module_->Answer("InfoRight!Delete", "<Answer/>");
   CInfoRightDlg dialog;
-  dialog.Setup("001001", kSort);
+  dialog.Setup("001001", kRightsSort);
   dialog.Setup("999999", "999999S00001");
   driver_.ExpectDialog(
       CInfoRightDlg::kTemplateId,
@@ -130,7 +130,7 @@ TEST_F(RightsDialogTest, DeletingARowGoesAtOnceAndShowsTheNextOne) {
   module_->Answer("InfoRight!QueryList", kInfoRights);
   module_->Answer("InfoRight!Delete", "<Answer/>");
   CInfoRightDlg dialog;
-  dialog.Setup("001001", kSort);
+  dialog.Setup("001001", kRightsSort);
   driver_.ExpectDialog(CInfoRightDlg::kTemplateId,
                        {ui::Click(kHolders, win::UiItem::Row(3)), ui::Press(CInfoRightDlg::kDeleteId),
                         ui::Call([&] {
@@ -154,7 +154,7 @@ TEST_F(RightsDialogTest, DeletingARowGoesAtOnceAndShowsTheNextOne) {
 TEST_F(RightsDialogTest, AFailedQueryClosesTheDialog) {
   module_->Fail("InfoRight!QueryList", "");
   CInfoRightDlg dialog;
-  dialog.Setup("001001", kSort);
+  dialog.Setup("001001", kRightsSort);
   driver_.ExpectMessageBox(IDOK);
   EXPECT_EQ(dialog.DoModal(), IDCANCEL);
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{"无法查询信息分类权限:\n未知的错误"});
@@ -271,7 +271,7 @@ TEST_F(RightsDialogTest, AddedInformationHoldersStartWithThreeRightsAndDuplicate
                       "</InfoRights></Answer>");
   module_->Answer("InfoRight!Insert", "<Answer/>");
   CInfoRightDlg dialog;
-  dialog.Setup("001001", kSort);
+  dialog.Setup("001001", kRightsSort);
   driver_.ExpectDialog(CInfoRightDlg::kTemplateId,
                        {ui::Press(CInfoRightDlg::kAddId), ui::Press(CInfoRightDlg::kAddId),
                         ui::Call([&] {

@@ -34,7 +34,7 @@ using namespace atelion_test;
 
 constexpr char kCustomers[] = "001001G00004";
 constexpr char kVip[] = "001001G00005";
-constexpr char kService[] = "001001G00006";
+constexpr char kServiceGroup[] = "001001G00006";
 constexpr int kManageRight = 0x20000;
 constexpr char kAdminPassword[] = "user001";  // the seed's passwords are the accounts
 
@@ -127,7 +127,7 @@ TEST_F(ServerRoadTest, TheLogInAndTheGroupTreeComeFromTheDatabase) {
   Tree().Expand(root, TVE_EXPAND);
   std::vector<std::string> children = Children(root);
   std::sort(children.begin(), children.end());
-  EXPECT_EQ(children, (std::vector<std::string>{"001001G00002", "001001G00003", kCustomers, kService}));
+  EXPECT_EQ(children, (std::vector<std::string>{"001001G00002", "001001G00003", kCustomers, kServiceGroup}));
   EXPECT_TRUE(Groups().IsSortGroup(Find("001001G00003")));
 }
 
@@ -136,9 +136,9 @@ TEST_F(ServerRoadTest, TheAdministratorMovesAGroupOfHisWorkroomByDraggingIt) {
   Tree().Expand(Tree().GetRootItem(), TVE_EXPAND);
   Tree().Expand(Find(kCustomers), TVE_EXPAND);
   driver_.ExpectMessageBox(IDYES);
-  Drag(Find(kVip), Find(kService));
+  Drag(Find(kVip), Find(kServiceGroup));
   EXPECT_EQ(MessageTexts().size(), 1u) << "only the question";
-  EXPECT_EQ(Children(Find(kService)), std::vector<std::string>{kVip});
+  EXPECT_EQ(Children(Find(kServiceGroup)), std::vector<std::string>{kVip});
   EXPECT_EQ(Children(Find(kCustomers)), std::vector<std::string>{});
   EXPECT_FALSE(Tree().ItemHasChildren(Find(kCustomers)));
 
@@ -154,12 +154,12 @@ TEST_F(ServerRoadTest, TheManageRightGivenInGroupModeReachesTheGroupsMembersUnti
   // A member of the member group and of the customers' group, with no right of his own.
   const std::vector<std::string> memberGroups = {"001001G00003", kCustomers};
   const auto manages = [&] {
-    return s_server->Rights().IsHasOpRight("001001000002", memberGroups, 'G', kManageRight, kService) > 0;
+    return s_server->Rights().IsHasOpRight("001001000002", memberGroups, 'G', kManageRight, kServiceGroup) > 0;
   };
   ASSERT_FALSE(manages());
 
   // The member group is given "管理" over the service group.
-  Tree().SelectItem(Find(kService));
+  Tree().SelectItem(Find(kServiceGroup));
   driver_.ExpectDialog(COpRightDlg::kTemplateId, {win::ui::Press(COpRightDlg::kAddId),
                                                   win::ui::Check(COpRightDlg::kCheckListId, win::UiItem::Row(6)),
                                                   win::ui::Press(IDOK)});
@@ -175,7 +175,9 @@ TEST_F(ServerRoadTest, TheManageRightGivenInGroupModeReachesTheGroupsMembersUnti
   Groups().SendMessage(WM_COMMAND, CGroupWnd::kCommandGroupRights, 0);
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{"确实需要删除该用户此权限吗？"});
   EXPECT_FALSE(manages());
-  EXPECT_EQ(s_cluster->Execute("SELECT count(*) FROM dbo.OpRight WHERE target_code = '" + std::string(kService) + "'"), "0");
+  EXPECT_EQ(
+      s_cluster->Execute("SELECT count(*) FROM dbo.OpRight WHERE target_code = '" + std::string(kServiceGroup) + "'"),
+      "0");
 }
 
 TEST_F(ServerRoadTest, TheInformationRightsTickedForAUserAreTheRightsTheKernelGivesHim) {

@@ -14,9 +14,9 @@ namespace {
 
 using namespace atelion_test;
 namespace ui = win::ui;
-using Dlg = CServiceDlg;
+using ServiceDlg = CServiceDlg;
 
-constexpr char kService[] =
+constexpr char kServiceAnswer[] =
     "<Answer><Service><Name>委托一</Name><Type>委托处理</Type><Level>2</Level><IP>127.0.0.1</IP><Port>7001</Port>"
     "<SetInfoSortID>001001C00002</SetInfoSortID><LimitGroupID>001001G00004</LimitGroupID><Password>secret</Password>"
     "<Reserved></Reserved><ReplyToClient>Tr</ReplyToClient><IsStaticIP>Fa</IsStaticIP></Service></Answer>";
@@ -44,14 +44,14 @@ class ServiceDialogTest : public ModuleUnderHostTest {
 };
 
 TEST_F(ServiceDialogTest, ModifySendsTheStoredPasswordBackUnseen) {
-  module_->Answer("Service!Query", kService);
+  module_->Answer("Service!Query", kServiceAnswer);
   module_->Answer("Service!Modify", "<Answer/>");
-  Dlg dialog;
+  ServiceDlg dialog;
   dialog.SetService(false, kWorkroom, "WT001");
   dialog.SetService(true, "002001W00001", "");
-  driver_.ExpectDialog(Dlg::kTemplateId, {ui::Call([] {
+  driver_.ExpectDialog(ServiceDlg::kTemplateId, {ui::Call([] {
                                             EXPECT_EQ(Text(atelion::kServicePasswordBox), "");
-                                            EXPECT_EQ(Text(Dlg::kConfirmId), "");
+                                            EXPECT_EQ(Text(ServiceDlg::kConfirmId), "");
                                             CWnd* code = CWnd::GetActiveWindow()->GetDlgItem(atelion::kServiceIdBox);
                                             EXPECT_FALSE(code->IsWindowEnabled()) << "the code is fixed";
                                           }),
@@ -67,18 +67,18 @@ TEST_F(ServiceDialogTest, ModifySendsTheStoredPasswordBackUnseen) {
 }
 
 TEST_F(ServiceDialogTest, AddChecksBeforeSendingAndAFailedQueryCloses) {
-  Dlg added;
+  ServiceDlg added;
   added.SetService(true, kWorkroom, "");
-  driver_.ExpectDialog(Dlg::kTemplateId,
+  driver_.ExpectDialog(ServiceDlg::kTemplateId,
                        {ui::Press(IDOK), ui::Type(atelion::kServiceIdBox, "WT009"),
-                        ui::Type(atelion::kServiceNameBox, "n"), ui::Type(Dlg::kIpId, "127.0.0.1"),
+                        ui::Type(atelion::kServiceNameBox, "n"), ui::Type(ServiceDlg::kIpId, "127.0.0.1"),
                         ui::Type(atelion::kServicePortBox, "0"), ui::Press(IDOK), ui::Press(IDCANCEL)});
   driver_.ExpectMessageBox(IDOK);
   driver_.ExpectMessageBox(IDOK);
   EXPECT_EQ(added.DoModal(), IDCANCEL);
 
   module_->Answer("Service!Query", "<Answer/>");
-  Dlg modified;
+  ServiceDlg modified;
   modified.SetService(false, kWorkroom, "WT404");
   driver_.ExpectMessageBox(IDOK);
   EXPECT_EQ(modified.DoModal(), IDCANCEL);

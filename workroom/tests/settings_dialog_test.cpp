@@ -15,7 +15,7 @@ namespace {
 
 using namespace atelion_test;
 namespace ui = win::ui;
-using Dlg = CWorkroomSettingsDlg;
+using SettingsDlg = CWorkroomSettingsDlg;
 
 std::string Settings(const char* icon) {
   return std::string("<Answer><Workroom><Name>龙岗工作室</Name><Remark>第一行\n第二行\n第三行</Remark>"
@@ -59,10 +59,10 @@ TEST_F(SettingsDialogTest, ShowsTheAnswerAndSavesItWithTheServicePersonAndIcon) 
   module_->Answer("Workroom!Query", Settings("424D"));
   module_->Answer("Workroom!ModSettings", "<Answer/>");
   CWnd* shown = nullptr;
-  driver_.ExpectDialog(Dlg::kTemplateId, {ui::Call([&] {
+  driver_.ExpectDialog(SettingsDlg::kTemplateId, {ui::Call([&] {
                                             shown = CWnd::GetActiveWindow();
                                             CString remark;
-                                            shown->GetDlgItemText(Dlg::kRemarkId, remark);
+                                            shown->GetDlgItemText(SettingsDlg::kRemarkId, remark);
                                             EXPECT_EQ(remark, "第一行\r\n第二行\r\n第三行");
                                           }),
                                           ui::Press(IDOK)});
@@ -79,7 +79,7 @@ TEST_F(SettingsDialogTest, ShowsTheAnswerAndSavesItWithTheServicePersonAndIcon) 
 TEST_F(SettingsDialogTest, AnIconThatIsNoHexWritesNothingAndSendsNoIcon) {
   module_->Answer("Workroom!Query", Settings("424"));
   module_->Answer("Workroom!ModSettings", "<Answer/>");
-  driver_.ExpectDialog(Dlg::kTemplateId, {ui::Press(IDOK)});
+  driver_.ExpectDialog(SettingsDlg::kTemplateId, {ui::Press(IDOK)});
   OpenFromTheTree();
   EXPECT_EQ(IconFileBytes(), "none");
   ASSERT_EQ(module_->sent.size(), 2u);
@@ -88,8 +88,9 @@ TEST_F(SettingsDialogTest, AnIconThatIsNoHexWritesNothingAndSendsNoIcon) {
 
 TEST_F(SettingsDialogTest, ABlankNameIsRefusedAndAFailedQueryCloses) {
   module_->Answer("Workroom!Query", Settings(""));
-  driver_.ExpectDialog(Dlg::kTemplateId, {ui::Call([] { CWnd::GetActiveWindow()->SetDlgItemText(Dlg::kNameId, "  "); }),
-                                          ui::Press(IDOK), ui::Press(IDCANCEL)});
+  driver_.ExpectDialog(SettingsDlg::kTemplateId,
+                       {ui::Call([] { CWnd::GetActiveWindow()->SetDlgItemText(SettingsDlg::kNameId, "  "); }),
+                        ui::Press(IDOK), ui::Press(IDCANCEL)});
   driver_.ExpectMessageBox(IDOK);
   OpenFromTheTree();
   module_->Fail("Workroom!Query", "没有权限");

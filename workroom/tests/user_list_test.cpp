@@ -22,8 +22,6 @@ using win::UiItem;
 namespace ui = win::ui;
 
 constexpr char kUserGroup[] = "001001G00002";
-constexpr char kMemberGroup[] = "001001G00003";
-constexpr char kGroupA[] = "001001G00005";
 constexpr int kMembers = 250;
 
 std::string Between(const std::string& text, const std::string& open, const std::string& close) {

@@ -15,7 +15,7 @@ namespace {
 
 using namespace atelion_test;
 namespace ui = win::ui;
-using Dlg = CUserStatDlg;
+using StatDlg = CUserStatDlg;
 
 const char kStatistics[] =
     "<Answer><StatUsers><StatUser><BelongGroupID>001001G00004</BelongGroupID><UserBelong>个人用户</UserBelong>"
@@ -24,8 +24,8 @@ const char kStatistics[] =
 
 class UserStatDialogTest : public ModuleUnderHostTest {
  protected:
-  static std::vector<std::string> Rows(Dlg& dialog) {
-    auto* table = static_cast<CListCtrl*>(dialog.GetDlgItem(Dlg::kTableId));
+  static std::vector<std::string> Rows(StatDlg& dialog) {
+    auto* table = static_cast<CListCtrl*>(dialog.GetDlgItem(StatDlg::kTableId));
     std::vector<std::string> rows;
     for (int row = 0; row < table->GetItemCount(); ++row)
       rows.emplace_back(table->GetItemText(row, 0) + "|" + table->GetItemText(row, 1) + "|" + table->GetItemText(row, 2));
@@ -36,17 +36,17 @@ class UserStatDialogTest : public ModuleUnderHostTest {
 
 TEST_F(UserStatDialogTest, ShowsTheGroupsCategoriesAndExportsThemWhereTheSaveDialogSays) {
   module_->Answer("StatUser!ByBelongGroup", kStatistics);
-  Dlg dialog;
+  StatDlg dialog;
   dialog.SetGroup("001001", "001001G00003", "成员组");
-  driver_.ExpectDialog(Dlg::kTemplateId,
+  driver_.ExpectDialog(StatDlg::kTemplateId,
                        {ui::Call([&] {
                           CString line;
-                          dialog.GetDlgItemText(Dlg::kGroupLineId, line);
+                          dialog.GetDlgItemText(StatDlg::kGroupLineId, line);
                           EXPECT_EQ(line, "成员组(组代码：001001G00003)");
                           EXPECT_EQ(Rows(dialog), (std::vector<std::string>{"001001G00004|个人用户|12",
                                                                             "001001G00005|机构用户|3"}));
                         }),
-                        ui::Press(Dlg::kExportId), ui::Press(IDCANCEL)});
+                        ui::Press(StatDlg::kExportId), ui::Press(IDCANCEL)});
   std::filesystem::create_directories(root_ / "c" / "export");
   driver_.ExpectSaveFile("C:\\export\\statistics");
   EXPECT_EQ(dialog.DoModal(), IDCANCEL);
@@ -63,7 +63,7 @@ TEST_F(UserStatDialogTest, ShowsTheGroupsCategoriesAndExportsThemWhereTheSaveDia
 
 TEST_F(UserStatDialogTest, AFailedQueryClosesTheDialogAfterItsMessage) {
   module_->Fail("StatUser!ByBelongGroup", "");
-  Dlg dialog;
+  StatDlg dialog;
   dialog.SetGroup("001001", "001001G00003", "成员组");
   driver_.ExpectMessageBox(IDOK);
   EXPECT_EQ(dialog.DoModal(), IDCANCEL);

@@ -10,7 +10,7 @@ namespace {
 
 using namespace atelion;
 
-constexpr char kSaveFailed[] = "无法修改组用户附加信息:\n%s！";
+constexpr char kGroupUserSaveFailed[] = "无法修改组用户附加信息:\n%s！";
 
 win::DialogTemplate GroupMemberTemplate() {
   using namespace win::dlg;
@@ -66,7 +66,7 @@ void CModGroupUserDlg::OnOK() {
   member->AddNode("Level", m_nLevel);
   member->AddNode("Remark", m_strRemark);
   if (!request.Send(m_strRoute)) {
-    ShowMessage(kSaveFailed, ReasonOrUnknown(request.Error()), kErrorCaption, MB_OK | MB_ICONERROR);
+    ShowMessage(kGroupUserSaveFailed, ReasonOrUnknown(request.Error()), kErrorCaption, MB_OK | MB_ICONERROR);
     return;
   }
   EndDialog(IDOK);

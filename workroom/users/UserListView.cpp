@@ -1,5 +1,6 @@
 #include "users/UserListView.h"
 
+#include "core/PaneWindow.h"
 #include "win/msgbox.h"
 #include "zylfc/ZylToolBar.h"
 
@@ -11,11 +12,12 @@ END_MESSAGE_MAP()
 
 namespace {
 
+using atelion::kPaneKind;
+using atelion::kPaneOption;
+using atelion::kPaneRect;
+
 constexpr char kUserListTitle[] = "用户列表";
 constexpr char kGroupTreeTitle[] = "证券营业部或工作室组";
-constexpr int kWndKind = 31;
-constexpr RECT kWndRect = {0, 0, 200, 200};
-constexpr int kWndOption = 1;
 constexpr UINT kUserListChildId = 1;
 constexpr UINT kGroupTreeChildId = 2;
 constexpr double kTreeShare = 0.3;
@@ -25,8 +27,8 @@ constexpr char kCannotCreateText[] = "不能够创建子窗口";
 
 int CUserListView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CZylView::OnCreate(lpCreateStruct) == -1) return -1;
-  if (!m_UserListWnd.Create(kUserListTitle, kWndKind, kWndRect, kWndOption, kUserListChildId, this, 1) ||
-      !m_GroupWnd.Create(kGroupTreeTitle, kWndKind, kWndRect, kWndOption, kGroupTreeChildId, this, 0)) {
+  if (!m_UserListWnd.Create(kUserListTitle, kPaneKind, kPaneRect, kPaneOption, kUserListChildId, this, 1) ||
+      !m_GroupWnd.Create(kGroupTreeTitle, kPaneKind, kPaneRect, kPaneOption, kGroupTreeChildId, this, 0)) {
     ::MessageBoxA(nullptr, kCannotCreateText, "", MB_OK | MB_ICONERROR);
     return -1;
   }

@@ -51,7 +51,7 @@ namespace {
 
 using namespace atelion;
 
-constexpr DWORD kListStyle = WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS;
+constexpr DWORD kUserListStyle = WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS;
 constexpr RECT kPageBoxRect = {0, 0, 70, 18};
 
 struct ColumnDef {
@@ -73,16 +73,16 @@ constexpr char kSearchBelong[] = "UserBelong";
 constexpr char kNormalStatus[] = "正常";
 
 constexpr char kSureCaption[] = "确定";
-constexpr char kQueryFailed[] = "查询组用户失败：\n%s";
+constexpr char kUserQueryFailed[] = "查询组用户失败：\n%s";
 constexpr char kNoGroupText[] = "请先选择组！";
 constexpr char kNotMemberText[] = "不能修改或者查看非本营业部组用户详细信息！";
-constexpr char kDeleteQuestion[] = "确定删除用户（%s）：%s吗？";
+constexpr char kUserDeleteQuestion[] = "确定删除用户（%s）：%s吗？";
 constexpr char kRemoveQuestion[] = "确定从组中删除用户“%s”吗？";
-constexpr char kDeleteFailed[] = "删除用户失败：\n%s";
+constexpr char kUserDeleteFailed[] = "删除用户失败：\n%s";
 constexpr char kRemoveFailed[] = "删除组用户失败：\n%s";
 constexpr char kMemberTitle[] = "用户“%s”在组“%s”的附加信息";
-constexpr char kMoveQuestion[] = "确认移动用户(用户代码:%s)%s到组(组代码:%s),\n%s吗？";
-constexpr char kMoveFailed[] = "移动组用户(用户代码:%s)到组(组代码:%s)失败：\n%s";
+constexpr char kUserMoveQuestion[] = "确认移动用户(用户代码:%s)%s到组(组代码:%s),\n%s吗？";
+constexpr char kUserMoveFailed[] = "移动组用户(用户代码:%s)到组(组代码:%s)失败：\n%s";
 constexpr char kUnknownErrorMark[] = "未知的错误！";
 constexpr char kNotMemberApplyText[] = "仅本工作室成员可以申请加入其他工作室！";
 constexpr char kNoApplicantText[] = "请选择用户申请加入！";
@@ -110,7 +110,7 @@ CUserListWnd::~CUserListWnd() = default;
 
 int CUserListWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CZylWnd::OnCreate(lpCreateStruct) == -1) return -1;
-  if (!m_List.Create(kListStyle, CRect(0, 0, 0, 0), this, kListId)) return -1;
+  if (!m_List.Create(kUserListStyle, CRect(0, 0, 0, 0), this, kListId)) return -1;
   m_List.SetExtendedStyle(m_List.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_SUBITEMIMAGES);
   for (int column = 0; column < kColumnCount; ++column)
     m_List.InsertColumn(column, kColumns[column].title, kColumns[column].format, kColumns[column].width);
@@ -197,7 +197,7 @@ void CUserListWnd::ListGroup(const CString& groupId, const CString& groupName, b
   paging->AddNode("PageNo", page + 1);
   paging->AddNode("PageSize", kPageSize);
   if (!request.Send(groupId)) {
-    ShowMessage(kQueryFailed, request.Error(), kErrorCaption, MB_OK | MB_ICONERROR);
+    ShowMessage(kUserQueryFailed, request.Error(), kErrorCaption, MB_OK | MB_ICONERROR);
     return;
   }
   InsertRows(request.Answer(), kGroupBelong);
@@ -261,7 +261,7 @@ void CUserListWnd::OnSearch() {
     group->AddNode("Condition", *condition);
   }
   if (!request.Send(m_strGroupID)) {
-    ShowMessage(kQueryFailed, request.Error(), kErrorCaption, MB_OK | MB_ICONERROR);
+    ShowMessage(kUserQueryFailed, request.Error(), kErrorCaption, MB_OK | MB_ICONERROR);
     return;
   }
   InsertRows(request.Answer(), kSearchBelong);
@@ -349,12 +349,12 @@ void CUserListWnd::OnDeleteUser() {
   if (row < 0) return;
   const CString userId = m_List.GetItemText(row, kColumnUserId);
   CString question;
-  question.Format(kDeleteQuestion, userId.GetString(), m_List.GetItemText(row, kColumnAccount).GetString());
+  question.Format(kUserDeleteQuestion, userId.GetString(), m_List.GetItemText(row, kColumnAccount).GetString());
   if (::MessageBoxA(nullptr, question, kSureCaption, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
   WorkroomRequest request("DelUser");
   request.Body().AddMultiLevelNode("User/UserID", userId);
   if (!request.Send(userId)) {
-    ShowMessage(kDeleteFailed, request.Error(), kErrorCaption, MB_OK | MB_ICONERROR);
+    ShowMessage(kUserDeleteFailed, request.Error(), kErrorCaption, MB_OK | MB_ICONERROR);
     return;
   }
   m_List.DeleteItem(row);
@@ -503,7 +503,7 @@ void CUserListWnd::OnLButtonUp(UINT nFlags, CPoint point) {
   const bool keep = (::GetKeyState(VK_CONTROL) & 0x8000) != 0 || IsWorkroomUserGroup() ||
                     m_strGroupID == RecordText(g_WorkroomRecord.MemberGroupID, sizeof g_WorkroomRecord.MemberGroupID);
   CString question;
-  question.Format(kMoveQuestion, m_List.GetItemText(m_draggedRows.front(), kColumnUserId).GetString(),
+  question.Format(kUserMoveQuestion, m_List.GetItemText(m_draggedRows.front(), kColumnUserId).GetString(),
                   m_draggedRows.size() > 1 ? "等" : "", target.GetString(), keep ? "并保留用户仍为现有组的一员" : "");
   if (::MessageBoxA(nullptr, question, kConfirmCaption, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
   MoveDraggedUsers(target, keep);
@@ -521,7 +521,7 @@ void CUserListWnd::MoveDraggedUsers(const CString& targetGroupId, bool keepMembe
     request.Body().AddNode("RemoveFromOld", FlagText(!keepMembership));
     if (request.Send(m_strGroupID)) continue;
     CString text;
-    text.Format(kMoveFailed, userId.GetString(), targetGroupId.GetString(),
+    text.Format(kUserMoveFailed, userId.GetString(), targetGroupId.GetString(),
                 (request.Error().IsEmpty() ? CString(kUnknownErrorMark) : request.Error()).GetString());
     ::MessageBoxA(nullptr, text, kPromptCaption, MB_OK | MB_ICONERROR);
   }
