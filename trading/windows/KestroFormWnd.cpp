@@ -33,7 +33,7 @@ void MakeFormFont(CFont& font, int height, LONG weight, BYTE italic, const char*
 
 void kestro::MakeSettingsFont(CFont& font, const tagKestroFont& setting) {
   MakeFormFont(font, setting.nHeight, setting.bBold == 1 ? kSettingsBoldWeight : kSettingsNormalWeight,
-           setting.bItalic, win::FieldText(setting.szFace).c_str());
+               setting.bItalic, win::FieldText(setting.szFace).c_str());
 }
 
 void kestro::MakeTitleFont(CFont& font) { MakeFormFont(font, kTitleFontHeight, FW_BOLD, FALSE, kTitleFontFace); }

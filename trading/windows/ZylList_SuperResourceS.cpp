@@ -333,7 +333,7 @@ void CZylList_SuperResourceS::DrawMoneyLine(CDC& dc, const tagAns_Fun1023_Money&
   dc.Draw3dRect(&numbers, ::GetSysColor(COLOR_BTNSHADOW), ::GetSysColor(COLOR_BTNHIGHLIGHT));
   std::string shown =
       FormattedLine("可用:%12.2f    冻结:%12.2f   资产总值:%13.2f     盈亏:%+8.2f    资金账号:%s", money.dAvailable,
-                money.dFrozen, money.dTotal, money.dProfit, win::FieldText(money.szFundAccount).c_str());
+                    money.dFrozen, money.dTotal, money.dProfit, win::FieldText(money.szFundAccount).c_str());
   dc.SetTextColor(kMoneyNumbers);
   dc.TextOut(numbers.left + 4, numbers.top + 3, shown);
   std::replace_if(

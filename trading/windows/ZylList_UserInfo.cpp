@@ -38,7 +38,7 @@ const ListKey* FindListKey(WPARAM key) {
 }
 
 void SetUserColumn(ZylLISTCTRL_HEAD& head, int column, char kind, int offset, int size, int decimals, const char* title,
-               int width) {
+                   int width) {
   head.bColumn = static_cast<BYTE>(column);
   head.nKind = kind;
   head.nOffset = offset;

@@ -243,7 +243,7 @@ constexpr char kOrderPendingText[] = "上一笔委托尚未应答,请稍候...";
 constexpr char kOrderButtonText[] = "下单";
 
 constexpr const char* kFundOrderRowLabels[kRowCount] = {"资金账号:", "基金公司:", "基金代码:", "转入代码:", "前日净值:",
-                                               "预约日期:", "可用资金:", "可赎份额:", "认购金额:", "巨额赎回:"};
+                                                        "预约日期:", "可用资金:", "可赎份额:", "认购金额:", "巨额赎回:"};
 
 // The form's geometry: the rows and the order button (h: PromptHeight).
 constexpr int kFundOrderRowsTop = 35;

@@ -54,7 +54,7 @@ constexpr int kAccountDropDownRows = 6;
 
 // The labels of rows 1 to 6; row 3 has its own in the login-mode layout.
 constexpr const char* kLoginRowLabels[] = {"营 业 部:", "市    场:", "账号类型:",
-                                      "账    号:", "密    码:", "校 验 码:"};
+                                           "账    号:", "密    码:", "校 验 码:"};
 constexpr char kLoginModeLabel[] = "登录方式:";
 
 
