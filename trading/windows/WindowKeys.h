@@ -7,7 +7,7 @@
 
 namespace kestro {
 
-// Accelerator entries: the flag that marks a key as a virtual-key code.
+// Accelerators: the flags of a key without modifiers, the key, and its text.
 inline constexpr UINT kAcceleratorFlags = 0x8000;
 inline constexpr UINT kKeyEscape = 27;
 inline constexpr char kExitText[] = "退出";
