@@ -34,10 +34,6 @@
 #include "windows/WindowKeys.h"
 #include "zylfc/ZylCtrlGroup.h"
 
-namespace kestro {
-// The rule line of the confirmation texts.
-}  // namespace kestro
-
 class CKestro_BatchOrderWnd : public CKestro_TradeWnd {
   DECLARE_DYNAMIC(CKestro_BatchOrderWnd)
 

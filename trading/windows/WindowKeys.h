@@ -24,15 +24,17 @@ inline constexpr int kFunctionSell = 5;
 // The margins of a child window within its parent's client area.
 inline const CRect kChildRect(10, 10, 10, 10);
 
+// Texts of the message boxes and the status line.
 inline constexpr char kNoticeCaption[] = "提示";
 inline constexpr char kTimeOutText[] = "请求响应超时...";
+inline constexpr char kNoAccountText[] = "没有可选择的资金账号";
+// The rule line of the confirmation texts.
+inline constexpr char kConfirmRule[] = "━━━━━━━━━━━━━━━━━";
+
 // The account kind of a credit (margin) holder.
 inline constexpr char kCreditAccount = '2';
-// The glyph whose extent sizes text cells.
-inline constexpr char kGlyph[] = "字";
-
-inline constexpr char kConfirmRule[] = "━━━━━━━━━━━━━━━━━";
-inline constexpr char kNoAccountText[] = "没有可选择的资金账号";
+// Shares in a board lot: quantities of stock orders go by it.
+inline constexpr int kLot = 100;
 
 // The host's quote data channel: its window names and its quote message.
 inline constexpr char kVandData[] = "ZylVandData";
@@ -50,11 +52,11 @@ inline constexpr int kAmountDecimals = 2;
 // Fonts and images of the windows.
 inline constexpr LONG kBoldWeight = 800;
 inline constexpr char kTitleFace[] = "楷体_GB2312";
+// The glyph whose extent sizes text cells.
+inline constexpr char kGlyph[] = "字";
 inline constexpr BYTE kKeyboardIconSize = 32;
 // The colour of image lists that shows through.
 inline constexpr COLORREF kImageMask = 0xFF00FF;
-// Shares in a board lot: quantities of stock orders go by it.
-inline constexpr int kLot = 100;
 // How often a window checks its pending request for a time-out.
 inline constexpr UINT kTimeOutCheckMs = 3000;
 
