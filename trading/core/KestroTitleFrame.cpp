@@ -21,7 +21,7 @@ struct FrameColours {
 // The host's frame colours; the system's three-dimensional edge colours until the host offers its own.
 FrameColours HostFrameColours() { return {::GetSysColor(COLOR_BTNSHADOW), ::GetSysColor(COLOR_BTNHIGHLIGHT)}; }
 
-void Line(HDC dc, COLORREF colour, int x1, int y1, int x2, int y2) {
+void DrawLine(HDC dc, COLORREF colour, int x1, int y1, int x2, int y2) {
   HPEN pen = ::CreatePen(PS_SOLID, 1, colour);
   HGDIOBJ previous = ::SelectObject(dc, pen);
   ::MoveToEx(dc, x1, y1, nullptr);
@@ -33,14 +33,14 @@ void Line(HDC dc, COLORREF colour, int x1, int y1, int x2, int y2) {
 // A rectangle's edges, the top one broken from gapLeft to gapRight when gapRight > gapLeft.
 void Rectangle(HDC dc, const RECT& r, COLORREF leftTop, COLORREF rightBottom, int gapLeft, int gapRight) {
   if (gapRight > gapLeft) {
-    Line(dc, leftTop, r.left, r.top, gapLeft, r.top);
-    Line(dc, leftTop, gapRight, r.top, r.right, r.top);
+    DrawLine(dc, leftTop, r.left, r.top, gapLeft, r.top);
+    DrawLine(dc, leftTop, gapRight, r.top, r.right, r.top);
   } else {
-    Line(dc, leftTop, r.left, r.top, r.right, r.top);
+    DrawLine(dc, leftTop, r.left, r.top, r.right, r.top);
   }
-  Line(dc, leftTop, r.left, r.top, r.left, r.bottom);
-  Line(dc, rightBottom, r.right, r.top, r.right, r.bottom + 1);
-  Line(dc, rightBottom, r.left, r.bottom, r.right, r.bottom);
+  DrawLine(dc, leftTop, r.left, r.top, r.left, r.bottom);
+  DrawLine(dc, rightBottom, r.right, r.top, r.right, r.bottom + 1);
+  DrawLine(dc, rightBottom, r.left, r.bottom, r.right, r.bottom);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "settings/KestroSaveData.h"
 #include "win/clock.h"
 #include "win/textfield.h"
+#include "windows/WindowKeys.h"
 #include "windows/ZylDialog_YYBList.h"
 #include "windows/ZylView_Archives.h"
 #include "zylfc/ClntRequest.h"
@@ -30,7 +31,6 @@ using namespace kestro;
 
 namespace {
 
-constexpr char kPromptCaption[] = "提示";
 constexpr char kHostLoginNone[] = "H";
 constexpr char kConnectFailedText[] = "创建用户连接失败！";
 constexpr char kVerifyFailedText[] = "校验股东失败!";
@@ -54,7 +54,6 @@ constexpr int kEditionSingleB = 0x1000003;
 constexpr int kServerListContextStart = 2;
 constexpr int kServerListContextKeep = 3;
 
-CString Lng(LPCSTR text) { return GetLngText(kLngGroup, kLngId, text); }
 
 const CKestro_Resource& Resource() { return *g_pKestroResource; }
 
@@ -191,7 +190,7 @@ void CKestro_SuperFrameWnd::ConnectHostAccount() {
   if (m_pFunView) m_pFunView->Invalidate();
   m_nLoginConnect = OpenConnection(&record);
   if (m_nLoginConnect < 0) {
-    FailLogin(Lng(kConnectFailedText));
+    FailLogin(LngText(kConnectFailedText));
     return;
   }
   if (m_pTradeCtrl.State(m_nLoginConnect) == tradectrl::kStateConnected) VerifyHolder();
@@ -203,7 +202,7 @@ void CKestro_SuperFrameWnd::ConnectHostAccount() {
 bool CKestro_SuperFrameWnd::PickUsableServer(tagTradeServer& chosen) {
   while (PickBranchServer(chosen) == IDOK) {
     if (chosen.IP[0] != '\0' && chosen.Port != 0) return true;
-    Tell(Lng(kUnusableServerText), MB_ICONEXCLAMATION);
+    Tell(LngText(kUnusableServerText), MB_ICONEXCLAMATION);
   }
   return false;
 }
@@ -288,7 +287,7 @@ void CKestro_SuperFrameWnd::OnLoginStateTick() {
   const int state = m_pTradeCtrl.State(m_nLoginConnect);
   if (state == tradectrl::kStateCreateFailed || state == tradectrl::kStateClosed) {
     KillTimer(kLoginStateTimer);
-    FailLogin(Lng(kConnectFailedText));
+    FailLogin(LngText(kConnectFailedText));
   } else if (state == tradectrl::kStateConnected) {
     VerifyHolder();
   }
@@ -334,7 +333,7 @@ void CKestro_SuperFrameWnd::VerifyHolder() {
   const int sent =
       SendFromFrame(m_nLoginConnect, tradectrl::kLogin, route.c_str(), &record, sizeof record, GetSafeHwnd());
   Wipe(record);
-  if (!sent) FailLogin(Lng(kVerifyFailedText));
+  if (!sent) FailLogin(LngText(kVerifyFailedText));
 }
 
 void CKestro_SuperFrameWnd::QueryHolders(const tagAns_Fun1002& login) {
@@ -343,7 +342,7 @@ void CKestro_SuperFrameWnd::QueryHolders(const tagAns_Fun1002& login) {
   const int sent =
       SendFromFrame(m_nLoginConnect, tradectrl::kHoldersQuery, route.c_str(), &record, sizeof record, GetSafeHwnd());
   Wipe(record);
-  if (!sent) FailLogin(Lng(kQueryFailedText));
+  if (!sent) FailLogin(LngText(kQueryFailedText));
 }
 
 void CKestro_SuperFrameWnd::OnLoginAnswer(WPARAM wParam, LPARAM lParam) {
@@ -515,7 +514,7 @@ void CKestro_SuperFrameWnd::NewConnection() {
   if (m_bLoginBusy || !g_pKestroResource) return;
   CKestro_Resource& resource = *g_pKestroResource;
   if (m_pConnView && m_pConnView->GetArchivesWndsCount() >= kMostConnectionTabs) {
-    Tell(Lng(kTooManyText), MB_ICONSTOP);
+    Tell(LngText(kTooManyText), MB_ICONSTOP);
     return;
   }
   tagTradeConnect record{};
@@ -536,16 +535,16 @@ void CKestro_SuperFrameWnd::DeleteConnection() {
   const int tabs = m_pConnView->GetArchivesWndsCount();
   const int edition = g_pKestroResource ? g_pKestroResource->m_nEdition : 0;
   if (tabs == 1 && !m_bReconnect && (edition == kEditionSingleA || edition == kEditionSingleB)) {
-    Tell(Lng(kOnlyOneForbiddenText), MB_ICONEXCLAMATION);
+    Tell(LngText(kOnlyOneForbiddenText), MB_ICONEXCLAMATION);
     return;
   }
   auto* session = dynamic_cast<CZylWnd_TreeGroup*>(m_pConnView->GetActiveArchivesWnd());
   if (!session) return;
   if (!m_bReconnect) {
     const std::string name = static_cast<LPCSTR>(m_pConnView->GetArchivesWndName(session));
-    const std::string question = FillPlaceholder(static_cast<LPCSTR>(Lng(kDeleteQuestion)), "%s", name);
+    const std::string question = FillPlaceholder(static_cast<LPCSTR>(LngText(kDeleteQuestion)), "%s", name);
     if (!Ask(question.c_str(), MB_ICONQUESTION)) return;
-    if (tabs == 1 && !Ask(Lng(kDeleteLastQuestion), MB_ICONEXCLAMATION)) return;
+    if (tabs == 1 && !Ask(LngText(kDeleteLastQuestion), MB_ICONEXCLAMATION)) return;
   }
   for (const int id : std::vector<int>(session->m_lstConnectID.begin(), session->m_lstConnectID.end())) {
     if (id < 0) continue;
@@ -563,11 +562,11 @@ void CKestro_SuperFrameWnd::DeleteConnection() {
 void CKestro_SuperFrameWnd::ChangeServer() {
   if (!g_pKestroResource) return;
   if (g_pKestroResource->m_nServerCount == 1) {
-    Tell(Lng(kOneServerText), MB_ICONINFORMATION);
+    Tell(LngText(kOneServerText), MB_ICONINFORMATION);
     return;
   }
   g_pKestroResource->m_bServerChosen = 0;
-  if (m_bLoginBusy || !Ask(Lng(kChangeServerQuestion), MB_ICONQUESTION)) return;
+  if (m_bLoginBusy || !Ask(LngText(kChangeServerQuestion), MB_ICONQUESTION)) return;
   m_bReconnect = 1;
   DeleteConnection();
   StartConnect();
@@ -584,11 +583,11 @@ INT_PTR CKestro_SuperFrameWnd::PickBranchServer(tagTradeServer& chosen) {
 }
 
 bool CKestro_SuperFrameWnd::Ask(const CString& text, UINT icon) {
-  return CZylResource::ZylMessageBox(this, text, Lng(kPromptCaption), MB_YESNO | icon) == IDYES;
+  return CZylResource::ZylMessageBox(this, text, LngText(kNoticeCaption), MB_YESNO | icon) == IDYES;
 }
 
 void CKestro_SuperFrameWnd::Tell(const CString& text, UINT icon) {
-  CZylResource::ZylMessageBox(this, text, Lng(kPromptCaption), MB_OK | icon);
+  CZylResource::ZylMessageBox(this, text, LngText(kNoticeCaption), MB_OK | icon);
 }
 
 // ---- Server list and saving -----------------------------------------------------------------------------
@@ -598,7 +597,7 @@ int CKestro_SuperFrameWnd::OnServerAnswer(CResponse* response) {
   const bool quiet = g_pKestroResource && g_pKestroResource->m_bQuietMode;
   const int context = static_cast<int>(response->m_dwContext);
   if (!response->IsSucceeded() && !quiet) {
-    const std::string text = static_cast<LPCSTR>(Lng(kFailedWord)) + std::string(":") + std::to_string(context) +
+    const std::string text = static_cast<LPCSTR>(LngText(kFailedWord)) + std::string(":") + std::to_string(context) +
                              "\n    " + win::FieldText(response->m_szError);
     CZylDataChannelCtrl::ShowSystemMessageInfo(text.c_str());
   }

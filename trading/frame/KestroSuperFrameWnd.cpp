@@ -7,6 +7,7 @@
 #include "core/KestroResource.h"
 #include "road/KestroFunView.h"
 #include "session/ZylWnd_TreeGroup.h"
+#include "windows/WindowKeys.h"
 #include "windows/ZylView_Archives.h"
 #include "windows/ZylView_SaveScreen.h"
 #include "win/textfield.h"
@@ -23,7 +24,6 @@ namespace {
 
 constexpr char kNoControlText[] = "没有加载ZylTradCtrl资源，委托模块不能正常工作";
 constexpr char kCloseQuestion[] = "是否退出委托系统?";
-constexpr char kPromptCaption[] = "提示";
 constexpr char kSettingsFileKind[] = "设置文件";
 constexpr char kTradeMaeName[] = "TradeMae";
 constexpr int kQuietModeSlot = 81;
@@ -52,7 +52,6 @@ int FunctionOf(const FunctionShortcut* table, std::size_t count, UINT trigger) {
   return 0;
 }
 
-CString Lng(LPCSTR text) { return GetLngText(kLngGroup, kLngId, text); }
 
 void ReadUserText(LPCSTR key, LPCSTR defaultValue, char* field, DWORD size) {
   CZylDataChannelCtrl::GetPrivateProfileString_UserDef(key, defaultValue, field, size);
@@ -131,7 +130,7 @@ int CKestro_SuperFrameWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   g_pKestroFrame = this;
   m_pTradeCtrl = CKestro_TradeCtrl::Find();
   if (!m_pTradeCtrl.IsPresent()) {
-    CZylResource::ZylMessageBox(this, Lng(kNoControlText), Lng(kPromptCaption), MB_OK | MB_ICONEXCLAMATION);
+    CZylResource::ZylMessageBox(this, LngText(kNoControlText), LngText(kNoticeCaption), MB_OK | MB_ICONEXCLAMATION);
     PostMessage(WM_CLOSE);
     return 0;
   }
@@ -187,9 +186,9 @@ void CKestro_SuperFrameWnd::RegisterSettings() {
 
 void CKestro_SuperFrameWnd::AddViews() {
   m_pFunView = dynamic_cast<CKestro_FunView*>(
-      AddView(Lng("委托明细"), 2, 1, 0, RUNTIME_CLASS(CKestro_FunView), nullptr, 0, 0.5F, 1));
+      AddView(LngText("委托明细"), 2, 1, 0, RUNTIME_CLASS(CKestro_FunView), nullptr, 0, 0.5F, 1));
   m_pConnView = dynamic_cast<CZylView_Archives*>(
-      AddView(Lng("委托管理"), 2, 2, 0, RUNTIME_CLASS(CZylView_Archives), nullptr, 0, 0.2F, 1));
+      AddView(LngText("委托管理"), 2, 2, 0, RUNTIME_CLASS(CZylView_Archives), nullptr, 0, 0.2F, 1));
   if (m_pConnView) m_pConnView->SetMenuCommandIDs(kCmdNewConnection, kCmdModifyConnection, kCmdDeleteConnection);
   if (m_pFunView) {
     m_pFunView->ApplyToolbarVisibility();
@@ -413,7 +412,7 @@ void CKestro_SuperFrameWnd::CloseFrame() {
     if (CWnd* main = GetZylMainWnd()) main->PostMessage(WM_CLOSE);
     return;
   }
-  if (CZylResource::ZylMessageBox(this, Lng(kCloseQuestion), Lng(kPromptCaption), MB_YESNO | MB_ICONQUESTION) ==
+  if (CZylResource::ZylMessageBox(this, LngText(kCloseQuestion), LngText(kNoticeCaption), MB_YESNO | MB_ICONQUESTION) ==
       IDYES) {
     KillTimer(kIdleLockTimer);
     DestroyWindow();
@@ -432,7 +431,7 @@ void CKestro_SuperFrameWnd::LockScreen(int silent) {
     return;
   if (!m_pLockView)
     m_pLockView = dynamic_cast<CZylView_SaveScreen*>(
-        AddView(Lng("屏幕锁定"), 2, 3, 0, RUNTIME_CLASS(CZylView_SaveScreen), nullptr, 0, 0.5F, 0));
+        AddView(LngText("屏幕锁定"), 2, 3, 0, RUNTIME_CLASS(CZylView_SaveScreen), nullptr, 0, 0.5F, 0));
   if (!m_pLockView) return;
   m_pLockView->SetSession(session);
   m_pFunView->SetToolbarState(-1);

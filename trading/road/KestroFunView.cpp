@@ -11,6 +11,11 @@
 #include "zylfclng/ZylFCLng.h"
 
 namespace kestro {
+
+std::string Lng(const char* text) { return LngText(text).GetString(); }
+
+CString LngText(const char* text) { return GetLngText(kLngGroup, kLngId, text); }
+
 namespace {
 
 struct SendingTextEntry {

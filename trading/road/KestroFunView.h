@@ -43,6 +43,9 @@ inline constexpr UINT kMsgFunTreeNotify = 0x5204;
 // Language texts of the plug-in: group and id of every user-visible text, the quoted text as default.
 inline constexpr int kLngGroup = 4500;
 inline constexpr int kLngId = 0;
+// The language text of text, as a string and as the host's CString.
+std::string Lng(const char* text);
+CString LngText(const char* text);
 inline constexpr char kBannerText[] = "股市有风险 入市需谨慎";
 inline constexpr char kSendFailedText[] = "发送失败...";
 

@@ -7,6 +7,7 @@
 #include "road/KestroFunView.h"
 #include "session/FunctionTrees.h"
 #include "session/ZylWnd_TreeGroup.h"
+#include "windows/WindowKeys.h"
 #include "zylfc/ZylDataChannelCtrl.h"
 #include "zylfc/ZylResource.h"
 
@@ -17,7 +18,6 @@ using namespace kestro;
 constexpr UINT kImageListBitmap = 2015;
 constexpr int kImageSize = 16;
 constexpr int kImageRoom = 38;
-constexpr COLORREF kImageMask = 0xFF00FF;
 constexpr int kTabFontHeight = 12;
 constexpr int kFrameGradient = 50;
 constexpr char kStockTabText[] = "股票";
@@ -38,17 +38,6 @@ const KestroSettings& Settings() {
   if (g_pKestroResource) return *g_pKestroResource;
   static const KestroSettings defaults(InterfaceLanguage());
   return defaults;
-}
-
-// The catalogue, with "Tyrn" when the news viewer's window template exists.
-const FunCatalogue& Catalogue(bool withNews) {
-  static const FunCatalogue plain;
-  static const FunCatalogue news = [] {
-    FunCatalogue catalogue;
-    catalogue.OfferNewsItem();
-    return catalogue;
-  }();
-  return withNews ? news : plain;
 }
 
 bool OffersFunction(CZylWnd_TreeGroup& session, int function) { return session.IsFunctionOpen(function) == 1; }

@@ -94,4 +94,14 @@ const CatalogueGroup* FunCatalogue::Group(int main) const {
   return nullptr;
 }
 
+const FunCatalogue& Catalogue(bool withNews) {
+  static const FunCatalogue plain;
+  static const FunCatalogue news = [] {
+    FunCatalogue catalogue;
+    catalogue.OfferNewsItem();
+    return catalogue;
+  }();
+  return withNews ? news : plain;
+}
+
 }  // namespace kestro

@@ -64,4 +64,7 @@ class FunCatalogue {
   std::vector<CatalogueGroup> m_groups;
 };
 
+// The catalogue, with "Tyrn" when the news viewer's window template exists.
+const FunCatalogue& Catalogue(bool withNews);
+
 }  // namespace kestro

@@ -14,6 +14,7 @@
 #include "views/FrameLink.h"
 #include "views/FunTreeDispatch.h"
 #include "win/textfield.h"
+#include "windows/WindowKeys.h"
 #include "windows/ZylView_Archives.h"
 #include "zylfc/ZylResource.h"
 #include "zylfclng/ZylFCLng.h"
@@ -24,7 +25,6 @@ using namespace kestro;
 
 constexpr int kWndTypeStart = 1;
 constexpr int kWndTypeLogin = 2;
-constexpr int kWndTypeMainPanel = 3;
 constexpr int kWndTypeOrder = 20;
 constexpr int kWndTypeNews = 42;
 constexpr WPARAM kProcessorRefreshRequest = 21006;
@@ -34,7 +34,7 @@ constexpr WPARAM kProcessorQuickBuy = 41010;
 constexpr WPARAM kProcessorQuickSell = 41011;
 constexpr WPARAM kQuickOrderShown = 2;  // 41012 after quick buy, 41013 after quick sell
 constexpr UINT kStartupTimerMs = 50;
-constexpr char kReloginText[] = "重新注册";
+constexpr char kDispatchReloginText[] = "重新注册";
 // The tab captions: "连接%d:" before the name when the frame numbers its connections, "未登录" before a
 // login, and the login's name after it.
 constexpr char kConnectionText[] = "连接";
@@ -52,7 +52,6 @@ constexpr int kQuickHolderSize = kQuickStockCodeOffset - kQuickHolderOffset;
 constexpr int kQuickStockCodeSize = kQuickStockNameOffset - kQuickStockCodeOffset;
 constexpr int kQuickStockNameSize = 20;
 
-CString Lng(LPCSTR text) { return GetLngText(kLngGroup, kLngId, text); }
 
 int OrderHandlerCount() { return g_pKestroResource ? g_pKestroResource->m_nOrderHandlerCount : 0; }
 
@@ -72,12 +71,12 @@ int ToolbarStateOf(int wndType) {
 bool NumbersConnections() { return g_pKestroFrame && g_pKestroFrame->m_nSysTradeConSet; }
 
 std::string ConnectionPrefix(int number) {
-  return NumbersConnections() ? std::string(Lng(kConnectionText).GetString()) + std::to_string(number) + ":" : "";
+  return NumbersConnections() ? std::string(LngText(kConnectionText).GetString()) + std::to_string(number) + ":" : "";
 }
 
 // Before a login: the branch, and the chosen server row's name or the address once the record is filled.
 std::string LoginTabCaption(const tagTradeConnect& record) {
-  std::string caption = ConnectionPrefix(0) + Lng(kNotLoggedInText).GetString();
+  std::string caption = ConnectionPrefix(0) + LngText(kNotLoggedInText).GetString();
   const std::string branch = win::FieldText(record.szBranchName);
   if (!branch.empty()) caption += "[" + branch + "]";
   if (record.bFilled == 1)
@@ -113,7 +112,7 @@ LRESULT CKestro_FunView::OnFunTreeNotify(WPARAM wParam, LPARAM lParam) {
     case TreeActionKind::kClose:
       if (g_pKestroFrame) g_pKestroFrame->PostMessage(kMsgZylProcessor, kProcessorClose, 0);
       break;
-    case TreeActionKind::kNotOffered: CZylResource::ZylMessageBox(this, Lng(kNotOfferedText), nullptr); break;
+    case TreeActionKind::kNotOffered: CZylResource::ZylMessageBox(this, LngText(kNotOfferedText), nullptr); break;
     case TreeActionKind::kShowItemData: {
       char text[128];
       std::snprintf(text, sizeof text, kItemDataFormat, data, kItemFunds, data / kSubDataFactor, data % kSubDataFactor);
@@ -122,7 +121,7 @@ LRESULT CKestro_FunView::OnFunTreeNotify(WPARAM wParam, LPARAM lParam) {
     }
     case TreeActionKind::kShow:
       if (action.offered && session->IsFunctionOpen(action.offered) != 1) {
-        CZylResource::ZylMessageBox(this, Lng(kNotOfferedText), nullptr);
+        CZylResource::ZylMessageBox(this, LngText(kNotOfferedText), nullptr);
         break;
       }
       if (action.toolbarState >= 0) SetToolbarState(action.toolbarState);
@@ -214,7 +213,7 @@ void CKestro_FunView::Relogin() {
   CZylWnd_TreeGroup* session = m_pCurSession;
   if (!session) return;
   m_Status.nState = 0;
-  win::CopyToField(m_Status.szText, Lng(kReloginText).GetString());
+  win::CopyToField(m_Status.szText, LngText(kDispatchReloginText).GetString());
   PostProcessor(kProcessorStatusChanged, 0);
   session->m_csConnectIDs.Lock();
   const std::list<int> ids = session->m_lstConnectID;

@@ -94,7 +94,7 @@ struct ModeEntry {
   float proportion;  // of the status strip; 0: none
 };
 
-constexpr ModeEntry kModes[] = {
+constexpr ModeEntry kSetupModes[] = {
     {1, "Start", 0},
     {2, "注册", 0.1f},
     {3, "主功能窗口", 0.1f},
@@ -210,7 +210,7 @@ void CKestro_FunView::RegisterTemplates() {
 }
 
 void CKestro_FunView::RegisterDockModes() {
-  for (const ModeEntry& entry : kModes) AddMode(*this, entry);
+  for (const ModeEntry& entry : kSetupModes) AddMode(*this, entry);
   if (m_pNewsWndClass) AddMode(*this, kNewsMode);
 }
 

@@ -20,13 +20,13 @@
 namespace kestro {
 namespace {
 
-struct ButtonText {
+struct ToolbarButtonText {
   UINT id;
   const char* label;
   const char* description;
 };
 
-constexpr ButtonText kButtonTexts[] = {
+constexpr ToolbarButtonText kToolbarButtonTexts[] = {
     {kCmdBuy, "买入", "买入委托"},         {kCmdSell, "卖出", "卖出委托"},
     {kCmdHoldings, "持仓", "余额余股"},    {kCmdCancel, "撤单", "当日可撤单"},
     {kCmdFilled, "成交", "当日成交"},      {kCmdNews, "资讯", "Tyrn"},
@@ -65,13 +65,12 @@ constexpr StateRow kStateRows[] = {
      "11111"},
 };
 
-const StateRow& RowOf(int state) {
+const StateRow& StateRowOf(int state) {
   for (const StateRow& row : kStateRows)
     if (row.state == state) return row;
   return kStateRows[std::size(kStateRows) - 1];
 }
 
-std::string Lng(const char* text) { return GetLngText(kLngGroup, kLngId, text).GetString(); }
 
 // Whether one of the records matches the host's login account for its login type.
 bool MatchesHostAccount(const std::vector<tagAns_Fun1020_Ext>& holders, const char* type, const char* account) {
@@ -100,14 +99,14 @@ void CKestro_FunView::LoadFunViewToolBar() {
   ModuleResourceScope resources;
   CZylToolBar* bar = LoadToolBar(kFunViewToolBarId, kFunViewToolBarName, kLngGroup, 7000);
   if (!bar) return;
-  for (const ButtonText& text : kButtonTexts)
+  for (const ToolbarButtonText& text : kToolbarButtonTexts)
     bar->SetButtonText(text.id, Lng(text.label).c_str(), "", Lng(text.description).c_str(), 0);
   if (!g_pKestroFrame || !g_pKestroFrame->m_bRunStartPage) bar->ShowToolBarButton(kCmdLoginPassword, FALSE);
   bar->ShowToolBarButton(kCmdRefresh, FALSE);
 }
 
 void CKestro_FunView::SetToolbarState(int state) {
-  const StateRow& row = RowOf(state);
+  const StateRow& row = StateRowOf(state);
   const bool b = !g_pKestroFrame || g_pKestroFrame->m_bHasTradeMae == 0;
   if (CZylView_Archives* archives = ConnectionsView()) {
     for (std::size_t i = 0; i < std::size(kArchivesColumns); ++i) {

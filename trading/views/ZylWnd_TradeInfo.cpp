@@ -23,7 +23,6 @@ constexpr COLORREF kBallShadow = 0x000000;
 constexpr UINT kColumnText = DT_SINGLELINE | DT_LEFT | DT_NOPREFIX;
 constexpr UINT kCentredText = kColumnText | DT_VCENTER;
 
-std::string Lng(const char* text) { return GetLngText(kLngGroup, kLngId, text).GetString(); }
 
 void FillGradient(CDC& dc, const CRect& rect) {
   CZylDraw::draw_GradientFillNS(&dc, rect, -1, CZylResource::GetFrameColor(kZylFrameGradient, 0),

@@ -7,12 +7,12 @@
 #include "settings/KestroSettings.h"
 #include "views/FrameLink.h"
 #include "win/textfield.h"
+#include "windows/WindowKeys.h"
 
 namespace kestro {
 
 namespace {
 
-const CRect kChildRect(10, 10, 10, 10);
 constexpr int kSavedOrders = 15;
 constexpr int kSavedHoldings = 18;
 constexpr int kSavedFills = 16;

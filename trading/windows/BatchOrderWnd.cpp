@@ -9,6 +9,8 @@
 #include "views/FrameLink.h"
 #include "win/msgbox.h"
 #include "win/textfield.h"
+#include "windows/WindowKeys.h"
+#include "windows/WindowLayout.h"
 #include "zylfc/ZylDataChannelCtrl.h"
 #include "zylfc/ZylResource.h"
 
@@ -16,18 +18,9 @@ using namespace kestro;
 
 namespace {
 
-constexpr int kProcessorEscBack = 32212;
-constexpr UINT kTimeOutCheckMs = 3000;
-constexpr int kVandDataQuote = 0x10000004;
 constexpr int kCodeLength = 6;
-constexpr char kNoticeCaption[] = "提示";
-constexpr int kProcessorRefreshKey = 32773;
-constexpr int kFunctionSell = 5;
 constexpr int kVandDataSubscribe = static_cast<int>(0xF666F115u);
 constexpr int kVandDataUnsubscribe = static_cast<int>(0xF666F000u);
-constexpr UINT kPushQuote = 0xF666FFFE;
-constexpr UINT kPushTrade = 0xF666FFFA;
-constexpr UINT kPushLevels = 0xF666FFFB;
 
 // The subscription record of "ZylVandData" (136 bytes): the quote's market int, the code and the market text;
 // the int at 108 is -1, the rest zero.
@@ -44,7 +37,6 @@ struct tagQuoteSubscription {
 #pragma pack(pop)
 static_assert(sizeof(tagQuoteSubscription) == 136);
 static_assert(offsetof(tagQuoteSubscription, szMarket) == 76 && offsetof(tagQuoteSubscription, nReserved108) == 108);
-constexpr char kTimeOutText[] = "请求响应超时...";
 constexpr char kOrderSentText[] = "委托请求已发，合同号";
 const CRect kCodeRect(95, 125, 155, 145);
 constexpr char kStockCodeTemplate[] = "CZylEditStockCode";
@@ -64,12 +56,10 @@ std::unique_ptr<CEdit> MakeCodeEntry() {
   }
   return std::make_unique<CEdit>();
 }
-constexpr int kFirstRowTop = 35;
-constexpr int kRowGap = 10;
-constexpr int kRowHeight = 20;
-constexpr int kLabelLeft = 15;
+constexpr int kBatchOrderRowGap = 10;
+constexpr int kBatchOrderLabelLeft = 15;
 constexpr int kEntryGap = 30;
-constexpr int kCharWidth = 12;
+constexpr int kBatchOrderCharWidth = 12;
 constexpr int kLabelChars = 5;
 constexpr int kEntryChars = 9;
 
@@ -124,9 +114,9 @@ void CKestro_BatchOrderWnd::OnWindowPosChanged(WINDOWPOS* pos) {
 }
 
 CRect CKestro_BatchOrderWnd::FormRow(int row, bool entry) {
-  const int top = kFirstRowTop + row * (kRowHeight + kRowGap);
-  const int left = entry ? kLabelLeft + kLabelChars * kCharWidth + kEntryGap : kLabelLeft;
-  return CRect(left, top, left + (entry ? kEntryChars : kLabelChars) * kCharWidth, top + kRowHeight);
+  const int top = kFirstRowTop + row * (kRowHeight + kBatchOrderRowGap);
+  const int left = entry ? kBatchOrderLabelLeft + kLabelChars * kBatchOrderCharWidth + kEntryGap : kBatchOrderLabelLeft;
+  return CRect(left, top, left + (entry ? kEntryChars : kLabelChars) * kBatchOrderCharWidth, top + kRowHeight);
 }
 
 bool CKestro_BatchOrderWnd::TakeEditedEntry() {

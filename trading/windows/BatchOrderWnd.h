@@ -31,12 +31,8 @@
 #include "windows/KestroTradeWnd.h"
 #include "windows/OrderWndSupport.h"
 #include "windows/RegisterForm.h"
+#include "windows/WindowKeys.h"
 #include "zylfc/ZylCtrlGroup.h"
-
-namespace kestro {
-// The rule line of the confirmation texts.
-inline constexpr char kConfirmRule[] = "━━━━━━━━━━━━━━━━━";
-}  // namespace kestro
 
 class CKestro_BatchOrderWnd : public CKestro_TradeWnd {
   DECLARE_DYNAMIC(CKestro_BatchOrderWnd)

@@ -364,7 +364,7 @@ std::vector<PreviewLine> LadderPreview(int function, double startPrice, int step
 
 namespace {
 
-std::string Formatted(const char* format, double value) {
+std::string FormattedNumber(const char* format, double value) {
   char text[64];
   std::snprintf(text, sizeof text, format, value);
   return text;
@@ -377,12 +377,12 @@ std::vector<PreviewLine> LadderInfoLines(const LadderInfo& info) {
   constexpr double kBuyableShare = 0.9970089730807579;
   constexpr int kDefaultDecimals = 2;
   std::vector<PreviewLine> lines;
-  lines.push_back({"可用资金:", Formatted("%9.2f", info.funds)});
+  lines.push_back({"可用资金:", FormattedNumber("%9.2f", info.funds)});
   lines.push_back({"持股数量:", std::to_string(info.shares)});
   if (info.quote && (info.quote->nKind & kBondKindMask) == kBondKind)
-    lines.push_back({"债券利息:", Formatted("%5.3f", info.bondInterest * 0.0001)});
+    lines.push_back({"债券利息:", FormattedNumber("%5.3f", info.bondInterest * 0.0001)});
   if (info.function == kLadderBuy) {
-    lines.push_back({"以委托价:", Formatted("%5.4f", info.startPrice)});
+    lines.push_back({"以委托价:", FormattedNumber("%5.4f", info.startPrice)});
     const long long buyable =
         info.startPrice > 0 ? static_cast<long long>(info.funds / info.startPrice * kBuyableShare) : 0;
     lines.push_back({"可以购买:", std::to_string(buyable)});

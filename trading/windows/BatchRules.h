@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tradectrl/TradeRecords.h"
+#include "windows/WindowKeys.h"
 
 namespace kestro::batch {
 
@@ -28,7 +29,6 @@ inline constexpr int kCountSell = 1504;
 
 // Every numeric item of the batch forms stops here; a preset value is kept within it.
 inline constexpr double kItemMaximum = 2000000000.0;
-inline constexpr int kLot = 100;
 
 // The batch settings (KestroSettings: m_nBatchMin, m_nBatchMax, m_nBatchMaxCount).
 struct BatchLimits {

@@ -12,17 +12,17 @@
 #include "win/msgbox.h"
 #include "win/textfield.h"
 #include "windows/KestroNumberedPanel.h"
+#include "windows/WindowKeys.h"
 #include "zylfclng/ZylFCLng.h"
 
 using namespace kestro;
 
 namespace {
 
-constexpr int kWndTypeMainPanel = 3;
 constexpr int kWndTypeOpenFund = 61;
 constexpr int kNoticeRequest = 1004;
 constexpr int kMostNotices = 64;  // a count beyond it is the control's fault: no more are read
-constexpr char kNoticeCaption[] = "提示信息";
+constexpr char kPanelNoticeCaption[] = "提示信息";
 constexpr int kFunctionBank = 1040;
 constexpr int kFunctionAssist[] = {1003, 1005, 1010};
 constexpr int kFunctionAppointment[] = {1080, 1080, 1081};
@@ -52,19 +52,8 @@ constexpr PanelStyle kOpenFundStyle = {"开放基金", kWndTypeMainPanel, kFundT
 constexpr PanelStyle kAppointmentStyle = {"基金预约委托", kWndTypeOpenFund, kFundTree, 10, 5, 10,
                                           false,          true,             false,     false, false, false};
 
-const FunCatalogue& Catalogue(bool withNews) {
-  static const FunCatalogue plain;
-  static const FunCatalogue news = [] {
-    FunCatalogue catalogue;
-    catalogue.OfferNewsItem();
-    return catalogue;
-  }();
-  return withNews ? news : plain;
-}
-
 bool WithNews(const CKestro_FunView* view) { return view && view->GetNewsWndClass(); }
 
-std::string Lng(const std::string& text) { return GetLngText(kLngGroup, kLngId, text.c_str()).GetString(); }
 
 // Whether the host's settings and the session's login offer a main item.
 bool MainItemShown(int code, const KestroSettings& settings, CZylWnd_TreeGroup& session) {
@@ -117,7 +106,7 @@ void CZylWnd_MainFun::RebuildItems() {
 }
 
 std::string CZylWnd_MainFun::ItemWidthText(int index) const {
-  return Lng(Catalogue(WithNews(GetFunView())).ItemName(ItemCode(index)));
+  return Lng(Catalogue(WithNews(GetFunView())).ItemName(ItemCode(index)).c_str());
 }
 
 std::string CZylWnd_MainFun::ItemLabel(int index) const { return PositionLabel(index, ItemWidthText(index)); }
@@ -170,7 +159,7 @@ void CZylWnd_MainFun::ShowNotice() {
     if (!std::memchr(notice.szText, 0, sizeof notice.szText)) return;  // a record the control did not finish
     text += notice.szText;
   }
-  ::MessageBox(GetSafeHwnd(), text.c_str(), kNoticeCaption, MB_OK);
+  ::MessageBox(GetSafeHwnd(), text.c_str(), kPanelNoticeCaption, MB_OK);
 }
 
 // ---- The group panels ----------------------------------------------------------------------------------------
@@ -188,7 +177,7 @@ int CKestro_GroupPanel::ItemCount() const {
 std::string CKestro_GroupPanel::ItemLabel(int index) const {
   const CatalogueGroup& group = *Catalogue(false).Group(m_nGroup);
   const std::string& name = group.names[static_cast<std::size_t>(index)];
-  return group.nameSize == kCatalogueNameSize ? Lng(name) : name;
+  return group.nameSize == kCatalogueNameSize ? Lng(name.c_str()) : name;
 }
 
 int CKestro_GroupPanel::ItemCode(int index) const { return Catalogue(false).Group(m_nGroup)->CodeAt(index); }

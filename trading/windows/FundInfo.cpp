@@ -92,8 +92,6 @@ std::vector<tagOpenFundRow> JoinFundRows(const FundInfo& info) {
   return rows;
 }
 
-std::string Lng(const char* text) { return GetLngText(kLngGroup, kLngId, text).GetString(); }
-
 std::string NetValueText(int scaled) {
   char text[32];
   std::snprintf(text, sizeof text, "%.3f", scaled * 0.0001);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tradectrl/TradeRecords.h"
+#include "windows/WindowKeys.h"
 
 class CKestro_FunView;
 class CZylWnd_TreeGroup;
@@ -35,7 +36,6 @@ static_assert(sizeof(tagOpenFundRow) == 278 && offsetof(tagOpenFundRow, fund) ==
 
 namespace kestro::fund {
 
-inline constexpr char kTimeOutText[] = "请求响应超时...";
 // The fund functions panel that Esc goes back to.
 inline constexpr int kFundPanelWndType = 61;
 
@@ -74,9 +74,6 @@ FundInfo ReadFundInfo(CKestro_FunView& view, const tagAns_Fun1020_Ext& holder, s
 
 // One row per fund, in answer order, with the first company of the same company code.
 std::vector<tagOpenFundRow> JoinFundRows(const FundInfo& info);
-
-// A language text of the plug-in (group 4500, id 0), text its default.
-std::string Lng(const char* text);
 
 // The texts of fields as shown: a fund's net value or issue price (1/10000) with three decimals.
 std::string NetValueText(int scaled);

@@ -8,27 +8,23 @@
 #include "views/FrameLink.h"
 #include "win/offscreen_dc.h"
 #include "win/textfield.h"
+#include "windows/WindowKeys.h"
+#include "windows/WindowLayout.h"
 #include "zylfc/ZylResource.h"
 
 using namespace kestro;
 
 namespace {
 
-constexpr UINT kTimeOutCheckMs = 5000;
-constexpr int kProcessorEscBack = 32212;
-constexpr UINT kAcceleratorFlags = 0x8000;
+constexpr UINT kFormTimeOutCheckMs = 5000;
 constexpr LONG kSettingsBoldWeight = 800;
 constexpr LONG kSettingsNormalWeight = 400;
-constexpr int kTitleFontHeight = 20;
 constexpr char kTitleFontFace[] = "宋体";
 constexpr int kLeastPromptHeight = 14;
 
 // The title's place in the client area.
-constexpr int kTitleLeft = 20;
-constexpr int kTitleTop = 5;
-constexpr int kTitleBottom = 28;
 
-void MakeFont(CFont& font, int height, LONG weight, BYTE italic, const char* face) {
+void MakeFormFont(CFont& font, int height, LONG weight, BYTE italic, const char* face) {
   font.DeleteObject();
   font.CreateFont(height, 0, 0, 0, weight, italic, 0, 0, DEFAULT_CHARSET, 0, 0, PROOF_QUALITY, VARIABLE_PITCH, face);
 }
@@ -36,11 +32,11 @@ void MakeFont(CFont& font, int height, LONG weight, BYTE italic, const char* fac
 }  // namespace
 
 void kestro::MakeSettingsFont(CFont& font, const tagKestroFont& setting) {
-  MakeFont(font, setting.nHeight, setting.bBold == 1 ? kSettingsBoldWeight : kSettingsNormalWeight,
-           setting.bItalic, win::FieldText(setting.szFace).c_str());
+  MakeFormFont(font, setting.nHeight, setting.bBold == 1 ? kSettingsBoldWeight : kSettingsNormalWeight,
+               setting.bItalic, win::FieldText(setting.szFace).c_str());
 }
 
-void kestro::MakeTitleFont(CFont& font) { MakeFont(font, kTitleFontHeight, FW_BOLD, FALSE, kTitleFontFace); }
+void kestro::MakeTitleFont(CFont& font) { MakeFormFont(font, kTitleFontHeight, FW_BOLD, FALSE, kTitleFontFace); }
 
 IMPLEMENT_DYNAMIC(CKestro_FormWnd, CKestro_TradeWnd)
 
@@ -60,7 +56,7 @@ CKestro_FormWnd::CKestro_FormWnd(int backWndType, std::array<UINT, 2> buttons)
 int CKestro_FormWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CKestro_TradeWnd::OnCreate(lpCreateStruct) == -1) return -1;
   RegisterAccelerator(VK_ESCAPE, kAcceleratorFlags, kProcessorEscBack, 0, 0, "", "退出", 0);
-  SetTimer(kTimerTimeOut, kTimeOutCheckMs, nullptr);
+  SetTimer(kTimerTimeOut, kFormTimeOutCheckMs, nullptr);
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "session/ZylWnd_TreeGroup.h"
 #include "win/textfield.h"
 #include "windows/OrderWndSupport.h"
+#include "windows/WindowKeys.h"
 #include "zylfc/ZylDraw.h"
 
 using namespace kestro;
@@ -14,14 +15,12 @@ using namespace kestro::fund;
 
 namespace {
 
-constexpr UINT kTimeOutCheckMs = 3000;
-constexpr int kListStyle = 0x11;
-constexpr COLORREF kTitleColour = 0xFF0000;
+constexpr int kFundListListStyle = 0x11;
+constexpr COLORREF kFundListTitleColour = 0xFF0000;
 constexpr COLORREF kHiddenLabelColour = 200;
 constexpr COLORREF kCountFrame = RGB(100, 100, 100);
 constexpr int kCountBoxWidth = 65;
 constexpr char kTextFace[] = "宋体";
-constexpr char kTitleFace[] = "楷体_GB2312";
 
 }  // namespace
 
@@ -91,7 +90,7 @@ ZylCtrlGroup_Item* CKestro_FundList::AddBarButton(const char* text, UINT id) {
 
 void CKestro_FundList::AddTitleLabels(const char* title, const char* hiddenLabel) {
   m_title = m_bar.AddCtrl(title, this, 0, 0, 0, kZylCtrlGroupLabel, 0, nullptr, 0, &m_fontTitle);
-  m_title->textColor = kTitleColour;
+  m_title->textColor = kFundListTitleColour;
   m_count = m_bar.AddCtrl("共0条", this, 0, 0, 0, kZylCtrlGroupLabel, 0, nullptr, 0, &m_fontText);
   m_accountLabel = m_bar.AddCtrl("资金账号:", this, 0, 0, 0, kZylCtrlGroupLabel, 0, nullptr, 0, &m_fontText);
   ZylCtrlGroup_Item* hidden = m_bar.AddCtrl(hiddenLabel, this, 0, 0, 0, kZylCtrlGroupLabel, 0, nullptr, 0, &m_fontText);
@@ -100,7 +99,7 @@ void CKestro_FundList::AddTitleLabels(const char* title, const char* hiddenLabel
 
 int CKestro_FundList::InitListHead(int kind) {
   if (kind != 0) return 0;
-  SetListStyle(kListStyle);
+  SetListStyle(kFundListListStyle);
   EnableCheck(FALSE);
   SetColumns();
   SetListTitle(m_listTitle);

@@ -24,6 +24,7 @@
 
 #include "win/gdi_classes.h"
 #include "windows/FundInfo.h"
+#include "windows/WindowKeys.h"
 #include "windows/ZylListWnds.h"
 #include "zylfc/ZylCtrlGroup.h"
 #include "zylfc/ZylSelectList.h"
@@ -86,8 +87,6 @@ class CKestro_FundList : public CZylSelectList, public CKestro_ListSetUp {
   void OnUpdateNoListRect(CDC* pDC) override;
 
  protected:
-  static constexpr int kProcessorEscBack = 32212;
-
   CKestro_FundList(const char* listTitle, const BarShape& shape);
 
   int OnCreate(LPCREATESTRUCT lpCreateStruct);

@@ -2,6 +2,7 @@
 
 #include "road/KestroFunView.h"
 #include "session/ZylWnd_TreeGroup.h"
+#include "windows/WindowKeys.h"
 #include "zylfc/ZylDraw.h"
 #include "zylfc/ZylResource.h"
 
@@ -9,9 +10,6 @@ using namespace kestro;
 
 namespace {
 
-constexpr UINT kKeyEscape = 27;
-constexpr UINT kAcceleratorFlags = 0x8000;
-constexpr char kExitText[] = "退出";
 
 }  // namespace
 

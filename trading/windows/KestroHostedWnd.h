@@ -8,6 +8,7 @@
 
 #include "windows/KestroTradeWnd.h"
 #include "windows/OrderWndSupport.h"
+#include "windows/WindowKeys.h"
 
 namespace kestro {
 
@@ -29,10 +30,6 @@ class CKestro_HostedWnd : public CKestro_TradeWnd {
   LRESULT OnZylProcessor(UINT code, LPARAM param) override;
 
  protected:
-  static constexpr int kProcessorEscBack = 32212;
-  static constexpr int kProcessorViewSettings = 21029;
-  static constexpr int kProcessorRefreshKey = 32773;
-
   // The way back for the session's function; esc: the Esc key rather than 32212.
   virtual kestro::BackPath GetBackPath(int function, bool esc) const = 0;
   // Whether 32212 also selects the group in the session's tree.

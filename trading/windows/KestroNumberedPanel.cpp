@@ -10,6 +10,7 @@
 #include "session/ZylWnd_TreeGroup.h"
 #include "views/FrameLink.h"
 #include "win/textfield.h"
+#include "windows/WindowKeys.h"
 #include "zylfc/HostRegistrations.h"
 #include "zylfc/ZylDraw.h"
 #include "zylfc/ZylResource.h"
@@ -20,7 +21,7 @@ using namespace kestro;
 namespace {
 
 constexpr int kFullPaint = -2;
-constexpr int kMargin = 20;
+constexpr int kNumberedMargin = 20;
 constexpr int kCellPadding = 12;
 constexpr int kFallbackRowPadding = 10;
 constexpr int kCellExtraWidth = 28;
@@ -33,14 +34,12 @@ constexpr int kFrameOutset = 10;
 constexpr int kFrameRightGap = 2;
 constexpr int kFrameBottomGap = 5;
 constexpr COLORREF kCellBorder = 0x808040;
-constexpr COLORREF kNotOfferedText = 0x7F7F7F;
-constexpr COLORREF kCurrentText = 0x0000FF;
-constexpr COLORREF kPlainText = 0;
-constexpr int kBoldWeight = 700;
+constexpr COLORREF kNotOfferedTextColour = 0x7F7F7F;
+constexpr COLORREF kCurrentTextColour = 0x0000FF;
+constexpr COLORREF kPlainTextColour = 0;
+constexpr int kNumberedBoldWeight = 700;
 constexpr char kFallbackFace[] = "宋体";
-constexpr char kGlyph[] = "字";
 constexpr char kVersionText[] = "版本:1.8.1009017";
-constexpr UINT kAcceleratorFlags = 0x8000;
 constexpr UINT kLabelFormat = DT_LEFT | DT_SINGLELINE | DT_VCENTER;
 
 struct KeyEntry {
@@ -73,8 +72,8 @@ namespace kestro {
 
 PanelGrid LayOutPanelGrid(const RECT& client, int count, int longest, int fontHeight, const GlyphMeasure& measure) {
   PanelGrid grid;
-  const int width = client.right - client.left - kMargin;
-  const int height = client.bottom - client.top - kMargin;
+  const int width = client.right - client.left - kNumberedMargin;
+  const int height = client.bottom - client.top - kNumberedMargin;
   if (count <= 0) {
     grid.frame = RECT{client.left + kOriginMin, client.top + kOriginMin, client.right - kOriginMin,
                       client.bottom - kOriginMin};
@@ -214,7 +213,7 @@ void CKestro_NumberedPanel::Draw(CDC* dc, int which) {
   const GlyphMeasure measure = [&](int height, bool fallback) {
     const bool fromOption = !fallback && height >= kPanelBoldFromHeight;
     CFont made;
-    made.CreateFont(height, 0, 0, 0, fromOption && option.bBold ? kBoldWeight : FW_NORMAL, option.bItalic, 0, 0,
+    made.CreateFont(height, 0, 0, 0, fromOption && option.bBold ? kNumberedBoldWeight : FW_NORMAL, option.bItalic, 0, 0,
                     DEFAULT_CHARSET, 0, 0, PROOF_QUALITY, VARIABLE_PITCH,
                     fromOption ? win::FieldText(option.szFace).c_str() : kFallbackFace);
     CFont* replaced = dc->SelectObject(&made);
@@ -249,7 +248,7 @@ void CKestro_NumberedPanel::DrawCell(CDC* dc, int index, const std::string& labe
     dc->SetTextColor(::GetSysColor(COLOR_BTNHIGHLIGHT));
     dc->DrawText(label, &text, kLabelFormat);
   }
-  dc->SetTextColor(!offered ? kNotOfferedText : current ? kCurrentText : kPlainText);
+  dc->SetTextColor(!offered ? kNotOfferedTextColour : current ? kCurrentTextColour : kPlainTextColour);
   text.OffsetRect(-1, -1);
   dc->DrawText(label, &text, kLabelFormat);
 }

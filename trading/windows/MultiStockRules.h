@@ -12,6 +12,7 @@
 
 #include "session/TradeRecords.h"
 #include "tradectrl/TradeRecords.h"
+#include "windows/WindowKeys.h"
 
 namespace kestro::multistock {
 
@@ -19,7 +20,6 @@ inline constexpr int kBuyFunction = 1600;
 inline constexpr int kSellFunction = 1601;
 inline constexpr int kPresetOrdersFunction = 1606;
 inline constexpr int kLastPriceLevel = 5;
-inline constexpr int kLot = 100;
 
 enum BuyType : int { kEqualQuantity, kAverageQuantity, kEqualAmount, kAmountEqualQuantity, kAmountEqualShare };
 // Sell fractions: the whole holding, 1/2, 1/3, 1/4, 1/5, 2/3.

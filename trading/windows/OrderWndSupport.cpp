@@ -10,11 +10,11 @@
 #include "session/ZylWnd_TreeGroup.h"
 #include "settings/KestroSettings.h"
 #include "views/FrameLink.h"
+#include "windows/WindowKeys.h"
 
 namespace kestro {
 namespace {
 
-constexpr char kCreditAccount = '2';
 constexpr char kSaveFilePrefix[] = "Kestro.";
 constexpr char kSaveFileSuffix[] = ".Set";
 constexpr char kSaveFileKind[] = "设置文件";

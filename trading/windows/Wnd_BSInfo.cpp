@@ -6,6 +6,7 @@
 #include "views/FrameLink.h"
 #include "win/gdi_classes.h"
 #include "win/textfield.h"
+#include "windows/WindowKeys.h"
 #include "zylfc/ZylDraw.h"
 #include "zylfc/ZylResource.h"
 
@@ -16,8 +17,6 @@ namespace {
 constexpr int kInset = 5;
 constexpr int kLineGap = 4;
 constexpr int kLabelGlyphs = 5;  // the value starts five glyph widths in
-constexpr LONG kBoldWeight = 800;
-constexpr char kGlyph[] = "字";
 
 }  // namespace
 

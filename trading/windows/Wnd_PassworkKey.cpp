@@ -42,7 +42,7 @@ const BottomKey kBottomKeys[] = {
 };
 constexpr int kBottomRow = 4;
 
-constexpr COLORREF kHotText = RGB(255, 0, 0);
+constexpr COLORREF kPasswordKeyHotText = RGB(255, 0, 0);
 constexpr COLORREF kCapsFace = RGB(255, 0, 255);
 
 }  // namespace
@@ -108,7 +108,7 @@ void CWnd_PassworkKey::DrawKey(CDC* dc, int key, KeyState state) {
   MakeKeyFont(&font);
   CFont* previous = dc->SelectObject(&font);
   dc->SetBkMode(TRANSPARENT);
-  dc->SetTextColor(state == kNormal ? RGB(0, 0, 0) : kHotText);
+  dc->SetTextColor(state == kNormal ? RGB(0, 0, 0) : kPasswordKeyHotText);
 
   const RECT& rect = m_rcKeys[key];
   const bool pressed = state == kPressed;

@@ -10,19 +10,19 @@
 namespace {
 
 constexpr UINT kListId = 1;
-constexpr char kCaption[] = "委托列表";
+constexpr char kBranchCaption[] = "委托列表";
 constexpr DWORD kButtonStyle = kZylCtrlGroupButton;
 
 win::DialogTemplate YYBListTemplate() {
   win::DialogTemplate dialogTemplate;
-  dialogTemplate.caption = kCaption;
+  dialogTemplate.caption = kBranchCaption;
   dialogTemplate.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SETFONT;
   dialogTemplate.cx = 234;
   dialogTemplate.cy = 205;
   return dialogTemplate;
 }
 
-void SetColumn(ZylLISTCTRL_HEAD& head, char kind, int offset, int size, const char* title, int width) {
+void SetBranchColumn(ZylLISTCTRL_HEAD& head, char kind, int offset, int size, const char* title, int width) {
   head.nKind = kind;
   head.nOffset = offset;
   head.nSize = size;
@@ -60,8 +60,8 @@ CZylList_YYB::~CZylList_YYB() = default;
 
 int CZylList_YYB::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CZylSelectList::OnCreate(lpCreateStruct) == -1) return -1;
-  SetColumn(m_heads[0], 'o', 0, 0, "序号", 30);
-  SetColumn(m_heads[1], 'c', offsetof(tagTradeServer, Name), sizeof(tagTradeServer::Name), "       营业部", 320);
+  SetBranchColumn(m_heads[0], 'o', 0, 0, "序号", 30);
+  SetBranchColumn(m_heads[1], 'c', offsetof(tagTradeServer, Name), sizeof(tagTradeServer::Name), "       营业部", 320);
   m_buttonFont.CreateFont(12, 0, 0, 0, 400, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                           CLIP_DEFAULT_PRECIS, PROOF_QUALITY, VARIABLE_PITCH, "宋体");
   SetListStyle(0x11);
@@ -157,7 +157,7 @@ CZylDialog_YYBList::CZylDialog_YYBList(CWnd* parent) : CZylDialog(kYYBListDialog
 
 int CZylDialog_YYBList::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CZylDialog::OnCreate(lpCreateStruct) == -1) return -1;
-  if (!m_list.Create(kCaption, this, kListId, CRect(0, 0, 0, 0))) return -1;
+  if (!m_list.Create(kBranchCaption, this, kListId, CRect(0, 0, 0, 0))) return -1;
   return 0;
 }
 

@@ -6,6 +6,7 @@
 #include "session/ZylWnd_TreeGroup.h"
 #include "settings/KestroSettings.h"
 #include "views/FrameLink.h"
+#include "windows/WindowKeys.h"
 #include "windows/ZylWnd_BuySale.h"
 #include "zylfc/ZylDraw.h"
 #include "zylfc/ZylResource.h"
@@ -14,30 +15,21 @@ using namespace kestro;
 
 namespace {
 
-constexpr UINT kAcceleratorFlags = 0x8000;
 constexpr UINT kKeySpace = 32;
-constexpr UINT kKeyEscape = 27;
 constexpr char kSelectText[] = "选中";
-constexpr char kExitText[] = "退出";
 
-constexpr int kProcessorViewSettings = 21029;
-constexpr int kProcessorEscBack = 32212;
-constexpr int kProcessorRefreshKey = 32773;
 
-constexpr int kWndTypeMainPanel = 3;
 constexpr int kWndTypeFundPanel = 61;
 constexpr int kWndTypeBankPanel = 51;
 constexpr int kWndTypeHistoryPanel = 52;
 constexpr int kFunctionHoldings = 10;
 constexpr int kFunctionFundShares = 1707;
-constexpr int kFunctionSell = 5;
 constexpr int kFunctionCostAdjust = 1019;
 constexpr int kHistoryGroup = 12;
 constexpr int kHistoryPanelFunction = 12;
 constexpr int kFundPanelFunction = 17;
 constexpr int kMinButtonRowWidth = 800;
 constexpr int kButtonRowPadding = 5;
-const CRect kChildRect(10, 10, 10, 10);
 
 // The session of the function view holding window, with the view; both null without either.
 struct SessionOf {

@@ -17,9 +17,9 @@ using namespace kestro::fund;
 
 namespace {
 
-constexpr CKestro_FundList::BarShape kBarShape = {
+constexpr CKestro_FundList::BarShape kFundInfoBarShape = {
     .height = 24, .listTop = 24, .separatorFromRight = 272, .accountHeight = 17};
-constexpr char kSaveKind[] = "FundInfo";
+constexpr char kFundInfoSaveKind[] = "FundInfo";
 
 // The offsets of the row's company and fund.
 constexpr int kFundAt = offsetof(tagOpenFundRow, fund);
@@ -27,23 +27,23 @@ constexpr int CompanyField(std::size_t offset) { return static_cast<int>(offset)
 constexpr int FundField(std::size_t offset) { return kFundAt + static_cast<int>(offset); }
 
 using Company = tagAns_Fun1079_Company;
-using Fund = tagAns_Fun1079_Fund;
-const ListColumn kColumns[CZylList_OpenFundInfo::kColumnCount] = {
+using FundRecord = tagAns_Fun1079_Fund;
+const ListColumn kFundInfoColumns[CZylList_OpenFundInfo::kColumnCount] = {
     {"公司代码", kZylColText, CompanyField(offsetof(Company, szCompany)), 8, 0, 60},
     {"公司名称", kZylColText, CompanyField(offsetof(Company, szCompanyName)), 24, 0, 80},
-    {"基金内码", kZylColText, FundField(offsetof(Fund, szFundInner)), 16, 0, 60},
-    {"基金代码", kZylColText, FundField(offsetof(Fund, szFund)), 8, 0, 60},
-    {"基金名称", kZylColText, FundField(offsetof(Fund, szFundName)), 24, 0, 100},
-    {"币种", kZylColText, FundField(offsetof(Fund, cCurrency)), 1, 0, 60},
-    {"收费方式", kZylColText, FundField(offsetof(Fund, cCharge)), 1, 0, 60},
-    {"分红方式", kZylColText, FundField(offsetof(Fund, cDividend)), 1, 0, 60},
-    {"认购申购方式", kZylColText, FundField(offsetof(Fund, cSubscribeMode)), 1, 0, 60},
-    {"基金状态", kZylColText, FundField(offsetof(Fund, cStatus)), 1, 0, 60},
-    {"状态说明", kZylColText, FundField(offsetof(Fund, szStatusText)), 16, 0, 60},
-    {"发行价格", kZylColNumber, FundField(offsetof(Fund, nIssuePrice)), 4, 0, 60},
-    {"净值", kZylColNumber, FundField(offsetof(Fund, nNetValue)), 4, 0, 60},
-    {"总份额", kZylColDouble, FundField(offsetof(Fund, dTotalShares)), 8, 2, 90},
-    {"说明", kZylColText, FundField(offsetof(Fund, szRemark)), 16, 0, 80},
+    {"基金内码", kZylColText, FundField(offsetof(FundRecord, szFundInner)), 16, 0, 60},
+    {"基金代码", kZylColText, FundField(offsetof(FundRecord, szFund)), 8, 0, 60},
+    {"基金名称", kZylColText, FundField(offsetof(FundRecord, szFundName)), 24, 0, 100},
+    {"币种", kZylColText, FundField(offsetof(FundRecord, cCurrency)), 1, 0, 60},
+    {"收费方式", kZylColText, FundField(offsetof(FundRecord, cCharge)), 1, 0, 60},
+    {"分红方式", kZylColText, FundField(offsetof(FundRecord, cDividend)), 1, 0, 60},
+    {"认购申购方式", kZylColText, FundField(offsetof(FundRecord, cSubscribeMode)), 1, 0, 60},
+    {"基金状态", kZylColText, FundField(offsetof(FundRecord, cStatus)), 1, 0, 60},
+    {"状态说明", kZylColText, FundField(offsetof(FundRecord, szStatusText)), 16, 0, 60},
+    {"发行价格", kZylColNumber, FundField(offsetof(FundRecord, nIssuePrice)), 4, 0, 60},
+    {"净值", kZylColNumber, FundField(offsetof(FundRecord, nNetValue)), 4, 0, 60},
+    {"总份额", kZylColDouble, FundField(offsetof(FundRecord, dTotalShares)), 8, 2, 90},
+    {"说明", kZylColText, FundField(offsetof(FundRecord, szRemark)), 16, 0, 80},
     {"基金账号", kZylColText, CompanyField(offsetof(Company, szTaAccount)), 16, 0, 60},
     {"账号属性", kZylColText, CompanyField(offsetof(Company, szAttribute)), 16, 0, 60},
     {"交易账号", kZylColText, CompanyField(offsetof(Company, szTradeAccount)), 24, 0, 60},
@@ -93,7 +93,7 @@ ON_MESSAGE(kZylCtrlGroupCommand, &CZylList_OpenFundInfo::OnBarCommand)
 ON_MESSAGE(tradectrl::kAnswerMessage, &CZylList_OpenFundInfo::OnTradeAnswer)
 END_MESSAGE_MAP()
 
-CZylList_OpenFundInfo::CZylList_OpenFundInfo() : CKestro_FundList("基金代码列表", kBarShape) {}
+CZylList_OpenFundInfo::CZylList_OpenFundInfo() : CKestro_FundList("基金代码列表", kFundInfoBarShape) {}
 
 CZylList_OpenFundInfo::~CZylList_OpenFundInfo() = default;
 
@@ -133,9 +133,9 @@ void CZylList_OpenFundInfo::AddBarItems() {
 void CZylList_OpenFundInfo::SetColumns() {
   if (!m_bSavedDataRead) {
     m_bSavedDataRead = true;
-    ReadRegistSaveDataFromFrame(*this, kSaveKind);
+    ReadRegistSaveDataFromFrame(*this, kFundInfoSaveKind);
   }
-  const std::vector<ZylLISTCTRL_HEAD> heads = ListHeads(kColumns);
+  const std::vector<ZylLISTCTRL_HEAD> heads = ListHeads(kFundInfoColumns);
   const bool saved = m_nSavedValid == 1 && HoldsTheColumns(m_savedHeads, heads);
   SetHeadDef(saved ? m_savedHeads : heads.data(), kColumnCount, sizeof(tagOpenFundRow));
   m_nSavedValid = 1;
@@ -164,7 +164,7 @@ int CZylList_OpenFundInfo::OnAdjustHeadOrder(int from, int to) {
 void CZylList_OpenFundInfo::OnBeforeSaveRegistSaveData() {
   if (!m_bSavedDataRead) return;
   CollectColumns();
-  SaveRegistSaveDataToFrame(*this, kSaveKind);
+  SaveRegistSaveDataToFrame(*this, kFundInfoSaveKind);
 }
 
 void CZylList_OpenFundInfo::OnDestroy() {
@@ -235,8 +235,8 @@ int CZylList_OpenFundInfo::OnGetListItemInfo(int col, int line, int flags, char*
       CKestro_FundList::OnGetListItemInfo(col, line, flags, text, textColor, background1, background2, icon, iconColor);
   const ZylLISTCTRL_HEAD* head = GetHeadDef(GetDisplayColumnHead(col));
   const BYTE* row = GetItemData(GetDataBufferRecord(line));
-  if (!head || !row || !text || head->bColumn >= std::size(kColumns)) return drawn;
-  const std::string_view title = kColumns[head->bColumn].title;
+  if (!head || !row || !text || head->bColumn >= std::size(kFundInfoColumns)) return drawn;
+  const std::string_view title = kFundInfoColumns[head->bColumn].title;
   const BYTE* field = row + head->nOffset;
   for (const CodeText& code : kCodeTexts) {
     if (title == code.title && static_cast<char>(*field) == code.code) {

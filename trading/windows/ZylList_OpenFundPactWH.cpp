@@ -62,11 +62,11 @@ void FillPactEdit(const tagAns_Fun1084& row, Operation operation, tagReq_Fun1085
 namespace {
 
 constexpr int kTitleHeight = 24;
-constexpr CKestro_FundList::BarShape kBarShape = {
+constexpr CKestro_FundList::BarShape kPactBarShape = {
     .height = kTitleHeight + 6, .listTop = kTitleHeight + 8, .separatorFromRight = 255, .accountHeight = 19};
-constexpr int kButtonLeft = 5;
-constexpr int kButtonWidth = 58;
-constexpr int kButtonHeight = 23;
+constexpr int kPactButtonLeft = 5;
+constexpr int kPactButtonWidth = 58;
+constexpr int kPactButtonHeight = 23;
 constexpr int kButtonGap = 5;
 // The dialog's client area: 340 x 156 dialog units of its 9-point font.
 constexpr int kDialogWidth = 510;
@@ -80,7 +80,7 @@ constexpr UINT kOperationIds[pact::kOperationCount] = {CZylList_OpenFundPactWH::
 using Row = tagAns_Fun1084;
 #define PACT_TEXT(title, field, width) {title, kZylColText, offsetof(Row, field), sizeof(Row::field), 0, width}
 #define PACT_NUMBER(title, field) {title, kZylColNumber, offsetof(Row, field), 4, 0, 70}
-const ListColumn kColumns[CZylList_OpenFundPactWH::kColumnCount] = {
+const ListColumn kPactColumns[CZylList_OpenFundPactWH::kColumnCount] = {
     PACT_TEXT("协议代码", szPact, 60),
     PACT_TEXT("委托序号", szOrderNo, 60),
     PACT_TEXT("申请编号", szApplyNo, 60),
@@ -175,7 +175,7 @@ ON_WM_CREATE()
 ON_MESSAGE(kZylCtrlGroupCommand, &CZylList_OpenFundPactWH::OnBarCommand)
 END_MESSAGE_MAP()
 
-CZylList_OpenFundPactWH::CZylList_OpenFundPactWH() : CKestro_FundList("基金协议", kBarShape) {}
+CZylList_OpenFundPactWH::CZylList_OpenFundPactWH() : CKestro_FundList("基金协议", kPactBarShape) {}
 
 CZylList_OpenFundPactWH::~CZylList_OpenFundPactWH() = default;
 
@@ -194,7 +194,7 @@ void CZylList_OpenFundPactWH::AddBarItems() {
 }
 
 void CZylList_OpenFundPactWH::SetColumns() {
-  const std::vector<ZylLISTCTRL_HEAD> heads = ListHeads(kColumns);
+  const std::vector<ZylLISTCTRL_HEAD> heads = ListHeads(kPactColumns);
   SetHeadDef(heads.data(), kColumnCount, sizeof(tagAns_Fun1084));
 }
 
@@ -346,11 +346,11 @@ void CZylList_OpenFundPactWH::LayOutBar() {
   CRect client;
   GetClientRect(&client);
   const int top = client.top;
-  int left = client.left + kButtonLeft;
+  int left = client.left + kPactButtonLeft;
   for (ZylCtrlGroup_Item* button : m_buttons) {
-    button->rect = CRect(left, top + 1, left + kButtonWidth, top + 1 + kButtonHeight);
+    button->rect = CRect(left, top + 1, left + kPactButtonWidth, top + 1 + kPactButtonHeight);
     button->visible = true;
-    left += kButtonWidth + kButtonGap;
+    left += kPactButtonWidth + kButtonGap;
   }
   PlaceBarItems(std::max(static_cast<int>(client.right), kLeastBarWidth), top);
   m_bar.UpdateData(FALSE);

@@ -14,6 +14,7 @@
 #include "win/textfield.h"
 #include "windows/BatchRun.h"
 #include "windows/OrderWndSupport.h"
+#include "windows/WindowKeys.h"
 #include "zylfc/ZylDataChannelCtrl.h"
 
 using namespace kestro;
@@ -25,14 +26,11 @@ const char* QuoteMarket(int board) { return board == 1 ? "SH" : board == 2 ? "PT
 
 namespace {
 
-constexpr char kVandData[] = "ZylVandData";
-constexpr char kVandIndex[] = "ZylVandIndex";
-constexpr int kVandDataQuote = 0x10000004;
 constexpr int kFillStockMenu = 0x60000008;
 constexpr UINT kRefreshTimer = 1000;
 constexpr UINT kRefreshMillis = 1000;
 constexpr DWORD kListExStyle = 0x20000;
-constexpr DWORD kListStyle = 17;
+constexpr DWORD kMultiStockListListStyle = 17;
 constexpr int kPriceColumnKind = kZylColOwnerDrawn;
 constexpr int kMoneyLabelWidth = 90;
 constexpr int kMoneyLineStep = 20;
@@ -138,7 +136,7 @@ std::string PreOrderSendText(int state) {
   }
 }
 
-std::string Formatted(const char* format, auto... values) {
+std::string FormattedLine(const char* format, auto... values) {
   char text[kZylListCellTextSize];
   std::snprintf(text, sizeof text, format, values...);
   return text;
@@ -221,7 +219,7 @@ void CZylList_SuperResourceS::ShowRows(CZylWnd_TreeGroup& session) {
     if (Titled(head, buy ? kSellQuantity : kBuyQuantity))
       win::CopyToField(head.szTitle, BatchText(buy ? kBuyQuantity : kSellQuantity).c_str());
   }
-  SetListStyle(kListStyle);
+  SetListStyle(kMultiStockListListStyle);
   SetHeadDef(m_tables[0].data(), kRowColumns, sizeof(tagMultiStockRow));
   SetHeadOrder(m_orders[0].data());
   EnableSort(TRUE);
@@ -243,7 +241,7 @@ void CZylList_SuperResourceS::ShowRows(CZylWnd_TreeGroup& session) {
 
 void CZylList_SuperResourceS::ShowPreOrders(CZylWnd_TreeGroup& session) {
   m_lineRows.clear();
-  SetListStyle(kListStyle);
+  SetListStyle(kMultiStockListListStyle);
   SetHeadDef(m_tables[1].data(), kPreOrderColumns, sizeof(tagPreShotOrder));
   SetHeadOrder(m_orders[1].data());
   EnableSort(TRUE);
@@ -334,8 +332,8 @@ void CZylList_SuperResourceS::DrawMoneyLine(CDC& dc, const tagAns_Fun1023_Money&
   CRect numbers(line.left + kMoneyLabelWidth, line.top, line.right, line.bottom);
   dc.Draw3dRect(&numbers, ::GetSysColor(COLOR_BTNSHADOW), ::GetSysColor(COLOR_BTNHIGHLIGHT));
   std::string shown =
-      Formatted("可用:%12.2f    冻结:%12.2f   资产总值:%13.2f     盈亏:%+8.2f    资金账号:%s", money.dAvailable,
-                money.dFrozen, money.dTotal, money.dProfit, win::FieldText(money.szFundAccount).c_str());
+      FormattedLine("可用:%12.2f    冻结:%12.2f   资产总值:%13.2f     盈亏:%+8.2f    资金账号:%s", money.dAvailable,
+                    money.dFrozen, money.dTotal, money.dProfit, win::FieldText(money.szFundAccount).c_str());
   dc.SetTextColor(kMoneyNumbers);
   dc.TextOut(numbers.left + 4, numbers.top + 3, shown);
   std::replace_if(
@@ -404,12 +402,12 @@ void CZylList_SuperResourceS::PreOrderCell(int head, int line, int flags, char* 
   else if (Titled(*def, "标志"))
     CopyCell(text, PreOrderSendText(value));
   else if (Titled(*def, "预发时间"))
-    CopyCell(text, Formatted("%02d:%02d:%02d", value / 10000, value / 100 % 100, value % 100));
+    CopyCell(text, FormattedLine("%02d:%02d:%02d", value / 10000, value / 100 % 100, value % 100));
   else if (Titled(*def, "买卖方向")) {
     const char side = static_cast<char>(record[kPreOrderSide]);
     CopyCell(text, side == 'B' ? "买入" : side == 'S' ? "卖出" : "");
   } else if (Titled(*def, "价    格")) {
-    CopyCell(text, Formatted("%d.%04d", value / 10000, std::abs(value % 10000)));
+    CopyCell(text, FormattedLine("%d.%04d", value / 10000, std::abs(value % 10000)));
   }
   if (flags != 0) return;
   const auto& order = *reinterpret_cast<const tagPreShotOrder*>(record);

@@ -6,15 +6,15 @@
 #include "windows/BatchRules.h"
 #include "windows/BatchRun.h"
 #include "windows/OrderWndSupport.h"
+#include "windows/WindowKeys.h"
 
 namespace {
 
-constexpr char kSaveKind[] = "UserInfo";
+constexpr char kUserInfoSaveKind[] = "UserInfo";
 constexpr int kSavedColumnsId = 1;
 constexpr double kLeastMoneyShown = 0.01;
 constexpr double kLeastMoneyUsedShown = 0.000005;
 
-constexpr UINT kAcceleratorFlags = 0x8000;
 constexpr UINT kLowerCase = 'a' - 'A';
 
 // The list's keys: the virtual key, its processor code, the text the host shows and the last argument of the
@@ -37,8 +37,8 @@ const ListKey* FindListKey(WPARAM key) {
   return nullptr;
 }
 
-void SetColumn(ZylLISTCTRL_HEAD& head, int column, char kind, int offset, int size, int decimals, const char* title,
-               int width) {
+void SetUserColumn(ZylLISTCTRL_HEAD& head, int column, char kind, int offset, int size, int decimals, const char* title,
+                   int width) {
   head.bColumn = static_cast<BYTE>(column);
   head.nKind = kind;
   head.nOffset = offset;
@@ -59,17 +59,17 @@ END_MESSAGE_MAP()
 
 int CZylList_UserInfo::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CZylSelectList::OnCreate(lpCreateStruct) == -1) return -1;
-  SetColumn(m_heads[0], 8, kZylColCheck, 0, 0, 0, "选", 24);
-  SetColumn(m_heads[1], 0, kZylColRowNumber, 0, 1, 0, "序号", 40);
-  SetColumn(m_heads[2], 1, kZylColText, offsetof(tagUserInfoRow, szFundAccount), 16, 0, "资金账号", 80);
-  SetColumn(m_heads[3], 2, kZylColDouble, offsetof(tagUserInfoRow, dMoney), 8, 0, "可用资金", 80);
-  SetColumn(m_heads[4], 3, kZylColText, offsetof(tagUserInfoRow, szHolder), 16, 0, "股东代码", 80);
-  SetColumn(m_heads[5], 4, kZylColNumber, offsetof(tagUserInfoRow, nHeld), 4, 0, "可用数", 80);
-  SetColumn(m_heads[6], 5, kZylColNumber, offsetof(tagUserInfoRow, nQuantity), 4, 0, "委托数量", 80);
-  SetColumn(m_heads[7], 7, kZylColDouble, offsetof(tagUserInfoRow, dMoneyUsed), 8, 2, "使用金额", 80);
-  SetColumn(m_heads[8], 6, kZylColText, offsetof(tagUserInfoRow, szRemark), 16, 0, "备注", 80);
+  SetUserColumn(m_heads[0], 8, kZylColCheck, 0, 0, 0, "选", 24);
+  SetUserColumn(m_heads[1], 0, kZylColRowNumber, 0, 1, 0, "序号", 40);
+  SetUserColumn(m_heads[2], 1, kZylColText, offsetof(tagUserInfoRow, szFundAccount), 16, 0, "资金账号", 80);
+  SetUserColumn(m_heads[3], 2, kZylColDouble, offsetof(tagUserInfoRow, dMoney), 8, 0, "可用资金", 80);
+  SetUserColumn(m_heads[4], 3, kZylColText, offsetof(tagUserInfoRow, szHolder), 16, 0, "股东代码", 80);
+  SetUserColumn(m_heads[5], 4, kZylColNumber, offsetof(tagUserInfoRow, nHeld), 4, 0, "可用数", 80);
+  SetUserColumn(m_heads[6], 5, kZylColNumber, offsetof(tagUserInfoRow, nQuantity), 4, 0, "委托数量", 80);
+  SetUserColumn(m_heads[7], 7, kZylColDouble, offsetof(tagUserInfoRow, dMoneyUsed), 8, 2, "使用金额", 80);
+  SetUserColumn(m_heads[8], 6, kZylColText, offsetof(tagUserInfoRow, szRemark), 16, 0, "备注", 80);
   RegisterSaveData(kSavedColumnsId, m_saved, kColumns, kestro::kSaveDataKind);
-  const bool read = kestro::ReadRegistSaveDataFromFrame(*this, kSaveKind);
+  const bool read = kestro::ReadRegistSaveDataFromFrame(*this, kUserInfoSaveKind);
   for (int i = 0; read && i < kColumns; ++i)
     if (m_saved[i].nKind == m_heads[i].nKind && m_saved[i].nOffset == m_heads[i].nOffset &&
         m_saved[i].bColumn == m_heads[i].bColumn)
@@ -89,7 +89,7 @@ int CZylList_UserInfo::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 void CZylList_UserInfo::OnDestroy() {
   for (int i = 0; i < kColumns; ++i)
     if (const ZylLISTCTRL_HEAD* live = GetHeadDef(i)) m_saved[i] = *live;
-  kestro::SaveRegistSaveDataToFrame(*this, kSaveKind);
+  kestro::SaveRegistSaveDataToFrame(*this, kUserInfoSaveKind);
   CZylSelectList::OnDestroy();
 }
 

@@ -8,6 +8,7 @@
 #include "session/ZylWnd_TreeGroup.h"
 #include "views/FrameLink.h"
 #include "views/ToolBarResources.h"
+#include "windows/WindowKeys.h"
 #include "windows/ZylView_SaveScreen.h"
 #include "zylfc/MenuXP.h"
 #include "zylfc/ZylDraw.h"
@@ -21,15 +22,14 @@ namespace {
 
 constexpr DWORD kArchivesStyle = kZylArchivesNoTabs | kZylArchivesFlat;
 constexpr int kImageWidth = 16;
-constexpr COLORREF kImageMask = 0xFF00FF;
 constexpr int kOverlayImage = 4;
 
-struct ButtonText {
+struct ArchiveButtonText {
   UINT id;
   const char* text;
   const char* tip;
 };
-constexpr ButtonText kButtonTexts[] = {
+constexpr ArchiveButtonText kArchiveButtonTexts[] = {
     {kCmdLock, "锁屏", "屏幕锁定"},
     {kCmdNewConnection, "增加", "新建连接"},
     {kCmdDeleteConnection, "删除连接", "删除连接"},
@@ -40,7 +40,6 @@ constexpr ButtonText kButtonTexts[] = {
     {kCmdRelogin, "重新登录", "重新登录"},
 };
 
-std::string Lng(const char* text) { return GetLngText(kLngGroup, kLngId, text).GetString(); }
 
 // "修改连接" is offered when the resource has branch records and its connection mode is neither empty nor "H".
 bool OffersModify() {
@@ -73,7 +72,7 @@ void CZylView_Archives::LoadArchivesToolBar() {
   CZylToolBar* bar = LoadToolBar(kArchivesToolBarId, kArchivesToolBarName, kLngGroup, kArchivesToolBarId, this);
   if (!bar) return;
   bar->RegisterLanguageKeyID(kLngGroup, kArchivesToolBarId, kArchivesToolBarName);
-  for (const ButtonText& text : kButtonTexts)
+  for (const ArchiveButtonText& text : kArchiveButtonTexts)
     bar->SetButtonText(text.id, Lng(text.text).c_str(), "", Lng(text.tip).c_str(), 0);
   bar->ShowToolBarButton(kCmdDeleteConnection, FALSE);
   bar->ShowToolBarButton(kCmdModifyConnection, OffersModify());

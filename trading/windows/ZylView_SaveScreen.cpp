@@ -14,6 +14,7 @@
 #include "views/FrameLink.h"
 #include "win/msgbox.h"
 #include "win/textfield.h"
+#include "windows/WindowKeys.h"
 #include "windows/ZylView_Archives.h"
 #include "zylfc/ZylDraw.h"
 #include "zylfc/ZylResource.h"
@@ -25,25 +26,20 @@ namespace {
 
 constexpr UINT kMsgColoursChanged = 0x419;
 constexpr int kControlPadding = 8;
-constexpr BYTE kKeyboardIconSize = 32;
 constexpr int kLockIconWidth = 39;
 constexpr int kLockIconHeight = 31;
-constexpr LONG kBoldWeight = 800;
 constexpr int kExpectedRoom = kLockPasswordLimit + 1;  // the connection's text, terminator included
 static_assert(kExpectedRoom == sizeof(CKestro_Resource::m_szHostPassword));
-constexpr char kGlyph[] = "字";
 constexpr char kLockedText[] = "屏幕锁定，请输入密码解锁";
 constexpr char kUserOnlineText[] = "用户已在线，请确认返回!";
 constexpr char kUserOfflineText[] = "用户不在线，委托中止...";
 constexpr char kPasswordLabel[] = "用户密码:";
 constexpr char kWrongPasswordText[] = "密码有误...";
 constexpr char kWrongPasswordCaption[] = "提示";
-constexpr char kNoPasswordText[] = "无法校验交易密码，请重新登录或退出";
-constexpr char kReloginText[] = "重新登录";
-constexpr char kExitText[] = "退出";
+constexpr char kLockNoPasswordText[] = "无法校验交易密码，请重新登录或退出";
+constexpr char kLockReloginText[] = "重新登录";
 constexpr char kHostLoginType[] = "H";
 
-CString Lng(LPCSTR text) { return GetLngText(kLngGroup, kLngId, text); }
 
 // Compares every byte whatever differs first, so the time taken tells nothing of the password.
 bool SameSecret(const char* a, const char* b, std::size_t room) {
@@ -76,7 +72,7 @@ CString AccountLineOf(const tagAns_Fun1002& answer) {
   }
   if (text.empty()) label = kAccountFields[0].label;
   CString line;
-  line.Format("%s: %12s", Lng(label).GetString(), text.c_str());
+  line.Format("%s: %12s", LngText(label).GetString(), text.c_str());
   return line;
 }
 
@@ -104,16 +100,16 @@ int CZylView_SaveScreen::OnCreate(LPCREATESTRUCT lpCreateStruct) {
                          none, this, kLockPasswordId))
     return -1;
   m_password.LimitText(kLockPasswordLimit);
-  m_confirm.Create(Lng("确认"), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, none, this, kLockConfirmId);
-  m_keyboardButton.Create(Lng("键盘"), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, none, this, kLockKeyboardButtonId);
+  m_confirm.Create(LngText("确认"), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, none, this, kLockConfirmId);
+  m_keyboardButton.Create(LngText("键盘"), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, none, this, kLockKeyboardButtonId);
   m_keyboardButton.PreSubclassWindow();
   m_keyboardButton.SetIcon(kIconKeyboard, kIconKeyboard, kKeyboardIconSize, kKeyboardIconSize);
   m_keyboard.CreateEx(0, nullptr, "Key", WS_CHILD | WS_VISIBLE | WS_BORDER,
                       RECT{0, 0, kPassworkKeyWidth, kPassworkKeyHeight}, this, kPassworkKeyId);
   m_keyboard.ShowWindow(SW_HIDE);
   BindKeyboard();
-  m_relogin.Create(Lng(kReloginText), WS_CHILD | BS_PUSHBUTTON, none, this, kLockReloginId);
-  m_exit.Create(Lng(kExitText), WS_CHILD | BS_PUSHBUTTON, none, this, kLockExitId);
+  m_relogin.Create(LngText(kLockReloginText), WS_CHILD | BS_PUSHBUTTON, none, this, kLockReloginId);
+  m_exit.Create(LngText(kExitText), WS_CHILD | BS_PUSHBUTTON, none, this, kLockExitId);
   for (CWnd* control : std::initializer_list<CWnd*>{&m_password, &m_confirm, &m_keyboardButton, &m_relogin, &m_exit})
     control->SetFont(&m_font);
   m_lockIcon = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(kIconLock));
@@ -212,8 +208,8 @@ CString CZylView_SaveScreen::AccountLine() const {
 }
 
 CString CZylView_SaveScreen::Message() const {
-  if (!CZylResource::IsQorServiceOnline()) return Lng(kLockedText);
-  return Lng(CZylResource::IsQorUserLogin() ? kUserOnlineText : kUserOfflineText);
+  if (!CZylResource::IsQorServiceOnline()) return LngText(kLockedText);
+  return LngText(CZylResource::IsQorUserLogin() ? kUserOnlineText : kUserOfflineText);
 }
 
 void CZylView_SaveScreen::OnDraw(CDC* pDC) {
@@ -228,13 +224,13 @@ void CZylView_SaveScreen::OnDraw(CDC* pDC) {
   const CPoint c = client.CenterPoint();
   const int w = m_unit.cx;
   if (m_bSignOff) {
-    const CString reason = Lng(kNoPasswordText);
+    const CString reason = LngText(kLockNoPasswordText);
     pDC->TextOut(c.x - 5 * w, c.y - 40, reason.GetString(), reason.GetLength());
   } else if (g_pKestroFrame) {
     const CString account = AccountLine();
     if (!account.IsEmpty()) {
       pDC->TextOut(c.x - 5 * w, c.y - 40, account.GetString(), account.GetLength());
-      const CString label = Lng(kPasswordLabel);
+      const CString label = LngText(kPasswordLabel);
       pDC->TextOut(c.x - 5 * w, c.y + 2, label.GetString(), label.GetLength());
     }
   }
@@ -377,8 +373,8 @@ void CZylView_SaveScreen::Unlock() {
       ChooseInputs();
     }
     if (!g_pKestroFrame) return;
-    ::MessageBox(GetSafeHwnd(), Lng(held ? kWrongPasswordText : kNoPasswordText).GetString(),
-                 Lng(kWrongPasswordCaption).GetString(), MB_ICONSTOP);
+    ::MessageBox(GetSafeHwnd(), LngText(held ? kWrongPasswordText : kLockNoPasswordText).GetString(),
+                 LngText(kWrongPasswordCaption).GetString(), MB_ICONSTOP);
     if (held) FocusPassword();
     return;
   }

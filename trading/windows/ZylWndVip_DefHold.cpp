@@ -5,6 +5,8 @@
 #include "session/ZylWnd_TreeGroup.h"
 #include "win/msgbox.h"
 #include "win/textfield.h"
+#include "windows/WindowKeys.h"
+#include "windows/WindowLayout.h"
 #include "zylfc/ZylResource.h"
 
 using namespace kestro;
@@ -24,7 +26,6 @@ const std::array<MarketRow, kMarketCount> kMarketRows = {{
 
 namespace {
 
-constexpr char kCreditAccount = '2';
 
 bool SameAccount(const tagAns_Fun1020_Ext& a, const tagAns_Fun1020_Ext& b) {
   return a.cMarket == b.cMarket && a.cBoard == b.cBoard &&
@@ -32,7 +33,7 @@ bool SameAccount(const tagAns_Fun1020_Ext& a, const tagAns_Fun1020_Ext& b) {
          win::FieldText(a.szFundAccount) == win::FieldText(b.szFundAccount);
 }
 
-int RowOf(const tagAns_Fun1020_Ext& record) {
+int HolderRowOf(const tagAns_Fun1020_Ext& record) {
   for (int row = 0; row < kMarketCount; ++row) {
     const MarketRow& market = kMarketRows[static_cast<std::size_t>(row)];
     if (record.cMarket == market.market && record.cBoard == market.board) return row;
@@ -57,7 +58,7 @@ void MarketChoices::Build(const tagAns_Fun1020_Ext* holders, int count, const ta
   Clear();
   for (int i = 0; i < count; ++i) {
     const tagAns_Fun1020_Ext& record = holders[i];
-    const int row = RowOf(record);
+    const int row = HolderRowOf(record);
     if (record.cAccountKind == kCreditAccount || row < 0) continue;
     auto& list = m_lists[static_cast<std::size_t>(row)];
     list.push_back(record);
@@ -82,36 +83,30 @@ std::string MarketChoices::Entries(int row) const {
 
 namespace {
 
-constexpr UINT kKeyEscape = 27;
-constexpr char kTitle[] = "默认股东设置";
-constexpr COLORREF kTitleColour = RGB(255, 0, 0);
+constexpr char kDefHoldTitle[] = "默认股东设置";
+constexpr COLORREF kDefHoldTitleColour = RGB(255, 0, 0);
 constexpr char kConfirmText[] = "确认要修改默认股东？";
-constexpr char kConfirmCaption[] = "设置缺省股东";
-constexpr UINT kConfirmType = MB_YESNO | MB_ICONQUESTION;
-constexpr int kPanelWndType = 50;
+constexpr char kDefHoldConfirmCaption[] = "设置缺省股东";
+constexpr UINT kDefHoldConfirmType = MB_YESNO | MB_ICONQUESTION;
+constexpr int kDefHoldPanelWndType = 50;
 constexpr int kPanelTreeGroup = 19;
 constexpr UINT kTitleId = 47038;
 constexpr UINT kFirstLabelId = 47032;
 
 constexpr int kFormFontHeight = 14;
-constexpr int kTitleFontHeight = 20;
 constexpr char kFormFace[] = "宋体";
-constexpr char kTitleFace[] = "楷体_GB2312";
-constexpr int kTitleLeft = 20;
-constexpr int kTitleTop = 5;
-constexpr int kTitleBottom = 28;
 constexpr int kRowTop = 35;
 constexpr int kRowStep = 28;
-constexpr int kLabelLeft = 16;
-constexpr int kLabelWidth = 80;
-constexpr int kLabelHeight = 16;
+constexpr int kDefHoldLabelLeft = 16;
+constexpr int kDefHoldLabelWidth = 80;
+constexpr int kDefHoldLabelHeight = 16;
 constexpr int kChoiceLeft = 114;
 constexpr int kChoiceWidth = 160;
 constexpr int kChoiceAbove = 2;
 constexpr int kButtonTop = 227;
 constexpr int kButtonOffsets[] = {55, 167};
-constexpr int kButtonWidth = 60;
-constexpr int kButtonHeight = 22;
+constexpr int kDefHoldButtonWidth = 60;
+constexpr int kDefHoldButtonHeight = 22;
 
 }  // namespace
 
@@ -139,9 +134,9 @@ int CZylWndVip_DefHold::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 }
 
 void CZylWndVip_DefHold::BuildForm() {
-  ZylCtrlGroup_Item* title = m_form.AddCtrl(kTitle, nullptr, kTitleId, 0, 0, kZylCtrlGroupLabel, 0, nullptr, 0,
+  ZylCtrlGroup_Item* title = m_form.AddCtrl(kDefHoldTitle, nullptr, kTitleId, 0, 0, kZylCtrlGroupLabel, 0, nullptr, 0,
                                             &m_titleFont);
-  title->textColor = kTitleColour;
+  title->textColor = kDefHoldTitleColour;
   for (int row = 0; row < kMarketCount; ++row)
     m_form.AddCtrl(kMarketRows[static_cast<std::size_t>(row)].label, nullptr, kFirstLabelId + static_cast<UINT>(row), 0,
                    0, kZylCtrlGroupLabel, 0, nullptr, 0, &m_formFont);
@@ -161,18 +156,19 @@ void CZylWndVip_DefHold::LayOut() {
     title->rect = CRect(client.left + kTitleLeft, client.top + kTitleTop, client.right, client.top + kTitleBottom);
   for (int row = 0; row < kMarketCount; ++row) {
     const int y = client.top + kRowTop + kRowStep * row;
-    const int x = client.left + kLabelLeft;
+    const int x = client.left + kDefHoldLabelLeft;
     if (ZylCtrlGroup_Item* label = m_form.FindItem(kFirstLabelId + static_cast<UINT>(row)))
-      label->rect = CRect(x, y, x + kLabelWidth, y + kLabelHeight);
+      label->rect = CRect(x, y, x + kDefHoldLabelWidth, y + kDefHoldLabelHeight);
     if (ZylCtrlGroup_Item* choice = m_form.FindItem(kMarketRows[static_cast<std::size_t>(row)].choiceId))
       choice->rect = CRect(client.left + kChoiceLeft, y - kChoiceAbove, client.left + kChoiceLeft + kChoiceWidth,
-                           y + kLabelHeight);
+                           y + kDefHoldLabelHeight);
   }
   const UINT buttons[] = {kConfirmId, kResetId};
   for (std::size_t i = 0; i < std::size(buttons); ++i) {
-    const int x = client.left + kLabelLeft + kButtonOffsets[i];
+    const int x = client.left + kDefHoldLabelLeft + kButtonOffsets[i];
     if (ZylCtrlGroup_Item* button = m_form.FindItem(buttons[i]))
-      button->rect = CRect(x, client.top + kButtonTop, x + kButtonWidth, client.top + kButtonTop + kButtonHeight);
+      button->rect =
+          CRect(x, client.top + kButtonTop, x + kDefHoldButtonWidth, client.top + kButtonTop + kDefHoldButtonHeight);
   }
 }
 
@@ -201,7 +197,7 @@ void CZylWndVip_DefHold::Reset() {
 }
 
 void CZylWndVip_DefHold::Confirm() {
-  if (CZylResource::ZylMessageBox(this, kConfirmText, kConfirmCaption, kConfirmType) != IDYES) return;
+  if (CZylResource::ZylMessageBox(this, kConfirmText, kDefHoldConfirmCaption, kDefHoldConfirmType) != IDYES) return;
   m_form.UpdateData(TRUE);
   CZylWnd_TreeGroup* session = GetCurSession();
   if (!session) return;
@@ -222,7 +218,7 @@ LRESULT CZylWndVip_DefHold::OnZylProcessor(UINT code, LPARAM param) {
 }
 
 BackPath CZylWndVip_DefHold::GetBackPath(int /*function*/, bool /*esc*/) const {
-  return {kPanelWndType, kPanelTreeGroup};
+  return {kDefHoldPanelWndType, kPanelTreeGroup};
 }
 
 BOOL CZylWndVip_DefHold::PreTranslateMessage(MSG* pMsg) {

@@ -7,16 +7,16 @@
 #include "session/ZylWnd_TreeGroup.h"
 #include "settings/KestroSettings.h"
 #include "views/FrameLink.h"
+#include "windows/WindowKeys.h"
 #include "windows/ZylWndVip_HostedForms.h"
 
 using namespace kestro;
 
 namespace {
 
-constexpr int kPanelWndType = 59;
-constexpr int kTreeGroup = 25;
-const CRect kChildRect(10, 10, 10, 10);
-constexpr char kTitle[] = "ETF 计算器";
+constexpr int kEtfPanelWndType = 59;
+constexpr int kEtfTreeGroup = 25;
+constexpr char kEtfTitle[] = "ETF 计算器";
 constexpr char kArbitrageChoices[] = "溢价套利过程;折价套利过程;";
 
 // The hover text: over the form's width from 20 to 620 pixels, from the top to 50 pixels above the bottom.
@@ -44,7 +44,7 @@ std::string Format(const char* format, const char* label, double value) {
   return text;
 }
 
-std::string Line(std::string left, const std::string& right) {
+std::string TwoColumnLine(std::string left, const std::string& right) {
   if (left.size() < kLeftPartWidth) left.append(kLeftPartWidth - left.size(), ' ');
   return left + right;
 }
@@ -67,17 +67,19 @@ std::array<int, CZylWnd_ShowCalInfo::kSlotCount> EtfFeeSlots(const KestroSetting
 
 std::string EtfInfoText(const ZylETFCreationRedemptionList& list, const std::string& fundName, int components) {
   const std::string lines[] = {
-      Line(Format(" %s%s", "        基金名称: ", fundName), Format("%s%d", "                 成份股数量: ", components)),
-      Line(Format(" %s%d", "    最小申赎单位: ", int{list.nUnit}),
-           Format("%5s%d       ", "                    T日日期: ", int{list.nTDate})),
-      Line(Format(" %s%.2f", " T日预估现金余额: ", double{list.dEstimatedCash}),
-           Format("%5s%d       ", "                  T-1日日期: ", int{list.nT1Date})),
-      Line(Format(" %s%.2f", "现金替代比例上限: ", double{list.dCashRatioLimit}),
-           Format("%5s%.2f", "T-1日申赎基准单位的现金余额: ", double{list.dT1CashPerUnit})),
-      Line(Format(" %s%s", "    是否发布IOPV: ", std::string(list.cPublishIopv == 1 ? "是" : "否")),
-           Format("%5s%.2f", "      T-1日申赎基准单位净值: ", double{list.dT1NavPerUnit})),
-      Line(Format(" %s%s", "        控制标志: ", std::string(list.cControl == 1 ? "可申购赎回" : "不可申购赎回")),
-           Format("%5s%.3f", "        T-1日基金的单位净值: ", double{list.dT1Nav})),
+      TwoColumnLine(Format(" %s%s", "        基金名称: ", fundName),
+                    Format("%s%d", "                 成份股数量: ", components)),
+      TwoColumnLine(Format(" %s%d", "    最小申赎单位: ", int{list.nUnit}),
+                    Format("%5s%d       ", "                    T日日期: ", int{list.nTDate})),
+      TwoColumnLine(Format(" %s%.2f", " T日预估现金余额: ", double{list.dEstimatedCash}),
+                    Format("%5s%d       ", "                  T-1日日期: ", int{list.nT1Date})),
+      TwoColumnLine(Format(" %s%.2f", "现金替代比例上限: ", double{list.dCashRatioLimit}),
+                    Format("%5s%.2f", "T-1日申赎基准单位的现金余额: ", double{list.dT1CashPerUnit})),
+      TwoColumnLine(Format(" %s%s", "    是否发布IOPV: ", std::string(list.cPublishIopv == 1 ? "是" : "否")),
+                    Format("%5s%.2f", "      T-1日申赎基准单位净值: ", double{list.dT1NavPerUnit})),
+      TwoColumnLine(
+          Format(" %s%s", "        控制标志: ", std::string(list.cControl == 1 ? "可申购赎回" : "不可申购赎回")),
+          Format("%5s%.3f", "        T-1日基金的单位净值: ", double{list.dT1Nav})),
   };
   std::string text;
   for (const std::string& line : lines) text += (text.empty() ? "" : " \n") + line;
@@ -99,16 +101,16 @@ END_MESSAGE_MAP()
 CZylWndVip_ETFCal::CZylWndVip_ETFCal() = default;
 CZylWndVip_ETFCal::~CZylWndVip_ETFCal() = default;
 
-BackPath CZylWndVip_ETFCal::GetBackPath(int, bool) const { return {kPanelWndType, kTreeGroup}; }
+BackPath CZylWndVip_ETFCal::GetBackPath(int, bool) const { return {kEtfPanelWndType, kEtfTreeGroup}; }
 
 int CZylWndVip_ETFCal::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CKestro_HostedWnd::OnCreate(lpCreateStruct) == -1) return -1;
   RegisterEscAccelerator();
-  m_form.Create(kTitle, this, kFormId, kChildRect);
+  m_form.Create(kEtfTitle, this, kFormId, kChildRect);
   m_list.Create("成分股列表", this, kListId, kChildRect);
   m_calc.Create("计算提示信息", this, kCalculatorId, kChildRect);
   m_form.CreateControl('B');
-  m_form.SetTitle(kTitle);
+  m_form.SetTitle(kEtfTitle);
   m_form.SetCaption(0, "基本信息");
   m_form.SetCaption(1, "设置价格");
   m_form.SetArbitrageChoices(kArbitrageChoices);

@@ -2,21 +2,21 @@
 
 #include "road/KestroFunView.h"
 #include "session/ZylWnd_TreeGroup.h"
+#include "windows/WindowKeys.h"
 
 using namespace kestro;
 
 namespace {
 
-const CRect kChildRect(10, 10, 10, 10);
 
 // Baskets: the list under the form while (W - 240) / 2 < H - 269, else beside it.
-constexpr int kSideMinFormWidth = 240;
-constexpr int kStackedTop = 269;
-constexpr int kFormWidth = 250;
+constexpr int kHostedSideMinFormWidth = 240;
+constexpr int kHostedStackedTop = 269;
+constexpr int kHostedFormWidth = 250;
 constexpr int kStackedFormHeight = 260;
 constexpr int kStackedListTop = 265;
 constexpr int kSideListLeft = 253;
-constexpr int kSideLineX = 252;
+constexpr int kHostedSideLineX = 252;
 
 constexpr int kEtfPanel = 59;
 constexpr int kEtfGroup = 25;
@@ -169,7 +169,7 @@ ON_COMMAND(CKestro_BasketHostWnd::kPickComponent, &CKestro_BasketHostWnd::OnPick
 END_MESSAGE_MAP()
 
 bool CKestro_BasketHostWnd::Stacks(int width, int height) {
-  return (width - kSideMinFormWidth) / 2 < height - kStackedTop;
+  return (width - kHostedSideMinFormWidth) / 2 < height - kHostedStackedTop;
 }
 
 bool CKestro_BasketHostWnd::CreateParts(LPCSTR formTitle) {
@@ -225,10 +225,10 @@ void CKestro_BasketHostWnd::LayOut() {
   const int width = client.Width();
   const int height = client.Height();
   if (Stacks(width, height)) {
-    m_rForm.MoveWindow(CRect(origin, CSize(kFormWidth, kStackedFormHeight)));
+    m_rForm.MoveWindow(CRect(origin, CSize(kHostedFormWidth, kStackedFormHeight)));
     m_list.MoveWindow(CRect(origin + CPoint(0, kStackedListTop), CSize(width, height - kStackedListTop)));
   } else {
-    m_rForm.MoveWindow(CRect(origin, CSize(kFormWidth, height)));
+    m_rForm.MoveWindow(CRect(origin, CSize(kHostedFormWidth, height)));
     m_list.MoveWindow(CRect(origin + CPoint(kSideListLeft, 0), CSize(width - kSideListLeft, height)));
   }
   m_rForm.ResetCtrlPos();
@@ -243,9 +243,9 @@ void CKestro_BasketHostWnd::OnDraw(CDC* pDC) {
   GetClientRect(&client);
   const bool stacked = Stacks(client.Width(), client.Height());
   CRect area = client;
-  if (stacked) area.bottom = std::min<LONG>(area.bottom, area.top + kStackedTop);
+  if (stacked) area.bottom = std::min<LONG>(area.bottom, area.top + kHostedStackedTop);
   FillFrameColour(pDC, area);
-  if (!stacked) DrawSideLine(pDC, client, client.left + kSideLineX);
+  if (!stacked) DrawSideLine(pDC, client, client.left + kHostedSideLineX);
 }
 
 // ---- Combinations -------------------------------------------------------------------------------------------

@@ -8,33 +8,28 @@
 #include "settings/KestroSettings.h"
 #include "views/FrameLink.h"
 #include "win/textfield.h"
+#include "windows/WindowKeys.h"
+#include "windows/WindowLayout.h"
 
 using namespace kestro;
 
 namespace {
 
-const CRect kChildRect(10, 10, 10, 10);
 const CRect kBoardChildRect(3, 3, 3, 3);
-constexpr char kSaveKind[] = "RZRQBS";
-constexpr int kPanelWndType = 63;
-constexpr int kTreeGroup = 18;
+constexpr char kMarginSaveKind[] = "RZRQBS";
+constexpr int kMarginPanelWndType = 63;
+constexpr int kMarginTreeGroup = 18;
 
 // Layout, from the stacking test's k and h: the tab strip 4 pixels above h (stacked) or 3 right of k (side by
 // side), the lists under it, the separator 2 right of k.
-constexpr int kFormWidth = 260;
+constexpr int kMarginFormWidth = 260;
 constexpr int kFormGap = 9;
 constexpr int kStackedTabAbove = 4;
-constexpr int kStackedTabHeight = 26;
 constexpr int kSideGap = 3;
 constexpr int kSideLineGap = 2;
-constexpr int kSideTabTop = 2;
-constexpr int kSideTabHeight = 22;
-constexpr int kSideListsTop = 24;
 constexpr int kStackedFillAbove = 19;
-constexpr int kBoardLeft = 270;
-constexpr int kBoardTop = 25;
-constexpr int kBoardWidth = 186;
-constexpr int kBoardHeight = 236;
+constexpr int kMarginBoardLeft = 270;
+constexpr int kMarginBoardTop = 25;
 
 }  // namespace
 
@@ -46,7 +41,7 @@ ON_WM_SETFOCUS()
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-BackPath CKestro_MarginHostWnd::GetBackPath(int, bool) const { return {kPanelWndType, kTreeGroup}; }
+BackPath CKestro_MarginHostWnd::GetBackPath(int, bool) const { return {kMarginPanelWndType, kMarginTreeGroup}; }
 
 void CKestro_MarginHostWnd::CreateParts() {
   RegisterEscAccelerator();
@@ -66,7 +61,7 @@ bool CKestro_MarginHostWnd::HandOverAccounts() {
   if (!view || !session || !m_rForm.GetSafeHwnd()) return false;
   if (!m_bSavedDataRead) {
     m_bSavedDataRead = true;
-    ReadRegistSaveDataFromFrame(*this, kSaveKind);
+    ReadRegistSaveDataFromFrame(*this, kMarginSaveKind);
     m_saved.ApplyToLists();
   }
   const HWND owner = view->GetSafeHwnd();
@@ -144,12 +139,12 @@ void CKestro_MarginHostWnd::LayOutParts(const CRect& client, bool stacked) {
   CRect lists;
   if (stacked) {
     const int tabTop = m_nStackedTop - kStackedTabAbove;
-    form = CRect(origin, CSize(kFormWidth, m_nStackedTop - kFormGap));
+    form = CRect(origin, CSize(kMarginFormWidth, m_nStackedTop - kFormGap));
     tab = CRect(origin + CPoint(0, tabTop), CSize(width, kStackedTabHeight));
     lists = CRect(origin + CPoint(0, tabTop + kStackedTabHeight), CSize(width, height - tabTop - kStackedTabHeight));
   } else {
     const int left = m_nSideMin + kSideGap;
-    form = CRect(origin, CSize(kFormWidth, height));
+    form = CRect(origin, CSize(kMarginFormWidth, height));
     tab = CRect(origin + CPoint(left, kSideTabTop), CSize(width - left, kSideTabHeight));
     lists = CRect(origin + CPoint(left, kSideListsTop), CSize(width - left, height - kSideListsTop));
   }
@@ -166,7 +161,7 @@ void CKestro_MarginHostWnd::OnSetFocus(CWnd*) {
 void CKestro_MarginHostWnd::OnDestroy() {
   if (m_bSavedDataRead) {
     m_saved.CollectFromLists();
-    SaveRegistSaveDataToFrame(*this, kSaveKind);
+    SaveRegistSaveDataToFrame(*this, kMarginSaveKind);
   }
   CKestro_HostedWnd::OnDestroy();
 }
@@ -246,7 +241,8 @@ LRESULT CZylWndVip_RZRQ_BS::OnQuotePick(WPARAM wParam, LPARAM lParam) {
 void CZylWndVip_RZRQ_BS::LayOutParts(const CRect& client, bool stacked) {
   CKestro_MarginHostWnd::LayOutParts(client, stacked);
   m_form.ResetCtrlPos();
-  m_board.MoveWindow(CRect(client.TopLeft() + CPoint(kBoardLeft, kBoardTop), CSize(kBoardWidth, kBoardHeight)));
+  m_board.MoveWindow(
+      CRect(client.TopLeft() + CPoint(kMarginBoardLeft, kMarginBoardTop), CSize(kBoardWidth, kBoardHeight)));
   m_board.BringWindowToTop();
 }
 

@@ -12,31 +12,29 @@
 #include "session/ZylWnd_TreeGroup.h"
 #include "win/textfield.h"
 #include "windows/OrderWndSupport.h"
+#include "windows/WindowKeys.h"
+#include "windows/WindowLayout.h"
 #include "zylfc/ZylResource.h"
 
 using namespace kestro;
 
 namespace {
 
-constexpr int kProcessorEscBack = 32212;
-constexpr UINT kKeyEscape = 27;
-constexpr UINT kAcceleratorFlags = 0x8000;
-constexpr char kExitText[] = "退出";
-constexpr int kPanelWndType = 53;
-constexpr int kTreeGroup = 14;
+constexpr int kOtherOrderPanelWndType = 53;
+constexpr int kOtherOrderTreeGroup = 14;
 constexpr int kCodeEnterLength = 5;
 constexpr double kPriceRounding = 0.00005;
-const CRect kChildRect(3, 3, 3, 3);
+const CRect kOtherOrderChildRect(3, 3, 3, 3);
 
 constexpr char kQuantityRefusal[] = "数量不能小于零";
 constexpr char kBadQuantityText[] = "委托数量无效";
 constexpr char kBadPriceText[] = "委托价格无效";
 constexpr char kHintCaption[] = "提示";
-constexpr char kConfirmCaption[] = "确认";
+constexpr char kOtherOrderConfirmCaption[] = "确认";
 constexpr char kFailedCaption[] = "失败";
 constexpr char kHandOverFailed[] = "买卖委托失败";
 constexpr char kContractFormat[] = "委托合同号：%s";
-constexpr UINT kConfirmType = MB_YESNO | MB_ICONINFORMATION;
+constexpr UINT kOtherOrderConfirmType = MB_YESNO | MB_ICONINFORMATION;
 
 // What each mode shows and sends.
 struct ModeText {
@@ -48,7 +46,7 @@ struct ModeText {
   char fundKind;
   char orderKind;
 };
-constexpr ModeText kModes[] = {
+constexpr ModeText kOtherOrderModes[] = {
     {"权证行权", "行权价格:", "行权数量:", "行权", "股东代码: %s\n行权品种: %s %s\n行权数量: %d\n行权价格: %4.3f", 0,
      tradectrl::kExercise},
     {"债转股", "转股价格:", "转股数量:", "转债", "股东代码: %s\n转债品种: %s %s\n转股数量: %d\n转股价格: %4.3f", 0,
@@ -59,14 +57,14 @@ constexpr ModeText kModes[] = {
      tradectrl::kFundOrder},
 };
 
-const ModeText& TextOf(int mode) { return kModes[std::clamp(mode, 0, static_cast<int>(std::size(kModes)) - 1)]; }
+const ModeText& TextOf(int mode) {
+  return kOtherOrderModes[std::clamp(mode, 0, static_cast<int>(std::size(kOtherOrderModes)) - 1)];
+}
 
 // Layout: the form at the left, the quote board beside it.
-constexpr int kFormWidth = 270;
-constexpr int kBoardLeft = 280;
-constexpr int kBoardTop = 55;
-constexpr int kBoardWidth = 186;
-constexpr int kBoardHeight = 236;
+constexpr int kOtherOrderFormWidth = 270;
+constexpr int kOtherOrderBoardLeft = 280;
+constexpr int kOtherOrderBoardTop = 55;
 const CRect kOwnItemRect(80, 176, 200, 196);
 
 std::string ItemText(const CWnd* item) {
@@ -143,8 +141,8 @@ CZylWndVip_OtherBS::~CZylWndVip_OtherBS() = default;
 int CZylWndVip_OtherBS::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CKestro_TradeWnd::OnCreate(lpCreateStruct) == -1) return -1;
   RegisterAccelerator(kKeyEscape, kAcceleratorFlags, kProcessorEscBack, 0, 0, "", kExitText, 0);
-  m_form.Create("", this, kFormId, kChildRect);
-  m_board.CreateEx(0, nullptr, "报价板", WS_CHILD | WS_VISIBLE, kChildRect, this, kBoardId);
+  m_form.Create("", this, kFormId, kOtherOrderChildRect);
+  m_board.CreateEx(0, nullptr, "报价板", WS_CHILD | WS_VISIBLE, kOtherOrderChildRect, this, kBoardId);
   m_ownItem.Create(WS_CHILD | WS_BORDER | ES_READONLY, kOwnItemRect, &m_form, kOwnItemId);
   m_road.SetOwner(GetSafeHwnd());
   return 0;
@@ -155,7 +153,8 @@ void CZylWndVip_OtherBS::ResetFromSession() {
   CZylWnd_TreeGroup* session = GetCurSession();
   if (!view || !session || !m_form.GetSafeHwnd()) return;
   m_form.SetOwnerWnd(view->GetSafeHwnd());
-  m_nMode = std::clamp(session->m_nFunctionCode - kFirstOtherFunction, 0, static_cast<int>(std::size(kModes)) - 1);
+  m_nMode =
+      std::clamp(session->m_nFunctionCode - kFirstOtherFunction, 0, static_cast<int>(std::size(kOtherOrderModes)) - 1);
   m_form.CreateControl(m_form.m_cSide, 1);
   if (m_nMode == kBondConversion) m_form.m_cSide = 'S';
   ApplyMode();
@@ -231,7 +230,7 @@ bool CZylWndVip_OtherBS::SendOtherOrder() {
   const std::string question =
       OtherOrderQuestion(m_nMode, accountText.GetString(), win::FieldText(m_form.m_szCode),
                          win::FieldText(m_form.m_Quote.szName), *quantity, static_cast<double>(*price) / ordwin::kPriceScale);
-  if (CZylResource::ZylMessageBox(this, question.c_str(), kConfirmCaption, kConfirmType) != IDYES) {
+  if (CZylResource::ZylMessageBox(this, question.c_str(), kOtherOrderConfirmCaption, kOtherOrderConfirmType) != IDYES) {
     m_form.SetFocusItem(CZylWnd_CreateBS::kItemQuantity);
     return false;
   }
@@ -292,11 +291,11 @@ void CZylWndVip_OtherBS::ShowOtherOrderAnswer(WPARAM wParam, LPARAM lParam) {
 void CZylWndVip_OtherBS::Back(bool selectInTree) {
   CZylWnd_TreeGroup* session = GetCurSession();
   if (!session) return;
-  session->m_nNextWndType = kPanelWndType;
+  session->m_nNextWndType = kOtherOrderPanelWndType;
   if (selectInTree) {
-    SelectFunction(*session, kTreeGroup);
+    SelectFunction(*session, kOtherOrderTreeGroup);
   } else if (CKestro_FunView* view = GetFunView()) {
-    ShowNextWnd(*view, *session, kPanelWndType);
+    ShowNextWnd(*view, *session, kOtherOrderPanelWndType);
   }
 }
 
@@ -333,9 +332,10 @@ void CZylWndVip_OtherBS::LayOut() {
   if (!m_form.GetSafeHwnd()) return;
   CRect client;
   GetClientRect(&client);
-  m_form.MoveWindow(CRect(client.left, client.top, client.left + kFormWidth, client.bottom));
+  m_form.MoveWindow(CRect(client.left, client.top, client.left + kOtherOrderFormWidth, client.bottom));
   m_form.ResetCtrlPos();
-  m_board.MoveWindow(CRect(CPoint(client.left + kBoardLeft, client.top + kBoardTop), CSize(kBoardWidth, kBoardHeight)));
+  m_board.MoveWindow(CRect(CPoint(client.left + kOtherOrderBoardLeft, client.top + kOtherOrderBoardTop),
+                           CSize(kBoardWidth, kBoardHeight)));
 }
 
 void CZylWndVip_OtherBS::OnSetFocus(CWnd*) {

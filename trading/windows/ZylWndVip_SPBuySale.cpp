@@ -10,8 +10,8 @@ using namespace kestro;
 namespace {
 
 constexpr int kTabSaveId = 5;
-constexpr int kPanelWndType = 55;
-constexpr int kTreeGroup = 16;
+constexpr int kSpecialPanelWndType = 55;
+constexpr int kSpecialTreeGroup = 16;
 
 }  // namespace
 
@@ -25,6 +25,6 @@ void CZylWndVip_SPBuySale::Back() {
   CKestro_FunView* view = GetFunView();
   CZylWnd_TreeGroup* session = GetCurSession();
   if (!view || !session) return;
-  SelectFunction(*session, kTreeGroup);
-  ShowNextWnd(*view, *session, kPanelWndType);
+  SelectFunction(*session, kSpecialTreeGroup);
+  ShowNextWnd(*view, *session, kSpecialPanelWndType);
 }

@@ -6,6 +6,7 @@
 #include "session/ZylWnd_TreeGroup.h"
 #include "win/msgbox.h"
 #include "win/textfield.h"
+#include "windows/WindowKeys.h"
 #include "zylfc/SystemInformation.h"
 #include "zylfc/ZylDataChannelCtrl.h"
 
@@ -17,13 +18,10 @@ constexpr char kCombTitle[] = "自定义组合通";
 constexpr char kElemTitle[] = "自定义组合通成分股";
 constexpr char kOpenFailed[] = "打开自定义组合通文件失败！";
 constexpr char kSaveFailed[] = "保存自定义组合通文件失败！";
-constexpr int kPanelWndType = 58;
+constexpr int kSelfCombPanelWndType = 58;
 constexpr int kPanelFunction = 24;
-constexpr char kCreditAccount = '2';
-constexpr int kProcessorViewSettings = 21029;
-constexpr int kProcessorEscBack = 32212;
 
-constexpr int kMargin = 1;
+constexpr int kSelfCombMargin = 1;
 constexpr int kCombWidth = 275;
 constexpr int kElemLeft = 279;
 constexpr int kElemWidthLess = 260;
@@ -148,7 +146,7 @@ LRESULT CZylWndVip_SelfComb::OnZylProcessor(UINT code, LPARAM param) {
       return 1;
     case kProcessorEscBack:
       if (CZylWnd_TreeGroup* session = GetCurSession()) {
-        session->m_nNextWndType = kPanelWndType;
+        session->m_nNextWndType = kSelfCombPanelWndType;
         SelectFunction(*session, kPanelFunction);
       }
       return 1;
@@ -182,7 +180,7 @@ BOOL CZylWndVip_SelfComb::PreTranslateMessage(MSG* pMsg) {
 }
 
 BackPath CZylWndVip_SelfComb::GetBackPath(int /*function*/, bool /*esc*/) const {
-  return {kPanelWndType, kPanelFunction};
+  return {kSelfCombPanelWndType, kPanelFunction};
 }
 
 void CZylWndVip_SelfComb::ApplySettings() {
@@ -195,9 +193,10 @@ void CZylWndVip_SelfComb::OnWindowPosChanged(WINDOWPOS* pos) {
   CRect client;
   GetClientRect(&client);
   if (!m_combs.GetSafeHwnd()) return;
-  m_combs.MoveWindow(client.left + kMargin, client.top + kMargin, kCombWidth, client.Height() - 2 * kMargin);
-  m_elems.MoveWindow(client.left + kElemLeft, client.top + kMargin, client.Width() - kElemWidthLess,
-                     client.Height() - 2 * kMargin);
+  m_combs.MoveWindow(client.left + kSelfCombMargin, client.top + kSelfCombMargin, kCombWidth,
+                     client.Height() - 2 * kSelfCombMargin);
+  m_elems.MoveWindow(client.left + kElemLeft, client.top + kSelfCombMargin, client.Width() - kElemWidthLess,
+                     client.Height() - 2 * kSelfCombMargin);
 }
 
 void CZylWndVip_SelfComb::OnDraw(CDC* pDC) {

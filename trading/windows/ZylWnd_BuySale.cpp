@@ -11,44 +11,32 @@
 #include "settings/KestroSettings.h"
 #include "views/FrameLink.h"
 #include "win/textfield.h"
+#include "windows/WindowKeys.h"
+#include "windows/WindowLayout.h"
 
 using namespace kestro;
 
 namespace {
 
-constexpr int kProcessorViewSettings = 21029;
-constexpr int kProcessorRefreshKey = 32773;
-constexpr UINT kKeyEscape = 27;
-constexpr UINT kAcceleratorFlags = 0x8000;
-constexpr char kExitText[] = "退出";
 
-constexpr int kWndTypeMainPanel = 3;
 constexpr int kWndTypeBuySale = 20;
 constexpr int kFunctionBuy = 4;
-constexpr int kFunctionSell = 5;
 constexpr int kFunctionMarketBuy = 7;
 constexpr int kFunctionMarketSell = 8;
 constexpr int kFunctionNewShares = 1404;
 constexpr int kFirstMarketSlot = 2;
 constexpr int kPreFillMinLength = 6;
-const CRect kChildRect(10, 10, 10, 10);
 
 // Layout of WM_WINDOWPOSCHANGED.
-constexpr int kSideMinFormWidth = 460;
-constexpr int kStackedTop = 269;
+constexpr int kBuySaleSideMinFormWidth = 460;
+constexpr int kBuySaleStackedTop = 269;
 constexpr int kStackedTabTop = 265;
-constexpr int kStackedTabHeight = 26;
 constexpr int kStackedListsTop = 291;
 constexpr int kSideLeft = 463;
-constexpr int kSideTabTop = 2;
-constexpr int kSideTabHeight = 22;
-constexpr int kSideListsTop = 24;
-constexpr int kSideLineX = 462;
+constexpr int kBuySaleSideLineX = 462;
 constexpr int kStackedGradientHeight = 270;
-constexpr int kBoardLeft = 250;
-constexpr int kBoardTop = 15;
-constexpr int kBoardWidth = 186;
-constexpr int kBoardHeight = 236;
+constexpr int kBuySaleBoardLeft = 250;
+constexpr int kBuySaleBoardTop = 15;
 
 // Saved-data ids besides the column tables (1 to 3) and their flag (4): the tabs of slots 0 to 3.
 constexpr int kFirstTabId = 5;
@@ -92,7 +80,9 @@ int CZylWnd_BuySale::SlotOf(int function) {
   return found == std::end(kSlotFunctions) ? -1 : static_cast<int>(found - std::begin(kSlotFunctions));
 }
 
-bool CZylWnd_BuySale::Stacks(int width, int height) { return (width - kSideMinFormWidth) / 2 < height - kStackedTop; }
+bool CZylWnd_BuySale::Stacks(int width, int height) {
+  return (width - kBuySaleSideMinFormWidth) / 2 < height - kBuySaleStackedTop;
+}
 
 namespace kestro {
 
@@ -551,7 +541,7 @@ void CZylWnd_BuySale::LayOut() {
   }
   m_lists.Place(lists);
   m_form.MoveWindow(&form);
-  m_board.MoveWindow(CRect(CPoint(left + kBoardLeft, top + kBoardTop), CSize(kBoardWidth, kBoardHeight)));
+  m_board.MoveWindow(CRect(CPoint(left + kBuySaleBoardLeft, top + kBuySaleBoardTop), CSize(kBoardWidth, kBoardHeight)));
   m_board.BringWindowToTop();
   m_tabs.SetArrangement(stacked ? CZylDockViewTab::kStacked : CZylDockViewTab::kSideBySide, tab);
 }
@@ -567,5 +557,5 @@ void CZylWnd_BuySale::OnDraw(CDC* pDC) {
   CRect gradient = client;
   if (stacked) gradient.bottom = std::min<int>(gradient.bottom, gradient.top + kStackedGradientHeight);
   FillFrameGradient(pDC, gradient);
-  if (!stacked) DrawSideLine(pDC, client, client.left + kSideLineX);
+  if (!stacked) DrawSideLine(pDC, client, client.left + kBuySaleSideLineX);
 }

@@ -24,6 +24,7 @@
 #include "ordwin/ZylWnd_CreateBS.h"
 #include "windows/KestroTradeWnd.h"
 #include "windows/OrderWndSupport.h"
+#include "windows/WindowKeys.h"
 
 namespace kestro {
 
@@ -92,8 +93,6 @@ class CKestro_BuySaleListsWnd : public CKestro_TradeWnd {
   virtual CZylWnd_CreateBS& ActiveForm() = 0;
 
  protected:
-  static constexpr int kProcessorEscBack = 32212;
-
   // The window's order forms, in the order they take answers; they are the window's members, not yet made.
   explicit CKestro_BuySaleListsWnd(std::initializer_list<CZylWnd_CreateBS*> forms);
 

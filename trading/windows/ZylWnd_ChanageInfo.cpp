@@ -9,35 +9,33 @@
 #include "win/textfield.h"
 #include "windows/CustomerData.h"
 #include "windows/OrderWndSupport.h"
+#include "windows/WindowKeys.h"
 #include "zylfc/ZylResource.h"
 
 using namespace kestro;
 using namespace kestro::customer;
-using kestro::fund::Lng;
 
 namespace {
 
 constexpr int kAssistPanelWndType = 50;
 constexpr int kChangeRequestIndex = 0;
-constexpr std::size_t kAnswerTextMost = 60;
-constexpr char kNoAccountText[] = "没有可选择的资金账号";
+constexpr std::size_t kCustomerAnswerTextMost = 60;
 constexpr char kNoAddressText[] = "请填写联系地址";
 constexpr char kNotLoadedText[] = "客户资料尚未查询成功,不能修改";
 constexpr char kChangedText[] = "客户资料修改成功";
 constexpr char kTooLongText[] = "以下资料超出可修改的长度，修改后将被截断:";
 constexpr char kCutQuestion[] = "是否继续修改？";
-constexpr char kNoticeCaption[] = "提示";
 
 // The form's geometry: the rows and the buttons (a: PromptHeight).
-constexpr int kRowsTop = 35;
+constexpr int kCustomerRowsTop = 35;
 constexpr int kFirstColumnLeft = 16;
-constexpr int kRowGap = 20;
-constexpr int kButtonHeight = 24;
-constexpr COLORREF kShadowColour = 0xB4B4B4;
+constexpr int kCustomerRowGap = 20;
+constexpr int kCustomerButtonHeight = 24;
+constexpr COLORREF kCustomerShadowColour = 0xB4B4B4;
 
 // An input of the form: its label, id and kind; in the second column beside the input before it; wide; the
 // room its text has in the change (its field less the NUL), 0 for an input the change carries no text of.
-struct FormRow {
+struct CustomerFormRow {
   const char* label;
   UINT id;
   DWORD style;
@@ -45,22 +43,22 @@ struct FormRow {
   bool wide;
   std::size_t room;
 };
-using W = CZylWnd_ChanageInfo;
+using CustomerWnd = CZylWnd_ChanageInfo;
 using Change = tagReq_Fun1006;
-constexpr FormRow kFormRows[] = {
-    {"资金账号:", W::kAccountId, kZylCtrlGroupChoice, false, false, 0},
+constexpr CustomerFormRow kCustomerFormRows[] = {
+    {"资金账号:", CustomerWnd::kAccountId, kZylCtrlGroupChoice, false, false, 0},
     {"证件类型:", 0, kZylCtrlGroupReadOnly, false, false, 0},
     {"证件号码:", 0, kZylCtrlGroupReadOnly, true, false, sizeof Change::szIdNumber - 1},
-    {"证件地址:", W::kIdAddressId, kZylCtrlGroupEdit, false, true, sizeof Change::szIdAddress - 1},
-    {"联系电话:", W::kPhoneId, kZylCtrlGroupEdit, false, false, sizeof Change::szPhone - 1},
-    {"手机号码:", W::kMobileId, kZylCtrlGroupEdit, true, false, sizeof Change::szMobile - 1},
-    {"传呼号码:", W::kPagerId, kZylCtrlGroupEdit, false, false, sizeof Change::szPager - 1},
-    {"传真号码:", W::kFaxId, kZylCtrlGroupEdit, true, false, sizeof Change::szFax - 1},
-    {"联络方式:", W::kContactMethodId, kZylCtrlGroupChoice, false, false, 0},
-    {"联络频率:", W::kContactFrequencyId, kZylCtrlGroupChoice, true, false, 0},
-    {"  E-Mail:", W::kEmailId, kZylCtrlGroupEdit, false, true, sizeof Change::szEmail - 1},
-    {"邮政编码:", W::kPostcodeId, kZylCtrlGroupEdit, false, false, sizeof Change::szPostcode - 1},
-    {"联系地址:", W::kAddressId, kZylCtrlGroupEdit, false, true, sizeof Change::szAddress - 1},
+    {"证件地址:", CustomerWnd::kIdAddressId, kZylCtrlGroupEdit, false, true, sizeof Change::szIdAddress - 1},
+    {"联系电话:", CustomerWnd::kPhoneId, kZylCtrlGroupEdit, false, false, sizeof Change::szPhone - 1},
+    {"手机号码:", CustomerWnd::kMobileId, kZylCtrlGroupEdit, true, false, sizeof Change::szMobile - 1},
+    {"传呼号码:", CustomerWnd::kPagerId, kZylCtrlGroupEdit, false, false, sizeof Change::szPager - 1},
+    {"传真号码:", CustomerWnd::kFaxId, kZylCtrlGroupEdit, true, false, sizeof Change::szFax - 1},
+    {"联络方式:", CustomerWnd::kContactMethodId, kZylCtrlGroupChoice, false, false, 0},
+    {"联络频率:", CustomerWnd::kContactFrequencyId, kZylCtrlGroupChoice, true, false, 0},
+    {"  E-Mail:", CustomerWnd::kEmailId, kZylCtrlGroupEdit, false, true, sizeof Change::szEmail - 1},
+    {"邮政编码:", CustomerWnd::kPostcodeId, kZylCtrlGroupEdit, false, false, sizeof Change::szPostcode - 1},
+    {"联系地址:", CustomerWnd::kAddressId, kZylCtrlGroupEdit, false, true, sizeof Change::szAddress - 1},
 };
 constexpr std::size_t kIdKindRow = 1;
 constexpr std::size_t kIdNumberRow = 2;
@@ -112,8 +110,8 @@ void CZylWnd_ChanageInfo::BuildForm() {
   m_nLoadedAccount = -1;
   const CZylWnd_TreeGroup* session = GetCurSession();
   const std::string title = Lng(CatalogueName(session ? session->m_nFunctionCode : 0).c_str());
-  AddShadowedTitle(title, &m_fontTitle, CurrentSettings().m_clrTitleSystem, kShadowColour);
-  for (const FormRow& row : kFormRows) {
+  AddShadowedTitle(title, &m_fontTitle, CurrentSettings().m_clrTitleSystem, kCustomerShadowColour);
+  for (const CustomerFormRow& row : kCustomerFormRows) {
     void* data = row.id == kAccountId           ? &m_nAccountIndex
                  : row.id == kContactMethodId    ? &m_nContactMethod
                  : row.id == kContactFrequencyId ? &m_nContactFrequency
@@ -144,10 +142,10 @@ void CZylWnd_ChanageInfo::LayoutForm() {
   LayoutTitle(client);
   const int inputOffset = 9 * (a / 2) + 10;
   const int secondColumn = 9 * (a / 2) + 12 * a + 78;
-  int y = client.top + kRowsTop;
+  int y = client.top + kCustomerRowsTop;
   int rowTop = y;
   for (std::size_t i = 0; i < m_rows.size(); ++i) {
-    const FormRow& row = kFormRows[i];
+    const CustomerFormRow& row = kCustomerFormRows[i];
     auto [input, label] = m_rows[i];
     if (!row.secondColumn) rowTop = y;
     const int left = client.left + (row.secondColumn ? secondColumn : kFirstColumnLeft);
@@ -155,11 +153,11 @@ void CZylWnd_ChanageInfo::LayoutForm() {
     const int inputLeft = left + inputOffset;
     input->rect = CRect(inputLeft, rowTop - 2, inputLeft + (row.wide ? 33 : 12) * a, rowTop - 2 + a + 8);
     label->visible = input->visible;
-    if (!row.secondColumn && input->visible) y += a + kRowGap;
+    if (!row.secondColumn && input->visible) y += a + kCustomerRowGap;
   }
   const int right = m_rows[kPostcodeRow].first->rect.right;
-  m_modify->rect = CRect(right - 6 * a, y, right, y + kButtonHeight);
-  m_back->rect = CRect(right + 2 * a, y, right + 8 * a, y + kButtonHeight);
+  m_modify->rect = CRect(right - 6 * a, y, right, y + kCustomerButtonHeight);
+  m_back->rect = CRect(right + 2 * a, y, right + 8 * a, y + kCustomerButtonHeight);
   Invalidate();
 }
 
@@ -259,8 +257,8 @@ void CZylWnd_ChanageInfo::SendModify() {
 bool CZylWnd_ChanageInfo::AgreeToCut() {
   std::string fields;
   for (std::size_t i = 0; i < m_rows.size(); ++i) {
-    const std::size_t room = kFormRows[i].room;
-    if (room > 0 && m_rows[i].first->text.size() > room) fields += "\n" + Lng(kFormRows[i].label);
+    const std::size_t room = kCustomerFormRows[i].room;
+    if (room > 0 && m_rows[i].first->text.size() > room) fields += "\n" + Lng(kCustomerFormRows[i].label);
   }
   if (fields.empty()) return true;
   const std::string question = Lng(kTooLongText) + fields + "\n" + Lng(kCutQuestion);
@@ -278,7 +276,7 @@ void CZylWnd_ChanageInfo::OnChangeAnswer() {
   view->ReadAnswer(account->nConnectID, kChangeRequestIndex, tradectrl::kCustomerDataChange, 0, &head,
                    sizeof record, record, 1);
   const bool changed = IsAnswerSucceeded(head);
-  std::string text = win::FieldText(head.szMessage).substr(0, kAnswerTextMost);
+  std::string text = win::FieldText(head.szMessage).substr(0, kCustomerAnswerTextMost);
   if (changed && text.empty()) text = Lng(kChangedText);
   Status(changed ? kStatusDone : kStatusFailed, tradectrl::kCustomerDataChange, text.c_str());
   CZylResource::ZylMessageBox(this, text.c_str(), Lng("交易信息").c_str(),

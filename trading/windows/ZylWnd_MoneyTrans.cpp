@@ -12,11 +12,11 @@
 #include "win/textfield.h"
 #include "windows/CustomerData.h"
 #include "windows/OrderWndSupport.h"
+#include "windows/WindowKeys.h"
 #include "zylfc/ZylResource.h"
 
 using namespace kestro;
 using namespace kestro::transfer;
-using kestro::fund::Lng;
 
 namespace kestro::transfer {
 namespace {
@@ -26,7 +26,6 @@ constexpr char kTransferMemo[] = "Zylmar台账转账";
 constexpr char kCollectionMemo[] = "Zylmar台账归集";
 constexpr const char* kCurrencyNames[] = {"人民币", "港币", "美元"};
 constexpr char kCurrencyEntries[] = "'0'-人民币;'1'-港币;'2'-美元;";
-constexpr char kConfirmRule[] = "━━━━━━━━━━━━━━━━━";
 constexpr char kIndent[] = "　　";
 
 char CurrencyCode(int entry) { return static_cast<char>(tradectrl::kRenminbi + std::clamp(entry, 0, 2)); }
@@ -83,35 +82,31 @@ namespace {
 
 constexpr int kBankPanelWndType = 51;
 constexpr short kTransferAccountIndex = 0;
-constexpr std::size_t kAnswerTextMost = 60;
-// Amounts at or below this are no amount.
-constexpr double kLeastAmount = 0.0000005;
-constexpr double kAmountStep = 100.0;
-constexpr int kAmountDecimals = 2;
-constexpr char kNoAccountText[] = "没有可选择的资金账号";
-constexpr char kNoPasswordText[] = "密码输入不能为空";
+constexpr std::size_t kTransferAnswerTextMost = 60;
+constexpr double kTransferAmountStep = 100.0;
+constexpr char kTransferNoPasswordText[] = "密码输入不能为空";
 
 // The form's geometry (a: PromptHeight).
-constexpr int kRowsTop = 40;
-constexpr int kLabelLeft = 16;
-constexpr int kRowGap = 20;
-constexpr int kButtonHeight = 24;
-constexpr COLORREF kShadowColour = 0xC8C8C8;
+constexpr int kTransferRowsTop = 40;
+constexpr int kTransferLabelLeft = 16;
+constexpr int kTransferRowGap = 20;
+constexpr int kTransferButtonHeight = 24;
+constexpr COLORREF kTransferShadowColour = 0xC8C8C8;
 
-struct FormRow {
+struct TransferFormRow {
   const char* label;
   const char* collectionLabel;  // null: the row is hidden in the collection
   UINT id;
   DWORD style;
 };
-using W = CZylWnd_MoneyTrans;
-constexpr FormRow kFormRows[] = {
-    {"转出账号:", "资金账号", W::kPayerId, kZylCtrlGroupChoice},
-    {"转出密码:", "资金密码", W::kPayerPasswordId, kZylCtrlGroupPassword},
-    {"转入账号:", nullptr, W::kReceiverId, kZylCtrlGroupChoice},
-    {"转入密码:", nullptr, W::kReceiverPasswordId, kZylCtrlGroupPassword},
-    {"    币种:", "    币种:", W::kCurrencyId, kZylCtrlGroupChoice},
-    {"转账金额:", nullptr, W::kAmountId, kZylCtrlGroupNumber},
+using TransferWnd = CZylWnd_MoneyTrans;
+constexpr TransferFormRow kTransferFormRows[] = {
+    {"转出账号:", "资金账号", TransferWnd::kPayerId, kZylCtrlGroupChoice},
+    {"转出密码:", "资金密码", TransferWnd::kPayerPasswordId, kZylCtrlGroupPassword},
+    {"转入账号:", nullptr, TransferWnd::kReceiverId, kZylCtrlGroupChoice},
+    {"转入密码:", nullptr, TransferWnd::kReceiverPasswordId, kZylCtrlGroupPassword},
+    {"    币种:", "    币种:", TransferWnd::kCurrencyId, kZylCtrlGroupChoice},
+    {"转账金额:", nullptr, TransferWnd::kAmountId, kZylCtrlGroupNumber},
 };
 
 }  // namespace
@@ -152,8 +147,8 @@ void CZylWnd_MoneyTrans::BuildForm() {
   m_rows.clear();
   const bool collection = Function() == kCollectionFunction;
   const std::string title = Lng(customer::CatalogueName(Function()).c_str());
-  AddShadowedTitle(title, &m_fontTitle, CurrentSettings().m_clrTitleSystem, kShadowColour);
-  for (const FormRow& row : kFormRows) {
+  AddShadowedTitle(title, &m_fontTitle, CurrentSettings().m_clrTitleSystem, kTransferShadowColour);
+  for (const TransferFormRow& row : kTransferFormRows) {
     void* data = row.id == kPayerId      ? static_cast<void*>(&m_nPayer)
                  : row.id == kReceiverId ? static_cast<void*>(&m_nReceiver)
                  : row.id == kCurrencyId ? static_cast<void*>(&m_nCurrency)
@@ -170,7 +165,7 @@ void CZylWnd_MoneyTrans::BuildForm() {
   Item(kCurrencyId)->text = transfer::kCurrencyEntries;
   ZylCtrlGroup_Item* amount = Item(kAmountId);
   amount->minValue = 0.0;
-  amount->step = kAmountStep * 100;  // in units of the last decimal
+  amount->step = kTransferAmountStep * 100;  // in units of the last decimal
   amount->stepToMinimum = true;
   m_reset = m_form->AddCtrl(Lng("重置").c_str(), this, kResetId, 0, 0, kZylCtrlGroupButton, 0, nullptr, 0,
                             &m_fontPrompt);
@@ -186,18 +181,18 @@ void CZylWnd_MoneyTrans::LayoutForm() {
   GetClientRect(&client);
   const int a = PromptHeight();
   LayoutTitle(client);
-  const int left = client.left + kLabelLeft;
+  const int left = client.left + kTransferLabelLeft;
   const int inputLeft = left + a / 2 + 10 + 8 * (a / 2);
-  int y = client.top + kRowsTop;
+  int y = client.top + kTransferRowsTop;
   for (auto& [input, label] : m_rows) {
     label->rect = CRect(left, y, left + 4 * a, y + a);
     input->rect = CRect(inputLeft, y - 2, inputLeft + 12 * a, y + a + 4);
     label->visible = input->visible;
-    if (input->visible) y += a + kRowGap;
+    if (input->visible) y += a + kTransferRowGap;
   }
   const int resetRight = left + 9 * (a / 2) + 5 * a + 20;
-  m_reset->rect = CRect(inputLeft, y, resetRight, y + kButtonHeight);
-  m_transfer->rect = CRect(resetRight + a, y, resetRight + a + 5 * a + 10, y + kButtonHeight);
+  m_reset->rect = CRect(inputLeft, y, resetRight, y + kTransferButtonHeight);
+  m_transfer->rect = CRect(resetRight + a, y, resetRight + a + 5 * a + 10, y + kTransferButtonHeight);
   Invalidate();
 }
 
@@ -249,7 +244,7 @@ void CZylWnd_MoneyTrans::SendTransfer() {
 
 bool CZylWnd_MoneyTrans::TakePayerPassword(char* field, int size) {
   if (m_form->GetPasswordText(Item(kPayerPasswordId), field, size) > 0) return true;
-  Refuse(kNoPasswordText, kPayerPasswordId);
+  Refuse(kTransferNoPasswordText, kPayerPasswordId);
   return false;
 }
 
@@ -283,7 +278,7 @@ void CZylWnd_MoneyTrans::ShowTransferAnswer(int requestCode) {
   tagAns_Fun1007 answer{};
   view->ReadAnswer(payer->nConnectID, kTransferAccountIndex, requestCode, 0, &head, sizeof answer, &answer, 1);
   const bool succeeded = IsAnswerSucceeded(head);
-  std::string text = win::FieldText(head.szMessage).substr(0, kAnswerTextMost);
+  std::string text = win::FieldText(head.szMessage).substr(0, kTransferAnswerTextMost);
   if (succeeded) {
     const char* lead = requestCode == tradectrl::kLedgerTransfer ? "委托请求已发，合同号" : "资金归集请求成功。";
     text = Lng(lead) + ":" + win::FieldText(answer.szSerial);

@@ -31,7 +31,7 @@ constexpr char kNoEvaluationAddress[] = "没有设置风险评估网页地址";
 constexpr char kNoTaAccount[] = "基金账号不能为空！";
 constexpr char kNoCompany[] = "基金没有对应要开户的基金公司！";
 constexpr char kOpenedText[] = "基金开户成功";
-constexpr COLORREF kTitleColour = 255;
+constexpr COLORREF kFundAccountTitleColour = 255;
 
 // Where a value stands: its row, its column and its width.
 enum class Place {
@@ -51,37 +51,37 @@ struct FormValue {
   int row;
   Place place;
 };
-using W = CZylWnd_OpenFunAccount;
+using AccountWnd = CZylWnd_OpenFunAccount;
 constexpr FormValue kValues[] = {
     {"客户代码:", 0, kZylCtrlGroupReadOnly, nullptr, 0, Place::kFirst},
     {"客户名称:", 0, kZylCtrlGroupReadOnly, nullptr, 0, Place::kPair},
     {"证件号码:", 0, kZylCtrlGroupReadOnly, nullptr, 1, Place::kFirstWide},
-    {"基金公司:", W::kCompanyId, kZylCtrlGroupChoice, "", 2, Place::kFirstWide},
-    {"账单方式:", W::kBillModeId, kZylCtrlGroupChoice, "不寄送;按月寄送;按季寄送;按半年寄送;按一年寄送;", 3,
+    {"基金公司:", AccountWnd::kCompanyId, kZylCtrlGroupChoice, "", 2, Place::kFirstWide},
+    {"账单方式:", AccountWnd::kBillModeId, kZylCtrlGroupChoice, "不寄送;按月寄送;按季寄送;按半年寄送;按一年寄送;", 3,
      Place::kFirst},
-    {"性    别:", W::kSexId, kZylCtrlGroupChoice, "男;女;", 3, Place::kPair},
-    {"开户方式:", W::kOpenModeId, kZylCtrlGroupChoice, "首次开设TA账号;已经通过其他渠道开户;", 4, Place::kFirstWide},
-    {"基金账号:", W::kTaAccountId, kZylCtrlGroupEdit, nullptr, 5, Place::kFirstWide},
-    {"详细地址:", W::kAddressId, kZylCtrlGroupEdit, nullptr, 1, Place::kMiddleWide},
-    {"邮政编码:", W::kPostcodeId, kZylCtrlGroupEdit, nullptr, 2, Place::kRight},
-    {"联系电话:", W::kPhoneId, kZylCtrlGroupEdit, nullptr, 3, Place::kMiddle},
-    {"手机号码:", W::kMobileId, kZylCtrlGroupEdit, nullptr, 2, Place::kMiddle},
-    {"住宅电话:", W::kHomePhoneId, kZylCtrlGroupEdit, nullptr, 4, Place::kMiddle},
-    {"传真号码:", W::kFaxId, kZylCtrlGroupEdit, nullptr, 4, Place::kRight},
-    {"单位电话:", W::kOfficePhoneId, kZylCtrlGroupEdit, nullptr, 3, Place::kRight},
-    {"电子邮件:", W::kEmailId, kZylCtrlGroupEdit, nullptr, 0, Place::kMiddleWide},
-    {"职    业:", W::kOccupationId, kZylCtrlGroupChoice, "01-工程师;02-公务员;03-学生;04-待业;05-其他;", 5,
+    {"性    别:", AccountWnd::kSexId, kZylCtrlGroupChoice, "男;女;", 3, Place::kPair},
+    {"开户方式:", AccountWnd::kOpenModeId, kZylCtrlGroupChoice, "首次开设TA账号;已经通过其他渠道开户;", 4, Place::kFirstWide},
+    {"基金账号:", AccountWnd::kTaAccountId, kZylCtrlGroupEdit, nullptr, 5, Place::kFirstWide},
+    {"详细地址:", AccountWnd::kAddressId, kZylCtrlGroupEdit, nullptr, 1, Place::kMiddleWide},
+    {"邮政编码:", AccountWnd::kPostcodeId, kZylCtrlGroupEdit, nullptr, 2, Place::kRight},
+    {"联系电话:", AccountWnd::kPhoneId, kZylCtrlGroupEdit, nullptr, 3, Place::kMiddle},
+    {"手机号码:", AccountWnd::kMobileId, kZylCtrlGroupEdit, nullptr, 2, Place::kMiddle},
+    {"住宅电话:", AccountWnd::kHomePhoneId, kZylCtrlGroupEdit, nullptr, 4, Place::kMiddle},
+    {"传真号码:", AccountWnd::kFaxId, kZylCtrlGroupEdit, nullptr, 4, Place::kRight},
+    {"单位电话:", AccountWnd::kOfficePhoneId, kZylCtrlGroupEdit, nullptr, 3, Place::kRight},
+    {"电子邮件:", AccountWnd::kEmailId, kZylCtrlGroupEdit, nullptr, 0, Place::kMiddleWide},
+    {"职    业:", AccountWnd::kOccupationId, kZylCtrlGroupChoice, "01-工程师;02-公务员;03-学生;04-待业;05-其他;", 5,
      Place::kMiddle},
-    {"教育程度:", W::kEducationId, kZylCtrlGroupChoice,
+    {"教育程度:", AccountWnd::kEducationId, kZylCtrlGroupChoice,
      "01-研究生;02-本科;03-专科;04-高中;05-初中;06-小学;07-其他;", 5, Place::kRight},
 };
 
 // The form's geometry (pixels from the client area's left and top).
-constexpr int kRowsTop = 35;
+constexpr int kFundAccountRowsTop = 35;
 constexpr int kRowPitch = 28;
 constexpr int kLeft = 12;
-constexpr int kLabelWidth = 60;
-constexpr int kLabelHeight = 15;
+constexpr int kFundAccountLabelWidth = 60;
+constexpr int kFundAccountLabelHeight = 15;
 constexpr int kNarrowValueLeft = 68;
 constexpr int kWideValueLeft = 65;
 constexpr int kValueWidth = 90;
@@ -89,8 +89,8 @@ constexpr int kPairGap = 10;
 constexpr int kValueGap = 5;
 constexpr int kMiddleLabelGap = 30;
 constexpr int kMiddleValueLeft = 98;
-constexpr int kButtonLeft = 500;
-constexpr int kButtonWidth = 105;
+constexpr int kFundAccountButtonLeft = 500;
+constexpr int kFundAccountButtonWidth = 105;
 constexpr int kButtonRow = 6;
 
 }  // namespace
@@ -133,7 +133,7 @@ void CZylWnd_OpenFunAccount::ResetFromSession() {
 void CZylWnd_OpenFunAccount::BuildForm() {
   m_form = std::make_unique<CZylCtrlGroup>(this);
   m_rows.clear();
-  AddTitle(Lng("基金开户"), &m_fontTitle, kTitleColour);
+  AddTitle(Lng("基金开户"), &m_fontTitle, kFundAccountTitleColour);
   for (const FormValue& value : kValues) {
     ZylCtrlGroup_Item* label =
         m_form->AddCtrl(Lng(value.label).c_str(), this, 0, 0, 0, kZylCtrlGroupLabel, 0, nullptr, 0, &m_fontForm);
@@ -166,16 +166,16 @@ void CZylWnd_OpenFunAccount::LayoutForm() {
   LayoutTitle(client);
   const int x0 = client.left + kLeft;
   const int pairLabel = x0 + kNarrowValueLeft + kValueWidth + kPairGap;
-  const int pairValue = pairLabel + kLabelWidth + kValueGap;
+  const int pairValue = pairLabel + kFundAccountLabelWidth + kValueGap;
   const int n = pairValue + kValueWidth;  // the customer name's right edge
   const int middleLabel = n + kMiddleLabelGap;
   const int middleValue = n + kMiddleValueLeft;
   const int rightLabel = middleValue + kValueWidth + kPairGap;
-  const int rightValue = rightLabel + kLabelWidth + kValueGap;
+  const int rightValue = rightLabel + kFundAccountLabelWidth + kValueGap;
   const int firstWidth = n - (x0 + kNarrowValueLeft);
   for (std::size_t i = 0; i < m_rows.size(); ++i) {
     const FormValue& value = kValues[i];
-    const int y = client.top + kRowsTop + kRowPitch * value.row;
+    const int y = client.top + kFundAccountRowsTop + kRowPitch * value.row;
     int labelLeft = x0;
     int left = x0 + kNarrowValueLeft;
     int right = left + kValueWidth;
@@ -197,7 +197,7 @@ void CZylWnd_OpenFunAccount::LayoutForm() {
         break;
       case Place::kMiddleWide:
         labelLeft = middleLabel;
-        left = middleLabel + kLabelWidth + kValueGap;
+        left = middleLabel + kFundAccountLabelWidth + kValueGap;
         right = left + firstWidth;
         break;
       case Place::kRight:
@@ -207,11 +207,12 @@ void CZylWnd_OpenFunAccount::LayoutForm() {
         break;
     }
     auto [item, label] = m_rows[i];
-    label->rect = CRect(labelLeft, y, labelLeft + kLabelWidth, y + kLabelHeight);
-    item->rect = CRect(left, y - 2, right, y + kLabelHeight + 2);
+    label->rect = CRect(labelLeft, y, labelLeft + kFundAccountLabelWidth, y + kFundAccountLabelHeight);
+    item->rect = CRect(left, y - 2, right, y + kFundAccountLabelHeight + 2);
   }
-  const int y = client.top + kRowsTop + kRowPitch * kButtonRow;
-  m_open->rect = CRect(x0 + kButtonLeft, y + 15, x0 + kButtonLeft + kButtonWidth, y + 39);
+  const int y = client.top + kFundAccountRowsTop + kRowPitch * kButtonRow;
+  m_open->rect =
+      CRect(x0 + kFundAccountButtonLeft, y + 15, x0 + kFundAccountButtonLeft + kFundAccountButtonWidth, y + 39);
   Invalidate();
 }
 

@@ -13,6 +13,7 @@
 #include "win/textfield.h"
 #include "windows/CustomerData.h"
 #include "windows/OrderWndSupport.h"
+#include "windows/WindowKeys.h"
 #include "zylfc/ZylResource.h"
 
 using namespace kestro;
@@ -236,22 +237,19 @@ std::string ConfirmationText(const FundFunction& function, const OrderChoice& ch
 
 namespace {
 
-constexpr double kAmountStep = 100.0;
-constexpr int kAmountDecimals = 2;
+constexpr double kFundOrderAmountStep = 100.0;
 constexpr double kAmountMost = 9999999999900.0;
-constexpr double kLeastAmount = 0.0000005;
-constexpr char kNoticeCaption[] = "提示";
 constexpr char kOrderPendingText[] = "上一笔委托尚未应答,请稍候...";
 constexpr char kOrderButtonText[] = "下单";
 
-constexpr const char* kRowLabels[kRowCount] = {"资金账号:", "基金公司:", "基金代码:", "转入代码:", "前日净值:",
-                                               "预约日期:", "可用资金:", "可赎份额:", "认购金额:", "巨额赎回:"};
+constexpr const char* kFundOrderRowLabels[kRowCount] = {"资金账号:", "基金公司:", "基金代码:", "转入代码:", "前日净值:",
+                                                        "预约日期:", "可用资金:", "可赎份额:", "认购金额:", "巨额赎回:"};
 
 // The form's geometry: the rows and the order button (h: PromptHeight).
-constexpr int kRowsTop = 35;
+constexpr int kFundOrderRowsTop = 35;
 constexpr int kRowsLeft = 16;
-constexpr int kRowGap = 20;
-constexpr int kButtonHeight = 24;
+constexpr int kFundOrderRowGap = 20;
+constexpr int kFundOrderButtonHeight = 24;
 
 COLORREF TitleColour(int function) {
   const KestroSettings& settings = CurrentSettings();
@@ -332,7 +330,7 @@ void CZylWnd_OpenFundBS::BuildForm() {
       {kAmountId, kZylCtrlGroupNumber, &m_dAmount},        {kModeId, kZylCtrlGroupChoice, &m_nModeIndex}};
   const FundFunction* function = Function();
   const char* labels[kRowCount];
-  std::copy(std::begin(kRowLabels), std::end(kRowLabels), labels);
+  std::copy(std::begin(kFundOrderRowLabels), std::end(kFundOrderRowLabels), labels);
   if (function) {
     if (function->fundLabel) labels[kRowFund] = function->fundLabel;
     if (function->limitLabel) labels[kRowRedeemable] = function->limitLabel;
@@ -350,7 +348,7 @@ void CZylWnd_OpenFundBS::BuildForm() {
   ZylCtrlGroup_Item& amount = *m_values[kRowAmount];
   amount.minValue = 0;
   amount.maxValue = kAmountMost;
-  amount.step = kAmountStep * 100;  // in units of the last decimal
+  amount.step = kFundOrderAmountStep * 100;  // in units of the last decimal
   m_values[kRowMode]->text = function && function->modeEntries ? function->modeEntries : "取消;顺延;";
   m_nModeIndex = 0;
   m_order = m_form->AddCtrl(kOrderButtonText, this, kOrderId, 0, 0, kZylCtrlGroupButton, 0, nullptr, 0,
@@ -367,14 +365,14 @@ void CZylWnd_OpenFundBS::LayoutForm() {
   LayoutTitle(client);
   const int x0 = client.left + kRowsLeft;
   const int x1 = x0 + 9 * (h / 2) + 10;
-  int y = client.top + kRowsTop;
+  int y = client.top + kFundOrderRowsTop;
   for (int row = 0; row < kRowCount; ++row) {
     m_labels[row]->rect = CRect(x0, y, x0 + 4 * h, y + h);
     m_values[row]->rect = CRect(x1, y - 2, x1 + 20 * h, y + h + 4);
-    if (m_values[row]->visible) y += h + kRowGap;
+    if (m_values[row]->visible) y += h + kFundOrderRowGap;
   }
   const int right = m_values[kRowFund]->rect.right;
-  m_order->rect = CRect(right - 10 * h, y, right, y + kButtonHeight);
+  m_order->rect = CRect(right - 10 * h, y, right, y + kFundOrderButtonHeight);
   Invalidate();
 }
 
@@ -544,7 +542,8 @@ bool CZylWnd_OpenFundBS::AmountKey(const MSG& msg) {
     if (!valid) return false;
   }
   if (typed == '+' || typed == '=' || typed == '-' || typed == '_') {
-    m_dAmount = std::max(0.0, m_dAmount + (typed == '+' || typed == '=' ? kAmountStep : -kAmountStep));
+    m_dAmount =
+        std::max(0.0, m_dAmount + (typed == '+' || typed == '=' ? kFundOrderAmountStep : -kFundOrderAmountStep));
     m_form->UpdateData(FALSE);
     return true;
   }

@@ -14,6 +14,7 @@
 #include "win/msgbox.h"
 #include "win/sound.h"
 #include "win/textfield.h"
+#include "windows/WindowKeys.h"
 #include "zylfc/ZylResource.h"
 #include "zylfclng/ZylFCLng.h"
 
@@ -24,9 +25,8 @@ namespace {
 
 constexpr int kNextWndMainPanel = 3;
 constexpr char kFailureCaption[] = "登录失败提示";
-constexpr char kTimeOutText[] = "请求响应超时...";
 constexpr UINT kWaitBranchesMs = 50;
-constexpr UINT kTimeOutCheckMs = 5000;
+constexpr UINT kLoginTimeOutCheckMs = 5000;
 constexpr int kAccountLimit = 16;
 constexpr int kPasswordLimit = 8;
 constexpr int kCodeLimit = 4;
@@ -36,14 +36,12 @@ constexpr int kCodeSelectFromUp = 4;
 constexpr DWORD kRefusedToneHz = 1000;
 constexpr DWORD kRefusedToneMs = 100;
 constexpr UINT kKeyboardIcon = 7008;
-constexpr BYTE kKeyboardIconSize = 32;
 
-constexpr LONG kBoldWeight = 800;
 constexpr LONG kWindowFontWeight = 400;
 constexpr LONG kTitleFontWeight = 600;
 constexpr POINT kTitleAt{30, 20};
 constexpr COLORREF kTitleShadow = 0xC0C0C0;
-constexpr COLORREF kTitleColour = 0x0000FF;
+constexpr COLORREF kLoginTitleColour = 0x0000FF;
 constexpr char kDefaultSystemName[] = "ZylmarQOR委托查询系统";
 constexpr char kFrameCaption[] = "登录";
 constexpr char kSaveLabel[] = "保存";
@@ -55,13 +53,12 @@ constexpr int kLoginModeDropDown = 140;
 constexpr int kAccountDropDownRows = 6;
 
 // The labels of rows 1 to 6; row 3 has its own in the login-mode layout.
-constexpr const char* kRowLabels[] = {"营 业 部:", "市    场:", "账号类型:",
-                                      "账    号:", "密    码:", "校 验 码:"};
+constexpr const char* kLoginRowLabels[] = {"营 业 部:", "市    场:", "账号类型:",
+                                           "账    号:", "密    码:", "校 验 码:"};
 constexpr char kLoginModeLabel[] = "登录方式:";
 
-CString Lng(LPCSTR text) { return GetLngText(kLngGroup, kLngId, text); }
 
-void MakeFont(CFont& font, const tagKestroFont& settings, LONG normalWeight) {
+void MakeSettingsFont(CFont& font, const tagKestroFont& settings, LONG normalWeight) {
   font.DeleteObject();
   font.CreateFont(settings.nHeight, 0, 0, 0, settings.bBold == 1 ? kBoldWeight : normalWeight, settings.bItalic, 0,
                   0, DEFAULT_CHARSET, 0, 0, PROOF_QUALITY, VARIABLE_PITCH,
@@ -72,7 +69,7 @@ void MakeFont(CFont& font, const tagKestroFont& settings, LONG normalWeight) {
 CString SystemName() {
   if (g_pKestroFrame && g_pKestroFrame->m_szSysTradeName[0])
     return CString(win::FieldText(g_pKestroFrame->m_szSysTradeName).c_str());
-  return Lng(kDefaultSystemName);
+  return LngText(kDefaultSystemName);
 }
 
 }  // namespace
@@ -141,7 +138,7 @@ void CZylWnd_Register::OnSetFocus(CWnd* pOldWnd) {
 }
 
 void CZylWnd_Register::MakeWindowFont() {
-  MakeFont(m_fontWindow, CurrentSettings().m_fontPrompt, kWindowFontWeight);
+  MakeSettingsFont(m_fontWindow, CurrentSettings().m_fontPrompt, kWindowFontWeight);
   CClientDC dc(this);
   CFont* previous = dc.SelectObject(&m_fontWindow);
   const SIZE character = dc.GetTextExtent("字");
@@ -196,11 +193,11 @@ void CZylWnd_Register::OnDraw(CDC* pDC) {
   const CString systemName = SystemName();
   if (!m_bLoginModeLayout) {
     CFont titleFont;
-    MakeFont(titleFont, settings.m_fontSystem, kTitleFontWeight);
+    MakeSettingsFont(titleFont, settings.m_fontSystem, kTitleFontWeight);
     CFont* previous = pDC->SelectObject(&titleFont);
     pDC->SetTextColor(kTitleShadow);
     pDC->TextOut(kTitleAt.x + 1, kTitleAt.y + 1, systemName.GetString());
-    pDC->SetTextColor(kTitleColour);
+    pDC->SetTextColor(kLoginTitleColour);
     pDC->TextOut(kTitleAt.x, kTitleAt.y, systemName.GetString());
     pDC->SelectObject(previous);
   }
@@ -209,7 +206,7 @@ void CZylWnd_Register::OnDraw(CDC* pDC) {
   const login::FormLayout layout = Layout();
   DrawLabels(pDC, layout);
   const RECT frame = layout.GroupFrame();
-  const CString caption = m_bLoginModeLayout ? systemName : Lng(kFrameCaption);
+  const CString caption = m_bLoginModeLayout ? systemName : LngText(kFrameCaption);
   if (g_pKestroResource)
     g_pKestroResource->DrawTitleFrame(pDC, frame.left, frame.top, frame.right, frame.bottom, caption.GetString(),
                                       caption.GetLength());
@@ -220,10 +217,10 @@ void CZylWnd_Register::OnDraw(CDC* pDC) {
 
 void CZylWnd_Register::DrawLabels(CDC* dc, const login::FormLayout& layout) {
   for (int row = m_bLoginModeLayout ? 3 : 1; row <= 6; ++row) {
-    const char* label = row == 3 && m_bLoginModeLayout ? kLoginModeLabel : kRowLabels[row - 1];
-    dc->TextOut(login::FormLayout::kLabelX, layout.LabelTop(row), Lng(label).GetString());
+    const char* label = row == 3 && m_bLoginModeLayout ? kLoginModeLabel : kLoginRowLabels[row - 1];
+    dc->TextOut(login::FormLayout::kLabelX, layout.LabelTop(row), LngText(label).GetString());
   }
-  dc->TextOut(layout.SaveLabelX(), layout.LabelTop(4), Lng(kSaveLabel).GetString());
+  dc->TextOut(layout.SaveLabelX(), layout.LabelTop(4), LngText(kSaveLabel).GetString());
 }
 
 void CZylWnd_Register::DrawVerifyCode(int x, int y, CDC* dc) {
@@ -351,7 +348,7 @@ void CZylWnd_Register::ResetFromSession() {
   else
     FillBranchList();
   SetTimer(kTimerWaitBranches, kWaitBranchesMs, nullptr);
-  SetTimer(kTimerRequestTimeOut, kTimeOutCheckMs, nullptr);
+  SetTimer(kTimerRequestTimeOut, kLoginTimeOutCheckMs, nullptr);
   SetFocus();
 }
 

@@ -14,12 +14,12 @@ using namespace kestro;
 
 namespace {
 
-constexpr char kCaption[] = "开始交易... ";
+constexpr char kStartCaption[] = "开始交易... ";
 constexpr int kButtonFontHeight = 36;
 constexpr COLORREF kButtonBorder = 0x808040;
-constexpr COLORREF kHotText = 0xFF0000;
+constexpr COLORREF kStartHotText = 0xFF0000;
 // The accelerators' values, handed to the host unchanged.
-constexpr UINT kAcceleratorFlags = 32772;
+constexpr UINT kStartAcceleratorFlags = 32772;
 
 }  // namespace
 
@@ -35,7 +35,7 @@ END_MESSAGE_MAP()
 int CZylWnd_StartTrade::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CZylWnd::OnCreate(lpCreateStruct) == -1) return -1;
   for (UINT key : {UINT{'S'}, UINT{'s'}})
-    RegisterAccelerator(key, kAcceleratorFlags, kProcessorStartTrade, 0, 0, "", "0", 1);
+    RegisterAccelerator(key, kStartAcceleratorFlags, kProcessorStartTrade, 0, 0, "", "0", 1);
   m_bCreated = true;
   return 0;
 }
@@ -85,7 +85,7 @@ void CZylWnd_StartTrade::DrawButton(CDC* dc, bool hot) {
   GetClientRect(&client);
   const CPoint centre = client.CenterPoint();
   const SIZE glyph = dc->GetTextExtent("字", 2);
-  const CString caption = GetLngText(kLngGroup, kLngId, kCaption);
+  const CString caption = GetLngText(kLngGroup, kLngId, kStartCaption);
   m_rcButton.left = centre.x - 100;
   m_rcButton.right = m_rcButton.left + 20 + glyph.cx * caption.GetLength() / 2;
   m_rcButton.top = centre.y - 10;
@@ -93,7 +93,7 @@ void CZylWnd_StartTrade::DrawButton(CDC* dc, bool hot) {
   FillFrameGradient(dc, m_rcButton);
   CZylDraw::draw_RectangleBorder(dc, m_rcButton, kButtonBorder, 0, 1);
 
-  dc->SetTextColor(hot ? kHotText : settings.m_clrPromptOther);
+  dc->SetTextColor(hot ? kStartHotText : settings.m_clrPromptOther);
   dc->SetBkMode(TRANSPARENT);
   dc->TextOut(centre.x - 80, centre.y, caption.GetString(), caption.GetLength());
   dc->SelectObject(previous);

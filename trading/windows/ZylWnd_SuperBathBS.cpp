@@ -12,6 +12,7 @@
 #include "views/FrameLink.h"
 #include "win/msgbox.h"
 #include "win/textfield.h"
+#include "windows/WindowLayout.h"
 
 using namespace kestro;
 using namespace kestro::batch;
@@ -19,12 +20,11 @@ using namespace kestro::batch;
 namespace {
 
 constexpr int kWndTypeBatchPanel = 54;
-constexpr BatchLists::SaveIds kListIds{"SuperBathBS", 1, 2, 3, 5, 4, BatchLists::TabSaving::kKey};
-constexpr int kFormWidth = 465;
-constexpr int kStackedTop = 305;
-constexpr int kListTabHeight = 26;
+constexpr BatchLists::SaveIds kBatchListIds{"SuperBathBS", 1, 2, 3, 5, 4, BatchLists::TabSaving::kKey};
+constexpr int kBatchFormWidth = 465;
+constexpr int kBatchStackedTop = 305;
 constexpr int kListsBelowTab = 25;
-const CRect kBoardRect(265, 25, 265 + 186, 25 + 236);
+const CRect kBatchBoardRect(265, 25, 265 + 186, 25 + 236);
 constexpr char kModeEntries[] = "总量买入;总笔买入;总额买入;总量卖出;总笔卖出;";
 constexpr const char* kModeTexts[] = {"总量买入", "总笔买入", "总额买入", "总量卖出", "总笔卖出"};
 
@@ -94,7 +94,7 @@ ON_WM_RBUTTONDOWN()
 END_MESSAGE_MAP()
 
 CZylWnd_SuperBathBS::CZylWnd_SuperBathBS()
-    : CKestro_BatchListsWnd(kAccountId, kValueAId, kWndTypeBatchPanel, kListIds) {
+    : CKestro_BatchListsWnd(kAccountId, kValueAId, kWndTypeBatchPanel, kBatchListIds) {
   m_dValueB = CurrentSettings().m_nBatchMin;
 }
 
@@ -196,12 +196,13 @@ void CZylWnd_SuperBathBS::TakeHeldShares(int shares) {
 
 void CZylWnd_SuperBathBS::LayOut(const CRect& client) {
   const int width = client.Width();
-  const bool sideBySide = client.bottom - kStackedTop < (width - kFormWidth) / 2;
+  const bool sideBySide = client.bottom - kBatchStackedTop < (width - kBatchFormWidth) / 2;
   const CPoint origin = client.TopLeft();
-  const CRect tab = sideBySide ? CRect(origin + CSize(kFormWidth, 0), CSize(width - kFormWidth, kListTabHeight))
-                               : CRect(origin + CSize(0, kStackedTop), CSize(width, kListTabHeight));
+  const CRect tab = sideBySide
+                        ? CRect(origin + CSize(kBatchFormWidth, 0), CSize(width - kBatchFormWidth, kListTabHeight))
+                        : CRect(origin + CSize(0, kBatchStackedTop), CSize(width, kListTabHeight));
   const CRect lists(tab.TopLeft() + CSize(0, kListsBelowTab), client.BottomRight());
-  CRect board = kBoardRect;
+  CRect board = kBatchBoardRect;
   board.OffsetRect(origin);
   m_lists.Place(tab, lists, sideBySide ? CZylDockViewTab::kSideBySide : CZylDockViewTab::kStacked, board);
   m_rcListArea = lists;

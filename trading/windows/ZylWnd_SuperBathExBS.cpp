@@ -20,10 +20,10 @@ using namespace kestro::batch;
 namespace {
 
 constexpr int kWndTypeMultiBatchPanel = 56;
-const CRect kBoardRect(250, 35, 250 + 186, 35 + 236);
-constexpr int kListBelowTop = 320;
+const CRect kBatchExBoardRect(250, 35, 250 + 186, 35 + 236);
+constexpr int kBatchExListBelowTop = 320;
 constexpr int kListBelowWidthPart = 450;
-constexpr int kListBesideLeft = 440;
+constexpr int kBatchExListBesideLeft = 440;
 constexpr char kStrategyEntries[] =
     "总量平均买入;总量按顺序买入;总量按可用比买入;总额平均买入;总额按顺序买入;总额按可用比买入;等量买入;"
     "总量平均卖出;总量按顺序卖出;总量按可用比卖出;等量卖出;";
@@ -61,7 +61,7 @@ void CZylWnd_SuperBathExBS::BuildForm() {
   m_form.AddCtrl("", nullptr, kOrderId, 0, 0, kZylCtrlGroupButton)->rect = FormRow(5, false);
   m_form.AddCtrl("重置", nullptr, kResetId, 0, 0, kZylCtrlGroupButton)->rect = FormRow(5, true);
   m_list.Create(BatchText("股东信息").c_str(), this, kListId, CRect(440, 0, 900, 400));
-  m_board.CreateEx(0, nullptr, "报价板", WS_CHILD | WS_VISIBLE, kBoardRect, this, kBoardId);
+  m_board.CreateEx(0, nullptr, "报价板", WS_CHILD | WS_VISIBLE, kBatchExBoardRect, this, kBoardId);
 }
 
 void CZylWnd_SuperBathExBS::ResetFromSession() {
@@ -118,11 +118,11 @@ void CZylWnd_SuperBathExBS::LayOut(const CRect& client) {
   const int width = client.Width();
   const int height = client.Height();
   const CPoint origin = client.TopLeft();
-  const CRect list = height - kListBelowTop > (width - kListBelowWidthPart) / 2
-                         ? CRect(origin + CSize(0, kListBelowTop), client.BottomRight())
-                         : CRect(origin + CSize(kListBesideLeft, 0), client.BottomRight());
+  const CRect list = height - kBatchExListBelowTop > (width - kListBelowWidthPart) / 2
+                         ? CRect(origin + CSize(0, kBatchExListBelowTop), client.BottomRight())
+                         : CRect(origin + CSize(kBatchExListBesideLeft, 0), client.BottomRight());
   if (m_list.GetSafeHwnd()) m_list.MoveWindow(&list);
-  CRect board = kBoardRect;
+  CRect board = kBatchExBoardRect;
   board.OffsetRect(origin);
   if (m_board.GetSafeHwnd()) m_board.MoveWindow(&board);
 }

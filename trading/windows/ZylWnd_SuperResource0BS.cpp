@@ -12,6 +12,8 @@
 #include "win/menu.h"
 #include "win/textfield.h"
 #include "windows/BatchRun.h"
+#include "windows/WindowKeys.h"
+#include "windows/WindowLayout.h"
 #include "zylfc/ZylDataChannelCtrl.h"
 #include "zylfc/ZylResource.h"
 
@@ -20,9 +22,6 @@ using namespace kestro::multistock;
 
 namespace {
 
-constexpr char kVandData[] = "ZylVandData";
-constexpr char kVandIndex[] = "ZylVandIndex";
-constexpr int kVandDataQuote = 0x10000004;
 constexpr int kVandDataQuoteByKey = 0x10000003;
 constexpr int kVandDataSubscribeMany = static_cast<int>(0xF666F401u);
 constexpr int kDefaultCategory = 0x1001DC;
@@ -35,18 +34,13 @@ constexpr int kCategoryKeyOffset = 4;
 constexpr int kCategoryKeyValue = 16;
 constexpr int kCategoryNameRoom = 256;
 constexpr int kCategoryRowKey = 8;
-constexpr int kProcessorEscBack = 32212;
 constexpr int kProcessorSettings = 21029;
-constexpr UINT kPushQuote = 0xF666FFFE;
-constexpr UINT kPushTrade = 0xF666FFFA;
-constexpr UINT kPushLevels = 0xF666FFFB;
 constexpr int kBackWndType = 55;
 constexpr int kMainPanelWndType = 3;
 constexpr int kMostMoneyRecords = 6;
-constexpr UINT kTimeOutCheckMs = 3000;
 constexpr double kTotalMaximum = 200000000.0;
 constexpr int kQuantityStep = 100;
-constexpr int kAmountStep = 10000;
+constexpr int kMultiStockAmountStep = 10000;
 constexpr char kBuyTypes[] = "等量买入;总量平均买入;等额买入;总额——等量买入;总额——等额买入;";
 constexpr const char* kFractionTexts[kFractionCount] = {"全部持仓", "1/2仓位", "1/3仓位",
                                                         "1/4仓位",  "1/5仓位", "2/3仓位"};
@@ -54,16 +48,12 @@ constexpr char kSendingText[] = "正在发送...";
 constexpr char kPriceMismatch[] = "价格不符...";
 constexpr char kQuantityMismatch[] = "数量不符...";
 constexpr char kSendFailed[] = "发送失败...";
-constexpr char kTimeOutText[] = "请求响应超时...";
-constexpr char kNoticeCaption[] = "提示";
-constexpr int kCharWidth = 16;  // of "字" in the prompt font
-constexpr int kRowHeight = 20;
-constexpr int kFirstRowTop = 35;
-constexpr int kButtonHeight = 24;
-constexpr int kListBelowTop = 250;
-constexpr int kListBesideLeft = 320;
+constexpr int kMultiStockCharWidth = 16;  // of "字" in the prompt font
+constexpr int kMultiStockButtonHeight = 24;
+constexpr int kMultiStockListBelowTop = 250;
+constexpr int kMultiStockListBesideLeft = 320;
 constexpr int kKindWanted = 22;
-constexpr char kSaveKind[] = "SuperResourBS0";
+constexpr char kMultiStockSaveKind[] = "SuperResourBS0";
 constexpr int kSavedMarker = 2;
 
 struct SubscribeEntry {
@@ -116,7 +106,7 @@ int CZylWnd_SuperResource0BS::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   RegisterSaveData(2, m_savedPreOrders.data(), sizeof(ZylLISTCTRL_HEAD), CZylList_SuperResourceS::kPreOrderColumns,
                    kSaveDataKind);
   RegisterSaveData(3, &m_nSavedMarker, 1, kSaveDataKind);
-  ReadRegistSaveDataFromFrame(*this, kSaveKind);
+  ReadRegistSaveDataFromFrame(*this, kMultiStockSaveKind);
   m_nSavedMarker = kSavedMarker;
   BuildForm();
   m_list.Create("股票信息", this, CZylList_SuperResourceS::kId, CRect(0, 0, 0, 0));
@@ -135,7 +125,7 @@ void CZylWnd_SuperResource0BS::OnDestroy() {
 void CZylWnd_SuperResource0BS::OnBeforeSaveRegistSaveData() {
   std::copy_n(m_list.Table(0), m_savedRows.size(), m_savedRows.begin());
   std::copy_n(m_list.Table(1), m_savedPreOrders.size(), m_savedPreOrders.begin());
-  SaveRegistSaveDataToFrame(*this, kSaveKind);
+  SaveRegistSaveDataToFrame(*this, kMultiStockSaveKind);
 }
 
 void CZylWnd_SuperResource0BS::BuildForm() {
@@ -171,7 +161,7 @@ void CZylWnd_SuperResource0BS::LayOut() {
   CRect client;
   GetClientRect(&client);
   const bool buy = IsBuy();
-  const int cw = kCharWidth;
+  const int cw = kMultiStockCharWidth;
   const int labelLeft = client.left + 12;
   const int fieldLeft = client.left + 5 * cw + 12;
   const auto& items = m_form.Items();
@@ -203,19 +193,21 @@ void CZylWnd_SuperResource0BS::LayOut() {
   items[4]->text = buy ? "买入价格:" : "卖出价格:";
   ZylCtrlGroup_Item* total = m_form.FindItem(kTotalId);
   total->decimals = m_nBuyType <= kAverageQuantity ? 0 : 2;
-  total->step = m_nBuyType <= kAverageQuantity ? kQuantityStep : kAmountStep;
+  total->step = m_nBuyType <= kAverageQuantity ? kQuantityStep : kMultiStockAmountStep;
   ZylCtrlGroup_Item* confirm = m_form.FindItem(kConfirmId);
   confirm->text = buy ? "买入" : "卖出";
   const int buttonWidth = 4 * cw + 12;
-  place(confirm, client.left + (buy ? 4 * cw : 7 * cw + 40), top, buttonWidth, kButtonHeight);
+  place(confirm, client.left + (buy ? 4 * cw : 7 * cw + 40), top, buttonWidth, kMultiStockButtonHeight);
   ZylCtrlGroup_Item* reset = m_form.FindItem(kResetId);
   reset->visible = buy;
-  place(reset, client.left + 9 * cw + 40, top, buttonWidth, kButtonHeight);
+  place(reset, client.left + 9 * cw + 40, top, buttonWidth, kMultiStockButtonHeight);
   if (!m_list.GetSafeHwnd()) return;
   if (client.bottom - 325 >= (client.Width() - 440) / 2)
-    m_list.MoveWindow(client.left, client.top + kListBelowTop, client.Width(), client.Height() - kListBelowTop);
+    m_list.MoveWindow(client.left, client.top + kMultiStockListBelowTop, client.Width(),
+                      client.Height() - kMultiStockListBelowTop);
   else
-    m_list.MoveWindow(client.left + kListBesideLeft, client.top, client.Width() - kListBesideLeft, client.Height());
+    m_list.MoveWindow(client.left + kMultiStockListBesideLeft, client.top, client.Width() - kMultiStockListBesideLeft,
+                      client.Height());
 }
 
 void CZylWnd_SuperResource0BS::OnWindowPosChanged(WINDOWPOS* pos) {
@@ -863,7 +855,7 @@ void CZylWnd_SuperResource0BS::OnDraw(CDC* pDC) {
   pDC->SelectObject(previous);
   m_form.OnDraw(pDC);
   if (m_list.GetSafeHwnd() && !(client.bottom - 325 >= (client.Width() - 440) / 2)) {
-    pDC->FillSolidRect(client.left + kListBesideLeft - 1, client.top, 1, client.Height(),
+    pDC->FillSolidRect(client.left + kMultiStockListBesideLeft - 1, client.top, 1, client.Height(),
                        CZylResource::GetFrameColor(kZylFrameGradient, 2));
   }
 }

@@ -10,6 +10,8 @@
 #include "views/FrameLink.h"
 #include "win/msgbox.h"
 #include "win/textfield.h"
+#include "windows/WindowKeys.h"
+#include "windows/WindowLayout.h"
 
 using namespace kestro;
 using namespace kestro::batch;
@@ -17,21 +19,19 @@ using namespace kestro::batch;
 namespace {
 
 constexpr int kWndTypeLadderPanel = 55;
-constexpr BatchLists::SaveIds kListIds{"SuperResourBS", 1, 2, 3, 4, 5, BatchLists::TabSaving::kIndex};
+constexpr BatchLists::SaveIds kResourceListIds{"SuperResourBS", 1, 2, 3, 4, 5, BatchLists::TabSaving::kIndex};
 constexpr double kQuantityMaximum = 200000000.0;
 const CRect kInfoRect(250, 30, 406, 225);
 constexpr int kTabTop = 275;
-constexpr int kListTabHeight = 26;
-constexpr int kListsTop = 300;
-const CRect kBoardRect(438, 20, 438 + 186, 20 + 236);
-constexpr UINT kPushQuote = 0xF666FFFE;
+constexpr int kResourceListsTop = 300;
+const CRect kResourceBoardRect(438, 20, 438 + 186, 20 + 236);
 
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CZylWnd_SuperResourceBS, CKestro_BatchListsWnd)
 
 CZylWnd_SuperResourceBS::CZylWnd_SuperResourceBS()
-    : CKestro_BatchListsWnd(kAccountId, kQuantityId, kWndTypeLadderPanel, kListIds) {}
+    : CKestro_BatchListsWnd(kAccountId, kQuantityId, kWndTypeLadderPanel, kResourceListIds) {}
 
 int CZylWnd_SuperResourceBS::Function() const {
   const CZylWnd_TreeGroup* session = GetCurSession();
@@ -123,8 +123,8 @@ void CZylWnd_SuperResourceBS::OnEntryEdited() {
 void CZylWnd_SuperResourceBS::LayOut(const CRect& client) {
   const CPoint origin = client.TopLeft();
   const CRect tab(origin + CSize(0, kTabTop), CSize(client.Width(), kListTabHeight));
-  const CRect lists(origin + CSize(0, kListsTop), client.BottomRight());
-  CRect board = kBoardRect;
+  const CRect lists(origin + CSize(0, kResourceListsTop), client.BottomRight());
+  CRect board = kResourceBoardRect;
   board.OffsetRect(origin);
   m_lists.Place(tab, lists, CZylDockViewTab::kStacked, board);
   if (m_info.GetSafeHwnd()) m_info.ShowWindow(CurrentSettings().m_nLadderLayout == 1 ? SW_SHOW : SW_HIDE);

@@ -8,6 +8,8 @@
 #include "settings/KestroSettings.h"
 #include "views/FrameLink.h"
 #include "win/textfield.h"
+#include "windows/WindowKeys.h"
+#include "windows/WindowLayout.h"
 #include "zylfc/ZylDraw.h"
 #include "zylfc/ZylResource.h"
 
@@ -18,20 +20,17 @@ namespace {
 constexpr int kProcessorSwitchForm = 32336;
 constexpr LPARAM kKeyRepeatBit = 0x40000000;
 constexpr char kLinkageText[] = "买卖代码联动";
-const CRect kChildRect(10, 10, 10, 10);
 
 // Layout (client rectangle L, T, W, H).
-constexpr int kFormWidth = 250;
+constexpr int kSynFormWidth = 250;
 constexpr int kFormHeight = 260;
 constexpr int kSellFormLeft = 440;
 const CRect kLinkageRect(275, 2, 410, 24);
 constexpr int kStripTop = 265;
 constexpr int kStripHeight = 26;
-constexpr int kListsTop = 291;
-constexpr int kBoardLeft = 245;
-constexpr int kBoardTop = 25;
-constexpr int kBoardWidth = 186;
-constexpr int kBoardHeight = 236;
+constexpr int kSynListsTop = 291;
+constexpr int kSynBoardLeft = 245;
+constexpr int kSynBoardTop = 25;
 constexpr int kGradientHeight = 269;
 
 bool Within(const CWnd& window, HWND hwnd) {
@@ -39,7 +38,7 @@ bool Within(const CWnd& window, HWND hwnd) {
   return self && (hwnd == self || ::IsChild(self, hwnd));
 }
 
-bool SameFundAccount(const tagAns_Fun1020_Ext* a, const tagAns_Fun1020_Ext* b) {
+bool BothSameFundAccount(const tagAns_Fun1020_Ext* a, const tagAns_Fun1020_Ext* b) {
   return a && b && win::FieldText(a->szFundAccount) == win::FieldText(b->szFundAccount);
 }
 
@@ -181,7 +180,7 @@ LRESULT CZylWnd_SynBS::OnQuotePick(WPARAM wParam, LPARAM lParam) {
 
 // With the sell form active a list already on its fund account is left alone.
 void CZylWnd_SynBS::RefreshList(CZylList_Query& list, const tagAns_Fun1020_Ext* account) {
-  if (m_nActive == kSell && SameFundAccount(list.Accounts().At(0), account)) return;
+  if (m_nActive == kSell && BothSameFundAccount(list.Accounts().At(0), account)) return;
   m_lists.Requery(list, account);
 }
 
@@ -228,16 +227,16 @@ void CZylWnd_SynBS::LayOut() {
   CRect client;
   GetClientRect(&client);
   const CPoint origin = client.TopLeft();
-  m_buy.MoveWindow(CRect(origin, CSize(kFormWidth, kFormHeight)));
-  m_sell.MoveWindow(CRect(origin + CPoint(kSellFormLeft, 0), CSize(kFormWidth, kFormHeight)));
+  m_buy.MoveWindow(CRect(origin, CSize(kSynFormWidth, kFormHeight)));
+  m_sell.MoveWindow(CRect(origin + CPoint(kSellFormLeft, 0), CSize(kSynFormWidth, kFormHeight)));
   m_buy.ResetCtrlPos();
   m_sell.ResetCtrlPos();
   CRect linkage = kLinkageRect;
   linkage.OffsetRect(origin);
   m_linkage.MoveWindow(&linkage);
-  const CRect lists(origin + CPoint(0, kListsTop), CSize(client.Width(), client.Height() - kListsTop));
+  const CRect lists(origin + CPoint(0, kSynListsTop), CSize(client.Width(), client.Height() - kSynListsTop));
   m_lists.Place(lists);
-  m_board.MoveWindow(CRect(origin + CPoint(kBoardLeft, kBoardTop), CSize(kBoardWidth, kBoardHeight)));
+  m_board.MoveWindow(CRect(origin + CPoint(kSynBoardLeft, kSynBoardTop), CSize(kBoardWidth, kBoardHeight)));
   m_tabs.SetArrangement(CZylDockViewTab::kStacked,
                         CRect(origin + CPoint(0, kStripTop), CSize(client.Width(), kStripHeight)));
 }
