@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/TextGroups.h"
+#include "core/Texts.h"
 #include "core/ZylQorQQResource.h"
 #include "session/DisplayLock.h"
 #include "session/KivNetSession.h"
@@ -21,6 +22,8 @@
 #include "zylfc/SaveData.h"
 #include "zylfc/ZylResource.h"
 #include "zylfclng/ZylFCLng.h"
+
+using murmelo::Word;
 
 namespace {
 
@@ -52,7 +55,6 @@ constexpr int kColumnCount = 4;
 constexpr int kProgressWidth = 150;
 constexpr int kTextWidth = 102;
 
-CString Word(LPCSTR text) { return GetLngText(murmelo::kLngWords, 0, text); }
 
 // The menu item of each command.
 constexpr std::pair<UINT, const char*> kMenuItems[] = {
@@ -60,7 +62,7 @@ constexpr std::pair<UINT, const char*> kMenuItems[] = {
     {CZylWndFileDataList::kCmdSaveAs, "另存为..."},           {CZylWndFileDataList::kCmdDeleteFile, "删除文件"},
     {CZylWndFileDataList::kCmdAbortReceive, "中止接收"},       {CZylWndFileDataList::kCmdAbortSend, "中止发送"}};
 
-CString MenuText(UINT command) {
+CString CommandMenuText(UINT command) {
   const auto item = std::find_if(std::begin(kMenuItems), std::end(kMenuItems),
                                  [command](const auto& entry) { return entry.first == command; });
   return GetLngText(murmelo::kLngMenus, 0, item != std::end(kMenuItems) ? item->second : "");
@@ -202,7 +204,7 @@ void CZylWndFileDataList::OnRButtonUp(UINT, CPoint point) {
   SetCursorLine(line);
   CMenu menu;
   menu.CreatePopupMenu();
-  for (const UINT command : MenuCommands(*row)) menu.AppendMenu(MF_STRING, command, MenuText(command));
+  for (const UINT command : MenuCommands(*row)) menu.AppendMenu(MF_STRING, command, CommandMenuText(command));
   ClientToScreen(&point);
   menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, this);
 }

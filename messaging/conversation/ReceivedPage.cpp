@@ -6,6 +6,7 @@
 
 #include "conversation/AppLinks.h"
 #include "core/TextGroups.h"
+#include "core/Texts.h"
 #include "ticklon/HtmlDocument.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
 #include "zylfclng/ZylFCLng.h"
@@ -22,7 +23,6 @@ constexpr std::string_view kSizeEnd = "字节";
 
 constexpr int kOwnFileBackColor = 16443110;
 
-CString PageText(LPCSTR text) { return GetLngText(kLngHypertext, 0, text); }
 
 bool EqualsNoCase(std::string_view text, std::string_view word) {
   if (text.size() != word.size()) return false;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/TextGroups.h"
+#include "core/Texts.h"
 #include "core/ZylQorQQResource.h"
 #include "records/FriendInfo.h"
 #include "session/DisplayLock.h"
@@ -16,6 +17,8 @@
 #include "win/menu.h"
 #include "zylfclng/ZylFCLng.h"
 
+using murmelo::Word;
+
 namespace {
 
 constexpr std::string_view kFileLinkName = "app:hfile";
@@ -23,7 +26,6 @@ constexpr char kUserIdMarker[] = "(UserID:";
 // The receiver's id goes right after the link's 9-character name ("app:hfile").
 constexpr int kUserIdPosition = 9;
 
-CString Word(LPCSTR text) { return GetLngText(murmelo::kLngWords, 0, text); }
 
 // The path of a file link, "app:hfile[<path>]" or, tagged, "app:hfile(UserID:<id>)[<path>]": the text from
 // the first "[" to the "]" that ends the link.  Empty for any other link and a malformed one.

@@ -12,6 +12,7 @@
 #include "conversation/WndViewMsg.h"
 #include "core/NeighbourModules.h"
 #include "core/TextGroups.h"
+#include "core/Texts.h"
 #include "db/KivDBSchema.h"
 #include "files/TransferRows.h"
 #include "panel/KivCtrlView.h"
@@ -30,9 +31,12 @@
 #include "zylfc/ZylResource.h"
 #include "zylfclng/ZylFCLng.h"
 
+using murmelo::Html;
 using murmelo::kLngHypertext;
 using murmelo::kLngMenus;
 using murmelo::kLngWords;
+using murmelo::MenuText;
+using murmelo::PageText;
 
 namespace {
 
@@ -48,10 +52,7 @@ constexpr char kCheckBox[] = "<input type=checkbox name=HisDel_%d>";
 constexpr char kEmptySelection[] = "<FONT face=宋体></FONT>";
 constexpr char kFinishedTransfer[] = "Over";
 
-CString MenuText(LPCSTR text) { return GetLngText(kLngMenus, 0, text); }
 CString BoxText(LPCSTR text) { return GetLngText(kLngWords, 0, text); }
-CString PageText(LPCSTR text) { return GetLngText(kLngHypertext, 0, text); }
-CString Html(const CString& text) { return CZylQorQQBaseFunction::ChangeToXML(text); }
 
 CString Formatted(LPCSTR format, auto... values) {
   CString text;

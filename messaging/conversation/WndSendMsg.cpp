@@ -9,6 +9,7 @@
 #include "conversation/ChatView.h"
 #include "conversation/TSHtmlEditCtrl.h"
 #include "core/TextGroups.h"
+#include "core/Texts.h"
 #include "core/ZylQorQQResource.h"
 #include "dialogs/FindDepDlg.h"
 #include "dialogs/SetupReplyDlg.h"
@@ -25,6 +26,10 @@
 #include "zylfc/ZylFileCombinate.h"
 #include "zylfc/ZylQorClient.h"
 #include "zylfclng/ZylFCLng.h"
+
+using murmelo::Word;
+using murmelo::PageText;
+using murmelo::Prompt;
 
 namespace {
 
@@ -88,9 +93,6 @@ constexpr int kListText = 0;
 // SendQQMsg's flag for a message the user sent.
 constexpr int kSentByUser = 1;
 
-CString Word(LPCSTR text) { return GetLngText(murmelo::kLngWords, 0, text); }
-CString Prompt(LPCSTR text) { return GetLngText(murmelo::kLngPrompts, 0, text); }
-CString PageText(LPCSTR text) { return GetLngText(murmelo::kLngHypertext, 0, text); }
 CString BarText(LPCSTR text) { return GetLngText(murmelo::kLngToolBars, 0, text); }
 
 // Whether a peer id can name a folder: a plain file name without control characters.

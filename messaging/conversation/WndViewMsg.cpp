@@ -9,6 +9,7 @@
 #include "conversation/OfflineMessages.h"
 #include "conversation/TSHtmlViewCtrl.h"
 #include "core/TextGroups.h"
+#include "core/Texts.h"
 #include "core/ZylQorQQResource.h"
 #include "offline/OfflineRecordFile.h"
 #include "offline/OfflineRecordQuery.h"
@@ -28,6 +29,7 @@
 
 using murmelo::kLngHypertext;
 using murmelo::kLngPrompts;
+using murmelo::PageText;
 
 namespace {
 
@@ -45,7 +47,6 @@ constexpr char kQryInfoDt[] = "QryInfoDt";
 constexpr char kOfflineRecordFile[] = "DownRecord.rcd";
 constexpr char kFileKind[] = "设置文件";
 
-CString PageText(LPCSTR text) { return GetLngText(kLngHypertext, 0, text); }
 
 // Peer and server HTML as the page and the history take it (ticklon/HtmlCleaner.h).
 CString Cleaned(const CString& html) { return CString(ticklon::CleanPeerHtml(html.GetString())); }

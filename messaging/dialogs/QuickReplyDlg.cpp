@@ -1,3 +1,4 @@
+#include "core/Texts.h"
 #include "dialogs/QuickReplyDlg.h"
 
 #include <algorithm>
@@ -26,6 +27,7 @@
 using murmelo::kLngDialogs;
 using murmelo::kLngPrompts;
 using murmelo::kLngToolBars;
+using murmelo::Prompt;
 
 namespace {
 
@@ -108,7 +110,6 @@ HIMAGELIST StripImages(UINT bitmapId, int size) {
   return images.Create(bitmapId, size, 0, kStripTransparent) ? images.Detach() : nullptr;
 }
 
-CString Prompt(LPCSTR text) { return GetLngText(kLngPrompts, 0, text); }
 
 // The list's text of a phrase: its HTML without tags, or a pointer to the preview when nothing is left.
 CString SummaryOf(const QUICK_INFO& phrase) {

@@ -1,3 +1,4 @@
+#include "core/Texts.h"
 #include "forum/BBSHtmlBaseView.h"
 
 #include <charconv>
@@ -30,6 +31,7 @@
 
 using murmelo::kLngPrompts;
 using murmelo::kLngWords;
+using murmelo::Prompt;
 
 namespace {
 
@@ -191,7 +193,6 @@ CString ConfigFolder() {
   return resource ? resource->m_strConfigPath : CString();
 }
 
-CString PromptText(LPCSTR text) { return GetLngText(kLngPrompts, 0, text); }
 
 bool FileExists(const CString& path) { return ::GetFileAttributesA(path) == FILE_ATTRIBUTE_NORMAL; }
 
@@ -359,8 +360,8 @@ std::unique_ptr<CZuZavuNode> CBBSHtmlBaseView::MakeRecord(LPCSTR operation, int 
   record->m_nMode = mode;
   record->m_hReplyWnd = GetSafeHwnd();
   record->m_dwContext = context;
-  record->SetErrorPrefix(PromptText(errorPrefix));
-  record->SetBoxTitle(PromptText(boxTitle));
+  record->SetErrorPrefix(Prompt(errorPrefix));
+  record->SetBoxTitle(Prompt(boxTitle));
   return record;
 }
 
@@ -576,8 +577,8 @@ void CBBSHtmlBaseView::OnAttachmentLink(const std::string& argument) {
   using Kind = murmelo::AttachmentLink::Kind;
   const murmelo::AttachmentLink link = murmelo::ReadAttachmentLink(argument);
   if (link.kind == Kind::PageNotReady)
-    CZylDataChannelCtrl::ShowSystemMessageInfo(PromptText("页面还没更新完毕，请稍等！"));
-  if (link.kind == Kind::BadCode) CZylDataChannelCtrl::ShowSystemMessageInfo(PromptText("此附件代码有误，无法下载！"));
+    CZylDataChannelCtrl::ShowSystemMessageInfo(Prompt("页面还没更新完毕，请稍等！"));
+  if (link.kind == Kind::BadCode) CZylDataChannelCtrl::ShowSystemMessageInfo(Prompt("此附件代码有误，无法下载！"));
   if (link.kind != Kind::Attachment) return;
   for (const CString& listed : m_downloads)
     if (listed == link.id.c_str()) return;

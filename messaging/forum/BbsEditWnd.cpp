@@ -1,3 +1,4 @@
+#include "core/Texts.h"
 #include "forum/BbsEditWnd.h"
 
 #include <utility>
@@ -18,6 +19,7 @@
 
 using murmelo::kLngToolBars;
 using murmelo::kLngWords;
+using murmelo::Word;
 
 namespace {
 
@@ -35,7 +37,6 @@ constexpr UINT kFileButtons[] = {CTicklonWndSendMsg::kSendFileButton, CTicklonWn
 constexpr UINT kStyleButtons[] = {CZylBBSEditWnd::kStyleFileButton, CZylBBSEditWnd::kDefaultFormButton,
                                   CZylBBSEditWnd::kDeleteHomeButton};
 
-CString Word(LPCSTR text) { return GetLngText(kLngWords, 0, text); }
 
 CString ForumBase() {
   const CZylQorQQResource* resource = CZylQorQQResource::GetResource();

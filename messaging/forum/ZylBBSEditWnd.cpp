@@ -1,3 +1,4 @@
+#include "core/Texts.h"
 #include "forum/ZylBBSEditWnd.h"
 
 #include <stdlib.h>
@@ -31,6 +32,8 @@
 using murmelo::kLngPrompts;
 using murmelo::kLngToolBars;
 using murmelo::kLngWords;
+using murmelo::Prompt;
+using murmelo::Word;
 
 namespace {
 
@@ -86,8 +89,6 @@ constexpr int kKeptTail = 4;
 // AddInfoDt's mode for a file of an information item without a sub-operation.
 constexpr int kPlainItemFile = 0;
 
-CString Word(LPCSTR text) { return GetLngText(kLngWords, 0, text); }
-CString Prompt(LPCSTR text) { return GetLngText(kLngPrompts, 0, text); }
 void ShowNotice(LPCSTR text) { CZylDataChannelCtrl::ShowSystemMessageInfo(Prompt(text)); }
 
 CZylQorQQResource* Resource() { return CZylQorQQResource::GetResource(); }

@@ -1,3 +1,4 @@
+#include "core/Texts.h"
 #include "history/LocMsgManager.h"
 
 #include <algorithm>
@@ -20,9 +21,11 @@
 #include "zylfc/ZylToolBar.h"
 #include "zylfclng/ZylFCLng.h"
 
+using murmelo::Html;
 using murmelo::kLngHypertext;
 using murmelo::kLngToolBars;
 using murmelo::kLngWords;
+using murmelo::PageText;
 
 namespace {
 
@@ -70,8 +73,6 @@ constexpr char kEntrySeparator = ';';
 constexpr int kUserIdLength = 12;
 constexpr char kUserIdPrefix[] = "001";
 
-CString PageText(LPCSTR text) { return GetLngText(kLngHypertext, 0, text); }
-CString Html(const CString& text) { return CZylQorQQBaseFunction::ChangeToXML(text); }
 
 CKivCtrlView* Panel() {
   CZylQorQQResource* resource = CZylQorQQResource::GetResource();

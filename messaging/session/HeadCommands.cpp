@@ -8,6 +8,7 @@
 #include "core/ResourceIds.h"
 #include "core/SystemMessages.h"
 #include "core/TextGroups.h"
+#include "core/Texts.h"
 #include "core/ZylQorQQResource.h"
 #include "session/DisplayLock.h"
 #include "session/KivNetSession.h"
@@ -16,6 +17,7 @@
 #include "zylfclng/ZylFCLng.h"
 
 using murmelo::HeadCommand;
+using murmelo::Html;
 using murmelo::kInformationModule;
 using murmelo::kInformationNotice;
 using murmelo::kInformationRefresh;
@@ -41,7 +43,6 @@ int OwnIdNumber(const CKivNetSession& session) { return murmelo::LeadingNumber(s
 int Now() { return static_cast<int>(win::CurrentClock().TimeOfDay()); }
 
 // A name or id put into the HTML of a conversation page, as plain text.
-CString Html(const CString& text) { return CZylQorQQBaseFunction::ChangeToXML(text); }
 
 // ---- The session's handlers -----------------------------------------------------------------------------------
 
