@@ -104,11 +104,6 @@ bool IsPlainPeerId(const CString& id) {
          });
 }
 
-CKivCtrlView* MainPanel() {
-  CZylQorQQResource* resource = CZylQorQQResource::GetResource();
-  return resource ? resource->GetQQDisplay(0) : nullptr;
-}
-
 QQMsg OwnMessage(const DIRode& me, int type, int time, const CString& text) {
   QQMsg message;
   message.nType = type;

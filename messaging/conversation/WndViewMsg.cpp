@@ -56,11 +56,6 @@ void CleanTexts(std::vector<MSG_RECORD>& records) {
 }
 
 // The main panel, which is the messaging session; null without it.
-CKivCtrlView* Panel() {
-  CZylQorQQResource* resource = CZylQorQQResource::GetResource();
-  return resource ? resource->GetQQDisplay(0) : nullptr;
-}
-
 // "<user folder>Orvik\<user id>\", made; empty for a user id that is no plain name or without the resource.
 CString UserFolder(const CString& userId) {
   CZylQorQQResource* resource = CZylQorQQResource::GetResource();
@@ -181,7 +176,7 @@ void CZylWndViewMsg::ShowOnPage(const CString& html) {
 }
 
 bool CZylWndViewMsg::StoreInHistory(std::vector<MSG_RECORD>& records) {
-  CKivCtrlView* panel = Panel();
+  CKivCtrlView* panel = MainPanel();
   return panel && !records.empty() && panel->m_dbManager.SaveHistory(m_strPeer, records, -1) == 1;
 }
 
@@ -232,7 +227,7 @@ LRESULT CZylWndViewMsg::OnShowRecentHistory(WPARAM, LPARAM) {
 
 void CZylWndViewMsg::ShowRecentHistory() {
   CTSHtmlViewCtrl* view = GetHtmlView();
-  CKivCtrlView* panel = Panel();
+  CKivCtrlView* panel = MainPanel();
   if (view && panel && !m_strPeer.IsEmpty()) {
     std::vector<MSG_RECORD> records;
     panel->m_dbManager.ReadHistoryPage(m_strPeer, records, 0, false, kRecentHistoryCount);
@@ -308,7 +303,7 @@ int CZylWndViewMsg::LoadOfflineRecordFile(LPCSTR path) {
 
 LRESULT CZylWndViewMsg::OnServerAnswer(WPARAM wParam, LPARAM) {
   // First, so that the queue moves on whatever the answer holds.
-  if (CKivCtrlView* panel = Panel(); panel && panel->GetSafeHwnd()) panel->PostMessage(kMsgNextRequest);
+  if (CKivCtrlView* panel = MainPanel(); panel && panel->GetSafeHwnd()) panel->PostMessage(kMsgNextRequest);
   auto* answer = reinterpret_cast<CResponse*>(wParam);
   if (!answer) return 0;
   // The receiver owns an answer so flagged, whether it is read or not.
@@ -330,7 +325,7 @@ LRESULT CZylWndViewMsg::OnServerAnswer(WPARAM wParam, LPARAM) {
 LRESULT CZylWndViewMsg::OnRequestFailed(WPARAM wParam, LPARAM lParam) {
   const auto* record = reinterpret_cast<const CZuZavuNode*>(lParam);
   if (wParam != 0 || !record) return 1;
-  CKivCtrlView* panel = Panel();
+  CKivCtrlView* panel = MainPanel();
   if (panel && record->m_bNotice) panel->AddNotice(RequestFailureText(*record));
   OnChainRequestFailed(win::FieldText(record->m_szName).c_str(), record->m_dwContext);
   return 1;
@@ -353,7 +348,7 @@ LRESULT CZylWndViewMsg::OnAskInfoDtList(WPARAM wParam, LPARAM lParam) {
   const std::unique_ptr<char[]> id(reinterpret_cast<char*>(wParam));
   if (!id) return 0;
   CString ownUserId;
-  if (CKivCtrlView* panel = Panel()) ownUserId = panel->m_myInfo.strUserID;
+  if (CKivCtrlView* panel = MainPanel()) ownUserId = panel->m_myInfo.strUserID;
   QueueChainRequest(kQryInfoDtList, {{"Info/InfoID", id.get()}, {"Info/InfoSortID", ownUserId}},
                     static_cast<DWORD_PTR>(lParam), "获取附件信息失败：", "消息提示");
   return 1;
@@ -436,7 +431,7 @@ void CZylWndViewMsg::FinishChainIfDone() {
 
 LRESULT CZylWndViewMsg::OnDeleteInfo(WPARAM wParam, LPARAM) {
   const std::unique_ptr<char[]> id(reinterpret_cast<char*>(wParam));
-  CKivCtrlView* panel = Panel();
+  CKivCtrlView* panel = MainPanel();
   if (!id || !panel) return 0;
   panel->DelInfo(id.get());
   return 1;
@@ -444,7 +439,7 @@ LRESULT CZylWndViewMsg::OnDeleteInfo(WPARAM wParam, LPARAM) {
 
 void CZylWndViewMsg::QueueChainRequest(LPCSTR operation, std::initializer_list<BodyField> body, DWORD_PTR item,
                                        LPCSTR errorPrefix, LPCSTR boxTitle) {
-  CKivCtrlView* panel = Panel();
+  CKivCtrlView* panel = MainPanel();
   if (!panel) {
     OnChainRequestFailed(operation, item);
     return;

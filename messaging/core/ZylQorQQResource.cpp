@@ -179,3 +179,8 @@ CString CZylQorQQResource::GetStockName(const CString& code) const {
 void CZylQorQQResource::DeCombinateFile(const CString& path, int writeIndex, int imageFolder) {
   murmelo::UnpackCombinedFile(path, writeIndex != 0, imageFolder != 0);
 }
+
+CKivCtrlView* MainPanel() {
+  CZylQorQQResource* resource = CZylQorQQResource::GetResource();
+  return resource ? resource->GetQQDisplay(0) : nullptr;
+}

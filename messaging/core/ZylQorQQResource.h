@@ -161,3 +161,6 @@ class CZylQorQQResource : public CZylResource {
   murmelo::FaceIconCache m_smallIconCache;
   std::vector<CUSTOM_FACE> m_customFaces;
 };
+
+// The module's main panel as the host has it, without showing it; null without the resource or the panel.
+CKivCtrlView* MainPanel();

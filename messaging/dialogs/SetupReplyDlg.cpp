@@ -49,7 +49,7 @@ void RegisterTemplateOnce() {
 }
 
 // The main panel, when the module's resource object and the panel exist.
-CKivCtrlView* MainPanel() {
+CKivCtrlView* KnownMainPanel() {
   CZylQorQQResource* resource = CZylQorQQResource::GetResource();
   return resource ? resource->m_pQQDisplay : nullptr;
 }
@@ -113,7 +113,7 @@ void CSetupReplyDlg::ShowQuickReplies() {
   SetWindowText(GetLngText(kLngDialogs, 0, kQuickTitle));
   GetDlgItem(kAwaySwitchId)->ShowWindow(SW_HIDE);
   GetDlgItem(kQuickNoteId)->ShowWindow(SW_SHOW);
-  const CKivCtrlView* panel = MainPanel();
+  const CKivCtrlView* panel = KnownMainPanel();
   if (!panel) return;
   std::vector<CString> texts;
   for (const QQ_REPLY_RECORD& reply : panel->m_quickReplies) texts.push_back(reply.strText);
@@ -127,7 +127,7 @@ void CSetupReplyDlg::ShowAutoReplies() {
   std::vector<CString> texts;
   CZylQorQQBaseFunction::KivDB_loadAutoReply(texts);
   AddRows(texts);
-  const CKivCtrlView* panel = MainPanel();
+  const CKivCtrlView* panel = KnownMainPanel();
   const bool awayReplyOn = panel && (panel->m_option.dwOptions & CKivCtrlView::kOptionAutoReply) != 0;
   CheckDlgButton(kAwaySwitchId, awayReplyOn ? BST_CHECKED : BST_UNCHECKED);
   m_replyList.EnableWindow(awayReplyOn ? TRUE : FALSE);
@@ -214,7 +214,7 @@ void CSetupReplyDlg::OnOK() {
 }
 
 void CSetupReplyDlg::SaveQuickReplies() const {
-  CKivCtrlView* panel = MainPanel();
+  CKivCtrlView* panel = KnownMainPanel();
   if (!panel) return;
   std::vector<QQ_REPLY_RECORD> replies;
   for (const CString& text : RowTexts()) replies.push_back({0, text});

@@ -183,11 +183,6 @@ const ExternalEntry kExternalMethods[] = {
 LPCSTR OrEmpty(LPCSTR text) { return text ? text : ""; }
 
 // The main panel, which is the messaging session; null without it.
-CKivCtrlView* Panel() {
-  CZylQorQQResource* resource = CZylQorQQResource::GetResource();
-  return resource ? resource->GetQQDisplay(0) : nullptr;
-}
-
 CString ConfigFolder() {
   CZylQorQQResource* resource = CZylQorQQResource::GetResource();
   return resource ? resource->m_strConfigPath : CString();
@@ -236,7 +231,7 @@ const CBBSHtmlBaseView::ForumRequest* CBBSHtmlBaseView::FindRequest(const CStrin
 // ---- Rights, state, own user ------------------------------------------------------------------------------
 
 DWORD CBBSHtmlBaseView::GetRight(LPCSTR sortId) {
-  CKivCtrlView* panel = Panel();
+  CKivCtrlView* panel = MainPanel();
   if (!sortId || !*sortId || !panel) return 0;
   CQorNode body(kBusiness);
   body.AddMultiLevelNode("InfoSort/InfoSortID", sortId);
@@ -356,7 +351,7 @@ std::unique_ptr<CZuZavuNode> CBBSHtmlBaseView::MakeRecord(LPCSTR operation, int 
                                                           LPCSTR errorPrefix, LPCSTR boxTitle) const {
   auto record = std::make_unique<CZuZavuNode>();
   record->SetName(operation);
-  if (CKivCtrlView* panel = Panel()) record->SetRoute(panel->m_strRoute);
+  if (CKivCtrlView* panel = MainPanel()) record->SetRoute(panel->m_strRoute);
   record->m_nMode = mode;
   record->m_hReplyWnd = GetSafeHwnd();
   record->m_dwContext = context;
@@ -366,7 +361,7 @@ std::unique_ptr<CZuZavuNode> CBBSHtmlBaseView::MakeRecord(LPCSTR operation, int 
 }
 
 void CBBSHtmlBaseView::Queue(std::unique_ptr<CZuZavuNode> record) {
-  if (CKivCtrlView* panel = Panel()) {
+  if (CKivCtrlView* panel = MainPanel()) {
     panel->QueueRequest(record.release());
     return;
   }
@@ -380,7 +375,7 @@ void CBBSHtmlBaseView::ForgetAttachmentRequest(const CString& operation, DWORD_P
 
 LRESULT CBBSHtmlBaseView::OnServerAnswer(WPARAM wParam, LPARAM) {
   // First, so that the queue moves on whatever the answer holds.
-  if (CKivCtrlView* panel = Panel(); panel && panel->GetSafeHwnd()) panel->PostMessage(kMsgNextRequest);
+  if (CKivCtrlView* panel = MainPanel(); panel && panel->GetSafeHwnd()) panel->PostMessage(kMsgNextRequest);
   auto* answer = reinterpret_cast<CResponse*>(wParam);
   if (!answer) return 0;
   std::unique_ptr<CResponse> owned(answer->m_dwFlags & CResponse::kDeletedByReceiver ? answer : nullptr);
@@ -407,7 +402,7 @@ LRESULT CBBSHtmlBaseView::OnServerAnswer(WPARAM wParam, LPARAM) {
 LRESULT CBBSHtmlBaseView::OnRequestNotify(WPARAM wParam, LPARAM lParam) {
   const auto* record = reinterpret_cast<const CZuZavuNode*>(lParam);
   if (wParam != 0 || !record) return 1;
-  CKivCtrlView* panel = Panel();
+  CKivCtrlView* panel = MainPanel();
   if (panel && record->m_bNotice) panel->AddNotice(RequestFailureText(*record));
   const CString operation = win::FieldText(record->m_szName).c_str();
   ForgetAttachmentRequest(operation, record->m_dwContext);
@@ -598,7 +593,7 @@ void CBBSHtmlBaseView::OnLocalFileLink(const std::string& argument) {
 void CBBSHtmlBaseView::OnNavigationLink(const std::string& argument) {
   const murmelo::ForumNavigation navigation = murmelo::ReadForumNavigation(argument);
   const std::size_t marker = navigation.value.find(kSortMarker);
-  CKivCtrlView* panel = Panel();
+  CKivCtrlView* panel = MainPanel();
   if (navigation.command != kNavigateIndex || marker == std::string::npos || !panel) return;
   const CString sortId = panel->m_strRoute + navigation.value.substr(marker + std::strlen(kSortMarker)).c_str();
   CString url;

@@ -91,13 +91,6 @@ constexpr int kPlainItemFile = 0;
 
 void ShowNotice(LPCSTR text) { CZylDataChannelCtrl::ShowSystemMessageInfo(Prompt(text)); }
 
-CZylQorQQResource* Resource() { return CZylQorQQResource::GetResource(); }
-
-CKivCtrlView* MainPanel() {
-  CZylQorQQResource* resource = Resource();
-  return resource ? resource->GetQQDisplay(0) : nullptr;
-}
-
 std::string_view View(const CString& text) { return {text.GetString(), static_cast<std::size_t>(text.GetLength())}; }
 
 bool FileExists(const CString& path) {
@@ -268,7 +261,7 @@ void CZylBBSEditView::DeleteTempFolder() {
 void CZylBBSEditView::UploadAttachments(const CString& infoId, const CString& sortId) {
   CKivCtrlView* panel = MainPanel();
   if (!panel) return;
-  CZylQorQQResource* resource = Resource();
+  CZylQorQQResource* resource = CZylQorQQResource::GetResource();
   // Ids name folders only as plain names; the files still go to the server.
   CString copyFolder;
   if (resource && win::IsPlainFileName(View(sortId)) && win::IsPlainFileName(View(infoId))) {

@@ -74,11 +74,6 @@ constexpr int kUserIdLength = 12;
 constexpr char kUserIdPrefix[] = "001";
 
 
-CKivCtrlView* Panel() {
-  CZylQorQQResource* resource = CZylQorQQResource::GetResource();
-  return resource ? resource->GetQQDisplay(0) : nullptr;
-}
-
 bool IsUserIdEntry(const CString& entry) {
   return entry.GetLength() == kUserIdLength && entry.Left(3) == kUserIdPrefix && entry.Find('@') < 0;
 }
@@ -156,7 +151,7 @@ int CZylLocMsgManagerWnd::HistoryUserCount() const {
 // ---- Finding users and searching -------------------------------------------------------------------------------
 
 void CZylLocMsgManagerWnd::OnFindUsers() {
-  CKivCtrlView* panel = Panel();
+  CKivCtrlView* panel = MainPanel();
   if (!panel || !m_userEdit.GetSafeHwnd()) return;
   CUserFindDlg picker(*panel, this);
   CString preset = UserEditText();
@@ -200,7 +195,7 @@ std::vector<CString> CZylLocMsgManagerWnd::SearchEntries() const {
 }
 
 void CZylLocMsgManagerWnd::OnSearch() {
-  CKivCtrlView* panel = Panel();
+  CKivCtrlView* panel = MainPanel();
   if (!panel) return;
   // The date picker's date takes no part in the search.
   const std::vector<CString> entries = SearchEntries();
@@ -213,7 +208,7 @@ void CZylLocMsgManagerWnd::OnSearch() {
 }
 
 void CZylLocMsgManagerWnd::ListUsersWithHistory(const std::vector<CString>& entries) {
-  CKivCtrlView* panel = Panel();
+  CKivCtrlView* panel = MainPanel();
   m_listedUsers.clear();
   if (!panel) return;
   std::set<std::string> withHistory;
