@@ -32,11 +32,9 @@
 #include "zylfclng/ZylFCLng.h"
 
 using murmelo::Html;
-using murmelo::kLngHypertext;
-using murmelo::kLngMenus;
-using murmelo::kLngWords;
 using murmelo::MenuText;
 using murmelo::PageText;
+using murmelo::Word;
 
 namespace {
 
@@ -52,7 +50,6 @@ constexpr char kCheckBox[] = "<input type=checkbox name=HisDel_%d>";
 constexpr char kEmptySelection[] = "<FONT face=宋体></FONT>";
 constexpr char kFinishedTransfer[] = "Over";
 
-CString BoxText(LPCSTR text) { return GetLngText(kLngWords, 0, text); }
 
 CString Formatted(LPCSTR format, auto... values) {
   CString text;
@@ -176,8 +173,8 @@ void CTSHtmlViewCtrl::OnHistoryLink(const murmelo::AppLink& link) {
 }
 
 void CTSHtmlViewCtrl::OnDeleteHistoryLink(const murmelo::AppLink& link) {
-  const CString question = BoxText("是否删除") + link.argument.c_str() + BoxText("历史记录？");
-  if (::MessageBoxA(GetSafeHwnd(), question, BoxText("提示"), MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
+  const CString question = Word("是否删除") + link.argument.c_str() + Word("历史记录？");
+  if (::MessageBoxA(GetSafeHwnd(), question, Word("提示"), MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
   SetHtmlStr(PageText("<p><font color = red>系统提示：</font>目前无删除历史记录操作！</p>"));
 }
 
@@ -282,7 +279,7 @@ void CTSHtmlViewCtrl::OnFileLinkCommand(LPCSTR operation, int item) {
   if (name.empty()) return;
   if (op == "f_cancel") {
     // Asked before the display lock is taken: the network's threads wait for it while the box is up.
-    const bool confirmed = ::MessageBoxA(GetSafeHwnd(), BoxText("您是否要中止此处文件传输"), BoxText("Kiv提示"),
+    const bool confirmed = ::MessageBoxA(GetSafeHwnd(), Word("您是否要中止此处文件传输"), Word("Kiv提示"),
                                          MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
     if (confirmed) CancelTransfer(*transfer, name.c_str(), item);
   } else if (op == "f_accept") {
@@ -754,11 +751,11 @@ BOOL CTSHtmlViewCtrl::OnBeforeNavigate2(LPCSTR url, LPCSTR postData) {
 int CTSHtmlViewCtrl::DeleteCheckedHistory(LPCSTR postText) {
   const CString text = postText ? postText : "";
   if (text.IsEmpty()) {
-    ::MessageBoxA(GetSafeHwnd(), BoxText("请在要删除的历史记录前面打上勾！"), BoxText("提示"), MB_OK);
+    ::MessageBoxA(GetSafeHwnd(), Word("请在要删除的历史记录前面打上勾！"), Word("提示"), MB_OK);
     return 0;
   }
   if (text.Find("HisDel_") < 0 || text.Find("=on") < 0) return 0;
-  if (::MessageBoxA(GetSafeHwnd(), BoxText("是否要删除所选的历史消息"), BoxText("Kiv提示"),
+  if (::MessageBoxA(GetSafeHwnd(), Word("是否要删除所选的历史消息"), Word("Kiv提示"),
                     MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
     return 1;
   const std::vector<int> checked = murmelo::CheckedHistoryIds(std::string_view(text.GetString(), text.GetLength()));

@@ -27,9 +27,10 @@
 #include "zylfc/ZylQorClient.h"
 #include "zylfclng/ZylFCLng.h"
 
-using murmelo::Word;
 using murmelo::PageText;
 using murmelo::Prompt;
+using murmelo::ToolBarText;
+using murmelo::Word;
 
 namespace {
 
@@ -93,7 +94,6 @@ constexpr int kListText = 0;
 // SendQQMsg's flag for a message the user sent.
 constexpr int kSentByUser = 1;
 
-CString BarText(LPCSTR text) { return GetLngText(murmelo::kLngToolBars, 0, text); }
 
 // Whether a peer id can name a folder: a plain file name without control characters.
 bool IsPlainPeerId(const CString& id) {
@@ -240,14 +240,14 @@ void CZylWndSendMsg::SetPeer(LPCSTR peerId) {
 
 void CZylWndSendMsg::SetPeerButtons(bool directLink) {
   if (CZylToolBar* bar = GetSendToolBar()) {
-    bar->SetButtonText(kSendButton, BarText(kSendLabel), "", BarText(kSendTip), 0);
+    bar->SetButtonText(kSendButton, ToolBarText(kSendLabel), "", ToolBarText(kSendTip), 0);
     bar->SetButtonStyle(kTypingNoticeButton, kZylButtonText, 0);
     for (UINT id : {kSendBarButton1, kSendBarButton2}) {
       bar->ShowToolBarButton(id, FALSE);
       bar->EnableButton(id, FALSE);
     }
     bar->ShowToolBarButton(kCloseButton, TRUE);
-    bar->SetButtonText(kCloseButton, BarText(kCloseLabel), "", BarText(kCloseTip), 0);
+    bar->SetButtonText(kCloseButton, ToolBarText(kCloseLabel), "", ToolBarText(kCloseTip), 0);
   }
   if (CZylToolBar* bar = GetMainToolBar())
     for (UINT id : kDirectLinkButtons) bar->EnableButton(id, directLink);

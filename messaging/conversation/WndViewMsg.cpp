@@ -27,7 +27,6 @@
 #include "zylfc/ZylQorClient.h"
 #include "zylfclng/ZylFCLng.h"
 
-using murmelo::kLngHypertext;
 using murmelo::kLngPrompts;
 using murmelo::PageText;
 

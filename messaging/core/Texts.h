@@ -8,6 +8,8 @@
 namespace murmelo {
 
 inline CString MenuText(LPCSTR text) { return GetLngText(kLngMenus, 0, text); }
+inline CString ToolBarText(LPCSTR text) { return GetLngText(kLngToolBars, 0, text); }
+inline CString DialogText(LPCSTR text) { return GetLngText(kLngDialogs, 0, text); }
 inline CString Word(LPCSTR text) { return GetLngText(kLngWords, 0, text); }
 inline CString Prompt(LPCSTR text) { return GetLngText(kLngPrompts, 0, text); }
 inline CString PageText(LPCSTR text) { return GetLngText(kLngHypertext, 0, text); }

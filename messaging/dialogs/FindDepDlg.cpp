@@ -3,8 +3,9 @@
 #include <memory>
 #include <utility>
 
-#include "core/ModuleAttachment.h"
+#include "core/ModuleDialogs.h"
 #include "core/TextGroups.h"
+#include "core/Texts.h"
 #include "core/ZylQorQQResource.h"
 #include "panel/KivCtrlView.h"
 #include "session/KivNetSession.h"
@@ -18,7 +19,7 @@
 #include "zylfclng/ZylFCLng.h"
 
 using murmelo::kLngDialogs;
-using murmelo::kLngWords;
+using murmelo::Word;
 
 namespace {
 
@@ -36,17 +37,8 @@ win::DialogTemplate FindDepTemplate() {
                     win::dlg::PushButton("取消", IDCANCEL, 123, 140, 50, 14)}};
 }
 
-void RegisterTemplateOnce() {
-  static const bool registered = [] {
-    win::RegisterDialogTemplate(murmelo::ModuleInstance(), CFindDepDlg::kTemplateId, FindDepTemplate());
-    return true;
-  }();
-  (void)registered;
-}
 
-CString WordText(LPCSTR text) { return GetLngText(kLngWords, 0, text); }
-
-CString BoxTitle() { return WordText("Kiv提示"); }
+CString BoxTitle() { return Word("Kiv提示"); }
 
 }  // namespace
 
@@ -69,7 +61,7 @@ END_MESSAGE_MAP()
 
 CFindDepDlg::CFindDepDlg(CKivNetSession& session, CWnd* owner)
     : CZylDialog(kTemplateId, owner), m_session(session) {
-  RegisterTemplateOnce();
+  murmelo::RegisterTemplateOnce<CFindDepDlg>(FindDepTemplate);
   RegisterLanguageKeyID(kLngDialogs, kTemplateId);
 }
 
@@ -84,8 +76,8 @@ BOOL CFindDepDlg::OnInitDialog() {
 void CFindDepDlg::Query() {
   m_placeList.ResetContent();
   m_places.clear();
-  m_strErrorPrefix.Format("%s%s%s：", WordText("查询所有").GetString(), WordText(m_strType).GetString(),
-                          WordText("列表失败").GetString());
+  m_strErrorPrefix.Format("%s%s%s：", Word("查询所有").GetString(), Word(m_strType).GetString(),
+                          Word("列表失败").GetString());
   auto record = std::make_unique<CZuZavuNode>();
   record->SetName(kQueryOperation);
   record->AddMultiLevelNode("Workroom/Type", m_strType);
@@ -133,7 +125,7 @@ void CFindDepDlg::ShowPlaces(std::vector<OpenPlace> places) {
     const int row = m_placeList.AddString(place.strName);
     if (row >= 0) m_placeList.SetItemDataPtr(row, &place);
   }
-  if (m_places.empty()) m_placeList.AddString(WordText("目前还没有") + WordText(m_strType));
+  if (m_places.empty()) m_placeList.AddString(Word("目前还没有") + Word(m_strType));
 }
 
 void CFindDepDlg::OnOK() {

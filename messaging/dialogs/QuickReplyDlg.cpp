@@ -1,4 +1,3 @@
-#include "core/Texts.h"
 #include "dialogs/QuickReplyDlg.h"
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include "conversation/InsertRecordDlg.h"
 #include "core/ModuleAttachment.h"
 #include "core/TextGroups.h"
+#include "core/Texts.h"
 #include "db/KivDBManager.h"
 #include "dialogs/RecordDlg.h"
 #include "panel/PanelSupport.h"
@@ -25,7 +25,6 @@
 #include "zylfclng/ZylFCLng.h"
 
 using murmelo::kLngDialogs;
-using murmelo::kLngPrompts;
 using murmelo::kLngToolBars;
 using murmelo::Prompt;
 

@@ -1,7 +1,7 @@
 #include "dialogs/SetupReplyDlg.h"
 
 #include "conversation/InsertRecordDlg.h"
-#include "core/ModuleAttachment.h"
+#include "core/ModuleDialogs.h"
 #include "core/TextGroups.h"
 #include "core/ZylQorQQResource.h"
 #include "panel/KivCtrlView.h"
@@ -38,14 +38,6 @@ win::DialogTemplate SetupReplyTemplate() {
                     PushButton("取消", IDCANCEL, 195, 116, 50, 14),
                     LText("记录中前四条为显示的快捷回复", Dlg::kQuickNoteId, 7, 120, 180, 8),
                     AutoCheckBox("离开时自动回复", Dlg::kAwaySwitchId, 7, 118, 120, 10)}};
-}
-
-void RegisterTemplateOnce() {
-  static const bool registered = [] {
-    win::RegisterDialogTemplate(murmelo::ModuleInstance(), CSetupReplyDlg::kTemplateId, SetupReplyTemplate());
-    return true;
-  }();
-  (void)registered;
 }
 
 // The main panel, when the module's resource object and the panel exist.
@@ -92,7 +84,7 @@ ON_NOTIFY(NM_RCLICK, CSetupReplyDlg::kReplyListId, &CSetupReplyDlg::OnListRightC
 END_MESSAGE_MAP()
 
 CSetupReplyDlg::CSetupReplyDlg(CWnd* owner) : CZylDialog(kTemplateId, owner) {
-  RegisterTemplateOnce();
+  murmelo::RegisterTemplateOnce<CSetupReplyDlg>(SetupReplyTemplate);
   RegisterLanguageKeyID(kLngDialogs, kTemplateId);
 }
 

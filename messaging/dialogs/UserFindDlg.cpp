@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "core/ModuleAttachment.h"
+#include "core/ModuleDialogs.h"
 #include "core/TextGroups.h"
 #include "core/ZylQorQQResource.h"
 #include "faces/FaceNumbering.h"
@@ -47,14 +47,6 @@ win::DialogTemplate UserFindTemplate() {
                     win::dlg::ListBox(Dlg::kChosenListId, 244, 25, 79, 148, WS_VSCROLL),
                     win::dlg::DefPushButton("确定", IDOK, 216, 180, 50, 14),
                     win::dlg::PushButton("取消", IDCANCEL, 273, 180, 50, 14)}};
-}
-
-void RegisterTemplateOnce() {
-  static const bool registered = [] {
-    win::RegisterDialogTemplate(murmelo::ModuleInstance(), CUserFindDlg::kTemplateId, UserFindTemplate());
-    return true;
-  }();
-  (void)registered;
 }
 
 // The pieces of a preset in the order given: split at every ",", an empty piece kept except after the last
@@ -115,7 +107,7 @@ END_MESSAGE_MAP()
 
 CUserFindDlg::CUserFindDlg(CKivNetSession& session, CWnd* owner)
     : CZylDialog(kTemplateId, owner), m_session(session) {
-  RegisterTemplateOnce();
+  murmelo::RegisterTemplateOnce<CUserFindDlg>(UserFindTemplate);
   RegisterLanguageKeyID(kLngDialogs, kTemplateId);
 }
 

@@ -29,7 +29,6 @@
 #include "zylfclng/ZylFCLng.h"
 
 using murmelo::FindSendRow;
-using murmelo::kLngWords;
 using murmelo::ReceiveOffer;
 using murmelo::SetRowText;
 using murmelo::TransferList;

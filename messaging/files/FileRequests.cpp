@@ -1,7 +1,7 @@
-#include "core/Texts.h"
 #include "files/FileRequests.h"
 
 #include "core/TextGroups.h"
+#include "core/Texts.h"
 #include "zylfclng/ZylFCLng.h"
 
 namespace murmelo {

@@ -1,11 +1,13 @@
 #include "forum/BBSCloseDlg.h"
 
-#include "core/ModuleAttachment.h"
+#include "core/ModuleDialogs.h"
 #include "core/TextGroups.h"
+#include "core/Texts.h"
 #include "core/ZylQorQQResource.h"
 #include "win/dialog.h"
 #include "zylfclng/ZylFCLng.h"
 
+using murmelo::DialogText;
 using murmelo::kLngDialogs;
 
 namespace {
@@ -13,8 +15,6 @@ namespace {
 constexpr char kCaption[] = "正在注销论坛，请稍候";
 constexpr char kOpeningStatus[] = "正在注销论坛中......";
 constexpr char kTickStatus[] = "正在注销论坛中";
-
-CString Text(LPCSTR text) { return GetLngText(kLngDialogs, 0, text); }
 
 win::DialogTemplate CloseTemplate() {
   return {.caption = kCaption,
@@ -24,14 +24,6 @@ win::DialogTemplate CloseTemplate() {
           .items = {win::dlg::LText(kOpeningStatus, CBBSCloseDlg::kStatusId, 10, 14, 140, 10)}};
 }
 
-void RegisterTemplateOnce() {
-  static const bool registered = [] {
-    win::RegisterDialogTemplate(murmelo::ModuleInstance(), CBBSCloseDlg::kTemplateId, CloseTemplate());
-    return true;
-  }();
-  (void)registered;
-}
-
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CBBSCloseDlg, CZylDialog)
@@ -39,15 +31,15 @@ ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 CBBSCloseDlg::CBBSCloseDlg(CWnd* pParent) : CZylDialog(kTemplateId, pParent) {
-  RegisterTemplateOnce();
+  murmelo::RegisterTemplateOnce<CBBSCloseDlg>(CloseTemplate);
   RegisterLanguageKeyID(kLngDialogs, kTemplateId);
 }
 
 BOOL CBBSCloseDlg::OnInitDialog() {
   CZylDialog::OnInitDialog();
-  SetWindowText(Text(kCaption));
-  SetDlgItemText(kStatusId, Text(kOpeningStatus));
-  m_strStatus = Text(kTickStatus);
+  SetWindowText(DialogText(kCaption));
+  SetDlgItemText(kStatusId, DialogText(kOpeningStatus));
+  m_strStatus = DialogText(kTickStatus);
   m_nTicks = 0;
   SetTimer(kTickTimerId, kTickMs);
   return TRUE;

@@ -1,4 +1,3 @@
-#include "core/Texts.h"
 #include "forum/BBSHtmlBaseView.h"
 
 #include <charconv>
@@ -7,6 +6,7 @@
 
 #include "core/LeadingNumber.h"
 #include "core/TextGroups.h"
+#include "core/Texts.h"
 #include "core/ZylQorQQResource.h"
 #include "forum/ForumLinks.h"
 #include "panel/KivCtrlView.h"
@@ -29,7 +29,6 @@
 #include "zylfc/ZylResource.h"
 #include "zylfclng/ZylFCLng.h"
 
-using murmelo::kLngPrompts;
 using murmelo::kLngWords;
 using murmelo::Prompt;
 

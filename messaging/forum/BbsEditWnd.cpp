@@ -1,10 +1,10 @@
-#include "core/Texts.h"
 #include "forum/BbsEditWnd.h"
 
 #include <utility>
 
 #include "conversation/SendOverDlg.h"
 #include "core/TextGroups.h"
+#include "core/Texts.h"
 #include "core/ZylQorQQResource.h"
 #include "forum/QorBbsBaseView.h"
 #include "forum/UrlEncoding.h"
@@ -18,7 +18,6 @@
 #include "zylfclng/ZylFCLng.h"
 
 using murmelo::kLngToolBars;
-using murmelo::kLngWords;
 using murmelo::Word;
 
 namespace {

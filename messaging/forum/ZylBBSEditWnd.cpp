@@ -1,4 +1,3 @@
-#include "core/Texts.h"
 #include "forum/ZylBBSEditWnd.h"
 
 #include <stdlib.h>
@@ -12,6 +11,7 @@
 
 #include "core/ModuleAttachment.h"
 #include "core/TextGroups.h"
+#include "core/Texts.h"
 #include "core/ZylQorQQResource.h"
 #include "panel/KivCtrlView.h"
 #include "panel/PanelSupport.h"
@@ -29,9 +29,7 @@
 #include "zylfc/ZylToolBar.h"
 #include "zylfclng/ZylFCLng.h"
 
-using murmelo::kLngPrompts;
 using murmelo::kLngToolBars;
-using murmelo::kLngWords;
 using murmelo::Prompt;
 using murmelo::Word;
 

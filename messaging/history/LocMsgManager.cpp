@@ -1,4 +1,3 @@
-#include "core/Texts.h"
 #include "history/LocMsgManager.h"
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 
 #include "core/ModuleAttachment.h"
 #include "core/TextGroups.h"
+#include "core/Texts.h"
 #include "core/ZylQorQQResource.h"
 #include "dialogs/UserFindDlg.h"
 #include "panel/KivCtrlView.h"
@@ -22,7 +22,6 @@
 #include "zylfclng/ZylFCLng.h"
 
 using murmelo::Html;
-using murmelo::kLngHypertext;
 using murmelo::kLngToolBars;
 using murmelo::kLngWords;
 using murmelo::PageText;

@@ -21,7 +21,6 @@
 using murmelo::LeadingNumber;
 using murmelo::panel::InsertGroupItem;
 using murmelo::panel::IsHidden;
-using murmelo::panel::kLngPrompts;
 using murmelo::panel::ReaderFailureNotice;
 using murmelo::panel::SelectedNodes;
 using murmelo::Prompt;
