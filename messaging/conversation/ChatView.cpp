@@ -6,10 +6,12 @@
 #include "conversation/TSHtmlEditCtrl.h"
 #include "conversation/TSHtmlViewCtrl.h"
 #include "core/ModuleAttachment.h"
+#include "core/NeighbourModules.h"
 #include "core/SystemMessages.h"
 #include "core/TextGroups.h"
 #include "core/Texts.h"
 #include "core/ZylQorQQResource.h"
+#include "faces/FaceNumbering.h"
 #include "panel/KivCtrlView.h"
 #include "panel/PanelSupport.h"
 #include "records/FriendInfo.h"
@@ -27,7 +29,14 @@
 #include "zylfc/ZylToolBar.h"
 #include "zylfclng/ZylFCLng.h"
 
+using murmelo::kComposeCaption;
+using murmelo::kCustomFaceNumber;
 using murmelo::kLngToolBars;
+using murmelo::kMailJobActivate;
+using murmelo::kMailModule;
+using murmelo::kMailShowNewMail;
+using murmelo::kNoticeCaption;
+using murmelo::kQuestionBoxType;
 using murmelo::PageText;
 using murmelo::Prompt;
 using murmelo::ToolBarText;
@@ -38,7 +47,6 @@ namespace {
 // ---- Panes and the tool bar ----------------------------------------------------------------------------------
 
 constexpr char kReceivedCaption[] = "接收消息";
-constexpr char kComposeCaption[] = "发送消息";
 constexpr char kHistoryCaption[] = "聊天记录";
 constexpr char kCommentaryCaption[] = "同步解盘";
 constexpr char kScreenCaption[] = "接收屏幕";
@@ -116,8 +124,6 @@ constexpr char kPresenceLine[] = "<b>%s：<p><font color=red>%s</font>%s。</p><
 constexpr char kCameOnline[] = "已经上线了，转为即时交流状态";
 constexpr char kWentOffline[] = "已经下线了，转为离线记录状态";
 constexpr char kChartPeerOffline[] = "对方不在线，无法进行同步解盘操作";
-constexpr char kBoxCaption[] = "Kiv提示";
-constexpr UINT kQuestionBoxType = 0x21;  // OK and Cancel, the question icon
 constexpr char kAskScreenBefore[] = "是否要对";
 constexpr char kAskScreenAfter[] = "开始发送屏幕";
 constexpr char kWaitingLine[] = "<p><font color=#FF0000>%s%s%s</p>";
@@ -149,10 +155,6 @@ constexpr int kCloseCancel = kZylFirstCustomButton + 2;
 
 // ---- Elsewhere in the system ---------------------------------------------------------------------------------
 
-constexpr int kMainPanelView = 3001;
-constexpr char kMailModule[] = "Postwick";
-constexpr int kMailActivate = 0x30002030;
-constexpr int kCustomFace = 85;
 constexpr int kDefaultCustomFaceImage = 2;
 constexpr int kFaceImageOffset = 2;
 constexpr UINT kScanWatchMs = 30000;
@@ -343,7 +345,7 @@ void CZylChatView::SetPeerFace(const FRIEND_INFO& peer) {
   CZylQorQQResource* resource = CZylQorQQResource::GetResource();
   if (!resource) return;
   int image = peer.nFace + kFaceImageOffset;
-  if (peer.nFace == kCustomFace) {
+  if (peer.nFace == kCustomFaceNumber) {
     image = resource->GetFaceByUserID(m_strChatUser);
     if (image == 0) image = kDefaultCustomFaceImage;
   }
@@ -412,10 +414,10 @@ void CZylChatView::AppendToPage(const CString& html) {
 
 // ---- Tool bar commands -----------------------------------------------------------------------------------------
 
-void CZylChatView::OnGoMainPanel() { CZylDataChannelCtrl::ActiveZylView(kMainPanelView, -1, 0, 1); }
+void CZylChatView::OnGoMainPanel() { CZylDataChannelCtrl::ActiveZylView(kMainPanelViewId, -1, 0, 1); }
 
 void CZylChatView::OnGoMail() {
-  CZylDataChannelCtrl::GetResourceData(kMailModule, kMailActivate, 1, 0, nullptr, 0, nullptr);
+  CZylDataChannelCtrl::GetResourceData(kMailModule, kMailShowNewMail, kMailJobActivate, 0, nullptr, 0, nullptr);
 }
 
 void CZylChatView::OnToggleCommentary() {
@@ -493,7 +495,7 @@ void CZylChatView::OfferScreen(const CString& nickname, const CString& netAddres
   CString question;
   question.Format("%s%s%s", Word(kAskScreenBefore).GetString(), nickname.GetString(),
                   Word(kAskScreenAfter).GetString());
-  if (CZylResource::ZylMessageBox(question, Word(kBoxCaption), kQuestionBoxType) != IDOK) {
+  if (CZylResource::ZylMessageBox(question, Word(kNoticeCaption), kQuestionBoxType) != IDOK) {
     m_bScreenSending = FALSE;
     return;
   }

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "core/LocalFiles.h"
 #include "core/TextGroups.h"
 #include "core/Texts.h"
 #include "core/ZylQorQQResource.h"
@@ -23,6 +24,7 @@
 #include "zylfc/ZylResource.h"
 #include "zylfclng/ZylFCLng.h"
 
+using murmelo::kSettingsFileKind;
 using murmelo::Word;
 
 namespace {
@@ -34,7 +36,6 @@ constexpr std::size_t kRowsEntrySize = sizeof(FILE_LIST_ITEM) * CZylWndFileDataL
 // A send-list file is never larger than its two entries and their framing.
 constexpr int kMaxListFileBytes = static_cast<int>(kRowsEntrySize) + 64;
 
-constexpr char kSettingsFileKind[] = "设置文件";
 constexpr float kComplete = 100.0F;
 
 // State texts a row shows, as the panel writes them (files/FileEvents.cpp) and this list sets them.
@@ -54,7 +55,6 @@ constexpr UINT kQuestionBox = MB_OKCANCEL | MB_ICONQUESTION;
 constexpr int kColumnCount = 4;
 constexpr int kProgressWidth = 150;
 constexpr int kTextWidth = 102;
-
 
 // The menu item of each command.
 constexpr std::pair<UINT, const char*> kMenuItems[] = {

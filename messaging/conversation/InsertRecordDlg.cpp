@@ -10,6 +10,7 @@
 #include "zylfclng/ZylFCLng.h"
 
 using murmelo::DialogText;
+using murmelo::kComposeCaption;
 using murmelo::kLngDialogs;
 using murmelo::Prompt;
 using murmelo::Word;
@@ -21,7 +22,6 @@ constexpr char kEditTitle[] = "修改记录";
 constexpr char kSendTitleHead[] = "向";
 constexpr char kSendTitleTail[] = "发送消息";
 constexpr char kSendButtonText[] = "发送";
-constexpr char kComposeCaption[] = "发送消息";
 constexpr char kTooLongNotice[] = "Kiv提示：\n记录最多%d字节，请删减后再确定!";
 
 // The layout in pixels: the pane's margins in the dialog's window rectangle, and the buttons' rows above

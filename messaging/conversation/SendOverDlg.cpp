@@ -24,6 +24,8 @@
 
 using murmelo::DialogText;
 using murmelo::kLngDialogs;
+using murmelo::kNoticeCaption;
+using murmelo::kQuestionBoxType;
 using murmelo::Prompt;
 using murmelo::Word;
 
@@ -52,8 +54,6 @@ constexpr ModeTexts kWaitForSendsTexts{"正在发送下线消息，请稍候", "
 constexpr ModeTexts kUploadAttachmentTexts{"正在上传论坛附件，请稍候", "正在上传论坛附件......", "正在上传论坛附件"};
 constexpr ModeTexts kSubmitPostTexts{"正在提交帖子，请稍候", "正在提交帖子......", "正在提交帖子，请稍候"};
 
-constexpr char kBoxCaption[] = "Kiv提示";
-constexpr UINT kQuestionBoxType = 0x21;  // OK and Cancel, the question icon
 constexpr char kPostAgainQuestion[] = "正文已发送失败8次，是否继续发送正文？";
 constexpr char kNoAnswerNotice[] = "论坛服务长时间没有应答，发送已取消。";
 
@@ -255,7 +255,7 @@ void CSendOverDlg::OnPostAnswer(bool failed, const CString& text) {
   if (++m_nFailures >= kPostAttempts) {
     CZylDataChannelCtrl::ShowSystemMessageInfo(text);
     const int choice = CZylResource::ZylMessageBox(this, Word(kPostAgainQuestion),
-                                                   Word(kBoxCaption), kQuestionBoxType);
+                                                   Word(kNoticeCaption), kQuestionBoxType);
     if (choice == IDCANCEL) {
       Close(false);
       return;

@@ -10,6 +10,7 @@
 #include "conversation/InsertRecordDlg.h"
 #include "conversation/ReceivedPage.h"
 #include "conversation/WndViewMsg.h"
+#include "core/LocalFiles.h"
 #include "core/NeighbourModules.h"
 #include "core/TextGroups.h"
 #include "core/Texts.h"
@@ -31,7 +32,10 @@
 #include "zylfc/ZylResource.h"
 #include "zylfclng/ZylFCLng.h"
 
+using murmelo::FileExists;
 using murmelo::Html;
+using murmelo::kReceivedFilesFolder;
+using murmelo::LocalTimeText;
 using murmelo::MenuText;
 using murmelo::PageText;
 using murmelo::Word;
@@ -40,7 +44,6 @@ namespace {
 
 // Session option: received files go to the user folder's received-files folder.
 constexpr DWORD kOptionReceiveToUserFolder = 0x20000;
-constexpr char kReceivedFilesFolder[] = "接收的文件\\";
 // The most numbered names tried for a received file before the link is refused.
 constexpr int kMaxNumberedNames = 9999;
 
@@ -50,7 +53,6 @@ constexpr char kCheckBox[] = "<input type=checkbox name=HisDel_%d>";
 constexpr char kEmptySelection[] = "<FONT face=宋体></FONT>";
 constexpr char kFinishedTransfer[] = "Over";
 
-
 CString Formatted(LPCSTR format, auto... values) {
   CString text;
   text.Format(format, values...);
@@ -58,13 +60,6 @@ CString Formatted(LPCSTR format, auto... values) {
 }
 
 // Seconds since 1970 as local "%Y-%m-%d %H:%M:%S"; empty when the time has no local date.
-CString LocalTimeText(int seconds) {
-  const std::time_t time = seconds;
-  std::tm local{};
-  char text[32] = {};
-  if (!::localtime_r(&time, &local) || std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local) == 0) return {};
-  return text;
-}
 
 // A stored or received text as the page may show it: the library's cleaner keeps only the markup the
 // system's own editor and renderer write.
@@ -78,8 +73,6 @@ std::optional<int> WholeNumber(std::string_view text) {
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
 }
-
-bool FileExists(const CString& windowsPath) { return ::GetFileAttributesA(windowsPath) != INVALID_FILE_ATTRIBUTES; }
 
 // The first name of the folder that is free: the name itself, then "stem(1).ext", "stem(2).ext" ...  Empty
 // when every number tried is taken.

@@ -27,6 +27,8 @@
 #include "zylfc/ZylQorClient.h"
 #include "zylfclng/ZylFCLng.h"
 
+using murmelo::kCloseLabel;
+using murmelo::kCloseTip;
 using murmelo::PageText;
 using murmelo::Prompt;
 using murmelo::ToolBarText;
@@ -52,8 +54,6 @@ constexpr char kOwnPictureNote[] = "<font color=red>离线提示：无法传送�
 
 constexpr char kSendLabel[] = "发送";
 constexpr char kSendTip[] = "发送消息(CTRL+ENTER或者ALT+S)";
-constexpr char kCloseLabel[] = "关闭";
-constexpr char kCloseTip[] = "关闭当前窗口";
 
 constexpr char kLinkConnectingNotice[] = "Kiv提示：\n直通车正在连接通讯中，请稍后再发!";
 constexpr char kLinkDownNotice[] = "Kiv提示：\n直通车通讯连接处于断开状态!";
@@ -93,7 +93,6 @@ constexpr int kConnectThroughServer = 1;
 constexpr int kListText = 0;
 // SendQQMsg's flag for a message the user sent.
 constexpr int kSentByUser = 1;
-
 
 // Whether a peer id can name a folder: a plain file name without control characters.
 bool IsPlainPeerId(const CString& id) {

@@ -8,6 +8,7 @@
 
 #include "conversation/OfflineMessages.h"
 #include "conversation/TSHtmlViewCtrl.h"
+#include "core/LocalFiles.h"
 #include "core/TextGroups.h"
 #include "core/Texts.h"
 #include "core/ZylQorQQResource.h"
@@ -27,7 +28,9 @@
 #include "zylfc/ZylQorClient.h"
 #include "zylfclng/ZylFCLng.h"
 
+using murmelo::kContactsFolder;
 using murmelo::kLngPrompts;
+using murmelo::kSettingsFileKind;
 using murmelo::PageText;
 
 namespace {
@@ -37,15 +40,11 @@ constexpr UINT kScrollToEndMs = 500;
 constexpr int kLongestEmptyAnswer = 20;
 constexpr char kUnreadStatus[] = "未读";
 
-constexpr char kContactsFolder[] = "Orvik\\";
-
 // The attachment chain's requests and the file its records are fetched into.
 constexpr char kQryInfoList[] = "QryInfoList";
 constexpr char kQryInfoDtList[] = "QryInfoDtList";
 constexpr char kQryInfoDt[] = "QryInfoDt";
 constexpr char kOfflineRecordFile[] = "DownRecord.rcd";
-constexpr char kFileKind[] = "设置文件";
-
 
 // Peer and server HTML as the page and the history take it (ticklon/HtmlCleaner.h).
 CString Cleaned(const CString& html) { return CString(ticklon::CleanPeerHtml(html.GetString())); }
@@ -395,7 +394,7 @@ int CZylWndViewMsg::StoreOfflineFile(CQorNode* answer, const std::vector<BYTE>& 
   const CString path = OfflineRecordFilePath();
   if (!file || !file->bRecords || data.empty() || path.IsEmpty()) return -1;
   if (CZylDataChannelCtrl::write_ZfcFile(path, data.data(), -1, static_cast<int>(data.size()), file->nDate, file->nTime,
-                                         kFileKind, 0) != 1)
+                                         kSettingsFileKind, 0) != 1)
     return -1;
   return LoadOfflineRecordFile(path);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/LeadingNumber.h"
+#include "panel/SettingsFiles.h"
 #include "ticklon/RelayPacket.h"
 #include "core/TextGroups.h"
 #include "core/ZylQorQQResource.h"
@@ -20,10 +21,10 @@
 #include "zylfclng/ZylFCLng.h"
 
 using murmelo::kLngPrompts;
+using murmelo::panel::kConfigSection;
 
 namespace {
 
-constexpr char kConfigSection[] = "ConfigInfo";
 constexpr char kReferenceGroupKey[] = "BelongGroupID";
 constexpr char kDefaultReferenceGroup[] = "001G00000208";
 constexpr DWORD kReferenceGroupSize = 64;

@@ -1,6 +1,8 @@
 // Look-ups of the module's texts in their language groups, with the Chinese text as the default.
 #pragma once
 
+#include <ctime>
+
 #include "core/TextGroups.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
 #include "zylfclng/ZylFCLng.h"
@@ -14,7 +16,25 @@ inline CString Word(LPCSTR text) { return GetLngText(kLngWords, 0, text); }
 inline CString Prompt(LPCSTR text) { return GetLngText(kLngPrompts, 0, text); }
 inline CString PageText(LPCSTR text) { return GetLngText(kLngHypertext, 0, text); }
 
+// The caption of the module's message boxes and the type of its OK/Cancel question boxes (question icon).
+inline constexpr char kNoticeCaption[] = "Kiv提示";
+inline constexpr UINT kQuestionBoxType = 0x21;
+// The compose pane's caption.
+inline constexpr char kComposeCaption[] = "发送消息";
+// The close button of a window's tool bar.
+inline constexpr char kCloseLabel[] = "关闭";
+inline constexpr char kCloseTip[] = "关闭当前窗口";
+
 // A text escaped for a page's markup.
 inline CString Html(const CString& text) { return CZylQorQQBaseFunction::ChangeToXML(text); }
+
+// "yyyy-mm-dd hh:mm:ss" in local time of a time in seconds since 1970; empty when it can't be told.
+inline CString LocalTimeText(int seconds) {
+  const std::time_t time = seconds;
+  std::tm local{};
+  char text[32] = {};
+  if (!::localtime_r(&time, &local) || std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local) == 0) return {};
+  return text;
+}
 
 }  // namespace murmelo

@@ -21,10 +21,6 @@ namespace {
 
 CZylQorQQResource* g_pResource = nullptr;
 
-constexpr int kMainPanelViewId = 3001;
-constexpr int kChatHistoryViewId = 3015;
-constexpr int kForumViewId = 3023;
-
 constexpr std::array<DWORD, CZylQorQQResource::kChatToolbarCommandCount> kChatToolbarCommands = {
     42915, 42917, 42916, 42939, 42938, 3312, 3565, 42958, 42957};
 

@@ -26,12 +26,12 @@
 
 using murmelo::kLngDialogs;
 using murmelo::kLngToolBars;
+using murmelo::kNoticeCaption;
 using murmelo::Prompt;
 
 namespace {
 
 constexpr char kCaption[] = "引用对话框";
-constexpr char kNoticeCaption[] = "Kiv提示";
 constexpr char kCategoryLimitNotice[] = "Kiv提示：\n  最多只可以添加10条";
 constexpr char kNoCategoryNotice[] = "Kiv提示：\n  没有分类，无法删除";
 constexpr char kSaveFailedNotice[] = "Kiv提示：\n  无法保存到快捷短语库";
@@ -108,7 +108,6 @@ HIMAGELIST StripImages(UINT bitmapId, int size) {
   CImageList images;
   return images.Create(bitmapId, size, 0, kStripTransparent) ? images.Detach() : nullptr;
 }
-
 
 // The list's text of a phrase: its HTML without tags, or a pointer to the preview when nothing is left.
 CString SummaryOf(const QUICK_INFO& phrase) {

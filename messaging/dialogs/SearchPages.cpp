@@ -12,6 +12,7 @@
 #include "dialogs/SearchMainDlg.h"
 #include "faces/FaceNumbering.h"
 #include "panel/PanelSupport.h"
+#include "records/GroupInfo.h"
 #include "session/DisplayLock.h"
 #include "session/KivNetSession.h"
 #include "ticklon/ZuZavuNode.h"
@@ -28,6 +29,7 @@
 #include "zylfc/ZylDataChannelCtrl.h"
 #include "zylfclng/ZylFCLng.h"
 
+using murmelo::kCustomFaceNumber;
 using murmelo::kLngDialogs;
 using murmelo::kLngMenus;
 using murmelo::kLngPrompts;
@@ -38,15 +40,12 @@ constexpr DWORD kPageStyle = WS_CHILD | DS_CONTROL;
 constexpr int kPageWidth = 240;
 constexpr int kPageHeight = 124;
 constexpr char kTreeClass[] = "SysTreeView32";
-constexpr char kFriendsGroup[] = "我的好友";
-constexpr char kStrangersGroup[] = "陌生人";
 constexpr char kResultHeadings[] = "用户名称,90;昵称,95;性别,40;省份,40;城市,55";
 constexpr char kUnknown[] = "未知";
-// Faces per status in the module's face lists, the first two images being no faces; face kCustomFace is the
+// Faces per status in the module's face lists, the first two images being no faces; face kCustomFaceNumber is the
 // user's own picture.
 constexpr int kFacesPerStatus = 85;
 constexpr int kFirstFaceImage = 2;
-constexpr int kCustomFace = 85;
 constexpr int kGroupImage = 0;
 constexpr int kGroupSelectedImage = 1;
 constexpr int kGroupImageSize = 16;
@@ -397,7 +396,7 @@ void CSearchResultPage::AddRow(const Row& row) {
 }
 
 int CSearchResultPage::ImageOf(const SEARCH_USER& user, int status) const {
-  if (user.nFace == kCustomFace) {
+  if (user.nFace == kCustomFaceNumber) {
     const int custom = CKivNetSession::CustomFaceIndex(user.strUserID);
     return custom >= 0 ? custom + status : status * kFacesPerStatus + kFirstFaceImage;
   }

@@ -11,6 +11,7 @@
 
 #include "conversation/ChatView.h"
 #include "conversation/WndSendMsg.h"
+#include "core/LocalFiles.h"
 #include "core/ZylQorQQResource.h"
 #include "files/TransferRows.h"
 #include "panel/KivCtrlView.h"
@@ -20,6 +21,8 @@
 #include "ticklon/ZylQorQQBaseFunction.h"
 #include "zylfc/ZylDataChannelCtrl.h"
 #include "zylfc/ZylResource.h"
+
+using murmelo::kSettingsFileKind;
 
 namespace {
 
@@ -31,7 +34,6 @@ constexpr char kStateReceiverAborted[] = "对方中止接收";
 constexpr char kStateReceiverGone[] = "对方已离线";
 constexpr char kStateReceived[] = "接收完成";
 constexpr char kStateWriteFailed[] = "文件创建失败";
-constexpr char kFileKind[] = "设置文件";
 // Told when a line the peer's session never took can't wait in an open conversation.
 constexpr char kLineNotTakenNotice[] = "没有收到您刚发的消息：对方已离线";
 constexpr float kComplete = 100.0F;
@@ -43,7 +45,7 @@ float RowProgress(float progress) { return std::isfinite(progress) ? std::clamp(
 // without one the file is stamped now.
 bool WriteReceivedFile(const CString& path, const FILE_EVENT& event) {
   const int date = event.nNumber1 != 0 ? event.nNumber1 : -1;
-  return CZylDataChannelCtrl::write_ZfcFile(path, event.pData, -1, event.nLength, date, event.nNumber2, kFileKind,
+  return CZylDataChannelCtrl::write_ZfcFile(path, event.pData, -1, event.nLength, date, event.nNumber2, kSettingsFileKind,
                                             0) == 1;
 }
 

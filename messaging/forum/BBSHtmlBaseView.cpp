@@ -8,6 +8,7 @@
 #include "core/TextGroups.h"
 #include "core/Texts.h"
 #include "core/ZylQorQQResource.h"
+#include "faces/FaceNumbering.h"
 #include "forum/ForumLinks.h"
 #include "panel/KivCtrlView.h"
 #include "queue/RequestQueue.h"
@@ -29,6 +30,7 @@
 #include "zylfc/ZylResource.h"
 #include "zylfclng/ZylFCLng.h"
 
+using murmelo::kCustomFaceNumber;
 using murmelo::kLngWords;
 using murmelo::Prompt;
 
@@ -78,7 +80,6 @@ constexpr char kSortIdKey[] = "InfoSortID";
 constexpr char kChangeUrl[] = "ChangeUrl";
 constexpr char kNavigateIndex[] = "NewIndex";
 constexpr char kSortMarker[] = "@Tb";
-constexpr int kCustomFace = 85;
 constexpr char kTrue[] = "1";
 constexpr char kFalse[] = "0";
 
@@ -186,7 +187,6 @@ CString ConfigFolder() {
   CZylQorQQResource* resource = CZylQorQQResource::GetResource();
   return resource ? resource->m_strConfigPath : CString();
 }
-
 
 bool FileExists(const CString& path) { return ::GetFileAttributesA(path) == FILE_ATTRIBUTE_NORMAL; }
 
@@ -468,9 +468,9 @@ CString CBBSHtmlBaseView::FacePicturePath(LPCSTR userId, short state) const {
     }
   }
   CString path = fallback;
-  if (face >= 0 && face < kCustomFace) {
+  if (face >= 0 && face < kCustomFaceNumber) {
     path.Format("%sface\\%d-%d.bmp", config.GetString(), face + 1, state);
-  } else if (face == kCustomFace && win::IsPlainFileName(userId) && win::IsPlainFileName(route.GetString())) {
+  } else if (face == kCustomFaceNumber && win::IsPlainFileName(userId) && win::IsPlainFileName(route.GetString())) {
     path.Format("%s\\%s\\%s\\face1.bmp", CZylDataChannelCtrl::GetZylQorSystemInformation(zylfc::kSystemInfoUsersData),
                 route.GetString(), userId);
     if (!FileExists(path)) path = fallback;

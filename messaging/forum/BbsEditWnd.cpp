@@ -17,13 +17,13 @@
 #include "zylfc/ZylToolBar.h"
 #include "zylfclng/ZylFCLng.h"
 
+using murmelo::kCloseLabel;
+using murmelo::kCloseTip;
 using murmelo::kLngToolBars;
 using murmelo::Word;
 
 namespace {
 
-constexpr char kCloseLabel[] = "关闭";
-constexpr char kCloseTip[] = "关闭当前窗口";
 constexpr char kUntitled[] = "无标题";
 constexpr char kPostFailed[] = "向服务器发送贴子失败";
 constexpr char kQuoteFrame[] = "<UL><B>引用：</B><HR width=100%% size=1>原文如下：<BR>%s<HR width=100%% size=1></UL>";
@@ -35,7 +35,6 @@ constexpr UINT kFileButtons[] = {CTicklonWndSendMsg::kSendFileButton, CTicklonWn
                                  CTicklonWndSendMsg::kPictureButton};
 constexpr UINT kStyleButtons[] = {CZylBBSEditWnd::kStyleFileButton, CZylBBSEditWnd::kDefaultFormButton,
                                   CZylBBSEditWnd::kDeleteHomeButton};
-
 
 CString ForumBase() {
   const CZylQorQQResource* resource = CZylQorQQResource::GetResource();

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "core/LocalFiles.h"
 #include "core/ModuleAttachment.h"
 #include "core/TextGroups.h"
 #include "core/Texts.h"
@@ -30,13 +31,14 @@
 #include "zylfclng/ZylFCLng.h"
 
 using murmelo::kLngToolBars;
+using murmelo::kNoticeCaption;
+using murmelo::kSettingsFileKind;
 using murmelo::Prompt;
 using murmelo::Word;
 
 namespace {
 
 // ---- Texts ----
-constexpr char kBoxTitle[] = "Kiv提示";
 constexpr char kEmptyTextNotice[] = "提示：\n请填写内容！";
 constexpr char kEmptyTitleNotice[] = "提示：\n请填写标题！";
 constexpr char kUnreadableAttachmentBox[] = "有附件无法打开，发送停止！\n请确认所有文件来自本地。";
@@ -49,7 +51,6 @@ constexpr char kMissingFileNotice[] = "要发送的文件不存在：提示";
 constexpr char kUploadFailed[] = "没有发送成功";
 constexpr char kPictureWord[] = "图像";
 constexpr char kAttachmentWord[] = "附件";
-constexpr char kFileKind[] = "设置文件";
 
 // ---- The title bar ----
 constexpr int kTitleBarImageSize = 16;
@@ -107,7 +108,7 @@ std::uint64_t FileSize(const CString& path) {
 bool CopyFileBytes(const CString& source, const CString& destination) {
   int length = 0;
   const std::unique_ptr<char[]> bytes(CZylDataChannelCtrl::read_ZfcFile(source, -1, &length));
-  return bytes && CZylDataChannelCtrl::write_ZfcFile(destination, bytes.get(), -1, length, -1, 0, kFileKind, 0) == 1;
+  return bytes && CZylDataChannelCtrl::write_ZfcFile(destination, bytes.get(), -1, length, -1, 0, kSettingsFileKind, 0) == 1;
 }
 
 // The link forms a file takes in the post's HTML.
@@ -280,7 +281,7 @@ void CZylBBSEditView::UploadAttachments(const CString& infoId, const CString& so
   };
   for (const CString& entry : m_postPictures) upload(entry, 1);
   for (const CString& entry : m_postAttachments) upload(entry, 0);
-  if (!failures.IsEmpty()) CZylDataChannelCtrl::ShowSystemMessageInfo(Word(kBoxTitle) + failures);
+  if (!failures.IsEmpty()) CZylDataChannelCtrl::ShowSystemMessageInfo(Word(kNoticeCaption) + failures);
 }
 
 // ---- The post window -----------------------------------------------------------------------------------------
@@ -398,12 +399,12 @@ bool CZylBBSEditWnd::CheckBeforeSubmit(const CString& html, const CString& title
     return !CZylDataChannelCtrl::getinfo_ZfcFile(CTSHtmlEditCtrl::FileOfEntry(entry), nullptr);
   });
   if (unreadable) {
-    CZylResource::ZylMessageBox(this, Word(kUnreadableAttachmentBox), Word(kBoxTitle));
+    CZylResource::ZylMessageBox(this, Word(kUnreadableAttachmentBox), Word(kNoticeCaption));
     return false;
   }
   const auto* editor = dynamic_cast<const CTSHtmlEditCtrl*>(GetEditor());
   if (editor && !editor->CheckFileName()) {
-    CZylResource::ZylMessageBox(this, Word(kSameFileNameBox), Word(kBoxTitle));
+    CZylResource::ZylMessageBox(this, Word(kSameFileNameBox), Word(kNoticeCaption));
     return false;
   }
   if (title.IsEmpty()) {

@@ -23,10 +23,11 @@
 #include "zylfc/ZylToolBar.h"
 #include "zylfclng/ZylFCLng.h"
 
+using murmelo::kMailJobActivate;
 using murmelo::kMailModule;
 using murmelo::kMailShowNewMail;
-using murmelo::panel::ModuleResourceScope;
 using murmelo::panel::kLngToolBars;
+using murmelo::panel::ModuleResourceScope;
 
 namespace {
 
@@ -51,8 +52,6 @@ constexpr UINT_PTR kPanelTimers[] = {1002, 1004, 1007, 1003, 1006, 1008, 1010, 1
 
 // The relay closes itself on this command.
 constexpr char kRelayCloseText[] = "关闭";
-
-constexpr WPARAM kMailJobActivate = 1;
 
 }  // namespace
 

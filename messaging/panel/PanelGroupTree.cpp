@@ -11,6 +11,7 @@
 #include "panel/GroupTreeSupport.h"
 #include "panel/KivCtrlView.h"
 #include "panel/PanelSupport.h"
+#include "records/GroupInfo.h"
 #include "session/DisplayLock.h"
 #include "ticklon/ZuZavuNode.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
@@ -25,7 +26,6 @@ using murmelo::panel::kLngPrompts;
 
 namespace {
 
-constexpr char kStrangersGroup[] = "陌生人";
 // The group request is sent for the load time a minute before the host's time.
 constexpr std::int64_t kGroupLoadLeadSeconds = 60;
 

@@ -11,11 +11,10 @@
 using murmelo::panel::kLngMenus;
 using murmelo::panel::kLngWords;
 using murmelo::panel::kMyConfigSection;
+using murmelo::panel::kOnlineOnlyKey;
 using murmelo::panel::ModuleResourceScope;
 
 namespace {
-
-constexpr char kOnlineOnlyKey[] = "DisplayOnline";
 
 void AppendItem(CMenu& menu, UINT id, LPCSTR text) {
   menu.AppendMenu(MF_STRING, id, GetLngText(kLngMenus, 0, text));

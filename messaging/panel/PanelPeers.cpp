@@ -18,6 +18,7 @@
 
 using murmelo::kInformationModule;
 using murmelo::kLngWords;
+using murmelo::kMailJobMailboxState;
 using murmelo::kMailModule;
 using murmelo::kMailShowNewMail;
 using murmelo::kMarqueeModule;
@@ -28,8 +29,6 @@ namespace {
 
 // The group of a service person who left an offline message.
 constexpr char kServiceGroup[] = "服务人员";
-
-constexpr WPARAM kMailJobMailboxState = 2;
 
 // The row of a friend request's sender to accept it by, or -1.  A row outside the groups (a negative
 // group) does not count; another row of the user does.

@@ -17,6 +17,9 @@ using murmelo::kLngWords;
 
 // The panel's section of the settings file kivconfig.ini.
 inline constexpr char kMyConfigSection[] = "MyConfigInfo";
+// Its keys: the own details shown in the header, and whether the tree shows online contacts only.
+inline constexpr char kMyInfoKey[] = "MySetInfo";
+inline constexpr char kOnlineOnlyKey[] = "DisplayOnline";
 
 // The module's resources are the class library's for the scope (bitmaps, menus, image lists).
 class ModuleResourceScope : public CZylResourceApp {

@@ -8,6 +8,7 @@
 #include "core/TextGroups.h"
 #include "panel/KivCtrlView.h"
 #include "panel/PeerSupport.h"
+#include "records/GroupInfo.h"
 #include "session/DisplayLock.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
 #include "win/gbk.h"
@@ -25,8 +26,6 @@ constexpr std::size_t kNoticeCharacters = 120;
 constexpr UINT kTrayCommand = 3030;
 constexpr int kTrayStyle = 2;
 constexpr UINT kTrayDuration = 0xFFFF;
-
-constexpr char kFriendsGroup[] = "我的好友";
 
 // Where the message's conversation is (GetDocumentState).
 constexpr int kConversationClosed = 0;

@@ -21,6 +21,9 @@ constexpr int kFriendRightShown = 0x20;
 // dwOptions bits.
 constexpr DWORD kFriendOptionBlocked = 0x20;           // messages from the contact are dropped
 constexpr DWORD kFriendOptionOwnOnlineSound = 0x10;    // play strOnlineSound when the contact comes online
+constexpr DWORD kFriendOptionOfflineSound = 0x8;       // play strOfflineSound when the contact goes offline
+constexpr DWORD kFriendOptionSendGreeting = 0x1;       // greet the contact with strOnlineGreeting when it comes online
+constexpr DWORD kFriendOptionGreetByMessage = 0x40;    // greet it by a message rather than a notice
 
 // The user id field holds at most 15 bytes and its NUL.
 constexpr int kUserIdFieldSize = 16;
