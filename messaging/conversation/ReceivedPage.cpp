@@ -14,7 +14,6 @@
 namespace murmelo {
 namespace {
 
-constexpr std::string_view kAppScheme = "app:";
 constexpr std::string_view kFileLinkName = "hfile";
 constexpr std::string_view kAnchorEnd = "</a>";
 constexpr std::string_view kFileCopyStyle = "FileCopyStyle";
@@ -22,7 +21,6 @@ constexpr std::string_view kSizeStart = "文件大小：";
 constexpr std::string_view kSizeEnd = "字节";
 
 constexpr int kOwnFileBackColor = 16443110;
-
 
 bool EqualsNoCase(std::string_view text, std::string_view word) {
   if (text.size() != word.size()) return false;

@@ -32,6 +32,7 @@
 #include "zylfc/ZylResource.h"
 #include "zylfclng/ZylFCLng.h"
 
+using murmelo::AppendMenuItem;
 using murmelo::FileExists;
 using murmelo::Html;
 using murmelo::kReceivedFilesFolder;
@@ -89,7 +90,6 @@ CString FreeFileName(const CString& folder, const std::string& name) {
 }
 
 // A menu item whose text comes from the language group of menus.
-void AppendItem(CMenu& menu, UINT id, LPCSTR text) { menu.AppendMenu(MF_STRING, id, MenuText(text)); }
 
 // The button states of a history page: after reading a full page (kHistoryPageSize records) or fewer.
 struct ButtonRow {
@@ -405,8 +405,8 @@ void CTSHtmlViewCtrl::ShowUserMenu(LPCSTR userId) {
   }
   CMenu menu;
   menu.CreatePopupMenu();
-  AppendItem(menu, kCmdChatWithUser, "Kiv聊天");
-  AppendItem(menu, kCmdMailToUser, "发送邮件");
+  AppendMenuItem(menu, kCmdChatWithUser, "Kiv聊天");
+  AppendMenuItem(menu, kCmdMailToUser, "发送邮件");
   TrackMenu(menu, CursorPoint());
 }
 
@@ -414,8 +414,8 @@ void CTSHtmlViewCtrl::OnMailCmd(LPCSTR address) {
   m_strMailTarget = address ? address : "";
   CMenu menu;
   menu.CreatePopupMenu();
-  AppendItem(menu, kCmdMailByZylmar, "Zylmar邮件发送");
-  AppendItem(menu, kCmdMailBySystem, "系统邮件发送");
+  AppendMenuItem(menu, kCmdMailByZylmar, "Zylmar邮件发送");
+  AppendMenuItem(menu, kCmdMailBySystem, "系统邮件发送");
   TrackMenu(menu, CursorPoint());
 }
 
@@ -441,8 +441,8 @@ int CTSHtmlViewCtrl::OnDoElementProcessor(const HtmlElementInfo& element, CPoint
   AppendStockItems(menu);
   if (userItems) {
     menu.AppendMenu(MF_SEPARATOR);
-    AppendItem(menu, kCmdChatWithUser, "Kiv聊天");
-    AppendItem(menu, kCmdMailToUser, "发送邮件");
+    AppendMenuItem(menu, kCmdChatWithUser, "Kiv聊天");
+    AppendMenuItem(menu, kCmdMailToUser, "发送邮件");
   }
   // While the menu is up the anchor is the selection, which the base's copy command takes; afterwards the
   // page has no selection again, as before the click.
@@ -469,8 +469,8 @@ bool CTSHtmlViewCtrl::TakeAnchorLink(const std::string& href) {
 
 void CTSHtmlViewCtrl::AppendSelectionItems(CMenu& menu) {
   if (m_strSelectionText.IsEmpty()) return;
-  AppendItem(menu, kCopyCommand, "复制(&C)");
-  AppendItem(menu, kCmdSaveQuickReply, "保存到快捷回复(&K)");
+  AppendMenuItem(menu, kCopyCommand, "复制(&C)");
+  AppendMenuItem(menu, kCmdSaveQuickReply, "保存到快捷回复(&K)");
   menu.AppendMenu(MF_SEPARATOR);
   // Each size goes in at the top, so the sub-menu reads from the smallest down to the largest.
   static constexpr std::pair<UINT, LPCSTR> kSizes[] = {
@@ -491,8 +491,8 @@ void CTSHtmlViewCtrl::AppendStockItems(CMenu& menu) {
   menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(stocks.Detach()),
                   MenuText(m_stockCodes.size() == 1 ? "加入到自选品种" : "全部加入到自选品种"));
   menu.AppendMenu(MF_SEPARATOR);
-  AppendItem(menu, kCmdTrend, "走势");
-  AppendItem(menu, kCmdKLine, "K线图");
+  AppendMenuItem(menu, kCmdTrend, "走势");
+  AppendMenuItem(menu, kCmdKLine, "K线图");
 }
 
 int CTSHtmlViewCtrl::CollectStockCodes(LPCSTR selection) {

@@ -30,15 +30,14 @@
 
 using murmelo::kContactsFolder;
 using murmelo::kLngPrompts;
+using murmelo::kLongestEmptyAnswer;
 using murmelo::kSettingsFileKind;
+using murmelo::kUnreadStatus;
 using murmelo::PageText;
 
 namespace {
 
 constexpr UINT kScrollToEndMs = 500;
-// An offline answer this long or shorter holds no message.
-constexpr int kLongestEmptyAnswer = 20;
-constexpr char kUnreadStatus[] = "未读";
 
 // The attachment chain's requests and the file its records are fetched into.
 constexpr char kQryInfoList[] = "QryInfoList";

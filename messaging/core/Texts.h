@@ -5,6 +5,7 @@
 
 #include "core/TextGroups.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
+#include "win/menu.h"
 #include "zylfclng/ZylFCLng.h"
 
 namespace murmelo {
@@ -15,6 +16,9 @@ inline CString DialogText(LPCSTR text) { return GetLngText(kLngDialogs, 0, text)
 inline CString Word(LPCSTR text) { return GetLngText(kLngWords, 0, text); }
 inline CString Prompt(LPCSTR text) { return GetLngText(kLngPrompts, 0, text); }
 inline CString PageText(LPCSTR text) { return GetLngText(kLngHypertext, 0, text); }
+
+// Appends a menu item with its text looked up in the menus' group.
+inline void AppendMenuItem(CMenu& menu, UINT id, LPCSTR text) { menu.AppendMenu(MF_STRING, id, MenuText(text)); }
 
 // The caption of the module's message boxes and the type of its OK/Cancel question boxes (question icon).
 inline constexpr char kNoticeCaption[] = "Kiv提示";

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "conversation/InsertRecordDlg.h"
+#include "core/MessageClock.h"
 #include "core/ModuleAttachment.h"
 #include "core/TextGroups.h"
 #include "core/Texts.h"
@@ -27,6 +28,7 @@
 using murmelo::kLngDialogs;
 using murmelo::kLngToolBars;
 using murmelo::kNoticeCaption;
+using murmelo::Now;
 using murmelo::Prompt;
 
 namespace {
@@ -123,8 +125,6 @@ CString TimeText(int seconds) {
   if (!::localtime_r(&time, &local) || std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local) == 0) return {};
   return text;
 }
-
-int Now() { return static_cast<int>(win::CurrentClock().TimeOfDay()); }
 
 // Category 0 lists the phrases oldest first; phrases of the same time keep their stored order.
 void SortOldestFirst(std::vector<QUICK_INFO>& phrases) {

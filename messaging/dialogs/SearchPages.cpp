@@ -104,7 +104,7 @@ void RunNext(CWnd& page) {
   if (CWnd* wizard = page.GetParent()) wizard->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
 }
 
-std::vector<CQorNode*> Nodes(const CQorNode* root, LPCSTR path) {
+std::vector<CQorNode*> NodesBelow(const CQorNode* root, LPCSTR path) {
   std::vector<CQorNode*> nodes;
   CNodeList list;
   if (!root || const_cast<CQorNode*>(root)->SelectNodes(path, &list) == 0) return nodes;
@@ -235,7 +235,7 @@ LRESULT CSearchGroupPage::OnResponse(WPARAM wParam, LPARAM) {
   auto* answer = reinterpret_cast<CResponse*>(wParam);
   const std::unique_ptr<CResponse> owned = ReceiveAnswer(m_session, answer);
   if (!answer || !answer->IsSucceeded() || !answer->IsResponseOf("QryChildGroup")) return 0;
-  if (Nodes(answer->GetAnswer(), "Groups/Group").empty()) {
+  if (NodesBelow(answer->GetAnswer(), "Groups/Group").empty()) {
     m_session.AddNotice(FailureNotice("查询QOR组列表失败", answer->m_szError));
     return 0;
   }
@@ -250,7 +250,7 @@ LRESULT CSearchGroupPage::OnRequestNotify(WPARAM wParam, LPARAM lParam) {
 }
 
 void CSearchGroupPage::ReadChildGroups(const CQorNode& answer) {
-  for (CQorNode* node : Nodes(&answer, "Groups/Group")) {
+  for (CQorNode* node : NodesBelow(&answer, "Groups/Group")) {
     auto group = std::make_unique<SEARCH_GROUP>();
     group->strGroupID = node->GetValue("GroupID");
     group->strName = node->GetValue("Name");
@@ -363,7 +363,7 @@ void CSearchResultPage::FillFromFoundUser() {
 }
 
 bool CSearchResultPage::FillFromAnswer(const CResponse& answer) {
-  const std::vector<CQorNode*> users = Nodes(answer.GetAnswer(), "Users/User");
+  const std::vector<CQorNode*> users = NodesBelow(answer.GetAnswer(), "Users/User");
   if (users.empty()) {
     CZylDataChannelCtrl::ShowSystemMessageInfo(FailureNotice("查询本服务器组在线用户列表失败", answer.m_szError));
     return false;

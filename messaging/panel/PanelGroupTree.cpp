@@ -23,6 +23,7 @@
 #include "zylfclng/ZylFCLng.h"
 
 using murmelo::panel::kLngPrompts;
+using murmelo::panel::ShortAccount;
 
 namespace {
 
@@ -34,8 +35,6 @@ struct ContactPlacement {
   CString strUserID;
   bool bMoved;
 };
-
-CString ShortAccount(LPCSTR account) { return CZylQorQQBaseFunction::Remove_StrServer(account); }
 
 // The host's time a minute ago as "%Y-%m-%d %H:%M:%S" (local time); empty when the host gives none.
 CString GroupLoadTime() {

@@ -34,7 +34,10 @@
 #include "zylfclng/ZylFCLng.h"
 
 using murmelo::kLngHypertext;
+using murmelo::panel::HitRows;
 using murmelo::panel::kLngWords;
+using murmelo::panel::ShortAccount;
+using murmelo::peers::kTrayCommand;
 using murmelo::peers::MessageFrom;
 
 namespace {
@@ -42,8 +45,7 @@ namespace {
 // The tool-bar button that sends a broadcast message.
 constexpr UINT kCmdBroadcastButton = 3539;
 // The tray balloon's command and style.
-constexpr UINT kTrayCommand = 3030;
-constexpr int kTrayStyle = 1;
+constexpr int kPresenceTrayStyle = 1;
 
 // The notices and window work of a presence change, done on the user-interface thread.
 struct PresenceChange {
@@ -64,19 +66,14 @@ struct PresenceChange {
   bool HasWork() const { return bTellContactsView || !strNotice.IsEmpty() || nRefreshMode >= 0; }
 };
 
-CString ShortAccount(LPCSTR account) { return CZylQorQQBaseFunction::Remove_StrServer(account); }
-
 // The rows the last look-up collected.
-std::vector<int> HitRows(const CKivNetSession& session) {
-  return {session.m_userIndex.Hits().begin(), session.m_userIndex.Hits().end()};
-}
 
 void ShowPresenceNotice(CKivCtrlView& panel, const PresenceChange& change) {
   if (!CZylQorQQResource::GetResource()) return;
   const HICON icon = murmelo::peers::NoticeFaceIcon(change.nFace < murmelo::kBuiltInFaceCount ? change.nFace : 0);
   CZylResource::SetSystemMessage(change.pszSystemMessage, panel.UserMessageNumber(change.strUserID), change.strNotice,
                                  icon, 0, 0, 1, change.strSound);
-  if (change.bTray) CZylDataChannelCtrl::ShowTrayMessageInfo(change.strNotice, icon, panel.m_hWnd, kTrayCommand, kTrayStyle);
+  if (change.bTray) CZylDataChannelCtrl::ShowTrayMessageInfo(change.strNotice, icon, panel.m_hWnd, kTrayCommand, kPresenceTrayStyle);
 }
 
 void ApplyPresenceChange(CKivCtrlView& panel, const PresenceChange& change) {

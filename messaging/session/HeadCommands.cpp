@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/LeadingNumber.h"
+#include "core/MessageClock.h"
 #include "core/ModuleAttachment.h"
 #include "core/NeighbourModules.h"
 #include "core/ResourceIds.h"
@@ -25,6 +26,7 @@ using murmelo::kLngHypertext;
 using murmelo::kLngWords;
 using murmelo::kMarqueeMessage;
 using murmelo::kMarqueeModule;
+using murmelo::Now;
 
 namespace {
 
@@ -39,8 +41,6 @@ constexpr int kTaskAssigned = 1;
 constexpr int kTaskMessage = 2;
 
 int OwnIdNumber(const CKivNetSession& session) { return murmelo::LeadingNumber(session.m_myInfo.strUserID); }
-
-int Now() { return static_cast<int>(win::CurrentClock().TimeOfDay()); }
 
 // A name or id put into the HTML of a conversation page, as plain text.
 
