@@ -68,7 +68,7 @@ constexpr PaneDocking kCommentaryDock{0.3, kZylSideRight};
 constexpr PaneDocking kScreenDock{0.4, kZylSideRight};
 
 constexpr UINT kBitmapChatToolBar = 3159;
-constexpr char kToolBarName[] = "主工具条";
+constexpr char kChatToolBarName[] = "主工具条";
 constexpr int kToolBarImageSize = 24;
 constexpr COLORREF kToolBarTransparent = 0xFF00FF;
 constexpr UINT kHiddenButton42939 = 42939;
@@ -290,7 +290,7 @@ void CZylChatView::CreateToolBar() {
   const murmelo::panel::ModuleResourceScope resources;
   win::RegisterBitmapResource(murmelo::ModuleInstance(), kBitmapChatToolBar, ToolBarStrip());
   m_pToolBar = LoadToolBar(kBitmapChatToolBar, kToolBarTransparent, kToolBarButtons.data(),
-                           static_cast<int>(kToolBarButtons.size()), kToolBarImageSize, kToolBarImageSize, kToolBarName,
+                           static_cast<int>(kToolBarButtons.size()), kToolBarImageSize, kToolBarImageSize, kChatToolBarName,
                            this, this);
   if (!m_pToolBar) return;
   m_pToolBar->RegisterLanguageKeyID(kLngToolBars, kBitmapChatToolBar);

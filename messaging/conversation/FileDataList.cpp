@@ -12,6 +12,7 @@
 #include "core/TextGroups.h"
 #include "core/Texts.h"
 #include "core/ZylQorQQResource.h"
+#include "files/TransferRows.h"
 #include "session/DisplayLock.h"
 #include "session/KivNetSession.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
@@ -24,7 +25,10 @@
 #include "zylfc/ZylResource.h"
 #include "zylfclng/ZylFCLng.h"
 
+using murmelo::kComplete;
 using murmelo::kSettingsFileKind;
+using murmelo::kStateReceived;
+using murmelo::kStateSending;
 using murmelo::Word;
 
 namespace {
@@ -36,11 +40,7 @@ constexpr std::size_t kRowsEntrySize = sizeof(FILE_LIST_ITEM) * CZylWndFileDataL
 // A send-list file is never larger than its two entries and their framing.
 constexpr int kMaxListFileBytes = static_cast<int>(kRowsEntrySize) + 64;
 
-constexpr float kComplete = 100.0F;
-
 // State texts a row shows, as the panel writes them (files/FileEvents.cpp) and this list sets them.
-constexpr char kStateReceived[] = "接收完成";
-constexpr char kStateSending[] = "正在发送";
 constexpr char kStateReceiveAborted[] = "接收中止";
 constexpr char kStateSendAborted[] = "发送中止";
 

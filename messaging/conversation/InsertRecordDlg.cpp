@@ -22,7 +22,7 @@ constexpr char kEditTitle[] = "修改记录";
 constexpr char kSendTitleHead[] = "向";
 constexpr char kSendTitleTail[] = "发送消息";
 constexpr char kSendButtonText[] = "发送";
-constexpr char kTooLongNotice[] = "Kiv提示：\n记录最多%d字节，请删减后再确定!";
+constexpr char kRecordTooLongNotice[] = "Kiv提示：\n记录最多%d字节，请删减后再确定!";
 
 // The layout in pixels: the pane's margins in the dialog's window rectangle, and the buttons' rows above
 // the client area's bottom.
@@ -139,7 +139,7 @@ bool CInsertRecordDlg::TakeRecordText() {
   }
   if (m_nMaxTextBytes > 0 && text.GetLength() > m_nMaxTextBytes) {
     CString notice;
-    notice.Format(Prompt(kTooLongNotice), m_nMaxTextBytes);
+    notice.Format(Prompt(kRecordTooLongNotice), m_nMaxTextBytes);
     CZylDataChannelCtrl::ShowSystemMessageInfo(notice);
     return false;
   }

@@ -14,7 +14,7 @@
 namespace murmelo {
 namespace {
 
-constexpr std::string_view kFileLinkName = "hfile";
+constexpr std::string_view kFileLinkCommand = "hfile";
 constexpr std::string_view kAnchorEnd = "</a>";
 constexpr std::string_view kFileCopyStyle = "FileCopyStyle";
 constexpr std::string_view kSizeStart = "文件大小：";
@@ -57,7 +57,7 @@ std::optional<std::string_view> AttributeValue(std::string_view tag, std::string
 }
 
 // The number in "文件大小：<n>字节" of the anchor's content; 0 when the text is missing or holds no number.
-int FileSize(std::string_view content) {
+int AnchorFileSize(std::string_view content) {
   const std::size_t start = content.find(kSizeStart);
   if (start == std::string_view::npos) return 0;
   const std::size_t digits = start + kSizeStart.size();
@@ -89,7 +89,7 @@ std::optional<FileCopyAnchor> NextFileCopyAnchor(std::string_view line, std::siz
     if (close == std::string_view::npos) return std::nullopt;
     FileCopyAnchor anchor{.begin = begin, .end = close + kAnchorEnd.size(), .link = std::nullopt, .size = 0};
     if (const std::optional<std::string_view> href = AttributeValue(tag, "href")) anchor.link = ParseFileLink(*href);
-    anchor.size = FileSize(line.substr(tagEnd + 1, close - tagEnd - 1));
+    anchor.size = AnchorFileSize(line.substr(tagEnd + 1, close - tagEnd - 1));
     return anchor;
   }
   return std::nullopt;
@@ -119,7 +119,7 @@ CString Number(int value) {
 std::optional<FileLink> ParseFileLink(std::string_view href) {
   if (!EqualsNoCase(href.substr(0, kAppScheme.size()), kAppScheme)) return std::nullopt;
   const std::optional<AppLink> link = ParseAppLink(href.substr(kAppScheme.size()));
-  if (!link || link->name != kFileLinkName || !link->idForm || link->userId.empty() || link->argument.empty())
+  if (!link || link->name != kFileLinkCommand || !link->idForm || link->userId.empty() || link->argument.empty())
     return std::nullopt;
   return FileLink{CString(link->userId), CZylQorQQBaseFunction::ReplaceHtmlTag(CString(link->argument))};
 }

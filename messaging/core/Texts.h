@@ -28,6 +28,8 @@ inline constexpr char kComposeCaption[] = "发送消息";
 // The close button of a window's tool bar.
 inline constexpr char kCloseLabel[] = "关闭";
 inline constexpr char kCloseTip[] = "关闭当前窗口";
+// A forum post the server did not take.
+inline constexpr char kPostFailed[] = "向服务器发送贴子失败";
 
 // A text escaped for a page's markup.
 inline CString Html(const CString& text) { return CZylQorQQBaseFunction::ChangeToXML(text); }

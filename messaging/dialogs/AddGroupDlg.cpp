@@ -14,13 +14,13 @@ using murmelo::kLngDialogs;
 
 namespace {
 
-constexpr char kCaption[] = "添加一个新组";
+constexpr char kAddGroupCaption[] = "添加一个新组";
 // Characters a group name may not hold.
 constexpr char kRefusedCharacters[] = "<>&\"";
 
 win::DialogTemplate AddGroupTemplate() {
   using Dlg = CAddGroupDlg;
-  return {.caption = kCaption,
+  return {.caption = kAddGroupCaption,
           .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER,
           .cx = 186,
           .cy = 49,

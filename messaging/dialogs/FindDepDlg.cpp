@@ -23,12 +23,12 @@ using murmelo::Word;
 
 namespace {
 
-constexpr char kCaption[] = "所有开放的营业部";
+constexpr char kFindDepCaption[] = "所有开放的营业部";
 constexpr char kQueryOperation[] = "Workroom!QueryList";
 constexpr char kPlacesPath[] = "Workrooms/Workroom";
 
 win::DialogTemplate FindDepTemplate() {
-  return {.caption = kCaption,
+  return {.caption = kFindDepCaption,
           .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER,
           .cx = 180,
           .cy = 160,
@@ -36,7 +36,6 @@ win::DialogTemplate FindDepTemplate() {
                     win::dlg::DefPushButton("确定", IDOK, 66, 140, 50, 14),
                     win::dlg::PushButton("取消", IDCANCEL, 123, 140, 50, 14)}};
 }
-
 
 CString BoxTitle() { return Word("Kiv提示"); }
 

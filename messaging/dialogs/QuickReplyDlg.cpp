@@ -33,7 +33,7 @@ using murmelo::Prompt;
 
 namespace {
 
-constexpr char kCaption[] = "引用对话框";
+constexpr char kQuickReplyCaption[] = "引用对话框";
 constexpr char kCategoryLimitNotice[] = "Kiv提示：\n  最多只可以添加10条";
 constexpr char kNoCategoryNotice[] = "Kiv提示：\n  没有分类，无法删除";
 constexpr char kSaveFailedNotice[] = "Kiv提示：\n  无法保存到快捷短语库";
@@ -80,7 +80,7 @@ constexpr int kListAboveDivider = 5;  // while dragging: the list ends this far 
 constexpr int kSplitBelowList = 6;
 
 win::DialogTemplate QuickReplyTemplate() {
-  return {.caption = kCaption,
+  return {.caption = kQuickReplyCaption,
           .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME | DS_CENTER,
           .cx = 385,
           .cy = 238,

@@ -37,8 +37,8 @@ using murmelo::kLngPrompts;
 namespace {
 
 constexpr DWORD kPageStyle = WS_CHILD | DS_CONTROL;
-constexpr int kPageWidth = 240;
-constexpr int kPageHeight = 124;
+constexpr int kSearchPageWidth = 240;
+constexpr int kSearchPageHeight = 124;
 constexpr char kTreeClass[] = "SysTreeView32";
 constexpr char kResultHeadings[] = "用户名称,90;昵称,95;性别,40;省份,40;城市,55";
 constexpr char kUnknown[] = "未知";
@@ -51,13 +51,13 @@ constexpr int kGroupSelectedImage = 1;
 constexpr int kGroupImageSize = 16;
 constexpr COLORREF kGroupImageMask = 0xFFFF00;
 
-win::DialogTemplate PageTemplate(std::vector<win::DialogItem> items) {
-  return {.style = kPageStyle, .cx = kPageWidth, .cy = kPageHeight, .items = std::move(items)};
+win::DialogTemplate SearchPageTemplate(std::vector<win::DialogItem> items) {
+  return {.style = kPageStyle, .cx = kSearchPageWidth, .cy = kSearchPageHeight, .items = std::move(items)};
 }
 
 win::DialogTemplate WayTemplate() {
   using namespace win::dlg;
-  return PageTemplate({GroupBox("请选择", 3177, 10, 8, 220, 72),
+  return SearchPageTemplate({GroupBox("请选择", 3177, 10, 8, 220, 72),
                        AutoRadioButton("通过用户列表查找", CSearchWayPage::kByGroupId, 24, 22, 150, 12, WS_GROUP),
                        AutoRadioButton("通过用户资料查找", CSearchWayPage::kByNameId, 24, 40, 150, 12),
                        AutoRadioButton("随机查找在线用户", CSearchWayPage::kRandomId, 24, 58, 150, 12),
@@ -67,21 +67,21 @@ win::DialogTemplate WayTemplate() {
 
 win::DialogTemplate NameTemplate() {
   using namespace win::dlg;
-  return PageTemplate({LText("对方用户名：", 3177, 12, 30, 60, 10),
+  return SearchPageTemplate({LText("对方用户名：", 3177, 12, 30, 60, 10),
                        EditText(CSearchNamePage::kNameId, 74, 28, 150, 14, ES_AUTOHSCROLL)});
 }
 
 win::DialogTemplate GroupTemplate() {
   constexpr DWORD kTreeStyle = TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | TVS_INFOTIP |
                                WS_BORDER | WS_TABSTOP;
-  return PageTemplate({win::dlg::Control(kTreeClass, CSearchGroupPage::kTreeId, "", kTreeStyle, 0, 0, kPageWidth,
-                                         kPageHeight, WS_EX_STATICEDGE)});
+  return SearchPageTemplate({win::dlg::Control(kTreeClass, CSearchGroupPage::kTreeId, "", kTreeStyle, 0, 0, kSearchPageWidth,
+                                         kSearchPageHeight, WS_EX_STATICEDGE)});
 }
 
 win::DialogTemplate ResultTemplate() {
   constexpr DWORD kListStyle = LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP;
-  return PageTemplate(
-      {win::dlg::Control(WC_LISTVIEW, CSearchResultPage::kListId, "", kListStyle, 0, 0, kPageWidth, kPageHeight)});
+  return SearchPageTemplate(
+      {win::dlg::Control(WC_LISTVIEW, CSearchResultPage::kListId, "", kListStyle, 0, 0, kSearchPageWidth, kSearchPageHeight)});
 }
 
 void RegisterPagesOnce() {

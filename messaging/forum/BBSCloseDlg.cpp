@@ -12,12 +12,12 @@ using murmelo::kLngDialogs;
 
 namespace {
 
-constexpr char kCaption[] = "正在注销论坛，请稍候";
+constexpr char kForumCloseCaption[] = "正在注销论坛，请稍候";
 constexpr char kOpeningStatus[] = "正在注销论坛中......";
 constexpr char kTickStatus[] = "正在注销论坛中";
 
 win::DialogTemplate CloseTemplate() {
-  return {.caption = kCaption,
+  return {.caption = kForumCloseCaption,
           .style = WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_CENTER,
           .cx = 160,
           .cy = 36,
@@ -37,7 +37,7 @@ CBBSCloseDlg::CBBSCloseDlg(CWnd* pParent) : CZylDialog(kTemplateId, pParent) {
 
 BOOL CBBSCloseDlg::OnInitDialog() {
   CZylDialog::OnInitDialog();
-  SetWindowText(DialogText(kCaption));
+  SetWindowText(DialogText(kForumCloseCaption));
   SetDlgItemText(kStatusId, DialogText(kOpeningStatus));
   m_strStatus = DialogText(kTickStatus);
   m_nTicks = 0;

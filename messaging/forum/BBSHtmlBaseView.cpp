@@ -80,8 +80,8 @@ constexpr char kSortIdKey[] = "InfoSortID";
 constexpr char kChangeUrl[] = "ChangeUrl";
 constexpr char kNavigateIndex[] = "NewIndex";
 constexpr char kSortMarker[] = "@Tb";
-constexpr char kTrue[] = "1";
-constexpr char kFalse[] = "0";
+constexpr char kScriptTrue[] = "1";
+constexpr char kScriptFalse[] = "0";
 
 // The arguments a page passes to an external method: texts, and numbers in decimal.  A missing argument is
 // the null text and the number 0.
@@ -188,7 +188,7 @@ CString ConfigFolder() {
   return resource ? resource->m_strConfigPath : CString();
 }
 
-bool FileExists(const CString& path) { return ::GetFileAttributesA(path) == FILE_ATTRIBUTE_NORMAL; }
+bool IsNormalFile(const CString& path) { return ::GetFileAttributesA(path) == FILE_ATTRIBUTE_NORMAL; }
 
 // A copy of a tree that belongs to someone else, through its XML text.
 std::unique_ptr<CQorNode> CopyOf(const CQorNode* tree) {
@@ -309,7 +309,7 @@ void CBBSHtmlBaseView::ClearResponse(DWORD answer) { m_answers.Remove(answer); }
 
 void CBBSHtmlBaseView::CallPageFunction(LPCSTR function, DWORD answer, int total) {
   const DWORD count = m_answers.RecordCount(answer);
-  CallJScript(function, {kTrue, kTrue, "", DecimalText(answer), DecimalText(count > 0 ? 1u : 0u), DecimalText(count),
+  CallJScript(function, {kScriptTrue, kScriptTrue, "", DecimalText(answer), DecimalText(count > 0 ? 1u : 0u), DecimalText(count),
                          DecimalText(total), ""});
 }
 
@@ -384,7 +384,7 @@ LRESULT CBBSHtmlBaseView::OnServerAnswer(WPARAM wParam, LPARAM) {
   if (!request || !*request->pageFunction) return 1;
   if (!answer->IsSucceeded()) {
     CallJScript(request->pageFunction,
-                {kFalse, kFalse, win::FieldText(answer->m_szError).c_str(), "0", "0", "0", "0", ""});
+                {kScriptFalse, kScriptFalse, win::FieldText(answer->m_szError).c_str(), "0", "0", "0", "0", ""});
     return 1;
   }
   const CQorNode* tree = answer->GetAnswer();
@@ -407,7 +407,7 @@ LRESULT CBBSHtmlBaseView::OnRequestNotify(WPARAM wParam, LPARAM lParam) {
   ForgetAttachmentRequest(operation, record->m_dwContext);
   if (const ForumRequest* request = FindRequest(operation); request && *request->pageFunction)
     CallJScript(request->pageFunction,
-                {kFalse, kFalse, win::FieldText(record->m_szFailureText).c_str(), "0", "0", "0", "0", ""});
+                {kScriptFalse, kScriptFalse, win::FieldText(record->m_szFailureText).c_str(), "0", "0", "0", "0", ""});
   return 1;
 }
 
@@ -473,7 +473,7 @@ CString CBBSHtmlBaseView::FacePicturePath(LPCSTR userId, short state) const {
   } else if (face == kCustomFaceNumber && win::IsPlainFileName(userId) && win::IsPlainFileName(route.GetString())) {
     path.Format("%s\\%s\\%s\\face1.bmp", CZylDataChannelCtrl::GetZylQorSystemInformation(zylfc::kSystemInfoUsersData),
                 route.GetString(), userId);
-    if (!FileExists(path)) path = fallback;
+    if (!IsNormalFile(path)) path = fallback;
   }
   return path;
 }
@@ -481,7 +481,7 @@ CString CBBSHtmlBaseView::FacePicturePath(LPCSTR userId, short state) const {
 CString CBBSHtmlBaseView::GetFaceByID(LPCSTR userId, short state) {
   if (!CZylQorQQResource::GetResource()) return {};
   const CString path = FacePicturePath(OrEmpty(userId), state);
-  if (!FileExists(path)) return "<p>" + GetLngText(kLngWords, 0, "没有找到头像文件") + "</p>";
+  if (!IsNormalFile(path)) return "<p>" + GetLngText(kLngWords, 0, "没有找到头像文件") + "</p>";
   CString html;
   html.Format("<img src=\"%s\" border=0><br><br>", ticklon::HtmlEditText::Escape(path.GetString()).c_str());
   return html;

@@ -20,12 +20,12 @@
 using murmelo::kCloseLabel;
 using murmelo::kCloseTip;
 using murmelo::kLngToolBars;
+using murmelo::kPostFailed;
 using murmelo::Word;
 
 namespace {
 
 constexpr char kUntitled[] = "无标题";
-constexpr char kPostFailed[] = "向服务器发送贴子失败";
 constexpr char kQuoteFrame[] = "<UL><B>引用：</B><HR width=100%% size=1>原文如下：<BR>%s<HR width=100%% size=1></UL>";
 constexpr char kPictureAddress[] = "/Qor_BBS/show.aspx?InfoDtID=%s";
 constexpr char kAttachmentAddress[] = "/Qor_BBS/show.aspx/%s?InfoDtID=%s";

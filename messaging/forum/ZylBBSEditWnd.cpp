@@ -32,6 +32,7 @@
 
 using murmelo::kLngToolBars;
 using murmelo::kNoticeCaption;
+using murmelo::kPostFailed;
 using murmelo::kSettingsFileKind;
 using murmelo::Prompt;
 using murmelo::Word;
@@ -43,8 +44,7 @@ constexpr char kEmptyTextNotice[] = "提示：\n请填写内容！";
 constexpr char kEmptyTitleNotice[] = "提示：\n请填写标题！";
 constexpr char kUnreadableAttachmentBox[] = "有附件无法打开，发送停止！\n请确认所有文件来自本地。";
 constexpr char kSameFileNameBox[] = "有附件文件名相同，发送停止！\n请修改文件名。";
-constexpr char kTooLongNotice[] = "帖子内容超过256K，发送失败！\nKiv提示";
-constexpr char kPostFailed[] = "向服务器发送贴子失败";
+constexpr char kPostTooLongNotice[] = "帖子内容超过256K，发送失败！\nKiv提示";
 constexpr char kTooBigNotice[] = "附件（包括图片）的总大小必须小于10M：提示";
 constexpr char kNameTooLongNotice[] = "文件名太长，请务必小于110：提示";
 constexpr char kMissingFileNotice[] = "要发送的文件不存在：提示";
@@ -92,7 +92,7 @@ void ShowNotice(LPCSTR text) { CZylDataChannelCtrl::ShowSystemMessageInfo(Prompt
 
 std::string_view View(const CString& text) { return {text.GetString(), static_cast<std::size_t>(text.GetLength())}; }
 
-bool FileExists(const CString& path) {
+bool PathExists(const CString& path) {
   std::error_code error;
   return std::filesystem::exists(win::MapPath(View(path)), error);
 }
@@ -223,7 +223,7 @@ CString CZylBBSEditView::CopyIntoTempFolder(const CString& path, int& counter) {
   ++counter;
   CString copy = plain;
   // Only this submission's own copies live in the folder; a name taken by one of them gets the number.
-  for (int number = counter; FileExists(copy); ++number) copy = NumberedPath(plain, number);
+  for (int number = counter; PathExists(copy); ++number) copy = NumberedPath(plain, number);
   if (copy.GetLength() > kMaxPathLength) {
     ShowNotice(kNameTooLongNotice);
     return {};
@@ -427,7 +427,7 @@ bool CZylBBSEditWnd::SubmitPost(int modify, CString html, const CString& sortId,
     if (!editor->CheckAttachmentSize() || !editor->ShortenAttachmentPaths(html)) return done(false);
   }
   if (html.GetLength() >= kMaxHtmlLength) {
-    ShowNotice(kTooLongNotice);
+    ShowNotice(kPostTooLongNotice);
     return done(false);
   }
   if (sortId.IsEmpty()) return done(false);

@@ -91,7 +91,7 @@ CString NowText() {
   return text;
 }
 
-bool WriteTextFile(const CString& path, const CString& text) {
+bool WriteTextToFileStore(const CString& path, const CString& text) {
   return CZylDataChannelCtrl::write_ZfcFile(path, text.GetString(), -1, text.GetLength(), -1, 0, "", 0) == 1;
 }
 
@@ -195,7 +195,7 @@ void CKivCtrlView::SendScreenToPeer(const CString& picturePath, const CString& h
   CStringArray files;
   files.Add(page);
   files.Add(CZylQorQQBaseFunction::ReplaceHtmlTag(picturePath));
-  const bool written = WriteTextFile(page, html) && CZylFileCombinate().CreateCombinatedFile(bundle, files);
+  const bool written = WriteTextToFileStore(page, html) && CZylFileCombinate().CreateCombinatedFile(bundle, files);
   // The network reads the bundle while it sends, so both files go at once.
   if (written && !address.IsEmpty()) SendImages(address, bundle);
   ::DeleteFile(page);

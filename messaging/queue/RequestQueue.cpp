@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "queue/RequestBody.h"
+#include "queue/SyncRequest.h"
 #include "ticklon/ZuZavuNode.h"
 #include "win/clock.h"
 #include "win/textfield.h"
@@ -15,7 +16,6 @@
 namespace {
 
 constexpr UINT_PTR kTimeOutTimerId = 1;
-constexpr int kReasonBufferSize = 256;
 constexpr char kTimeOutReason[] = "请求超时";
 
 std::uint64_t NowMs() { return win::CurrentClock().MonotonicMs(); }
