@@ -3,6 +3,7 @@
 // PeerCommands.cpp.)
 #include <memory>
 
+#include "core/MessageClock.h"
 #include "core/ModuleAttachment.h"
 #include "core/NeighbourModules.h"
 #include "core/ResourceIds.h"
@@ -23,6 +24,7 @@ using murmelo::kMailModule;
 using murmelo::kMailShowNewMail;
 using murmelo::kMarqueeModule;
 using murmelo::kStartOfflineFetch;
+using murmelo::Now;
 using namespace murmelo::peers;
 
 namespace {
