@@ -290,8 +290,8 @@ void CZylChatView::CreateToolBar() {
   const murmelo::panel::ModuleResourceScope resources;
   win::RegisterBitmapResource(murmelo::ModuleInstance(), kBitmapChatToolBar, ToolBarStrip());
   m_pToolBar = LoadToolBar(kBitmapChatToolBar, kToolBarTransparent, kToolBarButtons.data(),
-                           static_cast<int>(kToolBarButtons.size()), kToolBarImageSize, kToolBarImageSize, kChatToolBarName,
-                           this, this);
+                           static_cast<int>(kToolBarButtons.size()), kToolBarImageSize, kToolBarImageSize,
+                           kChatToolBarName, this, this);
   if (!m_pToolBar) return;
   m_pToolBar->RegisterLanguageKeyID(kLngToolBars, kBitmapChatToolBar);
   for (const ButtonTexts& button : kButtonTexts)

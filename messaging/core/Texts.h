@@ -1,4 +1,5 @@
-// Look-ups of the module's texts in their language groups, with the Chinese text as the default.
+// The module's texts: look-ups in their language groups, with the Chinese text as the default, and the texts
+// several of its windows share.
 #pragma once
 
 #include <ctime>

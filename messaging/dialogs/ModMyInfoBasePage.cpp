@@ -100,10 +100,12 @@ void CModMyInfoBasePage::ShowFace() {
   } else if (m_nFace == kCustomFaceNumber) {
     int index = CKivNetSession::CustomFaceIndex(m_strUserID);
     if (index < 0) {
-      if (CKivCtrlView* panel = CZylQorQQResource::GetResource()->GetQQDisplay(1)) panel->SetFaceById(m_strUserID, kCustomFaceNumber);
+      if (CKivCtrlView* panel = CZylQorQQResource::GetResource()->GetQQDisplay(1))
+        panel->SetFaceById(m_strUserID, kCustomFaceNumber);
       index = kCustomFacePlaceholderImage;
     }
-    icon = CZylQorQQResource::GetResource()->GetLargeFaceList().ExtractIcon(index ? index : kCustomFacePlaceholderImage);
+    icon =
+        CZylQorQQResource::GetResource()->GetLargeFaceList().ExtractIcon(index ? index : kCustomFacePlaceholderImage);
     if (m_hCustomFaceIcon) ::DestroyIcon(m_hCustomFaceIcon);
     m_hCustomFaceIcon = icon;
   }

@@ -74,14 +74,14 @@ win::DialogTemplate NameTemplate() {
 win::DialogTemplate GroupTemplate() {
   constexpr DWORD kTreeStyle = TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | TVS_INFOTIP |
                                WS_BORDER | WS_TABSTOP;
-  return SearchPageTemplate({win::dlg::Control(kTreeClass, CSearchGroupPage::kTreeId, "", kTreeStyle, 0, 0, kSearchPageWidth,
-                                         kSearchPageHeight, WS_EX_STATICEDGE)});
+  return SearchPageTemplate({win::dlg::Control(kTreeClass, CSearchGroupPage::kTreeId, "", kTreeStyle, 0, 0,
+                                               kSearchPageWidth, kSearchPageHeight, WS_EX_STATICEDGE)});
 }
 
 win::DialogTemplate ResultTemplate() {
   constexpr DWORD kListStyle = LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP;
-  return SearchPageTemplate(
-      {win::dlg::Control(WC_LISTVIEW, CSearchResultPage::kListId, "", kListStyle, 0, 0, kSearchPageWidth, kSearchPageHeight)});
+  return SearchPageTemplate({win::dlg::Control(WC_LISTVIEW, CSearchResultPage::kListId, "", kListStyle, 0, 0,
+                                               kSearchPageWidth, kSearchPageHeight)});
 }
 
 void RegisterPagesOnce() {

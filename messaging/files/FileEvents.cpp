@@ -45,8 +45,8 @@ float RowProgress(float progress) { return std::isfinite(progress) ? std::clamp(
 // without one the file is stamped now.
 bool WriteReceivedFile(const CString& path, const FILE_EVENT& event) {
   const int date = event.nNumber1 != 0 ? event.nNumber1 : -1;
-  return CZylDataChannelCtrl::write_ZfcFile(path, event.pData, -1, event.nLength, date, event.nNumber2, kSettingsFileKind,
-                                            0) == 1;
+  return CZylDataChannelCtrl::write_ZfcFile(path, event.pData, -1, event.nLength, date, event.nNumber2,
+                                            kSettingsFileKind, 0) == 1;
 }
 
 void SetRowState(FILE_LIST_ITEM& row, float progress, const char* state) {

@@ -101,8 +101,8 @@ class PackageUnpacker {
     const std::optional<EntryBytes> entry = ReadEntryBytes(m_bundle, name);
     if (!entry) return false;
     const CString target = UnusedFilePath(m_folder, BareFileName(name));
-    if (!target.IsEmpty() &&
-        CZylDataChannelCtrl::write_ZfcFile(target, entry->data.get(), -1, entry->length, -1, 0, kSettingsFileKind, 0) == 1)
+    if (!target.IsEmpty() && CZylDataChannelCtrl::write_ZfcFile(target, entry->data.get(), -1, entry->length, -1, 0,
+                                                                kSettingsFileKind, 0) == 1)
       replacements.emplace_back(PageReference(name), target);
     return true;
   }

@@ -309,8 +309,8 @@ void CBBSHtmlBaseView::ClearResponse(DWORD answer) { m_answers.Remove(answer); }
 
 void CBBSHtmlBaseView::CallPageFunction(LPCSTR function, DWORD answer, int total) {
   const DWORD count = m_answers.RecordCount(answer);
-  CallJScript(function, {kScriptTrue, kScriptTrue, "", DecimalText(answer), DecimalText(count > 0 ? 1u : 0u), DecimalText(count),
-                         DecimalText(total), ""});
+  CallJScript(function, {kScriptTrue, kScriptTrue, "", DecimalText(answer), DecimalText(count > 0 ? 1u : 0u),
+                         DecimalText(count), DecimalText(total), ""});
 }
 
 // ---- Requests -------------------------------------------------------------------------------------------

@@ -108,7 +108,8 @@ std::uint64_t FileSize(const CString& path) {
 bool CopyFileBytes(const CString& source, const CString& destination) {
   int length = 0;
   const std::unique_ptr<char[]> bytes(CZylDataChannelCtrl::read_ZfcFile(source, -1, &length));
-  return bytes && CZylDataChannelCtrl::write_ZfcFile(destination, bytes.get(), -1, length, -1, 0, kSettingsFileKind, 0) == 1;
+  return bytes &&
+         CZylDataChannelCtrl::write_ZfcFile(destination, bytes.get(), -1, length, -1, 0, kSettingsFileKind, 0) == 1;
 }
 
 // The link forms a file takes in the post's HTML.

@@ -108,8 +108,8 @@ HANDLE CKivCtrlView::GroupItemOf(int group) {
     // A custom group may have been moved below another one.
     HTREEITEM item = tree->FindItemByData(control.GetRootItem(), -group);
     if (!item)
-      item = control.InsertItem(CBaseTreeView::kContactItemFields, custom->strName, kGroupItemImage, kGroupItemImage, 0, 0, -group,
-                                TVI_ROOT, TVI_LAST);
+      item = control.InsertItem(CBaseTreeView::kContactItemFields, custom->strName, kGroupItemImage, kGroupItemImage, 0,
+                                0, -group, TVI_ROOT, TVI_LAST);
     custom->hItem = item;
     return item;
   }

@@ -73,7 +73,8 @@ void ShowPresenceNotice(CKivCtrlView& panel, const PresenceChange& change) {
   const HICON icon = murmelo::peers::NoticeFaceIcon(change.nFace < murmelo::kBuiltInFaceCount ? change.nFace : 0);
   CZylResource::SetSystemMessage(change.pszSystemMessage, panel.UserMessageNumber(change.strUserID), change.strNotice,
                                  icon, 0, 0, 1, change.strSound);
-  if (change.bTray) CZylDataChannelCtrl::ShowTrayMessageInfo(change.strNotice, icon, panel.m_hWnd, kTrayCommand, kPresenceTrayStyle);
+  if (change.bTray)
+    CZylDataChannelCtrl::ShowTrayMessageInfo(change.strNotice, icon, panel.m_hWnd, kTrayCommand, kPresenceTrayStyle);
 }
 
 void ApplyPresenceChange(CKivCtrlView& panel, const PresenceChange& change) {

@@ -127,7 +127,7 @@ HTREEITEM CBaseTreeView::CopyItem(HTREEITEM item, HTREEITEM newParent, HTREEITEM
   int image = 0;
   int selectedImage = 0;
   if (!GetItemImage(item, image, selectedImage)) return nullptr;
-  return InsertItem(CBaseTreeView::kContactItemFields | TVIF_STATE, GetItemText(item), image, selectedImage,
+  return InsertItem(kContactItemFields | TVIF_STATE, GetItemText(item), image, selectedImage,
                     GetItemState(item, TVIS_STATEIMAGEMASK), TVIS_STATEIMAGEMASK,
                     static_cast<LPARAM>(GetItemData(item)), newParent, after);
 }
@@ -332,10 +332,10 @@ void CBaseTreeView::MoveContact(CKivNetSession& session, HTREEITEM dragged, HTRE
   if (const FRIEND_INFO* targetRow = ContactOf(session, target)) {
     parent = GetParentItem(target);
     if (!parent) parent = TVI_ROOT;
-    moved = InsertItem(CBaseTreeView::kContactItemFields, label, image, image, 0, 0, rowIndex, parent, target);
+    moved = InsertItem(kContactItemFields, label, image, image, 0, 0, rowIndex, parent, target);
     group = targetRow->nGroup;
   } else {
-    moved = InsertItem(CBaseTreeView::kContactItemFields, label, image, image, 0, 0, rowIndex, target, TVI_FIRST);
+    moved = InsertItem(kContactItemFields, label, image, image, 0, 0, rowIndex, target, TVI_FIRST);
     Expand(target, TVE_EXPAND);
     group = static_cast<int>(-static_cast<LPARAM>(GetItemData(target)));
   }
@@ -352,5 +352,6 @@ void CBaseTreeView::TakeContact(CKivNetSession& session, CBaseTreeView& source, 
   int image = 0;
   DWORD order = 0;
   const CString label = session.GetContactLabel(row, image, order);
-  if (InsertItem(CBaseTreeView::kContactItemFields, label, image, image, 0, 0, rowIndex, TVI_ROOT, TVI_LAST)) source.DeleteItem(dragged);
+  if (InsertItem(kContactItemFields, label, image, image, 0, 0, rowIndex, TVI_ROOT, TVI_LAST))
+    source.DeleteItem(dragged);
 }
