@@ -16,7 +16,6 @@ constexpr std::string_view kIdFormOpening = "(UserID:";
 constexpr std::string_view kIdFormClosing = ")[";
 constexpr std::string_view kUserInfoPrefix = "userinfo:";
 constexpr std::string_view kStockCodeLink = "app:hcode";
-constexpr std::string_view kAppScheme = "app:";
 constexpr std::string_view kHistoryField = "HisDel_";
 constexpr std::string_view kCheckedValue = "=on";
 // A user id field holds 15 characters and its NUL; a file name 255 bytes.

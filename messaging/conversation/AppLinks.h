@@ -17,6 +17,9 @@
 
 namespace murmelo {
 
+// What an in-page command link starts with.
+inline constexpr std::string_view kAppScheme = "app:";
+
 struct AppLink {
   std::string name;      // the command name: the first five characters
   std::string userId;    // the id form's user id; empty in the plain form

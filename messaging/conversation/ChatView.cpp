@@ -6,9 +6,12 @@
 #include "conversation/TSHtmlEditCtrl.h"
 #include "conversation/TSHtmlViewCtrl.h"
 #include "core/ModuleAttachment.h"
+#include "core/NeighbourModules.h"
 #include "core/SystemMessages.h"
 #include "core/TextGroups.h"
+#include "core/Texts.h"
 #include "core/ZylQorQQResource.h"
+#include "faces/FaceNumbering.h"
 #include "panel/KivCtrlView.h"
 #include "panel/PanelSupport.h"
 #include "records/FriendInfo.h"
@@ -26,17 +29,24 @@
 #include "zylfc/ZylToolBar.h"
 #include "zylfclng/ZylFCLng.h"
 
-using murmelo::kLngHypertext;
-using murmelo::kLngPrompts;
+using murmelo::kComposeCaption;
+using murmelo::kCustomFaceNumber;
 using murmelo::kLngToolBars;
-using murmelo::kLngWords;
+using murmelo::kMailJobActivate;
+using murmelo::kMailModule;
+using murmelo::kMailShowNewMail;
+using murmelo::kNoticeCaption;
+using murmelo::kQuestionBoxType;
+using murmelo::PageText;
+using murmelo::Prompt;
+using murmelo::ToolBarText;
+using murmelo::Word;
 
 namespace {
 
 // ---- Panes and the tool bar ----------------------------------------------------------------------------------
 
 constexpr char kReceivedCaption[] = "接收消息";
-constexpr char kComposeCaption[] = "发送消息";
 constexpr char kHistoryCaption[] = "聊天记录";
 constexpr char kCommentaryCaption[] = "同步解盘";
 constexpr char kScreenCaption[] = "接收屏幕";
@@ -58,7 +68,7 @@ constexpr PaneDocking kCommentaryDock{0.3, kZylSideRight};
 constexpr PaneDocking kScreenDock{0.4, kZylSideRight};
 
 constexpr UINT kBitmapChatToolBar = 3159;
-constexpr char kToolBarName[] = "主工具条";
+constexpr char kChatToolBarName[] = "主工具条";
 constexpr int kToolBarImageSize = 24;
 constexpr COLORREF kToolBarTransparent = 0xFF00FF;
 constexpr UINT kHiddenButton42939 = 42939;
@@ -114,8 +124,6 @@ constexpr char kPresenceLine[] = "<b>%s：<p><font color=red>%s</font>%s。</p><
 constexpr char kCameOnline[] = "已经上线了，转为即时交流状态";
 constexpr char kWentOffline[] = "已经下线了，转为离线记录状态";
 constexpr char kChartPeerOffline[] = "对方不在线，无法进行同步解盘操作";
-constexpr char kBoxCaption[] = "Kiv提示";
-constexpr UINT kQuestionBoxType = 0x21;  // OK and Cancel, the question icon
 constexpr char kAskScreenBefore[] = "是否要对";
 constexpr char kAskScreenAfter[] = "开始发送屏幕";
 constexpr char kWaitingLine[] = "<p><font color=#FF0000>%s%s%s</p>";
@@ -147,16 +155,10 @@ constexpr int kCloseCancel = kZylFirstCustomButton + 2;
 
 // ---- Elsewhere in the system ---------------------------------------------------------------------------------
 
-constexpr int kMainPanelView = 3001;
-constexpr char kMailModule[] = "Postwick";
-constexpr int kMailActivate = 0x30002030;
-constexpr int kCustomFace = 85;
 constexpr int kDefaultCustomFaceImage = 2;
 constexpr int kFaceImageOffset = 2;
 constexpr UINT kScanWatchMs = 30000;
 constexpr std::size_t kPeerIdSize = 32;
-
-CString Text(int group, LPCSTR text) { return GetLngText(group, 0, text); }
 
 // What the window needs of the peer's row, read under the display lock.
 struct PeerInfo {
@@ -183,8 +185,8 @@ CZylDocument* DocumentOfView(const CWnd* view) {
 // The page's line that the peer came online or went offline.
 CString PresenceLine(const CString& nickname, LPCSTR change) {
   CString line;
-  line.Format(kPresenceLine, Text(kLngHypertext, kSystemNotice).GetString(),
-              CZylQorQQBaseFunction::ChangeToXML(nickname).GetString(), Text(kLngHypertext, change).GetString());
+  line.Format(kPresenceLine, PageText(kSystemNotice).GetString(),
+              CZylQorQQBaseFunction::ChangeToXML(nickname).GetString(), PageText(change).GetString());
   return line;
 }
 
@@ -250,22 +252,22 @@ int CZylChatView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 
 bool CZylChatView::CreatePanes() {
   const RECT none{};
-  if (!m_viewPane.Create(Text(kLngWords, kReceivedCaption), kFixedPane, none, 0, kReceivedPane, this, 1)) return false;
+  if (!m_viewPane.Create(Word(kReceivedCaption), kFixedPane, none, 0, kReceivedPane, this, 1)) return false;
   if (m_viewPane.GetPageLoadResult() != 0) {
     CString report;
-    report.Format("%s：%d", Text(kLngWords, kPageLoadFailed).GetString(), m_viewPane.GetPageLoadResult());
+    report.Format("%s：%d", Word(kPageLoadFailed).GetString(), m_viewPane.GetPageLoadResult());
     CZylDataChannelCtrl::SetDebugInfo(report);
   }
-  if (!m_sendPane.Create(Text(kLngWords, kComposeCaption), kMovablePane, none, 0, kComposePane, this, 1) ||
-      !m_historyPane.Create(Text(kLngWords, kHistoryCaption), kMovablePane, none, 0, kHistoryPane, this, 1,
+  if (!m_sendPane.Create(Word(kComposeCaption), kMovablePane, none, 0, kComposePane, this, 1) ||
+      !m_historyPane.Create(Word(kHistoryCaption), kMovablePane, none, 0, kHistoryPane, this, 1,
                             RUNTIME_CLASS(CTSHtmlViewCtrl)))
     return false;
   m_historyPane.GetHtmlView()->LoadResourcePage(kHistoryPage);
   if (CRuntimeClass* chartView = CZylWndTelnet::GetChartViewClass())
-    m_commentaryPane.Create(Text(kLngWords, kCommentaryCaption), kMovablePane, none, 0, kCommentaryPane, this, 1,
+    m_commentaryPane.Create(Word(kCommentaryCaption), kMovablePane, none, 0, kCommentaryPane, this, 1,
                             chartView);
-  if (!m_screenPane.Create(Text(kLngWords, kScreenCaption), kMovablePane, none, 0, kScreenPane, this, 1) ||
-      !m_userPane.Create(Text(kLngWords, kUserCaption), kFixedPane, none, 0, kUserPane, this, 1))
+  if (!m_screenPane.Create(Word(kScreenCaption), kMovablePane, none, 0, kScreenPane, this, 1) ||
+      !m_userPane.Create(Word(kUserCaption), kFixedPane, none, 0, kUserPane, this, 1))
     return false;
   for (CZylWnd* pane : std::initializer_list<CZylWnd*>{&m_viewPane, &m_sendPane, &m_historyPane, &m_commentaryPane,
                                                        &m_screenPane, &m_userPane})
@@ -288,12 +290,12 @@ void CZylChatView::CreateToolBar() {
   const murmelo::panel::ModuleResourceScope resources;
   win::RegisterBitmapResource(murmelo::ModuleInstance(), kBitmapChatToolBar, ToolBarStrip());
   m_pToolBar = LoadToolBar(kBitmapChatToolBar, kToolBarTransparent, kToolBarButtons.data(),
-                           static_cast<int>(kToolBarButtons.size()), kToolBarImageSize, kToolBarImageSize, kToolBarName,
-                           this, this);
+                           static_cast<int>(kToolBarButtons.size()), kToolBarImageSize, kToolBarImageSize,
+                           kChatToolBarName, this, this);
   if (!m_pToolBar) return;
   m_pToolBar->RegisterLanguageKeyID(kLngToolBars, kBitmapChatToolBar);
   for (const ButtonTexts& button : kButtonTexts)
-    m_pToolBar->SetButtonText(button.id, Text(kLngToolBars, button.label), "", Text(kLngToolBars, button.tip), 0);
+    m_pToolBar->SetButtonText(button.id, ToolBarText(button.label), "", ToolBarText(button.tip), 0);
   if (const CZylQorQQResource* resource = CZylQorQQResource::GetResource(); resource && resource->m_hHallIcon)
     m_pToolBar->SetButtonIcon(kCmdHall, resource->m_hHallIcon);
   m_pToolBar->SetButtonStyle(kCmdScreenSend, kZylButtonDrop, kCmdScreenDepthMenu);
@@ -329,9 +331,9 @@ void CZylChatView::SetChatUser(LPCSTR userId) {
   m_sendPane.SetPeer(m_strChatUser);
   m_historyPane.SetPeer(m_strChatUser);
   SetPeerFace(*row);
-  m_userPane.SetWndText(m_hWnd, m_hFaceIcon, peer.nickname + Text(kLngWords, kUserPaneWarning), kMsgUserPaneClick);
+  m_userPane.SetWndText(m_hWnd, m_hFaceIcon, peer.nickname + Word(kUserPaneWarning), kMsgUserPaneClick);
   if (m_strChatUser == kAllGroupUsers) {
-    SetZylViewTitle(Text(kLngWords, kTitleAllGroupUsers));
+    SetZylViewTitle(Word(kTitleAllGroupUsers));
   } else {
     SetTitleOf(peer.nickname, peer.online, false);
     if (peer.online) ShowOnlineButtons(TRUE);
@@ -343,7 +345,7 @@ void CZylChatView::SetPeerFace(const FRIEND_INFO& peer) {
   CZylQorQQResource* resource = CZylQorQQResource::GetResource();
   if (!resource) return;
   int image = peer.nFace + kFaceImageOffset;
-  if (peer.nFace == kCustomFace) {
+  if (peer.nFace == kCustomFaceNumber) {
     image = resource->GetFaceByUserID(m_strChatUser);
     if (image == 0) image = kDefaultCustomFaceImage;
   }
@@ -354,8 +356,8 @@ void CZylChatView::SetPeerFace(const FRIEND_INFO& peer) {
 
 void CZylChatView::SetTitleOf(const CString& nickname, bool online, bool withPrefix) {
   CString title;
-  title.Format("%s%s%s", withPrefix ? Text(kLngWords, kTitleWith).GetString() : "", nickname.GetString(),
-               Text(kLngWords, online ? kTitleOnline : kTitleOffline).GetString());
+  title.Format("%s%s%s", withPrefix ? Word(kTitleWith).GetString() : "", nickname.GetString(),
+               Word(online ? kTitleOnline : kTitleOffline).GetString());
   SetZylViewTitle(title);
 }
 
@@ -412,10 +414,10 @@ void CZylChatView::AppendToPage(const CString& html) {
 
 // ---- Tool bar commands -----------------------------------------------------------------------------------------
 
-void CZylChatView::OnGoMainPanel() { CZylDataChannelCtrl::ActiveZylView(kMainPanelView, -1, 0, 1); }
+void CZylChatView::OnGoMainPanel() { CZylDataChannelCtrl::ActiveZylView(kMainPanelViewId, -1, 0, 1); }
 
 void CZylChatView::OnGoMail() {
-  CZylDataChannelCtrl::GetResourceData(kMailModule, kMailActivate, 1, 0, nullptr, 0, nullptr);
+  CZylDataChannelCtrl::GetResourceData(kMailModule, kMailShowNewMail, kMailJobActivate, 0, nullptr, 0, nullptr);
 }
 
 void CZylChatView::OnToggleCommentary() {
@@ -423,7 +425,7 @@ void CZylChatView::OnToggleCommentary() {
   if (m_pToolBar) {
     const ButtonTexts& texts = m_bCommentary ? kCommentaryOn : kCommentaryOff;
     m_pToolBar->CheckButton(kCmdCommentary, m_bCommentary);
-    m_pToolBar->SetButtonText(kCmdCommentary, Text(kLngToolBars, texts.label), "", Text(kLngToolBars, texts.tip), 0);
+    m_pToolBar->SetButtonText(kCmdCommentary, ToolBarText(texts.label), "", ToolBarText(texts.tip), 0);
   }
   if (GetCommentaryPane()) m_commentaryPane.Show(m_bCommentary);
 }
@@ -433,7 +435,7 @@ void CZylChatView::OnToggleHistory() {
   if (m_pToolBar) {
     const ButtonTexts& texts = m_bHistoryShown ? kHistoryOn : kHistoryOff;
     m_pToolBar->CheckButton(kCmdHistory, m_bHistoryShown);
-    m_pToolBar->SetButtonText(kCmdHistory, Text(kLngToolBars, texts.label), "", Text(kLngToolBars, texts.tip), 0);
+    m_pToolBar->SetButtonText(kCmdHistory, ToolBarText(texts.label), "", ToolBarText(texts.tip), 0);
   }
   m_historyPane.LoadFirstPage();
   m_historyPane.Show(m_bHistoryShown);
@@ -448,7 +450,7 @@ LRESULT CZylChatView::OnChartCommand(WPARAM wParam, LPARAM lParam) {
     lock.Session()->sendSynchChartViewCommand(reinterpret_cast<LPCSTR>(wParam), static_cast<int>(lParam),
                                                row->strNetAddress);
   else
-    CZylDataChannelCtrl::ShowSystemMessageInfo(Text(kLngPrompts, kChartPeerOffline));
+    CZylDataChannelCtrl::ShowSystemMessageInfo(Prompt(kChartPeerOffline));
   return 1;
 }
 
@@ -469,7 +471,7 @@ void CZylChatView::OnToggleScreenSend() {
     OfferScreen(peer->nickname, peer->netAddress);
   } else if (peer) {
     KillTimer(kScreenFrameTimer);
-    AppendToPage(Text(kLngHypertext, kScreenClosedLine));
+    AppendToPage(PageText(kScreenClosedLine));
     CloseCaptureFrame();
     SendScreenCommand(murmelo::kCmdScreenCancelled);
     m_screenPane.Show(0);
@@ -483,24 +485,24 @@ void CZylChatView::OfferScreen(const CString& nickname, const CString& netAddres
   SetScreenButton(true);
   if (netAddress.IsEmpty()) {
     CString line;
-    line.Format(kPeerAwayLine, Text(kLngHypertext, kSystemNotice).GetString(),
+    line.Format(kPeerAwayLine, PageText(kSystemNotice).GetString(),
                 CZylQorQQBaseFunction::ChangeToXML(nickname).GetString(),
-                Text(kLngHypertext, kPeerCantAnswer).GetString());
+                PageText(kPeerCantAnswer).GetString());
     AppendToPage(line);
     m_bScreenSending = FALSE;
     return;
   }
   CString question;
-  question.Format("%s%s%s", Text(kLngWords, kAskScreenBefore).GetString(), nickname.GetString(),
-                  Text(kLngWords, kAskScreenAfter).GetString());
-  if (CZylResource::ZylMessageBox(question, Text(kLngWords, kBoxCaption), kQuestionBoxType) != IDOK) {
+  question.Format("%s%s%s", Word(kAskScreenBefore).GetString(), nickname.GetString(),
+                  Word(kAskScreenAfter).GetString());
+  if (CZylResource::ZylMessageBox(question, Word(kNoticeCaption), kQuestionBoxType) != IDOK) {
     m_bScreenSending = FALSE;
     return;
   }
   CString line;
-  line.Format(kWaitingLine, Text(kLngHypertext, kWaitingBefore).GetString(),
+  line.Format(kWaitingLine, PageText(kWaitingBefore).GetString(),
               CZylQorQQBaseFunction::ChangeToXML(nickname).GetString(),
-              Text(kLngHypertext, kWaitingAfter).GetString());
+              PageText(kWaitingAfter).GetString());
   AppendToPage(line);
   SendScreenCommand(murmelo::kCmdScreenInvitation);
   SetTimer(kScreenAnswerTimer, kScreenAnswerMs, nullptr);
@@ -520,7 +522,7 @@ int CZylChatView::OnZylProcessor(int code) {
   CMenu menu;
   menu.CreatePopupMenu();
   for (const ColourDepthItem& item : kColourDepths)
-    menu.AppendMenu(MF_STRING, item.command, Text(kLngWords, item.text));
+    menu.AppendMenu(MF_STRING, item.command, Word(item.text));
   m_pToolBar->PopupZylToolBarMenu(&menu, kCmdScreenSend);
   return 1;
 }
@@ -536,10 +538,10 @@ void CZylChatView::StartScreenSend() {
   if (m_pCaptureFrame->Create(this, RECT{300, 300, 600, 600})) {
     SetTimer(kScreenFrameTimer, kScreenFrameMs, nullptr);
     m_pCaptureFrame->Show();
-    AppendToPage(Text(kLngHypertext, kScreenStartedLine));
+    AppendToPage(PageText(kScreenStartedLine));
   } else {
     m_pCaptureFrame.reset();
-    AppendToPage(Text(kLngHypertext, kCaptureFrameFailedLine));
+    AppendToPage(PageText(kCaptureFrameFailedLine));
   }
   if (CTSHtmlViewCtrl* page = m_viewPane.GetHtmlView()) page->ReplaceHtmlByID(kAcceptLinkId, "");
 }
@@ -577,7 +579,7 @@ void CZylChatView::OnScreenAnswerTimeout() {
   line.strAccount = own.strAccount;
   line.strUserID = own.strUserID;
   line.strMessage.Format("%s%s", CZylQorQQBaseFunction::ChangeToXML(row->strNickname).GetString(),
-                         Text(kLngHypertext, kNoAnswer).GetString());
+                         PageText(kNoAnswer).GetString());
   AddMessage(line, 1);
   SendScreenCommand(murmelo::kCmdScreenCancelled);
 }
@@ -592,7 +594,7 @@ void CZylChatView::OnScreenSendCancelled() {
   SetScreenButton(false);
   if (m_pToolBar) m_pToolBar->CheckButton(kCmdScreenSend, FALSE);
   CTSHtmlViewCtrl* page = m_viewPane.GetHtmlView();
-  if (page) page->ReplaceHtmlByID(kAcceptLinkId, Text(kLngHypertext, kAcceptCancelled));
+  if (page) page->ReplaceHtmlByID(kAcceptLinkId, PageText(kAcceptCancelled));
   const char* what = kSendStopped;
   if (m_pCaptureFrame) {
     KillTimer(kScreenFrameTimer);
@@ -600,9 +602,9 @@ void CZylChatView::OnScreenSendCancelled() {
     what = kSendCancelled;
   }
   CString line;
-  line.Format(kCancelledLine, Text(kLngHypertext, kSystemNotice).GetString(),
+  line.Format(kCancelledLine, PageText(kSystemNotice).GetString(),
               CZylQorQQBaseFunction::ChangeToXML(row->strNickname).GetString(),
-              Text(kLngWords, kCancelledWord).GetString(), Text(kLngWords, what).GetString());
+              Word(kCancelledWord).GetString(), Word(what).GetString());
   AppendToPage(line);
   if (page) page->ReplaceHtmlByID(kRefuseLinkId, "");
   m_screenPane.Show(0);
@@ -617,7 +619,7 @@ void CZylChatView::SendScreenCommand(int command) {
 void CZylChatView::SetScreenButton(bool sending) {
   const ButtonTexts& texts = sending ? kScreenStop : kScreenIdle;
   if (m_pToolBar)
-    m_pToolBar->SetButtonText(texts.id, Text(kLngToolBars, texts.label), "", Text(kLngToolBars, texts.tip), 0);
+    m_pToolBar->SetButtonText(texts.id, ToolBarText(texts.label), "", ToolBarText(texts.tip), 0);
 }
 
 void CZylChatView::CloseCaptureFrame() {
@@ -654,9 +656,9 @@ LRESULT CZylChatView::OnCloseRequest(WPARAM, LPARAM) {
   CString html;
   if (m_sendPane.GetSafeHwnd()) m_sendPane.GetSendMsg(html);
   if (!html.IsEmpty()) {
-    const int answer = CZylResource::ZylMessageBox(GetTopLevelParent(), Text(kLngWords, kCloseQuestion),
-                                                   Text(kLngWords, kCloseCaption), kCloseBoxType, nullptr,
-                                                   Text(kLngWords, kCloseButtons));
+    const int answer = CZylResource::ZylMessageBox(GetTopLevelParent(), Word(kCloseQuestion),
+                                                   Word(kCloseCaption), kCloseBoxType, nullptr,
+                                                   Word(kCloseButtons));
     if (answer == kCloseCancel) return 0;
     if (answer == kCloseSend) m_sendPane.OnSendMsg();
   }

@@ -1,6 +1,6 @@
 #include "conversation/DelUserFileDlg.h"
 
-#include "core/ModuleAttachment.h"
+#include "core/ModuleDialogs.h"
 #include "core/TextGroups.h"
 #include "win/datetime.h"
 #include "win/ddx.h"
@@ -40,14 +40,6 @@ win::DialogTemplate DelUserFileTemplate() {
                     win::dlg::PushButton("取消", IDCANCEL, 203, 152, 50, 14)}};
 }
 
-void RegisterTemplateOnce() {
-  static const bool registered = [] {
-    win::RegisterDialogTemplate(murmelo::ModuleInstance(), CDelUserFileDlg::kTemplateId, DelUserFileTemplate());
-    return true;
-  }();
-  (void)registered;
-}
-
 SYSTEMTIME LocalDateTime(std::time_t time) {
   std::tm local{};
   localtime_r(&time, &local);
@@ -79,7 +71,7 @@ void DDX_Time(CDataExchange* pDX, int nIDC, std::time_t& value) {
 }  // namespace
 
 CDelUserFileDlg::CDelUserFileDlg(CWnd* pParent) : CZylDialog(kTemplateId, pParent) {
-  RegisterTemplateOnce();
+  murmelo::RegisterTemplateOnce<CDelUserFileDlg>(DelUserFileTemplate);
   RegisterLanguageKeyID(kLngDialogs, kTemplateId);
 }
 

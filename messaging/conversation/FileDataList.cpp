@@ -8,8 +8,11 @@
 #include <string>
 #include <utility>
 
+#include "core/LocalFiles.h"
 #include "core/TextGroups.h"
+#include "core/Texts.h"
 #include "core/ZylQorQQResource.h"
+#include "files/TransferRows.h"
 #include "session/DisplayLock.h"
 #include "session/KivNetSession.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
@@ -22,6 +25,12 @@
 #include "zylfc/ZylResource.h"
 #include "zylfclng/ZylFCLng.h"
 
+using murmelo::kComplete;
+using murmelo::kSettingsFileKind;
+using murmelo::kStateReceived;
+using murmelo::kStateSending;
+using murmelo::Word;
+
 namespace {
 
 // The send-list file is a saved-data file of two entries: every row slot, and the number of rows used.
@@ -31,12 +40,7 @@ constexpr std::size_t kRowsEntrySize = sizeof(FILE_LIST_ITEM) * CZylWndFileDataL
 // A send-list file is never larger than its two entries and their framing.
 constexpr int kMaxListFileBytes = static_cast<int>(kRowsEntrySize) + 64;
 
-constexpr char kSettingsFileKind[] = "设置文件";
-constexpr float kComplete = 100.0F;
-
 // State texts a row shows, as the panel writes them (files/FileEvents.cpp) and this list sets them.
-constexpr char kStateReceived[] = "接收完成";
-constexpr char kStateSending[] = "正在发送";
 constexpr char kStateReceiveAborted[] = "接收中止";
 constexpr char kStateSendAborted[] = "发送中止";
 
@@ -52,15 +56,13 @@ constexpr int kColumnCount = 4;
 constexpr int kProgressWidth = 150;
 constexpr int kTextWidth = 102;
 
-CString Word(LPCSTR text) { return GetLngText(murmelo::kLngWords, 0, text); }
-
 // The menu item of each command.
 constexpr std::pair<UINT, const char*> kMenuItems[] = {
     {CZylWndFileDataList::kCmdRemoveFromList, "从列表中删除"}, {CZylWndFileDataList::kCmdOpenFile, "打开文件"},
     {CZylWndFileDataList::kCmdSaveAs, "另存为..."},           {CZylWndFileDataList::kCmdDeleteFile, "删除文件"},
     {CZylWndFileDataList::kCmdAbortReceive, "中止接收"},       {CZylWndFileDataList::kCmdAbortSend, "中止发送"}};
 
-CString MenuText(UINT command) {
+CString CommandMenuText(UINT command) {
   const auto item = std::find_if(std::begin(kMenuItems), std::end(kMenuItems),
                                  [command](const auto& entry) { return entry.first == command; });
   return GetLngText(murmelo::kLngMenus, 0, item != std::end(kMenuItems) ? item->second : "");
@@ -202,7 +204,7 @@ void CZylWndFileDataList::OnRButtonUp(UINT, CPoint point) {
   SetCursorLine(line);
   CMenu menu;
   menu.CreatePopupMenu();
-  for (const UINT command : MenuCommands(*row)) menu.AppendMenu(MF_STRING, command, MenuText(command));
+  for (const UINT command : MenuCommands(*row)) menu.AppendMenu(MF_STRING, command, CommandMenuText(command));
   ClientToScreen(&point);
   menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, this);
 }

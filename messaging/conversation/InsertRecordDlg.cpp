@@ -1,16 +1,19 @@
 #include "conversation/InsertRecordDlg.h"
 
 #include "conversation/TSHtmlEditCtrl.h"
-#include "core/ModuleAttachment.h"
+#include "core/ModuleDialogs.h"
 #include "core/ResourceIds.h"
 #include "core/TextGroups.h"
+#include "core/Texts.h"
 #include "panel/PanelSupport.h"
 #include "win/dialog.h"
 #include "zylfclng/ZylFCLng.h"
 
+using murmelo::DialogText;
+using murmelo::kComposeCaption;
 using murmelo::kLngDialogs;
-using murmelo::kLngPrompts;
-using murmelo::kLngWords;
+using murmelo::Prompt;
+using murmelo::Word;
 
 namespace {
 
@@ -19,8 +22,7 @@ constexpr char kEditTitle[] = "修改记录";
 constexpr char kSendTitleHead[] = "向";
 constexpr char kSendTitleTail[] = "发送消息";
 constexpr char kSendButtonText[] = "发送";
-constexpr char kComposeCaption[] = "发送消息";
-constexpr char kTooLongNotice[] = "Kiv提示：\n记录最多%d字节，请删减后再确定!";
+constexpr char kRecordTooLongNotice[] = "Kiv提示：\n记录最多%d字节，请删减后再确定!";
 
 // The layout in pixels: the pane's margins in the dialog's window rectangle, and the buttons' rows above
 // the client area's bottom.
@@ -47,16 +49,6 @@ win::DialogTemplate InsertRecordTemplate() {
                     PushButton("取消", IDCANCEL, 240, kButtonTop, kButtonWidth, kButtonHeight)}};
 }
 
-void RegisterTemplateOnce() {
-  static const bool registered = [] {
-    win::RegisterDialogTemplate(murmelo::ModuleInstance(), CInsertRecordDlg::kTemplateId, InsertRecordTemplate());
-    return true;
-  }();
-  (void)registered;
-}
-
-CString Text(int group, LPCSTR text) { return GetLngText(group, 0, text); }
-
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CInsertRecordDlg, CZylDialog)
@@ -67,7 +59,7 @@ ON_WM_SHOWWINDOW()
 END_MESSAGE_MAP()
 
 CInsertRecordDlg::CInsertRecordDlg(CWnd* pParentWnd) : CZylDialog(kTemplateId, pParentWnd) {
-  RegisterTemplateOnce();
+  murmelo::RegisterTemplateOnce<CInsertRecordDlg>(InsertRecordTemplate);
   RegisterLanguageKeyID(kLngDialogs, kTemplateId);
 }
 
@@ -100,23 +92,23 @@ BOOL CInsertRecordDlg::OnInitDialog() {
 }
 
 bool CInsertRecordDlg::CreateComposePane() {
-  return m_composePane.CreateInWindow(this, kComposePaneId, Text(kLngWords, kComposeCaption), CRect(0, 0, 0, 0),
+  return m_composePane.CreateInWindow(this, kComposePaneId, Word(kComposeCaption), CRect(0, 0, 0, 0),
                                       RUNTIME_CLASS(CTSHtmlEditCtrl)) != FALSE;
 }
 
 void CInsertRecordDlg::ApplyMode() {
   switch (m_nMode) {
     case kEditRecord:
-      SetWindowText(Text(kLngDialogs, kEditTitle));
+      SetWindowText(DialogText(kEditTitle));
       break;
     case kSendMessage:
-      SetWindowText(Text(kLngDialogs, kSendTitleHead) + m_strTargetName + Text(kLngDialogs, kSendTitleTail));
-      SetDlgItemText(IDOK, Text(kLngDialogs, kSendButtonText));
+      SetWindowText(DialogText(kSendTitleHead) + m_strTargetName + DialogText(kSendTitleTail));
+      SetDlgItemText(IDOK, DialogText(kSendButtonText));
       if (CZylToolBar* bar = m_composePane.GetMainToolBar())
         bar->ShowToolBarButton(CZylWndSendMsg::kSendFileButton, FALSE);
       break;
     default:
-      SetWindowText(Text(kLngDialogs, kAddTitle));
+      SetWindowText(DialogText(kAddTitle));
       break;
   }
 }
@@ -147,7 +139,7 @@ bool CInsertRecordDlg::TakeRecordText() {
   }
   if (m_nMaxTextBytes > 0 && text.GetLength() > m_nMaxTextBytes) {
     CString notice;
-    notice.Format(Text(kLngPrompts, kTooLongNotice), m_nMaxTextBytes);
+    notice.Format(Prompt(kRecordTooLongNotice), m_nMaxTextBytes);
     CZylDataChannelCtrl::ShowSystemMessageInfo(notice);
     return false;
   }

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <ctime>
 
+#include "core/NodeLists.h"
 #include "zylfc/QorNode.h"
 
 namespace murmelo {
 namespace {
 
-constexpr char kListElement[] = "NewDataSet";
 constexpr char kMessagePath[] = "OutLineInfo";
 constexpr char kInfoIdPath[] = "Infos/Info";
 constexpr char kAttachmentsPath[] = "InfoDts";
@@ -32,14 +32,6 @@ std::optional<DateTime> ReadDateTime(const CString& text, char separator) {
                      at.hour >= 0 && at.hour <= 23 && at.minute >= 0 && at.minute <= 59 && at.second >= 0 &&
                      at.second <= 59;
   return valid ? std::optional(at) : std::nullopt;
-}
-
-std::vector<CQorNode*> Nodes(CQorNode& root, LPCSTR path) {
-  CNodeList list;
-  std::vector<CQorNode*> nodes;
-  root.SelectNodes(path, &list);
-  for (POSITION position = list.GetHeadPosition(); position != nullptr;) nodes.push_back(list.GetNext(position));
-  return nodes;
 }
 
 bool IsOfflineFileTitle(const CString& title) {

@@ -15,6 +15,10 @@ class CQorNode;
 
 namespace murmelo {
 
+// An offline-query answer this long or shorter holds no list; a list is an element of this name.
+inline constexpr int kLongestEmptyAnswer = 20;
+inline constexpr char kListElement[] = "NewDataSet";
+
 // The messages of an offline-query answer (GBK XML: a "NewDataSet" whose "OutLineInfo" rows carry
 // "Content" and "InputTime"), in order, each the peer's (mine 0).  Nothing when the text is no such list;
 // an empty list when it holds no row.

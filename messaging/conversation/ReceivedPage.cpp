@@ -6,6 +6,7 @@
 
 #include "conversation/AppLinks.h"
 #include "core/TextGroups.h"
+#include "core/Texts.h"
 #include "ticklon/HtmlDocument.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
 #include "zylfclng/ZylFCLng.h"
@@ -13,16 +14,13 @@
 namespace murmelo {
 namespace {
 
-constexpr std::string_view kAppScheme = "app:";
-constexpr std::string_view kFileLinkName = "hfile";
+constexpr std::string_view kFileLinkCommand = "hfile";
 constexpr std::string_view kAnchorEnd = "</a>";
 constexpr std::string_view kFileCopyStyle = "FileCopyStyle";
 constexpr std::string_view kSizeStart = "文件大小：";
 constexpr std::string_view kSizeEnd = "字节";
 
 constexpr int kOwnFileBackColor = 16443110;
-
-CString PageText(LPCSTR text) { return GetLngText(kLngHypertext, 0, text); }
 
 bool EqualsNoCase(std::string_view text, std::string_view word) {
   if (text.size() != word.size()) return false;
@@ -59,7 +57,7 @@ std::optional<std::string_view> AttributeValue(std::string_view tag, std::string
 }
 
 // The number in "文件大小：<n>字节" of the anchor's content; 0 when the text is missing or holds no number.
-int FileSize(std::string_view content) {
+int AnchorFileSize(std::string_view content) {
   const std::size_t start = content.find(kSizeStart);
   if (start == std::string_view::npos) return 0;
   const std::size_t digits = start + kSizeStart.size();
@@ -91,7 +89,7 @@ std::optional<FileCopyAnchor> NextFileCopyAnchor(std::string_view line, std::siz
     if (close == std::string_view::npos) return std::nullopt;
     FileCopyAnchor anchor{.begin = begin, .end = close + kAnchorEnd.size(), .link = std::nullopt, .size = 0};
     if (const std::optional<std::string_view> href = AttributeValue(tag, "href")) anchor.link = ParseFileLink(*href);
-    anchor.size = FileSize(line.substr(tagEnd + 1, close - tagEnd - 1));
+    anchor.size = AnchorFileSize(line.substr(tagEnd + 1, close - tagEnd - 1));
     return anchor;
   }
   return std::nullopt;
@@ -121,7 +119,7 @@ CString Number(int value) {
 std::optional<FileLink> ParseFileLink(std::string_view href) {
   if (!EqualsNoCase(href.substr(0, kAppScheme.size()), kAppScheme)) return std::nullopt;
   const std::optional<AppLink> link = ParseAppLink(href.substr(kAppScheme.size()));
-  if (!link || link->name != kFileLinkName || !link->idForm || link->userId.empty() || link->argument.empty())
+  if (!link || link->name != kFileLinkCommand || !link->idForm || link->userId.empty() || link->argument.empty())
     return std::nullopt;
   return FileLink{CString(link->userId), CZylQorQQBaseFunction::ReplaceHtmlTag(CString(link->argument))};
 }

@@ -6,8 +6,9 @@
 #include <span>
 #include <string_view>
 
-#include "core/ModuleAttachment.h"
+#include "core/ModuleDialogs.h"
 #include "core/TextGroups.h"
+#include "core/Texts.h"
 #include "core/ZylQorQQResource.h"
 #include "session/DisplayLock.h"
 #include "session/KivNetSession.h"
@@ -21,9 +22,12 @@
 #include "zylfc/ZylResource.h"
 #include "zylfclng/ZylFCLng.h"
 
+using murmelo::DialogText;
 using murmelo::kLngDialogs;
-using murmelo::kLngPrompts;
-using murmelo::kLngWords;
+using murmelo::kNoticeCaption;
+using murmelo::kQuestionBoxType;
+using murmelo::Prompt;
+using murmelo::Word;
 
 namespace {
 
@@ -50,8 +54,6 @@ constexpr ModeTexts kWaitForSendsTexts{"正在发送下线消息，请稍候", "
 constexpr ModeTexts kUploadAttachmentTexts{"正在上传论坛附件，请稍候", "正在上传论坛附件......", "正在上传论坛附件"};
 constexpr ModeTexts kSubmitPostTexts{"正在提交帖子，请稍候", "正在提交帖子......", "正在提交帖子，请稍候"};
 
-constexpr char kBoxCaption[] = "Kiv提示";
-constexpr UINT kQuestionBoxType = 0x21;  // OK and Cancel, the question icon
 constexpr char kPostAgainQuestion[] = "正文已发送失败8次，是否继续发送正文？";
 constexpr char kNoAnswerNotice[] = "论坛服务长时间没有应答，发送已取消。";
 
@@ -63,22 +65,12 @@ const ModeTexts& TextsOf(int mode) {
   }
 }
 
-CString Text(int group, LPCSTR text) { return GetLngText(group, 0, text); }
-
 win::DialogTemplate SendOverTemplate() {
   return {.caption = kWaitForSendsTexts.caption,
           .style = WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_CENTER,
           .cx = 160,
           .cy = 36,
           .items = {win::dlg::LText(kWaitForSendsTexts.openingStatus, CSendOverDlg::kStatusId, 10, 14, 140, 10)}};
-}
-
-void RegisterTemplateOnce() {
-  static const bool registered = [] {
-    win::RegisterDialogTemplate(murmelo::ModuleInstance(), CSendOverDlg::kTemplateId, SendOverTemplate());
-    return true;
-  }();
-  (void)registered;
 }
 
 int HexDigitValue(char c) {
@@ -138,7 +130,7 @@ ON_MESSAGE(CSendOverDlg::kMsgRelayAnswer, &CSendOverDlg::OnRelayAnswer)
 END_MESSAGE_MAP()
 
 CSendOverDlg::CSendOverDlg(CWnd* pParent) : CZylDialog(kTemplateId, pParent) {
-  RegisterTemplateOnce();
+  murmelo::RegisterTemplateOnce<CSendOverDlg>(SendOverTemplate);
   RegisterLanguageKeyID(kLngDialogs, kTemplateId);
 }
 
@@ -148,9 +140,9 @@ BOOL CSendOverDlg::OnInitDialog() {
   const BOOL result = CZylDialog::OnInitDialog();
   m_strAttachmentPath = TidyAttachmentPath(m_strAttachmentPath);
   const ModeTexts& texts = TextsOf(m_nMode);
-  SetWindowText(Text(kLngDialogs, texts.caption));
-  SetDlgItemText(kStatusId, Text(kLngDialogs, texts.openingStatus));
-  m_strStatus = Text(kLngDialogs, texts.tickStatus);
+  SetWindowText(DialogText(texts.caption));
+  SetDlgItemText(kStatusId, DialogText(texts.openingStatus));
+  m_strStatus = DialogText(texts.tickStatus);
   m_nTicks = 0;
   m_nDots = 0;
   SetTimer(kTickTimerId, kTickMs);
@@ -228,7 +220,7 @@ bool CSendOverDlg::TickWaitingForSends() {
 
 bool CSendOverDlg::TickWaitingForAnswer() {
   if (m_nAwaitedCommand == 0 || win::CurrentClock().MonotonicMs() < m_answerDueMs) return true;
-  CZylDataChannelCtrl::ShowSystemMessageInfo(Text(kLngPrompts, kNoAnswerNotice));
+  CZylDataChannelCtrl::ShowSystemMessageInfo(Prompt(kNoAnswerNotice));
   Close(false);
   return false;
 }
@@ -262,8 +254,8 @@ void CSendOverDlg::OnPostAnswer(bool failed, const CString& text) {
   }
   if (++m_nFailures >= kPostAttempts) {
     CZylDataChannelCtrl::ShowSystemMessageInfo(text);
-    const int choice = CZylResource::ZylMessageBox(this, Text(kLngWords, kPostAgainQuestion),
-                                                   Text(kLngWords, kBoxCaption), kQuestionBoxType);
+    const int choice = CZylResource::ZylMessageBox(this, Word(kPostAgainQuestion),
+                                                   Word(kNoticeCaption), kQuestionBoxType);
     if (choice == IDCANCEL) {
       Close(false);
       return;

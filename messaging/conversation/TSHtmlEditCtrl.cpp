@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/TextGroups.h"
+#include "core/Texts.h"
 #include "core/ZylQorQQResource.h"
 #include "records/FriendInfo.h"
 #include "session/DisplayLock.h"
@@ -16,21 +17,21 @@
 #include "win/menu.h"
 #include "zylfclng/ZylFCLng.h"
 
+using murmelo::Word;
+
 namespace {
 
-constexpr std::string_view kFileLinkName = "app:hfile";
+constexpr std::string_view kFileLinkPrefix = "app:hfile";
 constexpr char kUserIdMarker[] = "(UserID:";
 // The receiver's id goes right after the link's 9-character name ("app:hfile").
 constexpr int kUserIdPosition = 9;
-
-CString Word(LPCSTR text) { return GetLngText(murmelo::kLngWords, 0, text); }
 
 // The path of a file link, "app:hfile[<path>]" or, tagged, "app:hfile(UserID:<id>)[<path>]": the text from
 // the first "[" to the "]" that ends the link.  Empty for any other link and a malformed one.
 CString FileLinkPath(const CString& link) {
   const std::string_view text(link.GetString(), static_cast<std::size_t>(link.GetLength()));
-  if (!text.starts_with(kFileLinkName)) return {};
-  const std::size_t open = win::FindGbkChar(text, '[', kFileLinkName.size());
+  if (!text.starts_with(kFileLinkPrefix)) return {};
+  const std::size_t open = win::FindGbkChar(text, '[', kFileLinkPrefix.size());
   if (open == std::string_view::npos) return {};
   // The closing bracket must be the link's last character, not the second byte of one.
   std::size_t last = open;

@@ -10,8 +10,10 @@
 #include "conversation/InsertRecordDlg.h"
 #include "conversation/ReceivedPage.h"
 #include "conversation/WndViewMsg.h"
+#include "core/LocalFiles.h"
 #include "core/NeighbourModules.h"
 #include "core/TextGroups.h"
+#include "core/Texts.h"
 #include "db/KivDBSchema.h"
 #include "files/TransferRows.h"
 #include "panel/KivCtrlView.h"
@@ -30,15 +32,19 @@
 #include "zylfc/ZylResource.h"
 #include "zylfclng/ZylFCLng.h"
 
-using murmelo::kLngHypertext;
-using murmelo::kLngMenus;
-using murmelo::kLngWords;
+using murmelo::AppendMenuItem;
+using murmelo::FileExists;
+using murmelo::Html;
+using murmelo::kReceivedFilesFolder;
+using murmelo::LocalTimeText;
+using murmelo::MenuText;
+using murmelo::PageText;
+using murmelo::Word;
 
 namespace {
 
 // Session option: received files go to the user folder's received-files folder.
 constexpr DWORD kOptionReceiveToUserFolder = 0x20000;
-constexpr char kReceivedFilesFolder[] = "接收的文件\\";
 // The most numbered names tried for a received file before the link is refused.
 constexpr int kMaxNumberedNames = 9999;
 
@@ -48,11 +54,6 @@ constexpr char kCheckBox[] = "<input type=checkbox name=HisDel_%d>";
 constexpr char kEmptySelection[] = "<FONT face=宋体></FONT>";
 constexpr char kFinishedTransfer[] = "Over";
 
-CString MenuText(LPCSTR text) { return GetLngText(kLngMenus, 0, text); }
-CString BoxText(LPCSTR text) { return GetLngText(kLngWords, 0, text); }
-CString PageText(LPCSTR text) { return GetLngText(kLngHypertext, 0, text); }
-CString Html(const CString& text) { return CZylQorQQBaseFunction::ChangeToXML(text); }
-
 CString Formatted(LPCSTR format, auto... values) {
   CString text;
   text.Format(format, values...);
@@ -60,13 +61,6 @@ CString Formatted(LPCSTR format, auto... values) {
 }
 
 // Seconds since 1970 as local "%Y-%m-%d %H:%M:%S"; empty when the time has no local date.
-CString LocalTimeText(int seconds) {
-  const std::time_t time = seconds;
-  std::tm local{};
-  char text[32] = {};
-  if (!::localtime_r(&time, &local) || std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local) == 0) return {};
-  return text;
-}
 
 // A stored or received text as the page may show it: the library's cleaner keeps only the markup the
 // system's own editor and renderer write.
@@ -80,8 +74,6 @@ std::optional<int> WholeNumber(std::string_view text) {
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
 }
-
-bool FileExists(const CString& windowsPath) { return ::GetFileAttributesA(windowsPath) != INVALID_FILE_ATTRIBUTES; }
 
 // The first name of the folder that is free: the name itself, then "stem(1).ext", "stem(2).ext" ...  Empty
 // when every number tried is taken.
@@ -98,7 +90,6 @@ CString FreeFileName(const CString& folder, const std::string& name) {
 }
 
 // A menu item whose text comes from the language group of menus.
-void AppendItem(CMenu& menu, UINT id, LPCSTR text) { menu.AppendMenu(MF_STRING, id, MenuText(text)); }
 
 // The button states of a history page: after reading a full page (kHistoryPageSize records) or fewer.
 struct ButtonRow {
@@ -175,8 +166,8 @@ void CTSHtmlViewCtrl::OnHistoryLink(const murmelo::AppLink& link) {
 }
 
 void CTSHtmlViewCtrl::OnDeleteHistoryLink(const murmelo::AppLink& link) {
-  const CString question = BoxText("是否删除") + link.argument.c_str() + BoxText("历史记录？");
-  if (::MessageBoxA(GetSafeHwnd(), question, BoxText("提示"), MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
+  const CString question = Word("是否删除") + link.argument.c_str() + Word("历史记录？");
+  if (::MessageBoxA(GetSafeHwnd(), question, Word("提示"), MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
   SetHtmlStr(PageText("<p><font color = red>系统提示：</font>目前无删除历史记录操作！</p>"));
 }
 
@@ -281,7 +272,7 @@ void CTSHtmlViewCtrl::OnFileLinkCommand(LPCSTR operation, int item) {
   if (name.empty()) return;
   if (op == "f_cancel") {
     // Asked before the display lock is taken: the network's threads wait for it while the box is up.
-    const bool confirmed = ::MessageBoxA(GetSafeHwnd(), BoxText("您是否要中止此处文件传输"), BoxText("Kiv提示"),
+    const bool confirmed = ::MessageBoxA(GetSafeHwnd(), Word("您是否要中止此处文件传输"), Word("Kiv提示"),
                                          MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
     if (confirmed) CancelTransfer(*transfer, name.c_str(), item);
   } else if (op == "f_accept") {
@@ -414,8 +405,8 @@ void CTSHtmlViewCtrl::ShowUserMenu(LPCSTR userId) {
   }
   CMenu menu;
   menu.CreatePopupMenu();
-  AppendItem(menu, kCmdChatWithUser, "Kiv聊天");
-  AppendItem(menu, kCmdMailToUser, "发送邮件");
+  AppendMenuItem(menu, kCmdChatWithUser, "Kiv聊天");
+  AppendMenuItem(menu, kCmdMailToUser, "发送邮件");
   TrackMenu(menu, CursorPoint());
 }
 
@@ -423,8 +414,8 @@ void CTSHtmlViewCtrl::OnMailCmd(LPCSTR address) {
   m_strMailTarget = address ? address : "";
   CMenu menu;
   menu.CreatePopupMenu();
-  AppendItem(menu, kCmdMailByZylmar, "Zylmar邮件发送");
-  AppendItem(menu, kCmdMailBySystem, "系统邮件发送");
+  AppendMenuItem(menu, kCmdMailByZylmar, "Zylmar邮件发送");
+  AppendMenuItem(menu, kCmdMailBySystem, "系统邮件发送");
   TrackMenu(menu, CursorPoint());
 }
 
@@ -450,8 +441,8 @@ int CTSHtmlViewCtrl::OnDoElementProcessor(const HtmlElementInfo& element, CPoint
   AppendStockItems(menu);
   if (userItems) {
     menu.AppendMenu(MF_SEPARATOR);
-    AppendItem(menu, kCmdChatWithUser, "Kiv聊天");
-    AppendItem(menu, kCmdMailToUser, "发送邮件");
+    AppendMenuItem(menu, kCmdChatWithUser, "Kiv聊天");
+    AppendMenuItem(menu, kCmdMailToUser, "发送邮件");
   }
   // While the menu is up the anchor is the selection, which the base's copy command takes; afterwards the
   // page has no selection again, as before the click.
@@ -478,8 +469,8 @@ bool CTSHtmlViewCtrl::TakeAnchorLink(const std::string& href) {
 
 void CTSHtmlViewCtrl::AppendSelectionItems(CMenu& menu) {
   if (m_strSelectionText.IsEmpty()) return;
-  AppendItem(menu, kCopyCommand, "复制(&C)");
-  AppendItem(menu, kCmdSaveQuickReply, "保存到快捷回复(&K)");
+  AppendMenuItem(menu, kCopyCommand, "复制(&C)");
+  AppendMenuItem(menu, kCmdSaveQuickReply, "保存到快捷回复(&K)");
   menu.AppendMenu(MF_SEPARATOR);
   // Each size goes in at the top, so the sub-menu reads from the smallest down to the largest.
   static constexpr std::pair<UINT, LPCSTR> kSizes[] = {
@@ -500,8 +491,8 @@ void CTSHtmlViewCtrl::AppendStockItems(CMenu& menu) {
   menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(stocks.Detach()),
                   MenuText(m_stockCodes.size() == 1 ? "加入到自选品种" : "全部加入到自选品种"));
   menu.AppendMenu(MF_SEPARATOR);
-  AppendItem(menu, kCmdTrend, "走势");
-  AppendItem(menu, kCmdKLine, "K线图");
+  AppendMenuItem(menu, kCmdTrend, "走势");
+  AppendMenuItem(menu, kCmdKLine, "K线图");
 }
 
 int CTSHtmlViewCtrl::CollectStockCodes(LPCSTR selection) {
@@ -753,11 +744,11 @@ BOOL CTSHtmlViewCtrl::OnBeforeNavigate2(LPCSTR url, LPCSTR postData) {
 int CTSHtmlViewCtrl::DeleteCheckedHistory(LPCSTR postText) {
   const CString text = postText ? postText : "";
   if (text.IsEmpty()) {
-    ::MessageBoxA(GetSafeHwnd(), BoxText("请在要删除的历史记录前面打上勾！"), BoxText("提示"), MB_OK);
+    ::MessageBoxA(GetSafeHwnd(), Word("请在要删除的历史记录前面打上勾！"), Word("提示"), MB_OK);
     return 0;
   }
   if (text.Find("HisDel_") < 0 || text.Find("=on") < 0) return 0;
-  if (::MessageBoxA(GetSafeHwnd(), BoxText("是否要删除所选的历史消息"), BoxText("Kiv提示"),
+  if (::MessageBoxA(GetSafeHwnd(), Word("是否要删除所选的历史消息"), Word("Kiv提示"),
                     MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
     return 1;
   const std::vector<int> checked = murmelo::CheckedHistoryIds(std::string_view(text.GetString(), text.GetLength()));

@@ -9,6 +9,7 @@
 #include "conversation/ChatView.h"
 #include "conversation/TSHtmlEditCtrl.h"
 #include "core/TextGroups.h"
+#include "core/Texts.h"
 #include "core/ZylQorQQResource.h"
 #include "dialogs/FindDepDlg.h"
 #include "dialogs/SetupReplyDlg.h"
@@ -25,6 +26,13 @@
 #include "zylfc/ZylFileCombinate.h"
 #include "zylfc/ZylQorClient.h"
 #include "zylfclng/ZylFCLng.h"
+
+using murmelo::kCloseLabel;
+using murmelo::kCloseTip;
+using murmelo::PageText;
+using murmelo::Prompt;
+using murmelo::ToolBarText;
+using murmelo::Word;
 
 namespace {
 
@@ -46,8 +54,6 @@ constexpr char kOwnPictureNote[] = "<font color=red>离线提示：无法传送�
 
 constexpr char kSendLabel[] = "发送";
 constexpr char kSendTip[] = "发送消息(CTRL+ENTER或者ALT+S)";
-constexpr char kCloseLabel[] = "关闭";
-constexpr char kCloseTip[] = "关闭当前窗口";
 
 constexpr char kLinkConnectingNotice[] = "Kiv提示：\n直通车正在连接通讯中，请稍后再发!";
 constexpr char kLinkDownNotice[] = "Kiv提示：\n直通车通讯连接处于断开状态!";
@@ -88,11 +94,6 @@ constexpr int kListText = 0;
 // SendQQMsg's flag for a message the user sent.
 constexpr int kSentByUser = 1;
 
-CString Word(LPCSTR text) { return GetLngText(murmelo::kLngWords, 0, text); }
-CString Prompt(LPCSTR text) { return GetLngText(murmelo::kLngPrompts, 0, text); }
-CString PageText(LPCSTR text) { return GetLngText(murmelo::kLngHypertext, 0, text); }
-CString BarText(LPCSTR text) { return GetLngText(murmelo::kLngToolBars, 0, text); }
-
 // Whether a peer id can name a folder: a plain file name without control characters.
 bool IsPlainPeerId(const CString& id) {
   const std::string_view text(id.GetString(), static_cast<std::size_t>(id.GetLength()));
@@ -100,11 +101,6 @@ bool IsPlainPeerId(const CString& id) {
            const auto byte = static_cast<unsigned char>(c);
            return byte < 0x20 || byte == 0x7F;
          });
-}
-
-CKivCtrlView* MainPanel() {
-  CZylQorQQResource* resource = CZylQorQQResource::GetResource();
-  return resource ? resource->GetQQDisplay(0) : nullptr;
 }
 
 QQMsg OwnMessage(const DIRode& me, int type, int time, const CString& text) {
@@ -243,14 +239,14 @@ void CZylWndSendMsg::SetPeer(LPCSTR peerId) {
 
 void CZylWndSendMsg::SetPeerButtons(bool directLink) {
   if (CZylToolBar* bar = GetSendToolBar()) {
-    bar->SetButtonText(kSendButton, BarText(kSendLabel), "", BarText(kSendTip), 0);
+    bar->SetButtonText(kSendButton, ToolBarText(kSendLabel), "", ToolBarText(kSendTip), 0);
     bar->SetButtonStyle(kTypingNoticeButton, kZylButtonText, 0);
     for (UINT id : {kSendBarButton1, kSendBarButton2}) {
       bar->ShowToolBarButton(id, FALSE);
       bar->EnableButton(id, FALSE);
     }
     bar->ShowToolBarButton(kCloseButton, TRUE);
-    bar->SetButtonText(kCloseButton, BarText(kCloseLabel), "", BarText(kCloseTip), 0);
+    bar->SetButtonText(kCloseButton, ToolBarText(kCloseLabel), "", ToolBarText(kCloseTip), 0);
   }
   if (CZylToolBar* bar = GetMainToolBar())
     for (UINT id : kDirectLinkButtons) bar->EnableButton(id, directLink);

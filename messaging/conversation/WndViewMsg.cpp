@@ -8,7 +8,9 @@
 
 #include "conversation/OfflineMessages.h"
 #include "conversation/TSHtmlViewCtrl.h"
+#include "core/LocalFiles.h"
 #include "core/TextGroups.h"
+#include "core/Texts.h"
 #include "core/ZylQorQQResource.h"
 #include "offline/OfflineRecordFile.h"
 #include "offline/OfflineRecordQuery.h"
@@ -26,26 +28,22 @@
 #include "zylfc/ZylQorClient.h"
 #include "zylfclng/ZylFCLng.h"
 
-using murmelo::kLngHypertext;
+using murmelo::kContactsFolder;
 using murmelo::kLngPrompts;
+using murmelo::kLongestEmptyAnswer;
+using murmelo::kSettingsFileKind;
+using murmelo::kUnreadStatus;
+using murmelo::PageText;
 
 namespace {
 
 constexpr UINT kScrollToEndMs = 500;
-// An offline answer this long or shorter holds no message.
-constexpr int kLongestEmptyAnswer = 20;
-constexpr char kUnreadStatus[] = "未读";
-
-constexpr char kContactsFolder[] = "Orvik\\";
 
 // The attachment chain's requests and the file its records are fetched into.
 constexpr char kQryInfoList[] = "QryInfoList";
 constexpr char kQryInfoDtList[] = "QryInfoDtList";
 constexpr char kQryInfoDt[] = "QryInfoDt";
 constexpr char kOfflineRecordFile[] = "DownRecord.rcd";
-constexpr char kFileKind[] = "设置文件";
-
-CString PageText(LPCSTR text) { return GetLngText(kLngHypertext, 0, text); }
 
 // Peer and server HTML as the page and the history take it (ticklon/HtmlCleaner.h).
 CString Cleaned(const CString& html) { return CString(ticklon::CleanPeerHtml(html.GetString())); }
@@ -55,11 +53,6 @@ void CleanTexts(std::vector<MSG_RECORD>& records) {
 }
 
 // The main panel, which is the messaging session; null without it.
-CKivCtrlView* Panel() {
-  CZylQorQQResource* resource = CZylQorQQResource::GetResource();
-  return resource ? resource->GetQQDisplay(0) : nullptr;
-}
-
 // "<user folder>Orvik\<user id>\", made; empty for a user id that is no plain name or without the resource.
 CString UserFolder(const CString& userId) {
   CZylQorQQResource* resource = CZylQorQQResource::GetResource();
@@ -180,7 +173,7 @@ void CZylWndViewMsg::ShowOnPage(const CString& html) {
 }
 
 bool CZylWndViewMsg::StoreInHistory(std::vector<MSG_RECORD>& records) {
-  CKivCtrlView* panel = Panel();
+  CKivCtrlView* panel = MainPanel();
   return panel && !records.empty() && panel->m_dbManager.SaveHistory(m_strPeer, records, -1) == 1;
 }
 
@@ -231,7 +224,7 @@ LRESULT CZylWndViewMsg::OnShowRecentHistory(WPARAM, LPARAM) {
 
 void CZylWndViewMsg::ShowRecentHistory() {
   CTSHtmlViewCtrl* view = GetHtmlView();
-  CKivCtrlView* panel = Panel();
+  CKivCtrlView* panel = MainPanel();
   if (view && panel && !m_strPeer.IsEmpty()) {
     std::vector<MSG_RECORD> records;
     panel->m_dbManager.ReadHistoryPage(m_strPeer, records, 0, false, kRecentHistoryCount);
@@ -307,7 +300,7 @@ int CZylWndViewMsg::LoadOfflineRecordFile(LPCSTR path) {
 
 LRESULT CZylWndViewMsg::OnServerAnswer(WPARAM wParam, LPARAM) {
   // First, so that the queue moves on whatever the answer holds.
-  if (CKivCtrlView* panel = Panel(); panel && panel->GetSafeHwnd()) panel->PostMessage(kMsgNextRequest);
+  if (CKivCtrlView* panel = MainPanel(); panel && panel->GetSafeHwnd()) panel->PostMessage(kMsgNextRequest);
   auto* answer = reinterpret_cast<CResponse*>(wParam);
   if (!answer) return 0;
   // The receiver owns an answer so flagged, whether it is read or not.
@@ -329,7 +322,7 @@ LRESULT CZylWndViewMsg::OnServerAnswer(WPARAM wParam, LPARAM) {
 LRESULT CZylWndViewMsg::OnRequestFailed(WPARAM wParam, LPARAM lParam) {
   const auto* record = reinterpret_cast<const CZuZavuNode*>(lParam);
   if (wParam != 0 || !record) return 1;
-  CKivCtrlView* panel = Panel();
+  CKivCtrlView* panel = MainPanel();
   if (panel && record->m_bNotice) panel->AddNotice(RequestFailureText(*record));
   OnChainRequestFailed(win::FieldText(record->m_szName).c_str(), record->m_dwContext);
   return 1;
@@ -352,7 +345,7 @@ LRESULT CZylWndViewMsg::OnAskInfoDtList(WPARAM wParam, LPARAM lParam) {
   const std::unique_ptr<char[]> id(reinterpret_cast<char*>(wParam));
   if (!id) return 0;
   CString ownUserId;
-  if (CKivCtrlView* panel = Panel()) ownUserId = panel->m_myInfo.strUserID;
+  if (CKivCtrlView* panel = MainPanel()) ownUserId = panel->m_myInfo.strUserID;
   QueueChainRequest(kQryInfoDtList, {{"Info/InfoID", id.get()}, {"Info/InfoSortID", ownUserId}},
                     static_cast<DWORD_PTR>(lParam), "获取附件信息失败：", "消息提示");
   return 1;
@@ -400,7 +393,7 @@ int CZylWndViewMsg::StoreOfflineFile(CQorNode* answer, const std::vector<BYTE>& 
   const CString path = OfflineRecordFilePath();
   if (!file || !file->bRecords || data.empty() || path.IsEmpty()) return -1;
   if (CZylDataChannelCtrl::write_ZfcFile(path, data.data(), -1, static_cast<int>(data.size()), file->nDate, file->nTime,
-                                         kFileKind, 0) != 1)
+                                         kSettingsFileKind, 0) != 1)
     return -1;
   return LoadOfflineRecordFile(path);
 }
@@ -435,7 +428,7 @@ void CZylWndViewMsg::FinishChainIfDone() {
 
 LRESULT CZylWndViewMsg::OnDeleteInfo(WPARAM wParam, LPARAM) {
   const std::unique_ptr<char[]> id(reinterpret_cast<char*>(wParam));
-  CKivCtrlView* panel = Panel();
+  CKivCtrlView* panel = MainPanel();
   if (!id || !panel) return 0;
   panel->DelInfo(id.get());
   return 1;
@@ -443,7 +436,7 @@ LRESULT CZylWndViewMsg::OnDeleteInfo(WPARAM wParam, LPARAM) {
 
 void CZylWndViewMsg::QueueChainRequest(LPCSTR operation, std::initializer_list<BodyField> body, DWORD_PTR item,
                                        LPCSTR errorPrefix, LPCSTR boxTitle) {
-  CKivCtrlView* panel = Panel();
+  CKivCtrlView* panel = MainPanel();
   if (!panel) {
     OnChainRequestFailed(operation, item);
     return;

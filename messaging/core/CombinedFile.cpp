@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/LocalFiles.h"
 #include "win/path.h"
 #include "zylfc/ZylDataChannelCtrl.h"
 #include "zylfc/ZylFileCombinate.h"
@@ -15,7 +16,6 @@ namespace {
 
 constexpr char kIndexSuffix[] = "index.htm";
 constexpr char kImageFolderName[] = "image";
-constexpr char kFileKind[] = "设置文件";
 constexpr int kTextEntryHeaderSize = 8;
 
 struct EntryName {
@@ -30,8 +30,6 @@ struct EntryContent {
   int date;
   int time;
 };
-
-int LastSeparator(const CString& name) { return std::max(name.ReverseFind('\\'), name.ReverseFind('/')); }
 
 CString ShortNameOf(const CString& name) { return name.Mid(LastSeparator(name) + 1); }
 
@@ -62,7 +60,7 @@ std::optional<EntryContent> ReadEntry(const CZylFileCombinate& bundle, const CSt
 }
 
 bool WriteFile(const CString& target, const char* data, int length, int date, int time) {
-  return CZylDataChannelCtrl::write_ZfcFile(target, data, -1, length, date, time, kFileKind, 0) == 1;
+  return CZylDataChannelCtrl::write_ZfcFile(target, data, -1, length, date, time, kSettingsFileKind, 0) == 1;
 }
 
 class Unpacker {

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "core/LeadingNumber.h"
+#include "panel/SettingsFiles.h"
+#include "records/FriendInfo.h"
 #include "ticklon/RelayPacket.h"
 #include "core/TextGroups.h"
 #include "core/ZylQorQQResource.h"
@@ -20,10 +22,10 @@
 #include "zylfclng/ZylFCLng.h"
 
 using murmelo::kLngPrompts;
+using murmelo::panel::kConfigSection;
 
 namespace {
 
-constexpr char kConfigSection[] = "ConfigInfo";
 constexpr char kReferenceGroupKey[] = "BelongGroupID";
 constexpr char kDefaultReferenceGroup[] = "001G00000208";
 constexpr DWORD kReferenceGroupSize = 64;
@@ -35,9 +37,6 @@ constexpr char kForumServicePath[] = "/BBSWebService/Bbs_Service.asmx";
 constexpr char kInvestmentServicePath[] = "/VORADazIzudado/TzglService.asmx";
 constexpr DWORD kAddressSize = 260;
 
-constexpr std::size_t kBirthdayLength = 10;
-constexpr char kMale[] = "男";
-
 // Command 0's payload: the service type, three unused bytes, the address with its NUL.
 constexpr int kServiceTypeOffset = kTransmitHeaderSize;
 constexpr int kServiceAddressOffset = kTransmitHeaderSize + 4;
@@ -48,7 +47,7 @@ CString ProfileText(LPCSTR key, LPCSTR defaultText, DWORD size, LPCSTR file) {
   return value.data();
 }
 
-bool FileExists(LPCSTR path) { return CZylDataChannelCtrl::getinfo_ZfcFile(path, nullptr) != FALSE; }
+bool FileStoreHas(LPCSTR path) { return CZylDataChannelCtrl::getinfo_ZfcFile(path, nullptr) != FALSE; }
 
 // Takes the User fields into the own record and the session, and marks the session online.
 void TakeOwnUser(CKivCtrlView& session, const CQorNode& user) {
@@ -75,7 +74,7 @@ void TakeOwnUser(CKivCtrlView& session, const CQorNode& user) {
   me.strPwdQuestion = user.GetValue("PwdQuestion");
   me.strPwdAnswer = user.GetValue("PwdAnswer");
   me.bCanFoundMe = CZylQorQQBaseFunction::IsGetValueBOOL(user.GetValue("CanFoundMe"));
-  me.bFemale = user.GetValue("Sex") == kMale ? 0 : 1;
+  me.bFemale = user.GetValue("Sex") == kMaleSex ? 0 : 1;
   me.nISP = murmelo::LeadingNumber(user.GetValue("ISP"));
   me.strUserBelong = user.GetValue("UserBelong");
   me.nPoints = murmelo::LeadingNumber(user.GetValue("Points"));
@@ -91,7 +90,7 @@ void TakeOwnUser(CKivCtrlView& session, const CQorNode& user) {
 // session notes whether the user belongs to it.
 void MarkReferenceGroup(CKivCtrlView& session, const CString& configFile) {
   CString referenceGroup = kDefaultReferenceGroup;
-  if (!FileExists(configFile)) {
+  if (!FileStoreHas(configFile)) {
     WritePrivateProfileString(kConfigSection, kReferenceGroupKey, kDefaultReferenceGroup, configFile);
   } else {
     referenceGroup = ProfileText(kReferenceGroupKey, kDefaultReferenceGroup, kReferenceGroupSize, configFile);
@@ -105,7 +104,7 @@ void MarkReferenceGroup(CKivCtrlView& session, const CString& configFile) {
 void SaveCustomFace(const CKivCtrlView& session, const CString& base64) {
   if (base64.IsEmpty()) return;
   const CString path = murmelo::panel::CustomFacePicturePath(session.m_strRoute, session.m_myInfo.strUserID);
-  if (!path.IsEmpty() && !FileExists(path)) murmelo::panel::WriteCustomFacePicture(path, base64);
+  if (!path.IsEmpty() && !FileStoreHas(path)) murmelo::panel::WriteCustomFacePicture(path, base64);
 }
 
 // The services of the answer: offline information, the forum's base and the investment management's base;
@@ -183,7 +182,7 @@ void CZylQorQQResource::OnZylQorServerSet(CQorNode* answer, int) {
 }
 
 void CZylQorQQResource::SetTestSvr() {
-  if (!FileExists(m_strConfigFile)) return;
+  if (!FileStoreHas(m_strConfigFile)) return;
   CString* const investmentBase = m_pQQDisplay ? &m_pQQDisplay->m_strTzglBase : nullptr;
   const struct {
     LPCSTR key;

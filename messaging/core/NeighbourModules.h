@@ -2,6 +2,8 @@
 // and the codes it asks them.  None of their answers is used.
 #pragma once
 
+#include "win/types.h"
+
 namespace murmelo {
 
 // The mail module.
@@ -9,6 +11,9 @@ inline constexpr char kMailModule[] = "Postwick";
 constexpr int kMailShowNewMail = 0x30002030;  // wParam the job: 1 show and switch receiving, 2 mailbox state
 constexpr int kMailRefresh = 0x30002031;      // folders, contact and group tables again
 constexpr int kMailCompose = 0x30002039;      // wParam, lParam CString* of the recipients and a second text
+// kMailShowNewMail's jobs.
+constexpr WPARAM kMailJobActivate = 1;
+constexpr WPARAM kMailJobMailboxState = 2;
 
 // The marquee module.
 inline constexpr char kMarqueeModule[] = "Tickerra";

@@ -32,8 +32,6 @@ using murmelo::panel::kLngWords;
 
 namespace {
 
-constexpr int kForumViewId = 3023;
-
 // The system message type a text sent for another module travels as.
 constexpr int kOtherModuleTextType = 31;
 

@@ -8,6 +8,7 @@
 #include "ticklonnet/KivNetRecords.h"
 #include "win/runtime_class.h"
 
+using murmelo::kMailJobActivate;
 using murmelo::kMailModule;
 using murmelo::kMailShowNewMail;
 using murmelo::kWorkbenchModule;
@@ -15,7 +16,6 @@ using murmelo::kWorkbenchTask;
 
 namespace {
 
-constexpr WPARAM kMailJobActivate = 1;
 constexpr LPARAM kMailFlagNewMail = 1;
 
 // A broadcast message's lParam when its wParam is a character array.

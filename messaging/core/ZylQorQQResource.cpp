@@ -21,10 +21,6 @@ namespace {
 
 CZylQorQQResource* g_pResource = nullptr;
 
-constexpr int kMainPanelViewId = 3001;
-constexpr int kChatHistoryViewId = 3015;
-constexpr int kForumViewId = 3023;
-
 constexpr std::array<DWORD, CZylQorQQResource::kChatToolbarCommandCount> kChatToolbarCommands = {
     42915, 42917, 42916, 42939, 42938, 3312, 3565, 42958, 42957};
 
@@ -178,4 +174,9 @@ CString CZylQorQQResource::GetStockName(const CString& code) const {
 
 void CZylQorQQResource::DeCombinateFile(const CString& path, int writeIndex, int imageFolder) {
   murmelo::UnpackCombinedFile(path, writeIndex != 0, imageFolder != 0);
+}
+
+CKivCtrlView* MainPanel() {
+  CZylQorQQResource* resource = CZylQorQQResource::GetResource();
+  return resource ? resource->GetQQDisplay(0) : nullptr;
 }

@@ -32,6 +32,11 @@ struct CUSTOM_FACE {
   int nImageIndex;
 };
 
+// The host's ids of the module's dock views.
+inline constexpr int kMainPanelViewId = 3001;
+inline constexpr int kChatHistoryViewId = 3015;
+inline constexpr int kForumViewId = 3023;
+
 class CZylQorQQResource : public CZylResource {
   DECLARE_DYNCREATE(CZylQorQQResource)
 
@@ -161,3 +166,6 @@ class CZylQorQQResource : public CZylResource {
   murmelo::FaceIconCache m_smallIconCache;
   std::vector<CUSTOM_FACE> m_customFaces;
 };
+
+// The module's main panel as the host has it, without showing it; null without the resource or the panel.
+CKivCtrlView* MainPanel();

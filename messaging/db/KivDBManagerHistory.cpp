@@ -7,6 +7,8 @@
 #include "db/RowWriter.h"
 #include "win/gbk.h"
 
+using murmelo::Bound;
+
 namespace {
 
 constexpr char kHistoryFile[] = "msg.mdb";
@@ -21,8 +23,6 @@ CString PeerStatement(LPCSTR format, const CString& peerId) {
   statement.Format(format, QuoteSqlIdentifier(murmelo::PeerTableName(peerId)).c_str());
   return statement;
 }
-
-std::string Bound(const CString& text) { return std::string(text.GetString(), text.GetLength()); }
 
 int CountRows(const AdoConnectionPtr& connection, const CString& query, const AdoParams& params) {
   const AdoRecordsetPtr recordset = AdoOpenRecordset(connection, query, params);

@@ -7,12 +7,12 @@
 #include "win/clock.h"
 #include "win/textfield.h"
 
+using murmelo::Bound;
+
 namespace {
 
 constexpr char kQuickFile[] = "quick.mdb";
 constexpr char kUserFile[] = "user.mdb";
-
-std::string Bound(const CString& text) { return std::string(text.GetString(), text.GetLength()); }
 
 // USER_OPTION is a signed 32-bit INTEGER: the word goes in with its bits as they are, so a word with bit 31
 // set is stored negative and reads back as the same DWORD.

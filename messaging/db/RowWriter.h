@@ -6,10 +6,15 @@
 // (append) or "修改" (overwrite).
 #pragma once
 
+#include <string>
+
 #include "ado/AdoDatabase.h"
 #include "win/cstring.h"
 
 namespace murmelo {
+
+// A text as a bound query value: its bytes as they are.
+inline std::string Bound(const CString& text) { return std::string(text.GetString(), text.GetLength()); }
 
 class RowWriter {
  public:

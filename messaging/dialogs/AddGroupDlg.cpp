@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "core/ModuleAttachment.h"
+#include "core/ModuleDialogs.h"
 #include "core/TextGroups.h"
 #include "win/ddx.h"
 #include "win/dialog.h"
@@ -14,13 +14,13 @@ using murmelo::kLngDialogs;
 
 namespace {
 
-constexpr char kCaption[] = "添加一个新组";
+constexpr char kAddGroupCaption[] = "添加一个新组";
 // Characters a group name may not hold.
 constexpr char kRefusedCharacters[] = "<>&\"";
 
 win::DialogTemplate AddGroupTemplate() {
   using Dlg = CAddGroupDlg;
-  return {.caption = kCaption,
+  return {.caption = kAddGroupCaption,
           .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER,
           .cx = 186,
           .cy = 49,
@@ -36,14 +36,6 @@ bool HoldsRefusedCharacter(const CString& name) {
   return text.find_first_of(kRefusedCharacters) != std::string_view::npos;
 }
 
-void RegisterTemplateOnce() {
-  static const bool registered = [] {
-    win::RegisterDialogTemplate(murmelo::ModuleInstance(), CAddGroupDlg::kTemplateId, AddGroupTemplate());
-    return true;
-  }();
-  (void)registered;
-}
-
 // The notice "Kiv提示：\n<text>" with both parts in the language of the dialogs.
 void ShowRefusal(LPCSTR text) {
   CString notice;
@@ -55,7 +47,7 @@ void ShowRefusal(LPCSTR text) {
 }  // namespace
 
 CAddGroupDlg::CAddGroupDlg(CWnd* owner) : CZylDialog(kTemplateId, owner) {
-  RegisterTemplateOnce();
+  murmelo::RegisterTemplateOnce<CAddGroupDlg>(AddGroupTemplate);
   RegisterLanguageKeyID(kLngDialogs, kTemplateId);
 }
 

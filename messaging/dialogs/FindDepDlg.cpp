@@ -3,8 +3,9 @@
 #include <memory>
 #include <utility>
 
-#include "core/ModuleAttachment.h"
+#include "core/ModuleDialogs.h"
 #include "core/TextGroups.h"
+#include "core/Texts.h"
 #include "core/ZylQorQQResource.h"
 #include "panel/KivCtrlView.h"
 #include "session/KivNetSession.h"
@@ -18,16 +19,16 @@
 #include "zylfclng/ZylFCLng.h"
 
 using murmelo::kLngDialogs;
-using murmelo::kLngWords;
+using murmelo::Word;
 
 namespace {
 
-constexpr char kCaption[] = "所有开放的营业部";
+constexpr char kFindDepCaption[] = "所有开放的营业部";
 constexpr char kQueryOperation[] = "Workroom!QueryList";
 constexpr char kPlacesPath[] = "Workrooms/Workroom";
 
 win::DialogTemplate FindDepTemplate() {
-  return {.caption = kCaption,
+  return {.caption = kFindDepCaption,
           .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER,
           .cx = 180,
           .cy = 160,
@@ -36,17 +37,7 @@ win::DialogTemplate FindDepTemplate() {
                     win::dlg::PushButton("取消", IDCANCEL, 123, 140, 50, 14)}};
 }
 
-void RegisterTemplateOnce() {
-  static const bool registered = [] {
-    win::RegisterDialogTemplate(murmelo::ModuleInstance(), CFindDepDlg::kTemplateId, FindDepTemplate());
-    return true;
-  }();
-  (void)registered;
-}
-
-CString WordText(LPCSTR text) { return GetLngText(kLngWords, 0, text); }
-
-CString BoxTitle() { return WordText("Kiv提示"); }
+CString BoxTitle() { return Word("Kiv提示"); }
 
 }  // namespace
 
@@ -69,7 +60,7 @@ END_MESSAGE_MAP()
 
 CFindDepDlg::CFindDepDlg(CKivNetSession& session, CWnd* owner)
     : CZylDialog(kTemplateId, owner), m_session(session) {
-  RegisterTemplateOnce();
+  murmelo::RegisterTemplateOnce<CFindDepDlg>(FindDepTemplate);
   RegisterLanguageKeyID(kLngDialogs, kTemplateId);
 }
 
@@ -84,8 +75,8 @@ BOOL CFindDepDlg::OnInitDialog() {
 void CFindDepDlg::Query() {
   m_placeList.ResetContent();
   m_places.clear();
-  m_strErrorPrefix.Format("%s%s%s：", WordText("查询所有").GetString(), WordText(m_strType).GetString(),
-                          WordText("列表失败").GetString());
+  m_strErrorPrefix.Format("%s%s%s：", Word("查询所有").GetString(), Word(m_strType).GetString(),
+                          Word("列表失败").GetString());
   auto record = std::make_unique<CZuZavuNode>();
   record->SetName(kQueryOperation);
   record->AddMultiLevelNode("Workroom/Type", m_strType);
@@ -133,7 +124,7 @@ void CFindDepDlg::ShowPlaces(std::vector<OpenPlace> places) {
     const int row = m_placeList.AddString(place.strName);
     if (row >= 0) m_placeList.SetItemDataPtr(row, &place);
   }
-  if (m_places.empty()) m_placeList.AddString(WordText("目前还没有") + WordText(m_strType));
+  if (m_places.empty()) m_placeList.AddString(Word("目前还没有") + Word(m_strType));
 }
 
 void CFindDepDlg::OnOK() {

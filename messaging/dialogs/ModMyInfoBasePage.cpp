@@ -31,8 +31,6 @@ constexpr int kDateTimeLength = 19;
 constexpr int kDateLength = 10;
 constexpr COLORREF kPictureMaskColour = 0x808000;
 
-CZylQorQQResource* Resource() { return CZylQorQQResource::GetResource(); }
-
 // "<user data folder>\face1.bmp": the picture the profile request sends.
 CString OwnPictureFile() {
   CString path;
@@ -57,7 +55,7 @@ CModMyInfoBasePage::~CModMyInfoBasePage() {
 
 BOOL CModMyInfoBasePage::OnInitDialog() {
   TStackedPage::OnInitDialog();
-  if (!Resource()) return TRUE;
+  if (!CZylQorQQResource::GetResource()) return TRUE;
   m_faceImages.Create(murmelo::kLargeFaceSize, murmelo::kLargeFaceSize, ILC_COLOR24 | ILC_MASK, 1, 1);
   const DIRode& stored = m_session.m_myInfo;
   m_nFace = static_cast<int>(stored.nFace);
@@ -98,14 +96,16 @@ void CModMyInfoBasePage::ShowBirthday() {
 void CModMyInfoBasePage::ShowFace() {
   HICON icon = nullptr;
   if (m_nFace < kCustomFaceNumber) {
-    icon = Resource()->GetLargeFace(m_nFace, 0);
+    icon = CZylQorQQResource::GetResource()->GetLargeFace(m_nFace, 0);
   } else if (m_nFace == kCustomFaceNumber) {
     int index = CKivNetSession::CustomFaceIndex(m_strUserID);
     if (index < 0) {
-      if (CKivCtrlView* panel = Resource()->GetQQDisplay(1)) panel->SetFaceById(m_strUserID, kCustomFaceNumber);
+      if (CKivCtrlView* panel = CZylQorQQResource::GetResource()->GetQQDisplay(1))
+        panel->SetFaceById(m_strUserID, kCustomFaceNumber);
       index = kCustomFacePlaceholderImage;
     }
-    icon = Resource()->GetLargeFaceList().ExtractIcon(index ? index : kCustomFacePlaceholderImage);
+    icon =
+        CZylQorQQResource::GetResource()->GetLargeFaceList().ExtractIcon(index ? index : kCustomFacePlaceholderImage);
     if (m_hCustomFaceIcon) ::DestroyIcon(m_hCustomFaceIcon);
     m_hCustomFaceIcon = icon;
   }
@@ -180,7 +180,7 @@ int CModMyInfoBasePage::ApplyToUser() {
   take(edit.strCity, m_strCity, stored.strCity);
   const int connectionType = static_cast<int>(SendDlgItemMessage(kConnectionTypeId, CB_GETCURSEL, 0, 0));
   take(edit.nISP, connectionType, stored.nISP);
-  if (m_nFace == kCustomFaceNumber && Resource() && SaveCustomPicture()) result = 1;
+  if (m_nFace == kCustomFaceNumber && CZylQorQQResource::GetResource() && SaveCustomPicture()) result = 1;
   return result;
 }
 
@@ -194,7 +194,7 @@ int CModMyInfoBasePage::SaveCustomPicture() {
   const CString destination = OwnPictureFile();
   if (!CZylDataChannelCtrl::write_ZfcFile(destination, bytes.get(), -1, length, date, time, kFaceFileKind, 0)) return 1;
   const int index = CKivNetSession::CustomFaceIndex(m_strUserID);
-  CKivCtrlView* panel = Resource()->GetQQDisplay(1);
+  CKivCtrlView* panel = CZylQorQQResource::GetResource()->GetQQDisplay(1);
   if (index > 0) {
     if (panel) panel->ReloadFaceImages(index, m_strUserID);
   } else if (m_session.RefreshUserFace(m_strUserID) == -1) {

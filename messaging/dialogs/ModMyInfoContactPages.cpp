@@ -1,5 +1,6 @@
 // The contact and password pages of the personal settings dialog.
 #include "core/TextGroups.h"
+#include "core/Texts.h"
 #include "dialogs/ModMyInfoPages.h"
 #include "session/DisplayLock.h"
 #include "session/KivNetSession.h"
@@ -9,9 +10,10 @@
 #include "win/edit.h"
 #include "zylfc/ZylResource.h"
 
+using murmelo::kNoticeCaption;
+
 namespace {
 
-constexpr char kCaption[] = "Kiv提示";
 constexpr char kOnceNote[] = "只可以修改一次";
 constexpr char kDefaultCardType[] = "身份证";
 constexpr char kCardIdMask[] = "***************";
@@ -27,7 +29,7 @@ constexpr const char* kQuestions[] = {"你的名字？", "最喜欢什么运动�
                                       "你的英文昵称是什么？"};
 constexpr char kFirstQuestionStart[] = "你的名字";
 
-void Refuse(const char* text) { CZylResource::ZylMessageBox(text, kCaption, MB_OK); }
+void Refuse(const char* text) { CZylResource::ZylMessageBox(text, kNoticeCaption, MB_OK); }
 
 CString Trimmed(CString text) {
   text.Trim();

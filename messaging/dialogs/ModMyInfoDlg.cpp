@@ -44,7 +44,7 @@ int CategoryOfPage(UINT pageId) {
 
 constexpr char kTitleFontName[] = "MS Sans Serif";
 constexpr int kTitleFontHeight = -12;
-constexpr char kInvestmentServicePath[] = "%s/VORADazIzudado/TzglService.asmx";
+constexpr char kInvestmentServiceUrlFormat[] = "%s/VORADazIzudado/TzglService.asmx";
 constexpr char kSavedText[] = "个人信息修改成功";
 
 void WriteField(profile_notice::Payload& payload, std::size_t offset, std::size_t width, const CString& text) {
@@ -186,7 +186,7 @@ void CModMyInfoDlg::SendProfileNotice() const {
   BYTE* packet = MakeTransmitPacket(kCmdModifyUser, kTotal, 0);
   std::copy(payload.begin(), payload.end(), packet + kTransmitHeaderSize);
   CString address;
-  address.Format(kInvestmentServicePath, m_session.m_strTzglBase.GetString());
+  address.Format(kInvestmentServiceUrlFormat, m_session.m_strTzglBase.GetString());
   CZylQorQQBaseFunction::SendCopyDataMsg(packet, kTotal, panel->GetSafeHwnd(),
                                          static_cast<int>(ServiceType::InvestmentManagement), address);
 }

@@ -6,8 +6,10 @@
 #include <set>
 
 #include "conversation/InsertRecordDlg.h"
+#include "core/MessageClock.h"
 #include "core/ModuleAttachment.h"
 #include "core/TextGroups.h"
+#include "core/Texts.h"
 #include "db/KivDBManager.h"
 #include "dialogs/RecordDlg.h"
 #include "panel/PanelSupport.h"
@@ -24,13 +26,14 @@
 #include "zylfclng/ZylFCLng.h"
 
 using murmelo::kLngDialogs;
-using murmelo::kLngPrompts;
 using murmelo::kLngToolBars;
+using murmelo::kNoticeCaption;
+using murmelo::Now;
+using murmelo::Prompt;
 
 namespace {
 
-constexpr char kCaption[] = "引用对话框";
-constexpr char kNoticeCaption[] = "Kiv提示";
+constexpr char kQuickReplyCaption[] = "引用对话框";
 constexpr char kCategoryLimitNotice[] = "Kiv提示：\n  最多只可以添加10条";
 constexpr char kNoCategoryNotice[] = "Kiv提示：\n  没有分类，无法删除";
 constexpr char kSaveFailedNotice[] = "Kiv提示：\n  无法保存到快捷短语库";
@@ -77,7 +80,7 @@ constexpr int kListAboveDivider = 5;  // while dragging: the list ends this far 
 constexpr int kSplitBelowList = 6;
 
 win::DialogTemplate QuickReplyTemplate() {
-  return {.caption = kCaption,
+  return {.caption = kQuickReplyCaption,
           .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME | DS_CENTER,
           .cx = 385,
           .cy = 238,
@@ -108,8 +111,6 @@ HIMAGELIST StripImages(UINT bitmapId, int size) {
   return images.Create(bitmapId, size, 0, kStripTransparent) ? images.Detach() : nullptr;
 }
 
-CString Prompt(LPCSTR text) { return GetLngText(kLngPrompts, 0, text); }
-
 // The list's text of a phrase: its HTML without tags, or a pointer to the preview when nothing is left.
 CString SummaryOf(const QUICK_INFO& phrase) {
   const CString text = CZylQorQQBaseFunction::ClearHtmTag(phrase.strText);
@@ -124,8 +125,6 @@ CString TimeText(int seconds) {
   if (!::localtime_r(&time, &local) || std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local) == 0) return {};
   return text;
 }
-
-int Now() { return static_cast<int>(win::CurrentClock().TimeOfDay()); }
 
 // Category 0 lists the phrases oldest first; phrases of the same time keep their stored order.
 void SortOldestFirst(std::vector<QUICK_INFO>& phrases) {

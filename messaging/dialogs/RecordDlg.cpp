@@ -1,6 +1,6 @@
 #include "dialogs/RecordDlg.h"
 
-#include "core/ModuleAttachment.h"
+#include "core/ModuleDialogs.h"
 #include "core/TextGroups.h"
 #include "win/combobox.h"
 #include "win/dialog.h"
@@ -30,14 +30,6 @@ win::DialogTemplate RecordTemplate() {
                 win::dlg::EditText(Dlg::kNameEditId, kFieldX, kFieldY, kFieldWidth, 12, ES_AUTOHSCROLL)}};
 }
 
-void RegisterTemplateOnce() {
-  static const bool registered = [] {
-    win::RegisterDialogTemplate(murmelo::ModuleInstance(), CRecordDlg::kTemplateId, RecordTemplate());
-    return true;
-  }();
-  (void)registered;
-}
-
 void ShowControl(CWnd& dialog, int id, bool shown) {
   if (CWnd* control = dialog.GetDlgItem(id)) control->ShowWindow(shown ? SW_SHOW : SW_HIDE);
 }
@@ -45,7 +37,7 @@ void ShowControl(CWnd& dialog, int id, bool shown) {
 }  // namespace
 
 CRecordDlg::CRecordDlg(CWnd* owner) : CZylDialog(kTemplateId, owner) {
-  RegisterTemplateOnce();
+  murmelo::RegisterTemplateOnce<CRecordDlg>(RecordTemplate);
   RegisterLanguageKeyID(kLngDialogs, kTemplateId);
 }
 

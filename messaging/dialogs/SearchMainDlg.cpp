@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/ModuleAttachment.h"
+#include "core/ModuleDialogs.h"
 #include "core/TextGroups.h"
 #include "session/KivNetSession.h"
 #include "win/dialog.h"
@@ -31,14 +31,6 @@ win::DialogTemplate WizardTemplate() {
                     PushButton("关闭", IDCANCEL, 202, 140, 50, 14)}};
 }
 
-void RegisterTemplateOnce() {
-  static const bool registered = [] {
-    win::RegisterDialogTemplate(murmelo::ModuleInstance(), CSearchMainDlg::kTemplateId, WizardTemplate());
-    return true;
-  }();
-  (void)registered;
-}
-
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CSearchMainDlg, CZylDialog)
@@ -51,7 +43,7 @@ END_MESSAGE_MAP()
 
 CSearchMainDlg::CSearchMainDlg(CKivNetSession& session)
     : CZylDialog(kTemplateId), m_session(session), m_groupPage(session), m_resultPage(session) {
-  RegisterTemplateOnce();
+  murmelo::RegisterTemplateOnce<CSearchMainDlg>(WizardTemplate);
   RegisterLanguageKeyID(kLngDialogs, kTemplateId);
 }
 

@@ -12,6 +12,7 @@
 #include "dialogs/SearchMainDlg.h"
 #include "faces/FaceNumbering.h"
 #include "panel/PanelSupport.h"
+#include "records/GroupInfo.h"
 #include "session/DisplayLock.h"
 #include "session/KivNetSession.h"
 #include "ticklon/ZuZavuNode.h"
@@ -28,6 +29,7 @@
 #include "zylfc/ZylDataChannelCtrl.h"
 #include "zylfclng/ZylFCLng.h"
 
+using murmelo::kCustomFaceNumber;
 using murmelo::kLngDialogs;
 using murmelo::kLngMenus;
 using murmelo::kLngPrompts;
@@ -35,30 +37,27 @@ using murmelo::kLngPrompts;
 namespace {
 
 constexpr DWORD kPageStyle = WS_CHILD | DS_CONTROL;
-constexpr int kPageWidth = 240;
-constexpr int kPageHeight = 124;
+constexpr int kSearchPageWidth = 240;
+constexpr int kSearchPageHeight = 124;
 constexpr char kTreeClass[] = "SysTreeView32";
-constexpr char kFriendsGroup[] = "我的好友";
-constexpr char kStrangersGroup[] = "陌生人";
 constexpr char kResultHeadings[] = "用户名称,90;昵称,95;性别,40;省份,40;城市,55";
 constexpr char kUnknown[] = "未知";
-// Faces per status in the module's face lists, the first two images being no faces; face kCustomFace is the
+// Faces per status in the module's face lists, the first two images being no faces; face kCustomFaceNumber is the
 // user's own picture.
 constexpr int kFacesPerStatus = 85;
 constexpr int kFirstFaceImage = 2;
-constexpr int kCustomFace = 85;
 constexpr int kGroupImage = 0;
 constexpr int kGroupSelectedImage = 1;
 constexpr int kGroupImageSize = 16;
 constexpr COLORREF kGroupImageMask = 0xFFFF00;
 
-win::DialogTemplate PageTemplate(std::vector<win::DialogItem> items) {
-  return {.style = kPageStyle, .cx = kPageWidth, .cy = kPageHeight, .items = std::move(items)};
+win::DialogTemplate SearchPageTemplate(std::vector<win::DialogItem> items) {
+  return {.style = kPageStyle, .cx = kSearchPageWidth, .cy = kSearchPageHeight, .items = std::move(items)};
 }
 
 win::DialogTemplate WayTemplate() {
   using namespace win::dlg;
-  return PageTemplate({GroupBox("请选择", 3177, 10, 8, 220, 72),
+  return SearchPageTemplate({GroupBox("请选择", 3177, 10, 8, 220, 72),
                        AutoRadioButton("通过用户列表查找", CSearchWayPage::kByGroupId, 24, 22, 150, 12, WS_GROUP),
                        AutoRadioButton("通过用户资料查找", CSearchWayPage::kByNameId, 24, 40, 150, 12),
                        AutoRadioButton("随机查找在线用户", CSearchWayPage::kRandomId, 24, 58, 150, 12),
@@ -68,21 +67,21 @@ win::DialogTemplate WayTemplate() {
 
 win::DialogTemplate NameTemplate() {
   using namespace win::dlg;
-  return PageTemplate({LText("对方用户名：", 3177, 12, 30, 60, 10),
+  return SearchPageTemplate({LText("对方用户名：", 3177, 12, 30, 60, 10),
                        EditText(CSearchNamePage::kNameId, 74, 28, 150, 14, ES_AUTOHSCROLL)});
 }
 
 win::DialogTemplate GroupTemplate() {
   constexpr DWORD kTreeStyle = TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | TVS_INFOTIP |
                                WS_BORDER | WS_TABSTOP;
-  return PageTemplate({win::dlg::Control(kTreeClass, CSearchGroupPage::kTreeId, "", kTreeStyle, 0, 0, kPageWidth,
-                                         kPageHeight, WS_EX_STATICEDGE)});
+  return SearchPageTemplate({win::dlg::Control(kTreeClass, CSearchGroupPage::kTreeId, "", kTreeStyle, 0, 0,
+                                               kSearchPageWidth, kSearchPageHeight, WS_EX_STATICEDGE)});
 }
 
 win::DialogTemplate ResultTemplate() {
   constexpr DWORD kListStyle = LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP;
-  return PageTemplate(
-      {win::dlg::Control(WC_LISTVIEW, CSearchResultPage::kListId, "", kListStyle, 0, 0, kPageWidth, kPageHeight)});
+  return SearchPageTemplate({win::dlg::Control(WC_LISTVIEW, CSearchResultPage::kListId, "", kListStyle, 0, 0,
+                                               kSearchPageWidth, kSearchPageHeight)});
 }
 
 void RegisterPagesOnce() {
@@ -105,7 +104,7 @@ void RunNext(CWnd& page) {
   if (CWnd* wizard = page.GetParent()) wizard->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
 }
 
-std::vector<CQorNode*> Nodes(const CQorNode* root, LPCSTR path) {
+std::vector<CQorNode*> NodesBelow(const CQorNode* root, LPCSTR path) {
   std::vector<CQorNode*> nodes;
   CNodeList list;
   if (!root || const_cast<CQorNode*>(root)->SelectNodes(path, &list) == 0) return nodes;
@@ -236,7 +235,7 @@ LRESULT CSearchGroupPage::OnResponse(WPARAM wParam, LPARAM) {
   auto* answer = reinterpret_cast<CResponse*>(wParam);
   const std::unique_ptr<CResponse> owned = ReceiveAnswer(m_session, answer);
   if (!answer || !answer->IsSucceeded() || !answer->IsResponseOf("QryChildGroup")) return 0;
-  if (Nodes(answer->GetAnswer(), "Groups/Group").empty()) {
+  if (NodesBelow(answer->GetAnswer(), "Groups/Group").empty()) {
     m_session.AddNotice(FailureNotice("查询QOR组列表失败", answer->m_szError));
     return 0;
   }
@@ -251,7 +250,7 @@ LRESULT CSearchGroupPage::OnRequestNotify(WPARAM wParam, LPARAM lParam) {
 }
 
 void CSearchGroupPage::ReadChildGroups(const CQorNode& answer) {
-  for (CQorNode* node : Nodes(&answer, "Groups/Group")) {
+  for (CQorNode* node : NodesBelow(&answer, "Groups/Group")) {
     auto group = std::make_unique<SEARCH_GROUP>();
     group->strGroupID = node->GetValue("GroupID");
     group->strName = node->GetValue("Name");
@@ -364,7 +363,7 @@ void CSearchResultPage::FillFromFoundUser() {
 }
 
 bool CSearchResultPage::FillFromAnswer(const CResponse& answer) {
-  const std::vector<CQorNode*> users = Nodes(answer.GetAnswer(), "Users/User");
+  const std::vector<CQorNode*> users = NodesBelow(answer.GetAnswer(), "Users/User");
   if (users.empty()) {
     CZylDataChannelCtrl::ShowSystemMessageInfo(FailureNotice("查询本服务器组在线用户列表失败", answer.m_szError));
     return false;
@@ -397,7 +396,7 @@ void CSearchResultPage::AddRow(const Row& row) {
 }
 
 int CSearchResultPage::ImageOf(const SEARCH_USER& user, int status) const {
-  if (user.nFace == kCustomFace) {
+  if (user.nFace == kCustomFaceNumber) {
     const int custom = CKivNetSession::CustomFaceIndex(user.strUserID);
     return custom >= 0 ? custom + status : status * kFacesPerStatus + kFirstFaceImage;
   }

@@ -1,7 +1,7 @@
 #include "dialogs/SearchUINByIdDlg.h"
 
 #include "core/LeadingNumber.h"
-#include "core/ModuleAttachment.h"
+#include "core/ModuleDialogs.h"
 #include "core/TextGroups.h"
 #include "dialogs/SearchMainDlg.h"
 #include "session/KivNetSession.h"
@@ -25,14 +25,6 @@ win::DialogTemplate FindUserTemplate() {
                     DefPushButton("确定", IDOK, 86, 44, 50, 14), PushButton("取消", IDCANCEL, 142, 44, 50, 14)}};
 }
 
-void RegisterTemplateOnce() {
-  static const bool registered = [] {
-    win::RegisterDialogTemplate(murmelo::ModuleInstance(), CSearchUINByIdDlg::kTemplateId, FindUserTemplate());
-    return true;
-  }();
-  (void)registered;
-}
-
 // A user number: an input whose leading decimal value is not zero ("0012" and "123abc" are numbers, "0",
 // "000" and "abc123" names).
 bool IsUserNumber(const CString& input) { return murmelo::LeadingNumber(input) != 0; }
@@ -40,7 +32,7 @@ bool IsUserNumber(const CString& input) { return murmelo::LeadingNumber(input) !
 }  // namespace
 
 CSearchUINByIdDlg::CSearchUINByIdDlg(CKivNetSession& session) : CZylDialog(kTemplateId), m_session(session) {
-  RegisterTemplateOnce();
+  murmelo::RegisterTemplateOnce<CSearchUINByIdDlg>(FindUserTemplate);
   RegisterLanguageKeyID(kLngDialogs, kTemplateId);
 }
 

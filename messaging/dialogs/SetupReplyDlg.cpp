@@ -1,7 +1,7 @@
 #include "dialogs/SetupReplyDlg.h"
 
 #include "conversation/InsertRecordDlg.h"
-#include "core/ModuleAttachment.h"
+#include "core/ModuleDialogs.h"
 #include "core/TextGroups.h"
 #include "core/ZylQorQQResource.h"
 #include "panel/KivCtrlView.h"
@@ -40,16 +40,8 @@ win::DialogTemplate SetupReplyTemplate() {
                     AutoCheckBox("离开时自动回复", Dlg::kAwaySwitchId, 7, 118, 120, 10)}};
 }
 
-void RegisterTemplateOnce() {
-  static const bool registered = [] {
-    win::RegisterDialogTemplate(murmelo::ModuleInstance(), CSetupReplyDlg::kTemplateId, SetupReplyTemplate());
-    return true;
-  }();
-  (void)registered;
-}
-
 // The main panel, when the module's resource object and the panel exist.
-CKivCtrlView* MainPanel() {
+CKivCtrlView* KnownMainPanel() {
   CZylQorQQResource* resource = CZylQorQQResource::GetResource();
   return resource ? resource->m_pQQDisplay : nullptr;
 }
@@ -92,7 +84,7 @@ ON_NOTIFY(NM_RCLICK, CSetupReplyDlg::kReplyListId, &CSetupReplyDlg::OnListRightC
 END_MESSAGE_MAP()
 
 CSetupReplyDlg::CSetupReplyDlg(CWnd* owner) : CZylDialog(kTemplateId, owner) {
-  RegisterTemplateOnce();
+  murmelo::RegisterTemplateOnce<CSetupReplyDlg>(SetupReplyTemplate);
   RegisterLanguageKeyID(kLngDialogs, kTemplateId);
 }
 
@@ -113,7 +105,7 @@ void CSetupReplyDlg::ShowQuickReplies() {
   SetWindowText(GetLngText(kLngDialogs, 0, kQuickTitle));
   GetDlgItem(kAwaySwitchId)->ShowWindow(SW_HIDE);
   GetDlgItem(kQuickNoteId)->ShowWindow(SW_SHOW);
-  const CKivCtrlView* panel = MainPanel();
+  const CKivCtrlView* panel = KnownMainPanel();
   if (!panel) return;
   std::vector<CString> texts;
   for (const QQ_REPLY_RECORD& reply : panel->m_quickReplies) texts.push_back(reply.strText);
@@ -127,7 +119,7 @@ void CSetupReplyDlg::ShowAutoReplies() {
   std::vector<CString> texts;
   CZylQorQQBaseFunction::KivDB_loadAutoReply(texts);
   AddRows(texts);
-  const CKivCtrlView* panel = MainPanel();
+  const CKivCtrlView* panel = KnownMainPanel();
   const bool awayReplyOn = panel && (panel->m_option.dwOptions & CKivCtrlView::kOptionAutoReply) != 0;
   CheckDlgButton(kAwaySwitchId, awayReplyOn ? BST_CHECKED : BST_UNCHECKED);
   m_replyList.EnableWindow(awayReplyOn ? TRUE : FALSE);
@@ -214,7 +206,7 @@ void CSetupReplyDlg::OnOK() {
 }
 
 void CSetupReplyDlg::SaveQuickReplies() const {
-  CKivCtrlView* panel = MainPanel();
+  CKivCtrlView* panel = KnownMainPanel();
   if (!panel) return;
   std::vector<QQ_REPLY_RECORD> replies;
   for (const CString& text : RowTexts()) replies.push_back({0, text});

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "core/ModuleAttachment.h"
+#include "core/ModuleDialogs.h"
 #include "core/TextGroups.h"
 #include "core/ZylQorQQResource.h"
 #include "faces/FaceNumbering.h"
@@ -20,10 +20,10 @@ using murmelo::kLngDialogs;
 
 namespace {
 
-constexpr char kCaption[] = "本地用户查找";
+constexpr char kUserFindCaption[] = "本地用户查找";
 constexpr char kLocal[] = "本地";
 // "heading,width" for each column, ";" between columns.
-constexpr char kColumns[] = "用户名称,90;用户昵称,95;性别,60";
+constexpr char kColumnSpec[] = "用户名称,90;用户昵称,95;性别,60";
 constexpr int kSexColumn = 2;
 constexpr int kNicknameColumn = 1;
 
@@ -32,7 +32,7 @@ constexpr UINT kUncheckedImage = 1;
 
 win::DialogTemplate UserFindTemplate() {
   using Dlg = CUserFindDlg;
-  return {.caption = kCaption,
+  return {.caption = kUserFindCaption,
           .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER,
           .cx = 330,
           .cy = 200,
@@ -49,14 +49,6 @@ win::DialogTemplate UserFindTemplate() {
                     win::dlg::PushButton("取消", IDCANCEL, 273, 180, 50, 14)}};
 }
 
-void RegisterTemplateOnce() {
-  static const bool registered = [] {
-    win::RegisterDialogTemplate(murmelo::ModuleInstance(), CUserFindDlg::kTemplateId, UserFindTemplate());
-    return true;
-  }();
-  (void)registered;
-}
-
 // The pieces of a preset in the order given: split at every ",", an empty piece kept except after the last
 // comma.  A preset that starts with "," starts with an empty piece, as an empty piece between two commas is.
 std::vector<CString> PresetPieces(std::string_view preset) {
@@ -70,18 +62,18 @@ std::vector<CString> PresetPieces(std::string_view preset) {
   return pieces;
 }
 
-struct Column {
+struct ListColumn {
   CString strHeading;
   int nWidth = 0;
 };
 
-std::vector<Column> ParseColumns(std::string_view spec) {
-  std::vector<Column> columns;
+std::vector<ListColumn> ParseColumns(std::string_view spec) {
+  std::vector<ListColumn> columns;
   while (!spec.empty()) {
     const std::size_t end = spec.find(';');
     const std::string_view column = spec.substr(0, end);
     const std::size_t comma = column.rfind(',');
-    Column parsed;
+    ListColumn parsed;
     parsed.strHeading = std::string(column.substr(0, comma)).c_str();
     if (comma != std::string_view::npos) parsed.nWidth = std::atoi(std::string(column.substr(comma + 1)).c_str());
     columns.push_back(parsed);
@@ -115,7 +107,7 @@ END_MESSAGE_MAP()
 
 CUserFindDlg::CUserFindDlg(CKivNetSession& session, CWnd* owner)
     : CZylDialog(kTemplateId, owner), m_session(session) {
-  RegisterTemplateOnce();
+  murmelo::RegisterTemplateOnce<CUserFindDlg>(UserFindTemplate);
   RegisterLanguageKeyID(kLngDialogs, kTemplateId);
 }
 
@@ -150,7 +142,7 @@ void CUserFindDlg::ShowPreset() {
 
 void CUserFindDlg::SetUpUserList() {
   m_userList.SetExtendedStyle(m_userList.GetExtendedStyle() | LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
-  const std::vector<Column> columns = ParseColumns(GetLngText(kLngDialogs, 0, kColumns).GetString());
+  const std::vector<ListColumn> columns = ParseColumns(GetLngText(kLngDialogs, 0, kColumnSpec).GetString());
   for (std::size_t i = 0; i < columns.size(); ++i)
     m_userList.InsertColumn(static_cast<int>(i), columns[i].strHeading, LVCFMT_LEFT, columns[i].nWidth);
   if (CZylQorQQResource* resource = CZylQorQQResource::GetResource())

@@ -11,6 +11,7 @@
 
 #include "conversation/ChatView.h"
 #include "conversation/WndSendMsg.h"
+#include "core/LocalFiles.h"
 #include "core/ZylQorQQResource.h"
 #include "files/TransferRows.h"
 #include "panel/KivCtrlView.h"
@@ -21,20 +22,21 @@
 #include "zylfc/ZylDataChannelCtrl.h"
 #include "zylfc/ZylResource.h"
 
+using murmelo::kComplete;
+using murmelo::kSettingsFileKind;
+using murmelo::kStateReceived;
+using murmelo::kStateSending;
+
 namespace {
 
-constexpr char kStateSending[] = "正在发送";
 constexpr char kStateSent[] = "发送完毕";
 constexpr char kStateReceiving[] = "正在接收";
 constexpr char kStateSenderAborted[] = "对方中止发送";
 constexpr char kStateReceiverAborted[] = "对方中止接收";
 constexpr char kStateReceiverGone[] = "对方已离线";
-constexpr char kStateReceived[] = "接收完成";
 constexpr char kStateWriteFailed[] = "文件创建失败";
-constexpr char kFileKind[] = "设置文件";
 // Told when a line the peer's session never took can't wait in an open conversation.
 constexpr char kLineNotTakenNotice[] = "没有收到您刚发的消息：对方已离线";
-constexpr float kComplete = 100.0F;
 
 // A percentage as a row keeps it: 0 to 100 (a list file with any other value is refused when read back).
 float RowProgress(float progress) { return std::isfinite(progress) ? std::clamp(progress, 0.0F, kComplete) : 0.0F; }
@@ -43,8 +45,8 @@ float RowProgress(float progress) { return std::isfinite(progress) ? std::clamp(
 // without one the file is stamped now.
 bool WriteReceivedFile(const CString& path, const FILE_EVENT& event) {
   const int date = event.nNumber1 != 0 ? event.nNumber1 : -1;
-  return CZylDataChannelCtrl::write_ZfcFile(path, event.pData, -1, event.nLength, date, event.nNumber2, kFileKind,
-                                            0) == 1;
+  return CZylDataChannelCtrl::write_ZfcFile(path, event.pData, -1, event.nLength, date, event.nNumber2,
+                                            kSettingsFileKind, 0) == 1;
 }
 
 void SetRowState(FILE_LIST_ITEM& row, float progress, const char* state) {
@@ -83,13 +85,13 @@ void MarkTransferAborted(CKivCtrlView& panel, CWnd* tab, const FILE_EVENT& event
 
 // The first receive-list row of the event's transfer, from a contact of the session; index -1 when the list,
 // the contact or the row is missing.  The caller holds the display lock.
-struct ReceiveRow {
+struct FoundReceiveRow {
   CZylWndFileDataList* list = nullptr;
   const FRIEND_INFO* contact = nullptr;
   int index = -1;
 };
-ReceiveRow FindReceiveRow(CKivNetSession& session, CWnd* receiveTab, const FILE_EVENT& event) {
-  ReceiveRow row{murmelo::TransferList(receiveTab), session.FindUserByAddress(event.strPeerAddress)};
+FoundReceiveRow FindReceiveRow(CKivNetSession& session, CWnd* receiveTab, const FILE_EVENT& event) {
+  FoundReceiveRow row{murmelo::TransferList(receiveTab), session.FindUserByAddress(event.strPeerAddress)};
   if (row.list && row.contact)
     row.index = murmelo::FindReceiveRow(*row.list, event.strPeerAddress, event.strFilePath);
   return row;

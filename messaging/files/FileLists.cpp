@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "core/TextGroups.h"
+#include "core/Texts.h"
 #include "files/DepartmentList.h"
 #include "files/FileRequests.h"
 #include "files/MessagePackage.h"
@@ -28,10 +29,10 @@
 #include "zylfclng/ZylFCLng.h"
 
 using murmelo::FindSendRow;
-using murmelo::kLngWords;
 using murmelo::ReceiveOffer;
 using murmelo::SetRowText;
 using murmelo::TransferList;
+using murmelo::Word;
 
 namespace {
 
@@ -45,7 +46,6 @@ constexpr int kListTextFlag = 0;
 constexpr int kSendText = 0;
 constexpr int kSendPictures = 1;
 
-CString Word(LPCSTR text) { return GetLngText(kLngWords, 0, text); }
 
 // The size of a local file, read from the file system without reading the file; nullopt when it is missing,
 // unreadable or no plain file.

@@ -1,6 +1,7 @@
 #include "files/FileRequests.h"
 
 #include "core/TextGroups.h"
+#include "core/Texts.h"
 #include "zylfclng/ZylFCLng.h"
 
 namespace murmelo {
@@ -11,7 +12,6 @@ constexpr std::int64_t kBytesPerMB = 1024 * 1024;
 constexpr std::int64_t kLimitWithoutLink = 10 * kBytesPerMB;
 constexpr std::int64_t kLimitWithLink = 512 * kBytesPerMB;
 
-CString Word(LPCSTR text) { return GetLngText(kLngWords, 0, text); }
 
 int InMB(std::int64_t limit) { return static_cast<int>(limit / kBytesPerMB); }
 

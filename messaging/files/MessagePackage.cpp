@@ -4,6 +4,7 @@
 #include <memory>
 #include <string_view>
 
+#include "core/LocalFiles.h"
 #include "win/gbk.h"
 #include "win/path.h"
 #include "zylfc/ZylDataChannelCtrl.h"
@@ -11,12 +12,6 @@
 
 namespace murmelo {
 namespace {
-
-constexpr char kFileKind[] = "设置文件";
-
-int LastSeparator(const CString& path) { return std::max(path.ReverseFind('\\'), path.ReverseFind('/')); }
-
-bool FileExists(const CString& path) { return ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
 // The name with "(number)" before its extension.
 CString NumberedName(const CString& name, int number) {
@@ -39,7 +34,7 @@ struct EntryBytes {
 };
 
 // nullopt when the bundle can't deliver the entry.
-std::optional<EntryBytes> ReadEntry(const CZylFileCombinate& bundle, const CString& name) {
+std::optional<EntryBytes> ReadEntryBytes(const CZylFileCombinate& bundle, const CString& name) {
   char* data = nullptr;
   int length = 0;
   int date = 0;
@@ -50,7 +45,7 @@ std::optional<EntryBytes> ReadEntry(const CZylFileCombinate& bundle, const CStri
 
 // The entry's content as text, up to its first NUL.
 std::optional<CString> ReadEntryText(const CZylFileCombinate& bundle, const CString& name) {
-  const std::optional<EntryBytes> entry = ReadEntry(bundle, name);
+  const std::optional<EntryBytes> entry = ReadEntryBytes(bundle, name);
   if (!entry) return std::nullopt;
   return CString(entry->data.get());
 }
@@ -103,11 +98,11 @@ class PackageUnpacker {
 
   // False when the entry can't be read; an entry that can't be written is skipped.
   bool ExtractEntry(const CString& name, std::vector<PageReplacement>& replacements) {
-    const std::optional<EntryBytes> entry = ReadEntry(m_bundle, name);
+    const std::optional<EntryBytes> entry = ReadEntryBytes(m_bundle, name);
     if (!entry) return false;
     const CString target = UnusedFilePath(m_folder, BareFileName(name));
-    if (!target.IsEmpty() &&
-        CZylDataChannelCtrl::write_ZfcFile(target, entry->data.get(), -1, entry->length, -1, 0, kFileKind, 0) == 1)
+    if (!target.IsEmpty() && CZylDataChannelCtrl::write_ZfcFile(target, entry->data.get(), -1, entry->length, -1, 0,
+                                                                kSettingsFileKind, 0) == 1)
       replacements.emplace_back(PageReference(name), target);
     return true;
   }

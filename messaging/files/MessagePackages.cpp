@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/LocalFiles.h"
 #include "core/ZylQorQQResource.h"
 #include "files/MessagePackage.h"
 #include "panel/KivCtrlView.h"
@@ -22,16 +23,17 @@
 #include "win/path.h"
 #include "zylfc/ZylDataChannelCtrl.h"
 
+using murmelo::kContactsFolder;
+using murmelo::kReceivedFilesFolder;
+using murmelo::kSettingsFileKind;
+
 namespace {
 
-constexpr char kContactsFolder[] = "Orvik\\";
 constexpr char kChatFolder[] = "Chat\\";
-constexpr char kReceivedFilesFolder[] = "接收的文件\\";
 constexpr char kDepartmentPrefix[] = "Dep";
 constexpr char kContactPackage[] = "QQSendall.qtemp";
 constexpr char kChatRoomPackage[] = "ChatSendall.qtemp";
 constexpr char kRoomPackage[] = "MyChatall.ctemp";
-constexpr char kFileKind[] = "设置文件";
 
 // The user settings folder, ending in a separator; empty without the resource object or before the login.
 CString UserSettingsFolder() {
@@ -53,7 +55,7 @@ CString MakeSubFolder(const CString& parent, const CString& name) {
 // The event's bytes become the package file, which is unpacked for the event's peer and then removed.
 void UnpackEventPackage(CKivCtrlView& panel, const FILE_EVENT& event, const CString& packagePath) {
   if (event.pData && event.nLength > 0 &&
-      CZylDataChannelCtrl::write_ZfcFile(packagePath, event.pData, -1, event.nLength, -1, 0, kFileKind, 0) == 1)
+      CZylDataChannelCtrl::write_ZfcFile(packagePath, event.pData, -1, event.nLength, -1, 0, kSettingsFileKind, 0) == 1)
     panel.UnpackMessagePackage(event.strPeerAddress, packagePath);
   ::DeleteFileA(packagePath);
 }

@@ -23,6 +23,11 @@ class CWnd;
 
 namespace murmelo {
 
+// A finished row's progress, and the state texts both the panel and the list set.
+inline constexpr float kComplete = 100.0F;
+inline constexpr char kStateSending[] = "正在发送";
+inline constexpr char kStateReceived[] = "接收完成";
+
 // The list window of a file tab (the panel's m_pWndRecv or m_pWndSend); null when the tab is missing.
 CZylWndFileDataList* TransferList(CWnd* tab);
 

@@ -1,35 +1,27 @@
 #include "forum/BBSCloseDlg.h"
 
-#include "core/ModuleAttachment.h"
+#include "core/ModuleDialogs.h"
 #include "core/TextGroups.h"
+#include "core/Texts.h"
 #include "core/ZylQorQQResource.h"
 #include "win/dialog.h"
 #include "zylfclng/ZylFCLng.h"
 
+using murmelo::DialogText;
 using murmelo::kLngDialogs;
 
 namespace {
 
-constexpr char kCaption[] = "正在注销论坛，请稍候";
+constexpr char kForumCloseCaption[] = "正在注销论坛，请稍候";
 constexpr char kOpeningStatus[] = "正在注销论坛中......";
 constexpr char kTickStatus[] = "正在注销论坛中";
 
-CString Text(LPCSTR text) { return GetLngText(kLngDialogs, 0, text); }
-
 win::DialogTemplate CloseTemplate() {
-  return {.caption = kCaption,
+  return {.caption = kForumCloseCaption,
           .style = WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_CENTER,
           .cx = 160,
           .cy = 36,
           .items = {win::dlg::LText(kOpeningStatus, CBBSCloseDlg::kStatusId, 10, 14, 140, 10)}};
-}
-
-void RegisterTemplateOnce() {
-  static const bool registered = [] {
-    win::RegisterDialogTemplate(murmelo::ModuleInstance(), CBBSCloseDlg::kTemplateId, CloseTemplate());
-    return true;
-  }();
-  (void)registered;
 }
 
 }  // namespace
@@ -39,15 +31,15 @@ ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 CBBSCloseDlg::CBBSCloseDlg(CWnd* pParent) : CZylDialog(kTemplateId, pParent) {
-  RegisterTemplateOnce();
+  murmelo::RegisterTemplateOnce<CBBSCloseDlg>(CloseTemplate);
   RegisterLanguageKeyID(kLngDialogs, kTemplateId);
 }
 
 BOOL CBBSCloseDlg::OnInitDialog() {
   CZylDialog::OnInitDialog();
-  SetWindowText(Text(kCaption));
-  SetDlgItemText(kStatusId, Text(kOpeningStatus));
-  m_strStatus = Text(kTickStatus);
+  SetWindowText(DialogText(kForumCloseCaption));
+  SetDlgItemText(kStatusId, DialogText(kOpeningStatus));
+  m_strStatus = DialogText(kTickStatus);
   m_nTicks = 0;
   SetTimer(kTickTimerId, kTickMs);
   return TRUE;

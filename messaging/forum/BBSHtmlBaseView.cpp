@@ -6,7 +6,9 @@
 
 #include "core/LeadingNumber.h"
 #include "core/TextGroups.h"
+#include "core/Texts.h"
 #include "core/ZylQorQQResource.h"
+#include "faces/FaceNumbering.h"
 #include "forum/ForumLinks.h"
 #include "panel/KivCtrlView.h"
 #include "queue/RequestQueue.h"
@@ -28,8 +30,9 @@
 #include "zylfc/ZylResource.h"
 #include "zylfclng/ZylFCLng.h"
 
-using murmelo::kLngPrompts;
+using murmelo::kCustomFaceNumber;
 using murmelo::kLngWords;
+using murmelo::Prompt;
 
 namespace {
 
@@ -77,9 +80,8 @@ constexpr char kSortIdKey[] = "InfoSortID";
 constexpr char kChangeUrl[] = "ChangeUrl";
 constexpr char kNavigateIndex[] = "NewIndex";
 constexpr char kSortMarker[] = "@Tb";
-constexpr int kCustomFace = 85;
-constexpr char kTrue[] = "1";
-constexpr char kFalse[] = "0";
+constexpr char kScriptTrue[] = "1";
+constexpr char kScriptFalse[] = "0";
 
 // The arguments a page passes to an external method: texts, and numbers in decimal.  A missing argument is
 // the null text and the number 0.
@@ -181,19 +183,12 @@ const ExternalEntry kExternalMethods[] = {
 LPCSTR OrEmpty(LPCSTR text) { return text ? text : ""; }
 
 // The main panel, which is the messaging session; null without it.
-CKivCtrlView* Panel() {
-  CZylQorQQResource* resource = CZylQorQQResource::GetResource();
-  return resource ? resource->GetQQDisplay(0) : nullptr;
-}
-
 CString ConfigFolder() {
   CZylQorQQResource* resource = CZylQorQQResource::GetResource();
   return resource ? resource->m_strConfigPath : CString();
 }
 
-CString PromptText(LPCSTR text) { return GetLngText(kLngPrompts, 0, text); }
-
-bool FileExists(const CString& path) { return ::GetFileAttributesA(path) == FILE_ATTRIBUTE_NORMAL; }
+bool IsNormalFile(const CString& path) { return ::GetFileAttributesA(path) == FILE_ATTRIBUTE_NORMAL; }
 
 // A copy of a tree that belongs to someone else, through its XML text.
 std::unique_ptr<CQorNode> CopyOf(const CQorNode* tree) {
@@ -235,7 +230,7 @@ const CBBSHtmlBaseView::ForumRequest* CBBSHtmlBaseView::FindRequest(const CStrin
 // ---- Rights, state, own user ------------------------------------------------------------------------------
 
 DWORD CBBSHtmlBaseView::GetRight(LPCSTR sortId) {
-  CKivCtrlView* panel = Panel();
+  CKivCtrlView* panel = MainPanel();
   if (!sortId || !*sortId || !panel) return 0;
   CQorNode body(kBusiness);
   body.AddMultiLevelNode("InfoSort/InfoSortID", sortId);
@@ -314,8 +309,8 @@ void CBBSHtmlBaseView::ClearResponse(DWORD answer) { m_answers.Remove(answer); }
 
 void CBBSHtmlBaseView::CallPageFunction(LPCSTR function, DWORD answer, int total) {
   const DWORD count = m_answers.RecordCount(answer);
-  CallJScript(function, {kTrue, kTrue, "", DecimalText(answer), DecimalText(count > 0 ? 1u : 0u), DecimalText(count),
-                         DecimalText(total), ""});
+  CallJScript(function, {kScriptTrue, kScriptTrue, "", DecimalText(answer), DecimalText(count > 0 ? 1u : 0u),
+                         DecimalText(count), DecimalText(total), ""});
 }
 
 // ---- Requests -------------------------------------------------------------------------------------------
@@ -355,17 +350,17 @@ std::unique_ptr<CZuZavuNode> CBBSHtmlBaseView::MakeRecord(LPCSTR operation, int 
                                                           LPCSTR errorPrefix, LPCSTR boxTitle) const {
   auto record = std::make_unique<CZuZavuNode>();
   record->SetName(operation);
-  if (CKivCtrlView* panel = Panel()) record->SetRoute(panel->m_strRoute);
+  if (CKivCtrlView* panel = MainPanel()) record->SetRoute(panel->m_strRoute);
   record->m_nMode = mode;
   record->m_hReplyWnd = GetSafeHwnd();
   record->m_dwContext = context;
-  record->SetErrorPrefix(PromptText(errorPrefix));
-  record->SetBoxTitle(PromptText(boxTitle));
+  record->SetErrorPrefix(Prompt(errorPrefix));
+  record->SetBoxTitle(Prompt(boxTitle));
   return record;
 }
 
 void CBBSHtmlBaseView::Queue(std::unique_ptr<CZuZavuNode> record) {
-  if (CKivCtrlView* panel = Panel()) {
+  if (CKivCtrlView* panel = MainPanel()) {
     panel->QueueRequest(record.release());
     return;
   }
@@ -379,7 +374,7 @@ void CBBSHtmlBaseView::ForgetAttachmentRequest(const CString& operation, DWORD_P
 
 LRESULT CBBSHtmlBaseView::OnServerAnswer(WPARAM wParam, LPARAM) {
   // First, so that the queue moves on whatever the answer holds.
-  if (CKivCtrlView* panel = Panel(); panel && panel->GetSafeHwnd()) panel->PostMessage(kMsgNextRequest);
+  if (CKivCtrlView* panel = MainPanel(); panel && panel->GetSafeHwnd()) panel->PostMessage(kMsgNextRequest);
   auto* answer = reinterpret_cast<CResponse*>(wParam);
   if (!answer) return 0;
   std::unique_ptr<CResponse> owned(answer->m_dwFlags & CResponse::kDeletedByReceiver ? answer : nullptr);
@@ -389,7 +384,7 @@ LRESULT CBBSHtmlBaseView::OnServerAnswer(WPARAM wParam, LPARAM) {
   if (!request || !*request->pageFunction) return 1;
   if (!answer->IsSucceeded()) {
     CallJScript(request->pageFunction,
-                {kFalse, kFalse, win::FieldText(answer->m_szError).c_str(), "0", "0", "0", "0", ""});
+                {kScriptFalse, kScriptFalse, win::FieldText(answer->m_szError).c_str(), "0", "0", "0", "0", ""});
     return 1;
   }
   const CQorNode* tree = answer->GetAnswer();
@@ -406,13 +401,13 @@ LRESULT CBBSHtmlBaseView::OnServerAnswer(WPARAM wParam, LPARAM) {
 LRESULT CBBSHtmlBaseView::OnRequestNotify(WPARAM wParam, LPARAM lParam) {
   const auto* record = reinterpret_cast<const CZuZavuNode*>(lParam);
   if (wParam != 0 || !record) return 1;
-  CKivCtrlView* panel = Panel();
+  CKivCtrlView* panel = MainPanel();
   if (panel && record->m_bNotice) panel->AddNotice(RequestFailureText(*record));
   const CString operation = win::FieldText(record->m_szName).c_str();
   ForgetAttachmentRequest(operation, record->m_dwContext);
   if (const ForumRequest* request = FindRequest(operation); request && *request->pageFunction)
     CallJScript(request->pageFunction,
-                {kFalse, kFalse, win::FieldText(record->m_szFailureText).c_str(), "0", "0", "0", "0", ""});
+                {kScriptFalse, kScriptFalse, win::FieldText(record->m_szFailureText).c_str(), "0", "0", "0", "0", ""});
   return 1;
 }
 
@@ -473,12 +468,12 @@ CString CBBSHtmlBaseView::FacePicturePath(LPCSTR userId, short state) const {
     }
   }
   CString path = fallback;
-  if (face >= 0 && face < kCustomFace) {
+  if (face >= 0 && face < kCustomFaceNumber) {
     path.Format("%sface\\%d-%d.bmp", config.GetString(), face + 1, state);
-  } else if (face == kCustomFace && win::IsPlainFileName(userId) && win::IsPlainFileName(route.GetString())) {
+  } else if (face == kCustomFaceNumber && win::IsPlainFileName(userId) && win::IsPlainFileName(route.GetString())) {
     path.Format("%s\\%s\\%s\\face1.bmp", CZylDataChannelCtrl::GetZylQorSystemInformation(zylfc::kSystemInfoUsersData),
                 route.GetString(), userId);
-    if (!FileExists(path)) path = fallback;
+    if (!IsNormalFile(path)) path = fallback;
   }
   return path;
 }
@@ -486,7 +481,7 @@ CString CBBSHtmlBaseView::FacePicturePath(LPCSTR userId, short state) const {
 CString CBBSHtmlBaseView::GetFaceByID(LPCSTR userId, short state) {
   if (!CZylQorQQResource::GetResource()) return {};
   const CString path = FacePicturePath(OrEmpty(userId), state);
-  if (!FileExists(path)) return "<p>" + GetLngText(kLngWords, 0, "没有找到头像文件") + "</p>";
+  if (!IsNormalFile(path)) return "<p>" + GetLngText(kLngWords, 0, "没有找到头像文件") + "</p>";
   CString html;
   html.Format("<img src=\"%s\" border=0><br><br>", ticklon::HtmlEditText::Escape(path.GetString()).c_str());
   return html;
@@ -576,8 +571,8 @@ void CBBSHtmlBaseView::OnAttachmentLink(const std::string& argument) {
   using Kind = murmelo::AttachmentLink::Kind;
   const murmelo::AttachmentLink link = murmelo::ReadAttachmentLink(argument);
   if (link.kind == Kind::PageNotReady)
-    CZylDataChannelCtrl::ShowSystemMessageInfo(PromptText("页面还没更新完毕，请稍等！"));
-  if (link.kind == Kind::BadCode) CZylDataChannelCtrl::ShowSystemMessageInfo(PromptText("此附件代码有误，无法下载！"));
+    CZylDataChannelCtrl::ShowSystemMessageInfo(Prompt("页面还没更新完毕，请稍等！"));
+  if (link.kind == Kind::BadCode) CZylDataChannelCtrl::ShowSystemMessageInfo(Prompt("此附件代码有误，无法下载！"));
   if (link.kind != Kind::Attachment) return;
   for (const CString& listed : m_downloads)
     if (listed == link.id.c_str()) return;
@@ -597,7 +592,7 @@ void CBBSHtmlBaseView::OnLocalFileLink(const std::string& argument) {
 void CBBSHtmlBaseView::OnNavigationLink(const std::string& argument) {
   const murmelo::ForumNavigation navigation = murmelo::ReadForumNavigation(argument);
   const std::size_t marker = navigation.value.find(kSortMarker);
-  CKivCtrlView* panel = Panel();
+  CKivCtrlView* panel = MainPanel();
   if (navigation.command != kNavigateIndex || marker == std::string::npos || !panel) return;
   const CString sortId = panel->m_strRoute + navigation.value.substr(marker + std::strlen(kSortMarker)).c_str();
   CString url;

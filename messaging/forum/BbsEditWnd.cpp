@@ -4,6 +4,7 @@
 
 #include "conversation/SendOverDlg.h"
 #include "core/TextGroups.h"
+#include "core/Texts.h"
 #include "core/ZylQorQQResource.h"
 #include "forum/QorBbsBaseView.h"
 #include "forum/UrlEncoding.h"
@@ -16,15 +17,15 @@
 #include "zylfc/ZylToolBar.h"
 #include "zylfclng/ZylFCLng.h"
 
+using murmelo::kCloseLabel;
+using murmelo::kCloseTip;
 using murmelo::kLngToolBars;
-using murmelo::kLngWords;
+using murmelo::kPostFailed;
+using murmelo::Word;
 
 namespace {
 
-constexpr char kCloseLabel[] = "关闭";
-constexpr char kCloseTip[] = "关闭当前窗口";
 constexpr char kUntitled[] = "无标题";
-constexpr char kPostFailed[] = "向服务器发送贴子失败";
 constexpr char kQuoteFrame[] = "<UL><B>引用：</B><HR width=100%% size=1>原文如下：<BR>%s<HR width=100%% size=1></UL>";
 constexpr char kPictureAddress[] = "/Qor_BBS/show.aspx?InfoDtID=%s";
 constexpr char kAttachmentAddress[] = "/Qor_BBS/show.aspx/%s?InfoDtID=%s";
@@ -34,8 +35,6 @@ constexpr UINT kFileButtons[] = {CTicklonWndSendMsg::kSendFileButton, CTicklonWn
                                  CTicklonWndSendMsg::kPictureButton};
 constexpr UINT kStyleButtons[] = {CZylBBSEditWnd::kStyleFileButton, CZylBBSEditWnd::kDefaultFormButton,
                                   CZylBBSEditWnd::kDeleteHomeButton};
-
-CString Word(LPCSTR text) { return GetLngText(kLngWords, 0, text); }
 
 CString ForumBase() {
   const CZylQorQQResource* resource = CZylQorQQResource::GetResource();

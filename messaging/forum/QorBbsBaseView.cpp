@@ -46,8 +46,6 @@ constexpr char kContentTitle[] = "内容";
 constexpr char kEditorTitle[] = "编辑器";
 constexpr int kPaneKind = 1;
 
-CZylQorQQResource* Resource() { return CZylQorQQResource::GetResource(); }
-
 // The dock view's editor pane when it has a window.
 CBbsEditWnd* EditPaneOf(CQorBbsBaseView* dock) {
   if (!dock) return nullptr;
@@ -75,7 +73,7 @@ ON_COMMAND(CBbsHtmlWnd::kCmdForward, &CBbsHtmlView::OnForwardCommand)
 END_MESSAGE_MAP()
 
 CString CBbsHtmlView::ForumBaseAddress() {
-  const CZylQorQQResource* resource = Resource();
+  const CZylQorQQResource* resource = CZylQorQQResource::GetResource();
   return resource ? resource->m_strBbsBaseUrl : CString();
 }
 
@@ -147,7 +145,7 @@ void CBbsHtmlView::OnCloseEdit(int show) {
 void CBbsHtmlView::OnDocumentComplete(LPCSTR url) {
   const CString logoutAddress = ForumBaseAddress() + kLogoutPath;
   if (url && logoutAddress.CompareNoCase(url) == 0) {
-    if (CZylQorQQResource* resource = Resource()) resource->m_nBbsLoggedOut = 1;
+    if (CZylQorQQResource* resource = CZylQorQQResource::GetResource()) resource->m_nBbsLoggedOut = 1;
   }
   if (CBbsEditWnd* pane = EditPaneOf(GetDockView())) pane->ShowPane(0);
   CBBSHtmlBaseView::OnDocumentComplete(url);

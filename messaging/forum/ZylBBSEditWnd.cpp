@@ -9,8 +9,10 @@
 #include <string_view>
 #include <system_error>
 
+#include "core/LocalFiles.h"
 #include "core/ModuleAttachment.h"
 #include "core/TextGroups.h"
+#include "core/Texts.h"
 #include "core/ZylQorQQResource.h"
 #include "panel/KivCtrlView.h"
 #include "panel/PanelSupport.h"
@@ -28,27 +30,27 @@
 #include "zylfc/ZylToolBar.h"
 #include "zylfclng/ZylFCLng.h"
 
-using murmelo::kLngPrompts;
 using murmelo::kLngToolBars;
-using murmelo::kLngWords;
+using murmelo::kNoticeCaption;
+using murmelo::kPostFailed;
+using murmelo::kSettingsFileKind;
+using murmelo::Prompt;
+using murmelo::Word;
 
 namespace {
 
 // ---- Texts ----
-constexpr char kBoxTitle[] = "Kiv提示";
 constexpr char kEmptyTextNotice[] = "提示：\n请填写内容！";
 constexpr char kEmptyTitleNotice[] = "提示：\n请填写标题！";
 constexpr char kUnreadableAttachmentBox[] = "有附件无法打开，发送停止！\n请确认所有文件来自本地。";
 constexpr char kSameFileNameBox[] = "有附件文件名相同，发送停止！\n请修改文件名。";
-constexpr char kTooLongNotice[] = "帖子内容超过256K，发送失败！\nKiv提示";
-constexpr char kPostFailed[] = "向服务器发送贴子失败";
+constexpr char kPostTooLongNotice[] = "帖子内容超过256K，发送失败！\nKiv提示";
 constexpr char kTooBigNotice[] = "附件（包括图片）的总大小必须小于10M：提示";
 constexpr char kNameTooLongNotice[] = "文件名太长，请务必小于110：提示";
 constexpr char kMissingFileNotice[] = "要发送的文件不存在：提示";
 constexpr char kUploadFailed[] = "没有发送成功";
 constexpr char kPictureWord[] = "图像";
 constexpr char kAttachmentWord[] = "附件";
-constexpr char kFileKind[] = "设置文件";
 
 // ---- The title bar ----
 constexpr int kTitleBarImageSize = 16;
@@ -86,20 +88,11 @@ constexpr int kKeptTail = 4;
 // AddInfoDt's mode for a file of an information item without a sub-operation.
 constexpr int kPlainItemFile = 0;
 
-CString Word(LPCSTR text) { return GetLngText(kLngWords, 0, text); }
-CString Prompt(LPCSTR text) { return GetLngText(kLngPrompts, 0, text); }
 void ShowNotice(LPCSTR text) { CZylDataChannelCtrl::ShowSystemMessageInfo(Prompt(text)); }
-
-CZylQorQQResource* Resource() { return CZylQorQQResource::GetResource(); }
-
-CKivCtrlView* MainPanel() {
-  CZylQorQQResource* resource = Resource();
-  return resource ? resource->GetQQDisplay(0) : nullptr;
-}
 
 std::string_view View(const CString& text) { return {text.GetString(), static_cast<std::size_t>(text.GetLength())}; }
 
-bool FileExists(const CString& path) {
+bool PathExists(const CString& path) {
   std::error_code error;
   return std::filesystem::exists(win::MapPath(View(path)), error);
 }
@@ -115,7 +108,8 @@ std::uint64_t FileSize(const CString& path) {
 bool CopyFileBytes(const CString& source, const CString& destination) {
   int length = 0;
   const std::unique_ptr<char[]> bytes(CZylDataChannelCtrl::read_ZfcFile(source, -1, &length));
-  return bytes && CZylDataChannelCtrl::write_ZfcFile(destination, bytes.get(), -1, length, -1, 0, kFileKind, 0) == 1;
+  return bytes &&
+         CZylDataChannelCtrl::write_ZfcFile(destination, bytes.get(), -1, length, -1, 0, kSettingsFileKind, 0) == 1;
 }
 
 // The link forms a file takes in the post's HTML.
@@ -230,7 +224,7 @@ CString CZylBBSEditView::CopyIntoTempFolder(const CString& path, int& counter) {
   ++counter;
   CString copy = plain;
   // Only this submission's own copies live in the folder; a name taken by one of them gets the number.
-  for (int number = counter; FileExists(copy); ++number) copy = NumberedPath(plain, number);
+  for (int number = counter; PathExists(copy); ++number) copy = NumberedPath(plain, number);
   if (copy.GetLength() > kMaxPathLength) {
     ShowNotice(kNameTooLongNotice);
     return {};
@@ -267,7 +261,7 @@ void CZylBBSEditView::DeleteTempFolder() {
 void CZylBBSEditView::UploadAttachments(const CString& infoId, const CString& sortId) {
   CKivCtrlView* panel = MainPanel();
   if (!panel) return;
-  CZylQorQQResource* resource = Resource();
+  CZylQorQQResource* resource = CZylQorQQResource::GetResource();
   // Ids name folders only as plain names; the files still go to the server.
   CString copyFolder;
   if (resource && win::IsPlainFileName(View(sortId)) && win::IsPlainFileName(View(infoId))) {
@@ -288,7 +282,7 @@ void CZylBBSEditView::UploadAttachments(const CString& infoId, const CString& so
   };
   for (const CString& entry : m_postPictures) upload(entry, 1);
   for (const CString& entry : m_postAttachments) upload(entry, 0);
-  if (!failures.IsEmpty()) CZylDataChannelCtrl::ShowSystemMessageInfo(Word(kBoxTitle) + failures);
+  if (!failures.IsEmpty()) CZylDataChannelCtrl::ShowSystemMessageInfo(Word(kNoticeCaption) + failures);
 }
 
 // ---- The post window -----------------------------------------------------------------------------------------
@@ -406,12 +400,12 @@ bool CZylBBSEditWnd::CheckBeforeSubmit(const CString& html, const CString& title
     return !CZylDataChannelCtrl::getinfo_ZfcFile(CTSHtmlEditCtrl::FileOfEntry(entry), nullptr);
   });
   if (unreadable) {
-    CZylResource::ZylMessageBox(this, Word(kUnreadableAttachmentBox), Word(kBoxTitle));
+    CZylResource::ZylMessageBox(this, Word(kUnreadableAttachmentBox), Word(kNoticeCaption));
     return false;
   }
   const auto* editor = dynamic_cast<const CTSHtmlEditCtrl*>(GetEditor());
   if (editor && !editor->CheckFileName()) {
-    CZylResource::ZylMessageBox(this, Word(kSameFileNameBox), Word(kBoxTitle));
+    CZylResource::ZylMessageBox(this, Word(kSameFileNameBox), Word(kNoticeCaption));
     return false;
   }
   if (title.IsEmpty()) {
@@ -434,7 +428,7 @@ bool CZylBBSEditWnd::SubmitPost(int modify, CString html, const CString& sortId,
     if (!editor->CheckAttachmentSize() || !editor->ShortenAttachmentPaths(html)) return done(false);
   }
   if (html.GetLength() >= kMaxHtmlLength) {
-    ShowNotice(kTooLongNotice);
+    ShowNotice(kPostTooLongNotice);
     return done(false);
   }
   if (sortId.IsEmpty()) return done(false);

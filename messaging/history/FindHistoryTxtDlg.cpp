@@ -1,6 +1,6 @@
 #include "history/FindHistoryTxtDlg.h"
 
-#include "core/ModuleAttachment.h"
+#include "core/ModuleDialogs.h"
 #include "core/TextGroups.h"
 #include "win/ddx.h"
 #include "win/dialog.h"
@@ -25,18 +25,10 @@ win::DialogTemplate FindHistoryTemplate() {
                     win::dlg::PushButton("取消", IDCANCEL, 163, 45, 50, 14)}};
 }
 
-void RegisterTemplateOnce() {
-  static const bool registered = [] {
-    win::RegisterDialogTemplate(murmelo::ModuleInstance(), CFindHistoryTxtDlg::kTemplateId, FindHistoryTemplate());
-    return true;
-  }();
-  (void)registered;
-}
-
 }  // namespace
 
 CFindHistoryTxtDlg::CFindHistoryTxtDlg(CWnd* owner) : CZylDialog(kTemplateId, owner) {
-  RegisterTemplateOnce();
+  murmelo::RegisterTemplateOnce<CFindHistoryTxtDlg>(FindHistoryTemplate);
   RegisterLanguageKeyID(kLngDialogs, kTemplateId);
 }
 

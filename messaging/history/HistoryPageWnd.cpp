@@ -4,6 +4,7 @@
 
 #include "core/ModuleAttachment.h"
 #include "core/TextGroups.h"
+#include "core/Texts.h"
 #include "history/FindHistoryTxtDlg.h"
 #include "panel/PanelSupport.h"
 #include "win/bitmap.h"
@@ -12,6 +13,7 @@
 
 using murmelo::kLngHypertext;
 using murmelo::kLngToolBars;
+using murmelo::ToolBarText;
 
 namespace {
 
@@ -36,7 +38,6 @@ constexpr char kSelectAllLabel[] = "全选";
 constexpr char kSelectNoneLabel[] = "全不选";
 constexpr char kNoHistory[] = "<p><font color=red>目前没有历史聊天记录！</font></p>";
 
-CString ToolBarText(LPCSTR text) { return GetLngText(kLngToolBars, 0, text); }
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 
 #include "core/ModuleAttachment.h"
 #include "core/TextGroups.h"
+#include "core/Texts.h"
 #include "core/ZylQorQQResource.h"
 #include "dialogs/UserFindDlg.h"
 #include "panel/KivCtrlView.h"
@@ -20,9 +21,10 @@
 #include "zylfc/ZylToolBar.h"
 #include "zylfclng/ZylFCLng.h"
 
-using murmelo::kLngHypertext;
+using murmelo::Html;
 using murmelo::kLngToolBars;
 using murmelo::kLngWords;
+using murmelo::PageText;
 
 namespace {
 
@@ -70,13 +72,6 @@ constexpr char kEntrySeparator = ';';
 constexpr int kUserIdLength = 12;
 constexpr char kUserIdPrefix[] = "001";
 
-CString PageText(LPCSTR text) { return GetLngText(kLngHypertext, 0, text); }
-CString Html(const CString& text) { return CZylQorQQBaseFunction::ChangeToXML(text); }
-
-CKivCtrlView* Panel() {
-  CZylQorQQResource* resource = CZylQorQQResource::GetResource();
-  return resource ? resource->GetQQDisplay(0) : nullptr;
-}
 
 bool IsUserIdEntry(const CString& entry) {
   return entry.GetLength() == kUserIdLength && entry.Left(3) == kUserIdPrefix && entry.Find('@') < 0;
@@ -155,7 +150,7 @@ int CZylLocMsgManagerWnd::HistoryUserCount() const {
 // ---- Finding users and searching -------------------------------------------------------------------------------
 
 void CZylLocMsgManagerWnd::OnFindUsers() {
-  CKivCtrlView* panel = Panel();
+  CKivCtrlView* panel = MainPanel();
   if (!panel || !m_userEdit.GetSafeHwnd()) return;
   CUserFindDlg picker(*panel, this);
   CString preset = UserEditText();
@@ -199,7 +194,7 @@ std::vector<CString> CZylLocMsgManagerWnd::SearchEntries() const {
 }
 
 void CZylLocMsgManagerWnd::OnSearch() {
-  CKivCtrlView* panel = Panel();
+  CKivCtrlView* panel = MainPanel();
   if (!panel) return;
   // The date picker's date takes no part in the search.
   const std::vector<CString> entries = SearchEntries();
@@ -212,7 +207,7 @@ void CZylLocMsgManagerWnd::OnSearch() {
 }
 
 void CZylLocMsgManagerWnd::ListUsersWithHistory(const std::vector<CString>& entries) {
-  CKivCtrlView* panel = Panel();
+  CKivCtrlView* panel = MainPanel();
   m_listedUsers.clear();
   if (!panel) return;
   std::set<std::string> withHistory;

@@ -18,11 +18,6 @@ namespace {
 // The failed request after which the received pane shows the stored messages instead.
 constexpr char kFileListRequest[] = "QryFileList";
 
-CKivCtrlView* Panel() {
-  CZylQorQQResource* resource = CZylQorQQResource::GetResource();
-  return resource ? resource->GetQQDisplay(0) : nullptr;
-}
-
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CZylWndHistory, CZylHistoryPageWnd)
@@ -50,7 +45,7 @@ void CZylWndHistory::LoadFirstPage() {
 }
 
 LRESULT CZylWndHistory::OnServerAnswer(WPARAM wParam, LPARAM) {
-  if (CKivCtrlView* panel = Panel(); panel && panel->GetSafeHwnd()) panel->PostMessage(kMsgNextRequest);
+  if (CKivCtrlView* panel = MainPanel(); panel && panel->GetSafeHwnd()) panel->PostMessage(kMsgNextRequest);
   auto* answer = reinterpret_cast<CResponse*>(wParam);
   if (!answer) return 0;
   const std::unique_ptr<CResponse> owned(answer->m_dwFlags & CResponse::kDeletedByReceiver ? answer : nullptr);
@@ -61,7 +56,7 @@ LRESULT CZylWndHistory::OnRequestFailed(WPARAM wParam, LPARAM lParam) {
   const auto* record = reinterpret_cast<const CZuZavuNode*>(lParam);
   if (wParam != 0 || !record) return 1;
   if (win::FieldText(record->m_szName) == kFileListRequest) SendMessage(kMsgShowRecentHistory);
-  if (CKivCtrlView* panel = Panel(); panel && record->m_bNotice) panel->AddNotice(RequestFailureText(*record));
+  if (CKivCtrlView* panel = MainPanel(); panel && record->m_bNotice) panel->AddNotice(RequestFailureText(*record));
   return 1;
 }
 

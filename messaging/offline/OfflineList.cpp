@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "conversation/OfflineMessages.h"
 #include "core/SystemMessages.h"
 #include "core/TextGroups.h"
 #include "offline/OfflineRecordQuery.h"
@@ -15,15 +16,15 @@
 #include "zylfc/QorNode.h"
 #include "zylfclng/ZylFCLng.h"
 
+using murmelo::kListElement;
+using murmelo::kLongestEmptyAnswer;
+using murmelo::kUnreadStatus;
 using murmelo::peers::kMessagePlain;
 using murmelo::peers::MessageFrom;
 using murmelo::peers::NoticeFaceIcon;
 
 namespace {
 
-// An answer this long or shorter holds no list.
-constexpr int kLongestEmptyAnswer = 20;
-constexpr char kListElement[] = "NewDataSet";
 constexpr char kRowPath[] = "OutLineInfo";
 constexpr char kSenderPath[] = "UserID";
 
@@ -32,7 +33,6 @@ constexpr DWORD kFriendOptionOwnMessageSound = 0x4;
 
 // The follow-up query of a stranger's records, answered as a command the panel ignores.
 constexpr int kStrangerRecordsAnswer = 514;
-constexpr char kUnreadStatus[] = "未读";
 
 // The senders the answer lists, in order, once per record; nothing when it is no list.
 std::optional<std::vector<CString>> ListedSenders(const CString& text) {

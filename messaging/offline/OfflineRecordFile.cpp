@@ -7,6 +7,8 @@
 #include <optional>
 #include <utility>
 
+#include "core/LocalFiles.h"
+#include "core/Texts.h"
 #include "ticklon/RelayPacket.h"
 #include "core/ZylQorQQResource.h"
 #include "panel/KivCtrlView.h"
@@ -16,6 +18,9 @@
 #include "win/textfield.h"
 #include "zylfc/QorNode.h"
 #include "zylfc/SaveData.h"
+
+using murmelo::kSettingsFileKind;
+using murmelo::LocalTimeText;
 
 namespace {
 
@@ -33,19 +38,11 @@ constexpr int kSavedIdBytes = 12;
 constexpr int kQueueItem = 10;
 constexpr int kSavedDataKind = 0;
 
-constexpr char kSettingsFileKind[] = "设置文件";
 constexpr char kOfflineRecordOperation[] = "离线记录";
 // The packet's payload is the XML and its NUL.
 constexpr int kXmlNulBytes = 1;
 
 // Seconds since 1970 as local "%Y-%m-%d %H:%M:%S"; empty when the time has no local date.
-CString LocalTimeText(int seconds) {
-  const std::time_t time = seconds;
-  std::tm local{};
-  char text[32] = {};
-  if (!::localtime_r(&time, &local) || std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local) == 0) return {};
-  return text;
-}
 
 // Whether the node tree can carry the text as a value (XML has no room for most control characters).
 bool XmlCanCarry(const CString& text) {

@@ -17,6 +17,9 @@ struct OfflineRecordQuery {
   CString strStatus;      // Status: only records in this state; empty for any
 };
 
+// The state of the records not read yet.
+inline constexpr char kUnreadStatus[] = "未读";
+
 // Hands the query to the relay (command 514, not urgent) for the resource object's offline-information
 // service, answered to replyWindow.  Oldest records first; texts are cut to 15 bytes at a character boundary.
 void SendOfflineRecordQuery(const OfflineRecordQuery& query, HWND replyWindow);

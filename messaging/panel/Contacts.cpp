@@ -23,6 +23,7 @@
 #include "win/window.h"
 #include "zylfclng/ZylFCLng.h"
 
+using murmelo::panel::HitRows;
 using murmelo::panel::kLngPrompts;
 using murmelo::panel::ModuleResourceScope;
 
@@ -36,15 +37,9 @@ constexpr int kModeRefresh = 0;
 constexpr int kModeCameOnline = 1;
 constexpr int kModeWentOffline = 2;
 
-constexpr UINT kContactItemFields = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
 constexpr int kGroupItemImage = 1;
 
 constexpr char kTableFullNotice[] = "Kiv提示\n您的QQ用户数居然超过了20000？不能加入新的用户了";
-
-std::vector<int> HitRows(CKivNetSession& session) {
-  const auto hits = session.m_userIndex.Hits();
-  return {hits.begin(), hits.end()};
-}
 
 CString UserIdOf(const FRIEND_INFO& row) { return CString(win::FieldText(row.szUserID).c_str()); }
 
@@ -113,8 +108,8 @@ HANDLE CKivCtrlView::GroupItemOf(int group) {
     // A custom group may have been moved below another one.
     HTREEITEM item = tree->FindItemByData(control.GetRootItem(), -group);
     if (!item)
-      item = control.InsertItem(kContactItemFields, custom->strName, kGroupItemImage, kGroupItemImage, 0, 0, -group,
-                                TVI_ROOT, TVI_LAST);
+      item = control.InsertItem(CBaseTreeView::kContactItemFields, custom->strName, kGroupItemImage, kGroupItemImage, 0,
+                                0, -group, TVI_ROOT, TVI_LAST);
     custom->hItem = item;
     return item;
   }
@@ -256,7 +251,7 @@ void CKivCtrlView::PlaceContactItem(FRIEND_INFO& row, int index) {
   int image = 0;
   DWORD order = 0;
   const CString label = GetContactLabel(row, image, order);
-  control.InsertItem(kContactItemFields, label, image, image, 0, 0, index, groupItem, TVI_FIRST);
+  control.InsertItem(CBaseTreeView::kContactItemFields, label, image, image, 0, 0, index, groupItem, TVI_FIRST);
   tree->PostMessage(kMsgSortChildren, reinterpret_cast<WPARAM>(groupItem));
 }
 

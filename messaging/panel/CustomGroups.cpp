@@ -11,6 +11,7 @@
 #include "panel/KivCtrlView.h"
 #include "panel/PanelSupport.h"
 #include "queue/SyncRequest.h"
+#include "records/GroupInfo.h"
 #include "session/DisplayLock.h"
 #include "views/BaseTreeView.h"
 #include "win/msgbox.h"
@@ -30,7 +31,6 @@ constexpr char kPlaceholderGroupId[] = "000000000000";
 constexpr int kSortByOrder = 1;
 // The tool-bar button the find/add wizard keeps hidden.
 constexpr UINT kCmdHiddenButton = 42795;
-constexpr char kMyFriendsGroup[] = "我的好友";
 
 struct GroupOperation {
   LPCSTR name;         // the request's operation
@@ -222,7 +222,7 @@ void CKivCtrlView::OnAddFriend() {
     return;
   }
   if (wizard.m_strNetAddress.IsEmpty()) {
-    AddUserToTree(wizard.m_strUserID, "", kMyFriendsGroup, wizard.m_strNickname, wizard.m_strAccount, wizard.m_nFace,
+    AddUserToTree(wizard.m_strUserID, "", kFriendsGroup, wizard.m_strNickname, wizard.m_strAccount, wizard.m_nFace,
                   1);
     return;
   }

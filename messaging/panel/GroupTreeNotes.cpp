@@ -4,15 +4,17 @@
 #include <optional>
 #include <string_view>
 
+#include "panel/SettingsFiles.h"
 #include "win/gbk.h"
 #include "win/path.h"
 #include "win/textfield.h"
+
+using murmelo::panel::kNotesSection;
 
 namespace murmelo::panel {
 
 namespace {
 
-constexpr char kNotesSection[] = "UserConfigInfo";
 constexpr std::string_view kBlanks = " \t";
 constexpr auto npos = std::string_view::npos;
 

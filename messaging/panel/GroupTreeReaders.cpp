@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/LeadingNumber.h"
+#include "core/Texts.h"
 #include "panel/GroupTreeSupport.h"
 #include "panel/KivCtrlView.h"
 #include "panel/PanelSupport.h"
@@ -20,9 +21,9 @@
 using murmelo::LeadingNumber;
 using murmelo::panel::InsertGroupItem;
 using murmelo::panel::IsHidden;
-using murmelo::panel::kLngPrompts;
 using murmelo::panel::ReaderFailureNotice;
 using murmelo::panel::SelectedNodes;
+using murmelo::Prompt;
 
 namespace {
 
@@ -32,7 +33,6 @@ constexpr int kMaxTableRows = CRowTable<GROUP_INFO>::kMaxRows - 1;
 
 CQorNode* AnswerBody(const CResponse* answer) { return answer ? answer->GetAnswer() : nullptr; }
 
-CString PromptText(LPCSTR text) { return GetLngText(kLngPrompts, 0, text); }
 
 // A count from the server, kept within what a table can hold.
 int CountOf(const CString& text) { return std::clamp(LeadingNumber(text), 0, kMaxTableRows); }
@@ -192,7 +192,7 @@ int CKivCtrlView::ReadAppSystem(CResponse* answer) {
   CQorNode* appSystem = nullptr;
   CQorNode* body = AnswerBody(answer);
   if (!body || !body->SelectSingleNode("AppSystem", &appSystem)) {
-    AddNotice(ReaderFailureNotice("查询外围系统失败", PromptText("无法找到用户节点！")));
+    AddNotice(ReaderFailureNotice("查询外围系统失败", Prompt("无法找到用户节点！")));
     return 0;
   }
   m_nOptionBits |= kOptionOfflineRecords | kOptionGroupWording;
@@ -210,14 +210,14 @@ bool CKivCtrlView::ReadGroupTree(CResponse* answer) {
   CQorNode* body = AnswerBody(answer);
   CQorNode* groupsNode = nullptr;
   if (!body || !body->SelectSingleNode("Groups", &groupsNode)) {
-    AddNotice(ReaderFailureNotice("查询用户组列表失败", PromptText("无法找到组节点！")));
+    AddNotice(ReaderFailureNotice("查询用户组列表失败", Prompt("无法找到组节点！")));
     return false;
   }
   const std::vector<CQorNode*> groupNodes = SelectedNodes(groupsNode, "Group");
   bool complete = true;
   if (!groupNodes.empty()) complete = ReadGroupRows(*this, groupNodes);
   ApplyRoleRights(*this, *body);
-  if (!complete) AddNotice(ReaderFailureNotice("查询用户组列表失败", PromptText("联系人数量已达上限")));
+  if (!complete) AddNotice(ReaderFailureNotice("查询用户组列表失败", Prompt("联系人数量已达上限")));
   return true;
 }
 
@@ -231,7 +231,7 @@ bool CKivCtrlView::ReadGroupChildren(CResponse* answer) {
   CQorNode* body = AnswerBody(answer);
   if (!body || !body->SelectSingleNode("Groups", &groupsNode)) {
     const LPCSTR failure = (m_nOptionBits & kOptionGroupWording) ? "查询用户组列表失败" : "查询Zylmar在线列表失败";
-    AddNotice(ReaderFailureNotice(failure, PromptText("无法找到用户节点！")));
+    AddNotice(ReaderFailureNotice(failure, Prompt("无法找到用户节点！")));
     return false;
   }
   const std::vector<CQorNode*> groupNodes = SelectedNodes(groupsNode, "Group");

@@ -23,10 +23,11 @@
 #include "zylfc/ZylToolBar.h"
 #include "zylfclng/ZylFCLng.h"
 
+using murmelo::kMailJobActivate;
 using murmelo::kMailModule;
 using murmelo::kMailShowNewMail;
-using murmelo::panel::ModuleResourceScope;
 using murmelo::panel::kLngToolBars;
+using murmelo::panel::ModuleResourceScope;
 
 namespace {
 
@@ -41,7 +42,7 @@ constexpr BYTE kInfoFontCharSet = 1;
 constexpr BYTE kInfoFontQuality = 2;
 constexpr BYTE kInfoFontPitchAndFamily = 2;
 
-constexpr char kToolBarName[] = "Kiv工具条";
+constexpr char kPanelToolBarName[] = "Kiv工具条";
 
 // The archive ids whose tabs the host shows after the labels are set (the host's meaning).
 constexpr int kHostArchiveIds[] = {11, 13, 12};
@@ -51,8 +52,6 @@ constexpr UINT_PTR kPanelTimers[] = {1002, 1004, 1007, 1003, 1006, 1008, 1010, 1
 
 // The relay closes itself on this command.
 constexpr char kRelayCloseText[] = "关闭";
-
-constexpr WPARAM kMailJobActivate = 1;
 
 }  // namespace
 
@@ -196,7 +195,7 @@ void CKivCtrlView::CreateToolBar() {
   const ModuleResourceScope resources;
   m_pToolBar = LoadToolBar(murmelo::kBitmapToolBar, murmelo::kToolBarTransparent, murmelo::kToolBarButtons.data(),
                            static_cast<int>(murmelo::kToolBarButtons.size()), murmelo::kToolBarImageSize,
-                           murmelo::kToolBarImageSize, kToolBarName, this, this);
+                           murmelo::kToolBarImageSize, kPanelToolBarName, this, this);
   if (!m_pToolBar) return;
   const struct {
     UINT id;

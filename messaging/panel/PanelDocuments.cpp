@@ -18,6 +18,7 @@
 #include "offline/OfflineRecordQuery.h"
 #include "panel/KivCtrlView.h"
 #include "panel/PanelSupport.h"
+#include "panel/SettingsFiles.h"
 #include "session/DisplayLock.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
 #include "views/BaseTreeView.h"
@@ -37,9 +38,10 @@ using murmelo::kMailModule;
 using murmelo::kMarqueeModule;
 using murmelo::kMarqueePublishResult;
 using murmelo::kMarqueeShowGroups;
-using murmelo::panel::ModuleResourceScope;
+using murmelo::panel::kConfigSection;
 using murmelo::panel::kLngPrompts;
 using murmelo::panel::kLngWords;
+using murmelo::panel::ModuleResourceScope;
 
 namespace {
 
@@ -57,7 +59,6 @@ constexpr int kOfflineRecordsAnswer = 513;
 
 // A group whose users are asked for with the customer-manager role.
 constexpr int kGroupRightCustomerManager = 0x800;
-constexpr char kConfigSection[] = "ConfigInfo";
 constexpr char kCustomerManagerKey[] = "CustomerManagerRole";
 constexpr char kDefaultCustomerManagerRole[] = "KHJL";
 constexpr DWORD kRoleSize = 64;
@@ -90,7 +91,7 @@ CString NowText() {
   return text;
 }
 
-bool WriteTextFile(const CString& path, const CString& text) {
+bool WriteTextToFileStore(const CString& path, const CString& text) {
   return CZylDataChannelCtrl::write_ZfcFile(path, text.GetString(), -1, text.GetLength(), -1, 0, "", 0) == 1;
 }
 
@@ -194,7 +195,7 @@ void CKivCtrlView::SendScreenToPeer(const CString& picturePath, const CString& h
   CStringArray files;
   files.Add(page);
   files.Add(CZylQorQQBaseFunction::ReplaceHtmlTag(picturePath));
-  const bool written = WriteTextFile(page, html) && CZylFileCombinate().CreateCombinatedFile(bundle, files);
+  const bool written = WriteTextToFileStore(page, html) && CZylFileCombinate().CreateCombinatedFile(bundle, files);
   // The network reads the bundle while it sends, so both files go at once.
   if (written && !address.IsEmpty()) SendImages(address, bundle);
   ::DeleteFile(page);

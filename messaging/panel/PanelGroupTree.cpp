@@ -11,6 +11,7 @@
 #include "panel/GroupTreeSupport.h"
 #include "panel/KivCtrlView.h"
 #include "panel/PanelSupport.h"
+#include "records/GroupInfo.h"
 #include "session/DisplayLock.h"
 #include "ticklon/ZuZavuNode.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
@@ -22,10 +23,10 @@
 #include "zylfclng/ZylFCLng.h"
 
 using murmelo::panel::kLngPrompts;
+using murmelo::panel::ShortAccount;
 
 namespace {
 
-constexpr char kStrangersGroup[] = "陌生人";
 // The group request is sent for the load time a minute before the host's time.
 constexpr std::int64_t kGroupLoadLeadSeconds = 60;
 
@@ -34,8 +35,6 @@ struct ContactPlacement {
   CString strUserID;
   bool bMoved;
 };
-
-CString ShortAccount(LPCSTR account) { return CZylQorQQBaseFunction::Remove_StrServer(account); }
 
 // The host's time a minute ago as "%Y-%m-%d %H:%M:%S" (local time); empty when the host gives none.
 CString GroupLoadTime() {

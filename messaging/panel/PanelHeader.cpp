@@ -17,6 +17,7 @@
 
 using murmelo::panel::kLngWords;
 using murmelo::panel::kMyConfigSection;
+using murmelo::panel::kMyInfoKey;
 
 namespace {
 
@@ -35,8 +36,6 @@ constexpr COLORREF kHotFrameColour = RGB(0x40, 0x40, 0x40);
 
 // Colour schemes up to this number use the first band; the next ones one band each.
 constexpr int kFirstSchemeWithBand = 3;
-
-constexpr char kMyInfoKey[] = "MySetInfo";
 
 CString StatusSuffix(const DIRode& own) {
   static constexpr const char* kSuffixes[] = {"（在线）", "（离线）", "（离开）", "（隐身）"};

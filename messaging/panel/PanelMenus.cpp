@@ -1,5 +1,6 @@
 // The panel's pop-up menus: the tab strip's, and the user list's for groups, contacts and other entries.
 #include "core/ResourceIds.h"
+#include "core/Texts.h"
 #include "panel/KivCtrlView.h"
 #include "panel/PanelSupport.h"
 #include "session/DisplayLock.h"
@@ -8,18 +9,14 @@
 #include "win/profile.h"
 #include "zylfclng/ZylFCLng.h"
 
+using murmelo::AppendMenuItem;
 using murmelo::panel::kLngMenus;
 using murmelo::panel::kLngWords;
 using murmelo::panel::kMyConfigSection;
+using murmelo::panel::kOnlineOnlyKey;
 using murmelo::panel::ModuleResourceScope;
 
 namespace {
-
-constexpr char kOnlineOnlyKey[] = "DisplayOnline";
-
-void AppendItem(CMenu& menu, UINT id, LPCSTR text) {
-  menu.AppendMenu(MF_STRING, id, GetLngText(kLngMenus, 0, text));
-}
 
 // Whether the selected item of the user list's tree is a group of the table that may get marquee messages.
 bool SelectedGroupTakesMarquee(CLinkManView* userList, const CRowTable<GROUP_INFO>& groups) {
@@ -40,7 +37,7 @@ void CKivCtrlView::OnArchivesFrameRButtonUp(int code, CPoint point, LPCSTR, int)
   if (code != kZylArchivesTabFrame) return;
   CMenu menu;
   menu.CreatePopupMenu();
-  AppendItem(menu, kCmdAddGroup, "添加组");
+  AppendMenuItem(menu, kCmdAddGroup, "添加组");
   menu.AppendMenu(MF_STRING, kCmdOnlineOnly,
                   GetLngText(kLngWords, 0, m_bOnlineOnly ? "显示全部用户" : "只显示在线用户"));
   menu.TrackPopupMenu(TPM_RIGHTBUTTON, point.x, point.y, this);
@@ -80,7 +77,7 @@ void CKivCtrlView::PopupGroupMenu() {
   if (!marquee) return;
   CMenu menu;
   menu.CreatePopupMenu();
-  AppendItem(menu, kCmdMarquee, "发送走马灯");
+  AppendMenuItem(menu, kCmdMarquee, "发送走马灯");
   TrackAtCursor(menu);
 }
 
@@ -88,14 +85,14 @@ void CKivCtrlView::PopupContactMenu() {
   CMenu menu;
   menu.CreatePopupMenu();
   if (m_bNoServer) {
-    AppendItem(menu, kCmdOpenConversation, "聊天历史");
+    AppendMenuItem(menu, kCmdOpenConversation, "聊天历史");
   } else {
-    AppendItem(menu, kCmdOpenConversation, "发送即时消息");
-    AppendItem(menu, kCmdWriteMail, "发送电子邮件");
+    AppendMenuItem(menu, kCmdOpenConversation, "发送即时消息");
+    AppendMenuItem(menu, kCmdWriteMail, "发送电子邮件");
   }
   menu.AppendMenu(MF_SEPARATOR);
-  AppendItem(menu, kCmdUserInfo, "用户资料");
-  AppendItem(menu, kCmdCleanFiles, "清理个人文件");
+  AppendMenuItem(menu, kCmdUserInfo, "用户资料");
+  AppendMenuItem(menu, kCmdCleanFiles, "清理个人文件");
   TrackAtCursor(menu);
 }
 

@@ -3,6 +3,7 @@
 // PeerCommands.cpp.)
 #include <memory>
 
+#include "core/MessageClock.h"
 #include "core/ModuleAttachment.h"
 #include "core/NeighbourModules.h"
 #include "core/ResourceIds.h"
@@ -18,18 +19,18 @@
 
 using murmelo::kInformationModule;
 using murmelo::kLngWords;
+using murmelo::kMailJobMailboxState;
 using murmelo::kMailModule;
 using murmelo::kMailShowNewMail;
 using murmelo::kMarqueeModule;
 using murmelo::kStartOfflineFetch;
+using murmelo::Now;
 using namespace murmelo::peers;
 
 namespace {
 
 // The group of a service person who left an offline message.
 constexpr char kServiceGroup[] = "服务人员";
-
-constexpr WPARAM kMailJobMailboxState = 2;
 
 // The row of a friend request's sender to accept it by, or -1.  A row outside the groups (a negative
 // group) does not count; another row of the user does.

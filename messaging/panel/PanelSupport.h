@@ -2,9 +2,13 @@
 // resources.
 #pragma once
 
+#include <vector>
+
 #include "core/ModuleAttachment.h"
 #include "core/TextGroups.h"
 #include "core/ZylQorQQResource.h"
+#include "session/KivNetSession.h"
+#include "ticklon/ZylQorQQBaseFunction.h"
 #include "win/bitmap.h"
 
 namespace murmelo::panel {
@@ -17,6 +21,18 @@ using murmelo::kLngWords;
 
 // The panel's section of the settings file kivconfig.ini.
 inline constexpr char kMyConfigSection[] = "MyConfigInfo";
+// Its keys: the own details shown in the header, and whether the tree shows online contacts only.
+inline constexpr char kMyInfoKey[] = "MySetInfo";
+inline constexpr char kOnlineOnlyKey[] = "DisplayOnline";
+
+// An account without its server part.
+inline CString ShortAccount(LPCSTR account) { return CZylQorQQBaseFunction::Remove_StrServer(account); }
+
+// The contact rows the user index's search hit.
+inline std::vector<int> HitRows(const CKivNetSession& session) {
+  const auto hits = session.m_userIndex.Hits();
+  return {hits.begin(), hits.end()};
+}
 
 // The module's resources are the class library's for the scope (bitmaps, menus, image lists).
 class ModuleResourceScope : public CZylResourceApp {

@@ -8,6 +8,7 @@
 #include "core/TextGroups.h"
 #include "panel/KivCtrlView.h"
 #include "panel/PeerSupport.h"
+#include "records/GroupInfo.h"
 #include "session/DisplayLock.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
 #include "win/gbk.h"
@@ -22,11 +23,8 @@ namespace {
 // A notice shows this many characters of the message's plain text.
 constexpr std::size_t kNoticeCharacters = 120;
 // The tray balloon's click command and style.
-constexpr UINT kTrayCommand = 3030;
-constexpr int kTrayStyle = 2;
+constexpr int kMessageTrayStyle = 2;
 constexpr UINT kTrayDuration = 0xFFFF;
-
-constexpr char kFriendsGroup[] = "我的好友";
 
 // Where the message's conversation is (GetDocumentState).
 constexpr int kConversationClosed = 0;
@@ -131,6 +129,6 @@ LRESULT CKivCtrlView::OnIncomingMessage(WPARAM wParam, LPARAM lParam) {
       CZylResource::SetSystemMessage(murmelo::kMsgConversation, number, notice, icon,
                                      reinterpret_cast<WPARAM>(message.get()), rowOfUser, 1, ""))
     message.release();
-  CZylDataChannelCtrl::ShowTrayMessageInfo(notice, icon, m_hWnd, kTrayCommand, kTrayStyle, kTrayDuration, 0);
+  CZylDataChannelCtrl::ShowTrayMessageInfo(notice, icon, m_hWnd, kTrayCommand, kMessageTrayStyle, kTrayDuration, 0);
   return 0;
 }

@@ -2,22 +2,23 @@
 #pragma once
 
 #include "core/ZylQorQQResource.h"
+#include "core/MessageClock.h"
 #include "faces/FaceNumbering.h"
 #include "records/FriendInfo.h"
 #include "session/HeadCommand.h"
 #include "ticklonnet/KivNetRecords.h"
-#include "win/clock.h"
 #include "win/textfield.h"
 
 namespace murmelo::peers {
+
+// The command a click on the panel's tray balloons sends.
+inline constexpr UINT kTrayCommand = 3030;
 
 using murmelo::kMessageAutoReply;
 using murmelo::kMessageFriendAccepted;
 using murmelo::kMessageNotice;
 using murmelo::kMessagePlain;
 using murmelo::kMessageQuestion;
-
-inline int Now() { return static_cast<int>(win::CurrentClock().TimeOfDay()); }
 
 // A message {type, flags 0, now} from the contact of the row (its address, account and id).
 inline QQMsg MessageFrom(const FRIEND_INFO& row, int type, const CString& text) {

@@ -19,6 +19,7 @@
 #include "panel/KivCtrlView.h"
 #include "panel/PanelSupport.h"
 #include "panel/PeerSupport.h"
+#include "records/GroupInfo.h"
 #include "session/DisplayLock.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
 #include "views/BaseListView.h"
@@ -33,22 +34,18 @@
 #include "zylfclng/ZylFCLng.h"
 
 using murmelo::kLngHypertext;
+using murmelo::panel::HitRows;
 using murmelo::panel::kLngWords;
+using murmelo::panel::ShortAccount;
+using murmelo::peers::kTrayCommand;
 using murmelo::peers::MessageFrom;
 
 namespace {
 
-constexpr char kStrangersGroup[] = "陌生人";
 // The tool-bar button that sends a broadcast message.
 constexpr UINT kCmdBroadcastButton = 3539;
 // The tray balloon's command and style.
-constexpr UINT kTrayCommand = 3030;
-constexpr int kTrayStyle = 1;
-
-// dwOptions bits read here.
-constexpr DWORD kOptionSendGreeting = 0x1;
-constexpr DWORD kOptionOfflineSound = 0x8;
-constexpr DWORD kOptionGreetByMessage = 0x40;
+constexpr int kPresenceTrayStyle = 1;
 
 // The notices and window work of a presence change, done on the user-interface thread.
 struct PresenceChange {
@@ -69,19 +66,15 @@ struct PresenceChange {
   bool HasWork() const { return bTellContactsView || !strNotice.IsEmpty() || nRefreshMode >= 0; }
 };
 
-CString ShortAccount(LPCSTR account) { return CZylQorQQBaseFunction::Remove_StrServer(account); }
-
 // The rows the last look-up collected.
-std::vector<int> HitRows(const CKivNetSession& session) {
-  return {session.m_userIndex.Hits().begin(), session.m_userIndex.Hits().end()};
-}
 
 void ShowPresenceNotice(CKivCtrlView& panel, const PresenceChange& change) {
   if (!CZylQorQQResource::GetResource()) return;
   const HICON icon = murmelo::peers::NoticeFaceIcon(change.nFace < murmelo::kBuiltInFaceCount ? change.nFace : 0);
   CZylResource::SetSystemMessage(change.pszSystemMessage, panel.UserMessageNumber(change.strUserID), change.strNotice,
                                  icon, 0, 0, 1, change.strSound);
-  if (change.bTray) CZylDataChannelCtrl::ShowTrayMessageInfo(change.strNotice, icon, panel.m_hWnd, kTrayCommand, kTrayStyle);
+  if (change.bTray)
+    CZylDataChannelCtrl::ShowTrayMessageInfo(change.strNotice, icon, panel.m_hWnd, kTrayCommand, kPresenceTrayStyle);
 }
 
 void ApplyPresenceChange(CKivCtrlView& panel, const PresenceChange& change) {
@@ -110,14 +103,14 @@ void PostPresenceText(CKivCtrlView& panel, const FRIEND_INFO& row, const CString
 }
 
 CString OnlineGreetingOf(const FRIEND_INFO& row) {
-  return (row.dwOptions & kOptionSendGreeting) ? row.strOnlineGreeting : CString();
+  return (row.dwOptions & kFriendOptionSendGreeting) ? row.strOnlineGreeting : CString();
 }
 
 // Greets a contact that came online: by message when asked to (an empty greeting sends nothing), else by the
 // presence notice, which goes also without a greeting.
 void GreetContact(CKivCtrlView& panel, const FRIEND_INFO& row, bool greetByMessage) {
   const CString greeting = OnlineGreetingOf(row);
-  if (!greetByMessage && !(row.dwOptions & kOptionGreetByMessage)) {
+  if (!greetByMessage && !(row.dwOptions & kFriendOptionGreetByMessage)) {
     panel.userOnline(row.strNetAddress, 1, greeting);
     return;
   }
@@ -197,7 +190,7 @@ void ShowArrivedUser(CKivCtrlView& panel, CTreeCtrl& tree, HTREEITEM groupItem, 
       !contact.strNetAddress.IsEmpty())
     panel.SetContactFace(row, murmelo::kCustomFaceNumber, userId.c_str());
   const FRIEND_INFO& shown = *panel.GetUser(row);
-  if (shown.strNetAddress.IsEmpty() || (shown.dwOptions & (kFriendOptionBlocked | kOptionGreetByMessage))) return;
+  if (shown.strNetAddress.IsEmpty() || (shown.dwOptions & (kFriendOptionBlocked | kFriendOptionGreetByMessage))) return;
   // A user in several groups is told once, at its last row.
   panel.FindUserIndex(userId.c_str(), 1);
   const std::vector<int> rows = HitRows(panel);
@@ -297,7 +290,7 @@ void CKivCtrlView::OnUserOffline(const CString& userId, int, const CString& text
         change->nFace = contact->nFace;
         change->strNotice = contact->strNickname + GetLngText(kLngWords, 0, "下线了");
         change->pszSystemMessage = murmelo::kMsgFriendOffline;
-        if (contact->dwOptions & kOptionOfflineSound) change->strSound = contact->strOfflineSound;
+        if (contact->dwOptions & kFriendOptionOfflineSound) change->strSound = contact->strOfflineSound;
         change->bTray = true;
         change->bTellContactsView = true;
         change->strAccount = contact->strAccount;

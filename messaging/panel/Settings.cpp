@@ -17,6 +17,8 @@
 using murmelo::panel::kConfigFile;
 using murmelo::panel::kLngWords;
 using murmelo::panel::kMyConfigSection;
+using murmelo::panel::kMyInfoKey;
+using murmelo::panel::kOnlineOnlyKey;
 using murmelo::panel::kQuickRepliesFile;
 using murmelo::panel::kRecentContactsFile;
 using murmelo::panel::kSaveDataFile;
@@ -43,8 +45,6 @@ constexpr int kSaveQuickRect = 2;
 constexpr int kSaveLargeIcons = 3;
 constexpr char kSaveDataKind[] = "设置文件";
 
-constexpr char kMyInfoKey[] = "MySetInfo";
-constexpr char kOnlineOnlyKey[] = "DisplayOnline";
 constexpr int kMyInfoSize = 260;
 
 // A file that is absent or holds nothing readable stores nothing; one that can't be read may.

@@ -12,6 +12,9 @@ inline constexpr char kRecentContactsFile[] = "\\QUList.Qik";
 inline constexpr char kNewUserListFile[] = "\\NewUserList.txt";
 inline constexpr char kSaveDataFile[] = "\\qqQuick.Qik";
 inline constexpr char kConfigFile[] = "\\kivconfig.ini";
+// Sections of the settings file: the user's options, and the notes on contacts by user id.
+inline constexpr char kConfigSection[] = "ConfigInfo";
+inline constexpr char kNotesSection[] = "UserConfigInfo";
 
 // The Windows path of a file of the user data folder (fileName starts with its separator).
 inline CString UserDataPath(LPCSTR fileName) {

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Texts.h"
 #include "panel/KivCtrlView.h"
 #include "panel/PanelSupport.h"
 #include "session/DisplayLock.h"
@@ -14,6 +15,7 @@
 #include "win/textfield.h"
 #include "zylfclng/ZylFCLng.h"
 
+using murmelo::AppendMenuItem;
 using murmelo::panel::kLngMenus;
 using murmelo::panel::kLngWords;
 using murmelo::panel::ModuleResourceScope;
@@ -33,10 +35,6 @@ constexpr int kEditorRightMargin = 4;
 // The head command that tells a contact that the own user went hidden.
 constexpr int kCmdHiddenNotice = 257;
 
-void AppendItem(CMenu& menu, UINT id, LPCSTR text) {
-  menu.AppendMenu(MF_STRING, id, GetLngText(kLngMenus, 0, text));
-}
-
 CString ShownReplyText(const CString& text) {
   const std::string_view whole(text.GetString(), static_cast<std::size_t>(text.GetLength()));
   const std::string_view shown = win::FirstGbkChars(whole, kShownReplyChars);
@@ -52,8 +50,8 @@ void AppendAwayMenu(CMenu& menu, const std::vector<CString>& replies) {
     away.AppendMenu(MF_STRING, CKivCtrlView::kCmdFirstAutoReply + position, ShownReplyText(replies[position]));
     away.AppendMenu(MF_SEPARATOR);
   }
-  if (replies.empty()) AppendItem(away, CKivCtrlView::kCmdAutoReplyOff, "无回复消息");
-  AppendItem(away, CKivCtrlView::kCmdQuickReplyEditor, "自定义...");
+  if (replies.empty()) AppendMenuItem(away, CKivCtrlView::kCmdAutoReplyOff, "无回复消息");
+  AppendMenuItem(away, CKivCtrlView::kCmdQuickReplyEditor, "自定义...");
   menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(away.Detach()), GetLngText(kLngMenus, 0, "离开"));
 }
 
@@ -92,21 +90,21 @@ void CKivCtrlView::ShowStatusMenu(UINT trackFlags, CPoint point) {
   CMenu menu;
   menu.CreatePopupMenu();
   if (m_myInfo.strNetAddress.IsEmpty()) {
-    AppendItem(menu, kCmdHistoryView, "聊天记录");
-    AppendItem(menu, kCmdPersonalSettings, "个人信息");
+    AppendMenuItem(menu, kCmdHistoryView, "聊天记录");
+    AppendMenuItem(menu, kCmdPersonalSettings, "个人信息");
   } else {
-    AppendItem(menu, kCmdGoOnline, "上线");
+    AppendMenuItem(menu, kCmdGoOnline, "上线");
     menu.AppendMenu(MF_SEPARATOR);
     AppendAwayMenu(menu, LoadAutoReplies());
     if (m_nRefGroupFlags & kRefGroupMember) {
       menu.AppendMenu(MF_SEPARATOR);
-      AppendItem(menu, kCmdGoHidden, "隐身");
+      AppendMenuItem(menu, kCmdGoHidden, "隐身");
       menu.AppendMenu(MF_SEPARATOR);
-      AppendItem(menu, kCmdGoOffline, "离线");
+      AppendMenuItem(menu, kCmdGoOffline, "离线");
     }
     menu.AppendMenu(MF_SEPARATOR);
-    AppendItem(menu, kCmdHistoryView, "聊天记录");
-    AppendItem(menu, kCmdPersonalSettings, "个人设定");
+    AppendMenuItem(menu, kCmdHistoryView, "聊天记录");
+    AppendMenuItem(menu, kCmdPersonalSettings, "个人设定");
   }
   const ModuleResourceScope resources;
   menu.TrackPopupMenu(trackFlags, point.x, point.y, this);

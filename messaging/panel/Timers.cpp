@@ -20,10 +20,6 @@ constexpr int kBlinkFrames = 3;
 constexpr WPARAM kJobsAfterLogin[] = {CKivCtrlView::kJobClearOpRight, CKivCtrlView::kJobFindViews,
                                       CKivCtrlView::kJobSendMyInfo};
 
-// dwOptions bits of a contact row read by the online notices.
-constexpr DWORD kOptionSendOnlineGreeting = 0x1;
-constexpr DWORD kOptionGreetByMessage = 0x40;
-
 // The head command that asks a contact for its presence, and its value.
 constexpr int kCmdPresenceProbe = 265;
 constexpr int kPresenceProbeValue = 1;
@@ -82,7 +78,7 @@ void CKivCtrlView::StepOnlineNotices() {
   while (m_nStatusCursor < count && GetUser(m_nStatusCursor)->strNetAddress.IsEmpty()) ++m_nStatusCursor;
   if (m_nStatusCursor < count) {
     const FRIEND_INFO& row = *GetUser(m_nStatusCursor);
-    const bool quiet = row.dwOptions & (kFriendOptionBlocked | kOptionGreetByMessage);
+    const bool quiet = row.dwOptions & (kFriendOptionBlocked | kFriendOptionGreetByMessage);
     // A user listed in several groups has a row in each, all at one address: it hears once.
     FindUserIndex(row.szUserID, 1);
     bool toldBefore = false;
@@ -90,7 +86,7 @@ void CKivCtrlView::StepOnlineNotices() {
       toldBefore |= earlier < m_nStatusCursor && GetUser(earlier)->strNetAddress == row.strNetAddress;
     if (!quiet && !toldBefore)
       userOnline(row.strNetAddress, 1,
-                 row.dwOptions & kOptionSendOnlineGreeting ? row.strOnlineGreeting.GetString() : "");
+                 row.dwOptions & kFriendOptionSendGreeting ? row.strOnlineGreeting.GetString() : "");
     ++m_nStatusCursor;
   }
   if (m_nStatusCursor >= count) KillTimer(kTimerStatusNotices);

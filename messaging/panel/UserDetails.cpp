@@ -10,6 +10,7 @@
 #include "panel/GroupTreeSupport.h"
 #include "panel/KivCtrlView.h"
 #include "panel/PanelSupport.h"
+#include "records/GroupInfo.h"
 #include "session/DisplayLock.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
 #include "win/gdi.h"
@@ -25,7 +26,6 @@ using murmelo::panel::kLngPrompts;
 
 namespace {
 
-constexpr char kStrangersGroup[] = "陌生人";
 // The context of the details query that asks for a fresh picture (the kMsgUserRequest handler's).
 constexpr DWORD_PTR kFreshPictureContext = 1;
 // The language group of the snapshot's failure notice.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "queue/RequestBody.h"
+#include "queue/SyncRequest.h"
 #include "ticklon/ZuZavuNode.h"
 #include "win/clock.h"
 #include "win/textfield.h"
@@ -15,10 +16,9 @@
 namespace {
 
 constexpr UINT_PTR kTimeOutTimerId = 1;
-constexpr int kReasonBufferSize = 256;
 constexpr char kTimeOutReason[] = "请求超时";
 
-std::uint64_t Now() { return win::CurrentClock().MonotonicMs(); }
+std::uint64_t NowMs() { return win::CurrentClock().MonotonicMs(); }
 
 void DeleteIfOurs(CResponse* response) {
   if (response && (response->m_dwFlags & CResponse::kDeletedByReceiver)) delete response;
@@ -113,7 +113,7 @@ bool CRequestQueue::SendHead() {
     return false;
   }
   head.sent = true;
-  head.deadline = Now() + kAnswerTimeOutMs;
+  head.deadline = NowMs() + kAnswerTimeOutMs;
   m_window->SetTimer(kTimeOutTimerId, kTimeOutCheckMs);
   Notify(*head.record, true);
   return true;
@@ -150,7 +150,7 @@ void CRequestQueue::OnTimeOutCheck() {
     return;
   }
   const Entry& head = m_entries.front();
-  if (Now() < head.deadline) return;
+  if (NowMs() < head.deadline) return;
   if (head.answerHandedOut) {
     DropHead();  // answered, but its window never moved the queue on
   } else {

@@ -8,12 +8,6 @@
 
 using murmelo::kLngWords;
 
-namespace {
-
-constexpr int kReasonBufferSize = 256;
-
-}  // namespace
-
 bool SendWaitRequest(CClntRequest& request, CString& reason) {
   request.m_nMode = CClntRequest::kWaitMode;
   char buffer[kReasonBufferSize] = {};

@@ -7,6 +7,9 @@
 
 class CClntRequest;
 
+// The room for the failure reason "ZylQorClient" writes back for a sent request.
+inline constexpr int kReasonBufferSize = 256;
+
 // Sends the request (operation, route and body filled by the caller) in wait mode through "ZylQorClient".
 // True when it was answered and the answer, if any, succeeded; otherwise false with the reason: the
 // connection's text, or the answer's error text.  The answer stays with the request.

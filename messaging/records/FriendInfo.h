@@ -6,6 +6,8 @@
 // Walk a table by sizeof(FRIEND_INFO); its size is not the 96 bytes of the 32-bit layout.
 #pragma once
 
+#include <cstddef>
+
 #include "win/cstring.h"
 #include "win/types.h"
 
@@ -21,6 +23,14 @@ constexpr int kFriendRightShown = 0x20;
 // dwOptions bits.
 constexpr DWORD kFriendOptionBlocked = 0x20;           // messages from the contact are dropped
 constexpr DWORD kFriendOptionOwnOnlineSound = 0x10;    // play strOnlineSound when the contact comes online
+constexpr DWORD kFriendOptionOfflineSound = 0x8;       // play strOfflineSound when the contact goes offline
+constexpr DWORD kFriendOptionSendGreeting = 0x1;       // greet the contact with strOnlineGreeting when it comes online
+constexpr DWORD kFriendOptionGreetByMessage = 0x40;    // greet it by a message rather than a notice
+
+// Profile texts of the server's user records: strSex, and the "yyyy-mm-dd" that strBirthday keeps of a date.
+inline constexpr char kMaleSex[] = "男";
+inline constexpr char kFemaleSex[] = "女";
+constexpr std::size_t kBirthdayLength = 10;
 
 // The user id field holds at most 15 bytes and its NUL.
 constexpr int kUserIdFieldSize = 16;

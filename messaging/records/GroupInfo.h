@@ -12,6 +12,10 @@
 constexpr int kGroupRightMarquee = 0x1;      // the marquee module lists the group
 constexpr int kGroupRightHidden = 0x1000;    // the group is not shown in the tree
 
+// Fixed groups of every contact tree.
+inline constexpr char kFriendsGroup[] = "我的好友";
+inline constexpr char kStrangersGroup[] = "陌生人";
+
 struct GROUP_INFO {
   BYTE bRoot = 0;       // 1 for row 0, the own server or workroom
   BYTE bSortGroup = 0;  // "IsSortGroup"

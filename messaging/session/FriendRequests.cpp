@@ -9,6 +9,7 @@
 #include "faces/FaceNumbering.h"
 #include "queue/SyncRequest.h"
 #include "core/LeadingNumber.h"
+#include "records/FriendInfo.h"
 #include "session/DisplayLock.h"
 #include "session/KivNetSession.h"
 #include "ticklon/ZuZavuNode.h"
@@ -26,11 +27,8 @@ using murmelo::kLngWords;
 
 namespace {
 
-constexpr char kTrue[] = "true";
-constexpr char kFalse[] = "false";
-constexpr char kMale[] = "男";
-constexpr char kFemale[] = "女";
-constexpr std::size_t kBirthdayLength = 10;  // "yyyy-mm-dd" of the answer's date and time
+constexpr char kXmlTrue[] = "true";
+constexpr char kXmlFalse[] = "false";
 // QueueUserQuery: the only context whose "QryUser" answer carries the custom face.
 constexpr int kContextWithCustomFace = 2;
 // AddInfoDt modes.
@@ -82,7 +80,7 @@ FRIEND_INFO OwnRow(const DIRode& own) {
   row.strNickname = own.strNickname;
   row.nFace = static_cast<int>(own.nFace);
   row.strNetAddress = own.strNetAddress;
-  row.strSex = own.bFemale ? kFemale : kMale;
+  row.strSex = own.bFemale ? kFemaleSex : kMaleSex;
   row.strAccount = own.strAccount;
   row.nStatus = own.nStatus;
   return row;
@@ -102,11 +100,11 @@ int RowOfAccount(const CKivNetSession& session, LPCSTR account) {
 }
 
 // The profile texts of "ModSelfUserInfo", in the order the server reads them.
-struct ProfileText {
+struct ProfileField {
   LPCSTR element;
   CString DIRode::*field;
 };
-constexpr ProfileText kProfileTexts[] = {
+constexpr ProfileField kProfileTexts[] = {
     {"Name", &DIRode::strName},         {"CardType", &DIRode::strCardType}, {"CardID", &DIRode::strCardID},
     {"UserID", &DIRode::strUserID},     {"Nickname", &DIRode::strNickname}, {"Address", &DIRode::strAddress},
     {"Tel", &DIRode::strTel},           {"Fax", &DIRode::strFax},           {"MobileTel", &DIRode::strMobileTel},
@@ -163,9 +161,9 @@ void AddAttachmentBody(CQorNode& body, const CString& path, LPCSTR infoId, LPCST
   const CString stamp = StampText(date, time);
   detail->AddNode("Type", isPicture ? "Pic" : "Exe");
   detail->AddNode("ContentType", "File");
-  detail->AddNode("IsFile", kTrue);
+  detail->AddNode("IsFile", kXmlTrue);
   detail->AddNode("Title", path);  // the node tree escapes it for XML
-  detail->AddNode("IsBinaryContent", kTrue);
+  detail->AddNode("IsBinaryContent", kXmlTrue);
   detail->AddNode("CreateTime", stamp);
   detail->AddNode("ModifyTime", stamp);
   detail->AddNode("Size", length);
@@ -196,7 +194,7 @@ int CKivNetSession::FindFriend(LPCSTR key, int byAccount) {
     request.Body().AddMultiLevelNode("User/QorAccount", key);
   } else {
     request.Body().AddMultiLevelNode("User/UserID", key);
-    request.Body().AddNode("ByUserID", kTrue);
+    request.Body().AddNode("ByUserID", kXmlTrue);
   }
   CString reason;
   if (!request.Send(reason) || !request.Answer()) return 0;
@@ -257,12 +255,12 @@ int CKivNetSession::ModSelfUserInfo() {
   CWaitRequest request("ModSelfUserInfo", m_strRoute);
   CQorNode* user = request.Body().AddNode("User");
   if (!user) return 1;
-  for (const ProfileText& text : kProfileTexts) user->AddNode(text.element, m_myEdit.*text.field);
+  for (const ProfileField& text : kProfileTexts) user->AddNode(text.element, m_myEdit.*text.field);
   user->AddNode("ISP", m_myEdit.nISP);
-  user->AddNode("CanFoundMe", kFalse);
+  user->AddNode("CanFoundMe", kXmlFalse);
   user->AddNode("PwdQuestion", m_myEdit.strPwdQuestion);
   user->AddNode("PwdAnswer", m_myEdit.strPwdAnswer);
-  user->AddNode("IsMD5", kTrue);
+  user->AddNode("IsMD5", kXmlTrue);
   const bool changesPassword = !m_myInfo.strPassword.IsEmpty() && !m_myEdit.strPassword.IsEmpty();
   if (changesPassword) {
     const CString oldDigest = CZylDataChannelCtrl::GetMD5(m_myInfo.strPassword);
@@ -277,7 +275,7 @@ int CKivNetSession::ModSelfUserInfo() {
   user->AddNode("Face", m_myEdit.nFace);
   if (m_myEdit.nFace == murmelo::kCustomFaceNumber)
     if (const CString face = CustomFaceText(); !face.IsEmpty()) user->AddNode("CustomFace", face);
-  user->AddNode("Sex", m_myEdit.bFemale ? kFemale : kMale);
+  user->AddNode("Sex", m_myEdit.bFemale ? kFemaleSex : kMaleSex);
   user->AddNode("Birthday", m_myEdit.strBirthday);
 
   CString reason;
@@ -343,9 +341,9 @@ void CKivNetSession::QueryGroupUsers(LPCSTR groupId, LPCSTR roleId, HWND replyWn
                                                      replyWnd, context, CClntRequest::kPostModeAlt);
   const CString group(groupId);
   record->AddMultiLevelNode("Group/GroupID", group);
-  record->AddMultiLevelNode("IncludeNotOnline", onlineOnly ? kFalse : kTrue);
+  record->AddMultiLevelNode("IncludeNotOnline", onlineOnly ? kXmlFalse : kXmlTrue);
   if (roleId && roleId[0] != '\0') record->AddMultiLevelNode("Role/RoleID", roleId);
-  if (group.IsEmpty()) record->AddMultiLevelNode("Rand", kTrue);
+  if (group.IsEmpty()) record->AddMultiLevelNode("Rand", kXmlTrue);
   record->SetErrorPrefix(GetLngText(kLngPrompts, 0, "查找此组所有用户失败："));
   record->SetBoxTitle(GetLngText(kLngPrompts, 0, "Kiv提示"));
   QueueRequest(record.release());
@@ -357,7 +355,7 @@ void CKivNetSession::QueueUserQuery(int noticeFlag, HWND replyWnd, int context, 
   std::unique_ptr<CZuZavuNode> record = QueuedRecord(name, m_strRoute, replyWnd, context, CClntRequest::kPostMode);
   record->AddMultiLevelNode("User/UserID", userId);
   if (name == "QryUser")
-    record->AddMultiLevelNode("User/NoCustomFace", context == kContextWithCustomFace ? kFalse : kTrue);
+    record->AddMultiLevelNode("User/NoCustomFace", context == kContextWithCustomFace ? kXmlFalse : kXmlTrue);
   record->m_bNotice = noticeFlag;
   record->SetErrorPrefix(errorPrefix);
   record->SetBoxTitle(boxTitle);

@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include "core/LeadingNumber.h"
+#include "core/MessageClock.h"
 #include "core/ModuleAttachment.h"
 #include "core/NeighbourModules.h"
 #include "core/ResourceIds.h"
 #include "core/SystemMessages.h"
 #include "core/TextGroups.h"
+#include "core/Texts.h"
 #include "core/ZylQorQQResource.h"
 #include "session/DisplayLock.h"
 #include "session/KivNetSession.h"
@@ -16,6 +18,7 @@
 #include "zylfclng/ZylFCLng.h"
 
 using murmelo::HeadCommand;
+using murmelo::Html;
 using murmelo::kInformationModule;
 using murmelo::kInformationNotice;
 using murmelo::kInformationRefresh;
@@ -23,6 +26,7 @@ using murmelo::kLngHypertext;
 using murmelo::kLngWords;
 using murmelo::kMarqueeMessage;
 using murmelo::kMarqueeModule;
+using murmelo::Now;
 
 namespace {
 
@@ -38,10 +42,7 @@ constexpr int kTaskMessage = 2;
 
 int OwnIdNumber(const CKivNetSession& session) { return murmelo::LeadingNumber(session.m_myInfo.strUserID); }
 
-int Now() { return static_cast<int>(win::CurrentClock().TimeOfDay()); }
-
 // A name or id put into the HTML of a conversation page, as plain text.
-CString Html(const CString& text) { return CZylQorQQBaseFunction::ChangeToXML(text); }
 
 // ---- The session's handlers -----------------------------------------------------------------------------------
 

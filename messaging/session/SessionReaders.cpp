@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/LeadingNumber.h"
+#include "core/NodeLists.h"
 #include "core/TextGroups.h"
 #include "faces/FaceNumbering.h"
 #include "session/DisplayLock.h"
@@ -22,6 +23,7 @@
 
 using murmelo::kLngPrompts;
 using murmelo::kLngWords;
+using murmelo::Nodes;
 
 namespace {
 
@@ -29,14 +31,6 @@ namespace {
 int AnsweredGroup(const CResponse* answer, int groupCount) {
   if (!answer || !answer->GetAnswer()) return -1;
   return answer->m_dwContext < static_cast<DWORD_PTR>(groupCount) ? static_cast<int>(answer->m_dwContext) : -1;
-}
-
-std::vector<CQorNode*> Nodes(CQorNode& root, LPCSTR path) {
-  CNodeList list;
-  std::vector<CQorNode*> nodes;
-  if (root.SelectNodes(path, &list) == 0) return nodes;
-  for (POSITION position = list.GetHeadPosition(); position;) nodes.push_back(list.GetNext(position));
-  return nodes;
 }
 
 int TodayPacked() {

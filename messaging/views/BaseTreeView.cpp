@@ -25,7 +25,6 @@ constexpr int kImageCollapsed = 0;
 // " - " before the note.
 constexpr int kSkipAfterMark = 4;
 constexpr int kSkipWithoutMark = 3;
-constexpr UINT kContactItemFields = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
 
 // The text from byte `first` on, starting at the first character boundary there or after it.
 CString TailFrom(const CString& text, int first) {
@@ -353,5 +352,6 @@ void CBaseTreeView::TakeContact(CKivNetSession& session, CBaseTreeView& source, 
   int image = 0;
   DWORD order = 0;
   const CString label = session.GetContactLabel(row, image, order);
-  if (InsertItem(kContactItemFields, label, image, image, 0, 0, rowIndex, TVI_ROOT, TVI_LAST)) source.DeleteItem(dragged);
+  if (InsertItem(kContactItemFields, label, image, image, 0, 0, rowIndex, TVI_ROOT, TVI_LAST))
+    source.DeleteItem(dragged);
 }

@@ -34,6 +34,8 @@ class CBaseTreeView : public CZylTreeView {
   static constexpr short kItemHeight = 18;
   // The host's number of the tree's tool tips.
   static constexpr int kToolTipNumber = 1000;
+  // The fields a contact or group item is inserted with.
+  static constexpr UINT kContactItemFields = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
 
   CBaseTreeView();
   ~CBaseTreeView() override;

@@ -7,6 +7,7 @@
 #include "core/TextGroups.h"
 #include "db/KivDBSchema.h"
 #include "faces/FaceNumbering.h"
+#include "panel/SettingsFiles.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
 #include "views/PanelLock.h"
 #include "win/profile.h"
@@ -15,10 +16,10 @@
 #include "zylfclng/ZylFCLng.h"
 
 using murmelo::kLngWords;
+using murmelo::panel::kNotesSection;
 
 namespace {
 
-constexpr char kNotesSection[] = "UserConfigInfo";
 // How the two windows are made in the view's mini dock (kind, option, child id) and share it.
 constexpr int kContactsWindowKind = 0;
 constexpr int kContactsWindowOption = 1;
