@@ -155,8 +155,8 @@ TEST_F(KivServerTest, ASendIsPendingUntilTheReceiversSessionTookIt) {
   EXPECT_FALSE(alice.CheckP2PLink("nobody:1"));
 }
 
-// The delivery thread reads the server's frames itself while it waits, and the link's reader thread takes them
-// while a slot runs: a slot's own send is answered, and so are the session's other sends while the slot holds on.
+// A session busy in a slot still hears the server: the slot's own send is answered, and so are the session's
+// other sends while the slot holds on.
 TEST_F(KivServerTest, ASessionBusyInASlotStillHearsTheServer) {
   std::mutex gate;
   std::unique_lock held(gate);

@@ -2,15 +2,11 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <chrono>
 #include <cstring>
 #include <iterator>
@@ -19,13 +15,10 @@
 
 namespace kivnet {
 
-FramedLink::FramedLink(SOCKET socket) : m_socket(socket), m_lookUp(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
-
 FramedLink::~FramedLink() {
   Close();
   Join();
   ::close(m_socket);
-  if (m_lookUp >= 0) ::close(m_lookUp);
 }
 
 void FramedLink::Join() {
@@ -135,11 +128,10 @@ void FramedLink::End(const std::string& why) {
     m_ended = true;
     m_why = why;
   }
-  // Wakes whoever reads or waits to (its wait ends at once) and the writer.
+  // Wakes the reader (its wait ends at once) and the writer.
   ::shutdown(m_socket, SHUT_RDWR);
   m_wake.notify_all();
   m_drained.notify_all();
-  m_turnChanged.notify_all();
 }
 
 void FramedLink::WriteFrames() {
@@ -184,48 +176,41 @@ bool FramedLink::ReadExactly(std::uint8_t* into, std::size_t size) {
   return true;
 }
 
-void FramedLink::AskToLookUp() const {
-  const std::uint64_t one = 1;
-  [[maybe_unused]] const ssize_t written = ::write(m_lookUp, &one, sizeof one);
+void FramedLink::ReadFrames() {
+  ReadUntilEnd();
+  m_finished = true;  // the thread touches nothing after this
 }
 
-bool FramedLink::WaitForFrame(Clock::time_point until) {
-  if (m_readFrom != m_readTo) return true;
-  pollfd watched[2] = {{m_socket, POLLIN, 0}, {m_lookUp, POLLIN, 0}};
-  int ready = 0;
-  do {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
-    const int timeout = until == Clock::time_point::max() ? -1 : static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
-    ready = ::poll(watched, 2, timeout);
-  } while (ready < 0 && errno == EINTR);
-  if (ready < 0) return true;  // the read that follows fails and ends the link
-  if (ready == 0) return false;
-  if ((watched[1].revents & POLLIN) == 0) return true;
-  std::uint64_t count = 0;
-  [[maybe_unused]] const ssize_t read = ::read(m_lookUp, &count, sizeof count);
-  return false;
-}
-
-bool FramedLink::TakeFrame() {
+void FramedLink::ReadUntilEnd() {
+  std::uint32_t expected = 1;
   std::string why;
-  std::uint8_t head[kFrameHeaderSize];
-  FrameHeader header;
-  std::vector<std::uint8_t> payload;
-  Frame frame;
-  if (!ReadExactly(head, sizeof head)) {
-    why = kPeerClosed;
-  } else if (DecodeFrameHeader(std::span<const std::uint8_t, kFrameHeaderSize>(head), header) != FrameError::None) {
-    why = "a frame with a bad header";
-  } else if (header.nSequence != m_expected++) {
-    why = "a frame out of sequence";
-  } else if (payload.resize(header.nLength); !ReadExactly(payload.data(), payload.size())) {
-    why = "the peer closed the link within a frame";
-  } else if (DecodeFrame(header, payload, frame) != FrameError::None) {
-    why = "a frame whose fields do not match its kind";
-  } else {
-    if (!IsOpen()) return false;
+  for (;;) {
+    std::uint8_t head[kFrameHeaderSize];
+    if (!ReadExactly(head, sizeof head)) {
+      why = kPeerClosed;
+      break;
+    }
+    FrameHeader header;
+    if (DecodeFrameHeader(std::span<const std::uint8_t, kFrameHeaderSize>(head), header) != FrameError::None) {
+      why = "a frame with a bad header";
+      break;
+    }
+    if (header.nSequence != expected++) {
+      why = "a frame out of sequence";
+      break;
+    }
+    std::vector<std::uint8_t> payload(header.nLength);
+    if (!ReadExactly(payload.data(), payload.size())) {
+      why = "the peer closed the link within a frame";
+      break;
+    }
+    Frame frame;
+    if (DecodeFrame(header, payload, frame) != FrameError::None) {
+      why = "a frame whose fields do not match its kind";
+      break;
+    }
+    if (!IsOpen()) return;
     m_onFrame(frame);
-    return true;
   }
   End(why);
   bool tell = false;
@@ -235,118 +220,6 @@ bool FramedLink::TakeFrame() {
     why = m_why;
   }
   if (tell && m_onEnded) m_onEnded(why);
-  return false;
-}
-
-void FramedLink::ReadFrames() {
-  while (ReaderTakesTurn() && ReaderReads()) {
-  }
-  m_finished = true;  // the thread touches nothing after this
-}
-
-bool FramedLink::ReaderTakesTurn() {
-  std::unique_lock guard(m_lock);
-  for (;;) {
-    if (m_ended) return false;
-    if (m_turn == Turn::Free) break;
-    if (m_turn == Turn::Reserved && Clock::now() >= m_reservedSince + kReservedTurn) break;
-    if (m_turn == Turn::Reader || !m_readerTimed) {
-      m_turnChanged.wait(guard);
-      m_readerTimed = m_turn != Turn::Free;
-      continue;
-    }
-    // While the owner's thread reads and keeps the turn by turns, this thread looks every kReservedTurn
-    // rather than be woken each time; once the owner's thread has read without a break, it waits to be woken.
-    const std::uint64_t reservations = m_reservations;
-    const Turn before = m_turn;
-    const auto lapse = (m_turn == Turn::Reserved ? m_reservedSince : Clock::now()) + kReservedTurn;
-    if (m_turnChanged.wait_until(guard, lapse) == std::cv_status::timeout && before == Turn::Caller &&
-        m_turn == Turn::Caller && reservations == m_reservations) {
-      m_readerTimed = false;
-    }
-  }
-  m_turn = Turn::Reader;
-  m_readerTimed = false;
-  return true;
-}
-
-bool FramedLink::ReaderReads() {
-  for (;;) {
-    {
-      std::lock_guard guard(m_lock);
-      if (m_callerWaits) {
-        m_turn = Turn::Free;
-        break;
-      }
-    }
-    if (WaitForFrame(Clock::time_point::max()) && !TakeFrame()) return false;
-  }
-  m_turnChanged.notify_all();
-  return true;
-}
-
-bool FramedLink::ReadHere(const std::function<bool()>& done, Clock::time_point until) {
-  {
-    std::lock_guard guard(m_lock);
-    m_interrupted = false;
-  }
-  if (!TakeTurnFromReader(done, until)) {
-    std::lock_guard guard(m_lock);
-    return !m_ended;
-  }
-  bool open = true;
-  while (open && !done() && Clock::now() < until) {
-    if (WaitForFrame(until)) open = TakeFrame();
-  }
-  bool wakeReader = false;
-  {
-    std::lock_guard guard(m_lock);
-    if (m_turn == Turn::Caller) {
-      m_turn = Turn::Reserved;
-      m_reservedSince = Clock::now();
-      ++m_reservations;
-      wakeReader = !m_readerTimed;
-    }
-  }
-  if (wakeReader) m_turnChanged.notify_all();
-  return open;
-}
-
-bool FramedLink::TakeTurnFromReader(const std::function<bool()>& done, Clock::time_point until) {
-  for (bool asked = false;; asked = true) {
-    {
-      std::unique_lock guard(m_lock);
-      if (asked && m_turn == Turn::Reader) {
-        m_turnChanged.wait_until(guard, until, [this] { return m_ended || m_interrupted || m_turn != Turn::Reader; });
-      }
-      if (m_ended || m_interrupted || Clock::now() >= until) {
-        m_callerWaits = false;
-        return false;
-      }
-      if (m_turn != Turn::Reader) {
-        m_callerWaits = false;
-        m_turn = Turn::Caller;
-        return true;
-      }
-      // The reader thread gives the turn up after its next frame, which is what this thread would have
-      // waited for too; what it took before it was asked, done() sees now.
-      m_callerWaits = true;
-    }
-    if (done()) {
-      std::lock_guard guard(m_lock);
-      m_callerWaits = false;
-      return false;
-    }
-  }
-}
-
-void FramedLink::Interrupt() {
-  {
-    std::lock_guard guard(m_lock);
-    m_interrupted = true;
-  }
-  AskToLookUp();
-  m_turnChanged.notify_all();
 }
 
 }  // namespace kivnet

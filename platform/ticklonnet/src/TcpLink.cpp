@@ -164,8 +164,9 @@ KivNetResult TcpLink::Open(const ServerSetting& server, CKivNet_Send* session, c
 KivNetResult TcpLink::LogIn() {
   Write(FrameWriter(FrameKind::Hello).Text(m_account).Text(m_address));
   std::unique_lock guard(m_lock);
-  AwaitAnswer(guard, [this] { return m_login.has_value() || m_ended; });
-  if (!m_login) return KivNetResult::NoNetwork;
+  const bool answered = m_answered.wait_for(guard, std::chrono::milliseconds(kAnswerTimeoutMs),
+                                           [this] { return m_login.has_value() || m_ended; });
+  if (!answered || !m_login) return KivNetResult::NoNetwork;
   if (*m_login != KivNetResult::Ok) LogLink(m_address, "the messaging server refused the login");
   return *m_login;
 }
@@ -181,7 +182,7 @@ void TcpLink::Disconnect() {
     untaken.swap(m_deliveries);
   }
   m_answered.notify_all();
-  m_framed.Interrupt();
+  m_work.notify_all();
   for (const Frame& frame : untaken) {
     if (frame.kind != FrameKind::PeerGone) Write(FrameWriter(FrameKind::Untaken).Number(frame.numbers[0]));
   }
@@ -219,36 +220,6 @@ void TcpLink::ResumeHeldTransfers() {
 
 void TcpLink::Write(const FrameWriter& frame) { m_framed.Write(frame); }
 
-namespace {
-// The link whose delivery thread is the calling thread, if any.
-thread_local const TcpLink* t_deliveringFor = nullptr;
-}  // namespace
-
-template <class Ready>
-void TcpLink::AwaitAnswer(std::unique_lock<std::mutex>& guard, Ready ready) {
-  const auto until = FramedLink::Clock::now() + std::chrono::milliseconds(kAnswerTimeoutMs);
-  if (t_deliveringFor == this) {
-    ReadUntil(guard, ready, until);
-    return;
-  }
-  m_answered.wait_until(guard, until, ready);
-}
-
-template <class Ready>
-void TcpLink::ReadUntil(std::unique_lock<std::mutex>& guard, Ready ready, FramedLink::Clock::time_point until) {
-  while (!ready() && FramedLink::Clock::now() < until) {
-    guard.unlock();
-    const bool open = m_framed.ReadHere(
-        [&] {
-          std::lock_guard look(m_lock);
-          return ready();
-        },
-        until);
-    guard.lock();
-    if (!open) return;
-  }
-}
-
 template <class Register>
 KivNetResult TcpLink::SendAndAwait(const FrameWriter& frame, Register record) {
   std::unique_lock guard(m_lock);
@@ -261,7 +232,8 @@ KivNetResult TcpLink::SendAndAwait(const FrameWriter& frame, Register record) {
   guard.unlock();
   m_framed.Flush();
   guard.lock();
-  AwaitAnswer(guard, [&] { return m_answers[send].has_value() || m_ended || m_stopping; });
+  m_answered.wait_for(guard, std::chrono::milliseconds(kAnswerTimeoutMs),
+                     [&] { return m_answers[send].has_value() || m_ended || m_stopping; });
   const std::optional<KivNetResult> answer = m_answers[send];
   m_answers.erase(send);
   if (answer) return *answer;
@@ -324,7 +296,7 @@ std::vector<StoppedTransfer> TcpLink::StopTransfers(bool bSender, std::string_vi
       }
     }
   }
-  m_framed.Interrupt();  // a receipt the delivery thread waits for may have stopped
+  m_work.notify_all();
   return stopped;
 }
 
@@ -370,18 +342,10 @@ void TcpLink::OnFrame(Frame& frame) {
     case FrameKind::DeliverPackage:
     case FrameKind::DeliverFile:
     case FrameKind::PeerGone: {  // told after what came before it, a transfer's end included
-      bool leaving = false;
-      {
-        std::lock_guard guard(m_lock);
-        leaving = m_stopping;
-        if (!leaving) {
-          if (frame.kind == FrameKind::DeliverFile) m_incoming[n[0]] = Incoming{t[0], t[1], {}, {}, {}, false};
-          m_deliveries.push_back(std::move(frame));
-        }
-      }
-      // The session disconnects: it takes nothing more, and tells the server at once.
-      if (leaving && frame.kind != FrameKind::PeerGone) Write(FrameWriter(FrameKind::Untaken).Number(n[0]));
-      return;
+      std::lock_guard guard(m_lock);
+      if (frame.kind == FrameKind::DeliverFile) m_incoming[n[0]] = Incoming{t[0], t[1], {}, {}, {}, false};
+      m_deliveries.push_back(std::move(frame));
+      break;
     }
     case FrameKind::FileData: {
       std::lock_guard guard(m_lock);
@@ -418,6 +382,8 @@ void TcpLink::OnFrame(Frame& frame) {
       Break("the messaging server sent a frame only sessions send");
       return;
   }
+  // A delivery, or a file's chunk or end: work for the delivery thread.
+  m_work.notify_one();
 }
 
 void TcpLink::OnAnswer(std::uint32_t send, KivNetResult result) {
@@ -538,6 +504,7 @@ void TcpLink::OnEnded(const std::string& why) {
     for (const auto& [send, pending] : m_pending) untaken.push_back(send);
   }
   m_answered.notify_all();
+  m_work.notify_all();
   LogLink(m_address, "the link to the messaging server ended: " + why);
   for (std::uint32_t send : untaken) OnRefused(send);
   ReportDown();
@@ -555,14 +522,12 @@ void TcpLink::ReportDown() {
 // ---- Deliveries (delivery thread) ------------------------------------------------------------------------
 
 void TcpLink::RunDeliveries() {
-  t_deliveringFor = this;
   for (;;) {
     Frame frame;
     {
       std::unique_lock guard(m_lock);
-      ReadUntil(guard, [this] { return m_stopping || m_ended || !m_deliveries.empty(); },
-                FramedLink::Clock::time_point::max());
-      if (m_stopping || m_ended || m_deliveries.empty()) break;
+      m_work.wait(guard, [this] { return m_stopping || m_ended || !m_deliveries.empty(); });
+      if (m_stopping || m_ended) break;
       frame = std::move(m_deliveries.front());
       m_deliveries.pop_front();
     }
@@ -645,10 +610,9 @@ bool TcpLink::TakeBytes(std::uint32_t delivery, std::uint32_t size, const Frame&
     {
       std::unique_lock guard(m_lock);
       Incoming& incoming = m_incoming[delivery];
-      ReadUntil(
-          guard,
-          [&] { return m_stopping || m_ended || incoming.bStopped || incoming.endedBySender || !incoming.chunks.empty(); },
-          FramedLink::Clock::time_point::max());
+      m_work.wait(guard, [&] {
+        return m_stopping || m_ended || incoming.bStopped || incoming.endedBySender || !incoming.chunks.empty();
+      });
       if (m_stopping || m_ended || incoming.bStopped) return false;
       if (incoming.chunks.empty()) {
         // The sender stopped on purpose (its head command tells), or went, or could not read on.

@@ -1,11 +1,9 @@
 // A session's link to a messaging server over TCP (see ticklonnet/KivNetServer.h for what it keeps of the
 // library's rules).  Private to the library.
 //
-// Threads: the link's delivery thread takes the deliveries in order and calls the session's slots; whenever
-// it waits for the server (for a delivery, a file's chunk, the answer to a slot's send) it reads the server's
-// frames itself (FramedLink::ReadHere), so a delivery needs no other thread to wake it.  While it runs a slot,
-// the framed link's reader thread takes the frames (answers, deliveries, file chunks, notices) and never calls
-// a slot.  The other threads that send wait for the server's answer to their frame.  All state is guarded by
+// Threads: the framed link's reader thread takes the server's frames (answers, deliveries, file chunks,
+// notices) and never calls a slot; the link's delivery thread takes the deliveries in order and calls the
+// session's slots; the threads that send wait for the server's answer to their frame.  All state is guarded by
 // m_lock.  The delivery thread keeps the link alive until it ends, so a slot may disconnect its own session.
 #pragma once
 
@@ -86,15 +84,8 @@ class TcpLink final : public NetLink, public std::enable_shared_from_this<TcpLin
   template <class Register>
   KivNetResult SendAndAwait(const FrameWriter& frame, Register record);
   void Write(const FrameWriter& frame);
-  // Waits up to kAnswerTimeoutMs until ready() holds (under m_lock): the delivery thread reads the frames
-  // itself, any other thread is woken by the one that reads.
-  template <class Ready>
-  void AwaitAnswer(std::unique_lock<std::mutex>& guard, Ready ready);
-  // The delivery thread reads the server's frames itself until ready() holds, `until` passes or the link ends.
-  template <class Ready>
-  void ReadUntil(std::unique_lock<std::mutex>& guard, Ready ready, FramedLink::Clock::time_point until);
 
-  // What the server sends (on the thread that reads: the delivery thread or the framed link's reader thread).
+  // Reader thread.
   void OnFrame(Frame& frame);
   void OnEnded(const std::string& why);
   void OnAnswer(std::uint32_t send, KivNetResult result);
@@ -126,7 +117,9 @@ class TcpLink final : public NetLink, public std::enable_shared_from_this<TcpLin
   FramedLink m_framed;
 
   std::mutex m_lock;
+  // Each wakes only its own waiters: a frame read wakes no thread it means nothing to.
   std::condition_variable m_answered;  // the login's or a send's answer, the end: for the threads that send
+  std::condition_variable m_work;      // a delivery, a chunk, a transfer's end, the end: for the delivery thread
   std::optional<KivNetResult> m_login;
   std::map<std::uint32_t, std::optional<KivNetResult>> m_answers;  // sends awaiting the server's answer
   std::map<std::uint32_t, Pending> m_pending;

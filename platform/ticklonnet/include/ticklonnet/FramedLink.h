@@ -6,18 +6,16 @@
 // thread writes goes out with that thread's write, or the writer thread's once the socket is full.  Frames
 // read come to the frame handler one at a time on a reader thread of the link's own, each checked before it
 // is handed on: its header before its payload is read, its payload against its kind's layout, its sequence
-// number one above the one before.  A thread of the owner's may read in the reader thread's stead (ReadHere);
-// frames are then handed on on that thread, still one at a time and in order.
+// number one above the one before.
 //
 // The link ends when the peer closes it, a frame fails its checks, the socket fails, the peer leaves more than
 // kMaxQueuedBytes unread, or the owner closes it.  Unless the owner closed it, the end handler then runs once
-// on the thread that read (the reader thread but for ReadHere) with the reason, after the last frame; no frame
-// follows it.  The destructor closes the link and joins both threads: it must not run on either of them.
+// on the reader thread with the reason, after the last frame; no frame follows it.  The destructor closes
+// the link and joins both threads: it must not run on either of them.
 #pragma once
 
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -43,11 +41,8 @@ class FramedLink {
   // How long a write may wait for room.
   static constexpr DWORD kWriteTimeoutMs = 10000;
 
-  // How long a turn the owner's thread keeps (ReadHere) waits for it before the reader thread takes it.
-  static constexpr std::chrono::milliseconds kReservedTurn{2};
-
   // Takes the socket; nothing runs before Start.
-  explicit FramedLink(SOCKET socket);
+  explicit FramedLink(SOCKET socket) : m_socket(socket) {}
   ~FramedLink();
   FramedLink(const FramedLink&) = delete;
   FramedLink& operator=(const FramedLink&) = delete;
@@ -65,18 +60,6 @@ class FramedLink {
   // no handler call starts after it returns (one in progress may still finish; the destructor waits for it).
   void Close();
   bool IsOpen() const;
-
-  // Reading on the owner's thread.  One thread at a time reads the socket and hands the frames on, in order:
-  // the reader thread, or a thread of the owner's in ReadHere, so that a thread that waits for a frame can
-  // take it itself rather than be woken by the reader thread.  ReadHere takes the turn to read (the reader
-  // thread gives it up after the frame it waits for), reads frames until done() holds (it is checked before
-  // each frame), `until` passes or Interrupt is called, and keeps the turn when it returns: the reader thread
-  // takes it when the owner's thread has not come back for kReservedTurn, so frames are read while it does
-  // other work.  False once the link has ended.  For one thread of the owner's at a time; not from a handler.
-  using Clock = std::chrono::steady_clock;
-  bool ReadHere(const std::function<bool()>& done, Clock::time_point until = Clock::time_point::max());
-  // Makes ReadHere look at done() again now.
-  void Interrupt();
   // Waits for both threads to end (after Close, or once the link ended); not from either of them.
   void Join();
   // Whether the reader thread is done with every handler call: once true, the link may be destroyed on any
@@ -84,21 +67,8 @@ class FramedLink {
   bool IsFinished() const { return m_finished.load(); }
 
  private:
-  // Who reads the socket.  Reserved: the turn ReadHere keeps, which the reader thread takes after a while.
-  enum class Turn { Free, Reader, Caller, Reserved };
-
   void ReadFrames();
-  // The reader thread waits for the turn; false once the link has ended.
-  bool ReaderTakesTurn();
-  // The reader thread reads until a caller of ReadHere waits for the turn (true) or the link ends (false).
-  bool ReaderReads();
-  // Waits before a frame for its bytes (true), or a request to look up or `until` (false); by whoever reads.
-  bool WaitForFrame(Clock::time_point until);
-  // Reads one frame and hands it on; false when the link ended (the end handler ran, unless the owner closed).
-  bool TakeFrame();
-  void AskToLookUp() const;
-  // ReadHere's turn: false when done() holds, the link ended, `until` passed or Interrupt came first.
-  bool TakeTurnFromReader(const std::function<bool()>& done, Clock::time_point until);
+  void ReadUntilEnd();
   void WriteFrames();
   // Sends the frames in one call as far as the socket takes them at once, and drops what went out from the
   // front; the bytes sent (none after a failure).  Outside m_lock, by the thread that set m_writing.
@@ -125,15 +95,6 @@ class FramedLink {
   std::array<char, 64 * 1024> m_readBuffer;
   std::size_t m_readFrom = 0;
   std::size_t m_readTo = 0;
-  std::uint32_t m_expected = 1;  // the sequence number of the next frame read
-  const int m_lookUp;             // an eventfd: asks the thread reading to look up before its next frame
-  Turn m_turn = Turn::Free;
-  bool m_callerWaits = false;     // ReadHere waits for the reader thread to give up the turn
-  std::uint64_t m_reservations = 0;  // how often ReadHere kept the turn
-  bool m_readerTimed = false;     // the reader thread looks at a kept turn by itself, unwoken
-  bool m_interrupted = false;
-  Clock::time_point m_reservedSince;
-  std::condition_variable m_turnChanged;
   std::atomic<bool> m_finished{false};
   std::thread m_reader;
   std::thread m_writer;
