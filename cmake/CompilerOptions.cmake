@@ -33,15 +33,9 @@ if(ZYL_SANITIZE)
   add_compile_definitions(ZYL_CHECK_EXPECTATIONS)
 endif()
 
-# Unity builds: every target's sources are compiled a group at a time, each group one generated source that
-# includes them, so the headers they share are read and their templates made once a group.  File-local names
-# (anonymous namespaces, statics, macros) must then be unique within a target.  GCC takes the included sources for
-# headers and would warn of types of theirs that use an anonymous namespace (-Wsubobject-linkage), which is
-# only a fault in a real header.
-if(ZYL_UNITY_BUILD)
-  set(CMAKE_UNITY_BUILD ON)
-  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${ZYL_UNITY_BATCH_SIZE})
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
-  endif()
+# Unity builds (ZYL_UNITY_BUILD, groups made by zyl_group_sources in ZylTargets.cmake): GCC takes the sources a
+# group includes for headers and would warn of types of theirs that use an anonymous namespace
+# (-Wsubobject-linkage), which is only a fault in a real header.
+if(ZYL_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
 endif()
