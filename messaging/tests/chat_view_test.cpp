@@ -13,6 +13,7 @@
 #include "conversation/ScreenSend.h"
 #include "conversation/TSHtmlEditCtrl.h"
 #include "conversation/TSHtmlViewCtrl.h"
+#include "gated_peer_support.h"
 #include "peers_test_support.h"
 #include "ticklon/ScreenSnap.h"
 #include "vandcore/SynchChartView.h"
@@ -455,38 +456,13 @@ TEST_F(ChatViewTest, AClickOnTheUserPaneShowsThePeersDetailsAndActivationGivesTh
 
 // ---- A line the peer's session never took ---------------------------------------------------------------------
 
-// A peer whose delivery thread holds the first packet until the test opens the gate.
-class BusyPeer : public PeerEndpoint {
- public:
-  using PeerEndpoint::PeerEndpoint;
-  void OnHeadCmd(int reserved, LPCSTR netAddress, BYTE* packet, UINT length) override {
-    ++entered;
-    std::lock_guard wait(gate);
-    PeerEndpoint::OnHeadCmd(reserved, netAddress, packet, length);
-  }
-  std::mutex gate;
-  std::atomic<int> entered{0};
-};
-
 TEST_F(ChatViewTest, ALineThePeerNeverTookBecauseItLoggedOffWaitsAsAnOfflineLine) {
   CZylChatView* chat = Open(true);
   ASSERT_NE(chat, nullptr);
   buddy_.SetNetFrameQQToNull();
-  BusyPeer busy(kBuddyAddress);
+  GatedPeer busy(kBuddyAddress);
   ASSERT_TRUE(busy.ConnectServer(nullptr));
-  std::unique_lock held(busy.gate);
-  chat->GetSendPane().SendToPeer("<p>第一句</p>", kBuddyId);
-  ASSERT_TRUE(zyltest::WaitUntil([&] { return busy.entered > 0; }));
-  chat->GetSendPane().SendToPeer("<p>第二句</p>", kBuddyId);
-  EXPECT_TRUE(chat->GetSendPane().GetOfflineQueue().empty()) << "the network took the line";
-
-  std::thread logOff([&] { busy.SetNetFrameQQToNull(); });
-  const bool queued = zyltest::PumpUntil([&] { return chat->GetSendPane().GetOfflineQueue().size() == 1; });
-  held.unlock();
-  logOff.join();
-  ASSERT_TRUE(queued);
-  EXPECT_EQ(chat->GetSendPane().GetOfflineQueue()[0].strText, "<p>第二句</p>");
-  EXPECT_NE(PageOf(*chat).find("对方没有收到该消息，已转为离线消息"), std::string::npos);
+  ExpectAnUntakenLineToWaitAsAnOfflineLine(*chat, busy, kBuddyId);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "conversation/TSHtmlViewCtrl.h"
 #include "files/TransferRows.h"
 #include "kivserver/KivServer.h"
+#include "gated_peer_support.h"
 #include "peers_test_support.h"
 #include "ticklonnet/KivNetServer.h"
 #include "win/path.h"
@@ -27,24 +28,16 @@ constexpr char kBuddyAddress[] = "10.0.0.3:4000";
 constexpr char kBuddyId[] = "001001000003";
 constexpr char kBuddyAccount[] = "buddy@branch";
 
-// A peer whose delivery thread holds each packet until the test opens the gate; it takes every file.
-class BusyRoadPeer : public PeerEndpoint {
+// The buddy, whose delivery thread holds each packet until the test opens the gate; it takes every file.
+class BusyRoadPeer : public GatedPeer {
  public:
-  BusyRoadPeer() : PeerEndpoint(kBuddyAddress) {
+  BusyRoadPeer() : GatedPeer(kBuddyAddress) {
     m_record.strNetAddress = kBuddyAddress;
     m_record.strUserID = kBuddyId;
     m_record.strAccount = kBuddyAccount;
     SetMyInfo(&m_record);
   }
-  void OnHeadCmd(int reserved, LPCSTR netAddress, BYTE* packet, UINT length) override {
-    ++entered;
-    std::lock_guard wait(gate);
-    PeerEndpoint::OnHeadCmd(reserved, netAddress, packet, length);
-  }
   int OnReceiveFile(CString, CString, CString) override { return 1; }
-
-  std::mutex gate;
-  std::atomic<int> entered{0};
 
  private:
   DIRode m_record;
@@ -127,19 +120,7 @@ TEST_F(NetworkRoadsTest, ALineThePeerNeverTookBecauseItLoggedOffWaitsAsAnOffline
   ASSERT_TRUE(busy.ConnectServer(nullptr));
   CZylChatView* chat = OpenConversation(kBuddyId, kBuddyAddress, kBuddyAccount);
   ASSERT_NE(chat, nullptr);
-  std::unique_lock held(busy.gate);
-  chat->GetSendPane().SendToPeer("<p>第一句</p>", kBuddyId);
-  ASSERT_TRUE(zyltest::WaitUntil([&] { return busy.entered > 0; }));
-  chat->GetSendPane().SendToPeer("<p>第二句</p>", kBuddyId);
-  EXPECT_TRUE(chat->GetSendPane().GetOfflineQueue().empty()) << "the server took the line";
-
-  std::thread logOff([&] { busy.SetNetFrameQQToNull(); });
-  const bool queued = zyltest::PumpUntil([&] { return chat->GetSendPane().GetOfflineQueue().size() == 1; });
-  held.unlock();
-  logOff.join();
-  ASSERT_TRUE(queued);
-  EXPECT_EQ(chat->GetSendPane().GetOfflineQueue()[0].strText, "<p>第二句</p>");
-  EXPECT_NE(PageOf(*chat).find("对方没有收到该消息，已转为离线消息"), std::string::npos);
+  ExpectAnUntakenLineToWaitAsAnOfflineLine(*chat, busy, kBuddyId);
 }
 
 TEST_F(NetworkRoadsTest, AFileWhoseReceiverLogsOffMidwayEndsOnTheSendList) {
