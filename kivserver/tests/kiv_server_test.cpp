@@ -208,6 +208,29 @@ TEST_F(KivServerTest, WhatIsStillQueuedWhenTheReceiverGoesComesBackToTheSenderAs
   EXPECT_FALSE(alice.CheckSendIng());
 }
 
+// A line that reaches the receiver's link after its log-off began, while its slot still holds on, comes back
+// at once too: it is never queued behind the slot.
+TEST_F(KivServerTest, ALineThatArrivesWhileTheReceiverLeavesComesBackAtOnce) {
+  std::mutex gate;
+  std::unique_lock held(gate);
+  std::atomic<int> busy{0};
+  bob.onDelivery = [&] {
+    ++busy;
+    std::lock_guard wait(gate);
+  };
+  ASSERT_EQ(alice.sendqqcmd(bobAt.c_str(), 259, 1), CKivNet_Send::kSendOk);
+  ASSERT_TRUE(zyltest::WaitUntil([&] { return busy == 1; })) << "bob is busy with the first line";
+  std::thread logOff([&] { bob.SetNetFrameQQToNull(); });
+  ASSERT_TRUE(zyltest::WaitUntil([&] { return !bob.IsConnected(); })) << "bob's log-off began";
+  ASSERT_EQ(alice.sendqqcmd(bobAt.c_str(), 259, 2), CKivNet_Send::kSendOk);
+
+  const std::vector<TakenFileEvent> told = EventsUntil(aliceWindow, kFileEventRefused);
+  held.unlock();
+  logOff.join();
+  ASSERT_EQ(KindsOf(told), std::vector<int>{kFileEventRefused});
+  EXPECT_EQ(busy, 1);
+}
+
 void WriteFile(const std::string& windowsPath, const std::string& bytes) {
   const std::filesystem::path path = win::MapPathForCreate(windowsPath);
   std::filesystem::create_directories(path.parent_path());

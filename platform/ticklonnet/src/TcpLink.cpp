@@ -171,8 +171,8 @@ KivNetResult TcpLink::LogIn() {
   return *m_login;
 }
 
-// What is queued here goes back to its senders at once; the delivery in progress ends first, and is taken,
-// before the link closes.
+// What is queued here, or arrives from now on, goes back to its senders at once; the delivery in progress ends
+// first, and is taken, before the link closes.
 void TcpLink::Disconnect() {
   std::deque<Frame> untaken;
   {
@@ -183,9 +183,7 @@ void TcpLink::Disconnect() {
   }
   m_answered.notify_all();
   m_work.notify_all();
-  for (const Frame& frame : untaken) {
-    if (frame.kind != FrameKind::PeerGone) Write(FrameWriter(FrameKind::Untaken).Number(frame.numbers[0]));
-  }
+  for (const Frame& frame : untaken) GiveBack(frame);
   if (m_delivery.get_id() == std::this_thread::get_id()) {
     {
       std::lock_guard guard(m_lock);
@@ -196,6 +194,11 @@ void TcpLink::Disconnect() {
   }
   if (m_delivery.joinable()) m_delivery.join();
   CloseLink();
+}
+
+// A delivery this session will never take goes back to its sender.
+void TcpLink::GiveBack(const Frame& delivery) {
+  if (delivery.kind != FrameKind::PeerGone) Write(FrameWriter(FrameKind::Untaken).Number(delivery.numbers[0]));
 }
 
 void TcpLink::CloseLink() {
@@ -342,7 +345,12 @@ void TcpLink::OnFrame(Frame& frame) {
     case FrameKind::DeliverPackage:
     case FrameKind::DeliverFile:
     case FrameKind::PeerGone: {  // told after what came before it, a transfer's end included
-      std::lock_guard guard(m_lock);
+      std::unique_lock guard(m_lock);
+      if (m_stopping) {  // the session is leaving: nothing queues behind the slot that may still hold on
+        guard.unlock();
+        GiveBack(frame);
+        return;
+      }
       if (frame.kind == FrameKind::DeliverFile) m_incoming[n[0]] = Incoming{t[0], t[1], {}, {}, {}, false};
       m_deliveries.push_back(std::move(frame));
       break;
