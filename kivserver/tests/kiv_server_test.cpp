@@ -287,8 +287,13 @@ TEST_F(KivServerTest, ATransferCutOffByEitherSideGoingEndsOnTheOtherSideWithItsO
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_TRUE(alice.ConnectServer(aliceWindow.Handle()));
-    ASSERT_TRUE(bob.ConnectServer(bobWindow.Handle()));
+    // Only the one who left connects again: the server may not have seen a link just left go yet.
+    if (!alice.IsConnected()) {
+      ASSERT_TRUE(alice.ConnectServer(aliceWindow.Handle()));
+    }
+    if (!bob.IsConnected()) {
+      ASSERT_TRUE(bob.ConnectServer(bobWindow.Handle()));
+    }
     kivnet::HoldServerTransfers(true);
     ASSERT_EQ(alice.sendFile(bobAt.c_str(), path.c_str()), CKivNet_Send::kSendOk);
     EventsUntil(aliceWindow, kFileEventSendProgress);
