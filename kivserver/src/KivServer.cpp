@@ -183,6 +183,10 @@ void CKivServer::OnFrame(const SessionPtr& session, Frame& frame) {
       after = Handle(session, frame);
     }
   }
+  if (after.pReplaced) {
+    after.pReplaced->link.Close();
+    OnEnded(after.pReplaced, "its account logged in again under its address");
+  }
   if (!after.bDrop) return;
   session->link.Close();  // the frames written before, such as a refusal, still go out
   OnEnded(session, after.strWhy);
@@ -215,11 +219,18 @@ CKivServer::After CKivServer::CheckProof(const SessionPtr& session, const Frame&
       kivnet::SameProof(frame.texts[0], kivnet::ProofOfUser(form, nonce, session->strAccount, session->strAddress));
   const bool proved = matches && session->pClaimed != nullptr;
   KivNetResult result = KivNetResult::Ok;
+  SessionPtr replaced;
   if (!proved) {
     result = KivNetResult::NotAuthorized;
     LogServer("the login of " + session->strAccount + " failed its proof");
-  } else if (m_byAddress.contains(session->strAddress)) {
-    result = KivNetResult::AddressInUse;
+  } else if (const SessionPtr holder = SessionAt(session->strAddress)) {
+    // The same account takes its address over: it is mostly its own link that closes and has not been seen to
+    // yet, as when a session connects again at once.  Another account's address stays its own.
+    if (holder->strAccount == session->strAccount) {
+      replaced = holder;
+    } else {
+      result = KivNetResult::AddressInUse;
+    }
   }
   const std::string userID = result == KivNetResult::Ok ? session->pClaimed->strUserID : std::string();
   Post(*session, FrameWriter(FrameKind::Welcome).Number(static_cast<std::uint32_t>(result)).Text(userID));
@@ -227,7 +238,9 @@ CKivServer::After CKivServer::CheckProof(const SessionPtr& session, const Frame&
   session->bProved = true;
   session->strUserID = userID;
   m_byAddress[session->strAddress] = session;
-  return {};
+  After after;
+  after.pReplaced = std::move(replaced);
+  return after;
 }
 
 CKivServer::After CKivServer::Handle(const SessionPtr& session, const Frame& frame) {

@@ -287,13 +287,8 @@ TEST_F(KivServerTest, ATransferCutOffByEitherSideGoingEndsOnTheOtherSideWithItsO
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    // Only the one who left connects again: the server may not have seen a link just left go yet.
-    if (!alice.IsConnected()) {
-      ASSERT_TRUE(alice.ConnectServer(aliceWindow.Handle()));
-    }
-    if (!bob.IsConnected()) {
-      ASSERT_TRUE(bob.ConnectServer(bobWindow.Handle()));
-    }
+    ASSERT_TRUE(alice.ConnectServer(aliceWindow.Handle()));
+    ASSERT_TRUE(bob.ConnectServer(bobWindow.Handle()));
     kivnet::HoldServerTransfers(true);
     ASSERT_EQ(alice.sendFile(bobAt.c_str(), path.c_str()), CKivNet_Send::kSendOk);
     EventsUntil(aliceWindow, kFileEventSendProgress);
@@ -397,6 +392,18 @@ class RawLink {
 };
 
 std::string Frame(kivnet::FrameWriter writer, std::uint32_t sequence = 1) { return *writer.Finish(sequence); }
+
+// A session that connects again at once keeps its address, though the server may not have seen its old link
+// close yet; a second session of the same account takes the address over, and lines to it go there.
+TEST_F(KivServerTest, AnAccountTakesItsOwnAddressOverAtOnce) {
+  for (int again = 0; again < 30; ++again) ASSERT_TRUE(bob.ConnectServer(bobWindow.Handle())) << again;
+  CollectingWindow secondWindow;
+  CRecordingSession second{bobAt.c_str(), kBob.account, kBob.userID};
+  ASSERT_TRUE(second.ConnectServer(secondWindow.Handle()));
+  ASSERT_EQ(alice.sendqqcmd(bobAt.c_str(), 259, 1), CKivNet_Send::kSendOk);
+  EXPECT_EQ(second.WaitFor(1).size(), 1u);
+  EXPECT_TRUE(bob.WaitFor(0).empty());
+}
 
 TEST_F(KivServerTest, BadFramesEndTheirOwnLinkAndNoOther) {
   const std::string hello = Frame(kivnet::FrameWriter(kivnet::FrameKind::Hello).Text("mallory").Text("m:1"));

@@ -77,6 +77,7 @@ class CKivServer {
   struct After {
     bool bDrop = false;
     std::string strWhy;
+    SessionPtr pReplaced = nullptr;  // a session of the same account that held the address a new login took
   };
 
   void AcceptSessions();
