@@ -196,7 +196,6 @@ void TcpLink::Disconnect() {
   CloseLink();
 }
 
-// A delivery this session will never take goes back to its sender.
 void TcpLink::GiveBack(const Frame& delivery) {
   if (delivery.kind != FrameKind::PeerGone) Write(FrameWriter(FrameKind::Untaken).Number(delivery.numbers[0]));
 }

@@ -96,8 +96,9 @@ class TcpLink final : public NetLink, public std::enable_shared_from_this<TcpLin
   void Break(const std::string& why);
   // Reports the link down to the monitor window, once, when it was up.
   void ReportDown();
-  // Closes the link to the server once the frames written before have gone out, and reports it down.
+  // A delivery this session will never take goes back to its sender.
   void GiveBack(const Frame& delivery);
+  // Closes the link to the server once the frames written before have gone out, and reports it down.
   void CloseLink();
   void SendNextChunk(std::uint32_t send, Outgoing& outgoing);  // under the lock
   void PostPeerGone(const std::string& address) const;
