@@ -70,6 +70,7 @@
 #include "host/WorkbenchResource.h"
 #include "host/ZylHost.h"
 #include "tradesvc/TradeServerStandIn.h"
+#include "vandcore/RecordingResource.h"
 #include "websvc/WebServiceStandIn.h"
 #include "win/clock.h"
 #include "win/gbk.h"
@@ -82,6 +83,7 @@
 #include "win/window.h"
 #include "zylfc/ClntRequest.h"
 #include "zylfc/HostRegistrations.h"
+#include "zylfc/ResourceRegistry.h"
 #include "zylfc/SystemInformation.h"
 #include "zylfc/ZylAppStudioBox.h"
 #include "zylfc/ZylAppStudioView.h"
@@ -592,6 +594,16 @@ void PrintGallery(const fs::path& output) {
   if (fs::exists(index, error)) Print("gallery: " + index.lexically_normal().string());
 }
 
+// How many requests the host's trading control has in flight, for "await answers" lines; none when the trading
+// control is not the host's own.
+std::function<std::size_t()> TradingRequestsInFlight() {
+  for (const zylfc::RegisteredResource& entry : zylfc::RegisteredResources()) {
+    auto* control = dynamic_cast<zylhost::CZylTradCtrlResource*>(entry.object);
+    if (entry.name == vandcore::kZylTradCtrlName && control) return [control] { return control->RequestsInFlight(); };
+  }
+  return {};
+}
+
 // Plays the script, then writes the pictures of the windows still up and the modules' pictures with the
 // index; returns what went wrong.
 std::vector<std::string> RunSession(const Options& options, zylhost::SessionScript script, zylhost::ZylHost& host,
@@ -605,7 +617,8 @@ std::vector<std::string> RunSession(const Options& options, zylhost::SessionScri
   zylhost::ScriptPlayer player(std::move(script),
                                {scriptFolder / "pushes", scriptFolder / "files", &server, &pictures, &host.Log(), true,
                                 messagingAddress, [&host] { host.CloseUserDocument(); },
-                                [&peers](const zylhost::ScriptLine& line) { return peers.Play(line); }},
+                                [&peers](const zylhost::ScriptLine& line) { return peers.Play(line); },
+                                TradingRequestsInFlight()},
                                sessionTime);
   {
     SignalWatcher watcher([&player] { player.RequestStop(); });

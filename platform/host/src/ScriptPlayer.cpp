@@ -443,7 +443,7 @@ void ScriptPlayer::PlayLine(const ScriptLine& line) {
   if (m_context.log) m_context.log->Add(HostEvent::Kind::Session, where, win::Utf8ToGbk(line.source));
   const auto* await = std::get_if<ExpectationsAwait>(&line.action);
   const bool playedElsewhere = m_context.playPeerLine && std::holds_alternative<PeerEvent>(line.action);
-  const std::string error = await             ? AwaitExpectations(await->limitMs)
+  const std::string error = await             ? AwaitExpectations(*await)
                             : playedElsewhere ? m_context.playPeerLine(line)
                                               : std::visit(LinePlayer(m_context, *m_peers), line.action);
   if (error.empty()) return;
@@ -451,15 +451,19 @@ void ScriptPlayer::PlayLine(const ScriptLine& line) {
   if (m_context.log) m_context.log->Add(HostEvent::Kind::Session, where, win::Utf8ToGbk(error));
 }
 
-std::string ScriptPlayer::AwaitExpectations(std::uint64_t limitMs) {
+std::string ScriptPlayer::AwaitExpectations(const ExpectationsAwait& await) {
+  if (await.answers && !m_context.requestsInFlight) return "this session sends no requests to await answers of";
+  const std::uint64_t limitMs = await.limitMs;
   const std::uint64_t deadline = m_sessionTime.Ms() + limitMs;
   const win::UiDriver& driver = win::UiDriver::Instance();
+  const auto unanswered = [&] { return await.answers ? m_context.requestsInFlight() : 0; };
   SetTimer(m_window, kAwaitTimer, static_cast<UINT>(limitMs), nullptr);  // wakes a real-clock wait
   std::string error;
-  while (driver.ExpectationsQueued() > 0 && HandleReadyMessages() && !m_stopped) {
+  while ((driver.ExpectationsQueued() > 0 || unanswered() > 0) && HandleReadyMessages() && !m_stopped) {
     if (m_sessionTime.Ms() >= deadline) {
-      error = std::to_string(driver.ExpectationsQueued()) + " expected thing(s) did not come within " +
-              std::to_string(limitMs) + " ms";
+      const std::string answers = await.answers ? " or answer(s)" : "";
+      error = std::to_string(driver.ExpectationsQueued() + unanswered()) + " expected thing(s)" + answers +
+              " did not come within " + std::to_string(limitMs) + " ms";
       break;
     }
     if (win::CurrentClock().IsManual())

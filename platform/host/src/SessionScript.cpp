@@ -559,7 +559,12 @@ std::optional<ScriptAction> Action(const std::string& keyword, LineReader& reade
     return drag;
   }
   if (keyword == "signoff") return SignOff{};
-  if (keyword == "await") return ExpectationsAwait{Duration(reader.Word("a time"))};
+  if (keyword == "await") {
+    std::string word = reader.Word("a time, or answers and a time");
+    const bool answers = word == "answers";
+    if (answers) word = reader.Word("a time");
+    return ExpectationsAwait{Duration(word), answers};
+  }
   if (keyword == "page") {
     PageCall call{Window(reader), reader.Word("a method of the page"), {}};
     while (!reader.AtEnd()) call.args.push_back(win::Utf8ToGbk(reader.Text("an argument in quotes")));

@@ -672,6 +672,13 @@ void CZylTradCtrlResource::Write(Connection& connection) {
   ::shutdown(connection.socket, SHUT_RDWR);
 }
 
+std::size_t CZylTradCtrlResource::RequestsInFlight() const {
+  std::lock_guard lock(m_mutex);
+  std::size_t inFlight = 0;
+  for (const auto& [id, connection] : m_connections) inFlight += connection->pending.size() + connection->arrived.size();
+  return inFlight;
+}
+
 LONG CZylTradCtrlResource::GiveUp(int connectId, int number) {
   const std::shared_ptr<Connection> connection = Find(connectId);
   if (!connection) return 0;

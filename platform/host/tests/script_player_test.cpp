@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -112,11 +113,13 @@ class ScriptPlayerTest : public ::testing::Test {
     if (!script) return {error};
     const zylhost::ScriptPlayer::Context context{folder_.Path() / "pushes", folder_.Path() / "files", server,
                                                  &pictures_, &log_, false, std::move(sessionAddress),
-                                                 std::move(signOff), {}};
+                                                 std::move(signOff), {}, requestsInFlight_};
     zylhost::ScriptPlayer player(std::move(*script), context, sessionTime_);
     player.Play(0);
     return player.Finish();
   }
+
+  std::function<std::size_t()> requestsInFlight_;  // none: the session sends no requests
 
   std::vector<std::string> Kinds() const {
     std::vector<std::string> kinds;
@@ -445,6 +448,29 @@ TEST_F(ScriptPlayerTest, AwaitHoldsTheScriptUntilWhatIsExpectedHasCome) {
   ASSERT_FALSE(errors.empty());
   EXPECT_EQ(errors.front(), "s.txt:3: 1 expected thing(s) did not come within 60000 ms");
   KillTimer(host, 78);
+}
+
+// "await answers" holds the script until no request is in flight (here answered 90 s into the session); one
+// never answered is an error of the line, as is the line in a session that sends no requests.
+TEST_F(ScriptPlayerTest, AwaitAnswersHoldsTheScriptUntilNoRequestIsInFlight) {
+  static HWND host = nullptr;
+  static std::atomic<std::size_t> inFlight{1};
+  host = window_.GetSafeHwnd();
+  requestsInFlight_ = [] { return inFlight.load(); };
+  SetTimer(host, 79, 90000, [](HWND, UINT, UINT_PTR, DWORD) {
+    KillTimer(host, 79);
+    inFlight = 0;
+  });
+  EXPECT_TRUE(Play("clock manual\nawait answers 5m\npicture ZylQorHost\n").empty());
+  ASSERT_EQ(pictures_.Entries().size(), 1u);
+  EXPECT_GE(pictures_.Entries().back().atMs, 90000u);
+
+  inFlight = 1;
+  EXPECT_EQ(Play("clock manual\nawait answers 1m\n"),
+            std::vector<std::string>{"s.txt:2: 1 expected thing(s) or answer(s) did not come within 60000 ms"});
+  requestsInFlight_ = {};
+  EXPECT_EQ(Play("await answers 1m\n"),
+            std::vector<std::string>{"s.txt:1: this session sends no requests to await answers of"});
 }
 
 // What can't be played is an error naming the line, the control or the expectation, and the session goes on.

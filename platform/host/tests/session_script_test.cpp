@@ -118,6 +118,10 @@ TEST(SessionScript, AwaitNamesHowLongTheScriptMayWait) {
   const SessionScript script = Parsed("expect dialog 1001\nawait 2m\n");
   ASSERT_EQ(script.lines.size(), 2u);
   EXPECT_EQ(std::get<zylhost::ExpectationsAwait>(script.lines[1].action).limitMs, 120000u);
+  EXPECT_FALSE(std::get<zylhost::ExpectationsAwait>(script.lines[1].action).answers);
+  const auto answers = std::get<zylhost::ExpectationsAwait>(Parsed("await answers 25s\n").lines[0].action);
+  EXPECT_EQ(answers.limitMs, 25000u);
+  EXPECT_TRUE(answers.answers);
 }
 
 TEST(SessionScript, TemplateWindowsAreOpenedAndSentATextMessage) {

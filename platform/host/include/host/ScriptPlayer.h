@@ -70,6 +70,9 @@ class ScriptPlayer {
     // Plays a peer line somewhere else and answers empty, or the reason it could not; none: the player's own
     // peers play it on this process's network.
     std::function<std::string(const ScriptLine&)> playPeerLine;
+    // How many requests to the trading servers wait for their answer or for it to be handed on (any thread
+    // may call it); none: "await answers" lines fail.
+    std::function<std::size_t()> requestsInFlight = nullptr;
   };
 
   ScriptPlayer(SessionScript script, Context context, SessionTime sessionTime);
@@ -99,7 +102,7 @@ class ScriptPlayer {
   std::uint64_t NextDueMs() const;
   bool HandleReadyMessages();
   // Plays the session on until every expectation queued is met; an error when limitMs passed first.
-  std::string AwaitExpectations(std::uint64_t limitMs);
+  std::string AwaitExpectations(const ExpectationsAwait& await);
   // Moves the manual clock one step towards due (the session time of what comes next), paced at speedup.
   void MoveManualClockOn(std::uint64_t due, std::uint64_t speedup = kManualSpeedup);
   bool Paced(std::uint64_t step, std::uint64_t speedup);

@@ -19,6 +19,8 @@
 //                                         box, menu and file dialog expected above has come: for one the
 //                                         program brings up by itself, at a time that depends on another
 //                                         process (an error when they have not all come within <time>)
+//   await answers <time>                  the same, and until the answer to every request the session sent
+//                                         to a trading server has come and been handed on
 //
 //   click | doubleclick | rightclick <window> [at <x>,<y> | on tab <id> | on item "<text>"]
 //                                         at the point, at the middle of the tab of archive <id> of a tab
@@ -115,9 +117,11 @@ struct MessageBoxExpectation {
 struct MenuExpectation {
   win::MenuChoice choice;
 };
-// The script waits until the expectations queued above are met, at most limitMs of session time.
+// The script waits until the expectations queued above are met, and with answers until every request the
+// session sent to the trading servers is answered, at most limitMs of session time.
 struct ExpectationsAwait {
   std::uint64_t limitMs;
+  bool answers = false;
 };
 struct FileDialogExpectation {
   enum class Answer { Open, Save, Cancel };

@@ -82,6 +82,8 @@ class CZylTradCtrlResource : public CZylResource {
   ~CZylTradCtrlResource() override;
 
   void SetDefaultServer(std::string address, int port);
+  // Requests sent whose answer has not come or not yet been handed on to its window (any thread).
+  std::size_t RequestsInFlight() const;
 
   void OnZylQorServerSet(CQorNode* loginAnswer, int reserved) override;
   int OnReleaseResource() override;
