@@ -101,7 +101,8 @@ class ScriptPlayer {
   void ScheduleNext();
   std::uint64_t NextDueMs() const;
   bool HandleReadyMessages();
-  // Plays the session on until every expectation queued is met; an error when limitMs passed first.
+  // Plays the session on until every expectation queued is met, and with answers until no request is in
+  // flight; an error when limitMs passed first.
   std::string AwaitExpectations(const ExpectationsAwait& await);
   // Moves the manual clock one step towards due (the session time of what comes next), paced at speedup.
   void MoveManualClockOn(std::uint64_t due, std::uint64_t speedup = kManualSpeedup);
