@@ -99,7 +99,21 @@ class KivServerTest : public zyltest::TempRootTest {
     return std::string(who) + "." + std::to_string(++tests) + ":8000";
   }
 
+  // Sends alice's first line to bob, whose slot holds it until the lock returned is released.
+  [[nodiscard]] std::unique_lock<std::mutex> BobHeldInHisSlot() {
+    std::unique_lock held(gate_);
+    bob.onDelivery = [this] {
+      ++busy_;
+      std::lock_guard wait(gate_);
+    };
+    EXPECT_EQ(alice.sendqqcmd(bobAt.c_str(), 259, 1), CKivNet_Send::kSendOk);
+    EXPECT_TRUE(zyltest::WaitUntil([&] { return busy_ == 1; })) << "bob is busy with the first line";
+    return held;
+  }
+
   static kivserver::CKivServer* server_;
+  std::mutex gate_;  // outlives the sessions, whose slots may wait on it
+  std::atomic<int> busy_{0};
   CollectingWindow aliceWindow;
   CollectingWindow bobWindow;
   const std::string aliceAt = Address("alice");
@@ -179,15 +193,7 @@ TEST_F(KivServerTest, ASessionBusyInASlotStillHearsTheServer) {
 }
 
 TEST_F(KivServerTest, WhatIsStillQueuedWhenTheReceiverGoesComesBackToTheSenderAsRefused) {
-  std::mutex gate;
-  std::unique_lock held(gate);
-  std::atomic<int> busy{0};
-  bob.onDelivery = [&] {
-    ++busy;
-    std::lock_guard wait(gate);
-  };
-  ASSERT_EQ(alice.sendqqcmd(bobAt.c_str(), 259, 1), CKivNet_Send::kSendOk);
-  ASSERT_TRUE(zyltest::WaitUntil([&] { return busy == 1; })) << "bob is busy with the first line";
+  std::unique_lock held = BobHeldInHisSlot();
   ASSERT_EQ(alice.sendqqcmd(bobAt.c_str(), 259, 2), CKivNet_Send::kSendOk);
   std::thread logOff([&] { bob.SetNetFrameQQToNull(); });
 
@@ -211,15 +217,7 @@ TEST_F(KivServerTest, WhatIsStillQueuedWhenTheReceiverGoesComesBackToTheSenderAs
 // A line that reaches the receiver's link after its log-off began, while its slot still holds on, comes back
 // at once too: it is never queued behind the slot.
 TEST_F(KivServerTest, ALineThatArrivesWhileTheReceiverLeavesComesBackAtOnce) {
-  std::mutex gate;
-  std::unique_lock held(gate);
-  std::atomic<int> busy{0};
-  bob.onDelivery = [&] {
-    ++busy;
-    std::lock_guard wait(gate);
-  };
-  ASSERT_EQ(alice.sendqqcmd(bobAt.c_str(), 259, 1), CKivNet_Send::kSendOk);
-  ASSERT_TRUE(zyltest::WaitUntil([&] { return busy == 1; })) << "bob is busy with the first line";
+  std::unique_lock held = BobHeldInHisSlot();
   std::thread logOff([&] { bob.SetNetFrameQQToNull(); });
   ASSERT_TRUE(zyltest::WaitUntil([&] { return !bob.IsConnected(); })) << "bob's log-off began";
   ASSERT_EQ(alice.sendqqcmd(bobAt.c_str(), 259, 2), CKivNet_Send::kSendOk);
@@ -228,7 +226,7 @@ TEST_F(KivServerTest, ALineThatArrivesWhileTheReceiverLeavesComesBackAtOnce) {
   held.unlock();
   logOff.join();
   ASSERT_EQ(KindsOf(told), std::vector<int>{kFileEventRefused});
-  EXPECT_EQ(busy, 1);
+  EXPECT_EQ(busy_, 1);
 }
 
 void WriteFile(const std::string& windowsPath, const std::string& bytes) {
