@@ -209,8 +209,11 @@ std::size_t SockSendAll(SOCKET socket, std::span<const char> bytes, DWORD timeou
 
 int SockRecv(SOCKET socket, std::span<char> buffer, DWORD timeout) {
   const std::size_t length = std::min<std::size_t>(buffer.size(), INT_MAX);
+  // A wait without end on a blocking socket is the receive's own: no poll before it.
+  bool polled = timeout != INFINITE;
   for (;;) {
-    if (WaitForSocket(socket, POLLIN, timeout) <= 0) return SOCKET_ERROR;
+    if (polled && WaitForSocket(socket, POLLIN, timeout) <= 0) return SOCKET_ERROR;
+    polled = true;
     const ssize_t received = ::recv(socket, buffer.data(), length, 0);
     if (received >= 0) return static_cast<int>(received);
     if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
