@@ -25,6 +25,7 @@
 
 #include "kivserver/KivServer.h"
 #include "net/Socket.h"
+#include "ticklonnet/BriefSpin.h"
 #include "ticklonnet/KivNetRecords.h"
 #include "ticklonnet/KivNetServer.h"
 #include "ticklonnet/KivNet_Send.h"
@@ -57,18 +58,16 @@ class CCountingSession : public CKivNet_Send {
     if (m_echoTo) sendqqcmd(m_echoTo, kEchoCommand, 0);
     {
       std::lock_guard guard(m_lock);
-      ++m_taken;
+      m_taken.fetch_add(1, std::memory_order_release);
     }
     m_arrived.notify_all();
   }
-  // Waits until `count` deliveries in all have been taken.
+  // Waits until `count` deliveries in all have been taken; it watches first as the sessions' own threads do,
+  // so the measure holds no wake-up of the benchmark's.
   void WaitFor(long count) {
+    if (kivnet::SpinBriefly([&] { return m_taken.load(std::memory_order_acquire) >= count; })) return;
     std::unique_lock guard(m_lock);
-    m_arrived.wait(guard, [&] { return m_taken >= count; });
-  }
-  long Taken() {
-    std::lock_guard guard(m_lock);
-    return m_taken;
+    m_arrived.wait(guard, [&] { return m_taken.load() >= count; });
   }
 
  private:
@@ -76,7 +75,7 @@ class CCountingSession : public CKivNet_Send {
   const char* m_echoTo;
   std::mutex m_lock;
   std::condition_variable m_arrived;
-  long m_taken = 0;
+  std::atomic<long> m_taken{0};
 };
 
 // The server with two sessions: alice, and bob who echoes to alice when asked.

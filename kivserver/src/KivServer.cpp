@@ -296,7 +296,11 @@ CKivServer::After CKivServer::Handle(const SessionPtr& session, const Frame& fra
           told = FrameKind::Refused;
           session->untakenSenders.push_back(sender);
         }
-        Post(*sender, FrameWriter(told).Number(route.nSend));
+        if (told == FrameKind::Delivered) {
+          sender->link.QueueLazily(FrameWriter(told).Number(route.nSend));  // a receipt: it may wait
+        } else {
+          Post(*sender, FrameWriter(told).Number(route.nSend));
+        }
       }
       return {};
     }
@@ -309,7 +313,8 @@ CKivServer::After CKivServer::Handle(const SessionPtr& session, const Frame& fra
   }
 }
 
-// A head command, a package or a file offer to another session.
+// A head command, a package or a file offer to another session.  The delivery is posted before the sender's
+// answer, so it goes out first: the receiver's slot runs while the answer is on its way.
 CKivServer::After CKivServer::Send(const SessionPtr& session, const Frame& frame) {
   const std::vector<std::uint32_t>& n = frame.numbers;
   const std::vector<std::string>& t = frame.texts;
@@ -328,33 +333,30 @@ CKivServer::After CKivServer::Send(const SessionPtr& session, const Frame& frame
     }
     kivnet::WriteHeadCmdSender(packet, session->strAccount, session->strUserID);
     const std::string bytes(packet.begin(), packet.end());
-    answer(KivNetResult::Ok);
     ++m_routed.headCommands;
     Deliver(*receiver, session, frame.nSequence, false, [&](std::uint32_t delivery) {
       return FrameWriter(FrameKind::Deliver).Number(delivery).Text(from).Text(bytes);
     });
-    return {};
+    return answer(KivNetResult::Ok);
   }
   if (frame.kind == FrameKind::Package) {
     // Sessions send message packages only; the other kinds are the server's own.
     if (n[0] != kFileEventMessagePackage || t[2].size() > kivnet::kMaxPackageBytes) {
       return answer(KivNetResult::BadArgument);
     }
-    answer(KivNetResult::Ok);
     ++m_routed.packages;
     Deliver(*receiver, session, frame.nSequence, false, [&](std::uint32_t delivery) {
       return FrameWriter(FrameKind::DeliverPackage).Number(delivery).Text(from).Number(n[0]).Text(t[1]).Text(t[2]);
     });
-    return {};
+    return answer(KivNetResult::Ok);
   }
   if (n[0] >= INT_MAX) return answer(KivNetResult::TooLarge);
-  answer(KivNetResult::Ok);
   ++m_routed.files;
   const std::uint32_t delivery = Deliver(*receiver, session, frame.nSequence, true, [&](std::uint32_t number) {
     return FrameWriter(FrameKind::DeliverFile).Number(number).Text(from).Text(t[1]).Number(n[0]).Number(n[1]).Number(n[2]);
   });
   m_transfers[{session.get(), frame.nSequence}] = {receiver, delivery};
-  return {};
+  return answer(KivNetResult::Ok);
 }
 
 template <class Build>

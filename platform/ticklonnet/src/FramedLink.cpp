@@ -2,6 +2,7 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -12,6 +13,8 @@
 #include <iterator>
 #include <span>
 #include <vector>
+
+#include "ticklonnet/BriefSpin.h"
 
 namespace kivnet {
 
@@ -42,7 +45,11 @@ std::uint32_t FramedLink::Write(const FrameWriter& frame) {
   return sequence;
 }
 
-std::uint32_t FramedLink::Queue(const FrameWriter& frame) {
+std::uint32_t FramedLink::Queue(const FrameWriter& frame) { return Enqueue(frame, false); }
+
+std::uint32_t FramedLink::QueueLazily(const FrameWriter& frame) { return Enqueue(frame, true); }
+
+std::uint32_t FramedLink::Enqueue(const FrameWriter& frame, bool lazily) {
   {
     std::lock_guard guard(m_lock);
     if (m_ended || m_closedByOwner) return 0;
@@ -50,12 +57,28 @@ std::uint32_t FramedLink::Queue(const FrameWriter& frame) {
     if (!bytes) return 0;
     if (m_queuedBytes + bytes->size() <= kMaxQueuedBytes) {
       m_queuedBytes += bytes->size();
-      m_queue.push_back(std::move(*bytes));
+      if (!lazily) {
+        EndLingering();
+        m_queue.push_back(std::move(*bytes));
+      } else {
+        m_lingering.push_back(std::move(*bytes));
+        if (!m_lingerArmed) {
+          m_lingerArmed = true;
+          m_lingerUntil = std::chrono::steady_clock::now() + kLinger;
+          m_wake.notify_one();
+        }
+      }
       return ++m_lastWritten;
     }
   }
   End("the peer leaves too much unread");
   return 0;
+}
+
+void FramedLink::EndLingering() {
+  m_queue.insert(m_queue.end(), std::make_move_iterator(m_lingering.begin()),
+                 std::make_move_iterator(m_lingering.end()));
+  m_lingering.clear();
 }
 
 void FramedLink::Flush() {
@@ -110,6 +133,8 @@ void FramedLink::Close() {
   {
     std::unique_lock guard(m_lock);
     m_closedByOwner = true;
+    EndLingering();
+    if (!m_queue.empty()) m_wake.notify_one();
     m_drained.wait_for(guard, std::chrono::milliseconds(kWriteTimeoutMs),
                        [this] { return m_ended || (m_queue.empty() && !m_writing); });
   }
@@ -139,8 +164,7 @@ void FramedLink::WriteFrames() {
     std::string frame;
     {
       std::unique_lock guard(m_lock);
-      m_wake.wait(guard, [this] { return m_ended || (!m_queue.empty() && !m_writing); });
-      if (m_ended) return;
+      if (!AwaitWriting(guard)) return;
       frame = std::move(m_queue.front());
       m_queue.pop_front();
       m_queuedBytes -= frame.size();
@@ -159,10 +183,31 @@ void FramedLink::WriteFrames() {
   }
 }
 
+bool FramedLink::AwaitWriting(std::unique_lock<std::mutex>& guard) {
+  for (;;) {
+    if (m_ended) return false;
+    if (m_lingerArmed && std::chrono::steady_clock::now() >= m_lingerUntil) {
+      m_lingerArmed = false;
+      EndLingering();
+    }
+    if (!m_queue.empty() && !m_writing) return true;
+    if (m_lingerArmed) {
+      m_wake.wait_until(guard, m_lingerUntil);
+    } else {
+      m_wake.wait(guard);
+    }
+  }
+}
+
 bool FramedLink::ReadExactly(std::uint8_t* into, std::size_t size) {
   for (std::size_t got = 0; got < size;) {
     if (m_readFrom == m_readTo) {
-      // Refills the buffer with what has come, so a run of small frames costs one read.
+      // Refills the buffer with what has come, so a run of small frames costs one read.  The socket is watched
+      // with a poll that does not take it from the kernel's side, which would hold the bytes back meanwhile.
+      SpinBriefly([&] {
+        pollfd watched{m_socket, POLLIN, 0};
+        return ::poll(&watched, 1, 0) != 0;
+      });
       const int read = SockRecv(m_socket, std::span(m_readBuffer.data(), m_readBuffer.size()), INFINITE);
       if (read <= 0) return false;
       m_readFrom = 0;

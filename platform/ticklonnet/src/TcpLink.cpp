@@ -7,6 +7,7 @@
 #include <set>
 
 #include "netframe/NetFrameProcessor.h"
+#include "ticklonnet/BriefSpin.h"
 #include "ticklonnet/HeadCmdPacket.h"
 #include "ticklonnet/KivNet_Send.h"
 #include "ticklonnet/UserProof.h"
@@ -181,6 +182,7 @@ void TcpLink::Disconnect() {
     m_stopping = true;
     untaken.swap(m_deliveries);
   }
+  Announce();
   m_answered.notify_all();
   m_work.notify_all();
   for (const Frame& frame : untaken) GiveBack(frame);
@@ -234,6 +236,7 @@ KivNetResult TcpLink::SendAndAwait(const FrameWriter& frame, Register record) {
   guard.unlock();
   m_framed.Flush();
   guard.lock();
+  if (!m_answers[send].has_value()) WatchBriefly(guard);
   m_answered.wait_for(guard, std::chrono::milliseconds(kAnswerTimeoutMs),
                      [&] { return m_answers[send].has_value() || m_ended || m_stopping; });
   const std::optional<KivNetResult> answer = m_answers[send];
@@ -298,6 +301,7 @@ std::vector<StoppedTransfer> TcpLink::StopTransfers(bool bSender, std::string_vi
       }
     }
   }
+  Announce();
   m_work.notify_all();
   return stopped;
 }
@@ -309,6 +313,13 @@ bool TcpLink::IsConnected(const std::string& address) {
 bool TcpLink::HasUndelivered() {
   std::lock_guard guard(m_lock);
   return !m_pending.empty();
+}
+
+void TcpLink::WatchBriefly(std::unique_lock<std::mutex>& guard) {
+  const unsigned seen = m_announced.load(std::memory_order_acquire);
+  guard.unlock();
+  SpinBriefly([&] { return m_announced.load(std::memory_order_acquire) != seen; });
+  guard.lock();
 }
 
 // ---- What the server sends (reader thread) ---------------------------------------------------------------
@@ -390,6 +401,7 @@ void TcpLink::OnFrame(Frame& frame) {
       return;
   }
   // A delivery, or a file's chunk or end: work for the delivery thread.
+  Announce();
   m_work.notify_one();
 }
 
@@ -404,6 +416,7 @@ void TcpLink::OnAnswer(std::uint32_t send, KivNetResult result) {
       m_outgoing.erase(send);
     }
   }
+  Announce();
   m_answered.notify_all();
 }
 
@@ -510,6 +523,7 @@ void TcpLink::OnEnded(const std::string& why) {
     m_deliveries.clear();
     for (const auto& [send, pending] : m_pending) untaken.push_back(send);
   }
+  Announce();
   m_answered.notify_all();
   m_work.notify_all();
   LogLink(m_address, "the link to the messaging server ended: " + why);
@@ -533,6 +547,7 @@ void TcpLink::RunDeliveries() {
     Frame frame;
     {
       std::unique_lock guard(m_lock);
+      if (m_deliveries.empty()) WatchBriefly(guard);
       m_work.wait(guard, [this] { return m_stopping || m_ended || !m_deliveries.empty(); });
       if (m_stopping || m_ended) break;
       frame = std::move(m_deliveries.front());
@@ -574,7 +589,8 @@ void TcpLink::Deliver(const Frame& frame) {
     std::vector<BYTE> packet(frame.texts[1].begin(), frame.texts[1].end());
     m_session->OnHeadCmd(0, from.c_str(), packet.data(), static_cast<UINT>(packet.size()));
   }
-  Write(FrameWriter(FrameKind::Taken).Number(delivery));
+  // The sender hears of it soon enough with whatever this session writes next.
+  m_framed.QueueLazily(FrameWriter(FrameKind::Taken).Number(delivery));
 }
 
 bool TcpLink::ReceiveFile(const Frame& offer) {

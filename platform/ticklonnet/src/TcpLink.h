@@ -7,6 +7,7 @@
 // m_lock.  The delivery thread keeps the link alive until it ends, so a slot may disconnect its own session.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -104,6 +105,11 @@ class TcpLink final : public NetLink, public std::enable_shared_from_this<TcpLin
   void PostPeerGone(const std::string& address) const;
   void PostNotice(const std::string& userId) const;
 
+  // A thread that waits for an answer or for work watches briefly before it sleeps (ticklonnet/BriefSpin.h):
+  // until something is announced, with the lock released meanwhile.
+  void WatchBriefly(std::unique_lock<std::mutex>& guard);
+  void Announce() { m_announced.fetch_add(1, std::memory_order_release); }
+
   // Delivery thread.
   void RunDeliveries();
   void Deliver(const Frame& frame);
@@ -133,6 +139,8 @@ class TcpLink final : public NetLink, public std::enable_shared_from_this<TcpLin
   bool m_stopping = false;  // the session disconnects
   bool m_closeWhenDelivered = false;  // it did so from a slot: the delivery thread closes the link
   std::thread m_delivery;
+  // Counts what m_answered and m_work announce, for the threads that watch before they sleep.
+  std::atomic<unsigned> m_announced{0};
 };
 
 }  // namespace kivnet

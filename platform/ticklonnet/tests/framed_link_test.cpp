@@ -1,10 +1,12 @@
 // The framed link's writes: frames from several threads at once, more than the socket takes, go out whole,
 // in each thread's order and under unbroken sequence numbers, whether the writing thread or the link's writer
-// thread sends them; a peer that leaves too much unread is dropped.
+// thread sends them and whether they were queued lazily; a frame queued lazily goes out on its own in time and
+// before the link closes; a peer that leaves too much unread is dropped.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -63,8 +65,10 @@ TEST(FramedLinkTest, FramesFromManyThreadsArriveWholeInEachThreadsOrder) {
     writers.emplace_back([&, thread] {
       for (std::uint32_t count = 0; count < kFrames; ++count) {
         // Small frames between ones larger than the socket takes at once: some go out with the writing thread's
-        // own call, some behind a frame another thread is writing, some by the link's writer thread.
-        EXPECT_NE(writing.Write(Chunk(thread, count, count % 10 == 0 ? 300'000 : 40 + count)), 0u);
+        // own call, some behind a frame another thread is writing, some by the link's writer thread; some are
+        // queued lazily and go with a later frame, or alone.
+        const FrameWriter frame = Chunk(thread, count, count % 10 == 0 ? 300'000 : 40 + count);
+        EXPECT_NE(count % 3 == 1 ? writing.QueueLazily(frame) : writing.Write(frame), 0u);
       }
     });
   }
@@ -79,6 +83,41 @@ TEST(FramedLinkTest, FramesFromManyThreadsArriveWholeInEachThreadsOrder) {
   std::vector<std::uint32_t> inOrder;
   for (std::uint32_t count = 0; count < kFrames; ++count) inOrder.push_back(count);
   for (std::uint32_t thread = 0; thread < kThreads; ++thread) EXPECT_EQ(counts[thread], inOrder) << thread;
+}
+
+TEST(FramedLinkTest, AFrameQueuedLazilyGoesOutAloneAndBeforeTheLinkCloses) {
+  nettest::SocketPair pair;
+  auto writing = std::make_unique<FramedLink>(pair.ReleaseOurs());
+  FramedLink reading(std::exchange(pair.other, -1));
+  std::mutex lock;
+  std::vector<std::uint32_t> counts;
+  std::string ended;
+  reading.Start(
+      [&](Frame& frame) {
+        std::lock_guard guard(lock);
+        std::uint32_t count = 0;
+        std::memcpy(&count, frame.texts[0].data(), sizeof count);
+        counts.push_back(count);
+      },
+      [&](const std::string& why) {
+        std::lock_guard guard(lock);
+        ended = why;
+      });
+  writing->Start([](Frame&) {}, [](const std::string&) {});
+  auto Counts = [&] {
+    std::lock_guard guard(lock);
+    return counts;
+  };
+
+  ASSERT_NE(writing->QueueLazily(Chunk(0, 1, 8)), 0u);  // nothing written after it
+  EXPECT_TRUE(zyltest::WaitUntil([&] { return Counts().size() == 1; }));
+  ASSERT_NE(writing->QueueLazily(Chunk(0, 2, 8)), 0u);
+  writing.reset();  // closes at once
+  EXPECT_TRUE(zyltest::WaitUntil([&] {
+    std::lock_guard guard(lock);
+    return !ended.empty();
+  }));
+  EXPECT_EQ(Counts(), (std::vector<std::uint32_t>{1, 2}));
 }
 
 TEST(FramedLinkTest, APeerThatLeavesTooMuchUnreadIsDropped) {

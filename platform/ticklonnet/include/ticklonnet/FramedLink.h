@@ -6,7 +6,8 @@
 // thread writes goes out with that thread's write, or the writer thread's once the socket is full.  Frames
 // read come to the frame handler one at a time on a reader thread of the link's own, each checked before it
 // is handed on: its header before its payload is read, its payload against its kind's layout, its sequence
-// number one above the one before.
+// number one above the one before.  Before the reader sleeps on the socket it watches it briefly
+// (ticklonnet/BriefSpin.h).
 //
 // The link ends when the peer closes it, a frame fails its checks, the socket fails, the peer leaves more than
 // kMaxQueuedBytes unread, or the owner closes it.  Unless the owner closed it, the end handler then runs once
@@ -16,11 +17,13 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -40,6 +43,8 @@ class FramedLink {
   static constexpr const char* kPeerClosed = "the peer closed the link";
   // How long a write may wait for room.
   static constexpr DWORD kWriteTimeoutMs = 10000;
+  // How long a frame queued lazily waits for another to go out with.
+  static constexpr std::chrono::microseconds kLinger{1000};
 
   // Takes the socket; nothing runs before Start.
   explicit FramedLink(SOCKET socket) : m_socket(socket) {}
@@ -56,6 +61,10 @@ class FramedLink {
   // queued as far as the socket takes it without waiting and leaves the rest to the writer thread.
   std::uint32_t Queue(const FrameWriter& frame);
   void Flush();
+  // Queues a frame that may wait, such as a receipt: it goes out with the next frame written, or by the
+  // writer thread once it has waited kLinger, so it mostly costs its peer no read of its own.  Its sequence
+  // number as Queue answers.
+  std::uint32_t QueueLazily(const FrameWriter& frame);
   // Ends the link quietly once the frames written before have gone out (waiting no longer than a write may):
   // no handler call starts after it returns (one in progress may still finish; the destructor waits for it).
   void Close();
@@ -73,6 +82,11 @@ class FramedLink {
   // Sends the frames in one call as far as the socket takes them at once, and drops what went out from the
   // front; the bytes sent (none after a failure).  Outside m_lock, by the thread that set m_writing.
   std::size_t SendWithoutWaiting(std::deque<std::string>& frames);
+  std::uint32_t Enqueue(const FrameWriter& frame, bool lazily);
+  // The frames queued lazily join the queue, in their place.  Under m_lock.
+  void EndLingering();
+  // Waits until there is something for the writer thread to write; false once the link ended.
+  bool AwaitWriting(std::unique_lock<std::mutex>& guard);
   // Reads exactly size bytes; false when the link ended first.
   bool ReadExactly(std::uint8_t* into, std::size_t size);
   // Ends the link with the reason; the end handler hears it unless the owner closed the link.
@@ -84,6 +98,9 @@ class FramedLink {
   mutable std::mutex m_lock;
   std::condition_variable m_wake;
   std::deque<std::string> m_queue;  // whole frames not yet written
+  std::deque<std::string> m_lingering;  // frames queued lazily, after m_queue's in sequence
+  std::chrono::steady_clock::time_point m_lingerUntil;  // when the writer thread sends them
+  bool m_lingerArmed = false;  // the writer thread waits until m_lingerUntil
   std::size_t m_queuedBytes = 0;
   std::uint32_t m_lastWritten = 0;  // the sequence number of the last frame queued
   bool m_writing = false;  // a thread is writing the socket outside the lock: the others leave it their frames
