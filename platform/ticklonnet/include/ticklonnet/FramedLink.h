@@ -23,7 +23,6 @@
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 
@@ -82,6 +81,7 @@ class FramedLink {
   // Sends the frames in one call as far as the socket takes them at once, and drops what went out from the
   // front; the bytes sent (none after a failure).  Outside m_lock, by the thread that set m_writing.
   std::size_t SendWithoutWaiting(std::deque<std::string>& frames);
+  // Queue's and QueueLazily's work: a frame queued at once takes the lingering ones with it, in their place.
   std::uint32_t Enqueue(const FrameWriter& frame, bool lazily);
   // The frames queued lazily join the queue, in their place.  Under m_lock.
   void EndLingering();
