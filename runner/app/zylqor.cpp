@@ -52,6 +52,7 @@
 #include "PeerMode.h"
 #include "RunnerOutput.h"
 #include "SessionBroadcast.h"
+#include "SessionClock.h"
 #include "SessionConsole.h"
 #include "SessionMessagingServer.h"
 #include "SessionPeers.h"
@@ -739,7 +740,7 @@ int main(int argc, char** argv) {
   std::optional<zylhost::SessionScript> script = ReadScript(options->Script());
   if (!script) return 2;
   // Before any timer is set: timers run on the clock they were set on.
-  if (script->manualClock || options->manualClock) win::UseManualClock(std::time(nullptr));
+  if (script->manualClock || options->manualClock) win::UseManualClock(zylqor::SessionClockStart(std::time(nullptr)));
 
   const int status = RunHost(*options, std::move(*script));
   // Last, once the relay has ended too: where the user finds what the session showed.
