@@ -32,15 +32,11 @@ class SessionClockTest : public ::testing::Test {
   std::optional<std::string> m_zone;
 };
 
+constexpr std::time_t kFirstOfDecember = 1796083200;  // 2026-12-01 00:00:00 UTC
+
+// Seconds since the epoch at that time of that day of December 2026, UTC.
 std::time_t At(int day, int hour, int minute, int second) {
-  std::tm time{};
-  time.tm_year = 2026 - 1900;
-  time.tm_mon = 11;
-  time.tm_mday = day;
-  time.tm_hour = hour;
-  time.tm_min = minute;
-  time.tm_sec = second;
-  return ::timegm(&time);
+  return kFirstOfDecember + (((day - 1) * 24 + hour) * 60 + minute) * 60 + second;
 }
 
 TEST_F(SessionClockTest, ASessionThatCouldPassMidnightPlaysOnTheNextDay) {
