@@ -62,8 +62,7 @@ std::uint32_t FramedLink::Enqueue(const FrameWriter& frame, bool lazily) {
         m_queue.push_back(std::move(*bytes));
       } else {
         m_lingering.push_back(std::move(*bytes));
-        if (!m_lingerArmed) {
-          m_lingerArmed = true;
+        if (!m_lingerUntil) {
           m_lingerUntil = std::chrono::steady_clock::now() + kLinger;
           m_wake.notify_one();
         }
@@ -186,13 +185,13 @@ void FramedLink::WriteFrames() {
 bool FramedLink::AwaitWriting(std::unique_lock<std::mutex>& guard) {
   for (;;) {
     if (m_ended) return false;
-    if (m_lingerArmed && std::chrono::steady_clock::now() >= m_lingerUntil) {
-      m_lingerArmed = false;
+    if (m_lingerUntil && std::chrono::steady_clock::now() >= *m_lingerUntil) {
+      m_lingerUntil.reset();
       EndLingering();
     }
     if (!m_queue.empty() && !m_writing) return true;
-    if (m_lingerArmed) {
-      m_wake.wait_until(guard, m_lingerUntil);
+    if (m_lingerUntil) {
+      m_wake.wait_until(guard, *m_lingerUntil);
     } else {
       m_wake.wait(guard);
     }

@@ -23,6 +23,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -99,8 +100,8 @@ class FramedLink {
   std::condition_variable m_wake;
   std::deque<std::string> m_queue;  // whole frames not yet written
   std::deque<std::string> m_lingering;  // frames queued lazily, after m_queue's in sequence
-  std::chrono::steady_clock::time_point m_lingerUntil;  // when the writer thread sends them
-  bool m_lingerArmed = false;  // the writer thread waits until m_lingerUntil
+  // When the writer thread sends them; none while it has no lingering frames to wait for.
+  std::optional<std::chrono::steady_clock::time_point> m_lingerUntil;
   std::size_t m_queuedBytes = 0;
   std::uint32_t m_lastWritten = 0;  // the sequence number of the last frame queued
   bool m_writing = false;  // a thread is writing the socket outside the lock: the others leave it their frames
