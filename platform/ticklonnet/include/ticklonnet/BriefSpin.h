@@ -3,12 +3,14 @@
 // A thread of a messaging link that expects its next event soon (the next frame on its socket, the answer to
 // a frame it just sent, the next delivery) watches for it up to kBriefSpin before it sleeps: on loopback or a
 // fast network the event mostly comes within that time, and the sleep and the wake-up it saves cost more than
-// the trip itself (tens of microseconds each on a virtual machine).  Watching keeps a processor busy, so only
-// so many threads of a process watch at once: the machine's processors but three, none on a machine of three
-// or fewer, where a watching thread would take the processor the event needs.
+// the trip itself (tens of microseconds each on a virtual machine).  Watching keeps a processor busy, so a
+// watching thread gives it up between looks to any thread ready to run there, and only so many threads of a
+// process watch at once: the machine's processors but three, none on a machine of three or fewer, where a
+// watching thread would take the processor the event needs.
 #pragma once
 
 #include <chrono>
+#include <thread>
 
 namespace kivnet {
 
@@ -39,9 +41,7 @@ bool SpinBriefly(Ready ready) {
   const auto until = std::chrono::steady_clock::now() + kBriefSpin;
   do {
     if (ready()) return true;
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();  // lets the processor's other thread run meanwhile
-#endif
+    std::this_thread::yield();
   } while (std::chrono::steady_clock::now() < until);
   return ready();
 }
