@@ -229,6 +229,16 @@ TEST_F(KivServerTest, ALineThatArrivesWhileTheReceiverLeavesComesBackAtOnce) {
   EXPECT_EQ(busy_, 1);
 }
 
+// A slot may log its own session off: the line it takes is taken, and then the link closes.
+TEST_F(KivServerTest, ASlotThatLogsItsOwnSessionOffTakesItsLineFirst) {
+  bob.onDelivery = [this] { bob.SetNetFrameQQToNull(); };
+  ASSERT_EQ(alice.sendqqcmd(bobAt.c_str(), 259, 1), CKivNet_Send::kSendOk);
+  ASSERT_EQ(bob.WaitFor(1).size(), 1u);
+  EXPECT_TRUE(zyltest::WaitUntil([&] { return !alice.CheckP2PLink(bobAt.c_str()); })) << "bob's link closed";
+  EXPECT_TRUE(zyltest::WaitUntil([&] { return !alice.CheckSendIng(); }));
+  EXPECT_EQ(KindsOf(aliceWindow.TakeFileEvents()), std::vector<int>{}) << "taken, not given back";
+}
+
 void WriteFile(const std::string& windowsPath, const std::string& bytes) {
   const std::filesystem::path path = win::MapPathForCreate(windowsPath);
   std::filesystem::create_directories(path.parent_path());

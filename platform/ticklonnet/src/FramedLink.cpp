@@ -3,11 +3,14 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <chrono>
 #include <cstring>
 #include <iterator>
@@ -18,10 +21,13 @@
 
 namespace kivnet {
 
+FramedLink::FramedLink(SOCKET socket) : m_socket(socket), m_asideWake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
 FramedLink::~FramedLink() {
   Close();
   Join();
   ::close(m_socket);
+  if (m_asideWake >= 0) ::close(m_asideWake);
 }
 
 void FramedLink::Join() {
@@ -198,7 +204,7 @@ bool FramedLink::AwaitWriting(std::unique_lock<std::mutex>& guard) {
   }
 }
 
-bool FramedLink::ReadExactly(std::uint8_t* into, std::size_t size) {
+bool FramedLink::ReadExactly(std::uint8_t* into, std::size_t size, bool aside, std::string& why) {
   for (std::size_t got = 0; got < size;) {
     if (m_readFrom == m_readTo) {
       // Refills the buffer with what has come, so a run of small frames costs one read.  The socket is watched
@@ -207,8 +213,12 @@ bool FramedLink::ReadExactly(std::uint8_t* into, std::size_t size) {
         pollfd watched{m_socket, POLLIN, 0};
         return ::poll(&watched, 1, 0) != 0;
       });
-      const int read = SockRecv(m_socket, std::span(m_readBuffer.data(), m_readBuffer.size()), INFINITE);
-      if (read <= 0) return false;
+      const int read =
+          SockRecv(m_socket, std::span(m_readBuffer.data(), m_readBuffer.size()), aside ? kStallTimeoutMs : INFINITE);
+      if (read <= 0) {
+        if (read < 0 && SockGetLastError() == WSAETIMEDOUT) why = "the peer stalled within a frame";
+        return false;
+      }
       m_readFrom = 0;
       m_readTo = static_cast<std::size_t>(read);
     }
@@ -220,42 +230,93 @@ bool FramedLink::ReadExactly(std::uint8_t* into, std::size_t size) {
   return true;
 }
 
+bool FramedLink::AwaitFrameAside(const Deadline& until) {
+  pollfd watched[2] = {{m_socket, POLLIN, 0}, {m_asideWake, POLLIN, 0}};
+  auto Look = [&](int timeoutMs) {
+    watched[0].revents = watched[1].revents = 0;
+    return ::poll(watched, 2, timeoutMs);
+  };
+  SpinBriefly([&] { return Look(0) != 0; });
+  for (;;) {
+    if (watched[1].revents != 0) {
+      std::uint64_t wakes = 0;
+      [[maybe_unused]] const ssize_t taken = ::read(m_asideWake, &wakes, sizeof wakes);
+      return false;
+    }
+    if (watched[0].revents != 0) return true;
+    int timeoutMs = -1;
+    if (until) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      timeoutMs = static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), INT_MAX));
+    }
+    if (Look(timeoutMs) < 0 && errno != EINTR) return true;  // the read that follows reports the failure
+  }
+}
+
+FramedLink::Got FramedLink::ReadFrame(Frame& frame, std::string& why, const Deadline* aside) {
+  if (aside != nullptr && m_readFrom == m_readTo && !AwaitFrameAside(*aside)) return Got::NothingYet;
+  std::uint8_t head[kFrameHeaderSize];
+  if (!ReadExactly(head, sizeof head, aside != nullptr, why)) {
+    if (why.empty()) why = kPeerClosed;
+    return Got::Ended;
+  }
+  FrameHeader header;
+  if (DecodeFrameHeader(std::span<const std::uint8_t, kFrameHeaderSize>(head), header) != FrameError::None) {
+    why = "a frame with a bad header";
+    return Got::Ended;
+  }
+  if (header.nSequence != m_expectedSequence++) {
+    why = "a frame out of sequence";
+    return Got::Ended;
+  }
+  std::vector<std::uint8_t> payload(header.nLength);
+  if (!ReadExactly(payload.data(), payload.size(), aside != nullptr, why)) {
+    if (why.empty()) why = "the peer closed the link within a frame";
+    return Got::Ended;
+  }
+  if (DecodeFrame(header, payload, frame) != FrameError::None) {
+    why = "a frame whose fields do not match its kind";
+    return Got::Ended;
+  }
+  return Got::Frame;
+}
+
+FramedLink::AsideRead FramedLink::ReadAside(Frame& frame, std::optional<std::chrono::steady_clock::time_point> until) {
+  if (m_readingEnded) return AsideRead::Ended;
+  std::string why;
+  const Got got = ReadFrame(frame, why, &until);
+  if (got == Got::NothingYet) return AsideRead::NothingYet;
+  if (got == Got::Frame && IsOpen()) return AsideRead::Frame;
+  EndReading(why);
+  return AsideRead::Ended;
+}
+
+void FramedLink::WakeAsideReads() {
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const ssize_t written = ::write(m_asideWake, &one, sizeof one);
+}
+
 void FramedLink::ReadFrames() {
   ReadUntilEnd();
   m_finished = true;  // the thread touches nothing after this
 }
 
 void FramedLink::ReadUntilEnd() {
-  std::uint32_t expected = 1;
-  std::string why;
   for (;;) {
-    std::uint8_t head[kFrameHeaderSize];
-    if (!ReadExactly(head, sizeof head)) {
-      why = kPeerClosed;
-      break;
-    }
-    FrameHeader header;
-    if (DecodeFrameHeader(std::span<const std::uint8_t, kFrameHeaderSize>(head), header) != FrameError::None) {
-      why = "a frame with a bad header";
-      break;
-    }
-    if (header.nSequence != expected++) {
-      why = "a frame out of sequence";
-      break;
-    }
-    std::vector<std::uint8_t> payload(header.nLength);
-    if (!ReadExactly(payload.data(), payload.size())) {
-      why = "the peer closed the link within a frame";
-      break;
-    }
+    if (m_readingEnded) return;  // an aside read found the end
     Frame frame;
-    if (DecodeFrame(header, payload, frame) != FrameError::None) {
-      why = "a frame whose fields do not match its kind";
-      break;
+    std::string why;
+    if (ReadFrame(frame, why, nullptr) != Got::Frame || !IsOpen()) {
+      EndReading(why);
+      return;
     }
-    if (!IsOpen()) return;
     m_onFrame(frame);
   }
+}
+
+void FramedLink::EndReading(std::string why) {
+  m_readingEnded = true;
   End(why);
   bool tell = false;
   {

@@ -123,6 +123,7 @@ TcpLink::TcpLink(CKivNet_Send* session, std::string address, HWND window, std::s
       m_framed(socket) {}
 
 TcpLink::~TcpLink() {
+  m_framed.Join();  // the reader thread may still be leaving a slot's delivery, with this link's lock
   Settings& settings = TheSettings();
   std::lock_guard guard(settings.lock);
   settings.links.erase(this);
@@ -142,7 +143,7 @@ KivNetResult TcpLink::Open(const ServerSetting& server, CKivNet_Send* session, c
   std::shared_ptr<TcpLink> tcp(new TcpLink(session, address, window, sender.strAccount, socket));
   tcp->m_framed.Start([raw = tcp.get()](Frame& frame) { raw->OnFrame(frame); },
                       [raw = tcp.get()](const std::string& why) { raw->OnEnded(why); });
-  tcp->m_delivery = std::thread([self = tcp] { self->RunDeliveries(); });
+  tcp->m_standIn = std::thread([self = tcp] { self->StandIn(); });
   const KivNetResult result = tcp->LogIn();
   if (result != KivNetResult::Ok) {
     tcp->Disconnect();
@@ -175,26 +176,31 @@ KivNetResult TcpLink::LogIn() {
 // What is queued here, or arrives from now on, goes back to its senders at once; the delivery in progress ends
 // first, and is taken, before the link closes.
 void TcpLink::Disconnect() {
+  const bool fromSlot = m_framed.OnReaderThread();
   std::deque<Frame> untaken;
   {
     std::lock_guard guard(m_lock);
     if (m_stopping) return;
     m_stopping = true;
+    m_closeWhenDelivered = fromSlot;
     untaken.swap(m_deliveries);
   }
+  m_framed.WakeAsideReads();  // a slot reading for what it waits for
   Announce();
   m_answered.notify_all();
-  m_work.notify_all();
+  m_turn.notify_all();
+  m_slotStarted.notify_all();
   for (const Frame& frame : untaken) GiveBack(frame);
-  if (m_delivery.get_id() == std::this_thread::get_id()) {
-    {
-      std::lock_guard guard(m_lock);
-      m_closeWhenDelivered = true;
-    }
-    m_delivery.detach();  // closes the link once the slot that called returns; it holds the link until then
+  if (fromSlot) {
+    m_standIn.detach();  // closes the link once the slot that called returns; it holds the link until then
     return;
   }
-  if (m_delivery.joinable()) m_delivery.join();
+  {
+    std::unique_lock guard(m_lock);
+    m_turn.wait(guard, [this] { return !m_inSlot; });
+  }
+  m_framed.WakeAsideReads();  // the stand-in that read for that slot stops
+  if (m_standIn.joinable()) m_standIn.join();
   CloseLink();
 }
 
@@ -226,19 +232,23 @@ void TcpLink::Write(const FrameWriter& frame) { m_framed.Write(frame); }
 
 template <class Register>
 KivNetResult TcpLink::SendAndAwait(const FrameWriter& frame, Register record) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(kAnswerTimeoutMs);
   std::unique_lock guard(m_lock);
   if (m_ended || m_stopping) return KivNetResult::NotConnected;
   const std::uint32_t send = m_framed.Queue(frame);
   if (send == 0) return KivNetResult::NotConnected;
   m_answers[send] = std::nullopt;
   record(send);
-  // The socket is written outside the lock, so the reader and the delivery thread never wait for it.
+  // The socket is written outside the lock, so the reader thread and the stand-in never wait for it.
   guard.unlock();
   m_framed.Flush();
   guard.lock();
-  if (!m_answers[send].has_value()) WatchBriefly(guard);
-  m_answered.wait_for(guard, std::chrono::milliseconds(kAnswerTimeoutMs),
-                     [&] { return m_answers[send].has_value() || m_ended || m_stopping; });
+  if (m_framed.OnReaderThread()) {
+    ReadWithinSlot(guard, [&] { return m_answers[send].has_value(); }, deadline);
+  } else if (!m_answers[send].has_value()) {
+    WatchBriefly(guard);
+  }
+  m_answered.wait_until(guard, deadline, [&] { return m_answers[send].has_value() || m_ended || m_stopping; });
   const std::optional<KivNetResult> answer = m_answers[send];
   m_answers.erase(send);
   if (answer) return *answer;
@@ -301,8 +311,8 @@ std::vector<StoppedTransfer> TcpLink::StopTransfers(bool bSender, std::string_vi
       }
     }
   }
-  Announce();
-  m_work.notify_all();
+  m_framed.WakeAsideReads();  // a file being taken within a slot
+  m_turn.notify_all();
   return stopped;
 }
 
@@ -313,6 +323,33 @@ bool TcpLink::IsConnected(const std::string& address) {
 bool TcpLink::HasUndelivered() {
   std::lock_guard guard(m_lock);
   return !m_pending.empty();
+}
+
+template <class Done>
+void TcpLink::ReadWithinSlot(std::unique_lock<std::mutex>& guard, Done done, std::optional<Clock::time_point> deadline) {
+  auto Over = [&] { return done() || m_ended || m_stopping; };
+  while (!Over() && (!deadline || Clock::now() < *deadline)) {
+    if (!m_reading) {
+      if (ReadAside(guard, deadline) == FramedLink::AsideRead::Ended) return;
+    } else if (deadline) {  // the stand-in reads: it hands on what it reads
+      m_turn.wait_until(guard, *deadline, [&] { return Over() || !m_reading; });
+    } else {
+      m_turn.wait(guard, [&] { return Over() || !m_reading; });
+    }
+  }
+}
+
+FramedLink::AsideRead TcpLink::ReadAside(std::unique_lock<std::mutex>& guard, std::optional<Clock::time_point> until) {
+  m_reading = true;
+  guard.unlock();
+  Frame frame;
+  const FramedLink::AsideRead read = m_framed.ReadAside(frame, until);
+  if (read == FramedLink::AsideRead::Frame) OnFrame(frame);
+  guard.lock();
+  m_reading = false;
+  m_unreadSince = Clock::now();
+  m_turn.notify_all();
+  return read;
 }
 
 void TcpLink::WatchBriefly(std::unique_lock<std::mutex>& guard) {
@@ -362,20 +399,26 @@ void TcpLink::OnFrame(Frame& frame) {
         return;
       }
       if (frame.kind == FrameKind::DeliverFile) m_incoming[n[0]] = Incoming{t[0], t[1], {}, {}, {}, false};
-      m_deliveries.push_back(std::move(frame));
-      break;
+      if (m_inSlot || !m_framed.OnReaderThread()) {  // read within a slot, or for it: taken once it returns
+        m_deliveries.push_back(std::move(frame));
+        return;
+      }
+      StartSlot();
+      guard.unlock();
+      TakeDeliveries(std::move(frame));
+      return;
     }
-    case FrameKind::FileData: {
+    case FrameKind::FileData: {  // for the slot taking the file: it reads them itself, or hears of the read
       std::lock_guard guard(m_lock);
       const auto incoming = m_incoming.find(n[0]);
       if (incoming != m_incoming.end()) incoming->second.chunks.push_back(t[0]);
-      break;
+      return;
     }
     case FrameKind::FileEnded: {
       std::lock_guard guard(m_lock);
       const auto incoming = m_incoming.find(n[0]);
       if (incoming != m_incoming.end()) incoming->second.endedBySender = n[1];
-      break;
+      return;
     }
     case FrameKind::Delivered:
     case FrameKind::ReceiverStopped: {
@@ -400,9 +443,6 @@ void TcpLink::OnFrame(Frame& frame) {
       Break("the messaging server sent a frame only sessions send");
       return;
   }
-  // A delivery, or a file's chunk or end: work for the delivery thread.
-  Announce();
-  m_work.notify_one();
 }
 
 void TcpLink::OnAnswer(std::uint32_t send, KivNetResult result) {
@@ -525,7 +565,8 @@ void TcpLink::OnEnded(const std::string& why) {
   }
   Announce();
   m_answered.notify_all();
-  m_work.notify_all();
+  m_turn.notify_all();
+  m_slotStarted.notify_all();
   LogLink(m_address, "the link to the messaging server ended: " + why);
   for (std::uint32_t send : untaken) OnRefused(send);
   ReportDown();
@@ -540,28 +581,64 @@ void TcpLink::ReportDown() {
   CZylNetFrameProcessor::ReportP2PLink(m_address.c_str(), false);
 }
 
-// ---- Deliveries (delivery thread) ------------------------------------------------------------------------
+// ---- Deliveries (reader thread) -------------------------------------------------------------------------
 
-void TcpLink::RunDeliveries() {
+void TcpLink::StartSlot() {
+  m_inSlot = true;
+  m_slotStart = m_unreadSince = Clock::now();
+  if (m_standInIdle) m_slotStarted.notify_one();
+}
+
+void TcpLink::TakeDeliveries(Frame delivery) {
+  std::unique_lock guard(m_lock, std::defer_lock);
   for (;;) {
-    Frame frame;
-    {
-      std::unique_lock guard(m_lock);
-      if (m_deliveries.empty()) WatchBriefly(guard);
-      m_work.wait(guard, [this] { return m_stopping || m_ended || !m_deliveries.empty(); });
-      if (m_stopping || m_ended) break;
-      frame = std::move(m_deliveries.front());
-      m_deliveries.pop_front();
+    Deliver(delivery);
+    guard.lock();
+    m_inSlot = false;
+    m_turn.notify_all();  // Disconnect waits for the slot to return
+    if (m_stopping || m_ended || m_deliveries.empty()) break;
+    delivery = std::move(m_deliveries.front());
+    m_deliveries.pop_front();
+    StartSlot();
+    guard.unlock();
+  }
+  // The reader thread reads on once nobody reads aside: a stand-in waiting for the next frame stops now.
+  if (m_reading) m_framed.WakeAsideReads();
+  m_turn.wait(guard, [this] { return !m_reading; });
+}
+
+// ---- The stand-in thread ---------------------------------------------------------------------------------
+
+void TcpLink::StandIn() {
+  std::unique_lock guard(m_lock);
+  // While the session leaves, a slot still running keeps the link read, so what arrives goes back at once.
+  while (!m_ended && (!m_stopping || m_inSlot)) {
+    if (m_inSlot && !m_reading && Clock::now() >= m_unreadSince + kStandIn) {
+      ReadAside(guard, std::nullopt);
+    } else {
+      AwaitSlot(guard);
     }
-    Deliver(frame);
   }
-  // A slot disconnected its own session: the link closes now that the slot's delivery is taken.
-  bool close = false;
-  {
-    std::lock_guard guard(m_lock);
-    close = m_closeWhenDelivered;
+  // This thread holds the link until the slot in progress returns: it may disconnect the session.
+  m_turn.wait(guard, [this] { return !m_inSlot; });
+  if (m_closeWhenDelivered) {
+    // A slot disconnected its own session: the link closes now that the slot's delivery is taken.
+    guard.unlock();
+    CloseLink();
   }
-  if (close) CloseLink();
+}
+
+void TcpLink::AwaitSlot(std::unique_lock<std::mutex>& guard) {
+  const auto now = Clock::now();
+  if (m_inSlot) {
+    m_slotStarted.wait_until(guard, m_reading ? now + kStandIn : m_unreadSince + kStandIn);
+  } else if (now < m_slotStart + kStandIn) {
+    m_slotStarted.wait_until(guard, now + kStandIn);
+  } else {
+    m_standInIdle = true;
+    m_slotStarted.wait(guard);
+    m_standInIdle = false;
+  }
 }
 
 void TcpLink::Deliver(const Frame& frame) {
@@ -633,9 +710,9 @@ bool TcpLink::TakeBytes(std::uint32_t delivery, std::uint32_t size, const Frame&
     {
       std::unique_lock guard(m_lock);
       Incoming& incoming = m_incoming[delivery];
-      m_work.wait(guard, [&] {
-        return m_stopping || m_ended || incoming.bStopped || incoming.endedBySender || !incoming.chunks.empty();
-      });
+      ReadWithinSlot(
+          guard, [&] { return incoming.bStopped || incoming.endedBySender || !incoming.chunks.empty(); },
+          std::nullopt);
       if (m_stopping || m_ended || incoming.bStopped) return false;
       if (incoming.chunks.empty()) {
         // The sender stopped on purpose (its head command tells), or went, or could not read on.

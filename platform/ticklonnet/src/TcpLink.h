@@ -2,12 +2,16 @@
 // library's rules).  Private to the library.
 //
 // Threads: the framed link's reader thread takes the server's frames (answers, deliveries, file chunks,
-// notices) and never calls a slot; the link's delivery thread takes the deliveries in order and calls the
-// session's slots; the threads that send wait for the server's answer to their frame.  All state is guarded by
-// m_lock.  The delivery thread keeps the link alive until it ends, so a slot may disconnect its own session.
+// notices) and takes the deliveries itself, one at a time and in order, calling the session's slots.  While a
+// slot runs, what it waits for from the server (its send's answer, a file's bytes) it reads itself, aside
+// (FramedLink::ReadAside); a delivery read meanwhile waits for the slot to return.  A slot that waits for
+// anything else would leave the link unread, so a stand-in thread reads it once no slot has read it for
+// kStandIn.  The threads that send wait for the server's answer to their frame.  All state is guarded by
+// m_lock.  The stand-in thread keeps the link alive until it ends, so a slot may disconnect its own session.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -30,8 +34,12 @@ namespace kivnet {
 
 class TcpLink final : public NetLink, public std::enable_shared_from_this<TcpLink> {
  public:
+  using Clock = std::chrono::steady_clock;
+
   // How long a connect, the proof of the user or the answer to a send may take.
   static constexpr DWORD kAnswerTimeoutMs = 10000;
+  // How long a slot may leave the link unread before the stand-in thread reads it.
+  static constexpr std::chrono::milliseconds kStandIn{5};
 
   // Connects the session under the address to the server and proves its user with the password set for its
   // account: Ok with the link, NoNetwork when the server can't be reached or the link ends first,
@@ -105,13 +113,20 @@ class TcpLink final : public NetLink, public std::enable_shared_from_this<TcpLin
   void PostPeerGone(const std::string& address) const;
   void PostNotice(const std::string& userId) const;
 
-  // A thread that waits for an answer or for work watches briefly before it sleeps (ticklonnet/BriefSpin.h):
-  // until something is announced, with the lock released meanwhile.
+  // A thread that waits for an answer watches briefly before it sleeps (ticklonnet/BriefSpin.h): until
+  // something is announced, with the lock released meanwhile.
   void WatchBriefly(std::unique_lock<std::mutex>& guard);
   void Announce() { m_announced.fetch_add(1, std::memory_order_release); }
+  // Reads the next frame aside and handles it, holding the turn to read meanwhile; under the lock.
+  FramedLink::AsideRead ReadAside(std::unique_lock<std::mutex>& guard, std::optional<Clock::time_point> until);
+  // Within a slot: reads aside (or waits while the stand-in reads) until done() holds under the lock, the
+  // deadline passes, the link ended or the session leaves.
+  template <class Done>
+  void ReadWithinSlot(std::unique_lock<std::mutex>& guard, Done done, std::optional<Clock::time_point> deadline);
 
-  // Delivery thread.
-  void RunDeliveries();
+  // Reader thread: takes the delivery read, then what queued behind it while its slot ran.
+  void TakeDeliveries(Frame delivery);
+  void StartSlot();  // under the lock
   void Deliver(const Frame& frame);
   // False when the file was cut off by this session leaving: the sender hears the receiver went.
   bool ReceiveFile(const Frame& offer);
@@ -125,9 +140,16 @@ class TcpLink final : public NetLink, public std::enable_shared_from_this<TcpLin
   FramedLink m_framed;
 
   std::mutex m_lock;
+  // Stand-in thread.
+  void StandIn();
+  // Sleeps until the slot in progress has left the link unread for kStandIn, or the session leaves; while
+  // slots keep starting it looks within kStandIn, and once none started for as long it sleeps until one does.
+  void AwaitSlot(std::unique_lock<std::mutex>& guard);
+
   // Each wakes only its own waiters: a frame read wakes no thread it means nothing to.
   std::condition_variable m_answered;  // the login's or a send's answer, the end: for the threads that send
-  std::condition_variable m_work;      // a delivery, a chunk, a transfer's end, the end: for the delivery thread
+  std::condition_variable m_turn;      // a slot returned, an aside read ended, a transfer stopped, the end
+  std::condition_variable m_slotStarted;  // a slot started, the session leaves, the end: for the stand-in
   std::optional<KivNetResult> m_login;
   std::map<std::uint32_t, std::optional<KivNetResult>> m_answers;  // sends awaiting the server's answer
   std::map<std::uint32_t, Pending> m_pending;
@@ -137,9 +159,14 @@ class TcpLink final : public NetLink, public std::enable_shared_from_this<TcpLin
   bool m_up = false;        // logged in and reported up
   bool m_ended = false;     // the link to the server ended unasked
   bool m_stopping = false;  // the session disconnects
-  bool m_closeWhenDelivered = false;  // it did so from a slot: the delivery thread closes the link
-  std::thread m_delivery;
-  // Counts what m_answered and m_work announce, for the threads that watch before they sleep.
+  bool m_closeWhenDelivered = false;  // it did so from a slot: the stand-in closes the link
+  bool m_inSlot = false;        // the reader thread is taking a delivery
+  Clock::time_point m_slotStart;    // when the last slot started
+  Clock::time_point m_unreadSince;  // in a slot: since when nobody has read the link
+  bool m_reading = false;       // a thread reads the link aside
+  bool m_standInIdle = false;   // the stand-in sleeps with no time set: a slot that starts wakes it
+  std::thread m_standIn;
+  // Counts what m_answered announces, for the threads that watch before they sleep.
   std::atomic<unsigned> m_announced{0};
 };
 

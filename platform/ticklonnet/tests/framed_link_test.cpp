@@ -1,13 +1,18 @@
 // The framed link's writes: frames from several threads at once, more than the socket takes, go out whole,
 // in each thread's order and under unbroken sequence numbers, whether the writing thread or the link's writer
 // thread sends them and whether they were queued lazily; a frame queued lazily goes out on its own in time and
-// before the link closes; a peer that leaves too much unread is dropped.
+// before the link closes; a peer that leaves too much unread is dropped.  Reading aside while the handler
+// holds on: the next frame, nothing by a deadline or once woken, the end; the reader thread reads on in
+// sequence.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -30,6 +35,12 @@ FrameWriter Chunk(std::uint32_t thread, std::uint32_t count, std::size_t size) {
   std::string bytes(size, static_cast<char>('a' + thread));
   bytes.replace(0, sizeof count, reinterpret_cast<const char*>(&count), sizeof count);
   return FrameWriter(FrameKind::FileChunk).Number(thread).Text(bytes);
+}
+
+std::uint32_t CountOf(const Frame& chunk) {
+  std::uint32_t count = 0;
+  std::memcpy(&count, chunk.texts[0].data(), sizeof count);
+  return count;
 }
 
 TEST(FramedLinkTest, FramesFromManyThreadsArriveWholeInEachThreadsOrder) {
@@ -118,6 +129,82 @@ TEST(FramedLinkTest, AFrameQueuedLazilyGoesOutAloneAndBeforeTheLinkCloses) {
     return !ended.empty();
   }));
   EXPECT_EQ(Counts(), (std::vector<std::uint32_t>{1, 2}));
+}
+
+struct AsideCase {
+  const char* name;
+  enum { kNextFrame, kNothing, kWake, kPeerCloses } meanwhile;  // what happens while the handler holds on
+  std::chrono::milliseconds limit;                              // zero: none
+  FramedLink::AsideRead expected;
+};
+
+TEST(FramedLinkTest, AnotherThreadReadsAsideWhileTheHandlerHoldsOn) {
+  using Read = FramedLink::AsideRead;
+  const AsideCase cases[] = {
+      {"the next frame", AsideCase::kNextFrame, {}, Read::Frame},
+      {"nothing by the deadline", AsideCase::kNothing, std::chrono::milliseconds(20), Read::NothingYet},
+      {"woken before it waits", AsideCase::kWake, {}, Read::NothingYet},
+      {"the peer closes", AsideCase::kPeerCloses, {}, Read::Ended},
+  };
+  for (const AsideCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    nettest::SocketPair pair;
+    auto writing = std::make_unique<FramedLink>(pair.ReleaseOurs());
+    FramedLink reading(std::exchange(pair.other, -1));
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::uint32_t> handled;
+    bool released = false;
+    std::string ended;
+    std::thread::id endedOn;
+    reading.Start(
+        [&](Frame& frame) {
+          std::unique_lock guard(lock);
+          handled.push_back(CountOf(frame));
+          changed.notify_all();
+          changed.wait(guard, [&] { return released; });
+        },
+        [&](const std::string& why) {
+          std::lock_guard guard(lock);
+          ended = why;
+          endedOn = std::this_thread::get_id();
+        });
+    writing->Start([](Frame&) {}, [](const std::string&) {});
+    ASSERT_NE(writing->Write(Chunk(0, 1, 8)), 0u);
+    {
+      std::unique_lock guard(lock);
+      changed.wait(guard, [&] { return !handled.empty(); });
+    }
+
+    if (c.meanwhile == AsideCase::kNextFrame) writing->Write(Chunk(0, 2, 8));
+    if (c.meanwhile == AsideCase::kWake) reading.WakeAsideReads();
+    if (c.meanwhile == AsideCase::kPeerCloses) writing.reset();
+    std::optional<std::chrono::steady_clock::time_point> until;
+    if (c.limit.count() > 0) until = std::chrono::steady_clock::now() + c.limit;
+    Frame frame;
+    ASSERT_EQ(reading.ReadAside(frame, until), c.expected);
+    if (c.expected == Read::Frame) {
+      EXPECT_EQ(CountOf(frame), 2u);
+    }
+    {
+      std::lock_guard guard(lock);
+      released = true;
+    }
+    changed.notify_all();
+
+    if (c.expected == Read::Ended) {
+      std::lock_guard guard(lock);
+      EXPECT_EQ(ended, FramedLink::kPeerClosed);
+      EXPECT_EQ(endedOn, std::this_thread::get_id()) << "the end handler runs on the thread that found the end";
+      continue;
+    }
+    const std::uint32_t next = c.expected == Read::Frame ? 3 : 2;
+    ASSERT_NE(writing->Write(Chunk(0, next, 8)), 0u);
+    std::unique_lock guard(lock);
+    EXPECT_TRUE(changed.wait_for(guard, std::chrono::seconds(10), [&] { return handled.size() == 2; }));
+    EXPECT_EQ(handled, (std::vector<std::uint32_t>{1, next})) << "the reader thread reads on in sequence";
+    EXPECT_EQ(ended, "");
+  }
 }
 
 TEST(FramedLinkTest, APeerThatLeavesTooMuchUnreadIsDropped) {

@@ -9,9 +9,15 @@
 // number one above the one before.  Before the reader sleeps on the socket it watches it briefly
 // (ticklonnet/BriefSpin.h).
 //
+// While the reader thread is inside the frame handler, frames may be read aside (ReadAside): by the handler
+// itself, on the reader thread, when it waits for a frame to come, or by another thread standing in for a
+// handler that takes long.  The owner lets one thread at a time read aside, and the handler return only once
+// no aside read is under way.
+//
 // The link ends when the peer closes it, a frame fails its checks, the socket fails, the peer leaves more than
 // kMaxQueuedBytes unread, or the owner closes it.  Unless the owner closed it, the end handler then runs once
-// on the reader thread with the reason, after the last frame; no frame follows it.  The destructor closes
+// with the reason, after the last frame, on the thread that read it (the reader thread, or one reading aside);
+// no frame follows it.  The destructor closes
 // the link and joins both threads: it must not run on either of them.
 #pragma once
 
@@ -43,11 +49,19 @@ class FramedLink {
   static constexpr const char* kPeerClosed = "the peer closed the link";
   // How long a write may wait for room.
   static constexpr DWORD kWriteTimeoutMs = 10000;
+  // How long the rest of a frame may take to come once it began, when read aside.
+  static constexpr DWORD kStallTimeoutMs = 10000;
   // How long a frame queued lazily waits for another to go out with.
   static constexpr std::chrono::microseconds kLinger{1000};
 
+  enum class AsideRead {
+    Frame,       // the next frame
+    NothingYet,  // no frame began before the time given, or the aside reads were woken
+    Ended,       // the link ended: the end handler has run on this thread, unless the owner closed the link
+  };
+
   // Takes the socket; nothing runs before Start.
-  explicit FramedLink(SOCKET socket) : m_socket(socket) {}
+  explicit FramedLink(SOCKET socket);
   ~FramedLink();
   FramedLink(const FramedLink&) = delete;
   FramedLink& operator=(const FramedLink&) = delete;
@@ -69,6 +83,13 @@ class FramedLink {
   // no handler call starts after it returns (one in progress may still finish; the destructor waits for it).
   void Close();
   bool IsOpen() const;
+  // The next frame, read while the reader thread is inside the frame handler (see above); NothingYet when none
+  // began by `until` (none: no limit) or WakeAsideReads was called meanwhile.  A frame that stalls once begun
+  // (kStallTimeoutMs) ends the link.
+  AsideRead ReadAside(Frame& frame, std::optional<std::chrono::steady_clock::time_point> until);
+  // The aside read that waits for a frame to begin returns NothingYet at once, or the next one if none waits.
+  void WakeAsideReads();
+  bool OnReaderThread() const { return std::this_thread::get_id() == m_reader.get_id(); }
   // Waits for both threads to end (after Close, or once the link ended); not from either of them.
   void Join();
   // Whether the reader thread is done with every handler call: once true, the link may be destroyed on any
@@ -76,8 +97,16 @@ class FramedLink {
   bool IsFinished() const { return m_finished.load(); }
 
  private:
+  enum class Got { Frame, NothingYet, Ended };
+  using Deadline = std::optional<std::chrono::steady_clock::time_point>;
+
   void ReadFrames();
   void ReadUntilEnd();
+  // Reads the next frame and checks it: Frame, NothingYet when an aside read's wait for it to begin ended (see
+  // ReadAside), Ended with the reason otherwise.
+  Got ReadFrame(Frame& frame, std::string& why, const Deadline* aside);
+  // The link ends for the reading side's reason; the end handler hears it unless the owner closed the link.
+  void EndReading(std::string why);
   void WriteFrames();
   // Sends the frames in one call as far as the socket takes them at once, and drops what went out from the
   // front; the bytes sent (none after a failure).  Outside m_lock, by the thread that set m_writing.
@@ -88,8 +117,11 @@ class FramedLink {
   void EndLingering();
   // Waits until there is something for the writer thread to write; false once the link ended.
   bool AwaitWriting(std::unique_lock<std::mutex>& guard);
-  // Reads exactly size bytes; false when the link ended first.
-  bool ReadExactly(std::uint8_t* into, std::size_t size);
+  // Reads exactly size bytes; false when the link ended first, or stalled in an aside read (why says so).
+  bool ReadExactly(std::uint8_t* into, std::size_t size, bool aside, std::string& why);
+  // Waits until the socket has bytes for an aside read; false when the deadline passed or the aside reads were
+  // woken first.
+  bool AwaitFrameAside(const Deadline& until);
   // Ends the link with the reason; the end handler hears it unless the owner closed the link.
   void End(const std::string& why);
 
@@ -113,6 +145,9 @@ class FramedLink {
   std::array<char, 64 * 1024> m_readBuffer;
   std::size_t m_readFrom = 0;
   std::size_t m_readTo = 0;
+  std::uint32_t m_expectedSequence = 1;
+  std::atomic<bool> m_readingEnded{false};  // the reading side found the end (on the reader thread or aside)
+  const int m_asideWake;  // an event descriptor, readable after WakeAsideReads until an aside read takes it
   std::atomic<bool> m_finished{false};
   std::thread m_reader;
   std::thread m_writer;
