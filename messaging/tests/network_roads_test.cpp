@@ -150,7 +150,8 @@ TEST_F(NetworkRoadsTest, AFileWhoseReceiverLogsOffMidwayEndsOnTheSendList) {
   kivnet::HoldServerTransfers(false);
   ASSERT_TRUE(midway);
   EXPECT_TRUE(ended) << state();
-  EXPECT_FALSE(panel_->CheckSendIng());
+  // The receipts of what the receiver took may follow the file's end by a moment (they wait for other frames).
+  EXPECT_TRUE(zyltest::PumpUntil([&] { return !panel_->CheckSendIng(); }));
 }
 
 }  // namespace

@@ -399,13 +399,10 @@ void TcpLink::OnFrame(Frame& frame) {
         return;
       }
       if (frame.kind == FrameKind::DeliverFile) m_incoming[n[0]] = Incoming{t[0], t[1], {}, {}, {}, false};
-      if (m_inSlot || !m_framed.OnReaderThread()) {  // read within a slot, or for it: taken once it returns
-        m_deliveries.push_back(std::move(frame));
-        return;
-      }
-      StartSlot();
+      m_deliveries.push_back(std::move(frame));
+      if (m_inSlot || !m_framed.OnReaderThread()) return;  // read within a slot, or for it: taken after it
       guard.unlock();
-      TakeDeliveries(std::move(frame));
+      TakeDeliveries();
       return;
     }
     case FrameKind::FileData: {  // for the slot taking the file: it reads them itself, or hears of the read
@@ -589,22 +586,27 @@ void TcpLink::StartSlot() {
   if (m_standInIdle) m_slotStarted.notify_one();
 }
 
-void TcpLink::TakeDeliveries(Frame delivery) {
-  std::unique_lock guard(m_lock, std::defer_lock);
+void TcpLink::TakeDeliveries() {
+  std::unique_lock guard(m_lock);
   for (;;) {
-    Deliver(delivery);
-    guard.lock();
-    m_inSlot = false;
-    m_turn.notify_all();  // Disconnect waits for the slot to return
-    if (m_stopping || m_ended || m_deliveries.empty()) break;
-    delivery = std::move(m_deliveries.front());
-    m_deliveries.pop_front();
-    StartSlot();
-    guard.unlock();
+    if (!m_deliveries.empty() && !m_stopping && !m_ended) {
+      const Frame delivery = std::move(m_deliveries.front());
+      m_deliveries.pop_front();
+      StartSlot();
+      guard.unlock();
+      Deliver(delivery);
+      guard.lock();
+      m_inSlot = false;
+      m_turn.notify_all();  // Disconnect waits for the slot to return
+    } else if (m_reading) {
+      // The reader thread reads on once nobody reads aside: a stand-in waiting for the next frame stops now,
+      // and what it read is taken first.
+      m_framed.WakeAsideReads();
+      m_turn.wait(guard, [this] { return !m_reading; });
+    } else {
+      return;
+    }
   }
-  // The reader thread reads on once nobody reads aside: a stand-in waiting for the next frame stops now.
-  if (m_reading) m_framed.WakeAsideReads();
-  m_turn.wait(guard, [this] { return !m_reading; });
 }
 
 // ---- The stand-in thread ---------------------------------------------------------------------------------

@@ -124,8 +124,8 @@ class TcpLink final : public NetLink, public std::enable_shared_from_this<TcpLin
   template <class Done>
   void ReadWithinSlot(std::unique_lock<std::mutex>& guard, Done done, std::optional<Clock::time_point> deadline);
 
-  // Reader thread: takes the delivery read, then what queued behind it while its slot ran.
-  void TakeDeliveries(Frame delivery);
+  // Reader thread: takes the deliveries queued, in order: the one it read, and what was read while its slot ran.
+  void TakeDeliveries();
   void StartSlot();  // under the lock
   void Deliver(const Frame& frame);
   // False when the file was cut off by this session leaving: the sender hears the receiver went.
