@@ -11,14 +11,14 @@ namespace {
 
 constexpr int kProcessorsLeftAlone = 3;
 
-// The processors this process may run on, but kProcessorsLeftAlone.
+// The processors this process may run on, but kProcessorsLeftAlone; at least one.
 int DefaultPlaces() {
   cpu_set_t processors;
   CPU_ZERO(&processors);
   const int count = ::sched_getaffinity(0, sizeof processors, &processors) == 0
                         ? CPU_COUNT(&processors)
                         : static_cast<int>(std::thread::hardware_concurrency());
-  return std::max(0, count - kProcessorsLeftAlone);
+  return std::max(1, count - kProcessorsLeftAlone);
 }
 
 // The places free now; below zero while SetSpinPlaces has taken away places still held.

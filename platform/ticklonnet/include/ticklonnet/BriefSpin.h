@@ -4,9 +4,9 @@
 // a frame it just sent, the next delivery) watches for it up to kBriefSpin before it sleeps: on loopback or a
 // fast network the event mostly comes within that time, and the sleep and the wake-up it saves cost more than
 // the trip itself (tens of microseconds each on a virtual machine).  Watching keeps a processor busy, so a
-// watching thread gives it up between looks to any thread ready to run there, and only so many threads of a
-// process watch at once: the machine's processors but three, none on a machine of three or fewer, where a
-// watching thread would take the processor the event needs.
+// watching thread gives it up between looks to any thread ready to run there (the one that brings the event,
+// on a machine of one processor), and only so many threads of a process watch at once: the processors it may
+// use but three, and one where it may use four or fewer.
 #pragma once
 
 #include <chrono>
