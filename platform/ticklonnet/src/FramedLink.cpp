@@ -282,7 +282,7 @@ FramedLink::Got FramedLink::ReadFrame(Frame& frame, std::string& why, const Dead
   return Got::Frame;
 }
 
-FramedLink::AsideRead FramedLink::ReadAside(Frame& frame, std::optional<std::chrono::steady_clock::time_point> until) {
+FramedLink::AsideRead FramedLink::ReadAside(Frame& frame, Deadline until) {
   if (m_readingEnded) return AsideRead::Ended;
   std::string why;
   const Got got = ReadFrame(frame, why, &until);

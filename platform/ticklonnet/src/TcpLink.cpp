@@ -326,7 +326,7 @@ bool TcpLink::HasUndelivered() {
 }
 
 template <class Done>
-void TcpLink::ReadWithinSlot(std::unique_lock<std::mutex>& guard, Done done, std::optional<Clock::time_point> deadline) {
+void TcpLink::ReadWithinSlot(std::unique_lock<std::mutex>& guard, Done done, FramedLink::Deadline deadline) {
   auto Over = [&] { return done() || m_ended || m_stopping; };
   while (!Over() && (!deadline || Clock::now() < *deadline)) {
     if (!m_reading) {
@@ -339,7 +339,7 @@ void TcpLink::ReadWithinSlot(std::unique_lock<std::mutex>& guard, Done done, std
   }
 }
 
-FramedLink::AsideRead TcpLink::ReadAside(std::unique_lock<std::mutex>& guard, std::optional<Clock::time_point> until) {
+FramedLink::AsideRead TcpLink::ReadAside(std::unique_lock<std::mutex>& guard, FramedLink::Deadline until) {
   m_reading = true;
   guard.unlock();
   Frame frame;

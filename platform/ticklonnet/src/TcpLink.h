@@ -118,11 +118,11 @@ class TcpLink final : public NetLink, public std::enable_shared_from_this<TcpLin
   void WatchBriefly(std::unique_lock<std::mutex>& guard);
   void Announce() { m_announced.fetch_add(1, std::memory_order_release); }
   // Reads the next frame aside and handles it, holding the turn to read meanwhile; under the lock.
-  FramedLink::AsideRead ReadAside(std::unique_lock<std::mutex>& guard, std::optional<Clock::time_point> until);
+  FramedLink::AsideRead ReadAside(std::unique_lock<std::mutex>& guard, FramedLink::Deadline until);
   // Within a slot: reads aside (or waits while the stand-in reads) until done() holds under the lock, the
   // deadline passes, the link ended or the session leaves.
   template <class Done>
-  void ReadWithinSlot(std::unique_lock<std::mutex>& guard, Done done, std::optional<Clock::time_point> deadline);
+  void ReadWithinSlot(std::unique_lock<std::mutex>& guard, Done done, FramedLink::Deadline deadline);
 
   // Reader thread: takes the deliveries queued, in order: the one it read, and what was read while its slot ran.
   void TakeDeliveries();

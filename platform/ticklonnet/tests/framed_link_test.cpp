@@ -179,7 +179,7 @@ TEST(FramedLinkTest, AnotherThreadReadsAsideWhileTheHandlerHoldsOn) {
     if (c.meanwhile == AsideCase::kNextFrame) writing->Write(Chunk(0, 2, 8));
     if (c.meanwhile == AsideCase::kWake) reading.WakeAsideReads();
     if (c.meanwhile == AsideCase::kPeerCloses) writing.reset();
-    std::optional<std::chrono::steady_clock::time_point> until;
+    FramedLink::Deadline until;
     if (c.limit.count() > 0) until = std::chrono::steady_clock::now() + c.limit;
     Frame frame;
     ASSERT_EQ(reading.ReadAside(frame, until), c.expected);

@@ -11,14 +11,14 @@
 //
 // While the reader thread is inside the frame handler, frames may be read aside (ReadAside): by the handler
 // itself, on the reader thread, when it waits for a frame to come, or by another thread standing in for a
-// handler that takes long.  The owner lets one thread at a time read aside, and the handler return only once
-// no aside read is under way.
+// handler that takes long.  The owner lets one thread at a time read aside, and lets the handler return only
+// once no aside read is under way.
 //
 // The link ends when the peer closes it, a frame fails its checks, the socket fails, the peer leaves more than
 // kMaxQueuedBytes unread, or the owner closes it.  Unless the owner closed it, the end handler then runs once
 // with the reason, after the last frame, on the thread that read it (the reader thread, or one reading aside);
-// no frame follows it.  The destructor closes
-// the link and joins both threads: it must not run on either of them.
+// no frame follows it.  The destructor closes the link and joins both threads: it must not run on either of
+// them.
 #pragma once
 
 #include <array>
@@ -54,6 +54,7 @@ class FramedLink {
   // How long a frame queued lazily waits for another to go out with.
   static constexpr std::chrono::microseconds kLinger{1000};
 
+  using Deadline = std::optional<std::chrono::steady_clock::time_point>;
   enum class AsideRead {
     Frame,       // the next frame
     NothingYet,  // no frame began before the time given, or the aside reads were woken
@@ -86,7 +87,7 @@ class FramedLink {
   // The next frame, read while the reader thread is inside the frame handler (see above); NothingYet when none
   // began by `until` (none: no limit) or WakeAsideReads was called meanwhile.  A frame that stalls once begun
   // (kStallTimeoutMs) ends the link.
-  AsideRead ReadAside(Frame& frame, std::optional<std::chrono::steady_clock::time_point> until);
+  AsideRead ReadAside(Frame& frame, Deadline until);
   // The aside read that waits for a frame to begin returns NothingYet at once, or the next one if none waits.
   void WakeAsideReads();
   bool OnReaderThread() const { return std::this_thread::get_id() == m_reader.get_id(); }
@@ -98,7 +99,6 @@ class FramedLink {
 
  private:
   enum class Got { Frame, NothingYet, Ended };
-  using Deadline = std::optional<std::chrono::steady_clock::time_point>;
 
   void ReadFrames();
   void ReadUntilEnd();
