@@ -12,6 +12,7 @@
 #include "conversation/ChatView.h"
 #include "conversation/TSHtmlViewCtrl.h"
 #include "peers_test_support.h"
+#include "win/window.h"
 #include "zyltest/WaitUntil.h"
 
 // A peer whose delivery thread holds each packet until the test opens the gate.
@@ -42,6 +43,7 @@ inline void ExpectAnUntakenLineToWaitAsAnOfflineLine(CZylChatView& chat, GatedPe
   const bool queued = zyltest::PumpUntil([&] { return chat.GetSendPane().GetOfflineQueue().size() == 1; });
   held.unlock();
   logOff.join();
+  win::PumpMessages();  // what the log-off posted last (the peer's going), so none of it stays behind unread
   ASSERT_TRUE(queued);
   EXPECT_EQ(chat.GetSendPane().GetOfflineQueue()[0].strText, "<p>第二句</p>");
   const std::string page = chat.GetViewPane().GetHtmlView()->GetHtmlStr().GetString();
