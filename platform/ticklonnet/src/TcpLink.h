@@ -133,6 +133,12 @@ class TcpLink final : public NetLink, public std::enable_shared_from_this<TcpLin
   // The bytes of the file into one buffer, with the events; false when it did not arrive whole.
   bool TakeBytes(std::uint32_t delivery, std::uint32_t size, const Frame& offer);
 
+  // Stand-in thread.
+  void StandIn();
+  // Sleeps until the slot in progress has left the link unread for kStandIn, or the session leaves; while
+  // slots keep starting it looks within kStandIn, and once none started for as long it sleeps until one does.
+  void AwaitSlot(std::unique_lock<std::mutex>& guard);
+
   CKivNet_Send* const m_session;
   const std::string m_address;
   const HWND m_window;
@@ -140,12 +146,6 @@ class TcpLink final : public NetLink, public std::enable_shared_from_this<TcpLin
   FramedLink m_framed;
 
   std::mutex m_lock;
-  // Stand-in thread.
-  void StandIn();
-  // Sleeps until the slot in progress has left the link unread for kStandIn, or the session leaves; while
-  // slots keep starting it looks within kStandIn, and once none started for as long it sleeps until one does.
-  void AwaitSlot(std::unique_lock<std::mutex>& guard);
-
   // Each wakes only its own waiters: a frame read wakes no thread it means nothing to.
   std::condition_variable m_answered;  // the login's or a send's answer, the end: for the threads that send
   std::condition_variable m_turn;      // a slot returned, an aside read ended, a transfer stopped, the end
