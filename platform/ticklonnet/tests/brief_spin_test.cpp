@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace {
 
 using kivnet::SetSpinPlaces;
@@ -19,26 +21,30 @@ class BriefSpinTest : public ::testing::Test {
   const int m_places = SetSpinPlaces(1);
 };
 
+// Long enough that a busy machine does not end the watch before the event; a watch ends at once on it.
+constexpr std::chrono::microseconds kUntilTheEvent = std::chrono::minutes(1);
+
 struct SpinCase {
   const char* name;
   int places;
   int readyOnCall;  // the call of ready() that answers true; 0 for never
+  std::chrono::microseconds watchFor;
   bool expectedReady;
   bool expectedOneCall;  // ready() asked once: there was no need, or no place, to watch
 };
 
 TEST_F(BriefSpinTest, WatchesWhileAPlaceIsFreeUntilTheEventOrTheTimeIsOut) {
   const SpinCase cases[] = {
-      {"ready at once", 1, 1, true, true},
-      {"ready while watched", 1, 3, true, false},
-      {"never ready: the time runs out", 1, 0, false, false},
-      {"no place: asked once", 0, 3, false, true},
+      {"ready at once", 1, 1, kUntilTheEvent, true, true},
+      {"ready while watched", 1, 3, kUntilTheEvent, true, false},
+      {"never ready: the time runs out", 1, 0, kivnet::kBriefSpin, false, false},
+      {"no place: asked once", 0, 3, kUntilTheEvent, false, true},
   };
   for (const SpinCase& c : cases) {
     SCOPED_TRACE(c.name);
     SetSpinPlaces(c.places);
     int calls = 0;
-    const bool ready = SpinBriefly([&] { return ++calls == c.readyOnCall; });
+    const bool ready = SpinBriefly([&] { return ++calls == c.readyOnCall; }, c.watchFor);
     EXPECT_EQ(ready, c.expectedReady);
     EXPECT_EQ(calls == 1, c.expectedOneCall) << calls;
   }

@@ -32,13 +32,13 @@ class SpinPlace {
   bool m_taken = false;
 };
 
-// Asks ready() until it answers true or kBriefSpin has passed, if a place to watch is free; ready()'s last
+// Asks ready() until it answers true or watchFor has passed, if a place to watch is free; ready()'s last
 // answer.  Without a place, ready() is asked once.
 template <class Ready>
-bool SpinBriefly(Ready ready) {
+bool SpinBriefly(Ready ready, std::chrono::microseconds watchFor = kBriefSpin) {
   const SpinPlace place;
   if (!place) return ready();
-  const auto until = std::chrono::steady_clock::now() + kBriefSpin;
+  const auto until = std::chrono::steady_clock::now() + watchFor;
   do {
     if (ready()) return true;
     std::this_thread::yield();
