@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,10 +15,12 @@
 #include "win/path.h"
 #include "win/textfield.h"
 #include "win/uidriver.h"
+#include "windows/OrderWndSupport.h"
 #include "windows/ZylList_OpenFundInfo.h"
 #include "windows/ZylWnd_OpenFundBS.h"
 #include "zylfc/SystemInformation.h"
 #include "zyltest/BuildFolder.h"
+#include "zyltest/WaitUntil.h"
 
 namespace {
 
@@ -351,6 +354,19 @@ TEST_F(FundWndTest, TheQuoteOfAFundNoLongerChosenIsNotTaken) {
   ASSERT_TRUE(road_->AwaitAnswer(kFundQuote));
   road_->HandleReady();
   EXPECT_EQ(wnd.RiskMatch(), '1') << "still the chosen fund's";
+}
+
+// The form reset while its fund information query is out and the answer has come but not yet been announced:
+// the answer is read once announced, and the chosen fund's quote asked once.
+TEST_F(FundWndTest, FundInformationComeButNotAnnouncedWaitsForItsAnnouncement) {
+  CZylWnd_OpenFundBS& wnd = ShowForm(1702, false);
+  ASSERT_TRUE(wnd.IsFundInfoPending());
+  const std::unique_ptr<kestro::HolderHandOver> accounts = kestro::fund::FundAccounts(road_->Session());
+  ASSERT_TRUE(zyltest::WaitUntil(
+      [&] { return kestro::fund::CachedCompanyCount(road_->View(), *accounts->At(0), 0) > 0; }));
+  wnd.OnZylProcessor(CZylWnd_OpenFundBS::kResetId, 0);
+  ASSERT_TRUE(road_->PumpUntil([&] { return wnd.HasQuote(); }));
+  EXPECT_EQ(CallsOf(kFundQuote), 1);
 }
 
 TEST_F(FundWndTest, ASecondOrderWaitsForTheFirstsAnswer) {

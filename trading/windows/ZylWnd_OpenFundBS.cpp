@@ -402,10 +402,14 @@ void CZylWnd_OpenFundBS::QueryFundInfo() {
   Invalidate();
 }
 
+// While the query is out, nothing is read: its answer may have come already, and it is read (and the quote
+// asked) once its announcement reaches the form, not twice.
 void CZylWnd_OpenFundBS::ReadFundInfo() {
   const tagAns_Fun1020_Ext* account = ChosenAccount();
   CKestro_FunView* view = GetFunView();
-  m_info = account && view ? fund::ReadFundInfo(*view, *account, static_cast<short>(m_nAccountIndex)) : FundInfo{};
+  m_info = account && view && !m_bFundInfoPending
+               ? fund::ReadFundInfo(*view, *account, static_cast<short>(m_nAccountIndex))
+               : FundInfo{};
 }
 
 void CZylWnd_OpenFundBS::SetRowText(int row, const std::string& text) {
