@@ -174,25 +174,31 @@ TEST_F(HttpDownloadTest, ASecondAnswerMustFitTheKeptPart) {
 }
 
 // The whole download ends at its deadline however the server paces its bytes, and an announced size past the
-// bound is refused before anything is written; LimitReached says which bound ended it.
+// bound is refused before anything is written; LimitReached says which bound ended it.  A download that must
+// not reach the deadline gets a long one, so a busy machine does not end it first.
 TEST_F(HttpDownloadTest, EndsAtItsDeadlineOrItsSizeBoundAndSaysWhich) {
   using Limit = CHttpDownload::Limit;
   const std::string header = "HTTP/1.1 200 OK\r\nContent-Length: 40\r\n\r\n";
   const std::string content(40, 'n');
+  constexpr DWORD kShort = 150;  // ms; the paced bytes take 400 ms and more
+  constexpr DWORD kLong = 60000;
   struct Case {
     const char* name;
     std::string atOnce;
     std::string paced;  // a byte every 10 ms, each well within the receive time-out
     std::int64_t maxBytes;
+    DWORD deadline;
     int result;
     Limit limit;
   };
   const std::vector<Case> cases = {
-      {"within both bounds", header + content, "", 1000, CHttpDownload::kDownloadDone, Limit::None},
-      {"a header sent a byte at a time", "", header + content, 1000, CHttpDownload::kDownloadSourceFailed,
+      {"within both bounds", header + content, "", 1000, kLong, CHttpDownload::kDownloadDone, Limit::None},
+      {"a header sent a byte at a time", "", header + content, 1000, kShort, CHttpDownload::kDownloadSourceFailed,
        Limit::Deadline},
-      {"a body sent a byte at a time", header, content, 1000, CHttpDownload::kDownloadSourceFailed, Limit::Deadline},
-      {"a file larger than the bound", header + content, "", 39, CHttpDownload::kDownloadSourceFailed, Limit::Size},
+      {"a body sent a byte at a time", header, content, 1000, kShort, CHttpDownload::kDownloadSourceFailed,
+       Limit::Deadline},
+      {"a file larger than the bound", header + content, "", 39, kLong, CHttpDownload::kDownloadSourceFailed,
+       Limit::Size},
   };
   for (const auto& item : cases) {
     SCOPED_TRACE(item.name);
@@ -207,7 +213,7 @@ TEST_F(HttpDownloadTest, EndsAtItsDeadlineOrItsSizeBoundAndSaysWhich) {
     });
     auto settings = Settings();
     settings.receiveTimeout = 200;
-    settings.totalTimeout = 150;
+    settings.totalTimeout = item.deadline;
     settings.maxBytes = item.maxBytes;
     CHttpDownload download(settings);
     const std::string url = "http://127.0.0.1:" + std::to_string(raw.Port()) + "/index.dat";

@@ -99,25 +99,32 @@ ticklon::HttpLimits ShortLimits() {
   return limits;
 }
 
-// Whichever bound comes first ends the load, and the error says which.
+// Whichever bound comes first ends the load, and the error says which.  A load that must not reach the
+// deadline gets a long one, so a busy machine does not end it first.
 TEST(GetHttpPage, EndsAtItsDeadlineOrItsSizeBoundAndSaysWhich) {
   constexpr char kPage[] = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 4\r\n\r\nabcd";
   constexpr char kEndless[] = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n";
+  const std::chrono::milliseconds kShort = ShortLimits().totalTimeout;
+  constexpr std::chrono::milliseconds kLong = 60s;
   const struct {
     const char* what;
     std::string answer;
     std::chrono::milliseconds pace;
     bool endless;
+    std::chrono::milliseconds deadline;
     PageLoadError error;
   } cases[] = {
-      {"a whole page at once", kPage, 0ms, false, PageLoadError::None},
-      {"a page a byte at a time, each within the read time-out", kPage, 20ms, false, PageLoadError::DeadlinePassed},
-      {"a body that never ends, sent quickly", kEndless, 0ms, true, PageLoadError::TooLarge},
-      {"a body that never ends, a byte at a time", kEndless, 20ms, true, PageLoadError::DeadlinePassed},
+      {"a whole page at once", kPage, 0ms, false, kLong, PageLoadError::None},
+      {"a page a byte at a time, each within the read time-out", kPage, 20ms, false, kShort,
+       PageLoadError::DeadlinePassed},
+      {"a body that never ends, sent quickly", kEndless, 0ms, true, kLong, PageLoadError::TooLarge},
+      {"a body that never ends, a byte at a time", kEndless, 20ms, true, kShort, PageLoadError::DeadlinePassed},
   };
   for (const auto& c : cases) {
     const PacedServer server(c.answer, c.pace, c.endless);
-    const ticklon::HttpPage page = ticklon::GetHttpPage(server.Address("/page.html"), ShortLimits());
+    ticklon::HttpLimits limits = ShortLimits();
+    limits.totalTimeout = c.deadline;
+    const ticklon::HttpPage page = ticklon::GetHttpPage(server.Address("/page.html"), limits);
     EXPECT_EQ(page.error, c.error) << c.what << ": " << ticklon::PageLoadErrorName(page.error);
     if (c.error != PageLoadError::None) {
       EXPECT_TRUE(page.body.empty()) << c.what;
