@@ -43,6 +43,8 @@ class Picture {
   bool IsTransparent(int x, int y) const;
   void SetTransparent(int x, int y, bool transparent);
   void RemoveMask() { transparent_.clear(); }
+  // The mask's row, a byte a pixel (1 = transparent), a fully opaque mask added first when there is none.
+  std::span<std::uint8_t> MaskRow(int y);
 
   std::span<std::uint32_t> Words() { return words_; }
   std::span<const std::uint32_t> Words() const { return words_; }

@@ -29,8 +29,12 @@ bool Picture::IsTransparent(int x, int y) const { return HasMask() && Contains(x
 
 void Picture::SetTransparent(int x, int y, bool transparent) {
   if (!Contains(x, y)) return;
+  MaskRow(y)[static_cast<std::size_t>(x)] = transparent ? 1 : 0;
+}
+
+std::span<std::uint8_t> Picture::MaskRow(int y) {
   if (!HasMask()) transparent_.assign(words_.size(), 0);
-  transparent_[Index(x, y)] = transparent ? 1 : 0;
+  return std::span(transparent_).subspan(RowStart(y), static_cast<std::size_t>(width_));
 }
 
 }  // namespace win

@@ -60,14 +60,40 @@ cairo_status_t ReadFromSpan(void* closure, unsigned char* data, unsigned int len
   return CAIRO_STATUS_SUCCESS;
 }
 
-// One premultiplied ARGB32 word as the stored colour word, its channels divided by the alpha again.
-std::uint32_t Unpremultiplied(std::uint32_t argb) {
-  const std::uint32_t alpha = argb >> 24;
-  if (alpha == 0xFF || alpha == 0) return argb & 0xFFFFFF;
-  const auto channel = [&](int shift) {
-    return std::min<std::uint32_t>((((argb >> shift) & 0xFF) * 255 + alpha / 2) / alpha, 255);
-  };
-  return channel(16) << 16 | channel(8) << 8 | channel(0);
+// The row copies below are left out of a fuzzing build's coverage and call nothing per pixel: a call per pixel
+// would tell the fuzzer nothing and make a large picture take longer than an input may.
+
+__attribute__((no_sanitize_coverage)) void CopyOpaqueRow(const std::uint32_t* from, std::uint32_t* to,
+                                                         std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) to[i] = from[i] & 0xFFFFFF;
+}
+
+// Premultiplied ARGB32 words as stored colour words, their channels divided by the alpha again; whether a
+// pixel of the row is less than half opaque.
+__attribute__((no_sanitize_coverage)) bool CopyPremultipliedRow(const std::uint32_t* from, std::uint32_t* to,
+                                                                std::size_t count) {
+  bool someTransparent = false;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint32_t argb = from[i];
+    const std::uint32_t alpha = argb >> 24;
+    someTransparent |= alpha < kOpaqueFromAlpha;
+    if (alpha == 0xFF || alpha == 0) {
+      to[i] = argb & 0xFFFFFF;
+      continue;
+    }
+    std::uint32_t word = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+      const std::uint32_t channel = (((argb >> shift) & 0xFF) * 255 + alpha / 2) / alpha;
+      word |= (channel > 255 ? 255 : channel) << shift;
+    }
+    to[i] = word;
+  }
+  return someTransparent;
+}
+
+__attribute__((no_sanitize_coverage)) void MarkTransparent(const std::uint32_t* from, std::uint8_t* mask,
+                                                           std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) mask[i] = (from[i] >> 24) < kOpaqueFromAlpha ? 1 : 0;
 }
 
 // The decoded surface's pixels as a picture; a mask only when some pixel is transparent.
@@ -77,15 +103,15 @@ win::Picture PictureOfSurface(cairo_surface_t* surface) {
   const bool hasAlpha = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32;
   const int stride = cairo_image_surface_get_stride(surface);
   const unsigned char* data = cairo_image_surface_get_data(surface);
+  const auto count = static_cast<std::size_t>(width);
   win::Picture picture(width, height);
   for (int y = 0; y < height; ++y) {
     const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-    const std::span<std::uint32_t> target = picture.Row(y);
-    for (int x = 0; x < width; ++x) {
-      const std::uint32_t argb = row[x];
-      target[static_cast<std::size_t>(x)] = hasAlpha ? Unpremultiplied(argb) : argb & 0xFFFFFF;
-      if (hasAlpha && (argb >> 24) < kOpaqueFromAlpha) picture.SetTransparent(x, y, true);
-    }
+    std::uint32_t* const target = picture.Row(y).data();
+    if (!hasAlpha)
+      CopyOpaqueRow(row, target, count);
+    else if (CopyPremultipliedRow(row, target, count))
+      MarkTransparent(row, picture.MaskRow(y).data(), count);
   }
   return picture;
 }
