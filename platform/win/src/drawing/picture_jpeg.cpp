@@ -13,6 +13,7 @@
 #include <csetjmp>
 #include <string>
 
+#include "drawing/picture_pixels.h"
 #include "win/gdi_picture.h"
 
 namespace {
@@ -57,14 +58,6 @@ void CheckScanCount(j_common_ptr info) {
 
 enum class Outcome { Decoded, Damaged, TooLarge };
 
-// Left out of a fuzzing build's coverage, and with no call inside: a call per pixel would tell the fuzzer
-// nothing and make a large picture take longer than an input may.
-__attribute__((no_sanitize_coverage)) void ClearFillers(std::span<std::uint32_t> words) {
-  std::uint32_t* const word = words.data();
-  const std::size_t count = words.size();
-  for (std::size_t i = 0; i < count; ++i) word[i] &= 0xFFFFFF;
-}
-
 // Decodes into picture, each row straight into the picture's words: libjpeg writes B, G, R and a filler byte,
 // which is the stored word's layout once the filler is cleared.
 Outcome ReadRows(jpeg_decompress_struct& info, ErrorManager& errors, std::span<const std::uint8_t> jpeg,
@@ -83,7 +76,7 @@ Outcome ReadRows(jpeg_decompress_struct& info, ErrorManager& errors, std::span<c
     const std::span<std::uint32_t> row = picture->Row(static_cast<int>(info.output_scanline));
     JSAMPROW samples = reinterpret_cast<JSAMPROW>(row.data());
     jpeg_read_scanlines(&info, &samples, 1);
-    ClearFillers(row);
+    win::gdi::CopyWithoutFillers(row, row);
   }
   jpeg_finish_decompress(&info);
   return Outcome::Decoded;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "drawing/picture_pixels.h"
 #include "win/bitmap.h"
 #include "win/gdi_picture.h"
 #include "win/path.h"
@@ -24,8 +25,6 @@ constexpr std::size_t kWidthOffset = 16;
 constexpr std::size_t kHeightOffset = 20;
 constexpr std::size_t kIhdrEnd = 33;  // signature, chunk length and type, 13 bytes of fields, CRC
 constexpr std::uint32_t kIhdrLength = 13;
-// cairo's pixels are premultiplied by their alpha; a pixel less than half opaque becomes transparent.
-constexpr std::uint32_t kOpaqueFromAlpha = 128;
 
 std::uint32_t BigEndian32(std::span<const std::uint8_t> bytes, std::size_t offset) {
   return static_cast<std::uint32_t>(bytes[offset]) << 24 | static_cast<std::uint32_t>(bytes[offset + 1]) << 16 |
@@ -60,42 +59,6 @@ cairo_status_t ReadFromSpan(void* closure, unsigned char* data, unsigned int len
   return CAIRO_STATUS_SUCCESS;
 }
 
-// The row copies below are left out of a fuzzing build's coverage and call nothing per pixel: a call per pixel
-// would tell the fuzzer nothing and make a large picture take longer than an input may.
-
-__attribute__((no_sanitize_coverage)) void CopyOpaqueRow(const std::uint32_t* from, std::uint32_t* to,
-                                                         std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) to[i] = from[i] & 0xFFFFFF;
-}
-
-// Premultiplied ARGB32 words as stored colour words, their channels divided by the alpha again; whether a
-// pixel of the row is less than half opaque.
-__attribute__((no_sanitize_coverage)) bool CopyPremultipliedRow(const std::uint32_t* from, std::uint32_t* to,
-                                                                std::size_t count) {
-  bool someTransparent = false;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint32_t argb = from[i];
-    const std::uint32_t alpha = argb >> 24;
-    someTransparent |= alpha < kOpaqueFromAlpha;
-    if (alpha == 0xFF || alpha == 0) {
-      to[i] = argb & 0xFFFFFF;
-      continue;
-    }
-    std::uint32_t word = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-      const std::uint32_t channel = (((argb >> shift) & 0xFF) * 255 + alpha / 2) / alpha;
-      word |= (channel > 255 ? 255 : channel) << shift;
-    }
-    to[i] = word;
-  }
-  return someTransparent;
-}
-
-__attribute__((no_sanitize_coverage)) void MarkTransparent(const std::uint32_t* from, std::uint8_t* mask,
-                                                           std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) mask[i] = (from[i] >> 24) < kOpaqueFromAlpha ? 1 : 0;
-}
-
 // The decoded surface's pixels as a picture; a mask only when some pixel is transparent.
 win::Picture PictureOfSurface(cairo_surface_t* surface) {
   const int width = cairo_image_surface_get_width(surface);
@@ -107,11 +70,11 @@ win::Picture PictureOfSurface(cairo_surface_t* surface) {
   win::Picture picture(width, height);
   for (int y = 0; y < height; ++y) {
     const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-    std::uint32_t* const target = picture.Row(y).data();
+    const std::span<const std::uint32_t> from(row, count);
     if (!hasAlpha)
-      CopyOpaqueRow(row, target, count);
-    else if (CopyPremultipliedRow(row, target, count))
-      MarkTransparent(row, picture.MaskRow(y).data(), count);
+      win::gdi::CopyWithoutFillers(from, picture.Row(y));
+    else if (win::gdi::CopyUnpremultiplied(from, picture.Row(y)))
+      win::gdi::MarkTransparent(from, picture.MaskRow(y));
   }
   return picture;
 }
