@@ -125,9 +125,9 @@ struct Access {
 // Where the requesting user stands towards an object, as dbo.spRequestAccess tells it.
 struct Standing {
   bool exists = false;
-  bool administrator = false;  // he administers a workroom the object lies in
-  std::string group;           // the group whose operation rights count for the object
-  bool himself = false;        // the object is he himself, or his own request
+  bool administrator = false;          // he administers a workroom the object lies in
+  std::string group;                   // the group whose operation rights count for the object
+  bool himself = false;                // the object is he himself, or his own request
   bool workroomAdministrator = false;  // the object is a user who administers a workroom
 };
 

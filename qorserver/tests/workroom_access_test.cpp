@@ -276,10 +276,10 @@ TEST_F(WorkroomAccessTest, AJoinRequestIsNamedOnlyByItsIdAsTheListsWriteIt) {
     const std::unique_ptr<SocketClient> client = LoggedIn(user);
     for (const char* id : spellings) {
       const std::string request = "<JoinWorkroom><ID>" + std::string(id) + "</ID>";
-      for (const auto& [operation, body] : {std::pair{"JoinWorkroom!Cancel", request + "</JoinWorkroom>"},
-                                            std::pair{"JoinWorkroom!Deal", request + "<Accept>Fa</Accept><Answer/></JoinWorkroom>"}}) {
-        EXPECT_EQ(Text(*client->Ask(operation, body), "Head/Code"), "-100") << operation << " \"" << id << "\" as " << user;
-      }
+      const std::string cancel = request + "</JoinWorkroom>";
+      const std::string deal = request + "<Accept>Fa</Accept><Answer/></JoinWorkroom>";
+      for (const auto& [operation, body] : {std::pair{"JoinWorkroom!Cancel", cancel}, std::pair{"JoinWorkroom!Deal", deal}})
+        EXPECT_EQ(Text(*client->Ask(operation, body), "Head/Code"), "-100") << operation << " '" << id << "' as " << user;
     }
   }
   EXPECT_EQ(s_server->Execute("SELECT count(*) FROM dbo.JoinRequest WHERE id = 1 AND accept IS NULL"), "1");
