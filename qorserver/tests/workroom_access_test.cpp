@@ -235,7 +235,7 @@ TEST_F(WorkroomAccessTest, EachRequestIsAnsweredOnlyToThoseWhoMayMakeIt) {
                               "</Condition></User>", 0, nullptr, false, ""},
       {"QryGroupUser", "<Group><GroupID>001001G00003</GroupID><Condition>U.MobileTel LIKE '138%'</Condition></Group>",
        0, nullptr, false, ""},
-      {"QryGroupUser", "<Group><GroupID>001001G00003</GroupID><Condition>U.Tel = ''</Condition></Group>", 0, nullptr,
+      {"QryGroupUser", "<Group><GroupID>001001G00003</GroupID><Condition>u.tel = ''</Condition></Group>", 0, nullptr,
        false, ""},
   };
   constexpr unsigned kEveryRight = 0x2FFFF;
