@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::array<std::string_view, 7> kFields = {"UserAccount", "UserID", "Name", "CardID",
                                                      "Tel", "MobileTel", "Email"};
+constexpr std::array<std::string_view, 3> kPrivateFields = {"CardID", "Tel", "MobileTel"};
 
 // Reads the condition left to right; every step fails by returning false.
 class ConditionReader {
@@ -132,5 +133,7 @@ std::optional<SearchCondition> ParseSearchCondition(std::string_view text, std::
   whyNot.clear();
   return condition;
 }
+
+bool IsPrivateUserField(std::string_view field) { return std::ranges::find(kPrivateFields, field) != kPrivateFields.end(); }
 
 }  // namespace qorserver

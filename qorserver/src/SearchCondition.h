@@ -28,4 +28,8 @@ struct SearchCondition {
 // control character, or a wildcard the comparison can't honour.
 std::optional<SearchCondition> ParseSearchCondition(std::string_view text, std::string& whyNot);
 
+// Whether the field is one of the user's private ones (the card number and the phones), which only those who
+// may read them may search by.
+bool IsPrivateUserField(std::string_view field);
+
 }  // namespace qorserver

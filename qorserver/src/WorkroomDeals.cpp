@@ -109,15 +109,26 @@ enum class Concern : char { kNone = 0, kGroup = 'G', kUser = 'U', kWorkroom = 'W
 
 // Who may make a request about an object: the administrator of a workroom it lies in; a user who holds the
 // operation right opRight (kind "G") over the object's group (a user's: his sort group), when opRight is
-// set; the user himself (his own record or request), when self is set.  A request that also changes
-// targetGroup (a move's destination) needs the same over that group.  Anyone else is refused (-100).  A
-// request about an object that does not exist goes on to its procedure, which answers so and changes nothing.
+// set, except over a workroom administrator's record when sparesAdministrators is set; the user himself (his
+// own record or request), when self is set.  A request that also changes targetGroup (a move's destination)
+// needs the same over that group.  Anyone else is refused (-100), and so is a request about an object that
+// does not exist: nobody stands anywhere towards it.
 struct Access {
   Concern concern = Concern::kNone;
   const char* path = "";  // the body path naming the object; "a|b": a, or b when a is missing
   DWORD opRight = 0;
   bool self = false;
   const char* targetGroup = "";
+  bool sparesAdministrators = false;
+};
+
+// Where the requesting user stands towards an object, as dbo.spRequestAccess tells it.
+struct Standing {
+  bool exists = false;
+  bool administrator = false;          // he administers a workroom the object lies in
+  std::string group;                   // the group whose operation rights count for the object
+  bool himself = false;                // the object is he himself, or his own request
+  bool workroomAdministrator = false;  // the object is a user who administers a workroom
 };
 
 // A handler of the workroom: the request's user must be online and allowed as its Access says; the answer is
@@ -143,18 +154,26 @@ class CWorkroomDeal : public CDealBase {
   virtual std::string ConcernedID() const { return FirstField(Guard().path); }
   virtual bool MayAsk() {
     const Access& access = Guard();
-    return Allowed(access.concern, ConcernedID(), access.opRight, access.self) &&
-           (!*access.targetGroup || Allowed(Concern::kGroup, Field(access.targetGroup), access.opRight, false));
+    return Allowed(access, ConcernedID()) &&
+           (!*access.targetGroup || Allowed({Concern::kGroup, "", access.opRight}, Field(access.targetGroup)));
   }
-  // Whether the requesting user may: the object's administrator, the holder of opRight over its group, or
-  // (with self) the object himself.
-  bool Allowed(Concern concern, const std::string& id, DWORD opRight, bool self) {
+  // Whether the requesting user may make a request about the object id as access says.
+  bool Allowed(const Access& access, const std::string& id) {
+    const Standing standing = StandingTowards(access.concern, id);
+    if (!standing.exists) return false;
+    if (standing.administrator || (access.self && standing.himself)) return true;
+    if (access.sparesAdministrators && standing.workroomAdministrator) return false;
+    return access.opRight != 0 && !standing.group.empty() && HasOpRight('G', access.opRight, standing.group) > 0;
+  }
+  Standing StandingTowards(Concern concern, const std::string& id) {
     const std::string kind(1, static_cast<char>(concern));
-    const CDbRowSet standing = Call("dbo.spRequestAccess", {RequestingUser(), kind, id});
-    if (standing.GetRowCount() == 0) return true;
-    if (standing.GetText(0, 1) == "Tr" || (self && standing.GetText(0, 3) == "Tr")) return true;
-    const std::string group = standing.GetText(0, 2);
-    return opRight != 0 && !group.empty() && HasOpRight('G', opRight, group) > 0;
+    const CDbRowSet rows = Call("dbo.spRequestAccess", {RequestingUser(), kind, id});
+    if (rows.GetRowCount() == 0) return {};
+    return {.exists = true,
+            .administrator = rows.GetText(0, 1) == "Tr",
+            .group = rows.GetText(0, 2),
+            .himself = rows.GetText(0, 3) == "Tr",
+            .workroomAdministrator = rows.GetText(0, 4) == "Tr"};
   }
   std::string RequestingUser() const { return win::FieldText(m_pRequest->szUserID); }
 
@@ -305,11 +324,25 @@ class CJoinRequestDeal : public CProcedureDeal {
  protected:
   bool MayAsk() override {
     return CProcedureDeal::MayAsk() || (Field("JoinWorkroom/Op") == kInvitation &&
-                                        Allowed(Concern::kWorkroom, Field("JoinWorkroom/WorkroomID"), 0, false));
+                                        Allowed({Concern::kWorkroom}, Field("JoinWorkroom/WorkroomID")));
   }
 
  private:
   static constexpr std::string_view kInvitation = "邀请加入";
+};
+
+// "ModUser": a user's login (his account and password) is his own and his administrator's; a right over his
+// group changes the rest of his record, and a new password from its holder is refused.  (The procedure keeps
+// the account to the same two.)
+class CUserModifyDeal : public CProcedureDeal {
+ public:
+  using CProcedureDeal::CProcedureDeal;
+
+ protected:
+  bool MayAsk() override {
+    if (Field("User/Password").empty()) return CProcedureDeal::MayAsk();
+    return Allowed({Guard().concern, "", 0, true}, ConcernedID());
+  }
 };
 
 // "MoveGroupUser" and "DelGroupUser": the user's group list changes for the rights checks too.
@@ -326,7 +359,8 @@ class CMembershipDeal : public CProcedureDeal {
 };
 
 // "QryGroupUser" and "QryUser!ByCondition": a page of a group's users, or the users a search condition finds.
-// Listing a group's users needs its administrator or "CanBrowse" over it.
+// Listing a group's users needs its administrator or "CanBrowse" over it; a search by the card number or a
+// phone needs its administrator, since "CanBrowse" does not let one read them.
 class CGroupUserDeal : public CWorkroomDeal {
  public:
   explicit CGroupUserDeal(bool inSortGroup) : m_bInSortGroup(inSortGroup) {}
@@ -347,6 +381,10 @@ class CGroupUserDeal : public CWorkroomDeal {
     static constexpr Access kBrowse{Concern::kGroup, "", kCanBrowse};
     return kBrowse;
   }
+  bool MayAsk() override {
+    if (m_condition && IsPrivateUserField(m_condition->field)) return Allowed({Concern::kGroup}, ConcernedID());
+    return CWorkroomDeal::MayAsk();
+  }
   // The group listed or searched: a sort group search names it in its condition.
   std::string ConcernedID() const override {
     return m_bInSortGroup && m_condition ? m_condition->belongGroupID : Field("Group/GroupID");
@@ -363,8 +401,9 @@ class CGroupUserDeal : public CWorkroomDeal {
  private:
   std::string Search(const SearchCondition& condition) {
     const bool inSortGroup = m_bInSortGroup || !condition.belongGroupID.empty();
-    const CDbRowSet rows = Call("dbo.spSearchGroupUser", {ConcernedID(), condition.field, condition.keyword,
-                                                          condition.prefix ? "Tr" : "Fa", inSortGroup ? "Tr" : "Fa"});
+    const CDbRowSet rows =
+        Call("dbo.spSearchGroupUser", {RequestingUser(), ConcernedID(), condition.field, condition.keyword,
+                                       condition.prefix ? "Tr" : "Fa", inSortGroup ? "Tr" : "Fa"});
     return AnswerOf(rows, {"Users", "User", kUserRowColumns});
   }
 
@@ -441,12 +480,14 @@ const CProcedureDeal::Definition kAddUser{
     .parameters = With(kUserFields, "User/Group/GroupID|Group/GroupID"),
     .answer = {"", "User", {"UserID"}, "无法添加用户"},
     .access = {Concern::kGroup, "User/Group/GroupID|Group/GroupID", kCanCommit}};
-const CProcedureDeal::Definition kModUser{.procedure = "dbo.spModUser",
-                                          .parameters = Before(kRequestUser.data(), kUserFields),
-                                          .access = {Concern::kUser, "User/UserID", kCanModify, true}};
+// A right over a user's group does not reach a workroom administrator's record.
+const CProcedureDeal::Definition kModUser{
+    .procedure = "dbo.spModUser",
+    .parameters = Before(kRequestUser.data(), kUserFields),
+    .access = {Concern::kUser, "User/UserID", kCanModify, true, "", true}};
 const CProcedureDeal::Definition kDelUser{.procedure = "dbo.spDelUser",
-                                          .parameters = {"User/UserID"},
-                                          .access = {Concern::kUser, "User/UserID", kCanDelete}};
+                                          .parameters = {kRequestUser.data(), "User/UserID"},
+                                          .access = {Concern::kUser, "User/UserID", kCanDelete, false, "", true}};
 const CProcedureDeal::Definition kDelGroupUser{.procedure = "dbo.spDelGroupUser",
                                                .parameters = {"GroupUser/GroupID", "GroupUser/UserID"},
                                                .access = {Concern::kGroup, "GroupUser/GroupID", kCanManage}};
@@ -596,7 +637,7 @@ const CProcedureDeal::Definition kJoinRequestDeal{
     .reloads = kReloadGroups,
     .access = {Concern::kJoinRequest, "JoinWorkroom/ID"}};
 const CProcedureDeal::Definition kJoinRequestCancel{.procedure = "dbo.spCancelJoinRequest",
-                                                    .parameters = {"JoinWorkroom/ID"},
+                                                    .parameters = {kRequestUser.data(), "JoinWorkroom/ID"},
                                                     .access = {Concern::kJoinRequest, "JoinWorkroom/ID", 0, true}};
 const CProcedureDeal::Definition kJoinRequestAdd{
     .procedure = "dbo.spAddJoinRequest",
@@ -679,7 +720,7 @@ std::unique_ptr<CDealBase> MakeWorkroomDeal(std::string_view operation) {
       {"QryUser", [] { return std::make_unique<CProcedureDeal>(kQryUser); }},
       {"MoveGroupUser", [] { return std::make_unique<CMembershipDeal>(kMoveGroupUser); }},
       {"AddUser", [] { return std::make_unique<CProcedureDeal>(kAddUser); }},
-      {"ModUser", [] { return std::make_unique<CProcedureDeal>(kModUser); }},
+      {"ModUser", [] { return std::make_unique<CUserModifyDeal>(kModUser); }},
       {"DelUser", [] { return std::make_unique<CProcedureDeal>(kDelUser); }},
       {"DelGroupUser", [] { return std::make_unique<CMembershipDeal>(kDelGroupUser); }},
       {"ModGroupUser", [] { return std::make_unique<CProcedureDeal>(kModGroupUser); }},

@@ -2,8 +2,10 @@
 // stored procedure with the values bound, and answers the rows as the "Business" elements the workroom module
 // reads.  Every request needs a user who is online ("您没有登录！" otherwise).  A request that changes a group,
 // a user, a membership, a workroom's settings, services or join requests, or reads a group's users, is the
-// administrator's of the workroom concerned, or needs the operation right over the group concerned, or (for
-// his own record or request) the user himself; the category requests need information rights of their
+// administrator's of the workroom concerned, or needs the operation right over the group concerned (which
+// reaches neither a user's account and password nor a workroom administrator's record, nor a search by what
+// it does not let one read), or (for his own record or request) the user himself; a request about an object
+// that does not exist is refused like any other; the category requests need information rights of their
 // category (a rights-only request about a category is answered with the user's information rights on it).
 // Anyone else is refused with the kernel's -100.  Changes of groups, categories and rights are read again
 // into the rights model before the answer goes out.

@@ -8,7 +8,9 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "WorkroomDeals.h"
@@ -152,10 +154,27 @@ enum Role { kAdministrator, kWithTheRight, kWithoutIt, kHimself };
 constexpr const char* kRoleNames[] = {"the administrator", "a member with the right", "a member without it",
                                       "the user himself"};
 
+// A user who administers a workroom of his own (over the service group), and a pending application of user
+// 001001000100: what the requests below would take away, put back.
+constexpr char kOtherAdministrator[] = "001001000901";
+constexpr char kRestoreOtherAdministrator[] =
+    "INSERT INTO dbo.Users (user_id, account, name, belong_group_id, password) SELECT '001001000901', 'user901', "
+    "'管理员', '001001G00003', md5('user901') WHERE NOT EXISTS (SELECT 1 FROM dbo.Users WHERE user_id = '001001000901');"
+    "INSERT INTO dbo.Workroom (id, name, group_id, user_group_id, member_group_id, serv_group_id, admin_user_id, "
+    "info_sort_id, table_name, allow_join, allow_apply, has_info_sort) VALUES ('009001W00001', '服务工作室', "
+    "'001001G00006', '001001G00006', '001001G00006', '001001G00006', '001001000901', '001001C00001', 'WR_009001', "
+    "0, 0, 0) ON CONFLICT DO NOTHING";
+constexpr char kRestorePendingApplication[] =
+    "INSERT INTO dbo.JoinRequest (id, workroom_id, user_id, op, remark, answer, request_time) SELECT 1, "
+    "'001001W00001', '001001000100', '申请加入', '希望加入工作室', '', date_trunc('day', localtimestamp) - interval "
+    "'1 day' + interval '09:30:15.123' WHERE NOT EXISTS (SELECT 1 FROM dbo.JoinRequest WHERE id = 1)";
+
 TEST_F(WorkroomAccessTest, EachRequestIsAnsweredOnlyToThoseWhoMayMakeIt) {
   // The bodies are chosen so that a request let through changes nothing: it fails on its data, or stores
   // what is stored.  restore puts back what one that succeeds takes away.
   const std::string target = kTarget;
+  const std::string administrator = kAdmin;
+  const std::string taken = "<UserAccount>user006</UserAccount><Name>用户</Name>";  // another user's account
   const struct {
     const char* operation;
     std::string body;
@@ -163,6 +182,7 @@ TEST_F(WorkroomAccessTest, EachRequestIsAnsweredOnlyToThoseWhoMayMakeIt) {
     const char* himself;    // the user the request is about; null when it is about none
     bool himselfMay;        // whether he may make it
     std::string restore;
+    bool administratorMay = true;
   } cases[] = {
       {"AddGroup", "<Group><Name>" + std::string(40, 'x') + "</Name><Desc/><SupGroupID>001001G00005</SupGroupID>"
                    "<Alias/><IsSortGroup>Fa</IsSortGroup><IsWorkroom>Fa</IsWorkroom></Group>", kCanCommit, nullptr, false, ""},
@@ -201,6 +221,22 @@ TEST_F(WorkroomAccessTest, EachRequestIsAnsweredOnlyToThoseWhoMayMakeIt) {
       {"Service!Delete", "<Service><ServiceID>WT002</ServiceID></Service>", 0, nullptr, false,
        "INSERT INTO dbo.Service (id, workroom_id, name, type, ip, port, set_info_sort_id, limit_group_id, password, level) "
        "VALUES ('WT002', '001001W00001', '委托处理二', '委托处理', '', 0, '001001C00002', '', '', 2) ON CONFLICT DO NOTHING"},
+      // A right over a user's group reaches neither a workroom administrator's record nor anyone's password.
+      {"ModUser", "<User><UserID>" + administrator + "</UserID>" + taken + "</User>", 0, kAdmin, true, ""},
+      {"DelUser", "<User><UserID>" + std::string(kOtherAdministrator) + "</UserID></User>", 0, kOtherAdministrator,
+       false, kRestoreOtherAdministrator},
+      {"ModUser", "<User><UserID>" + target + "</UserID>" + taken + "<Password>" + std::string(32, 'a') +
+                  "</Password><IsMD5>Tr</IsMD5></User>", 0, kTarget, true, ""},
+      // A join request's id spelled otherwise than the lists write it names none: nobody may withdraw by it.
+      {"JoinWorkroom!Cancel", "<JoinWorkroom><ID>01</ID></JoinWorkroom>", 0, "001001000100", false,
+       kRestorePendingApplication, false},
+      // "CanBrowse" lets one list a group's users, not search them by what he may not read.
+      {"QryUser!ByCondition", "<User><Condition>CardID LIKE '4403001980010100%' AND U.BelongGroupID = '001001G00003'"
+                              "</Condition></User>", 0, nullptr, false, ""},
+      {"QryGroupUser", "<Group><GroupID>001001G00003</GroupID><Condition>U.MobileTel LIKE '138%'</Condition></Group>",
+       0, nullptr, false, ""},
+      {"QryGroupUser", "<Group><GroupID>001001G00003</GroupID><Condition>u.tel = ''</Condition></Group>", 0, nullptr,
+       false, ""},
   };
   constexpr unsigned kEveryRight = 0x2FFFF;
   const std::string refusalOf = "操作:\n您没有权限！！";
@@ -210,8 +246,8 @@ TEST_F(WorkroomAccessTest, EachRequestIsAnsweredOnlyToThoseWhoMayMakeIt) {
     const char* users[] = {kAdmin, kMember, kOutsider, c.himself};
     for (int role = kAdministrator; role <= kHimself; ++role) {
       if (users[role] == nullptr) continue;
-      const bool allowed =
-          role == kAdministrator || (role == kWithTheRight && c.right != 0) || (role == kHimself && c.himselfMay);
+      const bool allowed = (role == kAdministrator && c.administratorMay) || (role == kWithTheRight && c.right != 0) ||
+                           (role == kHimself && c.himselfMay);
       const std::unique_ptr<SocketClient> client = LoggedIn(users[role]);
       const std::unique_ptr<CXmlDocument> answer = client->Ask(c.operation, c.body);
       ASSERT_NE(answer, nullptr) << c.operation << " as " << kRoleNames[role];
@@ -226,8 +262,66 @@ TEST_F(WorkroomAccessTest, EachRequestIsAnsweredOnlyToThoseWhoMayMakeIt) {
     }
   }
   ASSERT_NO_FATAL_FAILURE(SetOpRight(kMember, kRoot, 0));
-  s_server->Execute("DELETE FROM dbo.UserBelong WHERE user_id = '001001000900'");
-  s_server->Execute("DELETE FROM dbo.Users WHERE user_id = '001001000900'");
+  s_server->Execute("DELETE FROM dbo.UserBelong WHERE user_id IN ('001001000900', '001001000901')");
+  s_server->Execute("DELETE FROM dbo.Users WHERE user_id IN ('001001000900', '001001000901')");
+  s_server->Execute("DELETE FROM dbo.Workroom WHERE id = '009001W00001'");
+  EXPECT_EQ(s_server->Execute("SELECT password = md5('user001') FROM dbo.Users WHERE user_id = '001001000001'"), "t");
+  EXPECT_EQ(s_server->Execute("SELECT count(*) FROM dbo.JoinRequest WHERE id = 1 AND accept IS NULL"), "1");
+}
+
+TEST_F(WorkroomAccessTest, AJoinRequestIsNamedOnlyByItsIdAsTheListsWriteIt) {
+  const char* spellings[] = {"01", " 1", "1 ", "1.0", "+1", "1e0", "0x1", "00000001", "１", "-1", "", "1;2"};
+  const char* users[] = {kAdmin, "001001000100", kOutsider};
+  for (const char* user : users) {
+    const std::unique_ptr<SocketClient> client = LoggedIn(user);
+    for (const char* id : spellings) {
+      const std::string request = "<JoinWorkroom><ID>" + std::string(id) + "</ID>";
+      const std::string cancel = request + "</JoinWorkroom>";
+      const std::string deal = request + "<Accept>Fa</Accept><Answer/></JoinWorkroom>";
+      for (const auto& [operation, body] : {std::pair{"JoinWorkroom!Cancel", cancel}, std::pair{"JoinWorkroom!Deal", deal}})
+        EXPECT_EQ(Text(*client->Ask(operation, body), "Head/Code"), "-100") << operation << " '" << id << "' as " << user;
+    }
+  }
+  EXPECT_EQ(s_server->Execute("SELECT count(*) FROM dbo.JoinRequest WHERE id = 1 AND accept IS NULL"), "1");
+  s_server->Execute("UPDATE dbo.JoinRequest SET accept = NULL, answer = '', reply_time = NULL WHERE id = 1");
+  s_server->Execute(kRestorePendingApplication);
+
+  // Written as the lists write it, the request is its user's to withdraw, and not another member's.
+  const std::string request = "<JoinWorkroom><ID>1</ID></JoinWorkroom>";
+  EXPECT_EQ(Text(*LoggedIn(kOutsider)->Ask("JoinWorkroom!Cancel", request), "Head/Code"), "-100");
+  EXPECT_EQ(Text(*LoggedIn("001001000100")->Ask("JoinWorkroom!Cancel", request), "Head/Code"), "0");
+  s_server->Execute(kRestorePendingApplication);
+}
+
+// The procedures take the requesting user and check him themselves, whatever let the request through.
+TEST_F(WorkroomAccessTest, TheProceduresCheckTheRequestingUserThemselves) {
+  const auto call = [](const std::string& call) { return s_server->Execute("SELECT count(*) FROM dbo." + call); };
+  EXPECT_THROW(call("spCancelJoinRequest('001001000004', '1')"), std::runtime_error) << "another member's request";
+  EXPECT_EQ(call("spCancelJoinRequest('001001000100', '1')"), "1") << "his own";
+  s_server->Execute(kRestorePendingApplication);
+
+  const std::string modify = "spModUser('001001000003', '%s', '%s', '用户', '', '', '', '', '', '', '', '', '', '', '', "
+                             "'', '', '', '', '', '', '%s', 'Tr', 'Fa')";
+  const auto modUser = [&](const char* account, const char* user, const char* password) {
+    std::string text = modify;
+    for (const char* value : {account, user, password}) text.replace(text.find("%s"), 2, value);
+    return call(text);
+  };
+  const std::string digest(32, 'a');
+  EXPECT_THROW(modUser("user005", kTarget, digest.c_str()), std::runtime_error) << "a password set by a right";
+  EXPECT_THROW(modUser("renamed", kTarget, ""), std::runtime_error) << "an account changed by a right";
+  EXPECT_THROW(modUser("user001", kAdmin, ""), std::runtime_error) << "a workroom administrator's record";
+  EXPECT_THROW(call("spDelUser('001001000003', '001001000001')"), std::runtime_error) << "a workroom administrator";
+  EXPECT_EQ(s_server->Execute("SELECT account || password FROM dbo.Users WHERE user_id = '001001000005'"),
+            "user005" + s_server->Execute("SELECT md5('user005')"));
+
+  const auto found = [&](const char* requester, const char* field) {
+    return call("spSearchGroupUser('" + std::string(requester) + "', '001001G00003', '" + field + "', '', 'Tr', 'Fa')");
+  };
+  EXPECT_EQ(found(kAdmin, "CardID"), "250");
+  EXPECT_EQ(found(kOutsider, "CardID"), "1") << "only his own card number";
+  EXPECT_EQ(found(kOutsider, "MobileTel"), "1");
+  EXPECT_EQ(found(kOutsider, "UserAccount"), "250");
 }
 
 TEST_F(WorkroomAccessTest, CardNumbersPhonesAndServicePasswordsGoOnlyToThoseWhoMaySeeThem) {
@@ -252,6 +346,12 @@ TEST_F(WorkroomAccessTest, CardNumbersPhonesAndServicePasswordsGoOnlyToThoseWhoM
                             "<CardType>身份证</CardType></User>";
   EXPECT_EQ(Text(*member->Ask("ModUser", saved), "Head/Code"), "0");
   EXPECT_EQ(privateFields(*LoggedIn(kAdmin)->Ask("QryUser", query)), stored);
+  std::string renamed = saved;
+  renamed.replace(renamed.find("user005"), 7, "renamed");
+  const auto refused = member->Ask("ModUser", renamed);
+  EXPECT_NE(Text(*refused, "Head/Msg").find("只有管理员或用户本人可以修改用户帐号和密码"), std::string::npos)
+      << "the account is the user's and his administrator's: " << Utf8(Text(*refused, "Head/Msg"));
+  EXPECT_EQ(Text(*LoggedIn(kAdmin)->Ask("QryUser", query), "Business/User/UserAccount"), "user005");
   ASSERT_NO_FATAL_FAILURE(SetOpRight(kMember, kRoot, 0));
 
   const std::string service = "<Service><ServiceID>WT001</ServiceID></Service>";

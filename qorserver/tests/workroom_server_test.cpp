@@ -204,7 +204,7 @@ TEST_F(WorkroomServerTest, UsersAreAddedEditedAndRemovedWithTheirPasswordsAsMd5T
   EXPECT_EQ(Text(*Ask("DelGroupUser", membership + "</GroupUser>"), "Head/Code"), "0");
   EXPECT_EQ(Text(*Ask("DelGroupUser", membership + "</GroupUser>"), "Head/Code"), "-1") << "no longer a member";
   EXPECT_EQ(Text(*Ask("DelUser", "<User><UserID>" + id + "</UserID></User>"), "Head/Code"), "0");
-  EXPECT_EQ(Text(*user(), "Head/Msg"), "用户不存在");
+  EXPECT_EQ(Text(*user(), "Head/Code"), "-100") << "a request about no user is refused";
 }
 
 constexpr char kInfoRoot[] = "001001C00001";
@@ -515,7 +515,7 @@ TEST_F(WorkroomServerTest, OnlyTheAdministratorDealsWithARequestAndOnlyOnce) {
   m_server.Disconnect(std::move(customer));
   EXPECT_EQ(Text(*deal(*m_connection, pending, "Tr"), "Head/Code"), "0");
   EXPECT_TRUE(Says(*deal(*m_connection, pending, "Fa"), "该请求已经处理"));
-  EXPECT_TRUE(Says(*deal(*m_connection, "x", "Tr"), "请求不存在")) << "an id that is no number reads 0";
+  EXPECT_EQ(Text(*deal(*m_connection, "x", "Tr"), "Head/Code"), "-100") << "an id that is no number names no request";
   const auto dealt = Ask("JoinWorkroom!QueryList", JoinBody(std::string(kOwnWorkroom) + "<Op>申请加入</Op>"));
   EXPECT_EQ(Text(*dealt, "Business/JoinWorkrooms/JoinWorkroom/Accept"), "Tr");
   EXPECT_EQ(Text(*dealt, "Business/JoinWorkrooms/JoinWorkroom/Answer"), "资料齐全");
@@ -540,7 +540,7 @@ TEST_F(WorkroomServerTest, AnInvitationNamesItsUserByIdOrAccountAndCanBeWithdraw
   };
   EXPECT_EQ(cancel(byAccount), "0");
   EXPECT_EQ(cancel(byID), "0");
-  EXPECT_EQ(cancel(byID), "-1");
+  EXPECT_EQ(cancel(byID), "-100") << "gone";
   const std::string rejected =
       Column(*invited, "JoinWorkrooms/JoinWorkroom/ID").back();
   EXPECT_EQ(cancel(rejected), "-1") << "a request dealt with stays";
@@ -637,7 +637,7 @@ TEST_F(WorkroomServerTest, ServicesAreListedQueriedAddedChangedAndDeleted) {
     EXPECT_EQ(Text(*AskAs(*customer, operation, body), "Head/Code"), "-100") << operation;
   m_server.Disconnect(std::move(customer));
   EXPECT_EQ(Code("Service!Delete", "<Service><ServiceID>WT003</ServiceID></Service>"), "0");
-  EXPECT_EQ(Code("Service!Delete", "<Service><ServiceID>WT003</ServiceID></Service>"), "-1");
+  EXPECT_EQ(Code("Service!Delete", "<Service><ServiceID>WT003</ServiceID></Service>"), "-100") << "gone";
   EXPECT_EQ(list(), (std::vector<std::string>{"WT001", "WT002"}));
 }
 
