@@ -184,7 +184,7 @@ bool FrontDoor::AcceptOne() {
     }
     return false;
   }
-  m_failing = false;
+  if (std::exchange(m_failing, false) && m_setup.report) m_setup.report("accepting connections again");
   const std::uint64_t number = m_admissions->Admit(socket, Clock::now() + m_setup.limits.loginDeadline);
   if (number == 0) {
     if (!std::exchange(m_full, true) && m_setup.report) {

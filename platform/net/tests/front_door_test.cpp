@@ -149,8 +149,9 @@ TEST_F(FrontDoorTest, AcceptingGoesOnOnceDescriptorsAreBack) {
   Client();
   EXPECT_TRUE(AdmittedCount(2));
   const std::vector<std::string> reports = Reports();
-  ASSERT_EQ(reports.size(), 1u);
+  ASSERT_EQ(reports.size(), 2u) << "the run of failures once, and its end";
   EXPECT_NE(reports[0].find("Too many open files"), std::string::npos) << reports[0];
+  EXPECT_EQ(reports[1], "accepting connections again");
 }
 
 }  // namespace

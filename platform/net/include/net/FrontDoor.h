@@ -13,7 +13,7 @@
 // it, is passed over at once; any other error (descriptors or memory running out: EMFILE, ENFILE, ENOBUFS,
 // ENOMEM) is reported once for each run of them, and accepting pauses for kRetryPause before it tries again.
 // Deadlines are kept meanwhile.  The connection waiting in the listener's queue is then taken once the
-// resource is back.
+// resource is back, and that is reported too: the first report may be lost when the log needs a descriptor.
 //
 // Threads: Admit, and Report, run on the door's thread, one at a time; Admit should hand the connection on
 // rather than serve it.  Tickets may be released on any thread, also after the door closed.
@@ -106,7 +106,7 @@ class FrontDoor {
   const std::shared_ptr<Admissions> m_admissions;
   SOCKET m_listener = INVALID_SOCKET;
   int m_stop = -1;  // an event descriptor, readable once Close was called
-  bool m_failing = false;  // within a run of accept errors, reported at its first
+  bool m_failing = false;  // within a run of accept errors, reported at its first and after its last
   bool m_full = false;     // within a run of refusals at the cap, reported at its first
   std::thread m_thread;
 };
