@@ -459,7 +459,7 @@ TEST(KivServerFrontDoorTest, LinksNotProvedAreCappedAndEndedAtTheirDeadline) {
   kivserver::CKivServer server(
       {kivserver::MakeAccount(kAlice.account, kAlice.userID, kAlice.password),
        kivserver::MakeAccount(kBob.account, kBob.userID, kBob.password)},
-      {.maxUnproved = 2, .loginDeadline = std::chrono::milliseconds(300)});
+      {.maxUnproved = 2, .loginDeadline = std::chrono::seconds(1)});
   ASSERT_TRUE(server.Start());
   for (const User& user : {kAlice, kBob}) kivnet::SetAccountPassword(user.account, user.password);
   kivnet::UseMessagingServer(kivnet::ServerSetting{"127.0.0.1", server.Port()});

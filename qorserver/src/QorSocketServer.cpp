@@ -95,7 +95,7 @@ bool CQorSocketServer::Admit(int socket, net::FrontDoor::Ticket ticket) {
   return true;
 }
 
-std::optional<std::string> CQorSocketServer::LogIn(int socket) {
+std::optional<std::string> CQorSocketServer::LogIn(int socket, net::FrontDoor::Ticket& ticket) {
   std::string nonce(qorframes::kNonceBytes, '\0');
   if (RAND_bytes(reinterpret_cast<unsigned char*>(nonce.data()), static_cast<int>(nonce.size())) != 1 ||
       !qorframes::WriteFrame(socket, nonce))
@@ -104,6 +104,7 @@ std::optional<std::string> CQorSocketServer::LogIn(int socket) {
   if (!frame) return std::nullopt;
   const std::optional<qorframes::LoginFrame> login = qorframes::DecodeLogin(*frame);
   if (login && m_server.Authenticate(login->userID, nonce, login->proof)) {
+    ticket.Release();  // proved, before the client hears it: no longer bound by the login's limits
     if (!qorframes::WriteFrame(socket, qorframes::kLoginAccepted)) return std::nullopt;
     return login->userID;
   }
@@ -117,8 +118,7 @@ std::optional<std::string> CQorSocketServer::LogIn(int socket) {
 
 void CQorSocketServer::Serve(Connections::iterator connection, net::FrontDoor::Ticket& ticket) {
   const int socket = connection->socket;
-  if (const std::optional<std::string> userID = LogIn(socket)) {
-    ticket.Release();  // proved: no longer bound by the login's limits
+  if (const std::optional<std::string> userID = LogIn(socket, ticket)) {
     std::unique_ptr<QorConnection> session = m_server.Connect(*userID);
     while (session) {
       const std::optional<std::string> frame = qorframes::ReadFrame(socket);

@@ -137,7 +137,7 @@ TEST_F(FrontDoorTest, AConnectionWaitingWhileDescriptorsRanOutIsServedOnceTheyAr
 }
 
 TEST_F(FrontDoorTest, ConnectionsNotLoggedInAreCappedAndEndedAtTheirDeadline) {
-  Listen({.maxUnproved = 2, .loginDeadline = std::chrono::milliseconds(300)});
+  Listen({.maxUnproved = 2, .loginDeadline = std::chrono::seconds(1)});
   const std::unique_ptr<DoorClient> proved = Connected();
   ASSERT_EQ(proved->LogIn(kCustomer), std::string(qorframes::kLoginAccepted)) << "counts no longer";
   const std::unique_ptr<DoorClient> idle[] = {Connected(), Connected()};

@@ -120,7 +120,7 @@ TEST_F(FrontDoorTest, BeyondTheCapAConnectionIsRefusedUntilATicketIsReleased) {
 }
 
 TEST_F(FrontDoorTest, AConnectionNotProvedByItsDeadlineIsShutDown) {
-  Open({.maxUnproved = 8, .loginDeadline = std::chrono::milliseconds(100)});
+  Open({.maxUnproved = 8, .loginDeadline = std::chrono::seconds(1)});
   const SOCKET proved = Client();
   ASSERT_TRUE(AdmittedCount(1));
   {

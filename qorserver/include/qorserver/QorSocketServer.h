@@ -52,8 +52,9 @@ class CQorSocketServer {
   // The front door's hand-over: serves the connection on a thread of its own; false when it can't start.
   bool Admit(int socket, net::FrontDoor::Ticket ticket);
   void Serve(Connections::iterator connection, net::FrontDoor::Ticket& ticket);
-  // The user the connection proves, nullopt when it proves none (answered and logged).
-  std::optional<std::string> LogIn(int socket);
+  // The user the connection proves, nullopt when it proves none (answered and logged).  The ticket is released
+  // once the user is proved.
+  std::optional<std::string> LogIn(int socket, net::FrontDoor::Ticket& ticket);
   // The connection's last step, on its thread: closes it and joins the thread of the one that ended before.
   void End(Connections::iterator connection);
 
