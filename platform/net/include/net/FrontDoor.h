@@ -16,7 +16,8 @@
 // resource is back, and that is reported too: the first report may be lost when the log needs a descriptor.
 //
 // Threads: Admit, and Report, run on the door's thread, one at a time; Admit should hand the connection on
-// rather than serve it.  Tickets may be released on any thread, also after the door closed.
+// rather than serve it.  Tickets may be released on any thread (one ticket by one thread at a time), also
+// after the door closed.
 #pragma once
 
 #include <chrono>
@@ -39,9 +40,9 @@ struct FrontDoorLimits {
 };
 
 class FrontDoor {
- public:
   class Admissions;
 
+ public:
   // A connection's place among those not proved yet (see above).  Releasing it twice does nothing.
   class Ticket {
    public:
