@@ -5,7 +5,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <climits>
 #include <utility>
 
@@ -24,6 +23,8 @@ using kivnet::FrameWriter;
 
 // The longest net address a session may connect under or send to.
 constexpr std::size_t kMaxAddressSize = 255;
+// The longest frame a link reads before its user is proved: a hello (two texts) or a proof.
+constexpr std::uint32_t kMaxUnprovedPayload = 2 * 4 + kMaxAccountSize + kMaxAddressSize;
 // FileEnded's reason for a sender that went away (ticklonnet's TcpLink reads it).
 constexpr std::uint32_t kSenderFailed = 2;
 
@@ -40,9 +41,10 @@ struct CKivServer::Route {
 };
 
 struct CKivServer::Session : std::enable_shared_from_this<Session> {
-  explicit Session(SOCKET socket) : link(socket) {}
+  Session(SOCKET socket, net::FrontDoor::Ticket admission) : link(socket), ticket(std::move(admission)) {}
 
   kivnet::FramedLink link;
+  net::FrontDoor::Ticket ticket;  // released once proved or ended, before the link closes its socket
   std::string strAccount;
   std::string strUserID;
   std::string strAddress;
@@ -77,14 +79,22 @@ void CKivServer::Post(Session& to, const FrameWriter& frame) {
   if (to.link.Queue(frame) != 0) m_posted.push_back(to.shared_from_this());
 }
 
-CKivServer::CKivServer(std::vector<Account> accounts)
+CKivServer::CKivServer(std::vector<Account> accounts, net::FrontDoorLimits limits)
     : m_accounts([&] {
         std::map<std::string, Account, std::less<>> byName;
         for (Account& account : accounts) byName.emplace(account.strAccount, std::move(account));
         return byName;
       }()),
       m_decoySalt(kivnet::RandomBytes(kivnet::kSaltSize)),
-      m_decoyForm(kivnet::RandomBytes(kivnet::kNonceSize)) {}
+      m_decoyForm(kivnet::RandomBytes(kivnet::kNonceSize)),
+      m_door({.limits = limits,
+              .refusal = *FrameWriter(FrameKind::Welcome)
+                              .Number(static_cast<std::uint32_t>(KivNetResult::NoNetwork))
+                              .Text("")
+                              .Finish(1),
+              .acceptFlags = SOCK_NONBLOCK | SOCK_CLOEXEC,
+              .admit = [this](SOCKET socket, net::FrontDoor::Ticket ticket) { return Admit(socket, std::move(ticket)); },
+              .report = LogServer}) {}
 
 CKivServer::~CKivServer() { Stop(); }
 
@@ -106,14 +116,19 @@ bool CKivServer::Start(WORD port) {
     return false;
   }
   m_port = ntohs(address.sin_port);
-  m_acceptor = std::thread([this] { AcceptSessions(); });
+  std::string whyNot;
+  if (!m_door.Open(m_listener, whyNot)) {
+    LogServer(whyNot);
+    ::close(m_listener);
+    m_listener = -1;
+    return false;
+  }
   return true;
 }
 
 void CKivServer::Stop() {
   if (m_listener < 0) return;
-  ::shutdown(m_listener, SHUT_RDWR);  // ends the accept
-  m_acceptor.join();
+  m_door.Close();
   ::close(m_listener);
   m_listener = -1;
   std::set<SessionPtr> sessions;
@@ -136,24 +151,19 @@ void CKivServer::Stop() {
   for (const SessionPtr& session : ended) session->link.Join();
 }
 
-void CKivServer::AcceptSessions() {
-  for (;;) {
-    const int socket = ::accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (socket < 0) {
-      if (errno == EINTR || errno == ECONNABORTED) continue;
-      return;  // the listener was shut down
-    }
-    ReapEnded();
-    auto session = std::make_shared<Session>(socket);
-    {
-      std::lock_guard guard(m_lock);
-      m_sessions.insert(session);
-    }
-    // The session outlives its reader's handler calls: it is freed only once its link has finished.
-    Session* raw = session.get();
-    session->link.Start([this, raw](Frame& frame) { OnFrame(raw->shared_from_this(), frame); },
-                        [this, raw](const std::string& why) { OnEnded(raw->shared_from_this(), why); });
+bool CKivServer::Admit(SOCKET socket, net::FrontDoor::Ticket ticket) {
+  ReapEnded();
+  auto session = std::make_shared<Session>(socket, std::move(ticket));
+  session->link.LimitPayload(kMaxUnprovedPayload);
+  {
+    std::lock_guard guard(m_lock);
+    m_sessions.insert(session);
   }
+  // The session outlives its reader's handler calls: it is freed only once its link has finished.
+  Session* raw = session.get();
+  session->link.Start([this, raw](Frame& frame) { OnFrame(raw->shared_from_this(), frame); },
+                      [this, raw](const std::string& why) { OnEnded(raw->shared_from_this(), why); });
+  return true;
 }
 
 void CKivServer::ReapEnded() {
@@ -236,6 +246,8 @@ CKivServer::After CKivServer::CheckProof(const SessionPtr& session, const Frame&
   Post(*session, FrameWriter(FrameKind::Welcome).Number(static_cast<std::uint32_t>(result)).Text(userID));
   if (result != KivNetResult::Ok) return {true, "login refused"};
   session->bProved = true;
+  session->ticket.Release();
+  session->link.LimitPayload(kivnet::kMaxFramePayload);
   session->strUserID = userID;
   m_byAddress[session->strAddress] = session;
   After after;
@@ -378,6 +390,7 @@ void CKivServer::OnEnded(const SessionPtr& session, const std::string& why) {
   {
     RoutingLock routing(*this);
     if (m_sessions.erase(session) == 0) return;  // ended before
+    session->ticket.Release();
     m_ended.push_back(session);
     const auto held = m_byAddress.find(session->strAddress);
     if (held != m_byAddress.end() && held->second == session) m_byAddress.erase(held);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -386,13 +387,17 @@ class RawLink {
   ~RawLink() { SockClose(m_socket, true); }
   void Write(const std::string& bytes) { SockSendAll(m_socket, bytes, 5000); }
   // True once the server closed the link (bounded wait).
-  bool ClosedByServer() {
+  bool ClosedByServer() { return ReadUntilClosed().has_value(); }
+  // What the server wrote before it closed the link; nullopt when it did not close it (bounded wait).
+  std::optional<std::string> ReadUntilClosed() {
+    std::string bytes;
     char buffer[256];
     for (int reads = 0; reads < 100; ++reads) {
       const int got = SockRecv(m_socket, buffer, 5000);
-      if (got <= 0) return got == 0;
+      if (got <= 0) return got == 0 ? std::optional(bytes) : std::nullopt;
+      bytes.append(buffer, static_cast<std::size_t>(got));
     }
-    return false;
+    return std::nullopt;
   }
 
  private:
@@ -423,6 +428,8 @@ TEST_F(KivServerTest, BadFramesEndTheirOwnLinkAndNoOther) {
   const std::string beforeHello = Frame(kivnet::FrameWriter(kivnet::FrameKind::HeadCmd).Text(bobAt).Text("x"));
   const std::string outOfSequence = Frame(kivnet::FrameWriter(kivnet::FrameKind::Hello).Text("a").Text("b"), 5);
   const std::string serverKind = Frame(kivnet::FrameWriter(kivnet::FrameKind::Notice).Text("S1"));
+  std::string longerThanAnyHello = hello.substr(0, kivnet::kFrameHeaderSize);
+  longerThanAnyHello[2] = 1;  // 64 KiB more announced, none sent
   struct Case {
     const char* what;
     std::string bytes;
@@ -432,6 +439,7 @@ TEST_F(KivServerTest, BadFramesEndTheirOwnLinkAndNoOther) {
       {"an unknown kind", unknownKind, false},        {"a frame too long", tooLong, false},
       {"a command before the hello", beforeHello, false}, {"out of sequence", outOfSequence, false},
       {"a kind only the server writes", serverKind, false}, {"a frame cut short", cutShort, true},
+      {"a hello longer than any hello", longerThanAnyHello, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -443,6 +451,39 @@ TEST_F(KivServerTest, BadFramesEndTheirOwnLinkAndNoOther) {
   }
   ASSERT_EQ(alice.sendqqcmd(bobAt.c_str(), 259, 7), CKivNet_Send::kSendOk) << "the others go on";
   EXPECT_EQ(bob.WaitFor(1).size(), 1u);
+}
+
+// Links that have not proved their user, on a server of the test's own that takes two at a time and gives each
+// a short while to prove it.
+TEST(KivServerFrontDoorTest, LinksNotProvedAreCappedAndEndedAtTheirDeadline) {
+  kivserver::CKivServer server(
+      {kivserver::MakeAccount(kAlice.account, kAlice.userID, kAlice.password),
+       kivserver::MakeAccount(kBob.account, kBob.userID, kBob.password)},
+      {.maxUnproved = 2, .loginDeadline = std::chrono::seconds(1)});
+  ASSERT_TRUE(server.Start());
+  for (const User& user : {kAlice, kBob}) kivnet::SetAccountPassword(user.account, user.password);
+  kivnet::UseMessagingServer(kivnet::ServerSetting{"127.0.0.1", server.Port()});
+  CollectingWindow window;
+  CRecordingSession alice{"alice.door:8000", kAlice.account, kAlice.userID};
+  ASSERT_TRUE(alice.ConnectServer(window.Handle()));
+
+  RawLink silent(server.Port());
+  RawLink halfHello(server.Port());
+  halfHello.Write(Frame(kivnet::FrameWriter(kivnet::FrameKind::Hello).Text("mallory").Text("m:1")).substr(0, 20));
+  RawLink beyond(server.Port());
+  const std::string refusal = Frame(kivnet::FrameWriter(kivnet::FrameKind::Welcome)
+                                        .Number(static_cast<std::uint32_t>(KivNetResult::NoNetwork))
+                                        .Text(""));
+  EXPECT_EQ(beyond.ReadUntilClosed(), refusal);
+  EXPECT_TRUE(silent.ClosedByServer()) << "at its deadline";
+  EXPECT_TRUE(halfHello.ClosedByServer()) << "at its deadline";
+
+  EXPECT_TRUE(server.IsConnected("alice.door:8000")) << "a proved session stays";
+  CRecordingSession bob{"bob.door:8000", kBob.account, kBob.userID};
+  EXPECT_TRUE(zyltest::WaitUntil([&] { return bob.ConnectServer(window.Handle()); })) << "the places free again";
+  EXPECT_EQ(alice.sendqqcmd("bob.door:8000", 259, 1), CKivNet_Send::kSendOk);
+  EXPECT_EQ(bob.WaitFor(1).size(), 1u);
+  kivnet::UseMessagingServer(std::nullopt);
 }
 
 // A server of the test's own, which goes away midway.

@@ -12,6 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::optional<qorframes::LoginFrame> login = qorframes::DecodeLogin(bytes);
   if (!login) return 0;
   zyltest::FuzzRequire(qorframes::EncodeLogin(*login) == bytes, "a login frame survives its encoding");
+  zyltest::FuzzRequire(bytes.size() <= qorframes::kMaxLoginFrameBytes, "the server reads every login whole");
   zyltest::FuzzRequire(!login->userID.empty() && login->userID.size() <= qorframes::kMaxUserIDBytes,
                        "a login names a user id of the server's length");
   const std::string nonce(qorframes::kNonceBytes, 'n');

@@ -6,8 +6,9 @@
 #include <openssl/rand.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstring>
+#include <system_error>
+#include <utility>
 
 #include "keelbrin/DealBase.h"
 #include "qorframes/QorFrames.h"
@@ -27,7 +28,12 @@ bool PeerIsSameUser(int socket) {
 
 }  // namespace
 
-CQorSocketServer::CQorSocketServer(CQorServer& server) : m_server(server) {}
+CQorSocketServer::CQorSocketServer(CQorServer& server, net::FrontDoorLimits limits)
+    : m_server(server),
+      m_door({.limits = limits,
+              .refusal = qorframes::EncodeWord(static_cast<std::uint32_t>(kServerFull.size())) + std::string(kServerFull),
+              .admit = [this](int socket, net::FrontDoor::Ticket ticket) { return Admit(socket, std::move(ticket)); },
+              .report = [](const std::string& line) { CDealBase::write_DebugInfo(line.c_str(), 1); }}) {}
 
 CQorSocketServer::~CQorSocketServer() { Stop(); }
 
@@ -47,57 +53,58 @@ bool CQorSocketServer::Listen(const std::filesystem::path& socketPath, std::stri
   umask(previous);
   if (!bound || listen(m_listener, 16) != 0) {
     whyNot = "cannot listen on " + path + ": " + std::strerror(errno);
-    if (m_listener >= 0) ::close(m_listener);
-    m_listener = -1;
-    return false;
+  } else if (m_door.Open(m_listener, whyNot)) {
+    m_socketPath = socketPath;
+    return true;
   }
-  m_socketPath = socketPath;
-  m_acceptor = std::thread([this] { AcceptLoop(); });
-  return true;
+  if (m_listener >= 0) ::close(m_listener);
+  m_listener = -1;
+  return false;
 }
 
 void CQorSocketServer::Stop() {
   if (m_listener < 0) return;
-  ::shutdown(m_listener, SHUT_RDWR);
-  if (m_acceptor.joinable()) m_acceptor.join();
+  m_door.Close();
   ::close(m_listener);
   m_listener = -1;
-  std::vector<std::thread> threads;
-  {
-    std::lock_guard lock(m_mutex);
-    for (const int socket : m_sockets) ::shutdown(socket, SHUT_RDWR);
-    threads.swap(m_threads);
-  }
-  for (std::thread& thread : threads) thread.join();
+  std::unique_lock lock(m_mutex);
+  for (const Connection& connection : m_connections) ::shutdown(connection.socket, SHUT_RDWR);
+  m_ended.wait(lock, [this] { return m_connections.empty(); });
+  std::thread last = std::move(m_lastEnded);
+  lock.unlock();
+  if (last.joinable()) last.join();  // which joined the one before it, and so on
   ::unlink(m_socketPath.c_str());
 }
 
-void CQorSocketServer::AcceptLoop() {
-  for (;;) {
-    const int socket = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-    if (socket < 0) {
-      if (errno == EINTR || errno == ECONNABORTED) continue;
-      return;
-    }
-    if (!PeerIsSameUser(socket)) {
-      ::close(socket);
-      continue;
-    }
-    std::lock_guard lock(m_mutex);
-    m_sockets.push_back(socket);
-    m_threads.emplace_back([this, socket] { Serve(socket); });
+bool CQorSocketServer::Admit(int socket, net::FrontDoor::Ticket ticket) {
+  if (!PeerIsSameUser(socket)) {
+    ticket.Release();
+    ::close(socket);
+    return true;
   }
+  // The thread starts under the lock, so it finds itself in the list when it ends.
+  std::lock_guard lock(m_mutex);
+  const Connections::iterator connection = m_connections.insert(m_connections.end(), Connection{socket, {}});
+  try {
+    connection->thread = std::thread([this, connection, ticket = std::move(ticket)]() mutable { Serve(connection, ticket); });
+  } catch (const std::system_error&) {
+    m_connections.erase(connection);
+    CDealBase::write_DebugInfo("连接的线程无法启动，连接被拒绝", 1);
+    return false;
+  }
+  return true;
 }
 
-std::optional<std::string> CQorSocketServer::LogIn(int socket) {
+std::optional<std::string> CQorSocketServer::LogIn(int socket, net::FrontDoor::Ticket& ticket) {
   std::string nonce(qorframes::kNonceBytes, '\0');
   if (RAND_bytes(reinterpret_cast<unsigned char*>(nonce.data()), static_cast<int>(nonce.size())) != 1 ||
       !qorframes::WriteFrame(socket, nonce))
     return std::nullopt;
-  const std::optional<std::string> frame = qorframes::ReadFrame(socket);
+  const std::optional<std::string> frame = qorframes::ReadLoginFrame(socket);
   if (!frame) return std::nullopt;
   const std::optional<qorframes::LoginFrame> login = qorframes::DecodeLogin(*frame);
   if (login && m_server.Authenticate(login->userID, nonce, login->proof)) {
+    ticket.Release();  // proved, before the client hears it: no longer bound by the login's limits
     if (!qorframes::WriteFrame(socket, qorframes::kLoginAccepted)) return std::nullopt;
     return login->userID;
   }
@@ -109,22 +116,35 @@ std::optional<std::string> CQorSocketServer::LogIn(int socket) {
   return std::nullopt;
 }
 
-void CQorSocketServer::Serve(int socket) {
-  if (const std::optional<std::string> userID = LogIn(socket)) {
-    std::unique_ptr<QorConnection> connection = m_server.Connect(*userID);
-    while (connection) {
+void CQorSocketServer::Serve(Connections::iterator connection, net::FrontDoor::Ticket& ticket) {
+  const int socket = connection->socket;
+  if (const std::optional<std::string> userID = LogIn(socket, ticket)) {
+    std::unique_ptr<QorConnection> session = m_server.Connect(*userID);
+    while (session) {
       const std::optional<std::string> frame = qorframes::ReadFrame(socket);
       const std::optional<qorframes::RequestFrame> request = frame ? qorframes::DecodeRequest(*frame) : std::nullopt;
       if (!request) break;
       const std::string answer =
-          m_server.Serve(*connection, request->operation, request->xml, static_cast<int>(request->id));
+          m_server.Serve(*session, request->operation, request->xml, static_cast<int>(request->id));
       if (!qorframes::WriteFrame(socket, answer)) break;
     }
-    m_server.Disconnect(std::move(connection));
+    m_server.Disconnect(std::move(session));
   }
-  std::lock_guard lock(m_mutex);
-  m_sockets.erase(std::ranges::find(m_sockets, socket));
-  ::close(socket);
+  ticket.Release();  // before the socket closes, so its deadline can never touch a descriptor reused
+  End(connection);
+}
+
+void CQorSocketServer::End(Connections::iterator connection) {
+  std::thread previous;
+  {
+    std::lock_guard lock(m_mutex);
+    ::close(connection->socket);
+    previous = std::exchange(m_lastEnded, std::move(connection->thread));
+    m_connections.erase(connection);
+    m_ended.notify_all();
+  }
+  // The previous one has left the lock and is only returning, or joining the one before it.
+  if (previous.joinable()) previous.join();
 }
 
 }  // namespace qorserver

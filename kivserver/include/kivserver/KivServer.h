@@ -13,7 +13,11 @@
 // chunk by chunk; a side that goes away ends the transfer on the other side (Refused for the sender,
 // FileEnded for the receiver), and every session told so hears PeerGone.
 //
-// Threads: one accept thread and the two threads of every session's framed link.  A frame is routed on the
+// What a link that has not proved its user may cost is bounded: its frames (kMaxUnprovedPayload), its time to
+// prove (FrontDoorLimits::loginDeadline) and the number of such links at once (maxUnproved; beyond, a link
+// hears a Welcome of NoNetwork and is closed).
+//
+// Threads: the front door's accept thread and the two threads of every session's framed link.  A frame is routed on the
 // reader thread of the link it came on, under one lock that guards all routing state; the frames it makes are
 // queued to their links under that lock, in order, and written once it is released, as far as each socket
 // takes them without waiting (the rest by the link's writer thread), so no session can hold up another.
@@ -27,10 +31,10 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "kivserver/AccountFile.h"
+#include "net/FrontDoor.h"
 #include "net/Socket.h"
 #include "ticklonnet/KivNetwork.h"
 #include "ticklonnet/NetFrame.h"
@@ -40,7 +44,7 @@ namespace kivserver {
 
 class CKivServer {
  public:
-  explicit CKivServer(std::vector<Account> accounts);
+  explicit CKivServer(std::vector<Account> accounts, net::FrontDoorLimits limits = {});
   ~CKivServer();
   CKivServer(const CKivServer&) = delete;
   CKivServer& operator=(const CKivServer&) = delete;
@@ -80,7 +84,8 @@ class CKivServer {
     SessionPtr pReplaced = nullptr;  // a session of the same account that held the address a new login took
   };
 
-  void AcceptSessions();
+  // The front door's hand-over: the link's session, started.
+  bool Admit(SOCKET socket, net::FrontDoor::Ticket ticket);
   void OnFrame(const SessionPtr& session, kivnet::Frame& frame);
   After Greet(Session& session, const kivnet::Frame& frame);
   After CheckProof(const SessionPtr& session, const kivnet::Frame& frame);
@@ -104,7 +109,7 @@ class CKivServer {
   const std::string m_decoyForm;
   SOCKET m_listener = -1;
   WORD m_port = 0;
-  std::thread m_acceptor;
+  net::FrontDoor m_door;
 
   mutable std::mutex m_lock;
   std::set<SessionPtr> m_sessions;                   // every open link, proved or not

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <iterator>
 #include <span>
+#include <system_error>
 #include <vector>
 
 #include "ticklonnet/BriefSpin.h"
@@ -41,8 +42,13 @@ void FramedLink::Start(FrameHandler onFrame, EndHandler onEnded) {
   ::setsockopt(m_socket, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
   m_onFrame = std::move(onFrame);
   m_onEnded = std::move(onEnded);
-  m_writer = std::thread([this] { WriteFrames(); });
-  m_reader = std::thread([this] { ReadFrames(); });
+  try {
+    m_writer = std::thread([this] { WriteFrames(); });
+    m_reader = std::thread([this] { ReadFrames(); });
+  } catch (const std::system_error&) {
+    m_finished = true;  // no reader calls a handler
+    EndReading("the link's threads could not start");
+  }
 }
 
 std::uint32_t FramedLink::Write(const FrameWriter& frame) {
@@ -204,7 +210,7 @@ bool FramedLink::AwaitWriting(std::unique_lock<std::mutex>& guard) {
   }
 }
 
-bool FramedLink::ReadExactly(std::uint8_t* into, std::size_t size, bool aside, std::string& why) {
+bool FramedLink::ReadExactly(std::uint8_t* into, std::size_t size, const Deadline& until, std::string& why) {
   for (std::size_t got = 0; got < size;) {
     if (m_readFrom == m_readTo) {
       // Refills the buffer with what has come, so a run of small frames costs one read.  The socket is watched
@@ -213,8 +219,7 @@ bool FramedLink::ReadExactly(std::uint8_t* into, std::size_t size, bool aside, s
         pollfd watched{m_socket, POLLIN, 0};
         return ::poll(&watched, 1, 0) != 0;
       });
-      const int read =
-          SockRecv(m_socket, std::span(m_readBuffer.data(), m_readBuffer.size()), aside ? kStallTimeoutMs : INFINITE);
+      const int read = SockRecv(m_socket, std::span(m_readBuffer.data(), m_readBuffer.size()), WaitFor(until));
       if (read <= 0) {
         if (read < 0 && SockGetLastError() == WSAETIMEDOUT) why = "the peer stalled within a frame";
         return false;
@@ -228,6 +233,12 @@ bool FramedLink::ReadExactly(std::uint8_t* into, std::size_t size, bool aside, s
     got += take;
   }
   return true;
+}
+
+DWORD FramedLink::WaitFor(const Deadline& until) {
+  if (!until) return INFINITE;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - std::chrono::steady_clock::now()).count();
+  return static_cast<DWORD>(std::clamp<decltype(left)>(left, 0, INFINITE - 1));
 }
 
 bool FramedLink::AwaitFrameAside(const Deadline& until) {
@@ -257,8 +268,14 @@ bool FramedLink::AwaitFrameAside(const Deadline& until) {
 FramedLink::Got FramedLink::ReadFrame(Frame& frame, std::string& why, const Deadline* aside) {
   if (aside != nullptr && m_readFrom == m_readTo && !AwaitFrameAside(*aside)) return Got::NothingYet;
   std::uint8_t head[kFrameHeaderSize];
-  if (!ReadExactly(head, sizeof head, aside != nullptr, why)) {
-    if (why.empty()) why = kPeerClosed;
+  // The frame begins with its first byte, which may be long in coming.
+  if (!ReadExactly(head, 1, std::nullopt, why)) {
+    why = kPeerClosed;
+    return Got::Ended;
+  }
+  const Deadline whole = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStallTimeoutMs);
+  if (!ReadExactly(head + 1, sizeof head - 1, whole, why)) {
+    if (why.empty()) why = "the peer closed the link within a frame";
     return Got::Ended;
   }
   FrameHeader header;
@@ -266,12 +283,16 @@ FramedLink::Got FramedLink::ReadFrame(Frame& frame, std::string& why, const Dead
     why = "a frame with a bad header";
     return Got::Ended;
   }
+  if (header.nLength > m_maxPayload) {
+    why = "a frame longer than the link takes yet";
+    return Got::Ended;
+  }
   if (header.nSequence != m_expectedSequence++) {
     why = "a frame out of sequence";
     return Got::Ended;
   }
   std::vector<std::uint8_t> payload(header.nLength);
-  if (!ReadExactly(payload.data(), payload.size(), aside != nullptr, why)) {
+  if (!ReadExactly(payload.data(), payload.size(), whole, why)) {
     if (why.empty()) why = "the peer closed the link within a frame";
     return Got::Ended;
   }

@@ -1,17 +1,26 @@
 // The server program's front door: a Unix stream socket (mode 0600) on which the host's server connection
-// speaks the frames of qorframes/QorFrames.h.  Each connection gets a thread of its own: it starts with the
-// login, a challenge the client answers with a proof keyed by the user's password (CQorServer::Authenticate);
-// the user proven is put online (CQorServer::Connect), and each later frame is a request, answered in order.
-// A connection that fails its login is logged and ended before any request is read.  Only a peer that runs as
-// the same user is served.
+// speaks the frames of qorframes/QorFrames.h.  Connections are accepted through a net::FrontDoor; each gets a
+// thread of its own: it starts with the login, a challenge the client answers with a proof keyed by the user's
+// password (CQorServer::Authenticate); the user proven is put online (CQorServer::Connect), and each later
+// frame is a request, answered in order.  A connection that fails its login is logged and ended before any
+// request is read.  Only a peer that runs as the same user is served.
+//
+// What a connection not logged in may cost is bounded: its login frame (qorframes::kMaxLoginFrameBytes), its
+// time (FrontDoorLimits::loginDeadline) and the number of such connections at once (maxUnproved; beyond, a
+// connection hears kServerFull and ends, as does one whose thread can't start).  A connection's thread is
+// joined as soon as the next connection ends, or at Stop.
 #pragma once
 
+#include <condition_variable>
 #include <filesystem>
+#include <list>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
-#include <vector>
+
+#include "net/FrontDoor.h"
 
 namespace qorserver {
 
@@ -19,7 +28,10 @@ class CQorServer;
 
 class CQorSocketServer {
  public:
-  explicit CQorSocketServer(CQorServer& server);
+  // What a connection beyond the cap hears before it ends.
+  static constexpr std::string_view kServerFull = "服务器连接已满，请稍后再试";
+
+  explicit CQorSocketServer(CQorServer& server, net::FrontDoorLimits limits = {});
   CQorSocketServer(const CQorSocketServer&) = delete;
   CQorSocketServer& operator=(const CQorSocketServer&) = delete;
   ~CQorSocketServer();
@@ -31,18 +43,29 @@ class CQorSocketServer {
   void Stop();
 
  private:
-  void AcceptLoop();
-  void Serve(int socket);
-  // The user the connection proves, nullopt when it proves none (answered and logged).
-  std::optional<std::string> LogIn(int socket);
+  struct Connection {
+    int socket;
+    std::thread thread;
+  };
+  using Connections = std::list<Connection>;
+
+  // The front door's hand-over: serves the connection on a thread of its own; false when it can't start.
+  bool Admit(int socket, net::FrontDoor::Ticket ticket);
+  void Serve(Connections::iterator connection, net::FrontDoor::Ticket& ticket);
+  // The user the connection proves, nullopt when it proves none (answered and logged).  The ticket is released
+  // once the user is proved.
+  std::optional<std::string> LogIn(int socket, net::FrontDoor::Ticket& ticket);
+  // The connection's last step, on its thread: closes it and joins the thread of the one that ended before.
+  void End(Connections::iterator connection);
 
   CQorServer& m_server;
   int m_listener = -1;
   std::filesystem::path m_socketPath;
-  std::thread m_acceptor;
-  std::mutex m_mutex;  // guards the two lists
-  std::vector<int> m_sockets;
-  std::vector<std::thread> m_threads;
+  net::FrontDoor m_door;
+  std::mutex m_mutex;  // guards the connections and m_lastEnded
+  std::condition_variable m_ended;
+  Connections m_connections;
+  std::thread m_lastEnded;  // the thread of the connection that ended last, until the next one or Stop joins it
 };
 
 }  // namespace qorserver

@@ -6,7 +6,7 @@
 // the server sends a challenge of kNonceBytes fresh random bytes; the client answers with the login frame, the
 // connection's user id (the user id of its server-list entry), a NUL and the proof, an HMAC-SHA256 of the
 // nonce and the user id keyed by the MD5 text of the user's password (LoginProof); the server answers
-// kLoginAccepted, or a refusal text and ends the connection.  Each later frame is one request: a 4-byte
+// kLoginAccepted, or a refusal text and ends the connection.  A login frame is at most kMaxLoginFrameBytes long.  Each later frame is one request: a 4-byte
 // little-endian request id, the operation name ("Workroom!Login"), a NUL, and the request's XML text (GBK,
 // "<Request><Business>...</Business></Request>").  The server answers each request, in order, with one frame:
 // the kernel's answer (the XML text of a success or failure answer, GBK).  A frame longer than kMaxFrameBytes,
@@ -33,6 +33,9 @@ constexpr std::size_t kProofBytes = 32;
 // A user id of the server: at most 12 characters.
 constexpr std::size_t kMaxUserIDBytes = 12;
 constexpr std::string_view kLoginAccepted = "OK";
+// The longest login frame: the longest user id, its NUL and the proof.  The server reads no more before the
+// connection proved its user.
+constexpr std::uint32_t kMaxLoginFrameBytes = kMaxUserIDBytes + 1 + kProofBytes;
 
 struct LoginFrame {
   std::string userID;
@@ -115,22 +118,43 @@ bool ReadExactly(int socket, char* buffer, std::size_t length, Ready& ready) {
   return true;
 }
 
-// Reads one frame; nullopt when the socket ended or failed, the frame is too long, or ready() answered false
-// before a read: ready (bool()) may wait for the socket and for something else, as a reader that can be given
-// up does.
+// A frame's length word, then its payload; nullopt when the socket ended or failed first, or ready() answered
+// false before a read.
 template <class Ready>
-std::optional<std::string> ReadFrame(int socket, Ready ready) {
+std::optional<std::uint32_t> ReadFrameLength(int socket, Ready& ready) {
   char length[4];
   if (!ReadExactly(socket, length, sizeof length, ready)) return std::nullopt;
-  const std::uint32_t size = DecodeWord(std::string_view(length, 4));
-  if (size > kMaxFrameBytes) return std::nullopt;
+  return DecodeWord(std::string_view(length, 4));
+}
+template <class Ready>
+std::optional<std::string> ReadPayload(int socket, std::uint32_t size, Ready& ready) {
   std::string payload(size, '\0');
   if (!ReadExactly(socket, payload.data(), size, ready)) return std::nullopt;
   return payload;
 }
 
+// Reads one frame; nullopt when the socket ended or failed, the frame is too long, or ready() answered false
+// before a read: ready (bool()) may wait for the socket and for something else, as a reader that can be given
+// up does.
+template <class Ready>
+std::optional<std::string> ReadFrame(int socket, Ready ready) {
+  const std::optional<std::uint32_t> size = ReadFrameLength(socket, ready);
+  if (!size || *size > kMaxFrameBytes) return std::nullopt;
+  return ReadPayload(socket, *size, ready);
+}
+
 inline std::optional<std::string> ReadFrame(int socket) {
   return ReadFrame(socket, [] { return true; });
+}
+
+// The login frame, nullopt when the socket ended or failed; a frame longer than kMaxLoginFrameBytes is not read
+// and comes back empty, which is no login.
+inline std::optional<std::string> ReadLoginFrame(int socket) {
+  auto ready = [] { return true; };
+  const std::optional<std::uint32_t> size = ReadFrameLength(socket, ready);
+  if (!size) return std::nullopt;
+  if (*size > kMaxLoginFrameBytes) return std::string();
+  return ReadPayload(socket, *size, ready);
 }
 
 }  // namespace qorframes

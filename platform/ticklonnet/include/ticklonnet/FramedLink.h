@@ -6,16 +6,17 @@
 // thread writes goes out with that thread's write, or the writer thread's once the socket is full.  Frames
 // read come to the frame handler one at a time on a reader thread of the link's own, each checked before it
 // is handed on: its header before its payload is read, its payload against its kind's layout, its sequence
-// number one above the one before.  Before the reader sleeps on the socket it watches it briefly
-// (ticklonnet/BriefSpin.h).
+// number one above the one before, its length within the link's bound (LimitPayload).  A link may wait for
+// a frame to begin without end, but a frame begun must be whole within kStallTimeoutMs.  Before the reader
+// sleeps on the socket it watches it briefly (ticklonnet/BriefSpin.h).
 //
 // While the reader thread is inside the frame handler, frames may be read aside (ReadAside): by the handler
 // itself, on the reader thread, when it waits for a frame to come, or by another thread standing in for a
 // handler that takes long.  The owner lets one thread at a time read aside, and lets the handler return only
 // once no aside read is under way.
 //
-// The link ends when the peer closes it, a frame fails its checks, the socket fails, the peer leaves more than
-// kMaxQueuedBytes unread, or the owner closes it.  Unless the owner closed it, the end handler then runs once
+// The link ends when the peer closes it, a frame fails its checks or stalls, the socket fails, the peer leaves
+// more than kMaxQueuedBytes unread, the link's threads can't start, or the owner closes it.  Unless the owner closed it, the end handler then runs once
 // with the reason, after the last frame, on the thread that read it (the reader thread, or one reading aside);
 // no frame follows it.  The destructor closes the link and joins both threads: it must not run on either of
 // them.
@@ -49,7 +50,7 @@ class FramedLink {
   static constexpr const char* kPeerClosed = "the peer closed the link";
   // How long a write may wait for room.
   static constexpr DWORD kWriteTimeoutMs = 10000;
-  // How long the rest of a frame may take to come once it began, when read aside.
+  // How long a frame may take to come whole once it began.
   static constexpr DWORD kStallTimeoutMs = 10000;
   // How long a frame queued lazily waits for another to go out with.
   static constexpr std::chrono::microseconds kLinger{1000};
@@ -67,7 +68,12 @@ class FramedLink {
   FramedLink(const FramedLink&) = delete;
   FramedLink& operator=(const FramedLink&) = delete;
 
+  // Starts the link's threads; when they can't start, the link ends at once (the end handler runs on the
+  // calling thread).
   void Start(FrameHandler onFrame, EndHandler onEnded);
+  // The longest payload a frame read may announce (kMaxFramePayload unless set): a longer one ends the link
+  // before any of it is read.  For a peer that has not proved who it is yet.
+  void LimitPayload(std::uint32_t bytes) { m_maxPayload = bytes; }
   // Queues the frame and flushes; the sequence number it goes with, or 0 when the link has ended or the frame
   // is invalid.
   std::uint32_t Write(const FrameWriter& frame);
@@ -85,8 +91,7 @@ class FramedLink {
   void Close();
   bool IsOpen() const;
   // The next frame, read while the reader thread is inside the frame handler (see above); NothingYet when none
-  // began by `until` (none: no limit) or WakeAsideReads was called meanwhile.  A frame that stalls once begun
-  // (kStallTimeoutMs) ends the link.
+  // began by `until` (none: no limit) or WakeAsideReads was called meanwhile.
   AsideRead ReadAside(Frame& frame, Deadline until);
   // The aside read that waits for a frame to begin returns NothingYet at once, or the next one if none waits.
   void WakeAsideReads();
@@ -117,8 +122,11 @@ class FramedLink {
   void EndLingering();
   // Waits until there is something for the writer thread to write; false once the link ended.
   bool AwaitWriting(std::unique_lock<std::mutex>& guard);
-  // Reads exactly size bytes; false when the link ended first, or stalled in an aside read (why says so).
-  bool ReadExactly(std::uint8_t* into, std::size_t size, bool aside, std::string& why);
+  // Reads exactly size bytes by the deadline (none: without end); false when the link ended first, or the
+  // deadline passed (why says so).
+  bool ReadExactly(std::uint8_t* into, std::size_t size, const Deadline& until, std::string& why);
+  // A socket wait's time-out until the deadline (none: INFINITE).
+  static DWORD WaitFor(const Deadline& until);
   // Waits until the socket has bytes for an aside read; false when the deadline passed or the aside reads were
   // woken first.
   bool AwaitFrameAside(const Deadline& until);
@@ -146,6 +154,7 @@ class FramedLink {
   std::size_t m_readFrom = 0;
   std::size_t m_readTo = 0;
   std::uint32_t m_expectedSequence = 1;
+  std::atomic<std::uint32_t> m_maxPayload{kMaxFramePayload};
   std::atomic<bool> m_readingEnded{false};  // the reading side found the end (on the reader thread or aside)
   const int m_asideWake;  // an event descriptor, readable after WakeAsideReads until an aside read takes it
   std::atomic<bool> m_finished{false};
