@@ -46,9 +46,9 @@ class BusyRoadPeer : public GatedPeer {
 class NetworkRoadsTest : public PeersTest {
  protected:
   static void SetUpTestSuite() {
-    server_ = new kivserver::CKivServer({kivserver::MakeAccount(kBranchAccount, kOwnId, "own-pw"),
-                                         kivserver::MakeAccount(kPeerAccount, kPeerId, "peer-pw"),
-                                         kivserver::MakeAccount(kBuddyAccount, kBuddyId, "buddy-pw")});
+    server_ = new kivserver::CKivServer({kivserver::MakeAccount(kBranchAccount, kOwnId, kOwnAddress, "own-pw"),
+                                         kivserver::MakeAccount(kPeerAccount, kPeerId, kPeerAddress, "peer-pw"),
+                                         kivserver::MakeAccount(kBuddyAccount, kBuddyId, kBuddyAddress, "buddy-pw")});
     ASSERT_TRUE(server_->Start());
     kivnet::SetAccountPassword(kBranchAccount, "own-pw");
     kivnet::SetAccountPassword(kPeerAccount, "peer-pw");
