@@ -3,6 +3,11 @@
 // goes back when a receiver or the server goes away, files through the server, and hostile links.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <filesystem>
 #include <map>
@@ -17,6 +22,7 @@
 #include "kivserver/AccountFile.h"
 #include "kivserver/KivServer.h"
 #include "net/Socket.h"
+#include "ticklonnet/FramedLink.h"
 #include "ticklonnet/HeadCmdPacket.h"
 #include "ticklonnet/KivNetServer.h"
 #include "ticklonnet/NetFrame.h"
@@ -505,6 +511,69 @@ TEST(KivServerGoneTest, WhatWasNotConfirmedIsToldAndTheLinkIsReportedDown) {
   EXPECT_TRUE(zyltest::WaitUntil([&] { return !alice.IsConnected() && !bob.IsConnected(); }));
   EXPECT_EQ(alice.sendqqcmd(kBob.address, 259, 2), CKivNet_Send::kSendFailed);
   EXPECT_EQ(alice.GetLastSendResult(), KivNetResult::NotConnected);
+  kivnet::UseMessagingServer(std::nullopt);
+}
+
+// A server of the test's own that takes one session's login, then goes away with the first frame it gets after
+// it, never answering it.
+class ServerGoneBeforeItsAnswer {
+ public:
+  ServerGoneBeforeItsAnswer() {
+    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    EXPECT_EQ(::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(::listen(m_listener, 1), 0);
+    EXPECT_EQ(::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    m_port = ntohs(address.sin_port);
+    m_acceptor = std::thread([this] {
+      const int socket = ::accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (socket < 0) return;
+      m_link = std::make_unique<kivnet::FramedLink>(socket);
+      m_link->Start([this](kivnet::Frame& frame) { Answer(frame); }, [](const std::string&) {});
+    });
+  }
+  ~ServerGoneBeforeItsAnswer() {
+    ::shutdown(m_listener, SHUT_RDWR);
+    m_acceptor.join();
+    ::close(m_listener);
+    if (m_link) m_link->Join();
+  }
+  WORD Port() const { return m_port; }
+
+ private:
+  void Answer(const kivnet::Frame& frame) {
+    using kivnet::FrameKind;
+    if (frame.kind == FrameKind::Hello) {
+      m_link->Write(kivnet::FrameWriter(FrameKind::Challenge).Text(std::string(32, 'n')).Text("salt").Number(1));
+    } else if (frame.kind == FrameKind::Proof) {
+      m_link->Write(kivnet::FrameWriter(FrameKind::Welcome).Number(0).Text(kAlice.userID));
+    } else {
+      m_link->Close();
+    }
+  }
+
+  int m_listener = -1;
+  WORD m_port = 0;
+  std::thread m_acceptor;
+  std::unique_ptr<kivnet::FramedLink> m_link;
+};
+
+// The line went out but its answer never came: the send says it is not confirmed (it may have been delivered),
+// and nothing else tells of it again.
+TEST(KivServerGoneTest, ASendTheServerNeverAnsweredIsNotConfirmed) {
+  ServerGoneBeforeItsAnswer server;
+  kivnet::SetAccountPassword(kAlice.account, kAlice.password);
+  kivnet::UseMessagingServer(kivnet::ServerSetting{"127.0.0.1", server.Port()});
+  CollectingWindow window;
+  CRecordingSession alice{kAlice.address, kAlice.account, kAlice.userID};
+  ASSERT_TRUE(alice.ConnectServer(window.Handle()));
+  EXPECT_EQ(alice.sendqqcmd(kBob.address, 259, 1), CKivNet_Send::kSendFailed);
+  EXPECT_EQ(alice.GetLastSendResult(), KivNetResult::Unconfirmed);
+  alice.SetNetFrameQQToNull();  // once it returns, the link's threads are done
+  EXPECT_TRUE(window.TakeFileEvents().empty());
   kivnet::UseMessagingServer(std::nullopt);
 }
 
