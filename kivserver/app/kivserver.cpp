@@ -30,7 +30,9 @@ int PrintAccountLine(const char* account, const char* userID, const char* addres
   if (!std::getline(std::cin, password) || password.empty()) return Fail("no password on standard input");
   const kivserver::Account made = kivserver::MakeAccount(account, userID, address, password);
   const std::string line = kivserver::AccountLine(made);
-  if (!kivserver::ParseAccountLine(line)) return Fail("the account, user id or net address does not fit an account line");
+  if (!kivserver::ParseAccountLine(line)) {
+    return Fail("the account, user id or net address does not fit an account line");
+  }
   std::cout << line << std::endl;
   return 0;
 }

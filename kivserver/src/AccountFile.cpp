@@ -119,8 +119,8 @@ Account MakeAccount(std::string_view account, std::string_view userID, std::stri
 }
 
 std::string AccountLine(const Account& account) {
-  return account.strAccount + '\t' + account.strUserID + '\t' + account.strAddress + '\t' + ToHex(account.strSalt) + '\t' +
-         std::to_string(account.nIterations) + '\t' + ToHex(account.strStoredForm);
+  return account.strAccount + '\t' + account.strUserID + '\t' + account.strAddress + '\t' + ToHex(account.strSalt) +
+         '\t' + std::to_string(account.nIterations) + '\t' + ToHex(account.strStoredForm);
 }
 
 }  // namespace kivserver

@@ -75,7 +75,8 @@ TEST(AccountFileTest, AMadeAccountKeepsNoPasswordAndReadsBack) {
   ASSERT_TRUE(read);
   EXPECT_EQ(read->strAddress, "10.0.0.2:8000");
   EXPECT_EQ(read->strStoredForm, kivnet::StoredPasswordForm("secret", made.strSalt, made.nIterations));
-  EXPECT_NE(kivserver::MakeAccount("bob", "U2", "10.0.0.2:8000", "secret").strSalt, made.strSalt) << "a fresh salt each time";
+  EXPECT_NE(kivserver::MakeAccount("bob", "U2", "10.0.0.2:8000", "secret").strSalt, made.strSalt)
+      << "a fresh salt each time";
 }
 
 }  // namespace
