@@ -35,11 +35,12 @@ constexpr char kStateSenderAborted[] = "对方中止发送";
 constexpr char kStateReceiverAborted[] = "对方中止接收";
 constexpr char kStateReceiverGone[] = "对方已离线";
 constexpr char kStateWriteFailed[] = "文件创建失败";
-constexpr char kStateUnconfirmed[] = "未能确认对方收到";
+constexpr char kStateUnconfirmed[] = "未能确认收到";
 // Told when a line the peer's session never took can't wait in an open conversation.
 constexpr char kLineNotTakenNotice[] = "没有收到您刚发的消息：对方已离线";
-// Told, without an open conversation, of a line whose taking was never confirmed.
+// Told, without an open conversation, of a line whose taking was never confirmed, and of a picture message.
 constexpr char kLineUnconfirmedNotice[] = "可能没有收到您刚发的消息：未能确认对方收到";
+constexpr char kPicturesUnconfirmedNotice[] = "可能没有收到您刚发的图片消息：未能确认对方收到";
 
 // A percentage as a row keeps it: 0 to 100 (a list file with any other value is refused when read back).
 float RowProgress(float progress) { return std::isfinite(progress) ? std::clamp(progress, 0.0F, kComplete) : 0.0F; }
@@ -193,14 +194,19 @@ void CKivCtrlView::OnSendRefused(FILE_EVENT* event) {
   if (event) OnChatLineBack(*event, true);
 }
 
-// A file's transfer ends on its row; a line is noted, and not sent again: the peer may have it.
+// A file's transfer ends on its row; a line or a picture message is told, and not sent again: the peer may have
+// it.
 void CKivCtrlView::OnSendUnconfirmed(FILE_EVENT* event) {
   if (!event) return;
   if (!event->pData && !event->strFilePath.IsEmpty()) {
     MarkTransferAborted(*this, m_pWndSend, *event, false, kStateUnconfirmed);
-    return;
+  } else if (event->nNumber1 == kFileEventMessagePackage) {
+    CQQDisplayLock lock;
+    if (const FRIEND_INFO* contact = FindUserByAddress(event->strPeerAddress))
+      AddNotice((contact->strNickname + kPicturesUnconfirmedNotice).GetString());
+  } else {
+    OnChatLineBack(*event, false);
   }
-  OnChatLineBack(*event, false);
 }
 
 void CKivCtrlView::OnChatLineBack(const FILE_EVENT& event, bool refused) {
