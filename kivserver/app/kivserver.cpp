@@ -25,12 +25,14 @@ int Fail(const std::string& reason) {
   return 1;
 }
 
-int PrintAccountLine(const char* account, const char* userID) {
+int PrintAccountLine(const char* account, const char* userID, const char* address) {
   std::string password;
   if (!std::getline(std::cin, password) || password.empty()) return Fail("no password on standard input");
-  const kivserver::Account made = kivserver::MakeAccount(account, userID, password);
+  const kivserver::Account made = kivserver::MakeAccount(account, userID, address, password);
   const std::string line = kivserver::AccountLine(made);
-  if (!kivserver::ParseAccountLine(line)) return Fail("the account or user id does not fit an account line");
+  if (!kivserver::ParseAccountLine(line)) {
+    return Fail("the account, user id or net address does not fit an account line");
+  }
   std::cout << line << std::endl;
   return 0;
 }
@@ -45,9 +47,9 @@ int Serve(const char* accountsPath, std::string_view portText) {
   if (!file) return Fail(std::string("can't read ") + accountsPath);
   std::ostringstream text;
   text << file.rdbuf();
-  int badLine = 0;
-  std::optional<std::vector<kivserver::Account>> accounts = kivserver::ParseAccounts(text.str(), badLine);
-  if (!accounts) return Fail("line " + std::to_string(badLine) + " of the accounts file is no account");
+  kivserver::AccountsError error;
+  std::optional<std::vector<kivserver::Account>> accounts = kivserver::ParseAccounts(text.str(), error);
+  if (!accounts) return Fail("line " + std::to_string(error.nLine) + " of the accounts file " + error.strWhy);
 
   sigset_t stopSignals;
   sigemptyset(&stopSignals);
@@ -71,8 +73,8 @@ int Serve(const char* accountsPath, std::string_view portText) {
 
 int main(int argc, char** argv) {
   const std::string_view mode = argc > 1 ? argv[1] : "";
-  if (mode == "--account-line" && argc == 4) return PrintAccountLine(argv[2], argv[3]);
+  if (mode == "--account-line" && argc == 5) return PrintAccountLine(argv[2], argv[3], argv[4]);
   if (mode == "--accounts" && argc == 3) return Serve(argv[2], "");
   if (mode == "--accounts" && argc == 5 && std::string_view(argv[3]) == "--port") return Serve(argv[2], argv[4]);
-  return Fail("usage: kivserver --accounts FILE [--port N] | kivserver --account-line ACCOUNT USERID");
+  return Fail("usage: kivserver --accounts FILE [--port N] | kivserver --account-line ACCOUNT USERID ADDRESS");
 }

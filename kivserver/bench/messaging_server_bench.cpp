@@ -46,9 +46,9 @@ constexpr char kEchoTwiceBenchmark[] = "BM_BareEchoTwice";
 // A session that counts what it takes; with an echo address its slot sends every line straight back there.
 class CCountingSession : public CKivNet_Send {
  public:
-  CCountingSession(const char* address, const char* echoTo) : m_echoTo(echoTo) {
+  CCountingSession(const char* address, const char* account, const char* echoTo) : m_echoTo(echoTo) {
     m_info.strNetAddress = address;
-    m_info.strAccount = "desk";
+    m_info.strAccount = account;
     m_info.strUserID = "U1";
     SetMyInfo(&m_info);
   }
@@ -80,12 +80,15 @@ class CCountingSession : public CKivNet_Send {
 
 // The server with two sessions: alice, and bob who echoes to alice when asked.
 struct ServerPair {
-  explicit ServerPair(bool echo) : server(std::vector<kivserver::Account>{kivserver::MakeAccount("desk", "U1", "pw")}) {
+  explicit ServerPair(bool echo)
+      : server(std::vector<kivserver::Account>{kivserver::MakeAccount("alice", "U1", kAlice, "pw"),
+                                               kivserver::MakeAccount("bob", "U2", kBob, "pw")}) {
     server.Start();
-    kivnet::SetAccountPassword("desk", "pw");
+    kivnet::SetAccountPassword("alice", "pw");
+    kivnet::SetAccountPassword("bob", "pw");
     kivnet::UseMessagingServer(kivnet::ServerSetting{"127.0.0.1", server.Port()});
-    alice = std::make_unique<CCountingSession>(kAlice, nullptr);
-    bob = std::make_unique<CCountingSession>(kBob, echo ? kAlice : nullptr);
+    alice = std::make_unique<CCountingSession>(kAlice, "alice", nullptr);
+    bob = std::make_unique<CCountingSession>(kBob, "bob", echo ? kAlice : nullptr);
     ready = alice->ConnectServer(nullptr) && bob->ConnectServer(nullptr);
   }
   ~ServerPair() {

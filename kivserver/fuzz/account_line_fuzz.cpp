@@ -7,11 +7,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  int badLine = 0;
-  kivserver::ParseAccounts(text, badLine);
+  kivserver::AccountsError error;
+  kivserver::ParseAccounts(text, error);
   if (const std::optional<kivserver::Account> account = kivserver::ParseAccountLine(text)) {
     const std::optional<kivserver::Account> again = kivserver::ParseAccountLine(kivserver::AccountLine(*account));
     zyltest::FuzzRequire(again && again->strAccount == account->strAccount && again->strUserID == account->strUserID &&
+                             again->strAddress == account->strAddress &&
                              again->strSalt == account->strSalt && again->nIterations == account->nIterations &&
                              again->strStoredForm == account->strStoredForm,
                          "an account line reads back as written");

@@ -21,8 +21,6 @@ using kivnet::Frame;
 using kivnet::FrameKind;
 using kivnet::FrameWriter;
 
-// The longest net address a session may connect under or send to.
-constexpr std::size_t kMaxAddressSize = 255;
 // The longest frame a link reads before its user is proved: a hello (two texts) or a proof.
 constexpr std::uint32_t kMaxUnprovedPayload = 2 * 4 + kMaxAccountSize + kMaxAddressSize;
 // FileEnded's reason for a sender that went away (ticklonnet's TcpLink reads it).
@@ -84,6 +82,11 @@ CKivServer::CKivServer(std::vector<Account> accounts, net::FrontDoorLimits limit
         std::map<std::string, Account, std::less<>> byName;
         for (Account& account : accounts) byName.emplace(account.strAccount, std::move(account));
         return byName;
+      }()),
+      m_owners([this] {
+        std::set<std::string, std::less<>> addresses;
+        for (const auto& [name, account] : m_accounts) addresses.insert(account.strAddress);
+        return addresses;
       }()),
       m_decoySalt(kivnet::RandomBytes(kivnet::kSaltSize)),
       m_decoyForm(kivnet::RandomBytes(kivnet::kNonceSize)),
@@ -233,9 +236,13 @@ CKivServer::After CKivServer::CheckProof(const SessionPtr& session, const Frame&
   if (!proved) {
     result = KivNetResult::NotAuthorized;
     LogServer("the login of " + session->strAccount + " failed its proof");
+  } else if (session->strAddress != session->pClaimed->strAddress) {
+    // An account is reached at its own address only, so no account can stand in for another's user.
+    result = m_owners.contains(session->strAddress) ? KivNetResult::AddressInUse : KivNetResult::NotAuthorized;
+    LogServer("the login of " + session->strAccount + " at " + session->strAddress + ", not its address, refused");
   } else if (const SessionPtr holder = SessionAt(session->strAddress)) {
-    // The same account takes its address over: it is mostly its own link that closes and has not been seen to
-    // yet, as when a session connects again at once.  Another account's address stays its own.
+    // The account takes its address over: it is mostly its own link that closes and has not been seen to yet, as
+    // when a session connects again at once.  (Two accounts given one address never take it from each other.)
     if (holder->strAccount == session->strAccount) {
       replaced = holder;
     } else {

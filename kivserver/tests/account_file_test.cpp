@@ -15,37 +15,68 @@ TEST(AccountFileTest, LinesThatAreNoAccountAreRefused) {
     std::string line;
     bool account;
   };
-  const std::string good = std::string("alice\tU1\t0011\t10\t") + kForm;
+  const std::string good = std::string("alice\tU1\t10.0.0.1:8000\t0011\t10\t") + kForm;
   const Case cases[] = {
       {"an account", good, true},
-      {"a field missing", std::string("alice\tU1\t0011\t") + kForm, false},
+      {"a field missing", std::string("alice\tU1\t10.0.0.1:8000\t0011\t") + kForm, false},
       {"a field too many", good + "\tx", false},
-      {"odd hex", std::string("alice\tU1\t011\t10\t") + kForm, false},
-      {"no salt", std::string("alice\tU1\t\t10\t") + kForm, false},
-      {"a short stored form", "alice\tU1\t0011\t10\t0001", false},
-      {"no iterations", std::string("alice\tU1\t0011\t0\t") + kForm, false},
-      {"too many iterations", std::string("alice\tU1\t0011\t1000001\t") + kForm, false},
-      {"a number with more", std::string("alice\tU1\t0011\t10x\t") + kForm, false},
-      {"an empty account", std::string("\tU1\t0011\t10\t") + kForm, false},
-      {"a user id too long", std::string("alice\tU1234567890123456\t0011\t10\t") + kForm, false},
-      {"a control character", std::string("al\x01ice\tU1\t0011\t10\t") + kForm, false},
+      {"odd hex", std::string("alice\tU1\ta:1\t011\t10\t") + kForm, false},
+      {"no salt", std::string("alice\tU1\ta:1\t\t10\t") + kForm, false},
+      {"a short stored form", "alice\tU1\ta:1\t0011\t10\t0001", false},
+      {"no iterations", std::string("alice\tU1\ta:1\t0011\t0\t") + kForm, false},
+      {"too many iterations", std::string("alice\tU1\ta:1\t0011\t1000001\t") + kForm, false},
+      {"a number with more", std::string("alice\tU1\ta:1\t0011\t10x\t") + kForm, false},
+      {"an empty account", std::string("\tU1\ta:1\t0011\t10\t") + kForm, false},
+      {"a user id too long", std::string("alice\tU1234567890123456\ta:1\t0011\t10\t") + kForm, false},
+      {"a control character", std::string("al\x01ice\tU1\ta:1\t0011\t10\t") + kForm, false},
+      {"no address", std::string("alice\tU1\t\t0011\t10\t") + kForm, false},
+      {"an address too long", "alice\tU1\t" + std::string(256, 'a') + "\t0011\t10\t" + kForm, false},
   };
   for (const Case& c : cases) EXPECT_EQ(kivserver::ParseAccountLine(c.line).has_value(), c.account) << c.what;
+}
 
-  int badLine = 0;
-  EXPECT_TRUE(kivserver::ParseAccounts("# accounts\n\n" + good + "\r\n", badLine));
-  EXPECT_FALSE(kivserver::ParseAccounts(good + "\nnot an account\n", badLine));
-  EXPECT_EQ(badLine, 2);
+// A file is read whole or refused at its first bad line, saying why: every account owns one net address.
+TEST(AccountFileTest, AFileIsRefusedAtItsFirstBadLine) {
+  const std::string alice = std::string("alice\tU1\t10.0.0.1:8000\t0011\t10\t") + kForm;
+  const std::string bob = std::string("bob\tU2\t10.0.0.2:8000\t0011\t10\t") + kForm;
+  struct Case {
+    const char* what;
+    std::string text;
+    int badLine;  // 0: read
+    const char* why;
+  };
+  const Case cases[] = {
+      {"comments, empty lines and CRLF", "# accounts\n\n" + alice + "\r\n" + bob + "\n", 0, ""},
+      {"a line that is no account", alice + "\nnot an account\n", 2, "is no account"},
+      {"a line of the earlier form, without an address", std::string("alice\tU1\t0011\t10\t") + kForm, 1,
+       "has no net address (a line of the earlier form): make it again with --account-line"},
+      {"an account given twice", alice + "\n" + std::string("alice\tU2\t10.0.0.2:8000\t0011\t10\t") + kForm, 2,
+       "names an account a line before it named"},
+      {"an address given twice", alice + "\n" + std::string("bob\tU2\t10.0.0.1:8000\t0011\t10\t") + kForm, 2,
+       "gives a net address another account owns"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    kivserver::AccountsError error;
+    const auto accounts = kivserver::ParseAccounts(c.text, error);
+    EXPECT_EQ(accounts.has_value(), c.badLine == 0);
+    if (!accounts) {
+      EXPECT_EQ(error.nLine, c.badLine);
+      EXPECT_EQ(error.strWhy, c.why);
+    }
+  }
 }
 
 TEST(AccountFileTest, AMadeAccountKeepsNoPasswordAndReadsBack) {
-  const kivserver::Account made = kivserver::MakeAccount("bob", "U2", "secret");
+  const kivserver::Account made = kivserver::MakeAccount("bob", "U2", "10.0.0.2:8000", "secret");
   const std::string line = kivserver::AccountLine(made);
   EXPECT_EQ(line.find("secret"), std::string::npos);
   const auto read = kivserver::ParseAccountLine(line);
   ASSERT_TRUE(read);
+  EXPECT_EQ(read->strAddress, "10.0.0.2:8000");
   EXPECT_EQ(read->strStoredForm, kivnet::StoredPasswordForm("secret", made.strSalt, made.nIterations));
-  EXPECT_NE(kivserver::MakeAccount("bob", "U2", "secret").strSalt, made.strSalt) << "a fresh salt each time";
+  EXPECT_NE(kivserver::MakeAccount("bob", "U2", "10.0.0.2:8000", "secret").strSalt, made.strSalt)
+      << "a fresh salt each time";
 }
 
 }  // namespace

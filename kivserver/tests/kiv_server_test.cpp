@@ -3,6 +3,11 @@
 // goes back when a receiver or the server goes away, files through the server, and hostile links.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <filesystem>
 #include <map>
@@ -18,6 +23,7 @@
 #include "kivserver/AccountFile.h"
 #include "kivserver/KivServer.h"
 #include "net/Socket.h"
+#include "ticklonnet/FramedLink.h"
 #include "ticklonnet/HeadCmdPacket.h"
 #include "ticklonnet/KivNetServer.h"
 #include "ticklonnet/NetFrame.h"
@@ -37,17 +43,21 @@ constexpr int kChunk = 256 * 1024;
 struct User {
   const char* account;
   const char* userID;
+  const char* address;  // the account's own
   const char* password;
 };
-constexpr User kAlice{"alice@营业部", "U0001", "alice-pw"};
-constexpr User kBob{"bob", "U0002", "bob-pw"};
+constexpr User kAlice{"alice@营业部", "U0001", "alice:8000", "alice-pw"};
+constexpr User kBob{"bob", "U0002", "bob:8000", "bob-pw"};
 
-std::unique_ptr<kivserver::CKivServer> StartServer() {
-  auto server = std::make_unique<kivserver::CKivServer>(std::vector<kivserver::Account>{
-      kivserver::MakeAccount(kAlice.account, kAlice.userID, kAlice.password),
-      kivserver::MakeAccount(kBob.account, kBob.userID, kBob.password)});
+// A server of the users' accounts that this process's sessions reach, with their passwords.
+std::unique_ptr<kivserver::CKivServer> StartServer(const std::vector<User>& users = {kAlice, kBob}) {
+  std::vector<kivserver::Account> accounts;
+  for (const User& user : users) {
+    accounts.push_back(kivserver::MakeAccount(user.account, user.userID, user.address, user.password));
+  }
+  auto server = std::make_unique<kivserver::CKivServer>(std::move(accounts));
   EXPECT_TRUE(server->Start());
-  for (const User& user : {kAlice, kBob}) kivnet::SetAccountPassword(user.account, user.password);
+  for (const User& user : users) kivnet::SetAccountPassword(user.account, user.password);
   kivnet::UseMessagingServer(kivnet::ServerSetting{"127.0.0.1", server->Port()});
   return server;
 }
@@ -76,8 +86,8 @@ std::string SenderOf(const Received& received) {
   return header.strAccount + " / " + header.strUserID;
 }
 
-// One server for the suite; each test's sessions connect under addresses of their own, so a link the server
-// has not seen close yet never holds a test's address.
+// One server for the suite; each test's sessions connect under their accounts' addresses, taking them over from
+// the links of the test before that the server has not seen close yet.
 class KivServerTest : public zyltest::TempRootTest {
  protected:
   KivServerTest() : TempRootTest("kiv_server") {}
@@ -93,11 +103,6 @@ class KivServerTest : public zyltest::TempRootTest {
     TempRootTest::SetUp();
     ASSERT_TRUE(alice.ConnectServer(aliceWindow.Handle())) << static_cast<int>(alice.GetLastSendResult());
     ASSERT_TRUE(bob.ConnectServer(bobWindow.Handle())) << static_cast<int>(bob.GetLastSendResult());
-  }
-
-  static std::string Address(const char* who) {
-    static int tests = 0;
-    return std::string(who) + "." + std::to_string(++tests) + ":8000";
   }
 
   // Sends alice's first line to bob, whose slot holds it until the lock returned is released.
@@ -117,8 +122,8 @@ class KivServerTest : public zyltest::TempRootTest {
   std::atomic<int> busy_{0};
   CollectingWindow aliceWindow;
   CollectingWindow bobWindow;
-  const std::string aliceAt = Address("alice");
-  const std::string bobAt = Address("bob");
+  const std::string aliceAt = kAlice.address;
+  const std::string bobAt = kBob.address;
   CRecordingSession alice{aliceAt.c_str(), kAlice.account, kAlice.userID};
   CRecordingSession bob{bobAt.c_str(), kBob.account, kBob.userID};
 };
@@ -228,6 +233,34 @@ TEST_F(KivServerTest, ALineThatArrivesWhileTheReceiverLeavesComesBackAtOnce) {
   logOff.join();
   ASSERT_EQ(KindsOf(told), std::vector<int>{kFileEventRefused});
   EXPECT_EQ(busy_, 1);
+}
+
+// The sender logs off while its lines wait in the busy receiver's session: its window hears they were not
+// confirmed, since the receiver may yet take them or leave without them when nobody is there to hear it.
+TEST_F(KivServerTest, ASenderThatLogsOffFirstHearsWhatWasNotConfirmed) {
+  std::unique_lock held = BobHeldInHisSlot();
+  ASSERT_EQ(alice.sendqqcmd(bobAt.c_str(), 259, 2), CKivNet_Send::kSendOk);
+  alice.SetNetFrameQQToNull();
+  std::vector<TakenFileEvent> told;
+  zyltest::WaitUntil([&] {
+    for (TakenFileEvent& taken : aliceWindow.TakeFileEvents()) told.push_back(std::move(taken));
+    return told.size() >= 2;
+  });
+  // Bob leaves without the second line; nobody is left to tell.
+  std::thread logOff([&] { bob.SetNetFrameQQToNull(); });
+  held.unlock();
+  logOff.join();
+  ASSERT_EQ(KindsOf(told), (std::vector<int>{kFileEventUnconfirmed, kFileEventUnconfirmed}));
+  for (int line = 0; line < 2; ++line) {
+    const FILE_EVENT& unconfirmed = *told[static_cast<std::size_t>(line)].event;
+    EXPECT_EQ(unconfirmed.strPeerAddress, bobAt.c_str());
+    kivnet::HeadCmdHeader header;
+    ASSERT_EQ(kivnet::DecodeHeadCmd(unconfirmed.pData, static_cast<std::size_t>(unconfirmed.nLength), header),
+              kivnet::HeadCmdError::None);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(unconfirmed.pData) + header.nHeaderSize, 4),
+              kivnet::EncodeIntPayload(line + 1));
+  }
+  EXPECT_TRUE(aliceWindow.TakeFileEvents().empty());
 }
 
 // A slot may log its own session off: the line it takes is taken, and then the link closes.
@@ -351,30 +384,40 @@ TEST_F(KivServerTest, ServerPushesPackagesAndNoticesReachTheSession) {
   EXPECT_EQ(routed.headCommands, before.headCommands);
 }
 
-TEST_F(KivServerTest, ALoginNeedsTheRightPasswordAndAFreeAddress) {
+// An account proves its own address only: with its own password it can't log in where another account's user
+// is reached, whether that user is online or not, nor at an address nobody owns.
+TEST_F(KivServerTest, ALoginNeedsTheRightPasswordAtTheAccountsOwnAddress) {
   struct Case {
     const char* what;
-    const char* address;
+    std::string address;
     const char* account;
     const char* password;
     KivNetResult expected;
   };
-  const std::string free = Address("carol");
   const Case cases[] = {
-      {"a wrong password", free.c_str(), kBob.account, "guess", KivNetResult::NotAuthorized},
-      {"an account nobody has", free.c_str(), "mallory", "guess", KivNetResult::NotAuthorized},
-      {"no password given", free.c_str(), "nopassword", nullptr, KivNetResult::NotAuthorized},
-      {"an address in use", aliceAt.c_str(), kBob.account, kBob.password, KivNetResult::AddressInUse},
+      {"a wrong password", bobAt, kBob.account, "guess", KivNetResult::NotAuthorized},
+      {"an account nobody has", "mallory:1", "mallory", "guess", KivNetResult::NotAuthorized},
+      {"no password given", bobAt, "nopassword", nullptr, KivNetResult::NotAuthorized},
+      {"another account's address", aliceAt, kBob.account, kBob.password, KivNetResult::AddressInUse},
+      {"an address nobody owns", "carol:8000", kBob.account, kBob.password, KivNetResult::NotAuthorized},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    if (c.password) kivnet::SetAccountPassword(c.account, c.password);
-    CRecordingSession intruder{c.address, c.account, "U9"};
-    EXPECT_FALSE(intruder.ConnectServer(nullptr));
-    EXPECT_EQ(intruder.GetLastSendResult(), c.expected);
+  for (const bool aliceOnline : {true, false}) {
+    if (!aliceOnline) {
+      alice.SetNetFrameQQToNull();
+      ASSERT_TRUE(zyltest::WaitUntil([&] { return !server_->IsConnected(aliceAt); }));
+    }
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (aliceOnline ? ", alice online" : ", alice offline"));
+      if (c.password) kivnet::SetAccountPassword(c.account, c.password);
+      CRecordingSession intruder{c.address.c_str(), c.account, "U9"};
+      EXPECT_FALSE(intruder.ConnectServer(nullptr));
+      EXPECT_EQ(intruder.GetLastSendResult(), c.expected);
+    }
+    kivnet::SetAccountPassword(kBob.account, kBob.password);
   }
-  kivnet::SetAccountPassword(kBob.account, kBob.password);
-  EXPECT_FALSE(server_->IsConnected(free));
+  EXPECT_FALSE(server_->IsConnected(aliceAt));
+  EXPECT_FALSE(server_->IsConnected("carol:8000"));
+  EXPECT_TRUE(server_->IsConnected(bobAt)) << "bob's own session stays";
 }
 
 // Bytes straight to the server, as a hostile program would write them.
@@ -487,32 +530,98 @@ TEST(KivServerFrontDoorTest, LinksNotProvedAreCappedAndEndedAtTheirDeadline) {
 }
 
 // A server of the test's own, which goes away midway.
-TEST(KivServerGoneTest, WhatNobodyTookComesBackAndTheLinkIsReportedDown) {
+TEST(KivServerGoneTest, WhatWasNotConfirmedIsToldAndTheLinkIsReportedDown) {
   std::unique_ptr<kivserver::CKivServer> server = StartServer();
   CollectingWindow aliceWindow;
-  CRecordingSession alice{"alice.gone:8000", kAlice.account, kAlice.userID};
-  CRecordingSession bob{"bob.gone:8000", kBob.account, kBob.userID};
+  CRecordingSession alice{kAlice.address, kAlice.account, kAlice.userID};
+  CRecordingSession bob{kBob.address, kBob.account, kBob.userID};
   ASSERT_TRUE(alice.ConnectServer(aliceWindow.Handle()));
   ASSERT_TRUE(bob.ConnectServer(nullptr));
   std::mutex gate;
   std::unique_lock held(gate);
   bob.onDelivery = [&] { std::lock_guard wait(gate); };
-  ASSERT_EQ(alice.sendqqcmd("bob.gone:8000", 259, 1), CKivNet_Send::kSendOk);
+  ASSERT_EQ(alice.sendqqcmd(kBob.address, 259, 1), CKivNet_Send::kSendOk);
 
   server->Stop();
-  const std::vector<TakenFileEvent> told = EventsUntil(aliceWindow, kFileEventRefused);
+  // Bob's slot has the line: the sender hears it was not confirmed, not that it was refused (which would have
+  // it sent again).
+  const std::vector<TakenFileEvent> told = EventsUntil(aliceWindow, kFileEventUnconfirmed);
   held.unlock();
-  EXPECT_EQ(KindsOf(told), std::vector<int>{kFileEventRefused});
+  EXPECT_EQ(KindsOf(told), std::vector<int>{kFileEventUnconfirmed});
   EXPECT_FALSE(alice.CheckSendIng());
-  EXPECT_EQ(alice.sendqqcmd("bob.gone:8000", 259, 2), CKivNet_Send::kSendFailed);
+  EXPECT_TRUE(zyltest::WaitUntil([&] { return !alice.IsConnected() && !bob.IsConnected(); }));
+  EXPECT_EQ(alice.sendqqcmd(kBob.address, 259, 2), CKivNet_Send::kSendFailed);
   EXPECT_EQ(alice.GetLastSendResult(), KivNetResult::NotConnected);
+  kivnet::UseMessagingServer(std::nullopt);
+}
+
+// A server of the test's own that takes one session's login, then goes away with the first frame it gets after
+// it, never answering it.
+class ServerGoneBeforeItsAnswer {
+ public:
+  ServerGoneBeforeItsAnswer() {
+    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    EXPECT_EQ(::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(::listen(m_listener, 1), 0);
+    EXPECT_EQ(::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    m_port = ntohs(address.sin_port);
+    m_acceptor = std::thread([this] {
+      const int socket = ::accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (socket < 0) return;
+      m_link = std::make_unique<kivnet::FramedLink>(socket);
+      m_link->Start([this](kivnet::Frame& frame) { Answer(frame); }, [](const std::string&) {});
+    });
+  }
+  ~ServerGoneBeforeItsAnswer() {
+    ::shutdown(m_listener, SHUT_RDWR);
+    m_acceptor.join();
+    ::close(m_listener);
+    if (m_link) m_link->Join();
+  }
+  WORD Port() const { return m_port; }
+
+ private:
+  void Answer(const kivnet::Frame& frame) {
+    using kivnet::FrameKind;
+    if (frame.kind == FrameKind::Hello) {
+      m_link->Write(kivnet::FrameWriter(FrameKind::Challenge).Text(std::string(32, 'n')).Text("salt").Number(1));
+    } else if (frame.kind == FrameKind::Proof) {
+      m_link->Write(kivnet::FrameWriter(FrameKind::Welcome).Number(0).Text(kAlice.userID));
+    } else {
+      m_link->Close();
+    }
+  }
+
+  int m_listener = -1;
+  WORD m_port = 0;
+  std::thread m_acceptor;
+  std::unique_ptr<kivnet::FramedLink> m_link;
+};
+
+// The line went out but its answer never came: the send says it is not confirmed (it may have been delivered),
+// and nothing else tells of it again.
+TEST(KivServerGoneTest, ASendTheServerNeverAnsweredIsNotConfirmed) {
+  ServerGoneBeforeItsAnswer server;
+  kivnet::SetAccountPassword(kAlice.account, kAlice.password);
+  kivnet::UseMessagingServer(kivnet::ServerSetting{"127.0.0.1", server.Port()});
+  CollectingWindow window;
+  CRecordingSession alice{kAlice.address, kAlice.account, kAlice.userID};
+  ASSERT_TRUE(alice.ConnectServer(window.Handle()));
+  EXPECT_EQ(alice.sendqqcmd(kBob.address, 259, 1), CKivNet_Send::kSendFailed);
+  EXPECT_EQ(alice.GetLastSendResult(), KivNetResult::Unconfirmed);
+  alice.SetNetFrameQQToNull();  // once it returns, the link's threads are done
+  EXPECT_TRUE(window.TakeFileEvents().empty());
   kivnet::UseMessagingServer(std::nullopt);
 }
 
 TEST(KivServerGoneTest, WithoutAServerNothingConnects) {
   std::unique_ptr<kivserver::CKivServer> server = StartServer();
   server->Stop();  // its port is closed now
-  CRecordingSession alice{"alice.none:8000", kAlice.account, kAlice.userID};
+  CRecordingSession alice{kAlice.address, kAlice.account, kAlice.userID};
   EXPECT_FALSE(alice.ConnectServer(nullptr));
   EXPECT_EQ(alice.GetLastSendResult(), KivNetResult::NoNetwork);
   kivnet::UseMessagingServer(std::nullopt);
@@ -524,12 +633,18 @@ TEST(KivServerScaleTest, FiftySessionsExchangeLinesWithNothingLost) {
   constexpr int kSessions = 50;
   constexpr int kPeers = 5;
   constexpr int kLines = 10;
-  std::unique_ptr<kivserver::CKivServer> server = StartServer();
+  std::vector<std::string> names;
   std::vector<std::string> addresses;
+  std::vector<User> desks;
+  for (int i = 0; i < kSessions; ++i) {
+    names.push_back("desk" + std::to_string(i));
+    addresses.push_back(names.back() + ":8000");
+  }
+  for (int i = 0; i < kSessions; ++i) desks.push_back({names[i].c_str(), "U1", addresses[i].c_str(), "desk-pw"});
+  std::unique_ptr<kivserver::CKivServer> server = StartServer(desks);
   std::vector<std::unique_ptr<CRecordingSession>> sessions;
   for (int i = 0; i < kSessions; ++i) {
-    addresses.push_back("desk" + std::to_string(i) + ":8000");
-    sessions.push_back(std::make_unique<CRecordingSession>(addresses.back().c_str(), kBob.account, kBob.userID));
+    sessions.push_back(std::make_unique<CRecordingSession>(addresses[i].c_str(), names[i].c_str(), "U1"));
     ASSERT_TRUE(sessions.back()->ConnectServer(nullptr)) << i;
   }
   std::vector<std::thread> senders;

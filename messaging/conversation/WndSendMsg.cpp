@@ -62,6 +62,8 @@ constexpr char kQueueKeptNotice[] = "Kiv提示：\n离线消息未能交给中�
 constexpr char kQueueLostNotice[] = "Kiv提示：\n离线消息未能交给中转程序，没有保存!";
 // Follows the own copy of a line the peer's session refused; the line waits in the offline queue.
 constexpr char kRefusedLineNote[] = "<font color=red>离线提示：对方没有收到该消息，已转为离线消息</font>";
+// Follows the own copy of a line whose taking was never confirmed; it is not sent again, the peer may have it.
+constexpr char kUnconfirmedLineNote[] = "<font color=red>提示：未能确认对方收到该消息，对方可能没有收到</font>";
 
 constexpr char kTypingText[] = "正在回复您的消息，已经写了";
 constexpr char kTypingUnit[] = "个字";
@@ -112,6 +114,13 @@ QQMsg OwnMessage(const DIRode& me, int type, int time, const CString& text) {
   message.strMessage = text;
   message.strUserID = me.strUserID;
   return message;
+}
+
+// How the network answered a send of the session (kSendOk or kSendFailed with the session's last result).
+murmelo::MessageSent OutcomeOf(const CKivNetSession& session, int result) {
+  if (result == CKivNet_Send::kSendOk) return murmelo::MessageSent::Sent;
+  return session.GetLastSendResult() == KivNetResult::Unconfirmed ? murmelo::MessageSent::Unconfirmed
+                                                                  : murmelo::MessageSent::Refused;
 }
 
 // The notice that keeps a message from going now: the server connection that carries the messaging link is
@@ -308,7 +317,12 @@ int CZylWndSendMsg::SendToPeer(const CString& html, const CString& peerId) {
 void CZylWndSendMsg::SendText(CKivNetSession& session, const FRIEND_INFO* peer, const CString& peerId, int type,
                               int time, const CString& text, CString& ownText) {
   if (peer && !peer->strNetAddress.IsEmpty()) {
-    if (SendLine(session, peer->strNetAddress, peerId, type, time, text)) return;
+    const murmelo::MessageSent sent = SendLine(session, peer->strNetAddress, peerId, type, time, text);
+    if (sent == murmelo::MessageSent::Sent) return;
+    if (sent == murmelo::MessageSent::Unconfirmed) {
+      ownText += PageText(kUnconfirmedLineNote);
+      return;
+    }
     ownText += PageText(kRefusedLineNote);
     if (peerId == m_strPeer) QueueOfflineLine(time, text);
   } else if (peerId == kAllListedUsers) {
@@ -324,9 +338,15 @@ void CZylWndSendMsg::SendWithPictures(CKivNetSession& session, const FRIEND_INFO
                                       int time, const CString& text, CString& ownText) {
   const std::vector<CString> pictures = GetEditor()->GetPictureList();
   if (!peer.strNetAddress.IsEmpty()) {
-    if (!m_strPeerFolder.IsEmpty() &&
-        murmelo::SendPictureMessage(session, m_strPeerFolder, peer.strNetAddress, text, pictures))
+    const murmelo::MessageSent sent =
+        m_strPeerFolder.IsEmpty()
+            ? murmelo::MessageSent::Refused
+            : murmelo::SendPictureMessage(session, m_strPeerFolder, peer.strNetAddress, text, pictures);
+    if (sent == murmelo::MessageSent::Sent) return;
+    if (sent == murmelo::MessageSent::Unconfirmed) {
+      ownText += PageText(kUnconfirmedLineNote);
       return;
+    }
     ownText += PageText(kRefusedLineNote);
   }
   if (peerId != m_strPeer) return;
@@ -335,26 +355,27 @@ void CZylWndSendMsg::SendWithPictures(CKivNetSession& session, const FRIEND_INFO
   QueueOfflineLine(time, queuedText);
 }
 
-bool murmelo::SendPictureMessage(CKivNetSession& session, const CString& folder, LPCSTR netAddress,
-                                 const CString& html, const std::vector<CString>& pictures) {
+murmelo::MessageSent murmelo::SendPictureMessage(CKivNetSession& session, const CString& folder, LPCSTR netAddress,
+                                                 const CString& html, const std::vector<CString>& pictures) {
   const CString page = folder + kPageFile;
   const CString bundle = folder + kBundleFile;
-  const bool sent = WritePictureBundle(page, bundle, html, pictures) &&
-                    session.SendImages(netAddress, bundle) == CKivNet_Send::kSendOk;
+  const MessageSent sent = WritePictureBundle(page, bundle, html, pictures)
+                               ? OutcomeOf(session, session.SendImages(netAddress, bundle))
+                               : MessageSent::Refused;
   ::DeleteFileA(page);
   ::DeleteFileA(bundle);
   return sent;
 }
 
-bool CZylWndSendMsg::SendLine(CKivNetSession& session, const CString& netAddress, const CString& peerId, int type,
-                              int time, const CString& text) {
+murmelo::MessageSent CZylWndSendMsg::SendLine(CKivNetSession& session, const CString& netAddress,
+                                              const CString& peerId, int type, int time, const CString& text) {
   QQMsg message;
   message.nType = type;
   message.nTime = time;
   message.strNetAddress = netAddress;
   message.strMessage = text;
   message.strUserID = peerId;
-  return session.SendQQMsg(message, kSentByUser) == CKivNet_Send::kSendOk;
+  return OutcomeOf(session, session.SendQQMsg(message, kSentByUser));
 }
 
 // ---- The offline queue ---------------------------------------------------------------------------------
@@ -427,8 +448,9 @@ void CZylWndSendMsg::SendOfflineQueue(CKivNetSession& session, const CString& ne
   int kept = 0;
   for (int line = 0; line < m_nOfflineLines; ++line) {
     MSG_RECORD& record = m_offlineQueue[static_cast<std::size_t>(line)];
-    if (!SendLine(session, netAddress, m_strPeer, kTypeMessage, record.nTime, record.strText))
-      std::swap(m_offlineQueue[static_cast<std::size_t>(kept++)], record);
+    const murmelo::MessageSent sent = SendLine(session, netAddress, m_strPeer, kTypeMessage, record.nTime, record.strText);
+    if (sent == murmelo::MessageSent::Refused) std::swap(m_offlineQueue[static_cast<std::size_t>(kept++)], record);
+    if (sent == murmelo::MessageSent::Unconfirmed) NoteUnconfirmedLine(record.nTime);
   }
   std::fill(m_offlineQueue.begin() + kept, m_offlineQueue.end(), MSG_RECORD{});
   m_nOfflineLines = kept;
@@ -436,12 +458,17 @@ void CZylWndSendMsg::SendOfflineQueue(CKivNetSession& session, const CString& ne
 
 void CZylWndSendMsg::TakeBackRefusedLine(int time, const CString& text) {
   QueueOfflineLine(time, text);
+  AddOwnNote(time, kRefusedLineNote);
+}
+
+void CZylWndSendMsg::NoteUnconfirmedLine(int time) { AddOwnNote(time, kUnconfirmedLineNote); }
+
+void CZylWndSendMsg::AddOwnNote(int time, const char* note) {
   auto* conversation = static_cast<CZylChatView*>(FindParentOfClass(this, RUNTIME_CLASS(CZylChatView)));
   CQQDisplayLock lock;
   const CKivNetSession* session = lock.Session();
   if (!conversation || !session) return;
-  QQMsg note = OwnMessage(session->m_myInfo, murmelo::kMessageNotice, time, PageText(kRefusedLineNote));
-  conversation->AddMessage(note, 1);
+  conversation->AddMessage(OwnMessage(session->m_myInfo, murmelo::kMessageNotice, time, PageText(note)), 1);
 }
 
 std::span<const MSG_RECORD> CZylWndSendMsg::GetOfflineQueue() const {

@@ -41,12 +41,15 @@ struct FRIEND_INFO;
 
 namespace murmelo {
 
+// How a message to an online peer went: the network took it; it went out but the network's answer never came,
+// so it may or may not reach the peer (sending it again might show it twice); or it was refused and did not.
+enum class MessageSent { Sent, Unconfirmed, Refused };
+
 // Sends the page with its pictures to the net address as a picture message: the page and a bundle of it and
 // the pictures are written in folder (a user's folder, ending with a backslash), the bundle goes through
-// the session's SendImages, and both files are deleted.  False when the bundle could not be written or the
-// send was refused: nothing reached the peer.
-bool SendPictureMessage(CKivNetSession& session, const CString& folder, LPCSTR netAddress, const CString& html,
-                        const std::vector<CString>& pictures);
+// the session's SendImages, and both files are deleted.  Refused also when the bundle could not be written.
+MessageSent SendPictureMessage(CKivNetSession& session, const CString& folder, LPCSTR netAddress, const CString& html,
+                               const std::vector<CString>& pictures);
 
 }  // namespace murmelo
 
@@ -102,12 +105,15 @@ class CZylWndSendMsg : public CTicklonWndSendMsg {
 
   // The offline queue, oldest first.
   std::span<const MSG_RECORD> GetOfflineQueue() const;
-  // Sends the queued lines to the peer, which came online at netAddress; the lines it refuses stay queued.
-  // Display lock held.
+  // Sends the queued lines to the peer, which came online at netAddress; the lines it refuses stay queued, and
+  // the conversation notes those not confirmed.  Display lock held.
   void SendOfflineQueue(CKivNetSession& session, const CString& netAddress);
   // A line the network took but the peer's session never did (it went away first): it waits in the offline
   // queue, and the conversation tells the user so.  Display lock held.
   void TakeBackRefusedLine(int time, const CString& text);
+  // A line the network took whose taking was never confirmed (the link ended, or the session logged off,
+  // first): the conversation tells the user so.  It is not queued: the peer may have it.  Display lock held.
+  void NoteUnconfirmedLine(int time);
 
   // The editor; null until the pane has its window.
   CTSHtmlEditCtrl* GetEditor() const;
@@ -135,12 +141,14 @@ class CZylWndSendMsg : public CTicklonWndSendMsg {
   void SetPeerButtons(bool directLink);
   bool MakePeerFolders(const CString& peerId);
   // A text message: to an online peer, to the listed users, or into the queue; a line the peer refuses is
-  // queued and ownText tells of it.  Display lock held.
+  // queued and ownText tells of it, as it tells of a line not confirmed.  Display lock held.
   void SendText(CKivNetSession& session, const FRIEND_INFO* peer, const CString& peerId, int type, int time,
                 const CString& text, CString& ownText);
-  // One chat line to the peer at netAddress; false when its session refused it.
-  static bool SendLine(CKivNetSession& session, const CString& netAddress, const CString& peerId, int type, int time,
-                       const CString& text);
+  // One chat line to the peer at netAddress.
+  static murmelo::MessageSent SendLine(CKivNetSession& session, const CString& netAddress, const CString& peerId,
+                                       int type, int time, const CString& text);
+  // The conversation shows the own note at the time.
+  void AddOwnNote(int time, const char* note);
   // A message with the editor's pictures: as a bundle to an online peer, or queued with notes instead of the
   // pictures, which the own text then tells of.  Display lock held.
   void SendWithPictures(CKivNetSession& session, const FRIEND_INFO& peer, const CString& peerId, int time,

@@ -497,5 +497,6 @@ bool CSearchResultPage::SendPictures(const SEARCH_USER& user, const CString& htm
   CZylQorQQResource* resource = CZylQorQQResource::GetResource();
   CString folder;
   return resource && !resource->GetConversationDir(folder, user.strUserID).IsEmpty() &&
-         murmelo::SendPictureMessage(m_session, folder, user.strNetAddress, html, pictures);
+         murmelo::SendPictureMessage(m_session, folder, user.strNetAddress, html, pictures) ==
+             murmelo::MessageSent::Sent;
 }

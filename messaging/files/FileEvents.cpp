@@ -35,8 +35,12 @@ constexpr char kStateSenderAborted[] = "对方中止发送";
 constexpr char kStateReceiverAborted[] = "对方中止接收";
 constexpr char kStateReceiverGone[] = "对方已离线";
 constexpr char kStateWriteFailed[] = "文件创建失败";
+constexpr char kStateUnconfirmed[] = "未能确认收到";
 // Told when a line the peer's session never took can't wait in an open conversation.
 constexpr char kLineNotTakenNotice[] = "没有收到您刚发的消息：对方已离线";
+// Told, without an open conversation, of a line whose taking was never confirmed, and of a picture message.
+constexpr char kLineUnconfirmedNotice[] = "可能没有收到您刚发的消息：未能确认对方收到";
+constexpr char kPicturesUnconfirmedNotice[] = "可能没有收到您刚发的图片消息：未能确认对方收到";
 
 // A percentage as a row keeps it: 0 to 100 (a list file with any other value is refused when read back).
 float RowProgress(float progress) { return std::isfinite(progress) ? std::clamp(progress, 0.0F, kComplete) : 0.0F; }
@@ -135,6 +139,9 @@ void CKivCtrlView::DispatchFileEvent(int kind, FILE_EVENT* event) {
     case kFileEventRefused:
       OnSendRefused(event);
       break;
+    case kFileEventUnconfirmed:
+      OnSendUnconfirmed(event);
+      break;
     default:
       break;
   }
@@ -184,21 +191,43 @@ void CKivCtrlView::OnReceiverGone(FILE_EVENT* event) {
 }
 
 void CKivCtrlView::OnSendRefused(FILE_EVENT* event) {
-  if (!event || !event->pData) return;
+  if (event) OnChatLineBack(*event, true);
+}
+
+// A file's transfer ends on its row; a line or a picture message is told, and not sent again: the peer may have
+// it.
+void CKivCtrlView::OnSendUnconfirmed(FILE_EVENT* event) {
+  if (!event) return;
+  if (!event->pData && !event->strFilePath.IsEmpty()) {
+    MarkTransferAborted(*this, m_pWndSend, *event, false, kStateUnconfirmed);
+  } else if (event->nNumber1 == kFileEventMessagePackage) {
+    CQQDisplayLock lock;
+    if (const FRIEND_INFO* contact = FindUserByAddress(event->strPeerAddress))
+      AddNotice((contact->strNickname + kPicturesUnconfirmedNotice).GetString());
+  } else {
+    OnChatLineBack(*event, false);
+  }
+}
+
+void CKivCtrlView::OnChatLineBack(const FILE_EVENT& event, bool refused) {
+  if (!event.pData) return;
   kivnet::HeadCmdError error = kivnet::HeadCmdError::None;
   const std::optional<murmelo::HeadCommand> command = murmelo::ReadHeadCommand(
-      event->strPeerAddress, event->pData, static_cast<std::size_t>(std::max(event->nLength, 0)), error);
+      event.strPeerAddress, event.pData, static_cast<std::size_t>(std::max(event.nLength, 0)), error);
   if (!command || command->number != murmelo::kCmdChatMessage) return;
   const std::optional<murmelo::ChatPayload> line = murmelo::ReadChatPayload(command->payload);
   if (!line) return;
   CQQDisplayLock lock;
-  const FRIEND_INFO* contact = FindUserByAddress(event->strPeerAddress);
+  const FRIEND_INFO* contact = FindUserByAddress(event.strPeerAddress);
   if (!contact) return;
   const CString userId(win::FieldText(contact->szUserID));
-  if (CZylChatView* conversation = ConversationOf(userId))
+  CZylChatView* conversation = ConversationOf(userId);
+  if (conversation && refused)
     conversation->GetSendPane().TakeBackRefusedLine(line->time, line->text);
+  else if (conversation)
+    conversation->GetSendPane().NoteUnconfirmedLine(line->time);
   else
-    AddNotice((contact->strNickname + kLineNotTakenNotice).GetString());
+    AddNotice((contact->strNickname + (refused ? kLineNotTakenNotice : kLineUnconfirmedNotice)).GetString());
 }
 
 // The file is written where the row says this user keeps it.

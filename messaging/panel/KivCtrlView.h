@@ -383,6 +383,10 @@ class CKivCtrlView : public CZylArchivesView, public CKivNetSession {
   void OnReceiverGone(FILE_EVENT* event);
   // A send the network took but its receiver's session never did; a chat line waits as an offline line.
   void OnSendRefused(FILE_EVENT* event);
+  // A send whose taking was never confirmed, the link having ended or the session logged off first.
+  void OnSendUnconfirmed(FILE_EVENT* event);
+  // A chat line this session sent came back: refused (it waits as an offline line) or not confirmed (noted).
+  void OnChatLineBack(const FILE_EVENT& event, bool refused);
   void OnReceiveComplete(FILE_EVENT* event);
   void OnMessagePackage(FILE_EVENT* event);
   void OnChatRoomPackage(FILE_EVENT* event);

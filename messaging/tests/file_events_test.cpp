@@ -263,6 +263,30 @@ TEST_F(FileEventsTest, ALineRefusedWithoutAnOpenConversationIsToldAsANotice) {
   EXPECT_NE(panel_->m_lstNotices.back().Find("没有收到您刚发的消息"), -1);
 }
 
+// What the network could not confirm (its link ended, or the session logged off, first) is told, not sent again.
+TEST_F(FileEventsTest, WhatTheNetworkCouldNotConfirmIsTold) {
+  QQMsg line;
+  line.nTime = 5;
+  line.strMessage = "<p>在吗</p>";
+  kivnet::HeadCmdHeader header;
+  header.nCommand = kivnet::kCmdChatMessage;
+  const std::vector<BYTE> packet = kivnet::EncodeHeadCmd(header, kivnet::EncodeChatPayload(line));
+  const int index = SendList().InsertItem(Row(kPeerAccount, kSentFile, "正在发送"));
+  panel_->m_lstNotices.clear();
+
+  Post(kFileEventUnconfirmed, Event(kSenderAddress, kSentFile, 85.0F));
+  EXPECT_EQ(State(*SendList().GetItemData(index)), "未能确认收到");
+  Post(kFileEventUnconfirmed,
+       DataEvent(kSenderAddress, "", std::string_view(reinterpret_cast<const char*>(packet.data()), packet.size())));
+  std::unique_ptr<FILE_EVENT> pictures = DataEvent(kSenderAddress, "QQSendall.qtemp", "bundle");
+  pictures->nNumber1 = kFileEventMessagePackage;
+  Post(kFileEventUnconfirmed, std::move(pictures));
+
+  ASSERT_EQ(panel_->m_lstNotices.size(), 2u);
+  EXPECT_NE(panel_->m_lstNotices[0].Find("可能没有收到您刚发的消息"), -1);
+  EXPECT_NE(panel_->m_lstNotices[1].Find("可能没有收到您刚发的图片消息"), -1);
+}
+
 TEST_F(FileEventsTest, AnAbortWithoutARowStillTellsTheConversation) {
   CZylWndViewMsg& conversation = ConversationShowing(kSentFile);
   Post(kFileEventSenderAborted, Event(kSenderAddress, kSentFile));

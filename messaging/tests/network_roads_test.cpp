@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 #include "conversation/ChatView.h"
@@ -20,6 +21,7 @@
 #include "ticklonnet/KivNetServer.h"
 #include "win/path.h"
 #include "win/textfield.h"
+#include "zylfc/SystemInformation.h"
 
 namespace {
 
@@ -27,6 +29,7 @@ constexpr char kBranchAccount[] = "wang@branch";
 constexpr char kBuddyAddress[] = "10.0.0.3:4000";
 constexpr char kBuddyId[] = "001001000003";
 constexpr char kBuddyAccount[] = "buddy@branch";
+constexpr char kUnconfirmedNote[] = "未能确认对方收到该消息";
 
 // The buddy, whose delivery thread holds each packet until the test opens the gate; it takes every file.
 class BusyRoadPeer : public GatedPeer {
@@ -46,10 +49,7 @@ class BusyRoadPeer : public GatedPeer {
 class NetworkRoadsTest : public PeersTest {
  protected:
   static void SetUpTestSuite() {
-    server_ = new kivserver::CKivServer({kivserver::MakeAccount(kBranchAccount, kOwnId, "own-pw"),
-                                         kivserver::MakeAccount(kPeerAccount, kPeerId, "peer-pw"),
-                                         kivserver::MakeAccount(kBuddyAccount, kBuddyId, "buddy-pw")});
-    ASSERT_TRUE(server_->Start());
+    StartServer();
     kivnet::SetAccountPassword(kBranchAccount, "own-pw");
     kivnet::SetAccountPassword(kPeerAccount, "peer-pw");
     kivnet::SetAccountPassword(kBuddyAccount, "buddy-pw");
@@ -57,6 +57,17 @@ class NetworkRoadsTest : public PeersTest {
   static void TearDownTestSuite() {
     delete server_;
     server_ = nullptr;
+  }
+  static void StartServer() {
+    server_ = new kivserver::CKivServer({kivserver::MakeAccount(kBranchAccount, kOwnId, kOwnAddress, "own-pw"),
+                                         kivserver::MakeAccount(kPeerAccount, kPeerId, kPeerAddress, "peer-pw"),
+                                         kivserver::MakeAccount(kBuddyAccount, kBuddyId, kBuddyAddress, "buddy-pw")});
+    ASSERT_TRUE(server_->Start());
+  }
+  // The server goes away; the tests after this one have a new one.
+  static void KillServer() {
+    delete server_;
+    StartServer();
   }
 
   void SetUp() override {
@@ -95,6 +106,11 @@ class NetworkRoadsTest : public PeersTest {
   }
 
   static std::string PageOf(CZylChatView& chat) { return chat.GetViewPane().GetHtmlView()->GetHtmlStr().GetString(); }
+  static std::size_t Count(const std::string& text, std::string_view part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+  }
 
   static kivserver::CKivServer* server_;
 };
@@ -152,6 +168,54 @@ TEST_F(NetworkRoadsTest, AFileWhoseReceiverLogsOffMidwayEndsOnTheSendList) {
   EXPECT_TRUE(ended) << state();
   // The receipts of what the receiver took may follow the file's end by a moment (they wait for other frames).
   EXPECT_TRUE(zyltest::PumpUntil([&] { return !panel_->CheckSendIng(); }));
+}
+
+// The server goes away while the buddy's slot holds the user's line: the line is noted as not confirmed and is
+// not queued to go again (the buddy has it), and a message written now waits for the link, which is down.
+TEST_F(NetworkRoadsTest, ALineDeliveredBeforeTheServerWentIsNotConfirmedAndNotSentAgain) {
+  BusyRoadPeer busy;
+  ASSERT_TRUE(busy.ConnectServer(nullptr));
+  CZylChatView* chat = OpenConversation(kBuddyId, kBuddyAddress, kBuddyAccount);
+  ASSERT_NE(chat, nullptr);
+  CZylWndSendMsg& pane = chat->GetSendPane();
+  {
+    std::unique_lock held(busy.gate);
+    pane.SendToPeer("<p>到了吗</p>", kBuddyId);
+    ASSERT_TRUE(zyltest::WaitUntil([&] { return busy.entered > 0; })) << "the buddy has the line";
+    KillServer();
+    EXPECT_TRUE(zyltest::PumpUntil([&] { return Count(PageOf(*chat), kUnconfirmedNote) == 1; })) << PageOf(*chat);
+  }
+  EXPECT_TRUE(pane.GetOfflineQueue().empty()) << "not sent again";
+  EXPECT_EQ(Count(PageOf(*chat), "已转为离线消息"), 0u);
+
+  EXPECT_FALSE(panel_->IsConnected());
+  zylfc::ClearNotices();
+  pane.GetEditor()->SetHtmlStr("<p>还在吗</p>");
+  pane.OnSendMsg();
+  std::vector<std::string> notices;
+  for (const zylfc::HostNotice& notice : zylfc::RecordedNotices()) notices.push_back(notice.text);
+  EXPECT_EQ(notices, std::vector<std::string>{"Kiv提示：\n直通车通讯连接处于断开状态!"});
+}
+
+// The user logs off while the buddy's slot holds the first line and the second waits behind it: neither was
+// heard taken, and the buddy may leave without the second when nobody is left to hear it, so both are noted as
+// not confirmed at the log-off.
+TEST_F(NetworkRoadsTest, LinesNotConfirmedWhenTheUserLogsOffAreNoted) {
+  BusyRoadPeer busy;
+  ASSERT_TRUE(busy.ConnectServer(nullptr));
+  CZylChatView* chat = OpenConversation(kBuddyId, kBuddyAddress, kBuddyAccount);
+  ASSERT_NE(chat, nullptr);
+  std::unique_lock held(busy.gate);
+  chat->GetSendPane().SendToPeer("<p>第一句</p>", kBuddyId);
+  ASSERT_TRUE(zyltest::WaitUntil([&] { return busy.entered > 0; }));
+  chat->GetSendPane().SendToPeer("<p>第二句</p>", kBuddyId);
+  panel_->SetNetFrameQQToNull();
+  const bool noted = zyltest::PumpUntil([&] { return Count(PageOf(*chat), kUnconfirmedNote) == 2; });
+  std::thread logOff([&] { busy.SetNetFrameQQToNull(); });
+  held.unlock();
+  logOff.join();
+  EXPECT_TRUE(noted) << PageOf(*chat);
+  EXPECT_TRUE(chat->GetSendPane().GetOfflineQueue().empty());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <sstream>
@@ -52,11 +53,12 @@ std::optional<std::vector<MessagingAccount>> ReadMessagingAccounts(const fs::pat
     ++number;
     if (line.empty() || line.starts_with('#')) continue;
     const std::vector<std::string> fields = Fields(line);
-    if (fields.size() != 3 || fields[0].empty() || fields[1].empty() || fields[2].empty()) {
-      reason = "line " + std::to_string(number) + " of " + file.string() + " is no account, user id and password";
+    if (fields.size() != 4 || std::ranges::any_of(fields, [](const std::string& field) { return field.empty(); })) {
+      reason = "line " + std::to_string(number) + " of " + file.string() +
+               " is no account, user id, net address and password";
       return std::nullopt;
     }
-    accounts.push_back({fields[0], fields[1], fields[2]});
+    accounts.push_back({fields[0], fields[1], fields[2], fields[3]});
   }
   return accounts;
 }
@@ -96,8 +98,8 @@ std::optional<fs::path> SessionMessagingServer::WriteAccountsFile(const std::vec
   const fs::path file = m_folder / "accounts.txt";
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   for (const MessagingAccount& account : accounts) {
-    ChildProgram maker(ProgramFolder() / "kivserver", {"--account-line", account.account, account.userId}, m_folder,
-                       ChildProgram::Input::FromRunner);
+    ChildProgram maker(ProgramFolder() / "kivserver", {"--account-line", account.account, account.userId, account.address},
+                       m_folder, ChildProgram::Input::FromRunner);
     const bool written = maker.Write(account.password + "\n");
     maker.CloseInput();
     const std::optional<std::string> line = written ? maker.ReadLine(ChildProgram::kWaitMs) : std::nullopt;

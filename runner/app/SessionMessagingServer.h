@@ -15,10 +15,12 @@
 
 namespace zylqor {
 
-// An account of the fixtures' messaging accounts; the password is fixture data, set in memory only.
+// An account of the fixtures' messaging accounts, which logs in at its own net address only; the password is
+// fixture data, set in memory only.
 struct MessagingAccount {
   std::string account;
   std::string userId;
+  std::string address;
   std::string password;
 };
 

@@ -1,9 +1,10 @@
 // The messaging server's accounts: one line per account, fields separated by tabs,
 //
-//   account <TAB> user id <TAB> salt (hex) <TAB> iterations <TAB> the password's stored form (hex)
+//   account <TAB> user id <TAB> net address <TAB> salt (hex) <TAB> iterations <TAB> the password's stored form (hex)
 //
-// (ticklonnet/UserProof.h says what the stored form is).  Empty lines and lines starting with '#' are skipped.
-// The password itself is kept nowhere.
+// (ticklonnet/UserProof.h says what the stored form is).  The net address is the account's own: its sessions
+// log in there and nowhere else, and no other account may use it.  Empty lines and lines starting with '#' are
+// skipped.  The password itself is kept nowhere.
 #pragma once
 
 #include <cstdint>
@@ -17,10 +18,13 @@ namespace kivserver {
 // Bounds of a line's fields.
 constexpr std::size_t kMaxAccountSize = 39;  // as a head command's sender field holds it
 constexpr std::size_t kMaxUserIDSize = 15;
+// The longest net address a session may connect under or send to.
+constexpr std::size_t kMaxAddressSize = 255;
 
 struct Account {
   std::string strAccount;
   std::string strUserID;
+  std::string strAddress;
   std::string strSalt;
   std::uint32_t nIterations = 0;
   std::string strStoredForm;
@@ -28,11 +32,20 @@ struct Account {
 
 // One line; nullopt for a line that is not an account.
 std::optional<Account> ParseAccountLine(std::string_view line);
-// The accounts of a file's text; nullopt, with the number of the first bad line, when a line is no account.
-std::optional<std::vector<Account>> ParseAccounts(std::string_view text, int& badLine);
+
+// Why a file's text is refused: the number of its first bad line and what is wrong with it.
+struct AccountsError {
+  int nLine = 0;
+  std::string strWhy;
+};
+// The accounts of a file's text; nullopt with the error when a line is no account, is a line of the earlier form
+// without the net address (it can't be read as one: its account must be made again), or names an account or a
+// net address a line before it named.
+std::optional<std::vector<Account>> ParseAccounts(std::string_view text, AccountsError& error);
 
 // An account with a fresh salt and the stored form of the password, and its line.
-Account MakeAccount(std::string_view account, std::string_view userID, std::string_view password);
+Account MakeAccount(std::string_view account, std::string_view userID, std::string_view address,
+                    std::string_view password);
 std::string AccountLine(const Account& account);
 
 }  // namespace kivserver

@@ -3,8 +3,9 @@
 //
 // A session says hello with its account and the net address it connects under; the server answers with a
 // fresh nonce and the account's salt, and takes the session once its proof matches (ticklonnet/UserProof.h)
-// and no other session holds the address.  From then on the server writes that account and its user id into
-// the sender fields of every head command the session sends, whatever they held.
+// and the address is the account's own (a session of the account still holding it is replaced).  From then on
+// the server writes that account and its user id into the sender fields of every head command the session
+// sends, whatever they held.
 //
 // Routing.  A send to an address nobody holds is answered UnknownAddress.  Otherwise the server hands it to
 // the receiver's session at once and answers Ok; when the receiver's session has taken it (its slot returned,
@@ -104,6 +105,7 @@ class CKivServer {
   void ReapEnded();
 
   const std::map<std::string, Account, std::less<>> m_accounts;
+  const std::set<std::string, std::less<>> m_owners;  // the accounts' addresses
   // Stand in for the salt and the stored form of an account that does not exist.
   const std::string m_decoySalt;
   const std::string m_decoyForm;

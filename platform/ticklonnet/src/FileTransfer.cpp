@@ -34,14 +34,35 @@ std::pair<int, int> PackedStamp(std::time_t modified) {
   return {year * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday, time};
 }
 
-// name(number).ext, or name(number) for a name without extension.
-std::string NumberedName(std::string_view bareName, int number) {
+// The longest file name the file system takes, in bytes of its UTF-8 form.
+constexpr std::size_t kMaxNameBytes = 255;
+
+std::size_t Utf8Size(std::string_view gbk) { return win::GbkToUtf8(gbk).size(); }
+
+// The longest start of a GBK text, cut at a character boundary, whose UTF-8 form takes at most `bytes`.
+std::string_view FirstBytesOf(std::string_view text, std::size_t bytes) {
+  std::size_t end = 0;
+  for (std::size_t taken = 0; end < text.size();) {
+    const std::size_t length = win::GbkCharLength(text, end);
+    taken += Utf8Size(text.substr(end, length));
+    if (taken > bytes) break;
+    end += length;
+  }
+  return text.substr(0, end);
+}
+
+// The name to try: the bare name, or for number 1 on name(number).ext (name(number) without an extension).  The
+// stem is cut so the name fits kMaxNameBytes; nullopt when not even one character of it would.
+std::optional<std::string> CandidateName(std::string_view bareName, int number) {
   const std::size_t dot = bareName.rfind('.');  // '.' is never the second byte of a GBK character
   const std::size_t stemEnd = dot == std::string_view::npos || dot == 0 ? bareName.size() : dot;
-  std::string name(bareName.substr(0, stemEnd));
-  name += "(" + std::to_string(number) + ")";
-  name += bareName.substr(stemEnd);
-  return name;
+  const std::string tail = (number == 0 ? std::string() : "(" + std::to_string(number) + ")") +
+                           std::string(bareName.substr(stemEnd));
+  const std::size_t tailSize = Utf8Size(tail);
+  if (tailSize >= kMaxNameBytes) return std::nullopt;
+  const std::string_view stem = FirstBytesOf(bareName.substr(0, stemEnd), kMaxNameBytes - tailSize);
+  if (stem.empty()) return std::nullopt;
+  return std::string(stem) + tail;
 }
 
 std::string InFolder(std::string_view folder, std::string_view name) {
@@ -123,7 +144,9 @@ std::optional<std::string> ClaimReceivePath(std::string_view folder, std::string
   std::error_code ignored;  // a folder that can't be made shows as the file that can't be created
   std::filesystem::create_directories(win::MapPathForCreate(folder), ignored);
   for (int number = 0; number <= kMaxNumberedNames; ++number) {
-    const std::string path = InFolder(folder, number == 0 ? std::string(bareName) : NumberedName(bareName, number));
+    const std::optional<std::string> name = CandidateName(bareName, number);
+    if (!name) return std::nullopt;
+    const std::string path = InFolder(folder, *name);
     if (CreateNewFile(path)) return path;
     if (errno != EEXIST) return std::nullopt;
   }

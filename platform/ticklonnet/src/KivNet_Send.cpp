@@ -178,6 +178,11 @@ int CKivNet_Send::GetUserInfoStatus(LPCSTR lpszNetAddress, LPCSTR lpszLoginStatu
   return StatusOfLoginText(TextOf(lpszLoginStatus));
 }
 
+bool CKivNet_Send::IsConnected() const {
+  const Link link = CurrentLink();
+  return link.pLink != nullptr && link.pLink->IsUp();
+}
+
 BOOL CKivNet_Send::CheckSendIng() {
   const Link link = CurrentLink();
   return link.pLink != nullptr && link.pLink->HasUndelivered() ? TRUE : FALSE;

@@ -43,6 +43,9 @@ class NetLink {
   virtual bool IsConnected(const std::string& address) = 0;
   // Whether something this session sent has not been taken by its receiver yet.
   virtual bool HasUndelivered() = 0;
+  // False once the link ended (its server went away) or is being disconnected.  An in-process link is up for as
+  // long as its session holds it.
+  virtual bool IsUp() { return true; }
   // After it returns no slot of the session runs or will run, unless it was called from the session's own
   // delivery thread, where the slot that called it is the last.
   virtual void Disconnect() = 0;

@@ -210,6 +210,7 @@ void TcpLink::GiveBack(const Frame& delivery) {
 
 void TcpLink::CloseLink() {
   m_framed.Close();
+  TellUnconfirmed();
   ReportDown();
 }
 
@@ -252,9 +253,10 @@ KivNetResult TcpLink::SendAndAwait(const FrameWriter& frame, Register record) {
   const std::optional<KivNetResult> answer = m_answers[send];
   m_answers.erase(send);
   if (answer) return *answer;
+  // The frame went out, but no answer came: it may reach the receiver yet, or may not.  Only this result says so.
   m_pending.erase(send);
   m_outgoing.erase(send);
-  return KivNetResult::NotConnected;
+  return KivNetResult::Unconfirmed;
 }
 
 KivNetResult TcpLink::SendHeadCmd(const Sender&, const std::string& to, std::vector<BYTE> packet) {
@@ -323,6 +325,11 @@ bool TcpLink::IsConnected(const std::string& address) {
 bool TcpLink::HasUndelivered() {
   std::lock_guard guard(m_lock);
   return !m_pending.empty();
+}
+
+bool TcpLink::IsUp() {
+  std::lock_guard guard(m_lock);
+  return !m_ended && !m_stopping;
 }
 
 template <class Done>
@@ -468,21 +475,44 @@ void TcpLink::OnRefused(std::uint32_t send) {
     m_pending.erase(pending);
     m_outgoing.erase(send);
   }
-  if (!refused.strFilePath.empty()) {
-    PostFileEvent(m_window, kFileEventReceiverGone, NewFileEvent(refused.strTo, refused.strFilePath));
-    return;
+  const int kind = refused.strFilePath.empty() ? kFileEventRefused : kFileEventReceiverGone;
+  PostFileEvent(m_window, kind, EventOf(std::move(refused)));
+}
+
+// Nothing more will be heard of what this session sent (the link ended or closed): what was not heard taken may
+// or may not have arrived, and the window hears so.  A send still waiting for its answer is left to its sender,
+// whose call answers Unconfirmed.
+void TcpLink::TellUnconfirmed() {
+  std::vector<Pending> unconfirmed;
+  {
+    std::lock_guard guard(m_lock);
+    for (auto place = m_pending.begin(); place != m_pending.end();) {
+      const auto awaited = m_answers.find(place->first);
+      if (awaited != m_answers.end() && !awaited->second) {
+        ++place;
+        continue;
+      }
+      m_outgoing.erase(place->first);
+      unconfirmed.push_back(std::move(place->second));
+      place = m_pending.erase(place);
+    }
   }
-  std::unique_ptr<FILE_EVENT> event;
-  if (refused.package) {
-    event = std::move(refused.package);
-    event->strPeerAddress = refused.strTo.c_str();
+  for (Pending& sent : unconfirmed) PostFileEvent(m_window, kFileEventUnconfirmed, EventOf(std::move(sent)));
+}
+
+// The event that gives a send back to its window: a line's packet or a package's bytes as data, a file's path.
+std::unique_ptr<FILE_EVENT> TcpLink::EventOf(Pending sent) {
+  if (!sent.strFilePath.empty()) return NewFileEvent(sent.strTo, sent.strFilePath);
+  if (sent.package) {
+    std::unique_ptr<FILE_EVENT> event = std::move(sent.package);
+    event->strPeerAddress = sent.strTo.c_str();
     event->nNumber1 = kFileEventMessagePackage;
-  } else {
-    event = NewFileEvent(refused.strTo, "");
-    event->pData = NewBytes(TextOf(refused.packet));
-    event->nLength = static_cast<int>(refused.packet.size());
+    return event;
   }
-  PostFileEvent(m_window, kFileEventRefused, std::move(event));
+  std::unique_ptr<FILE_EVENT> event = NewFileEvent(sent.strTo, "");
+  event->pData = NewBytes(TextOf(sent.packet));
+  event->nLength = static_cast<int>(sent.packet.size());
+  return event;
 }
 
 void TcpLink::OnFileGo(std::uint32_t send) {
@@ -549,23 +579,22 @@ void TcpLink::PostNotice(const std::string& userId) const {
   }
 }
 
-// The server went away or broke the link: what this session sent and nobody took goes back to it, and the
-// link is reported down.  What was delivered here and not yet taken the server gives back to its senders.
+// The server went away or broke the link: what this session sent and did not hear taken is not confirmed (its
+// receiver may have taken it, the receipt lost with the link), and the link is reported down.  What was
+// delivered here and not yet taken the server gives back to its senders.
 void TcpLink::OnEnded(const std::string& why) {
-  std::vector<std::uint32_t> untaken;
   {
     std::lock_guard guard(m_lock);
     if (m_ended) return;
     m_ended = true;
     m_deliveries.clear();
-    for (const auto& [send, pending] : m_pending) untaken.push_back(send);
   }
   Announce();
   m_answered.notify_all();
   m_turn.notify_all();
   m_slotStarted.notify_all();
   LogLink(m_address, "the link to the messaging server ended: " + why);
-  for (std::uint32_t send : untaken) OnRefused(send);
+  TellUnconfirmed();
   ReportDown();
 }
 

@@ -57,6 +57,7 @@ class TcpLink final : public NetLink, public std::enable_shared_from_this<TcpLin
   std::vector<StoppedTransfer> StopTransfers(bool bSender, std::string_view file) override;
   bool IsConnected(const std::string& address) override;
   bool HasUndelivered() override;
+  bool IsUp() override;
   void Disconnect() override;
 
  private:
@@ -99,6 +100,8 @@ class TcpLink final : public NetLink, public std::enable_shared_from_this<TcpLin
   void OnEnded(const std::string& why);
   void OnAnswer(std::uint32_t send, KivNetResult result);
   void OnRefused(std::uint32_t send);
+  void TellUnconfirmed();
+  static std::unique_ptr<FILE_EVENT> EventOf(Pending sent);
   void OnFileGo(std::uint32_t send);
   void OnFileProgress(std::uint32_t send, std::uint32_t taken);
   // Ends the link for a fault of the server's: as if the server had gone.
@@ -107,7 +110,8 @@ class TcpLink final : public NetLink, public std::enable_shared_from_this<TcpLin
   void ReportDown();
   // A delivery this session will never take goes back to its sender.
   void GiveBack(const Frame& delivery);
-  // Closes the link to the server once the frames written before have gone out, and reports it down.
+  // Closes the link to the server once the frames written before have gone out, tells what is not confirmed,
+  // and reports it down.
   void CloseLink();
   void SendNextChunk(std::uint32_t send, Outgoing& outgoing);  // under the lock
   void PostPeerGone(const std::string& address) const;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "FileTransfer.h"
 #include "kiv_network_test_support.h"
 #include "ticklonnet/HeadCmdPacket.h"
 #include "ticklonnet/KivNetRecords.h"
@@ -192,6 +193,44 @@ TEST_F(FileTransferTest, WhereAFileLands) {
   // A target serves the one file asked for: the same file again lands in the receive folder.
   ASSERT_EQ(alice.sendFile(kBob, "C:\\Out\\report.xls"), CKivNet_Send::kSendOk);
   EXPECT_EQ(bob.WaitFor(++delivered).back().localPath, "C:\\In\\report(1).xls");
+}
+
+std::string Repeated(std::string_view text, int times) {
+  std::string repeated;
+  for (int time = 0; time < times; ++time) repeated += text;
+  return repeated;
+}
+
+// A received file's name must fit the file system's 255 bytes (in UTF-8) with its number: the stem is cut, on a
+// character boundary, and the extension kept.
+TEST_F(FileTransferTest, ALongNameIsShortenedToFitWithItsNumber) {
+  constexpr char kZhong[] = "\xD6\xD0";  // one Chinese character: 2 bytes in GBK, 3 in UTF-8
+  struct Case {
+    const char* what;
+    std::string name;
+    int placedBefore;  // times the same name was placed already
+    std::string expected;  // the bare name placed; empty: refused
+  };
+  const Case cases[] = {
+      {"253 bytes, first", Repeated(kZhong, 83) + ".txt", 0, Repeated(kZhong, 83) + ".txt"},
+      {"253 bytes, second", Repeated(kZhong, 83) + ".txt", 1, Repeated(kZhong, 82) + "(1).txt"},
+      {"255 bytes, third", Repeated(kZhong, 83) + "xy.txt", 2, Repeated(kZhong, 82) + "(2).txt"},
+      {"259 bytes, first", Repeated(kZhong, 85) + ".txt", 0, Repeated(kZhong, 83) + ".txt"},
+      {"259 bytes, second", Repeated(kZhong, 85) + ".txt", 1, Repeated(kZhong, 82) + "(1).txt"},
+      {"no extension", Repeated(kZhong, 90), 0, Repeated(kZhong, 85)},
+      {"ASCII, second", std::string(255, 'a'), 1, std::string(252, 'a') + "(1)"},
+      {"an extension that leaves no room", "a." + std::string(254, 'x'), 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(win::MapPath(kReceiveFolder));
+    for (int placed = 0; placed < c.placedBefore; ++placed) ASSERT_TRUE(kivnet::ClaimReceivePath(kReceiveFolder, c.name));
+    const std::optional<std::string> placed = kivnet::ClaimReceivePath(kReceiveFolder, c.name);
+    EXPECT_EQ(placed.value_or(""), c.expected.empty() ? "" : std::string(kReceiveFolder) + "\\" + c.expected);
+    if (placed) {
+      EXPECT_TRUE(Exists(*placed));
+    }
+  }
 }
 
 TEST_F(FileTransferTest, AFileTheReceiverRefusesOrCannotPlaceLeavesNothing) {

@@ -84,6 +84,10 @@ enum FileEventKind : int {
   // The receiver of a file this session sends went away before it had the whole file: strPeerAddress the
   // receiver, strFilePath the sender's path.
   kFileEventReceiverGone = 14,
+  // Something this session sent was on its way when its link ended (the server went away) or the session logged
+  // off, before the receiver's session was heard to take it: it may or may not have arrived.  Laid out as
+  // kFileEventRefused; a file: strFilePath the sender's path and no data.
+  kFileEventUnconfirmed = 15,
 };
 
 // One file event, posted to a window with the record as wParam and its kind as lParam.  The poster makes the

@@ -14,7 +14,9 @@
 // stopped) with the sender's path.  sendImageList hands a peer a message package: one event with its bytes.
 //
 // Send operations answer 0 when the packet was accepted and -1 when it was refused (GetLastSendResult
-// tells why: unknown address, not connected, bad argument, a file that can't be read).
+// tells why: unknown address, not connected, bad argument, a file that can't be read) or not confirmed
+// (Unconfirmed: it went out, but the messaging server's answer never came).  What was accepted and is not heard
+// taken when the link ends or the session disconnects is posted to the window as kFileEventUnconfirmed.
 //
 // A derived class must call SetNetFrameQQToNull in its own destructor when its slots may still be called:
 // the base destructor disconnects too, but by then the derived part is gone.
@@ -69,7 +71,9 @@ class CKivNet_Send {
   void SetMyInfo(DIRode* pInfo) { m_pMyInfo = pInfo; }
   // Disconnects from the network; nothing when not connected.
   void SetNetFrameQQToNull();
-  bool IsConnected() const { return CurrentLink().pLink != nullptr; }
+  // Whether the session is connected: false once its link to a messaging server ended (the server went away),
+  // though the session was not disconnected.
+  bool IsConnected() const;
 
   // Command 11 to the message's net address with its type, flags, time and text (not compressed).  nFlag
   // stays with the sender.

@@ -67,6 +67,8 @@ enum class KivNetResult {
   TooLarge,         // the file to send is 2 GiB or larger
   NoTransfer,       // no running transfer of the session names that file
   NotAuthorized,    // the messaging server did not take the account and its proof of the user
+  Unconfirmed,      // sent, but the server's answer never came (its link ended, the session logged off, or the
+                    // answer's deadline passed): it may or may not reach the receiver
 };
 
 class CKivNetwork {
