@@ -500,14 +500,14 @@ TEST_F(KivServerTest, BadFramesEndTheirOwnLinkAndNoOther) {
 // a short while to prove it.
 TEST(KivServerFrontDoorTest, LinksNotProvedAreCappedAndEndedAtTheirDeadline) {
   kivserver::CKivServer server(
-      {kivserver::MakeAccount(kAlice.account, kAlice.userID, kAlice.password),
-       kivserver::MakeAccount(kBob.account, kBob.userID, kBob.password)},
+      {kivserver::MakeAccount(kAlice.account, kAlice.userID, kAlice.address, kAlice.password),
+       kivserver::MakeAccount(kBob.account, kBob.userID, kBob.address, kBob.password)},
       {.maxUnproved = 2, .loginDeadline = std::chrono::seconds(1)});
   ASSERT_TRUE(server.Start());
   for (const User& user : {kAlice, kBob}) kivnet::SetAccountPassword(user.account, user.password);
   kivnet::UseMessagingServer(kivnet::ServerSetting{"127.0.0.1", server.Port()});
   CollectingWindow window;
-  CRecordingSession alice{"alice.door:8000", kAlice.account, kAlice.userID};
+  CRecordingSession alice{kAlice.address, kAlice.account, kAlice.userID};
   ASSERT_TRUE(alice.ConnectServer(window.Handle()));
 
   RawLink silent(server.Port());
@@ -521,10 +521,10 @@ TEST(KivServerFrontDoorTest, LinksNotProvedAreCappedAndEndedAtTheirDeadline) {
   EXPECT_TRUE(silent.ClosedByServer()) << "at its deadline";
   EXPECT_TRUE(halfHello.ClosedByServer()) << "at its deadline";
 
-  EXPECT_TRUE(server.IsConnected("alice.door:8000")) << "a proved session stays";
-  CRecordingSession bob{"bob.door:8000", kBob.account, kBob.userID};
+  EXPECT_TRUE(server.IsConnected(kAlice.address)) << "a proved session stays";
+  CRecordingSession bob{kBob.address, kBob.account, kBob.userID};
   EXPECT_TRUE(zyltest::WaitUntil([&] { return bob.ConnectServer(window.Handle()); })) << "the places free again";
-  EXPECT_EQ(alice.sendqqcmd("bob.door:8000", 259, 1), CKivNet_Send::kSendOk);
+  EXPECT_EQ(alice.sendqqcmd(kBob.address, 259, 1), CKivNet_Send::kSendOk);
   EXPECT_EQ(bob.WaitFor(1).size(), 1u);
   kivnet::UseMessagingServer(std::nullopt);
 }
