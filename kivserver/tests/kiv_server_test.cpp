@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +23,7 @@
 #include "ticklonnet/HeadCmdPacket.h"
 #include "ticklonnet/KivNetServer.h"
 #include "ticklonnet/NetFrame.h"
+#include "ticklonnet/UserProof.h"
 #include "win/path.h"
 #include "zyltest/TempRoot.h"
 #include "zyltest/WaitUntil.h"
@@ -97,6 +101,14 @@ class KivServerTest : public zyltest::TempRootTest {
   static std::string Address(const char* who) {
     static int tests = 0;
     return std::string(who) + "." + std::to_string(++tests) + ":8000";
+  }
+
+  // Connects bob again, his link's waits set so for this test.
+  void ReconnectBob(const kivnet::ServerLinkTimings& timings) {
+    kivnet::SetServerLinkTimings(timings);
+    const bool connected = bob.ConnectServer(bobWindow.Handle());
+    kivnet::SetServerLinkTimings({});
+    ASSERT_TRUE(connected);
   }
 
   // Sends alice's first line to bob, whose slot holds it until the lock returned is released.
@@ -385,6 +397,30 @@ class RawLink {
   }
   ~RawLink() { SockClose(m_socket, true); }
   void Write(const std::string& bytes) { SockSendAll(m_socket, bytes, 5000); }
+  // Writes the link's next frame; false when the server did not take it all within the time.
+  bool Send(const kivnet::FrameWriter& frame, DWORD timeoutMs = 5000) {
+    const std::string bytes = *frame.Finish(++m_sequence);
+    return SockSendAll(m_socket, bytes, timeoutMs) == bytes.size();
+  }
+  // Logs in as the user at the address, proving it as a session does; true once welcomed.
+  bool LogIn(const User& user, const std::string& address) {
+    using kivnet::FrameKind;
+    if (!Send(kivnet::FrameWriter(FrameKind::Hello).Text(user.account).Text(address))) return false;
+    const std::optional<kivnet::Frame> challenge = ReadFrame();
+    if (!challenge || challenge->kind != FrameKind::Challenge) return false;
+    const std::string form = kivnet::StoredPasswordForm(user.password, challenge->texts[1], challenge->numbers[0]);
+    const std::string proof = kivnet::ProofOfUser(form, challenge->texts[0], user.account, address);
+    if (!Send(kivnet::FrameWriter(FrameKind::Proof).Text(proof))) return false;
+    const std::optional<kivnet::Frame> welcome = ReadFrame();
+    return welcome && welcome->kind == FrameKind::Welcome && welcome->numbers[0] == 0;
+  }
+  // Reads the server's frames until one of the kind (bounded wait); false when none came.
+  bool Hears(kivnet::FrameKind kind) {
+    for (std::optional<kivnet::Frame> frame = ReadFrame(); frame; frame = ReadFrame()) {
+      if (frame->kind == kind) return true;
+    }
+    return false;
+  }
   // True once the server closed the link (bounded wait).
   bool ClosedByServer() {
     char buffer[256];
@@ -396,7 +432,33 @@ class RawLink {
   }
 
  private:
+  std::optional<kivnet::Frame> ReadFrame() {
+    std::uint8_t head[kivnet::kFrameHeaderSize];
+    kivnet::FrameHeader header;
+    if (!ReadExactly(head, sizeof head) ||
+        kivnet::DecodeFrameHeader(std::span<const std::uint8_t, kivnet::kFrameHeaderSize>(head), header) !=
+            kivnet::FrameError::None) {
+      return std::nullopt;
+    }
+    std::vector<std::uint8_t> payload(header.nLength);
+    kivnet::Frame frame;
+    if (!ReadExactly(payload.data(), payload.size()) ||
+        kivnet::DecodeFrame(header, payload, frame) != kivnet::FrameError::None) {
+      return std::nullopt;
+    }
+    return frame;
+  }
+  bool ReadExactly(std::uint8_t* into, std::size_t size) {
+    for (std::size_t got = 0; got < size;) {
+      const int read = SockRecv(m_socket, std::span(reinterpret_cast<char*>(into) + got, size - got), 5000);
+      if (read <= 0) return false;
+      got += static_cast<std::size_t>(read);
+    }
+    return true;
+  }
+
   SOCKET m_socket;
+  std::uint32_t m_sequence = 0;
 };
 
 std::string Frame(kivnet::FrameWriter writer, std::uint32_t sequence = 1) { return *writer.Finish(sequence); }
@@ -443,6 +505,103 @@ TEST_F(KivServerTest, BadFramesEndTheirOwnLinkAndNoOther) {
   }
   ASSERT_EQ(alice.sendqqcmd(bobAt.c_str(), 259, 7), CKivNet_Send::kSendOk) << "the others go on";
   EXPECT_EQ(bob.WaitFor(1).size(), 1u);
+}
+
+// A program offers bob a file and never sends its bytes: bob's session waits for the next chunk no longer than
+// its deadline, ends the transfer as given up by the sender, and takes the lines that came meanwhile.
+TEST_F(KivServerTest, AFileOfferedWithoutItsBytesEndsAtTheChunkDeadlineAndLinesGoOn) {
+  ReconnectBob({.chunkWait = std::chrono::milliseconds(300)});
+  bob.SetReceiveFolder("C:\\In");
+  RawLink offerer(server_->Port());
+  ASSERT_TRUE(offerer.LogIn(kAlice, Address("offerer")));
+  ASSERT_TRUE(offerer.Send(kivnet::FrameWriter(kivnet::FrameKind::FileOffer)
+                               .Text(bobAt)
+                               .Text("C:\\Out\\Never.bin")
+                               .Number(1000000)
+                               .Number(0)
+                               .Number(0)));
+  ASSERT_EQ(bob.WaitFor(1).size(), 1u) << "bob takes the offer";
+  ASSERT_EQ(alice.sendqqcmd(bobAt.c_str(), 259, 1), CKivNet_Send::kSendOk);
+
+  EXPECT_EQ(KindsOf(EventsUntil(bobWindow, kFileEventSenderAborted)), std::vector<int>{kFileEventSenderAborted});
+  const std::vector<Received> received = bob.WaitFor(2);
+  ASSERT_EQ(received.size(), 2u) << "alice's line arrives";
+  EXPECT_EQ(received[1].from, aliceAt);
+  EXPECT_TRUE(offerer.Hears(kivnet::FrameKind::ReceiverStopped)) << "the offerer hears the receiver stopped";
+  EXPECT_FALSE(std::filesystem::exists(win::MapPath("C:\\In\\Never.bin"))) << "the claimed name is given back";
+  EXPECT_TRUE(zyltest::WaitUntil([&] { return !alice.CheckSendIng(); }));
+}
+
+// A chunk the receiver did not ask for (here before it answered the offer) never reaches it: the server ends
+// its sender's link, and the receiver's transfer ends as given up by its sender.
+TEST_F(KivServerTest, AFileChunkBeforeTheReceiverAnsweredEndsItsSendersLink) {
+  bob.SetReceiveFolder("C:\\In");
+  std::unique_lock held(gate_);
+  bob.onDelivery = [this] { std::lock_guard wait(gate_); };
+  RawLink offerer(server_->Port());
+  ASSERT_TRUE(offerer.LogIn(kAlice, Address("offerer")));
+  ASSERT_TRUE(offerer.Send(kivnet::FrameWriter(kivnet::FrameKind::FileOffer)
+                               .Text(bobAt)
+                               .Text("C:\\Out\\Early.bin")
+                               .Number(5)
+                               .Number(0)
+                               .Number(0)));
+  ASSERT_TRUE(offerer.Send(kivnet::FrameWriter(kivnet::FrameKind::FileChunk).Number(3).Text("early")));
+  EXPECT_TRUE(offerer.ClosedByServer());
+  held.unlock();
+
+  // The transfer ends as given up (or, should the end come before bob's answer, is refused): no byte arrives.
+  const std::vector<int> kinds = KindsOf(EventsUntil(bobWindow, kFileEventPeerGone));
+  EXPECT_TRUE(kinds == (std::vector<int>{kFileEventSenderAborted, kFileEventPeerGone}) ||
+              kinds == std::vector<int>{kFileEventPeerGone});
+  EXPECT_TRUE(zyltest::WaitUntil([] { return !std::filesystem::exists(win::MapPath("C:\\In\\Early.bin")); }));
+}
+
+// While bob's slot holds on, a program floods him with packages: bob reads ahead a bounded amount and then
+// leaves his link unread, the server holds a bounded amount for him and stops reading the flood, so the
+// flood's writes block; once bob's slot returns he takes it all, and a line after it.
+TEST_F(KivServerTest, AFloodWhileTheReceiverIsInASlotHoldsUpItsSenderAndNotTheReceiver) {
+  constexpr int kPackages = 160;  // of 1 MiB: far more than bob and the server each hold back
+  const std::string package(1024 * 1024, 'p');
+  std::unique_lock held = BobHeldInHisSlot();
+  RawLink flooder(server_->Port());
+  ASSERT_TRUE(flooder.LogIn(kAlice, Address("flooder")));
+  int written = 0;
+  while (written < kPackages && flooder.Send(kivnet::FrameWriter(kivnet::FrameKind::Package)
+                                                 .Text(bobAt)
+                                                 .Number(kFileEventMessagePackage)
+                                                 .Text("QQSendall.qtemp")
+                                                 .Text(package),
+                                             1000)) {
+    ++written;
+  }
+  EXPECT_LT(written, kPackages) << "the server stopped reading the flood";
+  EXPECT_LE(kivnet::ReadAheadPeak(), kivnet::kMaxReadAheadBytes + package.size() + 4096) << "what bob read ahead";
+  held.unlock();
+
+  ASSERT_EQ(alice.sendqqcmd(bobAt.c_str(), 259, 2), CKivNet_Send::kSendOk);
+  EXPECT_EQ(bob.WaitFor(2).size(), 2u) << "bob took the flood and the line after it";
+  std::size_t packages = 0;
+  EXPECT_TRUE(zyltest::WaitUntil([&] {
+    packages += bobWindow.TakeFileEvents().size();
+    return packages >= static_cast<std::size_t>(written);
+  }));
+}
+
+// While bob's slot waits for a lock his interface thread holds, that thread sends a long queue of lines: the
+// stand-in, once it began, reads every answer as it comes, not one per stand-in time.
+TEST_F(KivServerTest, ALongQueueSentWhileTheSlotWaitsIsAnsweredPromptly) {
+  constexpr int kLines = 20;
+  ReconnectBob({.standIn = std::chrono::milliseconds(1000)});
+  std::unique_lock held = BobHeldInHisSlot();
+  const auto start = std::chrono::steady_clock::now();
+  for (int line = 0; line < kLines; ++line) {
+    ASSERT_EQ(bob.sendqqcmd(aliceAt.c_str(), 259, line), CKivNet_Send::kSendOk) << line;
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(kLines / 2))
+      << "one stand-in time in all, not one per line";
+  held.unlock();
+  EXPECT_EQ(alice.WaitFor(kLines).size(), static_cast<std::size_t>(kLines));
 }
 
 // A server of the test's own, which goes away midway.

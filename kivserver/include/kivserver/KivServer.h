@@ -40,6 +40,10 @@ namespace kivserver {
 
 class CKivServer {
  public:
+  // Once a session has this many bytes still to take, the server reads no further frame from a session that
+  // sent it one, until it caught up (kept well below the framed link's kMaxQueuedBytes).
+  static constexpr std::size_t kRouteAheadBytes = 24 * 1024 * 1024;
+
   explicit CKivServer(std::vector<Account> accounts);
   ~CKivServer();
   CKivServer(const CKivServer&) = delete;
@@ -78,6 +82,7 @@ class CKivServer {
     bool bDrop = false;
     std::string strWhy;
     SessionPtr pReplaced = nullptr;  // a session of the same account that held the address a new login took
+    SessionPtr pReceiver = nullptr;  // a session handed the frame: the sender waits while it has much to take
   };
 
   void AcceptSessions();
@@ -86,6 +91,8 @@ class CKivServer {
   After CheckProof(const SessionPtr& session, const kivnet::Frame& frame);
   After Handle(const SessionPtr& session, const kivnet::Frame& frame);
   After Send(const SessionPtr& session, const kivnet::Frame& frame);
+  After PassChunk(const SessionPtr& receiver, std::uint32_t delivery, const std::string& bytes);
+  void AwaitRoom(Session& sender, Session& receiver);
   // The session ended (its link broke or the server dropped it): what it had not taken goes back, the other
   // sides of its transfers hear it ended, and they hear PeerGone.
   void OnEnded(const SessionPtr& session, const std::string& why);
