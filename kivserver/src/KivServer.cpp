@@ -36,11 +36,16 @@ bool IsAddress(std::string_view address) { return !address.empty() && address.si
 
 }  // namespace
 
+// Whose step it is in a file's transfer: the receiver answers the offer; then the sender sends a chunk and the
+// receiver takes it, in turns.  Each side's step is passed on only in its turn, so the sender never gets leave
+// for more than one chunk at a time, and no chunk reaches a receiver that did not ask for it.
+enum class CKivServer::FileTurn { Answer, Chunk, Taking };
+
 struct CKivServer::Route {
   std::weak_ptr<Session> sender;  // empty for the server's own pushes
   std::uint32_t nSend = 0;        // the sender's frame
   bool bFile = false;
-  bool bChunkWanted = false;      // a file's receiver let the bytes come, and took the chunk before
+  FileTurn turn = FileTurn::Answer;  // a file's
 };
 
 struct CKivServer::Session : std::enable_shared_from_this<Session> {
@@ -281,12 +286,14 @@ CKivServer::After CKivServer::Handle(const SessionPtr& session, const Frame& fra
       const SessionPtr sender = route.sender.lock();
       const bool bGo = frame.kind == FrameKind::FileAnswer && n[1] != 0;
       if (frame.kind == FrameKind::ChunkTaken) {
-        place->second.bChunkWanted = route.bFile;
+        if (route.turn != FileTurn::Taking) return {};
+        place->second.turn = FileTurn::Chunk;
         if (sender) Post(*sender, FrameWriter(FrameKind::FileProgress).Number(route.nSend).Number(n[1]));
         return {};
       }
       if (bGo) {
-        place->second.bChunkWanted = route.bFile;
+        if (!route.bFile || route.turn != FileTurn::Answer) return {};
+        place->second.turn = FileTurn::Chunk;
         if (sender) Post(*sender, FrameWriter(FrameKind::FileGo).Number(route.nSend));
         return {};
       }
@@ -366,14 +373,14 @@ CKivServer::After CKivServer::Send(const SessionPtr& session, const Frame& frame
   return answer(KivNetResult::Ok, receiver);
 }
 
-// A file's chunk goes on only once its receiver asked for it (let the bytes come, took the chunk before): until
-// the receiver answered the offer, nothing of the file reaches it, and a chunk out of turn ends its sender's link.
+// A file's chunk goes on only in its turn (FileTurn): until the receiver answered the offer nothing of the file
+// reaches it, and a chunk out of turn ends its sender's link.
 CKivServer::After CKivServer::PassChunk(const SessionPtr& receiver, std::uint32_t delivery, const std::string& bytes) {
   if (!receiver) return {};
   const auto route = receiver->routes.find(delivery);
   if (route == receiver->routes.end()) return {};
-  if (!route->second.bChunkWanted) return {true, "a file chunk its receiver did not ask for"};
-  route->second.bChunkWanted = false;
+  if (route->second.turn != FileTurn::Chunk) return {true, "a file chunk its receiver did not ask for"};
+  route->second.turn = FileTurn::Taking;
   Post(*receiver, FrameWriter(FrameKind::FileData).Number(delivery).Text(bytes));
   return {};
 }

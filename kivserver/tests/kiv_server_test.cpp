@@ -557,6 +557,31 @@ TEST_F(KivServerTest, AFileChunkBeforeTheReceiverAnsweredEndsItsSendersLink) {
   EXPECT_TRUE(zyltest::WaitUntil([] { return !std::filesystem::exists(win::MapPath("C:\\In\\Early.bin")); }));
 }
 
+// A receiving program that lets the bytes come twice and takes a chunk twice gets no more chunks for it than
+// an honest receiver, and the sender, which sends one chunk per leave, is not taken for one out of turn.
+TEST_F(KivServerTest, AReceiverAnsweringTwiceGetsTheSenderNoLeaveForMoreChunks) {
+  const std::string path = "C:\\Out\\Twice.bin";
+  WriteFile(path, Pattern(3 * kChunk));
+  RawLink receiver(server_->Port());
+  const std::string receiverAt = Address("receiver");
+  ASSERT_TRUE(receiver.LogIn(kBob, receiverAt));
+  ASSERT_EQ(alice.sendFile(receiverAt.c_str(), path.c_str()), CKivNet_Send::kSendOk);
+  ASSERT_TRUE(receiver.Hears(kivnet::FrameKind::DeliverFile));
+  constexpr std::uint32_t kDelivery = 1;  // the first delivery to the link
+  for (int twice = 0; twice < 2; ++twice) {
+    ASSERT_TRUE(receiver.Send(kivnet::FrameWriter(kivnet::FrameKind::FileAnswer).Number(kDelivery).Number(1)));
+  }
+  ASSERT_TRUE(receiver.Hears(kivnet::FrameKind::FileData));
+  for (int twice = 0; twice < 2; ++twice) {
+    ASSERT_TRUE(receiver.Send(kivnet::FrameWriter(kivnet::FrameKind::ChunkTaken).Number(kDelivery).Number(kChunk)));
+  }
+  ASSERT_TRUE(receiver.Hears(kivnet::FrameKind::FileData));
+
+  EXPECT_EQ(alice.sendqqcmd(bobAt.c_str(), 259, 1), CKivNet_Send::kSendOk) << "alice's link goes on";
+  EXPECT_TRUE(alice.CheckSendIng()) << "the file is still on its way";
+  EXPECT_EQ(KindsOf(aliceWindow.TakeFileEvents()), (std::vector<int>{kFileEventSendProgress}));
+}
+
 // While bob's slot holds on, a program floods him with packages: bob reads ahead a bounded amount and then
 // leaves his link unread, the server holds a bounded amount for him and stops reading the flood, so the
 // flood's writes block; once bob's slot returns he takes it all, and a line after it.

@@ -74,6 +74,7 @@ class CKivServer {
 
  private:
   struct Session;
+  enum class FileTurn;
   struct Route;
   class RoutingLock;
   using SessionPtr = std::shared_ptr<Session>;
