@@ -586,18 +586,20 @@ TEST_F(KivServerTest, AReceiverAnsweringTwiceGetsTheSenderNoLeaveForMoreChunks) 
 // leaves his link unread, the server holds a bounded amount for him and stops reading the flood, so the
 // flood's writes block; once bob's slot returns he takes it all, and a line after it.
 TEST_F(KivServerTest, AFloodWhileTheReceiverIsInASlotHoldsUpItsSenderAndNotTheReceiver) {
-  constexpr int kPackages = 160;  // of 1 MiB: far more than bob and the server each hold back
+  constexpr int kPackages = 128;  // of 1 MiB: far more than bob, the server and the sockets between hold back
   const std::string package(1024 * 1024, 'p');
   std::unique_lock held = BobHeldInHisSlot();
   RawLink flooder(server_->Port());
   ASSERT_TRUE(flooder.LogIn(kAlice, Address("flooder")));
+  // A write the server has not taken in half a second counts as held up; bob is let go soon after, well within
+  // the time the server's writer waits for a peer that reads nothing.
   int written = 0;
   while (written < kPackages && flooder.Send(kivnet::FrameWriter(kivnet::FrameKind::Package)
                                                  .Text(bobAt)
                                                  .Number(kFileEventMessagePackage)
                                                  .Text("QQSendall.qtemp")
                                                  .Text(package),
-                                             1000)) {
+                                             500)) {
     ++written;
   }
   EXPECT_LT(written, kPackages) << "the server stopped reading the flood";

@@ -10,13 +10,15 @@
 // the receiver's session at once and answers Ok; when the receiver's session has taken it (its slot returned,
 // or for a file, the whole file arrived or was refused) the sender hears Delivered.  When the receiver goes
 // away first, everything it had not taken goes back to its senders as Refused.  Files go through the server
-// chunk by chunk; a side that goes away ends the transfer on the other side (Refused for the sender,
-// FileEnded for the receiver), and every session told so hears PeerGone.
+// chunk by chunk, each only once the receiver asked for it; a side that goes away ends the transfer on the
+// other side (Refused for the sender, FileEnded for the receiver), and every session told so hears PeerGone.
 //
 // Threads: one accept thread and the two threads of every session's framed link.  A frame is routed on the
 // reader thread of the link it came on, under one lock that guards all routing state; the frames it makes are
 // queued to their links under that lock, in order, and written once it is released, as far as each socket
-// takes them without waiting (the rest by the link's writer thread), so no session can hold up another.
+// takes them without waiting (the rest by the link's writer thread), so no session can hold up another.  A
+// receiver with much still to take holds up, outside the lock, the reader of a session that sent it more
+// (kRouteAheadBytes): a flood waits in its sender's socket, not in the server.
 #pragma once
 
 #include <cstdint>
@@ -42,7 +44,7 @@ class CKivServer {
  public:
   // Once a session has this many bytes still to take, the server reads no further frame from a session that
   // sent it one, until it caught up (kept well below the framed link's kMaxQueuedBytes).
-  static constexpr std::size_t kRouteAheadBytes = 24 * 1024 * 1024;
+  static constexpr std::size_t kRouteAheadBytes = 8 * 1024 * 1024;
 
   explicit CKivServer(std::vector<Account> accounts);
   ~CKivServer();

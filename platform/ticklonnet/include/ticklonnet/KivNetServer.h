@@ -6,7 +6,8 @@
 // account the session proved).  Sends answer once the server has routed them or refused them; a send is
 // delivered when the receiver's session has taken it; what a receiver never took comes back as
 // kFileEventRefused, files as kFileEventReceiverGone.  Files travel through the server, chunk by chunk, each
-// chunk sent once the receiver took the one before.  When the link to the server ends unasked, the session's
+// chunk sent once the receiver took the one before; a chunk that does not come in time ends the transfer as
+// given up by its sender.  When the link to the server ends unasked, the session's
 // link is reported down to the network frame's monitor window and every later send answers NotConnected.
 #pragma once
 
@@ -51,7 +52,7 @@ void SetServerLinkTimings(const ServerLinkTimings& timings);
 // While a slot runs, a session reads ahead (deliveries, file chunks) until it holds this many bytes, the frame
 // that passes the mark included; beyond it the link is left unread until the slot returns, so the server holds
 // back what comes next and, once it holds too much, stops reading its senders.
-constexpr std::size_t kMaxReadAheadBytes = 32 * 1024 * 1024;
+constexpr std::size_t kMaxReadAheadBytes = 16 * 1024 * 1024;
 // The most any session of this process has held read ahead so far.
 std::size_t ReadAheadPeak();
 
