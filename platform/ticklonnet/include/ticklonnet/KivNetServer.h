@@ -7,8 +7,8 @@
 // delivered when the receiver's session has taken it; what a receiver never took comes back as
 // kFileEventRefused, files as kFileEventReceiverGone.  Files travel through the server, chunk by chunk, each
 // chunk sent once the receiver took the one before; a chunk that does not come in time ends the transfer as
-// given up by its sender.  When the link to the server ends unasked, the session's
-// link is reported down to the network frame's monitor window and every later send answers NotConnected.
+// given up by its sender.  When the link to the server ends unasked, the session's link is reported down to
+// the network frame's monitor window and every later send answers NotConnected.
 #pragma once
 
 #include <chrono>
