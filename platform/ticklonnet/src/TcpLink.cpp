@@ -651,12 +651,16 @@ void TcpLink::TakeDeliveries() {
 
 void TcpLink::StandIn() {
   std::unique_lock guard(m_lock);
-  bool readOn = false;  // the last read brought a frame: while frames keep coming, it reads on at once
+  // The last read brought a frame: it reads on at once, as long as each next frame comes within the stand-in
+  // time, and then leaves the link to the slot again.
+  bool readOn = false;
   // While the session leaves, a slot still running keeps the link read, so what arrives goes back at once.
   while (!m_ended && (!m_stopping || m_inSlot)) {
     if (m_inSlot && !m_reading && MayReadAhead() &&
         (readOn || Clock::now() >= m_unreadSince + m_timings.standIn)) {
-      readOn = ReadAside(guard, std::nullopt) == FramedLink::AsideRead::Frame;
+      const FramedLink::Deadline until =
+          readOn ? FramedLink::Deadline(Clock::now() + m_timings.standIn) : std::nullopt;
+      readOn = ReadAside(guard, until) == FramedLink::AsideRead::Frame;
     } else {
       readOn = false;
       AwaitSlot(guard);
