@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <climits>
 #include <utility>
 
@@ -25,6 +27,8 @@ using kivnet::FrameWriter;
 constexpr std::uint32_t kMaxUnprovedPayload = 2 * 4 + kMaxAccountSize + kMaxAddressSize;
 // FileEnded's reason for a sender that went away (ticklonnet's TcpLink reads it).
 constexpr std::uint32_t kSenderFailed = 2;
+// How often a sender held back for a receiver that reads slowly looks whether its own link is still open.
+constexpr std::chrono::milliseconds kRoomCheck{100};
 
 void LogServer(const std::string& what) { win::Log(win::LogLevel::Warning, "messaging server: " + what); }
 
@@ -32,10 +36,16 @@ bool IsAddress(std::string_view address) { return !address.empty() && address.si
 
 }  // namespace
 
+// Whose step it is in a file's transfer: the receiver answers the offer; then the sender sends a chunk and the
+// receiver takes it, in turns.  Each side's step is passed on only in its turn, so the sender never gets leave
+// for more than one chunk at a time, and no chunk reaches a receiver that did not ask for it.
+enum class CKivServer::FileTurn { Answer, Chunk, Taking };
+
 struct CKivServer::Route {
   std::weak_ptr<Session> sender;  // empty for the server's own pushes
   std::uint32_t nSend = 0;        // the sender's frame
   bool bFile = false;
+  FileTurn turn = FileTurn::Answer;  // a file's
 };
 
 struct CKivServer::Session : std::enable_shared_from_this<Session> {
@@ -200,6 +210,7 @@ void CKivServer::OnFrame(const SessionPtr& session, Frame& frame) {
     after.pReplaced->link.Close();
     OnEnded(after.pReplaced, "its account logged in again under its address");
   }
+  if (after.pReceiver) AwaitRoom(*session, *after.pReceiver);
   if (!after.bDrop) return;
   session->link.Close();  // the frames written before, such as a refusal, still go out
   OnEnded(session, after.strWhy);
@@ -276,10 +287,7 @@ CKivServer::After CKivServer::Handle(const SessionPtr& session, const Frame& fra
       if (transfer == m_transfers.end()) return {};
       const auto [receiverHandle, delivery] = transfer->second;
       const SessionPtr receiver = receiverHandle.lock();
-      if (frame.kind == FrameKind::FileChunk) {
-        if (receiver) Post(*receiver, FrameWriter(FrameKind::FileData).Number(delivery).Text(t[0]));
-        return {};
-      }
+      if (frame.kind == FrameKind::FileChunk) return PassChunk(receiver, delivery, t[0]);
       if (receiver) {
         Post(*receiver, FrameWriter(FrameKind::FileEnded).Number(delivery).Number(n[1]));
         receiver->routes.erase(delivery);
@@ -298,10 +306,14 @@ CKivServer::After CKivServer::Handle(const SessionPtr& session, const Frame& fra
       const SessionPtr sender = route.sender.lock();
       const bool bGo = frame.kind == FrameKind::FileAnswer && n[1] != 0;
       if (frame.kind == FrameKind::ChunkTaken) {
+        if (route.turn != FileTurn::Taking) return {};
+        place->second.turn = FileTurn::Chunk;
         if (sender) Post(*sender, FrameWriter(FrameKind::FileProgress).Number(route.nSend).Number(n[1]));
         return {};
       }
       if (bGo) {
+        if (!route.bFile || route.turn != FileTurn::Answer) return {};
+        place->second.turn = FileTurn::Chunk;
         if (sender) Post(*sender, FrameWriter(FrameKind::FileGo).Number(route.nSend));
         return {};
       }
@@ -337,9 +349,12 @@ CKivServer::After CKivServer::Handle(const SessionPtr& session, const Frame& fra
 CKivServer::After CKivServer::Send(const SessionPtr& session, const Frame& frame) {
   const std::vector<std::uint32_t>& n = frame.numbers;
   const std::vector<std::string>& t = frame.texts;
-  auto answer = [&](KivNetResult result) {
+  // The receiver handed something may have to catch up before the sender is read on.
+  auto answer = [&](KivNetResult result, SessionPtr handed = nullptr) {
     Post(*session, FrameWriter(FrameKind::Answer).Number(frame.nSequence).Number(static_cast<std::uint32_t>(result)));
-    return After{};
+    After after;
+    after.pReceiver = std::move(handed);
+    return after;
   };
   const SessionPtr receiver = SessionAt(t[0]);
   if (!receiver) return answer(KivNetResult::UnknownAddress);
@@ -356,7 +371,7 @@ CKivServer::After CKivServer::Send(const SessionPtr& session, const Frame& frame
     Deliver(*receiver, session, frame.nSequence, false, [&](std::uint32_t delivery) {
       return FrameWriter(FrameKind::Deliver).Number(delivery).Text(from).Text(bytes);
     });
-    return answer(KivNetResult::Ok);
+    return answer(KivNetResult::Ok, receiver);
   }
   if (frame.kind == FrameKind::Package) {
     // Sessions send message packages only; the other kinds are the server's own.
@@ -367,7 +382,7 @@ CKivServer::After CKivServer::Send(const SessionPtr& session, const Frame& frame
     Deliver(*receiver, session, frame.nSequence, false, [&](std::uint32_t delivery) {
       return FrameWriter(FrameKind::DeliverPackage).Number(delivery).Text(from).Number(n[0]).Text(t[1]).Text(t[2]);
     });
-    return answer(KivNetResult::Ok);
+    return answer(KivNetResult::Ok, receiver);
   }
   if (n[0] >= INT_MAX) return answer(KivNetResult::TooLarge);
   ++m_routed.files;
@@ -375,7 +390,28 @@ CKivServer::After CKivServer::Send(const SessionPtr& session, const Frame& frame
     return FrameWriter(FrameKind::DeliverFile).Number(number).Text(from).Text(t[1]).Number(n[0]).Number(n[1]).Number(n[2]);
   });
   m_transfers[{session.get(), frame.nSequence}] = {receiver, delivery};
-  return answer(KivNetResult::Ok);
+  return answer(KivNetResult::Ok, receiver);
+}
+
+// A file's chunk goes on only in its turn (FileTurn): until the receiver answered the offer nothing of the file
+// reaches it, and a chunk out of turn ends its sender's link.
+CKivServer::After CKivServer::PassChunk(const SessionPtr& receiver, std::uint32_t delivery, const std::string& bytes) {
+  if (!receiver) return {};
+  const auto route = receiver->routes.find(delivery);
+  if (route == receiver->routes.end()) return {};
+  if (route->second.turn != FileTurn::Chunk) return {true, "a file chunk its receiver did not ask for"};
+  route->second.turn = FileTurn::Taking;
+  Post(*receiver, FrameWriter(FrameKind::FileData).Number(delivery).Text(bytes));
+  return {};
+}
+
+// Reads the sender no further while the receiver has more than kRouteAheadBytes to take, so a receiver that
+// reads slowly holds up its senders and the server holds a bounded amount for it.  The wait ends when the
+// receiver catches up or its link ends (its writer gives up on a peer that reads nothing), or the sender's
+// link closes.
+void CKivServer::AwaitRoom(Session& sender, Session& receiver) {
+  while (sender.link.IsOpen() && !receiver.link.AwaitQueuedAtMost(kRouteAheadBytes, kRoomCheck)) {
+  }
 }
 
 template <class Build>

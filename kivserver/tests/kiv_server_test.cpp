@@ -9,12 +9,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +29,7 @@
 #include "ticklonnet/HeadCmdPacket.h"
 #include "ticklonnet/KivNetServer.h"
 #include "ticklonnet/NetFrame.h"
+#include "ticklonnet/UserProof.h"
 #include "win/path.h"
 #include "zyltest/TempRoot.h"
 #include "zyltest/WaitUntil.h"
@@ -48,6 +51,8 @@ struct User {
 };
 constexpr User kAlice{"alice@营业部", "U0001", "alice:8000", "alice-pw"};
 constexpr User kBob{"bob", "U0002", "bob:8000", "bob-pw"};
+// The account the suite's raw links (programs of the test's own) log in with.
+constexpr User kCarol{"carol", "U0003", "carol:8000", "carol-pw"};
 
 // A server of the users' accounts that this process's sessions reach, with their passwords.
 std::unique_ptr<kivserver::CKivServer> StartServer(const std::vector<User>& users = {kAlice, kBob}) {
@@ -92,7 +97,7 @@ class KivServerTest : public zyltest::TempRootTest {
  protected:
   KivServerTest() : TempRootTest("kiv_server") {}
 
-  static void SetUpTestSuite() { server_ = StartServer().release(); }
+  static void SetUpTestSuite() { server_ = StartServer({kAlice, kBob, kCarol}).release(); }
   static void TearDownTestSuite() {
     kivnet::UseMessagingServer(std::nullopt);
     delete server_;
@@ -103,6 +108,14 @@ class KivServerTest : public zyltest::TempRootTest {
     TempRootTest::SetUp();
     ASSERT_TRUE(alice.ConnectServer(aliceWindow.Handle())) << static_cast<int>(alice.GetLastSendResult());
     ASSERT_TRUE(bob.ConnectServer(bobWindow.Handle())) << static_cast<int>(bob.GetLastSendResult());
+  }
+
+  // Connects bob again, his link's waits set so for this test.
+  void ReconnectBob(const kivnet::ServerLinkTimings& timings) {
+    kivnet::SetServerLinkTimings(timings);
+    const bool connected = bob.ConnectServer(bobWindow.Handle());
+    kivnet::SetServerLinkTimings({});
+    ASSERT_TRUE(connected);
   }
 
   // Sends alice's first line to bob, whose slot holds it until the lock returned is released.
@@ -399,7 +412,7 @@ TEST_F(KivServerTest, ALoginNeedsTheRightPasswordAtTheAccountsOwnAddress) {
       {"an account nobody has", "mallory:1", "mallory", "guess", KivNetResult::NotAuthorized},
       {"no password given", bobAt, "nopassword", nullptr, KivNetResult::NotAuthorized},
       {"another account's address", aliceAt, kBob.account, kBob.password, KivNetResult::AddressInUse},
-      {"an address nobody owns", "carol:8000", kBob.account, kBob.password, KivNetResult::NotAuthorized},
+      {"an address nobody owns", "nobody:8000", kBob.account, kBob.password, KivNetResult::NotAuthorized},
   };
   for (const bool aliceOnline : {true, false}) {
     if (!aliceOnline) {
@@ -416,7 +429,7 @@ TEST_F(KivServerTest, ALoginNeedsTheRightPasswordAtTheAccountsOwnAddress) {
     kivnet::SetAccountPassword(kBob.account, kBob.password);
   }
   EXPECT_FALSE(server_->IsConnected(aliceAt));
-  EXPECT_FALSE(server_->IsConnected("carol:8000"));
+  EXPECT_FALSE(server_->IsConnected("nobody:8000"));
   EXPECT_TRUE(server_->IsConnected(bobAt)) << "bob's own session stays";
 }
 
@@ -429,6 +442,31 @@ class RawLink {
   }
   ~RawLink() { SockClose(m_socket, true); }
   void Write(const std::string& bytes) { SockSendAll(m_socket, bytes, 5000); }
+  // Writes the link's next frame; false when the server did not take it all within the time.
+  bool Send(const kivnet::FrameWriter& frame, DWORD timeoutMs = 5000) {
+    const std::string bytes = *frame.Finish(++m_sequence);
+    return SockSendAll(m_socket, bytes, timeoutMs) == bytes.size();
+  }
+  // Logs in as the user at his address, proving it as a session does; true once welcomed.
+  bool LogIn(const User& user) {
+    const std::string address = user.address;
+    using kivnet::FrameKind;
+    if (!Send(kivnet::FrameWriter(FrameKind::Hello).Text(user.account).Text(address))) return false;
+    const std::optional<kivnet::Frame> challenge = ReadFrame();
+    if (!challenge || challenge->kind != FrameKind::Challenge) return false;
+    const std::string form = kivnet::StoredPasswordForm(user.password, challenge->texts[1], challenge->numbers[0]);
+    const std::string proof = kivnet::ProofOfUser(form, challenge->texts[0], user.account, address);
+    if (!Send(kivnet::FrameWriter(FrameKind::Proof).Text(proof))) return false;
+    const std::optional<kivnet::Frame> welcome = ReadFrame();
+    return welcome && welcome->kind == FrameKind::Welcome && welcome->numbers[0] == 0;
+  }
+  // Reads the server's frames until one of the kind (bounded wait); false when none came.
+  bool Hears(kivnet::FrameKind kind) {
+    for (std::optional<kivnet::Frame> frame = ReadFrame(); frame; frame = ReadFrame()) {
+      if (frame->kind == kind) return true;
+    }
+    return false;
+  }
   // True once the server closed the link (bounded wait).
   bool ClosedByServer() { return ReadUntilClosed().has_value(); }
   // What the server wrote before it closed the link; nullopt when it did not close it (bounded wait).
@@ -444,7 +482,33 @@ class RawLink {
   }
 
  private:
+  std::optional<kivnet::Frame> ReadFrame() {
+    std::uint8_t head[kivnet::kFrameHeaderSize];
+    kivnet::FrameHeader header;
+    if (!ReadExactly(head, sizeof head) ||
+        kivnet::DecodeFrameHeader(std::span<const std::uint8_t, kivnet::kFrameHeaderSize>(head), header) !=
+            kivnet::FrameError::None) {
+      return std::nullopt;
+    }
+    std::vector<std::uint8_t> payload(header.nLength);
+    kivnet::Frame frame;
+    if (!ReadExactly(payload.data(), payload.size()) ||
+        kivnet::DecodeFrame(header, payload, frame) != kivnet::FrameError::None) {
+      return std::nullopt;
+    }
+    return frame;
+  }
+  bool ReadExactly(std::uint8_t* into, std::size_t size) {
+    for (std::size_t got = 0; got < size;) {
+      const int read = SockRecv(m_socket, std::span(reinterpret_cast<char*>(into) + got, size - got), 5000);
+      if (read <= 0) return false;
+      got += static_cast<std::size_t>(read);
+    }
+    return true;
+  }
+
   SOCKET m_socket;
+  std::uint32_t m_sequence = 0;
 };
 
 std::string Frame(kivnet::FrameWriter writer, std::uint32_t sequence = 1) { return *writer.Finish(sequence); }
@@ -527,6 +591,130 @@ TEST(KivServerFrontDoorTest, LinksNotProvedAreCappedAndEndedAtTheirDeadline) {
   EXPECT_EQ(alice.sendqqcmd(kBob.address, 259, 1), CKivNet_Send::kSendOk);
   EXPECT_EQ(bob.WaitFor(1).size(), 1u);
   kivnet::UseMessagingServer(std::nullopt);
+}
+
+// A program offers bob a file and never sends its bytes: bob's session waits for the next chunk no longer than
+// its deadline, ends the transfer as given up by the sender, and takes the lines that came meanwhile.
+TEST_F(KivServerTest, AFileOfferedWithoutItsBytesEndsAtTheChunkDeadlineAndLinesGoOn) {
+  ReconnectBob({.chunkWait = std::chrono::milliseconds(300)});
+  bob.SetReceiveFolder("C:\\In");
+  RawLink offerer(server_->Port());
+  ASSERT_TRUE(offerer.LogIn(kCarol));
+  ASSERT_TRUE(offerer.Send(kivnet::FrameWriter(kivnet::FrameKind::FileOffer)
+                               .Text(bobAt)
+                               .Text("C:\\Out\\Never.bin")
+                               .Number(1000000)
+                               .Number(0)
+                               .Number(0)));
+  ASSERT_EQ(bob.WaitFor(1).size(), 1u) << "bob takes the offer";
+  ASSERT_EQ(alice.sendqqcmd(bobAt.c_str(), 259, 1), CKivNet_Send::kSendOk);
+
+  EXPECT_EQ(KindsOf(EventsUntil(bobWindow, kFileEventSenderAborted)), std::vector<int>{kFileEventSenderAborted});
+  const std::vector<Received> received = bob.WaitFor(2);
+  ASSERT_EQ(received.size(), 2u) << "alice's line arrives";
+  EXPECT_EQ(received[1].from, aliceAt);
+  EXPECT_TRUE(offerer.Hears(kivnet::FrameKind::ReceiverStopped)) << "the offerer hears the receiver stopped";
+  EXPECT_FALSE(std::filesystem::exists(win::MapPath("C:\\In\\Never.bin"))) << "the claimed name is given back";
+  EXPECT_TRUE(zyltest::WaitUntil([&] { return !alice.CheckSendIng(); }));
+}
+
+// A chunk the receiver did not ask for (here before it answered the offer) never reaches it: the server ends
+// its sender's link, and the receiver's transfer ends as given up by its sender.
+TEST_F(KivServerTest, AFileChunkBeforeTheReceiverAnsweredEndsItsSendersLink) {
+  bob.SetReceiveFolder("C:\\In");
+  std::unique_lock held(gate_);
+  bob.onDelivery = [this] { std::lock_guard wait(gate_); };
+  RawLink offerer(server_->Port());
+  ASSERT_TRUE(offerer.LogIn(kCarol));
+  ASSERT_TRUE(offerer.Send(kivnet::FrameWriter(kivnet::FrameKind::FileOffer)
+                               .Text(bobAt)
+                               .Text("C:\\Out\\Early.bin")
+                               .Number(5)
+                               .Number(0)
+                               .Number(0)));
+  ASSERT_TRUE(offerer.Send(kivnet::FrameWriter(kivnet::FrameKind::FileChunk).Number(3).Text("early")));
+  EXPECT_TRUE(offerer.ClosedByServer());
+  held.unlock();
+
+  // The transfer ends as given up (or, should the end come before bob's answer, is refused): no byte arrives.
+  const std::vector<int> kinds = KindsOf(EventsUntil(bobWindow, kFileEventPeerGone));
+  EXPECT_TRUE(kinds == (std::vector<int>{kFileEventSenderAborted, kFileEventPeerGone}) ||
+              kinds == std::vector<int>{kFileEventPeerGone});
+  EXPECT_TRUE(zyltest::WaitUntil([] { return !std::filesystem::exists(win::MapPath("C:\\In\\Early.bin")); }));
+}
+
+// A receiving program that lets the bytes come twice and takes a chunk twice gets no more chunks for it than
+// an honest receiver, and the sender, which sends one chunk per leave, is not taken for one out of turn.
+TEST_F(KivServerTest, AReceiverAnsweringTwiceGetsTheSenderNoLeaveForMoreChunks) {
+  const std::string path = "C:\\Out\\Twice.bin";
+  WriteFile(path, Pattern(3 * kChunk));
+  RawLink receiver(server_->Port());
+  const std::string receiverAt = kCarol.address;
+  ASSERT_TRUE(receiver.LogIn(kCarol));
+  ASSERT_EQ(alice.sendFile(receiverAt.c_str(), path.c_str()), CKivNet_Send::kSendOk);
+  ASSERT_TRUE(receiver.Hears(kivnet::FrameKind::DeliverFile));
+  constexpr std::uint32_t kDelivery = 1;  // the first delivery to the link
+  for (int twice = 0; twice < 2; ++twice) {
+    ASSERT_TRUE(receiver.Send(kivnet::FrameWriter(kivnet::FrameKind::FileAnswer).Number(kDelivery).Number(1)));
+  }
+  ASSERT_TRUE(receiver.Hears(kivnet::FrameKind::FileData));
+  for (int twice = 0; twice < 2; ++twice) {
+    ASSERT_TRUE(receiver.Send(kivnet::FrameWriter(kivnet::FrameKind::ChunkTaken).Number(kDelivery).Number(kChunk)));
+  }
+  ASSERT_TRUE(receiver.Hears(kivnet::FrameKind::FileData));
+
+  EXPECT_EQ(alice.sendqqcmd(bobAt.c_str(), 259, 1), CKivNet_Send::kSendOk) << "alice's link goes on";
+  EXPECT_TRUE(alice.CheckSendIng()) << "the file is still on its way";
+  EXPECT_EQ(KindsOf(aliceWindow.TakeFileEvents()), (std::vector<int>{kFileEventSendProgress}));
+}
+
+// While bob's slot holds on, a program floods him with packages: bob reads ahead a bounded amount and then
+// leaves his link unread, the server holds a bounded amount for him and stops reading the flood, so the
+// flood's writes block; once bob's slot returns he takes it all, and a line after it.
+TEST_F(KivServerTest, AFloodWhileTheReceiverIsInASlotHoldsUpItsSenderAndNotTheReceiver) {
+  constexpr int kPackages = 128;  // of 1 MiB: far more than bob, the server and the sockets between hold back
+  const std::string package(1024 * 1024, 'p');
+  std::unique_lock held = BobHeldInHisSlot();
+  RawLink flooder(server_->Port());
+  ASSERT_TRUE(flooder.LogIn(kCarol));
+  // A write the server has not taken in half a second counts as held up; bob is let go soon after, well within
+  // the time the server's writer waits for a peer that reads nothing.
+  int written = 0;
+  while (written < kPackages && flooder.Send(kivnet::FrameWriter(kivnet::FrameKind::Package)
+                                                 .Text(bobAt)
+                                                 .Number(kFileEventMessagePackage)
+                                                 .Text("QQSendall.qtemp")
+                                                 .Text(package),
+                                             500)) {
+    ++written;
+  }
+  EXPECT_LT(written, kPackages) << "the server stopped reading the flood";
+  EXPECT_LE(kivnet::ReadAheadPeak(), kivnet::kMaxReadAheadBytes + package.size() + 4096) << "what bob read ahead";
+  held.unlock();
+
+  ASSERT_EQ(alice.sendqqcmd(bobAt.c_str(), 259, 2), CKivNet_Send::kSendOk);
+  EXPECT_EQ(bob.WaitFor(2).size(), 2u) << "bob took the flood and the line after it";
+  std::size_t packages = 0;
+  EXPECT_TRUE(zyltest::WaitUntil([&] {
+    packages += bobWindow.TakeFileEvents().size();
+    return packages >= static_cast<std::size_t>(written);
+  }));
+}
+
+// While bob's slot waits for a lock his interface thread holds, that thread sends a long queue of lines: the
+// stand-in, once it began, reads every answer as it comes, not one per stand-in time.
+TEST_F(KivServerTest, ALongQueueSentWhileTheSlotWaitsIsAnsweredPromptly) {
+  constexpr int kLines = 20;
+  ReconnectBob({.standIn = std::chrono::milliseconds(1000)});
+  std::unique_lock held = BobHeldInHisSlot();
+  const auto start = std::chrono::steady_clock::now();
+  for (int line = 0; line < kLines; ++line) {
+    ASSERT_EQ(bob.sendqqcmd(aliceAt.c_str(), 259, line), CKivNet_Send::kSendOk) << line;
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(kLines / 2))
+      << "one stand-in time in all, not one per line";
+  held.unlock();
+  EXPECT_EQ(alice.WaitFor(kLines).size(), static_cast<std::size_t>(kLines));
 }
 
 // A server of the test's own, which goes away midway.

@@ -1,9 +1,10 @@
 // The main panel and its peers on a messaging server of the suite's own over TCP on loopback: a peer's line
-// reaching the user, the user's line reaching the peer, and the two roads where a peer going away used to
-// lose what the user sent (a line it never took, a file it stopped taking).
+// reaching the user, the user's line reaching the peer, the two roads where a peer going away used to lose
+// what the user sent (a line it never took, a file it stopped taking), and a peer's file that stops coming.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -216,6 +217,36 @@ TEST_F(NetworkRoadsTest, LinesNotConfirmedWhenTheUserLogsOffAreNoted) {
   logOff.join();
   EXPECT_TRUE(noted) << PageOf(*chat);
   EXPECT_TRUE(chat->GetSendPane().GetOfflineQueue().empty());
+}
+
+// A peer's file stops coming midway: the user's session waits for the next chunk no longer than its deadline,
+// the receive list shows the sender gave up, and the peer's line sent meanwhile reaches the conversation.
+TEST_F(NetworkRoadsTest, APeersFileThatStopsComingEndsAtItsDeadlineAndLinesGoOn) {
+  kivnet::SetServerLinkTimings({.chunkWait = std::chrono::milliseconds(300)});
+  const bool reconnected = panel_->ConnectServer(*panel_);
+  kivnet::SetServerLinkTimings({});
+  ASSERT_TRUE(reconnected);
+  panel_->SetReceiveFolder("C:\\in\\");
+  CZylChatView* chat = OpenConversation(kPeerId, kPeerAddress, kPeerAccount);
+  ASSERT_NE(chat, nullptr);
+  constexpr char kFile[] = "C:\\out\\stalled.bin";
+  std::ofstream(win::MapPath(kFile), std::ios::binary) << std::string(3 * 256 * 1024, 's');
+  auto& received = *dynamic_cast<CZylWndFileDataList*>(panel_->GetArchivesWnd(CKivCtrlView::kReceiveTab));
+
+  kivnet::HoldServerTransfers(true);  // the peer sends one chunk and no more
+  ASSERT_EQ(peer_.sendFile(kOwnAddress, kFile), CKivNet_Send::kSendOk);
+  QQMsg line;
+  line.strNetAddress = kOwnAddress;
+  line.strMessage = "<p>还在吗</p>";
+  ASSERT_EQ(peer_.sendMessage(line, 1), CKivNet_Send::kSendOk);
+  const bool gaveUp = zyltest::PumpUntil([&] {
+    return received.GetItemCount() == 1 && win::FieldText(received.GetItemData(0)->szState) == "对方中止发送";
+  });
+  const bool lineShown = zyltest::PumpUntil([&] { return PageOf(*chat).find("还在吗") != std::string::npos; });
+  kivnet::HoldServerTransfers(false);
+  EXPECT_TRUE(gaveUp);
+  EXPECT_TRUE(lineShown);
+  EXPECT_TRUE(zyltest::WaitUntil([&] { return !peer_.CheckSendIng(); })) << "the peer hears the transfer ended";
 }
 
 }  // namespace

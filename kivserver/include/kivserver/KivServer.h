@@ -11,8 +11,8 @@
 // the receiver's session at once and answers Ok; when the receiver's session has taken it (its slot returned,
 // or for a file, the whole file arrived or was refused) the sender hears Delivered.  When the receiver goes
 // away first, everything it had not taken goes back to its senders as Refused.  Files go through the server
-// chunk by chunk; a side that goes away ends the transfer on the other side (Refused for the sender,
-// FileEnded for the receiver), and every session told so hears PeerGone.
+// chunk by chunk, each only once the receiver asked for it; a side that goes away ends the transfer on the
+// other side (Refused for the sender, FileEnded for the receiver), and every session told so hears PeerGone.
 //
 // What a link that has not proved its user may cost is bounded: its frames (kMaxUnprovedPayload), its time to
 // prove (FrontDoorLimits::loginDeadline) and the number of such links at once (maxUnproved; beyond, a link
@@ -21,7 +21,9 @@
 // Threads: the front door's accept thread and the two threads of every session's framed link.  A frame is routed on the
 // reader thread of the link it came on, under one lock that guards all routing state; the frames it makes are
 // queued to their links under that lock, in order, and written once it is released, as far as each socket
-// takes them without waiting (the rest by the link's writer thread), so no session can hold up another.
+// takes them without waiting (the rest by the link's writer thread), so no session can hold up another.  A
+// receiver with much still to take holds up, outside the lock, the reader of a session that sent it more
+// (kRouteAheadBytes): a flood waits in its sender's socket, not in the server.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +47,10 @@ namespace kivserver {
 
 class CKivServer {
  public:
+  // Once a session has this many bytes still to take, the server reads no further frame from a session that
+  // sent it one, until it caught up (kept well below the framed link's kMaxQueuedBytes).
+  static constexpr std::size_t kRouteAheadBytes = 8 * 1024 * 1024;
+
   explicit CKivServer(std::vector<Account> accounts, net::FrontDoorLimits limits = {});
   ~CKivServer();
   CKivServer(const CKivServer&) = delete;
@@ -75,6 +81,7 @@ class CKivServer {
 
  private:
   struct Session;
+  enum class FileTurn;
   struct Route;
   class RoutingLock;
   using SessionPtr = std::shared_ptr<Session>;
@@ -83,6 +90,7 @@ class CKivServer {
     bool bDrop = false;
     std::string strWhy;
     SessionPtr pReplaced = nullptr;  // a session of the same account that held the address a new login took
+    SessionPtr pReceiver = nullptr;  // a session handed the frame: the sender waits while it has much to take
   };
 
   // The front door's hand-over: the link's session, started.
@@ -92,6 +100,8 @@ class CKivServer {
   After CheckProof(const SessionPtr& session, const kivnet::Frame& frame);
   After Handle(const SessionPtr& session, const kivnet::Frame& frame);
   After Send(const SessionPtr& session, const kivnet::Frame& frame);
+  After PassChunk(const SessionPtr& receiver, std::uint32_t delivery, const std::string& bytes);
+  void AwaitRoom(Session& sender, Session& receiver);
   // The session ended (its link broke or the server dropped it): what it had not taken goes back, the other
   // sides of its transfers hear it ended, and they hear PeerGone.
   void OnEnded(const SessionPtr& session, const std::string& why);

@@ -157,6 +157,11 @@ bool FramedLink::IsOpen() const {
   return !m_ended;
 }
 
+bool FramedLink::AwaitQueuedAtMost(std::size_t bytes, std::chrono::milliseconds within) {
+  std::unique_lock guard(m_lock);
+  return m_drained.wait_for(guard, within, [&] { return m_ended || m_queuedBytes <= bytes; });
+}
+
 void FramedLink::End(const std::string& why) {
   {
     std::lock_guard guard(m_lock);

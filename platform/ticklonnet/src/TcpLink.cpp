@@ -28,8 +28,11 @@ struct Settings {
   std::optional<ServerSetting> server;
   std::map<std::string, std::string, std::less<>> passwords;  // by account
   bool transfersHeld = false;
+  ServerLinkTimings timings;
   std::set<TcpLink*> links;  // open links, for releasing held transfers
 };
+
+std::atomic<std::size_t> readAheadPeak{0};
 
 Settings& TheSettings() {
   static Settings settings;
@@ -41,6 +44,12 @@ std::string PasswordOf(const std::string& account) {
   std::lock_guard guard(settings.lock);
   const auto known = settings.passwords.find(account);
   return known != settings.passwords.end() ? known->second : std::string();
+}
+
+ServerLinkTimings Timings() {
+  Settings& settings = TheSettings();
+  std::lock_guard guard(settings.lock);
+  return settings.timings;
 }
 
 bool TransfersHeld() {
@@ -66,6 +75,13 @@ BYTE* NewBytes(std::string_view bytes) {
 
 float Percent(std::uint32_t done, std::uint32_t size) {
   return size == 0 ? 100.0f : static_cast<float>(100.0 * done / size);
+}
+
+// What a frame read ahead holds: its header and fields.
+std::size_t HeldSize(const Frame& frame) {
+  std::size_t size = kFrameHeaderSize + 4 * frame.numbers.size();
+  for (const std::string& text : frame.texts) size += 4 + text.size();
+  return size;
 }
 
 bool IsPackageKind(std::uint32_t kind) {
@@ -116,11 +132,19 @@ void HoldServerTransfers(bool held) {
   if (!held) TcpLink::ResumeHeldTransfers();
 }
 
+void SetServerLinkTimings(const ServerLinkTimings& timings) {
+  Settings& settings = TheSettings();
+  std::lock_guard guard(settings.lock);
+  settings.timings = timings;
+}
+
+std::size_t ReadAheadPeak() { return readAheadPeak.load(); }
+
 // ---- Opening and closing ---------------------------------------------------------------------------------
 
 TcpLink::TcpLink(CKivNet_Send* session, std::string address, HWND window, std::string account, SOCKET socket)
     : m_session(session), m_address(std::move(address)), m_window(window), m_account(std::move(account)),
-      m_framed(socket) {}
+      m_timings(Timings()), m_framed(socket) {}
 
 TcpLink::~TcpLink() {
   m_framed.Join();  // the reader thread may still be leaving a slot's delivery, with this link's lock
@@ -333,18 +357,28 @@ bool TcpLink::IsUp() {
 }
 
 template <class Done>
-void TcpLink::ReadWithinSlot(std::unique_lock<std::mutex>& guard, Done done, FramedLink::Deadline deadline) {
+void TcpLink::ReadWithinSlot(std::unique_lock<std::mutex>& guard, Done done, Clock::time_point deadline) {
   auto Over = [&] { return done() || m_ended || m_stopping; };
-  while (!Over() && (!deadline || Clock::now() < *deadline)) {
-    if (!m_reading) {
+  auto MayRead = [&] { return !m_reading && MayReadAhead(); };
+  while (!Over() && Clock::now() < deadline) {
+    if (MayRead()) {
       if (ReadAside(guard, deadline) == FramedLink::AsideRead::Ended) return;
-    } else if (deadline) {  // the stand-in reads: it hands on what it reads
-      m_turn.wait_until(guard, *deadline, [&] { return Over() || !m_reading; });
-    } else {
-      m_turn.wait(guard, [&] { return Over() || !m_reading; });
+    } else {  // the stand-in reads and hands on what it reads, or the read-ahead is full until the slot returns
+      m_turn.wait_until(guard, deadline, [&] { return Over() || MayRead(); });
     }
   }
 }
+
+void TcpLink::Hold(std::size_t bytes) {
+  m_heldBytes += bytes;
+  std::size_t peak = readAheadPeak.load();
+  while (m_heldBytes > peak && !readAheadPeak.compare_exchange_weak(peak, m_heldBytes)) {
+  }
+}
+
+void TcpLink::Release(std::size_t bytes) { m_heldBytes -= std::min(bytes, m_heldBytes); }
+
+bool TcpLink::MayReadAhead() const { return m_heldBytes < kMaxReadAheadBytes || m_stopping || m_ended; }
 
 FramedLink::AsideRead TcpLink::ReadAside(std::unique_lock<std::mutex>& guard, FramedLink::Deadline until) {
   m_reading = true;
@@ -406,6 +440,7 @@ void TcpLink::OnFrame(Frame& frame) {
         return;
       }
       if (frame.kind == FrameKind::DeliverFile) m_incoming[n[0]] = Incoming{t[0], t[1], {}, {}, {}, false};
+      Hold(HeldSize(frame));
       m_deliveries.push_back(std::move(frame));
       if (m_inSlot || !m_framed.OnReaderThread()) return;  // read within a slot, or for it: taken after it
       guard.unlock();
@@ -415,7 +450,9 @@ void TcpLink::OnFrame(Frame& frame) {
     case FrameKind::FileData: {  // for the slot taking the file: it reads them itself, or hears of the read
       std::lock_guard guard(m_lock);
       const auto incoming = m_incoming.find(n[0]);
-      if (incoming != m_incoming.end()) incoming->second.chunks.push_back(t[0]);
+      if (incoming == m_incoming.end()) return;
+      Hold(t[0].size());
+      incoming->second.chunks.push_back(t[0]);
       return;
     }
     case FrameKind::FileEnded: {
@@ -621,6 +658,7 @@ void TcpLink::TakeDeliveries() {
     if (!m_deliveries.empty() && !m_stopping && !m_ended) {
       const Frame delivery = std::move(m_deliveries.front());
       m_deliveries.pop_front();
+      Release(HeldSize(delivery));
       StartSlot();
       guard.unlock();
       Deliver(delivery);
@@ -642,11 +680,18 @@ void TcpLink::TakeDeliveries() {
 
 void TcpLink::StandIn() {
   std::unique_lock guard(m_lock);
+  // The last read brought a frame: it reads on at once, as long as each next frame comes within the stand-in
+  // time, and then leaves the link to the slot again.
+  bool readOn = false;
   // While the session leaves, a slot still running keeps the link read, so what arrives goes back at once.
   while (!m_ended && (!m_stopping || m_inSlot)) {
-    if (m_inSlot && !m_reading && Clock::now() >= m_unreadSince + kStandIn) {
-      ReadAside(guard, std::nullopt);
+    if (m_inSlot && !m_reading && MayReadAhead() &&
+        (readOn || Clock::now() >= m_unreadSince + m_timings.standIn)) {
+      const FramedLink::Deadline until =
+          readOn ? FramedLink::Deadline(Clock::now() + m_timings.standIn) : std::nullopt;
+      readOn = ReadAside(guard, until) == FramedLink::AsideRead::Frame;
     } else {
+      readOn = false;
       AwaitSlot(guard);
     }
   }
@@ -661,10 +706,13 @@ void TcpLink::StandIn() {
 
 void TcpLink::AwaitSlot(std::unique_lock<std::mutex>& guard) {
   const auto now = Clock::now();
+  const auto standIn = m_timings.standIn;
   if (m_inSlot) {
-    m_slotStarted.wait_until(guard, m_reading ? now + kStandIn : m_unreadSince + kStandIn);
-  } else if (now < m_slotStart + kStandIn) {
-    m_slotStarted.wait_until(guard, now + kStandIn);
+    // Another thread reads, or the read-ahead is full: it looks again in a while.
+    const bool lookLater = m_reading || !MayReadAhead();
+    m_slotStarted.wait_until(guard, lookLater ? now + standIn : m_unreadSince + standIn);
+  } else if (now < m_slotStart + standIn) {
+    m_slotStarted.wait_until(guard, now + standIn);
   } else {
     m_standInIdle = true;
     m_slotStarted.wait(guard);
@@ -722,7 +770,10 @@ bool TcpLink::ReceiveFile(const Frame& offer) {
   const bool received = consent && TakeBytes(delivery, size, offer);
   if (target && !received && target->bClaimed) ReleaseReceivePath(target->strPath);
   std::lock_guard guard(m_lock);
-  m_incoming.erase(delivery);
+  if (const auto incoming = m_incoming.find(delivery); incoming != m_incoming.end()) {
+    for (const std::string& chunk : incoming->second.chunks) Release(chunk.size());
+    m_incoming.erase(incoming);
+  }
   return !consent || received || !m_stopping;
 }
 
@@ -743,9 +794,11 @@ bool TcpLink::TakeBytes(std::uint32_t delivery, std::uint32_t size, const Frame&
       Incoming& incoming = m_incoming[delivery];
       ReadWithinSlot(
           guard, [&] { return incoming.bStopped || incoming.endedBySender || !incoming.chunks.empty(); },
-          std::nullopt);
+          Clock::now() + m_timings.chunkWait);
       if (m_stopping || m_ended || incoming.bStopped) return false;
       if (incoming.chunks.empty()) {
+        // No chunk came in time: the transfer ends as given up by the sender, who hears the receiver stopped.
+        if (!incoming.endedBySender) Write(FrameWriter(FrameKind::ReceiveStop).Number(delivery));
         // The sender stopped on purpose (its head command tells), or went, or could not read on.
         if (incoming.endedBySender != kStopCancelled) PostFileEvent(m_window, kFileEventSenderAborted, NewEvent(0));
         return false;
@@ -757,6 +810,7 @@ bool TcpLink::TakeBytes(std::uint32_t delivery, std::uint32_t size, const Frame&
       }
       chunk = std::move(incoming.chunks.front());
       incoming.chunks.pop_front();
+      Release(chunk.size());
     }
     std::memcpy(bytes.get() + done, chunk.data(), chunk.size());
     done += static_cast<std::uint32_t>(chunk.size());

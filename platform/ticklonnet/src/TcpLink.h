@@ -5,9 +5,12 @@
 // notices) and takes the deliveries itself, one at a time and in order, calling the session's slots.  While a
 // slot runs, what it waits for from the server (its send's answer, a file's bytes) it reads itself, aside
 // (FramedLink::ReadAside); a delivery read meanwhile waits for the slot to return.  A slot that waits for
-// anything else would leave the link unread, so a stand-in thread reads it once no slot has read it for
-// kStandIn.  The threads that send wait for the server's answer to their frame.  All state is guarded by
-// m_lock.  The stand-in thread keeps the link alive until it ends, so a slot may disconnect its own session.
+// anything else would leave the link unread, so a stand-in thread reads it once no slot has read it for the
+// stand-in time, and reads on while frames keep coming.  What is read ahead while a slot runs is bounded
+// (kMaxReadAheadBytes): beyond it nobody reads until the slot returns, and the server holds back the rest.  A
+// file's chunks each come within ServerLinkTimings::chunkWait or the transfer ends as given up by its sender.
+// The threads that send wait for the server's answer to their frame.  All state is guarded by m_lock.  The
+// stand-in thread keeps the link alive until it ends, so a slot may disconnect its own session.
 #pragma once
 
 #include <atomic>
@@ -38,8 +41,6 @@ class TcpLink final : public NetLink, public std::enable_shared_from_this<TcpLin
 
   // How long a connect, the proof of the user or the answer to a send may take.
   static constexpr DWORD kAnswerTimeoutMs = 10000;
-  // How long a slot may leave the link unread before the stand-in thread reads it.
-  static constexpr std::chrono::milliseconds kStandIn{5};
 
   // Connects the session under the address to the server and proves its user with the password set for its
   // account: Ok with the link, NoNetwork when the server can't be reached or the link ends first,
@@ -123,10 +124,16 @@ class TcpLink final : public NetLink, public std::enable_shared_from_this<TcpLin
   void Announce() { m_announced.fetch_add(1, std::memory_order_release); }
   // Reads the next frame aside and handles it, holding the turn to read meanwhile; under the lock.
   FramedLink::AsideRead ReadAside(std::unique_lock<std::mutex>& guard, FramedLink::Deadline until);
-  // Within a slot: reads aside (or waits while the stand-in reads) until done() holds under the lock, the
-  // deadline passes, the link ended or the session leaves.
+  // Within a slot: reads aside (or waits while the stand-in reads, or while the read-ahead is full) until done()
+  // holds under the lock, the deadline passes, the link ended or the session leaves.
   template <class Done>
-  void ReadWithinSlot(std::unique_lock<std::mutex>& guard, Done done, FramedLink::Deadline deadline);
+  void ReadWithinSlot(std::unique_lock<std::mutex>& guard, Done done, Clock::time_point deadline);
+  // What is read ahead while a slot runs (deliveries, file chunks) is held until taken.  Under the lock.
+  void Hold(std::size_t bytes);
+  void Release(std::size_t bytes);
+  // Whether a read within a slot may take the next frame: the read-ahead has room, or the session leaves or
+  // its link ended, so that what arrives is given back rather than held.  Under the lock.
+  bool MayReadAhead() const;
 
   // Reader thread: takes the deliveries queued, in order: the one it read, and what was read while its slot ran.
   void TakeDeliveries();
@@ -139,14 +146,16 @@ class TcpLink final : public NetLink, public std::enable_shared_from_this<TcpLin
 
   // Stand-in thread.
   void StandIn();
-  // Sleeps until the slot in progress has left the link unread for kStandIn, or the session leaves; while
-  // slots keep starting it looks within kStandIn, and once none started for as long it sleeps until one does.
+  // Sleeps until the slot in progress has left the link unread for the stand-in time (ServerLinkTimings), or
+  // the session leaves; while the read-ahead is full it looks again after that time; while slots keep starting
+  // it looks within that time, and once none started for as long it sleeps until one does.
   void AwaitSlot(std::unique_lock<std::mutex>& guard);
 
   CKivNet_Send* const m_session;
   const std::string m_address;
   const HWND m_window;
   const std::string m_account;
+  const ServerLinkTimings m_timings;
   FramedLink m_framed;
 
   std::mutex m_lock;
@@ -160,6 +169,7 @@ class TcpLink final : public NetLink, public std::enable_shared_from_this<TcpLin
   std::map<std::uint32_t, Outgoing> m_outgoing;
   std::map<std::uint32_t, Incoming> m_incoming;
   std::deque<Frame> m_deliveries;
+  std::size_t m_heldBytes = 0;  // of the deliveries and file chunks read and not yet taken
   bool m_up = false;        // logged in and reported up
   bool m_ended = false;     // the link to the server ended unasked
   bool m_stopping = false;  // the session disconnects

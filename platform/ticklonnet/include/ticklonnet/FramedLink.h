@@ -90,6 +90,9 @@ class FramedLink {
   // no handler call starts after it returns (one in progress may still finish; the destructor waits for it).
   void Close();
   bool IsOpen() const;
+  // Waits up to `within` until at most `bytes` wait to go out, or the link ended; false when the time ran out
+  // first.  For an owner that holds back what would add to a peer that reads slowly.
+  bool AwaitQueuedAtMost(std::size_t bytes, std::chrono::milliseconds within);
   // The next frame, read while the reader thread is inside the frame handler (see above); NothingYet when none
   // began by `until` (none: no limit) or WakeAsideReads was called meanwhile.
   AsideRead ReadAside(Frame& frame, Deadline until);

@@ -6,10 +6,13 @@
 // account the session proved).  Sends answer once the server has routed them or refused them; a send is
 // delivered when the receiver's session has taken it; what a receiver never took comes back as
 // kFileEventRefused, files as kFileEventReceiverGone.  Files travel through the server, chunk by chunk, each
-// chunk sent once the receiver took the one before.  When the link to the server ends unasked, the session's
-// link is reported down to the network frame's monitor window and every later send answers NotConnected.
+// chunk sent once the receiver took the one before; a chunk that does not come in time ends the transfer as
+// given up by its sender.  When the link to the server ends unasked, the session's link is reported down to
+// the network frame's monitor window and every later send answers NotConnected.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,5 +38,22 @@ void SetAccountPassword(std::string_view account, std::string_view password);
 // While held, every transfer over a server this process sends waits after each chunk the receiver took, until
 // released or stopped (tests see a transfer midway).  Not held at first.
 void HoldServerTransfers(bool held);
+
+// The waits of a session's link to the server; a link takes them when it connects.  Tests shorten or lengthen
+// them to see what happens at their end.
+struct ServerLinkTimings {
+  // How long a receiver waits for a file's next chunk: then the transfer ends as given up by its sender.
+  std::chrono::milliseconds chunkWait{30000};
+  // How long a slot may leave the link unread before a stand-in thread reads it in the slot's place.
+  std::chrono::milliseconds standIn{5};
+};
+void SetServerLinkTimings(const ServerLinkTimings& timings);
+
+// While a slot runs, a session reads ahead (deliveries, file chunks) until it holds this many bytes, the frame
+// that passes the mark included; beyond it the link is left unread until the slot returns, so the server holds
+// back what comes next and, once it holds too much, stops reading its senders.
+constexpr std::size_t kMaxReadAheadBytes = 16 * 1024 * 1024;
+// The most any session of this process has held read ahead so far.
+std::size_t ReadAheadPeak();
 
 }  // namespace kivnet
