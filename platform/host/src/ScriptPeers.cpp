@@ -43,6 +43,7 @@ std::string Refusal(KivNetResult result) {
     case KivNetResult::AddressInUse: return "the address is taken";
     case KivNetResult::NotAuthorized: return "the messaging server refused the account or its password";
     case KivNetResult::NoNetwork: return "the messaging server can't be reached";
+    case KivNetResult::Unconfirmed: return "the messaging server never confirmed it (it may still arrive)";
     default: return "the messaging network refused it";
   }
 }
