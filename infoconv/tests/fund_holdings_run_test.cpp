@@ -402,8 +402,9 @@ TEST_F(FundHoldingsRunTest, AStopAgainstAServerThatHoldsTheQueryEndsAtTheQuerysT
   CZylToolBar* bar = view_->GetZylToolBar(CZylSifterra_View::kToolBarName);
   ASSERT_NE(bar, nullptr);
   EXPECT_FALSE(bar->IsButtonEnabled(CZylSifterra_View::kCmdStart));
-  ASSERT_TRUE(RunWorkerUntil(*clock_, [&] { return view_->CanEditItems(); })) << "the stop waited for the server";
-  EXPECT_TRUE(bar->IsButtonEnabled(CZylSifterra_View::kCmdStart));
+  ASSERT_TRUE(RunWorkerUntil(*clock_, [&] { return bar->IsButtonEnabled(CZylSifterra_View::kCmdStart); }))
+      << "the stop waited for the server";
+  EXPECT_TRUE(view_->CanEditItems());
   EXPECT_TRUE(bar->IsButtonEnabled(CZylSifterra_View::kCmdSettings));
   EXPECT_TRUE(zyltest::WaitUntil([&] { return server.HasHeard("1 given up by the client"); }));
   EXPECT_FALSE(Exists(kReportList));
