@@ -406,6 +406,7 @@ TEST_F(FundHoldingsRunTest, AStopAgainstAServerThatHoldsTheQueryEndsAtTheQuerysT
       << "the stop waited for the server";
   EXPECT_TRUE(view_->CanEditItems());
   EXPECT_TRUE(bar->IsButtonEnabled(CZylSifterra_View::kCmdSettings));
+  EXPECT_EQ(LastText(), "中断转换?");
   EXPECT_TRUE(zyltest::WaitUntil([&] { return server.HasHeard("1 given up by the client"); }));
   EXPECT_FALSE(Exists(kReportList));
 }
