@@ -29,6 +29,7 @@
 #include "zylfc/QorNode.h"
 #include "zylfc/ZylDataChannelCtrl.h"
 #include "zylfc/ZylQorClient.h"
+#include "zylfc/ZylToolBar.h"
 #include "zyltest/QorServerPeer.h"
 #include "zyltest/TempFolder.h"
 #include "zyltest/WaitUntil.h"
@@ -380,6 +381,34 @@ TEST_F(FundHoldingsRunTest, TheViewsEndGivesUpAQueryItsServerHolds) {
   EXPECT_TRUE(zyltest::WaitUntil([&] { return server.HasHeard("1 given up by the client"); }));
   EXPECT_FALSE(Exists(kReportList));
   EXPECT_FALSE(Exists(kHistory));
+}
+
+// The real converter on the worker, waiting for the answer of a server that holds it: a stop waits no longer than
+// the query's time-out, after which the query has failed, the link has let go of the connection, and start and
+// settings can be used again.
+TEST_F(FundHoldingsRunTest, AStopAgainstAServerThatHoldsTheQueryEndsAtTheQuerysTimeOut) {
+  const zyltest::TempFolder folder("sifterra-timeout", "/tmp");
+  const fs::path socketPath = folder.Path() / "qorserver.sock";
+  const zyltest::QorServerPeer server(socketPath, [](const qorframes::RequestFrame&) { return std::nullopt; });
+  ASSERT_TRUE(server.IsListening());
+  client_->SetRouteHandler(kRoute, zylhost::LinkToQorServer(socketPath, "zhang", zyltest::kQorPeerPassword));
+  StartHoldingsOnTheWorker();
+  const auto heardFirstQuery = [&] {
+    const std::vector<std::string> heard = server.Heard();
+    return heard.size() >= 2 && heard[1].starts_with("1 FundReport!QueryList ");
+  };
+  ASSERT_TRUE(RunWorkerUntil(*clock_, heardFirstQuery)) << "the run never asked the server";
+  view_->SendMessage(WM_COMMAND, CZylSifterra_View::kCmdStop);
+  CZylToolBar* bar = view_->GetZylToolBar(CZylSifterra_View::kToolBarName);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_FALSE(bar->IsButtonEnabled(CZylSifterra_View::kCmdStart));
+  ASSERT_TRUE(RunWorkerUntil(*clock_, [&] { return bar->IsButtonEnabled(CZylSifterra_View::kCmdStart); }))
+      << "the stop waited for the server";
+  EXPECT_TRUE(view_->CanEditItems());
+  EXPECT_TRUE(bar->IsButtonEnabled(CZylSifterra_View::kCmdSettings));
+  EXPECT_EQ(LastText(), "中断转换?");
+  EXPECT_TRUE(zyltest::WaitUntil([&] { return server.HasHeard("1 given up by the client"); }));
+  EXPECT_FALSE(Exists(kReportList));
 }
 
 using Elements = std::vector<std::pair<const char*, std::string>>;

@@ -12,6 +12,7 @@
 #include "host/ZylHost.h"
 #include "host_test_support.h"
 #include "qorframes/QorFrames.h"
+#include "win/clock.h"
 #include "win/gbk.h"
 #include "win/window.h"
 #include "zyltest/QorServerPeer.h"
@@ -70,6 +71,7 @@ class QorClientTest : public HostRootTest {
   }
   void TearDown() override {
     host_.Shutdown();
+    win::UseRealClock();
     HostRootTest::TearDown();
   }
 
@@ -419,6 +421,103 @@ TEST_F(QorClientTest, AGivenUpRequestReturnsAtOnceAsFailed) {
     outcomes.push_back(event.text);
   EXPECT_EQ(outcomes, (std::vector<std::string>{"QryChildGroup (wait) -> given up", "QryChildGroup (wait) -> given up",
                                                 "QryChildGroup (wait) -> succeeded"}));
+}
+
+// The answer to a request for the group whose id is groupId.
+std::string GroupAnswer(const std::string& groupId) {
+  return "<Response><Head><Code>1</Code></Head><Business><Groups><Group><GroupID>" + groupId +
+         "</GroupID></Group></Groups></Business></Response>";
+}
+
+// A request whose answer the server holds fails at its own time-out and lets go of the connection; another
+// thread's request that waits for the link meanwhile gives up at its own, earlier deadline; a later request goes
+// over a new connection and gets its own answer, never the held one's late answer.  The time-outs run on the
+// platform clock, which the test moves.
+TEST_F(QorClientTest, EachRequestEndsAtItsOwnTimeOut) {
+  win::ManualClock& clock = win::UseManualClock();
+  const zyltest::TempFolder folder("qortimeout", "/tmp");
+  const std::filesystem::path socketPath = folder.Path() / "qorserver.sock";
+  std::atomic<bool> released{false};
+  zyltest::QorServerPeer peer(socketPath, [&](const qorframes::RequestFrame& request) -> std::optional<std::string> {
+    if (request.operation != "QryHeld") return GroupAnswer(request.operation);
+    zyltest::WaitUntil([&] { return released.load(); }, 3 * zyltest::kPatience);
+    return GroupAnswer("late");
+  });
+  const struct Release {
+    std::atomic<bool>& released;
+    ~Release() { released = true; }  // before the peer ends, whatever the test found
+  } release{released};
+  ASSERT_TRUE(peer.IsListening());
+  client_->SetRouteHandler("001001", zylhost::LinkToQorServer(socketPath, "001001000001", zyltest::kQorPeerPassword));
+
+  // A request on a thread of its own: its time-out, when it started and ended on the clock, and its outcome.
+  struct Requester {
+    std::uint64_t startedMs = 0;
+    std::atomic<bool> started{false}, ended{false};
+    std::uint64_t endedMs = 0;
+    Sent sent{};
+    std::string outcome;  // the response's failure text, or "ok " and the group id
+    std::thread thread;
+
+    void Start(const char* operation, int timeOutSeconds, const win::Clock& clock) {
+      thread = std::thread([=, this, &clock] {
+        CClntRequest request;
+        Fill(request, operation);
+        request.SetRoute("001001");
+        request.m_nTimeOut = timeOutSeconds;
+        startedMs = clock.MonotonicMs();
+        started = true;
+        sent = Send(&request);
+        endedMs = clock.MonotonicMs();
+        if (const CResponse* response = request.GetResponse()) {
+          outcome = response->IsSucceeded() ? "ok " + std::string(response->GetAnswer()->GetValue("Groups/Group/GroupID"))
+                                            : std::string(response->m_szError);
+        }
+        ended = true;
+      });
+    }
+  };
+  Requester held, waiting;
+  held.Start("QryHeld", 3600, clock);
+  const bool heldReachedTheServer =
+      zyltest::WaitUntil([&] { return peer.HasHeard("1 QryHeld <Request><Business/></Request>"); });
+  waiting.Start("QryWaiting", 20, clock);
+  // The clock moves in steps far shorter than the held request's time-out, until the waiting one has ended.
+  const bool waitingEnded = zyltest::WaitUntil([&] {
+    if (waiting.ended) return true;
+    if (waiting.started) clock.Advance(250);
+    return false;
+  });
+  const bool heldEndedFirst = held.ended;
+  clock.Advance(3600 * 1000);
+  const bool heldEnded = zyltest::WaitUntil([&] { return held.ended.load(); });
+  released = true;
+  held.thread.join();
+  waiting.thread.join();
+
+  EXPECT_TRUE(heldReachedTheServer);
+  EXPECT_TRUE(waitingEnded) << "the request waiting for the link never gave up";
+  EXPECT_EQ(waiting.sent.result, 0);
+  EXPECT_EQ(waiting.outcome, "等待服务器连接超时");
+  EXPECT_GE(waiting.endedMs - waiting.startedMs, 20000u);
+  EXPECT_FALSE(heldEndedFirst) << "the held request ended before its time-out";
+  EXPECT_TRUE(heldEnded) << "the held request never ended";
+  EXPECT_EQ(held.sent.result, 0);
+  EXPECT_EQ(held.outcome, "服务器应答超时");
+  EXPECT_GE(held.endedMs - held.startedMs, 3600000u);
+
+  // The held answer comes late, once released; the next request must not take it for its own.
+  CClntRequest next;
+  Fill(next, "QryNext");
+  next.SetRoute("001001");
+  ASSERT_GE(Send(&next).result, 0);
+  ASSERT_TRUE(next.GetResponse()->IsSucceeded()) << next.GetResponse()->m_szError;
+  EXPECT_EQ(next.GetResponse()->GetAnswer()->GetValue("Groups/Group/GroupID"), "QryNext");
+  client_->SetRouteHandler("001001", nullptr);
+  EXPECT_EQ(peer.Heard(), (std::vector<std::string>{"login 001001000001 proven",
+                                                    "1 QryHeld <Request><Business/></Request>",
+                                                    "login 001001000001 proven",
+                                                    "2 QryNext <Request><Business/></Request>"}));
 }
 
 }  // namespace

@@ -244,4 +244,35 @@ TEST(ObjectOrDescriptorWaits, AnEventAnotherThreadSignalsEndsTheWait) {
   close(ends[1]);
 }
 
+// With an event beside the socket or none, a wait whose socket stays quiet ends at its time-out on the platform
+// clock, and not before.
+TEST(ObjectOrDescriptorWaits, EndAtTheirTimeOutWhenTheManualClockPassesIt) {
+  win::ManualClock& clock = win::UseManualClock();
+  HANDLE never = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  for (const HANDLE object : {never, HANDLE{nullptr}}) {
+    SCOPED_TRACE(object ? "an event" : "no object");
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    EXPECT_EQ(win::WaitForObjectOrDescriptor(object, ends[0], POLLIN, 0), WAIT_TIMEOUT);
+    std::atomic<bool> waiting{true};
+    std::thread ticker([&] {
+      while (waiting) {
+        clock.Advance(100);
+        std::this_thread::yield();
+      }
+    });
+    const std::uint64_t start = clock.MonotonicMs();
+    EXPECT_EQ(win::WaitForObjectOrDescriptor(object, ends[0], POLLIN, 10000), WAIT_TIMEOUT);
+    EXPECT_GE(clock.MonotonicMs() - start, 10000u);
+    waiting = false;
+    ticker.join();
+    EXPECT_EQ(write(ends[1], "x", 1), 1);
+    EXPECT_EQ(win::WaitForObjectOrDescriptor(object, ends[0], POLLIN, 10000), WAIT_OBJECT_0 + 1);
+    close(ends[0]);
+    close(ends[1]);
+  }
+  CloseHandle(never);
+  win::UseRealClock();
+}
+
 }  // namespace

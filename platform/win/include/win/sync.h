@@ -83,10 +83,11 @@ class CCriticalSection {
 
 namespace win {
 
-// Waits, with no time-out, until the object is signalled (WAIT_OBJECT_0, consumed as WaitForSingleObject
-// consumes it) or the descriptor is ready for the poll events (WAIT_OBJECT_0 + 1; an error or hang-up on it
-// counts as ready); WAIT_FAILED for a handle that names no object.  For a thread that waits on a socket and must
-// also wake when another thread signals an event.
-DWORD WaitForObjectOrDescriptor(HANDLE object, int descriptor, short events);
+// Waits until the object is signalled (WAIT_OBJECT_0, consumed as WaitForSingleObject consumes it), the
+// descriptor is ready for the poll events (WAIT_OBJECT_0 + 1; an error or hang-up on it counts as ready) or the
+// time-out has passed on the platform clock (WAIT_TIMEOUT); WAIT_FAILED for a handle that names no object.  A
+// null object waits on the descriptor and the time alone.  For a thread that waits on a socket and must also wake
+// when another thread signals an event.
+DWORD WaitForObjectOrDescriptor(HANDLE object, int descriptor, short events, DWORD milliseconds = INFINITE);
 
 }  // namespace win

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <thread>
 #include <unordered_map>
@@ -197,10 +198,9 @@ void WakeTimedWaits() {
 ObjectWait::ObjectWait(HANDLE handle, std::function<void()> onChange) : m_onChange(std::move(onChange)) {
   Dispatcher& d = TheDispatcher();
   std::lock_guard lock(d.mutex);
-  auto found = d.objects.find(reinterpret_cast<std::uintptr_t>(handle));
-  if (found == d.objects.end()) return;
-  m_object = found->second;
   d.listeners.push_back(&m_onChange);
+  if (auto found = d.objects.find(reinterpret_cast<std::uintptr_t>(handle)); found != d.objects.end())
+    m_object = found->second;
 }
 
 ObjectWait::~ObjectWait() {
@@ -375,15 +375,23 @@ DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAl
 
 namespace {
 
+// Milliseconds for poll(): the real wait until the deadline, -1 for none.
+int PollTimeout(const win::detail::Deadline& deadline) {
+  const long long realWait = win::detail::RealWaitMsUntil(deadline);
+  return realWait < 0 ? -1 : static_cast<int>(std::min<long long>(realWait, std::numeric_limits<int>::max()));
+}
+
 // The wait, told on changed (an eventfd) of every change from before its first look at the object, so a signal
-// that comes between a look and the poll still ends the poll.
-DWORD WaitNoticingChanges(HANDLE object, int descriptor, short events, int changed) {
+// that comes between a look and the poll still ends the poll; a move of the platform clock tells it too.
+DWORD WaitNoticingChanges(HANDLE object, int descriptor, short events, DWORD milliseconds, int changed) {
   win::detail::ObjectWait wait(object, [changed] { ::eventfd_write(changed, 1); });
-  if (!wait.IsValid()) return WAIT_FAILED;
+  if (object && !wait.IsValid()) return WAIT_FAILED;
+  const win::detail::Deadline deadline = win::detail::DeadlineAfter(milliseconds);
   for (;;) {
-    if (wait.Poll()) return WAIT_OBJECT_0;
+    if (object && wait.Poll()) return WAIT_OBJECT_0;
+    if (win::detail::HasPassed(deadline)) return WAIT_TIMEOUT;
     pollfd fds[] = {{descriptor, events, 0}, {changed, POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0 && errno != EINTR) return WAIT_FAILED;
+    if (::poll(fds, 2, PollTimeout(deadline)) < 0 && errno != EINTR) return WAIT_FAILED;
     if (fds[0].revents != 0) return WAIT_OBJECT_0 + 1;
     eventfd_t drained;
     ::eventfd_read(changed, &drained);
@@ -394,10 +402,10 @@ DWORD WaitNoticingChanges(HANDLE object, int descriptor, short events, int chang
 
 namespace win {
 
-DWORD WaitForObjectOrDescriptor(HANDLE object, int descriptor, short events) {
+DWORD WaitForObjectOrDescriptor(HANDLE object, int descriptor, short events, DWORD milliseconds) {
   const int changed = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (changed < 0) return WAIT_FAILED;
-  const DWORD outcome = WaitNoticingChanges(object, descriptor, events, changed);
+  const DWORD outcome = WaitNoticingChanges(object, descriptor, events, milliseconds, changed);
   ::close(changed);
   return outcome;
 }
