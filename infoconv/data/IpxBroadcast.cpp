@@ -34,7 +34,8 @@ std::string_view Trimmed(std::string_view text) {
 std::string MapNetwork(const char* settingsPath, const IpxNetwork& network) {
   const std::string name = IpxNetworkText(network);
   char line[kLineSize] = {};
-  const DWORD length = GetPrivateProfileStringA(kBroadcastMapSection, name.c_str(), "", line, sizeof line, settingsPath);
+  const DWORD length =
+      GetPrivateProfileStringA(kBroadcastMapSection, name.c_str(), "", line, sizeof line, settingsPath);
   if (length == 0) return "network " + name + " has no broadcast address set";
   if (length > kLongestBroadcastMapLine)
     return "network " + name + ": the line is longer than " + std::to_string(kLongestBroadcastMapLine) + " bytes";

@@ -607,7 +607,7 @@ std::unique_ptr<char[]> ReadTitleRecords(const char* path, int& count, int recor
     return nullptr;
   }
   const std::size_t bytes = static_cast<std::size_t>(header.recordCount) * recordSize;
-  auto records = std::make_unique<char[]>(bytes);
+  auto records = std::make_unique_for_overwrite<char[]>(bytes);
   if (!file.ReadAt(kTitleHeaderSize, records.get(), bytes)) return nullptr;
   count = header.recordCount;
   return records;

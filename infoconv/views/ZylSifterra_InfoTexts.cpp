@@ -425,6 +425,6 @@ bool CZylSifterra_View::UpdateLinkIndex(const tagInfoListItem& link) {
   entry.Time = record.ChangeTime;
   entry.Count = 1;
   entry.Class = linkClass;
-  return sifterra::UpdateTitleFile(path.c_str(), reinterpret_cast<const char*>(&entry), 1, sizeof entry, 1, key, nullptr,
-                                   0) >= 0;
+  return sifterra::UpdateTitleFile(path.c_str(), reinterpret_cast<const char*>(&entry), 1, sizeof entry, 1, key,
+                                   nullptr, 0) >= 0;
 }
