@@ -6,6 +6,12 @@
 // The baseline: std::stable_sort of the 100,000 152-byte reports by report date, a read of the history file
 // as the update finds it (its records are the fund's own, which the update replaces) and a plain write of the
 // file the update leaves, then the 3 ms pause every title-file write ends with.
+//
+// What the update does beyond it: the host's sort (a stable sort of date and position pairs, then the rows
+// gathered into a copy and back), the pass that drops the fund's stored records and the building of the
+// history records.  The update reads the file into one array and builds the new records there, with no copy
+// of the file and nothing zeroed first: a second 17 MB array each time comes as new pages from the system,
+// whose faults cost many times the work itself.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -89,7 +95,21 @@ void BM_UpdateFundHistory(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kReports);
 }
 
-// The baseline (see the top).
+// One pass of the baseline (see the top): rows sorted in place, the file at path read, and written with the
+// bytes of file.  Out of line, so a profile counts one pass of it as one call.
+[[gnu::noinline]] void SortReadAndWrite(std::vector<ReportRow>& rows, const std::string& path,
+                                        const std::string& file) {
+  const auto date = [](const ReportRow& row) {
+    return sifterra::RecordValue<std::int32_t>(row.bytes, sifterra::fund_report::kReportDate);
+  };
+  std::stable_sort(rows.begin(), rows.end(), [&](const ReportRow& a, const ReportRow& b) { return date(a) < date(b); });
+  benchmark::DoNotOptimize(FileBytes(path).data());
+  std::FILE* out = win::OpenOrCreateFile(path.c_str());
+  std::fwrite(file.data(), 1, file.size(), out);
+  std::fclose(out);
+  Sleep(kWriterPauseMs);
+}
+
 void BM_SortReadAndWrite(benchmark::State& state) {
   MakeFolders();
   const std::vector<char> reports = Reports();
@@ -100,19 +120,10 @@ void BM_SortReadAndWrite(benchmark::State& state) {
   const std::string file = FileBytes(path);
   std::vector<ReportRow> input(kReports);
   std::memcpy(input.data(), reports.data(), reports.size());
-  const auto date = [](const ReportRow& row) {
-    return sifterra::RecordValue<std::int32_t>(row.bytes, sifterra::fund_report::kReportDate);
-  };
   std::vector<ReportRow> rows;
   for (auto _ : state) {
     rows = input;
-    std::stable_sort(rows.begin(), rows.end(),
-                     [&](const ReportRow& a, const ReportRow& b) { return date(a) < date(b); });
-    benchmark::DoNotOptimize(FileBytes(path).data());
-    std::FILE* out = win::OpenOrCreateFile(path.c_str());
-    std::fwrite(file.data(), 1, file.size(), out);
-    std::fclose(out);
-    Sleep(kWriterPauseMs);
+    SortReadAndWrite(rows, path, file);
     benchmark::DoNotOptimize(rows.data());
   }
   state.SetItemsProcessed(state.iterations() * kReports);

@@ -10,6 +10,7 @@
 #include "data/TitleFile.h"
 #include "views/ZylSifterra_View.h"
 #include "win/clock.h"
+#include "win/log.h"
 #include "win/path.h"
 #include "win/sound.h"
 #include "win/textfield.h"
@@ -232,8 +233,12 @@ void CZylResource_Sifterra::StoreInfoText(int code, WPARAM wParam, char* record,
   const std::vector<sifterra::CodeRecord> codes =
       sifterra::FindCodesInText(m_Markets, text.c_str(), code == kCodeStoreText ? 0 : 1);
   if (codes.empty()) return;
-  if (buffer)
-    CZylDataChannelCtrl::write_ZfcFile(textPath, buffer, -1, length, inputDate, inputTime, kTextFileKind, 0);
+  if (buffer &&
+      CZylDataChannelCtrl::write_ZfcFile(textPath, buffer, -1, length, inputDate, inputTime, kTextFileKind, 0) != 1) {
+    win::Log(win::LogLevel::Error,
+             "sifterra: the text file " + std::string(textPath.GetString()) + " could not be written; no security is linked to it");
+    return;
+  }
   for (const sifterra::CodeRecord& security : codes) LinkToSecurity(record, security, changeDate);
 }
 

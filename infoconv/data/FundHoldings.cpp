@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "data/AsciiCase.h"
@@ -24,6 +26,7 @@ std::string FieldString(const char* record, std::size_t offset, std::size_t widt
 }
 
 static_assert(sizeof(FundRecord::marketId) == fund_history::kMarketIdSize);
+static_assert(sizeof(FundRecord::fundId) == fund_history::kFundIdSize);
 static_assert(sizeof(FundRecord::shortName) == fund_history::kShortNameSize);
 
 std::string FundFile(const char* home, const std::string& name) {
@@ -32,10 +35,21 @@ std::string FundFile(const char* home, const std::string& name) {
   return path;
 }
 
+bool WriteHoldingRecords(const std::string& path, char* records, int count, int recordSize) {
+  return WriteTitleFile(path.c_str(), records, count, recordSize, kPlainTitleKind, nullptr, nullptr, nullptr, 0, 0,
+                        kNumberedNameRule) >= 0;
+}
+
 bool WriteHoldingRecords(const std::string& path, std::vector<char>& records, int recordSize) {
-  const int count = static_cast<int>(records.size() / static_cast<std::size_t>(recordSize));
-  return WriteTitleFile(path.c_str(), records.data(), count, recordSize, kPlainTitleKind, nullptr, nullptr, nullptr,
-                        0, 0, kNumberedNameRule) >= 0;
+  return WriteHoldingRecords(path, records.data(),
+                             static_cast<int>(records.size() / static_cast<std::size_t>(recordSize)), recordSize);
+}
+
+// Whether two text fields of width bytes hold the same text (each up to its first NUL).
+bool SameFieldText(const char* a, const char* b, std::size_t width) {
+  for (std::size_t i = 0; i < width && (a[i] != '\0' || b[i] != '\0'); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
 }
 
 void AppendRecords(std::vector<char>& to, const char* records, int count, int recordSize) {
@@ -64,14 +78,30 @@ bool SameHolding(const char* a, const char* b) {
 }
 
 double Amount(const char* record, int offset) { return record ? RecordValue<double>(record, offset) : 0.0; }
-float PerShare(const char* record) {
-  return record ? RecordValue<float>(record, fund_report::kNetValuePerShare) : 0.0f;
+// A report's NetValue / Share, the float at 124 as the update sets it; 0 without a report.
+float PerShare(const char* report) {
+  return report ? Ratio(Amount(report, fund_report::kNetValue), Amount(report, fund_report::kShare)) : 0.0f;
 }
 
-// The history record of a report that follows previous (null for the first report) into out (zeroed).
+// Moves the history records of funds other than fundId (a FundRecord field) to the front of the count
+// records, in order; their number.
+int DropFundRecords(char* records, int count, const char* fundId) {
+  namespace h = fund_history;
+  int kept = 0;
+  for (int i = 0; i < count; ++i) {
+    const char* record = records + static_cast<std::ptrdiff_t>(i) * h::kSize;
+    if (SameFieldText(record + h::kFundId, fundId, h::kFundIdSize)) continue;
+    if (kept != i) std::memmove(records + static_cast<std::ptrdiff_t>(kept) * h::kSize, record, h::kSize);
+    ++kept;
+  }
+  return kept;
+}
+
+// The history record of a report that follows previous (null for the first report) into out.
 void BuildHistoryRecord(const char* fund, const char* report, const char* previous, char* out) {
   namespace r = fund_report;
   namespace h = fund_history;
+  std::memset(out, 0, h::kSize);
   const double netValue = Amount(report, r::kNetValue);
   const double share = Amount(report, r::kShare);
   const double stockInvest = Amount(report, r::kStockInvest);
@@ -84,7 +114,7 @@ void BuildHistoryRecord(const char* fund, const char* report, const char* previo
   std::memcpy(out + h::kMarketId, marketId, h::kMarketIdSize);
   std::memcpy(out + h::kShortName, fund + offsetof(FundRecord, shortName), h::kShortNameSize);
   SetRecordValue(out, h::kPublishDate, RecordValue<std::int32_t>(report, r::kPublishDate));
-  win::CopyToField(out + h::kMarket, h::kMarketSize, marketId[0] == '5' ? "SH" : "SZ");
+  std::memcpy(out + h::kMarket, marketId[0] == '5' ? "SH" : "SZ", 2);
   std::memcpy(out + h::kFundId, report + r::kFundId, h::kFundIdSize);
   SetRecordValue(out, h::kNetValue, netValue);
   SetRecordValue(out, h::kShare, share);
@@ -107,9 +137,10 @@ void BuildHistoryRecord(const char* fund, const char* report, const char* previo
   SetRecordValue(out, h::kSellSumPercent, Percent(sellSum, netValue));
 }
 
-// The history records of count reports sorted earliest first into history (zeroed), latest first: the order
-// a stable sort by report date, latest first, gives (reports of one date keep their order).
-void BuildFundHistory(const char* fund, const char* reports, int count, char* history) {
+// The history records of count reports sorted earliest first into history, latest first: the order
+// a stable sort by report date, latest first, gives (reports of one date keep their order).  Each report's
+// float at 124 is set on the way.
+void BuildFundHistory(const char* fund, char* reports, int count, char* history) {
   namespace r = fund_report;
   const auto report = [&](int i) { return reports + static_cast<std::ptrdiff_t>(i) * r::kSize; };
   const auto date = [&](int i) { return RecordValue<std::int32_t>(report(i), r::kReportDate); };
@@ -117,19 +148,17 @@ void BuildFundHistory(const char* fund, const char* reports, int count, char* hi
   for (int end = count; end > 0;) {
     int start = end - 1;
     while (start > 0 && date(start - 1) == date(end - 1)) --start;
-    for (int i = start; i < end; ++i, out += fund_history::kSize)
+    for (int i = start; i < end; ++i, out += fund_history::kSize) {
+      SetNetValuePerShare(report(i));
       BuildHistoryRecord(fund, report(i), i > 0 ? report(i - 1) : nullptr, out);
+    }
     end = start;
   }
 }
 
 }  // namespace
 
-void SetNetValuePerShare(char* report) {
-  using namespace fund_report;
-  SetRecordValue(report, kNetValuePerShare,
-                 Ratio(RecordValue<double>(report, kNetValue), RecordValue<double>(report, kShare)));
-}
+void SetNetValuePerShare(char* report) { SetRecordValue(report, fund_report::kNetValuePerShare, PerShare(report)); }
 
 bool IsPlainField(const char* field, int width) {
   const std::string text = win::FieldText(field, static_cast<std::size_t>(width));
@@ -194,19 +223,19 @@ int UpdateFundHistory(const std::string& path, const char* fund, char* reports, 
   namespace h = fund_history;
   if (!fund || !reports || count < 1) return 0;
   CZylSortIndex::Sort(reports, r::kReportDate, 4, count, r::kSize, CZylSortIndex::kKeyInt32, CZylSortIndex::kAscending);
-  for (int i = 0; i < count; ++i) SetNetValuePerShare(reports + static_cast<std::ptrdiff_t>(i) * r::kSize);
 
-  // The stored records of other funds, then the fund's.
+  // The stored records of other funds, moved up over the fund's own in the array they were read into, then the
+  // fund's new ones behind them, in that array while they fit: no copy of the file is made but for growing it.
   int storedCount = 0;
-  const std::unique_ptr<char[]> stored = ReadTitleRecords(path.c_str(), storedCount, h::kSize);
-  const std::string fundId = FieldString(fund, offsetof(FundRecord, fundId), sizeof(FundRecord::fundId));
-  std::vector<char> records = KeptRecords(stored.get(), storedCount, h::kSize, count, [&](const char* record) {
-    return FieldString(record, h::kFundId, h::kFundIdSize) != fundId;
-  });
-  const std::size_t kept = records.size();
-  records.resize(kept + static_cast<std::size_t>(count) * h::kSize);
-  BuildFundHistory(fund, reports, count, records.data() + kept);
-  return WriteHoldingRecords(path, records, h::kSize) ? 1 : 0;
+  std::unique_ptr<char[]> records = ReadTitleRecords(path.c_str(), storedCount, h::kSize);
+  const int kept = DropFundRecords(records.get(), storedCount, fund + offsetof(FundRecord, fundId));
+  if (kept + count > storedCount) {
+    auto grown = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(kept + count) * h::kSize);
+    if (kept > 0) std::memcpy(grown.get(), records.get(), static_cast<std::size_t>(kept) * h::kSize);
+    records = std::move(grown);
+  }
+  BuildFundHistory(fund, reports, count, records.get() + static_cast<std::ptrdiff_t>(kept) * h::kSize);
+  return WriteHoldingRecords(path, records.get(), kept + count, h::kSize) ? 1 : 0;
 }
 
 }  // namespace sifterra

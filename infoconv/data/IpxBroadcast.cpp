@@ -20,7 +20,9 @@ constexpr char kNodeBroadcast = static_cast<char>(0xff);
 constexpr char kSending[] = "共%d网段,正在播报:%02x%02x%02x%02x";
 constexpr char kNoAddress[] = "共%d网段,%02x%02x%02x%02x没有播报地址";
 constexpr char kSocketFailed[] = "共%d网段,播报端口打开失败...";
-constexpr std::size_t kLineSize = 128;
+// Room for a line one longer than the longest, whatever character the reader cuts it at, so a longer line is
+// told from one that fits.
+constexpr std::size_t kLineSize = kLongestBroadcastMapLine + 3;
 
 std::string_view Trimmed(std::string_view text) {
   const std::size_t start = text.find_first_not_of(" \t");
@@ -32,8 +34,11 @@ std::string_view Trimmed(std::string_view text) {
 std::string MapNetwork(const char* settingsPath, const IpxNetwork& network) {
   const std::string name = IpxNetworkText(network);
   char line[kLineSize] = {};
-  GetPrivateProfileStringA(kBroadcastMapSection, name.c_str(), "", line, sizeof line, settingsPath);
-  if (!*line) return "network " + name + " has no broadcast address set";
+  const DWORD length =
+      GetPrivateProfileStringA(kBroadcastMapSection, name.c_str(), "", line, sizeof line, settingsPath);
+  if (length == 0) return "network " + name + " has no broadcast address set";
+  if (length > kLongestBroadcastMapLine)
+    return "network " + name + ": the line is longer than " + std::to_string(kLongestBroadcastMapLine) + " bytes";
   const std::optional<BroadcastTarget> target = ParseBroadcastTarget(line);
   if (!target) return "network " + name + ": \"" + line + "\" is no IPv4 address";
   if (!target->unicast && !SockIsBroadcastAddress(target->address))

@@ -67,8 +67,11 @@ struct BroadcastTarget {
 std::optional<BroadcastTarget> ParseBroadcastTarget(std::string_view value);
 // The network number as the settings name it: 8 hexadecimal characters, upper case.
 std::string IpxNetworkText(const IpxNetwork& network);
+// The longest line value of a network the settings file may give.
+constexpr std::size_t kLongestBroadcastMapLine = 127;
 // Forgets the mapped networks, then maps each of the targets' networks to the address its line in the
-// settings file gives (SockMapIpxNetwork).  A network without a line, with a line that does not read, or with
+// settings file gives (SockMapIpxNetwork).  A network without a line, with a line that does not read or is
+// longer than kLongestBroadcastMapLine, or with
 // an address that is no broadcast address (SockIsBroadcastAddress) and no ",unicast" is left unmapped; the
 // result holds one text for each such network, saying why.
 std::vector<std::string> MapIpxNetworks(const char* settingsPath, const IpxTargets& targets);

@@ -466,7 +466,8 @@ int WriteTitleFile(const char* path, char* records, int count, int recordSize, i
     header.nameEntrySize = kNameEntrySize;
   }
   const long long recordsAt = kTitleHeaderSize + static_cast<long long>(indexCount) * kNameEntrySize;
-  const bool written = file.WriteAt(0, &header, sizeof header) &&
+  const bool written = file.Reserve(recordsAt + static_cast<long long>(std::max(count, 0)) * recordSize) &&
+                       file.WriteAt(0, &header, sizeof header) &&
                        WriteEntries(file, kTitleHeaderSize, index, indexCount) &&
                        WriteTitleRecords(file, recordsAt, records, count, recordSize);
   return FinishWriting(path, file, written);
@@ -490,16 +491,21 @@ int UpdateTitleFile(const char* path, const char* records, int count, int record
                         static_cast<long long>(header.nameCapacity) * header.nameEntrySize};
   header.recordCount += count;
   if (key != nullptr) WidenKeys(header, key);
+  // The room first and the header that counts the new records last, so an append that fails leaves the stored
+  // records readable.
   if (nameEntry == nullptr) {
-    const bool written =
-        file.WriteAt(0, &header, sizeof header) &&
-        WriteTitleRecords(file, kTitleHeaderSize + old.indexBytes + static_cast<long long>(old.count) * recordSize,
-                          records, count, recordSize);
+    const long long appendAt = kTitleHeaderSize + old.indexBytes + static_cast<long long>(old.count) * recordSize;
+    const bool written = file.Reserve(appendAt + static_cast<long long>(std::max(count, 0)) * recordSize) &&
+                         WriteTitleRecords(file, appendAt, records, count, recordSize) &&
+                         file.WriteAt(0, &header, sizeof header);
     return FinishWriting(path, file, written);
   }
   const std::vector<NameIndexEntry> index = IndexWithName(file, header, *nameEntry, idRule);
-  return FinishWriting(path, file, file.WriteAt(0, &header, sizeof header) &&
-                                 WriteBehindIndex(file, header, old, index, records, count, recordSize));
+  const long long length = kTitleHeaderSize + static_cast<long long>(header.nameCapacity) * kNameEntrySize +
+                           static_cast<long long>(header.recordCount) * recordSize;
+  return FinishWriting(path, file, file.Reserve(length) &&
+                                       WriteBehindIndex(file, header, old, index, records, count, recordSize) &&
+                                       file.WriteAt(0, &header, sizeof header));
 }
 
 int MergeLinkFile(const char* path, const char* dirName, char* record, int remove) {
@@ -601,7 +607,7 @@ std::unique_ptr<char[]> ReadTitleRecords(const char* path, int& count, int recor
     return nullptr;
   }
   const std::size_t bytes = static_cast<std::size_t>(header.recordCount) * recordSize;
-  auto records = std::make_unique<char[]>(bytes);
+  auto records = std::make_unique_for_overwrite<char[]>(bytes);
   if (!file.ReadAt(kTitleHeaderSize, records.get(), bytes)) return nullptr;
   count = header.recordCount;
   return records;

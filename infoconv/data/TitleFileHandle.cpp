@@ -1,5 +1,6 @@
 #include "data/TitleFileHandle.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,6 +57,13 @@ bool TitleFileHandle::WriteAt(long long offset, const void* data, std::size_t si
     done += static_cast<std::size_t>(written);
   }
   return true;
+}
+
+bool TitleFileHandle::Reserve(long long length) {
+  if (file_ == nullptr || length < 0) return false;
+  const long long size = Size();
+  return length <= size || ::posix_fallocate(fileno(file_), static_cast<off_t>(size),
+                                              static_cast<off_t>(length - size)) == 0;
 }
 
 bool TitleFileHandle::Truncate(long long length) { return file_ != nullptr && win::SetFileLength(file_, length); }

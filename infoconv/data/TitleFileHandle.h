@@ -26,6 +26,10 @@ class TitleFileHandle {
   // False unless all `size` bytes were read (or written) at offset.
   bool ReadAt(long long offset, void* data, std::size_t size);
   bool WriteAt(long long offset, const void* data, std::size_t size);
+  // Makes room for the file to reach length bytes without changing a stored byte (a longer file stays as it
+  // is): false when the disk or the file-size limit cannot take it.  A write that grows a file reserves first,
+  // so the stored bytes are not overwritten by a write that then fails for want of room.
+  bool Reserve(long long length);
   // Cuts the file at length bytes.
   bool Truncate(long long length);
   void Close();

@@ -1,5 +1,5 @@
 // The networks' broadcast addresses in the module's settings file: every network ends up either with an
-// address its line gives (a broadcast address, or any with ",unicast") or among those reported unmapped.
+// address its whole line gives (a broadcast address, or any with ",unicast") or among those reported unmapped.
 #include <filesystem>
 #include <string>
 
@@ -21,9 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<std::uint32_t> address = SockIpxNetworkAddress(targets.networks[i]);
     if (!address) continue;
     ++mapped;
-    char line[128] = {};
-    GetPrivateProfileStringA(sifterra::kBroadcastMapSection, sifterra::IpxNetworkText(targets.networks[i]).c_str(), "",
-                             line, sizeof line, kSettings);
+    char line[2 * sifterra::kLongestBroadcastMapLine] = {};
+    const DWORD length = GetPrivateProfileStringA(sifterra::kBroadcastMapSection,
+                                                  sifterra::IpxNetworkText(targets.networks[i]).c_str(), "", line,
+                                                  sizeof line, kSettings);
+    zyltest::FuzzRequire(length <= sifterra::kLongestBroadcastMapLine, "a mapped network's line is whole");
     const std::optional<sifterra::BroadcastTarget> target = sifterra::ParseBroadcastTarget(line);
     zyltest::FuzzRequire(target && target->address == *address, "a mapped network has the address of its line");
     zyltest::FuzzRequire(target->unicast || SockIsBroadcastAddress(*address),

@@ -57,6 +57,15 @@ class BrokerNewsTest : public InfoRunTest {
     time_ = 0;
     view_->ConvertBrokerNews(category, 0, date_, time_);
   }
+  // The code table of market 1 knows 600000, so texts naming it are filed into its code news index.
+  void KnowPufa() {
+    sifterra::CodeRecord pufa{};
+    win::CopyToField(pufa.code, "600000");
+    win::CopyToField(pufa.name, "浦发银行");
+    win::CopyToField(pufa.market, "SH");
+    resource_->m_Markets.Replace(1, std::make_shared<const sifterra::CodeTable>(1, pufa));
+    resource_->m_Markets.SetEnabled(1, 1);
+  }
   // The day's broadcast records' data, as the memory holds it.
   std::string StoreData() {
     const sifterra::BroadcastStore* store = view_->BroadcastStore();
@@ -92,17 +101,30 @@ TEST_F(BrokerNewsTest, ACategoryMatchingWhenCaseIsIgnoredIsConverted) {
 TEST_F(BrokerNewsTest, ACodeNewsIndexThatCannotBeWrittenEndsTheTextsBeforeTheRecord) {
   const std::filesystem::path full = win::MapPathForCreate(Home("news\\nidx_sh\\600000.hti"));
   std::filesystem::create_symlink("/dev/full", full);
-  sifterra::CodeRecord pufa{};
-  win::CopyToField(pufa.code, "600000");
-  win::CopyToField(pufa.name, "浦发银行");
-  win::CopyToField(pufa.market, "SH");
-  resource_->m_Markets.Replace(1, std::make_shared<const sifterra::CodeTable>(1, pufa));
-  resource_->m_Markets.SetEnabled(1, 1);
+  KnowPufa();
   Run();
   EXPECT_EQ(Reported("写入索引文件失败,中止本次转换..."), 1);
   EXPECT_TRUE(std::filesystem::is_symlink(full)) << "the failed file was trimmed away";
   EXPECT_FALSE(Exists("news\\nbrka001\\10012006\\id000000\\5.htt")) << "the next run converts it again";
   EXPECT_EQ(date_, 20060701);
+}
+
+// A text file that cannot be written (a file-size limit below the second text's length, as on a nearly full
+// disk): the texts end before the record and nothing of it is filed.
+TEST_F(BrokerNewsTest, ATextThatCannotBeWrittenEndsTheTextsBeforeTheRecord) {
+  constexpr int kLongText = 70000;
+  KnowPufa();
+  content_ += std::string(kLongText, 'x');
+  texts_ = {{5, "2006-07-14 09:00:05"}, {6, "2006-07-14 09:00:06", "正常", "gg", kLongText}};
+  const std::string outcome = InChildUnderFileSizeLimit(64 * 1024, [this] {
+    Run();
+    return std::to_string(Reported("写入正文失败,中止本次转换...")) + " " + std::to_string(date_) + " " +
+           std::to_string(time_);
+  });
+  EXPECT_EQ(outcome, "1 20060714 90005");
+  EXPECT_FALSE(Exists("news\\nbrka001\\10012006\\id000000\\6.htt"));
+  EXPECT_EQ(Records("news\\nidx_sh\\600000.hti"), 1);
+  EXPECT_EQ(TextsIndexedButMissing(), std::vector<std::string>{});
 }
 
 TEST_F(BrokerNewsTest, TheIndexCopyIsKeptWhileItHoldsEveryServerEntry) {

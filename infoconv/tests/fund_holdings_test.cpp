@@ -119,16 +119,11 @@ std::string ReportRecord(const Report& r) {
          F64(r.redeem) + Zeros(64);
 }
 
+// The fund's stored records go whether the file then grows (one of them) or not (three).
 TEST_F(FundFilesTest, TheHistoryReplacesTheFundsRecordsLatestFirst) {
   const std::string fund = Fund("500001", "510050");
   const std::string otherFund = Zeros(40) + Field("500002", 8) + std::string(120, 'o');
   const std::string oldRecord = Zeros(40) + Field("500001", 8) + std::string(120, 'x');
-  WriteBytes(kHistoryFile, TitleHeaderBytes(1, 168, 2, "", "", 0, 0, 0) + oldRecord + otherFund);
-  std::string reports = ReportRecord({20030630, 20030720, 200, 100, 100, 10, 50, 8, 4}) +
-                        ReportRecord({20021231, 20030120, 100, 100, 50, 4, 25, 3, 1});
-
-  ASSERT_EQ(sifterra::UpdateFundHistory(sifterra::FundHistoryPath(kHome), fund.data(), reports.data(), 2), 1);
-
   const std::string head = Field("510050", 8) + Field("基金金泰", 20);
   const std::string first = Le32(20021231) + head + Le32(20030120) + Field("SH", 4) + Field("500001", 8) + kD100 +
                             kD100 + kD100 + kD100 + kD3 + kD1 + kD2 + kD50 + kD4 + kD25 + kD0 + kF1 + kF0 + kF0 + kF0 +
@@ -136,8 +131,22 @@ TEST_F(FundFilesTest, TheHistoryReplacesTheFundsRecordsLatestFirst) {
   const std::string second = Le32(20030630) + head + Le32(20030720) + Field("SH", 4) + Field("500001", 8) + kD200 +
                              kD100 + kD100 + kD0 + kD8 + kD4 + kD4 + kD100 + kD10 + kD50 + kD0 + kF2 + kF1 + kF100 +
                              kF0 + kF100 + kF50 + kF25 + Zeros(4);
-  EXPECT_EQ(Bytes(kHistoryFile), TitleHeaderBytes(1, 168, 3, "", "", 0, 0, 0) + otherFund + second + first);
-  EXPECT_EQ(ReadLe32(reports, 12), 20021231) << "the reports are left sorted earliest first";
+  for (const int oldRecords : {1, 3}) {
+    std::string stored;
+    for (int i = 0; i < oldRecords; ++i) stored += oldRecord;
+    WriteBytes(kHistoryFile, TitleHeaderBytes(1, 168, oldRecords + 1, "", "", 0, 0, 0) + stored + otherFund);
+    std::string reports = ReportRecord({20030630, 20030720, 200, 100, 100, 10, 50, 8, 4}) +
+                          ReportRecord({20021231, 20030120, 100, 100, 50, 4, 25, 3, 1});
+
+    ASSERT_EQ(sifterra::UpdateFundHistory(sifterra::FundHistoryPath(kHome), fund.data(), reports.data(), 2), 1);
+
+    const std::string written = Bytes(kHistoryFile);
+    EXPECT_EQ(written.substr(0, 108 + 3 * 168),
+              TitleHeaderBytes(1, 168, 3, "", "", 0, 0, 0) + otherFund + second + first)
+        << oldRecords;
+    EXPECT_EQ(ReadLe32(reports, 12), 20021231) << "the reports are left sorted earliest first";
+    EXPECT_EQ(reports.substr(124, 4) + reports.substr(152 + 124, 4), kF1 + kF2) << "each report's net value per share";
+  }
 }
 
 TEST_F(FundFilesTest, APreviousNetValueOfZeroLeavesNoChangeRatio) {

@@ -2,6 +2,7 @@
 // base-data and one broker category, answers built from rows, the reports and the files of the run.
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "data/TitleFile.h"
+#include "file_size_limit.h"
 #include "info_test_support.h"
 #include "mapping_scope.h"
 #include "sifterra_test_support.h"
@@ -123,6 +125,34 @@ class InfoRunTest : public InfoServiceTest {
     sifterra::TitleFileHeader header{};
     std::unique_ptr<sifterra::NameIndexEntry[]> index;
     return sifterra::ReadIndexedTitleFile(Home(relative).c_str(), count, &header, index) ? count : -1;
+  }
+
+  // The index files (".hti", the topic indexes "tp*" aside, which list texts never fetched) holding a record
+  // whose text file is not there, as "<index>: <text>".
+  static std::vector<std::string> TextsIndexedButMissing() {
+    const std::filesystem::path home = win::MapPath(Home(""));
+    std::vector<std::string> missing;
+    for (const auto& file : std::filesystem::recursive_directory_iterator(home)) {
+      const std::string name = file.path().filename().string();
+      if (file.path().extension() != ".hti" || name.rfind("tp", 0) == 0) continue;
+      std::string relative = std::filesystem::relative(file.path(), home).string();
+      std::replace(relative.begin(), relative.end(), '/', '\\');
+      int count = 0;
+      sifterra::TitleFileHeader header{};
+      std::unique_ptr<sifterra::NameIndexEntry[]> names;
+      const std::unique_ptr<char[]> bytes =
+          sifterra::ReadIndexedTitleFile(Home(relative).c_str(), count, &header, names);
+      const auto* records = reinterpret_cast<const sifterra::tagInfoIndex*>(bytes.get());
+      for (int i = 0; i < count; ++i) {
+        std::string text = "(no name)";
+        for (int n = 0; n < std::min(header.nameCount, header.nameCapacity); ++n)
+          if (names[static_cast<std::size_t>(n)].id == records[i].NameKey)
+            text = win::FieldText(names[static_cast<std::size_t>(n)].name).substr(3) +
+                   win::FieldText(records[i].TextFile);
+        if (!Exists(text)) missing.push_back(relative + ": " + text);
+      }
+    }
+    return missing;
   }
 
   CZylSifterra_View* view_ = nullptr;

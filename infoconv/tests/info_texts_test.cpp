@@ -200,6 +200,7 @@ TEST_F(InfoTextsTest, AnIndexFileThatCannotBeWrittenEndsTheRunBeforeTheRecord) {
   EXPECT_EQ(time, 0);
   EXPECT_TRUE(std::filesystem::is_symlink(full)) << "the failed file was trimmed away";
   EXPECT_FALSE(Exists("basedata\\info\\10012006\\id000000\\1.htt"));
+  EXPECT_EQ(TextsIndexedButMissing(), std::vector<std::string>{}) << "the indexes written before keep the record";
   EXPECT_EQ(textQueries_["2 10012006"], 0);
 
   std::filesystem::remove(full);
@@ -207,6 +208,32 @@ TEST_F(InfoTextsTest, AnIndexFileThatCannotBeWrittenEndsTheRunBeforeTheRecord) {
   EXPECT_EQ(textQueries_["1 10012006"], 2);
   EXPECT_EQ(Records(kCodeIndex), 2);
   EXPECT_EQ(time, 90002);
+}
+
+// A text file that cannot be written (a file-size limit below the second text's length, as on a nearly full
+// disk): the run ends before the record, nothing of it is filed, and the next run converts it.
+TEST_F(InfoTextsTest, ATextThatCannotBeWrittenEndsTheRunBeforeTheRecord) {
+  constexpr int kLongText = 70000;
+  content_ += std::string(kLongText, 'x');
+  List("QryInfoList", {{1, "2006-07-14 09:00:01"},
+                       {2, "2006-07-14 09:00:02", "正常", "gg", kLongText},
+                       {3, "2006-07-14 09:00:03"}});
+  const std::string outcome = InChildUnderFileSizeLimit(64 * 1024, [this] {
+    int date = 20060701, time = 0;
+    Run(date, time);
+    return Reports().back() + " " + std::to_string(date) + " " + std::to_string(time);
+  });
+  EXPECT_EQ(outcome, "写入正文失败,中断转换... 20060714 90001");
+  EXPECT_TRUE(Exists("basedata\\info\\10012006\\id000000\\1.htt"));
+  EXPECT_FALSE(Exists("basedata\\info\\10012006\\id000000\\2.htt"));
+  EXPECT_EQ(Records("basedata\\info\\info_sh\\sh600000.hti"), 1);
+  EXPECT_EQ(TextsIndexedButMissing(), std::vector<std::string>{});
+
+  int date = 20060714, time = 90001;
+  Run(date, time);
+  EXPECT_EQ(Bytes("basedata\\info\\10012006\\id000000\\2.htt").size(), static_cast<std::size_t>(kLongText));
+  EXPECT_EQ(Records("basedata\\info\\info_sh\\sh600000.hti"), 3);
+  EXPECT_EQ(time, 90003);
 }
 
 TEST_F(InfoTextsTest, AListLackingAnElementConvertsTheRecordsBeforeIt) {
@@ -282,6 +309,11 @@ class InfoLinksTest : public InfoRunTest {
     int date = 20060701, time = 0;
     view_->ConvertLinks(RowOf(203), date, time);
   }
+  std::vector<std::string> LinkIndexCodes() {
+    std::vector<std::string> codes;
+    for (const sifterra::tagLinkIndex& entry : LinkIndex()) codes.push_back(win::FieldText(entry.Code));
+    return codes;
+  }
 };
 
 TEST_F(InfoLinksTest, CodeTypesOfOneOrTwoLettersAreConverted) {
@@ -326,6 +358,58 @@ TEST_F(InfoLinksTest, TheLinkIndexCountsTheLinksOfTheCodesLatestDay) {
   // The same links again change nothing.
   Run();
   EXPECT_EQ(LinkIndex()[0].Count, 2);
+}
+
+// A link file or the link index that takes no bytes: the run ends before the link, which is in neither file
+// (a link file written before the link index failed loses the link again), and the next run converts it.
+TEST_F(InfoLinksTest, ALinkThatCannotBeWrittenEndsTheRunBeforeIt) {
+  const struct {
+    const char* name;
+    const char* full;
+    int resumeTime;  // on 2006-07-15; 0: the resume point stays
+    std::vector<std::string> indexed;
+  } cases[] = {
+      {"the second link's file", "basedata\\info\\link_sh\\sh600000.hlk", 91000, {"000001"}},
+      {"the link index", "news\\ZylQorLink.Idx", 0, {}},
+  };
+  Links({Link("SZ", "000001", 1, "2006-07-15 09:10:00"), Link("SH", "600000", 2, "2006-07-15 09:20:00")});
+  for (const auto& c : cases) {
+    for (const char* folder : {"basedata\\info\\link_sh", "basedata\\info\\link_sz"})
+      std::filesystem::remove_all(win::MapPath(Home(folder)));
+    std::filesystem::remove(win::MapPathForCreate(Home("news\\ZylQorLink.Idx")));
+    const std::filesystem::path full = win::MapPathForCreate(Home(c.full));
+    std::filesystem::create_directories(full.parent_path());
+    std::filesystem::create_symlink("/dev/full", full);
+    int date = 20060701, time = 0;
+    view_->ConvertLinks(RowOf(203), date, time);
+    EXPECT_EQ(Reports().back(), "写入链接文件失败,中断转换...") << c.name;
+    EXPECT_EQ(date, c.resumeTime ? 20060715 : 20060701) << c.name;
+    EXPECT_EQ(time, c.resumeTime) << c.name;
+    EXPECT_EQ(Records("basedata\\info\\link_sz\\sz000001.hlk"), c.resumeTime ? 1 : -1) << c.name;
+    EXPECT_EQ(LinkIndexCodes(), c.indexed) << c.name;
+
+    std::filesystem::remove(full);
+    view_->ConvertLinks(RowOf(203), date, time);
+    EXPECT_EQ(LinkIndexCodes(), (std::vector<std::string>{"000001", "600000"})) << c.name;
+    for (const sifterra::tagLinkIndex& entry : LinkIndex()) EXPECT_EQ(entry.Count, 1) << c.name;
+  }
+}
+
+// A link file that cannot grow past the file-size limit, as on a nearly full disk: the same.
+TEST_F(InfoLinksTest, ALinkFileThatCannotGrowEndsTheRunBeforeTheLink) {
+  Links({Link("SH", "600000", 9, "2006-07-15 09:00:00")});
+  Run();
+  Links({Link("SZ", "000001", 1, "2006-07-15 09:10:00"), Link("SH", "600000", 2, "2006-07-15 09:20:00")});
+  const std::string outcome = InChildUnderFileSizeLimit(400, [this] {
+    int date = 20060701, time = 0;
+    view_->ConvertLinks(RowOf(203), date, time);
+    return Reports().back() + " " + std::to_string(date) + " " + std::to_string(time);
+  });
+  EXPECT_EQ(outcome, "写入链接文件失败,中断转换... 20060715 91000");
+  EXPECT_EQ(Records("basedata\\info\\link_sh\\sh600000.hlk"), 1);
+  EXPECT_EQ(Records("basedata\\info\\link_sz\\sz000001.hlk"), 1);
+  ASSERT_EQ(LinkIndexCodes(), (std::vector<std::string>{"600000", "000001"}));
+  EXPECT_EQ(LinkIndex()[0].Count, 1) << "the link that was not filed is not counted";
 }
 
 TEST(LinkIndexEntryTest, ALinkMovesTheEntryByItsDate) {

@@ -186,22 +186,24 @@ class IpxNetworkMapTest : public SifterraFilesTest {
 };
 
 // Two networks reach their loopback targets; one whose target is no broadcast address without ",unicast",
-// one without a line and one whose line does not read get nothing, and their status lines say so.
+// one without a line, one whose line does not read and one whose line is too long (cut, it would read as a
+// unicast target) get nothing, and their status lines say so.
 TEST_F(IpxNetworkMapTest, TheSettingsSendEachNetworkToItsOwnTarget) {
   const nettest::UdpReceiver broadcast("127.255.255.255");
   const nettest::UdpReceiver unicast("127.0.0.5", broadcast.Port());
   WriteBytes("C:\\ZylQor\\zylconfig\\Sifterra.INI",
              "[播报网段]\r\n0000000a=127.255.255.255\r\n0000000B = 127.0.0.5 , unicast\r\n0000000C=127.0.0.6\r\n"
-             "0000000E=127.0.0\r\n");
+             "0000000E=127.0.0\r\n0000000F=127.0.0.7" + std::string(110, ' ') + ",unicast or so\r\n");
   IpxTargets targets;
   targets.socketNumber = broadcast.Port();
-  targets.networkCount = 5;
-  for (BYTE n = 0; n < 5; ++n) targets.networks[n] = {0, 0, 0, static_cast<BYTE>(0x0a + n)};
+  targets.networkCount = 6;
+  for (BYTE n = 0; n < 6; ++n) targets.networks[n] = {0, 0, 0, static_cast<BYTE>(0x0a + n)};
   const std::vector<std::string> unmapped = sifterra::MapIpxNetworks(sifterra::kBrokerListFile, targets);
-  ASSERT_EQ(unmapped.size(), 3u);
+  ASSERT_EQ(unmapped.size(), 4u);
   EXPECT_NE(unmapped[0].find("0000000C: 127.0.0.6 is no broadcast address"), std::string::npos) << unmapped[0];
   EXPECT_NE(unmapped[1].find("0000000D has no broadcast address set"), std::string::npos) << unmapped[1];
   EXPECT_NE(unmapped[2].find("0000000E: \"127.0.0\" is no IPv4 address"), std::string::npos) << unmapped[2];
+  EXPECT_NE(unmapped[3].find("0000000F: the line is longer than 127 bytes"), std::string::npos) << unmapped[3];
 
   IpxBroadcaster broadcaster;
   broadcaster.SetTargets(targets);
@@ -215,9 +217,9 @@ TEST_F(IpxNetworkMapTest, TheSettingsSendEachNetworkToItsOwnTarget) {
   EXPECT_EQ(unicast.Receive(), datagram);
   EXPECT_EQ(broadcast.Receive(200), std::nullopt);
   EXPECT_EQ(unicast.Receive(200), std::nullopt);
-  EXPECT_EQ(reports, (std::vector<std::string>{"共5网段,正在播报:0000000a", "共5网段,正在播报:0000000b",
-                                               "共5网段,0000000c没有播报地址", "共5网段,0000000d没有播报地址",
-                                               "共5网段,0000000e没有播报地址"}));
+  EXPECT_EQ(reports, (std::vector<std::string>{"共6网段,正在播报:0000000a", "共6网段,正在播报:0000000b",
+                                               "共6网段,0000000c没有播报地址", "共6网段,0000000d没有播报地址",
+                                               "共6网段,0000000e没有播报地址", "共6网段,0000000f没有播报地址"}));
 }
 
 TEST_F(IpxBroadcastTest, AFailingSendIsTriedTenTimesTenMillisecondsApart) {

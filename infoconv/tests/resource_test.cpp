@@ -12,6 +12,7 @@
 #include "core/SifterraResource.h"
 #include "core/SifterraStartView.h"
 #include "data/TitleFile.h"
+#include "file_size_limit.h"
 #include "host/QorClientResource.h"
 #include "host/ZylHost.h"
 #include "vandcore/ZylVandData.h"
@@ -136,6 +137,18 @@ TEST_F(SifterraResourceTest, ATextNamingASecurityIsStoredAndLinkedOnce) {
   fs::remove(link);
   EXPECT_EQ(Store(1, 1, record, text), 0);
   EXPECT_FALSE(fs::exists(link));
+}
+
+// A text that cannot be written (longer than the file-size limit, as on a nearly full disk) is linked to no
+// security: no link file names a text that is not there.
+TEST_F(SifterraResourceTest, ATextThatCannotBeWrittenIsLinkedNowhere) {
+  char record[field::kSize];
+  MakeRecord(record, "1001.htt");
+  const std::string text = "关于600000的公告" + std::string(4096, 'x');
+  EXPECT_EQ(sifterra_test::InChildUnderFileSizeLimit(1024, [&] { return std::to_string(Store(1, 1, record, text)); }),
+            "0");
+  EXPECT_FALSE(fs::exists(Home("basedata/info/hknw2026/id0316/1001.htt")));
+  EXPECT_FALSE(fs::exists(Home("basedata/info/link_sh/sh600000.hlk")));
 }
 
 TEST_F(SifterraResourceTest, NamesThatAreNoFilingNamesWriteNothing) {

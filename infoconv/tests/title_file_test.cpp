@@ -10,6 +10,7 @@
 
 #include "data/AsciiCase.h"
 #include "data/TitleFile.h"
+#include "file_size_limit.h"
 #include "sifterra_test_support.h"
 #include "zylfc/ZylDataChannelCtrl.h"
 
@@ -151,6 +152,38 @@ TEST_F(TitleFileTest, AFailedWriteIsAFailureForTheWritersAndTheMerges) {
     EXPECT_EQ(c.write(), c.result);
     ASSERT_EQ(Tones().size(), 1u);
     EXPECT_EQ(Tones()[0].durationMs, 30u);
+  }
+}
+
+// A write that would grow the file past the file-size limit, as on a nearly full disk, fails and leaves every
+// stored byte as it was.
+TEST_F(TitleFileTest, AWriteThatCannotGrowTheFileLeavesItAsItWas) {
+  WriteIndexed({{20100813, 1, 1, 20100813, "1.htt"}, {20100813, 2, 2, 20100813, "2.htt"}});
+  const std::string stored = Bytes(kPath);
+  std::string record = Record({20100814, 3, 3, 20100814, "3.htt"});
+  std::string three = stored.substr(stored.size() - 2 * 176) + record;
+  const struct {
+    const char* name;
+    std::function<int()> write;
+  } cases[] = {
+      {"append", [&] { return sifterra::UpdateTitleFile(kPath, record.data(), 1, 176, 0, record.data(), nullptr, 0); }},
+      {"append with a new name",
+       [&] {
+         NameIndexEntry name = NameEntry(20100814, kDir14);
+         return sifterra::UpdateTitleFile(kPath, record.data(), 1, 176, 0, record.data(), &name, 1);
+       }},
+      {"whole file",
+       [&] {
+         NameIndexEntry name = NameEntry(20100813, kDir13);
+         return sifterra::WriteTitleFile(kPath, three.data(), 3, 176, 0, three.data(), record.data(), &name, 1, 1, 0);
+       }},
+  };
+  for (const auto& c : cases) {
+    WriteBytes(kPath, stored);
+    const std::string result =
+        InChildUnderFileSizeLimit(stored.size() + 100, [&] { return std::to_string(c.write()); });
+    EXPECT_EQ(result, "-1") << c.name;
+    EXPECT_EQ(Bytes(kPath), stored) << c.name;
   }
 }
 

@@ -48,10 +48,13 @@ bool IsTextNeeded(const std::string& path, const tagInfoIndex& record) {
          time != record.InputTime;
 }
 
-void WriteInfoText(const std::string& path, const std::string& content, const tagInfoIndex& record) {
+bool WriteInfoText(const std::string& path, const std::string& content, const tagInfoIndex& record) {
   const int length = std::clamp(record.Length, 0, static_cast<int>(content.size()));
-  CZylDataChannelCtrl::write_ZfcFile(path.c_str(), content.data(), 0, length, record.InputDate, record.InputTime,
-                                     kTextFileKind, 0);
+  if (CZylDataChannelCtrl::write_ZfcFile(path.c_str(), content.data(), 0, length, record.InputDate, record.InputTime,
+                                         kTextFileKind, 0) == 1)
+    return true;
+  win::Log(win::LogLevel::Error, "sifterra: the text file " + path + " could not be written");
+  return false;
 }
 
 std::vector<std::string> ObjectCodes(std::string_view objects) {

@@ -31,8 +31,9 @@ std::string LowerPath(std::string path);
 // record's input date and time.
 bool IsTextNeeded(const std::string& path, const tagInfoIndex& record);
 // Writes the content as the text file: the record's length in bytes, never more than the content holds,
-// stamped with the record's input date and time.
-void WriteInfoText(const std::string& path, const std::string& content, const tagInfoIndex& record);
+// stamped with the record's input date and time.  False (logged) when it could not be written; an older file
+// of that path is then left as it was.
+bool WriteInfoText(const std::string& path, const std::string& content, const tagInfoIndex& record);
 // The codes of an objects text: the whole text without ";", else the non-empty texts before each ";".
 std::vector<std::string> ObjectCodes(std::string_view objects);
 // The kind a broker record carries: the name of the category's index entry whose code is the record's type,

@@ -33,6 +33,7 @@ constexpr char kIndexCopied[] = "转换券商信息索引:%s(%s)完毕!";
 constexpr char kRetry[] = "QOR响应失败...";
 constexpr char kNewsConverting[] = "正在转换正文[%d/%d,%d-%02d:%02d:%02d]:%s";
 constexpr char kNewsTextFailed[] = "请求正文失败,中止本次转换...";
+constexpr char kNewsTextNotWritten[] = "写入正文失败,中止本次转换...";
 constexpr char kNewsNotFiled[] = "写入索引文件失败,中止本次转换...";
 constexpr char kNewsStopped[] = "中断转换?";
 constexpr char kNewsDone[] = "此次查询转换完毕(%s)";
@@ -173,8 +174,10 @@ bool CZylSifterra_View::ConvertBrokerTexts(const tagChildSort& category, const s
     if (outcome != RecordOutcome::kConverted) {
       if (i > 0)
         sifterra::SetResumePoint(m_Progress, lastDate, lastTime, records[static_cast<std::size_t>(i - 1)].Index);
-      sifterra::Report(*this, i, total, outcome == RecordOutcome::kTextFailed ? kNewsTextFailed : kNewsNotFiled,
-                       sifterra::kProgressEndAtRecord);
+      const char* why = outcome == RecordOutcome::kTextFailed       ? kNewsTextFailed
+                        : outcome == RecordOutcome::kTextNotWritten ? kNewsTextNotWritten
+                                                                    : kNewsNotFiled;
+      sifterra::Report(*this, i, total, why, sifterra::kProgressEndAtRecord);
       return false;
     }
     if (StopRequested()) {
@@ -227,11 +230,12 @@ CZylSifterra_View::RecordOutcome CZylSifterra_View::ConvertBrokerText(const tagC
     AddToCodeNewsIndex(content.c_str(), prefix->c_str(), record, 1);
     return m_nFailedWrites == failedWrites ? RecordOutcome::kConverted : RecordOutcome::kNotFiled;
   }
-  sifterra::WriteInfoText(textPath, content, record);
+  if (!sifterra::WriteInfoText(textPath, content, record)) return RecordOutcome::kTextNotWritten;
   ::Sleep(kNewsFilingPauseMs);
   SetBrokerKind(record, category);
   AddToCodeNewsIndex(content.c_str(), prefix->c_str(), record, 0);
   if (m_nFailedWrites != failedWrites) {
+    AddToCodeNewsIndex(content.c_str(), prefix->c_str(), record, 1);
     ::DeleteFileA(textPath.c_str());
     return RecordOutcome::kNotFiled;
   }

@@ -34,7 +34,9 @@ constexpr char kNoNewLinks[] = "没有新的链接信息...";
 constexpr char kTextConverting[] = "正在转换:%s";
 constexpr char kConvertingLink[] = "正在转换:%s%s";
 constexpr char kTextRequestFailed[] = "请求正文失败,中断转换...";
+constexpr char kTextNotWritten[] = "写入正文失败,中断转换...";
 constexpr char kTextNotFiled[] = "写入索引文件失败,中断转换...";
+constexpr char kLinkNotWritten[] = "写入链接文件失败,中断转换...";
 constexpr char kTextsStopped[] = "中断转换?";
 constexpr char kFault[] = "转换出错...";
 constexpr char kTextsDone[] = "此次查询转换完毕(%s)";
@@ -166,8 +168,10 @@ void CZylSifterra_View::ConvertInfoRecords(const std::string& category, const st
     }
     if (outcome != RecordOutcome::kConverted) {
       if (i > 0) sifterra::SetResumePoint(m_Progress, lastDate, lastTime, records[static_cast<std::size_t>(i - 1)].Index);
-      sifterra::Report(*this, i, total, outcome == RecordOutcome::kTextFailed ? kTextRequestFailed : kTextNotFiled,
-                       sifterra::kProgressEndAtRecord);
+      const char* why = outcome == RecordOutcome::kTextFailed       ? kTextRequestFailed
+                        : outcome == RecordOutcome::kTextNotWritten ? kTextNotWritten
+                                                                    : kTextNotFiled;
+      sifterra::Report(*this, i, total, why, sifterra::kProgressEndAtRecord);
       return;
     }
     if (StopRequested()) {
@@ -214,28 +218,19 @@ CZylSifterra_View::RecordOutcome CZylSifterra_View::ConvertInfoRecord(const std:
   record.Length = listed.Index.Length;
   record.SubType = listed.Index.SubType;
   const std::vector<std::string> codes = sifterra::ObjectCodes(objects);
-  const int remove = expired ? 1 : 0;
-  const int failedWrites = m_nFailedWrites;
   if (expired) {
     m_bSaveNeeded = 1;
     ::DeleteFileA(textPath.c_str());
-  } else {
-    sifterra::WriteInfoText(textPath, content, record);
+  } else if (!sifterra::WriteInfoText(textPath, content, record)) {
+    return RecordOutcome::kTextNotWritten;
   }
-  AddToLatestNews(prefix->c_str(), record, remove);
-  if (!expired) ::Sleep(kTextFilingPauseMs);
-  AddToKindIndex(prefix->c_str(), record, remove);
-  AddToSubjectIndex(subjects.c_str(), prefix->c_str(), record, remove);
-  if (expired) {
-    AddToCodeNewsIndex(content.c_str(), prefix->c_str(), record, remove);
-  } else {
-    ::Sleep(kTextFilingPauseMs);
-    if (IsExportedTopKindNamed(win::FieldText(record.Kind)))
-      AddToCodeNewsIndex(content.c_str(), prefix->c_str(), record, remove);
-  }
-  for (const std::string& code : codes) AddToCodeIndex(code.c_str(), prefix->c_str(), record, remove);
+  const int failedWrites = m_nFailedWrites;
+  FileInfoRecord(*prefix, record, content, subjects, codes, expired ? 1 : 0);
   if (m_nFailedWrites != failedWrites) {
-    if (!expired) ::DeleteFileA(textPath.c_str());
+    if (!expired) {
+      FileInfoRecord(*prefix, record, content, subjects, codes, 1);
+      ::DeleteFileA(textPath.c_str());
+    }
     return RecordOutcome::kNotFiled;
   }
   if (expired) return RecordOutcome::kConverted;
@@ -248,6 +243,19 @@ CZylSifterra_View::RecordOutcome CZylSifterra_View::ConvertInfoRecord(const std:
   AddBroadcastRecord(reinterpret_cast<const char*>(&record), HasLinksAndPictures(content) ? kKindLinked : kKindPlain,
                      broadcastPath.c_str(), reinterpret_cast<const char*>(m_CodeList.Entries()), m_CodeList.Count());
   return RecordOutcome::kConverted;
+}
+
+void CZylSifterra_View::FileInfoRecord(const std::string& prefix, tagInfoIndex& record, const std::string& content,
+                                       const std::string& subjects, const std::vector<std::string>& codes,
+                                       int remove) {
+  AddToLatestNews(prefix.c_str(), record, remove);
+  if (!remove) ::Sleep(kTextFilingPauseMs);
+  AddToKindIndex(prefix.c_str(), record, remove);
+  AddToSubjectIndex(subjects.c_str(), prefix.c_str(), record, remove);
+  if (!remove) ::Sleep(kTextFilingPauseMs);
+  if (remove || IsExportedTopKindNamed(win::FieldText(record.Kind)))
+    AddToCodeNewsIndex(content.c_str(), prefix.c_str(), record, remove);
+  for (const std::string& code : codes) AddToCodeIndex(code.c_str(), prefix.c_str(), record, remove);
 }
 
 // ---- Links ---------------------------------------------------------------------------------------------------
@@ -275,7 +283,12 @@ void CZylSifterra_View::ConvertLinks(int row, int& lastDate, int& lastTime) {
   for (int i = 0; i < total; ++i) {
     tagInfoListItem link = links[static_cast<std::size_t>(i)];
     sifterra::Report(*this, i, total, Formatted(kConvertingLink, link.CodeType, link.Code), sifterra::kProgressRunning);
-    if (IsLinkCode(link)) ConvertLink(link);
+    if (IsLinkCode(link) && !ConvertLink(link)) {
+      if (i > 0) sifterra::SetResumePoint(m_Progress, lastDate, lastTime, links[static_cast<std::size_t>(i - 1)].Index);
+      sifterra::Report(*this, i, total, kLinkNotWritten, sifterra::kProgressEndAtRecord);
+      m_bSaveNeeded = 1;
+      return;
+    }
     if (StopRequested()) {
       sifterra::SetResumePoint(m_Progress, lastDate, lastTime, link.Index);
       sifterra::Report(*this, i, total, kTextsStopped, sifterra::kProgressEndAtRecord);
@@ -290,21 +303,33 @@ void CZylSifterra_View::ConvertLinks(int row, int& lastDate, int& lastTime) {
                    total >= kFullLinkAnswer ? sifterra::kProgressEndAtRecord : sifterra::kProgressEndNow);
 }
 
-void CZylSifterra_View::ConvertLink(tagInfoListItem& link) {
+bool CZylSifterra_View::ConvertLink(tagInfoListItem& link) {
   const std::string infoId = win::FieldText(link.InfoID);
-  const std::optional<std::string> prefix = sifterra::TextDirectoryPrefix(infoId);
-  if (!prefix) {
+  if (!sifterra::TextDirectoryPrefix(infoId)) {
     sifterra::LogSkipped(infoId, "its id");
-    return;
+    return true;
   }
   sifterra::PauseRecordInterval();
   const std::string codeType = win::FieldText(link.CodeType);
   const std::string folder = sifterra::LowerPath(Home() + "\\basedata\\info\\link_" + codeType);
   ::CreateDirectoryA(folder.c_str(), nullptr);
   const std::string path = sifterra::LowerPath(folder + "\\" + codeType + win::FieldText(link.Code) + ".hlk");
-  tagInfoIndex& record = link.Index;
-  TakeParentSubtype(record);
+  TakeParentSubtype(link.Index);
 
+  const LinkChange change = ApplyLink(path, link, sifterra::IsExpired(link));
+  if (change == LinkChange::kFailed) return false;
+  if (change == LinkChange::kAdded && !UpdateLinkIndex(link)) {
+    ApplyLink(path, link, true);
+    return false;
+  }
+  if (change != LinkChange::kNone) sifterra::TrimTitleFile(path.c_str(), kNoTextDateFloor, kLinksKept, 1, 1);
+  return true;
+}
+
+CZylSifterra_View::LinkChange CZylSifterra_View::ApplyLink(const std::string& path, tagInfoListItem& link,
+                                                           bool remove) {
+  const std::string infoId = win::FieldText(link.InfoID);
+  const std::string prefix = sifterra::TextDirectoryPrefix(infoId).value_or("");
   int count = 0;
   sifterra::TitleFileHeader header{};
   std::unique_ptr<sifterra::NameIndexEntry[]> stored;
@@ -314,40 +339,37 @@ void CZylSifterra_View::ConvertLink(tagInfoListItem& link) {
     names.assign(stored.get(), stored.get() + std::max(0, std::min(header.nameCount, header.nameCapacity)));
   sifterra::NameIndexEntry entry{};
   entry.id = sifterra::TextDirectoryKey(infoId);
-  win::CopyToField(entry.name, *prefix);
+  win::CopyToField(entry.name, prefix);
   bool known = false;
   for (const sifterra::NameIndexEntry& name : names)
-    if (LowerCompare(win::FieldText(name.name), prefix->c_str()) == 0) {
+    if (LowerCompare(win::FieldText(name.name), prefix.c_str()) == 0) {
       entry.id = name.id;
       known = true;
       break;
     }
+  tagInfoIndex& record = link.Index;
   record.NameKey = entry.id;
   sifterra::info_record::SetCheckWord(reinterpret_cast<char*>(&record));
   if (!known) names.push_back(entry);
 
-  const bool expired = sifterra::IsExpired(link);
+  if (records && count > 0) return MergeLink(path, records.get(), count, names, link, remove);
+  if (remove) return LinkChange::kNone;
   char* bytes = reinterpret_cast<char*>(&record);
-  bool changed = false;
-  if (records && count > 0) {
-    changed = MergeLink(path, records.get(), count, names, link, expired);
-  } else if (!expired) {
-    changed = sifterra::WriteTitleFile(path.c_str(), bytes, 1, sizeof record, 0, bytes, bytes, &entry, 1, 1, 0) >= 0;
-    if (changed) UpdateLinkIndex(link);
-  }
-  if (changed) sifterra::TrimTitleFile(path.c_str(), kNoTextDateFloor, kLinksKept, 1, 1);
+  return sifterra::WriteTitleFile(path.c_str(), bytes, 1, sizeof record, 0, bytes, bytes, &entry, 1, 1, 0) >= 0
+             ? LinkChange::kAdded
+             : LinkChange::kFailed;
 }
 
-bool CZylSifterra_View::MergeLink(const std::string& path, char* records, int count,
-                                  std::vector<sifterra::NameIndexEntry>& names, const tagInfoListItem& link,
-                                  bool expired) {
+CZylSifterra_View::LinkChange CZylSifterra_View::MergeLink(const std::string& path, char* records, int count,
+                                                           std::vector<sifterra::NameIndexEntry>& names,
+                                                           const tagInfoListItem& link, bool remove) {
   const tagInfoIndex& record = link.Index;
   const auto at = [&](int i) { return reinterpret_cast<tagInfoIndex*>(records + i * sizeof(tagInfoIndex)); };
   for (int i = 0; i < count; ++i)
-    if (std::memcmp(at(i), &record, sizeof record) == 0 && !expired) return false;
+    if (std::memcmp(at(i), &record, sizeof record) == 0 && !remove) return LinkChange::kNone;
   for (int i = 0; i < count; ++i) {
     if (at(i)->ID != record.ID) continue;
-    if (expired) {
+    if (remove) {
       std::memmove(at(i), at(i + 1), static_cast<std::size_t>(count - i - 1) * sizeof record);
       --count;
     } else {
@@ -355,25 +377,26 @@ bool CZylSifterra_View::MergeLink(const std::string& path, char* records, int co
     }
     if (count == 0) {
       ::DeleteFileA(path.c_str());
-      return false;
+      return LinkChange::kNone;
     }
     return sifterra::WriteTitleFile(path.c_str(), records, count, sizeof record, 0, at(0), at(count - 1), names.data(),
-                                    static_cast<int>(names.size()), 1, 0) >= 0;
+                                    static_cast<int>(names.size()), 1, 0) >= 0
+               ? LinkChange::kRewritten
+               : LinkChange::kFailed;
   }
-  if (expired) return false;
+  if (remove) return LinkChange::kNone;
   sifterra::NameIndexEntry entry{};
   entry.id = record.NameKey;
   win::CopyToField(entry.name, sifterra::TextDirectoryPrefix(win::FieldText(link.InfoID)).value_or(""));
-  if (sifterra::UpdateTitleFile(path.c_str(), reinterpret_cast<const char*>(&record), 1, sizeof record, 0, &record,
-                                &entry, 0) < 0)
-    return false;
-  UpdateLinkIndex(link);
-  return true;
+  return sifterra::UpdateTitleFile(path.c_str(), reinterpret_cast<const char*>(&record), 1, sizeof record, 0, &record,
+                                   &entry, 0) >= 0
+             ? LinkChange::kAdded
+             : LinkChange::kFailed;
 }
 
 // ---- The link index ------------------------------------------------------------------------------------------
 
-void CZylSifterra_View::UpdateLinkIndex(const tagInfoListItem& link) {
+bool CZylSifterra_View::UpdateLinkIndex(const tagInfoListItem& link) {
   const int today = sifterra::TodayPacked();
   CString pathText;
   pathText.Format(kLinkIndexFile, g_pSifterraResource->m_szHomeDir);
@@ -391,9 +414,9 @@ void CZylSifterra_View::UpdateLinkIndex(const tagInfoListItem& link) {
     if (win::FieldText(entry.CodeType) != win::FieldText(link.CodeType) ||
         win::FieldText(entry.Code) != win::FieldText(link.Code))
       continue;
-    if (!sifterra::UpdateLinkIndexEntry(entry, record.ChangeDate, record.ChangeTime, linkClass, today)) return;
-    sifterra::WriteTitleFile(path.c_str(), stored.get(), count, sizeof(tagLinkIndex), 1, key, key, nullptr, 0, 0, 0);
-    return;
+    if (!sifterra::UpdateLinkIndexEntry(entry, record.ChangeDate, record.ChangeTime, linkClass, today)) return true;
+    return sifterra::WriteTitleFile(path.c_str(), stored.get(), count, sizeof(tagLinkIndex), 1, key, key, nullptr, 0,
+                                    0, 0) >= 0;
   }
   tagLinkIndex entry{};
   win::CopyToField(entry.CodeType, win::FieldText(link.CodeType));
@@ -402,5 +425,6 @@ void CZylSifterra_View::UpdateLinkIndex(const tagInfoListItem& link) {
   entry.Time = record.ChangeTime;
   entry.Count = 1;
   entry.Class = linkClass;
-  sifterra::UpdateTitleFile(path.c_str(), reinterpret_cast<const char*>(&entry), 1, sizeof entry, 1, key, nullptr, 0);
+  return sifterra::UpdateTitleFile(path.c_str(), reinterpret_cast<const char*>(&entry), 1, sizeof entry, 1, key,
+                                   nullptr, 0) >= 0;
 }

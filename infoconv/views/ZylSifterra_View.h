@@ -187,8 +187,8 @@ class CZylSifterra_View : public CZylView {
   // Item type 203: the new links between information and stock codes into the codes' ".hlk" files and the
   // link index.
   void ConvertLinks(int row, int& lastDate, int& lastTime);
-  // Takes a new link into "news\ZylQorLink.Idx".
-  void UpdateLinkIndex(const sifterra::tagInfoListItem& link);
+  // Takes a new link into "news\ZylQorLink.Idx"; false when the file could not be written.
+  bool UpdateLinkIndex(const sifterra::tagInfoListItem& link);
 
   // ---- Broker news (views/ZylSifterra_BrokerNews.cpp) ----------------------------------------------------
   // Item types 300 to 399: the category's server index copy, the new texts under "news\n<id>", the code news
@@ -269,15 +269,25 @@ class CZylSifterra_View : public CZylView {
   // The records of one information list in order; ends the run's reports.
   void ConvertInfoRecords(const std::string& category, const std::vector<sifterra::tagInfoListItem>& records,
                           int& lastDate, int& lastTime);
-  enum class RecordOutcome { kConverted, kTextFailed, kNotFiled };
-  // One record of the list: kTextFailed when its text could not be fetched, kNotFiled when an index file could
-  // not be written (its text file is then taken away, so the next run converts the record again).
+  enum class RecordOutcome { kConverted, kTextFailed, kTextNotWritten, kNotFiled };
+  // One record of the list: kTextFailed when its text could not be fetched, kTextNotWritten when its text file
+  // could not be written (nothing is filed then), kNotFiled when an index file could not be written (the
+  // record is then taken out of the other indexes and its text file deleted, so the next run converts it
+  // again).
   RecordOutcome ConvertInfoRecord(const std::string& category, const sifterra::tagInfoListItem& listed, int current, int total);
-  void ConvertLink(sifterra::tagInfoListItem& link);
-  // Merges a link into the records of its file (names: the file's name index with the link's prefix); true
-  // when the file was written.
-  bool MergeLink(const std::string& path, char* records, int count, std::vector<sifterra::NameIndexEntry>& names,
-                 const sifterra::tagInfoListItem& link, bool expired);
+  // Files an information record into the latest-news, kind, subject, code-news and code indexes, or takes it
+  // out of them (remove 1); codes are the objects' code texts.
+  void FileInfoRecord(const std::string& prefix, sifterra::tagInfoIndex& record, const std::string& content,
+                      const std::string& subjects, const std::vector<std::string>& codes, int remove);
+  enum class LinkChange { kNone, kRewritten, kAdded, kFailed };
+  // One link into its code's file and the link index: false when a write failed, which leaves the link in
+  // neither (the next run converts it again).
+  bool ConvertLink(sifterra::tagInfoListItem& link);
+  // Merges a link into its code's file at path, or takes it out (remove); kAdded when it joined the file.
+  LinkChange ApplyLink(const std::string& path, sifterra::tagInfoListItem& link, bool remove);
+  // Merges a link into the records of its file (names: the file's name index with the link's prefix).
+  LinkChange MergeLink(const std::string& path, char* records, int count, std::vector<sifterra::NameIndexEntry>& names,
+                       const sifterra::tagInfoListItem& link, bool remove);
   // The broker news' parts: the index copy, the texts (true when all were converted and no stop came) and one
   // topic index.
   void CopyServerIndex(const tagChildSort& category, const std::string& folder);
