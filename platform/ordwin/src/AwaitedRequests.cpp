@@ -30,7 +30,7 @@ std::vector<AwaitedRequest> AwaitedRequests::GiveUpOverdue(RequestChannel& chann
   std::vector<AwaitedRequest> givenUp;
   std::erase_if(m_awaited, [&](const auto& entry) {
     const AwaitedRequest& request = entry.second;
-    if (nowSeconds - request.sentSeconds < timeoutSeconds) return false;
+    if (nowSeconds - request.sentSeconds <= timeoutSeconds) return false;
     channel.GiveUpRequest(request.connectId, request.number);
     givenUp.push_back(request);
     return true;

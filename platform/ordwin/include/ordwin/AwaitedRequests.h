@@ -53,7 +53,7 @@ class AwaitedRequests {
   // The kept request the announcement (the control's tradectrl::AnswerAnnouncement) names, taken out: its answer
   // has come.  An empty one for any other announcement: another window's, one given up or answered already.
   AwaitedRequest Answered(LPARAM announcement);
-  // Gives up at the control every request sent timeoutSeconds or more before nowSeconds (platform clock) and
+  // Gives up at the control every request sent more than timeoutSeconds before nowSeconds (platform clock) and
   // forgets it; the requests given up, in number order.
   std::vector<AwaitedRequest> GiveUpOverdue(RequestChannel& channel, std::int64_t nowSeconds, int timeoutSeconds);
 
