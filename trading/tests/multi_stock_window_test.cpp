@@ -3,11 +3,14 @@
 // pre-set orders, the context menu, and batches of one order per answer with their summary.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "host/VandIndexStandIn.h"
+#include "settings/KestroSettings.h"
 #include "support/QuotedRoadTest.h"
+#include "views/FrameLink.h"
 #include "win/textfield.h"
 #include "win/uidriver.h"
 #include "windows/ZylWnd_SuperResource0BS.h"
@@ -206,6 +209,31 @@ TEST_F(MultiStockTest, EscDuringABatchStopsAfterTheAnswerInFlight) {
   EXPECT_EQ(int{Row(0).nOrdered}, 100);
   EXPECT_EQ(win::FieldText(Row(0).szStatus), "成功") << "the answer still reaches its row";
   for (const std::string& text : MessageBoxTexts()) EXPECT_EQ(text.find("本次批量委托完成"), std::string::npos);
+}
+
+// An order unanswered for the time-out is given up and the batch ends there; its answer, coming later, is not
+// taken for an order's answer and sends no next order.
+TEST_F(MultiStockTest, AnOrderGivenUpEndsTheBatchAndItsLateAnswerSendsNothing) {
+  CZylWnd_SuperResource0BS& wnd = Show(1600);
+  road_->Server().Script(kOrder, {tradesvc::ScriptedFate::Held, "", ""});
+  ConfirmBuy(wnd, kestro::multistock::kAverageQuantity, 900);
+  ASSERT_TRUE(road_->PumpUntil([&] { return SentOrders().size() == 1; }));
+  clock_->Advance((CurrentSettings().m_nTimeOut + 1) * 1000);
+  wnd.CheckTimeOuts();
+  EXPECT_FALSE(wnd.IsSending());
+  EXPECT_EQ(MessageBoxTexts().back(), "本次批量委托完成\n共请求:  1\n  成功:  0\n");
+
+  road_->Server().Script(kOrder, {});
+  road_->Server().ReleaseHeld();
+  ASSERT_TRUE(road_->PumpUntil([&] {
+    const auto& heard = road_->Heard();
+    return std::any_of(heard.begin(), heard.end(), [](const kestrotest::HeardAtView& h) {
+      return h.message == kAnswerMessage && HIWORD(h.lParam) == kOrder && IsLateAnnouncement(h.lParam);
+    });
+  }));
+  road_->HandleReady();
+  EXPECT_EQ(SentOrders().size(), 1u) << "no next order";
+  EXPECT_NE(win::FieldText(Row(0).szStatus), "成功");
 }
 
 TEST_F(MultiStockTest, RowsPassedOverSayWhyAndOrderNothing) {
