@@ -3,14 +3,11 @@
 // pre-set orders, the context menu, and batches of one order per answer with their summary.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "host/VandIndexStandIn.h"
-#include "settings/KestroSettings.h"
 #include "support/QuotedRoadTest.h"
-#include "views/FrameLink.h"
 #include "win/textfield.h"
 #include "win/uidriver.h"
 #include "windows/ZylWnd_SuperResource0BS.h"
@@ -211,29 +208,26 @@ TEST_F(MultiStockTest, EscDuringABatchStopsAfterTheAnswerInFlight) {
   for (const std::string& text : MessageBoxTexts()) EXPECT_EQ(text.find("本次批量委托完成"), std::string::npos);
 }
 
-// An order unanswered for the time-out is given up and the batch ends there; its answer, coming later, is not
-// taken for an order's answer and sends no next order.
-TEST_F(MultiStockTest, AnOrderGivenUpEndsTheBatchAndItsLateAnswerSendsNothing) {
+// While the batch's order is unanswered, another window's order answered on the same account is not the
+// batch's: the batch goes on only with its own order's answer.
+TEST_F(MultiStockTest, AnotherWindowsOrderAnswerIsNotTheBatchs) {
   CZylWnd_SuperResource0BS& wnd = Show(1600);
   road_->Server().Script(kOrder, {tradesvc::ScriptedFate::Held, "", ""});
   ConfirmBuy(wnd, kestro::multistock::kAverageQuantity, 900);
   ASSERT_TRUE(road_->PumpUntil([&] { return SentOrders().size() == 1; }));
-  clock_->Advance((CurrentSettings().m_nTimeOut + 1) * 1000);
-  wnd.CheckTimeOuts();
-  EXPECT_FALSE(wnd.IsSending());
-  EXPECT_EQ(MessageBoxTexts().back(), "本次批量委托完成\n共请求:  1\n  成功:  0\n");
-
   road_->Server().Script(kOrder, {});
-  road_->Server().ReleaseHeld();
-  ASSERT_TRUE(road_->PumpUntil([&] {
-    const auto& heard = road_->Heard();
-    return std::any_of(heard.begin(), heard.end(), [](const kestrotest::HeardAtView& h) {
-      return h.message == kAnswerMessage && HIWORD(h.lParam) == kOrder && IsLateAnnouncement(h.lParam);
-    });
-  }));
+  const tagReq_Fun1010 other = road_->Order(0, "600000", 'B', 100, 100000);
+  ASSERT_NE(road_->SendOrder(road_->Session().GetConnectID(), 0, other), 0);
+  ASSERT_TRUE(road_->AwaitAnswer(kOrder));
   road_->HandleReady();
-  EXPECT_EQ(SentOrders().size(), 1u) << "no next order";
-  EXPECT_NE(win::FieldText(Row(0).szStatus), "成功");
+  EXPECT_EQ(SentOrders().size(), 2u) << "no next order of the batch";
+  EXPECT_TRUE(wnd.IsSending());
+  EXPECT_EQ(win::FieldText(Row(0).szStatus), "正在发送...") << "the row's order is still unanswered";
+
+  road_->Server().ReleaseHeld();
+  AwaitOrdersHandled(3);
+  EXPECT_EQ(SentOrders().size(), 4u);
+  EXPECT_EQ(MessageBoxTexts().back(), "本次批量委托完成\n共请求:  3\n  成功:  3\n");
 }
 
 TEST_F(MultiStockTest, RowsPassedOverSayWhyAndOrderNothing) {

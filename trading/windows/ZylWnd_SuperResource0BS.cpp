@@ -287,6 +287,7 @@ void CZylWnd_SuperResource0BS::SendHoldingsRequest() {
   CopyAccountBlock(*account, request.value.account);
   m_nHoldingsNumber =
       SendTradeRequest(*view, m_awaited, *account, 0, tradectrl::kHoldingsQuery, &request.value, sizeof request.value);
+  if (m_nHoldingsNumber) m_pending.Sent(tradectrl::kHoldingsQuery);
 }
 
 template <class Record>
@@ -541,6 +542,7 @@ bool CZylWnd_SuperResource0BS::SendNext() {
                                           tradectrl::kAnswerMessage, view->GetSafeHwnd());
     if (m_awaited.Send(*view, block, &order)) {
       row.nOrdered += quantity;
+      m_pending.Sent(tradectrl::kOrder);
       m_bSending = true;
       ++m_nSent;
       return true;
@@ -691,16 +693,8 @@ void CZylWnd_SuperResource0BS::StopBatch() {
 }
 
 void CZylWnd_SuperResource0BS::CheckTimeOuts() {
-  CKestro_FunView* view = GetFunView();
-  if (!view) return;
-  bool orderGivenUp = false;
-  for (const ordwin::AwaitedRequest& request :
-       m_awaited.GiveUpOverdue(*view, ordwin::NowSeconds(), CurrentSettings().m_nTimeOut)) {
-    Status(kStatusFailed, request.requestCode, BatchText(kTimeOutText).c_str());
-    orderGivenUp = orderGivenUp || request.requestCode == tradectrl::kOrder;
-  }
-  // The order given up goes unanswered: the run ends there, its summary counting what was answered.
-  if (orderGivenUp && m_bSending) EndBatch();
+  for (const int code : m_pending.Expire(CurrentSettings().m_nTimeOut))
+    Status(kStatusFailed, code, BatchText(kTimeOutText).c_str());
 }
 
 void CZylWnd_SuperResource0BS::OnTimer(UINT_PTR id) {
@@ -734,7 +728,8 @@ LRESULT CZylWnd_SuperResource0BS::OnZylProcessor(UINT code, LPARAM param) {
   switch (static_cast<int>(code)) {
     case ordwin::kProcessorAnswer: {
       const ordwin::AwaitedRequest request = m_awaited.Answered(param);
-      if (!request) return 0;
+      if (!request) return 0;  // another window's
+      m_pending.Answered(request.requestCode);
       Status(kStatusDone, request.requestCode, nullptr);
       if (request.requestCode == tradectrl::kOrder) OnOrderAnswer(request);
       if (request.requestCode == tradectrl::kHoldingsQuery && request.number == m_nHoldingsNumber)

@@ -138,9 +138,12 @@ class CZylWnd_SuperResource0BS : public CKestro_TradeWnd {
   int m_nConnectId = -1;
   std::unique_ptr<kestro::HolderHandOver> m_accounts;
   kestro::WipedRecord<tagReq_Fun1010> m_order;
-  // The holdings query and the order in flight, known by their numbers; the query's while it is awaited.
+  // The holdings query and the order in flight, known by their numbers (the query's while it is awaited), and
+  // their send times for the time-out's report.  A request is not given up: an order answered late still
+  // continues the batch.
   ordwin::AwaitedRequests m_awaited;
   short m_nHoldingsNumber = 0;
+  kestro::login::PendingRequests m_pending{tradectrl::kHoldingsQuery, tradectrl::kOrder};
   std::string m_strCategory;
   std::array<ZylLISTCTRL_HEAD, CZylList_SuperResourceS::kRowColumns> m_savedRows{};
   std::array<ZylLISTCTRL_HEAD, CZylList_SuperResourceS::kPreOrderColumns> m_savedPreOrders{};
