@@ -352,13 +352,17 @@ void CKestro_SuperFrameWnd::OnLoginAnswer(WPARAM wParam, LPARAM lParam) {
   const int connectId = HIWORD(wParam);
   if (connectId != m_nLoginConnect) return;
   CKestro_Resource& resource = *g_pKestroResource;
+  // The announced request's own answer, not the latest of the connection and code.
+  const short number = tradectrl::AnnouncedNumber(lParam);
   tagTradeAnsHead head{};
   head.nSize = sizeof head;
   if (requestCode == tradectrl::kLogin) {
     tagAns_Fun1002 login{};
-    const int records = m_pFunView->ReadAnswer(connectId, 0, requestCode, 0, &head, sizeof login, nullptr, 0);
-    const bool read = records > 0 && Succeeded(head) &&
-                      m_pFunView->ReadAnswer(connectId, 0, requestCode, 0, nullptr, sizeof login, &login, 1) == 1;
+    const int records =
+        m_pFunView->ReadAnswer(connectId, 0, requestCode, 0, &head, sizeof login, nullptr, 0, number);
+    const bool read =
+        records > 0 && Succeeded(head) &&
+        m_pFunView->ReadAnswer(connectId, 0, requestCode, 0, nullptr, sizeof login, &login, 1, number) == 1;
     if (!read) {
       FailLogin(win::FieldText(head.szMessage).c_str());
       return;
@@ -376,7 +380,8 @@ void CKestro_SuperFrameWnd::OnLoginAnswer(WPARAM wParam, LPARAM lParam) {
     }
     return;
   }
-  const int records = m_pFunView->ReadAnswer(connectId, 0, requestCode, 0, &head, sizeof(tagAns_Fun1020), nullptr, 0);
+  const int records =
+      m_pFunView->ReadAnswer(connectId, 0, requestCode, 0, &head, sizeof(tagAns_Fun1020), nullptr, 0, number);
   if (records <= 0 || !Succeeded(head)) {
     FailLogin(win::FieldText(head.szMessage).c_str());
     return;

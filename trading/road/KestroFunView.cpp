@@ -106,13 +106,20 @@ int CKestro_FunView::SendRequest(HWND replyWnd, UINT replyMsg, int /*reserved*/,
   return result;
 }
 
+short CKestro_FunView::SendBlock(tagTradeSendReq& block, const void* record) {
+  return m_pTradeCtrl.IsPresent() && m_pTradeCtrl.Send(&block, record) && block.nOut > 0 ? block.nOut : 0;
+}
+
 int CKestro_FunView::ReadAnswer(int connectId, short accountIndex, int requestCode, int setNumber,
                                 tagTradeAnsHead* head, int recordSize, void* destination, int most, short number) {
-  if (!m_pTradeCtrl.IsPresent()) return 0;
   tagTradeReadReq block =
       ordwin::MakeReadBlock(connectId, accountIndex, requestCode, setNumber, head, recordSize);
   block.nNumber = number;
-  return m_pTradeCtrl.Read(&block, destination, most);
+  return ReadBlock(block, destination, most);
+}
+
+int CKestro_FunView::ReadBlock(tagTradeReadReq& block, void* destination, int most) {
+  return m_pTradeCtrl.IsPresent() ? m_pTradeCtrl.Read(&block, destination, most) : 0;
 }
 
 void CKestro_FunView::GiveUpRequest(int connectId, short number) {

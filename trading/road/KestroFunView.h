@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "core/KestroTradeCtrl.h"
+#include "ordwin/AwaitedRequests.h"
 #include "session/TradeRecords.h"
 #include "win/rpc.h"
 #include "zylfc/ZylView.h"
@@ -85,7 +86,9 @@ std::string LateAnswerText(int requestCode);
 
 }  // namespace kestro
 
-class CKestro_FunView : public CZylView {
+// The view is also the windows' way to the control (ordwin::RequestChannel): the windows keep their requests in
+// ordwin::AwaitedRequests and read each answer by its number.
+class CKestro_FunView : public CZylView, public ordwin::RequestChannel {
   DECLARE_DYNCREATE(CKestro_FunView)
 
  public:
@@ -104,7 +107,10 @@ class CKestro_FunView : public CZylView {
                  int recordSize, void* destination, int most, short number = 0);
   // The caller waits no more for the request numbered number (its time-out passed): its answer, when it comes,
   // is a late one.
-  void GiveUpRequest(int connectId, short number);
+  void GiveUpRequest(int connectId, short number) override;
+  // The channel's send and read: the block as SendRequest and ReadAnswer make it.
+  short SendBlock(tagTradeSendReq& block, const void* record) override;
+  int ReadBlock(tagTradeReadReq& block, void* destination, int most) override;
   // Sets the current session's status and posts kProcessorStatusChanged; 0, with nothing posted, without a
   // current session.  A null text shows the banner, or for state 0 the request's sending text.
   int SetRequestStatus(int state, int requestCode, LPCSTR text);

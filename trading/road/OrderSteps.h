@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 
+#include "ordwin/AwaitedRequests.h"
 #include "tradectrl/TradeCtrl.h"
 #include "tradectrl/TradeRecords.h"
 
@@ -70,6 +71,10 @@ bool IsAnswerSucceeded(const tagTradeAnsHead& head);
 // when the control does not take it, the status shows "发送失败..." (failed) and the result is 0.
 short SendTradeRequest(CKestro_FunView& view, const tagAns_Fun1020_Ext& holder, short accountIndex,
                       int requestCode, const void* record, int recordSize);
+// The same, the request kept in awaited until its answer is announced or it is given up
+// (ordwin/AwaitedRequests.h).
+short SendTradeRequest(CKestro_FunView& view, ordwin::AwaitedRequests& awaited, const tagAns_Fun1020_Ext& holder,
+                       short accountIndex, int requestCode, const void* record, int recordSize);
 
 // The answer to an order.
 struct OrderAnswer {

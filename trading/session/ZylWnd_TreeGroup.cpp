@@ -462,7 +462,7 @@ void CZylWnd_TreeGroup::GetPreOrderInfo(int* total, int* sent, int* inactive, in
   if (next) *next = nearest;
 }
 
-bool CZylWnd_TreeGroup::RecordPreOrderAnswer(int connectId) {
+bool CZylWnd_TreeGroup::RecordPreOrderAnswer(int connectId, short number) {
   const tagPreShotOrder& inFlight = m_PreOrderInFlight;
   tagPreShotOrder* const end = m_pPreOrders + m_nPreOrderCount;
   tagPreShotOrder* order = std::find_if(m_pPreOrders, end, [&](const tagPreShotOrder& o) {
@@ -474,7 +474,7 @@ bool CZylWnd_TreeGroup::RecordPreOrderAnswer(int connectId) {
   tagTradeAnsHead head{};
   head.nSize = sizeof head;
   char answer[kOrderAnswerSize]{};
-  const int read = m_pFunView->ReadAnswer(connectId, 0, kOrderCode, 0, &head, kOrderAnswerSize, answer, 1);
+  const int read = m_pFunView->ReadAnswer(connectId, 0, kOrderCode, 0, &head, kOrderAnswerSize, answer, 1, number);
   win::CopyToField(order->szAnswerCode, win::FieldText(head.szCode));
   if (read > 0 && win::FieldText(head.szCode) == tradectrl::kAnswerSucceeded) {
     const std::string contract = win::FieldText(answer, kContractChars);

@@ -127,9 +127,9 @@ class CZylWnd_TreeGroup : public CZylWnd {
   // Counts the pre-set orders; each out pointer may be null.  next: seconds to the next waiting order, -1
   // when none waits.
   void GetPreOrderInfo(int* total, int* sent, int* inactive, int* waiting, int* next) const;
-  // The answer to the pre-set order in flight arrived on connectId: its record takes the answer code and the
-  // result text.  True when a record took it.
-  bool RecordPreOrderAnswer(int connectId);
+  // The answer to the pre-set order in flight, the request numbered number on connectId, arrived: its record
+  // takes the answer code and the result text of that request's own answer.  True when a record took it.
+  bool RecordPreOrderAnswer(int connectId, short number);
 
   // ---- Function trees and tab strip (session/SessionTrees.cpp) ----
 

@@ -4,14 +4,12 @@
 #include <array>
 #include <cstring>
 #include <string.h>
-#include <string>
 #include <vector>
 
 #include "core/KestroResource.h"
 #include "core/KestroTradeCtrl.h"
 #include "settings/KestroTradeIni.h"
 #include "win/log.h"
-#include "win/textfield.h"
 #include "zylfc/ZylDataChannelCtrl.h"
 
 namespace kestro {
@@ -38,22 +36,24 @@ Item Entry(int id, T& member, int kind) {
 }
 
 // The password of a record in the form the other side wants: through code -16, or emptied when the record
-// keeps none or the control can't convert it.
+// keeps none or the control can't convert it.  The password is never copied outside the record but into a
+// buffer on the stack that is wiped before it goes.
 void ConvertPassword(tagTradeConnect& record, const CKestro_TradeCtrl& control, bool toStored) {
-  const std::string text = win::FieldText(record.szPassword);
-  std::memset(record.szPassword, 0, sizeof record.szPassword);
-  if (!record.bSavePassword || text.empty()) return;
   std::array<char, sizeof record.szPassword> buffer{};
-  win::CopyToField(buffer.data(), buffer.size(), text);
-  const int size = static_cast<int>(buffer.size());
-  if (!(toStored ? control.ToStoredPassword(buffer.data(), size) : control.ToClearPassword(buffer.data(), size))) {
-    explicit_bzero(buffer.data(), buffer.size());
-    win::Log(win::LogLevel::Warning, toStored ? "Kestro.Set: the trading control could not seal the password into "
-                                                "the record's field (its log tells why); no password is kept there"
-                                              : "Kestro.Set: a saved password can't be read back; it is dropped");
-    return;
+  const std::size_t length = strnlen(record.szPassword, buffer.size() - 1);
+  std::memcpy(buffer.data(), record.szPassword, length);
+  explicit_bzero(record.szPassword, sizeof record.szPassword);
+  if (record.bSavePassword && length > 0) {
+    const int size = static_cast<int>(buffer.size());
+    if (toStored ? control.ToStoredPassword(buffer.data(), size) : control.ToClearPassword(buffer.data(), size)) {
+      std::memcpy(record.szPassword, buffer.data(), strnlen(buffer.data(), buffer.size() - 1));
+    } else {
+      win::Log(win::LogLevel::Warning, toStored ? "Kestro.Set: the trading control could not seal the password into "
+                                                  "the record's field (its log tells why); no password is kept there"
+                                                : "Kestro.Set: a saved password can't be read back; it is dropped");
+    }
   }
-  win::CopyToField(record.szPassword, win::FieldText(buffer.data(), buffer.size()));
+  explicit_bzero(buffer.data(), buffer.size());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // before sending, time-outs on the manual clock and answers that still continue the run, the ladder's prices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -229,6 +230,29 @@ TEST_F(BatchWndTest, EveryAccountOfTheBoardGetsItsOwnAvailableAmount) {
   std::vector<double> money;
   for (const tagUserInfoRow& row : wnd.List().Rows()) money.push_back(row.dMoney);
   EXPECT_EQ(money, (std::vector<double>{100000.0, 50000.0, 30000.0})) << "the three Shenzhen accounts";
+}
+
+// The available amount of a stock entered before, answered after another stock was entered (and before that
+// one's answer), is not the new stock's: the account's row shows its own request's answer.
+TEST_F(BatchWndTest, AnEarlierStocksAvailableAmountIsNotTheNewOnes) {
+  road_->Server().Script(kAvailable, {tradesvc::ScriptedFate::Held, "", ""});
+  road_->Session().m_nFunctionCode = 2200;
+  road_->Session().m_strStockCode = "600000";
+  auto* wnd = Docked<CZylWnd_SuperBathExBS>(kWndTypeMultiBatch);
+  ASSERT_NE(wnd, nullptr);
+  const auto asked = [&] {
+    const std::vector<tradesvc::TradeCall> calls = road_->Server().Calls();
+    return std::count_if(calls.begin(), calls.end(), [](const auto& call) { return call.requestCode == kAvailable; });
+  };
+  ASSERT_TRUE(road_->PumpUntil([&] { return asked() == 1; }));
+  wnd->CodeEntry().SetWindowText("600036");
+  wnd->EnterStock();
+  ASSERT_TRUE(road_->PumpUntil([&] { return asked() == 2; }));
+  road_->Server().ReleaseHeld();  // 600000's first, of which the account holds 1000, then 600036's
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(road_->AwaitAnswer(kAvailable)) << i;
+  road_->HandleReady();
+  ASSERT_EQ(wnd->List().Rows().size(), 1u) << "the Shanghai account only";
+  EXPECT_EQ(wnd->List().Rows()[0].nHeld, 0) << "600036 is not held";
 }
 
 TEST_F(BatchWndTest, AMultiAccountRoundSendsEveryOrderAtOnceAndSummarisesWhenAllAreAnswered) {

@@ -639,8 +639,14 @@ TEST_F(StandInRoadTest, LoginAnswersThatFailLeadBackToStartUp) {
 
     frame_->SendMessage(tradectrl::kAnswerMessage, 0, MAKELPARAM(0, c.requestCode));
     EXPECT_EQ(Boxes(), before) << "wParam 0 is no answer";
-    frame_->SendMessage(tradectrl::kAnswerMessage, MAKEWPARAM(0, kId), MAKELPARAM(0, c.requestCode));
+    constexpr short kNumber = 9;
+    control_.reads.clear();
+    frame_->SendMessage(tradectrl::kAnswerMessage, MAKEWPARAM(0, kId),
+                        tradectrl::AnswerAnnouncement(0, c.requestCode, kNumber, false));
 
+    ASSERT_FALSE(control_.reads.empty());
+    for (const tagTradeReadReq& read : control_.reads)
+      EXPECT_EQ(read.nNumber, kNumber) << "the announced request's own answer";
     ASSERT_EQ(Boxes(), before + 1);
     EXPECT_EQ(BoxesSince(before)[0].text, "拒绝");
     EXPECT_EQ(frame_->m_bLoginBusy, 0);

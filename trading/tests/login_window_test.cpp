@@ -83,13 +83,17 @@ class LoginWindowTest : public SessionTest {
     window_->PasswordBox().SetWindowText(password);
     window_->CodeBox().SetWindowText(code);
   }
-  void AnswerLogin(const char* code, int records, const char* message = "") {
+  void ScriptLoginAnswer(const char* code, int records, const char* message = "") {
     tagAns_Fun1002 answer{};
     std::memset(answer.identity, 'I', sizeof answer.identity);
     std::memcpy(answer.szRoute, "R1", 2);
     control_.answers[{kConnectId, tradectrl::kLogin, 0}] =
         ScriptedAnswerSet{code, message, sizeof answer, records ? Bytes(answer) : std::string()};
-    window_->OnZylProcessor(kProcessorAnswer, MAKELPARAM(0, tradectrl::kLogin));
+  }
+  // The answer of the login sent last, announced.
+  void AnswerLogin(const char* code, int records, const char* message = "") {
+    ScriptLoginAnswer(code, records, message);
+    window_->OnZylProcessor(kProcessorAnswer, control_.Announcement(0, tradectrl::kLogin));
   }
   // Every control stands where the layout of the window's font puts it; the lists by their left and top (a
   // combo box is as high as its edit).
@@ -289,6 +293,27 @@ TEST_F(LoginWindowTest, AnUnansweredLoginTimesOut) {
   EXPECT_TRUE(control_.CallsOf({tradectrl::kConnectionText}).empty());
 }
 
+// A login tried again after its time-out: the first one's answer, coming meanwhile, is not the second's.
+TEST_F(LoginWindowTest, ALateAnswerOfAGivenUpLoginIsNotTheNextLogins) {
+  Type("A1", "pw", "9999");
+  window_->Login();
+  clock_->Advance(21000);
+  window_->OnTimer(kTimerRequestTimeOut);
+  Type("A1", "pw", "9999");
+  window_->Login();
+  ASSERT_EQ(SentCodes(), (std::vector<int>{tradectrl::kLogin, tradectrl::kLogin}));
+  const LPARAM first = tradectrl::AnswerAnnouncement(0, tradectrl::kLogin, control_.sent[0].block.nOut, false);
+  const LPARAM second = control_.Announcement(0, tradectrl::kLogin);
+  ASSERT_NE(first, second);
+
+  ScriptLoginAnswer("000", 1);
+  window_->OnZylProcessor(kProcessorAnswer, first);
+  EXPECT_EQ(SentCodes(), (std::vector<int>{tradectrl::kLogin, tradectrl::kLogin})) << "no holders asked";
+  EXPECT_FALSE(window_->AccountBox().IsWindowEnabled()) << "the second login is still awaited";
+  window_->OnZylProcessor(kProcessorAnswer, second);
+  EXPECT_EQ(SentCodes(), (std::vector<int>{tradectrl::kLogin, tradectrl::kLogin, tradectrl::kHoldersQuery}));
+}
+
 // The keyboard stays inside the window and off the code image and the inputs: right of the group frame where
 // the window is wide enough, else under it.
 TEST_F(LoginWindowTest, TheKeyboardStaysInsideTheWindowAndOffTheCodeImage) {
@@ -324,7 +349,11 @@ TEST_F(LoginWindowTest, WithoutABranchOnlyTheCheckIsOffered) {
     const char* name;
     std::function<void()> arrive;
   } cases[] = {
-      {"answer", [&] { window_->OnZylProcessor(kProcessorAnswer, MAKELPARAM(0, tradectrl::kBranchQuery)); }},
+      {"answer",
+       [&] {
+         window_->RequestBranches();
+         window_->OnZylProcessor(kProcessorAnswer, control_.Announcement(0, tradectrl::kBranchQuery));
+       }},
       {"timer", [&] { window_->OnTimer(kTimerWaitBranches); }},
   };
   for (const Case& c : cases) {
@@ -339,7 +368,7 @@ TEST_F(LoginWindowTest, WithoutABranchOnlyTheCheckIsOffered) {
   }
   Type("A1", "pw", "9999");
   window_->Login();
-  EXPECT_TRUE(control_.sent.empty());
+  EXPECT_EQ(SentCodes(), std::vector<int>{tradectrl::kBranchQuery}) << "no login";
 }
 
 TEST_F(LoginWindowTest, AnUnansweredBranchRequestTimesOut) {

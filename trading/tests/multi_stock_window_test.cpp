@@ -208,6 +208,28 @@ TEST_F(MultiStockTest, EscDuringABatchStopsAfterTheAnswerInFlight) {
   for (const std::string& text : MessageBoxTexts()) EXPECT_EQ(text.find("本次批量委托完成"), std::string::npos);
 }
 
+// While the batch's order is unanswered, another window's order answered on the same account is not the
+// batch's: the batch goes on only with its own order's answer.
+TEST_F(MultiStockTest, AnotherWindowsOrderAnswerIsNotTheBatchs) {
+  CZylWnd_SuperResource0BS& wnd = Show(1600);
+  road_->Server().Script(kOrder, {tradesvc::ScriptedFate::Held, "", ""});
+  ConfirmBuy(wnd, kestro::multistock::kAverageQuantity, 900);
+  ASSERT_TRUE(road_->PumpUntil([&] { return SentOrders().size() == 1; }));
+  road_->Server().Script(kOrder, {});
+  const tagReq_Fun1010 other = road_->Order(0, "600000", 'B', 100, 100000);
+  ASSERT_NE(road_->SendOrder(road_->Session().GetConnectID(), 0, other), 0);
+  ASSERT_TRUE(road_->AwaitAnswer(kOrder));
+  road_->HandleReady();
+  EXPECT_EQ(SentOrders().size(), 2u) << "no next order of the batch";
+  EXPECT_TRUE(wnd.IsSending());
+  EXPECT_EQ(win::FieldText(Row(0).szStatus), "正在发送...") << "the row's order is still unanswered";
+
+  road_->Server().ReleaseHeld();
+  AwaitOrdersHandled(3);
+  EXPECT_EQ(SentOrders().size(), 4u);
+  EXPECT_EQ(MessageBoxTexts().back(), "本次批量委托完成\n共请求:  3\n  成功:  3\n");
+}
+
 TEST_F(MultiStockTest, RowsPassedOverSayWhyAndOrderNothing) {
   CZylWnd_SuperResource0BS& wnd = Show(1600);
   Row(0).nConnectID += 100;                    // the control refuses the send: no such connection

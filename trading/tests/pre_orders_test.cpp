@@ -215,6 +215,7 @@ TEST_F(PreOrdersTest, InfoCountsSentInactiveAndWaitingWithTheNextDistance) {
 }
 
 TEST_F(PreOrdersTest, AnswerOfTheOrderInFlightGoesIntoItsRecord) {
+  constexpr short kOrderNumber = 7;
   std::string longMessage;
   for (int i = 0; i < 20; ++i) longMessage += "错";
   struct Case {
@@ -240,13 +241,15 @@ TEST_F(PreOrdersTest, AnswerOfTheOrderInFlightGoesIntoItsRecord) {
     answer.records.resize(87);
     control_.SetAnswer(kConnectId, 1010, 0, answer);
 
-    ASSERT_TRUE(session_->RecordPreOrderAnswer(kConnectId));
+    ASSERT_TRUE(session_->RecordPreOrderAnswer(kConnectId, kOrderNumber));
+    ASSERT_FALSE(control_.reads.empty());
+    EXPECT_EQ(control_.reads.back().nNumber, kOrderNumber) << "the order's own answer, by its number";
     const tagPreShotOrder& order = session_->m_pPreOrders[1];
     EXPECT_EQ(+order.nSendState, 2);
     EXPECT_EQ(win::FieldText(order.szAnswerCode), c.code.substr(0, 3));
     EXPECT_EQ(win::FieldText(order.szResult), c.result);
     EXPECT_EQ(+session_->m_pPreOrders[0].nSendState, 1) << "another stock";
-    EXPECT_FALSE(session_->RecordPreOrderAnswer(kConnectId)) << "no order is sending any more";
+    EXPECT_FALSE(session_->RecordPreOrderAnswer(kConnectId, kOrderNumber)) << "no order is sending any more";
   }
 }
 

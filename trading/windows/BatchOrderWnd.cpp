@@ -151,6 +151,7 @@ void CKestro_BatchOrderWnd::ShowCode(const char* code) {
 void CKestro_BatchOrderWnd::KeepAccounts(CZylWnd_TreeGroup& session) {
   m_run.Stop();
   m_pending.Clear();
+  ForgetAvailableAsked();
   m_accounts = std::make_unique<HolderHandOver>(session, HolderFilter::kNonCredit, false);
   std::string entries;
   for (int i = 0; i < m_accounts->Count(); ++i) {
@@ -243,12 +244,18 @@ bool CKestro_BatchOrderWnd::RefreshQuote() {
 
 void CKestro_BatchOrderWnd::OnStockMarket(const batch::MarketBoard& market) {
   ChooseAccount(market);
-  const tagAns_Fun1020_Ext* account = ChosenAccount();
-  if (!account || !GetFunView()) return;
-  FillAvailableRequest(*account, m_strStock.c_str(), m_available.value);
-  if (SendTradeRequest(*GetFunView(), *account, static_cast<short>(m_nAccount), tradectrl::kAvailable,
-                       &m_available.value, sizeof m_available.value))
-    m_pending.Sent(tradectrl::kAvailable);
+  ForgetAvailableAsked();
+  if (const tagAns_Fun1020_Ext* account = ChosenAccount()) AskAvailable(*account, static_cast<short>(m_nAccount));
+}
+
+void CKestro_BatchOrderWnd::AskAvailable(const tagAns_Fun1020_Ext& holder, short accountIndex) {
+  if (!GetFunView()) return;
+  FillAvailableRequest(holder, m_strStock.c_str(), m_available.value);
+  const short number = SendTradeRequest(*GetFunView(), holder, accountIndex, tradectrl::kAvailable,
+                                        &m_available.value, sizeof m_available.value);
+  if (!number) return;
+  m_availableAsked.insert(number);
+  m_pending.Sent(tradectrl::kAvailable);
 }
 
 void CKestro_BatchOrderWnd::ChooseAccount(const batch::MarketBoard& wanted) {
@@ -414,9 +421,9 @@ LRESULT CKestro_BatchOrderWnd::OnAnswer(UINT code, LPARAM param) {
     OnOrderAnswer();
     return 1;
   }
-  if (request == tradectrl::kOrder || !m_pending.IsPending(request))
+  if (request != tradectrl::kAvailable || !m_availableAsked.erase(tradectrl::AnnouncedNumber(param)))
     return Lists() ? Lists()->PassAnswer(code, param) : 0;  // the lists' or another window's
-  m_pending.Answered(request);
+  if (m_availableAsked.empty()) m_pending.Answered(request);
   Status(kStatusDone, request, nullptr);
   OnAvailableAnswer(param);
   return 1;

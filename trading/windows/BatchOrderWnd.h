@@ -22,6 +22,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 
 #include "road/OrderSteps.h"
@@ -149,6 +150,10 @@ class CKestro_BatchOrderWnd : public CKestro_TradeWnd {
   void Refuse(const std::string& text, UINT focusId);
   // A request went out that the window awaits an answer to (1015 or 1010).
   void MarkSent(int requestCode) { m_pending.Sent(requestCode); }
+  // Asks the available amount (1015) of the holder's account for the stock entered.  Only the answers of the
+  // requests asked since the last ForgetAvailableAsked are the window's, each known by its number.
+  void AskAvailable(const tagAns_Fun1020_Ext& holder, short accountIndex);
+  void ForgetAvailableAsked() { m_availableAsked.clear(); }
   // The quote of the stock shown asked again; false when the quotes don't know it.
   bool RefreshQuote();
   // The lists' set-up: the saved data read once, the view as owner, the chosen account, the tab reopened.
@@ -190,6 +195,7 @@ class CKestro_BatchOrderWnd : public CKestro_TradeWnd {
   int m_nBackWndType;
   std::unique_ptr<kestro::HolderHandOver> m_accounts;
   kestro::login::PendingRequests m_pending{tradectrl::kAvailable, tradectrl::kOrder};
+  std::set<short> m_availableAsked;  // the numbers of the available-amount requests still to be answered
   kestro::WipedRecord<tagReq_Fun1010> m_order;
   kestro::WipedRecord<tagReq_Fun1015> m_available;
   // What the run in progress orders for, fixed when it began.

@@ -8,7 +8,8 @@
 #include "road/KestroFunView.h"
 #include "road/OrderSteps.h"
 #include "session/ZylWnd_TreeGroup.h"
-#include "win/clock.h"
+#include "settings/KestroSettings.h"
+#include "views/FrameLink.h"
 #include "win/textfield.h"
 #include "windows/OrderWndSupport.h"
 #include "zylfclng/ZylFCLng.h"
@@ -20,29 +21,18 @@ namespace {
 constexpr int kCompanySet = 0;
 constexpr int kFundSet = 1;
 
-// Counts, then reads, answer set number of the account's 1079 answer: the records that came.
+// Counts, then reads, answer set setNumber of the request's 1079 answer: the records that came.
 template <class Record>
-std::vector<Record> ReadSet(CKestro_FunView& view, const tagAns_Fun1020_Ext& holder, short accountIndex,
-                            int number) {
-  const int count = view.ReadAnswer(holder.nConnectID, accountIndex, tradectrl::kFundInfoQuery, number, nullptr,
-                                    sizeof(Record), nullptr, 0);
+std::vector<Record> ReadSet(CKestro_FunView& view, const ordwin::AwaitedRequest& request, int setNumber) {
+  const int count = ordwin::ReadAnswerOf(view, request, setNumber, nullptr, sizeof(Record), nullptr, 0);
   if (count <= 0) return {};
   std::vector<Record> records(static_cast<std::size_t>(count));
-  const int read = view.ReadAnswer(holder.nConnectID, accountIndex, tradectrl::kFundInfoQuery, number, nullptr,
-                                   sizeof(Record), records.data(), count);
+  const int read = ordwin::ReadAnswerOf(view, request, setNumber, nullptr, sizeof(Record), records.data(), count);
   records.resize(static_cast<std::size_t>(std::clamp(read, 0, count)));
   return records;
 }
 
 }  // namespace
-
-void RequestStamp::Set() { m_sent = win::CurrentClock().TimeOfDay(); }
-
-bool RequestStamp::Expire(int timeoutSeconds) {
-  if (!m_sent || win::CurrentClock().TimeOfDay() - m_sent <= timeoutSeconds) return false;
-  m_sent = 0;
-  return true;
-}
 
 std::unique_ptr<HolderHandOver> FundAccounts(CZylWnd_TreeGroup& session) {
   return std::make_unique<HolderHandOver>(session, HolderFilter::kAll, true);
@@ -68,15 +58,21 @@ int CachedCompanyCount(CKestro_FunView& view, const tagAns_Fun1020_Ext& holder, 
                          sizeof(tagAns_Fun1079_Company), nullptr, 0);
 }
 
-bool SendFundInfoQuery(CKestro_FunView& view, const tagAns_Fun1020_Ext& holder, short accountIndex) {
+short SendFundInfoQuery(CKestro_FunView& view, ordwin::AwaitedRequests& awaited, const tagAns_Fun1020_Ext& holder,
+                        short accountIndex) {
   WipedRecord<tagReq_Fun1079> request;
   FillFundInfoRequest(holder, request.value);
-  return SendTradeRequest(view, holder, accountIndex, tradectrl::kFundInfoQuery, &request.value, sizeof request.value);
+  return SendTradeRequest(view, awaited, holder, accountIndex, tradectrl::kFundInfoQuery, &request.value,
+                          sizeof request.value);
 }
 
-FundInfo ReadFundInfo(CKestro_FunView& view, const tagAns_Fun1020_Ext& holder, short accountIndex) {
-  return {ReadSet<tagAns_Fun1079_Company>(view, holder, accountIndex, kCompanySet),
-          ReadSet<tagAns_Fun1079_Fund>(view, holder, accountIndex, kFundSet)};
+FundInfo ReadFundInfo(CKestro_FunView& view, const ordwin::AwaitedRequest& request) {
+  return {ReadSet<tagAns_Fun1079_Company>(view, request, kCompanySet),
+          ReadSet<tagAns_Fun1079_Fund>(view, request, kFundSet)};
+}
+
+FundInfo CachedFundInfo(CKestro_FunView& view, const tagAns_Fun1020_Ext& holder, short accountIndex) {
+  return ReadFundInfo(view, {0, holder.nConnectID, accountIndex, tradectrl::kFundInfoQuery, 0});
 }
 
 std::vector<tagOpenFundRow> JoinFundRows(const FundInfo& info) {
@@ -98,6 +94,8 @@ std::string NetValueText(int scaled) {
   return text;
 }
 
+namespace {
+
 void ShowTimeOut(CKestro_FunView& view) {
   CZylWnd_TreeGroup* session = view.m_pCurSession;
   if (!session) return;
@@ -106,6 +104,15 @@ void ShowTimeOut(CKestro_FunView& view) {
   win::CopyToField(view.m_Status.szText, Lng(kTimeOutText));
   session->SetStatusInfo(&view.m_Status);
   view.PostProcessor(kProcessorStatusChanged, reinterpret_cast<LPARAM>(&view.m_Status));
+}
+
+}  // namespace
+
+std::vector<ordwin::AwaitedRequest> GiveUpOverdue(CKestro_FunView& view, ordwin::AwaitedRequests& awaited) {
+  std::vector<ordwin::AwaitedRequest> givenUp =
+      awaited.GiveUpOverdue(view, ordwin::NowSeconds(), CurrentSettings().m_nTimeOut);
+  if (!givenUp.empty()) ShowTimeOut(view);
+  return givenUp;
 }
 
 }  // namespace kestro::fund

@@ -27,6 +27,8 @@ inline const CRect kChildRect(10, 10, 10, 10);
 // Texts of the message boxes and the status line.
 inline constexpr char kNoticeCaption[] = "提示";
 inline constexpr char kTimeOutText[] = "请求响应超时...";
+// A second order or transfer while the first is neither answered nor given up.
+inline constexpr char kOrderPendingText[] = "上一笔委托尚未应答,请稍候...";
 inline constexpr char kNoAccountText[] = "没有可选择的资金账号";
 // The rule line of the confirmation texts.
 inline constexpr char kConfirmRule[] = "━━━━━━━━━━━━━━━━━";

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 #include <string_view>
+#include <utility>
 
 #include "road/KestroFunView.h"
 #include "settings/KestroSettings.h"
@@ -181,42 +182,53 @@ void CZylList_OpenFundInfo::Query() {
     FillRows();
     return;
   }
-  m_bQuerySent = SendFundInfoQuery(*view, *account, index);
-  if (m_bQuerySent) m_query.Set();
+  m_nQueryNumber = SendFundInfoQuery(*view, m_awaited, *account, index);
+  m_bQuerySent = m_nQueryNumber != 0;
 }
 
 void CZylList_OpenFundInfo::FillRows() {
   const tagAns_Fun1020_Ext* account = ChosenAccount();
   CKestro_FunView* view = FunViewOf(this);
-  m_info = account && view ? ReadFundInfo(*view, *account, static_cast<short>(m_nAccountIndex)) : FundInfo{};
+  ShowInfo(account && view ? CachedFundInfo(*view, *account, static_cast<short>(m_nAccountIndex)) : FundInfo{});
+}
+
+void CZylList_OpenFundInfo::ShowInfo(FundInfo info) {
+  m_info = std::move(info);
   const std::vector<tagOpenFundRow> rows = JoinFundRows(m_info);
   SetListData(rows.empty() ? nullptr : rows.data(), static_cast<int>(rows.size()));
   m_bar.UpdateData(FALSE);
   ShowCount(rows.size());
 }
 
-void CZylList_OpenFundInfo::OnFundInfoAnswer() {
-  if (CKestro_FunView* view = FunViewOf(this)) view->SetRequestStatus(kStatusDone, tradectrl::kFundInfoQuery, nullptr);
-  m_query.Clear();
-  FillRows();
+void CZylList_OpenFundInfo::OnFundInfoAnswer(LPARAM announcement) {
+  CKestro_FunView* view = FunViewOf(this);
+  if (!view) return;
+  const ordwin::AwaitedRequest request = m_awaited.Answered(announcement);
+  if (!request) {
+    FillRows();  // another window's answer
+    return;
+  }
+  view->SetRequestStatus(kStatusDone, tradectrl::kFundInfoQuery, nullptr);
+  if (request.number != m_nQueryNumber) return;  // an account chosen before
+  m_nQueryNumber = 0;
+  ShowInfo(ReadFundInfo(*view, request));
 }
 
 void CZylList_OpenFundInfo::CheckTimeOuts() {
-  CKestro_FunView* view = FunViewOf(this);
-  if (view && m_query.Expire(CurrentSettings().m_nTimeOut)) ShowTimeOut(*view);
+  if (CKestro_FunView* view = FunViewOf(this)) GiveUpOverdue(*view, m_awaited);
 }
 
 int CZylList_OpenFundInfo::OnZylProcessor(int code, LPARAM value) {
   if (code != static_cast<int>(kProcessorAnswer)) return CKestro_FundList::OnZylProcessor(code, value);
   if (HIWORD(value) != tradectrl::kFundInfoQuery) return 0;
-  OnFundInfoAnswer();
+  OnFundInfoAnswer(value);
   return 1;
 }
 
 LRESULT CZylList_OpenFundInfo::OnTradeAnswer(WPARAM wParam, LPARAM lParam) {
   if (wParam == 0) return 1;
   if (HIWORD(lParam) != tradectrl::kFundInfoQuery) return 0;
-  OnFundInfoAnswer();
+  OnFundInfoAnswer(lParam);
   return 1;
 }
 

@@ -4,7 +4,9 @@
 // choice, the refresh button, the title and the row count.
 //
 // The list asks 1079 when the account has no cached answer or it has sent none yet; the refresh button
-// always asks, F5 only by that rule.  Another window's 1079 answer fills it too.  The code columns (currency,
+// always asks, F5 only by that rule.  Its own query's answer is read by the query's number, and only the query
+// sent last fills the rows; one unanswered for the settings' time-out is given up and reported once
+// (ordwin/AwaitedRequests.h).  Another window's 1079 answer refills it from the chosen account's cached answer.  The code columns (currency,
 // charge, dividend and subscription mode) show their texts, the net value and issue price three decimals.
 //
 // Saved data ("Kestro.FundInfo.Set"): id 1 the columns in display order with their widths, id 2 its valid flag;
@@ -29,7 +31,7 @@ class CZylList_OpenFundInfo : public CKestro_FundList {
 
   // The 1079 query by the cache rule (see above).
   void Query() override;
-  // The rows from the chosen account's answer.
+  // The rows from the chosen account's cached answer.
   void FillRows() override;
   void CheckTimeOuts() override;
 
@@ -57,11 +59,14 @@ class CZylList_OpenFundInfo : public CKestro_FundList {
 
  private:
   void CollectColumns();
-  void OnFundInfoAnswer();
+  void OnFundInfoAnswer(LPARAM announcement);
+  void ShowInfo(kestro::fund::FundInfo info);
 
   kestro::fund::FundInfo m_info;
   bool m_bQuerySent = false;
-  kestro::fund::RequestStamp m_query;
+  ordwin::AwaitedRequests m_awaited;
+  // The number of the query sent last while it is awaited.
+  short m_nQueryNumber = 0;
   ZylLISTCTRL_HEAD m_savedHeads[kColumnCount]{};  // saved-data id 1, in display order
   int m_nSavedValid = 0;                          // id 2: 1 once the table holds the columns
   bool m_bSavedDataRead = false;

@@ -204,21 +204,24 @@ void CZylList_OpenFundPactWH::Query() {
   if (!account || !view) return;
   WipedRecord<tagReq_Fun1084> request;
   pact::FillPactQuery(*account, request.value);
-  if (SendTradeRequest(*view, *account, 0, tradectrl::kFundPactQuery, &request.value, sizeof request.value))
-    m_query.Set();
+  m_nQueryNumber =
+      SendTradeRequest(*view, m_awaited, *account, 0, tradectrl::kFundPactQuery, &request.value, sizeof request.value);
 }
 
 void CZylList_OpenFundPactWH::FillRows() {
   const tagAns_Fun1020_Ext* account = ChosenAccount();
+  ShowRows({0, account ? account->nConnectID : 0, 0, tradectrl::kFundPactQuery, 0});
+}
+
+void CZylList_OpenFundPactWH::ShowRows(const ordwin::AwaitedRequest& request) {
   CKestro_FunView* view = FunViewOf(this);
   std::vector<tagAns_Fun1084> rows;
-  if (account && view) {
-    const int count = view->ReadAnswer(account->nConnectID, 0, tradectrl::kFundPactQuery, 0, nullptr,
-                                       sizeof(tagAns_Fun1084), nullptr, 0);
-    rows.resize(static_cast<std::size_t>(std::max(count, 0)));
+  if (ChosenAccount() && view) {
+    const int count = ordwin::ReadAnswerOf(*view, request, 0, nullptr, sizeof(tagAns_Fun1084), nullptr, 0);
+    rows.resize(static_cast<std::size_t>(count));
     const int read = rows.empty() ? 0
-                                  : view->ReadAnswer(account->nConnectID, 0, tradectrl::kFundPactQuery, 0, nullptr,
-                                                     sizeof(tagAns_Fun1084), rows.data(), count);
+                                  : ordwin::ReadAnswerOf(*view, request, 0, nullptr, sizeof(tagAns_Fun1084),
+                                                         rows.data(), count);
     rows.resize(static_cast<std::size_t>(std::clamp(read, 0, count)));
   }
   SetListData(rows.empty() ? nullptr : rows.data(), static_cast<int>(rows.size()));
@@ -279,22 +282,17 @@ void CZylList_OpenFundPactWH::Send(Operation operation, tagReq_Fun1085& record) 
   record.cOperation = operation == pact::kAdd      ? tradectrl::kPactAdd
                       : operation == pact::kModify ? tradectrl::kPactModify
                                                    : tradectrl::kPactDelete;
-  if (SendTradeRequest(*view, *account, static_cast<short>(operation), tradectrl::kFundPactEdit, &record,
-                       sizeof record))
-    m_operations[operation].Set();
+  SendTradeRequest(*view, m_awaited, *account, static_cast<short>(operation), tradectrl::kFundPactEdit, &record,
+                   sizeof record);
 }
 
-void CZylList_OpenFundPactWH::OnEditAnswer(int operation) {
-  const tagAns_Fun1020_Ext* account = ChosenAccount();
+void CZylList_OpenFundPactWH::OnEditAnswer(const ordwin::AwaitedRequest& request) {
   CKestro_FunView* view = FunViewOf(this);
-  if (operation < 0 || operation >= pact::kOperationCount) return;
-  m_operations[operation].Clear();
-  if (!account || !view) return;
+  const int operation = request.accountIndex;
+  if (operation < 0 || operation >= pact::kOperationCount || !view) return;
   tagTradeAnsHead head{};
-  head.nSize = sizeof head;
   tagAns_Fun1085 answer{};
-  view->ReadAnswer(account->nConnectID, static_cast<short>(operation), tradectrl::kFundPactEdit, 0, &head,
-                   sizeof answer, &answer, 1);
+  ordwin::ReadAnswerOf(*view, request, 0, &head, sizeof answer, &answer, 1);
   if (!IsAnswerSucceeded(head)) {
     CZylResource::ZylMessageBox(this, win::FieldText(head.szMessage).c_str(), nullptr, MB_OK);
     return;
@@ -307,25 +305,19 @@ void CZylList_OpenFundPactWH::OnEditAnswer(int operation) {
 }
 
 void CZylList_OpenFundPactWH::CheckTimeOuts() {
-  CKestro_FunView* view = FunViewOf(this);
-  if (!view) return;
-  const int timeout = CurrentSettings().m_nTimeOut;
-  bool lost = m_query.Expire(timeout);
-  for (auto& operation : m_operations) lost = operation.Expire(timeout) || lost;
-  if (lost) ShowTimeOut(*view);
+  if (CKestro_FunView* view = FunViewOf(this)) GiveUpOverdue(*view, m_awaited);
 }
 
 int CZylList_OpenFundPactWH::OnZylProcessor(int code, LPARAM value) {
   if (code != static_cast<int>(kProcessorAnswer)) return CKestro_FundList::OnZylProcessor(code, value);
-  CKestro_FunView* view = FunViewOf(this);
-  const int request = HIWORD(value);
-  if (request != tradectrl::kFundPactQuery && request != tradectrl::kFundPactEdit) return 0;
-  if (view) view->SetRequestStatus(kStatusDone, request, nullptr);
-  if (request == tradectrl::kFundPactQuery) {
-    m_query.Clear();
-    FillRows();
-  } else {
-    OnEditAnswer(LOWORD(value));
+  const ordwin::AwaitedRequest request = m_awaited.Answered(value);
+  if (!request) return 0;
+  if (CKestro_FunView* view = FunViewOf(this)) view->SetRequestStatus(kStatusDone, request.requestCode, nullptr);
+  if (request.requestCode == tradectrl::kFundPactEdit) {
+    OnEditAnswer(request);
+  } else if (request.number == m_nQueryNumber) {  // not a query sent before it
+    m_nQueryNumber = 0;
+    ShowRows(request);
   }
   return 1;
 }

@@ -6,9 +6,11 @@
 // Adding and modifying run the agreement dialog (template 26000 of this library) on a record: empty for an
 // addition, the row under the cursor for a modification; with OK the record goes out as 1085 with the chosen
 // account's block, which the dialog never sees.  Deleting asks once with the agreement code.  Each operation is
-// sent under its own account index (0 add, 1 modify, 2 delete) and keeps its own time stamp; its answer shows
-// in a box (the contract number, or the refusal's message), and a good one asks the list again.  Every query
-// asks the server; an operation, query or refresh unanswered for the settings' time-out is reported once.
+// sent under its own account index (0 add, 1 modify, 2 delete); its answer shows in a box (the contract number,
+// or the refusal's message), and a good one asks the list again.  Every query asks the server, and only the
+// answer of the query sent last fills the rows.  Each request is known by its number and its answer read by it
+// (ordwin/AwaitedRequests.h); an operation, query or refresh unanswered for the settings' time-out is given up
+// and reported once, and its answer, should it come later, is shown for no other request.
 //
 // Owner thread: the host's user-interface thread.
 #pragma once
@@ -98,11 +100,14 @@ class CZylList_OpenFundPactWH : public CKestro_FundList {
   // Runs the dialog on record; true with OK.
   bool RunDialog(tagReq_Fun1085& record);
   void Send(kestro::pact::Operation operation, tagReq_Fun1085& record);
-  void OnEditAnswer(int operation);
+  // The rows of the agreement query's answer (number 0: the latest the control holds for the account).
+  void ShowRows(const ordwin::AwaitedRequest& request);
+  void OnEditAnswer(const ordwin::AwaitedRequest& request);
 
   ZylCtrlGroup_Item* m_buttons[kestro::pact::kOperationCount]{};
-  kestro::fund::RequestStamp m_query;
-  kestro::fund::RequestStamp m_operations[kestro::pact::kOperationCount];
+  ordwin::AwaitedRequests m_awaited;
+  // The number of the query sent last while it is awaited.
+  short m_nQueryNumber = 0;
   CDialog_FundPactWH* m_pDialog = nullptr;
 };
 

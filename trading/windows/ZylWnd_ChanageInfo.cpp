@@ -181,28 +181,24 @@ void CZylWnd_ChanageInfo::SendQuery() {
   if (!account || !view) return;
   WipedRecord<tagReq_Fun1005> request;
   FillCustomerQuery(*account, request.value);
-  if (SendTradeRequest(*view, *account, static_cast<short>(m_nAccountIndex), tradectrl::kCustomerDataQuery,
-                       &request.value, sizeof request.value))
-    m_query.Set();
+  m_nQueryNumber = SendTradeRequest(*view, m_awaited, *account, static_cast<short>(m_nAccountIndex),
+                                    tradectrl::kCustomerDataQuery, &request.value, sizeof request.value);
 }
 
-void CZylWnd_ChanageInfo::ShowAnswer() {
-  explicit_bzero(&m_customer.value, sizeof m_customer.value);
-  const tagAns_Fun1020_Ext* account = ChosenAccount();
+void CZylWnd_ChanageInfo::ShowAnswer(const ordwin::AwaitedRequest& request) {
   CKestro_FunView* view = GetFunView();
-  if (!account || !view || !m_form) return;
+  if (request.number != m_nQueryNumber || !view || !m_form) return;  // an account chosen before
+  m_nQueryNumber = 0;
+  explicit_bzero(&m_customer.value, sizeof m_customer.value);
   tagTradeAnsHead head{};
-  head.nSize = sizeof head;
-  const int read = view->ReadAnswer(account->nConnectID, static_cast<short>(m_nAccountIndex),
-                                    tradectrl::kCustomerDataQuery, 0, &head, sizeof m_customer.value,
-                                    &m_customer.value, 1);
+  const int read = ordwin::ReadAnswerOf(*view, request, 0, &head, sizeof m_customer.value, &m_customer.value, 1);
   if (read <= 0 || !IsAnswerSucceeded(head)) {
     const std::string message = win::FieldText(head.szMessage);
     Status(kStatusFailed, tradectrl::kCustomerDataQuery, message.empty() ? nullptr : message.c_str());
     return;
   }
   const tagAns_Fun1005& record = m_customer.value;
-  m_nLoadedAccount = m_nAccountIndex;
+  m_nLoadedAccount = request.accountIndex;
   m_idKind->text = IdKindText(record.cIdKind);
   m_idNumber->text = win::FieldText(record.szIdNumber);
   SetText(kIdAddressId, win::FieldText(record.szIdAddress));
@@ -249,9 +245,9 @@ void CZylWnd_ChanageInfo::SendModify() {
   if (CZylResource::ZylMessageBox(this, question, Lng("确信吗?").c_str(), MB_YESNO | MB_ICONINFORMATION) != IDYES)
     return;
   CKestro_FunView* view = GetFunView();
-  if (view && SendTradeRequest(*view, *account, kChangeRequestIndex, tradectrl::kCustomerDataChange,
-                               &change.value, sizeof change.value))
-    m_change.Set();
+  if (view)
+    SendTradeRequest(*view, m_awaited, *account, kChangeRequestIndex, tradectrl::kCustomerDataChange, &change.value,
+                     sizeof change.value);
 }
 
 bool CZylWnd_ChanageInfo::AgreeToCut() {
@@ -266,15 +262,12 @@ bool CZylWnd_ChanageInfo::AgreeToCut() {
          IDYES;
 }
 
-void CZylWnd_ChanageInfo::OnChangeAnswer() {
-  const tagAns_Fun1020_Ext* account = ChosenAccount();
+void CZylWnd_ChanageInfo::OnChangeAnswer(const ordwin::AwaitedRequest& request) {
   CKestro_FunView* view = GetFunView();
-  if (!account || !view) return;
+  if (!view) return;
   tagTradeAnsHead head{};
-  head.nSize = sizeof head;
   char record[tradectrl::kCustomerDataChangeAnswerSize]{};
-  view->ReadAnswer(account->nConnectID, kChangeRequestIndex, tradectrl::kCustomerDataChange, 0, &head,
-                   sizeof record, record, 1);
+  ordwin::ReadAnswerOf(*view, request, 0, &head, sizeof record, record, 1);
   const bool changed = IsAnswerSucceeded(head);
   std::string text = win::FieldText(head.szMessage).substr(0, kCustomerAnswerTextMost);
   if (changed && text.empty()) text = Lng(kChangedText);
@@ -284,29 +277,19 @@ void CZylWnd_ChanageInfo::OnChangeAnswer() {
 }
 
 void CZylWnd_ChanageInfo::CheckTimeOuts() {
-  CKestro_FunView* view = GetFunView();
-  if (!view) return;
-  const int timeout = CurrentSettings().m_nTimeOut;
-  const bool queryLost = m_query.Expire(timeout);
-  if (m_change.Expire(timeout) || queryLost) fund::ShowTimeOut(*view);
+  if (CKestro_FunView* view = GetFunView()) fund::GiveUpOverdue(*view, m_awaited);
 }
 
 LRESULT CZylWnd_ChanageInfo::OnZylProcessor(UINT code, LPARAM param) {
   switch (static_cast<int>(code)) {
-    case static_cast<int>(kProcessorAnswer):
-      switch (HIWORD(param)) {
-        case tradectrl::kCustomerDataQuery:
-          Status(kStatusDone, tradectrl::kCustomerDataQuery, nullptr);
-          m_query.Clear();
-          ShowAnswer();
-          return 1;
-        case tradectrl::kCustomerDataChange:
-          Status(kStatusDone, tradectrl::kCustomerDataChange, nullptr);
-          m_change.Clear();
-          OnChangeAnswer();
-          return 1;
-        default: return 0;
-      }
+    case static_cast<int>(kProcessorAnswer): {
+      const ordwin::AwaitedRequest request = m_awaited.Answered(param);
+      if (!request) return 0;
+      Status(kStatusDone, request.requestCode, nullptr);
+      if (request.requestCode == tradectrl::kCustomerDataQuery) ShowAnswer(request);
+      if (request.requestCode == tradectrl::kCustomerDataChange) OnChangeAnswer(request);
+      return 1;
+    }
     case static_cast<int>(kModifyId): SendModify(); return 1;
     case static_cast<int>(kBackId): Back(); return 1;
     default: return CKestro_FormWnd::OnZylProcessor(code, param);

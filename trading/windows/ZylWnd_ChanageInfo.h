@@ -8,8 +8,10 @@
 // document as it came and every other field as the form holds it, so a change before that would blank them.
 // Each edit takes no more than its field of the change holds; stored data wider than that (an e-mail address
 // of 36 to 63 bytes, a full-width document number) is cut only after the user agreed to it.
-// The change's answer shows in a box: its message, with the error icon when it was refused.  A query or
-// change unanswered for the settings' time-out is reported once.  Esc and "返回" go back to the assistant
+// The change's answer shows in a box: its message, with the error icon when it was refused.  Each request is
+// known by its number and its answer read by it (ordwin/AwaitedRequests.h): only the query of the account
+// chosen last fills the form.  A query or change unanswered for the settings' time-out is given up and
+// reported once; its answer, should it come later, is shown for no other request.  Esc and "返回" go back to the assistant
 // functions panel.
 //
 // The customer record and the requests hold the account block and the customer's data: they are wiped when
@@ -61,8 +63,8 @@ class CZylWnd_ChanageInfo : public CKestro_FormWnd {
   void LoadAccounts(CZylWnd_TreeGroup& session);
   void SendQuery();
   void SendModify();
-  // The chosen account's 1005 answer into the form; a failed one leaves the form as it is.
-  void ShowAnswer();
+  // The answer of the chosen account's 1005 request into the form; a failed one leaves the form as it is.
+  void ShowAnswer(const ordwin::AwaitedRequest& request);
   void CheckTimeOuts() override;
 
   ZylCtrlGroup_Item* IdKindItem() const { return m_idKind; }
@@ -87,7 +89,7 @@ class CZylWnd_ChanageInfo : public CKestro_FormWnd {
   // Texts longer than the change carries (the customer's stored ones; edits take no more): the user is asked,
   // naming them, whether to cut them.  True when none is too long or the user agreed.
   bool AgreeToCut();
-  void OnChangeAnswer();
+  void OnChangeAnswer(const ordwin::AwaitedRequest& request);
 
   ZylCtrlGroup_Item* m_idKind = nullptr;
   ZylCtrlGroup_Item* m_idNumber = nullptr;
@@ -101,6 +103,7 @@ class CZylWnd_ChanageInfo : public CKestro_FormWnd {
   kestro::WipedRecord<tagAns_Fun1005> m_customer;
   // The account whose data came with "000", -1 while none has.
   int m_nLoadedAccount = -1;
-  kestro::fund::RequestStamp m_query;
-  kestro::fund::RequestStamp m_change;
+  ordwin::AwaitedRequests m_awaited;
+  // The number of the chosen account's query while it is awaited.
+  short m_nQueryNumber = 0;
 };

@@ -218,6 +218,11 @@ void CZylWnd_MoneyTrans::Refuse(const char* text, UINT focusId) {
 
 void CZylWnd_MoneyTrans::SendTransfer() {
   if (!m_form) return;
+  if (IsPending()) {
+    Status(kStatusFailed, Function() == kCollectionFunction ? tradectrl::kLedgerCollection : tradectrl::kLedgerTransfer,
+           kOrderPendingText);
+    return;
+  }
   const bool amountRead = m_form->UpdateData(TRUE) != FALSE || Item(kAmountId)->text.empty();
   const tagAns_Fun1020_Ext* payer = m_accounts ? m_accounts->At(m_nPayer) : nullptr;
   if (!payer) return Refuse(kNoAccountText, 0);
@@ -255,8 +260,8 @@ bool CZylWnd_MoneyTrans::ConfirmAndSend(int requestCode, const tagAns_Fun1020_Ex
       IDYES)
     return false;
   CKestro_FunView* view = GetFunView();
-  const bool sent = view && SendTradeRequest(*view, payer, kTransferAccountIndex, requestCode, record, size);
-  if (sent) m_pending.Set();
+  const bool sent =
+      view && SendTradeRequest(*view, m_awaited, payer, kTransferAccountIndex, requestCode, record, size) != 0;
   WipePasswords();
   return sent;
 }
@@ -266,17 +271,14 @@ void CZylWnd_MoneyTrans::WipePasswords() {
   m_form->WipePassword(Item(kReceiverPasswordId));
 }
 
-void CZylWnd_MoneyTrans::ShowTransferAnswer(int requestCode) {
+void CZylWnd_MoneyTrans::ShowTransferAnswer(const ordwin::AwaitedRequest& request) {
   CKestro_FunView* view = GetFunView();
-  const tagAns_Fun1020_Ext* payer = m_accounts ? m_accounts->At(m_nPayer) : nullptr;
   if (!view) return;
+  const int requestCode = request.requestCode;
   view->SetRequestStatus(kStatusDone, requestCode, nullptr);
-  m_pending.Clear();
-  if (!payer) return;
   tagTradeAnsHead head{};
-  head.nSize = sizeof head;
   tagAns_Fun1007 answer{};
-  view->ReadAnswer(payer->nConnectID, kTransferAccountIndex, requestCode, 0, &head, sizeof answer, &answer, 1);
+  ordwin::ReadAnswerOf(*view, request, 0, &head, sizeof answer, &answer, 1);
   const bool succeeded = IsAnswerSucceeded(head);
   std::string text = win::FieldText(head.szMessage).substr(0, kTransferAnswerTextMost);
   if (succeeded) {
@@ -293,15 +295,14 @@ void CZylWnd_MoneyTrans::ShowTransferAnswer(int requestCode) {
 }
 
 void CZylWnd_MoneyTrans::CheckTimeOuts() {
-  CKestro_FunView* view = GetFunView();
-  if (view && m_pending.Expire(CurrentSettings().m_nTimeOut)) fund::ShowTimeOut(*view);
+  if (CKestro_FunView* view = GetFunView()) fund::GiveUpOverdue(*view, m_awaited);
 }
 
 LRESULT CZylWnd_MoneyTrans::OnZylProcessor(UINT code, LPARAM param) {
   switch (static_cast<int>(code)) {
     case static_cast<int>(kProcessorAnswer): {
-      const int request = HIWORD(param);
-      if (request != tradectrl::kLedgerTransfer && request != tradectrl::kLedgerCollection) return 0;
+      const ordwin::AwaitedRequest request = m_awaited.Answered(param);
+      if (!request) return 0;
       ShowTransferAnswer(request);
       return 1;
     }

@@ -6,8 +6,10 @@
 // first, so a transfer before another receiving account is chosen is refused as one account on both sides.
 // The amount is read strictly: an entry that is no amount of two decimals, or one not above 0.0000005, sends
 // nothing.  "转账" (or Enter in the amount) asks for confirmation and sends; the answer's number or message
-// becomes the status (and a box when the settings ask for one).  A request unanswered for the settings'
-// time-out is reported once.  Esc goes back to the bank functions panel.
+// becomes the status (and a box when the settings ask for one).  One request at a time: while one is
+// unanswered another is refused in the status.  A request unanswered for the settings' time-out is given up
+// and reported once; its answer, should it come later, is shown for no other request (ordwin/AwaitedRequests.h).
+// Esc goes back to the bank functions panel.
 //
 // Passwords: the password typed for the paying account is read from its masked entry straight into the request
 // record; the receiving account's own stored password goes into 1007 where the trading control reads it.
@@ -71,11 +73,11 @@ class CZylWnd_MoneyTrans : public CKestro_FormWnd {
   // The session's records, each fund account once, become both account choices; the paying one the first.
   void LoadAccounts(CZylWnd_TreeGroup& session);
   void SendTransfer();
-  // The answer of 1007 or 1008.
-  void ShowTransferAnswer(int requestCode);
+  // The answer of a 1007 or 1008 request.
+  void ShowTransferAnswer(const ordwin::AwaitedRequest& request);
   void CheckTimeOuts() override;
 
-  bool IsPending() const { return m_pending.IsSet(); }
+  bool IsPending() const { return !m_awaited.IsEmpty(); }
 
   int m_nCurrency = 0;
   double m_dAmount = 0;
@@ -108,5 +110,5 @@ class CZylWnd_MoneyTrans : public CKestro_FormWnd {
   std::unique_ptr<kestro::HolderHandOver> m_accounts;
   CFont m_fontTitle;
   CFont m_fontPrompt;
-  kestro::fund::RequestStamp m_pending;
+  ordwin::AwaitedRequests m_awaited;
 };

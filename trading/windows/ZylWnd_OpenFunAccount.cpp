@@ -119,8 +119,7 @@ const tagAns_Fun1020_Ext* CZylWnd_OpenFunAccount::FirstHolder() const {
 
 void CZylWnd_OpenFunAccount::ResetFromSession() {
   ShowBannerStatus();
-  m_bRiskCheckPending = false;
-  m_riskCheck.Clear();
+  m_nRiskCheckNumber = 0;
   m_holders.reset();
   if (CZylWnd_TreeGroup* session = GetCurSession())
     m_holders = std::make_unique<HolderHandOver>(*session, HolderFilter::kAll, false);
@@ -222,20 +221,19 @@ void CZylWnd_OpenFunAccount::SendQueries() {
   if (!holder || !view) return;
   WipedRecord<tagReq_Fun1005> request;
   FillCustomerQuery(*holder, request.value);
-  SendTradeRequest(*view, *holder, kAccountIndex, tradectrl::kCustomerDataQuery, &request.value,
+  SendTradeRequest(*view, m_awaited, *holder, kAccountIndex, tradectrl::kCustomerDataQuery, &request.value,
                    sizeof request.value);
-  SendFundInfoQuery(*view, *holder, kAccountIndex);
+  SendFundInfoQuery(*view, m_awaited, *holder, kAccountIndex);
 }
 
-void CZylWnd_OpenFunAccount::ShowCustomerData() {
+void CZylWnd_OpenFunAccount::ShowCustomerData(const ordwin::AwaitedRequest& request) {
   explicit_bzero(&m_customer.value, sizeof m_customer.value);
   const tagAns_Fun1020_Ext* holder = FirstHolder();
   CKestro_FunView* view = GetFunView();
   if (!holder || !view || !m_form) return;
   tagTradeAnsHead head{};
-  head.nSize = sizeof head;
-  const int read = view->ReadAnswer(holder->nConnectID, kAccountIndex, tradectrl::kCustomerDataQuery, 0, &head,
-                                    sizeof m_customer.value, &m_customer.value, 1);
+  const int read =
+      ordwin::ReadAnswerOf(*view, request, 0, &head, sizeof m_customer.value, &m_customer.value, 1);
   if (read <= 0 || !IsAnswerSucceeded(head)) return;
   const tagAns_Fun1005& record = m_customer.value;
   m_customerCode->text = win::FieldText(holder->szCustomer);
@@ -254,11 +252,10 @@ void CZylWnd_OpenFunAccount::ShowCustomerData() {
   Invalidate();
 }
 
-void CZylWnd_OpenFunAccount::FillCompanies() {
-  const tagAns_Fun1020_Ext* holder = FirstHolder();
+void CZylWnd_OpenFunAccount::FillCompanies(const ordwin::AwaitedRequest& request) {
   CKestro_FunView* view = GetFunView();
-  if (!holder || !view || !m_form) return;
-  m_companies = ReadFundInfo(*view, *holder, kAccountIndex).companies;
+  if (!view || !m_form) return;
+  m_companies = ReadFundInfo(*view, request).companies;
   std::string entries;
   for (const tagAns_Fun1079_Company& company : m_companies)
     entries += win::FieldText(company.szCompany) + "  " + win::FieldText(company.szCompanyName) + ";";
@@ -281,26 +278,20 @@ void CZylWnd_OpenFunAccount::OnOpenModeChanged() {
 void CZylWnd_OpenFunAccount::PlaceOpening() {
   const tagAns_Fun1020_Ext* holder = FirstHolder();
   CKestro_FunView* view = GetFunView();
-  if (m_bRiskCheckPending || !holder || !view) return;
+  if (IsRiskCheckPending() || !holder || !view) return;
   WipedRecord<tagReq_Fun1087> request;
   CopyAccountBlock(*holder, request.value.account);
-  m_bRiskCheckPending = SendTradeRequest(*view, *holder, kAccountIndex, tradectrl::kFundRiskCheck, &request.value,
-                                         sizeof request.value);
-  if (m_bRiskCheckPending) m_riskCheck.Set();
+  m_nRiskCheckNumber = SendTradeRequest(*view, m_awaited, *holder, kAccountIndex, tradectrl::kFundRiskCheck,
+                                        &request.value, sizeof request.value);
 }
 
-void CZylWnd_OpenFunAccount::OnRiskAnswer() {
-  m_bRiskCheckPending = false;
-  m_riskCheck.Clear();
-  const tagAns_Fun1020_Ext* holder = FirstHolder();
+void CZylWnd_OpenFunAccount::OnRiskAnswer(const ordwin::AwaitedRequest& request) {
   CKestro_FunView* view = GetFunView();
-  if (!holder || !view) return;
+  if (request.number != m_nRiskCheckNumber || !view) return;  // one sent before the form was set up again
+  m_nRiskCheckNumber = 0;
   tagTradeAnsHead head{};
-  head.nSize = sizeof head;
   tagAns_Fun1087 answer{};
-  if (view->ReadAnswer(holder->nConnectID, kAccountIndex, tradectrl::kFundRiskCheck, 0, &head, sizeof answer,
-                       &answer, 1) <= 0)
-    return;
+  if (ordwin::ReadAnswerOf(*view, request, 0, &head, sizeof answer, &answer, 1) <= 0) return;
   if (answer.cNotEvaluated == tradectrl::kRiskUnevaluated) {
     if (CZylResource::ZylMessageBox(this, Lng(kEvaluationQuestion).c_str(), Lng("确信吗?").c_str(),
                                     MB_YESNO | MB_ICONINFORMATION) == IDYES)
@@ -347,47 +338,39 @@ void CZylWnd_OpenFunAccount::Open() {
                 win::FieldText(company.szCompanyName).c_str(), Lng("开户").c_str());
   if (CZylResource::ZylMessageBox(this, question, Lng("确信吗?").c_str(), MB_YESNO | MB_ICONINFORMATION) != IDYES)
     return;
-  SendTradeRequest(*view, *holders.first, kAccountIndex, tradectrl::kFundAccountOpen, &request.value,
+  SendTradeRequest(*view, m_awaited, *holders.first, kAccountIndex, tradectrl::kFundAccountOpen, &request.value,
                    sizeof request.value);
 }
 
-void CZylWnd_OpenFunAccount::OnOpeningAnswer() {
-  const tagAns_Fun1020_Ext* holder = FirstHolder();
+void CZylWnd_OpenFunAccount::OnOpeningAnswer(const ordwin::AwaitedRequest& request) {
   CKestro_FunView* view = GetFunView();
-  if (!holder || !view) return;
+  if (!view) return;
   tagTradeAnsHead head{};
-  head.nSize = sizeof head;
   char record[tradectrl::kFundAccountOpenAnswerSize]{};
-  view->ReadAnswer(holder->nConnectID, kAccountIndex, tradectrl::kFundAccountOpen, 0, &head, sizeof record, record,
-                   1);
+  ordwin::ReadAnswerOf(*view, request, 0, &head, sizeof record, record, 1);
   const std::string text = IsAnswerSucceeded(head) ? Lng(kOpenedText) : win::FieldText(head.szMessage);
   CZylResource::ZylMessageBox(this, text.c_str(), Lng("交易信息").c_str(), MB_OK | MB_ICONINFORMATION);
 }
 
 void CZylWnd_OpenFunAccount::CheckTimeOuts() {
-  CKestro_FunView* view = GetFunView();
-  if (!view || !m_riskCheck.Expire(CurrentSettings().m_nTimeOut)) return;
-  m_bRiskCheckPending = false;  // a lost answer does not leave "开户" dead
-  ShowTimeOut(*view);
+  // A risk check given up is awaited no more: "开户" works again.
+  if (CKestro_FunView* view = GetFunView()) GiveUpOverdue(*view, m_awaited);
 }
 
 LRESULT CZylWnd_OpenFunAccount::OnZylProcessor(UINT code, LPARAM param) {
   switch (static_cast<int>(code)) {
     case static_cast<int>(kProcessorAnswer): {
-      const int request = HIWORD(param);
-      switch (request) {
-        case tradectrl::kCustomerDataQuery:
-        case tradectrl::kFundInfoQuery:
-        case tradectrl::kFundRiskCheck:
-        case tradectrl::kFundAccountOpen: break;
-        default: return 0;
+      const ordwin::AwaitedRequest request = m_awaited.Answered(param);
+      if (!request) return 0;
+      if (!GetCurSession()) return 1;
+      Status(kStatusDone, request.requestCode, nullptr);
+      switch (request.requestCode) {
+        case tradectrl::kCustomerDataQuery: ShowCustomerData(request); break;
+        case tradectrl::kFundInfoQuery: FillCompanies(request); break;
+        case tradectrl::kFundRiskCheck: OnRiskAnswer(request); break;
+        case tradectrl::kFundAccountOpen: OnOpeningAnswer(request); break;
+        default: break;
       }
-      if (!GetCurSession()) return 0;
-      Status(kStatusDone, request, nullptr);
-      if (request == tradectrl::kCustomerDataQuery) ShowCustomerData();
-      if (request == tradectrl::kFundInfoQuery) FillCompanies();
-      if (request == tradectrl::kFundRiskCheck) OnRiskAnswer();
-      if (request == tradectrl::kFundAccountOpen) OnOpeningAnswer();
       return 1;
     }
     case static_cast<int>(kOpenId): PlaceOpening(); return 1;

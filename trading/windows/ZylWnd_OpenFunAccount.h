@@ -3,7 +3,10 @@
 // asked at set-up for the session's first shareholder record, and takes the contact data to send.
 //
 // "开户" (or Enter on the education row) first asks whether the customer's risk tolerance was evaluated (1087);
-// while that check is awaited the button does nothing, until its answer or the settings' time-out.  Evaluated,
+// while that check is awaited the button does nothing, until its answer or the settings' time-out.  Each
+// request is known by its number and its answer read by it (ordwin/AwaitedRequests.h); one unanswered for the
+// settings' time-out is given up and reported once, and its answer, should it come later, is shown for no
+// other request.  Evaluated,
 // the opening (1086) goes out after a confirmation; not evaluated, the form offers the evaluation page: the
 // user setting "FUNEVALUATEADDR" is handed to the browser through the shell as its one argument, and only when
 // it is a plain http or https address, else a message says that the address is not set.
@@ -75,7 +78,7 @@ class CZylWnd_OpenFunAccount : public CKestro_FormWnd {
   ZylCtrlGroup_Item* CustomerCodeItem() const { return m_customerCode; }
   ZylCtrlGroup_Item* CustomerNameItem() const { return m_customerName; }
   ZylCtrlGroup_Item* IdNumberItem() const { return m_idNumber; }
-  bool IsRiskCheckPending() const { return m_bRiskCheckPending; }
+  bool IsRiskCheckPending() const { return m_awaited.IsAwaited(m_nRiskCheckNumber); }
 
   int m_nCompanyIndex = 0;
   int m_nBillMode = 0;
@@ -96,11 +99,12 @@ class CZylWnd_OpenFunAccount : public CKestro_FormWnd {
   const tagAns_Fun1020_Ext* FirstHolder() const;
   void BuildForm();
   void SendQueries();
-  void ShowCustomerData();
-  void FillCompanies();
-  void OnRiskAnswer();
+  // The answers of the form's requests, each read by its number.
+  void ShowCustomerData(const ordwin::AwaitedRequest& request);
+  void FillCompanies(const ordwin::AwaitedRequest& request);
+  void OnRiskAnswer(const ordwin::AwaitedRequest& request);
   void OfferEvaluation();
-  void OnOpeningAnswer();
+  void OnOpeningAnswer(const ordwin::AwaitedRequest& request);
 
   ZylCtrlGroup_Item* m_customerCode = nullptr;
   ZylCtrlGroup_Item* m_customerName = nullptr;
@@ -113,6 +117,7 @@ class CZylWnd_OpenFunAccount : public CKestro_FormWnd {
   std::unique_ptr<kestro::HolderHandOver> m_holders;
   kestro::WipedRecord<tagAns_Fun1005> m_customer;
   std::vector<tagAns_Fun1079_Company> m_companies;
-  bool m_bRiskCheckPending = false;
-  kestro::fund::RequestStamp m_riskCheck;
+  ordwin::AwaitedRequests m_awaited;
+  // The number of the risk check "开户" sent last, while it is awaited.
+  short m_nRiskCheckNumber = 0;
 };

@@ -239,7 +239,6 @@ namespace {
 
 constexpr double kFundOrderAmountStep = 100.0;
 constexpr double kAmountMost = 9999999999900.0;
-constexpr char kOrderPendingText[] = "上一笔委托尚未应答,请稍候...";
 constexpr char kOrderButtonText[] = "下单";
 
 constexpr const char* kFundOrderRowLabels[kRowCount] = {"资金账号:", "基金公司:", "基金代码:", "转入代码:", "前日净值:",
@@ -390,11 +389,10 @@ void CZylWnd_OpenFundBS::KeepAccounts() {
 void CZylWnd_OpenFundBS::QueryFundInfo() {
   const tagAns_Fun1020_Ext* account = ChosenAccount();
   CKestro_FunView* view = GetFunView();
-  if (!account || !view || m_bFundInfoPending) return;
+  if (!account || !view || IsFundInfoPending()) return;
   const auto index = static_cast<short>(m_nAccountIndex);
   if (CachedCompanyCount(*view, *account, index) > 0) return;
-  m_bFundInfoPending = SendFundInfoQuery(*view, *account, index);
-  if (m_bFundInfoPending) m_query.Set();
+  m_nFundInfoNumber = SendFundInfoQuery(*view, m_awaited, *account, index);
   m_info = {};
   m_companyFunds.clear();
   SetRowText(kRowCompany, "");
@@ -407,8 +405,8 @@ void CZylWnd_OpenFundBS::QueryFundInfo() {
 void CZylWnd_OpenFundBS::ReadFundInfo() {
   const tagAns_Fun1020_Ext* account = ChosenAccount();
   CKestro_FunView* view = GetFunView();
-  m_info = account && view && !m_bFundInfoPending
-               ? fund::ReadFundInfo(*view, *account, static_cast<short>(m_nAccountIndex))
+  m_info = account && view && !IsFundInfoPending()
+               ? CachedFundInfo(*view, *account, static_cast<short>(m_nAccountIndex))
                : FundInfo{};
 }
 
@@ -475,20 +473,17 @@ void CZylWnd_OpenFundBS::AskQuote() {
   const tagAns_Fun1079_Fund& fund = m_companyFunds[static_cast<std::size_t>(m_nFundIndex)];
   static const FundFunction kNoFunction{};
   FillFundQuote(function ? *function : kNoFunction, *account, company, fund, request.value);
-  m_nQuoteNumber = SendTradeRequest(*view, *account, 0, tradectrl::kFundQuote, &request.value, sizeof request.value);
-  if (m_nQuoteNumber) m_query.Set();
+  m_nQuoteNumber =
+      SendTradeRequest(*view, m_awaited, *account, 0, tradectrl::kFundQuote, &request.value, sizeof request.value);
 }
 
-void CZylWnd_OpenFundBS::ReadQuote(short number) {
+void CZylWnd_OpenFundBS::ReadQuote(const ordwin::AwaitedRequest& request) {
   ForgetQuote();
-  const tagAns_Fun1020_Ext* account = ChosenAccount();
   CKestro_FunView* view = GetFunView();
-  if (!account || !view) return;
+  if (!view) return;
   tagTradeAnsHead head{};
-  head.nSize = sizeof head;
   tagAns_Fun1082 quote{};
-  if (view->ReadAnswer(account->nConnectID, 0, tradectrl::kFundQuote, 0, &head, sizeof quote, &quote, 1, number) <= 0)
-    return;
+  if (ordwin::ReadAnswerOf(*view, request, 0, &head, sizeof quote, &quote, 1) <= 0) return;
   if (!IsAnswerSucceeded(head)) return;
   SetRowText(kRowAvailable, TwoDecimals(quote.dAvailable));
   SetRowText(kRowRedeemable, TwoDecimals(quote.dRedeemable));
@@ -503,7 +498,7 @@ bool CZylWnd_OpenFundBS::FocusIs(UINT id) const {
 }
 
 void CZylWnd_OpenFundBS::OnAccountChanged() {
-  m_bFundInfoPending = false;
+  m_nFundInfoNumber = 0;  // the answer for the account before is read no more
   ForgetQuote();  // another account's funds: no quote of them yet
   QueryFundInfo();
   ReadFundInfo();
@@ -590,7 +585,7 @@ bool CZylWnd_OpenFundBS::CheckOrder() {
 
 void CZylWnd_OpenFundBS::PlaceOrder() {
   if (!m_form) return;
-  if (m_orderSent.IsSet()) {
+  if (IsOrderPending()) {
     // One order at a time: a second press goes out only once the first is answered or timed out.
     if (const FundFunction* function = Function()) Status(kStatusFailed, function->request, kOrderPendingText);
     return;
@@ -623,41 +618,38 @@ void CZylWnd_OpenFundBS::PlaceOrder() {
       CZylResource::ZylMessageBox(this, ConfirmationText(*function, choice).c_str(), Lng("确信吗?").c_str(),
                                   MB_YESNO | MB_ICONINFORMATION) != IDYES)
     return;
-  if (SendTradeRequest(*view, *choice.holder, 0, function->request, record.value, size)) m_orderSent.Set();
+  m_nOrderNumber = SendTradeRequest(*view, m_awaited, *choice.holder, 0, function->request, record.value, size);
 }
 
-void CZylWnd_OpenFundBS::OnFundInfoAnswer() {
+void CZylWnd_OpenFundBS::OnFundInfoAnswer(const ordwin::AwaitedRequest& request) {
+  CKestro_FunView* view = GetFunView();
+  if (request.number != m_nFundInfoNumber || !view) return;  // an account chosen before
   Status(kStatusDone, tradectrl::kFundInfoQuery, nullptr);
-  m_query.Clear();
-  m_bFundInfoPending = false;
+  m_nFundInfoNumber = 0;
   m_nCompanyIndex = m_nFundIndex = 0;
-  ReadFundInfo();
+  m_info = fund::ReadFundInfo(*view, request);
   FillCompanyRow();
   FillFundRow();
   AskQuote();
   if (m_form) m_form->SetFocusItem(m_values[kRowCompany], 1);
 }
 
-void CZylWnd_OpenFundBS::OnQuoteAnswer(LPARAM announcement) {
-  const short number = tradectrl::AnnouncedNumber(announcement);
-  if (number != m_nQuoteNumber) return;  // the quote of a fund no longer chosen
+void CZylWnd_OpenFundBS::OnQuoteAnswer(const ordwin::AwaitedRequest& request) {
+  if (request.number != m_nQuoteNumber) return;  // the quote of a fund no longer chosen
   Status(kStatusDone, tradectrl::kFundQuote, nullptr);
-  m_query.Clear();
-  ReadQuote(number);
+  ReadQuote(request);
 }
 
-void CZylWnd_OpenFundBS::OnOrderAnswer(const FundFunction& function) {
+void CZylWnd_OpenFundBS::OnOrderAnswer(const FundFunction& function, const ordwin::AwaitedRequest& request) {
   Status(kStatusDone, function.request, nullptr);
-  m_orderSent.Clear();
-  const tagAns_Fun1020_Ext* account = ChosenAccount();
+  if (request.number == m_nOrderNumber) m_nOrderNumber = 0;
   CKestro_FunView* view = GetFunView();
-  if (!account || !view) return;
+  if (!view) return;
   const auto size = std::find_if(std::begin(kAnswerSizes), std::end(kAnswerSizes),
                                  [&](const AnswerSize& entry) { return entry.request == function.request; });
   tagTradeAnsHead head{};
-  head.nSize = sizeof head;
   char answer[kLargestAnswer]{};
-  view->ReadAnswer(account->nConnectID, 0, function.request, 0, &head, size->size, answer, 1);
+  ordwin::ReadAnswerOf(*view, request, 0, &head, size->size, answer, 1);
   const bool accepted = IsAnswerSucceeded(head);
   const std::string text = accepted ? Lng(function.answerText) + ":" + win::FieldText(answer, size->size)
                                     : win::FieldText(head.szMessage);
@@ -673,28 +665,21 @@ void CZylWnd_OpenFundBS::OnOrderAnswer(const FundFunction& function) {
 }
 
 void CZylWnd_OpenFundBS::CheckTimeOuts() {
-  CKestro_FunView* view = GetFunView();
-  if (!view) return;
-  const int timeout = CurrentSettings().m_nTimeOut;
-  if (m_query.Expire(timeout)) {
-    m_bFundInfoPending = false;  // a lost answer does not keep the form from asking again
-    ShowTimeOut(*view);
-  }
-  if (m_orderSent.Expire(timeout)) ShowTimeOut(*view);
+  // A request given up is awaited no more: the form asks again, or takes another order.
+  if (CKestro_FunView* view = GetFunView()) GiveUpOverdue(*view, m_awaited);
 }
 
 LRESULT CZylWnd_OpenFundBS::OnZylProcessor(UINT code, LPARAM param) {
   switch (static_cast<int>(code)) {
     case static_cast<int>(kProcessorAnswer): {
-      const int request = HIWORD(param);
-      if (request == tradectrl::kFundInfoQuery) {
-        OnFundInfoAnswer();
-      } else if (request == tradectrl::kFundQuote) {
-        OnQuoteAnswer(param);
-      } else if (const FundFunction* function = FindFundOrder(request)) {
-        OnOrderAnswer(*function);
-      } else {
-        return 0;
+      const ordwin::AwaitedRequest request = m_awaited.Answered(param);
+      if (!request) return 0;
+      if (request.requestCode == tradectrl::kFundInfoQuery) {
+        OnFundInfoAnswer(request);
+      } else if (request.requestCode == tradectrl::kFundQuote) {
+        OnQuoteAnswer(request);
+      } else if (const FundFunction* function = FindFundOrder(request.requestCode)) {
+        OnOrderAnswer(*function, request);
       }
       return 1;
     }

@@ -15,8 +15,10 @@
 //
 // An order shows its confirmation (with the answer-box setting on), goes out, and its answer shows in the
 // status (and a box); an accepted one clears the amount and marks the cached fund order and share queries
-// stale (1076, 1075, 1083, 1078).  While an order is unanswered another is refused in the status.  A query or
-// order unanswered for the settings' time-out is reported once.
+// stale (1076, 1075, 1083, 1078).  While an order is unanswered another is refused in the status.  Each
+// request is known by its number (ordwin/AwaitedRequests.h) and its answer read by it; a query or order
+// unanswered for the settings' time-out is given up and reported once, and its answer, should it come later,
+// is shown for no other request.
 //
 // Keys: '+' and '-' on the amount step it by 100 (not below 0), letters are ignored there; Enter on the last
 // row places the order; Esc goes back to the fund functions panel.
@@ -137,7 +139,8 @@ class CZylWnd_OpenFundBS : public CKestro_FormWnd {
   ZylCtrlGroup_Item* Title() const { return m_title; }
   const std::vector<tagAns_Fun1079_Company>& Companies() const { return m_info.companies; }
   const std::vector<tagAns_Fun1079_Fund>& CompanyFunds() const { return m_companyFunds; }
-  bool IsFundInfoPending() const { return m_bFundInfoPending; }
+  bool IsFundInfoPending() const { return m_awaited.IsAwaited(m_nFundInfoNumber); }
+  bool IsOrderPending() const { return m_awaited.IsAwaited(m_nOrderNumber); }
   char RiskMatch() const { return m_cRiskMatch; }
   bool HasQuote() const { return m_bQuoteRead; }
 
@@ -172,8 +175,7 @@ class CZylWnd_OpenFundBS : public CKestro_FormWnd {
   // The chosen fund's quote is not known (yet): no risk match, no money or shares shown.
   void ForgetQuote();
   void AskQuote();
-  // Reads the answer to the quote request numbered number.
-  void ReadQuote(short number);
+  void ReadQuote(const ordwin::AwaitedRequest& request);
   void ShowNetValue();
   void SetRowText(int row, const std::string& text);
   void OnChoiceChanged();
@@ -184,10 +186,11 @@ class CZylWnd_OpenFundBS : public CKestro_FormWnd {
   bool AskRiskFirst();
   // The checks before an order; false (and the box shown) when one fails.
   bool CheckOrder();
-  void OnFundInfoAnswer();
-  // A quote's answer: read when it is the chosen fund's (the last quote asked), else left.
-  void OnQuoteAnswer(LPARAM announcement);
-  void OnOrderAnswer(const kestro::fund::FundFunction& function);
+  // The answers of the form's requests: each read when it is the request the form waits for (the chosen
+  // account's fund information, the chosen fund's quote), else left.
+  void OnFundInfoAnswer(const ordwin::AwaitedRequest& request);
+  void OnQuoteAnswer(const ordwin::AwaitedRequest& request);
+  void OnOrderAnswer(const kestro::fund::FundFunction& function, const ordwin::AwaitedRequest& request);
   bool FocusIs(UINT id) const;
 
   ZylCtrlGroup_Item* m_labels[kestro::fund::kRowCount]{};
@@ -198,9 +201,10 @@ class CZylWnd_OpenFundBS : public CKestro_FormWnd {
   std::unique_ptr<kestro::HolderHandOver> m_accounts;
   kestro::fund::FundInfo m_info;
   std::vector<tagAns_Fun1079_Fund> m_companyFunds;
-  bool m_bFundInfoPending = false;
-  kestro::fund::RequestStamp m_query;
-  kestro::fund::RequestStamp m_orderSent;
+  ordwin::AwaitedRequests m_awaited;
+  // The numbers of the chosen account's fund information query and of the order, while they are awaited.
+  short m_nFundInfoNumber = 0;
+  short m_nOrderNumber = 0;
   char m_cRiskMatch = '2';
   // The risk match and the two figures are the chosen fund's quote's.
   bool m_bQuoteRead = false;

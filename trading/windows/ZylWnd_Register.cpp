@@ -283,10 +283,10 @@ LRESULT CZylWnd_Register::OnZylProcessor(UINT code, LPARAM param) {
   if (!GetCurSession()) return 0;
   switch (code) {
     case kProcessorAnswer: {
-      const int requestCode = HIWORD(param);
-      if (requestCode == tradectrl::kBranchQuery) OnBranchAnswer();
+      const ordwin::AwaitedRequest request = m_awaited.Answered(param);
+      if (request.requestCode == tradectrl::kBranchQuery) OnBranchAnswer(request);
       // A login that timed out was given up with its password: its late answer logs nothing in.
-      if (requestCode == tradectrl::kLogin && m_Pending.IsPending(tradectrl::kLogin)) OnLoginAnswer();
+      if (request.requestCode == tradectrl::kLogin && request.number == m_nLoginNumber) OnLoginAnswer(request);
       return 1;
     }
     case kProcessorRequestBranches:
@@ -311,13 +311,12 @@ void CZylWnd_Register::NewVerifyCode() {
   m_pCodeImage.reset();
 }
 
-void CZylWnd_Register::ReadBranches() {
-  m_BranchHead = tagTradeAnsHead{};
-  m_BranchHead.nSize = sizeof m_BranchHead;
-  m_nMarketCount = GetFunView()->ReadAnswer(m_nConnectID, 0, tradectrl::kBranchQuery, 0, &m_BranchHead,
-                                            sizeof(tagAns_Fun1001_Market), m_Markets, std::size(m_Markets));
-  m_nBranchCount = GetFunView()->ReadAnswer(m_nConnectID, 0, tradectrl::kBranchQuery, 1, nullptr,
-                                            sizeof(tagAns_Fun1001_Branch), m_Branches, std::size(m_Branches));
+void CZylWnd_Register::ReadBranches(short number) {
+  const ordwin::AwaitedRequest request{number, m_nConnectID, 0, tradectrl::kBranchQuery, 0};
+  m_nMarketCount = ordwin::ReadAnswerOf(*GetFunView(), request, 0, &m_BranchHead, sizeof(tagAns_Fun1001_Market),
+                                        m_Markets, std::size(m_Markets));
+  m_nBranchCount = ordwin::ReadAnswerOf(*GetFunView(), request, 1, nullptr, sizeof(tagAns_Fun1001_Branch),
+                                        m_Branches, std::size(m_Branches));
 }
 
 void CZylWnd_Register::ResetFromSession() {
@@ -326,7 +325,7 @@ void CZylWnd_Register::ResetFromSession() {
   m_Connect = tagTradeConnect{};
   CZylWnd_TreeGroup* session = GetCurSession();
   if (!session) return;
-  m_Pending.Clear();
+  m_nLoginNumber = 0;
   m_nConnectID = session->GetConnectID();
   GetFunView()->m_pTradeCtrl.GetConnection(m_nConnectID, &m_Connect);
   ReadBranches();
@@ -429,13 +428,12 @@ void CZylWnd_Register::RequestBranches() {
                                                      reinterpret_cast<char*>(&one), sizeof one, nullptr);
   EnableControls(1);
   GetFunView()->SetRequestStatus(kStatusSending, tradectrl::kBranchQuery, "正在营业部信息查询,请稍候...");
-  if (!GetFunView()->SendRequest(GetFunView()->GetSafeHwnd(), tradectrl::kAnswerMessage, 0, m_nConnectID, 0,
-                                 tradectrl::kBranchQuery, "", nullptr, 0, 0, nullptr)) {
+  tagTradeSendReq block = MakeSendBlock(m_nConnectID, 0, tradectrl::kBranchQuery, "", 0, 0, tradectrl::kAnswerMessage,
+                                        GetFunView()->GetSafeHwnd());
+  if (!m_awaited.Send(*GetFunView(), block, nullptr)) {
     GetFunView()->SetRequestStatus(kStatusFailed, tradectrl::kBranchQuery, kSendFailedText);
     EnableControls(2);
-    return;
   }
-  m_Pending.Sent(tradectrl::kBranchQuery);
 }
 
 void CZylWnd_Register::Login() {
@@ -452,16 +450,14 @@ void CZylWnd_Register::Login() {
   WriteConnectRecord();
   EnableControls(1);
   GetFunView()->SetRequestStatus(kStatusSending, tradectrl::kLogin, nullptr);
-  const int sent = GetFunView()->SendRequest(GetFunView()->GetSafeHwnd(), tradectrl::kAnswerMessage, 0, m_nConnectID,
-                                             0, tradectrl::kLogin, m_Branches[branch].szBranchCode, &request, 1,
-                                             sizeof request, nullptr);
+  tagTradeSendReq block = MakeSendBlock(m_nConnectID, 0, tradectrl::kLogin, m_Branches[branch].szBranchCode, 1,
+                                        sizeof request, tradectrl::kAnswerMessage, GetFunView()->GetSafeHwnd());
+  m_nLoginNumber = m_awaited.Send(*GetFunView(), block, &request);
   login::WipeSecret(&request, sizeof request);
-  if (!sent) {
+  if (!m_nLoginNumber) {
     GetFunView()->SetRequestStatus(kStatusFailed, tradectrl::kLogin, kSendFailedText);
     EnableControls(2);
-    return;
   }
-  m_Pending.Sent(tradectrl::kLogin);
 }
 
 login::LoginChoice CZylWnd_Register::ChosenLogin(int branch) {
@@ -477,10 +473,9 @@ login::LoginChoice CZylWnd_Register::ChosenLogin(int branch) {
                              m_AccountType.GetCurSel(), std::string(item), m_Choice);
 }
 
-void CZylWnd_Register::OnBranchAnswer() {
+void CZylWnd_Register::OnBranchAnswer(const ordwin::AwaitedRequest& request) {
   GetFunView()->SetRequestStatus(kStatusDone, tradectrl::kBranchQuery, nullptr);
-  m_Pending.Answered(tradectrl::kBranchQuery);
-  ReadBranches();
+  ReadBranches(request.number);
   if (m_nBranchCount == 0) {
     OfferOnlyTheCheck();
     return;
@@ -491,16 +486,14 @@ void CZylWnd_Register::OnBranchAnswer() {
   m_Account.SetFocus();
 }
 
-void CZylWnd_Register::OnLoginAnswer() {
+void CZylWnd_Register::OnLoginAnswer(const ordwin::AwaitedRequest& request) {
   GetFunView()->SetRequestStatus(kStatusDone, tradectrl::kLogin, nullptr);
-  m_Pending.Answered(tradectrl::kLogin);
+  m_nLoginNumber = 0;
   tagTradeAnsHead head{};
-  head.nSize = sizeof head;
   tagAns_Fun1002 answer{};
-  const int records =
-      GetFunView()->ReadAnswer(m_nConnectID, 0, tradectrl::kLogin, 0, &head, sizeof answer, &answer, 1);
+  const int records = ordwin::ReadAnswerOf(*GetFunView(), request, 0, &head, sizeof answer, &answer, 1);
   if (login::LoginSucceeded(head, records))
-    LoginSucceeded(answer);
+    LoginSucceeded(request, answer);
   else
     LoginFailed(head);
   ForgetPassword();
@@ -511,13 +504,12 @@ void CZylWnd_Register::ForgetPassword() {
   m_strPassword.clear();
 }
 
-void CZylWnd_Register::LoginSucceeded(const tagAns_Fun1002& answer) {
+void CZylWnd_Register::LoginSucceeded(const ordwin::AwaitedRequest& request, const tagAns_Fun1002& answer) {
   CZylWnd_TreeGroup* session = GetFunView()->m_pCurSession;
   CZylResource* control = GetFunView()->m_pTradeCtrl.Resource();
   if (session) {
-    session->m_nLoginAccountCount = GetFunView()->ReadAnswer(m_nConnectID, 0, tradectrl::kLogin, 1, nullptr,
-                                                             kLoginAccountSize, session->m_arrLoginAccount,
-                                                             kLoginAccountMax);
+    session->m_nLoginAccountCount = ordwin::ReadAnswerOf(*GetFunView(), request, 1, nullptr, kLoginAccountSize,
+                                                         session->m_arrLoginAccount, kLoginAccountMax);
   }
   std::string password = m_strPassword;
   if (control)
@@ -578,9 +570,13 @@ void CZylWnd_Register::OnTimer(UINT_PTR id) {
     }
   }
   if (id != kTimerRequestTimeOut) return;
-  const std::vector<int> expired = m_Pending.Expire(TimeOutSeconds());
-  if (std::find(expired.begin(), expired.end(), tradectrl::kLogin) != expired.end()) ForgetPassword();
-  if (!expired.empty()) ShowTimeOut();
+  const std::vector<ordwin::AwaitedRequest> givenUp =
+      m_awaited.GiveUpOverdue(*GetFunView(), ordwin::NowSeconds(), TimeOutSeconds());
+  if (std::ranges::any_of(givenUp, [&](const auto& request) { return request.number == m_nLoginNumber; })) {
+    m_nLoginNumber = 0;
+    ForgetPassword();
+  }
+  if (!givenUp.empty()) ShowTimeOut();
 }
 
 void CZylWnd_Register::ShowTimeOut() {

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "ordwin/AwaitedRequests.h"
 #include "tradectrl/TradeRecords.h"
 #include "win/button.h"
 #include "win/combobox.h"
@@ -118,12 +119,13 @@ class CZylWnd_Register : public CKestro_FunPanelWnd {
   void RecalcLayout();
   void PlaceControl(CWnd& control, const RECT& rect);
   void PlaceList(CComboBox& list, int row);
-  void ReadBranches();
+  // Reads the branch query's answer numbered number (0: the latest the control holds for the connection).
+  void ReadBranches(short number = 0);
   void FillBranchList();
   void OfferOnlyTheCheck();
-  void OnBranchAnswer();
-  void OnLoginAnswer();
-  void LoginSucceeded(const tagAns_Fun1002& answer);
+  void OnBranchAnswer(const ordwin::AwaitedRequest& request);
+  void OnLoginAnswer(const ordwin::AwaitedRequest& request);
+  void LoginSucceeded(const ordwin::AwaitedRequest& request, const tagAns_Fun1002& answer);
   void LoginFailed(const tagTradeAnsHead& head);
   void ShowTimeOut();
   // Wipes the password of the login in flight.
@@ -153,7 +155,9 @@ class CZylWnd_Register : public CKestro_FunPanelWnd {
   int m_nConnectID = 0;
   tagTradeConnect m_Connect{};
   std::string m_strCode = "1234";
-  kestro::login::PendingRequests m_Pending;
+  // The branch query and the login in flight, each known by its number; the login's while it is awaited.
+  ordwin::AwaitedRequests m_awaited;
+  short m_nLoginNumber = 0;
 
   tagTradeAnsHead m_BranchHead{};
   tagAns_Fun1001_Market m_Markets[20]{};

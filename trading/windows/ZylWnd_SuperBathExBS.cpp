@@ -178,8 +178,7 @@ void CZylWnd_SuperBathExBS::OnStockMarket(const MarketBoard& market) {
   if (!session || !GetFunView()) return;
   std::vector<tagUserInfoRow> rows;
   std::vector<int> holders;
-  WipedRecord<tagReq_Fun1015> request;
-  m_availableAwaited.clear();
+  ForgetAvailableAsked();
   for (int j = 0; j < session->m_nHolderCount; ++j) {
     const tagAns_Fun1020_Ext& holder = session->m_pHolders[j];
     if (holder.cBoard != market.board || holder.cAccountKind == '2') continue;
@@ -188,25 +187,9 @@ void CZylWnd_SuperBathExBS::OnStockMarket(const MarketBoard& market) {
     std::memcpy(row.szHolder, holder.szHolder, sizeof row.szHolder);
     rows.push_back(row);
     holders.push_back(j);
-    FillAvailableRequest(holder, m_strStock.c_str(), request.value);
-    if (SendTradeRequest(*GetFunView(), holder, static_cast<short>(j), tradectrl::kAvailable, &request.value,
-                         sizeof request.value)) {
-      MarkSent(tradectrl::kAvailable);
-      m_availableAwaited.insert(static_cast<short>(j));
-    }
+    AskAvailable(holder, static_cast<short>(j));
   }
   m_list.SetRows(std::move(rows), std::move(holders));
-}
-
-LRESULT CZylWnd_SuperBathExBS::OnZylProcessor(UINT code, LPARAM param) {
-  // The base awaits one answer per request code; every account of the board has its own 1015 in flight, and
-  // the last one's answer ends the wait there too.
-  const bool available = code == kProcessorAnswer && HIWORD(param) == tradectrl::kAvailable;
-  if (!available || !m_availableAwaited.erase(static_cast<short>(LOWORD(param))))
-    return CKestro_BatchOrderWnd::OnZylProcessor(code, param);
-  OnAvailableAnswer(param);
-  if (m_availableAwaited.empty()) CKestro_BatchOrderWnd::OnZylProcessor(code, param);
-  return 1;
 }
 
 int CZylWnd_SuperBathExBS::AnswerConnectId(short accountIndex) const {

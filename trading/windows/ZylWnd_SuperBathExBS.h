@@ -15,7 +15,6 @@
 #pragma once
 
 #include "glancel/Glancel.h"
-#include <set>
 
 #include "windows/BatchOrderWnd.h"
 #include "windows/ZylList_UserInfo.h"
@@ -35,7 +34,6 @@ class CZylWnd_SuperBathExBS : public CKestro_BatchOrderWnd {
 
   void ResetFromSession() override;
   void Confirm() override;
-  LRESULT OnZylProcessor(UINT code, LPARAM param) override;
   // The allocation over the ticked rows with the form's values.
   void Allocate();
 
@@ -75,6 +73,4 @@ class CZylWnd_SuperBathExBS : public CKestro_BatchOrderWnd {
   CZylList_UserInfo m_list;
   CZylWnd_MiniBSKiv m_board;
   double m_arrAllocated[3] = {};
-  // The account indexes whose available amount (1015) is still to come.
-  std::set<short> m_availableAwaited;
 };

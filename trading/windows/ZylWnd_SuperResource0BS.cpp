@@ -285,28 +285,22 @@ void CZylWnd_SuperResource0BS::SendHoldingsRequest() {
   if (!account || !view) return;
   WipedRecord<tagReq_Fun1023> request;
   CopyAccountBlock(*account, request.value.account);
-  if (SendTradeRequest(*view, *account, 0, tradectrl::kHoldingsQuery, &request.value, sizeof request.value))
-    m_pending.Sent(tradectrl::kHoldingsQuery);
+  m_nHoldingsNumber =
+      SendTradeRequest(*view, m_awaited, *account, 0, tradectrl::kHoldingsQuery, &request.value, sizeof request.value);
+  if (m_nHoldingsNumber) m_pending.Sent(tradectrl::kHoldingsQuery);
 }
 
 template <class Record>
-std::vector<Record> CZylWnd_SuperResource0BS::ReadHoldingsSet(int accountIndex, int set) const {
+std::vector<Record> CZylWnd_SuperResource0BS::ReadHoldingsSet(int accountIndex, int set, short number) const {
+  CKestro_FunView* view = GetFunView();
+  if (!view) return {};
+  const ordwin::AwaitedRequest request{number, m_nConnectId, static_cast<short>(accountIndex),
+                                       tradectrl::kHoldingsQuery, 0};
   tagTradeAnsHead head{};
-  head.nSize = sizeof head;
-  tagTradeReadReq block{};
-  block.nSize = sizeof block;
-  block.nConnectID = m_nConnectId;
-  block.nAccountIndex = accountIndex;
-  block.nSet = set;
-  block.nRequestCode = tradectrl::kHoldingsQuery;
-  block.nRecordSize = sizeof(Record);
-  block.pHead = &head;
-  block.nHeadSize = sizeof head;
-  const CKestro_TradeCtrl control = CKestro_TradeCtrl::Find();
-  const int count = control.Read(&block, nullptr, 0);
+  const int count = ordwin::ReadAnswerOf(*view, request, set, &head, sizeof(Record), nullptr, 0);
   if (count <= 0 || win::FieldText(head.szCode) != tradectrl::kAnswerSucceeded) return {};
   std::vector<Record> records(static_cast<std::size_t>(count));
-  const int read = control.Read(&block, records.data(), count);
+  const int read = ordwin::ReadAnswerOf(*view, request, set, nullptr, sizeof(Record), records.data(), count);
   records.resize(static_cast<std::size_t>(std::clamp(read, 0, count)));
   return records;
 }
@@ -374,13 +368,13 @@ void CZylWnd_SuperResource0BS::FillSellRow(CZylWnd_TreeGroup& session, const tag
   }
 }
 
-void CZylWnd_SuperResource0BS::BuildRows(int accountIndex) {
+void CZylWnd_SuperResource0BS::BuildRows(int accountIndex, short number) {
   CZylWnd_TreeGroup* session = GetCurSession();
   if (!session) return;
   const bool buy = IsBuy();
   if (buy) session->LoadStockCategories();
   FreeRows(*session);
-  const std::vector<tagAns_Fun1023> holdings = ReadHoldingsSet<tagAns_Fun1023>(accountIndex, 1);
+  const std::vector<tagAns_Fun1023> holdings = ReadHoldingsSet<tagAns_Fun1023>(accountIndex, 1, number);
   m_nHoldingsIndex = accountIndex;
   const tagAns_Fun1020_Ext* chosen = m_accounts ? m_accounts->At(m_nAccount) : nullptr;
   const std::string fund = chosen ? win::FieldText(chosen->szFundAccount) : std::string();
@@ -544,8 +538,9 @@ bool CZylWnd_SuperResource0BS::SendNext() {
     SetStatusText(row, kSendingText);
     view->SetRequestStatus(kStatusSending, tradectrl::kOrder, nullptr);
     const std::string route(row.szRoute, strnlen(row.szRoute, sizeof row.szRoute));
-    if (view->SendRequest(view->GetSafeHwnd(), tradectrl::kAnswerMessage, 0, row.nConnectID, 0, tradectrl::kOrder,
-                          route.c_str(), &order, 1, sizeof order, nullptr)) {
+    tagTradeSendReq block = MakeSendBlock(row.nConnectID, 0, tradectrl::kOrder, route.c_str(), 1, sizeof order,
+                                          tradectrl::kAnswerMessage, view->GetSafeHwnd());
+    if (m_awaited.Send(*view, block, &order)) {
       row.nOrdered += quantity;
       m_pending.Sent(tradectrl::kOrder);
       m_bSending = true;
@@ -558,12 +553,11 @@ bool CZylWnd_SuperResource0BS::SendNext() {
   return false;
 }
 
-void CZylWnd_SuperResource0BS::OnOrderAnswer(LPARAM param) {
+void CZylWnd_SuperResource0BS::OnOrderAnswer(const ordwin::AwaitedRequest& request) {
   CKestro_FunView* view = GetFunView();
   const std::span<tagMultiStockRow> rows = Rows();
   if (!view) return;
-  const OrderAnswer answer =
-      ReadOrderAnswer(*view, m_nConnectId, static_cast<short>(LOWORD(param)), tradectrl::AnnouncedNumber(param));
+  const OrderAnswer answer = ReadOrderAnswer(*view, request.connectId, request.accountIndex, request.number);
   if (m_nCursor >= 0 && m_nCursor < static_cast<int>(rows.size())) {
     tagMultiStockRow& row = rows[static_cast<std::size_t>(m_nCursor)];
     if (answer.accepted) {
@@ -583,9 +577,9 @@ void CZylWnd_SuperResource0BS::OnOrderAnswer(LPARAM param) {
 void CZylWnd_SuperResource0BS::EndBatch() {
   CZylWnd_TreeGroup* session = GetCurSession();
   PostMessage(ordwin::kProcessorMessage, CZylList_SuperResourceS::kReloadCode, 0);
-  const bool wasPending = m_pending.IsPending(tradectrl::kHoldingsQuery);
+  const bool wasPending = m_awaited.IsAwaited(m_nHoldingsNumber);
   SendHoldingsRequest();
-  if (!wasPending && m_pending.IsPending(tradectrl::kHoldingsQuery)) m_bNoRebuild = true;
+  if (!wasPending && m_awaited.IsAwaited(m_nHoldingsNumber)) m_bNoRebuild = true;
   char summary[256];
   std::snprintf(summary, sizeof summary, "%s\n%s:%3d\n  %s:%3d\n", BatchText("本次批量委托完成").c_str(),
                 BatchText("共请求").c_str(), m_nSent, BatchText("成功").c_str(), m_nSucceeded);
@@ -598,12 +592,13 @@ void CZylWnd_SuperResource0BS::EndBatch() {
   if (m_nSucceeded > 0) MarkQueriesStale(*session, 0);
 }
 
-void CZylWnd_SuperResource0BS::OnHoldingsAnswer(LPARAM param) {
-  const int index = static_cast<short>(LOWORD(param));
-  if (!m_bNoRebuild) BuildRows(index);
+void CZylWnd_SuperResource0BS::OnHoldingsAnswer(const ordwin::AwaitedRequest& request) {
+  m_nHoldingsNumber = 0;
+  const int index = request.accountIndex;
+  if (!m_bNoRebuild) BuildRows(index, request.number);
   m_bNoRebuild = false;
   ComputeQuantities();
-  const std::vector<tagAns_Fun1023_Money> money = ReadHoldingsSet<tagAns_Fun1023_Money>(index, 0);
+  const std::vector<tagAns_Fun1023_Money> money = ReadHoldingsSet<tagAns_Fun1023_Money>(index, 0, request.number);
   const int count = std::min<int>(static_cast<int>(money.size()), kMostMoneyRecords);
   m_list.SetMoney(money.data(), count);
 }
@@ -732,12 +727,13 @@ LRESULT CZylWnd_SuperResource0BS::OnZylProcessor(UINT code, LPARAM param) {
   if (code == kPushQuote || code == kPushTrade || code == kPushLevels) return 1;
   switch (static_cast<int>(code)) {
     case ordwin::kProcessorAnswer: {
-      const int request = HIWORD(param);
-      if (!m_pending.IsPending(request) && !(request == tradectrl::kOrder && m_bSending)) return 0;
-      m_pending.Answered(request);
-      Status(kStatusDone, request, nullptr);
-      if (request == tradectrl::kOrder) OnOrderAnswer(param);
-      if (request == tradectrl::kHoldingsQuery) OnHoldingsAnswer(param);
+      const ordwin::AwaitedRequest request = m_awaited.Answered(param);
+      if (!request) return 0;  // another window's
+      m_pending.Answered(request.requestCode);
+      Status(kStatusDone, request.requestCode, nullptr);
+      if (request.requestCode == tradectrl::kOrder) OnOrderAnswer(request);
+      if (request.requestCode == tradectrl::kHoldingsQuery && request.number == m_nHoldingsNumber)
+        OnHoldingsAnswer(request);
       return 1;
     }
     case CZylList_SuperResourceS::kConfirmCode:

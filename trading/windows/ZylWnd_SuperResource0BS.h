@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "ordwin/AwaitedRequests.h"
 #include "road/OrderSteps.h"
 #include "windows/KestroTradeWnd.h"
 #include "windows/MultiStockRules.h"
@@ -52,7 +53,8 @@ class CZylWnd_SuperResource0BS : public CKestro_TradeWnd {
   BOOL PreTranslateMessage(MSG* pMsg) override;
 
   // The rows built again from the category (buy) or the holdings of accountIndex (sell).
-  void BuildRows(int accountIndex);
+  // The rows from the holdings answer numbered number of the account index (0: the latest the control holds).
+  void BuildRows(int accountIndex, short number = 0);
   // The quantities of every row by the buy type and total, or by the sell fraction.
   void ComputeQuantities();
   // The confirm button: the checks, the question and the first order.
@@ -99,17 +101,17 @@ class CZylWnd_SuperResource0BS : public CKestro_TradeWnd {
   void ShowCategoryText();
   void ShowFraction(int fraction);
   void SendHoldingsRequest();
-  // Answer set of 1023 for the account index, when the answer is readable and "000".
+  // Answer set of 1023 numbered number for the account index (0: the latest held), when it is readable and "000".
   template <class Record>
-  std::vector<Record> ReadHoldingsSet(int accountIndex, int set) const;
+  std::vector<Record> ReadHoldingsSet(int accountIndex, int set, short number) const;
   void FillBuyRow(CZylWnd_TreeGroup& session, const std::vector<tagAns_Fun1023>& holdings, const VandQuote& quote,
                   tagMultiStockRow& row) const;
   void FillSellRow(CZylWnd_TreeGroup& session, const tagAns_Fun1023& holding, tagMultiStockRow& row) const;
   void Subscribe();
   void EndSubscriptions();
   bool SendNext();
-  void OnOrderAnswer(LPARAM param);
-  void OnHoldingsAnswer(LPARAM param);
+  void OnOrderAnswer(const ordwin::AwaitedRequest& request);
+  void OnHoldingsAnswer(const ordwin::AwaitedRequest& request);
   void EndBatch();
   void StopBatch();
   void CategoryMenu();
@@ -136,6 +138,11 @@ class CZylWnd_SuperResource0BS : public CKestro_TradeWnd {
   int m_nConnectId = -1;
   std::unique_ptr<kestro::HolderHandOver> m_accounts;
   kestro::WipedRecord<tagReq_Fun1010> m_order;
+  // The holdings query and the order in flight, known by their numbers (the query's while it is awaited), and
+  // their send times for the time-out's report.  A request is not given up: an order answered late still
+  // continues the batch.
+  ordwin::AwaitedRequests m_awaited;
+  short m_nHoldingsNumber = 0;
   kestro::login::PendingRequests m_pending{tradectrl::kHoldingsQuery, tradectrl::kOrder};
   std::string m_strCategory;
   std::array<ZylLISTCTRL_HEAD, CZylList_SuperResourceS::kRowColumns> m_savedRows{};

@@ -1,10 +1,8 @@
 #include "ordwin/OrdwinRoad.h"
 
-#include <algorithm>
 #include <cstring>
 #include <string.h>
 
-#include "win/clock.h"
 #include "win/window.h"
 #include "zylfc/ZylDataChannelCtrl.h"
 #include "zylfc/ZylResource.h"
@@ -40,7 +38,29 @@ LONG CallTradeCtrl(int code, WPARAM wParam, LPARAM lParam, char* buffer, int len
   return control ? control->ResourceData(code, wParam, lParam, buffer, length, nullptr) : 0;
 }
 
+// The control reached by name.
+class TradeCtrl final : public RequestChannel {
+ public:
+  short SendBlock(tagTradeSendReq& block, const void* record) override {
+    const bool taken = CallTradeCtrl(tradectrl::kSend, reinterpret_cast<WPARAM>(&block),
+                                     reinterpret_cast<LPARAM>(record), nullptr, 0) != 0;
+    return taken && block.nOut > 0 ? block.nOut : 0;
+  }
+  int ReadBlock(tagTradeReadReq& block, void* destination, int most) override {
+    return CallTradeCtrl(tradectrl::kRead, reinterpret_cast<WPARAM>(&block), 0, static_cast<char*>(destination),
+                         most);
+  }
+  void GiveUpRequest(int connectId, short number) override {
+    CallTradeCtrl(tradectrl::kGiveUp, static_cast<WPARAM>(connectId), number, nullptr, 0);
+  }
+};
+
 }  // namespace
+
+RequestChannel& TradeCtrlChannel() {
+  static TradeCtrl channel;
+  return channel;
+}
 
 tagTradeAccount AccountBlock(const tagAns_Fun1020_Ext& holder) {
   tagTradeAccount block{};
@@ -70,22 +90,6 @@ bool AnswerSucceeded(const tagTradeAnsHead& head) {
   return std::memcmp(head.szCode, tradectrl::kAnswerSucceeded, sizeof head.szCode) == 0;
 }
 
-tagTradeReadReq MakeReadBlock(int connectId, short accountIndex, int requestCode, int setNumber,
-                              tagTradeAnsHead* head, int recordSize) {
-  tagTradeReadReq block{};
-  block.nSize = sizeof block;
-  block.nConnectID = connectId;
-  block.nAccountIndex = accountIndex;
-  block.nSet = setNumber;
-  block.nRequestCode = requestCode;
-  block.nRecordSize = recordSize;
-  block.pHead = head;
-  block.nHeadSize = sizeof(tagTradeAnsHead);
-  return block;
-}
-
-std::int64_t NowSeconds() { return static_cast<std::int64_t>(win::CurrentClock().MonotonicMs() / 1000); }
-
 short Road::Send(const tagAns_Fun1020_Ext& account, short accountIndex, int requestCode, const void* record,
                 int size) {
   Status(kStatusSending, SendingTextOf(requestCode));
@@ -99,52 +103,19 @@ short Road::Send(const tagAns_Fun1020_Ext& account, short accountIndex, int requ
   std::memcpy(block.szRoute, account.szRoute, sizeof block.szRoute);
   block.nReplyMsg = static_cast<int>(tradectrl::kAnswerMessage);
   block.nReplyWnd = static_cast<int>(HandleToUlong(m_owner));
-  const bool taken =
-      CallTradeCtrl(tradectrl::kSend, reinterpret_cast<WPARAM>(&block), reinterpret_cast<LPARAM>(record), nullptr, 0) !=
-      0;
-  if (!taken || block.nOut <= 0) {
-    Status(kStatusFailed, kSendFailedText);
-    return 0;
-  }
-  m_sent[block.nOut] = {account.nConnectID, requestCode, accountIndex, NowSeconds()};
-  return block.nOut;
+  const short number = m_awaited.Send(TradeCtrlChannel(), block, record);
+  if (!number) Status(kStatusFailed, kSendFailedText);
+  return number;
 }
 
 int Road::Read(int connectId, short accountIndex, int requestCode, int setNumber, tagTradeAnsHead* head,
                int recordSize, void* destination, int most, short number) const {
-  if (head) {
-    *head = tagTradeAnsHead{};
-    head->nSize = sizeof *head;
-  }
-  tagTradeReadReq block = MakeReadBlock(connectId, accountIndex, requestCode, setNumber, head, recordSize);
-  block.nNumber = number;
-  const LONG read = CallTradeCtrl(tradectrl::kRead, reinterpret_cast<WPARAM>(&block), 0,
-                                  static_cast<char*>(destination), most);
-  return read < 0 ? 0 : static_cast<int>(read);
-}
-
-short Road::Answered(LPARAM announcement) {
-  const short number = tradectrl::AnnouncedNumber(announcement);
-  const auto sent = m_sent.find(number);
-  if (number == 0 || sent == m_sent.end() || sent->second.requestCode != HIWORD(announcement) ||
-      sent->second.accountIndex != static_cast<short>(LOWORD(announcement)))
-    return 0;
-  m_sent.erase(sent);
-  return number;
-}
-
-bool Road::IsWaiting(int requestCode, int accountIndex) const {
-  return std::ranges::any_of(m_sent, [&](const auto& sent) {
-    return sent.second.requestCode == requestCode && sent.second.accountIndex == accountIndex;
-  });
+  return ReadAnswerOf(TradeCtrlChannel(), {number, connectId, accountIndex, requestCode, 0}, setNumber, head,
+                      recordSize, destination, most);
 }
 
 int Road::CheckTimeOuts(std::int64_t nowSeconds) {
-  const auto late = std::erase_if(m_sent, [&](const auto& sent) {
-    if (nowSeconds - sent.second.seconds < m_nTimeOut) return false;
-    CallTradeCtrl(tradectrl::kGiveUp, static_cast<WPARAM>(sent.second.connectId), sent.first, nullptr, 0);
-    return true;
-  });
+  const std::size_t late = m_awaited.GiveUpOverdue(TradeCtrlChannel(), nowSeconds, m_nTimeOut).size();
   if (late) Status(kStatusFailed, kTimedOutText);
   return static_cast<int>(late);
 }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "Answers.h"
@@ -297,11 +298,13 @@ void TradeServerStandIn::Script(int requestCode, ScriptedAnswer answer) {
   m_scripts[requestCode] = std::move(answer);
 }
 
-void TradeServerStandIn::ReleaseHeld() {
+void TradeServerStandIn::ReleaseHeld(std::size_t most) {
   std::vector<HeldAnswer> held;
   {
     std::lock_guard lock(m_mutex);
-    held.swap(m_held);
+    const auto end = m_held.begin() + static_cast<std::ptrdiff_t>(std::min(most, m_held.size()));
+    held.assign(std::make_move_iterator(m_held.begin()), std::make_move_iterator(end));
+    m_held.erase(m_held.begin(), end);
   }
   for (HeldAnswer& answer : held)
     if (const std::shared_ptr<Connection> connection = answer.connection.lock()) Send(*connection, answer.answer);

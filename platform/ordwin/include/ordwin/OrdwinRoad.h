@@ -2,9 +2,9 @@
 // (tradectrl/TradeCtrl.h) with the owner window the plug-in handed over as the reply window, so the answer comes
 // back through the owner, which passes it on as processor code kProcessorAnswer (lParam: the control's
 // tradectrl::AnswerAnnouncement: the request code in the high word, the account index in the low word, above
-// them the request's number).  Each request the road sends is known by its number: an answer is the road's
-// only when it names a request the road waits for, and reads name the number, so that every request reads its
-// own answer.  The status of each request goes to the owner as
+// them the request's number).  Each request the road sends is known by its number (AwaitedRequests.h): an
+// answer is the road's only when it names a request the road waits for, and reads name the number, so that
+// every request reads its own answer.  The status of each request goes to the owner as
 // kStatusTextMessage (wParam the text, lParam the state), which it shows in its status line.
 //
 // Account blocks: the request records open with bytes 4 to 148 of a shareholder record, the account password
@@ -15,9 +15,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <vector>
 
+#include "ordwin/AwaitedRequests.h"
 #include "tradectrl/TradeRecords.h"
 #include "win/messages.h"
 #include "win/types.h"
@@ -78,10 +78,6 @@ class HolderCopy {
 // An answer code is a success only when it is exactly "000" and its NUL.
 bool AnswerSucceeded(const tagTradeAnsHead& head);
 
-// The trading control's read block of answer set setNumber: records of recordSize bytes, the header into head.
-tagTradeReadReq MakeReadBlock(int connectId, short accountIndex, int requestCode, int setNumber,
-                              tagTradeAnsHead* head, int recordSize);
-
 class Road {
  public:
   void SetOwner(HWND owner) { m_owner = owner; }
@@ -90,19 +86,18 @@ class Road {
   int TimeOut() const { return m_nTimeOut; }
 
   // Sends one record of the account's connection and route: status 0 first; a refused send gives "发送失败..."
-  // with state 2.  The request's number when the control took it (its send time is kept for the time-out),
-  // else 0.
+  // with state 2.  The request's number when the control took it (the request is awaited), else 0.
   short Send(const tagAns_Fun1020_Ext& account, short accountIndex, int requestCode, const void* record, int size);
   // Reads answer set setNumber of the request numbered number into most records of recordSize bytes (a null
   // destination: the count); number 0 reads the latest answer of the account index and code held.  The header,
   // when given, is zeroed with its first int 96.
   int Read(int connectId, short accountIndex, int requestCode, int setNumber, tagTradeAnsHead* head, int recordSize,
            void* destination, int most, short number) const;
-  // The announcement (kProcessorAnswer's lParam) names a request of this road: its send time is forgotten and
-  // its number is the result.  0 when the road was not waiting for it (another's, or given up).
-  short Answered(LPARAM announcement);
-  bool IsWaiting(int requestCode, int accountIndex) const;
-  bool IsWaitingForAny() const { return !m_sent.empty(); }
+  // The announcement (kProcessorAnswer's lParam) names a request of this road: it is awaited no more and its
+  // number is the result.  0 when the road was not waiting for it (another's, or given up).
+  short Answered(LPARAM announcement) { return m_awaited.Answered(announcement).number; }
+  bool IsWaiting(int requestCode, int accountIndex) const { return m_awaited.IsWaiting(requestCode, accountIndex); }
+  bool IsWaitingForAny() const { return !m_awaited.IsEmpty(); }
   // The requests past the time-out at nowSeconds (platform clock) are given up (the control is told, so their
   // answers come as late ones) and give "请求响应超时..." with state 2; their number.
   int CheckTimeOuts(std::int64_t nowSeconds);
@@ -112,16 +107,10 @@ class Road {
  private:
   HWND m_owner = nullptr;
   int m_nTimeOut = 30;
-  struct Sent {
-    int connectId;
-    int requestCode;
-    short accountIndex;
-    std::int64_t seconds;  // the send time
-  };
-  std::map<short, Sent> m_sent;  // by request number
+  AwaitedRequests m_awaited;
 };
 
-// The platform clock in seconds.
-std::int64_t NowSeconds();
+// The trading control "ZylTradCtrl" reached directly, as the library's road reaches it.
+RequestChannel& TradeCtrlChannel();
 
 }  // namespace ordwin

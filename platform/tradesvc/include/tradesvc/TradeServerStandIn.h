@@ -57,6 +57,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -129,8 +130,8 @@ class TradeServerStandIn {
 
   // What every later request of the code gets, until scripted again.
   void Script(int requestCode, ScriptedAnswer answer);
-  // Sends the held answers, oldest first.
-  void ReleaseHeld();
+  // Sends the held answers, oldest first: every one, or the oldest most of them.
+  void ReleaseHeld(std::size_t most = std::numeric_limits<std::size_t>::max());
   void DropConnections();
   void Notify(NoticeFrame notice);
 

@@ -1,0 +1,75 @@
+#include "ordwin/AwaitedRequests.h"
+
+#include <algorithm>
+
+#include "win/clock.h"
+
+namespace ordwin {
+
+short AwaitedRequests::Send(RequestChannel& channel, tagTradeSendReq& block, const void* record) {
+  const short number = channel.SendBlock(block, record);
+  if (number <= 0) return 0;
+  m_awaited[number] = {number, block.nConnectID, static_cast<short>(block.nAccountIndex), block.nRequestCode,
+                       NowSeconds()};
+  return number;
+}
+
+AwaitedRequest AwaitedRequests::Answered(LPARAM announcement) {
+  const short number = tradectrl::AnnouncedNumber(announcement);
+  const auto awaited = m_awaited.find(number);
+  if (number == 0 || awaited == m_awaited.end() || awaited->second.requestCode != HIWORD(announcement) ||
+      awaited->second.accountIndex != static_cast<short>(LOWORD(announcement)))
+    return {};
+  const AwaitedRequest request = awaited->second;
+  m_awaited.erase(awaited);
+  return request;
+}
+
+std::vector<AwaitedRequest> AwaitedRequests::GiveUpOverdue(RequestChannel& channel, std::int64_t nowSeconds,
+                                                           int timeoutSeconds) {
+  std::vector<AwaitedRequest> givenUp;
+  std::erase_if(m_awaited, [&](const auto& entry) {
+    const AwaitedRequest& request = entry.second;
+    if (nowSeconds - request.sentSeconds <= timeoutSeconds) return false;
+    channel.GiveUpRequest(request.connectId, request.number);
+    givenUp.push_back(request);
+    return true;
+  });
+  return givenUp;
+}
+
+bool AwaitedRequests::IsWaiting(int requestCode, int accountIndex) const {
+  return std::ranges::any_of(m_awaited, [&](const auto& entry) {
+    return entry.second.requestCode == requestCode && entry.second.accountIndex == accountIndex;
+  });
+}
+
+tagTradeReadReq MakeReadBlock(int connectId, short accountIndex, int requestCode, int setNumber,
+                              tagTradeAnsHead* head, int recordSize) {
+  tagTradeReadReq block{};
+  block.nSize = sizeof block;
+  block.nConnectID = connectId;
+  block.nAccountIndex = accountIndex;
+  block.nSet = setNumber;
+  block.nRequestCode = requestCode;
+  block.nRecordSize = recordSize;
+  block.pHead = head;
+  block.nHeadSize = sizeof(tagTradeAnsHead);
+  return block;
+}
+
+int ReadAnswerOf(RequestChannel& channel, const AwaitedRequest& request, int setNumber, tagTradeAnsHead* head,
+                 int recordSize, void* destination, int most) {
+  if (head) {
+    *head = tagTradeAnsHead{};
+    head->nSize = sizeof *head;
+  }
+  tagTradeReadReq block =
+      MakeReadBlock(request.connectId, request.accountIndex, request.requestCode, setNumber, head, recordSize);
+  block.nNumber = request.number;
+  return std::max(channel.ReadBlock(block, destination, most), 0);
+}
+
+std::int64_t NowSeconds() { return static_cast<std::int64_t>(win::CurrentClock().MonotonicMs() / 1000); }
+
+}  // namespace ordwin
