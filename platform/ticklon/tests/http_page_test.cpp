@@ -100,8 +100,9 @@ ticklon::HttpLimits ShortLimits() {
   return limits;
 }
 
-// Whichever bound comes first ends the load, and the error says which.  A load that must not reach the
-// deadline gets a long one, so a busy machine does not end it first.
+// Whichever bound comes first ends the load, and the error says which: a header that never ends, in one line
+// or in many, is as much too large as a body.  A load that must not reach the deadline gets a long one, so a
+// busy machine does not end it first.
 TEST(GetHttpPage, EndsAtItsDeadlineOrItsSizeBoundAndSaysWhich) {
   constexpr char kPage[] = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 4\r\n\r\nabcd";
   constexpr char kEndless[] = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n";
