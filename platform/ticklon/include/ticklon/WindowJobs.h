@@ -59,12 +59,6 @@ class WindowJobs {
     if (const auto worker = m_workers.find(number); worker != m_workers.end()) worker->second.request_stop();
   }
 
-  // Whether any job's result has not been taken.
-  bool Pending() const {
-    std::lock_guard lock(m_inbox->mutex);
-    return !m_workers.empty() || !m_inbox->arrived.empty();
-  }
-
  private:
   struct Inbox {
     std::mutex mutex;
