@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libxml2-dev libxlsxwriter-dev python3-openpyxl
   libpq-dev postgresql
-  libcpp-httplib-dev dante-server tzdata
+  libcpp-httplib-dev libcurl4-openssl-dev dante-server tzdata
   libcairo2-dev libpango1.0-dev libjpeg62-turbo-dev fonts-wqy-microhei
   libicu-dev libsqlite3-dev libssl-dev zlib1g-dev uuid-dev
 )

@@ -1,5 +1,9 @@
 #include "core/NewsmereResource.h"
 
+#include <map>
+#include <mutex>
+#include <string>
+
 #include "core/NewsmereModule.h"
 #include "net/Socket.h"
 #include "views/ZylTyrnBaseView.h"
@@ -15,11 +19,24 @@ constexpr int kAddressBufferSize = 260;
 
 }  // namespace
 
+// A lock for each local file, which a download holds while it writes the file.
+struct CNewsmereResource::FileTurns {
+  std::shared_ptr<std::mutex> For(const std::string& localFile) {
+    std::lock_guard lock(mutex);
+    std::shared_ptr<std::mutex>& turn = byFile[localFile];
+    if (!turn) turn = std::make_shared<std::mutex>();
+    return turn;
+  }
+
+  std::mutex mutex;
+  std::map<std::string, std::shared_ptr<std::mutex>> byFile;
+};
+
 IMPLEMENT_DYNCREATE(CNewsmereResource, CZylResource)
 
-CNewsmereResource::CNewsmereResource() {
+CNewsmereResource::CNewsmereResource() : m_fileTurns(std::make_shared<FileTurns>()) {
   g_pNewsmereResource = this;
-  m_download.Settings().totalTimeout = kDownloadDeadlineMs;
+  m_downloadSettings.totalTimeout = kDownloadDeadlineMs;
 }
 
 CNewsmereResource::~CNewsmereResource() {
@@ -47,7 +64,20 @@ CString CNewsmereResource::DefaultCategoryAddress() {
   return address;
 }
 
-int CNewsmereResource::Download(const CString& address, const CString& localFile, std::int64_t maxBytes) {
-  m_download.Settings().maxBytes = maxBytes;
-  return m_download.Download(address.GetString(), localFile.GetString(), FALSE);
+std::uint64_t CNewsmereResource::StartDownload(HWND window, UINT message, const CString& address,
+                                              const CString& localFile, std::int64_t maxBytes) {
+  HttpDownloadSettings settings = m_downloadSettings;
+  settings.maxBytes = maxBytes;
+  return m_downloads.Start(window, message,
+                           [settings = std::move(settings), address = std::string(address.GetString()),
+                            localFile = std::string(localFile.GetString()),
+                            turns = m_fileTurns](std::stop_token stop) {
+                             const std::shared_ptr<std::mutex> turn = turns->For(localFile);
+                             const std::lock_guard ownTurn(*turn);
+                             if (stop.stop_requested()) return DownloadOutcome{CHttpDownload::kDownloadAborted};
+                             CHttpDownload download(settings);
+                             const std::stop_callback abort(stop, [&download] { download.Abort(); });
+                             const int result = download.Download(address, localFile, FALSE);
+                             return DownloadOutcome{result, download.LimitReached()};
+                           });
 }

@@ -1,14 +1,17 @@
 // The news viewer's resource object: registers the dock view "Tyrn" (3021) and the window template "TyrnWnd",
-// starts the socket layer, and owns the one downloader of the module, which the category tree uses for the
-// category file and the news indexes.
+// starts the socket layer, and runs the module's downloads (the category file and the news indexes) on
+// workers, each with the download settings of the module.
 //
-// Owner thread: the host's user-interface thread; a download blocks it until its deadline at most
-// (kDownloadDeadlineMs unless the settings were changed).
+// Owner thread: the host's user-interface thread; a download never blocks it.  Destroying the object stops the
+// downloads still running and waits for them (each ends at its next check, a wait of the downloader at most).
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 
 #include "net/HttpDownload.h"
+#include "ticklon/WindowJobs.h"
 #include "win/cstring.h"
 #include "zylfc/ZylResource.h"
 
@@ -32,14 +35,30 @@ class CNewsmereResource : public CZylResource {
   // Ends the sockets; 1.
   int OnReleaseResource() override;
 
-  CHttpDownload& Downloader() { return m_download; }
-  // Downloads address into localFile (a Windows path) within the deadline, refusing a file larger than
-  // maxBytes; Download's result.
-  int Download(const CString& address, const CString& localFile, std::int64_t maxBytes);
+  // How a download ended: Download's result, and the bound that ended it when one did.
+  struct DownloadOutcome {
+    int result = CHttpDownload::kDownloadSourceFailed;
+    CHttpDownload::Limit limit = CHttpDownload::Limit::None;
+  };
+
+  // What every download starts from: the downloader's defaults with the deadline kDownloadDeadlineMs.
+  HttpDownloadSettings& DownloadSettings() { return m_downloadSettings; }
+  // Downloads address into localFile (a Windows path) on a worker within the deadline, refusing a file larger
+  // than maxBytes.  When it ends, message is posted to window (wParam: the number returned), whose handler
+  // takes the outcome with TakeDownload.  Downloads into one local file take turns.
+  std::uint64_t StartDownload(HWND window, UINT message, const CString& address, const CString& localFile,
+                              std::int64_t maxBytes);
+  std::optional<DownloadOutcome> TakeDownload(WPARAM number) { return m_downloads.Take(number); }
+  // Asks a download to end early (kDownloadAborted); its outcome still arrives.
+  void StopDownload(std::uint64_t number) { m_downloads.Stop(number); }
   static CString DefaultCategoryAddress();
 
  private:
-  CHttpDownload m_download;
+  struct FileTurns;
+
+  HttpDownloadSettings m_downloadSettings;
+  std::shared_ptr<FileTurns> m_fileTurns;
+  ticklon::WindowJobs<DownloadOutcome> m_downloads;  // destroyed first: the workers use the turns
 };
 
 // The module's resource object, set by its constructor; null before and after it lives.

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "list/NewsIndex.h"
 #include "tree/CategoryFile.h"
+#include "win/gbk.h"
 #include "zyltest/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -26,8 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const newsmere::TyrnCategory& category : categories) {
     const std::string name = category.fileName.GetString();
     if (!newsmere::IsPlainIndexFileName(name)) continue;
-    zyltest::FuzzRequire(name.find_first_of("\\/:") == std::string::npos && name != "..",
-                         "a local index name stays in its folder");
+    // By characters: a GBK second byte may be '\\' without being a separator.
+    const bool hasSeparator = std::ranges::any_of(std::string_view("\\/:"), [&name](char separator) {
+      return win::FindGbkChar(name, separator) != std::string_view::npos;
+    });
+    zyltest::FuzzRequire(!hasSeparator && name != "..", "a local index name stays in its folder");
   }
 
   const std::optional<std::vector<newsmere::TyrnIndexItem>> items = newsmere::ReadNewsIndex(index);

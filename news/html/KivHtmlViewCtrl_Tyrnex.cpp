@@ -95,9 +95,10 @@ void CKivHtmlViewCtrl_Tyrnex::DocumentComplete(DocumentId document, LPCSTR url) 
 
 // The text stays escaped whatever type the server gave it: no markup of the article takes effect.
 void CKivHtmlViewCtrl_Tyrnex::ShowPlainText() {
+  // A failed load shows the not-found page, which stays as it is.
+  if (GetLastNavigateError().error != ticklon::PageLoadError::None) return;
   CString text = GetDocumentSource();
-  const CString notFound = CString("<TITLE>") + kNotFoundTitle + "</TITLE>";
-  if (text.IsEmpty() || text.Find(notFound) >= 0) return;
+  if (text.IsEmpty()) return;
   if (!IsPlainTextDocument()) text = ticklon::PlainTextSource(text.GetString()).c_str();
   text.Replace(" ", "&nbsp;");
   text.Replace("\r\n", "<br>");

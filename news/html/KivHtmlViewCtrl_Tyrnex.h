@@ -3,9 +3,9 @@
 // the head of its queue: the first entry loads at once; while it loads, later entries restart the one-shot
 // timer 28 (1000 ms) unless equal to the previous newest.  The top document's completion (frames don't count)
 // or the timer's end loads the newest entry (message 0x3522) and empties the queue.  A completed ".txt" page is
-// shown again as a table of its escaped text, unless it is the browser's not-found page.  Message 0x3523
-// (wParam: an address allocated with new[], which the view frees) navigates another module's way in and makes
-// this the host's active view.  The page's application commands are ignored.
+// shown again as a table of its escaped text, unless its load failed (the browser's not-found page shows).
+// Message 0x3523 (wParam: an address allocated with new[], which the view frees) navigates another module's way
+// in and makes this the host's active view.  The page's application commands are ignored.
 //
 // Owner thread: the host's user-interface thread.
 #pragma once

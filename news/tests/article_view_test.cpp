@@ -125,6 +125,11 @@ TEST_F(ArticleViewTest, APlainTextArticleIsShownAsATable) {
     Settle();
     EXPECT_EQ(std::string(view_.GetHtmlStr()), shown) << article;
   }
+  site_.Put("/title.txt", "<TITLE>无法找到该页</TITLE>", "text/html");
+  Open("/title.txt");
+  Settle();
+  EXPECT_NE(std::string(view_.GetHtmlStr()).find("&lt;TITLE&gt;"), std::string::npos)
+      << "an article that holds the not-found page's title is an article";
 
   Open("/missing.txt");
   Settle();

@@ -1,5 +1,6 @@
 // The category tree: the category file's address from the server, the download into the user's folder, the
 // categories under the root, choosing one, and what a missing or hostile file leads to.
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -37,6 +38,7 @@ TEST_F(CategoryTreeTest, AViewMadeBeforeTheLoginBuildsItsTreeWhenShown) {
   EXPECT_TRUE(site_.Requests().empty());
   ASSERT_TRUE(zylfc::SetUserFolders(kRoute, kUserId));
   ASSERT_TRUE(CZylDataChannelCtrl::ActiveZylView(newsmere::kDockViewId));
+  ASSERT_NO_FATAL_FAILURE(Settle(*view_));
   EXPECT_EQ(TreeItems(), (std::vector<std::string>{"Tyrn -1", "要闻 0"}));
   EXPECT_TRUE(std::filesystem::exists(LocalFile("Tyrn_NEWS.ini")));
   view_->ShowWindow(SW_HIDE);
@@ -59,6 +61,7 @@ TEST_F(CategoryTreeTest, ACategoryWithoutAPlainIndexShowsTheEmptyPage) {
     List().LoadNewsIndex(LocalFile("yw.idx").c_str(), site_.Url("/news/").c_str());
     site_.ClearRequests();
     view_->GetTreeWnd().OnSelectCategory(category);
+    EXPECT_FALSE(view_->GetTreeWnd().IsDownloading()) << category;
     EXPECT_EQ(List().GetItemCount(), 0) << category;
     EXPECT_TRUE(ShowsEmptyCategoryPage()) << category;
     EXPECT_TRUE(site_.Requests().empty()) << category;
@@ -66,6 +69,7 @@ TEST_F(CategoryTreeTest, ACategoryWithoutAPlainIndexShowsTheEmptyPage) {
   EXPECT_FALSE(std::filesystem::exists(win::MapPath("C:\\ZylQor\\users\\R00001\\up.idx")));
 
   view_->GetTreeWnd().OnSelectCategory(0);
+  ASSERT_NO_FATAL_FAILURE(Settle(*view_));
   ASSERT_EQ(List().GetItemCount(), 2);
   Tree().SelectItem(Tree().GetRootItem());
   EXPECT_EQ(List().GetItemCount(), 2) << "the root is no category";
@@ -122,16 +126,51 @@ TEST_F(CategoryTreeTest, AnIndexPastItsSizeOrItsDeadlineIsRefused) {
   });
   categoryAddress_ = "http://127.0.0.1:" + std::to_string(server.Port()) + "/news/Tyrn_NEWS.ini";
   ASSERT_NO_FATAL_FAILURE(Start());
-  CHttpDownload& download = g_pNewsmereResource->Downloader();
-  EXPECT_EQ(download.LimitReached(), CHttpDownload::Limit::Size);
+  EXPECT_EQ(view_->GetTreeWnd().LastDownload().limit, CHttpDownload::Limit::Size);
   EXPECT_EQ(List().GetItemCount(), 0);
   EXPECT_TRUE(ShowsEmptyCategoryPage());
 
-  download.Settings().totalTimeout = 150;
+  g_pNewsmereResource->DownloadSettings().totalTimeout = 150;
   view_->GetTreeWnd().OnSelectCategory(1);
-  EXPECT_EQ(download.LimitReached(), CHttpDownload::Limit::Deadline);
+  ASSERT_NO_FATAL_FAILURE(Settle(*view_));
+  EXPECT_EQ(view_->GetTreeWnd().LastDownload().limit, CHttpDownload::Limit::Deadline);
   EXPECT_EQ(List().GetItemCount(), 0);
   EXPECT_TRUE(ShowsEmptyCategoryPage());
+  server.Stop();
+}
+
+// The category file and the indexes download on workers: while the server holds an answer back, the
+// interface thread goes on, and the tree and the list show when the files arrive.  Choosing another category
+// drops the index under way.
+TEST_F(CategoryTreeTest, FilesArriveWhileTheInterfaceThreadGoesOn) {
+  const std::string ini = "[NewsConfigInfo]\r\nUrlItem=2\r\nNAME_1=a\r\nDIR_1=x/\r\nFILE_1=a.idx\r\n"
+                          "NAME_2=b\r\nDIR_2=x/\r\nFILE_2=b.idx\r\n";
+  std::atomic<int> asked = 0;
+  std::atomic<int> released = 0;  // answers the server may give
+  nettest::RawServer server([&](nettest::Peer& peer) {
+    const std::string request = peer.ReadUntil("\r\n\r\n");
+    const int answer = ++asked;
+    zyltest::WaitUntil([&] { return released >= answer; });
+    const std::string body = request.starts_with("GET /news/x/a.idx ")   ? IndexFile(1, Records(1))
+                             : request.starts_with("GET /news/x/b.idx ") ? IndexFile(2, Records(2))
+                                                                          : ini;
+    peer.Write("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+  });
+  categoryAddress_ = "http://127.0.0.1:" + std::to_string(server.Port()) + "/news/Tyrn_NEWS.ini";
+  ASSERT_NO_FATAL_FAILURE(StartHost());
+  ASSERT_TRUE(zyltest::PumpUntil([&] { return asked == 1; }));
+  EXPECT_TRUE(TreeItems().empty()) << "the category file is held back";
+  EXPECT_TRUE(view_->GetTreeWnd().IsDownloading());
+
+  released = 1;
+  ASSERT_TRUE(zyltest::PumpUntil([&] { return asked == 2; })) << "the first category's index is asked";
+  EXPECT_EQ(TreeItems(), (std::vector<std::string>{"Tyrn -1", "a 0", "b 1"}));
+  EXPECT_EQ(List().GetItemCount(), 0) << "its index is held back";
+
+  view_->GetTreeWnd().OnSelectCategory(1);
+  released = 3;
+  ASSERT_NO_FATAL_FAILURE(Settle(*view_));
+  EXPECT_EQ(ListTitles(), (std::vector<std::string>{"r2", "r1"})) << "the chosen category's index, not the first";
   server.Stop();
 }
 

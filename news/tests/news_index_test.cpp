@@ -130,9 +130,11 @@ TEST_F(ArticleListTest, ABadFileAfterAGoodOneLeavesTheListEmpty) {
   ASSERT_NO_FATAL_FAILURE(Start());
   EXPECT_EQ(ListTitles(), (std::vector<std::string>{"r3", "r2", "r1"}));
   view_->GetTreeWnd().OnSelectCategory(1);
+  ASSERT_NO_FATAL_FAILURE(Settle(*view_));
   EXPECT_EQ(List().GetItemCount(), 0);
   EXPECT_FALSE(ShowsEmptyCategoryPage()) << "a downloaded index that is bad only empties the list";
   view_->GetTreeWnd().OnSelectCategory(2);
+  ASSERT_NO_FATAL_FAILURE(Settle(*view_));
   EXPECT_EQ(List().GetItemCount(), 3000);
   List().LoadNewsIndex("", site_.Url("/news/").c_str());
   EXPECT_EQ(List().GetItemCount(), 0);

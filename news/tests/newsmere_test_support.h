@@ -164,8 +164,8 @@ class NewsViewTest : public zyltest::ClientHomeRootTest {
     site_.Put("/news/Tyrn_NEWS.ini", ini);
   }
 
-  // Adds the module's resource and starts the host, which makes the view and builds its tree.
-  void Start() {
+  // Adds the module's resource and starts the host, which makes the view and starts building its tree.
+  void StartHost() {
     ASSERT_TRUE(host_.AddHostResource(newsmere::kResourceId, newsmere::kModuleName, newsmere::kCaption,
                                       std::make_unique<CNewsmereResource>()));
     host_.Start();
@@ -173,17 +173,29 @@ class NewsViewTest : public zyltest::ClientHomeRootTest {
     ASSERT_NE(view_, nullptr);
     win::PumpMessages();
   }
+  // The same, until the tree and the first category's list have arrived.
+  void Start() {
+    ASSERT_NO_FATAL_FAILURE(StartHost());
+    ASSERT_NO_FATAL_FAILURE(Settle(*view_));
+  }
+  // Runs the thread's messages until the view's downloads have arrived and what they led to was handled.
+  static void Settle(CZylTyrnBaseView& view) {
+    ASSERT_TRUE(zyltest::PumpUntil([&view] { return !view.GetTreeWnd().IsDownloading(); }));
+    win::PumpMessages();
+  }
 
   CZylTyrnTreeCtrl& Tree() { return view_->GetTreeWnd().GetTreeCtrl(); }
   CZylTyrnListWnd& List() { return *view_->GetListWnd(); }
   CKivHtmlViewCtrl_Tyrnex& Html() { return *view_->GetHtmlView(); }
 
-  // A new view in a window of the template "TyrnWnd", as another module opens it.
+  // A new view in a window of the template "TyrnWnd", as another module opens it, its downloads arrived.
   static CZylTyrnBaseView* OpenTemplateView() {
     const HWND frame = zylfc::OpenTemplateWindow(newsmere::kTemplateId);
     if (!frame) return nullptr;
     auto* window = dynamic_cast<CZylTyrnWnd*>(CWnd::FromHandlePermanent(::GetDlgItem(frame, zylfc::kTemplateWindowChildId)));
-    return window ? dynamic_cast<CZylTyrnBaseView*>(window->GetZylWndView()) : nullptr;
+    auto* view = window ? dynamic_cast<CZylTyrnBaseView*>(window->GetZylWndView()) : nullptr;
+    if (view) Settle(*view);
+    return view;
   }
 
   // A tree's items, depth first: "text data".

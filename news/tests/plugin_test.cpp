@@ -62,7 +62,7 @@ class NewsViewKeysTest : public NewsViewTest {
     pane_.Show(1);
     view_ = dynamic_cast<CZylTyrnBaseView*>(pane_.GetZylWndView());
     ASSERT_NE(view_, nullptr);
-    win::PumpMessages();
+    ASSERT_NO_FATAL_FAILURE(Settle(*view_));
   }
   void TearDown() override {
     pane_.DestroyWindow();

@@ -1,6 +1,8 @@
 #include "tree/ZylTyrnTreeWnd.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "core/NewsmereModule.h"
 #include "core/NewsmereResource.h"
@@ -96,6 +98,7 @@ IMPLEMENT_DYNCREATE(CZylTyrnTreeWnd, CZylWnd)
 
 BEGIN_MESSAGE_MAP(CZylTyrnTreeWnd, CZylWnd)
 ON_MESSAGE(newsmere::kMsgBuildTree, &CZylTyrnTreeWnd::OnBuildTree)
+ON_MESSAGE(CZylTyrnTreeWnd::kMsgDownloadEnded, &CZylTyrnTreeWnd::OnDownloadEnded)
 ON_WM_SIZE()
 ON_WM_WINDOWPOSCHANGED()
 ON_WM_DESTROY()
@@ -118,15 +121,44 @@ LRESULT CZylTyrnTreeWnd::OnBuildTree(WPARAM, LPARAM) {
   ::CreateDirectoryA(folder, nullptr);
   AskCategoryAddress();
   if (m_strCategoryAddress.IsEmpty()) return 0;
-  const CString localFile = folder + newsmere::kCategoryFileName;
-  if (!g_pNewsmereResource ||
-      g_pNewsmereResource->Download(m_strCategoryAddress, localFile, newsmere::kMaxCategoryFileBytes) != 0) {
+  if (!g_pNewsmereResource) {
     Notice(kDownloadFailedNotice);
     return 0;
   }
-  m_categories = newsmere::ReadCategoryFile(localFile, m_strCategoryAddress);
-  ShowCategories();
+  m_categoryDownload = StartDownload(m_strCategoryAddress, folder + newsmere::kCategoryFileName,
+                                     newsmere::kMaxCategoryFileBytes, m_strCategoryAddress);
   return 0;
+}
+
+CZylTyrnTreeWnd::PendingDownload CZylTyrnTreeWnd::StartDownload(const CString& address, const CString& localFile,
+                                                                std::int64_t maxBytes, const CString& baseAddress) {
+  return {g_pNewsmereResource->StartDownload(GetSafeHwnd(), kMsgDownloadEnded, address, localFile, maxBytes),
+          localFile, baseAddress};
+}
+
+LRESULT CZylTyrnTreeWnd::OnDownloadEnded(WPARAM wParam, LPARAM) {
+  if (!g_pNewsmereResource) return 0;
+  const std::optional<CNewsmereResource::DownloadOutcome> outcome = g_pNewsmereResource->TakeDownload(wParam);
+  if (!outcome) return 0;
+  const auto number = static_cast<std::uint64_t>(wParam);
+  if (number == m_categoryDownload.number) {
+    m_lastDownload = *outcome;
+    CategoryFileArrived(*outcome, std::exchange(m_categoryDownload, {}));
+  } else if (number == m_indexDownload.number) {
+    m_lastDownload = *outcome;
+    IndexArrived(*outcome, std::exchange(m_indexDownload, {}));
+  }
+  return 0;
+}
+
+void CZylTyrnTreeWnd::CategoryFileArrived(const CNewsmereResource::DownloadOutcome& outcome,
+                                          const PendingDownload& download) {
+  if (outcome.result != CHttpDownload::kDownloadDone) {
+    Notice(kDownloadFailedNotice);
+    return;
+  }
+  m_categories = newsmere::ReadCategoryFile(download.localFile, download.baseAddress);
+  ShowCategories();
 }
 
 void CZylTyrnTreeWnd::CreateTreeControl() {
@@ -188,25 +220,48 @@ void CZylTyrnTreeWnd::ShowCategories() {
 }
 
 void CZylTyrnTreeWnd::OnSelectCategory(int index) {
-  if (index < 0 || index >= static_cast<int>(m_categories.size())) return;
+  if (index < 0 || index >= static_cast<int>(m_categories.size()) || !BaseView()) return;
   const TyrnCategory& category = m_categories[static_cast<std::size_t>(index)];
-  CZylTyrnBaseView* view = BaseView();
-  if (!view) return;
-  CZylTyrnListWnd* list = view->GetListWnd();
-  const CString localFile = LocalFolder() + category.fileName;
+  if (g_pNewsmereResource) g_pNewsmereResource->StopDownload(m_indexDownload.number);
+  m_indexDownload = {};
   const bool hasIndex = !category.directory.IsEmpty() && !category.fileName.IsEmpty() &&
                         newsmere::IsPlainIndexFileName(category.fileName.GetString());
-  if (hasIndex && g_pNewsmereResource &&
-      g_pNewsmereResource->Download(category.baseAddress + category.directory + category.fileName, localFile,
-                                    static_cast<std::int64_t>(newsmere::kMaxIndexFileBytes)) == 0) {
-    if (list) list->LoadNewsIndex(localFile, category.baseAddress);
+  if (!hasIndex || !g_pNewsmereResource) {
+    ShowEmptyCategory();
     return;
   }
-  if (list) list->SetListData(nullptr, 0);
+  m_indexDownload = StartDownload(category.baseAddress + category.directory + category.fileName,
+                                  LocalFolder() + category.fileName,
+                                  static_cast<std::int64_t>(newsmere::kMaxIndexFileBytes), category.baseAddress);
+}
+
+void CZylTyrnTreeWnd::IndexArrived(const CNewsmereResource::DownloadOutcome& outcome,
+                                   const PendingDownload& download) {
+  CZylTyrnBaseView* view = BaseView();
+  if (outcome.result != CHttpDownload::kDownloadDone || !view) {
+    ShowEmptyCategory();
+    return;
+  }
+  if (CZylTyrnListWnd* list = view->GetListWnd()) list->LoadNewsIndex(download.localFile, download.baseAddress);
+}
+
+void CZylTyrnTreeWnd::ShowEmptyCategory() {
+  CZylTyrnBaseView* view = BaseView();
+  if (!view) return;
+  if (CZylTyrnListWnd* list = view->GetListWnd()) list->SetListData(nullptr, 0);
   if (CKivHtmlViewCtrl_Tyrnex* html = view->GetHtmlView()) {
     const newsmere::ModuleResourceScope resources;
     html->LoadFromResource(newsmere::kEmptyCategoryPage);
   }
+}
+
+void CZylTyrnTreeWnd::StopDownloads() {
+  if (g_pNewsmereResource) {
+    g_pNewsmereResource->StopDownload(m_categoryDownload.number);
+    g_pNewsmereResource->StopDownload(m_indexDownload.number);
+  }
+  m_categoryDownload = {};
+  m_indexDownload = {};
 }
 
 CZylTyrnBaseView* CZylTyrnTreeWnd::BaseView() const {
@@ -240,6 +295,7 @@ void CZylTyrnTreeWnd::OnDraw(CDC* pDC) {
 }
 
 void CZylTyrnTreeWnd::OnDestroy() {
+  StopDownloads();
   m_pImages.reset();
   m_categories.clear();
   CZylWnd::OnDestroy();

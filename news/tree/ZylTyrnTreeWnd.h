@@ -7,13 +7,19 @@
 // without one, or whose FILE is no plain name, or whose download fails, empties the list and shows the
 // module's page "VIEW.HTM".  Item data: -1 for the root, the category's index for a category.
 //
-// Owner thread: the host's user-interface thread; the request and the downloads block it for at most their
-// time-outs.
+// The downloads run on workers of the resource object (CNewsmereResource::StartDownload): the tree shows when
+// the category file arrives, the list when the index does; choosing another category stops the index download
+// under way, whose index is then not shown.
+//
+// Owner thread: the host's user-interface thread; the server request blocks it for at most its time-out, the
+// downloads never.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "core/NewsmereResource.h"
 #include "tree/CategoryFile.h"
 #include "win/cstring.h"
 #include "win/imagelist.h"
@@ -47,12 +53,19 @@ class CZylTyrnTreeWnd : public CZylWnd {
   static constexpr char kNoServiceNotice[] = "不能得到指定资讯的信息";
   static constexpr char kDownloadFailedNotice[] = "分类文件下载失败！重新下载或致电网站管理员。";
   static constexpr int kRootData = -1;
+  // The window's own message by which a download says it ended (wParam: the download's number).
+  static constexpr UINT kMsgDownloadEnded = WM_APP + 0x3524;
 
   CZylTyrnTreeWnd();
   ~CZylTyrnTreeWnd() override;
 
-  // Downloads category index's news index and loads the list, or shows the empty-category page.
+  // Starts downloading category index's news index, which loads the list when it arrives, or shows the
+  // empty-category page.
   void OnSelectCategory(int index);
+  // Whether the category file or an index is being downloaded.
+  bool IsDownloading() const { return m_categoryDownload.number != 0 || m_indexDownload.number != 0; }
+  // How the last download that arrived ended.
+  const CNewsmereResource::DownloadOutcome& LastDownload() const { return m_lastDownload; }
 
   CZylTyrnTreeCtrl& GetTreeCtrl() { return m_wndTree; }
   const std::vector<newsmere::TyrnCategory>& Categories() const { return m_categories; }
@@ -64,6 +77,7 @@ class CZylTyrnTreeWnd : public CZylWnd {
   // The host's frame colour behind the tree.
   void OnDraw(CDC* pDC) override;
   LRESULT OnBuildTree(WPARAM wParam, LPARAM lParam);
+  LRESULT OnDownloadEnded(WPARAM wParam, LPARAM lParam);
   void OnSize(UINT nType, int cx, int cy);
   void OnWindowPosChanged(WINDOWPOS* lpwndpos);
   void OnDestroy();
@@ -74,6 +88,19 @@ class CZylTyrnTreeWnd : public CZylWnd {
   void CreateTreeControl();
   // The server's category-file address into m_strCategoryAddress, when it names one.
   void AskCategoryAddress();
+  // A download under way: its local file, and the address its file's addresses are relative to (the category
+  // file's own, or a category's base address).
+  struct PendingDownload {
+    std::uint64_t number = 0;  // 0: none
+    CString localFile;
+    CString baseAddress;
+  };
+  PendingDownload StartDownload(const CString& address, const CString& localFile, std::int64_t maxBytes,
+                                const CString& baseAddress);
+  void CategoryFileArrived(const CNewsmereResource::DownloadOutcome& outcome, const PendingDownload& download);
+  void IndexArrived(const CNewsmereResource::DownloadOutcome& outcome, const PendingDownload& download);
+  void ShowEmptyCategory();
+  void StopDownloads();
   void ShowCategories();
   void FitTree();
   CZylTyrnBaseView* BaseView() const;
@@ -82,4 +109,7 @@ class CZylTyrnTreeWnd : public CZylWnd {
   std::unique_ptr<CImageList> m_pImages;
   std::vector<newsmere::TyrnCategory> m_categories;
   CString m_strCategoryAddress;
+  PendingDownload m_categoryDownload;
+  PendingDownload m_indexDownload;
+  CNewsmereResource::DownloadOutcome m_lastDownload;
 };

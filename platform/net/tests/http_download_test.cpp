@@ -484,4 +484,12 @@ TEST_F(HttpDownloadTest, ReportsProgressAndStopsWhenAborted) {
   }
 }
 
+// The tests' own HTTP server listens once Start returns, so one stopped before any request still ends.
+TEST(LoopbackHttpServer, StopsWhenNothingWasAsked) {
+  for (int round = 0; round < 50; ++round) {
+    nettest::HttpServer server;
+    server.Start();
+  }
+}
+
 }  // namespace

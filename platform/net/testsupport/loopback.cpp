@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "win/path.h"
+#include "zyltest/WaitUntil.h"
 
 namespace nettest {
 
@@ -122,6 +123,10 @@ void HttpServer::Start() {
   if (port <= 0) throw std::runtime_error("the HTTP server cannot bind");
   m_port = static_cast<WORD>(port);
   m_thread = std::thread([this] { m_server.listen_after_bind(); });
+  // The server's stop ends its accept only once it runs; before that it does nothing and the join would wait.
+  if (!zyltest::WaitUntil([this] { return m_server.is_running(); })) {
+    throw std::runtime_error("the HTTP server does not run");
+  }
 }
 
 std::string HttpServer::Url(std::string_view path) const {

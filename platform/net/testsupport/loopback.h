@@ -82,7 +82,8 @@ class RawServer {
   std::thread m_thread;
 };
 
-// An HTTP server on 127.0.0.1 at a free port.  Register routes on Routes(), then Start().
+// An HTTP server on 127.0.0.1 at a free port.  Register routes on Routes(), then Start(), which returns once
+// the server runs, so that it can always be stopped.
 class HttpServer {
  public:
   HttpServer() = default;

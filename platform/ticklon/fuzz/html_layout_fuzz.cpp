@@ -1,9 +1,10 @@
 // Pages from peers laid out and painted: whatever the markup, every box lies on the page inside its margins,
-// the hit test answers, and the first screen paints; the markup's second half added to a page of its first
-// half lays out as the whole page does.  The first two bytes choose the page width.
+// the hit test answers (for a sample of boxes), and the first screen paints; the markup's second half added to
+// a page of its first half lays out as the whole page does.  The first two bytes choose the page width.
 #include <libxml/tree.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -15,6 +16,8 @@
 namespace {
 
 constexpr int kScreenHeight = 120;
+// Each hit test scans every box, so only this many boxes, spread over the page, are hit-tested.
+constexpr std::size_t kHitTestedBoxes = 64;
 
 void PaintFirstScreen(const ticklon::HtmlLayout& layout) {
   HDC dc = ::CreateCompatibleDC(nullptr);
@@ -57,12 +60,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ticklon::HtmlLayout layout =
       ticklon::HtmlLayout::Build(xmlDocGetRootElement(page.Raw()), width, ticklon::HtmlLayoutOptions{});
   constexpr int kMargin = ticklon::HtmlLayout::kMargin;
-  for (const ticklon::HtmlBox& box : layout.Boxes()) {
+  const std::size_t hitStride = std::max<std::size_t>(1, layout.Boxes().size() / kHitTestedBoxes);
+  for (std::size_t index = 0; index < layout.Boxes().size(); ++index) {
+    const ticklon::HtmlBox& box = layout.Boxes()[index];
     const CRect& rect = box.rect;
     zyltest::FuzzRequire(rect.left >= kMargin && rect.top >= kMargin, "a box starts inside the margins");
     zyltest::FuzzRequire(rect.right > rect.left && rect.bottom <= layout.Height() - kMargin, "a box ends on the page");
     zyltest::FuzzRequire(box.element != nullptr, "a box comes from an element");
-    zyltest::FuzzRequire(layout.HitTest(rect.TopLeft()).element == box.element, "a box is hit at its corner");
+    if (index % hitStride == 0) {
+      zyltest::FuzzRequire(layout.HitTest(rect.TopLeft()).element == box.element, "a box is hit at its corner");
+    }
   }
   PaintFirstScreen(layout);
   CheckAppendedHalf(html, width);

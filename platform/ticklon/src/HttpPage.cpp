@@ -1,12 +1,11 @@
 #include "ticklon/HttpPage.h"
 
-#include <httplib.h>
+#include <curl/curl.h>
 
 #include <algorithm>
 #include <charconv>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "TextHelpers.h"
@@ -162,50 +161,49 @@ bool IsSuccess(int status) { return status >= 200 && status <= 299; }
 
 using Clock = std::chrono::steady_clock;
 
-// Ends the client's request when the deadline passes or a stop is requested, whichever comes first; does
-// nothing once it is destroyed (the request over).  Destroy it before the client.
-class RequestGuard {
- public:
-  RequestGuard(httplib::Client& client, Clock::time_point deadline, std::stop_token stop)
-      : m_stopForward(stop, [this] { Wake(true); }),
-        m_thread([this, &client, deadline] {
-          std::unique_lock lock(m_mutex);
-          if (!m_wake.wait_until(lock, deadline, [this] { return m_woken; })) m_deadlinePassed = true;
-          if (m_deadlinePassed || m_cancelled) client.stop();
-        }) {}
-  ~RequestGuard() {
-    Wake(false);
-    m_thread.join();
-  }
-  RequestGuard(const RequestGuard&) = delete;
-  RequestGuard& operator=(const RequestGuard&) = delete;
+// An answer's header (status line, fields, the empty line that ends it, of every answer to the GET) is no
+// longer than this, nor has more lines: a server that never ends its header ends the load (TooLarge).  The
+// transfer library itself holds one line of at most CURL_MAX_HTTP_HEADER bytes until it ends.
+constexpr std::size_t kMaxHeaderBytes = 64 * 1024;
+constexpr std::size_t kMaxHeaderLines = 256;
+// The longest wait for the transfer's sockets between checks; a stop wakes the wait at once.
+constexpr std::chrono::milliseconds kPoll{1000};
 
-  // Why the request was ended, when it was.
-  bool DeadlinePassed() {
-    std::lock_guard lock(m_mutex);
-    return m_deadlinePassed;
-  }
-  bool Cancelled() {
-    std::lock_guard lock(m_mutex);
-    return m_cancelled;
-  }
+// The transfer library's process-wide set-up, done once before the first transfer.
+bool TransfersReady() {
+  static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  return ready;
+}
 
- private:
-  void Wake(bool cancel) {
-    std::lock_guard lock(m_mutex);
-    m_cancelled = m_cancelled || cancel;
-    m_woken = true;
-    m_wake.notify_all();
-  }
+using EasyHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
+using MultiHandle = std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)>;
+using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 
-  std::mutex m_mutex;
-  std::condition_variable m_wake;
-  bool m_woken = false;
-  bool m_cancelled = false;
-  bool m_deadlinePassed = false;
-  std::stop_callback<std::function<void()>> m_stopForward;
-  std::thread m_thread;
+// What one GET received, kept within the limits.
+struct Reception {
+  std::size_t maxBody = 0;
+  std::string body;
+  std::size_t headerBytes = 0;
+  std::size_t headerLines = 0;
+  bool tooLarge = false;
 };
+
+std::size_t ReceiveHeaderLine(char*, std::size_t size, std::size_t count, void* reception) {
+  auto& received = *static_cast<Reception*>(reception);
+  const std::size_t length = size * count;
+  received.headerBytes += length;
+  received.tooLarge = received.headerBytes > kMaxHeaderBytes || ++received.headerLines > kMaxHeaderLines;
+  return received.tooLarge ? 0 : length;
+}
+
+std::size_t ReceiveBody(char* data, std::size_t size, std::size_t count, void* reception) {
+  auto& received = *static_cast<Reception*>(reception);
+  const std::size_t length = size * count;
+  received.tooLarge = received.body.size() + length > received.maxBody;
+  if (received.tooLarge) return 0;
+  received.body.append(data, length);
+  return length;
+}
 
 // What is left of the time until deadline (rounded up), at most limit and at least a millisecond.
 std::chrono::milliseconds Within(std::chrono::milliseconds limit, Clock::time_point deadline) {
@@ -213,59 +211,123 @@ std::chrono::milliseconds Within(std::chrono::milliseconds limit, Clock::time_po
   return std::clamp(left, std::chrono::milliseconds(1), std::max(limit, std::chrono::milliseconds(1)));
 }
 
-std::string OriginOf(const HttpTarget& target) {
-  return std::string(target.secure ? "https://" : "http://") + target.host + ":" + std::to_string(target.port);
+std::string UrlOf(const HttpTarget& target) {
+  return std::string(target.secure ? "https://" : "http://") + target.host + ":" + std::to_string(target.port) +
+         target.pathAndQuery;
 }
 
-PageLoadError ErrorOf(httplib::Error error) {
-  switch (error) {
-    case httplib::Error::Connection: return PageLoadError::Refused;
-    case httplib::Error::SSLConnection:
-    case httplib::Error::SSLServerVerification: return PageLoadError::Untrusted;
+PageLoadError ErrorOf(CURLcode code) {
+  switch (code) {
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_COULDNT_RESOLVE_HOST: return PageLoadError::Refused;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM: return PageLoadError::Untrusted;
+    case CURLE_FILESIZE_EXCEEDED:
+    // How the transfer library of this system reports a header line longer than CURL_MAX_HTTP_HEADER (later
+    // versions say CURLE_TOO_LARGE).
+    case CURLE_OUT_OF_MEMORY: return PageLoadError::TooLarge;
     default: return PageLoadError::TimedOut;
   }
+}
+
+// A read waits at most readTimeout: the transfer library ends a transfer that received nothing for whole
+// seconds, so the time-out is rounded up to them.
+long ReadTimeoutSeconds(std::chrono::milliseconds readTimeout) {
+  return static_cast<long>(std::max<std::int64_t>(1, std::chrono::ceil<std::chrono::seconds>(readTimeout).count()));
+}
+
+void SetUp(CURL* easy, const std::string& url, const HttpLimits& limits, Clock::time_point deadline,
+           const curl_slist* headers, Reception& reception) {
+  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(Within(limits.connectTimeout, deadline).count()));
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, ReadTimeoutSeconds(limits.readTimeout));
+  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxPageBytes));
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!limits.caCertFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, limits.caCertFile.c_str());
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, ReceiveHeaderLine);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &reception);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, ReceiveBody);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &reception);
+}
+
+// How a transfer ended.
+enum class Ending { Done, Stopped, DeadlinePassed };
+
+// Runs the transfer until it is done (its result in code), a stop is requested or the deadline passes.
+Ending Perform(CURLM* multi, CURL* easy, std::stop_token stop, Clock::time_point deadline, CURLcode& code) {
+  const std::stop_callback wake(stop, [multi] { curl_multi_wakeup(multi); });
+  curl_multi_add_handle(multi, easy);
+  Ending ending = Ending::Done;
+  code = CURLE_RECV_ERROR;
+  for (int running = 1; running > 0;) {
+    if (stop.stop_requested()) {
+      ending = Ending::Stopped;
+      break;
+    }
+    if (Clock::now() >= deadline) {
+      ending = Ending::DeadlinePassed;
+      break;
+    }
+    if (curl_multi_perform(multi, &running) != CURLM_OK) break;
+    int messages = 0;
+    while (const CURLMsg* message = curl_multi_info_read(multi, &messages))
+      if (message->msg == CURLMSG_DONE) code = message->data.result;
+    if (running > 0) curl_multi_poll(multi, nullptr, 0, static_cast<int>(Within(kPoll, deadline).count()), nullptr);
+  }
+  curl_multi_remove_handle(multi, easy);
+  return ending;
+}
+
+// The value of the last answer's header field name; empty when it has none.
+std::string HeaderValue(CURL* easy, const char* name) {
+  curl_header* header = nullptr;
+  if (curl_easy_header(easy, name, 0, CURLH_HEADER, -1, &header) != CURLHE_OK) return {};
+  return header->value;
 }
 
 // One GET of target into page (status, content type, body, error) by the deadline; the Location of a
 // redirect.
 std::string GetOnce(const HttpTarget& target, const HttpLimits& limits, Clock::time_point deadline,
                     std::stop_token stop, HttpPage& page) {
-  httplib::Client client(OriginOf(target));
-  client.set_connection_timeout(Within(limits.connectTimeout, deadline));
-  client.set_read_timeout(Within(limits.readTimeout, deadline));
-  client.set_write_timeout(Within(limits.readTimeout, deadline));
-  client.set_follow_location(false);
-  if (target.secure) {
-    client.enable_server_certificate_verification(true);
-    if (!limits.caCertFile.empty()) client.set_ca_cert_path(limits.caCertFile);
-  }
   page.body.clear();
-  bool tooLarge = false;
-  httplib::Result result = [&] {
-    RequestGuard guard(client, deadline, stop);
-    httplib::Result answer = client.Get(
-        target.pathAndQuery, httplib::Headers{{"Accept", "text/html, */*"}},
-        [](const httplib::Response&) { return true; },
-        [&](const char* data, std::size_t length) {
-          tooLarge = page.body.size() + length > limits.maxPageBytes;
-          if (!tooLarge) page.body.append(data, length);
-          return !tooLarge;
-        });
-    if (!answer && guard.Cancelled()) page.error = PageLoadError::Cancelled;
-    if (!answer && guard.DeadlinePassed()) page.error = PageLoadError::DeadlinePassed;
-    return answer;
-  }();
-  if (!result) {
-    page.body.clear();
-    if (tooLarge)
-      page.error = PageLoadError::TooLarge;
-    else if (page.error == PageLoadError::None)
-      page.error = Clock::now() >= deadline ? PageLoadError::DeadlinePassed : ErrorOf(result.error());
+  const EasyHandle easy(TransfersReady() ? curl_easy_init() : nullptr, curl_easy_cleanup);
+  const MultiHandle multi(easy ? curl_multi_init() : nullptr, curl_multi_cleanup);
+  const HeaderList headers(curl_slist_append(nullptr, "Accept: text/html, */*"), curl_slist_free_all);
+  if (!easy || !multi || !headers) {
+    page.error = PageLoadError::Refused;
     return {};
   }
-  page.status = result->status;
-  page.contentType = result->get_header_value("Content-Type");
-  return result->get_header_value("Location");
+  Reception reception;
+  reception.maxBody = limits.maxPageBytes;
+  const std::string url = UrlOf(target);
+  SetUp(easy.get(), url, limits, deadline, headers.get(), reception);
+  CURLcode code = CURLE_OK;
+  const Ending ending = Perform(multi.get(), easy.get(), stop, deadline, code);
+  if (ending == Ending::Stopped) {
+    page.error = PageLoadError::Cancelled;
+  } else if (ending == Ending::DeadlinePassed) {
+    page.error = PageLoadError::DeadlinePassed;
+  } else if (reception.tooLarge) {
+    page.error = PageLoadError::TooLarge;
+  } else if (code != CURLE_OK) {
+    page.error = ErrorOf(code);
+  }
+  if (page.error != PageLoadError::None) return {};
+  long status = 0;
+  curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);
+  page.status = static_cast<int>(status);
+  page.body = std::move(reception.body);
+  page.contentType = HeaderValue(easy.get(), "Content-Type");
+  return HeaderValue(easy.get(), "Location");
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <mutex>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -129,11 +128,6 @@ bool PutTextOnClipboard(HWND owner, std::string_view text) {
 
 }  // namespace
 
-struct CTicklonHtmlViewCtrl::LoadInbox {
-  std::mutex mutex;
-  std::map<std::uint64_t, std::vector<PageLoad>> arrived;
-};
-
 IMPLEMENT_DYNCREATE(CTicklonHtmlViewCtrl, CWnd)
 
 BEGIN_MESSAGE_MAP(CTicklonHtmlViewCtrl, CWnd)
@@ -149,7 +143,7 @@ ON_COMMAND_RANGE(CTicklonHtmlViewCtrl::kFontSizeLargest, CTicklonHtmlViewCtrl::k
                  &CTicklonHtmlViewCtrl::OnFontSizeCommand)
 END_MESSAGE_MAP()
 
-CTicklonHtmlViewCtrl::CTicklonHtmlViewCtrl() : m_inbox(std::make_shared<LoadInbox>()) { RegisterPageFunctions(); }
+CTicklonHtmlViewCtrl::CTicklonHtmlViewCtrl() { RegisterPageFunctions(); }
 
 CTicklonHtmlViewCtrl::~CTicklonHtmlViewCtrl() = default;
 
@@ -494,49 +488,34 @@ BOOL CTicklonHtmlViewCtrl::StartPageLoad(const std::string& address, std::option
 }
 
 void CTicklonHtmlViewCtrl::DropPendingPage() {
-  if (const auto older = m_jobs.find(m_pageJob); older != m_jobs.end()) older->second.worker.request_stop();
+  m_workers.Stop(m_pageJob);
   m_pageJob = 0;
 }
 
 void CTicklonHtmlViewCtrl::StartJob(LoadJob job, bool fromRemote) {
-  const std::uint64_t number = ++m_lastJob;
-  if (!job.frames) m_pageJob = number;
   const HWND window = GetSafeHwnd();
-  if (!window) {
-    std::vector<PageLoad> loads;
-    for (const std::string& address : job.addresses) loads.push_back(LoadPageAt(address, m_httpLimits, fromRemote, {}));
-    JobArrived(number, job, std::move(loads));
-    return;
-  }
-  RunningJob& running = m_jobs[number];
-  running.job = std::move(job);
-  running.worker = std::jthread([inbox = m_inbox, window, number, addresses = running.job.addresses,
-                                 limits = m_httpLimits, fromRemote](std::stop_token stop) {
-    std::vector<PageLoad> loads;
-    for (const std::string& address : addresses) loads.push_back(LoadPageAt(address, limits, fromRemote, stop));
-    {
-      std::lock_guard lock(inbox->mutex);
-      inbox->arrived[number] = std::move(loads);
-    }
-    ::PostMessage(window, kLoadArrivedMessage, static_cast<WPARAM>(number), 0);
-  });
+  const std::uint64_t number =
+      m_workers.Start(window, kLoadArrivedMessage,
+                      [addresses = job.addresses, limits = m_httpLimits, fromRemote](std::stop_token stop) {
+                        std::vector<PageLoad> loads;
+                        for (const std::string& address : addresses)
+                          loads.push_back(LoadPageAt(address, limits, fromRemote, stop));
+                        return loads;
+                      });
+  if (!job.frames) m_pageJob = number;
+  m_jobs[number] = std::move(job);
+  if (!window) OnLoadArrived(static_cast<WPARAM>(number), 0);
 }
 
 LRESULT CTicklonHtmlViewCtrl::OnLoadArrived(WPARAM wParam, LPARAM) {
   const auto number = static_cast<std::uint64_t>(wParam);
-  const auto running = m_jobs.find(number);
-  if (running == m_jobs.end()) return 0;
-  std::vector<PageLoad> loads;
-  {
-    std::lock_guard lock(m_inbox->mutex);
-    const auto arrived = m_inbox->arrived.find(number);
-    if (arrived == m_inbox->arrived.end()) return 0;
-    loads = std::move(arrived->second);
-    m_inbox->arrived.erase(arrived);
-  }
-  const LoadJob job = std::move(running->second.job);
-  m_jobs.erase(running);  // the worker has posted its last word: joining it does not wait
-  JobArrived(number, job, std::move(loads));
+  const auto pending = m_jobs.find(number);
+  if (pending == m_jobs.end()) return 0;
+  std::optional<std::vector<PageLoad>> loads = m_workers.Take(wParam);
+  if (!loads) return 0;
+  const LoadJob job = std::move(pending->second);
+  m_jobs.erase(pending);
+  JobArrived(number, job, std::move(*loads));
   return 0;
 }
 

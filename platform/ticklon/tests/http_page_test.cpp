@@ -29,11 +29,11 @@ using namespace std::chrono_literals;
 using ticklon::PageLoadError;
 
 // A server on a loopback port that answers every connection with `answer`, one byte every `pace` (all at once
-// for a pace of 0); an endless one then sends 'x' until the client goes.
+// for a pace of 0), then sends `endless` over and over until the client goes (nothing more when it is empty).
 class PacedServer {
  public:
-  PacedServer(std::string answer, std::chrono::milliseconds pace, bool endless)
-      : answer_(std::move(answer)), pace_(pace), endless_(endless) {
+  PacedServer(std::string answer, std::chrono::milliseconds pace, std::string endless = {})
+      : answer_(std::move(answer)), pace_(pace), endless_(std::move(endless)) {
     thread_ = std::thread([this] { Serve(); });
   }
   ~PacedServer() {
@@ -65,8 +65,9 @@ class PacedServer {
   void Answer(int connection) {
     char request[4096];
     if (!Readable(connection) || ::recv(connection, request, sizeof request, 0) <= 0) return;
-    if (!SendPaced(connection, answer_) || !endless_) return;
-    const std::string block(pace_ == 0ms ? 4096 : 1, 'x');
+    if (!SendPaced(connection, answer_) || endless_.empty()) return;
+    std::string block = endless_;
+    while (pace_ == 0ms && block.size() < 4096) block += endless_;
     while (!stop_ && SendPaced(connection, block)) {
     }
   }
@@ -83,7 +84,7 @@ class PacedServer {
 
   std::string answer_;
   std::chrono::milliseconds pace_;
-  bool endless_;
+  std::string endless_;
   ticklon_test::LoopbackPort listener_{true};
   std::atomic<bool> stop_ = false;
   std::atomic<int> connections_ = 0;
@@ -99,8 +100,9 @@ ticklon::HttpLimits ShortLimits() {
   return limits;
 }
 
-// Whichever bound comes first ends the load, and the error says which.  A load that must not reach the
-// deadline gets a long one, so a busy machine does not end it first.
+// Whichever bound comes first ends the load, and the error says which: a header that never ends, in one line
+// or in many, is as much too large as a body.  A load that must not reach the deadline gets a long one, so a
+// busy machine does not end it first.
 TEST(GetHttpPage, EndsAtItsDeadlineOrItsSizeBoundAndSaysWhich) {
   constexpr char kPage[] = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 4\r\n\r\nabcd";
   constexpr char kEndless[] = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n";
@@ -110,15 +112,18 @@ TEST(GetHttpPage, EndsAtItsDeadlineOrItsSizeBoundAndSaysWhich) {
     const char* what;
     std::string answer;
     std::chrono::milliseconds pace;
-    bool endless;
+    std::string endless;
     std::chrono::milliseconds deadline;
     PageLoadError error;
   } cases[] = {
-      {"a whole page at once", kPage, 0ms, false, kLong, PageLoadError::None},
-      {"a page a byte at a time, each within the read time-out", kPage, 20ms, false, kShort,
+      {"a whole page at once", kPage, 0ms, "", kLong, PageLoadError::None},
+      {"a page a byte at a time, each within the read time-out", kPage, 20ms, "", kShort,
        PageLoadError::DeadlinePassed},
-      {"a body that never ends, sent quickly", kEndless, 0ms, true, kLong, PageLoadError::TooLarge},
-      {"a body that never ends, a byte at a time", kEndless, 20ms, true, kShort, PageLoadError::DeadlinePassed},
+      {"a body that never ends, sent quickly", kEndless, 0ms, "x", kLong, PageLoadError::TooLarge},
+      {"a body that never ends, a byte at a time", kEndless, 20ms, "x", kShort, PageLoadError::DeadlinePassed},
+      {"a header line that never ends", "HTTP/1.1 200 OK\r\nX-Endless: ", 0ms, "x", kLong, PageLoadError::TooLarge},
+      {"header lines that never end", "HTTP/1.1 200 OK\r\n", 0ms, "X-Line: x\r\n", kLong, PageLoadError::TooLarge},
+      {"a status line that never ends", "HTTP/1.1 200 ", 0ms, "x", kLong, PageLoadError::TooLarge},
   };
   for (const auto& c : cases) {
     const PacedServer server(c.answer, c.pace, c.endless);
@@ -133,7 +138,7 @@ TEST(GetHttpPage, EndsAtItsDeadlineOrItsSizeBoundAndSaysWhich) {
 }
 
 TEST(GetHttpPage, AStopEndsTheLoad) {
-  const PacedServer server(std::string("HTTP/1.1 200 OK\r\n") + std::string(200, ' '), 20ms, false);
+  const PacedServer server(std::string("HTTP/1.1 200 OK\r\n") + std::string(200, ' '), 20ms);
   ticklon::HttpLimits limits = ShortLimits();
   limits.totalTimeout = 60s;
   std::stop_source stop;

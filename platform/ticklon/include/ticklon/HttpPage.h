@@ -11,8 +11,9 @@
 // A GET waits at most the connect time-out for the connection and the read time-out for each read, and the
 // whole load, redirects included, ends at totalTimeout (DeadlinePassed) however the server paces its bytes.
 // A redirect (301, 302, 303, 307, 308 with a Location) is followed to another http(s) address up to
-// maxRedirects times; any other status but 2xx is a failure.  An answer past maxPageBytes is dropped
-// (TooLarge).
+// maxRedirects times; any other status but 2xx is a failure.  An answer whose body is past maxPageBytes, or
+// whose header is past 64 KiB or 256 lines, is dropped (TooLarge).  The read time-out counts in whole seconds
+// (rounded up).
 //
 // Blocks the calling thread for the time of the GET, at most about totalTimeout; any thread may call it.  A
 // stop requested through the token ends the GET as soon as it can (Cancelled).

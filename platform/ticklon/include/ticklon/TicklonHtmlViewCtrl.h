@@ -41,11 +41,11 @@
 #include <optional>
 #include <stop_token>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ticklon/HtmlDocument.h"
 #include "ticklon/HttpPage.h"
+#include "ticklon/WindowJobs.h"
 #include "win/cstring.h"
 #include "win/geometry.h"
 #include "win/uidriver.h"
@@ -306,12 +306,6 @@ class CTicklonHtmlViewCtrl : public CWnd, public CZylDataChannelCtrl, public win
     std::optional<std::size_t> historyEntry;  // a page of the history again; none: a new navigation
     DocumentId document = 0;  // frames: the page's document
   };
-  struct RunningJob {
-    LoadJob job;
-    std::jthread worker;
-  };
-  // Where the workers leave their loads, by the job's number.
-  struct LoadInbox;
   struct BrowserEvent {
     bool complete;  // DocumentComplete, else NavigateComplete2
     DocumentId document;
@@ -368,9 +362,8 @@ class CTicklonHtmlViewCtrl : public CWnd, public CZylDataChannelCtrl, public win
   std::optional<std::string> m_source;
   bool m_plainText = false;
   bool m_bBrowserMode = false;
-  std::shared_ptr<LoadInbox> m_inbox;
-  std::map<std::uint64_t, RunningJob> m_jobs;  // by number
-  std::uint64_t m_lastJob = 0;
+  std::map<std::uint64_t, LoadJob> m_jobs;  // whose loads have not arrived, by number
+  ticklon::WindowJobs<std::vector<PageLoad>> m_workers;
   std::uint64_t m_pageJob = 0;  // the page load whose page is to be shown; 0: none
   DocumentId m_lastDocumentId = 0;
   std::deque<BrowserEvent> m_browserEvents;
