@@ -161,6 +161,19 @@ class FundHoldingsRunTest : public SifterraFilesTest {
     view_->SendMessage(WM_COMMAND, CZylSifterra_View::kCmdStart);
   }
 
+  // Starts the holdings on the worker against the server of the test's own at the socket, and runs the worker
+  // until the server has heard the run's first query.
+  void StartAskingTheServer(const zyltest::QorServerPeer& server, const fs::path& socketPath) {
+    ASSERT_TRUE(server.IsListening());
+    client_->SetRouteHandler(kRoute, zylhost::LinkToQorServer(socketPath, "zhang", zyltest::kQorPeerPassword));
+    StartHoldingsOnTheWorker();
+    const auto heardFirstQuery = [&] {
+      const std::vector<std::string> heard = server.Heard();
+      return heard.size() >= 2 && heard[1].starts_with("1 FundReport!QueryList ");
+    };
+    ASSERT_TRUE(RunWorkerUntil(*clock_, heardFirstQuery)) << "the run never asked the server";
+  }
+
   void Convert(int mode) {
     resource_->m_Settings.m_nFundMode = mode;
     detailQueries_.clear();
@@ -368,14 +381,7 @@ TEST_F(FundHoldingsRunTest, TheViewsEndGivesUpAQueryItsServerHolds) {
   const zyltest::TempFolder folder("sifterra-hold", "/tmp");
   const fs::path socketPath = folder.Path() / "qorserver.sock";
   const zyltest::QorServerPeer server(socketPath, [](const qorframes::RequestFrame&) { return std::nullopt; });
-  ASSERT_TRUE(server.IsListening());
-  client_->SetRouteHandler(kRoute, zylhost::LinkToQorServer(socketPath, "zhang", zyltest::kQorPeerPassword));
-  StartHoldingsOnTheWorker();
-  const auto heardFirstQuery = [&] {
-    const std::vector<std::string> heard = server.Heard();
-    return heard.size() >= 2 && heard[1].starts_with("1 FundReport!QueryList ");
-  };
-  ASSERT_TRUE(RunWorkerUntil(*clock_, heardFirstQuery)) << "the run never asked the server";
+  ASSERT_NO_FATAL_FAILURE(StartAskingTheServer(server, socketPath));
   host_.Shutdown();
   EXPECT_FALSE(server.HasHeard("1 held past the limit")) << "the view's end waited for the server's answer";
   EXPECT_TRUE(zyltest::WaitUntil([&] { return server.HasHeard("1 given up by the client"); }));
@@ -390,14 +396,7 @@ TEST_F(FundHoldingsRunTest, AStopAgainstAServerThatHoldsTheQueryEndsAtTheQuerysT
   const zyltest::TempFolder folder("sifterra-timeout", "/tmp");
   const fs::path socketPath = folder.Path() / "qorserver.sock";
   const zyltest::QorServerPeer server(socketPath, [](const qorframes::RequestFrame&) { return std::nullopt; });
-  ASSERT_TRUE(server.IsListening());
-  client_->SetRouteHandler(kRoute, zylhost::LinkToQorServer(socketPath, "zhang", zyltest::kQorPeerPassword));
-  StartHoldingsOnTheWorker();
-  const auto heardFirstQuery = [&] {
-    const std::vector<std::string> heard = server.Heard();
-    return heard.size() >= 2 && heard[1].starts_with("1 FundReport!QueryList ");
-  };
-  ASSERT_TRUE(RunWorkerUntil(*clock_, heardFirstQuery)) << "the run never asked the server";
+  ASSERT_NO_FATAL_FAILURE(StartAskingTheServer(server, socketPath));
   view_->SendMessage(WM_COMMAND, CZylSifterra_View::kCmdStop);
   CZylToolBar* bar = view_->GetZylToolBar(CZylSifterra_View::kToolBarName);
   ASSERT_NE(bar, nullptr);

@@ -247,17 +247,22 @@ TEST_F(FileEventsTest, AReceiverThatWentAwayMarksTheSendRowAndTellsTheConversati
   EXPECT_TRUE(PageShows(conversation, "文件已被接收方中止接收！"));
 }
 
-TEST_F(FileEventsTest, ALineRefusedWithoutAnOpenConversationIsToldAsANotice) {
+// The packet of a chat line the user sent, as a data event gives it back.
+std::string SentLine() {
   QQMsg line;
   line.nTime = 5;
   line.strMessage = "<p>在吗</p>";
   kivnet::HeadCmdHeader header;
   header.nCommand = kivnet::kCmdChatMessage;
   const std::vector<BYTE> packet = kivnet::EncodeHeadCmd(header, kivnet::EncodeChatPayload(line));
+  return std::string(packet.begin(), packet.end());
+}
+
+TEST_F(FileEventsTest, ALineRefusedWithoutAnOpenConversationIsToldAsANotice) {
   panel_->m_lstNotices.clear();
 
   Post(kFileEventRefused,
-       DataEvent(kSenderAddress, "", std::string_view(reinterpret_cast<const char*>(packet.data()), packet.size())));
+       DataEvent(kSenderAddress, "", SentLine()));
 
   ASSERT_EQ(panel_->m_lstNotices.size(), 1u);
   EXPECT_NE(panel_->m_lstNotices.back().Find("没有收到您刚发的消息"), -1);
@@ -265,19 +270,13 @@ TEST_F(FileEventsTest, ALineRefusedWithoutAnOpenConversationIsToldAsANotice) {
 
 // What the network could not confirm (its link ended, or the session logged off, first) is told, not sent again.
 TEST_F(FileEventsTest, WhatTheNetworkCouldNotConfirmIsTold) {
-  QQMsg line;
-  line.nTime = 5;
-  line.strMessage = "<p>在吗</p>";
-  kivnet::HeadCmdHeader header;
-  header.nCommand = kivnet::kCmdChatMessage;
-  const std::vector<BYTE> packet = kivnet::EncodeHeadCmd(header, kivnet::EncodeChatPayload(line));
   const int index = SendList().InsertItem(Row(kPeerAccount, kSentFile, "正在发送"));
   panel_->m_lstNotices.clear();
 
   Post(kFileEventUnconfirmed, Event(kSenderAddress, kSentFile, 85.0F));
   EXPECT_EQ(State(*SendList().GetItemData(index)), "未能确认收到");
   Post(kFileEventUnconfirmed,
-       DataEvent(kSenderAddress, "", std::string_view(reinterpret_cast<const char*>(packet.data()), packet.size())));
+       DataEvent(kSenderAddress, "", SentLine()));
   std::unique_ptr<FILE_EVENT> pictures = DataEvent(kSenderAddress, "QQSendall.qtemp", "bundle");
   pictures->nNumber1 = kFileEventMessagePackage;
   Post(kFileEventUnconfirmed, std::move(pictures));

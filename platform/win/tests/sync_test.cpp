@@ -12,6 +12,27 @@
 
 namespace {
 
+// Whether a wait of 10000 ms ends as timed out, and not before the manual clock, moved on by another thread
+// meanwhile, has passed its time-out.
+template <typename Wait>
+::testing::AssertionResult EndsAtItsTimeOut(win::ManualClock& clock, Wait wait) {
+  std::atomic<bool> waiting{true};
+  std::thread ticker([&] {
+    while (waiting) {
+      clock.Advance(100);
+      std::this_thread::yield();
+    }
+  });
+  const std::uint64_t start = clock.MonotonicMs();
+  const DWORD result = wait();
+  const std::uint64_t waited = clock.MonotonicMs() - start;
+  waiting = false;
+  ticker.join();
+  if (result != WAIT_TIMEOUT) return ::testing::AssertionFailure() << "the wait ended with " << result;
+  if (waited < 10000) return ::testing::AssertionFailure() << "the wait ended after " << waited << " ms";
+  return ::testing::AssertionSuccess();
+}
+
 TEST(CriticalSection, TheOwnerEntersAgainAndOthersWait) {
   CRITICAL_SECTION section;
   InitializeCriticalSection(&section);
@@ -170,18 +191,7 @@ TEST(Threads, AClassLibraryThreadRunsItsObjectAfterBeingResumed) {
 TEST(TimedWaits, EndWhenTheManualClockPassesTheirDeadlineAndNotBefore) {
   win::ManualClock& clock = win::UseManualClock();
   HANDLE never = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  std::atomic<bool> waiting{true};
-  std::thread ticker([&] {
-    while (waiting) {
-      clock.Advance(100);
-      std::this_thread::yield();
-    }
-  });
-  const std::uint64_t start = clock.MonotonicMs();
-  EXPECT_EQ(WaitForSingleObject(never, 10000), WAIT_TIMEOUT);
-  EXPECT_GE(clock.MonotonicMs() - start, 10000u);
-  waiting = false;
-  ticker.join();
+  EXPECT_TRUE(EndsAtItsTimeOut(clock, [&] { return WaitForSingleObject(never, 10000); }));
   CloseHandle(never);
   win::UseRealClock();
 }
@@ -254,18 +264,8 @@ TEST(ObjectOrDescriptorWaits, EndAtTheirTimeOutWhenTheManualClockPassesIt) {
     int ends[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
     EXPECT_EQ(win::WaitForObjectOrDescriptor(object, ends[0], POLLIN, 0), WAIT_TIMEOUT);
-    std::atomic<bool> waiting{true};
-    std::thread ticker([&] {
-      while (waiting) {
-        clock.Advance(100);
-        std::this_thread::yield();
-      }
-    });
-    const std::uint64_t start = clock.MonotonicMs();
-    EXPECT_EQ(win::WaitForObjectOrDescriptor(object, ends[0], POLLIN, 10000), WAIT_TIMEOUT);
-    EXPECT_GE(clock.MonotonicMs() - start, 10000u);
-    waiting = false;
-    ticker.join();
+    EXPECT_TRUE(
+        EndsAtItsTimeOut(clock, [&] { return win::WaitForObjectOrDescriptor(object, ends[0], POLLIN, 10000); }));
     EXPECT_EQ(write(ends[1], "x", 1), 1);
     EXPECT_EQ(win::WaitForObjectOrDescriptor(object, ends[0], POLLIN, 10000), WAIT_OBJECT_0 + 1);
     close(ends[0]);
