@@ -134,10 +134,11 @@ class QorServerLink {
     if (verdict && !verdict->empty()) return *verdict;
     return std::string(exchange.TimeIsUp() ? kNoAnswerInTime : kNoServer);
   }
-  // Answers the server's challenge; the server's verdict, nullopt when the connection failed.
+  // Answers the server's challenge; the server's verdict, nullopt when the connection failed.  A server that
+  // takes no more connections writes its refusal in place of the challenge: that is its verdict.
   std::optional<std::string> LogIn(const Exchange& exchange) {
     const std::optional<std::string> nonce = Receive(exchange);
-    if (!nonce || nonce->size() != qorframes::kNonceBytes) return std::nullopt;
+    if (!nonce || nonce->size() != qorframes::kNonceBytes) return nonce;
     const qorframes::LoginFrame login{m_userId, qorframes::LoginProof(*nonce, m_userId, m_passwordDigest)};
     if (!qorframes::WriteFrame(m_socket, qorframes::EncodeLogin(login))) return std::nullopt;
     return Receive(exchange);

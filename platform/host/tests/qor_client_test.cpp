@@ -332,6 +332,14 @@ TEST_F(QorClientTest, TheWorkroomsRouteGoesToTheServerProgram) {
     ASSERT_GE(Send(&refused).result, 0);
     EXPECT_STREQ(refused.GetResponse()->m_szError, "用户或密码错误") << "a refused login fails the request";
 
+    peer.RefuseConnections("服务器连接已满，请稍后再试");
+    CClntRequest full;
+    Fill(full, "QryChildGroup");
+    full.SetRoute("001001");
+    ASSERT_GE(Send(&full).result, 0);
+    EXPECT_STREQ(full.GetResponse()->m_szError, "服务器连接已满，请稍后再试") << "a full server says so";
+    peer.RefuseConnections("");
+
     client_->SetRouteHandler("001001", zylhost::LinkToQorServer(socketPath, "001001000001", zyltest::kQorPeerPassword));
     CQorNode body("Business");
     body.AddMultiLevelNode("Group/GroupID", "001001G00001");

@@ -2,15 +2,16 @@
 // Unix stream socket.  Both ends link this library (target zylqorframes); nothing else of the server is
 // shared with the host.
 //
-// Every frame is a 4-byte little-endian length, then that many bytes.  A connection starts with its login:
-// the server sends a challenge of kNonceBytes fresh random bytes; the client answers with the login frame, the
-// connection's user id (the user id of its server-list entry), a NUL and the proof, an HMAC-SHA256 of the
-// nonce and the user id keyed by the MD5 text of the user's password (LoginProof); the server answers
-// kLoginAccepted, or a refusal text and ends the connection.  A login frame is at most kMaxLoginFrameBytes long.  Each later frame is one request: a 4-byte
+// Every frame is a 4-byte little-endian length, then that many bytes.  A connection starts with its login: the
+// server sends a challenge of kNonceBytes fresh random bytes (or, taking no more connections, a refusal text of
+// another length, and ends the connection); the client answers with the login frame, the connection's user id (the
+// user id of its server-list entry), a NUL and the proof, an HMAC-SHA256 of the nonce and the user id keyed by the
+// MD5 text of the user's password (LoginProof); the server answers kLoginAccepted, or a refusal text and ends the
+// connection.  A login frame is at most kMaxLoginFrameBytes long.  Each later frame is one request: a 4-byte
 // little-endian request id, the operation name ("Workroom!Login"), a NUL, and the request's XML text (GBK,
-// "<Request><Business>...</Business></Request>").  The server answers each request, in order, with one frame:
-// the kernel's answer (the XML text of a success or failure answer, GBK).  A frame longer than kMaxFrameBytes,
-// a login frame that is not one, or a request frame without its id or NUL, ends the connection.
+// "<Request><Business>...</Business></Request>").  The server answers each request, in order, with one frame: the
+// kernel's answer (the XML text of a success or failure answer, GBK).  A frame longer than kMaxFrameBytes, a login
+// frame that is not one, or a request frame without its id or NUL, ends the connection.
 #pragma once
 
 #include <sys/socket.h>

@@ -4,6 +4,9 @@
 // what its answer function gives.  An answer of nullopt holds the request: no answer comes, and the connection
 // ends when the client closes it (or sends anything) or when kPatience has passed.
 //
+// Told a refusal (RefuseConnections), it writes that in place of each challenge and ends the connection, as a
+// server that takes no more connections does.
+//
 // It notes, in order: each login ("login <user> proven" or "login <user> refused"), each request
 // ("<id> <operation> <xml>") and the end of each hold ("<id> given up by the client" or "<id> held past the
 // limit").
@@ -60,6 +63,10 @@ class QorServerPeer {
   QorServerPeer& operator=(const QorServerPeer&) = delete;
 
   bool IsListening() const { return m_listening; }
+  void RefuseConnections(std::string refusal) {
+    const std::lock_guard lock(m_mutex);
+    m_refusal = std::move(refusal);
+  }
   std::vector<std::string> Heard() const {
     const std::lock_guard lock(m_mutex);
     return m_heard;
@@ -88,6 +95,10 @@ class QorServerPeer {
     m_heard.push_back(std::move(note));
   }
   bool LogIn(int client) {
+    if (const std::string refusal = Refusal(); !refusal.empty()) {
+      qorframes::WriteFrame(client, refusal);
+      return false;
+    }
     const std::string nonce(qorframes::kNonceBytes, 'n');
     qorframes::WriteFrame(client, nonce);
     const std::optional<std::string> frame = qorframes::ReadFrame(client);
@@ -98,6 +109,10 @@ class QorServerPeer {
     Note("login " + login->userID + (proven ? " proven" : " refused"));
     qorframes::WriteFrame(client, proven ? qorframes::kLoginAccepted : "用户或密码错误");
     return proven;
+  }
+  std::string Refusal() const {
+    const std::lock_guard lock(m_mutex);
+    return m_refusal;
   }
   void AnswerRequests(int client) {
     for (std::optional<std::string> frame = qorframes::ReadFrame(client); frame; frame = qorframes::ReadFrame(client)) {
@@ -122,6 +137,7 @@ class QorServerPeer {
   mutable std::mutex m_mutex;
   int m_client = -1;  // the connection being served, or -1
   std::vector<std::string> m_heard;
+  std::string m_refusal;  // written in place of the challenge, when set
   std::thread m_thread;
 };
 
