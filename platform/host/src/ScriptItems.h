@@ -1,6 +1,7 @@
 // The session script's steps on the items of a window's tree or list control outside a dialog: choosing an
-// item, dragging one onto another and waiting for one (host/SessionScript.h, "select", "drag", "await item"), through the user's input
-// (win/input.h), so the control and its parent go through everything a real click or drag makes them do.
+// item and dragging one onto another (host/SessionScript.h, "select" and "drag"), through the user's input
+// (win/input.h), so the control and its parent go through everything a real click or drag makes them do; and
+// the look-up "await item" waits on, the same that finds the item to choose.
 #pragma once
 
 #include <string>
