@@ -459,8 +459,9 @@ TEST(Runner, ThePeersReachTheSessionThroughTheMessagingServer) {
 TEST(Runner, TheNewsViewerTakesItsCategoryAddressFromTheWorkroomServer) {
   const zyltest::TempFolder folder("zylqor_news");
   const fs::path script = folder.Path() / "news.txt";
-  std::ofstream(script) << Utf8(u8"clock manual\nshow view 3021\nselect \"ZylQor\"/3021/1/1 \"Tyrn/市场评论\"\n"
-                                u8"wait 2s\npicture \"ZylQor\"/3021\n");
+  std::ofstream(script) << Utf8(u8"clock manual\nshow view 3021\nawait item \"ZylQor\"/3021/1/1 \"Tyrn/市场评论\" 5m\n"
+                                u8"select \"ZylQor\"/3021/1/1 \"Tyrn/市场评论\"\n"
+                                u8"await item \"ZylQor\"/3021/2/59648 \"今日市场综述\" 5m\npicture \"ZylQor\"/3021\n");
   const fs::path output = folder.Path() / "output";
   const RunnerOutcome outcome = RunRunner({"--session-ms", "100", "--script", script.string(), "--root",
                                            (folder.Path() / "root").string(), "--output", output.string()});

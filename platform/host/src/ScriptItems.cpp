@@ -7,6 +7,7 @@
 #include "win/input.h"
 #include "win/listview.h"
 #include "win/treeview.h"
+#include "zylfc/ZylSelectList.h"
 
 namespace zylhost {
 namespace {
@@ -64,20 +65,15 @@ HTREEITEM FindByPath(HWND tree, const std::string& path) {
   return found;
 }
 
-std::optional<RECT> TreeItemBox(HWND tree, const win::UiItem& item) {
-  if (item.index >= 0) return std::nullopt;
-  const HTREEITEM found = item.text.find('/') != std::string::npos
-                              ? FindByPath(tree, item.text)
-                              : FindInWalk(tree, TreeNext(tree, nullptr, TVGN_ROOT), item.text);
-  if (!found) return std::nullopt;
-  SendMessageA(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(found));
-  RECT box{};
-  std::memcpy(&box, &found, sizeof found);
-  if (!SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&box))) return std::nullopt;
-  return box;
+// The tree item showing the text, or at the path; null when there is none (and for a row).
+HTREEITEM FindTreeItem(HWND tree, const win::UiItem& item) {
+  if (item.index >= 0) return nullptr;
+  return item.text.find('/') != std::string::npos ? FindByPath(tree, item.text)
+                                                  : FindInWalk(tree, TreeNext(tree, nullptr, TVGN_ROOT), item.text);
 }
 
-std::optional<RECT> ListItemBox(HWND list, const win::UiItem& item) {
+// The list's row of that number, or the first whose first column shows the text.
+std::optional<int> FindListRow(HWND list, const win::UiItem& item) {
   const int count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
   int row = item.index;
   for (int index = 0; row < 0 && index < count; ++index) {
@@ -89,10 +85,27 @@ std::optional<RECT> ListItemBox(HWND list, const win::UiItem& item) {
     if (item.text == text) row = index;
   }
   if (row < 0 || row >= count) return std::nullopt;
-  SendMessageA(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+  return row;
+}
+
+std::optional<RECT> TreeItemBox(HWND tree, const win::UiItem& item) {
+  const HTREEITEM found = FindTreeItem(tree, item);
+  if (!found) return std::nullopt;
+  SendMessageA(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(found));
+  RECT box{};
+  std::memcpy(&box, &found, sizeof found);
+  if (!SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&box))) return std::nullopt;
+  return box;
+}
+
+std::optional<RECT> ListItemBox(HWND list, const win::UiItem& item) {
+  const std::optional<int> row = FindListRow(list, item);
+  if (!row) return std::nullopt;
+  SendMessageA(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(*row), FALSE);
   RECT box{};
   box.left = LVIR_LABEL;
-  if (!SendMessageA(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&box))) return std::nullopt;
+  if (!SendMessageA(list, LVM_GETITEMRECT, static_cast<WPARAM>(*row), reinterpret_cast<LPARAM>(&box)))
+    return std::nullopt;
   return box;
 }
 
@@ -149,6 +162,16 @@ std::string CursorName(HCURSOR cursor) {
 
 std::string ItemName(const win::UiItem& item) {
   return item.index >= 0 ? "row " + std::to_string(item.index) : "\"" + item.text + "\"";
+}
+
+bool ShowsItem(HWND control, const win::UiItem& item) {
+  switch (KindOf(control)) {
+    case ItemControl::Tree: return FindTreeItem(control, item) != nullptr;
+    case ItemControl::List: return FindListRow(control, item).has_value();
+    case ItemControl::Other: break;
+  }
+  auto* selectList = dynamic_cast<CZylSelectList*>(CWnd::FromHandlePermanent(control));
+  return selectList && selectList->FindLineNamed(item) >= 0;
 }
 
 std::string SelectItem(HWND control, const win::UiItem& item) {

@@ -1,6 +1,7 @@
 // The session script's steps on the items of a window's tree or list control outside a dialog: choosing an
 // item and dragging one onto another (host/SessionScript.h, "select" and "drag"), through the user's input
-// (win/input.h), so the control and its parent go through everything a real click or drag makes them do.
+// (win/input.h), so the control and its parent go through everything a real click or drag makes them do; and
+// the look-up "await item" waits on, the same that finds the item to choose.
 #pragma once
 
 #include <string>
@@ -15,6 +16,11 @@ namespace zylhost {
 // top, its items expanded on the way (an item loaded on expansion is there once its parent expands).  Empty
 // when done, else the reason.
 std::string SelectItem(HWND control, const win::UiItem& item);
+
+// Whether the control shows the item as SelectItem finds it (a tree path's items expanded on the way, so an
+// item loaded on expansion comes), or, in a select list (zylfc/ZylSelectList.h), as its own select step finds
+// the line; nothing is scrolled or clicked.
+bool ShowsItem(HWND control, const win::UiItem& item);
 
 // The item as the log names it (GBK): row <n> or "<text>".
 std::string ItemName(const win::UiItem& item);

@@ -142,6 +142,7 @@ class LinePlayer {
     return {};
   }
   std::string operator()(const ExpectationsAwait&) const { return {}; }  // the player's own (AwaitExpectations)
+  std::string operator()(const ItemAwait&) const { return {}; }           // the player's own (AwaitItem)
   std::string operator()(const MessageBoxExpectation& expectation) const {
     win::UiDriver::Instance().ExpectMessageBox(expectation.steps);
     return {};
@@ -442,8 +443,10 @@ void ScriptPlayer::PlayLine(const ScriptLine& line) {
   const std::string where = m_script.name + ":" + std::to_string(line.number);
   if (m_context.log) m_context.log->Add(HostEvent::Kind::Session, where, win::Utf8ToGbk(line.source));
   const auto* await = std::get_if<ExpectationsAwait>(&line.action);
+  const auto* itemAwait = std::get_if<ItemAwait>(&line.action);
   const bool playedElsewhere = m_context.playPeerLine && std::holds_alternative<PeerEvent>(line.action);
   const std::string error = await             ? AwaitExpectations(*await)
+                            : itemAwait       ? AwaitItem(*itemAwait)
                             : playedElsewhere ? m_context.playPeerLine(line)
                                               : std::visit(LinePlayer(m_context, *m_peers), line.action);
   if (error.empty()) return;
@@ -453,26 +456,39 @@ void ScriptPlayer::PlayLine(const ScriptLine& line) {
 
 std::string ScriptPlayer::AwaitExpectations(const ExpectationsAwait& await) {
   if (await.answers && !m_context.requestsInFlight) return "this session sends no requests to await answers of";
-  const std::uint64_t limitMs = await.limitMs;
-  const std::uint64_t deadline = m_sessionTime.Ms() + limitMs;
   const win::UiDriver& driver = win::UiDriver::Instance();
-  const auto unanswered = [&] { return await.answers ? m_context.requestsInFlight() : 0; };
+  const auto missing = [&] {
+    return driver.ExpectationsQueued() + (await.answers ? m_context.requestsInFlight() : 0);
+  };
+  if (PlayUntil([&] { return missing() == 0; }, await.limitMs) || m_stopped) return {};
+  const std::string answers = await.answers ? " or answer(s)" : "";
+  return std::to_string(missing()) + " expected thing(s)" + answers + " did not come within " +
+         std::to_string(await.limitMs) + " ms";
+}
+
+std::string ScriptPlayer::AwaitItem(const ItemAwait& await) {
+  std::string noWindow;  // why the window was not found, when it was not
+  const auto shown = [&] {
+    noWindow.clear();
+    HWND window = FindScriptWindow(await.window, noWindow);
+    return window && ShowsItem(window, await.item);
+  };
+  if (PlayUntil(shown, await.limitMs) || m_stopped) return {};
+  return "the item " + await.item.Describe() + " of " + await.window.Describe() + " did not come within " +
+         std::to_string(await.limitMs) + " ms" + (noWindow.empty() ? "" : " (" + noWindow + ")");
+}
+
+bool ScriptPlayer::PlayUntil(const std::function<bool()>& done, std::uint64_t limitMs) {
+  const std::uint64_t deadline = m_sessionTime.Ms() + limitMs;
   SetTimer(m_window, kAwaitTimer, static_cast<UINT>(limitMs), nullptr);  // wakes a real-clock wait
-  std::string error;
-  while ((driver.ExpectationsQueued() > 0 || unanswered() > 0) && HandleReadyMessages() && !m_stopped) {
-    if (m_sessionTime.Ms() >= deadline) {
-      const std::string answers = await.answers ? " or answer(s)" : "";
-      error = std::to_string(driver.ExpectationsQueued() + unanswered()) + " expected thing(s)" + answers +
-              " did not come within " + std::to_string(limitMs) + " ms";
-      break;
-    }
+  while (!done() && HandleReadyMessages() && !m_stopped && m_sessionTime.Ms() < deadline) {
     if (win::CurrentClock().IsManual())
       MoveManualClockOn(deadline, kAwaitSpeedup);
     else
       WaitMessage();
   }
   KillTimer(m_window, kAwaitTimer);
-  return error;
+  return done();
 }
 
 std::uint64_t ScriptPlayer::NextDueMs() const {

@@ -479,6 +479,19 @@ ScriptAction Peer(LineReader& reader) {
   return peer;
 }
 
+// "<time>", "answers <time>" or "item <window> <item> <time>" (after the keyword await).
+ScriptAction Await(LineReader& reader) {
+  std::string word = reader.Word("a time, answers or item");
+  if (word == "item") {
+    WindowPath window = Window(reader);
+    win::UiItem item = Item(reader);
+    return ItemAwait{std::move(window), std::move(item), Duration(reader.Word("a time"))};
+  }
+  const bool answers = word == "answers";
+  if (answers) word = reader.Word("a time");
+  return ExpectationsAwait{Duration(word), answers};
+}
+
 // The action a line names, read from the word after the keyword on; nullopt for a keyword that is no action.
 std::optional<ScriptAction> Action(const std::string& keyword, LineReader& reader) {
   static const std::map<std::string, WindowClick::Button, std::less<>> kClicks{
@@ -559,12 +572,7 @@ std::optional<ScriptAction> Action(const std::string& keyword, LineReader& reade
     return drag;
   }
   if (keyword == "signoff") return SignOff{};
-  if (keyword == "await") {
-    std::string word = reader.Word("a time, or answers and a time");
-    const bool answers = word == "answers";
-    if (answers) word = reader.Word("a time");
-    return ExpectationsAwait{Duration(word), answers};
-  }
+  if (keyword == "await") return Await(reader);
   if (keyword == "page") {
     PageCall call{Window(reader), reader.Word("a method of the page"), {}};
     while (!reader.AtEnd()) call.args.push_back(win::Utf8ToGbk(reader.Text("an argument in quotes")));

@@ -33,6 +33,7 @@
 #include "zylfc/QorNode.h"
 #include "zylfc/ZylArchivesView.h"
 #include "zylfc/ZylResource.h"
+#include "zylfc/ZylSelectList.h"
 #include "zyltest/TempFolder.h"
 #include "zyltest/Utf8.h"
 #include "zyltest/WaitUntil.h"
@@ -471,6 +472,63 @@ TEST_F(ScriptPlayerTest, AwaitAnswersHoldsTheScriptUntilNoRequestIsInFlight) {
   requestsInFlight_ = {};
   EXPECT_EQ(Play("await answers 1m\n"),
             std::vector<std::string>{"s.txt:1: this session sends no requests to await answers of"});
+}
+
+// "await item" holds the script until the window shows the item, as a download a worker brings shows it: a tree
+// item at a path that a timer adds 90 s into the session, then the first line of a select list, filled at 120 s.
+// An item that never comes is an error naming the window and the item when the line's limit is reached, as is
+// a window that never comes.
+TEST_F(ScriptPlayerTest, AwaitItemHoldsTheScriptUntilTheWindowShowsTheItem) {
+  struct Article {
+    char title[16];
+  };
+  static struct Shown {
+    HWND host;
+    CTreeCtrl* tree;
+    HTREEITEM top;
+    CZylSelectList* list;
+  } shown{};
+  CPanelStandIn* panel = CPanelStandIn::Load();
+  ASSERT_NE(panel, nullptr);
+  CTreeCtrl tree;
+  ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS, RECT{0, 0, 200, 300}, panel, 77));
+  CZylSelectList list;
+  ASSERT_TRUE(list.Create("", panel, 78, RECT{200, 0, 500, 300}));
+  ZylLISTCTRL_HEAD head;
+  head.nKind = kZylColText;
+  head.nSize = sizeof(Article::title);
+  head.nWidth = 200;
+  ASSERT_TRUE(list.SetHeadDef(&head, 1, sizeof(Article)));
+  shown = {window_.GetSafeHwnd(), &tree, tree.InsertItem("Tyrn"), &list};
+  SetTimer(shown.host, 80, 90000, [](HWND, UINT, UINT_PTR, DWORD) {
+    KillTimer(shown.host, 80);
+    shown.tree->InsertItem(Gbk(u8"市场评论").c_str(), shown.top);
+  });
+  SetTimer(shown.host, 81, 120000, [](HWND, UINT, UINT_PTR, DWORD) {
+    KillTimer(shown.host, 81);
+    static const Article article{"today"};
+    shown.list->SetListData(&article, 1);
+  });
+
+  EXPECT_EQ(Play(Utf8(u8"clock manual\nshow view 3001\n"
+                      u8"await item \"ZylQor\"/3001/77 \"Tyrn/市场评论\" 5m\npicture ZylQorHost\n"
+                      u8"await item \"ZylQor\"/3001/78 row 0 5m\npicture ZylQorHost\n"
+                      u8"await item \"ZylQor\"/3001/78 \"today\" 5m\n")),
+            std::vector<std::string>{});
+  ASSERT_EQ(pictures_.Entries().size(), 2u);
+  EXPECT_GE(pictures_.Entries()[0].atMs, 90000u);
+  EXPECT_LT(pictures_.Entries()[0].atMs, 120000u);
+  EXPECT_GE(pictures_.Entries()[1].atMs, 120000u);
+
+  const std::uint64_t start = sessionTime_.Ms();
+  EXPECT_EQ(Play(Utf8(u8"clock manual\nawait item \"ZylQor\"/3001/77 \"Tyrn/研究报告\" 1m\npicture ZylQorHost\n"
+                      u8"await item \"ZylQor\"/3001/79 row 0 1m\n")),
+            (std::vector<std::string>{
+                Utf8(u8"s.txt:2: the item \"Tyrn/研究报告\" of ZylQor/3001/77 did not come within 60000 ms"),
+                "s.txt:4: the item row 0 of ZylQor/3001/79 did not come within 60000 ms (ZylQor/3001 has no control 79)"}));
+  ASSERT_EQ(pictures_.Entries().size(), 3u);
+  EXPECT_GE(pictures_.Entries()[2].atMs, start + 60000) << "the line waited out its limit";
+  EXPECT_LT(pictures_.Entries()[2].atMs, start + 120000) << "and no longer";
 }
 
 // What can't be played is an error naming the line, the control or the expectation, and the session goes on.

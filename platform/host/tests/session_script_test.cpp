@@ -122,6 +122,17 @@ TEST(SessionScript, AwaitNamesHowLongTheScriptMayWait) {
   const auto answers = std::get<zylhost::ExpectationsAwait>(Parsed("await answers 25s\n").lines[0].action);
   EXPECT_EQ(answers.limitMs, 25000u);
   EXPECT_TRUE(answers.answers);
+  const SessionScript items = Parsed(Utf8(u8"await item \"ZylQor\"/3021/1/1 \"Tyrn/市场评论\" 5m\n"
+                                          u8"await item \"ZylQor\"/3021/2/59648 row 0 90s\n"));
+  ASSERT_EQ(items.lines.size(), 2u);
+  const auto& tree = std::get<zylhost::ItemAwait>(items.lines[0].action);
+  EXPECT_EQ(tree.window.controls, (std::vector<int>{3021, 1, 1}));
+  EXPECT_EQ(tree.item.text, "Tyrn/市场评论");  // GBK
+  EXPECT_EQ(tree.limitMs, 300000u);
+  const auto& list = std::get<zylhost::ItemAwait>(items.lines[1].action);
+  EXPECT_EQ(list.item.index, 0);
+  EXPECT_EQ(list.limitMs, 90000u);
+  EXPECT_EQ(items.endMs, 0u) << "an await moves no later line";
 }
 
 TEST(SessionScript, TemplateWindowsAreOpenedAndSentATextMessage) {
@@ -355,6 +366,13 @@ TEST(SessionScript, MalformedLinesAreRefusedNamingTheLine) {
       {"a resource code that is no number", "resource \"ZylQorWM\" login \"a\" \"b\"",
        "s.txt:1: expected resource-data code (a number), found \"login\""},
       {"a selection without its item", "select W", "s.txt:1: expected an item (row <n> or a text in quotes), found the end of the line"},
+      {"an await of nothing", "await", "s.txt:1: expected a time, answers or item, found the end of the line"},
+      {"an awaited item without its item", "await item W 5m",
+       "s.txt:1: expected an item: row <n> or a text in quotes"},
+      {"an awaited item without a limit", "await item W row 0",
+       "s.txt:1: expected a time, found the end of the line"},
+      {"an awaited item with a limit of no unit", "await item W \"x\" 5",
+       "s.txt:1: expected a time such as 250ms, 2s or 10m, found \"5\""},
       {"a drag without onto", "drag W row 1 \"x\"", "s.txt:1: expected onto, found \"\"x\"\""},
       {"a drag with another key", "drag W row 1 onto \"x\" shift",
        "s.txt:1: expected ctrl or the end after the target"},

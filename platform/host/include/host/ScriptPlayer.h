@@ -18,7 +18,7 @@
 // real time (with no more than kManualCreditMs of it saved up for a burst), so that another process (the
 // relay), which answers in real time, still answers before a time-out of the session runs out: an answer that
 // takes 5 ms of real time takes 5 s of session time.  Ten minutes of session time pass in well under a second
-// and a half.  While an await line waits for what another process brings, session time runs at most
+// and a half.  While an await line waits for what another thread or process brings, session time runs at most
 // kAwaitSpeedup times as fast, so that a busy machine's answers still come within the line's limit.  A dialog's
 // wait step moves the clock on by itself (win/modal.h), unpaced.
 //
@@ -104,6 +104,11 @@ class ScriptPlayer {
   // Plays the session on until every expectation queued is met, and with answers until no request is in
   // flight; an error when limitMs passed first.
   std::string AwaitExpectations(const ExpectationsAwait& await);
+  // Plays the session on until the window shows the item; an error naming both when limitMs passed first.
+  std::string AwaitItem(const ItemAwait& await);
+  // Plays the session on, the manual clock paced at kAwaitSpeedup, until done holds (true), limitMs of session
+  // time has passed or the session stopped (false).
+  bool PlayUntil(const std::function<bool()>& done, std::uint64_t limitMs);
   // Moves the manual clock one step towards due (the session time of what comes next), paced at speedup.
   void MoveManualClockOn(std::uint64_t due, std::uint64_t speedup = kManualSpeedup);
   bool Paced(std::uint64_t step, std::uint64_t speedup);

@@ -21,6 +21,10 @@
 //                                         process (an error when they have not all come within <time>)
 //   await answers <time>                  the same, and until the answer to every request the session sent
 //                                         to a trading server has come and been handed on
+//   await item <window> <item> <time>     the script waits, the session going on, until the window shows the
+//                                         item as select finds it (row <n>, "<text>" or a tree path): for
+//                                         one that another thread or process brings (an error when it has
+//                                         not come within <time>)
 //
 //   click | doubleclick | rightclick <window> [at <x>,<y> | on tab <id> | on item "<text>"]
 //                                         at the point, at the middle of the tab of archive <id> of a tab
@@ -122,6 +126,13 @@ struct MenuExpectation {
 struct ExpectationsAwait {
   std::uint64_t limitMs;
   bool answers = false;
+};
+// The script waits until the window shows the item (found as WindowSelect finds it), at most limitMs of
+// session time; the window itself may come meanwhile too.
+struct ItemAwait {
+  WindowPath window;
+  win::UiItem item;
+  std::uint64_t limitMs;
 };
 struct FileDialogExpectation {
   enum class Answer { Open, Save, Cancel };
@@ -254,7 +265,7 @@ struct PeerEvent {
 };
 
 using ScriptAction = std::variant<DialogExpectation, MessageBoxExpectation, MenuExpectation, FileDialogExpectation,
-                                  ExpectationsAwait,
+                                  ExpectationsAwait, ItemAwait,
                                   WindowClick, WindowTyping, WindowKey, WindowDrop, WindowCommand, MainMenuOpen,
                                   WindowClose,
                                   WindowPicture,

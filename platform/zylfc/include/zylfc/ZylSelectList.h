@@ -260,6 +260,9 @@ class CZylSelectList : public CWnd, public CZylDataChannelCtrl, public win::User
 
   // win::UserActionTarget
   bool PerformUserAction(const win::UiStep& step, std::string* error) override;
+  // The line a step names (row <n>, or the first line whose first text column shows the text, or a number
+  // written as a text); -1 when the list has none.
+  int FindLineNamed(const win::UiItem& item);
 
  protected:
   int OnCreate(LPCREATESTRUCT lpCreateStruct);
@@ -307,7 +310,6 @@ class CZylSelectList : public CWnd, public CZylDataChannelCtrl, public win::User
   int HeaderBorderAt(CPoint point);
   bool ScrollBarClick(CPoint point);
   int VisibleLineCount();
-  int FindLineNamed(const win::UiItem& item);
 
   // Where the parts lie now (client coordinates), with the row area from one call of OnGetListRectPos.
   struct Layout {
