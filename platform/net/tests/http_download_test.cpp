@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "HoldingServer.h"
 #include "loopback.h"
 #include "net/HttpDownload.h"
 #include "request_log.h"
@@ -482,6 +483,69 @@ TEST_F(HttpDownloadTest, ReportsProgressAndStopsWhenAborted) {
       EXPECT_TRUE(Exists("report" + std::to_string(abortAt) + ".dow"));
     }
   }
+}
+
+// Abort ends a download that waits on a silent server at once, wherever it waits, rather than at the end of
+// that wait.  Every wait and the deadline are a minute long, far beyond what ending at once may take on a busy
+// machine.
+class AbortTest : public HttpDownloadTest {
+ protected:
+  static constexpr DWORD kMinute = 60000;
+  static constexpr auto kFarBeforeTheDeadline = std::chrono::seconds(20);
+
+  static HttpDownloadSettings Settings() {
+    HttpDownloadSettings settings;
+    settings.connectTimeout = settings.receiveTimeout = settings.sendTimeout = settings.totalTimeout = kMinute;
+    return settings;
+  }
+};
+
+TEST_F(AbortTest, AnAbortFromAnotherThreadEndsTheWaitAtOnce) {
+  const std::string header = "HTTP/1.1 200 OK\r\nContent-Length: 40\r\n\r\n";
+  struct Case {
+    const char* name;
+    std::string sentFirst;
+    ProxyType proxy;
+  };
+  const std::vector<Case> cases = {
+      {"waiting for the header", "", ProxyType::None},
+      {"waiting for the rest of the body", header + "0123456789", ProxyType::None},
+      {"waiting for the SOCKS5 proxy's choice", "", ProxyType::Socks5},
+  };
+  for (const auto& item : cases) {
+    SCOPED_TRACE(item.name);
+    const bool viaProxy = item.proxy != ProxyType::None;
+    nettest::HoldingServer server(item.sentFirst, viaProxy ? [](nettest::Peer& peer) { peer.Read(3); }
+                                                           : nettest::HoldingServer::RequestReader(
+                                                                 nettest::HoldingServer::ReadHttpHead));
+    auto settings = Settings();
+    settings.proxyType = item.proxy;
+    settings.proxyHost = "127.0.0.1";
+    settings.proxyPort = server.Port();
+    CHttpDownload download(settings);
+    const std::string url = viaProxy ? "http://127.0.0.1:9/file.bin" : server.Url("/file.bin");
+    std::atomic<int> result = -1;
+    std::thread downloading([&] { result = download.Download(url, "C:\\file.bin", FALSE); });
+    ASSERT_TRUE(zyltest::WaitUntil([&] { return server.Asked(); }));
+
+    const auto aborted = std::chrono::steady_clock::now();
+    download.Abort();
+    downloading.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - aborted, kFarBeforeTheDeadline);
+    EXPECT_EQ(result, CHttpDownload::kDownloadAborted);
+    EXPECT_FALSE(Exists("file.bin"));
+  }
+}
+
+// An abort is final: one that comes before the download starts ends it at once, before it connects.
+TEST_F(AbortTest, AnAbortBeforeTheStartEndsTheDownloadAtOnce) {
+  nettest::HoldingServer server;
+  CHttpDownload download(Settings());
+  download.Abort();
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(download.Download(server.Url("/file.bin"), "C:\\file.bin", FALSE), CHttpDownload::kDownloadAborted);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, kFarBeforeTheDeadline);
+  EXPECT_FALSE(server.Asked());
 }
 
 // The tests' own HTTP server listens once Start returns, so one stopped before any request still ends.
