@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,6 +17,7 @@
 #include "win/clock.h"
 #include "win/path.h"
 #include "win/window.h"
+#include "zyltest/WaitUntil.h"
 
 namespace {
 
@@ -493,7 +495,7 @@ class AbortTest : public HttpDownloadTest {
   static constexpr DWORD kMinute = 60000;
   static constexpr auto kFarBeforeTheDeadline = std::chrono::seconds(20);
 
-  static HttpDownloadSettings Settings() {
+  static HttpDownloadSettings MinuteLongWaits() {
     HttpDownloadSettings settings;
     settings.connectTimeout = settings.receiveTimeout = settings.sendTimeout = settings.totalTimeout = kMinute;
     return settings;
@@ -502,35 +504,36 @@ class AbortTest : public HttpDownloadTest {
 
 TEST_F(AbortTest, AnAbortFromAnotherThreadEndsTheWaitAtOnce) {
   const std::string header = "HTTP/1.1 200 OK\r\nContent-Length: 40\r\n\r\n";
+  const auto readSocks5Greeting = [](nettest::Peer& peer) { peer.Read(3); };
   struct Case {
     const char* name;
     std::string sentFirst;
     ProxyType proxy;
+    nettest::HoldingServer::RequestReader readRequest;
   };
   const std::vector<Case> cases = {
-      {"waiting for the header", "", ProxyType::None},
-      {"waiting for the rest of the body", header + "0123456789", ProxyType::None},
-      {"waiting for the SOCKS5 proxy's choice", "", ProxyType::Socks5},
+      {"waiting for the header", "", ProxyType::None, nettest::HoldingServer::ReadHttpHead},
+      {"waiting for the rest of the body", header + "0123456789", ProxyType::None,
+       nettest::HoldingServer::ReadHttpHead},
+      {"waiting for the SOCKS5 proxy's choice", "", ProxyType::Socks5, readSocks5Greeting},
   };
   for (const auto& item : cases) {
     SCOPED_TRACE(item.name);
-    const bool viaProxy = item.proxy != ProxyType::None;
-    nettest::HoldingServer server(item.sentFirst, viaProxy ? [](nettest::Peer& peer) { peer.Read(3); }
-                                                           : nettest::HoldingServer::RequestReader(
-                                                                 nettest::HoldingServer::ReadHttpHead));
-    auto settings = Settings();
+    nettest::HoldingServer server(item.sentFirst, item.readRequest);
+    auto settings = MinuteLongWaits();
     settings.proxyType = item.proxy;
     settings.proxyHost = "127.0.0.1";
     settings.proxyPort = server.Port();
     CHttpDownload download(settings);
-    const std::string url = viaProxy ? "http://127.0.0.1:9/file.bin" : server.Url("/file.bin");
+    const std::string url = item.proxy == ProxyType::None ? server.Url("/file.bin") : "http://127.0.0.1:9/file.bin";
     std::atomic<int> result = -1;
     std::thread downloading([&] { result = download.Download(url, "C:\\file.bin", FALSE); });
-    ASSERT_TRUE(zyltest::WaitUntil([&] { return server.Asked(); }));
+    const bool asked = zyltest::WaitUntil([&] { return server.Asked(); });
 
     const auto aborted = std::chrono::steady_clock::now();
     download.Abort();
     downloading.join();
+    ASSERT_TRUE(asked);
     EXPECT_LT(std::chrono::steady_clock::now() - aborted, kFarBeforeTheDeadline);
     EXPECT_EQ(result, CHttpDownload::kDownloadAborted);
     EXPECT_FALSE(Exists("file.bin"));
@@ -540,7 +543,7 @@ TEST_F(AbortTest, AnAbortFromAnotherThreadEndsTheWaitAtOnce) {
 // An abort is final: one that comes before the download starts ends it at once, before it connects.
 TEST_F(AbortTest, AnAbortBeforeTheStartEndsTheDownloadAtOnce) {
   nettest::HoldingServer server;
-  CHttpDownload download(Settings());
+  CHttpDownload download(MinuteLongWaits());
   download.Abort();
   const auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(download.Download(server.Url("/file.bin"), "C:\\file.bin", FALSE), CHttpDownload::kDownloadAborted);
