@@ -74,8 +74,8 @@ std::uint64_t CNewsmereResource::StartDownload(HWND window, UINT message, const 
                             turns = m_fileTurns](std::stop_token stop) {
                              const std::shared_ptr<std::mutex> turn = turns->For(localFile);
                              const std::lock_guard ownTurn(*turn);
-                             if (stop.stop_requested()) return DownloadOutcome{CHttpDownload::kDownloadAborted};
                              CHttpDownload download(settings);
+                             // Aborts at once when the stop came earlier; the download then ends at its start.
                              const std::stop_callback abort(stop, [&download] { download.Abort(); });
                              const int result = download.Download(address, localFile, FALSE);
                              return DownloadOutcome{result, download.LimitReached()};

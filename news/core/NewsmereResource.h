@@ -3,7 +3,8 @@
 // workers, each with the download settings of the module.
 //
 // Owner thread: the host's user-interface thread; a download never blocks it.  Destroying the object stops the
-// downloads still running and waits for them (each ends at its next check, a wait of the downloader at most).
+// downloads still running and waits for them: each ends at once, but for a host lookup under way, which ends at
+// its own time-out (the settings' lookupTimeout).
 #pragma once
 
 #include <cstdint>

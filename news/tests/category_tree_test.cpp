@@ -5,6 +5,7 @@
 #include <fstream>
 #include <thread>
 
+#include "HoldingServer.h"
 #include "newsmere_test_support.h"
 #include "tree/CategoryFile.h"
 #include "win/profile.h"
@@ -172,6 +173,24 @@ TEST_F(CategoryTreeTest, FilesArriveWhileTheInterfaceThreadGoesOn) {
   ASSERT_NO_FATAL_FAILURE(Settle(*view_));
   EXPECT_EQ(ListTitles(), (std::vector<std::string>{"r2", "r1"})) << "the chosen category's index, not the first";
   server.Stop();
+}
+
+// Closing the workbench while a server holds the category file back does not wait for the server: the
+// download under way ends at once.  Its waits and its deadline are a minute long, far beyond what ending at
+// once may take on a busy machine.
+TEST_F(CategoryTreeTest, ClosingWhileAServerHoldsTheFileBackEndsTheDownloadAtOnce) {
+  constexpr DWORD kMinute = 60000;
+  nettest::HoldingServer server;
+  categoryAddress_ = server.Url("/news/Tyrn_NEWS.ini");
+  ASSERT_NO_FATAL_FAILURE(StartHost([](CNewsmereResource& resource) {
+    HttpDownloadSettings& settings = resource.DownloadSettings();
+    settings.connectTimeout = settings.receiveTimeout = settings.sendTimeout = settings.totalTimeout = kMinute;
+  }));
+  ASSERT_TRUE(zyltest::PumpUntil([&] { return server.Asked(); }));
+
+  const auto closing = std::chrono::steady_clock::now();
+  host_.Shutdown();
+  EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::seconds(20));
 }
 
 // Each view asks again: the server's address, an empty one (nothing is downloaded) or one that fails.

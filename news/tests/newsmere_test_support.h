@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -164,10 +165,13 @@ class NewsViewTest : public zyltest::ClientHomeRootTest {
     site_.Put("/news/Tyrn_NEWS.ini", ini);
   }
 
-  // Adds the module's resource and starts the host, which makes the view and starts building its tree.
-  void StartHost() {
+  // Adds the module's resource, set up by prepare when given, and starts the host, which makes the view and
+  // starts building its tree.
+  void StartHost(const std::function<void(CNewsmereResource&)>& prepare = {}) {
+    auto resource = std::make_unique<CNewsmereResource>();
+    if (prepare) prepare(*resource);
     ASSERT_TRUE(host_.AddHostResource(newsmere::kResourceId, newsmere::kModuleName, newsmere::kCaption,
-                                      std::make_unique<CNewsmereResource>()));
+                                      std::move(resource)));
     host_.Start();
     view_ = dynamic_cast<CZylTyrnBaseView*>(CZylDataChannelCtrl::GetZylView(newsmere::kDockViewId));
     ASSERT_NE(view_, nullptr);

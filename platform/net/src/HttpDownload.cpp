@@ -1,6 +1,7 @@
 #include "net/HttpDownload.h"
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,9 +87,15 @@ CHttpDownload::CHttpDownload(HttpDownloadSettings settings) : m_settings(std::mo
 
 CHttpDownload::~CHttpDownload() { CloseSocket(); }
 
+void CHttpDownload::Abort() {
+  const std::lock_guard lock(m_socketMutex);
+  m_bAbort = true;
+  if (m_socket != INVALID_SOCKET) ::shutdown(m_socket, SHUT_RDWR);
+}
+
 int CHttpDownload::Download(std::string_view url, std::string_view localFileName, BOOL resumeDisabled) {
+  if (m_bAbort) return kDownloadAborted;
   m_bResumeDisabled = resumeDisabled != FALSE;
-  m_bAbort = false;
   m_nRetryCount = 0;
   m_nBrokenTransfers = 0;
   m_strReferer.clear();
@@ -127,16 +134,12 @@ int CHttpDownload::Download(std::string_view url, std::string_view localFileName
 int CHttpDownload::RequestWithRetries() {
   for (;;) {
     if (DeadlinePassed()) return kDownloadSourceFailed;
-    switch (SendRequest(false)) {
-      case kRequestAccepted: return kDownloadDone;
-      case kRequestAborted: return kDownloadAborted;
-      case kRequestNetworkFailed:
-        if (m_bAbort) return kDownloadAborted;
-        if (DeadlinePassed() || !RetryAllowed()) return kDownloadSourceFailed;
-        if (m_settings.retryDelay > 0) Sleep(m_settings.retryDelay);
-        break;
-      default: return kDownloadSourceFailed;
-    }
+    const int request = SendRequest(false);
+    if (request == kRequestAccepted) return kDownloadDone;
+    // Abort makes the wait under way fail like a broken connection.
+    if (request == kRequestAborted || m_bAbort) return kDownloadAborted;
+    if (request != kRequestNetworkFailed || DeadlinePassed() || !RetryAllowed()) return kDownloadSourceFailed;
+    if (m_settings.retryDelay > 0) Sleep(m_settings.retryDelay);
   }
 }
 
@@ -371,6 +374,7 @@ CHttpDownload::BodyOutcome CHttpDownload::TransferBody() {
     if (m_bAbort) return BodyOutcome::Aborted;
     if (DeadlinePassed()) return BodyOutcome::OutOfTime;
     const int read = LineReaderRead(*m_pReader, block, Within(m_settings.receiveTimeout));
+    if (read <= 0 && m_bAbort) return BodyOutcome::Aborted;
     if (read <= 0) return file.Close() ? BodyOutcome::Broken : BodyOutcome::LocalFailure;
     const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(read, m_nContentLength - m_nReceived));
     if (!file.Write(std::span(block).first(wanted))) return BodyOutcome::LocalFailure;
@@ -403,16 +407,22 @@ void CHttpDownload::ReportProgress(std::int32_t kind) {
                reinterpret_cast<LPARAM>(&progress));
 }
 
+// An abort that comes before the socket is in place is seen by the caller's next check of m_bAbort.
 bool CHttpDownload::CreateSocket() {
   CloseSocket();
-  m_socket = SockCreate(AF_INET, SOCK_STREAM, 0);
-  if (m_socket == INVALID_SOCKET) return false;
+  const SOCKET socket = SockCreate(AF_INET, SOCK_STREAM, 0);
+  if (socket == INVALID_SOCKET) return false;
+  {
+    const std::lock_guard lock(m_socketMutex);
+    m_socket = socket;
+  }
   m_pReader = LineReaderCreate(m_socket, kReaderSize);
   return m_pReader != nullptr;
 }
 
 void CHttpDownload::CloseSocket() {
   if (m_pReader) LineReaderFree(std::move(m_pReader), false);
+  const std::lock_guard lock(m_socketMutex);
   if (m_socket != INVALID_SOCKET) SockClose(m_socket, true);
   m_socket = INVALID_SOCKET;
 }

@@ -2,12 +2,14 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "HoldingServer.h"
 #include "loopback.h"
 #include "net/HttpDownload.h"
 #include "request_log.h"
@@ -15,6 +17,7 @@
 #include "win/clock.h"
 #include "win/path.h"
 #include "win/window.h"
+#include "zyltest/WaitUntil.h"
 
 namespace {
 
@@ -482,6 +485,70 @@ TEST_F(HttpDownloadTest, ReportsProgressAndStopsWhenAborted) {
       EXPECT_TRUE(Exists("report" + std::to_string(abortAt) + ".dow"));
     }
   }
+}
+
+// Abort ends a download that waits on a silent server at once, wherever it waits, rather than at the end of
+// that wait.  Every wait and the deadline are a minute long, far beyond what ending at once may take on a busy
+// machine.
+class AbortTest : public HttpDownloadTest {
+ protected:
+  static constexpr DWORD kMinute = 60000;
+  static constexpr auto kFarBeforeTheDeadline = std::chrono::seconds(20);
+
+  static HttpDownloadSettings MinuteLongWaits() {
+    HttpDownloadSettings settings;
+    settings.connectTimeout = settings.receiveTimeout = settings.sendTimeout = settings.totalTimeout = kMinute;
+    return settings;
+  }
+};
+
+TEST_F(AbortTest, AnAbortFromAnotherThreadEndsTheWaitAtOnce) {
+  const std::string header = "HTTP/1.1 200 OK\r\nContent-Length: 40\r\n\r\n";
+  const auto readSocks5Greeting = [](nettest::Peer& peer) { peer.Read(3); };
+  struct Case {
+    const char* name;
+    std::string sentFirst;
+    ProxyType proxy;
+    nettest::HoldingServer::RequestReader readRequest;
+  };
+  const std::vector<Case> cases = {
+      {"waiting for the header", "", ProxyType::None, nettest::HoldingServer::ReadHttpHead},
+      {"waiting for the rest of the body", header + "0123456789", ProxyType::None,
+       nettest::HoldingServer::ReadHttpHead},
+      {"waiting for the SOCKS5 proxy's choice", "", ProxyType::Socks5, readSocks5Greeting},
+  };
+  for (const auto& item : cases) {
+    SCOPED_TRACE(item.name);
+    nettest::HoldingServer server(item.sentFirst, item.readRequest);
+    auto settings = MinuteLongWaits();
+    settings.proxyType = item.proxy;
+    settings.proxyHost = "127.0.0.1";
+    settings.proxyPort = server.Port();
+    CHttpDownload download(settings);
+    const std::string url = item.proxy == ProxyType::None ? server.Url("/file.bin") : "http://127.0.0.1:9/file.bin";
+    std::atomic<int> result = -1;
+    std::thread downloading([&] { result = download.Download(url, "C:\\file.bin", FALSE); });
+    const bool asked = zyltest::WaitUntil([&] { return server.Asked(); });
+
+    const auto aborted = std::chrono::steady_clock::now();
+    download.Abort();
+    downloading.join();
+    ASSERT_TRUE(asked);
+    EXPECT_LT(std::chrono::steady_clock::now() - aborted, kFarBeforeTheDeadline);
+    EXPECT_EQ(result, CHttpDownload::kDownloadAborted);
+    EXPECT_FALSE(Exists("file.bin"));
+  }
+}
+
+// An abort is final: one that comes before the download starts ends it at once, before it connects.
+TEST_F(AbortTest, AnAbortBeforeTheStartEndsTheDownloadAtOnce) {
+  nettest::HoldingServer server;
+  CHttpDownload download(MinuteLongWaits());
+  download.Abort();
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(download.Download(server.Url("/file.bin"), "C:\\file.bin", FALSE), CHttpDownload::kDownloadAborted);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, kFarBeforeTheDeadline);
+  EXPECT_FALSE(server.Asked());
 }
 
 // The tests' own HTTP server listens once Start returns, so one stopped before any request still ends.

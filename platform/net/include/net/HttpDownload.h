@@ -10,6 +10,12 @@
 // anything is written), so one bad server can neither hold the caller for ever nor fill the disk.
 // LimitReached tells which of the two bounds ended a download.
 //
+// Abort may come from any thread and ends the download at once: it shuts the download's socket down, which
+// wakes the wait under way (connect, send or receive, through a proxy too).  A host lookup cannot be woken:
+// it still ends at its own time-out (lookupTimeout); nor can the pause between repeats (retryDelay).  An
+// abort is final: a download asked afterwards, or one whose start the abort came just before, ends at once
+// with kDownloadAborted; for more downloads the owner makes a new CHttpDownload.
+//
 // Local file names are Windows paths (GBK), mapped to Linux paths where the files are touched.
 #pragma once
 
@@ -17,6 +23,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -118,8 +125,9 @@ class CHttpDownload {
   // Fetches url into localFileName; one of the kDownload results.  resumeDisabled: no byte range is asked,
   // even after a broken transfer.  Blocks until it ends.
   int Download(std::string_view url, std::string_view localFileName, BOOL resumeDisabled);
-  // Safe from any thread: the running download stops at its next check with kDownloadAborted.
-  void Abort() { m_bAbort = true; }
+  // Safe from any thread: the running download ends at once with kDownloadAborted, and so does every later
+  // one of this object.
+  void Abort();
   // Which bound ended the last Download (kDownloadSourceFailed then), None when neither did.
   Limit LimitReached() const { return m_limit; }
 
@@ -184,6 +192,9 @@ class CHttpDownload {
 
   HttpDownloadSettings m_settings;
   std::atomic<bool> m_bAbort = false;
+  // Held by Abort while it shuts the socket down and by whoever replaces or closes m_socket, so that Abort
+  // never touches a descriptor that was closed and handed out again.
+  std::mutex m_socketMutex;
 
   std::string m_strUrl;
   std::string m_strHost;
