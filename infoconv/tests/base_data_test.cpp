@@ -314,10 +314,10 @@ TEST_F(BaseDataTest, AFileThatCantBeWrittenIsReportedAndTheRunIsNotComplete) {
     Run(0);
     EXPECT_TRUE(Reported(std::string("写入失败 ") + c.file)) << c.name;
     const std::vector<win::SoundRecord> sounds = win::RecordedSounds();
-    EXPECT_EQ(std::any_of(sounds.begin(), sounds.end(),
-                          [](const win::SoundRecord& sound) { return sound.frequency == 2000 && sound.durationMs == 50; }),
-              c.beeps)
-        << c.name;
+    const bool beeped = std::any_of(sounds.begin(), sounds.end(), [](const win::SoundRecord& sound) {
+      return sound.frequency == 2000 && sound.durationMs == 50;
+    });
+    EXPECT_EQ(beeped, c.beeps) << c.name;
     EXPECT_EQ(Reports().back(), "写入失败,未完成更新...") << c.name;
 
     std::filesystem::remove(blocked);

@@ -151,8 +151,8 @@ TEST_F(BrokerNewsTest, ATopicFileThatCannotBeStampedIsNotKept) {
   std::vector<Fields> rows = {ListRow({6, "2006-07-14 09:00:00"}), ListRow({7, "2006-07-14 09:30:00"})};
   rows.back()[5].second = "x";
   client_->SetHandler("QryInfoList", [rows](const CClntRequest& request) -> zylhost::QorAnswer {
-    if (std::string(request.m_pBody->GetValue("Info/Type").GetString()) != "gg") return ElementsAnswer("Infos/Info", {});
-    return ElementsAnswer("Infos/Info", rows);
+    const bool topic = std::string(request.m_pBody->GetValue("Info/Type").GetString()) == "gg";
+    return ElementsAnswer("Infos/Info", topic ? rows : std::vector<Fields>{});
   });
   Run();
   EXPECT_FALSE(Exists("news\\nbrka001\\tpgg.hti"));

@@ -222,8 +222,8 @@ void BaseDataRun::UpdateCompanyFiles(const std::string& code, const CZylBDHBase&
 
 void BaseDataRun::UpdateFile(const CString& name, const CString& server, const LoggedFile& logged, bool force) {
   int length = 0, date = 0, time = 0;
-  const bool upToDate = CZylSifterra_View::GetFileStamp(BaseDataPath(name), &length, &date, &time) && length == logged.length &&
-                        date == logged.date && time == logged.time;
+  const bool upToDate = CZylSifterra_View::GetFileStamp(BaseDataPath(name), &length, &date, &time) &&
+                        length == logged.length && date == logged.date && time == logged.time;
   if (upToDate && !force) {
     ::Sleep(kUpToDatePauseMs);
     return;
