@@ -43,8 +43,8 @@ struct ContainerFile {
   int time = 0;
 };
 
-// Writes an announcement's text as its local file with the stamp given (date -1: now); false, logged, when
-// the file could not be written.
+// Writes an announcement's text as its local file with the stamp given; false, logged, when the file
+// could not be written.
 bool WriteNoticeFile(const CString& path, std::string_view text, int date, int time) {
   if (CZylDataChannelCtrl::write_ZfcFile(path, text.data(), 0, static_cast<int>(text.size()), date, time, kFileKind,
                                          0) == 1)
