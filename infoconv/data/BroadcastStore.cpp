@@ -11,6 +11,7 @@
 #include "data/TitleFileHandle.h"
 #include "win/filemapping.h"
 #include "win/gbk.h"
+#include "win/log.h"
 #include "win/path.h"
 
 namespace sifterra {
@@ -18,6 +19,7 @@ namespace {
 
 constexpr char kStoreReset[] = "清空播报信息...";
 constexpr char kStoreFull[] = "当日播报信息太多...";
+constexpr char kFileNotWritten[] = "写入播报文件失败...";
 constexpr int kProgressCode = 18007;
 
 
@@ -104,13 +106,19 @@ int StartFileAnew(TitleFileHandle& file, int day, const char* record, int length
   state.index.assign(1, entry);
   state.data.assign(record, record + length);
   if (written) state.paths.emplace(BroadcastRecordPath(record, length));
-  return written ? 1 : 0;
+  return written ? 1 : -1;
 }
 
 std::optional<struct stat> StampOf(const std::string& linuxPath) {
   struct stat status {};
   if (::stat(linuxPath.c_str(), &status) != 0) return std::nullopt;
   return status;
+}
+
+// The day's file did not take what the memory holds: the memory stays ahead of it, and the status line says so.
+void ReportFileNotWritten(const char* filePath, const BroadcastStore::Reporter& report) {
+  win::Log(win::LogLevel::Error, std::string("sifterra: the broadcast file ") + filePath + " could not be written");
+  if (report) report(kFileNotWritten, kProgressCode);
 }
 
 }  // namespace
@@ -223,7 +231,7 @@ int AppendBroadcastRecord(TitleFileHandle& file, int storeDay, const char* recor
   if (recordPath.data() == nullptr || state.paths.contains(recordPath)) return 0;
   if (header.count >= header.capacity && !GrowFile(file, state)) {
     state.valid = false;
-    return 0;
+    return -1;
   }
   const BroadcastIndexEntry entry{header.dataOffset + header.dataSize, length};
   header.dataSize += length;
@@ -234,7 +242,7 @@ int AppendBroadcastRecord(TitleFileHandle& file, int storeDay, const char* recor
       file.WriteAt(entry.offset, record, static_cast<std::size_t>(length)) && file.WriteAt(0, &header, sizeof header);
   if (!written) {
     state.valid = false;
-    return 0;
+    return -1;
   }
   state.paths.emplace(recordPath);
   state.index.push_back(entry);
@@ -245,7 +253,7 @@ int AppendBroadcastRecord(TitleFileHandle& file, int storeDay, const char* recor
 int AppendBroadcastRecord(const char* path, int storeDay, const char* record, int length) {
   BroadcastAppendState state = ReadBroadcastAppendState(path);
   TitleFileHandle file = TitleFileHandle::OpenOrCreate(path);
-  return file ? AppendBroadcastRecord(file, storeDay, record, length, state) : 0;
+  return file ? AppendBroadcastRecord(file, storeDay, record, length, state) : -1;
 }
 
 // ---- The store in memory ---------------------------------------------------------------------------------
@@ -307,8 +315,9 @@ void BroadcastStore::Reset(int today, const char* filePath, const Reporter& repo
   tagBroadcastHeader reset = NewHeader(today, kStoreCapacity, kStoreDataOffset);
   std::memcpy(reset.mark, header.mark, kBroadcastMarkSize);
   std::memcpy(&header, &reset, sizeof reset);
-  WriteBroadcastFile(filePath, m_pMemory);
+  const bool written = WriteBroadcastFile(filePath, m_pMemory);
   if (report) report(kStoreReset, kProgressCode);
+  if (!written) ReportFileNotWritten(filePath, report);
 }
 
 int BroadcastStore::Add(const char* indexRecord, int kind, std::string_view path, const char* codes, int codeCount,
@@ -339,7 +348,9 @@ int BroadcastStore::Add(const char* indexRecord, int kind, std::string_view path
   StoreReleased(mutableHeader.count, header.count + 1);
 
   const int length = static_cast<int>(record.size());
-  if (AppendKept(filePath, record.data(), length) == 1 && appended) appended(record.data(), length);
+  const int kept = AppendKept(filePath, record.data(), length);
+  if (kept == 1 && appended) appended(record.data(), length);
+  if (kept < 0) ReportFileNotWritten(filePath, report);
   return 1;
 }
 
@@ -354,7 +365,7 @@ int BroadcastStore::AppendKept(const char* filePath, const char* record, int len
     struct stat opened {};
     if (!*kept.handle || ::fstat(kept.handle->Descriptor(), &opened) != 0) {
       m_file.reset();
-      return 0;
+      return -1;
     }
     kept.linuxPath = win::MapPath(filePath);  // the file exists now, whatever case its folders have
     kept.inode = opened.st_ino;

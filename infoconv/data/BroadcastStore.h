@@ -158,8 +158,8 @@ struct BroadcastAppendState {
 };
 BroadcastAppendState ReadBroadcastAppendState(const char* path);
 // Appends a record to the file of the store's day: 1 appended, or the file started anew with it (a missing,
-// damaged or older file); 0 for a file of a later day, a record whose path the file already holds, or a file
-// that cannot be opened or written.  The first form opens the file and reads its state, the second writes
+// damaged or older file); 0 for a file of a later day or a record whose path the file already holds; -1 for a
+// file that cannot be opened or written.  The first form opens the file and reads its state, the second writes
 // to the open file by the state given (as the file is now) and keeps the state up to date.
 int AppendBroadcastRecord(const char* path, int storeDay, const char* record, int length);
 int AppendBroadcastRecord(TitleFileHandle& file, int storeDay, const char* record, int length,

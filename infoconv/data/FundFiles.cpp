@@ -58,9 +58,9 @@ std::string FundFilePath(const char* home, const char* fileName) {
   return path;
 }
 
-void WriteTableUnlessSame(const char* path, const char* records, int count, int recordSize) {
+bool WriteTableUnlessSame(const char* path, const char* records, int count, int recordSize) {
   TitleFileHandle file = TitleFileHandle::OpenOrCreate(path);
-  if (file && !HoldsSameRecords(file, records, count, recordSize)) WriteTo(file, records, count, recordSize);
+  return file && (HoldsSameRecords(file, records, count, recordSize) || WriteTo(file, records, count, recordSize));
 }
 
 bool WriteTable(const char* path, const char* records, int count, int recordSize) {

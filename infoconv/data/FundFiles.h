@@ -16,9 +16,9 @@ std::string FundFilePath(const char* home, const char* fileName);
 
 // Writes the title file (kind 1, zero keys, no name index) of count records of recordSize bytes, unless it
 // holds the same count of records of that size under the title mark and each new record equals one stored
-// record byte for byte (in any order); an answer without records is always written.  A file that can be
-// neither opened nor created is left alone.
-void WriteTableUnlessSame(const char* path, const char* records, int count, int recordSize);
+// record byte for byte (in any order); an answer without records is always written.  False when the file
+// could be neither opened nor created, or not written.
+bool WriteTableUnlessSame(const char* path, const char* records, int count, int recordSize);
 // Writes the title file whatever it holds; false when it could not be opened or created.
 bool WriteTable(const char* path, const char* records, int count, int recordSize);
 

@@ -290,17 +290,42 @@ TEST_F(BaseDataTest, BadLogsAndMissingFilesLoseNothing) {
   EXPECT_EQ(Local("basedata\\name.hzb"), kServerBytes);
 }
 
-TEST_F(BaseDataTest, AWorkingCopyThatCantBeWrittenBeepsAndSaysSo) {
-  std::filesystem::create_directories(win::MapPathForCreate(Home("basedata\\hcupdate.qor")));
-  SetLog(ChangeLog(1, {{"!name", {"6"}}}));
-  win::ClearSounds();
-  Run(0);
-  EXPECT_TRUE(Reported("写入失败 basedata\\hcupdate.qor"));
-  const std::vector<win::SoundRecord> sounds = win::RecordedSounds();
-  EXPECT_TRUE(std::any_of(sounds.begin(), sounds.end(), [](const win::SoundRecord& sound) {
-    return sound.frequency == 2000 && sound.durationMs == 50;
-  }));
-  EXPECT_EQ(Reports().back(), "完成更新!!!");
+// A file that cannot be written (a folder in its place): the run says which and goes on, is not reported
+// complete, and the next run fetches the file again.
+TEST_F(BaseDataTest, AFileThatCantBeWrittenIsReportedAndTheRunIsNotComplete) {
+  const struct {
+    const char* name;
+    const char* file;
+    bool beeps;
+  } cases[] = {
+      {"the working copy", "basedata\\hcupdate.qor", true},
+      {"the kept log", "basedata\\hcupdate.log", false},
+      {"a table file", "basedata\\name.hzb", false},
+      {"a company file", "basedata\\company0\\600000.co0", false},
+  };
+  SetLog(ChangeLog(1, {{"!name", {"6"}}, {"600000", {"6"}}}));
+  for (const auto& c : cases) {
+    for (const char* file : {"basedata\\name.hzb", "basedata\\company0\\600000.co0"})
+      std::filesystem::remove(win::MapPath(Home(file)));
+    const std::filesystem::path blocked = win::MapPathForCreate(Home(c.file));
+    std::filesystem::remove(blocked);
+    std::filesystem::create_directories(blocked);
+    win::ClearSounds();
+    Run(0);
+    EXPECT_TRUE(Reported(std::string("写入失败 ") + c.file)) << c.name;
+    const std::vector<win::SoundRecord> sounds = win::RecordedSounds();
+    const bool beeped = std::any_of(sounds.begin(), sounds.end(), [](const win::SoundRecord& sound) {
+      return sound.frequency == 2000 && sound.durationMs == 50;
+    });
+    EXPECT_EQ(beeped, c.beeps) << c.name;
+    EXPECT_EQ(Reports().back(), "写入失败,未完成更新...") << c.name;
+
+    std::filesystem::remove(blocked);
+    Run(0);
+    EXPECT_EQ(Local("basedata\\name.hzb"), kServerBytes) << c.name;
+    EXPECT_EQ(Local("basedata\\company0\\600000.co0"), kServerBytes) << c.name;
+    EXPECT_EQ(Reports().back(), "完成更新!!!") << c.name;
+  }
   win::ClearSounds();
 }
 

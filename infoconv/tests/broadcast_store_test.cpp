@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -133,6 +135,20 @@ TEST_F(BroadcastStoreTest, ARecordWhosePathTheFileHoldsIsKeptInMemoryOnly) {
   EXPECT_EQ(store->Header().count, 3);
   EXPECT_EQ(ReadLe32(Bytes(kFile), 60), 2);
   EXPECT_EQ(appended_.size(), 2u);
+}
+
+// A day's file that takes no bytes: the memory keeps the record, ahead of the file, and the status line says
+// the file was not written; the record is not broadcast as one the file took.
+TEST_F(BroadcastStoreTest, AFileThatCannotBeWrittenLeavesTheMemoryAheadAndSaysSo) {
+  std::filesystem::create_symlink("/dev/full", win::MapPathForCreate(kFile));
+  auto store = Open();
+  ASSERT_EQ(Add(*store, {}, PathOf(1)), 1);
+  EXPECT_EQ(store->Header().count, 1);
+  EXPECT_EQ(appended_, std::vector<int>{});
+  EXPECT_EQ(std::count(reports_.begin(), reports_.end(), "18007 写入播报文件失败..."), 2) << "the reset and the record";
+  EXPECT_EQ(sifterra::AppendBroadcastRecord(kFile, kAugust13th2010Date, Record(*store, 0).data(),
+                                            static_cast<int>(Record(*store, 0).size())),
+            -1);
 }
 
 TEST_F(BroadcastStoreTest, AFileChangedByAnotherWriterIsReadAgain) {

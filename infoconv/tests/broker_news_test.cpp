@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -125,6 +126,37 @@ TEST_F(BrokerNewsTest, ATextThatCannotBeWrittenEndsTheTextsBeforeTheRecord) {
   EXPECT_FALSE(Exists("news\\nbrka001\\10012006\\id000000\\6.htt"));
   EXPECT_EQ(Records("news\\nidx_sh\\600000.hti"), 1);
   EXPECT_EQ(TextsIndexedButMissing(), std::vector<std::string>{});
+}
+
+TEST_F(BrokerNewsTest, AnIndexCopyThatCannotBeWrittenIsNotReportedCopied) {
+  const std::filesystem::path full = win::MapPathForCreate(Home("news\\nbrka001\\qorka001.idx"));
+  std::filesystem::create_directories(full.parent_path());
+  std::filesystem::create_symlink("/dev/full", full);
+  Run();
+  const std::vector<std::string> reports = Reports();
+  const auto startingWith = [&](const std::string& start) {
+    return std::count_if(reports.begin(), reports.end(),
+                         [&](const std::string& text) { return text.starts_with(start); });
+  };
+  EXPECT_EQ(startingWith("写入券商信息索引:"), 1);
+  EXPECT_EQ(startingWith("转换券商信息索引:"), 0);
+}
+
+// A topic file whose stamp cannot be set (here the newest record's input time is no time) would carry the
+// time of its writing as the next query's start: it is deleted instead, and the entry says so.
+TEST_F(BrokerNewsTest, ATopicFileThatCannotBeStampedIsNotKept) {
+  texts_.clear();
+  resource_->m_Settings.m_nInfoMode = 1;
+  resource_->m_arrChildSort[2].IndexEntries = {IndexEntry("公司公告", "gg")};
+  std::vector<Fields> rows = {ListRow({6, "2006-07-14 09:00:00"}), ListRow({7, "2006-07-14 09:30:00"})};
+  rows.back()[5].second = "x";
+  client_->SetHandler("QryInfoList", [rows](const CClntRequest& request) -> zylhost::QorAnswer {
+    const bool topic = std::string(request.m_pBody->GetValue("Info/Type").GetString()) == "gg";
+    return ElementsAnswer("Infos/Info", topic ? rows : std::vector<Fields>{});
+  });
+  Run();
+  EXPECT_FALSE(Exists("news\\nbrka001\\tpgg.hti"));
+  EXPECT_EQ(Reported("写入索引文件失败:公司公告(gg)"), 1);
 }
 
 TEST_F(BrokerNewsTest, TheIndexCopyIsKeptWhileItHoldsEveryServerEntry) {

@@ -524,6 +524,40 @@ TEST_F(FundTableFilesTest, AFailedQueryKeepsFileAndTable) {
   }
 }
 
+// A fund file that cannot be written (on /dev/full): the run ends saying so, never with its count.
+TEST_F(FundTableFilesTest, AFileThatCannotBeWrittenIsNotReportedConverted) {
+  const struct {
+    const char* name;
+    int type;
+    const char* operation;
+    const char* path;
+    RecordElements record;
+    const char* file;
+    const char* failedText;
+  } cases[] = {
+      {"table definitions", 100, "TableDef!QueryList", "TableDefs/TableDef", TableDef("10", "资产组合"),
+       "funddef.rep", "写入funddef.rep失败..."},
+      {"fund companies", 101, "FundCorp!QueryList", "FundCorps/FundCorp", FundCompany("1001"), "fundcomp.rep",
+       "写入fundcomp.rep失败..."},
+      {"funds", 102, "Fund!QueryList", "Funds/Fund", FundElements("000001"), "fundcode.rep",
+       "写入fundcode.rep失败..."},
+      {"holding statistics", 105, "FundReportDt!StatHoldStock", "RptSums/RptSum",
+       Statistic("2010-06-30", "000001", "1", "1"), "hold_zc.rep", "写入Hold_ZC.rep失败..."},
+  };
+  for (const auto& c : cases) {
+    const fs::path full = win::MapPathForCreate(FundFile(c.file).c_str());
+    fs::create_directories(full.parent_path());
+    fs::create_symlink("/dev/full", full);
+    Answer(c.operation, c.path, {c.record});
+    view_->m_bSaveNeeded = 0;
+    View::StandardConverter(c.type)(*view_, kRow, 0);
+    EXPECT_EQ(ProgressText(), c.failedText) << c.name;
+    EXPECT_EQ(view_->m_bSaveNeeded, 0) << c.name;
+    fs::remove(full);
+  }
+  EXPECT_EQ(resource_->m_Funds.count, 1) << "the table is still taken";
+}
+
 TEST_F(FundTableFilesTest, WithoutWriteTheFundsFillOnlyTheTable) {
   AnswerFunds({"000001", "000002"});
   view_->m_Progress = {};

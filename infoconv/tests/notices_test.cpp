@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <map>
 #include <thread>
 
@@ -12,6 +13,7 @@
 #include "dialogs/ZylDlg_QSGGBB.h"
 #include "view_test_support.h"
 #include "win/filemapping.h"
+#include "win/path.h"
 #include "win/uidriver.h"
 #include "zylfc/SystemInformation.h"
 #include "zylfc/ZfcFile.h"
@@ -172,6 +174,30 @@ TEST_F(NoticesTest, TheSameBrandNoticeIsSentOnce) {
   ASSERT_TRUE(CZylDataChannelCtrl::getinfo_ZfcFile(kBrandFile, nullptr, &date, &time));
   EXPECT_EQ(date, 20260315);
   EXPECT_EQ(time, 83000);
+}
+
+// An announcement file that cannot be written (a folder in its place): the broker announcement is still sent
+// and the user is told; the brand announcement waits for the run that keeps its copy, and goes out once then.
+TEST_F(NoticesTest, AnAnnouncementFileThatCannotBeWrittenIsNotTakenAsKept) {
+  for (const char* path : {kBrokerFile, kBrandFile}) std::filesystem::create_directories(win::MapPathForCreate(path));
+  driver_.Reset();
+  driver_.ExpectDialog(sifterra::kDialogAnnouncement, {ui::Type(CZylDlg_QSGGBB::kTextEdit, "券商"), ui::Press(IDOK)});
+  Command(View::kCmdAnnouncement);
+  EXPECT_EQ(driver_.Finish(), std::vector<std::string>{});
+  const std::vector<zylfc::HostNotice> notices = zylfc::RecordedNotices();
+  EXPECT_TRUE(std::any_of(notices.begin(), notices.end(), [](const zylfc::HostNotice& notice) {
+    return notice.kind == zylfc::HostNotice::Kind::SystemMessage && notice.text == "保存公告文件失败!";
+  }));
+  EXPECT_EQ(Received().size(), 1u) << "the broker announcement";
+
+  SetBrandFile(BrandFile("品牌公告", 20260315, 83000));
+  EXPECT_EQ(PublishBrand(), 1);
+  EXPECT_EQ(Received(), std::vector<std::string>{}) << "the brand announcement";
+  std::filesystem::remove(win::MapPathForCreate(kBrandFile));
+  EXPECT_EQ(PublishBrand(), 1);
+  EXPECT_EQ(PublishBrand(), 1);
+  EXPECT_EQ(Received().size(), 1u);
+  EXPECT_EQ(FileText(kBrandFile), "品牌公告");
 }
 
 TEST_F(NoticesTest, ServerFilesThatAreNoAnnouncementAreIgnored) {

@@ -16,6 +16,7 @@
 #include "data/TextTrim.h"
 #include "views/ZylSifterra_View.h"
 #include "win/clock.h"
+#include "win/log.h"
 #include "win/filefind.h"
 #include "win/path.h"
 #include "win/sound.h"
@@ -33,12 +34,13 @@ constexpr DWORD kWriteFailedBeepMs = 50;
 
 constexpr char kBaseDataFileKind[] = "设置文件";
 constexpr char kNoBaseDataServiceSet[] = "QOR上没有设置基本资料服务";
-constexpr char kBaseDataWriteFailed[] = "写入失败 basedata\\hcupdate.qor";
+constexpr char kBaseDataWriteFailed[] = "写入失败 basedata\\%s";
 constexpr char kComparing[] = "正在比较更新:%s";
 constexpr char kReadFailed[] = "读取qor原文:%s失败";
 constexpr char kNotPlainName[] = "文件名不合法:%s";
 constexpr char kBaseDataStopped[] = "中断转换?";
 constexpr char kBaseDataDone[] = "完成更新!!!";
+constexpr char kBaseDataIncomplete[] = "写入失败,未完成更新...";
 
 constexpr char kCodeField[] = "COMCODE";
 
@@ -76,8 +78,10 @@ class BaseDataRun {
   void UpdateRecord(const std::string& code, const CZylBDHBase& log);
   void UpdateTableFile(char kind, const std::string& name, const CZylBDHBase& log);
   void UpdateCompanyFiles(const std::string& code, const CZylBDHBase& log);
-  // Fetches the server file into the local path unless the local copy matches the log (force: always).
-  void UpdateFile(const CString& local, const CString& server, const LoggedFile& logged, bool force);
+  // Fetches the server file into "basedata\<name>" unless the local copy matches the log (force: always).
+  void UpdateFile(const CString& name, const CString& server, const LoggedFile& logged, bool force);
+  // Writes "basedata\<name>" with the stamp given; a failure is logged, reported and counted.
+  bool WriteBaseDataFile(LPCSTR name, const char* data, int length, int date, int time);
   void DeleteUnnamedSyncTables() const;
 
   CZylSifterra_View& m_view;
@@ -88,6 +92,7 @@ class BaseDataRun {
   std::string m_strCode;  // the record being compared
   int m_nRecord = 0;
   int m_nTotal = 1;
+  int m_nWriteFailures = 0;  // a run with any is not reported complete
 };
 
 // The integer of the current record's field named by format and number ("LEN_HC%d", 1); nullopt when the log
@@ -137,16 +142,14 @@ void BaseDataRun::Run() {
   const std::unique_ptr<char[]> log(
       CZylDataChannelCtrl::read_ZfcFile(ServerPath("hcupdate.log"), -1, &length, &date, &time, 0, 1));
   if (log && length > 0) {
-    CZylDataChannelCtrl::write_ZfcFile(BaseDataPath("hcupdate.log"), log.get(), -1, length, date, time,
-                                       kBaseDataFileKind, 0);
-    if (CZylDataChannelCtrl::write_ZfcFile(workingCopy, log.get(), -1, length, date, time, kBaseDataFileKind, 0) < 1) {
+    WriteBaseDataFile("hcupdate.log", log.get(), length, date, time);
+    if (!WriteBaseDataFile("hcupdate.qor", log.get(), length, date, time))
       ::Beep(kWriteFailedBeepHz, kWriteFailedBeepMs);
-      Report(sifterra::kProgressRunning, 0, 1, kBaseDataWriteFailed);
-    }
     stopped = WalkLog(workingCopy);
     if (!stopped && !m_view.m_arrSyncTable.empty()) DeleteUnnamedSyncTables();
   }
-  if (!stopped) Report(sifterra::kProgressEndNow, m_nRecord, m_nTotal, kBaseDataDone);
+  if (!stopped)
+    Report(sifterra::kProgressEndNow, m_nRecord, m_nTotal, m_nWriteFailures > 0 ? kBaseDataIncomplete : kBaseDataDone);
   ::DeleteFileA(workingCopy);
 }
 
@@ -200,7 +203,7 @@ void BaseDataRun::UpdateTableFile(char kind, const std::string& name, const CZyl
   CString fileName(name.c_str());
   if (kind == '!') fileName += ".hzb";
   if (kind == '@') fileName += ".syc";
-  UpdateFile(BaseDataPath(fileName), ServerPath(fileName), logged, m_force != 0);
+  UpdateFile(fileName, ServerPath(fileName), logged, m_force != 0);
 }
 
 void BaseDataRun::UpdateCompanyFiles(const std::string& code, const CZylBDHBase& log) {
@@ -213,14 +216,14 @@ void BaseDataRun::UpdateCompanyFiles(const std::string& code, const CZylBDHBase&
     CString local, server;
     local.Format("company%d\\%s.co%d", file, code.c_str(), file);
     server.Format("company%d_%s.co%d", file, code.c_str(), file);
-    UpdateFile(BaseDataPath(local), ServerPath(server), logged, false);
+    UpdateFile(local, ServerPath(server), logged, false);
   }
 }
 
-void BaseDataRun::UpdateFile(const CString& local, const CString& server, const LoggedFile& logged, bool force) {
+void BaseDataRun::UpdateFile(const CString& name, const CString& server, const LoggedFile& logged, bool force) {
   int length = 0, date = 0, time = 0;
-  const bool upToDate = CZylSifterra_View::GetFileStamp(local, &length, &date, &time) && length == logged.length &&
-                        date == logged.date && time == logged.time;
+  const bool upToDate = CZylSifterra_View::GetFileStamp(BaseDataPath(name), &length, &date, &time) &&
+                        length == logged.length && date == logged.date && time == logged.time;
   if (upToDate && !force) {
     ::Sleep(kUpToDatePauseMs);
     return;
@@ -233,9 +236,21 @@ void BaseDataRun::UpdateFile(const CString& local, const CString& server, const 
     Report(sifterra::kProgressRunning, m_nRecord, m_nTotal, failed);
     return;
   }
-  CZylDataChannelCtrl::write_ZfcFile(local, data.get(), -1, length, date, time, kBaseDataFileKind, 0);
+  const bool written = WriteBaseDataFile(name, data.get(), length, date, time);
   ::Sleep(static_cast<DWORD>(std::max(m_resource.m_Settings.m_nRecordInterval, sifterra::kShortestRecordInterval)));
-  m_view.m_bSaveNeeded = 1;
+  if (written) m_view.m_bSaveNeeded = 1;
+}
+
+bool BaseDataRun::WriteBaseDataFile(LPCSTR name, const char* data, int length, int date, int time) {
+  const CString path = BaseDataPath(name);
+  if (CZylDataChannelCtrl::write_ZfcFile(path, data, -1, length, date, time, kBaseDataFileKind, 0) == 1) return true;
+  ++m_nWriteFailures;
+  win::Log(win::LogLevel::Error, "Sifterra: the base-data file " + std::string(path.GetString()) +
+                                     " could not be written");
+  CString failed;
+  failed.Format(kBaseDataWriteFailed, name);
+  Report(sifterra::kProgressRunning, m_nRecord, m_nTotal, failed);
+  return false;
 }
 
 void BaseDataRun::DeleteUnnamedSyncTables() const {

@@ -15,6 +15,7 @@
 #include "views/InfoConversion.h"
 #include "views/ZylSifterra_View.h"
 #include "win/clock.h"
+#include "win/log.h"
 #include "win/path.h"
 #include "win/textfield.h"
 #include "zylfc/ZylDataChannelCtrl.h"
@@ -30,6 +31,7 @@ namespace {
 constexpr char kNoCategories[] = "没有券商信息可转？";
 constexpr char kNoCategory[] = "没找到相应的设置...";
 constexpr char kIndexCopied[] = "转换券商信息索引:%s(%s)完毕!";
+constexpr char kIndexNotCopied[] = "写入券商信息索引:%s(%s)失败!";
 constexpr char kRetry[] = "QOR响应失败...";
 constexpr char kNewsConverting[] = "正在转换正文[%d/%d,%d-%02d:%02d:%02d]:%s";
 constexpr char kNewsTextFailed[] = "请求正文失败,中止本次转换...";
@@ -38,6 +40,7 @@ constexpr char kNewsNotFiled[] = "写入索引文件失败,中止本次转换...
 constexpr char kNewsStopped[] = "中断转换?";
 constexpr char kNewsDone[] = "此次查询转换完毕(%s)";
 constexpr char kTopic[] = "正在转换索引:%s(%s)";
+constexpr char kTopicNotStamped[] = "写入索引文件失败:%s(%s)";
 constexpr char kNewsFinished[] = "%s转换完成";
 constexpr char kSubtitle[] = "副标题";
 constexpr char kMarquee[] = "走马灯";
@@ -133,13 +136,15 @@ void CZylSifterra_View::CopyServerIndex(const tagChildSort& category, const std:
       sifterra::LowerPath(folder + "\\qor" + std::string(sifterra::LastCharacters(id, kIndexCopyChars)) + ".idx");
   int count = 0;
   const std::unique_ptr<char[]> stored = sifterra::ReadTitleRecords(path.c_str(), count, sizeof(ServerIndexEntry));
+  bool copied = true;
   if (!LocalCopyMatches(stored.get(), count, category.IndexEntries)) {
     std::vector<ServerIndexEntry> entries = category.IndexEntries;
-    sifterra::WriteTitleFile(path.c_str(), reinterpret_cast<char*>(entries.data()), static_cast<int>(entries.size()),
-                             sizeof(ServerIndexEntry), 1, nullptr, nullptr, nullptr, 0, 1, 0);
-    m_bSaveNeeded = 1;
+    copied = sifterra::WriteTitleFile(path.c_str(), reinterpret_cast<char*>(entries.data()),
+                                      static_cast<int>(entries.size()), sizeof(ServerIndexEntry), 1, nullptr, nullptr,
+                                      nullptr, 0, 1, 0) >= 0;
+    if (copied) m_bSaveNeeded = 1;
   }
-  sifterra::Report(*this, 0, 1, Formatted(kIndexCopied, category.Name, category.InfoSortID),
+  sifterra::Report(*this, 0, 1, Formatted(copied ? kIndexCopied : kIndexNotCopied, category.Name, category.InfoSortID),
                    sifterra::kProgressRunning);
 }
 
@@ -330,20 +335,27 @@ bool WriteTopicFile(const std::string& path, const std::vector<tagInfoListItem>&
 }
 
 // The topic file's stamp is where its next query starts: the newest record's input time, or today at 0 when
-// a long answer of one earlier day was trimmed (the query would bring it again and again).
-void StampTopicFile(const std::string& path, const std::vector<tagInfoListItem>& fetched, int today) {
+// a long answer of one earlier day was trimmed (the query would bring it again and again).  False (logged)
+// when it could not be set: the file then carries the time of its writing, which may lie past records the
+// query did not bring, so it is deleted and the next query starts from the floor again.
+bool StampTopicFile(const std::string& path, const std::vector<tagInfoListItem>& fetched, int today) {
   int length = 0, date = 0, time = 0;
   const std::unique_ptr<char[]> bytes(CZylDataChannelCtrl::read_ZfcFile(path.c_str(), 0, &length, &date, &time));
-  if (!bytes) return;
-  const tagInfoIndex& first = fetched.front().Index;
-  const tagInfoIndex& last = fetched.back().Index;
-  const auto fetchedCount = static_cast<long long>(fetched.size());
-  const bool trimmedOneDay = length - static_cast<long long>(sifterra::kTitleHeaderSize) <
-                                 static_cast<long long>(sizeof(tagInfoIndex)) * fetchedCount &&
-                             fetchedCount > kManyTopicRecords && first.InputDate == last.InputDate &&
-                             first.InputDate != today;
-  CZylDataChannelCtrl::write_ZfcFile(path.c_str(), bytes.get(), 0, length, trimmedOneDay ? today : last.InputDate,
-                                     trimmedOneDay ? 0 : last.InputTime, sifterra::kTextFileKind, 0);
+  if (bytes) {
+    const tagInfoIndex& first = fetched.front().Index;
+    const tagInfoIndex& last = fetched.back().Index;
+    const auto fetchedCount = static_cast<long long>(fetched.size());
+    const bool trimmedOneDay = length - static_cast<long long>(sifterra::kTitleHeaderSize) <
+                                   static_cast<long long>(sizeof(tagInfoIndex)) * fetchedCount &&
+                               fetchedCount > kManyTopicRecords && first.InputDate == last.InputDate &&
+                               first.InputDate != today;
+    if (CZylDataChannelCtrl::write_ZfcFile(path.c_str(), bytes.get(), 0, length, trimmedOneDay ? today : last.InputDate,
+                                           trimmedOneDay ? 0 : last.InputTime, sifterra::kTextFileKind, 0) == 1)
+      return true;
+  }
+  win::Log(win::LogLevel::Error, "sifterra: the topic file " + path + " could not be stamped and is deleted");
+  ::DeleteFileA(path.c_str());
+  return false;
 }
 
 }  // namespace
@@ -393,6 +405,7 @@ void CZylSifterra_View::ConvertTopicIndex(const tagChildSort& category, const st
   }
   if (!written) return;
   sifterra::TrimTitleFile(path.c_str(), sifterra::StepBackDays(today, kTopicKeptDays), kTopicRecordsKept, 1, 0);
-  StampTopicFile(path, fetched, today);
+  if (!StampTopicFile(path, fetched, today))
+    sifterra::Report(*this, 0, 1, Formatted(kTopicNotStamped, entry.Name, code.c_str()), sifterra::kProgressRunning);
   m_bSaveNeeded = 1;
 }

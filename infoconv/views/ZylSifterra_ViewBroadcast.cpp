@@ -26,8 +26,8 @@ constexpr char kBrandNoticeFile[] = "%s\\news\\ZylZMD.TXT";
 constexpr char kBrandServerFile[] = "qor:%s\\%s\\ZylQor_ZMD.TTT";
 constexpr char kFileKind[] = "设置文件";
 constexpr char kBrandNoticeTitle[] = "Zylmar公告";
+constexpr char kBrokerNoticeNotSaved[] = "保存公告文件失败!";
 constexpr int kIpxNetworkBytes = 4;
-constexpr int kNowStamp = -1;
 
 // A file read through the host's file container, freed with the object.
 struct ContainerFile {
@@ -42,6 +42,17 @@ struct ContainerFile {
   int date = 0;
   int time = 0;
 };
+
+// Writes an announcement's text as its local file with the stamp given; false, logged, when the file
+// could not be written.
+bool WriteNoticeFile(const CString& path, std::string_view text, int date, int time) {
+  if (CZylDataChannelCtrl::write_ZfcFile(path, text.data(), 0, static_cast<int>(text.size()), date, time, kFileKind,
+                                         0) == 1)
+    return true;
+  win::Log(win::LogLevel::Error, "Sifterra: the announcement file " + std::string(path.GetString()) +
+                                     " could not be written");
+  return false;
+}
 
 CString HomePath(const char* format) {
   CString path;
@@ -150,7 +161,7 @@ void CZylSifterra_View::PublishBrokerNotice() {
   int date = 0;
   int time = 0;
   NowPacked(date, time);
-  CZylDataChannelCtrl::write_ZfcFile(path, text.data(), 0, static_cast<int>(text.size()), date, time, kFileKind, 0);
+  if (!WriteNoticeFile(path, text, date, time)) CZylDataChannelCtrl::ShowSystemMessageInfo(kBrokerNoticeNotSaved);
   const std::vector<char> record = sifterra::BuildNoticeRecord(sifterra::kBrokerNoticeRecord, date, time, text);
   BroadcastRecord(record.data(), static_cast<int>(record.size()));
 }
@@ -168,9 +179,9 @@ int CZylSifterra_View::PublishBrandNotices(LPCSTR baseDataCategoryId) {
   const std::optional<sifterra::BrandNotice> notice = sifterra::ParseBrandNotice(server.View());
   const bool isNew = notice && (static_cast<int>(notice->text.size()) != local.length || notice->date != local.date ||
                                 notice->time != local.time);
-  if (!isNew) return 1;
-  CZylDataChannelCtrl::write_ZfcFile(localPath, notice->text.data(), kNowStamp, static_cast<int>(notice->text.size()),
-                                     notice->date, notice->time, kFileKind, 0);
+  // The local copy's stamp is what tells the next run the announcement is known: one that could not be kept
+  // is neither sent nor stored, so it goes out once, by the run that keeps it.
+  if (!isNew || !WriteNoticeFile(localPath, notice->text, notice->date, notice->time)) return 1;
   if (m_bBroadcastEnabled && LanBroadcastOn()) {
     const std::vector<char> record =
         sifterra::BuildNoticeRecord(sifterra::kBrandNoticeRecord, notice->date, notice->time, notice->text);

@@ -5,6 +5,7 @@
 #include "data/FundFiles.h"
 #include "data/FundRecords.h"
 #include "views/ZylSifterra_View.h"
+#include "win/log.h"
 #include "win/textfield.h"
 
 namespace {
@@ -31,17 +32,29 @@ constexpr FundTableConversion kFundConversion{
     "转换基金品种,共有:%d", nullptr, false};
 
 constexpr char kStatisticsDoneFormat[] = "转换基金持仓表%s,共有:%d";
+constexpr char kFileNotWrittenFormat[] = "写入%s失败...";
+
+// Logs a fund file that could not be written and ends the row's run saying so.
+void ReportNotWritten(CZylSifterra_View& view, int row, const std::string& path, const char* fileName) {
+  win::Log(win::LogLevel::Error, "sifterra: the fund file " + path + " could not be written");
+  CString text;
+  text.Format(kFileNotWrittenFormat, fileName);
+  view.ReportEnd(row, text);
+}
 
 void ConvertFundTable(CZylSifterra_View& view, const FundTableConversion& conversion, int write, int row) {
   CZylResource_Sifterra& resource = *g_pSifterraResource;
   int count = 0;
   CString error;
   std::unique_ptr<char[]> records = (resource.*conversion.query)(count, error);
-  if (write == 1 && count >= 0) {
-    const std::string path = sifterra::FundFilePath(resource.m_szHomeDir, conversion.fileName);
-    sifterra::WriteTableUnlessSame(path.c_str(), records.get(), count, conversion.recordSize);
-  }
+  const std::string path = sifterra::FundFilePath(resource.m_szHomeDir, conversion.fileName);
+  const bool written = write != 1 || count < 0 ||
+                       sifterra::WriteTableUnlessSame(path.c_str(), records.get(), count, conversion.recordSize);
   if (count >= 0) resource.*conversion.table = {std::move(records), count};
+  if (!written) {
+    ReportNotWritten(view, row, path, conversion.fileName);
+    return;
+  }
   if (write != 1 && !conversion.reportsWithoutWrite) return;
 
   CString text;
@@ -84,8 +97,11 @@ void CZylSifterra_View::ConvertHoldingStatistics(const char* tableNo, const char
     auto* statistics = reinterpret_cast<sifterra::HoldingStatistics*>(records.get());
     sifterra::FillHoldingChanges(statistics, count);
     const std::string path = sifterra::FundFilePath(resource.m_szHomeDir, fileName);
-    if (sifterra::WriteTable(path.c_str(), records.get(), count, sizeof(sifterra::HoldingStatistics)))
-      m_bSaveNeeded = 1;
+    if (!sifterra::WriteTable(path.c_str(), records.get(), count, sizeof(sifterra::HoldingStatistics))) {
+      ReportNotWritten(*this, row, path, fileName);
+      return;
+    }
+    m_bSaveNeeded = 1;
   }
   CString text;
   text.Format(kStatisticsDoneFormat, fileName, count);
