@@ -142,9 +142,9 @@ TEST_F(BrokerNewsTest, AnIndexCopyThatCannotBeWrittenIsNotReportedCopied) {
   EXPECT_EQ(startingWith("转换券商信息索引:"), 0);
 }
 
-// A topic file whose stamp cannot be set (here the newest record's input time is no time) would carry the
-// time of its writing as the next query's start: it is deleted instead, and the entry says so.
-TEST_F(BrokerNewsTest, ATopicFileThatCannotBeStampedIsNotKept) {
+// A topic file whose stamp cannot be set (here the newest record's input time is no time) keeps its records,
+// and the entry says the stamp failed.
+TEST_F(BrokerNewsTest, ATopicFileThatCannotBeStampedIsReported) {
   texts_.clear();
   resource_->m_Settings.m_nInfoMode = 1;
   resource_->m_arrChildSort[2].IndexEntries = {IndexEntry("公司公告", "gg")};
@@ -155,7 +155,7 @@ TEST_F(BrokerNewsTest, ATopicFileThatCannotBeStampedIsNotKept) {
     return ElementsAnswer("Infos/Info", topic ? rows : std::vector<Fields>{});
   });
   Run();
-  EXPECT_FALSE(Exists("news\\nbrka001\\tpgg.hti"));
+  EXPECT_TRUE(Exists("news\\nbrka001\\tpgg.hti"));
   EXPECT_EQ(Reported("写入索引文件失败:公司公告(gg)"), 1);
 }
 

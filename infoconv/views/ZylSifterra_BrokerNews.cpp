@@ -336,8 +336,7 @@ bool WriteTopicFile(const std::string& path, const std::vector<tagInfoListItem>&
 
 // The topic file's stamp is where its next query starts: the newest record's input time, or today at 0 when
 // a long answer of one earlier day was trimmed (the query would bring it again and again).  False (logged)
-// when it could not be set: the file then carries the time of its writing, which may lie past records the
-// query did not bring, so it is deleted and the next query starts from the floor again.
+// when it could not be set: the file then keeps the time of its writing, and its records stay.
 bool StampTopicFile(const std::string& path, const std::vector<tagInfoListItem>& fetched, int today) {
   int length = 0, date = 0, time = 0;
   const std::unique_ptr<char[]> bytes(CZylDataChannelCtrl::read_ZfcFile(path.c_str(), 0, &length, &date, &time));
@@ -353,8 +352,7 @@ bool StampTopicFile(const std::string& path, const std::vector<tagInfoListItem>&
                                            trimmedOneDay ? 0 : last.InputTime, sifterra::kTextFileKind, 0) == 1)
       return true;
   }
-  win::Log(win::LogLevel::Error, "sifterra: the topic file " + path + " could not be stamped and is deleted");
-  ::DeleteFileA(path.c_str());
+  win::Log(win::LogLevel::Error, "sifterra: the topic file " + path + " could not be stamped");
   return false;
 }
 
