@@ -460,6 +460,11 @@ class RawLink {
     const std::optional<kivnet::Frame> welcome = ReadFrame();
     return welcome && welcome->kind == FrameKind::Welcome && welcome->numbers[0] == 0;
   }
+  // Offers the receiver a file of that many bytes, as a session's sendFile does.
+  bool OfferFile(const std::string& receiver, const char* path, std::uint32_t size) {
+    return Send(
+        kivnet::FrameWriter(kivnet::FrameKind::FileOffer).Text(receiver).Text(path).Number(size).Number(0).Number(0));
+  }
   // Reads the server's frames until one of the kind (bounded wait); false when none came.
   bool Hears(kivnet::FrameKind kind) {
     for (std::optional<kivnet::Frame> frame = ReadFrame(); frame; frame = ReadFrame()) {
@@ -600,12 +605,7 @@ TEST_F(KivServerTest, AFileOfferedWithoutItsBytesEndsAtTheChunkDeadlineAndLinesG
   bob.SetReceiveFolder("C:\\In");
   RawLink offerer(server_->Port());
   ASSERT_TRUE(offerer.LogIn(kCarol));
-  ASSERT_TRUE(offerer.Send(kivnet::FrameWriter(kivnet::FrameKind::FileOffer)
-                               .Text(bobAt)
-                               .Text("C:\\Out\\Never.bin")
-                               .Number(1000000)
-                               .Number(0)
-                               .Number(0)));
+  ASSERT_TRUE(offerer.OfferFile(bobAt, "C:\\Out\\Never.bin", 1000000));
   ASSERT_EQ(bob.WaitFor(1).size(), 1u) << "bob takes the offer";
   ASSERT_EQ(alice.sendqqcmd(bobAt.c_str(), 259, 1), CKivNet_Send::kSendOk);
 
@@ -626,12 +626,7 @@ TEST_F(KivServerTest, AFileChunkBeforeTheReceiverAnsweredEndsItsSendersLink) {
   bob.onDelivery = [this] { std::lock_guard wait(gate_); };
   RawLink offerer(server_->Port());
   ASSERT_TRUE(offerer.LogIn(kCarol));
-  ASSERT_TRUE(offerer.Send(kivnet::FrameWriter(kivnet::FrameKind::FileOffer)
-                               .Text(bobAt)
-                               .Text("C:\\Out\\Early.bin")
-                               .Number(5)
-                               .Number(0)
-                               .Number(0)));
+  ASSERT_TRUE(offerer.OfferFile(bobAt, "C:\\Out\\Early.bin", 5));
   ASSERT_TRUE(offerer.Send(kivnet::FrameWriter(kivnet::FrameKind::FileChunk).Number(3).Text("early")));
   EXPECT_TRUE(offerer.ClosedByServer());
   held.unlock();
