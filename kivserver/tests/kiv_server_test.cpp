@@ -24,6 +24,7 @@
 #include "kiv_network_test_support.h"
 #include "kivserver/AccountFile.h"
 #include "kivserver/KivServer.h"
+#include "loopback.h"
 #include "net/Socket.h"
 #include "ticklonnet/FramedLink.h"
 #include "ticklonnet/HeadCmdPacket.h"
@@ -743,15 +744,8 @@ TEST(KivServerGoneTest, WhatWasNotConfirmedIsToldAndTheLinkIsReportedDown) {
 class ServerGoneBeforeItsAnswer {
  public:
   ServerGoneBeforeItsAnswer() {
-    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    EXPECT_EQ(::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    EXPECT_EQ(::listen(m_listener, 1), 0);
-    EXPECT_EQ(::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    m_port = ntohs(address.sin_port);
+    m_listener = nettest::ListenOnFreePort();
+    m_port = nettest::BoundPort(m_listener);
     m_acceptor = std::thread([this] {
       const int socket = ::accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
       if (socket < 0) return;

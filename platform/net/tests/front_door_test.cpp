@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "DescriptorsUsedUp.h"
+#include "loopback.h"
 #include "zyltest/WaitUntil.h"
 
 namespace {
@@ -33,15 +34,8 @@ class FrontDoorTest : public ::testing::Test {
   }
 
   void Open(net::FrontDoorLimits limits) {
-    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(m_listener, 16), 0);
-    ASSERT_EQ(::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    m_address = address;
+    m_listener = nettest::ListenOnFreePort();
+    m_address = nettest::Loopback(nettest::BoundPort(m_listener));
     m_door = std::make_unique<net::FrontDoor>(net::FrontDoor::Setup{
         limits, kRefusal, SOCK_CLOEXEC,
         [this](SOCKET socket, net::FrontDoor::Ticket ticket) {

@@ -20,6 +20,8 @@ namespace {
 
 constexpr timeval kPeerPatience{5, 0};
 
+}  // namespace
+
 sockaddr_in Loopback(WORD port) {
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -46,8 +48,6 @@ int ListenOnFreePort() {
   }
   return listener;
 }
-
-}  // namespace
 
 TestFolder::TestFolder() {
   std::filesystem::create_directory(m_path + "/c");

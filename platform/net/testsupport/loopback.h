@@ -3,6 +3,7 @@
 #pragma once
 
 #include <httplib.h>
+#include <netinet/in.h>
 
 #include <atomic>
 #include <functional>
@@ -121,6 +122,12 @@ struct SocketPair {
 
 // Dates from servers are read as the local time of UTC+8; the tests pin that zone.
 void UseChinaTimeZone();
+
+// The address of the port on 127.0.0.1.
+sockaddr_in Loopback(WORD port);
+// A socket listening on 127.0.0.1 at a free port (throws when it can't), and the port a socket is bound to.
+int ListenOnFreePort();
+WORD BoundPort(int descriptor);
 
 // A port on 127.0.0.1 that was free a moment ago, for servers that must be told their port.
 WORD FreeLoopbackPort();
