@@ -35,6 +35,9 @@ enum class PageLoadError {
   BadAddress,        // an address that can't be loaded: unknown scheme, malformed, relative without a base
   Refused,           // no connection could be made (refused, unknown host)
   TimedOut,          // no connection, or no complete answer, within the time-outs
+  Broken,            // the connection ended or failed before the answer was whole
+  Malformed,         // the server's answer is no HTTP answer
+  TransferFailed,    // the load could not be run here (the transfer library failed)
   DeadlinePassed,    // the whole load took longer than totalTimeout
   HttpStatus,        // the server answered a status other than 2xx (the status is kept)
   TooLarge,          // the page is larger than maxPageBytes
