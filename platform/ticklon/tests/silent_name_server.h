@@ -4,18 +4,16 @@
 // The system resolver takes its name servers only from /etc/resolv.conf and asks them only on port 53, so the
 // body runs in a child process with user, mount and network namespaces of its own: loopback up, resolv.conf
 // and nsswitch.conf replaced for it alone (names go to 127.0.0.1 only, one try of 30 s), and a UDP socket on
-// 127.0.0.1:53 that reads nothing and answers nothing.  No root is needed, and no question leaves the child's
+// 127.0.0.1:53 that answers nothing unless the test does.  No root is needed, and no question leaves the child's
 // network.  Machines that let no user make namespaces cannot run it.
 #pragma once
 
-#include <fcntl.h>
 #include <net/if.h>
 #include <netinet/in.h>
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -23,15 +21,17 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
+#include "zyltest/ChildAnswer.h"
 #include "zyltest/TempFolder.h"
 
 namespace ticklon_test {
 
 namespace detail {
 
-constexpr int kNoNetworkOfItsOwn = 3;
+constexpr char kNoNetworkOfItsOwn[] = "no network of its own";
 
 inline bool LoopbackUp() {
   const int control = ::socket(AF_INET, SOCK_DGRAM, 0);
@@ -67,7 +67,12 @@ inline int OwnNetwork(const std::filesystem::path& resolvConf, const std::filesy
   return LoopbackUp() ? SilentNameServer() : -1;
 }
 
-inline void Write(const std::filesystem::path& path, const std::string& text) { std::ofstream(path) << text; }
+inline void Write(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream file(path);
+  file << text;
+  file.close();
+  if (!file) throw std::runtime_error("cannot write " + path.string());
+}
 
 }  // namespace detail
 
@@ -81,27 +86,12 @@ inline std::optional<std::string> InNetworkWithSilentNameServer(const std::funct
   // Written here: the child's user namespace maps no user, so it may create no file.
   detail::Write(resolvConf, "nameserver 127.0.0.1\noptions timeout:30 attempts:1\n");
   detail::Write(nsswitchConf, "hosts: dns\n");
-  int ends[2];
-  if (::pipe(ends) != 0) return "no pipe";
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(ends[0]);
+  const std::string answer = zyltest::AnswerOfChild([&] {
     const int nameServer = detail::OwnNetwork(resolvConf, nsswitchConf);
-    if (nameServer < 0) ::_exit(detail::kNoNetworkOfItsOwn);
-    const std::string answer = body(nameServer);
-    const bool sent = ::write(ends[1], answer.data(), answer.size()) == static_cast<ssize_t>(answer.size());
-    ::_exit(sent ? 0 : 1);
-  }
-  ::close(ends[1]);
-  std::string answer;
-  char buffer[512];
-  for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) > 0;)
-    answer.append(buffer, static_cast<std::size_t>(got));
-  ::close(ends[0]);
-  int status = 0;
-  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return "child failed";
-  if (WEXITSTATUS(status) == detail::kNoNetworkOfItsOwn) return std::nullopt;
-  return WEXITSTATUS(status) == 0 ? answer : "child failed";
+    return nameServer < 0 ? std::string(detail::kNoNetworkOfItsOwn) : body(nameServer);
+  });
+  if (answer == detail::kNoNetworkOfItsOwn) return std::nullopt;
+  return answer;
 }
 
 }  // namespace ticklon_test
