@@ -16,7 +16,9 @@
 // (rounded up).
 //
 // Blocks the calling thread for the time of the GET, at most about totalTimeout; any thread may call it.  A
-// stop requested through the token ends the GET as soon as it can (Cancelled).
+// stop requested through the token ends the GET at once (Cancelled).  Neither a stop nor the deadline waits for
+// a host lookup under way: the system resolver's lookup is left to end by itself on the transfer library's
+// thread, which then frees what it holds.
 #pragma once
 
 #include <chrono>
