@@ -237,8 +237,8 @@ PageLoadError ErrorOf(CURLcode code) {
     case CURLE_WEIRD_SERVER_REPLY:
     case CURLE_HTTP2:
     case CURLE_HTTP2_STREAM:
-    // How the transfer library reports an answer without a status line (HTTP/0.9): the address asked for
-    // http or https.
+    // How the transfer library reports an answer without a status line (taken for HTTP/0.9) or with one of an
+    // unknown version: the address always asks for http or https.
     case CURLE_UNSUPPORTED_PROTOCOL: return PageLoadError::Malformed;
     case CURLE_URL_MALFORMAT: return PageLoadError::BadAddress;
     default: return PageLoadError::TransferFailed;
