@@ -218,17 +218,30 @@ std::string UrlOf(const HttpTarget& target) {
 
 PageLoadError ErrorOf(CURLcode code) {
   switch (code) {
+    case CURLE_OPERATION_TIMEDOUT: return PageLoadError::TimedOut;
     case CURLE_COULDNT_CONNECT:
     case CURLE_COULDNT_RESOLVE_HOST: return PageLoadError::Refused;
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_CERTPROBLEM: return PageLoadError::Untrusted;
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_ISSUER_ERROR: return PageLoadError::Untrusted;
     case CURLE_FILESIZE_EXCEEDED:
     // How the transfer library of this system reports a header line longer than CURL_MAX_HTTP_HEADER (later
     // versions say CURLE_TOO_LARGE).
     case CURLE_OUT_OF_MEMORY: return PageLoadError::TooLarge;
-    default: return PageLoadError::TimedOut;
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE: return PageLoadError::Broken;
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+    // How the transfer library reports an answer without a status line (taken for HTTP/0.9) or with one of an
+    // unknown version: the address always asks for http or https.
+    case CURLE_UNSUPPORTED_PROTOCOL: return PageLoadError::Malformed;
+    case CURLE_URL_MALFORMAT: return PageLoadError::BadAddress;
+    default: return PageLoadError::TransferFailed;
   }
 }
 
@@ -244,6 +257,9 @@ void SetUp(CURL* easy, const std::string& url, const HttpLimits& limits, Clock::
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  // A transfer that ends during a host lookup leaves the lookup to end by itself (at the system resolver's
+  // time-out) rather than waiting for it, so a stop or the deadline ends the load at once.
+  curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(Within(limits.connectTimeout, deadline).count()));
@@ -267,7 +283,7 @@ Ending Perform(CURLM* multi, CURL* easy, std::stop_token stop, Clock::time_point
   const std::stop_callback wake(stop, [multi] { curl_multi_wakeup(multi); });
   curl_multi_add_handle(multi, easy);
   Ending ending = Ending::Done;
-  code = CURLE_RECV_ERROR;
+  code = CURLE_FAILED_INIT;  // what a transfer the library could not run ends with
   for (int running = 1; running > 0;) {
     if (stop.stop_requested()) {
       ending = Ending::Stopped;
@@ -303,7 +319,7 @@ std::string GetOnce(const HttpTarget& target, const HttpLimits& limits, Clock::t
   const MultiHandle multi(easy ? curl_multi_init() : nullptr, curl_multi_cleanup);
   const HeaderList headers(curl_slist_append(nullptr, "Accept: text/html, */*"), curl_slist_free_all);
   if (!easy || !multi || !headers) {
-    page.error = PageLoadError::Refused;
+    page.error = PageLoadError::TransferFailed;
     return {};
   }
   Reception reception;
@@ -339,6 +355,9 @@ const char* PageLoadErrorName(PageLoadError error) {
     case PageLoadError::BadAddress: return "bad address";
     case PageLoadError::Refused: return "refused";
     case PageLoadError::TimedOut: return "timed out";
+    case PageLoadError::Broken: return "connection broken";
+    case PageLoadError::Malformed: return "malformed answer";
+    case PageLoadError::TransferFailed: return "transfer failed";
     case PageLoadError::HttpStatus: return "http status";
     case PageLoadError::TooLarge: return "too large";
     case PageLoadError::TooManyRedirects: return "too many redirects";

@@ -16,7 +16,9 @@
 // (rounded up).
 //
 // Blocks the calling thread for the time of the GET, at most about totalTimeout; any thread may call it.  A
-// stop requested through the token ends the GET as soon as it can (Cancelled).
+// stop requested through the token ends the GET at once (Cancelled).  Neither a stop nor the deadline waits for
+// a host lookup under way: the system resolver's lookup is left to end by itself on the transfer library's
+// thread, which then frees what it holds.
 #pragma once
 
 #include <chrono>
@@ -35,6 +37,9 @@ enum class PageLoadError {
   BadAddress,        // an address that can't be loaded: unknown scheme, malformed, relative without a base
   Refused,           // no connection could be made (refused, unknown host)
   TimedOut,          // no connection, or no complete answer, within the time-outs
+  Broken,            // the connection ended or failed before the answer was whole
+  Malformed,         // the server's answer is no HTTP answer
+  TransferFailed,    // the load could not be run here (the transfer library failed)
   DeadlinePassed,    // the whole load took longer than totalTimeout
   HttpStatus,        // the server answered a status other than 2xx (the status is kept)
   TooLarge,          // the page is larger than maxPageBytes
