@@ -262,7 +262,7 @@ class CProcedureDeal : public CWorkroomDeal {
     return AnswerOf(rows, m_definition.answer);
   }
 
- private:
+  // The text a parameter path stands for: a body path's, the rights word's or the requesting user's.
   std::string Parameter(std::string_view path) const {
     if (path == kRightsWord) return std::to_string(RightsWord());
     if (path == kRequestUser) return RequestingUser();
@@ -275,6 +275,8 @@ class CProcedureDeal : public CWorkroomDeal {
     }
     return word;
   }
+
+ private:
   // The server log names every right stored: who stored it, the request, and its values (ids, the holder's
   // kind and the rights word, which carry nothing secret).
   void LogStoredRight(const std::vector<std::string>& texts) const {
@@ -290,28 +292,53 @@ class CProcedureDeal : public CWorkroomDeal {
     if (reloads & kReloadOpRights) m_pUserRightMgr->QryAllOpRight();
   }
 
- private:
   const Definition& m_definition;
 };
 
-// "OpRight!Insert", "!Modify" and "!Delete": changing operation rights needs the operation right to assign
-// rights over the group they concern (the new right's target group, the stored right's, or the holder's).
+// The procedure that tells the group a change of operation rights concerns, and the body paths bound as its
+// parameters.
+struct RightGroupQuery {
+  const char* procedure;
+  std::vector<const char*> parameters;
+};
+// A new right concerns the group it will be over (or, without a target, its holder's); a stored right, the
+// one its id names.
+const RightGroupQuery kNewRightGroup{"dbo.spNewOpRightGroup",
+                                     {"IsUserRight", "OpRight/UserID|OpRight/GroupID", "OpRight/RightGroupID"}};
+const RightGroupQuery kStoredRightGroup{"dbo.spStoredOpRightGroup", {"OpRight/RightID"}};
+
+// "OpRight!Insert", "!Modify" and "!Delete": changing operation rights needs the administrator of the group
+// they concern, or the right to assign rights over it; a change whose group is unknown is refused.
 class COpRightChangeDeal : public CProcedureDeal {
+ public:
+  COpRightChangeDeal(const Definition& definition, const RightGroupQuery& group)
+      : CProcedureDeal(definition), m_group(group) {}
+
+ protected:
+  bool MayAsk() override { return Allowed(Guard(), ConcernedGroup()); }
+
+ private:
+  std::string ConcernedGroup() {
+    std::vector<std::string> texts;
+    for (const char* path : m_group.parameters) texts.push_back(Parameter(path));
+    const CDbRowSet rows = Call(m_group.procedure, std::vector<DbValue>(texts.begin(), texts.end()));
+    return rows.GetRowCount() > 0 ? rows.GetText(0, 1) : "";
+  }
+
+  const RightGroupQuery& m_group;
+};
+
+// "MoveGroup": who administers the users below a group follows the group tree, so besides the right to manage
+// the group and its new parent, a move that changes who administers them may be refused (dbo.MoveRefused).
+class CGroupMoveDeal : public CProcedureDeal {
  public:
   using CProcedureDeal::CProcedureDeal;
 
  protected:
-  int LoadUserReq() override {
-    if (!CDealBase::LoadUserReq()) return 0;
-    const CDbRowSet group = Call("dbo.spOpRightGroup",
-                                 {Field("IsUserRight"), FirstField("OpRight/UserID|OpRight/GroupID"),
-                                  Field("OpRight/RightGroupID"), Field("OpRight/RightID")});
-    m_bNeedCheckRight = 1;
-    m_bCheckInfoRight = 0;
-    m_cOpType = 'G';
-    m_dwRight = kCanAssignRight;
-    m_sOpCode = group.GetRowCount() > 0 ? group.GetText(0, 1) : "";
-    return 1;
+  bool MayAsk() override {
+    const CDbRowSet refused =
+        Call("dbo.spMoveRefused", {RequestingUser(), Field("Group/GroupID"), Field("SupGroup/GroupID")});
+    return refused.GetRowCount() > 0 && refused.GetText(0, 1) == "Fa" && CProcedureDeal::MayAsk();
   }
 };
 
@@ -442,7 +469,7 @@ const CProcedureDeal::Definition kDelGroup{.procedure = "dbo.spDelGroup",
                                            .access = {Concern::kGroup, "Group/GroupID", kCanDelete}};
 const CProcedureDeal::Definition kMoveGroup{
     .procedure = "dbo.spMoveGroup",
-    .parameters = {"Group/GroupID", "SupGroup/GroupID"},
+    .parameters = {kRequestUser.data(), "Group/GroupID", "SupGroup/GroupID"},
     .reloads = kReloadGroups,
     .access = {Concern::kGroup, "Group/GroupID", kCanManage, false, "SupGroup/GroupID"}};
 // A user's record: the card number and phones only for his administrator and himself (the procedure leaves
@@ -585,21 +612,25 @@ const CProcedureDeal::Definition kGroupOpRights{
                "", kOpRightFlags}};
 const CProcedureDeal::Definition kCodeDefineList{
     .procedure = "dbo.spQryCodeDefineList", .answer = {"CodeDefines", "CodeDefine", {"CodeDefineID", "Name"}}};
+constexpr Access kAssignRights{Concern::kGroup, "", kCanAssignRight};
 const std::vector<const char*> kOpRightFields = {"IsUserRight", "OpRight/CodeDefineID",
                                                  "OpRight/UserID|OpRight/GroupID", kRightsWord.data()};
 const CProcedureDeal::Definition kOpRightInsert{.procedure = "dbo.spInsertOpRight",
                                                 .parameters = With(kOpRightFields, "OpRight/RightGroupID"),
                                                 .reloads = kReloadOpRights,
                                                 .rightsElement = "OpRight",
-                                                .rights = kOpRightFlags};
+                                                .rights = kOpRightFlags,
+                                                .access = kAssignRights};
 const CProcedureDeal::Definition kOpRightModify{.procedure = "dbo.spModOpRight",
                                                 .parameters = With(kOpRightFields, "OpRight/RightID"),
                                                 .reloads = kReloadOpRights,
                                                 .rightsElement = "OpRight",
-                                                .rights = kOpRightFlags};
+                                                .rights = kOpRightFlags,
+                                                .access = kAssignRights};
 const CProcedureDeal::Definition kOpRightDelete{.procedure = "dbo.spDelOpRight",
                                                 .parameters = {"IsUserRight", "OpRight/RightID"},
-                                                .reloads = kReloadOpRights};
+                                                .reloads = kReloadOpRights,
+                                                .access = kAssignRights};
 
 // A category's notification list; changing it needs "CanModify" on the category.
 const CProcedureDeal::Definition kAutoNotifyList{
@@ -714,7 +745,7 @@ std::unique_ptr<CDealBase> MakeWorkroomDeal(std::string_view operation) {
       {"AddGroup", [] { return std::make_unique<CProcedureDeal>(kAddGroup); }},
       {"ModGroup", [] { return std::make_unique<CProcedureDeal>(kModGroup); }},
       {"DelGroup", [] { return std::make_unique<CProcedureDeal>(kDelGroup); }},
-      {"MoveGroup", [] { return std::make_unique<CProcedureDeal>(kMoveGroup); }},
+      {"MoveGroup", [] { return std::make_unique<CGroupMoveDeal>(kMoveGroup); }},
       {"QryGroupUser", [] { return std::make_unique<CGroupUserDeal>(false); }},
       {"QryUser!ByCondition", [] { return std::make_unique<CGroupUserDeal>(true); }},
       {"QryUser", [] { return std::make_unique<CProcedureDeal>(kQryUser); }},
@@ -736,9 +767,9 @@ std::unique_ptr<CDealBase> MakeWorkroomDeal(std::string_view operation) {
       {"InfoRight!Delete", [] { return std::make_unique<CProcedureDeal>(kInfoRightDelete); }},
       {"OpRight!QueryList", [] { return std::make_unique<CProcedureDeal>(kOpRightList); }},
       {"OpRight!QryGroupRights", [] { return std::make_unique<CProcedureDeal>(kGroupOpRights); }},
-      {"OpRight!Insert", [] { return std::make_unique<COpRightChangeDeal>(kOpRightInsert); }},
-      {"OpRight!Modify", [] { return std::make_unique<COpRightChangeDeal>(kOpRightModify); }},
-      {"OpRight!Delete", [] { return std::make_unique<COpRightChangeDeal>(kOpRightDelete); }},
+      {"OpRight!Insert", [] { return std::make_unique<COpRightChangeDeal>(kOpRightInsert, kNewRightGroup); }},
+      {"OpRight!Modify", [] { return std::make_unique<COpRightChangeDeal>(kOpRightModify, kStoredRightGroup); }},
+      {"OpRight!Delete", [] { return std::make_unique<COpRightChangeDeal>(kOpRightDelete, kStoredRightGroup); }},
       {"QryCodeDefineList", [] { return std::make_unique<CProcedureDeal>(kCodeDefineList); }},
       {"AutoNotify!QueryList", [] { return std::make_unique<CProcedureDeal>(kAutoNotifyList); }},
       {"AutoNotify!Insert", [] { return std::make_unique<CProcedureDeal>(kAutoNotifyInsert); }},
