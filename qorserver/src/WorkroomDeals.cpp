@@ -92,14 +92,18 @@ std::string RowElement(const CDbRowSet& rows, std::size_t row, const AnswerShape
   return element + "</" + shape.row + ">";
 }
 
-std::string AnswerOf(const CDbRowSet& rows, const AnswerShape& shape) {
+// The rows as the answer's elements; with keep, of a list only the rows it keeps.
+std::string AnswerOf(const CDbRowSet& rows, const AnswerShape& shape,
+                     const std::function<bool(std::size_t)>& keep = {}) {
   if (!*shape.row) return {};
   if (!*shape.list) {
     if (rows.GetRowCount() == 0) throw CDealError(shape.missing);
     return RowElement(rows, 0, shape);
   }
   std::string list = "<" + std::string(shape.list) + ">";
-  for (std::size_t row = 0; row < rows.GetRowCount(); ++row) list += RowElement(rows, row, shape);
+  for (std::size_t row = 0; row < rows.GetRowCount(); ++row) {
+    if (!keep || keep(row)) list += RowElement(rows, row, shape);
+  }
   return list + "</" + shape.list + ">";
 }
 
@@ -386,8 +390,10 @@ class CMembershipDeal : public CProcedureDeal {
 };
 
 // "QryGroupUser" and "QryUser!ByCondition": a page of a group's users, or the users a search condition finds.
-// Listing a group's users needs its administrator or "CanBrowse" over it; a search by the card number or a
-// phone needs its administrator, since "CanBrowse" does not let one read them.
+// Listing a group's users needs its administrator or "CanBrowse" over it.  A search may use only what its asker
+// may read: by the card number or a phone it needs the group's administrator (and compares only the users
+// whose private fields he may see); by the name or the e-mail address it finds only the users whose records
+// he may read (as "QryUser"), so nobody learns them by guessing prefixes.
 class CGroupUserDeal : public CWorkroomDeal {
  public:
   explicit CGroupUserDeal(bool inSortGroup) : m_bInSortGroup(inSortGroup) {}
@@ -409,7 +415,8 @@ class CGroupUserDeal : public CWorkroomDeal {
     return kBrowse;
   }
   bool MayAsk() override {
-    if (m_condition && IsPrivateUserField(m_condition->field)) return Allowed({Concern::kGroup}, ConcernedID());
+    if (m_condition && ReadersOf(m_condition->field) == FieldReaders::kPrivate)
+      return Allowed({Concern::kGroup}, ConcernedID());
     return CWorkroomDeal::MayAsk();
   }
   // The group listed or searched: a sort group search names it in its condition.
@@ -431,11 +438,28 @@ class CGroupUserDeal : public CWorkroomDeal {
     const CDbRowSet rows =
         Call("dbo.spSearchGroupUser", {RequestingUser(), ConcernedID(), condition.field, condition.keyword,
                                        condition.prefix ? "Tr" : "Fa", inSortGroup ? "Tr" : "Fa"});
-    return AnswerOf(rows, {"Users", "User", kUserRowColumns});
+    const AnswerShape shape{"Users", "User", kUserRowColumns};
+    if (ReadersOf(condition.field) != FieldReaders::kRecord) return AnswerOf(rows, shape);
+    return AnswerOf(rows, shape, [&](std::size_t row) {
+      return MayReadRecord(rows.GetText(row, kUserIDColumn), rows.GetText(row, kSortGroupColumn));
+    });
   }
+  // Whether the requesting user may read the record of a user of the sort group: his own, or one whose sort
+  // group he administers or holds "CanRead" over.  Decided once per group.
+  bool MayReadRecord(const std::string& userID, const std::string& sortGroup) {
+    if (userID == RequestingUser()) return true;
+    const auto [decided, added] = m_readableGroups.try_emplace(sortGroup, false);
+    if (added) decided->second = Allowed({Concern::kGroup, "", kCanRead}, sortGroup);
+    return decided->second;
+  }
+
+  // The columns of kUserRowColumns that name the user and his sort group.
+  static constexpr std::size_t kUserIDColumn = 1;
+  static constexpr std::size_t kSortGroupColumn = 9;
 
   bool m_bInSortGroup;
   std::optional<SearchCondition> m_condition;
+  std::map<std::string, bool, std::less<>> m_readableGroups;
 };
 
 const CProcedureDeal::Definition kLogin{

@@ -413,6 +413,33 @@ TEST_F(WorkroomAccessTest, CardNumbersPhonesAndServicePasswordsGoOnlyToThoseWhoM
   EXPECT_EQ(Text(*asMember, "Business/Service/Password"), "");
 }
 
+// A search may use only what its asker may read: the list shows accounts and ids, not names or e-mail addresses,
+// which are found only among the users whose records he may read.
+TEST_F(WorkroomAccessTest, ASearchFindsUsersOnlyByWhatItsAskerMayRead) {
+  const struct {
+    const char* condition;
+    unsigned rights;
+    std::size_t found;
+  } searches[] = {
+      {"U.UserAccount LIKE 'user%'", kCanBrowse, 250},
+      {"U.Name LIKE '用户%'", kCanBrowse, 1},  // he himself
+      {"U.Email LIKE 'user1%'", kCanBrowse, 0},
+      {"U.Email = 'user3@example.com'", kCanBrowse, 1},
+      {"U.Name LIKE '用户%'", kCanBrowse | kCanRead, 250},
+      {"U.Email LIKE 'user1%'", kCanBrowse | kCanRead, 111},
+  };
+  const std::unique_ptr<SocketClient> member = LoggedIn(kMember);
+  for (const auto& search : searches) {
+    ASSERT_NO_FATAL_FAILURE(SetOpRight(kMember, kMembers, search.rights));
+    const auto answer = member->Ask("QryGroupUser", "<Group><GroupID>001001G00003</GroupID><Condition>" +
+                                                        std::string(search.condition) + "</Condition></Group>");
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->SelectNodes("Response/Business/Users/User").size(), search.found)
+        << search.condition << " with the rights " << search.rights;
+  }
+  ASSERT_NO_FATAL_FAILURE(SetOpRight(kMember, kMembers, 0));
+}
+
 TEST_F(WorkroomAccessTest, JoinRequestsAreListedToTheirAdministratorsAndTheirOwnUsers) {
   const auto listed = [this](const char* user) {
     std::vector<std::string> ids;
