@@ -258,14 +258,21 @@ class CProcedureDeal : public CWorkroomDeal {
   }
 
   std::string Business() override {
-    std::vector<std::string> texts;
-    for (const char* path : m_definition.parameters) texts.push_back(Parameter(path));
+    const std::vector<std::string> texts = Parameters(m_definition.parameters);
     const CDbRowSet rows = Call(m_definition.procedure, std::vector<DbValue>(texts.begin(), texts.end()));
     Reload(m_definition.reloads);
     if (!m_definition.rights.empty()) LogStoredRight(texts);
     return AnswerOf(rows, m_definition.answer);
   }
 
+  // The texts the parameter paths stand for, in order.
+  std::vector<std::string> Parameters(const std::vector<const char*>& paths) const {
+    std::vector<std::string> texts;
+    for (const char* path : paths) texts.push_back(Parameter(path));
+    return texts;
+  }
+
+ private:
   // The text a parameter path stands for: a body path's, the rights word's or the requesting user's.
   std::string Parameter(std::string_view path) const {
     if (path == kRightsWord) return std::to_string(RightsWord());
@@ -279,8 +286,6 @@ class CProcedureDeal : public CWorkroomDeal {
     }
     return word;
   }
-
- private:
   // The server log names every right stored: who stored it, the request, and its values (ids, the holder's
   // kind and the rights word, which carry nothing secret).
   void LogStoredRight(const std::vector<std::string>& texts) const {
@@ -323,8 +328,7 @@ class COpRightChangeDeal : public CProcedureDeal {
 
  private:
   std::string ConcernedGroup() {
-    std::vector<std::string> texts;
-    for (const char* path : m_group.parameters) texts.push_back(Parameter(path));
+    const std::vector<std::string> texts = Parameters(m_group.parameters);
     const CDbRowSet rows = Call(m_group.procedure, std::vector<DbValue>(texts.begin(), texts.end()));
     return rows.GetRowCount() > 0 ? rows.GetText(0, 1) : "";
   }
