@@ -4,9 +4,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,7 +17,6 @@
 #include "kill_at_system_call.h"
 #include "sifterra_test_support.h"
 #include "win/textfield.h"
-#include "zylfc/ZylDataChannelCtrl.h"
 
 namespace sifterra_test {
 namespace {
@@ -177,7 +177,7 @@ TEST_F(KillTest, AFileWrittenInPlaceKeepsEveryConfirmedRecord) {
       const std::string damage = c.damage(confirmations.confirmed, confirmations.Next());
       ASSERT_EQ(damage, "") << "kill " << kill << " at change " << stop << ", " << before << " records before";
     }
-    EXPECT_GT(killed, c.kills / 2) << "the runs were killed midway";
+    EXPECT_GT(killed, c.kills / 2) << "the runs were killed midway (a child that cannot be traced never is)";
     EXPECT_GT(confirmations.confirmed.size(), static_cast<std::size_t>(c.kills / 2)) << "the runs filed records";
   }
 }
