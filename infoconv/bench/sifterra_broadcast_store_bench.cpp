@@ -3,15 +3,17 @@
 // 1 MiB of data takes the first 5,243 of them and refuses the rest.
 //
 // The baseline: every record the store takes is written to the day's file as it comes, so it copies the
-// records, built beforehand, into the mapping with their index entries and makes the same positioned writes
-// of the same bytes to the file (a new file with the first record; then each record's entry, the record and
-// the header; and at every hundredth record the data block and index moved behind the grown index, which the
-// file's layout demands), from buffers held in memory.
+// records, built beforehand, into the mapping with their index entries and makes the same writes of the same
+// bytes to the file (a new file with the first record; then each record's entry, the record and the header at
+// their offsets; and at every hundredth record, as the file's layout moves the data block behind the grown
+// index, the whole file written beside, flushed and renamed over the stored one, so a kill or a full disk
+// midway leaves the stored records), from buffers held in memory.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -89,6 +91,22 @@ void WriteAt(int fd, long long offset, const void* data, std::size_t size) {
   if (::pwrite(fd, data, size, static_cast<off_t>(offset)) != static_cast<ssize_t>(size)) std::abort();
 }
 
+// The baseline's whole file: written beside the stored one, flushed and renamed over it; the new file's
+// descriptor in place of fd.
+void ReplaceFile(int& fd, const std::string& path, const sifterra::tagBroadcastHeader& header,
+                 const std::vector<sifterra::BroadcastIndexEntry>& index, const std::vector<char>& data) {
+  const std::string beside = path + ".new";
+  const int written = ::open(beside.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+  std::vector<sifterra::BroadcastIndexEntry> slots(static_cast<std::size_t>(header.capacity));
+  std::copy(index.begin(), index.end(), slots.begin());
+  WriteAt(written, 0, &header, sizeof header);
+  WriteAt(written, 80, slots.data(), slots.size() * sizeof slots[0]);
+  WriteAt(written, header.dataOffset, data.data(), data.size());
+  if (::fsync(written) != 0 || ::rename(beside.c_str(), path.c_str()) != 0) std::abort();
+  ::close(fd);
+  fd = written;
+}
+
 // The baseline (see the top): the records copied into the mapping and the file's positioned writes.
 void BM_CopyAndFileWrites_8000(benchmark::State& state) {
   Prepare();
@@ -104,7 +122,8 @@ void BM_CopyAndFileWrites_8000(benchmark::State& state) {
     state.PauseTiming();
     std::filesystem::remove(win::MapPath(kFile));
     state.ResumeTiming();
-    const int fd = ::open(win::MapPathForCreate(kFile).c_str(), O_RDWR | O_CREAT, 0600);
+    const std::string path = win::MapPathForCreate(kFile);
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT, 0600);
     sifterra::tagBroadcastHeader header{};
     std::vector<sifterra::BroadcastIndexEntry> fileIndex;
     std::vector<char> fileData;
@@ -124,9 +143,7 @@ void BM_CopyAndFileWrites_8000(benchmark::State& state) {
         for (sifterra::BroadcastIndexEntry& stored : fileIndex) stored.offset += 800;
         header.capacity += 100;
         header.dataOffset += 800;
-        WriteAt(fd, header.dataOffset, fileData.data(), fileData.size());
-        WriteAt(fd, 80, fileIndex.data(), fileIndex.size() * sizeof entry);
-        WriteAt(fd, 0, &header, sizeof header);
+        ReplaceFile(fd, path, header, fileIndex, fileData);
       }
       const sifterra::BroadcastIndexEntry fileEntry{header.dataOffset + header.dataSize, length};
       header.dataSize += length;

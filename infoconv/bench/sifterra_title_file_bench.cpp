@@ -1,11 +1,15 @@
-// Writing whole title files against a plain sequential write of the same bytes, in one run: 64 MiB of
-// 512-byte records, and 32,767 information records whose name entries name 1,000 directories (the index is
-// built from them).  Both sides open the file in place, write it and close it, and both then take the 3 ms
+// Writing whole title files against a plain write of the same bytes, in one run: 64 MiB of 512-byte records,
+// and 32,767 information records whose name entries name 1,000 directories (the index is built from them).
+// Both sides write a new file beside the stored one, flush it to the disk and rename it over the stored one
+// (the least a write must do that a kill or a full disk midway must not tear), and both then take the 3 ms
 // pause every title-file write ends with (the baseline through the same platform Sleep), so the comparison
 // is of the work, not of a wait both must make.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -36,11 +40,15 @@ zyltest::TempFolder& Root() {
   return root;
 }
 
-// The plain side: the same bytes written from the start of the file in one pass, then the writer's pause.
+// The plain side: the same bytes written to a new file beside the stored one in one pass, flushed and renamed
+// over it, then the writer's pause.
 void WritePlain(const char* path, const std::string& bytes) {
-  std::FILE* file = win::OpenOrCreateFile(path);
-  std::fwrite(bytes.data(), 1, bytes.size(), file);
-  std::fclose(file);
+  const std::string stored = win::MapPath(path);
+  const std::string beside = stored + ".new";
+  const int fd = ::open(beside.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) || ::fsync(fd) != 0 ||
+      ::close(fd) != 0 || ::rename(beside.c_str(), stored.c_str()) != 0)
+    std::abort();
   Sleep(kWriterPauseMs);
 }
 

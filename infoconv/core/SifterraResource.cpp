@@ -239,14 +239,19 @@ void CZylResource_Sifterra::StoreInfoText(int code, WPARAM wParam, char* record,
              "sifterra: the text file " + std::string(textPath.GetString()) + " could not be written; no security is linked to it");
     return;
   }
-  for (const sifterra::CodeRecord& security : codes) LinkToSecurity(record, security, changeDate);
+  bool linked = true;
+  for (const sifterra::CodeRecord& security : codes) linked = LinkToSecurity(record, security, changeDate) && linked;
+  if (linked) return;
+  if (buffer) ::DeleteFileA(textPath);
+  win::Log(win::LogLevel::Error, "sifterra: a link file of the text " + std::string(textPath.GetString()) +
+                                     " could not be written; the text is stored and linked again when it comes again");
 }
 
-void CZylResource_Sifterra::LinkToSecurity(const char* record, const sifterra::CodeRecord& security, int changeDate) {
+bool CZylResource_Sifterra::LinkToSecurity(const char* record, const sifterra::CodeRecord& security, int changeDate) {
   namespace field = sifterra::info_record;
   std::string market = win::FieldText(security.market);
   const std::string code = win::FieldText(security.code);
-  if (market.empty() || !IsPlainName(market) || !IsPlainName(code)) return;
+  if (market.empty() || !IsPlainName(market) || !IsPlainName(code)) return true;
   for (char& c : market) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   CString linkPath;
   linkPath.Format("%s\\basedata\\info\\link_%s", m_szHomeDir, market.c_str());
@@ -261,6 +266,7 @@ void CZylResource_Sifterra::LinkToSecurity(const char* record, const sifterra::C
   CString prefix;
   prefix.Format("..\\basedata\\info\\hknw%04d\\id%02d%02d\\", changeDate / 10000, changeDate / 100 % 100,
                 changeDate % 100);
-  if (sifterra::MergeLinkFile(linkPath, prefix, link, 0) == 1)
-    sifterra::TrimTitleFile(linkPath, -1, kLinkRecordsKept, 1, 0);
+  const int merged = sifterra::MergeLinkFile(linkPath, prefix, link, 0);
+  if (merged == 1) sifterra::TrimTitleFile(linkPath, -1, kLinkRecordsKept, 1, 0);
+  return merged != sifterra::kMergeFailed;
 }

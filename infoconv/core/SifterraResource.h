@@ -216,9 +216,12 @@ class CZylResource_Sifterra : public CZylResource {
   bool SendInfoQuery(CClntRequest& request, CQorNode& body, HWND replyWindow, DWORD_PTR context, DWORD* status,
                      LONG* result, bool quiet);
   void PrepareCodeTablesAndFolders();
-  // Stores the text of an information record and links it to the securities it names.
+  // Stores the text of an information record and links it to the securities it names.  The text's stamp tells
+  // that it is stored, so a text whose links could not all be made is deleted again (logged): the next
+  // hand-over of it stores and links it anew.
   void StoreInfoText(int code, WPARAM wParam, char* record, const char* buffer, int length);
-  void LinkToSecurity(const char* record, const sifterra::CodeRecord& security, int changeDate);
+  // False when the security's link file could not be written.
+  bool LinkToSecurity(const char* record, const sifterra::CodeRecord& security, int changeDate);
 };
 
 // The module's resource object, set by OnCreate and by every ResourceData call; null before.

@@ -74,33 +74,44 @@ void StoreReleased(T& field, T value) {
   __atomic_store_n(&field, value, __ATOMIC_RELEASE);
 }
 
-// Writes a block that may be empty.
-bool WriteBlock(TitleFileHandle& file, long long offset, const void* data, std::size_t size) {
-  return size == 0 || file.WriteAt(offset, data, size);
+// The handle on the file a whole write left at path.
+bool Reopen(const char* path, TitleFileHandle& file) {
+  file = TitleFileHandle::OpenExisting(path);
+  return static_cast<bool>(file);
 }
 
-// Moves a full file's data block 100 entries further and widens its index (the layout keeps the data right
-// after the index), from the state's copies of both.
-bool GrowFile(TitleFileHandle& file, BroadcastAppendState& state) {
-  tagBroadcastHeader& header = state.header;
+// Widens a full file's index by 100 entries.  The data block moves behind it (the layout keeps the data right
+// after the index), so the file is written whole from the state's copies beside the stored one and renamed
+// over it: a kill or a full disk midway leaves the stored records as they were.
+bool GrowFile(const char* path, TitleFileHandle& file, BroadcastAppendState& state) {
   constexpr int kShift = kFileCapacityStep * kBroadcastEntrySize;
-  for (BroadcastIndexEntry& entry : state.index) entry.offset += kShift;
+  tagBroadcastHeader header = state.header;
   header.capacity += kFileCapacityStep;
   header.dataOffset += kShift;
-  return WriteBlock(file, header.dataOffset, state.data.data(), state.data.size()) &&
-         WriteBlock(file, header.indexOffset, state.index.data(), state.index.size() * kBroadcastEntrySize) &&
-         file.WriteAt(0, &header, sizeof header);
+  std::vector<BroadcastIndexEntry> slots(static_cast<std::size_t>(header.capacity));
+  std::transform(state.index.begin(), state.index.end(), slots.begin(), [](BroadcastIndexEntry entry) {
+    entry.offset += kShift;
+    return entry;
+  });
+  if (!ReplaceWholeFile(path, {BlockOf(&header), BlockOf(slots.data(), slots.size()),
+                               {state.data.data(), state.data.size()}}))
+    return false;
+  state.header = header;
+  state.index.assign(slots.begin(), slots.begin() + static_cast<std::ptrdiff_t>(state.index.size()));
+  return Reopen(path, file);
 }
 
-int StartFileAnew(TitleFileHandle& file, int day, const char* record, int length, BroadcastAppendState& state) {
+// A file of the one record in place of one of another day or a damaged one, written whole beside it.
+int StartFileAnew(const char* path, TitleFileHandle& file, int day, const char* record, int length,
+                  BroadcastAppendState& state) {
   tagBroadcastHeader& header = state.header;
   header = NewHeader(day, 1, kBroadcastHeaderSize + kBroadcastEntrySize);
   header.count = 1;
   header.dataSize = length;
   const BroadcastIndexEntry entry{header.dataOffset, length};
-  const bool written = file.WriteAt(0, &header, sizeof header) && file.WriteAt(sizeof header, &entry, sizeof entry) &&
-                       file.WriteAt(header.dataOffset, record, static_cast<std::size_t>(length)) &&
-                       file.Truncate(header.dataOffset + length);
+  const bool written =
+      ReplaceWholeFile(path, {BlockOf(&header), BlockOf(&entry), {record, static_cast<std::size_t>(length)}}) &&
+      Reopen(path, file);
   state.valid = written;
   state.paths.clear();
   state.index.assign(1, entry);
@@ -198,11 +209,8 @@ bool WriteBroadcastFile(const char* path, const char* store) {
   if (count > 0) std::memcpy(index.data(), store + kBroadcastHeaderSize, index.size() * kBroadcastEntrySize);
   for (BroadcastIndexEntry& entry : index) entry.offset += header.dataOffset - memoryDataOffset;
 
-  TitleFileHandle file = TitleFileHandle::OpenOrCreate(path);
-  return file && file.WriteAt(0, &header, sizeof header) &&
-         WriteBlock(file, header.indexOffset, index.data(), index.size() * kBroadcastEntrySize) &&
-         WriteBlock(file, header.dataOffset, store + memoryDataOffset, static_cast<std::size_t>(header.dataSize)) &&
-         file.Truncate(header.dataOffset + static_cast<long long>(header.dataSize));
+  return ReplaceWholeFile(path, {BlockOf(&header), BlockOf(index.data(), index.size()),
+                                 {store + memoryDataOffset, static_cast<std::size_t>(std::max(header.dataSize, 0))}});
 }
 
 BroadcastAppendState ReadBroadcastAppendState(const char* path) {
@@ -219,17 +227,17 @@ BroadcastAppendState ReadBroadcastAppendState(const char* path) {
   return state;
 }
 
-int AppendBroadcastRecord(TitleFileHandle& file, int storeDay, const char* record, int length,
+int AppendBroadcastRecord(const char* path, TitleFileHandle& file, int storeDay, const char* record, int length,
                           BroadcastAppendState& state) {
   const int today = TodayPacked();
   tagBroadcastHeader& header = state.header;
   if (state.valid && header.day > storeDay) return 0;
   if (!state.valid || (header.day != storeDay && header.day != today))
-    return StartFileAnew(file, std::min(today, storeDay), record, length, state);
+    return StartFileAnew(path, file, std::min(today, storeDay), record, length, state);
 
   const std::string_view recordPath = BroadcastRecordPath(record, length);
   if (recordPath.data() == nullptr || state.paths.contains(recordPath)) return 0;
-  if (header.count >= header.capacity && !GrowFile(file, state)) {
+  if (header.count >= header.capacity && !GrowFile(path, file, state)) {
     state.valid = false;
     return -1;
   }
@@ -253,7 +261,7 @@ int AppendBroadcastRecord(TitleFileHandle& file, int storeDay, const char* recor
 int AppendBroadcastRecord(const char* path, int storeDay, const char* record, int length) {
   BroadcastAppendState state = ReadBroadcastAppendState(path);
   TitleFileHandle file = TitleFileHandle::OpenOrCreate(path);
-  return file ? AppendBroadcastRecord(file, storeDay, record, length, state) : -1;
+  return file ? AppendBroadcastRecord(path, file, storeDay, record, length, state) : -1;
 }
 
 // ---- The store in memory ---------------------------------------------------------------------------------
@@ -362,24 +370,21 @@ int BroadcastStore::AppendKept(const char* filePath, const char* record, int len
     kept.handle.reset();
     kept.state = ReadBroadcastAppendState(filePath);
     kept.handle.emplace(TitleFileHandle::OpenOrCreate(filePath));
-    struct stat opened {};
-    if (!*kept.handle || ::fstat(kept.handle->Descriptor(), &opened) != 0) {
+    if (!*kept.handle) {
       m_file.reset();
       return -1;
     }
     kept.linuxPath = win::MapPath(filePath);  // the file exists now, whatever case its folders have
-    kept.inode = opened.st_ino;
-    kept.size = opened.st_size;
   }
-  const int appended = AppendBroadcastRecord(*kept.handle, Header().day, record, length, kept.state);
-  if (!kept.state.valid) {
+  const int appended = AppendBroadcastRecord(filePath, *kept.handle, Header().day, record, length, kept.state);
+  // The file as this append left it (a growth or a new start put another file in its place).
+  struct stat after {};
+  if (!kept.state.valid || ::fstat(kept.handle->Descriptor(), &after) != 0) {
     m_file.reset();
     return appended;
   }
-  // The file reaches at least to the end of its data now; should it be shorter (started anew over a longer
-  // file), the next append finds another size and reads it again, which costs a read and nothing else.
-  const tagBroadcastHeader& header = kept.state.header;
-  kept.size = std::max<long long>(kept.size, static_cast<long long>(header.dataOffset) + header.dataSize);
+  kept.inode = after.st_ino;
+  kept.size = after.st_size;
   return appended;
 }
 

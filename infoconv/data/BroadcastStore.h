@@ -138,8 +138,8 @@ struct BroadcastFile {
   std::vector<char> data;
 };
 BroadcastFile ReadBroadcastFile(const char* path);
-// Writes the store as the whole file: capacity = count, data right after the index, entries pointing into
-// the file.  False when the file could not be written.
+// Writes the store as the whole file (beside the stored one, then renamed over it): capacity = count, data
+// right after the index, entries pointing into the file.  False when the file could not be written.
 bool WriteBroadcastFile(const char* path, const char* store);
 // A hash of texts that finds a std::string by a std::string_view without making one.
 struct TextHash {
@@ -160,9 +160,12 @@ BroadcastAppendState ReadBroadcastAppendState(const char* path);
 // Appends a record to the file of the store's day: 1 appended, or the file started anew with it (a missing,
 // damaged or older file); 0 for a file of a later day or a record whose path the file already holds; -1 for a
 // file that cannot be opened or written.  The first form opens the file and reads its state, the second writes
-// to the open file by the state given (as the file is now) and keeps the state up to date.
+// to the file open at path by the state given (as the file is now) and keeps both up to date.  A record is
+// appended in place, the header that counts it last; a file started anew or whose index grows is written whole
+// beside the stored one and renamed over it (file then open on the new one), so a kill or a full disk at any
+// moment leaves the records stored before as they were.
 int AppendBroadcastRecord(const char* path, int storeDay, const char* record, int length);
-int AppendBroadcastRecord(TitleFileHandle& file, int storeDay, const char* record, int length,
+int AppendBroadcastRecord(const char* path, TitleFileHandle& file, int storeDay, const char* record, int length,
                           BroadcastAppendState& state);
 
 // The store in its memory.

@@ -15,10 +15,10 @@ namespace sifterra {
 
 namespace {
 
-bool WriteTo(TitleFileHandle& file, const char* records, int count, int recordSize) {
+bool WriteTo(const char* path, const char* records, int count, int recordSize) {
   const TitleFileHeader header = NewTitleHeader(kPlainTitleKind, recordSize, count);
-  const std::size_t bytes = static_cast<std::size_t>(count) * recordSize;
-  return file.WriteAt(0, &header, sizeof header) && (bytes == 0 || file.WriteAt(kTitleHeaderSize, records, bytes));
+  const std::size_t bytes = static_cast<std::size_t>(std::max(count, 0)) * static_cast<std::size_t>(recordSize);
+  return ReplaceWholeFile(path, {BlockOf(&header), {records, bytes}});
 }
 
 bool HoldsSameRecords(TitleFileHandle& file, const char* records, int count, int recordSize) {
@@ -59,13 +59,12 @@ std::string FundFilePath(const char* home, const char* fileName) {
 }
 
 bool WriteTableUnlessSame(const char* path, const char* records, int count, int recordSize) {
-  TitleFileHandle file = TitleFileHandle::OpenOrCreate(path);
-  return file && (HoldsSameRecords(file, records, count, recordSize) || WriteTo(file, records, count, recordSize));
+  TitleFileHandle file = TitleFileHandle::OpenForReading(path);
+  return (file && HoldsSameRecords(file, records, count, recordSize)) || WriteTo(path, records, count, recordSize);
 }
 
 bool WriteTable(const char* path, const char* records, int count, int recordSize) {
-  TitleFileHandle file = TitleFileHandle::OpenOrCreate(path);
-  return file && WriteTo(file, records, count, recordSize);
+  return WriteTo(path, records, count, recordSize);
 }
 
 void FillHoldingChanges(HoldingStatistics* records, int count) {

@@ -16,10 +16,10 @@ std::string FundFilePath(const char* home, const char* fileName);
 
 // Writes the title file (kind 1, zero keys, no name index) of count records of recordSize bytes, unless it
 // holds the same count of records of that size under the title mark and each new record equals one stored
-// record byte for byte (in any order); an answer without records is always written.  False when the file
-// could be neither opened nor created, or not written.
+// record byte for byte (in any order); an answer without records is always written.  The file is written beside
+// and renamed over the stored one, so one that could not be written (false) is left as it was.
 bool WriteTableUnlessSame(const char* path, const char* records, int count, int recordSize);
-// Writes the title file whatever it holds; false when it could not be opened or created.
+// Writes the title file whatever it holds, in the same way; false when it could not be written.
 bool WriteTable(const char* path, const char* records, int count, int recordSize);
 
 // Fills each record's change against its comparison record: the first record after it of the same object

@@ -14,6 +14,13 @@ int DaysInMonth(int year, int month) {
   return kDays[(month - 1) % 12];
 }
 
+bool IsPackedMoment(int date, int time) {
+  const int year = date / 10000, month = date / 100 % 100, day = date % 100;
+  const int hour = time / 10000, minute = time / 100 % 100, second = time % 100;
+  return year >= 1970 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month) &&
+         time >= 0 && hour < 24 && minute < 60 && second < 60;
+}
+
 int TodayPacked() {
   SYSTEMTIME now;
   GetLocalTime(&now);

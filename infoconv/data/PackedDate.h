@@ -9,6 +9,9 @@ namespace sifterra {
 
 bool IsLeapYear(int year);
 int DaysInMonth(int year, int month);
+// Whether a packed date and time name a moment the file stamps can hold: a day of 1970 to 9999 and a time of
+// day; the server's text of no time reads as 0 and names none.
+bool IsPackedMoment(int date, int time);
 // Today's packed date on the platform clock.
 int TodayPacked();
 // The packed date `days` days before `date`, stepped one day at a time; fewer than one day gives `date`.

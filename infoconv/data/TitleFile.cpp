@@ -44,13 +44,13 @@ constexpr DWORD kPauseMs = 3;
 constexpr std::size_t kShortestIndexDirectory = 19;
 
 // The writer's and the appender's ending: a failed write beeps, is logged and answers -1; then the pause.
-int FinishWriting(const char* path, const TitleFileHandle& file, bool written) {
+int FinishWriting(const char* path, bool written) {
   if (!written) {
     Beep(kFailureBeepHz, kFailureBeepMs);
     win::Log(win::LogLevel::Warning, std::string("Sifterra: writing \"") + path + "\" failed");
   }
   Sleep(kPauseMs);
-  return written ? file.Descriptor() : -1;
+  return written ? 0 : -1;
 }
 
 std::string_view EntryNameOf(const NameIndexEntry& entry) {
@@ -85,14 +85,20 @@ std::uint32_t NumberFromEnd(std::string_view name, std::size_t back) {
   return negative ? 0u - value : value;
 }
 
-// Index entries as the bytes of a file: `count` entries of kNameEntrySize bytes.
-bool WriteEntries(TitleFileHandle& file, long long offset, const NameIndexEntry* entries, int count) {
-  return count <= 0 || file.WriteAt(offset, entries, static_cast<std::size_t>(count) * kNameEntrySize);
+// `count` index entries as a block of a file.
+std::string_view EntriesBlock(const NameIndexEntry* entries, int count) {
+  return entries != nullptr && count > 0 ? BlockOf(entries, static_cast<std::size_t>(count)) : std::string_view();
+}
+
+// `count` records of recordSize bytes as a block of a file.
+std::string_view RecordsBlock(const char* records, int count, int recordSize) {
+  if (count <= 0 || records == nullptr) return {};
+  return {records, static_cast<std::size_t>(count) * static_cast<std::size_t>(recordSize)};
 }
 
 bool WriteTitleRecords(TitleFileHandle& file, long long offset, const char* records, int count, int recordSize) {
-  if (count <= 0 || records == nullptr) return true;
-  return file.WriteAt(offset, records, static_cast<std::size_t>(count) * recordSize);
+  const std::string_view block = RecordsBlock(records, count, recordSize);
+  return block.empty() || file.WriteAt(offset, block.data(), block.size());
 }
 
 // The distinct names of a whole-file write, numbered in order of first use: open addressing over a table of
@@ -148,7 +154,7 @@ std::vector<NameIndexEntry> BuildNameIndex(char* records, int count, int recordS
 
 // A new file in place of one the appender does not accept: the header, the name entry as the caller gave it,
 // the records.
-bool StartAnew(TitleFileHandle& file, const char* records, int count, int recordSize, int kind, const void* key,
+bool StartAnew(const char* path, const char* records, int count, int recordSize, int kind, const void* key,
                const NameIndexEntry* nameEntry) {
   TitleFileHeader header = NewTitleHeader(kind, recordSize, count);
   if (key != nullptr) {
@@ -160,8 +166,8 @@ bool StartAnew(TitleFileHandle& file, const char* records, int count, int record
     header.nameCount = header.nameCapacity = 1;
     header.nameEntrySize = kNameEntrySize;
   }
-  return file.WriteAt(0, &header, sizeof header) && WriteEntries(file, kTitleHeaderSize, nameEntry, names) &&
-         WriteTitleRecords(file, kTitleHeaderSize + names * kNameEntrySize, records, count, recordSize);
+  return ReplaceWholeFile(path, {BlockOf(&header), EntriesBlock(nameEntry, names),
+                                 RecordsBlock(records, count, recordSize)});
 }
 
 // The header's keys widened by a key: a smaller one becomes firstKey, a greater one (of other bytes) lastKey.
@@ -204,22 +210,27 @@ std::vector<NameIndexEntry> IndexWithName(TitleFileHandle& file, TitleFileHeader
   return index;
 }
 
-// The index and the appended records behind the header; when the index grew, the stored records move up
-// behind it.
-bool WriteBehindIndex(TitleFileHandle& file, const TitleFileHeader& header, const StoredShape& old,
-                      const std::vector<NameIndexEntry>& index, const char* records, int count, int recordSize) {
-  const long long indexBytes = static_cast<long long>(header.nameCapacity) * kNameEntrySize;
-  const std::size_t oldRecordBytes = static_cast<std::size_t>(old.count) * recordSize;
-  const long long appendAt = kTitleHeaderSize + indexBytes + static_cast<long long>(oldRecordBytes);
-  if (header.nameCapacity == old.nameCapacity) {
-    return WriteEntries(file, kTitleHeaderSize, index.data(), header.nameCapacity) &&
-           WriteTitleRecords(file, appendAt, records, count, recordSize);
-  }
-  std::vector<char> oldRecords(oldRecordBytes);
-  return file.ReadAt(kTitleHeaderSize + old.indexBytes, oldRecords.data(), oldRecordBytes) &&
-         WriteEntries(file, kTitleHeaderSize, index.data(), header.nameCapacity) &&
-         WriteTitleRecords(file, kTitleHeaderSize + indexBytes, oldRecords.data(), old.count, recordSize) &&
-         WriteTitleRecords(file, appendAt, records, count, recordSize);
+// An append whose index fits the stored one: the room first, then the index (an entry taken into a slot not yet
+// in use changes nothing a reader sees) and the records behind the stored ones, and the header that counts
+// them last, so an append that fails or is cut short leaves the stored records readable.
+bool AppendInPlace(TitleFileHandle& file, const TitleFileHeader& header, const StoredShape& old,
+                   const std::vector<NameIndexEntry>& index, const char* records, int count, int recordSize) {
+  const long long appendAt = kTitleHeaderSize + old.indexBytes + static_cast<long long>(old.count) * recordSize;
+  const std::string_view entries = EntriesBlock(index.data(), static_cast<int>(index.size()));
+  return file.Reserve(appendAt + static_cast<long long>(std::max(count, 0)) * recordSize) &&
+         (entries.empty() || file.WriteAt(kTitleHeaderSize, entries.data(), entries.size())) &&
+         WriteTitleRecords(file, appendAt, records, count, recordSize) && file.WriteAt(0, &header, sizeof header);
+}
+
+// An append that grows the name index moves every stored record: the whole file is written beside and renamed
+// over it.
+bool RewriteWithGrownIndex(const char* path, TitleFileHandle& file, const TitleFileHeader& header,
+                           const StoredShape& old, const std::vector<NameIndexEntry>& index, const char* records,
+                           int count, int recordSize) {
+  std::vector<char> stored(static_cast<std::size_t>(old.count) * recordSize);
+  return file.ReadAt(kTitleHeaderSize + old.indexBytes, stored.data(), stored.size()) &&
+         ReplaceWholeFile(path, {BlockOf(&header), EntriesBlock(index.data(), header.nameCapacity),
+                                 {stored.data(), stored.size()}, RecordsBlock(records, count, recordSize)});
 }
 
 // Whether the header's index and records lie inside a file of fileSize bytes.
@@ -373,8 +384,27 @@ std::vector<char> KeepByWindow(const std::vector<char>& sorted, int maxCount) {
   return kept;
 }
 
-void SetCheckWords(std::vector<char>& records) {
-  for (std::size_t at = 0; at < records.size(); at += info_record::kSize) info_record::SetCheckWord(&records[at]);
+// Stamps the records that carry no check word yet (0) or the right one; a record whose check word is wrong is
+// damaged or not a record at all (a file torn by a crash), and keeps its word, so no reader takes it for
+// sound.  Answers how many were left so.
+int SetCheckWords(std::vector<char>& records) {
+  int wrong = 0;
+  for (std::size_t at = 0; at < records.size(); at += info_record::kSize) {
+    char* record = &records[at];
+    const std::int32_t stored = Int(record, info_record::kCheckWord);
+    info_record::SetCheckWord(record);
+    if (stored != 0 && stored != Int(record, info_record::kCheckWord)) {
+      SetInt(record, info_record::kCheckWord, stored);
+      ++wrong;
+    }
+  }
+  return wrong;
+}
+
+void SetCheckWordsLogged(const char* path, std::vector<char>& records) {
+  if (const int wrong = SetCheckWords(records))
+    win::Log(win::LogLevel::Warning, std::string("Sifterra: ") + path + " holds " + std::to_string(wrong) +
+                                         " records whose check word is wrong; they were not stamped");
 }
 
 void SortAscending(std::vector<char>& records) {
@@ -383,8 +413,8 @@ void SortAscending(std::vector<char>& records) {
   if (count > 1) SortRecordsByKey(records.data(), swap, 0, count - 1, true);
 }
 
-// Rewrites a trimmed file from offset 0 and cuts it after its last record.
-int RewriteTrimmed(TitleFileHandle& file, TitleFileHeader header, std::vector<NameIndexEntry>& index,
+// Writes a trimmed file beside the old one and renames it over.
+int RewriteTrimmed(const char* path, TitleFileHeader header, std::vector<NameIndexEntry>& index,
                    const std::vector<char>& records) {
   const int count = static_cast<int>(records.size() / info_record::kSize);
   header.recordCount = count;
@@ -393,11 +423,10 @@ int RewriteTrimmed(TitleFileHandle& file, TitleFileHeader header, std::vector<Na
   std::memcpy(header.firstKey, records.data(), kTitleKeySize);
   std::memcpy(header.lastKey, records.data() + records.size() - info_record::kSize, kTitleKeySize);
   const int indexBytes = PurgeNameIndex(index.data(), header, records.data());
-  const long long length = kTitleHeaderSize + indexBytes + static_cast<long long>(records.size());
-  const bool written = file.WriteAt(0, &header, sizeof header) &&
-                       (indexBytes == 0 || file.WriteAt(kTitleHeaderSize, index.data(), indexBytes)) &&
-                       file.WriteAt(kTitleHeaderSize + indexBytes, records.data(), records.size()) &&
-                       file.Truncate(length);
+  const bool written = ReplaceWholeFile(path, {BlockOf(&header), {reinterpret_cast<const char*>(index.data()),
+                                                                  static_cast<std::size_t>(indexBytes)},
+                                               {records.data(), records.size()}});
+  if (!written) win::Log(win::LogLevel::Warning, std::string("Sifterra: trimming \"") + path + "\" failed");
   return written ? 1 : 0;
 }
 
@@ -439,12 +468,6 @@ std::int32_t NameIndexId(const char* name, int idRule) {
 
 int WriteTitleFile(const char* path, char* records, int count, int recordSize, int kind, const void* firstKey,
                    const void* lastKey, NameIndexEntry* names, int nameCount, int namesAsGiven, int idRule) {
-  TitleFileHandle file = TitleFileHandle::OpenOrCreate(path);
-  if (!file) {
-    Beep(kFailureBeepHz, kFailureBeepMs);
-    Sleep(kPauseMs);
-    return -1;
-  }
   TitleFileHeader header = NewTitleHeader(kind, recordSize, count);
   if (firstKey != nullptr && lastKey != nullptr) {
     std::memcpy(header.firstKey, firstKey, kTitleKeySize);
@@ -465,47 +488,29 @@ int WriteTitleFile(const char* path, char* records, int count, int recordSize, i
     header.nameCount = header.nameCapacity = indexCount;
     header.nameEntrySize = kNameEntrySize;
   }
-  const long long recordsAt = kTitleHeaderSize + static_cast<long long>(indexCount) * kNameEntrySize;
-  const bool written = file.Reserve(recordsAt + static_cast<long long>(std::max(count, 0)) * recordSize) &&
-                       file.WriteAt(0, &header, sizeof header) &&
-                       WriteEntries(file, kTitleHeaderSize, index, indexCount) &&
-                       WriteTitleRecords(file, recordsAt, records, count, recordSize);
-  return FinishWriting(path, file, written);
+  return FinishWriting(path, ReplaceWholeFile(path, {BlockOf(&header), EntriesBlock(index, indexCount),
+                                                     RecordsBlock(records, count, recordSize)}));
 }
 
 int UpdateTitleFile(const char* path, const char* records, int count, int recordSize, int kind, const void* key,
                     NameIndexEntry* nameEntry, int idRule) {
-  TitleFileHandle file = TitleFileHandle::OpenOrCreate(path);
-  if (!file) {
-    Sleep(kPauseMs);
-    return -1;
-  }
+  TitleFileHandle file = TitleFileHandle::OpenExisting(path);
   TitleFileHeader header{};
-  const bool accepted = file.ReadAt(0, &header, sizeof header) && HasTitleMark(header) &&
+  const bool accepted = file && file.ReadAt(0, &header, sizeof header) && HasTitleMark(header) &&
                         header.recordSize == recordSize && header.kind == kind &&
                         header.headerSize == kTitleHeaderSize && HasUsableIndexFields(header) &&
                         FitsInFile(header, file.Size());
-  if (!accepted) return FinishWriting(path, file, StartAnew(file, records, count, recordSize, kind, key, nameEntry));
+  if (!accepted) return FinishWriting(path, StartAnew(path, records, count, recordSize, kind, key, nameEntry));
 
   const StoredShape old{header.recordCount, header.nameCapacity,
                         static_cast<long long>(header.nameCapacity) * header.nameEntrySize};
   header.recordCount += count;
   if (key != nullptr) WidenKeys(header, key);
-  // The room first and the header that counts the new records last, so an append that fails leaves the stored
-  // records readable.
-  if (nameEntry == nullptr) {
-    const long long appendAt = kTitleHeaderSize + old.indexBytes + static_cast<long long>(old.count) * recordSize;
-    const bool written = file.Reserve(appendAt + static_cast<long long>(std::max(count, 0)) * recordSize) &&
-                         WriteTitleRecords(file, appendAt, records, count, recordSize) &&
-                         file.WriteAt(0, &header, sizeof header);
-    return FinishWriting(path, file, written);
-  }
-  const std::vector<NameIndexEntry> index = IndexWithName(file, header, *nameEntry, idRule);
-  const long long length = kTitleHeaderSize + static_cast<long long>(header.nameCapacity) * kNameEntrySize +
-                           static_cast<long long>(header.recordCount) * recordSize;
-  return FinishWriting(path, file, file.Reserve(length) &&
-                                       WriteBehindIndex(file, header, old, index, records, count, recordSize) &&
-                                       file.WriteAt(0, &header, sizeof header));
+  const std::vector<NameIndexEntry> index =
+      nameEntry != nullptr ? IndexWithName(file, header, *nameEntry, idRule) : std::vector<NameIndexEntry>();
+  if (header.nameCapacity != old.nameCapacity)
+    return FinishWriting(path, RewriteWithGrownIndex(path, file, header, old, index, records, count, recordSize));
+  return FinishWriting(path, AppendInPlace(file, header, old, index, records, count, recordSize));
 }
 
 int MergeLinkFile(const char* path, const char* dirName, char* record, int remove) {
@@ -540,16 +545,17 @@ int TrimTitleFile(const char* path, int fromDate, int maxCount, int recomputeChe
     }
   }
   const int keptCount = static_cast<int>(kept.size() / info_record::kSize);
+  file.Close();
   if (kept.size() == records.size() && keptCount <= maxCount) {
-    if (recomputeChecks) SetCheckWords(kept);
+    if (recomputeChecks) SetCheckWordsLogged(path, kept);
     SortAscending(kept);
     if (std::memcmp(header.firstKey, kept.data(), kTitleKeySize) == 0 &&
         std::memcmp(header.lastKey, kept.data() + kept.size() - info_record::kSize, kTitleKeySize) == 0) {
       return 1;
     }
-    return RewriteTrimmed(file, header, index, kept);
+    return RewriteTrimmed(path, header, index, kept);
   }
-  if (recomputeChecks) SetCheckWords(kept);
+  if (recomputeChecks) SetCheckWordsLogged(path, kept);
   SortAscending(kept);
   if (keptCount > maxCount) {
     if (byWindow) {
@@ -559,11 +565,10 @@ int TrimTitleFile(const char* path, int fromDate, int maxCount, int recomputeChe
     }
   }
   if (kept.empty()) {
-    file.Close();
     DeleteFileA(path);
     return 1;
   }
-  return RewriteTrimmed(file, header, index, kept);
+  return RewriteTrimmed(path, header, index, kept);
 }
 
 std::unique_ptr<char[]> ReadIndexedTitleFile(const char* path, int& count, TitleFileHeader* header,

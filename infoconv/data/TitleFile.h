@@ -15,8 +15,12 @@
 //   100     4      nameCapacity: entries of the name index stored in the file
 //   104     4      nameEntrySize: 84 with a name index, else 0
 //
-// Bytes after the last record belong to no field: a file is rewritten in place, and every reader stops at
-// recordCount.  All integers are little-endian and signed.
+// Bytes after the last record belong to no field: every reader stops at recordCount.  All integers are
+// little-endian and signed.
+//
+// A file is written whole beside its name and renamed over it, and an append that fits the stored name index
+// stays in place with the header that counts it written last, so a kill or a full disk at any moment leaves
+// the records stored before readable.
 //
 // A record's key is its first 16 bytes: input date, input time, information key and check word, each int32;
 // keys are ordered by date, then time, then information key.  Name-index entries name the directory of the
@@ -118,18 +122,19 @@ int CompareTitleKeys(const void* a, const void* b);
 // The id of a directory name under rule 0 or 1, in 32-bit arithmetic that wraps.
 std::int32_t NameIndexId(const char* name, int idRule);
 
-// Writes a whole file in place (opened shared, created when missing, never truncated).  records (may be null),
+// Writes a whole file (beside path, then renamed over it).  records (may be null),
 // count, recordSize and kind go to the header; firstKey and lastKey (16 bytes each) are stored only when both
 // are given.  names (may be null) holds nameCount entries: with namesAsGiven 1 they are the index as they
 // stand; with 0 they hold one entry per record, whose names are lowered in place, made distinct and given
 // ids under idRule, and each record's name-index key (bytes 172-175, in place) is set to its entry's id.
-// A non-negative descriptor number, or -1 when the file could not be opened or a write failed (logged).
+// 0, or -1 when the file could not be written (logged; the stored file is left as it was).
 int WriteTitleFile(const char* path, char* records, int count, int recordSize, int kind, const void* firstKey,
                    const void* lastKey, NameIndexEntry* names, int nameCount, int namesAsGiven, int idRule);
 // Appends count records to a file of the same recordSize and kind, or starts the file anew when it is missing
 // or its header is not of that shape.  key (16 bytes, may be null) widens the header's keys; nameEntry (may be
-// null) joins the name index, or takes the id of a stored entry of the same name (ASCII case aside).  Same
-// result as WriteTitleFile.
+// null) joins the name index, or takes the id of a stored entry of the same name (ASCII case aside).  An append
+// whose entry does not fit the stored index, or a file started anew, is written whole; other appends stay in
+// place.  Same result as WriteTitleFile.
 int UpdateTitleFile(const char* path, const char* records, int count, int recordSize, int kind, const void* key,
                     NameIndexEntry* nameEntry, int idRule);
 // Merge one 176-byte record into an indexed file under the directory dirName: remove 0 adds or replaces, 1
@@ -143,8 +148,10 @@ int MergeLinkFile(const char* path, const char* dirName, char* record, int remov
 int MergeIndexFile(const char* path, const char* dirName, char* record, int remove);
 // Bounds an indexed file: keeps the records changed on or after fromDate, the newest maxCount of them (with
 // byWindow, the ones changed within the last month or not after their input, then those marked to be kept
-// first), sorted by key; recomputes the check words when asked.  A file it cannot use is deleted (0); a file
-// left without records is deleted (1); 1 when the file was kept or rewritten, 0 when it could not be opened.
+// first), sorted by key; recomputes the check words when asked, of records without one (0) or with the right
+// one: a record whose check word is wrong keeps it (logged).  A file it cannot use is deleted (0); a file left
+// without records is deleted (1); 1 when the file was kept or rewritten (whole), 0 when it could not be opened
+// or rewritten.
 int TrimTitleFile(const char* path, int fromDate, int maxCount, int recomputeChecks, int byWindow);
 // Reads an indexed file of 176-byte records: fills count, the header and the index (nameCapacity entries);
 // null with count 0 for a missing, damaged or short file or one without a name index.

@@ -19,6 +19,14 @@ TitleFileHandle TitleFileHandle::OpenForReading(const char* path) { return Title
 
 TitleFileHandle::TitleFileHandle(TitleFileHandle&& other) noexcept : file_(std::exchange(other.file_, nullptr)) {}
 
+TitleFileHandle& TitleFileHandle::operator=(TitleFileHandle&& other) noexcept {
+  if (this != &other) {
+    Close();
+    file_ = std::exchange(other.file_, nullptr);
+  }
+  return *this;
+}
+
 TitleFileHandle::~TitleFileHandle() { Close(); }
 
 void TitleFileHandle::Close() {
@@ -66,6 +74,11 @@ bool TitleFileHandle::Reserve(long long length) {
                                               static_cast<off_t>(length - size)) == 0;
 }
 
-bool TitleFileHandle::Truncate(long long length) { return file_ != nullptr && win::SetFileLength(file_, length); }
+bool ReplaceWholeFile(const char* path, std::initializer_list<std::string_view> blocks) {
+  win::AtomicFile file(win::MapPathForCreate(path));
+  for (const std::string_view block : blocks)
+    if (!file.Write(block)) return false;
+  return file.Commit(win::AtomicFile::IfExists::Replace);
+}
 
 }  // namespace sifterra

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <initializer_list>
+#include <string_view>
 
 namespace sifterra {
 
@@ -15,7 +17,7 @@ class TitleFileHandle {
   static TitleFileHandle OpenForReading(const char* path);
 
   TitleFileHandle(TitleFileHandle&& other) noexcept;
-  TitleFileHandle& operator=(TitleFileHandle&&) = delete;
+  TitleFileHandle& operator=(TitleFileHandle&& other) noexcept;
   TitleFileHandle(const TitleFileHandle&) = delete;
   ~TitleFileHandle();
 
@@ -30,8 +32,6 @@ class TitleFileHandle {
   // is): false when the disk or the file-size limit cannot take it.  A write that grows a file reserves first,
   // so the stored bytes are not overwritten by a write that then fails for want of room.
   bool Reserve(long long length);
-  // Cuts the file at length bytes.
-  bool Truncate(long long length);
   void Close();
 
  private:
@@ -39,5 +39,16 @@ class TitleFileHandle {
 
   std::FILE* file_;
 };
+
+// A whole file written beside path and renamed over it (win::AtomicFile): a kill or a full disk midway leaves
+// the file at path as it was.  The blocks follow each other from offset 0.  False (errno set) when the file
+// could not be written.
+bool ReplaceWholeFile(const char* path, std::initializer_list<std::string_view> blocks);
+
+// The bytes of a record or an array of them as a block of a file.
+template <class T>
+std::string_view BlockOf(const T* data, std::size_t count = 1) {
+  return {reinterpret_cast<const char*>(data), count * sizeof(T)};
+}
 
 }  // namespace sifterra

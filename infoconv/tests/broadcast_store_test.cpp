@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "file_size_limit.h"
 #include "mapping_scope.h"
 #include "sifterra_test_support.h"
 #include "win/filemapping.h"
@@ -139,8 +140,9 @@ TEST_F(BroadcastStoreTest, ARecordWhosePathTheFileHoldsIsKeptInMemoryOnly) {
 
 // A day's file that takes no bytes: the memory keeps the record, ahead of the file, and the status line says
 // the file was not written; the record is not broadcast as one the file took.
+// A file that cannot be written (a folder in its place).
 TEST_F(BroadcastStoreTest, AFileThatCannotBeWrittenLeavesTheMemoryAheadAndSaysSo) {
-  std::filesystem::create_symlink("/dev/full", win::MapPathForCreate(kFile));
+  std::filesystem::create_directory(win::MapPathForCreate(kFile));
   auto store = Open();
   ASSERT_EQ(Add(*store, {}, PathOf(1)), 1);
   EXPECT_EQ(store->Header().count, 1);
@@ -217,6 +219,21 @@ TEST_F(BroadcastStoreTest, AFileGrowsItsIndexInStepsOf100) {
   EXPECT_EQ(ReadLe32(file, 80), 80 + 101 * 8) << "the first record right after the index";
   const int last = ReadLe32(file, 80 + 100 * 8);
   EXPECT_EQ(file.substr(static_cast<std::size_t>(last)), Record(*store, 100));
+}
+
+// A growth of the index the disk cannot take (a file-size limit, as on a nearly full disk): the file keeps
+// the records it held, byte for byte, and the status line says it was not written.
+TEST_F(BroadcastStoreTest, AGrowthTheDiskCannotTakeLeavesTheRecordsAsTheyWere) {
+  auto store = Open();
+  for (int i = 0; i < 101; ++i) ASSERT_EQ(Add(*store, {}, PathOf(i)), 1);
+  const std::string stored = Bytes(kFile);
+  ASSERT_EQ(ReadLe32(stored, 64), 101) << "full";
+  const std::string outcome = InChildUnderFileSizeLimit(stored.size() + 400, [&] {
+    Add(*store, {}, PathOf(101));
+    return reports_.empty() ? std::string("no report") : reports_.back();
+  });
+  EXPECT_EQ(outcome, "18007 写入播报文件失败...");
+  EXPECT_EQ(Bytes(kFile), stored);
 }
 
 TEST_F(BroadcastStoreTest, AReopenedStoreIsReloadedFromTheFileWithItsOffsetsMoved) {

@@ -99,13 +99,14 @@ TEST_F(BrokerNewsTest, ACategoryMatchingWhenCaseIsIgnoredIsConverted) {
   EXPECT_EQ(topicTypes_, (std::vector<std::string>{"gg", "yj"}));
 }
 
+// A code news index that cannot be written (a folder in its place).
 TEST_F(BrokerNewsTest, ACodeNewsIndexThatCannotBeWrittenEndsTheTextsBeforeTheRecord) {
-  const std::filesystem::path full = win::MapPathForCreate(Home("news\\nidx_sh\\600000.hti"));
-  std::filesystem::create_symlink("/dev/full", full);
+  const std::filesystem::path blocked = win::MapPathForCreate(Home("news\\nidx_sh\\600000.hti"));
+  std::filesystem::create_directory(blocked);
   KnowPufa();
   Run();
   EXPECT_EQ(Reported("写入索引文件失败,中止本次转换..."), 1);
-  EXPECT_TRUE(std::filesystem::is_symlink(full)) << "the failed file was trimmed away";
+  EXPECT_TRUE(std::filesystem::is_directory(blocked)) << "the failed file was trimmed away";
   EXPECT_FALSE(Exists("news\\nbrka001\\10012006\\id000000\\5.htt")) << "the next run converts it again";
   EXPECT_EQ(date_, 20060701);
 }
@@ -128,10 +129,9 @@ TEST_F(BrokerNewsTest, ATextThatCannotBeWrittenEndsTheTextsBeforeTheRecord) {
   EXPECT_EQ(TextsIndexedButMissing(), std::vector<std::string>{});
 }
 
+// An index copy that cannot be written (a folder in its place).
 TEST_F(BrokerNewsTest, AnIndexCopyThatCannotBeWrittenIsNotReportedCopied) {
-  const std::filesystem::path full = win::MapPathForCreate(Home("news\\nbrka001\\qorka001.idx"));
-  std::filesystem::create_directories(full.parent_path());
-  std::filesystem::create_symlink("/dev/full", full);
+  std::filesystem::create_directories(win::MapPathForCreate(Home("news\\nbrka001\\qorka001.idx")));
   Run();
   const std::vector<std::string> reports = Reports();
   const auto startingWith = [&](const std::string& start) {

@@ -305,15 +305,15 @@ TEST_F(FundHoldingsRunTest, AFailedDetailQueryKeepsTheListForTheNextRun) {
   EXPECT_EQ(RecordCount(kReportList), 2);
 }
 
+// A holdings file that cannot be written (a folder in its place).
 TEST_F(FundHoldingsRunTest, AHoldingsFileThatCannotBeWrittenKeepsTheListForTheNextRun) {
-  const fs::path full = win::MapPathForCreate(kHoldings);
-  fs::create_directories(full.parent_path());
-  fs::create_symlink("/dev/full", full);
+  const fs::path blocked = win::MapPathForCreate(kHoldings);
+  fs::create_directories(blocked);
   Convert(1);
   EXPECT_FALSE(Exists(kReportList));
   EXPECT_FALSE(Exists(kHistory));
   EXPECT_EQ(LastText(), "写入持仓文件失败...");
-  fs::remove(full);
+  fs::remove(blocked);
   Convert(1);
   EXPECT_EQ(detailQueries_, (std::vector<int>{1, 2}));
   EXPECT_EQ(RecordCount(kReportList), 2);

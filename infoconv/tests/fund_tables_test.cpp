@@ -458,10 +458,10 @@ TEST_F(FundTableFilesTest, TheSameRecordsInAnotherOrderLeaveTheFileAlone) {
   Convert();
   EXPECT_EQ(FileBytes(), TitleHeaderBytes(1, 512, 3, "", "", 0, 0, 0) + b + a + c);
 
-  // A shorter answer leaves the old tail after its records.
+  // A shorter answer is the whole file.
   AnswerFunds({"000003"});
   Convert();
-  EXPECT_EQ(FileBytes(), TitleHeaderBytes(1, 512, 1, "", "", 0, 0, 0) + c + a + c);
+  EXPECT_EQ(FileBytes(), TitleHeaderBytes(1, 512, 1, "", "", 0, 0, 0) + c);
 }
 
 TEST_F(FundTableFilesTest, AStoredFileOfAnotherShapeIsWrittenAnew) {
@@ -524,7 +524,7 @@ TEST_F(FundTableFilesTest, AFailedQueryKeepsFileAndTable) {
   }
 }
 
-// A fund file that cannot be written (on /dev/full): the run ends saying so, never with its count.
+// A fund file that cannot be written (a folder in its place): the run ends saying so, never with its count.
 TEST_F(FundTableFilesTest, AFileThatCannotBeWrittenIsNotReportedConverted) {
   const struct {
     const char* name;
@@ -545,15 +545,14 @@ TEST_F(FundTableFilesTest, AFileThatCannotBeWrittenIsNotReportedConverted) {
        Statistic("2010-06-30", "000001", "1", "1"), "hold_zc.rep", "写入Hold_ZC.rep失败..."},
   };
   for (const auto& c : cases) {
-    const fs::path full = win::MapPathForCreate(FundFile(c.file).c_str());
-    fs::create_directories(full.parent_path());
-    fs::create_symlink("/dev/full", full);
+    const fs::path blocked = win::MapPathForCreate(FundFile(c.file).c_str());
+    fs::create_directories(blocked);
     Answer(c.operation, c.path, {c.record});
     view_->m_bSaveNeeded = 0;
     View::StandardConverter(c.type)(*view_, kRow, 0);
     EXPECT_EQ(ProgressText(), c.failedText) << c.name;
     EXPECT_EQ(view_->m_bSaveNeeded, 0) << c.name;
-    fs::remove(full);
+    fs::remove(blocked);
   }
   EXPECT_EQ(resource_->m_Funds.count, 1) << "the table is still taken";
 }
@@ -611,7 +610,7 @@ TEST_F(HoldingStatisticsTest, EachRecordGetsItsChangeAgainstTheNextReportOfItsOb
   EXPECT_EQ(view_->m_bSaveNeeded, 1);
 }
 
-TEST_F(HoldingStatisticsTest, AShorterAnswerLeavesTheTailAndAFailureWritesNothing) {
+TEST_F(HoldingStatisticsTest, AShorterAnswerIsTheWholeFileAndAFailureWritesNothing) {
   Answer("FundReportDt!StatHoldStock", "RptSums/RptSum",
          {Statistic("2010-06-30", "000001", "1", "1"), Statistic("2010-06-30", "000002", "2", "2")});
   Convert();
@@ -619,10 +618,9 @@ TEST_F(HoldingStatisticsTest, AShorterAnswerLeavesTheTailAndAFailureWritesNothin
   Answer("FundReportDt!StatHoldStock", "RptSums/RptSum", {Statistic("2010-09-30", "000003", "3", "3")});
   Convert();
   const std::string after = FileBytes();
-  ASSERT_EQ(after.size(), before.size());
+  ASSERT_EQ(after.size(), before.size() - 88);
   EXPECT_EQ(after.substr(0, 108), TitleHeaderBytes(1, 88, 1, "", "", 0, 0, 0));
   EXPECT_EQ(ReadLe32(Record(after, 0), 0), 20100930);
-  EXPECT_EQ(Record(after, 1), Record(before, 1));
 
   Refuse("FundReportDt!StatHoldStock");
   view_->m_bSaveNeeded = 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data/TitleFile.h"
+#include "file_size_limit.h"
 #include "info_test_support.h"
 #include "sifterra_test_support.h"
 #include "win/path.h"
@@ -189,6 +190,26 @@ TEST_F(InfoIndexTest, TheDefinitionsFileIsRewrittenOnlyWhenTheDefinitionsChange)
   EXPECT_EQ(resource_->m_arrSortDef.size(), 1u);
   EXPECT_EQ(FileBytes(path), before);
   EXPECT_EQ(win::FieldText(view_->m_Progress.text), "");
+}
+
+// Definitions the disk cannot take (a file-size limit below the new file's size, as on a nearly full disk): the
+// run says the file was not written instead of counting them, and the stored file stays as it was.
+TEST_F(InfoIndexTest, DefinitionsTheDiskCannotTakeLeaveTheFileAndAreNotCounted) {
+  const Fields research{{"ID", "11"}, {"Name", "研究报告"}, {"Type", "门类"}, {"ParentID", "0"}, {"ExportFlag", "1"}};
+  const Fields energy{{"ID", "21"}, {"Name", "新能源"}, {"Type", "专题"}, {"ParentID", "0"}, {"ExportFlag", "0"}};
+  const std::string path = Home("basedata\\info\\infodef.rep");
+  Answer("SortDef!QueryList", "SortDefs/SortDef", {research});
+  view_->ConvertSortDefs(1, 4);
+  const std::string stored = FileBytes(path);
+  ASSERT_EQ(stored.size(), 108u + 76u);
+
+  Answer("SortDef!QueryList", "SortDefs/SortDef", {research, energy});
+  const std::string outcome = InChildUnderFileSizeLimit(200, [this] {
+    view_->ConvertSortDefs(1, 4);
+    return win::FieldText(view_->m_Progress.text);
+  });
+  EXPECT_EQ(outcome, "写入infodef.rep失败...");
+  EXPECT_EQ(FileBytes(path), stored);
 }
 
 TEST_F(InfoIndexTest, TheCategoryItemRunsTheConversion) {

@@ -186,24 +186,24 @@ TEST_F(InfoTextsTest, AFailedTextEndsTheRunOnThePreviousRecord) {
   }
 }
 
-// An index file that takes no bytes: the record is not converted (its text goes, so the next run fetches it
-// again), the file is not trimmed as if it held the record, and the run ends saying why.
+// An index file that cannot be written (a folder in its place): the record is not converted (its text goes, so
+// the next run fetches it again), the file is not trimmed as if it held the record, and the run ends saying why.
 TEST_F(InfoTextsTest, AnIndexFileThatCannotBeWrittenEndsTheRunBeforeTheRecord) {
   const char kCodeIndex[] = "basedata\\info\\info_sh\\sh600000.hti";
-  const std::filesystem::path full = win::MapPathForCreate(Home(kCodeIndex));
-  std::filesystem::create_symlink("/dev/full", full);
+  const std::filesystem::path blocked = win::MapPathForCreate(Home(kCodeIndex));
+  std::filesystem::create_directories(blocked);
   List("QryInfoList", {{1, "2006-07-14 09:00:01"}, {2, "2006-07-14 09:00:02"}});
   int date = 20060701, time = 0;
   Run(date, time);
   EXPECT_EQ(Reports().back(), "写入索引文件失败,中断转换...");
   EXPECT_EQ(date, 20060701);
   EXPECT_EQ(time, 0);
-  EXPECT_TRUE(std::filesystem::is_symlink(full)) << "the failed file was trimmed away";
+  EXPECT_TRUE(std::filesystem::is_directory(blocked)) << "the failed file was trimmed away";
   EXPECT_FALSE(Exists("basedata\\info\\10012006\\id000000\\1.htt"));
   EXPECT_EQ(TextsIndexedButMissing(), std::vector<std::string>{}) << "the indexes written before keep the record";
   EXPECT_EQ(textQueries_["2 10012006"], 0);
 
-  std::filesystem::remove(full);
+  std::filesystem::remove(blocked);
   Run(date, time);
   EXPECT_EQ(textQueries_["1 10012006"], 2);
   EXPECT_EQ(Records(kCodeIndex), 2);
@@ -234,6 +234,60 @@ TEST_F(InfoTextsTest, ATextThatCannotBeWrittenEndsTheRunBeforeTheRecord) {
   EXPECT_EQ(Bytes("basedata\\info\\10012006\\id000000\\2.htt").size(), static_cast<std::size_t>(kLongText));
   EXPECT_EQ(Records("basedata\\info\\info_sh\\sh600000.hti"), 3);
   EXPECT_EQ(time, 90003);
+}
+
+// An update of a stored text whose filing fails (its code index cannot be written: a folder in its place): the
+// older version's text stays, and so do the records the other indexes hold of it; the next run files the update.
+TEST_F(InfoTextsTest, AnUpdateThatCannotBeFiledKeepsTheOlderVersion) {
+  const std::string text = "basedata\\info\\10012006\\id000000\\1.htt";
+  const char kCodeIndex[] = "basedata\\info\\info_sh\\sh600000.hti";
+  List("QryInfoList", {{1, "2006-07-14 09:00:01"}});
+  int date = 20060701, time = 0;
+  Run(date, time);
+  const std::string older = Bytes(text);
+  ASSERT_EQ(Records("basedata\\info\\info_011.hti"), 1);
+
+  const std::filesystem::path blocked = win::MapPath(Home(kCodeIndex));
+  std::filesystem::remove(blocked);
+  std::filesystem::create_directory(blocked);
+  content_ = "更新600000内容";
+  List("QryInfoList", {{1, "2006-07-14 09:00:05"}});
+  Run(date, time);
+  EXPECT_EQ(Reports().back(), "写入索引文件失败,中断转换...");
+  EXPECT_EQ(time, 90001);
+  EXPECT_EQ(Bytes(text), older);
+  EXPECT_EQ(Records("basedata\\info\\info_011.hti"), 1);
+  EXPECT_EQ(TextsIndexedButMissing(), std::vector<std::string>{});
+
+  std::filesystem::remove(blocked);
+  Run(date, time);
+  EXPECT_EQ(Bytes(text), content_.substr(0, 12)) << "as long as the listed length";
+  EXPECT_EQ(Records(kCodeIndex), 1);
+  EXPECT_EQ(time, 90005);
+}
+
+// A record whose input time is no time cannot stamp its text: it is skipped (and logged), the run goes on past
+// it, and the resume point is never taken from it.
+TEST_F(InfoTextsTest, ARecordWithoutAnInputTimeIsSkippedAndTheRunGoesOn) {
+  const struct {
+    const char* name;
+    std::vector<ListedInfo> infos;
+    int resumeTime;  // on 2006-07-14
+  } cases[] = {
+      {"between two records", {{1, "2006-07-14 09:00:01"}, {2, "不详"}, {3, "2006-07-14 09:00:03"}}, 90003},
+      {"the last one", {{1, "2006-07-14 09:00:01"}, {2, "2006-07-14 25:00:00"}}, 90001},
+  };
+  for (const auto& c : cases) {
+    List("QryInfoList", c.infos);
+    textQueries_.clear();
+    int date = 20060701, time = 0;
+    Run(date, time);
+    EXPECT_EQ(Reports().back().rfind("此次查询转换完毕", 0), 0u) << c.name << ": " << Reports().back();
+    EXPECT_EQ(date, 20060714) << c.name;
+    EXPECT_EQ(time, c.resumeTime) << c.name;
+    EXPECT_EQ(textQueries_.count("2 10012006"), 0u) << c.name;
+    EXPECT_FALSE(Exists("basedata\\info\\10012006\\id000000\\2.htt")) << c.name;
+  }
 }
 
 TEST_F(InfoTextsTest, AListLackingAnElementConvertsTheRecordsBeforeIt) {
@@ -360,12 +414,12 @@ TEST_F(InfoLinksTest, TheLinkIndexCountsTheLinksOfTheCodesLatestDay) {
   EXPECT_EQ(LinkIndex()[0].Count, 2);
 }
 
-// A link file or the link index that takes no bytes: the run ends before the link, which is in neither file
+// A link file or the link index that cannot be written (a folder in its place): the run ends before the link, which is in neither file
 // (a link file written before the link index failed loses the link again), and the next run converts it.
 TEST_F(InfoLinksTest, ALinkThatCannotBeWrittenEndsTheRunBeforeIt) {
   const struct {
     const char* name;
-    const char* full;
+    const char* blocked;
     int resumeTime;  // on 2006-07-15; 0: the resume point stays
     std::vector<std::string> indexed;
   } cases[] = {
@@ -377,9 +431,8 @@ TEST_F(InfoLinksTest, ALinkThatCannotBeWrittenEndsTheRunBeforeIt) {
     for (const char* folder : {"basedata\\info\\link_sh", "basedata\\info\\link_sz"})
       std::filesystem::remove_all(win::MapPath(Home(folder)));
     std::filesystem::remove(win::MapPathForCreate(Home("news\\ZylQorLink.Idx")));
-    const std::filesystem::path full = win::MapPathForCreate(Home(c.full));
-    std::filesystem::create_directories(full.parent_path());
-    std::filesystem::create_symlink("/dev/full", full);
+    const std::filesystem::path blocked = win::MapPathForCreate(Home(c.blocked));
+    std::filesystem::create_directories(blocked);
     int date = 20060701, time = 0;
     view_->ConvertLinks(RowOf(203), date, time);
     EXPECT_EQ(Reports().back(), "写入链接文件失败,中断转换...") << c.name;
@@ -388,7 +441,7 @@ TEST_F(InfoLinksTest, ALinkThatCannotBeWrittenEndsTheRunBeforeIt) {
     EXPECT_EQ(Records("basedata\\info\\link_sz\\sz000001.hlk"), c.resumeTime ? 1 : -1) << c.name;
     EXPECT_EQ(LinkIndexCodes(), c.indexed) << c.name;
 
-    std::filesystem::remove(full);
+    std::filesystem::remove(blocked);
     view_->ConvertLinks(RowOf(203), date, time);
     EXPECT_EQ(LinkIndexCodes(), (std::vector<std::string>{"000001", "600000"})) << c.name;
     for (const sifterra::tagLinkIndex& entry : LinkIndex()) EXPECT_EQ(entry.Count, 1) << c.name;

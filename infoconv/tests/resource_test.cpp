@@ -151,6 +151,22 @@ TEST_F(SifterraResourceTest, ATextThatCannotBeWrittenIsLinkedNowhere) {
   EXPECT_FALSE(fs::exists(Home("basedata/info/link_sh/sh600000.hlk")));
 }
 
+// A link file the disk cannot take (a file-size limit above the text's length and below the link file's, as on
+// a nearly full disk): the text is not counted as stored, so the same text handed over again is linked then.
+TEST_F(SifterraResourceTest, ALinkThatCannotBeWrittenIsMadeWhenTheTextComesAgain) {
+  char record[field::kSize];
+  MakeRecord(record, "1001.htt");
+  const std::string text = "关于600000的公告";
+  EXPECT_EQ(sifterra_test::InChildUnderFileSizeLimit(200, [&] { return std::to_string(Store(1, 1, record, text)); }),
+            "0");
+  const fs::path link = Home("basedata/info/link_sh/sh600000.hlk");
+  EXPECT_FALSE(fs::exists(link));
+
+  EXPECT_EQ(Store(1, 1, record, text), 0);
+  EXPECT_EQ(sifterra::IsIndexFile("C:\\ZylQor\\basedata\\info\\link_sh\\sh600000.hlk"), 1);
+  EXPECT_EQ(fs::file_size(Home("basedata/info/hknw2026/id0316/1001.htt")), text.size());
+}
+
 TEST_F(SifterraResourceTest, NamesThatAreNoFilingNamesWriteNothing) {
   for (const char* name : {"..\\x.htt", "1001.txt", "a1.htt", ".htt", "10\\01.htt"}) {
     char record[field::kSize];

@@ -98,7 +98,7 @@ TEST_F(TitleFileTest, WholeFileWithOneNamePerRecordMatchesTheHandWorkedBytes) {
   EXPECT_EQ(GetTickCount() - before, 3u) << "the writer pauses 3 ms on the platform clock";
 }
 
-TEST_F(TitleFileTest, WholeFileWithoutKeysOrNamesAndARewriteThatKeepsTheOldTail) {
+TEST_F(TitleFileTest, WholeFileWithoutKeysOrNamesAndAShorterRewrite) {
   std::string records = Record({1, 2, 3, 4, "a"}) + Record({5, 6, 7, 8, "b"});
   ASSERT_GE(sifterra::WriteTitleFile(kPath, records.data(), 2, 176, 1, Key({1, 2, 3, 4, ""}).data(), nullptr, nullptr,
                                      0, 0, 0),
@@ -106,7 +106,7 @@ TEST_F(TitleFileTest, WholeFileWithoutKeysOrNamesAndARewriteThatKeepsTheOldTail)
   EXPECT_EQ(Bytes(kPath), TitleHeaderBytes(1, 176, 2, "", "", 0, 0, 0) + records);
 
   ASSERT_GE(sifterra::WriteTitleFile(kPath, records.data() + 176, 1, 176, 1, nullptr, nullptr, nullptr, 0, 0, 0), 0);
-  EXPECT_EQ(Bytes(kPath), TitleHeaderBytes(1, 176, 1, "", "", 0, 0, 0) + records.substr(176) + records.substr(176));
+  EXPECT_EQ(Bytes(kPath), TitleHeaderBytes(1, 176, 1, "", "", 0, 0, 0) + records.substr(176));
 }
 
 TEST_F(TitleFileTest, WriterThatCannotOpenBeepsAndAnOddDatedNameIsSounded) {
@@ -126,10 +126,9 @@ TEST_F(TitleFileTest, WriterThatCannotOpenBeepsAndAnOddDatedNameIsSounded) {
 
 // A file that opens but takes no bytes (the full device): every writer answers -1 and beeps, and a merge
 // answers kMergeFailed, so no caller trims the file as if it held the record.
+// A file that cannot be written (a folder in its place).
 TEST_F(TitleFileTest, AFailedWriteIsAFailureForTheWritersAndTheMerges) {
-  const std::filesystem::path full = win::MapPathForCreate(kPath);
-  std::filesystem::create_directories(full.parent_path());
-  std::filesystem::create_symlink("/dev/full", full);
+  std::filesystem::create_directories(win::MapPathForCreate(kPath));
   std::string record = Record({20100813, 1, 1, 20100813, "1.htt"});
   NameIndexEntry name = NameEntry(20100813, kDir13);
   const struct {
@@ -349,6 +348,20 @@ TEST_F(TitleFileTest, TrimKeepsTheNewestAndShortensTheFile) {
   EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
   EXPECT_EQ(keys.front(), std::make_pair(20100101, 1030 - 840));
   EXPECT_EQ(bytes.substr(64, 16), bytes.substr(108 + 84, 16));
+}
+
+// A trim that recomputes check words stamps a record without one and leaves a record whose word is wrong (as
+// the bytes of a torn file are) as it found it, so the damage is never made to look sound.
+TEST_F(TitleFileTest, TrimStampsNoRecordWhoseCheckWordIsWrong) {
+  const std::string unstamped = Record({20100810, 1, 1, 20100810, "1.htt", 20100813});
+  const std::string stamped = WithCheckWord(Record({20100811, 1, 2, 20100811, "2.htt", 20100813}));
+  std::string wrong = Record({20100812, 1, 3, 20100812, "3.htt", 20100813});
+  wrong.replace(12, 4, Le32(0x12345678));
+  // Out of key order, so the trim rewrites the file.
+  WriteBytes(kPath, TitleHeaderBytes(0, 176, 3, wrong.substr(0, 16), unstamped.substr(0, 16), 1, 1, 84) +
+                        Entry(20100813, kDir13) + wrong + stamped + unstamped);
+  EXPECT_EQ(sifterra::TrimTitleFile(kPath, -1, 1024, 1, 0), 1);
+  EXPECT_EQ(Bytes(kPath).substr(108 + 84), WithCheckWord(unstamped) + stamped + wrong);
 }
 
 TEST_F(TitleFileTest, TrimByWindowInJanuaryCountsFromDecemberAndThenKeepsTheMarkedOnes) {

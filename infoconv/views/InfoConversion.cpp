@@ -1,9 +1,11 @@
 #include "views/InfoConversion.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "core/SifterraResource.h"
 #include "data/AsciiCase.h"
+#include "data/PackedDate.h"
 #include "win/clock.h"
 #include "win/log.h"
 #include "win/textfield.h"
@@ -18,10 +20,19 @@ constexpr int kShortestPauseMs = 50;
 bool IsExpired(const tagInfoListItem& record) { return win::FieldText(record.Status) == kExpired; }
 
 void SetResumePoint(TransProgress& progress, int& lastDate, int& lastTime, const tagInfoIndex& record) {
+  if (!IsPackedMoment(record.InputDate, record.InputTime)) return;
   lastDate = record.InputDate;
   lastTime = record.InputTime;
   progress.date = record.InputDate;
   progress.time = record.InputTime;
+}
+
+bool HasInputTime(std::string_view infoId, const tagInfoIndex& record) {
+  if (IsPackedMoment(record.InputDate, record.InputTime)) return true;
+  win::Log(win::LogLevel::Warning, "sifterra: information " + std::string(infoId) + " skipped: its input time (" +
+                                       std::to_string(record.InputDate) + " " + std::to_string(record.InputTime) +
+                                       ") is no time");
+  return false;
 }
 
 void Report(CZylSifterra_View& view, int current, int total, std::string_view text, int code) {
@@ -54,6 +65,25 @@ bool WriteInfoText(const std::string& path, const std::string& content, const ta
                                          kTextFileKind, 0) == 1)
     return true;
   win::Log(win::LogLevel::Error, "sifterra: the text file " + path + " could not be written");
+  return false;
+}
+
+std::optional<StoredText> ReadStoredText(const std::string& path) {
+  int length = 0;
+  StoredText text{{}, 0, 0};
+  const std::unique_ptr<char[]> bytes(
+      CZylDataChannelCtrl::read_ZfcFile(path.c_str(), 0, &length, &text.date, &text.time));
+  if (!bytes) return std::nullopt;
+  text.bytes.assign(bytes.get(), static_cast<std::size_t>(length));
+  return text;
+}
+
+bool PutBackText(const std::string& path, const std::optional<StoredText>& older) {
+  if (!older) return false;
+  if (CZylDataChannelCtrl::write_ZfcFile(path.c_str(), older->bytes.data(), 0, static_cast<int>(older->bytes.size()),
+                                         older->date, older->time, kTextFileKind, 0) == 1)
+    return true;
+  win::Log(win::LogLevel::Error, "sifterra: the older version of the text file " + path + " could not be put back");
   return false;
 }
 

@@ -2,6 +2,7 @@
 // retries of a failed query, the text files and the objects text.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,8 +20,11 @@ constexpr char kTextFileKind[] = "设置文件";
 
 bool IsExpired(const tagInfoListItem& record);
 // The item's resume point (the two references) and the progress record's stamp become the record's input
-// date and time.
+// date and time; a record whose input time is no moment leaves them where they are.
 void SetResumePoint(TransProgress& progress, int& lastDate, int& lastTime, const tagInfoIndex& record);
+// Whether the record's input time is a moment.  One that is not (the server's text was no time) can stamp no
+// text and be no resume point: the record is skipped, and this logs it.
+bool HasInputTime(std::string_view infoId, const tagInfoIndex& record);
 // Sends a report of the row's run (the row is the progress record's).
 void Report(CZylSifterra_View& view, int current, int total, std::string_view text, int code);
 // The record interval between records, at least 50 ms, on the platform clock.
@@ -34,6 +38,17 @@ bool IsTextNeeded(const std::string& path, const tagInfoIndex& record);
 // stamped with the record's input date and time.  False (logged) when it could not be written; an older file
 // of that path is then left as it was.
 bool WriteInfoText(const std::string& path, const std::string& content, const tagInfoIndex& record);
+// A text file as it was before a new version of it was written.
+struct StoredText {
+  std::string bytes;
+  int date;
+  int time;
+};
+std::optional<StoredText> ReadStoredText(const std::string& path);
+// Puts the older version of a text back, with its stamp, when the new version could not be filed, so the
+// update ends as if it had not begun and the next run fetches it again.  False without an older version or
+// when it could not be written (logged): the new text must then go, with its index records.
+bool PutBackText(const std::string& path, const std::optional<StoredText>& older);
 // The codes of an objects text: the whole text without ";", else the non-empty texts before each ";".
 std::vector<std::string> ObjectCodes(std::string_view objects);
 // The kind a broker record carries: the name of the category's index entry whose code is the record's type,

@@ -177,22 +177,20 @@ bool CZylSifterra_View::ConvertBrokerTexts(const tagChildSort& category, const s
     sifterra::PauseRecordInterval();
     const RecordOutcome outcome = ConvertBrokerText(category, r7, record, i, total);
     if (outcome != RecordOutcome::kConverted) {
-      if (i > 0)
-        sifterra::SetResumePoint(m_Progress, lastDate, lastTime, records[static_cast<std::size_t>(i - 1)].Index);
       const char* why = outcome == RecordOutcome::kTextFailed       ? kNewsTextFailed
                         : outcome == RecordOutcome::kTextNotWritten ? kNewsTextNotWritten
                                                                     : kNewsNotFiled;
       sifterra::Report(*this, i, total, why, sifterra::kProgressEndAtRecord);
       return false;
     }
+    // The resume point follows the converted records (a record without an input time leaves it).
+    sifterra::SetResumePoint(m_Progress, lastDate, lastTime, index);
     if (StopRequested()) {
-      sifterra::SetResumePoint(m_Progress, lastDate, lastTime, index);
       sifterra::Report(*this, i, total, kNewsStopped, sifterra::kProgressEndAtRecord);
       return false;
     }
   }
   if (total > 0) {
-    sifterra::SetResumePoint(m_Progress, lastDate, lastTime, records.back().Index);
     sifterra::Report(*this, total - 1, total, Formatted(kNewsDone, records.back().InfoID, ""),
                      sifterra::kProgressEndAtRecord);
   }
@@ -204,7 +202,7 @@ CZylSifterra_View::RecordOutcome CZylSifterra_View::ConvertBrokerText(const tagC
                                                                      int current, int total) {
   const std::string infoId = win::FieldText(listed.InfoID);
   const std::optional<std::string> prefix = NewsPrefix(r7, infoId);
-  if (!prefix) return RecordOutcome::kConverted;
+  if (!prefix || !sifterra::HasInputTime(infoId, listed.Index)) return RecordOutcome::kConverted;
   const std::string folder = Home() + prefix->substr(2);
   ::CreateDirectoryA(folder.substr(0, folder.rfind('\\', folder.size() - 2)).c_str(), nullptr);
   ::CreateDirectoryA(folder.c_str(), nullptr);
@@ -225,6 +223,7 @@ CZylSifterra_View::RecordOutcome CZylSifterra_View::ConvertBrokerText(const tagC
       },
       kRetry, current, total);
   if (!answered) return RecordOutcome::kTextFailed;
+  if (!sifterra::HasInputTime(infoId, record)) return RecordOutcome::kConverted;
   win::CopyToField(record.TextFile, fileName);
   record.Length = listed.Index.Length;
   record.SubType = listed.Index.SubType;
@@ -235,13 +234,17 @@ CZylSifterra_View::RecordOutcome CZylSifterra_View::ConvertBrokerText(const tagC
     AddToCodeNewsIndex(content.c_str(), prefix->c_str(), record, 1);
     return m_nFailedWrites == failedWrites ? RecordOutcome::kConverted : RecordOutcome::kNotFiled;
   }
+  const std::optional<sifterra::StoredText> older = sifterra::ReadStoredText(textPath);
   if (!sifterra::WriteInfoText(textPath, content, record)) return RecordOutcome::kTextNotWritten;
   ::Sleep(kNewsFilingPauseMs);
   SetBrokerKind(record, category);
   AddToCodeNewsIndex(content.c_str(), prefix->c_str(), record, 0);
   if (m_nFailedWrites != failedWrites) {
-    AddToCodeNewsIndex(content.c_str(), prefix->c_str(), record, 1);
-    ::DeleteFileA(textPath.c_str());
+    // An update keeps its older version and the records the indexes hold of it; a new text goes with its own.
+    if (!sifterra::PutBackText(textPath, older)) {
+      AddToCodeNewsIndex(content.c_str(), prefix->c_str(), record, 1);
+      ::DeleteFileA(textPath.c_str());
+    }
     return RecordOutcome::kNotFiled;
   }
   if (content.find(kSubtitle) != std::string::npos && content.find(kMarquee) != std::string::npos)
@@ -318,11 +321,11 @@ bool MergeTopicFile(const std::string& path, const std::vector<tagInfoListItem>&
                                   &records.back(), names.data(), static_cast<int>(names.size()), 1, 0) >= 0;
 }
 
-// Writes the topic file anew from the fetched records, the name index built from their prefixes.
+// Writes the topic file anew from the fetched records, the name index built from their prefixes; a file that
+// cannot be written keeps the records it held.
 bool WriteTopicFile(const std::string& path, const std::vector<tagInfoListItem>& fetched,
                     const std::vector<std::string>& prefixes) {
   sifterra::PauseRecordInterval();
-  ::DeleteFileA(path.c_str());
   std::vector<tagInfoIndex> records;
   std::vector<sifterra::NameIndexEntry> names(fetched.size());
   for (std::size_t i = 0; i < fetched.size(); ++i) {

@@ -13,6 +13,7 @@
 #include "data/TitleFile.h"
 #include "data/TitleFileHandle.h"
 #include "views/ZylSifterra_View.h"
+#include "win/log.h"
 #include "win/path.h"
 #include "win/textfield.h"
 
@@ -24,6 +25,7 @@ namespace {
 constexpr int kItemTypeSortDefs = 201;
 constexpr char kSortDefsConverted[] = "转换信息分类,共有:%d";
 constexpr char kSortDefsUnchanged[] = "转换信息分类,没有更新";
+constexpr char kSortDefsNotWritten[] = "写入infodef.rep失败...";
 constexpr char kCodeIndexProgress[] = "转换资料索引:%s%s";
 constexpr int kIndexRecordsKept = 1024;
 constexpr std::int16_t kNewsDays = 30;
@@ -80,13 +82,15 @@ bool FileHoldsDefinitions(const CString& path, const std::vector<tagSortDef>& de
   return true;
 }
 
-void WriteDefinitions(const CString& path, const std::vector<tagSortDef>& defs) {
-  sifterra::TitleFileHandle file = sifterra::TitleFileHandle::OpenOrCreate(path);
-  if (!file) return;
+// Writes "infodef.rep" beside the stored file and renames it over; false (logged) when it could not be written,
+// the stored file then as it was.
+bool WriteDefinitions(const CString& path, const std::vector<tagSortDef>& defs) {
   const sifterra::TitleFileHeader header =
       sifterra::NewTitleHeader(sifterra::kPlainTitleKind, sizeof(tagSortDef), static_cast<std::int32_t>(defs.size()));
-  if (file.WriteAt(0, &header, sizeof header) && !defs.empty())
-    file.WriteAt(sifterra::kTitleHeaderSize, defs.data(), defs.size() * sizeof(tagSortDef));
+  if (sifterra::ReplaceWholeFile(path, {sifterra::BlockOf(&header), sifterra::BlockOf(defs.data(), defs.size())}))
+    return true;
+  win::Log(win::LogLevel::Error, std::string("sifterra: the category file ") + path.GetString() + " could not be written");
+  return false;
 }
 
 }  // namespace
@@ -106,10 +110,11 @@ void CZylSifterra_View::ConvertSortDefs(int write, int row) {
   CZylResource_Sifterra& resource = *g_pSifterraResource;
   std::vector<tagSortDef> defs;
   const int count = resource.QuerySortDefs(defs);
+  bool written = true;
   if (count >= 0) {
     if (write == 1) {
       const CString path = LowerHomePath("%s\\basedata\\info\\infodef.rep");
-      if (!FileHoldsDefinitions(path, defs)) WriteDefinitions(path, defs);
+      written = FileHoldsDefinitions(path, defs) || WriteDefinitions(path, defs);
     }
     resource.m_arrSortDef = std::move(defs);
   }
@@ -119,10 +124,12 @@ void CZylSifterra_View::ConvertSortDefs(int write, int row) {
   m_Progress.current = 0;
   m_Progress.total = 1;
   CString text;
-  if (count >= 0)
-    text.Format(kSortDefsConverted, count);
-  else
+  if (count < 0)
     text = kSortDefsUnchanged;
+  else if (!written)
+    text = kSortDefsNotWritten;
+  else
+    text.Format(kSortDefsConverted, count);
   win::CopyToField(m_Progress.text, text.GetString());
   ReportProgress(sifterra::kProgressEndNow);
 }

@@ -167,21 +167,20 @@ void CZylSifterra_View::ConvertInfoRecords(const std::string& category, const st
       return;
     }
     if (outcome != RecordOutcome::kConverted) {
-      if (i > 0) sifterra::SetResumePoint(m_Progress, lastDate, lastTime, records[static_cast<std::size_t>(i - 1)].Index);
       const char* why = outcome == RecordOutcome::kTextFailed       ? kTextRequestFailed
                         : outcome == RecordOutcome::kTextNotWritten ? kTextNotWritten
                                                                     : kTextNotFiled;
       sifterra::Report(*this, i, total, why, sifterra::kProgressEndAtRecord);
       return;
     }
+    // The resume point follows the converted records (a record without an input time leaves it).
+    sifterra::SetResumePoint(m_Progress, lastDate, lastTime, record.Index);
     if (StopRequested()) {
-      sifterra::SetResumePoint(m_Progress, lastDate, lastTime, record.Index);
       sifterra::Report(*this, i, total, kTextsStopped, sifterra::kProgressEndAtRecord);
       return;
     }
   }
   const tagInfoListItem& last = records.back();
-  sifterra::SetResumePoint(m_Progress, lastDate, lastTime, last.Index);
   sifterra::Report(*this, total - 1, total, Formatted(kTextsDone, last.InfoID),
                    total >= kListTop ? sifterra::kProgressEndAtRecord : sifterra::kProgressEndNow);
 }
@@ -194,6 +193,7 @@ CZylSifterra_View::RecordOutcome CZylSifterra_View::ConvertInfoRecord(const std:
     sifterra::LogSkipped(win::FieldText(listed.InfoID), "its id");
     return RecordOutcome::kConverted;
   }
+  if (!sifterra::HasInputTime(win::FieldText(listed.InfoID), listed.Index)) return RecordOutcome::kConverted;
   const std::string folder = Home() + prefix->substr(2);
   ::CreateDirectoryA(folder.substr(0, folder.rfind('\\', folder.size() - 2)).c_str(), nullptr);
   ::CreateDirectoryA(folder.c_str(), nullptr);
@@ -214,20 +214,25 @@ CZylSifterra_View::RecordOutcome CZylSifterra_View::ConvertInfoRecord(const std:
       },
       kTextRetry, current, total);
   if (!answered) return RecordOutcome::kTextFailed;
+  if (!sifterra::HasInputTime(infoId, record)) return RecordOutcome::kConverted;
   win::CopyToField(record.TextFile, fileName);
   record.Length = listed.Index.Length;
   record.SubType = listed.Index.SubType;
   const std::vector<std::string> codes = sifterra::ObjectCodes(objects);
+  std::optional<sifterra::StoredText> older;
   if (expired) {
     m_bSaveNeeded = 1;
     ::DeleteFileA(textPath.c_str());
-  } else if (!sifterra::WriteInfoText(textPath, content, record)) {
-    return RecordOutcome::kTextNotWritten;
+  } else {
+    older = sifterra::ReadStoredText(textPath);
+    if (!sifterra::WriteInfoText(textPath, content, record)) return RecordOutcome::kTextNotWritten;
   }
   const int failedWrites = m_nFailedWrites;
   FileInfoRecord(*prefix, record, content, subjects, codes, expired ? 1 : 0);
   if (m_nFailedWrites != failedWrites) {
-    if (!expired) {
+    // An update keeps its older version, whose records the indexes hold (taking the new one out would take
+    // them too); a new text goes with its records.
+    if (!expired && !sifterra::PutBackText(textPath, older)) {
       FileInfoRecord(*prefix, record, content, subjects, codes, 1);
       ::DeleteFileA(textPath.c_str());
     }
@@ -284,13 +289,13 @@ void CZylSifterra_View::ConvertLinks(int row, int& lastDate, int& lastTime) {
     tagInfoListItem link = links[static_cast<std::size_t>(i)];
     sifterra::Report(*this, i, total, Formatted(kConvertingLink, link.CodeType, link.Code), sifterra::kProgressRunning);
     if (IsLinkCode(link) && !ConvertLink(link)) {
-      if (i > 0) sifterra::SetResumePoint(m_Progress, lastDate, lastTime, links[static_cast<std::size_t>(i - 1)].Index);
       sifterra::Report(*this, i, total, kLinkNotWritten, sifterra::kProgressEndAtRecord);
       m_bSaveNeeded = 1;
       return;
     }
+    // The resume point follows the converted links (a link without an input time leaves it).
+    sifterra::SetResumePoint(m_Progress, lastDate, lastTime, link.Index);
     if (StopRequested()) {
-      sifterra::SetResumePoint(m_Progress, lastDate, lastTime, link.Index);
       sifterra::Report(*this, i, total, kTextsStopped, sifterra::kProgressEndAtRecord);
       m_bSaveNeeded = 1;
       return;
@@ -298,7 +303,6 @@ void CZylSifterra_View::ConvertLinks(int row, int& lastDate, int& lastTime) {
   }
   m_bSaveNeeded = 1;
   const tagInfoListItem& last = links.back();
-  sifterra::SetResumePoint(m_Progress, lastDate, lastTime, last.Index);
   sifterra::Report(*this, total - 1, total, Formatted(kTextsDone, last.InfoID),
                    total >= kFullLinkAnswer ? sifterra::kProgressEndAtRecord : sifterra::kProgressEndNow);
 }
