@@ -3,8 +3,7 @@
 // workers, each with the download settings of the module.
 //
 // Owner thread: the host's user-interface thread; a download never blocks it.  Destroying the object stops the
-// downloads still running and waits for them: each ends at once, but for a host lookup under way, which ends at
-// its own time-out (the settings' lookupTimeout).
+// downloads still running and waits for them: each ends at once, a host lookup under way included.
 #pragma once
 
 #include <cstdint>

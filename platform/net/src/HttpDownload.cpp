@@ -89,12 +89,12 @@ CHttpDownload::~CHttpDownload() { CloseSocket(); }
 
 void CHttpDownload::Abort() {
   const std::lock_guard lock(m_socketMutex);
-  m_bAbort = true;
+  m_abort.request_stop();
   if (m_socket != INVALID_SOCKET) ::shutdown(m_socket, SHUT_RDWR);
 }
 
 int CHttpDownload::Download(std::string_view url, std::string_view localFileName, BOOL resumeDisabled) {
-  if (m_bAbort) return kDownloadAborted;
+  if (Aborted()) return kDownloadAborted;
   m_bResumeDisabled = resumeDisabled != FALSE;
   m_nRetryCount = 0;
   m_nBrokenTransfers = 0;
@@ -137,7 +137,7 @@ int CHttpDownload::RequestWithRetries() {
     const int request = SendRequest(false);
     if (request == kRequestAccepted) return kDownloadDone;
     // Abort makes the wait under way fail like a broken connection.
-    if (request == kRequestAborted || m_bAbort) return kDownloadAborted;
+    if (request == kRequestAborted || Aborted()) return kDownloadAborted;
     if (request != kRequestNetworkFailed || DeadlinePassed() || !RetryAllowed()) return kDownloadSourceFailed;
     if (m_settings.retryDelay > 0) Sleep(m_settings.retryDelay);
   }
@@ -172,9 +172,9 @@ int CHttpDownload::SendRequest(bool head) {
   int redirects = 0;
   int sendRetries = 0;
   for (;;) {
-    if (m_bAbort) return kRequestAborted;
+    if (Aborted()) return kRequestAborted;
     if (const int connected = ConnectByProxyType(); connected != kRequestAccepted) return connected;
-    if (m_bAbort) return kRequestAborted;
+    if (Aborted()) return kRequestAborted;
 
     const std::string request = ComposeRequest(head);
     if (SockSendAll(m_socket, request, Within(m_settings.sendTimeout)) != request.size()) {
@@ -185,7 +185,7 @@ int CHttpDownload::SendRequest(bool head) {
       if (!CreateSocket()) return kRequestFailed;
       continue;
     }
-    if (m_bAbort) return kRequestAborted;
+    if (Aborted()) return kRequestAborted;
 
     if (const int read = ReadResponseHeader(); read != kRequestAccepted) return read;
     switch (ParseResponseHeader(m_strHeader)) {
@@ -208,9 +208,14 @@ void CHttpDownload::ClearAnswer() {
 }
 
 int CHttpDownload::ConnectTo(const std::string& host, WORD port) {
-  return SockConnectHost(m_socket, host, port, Within(m_settings.connectTimeout), Within(m_settings.lookupTimeout)) == 0
+  return SockConnectHost(m_socket, host, port, Within(m_settings.connectTimeout), Within(m_settings.lookupTimeout),
+                         m_abort.get_token()) == 0
              ? kRequestAccepted
              : kRequestNetworkFailed;
+}
+
+std::optional<std::uint32_t> CHttpDownload::LookUp(const std::string& host) {
+  return SockResolveHost(host, Within(m_settings.lookupTimeout), m_abort.get_token());
 }
 
 int CHttpDownload::ConnectByProxyType() {
@@ -230,7 +235,9 @@ int CHttpDownload::ConnectSocks4(bool allowHostName) {
   request.port = m_nPort;
   request.userId = m_settings.proxyUserName;
   auto kind = SocksRequestKind::Socks4Connect;
-  if (const auto address = SockResolveHost(m_strHost, Within(m_settings.lookupTimeout))) {
+  const auto address = LookUp(m_strHost);
+  if (Aborted()) return kRequestAborted;
+  if (address) {
     request.ipv4 = *address;
   } else if (allowHostName) {
     request.hostName = m_strHost;
@@ -261,7 +268,9 @@ int CHttpDownload::ConnectSocks5() {
 
   SocksRequest connect;
   connect.port = m_nPort;
-  if (const auto address = SockResolveHost(m_strHost, Within(m_settings.lookupTimeout))) {
+  const auto address = LookUp(m_strHost);
+  if (Aborted()) return kRequestAborted;
+  if (address) {
     connect.ipv4 = *address;
   } else {
     connect.addressType = kSocks5AddressName;
@@ -371,10 +380,10 @@ CHttpDownload::BodyOutcome CHttpDownload::TransferBody() {
 
   std::vector<char> block(kBlockSize);
   for (m_nReceived = 0; m_nReceived < m_nContentLength;) {
-    if (m_bAbort) return BodyOutcome::Aborted;
+    if (Aborted()) return BodyOutcome::Aborted;
     if (DeadlinePassed()) return BodyOutcome::OutOfTime;
     const int read = LineReaderRead(*m_pReader, block, Within(m_settings.receiveTimeout));
-    if (read <= 0 && m_bAbort) return BodyOutcome::Aborted;
+    if (read <= 0 && Aborted()) return BodyOutcome::Aborted;
     if (read <= 0) return file.Close() ? BodyOutcome::Broken : BodyOutcome::LocalFailure;
     const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(read, m_nContentLength - m_nReceived));
     if (!file.Write(std::span(block).first(wanted))) return BodyOutcome::LocalFailure;
@@ -407,7 +416,7 @@ void CHttpDownload::ReportProgress(std::int32_t kind) {
                reinterpret_cast<LPARAM>(&progress));
 }
 
-// An abort that comes before the socket is in place is seen by the caller's next check of m_bAbort.
+// An abort that comes before the socket is in place is seen by the caller's next check of Aborted().
 bool CHttpDownload::CreateSocket() {
   CloseSocket();
   const SOCKET socket = SockCreate(AF_INET, SOCK_STREAM, 0);

@@ -14,8 +14,10 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "SocketError.h"
 #include "net/Ipx.h"
@@ -89,12 +91,16 @@ SockResolver CurrentResolver() {
 // The answer of one lookup thread, shared with the caller that may stop waiting for it.
 struct LookupResult {
   std::mutex mutex;
-  std::condition_variable done;
+  std::condition_variable_any done;
   bool finished = false;
   std::optional<std::uint32_t> address;
 };
 
-std::optional<std::uint32_t> LookupOnThread(const std::string& host, DWORD timeout) {
+std::optional<std::uint32_t> LookupOnThread(const std::string& host, DWORD timeout, std::stop_token stop) {
+  if (stop.stop_requested()) {
+    SetSockError(WSAEINTR);
+    return std::nullopt;
+  }
   auto result = std::make_shared<LookupResult>();
   try {
     std::thread([result, host, resolve = CurrentResolver()] {
@@ -110,10 +116,11 @@ std::optional<std::uint32_t> LookupOnThread(const std::string& host, DWORD timeo
   }
   std::unique_lock lock(result->mutex);
   const auto finished = [&] { return result->finished; };
-  if (timeout == INFINITE) {
-    result->done.wait(lock, finished);
-  } else if (!result->done.wait_for(lock, std::chrono::milliseconds(timeout), finished)) {
-    SetSockError(WSAETIMEDOUT);
+  const bool answered = timeout == INFINITE
+                            ? result->done.wait(lock, stop, finished)
+                            : result->done.wait_for(lock, stop, std::chrono::milliseconds(timeout), finished);
+  if (!answered) {
+    SetSockError(stop.stop_requested() ? WSAEINTR : WSAETIMEDOUT);
     return std::nullopt;
   }
   if (!result->address) SetSockError(WSAHOST_NOT_FOUND);
@@ -158,7 +165,7 @@ int SockConnect(SOCKET socket, const sockaddr* address, socklen_t addressLength,
   return SOCKET_ERROR;
 }
 
-std::optional<std::uint32_t> SockResolveHost(std::string_view host, DWORD timeout) {
+std::optional<std::uint32_t> SockResolveHost(std::string_view host, DWORD timeout, std::stop_token stop) {
   const std::string name(host);
   in_addr dotted{};
   if (::inet_pton(AF_INET, name.c_str(), &dotted) == 1) return dotted.s_addr;
@@ -166,7 +173,7 @@ std::optional<std::uint32_t> SockResolveHost(std::string_view host, DWORD timeou
     SetSockError(WSAHOST_NOT_FOUND);
     return std::nullopt;
   }
-  return LookupOnThread(name, timeout);
+  return LookupOnThread(name, timeout, std::move(stop));
 }
 
 void SockSetResolver(SockResolver resolver) {
@@ -174,8 +181,9 @@ void SockSetResolver(SockResolver resolver) {
   g_resolver = std::move(resolver);
 }
 
-int SockConnectHost(SOCKET socket, std::string_view host, WORD port, DWORD timeout, DWORD lookupTimeout) {
-  const auto address = SockResolveHost(host, lookupTimeout);
+int SockConnectHost(SOCKET socket, std::string_view host, WORD port, DWORD timeout, DWORD lookupTimeout,
+                    std::stop_token stopLookup) {
+  const auto address = SockResolveHost(host, lookupTimeout, std::move(stopLookup));
   if (!address) return SOCKET_ERROR;
   sockaddr_in target{};
   target.sin_family = AF_INET;

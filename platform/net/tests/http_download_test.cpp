@@ -5,6 +5,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "win/clock.h"
 #include "win/path.h"
 #include "win/window.h"
+#include "zyltest/SilentNameServer.h"
 #include "zyltest/WaitUntil.h"
 
 namespace {
@@ -537,6 +540,61 @@ TEST_F(AbortTest, AnAbortFromAnotherThreadEndsTheWaitAtOnce) {
     EXPECT_LT(std::chrono::steady_clock::now() - aborted, kFarBeforeTheDeadline);
     EXPECT_EQ(result, CHttpDownload::kDownloadAborted);
     EXPECT_FALSE(Exists("file.bin"));
+  }
+}
+
+// How a download ended, as the lookup tests say it.
+std::string Ending(const CHttpDownload& download, int result) {
+  if (result == CHttpDownload::kDownloadAborted) return "aborted";
+  if (download.LimitReached() == CHttpDownload::Limit::Deadline) return "deadline passed";
+  return "ended with " + std::to_string(result);
+}
+
+// An abort or the deadline ends a download whose host lookup a name server never answers at once, not when the
+// lookup's time-out passes, whichever name is looked up: the file's host, a proxy's, or the target a SOCKS proxy
+// is asked for.  The lookup left behind ends by itself.
+TEST_F(AbortTest, AnAbortOrTheDeadlineEndsAnUnansweredLookupAtOnce) {
+  constexpr const char* kUnansweredProxy = "proxy.unanswered.test";
+  constexpr const char* kAnsweringProxy = "127.0.0.1";
+  const auto readSocks5Greeting = [](nettest::Peer& peer) { peer.Read(3); };
+  struct Case {
+    const char* name;
+    ProxyType proxy;
+    const char* proxyHost;
+    bool abort;
+    DWORD deadline;
+    const char* outcome;
+  };
+  const std::vector<Case> cases = {
+      {"the file's host, aborted", ProxyType::None, "", true, kMinute, "aborted within a second; the lookup ended"},
+      {"the file's host at the deadline", ProxyType::None, "", false, 300,
+       "deadline passed within a second; the lookup ended"},
+      {"an HTTP proxy named by name", ProxyType::Http, kUnansweredProxy, true, kMinute,
+       "aborted within a second; the lookup ended"},
+      {"a SOCKS5 proxy named by name", ProxyType::Socks5, kUnansweredProxy, true, kMinute,
+       "aborted within a second; the lookup ended"},
+      {"the target a SOCKS4a proxy is to be asked for", ProxyType::Socks4a, kAnsweringProxy, true, kMinute,
+       "aborted within a second; the lookup ended"},
+      {"the target, after the SOCKS5 proxy's choice", ProxyType::Socks5, kAnsweringProxy, true, kMinute,
+       "aborted within a second; the lookup ended"},
+  };
+  for (const auto& item : cases) {
+    const std::optional<std::string> outcome = zyltest::InNetworkWithSilentNameServer([&](int nameServer) {
+      nettest::HoldingServer proxy(nettest::Bytes({5, 0}), readSocks5Greeting);
+      auto settings = MinuteLongWaits();
+      settings.totalTimeout = item.deadline;
+      settings.proxyType = item.proxy;
+      settings.proxyHost = item.proxyHost;
+      settings.proxyPort = proxy.Port();
+      CHttpDownload download(settings);
+      const auto load = [&] {
+        return Ending(download, download.Download("http://files.unanswered.test/file.bin", "C:\\file.bin", FALSE));
+      };
+      return zyltest::EndOfUnansweredLookup(nameServer, std::chrono::milliseconds(item.deadline), load,
+                                            item.abort ? std::function<void()>([&] { download.Abort(); }) : nullptr);
+    });
+    if (!outcome) GTEST_SKIP() << "this machine lets no user make a network of its own";
+    EXPECT_EQ(*outcome, item.outcome) << item.name;
   }
 }
 

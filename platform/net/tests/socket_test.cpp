@@ -3,8 +3,12 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <stop_token>
+#include <thread>
+
 #include "loopback.h"
 #include "resolver_hook.h"
+#include "zyltest/WaitUntil.h"
 
 namespace {
 
@@ -28,11 +32,33 @@ TEST(SocketTest, NamesAreLookedUpOrReportedMissing) {
   EXPECT_EQ(SockGetLastError(), WSAHOST_NOT_FOUND);
 }
 
-TEST(SocketTest, ALookupThatHangsEndsAtItsTimeOut) {
-  nettest::FakeResolver resolver(nettest::Addresses{{"slow.example", "192.0.2.8"}}, "slow.example");
-  // The resolver stays blocked until the gate opens after the call, so only the time-out can end the wait.
-  EXPECT_FALSE(SockResolveHost("slow.example", 50));
-  EXPECT_EQ(SockGetLastError(), WSAETIMEDOUT);
+// The resolver stays blocked until the gate opens after the calls, so only the time-out or the stop ends the
+// wait.
+TEST(SocketTest, ALookupThatHangsEndsAtItsTimeOutOrAtAStop) {
+  constexpr DWORD kMinute = 60000;
+  const struct {
+    const char* what;
+    DWORD timeout;
+    bool stopFirst;
+    bool stopWhenAsked;
+    int error;
+  } cases[] = {
+      {"the time-out", 50, false, false, WSAETIMEDOUT},
+      {"a stop before the lookup", kMinute, true, false, WSAEINTR},
+      {"a stop during the lookup", kMinute, false, true, WSAEINTR},
+      {"a stop during a lookup without a time-out", INFINITE, false, true, WSAEINTR},
+  };
+  for (const auto& c : cases) {
+    nettest::FakeResolver resolver(nettest::Addresses{{"slow.example", "192.0.2.8"}}, "slow.example");
+    std::stop_source stop;
+    if (c.stopFirst) stop.request_stop();
+    std::thread stopper([&] {
+      if (c.stopWhenAsked && zyltest::WaitUntil([&] { return resolver.Calls() > 0; })) stop.request_stop();
+    });
+    EXPECT_FALSE(SockResolveHost("slow.example", c.timeout, stop.get_token())) << c.what;
+    EXPECT_EQ(SockGetLastError(), c.error) << c.what;
+    stopper.join();
+  }
 }
 
 TEST(SocketTest, ConnectsByNameAndReportsARefusal) {

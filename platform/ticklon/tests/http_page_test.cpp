@@ -12,15 +12,15 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
 #include "loopback_port.h"
-#include "silent_name_server.h"
 #include "ticklon/HttpPage.h"
+#include "zyltest/SilentNameServer.h"
 #include "zyltest/TempFolder.h"
 #include "zyltest/WaitUntil.h"
 
@@ -178,64 +178,19 @@ TEST(GetHttpPage, AStopEndsTheLoad) {
 
 // ---- host lookups ----------------------------------------------------------------------------------------
 
-using Clock = std::chrono::steady_clock;
-
-bool QuestionCame(int nameServer, std::chrono::milliseconds wait) {
-  pollfd question{nameServer, POLLIN, 0};
-  return ::poll(&question, 1, static_cast<int>(wait.count())) == 1;
-}
-
-std::size_t ThreadsOfThisProcess() {
-  const std::filesystem::directory_iterator tasks("/proc/self/task");
-  return static_cast<std::size_t>(std::distance(begin(tasks), end(tasks)));
-}
-
-// Answers every question "refused" until done says so, so a lookup left behind ends.
-template <class Done>
-void RefuseQuestions(int nameServer, Done done) {
-  constexpr std::size_t kHeaderBytes = 12;
-  constexpr unsigned char kIsAnswer = 0x80;
-  constexpr unsigned char kRefused = 5;
-  while (!done()) {
-    if (!QuestionCame(nameServer, 10ms)) continue;
-    unsigned char message[512];
-    sockaddr_storage asker{};
-    socklen_t askerLength = sizeof asker;
-    const ssize_t length =
-        ::recvfrom(nameServer, message, sizeof message, 0, reinterpret_cast<sockaddr*>(&asker), &askerLength);
-    if (length < static_cast<ssize_t>(kHeaderBytes)) continue;
-    message[2] |= kIsAnswer;
-    message[3] = static_cast<unsigned char>((message[3] & 0xF0) | kRefused);
-    ::sendto(nameServer, message, static_cast<std::size_t>(length), 0, reinterpret_cast<sockaddr*>(&asker),
-             askerLength);
-  }
-}
-
-// In the network of the silent name server: loads a page of a name it never answers, stopping the load once the
-// name server is asked when stopWhenAsked.  Says the error, whether the load ended within a second of the stop
-// (or of the deadline), and whether the lookup left behind ended once the name server answered.
+// Loads a page of a name the silent name server never answers, stopping the load once the name server is asked
+// when stopWhenAsked.
 std::string LoadOfUnansweredName(int nameServer, bool stopWhenAsked, std::chrono::milliseconds totalTimeout) {
   ticklon::HttpLimits limits;
   limits.connectTimeout = totalTimeout;
   limits.totalTimeout = totalTimeout;
-  const std::size_t threadsBefore = ThreadsOfThisProcess();
   std::stop_source stop;
-  Clock::time_point due = Clock::now() + totalTimeout;
-  std::thread stopper([&] {
-    if (!stopWhenAsked || !QuestionCame(nameServer, zyltest::kPatience)) return;
-    due = Clock::now();
-    stop.request_stop();
-  });
-  const ticklon::HttpPage page = ticklon::GetHttpPage("http://page.unanswered.test/", limits, stop.get_token());
-  const Clock::time_point ended = Clock::now();
-  stopper.join();
-  if (!QuestionCame(nameServer, 0ms)) return "no question reached the name server";
-  const auto late = std::chrono::duration_cast<std::chrono::milliseconds>(ended - due);
-  std::string outcome = ticklon::PageLoadErrorName(page.error);
-  outcome += late < 1s ? " within a second" : " after " + std::to_string(late.count()) + " ms";
-  const auto lookupsEnded = [&] { return ThreadsOfThisProcess() == threadsBefore; };
-  RefuseQuestions(nameServer, [&] { return lookupsEnded() || Clock::now() > ended + zyltest::kPatience; });
-  return outcome + (lookupsEnded() ? "; the lookup ended" : "; the lookup goes on");
+  const auto load = [&] {
+    return ticklon::PageLoadErrorName(
+        ticklon::GetHttpPage("http://page.unanswered.test/", limits, stop.get_token()).error);
+  };
+  return zyltest::EndOfUnansweredLookup(nameServer, totalTimeout, load,
+                                        stopWhenAsked ? std::function<void()>([&] { stop.request_stop(); }) : nullptr);
 }
 
 // A stop or the deadline ends a load whose host lookup is never answered at once, not when the system's
@@ -251,7 +206,7 @@ TEST(GetHttpPage, AStopOrTheDeadlineEndsAnUnansweredLookupAtOnce) {
       {"the deadline while the name is looked up", false, 300ms, "deadline passed within a second; the lookup ended"},
   };
   for (const auto& c : cases) {
-    const std::optional<std::string> outcome = ticklon_test::InNetworkWithSilentNameServer(
+    const std::optional<std::string> outcome = zyltest::InNetworkWithSilentNameServer(
         [&](int nameServer) { return LoadOfUnansweredName(nameServer, c.stop, c.totalTimeout); });
     if (!outcome) GTEST_SKIP() << "this machine lets no user make a network of its own";
     EXPECT_EQ(*outcome, c.outcome) << c.what;

@@ -10,21 +10,21 @@
 // anything is written), so one bad server can neither hold the caller for ever nor fill the disk.
 // LimitReached tells which of the two bounds ended a download.
 //
-// Abort may come from any thread and ends the download at once: it shuts the download's socket down, which
-// wakes the wait under way (connect, send or receive, through a proxy too).  A host lookup cannot be woken:
-// it still ends at its own time-out (lookupTimeout); nor can the pause between repeats (retryDelay).  An
+// Abort may come from any thread and ends the download at once: it stops a host lookup under way (which is
+// left to end by itself) and shuts the download's socket down, which wakes the wait under way (connect, send
+// or receive, through a proxy too).  Only the pause between repeats (retryDelay) cannot be woken.  An
 // abort is final: a download asked afterwards, or one whose start the abort came just before, ends at once
 // with kDownloadAborted; for more downloads the owner makes a new CHttpDownload.
 //
 // Local file names are Windows paths (GBK), mapped to Linux paths where the files are touched.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -170,11 +170,14 @@ class CHttpDownload {
   bool DeadlinePassed();
   // timeout, shortened to what is left until the deadline.
   DWORD Within(DWORD timeout);
+  bool Aborted() const { return m_abort.stop_requested(); }
 
   int RequestWithRetries();
   bool RetryAllowed();
   void ClearAnswer();
   int ConnectTo(const std::string& host, WORD port);
+  // The host's address, the lookup bounded by its time-out, the deadline and an abort.
+  std::optional<std::uint32_t> LookUp(const std::string& host);
   int ConnectByProxyType();
   int ConnectSocks4(bool allowHostName);
   int ConnectSocks5();
@@ -191,7 +194,8 @@ class CHttpDownload {
   void ReportProgress(std::int32_t kind);
 
   HttpDownloadSettings m_settings;
-  std::atomic<bool> m_bAbort = false;
+  // Stopped by Abort; it also stops a host lookup under way.
+  std::stop_source m_abort;
   // Held by Abort while it shuts the socket down and by whoever replaces or closes m_socket, so that Abort
   // never touches a descriptor that was closed and handed out again.
   std::mutex m_socketMutex;

@@ -1,5 +1,5 @@
 // The socket layer: TCP sockets whose connect, send and receive each wait no longer than a time-out in
-// milliseconds, and a host lookup with a time-out of its own.
+// milliseconds, and a host lookup with a time-out of its own that a stop ends at once.
 //
 // Every function reports failure by its result and stores an error code in the calling thread's last error
 // (SockGetLastError): the WinSock code below for the socket errors the layer knows, otherwise the system's
@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -76,16 +77,17 @@ SOCKET SockCreate(int addressFamily, int type, int protocol);
 // Connects within the time-out; 0, or -1.
 int SockConnect(SOCKET socket, const sockaddr* address, socklen_t addressLength, DWORD timeout);
 
-// Looks the host up (SockResolveHost, bounded by lookupTimeout) and connects to its IPv4 address and port
-// within the time-out; 0, or -1.
+// Looks the host up (SockResolveHost, bounded by lookupTimeout and stopLookup) and connects to its IPv4 address
+// and port within the time-out; 0, or -1.  The connect itself is woken by shutting the socket down.
 int SockConnectHost(SOCKET socket, std::string_view host, WORD port, DWORD timeout,
-                    DWORD lookupTimeout = kSockDefaultLookupTimeout);
+                    DWORD lookupTimeout = kSockDefaultLookupTimeout, std::stop_token stopLookup = {});
 
 // The IPv4 address (network byte order) of a host name or dotted address.  A dotted address is converted
 // without a lookup.  A name is looked up on a thread of its own that the caller waits for no longer than the
-// time-out; a lookup still running then is left to end by itself and its answer is dropped.  nullopt with
-// WSAHOST_NOT_FOUND when there is no address, WSAETIMEDOUT when the time-out passed.
-std::optional<std::uint32_t> SockResolveHost(std::string_view host, DWORD timeout);
+// time-out, and not at all once a stop is requested, from any thread; a lookup still running then is left to
+// end by itself and its answer is dropped.  nullopt with WSAHOST_NOT_FOUND when there is no address,
+// WSAETIMEDOUT when the time-out passed, WSAEINTR when the stop came first.
+std::optional<std::uint32_t> SockResolveHost(std::string_view host, DWORD timeout, std::stop_token stop = {});
 
 // How host names become IPv4 addresses (network byte order); nullopt when a name has none.  It may be called
 // on a lookup thread after its caller has given up, so it must keep alive whatever it uses.

@@ -6,28 +6,36 @@
 // and nsswitch.conf replaced for it alone (names go to 127.0.0.1 only, one try of 30 s), and a UDP socket on
 // 127.0.0.1:53 that answers nothing unless the test does.  No root is needed, and no question leaves the child's
 // network.  Machines that let no user make namespaces cannot run it.
+//
+// In that network EndOfUnansweredLookup tells how a load of such a name ends: on a stop once the name server is
+// asked, or at the load's deadline.
 #pragma once
 
 #include <net/if.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "zyltest/ChildAnswer.h"
 #include "zyltest/TempFolder.h"
+#include "zyltest/WaitUntil.h"
 
-namespace ticklon_test {
+namespace zyltest {
 
 namespace detail {
 
@@ -80,13 +88,13 @@ inline void Write(const std::filesystem::path& path, const std::string& text) {
 // which turns readable once a question came.  nullopt when this machine can't make the network; "child failed"
 // when the child ended otherwise.
 inline std::optional<std::string> InNetworkWithSilentNameServer(const std::function<std::string(int)>& body) {
-  const zyltest::TempFolder folder("silent_name_server");
+  const TempFolder folder("silent_name_server");
   const std::filesystem::path resolvConf = folder.Path() / "resolv.conf";
   const std::filesystem::path nsswitchConf = folder.Path() / "nsswitch.conf";
   // Written here: the child's user namespace maps no user, so it may create no file.
   detail::Write(resolvConf, "nameserver 127.0.0.1\noptions timeout:30 attempts:1\n");
   detail::Write(nsswitchConf, "hosts: dns\n");
-  const std::string answer = zyltest::AnswerOfChild([&] {
+  const std::string answer = AnswerOfChild([&] {
     const int nameServer = detail::OwnNetwork(resolvConf, nsswitchConf);
     return nameServer < 0 ? std::string(detail::kNoNetworkOfItsOwn) : body(nameServer);
   });
@@ -94,4 +102,62 @@ inline std::optional<std::string> InNetworkWithSilentNameServer(const std::funct
   return answer;
 }
 
-}  // namespace ticklon_test
+// Whether a question reached the name server within the wait.
+inline bool QuestionCame(int nameServer, std::chrono::milliseconds wait) {
+  pollfd question{nameServer, POLLIN, 0};
+  return ::poll(&question, 1, static_cast<int>(wait.count())) == 1;
+}
+
+inline std::size_t ThreadsOfThisProcess() {
+  const std::filesystem::directory_iterator tasks("/proc/self/task");
+  return static_cast<std::size_t>(std::distance(begin(tasks), end(tasks)));
+}
+
+// Answers every question "refused" until done says so, so a lookup left behind ends.
+template <class Done>
+void RefuseQuestions(int nameServer, Done done) {
+  constexpr std::size_t kHeaderBytes = 12;
+  constexpr unsigned char kIsAnswer = 0x80;
+  constexpr unsigned char kRefused = 5;
+  while (!done()) {
+    if (!QuestionCame(nameServer, std::chrono::milliseconds(10))) continue;
+    unsigned char message[512];
+    sockaddr_storage asker{};
+    socklen_t askerLength = sizeof asker;
+    const ssize_t length =
+        ::recvfrom(nameServer, message, sizeof message, 0, reinterpret_cast<sockaddr*>(&asker), &askerLength);
+    if (length < static_cast<ssize_t>(kHeaderBytes)) continue;
+    message[2] |= kIsAnswer;
+    message[3] = static_cast<unsigned char>((message[3] & 0xF0) | kRefused);
+    ::sendto(nameServer, message, static_cast<std::size_t>(length), 0, reinterpret_cast<sockaddr*>(&asker),
+             askerLength);
+  }
+}
+
+// In the network of the silent name server: runs load, which looks up a name the name server never answers,
+// and calls stop (when there is one) from another thread once the name server is asked.  Says what load
+// answered, whether it ended within a second of the stop (without one, of totalTimeout after the start), and
+// whether the lookup left behind ended once the name server answered.
+inline std::string EndOfUnansweredLookup(int nameServer, std::chrono::milliseconds totalTimeout,
+                                         const std::function<std::string()>& load,
+                                         const std::function<void()>& stop) {
+  using Clock = std::chrono::steady_clock;
+  const std::size_t threadsBefore = ThreadsOfThisProcess();
+  Clock::time_point due = Clock::now() + totalTimeout;
+  std::thread stopper([&] {
+    if (!stop || !QuestionCame(nameServer, kPatience)) return;
+    due = Clock::now();
+    stop();
+  });
+  std::string outcome = load();
+  const Clock::time_point ended = Clock::now();
+  stopper.join();
+  if (!QuestionCame(nameServer, std::chrono::milliseconds(0))) return "no question reached the name server";
+  const auto late = std::chrono::duration_cast<std::chrono::milliseconds>(ended - due);
+  outcome += late < std::chrono::seconds(1) ? " within a second" : " after " + std::to_string(late.count()) + " ms";
+  const auto lookupsEnded = [&] { return ThreadsOfThisProcess() == threadsBefore; };
+  RefuseQuestions(nameServer, [&] { return lookupsEnded() || Clock::now() > ended + kPatience; });
+  return outcome + (lookupsEnded() ? "; the lookup ended" : "; the lookup goes on");
+}
+
+}  // namespace zyltest
