@@ -1007,21 +1007,32 @@ TEST(KivServerGoneTest, WithoutAServerNothingConnects) {
   kivnet::UseMessagingServer(std::nullopt);
 }
 
+// The accounts "desk0", "desk1", ... at "desk0:8000", "desk1:8000", ..., and a server of them.
+struct Desks {
+  explicit Desks(int count) {
+    for (int i = 0; i < count; ++i) {
+      names.push_back("desk" + std::to_string(i));
+      addresses.push_back(names.back() + ":8000");
+    }
+    std::vector<User> users;
+    for (int i = 0; i < count; ++i) users.push_back({names[i].c_str(), "U1", addresses[i].c_str(), "desk-pw"});
+    server = StartServer(users);
+  }
+
+  std::vector<std::string> names;
+  std::vector<std::string> addresses;
+  std::unique_ptr<kivserver::CKivServer> server;
+};
+
 // Fifty sessions on one server, each sending its lines to the next five at once: every line arrives, once, in
 // the order its sender sent it, and no send is left pending.
 TEST(KivServerScaleTest, FiftySessionsExchangeLinesWithNothingLost) {
   constexpr int kSessions = 50;
   constexpr int kPeers = 5;
   constexpr int kLines = 10;
-  std::vector<std::string> names;
-  std::vector<std::string> addresses;
-  std::vector<User> desks;
-  for (int i = 0; i < kSessions; ++i) {
-    names.push_back("desk" + std::to_string(i));
-    addresses.push_back(names.back() + ":8000");
-  }
-  for (int i = 0; i < kSessions; ++i) desks.push_back({names[i].c_str(), "U1", addresses[i].c_str(), "desk-pw"});
-  std::unique_ptr<kivserver::CKivServer> server = StartServer(desks);
+  const Desks desks(kSessions);
+  const std::vector<std::string>& names = desks.names;
+  const std::vector<std::string>& addresses = desks.addresses;
   std::vector<std::unique_ptr<CRecordingSession>> sessions;
   for (int i = 0; i < kSessions; ++i) {
     sessions.push_back(std::make_unique<CRecordingSession>(addresses[i].c_str(), names[i].c_str(), "U1"));
@@ -1089,15 +1100,9 @@ TEST(KivServerScaleTest, FiftySessionsWithChurnShowEachLineOnceAndLoseNoneUntold
   constexpr int kSessions = 50;
   constexpr int kPeers = 5;
   constexpr int kChurn = 5;  // sessions that log in again each round
-  std::vector<std::string> names;
-  std::vector<std::string> addresses;
-  std::vector<User> desks;
-  for (int i = 0; i < kSessions; ++i) {
-    names.push_back("desk" + std::to_string(i));
-    addresses.push_back(names.back() + ":8000");
-  }
-  for (int i = 0; i < kSessions; ++i) desks.push_back({names[i].c_str(), "U1", addresses[i].c_str(), "desk-pw"});
-  std::unique_ptr<kivserver::CKivServer> server = StartServer(desks);
+  const Desks desks(kSessions);
+  const std::vector<std::string>& names = desks.names;
+  const std::vector<std::string>& addresses = desks.addresses;
   std::vector<std::unique_ptr<CollectingWindow>> windows;
   std::vector<std::unique_ptr<CRecordingSession>> sessions;
   for (int i = 0; i < kSessions; ++i) {
