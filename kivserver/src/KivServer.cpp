@@ -194,8 +194,6 @@ void CKivServer::ReapEnded() {
   // Freed here, off the links' own threads, which have ended or end without touching them again.
 }
 
-// ---- Frames from sessions ------------------------------------------------------------------------------------
-
 // ---- Logging in (the login room's thread) ---------------------------------------------------------------------
 
 bool CKivServer::Greet(Guest& guest, const Frame& frame) {

@@ -48,6 +48,9 @@ using kivnettest::Received;
 using kivnettest::TakenFileEvent;
 
 constexpr int kChunk = 256 * 1024;
+// Packages of 1 MiB that a flood sends to a receiver that reads nothing: more than the server's bound for it and
+// all the loopback sockets between hold.
+constexpr int kFloodPackages = 32;
 
 struct User {
   const char* account;
@@ -788,11 +791,10 @@ TEST_F(KivServerTest, NoAccountCanFreezeOrThrowOffAnotherSession) {
       {"bob writes to a receiver that reads nothing while another floods it",
        [&](RawLink&, RawLink& dave) {
          ASSERT_TRUE(dave.LogIn(kDave));
-         constexpr int kPackages = 24;  // of 1 MiB: more than the server and the sockets hold for carol
-         for (int package = 0; package < kPackages; ++package) {
+         for (int package = 0; package < kFloodPackages; ++package) {
            ASSERT_TRUE(dave.SendPackage(carolAt, std::string(1 << 20, 'p')));
          }
-         EXPECT_EQ(dave.Answers(kPackages).back(), KivNetResult::ReceiverBusy) << "refused beyond the bound";
+         EXPECT_EQ(dave.Answers(kFloodPackages).back(), KivNetResult::ReceiverBusy) << "refused beyond the bound";
          EXPECT_NE(bob.sendqqcmd(carolAt.c_str(), 259, 1), CKivNet_Send::kSendOk) << "answered at once, not taken";
        }},
       {"an offer never fed, then a flood of the largest packages",
@@ -844,6 +846,28 @@ TEST_F(KivServerTest, NoAccountCanFreezeOrThrowOffAnotherSession) {
     EXPECT_EQ(FromAlice() + std::ranges::count(told, kFileEventRefused), 1);
     bobWindow.TakeFileEvents();
   }
+}
+
+// A receiver that stays behind past the deadline (here none) is dropped, and its senders go on.
+TEST(KivServerBehindTest, AReceiverThatStaysBehindPastTheDeadlineIsDropped) {
+  std::unique_ptr<kivserver::CKivServer> server =
+      StartServer({kAlice, kBob, kCarol, kDave}, {.behindDeadline = std::chrono::milliseconds(0)});
+  RawLink carol(server->Port());
+  RawLink dave(server->Port());
+  ASSERT_TRUE(carol.LogIn(kCarol));
+  ASSERT_TRUE(dave.LogIn(kDave));
+  const std::string carolAt = kCarol.address;
+  for (int package = 0; package < kFloodPackages; ++package) {
+    ASSERT_TRUE(dave.SendPackage(carolAt, std::string(1 << 20, 'p')));
+  }
+  // The first package refused finds carol behind past the deadline: she is dropped, and nobody is there after.
+  const std::vector<KivNetResult> answers = dave.Answers(kFloodPackages);
+  const auto busy = std::ranges::find(answers, KivNetResult::ReceiverBusy);
+  ASSERT_NE(busy, answers.end());
+  EXPECT_TRUE(std::all_of(busy + 1, answers.end(), [](KivNetResult each) { return each == KivNetResult::UnknownAddress; }));
+  EXPECT_FALSE(server->IsConnected(carolAt)) << "carol is dropped";
+  EXPECT_TRUE(server->IsConnected(kDave.address)) << "her sender stays";
+  kivnet::UseMessagingServer(std::nullopt);
 }
 
 // A session of bob's account logs in again while his old session's slot holds a line and another waits behind
