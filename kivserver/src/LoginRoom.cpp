@@ -78,13 +78,16 @@ bool LoginRoom::Add(SOCKET socket, net::FrontDoor::Ticket ticket) {
   guest->strSource = SourceOf(socket);
   {
     std::lock_guard guard(m_lock);
-    std::size_t& fromSource = m_bySource[guest->strSource];
-    if (m_closing || fromSource >= m_maxPerSource) {
-      if (fromSource == 0) m_bySource.erase(guest->strSource);
+    if (m_closing || m_maxPerSource == 0) {
       guest->socket = INVALID_SOCKET;  // the caller's again
       return false;
     }
-    ++fromSource;
+    std::list<Guest*>& fromSource = m_bySource[guest->strSource];
+    if (fromSource.size() >= m_maxPerSource) {
+      fromSource.front()->bEvicted = true;
+      fromSource.pop_front();
+    }
+    fromSource.push_back(guest.get());
     m_arrivals.push_back(std::move(guest));
   }
   const std::uint64_t one = 1;
@@ -102,14 +105,21 @@ bool LoginRoom::Write(Guest& guest, const kivnet::FrameWriter& frame) {
 }
 
 void LoginRoom::TakeArrivals() {
-  std::lock_guard guard(m_lock);
-  for (std::unique_ptr<Guest>& guest : m_arrivals) m_guests.push_back(std::move(guest));
-  m_arrivals.clear();
+  {
+    std::lock_guard guard(m_lock);
+    for (std::unique_ptr<Guest>& guest : m_arrivals) m_guests.push_back(std::move(guest));
+    m_arrivals.clear();
+  }
+  std::erase_if(m_guests, [this](const std::unique_ptr<Guest>& guest) {
+    if (guest->bEvicted) Leave(*guest, true);
+    return guest->bEvicted.load();
+  });
 }
 
 void LoginRoom::Run() {
   std::vector<pollfd> watched;
   for (;;) {
+    TakeArrivals();
     watched.assign(1, pollfd{m_wake, POLLIN, 0});
     for (const std::unique_ptr<Guest>& guest : m_guests) watched.push_back({guest->socket, POLLIN, 0});
     if (::poll(watched.data(), watched.size(), -1) < 0) continue;  // EINTR, or memory short for a moment
@@ -119,11 +129,9 @@ void LoginRoom::Run() {
       std::lock_guard guard(m_lock);
       if (m_closing) return;
     }
-    // The guests polled are the first watched.size() - 1 of m_guests: arrivals join after them.
     std::size_t kept = 0;
     for (std::size_t at = 0; at < m_guests.size(); ++at) {
-      const bool polled = at + 1 < watched.size();
-      const Next next = polled && watched[at + 1].revents != 0 ? Serve(*m_guests[at]) : Next::Stay;
+      const Next next = watched[at + 1].revents != 0 ? Serve(*m_guests[at]) : Next::Stay;
       if (next == Next::Stay) {
         m_guests[kept++] = std::move(m_guests[at]);
       } else {
@@ -131,7 +139,6 @@ void LoginRoom::Run() {
       }
     }
     m_guests.resize(kept);
-    TakeArrivals();
   }
 }
 
@@ -176,7 +183,10 @@ void LoginRoom::Leave(Guest& guest, bool bEnded) {
   {
     std::lock_guard guard(m_lock);
     const auto source = m_bySource.find(guest.strSource);
-    if (source != m_bySource.end() && --source->second == 0) m_bySource.erase(source);
+    if (source != m_bySource.end()) {
+      source->second.remove(&guest);
+      if (source->second.empty()) m_bySource.erase(source);
+    }
   }
   if (!bEnded) return;  // handed over: the socket is the server's
   // What the peer wrote and was not read would have the close reset the link, and the peer might lose the

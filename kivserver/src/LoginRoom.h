@@ -10,15 +10,18 @@
 // when its peer closes or breaks the link, a frame fails its checks, or the front door shut its socket down at
 // the login deadline; its ticket is then released before its socket is closed.
 //
-// At most maxPerSource guests of one source address at once (Add refuses more), so one address can't take every
-// place the front door gives.
+// At most maxPerSource guests of one source address at once: one more ends the oldest of that address, so one
+// address can't take every place the front door gives, and a program that holds many links can't keep a user of
+// the same address (on loopback, mostly 127.0.0.1) out unless it opens as many within the user's login.
 //
 // Threads: Add on any thread (the front door's); the handler runs on the room's thread only.
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -51,6 +54,7 @@ struct Guest {
   std::array<std::uint8_t, kivnet::kFrameHeaderSize> head{};
   std::vector<std::uint8_t> payload;
   std::size_t nGot = 0;
+  std::atomic<bool> bEvicted{false};  // a newer link of its address took its place
 };
 
 class LoginRoom {
@@ -65,8 +69,8 @@ class LoginRoom {
 
   // Starts the room's thread; false with the reason when it can't.
   bool Open(std::string& whyNot);
-  // Takes the link as a guest; false (the socket left to the caller) when its source address has maxPerSource
-  // guests already or the room is closed.
+  // Takes the link as a guest (ending the oldest of its address when that has maxPerSource already); false (the
+  // socket left to the caller) when the room is closed.
   bool Add(SOCKET socket, net::FrontDoor::Ticket ticket);
   // Stops the thread and ends every guest.
   void Close();
@@ -81,6 +85,7 @@ class LoginRoom {
   // The guest's frame once its header came: false when it is no frame a guest may send.
   bool BeginFrame(Guest& guest);
   void Leave(Guest& guest, bool bEnded);
+  // The arrivals join the guests, and the guests evicted leave.
   void TakeArrivals();
 
   const std::size_t m_maxPerSource;
@@ -88,7 +93,7 @@ class LoginRoom {
   int m_wake = -1;  // an event descriptor: arrivals, or Close
   std::mutex m_lock;
   std::vector<std::unique_ptr<Guest>> m_arrivals;  // under m_lock
-  std::map<std::string, std::size_t> m_bySource;   // under m_lock
+  std::map<std::string, std::list<Guest*>> m_bySource;  // oldest first; under m_lock
   bool m_closing = false;                          // under m_lock
   std::vector<std::unique_ptr<Guest>> m_guests;    // the room's thread's
   std::thread m_thread;

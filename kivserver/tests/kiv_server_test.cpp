@@ -666,17 +666,18 @@ TEST(KivServerFrontDoorTest, ALoginSucceedsWhileAProgramHoldsManyLinksNotProved)
   kivnet::UseMessagingServer(std::nullopt);
 }
 
-// One source address can't take every place of the links not proved: beyond its own cap its links are refused,
-// and a user from another address logs in.
+// One source address can't take every place of the links not proved: beyond its own cap each new link ends its
+// oldest, so a user of that address (here a program's, as on loopback most are) still logs in.
 TEST(KivServerFrontDoorTest, LinksNotProvedAreCappedPerSourceAddress) {
   std::unique_ptr<kivserver::CKivServer> server =
       StartServer({kAlice, kBob}, {.door = {.maxUnproved = 8}, .maxUnprovedPerSource = 3});
   std::vector<std::unique_ptr<RawLink>> held;
-  for (int link = 0; link < 3; ++link) held.push_back(std::make_unique<RawLink>(server->Port(), "127.0.0.2"));
-  RawLink beyond(server->Port(), "127.0.0.2");
-  EXPECT_TRUE(beyond.ClosedByServer());
-  CRecordingSession alice{kAlice.address, kAlice.account, kAlice.userID};
-  EXPECT_TRUE(alice.ConnectServer(nullptr)) << static_cast<int>(alice.GetLastSendResult());
+  for (int link = 0; link < 4; ++link) held.push_back(std::make_unique<RawLink>(server->Port(), "127.0.0.2"));
+  EXPECT_TRUE(held.front()->ClosedByServer()) << "the oldest made room";
+  RawLink user(server->Port(), "127.0.0.2");
+  EXPECT_TRUE(user.LogIn(kAlice));
+  CRecordingSession bob{kBob.address, kBob.account, kBob.userID};
+  EXPECT_TRUE(bob.ConnectServer(nullptr)) << "from another address";
   kivnet::UseMessagingServer(std::nullopt);
 }
 

@@ -19,9 +19,9 @@
 // so hears PeerGone.
 //
 // What a link that has not proved its user may cost is bounded: no thread of its own (LoginRoom.h), its frames
-// (kMaxUnprovedPayload), its time to prove (loginDeadline), the number of such links at once (maxUnproved) and
-// of one source address (maxUnprovedPerSource); beyond either cap a link hears a Welcome of NoNetwork and is
-// closed.
+// (kMaxUnprovedPayload), its time to prove (loginDeadline), the number of such links at once (maxUnproved;
+// beyond, a link hears a Welcome of NoNetwork and is closed) and of one source address (maxUnprovedPerSource;
+// beyond, the oldest of that address ends).
 //
 // Threads: the front door's accept thread, the login room's thread, and the two threads of every proved
 // session's framed link.  A frame is routed on the thread that read it, under one lock that guards all routing
@@ -56,7 +56,7 @@ struct Guest;
 
 struct ServerLimits {
   net::FrontDoorLimits door{.maxUnproved = 4096};
-  // Links not proved yet from one source address at once.
+  // Links not proved yet from one source address at once: one more ends the oldest.
   std::size_t maxUnprovedPerSource = 1024;
   // How long a receiver may stay more than kRouteAheadBytes behind before the server drops it.
   std::chrono::milliseconds behindDeadline{30000};
