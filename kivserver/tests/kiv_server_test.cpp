@@ -129,6 +129,17 @@ class KivServerTest : public zyltest::TempRootTest {
     ASSERT_TRUE(connected);
   }
 
+  // Sends the line again while the server answers ReceiverBusy (the receiver catches up on what it was sent
+  // before): the last send's result.
+  static int SendWhileBusy(CRecordingSession& sender, const std::string& to, int line) {
+    int sent = CKivNet_Send::kSendFailed;
+    zyltest::WaitUntil([&] {
+      sent = sender.sendqqcmd(to.c_str(), 259, line);
+      return sent == CKivNet_Send::kSendOk || sender.GetLastSendResult() != KivNetResult::ReceiverBusy;
+    });
+    return sent;
+  }
+
   // Sends alice's first line to bob, whose slot holds it until the lock returned is released.
   [[nodiscard]] std::unique_lock<std::mutex> BobHeldInHisSlot() {
     std::unique_lock held(gate_);
@@ -511,12 +522,17 @@ class RawLink {
     return Send(
         kivnet::FrameWriter(kivnet::FrameKind::FileOffer).Text(receiver).Text(path).Number(size).Number(0).Number(0));
   }
-  // Reads the server's frames until one of the kind (bounded wait); false when none came.
-  bool Hears(kivnet::FrameKind kind) {
+  // Reads the server's frames until done(frame) holds for one (bounded wait); false when none did.
+  template <class Done>
+  bool ReadUntil(Done done) {
     for (std::optional<kivnet::Frame> frame = ReadFrame(); frame; frame = ReadFrame()) {
-      if (frame->kind == kind) return true;
+      if (done(*frame)) return true;
     }
     return false;
+  }
+  // Reads the server's frames until one of the kind (bounded wait); false when none came.
+  bool Hears(kivnet::FrameKind kind) {
+    return ReadUntil([kind](const kivnet::Frame& frame) { return frame.kind == kind; });
   }
   // True once the server closed the link (bounded wait).
   bool ClosedByServer() { return ReadUntilClosed().has_value(); }
@@ -765,16 +781,23 @@ TEST_F(KivServerTest, AReceiverAnsweringTwiceGetsTheSenderNoLeaveForMoreChunks) 
 // takes what he held, and a line after it.
 TEST_F(KivServerTest, AFloodWhileTheReceiverIsInASlotIsGivenBackBeyondItsBound) {
   constexpr int kPackages = 24;  // of 1 MiB: more than bob holds for a slot
+  constexpr int kHeldAtMost = static_cast<int>(kivnet::kMaxReadAheadBytes >> 20) + 1;
   const std::string package(1024 * 1024, 'p');
   std::unique_lock held = BobHeldInHisSlot();
   RawLink flooder(server_->Port());
   ASSERT_TRUE(flooder.LogIn(kCarol));
   for (int written = 0; written < kPackages; ++written) ASSERT_TRUE(flooder.SendPackage(bobAt, package)) << written;
-  EXPECT_TRUE(flooder.Hears(kivnet::FrameKind::Refused)) << "what bob could not hold comes back";
+  int notTaken = 0;
+  EXPECT_TRUE(flooder.ReadUntil([&](const kivnet::Frame& frame) {
+    const bool busy = frame.kind == kivnet::FrameKind::Answer &&
+                      frame.numbers[1] == static_cast<std::uint32_t>(KivNetResult::ReceiverBusy);
+    notTaken += busy || frame.kind == kivnet::FrameKind::Refused ? 1 : 0;
+    return notTaken >= kPackages - kHeldAtMost;
+  })) << "what bob could not hold comes back, or was never handed to him";
   EXPECT_LE(kivnet::ReadAheadPeak(), kivnet::kMaxReadAheadBytes + package.size() + 4096) << "what bob read ahead";
   held.unlock();
 
-  ASSERT_EQ(alice.sendqqcmd(bobAt.c_str(), 259, 2), CKivNet_Send::kSendOk);
+  ASSERT_EQ(SendWhileBusy(alice, bobAt, 2), CKivNet_Send::kSendOk);
   EXPECT_EQ(bob.WaitFor(2).size(), 2u) << "bob took the line after the flood";
   EXPECT_TRUE(server_->IsConnected(bobAt));
 }
@@ -828,7 +851,9 @@ TEST_F(KivServerTest, NoAccountCanFreezeOrThrowOffAnotherSession) {
       ASSERT_TRUE(carol.LogIn(kCarol));
       c.attack(carol, dave);
       EXPECT_EQ(bob.sendqqcmd(aliceAt.c_str(), 259, 2), CKivNet_Send::kSendOk) << "bob's line to alice is answered";
-      EXPECT_EQ(alice.sendqqcmd(bobAt.c_str(), 259, 3), CKivNet_Send::kSendOk) << "bob is still there for alice";
+      // Alice's line is answered at once: ReceiverBusy while the server still holds as much as it may for bob (a
+      // flood of the largest packages he gives back as fast as he reads them), then taken.
+      EXPECT_EQ(SendWhileBusy(alice, bobAt, 3), CKivNet_Send::kSendOk) << "bob is still there for alice";
       EXPECT_TRUE(bob.IsConnected());
       EXPECT_TRUE(server_->IsConnected(bobAt));
     }
