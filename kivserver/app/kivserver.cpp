@@ -1,17 +1,17 @@
 // The messaging server program: serves the accounts of a file on 127.0.0.1 until SIGINT or SIGTERM.
 //
-//   kivserver --accounts FILE [--port N]       serve (port 0 or none: a free one)
+//   kivserver --accounts FILE [--port N]       serve (port 0 or none: a free one); the file must be readable
+//                                              by its owner only
 //   kivserver --account-line ACCOUNT USERID    reads a password from standard input and prints the account's
-//                                              line for the accounts file (a fresh salt, the stored form)
+//                                              line for the accounts file (a fresh salt, the stored key)
 //
 // Serving, it prints "ready PORT" on a line of its own once it listens, or the reason it can't and exits with 1;
 // stopped, it prints what it routed: "routed N head command(s), N package(s), N file(s)".
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <charconv>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -37,19 +37,25 @@ int PrintAccountLine(const char* account, const char* userID, const char* addres
   return 0;
 }
 
+// Thousands of links may wait for their login at once: the process may open as many descriptors as its hard
+// limit allows.
+void RaiseDescriptorLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+  limit.rlim_cur = limit.rlim_max;
+  ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
 int Serve(const char* accountsPath, std::string_view portText) {
   WORD port = 0;
   if (!portText.empty()) {
     const auto [end, error] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
     if (error != std::errc() || end != portText.data() + portText.size()) return Fail("a bad port");
   }
-  std::ifstream file(accountsPath, std::ios::binary);
-  if (!file) return Fail(std::string("can't read ") + accountsPath);
-  std::ostringstream text;
-  text << file.rdbuf();
-  kivserver::AccountsError error;
-  std::optional<std::vector<kivserver::Account>> accounts = kivserver::ParseAccounts(text.str(), error);
-  if (!accounts) return Fail("line " + std::to_string(error.nLine) + " of the accounts file " + error.strWhy);
+  std::string why;
+  std::optional<std::vector<kivserver::Account>> accounts = kivserver::ReadAccountsFile(accountsPath, why);
+  if (!accounts) return Fail(why);
+  RaiseDescriptorLimit();
 
   sigset_t stopSignals;
   sigemptyset(&stopSignals);

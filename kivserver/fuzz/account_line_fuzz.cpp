@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zyltest::FuzzRequire(again && again->strAccount == account->strAccount && again->strUserID == account->strUserID &&
                              again->strAddress == account->strAddress &&
                              again->strSalt == account->strSalt && again->nIterations == account->nIterations &&
-                             again->strStoredForm == account->strStoredForm,
+                             again->strStoredKey == account->strStoredKey,
                          "an account line reads back as written");
   }
   return 0;

@@ -1,6 +1,13 @@
 #include "kivserver/AccountFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
+#include <cstring>
 #include <set>
 
 #include "ticklonnet/UserProof.h"
@@ -9,7 +16,9 @@ namespace kivserver {
 namespace {
 
 constexpr std::size_t kFieldCount = 6;
-constexpr std::size_t kStoredFormSize = 32;
+constexpr std::string_view kStoredKeyTag = "stored-key:";
+// The permission bits of group and others: an accounts file has none.
+constexpr mode_t kOthersBits = S_IRWXG | S_IRWXO;
 
 std::optional<std::string> FromHex(std::string_view hex) {
   if (hex.size() % 2 != 0) return std::nullopt;
@@ -41,14 +50,49 @@ bool IsName(std::string_view name, std::size_t bound) {
   return true;
 }
 
-// A line of the earlier form: an account without its net address, which reads once an address is put in.
+// A line of an earlier form, which reads once it is brought to this one: the password's salted form kept where
+// the stored key goes (untagged), with the net address or without it.
 bool IsEarlierFormLine(std::string_view line) {
-  const std::size_t first = line.find('\t');
-  const std::size_t second = first == std::string_view::npos ? first : line.find('\t', first + 1);
-  if (second == std::string_view::npos) return false;
-  std::string withAddress(line);
-  withAddress.insert(second, "\tx");
-  return ParseAccountLine(withAddress).has_value();
+  const std::size_t last = line.rfind('\t');
+  if (last == std::string_view::npos) return false;
+  std::string tagged = std::string(line.substr(0, last + 1)) + std::string(kStoredKeyTag) + std::string(line.substr(last + 1));
+  if (ParseAccountLine(tagged)) return true;
+  const std::size_t first = tagged.find('\t');
+  const std::size_t second = first == std::string::npos ? first : tagged.find('\t', first + 1);
+  if (second == std::string::npos) return false;
+  tagged.insert(second, "\tx");
+  return ParseAccountLine(tagged).has_value();
+}
+
+std::optional<std::string> ReadOwnersFile(const std::string& path, std::string& why) {
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat status {};
+  if (descriptor < 0 || ::fstat(descriptor, &status) != 0) {
+    why = "can't read " + path + ": " + std::strerror(errno);
+    if (descriptor >= 0) ::close(descriptor);
+    return std::nullopt;
+  }
+  if ((status.st_mode & kOthersBits) != 0) {
+    ::close(descriptor);
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(status.st_mode & 07777));
+    why = "the accounts file " + path + " may be read or changed by other users (mode " + mode +
+          "): make it readable by its owner only (chmod 600)";
+    return std::nullopt;
+  }
+  std::string text;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(descriptor, buffer, sizeof buffer)) != 0;) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      why = "can't read " + path + ": " + std::strerror(errno);
+      ::close(descriptor);
+      return std::nullopt;
+    }
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(descriptor);
+  return text;
 }
 
 }  // namespace
@@ -69,15 +113,16 @@ std::optional<Account> ParseAccountLine(std::string_view line) {
   }
   Account account{std::string(fields[0]), std::string(fields[1]), std::string(fields[2]), {}, 0, {}};
   const std::optional<std::string> salt = FromHex(fields[3]);
-  const std::optional<std::string> form = FromHex(fields[5]);
+  const std::optional<std::string> key =
+      fields[5].starts_with(kStoredKeyTag) ? FromHex(fields[5].substr(kStoredKeyTag.size())) : std::nullopt;
   const auto [end, error] = std::from_chars(fields[4].data(), fields[4].data() + fields[4].size(), account.nIterations);
-  if (!salt || salt->empty() || !form || form->size() != kStoredFormSize || error != std::errc() ||
+  if (!salt || salt->empty() || !key || key->size() != kivnet::kStoredKeySize || error != std::errc() ||
       end != fields[4].data() + fields[4].size() || account.nIterations == 0 ||
       account.nIterations > kivnet::kMaxProofIterations) {
     return std::nullopt;
   }
   account.strSalt = *salt;
-  account.strStoredForm = *form;
+  account.strStoredKey = *key;
   return account;
 }
 
@@ -100,7 +145,9 @@ std::optional<std::vector<Account>> ParseAccounts(std::string_view text, Account
     if (line.empty() || line.front() == '#') continue;
     std::optional<Account> account = ParseAccountLine(line);
     if (!account && IsEarlierFormLine(line)) {
-      return refuse("has no net address (a line of the earlier form): make it again with --account-line");
+      return refuse(
+          "is of an earlier form (without the net address, or keeping what a login can be made from): make it "
+          "again with --account-line");
     }
     if (!account) return refuse("is no account");
     if (!names.insert(account->strAccount).second) return refuse("names an account a line before it named");
@@ -110,17 +157,26 @@ std::optional<std::vector<Account>> ParseAccounts(std::string_view text, Account
   return accounts;
 }
 
+std::optional<std::vector<Account>> ReadAccountsFile(const std::string& path, std::string& why) {
+  const std::optional<std::string> text = ReadOwnersFile(path, why);
+  if (!text) return std::nullopt;
+  AccountsError error;
+  std::optional<std::vector<Account>> accounts = ParseAccounts(*text, error);
+  if (!accounts) why = "line " + std::to_string(error.nLine) + " of the accounts file " + error.strWhy;
+  return accounts;
+}
+
 Account MakeAccount(std::string_view account, std::string_view userID, std::string_view address,
                     std::string_view password) {
   Account made{std::string(account), std::string(userID), std::string(address), kivnet::RandomBytes(kivnet::kSaltSize),
                kivnet::kProofIterations, {}};
-  made.strStoredForm = kivnet::StoredPasswordForm(password, made.strSalt, made.nIterations);
+  made.strStoredKey = kivnet::StoredKeyOf(kivnet::SaltedPassword(password, made.strSalt, made.nIterations));
   return made;
 }
 
 std::string AccountLine(const Account& account) {
   return account.strAccount + '\t' + account.strUserID + '\t' + account.strAddress + '\t' + ToHex(account.strSalt) +
-         '\t' + std::to_string(account.nIterations) + '\t' + ToHex(account.strStoredForm);
+         '\t' + std::to_string(account.nIterations) + '\t' + std::string(kStoredKeyTag) + ToHex(account.strStoredKey);
 }
 
 }  // namespace kivserver

@@ -10,6 +10,7 @@
 #include <climits>
 #include <utility>
 
+#include "LoginRoom.h"
 #include "ticklonnet/FramedLink.h"
 #include "ticklonnet/HeadCmdPacket.h"
 #include "ticklonnet/KivNetRecords.h"
@@ -23,16 +24,20 @@ using kivnet::Frame;
 using kivnet::FrameKind;
 using kivnet::FrameWriter;
 
-// The longest frame a link reads before its user is proved: a hello (two texts) or a proof.
-constexpr std::uint32_t kMaxUnprovedPayload = 2 * 4 + kMaxAccountSize + kMaxAddressSize;
 // FileEnded's reason for a sender that went away (ticklonnet's TcpLink reads it).
 constexpr std::uint32_t kSenderFailed = 2;
-// How often a sender held back for a receiver that reads slowly looks whether its own link is still open.
-constexpr std::chrono::milliseconds kRoomCheck{100};
 
 void LogServer(const std::string& what) { win::Log(win::LogLevel::Warning, "messaging server: " + what); }
 
 bool IsAddress(std::string_view address) { return !address.empty() && address.size() <= kMaxAddressSize; }
+
+// The payload of the delivery a send becomes: the receiver's address gives way to the delivery number and the
+// sender's address, the other fields stay as they are.
+std::size_t DeliveryPayloadSize(const Frame& send, std::string_view from) {
+  std::size_t size = 4 + 4 + from.size() + 4 * send.numbers.size();
+  for (std::size_t text = 1; text < send.texts.size(); ++text) size += 4 + send.texts[text].size();
+  return size;
+}
 
 }  // namespace
 
@@ -48,18 +53,18 @@ struct CKivServer::Route {
   FileTurn turn = FileTurn::Answer;  // a file's
 };
 
+// A proved session.
 struct CKivServer::Session : std::enable_shared_from_this<Session> {
-  Session(SOCKET socket, net::FrontDoor::Ticket admission) : link(socket), ticket(std::move(admission)) {}
+  Session(const Guest& guest, const Account& account)
+      : link(guest.socket), strAccount(account.strAccount), strUserID(account.strUserID), strAddress(guest.strAddress) {
+    link.ContinueAfter(guest.nFramesRead, guest.nFramesWritten);
+    link.WatchBacklog(kRouteAheadBytes);
+  }
 
   kivnet::FramedLink link;
-  net::FrontDoor::Ticket ticket;  // released once proved or ended, before the link closes its socket
-  std::string strAccount;
-  std::string strUserID;
-  std::string strAddress;
-  std::string strNonce;             // the challenge, until the proof comes
-  const Account* pClaimed = nullptr;  // the account the hello named, when it exists
-  bool bGreeted = false;
-  bool bProved = false;
+  const std::string strAccount;
+  const std::string strUserID;
+  const std::string strAddress;
   std::uint32_t nNextDelivery = 1;
   std::map<std::uint32_t, Route> routes;  // deliveries to this session not taken yet
   std::vector<std::weak_ptr<Session>> untakenSenders;  // told of what it left untaken; they hear PeerGone
@@ -87,7 +92,7 @@ void CKivServer::Post(Session& to, const FrameWriter& frame) {
   if (to.link.Queue(frame) != 0) m_posted.push_back(to.shared_from_this());
 }
 
-CKivServer::CKivServer(std::vector<Account> accounts, net::FrontDoorLimits limits)
+CKivServer::CKivServer(std::vector<Account> accounts, ServerLimits limits)
     : m_accounts([&] {
         std::map<std::string, Account, std::less<>> byName;
         for (Account& account : accounts) byName.emplace(account.strAccount, std::move(account));
@@ -99,15 +104,20 @@ CKivServer::CKivServer(std::vector<Account> accounts, net::FrontDoorLimits limit
         return addresses;
       }()),
       m_decoySalt(kivnet::RandomBytes(kivnet::kSaltSize)),
-      m_decoyForm(kivnet::RandomBytes(kivnet::kNonceSize)),
-      m_door({.limits = limits,
+      m_decoyKey(kivnet::RandomBytes(kivnet::kStoredKeySize)),
+      m_limits(limits),
+      m_door({.limits = limits.door,
               .refusal = *FrameWriter(FrameKind::Welcome)
                               .Number(static_cast<std::uint32_t>(KivNetResult::NoNetwork))
                               .Text("")
                               .Finish(1),
               .acceptFlags = SOCK_NONBLOCK | SOCK_CLOEXEC,
               .admit = [this](SOCKET socket, net::FrontDoor::Ticket ticket) { return Admit(socket, std::move(ticket)); },
-              .report = LogServer}) {}
+              .report = LogServer}),
+      m_room(std::make_unique<LoginRoom>(limits.maxUnprovedPerSource, [this](Guest& guest, const Frame& frame) {
+        if (!guest.bGreeted) return Greet(guest, frame) ? LoginRoom::Next::Stay : LoginRoom::Next::End;
+        return CheckProof(guest, frame) ? LoginRoom::Next::HandedOver : LoginRoom::Next::End;
+      })) {}
 
 CKivServer::~CKivServer() { Stop(); }
 
@@ -122,7 +132,8 @@ bool CKivServer::Start(WORD port) {
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = htons(port);
   socklen_t length = sizeof address;
-  if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(m_listener, 64) != 0 ||
+  if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(m_listener, SOMAXCONN) != 0 ||
       ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
     ::close(m_listener);
     m_listener = -1;
@@ -130,7 +141,7 @@ bool CKivServer::Start(WORD port) {
   }
   m_port = ntohs(address.sin_port);
   std::string whyNot;
-  if (!m_door.Open(m_listener, whyNot)) {
+  if (!m_room->Open(whyNot) || !m_door.Open(m_listener, whyNot)) {
     LogServer(whyNot);
     ::close(m_listener);
     m_listener = -1;
@@ -142,6 +153,7 @@ bool CKivServer::Start(WORD port) {
 void CKivServer::Stop() {
   if (m_listener < 0) return;
   m_door.Close();
+  m_room->Close();
   ::close(m_listener);
   m_listener = -1;
   std::set<SessionPtr> sessions;
@@ -166,17 +178,7 @@ void CKivServer::Stop() {
 
 bool CKivServer::Admit(SOCKET socket, net::FrontDoor::Ticket ticket) {
   ReapEnded();
-  auto session = std::make_shared<Session>(socket, std::move(ticket));
-  session->link.LimitPayload(kMaxUnprovedPayload);
-  {
-    std::lock_guard guard(m_lock);
-    m_sessions.insert(session);
-  }
-  // The session outlives its reader's handler calls: it is freed only once its link has finished.
-  Session* raw = session.get();
-  session->link.Start([this, raw](Frame& frame) { OnFrame(raw->shared_from_this(), frame); },
-                      [this, raw](const std::string& why) { OnEnded(raw->shared_from_this(), why); });
-  return true;
+  return m_room->Add(socket, std::move(ticket));
 }
 
 void CKivServer::ReapEnded() {
@@ -192,85 +194,87 @@ void CKivServer::ReapEnded() {
   // Freed here, off the links' own threads, which have ended or end without touching them again.
 }
 
-// ---- Frames from sessions ------------------------------------------------------------------------------------
+// ---- Logging in (the login room's thread) ---------------------------------------------------------------------
+
+bool CKivServer::Greet(Guest& guest, const Frame& frame) {
+  if (frame.kind != FrameKind::Hello) return false;
+  const std::string& account = frame.texts[0];
+  const std::string& address = frame.texts[1];
+  if (account.empty() || account.size() > kMaxAccountSize || !IsAddress(address)) return false;
+  guest.bGreeted = true;
+  guest.strAccount = account;
+  guest.strAddress = address;
+  const auto known = m_accounts.find(account);
+  guest.pClaimed = known != m_accounts.end() ? &known->second : nullptr;
+  guest.strNonce = kivnet::RandomBytes(kivnet::kNonceSize);
+  // An unknown account gets a challenge like any other, so a hello tells nobody which accounts exist.
+  const std::string& salt = guest.pClaimed ? guest.pClaimed->strSalt : m_decoySalt;
+  const std::uint32_t iterations = guest.pClaimed ? guest.pClaimed->nIterations : kivnet::kProofIterations;
+  return LoginRoom::Write(guest, FrameWriter(FrameKind::Challenge).Text(guest.strNonce).Text(salt).Number(iterations));
+}
+
+bool CKivServer::CheckProof(Guest& guest, const Frame& frame) {
+  if (frame.kind != FrameKind::Proof) return false;
+  // An account that does not exist is checked against a key of the server's own, so both take as long.
+  const std::string& key = guest.pClaimed ? guest.pClaimed->strStoredKey : m_decoyKey;
+  const bool proved =
+      kivnet::ProofMatches(key, frame.texts[0], guest.strNonce, guest.strAccount, guest.strAddress) && guest.pClaimed;
+  KivNetResult result = KivNetResult::Ok;
+  SessionPtr replaced;
+  SessionPtr session;
+  {
+    RoutingLock routing(*this);
+    if (!proved) {
+      result = KivNetResult::NotAuthorized;
+      LogServer("the login of " + guest.strAccount + " failed its proof");
+    } else if (guest.strAddress != guest.pClaimed->strAddress) {
+      // An account is reached at its own address only, so no account can stand in for another's user.
+      result = m_owners.contains(guest.strAddress) ? KivNetResult::AddressInUse : KivNetResult::NotAuthorized;
+      LogServer("the login of " + guest.strAccount + " at " + guest.strAddress + ", not its address, refused");
+    } else if (const SessionPtr holder = SessionAt(guest.strAddress)) {
+      // The account takes its address over: it is mostly its own link that closes and has not been seen to yet,
+      // as when a session connects again at once.  (Two accounts given one address never take it from each
+      // other.)
+      if (holder->strAccount == guest.strAccount) {
+        replaced = holder;
+      } else {
+        result = KivNetResult::AddressInUse;
+      }
+    }
+    const std::string userID = result == KivNetResult::Ok ? guest.pClaimed->strUserID : std::string();
+    const bool welcomed =
+        LoginRoom::Write(guest, FrameWriter(FrameKind::Welcome).Number(static_cast<std::uint32_t>(result)).Text(userID));
+    if (result != KivNetResult::Ok || !welcomed) return false;
+    guest.ticket.Release();  // proved: it counts no longer, and its deadline is off
+    session = std::make_shared<Session>(guest, *guest.pClaimed);
+    m_sessions.insert(session);
+    m_byAddress[session->strAddress] = session;
+  }
+  if (replaced) Drop(replaced, "its account logged in again under its address");
+  // The session outlives its reader's handler calls: it is freed only once its link has finished.
+  Session* raw = session.get();
+  session->link.Start([this, raw](Frame& frame) { OnFrame(raw->shared_from_this(), frame); },
+                      [this, raw](const std::string& why) { OnEnded(raw->shared_from_this(), why); });
+  return true;
+}
+
+// ---- Frames from proved sessions --------------------------------------------------------------------------------
 
 void CKivServer::OnFrame(const SessionPtr& session, Frame& frame) {
   After after;
   {
     RoutingLock routing(*this);
-    if (!session->bGreeted) {
-      after = Greet(*session, frame);
-    } else if (!session->bProved) {
-      after = CheckProof(session, frame);
-    } else {
-      after = Handle(session, frame);
-    }
+    after = Handle(session, frame);
   }
-  if (after.pReplaced) {
-    after.pReplaced->link.Close();
-    OnEnded(after.pReplaced, "its account logged in again under its address");
-  }
-  if (after.pReceiver) AwaitRoom(*session, *after.pReceiver);
+  if (after.pDropped) Drop(after.pDropped, "it stayed behind what was sent to it past its deadline");
   if (!after.bDrop) return;
-  session->link.Close();  // the frames written before, such as a refusal, still go out
+  session->link.Close();  // the frames written before, such as an answer, still go out
   OnEnded(session, after.strWhy);
 }
 
-CKivServer::After CKivServer::Greet(Session& session, const Frame& frame) {
-  if (frame.kind != FrameKind::Hello) return {true, "a frame before its hello"};
-  const std::string& account = frame.texts[0];
-  const std::string& address = frame.texts[1];
-  if (account.empty() || account.size() > kMaxAccountSize || !IsAddress(address)) return {true, "a bad hello"};
-  session.bGreeted = true;
-  session.strAccount = account;
-  session.strAddress = address;
-  const auto known = m_accounts.find(account);
-  session.pClaimed = known != m_accounts.end() ? &known->second : nullptr;
-  session.strNonce = kivnet::RandomBytes(kivnet::kNonceSize);
-  // An unknown account gets a challenge like any other, so a hello tells nobody which accounts exist.
-  const std::string& salt = session.pClaimed ? session.pClaimed->strSalt : m_decoySalt;
-  const std::uint32_t iterations = session.pClaimed ? session.pClaimed->nIterations : kivnet::kProofIterations;
-  Post(session, FrameWriter(FrameKind::Challenge).Text(session.strNonce).Text(salt).Number(iterations));
-  return {};
-}
-
-CKivServer::After CKivServer::CheckProof(const SessionPtr& session, const Frame& frame) {
-  if (frame.kind != FrameKind::Proof) return {true, "a frame before its proof"};
-  const std::string nonce = std::exchange(session->strNonce, std::string());
-  // An account that does not exist is checked against a form of the server's own, so both take as long.
-  const std::string& form = session->pClaimed ? session->pClaimed->strStoredForm : m_decoyForm;
-  const bool matches =
-      kivnet::SameProof(frame.texts[0], kivnet::ProofOfUser(form, nonce, session->strAccount, session->strAddress));
-  const bool proved = matches && session->pClaimed != nullptr;
-  KivNetResult result = KivNetResult::Ok;
-  SessionPtr replaced;
-  if (!proved) {
-    result = KivNetResult::NotAuthorized;
-    LogServer("the login of " + session->strAccount + " failed its proof");
-  } else if (session->strAddress != session->pClaimed->strAddress) {
-    // An account is reached at its own address only, so no account can stand in for another's user.
-    result = m_owners.contains(session->strAddress) ? KivNetResult::AddressInUse : KivNetResult::NotAuthorized;
-    LogServer("the login of " + session->strAccount + " at " + session->strAddress + ", not its address, refused");
-  } else if (const SessionPtr holder = SessionAt(session->strAddress)) {
-    // The account takes its address over: it is mostly its own link that closes and has not been seen to yet, as
-    // when a session connects again at once.  (Two accounts given one address never take it from each other.)
-    if (holder->strAccount == session->strAccount) {
-      replaced = holder;
-    } else {
-      result = KivNetResult::AddressInUse;
-    }
-  }
-  const std::string userID = result == KivNetResult::Ok ? session->pClaimed->strUserID : std::string();
-  Post(*session, FrameWriter(FrameKind::Welcome).Number(static_cast<std::uint32_t>(result)).Text(userID));
-  if (result != KivNetResult::Ok) return {true, "login refused"};
-  session->bProved = true;
-  session->ticket.Release();
-  session->link.LimitPayload(kivnet::kMaxFramePayload);
-  session->strUserID = userID;
-  m_byAddress[session->strAddress] = session;
-  After after;
-  after.pReplaced = std::move(replaced);
-  return after;
+void CKivServer::Drop(const SessionPtr& session, const std::string& why) {
+  session->link.CloseNow();
+  OnEnded(session, why);
 }
 
 CKivServer::After CKivServer::Handle(const SessionPtr& session, const Frame& frame) {
@@ -322,7 +326,9 @@ CKivServer::After CKivServer::Handle(const SessionPtr& session, const Frame& fra
       if (sender) {
         m_transfers.erase({sender.get(), route.nSend});
         FrameKind told = FrameKind::Delivered;
-        if (frame.kind == FrameKind::ReceiveStop) told = FrameKind::ReceiverStopped;
+        if (frame.kind == FrameKind::ReceiveStop || frame.kind == FrameKind::FileAnswer) {
+          told = FrameKind::ReceiverStopped;
+        }
         if (frame.kind == FrameKind::Untaken) {
           told = FrameKind::Refused;
           session->untakenSenders.push_back(sender);
@@ -349,16 +355,20 @@ CKivServer::After CKivServer::Handle(const SessionPtr& session, const Frame& fra
 CKivServer::After CKivServer::Send(const SessionPtr& session, const Frame& frame) {
   const std::vector<std::uint32_t>& n = frame.numbers;
   const std::vector<std::string>& t = frame.texts;
-  // The receiver handed something may have to catch up before the sender is read on.
-  auto answer = [&](KivNetResult result, SessionPtr handed = nullptr) {
+  auto answer = [&](KivNetResult result) {
     Post(*session, FrameWriter(FrameKind::Answer).Number(frame.nSequence).Number(static_cast<std::uint32_t>(result)));
-    After after;
-    after.pReceiver = std::move(handed);
-    return after;
+    return After{};
   };
   const SessionPtr receiver = SessionAt(t[0]);
   if (!receiver) return answer(KivNetResult::UnknownAddress);
   const std::string& from = session->strAddress;
+  if (DeliveryPayloadSize(frame, from) > kivnet::kMaxFramePayload) return answer(KivNetResult::TooLarge);
+  if (const KivNetResult room = RoomFor(*session, receiver, frame); room != KivNetResult::Ok) {
+    After after = answer(room);
+    const auto behind = receiver->link.BehindSince();
+    if (behind && std::chrono::steady_clock::now() - *behind >= m_limits.behindDeadline) after.pDropped = receiver;
+    return after;
+  }
   if (frame.kind == FrameKind::HeadCmd) {
     std::vector<BYTE> packet(t[1].begin(), t[1].end());
     kivnet::HeadCmdHeader header;
@@ -371,7 +381,7 @@ CKivServer::After CKivServer::Send(const SessionPtr& session, const Frame& frame
     Deliver(*receiver, session, frame.nSequence, false, [&](std::uint32_t delivery) {
       return FrameWriter(FrameKind::Deliver).Number(delivery).Text(from).Text(bytes);
     });
-    return answer(KivNetResult::Ok, receiver);
+    return answer(KivNetResult::Ok);
   }
   if (frame.kind == FrameKind::Package) {
     // Sessions send message packages only; the other kinds are the server's own.
@@ -382,7 +392,7 @@ CKivServer::After CKivServer::Send(const SessionPtr& session, const Frame& frame
     Deliver(*receiver, session, frame.nSequence, false, [&](std::uint32_t delivery) {
       return FrameWriter(FrameKind::DeliverPackage).Number(delivery).Text(from).Number(n[0]).Text(t[1]).Text(t[2]);
     });
-    return answer(KivNetResult::Ok, receiver);
+    return answer(KivNetResult::Ok);
   }
   if (n[0] >= INT_MAX) return answer(KivNetResult::TooLarge);
   ++m_routed.files;
@@ -390,7 +400,23 @@ CKivServer::After CKivServer::Send(const SessionPtr& session, const Frame& frame
     return FrameWriter(FrameKind::DeliverFile).Number(number).Text(from).Text(t[1]).Number(n[0]).Number(n[1]).Number(n[2]);
   });
   m_transfers[{session.get(), frame.nSequence}] = {receiver, delivery};
-  return answer(KivNetResult::Ok, receiver);
+  return answer(KivNetResult::Ok);
+}
+
+// A receiver that stays behind takes nothing more until it caught up; a sender has a bounded number of file
+// offers waiting, in all and to one receiver, so offers can't hold a receiver's slots at will.
+KivNetResult CKivServer::RoomFor(Session& sender, const SessionPtr& receiver, const Frame& frame) const {
+  if (receiver->link.BehindSince()) return KivNetResult::ReceiverBusy;
+  if (frame.kind != FrameKind::FileOffer) return KivNetResult::Ok;
+  std::size_t offers = 0;
+  std::size_t toReceiver = 0;
+  for (auto transfer = m_transfers.lower_bound({&sender, 0});
+       transfer != m_transfers.end() && transfer->first.first == &sender; ++transfer) {
+    ++offers;
+    if (transfer->second.first.lock() == receiver) ++toReceiver;
+  }
+  const bool within = offers < m_limits.maxOffersPerSender && toReceiver < m_limits.maxOffersPerPair;
+  return within ? KivNetResult::Ok : KivNetResult::ReceiverBusy;
 }
 
 // A file's chunk goes on only in its turn (FileTurn): until the receiver answered the offer nothing of the file
@@ -403,15 +429,6 @@ CKivServer::After CKivServer::PassChunk(const SessionPtr& receiver, std::uint32_
   route->second.turn = FileTurn::Taking;
   Post(*receiver, FrameWriter(FrameKind::FileData).Number(delivery).Text(bytes));
   return {};
-}
-
-// Reads the sender no further while the receiver has more than kRouteAheadBytes to take, so a receiver that
-// reads slowly holds up its senders and the server holds a bounded amount for it.  The wait ends when the
-// receiver catches up or its link ends (its writer gives up on a peer that reads nothing), or the sender's
-// link closes.
-void CKivServer::AwaitRoom(Session& sender, Session& receiver) {
-  while (sender.link.IsOpen() && !receiver.link.AwaitQueuedAtMost(kRouteAheadBytes, kRoomCheck)) {
-  }
 }
 
 template <class Build>
@@ -433,15 +450,16 @@ void CKivServer::OnEnded(const SessionPtr& session, const std::string& why) {
   {
     RoutingLock routing(*this);
     if (m_sessions.erase(session) == 0) return;  // ended before
-    session->ticket.Release();
     m_ended.push_back(session);
     const auto held = m_byAddress.find(session->strAddress);
     if (held != m_byAddress.end() && held->second == session) m_byAddress.erase(held);
-    // What it had not taken goes back to its senders.
+    // What it had not been heard taking goes back to its senders: a line or a package may have been taken, its
+    // receipt lost with the link, so it is not confirmed (never refused, which would have it sent again); a
+    // file did not arrive whole without a receipt that went before its last chunk's.
     for (const auto& [delivery, route] : session->routes) {
       const SessionPtr sender = route.sender.lock();
       if (!sender) continue;
-      Post(*sender, FrameWriter(FrameKind::Refused).Number(route.nSend));
+      Post(*sender, FrameWriter(route.bFile ? FrameKind::Refused : FrameKind::Unconfirmed).Number(route.nSend));
       m_transfers.erase({sender.get(), route.nSend});
       told.insert(sender);
     }
@@ -465,7 +483,7 @@ void CKivServer::OnEnded(const SessionPtr& session, const std::string& why) {
     for (const SessionPtr& other : told) Post(*other, FrameWriter(FrameKind::PeerGone).Text(session->strAddress));
   }
   // A session that logs off closes its link; anything else is worth a line.
-  if (session->bProved && why != "closed" && why != kivnet::FramedLink::kPeerClosed) {
+  if (why != "closed" && why != kivnet::FramedLink::kPeerClosed) {
     LogServer("the link of " + session->strAddress + " ended: " + why);
   }
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "kivserver/AccountFile.h"
@@ -7,7 +11,9 @@
 
 namespace {
 
-constexpr char kForm[] = "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f";
+// A stored key as a line keeps it, and the same bytes as the earlier form kept the password's salted form.
+constexpr char kForm[] = "stored-key:000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f";
+constexpr char kEarlierForm[] = "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f";
 
 TEST(AccountFileTest, LinesThatAreNoAccountAreRefused) {
   struct Case {
@@ -22,7 +28,8 @@ TEST(AccountFileTest, LinesThatAreNoAccountAreRefused) {
       {"a field too many", good + "\tx", false},
       {"odd hex", std::string("alice\tU1\ta:1\t011\t10\t") + kForm, false},
       {"no salt", std::string("alice\tU1\ta:1\t\t10\t") + kForm, false},
-      {"a short stored form", "alice\tU1\ta:1\t0011\t10\t0001", false},
+      {"a short stored key", "alice\tU1\ta:1\t0011\t10\tstored-key:0001", false},
+      {"a stored key untagged", std::string("alice\tU1\ta:1\t0011\t10\t") + kEarlierForm, false},
       {"no iterations", std::string("alice\tU1\ta:1\t0011\t0\t") + kForm, false},
       {"too many iterations", std::string("alice\tU1\ta:1\t0011\t1000001\t") + kForm, false},
       {"a number with more", std::string("alice\tU1\ta:1\t0011\t10x\t") + kForm, false},
@@ -34,6 +41,10 @@ TEST(AccountFileTest, LinesThatAreNoAccountAreRefused) {
   };
   for (const Case& c : cases) EXPECT_EQ(kivserver::ParseAccountLine(c.line).has_value(), c.account) << c.what;
 }
+
+constexpr char kEarlierFormWhy[] =
+    "is of an earlier form (without the net address, or keeping what a login can be made from): make it again "
+    "with --account-line";
 
 // A file is read whole or refused at its first bad line, saying why: every account owns one net address.
 TEST(AccountFileTest, AFileIsRefusedAtItsFirstBadLine) {
@@ -48,8 +59,10 @@ TEST(AccountFileTest, AFileIsRefusedAtItsFirstBadLine) {
   const Case cases[] = {
       {"comments, empty lines and CRLF", "# accounts\n\n" + alice + "\r\n" + bob + "\n", 0, ""},
       {"a line that is no account", alice + "\nnot an account\n", 2, "is no account"},
-      {"a line of the earlier form, without an address", std::string("alice\tU1\t0011\t10\t") + kForm, 1,
-       "has no net address (a line of the earlier form): make it again with --account-line"},
+      {"a line of the first form, without an address", std::string("alice\tU1\t0011\t10\t") + kEarlierForm, 1,
+       kEarlierFormWhy},
+      {"a line keeping the salted password", std::string("alice\tU1\ta:1\t0011\t10\t") + kEarlierForm, 1,
+       kEarlierFormWhy},
       {"an account given twice", alice + "\n" + std::string("alice\tU2\t10.0.0.2:8000\t0011\t10\t") + kForm, 2,
        "names an account a line before it named"},
       {"an address given twice", alice + "\n" + std::string("bob\tU2\t10.0.0.1:8000\t0011\t10\t") + kForm, 2,
@@ -74,9 +87,29 @@ TEST(AccountFileTest, AMadeAccountKeepsNoPasswordAndReadsBack) {
   const auto read = kivserver::ParseAccountLine(line);
   ASSERT_TRUE(read);
   EXPECT_EQ(read->strAddress, "10.0.0.2:8000");
-  EXPECT_EQ(read->strStoredForm, kivnet::StoredPasswordForm("secret", made.strSalt, made.nIterations));
+  EXPECT_EQ(read->strStoredKey, kivnet::StoredKeyOf(kivnet::SaltedPassword("secret", made.strSalt, made.nIterations)));
   EXPECT_NE(kivserver::MakeAccount("bob", "U2", "10.0.0.2:8000", "secret").strSalt, made.strSalt)
       << "a fresh salt each time";
+}
+
+// The file holds what logins are checked against: one that other users may read or change is refused.
+TEST(AccountFileTest, AFileOthersMayReadIsRefused) {
+  const std::filesystem::path file = std::filesystem::path(::testing::TempDir()) / "kiv_accounts.txt";
+  std::ofstream(file) << kivserver::AccountLine(kivserver::MakeAccount("bob", "U2", "bob:1", "secret")) << "\n";
+  struct Case {
+    mode_t mode;
+    bool read;
+  };
+  for (const Case& c : {Case{0600, true}, Case{0400, true}, Case{0640, false}, Case{0604, false}, Case{0620, false}}) {
+    SCOPED_TRACE(c.mode);
+    ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+    std::string why;
+    EXPECT_EQ(kivserver::ReadAccountsFile(file, why).has_value(), c.read) << why;
+    if (!c.read) {
+      EXPECT_NE(why.find("may be read or changed by other users"), std::string::npos) << why;
+    }
+  }
+  std::filesystem::remove(file);
 }
 
 }  // namespace

@@ -8,14 +8,19 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <thread>
@@ -43,6 +48,9 @@ using kivnettest::Received;
 using kivnettest::TakenFileEvent;
 
 constexpr int kChunk = 256 * 1024;
+// Packages of 1 MiB that a flood sends to a receiver that reads nothing: more than the server's bound for it and
+// all the loopback sockets between hold.
+constexpr int kFloodPackages = 32;
 
 struct User {
   const char* account;
@@ -52,16 +60,18 @@ struct User {
 };
 constexpr User kAlice{"alice@营业部", "U0001", "alice:8000", "alice-pw"};
 constexpr User kBob{"bob", "U0002", "bob:8000", "bob-pw"};
-// The account the suite's raw links (programs of the test's own) log in with.
+// The accounts the suite's raw links (programs of the test's own) log in with.
 constexpr User kCarol{"carol", "U0003", "carol:8000", "carol-pw"};
+constexpr User kDave{"dave", "U0004", "dave:8000", "dave-pw"};
 
 // A server of the users' accounts that this process's sessions reach, with their passwords.
-std::unique_ptr<kivserver::CKivServer> StartServer(const std::vector<User>& users = {kAlice, kBob}) {
+std::unique_ptr<kivserver::CKivServer> StartServer(const std::vector<User>& users = {kAlice, kBob},
+                                                   const kivserver::ServerLimits& limits = {}) {
   std::vector<kivserver::Account> accounts;
   for (const User& user : users) {
     accounts.push_back(kivserver::MakeAccount(user.account, user.userID, user.address, user.password));
   }
-  auto server = std::make_unique<kivserver::CKivServer>(std::move(accounts));
+  auto server = std::make_unique<kivserver::CKivServer>(std::move(accounts), limits);
   EXPECT_TRUE(server->Start());
   for (const User& user : users) kivnet::SetAccountPassword(user.account, user.password);
   kivnet::UseMessagingServer(kivnet::ServerSetting{"127.0.0.1", server->Port()});
@@ -98,7 +108,7 @@ class KivServerTest : public zyltest::TempRootTest {
  protected:
   KivServerTest() : TempRootTest("kiv_server") {}
 
-  static void SetUpTestSuite() { server_ = StartServer({kAlice, kBob, kCarol}).release(); }
+  static void SetUpTestSuite() { server_ = StartServer({kAlice, kBob, kCarol, kDave}).release(); }
   static void TearDownTestSuite() {
     kivnet::UseMessagingServer(std::nullopt);
     delete server_;
@@ -117,6 +127,17 @@ class KivServerTest : public zyltest::TempRootTest {
     const bool connected = bob.ConnectServer(bobWindow.Handle());
     kivnet::SetServerLinkTimings({});
     ASSERT_TRUE(connected);
+  }
+
+  // Sends the line again while the server answers ReceiverBusy (the receiver catches up on what it was sent
+  // before): the last send's result.
+  static int SendWhileBusy(CRecordingSession& sender, const std::string& to, int line) {
+    int sent = CKivNet_Send::kSendFailed;
+    zyltest::WaitUntil([&] {
+      sent = sender.sendqqcmd(to.c_str(), 259, line);
+      return sent == CKivNet_Send::kSendOk || sender.GetLastSendResult() != KivNetResult::ReceiverBusy;
+    });
+    return sent;
   }
 
   // Sends alice's first line to bob, whose slot holds it until the lock returned is released.
@@ -437,8 +458,15 @@ TEST_F(KivServerTest, ALoginNeedsTheRightPasswordAtTheAccountsOwnAddress) {
 // Bytes straight to the server, as a hostile program would write them.
 class RawLink {
  public:
-  explicit RawLink(WORD port) {
+  // From the loopback address given (the system's choice unless set).
+  explicit RawLink(WORD port, const char* from = nullptr) {
     m_socket = SockCreate(AF_INET, SOCK_STREAM, 0);
+    if (from != nullptr) {
+      sockaddr_in source{};
+      source.sin_family = AF_INET;
+      ::inet_pton(AF_INET, from, &source.sin_addr);
+      EXPECT_EQ(::bind(m_socket, reinterpret_cast<sockaddr*>(&source), sizeof source), 0);
+    }
     EXPECT_EQ(SockConnectHost(m_socket, "127.0.0.1", port, 5000), 0);
   }
   ~RawLink() { SockClose(m_socket, true); }
@@ -450,28 +478,61 @@ class RawLink {
   }
   // Logs in as the user at his address, proving it as a session does; true once welcomed.
   bool LogIn(const User& user) {
-    const std::string address = user.address;
+    const std::optional<kivnet::Frame> challenge = Challenge(user);
+    if (!challenge) return false;
+    const std::string salted = kivnet::SaltedPassword(user.password, challenge->texts[1], challenge->numbers[0]);
+    return Prove(kivnet::ProofOfUser(salted, challenge->texts[0], user.account, user.address));
+  }
+  // Says hello as the user at his address: the server's challenge, or nullopt.
+  std::optional<kivnet::Frame> Challenge(const User& user) {
     using kivnet::FrameKind;
-    if (!Send(kivnet::FrameWriter(FrameKind::Hello).Text(user.account).Text(address))) return false;
-    const std::optional<kivnet::Frame> challenge = ReadFrame();
-    if (!challenge || challenge->kind != FrameKind::Challenge) return false;
-    const std::string form = kivnet::StoredPasswordForm(user.password, challenge->texts[1], challenge->numbers[0]);
-    const std::string proof = kivnet::ProofOfUser(form, challenge->texts[0], user.account, address);
+    if (!Send(kivnet::FrameWriter(FrameKind::Hello).Text(user.account).Text(user.address))) return std::nullopt;
+    std::optional<kivnet::Frame> challenge = ReadFrame();
+    if (!challenge || challenge->kind != FrameKind::Challenge) return std::nullopt;
+    return challenge;
+  }
+  // Answers the challenge with the proof; true once welcomed.
+  bool Prove(const std::string& proof) {
+    using kivnet::FrameKind;
     if (!Send(kivnet::FrameWriter(FrameKind::Proof).Text(proof))) return false;
     const std::optional<kivnet::Frame> welcome = ReadFrame();
     return welcome && welcome->kind == FrameKind::Welcome && welcome->numbers[0] == 0;
+  }
+  // Sends a package of the bytes to the receiver; false when the server did not take it within the time.
+  bool SendPackage(const std::string& receiver, const std::string& bytes, DWORD timeoutMs = 5000) {
+    return Send(kivnet::FrameWriter(kivnet::FrameKind::Package)
+                    .Text(receiver)
+                    .Number(kFileEventMessagePackage)
+                    .Text("QQSendall.qtemp")
+                    .Text(bytes),
+                timeoutMs);
+  }
+  // The results of the server's next `count` answers, the other frames passed over (bounded wait).
+  std::vector<KivNetResult> Answers(std::size_t count) {
+    std::vector<KivNetResult> results;
+    while (results.size() < count) {
+      const std::optional<kivnet::Frame> frame = ReadFrame();
+      if (!frame) break;
+      if (frame->kind == kivnet::FrameKind::Answer) results.push_back(static_cast<KivNetResult>(frame->numbers[1]));
+    }
+    return results;
   }
   // Offers the receiver a file of that many bytes, as a session's sendFile does.
   bool OfferFile(const std::string& receiver, const char* path, std::uint32_t size) {
     return Send(
         kivnet::FrameWriter(kivnet::FrameKind::FileOffer).Text(receiver).Text(path).Number(size).Number(0).Number(0));
   }
-  // Reads the server's frames until one of the kind (bounded wait); false when none came.
-  bool Hears(kivnet::FrameKind kind) {
+  // Reads the server's frames until done(frame) holds for one (bounded wait); false when none did.
+  template <class Done>
+  bool ReadUntil(Done done) {
     for (std::optional<kivnet::Frame> frame = ReadFrame(); frame; frame = ReadFrame()) {
-      if (frame->kind == kind) return true;
+      if (done(*frame)) return true;
     }
     return false;
+  }
+  // Reads the server's frames until one of the kind (bounded wait); false when none came.
+  bool Hears(kivnet::FrameKind kind) {
+    return ReadUntil([kind](const kivnet::Frame& frame) { return frame.kind == kind; });
   }
   // True once the server closed the link (bounded wait).
   bool ClosedByServer() { return ReadUntilClosed().has_value(); }
@@ -572,7 +633,7 @@ TEST(KivServerFrontDoorTest, LinksNotProvedAreCappedAndEndedAtTheirDeadline) {
   kivserver::CKivServer server(
       {kivserver::MakeAccount(kAlice.account, kAlice.userID, kAlice.address, kAlice.password),
        kivserver::MakeAccount(kBob.account, kBob.userID, kBob.address, kBob.password)},
-      {.maxUnproved = 2, .loginDeadline = std::chrono::seconds(1)});
+      {.door = {.maxUnproved = 2, .loginDeadline = std::chrono::seconds(1)}});
   ASSERT_TRUE(server.Start());
   for (const User& user : {kAlice, kBob}) kivnet::SetAccountPassword(user.account, user.password);
   kivnet::UseMessagingServer(kivnet::ServerSetting{"127.0.0.1", server.Port()});
@@ -597,6 +658,57 @@ TEST(KivServerFrontDoorTest, LinksNotProvedAreCappedAndEndedAtTheirDeadline) {
   EXPECT_EQ(alice.sendqqcmd(kBob.address, 259, 1), CKivNet_Send::kSendOk);
   EXPECT_EQ(bob.WaitFor(1).size(), 1u);
   kivnet::UseMessagingServer(std::nullopt);
+}
+
+// The threads of this process.
+std::size_t ThreadCount() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+  return count;
+}
+
+// A program holds many links that never prove their user: they cost the server no thread, and a user still logs
+// in.
+TEST(KivServerFrontDoorTest, ALoginSucceedsWhileAProgramHoldsManyLinksNotProved) {
+  constexpr int kHeld = 300;
+  std::unique_ptr<kivserver::CKivServer> server = StartServer();
+  const std::size_t threadsBefore = ThreadCount();
+  std::vector<std::unique_ptr<RawLink>> held;
+  for (int link = 0; link < kHeld; ++link) held.push_back(std::make_unique<RawLink>(server->Port()));
+  CRecordingSession alice{kAlice.address, kAlice.account, kAlice.userID};
+  ASSERT_TRUE(alice.ConnectServer(nullptr)) << static_cast<int>(alice.GetLastSendResult());
+  // Accepted in order, the held links came in before alice's: her link's threads, and the server's for it.
+  EXPECT_LT(ThreadCount(), threadsBefore + 10);
+  kivnet::UseMessagingServer(std::nullopt);
+}
+
+// One source address can't take every place of the links not proved: beyond its own cap each new link ends its
+// oldest, so a user of that address (here a program's, as on loopback most are) still logs in.
+TEST(KivServerFrontDoorTest, LinksNotProvedAreCappedPerSourceAddress) {
+  std::unique_ptr<kivserver::CKivServer> server =
+      StartServer({kAlice, kBob}, {.door = {.maxUnproved = 8}, .maxUnprovedPerSource = 3});
+  std::vector<std::unique_ptr<RawLink>> held;
+  for (int link = 0; link < 4; ++link) held.push_back(std::make_unique<RawLink>(server->Port(), "127.0.0.2"));
+  EXPECT_TRUE(held.front()->ClosedByServer()) << "the oldest made room";
+  RawLink user(server->Port(), "127.0.0.2");
+  EXPECT_TRUE(user.LogIn(kAlice));
+  CRecordingSession bob{kBob.address, kBob.account, kBob.userID};
+  EXPECT_TRUE(bob.ConnectServer(nullptr)) << "from another address";
+  kivnet::UseMessagingServer(std::nullopt);
+}
+
+// What the server keeps of a password proves nobody: a program that read the accounts file and answers the
+// challenge with the stored key where the salted password goes is refused.
+TEST(KivServerLoginTest, TheStoredKeyProvesNobody) {
+  const kivserver::Account carol = kivserver::MakeAccount(kCarol.account, kCarol.userID, kCarol.address, kCarol.password);
+  kivserver::CKivServer server({carol});
+  ASSERT_TRUE(server.Start());
+  RawLink thief(server.Port());
+  const std::optional<kivnet::Frame> challenge = thief.Challenge(kCarol);
+  ASSERT_TRUE(challenge);
+  EXPECT_FALSE(thief.Prove(kivnet::ProofOfUser(carol.strStoredKey, challenge->texts[0], kCarol.account, kCarol.address)));
+  RawLink user(server.Port());
+  EXPECT_TRUE(user.LogIn(kCarol)) << "the password does";
 }
 
 // A program offers bob a file and never sends its bytes: bob's session waits for the next chunk no longer than
@@ -664,37 +776,178 @@ TEST_F(KivServerTest, AReceiverAnsweringTwiceGetsTheSenderNoLeaveForMoreChunks) 
   EXPECT_EQ(KindsOf(aliceWindow.TakeFileEvents()), (std::vector<int>{kFileEventSendProgress}));
 }
 
-// While bob's slot holds on, a program floods him with packages: bob reads ahead a bounded amount and then
-// leaves his link unread, the server holds a bounded amount for him and stops reading the flood, so the
-// flood's writes block; once bob's slot returns he takes it all, and a line after it.
-TEST_F(KivServerTest, AFloodWhileTheReceiverIsInASlotHoldsUpItsSenderAndNotTheReceiver) {
-  constexpr int kPackages = 128;  // of 1 MiB: far more than bob, the server and the sockets between hold back
+// While bob's slot holds on, a program floods him with packages: bob reads on, holds a bounded amount for the
+// slot and gives the rest back at once, so the flood is never held up and bob stays; once his slot returns he
+// takes what he held, and a line after it.
+TEST_F(KivServerTest, AFloodWhileTheReceiverIsInASlotIsGivenBackBeyondItsBound) {
+  constexpr int kPackages = 24;  // of 1 MiB: more than bob holds for a slot
+  constexpr int kHeldAtMost = static_cast<int>(kivnet::kMaxReadAheadBytes >> 20) + 1;
   const std::string package(1024 * 1024, 'p');
   std::unique_lock held = BobHeldInHisSlot();
   RawLink flooder(server_->Port());
   ASSERT_TRUE(flooder.LogIn(kCarol));
-  // A write the server has not taken in half a second counts as held up; bob is let go soon after, well within
-  // the time the server's writer waits for a peer that reads nothing.
-  int written = 0;
-  while (written < kPackages && flooder.Send(kivnet::FrameWriter(kivnet::FrameKind::Package)
-                                                 .Text(bobAt)
-                                                 .Number(kFileEventMessagePackage)
-                                                 .Text("QQSendall.qtemp")
-                                                 .Text(package),
-                                             500)) {
-    ++written;
-  }
-  EXPECT_LT(written, kPackages) << "the server stopped reading the flood";
+  for (int written = 0; written < kPackages; ++written) ASSERT_TRUE(flooder.SendPackage(bobAt, package)) << written;
+  int notTaken = 0;
+  EXPECT_TRUE(flooder.ReadUntil([&](const kivnet::Frame& frame) {
+    const bool busy = frame.kind == kivnet::FrameKind::Answer &&
+                      frame.numbers[1] == static_cast<std::uint32_t>(KivNetResult::ReceiverBusy);
+    notTaken += busy || frame.kind == kivnet::FrameKind::Refused ? 1 : 0;
+    return notTaken >= kPackages - kHeldAtMost;
+  })) << "what bob could not hold comes back, or was never handed to him";
   EXPECT_LE(kivnet::ReadAheadPeak(), kivnet::kMaxReadAheadBytes + package.size() + 4096) << "what bob read ahead";
   held.unlock();
 
+  ASSERT_EQ(SendWhileBusy(alice, bobAt, 2), CKivNet_Send::kSendOk);
+  EXPECT_EQ(bob.WaitFor(2).size(), 2u) << "bob took the line after the flood";
+  EXPECT_TRUE(server_->IsConnected(bobAt));
+}
+
+// What another account can do to bob's session: bob's lines to alice are still answered, alice's reach him, he
+// stays on the server and his link knows it.
+TEST_F(KivServerTest, NoAccountCanFreezeOrThrowOffAnotherSession) {
+  const std::string bigPackage(kivnet::kMaxPackageBytes, 'p');
+  const std::string carolAt = kCarol.address;
+  struct Case {
+    const char* what;
+    std::function<void(RawLink& carol, RawLink& dave)> attack;
+  };
+  const Case cases[] = {
+      {"bob writes to a receiver that reads nothing while another floods it",
+       [&](RawLink&, RawLink& dave) {
+         ASSERT_TRUE(dave.LogIn(kDave));
+         for (int package = 0; package < kFloodPackages; ++package) {
+           ASSERT_TRUE(dave.SendPackage(carolAt, std::string(1 << 20, 'p')));
+         }
+         EXPECT_EQ(dave.Answers(kFloodPackages).back(), KivNetResult::ReceiverBusy) << "refused beyond the bound";
+         EXPECT_NE(bob.sendqqcmd(carolAt.c_str(), 259, 1), CKivNet_Send::kSendOk) << "answered at once, not taken";
+       }},
+      {"an offer never fed, then a flood of the largest packages",
+       [&](RawLink& carol, RawLink&) {
+         const std::size_t had = bob.WaitFor(0).size();
+         ASSERT_TRUE(carol.OfferFile(bobAt, "C:\\Out\\Never.bin", 1000000));
+         ASSERT_TRUE(zyltest::WaitUntil([&] { return bob.WaitFor(0).size() > had; })) << "bob's slot waits for it";
+         for (int package = 0; package < 4; ++package) ASSERT_TRUE(carol.SendPackage(bobAt, bigPackage, 10000));
+       }},
+      {"a flood of offers",
+       [&](RawLink& carol, RawLink&) {
+         constexpr int kOffers = 40;
+         for (int offer = 0; offer < kOffers; ++offer) {
+           ASSERT_TRUE(carol.OfferFile(bobAt, ("C:\\Out\\F" + std::to_string(offer)).c_str(), 1000000));
+         }
+         const std::vector<KivNetResult> answers = carol.Answers(kOffers);
+         ASSERT_EQ(answers.size(), static_cast<std::size_t>(kOffers));
+         EXPECT_LE(std::count(answers.begin(), answers.end(), KivNetResult::Ok), 4) << "offers to one receiver bounded";
+       }},
+  };
+  bob.SetReceiveFolder("C:\\In");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(alice.ConnectServer(aliceWindow.Handle()));
+    ASSERT_TRUE(bob.ConnectServer(bobWindow.Handle()));
+    const std::size_t before = bob.WaitFor(0).size();
+    {
+      RawLink carol(server_->Port());
+      RawLink dave(server_->Port());
+      ASSERT_TRUE(carol.LogIn(kCarol));
+      c.attack(carol, dave);
+      EXPECT_EQ(bob.sendqqcmd(aliceAt.c_str(), 259, 2), CKivNet_Send::kSendOk) << "bob's line to alice is answered";
+      // Alice's line is answered at once: ReceiverBusy while the server still holds as much as it may for bob (a
+      // flood of the largest packages he gives back as fast as he reads them), then taken.
+      EXPECT_EQ(SendWhileBusy(alice, bobAt, 3), CKivNet_Send::kSendOk) << "bob is still there for alice";
+      EXPECT_TRUE(bob.IsConnected());
+      EXPECT_TRUE(server_->IsConnected(bobAt));
+    }
+    // Alice's line reaches bob once the attack is over, or, when bob held too much for his slot, comes back to
+    // her refused (to be sent again): one or the other, once.
+    auto FromAlice = [&] {
+      const std::vector<Received> received = bob.WaitFor(0);
+      return std::count_if(received.begin() + static_cast<std::ptrdiff_t>(before), received.end(),
+                           [&](const Received& each) { return each.from == aliceAt; });
+    };
+    std::vector<int> told;
+    EXPECT_TRUE(zyltest::WaitUntil([&] {
+      for (const TakenFileEvent& taken : aliceWindow.TakeFileEvents()) told.push_back(taken.kind);
+      return FromAlice() > 0 || std::ranges::count(told, kFileEventRefused) > 0;
+    }));
+    EXPECT_EQ(FromAlice() + std::ranges::count(told, kFileEventRefused), 1);
+    bobWindow.TakeFileEvents();
+  }
+}
+
+// A receiver that stays behind past the deadline (here none) is dropped, and its senders go on.
+TEST(KivServerBehindTest, AReceiverThatStaysBehindPastTheDeadlineIsDropped) {
+  std::unique_ptr<kivserver::CKivServer> server =
+      StartServer({kAlice, kBob, kCarol, kDave}, {.behindDeadline = std::chrono::milliseconds(0)});
+  RawLink carol(server->Port());
+  RawLink dave(server->Port());
+  ASSERT_TRUE(carol.LogIn(kCarol));
+  ASSERT_TRUE(dave.LogIn(kDave));
+  const std::string carolAt = kCarol.address;
+  for (int package = 0; package < kFloodPackages; ++package) {
+    ASSERT_TRUE(dave.SendPackage(carolAt, std::string(1 << 20, 'p')));
+  }
+  // The first package refused finds carol behind past the deadline: she is dropped, and nobody is there after.
+  const std::vector<KivNetResult> answers = dave.Answers(kFloodPackages);
+  const auto busy = std::ranges::find(answers, KivNetResult::ReceiverBusy);
+  ASSERT_NE(busy, answers.end());
+  EXPECT_TRUE(std::all_of(busy + 1, answers.end(), [](KivNetResult each) { return each == KivNetResult::UnknownAddress; }));
+  EXPECT_FALSE(server->IsConnected(carolAt)) << "carol is dropped";
+  EXPECT_TRUE(server->IsConnected(kDave.address)) << "her sender stays";
+  kivnet::UseMessagingServer(std::nullopt);
+}
+
+// A session of bob's account logs in again while his old session's slot holds a line and another waits behind
+// it: the server ended the old link, so neither line can be known taken or not; alice hears they are not
+// confirmed (never that they were refused, which would have them sent again and shown twice).
+TEST_F(KivServerTest, WhatAReceiverHeldWhenTheServerEndedItsLinkIsNotConfirmed) {
+  std::unique_lock held = BobHeldInHisSlot();
   ASSERT_EQ(alice.sendqqcmd(bobAt.c_str(), 259, 2), CKivNet_Send::kSendOk);
-  EXPECT_EQ(bob.WaitFor(2).size(), 2u) << "bob took the flood and the line after it";
-  std::size_t packages = 0;
-  EXPECT_TRUE(zyltest::WaitUntil([&] {
-    packages += bobWindow.TakeFileEvents().size();
-    return packages >= static_cast<std::size_t>(written);
-  }));
+  RawLink second(server_->Port());
+  ASSERT_TRUE(second.LogIn(kBob));
+  const std::vector<TakenFileEvent> told = EventsUntil(aliceWindow, kFileEventPeerGone);
+  held.unlock();
+  EXPECT_EQ(KindsOf(told), (std::vector<int>{kFileEventUnconfirmed, kFileEventUnconfirmed, kFileEventPeerGone}));
+  EXPECT_TRUE(zyltest::WaitUntil([&] { return !bob.IsConnected(); })) << "bob's old link knows it ended";
+  EXPECT_EQ(bob.WaitFor(1).size(), 1u);
+}
+
+// A head command that fills the largest frame grows past it once the server puts the sender's address in its
+// delivery: it is answered TooLarge, not Ok.
+TEST_F(KivServerTest, AHeadCommandWhoseDeliveryOutgrowsTheLargestFrameIsTooLarge) {
+  RawLink carol(server_->Port());
+  ASSERT_TRUE(carol.LogIn(kCarol));
+  kivnet::HeadCmdHeader header;
+  header.nCommand = 259;
+  const std::size_t headerSize = kivnet::EncodeHeadCmd(header, "").size();
+  const std::size_t packetSize = kivnet::kMaxFramePayload - 8 - aliceAt.size();
+  const std::vector<BYTE> packet = kivnet::EncodeHeadCmd(header, std::string(packetSize - headerSize, 'x'));
+  ASSERT_TRUE(carol.Send(kivnet::FrameWriter(kivnet::FrameKind::HeadCmd)
+                             .Text(aliceAt)
+                             .Text(std::string(packet.begin(), packet.end()))));
+  EXPECT_EQ(carol.Answers(1), std::vector<KivNetResult>{KivNetResult::TooLarge});
+}
+
+// The sender's row ends when its receiver refuses the offer, or gives up waiting for the next chunk.
+TEST_F(KivServerTest, ASenderHearsItsReceiverRefusedTheFileOrGaveUp) {
+  const std::string path = "C:\\Out\\Held.bin";
+  WriteFile(path, Pattern(2 * kChunk));
+  bob.SetReceiveFolder("C:\\In");
+  struct Case {
+    const char* what;
+    int answer;  // bob's to the offer
+  };
+  for (const Case& c : {Case{"the offer refused", 0}, Case{"no chunk within the receiver's wait", 1}}) {
+    SCOPED_TRACE(c.what);
+    ReconnectBob({.chunkWait = std::chrono::milliseconds(200)});
+    bob.receiveAnswer = c.answer;
+    kivnet::HoldServerTransfers(true);  // alice sends one chunk and then waits
+    ASSERT_EQ(alice.sendFile(bobAt.c_str(), path.c_str()), CKivNet_Send::kSendOk);
+    const std::vector<TakenFileEvent> told = EventsUntil(aliceWindow, kFileEventReceiverAborted);
+    kivnet::HoldServerTransfers(false);
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back().event->strFilePath, path.c_str());
+    EXPECT_TRUE(zyltest::WaitUntil([&] { return !alice.CheckSendIng(); }));
+  }
 }
 
 // While bob's slot waits for a lock his interface thread holds, that thread sends a long queue of lines: the
@@ -804,21 +1057,32 @@ TEST(KivServerGoneTest, WithoutAServerNothingConnects) {
   kivnet::UseMessagingServer(std::nullopt);
 }
 
+// The accounts "desk0", "desk1", ... at "desk0:8000", "desk1:8000", ..., and a server of them.
+struct Desks {
+  explicit Desks(int count) {
+    for (int i = 0; i < count; ++i) {
+      names.push_back("desk" + std::to_string(i));
+      addresses.push_back(names.back() + ":8000");
+    }
+    std::vector<User> users;
+    for (int i = 0; i < count; ++i) users.push_back({names[i].c_str(), "U1", addresses[i].c_str(), "desk-pw"});
+    server = StartServer(users);
+  }
+
+  std::vector<std::string> names;
+  std::vector<std::string> addresses;
+  std::unique_ptr<kivserver::CKivServer> server;
+};
+
 // Fifty sessions on one server, each sending its lines to the next five at once: every line arrives, once, in
 // the order its sender sent it, and no send is left pending.
 TEST(KivServerScaleTest, FiftySessionsExchangeLinesWithNothingLost) {
   constexpr int kSessions = 50;
   constexpr int kPeers = 5;
   constexpr int kLines = 10;
-  std::vector<std::string> names;
-  std::vector<std::string> addresses;
-  std::vector<User> desks;
-  for (int i = 0; i < kSessions; ++i) {
-    names.push_back("desk" + std::to_string(i));
-    addresses.push_back(names.back() + ":8000");
-  }
-  for (int i = 0; i < kSessions; ++i) desks.push_back({names[i].c_str(), "U1", addresses[i].c_str(), "desk-pw"});
-  std::unique_ptr<kivserver::CKivServer> server = StartServer(desks);
+  const Desks desks(kSessions);
+  const std::vector<std::string>& names = desks.names;
+  const std::vector<std::string>& addresses = desks.addresses;
   std::vector<std::unique_ptr<CRecordingSession>> sessions;
   for (int i = 0; i < kSessions; ++i) {
     sessions.push_back(std::make_unique<CRecordingSession>(addresses[i].c_str(), names[i].c_str(), "U1"));
@@ -855,6 +1119,112 @@ TEST(KivServerScaleTest, FiftySessionsExchangeLinesWithNothingLost) {
     }
   }
   for (const auto& session : sessions) EXPECT_TRUE(zyltest::WaitUntil([&] { return !session->CheckSendIng(); }));
+  sessions.clear();
+  kivnet::UseMessagingServer(std::nullopt);
+}
+
+// The line a head command of EncodeIntPayload carries.
+int LineOf(const BYTE* packet, std::size_t size) {
+  kivnet::HeadCmdHeader header;
+  if (kivnet::DecodeHeadCmd(packet, size, header) != kivnet::HeadCmdError::None || size < header.nHeaderSize + 4) {
+    return -1;
+  }
+  int line = 0;
+  std::memcpy(&line, packet + header.nHeaderSize, sizeof line);
+  return line;
+}
+
+// Rounds of a soak: KIV_SOAK_SECONDS sets a soak of that many seconds instead of the few rounds a test run takes.
+bool AnotherSoakRound(int round, std::chrono::steady_clock::time_point start) {
+  constexpr int kTestRounds = 6;
+  const char* seconds = std::getenv("KIV_SOAK_SECONDS");
+  if (seconds == nullptr) return round < kTestRounds;
+  return std::chrono::steady_clock::now() - start < std::chrono::seconds(std::atoi(seconds));
+}
+
+// Fifty sessions send lines to each other round after round while some of them log in again (the server ends
+// their old links with lines on the way, as in a takeover) and what comes back refused is sent again, as the
+// messaging module does.  No line is shown twice, and every line sent is shown or its sender told it may not
+// have been (none is lost untold).
+TEST(KivServerScaleTest, FiftySessionsWithChurnShowEachLineOnceAndLoseNoneUntold) {
+  constexpr int kSessions = 50;
+  constexpr int kPeers = 5;
+  constexpr int kChurn = 5;  // sessions that log in again each round
+  const Desks desks(kSessions);
+  const std::vector<std::string>& names = desks.names;
+  const std::vector<std::string>& addresses = desks.addresses;
+  std::vector<std::unique_ptr<CollectingWindow>> windows;
+  std::vector<std::unique_ptr<CRecordingSession>> sessions;
+  for (int i = 0; i < kSessions; ++i) {
+    windows.push_back(std::make_unique<CollectingWindow>());
+    sessions.push_back(std::make_unique<CRecordingSession>(addresses[i].c_str(), names[i].c_str(), "U1"));
+    ASSERT_TRUE(sessions.back()->ConnectServer(windows.back()->Handle())) << i;
+  }
+  using Line = std::pair<std::string, int>;  // the receiver's address and the line's number
+  std::vector<std::set<Line>> sent(kSessions);         // answered Ok at least once
+  std::vector<std::set<Line>> told(kSessions);         // told it may not have arrived, or was not taken
+  std::vector<std::vector<Line>> again(kSessions);     // refused: sent again next round
+  std::atomic<int> nextLine{0};
+  auto Send = [&](int i, const Line& line) {
+    const int result = sessions[static_cast<std::size_t>(i)]->sendqqcmd(line.first.c_str(), 259, line.second);
+    if (result == CKivNet_Send::kSendOk) {
+      sent[static_cast<std::size_t>(i)].insert(line);
+    } else {
+      told[static_cast<std::size_t>(i)].insert(line);  // not sent, or its answer never came: the sender knows
+    }
+  };
+  auto TakeEvents = [&] {
+    for (int i = 0; i < kSessions; ++i) {
+      for (const TakenFileEvent& taken : windows[static_cast<std::size_t>(i)]->TakeFileEvents()) {
+        if (taken.kind != kFileEventRefused && taken.kind != kFileEventUnconfirmed) continue;
+        const Line line{taken.event->strPeerAddress.GetString(),
+                        LineOf(taken.event->pData, static_cast<std::size_t>(taken.event->nLength))};
+        told[static_cast<std::size_t>(i)].insert(line);
+        if (taken.kind == kFileEventRefused) again[static_cast<std::size_t>(i)].push_back(line);
+      }
+    }
+  };
+  const auto start = std::chrono::steady_clock::now();
+  for (int round = 0; AnotherSoakRound(round, start); ++round) {
+    std::vector<std::thread> senders;
+    for (int i = 0; i < kSessions; ++i) {
+      senders.emplace_back([&, i] {
+        for (const Line& line : std::exchange(again[static_cast<std::size_t>(i)], {})) Send(i, line);
+        for (int step = 1; step <= kPeers; ++step) Send(i, {addresses[static_cast<std::size_t>((i + step) % kSessions)], nextLine++});
+      });
+    }
+    std::thread churn([&] {
+      for (int c = 0; c < kChurn; ++c) {
+        const auto i = static_cast<std::size_t>((round * kChurn + c) % kSessions);
+        EXPECT_TRUE(sessions[i]->ConnectServer(windows[i]->Handle()));
+      }
+    });
+    for (std::thread& sender : senders) sender.join();
+    churn.join();
+    TakeEvents();
+  }
+  for (const auto& session : sessions) EXPECT_TRUE(zyltest::WaitUntil([&] { return !session->CheckSendIng(); }));
+  TakeEvents();
+
+  std::map<Line, int> shown;  // by the sender's address and the line
+  for (int i = 0; i < kSessions; ++i) {
+    for (const Received& each : sessions[static_cast<std::size_t>(i)]->WaitFor(0)) {
+      ++shown[{each.from, LineOf(each.packet.data(), each.packet.size())}];
+    }
+  }
+  int twice = 0;
+  for (const auto& [line, times] : shown) twice += times > 1 ? 1 : 0;
+  int lost = 0;
+  std::size_t lines = 0;
+  for (int i = 0; i < kSessions; ++i) {
+    for (const Line& line : sent[static_cast<std::size_t>(i)]) {
+      ++lines;
+      const bool arrived = shown.contains({addresses[static_cast<std::size_t>(i)], line.second});
+      if (!arrived && !told[static_cast<std::size_t>(i)].contains(line)) ++lost;
+    }
+  }
+  EXPECT_EQ(twice, 0) << "of " << lines << " lines";
+  EXPECT_EQ(lost, 0) << "of " << lines << " lines";
   sessions.clear();
   kivnet::UseMessagingServer(std::nullopt);
 }

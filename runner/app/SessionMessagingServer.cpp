@@ -97,6 +97,13 @@ SessionMessagingServer::SessionMessagingServer(const fs::path& fixtures, const s
 std::optional<fs::path> SessionMessagingServer::WriteAccountsFile(const std::vector<MessagingAccount>& accounts) const {
   const fs::path file = m_folder / "accounts.txt";
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  // The server serves an accounts file only when no other user may read or change it; the lines go in after.
+  std::error_code denied;
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, denied);
+  if (denied) {
+    Print("no messaging server: " + file.string() + " can't be kept from other users");
+    return std::nullopt;
+  }
   for (const MessagingAccount& account : accounts) {
     ChildProgram maker(ProgramFolder() / "kivserver", {"--account-line", account.account, account.userId, account.address},
                        m_folder, ChildProgram::Input::FromRunner);

@@ -1,10 +1,10 @@
 // The messaging server's accounts: one line per account, fields separated by tabs,
 //
-//   account <TAB> user id <TAB> net address <TAB> salt (hex) <TAB> iterations <TAB> the password's stored form (hex)
+//   account <TAB> user id <TAB> net address <TAB> salt (hex) <TAB> iterations <TAB> "stored-key:" stored key (hex)
 //
-// (ticklonnet/UserProof.h says what the stored form is).  The net address is the account's own: its sessions
-// log in there and nowhere else, and no other account may use it.  Empty lines and lines starting with '#' are
-// skipped.  The password itself is kept nowhere.
+// (ticklonnet/UserProof.h says what the stored key is: nothing a login can be made from).  The net address is
+// the account's own: its sessions log in there and nowhere else, and no other account may use it.  Empty lines
+// and lines starting with '#' are skipped.  The password itself is kept nowhere.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +27,7 @@ struct Account {
   std::string strAddress;
   std::string strSalt;
   std::uint32_t nIterations = 0;
-  std::string strStoredForm;
+  std::string strStoredKey;
 };
 
 // One line; nullopt for a line that is not an account.
@@ -38,12 +38,16 @@ struct AccountsError {
   int nLine = 0;
   std::string strWhy;
 };
-// The accounts of a file's text; nullopt with the error when a line is no account, is a line of the earlier form
-// without the net address (it can't be read as one: its account must be made again), or names an account or a
-// net address a line before it named.
+// The accounts of a file's text; nullopt with the error when a line is no account, is a line of an earlier form
+// (without the net address, or keeping the password's salted form, from which a login can be made: its account
+// must be made again), or names an account or a net address a line before it named.
 std::optional<std::vector<Account>> ParseAccounts(std::string_view text, AccountsError& error);
 
-// An account with a fresh salt and the stored form of the password, and its line.
+// The accounts of the file; nullopt with the reason when it can't be read, other users may read or change it, or
+// its text is refused (the line's number and why).
+std::optional<std::vector<Account>> ReadAccountsFile(const std::string& path, std::string& why);
+
+// An account with a fresh salt and the stored key of the password, and its line.
 Account MakeAccount(std::string_view account, std::string_view userID, std::string_view address,
                     std::string_view password);
 std::string AccountLine(const Account& account);

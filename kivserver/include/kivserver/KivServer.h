@@ -7,25 +7,31 @@
 // the server writes that account and its user id into the sender fields of every head command the session
 // sends, whatever they held.
 //
-// Routing.  A send to an address nobody holds is answered UnknownAddress.  Otherwise the server hands it to
-// the receiver's session at once and answers Ok; when the receiver's session has taken it (its slot returned,
-// or for a file, the whole file arrived or was refused) the sender hears Delivered.  When the receiver goes
-// away first, everything it had not taken goes back to its senders as Refused.  Files go through the server
-// chunk by chunk, each only once the receiver asked for it; a side that goes away ends the transfer on the
-// other side (Refused for the sender, FileEnded for the receiver), and every session told so hears PeerGone.
+// Routing.  A send to an address nobody holds is answered UnknownAddress, one whose delivery would not fit a
+// frame TooLarge, one to a receiver that has more than kRouteAheadBytes still to take, or a file offer beyond
+// the bounds of offers waiting (ServerLimits), ReceiverBusy.  Otherwise the server hands it to the receiver's
+// session at once and answers Ok; when the receiver's session has taken it (its slot returned, or for a file,
+// the whole file arrived) the sender hears Delivered.  What the receiver's session gives back untaken comes
+// back as Refused; what it held when its link ended (it went, or the server ended it) as Unconfirmed, since it
+// may have been taken with the receipt lost; a file offered to it as Refused.  A receiver that refuses a file
+// or stops its transfer is told as ReceiverStopped.  Files go through the server chunk by chunk, each only once
+// the receiver asked for it; a side that goes away ends the transfer on the other side, and every session told
+// so hears PeerGone.
 //
-// What a link that has not proved its user may cost is bounded: its frames (kMaxUnprovedPayload), its time to
-// prove (FrontDoorLimits::loginDeadline) and the number of such links at once (maxUnproved; beyond, a link
-// hears a Welcome of NoNetwork and is closed).
+// What a link that has not proved its user may cost is bounded: no thread of its own (LoginRoom.h), its frames
+// (kMaxUnprovedPayload), its time to prove (loginDeadline), the number of such links at once (maxUnproved;
+// beyond, a link hears a Welcome of NoNetwork and is closed) and of one source address (maxUnprovedPerSource;
+// beyond, the oldest of that address ends).
 //
-// Threads: the front door's accept thread and the two threads of every session's framed link.  A frame is routed on the
-// reader thread of the link it came on, under one lock that guards all routing state; the frames it makes are
-// queued to their links under that lock, in order, and written once it is released, as far as each socket
-// takes them without waiting (the rest by the link's writer thread), so no session can hold up another.  A
-// receiver with much still to take holds up, outside the lock, the reader of a session that sent it more
-// (kRouteAheadBytes): a flood waits in its sender's socket, not in the server.
+// Threads: the front door's accept thread, the login room's thread, and the two threads of every proved
+// session's framed link.  A frame is routed on the thread that read it, under one lock that guards all routing
+// state; the frames it makes are queued to their links under that lock, in order, and written once it is
+// released, as far as each socket takes them without waiting (the rest by the link's writer thread).  No
+// session's frames wait for another's: a receiver that stays behind is answered ReceiverBusy for, and one that
+// stays behind past behindDeadline is dropped.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -45,13 +51,27 @@
 
 namespace kivserver {
 
+class LoginRoom;
+struct Guest;
+
+struct ServerLimits {
+  net::FrontDoorLimits door{.maxUnproved = 4096};
+  // Links not proved yet from one source address at once: one more ends the oldest.
+  std::size_t maxUnprovedPerSource = 1024;
+  // How long a receiver may stay more than kRouteAheadBytes behind before the server drops it.
+  std::chrono::milliseconds behindDeadline{30000};
+  // File offers waiting for their receiver's answer or bytes, from one session and from it to one receiver.
+  std::size_t maxOffersPerSender = 16;
+  std::size_t maxOffersPerPair = 4;
+};
+
 class CKivServer {
  public:
-  // Once a session has this many bytes still to take, the server reads no further frame from a session that
-  // sent it one, until it caught up (kept well below the framed link's kMaxQueuedBytes).
+  // Once a session has more than this many bytes still to take, sends to it are answered ReceiverBusy (kept
+  // well below the framed link's kMaxQueuedBytes).
   static constexpr std::size_t kRouteAheadBytes = 8 * 1024 * 1024;
 
-  explicit CKivServer(std::vector<Account> accounts, net::FrontDoorLimits limits = {});
+  explicit CKivServer(std::vector<Account> accounts, ServerLimits limits = {});
   ~CKivServer();
   CKivServer(const CKivServer&) = delete;
   CKivServer& operator=(const CKivServer&) = delete;
@@ -87,21 +107,25 @@ class CKivServer {
   using SessionPtr = std::shared_ptr<Session>;
   // What a frame handler leaves to do once the lock is released.
   struct After {
-    bool bDrop = false;
+    bool bDrop = false;  // the session whose frame it was
     std::string strWhy;
-    SessionPtr pReplaced = nullptr;  // a session of the same account that held the address a new login took
-    SessionPtr pReceiver = nullptr;  // a session handed the frame: the sender waits while it has much to take
+    SessionPtr pDropped = nullptr;  // another session: a receiver that stayed behind past the deadline
   };
 
-  // The front door's hand-over: the link's session, started.
+  // The front door's hand-over: the link joins the login room.
   bool Admit(SOCKET socket, net::FrontDoor::Ticket ticket);
+  // The login room's frames: a hello, then a proof; false ends the guest.
+  bool Greet(Guest& guest, const kivnet::Frame& frame);
+  // The proved guest's session, started; false when the login was refused.
+  bool CheckProof(Guest& guest, const kivnet::Frame& frame);
   void OnFrame(const SessionPtr& session, kivnet::Frame& frame);
-  After Greet(Session& session, const kivnet::Frame& frame);
-  After CheckProof(const SessionPtr& session, const kivnet::Frame& frame);
   After Handle(const SessionPtr& session, const kivnet::Frame& frame);
   After Send(const SessionPtr& session, const kivnet::Frame& frame);
+  // Why the send can't go to the receiver now (ReceiverBusy), or Ok.  Under the lock.
+  KivNetResult RoomFor(Session& sender, const SessionPtr& receiver, const kivnet::Frame& frame) const;
   After PassChunk(const SessionPtr& receiver, std::uint32_t delivery, const std::string& bytes);
-  void AwaitRoom(Session& sender, Session& receiver);
+  // The server ends the session's link at once, and it ends as below.
+  void Drop(const SessionPtr& session, const std::string& why);
   // The session ended (its link broke or the server dropped it): what it had not taken goes back, the other
   // sides of its transfers hear it ended, and they hear PeerGone.
   void OnEnded(const SessionPtr& session, const std::string& why);
@@ -118,13 +142,15 @@ class CKivServer {
   const std::set<std::string, std::less<>> m_owners;  // the accounts' addresses
   // Stand in for the salt and the stored form of an account that does not exist.
   const std::string m_decoySalt;
-  const std::string m_decoyForm;
+  const std::string m_decoyKey;
+  const ServerLimits m_limits;
   SOCKET m_listener = -1;
   WORD m_port = 0;
   net::FrontDoor m_door;
+  std::unique_ptr<LoginRoom> m_room;
 
   mutable std::mutex m_lock;
-  std::set<SessionPtr> m_sessions;                   // every open link, proved or not
+  std::set<SessionPtr> m_sessions;                   // every open link of a proved session
   std::map<std::string, SessionPtr> m_byAddress;     // proved sessions
   std::vector<SessionPtr> m_ended;                   // links to join and free
   std::vector<SessionPtr> m_posted;                  // sessions given frames under the lock, to flush after it

@@ -52,17 +52,20 @@ std::string_view FirstBytesOf(std::string_view text, std::size_t bytes) {
 }
 
 // The name to try: the bare name, or for number 1 on name(number).ext (name(number) without an extension).  The
-// stem is cut so the name fits kMaxNameBytes; nullopt when not even one character of it would.
+// stem is cut so the name fits kMaxNameBytes, and the extension too where it leaves no room for the stem's first
+// character, each on a character boundary; nullopt when the number alone leaves no room.
 std::optional<std::string> CandidateName(std::string_view bareName, int number) {
   const std::size_t dot = bareName.rfind('.');  // '.' is never the second byte of a GBK character
   const std::size_t stemEnd = dot == std::string_view::npos || dot == 0 ? bareName.size() : dot;
-  const std::string tail = (number == 0 ? std::string() : "(" + std::to_string(number) + ")") +
-                           std::string(bareName.substr(stemEnd));
-  const std::size_t tailSize = Utf8Size(tail);
-  if (tailSize >= kMaxNameBytes) return std::nullopt;
-  const std::string_view stem = FirstBytesOf(bareName.substr(0, stemEnd), kMaxNameBytes - tailSize);
-  if (stem.empty()) return std::nullopt;
-  return std::string(stem) + tail;
+  const std::string_view wholeStem = bareName.substr(0, stemEnd);
+  const std::string mark = number == 0 ? std::string() : "(" + std::to_string(number) + ")";
+  if (wholeStem.empty()) return std::nullopt;
+  const std::size_t firstCharSize = Utf8Size(wholeStem.substr(0, win::GbkCharLength(wholeStem, 0)));
+  if (Utf8Size(mark) + firstCharSize > kMaxNameBytes) return std::nullopt;
+  const std::string_view extension =
+      FirstBytesOf(bareName.substr(stemEnd), kMaxNameBytes - Utf8Size(mark) - firstCharSize);
+  const std::string tail = mark + std::string(extension);
+  return std::string(FirstBytesOf(wholeStem, kMaxNameBytes - Utf8Size(tail))) + tail;
 }
 
 std::string InFolder(std::string_view folder, std::string_view name) {

@@ -69,6 +69,7 @@ std::uint32_t FramedLink::Enqueue(const FrameWriter& frame, bool lazily) {
     if (!bytes) return 0;
     if (m_queuedBytes + bytes->size() <= kMaxQueuedBytes) {
       m_queuedBytes += bytes->size();
+      NoteBacklog();
       if (!lazily) {
         EndLingering();
         m_queue.push_back(std::move(*bytes));
@@ -105,6 +106,7 @@ void FramedLink::Flush() {
     const std::size_t sent = SendWithoutWaiting(batch);
     std::lock_guard guard(m_lock);
     m_queuedBytes -= sent;
+    NoteBacklog();
     if (batch.empty() && !m_queue.empty() && !m_ended) {
       batch.swap(m_queue);  // queued while this thread wrote, and the socket still takes bytes
       continue;
@@ -157,9 +159,36 @@ bool FramedLink::IsOpen() const {
   return !m_ended;
 }
 
-bool FramedLink::AwaitQueuedAtMost(std::size_t bytes, std::chrono::milliseconds within) {
-  std::unique_lock guard(m_lock);
-  return m_drained.wait_for(guard, within, [&] { return m_ended || m_queuedBytes <= bytes; });
+void FramedLink::CloseNow() {
+  {
+    std::lock_guard guard(m_lock);
+    m_closedByOwner = true;
+  }
+  End("closed");
+}
+
+void FramedLink::WatchBacklog(std::size_t bytes) {
+  std::lock_guard guard(m_lock);
+  m_backlogBound = bytes;
+  NoteBacklog();
+}
+
+std::optional<std::chrono::steady_clock::time_point> FramedLink::BehindSince() const {
+  std::lock_guard guard(m_lock);
+  return m_behindSince;
+}
+
+void FramedLink::NoteBacklog() {
+  if (!m_backlogBound || m_queuedBytes <= *m_backlogBound) {
+    m_behindSince.reset();
+  } else if (!m_behindSince) {
+    m_behindSince = std::chrono::steady_clock::now();
+  }
+}
+
+void FramedLink::ContinueAfter(std::uint32_t framesRead, std::uint32_t framesWritten) {
+  m_expectedSequence = framesRead + 1;
+  m_lastWritten = framesWritten;
 }
 
 void FramedLink::End(const std::string& why) {
@@ -184,6 +213,7 @@ void FramedLink::WriteFrames() {
       frame = std::move(m_queue.front());
       m_queue.pop_front();
       m_queuedBytes -= frame.size();
+      NoteBacklog();
       m_writing = true;
     }
     const bool written = SockSendAll(m_socket, frame, kWriteTimeoutMs) == frame.size();
@@ -286,10 +316,6 @@ FramedLink::Got FramedLink::ReadFrame(Frame& frame, std::string& why, const Dead
   FrameHeader header;
   if (DecodeFrameHeader(std::span<const std::uint8_t, kFrameHeaderSize>(head), header) != FrameError::None) {
     why = "a frame with a bad header";
-    return Got::Ended;
-  }
-  if (header.nLength > m_maxPayload) {
-    why = "a frame longer than the link takes yet";
     return Got::Ended;
   }
   if (header.nSequence != m_expectedSequence++) {

@@ -32,6 +32,7 @@ constexpr Layout kLayouts[] = {
     {FrameKind::FileGo, "i"},          {FrameKind::FileProgress, "ii"},
     {FrameKind::ReceiverStopped, "i"}, {FrameKind::PeerGone, "t"},
     {FrameKind::Notice, "t"},          {FrameKind::OnlineAnswer, "ii"},
+    {FrameKind::Unconfirmed, "i"},
 };
 
 std::optional<std::string_view> FindLayout(FrameKind kind) {

@@ -89,10 +89,12 @@ bool IsPackageKind(std::uint32_t kind) {
          kind == kFileEventDepartmentFile;
 }
 
-// A result as the server numbers it; one this library doesn't know counts as no link.
+// A result as the server numbers it; one this library doesn't know, or one only the library gives, counts as no
+// link.
 KivNetResult ResultOf(std::uint32_t number) {
-  return number <= static_cast<std::uint32_t>(KivNetResult::NotAuthorized) ? static_cast<KivNetResult>(number)
-                                                                            : KivNetResult::NotConnected;
+  const bool known = number <= static_cast<std::uint32_t>(KivNetResult::NotAuthorized) ||
+                     number == static_cast<std::uint32_t>(KivNetResult::ReceiverBusy);
+  return known ? static_cast<KivNetResult>(number) : KivNetResult::NotConnected;
 }
 
 void LogLink(const std::string& address, const std::string& what) {
@@ -359,12 +361,11 @@ bool TcpLink::IsUp() {
 template <class Done>
 void TcpLink::ReadWithinSlot(std::unique_lock<std::mutex>& guard, Done done, Clock::time_point deadline) {
   auto Over = [&] { return done() || m_ended || m_stopping; };
-  auto MayRead = [&] { return !m_reading && MayReadAhead(); };
   while (!Over() && Clock::now() < deadline) {
-    if (MayRead()) {
+    if (!m_reading) {
       if (ReadAside(guard, deadline) == FramedLink::AsideRead::Ended) return;
-    } else {  // the stand-in reads and hands on what it reads, or the read-ahead is full until the slot returns
-      m_turn.wait_until(guard, deadline, [&] { return Over() || MayRead(); });
+    } else {  // the stand-in reads and hands on what it reads
+      m_turn.wait_until(guard, deadline, [&] { return Over() || !m_reading; });
     }
   }
 }
@@ -377,8 +378,6 @@ void TcpLink::Hold(std::size_t bytes) {
 }
 
 void TcpLink::Release(std::size_t bytes) { m_heldBytes -= std::min(bytes, m_heldBytes); }
-
-bool TcpLink::MayReadAhead() const { return m_heldBytes < kMaxReadAheadBytes || m_stopping || m_ended; }
 
 FramedLink::AsideRead TcpLink::ReadAside(std::unique_lock<std::mutex>& guard, FramedLink::Deadline until) {
   m_reading = true;
@@ -411,8 +410,8 @@ void TcpLink::OnFrame(Frame& frame) {
         Break("the messaging server asks a proof too dear to give");
         return;
       }
-      const std::string form = StoredPasswordForm(PasswordOf(m_account), t[1], n[0]);
-      Write(FrameWriter(FrameKind::Proof).Text(ProofOfUser(form, t[0], m_account, m_address)));
+      const std::string salted = SaltedPassword(PasswordOf(m_account), t[1], n[0]);
+      Write(FrameWriter(FrameKind::Proof).Text(ProofOfUser(salted, t[0], m_account, m_address)));
       return;
     }
     case FrameKind::Welcome: {
@@ -434,7 +433,9 @@ void TcpLink::OnFrame(Frame& frame) {
     case FrameKind::DeliverFile:
     case FrameKind::PeerGone: {  // told after what came before it, a transfer's end included
       std::unique_lock guard(m_lock);
-      if (m_stopping) {  // the session is leaving: nothing queues behind the slot that may still hold on
+      // The session is leaving, or holds as much as it may behind the slot in progress: nothing more queues
+      // behind that slot, which may hold on for long; the link is read on all the same.
+      if (m_stopping || (frame.kind != FrameKind::PeerGone && m_heldBytes >= kMaxReadAheadBytes)) {
         guard.unlock();
         GiveBack(frame);
         return;
@@ -461,15 +462,20 @@ void TcpLink::OnFrame(Frame& frame) {
       if (incoming != m_incoming.end()) incoming->second.endedBySender = n[1];
       return;
     }
-    case FrameKind::Delivered:
-    case FrameKind::ReceiverStopped: {
+    case FrameKind::Delivered: {
       std::lock_guard guard(m_lock);
       m_pending.erase(n[0]);
       m_outgoing.erase(n[0]);
       return;
     }
+    case FrameKind::ReceiverStopped:
+      OnReceiverStopped(n[0]);
+      return;
     case FrameKind::Refused:
       OnRefused(n[0]);
+      return;
+    case FrameKind::Unconfirmed:
+      OnUnconfirmed(n[0]);
       return;
     case FrameKind::FileGo:
       OnFileGo(n[0]);
@@ -501,19 +507,37 @@ void TcpLink::OnAnswer(std::uint32_t send, KivNetResult result) {
   m_answered.notify_all();
 }
 
+std::optional<TcpLink::Pending> TcpLink::TakePending(std::uint32_t send) {
+  std::lock_guard guard(m_lock);
+  const auto pending = m_pending.find(send);
+  if (pending == m_pending.end()) return std::nullopt;
+  Pending taken = std::move(pending->second);
+  m_pending.erase(pending);
+  m_outgoing.erase(send);
+  return taken;
+}
+
 // What the receiver never took goes back: a line or a package as refused, a file as the receiver gone.
 void TcpLink::OnRefused(std::uint32_t send) {
-  Pending refused;
-  {
-    std::lock_guard guard(m_lock);
-    const auto pending = m_pending.find(send);
-    if (pending == m_pending.end()) return;
-    refused = std::move(pending->second);
-    m_pending.erase(pending);
-    m_outgoing.erase(send);
+  std::optional<Pending> refused = TakePending(send);
+  if (!refused) return;
+  const int kind = refused->strFilePath.empty() ? kFileEventRefused : kFileEventReceiverGone;
+  PostFileEvent(m_window, kind, EventOf(std::move(*refused)));
+}
+
+// The receiver's link ended with it held: it may or may not have been taken.
+void TcpLink::OnUnconfirmed(std::uint32_t send) {
+  if (std::optional<Pending> unconfirmed = TakePending(send)) {
+    PostFileEvent(m_window, kFileEventUnconfirmed, EventOf(std::move(*unconfirmed)));
   }
-  const int kind = refused.strFilePath.empty() ? kFileEventRefused : kFileEventReceiverGone;
-  PostFileEvent(m_window, kind, EventOf(std::move(refused)));
+}
+
+// The receiver refused the file, or stopped taking it (by its user, or when no chunk came in its time).
+void TcpLink::OnReceiverStopped(std::uint32_t send) {
+  std::optional<Pending> stopped = TakePending(send);
+  if (stopped && !stopped->strFilePath.empty()) {
+    PostFileEvent(m_window, kFileEventReceiverAborted, EventOf(std::move(*stopped)));
+  }
 }
 
 // Nothing more will be heard of what this session sent (the link ended or closed): what was not heard taken may
@@ -685,8 +709,7 @@ void TcpLink::StandIn() {
   bool readOn = false;
   // While the session leaves, a slot still running keeps the link read, so what arrives goes back at once.
   while (!m_ended && (!m_stopping || m_inSlot)) {
-    if (m_inSlot && !m_reading && MayReadAhead() &&
-        (readOn || Clock::now() >= m_unreadSince + m_timings.standIn)) {
+    if (m_inSlot && !m_reading && (readOn || Clock::now() >= m_unreadSince + m_timings.standIn)) {
       const FramedLink::Deadline until =
           readOn ? FramedLink::Deadline(Clock::now() + m_timings.standIn) : std::nullopt;
       readOn = ReadAside(guard, until) == FramedLink::AsideRead::Frame;
@@ -708,9 +731,8 @@ void TcpLink::AwaitSlot(std::unique_lock<std::mutex>& guard) {
   const auto now = Clock::now();
   const auto standIn = m_timings.standIn;
   if (m_inSlot) {
-    // Another thread reads, or the read-ahead is full: it looks again in a while.
-    const bool lookLater = m_reading || !MayReadAhead();
-    m_slotStarted.wait_until(guard, lookLater ? now + standIn : m_unreadSince + standIn);
+    // While another thread reads, it looks again in a while.
+    m_slotStarted.wait_until(guard, m_reading ? now + standIn : m_unreadSince + standIn);
   } else if (now < m_slotStart + standIn) {
     m_slotStarted.wait_until(guard, now + standIn);
   } else {

@@ -6,9 +6,10 @@
 // slot runs, what it waits for from the server (its send's answer, a file's bytes) it reads itself, aside
 // (FramedLink::ReadAside); a delivery read meanwhile waits for the slot to return.  A slot that waits for
 // anything else would leave the link unread, so a stand-in thread reads it once no slot has read it for the
-// stand-in time, and reads on while frames keep coming.  What is read ahead while a slot runs is bounded
-// (kMaxReadAheadBytes): beyond it nobody reads until the slot returns, and the server holds back the rest.  A
-// file's chunks each come within ServerLinkTimings::chunkWait or the transfer ends as given up by its sender.
+// stand-in time, and reads on while frames keep coming.  What is held read ahead while a slot runs is bounded
+// (kMaxReadAheadBytes): beyond it a delivery is given back at once (its sender hears it refused), so the link is
+// always read and the server never waits on this session.  A file's chunks each come within
+// ServerLinkTimings::chunkWait or the transfer ends as given up by its sender.
 // The threads that send wait for the server's answer to their frame.  All state is guarded by m_lock.  The
 // stand-in thread keeps the link alive until it ends, so a slot may disconnect its own session.
 #pragma once
@@ -100,7 +101,11 @@ class TcpLink final : public NetLink, public std::enable_shared_from_this<TcpLin
   void OnFrame(Frame& frame);
   void OnEnded(const std::string& why);
   void OnAnswer(std::uint32_t send, KivNetResult result);
+  // Takes what the send sent off the ones not confirmed yet; nullopt when it is no longer there.
+  std::optional<Pending> TakePending(std::uint32_t send);
   void OnRefused(std::uint32_t send);
+  void OnUnconfirmed(std::uint32_t send);
+  void OnReceiverStopped(std::uint32_t send);
   void TellUnconfirmed();
   static std::unique_ptr<FILE_EVENT> EventOf(Pending sent);
   void OnFileGo(std::uint32_t send);
@@ -124,16 +129,13 @@ class TcpLink final : public NetLink, public std::enable_shared_from_this<TcpLin
   void Announce() { m_announced.fetch_add(1, std::memory_order_release); }
   // Reads the next frame aside and handles it, holding the turn to read meanwhile; under the lock.
   FramedLink::AsideRead ReadAside(std::unique_lock<std::mutex>& guard, FramedLink::Deadline until);
-  // Within a slot: reads aside (or waits while the stand-in reads, or while the read-ahead is full) until done()
+  // Within a slot: reads aside (or waits while the stand-in reads) until done()
   // holds under the lock, the deadline passes, the link ended or the session leaves.
   template <class Done>
   void ReadWithinSlot(std::unique_lock<std::mutex>& guard, Done done, Clock::time_point deadline);
   // What is read ahead while a slot runs (deliveries, file chunks) is held until taken.  Under the lock.
   void Hold(std::size_t bytes);
   void Release(std::size_t bytes);
-  // Whether a read within a slot may take the next frame: the read-ahead has room, or the session leaves or
-  // its link ended, so that what arrives is given back rather than held.  Under the lock.
-  bool MayReadAhead() const;
 
   // Reader thread: takes the deliveries queued, in order: the one it read, and what was read while its slot ran.
   void TakeDeliveries();
@@ -147,7 +149,7 @@ class TcpLink final : public NetLink, public std::enable_shared_from_this<TcpLin
   // Stand-in thread.
   void StandIn();
   // Sleeps until the slot in progress has left the link unread for the stand-in time (ServerLinkTimings), or
-  // the session leaves; while the read-ahead is full it looks again after that time; while slots keep starting
+  // the session leaves; while another thread reads it looks again after that time; while slots keep starting
   // it looks within that time, and once none started for as long it sleeps until one does.
   void AwaitSlot(std::unique_lock<std::mutex>& guard);
 

@@ -4,16 +4,47 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
+#include <openssl/sha.h>
 
 #include <stdexcept>
-
 
 namespace kivnet {
 namespace {
 
-constexpr std::size_t kDigestSize = 32;
+constexpr std::string_view kClientKeyLabel = "Client Key";
 
 const unsigned char* Bytes(std::string_view text) { return reinterpret_cast<const unsigned char*>(text.data()); }
+
+std::string Hmac(std::string_view key, std::string_view message) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), Bytes(message), message.size(), digest, &length);
+  return std::string(reinterpret_cast<const char*>(digest), length);
+}
+
+std::string Sha256(std::string_view bytes) {
+  std::string digest(SHA256_DIGEST_LENGTH, '\0');
+  SHA256(Bytes(bytes), bytes.size(), reinterpret_cast<unsigned char*>(digest.data()));
+  return digest;
+}
+
+// The signature over the challenge: each part goes in with its length, so no two different triples read the same.
+std::string Signature(std::string_view storedKey, std::string_view nonce, std::string_view account,
+                      std::string_view netAddress) {
+  std::string signed_;
+  for (std::string_view part : {nonce, account, netAddress}) {
+    const auto size = static_cast<std::uint32_t>(part.size());
+    for (int shift = 0; shift < 32; shift += 8) signed_.push_back(static_cast<char>((size >> shift) & 0xFF));
+    signed_.append(part);
+  }
+  return Hmac(storedKey, signed_);
+}
+
+// a XOR b, of equal lengths.
+std::string Xor(std::string a, std::string_view b) {
+  for (std::size_t i = 0; i < a.size(); ++i) a[i] = static_cast<char>(a[i] ^ b[i]);
+  return a;
+}
 
 }  // namespace
 
@@ -25,32 +56,28 @@ std::string RandomBytes(std::size_t count) {
   return bytes;
 }
 
-std::string StoredPasswordForm(std::string_view password, std::string_view salt, std::uint32_t iterations) {
-  std::string form(kDigestSize, '\0');
+std::string SaltedPassword(std::string_view password, std::string_view salt, std::uint32_t iterations) {
+  std::string salted(SHA256_DIGEST_LENGTH, '\0');
   PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), Bytes(salt), static_cast<int>(salt.size()),
-                    static_cast<int>(iterations), EVP_sha256(), static_cast<int>(form.size()),
-                    reinterpret_cast<unsigned char*>(form.data()));
-  return form;
+                    static_cast<int>(iterations), EVP_sha256(), static_cast<int>(salted.size()),
+                    reinterpret_cast<unsigned char*>(salted.data()));
+  return salted;
 }
 
-std::string ProofOfUser(std::string_view storedForm, std::string_view nonce, std::string_view account,
+std::string StoredKeyOf(std::string_view saltedPassword) { return Sha256(Hmac(saltedPassword, kClientKeyLabel)); }
+
+std::string ProofOfUser(std::string_view saltedPassword, std::string_view nonce, std::string_view account,
                         std::string_view netAddress) {
-  // Each part goes in with its length, so no two different triples read the same.
-  std::string signed_;
-  for (std::string_view part : {nonce, account, netAddress}) {
-    const auto size = static_cast<std::uint32_t>(part.size());
-    for (int shift = 0; shift < 32; shift += 8) signed_.push_back(static_cast<char>((size >> shift) & 0xFF));
-    signed_.append(part);
-  }
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  HMAC(EVP_sha256(), storedForm.data(), static_cast<int>(storedForm.size()), Bytes(signed_), signed_.size(), digest,
-       &length);
-  return std::string(reinterpret_cast<const char*>(digest), length);
+  const std::string clientKey = Hmac(saltedPassword, kClientKeyLabel);
+  return Xor(clientKey, Signature(Sha256(clientKey), nonce, account, netAddress));
 }
 
-bool SameProof(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+bool ProofMatches(std::string_view storedKey, std::string_view proof, std::string_view nonce,
+                  std::string_view account, std::string_view netAddress) {
+  const std::string signature = Signature(storedKey, nonce, account, netAddress);
+  if (proof.size() != signature.size() || storedKey.size() != signature.size()) return false;
+  const std::string recovered = Sha256(Xor(std::string(proof), signature));
+  return CRYPTO_memcmp(recovered.data(), storedKey.data(), storedKey.size()) == 0;
 }
 
 }  // namespace kivnet

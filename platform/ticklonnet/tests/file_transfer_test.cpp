@@ -202,7 +202,8 @@ std::string Repeated(std::string_view text, int times) {
 }
 
 // A received file's name must fit the file system's 255 bytes (in UTF-8) with its number: the stem is cut, on a
-// character boundary, and the extension kept.
+// character boundary, and the extension kept; an extension that leaves no room for the stem's first character
+// is cut too.
 TEST_F(FileTransferTest, ALongNameIsShortenedToFitWithItsNumber) {
   constexpr char kZhong[] = "\xD6\xD0";  // one Chinese character: 2 bytes in GBK, 3 in UTF-8
   struct Case {
@@ -219,7 +220,9 @@ TEST_F(FileTransferTest, ALongNameIsShortenedToFitWithItsNumber) {
       {"259 bytes, second", Repeated(kZhong, 85) + ".txt", 1, Repeated(kZhong, 82) + "(1).txt"},
       {"no extension", Repeated(kZhong, 90), 0, Repeated(kZhong, 85)},
       {"ASCII, second", std::string(255, 'a'), 1, std::string(252, 'a') + "(1)"},
-      {"an extension that leaves no room", "a." + std::string(254, 'x'), 0, ""},
+      {"an extension that leaves no room", "a." + std::string(254, 'x'), 0, "a." + std::string(253, 'x')},
+      {"an extension that leaves no room, second", "a." + std::string(254, 'x'), 1, "a(1)." + std::string(250, 'x')},
+      {"a Chinese extension too long", "a." + Repeated(kZhong, 90), 0, "a." + Repeated(kZhong, 84)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

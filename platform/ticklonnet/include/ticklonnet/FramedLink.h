@@ -6,7 +6,7 @@
 // thread writes goes out with that thread's write, or the writer thread's once the socket is full.  Frames
 // read come to the frame handler one at a time on a reader thread of the link's own, each checked before it
 // is handed on: its header before its payload is read, its payload against its kind's layout, its sequence
-// number one above the one before, its length within the link's bound (LimitPayload).  A link may wait for
+// number one above the one before, its length within kMaxFramePayload.  A link may wait for
 // a frame to begin without end, but a frame begun must be whole within kStallTimeoutMs.  Before the reader
 // sleeps on the socket it watches it briefly (ticklonnet/BriefSpin.h).
 //
@@ -71,9 +71,9 @@ class FramedLink {
   // Starts the link's threads; when they can't start, the link ends at once (the end handler runs on the
   // calling thread).
   void Start(FrameHandler onFrame, EndHandler onEnded);
-  // The longest payload a frame read may announce (kMaxFramePayload unless set): a longer one ends the link
-  // before any of it is read.  For a peer that has not proved who it is yet.
-  void LimitPayload(std::uint32_t bytes) { m_maxPayload = bytes; }
+  // For a link whose first frames another reader and writer exchanged (a server's login): the numbers of the
+  // frames read and written so far, so the sequence goes on from them.  Before Start.
+  void ContinueAfter(std::uint32_t framesRead, std::uint32_t framesWritten);
   // Queues the frame and flushes; the sequence number it goes with, or 0 when the link has ended or the frame
   // is invalid.
   std::uint32_t Write(const FrameWriter& frame);
@@ -89,10 +89,13 @@ class FramedLink {
   // Ends the link quietly once the frames written before have gone out (waiting no longer than a write may):
   // no handler call starts after it returns (one in progress may still finish; the destructor waits for it).
   void Close();
+  // Ends the link quietly at once, dropping what still waits to go out: for a peer that is dropped.
+  void CloseNow();
   bool IsOpen() const;
-  // Waits up to `within` until at most `bytes` wait to go out, or the link ended; false when the time ran out
-  // first.  For an owner that holds back what would add to a peer that reads slowly.
-  bool AwaitQueuedAtMost(std::size_t bytes, std::chrono::milliseconds within);
+  // From now on the link keeps since when more than `bytes` have waited to go out without a break (BehindSince).
+  void WatchBacklog(std::size_t bytes);
+  // Since when more than the watched bytes have waited to go out; none while no more wait.
+  std::optional<std::chrono::steady_clock::time_point> BehindSince() const;
   // The next frame, read while the reader thread is inside the frame handler (see above); NothingYet when none
   // began by `until` (none: no limit) or WakeAsideReads was called meanwhile.
   AsideRead ReadAside(Frame& frame, Deadline until);
@@ -123,6 +126,8 @@ class FramedLink {
   std::uint32_t Enqueue(const FrameWriter& frame, bool lazily);
   // The frames queued lazily join the queue, in their place.  Under m_lock.
   void EndLingering();
+  // Notes whether more than the watched bytes wait now.  Under m_lock.
+  void NoteBacklog();
   // Waits until there is something for the writer thread to write; false once the link ended.
   bool AwaitWriting(std::unique_lock<std::mutex>& guard);
   // Reads exactly size bytes by the deadline (none: without end); false when the link ended first, or the
@@ -146,6 +151,8 @@ class FramedLink {
   // When the writer thread sends them; none while it has no lingering frames to wait for.
   std::optional<std::chrono::steady_clock::time_point> m_lingerUntil;
   std::size_t m_queuedBytes = 0;
+  std::optional<std::size_t> m_backlogBound;  // WatchBacklog's
+  std::optional<std::chrono::steady_clock::time_point> m_behindSince;
   std::uint32_t m_lastWritten = 0;  // the sequence number of the last frame queued
   bool m_writing = false;  // a thread is writing the socket outside the lock: the others leave it their frames
   bool m_ended = false;
@@ -157,7 +164,6 @@ class FramedLink {
   std::size_t m_readFrom = 0;
   std::size_t m_readTo = 0;
   std::uint32_t m_expectedSequence = 1;
-  std::atomic<std::uint32_t> m_maxPayload{kMaxFramePayload};
   std::atomic<bool> m_readingEnded{false};  // the reading side found the end (on the reader thread or aside)
   const int m_asideWake;  // an event descriptor, readable after WakeAsideReads until an aside read takes it
   std::atomic<bool> m_finished{false};

@@ -4,10 +4,13 @@
 // Over the server a session keeps the library's interface and rules (one delivery thread per session, order
 // kept per sender, the sender's identity written into every head command — here by the server, from the
 // account the session proved).  Sends answer once the server has routed them or refused them; a send is
-// delivered when the receiver's session has taken it; what a receiver never took comes back as
-// kFileEventRefused, files as kFileEventReceiverGone.  Files travel through the server, chunk by chunk, each
-// chunk sent once the receiver took the one before; a chunk that does not come in time ends the transfer as
-// given up by its sender.  When the link to the server ends unasked, the session's link is reported down to
+// delivered when the receiver's session has taken it; what a receiver gave back untaken comes back as
+// kFileEventRefused (sent again, it is shown once), what its link held when the link ended as
+// kFileEventUnconfirmed (it may have been shown: never sent again), files as kFileEventReceiverGone.  A send to
+// a receiver the server holds nothing more for now answers ReceiverBusy.  Files travel through the server,
+// chunk by chunk, each chunk sent once the receiver took the one before; a chunk that does not come in time
+// ends the transfer as given up by its sender, and the sender hears kFileEventReceiverAborted, as when the
+// receiver refuses the file.  When the link to the server ends unasked, the session's link is reported down to
 // the network frame's monitor window and every later send answers NotConnected.
 #pragma once
 
@@ -49,9 +52,9 @@ struct ServerLinkTimings {
 };
 void SetServerLinkTimings(const ServerLinkTimings& timings);
 
-// While a slot runs, a session reads ahead (deliveries, file chunks) until it holds this many bytes, the frame
-// that passes the mark included; beyond it the link is left unread until the slot returns, so the server holds
-// back what comes next and, once it holds too much, stops reading its senders.
+// While a slot runs, a session reads ahead (deliveries, file chunks) and holds them until it holds this many
+// bytes, the frame that passes the mark included; a delivery beyond it is given back at once (its sender hears it
+// refused), so the link is read on whatever a slot does.
 constexpr std::size_t kMaxReadAheadBytes = 16 * 1024 * 1024;
 // The most any session of this process has held read ahead so far.
 std::size_t ReadAheadPeak();

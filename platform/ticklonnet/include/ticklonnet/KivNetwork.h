@@ -69,6 +69,8 @@ enum class KivNetResult {
   NotAuthorized,    // the messaging server did not take the account and its proof of the user
   Unconfirmed,      // sent, but the server's answer never came (its link ended, the session logged off, or the
                     // answer's deadline passed): it may or may not reach the receiver
+  ReceiverBusy,     // the messaging server holds nothing more for the receiver now (it has much still to take, or
+                    // this session has as many files offered as it may): nothing was handed on
 };
 
 class CKivNetwork {

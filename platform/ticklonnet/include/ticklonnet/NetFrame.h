@@ -54,13 +54,14 @@ enum class FrameKind : std::uint16_t {
   FileData = 106,     // i delivery, t bytes
   FileEnded = 107,    // i delivery, i why (as FileStop's)
   Delivered = 108,    // i send: the receiver's session took it
-  Refused = 109,      // i send: the receiver went away before it took it
+  Refused = 109,      // i send: the receiver did not take it (its session gave it back, or a file's receiver went)
   FileGo = 110,       // i send: the receiver lets the bytes come
   FileProgress = 111, // i send, i bytes the receiver has taken
   ReceiverStopped = 112,  // i send: the receiver stopped the transfer or went away
   PeerGone = 113,     // t address: a session this one had something on its way with went away
   Notice = 114,       // t user id of a service person who left an offline message
   OnlineAnswer = 115, // i send, i nonzero when a session is connected at the address asked
+  Unconfirmed = 116,  // i send: the receiver's link ended before its session was heard taking it
 };
 
 struct FrameHeader {

@@ -1,0 +1,202 @@
+#include "LoginRoom.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <span>
+#include <system_error>
+
+namespace kivserver {
+namespace {
+
+// The most reads of 4 KiB a guest's unread bytes are read away with before its socket is closed.
+constexpr int kDrainReads = 16;
+
+// The peer's address without its port; empty when the socket can't tell.
+std::string SourceOf(SOCKET socket) {
+  sockaddr_storage peer{};
+  socklen_t length = sizeof peer;
+  if (::getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &length) != 0) return {};
+  char text[INET6_ADDRSTRLEN] = {};
+  const void* address = peer.ss_family == AF_INET6
+                            ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in6*>(&peer)->sin6_addr)
+                            : static_cast<const void*>(&reinterpret_cast<const sockaddr_in*>(&peer)->sin_addr);
+  return ::inet_ntop(peer.ss_family, address, text, sizeof text) != nullptr ? text : "";
+}
+
+}  // namespace
+
+LoginRoom::LoginRoom(std::size_t maxPerSource, Handler handler)
+    : m_maxPerSource(maxPerSource), m_handler(std::move(handler)) {}
+
+LoginRoom::~LoginRoom() { Close(); }
+
+bool LoginRoom::Open(std::string& whyNot) {
+  m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (m_wake < 0) {
+    whyNot = std::string("the login room cannot open: ") + std::strerror(errno);
+    return false;
+  }
+  try {
+    m_thread = std::thread([this] { Run(); });
+  } catch (const std::system_error& error) {
+    whyNot = std::string("the login room's thread cannot start: ") + error.what();
+    ::close(m_wake);
+    m_wake = -1;
+    return false;
+  }
+  return true;
+}
+
+void LoginRoom::Close() {
+  if (m_thread.joinable()) {
+    {
+      std::lock_guard guard(m_lock);
+      m_closing = true;
+    }
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(m_wake, &one, sizeof one);
+    m_thread.join();
+  }
+  TakeArrivals();
+  for (const std::unique_ptr<Guest>& guest : m_guests) Leave(*guest, true);
+  m_guests.clear();
+  if (m_wake >= 0) ::close(m_wake);
+  m_wake = -1;
+}
+
+bool LoginRoom::Add(SOCKET socket, net::FrontDoor::Ticket ticket) {
+  auto guest = std::make_unique<Guest>();
+  guest->socket = socket;
+  guest->ticket = std::move(ticket);
+  guest->strSource = SourceOf(socket);
+  {
+    std::lock_guard guard(m_lock);
+    if (m_closing || m_maxPerSource == 0) {
+      guest->socket = INVALID_SOCKET;  // the caller's again
+      return false;
+    }
+    std::list<Guest*>& fromSource = m_bySource[guest->strSource];
+    if (fromSource.size() >= m_maxPerSource) {
+      fromSource.front()->bEvicted = true;
+      fromSource.pop_front();
+    }
+    fromSource.push_back(guest.get());
+    m_arrivals.push_back(std::move(guest));
+  }
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const ssize_t written = ::write(m_wake, &one, sizeof one);
+  return true;
+}
+
+bool LoginRoom::Write(Guest& guest, const kivnet::FrameWriter& frame) {
+  const std::optional<std::string> bytes = frame.Finish(guest.nFramesWritten + 1);
+  if (!bytes) return false;
+  const ssize_t sent = ::send(guest.socket, bytes->data(), bytes->size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+  if (sent != static_cast<ssize_t>(bytes->size())) return false;
+  ++guest.nFramesWritten;
+  return true;
+}
+
+void LoginRoom::TakeArrivals() {
+  {
+    std::lock_guard guard(m_lock);
+    for (std::unique_ptr<Guest>& guest : m_arrivals) m_guests.push_back(std::move(guest));
+    m_arrivals.clear();
+  }
+  std::erase_if(m_guests, [this](const std::unique_ptr<Guest>& guest) {
+    if (guest->bEvicted) Leave(*guest, true);
+    return guest->bEvicted.load();
+  });
+}
+
+void LoginRoom::Run() {
+  std::vector<pollfd> watched;
+  for (;;) {
+    TakeArrivals();
+    watched.assign(1, pollfd{m_wake, POLLIN, 0});
+    for (const std::unique_ptr<Guest>& guest : m_guests) watched.push_back({guest->socket, POLLIN, 0});
+    if (::poll(watched.data(), watched.size(), -1) < 0) continue;  // EINTR, or memory short for a moment
+    if (watched[0].revents != 0) {
+      std::uint64_t wakes = 0;
+      [[maybe_unused]] const ssize_t taken = ::read(m_wake, &wakes, sizeof wakes);
+      std::lock_guard guard(m_lock);
+      if (m_closing) return;
+    }
+    std::size_t kept = 0;
+    for (std::size_t at = 0; at < m_guests.size(); ++at) {
+      const Next next = watched[at + 1].revents != 0 ? Serve(*m_guests[at]) : Next::Stay;
+      if (next == Next::Stay) {
+        m_guests[kept++] = std::move(m_guests[at]);
+      } else {
+        Leave(*m_guests[at], next == Next::End);
+      }
+    }
+    m_guests.resize(kept);
+  }
+}
+
+LoginRoom::Next LoginRoom::Serve(Guest& guest) {
+  for (;;) {
+    const bool inHead = guest.nGot < guest.head.size();
+    const std::span<std::uint8_t> into =
+        inHead ? std::span(guest.head).subspan(guest.nGot)
+               : std::span(guest.payload).subspan(guest.nGot - guest.head.size());
+    if (!into.empty()) {
+      const ssize_t read = ::recv(guest.socket, into.data(), into.size(), MSG_DONTWAIT);
+      if (read < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return Next::Stay;
+      if (read <= 0) return Next::End;
+      guest.nGot += static_cast<std::size_t>(read);
+      if (static_cast<std::size_t>(read) < into.size()) return Next::Stay;
+      if (inHead && !BeginFrame(guest)) return Next::End;
+      if (inHead && !guest.payload.empty()) continue;
+    }
+    kivnet::FrameHeader header;
+    kivnet::Frame frame;
+    if (kivnet::DecodeFrameHeader(guest.head, header) != kivnet::FrameError::None ||
+        kivnet::DecodeFrame(header, guest.payload, frame) != kivnet::FrameError::None) {
+      return Next::End;
+    }
+    ++guest.nFramesRead;
+    guest.nGot = 0;
+    guest.payload.clear();
+    const Next next = m_handler(guest, frame);
+    if (next != Next::Stay) return next;
+  }
+}
+
+bool LoginRoom::BeginFrame(Guest& guest) {
+  kivnet::FrameHeader header;
+  if (kivnet::DecodeFrameHeader(guest.head, header) != kivnet::FrameError::None) return false;
+  if (header.nLength > kMaxUnprovedPayload || header.nSequence != guest.nFramesRead + 1) return false;
+  guest.payload.resize(header.nLength);
+  return true;
+}
+
+void LoginRoom::Leave(Guest& guest, bool bEnded) {
+  {
+    std::lock_guard guard(m_lock);
+    const auto source = m_bySource.find(guest.strSource);
+    if (source != m_bySource.end()) {
+      source->second.remove(&guest);
+      if (source->second.empty()) m_bySource.erase(source);
+    }
+  }
+  if (!bEnded) return;  // handed over: the socket is the server's
+  // What the peer wrote and was not read would have the close reset the link, and the peer might lose the
+  // answer written before: it is read away first, as far as it has come.
+  char unread[4096];
+  for (int reads = 0; reads < kDrainReads && ::recv(guest.socket, unread, sizeof unread, MSG_DONTWAIT) > 0; ++reads) {
+  }
+  ::shutdown(guest.socket, SHUT_RDWR);
+  guest.ticket.Release();  // before the socket closes, so the door never shuts a number handed out again
+  ::close(guest.socket);
+}
+
+}  // namespace kivserver
