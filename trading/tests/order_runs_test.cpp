@@ -319,6 +319,8 @@ TEST_F(OrderRunTest, AStoppedBatchKeepsItsAnswerAndTheNextBatchWaitsForIt) {
   ASSERT_NO_FATAL_FAILURE(AllRequestsReachedTheServer());
   EXPECT_EQ(SentOrders().size(), 1u) << "the stopped batch sends nothing more";
 
+  // The holdings asked at the batch's end stay unanswered: their answer would compute the rows afresh.
+  road_->Server().Script(kHoldingsQuery, {tradesvc::ScriptedFate::Unanswered, "", ""});
   ConfirmBuy(wnd);
   for (int answered = 0; answered < 3; ++answered) {
     ASSERT_TRUE(road_->AwaitAnswer(kOrder)) << answered;
@@ -334,6 +336,33 @@ TEST_F(OrderRunTest, AStoppedBatchKeepsItsAnswerAndTheNextBatchWaitsForIt) {
   EXPECT_NE(contracts[0], contractOfA) << "row 0 shows the new batch's own order";
   EXPECT_NE(contracts[0], contracts[1]);
   EXPECT_NE(contracts[1], contracts[2]);
+}
+
+// An order A held, then an order of three parts confirmed: the parts wait for A's answer, and A's refusal ends
+// nothing of theirs.
+TEST_F(OrderRunTest, AnEarlierOrdersRefusalNeverEndsTheNextOrdersParts) {
+  CZylWnd_CreateBS& form = ShowSplitBuy();
+  form.m_nSplitMode = 0;
+  ASSERT_NO_FATAL_FAILURE(TypeOrder(form, "600000", "20000"));  // more than the money buys
+  HoldOrders();
+  ConfirmOrder(form);
+  ASSERT_NO_FATAL_FAILURE(AwaitFirstOrder());
+  form.m_nSplitMode = 1;
+  form.GetDlgItem(CZylWnd_CreateBS::kQuantityId)->SetWindowText("3000");
+  ConfirmOrder(form);
+  win::UiDriver::Instance().Reset();  // no question while A is unanswered
+  ASSERT_NO_FATAL_FAILURE(AllRequestsReachedTheServer());
+  EXPECT_EQ(SentOrders().size(), 1u) << "one order in flight";
+
+  ASSERT_NO_FATAL_FAILURE(ReleaseAll(1));
+  EXPECT_EQ(Status().rfind("可用资金不足", 0), 0u) << "A's own refusal: " << Status();
+  ConfirmOrder(form);
+  for (int part = 0; part < 3; ++part) {
+    ASSERT_TRUE(road_->AwaitAnswer(kOrder)) << part;
+    road_->HandleReady();
+  }
+  ExpectOrders(std::vector<Expected>(3, Expected{kShanghaiHolder, "600000", 1000, 100000}), 1);
+  EXPECT_EQ(Status().rfind("委托请求已发，合同号:", 0), 0u) << Status();
 }
 
 // A time-out check that comes after the answer arrived but before it was announced to the window: the answer is

@@ -54,8 +54,8 @@ class OrderRun {
   bool IsActive() const { return m_bActive; }
   // An order of the run is in flight.
   bool IsAwaiting() const { return !m_awaited.IsEmpty(); }
-  // Sending, or waiting for the answer of an order: a new run cannot begin.
-  bool IsBusy() const { return m_bActive || IsAwaiting(); }
+  // Orders left to send, or the answer of one awaited: the run is not done.
+  bool IsBusy() const { return HasNext() || IsAwaiting(); }
 
   // The next order of an active run handed to the control: its index among the run's orders and its request
   // (empty when the control refused it: it is counted rejected).  None when the run is stopped or every order
