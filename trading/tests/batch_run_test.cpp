@@ -56,7 +56,7 @@ TEST(BatchRunTest, ANewRunCountsOnlyItsOwnAnswers) {
   run.CountSend(Taken(1));
   run.CountSend({});  // refused: rejected at once
   EXPECT_EQ(run.Rejected(), 1);
-  ASSERT_TRUE(run.TakeAnswer(AnswerAnnouncement(0, kOrder, 1, false)));
+  ASSERT_TRUE(run.TakeAnswer(AnswerAnnouncement(0, kOrder, 1, false, kConnection)));
   run.CountAnswer(false);
   EXPECT_TRUE(run.AllAnswered());
   EXPECT_EQ(RunSummary(run, "本次批量委托完成"), "本次批量委托完成\n共请求:  2\n  成功:  0\n");
@@ -78,7 +78,7 @@ TEST(BatchRunTest, NoRunBeginsWhileTheStoppedRunsOrderIsInFlight) {
   run.CountSend(Taken(4));
   run.Stop();
   EXPECT_FALSE(run.Begin()) << "order 4 is unanswered";
-  EXPECT_TRUE(run.TakeAnswer(AnswerAnnouncement(0, kOrder, 4, false))) << "the stopped run's answer";
+  EXPECT_TRUE(run.TakeAnswer(AnswerAnnouncement(0, kOrder, 4, false, kConnection))) << "the stopped run's answer";
   EXPECT_TRUE(run.Begin());
 }
 
@@ -92,12 +92,13 @@ TEST(BatchRunTest, OnlyTheAnswersOfTheRunsOwnOrdersAreTakenEachOnce) {
     LPARAM announcement;
     bool taken;
   } cases[] = {
-      {"another window's order", AnswerAnnouncement(0, kOrder, 8, false), false},
-      {"the run's order", AnswerAnnouncement(0, kOrder, 7, false), true},
-      {"the same answer again", AnswerAnnouncement(0, kOrder, 7, false), false},
-      {"another code under the order's number", AnswerAnnouncement(0, kAvailable, 9, false), false},
+      {"another window's order", AnswerAnnouncement(0, kOrder, 8, false, kConnection), false},
+      {"the order's number on another connection", AnswerAnnouncement(0, kOrder, 7, false, kConnection + 1), false},
+      {"the run's order", AnswerAnnouncement(0, kOrder, 7, false, kConnection), true},
+      {"the same answer again", AnswerAnnouncement(0, kOrder, 7, false, kConnection), false},
+      {"another code under the order's number", AnswerAnnouncement(0, kAvailable, 9, false, kConnection), false},
       {"an announcement without a number", MAKELPARAM(0, kOrder), false},
-      {"the run's other order, of another account", AnswerAnnouncement(3, kOrder, 9, false), true},
+      {"the run's other order, of another account", AnswerAnnouncement(3, kOrder, 9, false, kConnection), true},
   };
   for (const auto& c : cases) EXPECT_EQ(static_cast<bool>(run.TakeAnswer(c.announcement)), c.taken) << c.name;
 }

@@ -14,12 +14,16 @@ short AwaitedRequests::Send(RequestChannel& channel, tagTradeSendReq& block, con
 }
 
 void AwaitedRequests::Keep(const AwaitedRequest& request) {
-  if (request.number > 0) m_awaited[request.number] = request;
+  if (request.number > 0) m_awaited[{tradectrl::AnnouncedConnectionOf(request.connectId), request.number}] = request;
+}
+
+bool AwaitedRequests::IsAwaited(short number) const {
+  return number != 0 && std::ranges::any_of(m_awaited, [&](const auto& entry) { return entry.first.second == number; });
 }
 
 AwaitedRequest AwaitedRequests::Answered(LPARAM announcement) {
   const short number = tradectrl::AnnouncedNumber(announcement);
-  const auto awaited = m_awaited.find(number);
+  const auto awaited = m_awaited.find({tradectrl::AnnouncedConnection(announcement), number});
   if (number == 0 || awaited == m_awaited.end() || awaited->second.requestCode != HIWORD(announcement) ||
       awaited->second.accountIndex != static_cast<short>(LOWORD(announcement)))
     return {};

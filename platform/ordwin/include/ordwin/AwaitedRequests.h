@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "tradectrl/TradeCtrl.h"
@@ -65,12 +66,14 @@ class AwaitedRequests {
   // for its announcement; at the next check after that it is forgotten and given up too.
   std::vector<AwaitedRequest> GiveUpOverdue(RequestChannel& channel, std::int64_t nowSeconds, int timeoutSeconds);
 
-  bool IsAwaited(short number) const { return number != 0 && m_awaited.count(number) != 0; }
+  // A request of that number is kept, on any connection.
+  bool IsAwaited(short number) const;
   bool IsWaiting(int requestCode, int accountIndex) const;
   bool IsEmpty() const { return m_awaited.empty(); }
 
  private:
-  std::map<short, AwaitedRequest> m_awaited;  // by number
+  // By connection (tradectrl::AnnouncedConnectionOf) and number: the control numbers each connection's requests.
+  std::map<std::pair<int, short>, AwaitedRequest> m_awaited;
 };
 
 // The trading control's read block of answer set setNumber: records of recordSize bytes, the header into head.

@@ -128,7 +128,8 @@ class CTradeCtrlStandIn : public CZylResource {
   LPARAM Announcement(int accountIndex, int requestCode) const {
     for (auto taken = sent.rbegin(); taken != sent.rend(); ++taken)
       if (taken->block.nRequestCode == requestCode && static_cast<short>(taken->block.nAccountIndex) == accountIndex)
-        return tradectrl::AnswerAnnouncement(accountIndex, requestCode, taken->block.nOut, false);
+        return tradectrl::AnswerAnnouncement(accountIndex, requestCode, taken->block.nOut, false,
+                                             taken->block.nConnectID);
     return 0;
   }
 
