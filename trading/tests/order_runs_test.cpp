@@ -297,6 +297,22 @@ TEST_F(OrderRunTest, AStoppedBasketsOrderInFlightHoldsBackTheNextBasket) {
   ExpectOrders({{kShanghaiHolder, "600000", 10000}}, 1);
 }
 
+// A basket whose order is unanswered past the time-out is given up: the status says so, and the next basket may
+// go.
+TEST_F(OrderRunTest, ABasketGivenUpAtItsTimeOutLetsTheNextOneGo) {
+  CZylWnd_ETFBS& form = Show<CZylWndVip_ETFBS>(kWndTypeEtfBasket, 2500).Form();
+  ASSERT_NO_FATAL_FAILURE(AskBasket(form));
+  road_->Server().Script(kOrder, {tradesvc::ScriptedFate::Unanswered, "", ""});
+  form.SendBasketOrder();
+  ASSERT_NO_FATAL_FAILURE(AwaitFirstOrder());
+  clock_->Advance((form.GetRoad().TimeOut() + 1) * 1000);
+  form.SendMessage(WM_TIMER, CZylWnd_ETFBS::kRunTimer, 0);
+  EXPECT_EQ(Status(), "请求响应超时...");
+  road_->Server().Script(kOrder, {});
+  EXPECT_TRUE(form.SendBasketOrder()) << "no basket is sending any more";
+  ASSERT_TRUE(road_->AwaitAnswer(kOrder));
+}
+
 // A batch stopped with its first order A held, confirmed again: nothing goes out until A is answered, A's answer
 // reaches A's row, and the next batch's rows each show their own order's answer.
 TEST_F(OrderRunTest, AStoppedBatchKeepsItsAnswerAndTheNextBatchWaitsForIt) {

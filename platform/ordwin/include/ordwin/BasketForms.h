@@ -48,6 +48,8 @@ class CZylWnd_ETFBS : public CZylWnd_TradeForm {
   static constexpr UINT kArbitrageId = 1205;
   static constexpr UINT kPickedId = 1206;
   static constexpr int kMostUnits = 10000;
+  // The time-out timer of the basket's order in flight (the road's time-out).
+  static constexpr UINT_PTR kRunTimer = 1002;
 
   // The side of the basket ('B' or 'S'); other values keep it.
   void CreateControl(char side);
@@ -109,8 +111,6 @@ class CZylWnd_ETFBS : public CZylWnd_TradeForm {
   void ShowPlaced();
   void ReadOrderAnswer(const ordwin::AwaitedRequest& request);
 
-  // The time-out timer of the basket's order in flight.
-  static constexpr UINT_PTR kRunTimer = 1002;
 
   CEdit* m_pCode = nullptr;
   ZylCtrlGroup_Item* m_pArbitrage = nullptr;
