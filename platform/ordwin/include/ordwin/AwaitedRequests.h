@@ -62,7 +62,7 @@ class AwaitedRequests {
   // has come.  An empty one for any other announcement: another window's, one given up or answered already.
   AwaitedRequest Answered(LPARAM announcement);
   // Gives up at the control every request sent more than timeoutSeconds before nowSeconds (platform clock) and
-  // forgets it; the requests given up, in number order.  One whose answer the control already holds is kept,
+  // forgets it; the requests given up, by connection and number.  One whose answer the control already holds is kept,
   // for its announcement; at the next check after that it is forgotten and given up too.
   std::vector<AwaitedRequest> GiveUpOverdue(RequestChannel& channel, std::int64_t nowSeconds, int timeoutSeconds);
 
