@@ -241,11 +241,14 @@ class RecordsControl : public CZylResource {
   }
 
   // The announcement of the answer to the last request of the code, for account index 0.
-  LPARAM Announcement(int requestCode) const { return AnswerAnnouncement(0, requestCode, m_lastNumber, false); }
+  LPARAM Announcement(int requestCode) const {
+    return AnswerAnnouncement(0, requestCode, m_lastNumber, false, m_lastConnection);
+  }
 
   LONG ResourceData(int code, WPARAM wParam, LPARAM, char* buffer, int length, char**) override {
     if (code == kSend) {
       m_lastNumber = static_cast<short>(m_lastNumber % kMostRequestNumber + 1);
+      m_lastConnection = reinterpret_cast<tagTradeSendReq*>(wParam)->nConnectID;
       reinterpret_cast<tagTradeSendReq*>(wParam)->nOut = m_lastNumber;
       return 1;
     }
@@ -267,6 +270,7 @@ class RecordsControl : public CZylResource {
   };
   std::map<std::pair<int, int>, Set> m_sets;
   short m_lastNumber = 0;
+  int m_lastConnection = 0;
 };
 
 // Registers control as the trading control for the lifetime of the object.

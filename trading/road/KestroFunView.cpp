@@ -122,8 +122,8 @@ int CKestro_FunView::ReadBlock(tagTradeReadReq& block, void* destination, int mo
   return m_pTradeCtrl.IsPresent() ? m_pTradeCtrl.Read(&block, destination, most) : 0;
 }
 
-void CKestro_FunView::GiveUpRequest(int connectId, short number) {
-  if (m_pTradeCtrl.IsPresent() && number > 0) m_pTradeCtrl.GiveUp(connectId, number);
+bool CKestro_FunView::GiveUpRequest(int connectId, short number) {
+  return m_pTradeCtrl.IsPresent() && number > 0 && m_pTradeCtrl.GiveUp(connectId, number) == 1;
 }
 
 int CKestro_FunView::SetRequestStatus(int state, int requestCode, LPCSTR text) {

@@ -106,8 +106,8 @@ class CKestro_FunView : public CZylView, public ordwin::RequestChannel {
   int ReadAnswer(int connectId, short accountIndex, int requestCode, int setNumber, tagTradeAnsHead* head,
                  int recordSize, void* destination, int most, short number = 0);
   // The caller waits no more for the request numbered number (its time-out passed): its answer, when it comes,
-  // is a late one.
-  void GiveUpRequest(int connectId, short number) override;
+  // is a late one.  False when the control no longer had it in flight (its answer is in, or the connection went).
+  bool GiveUpRequest(int connectId, short number) override;
   // The channel's send and read: the block as SendRequest and ReadAnswer make it.
   short SendBlock(tagTradeSendReq& block, const void* record) override;
   int ReadBlock(tagTradeReadReq& block, void* destination, int most) override;

@@ -18,6 +18,14 @@ namespace {
 using namespace tradectrl;
 using kestro::BatchRun;
 using kestro::RoundRow;
+using kestro::RunSummary;
+
+constexpr int kConnection = 1;
+
+// An order of account index 0 the control took under number.
+ordwin::AwaitedRequest Taken(short number, short accountIndex = 0) {
+  return ordwin::OrderSentNow(kConnection, accountIndex, number);
+}
 
 TEST(BatchRunTest, TheSummaryComesOnlyWhenEveryOrderHasItsOutcome) {
   const struct {
@@ -32,7 +40,7 @@ TEST(BatchRunTest, TheSummaryComesOnlyWhenEveryOrderHasItsOutcome) {
     SCOPED_TRACE(c.name);
     BatchRun run;
     run.Begin();
-    for (std::size_t i = 0; i < c.answers.size(); ++i) run.CountSend(static_cast<short>(i + 1));
+    for (std::size_t i = 0; i < c.answers.size(); ++i) run.CountSend(Taken(static_cast<short>(i + 1)));
     for (std::size_t i = 0; i < c.answers.size(); ++i) {
       EXPECT_FALSE(run.AllAnswered());
       run.CountAnswer(c.answers[i]);
@@ -45,41 +53,54 @@ TEST(BatchRunTest, TheSummaryComesOnlyWhenEveryOrderHasItsOutcome) {
 TEST(BatchRunTest, ANewRunCountsOnlyItsOwnAnswers) {
   BatchRun run;
   run.Begin();
-  run.CountSend(1);
-  run.CountSend(0);  // refused: rejected at once
+  run.CountSend(Taken(1));
+  run.CountSend({});  // refused: rejected at once
   EXPECT_EQ(run.Rejected(), 1);
+  ASSERT_TRUE(run.TakeAnswer(AnswerAnnouncement(0, kOrder, 1, false, kConnection)));
   run.CountAnswer(false);
   EXPECT_TRUE(run.AllAnswered());
-  EXPECT_EQ(run.Summary("本次批量委托完成"), "本次批量委托完成\n共请求:  2\n  成功:  0\n");
+  EXPECT_EQ(RunSummary(run, "本次批量委托完成"), "本次批量委托完成\n共请求:  2\n  成功:  0\n");
 
-  run.Begin();
-  run.CountSend(2);
-  run.CountSend(3);
+  ASSERT_TRUE(run.Begin());
+  run.CountSend(Taken(2));
+  run.CountSend(Taken(3));
   run.CountAnswer(true);
   EXPECT_FALSE(run.AllAnswered()) << "the rejections of the run before do not count";
   run.CountAnswer(true);
   EXPECT_TRUE(run.AllAnswered());
-  EXPECT_EQ(run.Summary("本次批量委托完成"), "本次批量委托完成\n共请求:  2\n  成功:  2\n");
+  EXPECT_EQ(RunSummary(run, "本次批量委托完成"), "本次批量委托完成\n共请求:  2\n  成功:  2\n");
+}
+
+// A stopped run's order in flight is its own still: no new run begins until its answer came.
+TEST(BatchRunTest, NoRunBeginsWhileTheStoppedRunsOrderIsInFlight) {
+  BatchRun run;
+  run.Begin();
+  run.CountSend(Taken(4));
+  run.Stop();
+  EXPECT_FALSE(run.Begin()) << "order 4 is unanswered";
+  EXPECT_TRUE(run.TakeAnswer(AnswerAnnouncement(0, kOrder, 4, false, kConnection))) << "the stopped run's answer";
+  EXPECT_TRUE(run.Begin());
 }
 
 TEST(BatchRunTest, OnlyTheAnswersOfTheRunsOwnOrdersAreTakenEachOnce) {
   BatchRun run;
   run.Begin();
-  run.CountSend(7);
-  run.CountSend(9);
+  run.CountSend(Taken(7));
+  run.CountSend(Taken(9, 3));
   const struct {
     const char* name;
     LPARAM announcement;
     bool taken;
   } cases[] = {
-      {"another window's order", AnswerAnnouncement(0, kOrder, 8, false), false},
-      {"the run's order", AnswerAnnouncement(0, kOrder, 7, false), true},
-      {"the same answer again", AnswerAnnouncement(0, kOrder, 7, false), false},
-      {"another code under the order's number", AnswerAnnouncement(0, kAvailable, 9, false), false},
+      {"another window's order", AnswerAnnouncement(0, kOrder, 8, false, kConnection), false},
+      {"the order's number on another connection", AnswerAnnouncement(0, kOrder, 7, false, kConnection + 1), false},
+      {"the run's order", AnswerAnnouncement(0, kOrder, 7, false, kConnection), true},
+      {"the same answer again", AnswerAnnouncement(0, kOrder, 7, false, kConnection), false},
+      {"another code under the order's number", AnswerAnnouncement(0, kAvailable, 9, false, kConnection), false},
       {"an announcement without a number", MAKELPARAM(0, kOrder), false},
-      {"the run's other order, of another account", AnswerAnnouncement(3, kOrder, 9, false), true},
+      {"the run's other order, of another account", AnswerAnnouncement(3, kOrder, 9, false, kConnection), true},
   };
-  for (const auto& c : cases) EXPECT_EQ(run.TakeAnswer(c.announcement), c.taken) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(static_cast<bool>(run.TakeAnswer(c.announcement)), c.taken) << c.name;
 }
 
 TEST(BatchRunTest, AnAcceptedRunMarksTheQueriesOfEveryLoginAccountStale) {
@@ -98,7 +119,7 @@ TEST(BatchRunTest, AnAcceptedRunMarksTheQueriesOfEveryLoginAccountStale) {
     }
     BatchRun run;
     run.Begin();
-    run.CountSend(1);
+    run.CountSend(Taken(1));
     run.CountAnswer(accepted);
     kestro::FinishBatch(session, run, session.m_nLoginAccountCount);
 
@@ -170,7 +191,7 @@ TEST_F(BatchRoundTest, EveryOrderOfTheTickedRowsGoesOutAtOnce) {
   EXPECT_EQ(run_.Sent(), 4);
   ASSERT_TRUE(AnswerAll());
   EXPECT_EQ(OrdersAtServer(), 4);
-  EXPECT_EQ(run_.Summary("本次批量委托完成"), "本次批量委托完成\n共请求:  4\n  成功:  4\n");
+  EXPECT_EQ(RunSummary(run_, "本次批量委托完成"), "本次批量委托完成\n共请求:  4\n  成功:  4\n");
 }
 
 TEST_F(BatchRoundTest, EachOrderOfOneAccountInFlightCountsItsOwnAnswer) {
@@ -192,7 +213,7 @@ TEST_F(BatchRoundTest, EachOrderOfOneAccountInFlightCountsItsOwnAnswer) {
     ASSERT_TRUE(AnswerAll());
     EXPECT_EQ(run_.Accepted(), c.accepted);
     EXPECT_EQ(run_.Rejected(), 3 - c.accepted);
-    EXPECT_EQ(run_.Summary("本次批量委托完成"),
+    EXPECT_EQ(RunSummary(run_, "本次批量委托完成"),
               "本次批量委托完成\n共请求:  3\n  成功:  " + std::to_string(c.accepted) + "\n");
   }
 }

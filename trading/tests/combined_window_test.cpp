@@ -208,10 +208,10 @@ TEST_F(CombinedWndTest, EachFormTakesOnlyTheAnswerToItsOwnOrder) {
     ASSERT_EQ(form->OnOrderCommand(), 1);
     numbers.push_back(control_.lastNumber);
   }
-  wnd.OnZylProcessor(20993, tradectrl::AnswerAnnouncement(0, tradectrl::kOrder, numbers[1], false));
+  wnd.OnZylProcessor(20993, tradectrl::AnswerAnnouncement(0, tradectrl::kOrder, numbers[1], false, kConnectId));
   EXPECT_EQ(wnd.SellForm().m_nAccepted, 1);
   EXPECT_EQ(wnd.BuyForm().m_nAccepted, 0) << "the sell form's answer is not the buy form's";
-  wnd.OnZylProcessor(20993, tradectrl::AnswerAnnouncement(0, tradectrl::kOrder, numbers[0], false));
+  wnd.OnZylProcessor(20993, tradectrl::AnswerAnnouncement(0, tradectrl::kOrder, numbers[0], false, kConnectId));
   EXPECT_EQ(wnd.BuyForm().m_nAccepted, 1);
   EXPECT_EQ(wnd.SellForm().m_nAccepted, 1);
 }

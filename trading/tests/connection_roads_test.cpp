@@ -642,7 +642,7 @@ TEST_F(StandInRoadTest, LoginAnswersThatFailLeadBackToStartUp) {
     constexpr short kNumber = 9;
     control_.reads.clear();
     frame_->SendMessage(tradectrl::kAnswerMessage, MAKEWPARAM(0, kId),
-                        tradectrl::AnswerAnnouncement(0, c.requestCode, kNumber, false));
+                        tradectrl::AnswerAnnouncement(0, c.requestCode, kNumber, false, kId));
 
     ASSERT_FALSE(control_.reads.empty());
     for (const tagTradeReadReq& read : control_.reads)

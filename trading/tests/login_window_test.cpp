@@ -302,7 +302,8 @@ TEST_F(LoginWindowTest, ALateAnswerOfAGivenUpLoginIsNotTheNextLogins) {
   Type("A1", "pw", "9999");
   window_->Login();
   ASSERT_EQ(SentCodes(), (std::vector<int>{tradectrl::kLogin, tradectrl::kLogin}));
-  const LPARAM first = tradectrl::AnswerAnnouncement(0, tradectrl::kLogin, control_.sent[0].block.nOut, false);
+  const LPARAM first = tradectrl::AnswerAnnouncement(0, tradectrl::kLogin, control_.sent[0].block.nOut, false,
+                                                     control_.sent[0].block.nConnectID);
   const LPARAM second = control_.Announcement(0, tradectrl::kLogin);
   ASSERT_NE(first, second);
 

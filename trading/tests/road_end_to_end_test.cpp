@@ -84,7 +84,7 @@ TEST_F(RoadEndToEndTest, TheLoginRoadIsAnsweredByTheServerAndReadBackThroughTheV
   ASSERT_EQ(answers.size(), 3u);
   const int codes[] = {kBranchQuery, kLogin, kHoldersQuery};
   for (std::size_t i = 0; i < answers.size(); ++i)
-    EXPECT_EQ(answers[i].lParam, AnswerAnnouncement(0, codes[i], static_cast<int>(i + 1), false))
+    EXPECT_EQ(answers[i].lParam, AnswerAnnouncement(0, codes[i], static_cast<int>(i + 1), false, id))
         << "the announcement's lParam unchanged: each request's own number";
 
   // The shareholder records are the session's before any window hears of the 1020 answer.

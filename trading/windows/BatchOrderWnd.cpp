@@ -277,8 +277,13 @@ bool CKestro_BatchOrderWnd::BeginRun() {
   m_runAccount.value = *account;
   m_nRunAccountIndex = static_cast<short>(m_nAccount);
   m_strRunStock = m_strStock;
-  m_run.Begin();
-  return true;
+  return BeginOrSayBusy();
+}
+
+bool CKestro_BatchOrderWnd::BeginOrSayBusy() {
+  if (m_run.Begin()) return true;
+  ShowStatus(kStatusFailed, BatchText(kOrderPendingText));
+  return false;
 }
 
 bool CKestro_BatchOrderWnd::SendOrder(OrderTerms terms) {
@@ -288,7 +293,7 @@ bool CKestro_BatchOrderWnd::SendOrder(OrderTerms terms) {
   FillOrderRequest(account, terms, m_order.value);
   const short number = SendTradeRequest(*GetFunView(), account, m_nRunAccountIndex, tradectrl::kOrder,
                                         &m_order.value, sizeof m_order.value);
-  m_run.CountSend(number);
+  m_run.CountSend(ordwin::OrderSentNow(account.nConnectID, m_nRunAccountIndex, number));
   if (number) m_pending.Sent(tradectrl::kOrder);
   return number != 0;
 }
@@ -308,7 +313,7 @@ void CKestro_BatchOrderWnd::Refuse(const std::string& text, UINT focusId) {
 
 void CKestro_BatchOrderWnd::FinishRun(const char* headline) {
   m_run.Stop();
-  ::MessageBox(GetSafeHwnd(), m_run.Summary(BatchText(headline).c_str()).c_str(), BatchText("委托信息").c_str(),
+  ::MessageBox(GetSafeHwnd(), RunSummary(m_run, BatchText(headline).c_str()).c_str(), BatchText("委托信息").c_str(),
                MB_ICONINFORMATION);
   PostMessage(ordwin::kProcessorMessage, static_cast<WPARAM>(ordwin::kProcessorRefresh), 0);
   if (CZylWnd_TreeGroup* session = GetCurSession()) FinishBatch(*session, m_run, 1);
@@ -353,7 +358,10 @@ void CKestro_BatchOrderWnd::SellHolding(const tagAns_Fun1023* holding) {
 }
 
 void CKestro_BatchOrderWnd::CheckTimeOuts() {
-  for (const int code : m_pending.Expire(CurrentSettings().m_nTimeOut)) Status(kStatusFailed, code, kTimeOutText);
+  const int timeOut = CurrentSettings().m_nTimeOut;
+  for (const int code : m_pending.Expire(timeOut)) Status(kStatusFailed, code, kTimeOutText);
+  // A running batch waits for its answer; a stopped one's order is given up, so the next run may begin.
+  if (!m_run.IsActive() && GetFunView()) m_run.GiveUpOverdue(*GetFunView(), ordwin::NowSeconds(), timeOut);
 }
 
 void CKestro_BatchOrderWnd::Back() { ShowNext(m_nBackWndType); }

@@ -6,7 +6,9 @@
 // answer leads to.
 //
 // A run orders for the stock and the account (with its connection and route) that were shown when the user
-// confirmed it (BeginRun): a code typed or an account chosen while it goes on is for the next run.
+// confirmed it (BeginRun): a code typed or an account chosen while it goes on is for the next run.  A run
+// waits for an unanswered order past its time-out; a stopped run's order is given up then, and no new run
+// begins while it is in flight.
 //
 // The stock's quotes: a stock the quotes know, entered with a new code of six characters, is subscribed
 // (0xF666F115, the previous subscription replaced; ended with the window); pushes of the subscription in force
@@ -141,8 +143,10 @@ class CKestro_BatchOrderWnd : public CKestro_TradeWnd {
   // Sets the entry's text as the window's own (no code list opens for it).
   void ShowCode(const char* code);
   // A confirmed run begins for the stock entered and the chosen account; false (nothing begun) without an
-  // account.
+  // account, or while the run before awaits an answer (the status says so).
   bool BeginRun();
+  // The run begins (BatchRun::Begin), else the status says the run before still awaits an answer.
+  bool BeginOrSayBusy();
   // One order of the run's account and stock with these terms; false when none went out.  Counted in the run.
   bool SendOrder(kestro::OrderTerms terms);
   // The answer to the run's order that the announcement (param) names.

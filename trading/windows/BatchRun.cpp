@@ -13,34 +13,10 @@ namespace kestro {
 
 std::string BatchText(const char* text) { return GetLngText(kLngGroup, kLngId, text).GetString(); }
 
-void BatchRun::Begin() {
-  *this = BatchRun{};
-  m_bActive = true;
-}
-
-void BatchRun::CountSend(short number) {
-  ++m_nSent;
-  if (number > 0 && m_awaited.insert(number).second)
-    ++m_nTaken;
-  else
-    ++m_nRejected;
-}
-
-bool BatchRun::TakeAnswer(LPARAM announcement) {
-  return HIWORD(announcement) == tradectrl::kOrder && m_awaited.erase(tradectrl::AnnouncedNumber(announcement)) != 0;
-}
-
-void BatchRun::CountAnswer(bool accepted) {
-  if (accepted)
-    ++m_nAccepted;
-  else
-    ++m_nRejected;
-}
-
-std::string BatchRun::Summary(const char* headline) const {
+std::string RunSummary(const BatchRun& run, const char* headline) {
   char text[256];
-  std::snprintf(text, sizeof text, "%s\n%s:%3d\n  %s:%3d\n", headline, BatchText("共请求").c_str(), m_nSent,
-                BatchText("成功").c_str(), m_nAccepted);
+  std::snprintf(text, sizeof text, "%s\n%s:%3d\n  %s:%3d\n", headline, BatchText("共请求").c_str(), run.Sent(),
+                BatchText("成功").c_str(), run.Accepted());
   return text;
 }
 
@@ -77,7 +53,8 @@ bool SendBatchRound(CKestro_FunView& view, CZylWnd_TreeGroup& session, std::span
           holder && quantity <= std::numeric_limits<int>::max()
               ? SendOrder(view, *holder, static_cast<short>(row.holder), static_cast<int>(quantity), terms, order)
               : 0;
-      run.CountSend(number);
+      run.CountSend(number ? ordwin::OrderSentNow(holder->nConnectID, static_cast<short>(row.holder), number)
+                           : ordwin::AwaitedRequest{});
       anyTaken = anyTaken || number;
     }
   }

@@ -251,7 +251,7 @@ void CZylWnd_SuperBathExBS::Confirm() {
                 money ? m_dValueA : static_cast<double>(AllocatedShares(rows)), BatchText("委托笔数").c_str(), count,
                 BatchText("价格").c_str(), *scaled / kPriceScale, *scaled % kPriceScale, kConfirmRule, count);
   if (::MessageBox(GetSafeHwnd(), text, BatchText("确信吗?").c_str(), MB_YESNO | MB_ICONINFORMATION) != IDYES) return;
-  m_run.Begin();
+  if (!BeginOrSayBusy()) return;
   const OrderTerms terms{m_strStock.c_str(), IsBuy(strategy) ? 'B' : 'S', 0, *scaled, BatchKind(strategy),
                          OrderTimeNow()};
   const std::vector<RoundRow> round = m_list.RoundRows();
@@ -266,7 +266,7 @@ void CZylWnd_SuperBathExBS::OnOrderAnswer() {
   if (!m_run.IsActive() || !m_run.AllAnswered()) return;
   const CZylWnd_TreeGroup* session = GetCurSession();
   m_run.Stop();
-  ::MessageBox(GetSafeHwnd(), m_run.Summary(BatchText("本次批量委托完成").c_str()).c_str(),
+  ::MessageBox(GetSafeHwnd(), RunSummary(m_run, BatchText("本次批量委托完成").c_str()).c_str(),
                BatchText("委托信息").c_str(), MB_ICONINFORMATION);
   if (session) FinishBatch(*GetCurSession(), m_run, session->m_nLoginAccountCount);
   m_code.SetFocus();

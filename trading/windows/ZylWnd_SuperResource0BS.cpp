@@ -226,7 +226,6 @@ void CZylWnd_SuperResource0BS::KeepAccounts(CZylWnd_TreeGroup& session) {
 void CZylWnd_SuperResource0BS::ResetFromSession() {
   CZylWnd_TreeGroup* session = GetCurSession();
   if (!session) return;
-  m_order.value = tagReq_Fun1010{};
   if (m_nConnectId < 0) m_nConnectId = session->GetConnectID();
   KeepAccounts(*session);
   m_form.FindItem(kPriceLevelId)->text = PriceLevels(IsBuy());
@@ -240,7 +239,7 @@ void CZylWnd_SuperResource0BS::ResetFromSession() {
   tagTradeReqItem cached{};
   session->GetRequestItem(0, tradectrl::kHoldingsQuery, &cached);
   if (!cached.bAnswerValid && m_accounts->At(m_nAccount)) SendHoldingsRequest();
-  m_bSending = false;
+  m_run.Stop();
   SetFocus();
   Invalidate();
 }
@@ -466,7 +465,8 @@ void CZylWnd_SuperResource0BS::Notice(const std::string& text, UINT focusId) {
 
 void CZylWnd_SuperResource0BS::Confirm() {
   CZylWnd_TreeGroup* session = GetCurSession();
-  if (!session || m_bSending) return;
+  if (!session || m_run.IsActive()) return;
+  if (m_run.IsAwaiting()) return ShowStatus(kStatusFailed, BatchText(kOrderPendingText));
   m_form.UpdateData(TRUE);
   ComputeQuantities();
   const bool buy = IsBuy();
@@ -488,38 +488,28 @@ void CZylWnd_SuperResource0BS::Confirm() {
                 static_cast<int>(count));
   if (CZylResource::ZylMessageBox(this, question, BatchText("确信吗?").c_str(), MB_YESNO | MB_ICONINFORMATION) != IDYES)
     return;
-  m_bSending = true;
-  m_nSent = m_nSucceeded = m_nCursor = 0;
-  m_order.value = tagReq_Fun1010{};
-  m_order.value.cSide = m_order.value.cSideCopy = buy ? 'B' : 'S';
-  m_order.value.cBatchKind = 'O';
-  char time[8];
-  std::snprintf(time, sizeof time, "%06d", OrderTimeNow());
-  std::memcpy(m_order.value.szOrderTime, time, sizeof m_order.value.szOrderTime);
-  if (SendNext()) return;
-  m_bSending = false;
+  if (m_run.Begin(BatchOrders(buy)) && SendNext()) return;
+  m_run.Stop();
   CZylResource::ZylMessageBox(this, BatchText("不能发送委托请求\n请设置合适的股票").c_str(), BatchText("失败").c_str(),
                               MB_ICONERROR);
 }
 
-bool CZylWnd_SuperResource0BS::SendNext() {
+std::vector<ordwin::RunOrder> CZylWnd_SuperResource0BS::BatchOrders(bool buy) {
   CKestro_FunView* view = GetFunView();
-  const std::span<tagMultiStockRow> rows = Rows();
-  if (!view) return false;
-  const bool buy = m_order.value.cSide == 'B';
+  if (!view) return {};
+  tagReq_Fun1010 terms{};
+  terms.cSide = terms.cSideCopy = buy ? 'B' : 'S';
+  terms.cBatchKind = 'O';
+  char time[8];
+  std::snprintf(time, sizeof time, "%06d", OrderTimeNow());
+  std::memcpy(terms.szOrderTime, time, sizeof terms.szOrderTime);
   const int level = m_nPriceLevel < 0 ? kLastPriceLevel : m_nPriceLevel;
   auto quote = std::make_unique<VandQuote>();
-  for (; m_nCursor < static_cast<int>(rows.size()); ++m_nCursor) {
-    tagMultiStockRow& row = rows[static_cast<std::size_t>(m_nCursor)];
+  std::vector<ordwin::RunOrder> orders;
+  for (tagMultiStockRow& row : Rows()) {
     row.szStatus[0] = 0;
     row.szContract[0] = 0;
     if (!row.bSelected || row.nOrderQuantity <= 0 || !row.szHolder[0]) continue;
-    tagReq_Fun1010& order = m_order.value;
-    order.account = row.account;
-    order.cBoard = row.cBoard;
-    std::memcpy(order.szHolder, row.szHolder, sizeof order.szHolder);
-    std::memcpy(order.szStock, row.szStock, sizeof order.szStock);
-    ++row.nSendCount;
     const int quantity = OrderSlice(row, CurrentSettings().m_nBatchMax);
     const bool known = QuoteOf(row, *quote);
     const double price = known ? LevelPrice(*quote, level, buy) : 0;
@@ -533,63 +523,81 @@ bool CZylWnd_SuperResource0BS::SendNext() {
       SetStatusText(row, kPriceMismatch);
       continue;
     }
-    order.nQuantity = quantity;
-    order.nPrice = *scaled;
-    SetStatusText(row, kSendingText);
-    view->SetRequestStatus(kStatusSending, tradectrl::kOrder, nullptr);
+    ordwin::RunOrder& order = orders.emplace_back();
+    order.record = terms;
+    order.record.account = row.account;
+    order.record.cBoard = row.cBoard;
+    std::memcpy(order.record.szHolder, row.szHolder, sizeof order.record.szHolder);
+    std::memcpy(order.record.szStock, row.szStock, sizeof order.record.szStock);
+    order.record.nQuantity = quantity;
+    order.record.nPrice = *scaled;
     const std::string route(row.szRoute, strnlen(row.szRoute, sizeof row.szRoute));
-    tagTradeSendReq block = MakeSendBlock(row.nConnectID, 0, tradectrl::kOrder, route.c_str(), 1, sizeof order,
-                                          tradectrl::kAnswerMessage, view->GetSafeHwnd());
-    if (m_awaited.Send(*view, block, &order)) {
-      row.nOrdered += quantity;
+    order.block = MakeSendBlock(row.nConnectID, 0, tradectrl::kOrder, route.c_str(), 1, sizeof order.record,
+                                tradectrl::kAnswerMessage, view->GetSafeHwnd());
+  }
+  ordwin::WipeBytes(&terms, sizeof terms);
+  return orders;
+}
+
+tagMultiStockRow* CZylWnd_SuperResource0BS::RowOf(const tagReq_Fun1010& order) const {
+  for (tagMultiStockRow& row : Rows())
+    if (row.cBoard == order.cBoard && win::FieldText(row.szStock) == win::FieldText(order.szStock) &&
+        win::FieldText(row.szHolder) == win::FieldText(order.szHolder))
+      return &row;
+  return nullptr;
+}
+
+bool CZylWnd_SuperResource0BS::SendNext() {
+  CKestro_FunView* view = GetFunView();
+  if (!view) return false;
+  while (m_run.HasNext()) {
+    view->SetRequestStatus(kStatusSending, tradectrl::kOrder, nullptr);
+    const ordwin::OrderRun::Handed handed = *m_run.SendNext(*view);
+    const tagReq_Fun1010& order = m_run.Orders()[static_cast<std::size_t>(handed.index)].record;
+    tagMultiStockRow* row = RowOf(order);
+    if (row) ++row->nSendCount;
+    if (handed.request) {
+      if (row) {
+        row->nOrdered += order.nQuantity;
+        SetStatusText(*row, kSendingText);
+      }
       m_pending.Sent(tradectrl::kOrder);
-      m_bSending = true;
-      ++m_nSent;
       return true;
     }
     view->SetRequestStatus(kStatusFailed, tradectrl::kOrder, BatchText(kSendFailed).c_str());
-    SetStatusText(row, kSendFailed);
+    if (row) SetStatusText(*row, kSendFailed);
   }
   return false;
 }
 
 void CZylWnd_SuperResource0BS::OnOrderAnswer(const ordwin::AwaitedRequest& request) {
   CKestro_FunView* view = GetFunView();
-  const std::span<tagMultiStockRow> rows = Rows();
   if (!view) return;
   const OrderAnswer answer = ReadOrderAnswer(*view, request.connectId, request.accountIndex, request.number);
-  if (m_nCursor >= 0 && m_nCursor < static_cast<int>(rows.size())) {
-    tagMultiStockRow& row = rows[static_cast<std::size_t>(m_nCursor)];
+  m_run.CountAnswer(answer.accepted);
+  const int index = m_run.IndexOf(request);
+  if (tagMultiStockRow* row = index >= 0 ? RowOf(m_run.Orders()[static_cast<std::size_t>(index)].record) : nullptr) {
     if (answer.accepted) {
-      ++m_nSucceeded;
-      win::CopyToField(row.szContract, answer.contract.substr(0, sizeof row.szContract - 1).c_str());
-      win::CopyToField(row.szStatus, BatchText("成功").c_str());
+      win::CopyToField(row->szContract, answer.contract.substr(0, sizeof row->szContract - 1).c_str());
+      win::CopyToField(row->szStatus, BatchText("成功").c_str());
     } else {
-      win::CopyToField(row.szStatus, answer.message.c_str());
+      win::CopyToField(row->szStatus, answer.message.c_str());
     }
   }
-  ++m_nCursor;
-  if (m_bSending && SendNext()) return;
-  if (m_bSending) EndBatch();
+  if (m_run.IsActive() && SendNext()) return;
+  if (m_run.IsActive()) EndBatch();
   PostMessage(ordwin::kProcessorMessage, CZylList_SuperResourceS::kReloadCode, 0);
 }
 
 void CZylWnd_SuperResource0BS::EndBatch() {
-  CZylWnd_TreeGroup* session = GetCurSession();
+  m_run.Stop();
   PostMessage(ordwin::kProcessorMessage, CZylList_SuperResourceS::kReloadCode, 0);
   const bool wasPending = m_awaited.IsAwaited(m_nHoldingsNumber);
   SendHoldingsRequest();
   if (!wasPending && m_awaited.IsAwaited(m_nHoldingsNumber)) m_bNoRebuild = true;
-  char summary[256];
-  std::snprintf(summary, sizeof summary, "%s\n%s:%3d\n  %s:%3d\n", BatchText("本次批量委托完成").c_str(),
-                BatchText("共请求").c_str(), m_nSent, BatchText("成功").c_str(), m_nSucceeded);
-  CZylResource::ZylMessageBox(this, summary, BatchText("委托信息").c_str(), MB_ICONINFORMATION);
-  m_bSending = false;
-  if (!session) return;
-  session->m_strHandOver1.Empty();
-  session->m_strHandOver2.Empty();
-  session->m_strHandOver3.Empty();
-  if (m_nSucceeded > 0) MarkQueriesStale(*session, 0);
+  CZylResource::ZylMessageBox(this, RunSummary(m_run, BatchText("本次批量委托完成").c_str()).c_str(),
+                              BatchText("委托信息").c_str(), MB_ICONINFORMATION);
+  if (CZylWnd_TreeGroup* session = GetCurSession()) FinishBatch(*session, m_run, 1);
 }
 
 void CZylWnd_SuperResource0BS::OnHoldingsAnswer(const ordwin::AwaitedRequest& request) {
@@ -685,16 +693,18 @@ void CZylWnd_SuperResource0BS::Reset() {
 }
 
 void CZylWnd_SuperResource0BS::StopBatch() {
-  if (m_bSending) {
-    m_bSending = false;
+  if (m_run.IsActive()) {
+    m_run.Stop();
     return;
   }
   ShowNext(kBackWndType);
 }
 
 void CZylWnd_SuperResource0BS::CheckTimeOuts() {
-  for (const int code : m_pending.Expire(CurrentSettings().m_nTimeOut))
-    Status(kStatusFailed, code, BatchText(kTimeOutText).c_str());
+  const int timeOut = CurrentSettings().m_nTimeOut;
+  for (const int code : m_pending.Expire(timeOut)) Status(kStatusFailed, code, BatchText(kTimeOutText).c_str());
+  // A running batch waits for its answer; a stopped one's order is given up, so the next batch may begin.
+  if (!m_run.IsActive() && GetFunView()) m_run.GiveUpOverdue(*GetFunView(), ordwin::NowSeconds(), timeOut);
 }
 
 void CZylWnd_SuperResource0BS::OnTimer(UINT_PTR id) {
@@ -727,12 +737,17 @@ LRESULT CZylWnd_SuperResource0BS::OnZylProcessor(UINT code, LPARAM param) {
   if (code == kPushQuote || code == kPushTrade || code == kPushLevels) return 1;
   switch (static_cast<int>(code)) {
     case ordwin::kProcessorAnswer: {
+      if (const ordwin::AwaitedRequest order = m_run.TakeAnswer(param)) {
+        m_pending.Answered(tradectrl::kOrder);
+        Status(kStatusDone, tradectrl::kOrder, nullptr);
+        OnOrderAnswer(order);
+        return 1;
+      }
       const ordwin::AwaitedRequest request = m_awaited.Answered(param);
       if (!request) return 0;  // another window's
       m_pending.Answered(request.requestCode);
       Status(kStatusDone, request.requestCode, nullptr);
-      if (request.requestCode == tradectrl::kOrder) OnOrderAnswer(request);
-      if (request.requestCode == tradectrl::kHoldingsQuery && request.number == m_nHoldingsNumber)
+      if (request.number == m_nHoldingsNumber)
         OnHoldingsAnswer(request);
       return 1;
     }
@@ -772,7 +787,7 @@ BOOL CZylWnd_SuperResource0BS::OnCommand(WPARAM wParam, LPARAM lParam) {
     if (buyType != m_nBuyType) {
       LayOut();
       ComputeQuantities();
-      m_bSending = false;
+      m_run.Stop();
     } else if (account != m_nAccount) {
       SendHoldingsRequest();
       m_dPreviousTotal = 0;

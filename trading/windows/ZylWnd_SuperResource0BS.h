@@ -6,11 +6,15 @@
 //
 // Quantities follow the buy type and total (MultiStockRules.h) or the sell fraction, and are computed again
 // at set-up, after every holdings answer (1023, read straight from the trading control), on every change of
-// the form and at the start of a confirmation.  A confirmed batch sends one order at a time, the next when the
-// answer to the one before arrived, each at most the settings' single-order limit; a row's ordered quantity
-// grows only by an order the control took, and a row passed over (no quote, no price, refused) says why in its
-// status.  The batch ends with the summary box, a new holdings request and the session's cached queries
-// marked stale; Esc while sending stops it after the answer in flight, without a summary.
+// the form and at the start of a confirmation.  A confirmed batch (kestro::BatchRun) is fixed then: one order
+// per row, at most the settings' single-order limit, for the row's account at the price of the chosen level;
+// what the user types, ticks or chooses while it runs, and the rows a holdings answer builds meanwhile, change
+// the view only.  It sends one order at a time, the next when the answer to the one before arrived; each answer
+// is read by its order's number and written to that order's row.  A row's ordered quantity grows only by an
+// order the control took, and a row passed over (no quote, no price, refused) says why in its status.  The
+// batch ends with the summary box, a new holdings request and the session's cached queries marked stale; Esc
+// while sending stops it after the answer in flight, without a summary.  A running batch waits for a late
+// answer; a stopped batch's order is given up at its time-out, and no new batch begins while it is in flight.
 //
 // Owner thread: the host's user-interface thread.
 #pragma once
@@ -22,6 +26,7 @@
 
 #include "ordwin/AwaitedRequests.h"
 #include "road/OrderSteps.h"
+#include "windows/BatchRun.h"
 #include "windows/KestroTradeWnd.h"
 #include "windows/MultiStockRules.h"
 #include "windows/OrderWndSupport.h"
@@ -67,9 +72,8 @@ class CZylWnd_SuperResource0BS : public CKestro_TradeWnd {
 
   CZylCtrlGroup& Form() { return m_form; }
   CZylList_SuperResourceS& List() { return m_list; }
-  bool IsSending() const { return m_bSending; }
-  int SentCount() const { return m_nSent; }
-  int SuccessCount() const { return m_nSucceeded; }
+  bool IsSending() const { return m_run.IsActive(); }
+  const kestro::BatchRun& Run() const { return m_run; }
   const std::string& CategoryText() const;
 
   int m_nAccount = 0;
@@ -109,6 +113,13 @@ class CZylWnd_SuperResource0BS : public CKestro_TradeWnd {
   void FillSellRow(CZylWnd_TreeGroup& session, const tagAns_Fun1023& holding, tagMultiStockRow& row) const;
   void Subscribe();
   void EndSubscriptions();
+  // The batch's orders from the rows as they are at the confirmation: one per row that is ticked, has an account
+  // and a quantity, at most the single-order limit, at the chosen level's price of a fresh quote.  A row without
+  // a quantity or a price says why and orders nothing.
+  std::vector<ordwin::RunOrder> BatchOrders(bool buy);
+  // The row of an order of the batch (its stock, board and shareholder code), or null when the rows were built
+  // again without it.
+  tagMultiStockRow* RowOf(const tagReq_Fun1010& order) const;
   bool SendNext();
   void OnOrderAnswer(const ordwin::AwaitedRequest& request);
   void OnHoldingsAnswer(const ordwin::AwaitedRequest& request);
@@ -126,10 +137,6 @@ class CZylWnd_SuperResource0BS : public CKestro_TradeWnd {
   CZylList_SuperResourceS m_list;
   bool m_bCreated = false;
   double m_dPreviousTotal = 0;
-  bool m_bSending = false;
-  int m_nSucceeded = 0;
-  int m_nSent = 0;
-  int m_nCursor = 0;
   std::array<char, 120> m_workArea{};
   std::array<char, 16> m_subscriptionBlock{};
   int m_nSubscriptions = 0;
@@ -137,10 +144,9 @@ class CZylWnd_SuperResource0BS : public CKestro_TradeWnd {
   bool m_bNoRebuild = false;
   int m_nConnectId = -1;
   std::unique_ptr<kestro::HolderHandOver> m_accounts;
-  kestro::WipedRecord<tagReq_Fun1010> m_order;
-  // The holdings query and the order in flight, known by their numbers (the query's while it is awaited), and
-  // their send times for the time-out's report.  A request is not given up: an order answered late still
-  // continues the batch.
+  // The batch: its orders fixed at the confirmation, the one in flight known by its number.
+  kestro::BatchRun m_run;
+  // The holdings query, known by its number while it is awaited; it is not given up.
   ordwin::AwaitedRequests m_awaited;
   short m_nHoldingsNumber = 0;
   kestro::login::PendingRequests m_pending{tradectrl::kHoldingsQuery, tradectrl::kOrder};

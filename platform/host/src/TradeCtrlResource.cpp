@@ -537,7 +537,7 @@ void CZylTradCtrlResource::OnArrived(int connectId, int number) {
     answer = found->second;
     connection->arrived.erase(found);
   }
-  const LPARAM what = AnswerAnnouncement(answer.key.first, answer.key.second, number, answer.late);
+  const LPARAM what = AnswerAnnouncement(answer.key.first, answer.key.second, number, answer.late, connectId);
   if (answer.replyWindow) PostMessageA(answer.replyWindow, answer.replyMessage, AnnounceWParam(connectId), what);
   if (answer.secondSet && !answer.late)
     for (const Registration& registration : m_registrations)

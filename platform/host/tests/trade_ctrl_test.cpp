@@ -650,7 +650,7 @@ TEST_F(TradeCtrlTest, ADroppedSocketClosesTheConnectionAndTellsTheRegisteredWind
   registration.nForeignMsg = kForeignTrafficMessage;
   ASSERT_EQ(Call(kRegisterNotify, reinterpret_cast<WPARAM>(&registration)), 1);
   const int id = LoggedIn();
-  EXPECT_TRUE(HeardAt(frame, kAnswerOneMessage, AnswerAnnouncement(0, kLogin, lastNumber_, false)))
+  EXPECT_TRUE(HeardAt(frame, kAnswerOneMessage, AnswerAnnouncement(0, kLogin, lastNumber_, false, id)))
       << "the login answer has a set 1";
 
   server_.Notify({kLoggedInElsewhere, 0});
@@ -769,8 +769,8 @@ TEST_F(TradeCtrlTest, EveryOrderReadsItsOwnAnswerOnceAndOneGivenUpComesAsLate) {
   ASSERT_TRUE(server_.WaitForCalls(4, zyltest::kPatience));
   server_.ReleaseHeld();
 
-  const LPARAM late = AnswerAnnouncement(0, kOrder, given, true);
-  const LPARAM own = AnswerAnnouncement(0, kOrder, awaited, false);
+  const LPARAM late = AnswerAnnouncement(0, kOrder, given, true, id);
+  const LPARAM own = AnswerAnnouncement(0, kOrder, awaited, false, id);
   ASSERT_TRUE(HeardAt(reply_, kAnswerMessage, late));
   ASSERT_TRUE(HeardAt(reply_, kAnswerMessage, own));
   win::PumpMessages();
@@ -899,13 +899,13 @@ TEST_F(TradeCtrlTest, AnAnswerTwiceOrOfAnotherCodeUnderARequestsNumberReachesOnl
   server.Send(answerOf(kOrder, "another code"));
   server.Send(answerOf(kAvailable, "its own"));
   server.Send(answerOf(kAvailable, "twice"));
-  const LPARAM own = AnswerAnnouncement(0, kAvailable, number, false);
+  const LPARAM own = AnswerAnnouncement(0, kAvailable, number, false, id);
   ASSERT_TRUE(HeardAt(reply_, kAnswerMessage, own));
   ASSERT_TRUE(zyltest::PumpUntil([&] { return LogHolds("(request 1015 (number " + std::to_string(number) + "))"); }))
       << "the second answer is dropped and noted";
   EXPECT_TRUE(LogHolds("dropped an answer to no request (request 1010 (number " + std::to_string(number) + "))"));
   EXPECT_EQ(TimesAnnounced(own), 1);
-  EXPECT_EQ(TimesAnnounced(AnswerAnnouncement(0, kOrder, number, false)), 0);
+  EXPECT_EQ(TimesAnnounced(AnswerAnnouncement(0, kOrder, number, false, id)), 0);
   EXPECT_EQ(Read(id, kAvailable, 0, 0, nullptr, 0, 0, number).message, "its own");
 }
 

@@ -9,14 +9,21 @@ namespace ordwin {
 short AwaitedRequests::Send(RequestChannel& channel, tagTradeSendReq& block, const void* record) {
   const short number = channel.SendBlock(block, record);
   if (number <= 0) return 0;
-  m_awaited[number] = {number, block.nConnectID, static_cast<short>(block.nAccountIndex), block.nRequestCode,
-                       NowSeconds()};
+  Keep({number, block.nConnectID, static_cast<short>(block.nAccountIndex), block.nRequestCode, NowSeconds()});
   return number;
+}
+
+void AwaitedRequests::Keep(const AwaitedRequest& request) {
+  if (request.number > 0) m_awaited[{tradectrl::AnnouncedConnectionOf(request.connectId), request.number}] = request;
+}
+
+bool AwaitedRequests::IsAwaited(short number) const {
+  return number != 0 && std::ranges::any_of(m_awaited, [&](const auto& entry) { return entry.first.second == number; });
 }
 
 AwaitedRequest AwaitedRequests::Answered(LPARAM announcement) {
   const short number = tradectrl::AnnouncedNumber(announcement);
-  const auto awaited = m_awaited.find(number);
+  const auto awaited = m_awaited.find({tradectrl::AnnouncedConnection(announcement), number});
   if (number == 0 || awaited == m_awaited.end() || awaited->second.requestCode != HIWORD(announcement) ||
       awaited->second.accountIndex != static_cast<short>(LOWORD(announcement)))
     return {};
@@ -28,14 +35,28 @@ AwaitedRequest AwaitedRequests::Answered(LPARAM announcement) {
 std::vector<AwaitedRequest> AwaitedRequests::GiveUpOverdue(RequestChannel& channel, std::int64_t nowSeconds,
                                                            int timeoutSeconds) {
   std::vector<AwaitedRequest> givenUp;
-  std::erase_if(m_awaited, [&](const auto& entry) {
-    const AwaitedRequest& request = entry.second;
-    if (nowSeconds - request.sentSeconds <= timeoutSeconds) return false;
-    channel.GiveUpRequest(request.connectId, request.number);
+  for (auto entry = m_awaited.begin(); entry != m_awaited.end();) {
+    AwaitedRequest& request = entry->second;
+    if (nowSeconds - request.sentSeconds <= timeoutSeconds) {
+      ++entry;
+      continue;
+    }
+    const bool inFlight = channel.GiveUpRequest(request.connectId, request.number);
+    if (!inFlight && !request.answerIn && AnswerHeld(channel, request)) {
+      request.answerIn = true;
+      ++entry;
+      continue;
+    }
     givenUp.push_back(request);
-    return true;
-  });
+    entry = m_awaited.erase(entry);
+  }
   return givenUp;
+}
+
+bool AnswerHeld(RequestChannel& channel, const AwaitedRequest& request) {
+  tagTradeAnsHead head{};
+  ReadAnswerOf(channel, request, 0, &head, 0, nullptr, 0);
+  return head.szCode[0] != 0;
 }
 
 bool AwaitedRequests::IsWaiting(int requestCode, int accountIndex) const {

@@ -89,6 +89,7 @@ IMPLEMENT_DYNCREATE(CZylWnd_ETFBS, CWnd)
 
 BEGIN_MESSAGE_MAP(CZylWnd_ETFBS, CZylWnd_TradeForm)
 ON_WM_CREATE()
+ON_WM_TIMER()
 ON_EN_CHANGE(CZylWnd_ETFBS::kCodeId, &CZylWnd_ETFBS::OnCodeChanged)
 END_MESSAGE_MAP()
 
@@ -154,7 +155,7 @@ void CZylWnd_ETFBS::ClearComponents() {
   m_strFundName.clear();
   m_dFundPrice = 0;
   m_bPicked = false;
-  m_nNextOrder = -1;
+  m_run.Stop();
   if (m_pPicked) m_pPicked->text.clear();
 }
 
@@ -235,69 +236,79 @@ BOOL CZylWnd_ETFBS::SendBasketOrder() {
   const char* refusal = nullptr;
   if (!HasComponents()) refusal = kNoComponentsText;
   else if (!GetCtrlGroup().UpdateData(TRUE) || m_dUnits < 1) refusal = kBadUnitsText;
-  else if (m_nNextOrder >= 0) refusal = kBusyText;
+  else if (m_run.IsBusy()) refusal = kBusyText;
   else if (!CurrentAccount()) refusal = kNoAccountText;
-  bool orderable = false;
-  for (const tag_ETFMuster& component : m_components) {
-    if (refusal || component.cCashFlag == '2') continue;
-    const double shares = static_cast<double>(component.nQuantity) * m_dUnits;
-    if (!OrderPrice(PriceOf(component, m_nPriceType)) || shares < 1 || shares > kMostShares)
-      refusal = kBadComponentText;
-    orderable = true;
-  }
-  if (!refusal && !orderable) refusal = kNoComponentsText;
+  std::vector<RunOrder> orders;
+  if (!refusal) refusal = BasketOrders(*CurrentAccount(), orders);
   if (refusal) {
+    WipeBytes(orders.data(), orders.size() * sizeof(RunOrder));
     Refuse(refusal);
     return FALSE;
   }
-  m_cOrderSide = m_cSide;
-  m_nOrderUnits = static_cast<int>(m_dUnits);
-  m_nOrderPriceType = m_nPriceType;
-  m_nPlaced = 0;
-  m_nNextOrder = 0;
+  m_run.Begin(std::move(orders));
   SendNextOrder();
-  return m_nNextOrder >= 0;
+  return m_run.IsAwaiting();
+}
+
+const char* CZylWnd_ETFBS::BasketOrders(const tagAns_Fun1020_Ext& account, std::vector<RunOrder>& orders) const {
+  for (const tag_ETFMuster& component : m_components) {
+    if (component.cCashFlag == '2') continue;
+    const double shares = static_cast<double>(component.nQuantity) * m_dUnits;
+    const std::optional<std::int32_t> price = OrderPrice(PriceOf(component, m_nPriceType));
+    if (!price || shares < 1 || shares > kMostShares) return kBadComponentText;
+    RunOrder& order = orders.emplace_back();
+    order.record.account = AccountBlock(account);
+    order.record.cSide = order.record.cSideCopy = m_cSide;
+    order.record.cBoard = component.cBoard;
+    std::memcpy(order.record.szHolder, account.szHolder, sizeof order.record.szHolder);
+    std::memcpy(order.record.szStock, component.szCode, sizeof order.record.szStock);
+    order.record.nQuantity = static_cast<std::int32_t>(shares);
+    order.record.nPrice = *price;
+    order.block = m_road.SendBlock(account, static_cast<short>(m_nAccountIndex), tradectrl::kOrder,
+                                   sizeof order.record);
+  }
+  return orders.empty() ? kNoComponentsText : nullptr;
 }
 
 void CZylWnd_ETFBS::SendNextOrder() {
-  const tagAns_Fun1020_Ext* account = CurrentAccount();
-  while (m_nNextOrder >= 0 && m_nNextOrder < ComponentCount() &&
-         m_components[static_cast<std::size_t>(m_nNextOrder)].cCashFlag == '2')
-    ++m_nNextOrder;
-  if (!account || m_nNextOrder < 0 || m_nNextOrder >= ComponentCount()) {
-    if (m_nNextOrder >= 0 && m_nPlaced > 0) {
-      char text[64];
-      std::snprintf(text, sizeof text, kBasketPlacedFormat, m_nPlaced);
-      tagTradeAnsHead done{};
-      std::memcpy(done.szCode, tradectrl::kAnswerSucceeded, sizeof tradectrl::kAnswerSucceeded);
-      ShowAnswer(done, text);
-    }
-    m_nNextOrder = -1;
+  const std::optional<OrderRun::Handed> handed = m_road.SendNext(m_run);
+  if (!handed) return ShowPlaced();
+  if (!handed->request) {
+    m_run.Stop();
     return;
   }
-  const tag_ETFMuster& component = m_components[static_cast<std::size_t>(m_nNextOrder++)];
-  tagReq_Fun1010 order{};
-  order.account = AccountBlock(*account);
-  order.cSide = order.cSideCopy = m_cOrderSide;
-  order.cBoard = component.cBoard;
-  std::memcpy(order.szHolder, account->szHolder, sizeof order.szHolder);
-  std::memcpy(order.szStock, component.szCode, sizeof order.szStock);
-  order.nQuantity = component.nQuantity * m_nOrderUnits;
-  order.nPrice = *OrderPrice(PriceOf(component, m_nOrderPriceType));
-  if (!SendRecord(tradectrl::kOrder, &order, sizeof order)) m_nNextOrder = -1;
+  SetTimer(kRunTimer, kTimeOutCheckMs);
 }
 
-void CZylWnd_ETFBS::ReadOrderAnswer(int accountIndex) {
+void CZylWnd_ETFBS::ShowPlaced() {
+  if (m_run.Accepted() == 0) return;
+  char text[64];
+  std::snprintf(text, sizeof text, kBasketPlacedFormat, m_run.Accepted());
+  tagTradeAnsHead done{};
+  std::memcpy(done.szCode, tradectrl::kAnswerSucceeded, sizeof tradectrl::kAnswerSucceeded);
+  ShowAnswer(done, text);
+}
+
+void CZylWnd_ETFBS::ReadOrderAnswer(const AwaitedRequest& request) {
   tagTradeAnsHead head{};
   tagAns_Fun1010 answer{};
-  ReadAnswer(tradectrl::kOrder, accountIndex, 0, &head, sizeof answer, &answer, 1);
-  if (!AnswerSucceeded(head)) {
-    m_nNextOrder = -1;
+  ReadAnswerOf(TradeCtrlChannel(), request, 0, &head, sizeof answer, &answer, 1);
+  const bool accepted = AnswerSucceeded(head);
+  m_run.CountAnswer(accepted);
+  if (!accepted) {
+    m_run.Stop();
     ShowAnswer(head, "");
-    return;
+  } else if (m_run.IsActive()) {
+    SendNextOrder();
+  } else {
+    ShowPlaced();  // a stopped basket's last order
   }
-  ++m_nPlaced;
-  SendNextOrder();
+}
+
+void CZylWnd_ETFBS::OnTimer(UINT_PTR id) {
+  if (id != kRunTimer) return CZylWnd_TradeForm::OnTimer(id);
+  m_road.CheckTimeOuts(m_run, NowSeconds());
+  if (!m_run.IsAwaiting()) KillTimer(kRunTimer);
 }
 
 void CZylWnd_ETFBS::OnCommand(UINT id) {
@@ -306,15 +317,10 @@ void CZylWnd_ETFBS::OnCommand(UINT id) {
 }
 
 bool CZylWnd_ETFBS::IsOwnRequest(int requestCode) const {
-  return requestCode == tradectrl::kEtfQuery || requestCode == tradectrl::kEtfComponents ||
-         requestCode == tradectrl::kOrder;
+  return requestCode == tradectrl::kEtfQuery || requestCode == tradectrl::kEtfComponents;
 }
 
 void CZylWnd_ETFBS::OnAnswer(int requestCode, int accountIndex) {
-  if (requestCode == tradectrl::kOrder) {
-    ReadOrderAnswer(accountIndex);
-    return;
-  }
   if (requestCode == tradectrl::kEtfComponents) {
     ReadComponents(accountIndex);
     return;
@@ -331,6 +337,11 @@ void CZylWnd_ETFBS::OnAnswer(int requestCode, int accountIndex) {
 
 LRESULT CZylWnd_ETFBS::OnZylProcessor(UINT code, LPARAM param) {
   if (code == static_cast<UINT>(kProcessorRefresh)) return RequestComponents();
+  if (code == static_cast<UINT>(kProcessorAnswer))
+    if (const AwaitedRequest order = m_run.TakeAnswer(param)) {
+      ReadOrderAnswer(order);
+      return 1;
+    }
   return CZylWnd_TradeForm::OnZylProcessor(code, param);
 }
 

@@ -50,8 +50,8 @@ class TradeCtrl final : public RequestChannel {
     return CallTradeCtrl(tradectrl::kRead, reinterpret_cast<WPARAM>(&block), 0, static_cast<char*>(destination),
                          most);
   }
-  void GiveUpRequest(int connectId, short number) override {
-    CallTradeCtrl(tradectrl::kGiveUp, static_cast<WPARAM>(connectId), number, nullptr, 0);
+  bool GiveUpRequest(int connectId, short number) override {
+    return CallTradeCtrl(tradectrl::kGiveUp, static_cast<WPARAM>(connectId), number, nullptr, 0) == 1;
   }
 };
 
@@ -93,19 +93,34 @@ bool AnswerSucceeded(const tagTradeAnsHead& head) {
 short Road::Send(const tagAns_Fun1020_Ext& account, short accountIndex, int requestCode, const void* record,
                 int size) {
   Status(kStatusSending, SendingTextOf(requestCode));
+  tagTradeSendReq block = SendBlock(account, accountIndex, requestCode, size);
+  block.nDataFlag = record ? 1 : 0;
+  const short number = m_awaited.Send(TradeCtrlChannel(), block, record);
+  if (!number) Status(kStatusFailed, kSendFailedText);
+  return number;
+}
+
+tagTradeSendReq Road::SendBlock(const tagAns_Fun1020_Ext& account, short accountIndex, int requestCode,
+                                int size) const {
   tagTradeSendReq block{};
   block.nSize = sizeof block;
   block.nConnectID = account.nConnectID;
   block.nAccountIndex = accountIndex;
   block.nRequestCode = requestCode;
-  block.nDataFlag = record ? 1 : 0;
+  block.nDataFlag = 1;
   block.nDataSize = size;
   std::memcpy(block.szRoute, account.szRoute, sizeof block.szRoute);
   block.nReplyMsg = static_cast<int>(tradectrl::kAnswerMessage);
   block.nReplyWnd = static_cast<int>(HandleToUlong(m_owner));
-  const short number = m_awaited.Send(TradeCtrlChannel(), block, record);
-  if (!number) Status(kStatusFailed, kSendFailedText);
-  return number;
+  return block;
+}
+
+std::optional<OrderRun::Handed> Road::SendNext(OrderRun& run) const {
+  if (!run.HasNext()) return std::nullopt;
+  Status(kStatusSending, SendingTextOf(run.NextOrder().block.nRequestCode));
+  const std::optional<OrderRun::Handed> handed = run.SendNext(TradeCtrlChannel());
+  if (handed && !handed->request) Status(kStatusFailed, kSendFailedText);
+  return handed;
 }
 
 int Road::Read(int connectId, short accountIndex, int requestCode, int setNumber, tagTradeAnsHead* head,
@@ -116,6 +131,12 @@ int Road::Read(int connectId, short accountIndex, int requestCode, int setNumber
 
 int Road::CheckTimeOuts(std::int64_t nowSeconds) {
   const std::size_t late = m_awaited.GiveUpOverdue(TradeCtrlChannel(), nowSeconds, m_nTimeOut).size();
+  if (late) Status(kStatusFailed, kTimedOutText);
+  return static_cast<int>(late);
+}
+
+int Road::CheckTimeOuts(OrderRun& run, std::int64_t nowSeconds) const {
+  const std::size_t late = run.GiveUpOverdue(TradeCtrlChannel(), nowSeconds, m_nTimeOut).size();
   if (late) Status(kStatusFailed, kTimedOutText);
   return static_cast<int>(late);
 }

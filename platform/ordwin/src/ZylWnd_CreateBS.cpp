@@ -84,7 +84,7 @@ CZylWnd_CreateBS::CZylWnd_CreateBS() {
   m_strLabels[1] = kBuyQuantityLabel;
 }
 
-CZylWnd_CreateBS::~CZylWnd_CreateBS() { WipeBytes(&m_order, sizeof m_order); }
+CZylWnd_CreateBS::~CZylWnd_CreateBS() = default;
 
 BOOL CZylWnd_CreateBS::Create(LPCSTR title, CWnd* parent, UINT id, const RECT& rect, DWORD style) {
   return CWnd::Create(nullptr, title ? title : "", style | WS_CLIPCHILDREN, rect, parent, id);
@@ -262,7 +262,7 @@ void CZylWnd_CreateBS::OnSetCode(const VandQuote* quote, int accountIndex) {
 void CZylWnd_CreateBS::Init() {
   m_dPrice = 0;
   m_nQuantity = 0;
-  m_parts.clear();
+  m_run.Stop();
   UpdateData(FALSE);
   SetFocusItem(kItemCode);
 }
@@ -370,56 +370,64 @@ bool CZylWnd_CreateBS::Confirm(std::int32_t price, std::int32_t quantity) {
 int CZylWnd_CreateBS::OnOrderCommand() {
   if (CWnd* parent = GetParent())
     if (parent->SendMessage(kProcessorMessage, static_cast<WPARAM>(kProcessorOrderCommand), 0)) return 0;
+  if (m_run.IsBusy()) {
+    Refuse(kOrderPendingText);
+    return 0;
+  }
   std::int32_t price = 0;
   std::int32_t quantity = 0;
-  if (!m_parts.empty() || !CheckEntries(&price, &quantity) || !Confirm(price, quantity)) return 0;
+  if (!CheckEntries(&price, &quantity) || !Confirm(price, quantity)) return 0;
   m_dPrice = static_cast<double>(price) / kPriceScale;
   m_nQuantity = quantity;
-  const tagAns_Fun1020_Ext& account = *CurrentAccount();
-  WipeBytes(&m_order, sizeof m_order);
-  m_order = tagReq_Fun1010{};
-  m_order.account = AccountBlock(account);
-  m_order.cSide = m_order.cSideCopy = m_cSide;
-  char time[16];
-  std::snprintf(time, sizeof time, "%06d", OrderTimeNow());
-  std::memcpy(m_order.szOrderTime, time, sizeof m_order.szOrderTime);
-  m_order.cBoard = static_cast<char>(tradectrl::QuoteBoard(m_Quote));
-  std::memcpy(m_order.szHolder, account.szHolder, sizeof m_order.szHolder);
-  std::memcpy(m_order.szStock, m_szCode, sizeof m_order.szStock);
-  m_order.nPrice = price;
-  CompleteOrder(m_order);
-  m_nOrderAccount = static_cast<short>(m_nAccountIndex);
-  const std::int32_t part = m_nSplitMode && m_nSplitQuantity > 0 ? m_nSplitQuantity : quantity;
-  for (std::int32_t rest = quantity; rest > 0; rest -= part) m_parts.push_back(std::min(part, rest));
-  const int parts = static_cast<int>(m_parts.size());
+  m_run.Begin(OrderParts(*CurrentAccount(), price, quantity));
+  const int parts = static_cast<int>(m_run.Orders().size());
   SendNextPart();
   return parts;
 }
 
-void CZylWnd_CreateBS::SendNextPart() {
-  const tagAns_Fun1020_Ext* account = m_holders.At(m_nOrderAccount);
-  if (m_parts.empty() || !account) {
-    m_parts.clear();
-    return;
+std::vector<RunOrder> CZylWnd_CreateBS::OrderParts(const tagAns_Fun1020_Ext& account, std::int32_t price,
+                                                   std::int32_t quantity) const {
+  RunOrder order;
+  order.record.account = AccountBlock(account);
+  order.record.cSide = order.record.cSideCopy = m_cSide;
+  char time[16];
+  std::snprintf(time, sizeof time, "%06d", OrderTimeNow());
+  std::memcpy(order.record.szOrderTime, time, sizeof order.record.szOrderTime);
+  order.record.cBoard = static_cast<char>(tradectrl::QuoteBoard(m_Quote));
+  std::memcpy(order.record.szHolder, account.szHolder, sizeof order.record.szHolder);
+  std::memcpy(order.record.szStock, m_szCode, sizeof order.record.szStock);
+  order.record.nPrice = price;
+  CompleteOrder(order.record);
+  order.block = m_road.SendBlock(account, 0, OrderRequestCode(), sizeof order.record);
+  const std::int32_t part = m_nSplitMode && m_nSplitQuantity > 0 ? m_nSplitQuantity : quantity;
+  std::vector<RunOrder> parts;
+  for (std::int32_t rest = quantity; rest > 0; rest -= part) {
+    order.record.nQuantity = std::min(part, rest);
+    parts.push_back(order);
   }
-  m_order.nQuantity = m_parts.front();
-  m_parts.pop_front();
-  if (!m_road.Send(*account, 0, OrderRequestCode(), &m_order, sizeof m_order)) {
-    m_parts.clear();
+  WipeBytes(&order, sizeof order);
+  return parts;
+}
+
+void CZylWnd_CreateBS::SendNextPart() {
+  const std::optional<OrderRun::Handed> handed = m_road.SendNext(m_run);
+  if (!handed) return;
+  if (!handed->request) {
+    m_run.Stop();
     return;
   }
   SetTimer(kTimeOutTimer, kTimeOutCheckMs);
 }
 
-void CZylWnd_CreateBS::ReadOrderAnswer(int accountIndex, short number) {
-  const tagAns_Fun1020_Ext* account = m_holders.At(m_nOrderAccount);
+void CZylWnd_CreateBS::ReadOrderAnswer(const AwaitedRequest& request) {
   tagTradeAnsHead head{};
   tagAns_Fun1010 answer{};
-  if (account) m_road.Read(account->nConnectID, static_cast<short>(accountIndex), OrderRequestCode(), 0, &head,
-                           sizeof answer, &answer, 1, number);
-  if (!AnswerSucceeded(head)) {
+  ReadAnswerOf(TradeCtrlChannel(), request, 0, &head, sizeof answer, &answer, 1);
+  const bool accepted = AnswerSucceeded(head);
+  m_run.CountAnswer(accepted);
+  if (!accepted) {
     m_road.Status(kStatusAnswered, win::FieldText(head.szMessage).c_str());
-    m_parts.clear();
+    m_run.Stop();
     return;
   }
   ++m_nAccepted;
@@ -447,15 +455,16 @@ LRESULT CZylWnd_CreateBS::OnZylProcessor(UINT code, LPARAM param) {
   if (code != static_cast<UINT>(kProcessorAnswer)) return 0;
   const int requestCode = HIWORD(param);
   const int accountIndex = static_cast<short>(LOWORD(param));
-  if (requestCode != OrderRequestCode() && requestCode != tradectrl::kAvailable) return 0;
+  if (requestCode == OrderRequestCode()) {
+    const AwaitedRequest order = m_run.TakeAnswer(param);
+    if (!order) return 0;
+    ReadOrderAnswer(order);
+    return 1;
+  }
+  if (requestCode != tradectrl::kAvailable) return 0;
   const short number = m_road.Answered(param);
   if (!number) return 0;
-  if (!m_road.IsWaitingForAny()) KillTimer(kTimeOutTimer);
-  if (requestCode == OrderRequestCode()) {
-    ReadOrderAnswer(accountIndex, number);
-  } else {
-    ReadAvailableAnswer(accountIndex, number);
-  }
+  ReadAvailableAnswer(accountIndex, number);
   return 1;
 }
 
@@ -465,8 +474,9 @@ LRESULT CZylWnd_CreateBS::OnProcessorMessage(WPARAM wParam, LPARAM lParam) {
 
 void CZylWnd_CreateBS::OnTimer(UINT_PTR id) {
   if (id != kTimeOutTimer) return;
-  if (m_road.CheckTimeOuts(NowSeconds())) m_parts.clear();
-  if (!m_road.IsWaitingForAny()) KillTimer(kTimeOutTimer);
+  m_road.CheckTimeOuts(NowSeconds());
+  m_road.CheckTimeOuts(m_run, NowSeconds());
+  if (!m_road.IsWaitingForAny() && !m_run.IsAwaiting()) KillTimer(kTimeOutTimer);
 }
 
 void CZylWnd_CreateBS::OnOrderButton() { OnOrderCommand(); }

@@ -5,6 +5,9 @@
 // by that number, never as "the latest answer of the account and code", so an answer that comes late, twice or
 // out of order is never taken for another request's.  A request unanswered for the window's time-out is given
 // up at the control (code 15): its answer, when it comes, is announced as a late one, which no window reads.
+// A give-up can find the answer already in (the control holds it and is about to announce it, or has): that
+// request stays awaited, so its announcement is read by its number as any other; only when a later check finds
+// it still unannounced (its announcement went to no window of this view) is it forgotten as given up.
 //
 // The control is reached through a RequestChannel: the library's road calls it directly, the plug-in's windows
 // through their function view.
@@ -14,6 +17,7 @@
 
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "tradectrl/TradeCtrl.h"
@@ -27,8 +31,9 @@ class RequestChannel {
   virtual short SendBlock(tagTradeSendReq& block, const void* record) = 0;
   // Reads as code 11 does: with a null destination the number of records of the set, else the number copied.
   virtual int ReadBlock(tagTradeReadReq& block, void* destination, int most) = 0;
-  // The window waits no more for the request numbered number of the connection (code 15).
-  virtual void GiveUpRequest(int connectId, short number) = 0;
+  // The window waits no more for the request numbered number of the connection (code 15): true when the control
+  // still had it in flight, false when its answer had come already (or the control knows no such request).
+  virtual bool GiveUpRequest(int connectId, short number) = 0;
 
  protected:
   ~RequestChannel() = default;
@@ -41,6 +46,7 @@ struct AwaitedRequest {
   short accountIndex = 0;
   int requestCode = 0;
   std::int64_t sentSeconds = 0;
+  bool answerIn = false;  // overdue, but its answer had come when it was to be given up
 
   explicit operator bool() const { return number != 0; }
 };
@@ -50,19 +56,24 @@ class AwaitedRequests {
   // Sends the block and its record through the channel and keeps the request when the control took it, sent
   // now: its number, else 0.
   short Send(RequestChannel& channel, tagTradeSendReq& block, const void* record);
+  // Keeps a request sent another way (an empty one is not kept).
+  void Keep(const AwaitedRequest& request);
   // The kept request the announcement (the control's tradectrl::AnswerAnnouncement) names, taken out: its answer
   // has come.  An empty one for any other announcement: another window's, one given up or answered already.
   AwaitedRequest Answered(LPARAM announcement);
   // Gives up at the control every request sent more than timeoutSeconds before nowSeconds (platform clock) and
-  // forgets it; the requests given up, in number order.
+  // forgets it; the requests given up, by connection and number.  One whose answer the control already holds is kept,
+  // for its announcement; at the next check after that it is forgotten and given up too.
   std::vector<AwaitedRequest> GiveUpOverdue(RequestChannel& channel, std::int64_t nowSeconds, int timeoutSeconds);
 
-  bool IsAwaited(short number) const { return number != 0 && m_awaited.count(number) != 0; }
+  // A request of that number is kept, on any connection.
+  bool IsAwaited(short number) const;
   bool IsWaiting(int requestCode, int accountIndex) const;
   bool IsEmpty() const { return m_awaited.empty(); }
 
  private:
-  std::map<short, AwaitedRequest> m_awaited;  // by number
+  // By connection (tradectrl::AnnouncedConnectionOf) and number: the control numbers each connection's requests.
+  std::map<std::pair<int, short>, AwaitedRequest> m_awaited;
 };
 
 // The trading control's read block of answer set setNumber: records of recordSize bytes, the header into head.
@@ -74,6 +85,9 @@ tagTradeReadReq MakeReadBlock(int connectId, short accountIndex, int requestCode
 // int 96 first.
 int ReadAnswerOf(RequestChannel& channel, const AwaitedRequest& request, int setNumber, tagTradeAnsHead* head,
                  int recordSize, void* destination, int most);
+
+// The control holds the answer of the request (its header has an answer code).
+bool AnswerHeld(RequestChannel& channel, const AwaitedRequest& request);
 
 // The platform clock in seconds.
 std::int64_t NowSeconds();

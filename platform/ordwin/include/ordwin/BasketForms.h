@@ -8,7 +8,11 @@
 // components arrive the form reports processor code 47025 (new component records) and then 47034 (figures to
 // recompute) to its parent, as kProcessorMessage; a code that names no fund reports 47025 with none.  Its
 // order command sends one order (1010) per component that is not cash only, each after the answer to the one
-// before, and stops at the first refusal.
+// before, and stops at the first refusal.  The basket is fixed when the button is pressed (ordwin::OrderRun):
+// the account, the components with their prices at the price type and their quantities for the baskets; an
+// account chosen, a code typed or a refresh meanwhile changes nothing of it.  A code typed again stops it; its
+// order in flight still reads its own answer, and no new basket goes while that one is unanswered or not yet
+// given up at its time-out (the road's).
 //
 // Owner thread: the host's user-interface thread.
 #pragma once
@@ -44,6 +48,8 @@ class CZylWnd_ETFBS : public CZylWnd_TradeForm {
   static constexpr UINT kArbitrageId = 1205;
   static constexpr UINT kPickedId = 1206;
   static constexpr int kMostUnits = 10000;
+  // The time-out timer of the basket's order in flight (the road's time-out).
+  static constexpr UINT_PTR kRunTimer = 1002;
 
   // The side of the basket ('B' or 'S'); other values keep it.
   void CreateControl(char side);
@@ -86,6 +92,7 @@ class CZylWnd_ETFBS : public CZylWnd_TradeForm {
   void OnCommand(UINT id) override;
   void OnAnswer(int requestCode, int accountIndex) override;
   bool IsOwnRequest(int requestCode) const override;
+  void OnTimer(UINT_PTR id);
   // The form's title for its side.
   virtual const char* TitleOf(char side) const;
   void Report(int code);
@@ -97,8 +104,13 @@ class CZylWnd_ETFBS : public CZylWnd_TradeForm {
   bool ReadFund(int accountIndex);
   void ReadComponents(int accountIndex);
   void ClearComponents();
+  // The basket's orders for the account, or the refusal's text.
+  const char* BasketOrders(const tagAns_Fun1020_Ext& account, std::vector<ordwin::RunOrder>& orders) const;
   void SendNextOrder();
-  void ReadOrderAnswer(int accountIndex);
+  // "篮子委托已发 %d 笔" when any order of the basket was accepted.
+  void ShowPlaced();
+  void ReadOrderAnswer(const ordwin::AwaitedRequest& request);
+
 
   CEdit* m_pCode = nullptr;
   ZylCtrlGroup_Item* m_pArbitrage = nullptr;
@@ -109,12 +121,8 @@ class CZylWnd_ETFBS : public CZylWnd_TradeForm {
   std::vector<tag_ETFMuster> m_components;
   tag_ETFMuster m_picked{};
   bool m_bPicked = false;
-  // The basket being ordered: the next component, its side, baskets and price type.
-  int m_nNextOrder = -1;
-  int m_nPlaced = 0;
-  char m_cOrderSide = 'B';
-  int m_nOrderUnits = 0;
-  int m_nOrderPriceType = 0;
+  // The basket being ordered.
+  ordwin::OrderRun m_run;
 };
 
 // The combination form: a basket form whose mode (0 buy, 1 sell) is set by its host before CreateControl(),

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ordwin/AwaitedRequests.h"
+#include "ordwin/OrderRun.h"
 #include "tradectrl/TradeRecords.h"
 #include "win/messages.h"
 #include "win/types.h"
@@ -88,6 +89,13 @@ class Road {
   // Sends one record of the account's connection and route: status 0 first; a refused send gives "发送失败..."
   // with state 2.  The request's number when the control took it (the request is awaited), else 0.
   short Send(const tagAns_Fun1020_Ext& account, short accountIndex, int requestCode, const void* record, int size);
+  // The send block of a request of size bytes for the account's connection and route, the owner replying.
+  tagTradeSendReq SendBlock(const tagAns_Fun1020_Ext& account, short accountIndex, int requestCode, int size) const;
+  // The run's next order sent as Send sends a record (the same statuses); what OrderRun::SendNext gives.
+  std::optional<OrderRun::Handed> SendNext(OrderRun& run) const;
+  // The run's orders past the time-out at nowSeconds given up (OrderRun::GiveUpOverdue), with
+  // "请求响应超时..." in state 2; their number.
+  int CheckTimeOuts(OrderRun& run, std::int64_t nowSeconds) const;
   // Reads answer set setNumber of the request numbered number into most records of recordSize bytes (a null
   // destination: the count); number 0 reads the latest answer of the account index and code held.  The header,
   // when given, is zeroed with its first int 96.

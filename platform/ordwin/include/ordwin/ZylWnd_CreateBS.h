@@ -4,7 +4,9 @@
 // reported to the parent as processor code 47009; when the parent does not take it, the form checks the
 // entries strictly (ordwin/OrderEntry.h), asks for the user's confirmation and places the order as request 1010,
 // split into parts of m_nSplitQuantity when m_nSplitMode is on, each part sent when the answer to the one
-// before has arrived.  A changed stock is reported to the parent as 47015; 47012 asks the quote and the amount
+// before has arrived.  The parts are one run (ordwin::OrderRun), fixed at the confirmation: each part's answer
+// is read by its number, a refusal or a time-out ends the parts still to send, and no new order goes while a
+// part is unanswered (the form says so).  A changed stock is reported to the parent as 47015; 47012 asks the quote and the amount
 // again.
 //
 // The members the owning window reads and writes are public, as the window's own data.  The account records
@@ -14,8 +16,8 @@
 // Owner thread: the host's user-interface thread.
 #pragma once
 
-#include <deque>
 #include <string>
+#include <vector>
 
 #include "ordwin/OrdwinRoad.h"
 #include "win/button.h"
@@ -155,8 +157,12 @@ class CZylWnd_CreateBS : public CWnd, public CZylDataChannelCtrl {
   // The refusal's text, or null with price and quantity filled.
   const char* EntriesRefusal(std::int32_t* price, std::int32_t* quantity) const;
   bool Confirm(std::int32_t price, std::int32_t quantity);
+  // The parts of the confirmed order for the account: the record whole, each part's quantity at most the
+  // split quantity when splitting.
+  std::vector<ordwin::RunOrder> OrderParts(const tagAns_Fun1020_Ext& account, std::int32_t price,
+                                           std::int32_t quantity) const;
   void SendNextPart();
-  void ReadOrderAnswer(int accountIndex, short number);
+  void ReadOrderAnswer(const ordwin::AwaitedRequest& request);
   void ReadAvailableAnswer(int accountIndex, short number);
   void FillAccountList();
   void ChooseAccountOfBoard(int board);
@@ -172,8 +178,6 @@ class CZylWnd_CreateBS : public CWnd, public CZylDataChannelCtrl {
   CString m_strLabels[2];
   int m_nFocusItem = kItemCode;
   bool m_bFilling = false;
-  // The order being placed: its record and the quantities of the parts still to send.
-  tagReq_Fun1010 m_order{};
-  short m_nOrderAccount = 0;
-  std::deque<std::int32_t> m_parts;
+  // The order being placed, its parts.
+  ordwin::OrderRun m_run;
 };

@@ -86,6 +86,8 @@ class CTradeCtrlStandIn : public CZylResource {
         return Holders(static_cast<int>(wParam), buffer, length);
       case tradectrl::kClientModules:
         return clientModules;
+      case tradectrl::kGiveUp:
+        return WasSent(static_cast<short>(lParam)) ? 1 : 0;  // no answer arrives unless a case announces it
       default:
         return 0;
     }
@@ -119,11 +121,15 @@ class CTradeCtrlStandIn : public CZylResource {
   void SetAnswer(int connectId, int requestCode, int set, ScriptedAnswerSet answer) {
     answers[{connectId, requestCode, set}] = std::move(answer);
   }
+  bool WasSent(short number) const {
+    return number > 0 && std::any_of(sent.begin(), sent.end(), [&](const auto& taken) { return taken.block.nOut == number; });
+  }
   // The announcement of the answer to the latest request of the account index and code sent (0 when none was).
   LPARAM Announcement(int accountIndex, int requestCode) const {
     for (auto taken = sent.rbegin(); taken != sent.rend(); ++taken)
       if (taken->block.nRequestCode == requestCode && static_cast<short>(taken->block.nAccountIndex) == accountIndex)
-        return tradectrl::AnswerAnnouncement(accountIndex, requestCode, taken->block.nOut, false);
+        return tradectrl::AnswerAnnouncement(accountIndex, requestCode, taken->block.nOut, false,
+                                             taken->block.nConnectID);
     return 0;
   }
 

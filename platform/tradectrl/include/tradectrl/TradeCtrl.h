@@ -91,21 +91,32 @@ inline constexpr int kMostRequestNumber = 0x7FFF;
 inline constexpr std::size_t kMostHeldAnswers = 1024;
 
 // The lParam of kAnswerMessage: bits 0-15 the account index, 16-31 the request code, 32-47 the request's number,
-// bit 48 set when nobody waited for the answer any more.
+// bit 48 set when nobody waited for the answer any more, bits 49-62 the connection's id (its low 14 bits): the
+// control numbers each connection's requests on their own, so a number names a request only with its connection.
 static_assert(sizeof(LPARAM) >= 8, "the announcement carries the request number above its 32 bits");
 inline constexpr int kAnnouncedNumberShift = 32;
 inline constexpr int kAnnouncedLateShift = 48;
+inline constexpr int kAnnouncedConnectionShift = 49;
+inline constexpr int kAnnouncedConnectionMask = 0x3FFF;
 
-constexpr LPARAM AnswerAnnouncement(int accountIndex, int requestCode, int number, bool late) {
+constexpr LPARAM AnswerAnnouncement(int accountIndex, int requestCode, int number, bool late, int connectId) {
   return static_cast<LPARAM>(static_cast<std::uint64_t>(static_cast<std::uint16_t>(accountIndex)) |
                              static_cast<std::uint64_t>(static_cast<std::uint16_t>(requestCode)) << 16 |
                              static_cast<std::uint64_t>(static_cast<std::uint16_t>(number)) << kAnnouncedNumberShift |
-                             static_cast<std::uint64_t>(late ? 1 : 0) << kAnnouncedLateShift);
+                             static_cast<std::uint64_t>(late ? 1 : 0) << kAnnouncedLateShift |
+                             static_cast<std::uint64_t>(connectId & kAnnouncedConnectionMask)
+                                 << kAnnouncedConnectionShift);
 }
 // The number of the request an announcement's answer belongs to; 0 when it names none.
 constexpr short AnnouncedNumber(LPARAM announcement) {
   return static_cast<short>(static_cast<std::uint64_t>(announcement) >> kAnnouncedNumberShift & 0x7FFF);
 }
+// The connection of the request, as the announcement carries it (AnnouncedConnectionOf gives a connection's).
+constexpr int AnnouncedConnection(LPARAM announcement) {
+  return static_cast<int>(static_cast<std::uint64_t>(announcement) >> kAnnouncedConnectionShift &
+                          kAnnouncedConnectionMask);
+}
+constexpr int AnnouncedConnectionOf(int connectId) { return connectId & kAnnouncedConnectionMask; }
 constexpr bool IsLateAnnouncement(LPARAM announcement) {
   return (static_cast<std::uint64_t>(announcement) >> kAnnouncedLateShift & 1) != 0;
 }
