@@ -103,7 +103,8 @@ const tagOpRight* CUserRightMgr::FindOpRight(int type, std::string_view id, char
   for (std::size_t n = range->second.first; n < range->second.second; ++n) {
     const tagOpRight& right = m_opRights.records[n];
     if (right.nType != type || right.cOpType != opType) continue;
-    if (code == nullptr || keelbrin::FieldView(right.szCode) == code) return &right;
+    const std::string_view target = keelbrin::FieldView(right.szCode);
+    if (code == nullptr ? target.empty() : target == code) return &right;
   }
   return nullptr;
 }

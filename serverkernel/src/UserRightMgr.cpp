@@ -52,26 +52,25 @@ std::string Trimmed(const CDbRowSet& rows, std::size_t row, std::size_t column) 
   return std::string(keelbrin::TrimTrailingBlanks(rows.GetText(row, column)));
 }
 
-// Builds the children of parent from the flat list, starting at `from`: a node whose parent id is parent's
-// is attached and indexed, and when it has the has-children flag its own children are built at once from the
-// node after it; when that took nodes out of the list, the scan starts again at the list's head.
+// The rows not yet attached, by their parent's id; the rows of one parent in the order they came.
+template <typename Node>
+using Waiting = std::multimap<std::string, std::unique_ptr<Node>, std::less<>>;
+
+// Attaches to parent, in row order, the rows whose parent id is parent's, and indexes them; the children of a
+// row with the has-children flag are built in turn.  The rows may come in any order.
 template <typename Node, typename Index>
-void BuildChildren(Node& parent, std::list<std::unique_ptr<Node>>& flat,
-                   typename std::list<std::unique_ptr<Node>>::iterator from, Index& index, char keyLetter) {
-  auto it = from;
-  while (it != flat.end()) {
-    if ((*it)->ParentId() != parent.Id()) {
-      ++it;
-      continue;
-    }
-    Node* child = parent.AddChild(std::move(*it));
-    it = flat.erase(it);
+void BuildChildren(Node& parent, Waiting<Node>& waiting, Index& index, char keyLetter) {
+  std::vector<std::unique_ptr<Node>> rows;
+  auto [it, end] = waiting.equal_range(parent.Id());
+  while (it != end) {
+    rows.push_back(std::move(it->second));
+    it = waiting.erase(it);
+  }
+  for (std::unique_ptr<Node>& row : rows) {
+    Node* child = parent.AddChild(std::move(row));
     long long key = 0;
     if (keelbrin::NumberWithout(child->Id(), keyLetter, key)) index.emplace_back(key, child);
-    if (!child->HasChildren()) continue;
-    const std::size_t before = flat.size();
-    BuildChildren(*child, flat, it, index, keyLetter);
-    if (flat.size() != before) it = flat.begin();
+    if (child->HasChildren()) BuildChildren(*child, waiting, index, keyLetter);
   }
 }
 
@@ -82,7 +81,12 @@ void BuildTree(std::unique_ptr<Node> root, std::list<std::unique_ptr<Node>> flat
   tree.root = std::move(root);
   long long key = 0;
   if (keelbrin::NumberWithout(tree.root->Id(), keyLetter, key)) tree.index.emplace_back(key, tree.root.get());
-  BuildChildren(*tree.root, flat, flat.begin(), tree.index, keyLetter);
+  Waiting<Node> waiting;
+  for (std::unique_ptr<Node>& row : flat) {
+    const std::string parentID(row->ParentId());
+    waiting.emplace(parentID, std::move(row));
+  }
+  BuildChildren(*tree.root, waiting, tree.index, keyLetter);
   std::stable_sort(tree.index.begin(), tree.index.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
 }

@@ -1,6 +1,7 @@
 // The rights model and its checks against the fixture rows, served by the fake database.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <functional>
@@ -82,6 +83,32 @@ TEST_F(UserRightsTest, TreesHoldTheFlaggedRowsAndFindByKey) {
   EXPECT_NE(ReadLog().find(Utf8("QOR分类信息个数:7(8)")), std::string::npos) << ReadLog();  // U9 has no key
 }
 
+// A group moved under one made after it comes before its parent in the rows: the trees hold it all the same.
+TEST_F(UserRightsTest, TreesAreTheSameWhateverTheOrderOfTheRows) {
+  std::reverse(m_fixture.groups.begin(), m_fixture.groups.end());
+  std::reverse(m_fixture.infoSorts.begin(), m_fixture.infoSorts.end());
+  m_fixture.Serve(m_database);
+  m_rights.Init();
+  m_rights.LockGroup();
+  for (const GroupRow& row : m_fixture.groups) {
+    const CUserGroup* group = m_rights.FindGroup(row.id);
+    if (row.id == "G31") {
+      EXPECT_EQ(group, nullptr) << "its parent row lacks the has-children flag";
+      continue;
+    }
+    ASSERT_NE(group, nullptr) << row.id;
+    EXPECT_EQ(group->GetParent(), row.parent.empty() ? nullptr : m_rights.FindGroup(row.parent)) << row.id;
+  }
+  const auto& rootChildren = m_rights.GetRootGroup()->GetChildren();
+  ASSERT_EQ(rootChildren.size(), 4u);
+  EXPECT_EQ(rootChildren.front()->Id(), "G3") << "siblings keep the order of their rows";
+  m_rights.UnlockGroup();
+  m_rights.LockInfoSort();
+  EXPECT_EQ(m_rights.FindInfoSort("C111")->GetParent()->GetParent(), m_rights.FindInfoSort("C1"));
+  m_rights.UnlockInfoSort();
+  EXPECT_EQ(m_rights.IsHasOpRight("U6", {"G21"}, 'G', kCanManage, "G111"), kCanManage);
+}
+
 TEST_F(UserRightsTest, UserBelongListsAncestorsOnceDeepestFirst) {
   EXPECT_EQ(m_rights.GetUserBelong({"G111", "G12"}), "G111;G11;G1;G12;G0");
   EXPECT_EQ(m_rights.GetUserBelong({"G11", "G12", "G21"}), "G11;G21;G1;G12;G2;G0");
@@ -151,7 +178,11 @@ INSTANTIATE_TEST_SUITE_P(
                              kCanRead, 0},
                       OpCase{"without target the groups add up", "U8", {"G1", "G2"}, 'F', "", 0xFF, 0x5},
                       OpCase{"without target a child inherits", "U8", {"G11"}, 'F', nullptr, 0xFF, 0x1},
-                      OpCase{"other operation type", "U8", {"G1"}, 'X', nullptr, 0xFF, -1}));
+                      OpCase{"other operation type", "U8", {"G1"}, 'X', nullptr, 0xFF, -1},
+                      OpCase{"a group's record on a target answers no check without one", "U6", {"G2"}, 'G', nullptr,
+                             kCanManage, -1},
+                      OpCase{"a personal record on a target answers no check without one", "U7", {}, 'G', "",
+                             kCanRead, -1}));
 
 TEST_F(UserRightsTest, DeleteParentGroupKeepsTheDeepestGroupsInOrder) {
   std::vector<std::string> ids = {"G1", "G99", "G111", "G12", "G11", "G0"};
