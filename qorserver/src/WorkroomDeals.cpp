@@ -345,6 +345,19 @@ class CUserModifyDeal : public CProcedureDeal {
   }
 };
 
+// "DelUser": a deleted user goes offline, so the connections he still holds serve nothing more ("您没有登录！").
+class CUserDeleteDeal : public CProcedureDeal {
+ public:
+  using CProcedureDeal::CProcedureDeal;
+
+ protected:
+  std::string Business() override {
+    std::string answer = CProcedureDeal::Business();
+    m_pOnlineUserMgr->RemoveOnlineUser(Field("User/UserID").c_str());
+    return answer;
+  }
+};
+
 // "MoveGroupUser" and "DelGroupUser": the user's group list changes for the rights checks too.
 class CMembershipDeal : public CProcedureDeal {
  public:
@@ -721,7 +734,7 @@ std::unique_ptr<CDealBase> MakeWorkroomDeal(std::string_view operation) {
       {"MoveGroupUser", [] { return std::make_unique<CMembershipDeal>(kMoveGroupUser); }},
       {"AddUser", [] { return std::make_unique<CProcedureDeal>(kAddUser); }},
       {"ModUser", [] { return std::make_unique<CUserModifyDeal>(kModUser); }},
-      {"DelUser", [] { return std::make_unique<CProcedureDeal>(kDelUser); }},
+      {"DelUser", [] { return std::make_unique<CUserDeleteDeal>(kDelUser); }},
       {"DelGroupUser", [] { return std::make_unique<CMembershipDeal>(kDelGroupUser); }},
       {"ModGroupUser", [] { return std::make_unique<CProcedureDeal>(kModGroupUser); }},
       {"QryChildInfoSort", [] { return std::make_unique<CProcedureDeal>(kQryChildInfoSort); }},

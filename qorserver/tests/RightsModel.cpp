@@ -153,6 +153,9 @@ std::string World::Digest() const {
                     (request.pending ? "t" : "f"));
   }
   for (const Service& service : services) lines.push_back("S " + service.id + " " + service.workroom);
+  for (const Workroom& workroom : workrooms) {
+    lines.push_back("W " + workroom.id + " " + workroom.group + " " + workroom.memberGroup + " " + workroom.administrator);
+  }
   std::sort(lines.begin(), lines.end());
   std::string digest;
   for (const std::string& line : lines) digest += line + "\n";

@@ -46,6 +46,7 @@ struct User {
   std::string account;
   std::string sortGroup;
   std::string password;  // the MD5 text
+  std::string card;      // his card number: a private field
 };
 
 struct Workroom {

@@ -85,7 +85,6 @@ std::string UserID(int number) {
   std::string digits = std::to_string(number);
   return "001001" + std::string(6 - digits.size(), '0') + digits;
 }
-std::string CardOf(const std::string& user) { return "44" + user; }
 
 class Rng {
  public:
@@ -114,13 +113,6 @@ std::vector<std::string> Keys(const Map& map) {
   return keys;
 }
 
-// A group, user, right, service or join request of the world, now and then one that does not exist.
-std::string SomeGroup(Rng& rng, const World& world) {
-  return rng.Chance(8) ? kUnknownGroup : rng.Pick(Keys(world.parents));
-}
-std::string SomeUser(Rng& rng, const World& world) {
-  return rng.Chance(8) || world.users.empty() ? kUnknownUser : rng.Pick(Keys(world.users));
-}
 unsigned SomeBits(Rng& rng) {
   unsigned bits = 0;
   for (const unsigned right : kRights) {
@@ -147,7 +139,7 @@ Generated Generate(Rng& rng) {
   const int users = 6 + static_cast<int>(rng.Below(4));
   for (int n = 1; n <= users; ++n) {
     const std::string id = UserID(n);
-    world.users[id] = {"u" + id.substr(9), rng.Pick(groupIDs), rng.Digest()};
+    world.users[id] = {"u" + id.substr(9), rng.Pick(groupIDs), rng.Digest(), "44" + id};
     world.memberships.insert({id, world.users[id].sortGroup});
     for (unsigned more = rng.Below(3); more > 0; --more) world.memberships.insert({id, rng.Pick(groupIDs)});
   }
@@ -194,7 +186,7 @@ std::string LoadSql(const World& world) {
     sql << "INSERT INTO dbo.Users (user_id, account, name, belong_group_id, password, card_id, tel, mobile, email) "
            "VALUES ("
         << Quoted(id) << ", " << Quoted(user.account) << ", " << Quoted(user.account) << ", " << Quoted(user.sortGroup)
-        << ", " << Quoted(user.password) << ", " << Quoted(CardOf(id)) << ", '0755', '138', 'e@example.com');";
+        << ", " << Quoted(user.password) << ", " << Quoted(user.card) << ", '0755', '138', 'e@example.com');";
   }
   for (const auto& [user, group] : world.memberships)
     sql << "INSERT INTO dbo.UserBelong (user_id, group_id) VALUES (" << Quoted(user) << ", " << Quoted(group) << ");";
@@ -232,7 +224,9 @@ constexpr char kDigestSql[] =
     "|| ' ' || rights FROM dbo.OpRight "
     "UNION ALL SELECT 'J ' || id || ' ' || workroom_id || ' ' || user_id || ' ' || "
     "CASE WHEN accept IS NULL THEN 't' ELSE 'f' END FROM dbo.JoinRequest "
-    "UNION ALL SELECT 'S ' || id || ' ' || workroom_id FROM dbo.Service) lines(line)";
+    "UNION ALL SELECT 'S ' || id || ' ' || workroom_id FROM dbo.Service "
+    "UNION ALL SELECT 'W ' || id || ' ' || group_id || ' ' || member_group_id || ' ' || admin_user_id FROM dbo.Workroom) "
+    "lines(line)";
 
 // One request by one user, with what the model says of it.
 struct Request {
@@ -245,13 +239,33 @@ struct Request {
   std::function<std::string(const CXmlDocument&)> check = {};
 };
 
-// The state a request is made in: the world, who asks, and the counters that make new names.
+// The state a request is made in: the world, who asks, and the objects a written step names, which the
+// request takes, in order, before it picks any.
 struct Asking {
   Rng& rng;
   Generated& generated;
   const std::string& user;
+  std::vector<std::string> picks = {};
   const World& world() const { return generated.world; }
+  bool Picked(std::string& object) {
+    if (picks.empty()) return false;
+    object = picks.front();
+    picks.erase(picks.begin());
+    return true;
+  }
 };
+
+// A group or user of the world, now and then one that does not exist.
+std::string SomeGroup(Asking& a) {
+  std::string group;
+  if (a.Picked(group)) return group;
+  return a.rng.Chance(8) ? kUnknownGroup : a.rng.Pick(Keys(a.world().parents));
+}
+std::string SomeUser(Asking& a) {
+  std::string user;
+  if (a.Picked(user)) return user;
+  return a.rng.Chance(8) || a.world().users.empty() ? kUnknownUser : a.rng.Pick(Keys(a.world().users));
+}
 
 std::string GroupBody(const std::string& idElement, const std::string& group) {
   return "<Group><Name>n</Name><Desc/>" + Element(idElement, group) +
@@ -259,7 +273,7 @@ std::string GroupBody(const std::string& idElement, const std::string& group) {
 }
 
 Request AddGroup(Asking& a) {
-  const std::string parent = SomeGroup(a.rng, a.world());
+  const std::string parent = SomeGroup(a);
   Request request{"AddGroup", GroupBody("SupGroupID", parent), Expect(a.world().MayOnGroup(a.user, kCommit, parent), true)};
   request.apply = [parent](Generated& g, const CXmlDocument& answer) {
     g.world.parents[Text(answer, "Business/Group/GroupID")] = parent;
@@ -268,13 +282,13 @@ Request AddGroup(Asking& a) {
 }
 
 Request ModGroup(Asking& a) {
-  const std::string group = SomeGroup(a.rng, a.world());
+  const std::string group = SomeGroup(a);
   return {"ModGroup", GroupBody("GroupID", group), Expect(a.world().MayOnGroup(a.user, kModify, group), true)};
 }
 
 Request DelGroup(Asking& a) {
   const World& world = a.world();
-  const std::string group = SomeGroup(a.rng, world);
+  const std::string group = SomeGroup(a);
   const bool sortGroup = std::any_of(world.users.begin(), world.users.end(),
                                      [&](const auto& user) { return user.second.sortGroup == group; });
   const bool valid = !world.HasGroup(group) ||
@@ -290,8 +304,8 @@ Request DelGroup(Asking& a) {
 
 Request MoveGroup(Asking& a) {
   const World& world = a.world();
-  const std::string group = SomeGroup(a.rng, world);
-  const std::string parent = SomeGroup(a.rng, world);
+  const std::string group = SomeGroup(a);
+  const std::string parent = SomeGroup(a);
   const bool known = world.HasGroup(group) && world.HasGroup(parent);
   const bool valid = !known || (!world.parents.at(group).empty() && !world.IsWithin(parent, group));
   Request request{"MoveGroup",
@@ -309,7 +323,7 @@ std::vector<std::string> Found(const World& world, const std::string& asker, con
     const auto record = world.users.find(user);
     if (member != group || record == world.users.end()) continue;
     if (inSortGroup && record->second.sortGroup != group) continue;
-    const std::string field = privateField ? CardOf(user) : record->second.account;
+    const std::string field = privateField ? record->second.card : record->second.account;
     if (field.starts_with(prefix) && (!privateField || world.SeesPrivate(asker, user))) found.push_back(user);
   }
   return found;
@@ -317,7 +331,7 @@ std::vector<std::string> Found(const World& world, const std::string& asker, con
 
 Request ListGroupUsers(Asking& a) {
   const World& world = a.world();
-  const std::string group = SomeGroup(a.rng, world);
+  const std::string group = SomeGroup(a);
   Request request{"QryGroupUser", "<Group>" + Element("GroupID", group) + "</Group>",
                   Expect(world.MayOnGroup(a.user, kBrowse, group), true)};
   const std::vector<std::string> members = Found(world, a.user, group, false, false, "");
@@ -327,11 +341,11 @@ Request ListGroupUsers(Asking& a) {
 
 Request SearchUsers(Asking& a) {
   const World& world = a.world();
-  const std::string group = SomeGroup(a.rng, world);
+  const std::string group = SomeGroup(a);
   const bool privateField = a.rng.Chance(40);
   const bool inSortGroup = a.rng.Chance(50);
-  const std::string user = SomeUser(a.rng, world);
-  const std::string field = privateField ? CardOf(user) : world.HasUser(user) ? world.users.at(user).account : "u";
+  const std::string user = SomeUser(a);
+  const std::string field = !world.HasUser(user) ? "4" : privateField ? world.users.at(user).card : world.users.at(user).account;
   const std::string prefix = field.substr(0, a.rng.Below(static_cast<unsigned>(field.size()) + 1));
   const std::string condition = std::string(privateField ? "CardID" : "UserAccount") + " LIKE '" + prefix + "%'";
   Request request;
@@ -352,11 +366,11 @@ Request SearchUsers(Asking& a) {
 
 Request QueryUser(Asking& a) {
   const World& world = a.world();
-  const std::string user = SomeUser(a.rng, world);
+  const std::string user = SomeUser(a);
   const bool allowed = world.HasUser(user) && (user == a.user || world.AdministersUser(a.user, user) ||
                                                world.HoldsRight(a.user, kRead, world.users.at(user).sortGroup));
   Request request{"QryUser", "<User>" + Element("UserID", user) + "</User>", Expect(allowed, true)};
-  const std::string card = world.SeesPrivate(a.user, user) ? CardOf(user) : "";
+  const std::string card = world.SeesPrivate(a.user, user) ? world.users.at(user).card : "";
   request.check = [card](const CXmlDocument& answer) {
     const std::string shown = Text(answer, "Business/User/CardID");
     return shown == card ? "" : "the card number reads '" + shown + "', the model '" + card + "'";
@@ -365,15 +379,17 @@ Request QueryUser(Asking& a) {
 }
 
 Request CountUsers(Asking& a) {
-  const std::string group = SomeGroup(a.rng, a.world());
+  const std::string group = SomeGroup(a);
   return {"StatUser!ByBelongGroup", "<StatUser>" + Element("GroupID", group) + "</StatUser>",
           Expect(a.world().MayOnGroup(a.user, kStat, group), true)};
 }
 
-std::string UserBody(const std::string& user, const std::string& account, const std::string& password,
-                     const std::string& group) {
-  std::string body = "<User>" + Element("UserAccount", account) + Element("UserID", user) +
-                     "<Name>n</Name><CardID>" + CardOf(user) + "</CardID><Tel>0755</Tel><MobileTel>138</MobileTel>";
+// A user's record as the user dialog sends it: his card number and phones as stored, which only those who may
+// read them may change.
+std::string UserBody(const std::string& user, const std::string& account, const std::string& card,
+                     const std::string& password, const std::string& group) {
+  std::string body = "<User>" + Element("UserAccount", account) + Element("UserID", user) + "<Name>n</Name>" +
+                     Element("CardID", card) + "<Tel>0755</Tel><MobileTel>138</MobileTel>";
   if (!password.empty()) body += Element("Password", password) + "<IsMD5>Tr</IsMD5>";
   if (!group.empty()) body += "<Group>" + Element("GroupID", group) + "</Group>";
   return body + "</User>";
@@ -381,17 +397,18 @@ std::string UserBody(const std::string& user, const std::string& account, const 
 
 Request AddUser(Asking& a) {
   const World& world = a.world();
-  const std::string group = SomeGroup(a.rng, world);
+  const std::string group = SomeGroup(a);
   const bool taken = a.rng.Chance(15) && !world.users.empty();
   const std::string account = taken ? world.users.begin()->second.account : "n" + std::to_string(a.rng.Below(1000000));
   const std::string password = a.rng.Digest();
   const bool unique = std::none_of(world.users.begin(), world.users.end(),
                                    [&](const auto& user) { return user.second.account == account; });
-  Request request{"AddUser", UserBody("", account, password, group),
+  const std::string card = "45" + std::to_string(a.rng.Below(1000000));
+  Request request{"AddUser", UserBody("", account, card, password, group),
                   world.HasGroup(group) ? Expect(world.MayOnGroup(a.user, kCommit, group), unique) : Outcome::kRefused};
-  request.apply = [group, account, password](Generated& g, const CXmlDocument& answer) {
+  request.apply = [group, account, password, card](Generated& g, const CXmlDocument& answer) {
     const std::string id = Text(answer, "Business/User/UserID");
-    g.world.users[id] = {account, group, password};
+    g.world.users[id] = {account, group, password, card};
     g.world.memberships.insert({id, group});
   };
   return request;
@@ -400,8 +417,8 @@ Request AddUser(Asking& a) {
 // A change of a user's name, of his account, or of his password.
 Request ModUser(Asking& a) {
   const World& world = a.world();
-  const std::string user = SomeUser(a.rng, world);
-  if (!world.HasUser(user)) return {"ModUser", UserBody(user, "x", "", ""), Outcome::kRefused};
+  const std::string user = SomeUser(a);
+  if (!world.HasUser(user)) return {"ModUser", UserBody(user, "x", "", "", ""), Outcome::kRefused};
   const User& record = world.users.at(user);
   const bool himself = user == a.user;
   const bool mayChange = himself || world.MayChangeUser(a.user, kModify, user);
@@ -410,19 +427,19 @@ Request ModUser(Asking& a) {
   request.operation = "ModUser";
   switch (a.rng.Below(3)) {
     case 0:
-      request.body = UserBody(user, record.account, "", "");
+      request.body = UserBody(user, record.account, record.card, "", "");
       request.expected = Expect(mayChange, true);
       break;
     case 1: {
       const std::string password = a.rng.Digest();
-      request.body = UserBody(user, record.account, password, "");
+      request.body = UserBody(user, record.account, record.card, password, "");
       request.expected = Expect(login, true);
       request.apply = [user, password](Generated& g, const CXmlDocument&) { g.world.users[user].password = password; };
       break;
     }
     default: {
       const std::string account = "m" + std::to_string(a.rng.Below(1000000));
-      request.body = UserBody(user, account, "", "");
+      request.body = UserBody(user, account, record.card, "", "");
       // The handler lets the right's holder through; the procedure tells the changed account.
       request.expected = mayChange && !login ? Outcome::kFails : Expect(mayChange, true);
       request.apply = [user, account](Generated& g, const CXmlDocument&) { g.world.users[user].account = account; };
@@ -432,7 +449,7 @@ Request ModUser(Asking& a) {
 }
 
 Request DelUser(Asking& a) {
-  const std::string user = SomeUser(a.rng, a.world());
+  const std::string user = SomeUser(a);
   Request request{"DelUser", "<User>" + Element("UserID", user) + "</User>",
                   Expect(a.world().MayChangeUser(a.user, kDelete, user), true)};
   request.apply = [user](Generated& g, const CXmlDocument&) {
@@ -447,8 +464,8 @@ std::string MembershipBody(const std::string& group, const std::string& user) {
 }
 
 Request DelGroupUser(Asking& a) {
-  const std::string group = SomeGroup(a.rng, a.world());
-  const std::string user = SomeUser(a.rng, a.world());
+  const std::string group = SomeGroup(a);
+  const std::string user = SomeUser(a);
   Request request{"DelGroupUser", MembershipBody(group, user),
                   Expect(a.world().MayOnGroup(a.user, kManage, group), a.world().memberships.contains({user, group}))};
   request.apply = [group, user](Generated& g, const CXmlDocument&) { g.world.memberships.erase({user, group}); };
@@ -456,17 +473,17 @@ Request DelGroupUser(Asking& a) {
 }
 
 Request ModGroupUser(Asking& a) {
-  const std::string group = SomeGroup(a.rng, a.world());
-  const std::string user = SomeUser(a.rng, a.world());
+  const std::string group = SomeGroup(a);
+  const std::string user = SomeUser(a);
   return {"ModGroupUser", MembershipBody(group, user),
           Expect(a.world().MayOnGroup(a.user, kModify, group), a.world().memberships.contains({user, group}))};
 }
 
 Request MoveGroupUser(Asking& a) {
   const World& world = a.world();
-  const std::string from = SomeGroup(a.rng, world);
-  const std::string to = SomeGroup(a.rng, world);
-  const std::string user = SomeUser(a.rng, world);
+  const std::string from = SomeGroup(a);
+  const std::string to = SomeGroup(a);
+  const std::string user = SomeUser(a);
   const bool removeOld = a.rng.Chance(50);
   const bool allowed = world.MayOnGroup(a.user, kManage, from) && world.MayOnGroup(a.user, kManage, to);
   Request request{"MoveGroupUser",
@@ -481,23 +498,32 @@ Request MoveGroupUser(Asking& a) {
   return request;
 }
 
+std::string SomeWorkroom(Rng& rng, const World& world) {
+  return rng.Chance(10) ? "009001W00001" : rng.Pick(world.workrooms).id;
+}
+bool AdministersWorkroom(const World& world, const std::string& user, const std::string& id) {
+  const Workroom* workroom = world.WorkroomOf(id);
+  return workroom != nullptr && workroom->administrator == user && world.HasUser(user);
+}
+
 const JoinRequest* SomeJoinRequest(Rng& rng, const World& world) {
   return world.joinRequests.empty() || rng.Chance(10) ? nullptr : &rng.Pick(world.joinRequests);
 }
 
 Request AddJoinRequest(Asking& a) {
   const World& world = a.world();
-  const std::string user = SomeUser(a.rng, world);
+  const std::string user = SomeUser(a);
   const bool invitation = a.rng.Chance(50);
   const std::string workroom = a.rng.Chance(10) ? "009001W00001" : a.rng.Pick(world.workrooms).id;
   const Workroom* inviting = world.WorkroomOf(workroom);
-  const bool allowed =
-      world.HasUser(user) && (user == a.user || world.AdministersUser(a.user, user) ||
-                              (invitation && inviting != nullptr && inviting->administrator == a.user));
+  // The user's own or his administrator's; an invitation also the inviting workroom's administrator's, the user
+  // then being the request's data.
+  const bool allowed = (world.HasUser(user) && (user == a.user || world.AdministersUser(a.user, user))) ||
+                       (invitation && AdministersWorkroom(world, a.user, workroom));
   Request request{"JoinWorkroom",
                   "<JoinWorkroom>" + Element("WorkroomID", workroom) + Element("UserID", user) +
                       Element("Op", invitation ? kInvitation : kApplication) + "<Remark/></JoinWorkroom>",
-                  Expect(allowed, inviting != nullptr)};
+                  Expect(allowed, inviting != nullptr && world.HasUser(user))};
   request.apply = [workroom, user](Generated& g, const CXmlDocument& answer) {
     g.world.joinRequests.push_back({std::stoi(Text(answer, "Business/JoinWorkroom/ID")), workroom, user, true});
   };
@@ -558,14 +584,6 @@ Request ListJoinRequests(Asking& a) {
   Request request{"JoinWorkroom!QueryList", "<JoinWorkroom/>", Outcome::kSucceeds};
   request.check = [listed](const CXmlDocument& answer) { return ColumnIs(answer, "JoinWorkrooms/JoinWorkroom/ID", listed); };
   return request;
-}
-
-std::string SomeWorkroom(Rng& rng, const World& world) {
-  return rng.Chance(10) ? "009001W00001" : rng.Pick(world.workrooms).id;
-}
-bool AdministersWorkroom(const World& world, const std::string& user, const std::string& id) {
-  const Workroom* workroom = world.WorkroomOf(id);
-  return workroom != nullptr && workroom->administrator == user && world.HasUser(user);
 }
 
 Request ModWorkroomSettings(Asking& a) {
@@ -645,8 +663,8 @@ std::string OpRightBody(bool userHolder, const std::string& holder, unsigned bit
 Request InsertOpRight(Asking& a) {
   const World& world = a.world();
   const bool userHolder = a.rng.Chance(70);
-  const std::string holder = userHolder ? (a.rng.Chance(40) ? a.user : SomeUser(a.rng, world)) : SomeGroup(a.rng, world);
-  const std::string target = SomeGroup(a.rng, world);
+  const std::string holder = userHolder ? (a.rng.Chance(40) ? a.user : SomeUser(a)) : SomeGroup(a);
+  const std::string target = SomeGroup(a);
   const unsigned bits = SomeBits(a.rng);
   std::string more = Element("RightGroupID", target);
   if (a.rng.Chance(30) && !world.opRights.empty()) more += Element("RightID", std::to_string(a.rng.Pick(world.opRights).id));
@@ -672,7 +690,7 @@ Request ModOpRight(Asking& a) {
   const bool sameHolder = a.rng.Chance(85);
   const std::string holder = sameHolder ? right->holder : a.user;
   std::string more = Element("RightID", std::to_string(right->id));
-  if (a.rng.Chance(30)) more += Element("RightGroupID", SomeGroup(a.rng, a.world()));
+  if (a.rng.Chance(30)) more += Element("RightGroupID", SomeGroup(a));
   Request request{"OpRight!Modify", OpRightBody(right->userHolder, holder, bits, more),
                   Expect(a.world().HoldsRight(a.user, kAssign, right->target), holder == right->holder)};
   request.apply = [id = right->id, bits](Generated& g, const CXmlDocument&) {
@@ -698,7 +716,7 @@ Request DelOpRight(Asking& a) {
 // The children of a group: the tree as the model holds it, open to every user.
 Request ChildGroups(Asking& a) {
   const World& world = a.world();
-  const std::string group = SomeGroup(a.rng, world);
+  const std::string group = SomeGroup(a);
   std::vector<std::string> children;
   for (const auto& [child, parent] : world.parents) {
     if (parent == group) children.push_back(child);
@@ -732,6 +750,13 @@ Request SomeRequest(Asking& asking) {
   return kRequestKinds[0].make(asking);
 }
 
+// A step written by hand: who asks, what, and the objects the request names.
+struct WrittenStep {
+  const char* asker;
+  Request (*make)(Asking&);
+  std::vector<std::string> picks;
+};
+
 class RightsModelTest : public keelbrin::testing::PgSuiteTest<RightsModelTest> {
  protected:
   static void SetUpTestSuite() {
@@ -746,10 +771,16 @@ class RightsModelTest : public keelbrin::testing::PgSuiteTest<RightsModelTest> {
 
   // Runs the sequence of the seed; false, with the failure added, when the server differs from the model.
   bool RunSequence(unsigned seed);
+  // Runs the written steps on the world, each held to the model.
+  void Replay(const Generated& world, const std::vector<WrittenStep>& steps);
+
 
  private:
   struct Sequence;
+  bool Start(Sequence& sequence);
   bool Step(Sequence& sequence, Request request, const std::string& user);
+  bool SameData(const Sequence& sequence);
+  static std::string Where(const Sequence& sequence);
   static std::string Describe(const Sequence& sequence, const Request& request, const std::string& user);
 };
 
@@ -763,6 +794,9 @@ struct RightsModelTest::Sequence {
   CQorServer server;
   std::map<std::string, std::unique_ptr<QorConnection>> connections;  // every user who has been, by id
 
+  ~Sequence() {
+    for (auto& [user, connection] : connections) server.Disconnect(std::move(connection));
+  }
   QorConnection& ConnectionOf(const std::string& user) {
     std::unique_ptr<QorConnection>& connection = connections[user];
     if (!connection) connection = server.Connect(user);
@@ -775,11 +809,28 @@ struct RightsModelTest::Sequence {
   }
 };
 
+// The seed and step, or the written step, a failure comes from.
+std::string RightsModelTest::Where(const Sequence& sequence) {
+  const std::string step = "step " + std::to_string(sequence.step);
+  if (sequence.seed == 0) return "written " + step;
+  return "seed " + std::to_string(sequence.seed) + " (QORSERVER_RIGHTS_SEED=" + std::to_string(sequence.seed) + "), " + step;
+}
+
 std::string RightsModelTest::Describe(const Sequence& sequence, const Request& request, const std::string& user) {
-  return "seed " + std::to_string(sequence.seed) + " (QORSERVER_RIGHTS_SEED=" + std::to_string(sequence.seed) +
-         "), step " + std::to_string(sequence.step) + ": " + user + " asks " + request.operation + " " +
+  return Where(sequence) + ": " + user + " asks " + request.operation + " " +
          Utf8(request.body) + "\nthe model says it " + kOutcomeNames[static_cast<int>(request.expected)] +
          "\nthe model's data:\n" + sequence.generated.world.Digest();
+}
+
+bool RightsModelTest::Start(Sequence& sequence) {
+  s_server->Execute(LoadSql(sequence.generated.world));
+  std::string whyNot;
+  if (!sequence.server.Start(s_server->ConnectionString(), whyNot)) {
+    ADD_FAILURE() << whyNot;
+    return false;
+  }
+  for (const std::string& user : Keys(sequence.generated.world.users)) sequence.ConnectionOf(user);
+  return true;
 }
 
 bool RightsModelTest::Step(Sequence& sequence, Request request, const std::string& user) {
@@ -809,41 +860,47 @@ bool RightsModelTest::Step(Sequence& sequence, Request request, const std::strin
   return true;
 }
 
+bool RightsModelTest::SameData(const Sequence& sequence) {
+  const std::string stored = s_server->Execute(kDigestSql);
+  if (stored == sequence.generated.world.Digest()) return true;
+  ADD_FAILURE() << Where(sequence) << ": the database holds\n"
+                << stored << "the model\n"
+                << sequence.generated.world.Digest();
+  return false;
+}
+
 bool RightsModelTest::RunSequence(unsigned seed) {
   Sequence sequence(seed);
   sequence.generated = Generate(sequence.rng);
-  s_server->Execute(LoadSql(sequence.generated.world));
-  std::string whyNot;
-  if (!sequence.server.Start(s_server->ConnectionString(), whyNot)) {
-    ADD_FAILURE() << whyNot;
-    return false;
-  }
-  for (const std::string& user : Keys(sequence.generated.world.users)) sequence.ConnectionOf(user);
-  bool same = true;
-  for (sequence.step = 1; same && sequence.step <= kSteps; ++sequence.step) {
+  if (!Start(sequence)) return false;
+  for (sequence.step = 1; sequence.step <= kSteps; ++sequence.step) {
     const std::string user = sequence.SomeAsker();
     Asking asking{sequence.rng, sequence.generated, user};
-    same = Step(sequence, SomeRequest(asking), user);
+    if (!Step(sequence, SomeRequest(asking), user)) return false;
     // What the model refuses, nobody may do.
-    for (int probe = 0, tries = 0; same && probe < kProbesPerStep && tries < 30; ++tries) {
+    for (int probe = 0, tries = 0; probe < kProbesPerStep && tries < 30; ++tries) {
       const std::string prober = sequence.SomeAsker();
       Asking probing{sequence.rng, sequence.generated, prober};
       Request request = SomeRequest(probing);
       if (request.expected != Outcome::kRefused || !sequence.generated.world.HasUser(prober)) continue;
       ++probe;
-      same = Step(sequence, std::move(request), prober);
+      if (!Step(sequence, std::move(request), prober)) return false;
     }
-    if (!same) break;
-    const std::string stored = s_server->Execute(kDigestSql);
-    if (stored != sequence.generated.world.Digest()) {
-      ADD_FAILURE() << "seed " << seed << ", step " << sequence.step << ": the database holds\n"
-                    << stored << "the model\n"
-                    << sequence.generated.world.Digest();
-      same = false;
-    }
+    if (!SameData(sequence)) return false;
   }
-  for (auto& [user, connection] : sequence.connections) sequence.server.Disconnect(std::move(connection));
-  return same;
+  return true;
+}
+
+void RightsModelTest::Replay(const Generated& world, const std::vector<WrittenStep>& steps) {
+  Sequence sequence(0);
+  sequence.generated = world;
+  if (!Start(sequence)) return;
+  for (const WrittenStep& step : steps) {
+    ++sequence.step;
+    const std::string asker = step.asker;
+    Asking asking{sequence.rng, sequence.generated, asker, step.picks};
+    if (!Step(sequence, step.make(asking), asker) || !SameData(sequence)) return;
+  }
 }
 
 TEST_F(RightsModelTest, EveryAnswerIsTheModelsAndNobodyDoesWhatItRefuses) {
@@ -852,8 +909,28 @@ TEST_F(RightsModelTest, EveryAnswerIsTheModelsAndNobodyDoesWhatItRefuses) {
     return;
   }
   for (unsigned seed = 1; seed <= kSequences; ++seed) {
-    if (!RunSequence(seed)) break;
+    RunSequence(seed);
   }
+}
+
+// A workroom on the root G00001 with its child G00002, administered by user 1; user 2 of G00002 holds every
+// right over it.
+Generated SmallWorkroom() {
+  Generated small;
+  World& world = small.world;
+  world.parents = {{GroupID(1), ""}, {GroupID(2), GroupID(1)}};
+  world.users = {{UserID(1), {"u001", GroupID(1), std::string(32, 'a'), "44a"}},
+                 {UserID(2), {"u002", GroupID(2), std::string(32, 'b'), "44b"}}};
+  world.memberships = {{UserID(1), GroupID(1)}, {UserID(2), GroupID(2)}};
+  world.workrooms = {{"001001W00001", GroupID(1), GroupID(2), UserID(1)}};
+  unsigned every = 0;
+  for (const unsigned right : kRights) every |= right;
+  world.opRights = {{small.nextRightID++, true, UserID(2), GroupID(2), every}};
+  return small;
+}
+
+TEST_F(RightsModelTest, ADeletedUsersConnectionsServeNothingMore) {
+  Replay(SmallWorkroom(), {{"001001000001", DelUser, {UserID(2)}}, {"001001000002", ListGroupUsers, {GroupID(2)}}});
 }
 
 }  // namespace
