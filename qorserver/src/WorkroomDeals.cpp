@@ -1,5 +1,6 @@
 #include "WorkroomDeals.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -342,6 +343,28 @@ class CUserModifyDeal : public CProcedureDeal {
   bool MayAsk() override {
     if (Field("User/Password").empty()) return CProcedureDeal::MayAsk();
     return Allowed({Guard().concern, "", 0, true}, ConcernedID());
+  }
+};
+
+// "MoveGroup": a user's group list holds his groups' ancestors as they were when it was read, so the lists
+// that hold the moved group are read again, and its former ancestors' rights no longer count for its members.
+class CGroupMoveDeal : public CProcedureDeal {
+ public:
+  using CProcedureDeal::CProcedureDeal;
+
+ protected:
+  std::string Business() override {
+    std::string answer = CProcedureDeal::Business();
+    const std::string moved = Field("Group/GroupID");
+    tagOnlineUser* users = nullptr;
+    const int count = m_pOnlineUserMgr->GetOnlineUsers(users, 1);
+    const std::unique_ptr<tagOnlineUser[]> owned(users);
+    for (int n = 0; n < count; ++n) {
+      std::vector<std::string> groups;
+      users[n].SplitGroupList(groups);
+      if (std::find(groups.begin(), groups.end(), moved) != groups.end()) m_pOnlineUserMgr->QryUserBelong(users[n].szUserID);
+    }
+    return answer;
   }
 };
 
@@ -727,7 +750,7 @@ std::unique_ptr<CDealBase> MakeWorkroomDeal(std::string_view operation) {
       {"AddGroup", [] { return std::make_unique<CProcedureDeal>(kAddGroup); }},
       {"ModGroup", [] { return std::make_unique<CProcedureDeal>(kModGroup); }},
       {"DelGroup", [] { return std::make_unique<CProcedureDeal>(kDelGroup); }},
-      {"MoveGroup", [] { return std::make_unique<CProcedureDeal>(kMoveGroup); }},
+      {"MoveGroup", [] { return std::make_unique<CGroupMoveDeal>(kMoveGroup); }},
       {"QryGroupUser", [] { return std::make_unique<CGroupUserDeal>(false); }},
       {"QryUser!ByCondition", [] { return std::make_unique<CGroupUserDeal>(true); }},
       {"QryUser", [] { return std::make_unique<CProcedureDeal>(kQryUser); }},

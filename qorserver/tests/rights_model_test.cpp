@@ -913,24 +913,42 @@ TEST_F(RightsModelTest, EveryAnswerIsTheModelsAndNobodyDoesWhatItRefuses) {
   }
 }
 
-// A workroom on the root G00001 with its child G00002, administered by user 1; user 2 of G00002 holds every
-// right over it.
-Generated SmallWorkroom() {
-  Generated small;
-  World& world = small.world;
-  world.parents = {{GroupID(1), ""}, {GroupID(2), GroupID(1)}};
-  world.users = {{UserID(1), {"u001", GroupID(1), std::string(32, 'a'), "44a"}},
-                 {UserID(2), {"u002", GroupID(2), std::string(32, 'b'), "44b"}}};
-  world.memberships = {{UserID(1), GroupID(1)}, {UserID(2), GroupID(2)}};
-  world.workrooms = {{"001001W00001", GroupID(1), GroupID(2), UserID(1)}};
+unsigned EveryRight() {
   unsigned every = 0;
   for (const unsigned right : kRights) every |= right;
-  world.opRights = {{small.nextRightID++, true, UserID(2), GroupID(2), every}};
-  return small;
+  return every;
+}
+
+// A world written by hand: the groups (the first the root) with their parents, the users by their sort groups
+// (members of them alone; user 1 administers the workroom on the root), and the rights.
+Generated Written(const std::vector<std::pair<int, int>>& groups, const std::vector<int>& sortGroups,
+                  const std::vector<OpRightRecord>& rights) {
+  Generated written;
+  World& world = written.world;
+  for (const auto& [group, parent] : groups) world.parents[GroupID(group)] = parent != 0 ? GroupID(parent) : "";
+  for (std::size_t n = 0; n < sortGroups.size(); ++n) {
+    const std::string id = UserID(static_cast<int>(n) + 1);
+    world.users[id] = {"u" + id.substr(9), GroupID(sortGroups[n]), std::string(32, 'a'), "44" + id};
+    world.memberships.insert({id, GroupID(sortGroups[n])});
+  }
+  world.workrooms = {{"001001W00001", GroupID(groups.front().first), GroupID(groups.front().first), UserID(1)}};
+  for (OpRightRecord right : rights) {
+    right.id = written.nextRightID++;
+    world.opRights.push_back(right);
+  }
+  return written;
 }
 
 TEST_F(RightsModelTest, ADeletedUsersConnectionsServeNothingMore) {
-  Replay(SmallWorkroom(), {{"001001000001", DelUser, {UserID(2)}}, {"001001000002", ListGroupUsers, {GroupID(2)}}});
+  // User 2 holds every right over his group G00002.
+  Replay(Written({{1, 0}, {2, 1}}, {1, 2}, {{0, true, UserID(2), GroupID(2), EveryRight()}}),
+         {{"001001000001", DelUser, {UserID(2)}}, {"001001000002", ListGroupUsers, {GroupID(2)}}});
+}
+
+TEST_F(RightsModelTest, AGroupMovedAwayFromItsParentTakesNoneOfTheParentsRightsAlong) {
+  // User 2 belongs to G00004 under G00002, which may list every group's users; G00004 moves under G00003.
+  Replay(Written({{1, 0}, {2, 1}, {3, 1}, {4, 2}}, {1, 4}, {{0, false, GroupID(2), GroupID(1), kBrowse}}),
+         {{"001001000001", MoveGroup, {GroupID(4), GroupID(3)}}, {"001001000002", ListGroupUsers, {GroupID(3)}}});
 }
 
 }  // namespace
