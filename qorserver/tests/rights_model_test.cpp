@@ -951,5 +951,11 @@ TEST_F(RightsModelTest, AGroupMovedAwayFromItsParentTakesNoneOfTheParentsRightsA
          {{"001001000001", MoveGroup, {GroupID(4), GroupID(3)}}, {"001001000002", ListGroupUsers, {GroupID(3)}}});
 }
 
+TEST_F(RightsModelTest, AUserTakenOutOfHisLastGroupKeepsNoneOfItsRights) {
+  // User 2 belongs to G00002 alone, which may list every group's users.
+  Replay(Written({{1, 0}, {2, 1}}, {1, 2}, {{0, false, GroupID(2), GroupID(1), kBrowse}}),
+         {{"001001000001", DelGroupUser, {GroupID(2), UserID(2)}}, {"001001000002", ListGroupUsers, {GroupID(1)}}});
+}
+
 }  // namespace
 }  // namespace qorserver
