@@ -28,12 +28,13 @@ bool PeerIsSameUser(int socket) {
 
 }  // namespace
 
-CQorSocketServer::CQorSocketServer(CQorServer& server, net::FrontDoorLimits limits)
+CQorSocketServer::CQorSocketServer(CQorServer& server, net::FrontDoorLimits limits, SessionLimits sessions)
     : m_server(server),
       m_door({.limits = limits,
               .refusal = qorframes::EncodeWord(static_cast<std::uint32_t>(kServerFull.size())) + std::string(kServerFull),
               .admit = [this](int socket, net::FrontDoor::Ticket ticket) { return Admit(socket, std::move(ticket)); },
-              .report = [](const std::string& line) { CDealBase::write_DebugInfo(line.c_str(), 1); }}) {}
+              .report = [](const std::string& line) { CDealBase::write_DebugInfo(line.c_str(), 1); }}),
+      m_sessionLimits(sessions) {}
 
 CQorSocketServer::~CQorSocketServer() { Stop(); }
 
@@ -105,7 +106,6 @@ std::optional<std::string> CQorSocketServer::LogIn(int socket, net::FrontDoor::T
   const std::optional<qorframes::LoginFrame> login = qorframes::DecodeLogin(*frame);
   if (login && m_server.Authenticate(login->userID, nonce, login->proof)) {
     ticket.Release();  // proved, before the client hears it: no longer bound by the login's limits
-    if (!qorframes::WriteFrame(socket, qorframes::kLoginAccepted)) return std::nullopt;
     return login->userID;
   }
   // The log names the user a well-formed login claimed, never its proof.
@@ -116,11 +116,26 @@ std::optional<std::string> CQorSocketServer::LogIn(int socket, net::FrontDoor::T
   return std::nullopt;
 }
 
-void CQorSocketServer::Serve(Connections::iterator connection, net::FrontDoor::Ticket& ticket) {
-  const int socket = connection->socket;
-  if (const std::optional<std::string> userID = LogIn(socket, ticket)) {
-    std::unique_ptr<QorConnection> session = m_server.Connect(*userID);
-    while (session) {
+std::string_view CQorSocketServer::TakeSession(const std::string& userID) {
+  std::lock_guard lock(m_mutex);
+  if (m_sessionCount >= m_sessionLimits.total) return kServerFull;
+  std::size_t& ofUser = m_sessions[userID];
+  if (ofUser >= m_sessionLimits.perUser) return kUserFull;
+  ++ofUser;
+  ++m_sessionCount;
+  return {};
+}
+
+void CQorSocketServer::LeaveSession(const std::string& userID) {
+  std::lock_guard lock(m_mutex);
+  --m_sessionCount;
+  if (--m_sessions[userID] == 0) m_sessions.erase(userID);
+}
+
+void CQorSocketServer::ServeRequests(int socket, const std::string& userID) {
+  std::unique_ptr<QorConnection> session = m_server.Connect(userID);
+  if (session && qorframes::WriteFrame(socket, qorframes::kLoginAccepted)) {
+    for (;;) {
       const std::optional<std::string> frame = qorframes::ReadFrame(socket);
       const std::optional<qorframes::RequestFrame> request = frame ? qorframes::DecodeRequest(*frame) : std::nullopt;
       if (!request) break;
@@ -128,7 +143,20 @@ void CQorSocketServer::Serve(Connections::iterator connection, net::FrontDoor::T
           m_server.Serve(*session, request->operation, request->xml, static_cast<int>(request->id));
       if (!qorframes::WriteFrame(socket, answer)) break;
     }
-    m_server.Disconnect(std::move(session));
+  }
+  m_server.Disconnect(std::move(session));
+}
+
+void CQorSocketServer::Serve(Connections::iterator connection, net::FrontDoor::Ticket& ticket) {
+  const int socket = connection->socket;
+  if (const std::optional<std::string> userID = LogIn(socket, ticket)) {
+    if (const std::string_view refusal = TakeSession(*userID); !refusal.empty()) {
+      CDealBase::write_DebugInfo(("用户" + *userID + "的连接超过上限，连接被拒绝").c_str(), 1);
+      qorframes::WriteFrame(socket, refusal);
+    } else {
+      ServeRequests(socket, *userID);
+      LeaveSession(*userID);
+    }
   }
   ticket.Release();  // before the socket closes, so its deadline can never touch a descriptor reused
   End(connection);

@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::array<std::string_view, 7> kFields = {"UserAccount", "UserID", "Name", "CardID",
                                                      "Tel", "MobileTel", "Email"};
+constexpr std::array<std::string_view, 2> kListedFields = {"UserAccount", "UserID"};
 constexpr std::array<std::string_view, 3> kPrivateFields = {"CardID", "Tel", "MobileTel"};
 
 // Reads the condition left to right; every step fails by returning false.
@@ -134,6 +135,10 @@ std::optional<SearchCondition> ParseSearchCondition(std::string_view text, std::
   return condition;
 }
 
-bool IsPrivateUserField(std::string_view field) { return std::ranges::find(kPrivateFields, field) != kPrivateFields.end(); }
+FieldReaders ReadersOf(std::string_view field) {
+  if (std::ranges::find(kListedFields, field) != kListedFields.end()) return FieldReaders::kList;
+  if (std::ranges::find(kPrivateFields, field) != kPrivateFields.end()) return FieldReaders::kPrivate;
+  return FieldReaders::kRecord;
+}
 
 }  // namespace qorserver

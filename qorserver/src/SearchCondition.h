@@ -28,8 +28,10 @@ struct SearchCondition {
 // control character, or a wildcard the comparison can't honour.
 std::optional<SearchCondition> ParseSearchCondition(std::string_view text, std::string& whyNot);
 
-// Whether the field is one of the user's private ones (the card number and the phones), which only those who
-// may read them may search by.
-bool IsPrivateUserField(std::string_view field);
+// Who may read a field of the search, and so search by it: whoever may list the group (the account and the id,
+// which the list shows), whoever may read the user's record (the name and the e-mail address), or only his
+// administrator and he himself (the card number and the phones).
+enum class FieldReaders { kList, kRecord, kPrivate };
+FieldReaders ReadersOf(std::string_view field);
 
 }  // namespace qorserver

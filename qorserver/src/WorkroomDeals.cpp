@@ -93,14 +93,18 @@ std::string RowElement(const CDbRowSet& rows, std::size_t row, const AnswerShape
   return element + "</" + shape.row + ">";
 }
 
-std::string AnswerOf(const CDbRowSet& rows, const AnswerShape& shape) {
+// The rows as the answer's elements; with keep, of a list only the rows it keeps.
+std::string AnswerOf(const CDbRowSet& rows, const AnswerShape& shape,
+                     const std::function<bool(std::size_t)>& keep = {}) {
   if (!*shape.row) return {};
   if (!*shape.list) {
     if (rows.GetRowCount() == 0) throw CDealError(shape.missing);
     return RowElement(rows, 0, shape);
   }
   std::string list = "<" + std::string(shape.list) + ">";
-  for (std::size_t row = 0; row < rows.GetRowCount(); ++row) list += RowElement(rows, row, shape);
+  for (std::size_t row = 0; row < rows.GetRowCount(); ++row) {
+    if (!keep || keep(row)) list += RowElement(rows, row, shape);
+  }
   return list + "</" + shape.list + ">";
 }
 
@@ -255,15 +259,22 @@ class CProcedureDeal : public CWorkroomDeal {
   }
 
   std::string Business() override {
-    std::vector<std::string> texts;
-    for (const char* path : m_definition.parameters) texts.push_back(Parameter(path));
+    const std::vector<std::string> texts = Parameters(m_definition.parameters);
     const CDbRowSet rows = Call(m_definition.procedure, std::vector<DbValue>(texts.begin(), texts.end()));
     Reload(m_definition.reloads);
     if (!m_definition.rights.empty()) LogStoredRight(texts);
     return AnswerOf(rows, m_definition.answer);
   }
 
+  // The texts the parameter paths stand for, in order.
+  std::vector<std::string> Parameters(const std::vector<const char*>& paths) const {
+    std::vector<std::string> texts;
+    for (const char* path : paths) texts.push_back(Parameter(path));
+    return texts;
+  }
+
  private:
+  // The text a parameter path stands for: a body path's, the rights word's or the requesting user's.
   std::string Parameter(std::string_view path) const {
     if (path == kRightsWord) return std::to_string(RightsWord());
     if (path == kRequestUser) return RequestingUser();
@@ -291,28 +302,52 @@ class CProcedureDeal : public CWorkroomDeal {
     if (reloads & kReloadOpRights) m_pUserRightMgr->QryAllOpRight();
   }
 
- private:
   const Definition& m_definition;
 };
 
-// "OpRight!Insert", "!Modify" and "!Delete": changing operation rights needs the operation right to assign
-// rights over the group they concern (the new right's target group, the stored right's, or the holder's).
+// The procedure that tells the group a change of operation rights concerns, and the body paths bound as its
+// parameters.
+struct RightGroupQuery {
+  const char* procedure;
+  std::vector<const char*> parameters;
+};
+// A new right concerns the group it will be over (or, without a target, its holder's); a stored right, the
+// one its id names.
+const RightGroupQuery kNewRightGroup{"dbo.spNewOpRightGroup",
+                                     {"IsUserRight", "OpRight/UserID|OpRight/GroupID", "OpRight/RightGroupID"}};
+const RightGroupQuery kStoredRightGroup{"dbo.spStoredOpRightGroup", {"OpRight/RightID"}};
+
+// "OpRight!Insert", "!Modify" and "!Delete": changing operation rights needs the administrator of the group
+// they concern, or the right to assign rights over it; a change whose group is unknown is refused.
 class COpRightChangeDeal : public CProcedureDeal {
+ public:
+  COpRightChangeDeal(const Definition& definition, const RightGroupQuery& group)
+      : CProcedureDeal(definition), m_group(group) {}
+
+ protected:
+  bool MayAsk() override { return Allowed(Guard(), ConcernedGroup()); }
+
+ private:
+  std::string ConcernedGroup() {
+    const std::vector<std::string> texts = Parameters(m_group.parameters);
+    const CDbRowSet rows = Call(m_group.procedure, std::vector<DbValue>(texts.begin(), texts.end()));
+    return rows.GetRowCount() > 0 ? rows.GetText(0, 1) : "";
+  }
+
+  const RightGroupQuery& m_group;
+};
+
+// "MoveGroup": who administers the users below a group follows the group tree, so besides the right to manage
+// the group and its new parent, a move that changes who administers them may be refused (dbo.MoveRefused).
+class CGroupMoveDeal : public CProcedureDeal {
  public:
   using CProcedureDeal::CProcedureDeal;
 
  protected:
-  int LoadUserReq() override {
-    if (!CDealBase::LoadUserReq()) return 0;
-    const CDbRowSet group = Call("dbo.spOpRightGroup",
-                                 {Field("IsUserRight"), FirstField("OpRight/UserID|OpRight/GroupID"),
-                                  Field("OpRight/RightGroupID"), Field("OpRight/RightID")});
-    m_bNeedCheckRight = 1;
-    m_bCheckInfoRight = 0;
-    m_cOpType = 'G';
-    m_dwRight = kCanAssignRight;
-    m_sOpCode = group.GetRowCount() > 0 ? group.GetText(0, 1) : "";
-    return 1;
+  bool MayAsk() override {
+    const CDbRowSet refused =
+        Call("dbo.spMoveRefused", {RequestingUser(), Field("Group/GroupID"), Field("SupGroup/GroupID")});
+    return refused.GetRowCount() > 0 && refused.GetText(0, 1) == "Fa" && CProcedureDeal::MayAsk();
   }
 };
 
@@ -395,8 +430,10 @@ class CMembershipDeal : public CProcedureDeal {
 };
 
 // "QryGroupUser" and "QryUser!ByCondition": a page of a group's users, or the users a search condition finds.
-// Listing a group's users needs its administrator or "CanBrowse" over it; a search by the card number or a
-// phone needs its administrator, since "CanBrowse" does not let one read them.
+// Listing a group's users needs its administrator or "CanBrowse" over it.  A search may use only what its asker
+// may read: by the card number or a phone it needs the group's administrator (and compares only the users
+// whose private fields he may see); by the name or the e-mail address it finds only the users whose records
+// he may read (as "QryUser"), so nobody learns them by guessing prefixes.
 class CGroupUserDeal : public CWorkroomDeal {
  public:
   explicit CGroupUserDeal(bool inSortGroup) : m_bInSortGroup(inSortGroup) {}
@@ -418,7 +455,8 @@ class CGroupUserDeal : public CWorkroomDeal {
     return kBrowse;
   }
   bool MayAsk() override {
-    if (m_condition && IsPrivateUserField(m_condition->field)) return Allowed({Concern::kGroup}, ConcernedID());
+    if (m_condition && ReadersOf(m_condition->field) == FieldReaders::kPrivate)
+      return Allowed({Concern::kGroup}, ConcernedID());
     return CWorkroomDeal::MayAsk();
   }
   // The group listed or searched: a sort group search names it in its condition.
@@ -440,11 +478,28 @@ class CGroupUserDeal : public CWorkroomDeal {
     const CDbRowSet rows =
         Call("dbo.spSearchGroupUser", {RequestingUser(), ConcernedID(), condition.field, condition.keyword,
                                        condition.prefix ? "Tr" : "Fa", inSortGroup ? "Tr" : "Fa"});
-    return AnswerOf(rows, {"Users", "User", kUserRowColumns});
+    const AnswerShape shape{"Users", "User", kUserRowColumns};
+    if (ReadersOf(condition.field) != FieldReaders::kRecord) return AnswerOf(rows, shape);
+    return AnswerOf(rows, shape, [&](std::size_t row) {
+      return MayReadRecord(rows.GetText(row, kUserIDColumn), rows.GetText(row, kSortGroupColumn));
+    });
   }
+  // Whether the requesting user may read the record of a user of the sort group: his own, or one whose sort
+  // group he administers or holds "CanRead" over.  Decided once per group.
+  bool MayReadRecord(const std::string& userID, const std::string& sortGroup) {
+    if (userID == RequestingUser()) return true;
+    const auto [decided, added] = m_readableGroups.try_emplace(sortGroup, false);
+    if (added) decided->second = Allowed({Concern::kGroup, "", kCanRead}, sortGroup);
+    return decided->second;
+  }
+
+  // The columns of kUserRowColumns that name the user and his sort group.
+  static constexpr std::size_t kUserIDColumn = 1;
+  static constexpr std::size_t kSortGroupColumn = 9;
 
   bool m_bInSortGroup;
   std::optional<SearchCondition> m_condition;
+  std::map<std::string, bool, std::less<>> m_readableGroups;
 };
 
 const CProcedureDeal::Definition kLogin{
@@ -478,7 +533,7 @@ const CProcedureDeal::Definition kDelGroup{.procedure = "dbo.spDelGroup",
                                            .access = {Concern::kGroup, "Group/GroupID", kCanDelete}};
 const CProcedureDeal::Definition kMoveGroup{
     .procedure = "dbo.spMoveGroup",
-    .parameters = {"Group/GroupID", "SupGroup/GroupID"},
+    .parameters = {kRequestUser.data(), "Group/GroupID", "SupGroup/GroupID"},
     .reloads = kReloadGroups,
     .access = {Concern::kGroup, "Group/GroupID", kCanManage, false, "SupGroup/GroupID"}};
 // A user's record: the card number and phones only for his administrator and himself (the procedure leaves
@@ -621,21 +676,25 @@ const CProcedureDeal::Definition kGroupOpRights{
                "", kOpRightFlags}};
 const CProcedureDeal::Definition kCodeDefineList{
     .procedure = "dbo.spQryCodeDefineList", .answer = {"CodeDefines", "CodeDefine", {"CodeDefineID", "Name"}}};
+constexpr Access kAssignRights{Concern::kGroup, "", kCanAssignRight};
 const std::vector<const char*> kOpRightFields = {"IsUserRight", "OpRight/CodeDefineID",
                                                  "OpRight/UserID|OpRight/GroupID", kRightsWord.data()};
 const CProcedureDeal::Definition kOpRightInsert{.procedure = "dbo.spInsertOpRight",
                                                 .parameters = With(kOpRightFields, "OpRight/RightGroupID"),
                                                 .reloads = kReloadOpRights,
                                                 .rightsElement = "OpRight",
-                                                .rights = kOpRightFlags};
+                                                .rights = kOpRightFlags,
+                                                .access = kAssignRights};
 const CProcedureDeal::Definition kOpRightModify{.procedure = "dbo.spModOpRight",
                                                 .parameters = With(kOpRightFields, "OpRight/RightID"),
                                                 .reloads = kReloadOpRights,
                                                 .rightsElement = "OpRight",
-                                                .rights = kOpRightFlags};
+                                                .rights = kOpRightFlags,
+                                                .access = kAssignRights};
 const CProcedureDeal::Definition kOpRightDelete{.procedure = "dbo.spDelOpRight",
                                                 .parameters = {"IsUserRight", "OpRight/RightID"},
-                                                .reloads = kReloadOpRights};
+                                                .reloads = kReloadOpRights,
+                                                .access = kAssignRights};
 
 // A category's notification list; changing it needs "CanModify" on the category.
 const CProcedureDeal::Definition kAutoNotifyList{
@@ -772,9 +831,9 @@ std::unique_ptr<CDealBase> MakeWorkroomDeal(std::string_view operation) {
       {"InfoRight!Delete", [] { return std::make_unique<CProcedureDeal>(kInfoRightDelete); }},
       {"OpRight!QueryList", [] { return std::make_unique<CProcedureDeal>(kOpRightList); }},
       {"OpRight!QryGroupRights", [] { return std::make_unique<CProcedureDeal>(kGroupOpRights); }},
-      {"OpRight!Insert", [] { return std::make_unique<COpRightChangeDeal>(kOpRightInsert); }},
-      {"OpRight!Modify", [] { return std::make_unique<COpRightChangeDeal>(kOpRightModify); }},
-      {"OpRight!Delete", [] { return std::make_unique<COpRightChangeDeal>(kOpRightDelete); }},
+      {"OpRight!Insert", [] { return std::make_unique<COpRightChangeDeal>(kOpRightInsert, kNewRightGroup); }},
+      {"OpRight!Modify", [] { return std::make_unique<COpRightChangeDeal>(kOpRightModify, kStoredRightGroup); }},
+      {"OpRight!Delete", [] { return std::make_unique<COpRightChangeDeal>(kOpRightDelete, kStoredRightGroup); }},
       {"QryCodeDefineList", [] { return std::make_unique<CProcedureDeal>(kCodeDefineList); }},
       {"AutoNotify!QueryList", [] { return std::make_unique<CProcedureDeal>(kAutoNotifyList); }},
       {"AutoNotify!Insert", [] { return std::make_unique<CProcedureDeal>(kAutoNotifyInsert); }},

@@ -4,7 +4,8 @@
 // a user, a membership, a workroom's settings, services or join requests, or reads a group's users, is the
 // administrator's of the workroom concerned, or needs the operation right over the group concerned (which
 // reaches neither a user's account and password nor a workroom administrator's record, nor a search by what
-// it does not let one read), or (for his own record or request) the user himself; a request about an object
+// it does not let one read), or (for his own record or request) the user himself; a move of a group that
+// changes who administers its users is for the administrators concerned only; a request about an object
 // that does not exist is refused like any other; the category requests need information rights of their
 // category (a rights-only request about a category is answered with the user's information rights on it).
 // Anyone else is refused with the kernel's -100.  Changes of groups, categories and rights are read again

@@ -21,6 +21,7 @@ using keelbrin::testing::LoadAnswer;
 
 inline constexpr char kAdmin[] = "001001000001";
 inline constexpr char kRoot[] = "001001G00001";
+inline constexpr char kUsers[] = "001001G00002";
 inline constexpr char kMembers[] = "001001G00003";
 inline constexpr char kCustomers[] = "001001G00004";
 inline constexpr char kVip[] = "001001G00005";

@@ -3,6 +3,8 @@
 // number, in time and in the size of their login.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/un.h>
@@ -53,6 +55,11 @@ class DoorClient {
     return ::send(m_socket, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
   }
   bool SendFrame(std::string_view payload) { return qorframes::WriteFrame(m_socket, payload); }
+  // Whether the server has read every byte sent so far.
+  bool AllRead() const {
+    int unread = -1;
+    return ::ioctl(m_socket, SIOCOUTQ, &unread) == 0 && unread == 0;
+  }
   // The server's verdict on the user's login with his password (his account).
   std::optional<std::string> LogIn(const std::string& userID) {
     const std::optional<std::string> nonce = Receive();
@@ -78,14 +85,16 @@ class DoorClient {
   sockaddr_un m_address{};
 };
 
-// The process's mapped memory in KiB (thread stacks left unjoined stay mapped).
-long MappedKiB() {
+// A figure of the process's status in KiB: "VmSize:" its mapped memory (thread stacks left unjoined stay
+// mapped), "VmRSS:" what of it is in use.
+long StatusKiB(const std::string& figure) {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmSize:", 0) == 0) return std::stol(line.substr(7));
+    if (line.rfind(figure, 0) == 0) return std::stol(line.substr(figure.size()));
   }
   return -1;
 }
+long MappedKiB() { return StatusKiB("VmSize:"); }
 
 class FrontDoorTest : public WorkroomServerTest {
  protected:
@@ -93,8 +102,8 @@ class FrontDoorTest : public WorkroomServerTest {
     if (m_front) m_front->Stop();
     WorkroomServerTest::TearDown();
   }
-  void Listen(net::FrontDoorLimits limits) {
-    m_front.emplace(m_server, limits);
+  void Listen(net::FrontDoorLimits limits, SessionLimits sessions = {}) {
+    m_front.emplace(m_server, limits, sessions);
     std::string whyNot;
     ASSERT_TRUE(m_front->Listen(SocketPath(), whyNot)) << whyNot;
   }
@@ -164,6 +173,47 @@ TEST_F(FrontDoorTest, ALoginLongerThanAnyLoginEndsTheConnectionAtOnce) {
   EXPECT_EQ(client->Receive(), std::string(kWrongLogin)) << "not waiting for the rest of a frame it would not take";
   EXPECT_TRUE(client->EndedByServer());
   EXPECT_NE(ReadLog().find(Utf8(kNoLoginLine)), std::string::npos);
+}
+
+TEST_F(FrontDoorTest, LoggedInConnectionsAreCappedPerUserAndInAll) {
+  Listen({}, {.perUser = 2, .total = 3});
+  const std::unique_ptr<DoorClient> customer[] = {Connected(), Connected()};
+  for (const std::unique_ptr<DoorClient>& client : customer)
+    ASSERT_EQ(client->LogIn(kCustomer), std::string(qorframes::kLoginAccepted));
+  const std::unique_ptr<DoorClient> third = Connected();
+  EXPECT_EQ(third->LogIn(kCustomer), std::string(CQorSocketServer::kUserFull));
+  EXPECT_TRUE(third->EndedByServer());
+
+  const std::unique_ptr<DoorClient> member = Connected();
+  ASSERT_EQ(member->LogIn(kMember), std::string(qorframes::kLoginAccepted)) << "another user's";
+  const std::unique_ptr<DoorClient> beyond = Connected();
+  EXPECT_EQ(beyond->LogIn(kOutsider), std::string(CQorSocketServer::kServerFull));
+  EXPECT_TRUE(beyond->EndedByServer());
+  EXPECT_NE(ReadLog().find(Utf8("用户001001000004的连接超过上限，连接被拒绝")), std::string::npos);
+
+  ASSERT_TRUE(customer[0]->SendFrame(qorframes::EncodeRequest({1, "QryChildGroup", Body("")})));
+  EXPECT_TRUE(customer[0]->Receive()) << "those within the caps are served";
+  member->SendFrame("");  // not a request: the server ends the connection and frees its place
+  EXPECT_TRUE(member->EndedByServer());
+  EXPECT_TRUE(zyltest::WaitUntil([&] { return Connected()->LogIn(kOutsider) == qorframes::kLoginAccepted; }));
+}
+
+// A request's length takes no memory before its bytes arrive.
+TEST_F(FrontDoorTest, ARequestsLengthAloneTakesNoMemory) {
+  constexpr int kConnections = 32;
+  Listen({}, {.perUser = kConnections, .total = kConnections});
+  std::vector<std::unique_ptr<DoorClient>> clients;
+  for (int i = 0; i < kConnections; ++i) {
+    clients.push_back(Connected());
+    ASSERT_EQ(clients.back()->LogIn(kCustomer), std::string(qorframes::kLoginAccepted));
+  }
+  const long before = StatusKiB("VmRSS:");
+  for (const std::unique_ptr<DoorClient>& client : clients)
+    ASSERT_TRUE(client->Send(qorframes::EncodeWord(qorframes::kMaxFrameBytes) + "x"));
+  for (const std::unique_ptr<DoorClient>& client : clients)
+    ASSERT_TRUE(zyltest::WaitUntil([&] { return client->AllRead(); })) << "the server reads the length";
+  EXPECT_LT(StatusKiB("VmRSS:") - before, 16 * 1024) << "KiB in use once " << kConnections
+                                                       << " lengths of the largest request arrived";
 }
 
 }  // namespace

@@ -269,6 +269,58 @@ TEST_F(WorkroomAccessTest, EachRequestIsAnsweredOnlyToThoseWhoMayMakeIt) {
   EXPECT_EQ(s_server->Execute("SELECT count(*) FROM dbo.JoinRequest WHERE id = 1 AND accept IS NULL"), "1");
 }
 
+// Who administers a user follows the group tree: a move that changes it is for the administrators of the trees
+// concerned, and none gives a workroom administrator's record an administrator it did not have.
+TEST_F(WorkroomAccessTest, AMoveHandsNoUserToAnotherWorkroomsAdministrator) {
+  s_server->Execute(kRestoreOtherAdministrator);  // he administers the service group's workroom
+  ASSERT_NO_FATAL_FAILURE(SetOpRight(kOtherAdministrator, kMembers, kCanManage));
+  ASSERT_NO_FATAL_FAILURE(SetOpRight(kMember, kRoot, kCanManage));
+  const struct {
+    const char* name;
+    const char* user;
+    const char* group;
+    const char* parent;
+    bool allowed;
+  } moves[] = {
+      {"the member group into his own workroom, by its administrator with the right over it", kOtherAdministrator,
+       kMembers, kService, false},
+      {"the member group into the nested workroom, by a member with the right", kMember, kMembers, kService, false},
+      {"a group into the nested workroom, by a member with the right", kMember, kVip, kService, false},
+      {"the workroom administrators' sort group within the workroom, by a member with the right", kMember, kMembers,
+       kUsers, false},
+      {"a group within the workroom, by a member with the right", kMember, kVip, kUsers, true},
+      {"a group into the nested workroom, by the administrator of both", kAdmin, kVip, kService, true},
+      {"the workroom administrators' sort group within the workroom, by its administrator", kAdmin, kMembers, kUsers,
+       true},
+      {"the workroom administrators' sort group into the nested workroom, by anyone", kAdmin, kMembers, kService, false},
+  };
+  const auto parentOf = [](const char* group) {
+    return s_server->Execute("SELECT parent_id FROM dbo.UserGroup WHERE id = '" + std::string(group) + "'");
+  };
+  for (const auto& c : moves) {
+    const std::string before = parentOf(c.group);
+    const auto answer = LoggedIn(c.user)->Ask("MoveGroup", "<Group><GroupID>" + std::string(c.group) +
+                                                               "</GroupID></Group><SupGroup><GroupID>" + c.parent +
+                                                               "</GroupID></SupGroup>");
+    ASSERT_NE(answer, nullptr) << c.name;
+    EXPECT_EQ(Text(*answer, "Head/Code"), c.allowed ? "0" : "-100") << c.name << ": " << Utf8(Text(*answer, "Head/Msg"));
+    EXPECT_EQ(parentOf(c.group), c.allowed ? c.parent : before) << c.name;
+    if (c.allowed) {
+      EXPECT_EQ(MoveGroup(c.group, before.c_str()), "0") << c.name;
+    }
+  }
+  EXPECT_THROW(s_server->Execute("SELECT * FROM dbo.spMoveGroup('001001000901', '001001G00003', '001001G00006')"),
+               std::runtime_error)
+      << "the procedure checks the requesting user itself";
+  EXPECT_EQ(parentOf(kMembers), kRoot);
+
+  ASSERT_NO_FATAL_FAILURE(SetOpRight(kOtherAdministrator, kMembers, 0));
+  ASSERT_NO_FATAL_FAILURE(SetOpRight(kMember, kRoot, 0));
+  s_server->Execute("DELETE FROM dbo.UserBelong WHERE user_id = '001001000901'");
+  s_server->Execute("DELETE FROM dbo.Users WHERE user_id = '001001000901'");
+  s_server->Execute("DELETE FROM dbo.Workroom WHERE id = '009001W00001'");
+}
+
 TEST_F(WorkroomAccessTest, AJoinRequestIsNamedOnlyByItsIdAsTheListsWriteIt) {
   const char* spellings[] = {"01", " 1", "1 ", "1.0", "+1", "1e0", "0x1", "00000001", "１", "-1", "", "1;2"};
   const char* users[] = {kAdmin, "001001000100", kOutsider};
@@ -359,6 +411,33 @@ TEST_F(WorkroomAccessTest, CardNumbersPhonesAndServicePasswordsGoOnlyToThoseWhoM
   const auto asMember = member->Ask("Service!Query", service);
   EXPECT_EQ(Text(*asMember, "Business/Service/Port"), "7001");
   EXPECT_EQ(Text(*asMember, "Business/Service/Password"), "");
+}
+
+// A search may use only what its asker may read: the list shows accounts and ids, not names or e-mail addresses,
+// which are found only among the users whose records he may read.
+TEST_F(WorkroomAccessTest, ASearchFindsUsersOnlyByWhatItsAskerMayRead) {
+  const struct {
+    const char* condition;
+    unsigned rights;
+    std::size_t found;
+  } searches[] = {
+      {"U.UserAccount LIKE 'user%'", kCanBrowse, 250},
+      {"U.Name LIKE '用户%'", kCanBrowse, 1},  // he himself
+      {"U.Email LIKE 'user1%'", kCanBrowse, 0},
+      {"U.Email = 'user3@example.com'", kCanBrowse, 1},
+      {"U.Name LIKE '用户%'", kCanBrowse | kCanRead, 250},
+      {"U.Email LIKE 'user1%'", kCanBrowse | kCanRead, 111},
+  };
+  const std::unique_ptr<SocketClient> member = LoggedIn(kMember);
+  for (const auto& search : searches) {
+    ASSERT_NO_FATAL_FAILURE(SetOpRight(kMember, kMembers, search.rights));
+    const auto answer = member->Ask("QryGroupUser", "<Group><GroupID>001001G00003</GroupID><Condition>" +
+                                                        std::string(search.condition) + "</Condition></Group>");
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->SelectNodes("Response/Business/Users/User").size(), search.found)
+        << search.condition << " with the rights " << search.rights;
+  }
+  ASSERT_NO_FATAL_FAILURE(SetOpRight(kMember, kMembers, 0));
 }
 
 TEST_F(WorkroomAccessTest, JoinRequestsAreListedToTheirAdministratorsAndTheirOwnUsers) {

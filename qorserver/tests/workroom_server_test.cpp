@@ -88,6 +88,21 @@ TEST_F(WorkroomServerTest, MovingAGroupNeedsTheRightToManageTheGroupAndItsNewPar
   m_server.Disconnect(std::move(member));
 }
 
+// A group moved under one made after it stays in the rights model: the rights over its new ancestors reach it.
+TEST_F(WorkroomServerTest, AGroupMovedUnderALaterGroupIsReachedByTheRightsOverItsNewAncestors) {
+  ASSERT_NO_FATAL_FAILURE(SetOpRight(kMember, kService, kCanBrowse));
+  std::unique_ptr<QorConnection> member = m_server.Connect(kMember);
+  ASSERT_NE(member, nullptr);
+  const std::string list = "<Group><GroupID>" + std::string(kUsers) + "</GroupID></Group>";
+  EXPECT_EQ(Text(*AskAs(*member, "QryGroupUser", list), "Head/Code"), "-100");
+  ASSERT_EQ(MoveGroup(kUsers, kService), "0");
+  const auto listed = AskAs(*member, "QryGroupUser", list);
+  EXPECT_EQ(Text(*listed, "Head/Code"), "1") << Text(*listed, "Head/Msg");
+  EXPECT_EQ(MoveGroup(kUsers, kRoot), "0");
+  ASSERT_NO_FATAL_FAILURE(SetOpRight(kMember, kService, 0));
+  m_server.Disconnect(std::move(member));
+}
+
 TEST_F(WorkroomServerTest, AUserWhoIsNotOnlineIsAnsweredThatHeIsNotLoggedIn) {
   m_server.OnlineUsers().RemoveOnlineUser(kAdmin);
   const auto answer = Ask("QryChildGroup", "<Group><GroupID>001001G00001</GroupID></Group>");
@@ -428,6 +443,53 @@ TEST_F(WorkroomServerTest, AGroupGivenManageOverAGroupGrantsItToItsMembersUntilT
   ASSERT_EQ(Code("OpRight!Delete", deleteRow), "0");
   EXPECT_FALSE(manages());
   m_server.Disconnect(std::move(customer));
+}
+
+// A new right is checked against the group it will be over, whatever else the body carries, and a change of a
+// right whose group is unknown is refused.
+TEST_F(WorkroomServerTest, ARightIsChangedOnlyOverAGroupItsChangerMayAssignRightsOver) {
+  ASSERT_NO_FATAL_FAILURE(SetOpRight(kMember, kVip, kCanAssignRight));
+  const std::string own =
+      s_server->Execute("SELECT ord FROM dbo.OpRight WHERE principal_id = '" + std::string(kMember) + "'");
+  std::unique_ptr<QorConnection> member = m_server.Connect(kMember);
+  ASSERT_NE(member, nullptr);
+  // Every right of kind "G", for a holder; inside: the right's id and target.
+  const auto every = [](const std::string& holder, const std::string& inside) {
+    return "<IsUserRight>Tr</IsUserRight><OpRight><CodeDefineID>G</CodeDefineID><UserID>" + holder + "</UserID>"
+           "<CanRead>Tr</CanRead><CanCommit>Tr</CanCommit><CanDelete>Tr</CanDelete><CanModify>Tr</CanModify>"
+           "<CanBrowse>Tr</CanBrowse><CanStat>Tr</CanStat><CanManage>Tr</CanManage><Reserved1>Tr</Reserved1>"
+           "<Reserved2>Tr</Reserved2><CanAssignRight>Tr</CanAssignRight>" + inside + "</OpRight>";
+  };
+  const auto over = [](const char* group) { return "<RightGroupID>" + std::string(group) + "</RightGroupID>"; };
+  const auto id = [](const std::string& rightID) { return "<RightID>" + rightID + "</RightID>"; };
+  const struct {
+    const char* name;
+    const char* operation;
+    std::string body;
+    bool allowed;
+  } cases[] = {
+      {"a right over his group", "OpRight!Insert", every(kOutsider, over(kVip)), true},
+      {"over another group, carrying his own right's id", "OpRight!Insert", every(kOutsider, id(own) + over(kService)),
+       false},
+      {"over the root, carrying an id that names no right", "OpRight!Insert",
+       every(kOutsider, id("999999") + over(kRoot)), false},
+      {"over a group that does not exist", "OpRight!Insert", every(kOutsider, over("001001G99999")), false},
+      {"without a target, for a holder who does not exist", "OpRight!Insert", every("001001999999", ""), false},
+      {"a right that does not exist", "OpRight!Modify", every(kOutsider, id("999999")), false},
+      {"a right that does not exist", "OpRight!Delete",
+       "<IsUserRight>Tr</IsUserRight><OpRight>" + id("999999") + "</OpRight>", false},
+  };
+  const std::string outsidersRights = "SELECT count(*) FROM dbo.OpRight WHERE principal_id = '" +
+                                      std::string(kOutsider) + "'";
+  for (const auto& c : cases) {
+    const auto answer = AskAs(*member, c.operation, c.body);
+    EXPECT_EQ(Text(*answer, "Head/Code"), c.allowed ? "0" : "-100") << c.operation << ": " << c.name << ": "
+                                                                    << Text(*answer, "Head/Msg");
+    EXPECT_EQ(s_server->Execute(outsidersRights), c.allowed ? "1" : "0") << c.name;
+    s_server->Execute("DELETE FROM dbo.OpRight WHERE principal_id = '" + std::string(kOutsider) + "'");
+  }
+  ASSERT_NO_FATAL_FAILURE(SetOpRight(kMember, kVip, 0));
+  m_server.Disconnect(std::move(member));
 }
 
 TEST_F(WorkroomServerTest, ANotificationListKeepsUsersAndGroupsOfItsCategory) {

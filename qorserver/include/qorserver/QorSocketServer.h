@@ -7,13 +7,17 @@
 //
 // What a connection not logged in may cost is bounded: its login frame (qorframes::kMaxLoginFrameBytes), its
 // time (FrontDoorLimits::loginDeadline) and the number of such connections at once (maxUnproved; beyond, a
-// connection hears kServerFull and ends, as does one whose thread can't start).  A connection's thread is
-// joined as soon as the next connection ends, or at Stop.
+// connection hears kServerFull and ends, as does one whose thread can't start).  So is what logged-in
+// connections may cost: their number per user and in all (SessionLimits; beyond, a connection that proved its
+// user hears kUserFull or kServerFull in place of kLoginAccepted and ends), and a request's bytes, which take
+// memory only as they arrive (qorframes::ReadPayload).  A connection's thread is joined as soon as the next
+// connection ends, or at Stop.
 #pragma once
 
 #include <condition_variable>
 #include <filesystem>
 #include <list>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -26,12 +30,19 @@ namespace qorserver {
 
 class CQorServer;
 
+// How many connections that logged in are served at once.
+struct SessionLimits {
+  std::size_t perUser = 16;
+  std::size_t total = 512;
+};
+
 class CQorSocketServer {
  public:
-  // What a connection beyond the cap hears before it ends.
+  // What a connection beyond a cap hears before it ends: of the connections at once, or of one user's.
   static constexpr std::string_view kServerFull = "服务器连接已满，请稍后再试";
+  static constexpr std::string_view kUserFull = "该用户的连接已满，请先关闭其他连接";
 
-  explicit CQorSocketServer(CQorServer& server, net::FrontDoorLimits limits = {});
+  explicit CQorSocketServer(CQorServer& server, net::FrontDoorLimits limits = {}, SessionLimits sessions = {});
   CQorSocketServer(const CQorSocketServer&) = delete;
   CQorSocketServer& operator=(const CQorSocketServer&) = delete;
   ~CQorSocketServer();
@@ -53,8 +64,13 @@ class CQorSocketServer {
   bool Admit(int socket, net::FrontDoor::Ticket ticket);
   void Serve(Connections::iterator connection, net::FrontDoor::Ticket& ticket);
   // The user the connection proves, nullopt when it proves none (answered and logged).  The ticket is released
-  // once the user is proved.
+  // once the user is proved; the verdict of a login that proved its user is the caller's to send.
   std::optional<std::string> LogIn(int socket, net::FrontDoor::Ticket& ticket);
+  // A place among the logged-in connections for the user; empty when taken, else the refusal he hears.
+  std::string_view TakeSession(const std::string& userID);
+  void LeaveSession(const std::string& userID);
+  // Puts the user online over the connection and answers its requests until it ends.
+  void ServeRequests(int socket, const std::string& userID);
   // The connection's last step, on its thread: closes it and joins the thread of the one that ended before.
   void End(Connections::iterator connection);
 
@@ -62,7 +78,10 @@ class CQorSocketServer {
   int m_listener = -1;
   std::filesystem::path m_socketPath;
   net::FrontDoor m_door;
-  std::mutex m_mutex;  // guards the connections and m_lastEnded
+  const SessionLimits m_sessionLimits;
+  std::mutex m_mutex;  // guards the connections, the sessions and m_lastEnded
+  std::map<std::string, std::size_t, std::less<>> m_sessions;  // logged-in connections by user
+  std::size_t m_sessionCount = 0;
   std::condition_variable m_ended;
   Connections m_connections;
   std::thread m_lastEnded;  // the thread of the connection that ended last, until the next one or Stop joins it

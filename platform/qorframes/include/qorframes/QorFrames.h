@@ -17,6 +17,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <optional>
@@ -127,10 +128,18 @@ std::optional<std::uint32_t> ReadFrameLength(int socket, Ready& ready) {
   if (!ReadExactly(socket, length, sizeof length, ready)) return std::nullopt;
   return DecodeWord(std::string_view(length, 4));
 }
+// The payload grows as its bytes arrive, a kPayloadStepBytes at a time: a length alone costs no more than one
+// step, whatever it says.
+constexpr std::size_t kPayloadStepBytes = 64 * 1024;
 template <class Ready>
 std::optional<std::string> ReadPayload(int socket, std::uint32_t size, Ready& ready) {
-  std::string payload(size, '\0');
-  if (!ReadExactly(socket, payload.data(), size, ready)) return std::nullopt;
+  std::string payload;
+  while (payload.size() < size) {
+    const std::size_t got = payload.size();
+    const std::size_t step = std::min<std::size_t>(kPayloadStepBytes, size - got);
+    payload.resize(got + step);
+    if (!ReadExactly(socket, payload.data() + got, step, ready)) return std::nullopt;
+  }
   return payload;
 }
 
