@@ -339,6 +339,8 @@ class COpRightChangeDeal : public CProcedureDeal {
 
 // "MoveGroup": who administers the users below a group follows the group tree, so besides the right to manage
 // the group and its new parent, a move that changes who administers them may be refused (dbo.MoveRefused).
+// A user's group list holds his groups' ancestors as they were when it was read, so after the move the lists
+// that hold the moved group are read again, and its former ancestors' rights no longer count for its members.
 class CGroupMoveDeal : public CProcedureDeal {
  public:
   using CProcedureDeal::CProcedureDeal;
@@ -348,6 +350,19 @@ class CGroupMoveDeal : public CProcedureDeal {
     const CDbRowSet refused =
         Call("dbo.spMoveRefused", {RequestingUser(), Field("Group/GroupID"), Field("SupGroup/GroupID")});
     return refused.GetRowCount() > 0 && refused.GetText(0, 1) == "Fa" && CProcedureDeal::MayAsk();
+  }
+  std::string Business() override {
+    std::string answer = CProcedureDeal::Business();
+    const std::string moved = Field("Group/GroupID");
+    tagOnlineUser* users = nullptr;
+    const int count = m_pOnlineUserMgr->GetOnlineUsers(users, 1);
+    const std::unique_ptr<tagOnlineUser[]> owned(users);
+    for (int n = 0; n < count; ++n) {
+      std::vector<std::string> groups;
+      users[n].SplitGroupList(groups);
+      if (std::find(groups.begin(), groups.end(), moved) != groups.end()) m_pOnlineUserMgr->QryUserBelong(users[n].szUserID);
+    }
+    return answer;
   }
 };
 
@@ -378,28 +393,6 @@ class CUserModifyDeal : public CProcedureDeal {
   bool MayAsk() override {
     if (Field("User/Password").empty()) return CProcedureDeal::MayAsk();
     return Allowed({Guard().concern, "", 0, true}, ConcernedID());
-  }
-};
-
-// "MoveGroup": a user's group list holds his groups' ancestors as they were when it was read, so the lists
-// that hold the moved group are read again, and its former ancestors' rights no longer count for its members.
-class CGroupMoveDeal : public CProcedureDeal {
- public:
-  using CProcedureDeal::CProcedureDeal;
-
- protected:
-  std::string Business() override {
-    std::string answer = CProcedureDeal::Business();
-    const std::string moved = Field("Group/GroupID");
-    tagOnlineUser* users = nullptr;
-    const int count = m_pOnlineUserMgr->GetOnlineUsers(users, 1);
-    const std::unique_ptr<tagOnlineUser[]> owned(users);
-    for (int n = 0; n < count; ++n) {
-      std::vector<std::string> groups;
-      users[n].SplitGroupList(groups);
-      if (std::find(groups.begin(), groups.end(), moved) != groups.end()) m_pOnlineUserMgr->QryUserBelong(users[n].szUserID);
-    }
-    return answer;
   }
 };
 

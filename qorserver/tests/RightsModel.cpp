@@ -129,12 +129,24 @@ bool World::MayChangeUser(const std::string& requester, unsigned right, const st
 
 bool World::MayMoveGroup(const std::string& user, const std::string& group, const std::string& parent) const {
   if (!MayOnGroup(user, kManage, group) || !MayOnGroup(user, kManage, parent)) return false;
-  const auto oldParent = parents.find(group);
-  const bool changesWorkrooms = oldParent->second.empty() || WorkroomsOver(oldParent->second) != WorkroomsOver(parent);
-  const bool carriesAnAdministrator = std::any_of(users.begin(), users.end(), [&](const auto& each) {
-    return IsWorkroomAdministrator(each.first) && IsWithin(each.second.sortGroup, group);
-  });
-  if (!changesWorkrooms && !carriesAnAdministrator) return true;
+  const std::string& oldParent = parents.at(group);
+  const std::set<std::string> before = oldParent.empty() ? std::set<std::string>() : WorkroomsOver(oldParent);
+  const std::set<std::string> after = WorkroomsOver(parent);
+  std::set<std::string> administratorsBefore;
+  for (const std::string& id : before) administratorsBefore.insert(WorkroomOf(id)->administrator);
+  std::set<std::string> movedAdministrators;
+  for (const Workroom& workroom : workrooms) {
+    const auto administrator = users.find(workroom.administrator);
+    if (administrator != users.end() && IsWithin(administrator->second.sortGroup, group))
+      movedAdministrators.insert(workroom.administrator);
+  }
+  for (const std::string& id : after) {
+    const std::string& gained = WorkroomOf(id)->administrator;
+    const bool handsOver = std::any_of(movedAdministrators.begin(), movedAdministrators.end(),
+                                       [&](const std::string& moved) { return moved != gained; });
+    if (!administratorsBefore.contains(gained) && handsOver) return false;
+  }
+  if (before == after && movedAdministrators.empty()) return true;
   return Administers(user, group) && Administers(user, parent);
 }
 

@@ -11,7 +11,10 @@
 // - A request on a group needs its administrator or the right the request names over the group; a request on
 //   a user, the same over his sort group, except that no right reaches a workroom administrator's record nor
 //   anyone's login (account, password), card number or phones; a move that changes which workrooms a group
-//   lies in, or moves a workroom administrator's sort group, is for administrators of both places only.
+//   lies in, or moves a workroom administrator's sort group, is for administrators of both places only, and
+//   no move gives a workroom administrator's record an administrator who did not administer it before.
+// - Changing operation rights needs the administrator of the group the right is over, or the right to assign
+//   rights over it.
 #pragma once
 
 #include <map>
@@ -47,6 +50,7 @@ struct User {
   std::string sortGroup;
   std::string password;  // the MD5 text
   std::string card;      // his card number: a private field
+  std::string name;      // read with his record
 };
 
 struct Workroom {

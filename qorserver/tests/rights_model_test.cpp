@@ -139,7 +139,7 @@ Generated Generate(Rng& rng) {
   const int users = 6 + static_cast<int>(rng.Below(4));
   for (int n = 1; n <= users; ++n) {
     const std::string id = UserID(n);
-    world.users[id] = {"u" + id.substr(9), rng.Pick(groupIDs), rng.Digest(), "44" + id};
+    world.users[id] = {"u" + id.substr(9), rng.Pick(groupIDs), rng.Digest(), "44" + id, "name" + id.substr(9)};
     world.memberships.insert({id, world.users[id].sortGroup});
     for (unsigned more = rng.Below(3); more > 0; --more) world.memberships.insert({id, rng.Pick(groupIDs)});
   }
@@ -185,7 +185,7 @@ std::string LoadSql(const World& world) {
   for (const auto& [id, user] : world.users) {
     sql << "INSERT INTO dbo.Users (user_id, account, name, belong_group_id, password, card_id, tel, mobile, email) "
            "VALUES ("
-        << Quoted(id) << ", " << Quoted(user.account) << ", " << Quoted(user.account) << ", " << Quoted(user.sortGroup)
+        << Quoted(id) << ", " << Quoted(user.account) << ", " << Quoted(user.name) << ", " << Quoted(user.sortGroup)
         << ", " << Quoted(user.password) << ", " << Quoted(user.card) << ", '0755', '138', 'e@example.com');";
   }
   for (const auto& [user, group] : world.memberships)
@@ -315,16 +315,27 @@ Request MoveGroup(Asking& a) {
   return request;
 }
 
-// The users of a group (only those whose sort group it is, when inSortGroup) the asker may find by the field.
+// The fields a search may compare, by who may read them: whoever may list the group, whoever may read the
+// user's record, or his administrator and he himself.
+enum class Field { kAccount, kName, kCard };
+constexpr const char* kFieldNames[] = {"UserAccount", "Name", "CardID"};
+
+std::string FieldOf(const User& user, Field field) {
+  return field == Field::kAccount ? user.account : field == Field::kName ? user.name : user.card;
+}
+
+// The users of a group (only those whose sort group it is, when inSortGroup) the asker finds by the field.
 std::vector<std::string> Found(const World& world, const std::string& asker, const std::string& group, bool inSortGroup,
-                               bool privateField, const std::string& prefix) {
+                               Field field, const std::string& prefix) {
   std::vector<std::string> found;
   for (const auto& [user, member] : world.memberships) {
     const auto record = world.users.find(user);
     if (member != group || record == world.users.end()) continue;
     if (inSortGroup && record->second.sortGroup != group) continue;
-    const std::string field = privateField ? record->second.card : record->second.account;
-    if (field.starts_with(prefix) && (!privateField || world.SeesPrivate(asker, user))) found.push_back(user);
+    const bool readable = field == Field::kAccount ||
+                          (field == Field::kName ? user == asker || world.MayOnGroup(asker, kRead, record->second.sortGroup)
+                                                 : world.SeesPrivate(asker, user));
+    if (readable && FieldOf(record->second, field).starts_with(prefix)) found.push_back(user);
   }
   return found;
 }
@@ -334,7 +345,7 @@ Request ListGroupUsers(Asking& a) {
   const std::string group = SomeGroup(a);
   Request request{"QryGroupUser", "<Group>" + Element("GroupID", group) + "</Group>",
                   Expect(world.MayOnGroup(a.user, kBrowse, group), true)};
-  const std::vector<std::string> members = Found(world, a.user, group, false, false, "");
+  const std::vector<std::string> members = Found(world, a.user, group, false, Field::kAccount, "");
   request.check = [members](const CXmlDocument& answer) { return ColumnIs(answer, "Users/User/UserID", members); };
   return request;
 }
@@ -342,12 +353,12 @@ Request ListGroupUsers(Asking& a) {
 Request SearchUsers(Asking& a) {
   const World& world = a.world();
   const std::string group = SomeGroup(a);
-  const bool privateField = a.rng.Chance(40);
+  const Field field = static_cast<Field>(a.rng.Below(3));
   const bool inSortGroup = a.rng.Chance(50);
   const std::string user = SomeUser(a);
-  const std::string field = !world.HasUser(user) ? "4" : privateField ? world.users.at(user).card : world.users.at(user).account;
-  const std::string prefix = field.substr(0, a.rng.Below(static_cast<unsigned>(field.size()) + 1));
-  const std::string condition = std::string(privateField ? "CardID" : "UserAccount") + " LIKE '" + prefix + "%'";
+  const std::string value = world.HasUser(user) ? FieldOf(world.users.at(user), field) : "n";
+  const std::string prefix = value.substr(0, a.rng.Below(static_cast<unsigned>(value.size()) + 1));
+  const std::string condition = std::string(kFieldNames[static_cast<int>(field)]) + " LIKE '" + prefix + "%'";
   Request request;
   if (inSortGroup) {
     request.operation = "QryUser!ByCondition";
@@ -356,10 +367,10 @@ Request SearchUsers(Asking& a) {
     request.operation = "QryGroupUser";
     request.body = "<Group>" + Element("GroupID", group) + Element("Condition", condition) + "</Group>";
   }
-  const bool allowed = privateField ? world.HasGroup(group) && world.Administers(a.user, group)
-                                    : world.MayOnGroup(a.user, kBrowse, group);
+  const bool allowed = field == Field::kCard ? world.HasGroup(group) && world.Administers(a.user, group)
+                                             : world.MayOnGroup(a.user, kBrowse, group);
   request.expected = Expect(allowed, true);
-  const std::vector<std::string> found = Found(world, a.user, group, inSortGroup, privateField, prefix);
+  const std::vector<std::string> found = Found(world, a.user, group, inSortGroup, field, prefix);
   request.check = [found](const CXmlDocument& answer) { return ColumnIs(answer, "Users/User/UserID", found); };
   return request;
 }
@@ -408,7 +419,7 @@ Request AddUser(Asking& a) {
                   world.HasGroup(group) ? Expect(world.MayOnGroup(a.user, kCommit, group), unique) : Outcome::kRefused};
   request.apply = [group, account, password, card](Generated& g, const CXmlDocument& answer) {
     const std::string id = Text(answer, "Business/User/UserID");
-    g.world.users[id] = {account, group, password, card};
+    g.world.users[id] = {account, group, password, card, "n"};
     g.world.memberships.insert({id, group});
   };
   return request;
@@ -425,6 +436,7 @@ Request ModUser(Asking& a) {
   const bool login = himself || world.SeesPrivate(a.user, user);
   Request request;
   request.operation = "ModUser";
+  request.apply = [user](Generated& g, const CXmlDocument&) { g.world.users[user].name = "n"; };
   switch (a.rng.Below(3)) {
     case 0:
       request.body = UserBody(user, record.account, record.card, "", "");
@@ -434,7 +446,10 @@ Request ModUser(Asking& a) {
       const std::string password = a.rng.Digest();
       request.body = UserBody(user, record.account, record.card, password, "");
       request.expected = Expect(login, true);
-      request.apply = [user, password](Generated& g, const CXmlDocument&) { g.world.users[user].password = password; };
+      request.apply = [user, password](Generated& g, const CXmlDocument&) {
+        g.world.users[user].name = "n";
+        g.world.users[user].password = password;
+      };
       break;
     }
     default: {
@@ -442,7 +457,10 @@ Request ModUser(Asking& a) {
       request.body = UserBody(user, account, record.card, "", "");
       // The handler lets the right's holder through; the procedure tells the changed account.
       request.expected = mayChange && !login ? Outcome::kFails : Expect(mayChange, true);
-      request.apply = [user, account](Generated& g, const CXmlDocument&) { g.world.users[user].account = account; };
+      request.apply = [user, account](Generated& g, const CXmlDocument&) {
+        g.world.users[user].name = "n";
+        g.world.users[user].account = account;
+      };
     }
   }
   return request;
@@ -671,7 +689,7 @@ Request InsertOpRight(Asking& a) {
   const bool holderExists = userHolder ? world.HasUser(holder) : world.HasGroup(holder);
   const bool valid = holderExists && world.FindOpRight(userHolder, holder, target) == nullptr;
   Request request{"OpRight!Insert", OpRightBody(userHolder, holder, bits, more),
-                  world.HasGroup(target) ? Expect(world.HoldsRight(a.user, kAssign, target), valid) : Outcome::kRefused};
+                  Expect(world.MayOnGroup(a.user, kAssign, target), valid || !world.HasGroup(target))};
   request.apply = [userHolder, holder, target, bits](Generated& g, const CXmlDocument&) {
     g.world.opRights.push_back({g.nextRightID++, userHolder, holder, target, bits});
   };
@@ -692,7 +710,7 @@ Request ModOpRight(Asking& a) {
   std::string more = Element("RightID", std::to_string(right->id));
   if (a.rng.Chance(30)) more += Element("RightGroupID", SomeGroup(a));
   Request request{"OpRight!Modify", OpRightBody(right->userHolder, holder, bits, more),
-                  Expect(a.world().HoldsRight(a.user, kAssign, right->target), holder == right->holder)};
+                  Expect(a.world().MayOnGroup(a.user, kAssign, right->target), holder == right->holder)};
   request.apply = [id = right->id, bits](Generated& g, const CXmlDocument&) {
     for (OpRightRecord& each : g.world.opRights) {
       if (each.id == id) each.bits = bits;
@@ -706,7 +724,7 @@ Request DelOpRight(Asking& a) {
   const std::string id = right != nullptr ? std::to_string(right->id) : "99";
   Request request{"OpRight!Delete", Element("IsUserRight", right == nullptr || right->userHolder ? "Tr" : "Fa") +
                                         "<OpRight>" + Element("RightID", id) + "</OpRight>",
-                  right != nullptr ? Expect(a.world().HoldsRight(a.user, kAssign, right->target), true) : Outcome::kRefused};
+                  right != nullptr ? Expect(a.world().MayOnGroup(a.user, kAssign, right->target), true) : Outcome::kRefused};
   request.apply = [id = right != nullptr ? right->id : 0](Generated& g, const CXmlDocument&) {
     std::erase_if(g.world.opRights, [&](const OpRightRecord& each) { return each.id == id; });
   };
@@ -928,7 +946,7 @@ Generated Written(const std::vector<std::pair<int, int>>& groups, const std::vec
   for (const auto& [group, parent] : groups) world.parents[GroupID(group)] = parent != 0 ? GroupID(parent) : "";
   for (std::size_t n = 0; n < sortGroups.size(); ++n) {
     const std::string id = UserID(static_cast<int>(n) + 1);
-    world.users[id] = {"u" + id.substr(9), GroupID(sortGroups[n]), std::string(32, 'a'), "44" + id};
+    world.users[id] = {"u" + id.substr(9), GroupID(sortGroups[n]), std::string(32, 'a'), "44" + id, "n"};
     world.memberships.insert({id, GroupID(sortGroups[n])});
   }
   world.workrooms = {{"001001W00001", GroupID(groups.front().first), GroupID(groups.front().first), UserID(1)}};
