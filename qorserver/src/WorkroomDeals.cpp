@@ -337,32 +337,40 @@ class COpRightChangeDeal : public CProcedureDeal {
   const RightGroupQuery& m_group;
 };
 
-// "MoveGroup": who administers the users below a group follows the group tree, so besides the right to manage
-// the group and its new parent, a move that changes who administers them may be refused (dbo.MoveRefused).
-// A user's group list holds his groups' ancestors as they were when it was read, so after the move the lists
-// that hold the moved group are read again, and its former ancestors' rights no longer count for its members.
-class CGroupMoveDeal : public CProcedureDeal {
+// "DelGroup" and "MoveGroup": a user's group list holds his groups' ancestors as they were when it was read, so
+// after the change the lists that hold the group are read again, and the rights of the group's former
+// ancestors (and of a deleted group) no longer count for its members.
+class CGroupTreeDeal : public CProcedureDeal {
  public:
   using CProcedureDeal::CProcedureDeal;
 
  protected:
-  bool MayAsk() override {
-    const CDbRowSet refused =
-        Call("dbo.spMoveRefused", {RequestingUser(), Field("Group/GroupID"), Field("SupGroup/GroupID")});
-    return refused.GetRowCount() > 0 && refused.GetText(0, 1) == "Fa" && CProcedureDeal::MayAsk();
-  }
   std::string Business() override {
     std::string answer = CProcedureDeal::Business();
-    const std::string moved = Field("Group/GroupID");
+    const std::string changed = Field("Group/GroupID");
     tagOnlineUser* users = nullptr;
     const int count = m_pOnlineUserMgr->GetOnlineUsers(users, 1);
     const std::unique_ptr<tagOnlineUser[]> owned(users);
     for (int n = 0; n < count; ++n) {
       std::vector<std::string> groups;
       users[n].SplitGroupList(groups);
-      if (std::find(groups.begin(), groups.end(), moved) != groups.end()) m_pOnlineUserMgr->QryUserBelong(users[n].szUserID);
+      if (std::find(groups.begin(), groups.end(), changed) != groups.end()) m_pOnlineUserMgr->QryUserBelong(users[n].szUserID);
     }
     return answer;
+  }
+};
+
+// "MoveGroup": who administers the users below a group follows the group tree, so besides the right to manage
+// the group and its new parent, a move that changes who administers them may be refused (dbo.MoveRefused).
+class CGroupMoveDeal : public CGroupTreeDeal {
+ public:
+  using CGroupTreeDeal::CGroupTreeDeal;
+
+ protected:
+  bool MayAsk() override {
+    const CDbRowSet refused =
+        Call("dbo.spMoveRefused", {RequestingUser(), Field("Group/GroupID"), Field("SupGroup/GroupID")});
+    return refused.GetRowCount() > 0 && refused.GetText(0, 1) == "Fa" && CProcedureDeal::MayAsk();
   }
 };
 
@@ -801,7 +809,7 @@ std::unique_ptr<CDealBase> MakeWorkroomDeal(std::string_view operation) {
       {"QryGroup", [] { return std::make_unique<CProcedureDeal>(kQryGroup); }},
       {"AddGroup", [] { return std::make_unique<CProcedureDeal>(kAddGroup); }},
       {"ModGroup", [] { return std::make_unique<CProcedureDeal>(kModGroup); }},
-      {"DelGroup", [] { return std::make_unique<CProcedureDeal>(kDelGroup); }},
+      {"DelGroup", [] { return std::make_unique<CGroupTreeDeal>(kDelGroup); }},
       {"MoveGroup", [] { return std::make_unique<CGroupMoveDeal>(kMoveGroup); }},
       {"QryGroupUser", [] { return std::make_unique<CGroupUserDeal>(false); }},
       {"QryUser!ByCondition", [] { return std::make_unique<CGroupUserDeal>(true); }},

@@ -126,6 +126,7 @@ unsigned SomeBits(Rng& rng) {
 struct Generated {
   World world;
   int nextRightID = 1;
+  std::vector<std::string> groupRows;  // the order the database gets the groups in; empty: by id
 };
 
 Generated Generate(Rng& rng) {
@@ -135,6 +136,9 @@ Generated Generate(Rng& rng) {
   world.parents[GroupID(1)] = "";
   for (int n = 2; n <= groups; ++n) world.parents[GroupID(n)] = GroupID(1 + static_cast<int>(rng.Below(n - 1)));
   const std::vector<std::string> groupIDs = Keys(world.parents);
+  generated.groupRows = groupIDs;
+  for (std::size_t n = groupIDs.size() - 1; n > 0; --n)
+    std::swap(generated.groupRows[n], generated.groupRows[rng.Below(static_cast<unsigned>(n) + 1)]);
 
   const int users = 6 + static_cast<int>(rng.Below(4));
   for (int n = 1; n <= users; ++n) {
@@ -172,12 +176,14 @@ Generated Generate(Rng& rng) {
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
 // The SQL that puts the world into the workroom's database in place of what it held.
-std::string LoadSql(const World& world) {
+std::string LoadSql(const Generated& generated) {
+  const World& world = generated.world;
   std::ostringstream sql;
   sql << "TRUNCATE dbo.UserGroup, dbo.UserBelong, dbo.Users, dbo.Workroom, dbo.OpRight, dbo.InfoRight, dbo.JoinRequest, "
          "dbo.Service, dbo.AutoNotify RESTART IDENTITY;"
          "ALTER SEQUENCE dbo.GroupNumber RESTART WITH 100; ALTER SEQUENCE dbo.UserNumber RESTART WITH 1000;";
-  for (const auto& [group, parent] : world.parents) {
+  for (const std::string& group : generated.groupRows.empty() ? Keys(world.parents) : generated.groupRows) {
+    const std::string& parent = world.parents.at(group);
     sql << "INSERT INTO dbo.UserGroup (id, name, parent_id, has_children, level) VALUES (" << Quoted(group) << ", "
         << Quoted(group.substr(7)) << ", " << (parent.empty() ? "NULL" : Quoted(parent)) << ", "
         << (world.HasChildren(group) ? 1 : 0) << ", " << world.Chain(group).size() - 1 << ");";
@@ -786,6 +792,13 @@ class RightsModelTest : public keelbrin::testing::PgSuiteTest<RightsModelTest> {
     ASSERT_FALSE(sql.empty()) << whyNot;
     StartServer(sql);
   }
+  // One server for every sequence of a test: each sequence reloads its rights model.
+  void SetUp() override {
+    PgSuiteTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    std::string whyNot;
+    ASSERT_TRUE(m_server.Start(s_server->ConnectionString(), whyNot)) << whyNot;
+  }
 
   // Runs the sequence of the seed; false, with the failure added, when the server differs from the model.
   bool RunSequence(unsigned seed);
@@ -795,21 +808,23 @@ class RightsModelTest : public keelbrin::testing::PgSuiteTest<RightsModelTest> {
 
  private:
   struct Sequence;
-  bool Start(Sequence& sequence);
+  void Start(Sequence& sequence);
   bool Step(Sequence& sequence, Request request, const std::string& user);
   bool SameData(const Sequence& sequence);
   static std::string Where(const Sequence& sequence);
   static std::string Describe(const Sequence& sequence, const Request& request, const std::string& user);
+
+  CQorServer m_server;
 };
 
 struct RightsModelTest::Sequence {
-  explicit Sequence(unsigned seed) : seed(seed), rng(seed) {}
+  Sequence(unsigned seed, CQorServer& server) : seed(seed), rng(seed), server(server) {}
 
   unsigned seed;
   int step = 0;
   Rng rng;
   Generated generated;
-  CQorServer server;
+  CQorServer& server;
   std::map<std::string, std::unique_ptr<QorConnection>> connections;  // every user who has been, by id
 
   ~Sequence() {
@@ -840,15 +855,10 @@ std::string RightsModelTest::Describe(const Sequence& sequence, const Request& r
          "\nthe model's data:\n" + sequence.generated.world.Digest();
 }
 
-bool RightsModelTest::Start(Sequence& sequence) {
-  s_server->Execute(LoadSql(sequence.generated.world));
-  std::string whyNot;
-  if (!sequence.server.Start(s_server->ConnectionString(), whyNot)) {
-    ADD_FAILURE() << whyNot;
-    return false;
-  }
+void RightsModelTest::Start(Sequence& sequence) {
+  s_server->Execute(LoadSql(sequence.generated));
+  sequence.server.Rights().Init();
   for (const std::string& user : Keys(sequence.generated.world.users)) sequence.ConnectionOf(user);
-  return true;
 }
 
 bool RightsModelTest::Step(Sequence& sequence, Request request, const std::string& user) {
@@ -888,9 +898,9 @@ bool RightsModelTest::SameData(const Sequence& sequence) {
 }
 
 bool RightsModelTest::RunSequence(unsigned seed) {
-  Sequence sequence(seed);
+  Sequence sequence(seed, m_server);
   sequence.generated = Generate(sequence.rng);
-  if (!Start(sequence)) return false;
+  Start(sequence);
   for (sequence.step = 1; sequence.step <= kSteps; ++sequence.step) {
     const std::string user = sequence.SomeAsker();
     Asking asking{sequence.rng, sequence.generated, user};
@@ -910,9 +920,9 @@ bool RightsModelTest::RunSequence(unsigned seed) {
 }
 
 void RightsModelTest::Replay(const Generated& world, const std::vector<WrittenStep>& steps) {
-  Sequence sequence(0);
+  Sequence sequence(0, m_server);
   sequence.generated = world;
-  if (!Start(sequence)) return;
+  Start(sequence);
   for (const WrittenStep& step : steps) {
     ++sequence.step;
     const std::string asker = step.asker;
@@ -967,6 +977,13 @@ TEST_F(RightsModelTest, AGroupMovedAwayFromItsParentTakesNoneOfTheParentsRightsA
   // User 2 belongs to G00004 under G00002, which may list every group's users; G00004 moves under G00003.
   Replay(Written({{1, 0}, {2, 1}, {3, 1}, {4, 2}}, {1, 4}, {{0, false, GroupID(2), GroupID(1), kBrowse}}),
          {{"001001000001", MoveGroup, {GroupID(4), GroupID(3)}}, {"001001000002", ListGroupUsers, {GroupID(3)}}});
+}
+
+TEST_F(RightsModelTest, AUserWhoseGroupIsDeletedKeepsNoneOfItsAncestorsRights) {
+  // User 2 of G00001 belongs to G00003 too, below G00002, which may list every group's users.
+  Generated world = Written({{1, 0}, {2, 1}, {3, 2}}, {1, 1}, {{0, false, GroupID(2), GroupID(1), kBrowse}});
+  world.world.memberships.insert({UserID(2), GroupID(3)});
+  Replay(world, {{"001001000001", DelGroup, {GroupID(3)}}, {"001001000002", ListGroupUsers, {GroupID(1)}}});
 }
 
 TEST_F(RightsModelTest, AUserTakenOutOfHisLastGroupKeepsNoneOfItsRights) {
