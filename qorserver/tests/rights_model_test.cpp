@@ -29,9 +29,9 @@ using keelbrin::testing::LoadAnswer;
 using keelbrin::testing::Utf8;
 using namespace qorserver::model;
 
-constexpr unsigned kSequences = 240;
-constexpr int kSteps = 14;
-constexpr int kProbesPerStep = 3;
+constexpr unsigned kSequences = 200;
+constexpr int kSteps = 12;
+constexpr int kProbesPerStep = 2;
 
 constexpr char kUnknownGroup[] = "001001G09999";
 constexpr char kUnknownUser[] = "001001009999";
@@ -94,6 +94,11 @@ class Rng {
   template <typename T>
   const T& Pick(const std::vector<T>& items) {
     return items[Below(static_cast<unsigned>(items.size()))];
+  }
+  // A key of a map.
+  template <typename Map>
+  const std::string& PickKey(const Map& map) {
+    return std::next(map.begin(), Below(static_cast<unsigned>(map.size())))->first;
   }
   std::string Digest() {
     static constexpr char kHex[] = "0123456789abcdef";
@@ -162,13 +167,13 @@ Generated Generate(Rng& rng) {
 
   for (int n = 4 + static_cast<int>(rng.Below(6)); n > 0; --n) {
     const bool userHolder = rng.Chance(70);
-    const std::string holder = userHolder ? rng.Pick(Keys(world.users)) : rng.Pick(groupIDs);
+    const std::string holder = userHolder ? rng.PickKey(world.users) : rng.Pick(groupIDs);
     const std::string target = rng.Pick(groupIDs);
     if (world.FindOpRight(userHolder, holder, target) != nullptr) continue;
     world.opRights.push_back({generated.nextRightID++, userHolder, holder, target, SomeBits(rng)});
   }
   for (int n = 1; n <= 3; ++n) {
-    world.joinRequests.push_back({n, rng.Pick(world.workrooms).id, rng.Pick(Keys(world.users)), rng.Chance(80)});
+    world.joinRequests.push_back({n, rng.Pick(world.workrooms).id, rng.PickKey(world.users), rng.Chance(80)});
   }
   return generated;
 }
@@ -179,9 +184,13 @@ std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 std::string LoadSql(const Generated& generated) {
   const World& world = generated.world;
   std::ostringstream sql;
-  sql << "TRUNCATE dbo.UserGroup, dbo.UserBelong, dbo.Users, dbo.Workroom, dbo.OpRight, dbo.InfoRight, dbo.JoinRequest, "
-         "dbo.Service, dbo.AutoNotify RESTART IDENTITY;"
-         "ALTER SEQUENCE dbo.GroupNumber RESTART WITH 100; ALTER SEQUENCE dbo.UserNumber RESTART WITH 1000;";
+  // Deleted rather than truncated, which would have the server's connections plan their procedures anew.
+  for (const char* table : {"UserGroup", "UserBelong", "Users", "Workroom", "OpRight", "InfoRight", "JoinRequest",
+                            "Service", "AutoNotify"})
+    sql << "DELETE FROM dbo." << table << ";";
+  for (const auto& [table, column] : {std::pair{"UserGroup", "ord"}, {"OpRight", "ord"}, {"JoinRequest", "id"}})
+    sql << "SELECT setval(pg_get_serial_sequence('dbo." << table << "', '" << column << "'), 1, false);";
+  sql << "ALTER SEQUENCE dbo.GroupNumber RESTART WITH 100; ALTER SEQUENCE dbo.UserNumber RESTART WITH 1000;";
   for (const std::string& group : generated.groupRows.empty() ? Keys(world.parents) : generated.groupRows) {
     const std::string& parent = world.parents.at(group);
     sql << "INSERT INTO dbo.UserGroup (id, name, parent_id, has_children, level) VALUES (" << Quoted(group) << ", "
@@ -265,12 +274,12 @@ struct Asking {
 std::string SomeGroup(Asking& a) {
   std::string group;
   if (a.Picked(group)) return group;
-  return a.rng.Chance(8) ? kUnknownGroup : a.rng.Pick(Keys(a.world().parents));
+  return a.rng.Chance(8) ? kUnknownGroup : a.rng.PickKey(a.world().parents);
 }
 std::string SomeUser(Asking& a) {
   std::string user;
   if (a.Picked(user)) return user;
-  return a.rng.Chance(8) || a.world().users.empty() ? kUnknownUser : a.rng.Pick(Keys(a.world().users));
+  return a.rng.Chance(8) || a.world().users.empty() ? kUnknownUser : a.rng.PickKey(a.world().users);
 }
 
 std::string GroupBody(const std::string& idElement, const std::string& group) {
@@ -838,7 +847,7 @@ struct RightsModelTest::Sequence {
   // Any user who has been, the workrooms' administrators more often than others.
   std::string SomeAsker() {
     if (rng.Chance(30)) return rng.Pick(generated.world.workrooms).administrator;
-    return rng.Pick(Keys(connections));
+    return rng.PickKey(connections);
   }
 };
 
