@@ -430,6 +430,21 @@ class CMembershipDeal : public CProcedureDeal {
   }
 };
 
+// "JoinWorkroom!Deal": an accepted request makes its user a member of the workroom's member group, so his
+// group list is read again.
+class CJoinRequestDealingDeal : public CProcedureDeal {
+ public:
+  using CProcedureDeal::CProcedureDeal;
+
+ protected:
+  std::string Business() override {
+    const CDbRowSet user = Call("dbo.spJoinRequestUser", {Field("JoinWorkroom/ID")});
+    std::string answer = CProcedureDeal::Business();
+    if (user.GetRowCount() > 0) m_pOnlineUserMgr->QryUserBelong(user.GetText(0, 1).c_str());
+    return answer;
+  }
+};
+
 // "QryGroupUser" and "QryUser!ByCondition": a page of a group's users, or the users a search condition finds.
 // Listing a group's users needs its administrator or "CanBrowse" over it.  A search may use only what its asker
 // may read: by the card number or a phone it needs the group's administrator (and compares only the users
@@ -840,7 +855,7 @@ std::unique_ptr<CDealBase> MakeWorkroomDeal(std::string_view operation) {
       {"AutoNotify!Insert", [] { return std::make_unique<CProcedureDeal>(kAutoNotifyInsert); }},
       {"AutoNotify!Delete", [] { return std::make_unique<CProcedureDeal>(kAutoNotifyDelete); }},
       {"JoinWorkroom!QueryList", [] { return std::make_unique<CProcedureDeal>(kJoinRequestList); }},
-      {"JoinWorkroom!Deal", [] { return std::make_unique<CProcedureDeal>(kJoinRequestDeal); }},
+      {"JoinWorkroom!Deal", [] { return std::make_unique<CJoinRequestDealingDeal>(kJoinRequestDeal); }},
       {"JoinWorkroom!Cancel", [] { return std::make_unique<CProcedureDeal>(kJoinRequestCancel); }},
       {"JoinWorkroom", [] { return std::make_unique<CJoinRequestDeal>(kJoinRequestAdd); }},
       {"Workroom!QueryList", [] { return std::make_unique<CProcedureDeal>(kWorkroomList); }},

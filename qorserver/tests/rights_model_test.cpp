@@ -270,6 +270,12 @@ struct Asking {
   }
 };
 
+// Yes in percent of the cases, or as the written step says ("Tr" or "Fa").
+bool Decide(Asking& a, unsigned percent) {
+  std::string decision;
+  return a.Picked(decision) ? decision == "Tr" : a.rng.Chance(percent);
+}
+
 // A group or user of the world, now and then one that does not exist.
 std::string SomeGroup(Asking& a) {
   std::string group;
@@ -539,8 +545,15 @@ bool AdministersWorkroom(const World& world, const std::string& user, const std:
   return workroom != nullptr && workroom->administrator == user && world.HasUser(user);
 }
 
-const JoinRequest* SomeJoinRequest(Rng& rng, const World& world) {
-  return world.joinRequests.empty() || rng.Chance(10) ? nullptr : &rng.Pick(world.joinRequests);
+const JoinRequest* SomeJoinRequest(Asking& a) {
+  const std::vector<JoinRequest>& requests = a.world().joinRequests;
+  std::string id;
+  if (a.Picked(id)) {
+    const auto named = std::find_if(requests.begin(), requests.end(),
+                                    [&](const JoinRequest& each) { return std::to_string(each.id) == id; });
+    return named != requests.end() ? &*named : nullptr;
+  }
+  return requests.empty() || a.rng.Chance(10) ? nullptr : &a.rng.Pick(requests);
 }
 
 Request AddJoinRequest(Asking& a) {
@@ -569,7 +582,7 @@ std::string JoinRequestBody(const JoinRequest* request, const std::string& more 
 }
 
 Request CancelJoinRequest(Asking& a) {
-  const JoinRequest* joinRequest = SomeJoinRequest(a.rng, a.world());
+  const JoinRequest* joinRequest = SomeJoinRequest(a);
   Request request{"JoinWorkroom!Cancel", JoinRequestBody(joinRequest), Outcome::kRefused};
   if (joinRequest == nullptr) return request;
   request.expected = Expect(joinRequest->user == a.user || a.world().AdministersRequest(a.user, *joinRequest),
@@ -583,8 +596,8 @@ Request CancelJoinRequest(Asking& a) {
 
 Request DealJoinRequest(Asking& a) {
   const World& world = a.world();
-  const JoinRequest* joinRequest = SomeJoinRequest(a.rng, world);
-  const bool accept = a.rng.Chance(60);
+  const JoinRequest* joinRequest = SomeJoinRequest(a);
+  const bool accept = Decide(a, 60);
   Request request{"JoinWorkroom!Deal",
                   JoinRequestBody(joinRequest, Element("Accept", accept ? "Tr" : "Fa") + "<Answer/>"), Outcome::kRefused};
   if (joinRequest == nullptr) return request;
@@ -993,6 +1006,14 @@ TEST_F(RightsModelTest, AUserWhoseGroupIsDeletedKeepsNoneOfItsAncestorsRights) {
   Generated world = Written({{1, 0}, {2, 1}, {3, 2}}, {1, 1}, {{0, false, GroupID(2), GroupID(1), kBrowse}});
   world.world.memberships.insert({UserID(2), GroupID(3)});
   Replay(world, {{"001001000001", DelGroup, {GroupID(3)}}, {"001001000002", ListGroupUsers, {GroupID(1)}}});
+}
+
+TEST_F(RightsModelTest, AnAcceptedApplicationGivesTheMemberGroupsRightsAtOnce) {
+  // User 2 of G00001 applies to the workroom, whose member group G00002 may list every group's users.
+  Generated world = Written({{1, 0}, {2, 1}}, {1, 1}, {{0, false, GroupID(2), GroupID(1), kBrowse}});
+  world.world.workrooms.front().memberGroup = GroupID(2);
+  world.world.joinRequests = {{1, "001001W00001", UserID(2), true}};
+  Replay(world, {{"001001000001", DealJoinRequest, {"1", "Tr"}}, {"001001000002", ListGroupUsers, {GroupID(1)}}});
 }
 
 TEST_F(RightsModelTest, AUserTakenOutOfHisLastGroupKeepsNoneOfItsRights) {
