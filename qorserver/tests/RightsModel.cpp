@@ -58,6 +58,13 @@ const Workroom* World::WorkroomOf(const std::string& id) const {
   return found != workrooms.end() ? &*found : nullptr;
 }
 
+std::string World::ConcernedGroup(const OpRightRecord& right) const {
+  if (!right.target.empty()) return right.target;
+  if (!right.userHolder) return right.holder;
+  const auto holder = users.find(right.holder);
+  return holder != users.end() ? holder->second.sortGroup : "";
+}
+
 const OpRightRecord* World::FindOpRight(int id) const {
   const auto found = std::find_if(opRights.begin(), opRights.end(), [&](const OpRightRecord& each) { return each.id == id; });
   return found != opRights.end() ? &*found : nullptr;

@@ -108,6 +108,9 @@ class World {
   bool MayChangeUser(const std::string& requester, unsigned right, const std::string& user) const;
   bool MayMoveGroup(const std::string& user, const std::string& group, const std::string& parent) const;
 
+  // The group a change of the right concerns: its target, or without one its holder's group (a user's: his
+  // sort group); empty when there is none.
+  std::string ConcernedGroup(const OpRightRecord& right) const;
   const OpRightRecord* FindOpRight(int id) const;
   const OpRightRecord* FindOpRight(bool userHolder, const std::string& holder, const std::string& target) const;
 

@@ -704,20 +704,21 @@ std::string OpRightBody(bool userHolder, const std::string& holder, unsigned bit
   return body + more + "</OpRight>";
 }
 
-// A new right over a group; now and then the body also names a right of the asker's own, whose group must not
-// count for the new one.
+// A new right over a group, or now and then over none (which concerns its holder's group); now and then the
+// body also names a right of the asker's own, whose group must not count for the new one.
 Request InsertOpRight(Asking& a) {
   const World& world = a.world();
   const bool userHolder = a.rng.Chance(70);
   const std::string holder = userHolder ? (a.rng.Chance(40) ? a.user : SomeUser(a)) : SomeGroup(a);
-  const std::string target = SomeGroup(a);
+  const std::string target = a.rng.Chance(15) ? "" : SomeGroup(a);
   const unsigned bits = SomeBits(a.rng);
-  std::string more = Element("RightGroupID", target);
+  std::string more = target.empty() ? "" : Element("RightGroupID", target);
   if (a.rng.Chance(30) && !world.opRights.empty()) more += Element("RightID", std::to_string(a.rng.Pick(world.opRights).id));
   const bool holderExists = userHolder ? world.HasUser(holder) : world.HasGroup(holder);
   const bool valid = holderExists && world.FindOpRight(userHolder, holder, target) == nullptr;
+  const std::string concerned = world.ConcernedGroup({0, userHolder, holder, target, bits});
   Request request{"OpRight!Insert", OpRightBody(userHolder, holder, bits, more),
-                  Expect(world.MayOnGroup(a.user, kAssign, target), valid || !world.HasGroup(target))};
+                  Expect(world.MayOnGroup(a.user, kAssign, concerned), valid || !world.HasGroup(concerned))};
   request.apply = [userHolder, holder, target, bits](Generated& g, const CXmlDocument&) {
     g.world.opRights.push_back({g.nextRightID++, userHolder, holder, target, bits});
   };
@@ -738,7 +739,7 @@ Request ModOpRight(Asking& a) {
   std::string more = Element("RightID", std::to_string(right->id));
   if (a.rng.Chance(30)) more += Element("RightGroupID", SomeGroup(a));
   Request request{"OpRight!Modify", OpRightBody(right->userHolder, holder, bits, more),
-                  Expect(a.world().MayOnGroup(a.user, kAssign, right->target), holder == right->holder)};
+                  Expect(a.world().MayOnGroup(a.user, kAssign, a.world().ConcernedGroup(*right)), holder == right->holder)};
   request.apply = [id = right->id, bits](Generated& g, const CXmlDocument&) {
     for (OpRightRecord& each : g.world.opRights) {
       if (each.id == id) each.bits = bits;
@@ -752,7 +753,8 @@ Request DelOpRight(Asking& a) {
   const std::string id = right != nullptr ? std::to_string(right->id) : "99";
   Request request{"OpRight!Delete", Element("IsUserRight", right == nullptr || right->userHolder ? "Tr" : "Fa") +
                                         "<OpRight>" + Element("RightID", id) + "</OpRight>",
-                  right != nullptr ? Expect(a.world().MayOnGroup(a.user, kAssign, right->target), true) : Outcome::kRefused};
+                  right != nullptr ? Expect(a.world().MayOnGroup(a.user, kAssign, a.world().ConcernedGroup(*right)), true)
+                                   : Outcome::kRefused};
   request.apply = [id = right != nullptr ? right->id : 0](Generated& g, const CXmlDocument&) {
     std::erase_if(g.world.opRights, [&](const OpRightRecord& each) { return each.id == id; });
   };
@@ -857,9 +859,10 @@ struct RightsModelTest::Sequence {
     if (!connection) connection = server.Connect(user);
     return *connection;
   }
-  // Any user who has been, the workrooms' administrators more often than others.
+  // Any user who has been (one added by a request too), the workrooms' administrators more often than others.
   std::string SomeAsker() {
     if (rng.Chance(30)) return rng.Pick(generated.world.workrooms).administrator;
+    if (rng.Chance(20) && !generated.world.users.empty()) return rng.PickKey(generated.world.users);
     return rng.PickKey(connections);
   }
 };
