@@ -14,13 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "PgSuiteTest.h"
 #include "RightsModel.h"
-#include "ServerHarness.h"
+#include "WorkroomServerTest.h"
 #include "keelbrin/XmlDocument.h"
 #include "qorserver/QorServer.h"
-#include "qorserver/WorkroomDatabase.h"
-#include "zyltest/BuildFolder.h"
 
 namespace qorserver {
 namespace {
@@ -805,25 +802,10 @@ struct WrittenStep {
   std::vector<std::string> picks;
 };
 
-class RightsModelTest : public keelbrin::testing::PgSuiteTest<RightsModelTest> {
+// The workroom server's suite: one server for every sequence of a test, each sequence loading its world and
+// reloading the rights model.
+class RightsModelTest : public testing::WorkroomServerTest {
  protected:
-  static void SetUpTestSuite() {
-    std::string whyNot;
-    const std::string sql =
-        WorkroomDatabaseSql({zyltest::InBuildFolder(QORSERVER_KERNEL_SQL), zyltest::InBuildFolder(QORSERVER_WORKROOM_SQL),
-                             zyltest::InBuildFolder(QORSERVER_WORKROOM_FIXTURES)},
-                            whyNot);
-    ASSERT_FALSE(sql.empty()) << whyNot;
-    StartServer(sql);
-  }
-  // One server for every sequence of a test: each sequence reloads its rights model.
-  void SetUp() override {
-    PgSuiteTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    std::string whyNot;
-    ASSERT_TRUE(m_server.Start(s_server->ConnectionString(), whyNot)) << whyNot;
-  }
-
   // Runs the sequence of the seed; false, with the failure added, when the server differs from the model.
   bool RunSequence(unsigned seed);
   // Runs the written steps on the world, each held to the model.
@@ -837,8 +819,6 @@ class RightsModelTest : public keelbrin::testing::PgSuiteTest<RightsModelTest> {
   bool SameData(const Sequence& sequence);
   static std::string Where(const Sequence& sequence);
   static std::string Describe(const Sequence& sequence, const Request& request, const std::string& user);
-
-  CQorServer m_server;
 };
 
 struct RightsModelTest::Sequence {
@@ -1001,7 +981,7 @@ TEST_F(RightsModelTest, ADeletedUsersConnectionsServeNothingMore) {
 TEST_F(RightsModelTest, AGroupMovedAwayFromItsParentTakesNoneOfTheParentsRightsAlong) {
   // User 2 belongs to G00004 under G00002, which may list every group's users; G00004 moves under G00003.
   Replay(Written({{1, 0}, {2, 1}, {3, 1}, {4, 2}}, {1, 4}, {{0, false, GroupID(2), GroupID(1), kBrowse}}),
-         {{"001001000001", MoveGroup, {GroupID(4), GroupID(3)}}, {"001001000002", ListGroupUsers, {GroupID(3)}}});
+         {{"001001000001", qorserver::MoveGroup, {GroupID(4), GroupID(3)}}, {"001001000002", ListGroupUsers, {GroupID(3)}}});
 }
 
 TEST_F(RightsModelTest, AUserWhoseGroupIsDeletedKeepsNoneOfItsAncestorsRights) {
