@@ -942,7 +942,7 @@ TEST_F(RightsModelTest, EveryAnswerIsTheModelsAndNobodyDoesWhatItRefuses) {
     return;
   }
   for (unsigned seed = 1; seed <= kSequences; ++seed) {
-    RunSequence(seed);
+    if (!RunSequence(seed)) break;  // its failure names the seed
   }
 }
 
