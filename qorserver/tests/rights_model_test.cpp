@@ -907,9 +907,17 @@ bool RightsModelTest::RunSequence(unsigned seed) {
   sequence.generated = Generate(sequence.rng);
   Start(sequence);
   for (sequence.step = 1; sequence.step <= kSteps; ++sequence.step) {
-    const std::string user = sequence.SomeAsker();
-    Asking asking{sequence.rng, sequence.generated, user};
-    if (!Step(sequence, SomeRequest(asking), user)) return false;
+    // Half the steps are requests the model lets through, so the sequences change what they work on.
+    const bool done = sequence.rng.Chance(50);
+    std::string user;
+    Request request;
+    for (int tries = 0; tries < 12; ++tries) {
+      user = sequence.SomeAsker();
+      Asking asking{sequence.rng, sequence.generated, user};
+      request = SomeRequest(asking);
+      if (!done || request.expected == Outcome::kSucceeds) break;
+    }
+    if (!Step(sequence, std::move(request), user)) return false;
     // What the model refuses, nobody may do.
     for (int probe = 0, tries = 0; probe < kProbesPerStep && tries < 30; ++tries) {
       const std::string prober = sequence.SomeAsker();
